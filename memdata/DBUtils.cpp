@@ -1,0 +1,112 @@
+#include "memdata/DBUtils.h"
+
+#include "memdata/MaxMin.h"
+#include "platform/dataset/DBConsts.h"
+#include "platform/runtime/SysUtils.h"
+
+namespace orv {
+
+RecordFieldCopier::RecordFieldCopier(TDataSet* source, TDataSet* dest, bool byName)
+    : FDest(dest) {
+  if (byName) {
+    for (TField* field : source->GetFields())
+      if (TField* target = dest->FindField(field->GetFieldName())) FPairs.push_back({field, target});
+    return;
+  }
+  TFieldDefs& sourceDefs = source->GetFieldDefs();
+  TFieldDefs& destDefs = dest->GetFieldDefs();
+  const Integer count = LesserInt(sourceDefs.GetCount(), destDefs.GetCount());
+  for (Integer i = 0; i < count; ++i) {
+    TField* from = source->FindField(sourceDefs[i]->GetName());
+    TField* to = dest->FindField(destDefs[i]->GetName());
+    if (from && to) FPairs.push_back({from, to});
+  }
+}
+
+void RecordFieldCopier::Copy() const {
+  switch (FDest->GetState()) {
+    case dsEdit:
+    case dsInsert:
+    case dsSetKey:
+      break;
+    default:
+      DatabaseError(db::SNotEditing, FDest);
+  }
+  for (const Pair& pair : FPairs) pair.Dest->SetAsVariant(pair.Source->GetAsVariant());
+}
+
+}  // namespace orv
+
+void CopyRecordFields(TDataSet* source, TDataSet* dest, bool byName) {
+  orv::RecordFieldCopier(source, dest, byName).Copy();
+}
+
+namespace {
+
+bool IsTextType(TFieldType type) {
+  return type == ftString || type == ftFixedChar || type == ftWideString;
+}
+
+bool FieldMatches(const TField* field, const Variant& key, TLocateOptions options) {
+  const bool keyIsNull = VarIsNull(key) || VarIsEmpty(key);
+  if (IsTextType(field->GetDataType())) {
+    // A null text reads as the empty text.
+    AnsiString text = field->GetAsString();
+    const AnsiString keyText = keyIsNull ? AnsiString() : VarToStr(key);
+    if (options.Contains(loPartialKey) && text.size() > keyText.size()) text.resize(keyText.size());
+    return options.Contains(loCaseInsensitive) ? AnsiCompareText(text, keyText) == 0
+                                               : AnsiCompareStr(text, keyText) == 0;
+  }
+  if (field->GetIsNull() || keyIsNull) return field->GetIsNull() && keyIsNull;
+  try {
+    return VarCompareValue(field->GetAsVariant(), key) == vrEqual;
+  } catch (const EVariantError&) {
+    return false;  // a key that cannot be compared with the field's value matches nothing
+  } catch (const EConvertError&) {
+    return false;
+  }
+}
+
+bool RecordMatches(const std::vector<TField*>& fields, const Variant& keyValues,
+                   TLocateOptions options) {
+  if (fields.size() == 1) return FieldMatches(fields[0], keyValues, options);
+  if (!VarIsArray(keyValues)) return false;
+  const Integer low = VarArrayLowBound(keyValues, 1);
+  if (VarArrayHighBound(keyValues, 1) - low + 1 < static_cast<Integer>(fields.size())) return false;
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (!FieldMatches(fields[i], keyValues.GetElement(low + static_cast<Integer>(i)), options))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+bool LocateInDataSet(TDataSet* dataSet, const AnsiString& keyFields, const Variant& keyValues,
+                     TLocateOptions options) {
+  dataSet->CheckBrowseMode();
+  if (dataSet->GetBOF() && dataSet->GetEOF()) return false;
+  std::vector<TField*> fields;
+  dataSet->GetFieldList(fields, keyFields);
+  if (fields.empty()) return false;
+  if (RecordMatches(fields, keyValues, options)) return true;
+
+  bool found = false;
+  dataSet->DisableControls();
+  try {
+    const TBookmarkStr bookmark = dataSet->GetBookmark();
+    dataSet->First();
+    while (!dataSet->GetEOF()) {
+      if (RecordMatches(fields, keyValues, options)) {
+        found = true;
+        break;
+      }
+      dataSet->Next();
+    }
+    if (!found && dataSet->BookmarkValid(bookmark)) dataSet->GotoBookmark(bookmark);
+  } catch (...) {
+    dataSet->EnableControls();
+    throw;
+  }
+  dataSet->EnableControls();
+  return found;
+}
