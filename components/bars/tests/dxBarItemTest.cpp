@@ -1,0 +1,605 @@
+// Bar items and their links: the caption and hint rule, categories, visibility and enabled
+// rules, the click path with actions, buttons with check and radio-group behaviour, the lists
+// of shown links with separators and group starts, recent use, sub items, list and container
+// items, the item styles data and the item options.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "components/bars/dxBar.h"
+#include "components/bars/dxBarStrs.h"
+#include "components/foundation/cxControls.h"
+#include "platform/controls/ActnList.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/Graphics.h"
+#include "platform/forms/Filer.h"
+#include "platform/runtime/Exceptions.h"
+#include "platform/windowing/Backend.h"
+#include "platform/windowing/Headless.h"
+#include "platform/windowing/User.h"
+
+namespace {
+
+template <class T>
+using Owned = std::unique_ptr<T, orv::FreeDeleter>;
+
+class TItemEvents : public TObject {
+  ORV_CLASS(TItemEvents, TObject)
+ public:
+  TItemEvents() = default;
+  void Click(TObject* sender) { Log.push_back("click:" + AnsiString(sender ? sender->ClassName() : "nil")); }
+  void Execute(TObject* sender) { Log.push_back("execute"); }
+  void Throw(TObject* sender) { throw Exception("broken"); }
+  void ManagerClick(TdxBarManager* sender, TdxBarItem* item) { Log.push_back("manager"); }
+  std::vector<AnsiString> Log;
+};
+
+class BarItemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    orv::headless::Reset();
+    BarHookServices() = TdxBarHookServices();
+    Form.reset(new TForm(nullptr));
+    Form->AfterConstruction();
+    Manager = new TdxBarManager(Form.get());
+    Bar = Manager->AddToolbar(true);
+  }
+  void TearDown() override {
+    Form.reset();
+    orv::headless::Reset();
+  }
+  template <class T = TdxBarButton>
+  T* NewItem(const AnsiString& caption = AnsiString()) {
+    auto* item = new T(Form.get());
+    if (!caption.empty()) item->SetCaption(caption);
+    return item;
+  }
+
+  Owned<TForm> Form;
+  TdxBarManager* Manager = nullptr;
+  TdxBar* Bar = nullptr;
+  TItemEvents Events;
+};
+
+// ---- Construction, category and streaming parent
+
+TEST_F(BarItemTest, ANewItemJoinsItsOwnersManagerWithoutCategory) {
+  auto* item = new TdxBarItem(Form.get());
+  EXPECT_EQ(item->GetBarManager(), Manager);
+  EXPECT_EQ(Manager->GetItemList()->IndexOf(item), Manager->GetItemCount() - 1);
+  EXPECT_EQ(item->GetCategory(), -1);
+  EXPECT_FALSE(item->HasParent());
+  EXPECT_EQ(item->GetParentComponent(), nullptr);
+  EXPECT_EQ(item->GetCaption(), "");
+  EXPECT_EQ(item->GetDefaultCaption(), "New Item");
+  EXPECT_EQ(NewItem()->GetDefaultCaption(), "New Button");
+  EXPECT_EQ(NewItem<TdxBarSubItem>()->GetDefaultCaption(), "New SubItem");
+  EXPECT_EQ(NewItem<TdxBarSeparator>()->GetDefaultCaption(), "New Separator");
+
+  item->SetCategory(0);
+  EXPECT_TRUE(item->HasParent());
+  EXPECT_EQ(item->GetParentComponent(), Manager);
+
+  // An owner without a manager of its own: the first living manager takes the item.
+  Owned<TComponent> plain(new TComponent(nullptr));
+  auto* stray = new TdxBarButton(plain.get());
+  EXPECT_EQ(stray->GetBarManager(), Manager);
+  stray->Free();
+}
+
+TEST_F(BarItemTest, SetCategoryChecksTheIndexAndMovesTheItemBehindItsCategory) {
+  Manager->GetCategories()->Add("File");
+  TdxBarButton* a = NewItem("a");
+  TdxBarButton* b = NewItem("b");
+  TdxBarButton* c = NewItem("c");
+  a->SetCategory(1);
+  b->SetCategory(0);
+  EXPECT_EQ(a->GetIndex(), 0);
+  c->SetCategory(1);  // behind a, the last item of category 1
+  EXPECT_EQ(c->GetIndex(), 1);
+  EXPECT_EQ(b->GetIndex(), 2);
+  b->SetCategory(1);  // b lies behind c: it goes to c's index + 1
+  EXPECT_EQ(b->GetIndex(), 2);
+  for (Integer bad : {-1, 2, 99}) {
+    b->SetCategory(bad);
+    EXPECT_EQ(b->GetCategory(), 1) << bad;
+  }
+}
+
+// ---- Caption and hint
+
+TEST_F(BarItemTest, TheHintFollowsTheCaptionWhileItCameFromIt) {
+  struct {
+    const char* hint;
+    const char* newCaption;
+    const char* expected;
+  } cases[] = {
+      {"", "&Save...", "Save"},                      // an empty hint takes the stripped caption
+      {"Open", "&Close", "Close"},                   // the old caption's text follows
+      {"Open|Opens a file", "C&lose", "Close|Opens a file"},  // the long part stays
+      {"Something else", "Close", "Something else"},  // a hint of its own stays
+  };
+  for (auto c : cases) {
+    TdxBarButton* item = NewItem("&Open...");
+    item->SetHint(c.hint);
+    item->SetCaption(c.newCaption);
+    EXPECT_EQ(item->GetHint(), c.expected) << c.hint;
+  }
+  auto* subItem = NewItem<TdxBarSubItem>("File");
+  subItem->SetCaption("Files");
+  EXPECT_EQ(subItem->GetHint(), "");
+
+  TdxBarButton* item = NewItem("x");
+  item->SetMergeOrder(-5);
+  EXPECT_EQ(item->GetMergeOrder(), 0);
+  item->SetWidth(-3);
+  EXPECT_EQ(item->GetWidth(), 0);
+}
+
+// ---- Visibility and enabled state
+
+TEST_F(BarItemTest, VisibilityAndEnabledFollowTheCustomizingState) {
+  TdxBarButton* always = NewItem("always");
+  TdxBarButton* customizing = NewItem("customizing");
+  TdxBarButton* never = NewItem("never");
+  customizing->SetVisible(ivInCustomizing);
+  never->SetVisible(ivNever);
+  TdxBarItemLinks* links = Bar->GetLinks();
+  for (TdxBarItem* item : {static_cast<TdxBarItem*>(always), static_cast<TdxBarItem*>(customizing),
+                           static_cast<TdxBarItem*>(never)})
+    links->AddItem(item);
+  EXPECT_EQ(links->GetVisibleItemCount(), 1);
+  EXPECT_EQ(links->GetVisibleItem(0)->GetItem(), always);
+
+  Manager->SetCustomizingMode(true);
+  EXPECT_TRUE(customizing->GetRealVisible());
+  EXPECT_FALSE(never->GetRealVisible());
+  links->RefreshLists();
+  EXPECT_EQ(links->GetVisibleItemCount(), 2);
+
+  // While the user customizes, a disabled item with a category can be dragged.
+  always->SetEnabled(false);
+  EXPECT_FALSE(always->GetEnabled());
+  always->SetCategory(0);
+  EXPECT_TRUE(always->GetEnabled());
+  Manager->SetCustomizingMode(false);
+  EXPECT_FALSE(always->GetEnabled());
+  links->RefreshLists();
+  EXPECT_EQ(links->GetVisibleItemCount(), 1);
+
+  // In design mode every link shows.
+  IncludeComponentState(Manager, TComponentState{csDesigning});
+  links->RefreshLists();
+  EXPECT_EQ(links->GetVisibleItemCount(), 3);
+  ExcludeComponentState(Manager, TComponentState{csDesigning});
+}
+
+// ---- Click path and actions
+
+TEST_F(BarItemTest, TheClickRunsTheManagersHandlerThenTheItemsOrItsAction) {
+  Manager->SetOnClickItem(TdxBarClickItemEvent(&Events, &TItemEvents::ManagerClick));
+  auto* actions = new TActionList(Form.get());
+  auto* action = new TAction(Form.get());
+  action->SetActionList(actions);
+  action->SetOnExecute(TNotifyEvent(&Events, &TItemEvents::Execute));
+
+  TdxBarButton* plain = NewItem("plain");
+  plain->SetOnClick(TNotifyEvent(&Events, &TItemEvents::Click));
+  plain->DoClick();
+  EXPECT_EQ(Events.Log, (std::vector<AnsiString>{"manager", "click:TdxBarButton"}));
+
+  // OnClick taken from the action runs the action once, not the handler directly.
+  Events.Log.clear();
+  TdxBarButton* bound = NewItem();
+  bound->SetAction(action);
+  EXPECT_TRUE(bound->GetOnClick() == action->GetOnExecute());
+  bound->DoClick();
+  EXPECT_EQ(Events.Log, (std::vector<AnsiString>{"manager", "execute"}));
+
+  // A handler of its own wins over the action.
+  Events.Log.clear();
+  bound->SetOnClick(TNotifyEvent(&Events, &TItemEvents::Click));
+  bound->DoClick();
+  EXPECT_EQ(Events.Log, (std::vector<AnsiString>{"manager", "click:TdxBarButton"}));
+
+  // Disabled items and sub items do not click.
+  Events.Log.clear();
+  plain->SetEnabled(false);
+  plain->DoClick();
+  auto* subItem = NewItem<TdxBarSubItem>("sub");
+  subItem->SetOnClick(TNotifyEvent(&Events, &TItemEvents::Click));
+  subItem->DoClick();
+  EXPECT_TRUE(Events.Log.empty());
+
+  // A failing handler goes to the application's exception handler; the caller goes on.
+  int boxes = 0;
+  orv::SetMessageBoxHandler([&](HWND, const AnsiString& text, const AnsiString&, UINT) {
+    ++boxes;
+    return IDOK;
+  });
+  TdxBarButton* failing = NewItem("failing");
+  failing->SetOnClick(TNotifyEvent(&Events, &TItemEvents::Throw));
+  EXPECT_NO_THROW(failing->DoClick());
+  orv::SetMessageBoxHandler(nullptr);
+  EXPECT_EQ(boxes, 1);
+}
+
+TEST_F(BarItemTest, TheActionFillsTheItemAndItsLinkedValuesAreNotStored) {
+  auto* actions = new TActionList(Form.get());
+  auto* action = new TAction(Form.get());
+  action->SetActionList(actions);
+  action->SetCaption("Копировать в буфер");
+  action->SetImageIndex(5);
+  action->SetShortCut(ShortCut('C', false, true, false));
+  action->SetOnExecute(TNotifyEvent(&Events, &TItemEvents::Execute));
+
+  TdxBarButton* item = NewItem();
+  item->SetAction(action);
+  EXPECT_EQ(item->GetCaption(), "Копировать в буфер");
+  EXPECT_EQ(item->GetImageIndex(), 5);
+  EXPECT_EQ(item->GetShortCut(), ShortCut('C', false, true, false));
+  EXPECT_TRUE(item->GetActionLink()->IsCaptionLinked());
+  EXPECT_FALSE(item->IsCaptionStored());
+
+  // The action's changes reach the item while its values follow the action.
+  action->SetEnabled(false);
+  EXPECT_FALSE(item->GetEnabled());
+  action->SetEnabled(true);
+  action->SetCaption("Копировать");
+  EXPECT_EQ(item->GetCaption(), "Копировать");
+
+  // A caption set by hand no longer counts as the action's: the link leaves it alone and it
+  // is stored.
+  item->SetCaption("Своё");
+  item->GetActionLink()->SetCaption("Другое");
+  EXPECT_EQ(item->GetCaption(), "Своё");
+  EXPECT_TRUE(item->IsCaptionStored());
+
+  // With check defaults an item keeps the values it already has.
+  TdxBarButton* own = NewItem("Own");
+  own->SetShortCut(VK_F2);
+  own->SetOnClick(TNotifyEvent(&Events, &TItemEvents::Click));
+  own->ActionChange(action, true);
+  EXPECT_EQ(own->GetCaption(), "Own");
+  EXPECT_EQ(own->GetShortCut(), VK_F2);
+  EXPECT_EQ(own->GetImageIndex(), 5);
+  EXPECT_TRUE(own->GetOnClick() == TNotifyEvent(&Events, &TItemEvents::Click));
+
+  // The action going away leaves the item its values.
+  action->Free();
+  EXPECT_EQ(item->GetAction(), nullptr);
+  EXPECT_EQ(item->GetCaption(), "Своё");
+  EXPECT_EQ(item->GetImageIndex(), 5);
+}
+
+// ---- Buttons
+
+TEST_F(BarItemTest, RadioGroupButtonsStayExclusive) {
+  TdxBarButton* buttons[3];
+  for (auto*& button : buttons) {
+    button = NewItem("radio");
+    button->SetButtonStyle(bsChecked);
+    button->SetGroupIndex(1);
+  }
+  buttons[0]->DoClick();
+  EXPECT_TRUE(buttons[0]->GetDown());
+  buttons[1]->DoClick();  // pressing the second releases the first
+  EXPECT_FALSE(buttons[0]->GetDown());
+  EXPECT_TRUE(buttons[1]->GetDown());
+  buttons[1]->DoClick();  // the last down button of a group stays down
+  EXPECT_TRUE(buttons[1]->GetDown());
+  buttons[2]->SetDown(true);
+  EXPECT_EQ(int(buttons[0]->GetDown()) + int(buttons[1]->GetDown()) + int(buttons[2]->GetDown()), 1);
+
+  buttons[0]->SetAllowAllUp(true);  // the group shares the setting
+  EXPECT_TRUE(buttons[2]->GetAllowAllUp());
+  buttons[2]->DoClick();
+  EXPECT_FALSE(buttons[2]->GetDown());
+
+  // Another manager's group of the same index is another group.
+  Owned<TForm> other(new TForm(nullptr));
+  new TdxBarManager(other.get());
+  auto* foreign = new TdxBarButton(other.get());
+  foreign->SetButtonStyle(bsChecked);
+  foreign->SetGroupIndex(1);
+  buttons[0]->SetDown(true);
+  foreign->SetDown(true);
+  EXPECT_TRUE(buttons[0]->GetDown());
+
+  // Only checkable buttons go down or join groups; a new style releases the button.
+  TdxBarButton* plain = NewItem("plain");
+  plain->SetDown(true);
+  EXPECT_FALSE(plain->GetDown());
+  plain->SetGroupIndex(5);
+  EXPECT_EQ(plain->GetGroupIndex(), 0);
+  buttons[0]->SetButtonStyle(bsDropDown);
+  EXPECT_FALSE(buttons[0]->GetDown());
+}
+
+// ---- Links
+
+TEST_F(BarItemTest, LinksRefuseSeparatorsOnToolbarsAndRecursiveMenus) {
+  auto* separator = NewItem<TdxBarSeparator>("-");
+  try {
+    Bar->GetLinks()->AddItem(separator);
+    FAIL() << "a separator on a toolbar";
+  } catch (EdxException& e) {
+    EXPECT_EQ(e.GetMessage(), "A separator item cannot be placed on the specified toolbar");
+  }
+  EXPECT_EQ(Bar->GetLinks()->GetCount(), 0);
+
+  auto* outer = NewItem<TdxBarSubItem>("outer");
+  auto* inner = NewItem<TdxBarSubItem>("inner");
+  EXPECT_NO_THROW(outer->GetLinks()->AddItem(separator));
+  outer->GetLinks()->AddItem(inner);
+  EXPECT_THROW(inner->GetLinks()->AddItem(outer), EdxException);
+  EXPECT_THROW(outer->GetLinks()->AddItem(outer), EdxException);
+  EXPECT_EQ(inner->GetLinks()->GetCount(), 0);
+  EXPECT_EQ(outer->GetLinks()->GetCount(), 2);
+
+  // Setting a link's item to nil frees the link; freeing the item frees its links.
+  outer->GetLinks()->GetItem(0)->SetItem(nullptr);
+  EXPECT_EQ(outer->GetLinks()->GetCount(), 1);
+  inner->Free();
+  EXPECT_EQ(outer->GetLinks()->GetCount(), 0);
+}
+
+TEST_F(BarItemTest, MenusHideLoneSeparatorsAndPassGroupStartsOfHiddenLinks) {
+  auto* menu = NewItem<TdxBarSubItem>("menu");
+  TdxBarItemLinks* links = menu->GetLinks();
+  auto add = [&](TdxBarItem* item) { return links->AddItem(item); };
+  TdxBarItemLink* first = add(NewItem<TdxBarSeparator>("s0"));
+  TdxBarItemLink* a = add(NewItem("a"));
+  TdxBarItemLink* s1 = add(NewItem<TdxBarSeparator>("s1"));
+  TdxBarItemLink* s2 = add(NewItem<TdxBarSeparator>("s2"));
+  TdxBarItemLink* b = add(NewItem("b"));
+  TdxBarItemLink* hidden = add(NewItem("hidden"));
+  TdxBarItemLink* c = add(NewItem("c"));
+  TdxBarItemLink* last = add(NewItem<TdxBarSeparator>("s3"));
+  hidden->SetBeginGroup(true);
+  hidden->SetVisible(false);
+  b->SetBeginGroup(true);
+  links->RefreshLists();
+  // A separator at the start shows; of two in a row only the second; one at the end none.
+  std::vector<TdxBarItemLink*> shown;
+  for (Integer i = 0; i < links->GetVisibleItemCount(); ++i) shown.push_back(links->GetVisibleItem(i));
+  EXPECT_EQ(shown, (std::vector<TdxBarItemLink*>{first, a, s2, b, c}));
+  EXPECT_EQ(s1->GetVisibleIndex(), -1);
+  EXPECT_EQ(last->GetVisibleIndex(), -1);
+  EXPECT_FALSE(b->GetBeginGroup());       // right after a shown separator
+  EXPECT_TRUE(c->GetBeginGroup());        // the hidden link's group start moves on
+  EXPECT_FALSE(first->GetBeginGroup());  // the first shown link never begins a group
+  EXPECT_TRUE(hidden->GetBeginGroup());  // a hidden link reports its own flag
+}
+
+TEST_F(BarItemTest, UserOverridesAndTheirFlags) {
+  TdxBarButton* item = NewItem("Item");
+  TdxBarItemLink* link = Bar->GetLinks()->AddItem(item);
+  link->SetUserCaption("Mine");
+  EXPECT_TRUE(link->GetUserDefine().Contains(udCaption));
+  EXPECT_EQ(link->GetCaption(), "Mine");
+  link->SetUserDefine(TdxBarUserDefines{});
+  EXPECT_EQ(link->GetUserCaption(), "");
+  EXPECT_EQ(link->GetCaption(), "Item");
+  link->SetUserWidth(0);  // the width it shows already: no override
+  EXPECT_FALSE(link->GetUserDefine().Contains(udWidth));
+  link->SetUserPaintStyle(psCaptionGlyph);
+  EXPECT_EQ(link->GetPaintStyle(), psCaptionGlyph);
+  EXPECT_TRUE(link->GetUserDefine().Contains(udPaintStyle));
+}
+
+TEST_F(BarItemTest, TheRecentCountCoversTheLinksUsedOftenEnough) {
+  Manager->SetStyle(bmsOffice11);
+  auto* menu = NewItem<TdxBarSubItem>("menu");
+  TdxBarItemLinks* links = menu->GetLinks();
+  TdxBarItemLink* l[4];
+  const Integer counts[4] = {20, 20, 3, 0};
+  for (int i = 0; i < 4; ++i) l[i] = links->AddItem(NewItem("x"));
+  for (int i = 0; i < 4; ++i) l[i]->SetUseCount(counts[i]);
+  for (int i = 3; i >= 0; --i) l[i]->SetRecentIndex(0);  // recent order: l0, l1, l2, l3
+  // Threshold 0 + MulDiv(20, 5, 100) = 1: the first three recent links qualify.
+  EXPECT_EQ(links->CalcRecentItemCount(), 3);
+  links->SetRecentItemCount(3);
+  EXPECT_EQ(links->GetVisibleItemCount(), 3);
+  EXPECT_EQ(l[3]->GetVisibleIndex(), -1);
+  l[3]->MarkUsed();  // used now: first in the recent list
+  EXPECT_EQ(l[3]->GetRecentIndex(), 0);
+  EXPECT_EQ(l[3]->GetUseCount(), 1);
+  EXPECT_EQ(l[2]->GetVisibleIndex(), -1);
+  links->SetRecentItemCount(-1);
+  EXPECT_EQ(links->GetVisibleItemCount(), 4);
+
+  Manager->SetStyle(bmsStandard);  // no recent items in the standard style
+  EXPECT_EQ(links->CalcRecentItemCount(), -1);
+}
+
+TEST_F(BarItemTest, ShortcutsReachItemsInsideSubItemsButNotDisabledOnes) {
+  auto* menu = NewItem<TdxBarSubItem>("menu");
+  auto* inner = NewItem<TdxBarSubItem>("inner");
+  TdxBarButton* deep = NewItem("deep");
+  deep->SetShortCut(VK_F2);
+  deep->SetOnClick(TNotifyEvent(&Events, &TItemEvents::Click));
+  inner->GetLinks()->AddItem(deep);
+  menu->GetLinks()->AddItem(inner);
+  Bar->GetLinks()->AddItem(menu);
+  EXPECT_TRUE(Manager->ManagerExecuteShortCut(VK_F2));
+  EXPECT_EQ(Events.Log.size(), 1u);
+  deep->SetEnabled(false);
+  EXPECT_FALSE(Manager->ManagerExecuteShortCut(VK_F2));
+  deep->SetEnabled(true);
+  deep->SetVisible(ivNever);  // hidden items are not searched
+  EXPECT_FALSE(Manager->ManagerExecuteShortCut(VK_F2));
+  EXPECT_EQ(Events.Log.size(), 1u);
+}
+
+TEST_F(BarItemTest, AcceleratorsOfLinks) {
+  TdxBarItemLink* digit = Bar->GetLinks()->AddItem(NewItem("Item &1"));
+  TdxBarItemLink* letter = Bar->GetLinks()->AddItem(NewItem("&Edit"));
+  EXPECT_TRUE(digit->IsAccelerator('1', TShiftState{}));
+  EXPECT_FALSE(digit->IsAccelerator('1', TShiftState{ssShift}));
+  EXPECT_TRUE(letter->IsAccelerator('E', TShiftState{ssAlt}));
+  EXPECT_FALSE(letter->IsAccelerator('E', TShiftState{ssCtrl}));
+  EXPECT_FALSE(letter->IsAccelerator('X', TShiftState{}));
+}
+
+// ---- Container items
+
+TEST_F(BarItemTest, AListItemGeneratesNumberedButtons) {
+  auto* list = NewItem<TdxBarListItem>("list");
+  for (int i = 0; i < 11; ++i) list->GetItems()->Add(i == 1 ? AnsiString("-") : "entry" + IntToStr(i));
+  list->SetItemIndex(2);
+  EXPECT_EQ(list->GetDataIndex(), 1);
+  list->SetDataIndex(50);
+  EXPECT_EQ(list->GetItemIndex(), 11);
+  auto* menu = NewItem<TdxBarSubItem>("menu");
+  list->AddListItems(menu->GetLinks(), 0, nullptr, true);
+  ASSERT_EQ(menu->GetLinks()->GetCount(), 10);
+  EXPECT_EQ(menu->GetLinks()->GetItem(0)->GetCaption(), "&1 entry0");
+  EXPECT_EQ(menu->GetLinks()->GetItem(1)->GetCaption(), "&2 entry2");
+  EXPECT_TRUE(menu->GetLinks()->GetItem(1)->GetBeginGroupValue());  // after the "-" entry
+  EXPECT_EQ(menu->GetLinks()->GetItem(9)->GetCaption(), "&A entry10");
+  // The generated buttons are not the manager's commands.
+  EXPECT_EQ(Manager->GetItemList()->IndexOf(list->GetGenerated(0)), -1);
+  // Clicking an entry selects it and clicks the list item.
+  list->SetOnClick(TNotifyEvent(&Events, &TItemEvents::Click));
+  list->GetGenerated(1)->DoClick();
+  EXPECT_EQ(list->GetItemIndex(), 2);
+  EXPECT_EQ(Events.Log, (std::vector<AnsiString>{"click:TdxBarListItem"}));
+  list->DeleteListItems(menu->GetLinks(), 0);
+  EXPECT_EQ(menu->GetLinks()->GetCount(), 0);
+
+  auto* empty = NewItem<TdxBarListItem>("empty");
+  EXPECT_FALSE(empty->GetRealVisible());
+}
+
+TEST_F(BarItemTest, AContainerItemIsVisibleWithVisibleOrUnsetLinks) {
+  auto* container = NewItem<TdxBarContainerItem>("container");
+  EXPECT_FALSE(container->GetRealVisible());
+  container->GetLinks()->Add();  // a link without item yet
+  EXPECT_TRUE(container->GetRealVisible());
+  TdxBarButton* hidden = NewItem("hidden");
+  hidden->SetVisible(ivNever);
+  container->GetLinks()->GetItem(0)->SetItem(hidden);
+  EXPECT_FALSE(container->GetRealVisible());
+}
+
+// ---- Styles data and item options
+
+TEST_F(BarItemTest, StyleChangesNotifyOnceWithTheStrongestKind) {
+  std::vector<Integer> kinds;
+  struct TSink : TObject {
+    std::vector<Integer>* Kinds;
+    void Changed(Integer kind) { Kinds->push_back(kind); }
+  } sink;
+  sink.Kinds = &kinds;
+  auto* data = new TdxBarItemStylesData(2, TdxBarItemStylesData::TChangeEvent(&sink, &TSink::Changed));
+  Owned<TcxStyle> style(new TcxStyle(nullptr));
+  data->SetStyle(0, style.get());
+  data->SetStyle(1, style.get());
+  EXPECT_EQ(style->GetListenerCount(), 1);  // registered once for both slots
+  kinds.clear();
+  style->SetTextColor(clRed);
+  EXPECT_EQ(kinds, (std::vector<Integer>{0}));
+  kinds.clear();
+  data->Lock();
+  data->StyleModified(style.get());  // nothing changed
+  style->SetColor(clBlue);
+  auto* font = new TFont;
+  font->SetHeight(-20);
+  style->SetFont(font);
+  orv::Free(font);
+  data->Unlock();
+  ASSERT_FALSE(kinds.empty());
+  EXPECT_EQ(kinds.back(), 1);
+  data->SetStyle(0, nullptr);
+  EXPECT_EQ(style->GetListenerCount(), 1);
+  data->SetStyle(1, nullptr);
+  EXPECT_EQ(style->GetListenerCount(), 0);
+  orv::Free(data);
+}
+
+TEST_F(BarItemTest, ItemOptionsFallBackToTheOpeningMenu) {
+  auto* menu = NewItem<TdxBarSubItem>("menu");
+  auto* submenu = NewItem<TdxBarSubItem>("submenu");
+  TdxBarItemOptions* options = submenu->GetItemOptions();
+  EXPECT_TRUE(options->GetShowShortCuts());
+  EXPECT_FALSE(options->IsOptionStored(ioShowShortCuts));
+  submenu->GetLinks()->SetParentLinks(menu->GetLinks());
+  menu->GetItemOptions()->SetShowDescriptions(true);
+  EXPECT_TRUE(submenu->GetLinks()->GetShowDescriptions());
+  options->SetShowShortCuts(false);
+  EXPECT_TRUE(options->IsOptionStored(ioShowShortCuts));
+  EXPECT_FALSE(submenu->GetLinks()->GetShowShortCuts());
+  EXPECT_EQ(submenu->GetLinks()->GetItemSize(), misNormal);
+}
+
+// ---- Manager services the items need
+
+TEST_F(BarItemTest, TheEditFontTakesTheIconTitleFontHeight) {
+  orv::SystemSettings().IconTitleFont.lfHeight = -17;
+  Manager->GetFont()->SetName("Arial");  // an outside change: the edit font follows
+  EXPECT_EQ(Manager->GetEditFont()->GetName(), "Arial");
+  EXPECT_EQ(Manager->GetEditFont()->GetHeight(), -17);
+  orv::SystemSettings().IconTitleFont.lfHeight = -8;  // at least 11 pixels
+  Manager->GetFont()->SetName("Tahoma");
+  EXPECT_EQ(Manager->GetEditFont()->GetHeight(), -11);
+}
+
+struct TCountingDesigner : IDesignerNotify {
+  int Modified_ = 0;
+  void Modified() override { ++Modified_; }
+};
+
+TEST_F(BarItemTest, DesignerModifiedTellsTheFormsDesignerInDesignMode) {
+  TCountingDesigner designer;
+  Form->SetDesigner(&designer);
+  Manager->DesignerModified();
+  EXPECT_EQ(designer.Modified_, 0);  // at run time nobody is told
+  EXPECT_TRUE(Manager->GetModified());
+  IncludeComponentState(Manager, TComponentState{csDesigning});
+  Manager->DesignerModified();
+  EXPECT_EQ(designer.Modified_, 1);
+  Manager->LockDesignerModified(true);
+  Manager->DesignerModified();
+  Manager->DesignerModified();
+  EXPECT_EQ(designer.Modified_, 1);
+  Manager->LockDesignerModified(false);  // one held-back notification
+  EXPECT_EQ(designer.Modified_, 2);
+  ExcludeComponentState(Manager, TComponentState{csDesigning});
+  Form->SetDesigner(nullptr);
+}
+
+TEST_F(BarItemTest, TheOlderListOfBarsIsReadIntoTheBars) {
+  const char* text =
+      "object BarForm: TForm\n"
+      "  object dxBarManager1: TdxBarManager\n"
+      "    Bars = <\n"
+      "      item\n"
+      "        Caption = 'Main'\n"
+      "        IsMainMenu = True\n"
+      "        Name = 'OldMain'\n"
+      "        Visible = True\n"
+      "      end\n"
+      "      item\n"
+      "        Caption = 'Tools'\n"
+      "        DockingStyle = dsLeft\n"
+      "      end>\n"
+      "  end\n"
+      "end\n";
+  Form.reset();
+  Owned<TForm> form(new TForm(nullptr));
+  orv::ReadComponentFromText(form.get(), text);
+  TdxBarManager* manager = GetBarManagerOwnedBy(form.get());
+  ASSERT_NE(manager, nullptr);
+  ASSERT_EQ(manager->GetBarCount(), 2);
+  EXPECT_EQ(manager->GetBar(0)->GetCaption(), "Main");
+  EXPECT_EQ(manager->GetMainMenuBar(), manager->GetBar(0));
+  EXPECT_EQ(manager->GetBar(0)->GetOldName(), "OldMain");
+  EXPECT_NE(manager->GetBar(0)->GetName(), "OldMain");
+  EXPECT_EQ(manager->GetBar(1)->GetDockingStyle(), dsLeft);
+  // Never written back in that form.
+  EXPECT_EQ(orv::WriteComponentToText(form.get()).find("Bars ="), AnsiString::npos);
+}
+
+}  // namespace
