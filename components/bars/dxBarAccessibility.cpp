@@ -166,7 +166,17 @@ Integer WindowState(TWinControl* control) {
                                                                                           : Integer(STATE_SYSTEM_INVISIBLE);
 }
 
+std::vector<TdxBarAccessibilityHelperFactory>& HelperFactories() {
+  static auto* factories = new std::vector<TdxBarAccessibilityHelperFactory>();
+  return *factories;
+}
+
 }  // namespace
+
+void RegisterBarAccessibilityHelperFactory(TdxBarAccessibilityHelperFactory factory) {
+  auto& factories = HelperFactories();
+  if (factory && std::find(factories.begin(), factories.end(), factory) == factories.end()) factories.push_back(factory);
+}
 
 TdxBarAccessibilityHelper* GetBarAccessibilityHelper(TObject* owner) {
   if (!owner) return nullptr;
@@ -175,16 +185,20 @@ TdxBarAccessibilityHelper* GetBarAccessibilityHelper(TObject* owner) {
   auto found = helpers.find(owner);
   if (found != helpers.end()) return found->second.Helper;
   TdxBarAccessibilityHelper* helper = nullptr;
-  if (dynamic_cast<TdxDockControl*>(owner))
-    helper = new TdxDockControlAccessibilityHelper(owner);
-  else if (dynamic_cast<TdxBarSubMenuControl*>(owner))
-    helper = new TdxBarSubMenuControlAccessibilityHelper(owner);
-  else if (dynamic_cast<TdxBarControl*>(owner))
-    helper = new TdxBarControlAccessibilityHelper(owner);
-  else if (dynamic_cast<TCustomdxBarControl*>(owner))
-    helper = new TCustomdxBarControlAccessibilityHelper(owner);
-  else if (dynamic_cast<TdxBarItemControl*>(owner))
-    helper = new TdxBarItemControlAccessibilityHelper(owner);
+  for (TdxBarAccessibilityHelperFactory factory : HelperFactories())
+    if ((helper = factory(owner)) != nullptr) break;
+  if (!helper) {
+    if (dynamic_cast<TdxDockControl*>(owner))
+      helper = new TdxDockControlAccessibilityHelper(owner);
+    else if (dynamic_cast<TdxBarSubMenuControl*>(owner))
+      helper = new TdxBarSubMenuControlAccessibilityHelper(owner);
+    else if (dynamic_cast<TdxBarControl*>(owner))
+      helper = new TdxBarControlAccessibilityHelper(owner);
+    else if (dynamic_cast<TCustomdxBarControl*>(owner))
+      helper = new TCustomdxBarControlAccessibilityHelper(owner);
+    else if (dynamic_cast<TdxBarItemControl*>(owner))
+      helper = new TdxBarItemControlAccessibilityHelper(owner);
+  }
   if (!helper) return nullptr;
   helpers[owner] = THelperEntry{helper, CreateObjectLink(owner)};
   if (auto* component = dynamic_cast<TComponent*>(owner)) component->FreeNotification(Watcher());
@@ -470,6 +484,28 @@ TdxBarAccessibilityHelper* TCustomdxBarControlAccessibilityHelper::FindNextItemI
   return FindNearestInDirection(source, candidates, direction, false);
 }
 
+void TCustomdxBarControlAccessibilityHelper::SelectItem(TdxBarItemControl* control) {
+  TCustomdxBarControl* window = GetBarWindow();
+  if (!window) return;
+  if (window->IsActive())
+    window->SetSelectedItemControl(control);
+  else
+    window->ActivateWithItem(control);
+}
+
+Boolean TCustomdxBarControlAccessibilityHelper::SharesItemSelection(TdxBarAccessibilityHelper* next) {
+  return next && next->GetBarParent() == this;
+}
+
+void TCustomdxBarControlAccessibilityHelper::GetKeyTipPosition(TdxBarItemControl* control, TPoint& point,
+                                                               Integer& horzAlign, Integer& vertAlign) {
+  horzAlign = 2;
+  vertAlign = 2;
+  TdxBarAccessibilityHelper* helper = GetBarAccessibilityHelper(control);
+  const TRect r = helper ? HelperScreenRect(helper) : TRect{};
+  point = TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+}
+
 void TCustomdxBarControlAccessibilityHelper::DropItemSelection() {
   TCustomdxBarControl* window = GetBarWindow();
   if (!window) return;
@@ -540,6 +576,14 @@ void TdxBarSubMenuControlAccessibilityHelper::MoveVertically(Boolean up, Boolean
                                               selected ? GetBarAccessibilityHelper(selected) : nullptr);
 }
 
+void TdxBarSubMenuControlAccessibilityHelper::GetKeyTipPosition(TdxBarItemControl* control, TPoint& point,
+                                                                Integer& horzAlign, Integer& vertAlign) {
+  inherited::GetKeyTipPosition(control, point, horzAlign, vertAlign);
+  TdxBarAccessibilityHelper* helper = GetBarAccessibilityHelper(control);
+  const TRect r = helper ? HelperScreenRect(helper) : TRect{};
+  point.X = r.Left + (r.Bottom - r.Top) / 2;
+}
+
 TdxBarAccessibilityHelper* TdxBarSubMenuControlAccessibilityHelper::GetKeyTipParent() {
   auto* menu = dynamic_cast<TdxBarSubMenuControl*>(GetBarWindow());
   TdxBarItemControl* owner = menu ? menu->GetSubItemControl() : nullptr;
@@ -597,12 +641,10 @@ void TdxBarItemControlAccessibilityHelper::MakeSelected(Boolean setFocus) {
   inherited::MakeSelected(setFocus);
   TdxBarItemControl* control = GetItemControl();
   TCustomdxBarControl* window = control ? control->GetParent() : nullptr;
-  if (!window) return;
+  auto* parent = dynamic_cast<TCustomdxBarControlAccessibilityHelper*>(GetParentHelper());
+  if (!window || !parent) return;
   orv::TObjectLinkGuard alive(control);
-  if (window->IsActive())
-    window->SetSelectedItemControl(control);
-  else
-    window->ActivateWithItem(control);
+  parent->SelectItem(control);
   if (!alive.Alive() || !setFocus) return;
   if (auto* edit = dynamic_cast<TdxBarWinControl*>(control))
     if (window->GetSelectedItemControl() == edit && !edit->GetFocused()) edit->SetFocused(true);
@@ -611,7 +653,7 @@ void TdxBarItemControlAccessibilityHelper::MakeSelected(Boolean setFocus) {
 void TdxBarItemControlAccessibilityHelper::ClearSelected(TdxBarAccessibilityHelper* next) {
   inherited::ClearSelected(next);
   auto* parent = dynamic_cast<TCustomdxBarControlAccessibilityHelper*>(GetParentHelper());
-  if (parent && !(next && next->GetBarParent() == parent)) parent->DropItemSelection();
+  if (parent && !parent->SharesItemSelection(next)) parent->DropItemSelection();
 }
 
 AnsiString TdxBarItemControlAccessibilityHelper::GetAssignedKeyTip() {
@@ -893,40 +935,54 @@ void TdxBarNavigationController::CollectKeyTips(TCustomdxBarControl* container) 
   if (TdxBarAccessibilityHelper* helper = GetBarAccessibilityHelper(container)) helper->CollectChildKeyTips(elements);
   std::vector<TdxBarItemControl*> controls;
   std::vector<AnsiString> texts;
+  std::vector<TCustomdxBarControlAccessibilityHelper*> windows;
   for (TdxBarAccessibilityHelper* element : elements) {
     auto* control = dynamic_cast<TdxBarItemControl*>(element->GetOwnerObject());
+    // An element may stand in a window inside the container (a pane of a menu): that window
+    // places its key tip.
+    auto* window = dynamic_cast<TCustomdxBarControlAccessibilityHelper*>(element->GetBarParent());
     const AnsiString text = UpperText(element->GetKeyTipText());
-    if (!control || text.empty()) continue;
+    if (!control || !window || text.empty()) continue;
     controls.push_back(control);
     texts.push_back(text);
+    windows.push_back(window);
   }
   MakeKeyTipsUnique(texts);
-  const Boolean menu = dynamic_cast<TdxBarSubMenuControl*>(container) != nullptr;
   for (size_t i = 0; i < controls.size(); ++i) {
     auto* data = new TdxBarKeyTipData(controls[i], texts[i]);
-    TRect r;
-    container->GetItemControlRect(controls[i], r);
-    POINT a{r.Left, r.Top}, b{r.Right, r.Bottom};
-    if (container->HandleAllocated()) {
-      ClientToScreen(container->GetHandle(), &a);
-      ClientToScreen(container->GetHandle(), &b);
-    }
-    // Over the middle of a toolbar's element; over the glyph column of a menu's.
-    const Integer x = menu ? a.X + (b.Y - a.Y) / 2 : (a.X + b.X) / 2;
-    data->BasePoint = TPoint{x, (a.Y + b.Y) / 2};
+    windows[i]->GetKeyTipPosition(controls[i], data->BasePoint, data->HorzAlign, data->VertAlign);
+    data->Bounds = windows[i]->GetKeyTipBounds(controls[i]);
     data->Enabled = controls[i]->IsEnabled();
     FKeyTips.push_back(data);
   }
 }
+
+namespace {
+
+// Moves a key tip's window into the bounds (as far as it fits, from their top left).
+void KeepInside(TdxBarKeyTipWindow* window, const TRect& bounds) {
+  if (!window || !window->HandleAllocated() || RectIsEmpty(bounds)) return;
+  RECT r{};
+  GetWindowRect(window->GetHandle(), &r);
+  Integer x = std::min<Integer>(r.Left, bounds.Right - (r.Right - r.Left));
+  Integer y = std::min<Integer>(r.Top, bounds.Bottom - (r.Bottom - r.Top));
+  x = std::max<Integer>(x, bounds.Left);
+  y = std::max<Integer>(y, bounds.Top);
+  if (x != r.Left || y != r.Top)
+    SetWindowPos(window->GetHandle(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
 
 void TdxBarNavigationController::RefreshKeyTipWindows() {
   IdxBarKeyTipWindowsManager* windows = WindowsManager();
   if (!windows) return;
   for (TdxBarKeyTipData* data : FKeyTips) {
     const Boolean show = data->Visible && StartsWith(data->KeyTip, FTyped);
-    if (show && !data->Window)
+    if (show && !data->Window) {
       data->Window = windows->Add(data->KeyTip, data->BasePoint, data->HorzAlign, data->VertAlign, data->Enabled);
-    else if (!show && data->Window) {
+      KeepInside(data->Window, data->Bounds);
+    } else if (!show && data->Window) {
       windows->Delete(data->Window);
       data->Window = nullptr;
     }
@@ -994,6 +1050,21 @@ void TdxBarNavigationController::ExecuteKeyTip(TdxBarKeyTipData* data) {
   HideKeyTips();
   if (!window || !control) return;
   orv::TObjectLinkGuard alive(window);
+  // A drop-down button opens its menu as by the keyboard (its click would run its command).
+  auto* button = dynamic_cast<TdxBarButtonControl*>(control);
+  auto* buttonItem = button ? dynamic_cast<TdxBarButton*>(button->GetItem()) : nullptr;
+  if (buttonItem && button->HasDropDown() &&
+      (buttonItem->GetButtonStyle() == bsDropDown || buttonItem->GetButtonStyle() == bsCheckedDropDown)) {
+    orv::TObjectLinkGuard buttonAlive(button);
+    window->SelectAndClick(button, true);
+    if (!buttonAlive.Alive()) return;
+    button->DropDown(false);
+    if (!buttonAlive.Alive()) return;
+    // The menu's key tips follow.
+    if (auto* menu = dynamic_cast<TdxBarSubMenuControl*>(button->GetDropDownBarControl()))
+      if (menu->HandleAllocated() && IsWindowVisible(menu->GetHandle())) ShowKeyTips(menu);
+    return;
+  }
   const Boolean opensMenu = dynamic_cast<TdxBarSubItemControl*>(control) != nullptr;
   window->SelectAndClick(control, false);
   if (!opensMenu || !alive.Alive()) return;

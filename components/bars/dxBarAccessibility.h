@@ -102,6 +102,16 @@ class TCustomdxBarControlAccessibilityHelper : public TdxBarAccessibilityHelper 
   void QueryScreenRect(Integer index, TRect& rect) override;
   Integer QueryState(Integer index) override;
   virtual Boolean HidesItems() { return false; }
+  // Selects one of the window's items for the keyboard: an active window selects it, any other
+  // is activated with it selected.
+  virtual void SelectItem(TdxBarItemControl* control);
+  // Whether the window keeps its item selection while `next` takes the selection (next is one of
+  // its own items).
+  virtual Boolean SharesItemSelection(TdxBarAccessibilityHelper* next);
+  // Where an item's key tip stands (screen) and its alignments: the middle of the item.
+  virtual void GetKeyTipPosition(TdxBarItemControl* control, TPoint& point, Integer& horzAlign, Integer& vertAlign);
+  // The screen rectangle an item's key tip is kept inside (empty: none).
+  virtual TRect GetKeyTipBounds(TdxBarItemControl* control) { return TRect{}; }
   // The object an arrow key moves to from one of this window's items: the nearest selectable
   // object of this window in the direction, without wrapping.
   virtual TdxBarAccessibilityHelper* FindNextItemInDirection(TdxBarAccessibilityHelper* item, Integer direction);
@@ -133,6 +143,8 @@ class TdxBarSubMenuControlAccessibilityHelper : public TCustomdxBarControlAccess
       : TCustomdxBarControlAccessibilityHelper(owner) {}
   TdxBarAccessibilityHelper* GetKeyTipParent() override;
   Boolean IsKeyTipContainer() override { return true; }
+  // Over the glyph column, in the item's middle.
+  void GetKeyTipPosition(TdxBarItemControl* control, TPoint& point, Integer& horzAlign, Integer& vertAlign) override;
   // Up or Down (Tab counts as Down, Shift+Tab as Up): the selection steps from the selected
   // item to the next shown one in that direction that takes it, round at the ends; with none
   // selected, to the first.
@@ -169,6 +181,10 @@ class TdxBarItemControlAccessibilityHelper : public TdxBarAccessibilityHelper {
 // The helper of a bar object (dock site, bar window, item control), made on first use; nil for
 // other objects. Helpers of objects that are gone are freed on the way.
 TdxBarAccessibilityHelper* GetBarAccessibilityHelper(TObject* owner);
+// Kinds of objects of other units make their own helpers: a factory answers nil for owners it
+// does not know and is asked before the kinds above. Registering twice is harmless.
+using TdxBarAccessibilityHelperFactory = TdxBarAccessibilityHelper* (*)(TObject* owner);
+void RegisterBarAccessibilityHelperFactory(TdxBarAccessibilityHelperFactory factory);
 
 // Makes, places and removes key-tip windows. Alignments: 0 the point is the window's left
 // (top) edge, 1 its right (bottom) edge, 2 its centre.
@@ -232,6 +248,8 @@ class TdxBarKeyTipData : public TObject {
   Integer VertAlign = 2;
   Boolean Visible = true;
   Boolean Enabled = true;
+  // Screen rectangle the key tip's window is kept inside (empty: anywhere).
+  TRect Bounds{};
   TdxBarKeyTipWindow* Window = nullptr;
   // The element, nil once it is gone.
   TdxBarItemControl* GetControl() const;

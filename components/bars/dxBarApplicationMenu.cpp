@@ -400,7 +400,19 @@ void TdxBarExtraPaneControl::WndProc(TMessage& message) {
 
 // ==== Application menu ========================================================================
 
+namespace {
+
+TdxBarAccessibilityHelper* CreateApplicationMenuHelper(TObject* owner) {
+  if (dynamic_cast<TdxBarApplicationMenuControl*>(owner)) return new TdxBarApplicationMenuControlAccessibilityHelper(owner);
+  if (dynamic_cast<TdxBarExtraPaneDockControl*>(owner)) return new TdxBarExtraPaneDockControlAccessibilityHelper(owner);
+  if (dynamic_cast<TdxBarExtraPaneControl*>(owner)) return new TdxBarExtraPaneControlAccessibilityHelper(owner);
+  return nullptr;
+}
+
+}  // namespace
+
 TdxBarApplicationMenuControl::TdxBarApplicationMenuControl(TComponent* owner) : TdxBarSubMenuControl(owner) {
+  RegisterBarAccessibilityHelperFactory(CreateApplicationMenuHelper);
   TdxBarManager* manager = GetOwnerBarManager();
   if (manager && !manager->IsCustomizing() && manager->GetBars()) {
     // The pane's links stand on a hidden bar of the manager that never docks or floats.
@@ -421,19 +433,31 @@ TdxBarApplicationMenuControl::TdxBarApplicationMenuControl(TComponent* owner) : 
     }
     bars->EndUpdate();
     FExtraPaneBarLink = CreateObjectLink(FExtraPaneBar);
+    // The pane stands in a dock site of its own inside the menu; the menu frees both.
+    FExtraPaneDockControl = GetExtraPaneDockControlClass().Create(nullptr);
+    FExtraPaneDockControl->SetBarManager(manager);
     FExtraPane = new TdxBarExtraPaneControl(this, FExtraPaneBar);
+    FExtraPaneDockControl->SetBarControl(FExtraPane);
   }
   FButtonLinks = new TdxBarApplicationMenuButtonItemLinks(manager, this);
   FButtonLinks->SetBarControl(this);
 }
 
 void TdxBarApplicationMenuControl::BeforeDestruction() {
+  TdxBarExtraPaneDockControl* dock = FExtraPaneDockControl;
+  FExtraPaneDockControl = nullptr;
+  if (dock) dock->SetBarControl(nullptr);
   if (TdxBarExtraPaneControl* pane = FExtraPane) {
     FExtraPane = nullptr;
     pane->FApplicationMenu = nullptr;
     pane->Free();
   }
+  if (dock) dock->Free();
   inherited::BeforeDestruction();
+}
+
+orv::ClassOf<TdxBarExtraPaneDockControl> TdxBarApplicationMenuControl::GetExtraPaneDockControlClass() {
+  return TdxBarExtraPaneDockControl::StaticClass();
 }
 
 TdxBarApplicationMenuControl::~TdxBarApplicationMenuControl() {
@@ -606,6 +630,11 @@ TdxBarItemLink* TdxBarApplicationMenuControl::FindLinkByKey(Word key, Boolean& s
 
 void TdxBarApplicationMenuControl::SelectAndClick(TdxBarItemControl* control, Boolean selectOnly) {
   if (!control) return;
+  orv::TObjectLinkGuard self(this);
+  // The selection goes through the helpers, so that the keyboard navigation holds the control.
+  if (auto* helper = dynamic_cast<TdxBarApplicationMenuControlAccessibilityHelper*>(GetBarAccessibilityHelper(this)))
+    helper->SelectControl(control, false);
+  if (!self.Alive()) return;
   TdxBarExtraPaneControl* pane = FExtraPane;
   if (pane && control->GetParent() == pane) {
     SetSelectedItemControl(nullptr);
@@ -624,40 +653,23 @@ void TdxBarApplicationMenuControl::WndProc(TMessage& message) {
     const Boolean ctrl = GetKeyState(VK_CONTROL) < 0 || GetAsyncKeyState(VK_CONTROL) < 0;
     const Boolean shift = GetKeyState(VK_SHIFT) < 0 || GetAsyncKeyState(VK_SHIFT) < 0;
     if (!ctrl && (key == VK_UP || key == VK_DOWN || key == VK_TAB)) {
-      SelectNextInGroups(key == VK_DOWN || (key == VK_TAB && !shift));
+      auto* helper = dynamic_cast<TdxBarApplicationMenuControlAccessibilityHelper*>(GetBarAccessibilityHelper(this));
+      if (!helper) return;
+      Word direction = key;
+      if (key == VK_TAB) {
+        direction = shift ? VK_UP : VK_DOWN;
+        // From an entry of the pane any shift state held turns Tab back.
+        if (FExtraPane && FExtraPane->GetSelectedItemControl()) {
+          TShiftState state = GetHookShiftState();
+          if (shift) state += TShiftState{ssShift};
+          direction = TdxBarExtraPaneControlAccessibilityHelper::TranslateTab(state);
+        }
+      }
+      helper->MoveInGroups(direction == VK_UP, key == VK_TAB);
       return;
     }
   }
   inherited::WndProc(message);
-}
-
-void TdxBarApplicationMenuControl::SelectNextInGroups(Boolean forward) {
-  std::vector<TdxBarItemControl*> order(FViewInfos.begin(), FViewInfos.end());
-  TdxBarExtraPaneControl* pane = FExtraPane;
-  if (pane && pane->HandleAllocated() && pane->GetItemLinks() && pane->GetViewInfoCount() >= 2)
-    for (Integer i = 0; i < pane->GetViewInfoCount(); ++i) order.push_back(pane->GetViewInfoControl(i));
-  if (FButtonLinks)
-    for (Integer i = 0; i < FButtonLinks->GetCount(); ++i) {
-      TdxBarItemLink* link = FButtonLinks->GetItem(i);
-      if (link->GetControl() && !RectIsEmpty(link->GetItemRect())) order.push_back(link->GetControl());
-    }
-  if (order.empty()) return;
-  TdxBarItemControl* current = GetSelectedItemControl();
-  if (!current && pane) current = pane->GetSelectedItemControl();
-  const Integer count = Integer(order.size());
-  Integer index = -1;
-  for (Integer i = 0; i < count; ++i)
-    if (order[size_t(i)] == current) index = i;
-  // With nothing selected either direction starts at the first item.
-  for (Integer step = 0; step < count; ++step) {
-    index = index < 0 ? 0 : (index + (forward ? 1 : count - 1)) % count;
-    TdxBarItemControl* control = order[size_t(index)];
-    if (control->AcceptsSelection() && control->IsEnabled()) {
-      SelectAndClick(control, true);
-      if (control->GetParent() == this) MakeItemVisible(control);
-      return;
-    }
-  }
 }
 
 void TdxBarApplicationMenuControl::DoKeyDown(Word key, TShiftState shift) {
@@ -720,13 +732,20 @@ void TdxBarApplicationMenuControl::FillExtraPane() {
 
 void TdxBarApplicationMenuControl::ShowExtraPane() {
   TdxBarExtraPaneControl* pane = FExtraPane;
-  if (!pane || !HandleAllocated()) return;
-  if (pane->GetParent() != this) pane->SetParent(this);
-  pane->GetFont()->Assign(GetFont());
-  pane->SetBounds(FExtraPaneRect.Left, FExtraPaneRect.Top, FExtraPaneRect.Width(), FExtraPaneRect.Height());
-  pane->HandleNeeded();
-  SetWindowPos(pane->GetHandle(), nullptr, FExtraPaneRect.Left, FExtraPaneRect.Top, FExtraPaneRect.Width(),
+  TdxBarExtraPaneDockControl* dock = FExtraPaneDockControl;
+  if (!pane || !dock || !HandleAllocated()) return;
+  // The site on the pane's rectangle, the pane on the site's client area.
+  if (dock->GetParent() != this) dock->SetParent(this);
+  dock->SetBounds(FExtraPaneRect.Left, FExtraPaneRect.Top, FExtraPaneRect.Width(), FExtraPaneRect.Height());
+  dock->HandleNeeded();
+  SetWindowPos(dock->GetHandle(), nullptr, FExtraPaneRect.Left, FExtraPaneRect.Top, FExtraPaneRect.Width(),
                FExtraPaneRect.Height(), SWP_NOACTIVATE | SWP_NOZORDER | SWP_SHOWWINDOW);
+  dock->SetVisible(true);
+  if (pane->GetParent() != dock) pane->SetParent(dock);
+  pane->GetFont()->Assign(GetFont());
+  pane->HandleNeeded();
+  dock->UpdateBarControlBounds();
+  ShowWindow(pane->GetHandle(), SW_SHOWNOACTIVATE);
   pane->SetVisible(true);
   pane->Refresh(true);
 }
@@ -791,4 +810,258 @@ void TdxBarApplicationMenuControl::Paint() {
     }
   painter->DrawApplicationMenuBackground(this, canvas, used, content);
   RestoreDC(dc, saved);
+}
+
+// ==== The extra pane's dock site ==============================================================
+
+TdxBarExtraPaneDockControl::TdxBarExtraPaneDockControl(TComponent* owner) : TdxBarDockControl(owner) {
+  SetAllowDocking(false);
+  SetDockAlign(dalNone);
+}
+
+TdxBarApplicationMenuControl* TdxBarExtraPaneDockControl::GetApplicationMenu() const {
+  if (FBarControl && FBarControl->GetApplicationMenu()) return FBarControl->GetApplicationMenu();
+  return dynamic_cast<TdxBarApplicationMenuControl*>(GetParent());
+}
+
+void TdxBarExtraPaneDockControl::SetBarControl(TdxBarExtraPaneControl* value) {
+  FBarControl = value;
+  UpdateBarControlBounds();
+}
+
+void TdxBarExtraPaneDockControl::UpdateBarControlBounds() {
+  TdxBarExtraPaneControl* pane = FBarControl;
+  if (!pane || pane->IsDestroying() || pane->GetParent() != this) return;
+  const Integer width = GetClientWidth(), height = GetClientHeight();
+  if (pane->GetLeft() == 0 && pane->GetTop() == 0 && pane->GetWidth() == width && pane->GetHeight() == height) return;
+  pane->SetBounds(0, 0, width, height);
+  if (pane->HandleAllocated()) {
+    SetWindowPos(pane->GetHandle(), nullptr, 0, 0, width, height, SWP_NOACTIVATE | SWP_NOZORDER);
+    RedrawWindow(pane->GetHandle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+  }
+}
+
+void TdxBarExtraPaneDockControl::WndProc(TMessage& message) {
+  switch (message.Msg) {
+    case WM_RBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      // A part of a menu: no toolbars menu, no customizing from here.
+      message.Result = 0;
+      return;
+    case WM_SIZE:
+      inherited::WndProc(message);
+      UpdateBarControlBounds();
+      return;
+    default:
+      break;
+  }
+  inherited::WndProc(message);
+}
+
+// ==== Accessibility ===========================================================================
+
+namespace {
+
+std::vector<TdxBarItemControl*> ShownButtonControls(TdxBarApplicationMenuControl* menu) {
+  std::vector<TdxBarItemControl*> controls;
+  TdxBarItemLinks* links = menu ? menu->GetButtonLinks() : nullptr;
+  for (Integer i = 0; links && i < links->GetCount(); ++i) {
+    TdxBarItemLink* link = links->GetItem(i);
+    if (link->GetControl() && !RectIsEmpty(link->GetItemRect())) controls.push_back(link->GetControl());
+  }
+  return controls;
+}
+
+Boolean IsButtonControl(TdxBarApplicationMenuControl* menu, TdxBarItemControl* control) {
+  TdxBarItemLinks* links = menu ? menu->GetButtonLinks() : nullptr;
+  for (Integer i = 0; links && control && i < links->GetCount(); ++i)
+    if (links->GetItem(i)->GetControl() == control) return true;
+  return false;
+}
+
+TRect HelperScreenBounds(TdxBarAccessibilityHelper* helper) {
+  TRect r{};
+  if (helper) helper->QueryScreenRect(0, r);
+  return r;
+}
+
+TRect ClientRectToScreen(TWinControl* window, const TRect& r) {
+  if (!window || !window->HandleAllocated()) return TRect{};
+  POINT a{r.Left, r.Top}, b{r.Right, r.Bottom};
+  ClientToScreen(window->GetHandle(), &a);
+  ClientToScreen(window->GetHandle(), &b);
+  return TRect{a.X, a.Y, b.X, b.Y};
+}
+
+}  // namespace
+
+TdxBarApplicationMenuControl* TdxBarApplicationMenuControlAccessibilityHelper::GetApplicationMenu() const {
+  return dynamic_cast<TdxBarApplicationMenuControl*>(GetBarWindow());
+}
+
+Integer TdxBarApplicationMenuControlAccessibilityHelper::ChildCount() {
+  TdxBarApplicationMenuControl* menu = GetApplicationMenu();
+  return inherited::ChildCount() + Integer(ShownButtonControls(menu).size()) +
+         (menu && menu->GetExtraPaneDockControl() ? 1 : 0);
+}
+
+TcxAccessibilityHelper* TdxBarApplicationMenuControlAccessibilityHelper::ChildHelperAt(Integer index) {
+  const Integer items = inherited::ChildCount();
+  if (index < items) return inherited::ChildHelperAt(index);
+  TdxBarApplicationMenuControl* menu = GetApplicationMenu();
+  const std::vector<TdxBarItemControl*> buttons = ShownButtonControls(menu);
+  index -= items;
+  if (index < Integer(buttons.size())) return GetBarAccessibilityHelper(buttons[size_t(index)]);
+  if (index == Integer(buttons.size()) && menu && menu->GetExtraPaneDockControl())
+    return GetBarAccessibilityHelper(menu->GetExtraPaneDockControl());
+  return nullptr;
+}
+
+Integer TdxBarApplicationMenuControlAccessibilityHelper::IndexOfChild(TcxAccessibilityHelper* child) {
+  const Integer index = inherited::IndexOfChild(child);
+  if (index >= 0 || !child) return index;
+  TdxBarApplicationMenuControl* menu = GetApplicationMenu();
+  const std::vector<TdxBarItemControl*> buttons = ShownButtonControls(menu);
+  const Integer items = inherited::ChildCount();
+  for (size_t i = 0; i < buttons.size(); ++i)
+    if (child->GetOwnerObject() == buttons[i]) return items + Integer(i);
+  if (menu && menu->GetExtraPaneDockControl() && child->GetOwnerObject() == menu->GetExtraPaneDockControl())
+    return items + Integer(buttons.size());
+  return -1;
+}
+
+std::vector<TdxBarItemControl*> TdxBarApplicationMenuControlAccessibilityHelper::GetNavigationItems() {
+  std::vector<TdxBarItemControl*> order;
+  TdxBarApplicationMenuControl* menu = GetApplicationMenu();
+  if (!menu) return order;
+  for (Integer i = 0; i < menu->GetViewInfoCount(); ++i) order.push_back(menu->GetViewInfoControl(i));
+  TdxBarExtraPaneControl* pane = menu->GetExtraPane();
+  // The pane's entries count as a group only when it lists at least two.
+  if (pane && pane->HandleAllocated() && pane->GetItemLinks() && pane->GetViewInfoCount() >= 2)
+    for (Integer i = 0; i < pane->GetViewInfoCount(); ++i) order.push_back(pane->GetViewInfoControl(i));
+  for (TdxBarItemControl* button : ShownButtonControls(menu)) order.push_back(button);
+  return order;
+}
+
+TdxBarItemControl* TdxBarApplicationMenuControlAccessibilityHelper::GetSelectedItem() {
+  TdxBarApplicationMenuControl* menu = GetApplicationMenu();
+  if (!menu) return nullptr;
+  if (TdxBarItemControl* control = menu->GetSelectedItemControl()) return control;
+  return menu->GetExtraPane() ? menu->GetExtraPane()->GetSelectedItemControl() : nullptr;
+}
+
+TdxBarItemControl* TdxBarApplicationMenuControlAccessibilityHelper::GetNextItemInGroups(TdxBarItemControl* control,
+                                                                                      Boolean forward) {
+  const std::vector<TdxBarItemControl*> order = GetNavigationItems();
+  const Integer count = Integer(order.size());
+  Integer index = -1;
+  for (Integer i = 0; i < count; ++i)
+    if (order[size_t(i)] == control) index = i;
+  // With nothing selected either direction starts at the first item.
+  for (Integer step = 0; step < count; ++step) {
+    index = index < 0 ? 0 : (index + (forward ? 1 : count - 1)) % count;
+    TdxBarItemControl* next = order[size_t(index)];
+    TdxBarAccessibilityHelper* helper = GetBarAccessibilityHelper(next);
+    if (helper && helper->CanBeSelected() && next->IsEnabled()) return next;
+  }
+  return nullptr;
+}
+
+void TdxBarApplicationMenuControlAccessibilityHelper::MoveInGroups(Boolean up, Boolean byTab) {
+  TdxBarItemControl* current = GetSelectedItem();
+  TdxBarItemControl* next = GetNextItemInGroups(current, !up);
+  if (next && next != current) SelectControl(next, byTab);
+}
+
+void TdxBarApplicationMenuControlAccessibilityHelper::SelectControl(TdxBarItemControl* control, Boolean setFocus) {
+  TdxBarAccessibilityHelper* next = GetBarAccessibilityHelper(control);
+  if (!next) return;
+  TdxBarItemControl* current = GetSelectedItem();
+  if (current && current != control)
+    GetBarNavigationController()->MoveSelection(setFocus, next, GetBarAccessibilityHelper(current));
+  else
+    next->MakeSelected(setFocus);
+}
+
+void TdxBarApplicationMenuControlAccessibilityHelper::SelectItem(TdxBarItemControl* control) {
+  TdxBarApplicationMenuControl* menu = GetApplicationMenu();
+  if (!menu) return;
+  // One selection in the menu and its pane.
+  if (TdxBarExtraPaneControl* pane = menu->GetExtraPane()) pane->SetSelectedItemControl(nullptr);
+  orv::TObjectLinkGuard alive(control);
+  inherited::SelectItem(control);
+  // Items of the column scroll into view; the buttons never scroll.
+  if (alive.Alive() && !IsButtonControl(menu, control)) menu->MakeItemVisible(control);
+}
+
+Boolean TdxBarApplicationMenuControlAccessibilityHelper::SharesItemSelection(TdxBarAccessibilityHelper* next) {
+  if (inherited::SharesItemSelection(next)) return true;
+  TdxBarApplicationMenuControl* menu = GetApplicationMenu();
+  TdxBarExtraPaneControl* pane = menu ? menu->GetExtraPane() : nullptr;
+  return next && pane && next->GetBarParent() == GetBarAccessibilityHelper(pane);
+}
+
+TRect TdxBarApplicationMenuControlAccessibilityHelper::GetKeyTipBounds(TdxBarItemControl* control) {
+  TdxBarApplicationMenuControl* menu = GetApplicationMenu();
+  TdxBarAccessibilityHelper* helper = GetBarAccessibilityHelper(control);
+  if (!menu || !helper || !menu->HandleAllocated()) return TRect{};
+  const TRect item = HelperScreenBounds(helper);
+  if (IsButtonControl(menu, control) || RectIsEmpty(item)) return item;
+  TRect column = menu->GetItemsRect();
+  TdxBarExtraPaneControl* pane = menu->GetExtraPane();
+  if (!(pane && pane->HandleAllocated() && pane->GetViewInfoCount() >= 2))
+    if (TdxBarPainter* painter = menu->GetPainter()) {
+      // Without a pane of entries the key tips may use the room down to the content's bottom.
+      TRect offsets;
+      painter->GetMenuContentOffsets(menu, offsets);
+      column.Bottom = menu->GetClientRect().Bottom - offsets.Bottom;
+    }
+  const TRect screen = ClientRectToScreen(menu, column);
+  return TRect{item.Left, screen.Top, item.Right, screen.Bottom};
+}
+
+TcxAccessibilityHelper* TdxBarExtraPaneDockControlAccessibilityHelper::GetParentHelper() {
+  auto* dock = dynamic_cast<TdxBarExtraPaneDockControl*>(GetDockControl());
+  TdxBarApplicationMenuControl* menu = dock ? dock->GetApplicationMenu() : nullptr;
+  return menu ? GetBarAccessibilityHelper(menu) : nullptr;
+}
+
+TcxAccessibilityHelper* TdxBarExtraPaneDockControlAccessibilityHelper::ChildHelperAt(Integer index) {
+  auto* dock = dynamic_cast<TdxBarExtraPaneDockControl*>(GetDockControl());
+  return dock && index == 0 && dock->GetBarControl() ? GetBarAccessibilityHelper(dock->GetBarControl()) : nullptr;
+}
+
+Integer TdxBarExtraPaneDockControlAccessibilityHelper::ChildCount() {
+  auto* dock = dynamic_cast<TdxBarExtraPaneDockControl*>(GetDockControl());
+  return dock && dock->GetBarControl() ? 1 : 0;
+}
+
+Integer TdxBarExtraPaneDockControlAccessibilityHelper::IndexOfChild(TcxAccessibilityHelper* child) {
+  auto* dock = dynamic_cast<TdxBarExtraPaneDockControl*>(GetDockControl());
+  return dock && child && dock->GetBarControl() && child->GetOwnerObject() == dock->GetBarControl() ? 0 : -1;
+}
+
+TcxAccessibilityHelper* TdxBarExtraPaneControlAccessibilityHelper::GetParentHelper() {
+  auto* pane = dynamic_cast<TdxBarExtraPaneControl*>(GetBarWindow());
+  TdxBarApplicationMenuControl* menu = pane ? pane->GetApplicationMenu() : nullptr;
+  TdxBarExtraPaneDockControl* dock = menu ? menu->GetExtraPaneDockControl() : nullptr;
+  return dock ? GetBarAccessibilityHelper(dock) : nullptr;
+}
+
+void TdxBarExtraPaneControlAccessibilityHelper::SelectItem(TdxBarItemControl* control) {
+  auto* pane = dynamic_cast<TdxBarExtraPaneControl*>(GetBarWindow());
+  if (!pane) return;
+  // The menu keeps the keyboard; the pane only shows the selection.
+  if (TdxBarApplicationMenuControl* menu = pane->GetApplicationMenu()) menu->SetSelectedItemControl(nullptr);
+  pane->SetSelectedItemControl(control);
+}
+
+void TdxBarExtraPaneControlAccessibilityHelper::DropItemSelection() {
+  if (TCustomdxBarControl* pane = GetBarWindow()) pane->SetSelectedItemControl(nullptr);
+}
+
+Word TdxBarExtraPaneControlAccessibilityHelper::TranslateTab(TShiftState shift) {
+  const Boolean shifted = shift.Contains(ssShift) || shift.Contains(ssAlt) || shift.Contains(ssCtrl) ||
+                          shift.Contains(ssLeft) || shift.Contains(ssRight) || shift.Contains(ssMiddle);
+  return shifted ? VK_UP : VK_DOWN;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "components/bars/dxBar.h"
+#include "components/bars/dxBarAccessibility.h"
 #include "components/foundation/cxClasses.h"
 #include "platform/runtime/Collection.h"
 
@@ -162,6 +163,31 @@ class TdxBarExtraPaneControl : public TdxBarControl {
   Boolean FExpanded = false;
 };
 
+// The extra pane's own dock site: a site inside the application menu that takes no toolbars and
+// keeps its one bar window, the pane, exactly on its client area.
+class TdxBarExtraPaneDockControl : public TdxBarDockControl {
+  ORV_CLASS(TdxBarExtraPaneDockControl, TdxBarDockControl)
+ public:
+  explicit TdxBarExtraPaneDockControl(TComponent* owner);
+  TdxBarExtraPaneControl* GetBarControl() const { return FBarControl; }
+  void SetBarControl(TdxBarExtraPaneControl* value);
+  TdxBarApplicationMenuControl* GetApplicationMenu() const;
+  // Puts the pane on the client area when its bounds differ.
+  void UpdateBarControlBounds();
+  void ArrangeRows() override { UpdateBarControlBounds(); }
+  // Its size is the menu's to give.
+  void UpdateSize() override {}
+  Boolean GetSunkenBorder() override { return false; }
+  Boolean CanUndockOnLoad() override { return false; }
+
+ protected:
+  void WndProc(TMessage& message) override;
+  void AlignControls(TControl* control, TRect& rect) override { UpdateBarControlBounds(); }
+
+ private:
+  TdxBarExtraPaneControl* FBarControl = nullptr;
+};
+
 // The window of an application menu.
 class TdxBarApplicationMenuControl : public TdxBarSubMenuControl {
   ORV_CLASS(TdxBarApplicationMenuControl, TdxBarSubMenuControl)
@@ -174,6 +200,10 @@ class TdxBarApplicationMenuControl : public TdxBarSubMenuControl {
   // Nil while customizing.
   TdxBar* GetExtraPaneBar() const;
   TdxBarExtraPaneControl* GetExtraPane() const { return FExtraPane; }
+  // The pane's dock site (nil while customizing).
+  TdxBarExtraPaneDockControl* GetExtraPaneDockControl() const { return FExtraPaneDockControl; }
+  // The class of the pane's dock site.
+  virtual orv::ClassOf<TdxBarExtraPaneDockControl> GetExtraPaneDockControlClass();
   TdxBarApplicationMenuButtonItemLinks* GetButtonLinks() const { return FButtonLinks; }
   // Client coordinates, as the last layout left them.
   const TRect& GetButtonsRect() const { return FButtonsRect; }
@@ -204,9 +234,6 @@ class TdxBarApplicationMenuControl : public TdxBarSubMenuControl {
 
  private:
   Boolean IsCustomizing() const;
-  // Up, Down and Tab go through the menu's items, then the pane's entries (when it lists more
-  // than one), then the buttons, and round.
-  void SelectNextInGroups(Boolean forward);
   void FillButtonLinks();
   void FillExtraPane();
   void ShowExtraPane();
@@ -215,8 +242,66 @@ class TdxBarApplicationMenuControl : public TdxBarSubMenuControl {
   TcxObjectLink* FExtraPaneBarLink = nullptr;
   TdxBar* FExtraPaneBar = nullptr;
   TdxBarExtraPaneControl* FExtraPane = nullptr;
+  TdxBarExtraPaneDockControl* FExtraPaneDockControl = nullptr;
   TdxBarApplicationMenuButtonItemLinks* FButtonLinks = nullptr;
   TRect FButtonsRect;
   TRect FExtraPaneRect;
   Integer FExtraPaneWidth = 0;
+};
+
+// ==== Accessibility ===========================================================================
+
+// The application menu: the items of a menu, then the buttons of the row, then the pane's dock
+// site as the last child. Up, Down and Tab go through three groups: the items, the pane's entries
+// (when it lists at least two) and the buttons, each on into the next and round.
+class TdxBarApplicationMenuControlAccessibilityHelper : public TdxBarSubMenuControlAccessibilityHelper {
+  ORV_CLASS(TdxBarApplicationMenuControlAccessibilityHelper, TdxBarSubMenuControlAccessibilityHelper)
+ public:
+  explicit TdxBarApplicationMenuControlAccessibilityHelper(TObject* owner)
+      : TdxBarSubMenuControlAccessibilityHelper(owner) {}
+  TdxBarApplicationMenuControl* GetApplicationMenu() const;
+  TcxAccessibilityHelper* ChildHelperAt(Integer index) override;
+  Integer ChildCount() override;
+  Integer IndexOfChild(TcxAccessibilityHelper* child) override;
+  // The items, the pane's entries and the buttons in navigation order (those that are shown).
+  std::vector<TdxBarItemControl*> GetNavigationItems();
+  // The selected item of the menu or of its pane (nil: none).
+  TdxBarItemControl* GetSelectedItem();
+  // The next item in the groups after `control` (the first without one) that can be selected.
+  TdxBarItemControl* GetNextItemInGroups(TdxBarItemControl* control, Boolean forward);
+  // Moves the selection to the next item of the groups (`up`: the previous one).
+  void MoveInGroups(Boolean up, Boolean byTab);
+  // Selects `control` through its helper, from the item selected now.
+  void SelectControl(TdxBarItemControl* control, Boolean setFocus);
+  void SelectItem(TdxBarItemControl* control) override;
+  // The menu keeps its (now empty) selection while an entry of its pane is selected.
+  Boolean SharesItemSelection(TdxBarAccessibilityHelper* next) override;
+  // A menu item's key tip keeps to the item's columns from the top of the items to their bottom
+  // (to the bottom of the content when the pane lists fewer than two entries); a button's to the
+  // button.
+  TRect GetKeyTipBounds(TdxBarItemControl* control) override;
+};
+
+// The pane's dock site: its one child is the pane; its parent the application menu.
+class TdxBarExtraPaneDockControlAccessibilityHelper : public TdxDockControlAccessibilityHelper {
+  ORV_CLASS(TdxBarExtraPaneDockControlAccessibilityHelper, TdxDockControlAccessibilityHelper)
+ public:
+  explicit TdxBarExtraPaneDockControlAccessibilityHelper(TObject* owner) : TdxDockControlAccessibilityHelper(owner) {}
+  TcxAccessibilityHelper* GetParentHelper() override;
+  TcxAccessibilityHelper* ChildHelperAt(Integer index) override;
+  Integer ChildCount() override;
+  Integer IndexOfChild(TcxAccessibilityHelper* child) override;
+};
+
+// The pane: its entries under its dock site's helper; selecting one takes the selection from the
+// menu without activating the pane.
+class TdxBarExtraPaneControlAccessibilityHelper : public TdxBarControlAccessibilityHelper {
+  ORV_CLASS(TdxBarExtraPaneControlAccessibilityHelper, TdxBarControlAccessibilityHelper)
+ public:
+  explicit TdxBarExtraPaneControlAccessibilityHelper(TObject* owner) : TdxBarControlAccessibilityHelper(owner) {}
+  TcxAccessibilityHelper* GetParentHelper() override;
+  void SelectItem(TdxBarItemControl* control) override;
+  void DropItemSelection() override;
+  // Tab is Up with any shift state held (Shift, Alt, Ctrl or a mouse button), else Down.
+  static Word TranslateTab(TShiftState shift);
 };

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "components/bars/dxBar.h"
+#include "components/bars/dxBarAccessibility.h"
 #include "components/bars/dxBarApplicationMenu.h"
 #include "components/bars/tests/BarManagerFixture.h"
 #include "components/foundation/cxGeometry.h"
@@ -276,12 +277,20 @@ TEST_F(ApplicationMenuWindowTest, TheButtonOpensTheItemColumnBesideTheExtraPane)
     EXPECT_EQ(r.Right, items.Right);
   }
 
-  // The pane: a child window on the pane's rectangle, the title then the entries.
+  // The pane: in a dock site of its own that stands on the pane's rectangle and takes no
+  // toolbars, the pane on the site's whole client area; the title then the entries.
   TdxBarExtraPaneControl* extra = window->GetExtraPane();
   ASSERT_NE(extra, nullptr);
   ASSERT_TRUE(extra->HandleAllocated());
   EXPECT_TRUE(IsWindowVisible(extra->GetHandle()));
-  EXPECT_EQ(GetParent(extra->GetHandle()), window->GetHandle());
+  TdxBarExtraPaneDockControl* site = window->GetExtraPaneDockControl();
+  ASSERT_NE(site, nullptr);
+  EXPECT_FALSE(site->GetAllowDocking());
+  EXPECT_FALSE(site->CanDockBar(Toolbar));
+  EXPECT_EQ(site->GetBarControl(), extra);
+  EXPECT_EQ(GetParent(extra->GetHandle()), site->GetHandle());
+  EXPECT_EQ(GetParent(site->GetHandle()), window->GetHandle());
+  EXPECT_EQ(ScreenRect(site), ScreenRect(extra));
   POINT origin{pane.Left, pane.Top};
   ClientToScreen(window->GetHandle(), &origin);
   EXPECT_EQ(ScreenRect(extra), (TRect{origin.X, origin.Y, origin.X + pane.Width(), origin.Y + pane.Height()}));
@@ -406,6 +415,7 @@ TEST_F(ApplicationMenuWindowTest, WhileCustomizingThereIsNoExtraPane) {
   auto* window = dynamic_cast<TdxBarApplicationMenuControl*>(Menu->GetSubMenuControl());
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->GetExtraPane(), nullptr);
+  EXPECT_EQ(window->GetExtraPaneDockControl(), nullptr);
   EXPECT_EQ(window->GetExtraPaneBar(), nullptr);
   EXPECT_EQ(Manager->GetBars()->GetCount(), bars);
   EXPECT_EQ(window->GetExtraPaneWidth(), 0);
@@ -459,6 +469,19 @@ TEST_F(ApplicationMenuWindowTest, TheArrowsGoThroughTheItemsTheEntriesAndTheButt
   }
   EXPECT_EQ(down, (std::vector<std::string>{"&New", "&Open", "&Print", "&Close", "&1 Alpha", "&2 Beta", "&3 Gamma",
                                             "&Properties", "E&xit Program", "&New"}));
+  // The keyboard navigation holds what the keys reached: an entry with the pane as its parent.
+  TdxBarNavigationController* controller = GetBarNavigationController();
+  EXPECT_EQ(controller->GetSelectedObject(), GetBarAccessibilityHelper(window->GetSelectedItemControl()));
+  EXPECT_EQ(controller->GetSelectedParent(), GetBarAccessibilityHelper(window));
+  Press(VK_UP);
+  Press(VK_UP);
+  Press(VK_UP);
+  EXPECT_EQ(selected(), "&3 Gamma");
+  EXPECT_EQ(controller->GetSelectedObject(), GetBarAccessibilityHelper(pane->GetSelectedItemControl()));
+  EXPECT_EQ(controller->GetSelectedParent(), GetBarAccessibilityHelper(pane));
+  Press(VK_DOWN);
+  Press(VK_DOWN);
+  Press(VK_DOWN);
   // Only one window shows a selection at a time.
   Press(VK_UP);
   EXPECT_EQ(selected(), "E&xit Program");
@@ -470,4 +493,136 @@ TEST_F(ApplicationMenuWindowTest, TheArrowsGoThroughTheItemsTheEntriesAndTheButt
   Press(VK_RETURN);
   EXPECT_FALSE(Menu->IsShown());
   EXPECT_EQ(Log.Clicks, std::vector<std::string>{"recent 1"});
+}
+
+// The menu's helper tree: the menu's items, then the buttons of the row, then the pane's dock site
+// as the last child, whose one child is the pane and whose parent is the menu; the pane's entries
+// reach the menu as the root of their tree.
+TEST_F(ApplicationMenuWindowTest, TheHelperTreeEndsWithThePanesDockSite) {
+  Menu->RoomForButtons = true;
+  TdxBarApplicationMenuControl* window = Open();
+  ASSERT_NE(window, nullptr);
+  TdxBarAccessibilityHelper* menu = GetBarAccessibilityHelper(window);
+  ASSERT_NE(dynamic_cast<TdxBarApplicationMenuControlAccessibilityHelper*>(menu), nullptr);
+  const Integer items = window->GetViewInfoCount();
+  ASSERT_EQ(menu->GetChildHelperCount(), items + 3);
+  TdxBarItemLinks* buttons = window->GetButtonLinks();
+  EXPECT_EQ(menu->GetChildHelper(items), GetBarAccessibilityHelper(buttons->GetItem(0)->GetControl()));
+  EXPECT_EQ(menu->GetChildHelper(items + 1), GetBarAccessibilityHelper(buttons->GetItem(1)->GetControl()));
+  TdxBarAccessibilityHelper* site = GetBarAccessibilityHelper(window->GetExtraPaneDockControl());
+  ASSERT_NE(dynamic_cast<TdxBarExtraPaneDockControlAccessibilityHelper*>(site), nullptr);
+  EXPECT_EQ(menu->GetChildHelper(items + 2), site);
+  EXPECT_EQ(menu->GetChildHelperIndex(site), items + 2);
+  EXPECT_EQ(site->GetParentHelper(), menu);
+  TdxBarAccessibilityHelper* pane = GetBarAccessibilityHelper(window->GetExtraPane());
+  ASSERT_EQ(site->GetChildHelperCount(), 1);
+  EXPECT_EQ(site->GetChildHelper(0), pane);
+  EXPECT_EQ(pane->GetParentHelper(), site);
+  TdxBarAccessibilityHelper* gamma = GetBarAccessibilityHelper(window->GetExtraPane()->GetViewInfoControl(3));
+  EXPECT_EQ(gamma->GetParentHelper(), pane);
+  EXPECT_EQ(gamma->GetRootHelper(), menu);
+  EXPECT_TRUE(gamma->CanBeSelected());
+  // The pane's title takes no selection; a button's helper has the menu as its parent.
+  EXPECT_FALSE(GetBarAccessibilityHelper(window->GetExtraPane()->GetViewInfoControl(0))->CanBeSelected());
+  EXPECT_EQ(menu->GetChildHelper(items)->GetParentHelper(), menu);
+  // Tab from an entry of the pane goes back with any shift state held.
+  EXPECT_EQ(TdxBarExtraPaneControlAccessibilityHelper::TranslateTab(TShiftState{}), VK_DOWN);
+  for (TShiftState shift : {TShiftState{ssShift}, TShiftState{ssAlt}, TShiftState{ssCtrl}, TShiftState{ssLeft}})
+    EXPECT_EQ(TdxBarExtraPaneControlAccessibilityHelper::TranslateTab(shift), VK_UP);
+  Press(VK_ESCAPE);
+}
+
+namespace {
+
+TdxBarKeyTipWindowsManager* gAppMenuKeyTipWindows = nullptr;
+IdxBarKeyTipWindowsManager* AppMenuKeyTipWindowsOf(TdxBarManager*) { return gAppMenuKeyTipWindows; }
+
+// The menu under key tips: the main menu's key tip opens it and its items, the pane's entries and
+// the buttons show theirs.
+class ApplicationMenuKeyTipsTest : public ApplicationMenuWindowTest {
+ protected:
+  void SetUp() override {
+    gAppMenuKeyTipWindows = new TdxBarKeyTipWindowsManager();
+    SetBarKeyTipWindowsManagerProvider(AppMenuKeyTipWindowsOf);
+    ApplicationMenuWindowTest::SetUp();
+    Menu->RoomForButtons = true;
+    AppButton->SetKeyTip("F");
+  }
+  void TearDown() override {
+    GetBarNavigationController()->HideKeyTips();
+    ApplicationMenuWindowTest::TearDown();
+    SetBarKeyTipWindowsManagerProvider(nullptr);
+    delete gAppMenuKeyTipWindows;
+    gAppMenuKeyTipWindows = nullptr;
+  }
+  void ShowMenuKeyTips() {
+    Show();
+    orv::headless::KeyDown(VK_MENU);
+    orv::headless::KeyUp(VK_MENU);
+    Run();
+    Press('F');
+  }
+  TdxBarApplicationMenuControl* Window() const {
+    return dynamic_cast<TdxBarApplicationMenuControl*>(Menu->GetSubMenuControl());
+  }
+};
+
+}  // namespace
+
+// The key tips of the open menu: its items, the buttons and the pane's entries (its title has
+// none), each over its own element (a letter two share numbered); a menu item's window stays in
+// the item's column inside the items, a button's on the button. An entry's key tip runs it.
+TEST_F(ApplicationMenuKeyTipsTest, TheMenusKeyTipsReachThePanesEntriesAndTheButtons) {
+  ShowMenuKeyTips();
+  TdxBarApplicationMenuControl* window = Window();
+  ASSERT_NE(window, nullptr);
+  TdxBarNavigationController* controller = GetBarNavigationController();
+  ASSERT_EQ(controller->GetKeyTipsContainer(), window);
+  std::vector<std::string> texts;
+  for (Integer i = 0; i < controller->GetKeyTipCount(); ++i) {
+    TdxBarKeyTipData* data = controller->GetKeyTip(i);
+    texts.push_back(data->KeyTip);
+    SCOPED_TRACE(data->KeyTip);
+    ASSERT_NE(data->Window, nullptr);
+    TdxBarItemControl* control = data->GetControl();
+    ASSERT_NE(control, nullptr);
+    TRect element{};
+    GetBarAccessibilityHelper(control)->QueryScreenRect(0, element);
+    EXPECT_TRUE(IsPointInRect(element, data->BasePoint));
+    const TRect tip = ScreenRect(data->Window);
+    if (control->GetParent() == window) {
+      ASSERT_FALSE(RectIsEmpty(data->Bounds));
+      EXPECT_TRUE(tip.Left >= data->Bounds.Left && tip.Right <= data->Bounds.Right && tip.Top >= data->Bounds.Top &&
+                  tip.Bottom <= data->Bounds.Bottom);
+      EXPECT_EQ(data->Bounds.Left, element.Left);
+      EXPECT_EQ(data->Bounds.Right, element.Right);
+    } else {
+      // An entry of the pane: over its middle.
+      EXPECT_EQ(control->GetParent(), window->GetExtraPane());
+      EXPECT_EQ(data->BasePoint, Centre(element));
+    }
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"N", "O", "P1", "C", "P2", "X", "1", "2", "3"}));
+  // A menu item's bounds run from the top of the items to their bottom.
+  const TRect items = window->GetItemsRect();
+  POINT top{items.Left, items.Top}, bottom{items.Right, items.Bottom};
+  ClientToScreen(window->GetHandle(), &top);
+  ClientToScreen(window->GetHandle(), &bottom);
+  EXPECT_EQ(controller->GetKeyTip(0)->Bounds.Top, top.Y);
+  EXPECT_EQ(controller->GetKeyTip(0)->Bounds.Bottom, bottom.Y);
+
+  Press('2');
+  EXPECT_FALSE(Menu->IsShown());
+  EXPECT_FALSE(controller->IsShowingKeyTips());
+  EXPECT_EQ(Log.Clicks, std::vector<std::string>{"recent 1"});
+
+  // A button's numbered key tip runs the button it mirrors.
+  Log.Clicks.clear();
+  ShowMenuKeyTips();
+  ASSERT_NE(Window(), nullptr);
+  Press('P');
+  EXPECT_TRUE(Menu->IsShown());
+  Press('2');
+  EXPECT_FALSE(Menu->IsShown());
+  EXPECT_EQ(Log.Clicks, std::vector<std::string>{"&Properties"});
 }
