@@ -4301,7 +4301,21 @@ void TdxBarManager::SetButtonArrowWidth(Integer value) {
 
 void TdxBarManager::SetCategories(TStrings* value) { FCategories->Assign(value); }
 
-void TdxBarManager::SetFlatCloseButton(Boolean value) { FFlatCloseButton = value; }
+namespace {
+
+// The main menu's window shows the close button (or its look) anew.
+void MainMenuCloseButtonChanged(TdxBarManager* manager) {
+  TdxBar* bar = manager->GetMainMenuBarRaw();
+  if (auto* window = dynamic_cast<TdxBarControl*>(bar ? bar->GetControl() : nullptr)) window->MDIButtonsChanged();
+}
+
+}  // namespace
+
+void TdxBarManager::SetFlatCloseButton(Boolean value) {
+  if (FFlatCloseButton == value) return;
+  FFlatCloseButton = value;
+  MainMenuCloseButtonChanged(this);
+}
 
 void TdxBarManager::SetHideFloatingBarsWhenInactive(Boolean value) {
   if (FHideFloatingBarsWhenInactive == value) return;
@@ -4367,7 +4381,11 @@ void TdxBarManager::SetRegistryPath(const AnsiString& value) {
   FRegistryPath = path;
 }
 
-void TdxBarManager::SetShowCloseButton(Boolean value) { FShowCloseButton = value; }
+void TdxBarManager::SetShowCloseButton(Boolean value) {
+  if (FShowCloseButton == value) return;
+  FShowCloseButton = value;
+  MainMenuCloseButtonChanged(this);
+}
 
 void TdxBarManager::SetShowFullMenusAfterDelay(Boolean value) {
   if (FShowFullMenusAfterDelay == value) return;

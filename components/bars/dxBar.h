@@ -2111,6 +2111,7 @@ class TdxBarFlatPainter : public TdxBarPainter {
   virtual void DrawButtonEdge(TdxBarItemControl* control, HDC dc, Boolean down, Boolean selected, Integer paintType,
                               HBRUSH brush, const TRect& rect);
   virtual HBRUSH GetFlatToolbarBrush(TdxBarItemControl* control);
+  void DrawMDIChildButton(TdxBarControl* toolbar, Integer kind, const TRect& rect, HDC dc, Integer state) override;
   virtual HBRUSH GetShadowBrush();
   virtual TColor GetShadowColor();
   // The fill of a toolbar item's face: hot, pressed, checked or idle.
@@ -3965,7 +3966,7 @@ class TCustomdxBarControl : public TCustomControl {
   Boolean IsDestroying() const { return (FState & 0x8) != 0; }
   // Whether the mouse is not over the window (or, with the flag, has not moved since).
   virtual Boolean IsMouseOutside(Boolean checkLastPosition);
-  void DoMouseLeave();
+  virtual void DoMouseLeave();
   // Where a hint of the given height appears for a point under the cursor.
   virtual void AdjustHintPosition(TPoint& point, Integer hintHeight);
 
@@ -4165,7 +4166,30 @@ class TdxBarControl : public TCustomdxBarControl {
   void UpdateFont() override;
   Boolean IsUpdateLocked() override;
 
+  // ---- The buttons of a maximized child at the end of the main menu (0 minimize, 1 restore,
+  // 2 close); without such a child the manager's ShowCloseButton shows the close button alone.
+  // The platform has no child windows of that kind, so the system menu never shows.
+  virtual Boolean ShowsMDISystemMenu() { return false; }
+  Boolean HasMDIButtons();
+  // The system menu-bar button size, a little smaller (width along a horizontal bar).
+  TSize GetMDIButtonSize();
+  // The length the shown buttons take along the bar (0 when none show).
+  Integer GetMDIButtonsLength();
+  // Client coordinates, at the end of the line the links lay out in.
+  TRect GetMDIButtonRect(Integer kind);
+  // The state the painter draws: 0 normal, 1 disabled, 2 hot, 3 pressed with the pointer off
+  // it, 4 pressed.
+  Integer GetMDIButtonDrawState(Integer kind);
+  // The button under a client point (-1: none).
+  Integer GetMDIButtonAtPos(const TPoint& point);
+  void InvalidateMDIButtons();
+  // The buttons came or went, or look otherwise: a selection on the window is cleared and the
+  // window rebuilt and sized again.
+  void MDIButtonsChanged();
+
  private:
+  void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void DoMouseLeave() override;
   Integer MeasureLine(Integer& across, Boolean vertical);
   void BarFontChanged();
   Boolean FUpdatingFont = false;
@@ -4195,6 +4219,13 @@ class TdxBarControl : public TCustomdxBarControl {
 // ==== Submenu windows ==========================================================================
 
 class TdxBarShadowPart;
+  void DrawMDIButtons(HDC dc);
+  void SetMDIButtonHot(Integer kind);
+  // Lets go of a held or hot button (with the flag: unless the pointer is still over it).
+  void CancelMDIButtonPress(Boolean onlyWhenPointerAway);
+  Boolean PressMDIButton(const TPoint& point);
+  // True while a held button takes the moves.
+  Boolean TrackMDIButtons(const TPoint& point);
 class TdxBarAnimationThread;
 
 // The shadow of a popup bar window: up to five strips along the right and bottom edges of the

@@ -2469,6 +2469,7 @@ AnsiString TdxBarControl::GetCaption() { return FBar ? FBar->GetCaption() : Ansi
 Boolean TdxBarControl::HasCloseButton() { return FDockingStyle == dsNone && FBar && FBar->CanClose(); }
 
 Boolean TdxBarControl::UsesRestSpace(TdxBarItemLink* link) {
+  CancelMDIButtonPress(false);
   if (!FBar || !FBar->GetUseRestSpace() || !FItemLinks || FItemLinks->GetAvailableItemCount() == 0) return false;
   return FItemLinks->GetAvailableItem(FItemLinks->GetAvailableItemCount() - 1) == link;
 }
@@ -2563,6 +2564,12 @@ Integer TdxBarControl::GetMinHeight(TdxBarDockingStyle style) {
 }
 
 // The links in one line: its length (group gaps included) and the thickness of the thickest.
+  // The buttons of a maximized child: across a column, or along a row.
+  const Integer mdi = GetMDIButtonsLength();
+  if (mdi > 0 && (vertical || IsMultiLine()))
+    width = std::max(width, vertical ? GetMDIButtonSize().cy : mdi);
+  else
+    width += mdi;
 Integer TdxBarControl::MeasureLine(Integer& across, Boolean vertical) {
   Integer along = 0;
   across = 0;
@@ -2580,11 +2587,17 @@ Integer TdxBarControl::MeasureLine(Integer& across, Boolean vertical) {
 Integer TdxBarControl::CalcWidthForStyle(TdxBarDockingStyle style) {
   Integer across;
   if (style == dsLeft || style == dsRight) {
+  const Integer mdi = GetMDIButtonsLength();
+  if (mdi > 0 && (!vertical || IsMultiLine()))
+    height = std::max(height, vertical ? mdi : GetMDIButtonSize().cy);
+  else
+    height += mdi;
     // A column is as wide as its widest link.
     MeasureLine(across, true);
     return std::max(across, GetMinWidth(style));
   }
-  const Integer width = MeasureLine(across, false) + ((style == dsTop || style == dsBottom) ? GetMarkAreaSize() : 0);
+  const Integer width = MeasureLine(across, false) + GetMDIButtonsLength() +
+                        ((style == dsTop || style == dsBottom) ? GetMarkAreaSize() : 0);
   return std::max(width, GetMinWidth(style));
 }
 
@@ -2592,7 +2605,7 @@ Integer TdxBarControl::CalcHeightForStyle(TdxBarDockingStyle style) {
   Integer across;
   if (style == dsLeft || style == dsRight) {
     // A column is as long as its links one below the other, and the mark at its end.
-    const Integer height = MeasureLine(across, true) + GetMarkAreaSize();
+    const Integer height = MeasureLine(across, true) + GetMDIButtonsLength() + GetMarkAreaSize();
     return std::max(height, GetMinHeight(style));
   }
   MeasureLine(across, false);
@@ -2619,7 +2632,11 @@ Integer TdxBarControl::CalcMultiLineAcross(Integer length) {
     }
     row = std::max(row, c->CalcHeight());
   }
-  return sum + row;
+  // The buttons of a maximized child stand beside the last row when they fit there, else in a
+  // band of their own below it.
+  const Integer mdi = GetMDIButtonsLength();
+  if (mdi > 0 && position + mdi > length) return sum + row + GetMDIButtonSize().cy;
+  return std::max(sum + row, mdi > 0 ? GetMDIButtonSize().cy : 0);
 }
 
 void TdxBarControl::CalcBarControlSize(TdxBarDockingStyle style, TSize& size) {
@@ -2672,7 +2689,6 @@ void TdxBarControl::ArrangeItemRowsOnce() {
   const Boolean vertical = IsVertical();
   const Integer clientAlong = vertical ? client.Height() : client.Width();
   const Integer clientAcross = vertical ? client.Width() : client.Height();
-  const Integer length = clientAlong - (FDockingStyle != dsNone ? GetMarkAreaSize() : 0);
   const Boolean multiLine = IsMultiLine();
   Integer thickness = multiLine ? 0 : clientAcross;
   Integer rowOffset = 0;
@@ -2696,6 +2712,9 @@ void TdxBarControl::ArrangeItemRowsOnce() {
   for (Integer i = 0; i < FItemLinks->GetVisibleItemCount(); ++i) {
     TdxBarItemLink* link = FItemLinks->GetVisibleItem(i);
     if (!link->GetControl()) link->CreateControl();
+  // A single line leaves room for the buttons of a maximized child at its end.
+  const Integer mdiLength = GetMDIButtonsLength();
+  Integer length = clientAlong - (FDockingStyle != dsNone ? GetMarkAreaSize() : 0) - (multiLine ? 0 : mdiLength);
     TdxBarItemControl* control = link->GetControl();
     if (!control) continue;
     // The controls measure themselves in window coordinates (a rotated caption already makes a
@@ -2749,6 +2768,8 @@ void TdxBarControl::ArrangeItemRowsOnce() {
       thickness = std::max(thickness, across);
       break;
     }
+      // Rows of a multi-line bar keep clear of the buttons where a link stretches or moves along.
+      if (multiLine && mdiLength > 0 && length >= mdiLength + farEdge) length -= mdiLength;
     position += gap + along;
     thickness = std::max(thickness, across);
   }
@@ -2873,6 +2894,7 @@ void TdxBarControl::DrawSeparators() {
     Boolean horizontalLine;
     if (!vertical && r.Left == 0 && r.Top > 0) {
       sep = TRect{0, r.Top - (h - r.Height()) / 2 - z, client.Width() - GetMarkAreaSize(), r.Top - (h - r.Height()) / 2};
+  DrawMDIButtons(dc);
       horizontalLine = true;
     } else if (vertical && r.Top > 0) {
       sep = TRect{r.Left - (h - r.Width()) / 2, r.Top - z, r.Left - (h - r.Width()) / 2 + h, r.Top};
@@ -2943,7 +2965,11 @@ void TdxBarControl::DrawNonClient(HDC dc) {
   RestoreDC(dc, saved);
 }
 
-void TdxBarControl::SetActive(Boolean value) { inherited::SetActive(value); }
+void TdxBarControl::SetActive(Boolean value) {
+  // A held or hot button of a maximized child is let go unless the pointer is still on it.
+  if (!value) CancelMDIButtonPress(!IsDestroying());
+  inherited::SetActive(value);
+}
 
 void TdxBarControl::Resize() {
   inherited::Resize();
@@ -3013,6 +3039,9 @@ void TdxBarControl::WndProc(TMessage& message) {
     case WM_WINDOWPOSCHANGING: {
       auto* pos = reinterpret_cast<WINDOWPOS*>(message.LParam);
       if (FDockingStyle == dsNone && pos && (pos->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
+    case WM_CANCELMODE:
+      CancelMDIButtonPress(false);
+      break;
         // A floating toolbar moved off every work area comes back into the one under the cursor.
         RECT now{};
         GetWindowRect(GetHandle(), &now);

@@ -74,7 +74,33 @@ void TdxBarControlMDIButtonFadingHelper::FadeOut() {
 }
 
 Boolean TdxBarControlMDIButtonFadingHelper::CanFade() {
-  // The buttons show only on the main menu of a form with a maximized child window; this
-  // platform has no such windows, so they never show.
-  return false;
+  return FToolbar && FToolbar->CanFadeMark() && FToolbar->HasMDIButtons();
+}
+
+void TdxBarControlMDIButtonFadingHelper::RedrawFadingFrame() {
+  if (!FToolbar || FToolbar->IsDestroying() || !FToolbar->HandleAllocated()) return;
+  const TRect r = FToolbar->GetMDIButtonRect(FKind);
+  RECT rect{r.Left, r.Top, r.Right, r.Bottom};
+  InvalidateRect(FToolbar->GetHandle(), &rect, TRUE);
+}
+
+void TdxBarControlMDIButtonFadingHelper::GetFadingBitmaps(TBitmap*& normal, TBitmap*& hot,
+                                                          Integer& fadeInFrameCount, Integer& fadeInFrameDelay,
+                                                          Integer& fadeOutFrameCount, Integer& fadeOutFrameDelay) {
+  normal = hot = nullptr;
+  IFadingPainter* fading = FhFadingPainter(FToolbar);
+  if (!fading) return;
+  const TRect button = FToolbar->GetMDIButtonRect(FKind);
+  if (button.Width() <= 0 || button.Height() <= 0) return;
+  const TRect r{0, 0, button.Width(), button.Height()};
+  auto* out = new TcxBitmap32(r.Width(), r.Height());
+  auto* in = new TcxBitmap32(r.Width(), r.Height());
+  FToolbar->GetPainter()->DrawMDIChildButton(FToolbar, FKind, r, out->GetCanvas()->GetHandle(), 0);
+  FToolbar->GetPainter()->DrawMDIChildButton(FToolbar, FKind, r, in->GetCanvas()->GetHandle(), 2);
+  if (fading->NeedOpaqueFadeImages()) {
+    out->SetOpaque();
+    in->SetOpaque();
+  }
+  normal = out;
+  hot = in;
 }

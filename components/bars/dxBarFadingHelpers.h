@@ -2,8 +2,8 @@
 // main menu: the objects the global fader animates between the normal and the hot look. A toolbar
 // window owns them; they fade only while its painter can draw fading parts (the fading-painter
 // interface) and a fader exists. None of the built-in looks offers that interface, so the mark
-// fades only under a look that does; the platform has no child windows of that kind, so the
-// buttons of a maximized child never show and never fade.
+// fades only under a look that does; the platform has no child windows of that kind, so of the
+// buttons of a maximized child only the main menu's close button shows (and fades).
 #pragma once
 
 #include "components/foundation/dxFading.h"
@@ -43,10 +43,12 @@ class TdxBarControlMDIButtonFadingHelper : public TdxFadingObjectHelper {
   Integer GetKind() const { return FKind; }
   void FadeIn();
   void FadeOut();
-  // The painter fades and the toolbar shows the buttons of a maximized child, which needs
-  // child windows this platform does not have: False.
+  // The painter fades and the toolbar shows the buttons (here: the main menu's close button).
   Boolean CanFade() override;
-  void RedrawFadingFrame() override {}
+  void RedrawFadingFrame() override;
+  // The button drawn normal and hot into two 32-bit bitmaps of its size.
+  void GetFadingBitmaps(TBitmap*& normal, TBitmap*& hot, Integer& fadeInFrameCount, Integer& fadeInFrameDelay,
+                        Integer& fadeOutFrameCount, Integer& fadeOutFrameDelay) override;
 
  private:
   TdxBarControl* FToolbar;

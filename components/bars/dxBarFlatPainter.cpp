@@ -335,6 +335,37 @@ void TdxBarFlatPainter::DrawCloseButton(TdxBarControl* toolbar, HDC dc, const TR
   }
 }
 
+// The buttons of a maximized child: the flat glyph on the window's background, or framed and
+// filled as a hot, pressed or held toolbar button is.
+void TdxBarFlatPainter::DrawMDIChildButton(TdxBarControl* toolbar, Integer kind, const TRect& rect, HDC dc,
+                                           Integer state) {
+  static const UINT kinds[] = {DFCS_CAPTIONMIN, DFCS_CAPTIONRESTORE, DFCS_CAPTIONCLOSE};
+  if (state >= 2 && state <= 4) {
+    HBRUSH brush = state == 2 ? GetSelectionBrush() : state == 3 ? GetCheckedBrush() : GetFaceBrush();
+    RECT r{rect.Left, rect.Top, rect.Right, rect.Bottom};
+    FillRect(dc, &r, brush);
+    DrawSelectionFrame(dc, rect);
+  } else {
+    toolbar->DrawBackground(dc, rect, toolbar->GetBackgroundBrush(), clNone);
+  }
+  // The glyph is drawn on a button face one pixel larger than the inside on every side, so that
+  // only the glyph comes through the face colour.
+  const TRect inside = Inflated(rect, -1, -1);
+  if (inside.Width() <= 0 || inside.Height() <= 0) return;
+  HDC memory = CreateCompatibleDC(dc);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, inside.Width(), inside.Height());
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  RECT face{-1, -1, inside.Width() + 1, inside.Height() + 1};
+  UINT flags = kinds[std::clamp(kind, 0, 2)] | DFCS_FLAT;
+  if (state == 1) flags |= DFCS_INACTIVE;
+  DrawFrameControl(memory, &face, DFC_CAPTION, flags);
+  TransparentBlt(dc, inside.Left, inside.Top, inside.Width(), inside.Height(), memory, 0, 0, inside.Width(),
+                 inside.Height(), GetSysColor(COLOR_BTNFACE));
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+}
+
 // ==== Base painter: check marks and the joint of a popup with its owner ======================
 
 // The line where a popup touches the element that opened it, one pixel thick, its ends one

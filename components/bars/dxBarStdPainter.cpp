@@ -295,10 +295,21 @@ void TdxBarStandardPainter::DrawMDIChildButton(TdxBarControl* toolbar, Integer k
   UINT flags = kinds[std::clamp(kind, 0, 2)];
   if (state == 1) flags |= DFCS_INACTIVE;
   if (state == 4) flags |= DFCS_PUSHED;
-  // The flat close button of a maximized child without system menu needs a maximized MDI child,
-  // which this platform has none of: the platform's caption button is drawn.
   RECT r{rect.Left, rect.Top, rect.Right, rect.Bottom};
-  DrawFrameControl(dc, &r, DFC_CAPTION, flags);
+  TdxBarManager* manager = toolbar ? toolbar->GetOwnerBarManager() : nullptr;
+  if (kind != 2 || !manager || !manager->GetFlatCloseButton() || !toolbar->HasMDIButtons() ||
+      toolbar->ShowsMDISystemMenu()) {
+    DrawFrameControl(dc, &r, DFC_CAPTION, flags);
+    return;
+  }
+  // The main menu's own close button, flat: the glyph inside a thin edge.
+  HRGN saved = CreateRectRgn(0, 0, 0, 0);
+  const Boolean hadClip = GetClipRgn(dc, saved) == 1;
+  IntersectClipRect(dc, rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1);
+  DrawFrameControl(dc, &r, DFC_CAPTION, flags | DFCS_FLAT);
+  SelectClipRgn(dc, hadClip ? saved : nullptr);
+  DeleteObject(saved);
+  DrawEdge(dc, &r, state == 4 ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
 }
 
 HBRUSH TdxBarStandardPainter::GetEditBackgroundBrush(TdxBarButtonLikeControlDrawParams* params, Boolean checkMark) {

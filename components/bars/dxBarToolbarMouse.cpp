@@ -451,6 +451,7 @@ Integer TdxBarControl::HitTest(const TPoint& screenPoint, Integer systemCode) {
       if (local.X < fw) return remember(HTLEFT, HTLEFT);
     }
     if (!customizing && IsMarkVisible() && IsInRect(GetMarkRect(), p)) return remember(HTCLIENT, HTCLIENT);
+    if (inClient && GetMDIButtonAtPos(p) >= 0) return remember(HTCLIENT, HTCLIENT);
     if (HasCloseButton() && IsInRect(GetCloseButtonRect(), local)) return remember(HTCLOSE, HTCLOSE);
     if (pressable()) return remember(HTCLIENT, HTCLIENT);
     return remember(HTCAPTION, HTCLIENT);
@@ -460,6 +461,7 @@ Integer TdxBarControl::HitTest(const TPoint& screenPoint, Integer systemCode) {
   if (pressable()) return remember(HTCLIENT, HTCLIENT);
   const Boolean beforeClient = IsVertical() ? p.Y < 0 : p.X < 0;
   if (!beforeClient && IsMarkVisible() && IsInRect(GetMarkRect(), p)) return remember(HTCLIENT, HTCLIENT);
+  if (!beforeClient && GetMDIButtonAtPos(p) >= 0) return remember(HTCLIENT, HTCLIENT);
   (void)systemCode;
   return remember(HTCAPTION, HTCLIENT);
 }
@@ -478,6 +480,7 @@ void TdxBarControl::MouseDown(TMouseButton button, TShiftState shift, Integer x,
       if (painter && painter->AllowsQuickCustomizing()) SetMarkState(FMarkState == 2 ? 1 : 2);
       return;
     }
+    if (PressMDIButton(point)) return;
     if (FLastHitCode == HTCAPTION && !shift.Contains(ssDouble)) {
       if (TdxBarManager* manager = GetOwnerBarManager())
         if (manager->GetBars()) manager->GetBars()->MoveBarControl(this);
@@ -493,6 +496,8 @@ void TdxBarControl::MouseDown(TMouseButton button, TShiftState shift, Integer x,
 }
 
 void TdxBarControl::MouseMove(TShiftState shift, Integer x, Integer y) {
+  // A held button of a maximized child takes the moves until it is let go.
+  if (TrackMDIButtons(TPoint{x, y})) return;
   // The mark lights up under the pointer while no bar window has the keyboard.
   TdxBarPainter* painter = GetPainter();
   if (!FMoving && FMarkState != 2 && painter && painter->AllowsQuickCustomizing() && IsMarkVisible() &&
@@ -652,5 +657,216 @@ void TdxBarPainter::DrawMarkGlyphs(TdxBarControl* toolbar, HDC dc, const TRect& 
     const Integer start = toolbar->IsVertical() ? rect.Top : rect.Left;
     DrawMarkChevrons(toolbar, dc, start + 2, rect);
     DrawMarkChevrons(toolbar, dc, start + 6, rect);
+  }
+}
+
+// ==== Toolbar: the buttons of a maximized child ===============================================
+
+namespace {
+
+// Who holds an MDI button down or has one under the pointer: one toolbar of the program at a
+// time. While pressing, `Hot` tells whether the pointer is over the pressed button.
+struct TMDIButtonTracking {
+  TdxBarControl* Toolbar = nullptr;
+  Boolean Pressing = false;
+  Integer PressedKind = -1;
+  Boolean Hot = false;
+  Integer HotKind = -1;
+};
+TMDIButtonTracking gMDIButtons;
+
+constexpr WPARAM kMDIButtonCommands[] = {SC_MINIMIZE, SC_RESTORE, SC_CLOSE};
+
+}  // namespace
+
+Boolean TdxBarControl::HasMDIButtons() {
+  if (ShowsMDISystemMenu()) return true;
+  TdxBarManager* manager = GetOwnerBarManager();
+  return IsMainMenu() && manager && manager->GetShowCloseButton();
+}
+
+TSize TdxBarControl::GetMDIButtonSize() {
+  return TSize{GetSystemMetrics(SM_CXMENUSIZE) - 2, GetSystemMetrics(SM_CYMENUSIZE) - 4};
+}
+
+Integer TdxBarControl::GetMDIButtonsLength() {
+  if (!HasMDIButtons()) return 0;
+  const Integer size = GetMDIButtonSize().cx;
+  return ShowsMDISystemMenu() ? 3 * size + 2 : size;
+}
+
+TRect TdxBarControl::GetMDIButtonRect(Integer kind) {
+  if (kind < 0 || kind > 2 || !HasMDIButtons()) return TRect();
+  const Boolean systemMenu = ShowsMDISystemMenu();
+  if (!systemMenu && kind != 2) return TRect();
+  // Computed along and across the bar, then turned for a vertical bar.
+  const TSize size = GetMDIButtonSize();
+  const TRect client = GetClientRect();
+  const Boolean vertical = IsVertical();
+  const Integer line = (vertical ? client.Height() : client.Width()) - (FDockingStyle != dsNone ? GetMarkAreaSize() : 0);
+  const Integer thickness = vertical ? client.Width() : client.Height();
+  const Integer along =
+      systemMenu ? line + kind * size.cx - GetMDIButtonsLength() + (kind == 2 ? 2 : 0) : line - size.cx;
+  Integer across = (thickness - size.cy) / 2;
+  if (IsMultiLine()) {
+    // At the far edge when the last row leaves that band free (the buttons have a band of their
+    // own below it), else centred in the last row.
+    across = thickness - size.cy;
+    TdxBarItemLink* last = nullptr;
+    for (Integer i = 0; FItemLinks && i < FItemLinks->GetVisibleItemCount(); ++i)
+      if (!RectIsEmpty(FItemLinks->GetVisibleItem(i)->GetItemRect())) last = FItemLinks->GetVisibleItem(i);
+    if (last) {
+      const TRect r = last->GetItemRect();
+      const Integer row = last->GetRowThickness();
+      const Integer rowStart =
+          vertical ? client.Width() - r.Right - (row - r.Width()) / 2 : r.Top - (row - r.Height()) / 2;
+      if (rowStart + row + size.cy > thickness) across = thickness - row + (row - size.cy) / 2;
+    }
+  }
+  if (!vertical) return TRect{along, across, along + size.cx, across + size.cy};
+  // Columns of a multi-line vertical bar stand from the right edge.
+  const Integer left = IsMultiLine() ? thickness - across - size.cy : across;
+  return TRect{left, along, left + size.cy, along + size.cx};
+}
+
+Integer TdxBarControl::GetMDIButtonDrawState(Integer kind) {
+  // Without the system menu of a child there is nothing to gray a button out.
+  if (gMDIButtons.Toolbar != this) return 0;
+  if (gMDIButtons.Pressing) return gMDIButtons.PressedKind == kind ? (gMDIButtons.Hot ? 4 : 3) : 0;
+  return gMDIButtons.HotKind == kind ? 2 : 0;
+}
+
+Integer TdxBarControl::GetMDIButtonAtPos(const TPoint& point) {
+  if (!HasMDIButtons()) return -1;
+  for (Integer kind = ShowsMDISystemMenu() ? 0 : 2; kind < 3; ++kind)
+    if (IsInRect(GetMDIButtonRect(kind), point)) return kind;
+  return -1;
+}
+
+void TdxBarControl::InvalidateMDIButtons() {
+  if (!HandleAllocated() || IsDestroying()) return;
+  for (Integer kind = 0; kind < 3; ++kind) {
+    const TRect r = GetMDIButtonRect(kind);
+    if (RectIsEmpty(r)) continue;
+    RECT rect{r.Left, r.Top, r.Right, r.Bottom};
+    InvalidateRect(GetHandle(), &rect, FALSE);
+  }
+}
+
+void TdxBarControl::DrawMDIButtons(HDC dc) {
+  TdxBarPainter* painter = GetPainter();
+  if (!painter || !HasMDIButtons()) return;
+  for (Integer kind = ShowsMDISystemMenu() ? 0 : 2; kind < 3; ++kind) {
+    const TRect r = GetMDIButtonRect(kind);
+    if (RectIsEmpty(r)) continue;
+    // While a button fades, the fader's current frame stands for it.
+    if (FMDIButtonFadingHelpers[kind] && !FMDIButtonFadingHelpers[kind]->IsIdle())
+      FMDIButtonFadingHelpers[kind]->DrawFadingFrame(dc, r);
+    else
+      painter->DrawMDIChildButton(this, kind, r, dc, GetMDIButtonDrawState(kind));
+    ExcludeClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
+  }
+}
+
+void TdxBarControl::SetMDIButtonHot(Integer kind) {
+  const Integer old = gMDIButtons.Toolbar == this ? gMDIButtons.HotKind : -1;
+  if (old == kind) return;
+  if (gMDIButtons.Toolbar && gMDIButtons.Toolbar != this) gMDIButtons.Toolbar->CancelMDIButtonPress(false);
+  gMDIButtons.Toolbar = this;
+  gMDIButtons.HotKind = kind;
+  gMDIButtons.Hot = kind >= 0;
+  if (old >= 0 && FMDIButtonFadingHelpers[old]) FMDIButtonFadingHelpers[old]->FadeOut();
+  if (kind >= 0 && FMDIButtonFadingHelpers[kind]) FMDIButtonFadingHelpers[kind]->FadeIn();
+  InvalidateMDIButtons();
+}
+
+void TdxBarControl::CancelMDIButtonPress(Boolean onlyWhenPointerAway) {
+  if (gMDIButtons.Toolbar != this) return;
+  if (onlyWhenPointerAway && HandleAllocated()) {
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    ::ScreenToClient(GetHandle(), &cursor);
+    const Integer under = GetMDIButtonAtPos(TPoint{cursor.X, cursor.Y});
+    if (under >= 0 && under == (gMDIButtons.Pressing ? gMDIButtons.PressedKind : gMDIButtons.HotKind)) return;
+  }
+  const Boolean pressing = gMDIButtons.Pressing;
+  gMDIButtons = TMDIButtonTracking();
+  if (pressing) {
+    SetMDIButtonPressed(false);
+    if (HandleAllocated() && GetCapture() == GetHandle()) ReleaseCapture();
+  }
+  InvalidateMDIButtons();
+}
+
+void TdxBarControl::MDIButtonsChanged() {
+  CancelMDIButtonPress(false);
+  if (IsDestroying() || !HandleAllocated()) return;
+  if (GetSelectedItemControl()) SetSelectedItemControl(nullptr);
+  Refresh(true);
+  if (TdxDockControl* dock = GetDockControl()) {
+    dock->Realign();
+  } else if (FDockingStyle == dsNone) {
+    TSize size;
+    CalcBarControlSize(dsNone, size);
+    SetBounds(GetLeft(), GetTop(), size.cx, size.cy);
+  } else {
+    Resize();
+  }
+  Invalidate();
+}
+
+// A press on a button holds it down under the capture; a release over it runs it.
+Boolean TdxBarControl::PressMDIButton(const TPoint& point) {
+  const Integer kind = InCustomizingMode() ? -1 : GetMDIButtonAtPos(point);
+  if (kind < 0) return false;
+  if (gMDIButtons.Toolbar && gMDIButtons.Toolbar != this) gMDIButtons.Toolbar->CancelMDIButtonPress(false);
+  gMDIButtons = TMDIButtonTracking{this, true, kind, true, kind};
+  SetMDIButtonPressed(true);
+  InvalidateMDIButtons();
+  SetCapture(GetHandle());
+  return true;
+}
+
+Boolean TdxBarControl::TrackMDIButtons(const TPoint& point) {
+  if (gMDIButtons.Toolbar == this && gMDIButtons.Pressing) {
+    const Boolean hot = GetMDIButtonAtPos(point) == gMDIButtons.PressedKind;
+    if (hot != gMDIButtons.Hot) {
+      gMDIButtons.Hot = hot;
+      InvalidateMDIButtons();
+    }
+    return true;
+  }
+  if (HasMDIButtons() && !InCustomizingMode()) SetMDIButtonHot(GetMDIButtonAtPos(point));
+  return false;
+}
+
+void TdxBarControl::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  if (button == mbLeft && gMDIButtons.Toolbar == this && gMDIButtons.Pressing) {
+    const Integer kind = gMDIButtons.PressedKind;
+    const Boolean over = GetMDIButtonAtPos(TPoint{x, y}) == kind;
+    CancelMDIButtonPress(false);
+    if (over) {
+      orv::TObjectLinkGuard self(this);
+      if (ShowsMDISystemMenu()) {
+        if (HWND child = GetActiveMDIChildWindow()) SendMessage(child, WM_SYSCOMMAND, kMDIButtonCommands[kind], 0);
+      } else if (TdxBarManager* manager = GetOwnerBarManager()) {
+        manager->DoCloseButtonClick();
+      }
+      if (!self.Alive()) return;
+    }
+  }
+  inherited::MouseUp(button, shift, x, y);
+}
+
+void TdxBarControl::DoMouseLeave() {
+  inherited::DoMouseLeave();
+  if (FActive || gMDIButtons.Toolbar != this) return;
+  if (gMDIButtons.Pressing) {
+    if (gMDIButtons.Hot) {
+      gMDIButtons.Hot = false;
+      InvalidateMDIButtons();
+    }
+  } else {
+    SetMDIButtonHot(-1);
   }
 }
