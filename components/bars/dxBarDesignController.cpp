@@ -48,6 +48,10 @@ TdxBarDesignController::TdxBarDesignController()
     : FInternalItems(new TComponentList(true)), FDesignHelpers(new TcxRegisteredClassList) {
   RegisterBarControlDesignHelper(TdxBarControl::StaticClass(), TdxBarControlDesignHelper::StaticClass());
   RegisterBarControlDesignHelper(TdxBarSubMenuControl::StaticClass(), TdxBarSubMenuControlDesignHelper::StaticClass());
+  RegisterBarControlEditor(TdxAddSubItemEditor::StaticClass());
+  RegisterBarControlEditor(TdxAddButtonEditor::StaticClass());
+  RegisterBarControlEditor(TdxAddLargeButtonEditor::StaticClass());
+  RegisterBarControlEditor(TdxItemsEditorEx::StaticClass());
 }
 
 TdxBarDesignController::~TdxBarDesignController() {
@@ -67,13 +71,84 @@ void TCustomdxBarControlDesignHelper::GetEditors(TList* list) {
     list->Add(const_cast<TMetaClass*>(controller->GetBarControlEditor(i)));
 }
 
-void TdxBarSubMenuControlDesignHelper::GetEditors(TList* list) { inherited::GetEditors(list); }
+void TdxBarSubMenuControlDesignHelper::GetEditors(TList* list) {
+  inherited::GetEditors(list);
+  list->Add(const_cast<TMetaClass*>(TdxAddSeparatorEditor::StaticClass()));
+}
 
 void TdxBarDesignController::RegisterBarControlDesignHelper(TClass barControlClass, TClass helperClass) {
   FDesignHelpers->AddRegistration(barControlClass, helperClass);
 }
 
 void TdxBarDesignController::RegisterBarControlEditor(TClass editorClass) { FEditors.push_back(editorClass); }
+
+void TdxBarDesignController::UnregisterBarControlDesignHelper(TClass barControlClass, TClass helperClass) {
+  FDesignHelpers->RemoveRegistration(barControlClass, helperClass);
+}
+
+// ---- Design editors ---------------------------------------------------------------------------
+
+namespace {
+// Whether the manager's owner may take new components: not a frame placed on the form being
+// designed, whose components belong to the frame's own design.
+Boolean OwnerAcceptsNewComponents(TdxBarManager* manager) {
+  TComponent* owner = manager ? manager->GetOwner() : nullptr;
+  if (!owner) return false;
+  const TComponentState state = owner->GetComponentState();
+  return !(state.Contains(csInline) && state.Contains(csDesigning));
+}
+}  // namespace
+
+TdxBarItemLink* TdxBarControlEditor::AddMenuItem(TdxBarItemLinks* links, Boolean beginGroup) {
+  TdxBarDesignController* controller = GetBarDesignController();
+  const TClass entryClass = GetMenuItemClass();
+  if (!controller || !entryClass) return nullptr;
+  // The entry's Tag names the editor, which its click creates again.
+  TdxBarItemLink* link = controller->AddPopupMenuItem(links, entryClass, beginGroup, reinterpret_cast<NativeInt>(ClassType()),
+                                                      TNotifyEvent(), GetCaption());
+  InitMenuItem(link);
+  return link;
+}
+
+TClass TdxAddSubItemEditor::GetItemClass(const AnsiString&) { return TdxBarSubItem::StaticClass(); }
+AnsiString TdxAddSubItemEditor::GetCaption() { return LoadResString(&dxSBAR_CP_ADDSUBITEM); }
+TClass TdxAddSubItemEditor::GetMenuItemClass() { return TdxBarButton::StaticClass(); }
+
+void TdxAddSubItemEditor::InitMenuItem(TdxBarItemLink* link) {
+  TdxBarItem* entry = link->GetItem();
+  entry->SetOnClick(TNotifyEvent(GetBarDesignController(), &TdxBarDesignController::EditorClick));
+  entry->SetEnabled(OwnerAcceptsNewComponents(link->GetBarManager()));
+}
+
+TClass TdxAddButtonEditor::GetItemClass(const AnsiString&) { return TdxBarButton::StaticClass(); }
+AnsiString TdxAddButtonEditor::GetCaption() { return LoadResString(&dxSBAR_CP_ADDBUTTON); }
+TClass TdxAddLargeButtonEditor::GetItemClass(const AnsiString&) { return TdxBarLargeButton::StaticClass(); }
+AnsiString TdxAddLargeButtonEditor::GetCaption() { return LoadResString(&dxSBAR_CP_ADDLARGEBUTTON); }
+TClass TdxAddSeparatorEditor::GetItemClass(const AnsiString&) { return TdxBarSeparator::StaticClass(); }
+AnsiString TdxAddSeparatorEditor::GetCaption() { return LoadResString(&dxSBAR_CP_ADDSEPARATOR); }
+
+TClass TdxItemsEditorEx::GetItemClass(const AnsiString& caption) {
+  const TClass itemClass = GetClass(caption);
+  return itemClass && itemClass->InheritsFrom(TdxBarItem::StaticClass()) ? itemClass : nullptr;
+}
+AnsiString TdxItemsEditorEx::GetCaption() { return LoadResString(&dxSBAR_CP_ADDDXITEM); }
+TClass TdxItemsEditorEx::GetMenuItemClass() { return TdxBarSubItem::StaticClass(); }
+
+void TdxItemsEditorEx::InitMenuItem(TdxBarItemLink* link) {
+  auto* entry = static_cast<TdxBarSubItem*>(link->GetItem());
+  entry->SetEnabled(OwnerAcceptsNewComponents(link->GetBarManager()));
+  if (entry->GetEnabled()) AddItemClassEntries(entry->GetItemLinks());
+}
+
+void TdxItemsEditorEx::AddItemClassEntries(TdxBarItemLinks* links) {
+  TdxBarDesignController* controller = GetBarDesignController();
+  TdxBarItemList* classes = GetBarItemClassList();
+  if (!controller || !classes) return;
+  const TNotifyEvent click(controller, &TdxBarDesignController::EditorClick);
+  for (Integer i = 0; i < classes->GetCount(); ++i)
+    controller->AddPopupMenuItem(links, TdxBarButton::StaticClass(), false, reinterpret_cast<NativeInt>(ClassType()), click,
+                                 classes->GetItemClass(i)->ClassName());
+}
 
 TClass TdxBarDesignController::GetDesignHelperClass(TClass barControlClass) const {
   return barControlClass ? FDesignHelpers->FindRegisteredClass(barControlClass) : nullptr;
@@ -488,6 +563,21 @@ void TdxBarDesignController::BuildLinkMenu(TdxBarItemLinks* links, TCustomdxBarC
   TdxBarManager* manager = link->GetBarManager();
   const Boolean designing = manager && manager->IsDesigning();
   const Word commands = GetLinkMenuCommands(barControl, link);
+  // While designing one object, the window's editors add their entries first.
+  if (designing && HasSingleSelection(manager)) {
+    TClass helperClass = barControl ? GetDesignHelperClass(barControl->ClassType()) : nullptr;
+    if (!helperClass) helperClass = TCustomdxBarControlDesignHelper::StaticClass();
+    TCustomdxBarControlDesignHelper* helper = orv::ClassOf<TCustomdxBarControlDesignHelper>(helperClass).Create();
+    TList editors;
+    helper->GetEditors(&editors);
+    helper->Free();
+    for (Integer i = 0; i < editors.GetCount(); ++i) {
+      TdxBarControlEditor* editor =
+          orv::ClassOf<TdxBarControlEditor>(static_cast<TClass>(editors.Get(i))).Create();
+      editor->AddMenuItem(links, false);
+      editor->Free();
+    }
+  }
   const auto has = [&](Integer command) { return (commands & (1 << command)) != 0; };
   const TNotifyEvent click(this, &TdxBarDesignController::LinkCommandClick);
   const TClass button = TdxBarButton::StaticClass();
@@ -546,6 +636,8 @@ void TdxBarDesignController::BuildLinkMenu(TdxBarItemLinks* links, TCustomdxBarC
       else
         caption = AnsiString(kViewLevelNames[i - 5]) + GetLocalizedResourceString(&dxSBAR_CP_SINGLEVIEWLEVELITEMSUFFIX);
       TdxBarItemLink* entry = AddPopupMenuItem(sub, button, i == 4 || i == 5, CommandTag(dxBarCmdViewLevels, i), click, caption);
+      // The levels are set one after another with the submenu open.
+      EntryButton(entry)->SetCloseSubMenuOnClick(false);
       if (i < 4) MakeCheckEntry(entry, link->GetViewLevels().Contains(TdxBarItemViewLevel(i)));
     }
   }
@@ -635,6 +727,7 @@ void TdxBarDesignController::LinkCommandClick(TObject* sender) {
         levels = TdxBarItemViewLevels{TdxBarItemViewLevel(value - 5)};
       }
       link->SetViewLevels(levels);
+      RefreshViewLevelEntries(link);
       break;
     }
     case dxBarCmdButtonGroup:
@@ -684,4 +777,98 @@ void TdxBarDesignController::NameChange(TObject* sender) {
   }
   // At run time only the link's own caption changes, never its item's.
   link->SetUserCaption(text);
+}
+
+void TdxBarDesignController::RefreshViewLevelEntries(TdxBarItemLink* link) {
+  for (Integer i = 0; i < FInternalItems->GetCount(); ++i) {
+    auto* entry = dynamic_cast<TdxBarButton*>(FInternalItems->Get(i));
+    const NativeInt tag = entry ? entry->GetTag() : 0;
+    if (!entry || entry->GetOnClick() != TNotifyEvent(this, &TdxBarDesignController::LinkCommandClick) ||
+        ((tag >> 16) & 0xFF) != dxBarCmdViewLevels || (tag & 0xFF) >= 4)
+      continue;
+    entry->SetDown(link->GetViewLevels().Contains(TdxBarItemViewLevel(tag & 0xFF)));
+  }
+}
+
+// ---- Design-time editing ----------------------------------------------------------------------
+
+TCustomdxBarControl* TdxBarDesignController::GetCustomizingBarControl() const {
+  return FCustomizingBarControl ? static_cast<TCustomdxBarControl*>(FCustomizingBarControl->Ref) : nullptr;
+}
+
+TdxBarItemLink* TdxBarDesignController::CreateItemAtCustomizingLink(TClass itemClass) {
+  TCustomdxBarControl* window = GetCustomizingBarControl();
+  TdxBarItemLinks* links = window ? window->GetItemLinks() : nullptr;
+  TdxBarManager* manager = links ? links->GetBarManager() : nullptr;
+  if (!manager || !itemClass || !itemClass->InheritsFrom(TdxBarItem::StaticClass())) return nullptr;
+  TdxBarItemLink* customizing = GetCustomizingLink();
+  TdxBarItemLink* link = nullptr;
+  links->BeginUpdate();
+  try {
+    TdxBarItem* item = orv::ClassOf<TdxBarItem>(itemClass).Create(manager->GetOwner());
+    if (item->GetBarManager() != manager) item->SetParentComponent(manager);
+    const Integer category = manager->GetCategories()->IndexOf(LoadResString(&dxSBAR_DEFAULTCATEGORYNAME));
+    item->SetCategory(category < 0 ? 0 : category);
+    item->SetName(manager->GetUniqueItemName(itemClass));
+    item->SetCaption(item->GetDefaultCaption());
+    link = links->AddItem(item);
+    const Integer after = customizing ? links->IndexOfLink(customizing) : -1;
+    if (after >= 0) links->Move(link->GetIndex(), after + 1);
+  } catch (...) {
+    links->EndUpdate();
+    throw;
+  }
+  links->EndUpdate();
+  return link;
+}
+
+void TdxBarDesignController::EditorClick(TObject* sender) {
+  auto* entry = dynamic_cast<TdxBarItem*>(sender);
+  const auto editorClass = entry ? reinterpret_cast<TClass>(entry->GetTag()) : nullptr;
+  if (!editorClass || !editorClass->InheritsFrom(TdxBarControlEditor::StaticClass())) return;
+  const AnsiString caption = entry->GetCaption();
+  TdxBarControlEditor* editor = orv::ClassOf<TdxBarControlEditor>(editorClass).Create();
+  TdxBarItemLink* link = nullptr;
+  try {
+    link = CreateItemAtCustomizingLink(editor->GetItemClass(caption));
+    if (link) editor->InitNewLink(link, caption);
+  } catch (...) {
+    editor->Free();
+    throw;
+  }
+  editor->Free();
+  if (!link) return;
+  // As a right press on the new link: its control becomes the window's selected one and the
+  // link the selection (kept only when it already was, as part of a simple selection).
+  TdxBarManager* manager = link->GetBarManager();
+  TdxBarItemLinks* links = link->GetOwnerLinks();
+  TCustomdxBarControl* window = links ? links->GetBarControl() : nullptr;
+  orv::TObjectLinkGuard linkAlive(link);
+  if (window && link->GetControl()) window->SetSelectedItemControl(link->GetControl());
+  if (!linkAlive.Alive()) return;
+  SelectSelectableItem(link, link->IsInSelection() && !HasComplexSelection(manager) ? 0 : 2);
+}
+
+void TdxBarDesignController::SetMenuTopMost(Boolean on) {
+  TdxBarSubMenuControl* menu = GetCustomizingMenu();
+  if (!menu || !menu->HandleAllocated()) return;
+  // The customized window and its parent bar windows, innermost first.
+  std::vector<HWND> chain;
+  TdxBarItemLink* link = GetCustomizingLink();
+  if (link && link->GetControl())
+    for (TCustomdxBarControl* window = GetCustomizingBarControl(); window; window = window->GetParentBarControl())
+      if (window->HandleAllocated()) chain.push_back(window->GetHandle());
+  const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  if (on) {
+    SetWindowPos(menu->GetHandle(), HWND_TOPMOST, 0, 0, 0, 0, flags);
+    HWND previous = menu->GetHandle();
+    for (HWND window : chain) {
+      SetWindowPos(window, previous, 0, 0, 0, 0, flags);
+      previous = window;
+    }
+  } else {
+    for (auto window = chain.rbegin(); window != chain.rend(); ++window)
+      SetWindowPos(*window, HWND_NOTOPMOST, 0, 0, 0, 0, flags);
+    SetWindowPos(menu->GetHandle(), HWND_NOTOPMOST, 0, 0, 0, 0, flags);
+  }
 }

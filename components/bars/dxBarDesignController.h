@@ -86,6 +86,71 @@ class TdxBarSubMenuControlDesignHelper : public TCustomdxBarControlDesignHelper 
   Word GetUnsupportedCommands() override { return 0x03E0; }
 };
 
+// A design-time "add" entry of the link menu: the entry it adds and the kind of item a click on
+// it creates at the customized link. Used through class references; an instance lives only for
+// one call.
+class TdxBarControlEditor : public TObject {
+  ORV_CLASS(TdxBarControlEditor, TObject)
+ public:
+  TdxBarControlEditor() = default;
+  // The class of the item a click on the entry captioned so creates (nil: none).
+  virtual TClass GetItemClass(const AnsiString& caption) { return nullptr; }
+  virtual AnsiString GetCaption() { return AnsiString(); }
+  virtual void InitMenuItem(TdxBarItemLink* link) {}
+  // The class of the entry (nil: the editor adds none).
+  virtual TClass GetMenuItemClass() { return nullptr; }
+  virtual void InitNewLink(TdxBarItemLink* link, const AnsiString& caption) {}
+  virtual TdxBarItemLink* AddMenuItem(TdxBarItemLinks* links, Boolean beginGroup);
+};
+
+// "Add &SubItem" and, below it, the other entries that add one kind of item: the entry is
+// enabled only where the form being designed may take new components.
+class TdxAddSubItemEditor : public TdxBarControlEditor {
+  ORV_CLASS(TdxAddSubItemEditor, TdxBarControlEditor)
+ public:
+  TdxAddSubItemEditor() = default;
+  TClass GetItemClass(const AnsiString& caption) override;
+  AnsiString GetCaption() override;
+  void InitMenuItem(TdxBarItemLink* link) override;
+  TClass GetMenuItemClass() override;
+};
+
+class TdxAddButtonEditor : public TdxAddSubItemEditor {
+  ORV_CLASS(TdxAddButtonEditor, TdxAddSubItemEditor)
+ public:
+  TdxAddButtonEditor() = default;
+  TClass GetItemClass(const AnsiString& caption) override;
+  AnsiString GetCaption() override;
+};
+
+class TdxAddLargeButtonEditor : public TdxAddSubItemEditor {
+  ORV_CLASS(TdxAddLargeButtonEditor, TdxAddSubItemEditor)
+ public:
+  TdxAddLargeButtonEditor() = default;
+  TClass GetItemClass(const AnsiString& caption) override;
+  AnsiString GetCaption() override;
+};
+
+class TdxAddSeparatorEditor : public TdxAddSubItemEditor {
+  ORV_CLASS(TdxAddSeparatorEditor, TdxAddSubItemEditor)
+ public:
+  TdxAddSeparatorEditor() = default;
+  TClass GetItemClass(const AnsiString& caption) override;
+  AnsiString GetCaption() override;
+};
+
+// "Add &Item": a sub item listing every registered kind of item by its class name.
+class TdxItemsEditorEx : public TdxBarControlEditor {
+  ORV_CLASS(TdxItemsEditorEx, TdxBarControlEditor)
+ public:
+  TdxItemsEditorEx() = default;
+  TClass GetItemClass(const AnsiString& caption) override;
+  AnsiString GetCaption() override;
+  void InitMenuItem(TdxBarItemLink* link) override;
+  TClass GetMenuItemClass() override;
+  virtual void AddItemClassEntries(TdxBarItemLinks* links);
+};
+
 class TdxBarDesignController : public TObject {
   ORV_CLASS(TdxBarDesignController, TObject)
  public:
@@ -95,6 +160,7 @@ class TdxBarDesignController : public TObject {
   // ---- Registries: the design helper of each kind of bar window, the design editors.
   void RegisterBarControlDesignHelper(TClass barControlClass, TClass helperClass);
   void RegisterBarControlEditor(TClass editorClass);
+  void UnregisterBarControlDesignHelper(TClass barControlClass, TClass helperClass);
   // The helper class of a bar window's class (the nearest registered ancestor; nil for none).
   TClass GetDesignHelperClass(TClass barControlClass) const;
   Integer GetBarControlEditorCount() const { return Integer(FEditors.size()); }
@@ -167,12 +233,27 @@ class TdxBarDesignController : public TObject {
   // The link menu open now (nil when none) and the link it is about.
   TdxBarSubMenuControl* GetCustomizingMenu() const;
   TdxBarItemLink* GetCustomizingLink() const;
+  // The bar window whose link the menu is about (nil once it is gone).
+  TCustomdxBarControl* GetCustomizingBarControl() const;
+
+  // ---- Design-time editing
+  // A new item of the class in the category "Default", with a unique name and the default
+  // caption of its kind, linked right after the link the menu is about. Nil without such a link.
+  TdxBarItemLink* CreateItemAtCustomizingLink(TClass itemClass);
+  // The click of an editor's entry: the editor (the entry's Tag) creates its item at the
+  // customized link, which then becomes the selection as by a right press on it.
+  void EditorClick(TObject* sender);
+  // Keeps the link menu, and the bar windows from the customized one up through its parents
+  // right behind it, above other windows (on) or lets them go back among them (off).
+  void SetMenuTopMost(Boolean on);
 
  private:
   void ToolbarClick(TObject* sender);
   void CustomizeClick(TObject* sender);
   void LinkCommandClick(TObject* sender);
   void NameChange(TObject* sender);
+  // The level entries of an open "View Levels" submenu show the link's levels again.
+  void RefreshViewLevelEntries(TdxBarItemLink* link);
   void HideMenus();
   TComponentList* FInternalItems;
   TcxObjectLink* FToolbarsMenu = nullptr;

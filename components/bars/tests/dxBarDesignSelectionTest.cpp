@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarCustomCustomizationForm.h"
 #include "components/bars/dxBarDesignController.h"
+#include "components/bars/dxBarEdit.h"
 #include "components/bars/tests/BarManagerFixture.h"
 #include "components/foundation/cxClasses.h"
 #include "platform/controls/Forms.h"
@@ -125,6 +127,39 @@ class BarDesignSelectionTest : public BarFormTest {
       form->SetBounds(560, 300, form->GetWidth(), form->GetHeight());
       Run();
     }
+  }
+
+  // The menu of the sub item at a link of the toolbar, opened as by its click.
+  void OpenSubMenu(Integer index) {
+    Run();
+    auto* control = dynamic_cast<TdxBarSubItemControl*>(Links->GetItem(index)->GetControl());
+    ASSERT_NE(control, nullptr);
+    Bar->GetControl()->SetSelectedItemControl(control);
+    control->OpenDropDown(true);
+    Run();
+  }
+  // The link menu of a link of a window, opened while designing.
+  TdxBarItemLinks* OpenLinkMenu(TCustomdxBarControl* window, TdxBarItemLink* link) {
+    GetBarDesignController()->ShowLinkMenu(window, link);
+    Run();
+    TdxBarSubMenuControl* menu = GetBarDesignController()->GetCustomizingMenu();
+    return menu ? menu->GetItemLinks() : nullptr;
+  }
+  static std::string EntryCaptions(TdxBarItemLinks* entries) {
+    std::string captions;
+    for (Integer i = 0; entries && i < entries->GetCount(); ++i)
+      captions += entries->GetItem(i)->GetItem()->GetCaption() + ";";
+    return captions;
+  }
+  static TdxBarItem* FindEntry(TdxBarItemLinks* entries, const AnsiString& caption) {
+    for (Integer i = 0; entries && i < entries->GetCount(); ++i)
+      if (entries->GetItem(i)->GetItem()->GetCaption() == caption) return entries->GetItem(i)->GetItem();
+    return nullptr;
+  }
+  static void ClickEntry(TdxBarItem* entry) {
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->GetOnClick());
+    entry->GetOnClick()(entry);
   }
 
   TTestDesigner Designer;
@@ -281,8 +316,9 @@ TEST_F(BarDesignSelectionTest, TheLastSelectedItemIsDroppedWhenItGoesOrTheApplic
   EXPECT_EQ(controller->GetLastSelectedItem(), nullptr);
 }
 
-// While designing, the link menu of a toolbar button offers the design commands less what a
-// toolbar cannot carry out (position, view levels, button groups, distribution, recent use).
+// While designing, the link menu of a toolbar button offers the add entries first, then the
+// design commands less what a toolbar cannot carry out (position, view levels, button groups,
+// distribution, recent use).
 TEST_F(BarDesignSelectionTest, TheDesignLinkMenuOfAToolbarButton) {
   Design();
   TdxBarDesignController* controller = GetBarDesignController();
@@ -296,12 +332,231 @@ TEST_F(BarDesignSelectionTest, TheDesignLinkMenuOfAToolbarButton) {
   std::string captions;
   for (Integer i = 0; i < entries->GetCount(); ++i) captions += entries->GetItem(i)->GetItem()->GetCaption() + ";";
   EXPECT_EQ(captions,
+            "Add &SubItem;Add &Button;Add L&argeButton;Add &Item;"
             "&Reset;&Delete;Delete Item;Delete Link;&Caption:;Defa&ult style;&Text Only (Always);"
             "Text &Only (in Menus);Image &and Text;Begin a &Group;&Visible;");
   // "&Visible" hides the link.
   TdxBarItem* visible = entries->GetItem(entries->GetCount() - 1)->GetItem();
   visible->GetOnClick()(visible);
   EXPECT_FALSE(link->GetVisible());
+}
+
+// Menus add separators besides; a menu keeps recent use and leaves the paint styles out. With
+// more than one object selected no add entry is offered.
+TEST_F(BarDesignSelectionTest, TheDesignLinkMenuOfAMenuEntryAndOfASelectionOfTwo) {
+  auto* sub = new TdxBarSubItem(Form.get());
+  sub->SetParentComponent(Manager);
+  sub->SetCaption("File");
+  sub->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), "Open"));
+  sub->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), "Save"));
+  Links->AddItem(sub);
+  Design();
+  OpenSubMenu(3);
+  auto* menu = dynamic_cast<TdxBarSubMenuControl*>(sub->GetItemLinks()->GetBarControl());
+  ASSERT_NE(menu, nullptr);
+  TdxBarItemLink* save = sub->GetItemLinks()->GetItem(1);
+  GetBarDesignController()->SelectSelectableItem(save, 2);
+  EXPECT_EQ(EntryCaptions(OpenLinkMenu(menu, save)),
+            "Add &SubItem;Add &Button;Add L&argeButton;Add &Item;Add &Separator;"
+            "&Reset;&Delete;Delete Item;Delete Link;&Caption:;Begin a &Group;&Visible;&Most recently used;");
+  GetBarDesignController()->GetCustomizingMenu()->HideControl();
+  Run();
+  Select(0, 2);
+  Select(1, 0);
+  EXPECT_EQ(EntryCaptions(OpenLinkMenu(Bar->GetControl(), Links->GetItem(1))),
+            "&Reset;&Delete;Delete Item;Delete Link;&Caption:;Defa&ult style;&Text Only (Always);"
+            "Text &Only (in Menus);Image &and Text;Begin a &Group;&Visible;");
+}
+
+// "Add &Button" adds a button of the manager right after the link whose menu it is, named
+// apart from every component of the form, in the category "Default" with the default caption,
+// and makes its link the selection.
+TEST_F(BarDesignSelectionTest, AddButtonPutsANewButtonAfterTheLinkAndSelectsIt) {
+  Manager->GetCategories()->Insert(0, "First");
+  const Integer defaultCategory = Manager->GetCategories()->IndexOf("Default");
+  ASSERT_EQ(defaultCategory, 1);
+  // A name the new button must not take.
+  NewTestButton(Manager, Form.get(), "Taken")->SetName("dxBarButton1");
+  Design();
+  Select(1, 2);
+  const Integer commands = Manager->GetItemCount();
+  TdxBarItem* add = FindEntry(OpenLinkMenu(Bar->GetControl(), Links->GetItem(1)), "Add &Button");
+  ASSERT_NE(add, nullptr);
+  EXPECT_TRUE(add->GetEnabled());
+  // Clicked in the open menu.
+  TdxBarSubMenuControl* menu = GetBarDesignController()->GetCustomizingMenu();
+  ASSERT_NE(menu, nullptr);
+  const TRect r = menu->GetItemLinks()->GetItem(1)->GetItemRect();
+  ASSERT_GT(r.Right, r.Left);
+  POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+  ClientToScreen(menu->GetHandle(), &p);
+  orv::headless::Click(p.X, p.Y);
+  Run();
+  ASSERT_EQ(Links->GetCount(), 4);
+  EXPECT_EQ(Captions(), "Tools1;Tools2;New Button;Tools3;");
+  TdxBarItem* item = Links->GetItem(2)->GetItem();
+  EXPECT_EQ(item->ClassType(), TdxBarButton::StaticClass());
+  EXPECT_EQ(item->GetName(), "dxBarButton2");
+  EXPECT_EQ(item->GetCategory(), defaultCategory);
+  EXPECT_EQ(item->GetOwner(), Form.get());
+  EXPECT_EQ(Manager->GetItemCount(), commands + 1);
+  EXPECT_EQ(Manager->GetItemByName("dxBarButton2"), item);
+  // Selected as by a right press on it.
+  EXPECT_EQ(Designer.Selection, (std::vector<TPersistent*>{item}));
+  EXPECT_TRUE(GetBarDesignController()->IsLastSelected(Links->GetItem(2)));
+  ASSERT_NE(Links->GetItem(2)->GetControl(), nullptr);
+  EXPECT_EQ(Bar->GetControl()->GetSelectedItemControl(), Links->GetItem(2)->GetControl());
+}
+
+// "Add &Item" lists every registered kind of item by class name; an entry adds an item of that
+// class. Where the form is a frame being designed inside another, no add entry is enabled.
+TEST_F(BarDesignSelectionTest, AddItemListsTheRegisteredItemKindsAndAddsTheOneClicked) {
+  Design();
+  Select(0, 2);
+  TdxBarItemLinks* entries = OpenLinkMenu(Bar->GetControl(), Links->GetItem(0));
+  auto* addItem = dynamic_cast<TdxBarSubItem*>(FindEntry(entries, "Add &Item"));
+  ASSERT_NE(addItem, nullptr);
+  EXPECT_TRUE(addItem->GetEnabled());
+  std::string registered;
+  TdxBarItemList* classes = GetBarItemClassList();
+  for (Integer i = 0; i < classes->GetCount(); ++i) registered += classes->GetItemClass(i)->ClassName() + ";";
+  EXPECT_EQ(EntryCaptions(addItem->GetItemLinks()), registered);
+  EXPECT_NE(registered.find("TdxBarLargeButton;"), std::string::npos);
+  ClickEntry(FindEntry(addItem->GetItemLinks(), "TdxBarLargeButton"));
+  Run();
+  ASSERT_EQ(Links->GetCount(), 4);
+  TdxBarItem* item = Links->GetItem(1)->GetItem();
+  EXPECT_EQ(item->ClassType(), TdxBarLargeButton::StaticClass());
+  EXPECT_EQ(item->GetName(), "dxBarLargeButton1");
+  EXPECT_EQ(Designer.Selection, (std::vector<TPersistent*>{item}));
+  // A frame being designed takes no new components from here.
+  IncludeComponentState(Form.get(), TComponentState{csInline, csDesigning});
+  entries = OpenLinkMenu(Bar->GetControl(), Links->GetItem(1));
+  ExcludeComponentState(Form.get(), TComponentState{csInline, csDesigning});
+  for (const char* caption : {"Add &SubItem", "Add &Button", "Add L&argeButton", "Add &Item"}) {
+    TdxBarItem* entry = FindEntry(entries, caption);
+    ASSERT_NE(entry, nullptr) << caption;
+    EXPECT_FALSE(entry->GetEnabled()) << caption;
+  }
+  EXPECT_EQ(static_cast<TdxBarSubItem*>(FindEntry(entries, "Add &Item"))->GetItemLinks()->GetCount(), 0);
+}
+
+// A toolbar helper that leaves every command in, for the commands no kind of bar window here
+// carries out.
+class TAllCommandsDesignHelper : public TCustomdxBarControlDesignHelper {
+  ORV_CLASS(TAllCommandsDesignHelper, TCustomdxBarControlDesignHelper)
+ public:
+  TAllCommandsDesignHelper() = default;
+  Word GetUnsupportedCommands() override { return 0; }
+};
+
+// All thirteen commands where the window carries them out; the View Levels entries leave the
+// submenu open, "All" turns every level on, an " ONLY" entry leaves just its own, a level entry
+// toggles its level, and the checks follow each time.
+TEST_F(BarDesignSelectionTest, TheViewLevelsEntriesSetTheLevelsOfTheLink) {
+  TdxBarDesignController* controller = GetBarDesignController();
+  controller->RegisterBarControlDesignHelper(TdxBarControl::StaticClass(), TAllCommandsDesignHelper::StaticClass());
+  Design();
+  Select(1, 2);
+  TdxBarItemLink* link = Links->GetItem(1);
+  TdxBarItemLinks* entries = OpenLinkMenu(Bar->GetControl(), link);
+  controller->UnregisterBarControlDesignHelper(TdxBarControl::StaticClass(), TAllCommandsDesignHelper::StaticClass());
+  EXPECT_EQ(EntryCaptions(entries),
+            "Add &SubItem;Add &Button;Add L&argeButton;Add &Item;"
+            "&Reset;&Delete;Delete Item;Delete Link;&Caption:;Defa&ult style;&Text Only (Always);"
+            "Text &Only (in Menus);Image &and Text;&Position;View&Levels;ButtonG&roup;Dis&tributed;"
+            "Begin a &Group;&Visible;&Most recently used;");
+  auto* levels = dynamic_cast<TdxBarSubItem*>(FindEntry(entries, "View&Levels"));
+  ASSERT_NE(levels, nullptr);
+  TdxBarItemLinks* levelEntries = levels->GetItemLinks();
+  ASSERT_EQ(levelEntries->GetCount(), 9);
+  const char* const names[] = {"ivlLargeIconWithText", "ivlSmallIconWithText", "ivlSmallIcon", "ivlControlOnly"};
+  const auto downs = [&] {
+    std::string text;
+    for (Integer i = 0; i < 4; ++i) text += static_cast<TdxBarButton*>(levelEntries->GetItem(i)->GetItem())->GetDown() ? "1" : "0";
+    return text;
+  };
+  for (Integer i = 0; i < 9; ++i)
+    EXPECT_FALSE(static_cast<TdxBarButton*>(levelEntries->GetItem(i)->GetItem())->GetCloseSubMenuOnClick()) << i;
+  ClickEntry(FindEntry(levelEntries, "All"));
+  EXPECT_EQ(link->GetViewLevels(), (TdxBarItemViewLevels{ivlLargeIconWithText, ivlSmallIconWithText, ivlSmallIcon, ivlControlOnly}));
+  EXPECT_EQ(downs(), "1111");
+  ClickEntry(FindEntry(levelEntries, AnsiString(names[2]) + " ONLY"));
+  EXPECT_EQ(link->GetViewLevels(), TdxBarItemViewLevels{ivlSmallIcon});
+  EXPECT_EQ(downs(), "0010");
+  ClickEntry(FindEntry(levelEntries, names[0]));
+  EXPECT_EQ(link->GetViewLevels(), (TdxBarItemViewLevels{ivlLargeIconWithText, ivlSmallIcon}));
+  EXPECT_EQ(downs(), "1010");
+  ClickEntry(FindEntry(levelEntries, names[2]));
+  EXPECT_EQ(link->GetViewLevels(), TdxBarItemViewLevels{ivlLargeIconWithText});
+  EXPECT_EQ(downs(), "1000");
+}
+
+// Renaming while designing changes the item's caption; an empty name changes nothing and says
+// why.
+TEST_F(BarDesignSelectionTest, TheCaptionEditRenamesTheItemWhileDesigning) {
+  Design();
+  Select(1, 2);
+  TdxBarItemLink* link = Links->GetItem(1);
+  auto* edit = dynamic_cast<TdxBarEdit*>(FindEntry(OpenLinkMenu(Bar->GetControl(), link), "&Caption:"));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->GetText(), "Tools2");
+  edit->SetText("Renamed");
+  EXPECT_EQ(link->GetItem()->GetCaption(), "Renamed");
+  EXPECT_TRUE(link->GetUserCaption().empty());
+  AnswerMessageBoxes(IDOK);
+  edit->SetText("");
+  EXPECT_EQ(MessageBoxes, 1);
+  EXPECT_EQ(link->GetItem()->GetCaption(), "Renamed");
+}
+
+// Kept on top, the link menu comes first among the windows and the menu window of the link
+// right behind it; let go, both go back among the other windows with the link menu above.
+TEST_F(BarDesignSelectionTest, SetMenuTopMostOrdersTheMenuAndTheCustomizedWindows) {
+  auto* sub = new TdxBarSubItem(Form.get());
+  sub->SetParentComponent(Manager);
+  sub->SetCaption("File");
+  sub->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), "Open"));
+  Links->AddItem(sub);
+  Design();
+  OpenSubMenu(3);
+  auto* menu = dynamic_cast<TdxBarSubMenuControl*>(sub->GetItemLinks()->GetBarControl());
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->GetParentBarControl(), Bar->GetControl());
+  TdxBarItemLink* open = sub->GetItemLinks()->GetItem(0);
+  GetBarDesignController()->SelectSelectableItem(open, 2);
+  ASSERT_NE(OpenLinkMenu(menu, open), nullptr);
+  TdxBarDesignController* controller = GetBarDesignController();
+  const HWND linkMenu = controller->GetCustomizingMenu()->GetHandle();
+  const auto order = [] {
+    std::vector<HWND> windows;
+    for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) windows.push_back(h);
+    return windows;
+  };
+  const auto topMost = [](HWND window) { return (GetWindowLong(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
+  // Another topmost window on top of all: the menu window of the link comes out behind the link
+  // menu only by the call.
+  HWND other = CreateWindowEx(WS_EX_TOPMOST, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr, nullptr,
+                              nullptr, nullptr);
+  SetWindowPos(other, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ASSERT_EQ(GetTopWindow(nullptr), other);
+  controller->SetMenuTopMost(true);
+  std::vector<HWND> windows = order();
+  ASSERT_GE(windows.size(), 2u);
+  EXPECT_EQ(windows[0], linkMenu);
+  EXPECT_EQ(windows[1], menu->GetHandle());
+  EXPECT_TRUE(topMost(linkMenu));
+  EXPECT_TRUE(topMost(menu->GetHandle()));
+  controller->SetMenuTopMost(false);
+  EXPECT_FALSE(topMost(linkMenu));
+  EXPECT_FALSE(topMost(menu->GetHandle()));
+  windows = order();
+  const auto at = [&](HWND window) { return std::find(windows.begin(), windows.end(), window) - windows.begin(); };
+  EXPECT_LT(at(linkMenu), at(menu->GetHandle()));
+  // No window that stays topmost comes after them.
+  for (size_t i = size_t(at(linkMenu)); i < windows.size(); ++i) EXPECT_FALSE(topMost(windows[i])) << i;
+  EXPECT_TRUE(topMost(other));
+  DestroyWindow(other);
 }
 
 }  // namespace
