@@ -421,28 +421,41 @@ bool TDbfField::ReadText(const Byte* record, AnsiString& value) const {
     if (isNull) value.clear();
     return !isNull;
   }
-  const Integer len = StoredTextLength(record + FOffset, FLength);
-  if (len < 0) {
+  const Byte* from = nullptr;
+  Integer len = 0;
+  const Byte* table = nullptr;
+  if (!ReadStoredText(record, from, len, table)) {
     value.clear();
     return false;
   }
   // Resized, not assigned: the string's old bytes are overwritten anyway. Translated as copied,
   // in one pass.
   value.resize(static_cast<std::size_t>(len));
+  char* to = value.data();
+  if (!table) {
+    std::memcpy(to, from, static_cast<std::size_t>(len));
+    return true;
+  }
+  for (Integer i = 0; i < len; ++i) to[i] = static_cast<char>(table[from[i]]);
+  return true;
+}
+
+const Byte* TDbfField::ReadTable() const {
   const CP_TYPE codePage = GetCodePage();
   if (!FReadTableKnown || codePage != FReadTableCodePage) {
     FReadTable = DsIsIdentityCodePage(codePage) ? nullptr : DsReadTable(codePage);
     FReadTableCodePage = codePage;
     FReadTableKnown = true;
   }
-  const Byte* from = record + FOffset;
-  char* to = value.data();
-  if (!FReadTable) {
-    std::memcpy(to, from, static_cast<std::size_t>(len));
-    return true;
-  }
-  const Byte* table = FReadTable;
-  for (Integer i = 0; i < len; ++i) to[i] = static_cast<char>(table[from[i]]);
+  return FReadTable;
+}
+
+bool TDbfField::ReadStoredText(const Byte* record, const Byte*& bytes, Integer& length, const Byte*& table) const {
+  const Integer len = StoredTextLength(record + FOffset, FLength);
+  if (len < 0) return false;
+  bytes = record + FOffset;
+  length = len;
+  table = ReadTable();
   return true;
 }
 

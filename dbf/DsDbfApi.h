@@ -122,6 +122,10 @@ class TDbfField : public TDsCustomField {
   // GetText and GetData give for `record` (not nil), a null value as False (and an empty text).
   bool ReadText(const Byte* record, AnsiString& value) const;
   bool ReadFloat(const Byte* record, double& value) const;
+  // ReadText's text as it lies in `record` (a "C" field only): its `length` stored bytes and the
+  // table that turns each into the text's character (nil: the bytes are the text). False for a
+  // null value. A caller copying the text translates as it copies.
+  bool ReadStoredText(const Byte* record, const Byte*& bytes, Integer& length, const Byte*& table) const;
 
   // Whether the field's content lies in the memo file ("M", "G", "P", and "B" but for the
   // FoxPro double).
@@ -134,6 +138,8 @@ class TDbfField : public TDsCustomField {
   friend class TDbfHeader;
 
   CP_TYPE GetCodePage() const;
+  // The read table of the texts' code page, nil when the stored bytes are the text.
+  const Byte* ReadTable() const;
 
   std::array<Byte, 48> FDescriptor{};
   TDbfLevel FLevel;

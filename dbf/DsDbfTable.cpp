@@ -41,6 +41,10 @@ bool DirectText(const void* source, TRecordBuffer record, AnsiString& value) {
   return static_cast<const TDbfField*>(source)->ReadText(record, value);
 }
 
+bool DirectStoredText(const void* source, TRecordBuffer record, TFieldStoredText& text) {
+  return static_cast<const TDbfField*>(source)->ReadStoredText(record, text.Bytes, text.Length, text.Table);
+}
+
 bool DirectFloat(const void* source, TRecordBuffer record, double& value) {
   return static_cast<const TDbfField*>(source)->ReadFloat(record, value);
 }
@@ -59,6 +63,7 @@ bool FindDirectRead(TDataSet* dataSet, TField* field, TFieldDirectRead& read) {
   // A text no longer than the field's own data size, which GetFieldText would cut it to.
   if (letter == 'C' && c == TStringField::StaticClass() && field->GetDataSize() >= dbfField->GetLength()) {
     read.Text = DirectText;
+    read.StoredText = DirectStoredText;
   } else if ((letter == 'N' || letter == 'F') && dbfField->GetDataSize() == Integer(sizeof(double)) &&
              (c == TFloatField::StaticClass() || c == TCurrencyField::StaticClass())) {
     read.Float = DirectFloat;

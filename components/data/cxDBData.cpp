@@ -434,6 +434,36 @@ Boolean TcxValueDefDBReader::ProvideTextValue(TcxValueDef* def, AnsiString& valu
   return field->GetValueText(value);
 }
 
+Boolean TcxValueDefDBReader::ProvidesStoredText(TcxValueDef* def) { return Resolve(def).Kind == kReadText; }
+
+Boolean TcxValueDefDBReader::ProvideStoredText(TcxValueDef* def, TStoredText& text) {
+  const TFieldRead& read = Resolve(def);
+  auto* field = static_cast<TStringField*>(read.Field);
+  if (read.Direct.StoredText) {
+    if (const TRecordBuffer record = DirectRecord(field)) {
+      TFieldStoredText stored;
+      if (!read.Direct.StoredText(read.Direct.Source, record, stored)) return false;
+      Integer length = stored.Length;
+      // As the field's GetValueText trims (the characters, after translation).
+      if (field->GetFixedChar() && field->GetTransliterate()) {
+        if (stored.Table)
+          while (length > 0 && stored.Table[stored.Bytes[length - 1]] == ' ') --length;
+        else
+          while (length > 0 && stored.Bytes[length - 1] == ' ') --length;
+      }
+      text.Bytes = stored.Bytes;
+      text.Length = length;
+      text.Table = stored.Table;
+      return true;
+    }
+  }
+  if (!ProvideTextValue(def, FText)) return false;
+  text.Bytes = reinterpret_cast<const Byte*>(FText.data());
+  text.Length = Integer(FText.size());
+  text.Table = nullptr;
+  return true;
+}
+
 Boolean TcxValueDefDBReader::ProvideFloatValue(TcxValueDef* def, double& value) {
   const TFieldRead& read = Resolve(def);
   if (read.Direct.Float)

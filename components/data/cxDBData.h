@@ -145,6 +145,8 @@ class TcxValueDefDBReader : public TcxValueDefReader {
   Boolean ProvidesFloatValue(TcxValueDef* def) override;
   Boolean ProvideTextValue(TcxValueDef* def, AnsiString& value) override;
   Boolean ProvideFloatValue(TcxValueDef* def, double& value) override;
+  Boolean ProvidesStoredText(TcxValueDef* def) override;
+  Boolean ProvideStoredText(TcxValueDef* def, TStoredText& text) override;
   void StartRecord() override;
 
  private:
@@ -181,6 +183,8 @@ class TcxValueDefDBReader : public TcxValueDefReader {
   TDataSet* FRecordDataSet = nullptr;
   TRecordBuffer FRecord = nullptr;
   bool FRecordPerFill = false;
+  // A stored text's bytes where the field offers no direct read of them.
+  AnsiString FText;
 };
 
 // ==== Data link ==============================================================================

@@ -111,6 +111,18 @@ void StoreInlineText(void* slot, std::string_view text) {
   std::memcpy(slot, &word, sizeof word);
 }
 
+// The same for a text as its source stores it, translated on the way into the register.
+void StoreInlineText(void* slot, const TcxValueDefReader::TStoredText& text) {
+  const std::size_t n = std::size_t(text.Length);
+  std::uintptr_t word = Byte(n * 2 + 1);
+  if (text.Table) {
+    for (std::size_t i = 0; i < n; ++i) word |= std::uintptr_t(text.Table[text.Bytes[i]]) << (8 * (i + 1));
+  } else {
+    for (std::size_t i = 0; i < n; ++i) word |= std::uintptr_t(text.Bytes[i]) << (8 * (i + 1));
+  }
+  std::memcpy(slot, &word, sizeof word);
+}
+
 // The 8-bit text of a slot that holds one (inline or in a cell).
 std::string_view AnsiSlotView(const void* slot) {
   const auto* bytes = static_cast<const Byte*>(slot);
@@ -873,7 +885,7 @@ struct TcxDataStorage::TLoad {
   static constexpr std::size_t kBlockSize = std::size_t(4) << 20;
   static constexpr std::size_t kBlockAlign = std::size_t(2) << 20;
 
-  enum class TStep : Byte { Variant, Text, Float };
+  enum class TStep : Byte { Variant, Text, StoredText, Float };
   struct TFill {
     TcxValueDef* Def;
     TcxValueDef* SlotDef;
@@ -905,21 +917,24 @@ struct TcxDataStorage::TLoad {
   };
   std::vector<TCellCache> Caches;
 
-  // A cell of the loading blocks holding `text`: a cached equal one or a new one.
-  Byte* TextCell(const AnsiString& text, int cacheIndex) {
-    const Integer mark = -Integer(text.size()) - 1;
+  // A cell of the loading blocks holding `text`: a cached equal one or a new one, the text
+  // translated as it is copied. The cache is keyed by the stored bytes: equal bytes make equal
+  // texts, and a cell found under the key is compared with the text before it is shared.
+  Byte* TextCell(const TcxValueDefReader::TStoredText& text, int cacheIndex) {
+    const std::size_t n = std::size_t(text.Length);
+    const Integer mark = -text.Length - 1;
     TCellCache::TEntry* entry = nullptr;
-    std::uint64_t h = 1469598103934665603ull;
+    std::uint64_t h = 0;
     if (cacheIndex >= 0) {
       TCellCache& cache = Caches[std::size_t(cacheIndex)];
       if (cache.Active && ++cache.Tries >= TCellCache::kStart) {
         if (cache.Cells.empty()) cache.Cells.assign(TCellCache::kSlots, TCellCache::TEntry{0, nullptr});
-        for (const char c : text) h = (h ^ Byte(c)) * 1099511628211ull;
+        h = StoredTextHash(text.Bytes, n);
         entry = &cache.Cells[(h ^ (h >> 29)) & (TCellCache::kSlots - 1)];
         if (Byte* cached = entry->Tag == h ? entry->Cell : nullptr) {
           Integer cachedMark;
           std::memcpy(&cachedMark, cached, sizeof cachedMark);
-          if (cachedMark == mark && std::memcmp(cached + sizeof(Integer), text.data(), text.size()) == 0) {
+          if (cachedMark == mark && SameText(cached + sizeof(Integer), text)) {
             ++cache.Hits;
             return cached;
           }
@@ -932,11 +947,45 @@ struct TcxDataStorage::TLoad {
       }
     }
     // 2-aligned: a slot tells a cell pointer from an inline text by its low bit.
-    Byte* cell = Allocate(sizeof(Integer) + text.size(), 2);
+    Byte* cell = Allocate(sizeof(Integer) + n, 2);
     std::memcpy(cell, &mark, sizeof mark);
-    if (!text.empty()) std::memcpy(cell + sizeof(Integer), text.data(), text.size());
+    Byte* to = cell + sizeof(Integer);
+    if (text.Table) {
+      for (std::size_t i = 0; i < n; ++i) to[i] = text.Table[text.Bytes[i]];
+    } else if (n) {
+      std::memcpy(to, text.Bytes, n);
+    }
     if (entry) *entry = {h, cell};
     return cell;
+  }
+
+  // Word by word over the stored bytes (the last word overlapping, texts of cells being longer
+  // than a slot holds).
+  static std::uint64_t StoredTextHash(const Byte* p, std::size_t n) {
+    constexpr std::uint64_t kMultiplier = 0xff51afd7ed558ccdull;
+    std::uint64_t h = std::uint64_t(n) * 0x9e3779b97f4a7c15ull;
+    std::uint64_t word = 0;
+    if (n < sizeof word) {
+      std::memcpy(&word, p, n);
+    } else {
+      for (std::size_t i = 0; i + sizeof word < n; i += sizeof word) {
+        std::memcpy(&word, p + i, sizeof word);
+        h = (h ^ word) * kMultiplier;
+        h ^= h >> 32;
+      }
+      std::memcpy(&word, p + n - sizeof word, sizeof word);
+    }
+    h = (h ^ word) * kMultiplier;
+    return h ^ (h >> 32);
+  }
+
+  // Whether a cell's characters are the text's.
+  static bool SameText(const Byte* characters, const TcxValueDefReader::TStoredText& text) {
+    const std::size_t n = std::size_t(text.Length);
+    if (!text.Table) return n == 0 || std::memcmp(characters, text.Bytes, n) == 0;
+    for (std::size_t i = 0; i < n; ++i)
+      if (characters[i] != text.Table[text.Bytes[i]]) return false;
+    return true;
   }
 
   ~TLoad() {
@@ -1386,13 +1435,15 @@ void TcxDataStorage::FillLoadedRecord(Byte* buffer, TcxValueDefReader* reader) {
       TStep step = TStep::Variant;
       const TClass type = slotDef->FValueTypeClass;
       if (!slotDef->FTextStored) {
-        if (type == TcxStringValueType::StaticClass() && reader->ProvidesTextValue(def))
+        if (type == TcxStringValueType::StaticClass() && reader->ProvidesStoredText(def))
+          step = TStep::StoredText;
+        else if (type == TcxStringValueType::StaticClass() && reader->ProvidesTextValue(def))
           step = TStep::Text;
         else if (type == TcxFloatValueType::StaticClass() && reader->ProvidesFloatValue(def))
           step = TStep::Float;
       }
       FLoad->Plan.push_back({def, slotDef, step});
-      if (step == TStep::Text) {
+      if (step == TStep::Text || step == TStep::StoredText) {
         FLoad->Plan.back().Cache = int(FLoad->Caches.size());
         FLoad->Caches.emplace_back();
       }
@@ -1405,18 +1456,29 @@ void TcxDataStorage::FillLoadedRecord(Byte* buffer, TcxValueDefReader* reader) {
     TcxValueDef* slotDef = fill.SlotDef;
     Byte* slot = buffer + slotDef->FOffset;
     switch (fill.Step) {
-      case TStep::Text: {
-        const Boolean assigned = reader->ProvideTextValue(fill.Def, text);
+      case TStep::Text:
+      case TStep::StoredText: {
+        TcxValueDefReader::TStoredText stored;
+        Boolean assigned;
+        if (fill.Step == TStep::StoredText) {
+          assigned = reader->ProvideStoredText(fill.Def, stored);
+        } else {
+          assigned = reader->ProvideTextValue(fill.Def, text);
+          stored.Bytes = reinterpret_cast<const Byte*>(text.data());
+          stored.Length = Integer(text.size());
+        }
         if (slot[0]) slotDef->FValueTypeClass->ReleaseBuffer(slot + 1);
         if (!assigned) {
           slot[0] = 0;
           StorePointer(slot + 1, nullptr);
           break;
         }
-        if (text.size() <= kInlineTextMax)
-          StoreInlineText(slot + 1, text);
+        // Written straight into the slot or its cell: the text is never laid out elsewhere
+        // first and read back.
+        if (std::size_t(stored.Length) <= kInlineTextMax)
+          StoreInlineText(slot + 1, stored);
         else
-          StorePointer(slot + 1, FLoad->TextCell(text, fill.Cache));
+          StorePointer(slot + 1, FLoad->TextCell(stored, fill.Cache));
         slot[0] = 1;
         break;
       }

@@ -490,6 +490,17 @@ class TcxValueDefReader : public TObject {
   virtual Boolean ProvidesFloatValue(TcxValueDef* def) { return false; }
   virtual Boolean ProvideTextValue(TcxValueDef* def, AnsiString& value) { return false; }
   virtual Boolean ProvideFloatValue(TcxValueDef* def, double& value) { return false; }
+  // A text value as the source keeps it: the text's characters are Table[Bytes[i]] for
+  // i < Length, or the bytes themselves when Table is nil; the bytes stay valid until the next
+  // read. The storage copies it once, translating as it copies. Asked, and read, like the text
+  // reads above; a reader that offers this need not offer ProvideTextValue for the definition.
+  struct TStoredText {
+    const Byte* Bytes = nullptr;
+    Integer Length = 0;
+    const Byte* Table = nullptr;
+  };
+  virtual Boolean ProvidesStoredText(TcxValueDef* def) { return false; }
+  virtual Boolean ProvideStoredText(TcxValueDef* def, TStoredText& text) { return false; }
   // Told before each record of such a fill, ahead of its reads: what the record's values
   // share (where they are read from) may then be taken once per record.
   virtual void StartRecord() {}

@@ -6,10 +6,21 @@
 
 #include "platform/dataset/DataSet.h"
 
+// A text as a dataset stores it: the text's characters are Table[Bytes[i]] for i < Length, or
+// the bytes themselves when Table is nil.
+struct TFieldStoredText {
+  const Byte* Bytes = nullptr;
+  Integer Length = 0;
+  const Byte* Table = nullptr;
+};
+
 struct TFieldDirectRead {
   // The field's text in `record`, as the dataset's GetFieldText gives it (no trimming that the
   // field itself adds); False for a null value.
   bool (*Text)(const void* source, TRecordBuffer record, AnsiString& value) = nullptr;
+  // The same text as it lies in `record`, for a caller that copies it once anyway; offered
+  // alongside Text. The bytes stay valid while the record buffer does.
+  bool (*StoredText)(const void* source, TRecordBuffer record, TFieldStoredText& text) = nullptr;
   // The field's double in `record`, as the dataset's GetFieldData gives it to a float field;
   // False for a null value.
   bool (*Float)(const void* source, TRecordBuffer record, double& value) = nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
 #include <map>
 #include <memory>
@@ -511,6 +512,76 @@ TEST(cxDataStorage, EqualTextsOfALoadStayTheRecordsOwn) {
   storage->RemoveRecord(1);
   EXPECT_EQ(storage->FetchValue(7, country).AsString(), "другая"_a);
   EXPECT_EQ(storage->FetchValue(14, country).AsString(), TReader::Text(0, 15));
+  storage->ClearAll(false);
+}
+
+// A reader may hand a text over as the bytes its source keeps and a table that turns each byte
+// into the text's character; the load translates as it copies into the slot or the cell. Equal
+// bytes may share a cell only where they make the same text (the table may change between
+// records), and different bytes that make one text must each read it.
+TEST(cxDataStorage, StoredTextsReadTranslatedWhereverTheyLand) {
+  std::array<Byte, 256> upper{}, digitsToLetters{};
+  for (int b = 0; b < 256; ++b) {
+    upper[std::size_t(b)] = Byte(b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b);
+    digitsToLetters[std::size_t(b)] = Byte(b >= '0' && b <= '9' ? b - '0' + 'a' : b);
+  }
+  const Byte* const tables[] = {nullptr, upper.data(), digitsToLetters.data()};
+  const std::string stored[] = {
+      "town-of-seven-hills", "TOWN-OF-SEVEN-HILLS", "abc", "1234567", "12345678", std::string(), "a1b2c3d4e5",
+      std::string("\xA0\0z", 3), std::string(40, '7'),
+  };
+  constexpr Integer kCount = 30000;  // the load's sharing of equal texts is tried and kept
+  auto bytesOf = [&](Integer i) -> const std::string& { return stored[std::size_t(i % Integer(std::size(stored)))]; };
+  auto tableOf = [&](Integer i) { return tables[std::size_t((i / 5) % 3)]; };
+  auto isNull = [](Integer i) { return i % 13 == 0; };
+  auto textOf = [&](Integer i) {
+    std::string text = bytesOf(i);
+    if (const Byte* table = tableOf(i))
+      for (char& c : text) c = char(table[Byte(c)]);
+    return text;
+  };
+  struct TStoredTextReader : TcxValueDefReader {
+    std::string Bytes;
+    const Byte* Table = nullptr;
+    bool Null = false;
+    Boolean ProvidesStoredText(TcxValueDef* def) override { return true; }
+    Boolean ProvideStoredText(TcxValueDef* def, TStoredText& text) override {
+      if (Null) return false;
+      text.Bytes = reinterpret_cast<const Byte*>(Bytes.data());
+      text.Length = Integer(Bytes.size());
+      text.Table = Table;
+      return true;
+    }
+  };
+  TStoragePtr storage(new TcxDataStorage);
+  TcxValueDef* def = storage->GetValueDefs()->AddValueDef(kString, true, false, nullptr);
+  std::unique_ptr<TStoredTextReader, orv::FreeDeleter> reader(new TStoredTextReader);
+  storage->StartLoading();
+  for (Integer i = 0; i < kCount; ++i) {
+    reader->Bytes = bytesOf(i);
+    reader->Table = tableOf(i);
+    reader->Null = isNull(i);
+    storage->FillRecord(storage->AddRecord(), reader.get());
+    // The reader's bytes change under the storage: nothing of them may be kept.
+    reader->Bytes.assign(reader->Bytes.size(), '#');
+  }
+  storage->FinishLoading();
+  for (Integer i = 0; i < kCount; ++i) {
+    const Variant value = storage->FetchValue(i, def);
+    if (isNull(i)) {
+      EXPECT_TRUE(value.IsNull()) << i;
+    } else {
+      ASSERT_TRUE(VarIsStr(value)) << i;
+      EXPECT_EQ(value.AsString(), textOf(i)) << "record " << i;
+    }
+  }
+  // A shared cell stays the record's own: changing one record leaves its equals alone.
+  // A long text without a table; the records 135 before and after it have the same bytes and table.
+  const Integer changed = 271;
+  storage->StoreValue(changed, def, "other");
+  EXPECT_EQ(storage->FetchValue(changed, def).AsString(), "other");
+  EXPECT_EQ(storage->FetchValue(changed + 135, def).AsString(), textOf(changed + 135));
+  EXPECT_EQ(textOf(changed + 135), textOf(changed - 135));
   storage->ClearAll(false);
 }
 
