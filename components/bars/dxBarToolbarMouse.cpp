@@ -331,8 +331,16 @@ TSize TdxBarControl::CalcFloatingSize(Integer wantedWidth) {
       position += gap + size;
       row = std::max(row, c->CalcHeight());
     }
+  // The buttons of a maximized child end the last row where they fit, else take a row below it.
+  Integer band = 0;
+  if (const Integer mdi = GetMDIButtonsLength(); mdi > 0) {
+    if (position + mdi <= length)
+      position += mdi;
+    else
+      band = GetMDIButtonSize().cy;
+  }
   longest = std::max(longest, position);
-  return TSize{std::max(longest, minWidth), std::max(across + row, GetMinHeight(dsNone))};
+  return TSize{std::max(longest, minWidth), std::max(across + row + band, GetMinHeight(dsNone))};
 }
 
 TSize TdxBarControl::CalcVerticalSize(Integer wantedHeight) {

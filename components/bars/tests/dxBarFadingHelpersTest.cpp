@@ -1,6 +1,7 @@
 // The fading objects of a toolbar's mark and of a maximized child's buttons: with the painters of
 // this system (none can draw fading parts) and without child windows nothing fades and no
-// pictures are made; under a look that fades, the mark fades on the hand-driven clock.
+// pictures are made; under a look that fades, the mark and the main menu's close button fade on
+// the hand-driven clock.
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,10 @@ class TFadingMarkPainter : public TdxBarFlatPainter, public IFadingPainter {
     DrawMarkBackground(static_cast<TdxBarControl*>(toolbar), dc, nullptr, hot ? 1 : 0, rect);
   }
   Boolean NeedOpaqueFadeImages() override { return true; }
+  // The buttons of a maximized child the same way: red when normal, blue when hot.
+  void DrawMDIChildButton(TdxBarControl*, Integer, const TRect& rect, HDC dc, Integer state) override {
+    DrawMarkBackground(nullptr, dc, nullptr, state == 2 ? 1 : 0, rect);
+  }
   static inline int gSnapshots = 0;
 };
 
@@ -253,6 +258,46 @@ TEST_F(MarkFadingTest, FreeingTheBarOrHidingItsWindowMidFadeEndsTheFade) {
     Run();
     MoveAway();
   }
+}
+
+TEST_F(MarkFadingTest, TheMainMenusCloseButtonFadesInAndOutUnderThePointer) {
+  TdxBar* menu = Manager->AddToolbar(true);
+  menu->GetLinks()->AddItem(NewTestButton(Manager, Form.get(), "File"));
+  Manager->SetShowCloseButton(true);
+  Run();
+  auto* window = dynamic_cast<TdxBarControl*>(menu->GetControl());
+  ASSERT_NE(window, nullptr);
+  TdxBarControlMDIButtonFadingHelper* close = window->GetMDIButtonFadingHelper(2);
+  ASSERT_TRUE(close->CanFade());
+  const TRect r = window->GetMDIButtonRect(2);
+  auto pixel = [&] {
+    HDC dc = GetDC(window->GetHandle());
+    const COLORREF color = GetPixel(dc, r.Left + 1, r.Top + 1);
+    ReleaseDC(window->GetHandle(), dc);
+    return color;
+  };
+  EXPECT_EQ(pixel(), TFadingMarkPainter::kNormal);
+  POINT centre{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+  ClientToScreen(window->GetHandle(), &centre);
+  MoveTo(TPoint{centre.X, centre.Y});
+  ASSERT_NE(GetGlobalFader()->FindElement(close), nullptr);
+  EXPECT_EQ(GetGlobalFader()->FindElement(close)->GetState(), dxFadingIn);
+  // From the normal picture a quarter of the way to the hot one at each tick.
+  EXPECT_EQ(pixel(), TFadingMarkPainter::kNormal);
+  for (int expected : {64, 128, 191, 255}) {
+    Tick();
+    EXPECT_NEAR(GetBValue(pixel()), expected, 1);
+  }
+  Tick();
+  EXPECT_TRUE(close->IsIdle());
+  EXPECT_EQ(pixel(), TFadingMarkPainter::kHot);
+  // Leaving fades it out again, after which the painter draws it normal.
+  MoveAway();
+  ASSERT_NE(GetGlobalFader()->FindElement(close), nullptr);
+  EXPECT_EQ(GetGlobalFader()->FindElement(close)->GetState(), dxFadingOut);
+  Tick(26);
+  EXPECT_TRUE(close->IsIdle());
+  EXPECT_EQ(pixel(), TFadingMarkPainter::kNormal);
 }
 
 }  // namespace

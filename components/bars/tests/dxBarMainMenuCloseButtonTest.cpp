@@ -145,6 +145,24 @@ TEST_F(MainMenuCloseButtonTest, TheCloseButtonEndsTheLastLineInEveryPlacement) {
   }
 }
 
+TEST_F(MainMenuCloseButtonTest, AFloatingMainMenuSizedByTheUserKeepsRoomForTheButton) {
+  // Dragging a floating main menu's side wraps its rows into the width wanted: the button ends
+  // the last row where it fits after it, else it takes a row of its own below.
+  MainMenu->SetDockingStyle(dsNone);
+  Show();
+  TdxBarControl* window = MainWindow();
+  const Integer width = GetSystemMetrics(SM_CXMENUSIZE) - 2;
+  const Integer height = GetSystemMetrics(SM_CYMENUSIZE) - 4;
+  const TRect last = MainMenu->GetLinks()->GetItem(2)->GetItemRect();
+  const Integer links = last.Right;
+  const TSize wide = window->CalcFloatingSize(links + width + 40);
+  EXPECT_EQ(wide.cx, links + width);
+  EXPECT_EQ(wide.cy, last.Height());
+  const TSize tight = window->CalcFloatingSize(links + width / 2);
+  EXPECT_EQ(tight.cx, links);
+  EXPECT_EQ(tight.cy, last.Height() + height);
+}
+
 TEST_F(MainMenuCloseButtonTest, OnlyTheMainMenuWithShowCloseButtonHasTheButton) {
   TdxBar* toolbar = AddTestToolbar(Manager, Form.get(), "T", dsTop, 2);
   Show();

@@ -731,4 +731,43 @@ TEST_F(XPBarsTest, ADockedToolbarShowsOnlyTheThemedGripAndOnlyWhileItCanMove) {
   EXPECT_EQ(GripCalls(), 0);
 }
 
+// The main menu's close button is the theme's MDI close button, in the state of the mouse.
+TEST_F(XPBarsTest, TheMainMenusCloseButtonIsTheThemedMDICloseButton) {
+  TdxBar* menu = Manager->AddToolbar(true);
+  auto* button = new TdxBarButton(Form.get());
+  button->SetParentComponent(Manager);
+  button->SetCaption("File");
+  menu->GetLinks()->AddItem(button);
+  Manager->SetShowCloseButton(true);
+  Form->Show();
+  Run();
+  auto* window = dynamic_cast<TdxBarControl*>(menu->GetControl());
+  ASSERT_NE(window, nullptr);
+  auto closeStates = [&] {
+    XpCalls().clear();
+    RedrawWindow(window->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    Run();
+    std::vector<int> states;
+    for (const TXpCall& call : XpCalls())
+      if (call.theme == HTHEME(100 + u'W') && call.part == 20) states.push_back(call.state);
+    return states;
+  };
+  EXPECT_EQ(closeStates(), std::vector<int>{1});
+  const TRect r = window->GetMDIButtonRect(2);
+  POINT centre{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+  ClientToScreen(window->GetHandle(), &centre);
+  orv::headless::MouseMove(centre.X, centre.Y);
+  Run();
+  EXPECT_EQ(closeStates(), std::vector<int>{2});
+  orv::headless::MouseDown();
+  Run();
+  EXPECT_EQ(closeStates(), std::vector<int>{3});
+  // Held with the pointer away: drawn normal.
+  orv::headless::MouseMove(centre.X, centre.Y + 60);
+  Run();
+  EXPECT_EQ(closeStates(), std::vector<int>{1});
+  orv::headless::MouseUp();
+  Run();
+}
+
 }  // namespace
