@@ -3952,6 +3952,13 @@ class TCustomdxBarControl : public TCustomControl {
   Boolean IsInactive() { return !FActive; }
   // Menus of their own (the customizing menus) never are.
   virtual Boolean InCustomizingMode();
+  // Whether its links may be changed while customizing: always while designing (a toolbar
+  // also when its bar allows customizing, a menu when its sub item does or it is a popup menu).
+  virtual Boolean CanCustomize();
+  // The window under the cursor is this one.
+  Boolean IsMouseOverWindow();
+  // An item dragged over the window at a client point; `accept` False refuses the drop there.
+  virtual void ItemDragOver(const TPoint& point, Boolean& accept) {}
   Boolean GetPressedDownMode() const { return FPressedDownMode; }
   void SetPressedDownMode(Boolean value) { FPressedDownMode = value; }
   void Close();
@@ -4059,6 +4066,7 @@ class TdxBarControl : public TCustomdxBarControl {
   Integer GetKind() override { return 0; }
   Boolean IsMainMenu() override;
   Boolean IsVertical() override { return FDockingStyle == dsLeft || FDockingStyle == dsRight; }
+  Boolean CanCustomize() override;
   Boolean IsTextRotated() override;
   Boolean IsMultiLine();
   Boolean IsTruncated() const { return FTruncated; }
@@ -4320,6 +4328,8 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   HBRUSH GetBackgroundBrush() override;
   void DrawBackground(HDC dc, const TRect& rect, HBRUSH brush, TColor color) override;
   TdxBarItemControl* GetItemControlAtPos(const TPoint& point) override;
+  Boolean CanCustomize() override;
+  void ItemDragOver(const TPoint& point, Boolean& accept) override;
   void CalcMetrics() override;
   void UpdateLayout() override;
 

@@ -1671,6 +1671,18 @@ Boolean TCustomdxBarControl::InCustomizingMode() {
   return manager && manager->IsCustomizing();
 }
 
+Boolean TCustomdxBarControl::CanCustomize() {
+  TdxBarManager* manager = GetOwnerBarManager();
+  return manager && manager->IsDesigning();
+}
+
+Boolean TCustomdxBarControl::IsMouseOverWindow() {
+  if (!HandleAllocated()) return false;
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  return WindowFromPoint(cursor) == GetHandle();
+}
+
 Integer TCustomdxBarControl::GetBehaviorFlags() { return FParentBarControl ? FParentBarControl->GetBehaviorFlags() : 19; }
 
 Integer TCustomdxBarControl::GetItemTextSize(TdxBarItemControl* control) {
@@ -1961,6 +1973,12 @@ void TCustomdxBarControl::SelectItemControlByMouse(TdxBarItemControl* control) {
   ChangeSelection(control);
   if (!self.Alive()) return;
   if (TdxBarItemControl* selected = GetSelectedItemControl()) {
+    // A menu that could not take the item being dragged does not open under it.
+    if (TdxBarDragInfo* drag = GetActiveBarDrag(); drag && drag->GetItem() && selected->HasDropDown()) {
+      TdxBarItemLinks* links = selected->GetItem() ? selected->GetItem()->GetItemLinks() : nullptr;
+      AnsiString error;
+      if (links && !links->CanContainItem(drag->GetItem(), error)) return;
+    }
     if (auto* buttonLike = dynamic_cast<TdxBarButtonLikeControl*>(selected)) buttonLike->SetShowAnimation(true);
     selected->ControlActivate(false, true);
   }
@@ -2166,6 +2184,8 @@ void TCustomdxBarControl::DoubleClickItemControl(TdxBarItemControl* control) {
 // selection or takes it out) and a left press may start dragging it.
 void TCustomdxBarControl::PressCustomizedItemControl(TdxBarItemControl* control, TMouseButton button,
                                                      TShiftState shift, const TPoint& point) {
+  // Nothing is hit on a window whose links may not be changed.
+  if (!CanCustomize()) return;
   // The hover lookup answers nothing while customizing: the link under the press counts here.
   for (Integer i = 0; !control && i < GetViewInfoCount(); ++i) {
     TdxBarItemControl* candidate = GetViewInfoControl(i);
@@ -2462,6 +2482,8 @@ TdxBarControl::~TdxBarControl() {
 }
 
 Boolean TdxBarControl::IsMainMenu() { return FBar && FBar->GetIsMainMenu(); }
+
+Boolean TdxBarControl::CanCustomize() { return inherited::CanCustomize() || (FBar && FBar->GetAllowCustomizing()); }
 Boolean TdxBarControl::IsTextRotated() { return IsVertical() && FBar && FBar->GetRotateWhenVertical(); }
 Boolean TdxBarControl::IsMultiLine() { return FDockingStyle == dsNone || (FBar && FBar->GetMultiLine()); }
 Boolean TdxBarControl::CanMove() { return FBar && FBar->CanMove(); }

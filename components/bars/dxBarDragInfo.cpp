@@ -246,42 +246,82 @@ void TdxBarDragInfo::Track() {
 void TdxBarDragInfo::MouseMoved() {
   POINT cursor{};
   GetCursorPos(&cursor);
+  ++FLockCount;
+  try {
+    // Over the submenu editor its submenu opens, so that the item can be dropped into it.
+    if (TdxBarSubMenuEditor* editor = GetSubMenuEditor(); editor && editor->HandleAllocated())
+      if (WindowFromPoint(cursor) == editor->GetHandle()) editor->Perform(CM_ACTIVATE, 0, 0);
+    TCustomdxBarControl* target = FindTarget(cursor);
+    if (target != GetTargetControl()) {
+      ReleaseObjectLink(FTarget);
+      FTarget = CreateObjectLink(target);
+      RequestUpdate();
+    }
+    TdxBarItemControl* control = nullptr;
+    POINT client = cursor;
+    Boolean firstPart = false, groupGap = false, vertical = FVertical;
+    if (target) {
+      ScreenToClient(target->GetHandle(), &client);
+      // Menus lay their links out one under the other as vertical toolbars do.
+      vertical = target->IsVertical() || target->GetKind() == 2;
+      control = ItemControlAtPos(target, TPoint{client.X, client.Y}, vertical, firstPart, groupGap);
+    }
+    if (firstPart != FFirstPart || groupGap != FGroupGap || vertical != FVertical) RequestUpdate();
+    FFirstPart = firstPart;
+    FGroupGap = groupGap;
+    FVertical = vertical;
+    SetTargetLink(target, control);
+    // The window may refuse the drop (a menu while it scrolls); a menu moves its hot item here.
+    Boolean accept = true;
+    if (TCustomdxBarControl* alive = GetTargetControl()) alive->ItemDragOver(TPoint{client.X, client.Y}, accept);
+    UpdateState(accept);
+  } catch (...) {
+    --FLockCount;
+    throw;
+  }
+  if (--FLockCount == 0 && FUpdatePending) ApplyCursorAndMark();
+}
+
+// The bar window under the mouse (one of this manager's, being customized, that may be changed);
+// failing the window under the mouse, the first of the manager's bars that has the mouse over it.
+TCustomdxBarControl* TdxBarDragInfo::FindTarget(const POINT& cursor) {
   TCustomdxBarControl* target = nullptr;
-  // Over the submenu editor its submenu opens, so that the item can be dropped into it.
-  if (TdxBarSubMenuEditor* editor = GetSubMenuEditor(); editor && editor->HandleAllocated())
-    if (WindowFromPoint(cursor) == editor->GetHandle()) editor->Perform(CM_ACTIVATE, 0, 0);
-  // The bar window under the mouse, when it is one of this manager's being customized.
   for (HWND window = WindowFromPoint(cursor); window && !target; window = GetParent(window))
     if (auto* control = dynamic_cast<TCustomdxBarControl*>(FindControl(window));
         control && control->GetOwnerBarManager() == FBarManager)
       target = control;
-  if (target && !target->InCustomizingMode()) target = nullptr;
-  if (target != GetTargetControl()) {
-    ReleaseObjectLink(FTarget);
-    FTarget = CreateObjectLink(target);
-  }
-  TdxBarItemLink* link = nullptr;
-  if (target) {
-    POINT client = cursor;
-    ScreenToClient(target->GetHandle(), &client);
-    FVertical = target->IsVertical();
-    TdxBarItemControl* control = ItemControlAtPos(target, TPoint{client.X, client.Y}, FVertical, FFirstPart, FGroupGap);
-    link = control ? control->GetItemLink() : nullptr;
-    if (link && link != FTargetLink) {
-      HideMark();
-      // The link under the mouse is the window's selected one while the drag passes over it.
-      orv::TObjectLinkGuard alive(target);
-      target->ChangeSelection(control);
-      if (!alive.Alive()) return;
-      // Repainted before the mark is drawn over it.
-      FlushPaintMessages();
-      if (!alive.Alive()) return;
-    }
-  } else {
-    FFirstPart = FGroupGap = false;
-  }
+  if (!target)
+    if (TdxBars* bars = FBarManager->GetBars())
+      for (Integer i = 0; i < bars->GetCount() && !target; ++i)
+        if (TCustomdxBarControl* control = bars->GetItem(i)->GetControl(); control && control->IsMouseOverWindow())
+          target = control;
+  if (target && (!target->InCustomizingMode() || !target->CanCustomize())) target = nullptr;
+  return target;
+}
+
+// The link under the mouse changed: it becomes the window's selected one. Where a drop-down part
+// is involved (the new control's or the one selected so far) it is selected as by the mouse, so
+// that menus open and close under the drag and a link can be dropped into a submenu.
+void TdxBarDragInfo::SetTargetLink(TCustomdxBarControl* target, TdxBarItemControl* control) {
+  TdxBarItemLink* link = control ? control->GetItemLink() : nullptr;
+  if (link == FTargetLink) return;
   FTargetLink = link;
-  UpdateState(true);
+  RequestUpdate();
+  if (!link) return;
+  HideMark();
+  orv::TObjectLinkGuard alive(target);
+  orv::TObjectLinkGuard controlAlive(control);
+  TdxBarItemControl* selected = target->GetSelectedItemControl();
+  if (control->HasDropDown() || (selected && selected->HasDropDown())) {
+    target->SelectItemControlByMouse(control);
+  } else {
+    FBarManager->SetSelectedItem(control);
+    target->ChangeSelection(control);
+  }
+  // Repainted before the mark is drawn over it.
+  if (alive.Alive()) FlushPaintMessages();
+  // A window or a control that went meanwhile leaves nothing to drop on.
+  if (!alive.Alive() || !controlAlive.Alive()) FTargetLink = nullptr;
 }
 
 Boolean TdxBarDragInfo::CanDropHere() const {
@@ -325,12 +365,21 @@ void TdxBarDragInfo::UpdateState(Boolean accept) {
 }
 
 void TdxBarDragInfo::SetState(TdxBarDragState value) {
-  FState = value;
   if (value == dsNoDrop) FTargetLink = nullptr;
-  ApplyCursorAndMark();
+  if (value == FState) return;
+  FState = value;
+  RequestUpdate();
+}
+
+void TdxBarDragInfo::RequestUpdate() {
+  if (FLockCount > 0)
+    FUpdatePending = true;
+  else
+    ApplyCursorAndMark();
 }
 
 void TdxBarDragInfo::ApplyCursorAndMark() {
+  FUpdatePending = false;
   switch (FState) {
     case dsNoneDrag:
       SetCursor(FSavedCursor);
@@ -481,15 +530,22 @@ void TdxBarDragInfo::Drop() {
       if (!target) return;
       TdxBarItemLinks* links = target->GetItemLinks();
       TdxBarItemLink* link = nullptr;
+      TcxObjectLink* source = nullptr;
       FBarManager->LockDesignerModified(true);
       FBarManager->BeginUpdate();
       try {
         link = links->Add();
-        if (FItemLink) {
-          link->Assign(FItemLink);
-          link->SetBeginGroup(false);
-        } else {
-          link->SetItem(FItem);
+        try {
+          if (FItemLink) {
+            link->Assign(FItemLink);
+            link->SetBeginGroup(false);
+          } else {
+            link->SetItem(FItem);
+          }
+        } catch (...) {
+          // Refused by the links' owner (an item dropped into its own menu): no empty link stays.
+          link->Free();
+          throw;
         }
         if (FTargetLink) {
           Integer index = FTargetLink->GetIndex() + (!FGroupGap && !FFirstPart ? 1 : 0);
@@ -501,17 +557,49 @@ void TdxBarDragInfo::Drop() {
             FTargetLink->SetBeginGroup(false);
           }
         }
-        if (state == dsMove) RemoveDraggedLink();
+        if (state == dsMove) {
+          source = CreateObjectLink(FItemLink->GetOwnerLinks()->GetBarControl());
+          RemoveDraggedLink();
+        }
       } catch (...) {
+        ReleaseObjectLink(source);
         FBarManager->EndUpdate();
         FBarManager->LockDesignerModified(false);
         throw;
       }
-      FBarManager->EndUpdate();
+      // Only the two windows whose links changed are laid out again: remaking every bar's
+      // controls would close the menu the item was dropped into, and the one it came from.
+      FBarManager->EndUpdateNoRealign();
       FBarManager->LockDesignerModified(false);
-      // The window shows the new link at once, in its place.
-      RefitBarControl(GetTargetControl());
-      FBarManager->ChangeSelection(link, 2);
+      if (TCustomdxBarControl* from = LinkedControl(source); from && from != GetTargetControl()) RefitBarControl(from);
+      ReleaseObjectLink(source);
+      // The window shows the new link at once, in its place, selected.
+      target = GetTargetControl();
+      RefitBarControl(target);
+      if (!target || link->GetOwnerLinks()->GetBarControl() != target) return;
+      orv::TObjectLinkGuard alive(target);
+      orv::TObjectLinkGuard linkAlive(link);
+      TdxBarItemControl* control = link->GetControl();
+      FBarManager->StoreSelectedItem(control);
+      target->ChangeSelection(control);
+      // Dropped on a toolbar while another bar window is active (a menu opened on the way), that
+      // one closes and the toolbar takes over with the new link.
+      TCustomdxBarControl* active = BarHookServices().GetActiveBarControl ? BarHookServices().GetActiveBarControl() : nullptr;
+      if (alive.Alive() && active && active != target && dynamic_cast<TdxBarControl*>(target)) {
+        // A menu opened under the drag hangs from a toolbar that was never active itself: the
+        // toolbar lets go of the item that opened it.
+        TCustomdxBarControl* root = active;
+        while (root->GetParentBarControl()) root = root->GetParentBarControl();
+        orv::TObjectLinkGuard rootAlive(root);
+        active->Close();
+        if (rootAlive.Alive() && root != target && root != active) root->SetSelectedItemControl(nullptr);
+        if (alive.Alive() && linkAlive.Alive()) target->ActivateWithItem(link->GetControl());
+      }
+      if (!linkAlive.Alive()) return;
+      if (TdxBarDesignController* controller = GetBarDesignController())
+        controller->SelectSelectableItem(link, 2);
+      else
+        FBarManager->ChangeSelection(link, 2);
       return;
     }
     default:
@@ -522,7 +610,9 @@ void TdxBarDragInfo::Drop() {
 
 void TdxBarDragInfo::FinishDrag() {
   if (FCaptureWindow && GetCapture() == FCaptureWindow) ReleaseCapture();
-  SetState(dsNoneDrag);
+  FLockCount = 0;
+  FState = dsNoneDrag;
+  ApplyCursorAndMark();
   if (TdxBarItemControl* control = FItemLink ? FItemLink->GetControl() : nullptr; control && control->GetParent())
     control->GetParent()->RepaintItemControl(control);
   FItem = nullptr;

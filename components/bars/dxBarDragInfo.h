@@ -48,11 +48,16 @@ class TdxBarDragInfo : public TObject {
  private:
   void Track();
   void MouseMoved();
+  TCustomdxBarControl* FindTarget(const POINT& cursor);
+  void SetTargetLink(TCustomdxBarControl* target, TdxBarItemControl* control);
   void UpdateState(Boolean accept);
   Boolean CanDropHere() const;
   Boolean IsCopyMode() const;
   Boolean LeavesLinkInPlace() const;
   void SetState(TdxBarDragState value);
+  // The cursor and the mark follow the state, once per mouse move: changes made while locked
+  // are applied when the lock ends.
+  void RequestUpdate();
   void ApplyCursorAndMark();
   void ShowMark();
   void HideMark();
@@ -75,6 +80,8 @@ class TdxBarDragInfo : public TObject {
   Boolean FVertical = false;
   // Ctrl as the key messages of the loop told it (the thread's key state may lag behind).
   Integer FCtrlOverride = -1;
+  Integer FLockCount = 0;
+  Boolean FUpdatePending = false;
   Boolean FMarkShown = false;
   TcxObjectLink* FMarkControl = nullptr;
   TRect FMarkRect;

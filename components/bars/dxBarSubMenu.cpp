@@ -8,6 +8,7 @@
 #include <map>
 
 #include "components/bars/dxBar.h"
+#include "components/bars/dxBarDragInfo.h"
 #include "components/bars/dxBarDrawing.h"
 #include "components/foundation/cxControls.h"
 #include "components/foundation/cxGraphics.h"
@@ -496,7 +497,11 @@ void TdxBarSubMenuControl::HideControl() {
   FState |= 0x100;
   if (HandleAllocated()) ShowWindow(GetHandle(), SW_HIDE);
   if (FShadow) FShadow->SetShown(false);
+  orv::TObjectLinkGuard self(this);
   Free();
+  // Closed under an item drag that started from one of its links, the window lives on until the
+  // message that started the drag returns; meanwhile its links are free for the menu to open again.
+  if (self.Alive() && IsFreeDeferred() && GetActiveBarDrag()) SetItemLinks(nullptr);
 }
 
 void TdxBarSubMenuControl::DoClose() {
@@ -935,6 +940,27 @@ TdxBarItemControl* TdxBarSubMenuControl::GetItemControlAtPos(const TPoint& point
   }
   if (IsMarkVisible() && MenuPointInRect(GetMarkRect(), point)) return nullptr;
   return inherited::GetItemControlAtPos(point);
+}
+
+Boolean TdxBarSubMenuControl::CanCustomize() {
+  if (inherited::CanCustomize()) return true;
+  TComponent* owner = FItemLinks ? FItemLinks->GetOwnerComponent() : nullptr;
+  if (auto* subItem = dynamic_cast<TdxBarSubItem*>(owner)) return subItem->GetAllowCustomizing();
+  return dynamic_cast<TdxBarCustomPopupMenu*>(owner) != nullptr;
+}
+
+// Hovering while an item is dragged opens sub menus and scrolls, as the mouse does; no drop is
+// taken while the menu scrolls.
+void TdxBarSubMenuControl::ItemDragOver(const TPoint& point, Boolean& accept) {
+  if (!HandleAllocated()) return;
+  // The hover lookup answers nothing while customizing: the link under the point counts here.
+  TdxBarItemControl* control = nullptr;
+  for (Integer i = 0; !control && i < GetViewInfoCount(); ++i)
+    if (TdxBarItemLink* link = GetViewInfoControl(i)->GetItemLink(); link && MenuPointInRect(link->GetItemRect(), point))
+      control = GetViewInfoControl(i);
+  orv::TObjectLinkGuard self(this);
+  DoMouseMove(TShiftState{}, point, control);
+  if (self.Alive() && FScrollTimerID) accept = false;
 }
 
 void TdxBarSubMenuControl::MakeItemVisible(TdxBarItemControl* control) {

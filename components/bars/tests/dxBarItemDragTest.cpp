@@ -1,0 +1,348 @@
+// Items dragged while the bars are customized, step by step with the mouse: over a sub item its
+// menu opens and takes the item, a toolbar that may not be customized refuses it, and the menus
+// opened on the way close when the item lands on a toolbar.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "components/bars/dxBar.h"
+#include "components/bars/dxBarCustForm.h"
+#include "components/bars/dxBarDragInfo.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/forms/Filer.h"
+#include "platform/windowing/Headless.h"
+#include "platform/windowing/User.h"
+
+namespace {
+
+const char* const kDragForm = R"(object FDrag: TForm
+  Left = 40
+  Top = 40
+  Caption = 'Drag'
+  ClientHeight = 220
+  ClientWidth = 400
+  object dxBarManager1: TdxBarManager
+    Categories.Strings = (
+      'File')
+    Categories.ItemsVisibles = (
+      2)
+    Categories.Visibles = (
+      True)
+    Style = bmsStandard
+    object dxBarManager1Bar1: TdxBar
+      Caption = 'Main menu'
+      DockingStyle = dsTop
+      IsMainMenu = True
+      ItemLinks = <
+        item
+          Visible = True
+          ItemName = 'bHelp'
+        end
+        item
+          Visible = True
+          ItemName = 'sFile'
+        end>
+      Row = 0
+      Visible = True
+      WholeRow = True
+    end
+    object dxBarManager1Bar2: TdxBar
+      Caption = 'Standard'
+      DockingStyle = dsTop
+      ItemLinks = <
+        item
+          Visible = True
+          ItemName = 'bNew'
+        end
+        item
+          Visible = True
+          ItemName = 'bOpen'
+        end>
+      Row = 1
+      Visible = True
+    end
+    object dxBarManager1Bar3: TdxBar
+      AllowCustomizing = False
+      Caption = 'Locked'
+      DockingStyle = dsTop
+      ItemLinks = <
+        item
+          Visible = True
+          ItemName = 'bHelp'
+        end>
+      Row = 2
+      Visible = True
+    end
+    object sFile: TdxBarSubItem
+      Caption = '&File'
+      Category = 0
+      ItemLinks = <
+        item
+          Visible = True
+          ItemName = 'bNew'
+        end
+        item
+          Visible = True
+          ItemName = 'bOpen'
+        end>
+    end
+    object bNew: TdxBarButton
+      Caption = '&New'
+      Category = 0
+    end
+    object bOpen: TdxBarButton
+      Caption = '&Open'
+      Category = 0
+    end
+    object bSave: TdxBarButton
+      Caption = '&Save'
+      Category = 0
+    end
+    object bHelp: TdxBarButton
+      Caption = '&Help and what is new'
+      Category = 0
+    end
+  end
+end
+)";
+
+// What the drag showed at one step, seen while its loop waited for the next mouse move.
+struct TDragStepSeen {
+  Boolean Dragging = false;
+  TdxBarDragState State = dsNoneDrag;
+  TCustomdxBarControl* Target = nullptr;
+  Boolean MarkShown = false;
+  HCURSOR Cursor = nullptr;
+  // The bar window the sub item's menu is (nil while it is closed).
+  TCustomdxBarControl* Menu = nullptr;
+  Boolean MenuVisible = false;
+};
+
+class BarItemDragStepsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    orv::headless::Reset();
+    Form.reset(new TForm(nullptr));
+    orv::ReadComponentFromText(Form.get(), kDragForm);
+    Manager = GetBarManagerOwnedBy(Form.get());
+    ASSERT_NE(Manager, nullptr);
+    Form->Show();
+    orv::headless::ProcessMessages();
+    Manager->SetCustomizingMode(true);
+    orv::headless::ProcessMessages();
+    CustomizationForm = dynamic_cast<TdxBarCustomizationForm*>(GetActiveCustomizationForm());
+    ASSERT_NE(CustomizationForm, nullptr);
+    CustomizationForm->ShowCommandsPage();
+    // Beside the window of the bars, not over it.
+    CustomizationForm->SetBounds(560, 300, CustomizationForm->GetWidth(), CustomizationForm->GetHeight());
+    orv::headless::ProcessMessages();
+    MainMenu = Manager->GetBar(0)->GetLinks();
+    Standard = Manager->GetBar(1)->GetLinks();
+    Locked = Manager->GetBar(2)->GetLinks();
+    FileLinks = Item("sFile")->GetItemLinks();
+    ASSERT_NE(FileLinks, nullptr);
+  }
+  void TearDown() override {
+    orv::headless::SetIdleHandler(nullptr);
+    if (Manager) Manager->SetCustomizingMode(false);
+    Form.reset();
+    orv::headless::Reset();
+  }
+
+  TdxBarItem* Item(const char* name) { return Manager->GetItemByName(name); }
+  static std::string Names(TdxBarItemLinks* links) {
+    std::string names;
+    for (Integer i = 0; i < links->GetCount(); ++i) names += links->GetItem(i)->GetItem()->GetName() + "|";
+    return names;
+  }
+  // The screen point at a fraction of a link's rectangle (0.5, 0.5: its centre).
+  static TPoint At(TdxBarItemLink* link, double x = 0.5, double y = 0.5) {
+    const TRect r = link->GetItemRect();
+    POINT p{r.Left + Integer((r.Right - r.Left) * x), r.Top + Integer((r.Bottom - r.Top) * y)};
+    ClientToScreen(link->GetOwnerLinks()->GetBarControl()->GetHandle(), &p);
+    return TPoint{p.X, p.Y};
+  }
+  TPoint CommandRow(const char* name) {
+    TListBox* commands = CustomizationForm->GetCommandsListBox();
+    const Integer row = commands->GetItems()->IndexOfObject(Item(name));
+    const TRect r = commands->ItemRect(row);
+    POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    ClientToScreen(commands->GetHandle(), &p);
+    return TPoint{p.X, p.Y};
+  }
+
+  // Presses at `from`, starts the drag and then, each time the drag's loop waits, notes what it
+  // shows and goes to the next point (a function, as windows open on the way); released at the
+  // last one. Returns what was seen at each point.
+  std::vector<TDragStepSeen> Drag(const TPoint& from, const std::vector<std::function<TPoint()>>& path) {
+    std::vector<TDragStepSeen> seen;
+    size_t next = 0;
+    orv::headless::SetIdleHandler([&] {
+      TdxBarDragInfo* drag = GetActiveBarDrag();
+      if (next > 0 && seen.size() < next) {
+        TDragStepSeen step;
+        step.Dragging = drag != nullptr;
+        if (drag) {
+          step.State = drag->GetState();
+          step.Target = drag->GetTargetControl();
+          step.MarkShown = drag->IsMarkShown();
+        }
+        step.Cursor = GetCursor();
+        step.Menu = FileLinks->GetBarControl();
+        step.MenuVisible = step.Menu && step.Menu->HandleAllocated() && IsWindowVisible(step.Menu->GetHandle());
+        seen.push_back(step);
+      }
+      if (!drag) return false;
+      if (next < path.size()) {
+        const TPoint p = path[next++]();
+        orv::headless::MouseMove(p.X, p.Y);
+      } else {
+        orv::headless::MouseUp();
+      }
+      return true;
+    });
+    orv::headless::MouseMove(from.X, from.Y);
+    orv::headless::MouseDown();
+    orv::headless::MouseMove(from.X, from.Y + 5);
+    orv::headless::ProcessMessages();
+    orv::headless::SetIdleHandler(nullptr);
+    return seen;
+  }
+
+  std::unique_ptr<TForm, orv::FreeDeleter> Form;
+  TdxBarManager* Manager = nullptr;
+  TdxBarCustomizationForm* CustomizationForm = nullptr;
+  TdxBarItemLinks* MainMenu = nullptr;
+  TdxBarItemLinks* Standard = nullptr;
+  TdxBarItemLinks* Locked = nullptr;
+  TdxBarItemLinks* FileLinks = nullptr;
+};
+
+TEST_F(BarItemDragStepsTest, ACommandOverASubItemOpensItsMenuAndDropsIntoIt) {
+  ASSERT_EQ(FileLinks->GetBarControl(), nullptr);
+  TCustomdxBarControl* mainMenu = MainMenu->GetBarControl();
+  const std::vector<TDragStepSeen> seen = Drag(CommandRow("bSave"), {
+      [&] { return At(MainMenu->GetItem(1)); },
+      // The lower half of Open in the menu that opened: after it.
+      [&] { return At(FileLinks->GetItem(1), 0.5, 0.8); },
+  });
+  ASSERT_EQ(seen.size(), 2u);
+  // Over the sub item on the main menu its menu opens at once.
+  EXPECT_EQ(seen[0].Target, mainMenu);
+  EXPECT_EQ(seen[0].State, dsCopy);
+  EXPECT_TRUE(seen[0].MenuVisible);
+  // In the menu the mark shows where the command would land.
+  EXPECT_EQ(seen[1].Target, seen[0].Menu);
+  EXPECT_EQ(seen[1].State, dsCopy);
+  EXPECT_TRUE(seen[1].MarkShown);
+  EXPECT_EQ(seen[1].Cursor, Screen->GetCursors(dxBarDragCopyCursor));
+
+  EXPECT_EQ(GetActiveBarDrag(), nullptr);
+  EXPECT_EQ(Names(FileLinks), "bNew|bOpen|bSave|");
+  EXPECT_EQ(Names(Standard), "bNew|bOpen|");
+  // The menu stays open with the new link selected in it.
+  TCustomdxBarControl* menu = FileLinks->GetBarControl();
+  ASSERT_EQ(menu, seen[1].Menu);
+  EXPECT_TRUE(IsWindowVisible(menu->GetHandle()));
+  EXPECT_EQ(menu->GetSelectedLink(), FileLinks->GetItem(2));
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(BarItemDragStepsTest, DroppedOnAToolbarTheMenuOpenedOnTheWayClosesAndTheToolbarTakesOver) {
+  TCustomdxBarControl* standard = Standard->GetBarControl();
+  const std::vector<TDragStepSeen> seen = Drag(CommandRow("bSave"), {
+      [&] { return At(MainMenu->GetItem(1)); },
+      [&] { return At(FileLinks->GetItem(0)); },
+      [&] { return At(Standard->GetItem(1), 0.9); },
+  });
+  ASSERT_EQ(seen.size(), 3u);
+  ASSERT_NE(seen[1].Menu, nullptr);
+  EXPECT_EQ(seen[1].Target, seen[1].Menu);
+  // Over a plain button of another toolbar the menu stays open until the drop.
+  EXPECT_EQ(seen[2].Target, standard);
+  EXPECT_EQ(seen[2].State, dsCopy);
+  EXPECT_EQ(seen[2].Menu, seen[1].Menu);
+
+  EXPECT_EQ(Names(Standard), "bNew|bOpen|bSave|");
+  EXPECT_EQ(Names(FileLinks), "bNew|bOpen|");
+  EXPECT_EQ(FileLinks->GetBarControl(), nullptr);
+  EXPECT_TRUE(standard->IsActive());
+  EXPECT_EQ(standard->GetSelectedLink(), Standard->GetItem(2));
+}
+
+TEST_F(BarItemDragStepsTest, AToolbarThatMayNotBeCustomizedRefusesTheItemAndNothingLandsOutsideTheBars) {
+  const std::vector<TDragStepSeen> seen = Drag(CommandRow("bSave"), {
+      [&] { return At(Locked->GetItem(0)); },
+  });
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].Target, nullptr);
+  EXPECT_EQ(seen[0].State, dsNoDrop);
+  EXPECT_FALSE(seen[0].MarkShown);
+  EXPECT_EQ(seen[0].Cursor, Screen->GetCursors(dxBarDragNoDropCursor));
+  EXPECT_EQ(Names(Locked), "bHelp|");
+
+  // Released outside any window of the bars, the command lands nowhere.
+  const std::vector<TDragStepSeen> outside = Drag(CommandRow("bSave"), {[] { return TPoint{5, 5}; }});
+  ASSERT_EQ(outside.size(), 1u);
+  EXPECT_EQ(outside[0].State, dsNoDrop);
+  EXPECT_EQ(Names(MainMenu), "bHelp|sFile|");
+  EXPECT_EQ(Names(Standard), "bNew|bOpen|");
+  EXPECT_EQ(Names(Locked), "bHelp|");
+  EXPECT_EQ(Names(FileLinks), "bNew|bOpen|");
+
+  // Its own links cannot be dragged off it either: a press there starts no drag.
+  const TPoint help = At(Locked->GetItem(0));
+  orv::headless::MouseMove(help.X, help.Y);
+  orv::headless::MouseDown();
+  orv::headless::MouseMove(help.X, help.Y + 8);
+  orv::headless::MouseMove(5, 5);
+  orv::headless::MouseUp();
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(Names(Locked), "bHelp|");
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(BarItemDragStepsTest, ASubItemDraggedOverItselfKeepsItsMenuClosed) {
+  const std::vector<TDragStepSeen> seen = Drag(CommandRow("sFile"), {
+      [&] { return At(MainMenu->GetItem(1)); },
+      [&] { return At(MainMenu->GetItem(0), 0.2); },
+  });
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].State, dsCopy);
+  EXPECT_EQ(seen[0].Menu, nullptr);
+  EXPECT_EQ(Names(MainMenu), "sFile|bHelp|sFile|");
+  EXPECT_EQ(FileLinks->GetBarControl(), nullptr);
+}
+
+TEST_F(BarItemDragStepsTest, ALinkDraggedOutOfAMenuThatClosesOnTheWayMovesOntoTheToolbar) {
+  // The sub item selected as by the mouse opens its menu at once while customizing.
+  MainMenu->GetBarControl()->SelectItemControlByMouse(MainMenu->GetItem(1)->GetControl());
+  orv::headless::ProcessMessages();
+  ASSERT_NE(FileLinks->GetBarControl(), nullptr);
+  const std::vector<TDragStepSeen> seen = Drag(At(FileLinks->GetItem(0)), {
+      // Help on the main menu: the sub item selected there so far lets its menu go, although the
+      // drag started in that menu.
+      [&] { return At(MainMenu->GetItem(0)); },
+      // Back over the sub item its menu opens again.
+      [&] { return At(MainMenu->GetItem(1)); },
+      [&] { return At(Standard->GetItem(1), 0.9); },
+  });
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].Menu, nullptr);
+  EXPECT_EQ(seen[0].State, dsMove);
+  EXPECT_NE(seen[1].Menu, nullptr);
+  EXPECT_TRUE(seen[1].MenuVisible);
+  EXPECT_EQ(seen[2].State, dsMove);
+  EXPECT_EQ(Names(Standard), "bNew|bOpen|bNew|");
+  EXPECT_EQ(Names(FileLinks), "bOpen|");
+  EXPECT_EQ(FileLinks->GetBarControl(), nullptr);
+  EXPECT_EQ(GetActiveBarDrag(), nullptr);
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+}  // namespace
