@@ -1047,6 +1047,9 @@ class TdxBarItemLinks : public TOwnedCollection {
   // The window that shows these links (set by the window while it does).
   TCustomdxBarControl* GetBarControl() const { return FBarControl; }
   void SetBarControl(TCustomdxBarControl* value) { FBarControl = value; }
+  // The object whose links these are (nil: none); it decides which items they may hold.
+  IdxBarLinksOwner* GetLinksOwner() const { return FLinksOwner; }
+  void SetLinksOwner(IdxBarLinksOwner* value) { FLinksOwner = value; }
 
   void Assign(TPersistent* source) override;
 
@@ -4043,6 +4046,8 @@ class TCustomdxBarControl : public TCustomControl {
   };
   std::vector<TExpandedLink> FExpandedLinks;
   Boolean FKeepExpanded = false;
+  // Menus expand container items (the extra pane of an application menu too).
+  virtual Boolean ExpandsContainerItems() { return GetKind() == 2; }
   void ExpandContainerItems();
   void CollapseContainerItems();
 };

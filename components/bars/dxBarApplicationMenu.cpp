@@ -222,7 +222,8 @@ TdxBarExtraPaneControl::TdxBarExtraPaneControl(TdxBarApplicationMenuControl* men
 TdxBarExtraPaneControl::~TdxBarExtraPaneControl() = default;
 
 void TdxBarExtraPaneControl::BeforeDestruction() {
-  CollapseContainerItems();
+  // The list item's own link goes back into the bar's links.
+  DestroyItemControls();
   inherited::BeforeDestruction();
 }
 
@@ -253,31 +254,6 @@ void TdxBarExtraPaneControl::SelectAndClick(TdxBarItemControl* control, Boolean 
 Boolean TdxBarExtraPaneControl::IsExpandedLink(TdxBarItemLink* link) {
   auto* container = link ? dynamic_cast<TCustomdxBarContainerItem*>(link->GetItem()) : nullptr;
   return container && container->HidesOwnLink();
-}
-
-void TdxBarExtraPaneControl::ExpandContainerItems() {
-  if (FExpanded || !FItemLinks || InCustomizingMode()) return;
-  FExpanded = true;
-  // From the last link back, so that the entries put in do not move the links still to come.
-  for (Integer i = FItemLinks->GetCount() - 1; i >= 0; --i) {
-    TdxBarItemLink* link = FItemLinks->GetItem(i);
-    if (auto* container = dynamic_cast<TCustomdxBarContainerItem*>(link->GetItem()))
-      container->AddListItems(FItemLinks, i + 1, link, true);
-  }
-}
-
-void TdxBarExtraPaneControl::CollapseContainerItems() {
-  if (!FExpanded) return;
-  FExpanded = false;
-  if (!FItemLinks) return;
-  DestroyItemControls();
-  for (Integer i = 0; i < FItemLinks->GetCount(); ++i) {
-    auto* container = dynamic_cast<TCustomdxBarContainerItem*>(FItemLinks->GetItem(i)->GetItem());
-    if (!container) continue;
-    container->DeleteListItems(FItemLinks, i + 1);
-    // The entries are made afresh from the item's list the next time.
-    container->MarkForClear();
-  }
 }
 
 void TdxBarExtraPaneControl::CreateParams(TCreateParams& params) {
@@ -573,6 +549,11 @@ Boolean TdxBarApplicationMenuControl::HasItemControl(TdxBarItemControl* control)
   return false;
 }
 
+void TdxBarApplicationMenuControl::SetItemLinks(TdxBarItemLinks* value) {
+  inherited::SetItemLinks(value);
+  if (FButtonLinks) FButtonLinks->SetLinksOwner(value ? value->GetLinksOwner() : nullptr);
+}
+
 TdxBarItemControl* TdxBarApplicationMenuControl::GetItemControlAtPos(const TPoint& point) {
   if (FButtonLinks && !InCustomizingMode())
     for (Integer i = 0; i < FButtonLinks->GetCount(); ++i) {
@@ -703,7 +684,7 @@ void TdxBarApplicationMenuControl::FillExtraPane() {
   TdxBarExtraPaneControl* pane = FExtraPane;
   TdxBarItemLinks* links = pane ? pane->GetItemLinks() : nullptr;
   if (!links) return;
-  pane->CollapseContainerItems();
+  pane->DestroyItemControls();
   for (Integer i = links->GetCount() - 1; i >= 0; --i) links->GetItem(i)->Free();
   IdxBarApplicationMenuOwner* owner = GetApplicationMenuOwner();
   TdxBarExtraPaneListItem* item = owner ? owner->GetExtraPaneListItem() : nullptr;
@@ -724,10 +705,9 @@ void TdxBarApplicationMenuControl::FillExtraPane() {
     throw;
   }
   strings->SetOnChange(onChange);
-  // The entries are made from the new list.
+  // The entries are made from the new list when the pane makes its controls.
   item->MarkForClear();
   links->AddItem(item);
-  pane->ExpandContainerItems();
 }
 
 void TdxBarApplicationMenuControl::ShowExtraPane() {

@@ -142,9 +142,6 @@ class TdxBarExtraPaneControl : public TdxBarControl {
   void DrawBackground(HDC dc, const TRect& rect, HBRUSH brush, TColor color) override;
   // The links' rectangle: the client area, its left edge 2 pixels in.
   TRect GetItemsRect();
-  // The list items of the links put their entries in after them, and take them out again.
-  void ExpandContainerItems();
-  void CollapseContainerItems();
   // Whether a link stands for entries the pane lists in its place.
   static Boolean IsExpandedLink(TdxBarItemLink* link);
 
@@ -159,8 +156,9 @@ class TdxBarExtraPaneControl : public TdxBarControl {
 
  private:
   friend class TdxBarApplicationMenuControl;
+  // The list item's entries stand in place of its link while the controls are there, as in menus.
+  Boolean ExpandsContainerItems() override { return true; }
   TdxBarApplicationMenuControl* FApplicationMenu;
-  Boolean FExpanded = false;
 };
 
 // The extra pane's own dock site: a site inside the application menu that takes no toolbars and
@@ -216,6 +214,8 @@ class TdxBarApplicationMenuControl : public TdxBarSubMenuControl {
   void GetContentOffsets(TRect& rect) override;
   Boolean GetExtraPaneScreenRect(TRect& rect) override;
   Boolean HasItemControl(TdxBarItemControl* control) const override;
+  // The button row's links answer to the links' owner too (which items they may hold).
+  void SetItemLinks(TdxBarItemLinks* value) override;
   TdxBarItemControl* GetItemControlAtPos(const TPoint& point) override;
   // Accelerators are looked up in the menu's links, then the extra pane's, then the buttons'.
   TdxBarItemLink* FindLinkByKey(Word key, Boolean& several, TdxBarItemLink* start) override;

@@ -1722,7 +1722,7 @@ Boolean TCustomdxBarControl::IsUpdateLocked() {
 // ---- Item controls
 
 void TCustomdxBarControl::ExpandContainerItems() {
-  if (!FExpandedLinks.empty() || !FItemLinks || GetKind() != 2 || InCustomizingMode()) return;
+  if (!FExpandedLinks.empty() || !FItemLinks || !ExpandsContainerItems() || InCustomizingMode()) return;
   std::vector<TdxBarItem*> met;
   // Links without container items are left untouched: even an empty update reports a change.
   Boolean updating = false;
@@ -1798,7 +1798,7 @@ void TCustomdxBarControl::DestroyItemControls() {
 }
 
 void TCustomdxBarControl::RecreateItemControls() {
-  orv::TFlagScope keep(FKeepExpanded, GetKind() == 2 && !InCustomizingMode());
+  orv::TFlagScope keep(FKeepExpanded, ExpandsContainerItems() && !InCustomizingMode());
   DestroyItemControls();
   CreateItemControls();
 }

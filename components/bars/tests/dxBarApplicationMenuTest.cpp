@@ -450,6 +450,37 @@ TEST_F(ApplicationMenuWindowTest, ThePaneFollowsTheOwnersListAndItsBarGoesWithTh
   Press(VK_ESCAPE);
 }
 
+// The pane expands the list item as menus do, when it makes its controls: the item's own link
+// leaves the bar's links while its title and entries stand there, and comes back once the
+// controls go. The button row's links answer to the menu's owner: a button that drops down this
+// very menu may not stand in its row.
+TEST_F(ApplicationMenuWindowTest, ThePaneExpandsItsListItemWithItsControls) {
+  TdxBarApplicationMenuControl* window = Open();
+  ASSERT_NE(window, nullptr);
+  TdxBarExtraPaneControl* pane = window->GetExtraPane();
+  TdxBarItemLinks* links = pane->GetItemLinks();
+  auto items = [&]() {
+    std::vector<TdxBarItem*> result;
+    for (Integer i = 0; i < links->GetCount(); ++i) result.push_back(links->GetItem(i)->GetItem());
+    return result;
+  };
+  EXPECT_EQ(links->GetCount(), 4);
+  const std::vector<TdxBarItem*> expanded = items();
+  EXPECT_EQ(std::count(expanded.begin(), expanded.end(), Menu->Recent), 0);
+  pane->DestroyItemControls();
+  EXPECT_EQ(items(), std::vector<TdxBarItem*>{Menu->Recent});
+  pane->UpdateLayout();
+  EXPECT_EQ(links->GetCount(), 4);
+  EXPECT_EQ(pane->GetViewInfoCount(), 4);
+  EXPECT_EQ(links->GetItem(0)->GetItem(), Menu->Recent->GetTitle());
+
+  EXPECT_EQ(window->GetButtonLinks()->GetOwnerComponent(), Menu);
+  AnsiString error;
+  EXPECT_FALSE(window->GetButtonLinks()->CanContainItem(AppButton, error));
+  EXPECT_FALSE(error.empty());
+  Press(VK_ESCAPE);
+}
+
 // Down and Up go through the menu's items, the pane's entries (its title takes no selection) and
 // the buttons, and round; Enter on an entry runs it.
 TEST_F(ApplicationMenuWindowTest, TheArrowsGoThroughTheItemsTheEntriesAndTheButtons) {
