@@ -1,11 +1,25 @@
 #include "components/bars/dxBarCustForm.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "components/bars/dxBarAddGroupItemsEd.h"
+#include "components/bars/dxBarEdit.h"
+#include "components/bars/dxBarItemEd.h"
+#include "components/bars/dxBarNameEd.h"
+#include "components/bars/dxBarPopupMenuEd.h"
 #include "components/bars/dxBarStrs.h"
+#include "components/foundation/cxClasses.h"
+#include "components/foundation/cxContainer.h"
 #include "components/pagecontrol/cxPC.h"
+#include "platform/controls/ActnList.h"
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/drawing/Gdi.h"
+#include "platform/forms/Published.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/windowing/User.h"
 
 TdxBarCustomCustomizationForm* CreateBarCustomizationForm(TdxBarManager* barManager) {
   return new TdxBarCustomizationForm(barManager);
@@ -26,16 +40,20 @@ TCheckBox* PlaceCheckBox(TWinControl* parent, Integer left, Integer top, const T
   return box;
 }
 
-TcxTabSheet* AddPage(TcxPageControl* pageControl, const TResStringRec& caption) {
+TcxTabSheet* AddPageText(TcxPageControl* pageControl, const AnsiString& caption) {
   auto* page = new TcxTabSheet(pageControl);
   page->SetPageControl(pageControl);
-  page->SetCaption(GetLocalizedResourceString(&caption));
+  page->SetCaption(caption);
   return page;
+}
+
+TcxTabSheet* AddPage(TcxPageControl* pageControl, const TResStringRec& caption) {
+  return AddPageText(pageControl, GetLocalizedResourceString(&caption));
 }
 }  // namespace
 
 TdxBarCustomizationForm::TdxBarCustomizationForm(TdxBarManager* barManager)
-    : TdxBarCustomCustomizationForm(barManager) {
+    : TdxBarCustomCustomizationForm(barManager), FSelectedGroupItems(new TcxComponentList) {
   SetClientWidth(366);
   SetClientHeight(310);
   // The bottom bar with Close and Help.
@@ -79,6 +97,9 @@ TdxBarCustomizationForm::TdxBarCustomizationForm(TdxBarManager* barManager)
   DescriptionLabel = Place<TLabel>(tsItems, 4, 202, 335, 30);
   DescriptionLabel->SetAutoSize(false);
   DescriptionLabel->SetWordWrap(true);
+  // Where the "... modify" buttons stand while designing.
+  CategoriesPopupButtonPlace = Place<TBevel>(tsItems, 4, 1, 135, 18);
+  CommandsPopupButtonPlace = Place<TBevel>(tsItems, 145, 1, 194, 18);
 
   // Options: the classic style's panel and the personalized one.
   StandardOptionsPanel = Place<TPanel>(tsOptions, 0, 0, 348, 238);
@@ -111,7 +132,11 @@ TdxBarCustomizationForm::TdxBarCustomizationForm(TdxBarManager* barManager)
                          CBLargeIconsEx, CBHint1Ex, CBHint2Ex})
     box->SetOnClick(TNotifyEvent(this, &TdxBarCustomizationForm::OptionClick));
 
+  if (barManager->IsDesigning()) MakeDesignPages();
+
   AttachLists();
+  if (barManager->IsDesigning())
+    lbItems->SetOnMouseUp(TMouseEvent(this, &TdxBarCustomizationForm::CommandsMouseUp));
   InitControls();
   ApplyManagerStyle();
   PageControl->SetActivePage(tsToolbars);
@@ -134,6 +159,12 @@ void TdxBarCustomizationForm::InitControls() {
   BResetUsageData->SetCaption(GetLocalizedResourceString(&dxSBAR_RESETUSAGEDATA));
   InitMenuAnimations(LabelMenuAnimations, ComboBoxMenuAnimations);
   InitMenuAnimations(Label1, ComboBoxMenuAnimationsEx);
+  if (manager->IsDesigning() && tsCommands) {
+    InitAllCommandsPage();
+    InitGroupsPage();
+  }
+  FCategoriesButton = ReplacePlaceholderButton(CategoriesPopupButtonPlace, CategoriesPopupMenu, LabelCategories);
+  FCommandsButton = ReplacePlaceholderButton(CommandsPopupButtonPlace, CommandsPopupMenu, LabelCommands);
 }
 
 // The label takes its caption, the combo keeps 10 pixels from it and is as wide as its widest
@@ -172,11 +203,18 @@ void TdxBarCustomizationForm::RefreshLists() {
   RefreshCategoriesList();
   RefreshCommandsList();
   UpdateToolbarButtons();
+  RefreshAllCommands();
+  RefreshGroups();
+  UpdateCommandActions();
 }
 
 void TdxBarCustomizationForm::SelectionChanged(TObject* sender) {
   inherited::SelectionChanged(sender);
-  if (!GetComponentState().Contains(csDestroying)) UpdateToolbarButtons();
+  if (GetComponentState().Contains(csDestroying)) return;
+  UpdateToolbarButtons();
+  SyncListFromDesigner(LAllCommands);
+  SyncListFromDesigner(lbGroups);
+  UpdateCommandActions();
 }
 
 void TdxBarCustomizationForm::UpdateToolbarButtons() {
@@ -250,3 +288,974 @@ void TdxBarCustomizationForm::ToolbarButtonClick(TObject* sender) {
 }
 
 void TdxBarCustomizationForm::ResetUsageDataClick(TObject* sender) { GetBarManager()->ResetUsageDataWithConfirmation(); }
+
+// ==== The drop-down button =====================================================================
+
+void TCheckableButton::Dispatch(TMessage& message) {
+  inherited::Dispatch(message);
+  if (message.Msg == CM_MOUSEENTER || message.Msg == CM_MOUSELEAVE) Invalidate();
+}
+
+void TCheckableButton::PlaceNextTo(TControl* label) {
+  const Integer right = GetLeft() + GetWidth();
+  const Integer left = label->GetLeft() + label->GetWidth() + 5;
+  SetBounds(left, GetTop(), right - left, GetHeight());
+}
+
+void TCheckableButton::SetDropDownMenu(TdxBarPopupMenu* menu) {
+  FDropDownMenu = menu;
+  if (menu) menu->SetOnCloseUp(TNotifyEvent(this, &TCheckableButton::DropDownCloseUp));
+}
+
+void TCheckableButton::SetDown(Boolean value) {
+  if (FDown == value) return;
+  FDown = value;
+  Invalidate();
+  if (!FDown || !FDropDownMenu) return;
+  TPoint corner = ClientToScreen(TPoint{0, GetHeight()});
+  FDropDownMenu->PopupEx(corner.X, corner.Y, 0, GetHeight(), true, nullptr, true, nullptr);
+}
+
+void TCheckableButton::DropDownCloseUp(TObject* sender) {
+  if (!FDown) return;
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  const TPoint p = ScreenToClient(TPoint{cursor.X, cursor.Y});
+  const TRect client = GetClientRect();
+  FClosedOverButton = (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0 && p.X >= client.Left && p.X < client.Right &&
+                      p.Y >= client.Top && p.Y < client.Bottom;
+  SetDown(false);
+}
+
+void TCheckableButton::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  inherited::MouseDown(button, shift, x, y);
+  if (FClosedOverButton) {
+    FClosedOverButton = false;
+    return;
+  }
+  if (button == mbLeft) SetDown(true);
+}
+
+void TCheckableButton::Paint() {
+  TCanvas* canvas = GetCanvas();
+  TRect r = GetClientRect();
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  const TPoint p = ScreenToClient(TPoint{cursor.X, cursor.Y});
+  const Boolean hot = p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom;
+  TCustomForm* form = GetParentForm(this);
+  if ((hot && form && form->GetActive()) || FDown) {
+    RECT edge = r;
+    DrawEdge(canvas->GetHandle(), &edge, FDown ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+  }
+  r = TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
+  if (FDown) r = TRect{r.Left + 1, r.Top + 1, r.Right + 1, r.Bottom + 1};
+  canvas->GetBrush()->SetStyle(bsClear);
+  canvas->SetFont(GetFont());
+  canvas->GetFont()->SetColor(clBtnText);
+  RECT text = r;
+  const AnsiString caption = GetCaption();
+  DrawText(canvas->GetHandle(), caption.c_str(), Integer(caption.size()), &text,
+           DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+  canvas->GetBrush()->SetStyle(bsSolid);
+}
+
+// ==== While designing ==========================================================================
+
+namespace {
+constexpr UINT WM_REFRESHALLCOMMANDS = WM_USER + 0x68;
+
+// Whether the item's class publishes a ShortCut property.
+Boolean HasPublishedShortCut(TdxBarItem* item) {
+  orv::BoundProperty bound;
+  return orv::FindProperty(orv::Instance::Of(item), "ShortCut", bound);
+}
+
+AnsiString LinkCountText(TdxBarItem* item) { return IntToStr(item->GetLinkCount()) + " link(s)"; }
+
+AnsiString ShortCutText(TdxBarItem* item) {
+  return HasPublishedShortCut(item) ? ShortCutToText(item->GetShortCut()) : AnsiString();
+}
+
+TAction* NewAction(TComponent* owner, const AnsiString& caption, Integer tag, const TNotifyEvent& execute) {
+  auto* action = new TAction(owner);
+  action->SetCaption(caption);
+  action->SetHint(caption);
+  action->SetTag(tag);
+  action->SetOnExecute(execute);
+  return action;
+}
+
+// The rows of a list that show the given objects become its selected rows.
+void SelectRowsOfObjects(TListBox* list, const std::vector<TComponent*>& objects) {
+  for (Integer i = 0; i < list->GetItems()->GetCount(); ++i) {
+    TObject* object = list->GetItems()->GetObject(i);
+    list->SetSelected(i, std::find(objects.begin(), objects.end(), object) != objects.end());
+  }
+}
+
+// Refills a list with (text, object) rows, keeping its top row.
+void FillRows(TListBox* list, const std::vector<std::pair<AnsiString, TObject*>>& rows) {
+  const Integer top = list->GetTopIndex();
+  TStrings* items = list->GetItems();
+  items->BeginUpdate();
+  items->Clear();
+  for (const auto& row : rows) items->AddObject(row.first, row.second);
+  items->EndUpdate();
+  if (top < items->GetCount()) list->SetTopIndex(top);
+}
+}  // namespace
+
+void TdxBarCustomizationForm::MakeDesignPages() {
+  tsCommands = AddPageText(PageControl, " All commands ");
+  LAllCommands = Place<TListBox>(tsCommands, 6, 8, 333, 200);
+  LAllCommands->SetAnchors(TAnchors{akLeft, akTop, akBottom});
+  LAllCommands->SetStyle(lbOwnerDrawFixed);
+  LAllCommands->SetItemHeight(16);
+  LAllCommands->SetMultiSelect(true);
+  LAllCommands->SetOnClick(TNotifyEvent(this, &TdxBarCustomizationForm::LAllCommandsClick));
+  LAllCommands->SetOnDrawItem(TDrawItemEvent(this, &TdxBarCustomizationForm::LAllCommandsDrawItem));
+  LAllCommands->SetOnKeyDown(TKeyEvent(this, &TdxBarCustomizationForm::LAllCommandsKeyDown));
+  CBShowCommandsWithShortCut = Place<TCheckBox>(tsCommands, 6, 216, 300, 17);
+  CBShowCommandsWithShortCut->SetCaption("Show commands that may have a shortcut");
+  CBShowCommandsWithShortCut->SetChecked(true);
+  CBShowCommandsWithShortCut->SetOnClick(TNotifyEvent(this, &TdxBarCustomizationForm::CBShowCommandsWithShortCutClick));
+
+  tsGroups = AddPageText(PageControl, "Groups");
+  gbGroups = new TGroupBox(tsGroups);
+  gbGroups->SetParent(tsGroups);
+  gbGroups->SetAlign(alLeft);
+  gbGroups->SetWidth(171);
+  gbGroups->SetCaption(" Groups ");
+  Bevel4 = new TBevel(tsGroups);
+  Bevel4->SetParent(tsGroups);
+  Bevel4->SetShape(bsSpacer);
+  Bevel4->SetBounds(171, 0, 4, 10);
+  Bevel4->SetAlign(alLeft);
+  gpGroupItems = new TGroupBox(tsGroups);
+  gpGroupItems->SetParent(tsGroups);
+  gpGroupItems->SetAlign(alClient);
+  gpGroupItems->SetCaption(" Items ");
+  const char* const groupCaptions[] = {"Add Group", "Delete Group", "Move Up Group", "Move Down Group"};
+  const char* const itemCaptions[] = {"&Add...", "Delete", "Move Up Item", "Move Down Item"};
+  const TNotifyEvent groupHandlers[] = {TNotifyEvent(this, &TdxBarCustomizationForm::aAddGroupExecute),
+                                        TNotifyEvent(this, &TdxBarCustomizationForm::aDeleteGroupExecute),
+                                        TNotifyEvent(this, &TdxBarCustomizationForm::aMoveGroupExecute),
+                                        TNotifyEvent(this, &TdxBarCustomizationForm::aMoveGroupExecute)};
+  const TNotifyEvent itemHandlers[] = {TNotifyEvent(this, &TdxBarCustomizationForm::aAddGroupItemExecute),
+                                       TNotifyEvent(this, &TdxBarCustomizationForm::aDeleteGroupItemExecute),
+                                       TNotifyEvent(this, &TdxBarCustomizationForm::aMoveGroupItemExecute),
+                                       TNotifyEvent(this, &TdxBarCustomizationForm::aMoveGroupItemExecute)};
+  // The tool row of each box: add, delete, a gap, up, down.
+  const char* const glyphs[] = {"+", "x", "^", "v"};
+  const Integer tags[] = {0, 0, -1, 1};
+  for (Integer i = 0; i < 4; ++i) {
+    FGroupActions[i] = NewAction(this, groupCaptions[i], tags[i], groupHandlers[i]);
+    FGroupItemActions[i] = NewAction(this, itemCaptions[i], tags[i], itemHandlers[i]);
+  }
+  TGroupBox* boxes[] = {gbGroups, gpGroupItems};
+  TListBox** lists[] = {&lbGroups, &lbGroupItems};
+  for (Integer b = 0; b < 2; ++b) {
+    auto* toolRow = new TPanel(boxes[b]);
+    toolRow->SetParent(boxes[b]);
+    toolRow->SetAlign(alTop);
+    toolRow->SetHeight(29);
+    toolRow->SetBevelOuter(bvNone);
+    toolRow->SetCaption(AnsiString());
+    for (Integer i = 0; i < 4; ++i) {
+      auto* button = Place<TButton>(toolRow, 2 + 23 * i + (i >= 2 ? 8 : 0), 3, 23, 22);
+      TAction* action = b == 0 ? FGroupActions[i] : FGroupItemActions[i];
+      // The button shows a glyph of its own and the action's name as its hint.
+      button->SetCaption(glyphs[i]);
+      button->SetHint(action->GetCaption());
+      button->SetShowHint(true);
+      button->SetTag(i);
+      button->SetOnClick(TNotifyEvent(this, &TdxBarCustomizationForm::GroupToolButtonClick));
+      FGroupToolButtons[b][i] = button;
+    }
+    auto* list = new TListBox(boxes[b]);
+    list->SetParent(boxes[b]);
+    list->SetAlign(alClient);
+    list->SetBorderStyle(bsNone);
+    list->SetStyle(lbOwnerDrawVariable);
+    list->SetMultiSelect(true);
+    list->SetOnMeasureItem(TMeasureItemEvent(this, &TdxBarCustomizationForm::lbGroupsMeasureItem));
+    *lists[b] = list;
+  }
+  lbGroups->SetOnClick(TNotifyEvent(this, &TdxBarCustomizationForm::lbGroupsClick));
+  lbGroups->SetOnDrawItem(TDrawItemEvent(this, &TdxBarCustomizationForm::lbGroupsDrawItem));
+  lbGroups->SetOnKeyDown(TKeyEvent(this, &TdxBarCustomizationForm::lbGroupsKeyDown));
+  lbGroupItems->SetOnClick(TNotifyEvent(this, &TdxBarCustomizationForm::lbGroupItemsClick));
+  lbGroupItems->SetOnDrawItem(TDrawItemEvent(this, &TdxBarCustomizationForm::lbGroupItemsDrawItem));
+  lbGroupItems->SetOnKeyDown(TKeyEvent(this, &TdxBarCustomizationForm::lbGroupItemsKeyDown));
+
+  // The key tips of the manager's form are listed by the form designer itself; the page only
+  // keeps their place and never shows.
+  TabSheet1 = AddPageText(PageControl, "Key Tips");
+  TabSheet1->SetTabVisible(false);
+
+  // The commands of the two "... modify" menus.
+  const char* const commandCaptions[] = {"Add...", "Delete", "Move Up", "Move Down", "Clear", "SubMenu Editor..."};
+  const TNotifyEvent commandHandlers[] = {TNotifyEvent(this, &TdxBarCustomizationForm::aAddItemExecute),
+                                          TNotifyEvent(this, &TdxBarCustomizationForm::aDeleteItemExecute),
+                                          TNotifyEvent(this, &TdxBarCustomizationForm::aMoveItemExecute),
+                                          TNotifyEvent(this, &TdxBarCustomizationForm::aMoveItemExecute),
+                                          TNotifyEvent(this, &TdxBarCustomizationForm::aClearItemListExecute),
+                                          TNotifyEvent(this, &TdxBarCustomizationForm::aSubMenuEditorExecute)};
+  const Integer commandTags[] = {0, 0, -1, 1, 0, 0};
+  for (Integer i = 0; i < 6; ++i)
+    FCommandActions[i] = NewAction(this, commandCaptions[i], commandTags[i], commandHandlers[i]);
+  lbCategories->SetOnKeyDown(TKeyEvent(this, &TdxBarCustomizationForm::CategoriesKeyDown));
+  lbCategories->SetOnMouseDown(TMouseEvent(this, &TdxBarCustomizationForm::CategoriesMouseDown));
+  lbCategories->SetOnDragOver(TDragOverEvent(this, &TdxBarCustomizationForm::CategoriesDragOver));
+  lbCategories->SetOnEndDrag(TEndDragEvent(this, &TdxBarCustomizationForm::CategoriesEndDrag));
+  lbItems->SetOnKeyDown(TKeyEvent(this, &TdxBarCustomizationForm::CommandsKeyDown));
+  MakeEditingMenus();
+}
+
+// The form's own manager holds the commands of the two editing menus.
+void TdxBarCustomizationForm::MakeEditingMenus() {
+  BarManager1 = new TdxBarManager(this);
+  BarManager1->GetCategories()->Add("Categories");
+  BarManager1->GetCategories()->Add("Commands");
+  CategoriesPopupMenu = new TdxBarPopupMenu(this);
+  CategoriesPopupMenu->SetBarManager(BarManager1);
+  CategoriesPopupMenu->SetOnPopup(TNotifyEvent(this, &TdxBarCustomizationForm::CategoriesPopupMenuPopup));
+  CommandsPopupMenu = new TdxBarPopupMenu(this);
+  CommandsPopupMenu->SetBarManager(BarManager1);
+  CommandsPopupMenu->SetOnPopup(TNotifyEvent(this, &TdxBarCustomizationForm::CommandsPopupMenuPopup));
+  const char* const categoryCaptions[] = {"Add...", "Insert...", "Rename...", "Visible", "Items Visible:", "Delete"};
+  for (Integer i = 0; i < 6; ++i) {
+    TdxBarItem* item;
+    if (i == 4) {
+      auto* combo = new TdxBarCombo(this);
+      combo->SetParentComponent(BarManager1);
+      combo->SetWidth(100);
+      combo->SetShowEditor(false);
+      for (const char* name : {"Never", "InCustomizing", "Always"}) combo->GetItems()->Add(name);
+      combo->SetOnChange(TNotifyEvent(this, &TdxBarCustomizationForm::CategoriesItemsVisibleChange));
+      item = combo;
+    } else {
+      auto* button = new TdxBarButton(this);
+      button->SetParentComponent(BarManager1);
+      if (i == 3) button->SetButtonStyle(bsChecked);
+      button->SetOnClick(TNotifyEvent(this, &TdxBarCustomizationForm::CategoriesMenuClick));
+      item = button;
+    }
+    item->SetCaption(categoryCaptions[i]);
+    item->SetCategory(0);
+    item->SetTag(i);
+    FCategoryCommands[i] = item;
+    TdxBarItemLink* link = CategoriesPopupMenu->GetItemLinks()->Add();
+    link->SetItem(item);
+    link->SetBeginGroup(i == 3 || i == 5);
+  }
+  // Add, Delete, Clear, Move Up, Move Down, SubMenu Editor.
+  const Integer commandOrder[] = {0, 1, 4, 2, 3, 5};
+  for (Integer i = 0; i < 6; ++i) {
+    const Integer action = commandOrder[i];
+    auto* button = new TdxBarButton(this);
+    button->SetParentComponent(BarManager1);
+    button->SetCaption(FCommandActions[action]->GetCaption());
+    button->SetCategory(1);
+    button->SetTag(action);
+    button->SetOnClick(TNotifyEvent(this, &TdxBarCustomizationForm::CommandsMenuClick));
+    FCommandCommands[action] = button;
+    TdxBarItemLink* link = CommandsPopupMenu->GetItemLinks()->Add();
+    link->SetItem(button);
+    link->SetBeginGroup(i == 3 || i == 5);
+  }
+}
+
+TCheckableButton* TdxBarCustomizationForm::ReplacePlaceholderButton(TControl*& placeholder, TdxBarPopupMenu* menu,
+                                                                    TLabel* label) {
+  TCheckableButton* button = nullptr;
+  if (placeholder && GetBarManager()->IsDesigning()) {
+    button = new TCheckableButton(this);
+    button->SetCaption(GetLocalizedResourceString(&dxSBAR_MODIFY));
+    button->SetBoundsRect(placeholder->GetBoundsRect());
+    button->PlaceNextTo(label);
+    button->SetDropDownMenu(menu);
+    button->SetParent(placeholder->GetParent());
+  }
+  if (placeholder) placeholder->Free();
+  placeholder = nullptr;
+  return button;
+}
+
+void TdxBarCustomizationForm::InitAllCommandsPage() {
+  TdxBarManager* manager = GetBarManager();
+  manager->SetOnItemLinkAdd(TdxBarItemLinkEvent(this, &TdxBarCustomizationForm::PostAllCommandsRefresh));
+  manager->SetOnItemLinkChange(TdxBarItemLinkEvent(this, &TdxBarCustomizationForm::PostAllCommandsRefresh));
+  manager->SetOnItemLinkDelete(TdxBarItemLinkEvent(this, &TdxBarCustomizationForm::PostAllCommandsRefresh));
+  FPrevItemsChanged = manager->GetItemList()->GetOnComponentListChanged();
+  manager->GetItemList()->SetOnComponentListChanged(
+      TcxComponentListChangeEvent(this, &TdxBarCustomizationForm::ItemListChanged));
+}
+
+void TdxBarCustomizationForm::InitGroupsPage() {
+  TdxBarManager* manager = GetBarManager();
+  FPrevGroupsChanged = manager->GetGroupList()->GetOnComponentListChanged();
+  manager->GetGroupList()->SetOnComponentListChanged(
+      TcxComponentListChangeEvent(this, &TdxBarCustomizationForm::GroupsChanged));
+}
+
+void TdxBarCustomizationForm::BeforeDestruction() {
+  TdxBarManager* manager = GetBarManager();
+  if (tsCommands && !manager->InDestruction()) {
+    manager->SetOnItemLinkAdd(TdxBarItemLinkEvent());
+    manager->SetOnItemLinkChange(TdxBarItemLinkEvent());
+    manager->SetOnItemLinkDelete(TdxBarItemLinkEvent());
+    manager->GetItemList()->SetOnComponentListChanged(FPrevItemsChanged);
+    manager->GetGroupList()->SetOnComponentListChanged(FPrevGroupsChanged);
+  }
+  if (FSelectedGroupItems) {
+    orv::Free(FSelectedGroupItems);
+    FSelectedGroupItems = nullptr;
+  }
+  inherited::BeforeDestruction();
+}
+
+void TdxBarCustomizationForm::Dispatch(TMessage& message) {
+  if (message.Msg == WM_REFRESHALLCOMMANDS) {
+    // Several link changes in a row refill the table once.
+    if (HandleAllocated()) DiscardPendingMessages(GetHandle(), WM_REFRESHALLCOMMANDS, WM_REFRESHALLCOMMANDS);
+    RefreshAllCommands();
+    return;
+  }
+  inherited::Dispatch(message);
+}
+
+void TdxBarCustomizationForm::PostAllCommandsRefresh(TdxBarManager* sender, TdxBarItemLink* link) {
+  if (HandleAllocated() && !GetComponentState().Contains(csDestroying))
+    PostMessage(GetHandle(), WM_REFRESHALLCOMMANDS, 0, 0);
+}
+
+void TdxBarCustomizationForm::ItemListChanged(TcxComponentList* sender, TComponent* component,
+                                              orv::TComponentCollectionAction action) {
+  if (FPrevItemsChanged) FPrevItemsChanged(sender, component, action);
+  if (GetComponentState().Contains(csDestroying) || GetBarManager()->InDestruction()) return;
+  RefreshAllCommands();
+  RefreshGroupItems();
+}
+
+void TdxBarCustomizationForm::GroupsChanged(TcxComponentList* sender, TComponent* component,
+                                            orv::TComponentCollectionAction action) {
+  if (FPrevGroupsChanged) FPrevGroupsChanged(sender, component, action);
+  if (GetComponentState().Contains(csDestroying) || GetBarManager()->InDestruction()) return;
+  RefreshGroups();
+}
+
+// ---- Selection of the multi-selection lists
+
+std::vector<TComponent*> TdxBarCustomizationForm::SelectedObjects(TListBox* list) {
+  std::vector<TComponent*> objects;
+  for (Integer i = 0; i < list->GetItems()->GetCount(); ++i)
+    if (list->GetSelected(i))
+      if (auto* component = dynamic_cast<TComponent*>(list->GetItems()->GetObject(i))) objects.push_back(component);
+  return objects;
+}
+
+void TdxBarCustomizationForm::SyncListToDesigner(TListBox* list) {
+  TdxBarManager* manager = GetBarManager();
+  const std::vector<TComponent*> objects = SelectedObjects(list);
+  orv::TFlagScope syncing(FSyncingSelection, true);
+  if (objects.empty()) {
+    if (!manager->InDestruction()) manager->ChangeSelection(manager, 2);
+    return;
+  }
+  TList selection;
+  for (TComponent* object : objects) selection.Add(object);
+  manager->ReplaceSelection(&selection);
+}
+
+void TdxBarCustomizationForm::SyncListFromDesigner(TListBox* list) {
+  if (!list || FSyncingSelection) return;
+  TList selection;
+  GetBarManager()->FillSelection(&selection);
+  std::vector<TComponent*> objects;
+  for (Integer i = 0; i < selection.GetCount(); ++i) objects.push_back(static_cast<TComponent*>(selection.Get(i)));
+  SelectRowsOfObjects(list, objects);
+  if (list == lbGroups) {
+    RefreshGroupItems();
+    UpdateGroupActions();
+  }
+}
+
+void TdxBarCustomizationForm::DeleteSelectedRows(TListBox* list, Boolean sync,
+                                                 const std::function<void(TComponent*)>& remove) {
+  const Integer count = list->GetItems()->GetCount();
+  const Integer current = std::max(list->GetItemIndex(), 0);
+  Integer next = -1;
+  for (Integer i = current + 1; i < count && next < 0; ++i)
+    if (!list->GetSelected(i)) next = i;
+  for (Integer i = std::min(current, count - 1); i >= 0 && next < 0; --i)
+    if (!list->GetSelected(i)) next = i;
+  TComponent* following = next >= 0 ? dynamic_cast<TComponent*>(list->GetItems()->GetObject(next)) : nullptr;
+  const std::vector<TComponent*> objects = SelectedObjects(list);
+  {
+    TcxComponentList alive;
+    for (TComponent* object : objects) alive.Add(object);
+    list->GetItems()->BeginUpdate();
+    for (Integer i = alive.GetCount() - 1; i >= 0; --i) {
+      if (i >= alive.GetCount()) continue;
+      auto* object = static_cast<TComponent*>(alive.Get(i));
+      if (remove)
+        remove(object);
+      else
+        object->Free();
+    }
+    list->GetItems()->EndUpdate();
+  }
+  const Integer row = following ? list->GetItems()->IndexOfObject(following) : -1;
+  for (Integer i = 0; i < list->GetItems()->GetCount(); ++i) list->SetSelected(i, i == row);
+  if (row >= 0) list->SetItemIndex(row);
+  if (sync) SyncListToDesigner(list);
+  GetBarManager()->DesignerModified();
+}
+
+void TdxBarCustomizationForm::MoveSelectedRows(TListBox* list, TList* components, Integer direction) {
+  std::vector<TComponent*> objects = SelectedObjects(list);
+  if (objects.empty()) return;
+  auto* owned = dynamic_cast<TcxComponentList*>(components);
+  if (owned) owned->BeginUpdate();
+  if (direction < 0) {
+    Integer place = std::max(components->IndexOf(objects.front()) - 1, 0);
+    for (TComponent* object : objects) {
+      const Integer from = components->IndexOf(object);
+      if (from > place) components->Move(from, place);
+      place = components->IndexOf(object) + 1;
+    }
+  } else {
+    Integer place = std::min(components->IndexOf(objects.back()) + 1, components->GetCount() - 1);
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+      const Integer from = components->IndexOf(*it);
+      if (from < place) components->Move(from, place);
+      place = components->IndexOf(*it) - 1;
+    }
+  }
+  if (owned) owned->EndUpdate();
+  GetBarManager()->DesignerModified();
+}
+
+void TdxBarCustomizationForm::UpdateListActions(TListBox* list, TAction* add, TAction* remove, TAction* up,
+                                                TAction* down) {
+  if (add) add->SetEnabled(true);
+  const Integer count = list->GetItems()->GetCount();
+  Integer selected = 0;
+  Boolean first = true, last = true;
+  for (Integer i = 0; i < count; ++i)
+    if (list->GetSelected(i)) ++selected;
+  for (Integer i = 0; i < count; ++i) {
+    if (list->GetSelected(i) != (i < selected)) first = false;
+    if (list->GetSelected(i) != (i >= count - selected)) last = false;
+  }
+  if (remove) remove->SetEnabled(selected > 0 && GetBarManager()->AllowsDeletion());
+  if (up) up->SetEnabled(!first);
+  if (down) down->SetEnabled(!last);
+}
+
+// ---- All commands
+
+void TdxBarCustomizationForm::RefreshAllCommands() {
+  if (!LAllCommands || GetBarManager()->InDestruction()) return;
+  TdxBarManager* manager = GetBarManager();
+  const std::vector<TComponent*> selected = SelectedObjects(LAllCommands);
+  std::vector<std::pair<AnsiString, TObject*>> rows;
+  const Boolean shortCutsOnly = CBShowCommandsWithShortCut->GetChecked();
+  for (Integer i = 0; i < manager->GetItemCount(); ++i) {
+    TdxBarItem* item = manager->GetItem(i);
+    if (item->GetCategory() < 0) continue;
+    if (shortCutsOnly && !HasPublishedShortCut(item)) continue;
+    rows.emplace_back(AnsiString(), item);
+  }
+  FillRows(LAllCommands, rows);
+  SelectRowsOfObjects(LAllCommands, selected);
+  SyncListFromDesigner(LAllCommands);
+  CalcAllCommandsColumns();
+}
+
+void TdxBarCustomizationForm::CalcAllCommandsColumns() {
+  for (Integer& width : FColumnWidths) width = 0;
+  TCanvas* canvas = LAllCommands->GetCanvas();
+  canvas->SetFont(LAllCommands->GetFont());
+  for (Integer i = 0; i < LAllCommands->GetItems()->GetCount(); ++i) {
+    auto* item = static_cast<TdxBarItem*>(LAllCommands->GetItems()->GetObject(i));
+    const AnsiString texts[] = {item->GetName(), item->GetCaption(), LinkCountText(item), ShortCutText(item)};
+    for (Integer c = 0; c < 4; ++c) FColumnWidths[c] = std::max(FColumnWidths[c], canvas->TextWidth(texts[c]));
+  }
+  LAllCommands->Invalidate();
+  LAllCommands->SetScrollWidth(FColumnWidths[0] + FColumnWidths[1] + FColumnWidths[2] + FColumnWidths[3] + 40);
+}
+
+void TdxBarCustomizationForm::LAllCommandsDrawItem(TWinControl* control, Integer index, TRect rect,
+                                                   TOwnerDrawState state) {
+  auto* item = dynamic_cast<TdxBarItem*>(GetRowObject(LAllCommands, index));
+  TCanvas* canvas = LAllCommands->GetCanvas();
+  canvas->FillRect(rect);
+  if (!item) return;
+  const AnsiString texts[] = {item->GetName(), item->GetCaption(), LinkCountText(item), ShortCutText(item)};
+  const Boolean lastRow = index == LAllCommands->GetItems()->GetCount() - 1;
+  Integer x = 0;
+  for (Integer c = 0; c < 4; ++c) {
+    canvas->TextOut(x + 5, rect.Top, texts[c]);
+    x += FColumnWidths[c] + 10;
+    if (c == 3) break;
+    canvas->GetPen()->SetColor(canvas->GetFont()->GetColor());
+    canvas->MoveTo(x, rect.Top);
+    canvas->LineTo(x, rect.Bottom);
+    if (lastRow) {
+      // The column lines go on below the last row.
+      canvas->GetPen()->SetColor(clWindowText);
+      canvas->LineTo(x, LAllCommands->GetClientHeight());
+    }
+  }
+}
+
+void TdxBarCustomizationForm::LAllCommandsClick(TObject* sender) { SyncListToDesigner(LAllCommands); }
+
+void TdxBarCustomizationForm::LAllCommandsKeyDown(TObject* sender, Word& key, TShiftState shift) {
+  if (key != VK_DELETE) return;
+  DeleteSelectedRows(LAllCommands, true, nullptr);
+  key = 0;
+}
+
+void TdxBarCustomizationForm::CBShowCommandsWithShortCutClick(TObject* sender) { RefreshAllCommands(); }
+
+// ---- Groups
+
+TdxBarGroup* TdxBarCustomizationForm::GetSelectedGroup() {
+  if (!lbGroups || lbGroups->GetSelCount() != 1) return nullptr;
+  for (Integer i = 0; i < lbGroups->GetItems()->GetCount(); ++i)
+    if (lbGroups->GetSelected(i)) return dynamic_cast<TdxBarGroup*>(lbGroups->GetItems()->GetObject(i));
+  return nullptr;
+}
+
+void TdxBarCustomizationForm::RefreshGroups() {
+  if (!lbGroups || GetBarManager()->InDestruction()) return;
+  TdxBarManager* manager = GetBarManager();
+  std::vector<std::pair<AnsiString, TObject*>> rows;
+  for (Integer i = 0; i < manager->GetGroupCount(); ++i)
+    rows.emplace_back(manager->GetGroup(i)->GetName(), manager->GetGroup(i));
+  const std::vector<TComponent*> selected = SelectedObjects(lbGroups);
+  FillRows(lbGroups, rows);
+  SelectRowsOfObjects(lbGroups, selected);
+  SyncListFromDesigner(lbGroups);
+  RefreshGroupItems();
+  UpdateGroupActions();
+}
+
+void TdxBarCustomizationForm::RefreshGroupItems() {
+  if (!lbGroupItems || GetBarManager()->InDestruction()) return;
+  std::vector<std::pair<AnsiString, TObject*>> rows;
+  if (TdxBarGroup* group = GetSelectedGroup())
+    for (Integer i = 0; i < group->GetCount(); ++i) rows.emplace_back(group->GetItem(i)->GetName(), group->GetItem(i));
+  FillRows(lbGroupItems, rows);
+  std::vector<TComponent*> kept;
+  if (FSelectedGroupItems)
+    for (Integer i = 0; i < FSelectedGroupItems->GetCount(); ++i)
+      kept.push_back(static_cast<TComponent*>(FSelectedGroupItems->Get(i)));
+  SelectRowsOfObjects(lbGroupItems, kept);
+  UpdateGroupItemActions();
+}
+
+void TdxBarCustomizationForm::CollectSelectedGroupItems() {
+  FSelectedGroupItems->Clear();
+  for (TComponent* object : SelectedObjects(lbGroupItems)) FSelectedGroupItems->Add(object);
+}
+
+void TdxBarCustomizationForm::UpdateGroupActions() {
+  if (!lbGroups) return;
+  UpdateListActions(lbGroups, FGroupActions[0], FGroupActions[1], FGroupActions[2], FGroupActions[3]);
+  for (Integer i = 0; i < 4; ++i) FGroupToolButtons[0][i]->SetEnabled(FGroupActions[i]->GetEnabled());
+}
+
+void TdxBarCustomizationForm::GroupToolButtonClick(TObject* sender) {
+  auto* button = static_cast<TButton*>(sender);
+  const Integer index = Integer(button->GetTag());
+  (button == FGroupToolButtons[0][index] ? FGroupActions : FGroupItemActions)[index]->Execute();
+}
+
+void TdxBarCustomizationForm::UpdateGroupItemActions() {
+  if (!lbGroupItems) return;
+  UpdateListActions(lbGroupItems, nullptr, FGroupItemActions[1], FGroupItemActions[2], FGroupItemActions[3]);
+  FGroupItemActions[0]->SetEnabled(GetSelectedGroup() != nullptr);
+  for (Integer i = 0; i < 4; ++i) FGroupToolButtons[1][i]->SetEnabled(FGroupItemActions[i]->GetEnabled());
+}
+
+void TdxBarCustomizationForm::lbGroupsClick(TObject* sender) {
+  SyncListToDesigner(lbGroups);
+  RefreshGroupItems();
+  UpdateGroupActions();
+}
+
+void TdxBarCustomizationForm::lbGroupItemsClick(TObject* sender) {
+  CollectSelectedGroupItems();
+  UpdateGroupItemActions();
+}
+
+void TdxBarCustomizationForm::lbGroupsMeasureItem(TWinControl* control, Integer index, Integer& height) {
+  TCanvas* canvas = static_cast<TListBox*>(control)->GetCanvas();
+  canvas->SetFont(static_cast<TListBox*>(control)->GetFont());
+  height = canvas->TextHeight("Qq") + 2;
+}
+
+namespace {
+void DrawGroupRow(TListBox* list, const TRect& rect, Integer index, Boolean bold) {
+  TCanvas* canvas = list->GetCanvas();
+  TFontStyles style = canvas->GetFont()->GetStyle();
+  if (bold) style.Include(fsBold); else style.Exclude(fsBold);
+  canvas->GetFont()->SetStyle(style);
+  const AnsiString text = list->GetItems()->Get(index);
+  RECT r = rect;
+  ExtTextOut(canvas->GetHandle(), rect.Left + 2, rect.Top + 1, ETO_OPAQUE | ETO_CLIPPED, &r, text.c_str(),
+             UINT(text.size()), nullptr);
+}
+}  // namespace
+
+void TdxBarCustomizationForm::lbGroupsDrawItem(TWinControl* control, Integer index, TRect rect,
+                                               TOwnerDrawState state) {
+  DrawGroupRow(lbGroups, rect, index, true);
+}
+
+void TdxBarCustomizationForm::lbGroupItemsDrawItem(TWinControl* control, Integer index, TRect rect,
+                                                   TOwnerDrawState state) {
+  DrawGroupRow(lbGroupItems, rect, index, dynamic_cast<TdxBarGroup*>(GetRowObject(lbGroupItems, index)) != nullptr);
+}
+
+namespace {
+// Ctrl+Up and Ctrl+Down move, Insert adds and Delete deletes through the list's actions.
+void RunListKey(Word& key, TShiftState shift, TAction* const actions[4]) {
+  const Boolean ctrlOnly = shift == TShiftState{ssCtrl};
+  TAction* action = nullptr;
+  if (ctrlOnly && key == VK_UP) action = actions[2];
+  else if (ctrlOnly && key == VK_DOWN) action = actions[3];
+  else if (key == VK_INSERT) action = actions[0];
+  else if (key == VK_DELETE) action = actions[1];
+  if (!action) return;
+  action->Execute();
+  key = 0;
+}
+}  // namespace
+
+void TdxBarCustomizationForm::lbGroupsKeyDown(TObject* sender, Word& key, TShiftState shift) {
+  RunListKey(key, shift, FGroupActions);
+}
+
+void TdxBarCustomizationForm::lbGroupItemsKeyDown(TObject* sender, Word& key, TShiftState shift) {
+  RunListKey(key, shift, FGroupItemActions);
+}
+
+void TdxBarCustomizationForm::aAddGroupExecute(TObject* sender) {
+  TdxBarManager* manager = GetBarManager();
+  TcxComponentList* groups = manager->GetGroupList();
+  groups->BeginUpdate();
+  TdxBarGroup* group = manager->AddGroup();
+  AnsiString name;
+  if (manager->GetDesigner() && manager->GetDesigner()->MakeUniqueName("dxBarGroup", name)) group->SetName(name);
+  groups->EndUpdate();
+  manager->ChangeSelection(group, 2);
+  // The designer's notice of the new selection may come later: the list shows it now.
+  SyncListFromDesigner(lbGroups);
+  manager->DesignerModified();
+}
+
+void TdxBarCustomizationForm::aDeleteGroupExecute(TObject* sender) { DeleteSelectedRows(lbGroups, true, nullptr); }
+
+void TdxBarCustomizationForm::aMoveGroupExecute(TObject* sender) {
+  MoveSelectedRows(lbGroups, GetBarManager()->GetGroupList(), Integer(static_cast<TComponent*>(sender)->GetTag()));
+}
+
+void TdxBarCustomizationForm::aAddGroupItemExecute(TObject* sender) {
+  TdxBarGroup* group = GetSelectedGroup();
+  if (!group) return;
+  TObjectList chosen(false);
+  if (ShowAddGroupItems(group, &chosen)) {
+    FSelectedGroupItems->Clear();
+    for (Integer i = 0; i < chosen.GetCount(); ++i) {
+      auto* component = dynamic_cast<TdxBarComponent*>(chosen.Get(i));
+      // Present members, headers and groups holding the group itself are refused by the group.
+      if (component && group->IndexOf(component) < 0 &&
+          !(dynamic_cast<TdxBarGroup*>(component) && static_cast<TdxBarGroup*>(component)->Contains(group)))
+        group->Add(component);
+      if (component) FSelectedGroupItems->Add(component);
+    }
+    RefreshGroupItems();
+  }
+  GetBarManager()->DesignerModified();
+}
+
+void TdxBarCustomizationForm::aDeleteGroupItemExecute(TObject* sender) {
+  TdxBarGroup* group = GetSelectedGroup();
+  if (!group) return;
+  DeleteSelectedRows(lbGroupItems, false, [group](TComponent* member) {
+    if (auto* component = dynamic_cast<TdxBarComponent*>(member)) group->Remove(component);
+  });
+  CollectSelectedGroupItems();
+  RefreshGroupItems();
+}
+
+void TdxBarCustomizationForm::aMoveGroupItemExecute(TObject* sender) {
+  TdxBarGroup* group = GetSelectedGroup();
+  if (!group) return;
+  const Integer direction = Integer(static_cast<TComponent*>(sender)->GetTag());
+  // The members stand in the group's order; each selected one changes places with its neighbour.
+  std::vector<TComponent*> members;
+  for (Integer i = 0; i < group->GetCount(); ++i) members.push_back(group->GetItem(i));
+  TList order;
+  for (TComponent* member : members) order.Add(member);
+  MoveSelectedRows(lbGroupItems, &order, direction);
+  for (Integer i = 0; i < order.GetCount(); ++i) group->Remove(static_cast<TdxBarComponent*>(order.Get(i)));
+  for (Integer i = 0; i < order.GetCount(); ++i) group->Add(static_cast<TdxBarComponent*>(order.Get(i)));
+  RefreshGroupItems();
+}
+
+// ---- Categories
+
+Boolean TdxBarCustomizationForm::CanDeleteCategory() {
+  if (lbCategories->GetItems()->GetCount() <= 1 || lbCategories->GetItemIndex() < 0) return false;
+  for (Integer i = 0; i < lbItems->GetItems()->GetCount(); ++i)
+    if (!GetBarManager()->AllowsDeletion()) return false;
+  return true;
+}
+
+void TdxBarCustomizationForm::SelectCategoryRow(Integer row) {
+  lbCategories->SetItemIndex(row);
+  RefreshCommandsList();
+  UpdateCommandActions();
+  if (lbCategories->CanFocus()) lbCategories->SetFocus();
+}
+
+void TdxBarCustomizationForm::AddCategory() {
+  AnsiString name;
+  if (!ShowNameEditor(name, 1, 0, nullptr, GetBarManager())) return;
+  GetBarManager()->GetCategories()->Add(name);
+  lbCategories->GetItems()->Add(name);
+  SelectCategoryRow(lbCategories->GetItems()->GetCount() - 1);
+}
+
+void TdxBarCustomizationForm::InsertCategory() {
+  const Integer row = lbCategories->GetItemIndex();
+  if (row < 0) return;
+  AnsiString name;
+  if (!ShowNameEditor(name, 1, 1, nullptr, GetBarManager())) return;
+  GetBarManager()->GetCategories()->Insert(row, name);
+  lbCategories->GetItems()->Insert(row, name);
+  SelectCategoryRow(row);
+}
+
+void TdxBarCustomizationForm::RenameCategory() {
+  const Integer row = lbCategories->GetItemIndex();
+  if (row < 0) return;
+  AnsiString name = GetBarManager()->GetCategories()->Get(row);
+  if (!ShowNameEditor(name, 1, 2, nullptr, GetBarManager())) return;
+  GetBarManager()->GetCategories()->Put(row, name);
+  lbCategories->GetItems()->Put(row, name);
+  lbCategories->SetItemIndex(row);
+  if (lbCategories->CanFocus()) lbCategories->SetFocus();
+}
+
+void TdxBarCustomizationForm::DeleteCategory() {
+  if (!CanDeleteCategory()) return;
+  TdxBarManager* manager = GetBarManager();
+  const Integer row = lbCategories->GetItemIndex();
+  const AnsiString text =
+      Format(GetLocalizedResourceString(&dxSBAR_WANTTODELETECATEGORY), {manager->GetCategories()->Get(row)});
+  if (Application->MessageBox(text, Application->GetTitle(), MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return;
+  manager->ChangeSelection(manager, 2);
+  // The manager frees the category's commands and renumbers the later ones.
+  manager->GetCategories()->Delete(row);
+  lbCategories->GetItems()->Delete(row);
+  SelectCategoryRow(std::min(row, lbCategories->GetItems()->GetCount() - 1));
+}
+
+void TdxBarCustomizationForm::SetCategoryVisible(Boolean value) {
+  const Integer row = lbCategories->GetItemIndex();
+  if (row >= 0) GetBarManager()->SetCategoryVisible(row, value);
+  if (lbCategories->CanFocus()) lbCategories->SetFocus();
+}
+
+void TdxBarCustomizationForm::SetCategoryItemsVisible(Integer value) {
+  const Integer row = lbCategories->GetItemIndex();
+  if (row >= 0 && value >= 0 && value <= Integer(ivAlways))
+    GetBarManager()->SetCategoryItemsVisible(row, TdxBarItemVisible(value));
+  if (lbCategories->CanFocus()) lbCategories->SetFocus();
+}
+
+void TdxBarCustomizationForm::PopupCategoriesMenu(Integer x, Integer y) {
+  if (CategoriesPopupMenu) CategoriesPopupMenu->Popup(x, y);
+}
+
+void TdxBarCustomizationForm::CategoriesPopupMenuPopup(TObject* sender) {
+  const Integer row = lbCategories->GetItemIndex();
+  const Boolean selected = row >= 0;
+  for (Integer i : {1, 2, 3, 4}) FCategoryCommands[i]->SetEnabled(selected);
+  static_cast<TdxBarButton*>(FCategoryCommands[3])->SetDown(selected && GetBarManager()->GetCategoryVisible(row));
+  if (selected)
+    static_cast<TdxBarCombo*>(FCategoryCommands[4])->SetItemIndex(Integer(GetBarManager()->GetCategoryItemsVisible(row)));
+  FCategoryCommands[5]->SetEnabled(CanDeleteCategory());
+}
+
+void TdxBarCustomizationForm::CategoriesMenuClick(TObject* sender) {
+  switch (static_cast<TComponent*>(sender)->GetTag()) {
+    case 0: AddCategory(); break;
+    case 1: InsertCategory(); break;
+    case 2: RenameCategory(); break;
+    case 3: SetCategoryVisible(static_cast<TdxBarButton*>(sender)->GetDown()); break;
+    case 5: DeleteCategory(); break;
+    default: break;
+  }
+}
+
+void TdxBarCustomizationForm::CategoriesItemsVisibleChange(TObject* sender) {
+  SetCategoryItemsVisible(static_cast<TdxBarCombo*>(sender)->GetItemIndex());
+}
+
+void TdxBarCustomizationForm::CategoriesKeyDown(TObject* sender, Word& key, TShiftState shift) {
+  if (!shift.Empty()) return;
+  if (key == VK_INSERT)
+    InsertCategory();
+  else if (key == VK_DELETE)
+    DeleteCategory();
+}
+
+void TdxBarCustomizationForm::CategoriesMouseDown(TObject* sender, TMouseButton button, TShiftState shift, Integer x,
+                                                  Integer y) {
+  if (button == mbRight) {
+    const Integer row = lbCategories->ItemAtPos(TPoint{x, y}, true);
+    if (row >= 0 && row != lbCategories->GetItemIndex()) {
+      lbCategories->SetItemIndex(row);
+      RefreshCommandsList();
+      UpdateCommandActions();
+    }
+    const TPoint p = lbCategories->ClientToScreen(TPoint{x, y});
+    PopupCategoriesMenu(p.X, p.Y);
+    return;
+  }
+  if (button != mbLeft || lbCategories->GetItemIndex() < 0) return;
+  // A drag beyond the threshold reorders the categories.
+  FDraggedCategory = lbCategories->GetItemIndex();
+  lbCategories->BeginDrag(false);
+}
+
+void TdxBarCustomizationForm::DragCategoryTo(Integer row) {
+  if (FDraggedCategory < 0 || row < 0 || row == FDraggedCategory) return;
+  // The manager renumbers the commands of the categories that change places.
+  GetBarManager()->GetCategories()->Move(FDraggedCategory, row);
+  lbCategories->GetItems()->Move(FDraggedCategory, row);
+  FDraggedCategory = row;
+  lbCategories->SetItemIndex(row);
+  RefreshCommandsList();
+}
+
+void TdxBarCustomizationForm::CategoriesDragOver(TObject* sender, TObject* source, Integer x, Integer y,
+                                                 TDragState state, bool& accept) {
+  accept = source == lbCategories;
+  if (!accept) return;
+  DragCategoryTo(lbCategories->ItemAtPos(TPoint{x, y}, true));
+}
+
+void TdxBarCustomizationForm::CategoriesEndDrag(TObject* sender, TObject* target, Integer x, Integer y) {
+  FDraggedCategory = -1;
+}
+
+// ---- Commands
+
+void TdxBarCustomizationForm::UpdateCommandActions() {
+  if (!FCommandActions[0]) return;
+  TdxBarItem* item = dynamic_cast<TdxBarItem*>(GetRowObject(lbItems, lbItems->GetItemIndex()));
+  FCommandActions[5]->SetEnabled(dynamic_cast<TdxBarSubItem*>(item) || dynamic_cast<TdxBarContainerItem*>(item));
+  FCommandActions[4]->SetEnabled(lbItems->GetItems()->GetCount() > 0 && GetBarManager()->AllowsDeletion());
+  UpdateListActions(lbItems, FCommandActions[0], FCommandActions[1], FCommandActions[2], FCommandActions[3]);
+  FCommandActions[1]->SetEnabled(item && GetBarManager()->AllowsDeletion());
+}
+
+void TdxBarCustomizationForm::CommandsPopupMenuPopup(TObject* sender) {
+  UpdateCommandActions();
+  for (Integer i = 0; i < 6; ++i) FCommandCommands[i]->SetEnabled(FCommandActions[i]->GetEnabled());
+}
+
+void TdxBarCustomizationForm::CommandsMenuClick(TObject* sender) {
+  FCommandActions[static_cast<TComponent*>(sender)->GetTag()]->Execute();
+}
+
+void TdxBarCustomizationForm::CommandsKeyDown(TObject* sender, Word& key, TShiftState shift) {
+  TAction* action = nullptr;
+  if (shift == TShiftState{ssCtrl} && key == VK_UP) action = FCommandActions[2];
+  else if (shift == TShiftState{ssCtrl} && key == VK_DOWN) action = FCommandActions[3];
+  else if (shift.Empty() && key == VK_INSERT) action = FCommandActions[0];
+  else if (shift.Empty() && key == VK_DELETE) action = FCommandActions[1];
+  if (!action) return;
+  UpdateCommandActions();
+  action->Execute();
+  key = 0;
+}
+
+void TdxBarCustomizationForm::CommandsMouseUp(TObject* sender, TMouseButton button, TShiftState shift, Integer x,
+                                              Integer y) {
+  CommandsListMouseUp(sender, button, shift, x, y);
+  if (button != mbRight || !CommandsPopupMenu) return;
+  const TPoint p = lbItems->ClientToScreen(TPoint{x, y});
+  CommandsPopupMenu->Popup(p.X, p.Y);
+}
+
+void TdxBarCustomizationForm::aAddItemExecute(TObject* sender) {
+  TdxBarManager* manager = GetBarManager();
+  manager->GetItemList()->BeginUpdate();
+  TdxBarItem* item = ShowItemAddEditor(manager, std::max(lbCategories->GetItemIndex(), 0));
+  manager->GetItemList()->EndUpdate();
+  if (!item) return;
+  RefreshCommandsList();
+  manager->ChangeSelection(item, 2);
+  SyncSelectionFromDesigner(lbItems);
+  if (lbItems->CanFocus()) lbItems->SetFocus();
+}
+
+void TdxBarCustomizationForm::aDeleteItemExecute(TObject* sender) {
+  lbItems->GetItems()->BeginUpdate();
+  for (Integer i = 0; i < lbItems->GetItems()->GetCount(); ++i) lbItems->SetSelected(i, i == lbItems->GetItemIndex());
+  lbItems->GetItems()->EndUpdate();
+  DeleteSelectedRows(lbItems, true, nullptr);
+  RefreshCommandsList();
+  if (lbItems->CanFocus()) lbItems->SetFocus();
+}
+
+void TdxBarCustomizationForm::aMoveItemExecute(TObject* sender) {
+  TdxBarItem* item = dynamic_cast<TdxBarItem*>(GetRowObject(lbItems, lbItems->GetItemIndex()));
+  if (!item) return;
+  // The command changes places with its neighbour in the list (the manager's order of items).
+  const Integer row = lbItems->GetItemIndex() + Integer(static_cast<TComponent*>(sender)->GetTag());
+  auto* neighbour = dynamic_cast<TdxBarItem*>(GetRowObject(lbItems, row));
+  if (!neighbour) return;
+  TdxBarManager* manager = GetBarManager();
+  manager->MoveItem(manager->GetItemList()->IndexOf(item), manager->GetItemList()->IndexOf(neighbour));
+  manager->DesignerModified();
+  RefreshCommandsList();
+  lbItems->SetItemIndex(lbItems->GetItems()->IndexOfObject(item));
+  UpdateCommandActions();
+  if (lbItems->CanFocus()) lbItems->SetFocus();
+}
+
+void TdxBarCustomizationForm::aClearItemListExecute(TObject* sender) {
+  const Integer row = lbCategories->GetItemIndex();
+  if (row < 0 || lbItems->GetItems()->GetCount() == 0) return;
+  const AnsiString text =
+      Format(GetLocalizedResourceString(&dxSBAR_WANTTOCLEARCOMMANDS), {lbCategories->GetItems()->Get(row)});
+  if (Application->MessageBox(text, Application->GetTitle(), MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return;
+  std::vector<TComponent*> items;
+  for (Integer i = 0; i < lbItems->GetItems()->GetCount(); ++i)
+    items.push_back(static_cast<TComponent*>(lbItems->GetItems()->GetObject(i)));
+  TcxComponentList alive;
+  for (TComponent* item : items) alive.Add(item);
+  GetBarManager()->ChangeSelection(GetBarManager(), 2);
+  while (alive.GetCount() > 0) static_cast<TComponent*>(alive.Get(alive.GetCount() - 1))->Free();
+  RefreshCommandsList();
+  GetBarManager()->DesignerModified();
+  if (lbItems->CanFocus()) lbItems->SetFocus();
+}
+
+void TdxBarCustomizationForm::aSubMenuEditorExecute(TObject* sender) {
+  if (lbItems->CanFocus()) lbItems->SetFocus();
+  auto* item = dynamic_cast<TdxBarItem*>(GetRowObject(lbItems, lbItems->GetItemIndex()));
+  if (item && item->GetItemLinks()) ShowSubMenuEditor(item->GetItemLinks());
+}

@@ -4,14 +4,46 @@
 #pragma once
 
 #include "components/bars/dxBarCustomCustomizationForm.h"
+#include "platform/controls/Controls.h"
 
+class TAction;
+class TBevel;
 class TButton;
 class TCheckBox;
 class TComboBox;
 class TLabel;
 class TPanel;
+class TGroupBox;
 class TcxPageControl;
 class TcxTabSheet;
+
+// A flat button that opens a drop-down menu below itself: down exactly while its menu is open.
+// It does not capture the mouse; a press that closes the menu over the button does not open it
+// again.
+class TCheckableButton : public TGraphicControl {
+  ORV_CLASS(TCheckableButton, TGraphicControl)
+ public:
+  explicit TCheckableButton(TComponent* owner) : TGraphicControl(owner) {}
+  void Dispatch(TMessage& message) override;
+
+  Boolean GetDown() const { return FDown; }
+  // Opens the menu (its own loop: returns once it closed) when going down.
+  void SetDown(Boolean value);
+  TdxBarPopupMenu* GetDropDownMenu() const { return FDropDownMenu; }
+  void SetDropDownMenu(TdxBarPopupMenu* menu);
+  // Stands right of the label, keeping its own right edge.
+  void PlaceNextTo(TControl* label);
+  void DropDownCloseUp(TObject* sender);
+
+ protected:
+  void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void Paint() override;
+
+ private:
+  Boolean FDown = false;
+  TdxBarPopupMenu* FDropDownMenu = nullptr;
+  Boolean FClosedOverButton = false;
+};
 
 class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
   ORV_CLASS(TdxBarCustomizationForm, TdxBarCustomCustomizationForm)
@@ -29,6 +61,8 @@ class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
   void UpdateHelpButton() override;
   void UpdateOptions() override;
   void SelectionChanged(TObject* sender) override;
+  void Dispatch(TMessage& message) override;
+  void BeforeDestruction() override;
 
   TcxPageControl* GetPageControl() const { return PageControl; }
   TButton* GetCloseButton() const { return BClose; }
@@ -44,6 +78,46 @@ class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
     return enhanced ? ComboBoxMenuAnimationsEx : ComboBoxMenuAnimations;
   }
 
+  // ---- While designing: the all-commands table, the groups, and the editing of categories and
+  // commands. None of it exists at run time.
+  TcxTabSheet* GetAllCommandsPage() const { return tsCommands; }
+  TcxTabSheet* GetGroupsPage() const { return tsGroups; }
+  TcxTabSheet* GetKeyTipsPage() const { return TabSheet1; }
+  TListBox* GetAllCommandsListBox() const { return LAllCommands; }
+  TCheckBox* GetShowCommandsWithShortCutCheckBox() const { return CBShowCommandsWithShortCut; }
+  TListBox* GetGroupsListBox() const { return lbGroups; }
+  TListBox* GetGroupItemsListBox() const { return lbGroupItems; }
+  TCheckableButton* GetCategoriesButton() const { return FCategoriesButton; }
+  TCheckableButton* GetCommandsButton() const { return FCommandsButton; }
+  TdxBarPopupMenu* GetCategoriesPopupMenu() const { return CategoriesPopupMenu; }
+  TdxBarPopupMenu* GetCommandsPopupMenu() const { return CommandsPopupMenu; }
+  // The widths of the table's name, caption, link count and shortcut columns.
+  Integer GetAllCommandsColumnWidth(Integer column) const { return FColumnWidths[column]; }
+  void RefreshAllCommands();
+  void RefreshGroups();
+  void RefreshGroupItems();
+  // The only selected group (nil with none or several).
+  TdxBarGroup* GetSelectedGroup();
+  // The group page's actions: add, delete, move up, move down (0-3) of groups and of members.
+  TAction* GetGroupAction(Integer index) const { return FGroupActions[index]; }
+  TAction* GetGroupItemAction(Integer index) const { return FGroupItemActions[index]; }
+  // The commands page's actions: add, delete, move up, move down, clear, submenu editor (0-5).
+  TAction* GetCommandAction(Integer index) const { return FCommandActions[index]; }
+  void UpdateGroupActions();
+  void UpdateGroupItemActions();
+  void UpdateCommandActions();
+  // The categories menu's commands.
+  Boolean CanDeleteCategory();
+  void AddCategory();
+  void InsertCategory();
+  void RenameCategory();
+  void DeleteCategory();
+  void SetCategoryVisible(Boolean value);
+  void SetCategoryItemsVisible(Integer value);
+  void PopupCategoriesMenu(Integer x, Integer y);
+  // Moves the dragged category to row `row` of the categories list.
+  void DragCategoryTo(Integer row);
+
  private:
   void OptionClick(TObject* sender);
   void CloseClick(TObject* sender);
@@ -53,6 +127,89 @@ class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
   void InitMenuAnimations(TLabel* label, TComboBox* combo);
   // Rename only for a toolbar the user may rename.
   void UpdateToolbarButtons();
+  void MakeDesignPages();
+  void MakeEditingMenus();
+  void InitAllCommandsPage();
+  void InitGroupsPage();
+  TCheckableButton* ReplacePlaceholderButton(TControl*& placeholder, TdxBarPopupMenu* menu, TLabel* label);
+  void CalcAllCommandsColumns();
+  void PostAllCommandsRefresh(TdxBarManager* sender, TdxBarItemLink* link);
+  void ItemListChanged(TcxComponentList* sender, TComponent* component, orv::TComponentCollectionAction action);
+  void GroupsChanged(TcxComponentList* sender, TComponent* component, orv::TComponentCollectionAction action);
+  void LAllCommandsDrawItem(TWinControl* control, Integer index, TRect rect, TOwnerDrawState state);
+  void LAllCommandsClick(TObject* sender);
+  void LAllCommandsKeyDown(TObject* sender, Word& key, TShiftState shift);
+  void CBShowCommandsWithShortCutClick(TObject* sender);
+  void lbGroupsClick(TObject* sender);
+  void lbGroupItemsClick(TObject* sender);
+  void lbGroupsDrawItem(TWinControl* control, Integer index, TRect rect, TOwnerDrawState state);
+  void lbGroupItemsDrawItem(TWinControl* control, Integer index, TRect rect, TOwnerDrawState state);
+  void lbGroupsMeasureItem(TWinControl* control, Integer index, Integer& height);
+  void lbGroupsKeyDown(TObject* sender, Word& key, TShiftState shift);
+  void lbGroupItemsKeyDown(TObject* sender, Word& key, TShiftState shift);
+  void GroupToolButtonClick(TObject* sender);
+  void aAddGroupExecute(TObject* sender);
+  void aDeleteGroupExecute(TObject* sender);
+  void aMoveGroupExecute(TObject* sender);
+  void aAddGroupItemExecute(TObject* sender);
+  void aDeleteGroupItemExecute(TObject* sender);
+  void aMoveGroupItemExecute(TObject* sender);
+  void aAddItemExecute(TObject* sender);
+  void aDeleteItemExecute(TObject* sender);
+  void aMoveItemExecute(TObject* sender);
+  void aClearItemListExecute(TObject* sender);
+  void aSubMenuEditorExecute(TObject* sender);
+  void CategoriesPopupMenuPopup(TObject* sender);
+  void CommandsPopupMenuPopup(TObject* sender);
+  void CategoriesMenuClick(TObject* sender);
+  void CategoriesItemsVisibleChange(TObject* sender);
+  void CommandsMenuClick(TObject* sender);
+  void CategoriesKeyDown(TObject* sender, Word& key, TShiftState shift);
+  void CategoriesMouseDown(TObject* sender, TMouseButton button, TShiftState shift, Integer x, Integer y);
+  void CategoriesDragOver(TObject* sender, TObject* source, Integer x, Integer y, TDragState state, bool& accept);
+  void CategoriesEndDrag(TObject* sender, TObject* target, Integer x, Integer y);
+  void CommandsKeyDown(TObject* sender, Word& key, TShiftState shift);
+  void CommandsMouseUp(TObject* sender, TMouseButton button, TShiftState shift, Integer x, Integer y);
+  void CollectSelectedGroupItems();
+  void SelectCategoryRow(Integer row);
+  // The selected objects of a multi-selection list, in row order.
+  static std::vector<TComponent*> SelectedObjects(TListBox* list);
+  // Deletes (or hands to `remove`) the selected objects of the list and selects the row that
+  // follows them.
+  void DeleteSelectedRows(TListBox* list, Boolean sync, const std::function<void(TComponent*)>& remove);
+  void MoveSelectedRows(TListBox* list, TList* components, Integer direction);
+  void UpdateListActions(TListBox* list, TAction* add, TAction* remove, TAction* up, TAction* down);
+  void SyncListToDesigner(TListBox* list);
+  void SyncListFromDesigner(TListBox* list);
+  TcxTabSheet* tsCommands = nullptr;
+  TcxTabSheet* tsGroups = nullptr;
+  TcxTabSheet* TabSheet1 = nullptr;
+  TListBox* LAllCommands = nullptr;
+  TCheckBox* CBShowCommandsWithShortCut = nullptr;
+  TGroupBox* gbGroups = nullptr;
+  TGroupBox* gpGroupItems = nullptr;
+  TBevel* Bevel4 = nullptr;
+  TListBox* lbGroups = nullptr;
+  TListBox* lbGroupItems = nullptr;
+  TAction* FGroupActions[4] = {};
+  TButton* FGroupToolButtons[2][4] = {};
+  TAction* FGroupItemActions[4] = {};
+  TAction* FCommandActions[6] = {};
+  TControl* CategoriesPopupButtonPlace = nullptr;
+  TControl* CommandsPopupButtonPlace = nullptr;
+  TCheckableButton* FCategoriesButton = nullptr;
+  TCheckableButton* FCommandsButton = nullptr;
+  TdxBarManager* BarManager1 = nullptr;
+  TdxBarPopupMenu* CategoriesPopupMenu = nullptr;
+  TdxBarPopupMenu* CommandsPopupMenu = nullptr;
+  TdxBarItem* FCategoryCommands[6] = {};
+  TdxBarItem* FCommandCommands[6] = {};
+  Integer FColumnWidths[4] = {};
+  TcxComponentList* FSelectedGroupItems = nullptr;
+  TcxComponentListChangeEvent FPrevGroupsChanged;
+  TcxComponentListChangeEvent FPrevItemsChanged;
+  Boolean FSyncingSelection = false;
+  Integer FDraggedCategory = -1;
   Boolean FUpdatingOptions = false;
   TPanel* Panel1 = nullptr;
   TButton* BClose = nullptr;

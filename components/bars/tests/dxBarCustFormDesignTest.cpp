@@ -1,0 +1,590 @@
+// The customization form while its manager is designed: the all-commands table, the groups
+// page, the editing of categories and commands through the "... modify" menus, keys and a drag
+// of the categories list; and none of it at run time.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "components/bars/dxBar.h"
+#include "components/bars/dxBarCustForm.h"
+#include "components/bars/dxBarNameEd.h"
+#include "components/bars/tests/BarManagerFixture.h"
+#include "components/foundation/cxClasses.h"
+#include "components/pagecontrol/cxPC.h"
+#include "platform/controls/ActnList.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/drawing/GoldenImage.h"
+#include "platform/forms/Filer.h"
+#include "platform/windowing/Backend.h"
+#include "platform/windowing/Headless.h"
+#include "platform/windowing/User.h"
+
+namespace {
+
+const char* const kDesignedForm = R"(object FDesigned: TForm
+  Left = 40
+  Top = 40
+  Caption = 'Designed'
+  ClientHeight = 200
+  ClientWidth = 400
+  object dxBarManager1: TdxBarManager
+    Categories.Strings = (
+      'File'
+      'Help'
+      'Tools')
+    Categories.ItemsVisibles = (
+      2
+      2
+      2)
+    Categories.Visibles = (
+      True
+      True
+      True)
+    Style = bmsStandard
+    object dxBarManager1Bar1: TdxBar
+      Caption = 'Standard'
+      DockingStyle = dsTop
+      ItemLinks = <
+        item
+          Visible = True
+          ItemName = 'bNew'
+        end>
+      Row = 0
+      Visible = True
+    end
+    object bNew: TdxBarButton
+      Caption = '&New'
+      Category = 0
+      ShortCut = 16462
+    end
+    object bOpen: TdxBarButton
+      Caption = '&Open'
+      Category = 0
+    end
+    object siRecent: TdxBarSubItem
+      Caption = '&Recent'
+      Category = 0
+    end
+    object bAbout: TdxBarButton
+      Caption = '&About'
+      Category = 1
+    end
+    object bOptions: TdxBarButton
+      Caption = 'O&ptions'
+      Category = 2
+    end
+  end
+end
+)";
+
+// A form designer's selection: any number of objects, the last change counted.
+class TPagesTestDesigner : public TcxIUnknownObject, public IdxBarDesigner {
+ public:
+  Boolean AllowsDeletion() override { return AllowDeletion; }
+  void FillSelection(TList* list) override {
+    for (TPersistent* object : Selection) list->Add(object);
+  }
+  Integer GetSelectionState(TPersistent* object) override { return IsSelectedObject(object) ? 1 : 0; }
+  Boolean IsSelectedObject(TPersistent* object) override {
+    for (TPersistent* selected : Selection)
+      if (selected == object) return true;
+    return false;
+  }
+  void ChangeSelection(TPersistent* object, Integer operation) override {
+    if (operation == 2) Selection.clear();
+    if (!IsSelectedObject(object)) Selection.push_back(object);
+  }
+  void ReplaceSelection(TList* list) override {
+    Selection.clear();
+    for (Integer i = 0; i < list->GetCount(); ++i) Selection.push_back(static_cast<TPersistent*>(list->Get(i)));
+  }
+  void EditItem(TdxBarItem* item) override {}
+  Boolean MakeUniqueName(const AnsiString& prefix, AnsiString& name) override {
+    name = prefix + AnsiString(std::to_string(++Named));
+    return true;
+  }
+  std::vector<TPersistent*> Selection;
+  Boolean AllowDeletion = true;
+  Integer Named = 0;
+};
+
+class BarCustFormDesignTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    orv::headless::Reset();
+    Form.reset(new TForm(nullptr));
+    orv::ReadComponentFromText(Form.get(), kDesignedForm);
+    Manager = GetBarManagerOwnedBy(Form.get());
+    ASSERT_NE(Manager, nullptr);
+    Form->Show();
+    orv::headless::ProcessMessages();
+  }
+  void TearDown() override {
+    orv::SetMessageBoxHandler(nullptr);
+    orv::headless::SetIdleHandler(nullptr);
+    if (Manager) {
+      Manager->SetCustomizingMode(false);
+      if (Manager->GetDesigner() == &Designer) Manager->SetDesigner(nullptr);
+    }
+    SetDesigning(false);
+    Form.reset();
+    orv::headless::Reset();
+  }
+  void SetDesigning(Boolean on) {
+    if (!Form) return;
+    for (Integer i = 0; i < Form->GetComponentCount(); ++i)
+      if (on)
+        IncludeComponentState(Form->GetComponent(i), TComponentState{csDesigning});
+      else
+        ExcludeComponentState(Form->GetComponent(i), TComponentState{csDesigning});
+  }
+  TdxBarGroup* AddGroup(const AnsiString& name, std::vector<TdxBarComponent*> members) {
+    TdxBarGroup* group = Manager->AddGroup();
+    group->SetName(name);
+    for (TdxBarComponent* member : members) group->Add(member);
+    return group;
+  }
+  TdxBarCustomizationForm* Open(Boolean designing = true) {
+    if (designing) {
+      SetDesigning(true);
+      Manager->SetDesigner(&Designer);
+    }
+    Manager->SetCustomizingMode(true);
+    orv::headless::ProcessMessages();
+    return dynamic_cast<TdxBarCustomizationForm*>(GetActiveCustomizationForm());
+  }
+  // What a click on the control runs.
+  static void FireClick(TControl* control) {
+    if (TNotifyEvent onClick = control->GetOnClick()) onClick(control);
+  }
+  TdxBarItem* Item(const char* name) { return Manager->GetItemByName(name); }
+  static std::string Rows(TListBox* list) {
+    std::string rows;
+    for (Integer i = 0; i < list->GetItems()->GetCount(); ++i) {
+      auto* component = dynamic_cast<TComponent*>(list->GetItems()->GetObject(i));
+      rows += (component ? std::string(component->GetName()) : std::string(list->GetItems()->Get(i))) + "|";
+    }
+    return rows;
+  }
+  static std::string Selected(TListBox* list) {
+    std::string rows;
+    for (Integer i = 0; i < list->GetItems()->GetCount(); ++i)
+      if (list->GetSelected(i)) rows += std::to_string(i) + "|";
+    return rows;
+  }
+  std::string Categories() {
+    std::string names;
+    for (Integer i = 0; i < Manager->GetCategories()->GetCount(); ++i) names += Manager->GetCategories()->Get(i) + "|";
+    return names;
+  }
+  static TPoint ScreenCenter(TListBox* list, Integer row) {
+    const TRect r = list->ItemRect(row);
+    return list->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+  }
+  static ::testing::AssertionResult Golden(HWND window, const std::string& name) {
+    const orv::TImageCheck check = orv::MatchGoldenImage(
+        orv::headless::CaptureWindow(window), ORV_SOURCE_DIR "/components/bars/tests/golden/" + name);
+    if (check) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << check.Message;
+  }
+  // Answers every confirmation with `answer`, keeping the texts.
+  void AnswerMessages(int answer) {
+    orv::SetMessageBoxHandler([this, answer](HWND, const AnsiString& text, const AnsiString&, UINT type) {
+      Messages.push_back(std::string(text) + " " + std::to_string(type));
+      return answer;
+    });
+  }
+
+  std::unique_ptr<TForm, orv::FreeDeleter> Form;
+  TdxBarManager* Manager = nullptr;
+  TPagesTestDesigner Designer;
+  std::vector<std::string> Messages;
+};
+
+TEST_F(BarCustFormDesignTest, AtRunTimeNoDesignPagesButtonsOrEditingKeys) {
+  TdxBarCustomizationForm* form = Open(false);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->GetPageControl()->GetPageCount(), 3);
+  EXPECT_EQ(form->GetAllCommandsPage(), nullptr);
+  EXPECT_EQ(form->GetGroupsPage(), nullptr);
+  EXPECT_EQ(form->GetCategoriesButton(), nullptr);
+  EXPECT_EQ(form->GetCommandsButton(), nullptr);
+  // Insert and Delete in the categories and commands lists change nothing.
+  AnswerMessages(IDOK);
+  form->SetActivePageIndex(1);
+  for (TListBox* list : {form->GetCategoriesListBox(), form->GetCommandsListBox()}) {
+    list->SetItemIndex(0);
+    list->SetFocus();
+    orv::headless::PressKey(VK_INSERT);
+    orv::headless::PressKey(VK_DELETE);
+    orv::headless::ProcessMessages();
+  }
+  EXPECT_EQ(Categories(), "File|Help|Tools|");
+  EXPECT_NE(Item("bNew"), nullptr);
+  EXPECT_TRUE(Messages.empty());
+  EXPECT_EQ(GetActiveNameEditor(), nullptr);
+}
+
+TEST_F(BarCustFormDesignTest, AllCommandsTableListsCommandsWithTheirLinksAndShortcuts) {
+  TdxBarCustomizationForm* form = Open();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->GetAllCommandsPage()->GetTabVisible());
+  EXPECT_TRUE(form->GetGroupsPage()->GetTabVisible());
+  EXPECT_FALSE(form->GetKeyTipsPage()->GetTabVisible());
+  TListBox* table = form->GetAllCommandsListBox();
+  // A sub item has no shortcut to give: it shows only once the check box is cleared.
+  EXPECT_EQ(Rows(table), "bNew|bOpen|bAbout|bOptions|");
+  form->GetShowCommandsWithShortCutCheckBox()->SetChecked(false);
+  FireClick(form->GetShowCommandsWithShortCutCheckBox());
+  EXPECT_EQ(Rows(table), "bNew|bOpen|siRecent|bAbout|bOptions|");
+  form->GetShowCommandsWithShortCutCheckBox()->SetChecked(true);
+  FireClick(form->GetShowCommandsWithShortCutCheckBox());
+  EXPECT_EQ(Rows(table), "bNew|bOpen|bAbout|bOptions|");
+
+  // Each column is as wide as its widest text.
+  TCanvas* canvas = table->GetCanvas();
+  canvas->SetFont(table->GetFont());
+  EXPECT_EQ(form->GetAllCommandsColumnWidth(0), canvas->TextWidth("bOptions"));
+  EXPECT_EQ(form->GetAllCommandsColumnWidth(1), canvas->TextWidth("O&ptions"));
+  EXPECT_EQ(form->GetAllCommandsColumnWidth(2), canvas->TextWidth("1 link(s)"));
+  EXPECT_EQ(form->GetAllCommandsColumnWidth(3), canvas->TextWidth("Ctrl+N"));
+
+  // A click passes the selected rows to the designer.
+  table->SetSelected(0, true);
+  table->SetSelected(2, true);
+  FireClick(table);
+  EXPECT_EQ(Designer.Selection, (std::vector<TPersistent*>{Item("bNew"), Item("bAbout")}));
+
+  // A new link of a command shows in its count without a refresh asked for.
+  form->SetActivePageIndex(3);
+  orv::headless::ProcessMessages();
+  const Integer before = form->GetAllCommandsColumnWidth(2);
+  TdxBar* bar = Manager->GetBar(0);
+  for (Integer i = 0; i < 10; ++i) bar->GetLinks()->AddItem(Item("bOpen"));
+  EXPECT_EQ(form->GetAllCommandsColumnWidth(2), before);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(form->GetAllCommandsColumnWidth(2), canvas->TextWidth("10 link(s)"));
+
+  // Delete frees the selected commands; the first row after the focused one that stays is
+  // selected.
+  form->SetActivePageIndex(3);
+  table->SetFocus();
+  ASSERT_EQ(table->GetItemIndex(), 0);
+  orv::headless::PressKey(VK_DELETE);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(Item("bNew"), nullptr);
+  EXPECT_EQ(Item("bAbout"), nullptr);
+  EXPECT_EQ(Rows(table), "bOpen|bOptions|");
+  EXPECT_EQ(Designer.Selection, (std::vector<TPersistent*>{Item("bOpen")}));
+  EXPECT_EQ(Selected(table), "0|");
+}
+
+TEST_F(BarCustFormDesignTest, GroupsPageEditsGroupsAndTheirMembers) {
+  TdxBarGroup* files = AddGroup("gFiles", {Item("bNew"), Item("bOpen")});
+  TdxBarGroup* help = AddGroup("gHelp", {Item("bAbout")});
+  AddGroup("gAll", {files, help, Item("bOptions")});
+  TdxBarCustomizationForm* form = Open();
+  ASSERT_NE(form, nullptr);
+  TListBox* groups = form->GetGroupsListBox();
+  TListBox* members = form->GetGroupItemsListBox();
+  EXPECT_EQ(Rows(groups), "gFiles|gHelp|gAll|");
+  EXPECT_EQ(Rows(members), "");
+  EXPECT_FALSE(form->GetGroupItemAction(0)->GetEnabled());
+  // Selecting a group lists its members.
+  groups->SetSelected(2, true);
+  FireClick(groups);
+  EXPECT_EQ(Rows(members), "gFiles|gHelp|bOptions|");
+  EXPECT_TRUE(form->GetGroupItemAction(0)->GetEnabled());
+  EXPECT_EQ(Designer.Selection, (std::vector<TPersistent*>{Manager->GetGroup(2)}));
+
+  // Ctrl+Up moves the selected group a place up and leaves the cursor alone.
+  form->SetActivePageIndex(4);
+  groups->SetFocus();
+  groups->SetItemIndex(2);
+  orv::headless::PressKey(VK_UP, false, true);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(Rows(groups), "gFiles|gAll|gHelp|");
+  EXPECT_EQ(Selected(groups), "1|");
+  // Ctrl+Down moves it back down; Down alone moves the cursor.
+  orv::headless::PressKey(VK_DOWN, false, true);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(Rows(groups), "gFiles|gHelp|gAll|");
+  EXPECT_EQ(Selected(groups), "2|");
+  EXPECT_FALSE(form->GetGroupAction(3)->GetEnabled());
+  groups->SetItemIndex(2);
+  orv::headless::PressKey(VK_UP);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(Rows(groups), "gFiles|gHelp|gAll|");
+  EXPECT_EQ(groups->GetItemIndex(), 1);
+
+  // Members: the selection survives refills, Ctrl+Down moves one, Delete takes it out of the
+  // group without freeing it.
+  groups->ClearSelection();
+  groups->SetSelected(2, true);
+  FireClick(groups);
+  members->SetSelected(0, true);
+  FireClick(members);
+  form->GetGroupItemAction(3)->Execute();
+  TdxBarGroup* all = Manager->GetGroup(2);
+  EXPECT_EQ(all->GetItem(1), files);
+  EXPECT_EQ(Rows(members), "gHelp|gFiles|bOptions|");
+  EXPECT_EQ(Selected(members), "1|");
+  form->GetGroupItemAction(1)->Execute();
+  EXPECT_EQ(Rows(members), "gHelp|bOptions|");
+  EXPECT_EQ(Manager->GetGroup(0), files);
+
+  // Adding a group names it through the designer and selects it alone.
+  form->GetGroupAction(0)->Execute();
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(Rows(groups), "gFiles|gHelp|gAll|dxBarGroup1|");
+  EXPECT_EQ(Designer.Selection, (std::vector<TPersistent*>{Manager->GetGroup(3)}));
+  EXPECT_EQ(Selected(groups), "3|");
+  // Deleting the selected groups frees them and selects the row that took their place.
+  groups->ClearSelection();
+  groups->SetSelected(0, true);
+  groups->SetSelected(1, true);
+  groups->SetItemIndex(1);
+  groups->SetSelected(0, true);
+  form->GetGroupAction(1)->Execute();
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(Rows(groups), "gAll|dxBarGroup1|");
+  EXPECT_EQ(Manager->GetGroupCount(), 2);
+  EXPECT_EQ(Designer.Selection, (std::vector<TPersistent*>{Manager->GetGroup(0)}));
+}
+
+TEST_F(BarCustFormDesignTest, GoldenImagesOfTheDesignPages) {
+  TdxBarGroup* files = AddGroup("gFiles", {Item("bNew"), Item("bOpen")});
+  AddGroup("gAll", {files, Item("bOptions")});
+  TdxBarCustomizationForm* form = Open();
+  ASSERT_NE(form, nullptr);
+  form->GetAllCommandsListBox()->SetSelected(1, true);
+  form->SetActivePageIndex(3);
+  orv::headless::ProcessMessages();
+  EXPECT_TRUE(Golden(form->GetHandle(), "customize-design-allcommands.png"));
+  // Members that are groups are drawn bold.
+  form->GetGroupsListBox()->SetSelected(1, true);
+  FireClick(form->GetGroupsListBox());
+  form->SetActivePageIndex(4);
+  orv::headless::ProcessMessages();
+  EXPECT_TRUE(Golden(form->GetHandle(), "customize-design-groups.png"));
+  form->SetActivePageIndex(1);
+  orv::headless::ProcessMessages();
+  EXPECT_TRUE(Golden(form->GetHandle(), "customize-design-commands.png"));
+}
+
+TEST_F(BarCustFormDesignTest, CategoriesAreReorderedByADragAndKeepTheirCommands) {
+  TdxBarCustomizationForm* form = Open();
+  ASSERT_NE(form, nullptr);
+  form->SetActivePageIndex(1);
+  orv::headless::ProcessMessages();
+  TListBox* categories = form->GetCategoriesListBox();
+  const TPoint second = ScreenCenter(categories, 1), first = ScreenCenter(categories, 0);
+  orv::headless::MouseMove(second.X, second.Y);
+  orv::headless::MouseDown();
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(categories->GetItemIndex(), 1);
+  orv::headless::MouseMove(second.X, second.Y - 3);
+  orv::headless::MouseMove(first.X, first.Y - 2);
+  orv::headless::MouseMove(first.X, first.Y);
+  orv::headless::ProcessMessages();
+  orv::headless::MouseUp();
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(Categories(), "Help|File|Tools|");
+  EXPECT_EQ(Rows(categories), "Help|File|Tools|");
+  EXPECT_EQ(categories->GetItemIndex(), 0);
+  EXPECT_EQ(Item("bAbout")->GetCategory(), 0);
+  EXPECT_EQ(Item("bNew")->GetCategory(), 1);
+  EXPECT_EQ(Item("bOptions")->GetCategory(), 2);
+  EXPECT_EQ(Rows(form->GetCommandsListBox()), "bAbout|");
+}
+
+TEST_F(BarCustFormDesignTest, DeletingACategoryAsksAndSelectsTheRowThatFollows) {
+  TdxBarCustomizationForm* form = Open();
+  ASSERT_NE(form, nullptr);
+  TListBox* categories = form->GetCategoriesListBox();
+  // Cancel changes nothing.
+  AnswerMessages(IDCANCEL);
+  categories->SetItemIndex(2);
+  form->DeleteCategory();
+  EXPECT_EQ(Categories(), "File|Help|Tools|");
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(Messages[0], "Are you sure you want to delete the 'Tools' category? 49");
+  // The last row deleted: the new last row is selected.
+  AnswerMessages(IDOK);
+  form->DeleteCategory();
+  EXPECT_EQ(Categories(), "File|Help|");
+  EXPECT_EQ(Item("bOptions"), nullptr);
+  EXPECT_EQ(categories->GetItemIndex(), 1);
+  EXPECT_EQ(Rows(form->GetCommandsListBox()), "bAbout|");
+  // Another row deleted: the row that took its place is selected, its commands renumbered.
+  categories->SetItemIndex(0);
+  form->DeleteCategory();
+  EXPECT_EQ(Categories(), "Help|");
+  EXPECT_EQ(categories->GetItemIndex(), 0);
+  EXPECT_EQ(Item("bAbout")->GetCategory(), 0);
+  EXPECT_EQ(Rows(form->GetCommandsListBox()), "bAbout|");
+  // The last category cannot go.
+  EXPECT_FALSE(form->CanDeleteCategory());
+  Messages.clear();
+  form->DeleteCategory();
+  EXPECT_TRUE(Messages.empty());
+  EXPECT_EQ(Categories(), "Help|");
+}
+
+TEST_F(BarCustFormDesignTest, CategoriesAreAddedInsertedAndRenamedThroughTheNameEditor) {
+  TdxBarCustomizationForm* form = Open();
+  ASSERT_NE(form, nullptr);
+  TListBox* categories = form->GetCategoriesListBox();
+  std::vector<std::string> names{"Edit", "View", "Window"};
+  size_t next = 0;
+  orv::headless::SetIdleHandler([&] {
+    TdxBarNameEd* editor = GetActiveNameEditor();
+    if (!editor || next >= names.size()) return false;
+    editor->GetNameEdit()->SetText(names[next++].c_str());
+    editor->GetOKButton()->SetEnabled(true);
+    editor->GetOKButton()->Click();
+    return true;
+  });
+  form->AddCategory();
+  EXPECT_EQ(Categories(), "File|Help|Tools|Edit|");
+  EXPECT_EQ(categories->GetItemIndex(), 3);
+  // Insert at the selected row: later commands renumbered.
+  categories->SetItemIndex(1);
+  form->InsertCategory();
+  EXPECT_EQ(Categories(), "File|View|Help|Tools|Edit|");
+  EXPECT_EQ(categories->GetItemIndex(), 1);
+  EXPECT_EQ(Item("bAbout")->GetCategory(), 2);
+  EXPECT_EQ(Rows(form->GetCommandsListBox()), "");
+  form->RenameCategory();
+  orv::headless::SetIdleHandler(nullptr);
+  EXPECT_EQ(Categories(), "File|Window|Help|Tools|Edit|");
+  EXPECT_EQ(Rows(categories), "File|Window|Help|Tools|Edit|");
+  // Visible and items visible of the selected category.
+  categories->SetItemIndex(2);
+  form->SetCategoryVisible(false);
+  form->SetCategoryItemsVisible(1);
+  EXPECT_FALSE(Manager->GetCategoryVisible(2));
+  EXPECT_EQ(Manager->GetCategoryItemsVisible(2), ivInCustomizing);
+}
+
+TEST_F(BarCustFormDesignTest, ModifyButtonOpensItsMenuBelowAndAClickOnItClosesIt) {
+  TdxBarCustomizationForm* form = Open();
+  ASSERT_NE(form, nullptr);
+  form->SetActivePageIndex(1);
+  orv::headless::ProcessMessages();
+  TCheckableButton* button = form->GetCategoriesButton();
+  ASSERT_NE(button, nullptr);
+  ASSERT_NE(form->GetCommandsButton(), nullptr);
+  // It stands right of its label and ends where the categories list ends.
+  EXPECT_EQ(button->GetCaption(), "... modify");
+  EXPECT_GT(button->GetLeft(), form->GetCategoriesListBox()->GetLeft() + 20);
+  EXPECT_EQ(button->GetLeft() + button->GetWidth(), 139);
+  const TPoint center = button->ClientToScreen(TPoint{button->GetWidth() / 2, button->GetHeight() / 2});
+  const TPoint corner = button->ClientToScreen(TPoint{0, button->GetHeight()});
+  struct {
+    Integer Opened = 0;
+    Boolean Down = false;
+    RECT Menu{};
+    std::vector<bool> Enabled;
+    Boolean Closing = false;
+  } seen;
+  TdxBarPopupMenu* menu = form->GetCategoriesPopupMenu();
+  orv::headless::SetIdleHandler([&] {
+    TdxBarSubMenuControl* control = menu->GetSubMenuControl();
+    if (!control || !control->HandleAllocated() || seen.Closing) return false;
+    ++seen.Opened;
+    seen.Down = button->GetDown();
+    GetWindowRect(control->GetHandle(), &seen.Menu);
+    for (Integer i = 0; i < menu->GetItemLinks()->GetCount(); ++i)
+      seen.Enabled.push_back(menu->GetItemLinks()->GetItem(i)->GetItem()->GetEnabled());
+    // A second press on the button closes the menu.
+    seen.Closing = true;
+    orv::headless::MouseMove(center.X, center.Y);
+    orv::headless::MouseDown();
+    return true;
+  });
+  form->GetCategoriesListBox()->SetItemIndex(2);
+  orv::headless::MouseMove(center.X, center.Y);
+  orv::headless::MouseDown();
+  orv::headless::ProcessMessages();
+  orv::headless::SetIdleHandler(nullptr);
+  orv::headless::MouseUp();
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(seen.Opened, 1);
+  EXPECT_TRUE(seen.Down);
+  EXPECT_EQ(seen.Menu.Left, corner.X);
+  EXPECT_EQ(seen.Menu.Top, corner.Y);
+  // Add, Insert, Rename, Visible, Items Visible and Delete with a row selected.
+  EXPECT_EQ(seen.Enabled, (std::vector<bool>{true, true, true, true, true, true}));
+  EXPECT_FALSE(button->GetDown());
+  EXPECT_FALSE(menu->IsShown());
+  // The press that closed it did not open it again; the next one does.
+  seen = {};
+  orv::headless::SetIdleHandler([&] {
+    TdxBarSubMenuControl* control = menu->GetSubMenuControl();
+    if (!control || seen.Closing) return false;
+    ++seen.Opened;
+    seen.Closing = true;
+    orv::headless::PressKey(VK_ESCAPE);
+    return true;
+  });
+  orv::headless::MouseDown();
+  orv::headless::ProcessMessages();
+  orv::headless::SetIdleHandler(nullptr);
+  orv::headless::MouseUp();
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(seen.Opened, 1);
+  EXPECT_FALSE(button->GetDown());
+}
+
+TEST_F(BarCustFormDesignTest, CommandsAreMovedClearedAndDeleted) {
+  TdxBarCustomizationForm* form = Open();
+  ASSERT_NE(form, nullptr);
+  form->SetActivePageIndex(1);
+  orv::headless::ProcessMessages();
+  TListBox* commands = form->GetCommandsListBox();
+  EXPECT_EQ(Rows(commands), "bNew|bOpen|siRecent|");
+  commands->SetItemIndex(2);
+  FireClick(commands);
+  form->UpdateCommandActions();
+  EXPECT_TRUE(form->GetCommandAction(5)->GetEnabled());
+  EXPECT_FALSE(form->GetCommandAction(3)->GetEnabled());
+  // Ctrl+Up moves the command before its neighbour in the manager's order.
+  commands->SetFocus();
+  orv::headless::PressKey(VK_UP, false, true);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(Rows(commands), "bNew|siRecent|bOpen|");
+  EXPECT_EQ(commands->GetItemIndex(), 1);
+  // Delete frees the selected command.
+  AnswerMessages(IDOK);
+  orv::headless::PressKey(VK_DELETE);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(Item("siRecent"), nullptr);
+  EXPECT_EQ(Rows(commands), "bNew|bOpen|");
+  // Clear asks, then frees every command of the category.
+  Messages.clear();
+  AnswerMessages(IDCANCEL);
+  form->GetCommandAction(4)->Execute();
+  EXPECT_EQ(Rows(commands), "bNew|bOpen|");
+  AnswerMessages(IDOK);
+  form->GetCommandAction(4)->Execute();
+  ASSERT_EQ(Messages.size(), 2u);
+  EXPECT_EQ(Messages[1], "Are you sure you want to delete all commands in the 'File' category? 49");
+  EXPECT_EQ(Rows(commands), "");
+  EXPECT_EQ(Item("bNew"), nullptr);
+  EXPECT_EQ(Item("bOpen"), nullptr);
+  EXPECT_NE(Item("bAbout"), nullptr);
+  // A designer that refuses deletion leaves nothing to clear or delete.
+  Designer.AllowDeletion = false;
+  form->GetCategoriesListBox()->SetItemIndex(1);
+  FireClick(form->GetCategoriesListBox());
+  form->UpdateCommandActions();
+  EXPECT_FALSE(form->GetCommandAction(4)->GetEnabled());
+  EXPECT_FALSE(form->CanDeleteCategory());
+}
+
+}  // namespace
