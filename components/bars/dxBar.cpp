@@ -2633,7 +2633,14 @@ void TdxBar::SetDockingStyle(TdxBarDockingStyle value) {
   if (TdxBarManager* manager = GetBarManager()) UpdateBarControls(manager);
 }
 
-void TdxBar::DockTo(TdxBarDockingStyle style) { SetDockingStyle(style); }
+void TdxBar::DockTo(TdxBarDockingStyle style, TdxDockControl* dockControl) {
+  auto* site = dynamic_cast<TdxBarDockControl*>(dockControl);
+  // The same side, or another site: the bar goes into that site (none: the form's edge).
+  if (style == GetDockingStyle() || (site && site != GetDockControl()))
+    SetDockControl(site);
+  else
+    SetDockingStyle(style);
+}
 
 Boolean TdxBar::GetVisible() const { return IsLoadingValues() ? FLoadedVisible : FVisible; }
 
@@ -2848,6 +2855,7 @@ void TdxBar::Assign(TPersistent* source) {
   if (bar->FCaptionButtons) GetCaptionButtons()->Assign(bar->FCaptionButtons);
   SetBorderStyle(bar->FBorderStyle);
   SetCaption(bar->FCaption);
+  SetDockedDockControl(bar->FDockedDockControl);
   SetDockedDockingStyle(bar->FDockedDockingStyle);
   SetDockedLeft(bar->FDockedLeft);
   SetDockedTop(bar->FDockedTop);
@@ -2866,7 +2874,7 @@ void TdxBar::Assign(TPersistent* source) {
   SetShowMark(bar->FShowMark);
   SetSizeGrip(bar->FSizeGrip);
   SetWholeRow(bar->FWholeRow);
-  DockTo(bar->GetDockingStyle());
+  DockTo(bar->GetDockingStyle(), bar->GetDockControl());
   SetUseRecentItems(bar->GetUseRecentItems());
   SetUseRestSpace(bar->FUseRestSpace);
   SetColor(bar->FColor);

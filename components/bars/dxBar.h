@@ -1414,8 +1414,10 @@ class TdxBar : public TcxComponentCollectionItem, public IdxBarLinksOwner, publi
   // Only a borderless whole-row bar at the bottom can have a size grip.
   Boolean CanHaveSizeGrip() const { return FBorderStyle == bbsNone && GetDockingStyle() == dsBottom && FWholeRow; }
   Boolean GetPredefined() const { return FPredefined; }
-  // Docks the bar at `style` (dsNone floats it).
-  void DockTo(TdxBarDockingStyle style);
+  // Docks the bar at `style` (dsNone floats it) or, given a site placed on the form, in that
+  // site (a form-edge site counts as none). Its row and place there are its Row, OneOnRow and
+  // DockedLeft/DockedTop.
+  void DockTo(TdxBarDockingStyle style, TdxDockControl* dockControl = nullptr);
   // The manager applies the values read while it loaded and marks the bar predefined.
   void ApplyLoadedValues();
   // ---- Layout: section base + "Bar" + index.

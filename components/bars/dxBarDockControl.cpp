@@ -522,7 +522,8 @@ void TdxDockControl::InsertBarControl(TdxBarControl* barControl, const TPoint& p
   if (bar && bar->GetDockRow() != row) {
     if (TdxDockRow* old = bar->GetDockRow()) {
       old->RemoveBar(bar, false);
-      if (old->GetBarCount() == 0 && old != row) DeleteRow(old);
+      // The old row may be another site's: that site deletes it.
+      if (old->GetBarCount() == 0 && old != row) old->GetDockControl()->DeleteRow(old);
     }
     bar->SetDockRow(row);
   }

@@ -14,6 +14,7 @@
 #include "components/bars/dxBarStrs.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Graphics.h"
+#include "platform/forms/Filer.h"
 #include "platform/runtime/IniFiles.h"
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/Strings.h"
@@ -121,6 +122,41 @@ Boolean AreLinksComplete(TCustomIniFile* store, const AnsiString& section, TdxBa
       return false;
   }
   return true;
+}
+
+// A dock site placed on a form, named as the layout keeps it: its name, with the names of its
+// owners in front (up to the first form) when the manager's owner does not own it. Empty for
+// no site or a site without a name, which could not be found again.
+AnsiString DockControlPath(TdxBarManager* manager, TdxBarDockControl* site) {
+  if (!site || site->GetName().empty()) return AnsiString();
+  AnsiString path = site->GetName();
+  TComponent* owner = site->GetOwner();
+  if (manager && owner == manager->GetOwner()) return path;
+  for (; owner && !owner->GetName().empty(); owner = owner->GetOwner()) {
+    path = owner->GetName() + "." + path;
+    if (dynamic_cast<TCustomForm*>(owner)) break;
+  }
+  return path;
+}
+
+// The dock site a stored path names: a dotted path starts at a loaded form (or other root) of
+// that name, a plain name is looked up among the components of the manager's owner. Anything
+// but a dock site placed on a form counts as none.
+TdxBarDockControl* FindDockControlByPath(TdxBarManager* manager, const AnsiString& path) {
+  if (!manager || path.empty()) return nullptr;
+  size_t dot = path.find('.');
+  TComponent* found = nullptr;
+  if (dot == AnsiString::npos) {
+    if (TComponent* owner = manager->GetOwner()) found = owner->FindComponent(path);
+  } else {
+    found = orv::FindGlobalComponent(path.substr(0, dot));
+    while (found && dot != AnsiString::npos) {
+      const size_t next = path.find('.', dot + 1);
+      found = found->FindComponent(path.substr(dot + 1, next == AnsiString::npos ? AnsiString::npos : next - dot - 1));
+      dot = next;
+    }
+  }
+  return dynamic_cast<TdxBarDockControl*>(found);
 }
 
 // Sub items whose reset is running: a menu that holds itself through others is reset once.
@@ -365,13 +401,17 @@ void TCustomdxBarSubItem::ResetFromIniFile(TCustomIniFile* source, const AnsiStr
 void TdxBar::ReadLayout(TCustomIniFile* source, const AnsiString& baseSection, TdxBarLayoutStoreKind kind,
                         Integer index) {
   const AnsiString x = BarSection(baseSection, index);
+  TdxBarManager* manager = GetBarManager();
   FItemLinks->ReadLayout(source, x, kind);
   // When the manager reads a stored layout as its loading ends, the bars are still marked as
   // loading: the values read apply at once all the same.
   orv::TFlagScope applying(FApplyingLoadedValues, true);
   try {
+    // Out of the row it stands in: the row read counts in the site read, not in this one.
     SetVisible(false);
+    SetDockRow(nullptr);
     SetCaption(source->ReadString(x, "Caption", FCaption));
+    SetDockedDockControl(FindDockControlByPath(manager, source->ReadString(x, "DockedDockControl", AnsiString())));
     SetDockedDockingStyle(ReadEnum(source, x, "DockedDockingStyle", FDockedDockingStyle, dsBottom));
     SetDockedLeft(source->ReadInteger(x, "DockedLeft", FDockedLeft));
     SetDockedTop(source->ReadInteger(x, "DockedTop", FDockedTop));
@@ -387,6 +427,13 @@ void TdxBar::ReadLayout(TCustomIniFile* source, const AnsiString& baseSection, T
       SetFloatClientHeight(floatHeight);
     };
     applyFloat();
+    // A site that is no longer there (or none stored) leaves the bar at the form's edge of the
+    // side stored, unless its current site keeps bars the layout does not place.
+    if (TdxBarDockControl* site =
+            FindDockControlByPath(manager, source->ReadString(x, "DockControl", AnsiString())))
+      SetDockControl(site);
+    else if (TdxBarDockControl* current = GetDockControl(); current && current->CanUndockOnLoad())
+      SetDockControl(nullptr);
     SetDockingStyle(ReadEnum(source, x, "DockingStyle", GetDockingStyle(), dsBottom));
     SetRow(std::max(0, source->ReadInteger(x, "Row", FRow)));
     SetVisible(source->ReadBool(x, "Visible", false));
@@ -404,6 +451,10 @@ void TdxBar::WriteLayout(TCustomIniFile* destination, const AnsiString& baseSect
   const AnsiString x = BarSection(baseSection, index);
   TdxBarManager* manager = GetBarManager();
   destination->WriteString(x, "Caption", FCaption);
+  if (const AnsiString path = DockControlPath(manager, GetDockControl()); !path.empty())
+    destination->WriteString(x, "DockControl", path);
+  if (const AnsiString path = DockControlPath(manager, FDockedDockControl); !path.empty())
+    destination->WriteString(x, "DockedDockControl", path);
   destination->WriteInteger(x, "DockedDockingStyle", Integer(FDockedDockingStyle));
   destination->WriteInteger(x, "DockedLeft", FDockedLeft);
   destination->WriteInteger(x, "DockedTop", FDockedTop);
