@@ -4438,6 +4438,7 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   void SetActive(Boolean value) override;
   void RestoreFocus() override;
   void DoMouseMove(TShiftState shift, const TPoint& point, TdxBarItemControl* control) override;
+  void DoMouseLeave() override;
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void UpdateFont() override;
   Integer GetTextHeight() override;

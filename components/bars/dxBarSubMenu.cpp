@@ -10,6 +10,7 @@
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarDragInfo.h"
 #include "components/bars/dxBarDrawing.h"
+#include "components/bars/dxBarStrs.h"
 #include "components/foundation/cxControls.h"
 #include "components/foundation/cxGraphics.h"
 #include "components/foundation/dxOffice11.h"
@@ -644,6 +645,19 @@ void TdxBarSubMenuControl::SetDetachCaptionSelected(Boolean value) {
   DrawNonClient(dc);
   ReleaseDC(GetHandle(), dc);
   ::SetCursor(LoadCursor(nullptr, value ? IDC_SIZEALL : IDC_ARROW));
+  // The caption says what it is for; leaving it takes the hint away unless an item is selected
+  // (whose own hint stands).
+  if (TdxBarManager* manager = GetOwnerBarManager()) {
+    if (value)
+      manager->ActivateHint(true, GetLocalizedResourceString(&dxSBAR_DRAGTOMAKEMENUFLOAT), nullptr);
+    else if (!GetSelectedItemControl())
+      manager->HideHint();
+  }
+}
+
+void TdxBarSubMenuControl::DoMouseLeave() {
+  SetDetachCaptionSelected(false);
+  inherited::DoMouseLeave();
 }
 
 void TdxBarSubMenuControl::DetachLoop() {

@@ -1,6 +1,7 @@
 // Tear-off menus: the menu of a Detachable sub item shows a caption along its top; under the
 // mouse it is drawn hot, and dragging it out of the menu closes the menu and makes the sub
-// item's detaching bar float at the pointer; a sub item that is not Detachable shows none.
+// item's detaching bar float at the pointer; a sub item that is not Detachable shows none. The
+// hot caption shows its hint, and the mouse leaving the menu makes the caption plain again.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,24 @@
 #include "platform/windowing/User.h"
 
 namespace {
+
+// The hint window of the bars, recording what it shows.
+struct TDetachHintWindow {
+  static inline bool Visible = false;
+  static inline std::vector<std::string> Shown;
+  static Boolean Show(TdxBarManager*, const AnsiString& text, const AnsiString&) {
+    Visible = true;
+    Shown.push_back(text);
+    return true;
+  }
+  static void Hide() { Visible = false; }
+  static Boolean IsVisible() { return Visible; }
+  static void Install() {
+    Visible = false;
+    Shown.clear();
+    BarHintServices() = TdxBarHintServices{Show, Hide, IsVisible, nullptr, nullptr};
+  }
+};
 
 struct TDetachLog {
   std::vector<std::string> Events;
@@ -147,4 +166,53 @@ TEST_F(BarDetachCaptionTest, DraggingTheCaptionOutMakesTheDetachingBarFloatAtThe
   EXPECT_EQ(FileBar->GetFloatLeft(), floating.Left) << "its place is stored";
   EXPECT_EQ(FileBar->GetFloatTop(), floating.Top);
   EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(BarDetachCaptionTest, TheHotCaptionShowsItsHintAndTheMouseLeavingTheMenuMakesItPlain) {
+  TDetachHintWindow::Install();
+  TdxBarSubMenuControl* menu = Open();
+  ASSERT_NE(menu, nullptr);
+  const POINT centre = CaptionCentre(menu);
+  orv::headless::MouseMove(centre.X, centre.Y);
+  Run();
+  ASSERT_TRUE(menu->IsDetachCaptionSelected());
+  orv::headless::AdvanceTime(1000);
+  Run();
+  ASSERT_EQ(TDetachHintWindow::Shown, (std::vector<std::string>{"Drag to make this menu float"}));
+  EXPECT_TRUE(TDetachHintWindow::Visible);
+
+  // Off the menu, onto the empty form below the toolbar: the caption is plain, its hint gone.
+  RECT window{};
+  GetWindowRect(menu->GetHandle(), &window);
+  orv::headless::MouseMove(window.Right + 40, window.Bottom + 20);
+  Run();
+  EXPECT_FALSE(menu->IsDetachCaptionSelected());
+  EXPECT_FALSE(TDetachHintWindow::Visible);
+  auto* opener = dynamic_cast<TdxBarSubItemControl*>(Main->GetLinks()->GetItem(0)->GetControl());
+  ASSERT_NE(opener, nullptr);
+  EXPECT_EQ(opener->GetSubMenuControl(), menu) << "the menu stays open";
+  BarHintServices() = TdxBarHintServices();
+}
+
+TEST_F(BarDetachCaptionTest, TheHotCaptionInTheOffice2003AndClassicLooks) {
+  for (const auto& [style, golden] : {std::pair{bmsOffice11, "menu-detach-caption-office11.png"},
+                                     std::pair{bmsStandard, "menu-detach-caption-standard.png"}}) {
+    SCOPED_TRACE(golden);
+    Manager->SetStyle(style);
+    Run();
+    TdxBarSubMenuControl* menu = Open();
+    ASSERT_NE(menu, nullptr);
+    const POINT centre = CaptionCentre(menu);
+    orv::headless::MouseMove(centre.X, centre.Y);
+    Run();
+    ASSERT_TRUE(menu->IsDetachCaptionSelected());
+    EXPECT_TRUE(MatchBarGolden(orv::headless::CaptureWindow(menu->GetHandle()), golden));
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
+    orv::headless::MouseMove(0, 0);
+    orv::headless::AdvanceTime(1000);
+    Run();
+  }
 }
