@@ -2,12 +2,14 @@
 
 #include <cstdlib>
 
+#include "components/bars/dxBarCustomCustomizationForm.h"
 #include "components/bars/dxBarDesignController.h"
 #include "components/bars/dxBarDrawing.h"
 #include "components/bars/dxBarPopupMenuEd.h"
 #include "components/foundation/cxClasses.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/windowing/Messages.h"
 #include "platform/windowing/User.h"
@@ -243,9 +245,30 @@ void TdxBarDragInfo::Track() {
   }
 }
 
+// While designing, a command dragged over the categories list of the customization form goes
+// into the category under the mouse; elsewhere the list shows the command's own category again.
+Boolean TdxBarDragInfo::TrackCategories(const POINT& cursor) {
+  if (FItemLink || !FItem || !FBarManager->IsDesigning()) return false;
+  TdxBarCustomCustomizationForm* form = GetActiveCustomizationForm();
+  TListBox* list = form && form->GetBarManager() == FBarManager ? form->GetCategoriesListBox() : nullptr;
+  if (!list || !list->HandleAllocated()) return false;
+  Integer row = -1;
+  const Boolean over = WindowFromPoint(cursor) == list->GetHandle();
+  if (over) {
+    POINT client = cursor;
+    ScreenToClient(list->GetHandle(), &client);
+    row = list->ItemAtPos(TPoint{client.X, client.Y}, true);
+  }
+  const Integer shown = row >= 0 ? row : FItem->GetCategory();
+  if (list->GetItemIndex() != shown && shown < list->GetItems()->GetCount()) list->SetItemIndex(shown);
+  if (over) SetState(row >= 0 ? dsIntoCategory : dsNoDrop);
+  return over;
+}
+
 void TdxBarDragInfo::MouseMoved() {
   POINT cursor{};
   GetCursorPos(&cursor);
+  if (TrackCategories(cursor)) return;
   ++FLockCount;
   try {
     // Over the submenu editor its submenu opens, so that the item can be dropped into it.
@@ -523,6 +546,14 @@ void TdxBarDragInfo::Drop() {
       SetState(dsNoneDrag);
       DropOnSamePlace();
       return;
+    case dsIntoCategory: {
+      SetState(dsNoneDrag);
+      TdxBarCustomCustomizationForm* form = GetActiveCustomizationForm();
+      TListBox* list = form ? form->GetCategoriesListBox() : nullptr;
+      const Integer category = list ? list->GetItemIndex() : -1;
+      if (FItem && category >= 0 && category != FItem->GetCategory()) FItem->SetCategory(category);
+      return;
+    }
     case dsCopy:
     case dsMove: {
       SetState(dsNoneDrag);

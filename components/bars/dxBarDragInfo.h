@@ -48,6 +48,7 @@ class TdxBarDragInfo : public TObject {
  private:
   void Track();
   void MouseMoved();
+  Boolean TrackCategories(const POINT& cursor);
   TCustomdxBarControl* FindTarget(const POINT& cursor);
   void SetTargetLink(TCustomdxBarControl* target, TdxBarItemControl* control);
   void UpdateState(Boolean accept);

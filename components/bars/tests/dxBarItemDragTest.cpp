@@ -28,10 +28,13 @@ const char* const kDragForm = R"(object FDrag: TForm
   ClientWidth = 400
   object dxBarManager1: TdxBarManager
     Categories.Strings = (
-      'File')
+      'File'
+      'Help')
     Categories.ItemsVisibles = (
+      2
       2)
     Categories.Visibles = (
+      True
       True)
     Style = bmsStandard
     object dxBarManager1Bar1: TdxBar
@@ -343,6 +346,62 @@ TEST_F(BarItemDragStepsTest, ALinkDraggedOutOfAMenuThatClosesOnTheWayMovesOntoTh
   EXPECT_EQ(FileLinks->GetBarControl(), nullptr);
   EXPECT_EQ(GetActiveBarDrag(), nullptr);
   EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(BarItemDragStepsTest, WhileDesigningACommandDroppedOnACategoryRowMovesIntoThatCategory) {
+  Manager->SetCustomizingMode(false);
+  for (Integer i = 0; i < Form->GetComponentCount(); ++i)
+    IncludeComponentState(Form->GetComponent(i), TComponentState{csDesigning});
+  Manager->SetCustomizingMode(true);
+  orv::headless::ProcessMessages();
+  CustomizationForm = dynamic_cast<TdxBarCustomizationForm*>(GetActiveCustomizationForm());
+  ASSERT_NE(CustomizationForm, nullptr);
+  CustomizationForm->ShowCommandsPage();
+  orv::headless::ProcessMessages();
+  TListBox* categories = CustomizationForm->GetCategoriesListBox();
+  ASSERT_EQ(categories->GetItems()->GetCount(), 2);
+  auto row = [&](Integer index) {
+    const TRect r = categories->ItemRect(index);
+    POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    ClientToScreen(categories->GetHandle(), &p);
+    return TPoint{p.X, p.Y};
+  };
+  auto belowRows = [&] {
+    const TRect r = categories->ItemRect(1);
+    POINT p{(r.Left + r.Right) / 2, r.Bottom + 6};
+    ClientToScreen(categories->GetHandle(), &p);
+    return TPoint{p.X, p.Y};
+  };
+  Integer selectedOverHelp = -1, selectedBelow = -1;
+  const std::vector<TDragStepSeen> seen = Drag(CommandRow("bSave"), {
+      [&] { return row(1); },
+      [&] {
+        selectedOverHelp = categories->GetItemIndex();
+        return belowRows();
+      },
+      [&] {
+        selectedBelow = categories->GetItemIndex();
+        return row(1);
+      },
+  });
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].State, dsIntoCategory);
+  EXPECT_EQ(selectedOverHelp, 1);
+  // Below the last row: nothing to drop on, and the command's own category is shown again.
+  EXPECT_EQ(seen[1].State, dsNoDrop);
+  EXPECT_EQ(selectedBelow, 0);
+  EXPECT_EQ(seen[2].State, dsIntoCategory);
+  EXPECT_EQ(Item("bSave")->GetCategory(), 1);
+  EXPECT_EQ(Item("bOpen")->GetCategory(), 0);
+
+  // Released below the rows the command stays where it is.
+  const std::vector<TDragStepSeen> below = Drag(CommandRow("bOpen"), {belowRows});
+  ASSERT_EQ(below.size(), 1u);
+  EXPECT_EQ(below[0].State, dsNoDrop);
+  EXPECT_EQ(Item("bOpen")->GetCategory(), 0);
+  Manager->SetCustomizingMode(false);
+  for (Integer i = 0; i < Form->GetComponentCount(); ++i)
+    ExcludeComponentState(Form->GetComponent(i), TComponentState{csDesigning});
 }
 
 }  // namespace
