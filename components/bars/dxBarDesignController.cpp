@@ -682,7 +682,20 @@ void TdxBarDesignController::ShowLinkMenu(TCustomdxBarControl* barControl, TdxBa
   TdxBarItemLinks* links = menu->GetOwnLinks();
   // The design-time command set depends on this link being the one customized.
   FCustomizingMenu = CreateObjectLink(menu);
-  BuildLinkMenu(links, barControl, link);
+  // The entries pass through the manager's list of items unheard: lists of commands (the
+  // customization form's) are not refilled for each of them.
+  TdxBarComponentList* items = manager->GetItemList();
+  links->BeginUpdate();
+  items->BeginUpdate();
+  try {
+    BuildLinkMenu(links, barControl, link);
+  } catch (...) {
+    items->CancelUpdate();
+    links->EndUpdate();
+    throw;
+  }
+  items->CancelUpdate();
+  links->EndUpdate();
   if (links->GetCount() == 0) {
     ReleaseObjectLink(FCustomizingMenu);
     menu->Free();

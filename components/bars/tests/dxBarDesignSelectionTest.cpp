@@ -492,6 +492,59 @@ TEST_F(BarDesignSelectionTest, TheViewLevelsEntriesSetTheLevelsOfTheLink) {
   EXPECT_EQ(downs(), "1000");
 }
 
+// With two links selected, "Group" makes them one button group (the first starts it) and
+// "Ungroup" undoes it; a position chosen for the link goes to the other selected link too.
+TEST_F(BarDesignSelectionTest, ButtonGroupAndPositionEntriesActOnTheSelectedLinks) {
+  TdxBarDesignController* controller = GetBarDesignController();
+  controller->RegisterBarControlDesignHelper(TdxBarControl::StaticClass(), TAllCommandsDesignHelper::StaticClass());
+  Design();
+  Select(0, 2);
+  Select(1, 0);
+  TdxBarItemLinks* entries = OpenLinkMenu(Bar->GetControl(), Links->GetItem(1));
+  controller->UnregisterBarControlDesignHelper(TdxBarControl::StaticClass(), TAllCommandsDesignHelper::StaticClass());
+  auto* group = dynamic_cast<TdxBarSubItem*>(FindEntry(entries, "ButtonG&roup"));
+  auto* position = dynamic_cast<TdxBarSubItem*>(FindEntry(entries, "&Position"));
+  ASSERT_NE(group, nullptr);
+  ASSERT_NE(position, nullptr);
+  EXPECT_EQ(EntryCaptions(group->GetItemLinks()), "bgpNone;bgpStart;bgpMember;Group;Ungroup;");
+  EXPECT_EQ(EntryCaptions(position->GetItemLinks()), "ipBeginsNewRow;ipBeginsNewColumn;ipContinuesRow;");
+  const auto groups = [&] {
+    std::string text;
+    for (Integer i = 0; i < Links->GetCount(); ++i) text += std::to_string(Integer(Links->GetItem(i)->GetButtonGroup()));
+    return text;
+  };
+  ClickEntry(FindEntry(group->GetItemLinks(), "Group"));
+  EXPECT_EQ(groups(), "120");
+  ClickEntry(FindEntry(group->GetItemLinks(), "Ungroup"));
+  EXPECT_EQ(groups(), "000");
+  ClickEntry(FindEntry(position->GetItemLinks(), "ipContinuesRow"));
+  EXPECT_EQ(Links->GetItem(1)->GetPosition(), ipContinuesRow);
+  EXPECT_EQ(Links->GetItem(0)->GetPosition(), ipContinuesRow);
+  EXPECT_NE(Links->GetItem(2)->GetPosition(), ipContinuesRow);
+}
+
+// Building the menu adds its entries to the manager and takes them out again without a word to
+// whoever lists the manager's items.
+TEST_F(BarDesignSelectionTest, OpeningTheLinkMenuLeavesTheListOfItemsUnchanged) {
+  Design();
+  Select(1, 2);
+  struct TListChanges {
+    Integer Count = 0;
+    void Changed(TcxComponentList*, TComponent*, orv::TComponentCollectionAction) { ++Count; }
+  } changes;
+  Manager->GetItemList()->SetOnComponentListChanged(TcxComponentListChangeEvent(&changes, &TListChanges::Changed));
+  const Integer commands = Manager->GetItemCount();
+  TdxBarItemLinks* entries = OpenLinkMenu(Bar->GetControl(), Links->GetItem(1));
+  ASSERT_NE(entries, nullptr);
+  EXPECT_GT(entries->GetCount(), 10);
+  EXPECT_EQ(changes.Count, 0);
+  EXPECT_EQ(Manager->GetItemCount(), commands);
+  // A command of the manager's own is heard.
+  NewTestButton(Manager, Form.get(), "Another");
+  EXPECT_GT(changes.Count, 0);
+  Manager->GetItemList()->SetOnComponentListChanged(TcxComponentListChangeEvent());
+}
+
 // Renaming while designing changes the item's caption; an empty name changes nothing and says
 // why.
 TEST_F(BarDesignSelectionTest, TheCaptionEditRenamesTheItemWhileDesigning) {
