@@ -2091,8 +2091,32 @@ Integer TcxCustomGridTableController::GetPageRecordCount(Integer recordIndex, Bo
       const Integer page = viewInfo->EqualHeightPageRecordCount();
       if (page >= 0) return std::min(page, left);
     }
+    // Records of different heights: a layout of their own, from the record in the direction
+    // asked, counts the records that show whole (the current layout may start elsewhere).
+    return std::min(CountPageRecords(viewInfo, recordIndex, forward), left);
   }
   return std::max<Integer>(0, std::min(GetVisibleRecordCount(), left));
+}
+
+Integer TcxCustomGridTableController::CountPageRecords(TcxCustomGridTableViewInfo* viewInfo, Integer recordIndex,
+                                                       Boolean forward) {
+  TcxCustomGridTableView* view = GetTableView();
+  auto* paging = dynamic_cast<TcxCustomGridTableViewInfo*>(view->GetViewInfoClass().Create(view));
+  if (!paging) return 0;
+  Integer result = 0;
+  try {
+    paging->SetIsInternalUse(true);
+    paging->SetFirstRecordIndex(recordIndex);
+    paging->SetCalculateDown(forward);
+    paging->AfterConstructionOnSite(viewInfo->GetSiteValue());
+    static_cast<TcxCustomGridViewInfo*>(paging)->Calculate(viewInfo->UnreducedClientBounds());
+    result = paging->VisibleRecordCount();
+    } catch (...) {
+    orv::Free(paging);
+    throw;
+  }
+  orv::Free(paging);
+  return result;
 }
 
 Integer TcxCustomGridTableController::GetMaxTopRecordIndex() {

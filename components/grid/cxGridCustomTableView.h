@@ -1085,6 +1085,9 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   virtual Integer GetVisibleRecordCount();
   // The records a page shows from the record in the direction, never more than are left.
   virtual Integer GetPageRecordCount(Integer recordIndex, Boolean forward);
+  // The records a page holds from the record in the direction, counted by a temporary layout
+  // of the view at the client bounds of its layout.
+  Integer CountPageRecords(TcxCustomGridTableViewInfo* viewInfo, Integer recordIndex, Boolean forward);
   virtual Integer GetMaxTopRecordIndex();
   virtual void ScrollPageDown() { SetTopRecordIndex(FTopRecordIndex + GetVisibleRecordCount()); }
   virtual void ScrollPageUp() { SetTopRecordIndex(FTopRecordIndex - GetVisibleRecordCount()); }
@@ -2772,6 +2775,8 @@ class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo, public IcxNavig
   // The explicit first record of a paging view info, else the controller's top record.
   Integer FirstRecordIndex();
   void SetFirstRecordIndex(Integer value) { FFirstRecordIndex = value; }
+  // A temporary layout that counts the records a page holds from an explicit first record.
+  Boolean IsPaging() const { return FFirstRecordIndex != -1; }
   Boolean CalculateDown() const { return FCalculateDown; }
   void SetCalculateDown(Boolean value) { FCalculateDown = value; }
   Integer VisibleRecordCount();

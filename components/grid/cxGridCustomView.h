@@ -645,6 +645,10 @@ class TcxCustomGridViewInfo : public TcxGridViewHandler {
   explicit TcxCustomGridViewInfo(TcxCustomGridView* gridView);
   // Called by the view once the object is whole: makes the site and the cells.
   virtual void AfterConstruction();
+  // Makes the cells of a temporary layout of the view, one that counts the records a page holds:
+  // it measures with the view's own site instead of making a window of its own, and is laid out
+  // at client bounds given to it (the site is neither moved nor freed).
+  void AfterConstructionOnSite(TcxGridSite* site);
   void BeforeDestruction() override;
   ~TcxCustomGridViewInfo() override;
 
@@ -722,6 +726,7 @@ class TcxCustomGridViewInfo : public TcxGridViewHandler {
   Boolean FIsInternalUse = false;
   TPoint FMousePos{orv::kGridMaxInt, orv::kGridMaxInt};
   TcxGridSite* FSite = nullptr;
+  Boolean FSiteBorrowed = false;
   Boolean FSizeCalculating = false;
   Boolean FVisibilityChanging = false;
 };

@@ -615,7 +615,15 @@ void TcxCustomGridViewInfo::BeforeDestruction() {
   inherited::BeforeDestruction();
 }
 
-TcxCustomGridViewInfo::~TcxCustomGridViewInfo() { orv::Free(FSite); }
+void TcxCustomGridViewInfo::AfterConstructionOnSite(TcxGridSite* site) {
+  FSite = site;
+  FSiteBorrowed = true;
+  CreateViewInfos();
+}
+
+TcxCustomGridViewInfo::~TcxCustomGridViewInfo() {
+  if (!FSiteBorrowed) orv::Free(FSite);
+}
 
 void TcxCustomGridViewInfo::CreateViewInfos() {
   if (GetGridView()->IsDesignTime()) FDesignSelector = GetDesignSelectorViewInfoClass().Create(this);
@@ -811,8 +819,12 @@ void TcxCustomGridViewInfo::Calculate(const TRect& rect) {
   BeforeCalculating();
   FIsCalculating = true;
   try {
-    FSite->SetBoundsRect(rect);
-    FBounds = FSite->GetClientBounds();
+    if (FSiteBorrowed) {
+      FBounds = rect;
+    } else {
+      FSite->SetBoundsRect(rect);
+      FBounds = FSite->GetClientBounds();
+    }
     Calculate();
   } catch (...) {
     FIsCalculating = false;
@@ -825,7 +837,7 @@ void TcxCustomGridViewInfo::Calculate(const TRect& rect) {
   UpdateVisibility(true);
 }
 
-void TcxCustomGridViewInfo::Recalculate() { Calculate(FSite->GetBoundsRect()); }
+void TcxCustomGridViewInfo::Recalculate() { Calculate(FSiteBorrowed ? FBounds : FSite->GetBoundsRect()); }
 
 // ---- Cache ----
 

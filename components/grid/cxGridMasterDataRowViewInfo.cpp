@@ -196,6 +196,10 @@ void TcxGridDetailsSiteViewInfo::BeforeDestruction() {
   inherited::BeforeDestruction();
 }
 
+void TcxGridDetailsSiteViewInfo::VisibilityChanged(Boolean visible) {
+  if (!MasterGridViewInfo()->IsPaging()) inherited::VisibilityChanged(visible);
+}
+
 TcxGridMasterTableViewInfoCacheItem* TcxGridDetailsSiteViewInfo::CacheItem() { return FMasterDataRowViewInfo->CacheItem(); }
 
 TcxGridTableView* TcxGridDetailsSiteViewInfo::MasterGridView() const { return FMasterDataRowViewInfo->GridView(); }
@@ -231,7 +235,10 @@ TcxCustomGridView* TcxGridDetailsSiteViewInfo::FindActiveGridView() {
 
 TcxCustomGridView* TcxGridDetailsSiteViewInfo::GetActiveGridView() {
   TcxCustomGridView* view = inherited::GetActiveGridView();
-  if (view && view->GetViewInfo()) view->GetViewInfo()->SetIsInternalUse(MasterGridViewInfo()->IsInternalUseAny());
+  // A layout of the master made only to count a page measures the detail as the master's own
+  // layout does (the detail checks its top as it would there).
+  TcxCustomGridViewInfo* master = MasterGridViewInfo()->IsPaging() ? MasterGridView()->GetViewInfo() : MasterGridViewInfo();
+  if (view && view->GetViewInfo() && master) view->GetViewInfo()->SetIsInternalUse(master->IsInternalUseAny());
   return view;
 }
 

@@ -127,6 +127,8 @@ class TcxGridDetailsSiteViewInfo : public TcxCustomGridDetailsSiteViewInfo {
   TcxCustomGridDetailsSiteTabsViewInfoClass GetTabsViewInfoClass() override;
   void InitTabHitTest(TcxGridDetailsSiteTabHitTest* hitTest) override;
   void ActiveLevelChanged(TcxGridLevel* level, Boolean focusView) override;
+  // A layout of the master made only to count a page neither shows nor hides the detail.
+  void VisibilityChanged(Boolean visible) override;
   Boolean HasData(TcxGridLevel* level) override;
 
   // ---- Access ----

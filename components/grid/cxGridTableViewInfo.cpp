@@ -1798,16 +1798,20 @@ void TcxGridRowsViewInfo::Calculate() {
       if (FNewItemRowViewInfo) FNewItemRowViewInfo->CalculateAt(ContentBounds().Left, top);
     }
     CalculateVisibleCount();
+    // A layout made only to count a page places no rows: a detail shown in a master row stays
+    // where the view's own layout put it.
+    const Integer placed = TableViewInfo()->IsPaging() ? 0 : FPartVisibleCount;
     // Rows created for counting past the last laid one go.
     Integer top = ContentBounds().Top;
-    for (Integer i = 0; i < FPartVisibleCount; ++i) {
+    for (Integer i = 0; i < placed; ++i) {
       TcxCustomGridRecordViewInfo* item = ItemAt(i);
       if (!item) break;
       item->CalculateAt(ContentBounds().Left, top);
       top = item->GetBounds().Bottom;
     }
-    for (Integer i = 0; i < Count(); ++i)
-      if (auto* row = static_cast<TcxCustomGridRowViewInfo*>(ExistingItem(i))) row->CalculateCellMerging();
+    if (!TableViewInfo()->IsPaging())
+      for (Integer i = 0; i < Count(); ++i)
+        if (auto* row = static_cast<TcxCustomGridRowViewInfo*>(ExistingItem(i))) row->CalculateCellMerging();
   } catch (...) {
     FCalculating = false;
     FinishCalculation();

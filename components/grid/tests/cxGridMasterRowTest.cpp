@@ -206,10 +206,13 @@ TEST_F(MasterRowTest, TheLastRowsDetailsTakeTheRoomLeftAndTheRowIsPartlyVisible)
   EXPECT_EQ(row->GetBounds().Bottom, Rows()->ContentBounds().Bottom);
   EXPECT_FALSE(row->IsFullyVisible());
   EXPECT_EQ(row->GetFullHeight(), row->GetBounds().Height() - site->GetHeight() + site->GetNormalHeight());
-  // The cut row does not count as shown whole, so the view can scroll it further up.
+  // The cut row does not count as shown whole, so the view can scroll it further up: a page
+  // counted upward from the last row holds that row alone (its details, still cut, fill it), so
+  // the last row may become the top one.
   auto* controller = static_cast<TcxGridTableController*>(View->GetController());
   EXPECT_EQ(controller->GetVisibleRecordCount(), 3);
-  EXPECT_EQ(controller->GetMaxTopRecordIndex(), 1);
+  EXPECT_EQ(controller->GetPageRecordCount(3, false), 1);
+  EXPECT_EQ(controller->GetMaxTopRecordIndex(), 3);
   // Scrolled down a record at a time, the view goes on until the last row is at the top.
   for (Integer i = 0; i < 5; ++i) {
     controller->ScrollRecords(true, 1);
@@ -233,6 +236,50 @@ TEST_F(MasterRowTest, ASingleMasterRowWithACutDetailGetsOneMoreScrollPosition) {
   FillDetail(0, 2);
   EXPECT_TRUE(RowInfo(0)->DetailsSiteViewInfo()->GetFullyVisible());
   EXPECT_FALSE(controller->NeedsExtraScrollForLastDetail(true));
+}
+
+// An expanded row near the end makes the rows differ in height: the page that ends at the last
+// row is counted from that row upward, so a top beyond it, or the last row made visible, shows a
+// full last page.
+TEST_F(MasterRowTest, WithAnExpandedRowNearTheEndTheLastPageIsFull) {
+  constexpr Integer count = 30;
+  FillTowns(count);
+  Layout();
+  Expand(count - 3, 3);
+  auto* controller = static_cast<TcxGridTableController*>(View->GetController());
+  ASSERT_GT(controller->GetVisibleRecordCount(), 4);
+  auto top = [&] { return controller->GetTopRecordIndex(); };
+  auto expectFullLastPage = [&](const char* what) {
+    const Integer first = top();
+    EXPECT_EQ(first + controller->GetVisibleRecordCount() - 1, count - 1) << what;
+    EXPECT_TRUE(RowInfo(count - 3)->IsFullyVisible()) << what;
+    EXPECT_LE(RowInfo(count - 1)->GetBounds().Bottom, Rows()->ContentBounds().Bottom) << what;
+    // From one row higher the last row would not show whole.
+    controller->SetTopRecordIndex(first - 1);
+    Run();
+    ASSERT_EQ(top(), first - 1) << what;
+    EXPECT_LT(top() + controller->GetVisibleRecordCount() - 1, count - 1) << what;
+  };
+  controller->SetTopRecordIndex(count - 1);
+  Run();
+  expectFullLastPage("a top beyond the last page");
+  controller->SetTopRecordIndex(0);
+  Run();
+  ASSERT_EQ(top(), 0);
+  controller->MakeRecordVisible(View->GetViewData()->RecordAt(count - 1));
+  Run();
+  expectFullLastPage("the last row made visible");
+  // Records going from the end, the top left showing a short page: the next layout pulls the
+  // top back until the last page is full again.
+  controller->SetTopRecordIndex(count - 1);
+  Run();
+  const Integer before = top();
+  const Integer left = before + 3;
+  View->GetDataController()->SetRecordCount(left);
+  Run();
+  EXPECT_LT(top(), before);
+  EXPECT_EQ(top() + controller->GetVisibleRecordCount() - 1, left - 1);
+  EXPECT_GT(controller->GetVisibleRecordCount(), 3);
 }
 
 TEST_F(MasterRowTest, GridLinesAroundTheDetails) {

@@ -198,5 +198,116 @@ TEST_F(TableSizesTest, AnOfferedHeightIsCutToWholeRowsOfTheRecords) {
   }
 }
 
+// Rows of different heights near the end of the records: the page that ends at the last record
+// is counted by laying the rows out upward from it, not from the rows the view happens to show.
+class VaryingPageTest : public TableRowHeightTest {
+ public:
+  static constexpr Integer kVaryingCount = 30;
+  // Auto height cells, every third record from 20 on a long city several lines tall.
+  void SetUpTallRowsNearTheEnd() {
+    SetUpAutoHeight(90, kVaryingCount);
+    for (Integer r = 20; r < kVaryingCount; r += 3)
+      View->GetDataController()->SetValue(r, 1, Variant(AnsiString(kLongCity)));
+    Grid->SetBounds(0, 0, 300, 200);
+  }
+  // The same records with a preview of the city under each row, as tall as its text.
+  void SetUpTallPreviewsNearTheEnd() {
+    SetUpAutoHeight(150, kVaryingCount);
+    View->GetOptionsView()->SetCellAutoHeight(false);
+    for (Integer r = 20; r < kVaryingCount; r += 3)
+      View->GetDataController()->SetValue(r, 1, Variant(AnsiString(kLongCity)));
+    AddColumn("Примечание"_a, 60);
+    for (Integer r = 0; r < kVaryingCount; ++r)
+      View->GetDataController()->SetValue(r, 2, View->GetDataController()->GetValue(r, 1));
+    TcxGridPreview* preview = View->GetPreview();
+    preview->SetColumn(View->GetColumn(2));
+    preview->SetAutoHeight(true);
+    preview->SetVisible(true);
+    Grid->SetBounds(0, 0, 300, 200);
+  }
+
+ protected:
+  TcxCustomGridTableController* Controller() const { return View->GetTableController(); }
+  Integer Top() const { return Controller()->GetTopRecordIndex(); }
+  Integer Visible() const { return Controller()->GetVisibleRecordCount(); }
+  void PressKey(Word key) {
+    Word k = key;
+    View->GetController()->KeyDown(k, TShiftState());
+    Run();
+  }
+  // A top given before the view knows its size stays as given; the first layout pulls it back
+  // until the last page is full, a page shorter than one of rows of one height.
+  void ExpectTopNearTheEndPulledBack(void (VaryingPageTest::*setUpRows)(), const char* what) {
+    // A new view takes the level's place while the grid is locked: its layout waits.
+    Grid->BeginUpdate();
+    View = static_cast<TcxGridTableView*>(Grid->CreateView(TcxGridTableView::StaticClass()));
+    Grid->GetRootLevel()->GetItem(0)->SetGridView(View);
+    (this->*setUpRows)();
+    ASSERT_FALSE(View->RecordHeightsFixed()) << what;
+    ASSERT_FALSE(View->GetViewInfo()->IsCalculated()) << what;
+    Controller()->SetTopRecordIndex(kVaryingCount - 2);
+    ASSERT_EQ(Top(), kVaryingCount - 2) << what;
+    Grid->EndUpdate();
+    Layout();
+    ASSERT_LT(Top(), kVaryingCount - 2) << what;
+    ExpectFullLastPage(what);
+    EXPECT_LT(Visible(), Rows()->ContentBounds().Height() / Rows()->GetRowHeight()) << what;
+  }
+  // The view shows a last page that is full: the last record is shown whole, and from one
+  // record higher it would not be.
+  void ExpectFullLastPage(const char* what) {
+    const Integer top = Top();
+    const Integer last = kVaryingCount - 1;
+    EXPECT_EQ(top + Visible() - 1, last) << what;
+    const Integer lastRow = last - top;
+    ASSERT_TRUE(lastRow >= 0 && lastRow < Rows()->PartVisibleCount()) << what;
+    EXPECT_LE(Row(lastRow)->GetBounds().Bottom, Rows()->ContentBounds().Bottom) << what;
+    ASSERT_GT(top, 0) << what;
+    Controller()->SetTopRecordIndex(top - 1);
+    Run();
+    ASSERT_EQ(Top(), top - 1) << what;
+    EXPECT_LT(Top() + Visible() - 1, last) << what << ": the page from one record higher ends before the last record";
+    Controller()->SetTopRecordIndex(top);
+    Run();
+  }
+};
+
+TEST_F(VaryingPageTest, ATopSetNearTheEndBeforeTheFirstLayoutLeavesAFullLastPage) {
+  ExpectTopNearTheEndPulledBack(&VaryingPageTest::SetUpTallRowsNearTheEnd, "cell auto height");
+}
+
+TEST_F(VaryingPageTest, WithPreviewsATopSetNearTheEndBeforeTheFirstLayoutLeavesAFullLastPage) {
+  ExpectTopNearTheEndPulledBack(&VaryingPageTest::SetUpTallPreviewsNearTheEnd, "auto height previews");
+}
+
+TEST_F(VaryingPageTest, PageDownReachesAFullLastPageAndPageUpGoesBackAPage) {
+  SetUpTallRowsNearTheEnd();
+  Layout();
+  Controller()->SetFocusedRecordIndex(0);
+  Run();
+  for (Integer i = 0; i < kVaryingCount && Controller()->GetFocusedRecordIndex() < kVaryingCount - 1; ++i)
+    PressKey(VK_NEXT);
+  ASSERT_EQ(Controller()->GetFocusedRecordIndex(), kVaryingCount - 1);
+  ExpectFullLastPage("page down");
+  // Page Up focuses the top record, then shows the page above it.
+  const Integer top = Top();
+  const Integer page = Visible();
+  PressKey(VK_PRIOR);
+  EXPECT_EQ(Controller()->GetFocusedRecordIndex(), top);
+  EXPECT_EQ(Top(), top);
+  PressKey(VK_PRIOR);
+  EXPECT_EQ(Top(), top - page);
+  EXPECT_EQ(Controller()->GetFocusedRecordIndex(), top - page);
+}
+
+TEST_F(VaryingPageTest, MakingTheLastRecordVisibleShowsAFullLastPage) {
+  SetUpTallRowsNearTheEnd();
+  Layout();
+  ASSERT_EQ(Top(), 0);
+  Controller()->MakeRecordVisible(View->GetViewData()->RecordAt(kVaryingCount - 1));
+  Run();
+  ExpectFullLastPage("made visible");
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
