@@ -373,11 +373,11 @@ Boolean HasPublishedShortCut(TdxBarItem* item) {
 
 AnsiString LinkCountText(TdxBarItem* item) { return IntToStr(item->GetLinkCount()) + " link(s)"; }
 
-AnsiString ShortCutText(TdxBarItem* item) {
+AnsiString ItemShortCutText(TdxBarItem* item) {
   return HasPublishedShortCut(item) ? ShortCutToText(item->GetShortCut()) : AnsiString();
 }
 
-TAction* NewAction(TComponent* owner, const AnsiString& caption, Integer tag, const TNotifyEvent& execute) {
+TAction* NewFormAction(TComponent* owner, const AnsiString& caption, Integer tag, const TNotifyEvent& execute) {
   auto* action = new TAction(owner);
   action->SetCaption(caption);
   action->SetHint(caption);
@@ -395,7 +395,7 @@ void SelectRowsOfObjects(TListBox* list, const std::vector<TComponent*>& objects
 }
 
 // Refills a list with (text, object) rows, keeping its top row.
-void FillRows(TListBox* list, const std::vector<std::pair<AnsiString, TObject*>>& rows) {
+void FillDesignRows(TListBox* list, const std::vector<std::pair<AnsiString, TObject*>>& rows) {
   const Integer top = list->GetTopIndex();
   TStrings* items = list->GetItems();
   items->BeginUpdate();
@@ -450,8 +450,8 @@ void TdxBarCustomizationForm::MakeDesignPages() {
   const char* const glyphs[] = {"+", "x", "^", "v"};
   const Integer tags[] = {0, 0, -1, 1};
   for (Integer i = 0; i < 4; ++i) {
-    FGroupActions[i] = NewAction(this, groupCaptions[i], tags[i], groupHandlers[i]);
-    FGroupItemActions[i] = NewAction(this, itemCaptions[i], tags[i], itemHandlers[i]);
+    FGroupActions[i] = NewFormAction(this, groupCaptions[i], tags[i], groupHandlers[i]);
+    FGroupItemActions[i] = NewFormAction(this, itemCaptions[i], tags[i], itemHandlers[i]);
   }
   TGroupBox* boxes[] = {gbGroups, gpGroupItems};
   TListBox** lists[] = {&lbGroups, &lbGroupItems};
@@ -504,7 +504,7 @@ void TdxBarCustomizationForm::MakeDesignPages() {
                                           TNotifyEvent(this, &TdxBarCustomizationForm::aSubMenuEditorExecute)};
   const Integer commandTags[] = {0, 0, -1, 1, 0, 0};
   for (Integer i = 0; i < 6; ++i)
-    FCommandActions[i] = NewAction(this, commandCaptions[i], commandTags[i], commandHandlers[i]);
+    FCommandActions[i] = NewFormAction(this, commandCaptions[i], commandTags[i], commandHandlers[i]);
   lbCategories->SetOnKeyDown(TKeyEvent(this, &TdxBarCustomizationForm::CategoriesKeyDown));
   lbCategories->SetOnMouseDown(TMouseEvent(this, &TdxBarCustomizationForm::CategoriesMouseDown));
   lbCategories->SetOnDragOver(TDragOverEvent(this, &TdxBarCustomizationForm::CategoriesDragOver));
@@ -769,7 +769,7 @@ void TdxBarCustomizationForm::RefreshAllCommands() {
     if (shortCutsOnly && !HasPublishedShortCut(item)) continue;
     rows.emplace_back(AnsiString(), item);
   }
-  FillRows(LAllCommands, rows);
+  FillDesignRows(LAllCommands, rows);
   SelectRowsOfObjects(LAllCommands, selected);
   SyncListFromDesigner(LAllCommands);
   CalcAllCommandsColumns();
@@ -781,7 +781,7 @@ void TdxBarCustomizationForm::CalcAllCommandsColumns() {
   canvas->SetFont(LAllCommands->GetFont());
   for (Integer i = 0; i < LAllCommands->GetItems()->GetCount(); ++i) {
     auto* item = static_cast<TdxBarItem*>(LAllCommands->GetItems()->GetObject(i));
-    const AnsiString texts[] = {item->GetName(), item->GetCaption(), LinkCountText(item), ShortCutText(item)};
+    const AnsiString texts[] = {item->GetName(), item->GetCaption(), LinkCountText(item), ItemShortCutText(item)};
     for (Integer c = 0; c < 4; ++c) FColumnWidths[c] = std::max(FColumnWidths[c], canvas->TextWidth(texts[c]));
   }
   LAllCommands->Invalidate();
@@ -794,7 +794,7 @@ void TdxBarCustomizationForm::LAllCommandsDrawItem(TWinControl* control, Integer
   TCanvas* canvas = LAllCommands->GetCanvas();
   canvas->FillRect(rect);
   if (!item) return;
-  const AnsiString texts[] = {item->GetName(), item->GetCaption(), LinkCountText(item), ShortCutText(item)};
+  const AnsiString texts[] = {item->GetName(), item->GetCaption(), LinkCountText(item), ItemShortCutText(item)};
   const Boolean lastRow = index == LAllCommands->GetItems()->GetCount() - 1;
   Integer x = 0;
   for (Integer c = 0; c < 4; ++c) {
@@ -838,7 +838,7 @@ void TdxBarCustomizationForm::RefreshGroups() {
   for (Integer i = 0; i < manager->GetGroupCount(); ++i)
     rows.emplace_back(manager->GetGroup(i)->GetName(), manager->GetGroup(i));
   const std::vector<TComponent*> selected = SelectedObjects(lbGroups);
-  FillRows(lbGroups, rows);
+  FillDesignRows(lbGroups, rows);
   SelectRowsOfObjects(lbGroups, selected);
   SyncListFromDesigner(lbGroups);
   RefreshGroupItems();
@@ -850,7 +850,7 @@ void TdxBarCustomizationForm::RefreshGroupItems() {
   std::vector<std::pair<AnsiString, TObject*>> rows;
   if (TdxBarGroup* group = GetSelectedGroup())
     for (Integer i = 0; i < group->GetCount(); ++i) rows.emplace_back(group->GetItem(i)->GetName(), group->GetItem(i));
-  FillRows(lbGroupItems, rows);
+  FillDesignRows(lbGroupItems, rows);
   std::vector<TComponent*> kept;
   if (FSelectedGroupItems)
     for (Integer i = 0; i < FSelectedGroupItems->GetCount(); ++i)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "components/bars/dxBar.h"
+#include "components/bars/dxBarAddGroupItemsEd.h"
 #include "components/bars/dxBarCustForm.h"
 #include "components/bars/dxBarNameEd.h"
 #include "components/bars/tests/BarManagerFixture.h"
@@ -354,6 +355,38 @@ TEST_F(BarCustFormDesignTest, GroupsPageEditsGroupsAndTheirMembers) {
   EXPECT_EQ(Rows(groups), "gAll|dxBarGroup1|");
   EXPECT_EQ(Manager->GetGroupCount(), 2);
   EXPECT_EQ(Designer.Selection, (std::vector<TPersistent*>{Manager->GetGroup(0)}));
+}
+
+TEST_F(BarCustFormDesignTest, MembersChosenInTheAddDialogJoinTheGroupUnlessRefused) {
+  TdxBarGroup* files = AddGroup("gFiles", {Item("bNew")});
+  AddGroup("gAll", {files});
+  TdxBarCustomizationForm* form = Open();
+  ASSERT_NE(form, nullptr);
+  form->GetGroupsListBox()->SetSelected(0, true);
+  FireClick(form->GetGroupsListBox());
+  std::string offered;
+  orv::headless::SetIdleHandler([&] {
+    TfrmAddGroupItems* dialog = GetActiveAddGroupItemsDialog();
+    if (!dialog) return false;
+    TStrings* rows = dialog->GetListBox()->GetItems();
+    for (Integer i = 0; i < rows->GetCount(); ++i) {
+      offered += rows->Get(i) + "|";
+      // A group that holds the edited one, a present member and a new one.
+      if (rows->Get(i) == "gAll" || rows->Get(i) == "&New" || rows->Get(i) == "&Open")
+        dialog->GetListBox()->SetSelected(i, true);
+    }
+    dialog->GetOKButton()->Click();
+    return true;
+  });
+  form->GetGroupItemAction(0)->Execute();
+  orv::headless::SetIdleHandler(nullptr);
+  EXPECT_EQ(offered, "~< Groups >|gAll|~File|&New|&Open|&Recent|~Help|&About|~Tools|O&ptions|");
+  ASSERT_EQ(files->GetCount(), 2);
+  EXPECT_EQ(files->GetItem(0), Item("bNew"));
+  EXPECT_EQ(files->GetItem(1), Item("bOpen"));
+  EXPECT_EQ(Rows(form->GetGroupItemsListBox()), "bNew|bOpen|");
+  // What was chosen and is listed stays selected.
+  EXPECT_EQ(Selected(form->GetGroupItemsListBox()), "0|1|");
 }
 
 TEST_F(BarCustFormDesignTest, GoldenImagesOfTheDesignPages) {
