@@ -4975,6 +4975,16 @@ void SetKeyboardHookDirectCall(Boolean value) { gDirectCall = value; }
 void SetMDIButtonPressed(Boolean value) { gMDIButtonPressed = value; }
 Boolean IsApplicationDeactivating() { return gAppDeactivating; }
 Boolean IsApplicationActive() { return gAppActive; }
+
+Boolean GetBarLoopMessage(MSG& msg) {
+  const BOOL got = GetMessage(&msg, nullptr, 0, 0);
+  if (got == -1) return false;
+  if (got == 0 || msg.message == WM_QUIT) {
+    PostQuitMessage(Integer(msg.wParam));
+    return false;
+  }
+  return true;
+}
 TdxBarHookServices& BarHookServices() { return gServices; }
 
 TShiftState GetHookShiftState() {

@@ -3695,6 +3695,10 @@ void SetKeyboardHookDirectCall(Boolean value);
 void SetMDIButtonPressed(Boolean value);
 Boolean IsApplicationDeactivating();
 Boolean IsApplicationActive();
+// The next message of the thread for one of the bars' modal loops (moving, sizing, detaching,
+// dragging, a popup menu's own loop). False ends the loop: GetMessage failed, or WM_QUIT came,
+// which is posted again for the loop outside.
+Boolean GetBarLoopMessage(MSG& msg);
 
 // The bar windows and the navigation and design controllers plug into the hooks here; each
 // pointer left unset means that part does not exist yet (no bar window is active, nothing

@@ -207,13 +207,7 @@ void TdxBarDragInfo::Track() {
   MouseMoved();
   MSG msg{};
   for (;;) {
-    if (!FCaptureWindow || GetCapture() != FCaptureWindow) return;
-    const BOOL got = GetMessage(&msg, nullptr, 0, 0);
-    if (got == -1) return;
-    if (got == 0) {
-      PostQuitMessage(Integer(msg.wParam));
-      return;
-    }
+    if (!FCaptureWindow || GetCapture() != FCaptureWindow || !GetBarLoopMessage(msg)) return;
     switch (msg.message) {
       case WM_KEYDOWN:
         if (msg.wParam == VK_ESCAPE) {

@@ -173,12 +173,7 @@ void TdxBarCustomPopupMenu::Popup(Integer x, Integer y) {
   // it back to its window.
   MSG msg{};
   while (self.Alive() && FShown) {
-    const int result = GetMessage(&msg, nullptr, 0, 0);
-    if (result == -1) break;
-    if (result == 0 || msg.message == WM_QUIT) {
-      PostQuitMessage(int(msg.wParam));
-      break;
-    }
+    if (!GetBarLoopMessage(msg)) break;
     if (!self.Alive() || !FShown) {
       PostMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
       break;

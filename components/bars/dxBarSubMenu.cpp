@@ -693,12 +693,7 @@ void TdxBarSubMenuControl::DetachLoop() {
   };
   MSG msg{};
   while (GetCapture() == capture && barAlive.Alive()) {
-    const BOOL got = GetMessage(&msg, nullptr, 0, 0);
-    if (got == -1) break;
-    if (!got) {
-      PostQuitMessage(Integer(msg.wParam));
-      break;
-    }
+    if (!GetBarLoopMessage(msg)) break;
     if (msg.message == WM_MOUSEMOVE) {
       POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
       if (msg.hwnd) ::ClientToScreen(msg.hwnd, &p);

@@ -154,12 +154,7 @@ void TdxBars::MoveBarControl(TdxBarControl* barControl) {
   try {
     MSG msg{};
     while (GetCapture() == captureWindow && alive.Alive()) {
-      const BOOL got = GetMessage(&msg, nullptr, 0, 0);
-      if (got == -1) break;
-      if (!got) {
-        PostQuitMessage(Integer(msg.wParam));
-        break;
-      }
+      if (!GetBarLoopMessage(msg)) break;
       if (msg.message == WM_TIMER && msg.hwnd == captureWindow && msg.wParam == kDockingWaitTimer) {
         KillTimer(captureWindow, kDockingWaitTimer);
         POINT p{};
@@ -397,12 +392,7 @@ void TdxBarControl::SizeLoop(Integer hitCode) {
   try {
     MSG msg{};
     while (alive.Alive() && GetCapture() == window) {
-      const BOOL got = GetMessage(&msg, nullptr, 0, 0);
-      if (got == -1) break;
-      if (!got) {
-        PostQuitMessage(Integer(msg.wParam));
-        break;
-      }
+      if (!GetBarLoopMessage(msg)) break;
       if (msg.message == WM_MOUSEMOVE) {
         POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
         if (msg.hwnd) ::ClientToScreen(msg.hwnd, &p);
