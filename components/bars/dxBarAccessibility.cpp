@@ -960,7 +960,7 @@ void TdxBarNavigationController::CollectKeyTips(TCustomdxBarControl* container) 
 namespace {
 
 // Moves a key tip's window into the bounds (as far as it fits, from their top left).
-void KeepInside(TdxBarKeyTipWindow* window, const TRect& bounds) {
+void KeepKeyTipInside(TdxBarKeyTipWindow* window, const TRect& bounds) {
   if (!window || !window->HandleAllocated() || RectIsEmpty(bounds)) return;
   RECT r{};
   GetWindowRect(window->GetHandle(), &r);
@@ -974,6 +974,23 @@ void KeepInside(TdxBarKeyTipWindow* window, const TRect& bounds) {
 
 }  // namespace
 
+namespace {
+
+// The toolbar whose drop-down button shows `menu` (a drop-down menu of a toolbar is no child of
+// its chain); nil when none does.
+TCustomdxBarControl* DropDownOpener(TCustomdxBarControl* menu) {
+  TdxBarManager* manager = menu ? menu->GetOwnerBarManager() : nullptr;
+  for (Integer i = 0; manager && i < manager->GetBarCount(); ++i) {
+    TCustomdxBarControl* window = manager->GetBar(i)->GetControl();
+    for (Integer k = 0; window && k < window->GetViewInfoCount(); ++k)
+      if (auto* button = dynamic_cast<TdxBarButtonControl*>(window->GetViewInfoControl(k)))
+        if (button->GetDropDownBarControl() == menu) return window;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void TdxBarNavigationController::RefreshKeyTipWindows() {
   IdxBarKeyTipWindowsManager* windows = WindowsManager();
   if (!windows) return;
@@ -981,7 +998,7 @@ void TdxBarNavigationController::RefreshKeyTipWindows() {
     const Boolean show = data->Visible && StartsWith(data->KeyTip, FTyped);
     if (show && !data->Window) {
       data->Window = windows->Add(data->KeyTip, data->BasePoint, data->HorzAlign, data->VertAlign, data->Enabled);
-      KeepInside(data->Window, data->Bounds);
+      KeepKeyTipInside(data->Window, data->Bounds);
     } else if (!show && data->Window) {
       windows->Delete(data->Window);
       data->Window = nullptr;
@@ -1023,6 +1040,7 @@ void TdxBarNavigationController::ProcessKey(Word key, TShiftState shift) {
   if (key == VK_ESCAPE) {
     // Back to the key tips of the window that opened this menu, or out of the key tips.
     TCustomdxBarControl* parent = container->GetParentBarControl();
+    if (!parent) parent = DropDownOpener(container);
     HideKeyTips();
     orv::TObjectLinkGuard alive(parent);
     if (parent && container->HandleAllocated())

@@ -842,7 +842,7 @@ void TdxBarExtraPaneDockControl::WndProc(TMessage& message) {
 
 namespace {
 
-std::vector<TdxBarItemControl*> ShownButtonControls(TdxBarApplicationMenuControl* menu) {
+std::vector<TdxBarItemControl*> AppMenuShownButtons(TdxBarApplicationMenuControl* menu) {
   std::vector<TdxBarItemControl*> controls;
   TdxBarItemLinks* links = menu ? menu->GetButtonLinks() : nullptr;
   for (Integer i = 0; links && i < links->GetCount(); ++i) {
@@ -852,20 +852,20 @@ std::vector<TdxBarItemControl*> ShownButtonControls(TdxBarApplicationMenuControl
   return controls;
 }
 
-Boolean IsButtonControl(TdxBarApplicationMenuControl* menu, TdxBarItemControl* control) {
+Boolean IsAppMenuButton(TdxBarApplicationMenuControl* menu, TdxBarItemControl* control) {
   TdxBarItemLinks* links = menu ? menu->GetButtonLinks() : nullptr;
   for (Integer i = 0; links && control && i < links->GetCount(); ++i)
     if (links->GetItem(i)->GetControl() == control) return true;
   return false;
 }
 
-TRect HelperScreenBounds(TdxBarAccessibilityHelper* helper) {
+TRect AppMenuHelperBounds(TdxBarAccessibilityHelper* helper) {
   TRect r{};
   if (helper) helper->QueryScreenRect(0, r);
   return r;
 }
 
-TRect ClientRectToScreen(TWinControl* window, const TRect& r) {
+TRect AppMenuClientToScreen(TWinControl* window, const TRect& r) {
   if (!window || !window->HandleAllocated()) return TRect{};
   POINT a{r.Left, r.Top}, b{r.Right, r.Bottom};
   ClientToScreen(window->GetHandle(), &a);
@@ -881,7 +881,7 @@ TdxBarApplicationMenuControl* TdxBarApplicationMenuControlAccessibilityHelper::G
 
 Integer TdxBarApplicationMenuControlAccessibilityHelper::ChildCount() {
   TdxBarApplicationMenuControl* menu = GetApplicationMenu();
-  return inherited::ChildCount() + Integer(ShownButtonControls(menu).size()) +
+  return inherited::ChildCount() + Integer(AppMenuShownButtons(menu).size()) +
          (menu && menu->GetExtraPaneDockControl() ? 1 : 0);
 }
 
@@ -889,7 +889,7 @@ TcxAccessibilityHelper* TdxBarApplicationMenuControlAccessibilityHelper::ChildHe
   const Integer items = inherited::ChildCount();
   if (index < items) return inherited::ChildHelperAt(index);
   TdxBarApplicationMenuControl* menu = GetApplicationMenu();
-  const std::vector<TdxBarItemControl*> buttons = ShownButtonControls(menu);
+  const std::vector<TdxBarItemControl*> buttons = AppMenuShownButtons(menu);
   index -= items;
   if (index < Integer(buttons.size())) return GetBarAccessibilityHelper(buttons[size_t(index)]);
   if (index == Integer(buttons.size()) && menu && menu->GetExtraPaneDockControl())
@@ -901,7 +901,7 @@ Integer TdxBarApplicationMenuControlAccessibilityHelper::IndexOfChild(TcxAccessi
   const Integer index = inherited::IndexOfChild(child);
   if (index >= 0 || !child) return index;
   TdxBarApplicationMenuControl* menu = GetApplicationMenu();
-  const std::vector<TdxBarItemControl*> buttons = ShownButtonControls(menu);
+  const std::vector<TdxBarItemControl*> buttons = AppMenuShownButtons(menu);
   const Integer items = inherited::ChildCount();
   for (size_t i = 0; i < buttons.size(); ++i)
     if (child->GetOwnerObject() == buttons[i]) return items + Integer(i);
@@ -919,7 +919,7 @@ std::vector<TdxBarItemControl*> TdxBarApplicationMenuControlAccessibilityHelper:
   // The pane's entries count as a group only when it lists at least two.
   if (pane && pane->HandleAllocated() && pane->GetItemLinks() && pane->GetViewInfoCount() >= 2)
     for (Integer i = 0; i < pane->GetViewInfoCount(); ++i) order.push_back(pane->GetViewInfoControl(i));
-  for (TdxBarItemControl* button : ShownButtonControls(menu)) order.push_back(button);
+  for (TdxBarItemControl* button : AppMenuShownButtons(menu)) order.push_back(button);
   return order;
 }
 
@@ -971,7 +971,7 @@ void TdxBarApplicationMenuControlAccessibilityHelper::SelectItem(TdxBarItemContr
   orv::TObjectLinkGuard alive(control);
   inherited::SelectItem(control);
   // Items of the column scroll into view; the buttons never scroll.
-  if (alive.Alive() && !IsButtonControl(menu, control)) menu->MakeItemVisible(control);
+  if (alive.Alive() && !IsAppMenuButton(menu, control)) menu->MakeItemVisible(control);
 }
 
 Boolean TdxBarApplicationMenuControlAccessibilityHelper::SharesItemSelection(TdxBarAccessibilityHelper* next) {
@@ -985,8 +985,8 @@ TRect TdxBarApplicationMenuControlAccessibilityHelper::GetKeyTipBounds(TdxBarIte
   TdxBarApplicationMenuControl* menu = GetApplicationMenu();
   TdxBarAccessibilityHelper* helper = GetBarAccessibilityHelper(control);
   if (!menu || !helper || !menu->HandleAllocated()) return TRect{};
-  const TRect item = HelperScreenBounds(helper);
-  if (IsButtonControl(menu, control) || RectIsEmpty(item)) return item;
+  const TRect item = AppMenuHelperBounds(helper);
+  if (IsAppMenuButton(menu, control) || RectIsEmpty(item)) return item;
   TRect column = menu->GetItemsRect();
   TdxBarExtraPaneControl* pane = menu->GetExtraPane();
   if (!(pane && pane->HandleAllocated() && pane->GetViewInfoCount() >= 2))
@@ -996,7 +996,7 @@ TRect TdxBarApplicationMenuControlAccessibilityHelper::GetKeyTipBounds(TdxBarIte
       painter->GetMenuContentOffsets(menu, offsets);
       column.Bottom = menu->GetClientRect().Bottom - offsets.Bottom;
     }
-  const TRect screen = ClientRectToScreen(menu, column);
+  const TRect screen = AppMenuClientToScreen(menu, column);
   return TRect{item.Left, screen.Top, item.Right, screen.Bottom};
 }
 

@@ -578,6 +578,7 @@ class ApplicationMenuKeyTipsTest : public ApplicationMenuWindowTest {
     ApplicationMenuWindowTest::SetUp();
     Menu->RoomForButtons = true;
     AppButton->SetKeyTip("F");
+    AppButton->SetOnClick(TNotifyEvent(&Log, &TAppMenuClickLog::Click));
   }
   void TearDown() override {
     GetBarNavigationController()->HideKeyTips();
@@ -609,6 +610,8 @@ TEST_F(ApplicationMenuKeyTipsTest, TheMenusKeyTipsReachThePanesEntriesAndTheButt
   ASSERT_NE(window, nullptr);
   TdxBarNavigationController* controller = GetBarNavigationController();
   ASSERT_EQ(controller->GetKeyTipsContainer(), window);
+  // The application button's key tip opened its menu without running its own command.
+  EXPECT_TRUE(Log.Clicks.empty());
   std::vector<std::string> texts;
   for (Integer i = 0; i < controller->GetKeyTipCount(); ++i) {
     TdxBarKeyTipData* data = controller->GetKeyTip(i);
@@ -656,4 +659,17 @@ TEST_F(ApplicationMenuKeyTipsTest, TheMenusKeyTipsReachThePanesEntriesAndTheButt
   Press('2');
   EXPECT_FALSE(Menu->IsShown());
   EXPECT_EQ(Log.Clicks, std::vector<std::string>{"&Properties"});
+}
+
+// Escape closes the menu and brings back the key tips of the bar it dropped from.
+TEST_F(ApplicationMenuKeyTipsTest, EscapeClosesTheMenuAndGoesBackALevel) {
+  ShowMenuKeyTips();
+  ASSERT_NE(Window(), nullptr);
+  Press(VK_ESCAPE);
+  EXPECT_FALSE(Menu->IsShown());
+  TdxBarNavigationController* controller = GetBarNavigationController();
+  EXPECT_EQ(controller->GetKeyTipsContainer(), Toolbar->GetControl());
+  Press(VK_ESCAPE);
+  EXPECT_FALSE(controller->IsShowingKeyTips());
+  EXPECT_TRUE(Log.Clicks.empty());
 }
