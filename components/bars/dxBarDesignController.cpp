@@ -1,5 +1,7 @@
 #include "components/bars/dxBarDesignController.h"
 
+#include <memory>
+
 #include "components/bars/dxBarCustomCustomizationForm.h"
 #include "components/bars/dxBarEdit.h"
 #include "components/bars/dxBarStrs.h"
@@ -523,6 +525,17 @@ TdxBarItemLink* TdxBarDesignController::GetCustomizingLink() const {
   return links && FCustomizingLink && links->IndexOfLink(FCustomizingLink) >= 0 ? FCustomizingLink : nullptr;
 }
 
+namespace {
+// The design helper of a bar window's kind (any other window has the base helper).
+std::unique_ptr<TCustomdxBarControlDesignHelper, orv::FreeDeleter> NewDesignHelper(TdxBarDesignController* controller,
+                                                                                  TCustomdxBarControl* barControl) {
+  TClass helperClass = controller && barControl ? controller->GetDesignHelperClass(barControl->ClassType()) : nullptr;
+  if (!helperClass) helperClass = TCustomdxBarControlDesignHelper::StaticClass();
+  return std::unique_ptr<TCustomdxBarControlDesignHelper, orv::FreeDeleter>(
+      orv::ClassOf<TCustomdxBarControlDesignHelper>(helperClass).Create());
+}
+}  // namespace
+
 Word TdxBarDesignController::GetLinkMenuCommands(TCustomdxBarControl* barControl, TdxBarItemLink* link) {
   if (!link || !link->GetItem()) return 0;
   TdxBarDesignController* controller = GetBarDesignController();
@@ -535,12 +548,8 @@ Word TdxBarDesignController::GetLinkMenuCommands(TCustomdxBarControl* barControl
     GetCleanSelection(manager, &selection);
     for (Integer i = 0; i < selection.GetCount(); ++i) commands &= SelectableAt(&selection, i)->GetCommands();
   }
-  // The kind of window decides what it cannot carry out (any other window as the base helper).
-  TClass helperClass = controller && barControl ? controller->GetDesignHelperClass(barControl->ClassType()) : nullptr;
-  if (!helperClass) helperClass = TCustomdxBarControlDesignHelper::StaticClass();
-  TCustomdxBarControlDesignHelper* helper = orv::ClassOf<TCustomdxBarControlDesignHelper>(helperClass).Create();
-  helper->FilterCommands(commands);
-  helper->Free();
+  // The kind of window decides what it cannot carry out.
+  NewDesignHelper(controller, barControl)->FilterCommands(commands);
   return commands;
 }
 
@@ -565,18 +574,12 @@ void TdxBarDesignController::BuildLinkMenu(TdxBarItemLinks* links, TCustomdxBarC
   const Word commands = GetLinkMenuCommands(barControl, link);
   // While designing one object, the window's editors add their entries first.
   if (designing && HasSingleSelection(manager)) {
-    TClass helperClass = barControl ? GetDesignHelperClass(barControl->ClassType()) : nullptr;
-    if (!helperClass) helperClass = TCustomdxBarControlDesignHelper::StaticClass();
-    TCustomdxBarControlDesignHelper* helper = orv::ClassOf<TCustomdxBarControlDesignHelper>(helperClass).Create();
     TList editors;
-    helper->GetEditors(&editors);
-    helper->Free();
-    for (Integer i = 0; i < editors.GetCount(); ++i) {
-      TdxBarControlEditor* editor =
-          orv::ClassOf<TdxBarControlEditor>(static_cast<TClass>(editors.Get(i))).Create();
-      editor->AddMenuItem(links, false);
-      editor->Free();
-    }
+    NewDesignHelper(this, barControl)->GetEditors(&editors);
+    for (Integer i = 0; i < editors.GetCount(); ++i)
+      std::unique_ptr<TdxBarControlEditor, orv::FreeDeleter>(
+          orv::ClassOf<TdxBarControlEditor>(static_cast<TClass>(editors.Get(i))).Create())
+          ->AddMenuItem(links, false);
   }
   const auto has = [&](Integer command) { return (commands & (1 << command)) != 0; };
   const TNotifyEvent click(this, &TdxBarDesignController::LinkCommandClick);
@@ -840,17 +843,10 @@ void TdxBarDesignController::EditorClick(TObject* sender) {
   const auto editorClass = entry ? reinterpret_cast<TClass>(entry->GetTag()) : nullptr;
   if (!editorClass || !editorClass->InheritsFrom(TdxBarControlEditor::StaticClass())) return;
   const AnsiString caption = entry->GetCaption();
-  TdxBarControlEditor* editor = orv::ClassOf<TdxBarControlEditor>(editorClass).Create();
-  TdxBarItemLink* link = nullptr;
-  try {
-    link = CreateItemAtCustomizingLink(editor->GetItemClass(caption));
-    if (link) editor->InitNewLink(link, caption);
-  } catch (...) {
-    editor->Free();
-    throw;
-  }
-  editor->Free();
+  std::unique_ptr<TdxBarControlEditor, orv::FreeDeleter> editor(orv::ClassOf<TdxBarControlEditor>(editorClass).Create());
+  TdxBarItemLink* link = CreateItemAtCustomizingLink(editor->GetItemClass(caption));
   if (!link) return;
+  editor->InitNewLink(link, caption);
   // As a right press on the new link: its control becomes the window's selected one and the
   // link the selection (kept only when it already was, as part of a simple selection).
   TdxBarManager* manager = link->GetBarManager();
