@@ -574,6 +574,44 @@ TEST_F(BarCustFormDesignTest, ModifyButtonOpensItsMenuBelowAndAClickOnItClosesIt
   EXPECT_FALSE(button->GetDown());
 }
 
+TEST_F(BarCustFormDesignTest, ARightPressOnACategorySelectsItAndOpensTheMenuThere) {
+  TdxBarCustomizationForm* form = Open();
+  ASSERT_NE(form, nullptr);
+  form->SetActivePageIndex(1);
+  orv::headless::ProcessMessages();
+  TListBox* categories = form->GetCategoriesListBox();
+  TdxBarPopupMenu* menu = form->GetCategoriesPopupMenu();
+  const TPoint row = ScreenCenter(categories, 2);
+  struct {
+    Integer Opened = 0, Row = -1;
+    RECT Menu{};
+    std::string Commands;
+  } seen;
+  orv::headless::SetIdleHandler([&] {
+    TdxBarSubMenuControl* control = menu->GetSubMenuControl();
+    if (!control || !control->HandleAllocated() || seen.Opened) return false;
+    ++seen.Opened;
+    seen.Row = categories->GetItemIndex();
+    seen.Commands = Rows(form->GetCommandsListBox());
+    GetWindowRect(control->GetHandle(), &seen.Menu);
+    orv::headless::PressKey(VK_ESCAPE);
+    return true;
+  });
+  orv::headless::MouseMove(row.X, row.Y);
+  orv::headless::MouseDown(1);
+  orv::headless::ProcessMessages();
+  orv::headless::SetIdleHandler(nullptr);
+  orv::headless::MouseUp(1);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(seen.Opened, 1);
+  EXPECT_EQ(seen.Row, 2);
+  EXPECT_EQ(seen.Commands, "bOptions|");
+  EXPECT_EQ(seen.Menu.Left, row.X);
+  EXPECT_EQ(seen.Menu.Top, row.Y);
+  EXPECT_FALSE(menu->IsShown());
+  EXPECT_EQ(Categories(), "File|Help|Tools|");
+}
+
 TEST_F(BarCustFormDesignTest, CommandsAreMovedClearedAndDeleted) {
   TdxBarCustomizationForm* form = Open();
   ASSERT_NE(form, nullptr);
