@@ -1014,9 +1014,8 @@ void TdxBarCustomizationForm::aMoveGroupItemExecute(TObject* sender) {
 
 Boolean TdxBarCustomizationForm::CanDeleteCategory() {
   if (lbCategories->GetItems()->GetCount() <= 1 || lbCategories->GetItemIndex() < 0) return false;
-  for (Integer i = 0; i < lbItems->GetItems()->GetCount(); ++i)
-    if (!GetBarManager()->AllowsDeletion()) return false;
-  return true;
+  // The category's commands go with it: the designer must let them go.
+  return lbItems->GetItems()->GetCount() == 0 || GetBarManager()->AllowsDeletion();
 }
 
 void TdxBarCustomizationForm::SelectCategoryRow(Integer row) {
