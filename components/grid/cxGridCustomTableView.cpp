@@ -2111,7 +2111,7 @@ Integer TcxCustomGridTableController::CountPageRecords(TcxCustomGridTableViewInf
     paging->AfterConstructionOnSite(viewInfo->GetSiteValue());
     static_cast<TcxCustomGridViewInfo*>(paging)->Calculate(viewInfo->UnreducedClientBounds());
     result = paging->VisibleRecordCount();
-    } catch (...) {
+  } catch (...) {
     orv::Free(paging);
     throw;
   }
