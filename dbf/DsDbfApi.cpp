@@ -281,7 +281,7 @@ bool HasZeroByte(const Byte* p, Integer n, Integer readable) {
 // whole digits, a point and exactly `decimals` digits ending the field): the exact integer of
 // its digits with the text's sign, as PlainDecimal reads the same text. False for any other
 // text, which the general readers then decide. One pass with no search for the point.
-bool FixedDecimal(const Byte* p, Integer n, Integer decimals, double& scaled) {
+[[gnu::always_inline]] inline bool FixedDecimal(const Byte* p, Integer n, Integer decimals, double& scaled) {
   const Integer point = n - decimals - 1;
   if (decimals <= 0 || point < 0 || n > orv::DbfMaxNumberText || p[point] != '.') return false;
   Integer i = 0;
@@ -414,6 +414,13 @@ void TDbfField::GetText(const Byte* record, AnsiString& value, bool& isNull) con
   isNull = !ReadText(record, value);
 }
 
+CP_TYPE TDbfField::GetCodePage() const {
+  // GetHandle's own steps, here where they inline: a load asks once per text of every record.
+  const TDsCustomHeader* header = GetHeader();
+  const TDsCustomHandle* handle = header ? header->GetHandle() : nullptr;
+  return handle ? handle->GetCodePage() : ascii_ANSI;
+}
+
 bool TDbfField::ReadText(const Byte* record, AnsiString& value) const {
   if (FLetter != 'C') {
     bool isNull = true;
@@ -455,7 +462,8 @@ bool TDbfField::ReadStoredText(const Byte* record, const Byte*& bytes, Integer& 
   if (len < 0) return false;
   bytes = record + FOffset;
   length = len;
-  table = ReadTable();
+  // The table of the code page read last, unless the code page changed since.
+  table = FReadTableKnown && GetCodePage() == FReadTableCodePage ? FReadTable : ReadTable();
   return true;
 }
 
@@ -483,11 +491,6 @@ bool TDbfField::GetCurrency(const Byte* record, Currency& value) const {
   value.Scaled = static_cast<Int64>(static_cast<UInt64>(DsGetLittleEndian32(p)) |
                                     static_cast<UInt64>(DsGetLittleEndian32(p + 4)) << 32);
   return true;
-}
-
-CP_TYPE TDbfField::GetCodePage() const {
-  const TDsCustomHandle* handle = GetHandle();
-  return handle ? handle->GetCodePage() : ascii_ANSI;
 }
 
 void TDbfField::GetData(const Byte* record, void* destination, bool& isNull) const {
