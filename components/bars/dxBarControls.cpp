@@ -2723,7 +2723,8 @@ void TdxBarControl::ArrangeItemRowsOnce() {
       TdxBarItemLink* link = placed[k];
       TRect r = link->GetItemRect();
       link->SetRowThickness(thickness);
-      const Integer shift = vertical ? -(r.Right - r.Left - thickness) / 2 : (thickness - (r.Bottom - r.Top)) / 2;
+      // A column of a vertical bar stands from its right edge: a narrower link moves left.
+      const Integer shift = vertical ? (r.Right - r.Left - thickness) / 2 : (thickness - (r.Bottom - r.Top)) / 2;
       if (vertical)
         r = TRect{r.Left + shift, r.Top, r.Right + shift, r.Bottom};
       else

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,27 @@ TEST_F(MainMenuCloseButtonTest, TheCloseButtonEndsTheLastLineInEveryPlacement) {
       EXPECT_FALSE(RectsOverlap(MainMenu->GetLinks()->GetItem(i)->GetItemRect(), r)) << "link " << i;
     EXPECT_TRUE(r.Left >= 0 && r.Top >= 0 && r.Right <= client.Right && r.Bottom <= client.Bottom);
   }
+}
+
+TEST_F(MainMenuCloseButtonTest, AMainMenuDockedLeftCentresItsLinksAndTheButtonInItsColumn) {
+  // Captions not turned: the links differ in width, the column is as wide as the widest, and
+  // each link (the button too) stands in its middle.
+  MainMenu->GetLinks()->AddItem(NewTestButton(Manager, Form.get(), "Preferences"));
+  MainMenu->SetRotateWhenVertical(false);
+  MainMenu->SetDockingStyle(dsLeft);
+  Form->SetClientHeight(180);
+  Show();
+  TdxBarControl* window = MainWindow();
+  const Integer column = window->GetClientWidth();
+  for (Integer i = 0; i < MainMenu->GetLinks()->GetCount(); ++i) {
+    SCOPED_TRACE(i);
+    const TRect r = MainMenu->GetLinks()->GetItem(i)->GetItemRect();
+    EXPECT_GE(r.Left, 0);
+    EXPECT_LE(r.Right, column);
+    EXPECT_LE(std::abs(r.Left - (column - r.Right)), 1);
+  }
+  const TRect button = CloseRect();
+  EXPECT_LE(std::abs(button.Left - (column - button.Right)), 1);
 }
 
 TEST_F(MainMenuCloseButtonTest, AFloatingMainMenuSizedByTheUserKeepsRoomForTheButton) {
