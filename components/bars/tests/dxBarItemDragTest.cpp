@@ -124,6 +124,7 @@ struct TDragStepSeen {
   // The bar window the sub item's menu is (nil while it is closed).
   TCustomdxBarControl* Menu = nullptr;
   Boolean MenuVisible = false;
+  Boolean MenuScrolling = false;
 };
 
 class BarItemDragStepsTest : public ::testing::Test {
@@ -198,6 +199,8 @@ class BarItemDragStepsTest : public ::testing::Test {
         step.Cursor = GetCursor();
         step.Menu = FileLinks->GetBarControl();
         step.MenuVisible = step.Menu && step.Menu->HandleAllocated() && IsWindowVisible(step.Menu->GetHandle());
+        auto* menu = dynamic_cast<TdxBarSubMenuControl*>(step.Menu);
+        step.MenuScrolling = menu && menu->IsScrolling();
         seen.push_back(step);
       }
       if (!drag) return false;
@@ -276,6 +279,33 @@ TEST_F(BarItemDragStepsTest, DroppedOnAToolbarTheMenuOpenedOnTheWayClosesAndTheT
   EXPECT_EQ(FileLinks->GetBarControl(), nullptr);
   EXPECT_TRUE(standard->IsActive());
   EXPECT_EQ(standard->GetSelectedLink(), Standard->GetItem(2));
+}
+
+TEST_F(BarItemDragStepsTest, AMenuScrollsUnderTheDragAndTakesNoDropOnItsArrow) {
+  // Too many entries for the screen: the menu shows scroll arrows.
+  for (Integer i = 0; i < 80; ++i) FileLinks->AddItem(Item("bSave"));
+  RECT menuRect{};
+  const std::vector<TDragStepSeen> seen = Drag(CommandRow("bHelp"), {
+      [&] { return At(MainMenu->GetItem(1)); },
+      [&] {
+        GetWindowRect(FileLinks->GetBarControl()->GetHandle(), &menuRect);
+        // On the arrow at the bottom of the menu.
+        return TPoint{(menuRect.Left + menuRect.Right) / 2, menuRect.Bottom - 6};
+      },
+      [&] { return At(FileLinks->GetItem(0), 0.5, 0.2); },
+  });
+  ASSERT_EQ(seen.size(), 3u);
+  ASSERT_NE(seen[1].Menu, nullptr);
+  EXPECT_EQ(seen[1].Target, seen[1].Menu);
+  // Hovering the arrow under the drag scrolls the menu, as the mouse alone does.
+  EXPECT_TRUE(seen[1].MenuScrolling);
+  EXPECT_EQ(seen[1].State, dsNoDrop);
+  EXPECT_EQ(seen[1].Cursor, Screen->GetCursors(dxBarDragNoDropCursor));
+  // Back over an entry the drop is taken again.
+  EXPECT_EQ(seen[2].State, dsCopy);
+  EXPECT_FALSE(seen[2].MenuScrolling);
+  EXPECT_EQ(FileLinks->GetItem(0)->GetItem(), Item("bHelp"));
+  EXPECT_EQ(FileLinks->GetCount(), 83);
 }
 
 TEST_F(BarItemDragStepsTest, AToolbarThatMayNotBeCustomizedRefusesTheItemAndNothingLandsOutsideTheBars) {
