@@ -2111,12 +2111,12 @@ class TdxBarFlatPainter : public TdxBarPainter {
   void DrawDockedBorder(TdxBarControl* toolbar, HDC dc, HBRUSH brush, TRect& rect) override;
   void DrawFloatingBorder(TdxBarControl* toolbar, HDC dc, const TRect& rect) override;
   void DrawCloseButton(TdxBarControl* toolbar, HDC dc, const TRect& rect) override;
+  void DrawMDIChildButton(TdxBarControl* toolbar, Integer kind, const TRect& rect, HDC dc, Integer state) override;
 
   // ---- Operations of the flat look
   virtual void DrawButtonEdge(TdxBarItemControl* control, HDC dc, Boolean down, Boolean selected, Integer paintType,
                               HBRUSH brush, const TRect& rect);
   virtual HBRUSH GetFlatToolbarBrush(TdxBarItemControl* control);
-  void DrawMDIChildButton(TdxBarControl* toolbar, Integer kind, const TRect& rect, HDC dc, Integer state) override;
   virtual HBRUSH GetShadowBrush();
   virtual TColor GetShadowColor();
   // The fill of a toolbar item's face: hot, pressed, checked or idle.
@@ -4170,21 +4170,6 @@ class TdxBarControl : public TCustomdxBarControl {
   TdxBarControlMarkFadingHelper* GetMarkFadingHelper() const { return FMarkFadingHelper; }
   TdxBarControlMDIButtonFadingHelper* GetMDIButtonFadingHelper(Integer kind) const { return FMDIButtonFadingHelpers[kind]; }
 
- protected:
-  void CreateParams(TCreateParams& params) override;
-  void CreateWnd() override;
-  void WndProc(TMessage& message) override;
-  void Paint() override;
-  void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
-  void MouseMove(TShiftState shift, Integer x, Integer y) override;
-  void ArrangeItemRows() override;
-  void SetActive(Boolean value) override;
-  void DoClose() override;
-  void DoKeyDown(Word key, TShiftState shift) override;
-  void Resize() override;
-  void UpdateFont() override;
-  Boolean IsUpdateLocked() override;
-
   // ---- The buttons of a maximized child at the end of the main menu (0 minimize, 1 restore,
   // 2 close); without such a child the manager's ShowCloseButton shows the close button alone.
   // The platform has no child windows of that kind, so the system menu never shows.
@@ -4206,9 +4191,24 @@ class TdxBarControl : public TCustomdxBarControl {
   // window rebuilt and sized again.
   void MDIButtonsChanged();
 
- private:
+ protected:
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void DoMouseLeave() override;
+  void CreateParams(TCreateParams& params) override;
+  void CreateWnd() override;
+  void WndProc(TMessage& message) override;
+  void Paint() override;
+  void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void MouseMove(TShiftState shift, Integer x, Integer y) override;
+  void ArrangeItemRows() override;
+  void SetActive(Boolean value) override;
+  void DoClose() override;
+  void DoKeyDown(Word key, TShiftState shift) override;
+  void Resize() override;
+  void UpdateFont() override;
+  Boolean IsUpdateLocked() override;
+
+ private:
   Integer MeasureLine(Integer& across, Boolean vertical);
   void BarFontChanged();
   Boolean FUpdatingFont = false;
@@ -4223,6 +4223,13 @@ class TdxBarControl : public TCustomdxBarControl {
   void ArrangeItemRowsOnce();
   void SizeLoop(Integer hitCode);
   void DrawMark(HDC dc);
+  void DrawMDIButtons(HDC dc);
+  void SetMDIButtonHot(Integer kind);
+  // Lets go of a held or hot button (with the flag: unless the pointer is still over it).
+  void CancelMDIButtonPress(Boolean onlyWhenPointerAway);
+  Boolean PressMDIButton(const TPoint& point);
+  // True while a held button takes the moves.
+  Boolean TrackMDIButtons(const TPoint& point);
   Integer FLastHitCode = 1;  // HTCLIENT
   Boolean FMoving = false;
   Boolean FInsertAtPoint = false;
@@ -4238,13 +4245,6 @@ class TdxBarControl : public TCustomdxBarControl {
 // ==== Submenu windows ==========================================================================
 
 class TdxBarShadowPart;
-  void DrawMDIButtons(HDC dc);
-  void SetMDIButtonHot(Integer kind);
-  // Lets go of a held or hot button (with the flag: unless the pointer is still over it).
-  void CancelMDIButtonPress(Boolean onlyWhenPointerAway);
-  Boolean PressMDIButton(const TPoint& point);
-  // True while a held button takes the moves.
-  Boolean TrackMDIButtons(const TPoint& point);
 class TdxBarAnimationThread;
 
 // The shadow of a popup bar window: up to five strips along the right and bottom edges of the

@@ -2469,6 +2469,7 @@ TdxBarControl::TdxBarControl(TComponent* owner, TdxBar* bar) : TCustomdxBarContr
 }
 
 TdxBarControl::~TdxBarControl() {
+  CancelMDIButtonPress(false);
   // A fade still running ends here; its last redraw finds the window going and paints nothing.
   FreeAndNil(FMarkFadingHelper);
   for (auto*& helper : FMDIButtonFadingHelpers) FreeAndNil(helper);
@@ -2491,7 +2492,6 @@ AnsiString TdxBarControl::GetCaption() { return FBar ? FBar->GetCaption() : Ansi
 Boolean TdxBarControl::HasCloseButton() { return FDockingStyle == dsNone && FBar && FBar->CanClose(); }
 
 Boolean TdxBarControl::UsesRestSpace(TdxBarItemLink* link) {
-  CancelMDIButtonPress(false);
   if (!FBar || !FBar->GetUseRestSpace() || !FItemLinks || FItemLinks->GetAvailableItemCount() == 0) return false;
   return FItemLinks->GetAvailableItem(FItemLinks->GetAvailableItemCount() - 1) == link;
 }
@@ -2564,6 +2564,12 @@ Integer TdxBarControl::GetMinWidth(TdxBarDockingStyle style) {
   } else if (TdxBarItemControl* c = FItemLinks->GetVisibleItem(0)->GetControl()) {
     width = c->CalcWidth();
   }
+  // The buttons of a maximized child: across a column, or along a row.
+  const Integer mdi = GetMDIButtonsLength();
+  if (mdi > 0 && (vertical || IsMultiLine()))
+    width = std::max(width, vertical ? GetMDIButtonSize().cy : mdi);
+  else
+    width += mdi;
   if (style == dsNone) width = std::max(width, 51);
   if (style == dsTop || style == dsBottom) width += GetMarkAreaSize();
   return width;
@@ -2581,17 +2587,16 @@ Integer TdxBarControl::GetMinHeight(TdxBarDockingStyle style) {
     // A single column needs room for its first link at least.
     height = c->CalcHeight();
   }
+  const Integer mdi = GetMDIButtonsLength();
+  if (mdi > 0 && (!vertical || IsMultiLine()))
+    height = std::max(height, vertical ? mdi : GetMDIButtonSize().cy);
+  else
+    height += mdi;
   if (vertical) height += GetMarkAreaSize();
   return height;
 }
 
 // The links in one line: its length (group gaps included) and the thickness of the thickest.
-  // The buttons of a maximized child: across a column, or along a row.
-  const Integer mdi = GetMDIButtonsLength();
-  if (mdi > 0 && (vertical || IsMultiLine()))
-    width = std::max(width, vertical ? GetMDIButtonSize().cy : mdi);
-  else
-    width += mdi;
 Integer TdxBarControl::MeasureLine(Integer& across, Boolean vertical) {
   Integer along = 0;
   across = 0;
@@ -2609,11 +2614,6 @@ Integer TdxBarControl::MeasureLine(Integer& across, Boolean vertical) {
 Integer TdxBarControl::CalcWidthForStyle(TdxBarDockingStyle style) {
   Integer across;
   if (style == dsLeft || style == dsRight) {
-  const Integer mdi = GetMDIButtonsLength();
-  if (mdi > 0 && (!vertical || IsMultiLine()))
-    height = std::max(height, vertical ? mdi : GetMDIButtonSize().cy);
-  else
-    height += mdi;
     // A column is as wide as its widest link.
     MeasureLine(across, true);
     return std::max(across, GetMinWidth(style));
@@ -2712,6 +2712,9 @@ void TdxBarControl::ArrangeItemRowsOnce() {
   const Integer clientAlong = vertical ? client.Height() : client.Width();
   const Integer clientAcross = vertical ? client.Width() : client.Height();
   const Boolean multiLine = IsMultiLine();
+  // A single line leaves room for the buttons of a maximized child at its end.
+  const Integer mdiLength = GetMDIButtonsLength();
+  Integer length = clientAlong - (FDockingStyle != dsNone ? GetMarkAreaSize() : 0) - (multiLine ? 0 : mdiLength);
   Integer thickness = multiLine ? 0 : clientAcross;
   Integer rowOffset = 0;
   Integer position = 0;
@@ -2735,9 +2738,6 @@ void TdxBarControl::ArrangeItemRowsOnce() {
   for (Integer i = 0; i < FItemLinks->GetVisibleItemCount(); ++i) {
     TdxBarItemLink* link = FItemLinks->GetVisibleItem(i);
     if (!link->GetControl()) link->CreateControl();
-  // A single line leaves room for the buttons of a maximized child at its end.
-  const Integer mdiLength = GetMDIButtonsLength();
-  Integer length = clientAlong - (FDockingStyle != dsNone ? GetMarkAreaSize() : 0) - (multiLine ? 0 : mdiLength);
     TdxBarItemControl* control = link->GetControl();
     if (!control) continue;
     // The controls measure themselves in window coordinates (a rotated caption already makes a
@@ -2769,6 +2769,8 @@ void TdxBarControl::ArrangeItemRowsOnce() {
     Boolean takesRow = false;
     if (align != iaLeft) {
       const Integer farEdge = vertical ? r.Bottom : r.Right;
+      // Rows of a multi-line bar keep clear of the buttons where a link stretches or moves along.
+      if (multiLine && mdiLength > 0 && length >= mdiLength + farEdge) length -= mdiLength;
       Integer shift = 0;
       if (align == iaCenter) shift = (length - farEdge) / 2;
       if (align == iaRight) shift = length - farEdge;
@@ -2791,8 +2793,6 @@ void TdxBarControl::ArrangeItemRowsOnce() {
       thickness = std::max(thickness, across);
       break;
     }
-      // Rows of a multi-line bar keep clear of the buttons where a link stretches or moves along.
-      if (multiLine && mdiLength > 0 && length >= mdiLength + farEdge) length -= mdiLength;
     position += gap + along;
     thickness = std::max(thickness, across);
   }
@@ -2895,6 +2895,7 @@ void TdxBarControl::Paint() {
   const int saved = SaveDC(dc);
   DrawItemControls();
   DrawSeparators();
+  DrawMDIButtons(dc);
   DrawMark(dc);
   if (TdxBarPainter* painter = GetPainter()) painter->DrawBarControlBackground(this);
   RestoreDC(dc, saved);
@@ -2917,7 +2918,6 @@ void TdxBarControl::DrawSeparators() {
     Boolean horizontalLine;
     if (!vertical && r.Left == 0 && r.Top > 0) {
       sep = TRect{0, r.Top - (h - r.Height()) / 2 - z, client.Width() - GetMarkAreaSize(), r.Top - (h - r.Height()) / 2};
-  DrawMDIButtons(dc);
       horizontalLine = true;
     } else if (vertical && r.Top > 0) {
       sep = TRect{r.Left - (h - r.Width()) / 2, r.Top - z, r.Left - (h - r.Width()) / 2 + h, r.Top};
@@ -3040,6 +3040,9 @@ void TdxBarControl::WndProc(TMessage& message) {
     case WM_NCHITTEST:
       message.Result = HitTest(TPoint{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)}, HTNOWHERE);
       return;
+    case WM_CANCELMODE:
+      CancelMDIButtonPress(false);
+      break;
     case WM_LBUTTONDBLCLK:
       // A double click on the grip or the caption docks a floating toolbar and floats a docked one.
       if (FLastHitCode == HTCAPTION && !InCustomizingMode()) {
@@ -3062,9 +3065,6 @@ void TdxBarControl::WndProc(TMessage& message) {
     case WM_WINDOWPOSCHANGING: {
       auto* pos = reinterpret_cast<WINDOWPOS*>(message.LParam);
       if (FDockingStyle == dsNone && pos && (pos->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
-    case WM_CANCELMODE:
-      CancelMDIButtonPress(false);
-      break;
         // A floating toolbar moved off every work area comes back into the one under the cursor.
         RECT now{};
         GetWindowRect(GetHandle(), &now);
