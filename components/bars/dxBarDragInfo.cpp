@@ -90,6 +90,16 @@ void RefitBarControl(TCustomdxBarControl* control) {
       dock->Realign();
 }
 
+// Mouse messages queued before the drag began are dispatched, not read by the drag's loop; a
+// release already queued stays for the loop (with all after it), so that a quick drag still drops.
+void FlushMouseMessagesBeforeRelease() {
+  MSG msg{};
+  while (PeekMessage(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSEWHEEL, PM_NOREMOVE) && msg.message != WM_LBUTTONUP) {
+    PeekMessage(&msg, nullptr, msg.message, msg.message, PM_REMOVE);
+    DispatchMessage(&msg);
+  }
+}
+
 void RegisterDragCursors() {
   if (!Screen) return;
   Screen->SetCursors(dxBarDragCursor, Screen->GetCursors(crDrag));
@@ -187,6 +197,7 @@ void TdxBarDragInfo::StartDrag(TdxBarItem* item, TdxBarItemLink* link, const TPo
   FSavedCursor = GetCursor();
   FCaptureWindow = FBarManager->GetParentHandle();
   if (FCaptureWindow) SetCapture(FCaptureWindow);
+  FlushMouseMessagesBeforeRelease();
   SetState(dsNoDrop);
 }
 
@@ -556,8 +567,13 @@ void TdxBarDragInfo::Drop() {
       TdxBarItemLinks* links = target->GetItemLinks();
       TdxBarItemLink* link = nullptr;
       TcxObjectLink* source = nullptr;
+      // The item list and the target links each change once for the drop: whoever listens to
+      // them hears one change of the links and nothing of the item list.
+      TdxBarComponentList* items = FBarManager->GetItemList();
       FBarManager->LockDesignerModified(true);
       FBarManager->BeginUpdate();
+      items->BeginUpdate();
+      links->BeginUpdate();
       try {
         link = links->Add();
         try {
@@ -588,10 +604,14 @@ void TdxBarDragInfo::Drop() {
         }
       } catch (...) {
         ReleaseObjectLink(source);
+        links->EndUpdate();
+        items->CancelUpdate();
         FBarManager->EndUpdate();
         FBarManager->LockDesignerModified(false);
         throw;
       }
+      links->EndUpdate();
+      items->CancelUpdate();
       // Only the two windows whose links changed are laid out again: remaking every bar's
       // controls would close the menu the item was dropped into, and the one it came from.
       FBarManager->EndUpdateNoRealign();

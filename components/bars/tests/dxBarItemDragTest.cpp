@@ -434,4 +434,33 @@ TEST_F(BarItemDragStepsTest, WhileDesigningACommandDroppedOnACategoryRowMovesInt
     ExcludeComponentState(Form->GetComponent(i), TComponentState{csDesigning});
 }
 
+
+
+// A drop changes the target's links as one step: who listens to them hears one change, however
+// many steps the drop takes (add, item, place, the moved link's removal); the manager's list of
+// items hears nothing.
+TEST_F(BarItemDragStepsTest, ADropChangesTheTargetLinksOnceAndTheItemListNotAtAll) {
+  struct TDropNotices {
+    Integer Items = 0;
+    Integer Links = 0;
+    void ItemsChanged(TcxComponentList*, TComponent*, orv::TComponentCollectionAction) { ++Items; }
+    void LinksChanged(TObject*) { ++Links; }
+  } notices;
+  Manager->GetItemList()->SetOnComponentListChanged(TcxComponentListChangeEvent(&notices, &TDropNotices::ItemsChanged));
+  Standard->SetOnChange(TNotifyEvent(&notices, &TDropNotices::LinksChanged));
+  // A command between New and Open.
+  Drag(CommandRow("bSave"), {[&] { return At(Standard->GetItem(1), 0.2); }});
+  EXPECT_EQ(Names(Standard), "bNew|bSave|bOpen|");
+  EXPECT_EQ(notices.Links, 1);
+  EXPECT_EQ(notices.Items, 0);
+  // New moved behind Open on the same toolbar.
+  notices.Links = 0;
+  Drag(At(Standard->GetItem(0)), {[&] { return At(Standard->GetItem(2), 0.9); }});
+  EXPECT_EQ(Names(Standard), "bSave|bOpen|bNew|");
+  EXPECT_EQ(notices.Links, 1);
+  EXPECT_EQ(notices.Items, 0);
+  Standard->SetOnChange(TNotifyEvent());
+  Manager->GetItemList()->SetOnComponentListChanged(TcxComponentListChangeEvent());
+}
+
 }  // namespace
