@@ -2197,6 +2197,17 @@ void TCustomdxBarControl::PressCustomizedItemControl(TdxBarItemControl* control,
   orv::TObjectLinkGuard self(this);
   SetSelectedItemControl(control);
   if (!self.Alive()) return;
+  // A left press on the selected link toggles it: a sub item's menu opens, the next press closes it.
+  if (button == mbLeft && GetSelectedItemControl() == control) {
+    orv::TObjectLinkGuard pressed(control);
+    if (control->IsActive())
+      control->ControlInactivate(true);
+    else
+      control->ControlActivate(true, true);
+    if (!self.Alive() || !pressed.Alive()) return;
+    manager->SetSelectedItem(control);
+    if (!self.Alive()) return;
+  }
   TdxBarDesignController* controller = GetBarDesignController();
   if (!controller) return;
   Integer operation = 2;

@@ -463,4 +463,38 @@ TEST_F(BarItemDragStepsTest, ADropChangesTheTargetLinksOnceAndTheItemListNotAtAl
   Manager->GetItemList()->SetOnComponentListChanged(TcxComponentListChangeEvent());
 }
 
+// While customizing, a press on a sub item opens its menu and the next press on it closes the
+// menu again; the sub item stays selected either way.
+TEST_F(BarItemDragStepsTest, APressOnASubItemWhileCustomizingOpensItsMenuAndTheNextClosesIt) {
+  const auto press = [&] {
+    const TPoint p = At(MainMenu->GetItem(1));
+    orv::headless::MouseMove(p.X, p.Y);
+    orv::headless::MouseDown();
+    orv::headless::MouseUp();
+    orv::headless::ProcessMessages();
+  };
+  const auto menuOpen = [&] {
+    TCustomdxBarControl* menu = FileLinks->GetBarControl();
+    return menu && menu->HandleAllocated() && IsWindowVisible(menu->GetHandle());
+  };
+  ASSERT_FALSE(menuOpen());
+  press();
+  EXPECT_TRUE(menuOpen());
+  EXPECT_EQ(MainMenu->GetBarControl()->GetSelectedLink(), MainMenu->GetItem(1));
+  press();
+  EXPECT_FALSE(menuOpen());
+  EXPECT_EQ(MainMenu->GetBarControl()->GetSelectedLink(), MainMenu->GetItem(1));
+  press();
+  EXPECT_TRUE(menuOpen());
+  // A press on a plain button beside it closes the menu and selects the button.
+  const TPoint help = At(MainMenu->GetItem(0));
+  orv::headless::MouseMove(help.X, help.Y);
+  orv::headless::MouseDown();
+  orv::headless::MouseUp();
+  orv::headless::ProcessMessages();
+  EXPECT_FALSE(menuOpen());
+  EXPECT_EQ(MainMenu->GetBarControl()->GetSelectedLink(), MainMenu->GetItem(0));
+  EXPECT_EQ(Names(MainMenu), "bHelp|sFile|");
+}
+
 }  // namespace
