@@ -4212,7 +4212,7 @@ class TdxBarControl : public TCustomdxBarControl {
   Integer MeasureLine(Integer& across, Boolean vertical);
   void BarFontChanged();
   Boolean FUpdatingFont = false;
-  Integer CalcMultiLineAcross(Integer length);
+  Integer CalcMultiLineAcross(Integer length, Boolean vertical = false);
   void DrawSeparators();
   TdxBar* FBar;
   Boolean FTruncated = false;

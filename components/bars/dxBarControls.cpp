@@ -2645,15 +2645,16 @@ Integer TdxBarControl::CalcHeightForStyle(TdxBarDockingStyle style) {
   return std::max(across, GetMinHeight(style));
 }
 
-// The height the links take in rows of the given length, wrapping whole groups where they can.
-Integer TdxBarControl::CalcMultiLineAcross(Integer length) {
-  if (!FItemLinks || FItemLinks->GetVisibleItemCount() == 0) return EmptyItemSize(this).cy;
+// The height the links take in rows of the given length, wrapping whole groups where they can;
+// for a vertical bar the width its columns of that height take.
+Integer TdxBarControl::CalcMultiLineAcross(Integer length, Boolean vertical) {
+  if (!FItemLinks || FItemLinks->GetVisibleItemCount() == 0) return vertical ? EmptyItemSize(this).cx : EmptyItemSize(this).cy;
   Integer position = 0, row = 0, sum = 0;
   for (Integer i = 0; i < FItemLinks->GetVisibleItemCount(); ++i) {
     TdxBarItemLink* link = FItemLinks->GetVisibleItem(i);
     TdxBarItemControl* c = link->GetControl();
     if (!c) continue;
-    const Integer size = c->CalcWidth();
+    const Integer size = vertical ? c->CalcHeight() : c->CalcWidth();
     const Integer gap = link->GetBeginGroup() && position > 0 ? GetBeginGroupSize() : 0;
     if (position > 0 && position + gap + size > length) {
       sum += row + gap;
@@ -2663,7 +2664,7 @@ Integer TdxBarControl::CalcMultiLineAcross(Integer length) {
     } else {
       position += gap + size;
     }
-    row = std::max(row, c->CalcHeight());
+    row = std::max(row, vertical ? c->CalcWidth() : c->CalcHeight());
   }
   // The buttons of a maximized child stand beside the last row when they fit there, else in a
   // band of their own below it.
@@ -2693,7 +2694,10 @@ void TdxBarControl::CalcBarControlSize(TdxBarDockingStyle style, TSize& size) {
   }
   TWinControl* parent = GetParent();
   const Integer height = FBar && FBar->GetWholeRow() && parent ? parent->GetClientHeight() : CalcHeightForStyle(style) + vert;
-  size = TSize{CalcWidthForStyle(style) + horz, height};
+  Integer width = CalcWidthForStyle(style);
+  // Columns of a multi-line bar: as many as its links need in that height.
+  if (IsMultiLine()) width = std::max(CalcMultiLineAcross(height - vert - GetMarkAreaSize(), true), GetMinWidth(style));
+  size = TSize{width + horz, height};
 }
 
 void TdxBarControl::GetBorders(TRect& borders) {

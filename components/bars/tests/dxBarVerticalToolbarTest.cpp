@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,7 @@ class VerticalToolbarTest : public BarFormTest {
   }
 
   void CheckColumn(TdxBarDockingStyle style, Boolean rotate);
+  void CheckColumns(TdxBarDockingStyle style, Boolean rotate);
 
 };
 
@@ -171,3 +173,55 @@ TEST_F(VerticalToolbarTest, GoldenImageOfTurnedCaptions) {
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(MatchBarGolden(orv::headless::CaptureWindow(window->GetHandle()), "toolbar-left-rotated.png"));
 }
+
+// A multi-line bar at a side of the form (a main menu docked left) wraps its links into as many
+// columns as the side's height needs, placed from the bar's right edge to its left; the bar grows
+// by a column for each, so every link stays inside the window.
+void VerticalToolbarTest::CheckColumns(TdxBarDockingStyle style, Boolean rotate) {
+  {
+    Manager->SetStyle(bmsStandard);
+    Form->SetBounds(100, 100, 320, 130);
+    TdxBar* bar = Manager->AddToolbar(true);
+    for (const char* caption : {"File", "Edit", "View", "Search", "Tools", "Data", "Window", "Help"})
+      bar->GetLinks()->AddItem(NewTestButton(Manager, Form.get(), caption));
+    bar->SetRotateWhenVertical(rotate);
+    bar->SetDockingStyle(style);
+    Show();
+    TdxBarControl* window = WindowOf(bar);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->IsVertical());
+    const std::vector<TRect> rects = LinkRects(bar);
+    const Integer width = window->GetClientWidth();
+    const Integer height = window->GetClientHeight();
+    // The columns as the links fall into them: a link at the top starts a new one.
+    std::vector<std::vector<TRect>> columns;
+    for (const TRect& r : rects) {
+      if (columns.empty() || r.Top == 0) columns.emplace_back();
+      columns.back().push_back(r);
+    }
+    ASSERT_GE(columns.size(), 2u) << "the links should not fit in one column of that height";
+    Integer right = width;
+    for (size_t k = 0; k < columns.size(); ++k) {
+      SCOPED_TRACE(k);
+      Integer thickness = 0;
+      for (const TRect& r : columns[k]) thickness = std::max(thickness, r.Width());
+      for (const TRect& r : columns[k]) {
+        EXPECT_TRUE(r.Left >= 0 && r.Top >= 0 && r.Right <= width && r.Bottom <= height)
+            << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom << " in " << width << "x" << height;
+        // Centred in its column, which ends where the column on its right begins.
+        EXPECT_LE(std::abs((r.Left - (right - thickness)) - (right - r.Right)), 1);
+      }
+      right -= thickness;
+    }
+    // The bar is exactly as wide as its columns, and its dock site as wide as the bar.
+    EXPECT_EQ(right, 0);
+    TRect borders;
+    window->GetBorders(borders);
+    EXPECT_EQ(window->GetWidth(), width + borders.Left + borders.Right);
+    EXPECT_EQ(Manager->GetBars()->GetDockControl(style)->GetWidth(), window->GetWidth());
+  }
+}
+
+TEST_F(VerticalToolbarTest, AMultiLineLeftBarTakesAColumnForEachWrap) { CheckColumns(dsLeft, true); }
+TEST_F(VerticalToolbarTest, AMultiLineRightBarTakesAColumnForEachWrap) { CheckColumns(dsRight, true); }
+TEST_F(VerticalToolbarTest, AMultiLineBarWithUprightCaptionsTakesAColumnForEachWrap) { CheckColumns(dsLeft, false); }
