@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "components/bars/dxBar.h"
 #include "platform/drawing/GoldenImage.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/forms/Filer.h"
+#include "platform/windowing/Headless.h"
 
 inline void ResetBarServices() {
   BarHookServices() = TdxBarHookServices();
@@ -22,6 +25,16 @@ inline TdxBarManager* NewTestBarManager(TComponent* form) {
   auto* manager = new TdxBarManager(form);
   manager->GetFont()->SetName(orv::kTestFontFace);
   manager->GetFont()->SetHeight(-11);
+  return manager;
+}
+
+// The form read from its text description, shown and its messages processed; returns the form's
+// bar manager (null when the description holds none).
+inline TdxBarManager* ShowFormFromText(TForm* form, std::string_view text) {
+  orv::ReadComponentFromText(form, text);
+  TdxBarManager* manager = GetBarManagerOwnedBy(form);
+  form->Show();
+  orv::headless::ProcessMessages();
   return manager;
 }
 

@@ -118,11 +118,8 @@ class BarCustFormDesignTest : public ::testing::Test {
   void SetUp() override {
     orv::headless::Reset();
     Form.reset(new TForm(nullptr));
-    orv::ReadComponentFromText(Form.get(), kDesignedForm);
-    Manager = GetBarManagerOwnedBy(Form.get());
+    Manager = ShowFormFromText(Form.get(), kDesignedForm);
     ASSERT_NE(Manager, nullptr);
-    Form->Show();
-    orv::headless::ProcessMessages();
   }
   void TearDown() override {
     orv::SetMessageBoxHandler(nullptr);

@@ -17,6 +17,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/drawing/GoldenImage.h"
+#include "components/bars/tests/BarManagerFixture.h"
 #include "platform/forms/Filer.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/Backend.h"
@@ -102,11 +103,8 @@ class BarCustomizationFormTest : public ::testing::Test {
   void SetUp() override {
     orv::headless::Reset();
     Form.reset(new TForm(nullptr));
-    orv::ReadComponentFromText(Form.get(), kCustomizedForm);
-    Manager = GetBarManagerOwnedBy(Form.get());
+    Manager = ShowFormFromText(Form.get(), kCustomizedForm);
     ASSERT_NE(Manager, nullptr);
-    Form->Show();
-    orv::headless::ProcessMessages();
   }
   void TearDown() override {
     if (Manager) Manager->SetCustomizingMode(false);

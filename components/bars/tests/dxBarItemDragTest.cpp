@@ -14,6 +14,7 @@
 #include "components/bars/dxBarDragInfo.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
+#include "components/bars/tests/BarManagerFixture.h"
 #include "platform/forms/Filer.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
@@ -132,11 +133,8 @@ class BarItemDragStepsTest : public ::testing::Test {
   void SetUp() override {
     orv::headless::Reset();
     Form.reset(new TForm(nullptr));
-    orv::ReadComponentFromText(Form.get(), kDragForm);
-    Manager = GetBarManagerOwnedBy(Form.get());
+    Manager = ShowFormFromText(Form.get(), kDragForm);
     ASSERT_NE(Manager, nullptr);
-    Form->Show();
-    orv::headless::ProcessMessages();
     Manager->SetCustomizingMode(true);
     orv::headless::ProcessMessages();
     CustomizationForm = dynamic_cast<TdxBarCustomizationForm*>(GetActiveCustomizationForm());
