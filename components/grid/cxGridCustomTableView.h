@@ -1091,9 +1091,10 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   virtual Integer GetMaxTopRecordIndex();
   virtual void ScrollPageDown() { SetTopRecordIndex(FTopRecordIndex + GetVisibleRecordCount()); }
   virtual void ScrollPageUp() { SetTopRecordIndex(FTopRecordIndex - GetVisibleRecordCount()); }
-  virtual void ScrollRecords(Boolean forward, Integer count) {
-    SetTopRecordIndex(FTopRecordIndex + (forward ? count : -count));
-  }
+  // A step by records never appends at the last one. A data controller that scrolls by record
+  // numbers moves its dataset instead.
+  virtual void ScrollRecords(Boolean forward, Integer count);
+  virtual void ScrollPage(Boolean forward);
   virtual void ShowNextPage(Boolean syncSelection);
   virtual void ShowPrevPage(Boolean syncSelection);
 

@@ -8,6 +8,7 @@
 #include "components/foundation/cxLookAndFeelPainters.h"
 #include "components/grid/cxGrid.h"
 #include "components/grid/cxGridCustomTableView.h"
+#include "components/grid/cxGridDBTableView.h"
 #include "components/grid/cxGridStrs.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/windowing/User.h"
@@ -434,19 +435,59 @@ Integer TcxCustomGridTableController::GetScrollBarOffsetEnd() {
   return data && data->IsGridMode() && !data->IsEOF() ? 1 : 0;
 }
 
-Integer TcxCustomGridTableController::GetScrollBarPos() { return GetScrollBarOffsetBegin() + GetTopRecordIndex(); }
+// The data controller's navigation, when it has one.
+static IcxGridDataControllerNavigation* GridNavigationOf(TcxCustomDataController* data) {
+  return dynamic_cast<IcxGridDataControllerNavigation*>(data);
+}
+
+Integer TcxCustomGridTableController::GetScrollBarPos() {
+  if (IcxGridDataControllerNavigation* navigation = GridNavigationOf(GetDataController())) {
+    const Integer position = navigation->RememberScrollPosition();
+    if (position != -1) return position;
+  }
+  return GetScrollBarOffsetBegin() + GetTopRecordIndex();
+}
 
 Integer TcxCustomGridTableController::GetScrollBarRecordCount() {
+  if (IcxGridDataControllerNavigation* navigation = GridNavigationOf(GetDataController())) {
+    const Integer count = navigation->GetScrollBarRecordCount();
+    if (count != -1) return count;
+  }
   TcxCustomGridTableViewData* data = GetTableViewData();
   return GetScrollBarOffsetBegin() + (data ? data->GetRecordCount() : 0) + GetScrollBarOffsetEnd();
 }
 
 void TcxCustomGridTableController::SetScrollBarPos(Integer value) {
   TcxCustomDataController* data = GetDataController();
+  if (IcxGridDataControllerNavigation* navigation = GridNavigationOf(data))
+    if (navigation->SetScrollBarPosition(value)) return;
   if (data && data->IsGridMode())
     SetTopRecordIndex(value - GetScrollBarOffsetBegin());
   else
     SetTopRecordIndexValue(value);
+}
+
+void TcxCustomGridTableController::ScrollRecords(Boolean forward, Integer count) {
+  const Boolean allowAppend = FAllowAppend;
+  FAllowAppend = false;
+  try {
+    IcxGridDataControllerNavigation* navigation = GridNavigationOf(GetDataController());
+    if (!navigation || !navigation->ScrollRecord(forward))
+      SetTopRecordIndex(FTopRecordIndex + (forward ? count : -count));
+  } catch (...) {
+    FAllowAppend = allowAppend;
+    throw;
+  }
+  FAllowAppend = allowAppend;
+}
+
+void TcxCustomGridTableController::ScrollPage(Boolean forward) {
+  IcxGridDataControllerNavigation* navigation = GridNavigationOf(GetDataController());
+  if (navigation && navigation->ScrollPage(forward)) return;
+  if (forward)
+    ScrollPageDown();
+  else
+    ScrollPageUp();
 }
 
 void TcxCustomGridTableController::InitScrollBarsParameters() {
@@ -460,8 +501,8 @@ void TcxCustomGridTableController::Scroll(TScrollBarKind kind, TScrollCode code,
   switch (code) {
     case scLineUp: ScrollRecords(false, 1); break;
     case scLineDown: ScrollRecords(true, 1); break;
-    case scPageUp: ScrollPageUp(); break;
-    case scPageDown: ScrollPageDown(); break;
+    case scPageUp: ScrollPage(false); break;
+    case scPageDown: ScrollPage(true); break;
     case scTop: SetTopRecordIndex(0); break;
     case scBottom: SetTopRecordIndex(GetMaxTopRecordIndex()); break;
     case scTrack:

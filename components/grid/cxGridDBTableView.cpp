@@ -125,14 +125,12 @@ Boolean TcxGridDBDataController::IsEOF() {
   return !view || view->GetTableController()->IsFinish();
 }
 
-void TcxGridDBDataController::RememberScrollPosition() {
-  if (!SupportsRecNoScrolling()) {
+Integer TcxGridDBDataController::RememberScrollPosition() {
+  if (!SupportsRecNoScrolling())
     FPrevScrollBarPos = -1;
-    return;
-  }
-  // Inserting keeps the position it had.
-  if (GetEditState() & dceInsert) return;
-  FPrevScrollBarPos = GetDataSetRecNo() - 1;
+  else if (!(GetEditState() & dceInsert))  // inserting keeps the position it had
+    FPrevScrollBarPos = GetDataSetRecNo() - 1;
+  return FPrevScrollBarPos;
 }
 
 Integer TcxGridDBDataController::GetScrollBarRecordCount() {

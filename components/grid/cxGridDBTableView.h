@@ -33,7 +33,9 @@ class IcxGridDataControllerNavigation : public virtual IInterface {
   virtual TClass GetDefaultValuesProviderClass() = 0;
   virtual Boolean IsBOF() = 0;
   virtual Boolean IsEOF() = 0;
-  virtual void RememberScrollPosition() = 0;
+  // Remembers the scroll bar's position from the dataset's record number and answers it; -1
+  // when record numbers do not scroll this controller.
+  virtual Integer RememberScrollPosition() = 0;
   virtual Integer GetScrollBarRecordCount() = 0;
   virtual Boolean SetScrollBarPosition(Integer position) = 0;
 };
@@ -79,7 +81,7 @@ class TcxGridDBDataController : public TcxDBDataController,
   TClass GetDefaultValuesProviderClass() override;
   Boolean IsBOF() override;
   Boolean IsEOF() override;
-  void RememberScrollPosition() override;
+  Integer RememberScrollPosition() override;
   Integer GetScrollBarRecordCount() override;
   Boolean SetScrollBarPosition(Integer position) override;
 

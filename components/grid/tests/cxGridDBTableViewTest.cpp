@@ -13,6 +13,7 @@
 #include "components/grid/cxGridDBTableView.h"
 #include "components/grid/cxGridLevel.h"
 #include "components/grid/cxGridTableViewInfo.h"
+#include "memdata/RxMemDS.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/forms/Filer.h"
@@ -432,6 +433,133 @@ TEST_F(GridDBTableViewTest, InGridModeTheDefaultBufferHoldsTheRowsOfAScreenNotTh
   orv::headless::AdvanceTime(20);
   EXPECT_GT(View->GetTableController()->GetVisibleRecordCount(), 15);
   EXPECT_EQ(dc->GetRecordCount(), screenRows);
+}
+
+// The fixture's towns copied into a memory dataset, bound to the view in place of the table: unlike
+// the table it counts its records by number, and it may be appended to.
+TRxMemoryData* BindMemoryCopyOfTheTowns(TComponent* host, TDsDbfTable* table) {
+  auto* memory = new TRxMemoryData(host);
+  memory->LoadRecordsFrom(table);
+  memory->First();
+  dynamic_cast<TDataSource*>(host->FindComponent("dsOrvane"))->SetDataSet(memory);
+  return memory;
+}
+
+TEST_F(GridDBTableViewTest, InGridModeOverRecordNumbersTheScrollBarFollowsTheDatasetAndItsCodesMoveIt) {
+  TRxMemoryData* towns = BindMemoryCopyOfTheTowns(Host.get(), Table);
+  auto* dc = dynamic_cast<TcxGridDBDataController*>(View->GetDataController());
+  ASSERT_NE(dc, nullptr);
+  TcxCustomGridTableController* c = View->GetTableController();
+  TcxGridSite* site = View->GetSite();
+  View->GetOptionsView()->SetGridLines(glBoth);  // vertical lines alone let rows differ in height
+  Host->SetBounds(0, 0, 700, 400);
+  Host->Show();
+  Grid->SetHeight(90);  // a few rows against the fourteen towns
+  orv::headless::AdvanceTime(10);
+  auto currentId = [&] { return towns->FieldByName("ID")->GetAsInteger(); };
+  const std::vector<Integer> ids = orv::test::DataSetIds(towns);
+  const Integer total = Integer(ids.size());
+  ASSERT_EQ(towns->GetRecordCount(), total);
+
+  // Outside grid mode the bar runs over the loaded records and a page code moves only the top.
+  ASSERT_TRUE(c->GoToFirst());
+  Integer position = 0;
+  c->Scroll(sbVertical, scPageDown, position);
+  const Integer visible = c->GetVisibleRecordCount();
+  ASSERT_GT(visible, 1);
+  ASSERT_GT(total, 3 * visible);
+  EXPECT_FALSE(dc->SupportsRecNoScrolling());
+  EXPECT_EQ(c->GetTopRecordIndex(), visible);
+  EXPECT_EQ(position, visible);
+  EXPECT_EQ(currentId(), ids[0]);
+  EXPECT_EQ(c->GetScrollBarRecordCount(), total);
+
+  dc->GetDataModeController()->SetGridModeBufferCount(visible + 2);
+  dc->GetDataModeController()->SetGridMode(true);
+  orv::headless::AdvanceTime(10);
+  ASSERT_TRUE(dc->IsGridMode());
+  ASSERT_TRUE(dc->SupportsRecNoScrolling());
+  ASSERT_EQ(dc->GetRecordCount(), visible + 2);
+  ASSERT_TRUE(c->GoToFirst());
+  // The range is the dataset's records and a page more, whatever the buffer holds; the position
+  // is the dataset's record number, wherever the record stands in the buffer.
+  EXPECT_EQ(c->GetScrollBarRecordCount(), total + visible - 1);
+  EXPECT_EQ(c->GetScrollBarPos(), 0);
+  for (Integer i = 0; i < visible + 3; ++i) ASSERT_TRUE(c->GoToNext());
+  EXPECT_EQ(c->GetScrollBarPos(), visible + 3);
+  orv::headless::AdvanceTime(10);
+  EXPECT_EQ(site->GetVScrollBar()->GetMax(), total + visible - 2);
+  EXPECT_EQ(site->GetVScrollBar()->GetPosition(), visible + 3);
+
+  // Page Down on the bar: the focus goes to the last record shown, then a page on, by the dataset.
+  ASSERT_TRUE(c->GoToFirst());
+  position = 0;
+  c->Scroll(sbVertical, scPageDown, position);
+  EXPECT_EQ(currentId(), ids[visible - 1]);
+  EXPECT_EQ(position, visible - 1);
+  c->Scroll(sbVertical, scPageDown, position);
+  EXPECT_EQ(currentId(), ids[2 * visible - 1]);
+  EXPECT_EQ(position, 2 * visible - 1);
+  EXPECT_EQ(towns->GetRecNo(), 2 * visible);
+  // Page Up: the top record shown, then a page back.
+  c->Scroll(sbVertical, scPageUp, position);
+  EXPECT_EQ(currentId(), ids[visible]);
+  EXPECT_EQ(position, visible);
+  c->Scroll(sbVertical, scPageUp, position);
+  EXPECT_EQ(currentId(), ids[0]);
+  EXPECT_EQ(position, 0);
+  EXPECT_EQ(towns->GetRecNo(), 1);
+
+  // A line moves the dataset a record; a position moves it to that record number.
+  const Integer before = towns->GetRecNo();
+  c->Scroll(sbVertical, scLineDown, position);
+  EXPECT_EQ(towns->GetRecNo(), before + 1);
+  EXPECT_EQ(position, before);
+  c->Scroll(sbVertical, scLineUp, position);
+  EXPECT_EQ(towns->GetRecNo(), before);
+  position = 2 * visible + 1;
+  c->Scroll(sbVertical, scPosition, position);
+  EXPECT_EQ(currentId(), ids[2 * visible + 1]);
+  EXPECT_EQ(position, 2 * visible + 1);
+  ASSERT_NE(c->GetFocusedRecord(), nullptr);
+  EXPECT_EQ(c->GetFocusedRecord()->GetDisplayTexts(Column("CITY")->GetIndex()),
+            towns->FieldByName("CITY")->GetAsString());
+}
+
+TEST_F(GridDBTableViewTest, InGridModeOverRecordNumbersALineDownAtTheLastRecordAppendsNothingButTheNextKeyDoes) {
+  TRxMemoryData* towns = BindMemoryCopyOfTheTowns(Host.get(), Table);
+  auto* dc = dynamic_cast<TcxGridDBDataController*>(View->GetDataController());
+  ASSERT_NE(dc, nullptr);
+  TcxCustomGridTableController* c = View->GetTableController();
+  View->GetOptionsView()->SetGridLines(glBoth);
+  View->GetOptionsData()->SetAppending(true);
+  Host->SetBounds(0, 0, 700, 400);
+  Host->Show();
+  Grid->SetHeight(90);
+  orv::headless::AdvanceTime(10);
+  dc->GetDataModeController()->SetGridModeBufferCount(c->GetVisibleRecordCount() + 2);
+  dc->GetDataModeController()->SetGridMode(true);
+  orv::headless::AdvanceTime(10);
+  ASSERT_TRUE(dc->SupportsRecNoScrolling());
+  const Integer total = towns->GetRecordCount();
+  const Integer lastId = orv::test::DataSetIds(towns).back();
+
+  ASSERT_TRUE(c->GoToLast());
+  ASSERT_TRUE(c->CanAppend(true));
+  Integer position = 0;
+  c->Scroll(sbVertical, scLineDown, position);
+  EXPECT_EQ(dc->GetEditState() & TcxCustomDataController::dceInsert, 0);
+  EXPECT_EQ(towns->GetState(), dsBrowse);
+  EXPECT_EQ(towns->FieldByName("ID")->GetAsInteger(), lastId);
+  EXPECT_EQ(position, total - 1);
+  EXPECT_TRUE(c->GetAllowAppend()) << "appending is allowed again once the line is scrolled";
+
+  // The step down that is no scrolling appends, as the view's options allow.
+  c->GoToNext();
+  EXPECT_NE(dc->GetEditState() & TcxCustomDataController::dceInsert, 0);
+  EXPECT_EQ(towns->GetState(), dsInsert);
+  dc->Cancel();
+  EXPECT_EQ(towns->GetRecordCount(), total);
 }
 
 }  // namespace
