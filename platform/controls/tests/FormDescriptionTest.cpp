@@ -9,6 +9,7 @@
 
 #include "platform/controls/ActnList.h"
 #include "platform/controls/AppEvnts.h"
+#include "platform/controls/ComCtrls.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
@@ -325,6 +326,7 @@ TEST_F(FormDescriptionTest, FreshControlsAndComponentsWriteOnlyTheirBoundsAndTab
   control(new TEdit(form.get()), "Edit");
   control(new TMemo(form.get()), "Memo");
   control(new TListBox(form.get()), "ListBox");
+  control(new TTreeView(form.get()), "TreeView");
   control(new TScrollBar(form.get()), "ScrollBar");
   control(new TGroupBox(form.get()), "GroupBox");
   control(new TImage(form.get()), "Image");
