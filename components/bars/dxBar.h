@@ -2693,6 +2693,9 @@ class TdxBarItemControl : public TcxIUnknownObject, public IdxBarHintSource {
   virtual Boolean IsEnabled();
   virtual Boolean IsClickable() { return true; }
   virtual Boolean CanDeactivate() { return true; }
+  // Whether the bars' customizing may select and move the link: its item belongs to the link's
+  // manager (or that manager is inherited from an ancestor form).
+  virtual Boolean IsCustomizable();
   virtual Boolean AcceptsSelection();
   virtual Boolean CanSelectByMouse() { return AcceptsSelection(); }
   virtual Boolean CanPress() { return AcceptsSelection() || IsClickable(); }

@@ -227,9 +227,15 @@ Boolean TdxBarItemControl::IsEnabled() {
   return item && item->GetEnabled();
 }
 
+Boolean TdxBarItemControl::IsCustomizable() {
+  TdxBarManager* manager = GetBarManager();
+  if (manager == (GetItem() ? GetItem()->GetBarManager() : nullptr)) return true;
+  return manager && manager->GetComponentState().Contains(csAncestor);
+}
+
 Boolean TdxBarItemControl::AcceptsSelection() {
   if (!FParent || !FParent->InCustomizingMode()) return true;
-  return GetBarManager() == (GetItem() ? GetItem()->GetBarManager() : nullptr);
+  return IsCustomizable();
 }
 
 Boolean TdxBarItemControl::CanDoubleClick() {
@@ -2191,15 +2197,18 @@ void TCustomdxBarControl::PressCustomizedItemControl(TdxBarItemControl* control,
     TdxBarItemControl* candidate = GetViewInfoControl(i);
     if (candidate->GetItemLink() && PointInRect(candidate->GetItemLink()->GetItemRect(), point)) control = candidate;
   }
+  // A link of another manager's item is left as it is: neither selected nor dragged.
+  if (control && !control->IsCustomizable()) return;
   TdxBarItemLink* link = control ? control->GetItemLink() : nullptr;
   TdxBarManager* manager = GetOwnerBarManager();
   if (!link || !manager) return;
   orv::TObjectLinkGuard self(this);
-  SetSelectedItemControl(control);
-  if (!self.Alive()) return;
-  // A left press on the selected link toggles it: a sub item's menu opens, the next press closes it.
+  orv::TObjectLinkGuard pressed(control);
+  // The window takes the keyboard with the pressed link selected.
+  ActivateWithItem(control);
+  if (!self.Alive() || !pressed.Alive()) return;
   if (button == mbLeft && GetSelectedItemControl() == control) {
-    orv::TObjectLinkGuard pressed(control);
+    // A left press on the selected link toggles it: a sub item's menu opens, the next press closes it.
     if (control->IsActive())
       control->ControlInactivate(true);
     else
@@ -2207,6 +2216,15 @@ void TCustomdxBarControl::PressCustomizedItemControl(TdxBarItemControl* control,
     if (!self.Alive() || !pressed.Alive()) return;
     manager->SetSelectedItem(control);
     if (!self.Alive()) return;
+  } else if (button == mbRight) {
+    // A right press leaves the selected control inactive (an edit stops editing, a menu closes)
+    // before the link's menu opens; Shift does not count for it.
+    if (TdxBarItemControl* selected = GetSelectedItemControl(); selected && selected->IsActive())
+      selected->ControlInactivate(true);
+    if (!self.Alive() || !pressed.Alive()) return;
+    if (GetSelectedItemControl() == control) manager->SetSelectedItem(control);
+    SetSelectedItemControl(control);
+    if (!self.Alive() || !pressed.Alive()) return;
   }
   TdxBarDesignController* controller = GetBarDesignController();
   if (!controller) return;

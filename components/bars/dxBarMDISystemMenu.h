@@ -44,7 +44,7 @@ class TSystemMenuSubItemControl : public TdxBarSubItemControl {
  public:
   using TdxBarSubItemControl::TdxBarSubItemControl;
   TSystemMenuSubItem* GetSystemMenuItem() const;
-  Boolean IsCustomizable() { return false; }
+  Boolean IsCustomizable() override { return false; }
   Boolean AcceptsSelection() override;
   Boolean WantsDoubleClick() override { return false; }
   Boolean CanDoubleClick() override { return true; }

@@ -1,0 +1,263 @@
+// Presses on the links of a toolbar while the bars are customized: the window takes the keyboard
+// with the pressed link, a right press leaves the pressed control inactive and selects its link
+// for the link menu, and a link of another manager's item is left alone.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "components/bars/dxBar.h"
+#include "components/bars/dxBarCustomCustomizationForm.h"
+#include "components/bars/dxBarDesignController.h"
+#include "components/bars/dxBarDragInfo.h"
+#include "components/bars/dxBarEdit.h"
+#include "components/bars/tests/BarManagerFixture.h"
+#include "components/foundation/cxClasses.h"
+#include "platform/controls/Forms.h"
+#include "platform/windowing/Headless.h"
+#include "platform/windowing/User.h"
+
+namespace {
+
+// A designer that keeps any number of selected objects and notes the operation of each change.
+class TPressTestDesigner : public TcxIUnknownObject, public IdxBarDesigner {
+ public:
+  Boolean AllowsDeletion() override { return true; }
+  void FillSelection(TList* list) override {
+    for (TPersistent* object : Selection) list->Add(object);
+  }
+  Integer GetSelectionState(TPersistent* object) override { return IsSelectedObject(object) ? 1 : 0; }
+  Boolean IsSelectedObject(TPersistent* object) override { return IndexOf(object) >= 0; }
+  void ChangeSelection(TPersistent* object, Integer operation) override {
+    Operations.push_back(operation);
+    const Integer index = IndexOf(object);
+    if (operation == 2) Selection.clear();
+    if (operation == 1) {
+      if (index >= 0) Selection.erase(Selection.begin() + index);
+    } else if (IndexOf(object) < 0) {
+      Selection.push_back(object);
+    }
+  }
+  void ReplaceSelection(TList* list) override {
+    Selection.clear();
+    for (Integer i = 0; i < list->GetCount(); ++i) Selection.push_back(static_cast<TPersistent*>(list->Get(i)));
+  }
+  void EditItem(TdxBarItem* item) override {}
+  Boolean MakeUniqueName(const AnsiString& prefix, AnsiString& name) override { return false; }
+  Integer IndexOf(TPersistent* object) const {
+    for (size_t i = 0; i < Selection.size(); ++i)
+      if (Selection[i] == object) return Integer(i);
+    return -1;
+  }
+  std::vector<TPersistent*> Selection;
+  std::vector<Integer> Operations;
+};
+
+// A toolbar with an edit, a sub item holding one button, two buttons and a button of another
+// manager.
+class BarCustomizingPressTest : public BarFormTest {
+ protected:
+  BarCustomizingPressTest() : BarFormTest({100, 100, 420, 300}) {}
+
+  void SetUp() override {
+    BarFormTest::SetUp();
+    // Under one update, so the toolbar is sized for all its links.
+    Manager->BeginUpdate();
+    Bar = AddTestToolbar(Manager, Form.get(), "Tools", dsTop, 2);
+    Links = Bar->GetLinks();
+    Edit = new TdxBarEdit(Form.get());
+    Edit->SetParentComponent(Manager);
+    Edit->SetCaption("Find");
+    Edit->SetWidth(60);
+    Links->AddItem(Edit)->SetIndex(0);
+    Sub = new TdxBarSubItem(Form.get());
+    Sub->SetParentComponent(Manager);
+    Sub->SetCaption("More");
+    Sub->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), "Inside"));
+    Links->AddItem(Sub)->SetIndex(1);
+    // Last, a link of an item of another form's manager.
+    Other.reset(new TForm(nullptr));
+    Links->AddItem(NewTestButton(new TdxBarManager(Other.get()), Other.get(), "Foreign"));
+    Manager->EndUpdate();
+    Show();
+  }
+  void TearDown() override {
+    if (TdxBarSubMenuControl* menu = GetBarDesignController()->GetCustomizingMenu()) menu->HideControl();
+    if (Manager) {
+      Manager->SetCustomizingMode(false);
+      if (Manager->GetDesigner() == &Designer) Manager->SetDesigner(nullptr);
+      SetDesigning(false);
+    }
+    Run();
+    // The other manager's item goes with its form, before the toolbar that shows it.
+    Other.reset();
+    BarFormTest::TearDown();
+  }
+
+  void SetDesigning(Boolean on) {
+    for (Integer i = 0; i < Form->GetComponentCount(); ++i)
+      if (on)
+        IncludeComponentState(Form->GetComponent(i), TComponentState{csDesigning});
+      else
+        ExcludeComponentState(Form->GetComponent(i), TComponentState{csDesigning});
+  }
+  // Customizing, while designing with the test designer when asked; the customization form
+  // moved off the toolbar.
+  void StartCustomizing(Boolean designing = false) {
+    if (designing) {
+      SetDesigning(true);
+      Manager->SetDesigner(&Designer);
+    }
+    Manager->SetCustomizingMode(true);
+    Run();
+    if (TdxBarCustomCustomizationForm* form = GetActiveCustomizationForm()) {
+      form->SetBounds(560, 300, form->GetWidth(), form->GetHeight());
+      Run();
+    }
+  }
+  TCustomdxBarControl* Window() const { return Bar->GetControl(); }
+  TPoint LinkCentre(Integer index) const {
+    const TRect r = Links->GetItem(index)->GetItemRect();
+    POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    ClientToScreen(Window()->GetHandle(), &p);
+    return TPoint{p.X, p.Y};
+  }
+  // Presses a link with a button (0 left, 1 right) and lets go unless told to hold the button
+  // down. With Shift held, a link menu the press opened is closed before Shift is let go (the
+  // open menu would take the key).
+  void PressLink(Integer index, Integer button, Boolean shift = false, Boolean release = true) {
+    const TPoint p = LinkCentre(index);
+    orv::headless::MouseMove(p.X, p.Y);
+    if (shift) orv::headless::KeyDown(VK_SHIFT);
+    orv::headless::MouseDown(button);
+    Run();
+    if (release) {
+      orv::headless::MouseUp(button);
+      Run();
+    }
+    if (shift) {
+      CloseLinkMenu();
+      orv::headless::KeyUp(VK_SHIFT);
+      Run();
+    }
+  }
+  void CloseLinkMenu() {
+    if (TdxBarSubMenuControl* menu = GetBarDesignController()->GetCustomizingMenu()) menu->HideControl();
+    Run();
+  }
+  Boolean SubMenuOpen() const {
+    TCustomdxBarControl* menu = Sub->GetItemLinks()->GetBarControl();
+    return menu && menu->HandleAllocated() && IsWindowVisible(menu->GetHandle());
+  }
+
+  TPressTestDesigner Designer;
+  TdxBar* Bar = nullptr;
+  TdxBarItemLinks* Links = nullptr;
+  TdxBarEdit* Edit = nullptr;
+  TdxBarSubItem* Sub = nullptr;
+  std::unique_ptr<TForm, orv::FreeDeleter> Other;
+};
+
+TEST_F(BarCustomizingPressTest, ALeftPressActivatesTheWindowWithThePressedLink) {
+  StartCustomizing();
+  ASSERT_FALSE(Window()->IsActive());
+  PressLink(2, 0);
+  EXPECT_TRUE(Window()->IsActive());
+  EXPECT_EQ(Window()->GetSelectedLink(), Links->GetItem(2));
+  EXPECT_EQ(Manager->GetSelectedItem(), Links->GetItem(2)->GetControl());
+}
+
+// The left press toggles the pressed control; a right press on it afterwards leaves it inactive
+// (the edit stops, the sub item's menu closes), keeps its link selected and opens the link menu.
+TEST_F(BarCustomizingPressTest, ARightPressOnTheActiveControlDeactivatesItAndKeepsItSelected) {
+  StartCustomizing();
+  for (const Integer index : {0, 1}) {
+    SCOPED_TRACE(index);
+    PressLink(index, 0);
+    TdxBarItemControl* control = Links->GetItem(index)->GetControl();
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(control->IsActive());
+    EXPECT_EQ(SubMenuOpen(), index == 1);
+    PressLink(index, 1);
+    ASSERT_EQ(Links->GetItem(index)->GetControl(), control);
+    EXPECT_FALSE(control->IsActive());
+    EXPECT_FALSE(SubMenuOpen());
+    EXPECT_EQ(Window()->GetSelectedLink(), Links->GetItem(index));
+    EXPECT_EQ(Manager->GetSelectedItem(), control);
+    EXPECT_NE(GetBarDesignController()->GetCustomizingMenu(), nullptr);
+    EXPECT_EQ(GetBarDesignController()->GetCustomizingLink(), Links->GetItem(index));
+    CloseLinkMenu();
+  }
+}
+
+// The designer is told to add the pressed link to the selection (0) only when it is selected
+// already and no selected item has several links; else it becomes the only one (2). Shift does
+// not count for the right button.
+TEST_F(BarCustomizingPressTest, TheSelectionOperationOfARightPress) {
+  struct TCase {
+    const char* Name;
+    Boolean LinkedTwice;     // the pressed link's item has a second link on the toolbar
+    Integer SelectedBefore;  // the link a left press selected first
+    Boolean Shift;
+    Integer Operation;
+  };
+  const TCase cases[] = {
+      {"selected", false, 3, false, 0},
+      {"selected, linked twice", true, 3, false, 2},
+      {"another selected", false, 2, false, 2},
+      {"another selected, Shift", false, 2, true, 2},
+  };
+  StartCustomizing(true);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TdxBarItem* pressed = Links->GetItem(3)->GetItem();
+    if (c.LinkedTwice) Links->AddItem(pressed);
+    Run();
+    PressLink(c.SelectedBefore, 0);
+    ASSERT_EQ(Designer.Selection, (std::vector<TPersistent*>{Links->GetItem(c.SelectedBefore)->GetItem()}));
+    Designer.Operations.clear();
+    PressLink(3, 1, c.Shift);
+    EXPECT_EQ(Designer.Operations, (std::vector<Integer>{c.Operation}));
+    EXPECT_EQ(Window()->GetSelectedLink(), Links->GetItem(3));
+    CloseLinkMenu();
+    if (c.LinkedTwice) Links->Delete(Links->GetCount() - 1);
+  }
+  // A left press with Shift on a link not selected adds it, unlike the right press.
+  PressLink(2, 0);
+  Designer.Operations.clear();
+  PressLink(3, 0, true);
+  EXPECT_EQ(Designer.Operations, (std::vector<Integer>{0}));
+}
+
+// A link of another manager's item may not be customized here: a press on it selects nothing,
+// starts no drag, opens no menu and leaves the window inactive.
+TEST_F(BarCustomizingPressTest, APressOnALinkOfAnotherManagersItemChangesNothing) {
+  const Integer foreign = 4;
+  ASSERT_NE(Links->GetItem(foreign)->GetControl(), nullptr);
+  EXPECT_FALSE(Links->GetItem(foreign)->GetControl()->IsCustomizable());
+  EXPECT_TRUE(Links->GetItem(2)->GetControl()->IsCustomizable());
+  StartCustomizing(true);
+  for (const Integer button : {0, 1}) {
+    SCOPED_TRACE(button);
+    PressLink(foreign, button, false, false);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_FALSE(ContinuePendingItemDrag(Window(), Window()->ScreenToClient(LinkCentre(foreign))));
+    orv::headless::MouseUp(button);
+    Run();
+    EXPECT_EQ(Window()->GetSelectedLink(), nullptr);
+    EXPECT_FALSE(Window()->IsActive());
+    EXPECT_EQ(Manager->GetSelectedItem(), nullptr);
+    EXPECT_TRUE(Designer.Operations.empty());
+    EXPECT_EQ(GetBarDesignController()->GetCustomizingMenu(), nullptr);
+  }
+  // A customizable link beside it is pressed as usual: held, it waits for the drag.
+  PressLink(2, 0, false, false);
+  EXPECT_EQ(GetCapture(), Window()->GetHandle());
+  EXPECT_TRUE(ContinuePendingItemDrag(Window(), Window()->ScreenToClient(LinkCentre(2))));
+  orv::headless::MouseUp();
+  Run();
+  EXPECT_EQ(Window()->GetSelectedLink(), Links->GetItem(2));
+}
+
+}  // namespace
