@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "components/bars/dxBarAddGroupItemsEd.h"
+#include "components/bars/dxBarDesignController.h"
 #include "components/bars/dxBarEdit.h"
 #include "components/bars/dxBarItemEd.h"
 #include "components/bars/dxBarNameEd.h"
@@ -218,6 +219,7 @@ void TdxBarCustomizationForm::SelectionChanged(TObject* sender) {
 }
 
 void TdxBarCustomizationForm::UpdateToolbarButtons() {
+  if (BBarNew) BBarNew->SetEnabled(CanAddToolBar());
   if (BBarRename) BBarRename->SetEnabled(CanRenameSelectedToolBar());
 }
 
@@ -740,7 +742,7 @@ void TdxBarCustomizationForm::MoveSelectedRows(TListBox* list, TList* components
 
 void TdxBarCustomizationForm::UpdateListActions(TListBox* list, TAction* add, TAction* remove, TAction* up,
                                                 TAction* down) {
-  if (add) add->SetEnabled(true);
+  if (add) add->SetEnabled(BarManagerOwnerAcceptsNewComponents(GetBarManager()));
   const Integer count = list->GetItems()->GetCount();
   Integer selected = 0;
   Boolean first = true, last = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "components/bars/dxBarCustForm.h"
+#include "components/bars/dxBarDesignController.h"
 #include "components/bars/dxBarDragInfo.h"
 #include "components/bars/dxBarNameEd.h"
 #include "components/bars/dxBarPopupMenuEd.h"
@@ -447,7 +448,10 @@ void TdxBarCustomCustomizationForm::ToggleBar(Integer row) {
   if (TListBox* list = GetBarsListBox()) list->Invalidate();
 }
 
+Boolean TdxBarCustomCustomizationForm::CanAddToolBar() { return BarManagerOwnerAcceptsNewComponents(FBarManager); }
+
 void TdxBarCustomCustomizationForm::NewToolBar() {
+  if (!CanAddToolBar()) return;
   AnsiString caption = FBarManager->GetUniqueBarCaption(GetLocalizedResourceString(&dxSBAR_TOOLBARNEWNAME));
   if (!ShowNameEditor(caption, 0, 0, nullptr, FBarManager)) return;
   TdxBar* bar = FBarManager->AddToolbar(false);

@@ -154,7 +154,9 @@ class TdxBarCustomCustomizationForm : public TForm {
   // Toggles the Visible of the row's bar; a bar that cannot be closed only beeps.
   void ToggleBar(Integer row);
   // The toolbar commands.
-  // Asks for the new toolbar's caption first.
+  // Only where the manager's owner takes new components; asks for the new toolbar's caption
+  // first.
+  Boolean CanAddToolBar();
   void NewToolBar();
   Boolean CanRenameSelectedToolBar();
   void RenameSelectedToolBar();

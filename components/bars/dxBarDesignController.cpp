@@ -44,6 +44,29 @@ void TdxBarInternalSubMenuControl::BeforeDestruction() {
 
 TdxBarInternalSubMenuControl::~TdxBarInternalSubMenuControl() { orv::Free(FOwnLinks); }
 
+TdxBarCustomizingPopup::~TdxBarCustomizingPopup() { ReleaseObjectLink(FCustomizedWindow); }
+
+TCustomdxBarControl* TdxBarCustomizingPopup::GetCustomizedWindow() const {
+  return FCustomizedWindow ? static_cast<TCustomdxBarControl*>(FCustomizedWindow->Ref) : nullptr;
+}
+
+void TdxBarCustomizingPopup::SetCustomizedWindow(TCustomdxBarControl* window) {
+  ReleaseObjectLink(FCustomizedWindow);
+  FCustomizedWindow = CreateObjectLink(window);
+}
+
+TdxBarPainter* TdxBarCustomizingPopup::GetPainter() {
+  if (TCustomdxBarControl* window = GetCustomizedWindow()) return window->GetPainter();
+  return inherited::GetPainter();
+}
+
+void TdxBarCustomizingPopup::CreateParams(TCreateParams& params) {
+  inherited::CreateParams(params);
+  // The handle the window has now: one remembered earlier may have been destroyed since.
+  TCustomdxBarControl* window = GetCustomizedWindow();
+  if (window && window->HandleAllocated()) params.WndParent = window->GetHandle();
+}
+
 // ---- The controller ---------------------------------------------------------------------------
 
 TdxBarDesignController::TdxBarDesignController()
@@ -90,16 +113,12 @@ void TdxBarDesignController::UnregisterBarControlDesignHelper(TClass barControlC
 
 // ---- Design editors ---------------------------------------------------------------------------
 
-namespace {
-// Whether the manager's owner may take new components: not a frame placed on the form being
-// designed, whose components belong to the frame's own design.
-Boolean OwnerAcceptsNewComponents(TdxBarManager* manager) {
+Boolean BarManagerOwnerAcceptsNewComponents(TdxBarManager* manager) {
   TComponent* owner = manager ? manager->GetOwner() : nullptr;
   if (!owner) return false;
   const TComponentState state = owner->GetComponentState();
   return !(state.Contains(csInline) && state.Contains(csDesigning));
 }
-}  // namespace
 
 TdxBarItemLink* TdxBarControlEditor::AddMenuItem(TdxBarItemLinks* links, Boolean beginGroup) {
   TdxBarDesignController* controller = GetBarDesignController();
@@ -119,7 +138,7 @@ TClass TdxAddSubItemEditor::GetMenuItemClass() { return TdxBarButton::StaticClas
 void TdxAddSubItemEditor::InitMenuItem(TdxBarItemLink* link) {
   TdxBarItem* entry = link->GetItem();
   entry->SetOnClick(TNotifyEvent(GetBarDesignController(), &TdxBarDesignController::EditorClick));
-  entry->SetEnabled(OwnerAcceptsNewComponents(link->GetBarManager()));
+  entry->SetEnabled(BarManagerOwnerAcceptsNewComponents(link->GetBarManager()));
 }
 
 TClass TdxAddButtonEditor::GetItemClass(const AnsiString&) { return TdxBarButton::StaticClass(); }
@@ -138,7 +157,7 @@ TClass TdxItemsEditorEx::GetMenuItemClass() { return TdxBarSubItem::StaticClass(
 
 void TdxItemsEditorEx::InitMenuItem(TdxBarItemLink* link) {
   auto* entry = static_cast<TdxBarSubItem*>(link->GetItem());
-  entry->SetEnabled(OwnerAcceptsNewComponents(link->GetBarManager()));
+  entry->SetEnabled(BarManagerOwnerAcceptsNewComponents(link->GetBarManager()));
   if (entry->GetEnabled()) AddItemClassEntries(entry->GetItemLinks());
 }
 
@@ -682,6 +701,8 @@ void TdxBarDesignController::ShowLinkMenu(TCustomdxBarControl* barControl, TdxBa
   FCustomizingLink = link;
   auto* menu = new TdxBarCustomizingPopup(manager);
   orv::TObjectLinkGuard menuAlive(menu);
+  // The menu belongs to the window it customizes and looks like it.
+  menu->SetCustomizedWindow(barControl);
   TdxBarItemLinks* links = menu->GetOwnLinks();
   // The design-time command set depends on this link being the one customized.
   FCustomizingMenu = CreateObjectLink(menu);
@@ -704,6 +725,8 @@ void TdxBarDesignController::ShowLinkMenu(TCustomdxBarControl* barControl, TdxBa
     menu->Free();
     return;
   }
+  // An edit control active in the window lets go before the menu takes the keyboard.
+  if (TdxBarItemControl* selected = barControl->GetSelectedItemControl()) selected->ControlInactivate(true);
   manager->DoShowCustomizingPopup(links);
   if (!menuAlive.Alive()) return;
   POINT cursor{};

@@ -38,7 +38,26 @@ class TdxBarCustomizingPopup : public TdxBarInternalSubMenuControl {
   ORV_CLASS(TdxBarCustomizingPopup, TdxBarInternalSubMenuControl)
  public:
   using TdxBarInternalSubMenuControl::TdxBarInternalSubMenuControl;
+  ~TdxBarCustomizingPopup() override;
+  // The window the menu customizes: it owns the menu's window and lends it its painter. Both
+  // are asked when needed, since a change of the manager's style replaces the painter and
+  // makes the bar windows again. Without that window (or once it is gone) the menu is a menu
+  // of the manager.
+  TCustomdxBarControl* GetCustomizedWindow() const;
+  void SetCustomizedWindow(TCustomdxBarControl* window);
+  TdxBarPainter* GetPainter() override;
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+
+ private:
+  TcxObjectLink* FCustomizedWindow = nullptr;
 };
+
+// Whether the manager's owner may take new components: not a frame placed on the form being
+// designed, whose components belong to the frame's own design. The design-time add commands
+// are enabled by it.
+Boolean BarManagerOwnerAcceptsNewComponents(TdxBarManager* manager);
 
 // The commands of a link's customizing menu (bit n of a command set is command n).
 enum : Integer {

@@ -11,6 +11,7 @@
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarAddGroupItemsEd.h"
 #include "components/bars/dxBarCustForm.h"
+#include "components/bars/dxBarItemEd.h"
 #include "components/bars/dxBarNameEd.h"
 #include "components/bars/tests/BarManagerFixture.h"
 #include "components/foundation/cxClasses.h"
@@ -653,6 +654,65 @@ TEST_F(BarCustFormDesignTest, CommandsAreMovedClearedAndDeleted) {
   form->UpdateCommandActions();
   EXPECT_FALSE(form->GetCommandAction(4)->GetEnabled());
   EXPECT_FALSE(form->CanDeleteCategory());
+}
+
+// Where the manager's owner is a frame being designed inside another form, nothing new may be
+// added from the form: New toolbar, the command and group add actions and the commands menu's
+// Add are disabled and their keys add nothing; on any other owner they are enabled.
+TEST_F(BarCustFormDesignTest, AddCommandsAreDisabledWhileTheOwnerIsAFrameBeingDesigned) {
+  TdxBarCustomizationForm* form = Open();
+  ASSERT_NE(form, nullptr);
+  Integer nameEditors = 0, itemEditors = 0;
+  orv::headless::SetIdleHandler([&] {
+    if (TdxBarItemAddEditor* adding = GetActiveItemAddEditor()) {
+      ++itemEditors;
+      adding->GetCancelButton()->Click();
+      return true;
+    }
+    TdxBarNameEd* editor = GetActiveNameEditor();
+    if (!editor) return false;
+    ++nameEditors;
+    editor->GetNameEdit()->SetText("Frames");
+    editor->GetOKButton()->SetEnabled(true);
+    editor->GetOKButton()->Click();
+    return true;
+  });
+  const auto addCommandsEnabled = [&] {
+    form->RefreshLists();
+    form->UpdateGroupActions();
+    TdxBarPopupMenu* menu = form->GetCommandsPopupMenu();
+    menu->GetOnPopup()(menu);
+    std::string enabled;
+    enabled += form->GetToolbarButton(0)->GetEnabled() ? "new " : "";
+    enabled += form->GetCommandAction(0)->GetEnabled() ? "item " : "";
+    enabled += menu->GetItemLinks()->GetItem(0)->GetItem()->GetEnabled() ? "menu " : "";
+    enabled += form->GetGroupAction(0)->GetEnabled() ? "group " : "";
+    return enabled;
+  };
+  EXPECT_EQ(addCommandsEnabled(), "new item menu group ");
+
+  IncludeComponentState(Form.get(), TComponentState{csInline, csDesigning});
+  EXPECT_EQ(addCommandsEnabled(), "");
+  const Integer bars = Manager->GetBarCount();
+  form->GetBarsListBox()->SetFocus();
+  orv::headless::PressKey(VK_INSERT);
+  orv::headless::ProcessMessages();
+  form->NewToolBar();
+  EXPECT_FALSE(form->GetCommandAction(0)->Execute());
+  form->GetGroupAction(0)->Execute();
+  EXPECT_EQ(nameEditors, 0);
+  EXPECT_EQ(itemEditors, 0);
+  EXPECT_EQ(Manager->GetBarCount(), bars);
+  EXPECT_EQ(Manager->GetGroupCount(), 0);
+
+  // A frame edited on its own (not placed on a form being designed) takes them again.
+  ExcludeComponentState(Form.get(), TComponentState{csInline});
+  EXPECT_EQ(addCommandsEnabled(), "new item menu group ");
+  form->NewToolBar();
+  orv::headless::SetIdleHandler(nullptr);
+  EXPECT_EQ(nameEditors, 1);
+  EXPECT_EQ(Manager->GetBarCount(), bars + 1);
+  ExcludeComponentState(Form.get(), TComponentState{csDesigning});
 }
 
 }  // namespace

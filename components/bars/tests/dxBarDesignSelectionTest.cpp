@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -610,6 +611,105 @@ TEST_F(BarDesignSelectionTest, SetMenuTopMostOrdersTheMenuAndTheCustomizedWindow
   for (size_t i = size_t(at(linkMenu)); i < windows.size(); ++i) EXPECT_FALSE(topMost(windows[i])) << i;
   EXPECT_TRUE(topMost(other));
   DestroyWindow(other);
+}
+
+// A menu window with a painter of its own, as a window of another look has.
+class TOwnPainterMenuWindow : public TdxBarSubMenuControl {
+  ORV_CLASS(TOwnPainterMenuWindow, TdxBarSubMenuControl)
+ public:
+  using TdxBarSubMenuControl::TdxBarSubMenuControl;
+  TdxBarPainter* GetPainter() override { return Painter ? Painter : TdxBarSubMenuControl::GetPainter(); }
+  TdxBarPainter* Painter = nullptr;
+};
+
+class TOwnPainterPopupMenu : public TdxBarPopupMenu {
+  ORV_CLASS(TOwnPainterPopupMenu, TdxBarPopupMenu)
+ public:
+  using TdxBarPopupMenu::TdxBarPopupMenu;
+  TdxBarSubMenuControl* CreateBarControl() override {
+    auto* window = new TOwnPainterMenuWindow(GetBarManager());
+    window->Painter = Painter;
+    return window;
+  }
+  TdxBarPainter* Painter = nullptr;
+};
+
+// The link menu is owned by the window it customizes and paints with that window's painter.
+TEST_F(BarDesignSelectionTest, TheLinkMenuIsOwnedByItsWindowAndPaintsWithItsPainter) {
+  TdxBarDesignController* controller = GetBarDesignController();
+  std::unique_ptr<TdxBarPainter, orv::FreeDeleter> own(new TdxBarFlatPainter(Manager->GetPainter()->GetSkinPainter()));
+  own->SetBarManager(Manager);
+  auto* popup = new TOwnPainterPopupMenu(Form.get());
+  popup->SetBarManager(Manager);
+  popup->Painter = own.get();
+  popup->GetLinks()->AddItem(NewTestButton(Manager, Form.get(), "Paste"));
+  Design();
+  popup->PopupEx(300, 200, 0, 0, false, nullptr, false, nullptr);
+  Run();
+  TdxBarSubMenuControl* window = popup->GetSubMenuControl();
+  ASSERT_NE(window, nullptr);
+  TdxBarItemLink* paste = popup->GetLinks()->GetItem(0);
+  controller->SelectSelectableItem(paste, 2);
+  ASSERT_NE(OpenLinkMenu(window, paste), nullptr);
+  TdxBarSubMenuControl* menu = controller->GetCustomizingMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->GetPainter(), own.get());
+  EXPECT_NE(menu->GetPainter(), Manager->GetPainter());
+  EXPECT_EQ(GetWindow(menu->GetHandle(), GW_OWNER), window->GetHandle());
+  menu->HideControl();
+  Run();
+  if (TdxBarSubMenuControl* shown = popup->GetSubMenuControl()) shown->HideControl();
+  Run();
+
+  // A style change while the toolbar's menu opens replaces the painter and makes the bar
+  // windows again: the menu paints with the new painter and belongs to the manager's form.
+  Select(1, 2);
+  orv::TObjectLinkGuard toolbar(Bar->GetControl());
+  const TdxBarManagerStyle style = Manager->GetStyle() == bmsFlat ? bmsStandard : bmsFlat;
+  auto restyle = [&](TdxBarManager* sender, TdxBarItemLinks*) { sender->SetStyle(style); };
+  Manager->SetOnShowCustomizingPopup(TdxBarShowPopupEvent::Callable(restyle));
+  ASSERT_NE(OpenLinkMenu(Bar->GetControl(), Links->GetItem(1)), nullptr);
+  Manager->SetOnShowCustomizingPopup(TdxBarShowPopupEvent());
+  menu = controller->GetCustomizingMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(Manager->GetStyle(), style);
+  ASSERT_FALSE(toolbar.Alive());
+  EXPECT_EQ(menu->GetPainter(), Manager->GetPainter());
+  EXPECT_EQ(GetWindow(menu->GetHandle(), GW_OWNER), Form->GetHandle());
+  RedrawWindow(menu->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+// An edit being typed into on the toolbar lets go before the manager hears of the link menu.
+TEST_F(BarDesignSelectionTest, OpeningTheLinkMenuDeactivatesTheSelectedEditFirst) {
+  auto* edit = new TdxBarEdit(Form.get());
+  edit->SetParentComponent(Manager);
+  edit->SetCaption("Town");
+  edit->SetWidth(90);
+  Links->AddItem(edit);
+  Design();
+  Select(3, 2);
+  auto* control = dynamic_cast<TdxBarWinControl*>(Links->GetItem(3)->GetControl());
+  ASSERT_NE(control, nullptr);
+  ASSERT_EQ(Bar->GetControl()->GetSelectedItemControl(), control);
+  control->ControlActivate(true, false);
+  control->ControlClick(false);
+  ASSERT_TRUE(control->IsActive());
+  ASSERT_TRUE(control->GetFocused());
+  Integer events = 0;
+  Boolean activeAtEvent = true, focusedAtEvent = true;
+  auto seen = [&](TdxBarManager*, TdxBarItemLinks* links) {
+    ++events;
+    activeAtEvent = control->IsActive();
+    focusedAtEvent = control->GetFocused();
+    EXPECT_GT(links->GetCount(), 0);
+  };
+  Manager->SetOnShowCustomizingPopup(TdxBarShowPopupEvent::Callable(seen));
+  ASSERT_NE(OpenLinkMenu(Bar->GetControl(), Links->GetItem(3)), nullptr);
+  Manager->SetOnShowCustomizingPopup(TdxBarShowPopupEvent());
+  EXPECT_EQ(events, 1);
+  EXPECT_FALSE(activeAtEvent);
+  EXPECT_FALSE(focusedAtEvent);
+  EXPECT_FALSE(control->IsActive());
 }
 
 }  // namespace
