@@ -2744,12 +2744,16 @@ void TdxBar::SetUseOwnFont(Boolean value) {
   } else if (TdxBarManager* manager = GetBarManager()) {
     FFont->Assign(manager->GetFont());
   }
+  // The window takes the font it shows now and lays its captions out again.
+  if (FControl && FControl->HandleAllocated()) FControl->Perform(CM_FONTCHANGED, 0, 0);
   ReportChange();
 }
 
 void TdxBar::FontChanged(TObject* sender) {
   if (!FInternalFontChange) FUseOwnFont = true;
-  if (FUseOwnFont) ApplyOwnFont();
+  if (!FUseOwnFont) return;
+  ApplyOwnFont();
+  if (FControl && FControl->HandleAllocated()) FControl->Perform(CM_FONTCHANGED, 0, 0);
 }
 
 void TdxBar::ApplyOwnFont() { FItemFont->Assign(FFont); }

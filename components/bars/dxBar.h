@@ -4214,6 +4214,9 @@ class TdxBarControl : public TCustomdxBarControl {
  private:
   Integer MeasureLine(Integer& across, Boolean vertical);
   void BarFontChanged();
+  // New controls laid out and the window fitted to them: realigned in its dock site or sized
+  // again on the desktop (false: it is neither, the caller decides).
+  Boolean RebuildAndFit();
   Boolean FUpdatingFont = false;
   Integer CalcMultiLineAcross(Integer length, Boolean vertical = false);
   void DrawSeparators();

@@ -2557,16 +2557,22 @@ void TdxBarControl::BarFontChanged() {
   if (FUpdatingFont || IsDestroying() || !HandleAllocated()) return;
   orv::TFlagScope updating(FUpdatingFont, true);
   CalcMetrics();
+  RebuildAndFit();
+  RedrawWindow(GetHandle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+Boolean TdxBarControl::RebuildAndFit() {
   SetSelectedItemControl(nullptr);
   Refresh(true);
   if (TdxDockControl* dock = GetDockControl()) {
     dock->Realign();
-  } else if (FDockingStyle == dsNone) {
-    TSize size;
-    CalcBarControlSize(dsNone, size);
-    SetBounds(GetLeft(), GetTop(), size.cx, size.cy);
+    return true;
   }
-  RedrawWindow(GetHandle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+  if (FDockingStyle != dsNone) return false;
+  TSize size;
+  CalcBarControlSize(dsNone, size);
+  SetBounds(GetLeft(), GetTop(), size.cx, size.cy);
+  return true;
 }
 
 // ---- Sizes
@@ -3086,6 +3092,9 @@ void TdxBarControl::WndProc(TMessage& message) {
       break;
     case CM_FONTCHANGED:
       inherited::WndProc(message);
+      // The bar's font or the manager's, whichever the bar shows (unless this notice comes from
+      // taking it).
+      if (!FUpdatingFont) UpdateFont();
       BarFontChanged();
       return;
     case WM_GETMINMAXINFO: {

@@ -799,17 +799,7 @@ void TdxBarControl::CancelMDIButtonPress(Boolean onlyWhenPointerAway) {
 void TdxBarControl::MDIButtonsChanged() {
   CancelMDIButtonPress(false);
   if (IsDestroying() || !HandleAllocated()) return;
-  if (GetSelectedItemControl()) SetSelectedItemControl(nullptr);
-  Refresh(true);
-  if (TdxDockControl* dock = GetDockControl()) {
-    dock->Realign();
-  } else if (FDockingStyle == dsNone) {
-    TSize size;
-    CalcBarControlSize(dsNone, size);
-    SetBounds(GetLeft(), GetTop(), size.cx, size.cy);
-  } else {
-    Resize();
-  }
+  if (!RebuildAndFit()) Resize();
   Invalidate();
 }
 

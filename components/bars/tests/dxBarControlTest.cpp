@@ -347,6 +347,46 @@ TEST_F(BarControlTest, AFloatingToolbarHasACaptionAndAClosingButton) {
   EXPECT_EQ(tools->GetControl(), nullptr);
 }
 
+// A bar's own larger font makes its captions larger: the floating toolbar is sized again around
+// them, the docked main menu's row grows, and a selection on either is cleared; given back the
+// manager's font, the row is as before.
+TEST_F(BarControlTest, ABarsOwnFontSizesAFloatingToolbarAgainAndGrowsTheDockedRow) {
+  TdxBar* tools = Manager->AddToolbar(false);
+  tools->SetCaption("Tools");
+  tools->SetFloatLeft(150);
+  tools->SetFloatTop(200);
+  tools->GetLinks()->AddItem(NewTestButton(Manager, Form.get(), "Zoom"));
+  tools->SetDockingStyle(dsNone);
+  Show();
+  auto* window = dynamic_cast<TdxBarControl*>(tools->GetControl());
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(MainWindow(), nullptr);
+  const Integer width = window->GetWidth(), height = window->GetHeight();
+  const Integer rowHeight = MainWindow()->GetHeight();
+  window->SetSelectedItemControl(tools->GetLinks()->GetItem(0)->GetControl());
+  MainWindow()->SetSelectedItemControl(LinkOf(Find)->GetControl());
+  tools->GetFont()->SetHeight(-22);
+  MainMenu->GetFont()->SetHeight(-22);
+  Run();
+  ASSERT_EQ(tools->GetControl(), window);
+  EXPECT_TRUE(tools->GetUseOwnFont());
+  EXPECT_GT(window->GetWidth(), width);
+  EXPECT_GT(window->GetHeight(), height);
+  EXPECT_EQ(window->GetLeft(), 150);
+  EXPECT_EQ(window->GetTop(), 200);
+  EXPECT_GT(MainWindow()->GetHeight(), rowHeight);
+  EXPECT_EQ(window->GetSelectedItemControl(), nullptr);
+  EXPECT_EQ(MainWindow()->GetSelectedItemControl(), nullptr);
+  // The links lie inside the windows sized for them.
+  const TRect zoom = tools->GetLinks()->GetItem(0)->GetItemRect();
+  EXPECT_LE(zoom.Right, window->GetClientWidth());
+  EXPECT_LE(zoom.Bottom, window->GetClientHeight());
+  EXPECT_LE(LinkOf(Exit)->GetItemRect().Bottom, MainWindow()->GetClientHeight());
+  MainMenu->SetUseOwnFont(false);
+  Run();
+  EXPECT_EQ(MainWindow()->GetHeight(), rowHeight);
+}
+
 TEST_F(BarControlTest, HintsShowWithTheirShortcutTextAfterTheHintDelay) {
   Manager->SetShowShortCutInHint(true);
   Show();
