@@ -4048,7 +4048,7 @@ Boolean TdxBarManager::ManagerExecuteShortCut(TShortCut shortCut) {
     if (shown && bar->IsShortCut(shortCut)) return true;
   }
   for (TdxBarComponent* component : FPopupMenus)
-    if (auto* menu = dynamic_cast<TdxBarCustomPopupMenu*>(component); menu && menu->IsShortCutKey(shortCut)) return true;
+    if (auto* menu = dynamic_cast<TdxBarCustomPopupMenu*>(component); menu && menu->IsShortCut(shortCut)) return true;
   return false;
 }
 

@@ -4605,6 +4605,10 @@ class TdxBarCustomPopupMenu : public TdxBarComponent, public IdxBarLinksOwner {
   // The window while the menu is shown.
   TdxBarSubMenuControl* GetSubMenuControl() const;
   Boolean IsShortCutKey(TShortCut shortCut);
+  // The menu's part of its manager's shortcut search: none (its items answer shortcuts through
+  // the menu's links to controls, or as a control's PopupMenu, only while that control has the
+  // focus).
+  virtual Boolean IsShortCut(TShortCut shortCut) { return false; }
   void Loaded() override;
   // The button control whose drop-down the menu is while shown; it learns when the menu closes.
   TdxBarButtonControl* GetDropDownControl() const { return FDropDownControl; }

@@ -545,6 +545,9 @@ void TdxBarCustomizationForm::MakeEditingMenus() {
       item = button;
     }
     item->SetCaption(categoryCaptions[i]);
+    // The menus show the keys of the categories list; the list runs them itself.
+    if (i == 1) item->SetShortCut(ShortCut(VK_INSERT, false, false, false));
+    if (i == 5) item->SetShortCut(ShortCut(VK_DELETE, false, false, false));
     item->SetCategory(0);
     item->SetTag(i);
     FCategoryCommands[i] = item;
@@ -552,13 +555,21 @@ void TdxBarCustomizationForm::MakeEditingMenus() {
     link->SetItem(item);
     link->SetBeginGroup(i == 3 || i == 5);
   }
-  // Add, Delete, Clear, Move Up, Move Down, SubMenu Editor.
+  // Add, Delete, Clear, Move Up, Move Down, SubMenu Editor; the keys of the commands list (by
+  // action), shown in the menu.
   const Integer commandOrder[] = {0, 1, 4, 2, 3, 5};
+  const TShortCut commandShortCuts[] = {ShortCut(VK_INSERT, false, false, false),
+                                        ShortCut(VK_DELETE, false, false, false),
+                                        ShortCut(VK_UP, false, true, false),
+                                        ShortCut(VK_DOWN, false, true, false),
+                                        0,
+                                        0};
   for (Integer i = 0; i < 6; ++i) {
     const Integer action = commandOrder[i];
     auto* button = new TdxBarButton(this);
     button->SetParentComponent(BarManager1);
     button->SetCaption(FCommandActions[action]->GetCaption());
+    button->SetShortCut(commandShortCuts[action]);
     button->SetCategory(1);
     button->SetTag(action);
     button->SetOnClick(TNotifyEvent(this, &TdxBarCustomizationForm::CommandsMenuClick));

@@ -18,6 +18,7 @@
 #include "components/pagecontrol/cxPC.h"
 #include "platform/controls/ActnList.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/drawing/GoldenImage.h"
 #include "platform/forms/Filer.h"
@@ -713,6 +714,81 @@ TEST_F(BarCustFormDesignTest, AddCommandsAreDisabledWhileTheOwnerIsAFrameBeingDe
   EXPECT_EQ(nameEditors, 1);
   EXPECT_EQ(Manager->GetBarCount(), bars + 1);
   ExcludeComponentState(Form.get(), TComponentState{csDesigning});
+}
+
+// The editing menus show the keys of the lists, and a key runs the one command of the list that
+// has the focus: Insert and Delete in the commands list neither insert nor delete a category.
+TEST_F(BarCustFormDesignTest, EachKeyRunsTheCommandOfTheFocusedListAndTheMenusShowThem) {
+  TdxBarCustomizationForm* form = Open();
+  ASSERT_NE(form, nullptr);
+  const auto shortCuts = [](TdxBarPopupMenu* menu) {
+    std::string text;
+    for (Integer i = 0; i < menu->GetItemLinks()->GetCount(); ++i) {
+      TdxBarItem* item = menu->GetItemLinks()->GetItem(i)->GetItem();
+      text += std::string(item->GetCaption()) + "=" + std::to_string(item->GetShortCut()) + "|";
+    }
+    return text;
+  };
+  const std::string insert = std::to_string(ShortCut(VK_INSERT, false, false, false));
+  const std::string del = std::to_string(ShortCut(VK_DELETE, false, false, false));
+  EXPECT_EQ(shortCuts(form->GetCategoriesPopupMenu()),
+            "Add...=0|Insert...=" + insert + "|Rename...=0|Visible=0|Items Visible:=0|Delete=" + del + "|");
+  EXPECT_EQ(shortCuts(form->GetCommandsPopupMenu()),
+            "Add...=" + insert + "|Delete=" + del + "|Clear=0|Move Up=" +
+                std::to_string(ShortCut(VK_UP, false, true, false)) + "|Move Down=" +
+                std::to_string(ShortCut(VK_DOWN, false, true, false)) + "|SubMenu Editor...=0|");
+
+  Integer nameEditors = 0, itemEditors = 0;
+  orv::headless::SetIdleHandler([&] {
+    if (TdxBarItemAddEditor* adding = GetActiveItemAddEditor()) {
+      ++itemEditors;
+      adding->GetCancelButton()->Click();
+      return true;
+    }
+    TdxBarNameEd* editor = GetActiveNameEditor();
+    if (!editor) return false;
+    ++nameEditors;
+    editor->GetNameEdit()->SetText("Edit");
+    editor->GetOKButton()->SetEnabled(true);
+    editor->GetOKButton()->Click();
+    return true;
+  });
+  AnswerMessages(IDCANCEL);
+  form->SetActivePageIndex(1);
+  orv::headless::ProcessMessages();
+  TListBox* commands = form->GetCommandsListBox();
+  commands->SetItemIndex(1);
+  FireClick(commands);
+  commands->SetFocus();
+  orv::headless::PressKey(VK_INSERT);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(itemEditors, 1);
+  EXPECT_EQ(nameEditors, 0);
+  AnswerMessages(IDOK);
+  orv::headless::PressKey(VK_DELETE);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(Item("bOpen"), nullptr);
+  EXPECT_EQ(Categories(), "File|Help|Tools|");
+  for (const std::string& message : Messages) EXPECT_EQ(message.find("category"), std::string::npos) << message;
+
+  // In the categories list the same keys insert and delete categories.
+  Messages.clear();
+  TListBox* categories = form->GetCategoriesListBox();
+  categories->SetItemIndex(1);
+  categories->SetFocus();
+  orv::headless::PressKey(VK_INSERT);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(nameEditors, 1);
+  EXPECT_EQ(itemEditors, 1);
+  EXPECT_EQ(Categories(), "File|Edit|Help|Tools|");
+  AnswerMessages(IDCANCEL);
+  categories->SetItemIndex(2);
+  orv::headless::PressKey(VK_DELETE);
+  orv::headless::ProcessMessages();
+  orv::headless::SetIdleHandler(nullptr);
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(Messages[0], "Are you sure you want to delete the 'Help' category? 49");
+  EXPECT_EQ(Categories(), "File|Edit|Help|Tools|");
 }
 
 }  // namespace
