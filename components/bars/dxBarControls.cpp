@@ -2201,39 +2201,54 @@ void TCustomdxBarControl::PressCustomizedItemControl(TdxBarItemControl* control,
   if (control && !control->IsCustomizable()) return;
   TdxBarItemLink* link = control ? control->GetItemLink() : nullptr;
   TdxBarManager* manager = GetOwnerBarManager();
-  if (!link || !manager) return;
+  if (!manager || (control && !link)) return;
   orv::TObjectLinkGuard self(this);
   orv::TObjectLinkGuard pressed(control);
-  // The window takes the keyboard with the pressed link selected.
-  ActivateWithItem(control);
-  if (!self.Alive() || !pressed.Alive()) return;
-  if (button == mbLeft && GetSelectedItemControl() == control) {
-    // A left press on the selected link toggles it: a sub item's menu opens, the next press closes it.
-    if (control->IsActive())
-      control->ControlInactivate(true);
-    else
-      control->ControlActivate(true, true);
+  IdxBarSelectableItem* object = link;
+  if (!control) {
+    if (GetKind() == 0) SetPressedDownMode(false);
+    // A press beside the links selects what the window shows them for: a toolbar its bar, a
+    // menu the link that opened it (else its sub item or popup menu).
+    TdxBarItemLink* opening = FParentBarControl ? FParentBarControl->GetSelectedLink() : nullptr;
+    object = opening ? opening : QuerySelectableItem(FItemLinks ? FItemLinks->GetOwner() : nullptr);
+    if (!object) return;
+  } else {
+    // The window takes the keyboard with the pressed link selected.
+    ActivateWithItem(control);
     if (!self.Alive() || !pressed.Alive()) return;
-    manager->SetSelectedItem(control);
-    if (!self.Alive()) return;
+  }
+  if (button == mbLeft) {
+    if (GetViewInfoCount() == 0) return;
+    if (control && GetSelectedItemControl() == control) {
+      // A left press on the selected link toggles it: a sub item's menu opens, the next press
+      // closes it.
+      if (control->IsActive())
+        control->ControlInactivate(true);
+      else
+        control->ControlActivate(true, true);
+      if (!self.Alive() || !pressed.Alive()) return;
+      manager->SetSelectedItem(control);
+      if (!self.Alive()) return;
+    }
   } else if (button == mbRight) {
     // A right press leaves the selected control inactive (an edit stops editing, a menu closes)
     // before the link's menu opens; Shift does not count for it.
     if (TdxBarItemControl* selected = GetSelectedItemControl(); selected && selected->IsActive())
       selected->ControlInactivate(true);
-    if (!self.Alive() || !pressed.Alive()) return;
-    if (GetSelectedItemControl() == control) manager->SetSelectedItem(control);
+    if (!self.Alive() || (control && !pressed.Alive())) return;
+    if (control && GetSelectedItemControl() == control) manager->SetSelectedItem(control);
     SetSelectedItemControl(control);
-    if (!self.Alive() || !pressed.Alive()) return;
+    if (!self.Alive() || (control && !pressed.Alive())) return;
   }
   TdxBarDesignController* controller = GetBarDesignController();
   if (!controller) return;
   Integer operation = 2;
   if (button == mbRight)
-    operation = link->IsInSelection() && !controller->HasComplexSelection(manager) ? 0 : 2;
+    operation = object->IsInSelection() && !controller->HasComplexSelection(manager) ? 0 : 2;
   else if (shift.Contains(ssShift) && !shift.Contains(ssCtrl))
-    operation = link->IsInSelection() ? 1 : 0;
-  controller->SelectSelectableItem(link, operation);
+    operation = object->IsInSelection() ? 1 : 0;
+  controller->SelectSelectableItem(object, operation);
+  if (!link) return;
   if (self.Alive() && button == mbLeft && HandleAllocated()) BeginPendingItemDrag(this, link, point);
   // A right press opens the link's customizing menu.
   if (self.Alive() && button == mbRight) controller->ShowLinkMenu(this, link);

@@ -127,7 +127,9 @@ class BarCustomizingPressTest : public BarFormTest {
   // down. With Shift held, a link menu the press opened is closed before Shift is let go (the
   // open menu would take the key).
   void PressLink(Integer index, Integer button, Boolean shift = false, Boolean release = true) {
-    const TPoint p = LinkCentre(index);
+    PressAt(LinkCentre(index), button, shift, release);
+  }
+  void PressAt(const TPoint& p, Integer button, Boolean shift = false, Boolean release = true) {
     orv::headless::MouseMove(p.X, p.Y);
     if (shift) orv::headless::KeyDown(VK_SHIFT);
     orv::headless::MouseDown(button);
@@ -258,6 +260,44 @@ TEST_F(BarCustomizingPressTest, APressOnALinkOfAnotherManagersItemChangesNothing
   orv::headless::MouseUp();
   Run();
   EXPECT_EQ(Window()->GetSelectedLink(), Links->GetItem(2));
+}
+
+// A press beside the links selects the toolbar's bar: alone with the left button, added or taken
+// out with Shift, kept by the right button, which clears the window's selection and opens no link
+// menu; nothing waits for a drag.
+TEST_F(BarCustomizingPressTest, APressBesideTheLinksSelectsTheBar) {
+  // Across the whole row: room beside the links (the window is made again to take it).
+  Bar->SetWholeRow(true);
+  Bar->SetVisible(false);
+  Bar->SetVisible(true);
+  Run();
+  StartCustomizing(true);
+  ASSERT_GT(Window()->GetClientWidth() - Links->GetItem(4)->GetItemRect().Right, 20);
+  POINT beside{Window()->GetClientWidth() - 8, Window()->GetClientHeight() / 2};
+  ClientToScreen(Window()->GetHandle(), &beside);
+  const TPoint at{beside.X, beside.Y};
+  const auto press = [&](Integer button, Boolean shift) {
+    Designer.Operations.clear();
+    PressAt(at, button, shift, false);
+    EXPECT_EQ(GetCapture(), nullptr);
+    orv::headless::MouseUp(button);
+    Run();
+    return Designer.Operations;
+  };
+  TdxBarItem* tools1 = Links->GetItem(2)->GetItem();
+  EXPECT_EQ(press(0, false), (std::vector<Integer>{2}));
+  EXPECT_EQ(Designer.Selection, (std::vector<TPersistent*>{Bar}));
+  PressLink(2, 0);
+  EXPECT_EQ(press(0, true), (std::vector<Integer>{0}));
+  EXPECT_EQ(Designer.Selection, (std::vector<TPersistent*>{tools1, Bar}));
+  EXPECT_EQ(Window()->GetSelectedLink(), Links->GetItem(2));
+  EXPECT_EQ(press(0, true), (std::vector<Integer>{1}));
+  EXPECT_EQ(Designer.Selection, (std::vector<TPersistent*>{tools1}));
+  EXPECT_EQ(press(1, false), (std::vector<Integer>{2}));
+  EXPECT_EQ(press(1, false), (std::vector<Integer>{0}));
+  EXPECT_EQ(Designer.Selection, (std::vector<TPersistent*>{Bar}));
+  EXPECT_EQ(Window()->GetSelectedLink(), nullptr);
+  EXPECT_EQ(GetBarDesignController()->GetCustomizingMenu(), nullptr);
 }
 
 }  // namespace
