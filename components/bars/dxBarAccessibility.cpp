@@ -742,6 +742,15 @@ void TdxBarKeyTipWindowsManager::Delete(TdxBarKeyTipWindow* window) {
 
 void SetBarKeyTipWindowsManagerProvider(TdxBarKeyTipWindowsManagerProvider provider) { gKeyTipProvider = provider; }
 
+IdxBarKeyTipWindowsManager* QueryBarKeyTipWindowsManager(TdxBarManager* manager) {
+  return gKeyTipProvider && manager ? gKeyTipProvider(manager) : nullptr;
+}
+
+TdxBarAccessibilityHelper* FindRootAccessibilityHelper(TdxBarManager* manager) {
+  TCustomdxBarControl* window = MainMenuWindow(manager);
+  return window ? GetBarAccessibilityHelper(window) : nullptr;
+}
+
 // ==== Key-tip data =============================================================================
 
 TdxBarKeyTipData::TdxBarKeyTipData(TdxBarItemControl* control, const AnsiString& keyTip)

@@ -235,6 +235,11 @@ class TdxBarKeyTipWindowsManager : public IdxBarKeyTipWindowsManager {
 // no key tips).
 using TdxBarKeyTipWindowsManagerProvider = IdxBarKeyTipWindowsManager* (*)(TdxBarManager* manager);
 void SetBarKeyTipWindowsManagerProvider(TdxBarKeyTipWindowsManagerProvider provider);
+// The key-tip windows manager the program hands the bars of `manager` (nil: they show no key tips).
+IdxBarKeyTipWindowsManager* QueryBarKeyTipWindowsManager(TdxBarManager* manager);
+// The top of the key tips of a manager's form: the helper of its main menu's window (nil without
+// one).
+TdxBarAccessibilityHelper* FindRootAccessibilityHelper(TdxBarManager* manager);
 
 // One key tip of a showing: its text, where it stands and the element it runs.
 class TdxBarKeyTipData : public TObject {

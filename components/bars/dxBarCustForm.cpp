@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "components/bars/dxBarAccessibility.h"
 #include "components/bars/dxBarAddGroupItemsEd.h"
 #include "components/bars/dxBarDesignController.h"
 #include "components/bars/dxBarEdit.h"
@@ -14,6 +15,7 @@
 #include "components/foundation/cxContainer.h"
 #include "components/pagecontrol/cxPC.h"
 #include "platform/controls/ActnList.h"
+#include "platform/controls/ComCtrls.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
@@ -163,6 +165,7 @@ void TdxBarCustomizationForm::InitControls() {
   if (manager->IsDesigning() && tsCommands) {
     InitAllCommandsPage();
     InitGroupsPage();
+    InitKeyTipsPage();
   }
   FCategoriesButton = ReplacePlaceholderButton(CategoriesPopupButtonPlace, CategoriesPopupMenu, LabelCategories);
   FCommandsButton = ReplacePlaceholderButton(CommandsPopupButtonPlace, CommandsPopupMenu, LabelCommands);
@@ -491,10 +494,10 @@ void TdxBarCustomizationForm::MakeDesignPages() {
   lbGroupItems->SetOnDrawItem(TDrawItemEvent(this, &TdxBarCustomizationForm::lbGroupItemsDrawItem));
   lbGroupItems->SetOnKeyDown(TKeyEvent(this, &TdxBarCustomizationForm::lbGroupItemsKeyDown));
 
-  // The key tips of the manager's form are listed by the form designer itself; the page only
-  // keeps their place and never shows.
+  // The objects key tips reach on the manager's form, for the form designer; never shown.
   TabSheet1 = AddPageText(PageControl, "Key Tips");
   TabSheet1->SetTabVisible(false);
+  tvKeyTips = Place<TTreeView>(TabSheet1, 11, 13, 314, 204);
 
   // The commands of the two "... modify" menus.
   const char* const commandCaptions[] = {"Add...", "Delete", "Move Up", "Move Down", "Clear", "SubMenu Editor..."};
@@ -611,6 +614,19 @@ void TdxBarCustomizationForm::InitGroupsPage() {
   FPrevGroupsChanged = manager->GetGroupList()->GetOnComponentListChanged();
   manager->GetGroupList()->SetOnComponentListChanged(
       TcxComponentListChangeEvent(this, &TdxBarCustomizationForm::GroupsChanged));
+}
+
+void TdxBarCustomizationForm::InitKeyTipsPage() {
+  TdxBarManager* manager = GetBarManager();
+  TdxBarAccessibilityHelper* root = FindRootAccessibilityHelper(manager);
+  if (root && QueryBarKeyTipWindowsManager(manager)) AddKeyTipNodes(tvKeyTips->GetItems(), nullptr, root);
+}
+
+void TdxBarCustomizationForm::AddKeyTipNodes(TTreeNodes* nodes, TTreeNode* parent,
+                                             TdxBarAccessibilityHelper* helper) {
+  if (helper->CanBeSelected()) parent = nodes->AddChild(parent, helper->GetOwnerObject()->ClassName());
+  for (Integer i = 0; i < helper->GetNavigationChildCount(); ++i)
+    if (TdxBarAccessibilityHelper* child = helper->GetNavigationChild(i)) AddKeyTipNodes(nodes, parent, child);
 }
 
 void TdxBarCustomizationForm::BeforeDestruction() {

@@ -16,6 +16,10 @@ class TPanel;
 class TGroupBox;
 class TcxPageControl;
 class TcxTabSheet;
+class TTreeNode;
+class TTreeNodes;
+class TTreeView;
+class TdxBarAccessibilityHelper;
 
 // A flat button that opens a drop-down menu below itself: down exactly while its menu is open.
 // It does not capture the mouse; a press that closes the menu over the button does not open it
@@ -83,6 +87,11 @@ class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
   TcxTabSheet* GetAllCommandsPage() const { return tsCommands; }
   TcxTabSheet* GetGroupsPage() const { return tsGroups; }
   TcxTabSheet* GetKeyTipsPage() const { return TabSheet1; }
+  TTreeView* GetKeyTipsTree() const { return tvKeyTips; }
+  // Adds the key-tip targets of the helper's subtree under `parent` (nil: at the root), depth
+  // first, children in order: a selectable object gets a node named by its class and its
+  // descendants' nodes go under that node; any other object only passes `parent` on.
+  static void AddKeyTipNodes(TTreeNodes* nodes, TTreeNode* parent, TdxBarAccessibilityHelper* helper);
   TListBox* GetAllCommandsListBox() const { return LAllCommands; }
   TCheckBox* GetShowCommandsWithShortCutCheckBox() const { return CBShowCommandsWithShortCut; }
   TListBox* GetGroupsListBox() const { return lbGroups; }
@@ -131,6 +140,7 @@ class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
   void MakeEditingMenus();
   void InitAllCommandsPage();
   void InitGroupsPage();
+  void InitKeyTipsPage();
   TCheckableButton* ReplacePlaceholderButton(TControl*& placeholder, TdxBarPopupMenu* menu, TLabel* label);
   void CalcAllCommandsColumns();
   void PostAllCommandsRefresh(TdxBarManager* sender, TdxBarItemLink* link);
@@ -184,6 +194,7 @@ class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
   TcxTabSheet* tsCommands = nullptr;
   TcxTabSheet* tsGroups = nullptr;
   TcxTabSheet* TabSheet1 = nullptr;
+  TTreeView* tvKeyTips = nullptr;
   TListBox* LAllCommands = nullptr;
   TCheckBox* CBShowCommandsWithShortCut = nullptr;
   TGroupBox* gbGroups = nullptr;
