@@ -98,11 +98,13 @@ Boolean WritesRecentData(TdxBarItemLinks* links) {
 }
 
 // Whether every link section a collection names is there with the values the writer always
-// writes (the last key of a section is the one a truncated file loses first).
+// writes (the last key of a section is the one a truncated file loses first). Recent use is
+// asked for only when the layout was saved with it: a layout saved under the classic style (or
+// before the collection used recent items) holds none, and its links take the defaults.
 Boolean AreLinksComplete(TCustomIniFile* store, const AnsiString& section, TdxBarLayoutStoreKind kind,
-                         TdxBarItemLinks* links, Integer count) {
+                         TdxBarItemLinks* links, Integer count, Boolean savedRecent) {
   const Boolean bar = links && IsBarLinks(links);
-  const Boolean recent = links && WritesRecentData(links);
+  const Boolean recent = savedRecent && links && WritesRecentData(links);
   for (Integer n = 0; n < count; ++n) {
     const AnsiString link = LinkSection(section, kind, n);
     if (!store->ValueExists(link, "ItemName") || !HasInteger(store, link, "BeginGroup")) return false;
@@ -500,6 +502,8 @@ Boolean TdxBarManager::IsLayoutComplete(TCustomIniFile* source, const AnsiString
       !HasInteger(source, main, "ShowHint") || !HasInteger(source, main, "ShowShortCutInHint"))
     return false;
   if (!HasInteger(source, baseSection + "Items", "ItemCount", -1)) return false;
+  // The main section tells the style the layout was saved under (see WriteLayout).
+  const Boolean savedRecent = source->ValueExists(main, "MenusShowRecentItemsFirst");
   for (Integer i = 0; i < barCount; ++i) {
     const AnsiString x = BarSection(baseSection, i);
     Integer linkCount = 0;
@@ -512,7 +516,7 @@ Boolean TdxBarManager::IsLayoutComplete(TCustomIniFile* source, const AnsiString
       return false;
     // A bar the manager has not yet takes its links as a new bar would.
     TdxBarItemLinks* links = i < GetBarCount() ? GetBar(i)->GetLinks() : nullptr;
-    if (!AreLinksComplete(source, x, kind, links, linkCount)) return false;
+    if (!AreLinksComplete(source, x, kind, links, linkCount, savedRecent)) return false;
   }
   for (Integer i = 0; i < GetItemCount(); ++i) {
     auto* subItem = dynamic_cast<TCustomdxBarSubItem*>(GetItem(i));
@@ -521,7 +525,7 @@ Boolean TdxBarManager::IsLayoutComplete(TCustomIniFile* source, const AnsiString
     if (!source->ValueExists(x, "ItemLinkCount")) continue;  // keeps its designed links
     Integer linkCount = 0;
     if (!TryReadInteger(source, x, "ItemLinkCount", linkCount) || linkCount < 0 ||
-        !AreLinksComplete(source, x, kind, subItem->GetLinks(), linkCount))
+        !AreLinksComplete(source, x, kind, subItem->GetLinks(), linkCount, savedRecent))
       return false;
   }
   return true;

@@ -411,6 +411,44 @@ TEST_F(BarLayoutTest, ItemsTheLayoutDidNotKnowKeepTheirDesignedPlaceAndLostItems
   EXPECT_EQ(names(other->GetBar(2)->GetLinks()), "bFind ");
 }
 
+// The bars and links of a description, without the manager's line and recent use.
+std::string WithoutRecentUse(const std::string& description) {
+  std::string text = description.substr(description.find("bar '"));
+  for (size_t at = text.find(" uses="); at != std::string::npos; at = text.find(" uses=", at))
+    text.erase(at, text.find('\n', at) - at);
+  return text;
+}
+
+TEST_F(BarLayoutTest, ALayoutSavedUnderAnotherStyleIsReadWithItsRecentUseDefaulted) {
+  // Saved under the classic style (no recent use stored), read under a style with recent use,
+  // and the other way round: the layout is taken, and recent use the store lacks takes its
+  // defaults.
+  for (const TdxBarManagerStyle saved : {bmsStandard, bmsOffice11}) {
+    Form.reset();
+    Other.reset();
+    Form = Load();
+    Manager = GetBarManagerOwnedBy(Form.get());
+    orv::headless::ProcessMessages();
+    Customize(Manager);
+    Manager->SetStyle(saved);
+    const std::string customized = WithoutRecentUse(Describe(Manager));
+    const std::string file = Path("styled.ini");
+    Manager->SaveToIniFile(file.c_str());
+    Form.reset();
+    Other = Load();
+    TdxBarManager* other = GetBarManagerOwnedBy(Other.get());
+    other->SetStyle(saved == bmsStandard ? bmsOffice11 : bmsStandard);
+    ASSERT_NE(WithoutRecentUse(Describe(other)), customized);
+    EXPECT_TRUE(other->LoadFromIniFile(file.c_str())) << "saved under " << saved;
+    EXPECT_EQ(WithoutRecentUse(Describe(other)), customized) << "saved under " << saved;
+    // Nothing stored of the menu's recent use: it is worked out afresh, as designed.
+    if (saved == bmsStandard) {
+      const std::string read = Describe(other);
+      EXPECT_EQ(read.substr(read.find("menu ")), Designed.substr(Designed.find("menu ")));
+    }
+  }
+}
+
 TEST_F(BarLayoutTest, AOneDigitUserDefineOfAnIniFileIsADecimalSet) {
   const std::string file = Path("layout.ini");
   Manager->SaveToIniFile(file.c_str());
