@@ -618,7 +618,22 @@ void TdxBarItem::GlyphChanged() {
   NotifyChanged();
 }
 void TdxBarItem::HotGlyphChanged() {}
-void TdxBarItem::LargeGlyphChanged() { NotifyChanged(); }
+void TdxBarItem::LargeGlyphChanged() {
+  // The same large list may now give another picture: every control forgets its widths and its
+  // cached glyph first, then those showing large glyphs paint again.
+  ForEachLink([](TdxBarItemLink* link) {
+    if (TdxBarItemControl* control = link->GetControl()) control->ResetCachedValues();
+  });
+  ForEachLink([](TdxBarItemLink* link) {
+    TdxBarItemControl* control = link->GetControl();
+    if (!control || control->GetSizeMode() != smLarge) return;
+    if (dynamic_cast<TdxBarSubMenuControl*>(control->GetParent()) || !control->GetParent())
+      control->Invalidate();
+    else
+      control->GetParent()->Repaint();
+  });
+  NotifyChanged();
+}
 void TdxBarItem::ShortCutChanged() {
   RepaintBars(TdxBarKinds{bkSubMenu});
   NotifyChanged();

@@ -252,9 +252,11 @@ TdxCachedImageOptions::TdxCachedImageOptions() : FImage(new TcxAlphaBitmap) {}
 
 TdxCachedImageOptions::~TdxCachedImageOptions() { orv::Free(FImage); }
 
-Boolean TdxCachedImageOptions::IsValid(Integer drawMode, TCustomImageList* images, TBitmap* glyph) const {
+Boolean TdxCachedImageOptions::IsValid(const TRect& glyphRect, Integer drawMode, TCustomImageList* images,
+                                       Integer imageIndex, TBitmap* glyph) const {
   if (!FCached || FDrawMode != drawMode || FImage->GetEmpty()) return false;
-  return glyph ? FGlyph == glyph : (FGlyph == nullptr && FImages == images);
+  if (FImage->GetWidth() != glyphRect.Width() || FImage->GetHeight() != glyphRect.Height()) return false;
+  return glyph ? FGlyph == glyph : (FGlyph == nullptr && FImages == images && FImageIndex == imageIndex);
 }
 
 void TdxCachedImageOptions::Fill(const TRect& glyphRect, Integer drawMode, TCustomImageList* images, Integer imageIndex,
@@ -268,6 +270,7 @@ void TdxCachedImageOptions::Fill(const TRect& glyphRect, Integer drawMode, TCust
                    TcxImageDrawMode(drawMode), smooth, nullptr, transparentColor, useGlyphTransparentColor);
   FDrawMode = drawMode;
   FImages = images;
+  FImageIndex = imageIndex;
   FGlyph = source ? glyph : nullptr;
   FCached = true;
 }
@@ -280,9 +283,9 @@ void DrawItemGlyphImage(TdxCachedImageOptions* cache, HDC dc, HBRUSH brush, Bool
   const TColor transparent = glyph ? clNone : transparentColor;
   const Integer mode = BarGlyphDrawMode(flags);
   if (cache && mode != idmShadowed) {
-    if (!cache->IsValid(mode, images, glyph))
+    if (!cache->IsValid(glyphRect, mode, images, imageIndex, glyph))
       cache->Fill(glyphRect, mode, images, imageIndex, glyph, transparent, useLeftBottomPixelAsTransparent, smooth);
-    if (!cache->IsValid(mode, images, glyph)) return;
+    if (!cache->IsValid(glyphRect, mode, images, imageIndex, glyph)) return;
     // The cached picture already has its look: copied as it is, not handed to the hook again.
     const TcxDrawGlyphHook hook = cxDrawGlyphHook;
     cxDrawGlyphHook = nullptr;

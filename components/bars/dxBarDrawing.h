@@ -78,7 +78,7 @@ struct TdxBarGlyphLookFlags {
 Integer BarGlyphDrawMode(const TdxBarGlyphLookFlags& flags, Integer colorDepth = -1);
 
 // The last glyph an item control drew, kept with the look (draw mode) it was drawn in and the
-// image list or bitmap it came from, so that repaints in the same look copy it instead of
+// image list and index or bitmap it came from, so that repaints in the same look copy it instead of
 // building the look again. Transparent where the glyph is.
 class TcxAlphaBitmap;
 class TCustomImageList;
@@ -88,9 +88,10 @@ class TdxCachedImageOptions {
   ~TdxCachedImageOptions();
   TdxCachedImageOptions(const TdxCachedImageOptions&) = delete;
   TdxCachedImageOptions& operator=(const TdxCachedImageOptions&) = delete;
-  // Marked cached, the same look and source (the bitmap when one is given, else the list), and
-  // a picture that is not empty.
-  Boolean IsValid(Integer drawMode, TCustomImageList* images, TBitmap* glyph) const;
+  // Marked cached, the same look and source (the bitmap when one is given, else the list and
+  // the image's index in it), the size of the glyph rectangle, and a picture that is not empty.
+  Boolean IsValid(const TRect& glyphRect, Integer drawMode, TCustomImageList* images, Integer imageIndex,
+                  TBitmap* glyph) const;
   // Draws the image at the size of the glyph rectangle in the look and remembers the request.
   void Fill(const TRect& glyphRect, Integer drawMode, TCustomImageList* images, Integer imageIndex, TBitmap* glyph,
             TColor transparentColor, Boolean useGlyphTransparentColor, Boolean smooth);
@@ -103,6 +104,7 @@ class TdxCachedImageOptions {
   TcxAlphaBitmap* FImage;
   Integer FDrawMode = 0;
   TCustomImageList* FImages = nullptr;
+  Integer FImageIndex = -1;
   TBitmap* FGlyph = nullptr;
 };
 

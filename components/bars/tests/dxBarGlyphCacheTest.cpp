@@ -86,9 +86,17 @@ class BarGlyphCacheTest : public orv::test::HeadlessFormTest {
   orv::TSurface Capture() { return orv::headless::CaptureWindow(Window()->GetHandle()); }
   // The colour at the centre of a button.
   COLORREF CentreOf(const orv::TSurface& s, TdxBarButton* button) {
-    // The capture starts at the window's outer corner, the item rectangle at its client origin.
     const TRect r = ControlOf(button)->GetItemRect();
-    POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    return ColorAt(s, {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+  }
+  // The colour inside a large button's glyph (above its caption).
+  COLORREF LargeGlyphColorOf(const orv::TSurface& s, TdxBarItemControl* control) {
+    const TRect r = control->GetItemRect();
+    return ColorAt(s, {(r.Left + r.Right) / 2, r.Top + 14});
+  }
+  // The colour at a client point of the window.
+  COLORREF ColorAt(const orv::TSurface& s, POINT p) {
+    // The capture starts at the window's outer corner, the item rectangle at its client origin.
     ClientToScreen(Window()->GetHandle(), &p);
     RECT w{};
     GetWindowRect(Window()->GetHandle(), &w);
@@ -163,6 +171,42 @@ TEST_F(BarGlyphCacheTest, AChangedImageIndexOrLookFillsTheCacheAgain) {
   EXPECT_EQ(BuiltLooks()[1], 2);
 }
 
+TEST_F(BarGlyphCacheTest, AnotherLargeImageOfTheSameListShowsAtOnce) {
+  // A large button whose large index is its own (not mirrored into the small one, which would
+  // tell the controls through the small glyph's change).
+  auto* large = new TCustomImageList(Form.get(), 32, 32);
+  for (TColor color : {clRed, clBlue}) {
+    Owned<TBitmap> picture(new TBitmap);
+    picture->SetSize(32, 32);
+    picture->GetCanvas()->GetBrush()->SetColor(color);
+    picture->GetCanvas()->FillRect(Rect(0, 0, 32, 32));
+    large->AddMasked(picture.get(), clNone);
+  }
+  Manager->SetLargeImages(large);
+  auto* button = new TdxBarLargeButton(Form.get());
+  button->SetParentComponent(Manager);
+  button->SetSyncImageIndex(false);
+  button->SetAutoGrayScale(false);
+  button->SetLargeImageIndex(0);
+  Toolbar->GetLinks()->AddItem(button);
+  Show();
+  TdxBarItemControl* control = Toolbar->GetLinks()->GetItem(2)->GetControl();
+  ASSERT_NE(control, nullptr);
+  ASSERT_EQ(control->GetSizeMode(), smLarge);
+  ASSERT_EQ(LargeGlyphColorOf(Capture(), control), ColorToRGB(clRed));
+  ASSERT_TRUE(control->GetCachedImageOptions()->IsCached());
+
+  button->SetLargeImageIndex(1);
+  // The window paints again by itself (its controls made anew), with the new picture.
+  Run();
+  control = Toolbar->GetLinks()->GetItem(2)->GetControl();
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(LargeGlyphColorOf(Capture(), control), ColorToRGB(clBlue));
+  // A forced repaint shows it too (the cache holds the blue one now).
+  Repaint();
+  EXPECT_EQ(LargeGlyphColorOf(Capture(), control), ColorToRGB(clBlue));
+}
+
 TEST_F(BarGlyphCacheTest, CachedGlyphsMatchDirectDrawingInEveryLook) {
   for (TdxBarManagerStyle style : {bmsStandard, bmsEnhanced, bmsFlat, bmsOffice11}) {
     SCOPED_TRACE(int(style));
@@ -178,7 +222,7 @@ TEST_F(BarGlyphCacheTest, CachedGlyphsMatchDirectDrawingInEveryLook) {
   }
 }
 
-TEST(BarGlyphDrawing, TheCacheKeepsOneLookOfOneSource) {
+TEST(BarGlyphDrawing, TheCacheKeepsOneLookOfOneImageAtOneSize) {
   Owned<TCustomImageList> images(new TCustomImageList(nullptr, 8, 8));
   Owned<TCustomImageList> other(new TCustomImageList(nullptr, 8, 8));
   Owned<TBitmap> picture(new TBitmap);
@@ -186,21 +230,29 @@ TEST(BarGlyphDrawing, TheCacheKeepsOneLookOfOneSource) {
   picture->GetCanvas()->GetBrush()->SetColor(clRed);
   picture->GetCanvas()->FillRect(Rect(0, 0, 8, 8));
   images->AddMasked(picture.get(), clNone);
+  picture->GetCanvas()->GetBrush()->SetColor(clBlue);
+  picture->GetCanvas()->FillRect(Rect(0, 0, 8, 8));
+  images->AddMasked(picture.get(), clNone);
   TdxCachedImageOptions cache;
-  EXPECT_FALSE(cache.IsValid(idmNormal, images.get(), nullptr));
-  cache.Fill(TRect{0, 0, 8, 8}, idmNormal, images.get(), 0, nullptr, clNone, true, false);
-  EXPECT_TRUE(cache.IsValid(idmNormal, images.get(), nullptr));
-  EXPECT_FALSE(cache.IsValid(idmLight, images.get(), nullptr));
-  EXPECT_FALSE(cache.IsValid(idmNormal, other.get(), nullptr));
-  EXPECT_FALSE(cache.IsValid(idmNormal, images.get(), picture.get()));
-  cache.Fill(TRect{0, 0, 8, 8}, idmNormal, nullptr, -1, picture.get(), clNone, true, false);
-  EXPECT_TRUE(cache.IsValid(idmNormal, nullptr, picture.get()));
-  EXPECT_FALSE(cache.IsValid(idmNormal, images.get(), nullptr));
+  const TRect r{0, 0, 8, 8};
+  EXPECT_FALSE(cache.IsValid(r, idmNormal, images.get(), 0, nullptr));
+  cache.Fill(r, idmNormal, images.get(), 0, nullptr, clNone, true, false);
+  EXPECT_TRUE(cache.IsValid(r, idmNormal, images.get(), 0, nullptr));
+  EXPECT_TRUE(cache.IsValid(TRect{4, 4, 12, 12}, idmNormal, images.get(), 0, nullptr));
+  EXPECT_FALSE(cache.IsValid(r, idmLight, images.get(), 0, nullptr));
+  EXPECT_FALSE(cache.IsValid(r, idmNormal, other.get(), 0, nullptr));
+  // Another image of the same list, or the same one at another size, is another picture.
+  EXPECT_FALSE(cache.IsValid(r, idmNormal, images.get(), 1, nullptr));
+  EXPECT_FALSE(cache.IsValid(TRect{0, 0, 16, 16}, idmNormal, images.get(), 0, nullptr));
+  EXPECT_FALSE(cache.IsValid(r, idmNormal, images.get(), 0, picture.get()));
+  cache.Fill(r, idmNormal, nullptr, -1, picture.get(), clNone, true, false);
+  EXPECT_TRUE(cache.IsValid(r, idmNormal, nullptr, -1, picture.get()));
+  EXPECT_FALSE(cache.IsValid(r, idmNormal, images.get(), 0, nullptr));
   cache.Invalidate();
-  EXPECT_FALSE(cache.IsValid(idmNormal, nullptr, picture.get()));
+  EXPECT_FALSE(cache.IsValid(r, idmNormal, nullptr, -1, picture.get()));
   // Nothing to draw leaves an empty picture, which is never valid.
   cache.Fill(TRect{0, 0, 0, 0}, idmNormal, images.get(), 0, nullptr, clNone, true, false);
-  EXPECT_FALSE(cache.IsValid(idmNormal, images.get(), nullptr));
+  EXPECT_FALSE(cache.IsValid(TRect{0, 0, 0, 0}, idmNormal, images.get(), 0, nullptr));
 }
 
 TEST(BarGlyphDrawing, TheListImageLooksTheSameDrawnDirectlyOrFromTheCache) {
