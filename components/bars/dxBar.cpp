@@ -2940,7 +2940,8 @@ void TdxBars::CollectionChanged(TcxComponentCollectionItem* item, orv::TComponen
 void TdxBars::NameNewItem(TcxComponentCollectionItem* item) {
   TComponent* owner = item->GetOwner();
   if (!owner || !FBarManager) return;
-  item->SetName(GenerateUniqueComponentName(owner, FBarManager, item, "Td"));
+  // The manager's name, "Bar" and the first free number (the designer's choice while designing).
+  item->SetName(FBarManager->GetUniqueBarName(FBarManager->GetName() + "Bar"));
 }
 
 // ==== Categories, image options and backgrounds ===============================================

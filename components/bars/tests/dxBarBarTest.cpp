@@ -116,6 +116,17 @@ TEST_F(BarTest, CaptionsStayUniqueAndPositionsAreNeverNegative) {
   EXPECT_EQ(a->GetFloatLeft(), -40);
 }
 
+TEST_F(BarTest, NewBarsAreNamedAfterTheManagerWithTheFirstFreeNumber) {
+  Manager->SetName("dxBarManager1");
+  EXPECT_EQ(Manager->AddToolbar()->GetName(), "dxBarManager1Bar1");
+  // A component of the form already holds the next name: it is passed over.
+  auto* taken = new TdxBarButton(Form.get());
+  taken->SetName("dxBarManager1Bar2");
+  EXPECT_EQ(Manager->GetBars()->Add()->GetName(), "dxBarManager1Bar3");
+  Manager->GetBar(0)->Free();
+  EXPECT_EQ(Manager->AddToolbar()->GetName(), "dxBarManager1Bar1");
+}
+
 TEST_F(BarTest, BarEventsFireForChangesButNotForTheManagersOwnTeardown) {
   Listen(Manager);
   TdxBar* bar = Manager->AddToolbar();  // added, docked at the top and shown
