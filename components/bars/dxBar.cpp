@@ -3568,11 +3568,16 @@ AnsiString TdxBarManager::GetUniqueBarCaption(const AnsiString& prefix) const {
 
 AnsiString TdxBarManager::GetUniqueBarName(const AnsiString& prefix) {
   AnsiString name;
-  if (IsDesigning() && !IsLoading() && FDesigner && FDesigner->MakeUniqueName(prefix, name)) return name;
   TComponent* owner = GetOwner();
+  const auto isFree = [&](const AnsiString& candidate) {
+    return !candidate.empty() && !GetBarByName(candidate) && !(owner && owner->FindComponent(candidate));
+  };
+  // A designer's name that is already taken would fail as the bar's name: counted instead.
+  if (IsDesigning() && !IsLoading() && FDesigner && FDesigner->MakeUniqueName(prefix, name) && isFree(name))
+    return name;
   for (Integer n = 1;; ++n) {
     name = prefix + IntToStr(n);
-    if (!GetBarByName(name) && !(owner && owner->FindComponent(name))) return name;
+    if (isFree(name)) return name;
   }
 }
 
