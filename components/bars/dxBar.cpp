@@ -2789,8 +2789,9 @@ void TdxBar::MergeWith(TdxBar* bar, Boolean keepVisibility) {
     throw EdxException(Format(GetLocalizedResourceString(&dxSBAR_TOOLBARSALREADYMERGED), {bar->FCaption, FCaption}));
   if (!bar->FMergedBars.empty())
     throw EdxException(Format(GetLocalizedResourceString(&dxSBAR_TOOLBARHASMERGEDTOOLBARS), {bar->FCaption}));
-  const Boolean wasMerged = bar->FMergeTarget != nullptr;
-  if (wasMerged) bar->FMergeTarget->UnmergeFrom(bar, false);
+  TdxBar* const previousTarget = bar->FMergeTarget;
+  const Boolean wasMerged = previousTarget != nullptr;
+  if (wasMerged) previousTarget->UnmergeFrom(bar, false);
   bar->FMergeTarget = this;
   FMergedBars.push_back(bar);
   TdxBarManager* manager = GetBarManager();
@@ -2798,7 +2799,19 @@ void TdxBar::MergeWith(TdxBar* bar, Boolean keepVisibility) {
   try {
     FItemLinks->Merge(bar->FItemLinks);
   } catch (...) {
+    // A merge that fails half way is taken back: the links it added go, the bar is merged into
+    // nothing here, and a bar moved from another target goes back there.
+    FItemLinks->Unmerge(bar);
+    bar->FMergeTarget = nullptr;
+    FMergedBars.erase(std::remove(FMergedBars.begin(), FMergedBars.end(), bar), FMergedBars.end());
     if (manager) manager->EndUpdate();
+    if (previousTarget) {
+      try {
+        previousTarget->MergeWith(bar, false);
+      } catch (...) {
+        // It stays merged into nothing; the first failure is the one reported.
+      }
+    }
     throw;
   }
   if (manager) manager->EndUpdate();

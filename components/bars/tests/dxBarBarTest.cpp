@@ -350,6 +350,40 @@ TEST_F(BarMergeTest, MergeRulesRaiseBeforeAnythingChanges) {
   EXPECT_EQ(Captions(C), (std::vector<AnsiString>{"C1"}));
 }
 
+TEST_F(BarMergeTest, AMergeThatFailsHalfWayChangesNothing) {
+  auto* second = new TdxBarButton(Form.get());
+  second->SetCaption("B2");
+  B->GetLinks()->AddItem(second);
+  // The manager's handler refuses B's second link on A, after the first was merged.
+  TdxBarItemLinks* target = A->GetLinks();
+  auto refuse = [target](TdxBarManager*, TdxBarItemLinks* links, TdxBarItemLinks*, TdxBarItemLink* link,
+                         TdxBarItemMergeKind, Integer&) {
+    if (links == target && link->GetCaption() == "B2") throw EdxException("refused");
+  };
+  Manager->SetOnMergeItemLink(TdxBarMergeItemLinkEvent::Callable(refuse));
+  EXPECT_THROW(A->Merge(B), EdxException);
+  EXPECT_EQ(B->GetMergeTarget(), nullptr);
+  EXPECT_EQ(A->GetMergedBarCount(), 0);
+  EXPECT_EQ(Captions(A), (std::vector<AnsiString>{"A1"}));
+  EXPECT_TRUE(B->GetVisible());
+
+  // A bar merged elsewhere stays there, with its links and hidden.
+  C->Merge(B);
+  ASSERT_EQ(Captions(C), (std::vector<AnsiString>{"C1", "B1", "B2"}));
+  EXPECT_THROW(A->Merge(B), EdxException);
+  EXPECT_EQ(Captions(A), (std::vector<AnsiString>{"A1"}));
+  EXPECT_EQ(A->GetMergedBarCount(), 0);
+  EXPECT_EQ(B->GetMergeTarget(), C);
+  EXPECT_EQ(C->GetMergedBarCount(), 1);
+  EXPECT_EQ(Captions(C), (std::vector<AnsiString>{"C1", "B1", "B2"}));
+  EXPECT_FALSE(B->GetVisible());
+  // Once the handler lets it through, the merge is whole.
+  Manager->SetOnMergeItemLink(nullptr);
+  A->Merge(B);
+  EXPECT_EQ(Captions(A), (std::vector<AnsiString>{"A1", "B1", "B2"}));
+  EXPECT_EQ(Captions(C), (std::vector<AnsiString>{"C1"}));
+}
+
 TEST_F(BarMergeTest, FreeingEitherSideOfAMergeGivesTheOtherBack) {
   A->Merge(B);
   A->Merge(C);
