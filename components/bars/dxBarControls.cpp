@@ -3172,8 +3172,14 @@ void TdxBarControl::WndProc(TMessage& message) {
       if (FCloseButtonState == 2) {
         FCloseButtonState = 0;
         if (message.WParam == HTCLOSE && FBar) {
-          // Hiding the bar frees this window.
-          FBar->SetVisible(false);
+          // Hiding the bar frees this window: the bar and its manager are taken first.
+          TdxBar* bar = FBar;
+          TdxBarManager* manager = bar->GetBarManager();
+          bar->SetVisible(false);
+          if (manager) {
+            manager->DesignerModified();
+            manager->DoBarClose(bar);
+          }
           return;
         }
         SendMessage(GetHandle(), WM_NCPAINT, 1, 0);

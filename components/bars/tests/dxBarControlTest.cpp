@@ -337,14 +337,28 @@ TEST_F(BarControlTest, AFloatingToolbarHasACaptionAndAClosingButton) {
   ASSERT_NE(MainWindow(), nullptr);
   EXPECT_FALSE(MainWindow()->HasCloseButton());
 
-  // Pressing and releasing the close button hides the bar and frees its window.
+  // Pressing the close button and releasing it elsewhere keeps the bar.
+  std::vector<TdxBar*> closed;
+  auto onClose = [&closed](TdxBarManager*, TdxBar* bar) { closed.push_back(bar); };
+  Manager->SetOnBarClose(TdxBarEvent::Callable(onClose));
   const TRect close = window->GetCloseButtonRect();
   const Integer x = bounds.Left + (close.Left + close.Right) / 2;
   const Integer y = bounds.Top + (close.Top + close.Bottom) / 2;
+  orv::headless::MouseMove(x, y);
+  orv::headless::MouseDown();
+  orv::headless::MouseMove(bounds.Left + 5, bounds.Bottom - 3);
+  orv::headless::MouseUp();
+  Run();
+  EXPECT_TRUE(tools->GetVisible());
+  EXPECT_TRUE(closed.empty());
+  // Pressing and releasing it hides the bar, frees its window and tells the manager's handler
+  // (later than a double click would be).
+  orv::headless::AdvanceTime(1000);
   orv::headless::Click(x, y);
   Run();
   EXPECT_FALSE(tools->GetVisible());
   EXPECT_EQ(tools->GetControl(), nullptr);
+  EXPECT_EQ(closed, std::vector<TdxBar*>{tools});
 }
 
 // A bar's own larger font makes its captions larger: the floating toolbar is sized again around
