@@ -5942,16 +5942,25 @@ Boolean TdxBarHintWindow::ShowHint(TdxBarManager* manager, const AnsiString& hin
   POINT cursor{};
   GetCursorPos(&cursor);
   TdxBarCustomHintViewInfo* info = nullptr;
-  if (auto* source = dynamic_cast<IdxBarHintSource*>(gHint.Manager == manager ? gHint.Object : nullptr))
-    info = source->CreateHintViewInfo(hint, shortCut);
+  TObject* object = gHint.Manager == manager ? gHint.Object : nullptr;
+  auto* source = dynamic_cast<IdxBarHintSource*>(object);
+  if (source) info = source->CreateHintViewInfo(hint, shortCut);
   if (!info) info = new TdxBarHintViewInfo(manager, TPoint{cursor.X, cursor.Y}, hint, shortCut);
   FViewInfo = info;
   info->PrepareHintWindow(this);
   info->Calculate(GetCanvas());
   const TRect bounds = info->GetBounds();
   if (bounds.Right <= bounds.Left || bounds.Bottom <= bounds.Top) return false;
+  // Below the pointer as the item's or bar's window places it (above that window near the
+  // bottom of the screen), else at the pointer.
+  const Integer height = bounds.Bottom - bounds.Top;
+  TPoint position{cursor.X, cursor.Y};
+  if (source)
+    source->CalculateHintPosition(TPoint{cursor.X, cursor.Y}, height, position);
+  else if (auto* bar = dynamic_cast<TCustomdxBarControl*>(object))
+    bar->AdjustHintPosition(position, height);
   auto* plain = dynamic_cast<TdxBarHintViewInfo*>(info);
-  ActivateHint(TRect{cursor.X, cursor.Y, cursor.X + bounds.Right - bounds.Left, cursor.Y + bounds.Bottom - bounds.Top},
+  ActivateHint(TRect{position.X, position.Y, position.X + bounds.Right - bounds.Left, position.Y + height},
                plain ? plain->GetText() : hint);
   return true;
 }

@@ -136,6 +136,8 @@ class IdxBarHintSource : public virtual IInterface {
   virtual TdxBarCustomHintViewInfo* CreateHintViewInfo(const AnsiString& hint, const AnsiString& shortCut) {
     return nullptr;
   }
+  // The screen point where a hint of the given height shows for the pointer at the cursor.
+  virtual void CalculateHintPosition(const TPoint& cursor, Integer hintHeight, TPoint& position) { position = cursor; }
 };
 
 // ==== Lists ===================================================================================
@@ -2679,6 +2681,8 @@ class TdxBarItemControl : public TcxIUnknownObject, public IdxBarHintSource {
   void GetHintInfo(AnsiString& hint, AnsiString& shortCut, Boolean& enabled) override;
   Boolean HasScreenTip() override;
   TdxBarCustomHintViewInfo* CreateHintViewInfo(const AnsiString& hint, const AnsiString& shortCut) override;
+  // Placed by the bar window (below the pointer, or above the window near the screen's bottom).
+  void CalculateHintPosition(const TPoint& cursor, Integer hintHeight, TPoint& position) override;
 
   // ---- Notifications from the item
   virtual void CaptionChanged();

@@ -314,6 +314,11 @@ TdxBarCustomHintViewInfo* TdxBarItemControl::CreateHintViewInfo(const AnsiString
   return new TdxBarScreenTipViewInfo(GetBarManager(), item->GetScreenTip(), hint, shortCut);
 }
 
+void TdxBarItemControl::CalculateHintPosition(const TPoint& cursor, Integer hintHeight, TPoint& position) {
+  position = cursor;
+  if (TCustomdxBarControl* parent = GetParent()) parent->AdjustHintPosition(position, hintHeight);
+}
+
 // ==== Published properties ====================================================================
 
 ORV_PUBLISH(TdxBarCustomScreenTipBand) {

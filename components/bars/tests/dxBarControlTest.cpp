@@ -430,6 +430,43 @@ TEST_F(BarControlTest, HintsShowWithTheirShortcutTextAfterTheHintDelay) {
   EXPECT_FALSE(hints.IsHintWindowVisible());
 }
 
+TEST_F(BarControlTest, AHintShowsBelowThePointerOrAboveTheBarNearTheScreensBottom) {
+  Show();
+  const TdxBarHintServices& hints = BarHintServices();
+  const auto shownHint = [&]() -> HWND {
+    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT))
+      if (IsWindowVisible(w) && dynamic_cast<TdxBarHintWindow*>(FindControl(w))) return w;
+    return nullptr;
+  };
+  MoveTo(Find);
+  orv::headless::AdvanceTime(1000);
+  ASSERT_TRUE(hints.IsHintWindowVisible());
+  HWND hint = shownHint();
+  ASSERT_NE(hint, nullptr);
+  RECT r{};
+  GetWindowRect(hint, &r);
+  const TPoint cursor = ScreenCentreOf(Find);
+  EXPECT_EQ(r.Left, cursor.X);
+  EXPECT_EQ(r.Top, cursor.Y + 20);
+
+  // At the bottom of the work area the hint would not fit below: it stands above the bar.
+  MoveTo(Exit);
+  const TRect area = GetWorkAreaAtPoint(cursor);
+  Form->SetTop(area.Bottom - 45);
+  Run();
+  MoveTo(Find);
+  orv::headless::AdvanceTime(1000);
+  ASSERT_TRUE(hints.IsHintWindowVisible());
+  hint = shownHint();
+  ASSERT_NE(hint, nullptr);
+  GetWindowRect(hint, &r);
+  POINT origin{0, 0};
+  ClientToScreen(MainWindow()->GetHandle(), &origin);
+  ASSERT_GT(ScreenCentreOf(Find).Y + 20 + (r.Bottom - r.Top), area.Bottom);
+  EXPECT_EQ(r.Left, ScreenCentreOf(Find).X);
+  EXPECT_EQ(r.Bottom, origin.Y);
+}
+
 TEST_F(BarControlTest, KeysMoveTheSelectionAndALetterClicksItsItem) {
   Find->SetCaption("&Find");
   Copy->SetCaption("&Copy");
