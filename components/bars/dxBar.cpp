@@ -2729,6 +2729,14 @@ void TdxBar::SetWholeRow(Boolean value) {
   if (FWholeRow == value || (!value && FIsMainMenu)) return;
   FWholeRow = value;
   ReportChange();
+  // A docked window is made again, so that it takes (or gives back) the rest of its row.
+  TdxBarManager* manager = GetBarManager();
+  if (manager && FControl && FDockingStyle != dsNone && !FHidden) {
+    FHidden = true;
+    UpdateBarControls(manager);
+    FHidden = false;
+    UpdateBarControls(manager);
+  }
 }
 
 void TdxBar::SetOneOnRow(Boolean value) {

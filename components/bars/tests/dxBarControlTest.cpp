@@ -401,6 +401,25 @@ TEST_F(BarControlTest, ABarsOwnFontSizesAFloatingToolbarAgainAndGrowsTheDockedRo
   EXPECT_EQ(MainWindow()->GetHeight(), rowHeight);
 }
 
+// WholeRow on a shown docked toolbar: its window takes the rest of the row at once, and gives it
+// back when cleared.
+TEST_F(BarControlTest, WholeRowOnAShownToolbarTakesTheRestOfTheRow) {
+  TdxBar* tools = AddTestToolbar(Manager, Form.get(), "Tools", dsTop, 2);
+  Show();
+  ASSERT_NE(tools->GetControl(), nullptr);
+  const Integer width = tools->GetControl()->GetWidth();
+  const Integer rowWidth = Form->GetClientWidth();
+  ASSERT_LT(width, rowWidth);
+  tools->SetWholeRow(true);
+  Run();
+  ASSERT_NE(tools->GetControl(), nullptr);
+  EXPECT_EQ(tools->GetControl()->GetWidth(), rowWidth);
+  tools->SetWholeRow(false);
+  Run();
+  ASSERT_NE(tools->GetControl(), nullptr);
+  EXPECT_EQ(tools->GetControl()->GetWidth(), width);
+}
+
 TEST_F(BarControlTest, HintsShowWithTheirShortcutTextAfterTheHintDelay) {
   Manager->SetShowShortCutInHint(true);
   Show();

@@ -266,10 +266,8 @@ TEST_F(BarCustomizingPressTest, APressOnALinkOfAnotherManagersItemChangesNothing
 // out with Shift, kept by the right button, which clears the window's selection and opens no link
 // menu; nothing waits for a drag.
 TEST_F(BarCustomizingPressTest, APressBesideTheLinksSelectsTheBar) {
-  // Across the whole row: room beside the links (the window is made again to take it).
+  // Across the whole row: room beside the links.
   Bar->SetWholeRow(true);
-  Bar->SetVisible(false);
-  Bar->SetVisible(true);
   Run();
   StartCustomizing(true);
   ASSERT_GT(Window()->GetClientWidth() - Links->GetItem(4)->GetItemRect().Right, 20);
