@@ -224,6 +224,8 @@ void TdxBarCustomizationForm::SelectionChanged(TObject* sender) {
 void TdxBarCustomizationForm::UpdateToolbarButtons() {
   if (BBarNew) BBarNew->SetEnabled(CanAddToolBar());
   if (BBarRename) BBarRename->SetEnabled(CanRenameSelectedToolBar());
+  if (BBarDelete) BBarDelete->SetEnabled(CanDeleteSelectedToolBars());
+  if (BBarReset) BBarReset->SetEnabled(CanResetSelectedToolBar());
 }
 
 void TdxBarCustomizationForm::SetDescription(const AnsiString& text) { DescriptionLabel->SetCaption(text); }

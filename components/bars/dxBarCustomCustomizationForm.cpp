@@ -477,21 +477,54 @@ void TdxBarCustomCustomizationForm::RenameSelectedToolBar() {
   RefreshBarsList();
 }
 
+std::vector<TdxBar*> TdxBarCustomCustomizationForm::GetSelectedToolBars() {
+  std::vector<TdxBar*> bars;
+  if (IdxBarDesigner* designer = FBarManager->GetDesigner()) {
+    TList selection;
+    designer->FillSelection(&selection);
+    for (Integer i = 0; i < selection.GetCount(); ++i)
+      if (auto* bar = dynamic_cast<TdxBar*>(static_cast<TObject*>(selection.Get(i))))
+        if (bar->GetBarManager() == FBarManager && std::find(bars.begin(), bars.end(), bar) == bars.end())
+          bars.push_back(bar);
+  }
+  TListBox* list = GetBarsListBox();
+  if (TdxBar* bar = list ? GetBarAt(list->GetItemIndex()) : nullptr; bar && bars.empty()) bars.push_back(bar);
+  return bars;
+}
+
+Boolean TdxBarCustomCustomizationForm::CanDeleteSelectedToolBars() {
+  const std::vector<TdxBar*> bars = GetSelectedToolBars();
+  return !bars.empty() && std::all_of(bars.begin(), bars.end(), [](TdxBar* bar) { return bar->IsDeletable(false); });
+}
+
 void TdxBarCustomCustomizationForm::DeleteSelectedToolBars() {
   TListBox* list = GetBarsListBox();
-  TdxBar* bar = list ? GetBarAt(list->GetItemIndex()) : nullptr;
-  if (!bar) return;
-  const AnsiString text = Format(GetLocalizedResourceString(&dxSBAR_WANTTODELETETOOLBAR), {bar->GetCaption()});
+  // The Delete key reaches here whatever the button shows: a bar of the form's design stays.
+  if (!list || !CanDeleteSelectedToolBars()) return;
+  const std::vector<TdxBar*> bars = GetSelectedToolBars();
+  const AnsiString text = bars.size() == 1
+                              ? Format(GetLocalizedResourceString(&dxSBAR_WANTTODELETETOOLBAR), {bars[0]->GetCaption()})
+                              : GetLocalizedResourceString(&dxSBAR_WANTTODELETETOOLBARS);
   const Integer answer = Application->MessageBox(text, Application->GetTitle(), MB_OKCANCEL | MB_ICONWARNING);
-  if (answer != IDOK) return;
-  const Integer row = list->GetItemIndex();
-  bar->Free();
-  RefreshBarsList();
-  const Integer count = list->GetItems()->GetCount();
-  if (count > 0) {
-    list->SetItemIndex(std::min(row, count - 1));
-    SyncSelectionToDesigner(list);
+  if (answer == IDOK) {
+    const Integer row = list->GetItemIndex();
+    orv::TObjectLinkGuard self(this);
+    for (TdxBar* bar : bars) bar->Free();
+    if (!self.Alive()) return;
+    RefreshBarsList();
+    const Integer count = list->GetItems()->GetCount();
+    if (count > 0) {
+      list->SetItemIndex(std::max(0, std::min(row, count - 1)));
+      SyncSelectionToDesigner(list);
+    }
   }
+  BringToFront();
+}
+
+Boolean TdxBarCustomCustomizationForm::CanResetSelectedToolBar() {
+  TListBox* list = GetBarsListBox();
+  TdxBar* bar = list ? GetBarAt(list->GetItemIndex()) : nullptr;
+  return bar && bar->CanReset();
 }
 
 void TdxBarCustomCustomizationForm::ResetSelectedToolBar() {
@@ -501,11 +534,13 @@ void TdxBarCustomCustomizationForm::ResetSelectedToolBar() {
   const Integer index = FBarManager->FindBarIndexInSnapshot(bar->GetCaption());
   if (index < 0 || !FBarManager->GetSnapshot()) return;
   const AnsiString text = Format(GetLocalizedResourceString(&dxSBAR_WANTTORESETTOOLBAR), {bar->GetCaption()});
-  if (Application->MessageBox(text, Application->GetTitle(), MB_OKCANCEL | MB_ICONWARNING) != IDOK) return;
-  FBarManager->DoBarBeforeReset(bar);
-  bar->ReadLayout(FBarManager->GetSnapshot(), FBarManager->GetIniSectionBase(), lskIniFile, index);
-  FBarManager->DoBarAfterReset(bar);
-  RefreshBarsList();
+  if (Application->MessageBox(text, Application->GetTitle(), MB_OKCANCEL | MB_ICONWARNING) == IDOK) {
+    FBarManager->DoBarBeforeReset(bar);
+    bar->ReadLayout(FBarManager->GetSnapshot(), FBarManager->GetIniSectionBase(), lskIniFile, index);
+    FBarManager->DoBarAfterReset(bar);
+    RefreshBarsList();
+  }
+  BringToFront();
 }
 
 void TdxBarCustomCustomizationForm::AttachLists() {

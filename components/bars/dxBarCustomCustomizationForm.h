@@ -160,7 +160,13 @@ class TdxBarCustomCustomizationForm : public TForm {
   void NewToolBar();
   Boolean CanRenameSelectedToolBar();
   void RenameSelectedToolBar();
+  // The bars the selection holds, else the bar of the toolbars list's row.
+  std::vector<TdxBar*> GetSelectedToolBars();
+  // Only when every selected bar may be deleted (at run time no bar of the form's design).
+  Boolean CanDeleteSelectedToolBars();
   void DeleteSelectedToolBars();
+  // Only for a bar of the form's design that allows its reset.
+  Boolean CanResetSelectedToolBar();
   void ResetSelectedToolBar();
 
  protected:

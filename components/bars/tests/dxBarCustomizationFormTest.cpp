@@ -333,6 +333,51 @@ TEST_F(BarCustomizationFormTest, OnlyAToolbarTheUserMadeCanBeRenamedAtRunTime) {
   EXPECT_EQ(Manager->GetBar(1)->GetCaption(), "Standard");
 }
 
+TEST_F(BarCustomizationFormTest, OnlyAToolbarTheUserMadeCanBeDeletedAndOnlyADesignedOneReset) {
+  TdxBarCustomizationForm* form = Open();
+  ASSERT_NE(form, nullptr);
+  std::vector<std::string> messages;
+  orv::SetMessageBoxHandler([&](HWND, const AnsiString& text, const AnsiString&, UINT) {
+    messages.push_back(text);
+    return IDOK;
+  });
+  // The main menu, read from the form description, is selected: no Delete, but Reset.
+  TListBox* list = form->GetBarsListBox();
+  EXPECT_FALSE(form->GetToolbarButton(2)->GetEnabled());
+  EXPECT_TRUE(form->GetToolbarButton(3)->GetEnabled());
+  // The Delete key asks nothing and deletes nothing.
+  list->SetFocus();
+  orv::headless::PressKey(VK_DELETE);
+  orv::headless::ProcessMessages();
+  form->DeleteSelectedToolBars();
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(Manager->GetBarCount(), 3);
+
+  // A toolbar of the user's own: Delete, but no Reset.
+  orv::headless::SetIdleHandler([&] {
+    TdxBarNameEd* editor = GetActiveNameEditor();
+    if (!editor) return false;
+    editor->GetOKButton()->Click();
+    return true;
+  });
+  form->NewToolBar();
+  orv::headless::SetIdleHandler(nullptr);
+  ASSERT_EQ(Manager->GetBarCount(), 4);
+  EXPECT_TRUE(form->GetToolbarButton(2)->GetEnabled());
+  EXPECT_FALSE(form->GetToolbarButton(3)->GetEnabled());
+  list->SetItemIndex(3);
+  list->SetFocus();
+  orv::headless::PressKey(VK_DELETE);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(messages, (std::vector<std::string>{"Are you sure you want to delete the 'Custom 1' toolbar?"}));
+  EXPECT_EQ(Manager->GetBarCount(), 3);
+  EXPECT_EQ(Rows(list), "Main menu|Standard|Tools|");
+  // The last row is selected, a designed bar again.
+  EXPECT_EQ(list->GetItemIndex(), 2);
+  EXPECT_FALSE(form->GetToolbarButton(2)->GetEnabled());
+  orv::SetMessageBoxHandler(nullptr);
+}
+
 TEST_F(BarCustomizationFormTest, OptionsActOnTheManager) {
   Manager->SetStyle(bmsEnhanced);
   TdxBarCustomizationForm* form = Open();
