@@ -162,6 +162,12 @@ void TdxBarCustomizationForm::InitControls() {
   BResetUsageData->SetCaption(GetLocalizedResourceString(&dxSBAR_RESETUSAGEDATA));
   InitMenuAnimations(LabelMenuAnimations, ComboBoxMenuAnimations);
   InitMenuAnimations(Label1, ComboBoxMenuAnimationsEx);
+  // The lists follow the manager's bars and items (a row never keeps an object that went).
+  FPrevBarsChanged = manager->GetBars()->GetOnChange();
+  manager->GetBars()->SetOnChange(TcxComponentCollectionChangeEvent(this, &TdxBarCustomizationForm::BarListChanged));
+  FPrevItemsChanged = manager->GetItemList()->GetOnComponentListChanged();
+  manager->GetItemList()->SetOnComponentListChanged(
+      TcxComponentListChangeEvent(this, &TdxBarCustomizationForm::ItemListChanged));
   if (manager->IsDesigning() && tsCommands) {
     InitAllCommandsPage();
     InitGroupsPage();
@@ -606,9 +612,6 @@ void TdxBarCustomizationForm::InitAllCommandsPage() {
   manager->SetOnItemLinkAdd(TdxBarItemLinkEvent(this, &TdxBarCustomizationForm::PostAllCommandsRefresh));
   manager->SetOnItemLinkChange(TdxBarItemLinkEvent(this, &TdxBarCustomizationForm::PostAllCommandsRefresh));
   manager->SetOnItemLinkDelete(TdxBarItemLinkEvent(this, &TdxBarCustomizationForm::PostAllCommandsRefresh));
-  FPrevItemsChanged = manager->GetItemList()->GetOnComponentListChanged();
-  manager->GetItemList()->SetOnComponentListChanged(
-      TcxComponentListChangeEvent(this, &TdxBarCustomizationForm::ItemListChanged));
 }
 
 void TdxBarCustomizationForm::InitGroupsPage() {
@@ -637,8 +640,11 @@ void TdxBarCustomizationForm::BeforeDestruction() {
     manager->SetOnItemLinkAdd(TdxBarItemLinkEvent());
     manager->SetOnItemLinkChange(TdxBarItemLinkEvent());
     manager->SetOnItemLinkDelete(TdxBarItemLinkEvent());
-    manager->GetItemList()->SetOnComponentListChanged(FPrevItemsChanged);
     manager->GetGroupList()->SetOnComponentListChanged(FPrevGroupsChanged);
+  }
+  if (!manager->InDestruction()) {
+    manager->GetBars()->SetOnChange(FPrevBarsChanged);
+    manager->GetItemList()->SetOnComponentListChanged(FPrevItemsChanged);
   }
   if (FSelectedGroupItems) {
     orv::Free(FSelectedGroupItems);
@@ -666,8 +672,19 @@ void TdxBarCustomizationForm::ItemListChanged(TcxComponentList* sender, TCompone
                                               orv::TComponentCollectionAction action) {
   if (FPrevItemsChanged) FPrevItemsChanged(sender, component, action);
   if (GetComponentState().Contains(csDestroying) || GetBarManager()->InDestruction()) return;
-  RefreshAllCommands();
-  RefreshGroupItems();
+  RefreshCommandsList();
+  if (GetBarManager()->IsDesigning() && tsCommands) {
+    RefreshAllCommands();
+    RefreshGroupItems();
+  }
+}
+
+void TdxBarCustomizationForm::BarListChanged(TObject* sender, TcxComponentCollectionItem* item,
+                                             orv::TComponentCollectionAction action) {
+  if (FPrevBarsChanged) FPrevBarsChanged(sender, item, action);
+  if (GetComponentState().Contains(csDestroying) || GetBarManager()->InDestruction()) return;
+  RefreshBarsList();
+  UpdateToolbarButtons();
 }
 
 void TdxBarCustomizationForm::GroupsChanged(TcxComponentList* sender, TComponent* component,

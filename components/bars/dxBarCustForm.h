@@ -145,6 +145,7 @@ class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
   void CalcAllCommandsColumns();
   void PostAllCommandsRefresh(TdxBarManager* sender, TdxBarItemLink* link);
   void ItemListChanged(TcxComponentList* sender, TComponent* component, orv::TComponentCollectionAction action);
+  void BarListChanged(TObject* sender, TcxComponentCollectionItem* item, orv::TComponentCollectionAction action);
   void GroupsChanged(TcxComponentList* sender, TComponent* component, orv::TComponentCollectionAction action);
   void LAllCommandsDrawItem(TWinControl* control, Integer index, TRect rect, TOwnerDrawState state);
   void LAllCommandsClick(TObject* sender);
@@ -219,6 +220,7 @@ class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
   TcxComponentList* FSelectedGroupItems = nullptr;
   TcxComponentListChangeEvent FPrevGroupsChanged;
   TcxComponentListChangeEvent FPrevItemsChanged;
+  TcxComponentCollectionChangeEvent FPrevBarsChanged;
   Boolean FSyncingSelection = false;
   Integer FDraggedCategory = -1;
   Boolean FUpdatingOptions = false;

@@ -378,6 +378,37 @@ TEST_F(BarCustomizationFormTest, OnlyAToolbarTheUserMadeCanBeDeletedAndOnlyADesi
   orv::SetMessageBoxHandler(nullptr);
 }
 
+TEST_F(BarCustomizationFormTest, TheListsFollowBarsAndCommandsChangedFromOutside) {
+  TdxBarCustomizationForm* form = Open();
+  ASSERT_NE(form, nullptr);
+  TListBox* bars = form->GetBarsListBox();
+  TListBox* commands = form->GetCommandsListBox();
+  ASSERT_EQ(Rows(bars), "Main menu|Standard|Tools|");
+  ASSERT_EQ(Rows(commands), "&New|&Open|&Save|");
+  // A bar made, renamed and freed by the program: the toolbars list follows at once.
+  TdxBar* extra = Manager->AddToolbar(false);
+  extra->SetCaption("Extra");
+  EXPECT_EQ(Rows(bars), "Main menu|Standard|Tools|Extra|");
+  bars->SetItemIndex(3);
+  extra->Free();
+  EXPECT_EQ(Rows(bars), "Main menu|Standard|Tools|");
+  for (Integer row = 0; row < bars->GetItems()->GetCount(); ++row) EXPECT_NE(bars->GetItems()->GetObject(row), extra);
+  Manager->GetBar(2)->Free();
+  EXPECT_EQ(Rows(bars), "Main menu|Standard|");
+  // A command freed by the program leaves the commands list; one added joins it.
+  Manager->GetItemByName("bOpen")->Free();
+  EXPECT_EQ(Rows(commands), "&New|&Save|");
+  auto* print = new TdxBarButton(Form.get());
+  print->SetCaption("&Print");
+  print->SetCategory(0);
+  EXPECT_EQ(Rows(commands), "&New|&Save|&Print|");
+  // The lists paint with what is left (a row holding a freed object would be drawn from it).
+  RedrawWindow(form->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  form->GetPageControl()->SetActivePage(form->GetPageControl()->GetPage(1));
+  orv::headless::ProcessMessages();
+  RedrawWindow(form->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
 TEST_F(BarCustomizationFormTest, OptionsActOnTheManager) {
   Manager->SetStyle(bmsEnhanced);
   TdxBarCustomizationForm* form = Open();
