@@ -110,6 +110,8 @@ class BarDoubleClickTest : public orv::test::HeadlessFormTest {
   TdxBarSubItem* File = nullptr;
   TdxBarEdit* Edit = nullptr;
   TdxBarCombo* Combo = nullptr;
+  // Heard until the form is gone: the combo still closes up when the form goes.
+  TDropDownLog DropDownLog;
 };
 
 }  // namespace
@@ -176,7 +178,7 @@ TEST_F(BarDoubleClickTest, ADoubleClickOnAComboButtonDropsTheListDownOnce) {
   auto* control = dynamic_cast<TdxBarComboControl*>(ControlOf(Combo));
   ASSERT_NE(control, nullptr);
   ASSERT_GE(control->GetPartCount(), 4);
-  TDropDownLog log;
+  TDropDownLog& log = DropDownLog;
   Combo->SetOnDropDown(TNotifyEvent(&log, &TDropDownLog::DropDown));
   Combo->SetOnCloseUp(TNotifyEvent(&log, &TDropDownLog::CloseUp));
   // The first press drops the list down; the second, a press on the open list's button, closes it
