@@ -1412,6 +1412,11 @@ class TdxBar : public TcxComponentCollectionItem, public IdxBarLinksOwner, publi
   Boolean CanMove() const;
   // Predefined (present when loading ended) and AllowReset.
   Boolean CanReset() const { return FPredefined && FAllowReset; }
+  // Reads the bar and its links back from the manager's snapshot of the designed layout (its
+  // section found by caption; nothing without one), between OnBarBeforeReset and OnBarAfterReset.
+  void Reset();
+  // Asks whether to reset the bar's changes (OK/Cancel) and resets on OK.
+  void ResetWithConfirmation();
   Boolean IsFloating() const { return FControl && GetDockingStyle() == dsNone; }
   // Only a borderless whole-row bar at the bottom can have a size grip.
   Boolean CanHaveSizeGrip() const { return FBorderStyle == bbsNone && GetDockingStyle() == dsBottom && FWholeRow; }

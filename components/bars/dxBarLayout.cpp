@@ -477,6 +477,36 @@ void TdxBar::ReadUsageData(TCustomIniFile* source, const AnsiString& baseSection
   FItemLinks->ReadUsageData(source, BarSection(baseSection, index));
 }
 
+void TdxBar::Reset() {
+  TdxBarManager* manager = GetBarManager();
+  TCustomIniFile* snapshot = manager ? manager->GetSnapshot() : nullptr;
+  const Integer index = snapshot ? manager->FindBarIndexInSnapshot(FCaption) : -1;
+  if (index < 0) return;
+  orv::TObjectLinkGuard self(this);
+  manager->DoBarBeforeReset(this);
+  if (!self.Alive()) return;
+  const AnsiString base = manager->GetIniSectionBase();
+  manager->BeginUpdate();
+  try {
+    ReadLayout(snapshot, base, lskIniFile, index);
+    // A full reset also gives the sub items on the bar their designed links back.
+    if (manager->GetUseFullReset()) FItemLinks->ResetItemsFromIniFile(snapshot, base);
+  } catch (...) {
+    manager->EndUpdate();
+    throw;
+  }
+  manager->EndUpdate();
+  if (self.Alive()) manager->DoBarAfterReset(this);
+}
+
+void TdxBar::ResetWithConfirmation() {
+  const AnsiString text = Format(GetLocalizedResourceString(&dxSBAR_WANTTORESETTOOLBAR), {FCaption});
+  const AnsiString caption = Application ? Application->GetTitle() : AnsiString();
+  const Integer answer = Application ? Application->MessageBox(text, caption, MB_OKCANCEL | MB_ICONWARNING)
+                                     : MessageBox(nullptr, text.c_str(), caption.c_str(), MB_OKCANCEL | MB_ICONWARNING);
+  if (answer == IDOK) Reset();
+}
+
 // ==== The manager =============================================================================
 
 AnsiString TdxBarManager::GetIniSectionBase() const {

@@ -2,6 +2,8 @@
 
 #include "components/bars/dxBarQuickCust.h"
 
+#include "components/bars/dxBarCustomCustomizationForm.h"
+#include "components/bars/dxBarDesignController.h"
 #include "components/bars/dxBarStrs.h"
 #include "components/foundation/cxClasses.h"
 #include "components/foundation/cxGeometry.h"
@@ -19,6 +21,8 @@ void TdxBarQuickAccessItem::BeforeDestruction() {
   Destroying();
   if (GetLinks()) GetLinks()->Clear();
   orv::Free(FEntryItem);
+  orv::Free(FResetItem);
+  orv::Free(FCustomizeItem);
   inherited::BeforeDestruction();
 }
 
@@ -33,6 +37,8 @@ void TdxBarQuickAccessItem::Notification(TComponent* component, TOperation opera
   inherited::Notification(component, operation);
   if (operation != opRemove) return;
   if (component == FEntryItem) FEntryItem = nullptr;
+  if (component == FResetItem) FResetItem = nullptr;
+  if (component == FCustomizeItem) FCustomizeItem = nullptr;
   if (component == FToolbar) FToolbar = nullptr;
 }
 
@@ -43,20 +49,55 @@ void TdxBarQuickAccessItem::Prepare(TObject* sender) {
   FillQuickCustomizationMenu(links);
 }
 
+TdxBarItem* TdxBarQuickAccessItem::NeedEntryItem(TdxBarItem*& item, TClass itemClass) {
+  if (!item) {
+    item = orv::ClassOf<TdxBarItem>(itemClass).Create(GetOwner());
+    item->FreeNotification(this);
+    item->SetParentComponent(GetBarManager());
+    GetBarDesignController()->AddInternalItem(item);
+  }
+  return item;
+}
+
 void TdxBarQuickAccessItem::FillQuickCustomizationMenu(TdxBarItemLinks* links) {
   if (!FToolbar || !links) return;
   if (!FEntryItem) {
-    FEntryItem = new TdxBarQuickCustItem(GetOwner());
-    FEntryItem->FreeNotification(this);
-    FEntryItem->SetParentComponent(GetBarManager());
+    TdxBarItem* entryItem = nullptr;
+    FEntryItem = static_cast<TdxBarQuickCustItem*>(NeedEntryItem(entryItem, TdxBarQuickCustItem::StaticClass()));
   }
   TdxBarItemLinks* barLinks = FToolbar->GetLinks();
   for (Integer i = 0; i < barLinks->GetCount(); ++i) {
     TdxBarItemLink* target = barLinks->GetItem(i);
     if (!target->GetItem()) continue;
+    if (TdxBarItemControl* control = target->GetControl(); control && !control->IsCustomizable()) continue;
     TdxBarItemLink* entry = links->AddItem(FEntryItem);
     entry->SetData(reinterpret_cast<NativeInt>(target));
   }
+  TdxBarManager* manager = FToolbar->GetBarManager();
+  if (!manager) return;
+  Boolean resetAdded = false;
+  if (manager->IsResetAllowed() && FToolbar->CanReset()) {
+    TdxBarItem* item = NeedEntryItem(FResetItem, TdxBarQuickCustExtButton::StaticClass());
+    item->SetCaption(GetLocalizedResourceString(&dxSBAR_RESETTOOLBAR));
+    item->SetOnClick(TNotifyEvent(this, &TdxBarQuickAccessItem::ResetClick));
+    links->AddItem(item)->SetBeginGroup(true);
+    resetAdded = true;
+  }
+  if (manager->GetCanCustomize()) {
+    TdxBarItem* item = NeedEntryItem(FCustomizeItem, TdxBarQuickCustExtButton::StaticClass());
+    item->SetCaption(GetLocalizedResourceString(&dxSBAR_CUSTOMIZE));
+    item->SetOnClick(TNotifyEvent(this, &TdxBarQuickAccessItem::CustomizeClick));
+    item->SetEnabled(GetActiveCustomizationForm() == nullptr);
+    links->AddItem(item)->SetBeginGroup(!resetAdded);
+  }
+}
+
+void TdxBarQuickAccessItem::ResetClick(TObject* sender) {
+  if (FToolbar) FToolbar->ResetWithConfirmation();
+}
+
+void TdxBarQuickAccessItem::CustomizeClick(TObject* sender) {
+  if (TdxBarManager* manager = FToolbar ? FToolbar->GetBarManager() : nullptr) manager->SetCustomizingMode(true);
 }
 
 TdxBarItemLink* TdxBarQuickCustItem::TargetLink(TdxBarItemLink* entry) {

@@ -18,14 +18,22 @@ class TdxBarQuickAccessItem : public TdxBarSubItem {
   TdxBar* GetToolbar() const { return FToolbar; }
   // The item forgets a toolbar that goes before it.
   void SetToolbar(TdxBar* value);
-  // Fills links with one check entry per link of the toolbar (visible or not).
+  // Fills links with one check entry per link of the toolbar (visible or not) that the user may
+  // customize, then "&Reset Toolbar" when the toolbar may be reset and "&Customize..." when its
+  // manager may be customized.
   void FillQuickCustomizationMenu(TdxBarItemLinks* links);
   void Notification(TComponent* component, TOperation operation) override;
 
  private:
   void Prepare(TObject* sender);
+  // The entries' items, made once and kept among the design controller's own items.
+  TdxBarItem* NeedEntryItem(TdxBarItem*& item, TClass itemClass);
+  void ResetClick(TObject* sender);
+  void CustomizeClick(TObject* sender);
   TdxBar* FToolbar = nullptr;
   TdxBarQuickCustItem* FEntryItem = nullptr;
+  TdxBarItem* FResetItem = nullptr;
+  TdxBarItem* FCustomizeItem = nullptr;
 };
 
 // One item whose links are the check entries: each link carries the toolbar link it stands for

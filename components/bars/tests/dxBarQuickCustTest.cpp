@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "components/bars/dxBar.h"
+#include "components/bars/dxBarCustomCustomizationForm.h"
 #include "components/bars/dxBarQuickControl.h"
 #include "components/bars/dxBarQuickCust.h"
 #include "components/bars/tests/BarManagerFixture.h"
@@ -76,7 +78,8 @@ TEST_F(BarQuickCustTest, ACheckEntryHidesItsToolbarButtonAndTheMenuStaysOpen) {
   ASSERT_TRUE(popup->IsShown());
   ClickLink(popup->GetItemLinks()->GetItem(0));
   TdxBarItemLinks* entries = access->GetLinks();
-  ASSERT_EQ(entries->GetCount(), 3);
+  // The three check entries and "&Customize..." (a manager made in code offers no reset).
+  ASSERT_EQ(entries->GetCount(), 4);
   ASSERT_NE(entries->GetBarControl(), nullptr);
   auto* entry = dynamic_cast<TdxBarQuickCustItemControl*>(entries->GetItem(1)->GetControl());
   ASSERT_NE(entry, nullptr);
@@ -133,7 +136,7 @@ TEST_F(BarQuickCustTest, TheMarkPopupsEntryHidesAToolbarButton) {
 
   ClickLink(entryLink);
   TdxBarItemLinks* entries = access->GetLinks();
-  ASSERT_EQ(entries->GetCount(), 3);
+  ASSERT_EQ(entries->GetCount(), 4);
   ASSERT_NE(entries->GetBarControl(), nullptr);
   TdxBarItemLink* copy = Toolbar->GetLinks()->GetItem(1);
   ASSERT_FALSE(RectIsEmpty(copy->GetItemRect()));
@@ -186,4 +189,177 @@ TEST_F(BarQuickCustTest, AnEntryForgetsItsToolbarWhenTheToolbarGoes) {
   // Opening its menu now lists nothing instead of reading the freed toolbar.
   access->FillQuickCustomizationMenu(access->GetLinks());
   EXPECT_EQ(access->GetLinks()->GetCount(), 0);
+}
+
+TEST_F(BarQuickCustTest, CustomizeEntryOpensTheFormAndIsDisabledWhileItIsOpen) {
+  auto* popup = new TdxBarPopupMenu(Form.get());
+  popup->SetBarManager(Manager);
+  TdxBarQuickAccessItem* access = AddQuickCustomizationItem(Toolbar, popup->GetItemLinks());
+  ASSERT_NE(access, nullptr);
+  Show();
+  TdxBarItemLinks* entries = access->GetLinks();
+  access->FillQuickCustomizationMenu(entries);
+  ASSERT_EQ(entries->GetCount(), 4);
+  TdxBarItemLink* customize = entries->GetItem(3);
+  EXPECT_EQ(customize->GetItem()->GetCaption(), "&Customize...");
+  EXPECT_NE(dynamic_cast<TdxBarQuickCustExtButton*>(customize->GetItem()), nullptr);
+  // Without a reset entry before it, it starts the group itself.
+  EXPECT_TRUE(customize->GetBeginGroup());
+  EXPECT_TRUE(customize->GetItem()->GetEnabled());
+  // The entry is none of the manager's commands.
+  EXPECT_LT(Manager->GetItemList()->IndexOf(customize->GetItem()), 0);
+  customize->GetItem()->Click();
+  Run();
+  EXPECT_NE(GetActiveCustomizationForm(), nullptr);
+  entries->Clear();
+  access->FillQuickCustomizationMenu(entries);
+  ASSERT_EQ(entries->GetCount(), 4);
+  EXPECT_FALSE(entries->GetItem(3)->GetItem()->GetEnabled());
+  Manager->SetCustomizingMode(false);
+  Run();
+
+  // A manager that may not be customized offers no such entry.
+  Manager->SetCanCustomize(false);
+  entries->Clear();
+  access->FillQuickCustomizationMenu(entries);
+  EXPECT_EQ(entries->GetCount(), 3);
+}
+
+namespace {
+
+const char* const kQuickResetForm = R"(object FQuickReset: TForm
+  Left = 60
+  Top = 60
+  Caption = 'Quick reset'
+  ClientHeight = 160
+  ClientWidth = 360
+  object dxBarManager1: TdxBarManager
+    Style = bmsFlat
+    object dxBarManager1Bar1: TdxBar
+      Caption = 'Edit'
+      DockingStyle = dsTop
+      ItemLinks = <
+        item
+          Visible = True
+          ItemName = 'bCut'
+        end
+        item
+          Visible = True
+          ItemName = 'bCopy'
+        end
+        item
+          Visible = True
+          ItemName = 'sbMore'
+        end>
+      Row = 0
+      Visible = True
+    end
+    object bCut: TdxBarButton
+      Caption = 'Cut'
+    end
+    object bCopy: TdxBarButton
+      Caption = 'Copy'
+    end
+    object bPaste: TdxBarButton
+      Caption = 'Paste'
+    end
+    object sbMore: TdxBarSubItem
+      Caption = 'More'
+      ItemLinks = <
+        item
+          Visible = True
+          ItemName = 'bPaste'
+        end>
+    end
+  end
+end
+)";
+
+class BarQuickResetTest : public orv::test::HeadlessFormTest {
+ protected:
+  BarQuickResetTest() : HeadlessFormTest({100, 100, 360, 160}) {}
+  void SetUp() override {
+    HeadlessFormTest::SetUp();
+    ResetBarServices();
+  }
+  void TearDown() override {
+    orv::SetMessageBoxHandler(nullptr);
+    Form.reset();
+    ResetBarServices();
+    HeadlessFormTest::TearDown();
+  }
+};
+
+}  // namespace
+
+TEST_F(BarQuickResetTest, ResetEntryAsksAndReadsTheDesignedToolbarBack) {
+  TdxBarManager* manager = ShowFormFromText(Form.get(), kQuickResetForm);
+  ASSERT_NE(manager, nullptr);
+  TdxBar* bar = manager->GetBar(0);
+  std::vector<std::string> events;
+  auto before = [&events](TdxBarManager* m, TdxBar* b) {
+    events.push_back("before " + b->GetCaption() + (m->IsUpdateLocked() ? " locked" : ""));
+  };
+  auto after = [&events](TdxBarManager* m, TdxBar* b) {
+    events.push_back("after " + b->GetCaption() + (m->IsUpdateLocked() ? " locked" : ""));
+  };
+  manager->SetOnBarBeforeReset(TdxBarEvent::Callable(before));
+  manager->SetOnBarAfterReset(TdxBarEvent::Callable(after));
+  // The user hides Copy and empties the sub item's menu.
+  TdxBarItemLink* copy = bar->GetLinks()->GetItem(1);
+  copy->SetVisible(false);
+  auto* more = dynamic_cast<TdxBarSubItem*>(manager->GetItemByName("sbMore"));
+  ASSERT_NE(more, nullptr);
+  more->GetItemLinks()->GetItem(0)->Free();
+
+  auto* popup = new TdxBarPopupMenu(Form.get());
+  popup->SetBarManager(manager);
+  TdxBarQuickAccessItem* access = AddQuickCustomizationItem(bar, popup->GetItemLinks());
+  ASSERT_NE(access, nullptr);
+  TdxBarItemLinks* entries = access->GetLinks();
+  access->FillQuickCustomizationMenu(entries);
+  // Three check entries (the hidden link too), then the reset entry starting its group and the
+  // customize entry right after it.
+  ASSERT_EQ(entries->GetCount(), 5);
+  TdxBarItemLink* reset = entries->GetItem(3);
+  EXPECT_EQ(reset->GetItem()->GetCaption(), "&Reset Toolbar");
+  EXPECT_TRUE(reset->GetBeginGroup());
+  EXPECT_EQ(entries->GetItem(4)->GetItem()->GetCaption(), "&Customize...");
+  EXPECT_FALSE(entries->GetItem(4)->GetBeginGroup());
+
+  std::vector<std::string> questions;
+  Integer answer = IDCANCEL;
+  orv::SetMessageBoxHandler([&](HWND, const AnsiString& text, const AnsiString&, UINT type) {
+    questions.push_back(text + ((type & MB_OKCANCEL) && (type & MB_ICONWARNING) ? " (ok/cancel, warning)" : ""));
+    return answer;
+  });
+  reset->GetItem()->Click();
+  EXPECT_EQ(questions, (std::vector<std::string>{
+                           "Are you sure you want to reset the changes made to the 'Edit' toolbar? (ok/cancel, warning)"}));
+  EXPECT_TRUE(events.empty());
+  EXPECT_FALSE(bar->GetLinks()->GetItem(1)->GetVisible());
+
+  answer = IDOK;
+  reset->GetItem()->Click();
+  Run();
+  // The events stand outside the manager's update lock; the bar's links are the designed ones,
+  // the sub item's own links stay as the user left them.
+  EXPECT_EQ(events, (std::vector<std::string>{"before Edit", "after Edit"}));
+  ASSERT_EQ(bar->GetLinks()->GetCount(), 3);
+  EXPECT_TRUE(bar->GetLinks()->GetItem(1)->GetVisible());
+  EXPECT_EQ(more->GetItemLinks()->GetCount(), 0);
+
+  // A full reset gives the sub item its designed links back as well.
+  manager->SetUseFullReset(true);
+  bar->Reset();
+  ASSERT_EQ(more->GetItemLinks()->GetCount(), 1);
+  EXPECT_EQ(more->GetItemLinks()->GetItem(0)->GetItem()->GetName(), "bPaste");
+
+  // A bar whose caption the designed layout does not know is left alone, without events.
+  events.clear();
+  bar->SetCaption("Renamed");
+  bar->GetLinks()->GetItem(0)->SetVisible(false);
+  bar->Reset();
+  EXPECT_TRUE(events.empty());
+  EXPECT_FALSE(bar->GetLinks()->GetItem(0)->GetVisible());
 }
