@@ -840,6 +840,11 @@ void TcxGridDataController::FilterChanged() {
   orv::grid::ViewFilterChanged(GetGridView());
 }
 
+void TcxGridDataController::UpdateEditorValue() {
+  inherited::UpdateEditorValue();
+  if (TcxCustomGridTableView* view = GetGridView()) view->PostEditingValue();
+}
+
 void TcxGridDataController::BeginUpdate() {
   if (TcxCustomGridTableView* view = GetGridView()) view->BeginUpdate();
   inherited::BeginUpdate();
@@ -906,6 +911,10 @@ void TcxCustomGridTableItemOptions::SetIgnoreTimeForFiltering(Boolean value) {
 void TcxCustomGridTableItemOptions::SetIncSearch(Boolean value) {
   if (FIncSearch == value) return;
   FIncSearch = value;
+  // A search running in the item ends with the option.
+  if (!value && GetItem()->GetGridView())
+    if (TcxCustomGridTableController* controller = GetItem()->GetController())
+      if (controller->GetIncSearchingItem() == GetItem()) controller->CancelIncSearching();
   Changed(vcProperty);
 }
 
@@ -1912,17 +1921,29 @@ void TcxCustomGridTableController::FocusRecord(TcxCustomGridRecord* record) {
     return;
   }
   if (record && !record->CanFocus()) return;
-  SetFocusedRecordIndex(record ? record->GetIndex() : -1);
+  const Integer index = record ? record->GetIndex() : -1;
+  const Integer prevIndex = GetFocusedRecordIndex();
+  std::unique_ptr<TcxGridListenerLink, orv::FreeDeleter> link(GetGridView()->AddListenerLink());
+  SetFocusedRecordIndex(index);
+  if (!link->GetGridView() || GetFocusedRecordIndex() != index) return;
+  // Focused again (no move): it is brought into view all the same.
+  if (index == prevIndex) MakeFocusedRecordVisible();
+  // A focused record makes its view the grid's focused one (a detail's record, say).
+  if (link->GetGridView() && GetFocusedRecord()) GetTableView()->SetFocused(true);
 }
 
 void TcxCustomGridTableController::SetFocusedItem(TcxCustomGridTableItem* value) {
-  if (FFocusedItem == value) return;
   if (value && !value->CanFocus(GetFocusedRecord())) return;
+  if (FFocusedItem == value) {
+    MakeFocusedItemVisible();
+    return;
+  }
   if (FFocusedItem && FEditingController && !FEditingController->IsEditPreparing())
     FEditingController->HideEdit(true);
   if (IsIncSearching()) CancelIncSearching();
   TcxCustomGridTableItem* prev = FFocusedItem;
   FFocusedItem = value;
+  if (!GetTableView()->IsLoading() && !GetTableView()->IsDestroying()) MakeFocusedItemVisible();
   if (TcxCustomGridRecord* record = GetFocusedRecord()) record->Invalidate();
   // Editing needs a focused item: the navigator's Edit follows.
   if (!prev || !value) GetTableView()->RefreshNavigators();
@@ -2250,10 +2271,17 @@ Integer TcxCustomGridTableController::FindNextRecord(Integer recordIndex, Boolea
 Boolean TcxCustomGridTableController::FocusNextRecord(Integer recordIndex, Boolean forward, Boolean goOnCycle) {
   TcxCustomDataController* controller = GetDataController();
   if (controller->IsEditing()) {
+    // The open editor's value belongs to the record being left: it is written before the move.
+    std::unique_ptr<TcxGridListenerLink, orv::FreeDeleter> editLink(GetGridView()->AddListenerLink());
+    controller->UpdateData();
+    if (!editLink->GetGridView()) return true;
     if ((controller->GetEditState() & TcxCustomDataController::dceModified) != 0) {
       controller->Post();
       recordIndex = GetFocusedRecordIndex();
-    } else if (controller->GetEditState() == TcxCustomDataController::dceInsert) {
+    } else if (controller->GetEditState() == TcxCustomDataController::dceInsert &&
+               forward != controller->IsEOF()) {
+      // An untouched new record goes when the move leaves it inward: forward from inside the
+      // records, or backward from the end (Down on an appended last record keeps it).
       controller->Cancel();
       return true;
     }
@@ -2430,12 +2458,8 @@ void TcxCustomGridTableController::KeyPress(char& key) {
   if ((printable || key == '\b') && !GetDataController()->IsEditing()) {
     TcxCustomGridTableItem* item = IsIncSearching() ? GetIncSearchingItem() : GetItemForIncSearching();
     if (item && item->CanIncSearch()) {
-      if (key == '\b') {
-        const AnsiString text = GetIncSearchingText();
-        SetIncSearchingText(text.empty() ? text : text.substr(0, text.size() - 1));
-      } else {
-        SetIncSearchingText(GetIncSearchingText() + key);
-      }
+      // Backspace already shortened the text as its key went down (IncSearchKeyDown).
+      if (key != '\b') SetIncSearchingText(GetIncSearchingText() + key);
       key = 0;
       return;
     }
@@ -2503,10 +2527,17 @@ void TcxCustomGridTableController::MakeFocusedRecordVisible() {
   if (TcxCustomGridRecord* record = GetFocusedRecord()) MakeRecordVisible(record);
 }
 
+void TcxCustomGridTableController::MakeFocusedItemVisible() {
+  if (FFocusedItem) MakeItemVisible(FFocusedItem);
+}
+
 void TcxCustomGridTableController::FocusedRecordChanged(Integer prevFocusedRecordIndex, Integer focusedRecordIndex,
                                                         Boolean newItemRecordFocusingChanged) {
   if (FEditingController && FEditingController->IsEditing() && FEditingController->GetHideEditOnFocusedRecordChange())
     FEditingController->HideEdit(true);
+  // The first range selected with Shift starts at the record focused before it.
+  TcxCustomDataController* data = GetDataController();
+  if (!data->IsSelectionAnchorSet() && focusedRecordIndex != -1) data->SetSelectionAnchor(focusedRecordIndex);
   GetTableView()->FocusedRecordChanged(prevFocusedRecordIndex, focusedRecordIndex, newItemRecordFocusingChanged);
 }
 

@@ -462,6 +462,8 @@ class TcxGridDataController : public TcxDataController {
   TcxDataSummaryGroupItemLinkClass GetSummaryGroupItemLinkClass() override;
   // The view's recently used filters follow the filter.
   void FilterChanged() override;
+  // The open in-place editor's value goes into the editing record before the record is read.
+  void UpdateEditorValue() override;
   // The view data's engine.
   TcxSortingBySummaryEngineClass GetSortingBySummaryEngineClass() override;
   // Dates that group by ranges sort and group by the ranges' values.
@@ -1067,6 +1069,22 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   void AfterPaint() override;
   void BeforePaint() override;
   void BeforeKillFocus() override;
+  // ---- Focus of the site (cxGridCustomTableViewSelection.cpp) ----
+  // A press on the navigator leaves the focus in an open editor.
+  Boolean CanFocusOnClick(Integer x, Integer y) override;
+  void ControlFocusChanged() override;
+  // A detail taking the focus focuses its master row, without scrolling or focusing this view.
+  void DetailFocused(TcxCustomGridView* detail) override;
+  // Cleared while a detail focuses its master row.
+  Boolean GetAllowFocusRecordChange() const { return FAllowFocusRecordChange; }
+  void DoEnter() override;
+  // An untouched new record goes (CancelOnExit); else the pending values are written.
+  void DoExit() override;
+  void FocusedChanged(Boolean value) override;
+  // An item of a clone stands for the pattern's item with its ID.
+  TObject* GetDesignObject(TObject* object) override;
+  // The focused site keeps the focus in an editor that is always shown or whose value is invalid.
+  Boolean MayFocus() override;
   // A layout checks the top record again: the last page stays full.
   void CheckCoordinates() override;
   virtual void BeforeScrolling();
@@ -1150,6 +1168,9 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   void SetForcingWidthItem(TcxCustomGridTableItem* value) { FForcingWidthItem = value; }
   virtual void MakeRecordVisible(TcxCustomGridRecord* record);
   virtual void MakeFocusedRecordVisible();
+  // Scrolls the item's cells into view (views that scroll their items override it).
+  virtual void MakeItemVisible(TcxCustomGridTableItem* item) {}
+  void MakeFocusedItemVisible();
 
   // ---- Data operations ----
   // What the data controller allows (and, when asked, the view's data options).
@@ -1231,6 +1252,7 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   TcxCustomGridPopup* GetFilterMRUItemsPopup();
   TcxCustomGridPopup* GetFilterPopup();
   TcxCustomGridPopup* FindFilterPopup() const { return FFilterPopup; }
+  TcxCustomGridPopup* FindFilterMRUItemsPopup() const { return FFilterMRUItemsPopup; }
 
   // ---- Records dragged by the platform's drag and drop (cxGridCustomTableViewSelection.cpp) ----
   // The view as a drag source or target: the drag cursor and image, scrolling at the edges, the
@@ -1293,6 +1315,7 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   TcxTimer* FScrollTimer = nullptr;
 
   Boolean FAllowAppend = true;
+  Boolean FAllowFocusRecordChange = true;
   TcxGridEditingController* FEditingController = nullptr;
   Boolean FEditorCheckAllowed = true;
   Boolean FEditorCheckRequested = false;
@@ -2610,6 +2633,12 @@ class TcxGridFilterDropDownButtonViewInfo : public TcxCustomGridFilterButtonView
   TcxCustomGridCellPainterClass GetPainterClass() override;
   // The recently used filters drop-down (cxGridFilterPopup.cpp).
   TcxCustomGridPopup* GetPopup() override;
+  // The drop-down closes with the button that opened it (a new layout makes new buttons).
+  Boolean UsesPopup() override;
+  // The drop-down opens under the filter text, its entries' texts in line with it.
+  void GetPopupOwnerBounds(TRect& bounds) override;
+  // Leaving the pressed state releases a press of the filter text too.
+  void StateChanged(TcxGridCellState prevState) override;
 };
 
 class TcxGridFilterButtonsViewInfo : public TObject {
@@ -2670,6 +2699,13 @@ class TcxGridFilterViewInfo : public TcxCustomGridPartViewInfo {
   Boolean HasPoint(const TPoint& point) override;
   TcxCustomGridCellPainterClass GetPainterClass() override;
   void Offset(Integer dx, Integer dy) override;
+  // The text hot-tracks and drops down the recently used filters while the drop-down button is
+  // shown: a press on it presses that button (cxGridFilterPopup.cpp).
+  TcxCustomGridPopup* GetPopup() override;
+  void ShowPopup() override;
+  // A state change repaints the text alone.
+  Boolean InvalidateOnStateChange() override { return false; }
+  void StateChanged(TcxGridCellState prevState) override;
 
   TcxGridFilterButtonsViewInfo* GetButtonsViewInfo() const { return FButtonsViewInfo; }
   TcxFilterCriteria* GetCriteria();
@@ -3016,6 +3052,8 @@ class TcxGridEditingController : public TObject {
   void EditChanged(TObject* sender);
   void EditEditing(TObject* sender, Boolean& canEdit);
   void EditExit(TObject* sender);
+  // The editor's focus moved: the grid hears of it as of its site's.
+  void EditFocusChanged(TObject* sender);
   void EditKeyDown(TObject* sender, Word& key, TShiftState shift);
   void EditKeyPress(TObject* sender, char& key);
   void EditKeyUp(TObject* sender, Word& key, TShiftState shift);

@@ -315,7 +315,18 @@ void TcxCustomGridTableController::BeforePaint() {
 
 void TcxCustomGridTableController::BeforeKillFocus() {
   inherited::BeforeKillFocus();
-  if (FEditingController) FEditingController->HideEdit(!GetTableView()->IsDestroying());
+  TcxCustomGridTableView* view = GetTableView();
+  if (FEditingController) FEditingController->HideEdit(!view->IsDestroying());
+  if (view->IsDestroying() || !GetDataController()->IsEditing()) return;
+  // The pending edit is posted as the view loses the focus; a master stays where it is meanwhile.
+  view->SetDontMakeMasterRecordVisible(true);
+  try {
+    GetDataController()->CheckBrowseMode();
+  } catch (...) {
+    view->SetDontMakeMasterRecordVisible(false);
+    throw;
+  }
+  view->SetDontMakeMasterRecordVisible(false);
 }
 
 void TcxCustomGridTableController::BeforeScrolling() {
@@ -365,7 +376,9 @@ Boolean TcxGridEditingController::CanRemoveEditFocus() {
 }
 
 Boolean TcxGridEditingController::CanUpdateEditValue() {
-  return FEditingItem && FEdit && !FEditHiding && !FInitiatingEditing;
+  // Not while the editor writes its own value: the record's change would hand it back to it.
+  return !GetGridView()->GetDataController()->IsDetailTemplate() && FEditingItem && FEdit && !FEditHiding &&
+         !FInitiatingEditing && !FEdit->IsPosting();
 }
 
 Boolean TcxGridEditingController::GetHideEditOnFocusedRecordChange() {
@@ -503,7 +516,9 @@ void TcxGridEditingController::WriteEditValue() {
   Variant value;
   FEdit->GetEditValue(value);
   FEditingItem->SetEditValue(value);
-  FEdit->SetModifiedAfterEnter(false);
+  // Written: a later hide (after the record was left, say) has nothing of its own to write, so
+  // the value never lands in the record that took the focus.
+  FEdit->SetModified(false);
 }
 
 void TcxGridEditingController::UpdateData() { GetGridView()->GetDataController()->UpdateData(); }
@@ -513,6 +528,7 @@ void TcxGridEditingController::AssignEditEvents() {
   FEdit->SetOnEditing(TcxEditEditingEvent(this, &TcxGridEditingController::EditEditing));
   FEdit->SetOnOwnerPostEditValue(TNotifyEvent(this, &TcxGridEditingController::EditPostEditValue));
   FEdit->SetOnExit(TNotifyEvent(this, &TcxGridEditingController::EditExit));
+  FEdit->SetOnFocusChanged(TNotifyEvent(this, &TcxGridEditingController::EditFocusChanged));
   FEdit->SetOnKeyDown(TKeyEvent(this, &TcxGridEditingController::EditKeyDown));
   FEdit->SetOnKeyPress(TKeyPressEvent(this, &TcxGridEditingController::EditKeyPress));
   FEdit->SetOnKeyUp(TKeyEvent(this, &TcxGridEditingController::EditKeyUp));
@@ -528,6 +544,7 @@ void TcxGridEditingController::UnassignEditEvents() {
   FEdit->SetOnEditing(TcxEditEditingEvent());
   FEdit->SetOnOwnerPostEditValue(TNotifyEvent());
   FEdit->SetOnExit(TNotifyEvent());
+  FEdit->SetOnFocusChanged(TNotifyEvent());
   FEdit->SetOnKeyDown(TKeyEvent());
   FEdit->SetOnKeyPress(TKeyPressEvent());
   FEdit->SetOnKeyUp(TKeyEvent());
@@ -655,8 +672,13 @@ void TcxGridEditingController::EditExit(TObject* sender) {
   }
 }
 
+void TcxGridEditingController::EditFocusChanged(TObject* sender) {
+  TcxCustomGridTableView* view = GetGridView();
+  if (TcxCustomGrid* grid = view->GetControlGrid()) grid->SiteFocusChanged(view->IsControlFocused());
+}
+
 void TcxGridEditingController::EditKeyDown(TObject* sender, Word& key, TShiftState shift) {
-  if (key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU) FController->MakeFocusedRecordVisible();
+  if (key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU) FController->MakeFocusedItemVisible();
   GetGridView()->DoEditKeyDown(FEditingItem, FEdit, key, shift);
   if (key != 0) DoEditKeyDown(key, shift);
 }

@@ -656,6 +656,9 @@ void TcxGridTableDataCellViewInfo::CalculateEditViewInfo(TcxCustomEditViewInfo* 
     viewData->PaintFlags |= cxEditPaintOptionMultiLine;
     viewData->MaxLineCount = GetMaxLineCount();
   }
+  // The text editors end a text cut by the cell's edge with an ellipsis on this paint option.
+  constexpr Integer kEndEllipsisPaintOption = 8;
+  if (GetShowEndEllipsis()) viewData->PaintFlags |= kEndEllipsisPaintOption;
   viewData->IsSelectedView = Selected();
   editViewInfo->IsTransparentView = HasBackgroundBitmap();
   PrepareIncSearchHighlight(viewData);
@@ -666,8 +669,9 @@ void TcxGridTableDataCellViewInfo::CalculateEditViewInfo(TcxCustomEditViewInfo* 
   TRect bounds;
   GetEditBounds(bounds);
   TcxCanvas* canvas = GetCanvas();
-  viewData->CalculateViewInfo(canvas, bounds, true, editViewInfo, TShiftState(), 0, mousePos);
+  // The value first: the layout breaks the text it holds into rows.
   viewData->SetViewInfoValue(canvas, value, editViewInfo);
+  viewData->CalculateViewInfo(canvas, bounds, true, editViewInfo, TShiftState(), 0, mousePos);
   viewData->Data = static_cast<TObject*>(FItem);
 }
 
@@ -713,6 +717,15 @@ Integer TcxGridTableDataCellViewInfo::CalculateHeight() {
       viewData->CalculateEditorSize(canvas, value, size, nullptr, limits);
       viewData->Data = static_cast<TObject*>(FItem);
       height = size.cy;
+      // The editor breaks the text into as many rows as the width needs; the cell shows at most
+      // its maximum line count of them: one row (an empty value) and the rows after it.
+      if (height != 0 && limits.MaxLineCount > 0) {
+        TcxEditSizeProperties oneRowLimits;
+        oneRowLimits.Width = width;
+        const Integer oneRow = FProperties->CalculateEditSize(canvas, viewData->Style, true, Variant(), oneRowLimits).cy;
+        canvas->SetFont(viewData->Style->GetVisibleFont());
+        height = std::min(height, oneRow + (limits.MaxLineCount - 1) * canvas->TextHeight("Zg"));
+      }
       if (height != 0) height += 2;
     }
     if (height == 0 && !KeepsZeroHeight()) height = FItem->CalculateDefaultCellHeight(canvas, Params().Font);
@@ -1150,7 +1163,15 @@ TcxCustomGridHitTest* TcxGridFilterViewInfo::GetHitTest(const TPoint& point) {
   return inherited::GetHitTest(point);
 }
 
-Boolean TcxGridFilterViewInfo::HasPoint(const TPoint& point) { return IsPointInRect(GetBounds(), point); }
+// Only the text itself answers for the strip; the rest of it is background.
+Boolean TcxGridFilterViewInfo::HasPoint(const TPoint& point) { return IsPointInRect(TextRect(), point); }
+
+void TcxGridFilterViewInfo::StateChanged(TcxGridCellState prevState) {
+  // While the strip goes its buttons go first, and the text rectangle needs them.
+  if (!IsDestroying() && FButtonsViewInfo)
+    if (TcxControl* control = GetControl()) control->InvalidateArea(TextRect(), false);
+  inherited::StateChanged(prevState);
+}
 
 TcxCustomGridCellPainterClass TcxGridFilterViewInfo::GetPainterClass() { return TcxGridFilterPainter::StaticClass(); }
 

@@ -222,6 +222,79 @@ void TcxCustomGridTableController::FocusLost() {
   inherited::FocusLost();
 }
 
+// ---- Focus of the site ----------------------------------------------------------------------
+
+Boolean TcxCustomGridTableController::CanFocusOnClick(Integer x, Integer y) {
+  if (!inherited::CanFocusOnClick(x, y)) return false;
+  TcxGridSite* site = GetSite();
+  if (!site || !site->IsFocused() || !IsEditing()) return true;
+  TcxCustomGridHitTest* hitTest = GetViewInfo()->GetHitTest(x, y);
+  return !hitTest || hitTest->GetHitTestCode() != htNavigator;
+}
+
+void TcxCustomGridTableController::ControlFocusChanged() {
+  inherited::ControlFocusChanged();
+  InvalidateSelection();
+}
+
+void TcxCustomGridTableController::DetailFocused(TcxCustomGridView* detail) {
+  LinkPtr link(GetGridView()->AddListenerLink());
+  FAllowFocusRecordChange = false;
+  TSelectionScopeExit allow{[this, &link] {
+    if (link->GetGridView()) FAllowFocusRecordChange = true;
+  }};
+  inherited::DetailFocused(detail);
+  if (!link->GetGridView()) return;
+  const Integer row = detail->MasterGridRecordIndex();
+  TcxCustomGridTableViewData* viewData = GetTableViewData();
+  if (!viewData || !viewData->IsRowIndexInRange(row) || row == GetFocusedRecordIndex()) return;
+  if (!viewData->RecordAt(row)->CanFocus()) return;
+  (void)row;
+}
+
+void TcxCustomGridTableController::DoEnter() {
+  inherited::DoEnter();
+  RequestEditorCheck();
+}
+
+void TcxCustomGridTableController::DoExit() {
+  LinkPtr link(GetGridView()->AddListenerLink());
+  if (IsCancelOnExitNeeded())
+    GetDataController()->Cancel();
+  else
+    GetDataController()->UpdateData();
+  if (link->GetGridView()) inherited::DoExit();
+}
+
+void TcxCustomGridTableController::FocusedChanged(Boolean value) {
+  // An editor that holds the focus keeps it (the base would hand it to the site).
+  if (FEditingController && !FEditingController->CanRemoveEditFocus()) return;
+  LinkPtr link(GetGridView()->AddListenerLink());
+  inherited::FocusedChanged(value);
+  if (!link->GetGridView()) return;
+  InvalidateFocusedRecord();
+  RequestEditorCheck();
+}
+
+TObject* TcxCustomGridTableController::GetDesignObject(TObject* object) {
+  if (auto* item = dynamic_cast<TcxCustomGridTableItem*>(object))
+    if (auto* pattern = dynamic_cast<TcxCustomGridTableView*>(GetGridView()->PatternGridView()))
+      if (TcxCustomGridTableItem* patternItem = pattern->FindItemByID(item->GetID())) return patternItem;
+  return inherited::GetDesignObject(object);
+}
+
+Boolean TcxCustomGridTableController::MayFocus() {
+  if (!inherited::MayFocus()) return false;
+  TcxGridSite* site = GetSite();
+  if (site && !site->IsFocused()) return true;
+  TcxGridEditingController* editing = FEditingController;
+  if (!editing || !editing->IsEditing() || !editing->GetEdit()) return true;
+  // Asked before a press moves the focus: an invalid value keeps it in the editor, silently
+  // (leaving the editor reports the error).
+  return !GetTableView()->GetTableOptionsBehavior()->GetAlwaysShowEditor() &&
+         editing->GetEdit()->ValidateEditValue(false);
+}
+
 // ---- Mouse ----------------------------------------------------------------------------------
 
 void TcxCustomGridTableController::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {

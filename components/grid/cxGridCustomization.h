@@ -71,6 +71,7 @@ class TcxGridPopupListBox : public TcxListBox {
   void InnerMouseLeave();
   virtual void InnerKeyDown(Word& key, TShiftState shift);
   Integer GetVertItemSpacing() const { return FVertItemSpacing; }
+  Integer GetLeftTextIndent() const { return FLeftTextIndent; }
   void SetVertItemSpacing(Integer value) { FVertItemSpacing = std::max(0, value); }
 
   Boolean DoDrawItem(TcxCanvas* canvas, Integer index, const TRect& rect, TOwnerDrawState state) override;

@@ -224,6 +224,11 @@ void TcxGridDBDataController::FilterChanged() {
   orv::grid::ViewFilterChanged(GetGridViewValue());
 }
 
+void TcxGridDBDataController::UpdateEditorValue() {
+  inherited::UpdateEditorValue();
+  if (TcxCustomGridTableView* view = GetGridViewValue()) view->PostEditingValue();
+}
+
 TcxSortingBySummaryEngineClass TcxGridDBDataController::GetSortingBySummaryEngineClass() {
   return orv::grid::ViewSortingBySummaryEngineClass(GetGridViewValue());
 }

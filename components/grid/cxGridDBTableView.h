@@ -101,6 +101,8 @@ class TcxGridDBDataController : public TcxDBDataController,
   TcxDataSummaryItemClass GetSummaryItemClass() override;
   TcxDataSummaryGroupItemLinkClass GetSummaryGroupItemLinkClass() override;
   void FilterChanged() override;
+  // The open in-place editor's value goes into the dataset's record before it is read.
+  void UpdateEditorValue() override;
   TcxSortingBySummaryEngineClass GetSortingBySummaryEngineClass() override;
   Integer GetDefaultGridModeBufferCount() override;
 

@@ -338,6 +338,36 @@ TcxCustomGridPopup* TcxGridFilterDropDownButtonViewInfo::GetPopup() {
   return controller ? controller->GetFilterMRUItemsPopup() : nullptr;
 }
 
+Boolean TcxGridFilterDropDownButtonViewInfo::UsesPopup() {
+  auto* controller = dynamic_cast<TcxCustomGridTableController*>(GetGridView()->GetController());
+  return controller && controller->FindFilterMRUItemsPopup();
+}
+
+void TcxGridFilterDropDownButtonViewInfo::GetPopupOwnerBounds(TRect& bounds) {
+  bounds = GetBounds();
+  TRect textArea;
+  GetContainer()->GetFilterViewInfo()->GetTextAreaBounds(textArea);
+  Integer offset = 0;
+  if (auto* popup = dynamic_cast<TcxGridFilterMRUItemsPopup*>(GetPopup()))
+    offset = popup->GetNonClientSize(0) + popup->GetListBox()->GetLeftTextIndent();
+  bounds.Left = textArea.Left - offset;
+}
+
+void TcxGridFilterDropDownButtonViewInfo::StateChanged(TcxGridCellState prevState) {
+  inherited::StateChanged(prevState);
+  if (prevState == gcsPressed && GetState() != gcsPressed && !IsDestroying())
+    GetContainer()->GetFilterViewInfo()->SetState(gcsNone);
+}
+
+TcxCustomGridPopup* TcxGridFilterViewInfo::GetPopup() {
+  TcxGridFilterDropDownButtonViewInfo* button = GetButtonsViewInfo()->DropDownButton();
+  return button && button->IsButtonVisible() ? button->GetPopup() : nullptr;
+}
+
+void TcxGridFilterViewInfo::ShowPopup() {
+  if (TcxGridFilterDropDownButtonViewInfo* button = GetButtonsViewInfo()->DropDownButton()) button->SetState(gcsPressed);
+}
+
 TcxCustomGridPopup* TcxGridColumnHeaderFilterButtonViewInfo::GetPopup() {
   auto* controller = dynamic_cast<TcxCustomGridTableController*>(GetGridView()->GetController());
   return controller ? controller->GetFilterPopup() : nullptr;

@@ -59,7 +59,7 @@ class TcxGridTableController : public TcxCustomGridTableController {
   // Clamped to 0 .. data width - visible data width.
   void SetLeftPos(Integer value);
   // Brings a visible column's header into the data area horizontally.
-  void MakeItemVisible(TcxCustomGridTableItem* item);
+  void MakeItemVisible(TcxCustomGridTableItem* item) override;
 
   // ---- Columns ----
   TcxGridColumn* GetFocusedColumn() const;

@@ -2199,7 +2199,12 @@ TcxBorders TcxGridPreviewCellViewInfo::GetBorders() {
   return static_cast<TcxGridTableViewInfo*>(GetGridViewInfo())->GetCellBorders(true);
 }
 
-Integer TcxGridPreviewCellViewInfo::CalculateWidth() { return RowViewInfo()->GetCellsAreaWidth(); }
+// The preview is measured for its height before its row is placed: the row will be as wide as
+// the records' area then.
+Integer TcxGridPreviewCellViewInfo::CalculateWidth() {
+  TcxGridDataRowViewInfo* row = RowViewInfo();
+  return row->GetCalculated() ? row->GetCellsAreaWidth() : row->CalculateWidth() - row->LevelIndent();
+}
 
 Integer TcxGridPreviewCellViewInfo::GetMaxLineCount() {
   return static_cast<TcxGridTableView*>(GetTableView())->GetPreview()->GetMaxLineCount();

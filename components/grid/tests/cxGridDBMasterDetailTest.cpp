@@ -200,4 +200,32 @@ TEST_F(GridDBMasterDetailTest, MovingTheTownCursorOpensTheTownsCountryWithTheTow
     }
 }
 
+TEST_F(GridDBMasterDetailTest, ATownEditedInTheDetailIsPostedWhenTheCountriesTakeTheFocus) {
+  Host->SetBounds(0, 0, 540, 470);
+  Host->Show();
+  Application->ProcessMessages();
+  Integer russia = -1;
+  for (Integer i = 0; i < Countries->GetViewData()->GetRowCount(); ++i)
+    if (CodeOfRow(i) == "RU") russia = i;
+  ASSERT_NE(russia, -1);
+  MasterRow(russia)->SetExpanded(true);
+  Application->ProcessMessages();
+  auto* detail = dynamic_cast<TcxGridDBTableView*>(MasterRow(russia)->GetActiveDetailGridView());
+  ASSERT_NE(detail, nullptr);
+  detail->SetFocused(true);
+  Application->ProcessMessages();
+  ASSERT_EQ(Grid->GetFocusedView(), detail);
+  TcxCustomDataController* towns = detail->GetDataController();
+  towns->ChangeFocusedRowIndex(1);
+  const Integer record = towns->GetFocusedRecordIndex();
+  ASSERT_TRUE(towns->SetEditValue(1, Variant("Мурманск-2"_a), evsValue));
+  ASSERT_EQ(Tables->Towns->GetState(), dsEdit);
+  // The countries view takes the focus: the town's edit is posted, the country stays focused.
+  Countries->SetFocused(true);
+  Application->ProcessMessages();
+  EXPECT_EQ(Tables->Towns->GetState(), dsBrowse);
+  EXPECT_EQ(towns->GetDisplayText(record, 1), "Мурманск-2"_a);
+  EXPECT_EQ(Countries->GetDataController()->GetFocusedRowIndex(), russia);
+}
+
 }  // namespace grid_db_master_detail_test

@@ -564,3 +564,41 @@ TEST_F(GridDBTableViewTest, InGridModeOverRecordNumbersALineDownAtTheLastRecordA
 
 }  // namespace
 }  // namespace grid_db_test
+
+namespace grid_db_test {
+namespace {
+
+TEST_F(GridDBTableViewTest, AValueTypedIntoACellIsTheDatasetRecordsWhenDownLeavesIt) {
+  TRxMemoryData* towns = BindMemoryCopyOfTheTowns(Host.get(), Table);
+  TcxCustomGridTableController* c = View->GetTableController();
+  View->GetOptionsData()->SetEditing(true);
+  View->GetOptionsSelection()->SetCellSelect(true);
+  Column("CITY")->GetOptions()->SetEditing(true);
+  Host->SetBounds(0, 0, 700, 400);
+  Host->Show();
+  orv::headless::AdvanceTime(10);
+  View->GetSite()->SetFocus();
+  c->GoToFirst();
+  Column("CITY")->SetFocused(true);
+  orv::headless::ProcessMessages();
+  auto cityAt = [&](Integer recNo) {
+    towns->SetRecNo(recNo);
+    return towns->FieldByName("CITY")->GetAsString();
+  };
+  const AnsiString second = cityAt(2);
+  c->GoToFirst();
+  orv::headless::ProcessMessages();
+  orv::headless::PressKey(VK_F2);
+  orv::headless::ProcessMessages();
+  ASSERT_TRUE(c->IsEditing());
+  orv::headless::TypeUtf8("Самара");
+  orv::headless::PressKey(VK_DOWN);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(c->GetFocusedRecordIndex(), 1);
+  EXPECT_EQ(towns->GetState(), dsBrowse);
+  EXPECT_EQ(cityAt(1), "Самара"_a);
+  EXPECT_EQ(cityAt(2), second);
+}
+
+}  // namespace
+}  // namespace grid_db_test

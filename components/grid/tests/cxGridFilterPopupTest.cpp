@@ -4,6 +4,7 @@
 // drop-down lists the recently used filters and applies one; the view's filter dialog hooks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -484,6 +485,212 @@ TEST_F(GridFilterPopupTest, TheRecentFiltersDropDownReappliesAFilterAndPutsItFir
             (std::vector<AnsiString>{"(CITY = Кито)"_a, "(CITY = Киев)"_a}));
   Key(VK_ESCAPE);
   EXPECT_FALSE(popup->IsVisible());
+}
+
+// ---- The filter box's text ----
+
+class GridFilterBoxTextTest : public GridFilterPopupTest {
+ protected:
+  // Omsk, Kiev and Quito filtered one after another: Quito in force, the two others recent.
+  void FilterByRecentCities() {
+    View->GetFilterBox()->SetVisible(fvAlways);
+    TcxDataFilterCriteria* filter = DC()->GetFilter();
+    static const orv::AnsiLiteral kRecentCities[] = {"Омск"_a, "Киев"_a, "Кито"_a};
+    for (const orv::AnsiLiteral& literal : kRecentCities) {
+      const AnsiString city(literal);
+      filter->RemoveAllItems();
+      filter->AddItem(filter->GetRoot(), Column("CITY"), focEqual, Variant(city), city);
+      filter->SetActive(true);
+      View->GetFiltering()->AddFilterToMRUItems();
+    }
+    Run();
+  }
+  TcxGridFilterViewInfo* Strip() const { return ViewInfo()->GetFilterViewInfo(); }
+  TcxGridFilterDropDownButtonViewInfo* DropDown() const { return Strip()->GetButtonsViewInfo()->DropDownButton(); }
+  Integer CodeAt(const TPoint& point) const {
+    TcxCustomGridHitTest* hitTest = ViewInfo()->GetHitTest(point);
+    return hitTest ? hitTest->GetHitTestCode() : -1;
+  }
+  void MoveTo(const TPoint& client) {
+    const TPoint p = View->GetSite()->ClientToScreen(client);
+    orv::headless::AdvanceTime(1000);
+    orv::headless::MouseMove(p.X, p.Y);
+    Run();
+  }
+  orv::TSurface CaptureSite() const { return orv::headless::CaptureClient(View->GetSite()->GetHandle()); }
+  // The strip and what drops down under it, against a golden of that area of the screen alone.
+  void ExpectStripAreaGolden(const char* name, TcxCustomGridPopup* popup) {
+    const TPoint topLeft = View->GetSite()->ClientToScreen(Strip()->GetBounds().TopLeft());
+    TRect area{topLeft.X, topLeft.Y, topLeft.X + Strip()->GetBounds().Width(), topLeft.Y + Strip()->GetBounds().Height()};
+    area.Bottom = std::max(area.Bottom, popup->GetTop() + popup->GetHeight());
+    const orv::TSurface screen = orv::headless::CaptureScreen();
+    orv::TSurface crop(area.Width(), area.Height());
+    for (int y = 0; y < area.Height(); ++y)
+      for (int x = 0; x < area.Width(); ++x) crop.SetPixel(x, y, screen.Pixel(area.Left + x, area.Top + y));
+    const orv::TImageCheck check = orv::MatchGoldenImage(crop, PopupGoldenPath(name));
+    EXPECT_TRUE(check) << check.Message;
+  }
+};
+
+TEST_F(GridFilterBoxTextTest, OnlyTheDrawnTextAnswersForTheStripTheButtonsForThemselves) {
+  FilterByRecentCities();
+  const TRect strip = Strip()->GetBounds();
+  const TRect text = Strip()->TextRect();
+  ASSERT_GT(text.Width(), 0);
+  ASSERT_GT(strip.Height(), text.Height());
+  const Integer mid = (text.Top + text.Bottom) / 2;
+  struct Case {
+    const char* Where;
+    TPoint Point;
+    bool Text;
+  };
+  const Case cases[] = {
+      {"text centre", Centre(text), true},
+      {"text's first column", {text.Left, mid}, true},
+      {"text's last column", {text.Right - 1, mid}, true},
+      {"text's top row", {text.Left + 1, text.Top}, true},
+      {"text's bottom row", {text.Left + 1, text.Bottom - 1}, true},
+      {"left of the text", {text.Left - 1, mid}, false},
+      {"right of the text", {text.Right, mid}, false},
+      {"above the text", {text.Left + 1, text.Top - 1}, false},
+      {"below the text", {text.Left + 1, text.Bottom}, false},
+      {"strip's left end", {strip.Left + 1, mid}, false},
+      {"between the drop-down and customize", {DropDown()->GetBounds().Right + 2, mid}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Where);
+    ASSERT_TRUE(IsPointInRect(strip, c.Point));
+    EXPECT_EQ(CodeAt(c.Point) == htFilter, c.Text);
+  }
+  TcxGridFilterButtonsViewInfo* buttons = Strip()->GetButtonsViewInfo();
+  const Integer buttonCodes[] = {htFilterCloseButton, htFilterActivateButton, htFilterCustomizeButton,
+                                 htFilterDropDownButton};
+  for (Integer i = 0; i < buttons->Count(); ++i) EXPECT_EQ(CodeAt(Centre(buttons->Item(i)->GetBounds())), buttonCodes[i]);
+}
+
+TEST_F(GridFilterBoxTextTest, TheTextHotTracksAndIsUnderlinedOnlyWhileRecentFiltersAreOffered) {
+  FilterByRecentCities();
+  const TRect text = Strip()->TextRect();
+  MoveTo(TPoint{text.Left - 3, (text.Top + text.Bottom) / 2});
+  ASSERT_EQ(Strip()->GetState(), gcsNone);
+  const orv::TSurface normal = CaptureSite();
+  MoveTo(Centre(text));
+  EXPECT_EQ(Strip()->GetState(), gcsSelected);
+  const orv::TSurface hot = CaptureSite();
+  // The underline: every changed pixel lies in the text rectangle on one row, and that row runs
+  // under most of the text.
+  Integer changed = 0, top = text.Bottom, bottom = text.Top - 1;
+  for (int y = 0; y < normal.Height(); ++y)
+    for (int x = 0; x < normal.Width(); ++x)
+      if (normal.Pixel(x, y) != hot.Pixel(x, y)) {
+        ++changed;
+        EXPECT_TRUE(IsPointInRect(text, TPoint{x, y})) << x << "," << y;
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  EXPECT_EQ(top, bottom);
+  EXPECT_GT(changed, text.Width() * 3 / 4);
+  // Leaving the text (still inside the strip) ends the hot state and the underline.
+  MoveTo(TPoint{text.Right + 2, (text.Top + text.Bottom) / 2});
+  orv::headless::AdvanceTime(1000);
+  Run();
+  EXPECT_EQ(Strip()->GetState(), gcsNone);
+  const orv::TSurface left = CaptureSite();
+  Integer differing = 0;
+  for (int y = 0; y < normal.Height(); ++y)
+    for (int x = 0; x < normal.Width(); ++x) differing += normal.Pixel(x, y) != left.Pixel(x, y);
+  EXPECT_EQ(differing, 0);
+
+  // A state change repaints the text rectangle alone.
+  Strip()->SetState(gcsSelected);
+  RECT update{};
+  ASSERT_TRUE(GetUpdateRect(View->GetSite()->GetHandle(), &update, FALSE));
+  EXPECT_EQ(update, text);
+  Strip()->SetState(gcsNone);
+  Run();
+
+  // Without recent filters to offer, the text neither hot-tracks nor reacts to a press.
+  View->GetFiltering()->SetMRUItemsList(false);
+  Run();
+  ASSERT_FALSE(DropDown()->GetVisible());
+  MoveTo(Centre(Strip()->TextRect()));
+  EXPECT_EQ(Strip()->GetState(), gcsNone);
+  orv::headless::MouseDown(0);
+  Run();
+  orv::headless::MouseUp(0);
+  Run();
+  EXPECT_EQ(Strip()->GetState(), gcsNone);
+  EXPECT_FALSE(MRUPopup()->IsVisible());
+}
+
+TEST_F(GridFilterBoxTextTest, APressOnTheTextDropsDownTheRecentFiltersUnderIt) {
+  FilterByRecentCities();
+  TcxGridFilterMRUItemsPopup* popup = MRUPopup();
+  popup->SetOwnLoop(false);
+  const TRect text = Strip()->TextRect();
+  MoveTo(Centre(text));
+  orv::headless::MouseDown(0);
+  Run();
+  ASSERT_TRUE(popup->IsVisible());
+  // The press went to the drop-down button: it owns the drop-down and is pressed with the text.
+  EXPECT_EQ(popup->GetPopupOwner(), static_cast<IcxCustomGridPopupOwner*>(DropDown()));
+  EXPECT_EQ(DropDown()->GetState(), gcsPressed);
+  EXPECT_EQ(Strip()->GetState(), gcsPressed);
+  EXPECT_EQ(ListTexts(popup->GetListBox()), (std::vector<AnsiString>{"(CITY = Киев)"_a, "(CITY = Омск)"_a}));
+  // Under the strip's drop-down button, its entries' texts starting where the filter text starts.
+  TcxGridPopupListBox* list = popup->GetListBox();
+  const TRect first = list->GetInnerListBox()->ItemRect(0);
+  const TPoint entryText = list->GetInnerListBox()->ClientToScreen(TPoint{first.Left + list->GetLeftTextIndent(), first.Top});
+  TWinControl* site = View->GetSite();
+  EXPECT_EQ(entryText.X, site->ClientToScreen(text.TopLeft()).X);
+  EXPECT_EQ(popup->GetTop(), site->ClientToScreen(TPoint{0, DropDown()->GetBounds().Bottom}).Y);
+  // The release keeps the text pressed (underlined) while the list is down.
+  orv::headless::MouseUp(0);
+  Run();
+  EXPECT_TRUE(popup->IsVisible());
+  EXPECT_EQ(Strip()->GetState(), gcsPressed);
+  ExpectStripAreaGolden("filter-box-text-pressed.png", popup);
+  // Closing the list returns both to normal.
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(popup->IsVisible());
+  EXPECT_EQ(DropDown()->GetState(), gcsNone);
+  EXPECT_EQ(Strip()->GetState(), gcsNone);
+
+  // Pressed again, the list applies the entry chosen.
+  MoveTo(TPoint{text.Left + 1, (text.Top + text.Bottom) / 2});
+  MoveTo(Centre(text));
+  orv::headless::MouseDown(0);
+  Run();
+  orv::headless::MouseUp(0);
+  Run();
+  ASSERT_TRUE(popup->IsVisible());
+  ClickEntry(popup->GetListBox(), 1);
+  EXPECT_FALSE(popup->IsVisible());
+  EXPECT_EQ(DC()->GetFilter()->GetFilterCaption(), "(CITY = Омск)"_a);
+  EXPECT_EQ(Strip()->GetState(), gcsNone);
+}
+
+// The buttons are made anew by each layout: the one that dropped the list down must not be told
+// of its closing after it is gone.
+TEST_F(GridFilterBoxTextTest, ALayoutWhileTheRecentFiltersAreDownClosesThem) {
+  FilterByRecentCities();
+  TcxGridFilterMRUItemsPopup* popup = MRUPopup();
+  popup->SetOwnLoop(false);
+  for (const bool byText : {false, true}) {
+    SCOPED_TRACE(byText ? "pressed on the text" : "pressed on the button");
+    const TRect pressed = byText ? Strip()->TextRect() : DropDown()->GetBounds();
+    MoveTo(TPoint{pressed.Left, pressed.Top});
+    ClickSite(Centre(pressed));
+    ASSERT_TRUE(popup->IsVisible());
+    TcxGridFilterDropDownButtonViewInfo* opener = DropDown();
+    Grid->SetBounds(0, 0, byText ? 460 : 440, 240);
+    Run();
+    EXPECT_NE(DropDown(), opener);
+    EXPECT_FALSE(popup->IsVisible());
+    EXPECT_EQ(popup->GetPopupOwner(), nullptr);
+    EXPECT_EQ(Strip()->GetState(), gcsNone);
+    EXPECT_EQ(DropDown()->GetState(), gcsNone);
+  }
 }
 
 // Each column's editor takes its defaults from its own field even where columns share the

@@ -168,3 +168,26 @@ TEST_F(MasterScrollTest, ExpandingAMasterRowsDetailLeavesTheMasterWhereItIs) {
 
 }  // namespace
 }  // namespace grid_table_view_test
+
+namespace grid_table_view_test {
+namespace {
+
+TEST_F(MasterDetailTest, FocusingADetailsRecordMakesTheDetailTheGridsFocusedView) {
+  MasterRow(1)->SetExpanded(true);
+  Run();
+  auto* detail = dynamic_cast<TcxGridTableView*>(MasterRow(1)->GetActiveDetailGridView());
+  ASSERT_NE(detail, nullptr);
+  detail->GetDataController()->SetRecordCount(3);
+  Run();
+  View->GetViewData()->GetRow(0)->SetFocused(true);
+  Run();
+  ASSERT_EQ(Grid->GetFocusedView(), View);
+  detail->GetViewData()->RecordAt(2)->SetFocused(true);
+  Run();
+  EXPECT_EQ(detail->GetController()->GetGridView(), detail);
+  EXPECT_EQ(static_cast<TcxCustomGridTableController*>(detail->GetController())->GetFocusedRecordIndex(), 2);
+  EXPECT_EQ(Grid->GetFocusedView(), detail);
+}
+
+}  // namespace
+}  // namespace grid_table_view_test

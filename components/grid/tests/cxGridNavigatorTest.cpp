@@ -272,6 +272,35 @@ TEST_F(NavigatorTest, ClicksMoveTheFocusEditPostCancelAndKeepABookmark) {
   EXPECT_EQ(VarToStr(DC()->GetValue(row, 1)), "Тверь"_a);
 }
 
+TEST_F(NavigatorTest, APressOnTheStripLeavesTheFocusInAnOpenEditor) {
+  Fill(3);
+  View->GetTableOptionsSelection()->SetCellSelect(true);
+  Layout();
+  View->GetSite()->SetFocus();
+  Ctrl()->GoToFirst();
+  View->GetItem(1)->SetFocused(true);
+  Run();
+  orv::headless::PressKey(VK_F2);
+  Run();
+  ASSERT_TRUE(Ctrl()->IsEditing());
+  TcxCustomEdit* edit = Ctrl()->GetEditingController()->GetEdit();
+  ASSERT_TRUE(edit->IsFocused());
+  const TRect strip = ViewInfo()->GetNavigatorSiteViewInfo()->GetBounds();
+  const TPoint onStrip{strip.Left + 2, (strip.Top + strip.Bottom) / 2};
+  ASSERT_EQ(ViewInfo()->GetHitTest(onStrip)->GetHitTestCode(), htNavigator);
+  EXPECT_FALSE(View->GetSite()->CanFocusOnClickAt(onStrip.X, onStrip.Y));
+  const TPoint p = View->GetSite()->ClientToScreen(onStrip);
+  orv::headless::MouseMove(p.X, p.Y);
+  orv::headless::Click(p.X, p.Y);
+  Run();
+  EXPECT_TRUE(Ctrl()->IsEditing());
+  EXPECT_TRUE(edit->IsFocused());
+  // A press on the records takes the focus to the site as before.
+  const TPoint record{5, 5};
+  ASSERT_NE(ViewInfo()->GetHitTest(record)->GetHitTestCode(), htNavigator);
+  EXPECT_TRUE(View->GetSite()->CanFocusOnClickAt(record.X, record.Y));
+}
+
 TEST_F(NavigatorTest, UnderMultiSelectionEveryMoveButtonLeavesTheNewRecordAloneSelected) {
   Fill(30);
   View->GetTableOptionsSelection()->SetMultiSelect(true);

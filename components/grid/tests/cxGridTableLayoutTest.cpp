@@ -3,6 +3,8 @@
 // the filter box, and in-place editing of a cell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "components/data/cxFilter.h"
 #include "components/editors/cxTextEdit.h"
 #include "components/grid/tests/GridFixture.h"
@@ -278,8 +280,9 @@ TEST_F(TableLayoutTest, TheFilterBoxIsAlwaysMadeAndShownAsTheOptionsSay) {
   Run();
   EXPECT_EQ(filter->GetBounds().Top, full.Top);
   EXPECT_EQ(Row(0)->GetBounds().Top, full.Top + height);
-  // The strip answers its hit test; the buttons theirs.
-  EXPECT_EQ(ViewInfo()->GetHitTest(TPoint{full.Left + 2, full.Top + height / 2})->GetHitTestCode(), htFilter);
+  // The strip's text answers the strip's hit test; the buttons theirs.
+  const TRect textRect = filter->TextRect();
+  EXPECT_EQ(ViewInfo()->GetHitTest(TPoint{(textRect.Left + textRect.Right) / 2, (textRect.Top + textRect.Bottom) / 2})->GetHitTestCode(), htFilter);
   const TRect customize = buttons->Item(2)->GetBounds();
   EXPECT_EQ(ViewInfo()->GetHitTest(TPoint{(customize.Left + customize.Right) / 2, (customize.Top + customize.Bottom) / 2})->GetHitTestCode(), htFilterCustomizeButton);
   // Never: no strip even with a filter.
@@ -483,6 +486,153 @@ TEST_F(TableLayoutTest, ACellWithEditButtonsTracksTheMouseOverItsButtonAndLetsGo
   Run();
   EXPECT_EQ(cell->GetEditViewInfo()->GetButton(0)->State, ebsNormal);
   EXPECT_EQ(cell->GetState(), gcsNone);
+}
+
+}  // namespace
+}  // namespace grid_test
+
+namespace grid_test {
+namespace {
+
+TEST_F(TableLayoutTest, AValueTypedIntoACellStaysInItsRecordWhenAKeyMovesTheFocusToAnotherRecord) {
+  // Without Enter: the key that leaves the record reaches the grid through the open editor.
+  View->GetTableOptionsSelection()->SetCellSelect(true);
+  View->GetTableOptionsBehavior()->SetFocusCellOnTab(true);
+  View->GetTableOptionsBehavior()->SetFocusCellOnCycle(true);
+  Id->SetVisible(false);  // the town is the record's last cell, so Tab leaves the record
+  struct Case {
+    const char* Name;
+    Word Key;
+    Integer Focused;
+  };
+  const Case cases[] = {{"Down", VK_DOWN, 1}, {"Page Down", VK_NEXT, 2}, {"Tab on the last cell", VK_TAB, 1}};
+  Layout();
+  FocusSite();
+  TcxCustomDataController* dc = View->GetDataController();
+  TcxGridEditingController* editing = Ctrl()->GetEditingController();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Fill({{"Россия"_a, "Казань"_a, 1}, {"Россия"_a, "Москва"_a, 2}, {"Россия"_a, "Омск"_a, 3}});
+    Run();
+    Ctrl()->GoToFirst();
+    Town->SetFocused(true);
+    Run();
+    Press(VK_F2);
+    ASSERT_TRUE(editing->IsEditing());
+    orv::headless::TypeUtf8("Самара");
+    Run();
+    Press(c.Key);
+    EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), c.Focused);
+    EXPECT_FALSE(dc->IsEditing());
+    EXPECT_EQ(dc->GetValue(0, 1).AsString(), "Самара"_a);
+    EXPECT_EQ(dc->GetValue(1, 1).AsString(), "Москва"_a);
+    EXPECT_EQ(dc->GetValue(2, 1).AsString(), "Омск"_a);
+    editing->HideEdit(false);
+  }
+}
+
+TEST_F(TableLayoutTest, CellEndEllipsisEndsTheCellsTextWithAnEllipsis) {
+  Fill({{"Россия"_a, "Петропавловск-Камчатский, Камчатский край"_a, 1}});
+  Layout();
+  auto textFlags = [&] {
+    auto* text = dynamic_cast<TcxCustomTextEditViewInfo*>(Row(0)->Cells[1]->GetEditViewInfo());
+    return text ? text->TextFlags : Cardinal(0);
+  };
+  EXPECT_EQ(textFlags() & TextFlagEndEllipsis, 0u);
+  View->GetTableOptionsView()->SetCellEndEllipsis(true);
+  Run();
+  EXPECT_NE(textFlags() & TextFlagEndEllipsis, 0u);
+  View->GetTableOptionsView()->SetCellEndEllipsis(false);
+  Run();
+  EXPECT_EQ(textFlags() & TextFlagEndEllipsis, 0u);
+}
+
+TEST_F(TableLayoutTest, AnUntouchedNewRecordIsDroppedOnlyByAMoveAwayFromTheEnd) {
+  Fill({{"Россия"_a, "Казань"_a, 1}, {"Россия"_a, "Москва"_a, 2}, {"Россия"_a, "Омск"_a, 3}});
+  View->GetTableOptionsData()->SetAppending(true);
+  Layout();
+  FocusSite();
+  TcxCustomDataController* dc = View->GetDataController();
+  Ctrl()->GoToLast();
+  Run();
+  // Down past the last record appends an empty one.
+  Press(VK_DOWN);
+  ASSERT_EQ(dc->GetEditState(), TcxCustomDataController::dceInsert);
+  EXPECT_EQ(dc->GetRecordCount(), 4);
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 3);
+  // Down again, still at the end: it stays, and no second one is appended.
+  Press(VK_DOWN);
+  EXPECT_EQ(dc->GetEditState(), TcxCustomDataController::dceInsert);
+  EXPECT_EQ(dc->GetRecordCount(), 4);
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 3);
+  // Up, away from the end: it goes.
+  Press(VK_UP);
+  EXPECT_FALSE(dc->IsEditing());
+  EXPECT_EQ(dc->GetRecordCount(), 3);
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 2);
+  // An empty record inserted before the first goes on Down.
+  Ctrl()->GoToFirst();
+  Press(VK_INSERT);
+  ASSERT_EQ(dc->GetEditState(), TcxCustomDataController::dceInsert);
+  EXPECT_EQ(dc->GetRecordCount(), 4);
+  Press(VK_DOWN);
+  EXPECT_FALSE(dc->IsEditing());
+  EXPECT_EQ(dc->GetRecordCount(), 3);
+  EXPECT_EQ(dc->GetValue(0, 1).AsString(), "Казань"_a);
+}
+
+TEST_F(TableLayoutTest, FocusingTheFocusedRecordAgainScrollsItIntoView) {
+  FillNumbered(100);
+  Layout();
+  Ctrl()->GoToFirst();
+  Run();
+  Ctrl()->SetTopRecordIndex(50);
+  Run();
+  ASSERT_EQ(Ctrl()->GetTopRecordIndex(), 50);
+  View->GetTableViewData()->RecordAt(0)->SetFocused(true);
+  Run();
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 0);
+  EXPECT_EQ(Ctrl()->GetTopRecordIndex(), 0);
+}
+
+TEST_F(TableLayoutTest, TheFirstShiftDownAfterLoadingSelectsFromTheFocusedRecord) {
+  FillNumbered(10);
+  View->GetTableOptionsSelection()->SetMultiSelect(true);
+  Layout();
+  FocusSite();
+  TcxCustomDataController* dc = View->GetDataController();
+  // No anchor was set by a click or a key: the focused record becomes the anchor.
+  View->GetTableViewData()->RecordAt(2)->SetFocused(true);
+  Run();
+  Press(VK_DOWN, true);
+  Press(VK_DOWN, true);
+  std::vector<Integer> rows;
+  for (Integer i = 0; i < dc->GetSelectedCount(); ++i) rows.push_back(dc->GetSelectedRowIndex(i));
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<Integer>{2, 3, 4}));
+}
+
+TEST_F(TableLayoutTest, BackspaceTakesOneCharacterFromTheIncrementalSearchText) {
+  Fill({{"Россия"_a, "Казань"_a, 1}, {"Россия"_a, "Москва"_a, 2}, {"Россия"_a, "Мурманск"_a, 4}});
+  View->GetTableOptionsBehavior()->SetIncSearch(true);
+  View->GetTableOptionsBehavior()->SetIncSearchItem(Town);
+  View->GetTableOptionsSelection()->SetCellSelect(false);
+  Layout();
+  FocusSite();
+  Ctrl()->GoToFirst();
+  orv::headless::TypeUtf8("Мур");
+  Run();
+  EXPECT_EQ(Ctrl()->GetIncSearchingText(), "Мур"_a);
+  // The key goes down and its character follows, as a user's key does.
+  Press(VK_BACK);
+  EXPECT_TRUE(Ctrl()->IsIncSearching());
+  EXPECT_EQ(Ctrl()->GetIncSearchingText(), "Му"_a);
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 2);
+  Press(VK_BACK);
+  EXPECT_EQ(Ctrl()->GetIncSearchingText(), "М"_a);
+  Press(VK_BACK);
+  EXPECT_FALSE(Ctrl()->IsIncSearching());
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 2);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <functional>
 
 #include "components/data/cxCustomData.h"
+#include "components/editors/cxTextEdit.h"
 #include "components/grid/tests/GridTableViewFixture.h"
+#include "platform/drawing/GoldenImage.h"
 
 namespace grid_table_view_test {
 namespace {
@@ -65,6 +67,24 @@ TEST_F(TableRowHeightTest, AWrappedTextMakesItsRowAsTallAsTheTextNeedsAtTheColum
   View->GetOptionsView()->SetCellAutoHeight(false);
   Run();
   EXPECT_EQ(Row(1)->GetBounds().Height(), single);
+}
+
+TEST_F(TableRowHeightTest, AWrappedTextShowsAtMostTheCellsMaximumLineCount) {
+  SetUpAutoHeight(90);
+  Layout();
+  const Integer single = Rows()->GetRowHeight();
+  const Integer all = Row(1)->GetBounds().Height();
+  TcxViewParams params;
+  View->GetStyles()->GetContentParams(nullptr, City, params);
+  const Integer line = ViewInfo()->GetFontHeight(params.Font);
+  ASSERT_GT(all, single + 2 * line) << "the long city takes more than three lines";
+  View->GetOptionsView()->SetCellTextMaxLineCount(2);
+  Run();
+  EXPECT_EQ(Row(1)->GetBounds().Height(), single + line);
+  EXPECT_EQ(Row(0)->GetBounds().Height(), single);
+  View->GetOptionsView()->SetCellTextMaxLineCount(0);  // no limit
+  Run();
+  EXPECT_EQ(Row(1)->GetBounds().Height(), all);
 }
 
 TEST_F(TableRowHeightTest, APageHoldsTheRowsThatFitWholeWhateverTheirHeights) {
@@ -307,6 +327,94 @@ TEST_F(VaryingPageTest, MakingTheLastRecordVisibleShowsAFullLastPage) {
   Controller()->MakeRecordVisible(View->GetViewData()->RecordAt(kVaryingCount - 1));
   Run();
   ExpectFullLastPage("made visible");
+}
+
+}  // namespace
+}  // namespace grid_table_view_test
+
+namespace grid_table_view_test {
+namespace {
+
+// A preview under each row, as tall as its text at the row's width, up to its maximum line count.
+class PreviewAutoHeightTest : public TableRowHeightTest {
+ protected:
+  void SetUp() override {
+    TableRowHeightTest::SetUp();
+    AddColumn("Страна"_a, 100);
+    City = AddColumn("Город"_a, 120);
+    Note = AddColumn("Примечание"_a, 60);
+    View->GetOptionsView()->SetGroupByBox(false);
+    View->GetOptionsView()->SetGridLines(glBoth);
+    FillTowns(4);
+    const AnsiString longCity(kLongCity);
+    const AnsiString notes[] = {"Тверь"_a, longCity, longCity + " " + longCity + " " + longCity, ""_a};
+    for (Integer r = 0; r < 4; ++r) View->GetDataController()->SetValue(r, 2, Variant(notes[r]));
+    TcxGridPreview* preview = View->GetPreview();
+    preview->SetColumn(Note);
+    preview->SetVisible(true);
+    Grid->SetBounds(0, 0, 300, 260);
+  }
+  Integer PreviewHeight(Integer row) { return Row(row)->PreviewViewInfo()->GetBounds().Height(); }
+  // The height of a line of the preview's text.
+  Integer LineHeight() {
+    TcxViewParams params;
+    View->GetStyles()->GetPreviewParams(nullptr, Note, params);
+    return ViewInfo()->GetFontHeight(params.Font);
+  }
+  TcxGridColumn* Note = nullptr;
+};
+
+TEST_F(PreviewAutoHeightTest, APreviewTakesTheLinesItsTextWrapsIntoAtTheRowsWidthUpToItsMaximum) {
+  TcxGridPreview* preview = View->GetPreview();
+  ASSERT_TRUE(preview->GetAutoHeight());
+  ASSERT_EQ(preview->GetMaxLineCount(), 3);
+  Layout();
+  const Integer line = LineHeight();
+  ASSERT_GT(line, 0);
+  const Integer one = PreviewHeight(0);
+  ASSERT_GT(one, line);
+  // A short text keeps one line, an empty one too; the long one wraps onto two lines, the
+  // longest onto more than three and shows three.
+  EXPECT_EQ(PreviewHeight(3), one);
+  EXPECT_EQ(PreviewHeight(1), one + line);
+  EXPECT_EQ(PreviewHeight(2), one + 2 * line);
+  for (Integer r = 0; r < 4; ++r) {
+    EXPECT_EQ(Row(r)->GetBounds().Height(), Rows()->GetRowHeight() + PreviewHeight(r)) << r;
+    EXPECT_EQ(Row(r)->PreviewViewInfo()->GetBounds().Top, Row(r)->CellsAreaBounds().Bottom) << r;
+  }
+  EXPECT_EQ(Row(1)->GetBounds().Top, Row(0)->GetBounds().Bottom);
+  EXPECT_EQ(Row(2)->GetBounds().Top, Row(1)->GetBounds().Bottom);
+  // A higher maximum lets the longest text take all its lines.
+  preview->SetMaxLineCount(8);
+  Run();
+  const Integer all = PreviewHeight(2);
+  EXPECT_GT(all, one + 2 * line);
+  EXPECT_EQ((all - one) % line, 0);
+  EXPECT_EQ(PreviewHeight(1), one + line);
+  // Wider rows need fewer lines.
+  preview->SetMaxLineCount(3);
+  City->SetWidth(560);
+  Run();
+  EXPECT_EQ(PreviewHeight(1), one);
+  EXPECT_EQ(PreviewHeight(2), one + line);
+  // One line at most: every preview is one line high.
+  preview->SetMaxLineCount(1);
+  City->SetWidth(120);
+  Run();
+  for (Integer r = 0; r < 4; ++r) EXPECT_EQ(PreviewHeight(r), one) << r;
+}
+
+TEST_F(PreviewAutoHeightTest, AWrappedPreviewIsDrawnOnItsLines) {
+  Layout();
+  auto* text = dynamic_cast<TcxCustomTextEditViewInfo*>(Row(2)->PreviewViewInfo()->GetEditViewInfo());
+  ASSERT_NE(text, nullptr);
+  EXPECT_NE(text->TextFlags & TextFlagWordBreak, 0u);
+  EXPECT_EQ(text->TextFlags & TextFlagSingleLine, 0u);
+  EXPECT_GE(text->TextArea.Height(), 3 * LineHeight());
+  const orv::TImageCheck check =
+      orv::MatchGoldenImage(orv::headless::CaptureWindow(View->GetSite()->GetHandle()),
+                            std::string(ORV_SOURCE_DIR) + "/components/grid/tests/golden/table-preview-auto-height.png");
+  EXPECT_TRUE(check) << check.Message;
 }
 
 }  // namespace

@@ -600,3 +600,58 @@ TEST_F(TableViewControllerTest, QuickCustomizationLeavesOutItemsHiddenFromCustom
 
 }  // namespace
 }  // namespace grid_table_view_test
+
+namespace grid_table_view_test {
+namespace {
+
+TEST_F(TableViewControllerTest, TheFocusedColumnIsScrolledIntoViewAndItsEditorOpensThere) {
+  Configure();
+  View->GetOptionsSelection()->SetCellSelect(true);
+  View->GetOptionsData()->SetEditing(true);
+  View->GetOptionsBehavior()->SetFocusCellOnTab(true);
+  Grid->SetBounds(0, 0, 250, 230);  // 350 pixels of columns in 250
+  Run();
+  View->GetSite()->SetFocus();
+  Ctrl()->GoToFirst();
+  Country->SetFocused(true);
+  Run();
+  TRect client;
+  ViewInfo()->GetClientBounds(client);
+  auto inView = [&](TcxGridColumn* column) {
+    const TRect header = HeaderBounds(column);
+    return header.Left >= client.Left && header.Right <= client.Right;
+  };
+  ASSERT_FALSE(inView(Lat));
+  // Right walks the cells; each focused column comes into view.
+  for (TcxGridColumn* column : {City, Lon, Lat}) {
+    orv::headless::PressKey(VK_RIGHT);
+    Run();
+    EXPECT_EQ(Ctrl()->GetFocusedItem(), column);
+    EXPECT_TRUE(inView(column)) << column->GetCaption().c_str();
+  }
+  EXPECT_GT(Ctrl()->GetLeftPos(), 0);
+  // The editor opens over the cell, which is wholly on screen now.
+  TcxGridEditingController* editing = Ctrl()->GetEditingController();
+  orv::headless::PressKey(VK_F2);
+  Run();
+  ASSERT_TRUE(editing->IsEditing());
+  EXPECT_LE(editing->GetEdit()->GetBoundsRect().Right, client.Right);
+  // Shift+Tab from the editor goes back cell by cell; the first column is shown again.
+  for (TcxGridColumn* column : {Lon, City, Country}) {
+    orv::headless::PressKey(VK_TAB, true);
+    Run();
+    EXPECT_EQ(Ctrl()->GetFocusedItem(), column);
+    EXPECT_TRUE(inView(column)) << column->GetCaption().c_str();
+  }
+  EXPECT_EQ(Ctrl()->GetLeftPos(), 0);
+  // Focusing the focused item again scrolls it back after the columns were moved away.
+  Ctrl()->SetLeftPos(100);
+  Run();
+  ASSERT_FALSE(inView(Country));
+  Ctrl()->SetFocusedItem(Country);
+  Run();
+  EXPECT_EQ(Ctrl()->GetLeftPos(), 0);
+}
+
+}  // namespace
+}  // namespace grid_table_view_test

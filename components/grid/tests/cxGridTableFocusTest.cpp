@@ -1,0 +1,265 @@
+// The table view's site gaining and losing the focus: a new record left untouched goes when the
+// focus leaves the grid, an always shown editor opens as the site takes the focus, an open
+// editor keeps the focus against a press when its value is invalid,
+// selected rows repaint in the inactive colours, items of detail clones stand for the pattern's
+// items, a detail taking the focus focuses its master row, and a searched column whose search
+// option goes off ends the search.
+#include <gtest/gtest.h>
+
+#include "components/editors/cxTextEdit.h"
+#include "components/grid/cxGridTableViewController.h"
+#include "components/grid/tests/GridTableViewFixture.h"
+#include "platform/controls/StdCtrls.h"
+
+namespace grid_table_view_test {
+namespace {
+
+class TableFocusTest : public GridTableViewTest {
+ protected:
+  void SetUp() override {
+    GridTableViewTest::SetUp();
+    Country = AddColumn("Страна"_a, 150);
+    City = AddColumn("Город"_a, 200);
+    Outside = new TEdit(Form.get());
+    Outside->SetParent(Form.get());
+    Outside->SetBounds(10, 400, 100, 20);
+  }
+  TcxGridTableController* Ctrl() const { return static_cast<TcxGridTableController*>(View->GetController()); }
+  TcxGridEditingController* Editing() const { return Ctrl()->GetEditingController(); }
+  TcxCustomDataController* DC() const { return View->GetDataController(); }
+  void FocusSite() {
+    View->GetSite()->SetFocus();
+    Run();
+  }
+  void FocusOutside() {
+    Outside->SetFocus();
+    Run();
+  }
+  void Press(Word key) {
+    orv::headless::PressKey(key);
+    Run();
+  }
+  // The middle of a cell, in screen coordinates.
+  TPoint CellPoint(Integer row, TcxGridColumn* column) {
+    TcxGridDataCellViewInfo* cell = Row(row)->Cell(column->GetVisibleIndex());
+    const TRect& b = cell->GetBounds();
+    return View->GetSite()->ClientToScreen(TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2});
+  }
+  void ClickAt(const TPoint& p) {
+    orv::headless::MouseMove(p.X, p.Y);
+    orv::headless::Click(p.X, p.Y);
+    Run();
+  }
+
+  TcxGridColumn* Country = nullptr;
+  TcxGridColumn* City = nullptr;
+  TEdit* Outside = nullptr;
+};
+
+TEST_F(TableFocusTest, LeavingTheGridCancelsAnUntouchedNewRecordAndKeepsAChangedOne) {
+  FillTowns(3);
+  Layout();
+  FocusSite();
+  Ctrl()->SetFocusedRecordIndex(1);
+  // Insert makes a new record; nothing typed into it, leaving the grid drops it.
+  Press(VK_INSERT);
+  ASSERT_EQ(DC()->GetEditState(), TcxCustomDataController::dceInsert);
+  ASSERT_EQ(DC()->GetRecordCount(), 4);
+  FocusOutside();
+  EXPECT_FALSE(DC()->IsEditing());
+  EXPECT_EQ(DC()->GetRecordCount(), 3);
+  EXPECT_EQ(DC()->GetDisplayText(1, 1), "Санкт-Петербург"_a);
+  // A new record that holds a value stays, with the value.
+  FocusSite();
+  Press(VK_INSERT);
+  ASSERT_TRUE(DC()->SetEditValue(City->GetIndex(), Variant("Тверь"_a), evsValue));
+  FocusOutside();
+  EXPECT_EQ(DC()->GetRecordCount(), 4);
+  if (DC()->IsEditing()) DC()->Post();
+  EXPECT_EQ(DC()->GetDisplayText(DC()->GetFocusedRecordIndex(), City->GetIndex()), "Тверь"_a);
+  // Without CancelOnExit an untouched new record stays too.
+  View->GetOptionsData()->SetCancelOnExit(false);
+  FocusSite();
+  Press(VK_INSERT);
+  ASSERT_EQ(DC()->GetEditState(), TcxCustomDataController::dceInsert);
+  FocusOutside();
+  EXPECT_EQ(DC()->GetRecordCount(), 5);
+}
+
+TEST_F(TableFocusTest, AnAlwaysShownEditorOpensAsTheSiteTakesTheFocus) {
+  FillTowns(3);
+  View->GetOptionsBehavior()->SetAlwaysShowEditor(true);
+  Layout();
+  FocusOutside();
+  Ctrl()->SetFocusedRecordIndex(2);
+  Ctrl()->SetFocusedItem(City);
+  Run();
+  EXPECT_FALSE(Editing()->IsEditing());
+  FocusSite();
+  ASSERT_TRUE(Editing()->IsEditing());
+  EXPECT_EQ(Editing()->GetEditingItem(), City);
+  ASSERT_NE(Editing()->GetEdit(), nullptr);
+  EXPECT_TRUE(Editing()->GetEdit()->IsFocused());
+  EXPECT_EQ(static_cast<TcxCustomTextEdit*>(Editing()->GetEdit())->GetTextProperty(), "Париж"_a);
+  // Leaving closes it; coming back opens it again.
+  FocusOutside();
+  EXPECT_FALSE(Editing()->IsEditing());
+  FocusSite();
+  EXPECT_TRUE(Editing()->IsEditing());
+  // Without the option, entering opens nothing.
+  FocusOutside();
+  View->GetOptionsBehavior()->SetAlwaysShowEditor(false);
+  FocusSite();
+  EXPECT_FALSE(Editing()->IsEditing());
+}
+
+// Refuses every value typed into the editor.
+struct TRefuseAll {
+  int Calls = 0;
+  void Validate(TObject*, Variant&, AnsiString&, Boolean& error) {
+    ++Calls;
+    error = true;
+  }
+};
+
+TEST_F(TableFocusTest, APressInTheGridLeavesTheFocusInAnEditorWithAnInvalidValue) {
+  FillTowns(3);
+  Layout();
+  FocusSite();
+  Ctrl()->SetFocusedRecordIndex(0);
+  Ctrl()->SetFocusedItem(City);
+  Press(VK_F2);
+  ASSERT_TRUE(Editing()->IsEditing());
+  TcxCustomEdit* edit = Editing()->GetEdit();
+  TRefuseAll refuse;
+  edit->GetActiveProperties()->SetOnValidate(TcxEditValidateEvent(&refuse, &TRefuseAll::Validate));
+  orv::headless::TypeUtf8("Х");
+  Run();
+  ASSERT_TRUE(edit->IsFocused());
+  // The site may not take the focus from it; the press does not reach the editor's exit.
+  EXPECT_FALSE(Ctrl()->MayFocus());
+  EXPECT_FALSE(View->GetSite()->CanFocusOnClickAt(10, 10));
+  // A valid value lets the site take it.
+  edit->GetActiveProperties()->SetOnValidate(TcxEditValidateEvent());
+  EXPECT_TRUE(Ctrl()->MayFocus());
+  // An editor that is always shown keeps the focus whatever its value.
+  View->GetOptionsBehavior()->SetAlwaysShowEditor(true);
+  EXPECT_FALSE(Ctrl()->MayFocus());
+  View->GetOptionsBehavior()->SetAlwaysShowEditor(false);
+  // Without an editor, and while the site does not have the focus, the site may take it.
+  Press(VK_ESCAPE);
+  Press(VK_ESCAPE);
+  ASSERT_FALSE(Editing()->IsEditing());
+  EXPECT_TRUE(Ctrl()->MayFocus());
+  FocusOutside();
+  EXPECT_TRUE(Ctrl()->MayFocus());
+}
+
+TEST_F(TableFocusTest, SelectedRowsTakeTheInactiveColoursWhenTheGridLosesTheFocus) {
+  FillTowns(4);
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  View->GetOptionsSelection()->SetCellSelect(false);
+  View->GetStyles()->SetSelection(MakeStyle(clNavy));
+  View->GetStyles()->SetInactive(MakeStyle(clGreen));
+  Layout();
+  FocusSite();
+  Ctrl()->SetFocusedRecordIndex(1);
+  Run();
+  orv::headless::PressKey(VK_DOWN, true);
+  orv::headless::PressKey(VK_DOWN, true);
+  Run();
+  ASSERT_TRUE(DC()->IsRowSelected(2));
+  ASSERT_TRUE(DC()->IsRowSelected(3));
+  ASSERT_EQ(Ctrl()->GetFocusedRecordIndex(), 3);
+  auto colourAt = [&](Integer row) {
+    const TRect& b = Row(row)->Cell(Country->GetVisibleIndex())->GetBounds();
+    const orv::TSurface shot = orv::headless::CaptureClient(View->GetSite()->GetHandle());
+    return orv::PixelToColor(shot.Pixel(b.Right - 3, (b.Top + b.Bottom) / 2)) & 0xFFFFFF;
+  };
+  const COLORREF navy = ColorToRGB(clNavy);
+  const COLORREF green = ColorToRGB(clGreen);
+  ASSERT_EQ(colourAt(2), navy);
+  // The record that is selected without the focus repaints too.
+  FocusOutside();
+  EXPECT_EQ(colourAt(2), green);
+  FocusSite();
+  EXPECT_EQ(colourAt(2), navy);
+}
+
+TEST_F(TableFocusTest, AnItemOfADetailCloneStandsForThePatternItemWithItsId) {
+  FillTowns(3);
+  TcxGridLevel* detailLevel = Grid->GetRootLevel()->GetItem(0)->Add();
+  auto* pattern = static_cast<TcxGridTableView*>(Grid->CreateView(TcxGridTableView::StaticClass()));
+  pattern->CreateColumn()->SetCaption("Страна"_a);
+  TcxGridColumn* patternCity = pattern->CreateColumn();
+  patternCity->SetCaption("Город"_a);
+  detailLevel->SetGridView(pattern);
+  Layout();
+  auto* master = dynamic_cast<TcxGridMasterDataRow*>(View->GetViewData()->GetRow(1));
+  ASSERT_NE(master, nullptr);
+  master->SetExpanded(true);
+  Run();
+  auto* clone = dynamic_cast<TcxGridTableView*>(master->GetActiveDetailGridView());
+  ASSERT_NE(clone, nullptr);
+  ASSERT_NE(clone, pattern);
+  TcxGridColumn* cloneCity = clone->GetColumn(1);
+  ASSERT_NE(cloneCity, patternCity);
+  EXPECT_EQ(clone->GetController()->GetDesignObject(cloneCity), patternCity);
+  EXPECT_EQ(clone->GetController()->GetDesignObject(clone), pattern);
+  // The pattern's own items stand for themselves.
+  EXPECT_EQ(pattern->GetController()->GetDesignObject(patternCity), patternCity);
+  EXPECT_EQ(View->GetController()->GetDesignObject(City), City);
+}
+
+TEST_F(TableFocusTest, SwitchingTheSearchOffInTheSearchedColumnEndsTheSearch) {
+  FillTowns(6);
+  View->GetOptionsBehavior()->SetIncSearch(true);
+  Layout();
+  FocusSite();
+  Ctrl()->SetFocusedRecordIndex(0);
+  Ctrl()->SetFocusedItem(City);
+  orv::headless::TypeUtf8("Ри");
+  Run();
+  ASSERT_TRUE(Ctrl()->IsIncSearching());
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 4);
+  // Another column's option leaves it running; the searched column's ends it.
+  Country->GetOptions()->SetIncSearch(false);
+  EXPECT_TRUE(Ctrl()->IsIncSearching());
+  City->GetOptions()->SetIncSearch(false);
+  EXPECT_FALSE(Ctrl()->IsIncSearching());
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 4);
+}
+
+TEST_F(TableFocusTest, ADetailTakingTheFocusFocusesItsMasterRow) {
+  FillTowns(4);
+  TcxGridLevel* detailLevel = Grid->GetRootLevel()->GetItem(0)->Add();
+  auto* pattern = static_cast<TcxGridTableView*>(Grid->CreateView(TcxGridTableView::StaticClass()));
+  pattern->CreateColumn()->SetCaption("Город"_a);
+  detailLevel->SetGridView(pattern);
+  Layout();
+  auto masterRow = [&](Integer i) { return dynamic_cast<TcxGridMasterDataRow*>(View->GetViewData()->GetRow(i)); };
+  ASSERT_NE(masterRow(2), nullptr);
+  masterRow(0)->SetExpanded(true);
+  masterRow(2)->SetExpanded(true);
+  Run();
+  FocusSite();
+  Ctrl()->SetFocusedRecordIndex(0);
+  Run();
+  const Integer top = Ctrl()->GetTopRecordIndex();
+  TcxCustomGridView* detail = masterRow(2)->GetActiveDetailGridView();
+  ASSERT_NE(detail, nullptr);
+  detail->SetFocused(true);
+  Run();
+  EXPECT_EQ(Grid->GetFocusedView(), detail);
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 2);
+  EXPECT_TRUE(Ctrl()->GetAllowFocusRecordChange());
+  EXPECT_EQ(Ctrl()->GetTopRecordIndex(), top);
+  // The other detail takes its own master row.
+  masterRow(0)->GetActiveDetailGridView()->SetFocused(true);
+  Run();
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 0);
+  EXPECT_EQ(Grid->GetFocusedView(), masterRow(0)->GetActiveDetailGridView());
+}
+
+}  // namespace
+}  // namespace grid_table_view_test
