@@ -249,7 +249,7 @@ void TcxCustomGridTableController::DetailFocused(TcxCustomGridView* detail) {
   TcxCustomGridTableViewData* viewData = GetTableViewData();
   if (!viewData || !viewData->IsRowIndexInRange(row) || row == GetFocusedRecordIndex()) return;
   if (!viewData->RecordAt(row)->CanFocus()) return;
-  (void)row;
+  SetFocusedRecordIndex(row);
 }
 
 void TcxCustomGridTableController::DoEnter() {
