@@ -2268,7 +2268,8 @@ Integer TcxCustomGridTableController::FindNextRecord(Integer recordIndex, Boolea
   return -1;
 }
 
-Boolean TcxCustomGridTableController::FocusNextRecord(Integer recordIndex, Boolean forward, Boolean goOnCycle) {
+Boolean TcxCustomGridTableController::FocusNextRecord(Integer recordIndex, Boolean forward, Boolean goOnCycle,
+                                                     Boolean goIntoDetail, Boolean goOutOfDetail) {
   TcxCustomDataController* controller = GetDataController();
   if (controller->IsEditing()) {
     // The open editor's value belongs to the record being left: it is written before the move.
@@ -2293,6 +2294,17 @@ Boolean TcxCustomGridTableController::FocusNextRecord(Integer recordIndex, Boole
     else
       controller->GotoLast();
   }
+  TcxCustomGridTableViewData* viewData = GetTableViewData();
+  // A record of another view (a detail's, a master's) takes the focus, and its view with it.
+  auto focusElsewhere = [this](TcxCustomGridRecord* target) {
+    std::unique_ptr<TcxGridListenerLink, orv::FreeDeleter> link(target->GetGridView()->AddListenerLink());
+    target->SetFocused(true);
+    return !link->GetGridView() || target->GetController()->GetFocusedRecord() == target;
+  };
+  // Forward from an expanded master row: the first record of its detail.
+  if (forward && goIntoDetail && viewData->IsRowIndexInRange(recordIndex))
+    if (TcxCustomGridRecord* child = viewData->RecordAt(recordIndex)->GetFirstChildToFocus())
+      return focusElsewhere(child);
   Boolean cycled = false;
   const Integer next = FindNextRecord(recordIndex, forward, goOnCycle, cycled);
   if (next == -1) {
@@ -2301,10 +2313,26 @@ Boolean TcxCustomGridTableController::FocusNextRecord(Integer recordIndex, Boole
       CreateNewRecord(true);
       return true;
     }
+    // Past a detail's ends: on in the master view, or backward onto the master row.
+    TcxCustomGridView* view = GetGridView();
+    if (goOutOfDetail && !controller->IsGridMode() && view->IsDetail())
+      if (auto* master = dynamic_cast<TcxCustomGridTableView*>(view->MasterGridView())) {
+        const Integer masterRow = view->MasterGridRecordIndex();
+        TcxCustomGridTableViewData* masterData = master->GetTableViewData();
+        TcxCustomGridRecord* masterRecord =
+            masterData && masterData->IsRowIndexInRange(masterRow) ? masterData->RecordAt(masterRow) : nullptr;
+        if (forward || !masterRecord || !masterRecord->CanFocus())
+          return master->GetTableController()->FocusNextRecord(masterRow, forward, false, false, true);
+        return focusElsewhere(masterRecord);
+      }
     return false;
   }
+  TcxCustomGridRecord* target = viewData->RecordAt(next);
+  // Backward onto an expanded master row: the last record of its detail (at any depth).
+  if (!forward && goIntoDetail)
+    if (TcxCustomGridRecord* child = target->GetLastChildToFocus(true)) return focusElsewhere(child);
   std::unique_ptr<TcxGridListenerLink, orv::FreeDeleter> link(GetGridView()->AddListenerLink());
-  GetTableViewData()->RecordAt(next)->SetFocused(true);
+  target->SetFocused(true);
   if (!link->GetGridView()) return true;
   return GetFocusedRecordIndex() == next;
 }

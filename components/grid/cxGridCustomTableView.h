@@ -1132,7 +1132,11 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   // ---- Record navigation ----
   // The next record from the row that can be focused; -1 when none.
   Integer FindNextRecord(Integer recordIndex, Boolean forward, Boolean goOnCycle, Boolean& cycled);
-  virtual Boolean FocusNextRecord(Integer recordIndex, Boolean forward, Boolean goOnCycle);
+  // With goIntoDetail a move forward from an expanded master row enters its detail's first
+  // record, and a move backward onto one its last; with goOutOfDetail a detail's ends lead to
+  // its master view (backward onto the master row).
+  virtual Boolean FocusNextRecord(Integer recordIndex, Boolean forward, Boolean goOnCycle,
+                                  Boolean goIntoDetail = false, Boolean goOutOfDetail = false);
   // With syncSelection a move under multi-selection leaves the newly focused record the only
   // selected one (the navigator's buttons); the keys keep their own selection rules.
   Boolean GoToFirst(Boolean syncSelection = true) { return NavigateRecord(-1, true, false, syncSelection); }

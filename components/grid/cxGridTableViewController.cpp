@@ -688,7 +688,8 @@ void TcxGridTableController::DoKeyDown(Word& key, TShiftState shift) {
       }
       LinkPtr link(GetGridView()->AddListenerLink());
       const Integer from = IsSpecialRowFocused() ? -1 : GetFocusedRecordIndex();
-      const Boolean moved = FocusNextRecord(from, down, false);
+      // Shift keeps the move inside the view (it widens the selection there).
+      const Boolean moved = FocusNextRecord(from, down, false, !shift.Contains(ssShift), !shift.Contains(ssShift));
       if (!link->GetGridView()) return;
       if (moved && IsSpecialRowFocused()) {
         if (TcxGridFilterRow* filterRow = view->GetViewData()->GetFilterRow()) filterRow->SetSelected(false);

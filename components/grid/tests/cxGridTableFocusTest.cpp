@@ -2,8 +2,8 @@
 // focus leaves the grid, an always shown editor opens as the site takes the focus, an open
 // editor keeps the focus against a press when its value is invalid,
 // selected rows repaint in the inactive colours, items of detail clones stand for the pattern's
-// items, a detail taking the focus focuses its master row, and a searched column whose search
-// option goes off ends the search.
+// items, a detail taking the focus focuses its master row, Up and Down walk into and out of
+// expanded details, and a searched column whose search option goes off ends the search.
 #include <gtest/gtest.h>
 
 #include "components/editors/cxTextEdit.h"
@@ -259,6 +259,55 @@ TEST_F(TableFocusTest, ADetailTakingTheFocusFocusesItsMasterRow) {
   Run();
   EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 0);
   EXPECT_EQ(Grid->GetFocusedView(), masterRow(0)->GetActiveDetailGridView());
+}
+
+TEST_F(TableFocusTest, UpAndDownWalkIntoAnExpandedDetailAndOutOfIt) {
+  FillTowns(4);
+  TcxGridLevel* detailLevel = Grid->GetRootLevel()->GetItem(0)->Add();
+  auto* pattern = static_cast<TcxGridTableView*>(Grid->CreateView(TcxGridTableView::StaticClass()));
+  pattern->CreateColumn()->SetCaption("Город"_a);
+  detailLevel->SetGridView(pattern);
+  Layout();
+  auto* masterRow = dynamic_cast<TcxGridMasterDataRow*>(View->GetViewData()->GetRow(1));
+  ASSERT_NE(masterRow, nullptr);
+  masterRow->SetExpanded(true);
+  Run();
+  auto* detail = dynamic_cast<TcxGridTableView*>(masterRow->GetActiveDetailGridView());
+  ASSERT_NE(detail, nullptr);
+  TcxCustomDataController* detailData = detail->GetDataController();
+  detailData->SetRecordCount(2);
+  detailData->SetValue(0, 0, Variant("Пушкин"_a));
+  detailData->SetValue(1, 0, Variant("Колпино"_a));
+  Run();
+  ASSERT_EQ(detail->GetViewData()->GetRecordCount(), 2);
+  FocusSite();
+  Ctrl()->SetFocusedRecordIndex(1);
+  Run();
+  auto detailFocused = [&] { return detail->GetDataController()->GetFocusedRowIndex(); };
+  // Down from the expanded row enters its detail's first record.
+  Press(VK_DOWN);
+  EXPECT_EQ(Grid->GetFocusedView(), detail);
+  EXPECT_EQ(detailFocused(), 0);
+  Press(VK_DOWN);
+  EXPECT_EQ(detailFocused(), 1);
+  // Past the detail's last record the master's next row.
+  Press(VK_DOWN);
+  EXPECT_EQ(Grid->GetFocusedView(), View);
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 2);
+  // Up onto the expanded row ends in its detail's last record, then up to its first and out
+  // onto the master row.
+  Press(VK_UP);
+  EXPECT_EQ(Grid->GetFocusedView(), detail);
+  EXPECT_EQ(detailFocused(), 1);
+  Press(VK_UP);
+  Press(VK_UP);
+  EXPECT_EQ(Grid->GetFocusedView(), View);
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 1);
+  // With Shift the walk stays in the master view.
+  orv::headless::PressKey(VK_DOWN, true);
+  Run();
+  EXPECT_EQ(Grid->GetFocusedView(), View);
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 2);
 }
 
 }  // namespace
