@@ -964,6 +964,11 @@ void TcxGridViewData::BeforeDestruction() {
 
 TcxGridTableView* TcxGridViewData::GetGridView() const { return TableViewOf(inherited::GetGridView()); }
 
+void TcxGridViewData::ResetRecords(Integer rowCount) {
+  if (GetNewItemRecord()) TcxGridRowsViewInfo::ClearSpecialRowsOf(GetGridView());
+  inherited::ResetRecords(rowCount);
+}
+
 TcxCustomGridRecordClass TcxGridViewData::RecordClassForRow(const TcxRowInfo& recordInfo) {
   if (recordInfo.Level < GetDataController()->GetGroups()->GetGroupingLevelCount())
     return TcxGridGroupRow::StaticClass();

@@ -661,6 +661,8 @@ class TcxGridViewData : public TcxCustomGridTableViewData {
   void CollapseAll(Boolean recursive) override;
   void ExpandAll(Boolean recursive) override;
   TClass GetSortingBySummaryEngineClass() override;
+  // The new-item record is made again: the pinned rows laid out for it go first.
+  void ResetRecords(Integer rowCount) override;
 
   // ---- New operations ----
   virtual TcxCustomGridRecordClass FilterRowClass() { return TcxGridFilterRow::StaticClass(); }

@@ -653,5 +653,39 @@ TEST_F(TableViewControllerTest, TheFocusedColumnIsScrolledIntoViewAndItsEditorOp
   EXPECT_EQ(Ctrl()->GetLeftPos(), 0);
 }
 
+TEST_F(TableViewControllerTest, TabPastTheNewItemRowsLastCellPostsTheRecordAndStartsTheNextOne) {
+  // The post makes the view's records again, the new-item record too: its pinned row, laid out
+  // for the old one, must not outlive it.
+  Configure();
+  View->GetOptionsSelection()->SetCellSelect(true);
+  View->GetOptionsData()->SetEditing(true);
+  View->GetOptionsData()->SetInserting(true);
+  View->GetOptionsBehavior()->SetFocusCellOnTab(true);
+  View->GetOptionsBehavior()->SetFocusCellOnCycle(true);
+  View->GetNewItemRow()->SetVisible(true);
+  Lon->SetVisible(false);
+  Lat->SetVisible(false);
+  Run();
+  TcxCustomDataController* dc = DC();
+  const Integer count = dc->GetRecordCount();
+  View->GetSite()->SetFocus();
+  View->GetViewData()->GetNewItemRecord()->SetFocused(true);
+  City->SetFocused(true);
+  Run();
+  ASSERT_TRUE(dc->GetNewItemRowFocused());
+  orv::headless::PressKey(VK_F2);
+  Run();
+  ASSERT_TRUE(Ctrl()->IsEditing());
+  orv::headless::TypeUtf8("Лима");
+  Run();
+  orv::headless::PressKey(VK_TAB);
+  Run();
+  EXPECT_FALSE(dc->IsEditing());
+  EXPECT_EQ(dc->GetRecordCount(), count + 1);
+  EXPECT_EQ(dc->GetValue(count, City->GetIndex()).AsString(), "Лима"_a);
+  EXPECT_TRUE(dc->GetNewItemRowFocused());
+  EXPECT_EQ(Ctrl()->GetFocusedItem(), Country);
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
