@@ -2296,7 +2296,7 @@ Boolean TcxCustomGridTableController::FocusNextRecord(Integer recordIndex, Boole
   }
   TcxCustomGridTableViewData* viewData = GetTableViewData();
   // A record of another view (a detail's, a master's) takes the focus, and its view with it.
-  auto focusElsewhere = [this](TcxCustomGridRecord* target) {
+  auto focusElsewhere = [](TcxCustomGridRecord* target) {
     std::unique_ptr<TcxGridListenerLink, orv::FreeDeleter> link(target->GetGridView()->AddListenerLink());
     target->SetFocused(true);
     return !link->GetGridView() || target->GetController()->GetFocusedRecord() == target;
