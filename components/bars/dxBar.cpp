@@ -2781,6 +2781,16 @@ void TdxBar::FontChanged(TObject* sender) {
 
 void TdxBar::ApplyOwnFont() { FItemFont->Assign(FFont); }
 
+void TdxBar::ManagerFontChanged() {
+  TdxBarManager* manager = GetBarManager();
+  if (FUseOwnFont || !manager) return;
+  {
+    orv::TFlagScope internal(FInternalFontChange, true);
+    FFont->Assign(manager->GetFont());
+  }
+  if (FControl && FControl->HandleAllocated()) FControl->Perform(CM_FONTCHANGED, 0, 0);
+}
+
 Boolean TdxBar::CanMove() const {
   TdxBarManager* manager = GetBarManager();
   for (TdxBarDockingStyle style : {dsNone, dsLeft, dsTop, dsRight, dsBottom})
@@ -4071,6 +4081,10 @@ void TdxBarManager::FontChanged(TObject* sender) {
   AssignBarFont(FFont, FEditFont, FScaled);
   if (HFONT caption = CreateSmallCaptionFont(FFont, FUseSystemFont)) FBarCaptionFont->SetHandle(caption);
   FHandlers[3]->InvokeAll(this, nullptr);
+  // Bars and popup menus without a font of their own show the new one.
+  for (Integer i = 0; i < GetBarCount(); ++i) GetBar(i)->ManagerFontChanged();
+  for (TdxBarComponent* component : FPopupMenus)
+    if (auto* menu = dynamic_cast<TdxBarCustomPopupMenu*>(component)) menu->ManagerFontChanged();
 }
 
 // ---- Shortcut search

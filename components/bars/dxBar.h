@@ -1387,6 +1387,9 @@ class TdxBar : public TcxComponentCollectionItem, public IdxBarLinksOwner, publi
   // The bar draws with Font instead of the manager's font; an outside change of Font sets it.
   Boolean GetUseOwnFont() const { return FUseOwnFont; }
   void SetUseOwnFont(Boolean value);
+  // The manager's Font changed: a bar without its own font takes it (not as its own), and its
+  // window the font it shows.
+  void ManagerFontChanged();
   // The font the bar's items are drawn with while UseOwnFont holds: a copy of Font.
   TFont* GetItemFont() const { return FItemFont; }
   // Held by the links.
@@ -2716,6 +2719,8 @@ class TdxBarItemControl : public TcxIUnknownObject, public IdxBarHintSource {
   virtual Boolean IsInSelection();
   virtual Boolean IsExpandKey(Word key) { return false; }
   virtual Boolean WantsDoubleClick() { return false; }
+  // While customizing, a hit on a control that answers True finds no control at that point.
+  virtual Boolean IgnoredInCustomizingHitTest() { return false; }
   // Whether a double click on the selected control goes to the window's double-click handling
   // (while designing, or when the control wants it); otherwise it counts as a second press.
   virtual Boolean CanDoubleClick();
@@ -4094,6 +4099,9 @@ class TdxBarControl : public TCustomdxBarControl {
   Boolean IsMultiLine();
   Boolean IsTruncated() const { return FTruncated; }
   Boolean UsesRestSpace(TdxBarItemLink* link) override;
+  // The links made again and laid out; a bar's window then takes the room they need in its dock
+  // site, or on the desktop its size around them.
+  void Repaint() override;
   Integer GetBeginGroupSize() override;
   HBRUSH GetBackgroundBrush() override;
   virtual AnsiString GetCaption();
@@ -4590,6 +4598,8 @@ class TdxBarCustomPopupMenu : public TdxBarComponent, public IdxBarLinksOwner {
   void SetFont(TFont* value);
   Boolean GetUseOwnFont() const { return FUseOwnFont; }
   void SetUseOwnFont(Boolean value);
+  // The manager's Font changed: a menu without its own font takes it (not as its own).
+  void ManagerFontChanged();
   Boolean GetUseRecentItems() const { return FItemLinks->GetUseRecentItems(); }
   void SetUseRecentItems(Boolean value) { FItemLinks->SetUseRecentItems(value); }
   const TNotifyEvent& GetOnCloseUp() const { return FOnCloseUp; }

@@ -1869,9 +1869,12 @@ void TCustomdxBarControl::RecalcViewInfo() {
 }
 
 TdxBarItemControl* TCustomdxBarControl::GetItemControlAtPos(const TPoint& point) {
-  if (InCustomizingMode()) return nullptr;
+  const Boolean customizing = InCustomizingMode();
+  // While customizing nothing is hit on a window whose links may not be changed.
+  if (customizing && !CanCustomize()) return nullptr;
   for (TdxBarItemControl* control : FViewInfos)
-    if (PointInRect(control->GetItemRect(), point)) return control;
+    if (PointInRect(control->GetItemRect(), point))
+      return customizing && control->IgnoredInCustomizingHitTest() ? nullptr : control;
   return nullptr;
 }
 
@@ -1995,7 +1998,14 @@ void TCustomdxBarControl::ChangeSelection(TdxBarItemControl* control) {
   if (old == control) return;
   FSelectedLink = control ? control->GetItemLink() : nullptr;
   TdxBarManager* manager = GetOwnerBarManager();
-  if (manager && !manager->IsCustomizing()) manager->StoreSelectedItem(control);
+  if (manager && InCustomizingMode()) {
+    // The manager knows the control being customized, whichever way it was selected.
+    orv::TObjectLinkGuard self(this);
+    manager->SetSelectedItem(control);
+    if (!self.Alive()) return;
+  } else if (manager && !manager->IsCustomizing()) {
+    manager->StoreSelectedItem(control);
+  }
   // An open "More Buttons" popup looks a moment later whether the selection stayed elsewhere.
   if (TdxBarQuickControl* quick = TdxBarQuickControl::GetOpenQuickControl())
     if (control && quick != this && !quick->IsActive()) quick->StartHidingTimer();
@@ -2192,11 +2202,6 @@ void TCustomdxBarControl::PressCustomizedItemControl(TdxBarItemControl* control,
                                                      TShiftState shift, const TPoint& point) {
   // Nothing is hit on a window whose links may not be changed.
   if (!CanCustomize()) return;
-  // The hover lookup answers nothing while customizing: the link under the press counts here.
-  for (Integer i = 0; !control && i < GetViewInfoCount(); ++i) {
-    TdxBarItemControl* candidate = GetViewInfoControl(i);
-    if (candidate->GetItemLink() && PointInRect(candidate->GetItemLink()->GetItemRect(), point)) control = candidate;
-  }
   // A link of another manager's item is left as it is: neither selected nor dragged.
   if (control && !control->IsCustomizable()) return;
   TdxBarItemLink* link = control ? control->GetItemLink() : nullptr;
@@ -2574,6 +2579,20 @@ void TdxBarControl::BarFontChanged() {
   CalcMetrics();
   RebuildAndFit();
   RedrawWindow(GetHandle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+void TdxBarControl::Repaint() {
+  const Boolean refreshes = !IsDestroying() && HandleAllocated() && !(FState & 0x83) && !IsUpdateLocked();
+  inherited::Repaint();
+  // A popup toolbar keeps the size it was placed with; a window being moved is sized by its move.
+  if (!refreshes || !FBar || IsPopup() || FMoving || IsDestroying()) return;
+  if (TdxDockControl* dock = GetDockControl()) {
+    dock->Realign();
+  } else if (FDockingStyle == dsNone) {
+    TSize size;
+    CalcBarControlSize(dsNone, size);
+    if (size.cx != GetWidth() || size.cy != GetHeight()) SetBounds(GetLeft(), GetTop(), size.cx, size.cy);
+  }
 }
 
 Boolean TdxBarControl::RebuildAndFit() {

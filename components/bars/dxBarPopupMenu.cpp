@@ -93,6 +93,13 @@ void TdxBarCustomPopupMenu::SetUseOwnFont(Boolean value) {
   }
 }
 
+void TdxBarCustomPopupMenu::ManagerFontChanged() {
+  if (FUseOwnFont || !FBarManager) return;
+  FFontChanging = true;
+  FFont->Assign(FBarManager->GetFont());
+  FFontChanging = false;
+}
+
 Boolean TdxBarCustomPopupMenu::CanContainItem(TdxBarItem* item, AnsiString& errorText) {
   if (!item) return false;
   if (TdxBarItemLinks* links = item->GetItemLinks(); links && LinksContain(links, FItemLinks)) {

@@ -420,6 +420,56 @@ TEST_F(BarControlTest, WholeRowOnAShownToolbarTakesTheRestOfTheRow) {
   EXPECT_EQ(tools->GetControl()->GetWidth(), width);
 }
 
+// A link added to a shown docked toolbar outside an update: the window is made wide enough for it
+// in its dock site and the new link gets its place after the others.
+TEST_F(BarControlTest, ALinkAddedToAShownToolbarWidensItsWindow) {
+  TdxBar* tools = AddTestToolbar(Manager, Form.get(), "Tools", dsTop, 2);
+  Show();
+  ASSERT_NE(tools->GetControl(), nullptr);
+  const Integer width = tools->GetControl()->GetWidth();
+  TdxBarItemLink* link = tools->GetLinks()->AddItem(NewTestButton(Manager, Form.get(), "Tools3"));
+  Run();
+  ASSERT_NE(tools->GetControl(), nullptr);
+  EXPECT_GT(tools->GetControl()->GetWidth(), width);
+  EXPECT_EQ(link->GetItemRect().Left, tools->GetLinks()->GetItem(1)->GetItemRect().Right);
+  EXPECT_GT(link->GetItemRect().Right, link->GetItemRect().Left);
+  EXPECT_LE(link->GetItemRect().Right, tools->GetControl()->GetClientWidth());
+  // Taken away again, the window gives the room back.
+  link->Free();
+  Run();
+  EXPECT_EQ(tools->GetControl()->GetWidth(), width);
+}
+
+// The manager's new font reaches the shown bars that have none of their own: the docked main
+// menu's window takes it and its row grows; a toolbar with its own font keeps its font and size.
+TEST_F(BarControlTest, TheManagersFontReachesTheBarsWithoutTheirOwn) {
+  // Unscaled, so that the manager keeps the height it is given.
+  Manager->SetScaled(false);
+  TdxBar* tools = Manager->AddToolbar(false);
+  tools->SetCaption("Tools");
+  tools->SetFloatLeft(150);
+  tools->SetFloatTop(200);
+  tools->GetLinks()->AddItem(NewTestButton(Manager, Form.get(), "Zoom"));
+  tools->GetFont()->SetHeight(-12);
+  tools->SetDockingStyle(dsNone);
+  Show();
+  ASSERT_TRUE(tools->GetUseOwnFont());
+  ASSERT_NE(MainWindow(), nullptr);
+  ASSERT_NE(tools->GetControl(), nullptr);
+  const Integer rowHeight = MainWindow()->GetHeight();
+  const Integer toolsWidth = tools->GetControl()->GetWidth();
+  Manager->GetFont()->SetHeight(-22);
+  Run();
+  EXPECT_FALSE(MainMenu->GetUseOwnFont());
+  EXPECT_EQ(MainMenu->GetFont()->GetHeight(), -22);
+  EXPECT_EQ(MainWindow()->GetFont()->GetHeight(), -22);
+  EXPECT_GT(MainWindow()->GetHeight(), rowHeight);
+  EXPECT_LE(LinkOf(Exit)->GetItemRect().Bottom, MainWindow()->GetClientHeight());
+  EXPECT_EQ(tools->GetFont()->GetHeight(), -12);
+  EXPECT_EQ(tools->GetControl()->GetFont()->GetHeight(), -12);
+  EXPECT_EQ(tools->GetControl()->GetWidth(), toolsWidth);
+}
+
 TEST_F(BarControlTest, HintsShowWithTheirShortcutTextAfterTheHintDelay) {
   Manager->SetShowShortCutInHint(true);
   Show();

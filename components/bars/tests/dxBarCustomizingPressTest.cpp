@@ -298,4 +298,30 @@ TEST_F(BarCustomizingPressTest, APressBesideTheLinksSelectsTheBar) {
   EXPECT_EQ(GetBarDesignController()->GetCustomizingMenu(), nullptr);
 }
 
+// While customizing the hit test finds the link under a point of a window whose links may be
+// changed, and nothing on a bar that may not be customized.
+TEST_F(BarCustomizingPressTest, TheHitTestFindsLinksWhileCustomizing) {
+  StartCustomizing();
+  const TPoint p = Window()->ScreenToClient(LinkCentre(2));
+  EXPECT_EQ(Window()->GetItemControlAtPos(p), Links->GetItem(2)->GetControl());
+  Bar->SetAllowCustomizing(false);
+  EXPECT_EQ(Window()->GetItemControlAtPos(p), nullptr);
+  Bar->SetAllowCustomizing(true);
+  Manager->SetCustomizingMode(false);
+  Run();
+  EXPECT_EQ(Window()->GetItemControlAtPos(p), Links->GetItem(2)->GetControl());
+}
+
+// A link selected in the window while customizing, by keys or by the program, is the manager's
+// selected item too.
+TEST_F(BarCustomizingPressTest, ASelectionWhileCustomizingTellsTheManager) {
+  StartCustomizing();
+  PressLink(2, 0);
+  ASSERT_EQ(Manager->GetSelectedItem(), Links->GetItem(2)->GetControl());
+  Window()->SetSelectedItemControl(Links->GetItem(3)->GetControl());
+  EXPECT_EQ(Manager->GetSelectedItem(), Links->GetItem(3)->GetControl());
+  Window()->SetSelectedItemControl(nullptr);
+  EXPECT_EQ(Manager->GetSelectedItem(), nullptr);
+}
+
 }  // namespace
