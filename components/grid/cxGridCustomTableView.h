@@ -2842,8 +2842,12 @@ class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo, public IcxNavig
   // The canvas the painter paints on, for the navigator's painting.
   void SetNavigatorPaintCanvas(TcxCanvas* value) { FNavigatorPaintCanvas = value; }
 
- private:
+ protected:
+  // Lays out the navigator site and its buttons; a view info that calculates itself without the
+  // base's Calculate runs it last.
   void CalculateNavigator();
+
+ private:
   Boolean FCalculateDown = true;
   TcxGridFilterViewInfo* FFilterViewInfo = nullptr;
   Integer FFirstRecordIndex = -1;

@@ -135,6 +135,9 @@ void TcxGridTableViewInfo::Calculate() {
   }
   if (GetRecordsViewInfo()) GetRecordsViewInfo()->Calculate();
   TcxCustomGridViewInfo::Calculate();
+  // The navigator strip under the rows (or in the scroll bar's row) is laid out last: its width
+  // follows the navigator's buttons.
+  CalculateNavigator();
 }
 
 void TcxGridTableViewInfo::GetClientBounds(TRect& rect) {

@@ -1,6 +1,7 @@
 // The grid table view painted on the headless desktop: the main window's grid at two widths and
 // empty, a header with a sort mark, a footer with a summary, the rows' grid lines drawn in one
-// batch, and scrolling by copying pixels that repaints only the new row.
+// batch, scrolling by copying pixels that repaints only the new row, the navigator in the scroll
+// bar's row under the rows.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -147,6 +148,46 @@ TEST_F(TableViewPaintTest, ABackgroundBitmapMakesEveryScrollRepaint) {
   View->GetTableController()->SetTopRecordIndex(1);
   Run();
   EXPECT_EQ(Integer(PaintedRecords.size()), Rows()->PartVisibleCount());
+}
+
+TEST_F(TableViewPaintTest, TheNavigatorIsLaidOutInTheScrollBarsRowUnderTheRowsAndPainted) {
+  ConfigureAsApplication();
+  FillTowns(40);
+  Grid->SetBounds(0, 0, 560, 200);
+  View->GetOptionsView()->SetNavigator(true);
+  Layout();
+  // With the navigator shown the horizontal bar stays (the columns fit, so it is idle) and the
+  // navigator takes the start of its row.
+  ASSERT_TRUE(View->GetSite()->IsHScrollBarVisible());
+  TcxNavigatorSiteViewInfo* site = ViewInfo()->GetNavigatorSiteViewInfo();
+  ASSERT_TRUE(site->GetVisible());
+  TcxControlScrollBar* bar = View->GetSite()->GetHScrollBar();
+  const TRect bounds = site->GetBounds();
+  const TRect navigator = ViewInfo()->GetNavigatorBounds();
+  EXPECT_EQ(bounds.Top, ViewInfo()->GetBounds().Bottom) << "right under the rows";
+  EXPECT_EQ(bounds.Top, bar->GetTop());
+  EXPECT_EQ(bounds.Height(), bar->GetHeight());
+  EXPECT_EQ(bounds.Left, 0);
+  EXPECT_GT(ViewInfo()->GetNavigatorSize().cx, 0);
+  EXPECT_EQ(bounds.Width(), ViewInfo()->GetNavigatorSize().cx + 50) << "the buttons' width plus the offset";
+  EXPECT_EQ(bar->GetLeft(), bounds.Right) << "the scroll bar makes room";
+  EXPECT_EQ(navigator.Right, navigator.Left + ViewInfo()->GetNavigatorSize().cx);
+  // The rows end above it.
+  const Integer lastRow = Rows()->PartVisibleCount() - 1;
+  ASSERT_GE(lastRow, 0);
+  EXPECT_LE(Row(lastRow)->GetBounds().Top, bounds.Top);
+  EXPECT_LE(Rows()->ContentBounds().Bottom, bounds.Top);
+  EXPECT_EQ(ViewInfo()->GetHitTest(TPoint{navigator.Left + 3, bounds.Top + 3})->GetHitTestCode(), htNavigator);
+  // Painted there: the site's colour beside the buttons, the buttons drawn.
+  const orv::TSurface surface = Capture();
+  auto rgb = [&](Integer x, Integer y) { return surface.Pixel(x, y) & 0xFFFFFF; };
+  const COLORREF face = ColorToRGB(clBtnFace);
+  const uint32_t faceRgb = ((face & 0xFF) << 16) | (face & 0xFF00) | ((face >> 16) & 0xFF);
+  const Integer middle = (bounds.Top + bounds.Bottom) / 2;
+  EXPECT_EQ(rgb(navigator.Right + 20, middle), faceRgb) << "the offset beside the buttons";
+  std::set<uint32_t> colours;
+  for (Integer x = navigator.Left; x < navigator.Right; ++x) colours.insert(rgb(x, middle));
+  EXPECT_GE(colours.size(), 2u) << "the buttons are drawn in the strip";
 }
 
 }  // namespace
