@@ -333,6 +333,29 @@ TEST_F(BarCustomizationFormTest, OnlyAToolbarTheUserMadeCanBeRenamedAtRunTime) {
   EXPECT_EQ(Manager->GetBar(1)->GetCaption(), "Standard");
 }
 
+TEST_F(BarCustomizationFormTest, ResetButtonResetsTheSelectedToolbarThroughTheBarsReset) {
+  TdxBarCustomizationForm* form = Open();
+  ASSERT_NE(form, nullptr);
+  TdxBar* standard = Manager->GetBar(1);
+  standard->GetLinks()->GetItem(1)->SetVisible(false);
+  std::vector<std::string> log;
+  auto before = [&log](TdxBarManager*, TdxBar* bar) { log.push_back("before " + bar->GetCaption()); };
+  auto after = [&log](TdxBarManager*, TdxBar* bar) { log.push_back("after " + bar->GetCaption()); };
+  Manager->SetOnBarBeforeReset(TdxBarEvent::Callable(before));
+  Manager->SetOnBarAfterReset(TdxBarEvent::Callable(after));
+  orv::SetMessageBoxHandler([&](HWND, const AnsiString& text, const AnsiString&, UINT) {
+    log.push_back(text);
+    return IDOK;
+  });
+  form->GetBarsListBox()->SetItemIndex(1);
+  form->ResetSelectedToolBar();
+  orv::headless::ProcessMessages();
+  orv::SetMessageBoxHandler(nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"Are you sure you want to reset the changes made to the 'Standard' toolbar?",
+                                           "before Standard", "after Standard"}));
+  EXPECT_TRUE(standard->GetLinks()->GetItem(1)->GetVisible());
+}
+
 TEST_F(BarCustomizationFormTest, OnlyAToolbarTheUserMadeCanBeDeletedAndOnlyADesignedOneReset) {
   TdxBarCustomizationForm* form = Open();
   ASSERT_NE(form, nullptr);
