@@ -1,7 +1,7 @@
 // The grid table view painted on the headless desktop: the main window's grid at two widths and
 // empty, a header with a sort mark, a footer with a summary, the rows' grid lines drawn in one
 // batch, scrolling by copying pixels that repaints only the new row, the navigator in the scroll
-// bar's row under the rows.
+// bar's row under the rows, and rows repainted in their new look when the selection changes.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -188,6 +188,42 @@ TEST_F(TableViewPaintTest, TheNavigatorIsLaidOutInTheScrollBarsRowUnderTheRowsAn
   std::set<uint32_t> colours;
   for (Integer x = navigator.Left; x < navigator.Right; ++x) colours.insert(rgb(x, middle));
   EXPECT_GE(colours.size(), 2u) << "the buttons are drawn in the strip";
+}
+
+// A selection changed by the program or by Shift+Down repaints the rows in their new look: the
+// row view infos read their selected state again when the records repaint.
+TEST_F(TableViewPaintTest, RowsSelectedByTheDataOrByShiftDownDrawSelected) {
+  ConfigureAsApplication();
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  FillTowns(8);
+  Grid->SetBounds(0, 0, 560, 240);
+  Layout();
+  View->GetSite()->SetFocus();
+  View->GetTableController()->SetFocusedRecordIndex(0);
+  Run();
+  // Beside the town's text, clear of the cell borders and the focus rectangle.
+  auto rowColour = [&](Integer row) {
+    const orv::TSurface surface = Capture();
+    const TRect& cell = Row(row)->ExistingCell(1)->GetBounds();
+    return surface.Pixel(cell.Right - 6, (cell.Top + cell.Bottom) / 2) & 0xFFFFFF;
+  };
+  const uint32_t selection = 0xB6B6B6;
+  ASSERT_NE(rowColour(4), selection);
+  View->GetDataController()->ChangeRowSelection(4, true);
+  Run();
+  EXPECT_EQ(rowColour(4), selection) << "selected through the data controller";
+  View->GetDataController()->ChangeRowSelection(4, false);
+  Run();
+  EXPECT_NE(rowColour(4), selection) << "unselected through the data controller";
+
+  orv::headless::PressKey(VK_DOWN, true, false);
+  Run();
+  orv::headless::PressKey(VK_DOWN, true, false);
+  Run();
+  ASSERT_EQ(View->GetTableController()->GetFocusedRecordIndex(), 2);
+  ASSERT_EQ(View->GetDataController()->GetSelectedCount(), 3);
+  for (Integer row = 0; row < 3; ++row) EXPECT_EQ(rowColour(row), selection) << "row " << row;
+  EXPECT_NE(rowColour(3), selection);
 }
 
 }  // namespace
