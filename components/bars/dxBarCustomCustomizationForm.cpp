@@ -5,12 +5,16 @@
 #include "components/bars/dxBarCustForm.h"
 #include "components/bars/dxBarDesignController.h"
 #include "components/bars/dxBarDragInfo.h"
+#include "components/bars/dxBarDrawing.h"
+#include "components/bars/dxBarEdit.h"
 #include "components/bars/dxBarNameEd.h"
 #include "components/bars/dxBarPopupMenuEd.h"
 #include "components/bars/dxBarStrs.h"
 #include "components/foundation/cxClasses.h"
 #include "components/foundation/dxOffice11.h"
+#include "components/foundation/dxThemeManager.h"
 #include "platform/controls/Graphics.h"
+#include "platform/controls/ImgList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/runtime/IniFiles.h"
@@ -98,6 +102,53 @@ Boolean IsDropDownButton(TdxBarItem* item) {
   auto* button = dynamic_cast<TdxBarButton*>(item);
   return button && button->GetButtonStyle() == bsDropDown;
 }
+
+// A glyph of its own (a bitmap that is not empty) or an image from the manager's list.
+Boolean EntryHasGlyph(TdxBarItem* item) {
+  TBitmap* glyph = item->GetGlyph();
+  return (glyph && !glyph->GetEmpty()) || item->HasImage();
+}
+
+// A container item whose generated links stand in place of its own link in a menu: its entry
+// shows the caption in parentheses and no submenu arrow.
+Boolean IsInlineContainer(TdxBarItem* item) {
+  auto* container = dynamic_cast<TCustomdxBarContainerItem*>(item);
+  return container && container->HidesOwnLink();
+}
+
+// Edits and combos draw their entry as a caption and a box.
+Boolean IsEditEntryItem(TdxBarItem* item) { return dynamic_cast<TdxCustomBarEdit*>(item) != nullptr; }
+Boolean IsComboEntryItem(TdxBarItem* item) { return dynamic_cast<TCustomdxBarCombo*>(item) != nullptr; }
+
+Boolean EntryHasArrow(TdxBarItem* item) {
+  if (IsDropDownButton(item)) return true;
+  return dynamic_cast<TCustomdxBarSubItem*>(item) && !IsInlineContainer(item);
+}
+
+// The item's glyph centred in the strip: its bitmap when it has one, else the image ImageIndex
+// picks from the manager's list (at that list's image size), over `brush` (none: over what the
+// strip shows).
+void DrawEntryGlyphImage(TCanvas* canvas, const TRect& strip, TdxBarItem* item, HBRUSH brush) {
+  TBitmap* glyph = item->GetGlyph();
+  if (glyph && glyph->GetEmpty()) glyph = nullptr;
+  TCustomImageList* images = item->GetImages();
+  TSize size{0, 0};
+  if (glyph)
+    size = TSize{glyph->GetWidth(), glyph->GetHeight()};
+  else if (images)
+    size = TSize{images->GetWidth(), images->GetHeight()};
+  else
+    return;
+  const Integer left = strip.Left + (strip.Right - strip.Left - size.cx) / 2;
+  const Integer top = strip.Top + (strip.Bottom - strip.Top - size.cy) / 2;
+  const TRect glyphRect{left, top, left + size.cx, top + size.cy};
+  TdxBarManager* manager = item->GetBarManager();
+  TdxBarImageOptions* options = manager ? manager->GetImageOptions() : nullptr;
+  TdxBarGlyphLookFlags flags;
+  DrawItemGlyphImage(nullptr, canvas->GetHandle(), brush, !options || options->GetUseLeftBottomPixelAsTransparent(),
+                     options && options->GetSmoothGlyphs(), flags, options ? options->GetImageListBkColor() : clNone,
+                     item->GetImageIndex(), images, glyph, glyphRect, glyphRect);
+}
 }  // namespace
 
 void TdxBarCustomizationFormPainter::CalcEntryRects(TdxBarItem* item, const TRect& rect, TRect& arrowRect,
@@ -127,7 +178,7 @@ void TdxBarCustomizationFormPainter::DrawEntryBackground(TCanvas* canvas, TdxBar
                                                          const TRect& arrowRect, const TRect& stripRect,
                                                          const TRect& rect) {
   FillRectColor(canvas, rect, GetBackgroundColor(selected, item));
-  FillRectColor(canvas, stripRect, GetStripColor(selected && !item->HasImage(), item));
+  FillRectColor(canvas, stripRect, GetStripColor(selected && !EntryHasGlyph(item), item));
   if (IsDropDownButton(item)) DrawDropDownPart(canvas, arrowRect, selected, item);
 }
 
@@ -137,16 +188,11 @@ void TdxBarCustomizationFormPainter::DrawEntryGlyph(TCanvas* canvas, const TRect
     RECT r = rect;
     DrawEdge(canvas->GetHandle(), &r, BDR_RAISEDINNER, BF_RECT);
   }
-  TBitmap* glyph = item->GetGlyph();
-  if (glyph && !glyph->GetEmpty()) {
-    const Integer x = rect.Left + (rect.Right - rect.Left - glyph->GetWidth()) / 2;
-    const Integer y = rect.Top + (rect.Bottom - rect.Top - glyph->GetHeight()) / 2;
-    canvas->Draw(x, y, glyph);
-  }
+  DrawEntryGlyphImage(canvas, rect, item, nullptr);
 }
 
 void TdxBarCustomizationFormPainter::DrawSubMenuArrow(TCanvas* canvas, Integer x, Boolean selected, Integer y) {
-  const TColor color = canvas->GetFont()->GetColor();
+  const TColor color = selected && IsWhiteButtonFace() ? clWhite : canvas->GetFont()->GetColor();
   canvas->GetBrush()->SetColor(color);
   canvas->GetPen()->SetColor(color);
   canvas->Polygon({TPoint{x, y}, TPoint{x, y + 6}, TPoint{x + 3, y + 3}});
@@ -157,12 +203,9 @@ void TdxBarCustomizationFormPainter::DrawButtonEntry(TCanvas* canvas, const TRec
   TRect arrowRect, textRect, stripRect;
   CalcEntryRects(item, rect, arrowRect, textRect, stripRect);
   DrawEntryBackground(canvas, item, selected, arrowRect, stripRect, rect);
-  if (item->HasImage()) DrawEntryGlyph(canvas, stripRect, selected, item);
-  DrawRowText(canvas, textRect, caption, GetTextColor(selected));
-  if (dynamic_cast<TCustomdxBarSubItem*>(item)) {
-    canvas->GetFont()->SetColor(GetTextColor(selected));
-    DrawSubMenuArrow(canvas, rect.Right - 10, selected, rect.Top + (rect.Bottom - rect.Top) / 2 - 3);
-  }
+  if (EntryHasGlyph(item)) DrawEntryGlyph(canvas, stripRect, selected, item);
+  DrawRowText(canvas, textRect, IsInlineContainer(item) ? "(" + caption + ")" : caption, GetTextColor(selected));
+  if (EntryHasArrow(item)) DrawSubMenuArrow(canvas, arrowRect.Right - 9, false, rect.Top + (GetEntryHeight() - 7) / 2);
 }
 
 void TdxBarCustomizationFormPainter::DrawCheckBox(TCanvas* canvas, TRect rect, Boolean enabled, Boolean checked) {
@@ -196,8 +239,18 @@ void FrameColor(TCanvas* canvas, const TRect& rect, TColor color) {
 }
 }  // namespace
 
+namespace {
+// The colour of the manager's flat selection brush (the one its flat look highlights with).
+TColor FlatSelectionColor(TdxBarManager* manager) {
+  HBRUSH brush = manager ? manager->GetFlatBrush(4) : nullptr;
+  LOGBRUSH lb{};
+  if (brush && GetObject(brush, sizeof(lb), &lb)) return TColor(lb.lbColor);
+  return MixSystemColors(-2, 30, 72);
+}
+}  // namespace
+
 TColor TdxBarCustomizationFormFlatPainter::GetBackgroundColor(Boolean selected, TdxBarItem* item) {
-  return selected ? TColor(0xD2BDB6) : clWindow;
+  return selected ? FlatSelectionColor(GetBarManager()) : clWindow;
 }
 
 TColor TdxBarCustomizationFormFlatPainter::GetTextColor(Boolean selected) {
@@ -218,10 +271,9 @@ void TdxBarCustomizationFormFlatPainter::DrawDropDownPart(TCanvas* canvas, TRect
 
 void TdxBarCustomizationFormFlatPainter::DrawEntryGlyph(TCanvas* canvas, const TRect& rect, Boolean selected,
                                                         TdxBarItem* item) {
-  TBitmap* glyph = item->GetGlyph();
-  if (glyph && !glyph->GetEmpty())
-    canvas->Draw(rect.Left + (rect.Right - rect.Left - glyph->GetWidth()) / 2,
-                 rect.Top + (rect.Bottom - rect.Top - glyph->GetHeight()) / 2, glyph);
+  HBRUSH brush = CreateSolidBrush(ColorToRGB(GetStripColor(selected, item)));
+  DrawEntryGlyphImage(canvas, rect, item, brush);
+  DeleteObject(brush);
 }
 
 TColor TdxBarCustomizationFormOffice11Painter::GetBackgroundColor(Boolean selected, TdxBarItem* item) {
@@ -244,6 +296,249 @@ void TdxBarCustomizationFormOffice11Painter::DrawEntryBackground(TCanvas* canvas
   FillRectColor(canvas, rect, GetBackgroundColor(selected, item));
   if (!selected) FillTwoStageGradient(canvas->GetHandle(), stripRect, Office11MenuBandColor1, true, Office11MenuBandColor2);
   if (IsDropDownButton(item)) DrawDropDownPart(canvas, arrowRect, selected, item);
+}
+
+// ---- Entries of edit-like items
+
+namespace {
+TRect ShrunkRect(const TRect& r, Integer d) { return TRect{r.Left + d, r.Top + d, r.Right - d, r.Bottom - d}; }
+
+// The down arrow of a drop-down button, centred in the interior widened by 2 on both sides.
+void DrawEntryDownArrow(TCanvas* canvas, const TRect& interior, TColor color) {
+  const TRect r{interior.Left - 2, interior.Top, interior.Right + 2, interior.Bottom};
+  DrawSmallTriangle(canvas->GetHandle(), color, std::max<Integer>(2, (r.Right - r.Left) / 4), true, r);
+}
+
+void VerticalLine(TCanvas* canvas, Integer x, Integer top, Integer bottom) {
+  canvas->MoveTo(x, top);
+  canvas->LineTo(x, bottom);
+}
+
+Boolean DrawThemedPart(TdxThemedObjectKind kind, TCanvas* canvas, Integer part, Integer state, const TRect& rect) {
+  const TdxTheme theme = GetThemeHandle(kind);
+  if (!theme) return false;
+  const RECT r = rect;
+  DrawThemeBackground(theme, canvas->GetHandle(), part, state, r, nullptr);
+  return true;
+}
+}  // namespace
+
+void TdxBarCustomizationFormPainter::DrawEditEntry(TCanvas* canvas, const TRect& rect, Boolean selected,
+                                                   Boolean withButton, TdxBarItem* item) {
+  TRect r = rect;
+  DrawEditCaption(canvas, r, selected, item);
+  DrawEditFrame(canvas, r, selected, item);
+  DrawEditContent(canvas, r, withButton, selected, item);
+}
+
+void TdxBarCustomizationFormPainter::DrawEditCaption(TCanvas* canvas, TRect& rect, Boolean selected,
+                                                     TdxBarItem* item) {
+  const AnsiString caption = GetPlainCaption(item->GetCaption());
+  TRect area{rect.Left, rect.Top, rect.Left + canvas->TextWidth(caption), rect.Bottom};
+  rect.Left = DrawCaptionArea(canvas, area, selected, item, caption);
+}
+
+void TdxBarCustomizationFormPainter::DrawEditFrame(TCanvas* canvas, TRect& rect, Boolean selected,
+                                                   TdxBarItem* item) {
+  if (selected) {
+    RECT r = rect;
+    DrawEdge(canvas->GetHandle(), &r, BDR_SUNKENOUTER, BF_RECT);
+  } else {
+    canvas->FrameRect(rect);
+  }
+  rect = ShrunkRect(rect, 1);
+  canvas->FrameRect(rect);
+  rect = ShrunkRect(rect, 1);
+}
+
+void TdxBarCustomizationFormPainter::DrawEditContent(TCanvas* canvas, TRect rect, Boolean withButton,
+                                                     Boolean selected, TdxBarItem* item) {
+  if (withButton) {
+    const TRect button{rect.Right - GetDropDownButtonWidth(), rect.Top, rect.Right, rect.Bottom};
+    DrawDropDownButton(canvas, item, selected, button);
+    rect.Right = button.Left;
+  }
+  DrawEditInterior(canvas, rect, selected, item);
+}
+
+Integer TdxBarCustomizationFormPainter::DrawCaptionArea(TCanvas* canvas, TRect& rect, Boolean selected,
+                                                        TdxBarItem* item, const AnsiString& text) {
+  rect.Right += 7;
+  FillRectColor(canvas, rect, GetBackgroundColor(selected, item));
+  DrawRowText(canvas, TRect{rect.Left + 2, rect.Top, rect.Right, rect.Bottom}, text, GetTextColor(selected));
+  return rect.Right;
+}
+
+void TdxBarCustomizationFormPainter::DrawEditInterior(TCanvas* canvas, TRect rect, Boolean selected,
+                                                      TdxBarItem* item) {
+  canvas->GetFont()->SetColor(GetTextColor(false));
+  // The box is erased as the item erases its entry: in the window colour.
+  FillRectColor(canvas, rect, clWindow);
+}
+
+void TdxBarCustomizationFormPainter::DrawDropDownButton(TCanvas* canvas, TdxBarItem* item, Boolean selected,
+                                                        TRect rect) {
+  rect.Left += 1;
+  if (selected) {
+    RECT r = rect;
+    DrawEdge(canvas->GetHandle(), &r, BDR_RAISEDINNER, BF_RECT);
+    canvas->GetPen()->SetColor(GetBackgroundColor(true, item));
+  } else {
+    FrameColor(canvas, rect, clBtnHighlight);
+    canvas->GetPen()->SetColor(clBtnHighlight);
+  }
+  VerticalLine(canvas, rect.Left - 1, rect.Top, rect.Bottom);
+  const TRect interior = ShrunkRect(rect, 1);
+  FillRectColor(canvas, interior, GetBackgroundColor(false, item));
+  DrawEntryDownArrow(canvas, interior, clBtnText);
+}
+
+void TdxBarCustomizationFormFlatPainter::DrawDropDownButton(TCanvas* canvas, TdxBarItem* item, Boolean selected,
+                                                            TRect rect) {
+  rect.Left += 1;
+  TRect interior;
+  TColor arrow = clBtnText;
+  if (selected) {
+    rect = ShrunkRect(rect, -1);
+    FrameHighlightRect(canvas->GetHandle(), rect);
+    interior = ShrunkRect(rect, 1);
+    FillRectColor(canvas, interior, FlatSelectionColor(GetBarManager()));
+    if (IsWhiteButtonFace()) arrow = clHighlightText;
+    interior = ShrunkRect(interior, 1);
+  } else {
+    FrameColor(canvas, rect, clBtnHighlight);
+    canvas->GetPen()->SetColor(clBtnHighlight);
+    VerticalLine(canvas, rect.Left - 1, rect.Top, rect.Bottom);
+    interior = ShrunkRect(rect, 1);
+    FillRectColor(canvas, interior, GetBackgroundColor(false, item));
+  }
+  DrawEntryDownArrow(canvas, interior, arrow);
+}
+
+void TdxBarCustomizationFormFlatPainter::DrawEditFrame(TCanvas* canvas, TRect& rect, Boolean selected,
+                                                       TdxBarItem* item) {
+  canvas->GetBrush()->SetColor(GetBackgroundColor(false, item));
+  if (selected) {
+    FrameHighlightRect(canvas->GetHandle(), rect);
+  } else {
+    RECT r = rect;
+    FrameRect(canvas->GetHandle(), &r, GetSysColorBrush(COLOR_BTNSHADOW));
+  }
+  rect = ShrunkRect(rect, 1);
+}
+
+Integer TdxBarCustomizationFormFlatPainter::DrawCaptionArea(TCanvas* canvas, TRect& rect, Boolean selected,
+                                                            TdxBarItem* item, const AnsiString& text) {
+  rect.Right += 11;
+  FillRectColor(canvas, rect, GetBackgroundColor(selected, item));
+  if (selected) FrameHighlightRect(canvas->GetHandle(), TRect{rect.Left, rect.Top, rect.Right + 1, rect.Bottom});
+  DrawRowText(canvas, TRect{rect.Left + 5, rect.Top, rect.Right, rect.Bottom}, text, GetTextColor(selected));
+  return rect.Right;
+}
+
+// Office 2003 edits stand in the window colour, framed by the palette's border colour.
+TColor TdxBarCustomizationFormOffice11Painter::GetEditBackColor() { return clWindow; }
+
+void TdxBarCustomizationFormOffice11Painter::DrawDropDownPart(TCanvas* canvas, TRect rect, Boolean selected,
+                                                              TdxBarItem* item) {
+  if (selected)
+    DrawOffice11SelectionFrame(canvas->GetHandle(), rect);
+  else
+    FrameColor(canvas, rect, Office11BorderColor);
+  FillRectColor(canvas, ShrunkRect(rect, 1), GetBackgroundColor(selected, item));
+}
+
+void TdxBarCustomizationFormOffice11Painter::DrawEntryGlyph(TCanvas* canvas, const TRect& rect, Boolean selected,
+                                                            TdxBarItem* item) {
+  // Over the strip's gradient.
+  DrawEntryGlyphImage(canvas, rect, item, nullptr);
+}
+
+void TdxBarCustomizationFormOffice11Painter::DrawDropDownButton(TCanvas* canvas, TdxBarItem* item, Boolean selected,
+                                                                TRect rect) {
+  rect.Left += 1;
+  TRect interior;
+  TColor arrow = clBtnText;
+  if (selected) {
+    rect = ShrunkRect(rect, -1);
+    DrawOffice11SelectionFrame(canvas->GetHandle(), rect);
+    interior = ShrunkRect(rect, 1);
+    FillRectColor(canvas, interior, Office11SelectedColor);
+    if (IsWhiteButtonFace()) arrow = clHighlightText;
+    interior = ShrunkRect(interior, 1);
+  } else {
+    FrameColor(canvas, rect, clWindow);
+    canvas->GetPen()->SetColor(clWindow);
+    VerticalLine(canvas, rect.Left - 1, rect.Top, rect.Bottom);
+    interior = ShrunkRect(rect, 1);
+    FillRectColor(canvas, interior, GetEditBackColor());
+  }
+  DrawEntryDownArrow(canvas, interior, arrow);
+}
+
+void TdxBarCustomizationFormOffice11Painter::DrawEditFrame(TCanvas* canvas, TRect& rect, Boolean selected,
+                                                           TdxBarItem* item) {
+  canvas->GetBrush()->SetColor(GetBackgroundColor(false, item));
+  if (selected)
+    DrawOffice11SelectionFrame(canvas->GetHandle(), rect);
+  else
+    FrameColor(canvas, rect, Office11BorderColor);
+  rect = ShrunkRect(rect, 1);
+}
+
+Integer TdxBarCustomizationFormOffice11Painter::DrawCaptionArea(TCanvas* canvas, TRect& rect, Boolean selected,
+                                                                TdxBarItem* item, const AnsiString& text) {
+  const Integer height = rect.Bottom - rect.Top;
+  rect.Right += height + 11;
+  FillRectColor(canvas, rect, GetBackgroundColor(selected, item));
+  if (selected)
+    DrawOffice11SelectionFrame(canvas->GetHandle(), rect);
+  else
+    FillTwoStageGradient(canvas->GetHandle(), TRect{rect.Left, rect.Top, rect.Left + height, rect.Bottom},
+                         Office11MenuBandColor1, true, Office11MenuBandColor2);
+  DrawRowText(canvas, TRect{rect.Left + height + 5, rect.Top, rect.Right, rect.Bottom}, text, GetTextColor(selected));
+  return rect.Right;
+}
+
+// ---- The themed look
+
+void TdxBarCustomizationFormXPPainter::DrawDropDownPart(TCanvas* canvas, TRect rect, Boolean selected,
+                                                        TdxBarItem* item) {
+  FillRectColor(canvas, rect, GetBackgroundColor(false, item));
+  if (!DrawThemedPart(totToolBar, canvas, 1, 2, rect)) inherited::DrawDropDownPart(canvas, rect, selected, item);
+}
+
+void TdxBarCustomizationFormXPPainter::DrawEntryGlyph(TCanvas* canvas, const TRect& rect, Boolean selected,
+                                                      TdxBarItem* item) {
+  if (selected && !IsEditEntryItem(item)) DrawThemedPart(totToolBar, canvas, 1, 2, rect);
+  DrawEntryGlyphImage(canvas, rect, item, nullptr);
+}
+
+void TdxBarCustomizationFormXPPainter::DrawDropDownButton(TCanvas* canvas, TdxBarItem* item, Boolean selected,
+                                                          TRect rect) {
+  if (!DrawThemedPart(totComboBox, canvas, 1, 1, rect)) inherited::DrawDropDownButton(canvas, item, selected, rect);
+}
+
+void TdxBarCustomizationFormXPPainter::DrawFocusRect(TCanvas* canvas, TRect rect, TdxBarItem* item) {
+  if (!IsEditEntryItem(item) && EntryHasGlyph(item)) rect.Left += rect.Bottom - rect.Top + 1;
+  inherited::DrawFocusRect(canvas, rect, item);
+}
+
+void TdxBarCustomizationFormXPPainter::DrawEditFrame(TCanvas* canvas, TRect& rect, Boolean selected,
+                                                     TdxBarItem* item) {
+  canvas->FrameRect(rect);
+  rect = ShrunkRect(rect, 1);
+}
+
+void TdxBarCustomizationFormXPPainter::DrawEditInterior(TCanvas* canvas, TRect rect, Boolean selected,
+                                                        TdxBarItem* item) {
+  const TRect interior = ShrunkRect(rect, 1);
+  inherited::DrawEditInterior(canvas, interior, selected, item);
+  HDC dc = canvas->GetHandle();
+  const int saved = SaveDC(dc);
+  ExcludeClipRect(dc, interior.Left, interior.Top, interior.Right, interior.Bottom);
+  DrawThemedPart(totEdit, canvas, 1, 1, rect);
+  RestoreDC(dc, saved);
 }
 
 // ==== The form base ===========================================================================
@@ -341,7 +636,7 @@ TdxBar* TdxBarCustomCustomizationForm::GetBarAt(Integer index) {
 TdxBarCustomizationFormPainter* TdxBarCustomCustomizationForm::CreatePainter() {
   TdxBarPainter* painter = FBarManager->GetPainter();
   if (dynamic_cast<TdxBarOffice11Painter*>(painter)) return new TdxBarCustomizationFormOffice11Painter(FBarManager);
-  if (dynamic_cast<TdxBarXPPainter*>(painter)) return new TdxBarCustomizationFormPainter(FBarManager);
+  if (dynamic_cast<TdxBarXPPainter*>(painter)) return new TdxBarCustomizationFormXPPainter(FBarManager);
   if (dynamic_cast<TdxBarFlatPainter*>(painter)) return new TdxBarCustomizationFormFlatPainter(FBarManager);
   return new TdxBarCustomizationFormStandardPainter(FBarManager);
 }
@@ -531,15 +826,8 @@ void TdxBarCustomCustomizationForm::ResetSelectedToolBar() {
   TListBox* list = GetBarsListBox();
   TdxBar* bar = list ? GetBarAt(list->GetItemIndex()) : nullptr;
   if (!bar || !bar->CanReset()) return;
-  const Integer index = FBarManager->FindBarIndexInSnapshot(bar->GetCaption());
-  if (index < 0 || !FBarManager->GetSnapshot()) return;
-  const AnsiString text = Format(GetLocalizedResourceString(&dxSBAR_WANTTORESETTOOLBAR), {bar->GetCaption()});
-  if (Application->MessageBox(text, Application->GetTitle(), MB_OKCANCEL | MB_ICONWARNING) == IDOK) {
-    FBarManager->DoBarBeforeReset(bar);
-    bar->ReadLayout(FBarManager->GetSnapshot(), FBarManager->GetIniSectionBase(), lskIniFile, index);
-    FBarManager->DoBarAfterReset(bar);
-    RefreshBarsList();
-  }
+  bar->ResetWithConfirmation();
+  RefreshBarsList();
   BringToFront();
 }
 
@@ -612,7 +900,10 @@ void TdxBarCustomCustomizationForm::CommandsListDrawItem(TWinControl* control, I
   auto* item = dynamic_cast<TdxBarItem*>(GetRowObject(list, index));
   if (!item) return;
   const Boolean selected = state.Contains(odSelected);
-  FPainter->DrawButtonEntry(list->GetCanvas(), rect, selected, GetPlainCaption(item->GetCaption()), item);
+  if (IsEditEntryItem(item))
+    FPainter->DrawEditEntry(list->GetCanvas(), rect, selected, IsComboEntryItem(item), item);
+  else
+    FPainter->DrawButtonEntry(list->GetCanvas(), rect, selected, GetPlainCaption(item->GetCaption()), item);
   if (state.Contains(odFocused)) FPainter->DrawFocusRect(list->GetCanvas(), rect, item);
 }
 

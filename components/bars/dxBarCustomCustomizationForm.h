@@ -72,6 +72,21 @@ class TdxBarCustomizationFormPainter : public TObject {
   virtual TColor GetTextColor(Boolean selected);
   virtual TColor GetStripColor(Boolean flag, TdxBarItem* item) { return GetBackgroundColor(flag, item); }
   virtual Integer GetEntryHeight() { return 22; }
+  // ---- Entries of edit-like items: the caption, then a framed box (with a drop-down button
+  // for combos) on the rest of the row.
+  virtual void DrawEditEntry(TCanvas* canvas, const TRect& rect, Boolean selected, Boolean withButton,
+                             TdxBarItem* item);
+  // Draws the caption area of the caption's width; the row's left edge moves past it.
+  virtual void DrawEditCaption(TCanvas* canvas, TRect& rect, Boolean selected, TdxBarItem* item);
+  virtual void DrawEditFrame(TCanvas* canvas, TRect& rect, Boolean selected, TdxBarItem* item);
+  virtual void DrawEditContent(TCanvas* canvas, TRect rect, Boolean withButton, Boolean selected, TdxBarItem* item);
+  // Fills the area (widened to the right) and draws the text in it; answers its right edge.
+  virtual Integer DrawCaptionArea(TCanvas* canvas, TRect& rect, Boolean selected, TdxBarItem* item,
+                                  const AnsiString& text);
+  virtual void DrawEditInterior(TCanvas* canvas, TRect rect, Boolean selected, TdxBarItem* item);
+  virtual void DrawDropDownButton(TCanvas* canvas, TdxBarItem* item, Boolean selected, TRect rect);
+  virtual TColor GetEditBackColor() { return clBtnFace; }
+  virtual Integer GetDropDownButtonWidth() { return 12; }
 
  private:
   TdxBarManager* FBarManager;
@@ -97,6 +112,10 @@ class TdxBarCustomizationFormFlatPainter : public TdxBarCustomizationFormPainter
   void DrawDropDownPart(TCanvas* canvas, TRect rect, Boolean selected, TdxBarItem* item) override;
   void DrawEntryGlyph(TCanvas* canvas, const TRect& rect, Boolean selected, TdxBarItem* item) override;
   void DrawFocusRect(TCanvas* canvas, TRect rect, TdxBarItem* item) override {}
+  void DrawDropDownButton(TCanvas* canvas, TdxBarItem* item, Boolean selected, TRect rect) override;
+  void DrawEditFrame(TCanvas* canvas, TRect& rect, Boolean selected, TdxBarItem* item) override;
+  Integer DrawCaptionArea(TCanvas* canvas, TRect& rect, Boolean selected, TdxBarItem* item,
+                          const AnsiString& text) override;
 };
 
 class TdxBarCustomizationFormOffice11Painter : public TdxBarCustomizationFormFlatPainter {
@@ -109,6 +128,28 @@ class TdxBarCustomizationFormOffice11Painter : public TdxBarCustomizationFormFla
                        TdxBarItem* item) override;
   void DrawEntryBackground(TCanvas* canvas, TdxBarItem* item, Boolean selected, const TRect& arrowRect,
                            const TRect& stripRect, const TRect& rect) override;
+  TColor GetEditBackColor() override;
+  void DrawDropDownPart(TCanvas* canvas, TRect rect, Boolean selected, TdxBarItem* item) override;
+  void DrawEntryGlyph(TCanvas* canvas, const TRect& rect, Boolean selected, TdxBarItem* item) override;
+  void DrawDropDownButton(TCanvas* canvas, TdxBarItem* item, Boolean selected, TRect rect) override;
+  void DrawEditFrame(TCanvas* canvas, TRect& rect, Boolean selected, TdxBarItem* item) override;
+  Integer DrawCaptionArea(TCanvas* canvas, TRect& rect, Boolean selected, TdxBarItem* item,
+                          const AnsiString& text) override;
+};
+
+// The themed look: hot toolbar buttons, themed combo buttons and edit frames where the system
+// draws themes; without them the base drawing shows.
+class TdxBarCustomizationFormXPPainter : public TdxBarCustomizationFormPainter {
+  ORV_CLASS(TdxBarCustomizationFormXPPainter, TdxBarCustomizationFormPainter)
+ public:
+  using TdxBarCustomizationFormPainter::TdxBarCustomizationFormPainter;
+  void DrawDropDownPart(TCanvas* canvas, TRect rect, Boolean selected, TdxBarItem* item) override;
+  void DrawEntryGlyph(TCanvas* canvas, const TRect& rect, Boolean selected, TdxBarItem* item) override;
+  void DrawDropDownButton(TCanvas* canvas, TdxBarItem* item, Boolean selected, TRect rect) override;
+  void DrawFocusRect(TCanvas* canvas, TRect rect, TdxBarItem* item) override;
+  void DrawEditFrame(TCanvas* canvas, TRect& rect, Boolean selected, TdxBarItem* item) override;
+  void DrawEditInterior(TCanvas* canvas, TRect rect, Boolean selected, TdxBarItem* item) override;
+  Integer GetDropDownButtonWidth() override { return 13; }
 };
 
 // ==== The form base ===========================================================================
