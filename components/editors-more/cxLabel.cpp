@@ -341,7 +341,7 @@ void TcxCustomLabelViewData::MeasureCaption(TcxCanvas* canvas, const TRect& rect
 Integer TcxCustomLabelViewData::GetTextOutFlags() {
   TcxCustomLabelProperties* p = LabelProperties();
   const Boolean wordWrap = p->GetWordWrap() && ((p->GetAngle() % 360) + 360) % 360 == 0;
-  return MakeTextFlags(0, HorzAlignment, VertAlignment, (PaintFlags & 1) != 0, wordWrap, 0, false, false);
+  return MakeTextFlags(0, HorzAlignment, VertAlignment, (PaintFlags & cxEditPaintOptionEndEllipsis) != 0, wordWrap, 0, false, false);
 }
 
 Integer TcxCustomLabelViewData::GetSeparatorHeight() {
@@ -385,7 +385,7 @@ void TcxCustomLabelViewData::CalculateViewInfo(TcxCanvas* canvas, const TRect& b
   info->SeparatorInnerColor = p->GetLineOptions()->GetInnerColor();
   info->HorzAlignment = HorzAlignment;
   info->VertAlignment = VertAlignment;
-  info->ShowEndEllipsis = (PaintFlags & 1) != 0;
+  info->ShowEndEllipsis = (PaintFlags & cxEditPaintOptionEndEllipsis) != 0;
   info->Glyph = p->GetGlyph();
   info->ExtrusionExtent = p->CalculateExtrusionExtent();
   info->TextColor = info->DefaultTextColor;

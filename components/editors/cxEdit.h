@@ -849,6 +849,8 @@ class TcxCustomEditViewInfo : public TcxContainerViewInfo {
 // Paint option bits.
 inline constexpr Integer cxEditPaintOptionMultiLine = 2;
 inline constexpr Integer cxEditPaintOptionNoExternalBorder = 4;
+// Set by a host that wants a text cut short with "..." where it does not fit.
+inline constexpr Integer cxEditPaintOptionEndEllipsis = 8;
 
 // ==== View data ===============================================================================
 

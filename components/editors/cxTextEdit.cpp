@@ -1616,7 +1616,7 @@ void TcxCustomTextEditViewData::CalculateTextLayout(TcxCanvas* canvas, TcxCustom
       if (rows * rowHeight > areaHeight) viewInfo->TextFlags &= ~Cardinal(0x230);
     }
   }
-  if (viewInfo->PaintOptionsSet & 8) viewInfo->TextFlags |= TextFlagEndEllipsis;
+  if (viewInfo->PaintOptionsSet & cxEditPaintOptionEndEllipsis) viewInfo->TextFlags |= TextFlagEndEllipsis;
   viewInfo->IsComboLike = IsComboBoxStyle();
 }
 

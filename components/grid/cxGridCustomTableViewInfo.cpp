@@ -656,9 +656,7 @@ void TcxGridTableDataCellViewInfo::CalculateEditViewInfo(TcxCustomEditViewInfo* 
     viewData->PaintFlags |= cxEditPaintOptionMultiLine;
     viewData->MaxLineCount = GetMaxLineCount();
   }
-  // The text editors end a text cut by the cell's edge with an ellipsis on this paint option.
-  constexpr Integer kEndEllipsisPaintOption = 8;
-  if (GetShowEndEllipsis()) viewData->PaintFlags |= kEndEllipsisPaintOption;
+  if (GetShowEndEllipsis()) viewData->PaintFlags |= cxEditPaintOptionEndEllipsis;
   viewData->IsSelectedView = Selected();
   editViewInfo->IsTransparentView = HasBackgroundBitmap();
   PrepareIncSearchHighlight(viewData);

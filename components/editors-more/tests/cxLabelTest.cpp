@@ -235,3 +235,26 @@ TEST_F(LabelTest, MainWindowSignLabelsToggleLetterAndColour) {
   EXPECT_EQ(lat->GetCaption(), "С"_a) << "any other caption becomes north";
   ExpectGolden(Form.get(), "label-signs-office11");
 }
+
+// A host (a grid cell) asks for "..." through the editors' end-ellipsis paint option; bit 0, which
+// the text editors read for measuring, must not turn it on.
+TEST(cxLabelProperties, AnInPlaceLabelEndsWithAnEllipsisOnlyWhenItsHostAsks) {
+  Owned<TcxLabelProperties> properties(new TcxLabelProperties(nullptr));
+  Owned<TcxEditStyle> style(new TcxEditStyle(nullptr, true));
+  Owned<TcxCustomEditViewData> data(properties->CreateViewData(style.get(), true));
+  Owned<TcxCustomLabelViewInfo> info(
+      static_cast<TcxCustomLabelViewInfo*>(orv::ClassOf<TObject>(properties->GetViewInfoClass()).Create()));
+  Owned<TcxScreenCanvas> canvas(new TcxScreenCanvas);
+  auto* labelData = static_cast<TcxCustomLabelViewData*>(data.get());
+  const struct {
+    Integer PaintFlags;
+    bool Ellipsis;
+  } cases[] = {{0, false}, {1, false}, {cxEditPaintOptionEndEllipsis, true},
+               {cxEditPaintOptionEndEllipsis | cxEditPaintOptionMultiLine, true}};
+  for (const auto& c : cases) {
+    data->PaintFlags = c.PaintFlags;
+    data->CalculateViewInfo(canvas.get(), TRect{0, 0, 60, 16}, false, info.get());
+    EXPECT_EQ(info->ShowEndEllipsis, c.Ellipsis) << "paint flags " << c.PaintFlags;
+    EXPECT_EQ((labelData->GetTextOutFlags() & cxShowEndEllipsis) != 0, c.Ellipsis) << "paint flags " << c.PaintFlags;
+  }
+}
