@@ -1847,6 +1847,15 @@ class TdxBarPainter : public TcxIUnknownObject {
   virtual TColor GetFloatingCaptionColor(TCustomdxBarControl* barControl, Boolean active);
   virtual TColor GetFloatingCaptionTextColor();
   virtual void DrawCloseButton(TdxBarControl* toolbar, HDC dc, const TRect& rect) {}
+  // The mark's button in a floating toolbar's caption (window coordinates) and its glyph, a small
+  // triangle pointing down.
+  virtual void DrawCaptionMarkButton(TdxBarControl* toolbar, HDC dc, const TRect& rect);
+  void DrawCaptionMarkGlyph(TdxBarControl* toolbar, HDC dc, const TRect& rect);
+  // The caption's text in the text rectangle, its background from `clipLeft` on.
+  void DrawFloatingCaptionText(TdxBarControl* toolbar, HDC dc, const TRect& textRect, Integer clipLeft);
+  // Where the caption's text starts (`left`, given as the text rectangle's left) and ends when the
+  // caption shows the mark's button; here the text follows the button, 3 pixels right of it.
+  virtual void GetFloatingCaptionTextOffset(TdxBarControl* toolbar, Integer& left, TRect& textRect);
 
   // ---- Menus: metrics, frames, the side band, separators, items, scroll and expand buttons,
   // shadows. The base look is plain and system-coloured; the styles override what they change.
@@ -2121,6 +2130,9 @@ class TdxBarFlatPainter : public TdxBarPainter {
   void DrawDockedBorder(TdxBarControl* toolbar, HDC dc, HBRUSH brush, TRect& rect) override;
   void DrawFloatingBorder(TdxBarControl* toolbar, HDC dc, const TRect& rect) override;
   void DrawCloseButton(TdxBarControl* toolbar, HDC dc, const TRect& rect) override;
+  void DrawCaptionMarkButton(TdxBarControl* toolbar, HDC dc, const TRect& rect) override;
+  // The mark's button stands at the caption's right end: the text keeps its place and stops there.
+  void GetFloatingCaptionTextOffset(TdxBarControl* toolbar, Integer& left, TRect& textRect) override;
   void DrawMDIChildButton(TdxBarControl* toolbar, Integer kind, const TRect& rect, HDC dc, Integer state) override;
 
   // ---- Operations of the flat look
@@ -2206,6 +2218,8 @@ class TdxBarXPPainter : public TdxBarPainter {
   Integer GetToolbarSeparatorSize() override;
   Integer GetDockedBorderMargin() override { return 0; }
   Boolean DrawsThemedCaption() override { return true; }
+  // As in the flat look: the text stops where the mark's button begins.
+  void GetFloatingCaptionTextOffset(TdxBarControl* toolbar, Integer& left, TRect& textRect) override;
   void GetCaptionButtonSize(TSize& size) override;
   Boolean DrawsQuickControlFrame() override { return true; }
   Boolean AllowsShadows() override { return true; }
@@ -4174,6 +4188,10 @@ class TdxBarControl : public TCustomdxBarControl {
   // Client coordinates (docked: the band at the end of the row; floating: the caption's button).
   TRect GetMarkRect();
   TRect GetMarkScreenRect();
+  // The mark's rectangle in window coordinates.
+  TRect GetMarkWindowRect();
+  // A floating toolbar with a caption shows the mark as a button in it.
+  Boolean ShowsCaptionMarkButton();
   // 0 normal, 1 hot, 2 pressed (its popup is open).
   Integer GetMarkState() const { return FMarkState; }
   void SetMarkState(Integer value);

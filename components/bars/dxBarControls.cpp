@@ -1525,19 +1525,36 @@ void TdxBarPainter::DrawFloatingCaption(TdxBarControl* toolbar, HDC dc, HBRUSH b
     textRect.Right -= GetSmallCaptionHeight();
     DrawCloseButton(toolbar, dc, toolbar->GetCloseButtonRect());
   }
-  textRect.Left += 2;
-  if (textRect.Right <= textRect.Left) return;
+  // The caption's background is laid from the text rectangle's left even when the text starts
+  // after the mark's button; the button is drawn over it afterwards.
+  const Boolean markButton = toolbar->ShowsCaptionMarkButton();
+  const Integer clipLeft = textRect.Left;
+  Integer left = textRect.Left;
+  if (markButton)
+    GetFloatingCaptionTextOffset(toolbar, left, textRect);
+  else
+    left += 2;
+  textRect.Left = left;
+  if (textRect.Right > textRect.Left) DrawFloatingCaptionText(toolbar, dc, textRect, clipLeft);
+  if (markButton) DrawCaptionMarkButton(toolbar, dc, toolbar->GetMarkWindowRect());
+}
+
+void TdxBarPainter::GetFloatingCaptionTextOffset(TdxBarControl* toolbar, Integer& left, TRect& textRect) {
+  left = toolbar->GetMarkWindowRect().Right + 3;
+}
+
+void TdxBarPainter::DrawFloatingCaptionText(TdxBarControl* toolbar, HDC dc, const TRect& textRect, Integer clipLeft) {
   TdxBarManager* manager = toolbar->GetOwnerBarManager();
   HFONT font = CreateSmallCaptionFont(toolbar->GetFont(), manager && manager->GetUseSystemFont());
   HGDIOBJ old = SelectObject(dc, font);
-  const TColor back = GetFloatingCaptionColor(toolbar, true);
+  const TColor back = GetFloatingCaptionColor(toolbar, manager && manager->IsOwnerFormActive());
   SetTextColor(dc, COLORREF(GetFloatingCaptionTextColor()));
   SetBkColor(dc, COLORREF(back));
   const AnsiString caption = toolbar->GetCaption();
   TEXTMETRIC metrics{};
   GetTextMetrics(dc, &metrics);
   const Integer y = textRect.Top + (textRect.Height() - Integer(metrics.tmHeight)) / 2;
-  RECT clip{textRect.Left - 2, textRect.Top, textRect.Right, textRect.Bottom};
+  RECT clip{clipLeft, textRect.Top, textRect.Right, textRect.Bottom};
   ExtTextOut(dc, textRect.Left, y, ETO_OPAQUE | ETO_CLIPPED, &clip, caption.c_str(), UINT(caption.size()), nullptr);
   SelectObject(dc, old);
   DeleteObject(font);
@@ -3049,7 +3066,9 @@ void TdxBarControl::DrawNonClient(HDC dc) {
       return;
     }
     const TRect caption = GetCaptionRect();
-    HBRUSH captionBrush = CreateSolidBrush(COLORREF(painter->GetFloatingCaptionColor(this, true)));
+    TdxBarManager* manager = GetOwnerBarManager();
+    HBRUSH captionBrush =
+        CreateSolidBrush(COLORREF(painter->GetFloatingCaptionColor(this, manager && manager->IsOwnerFormActive())));
     RECT c{caption.Left, caption.Top, caption.Right, caption.Bottom};
     FillRect(dc, &c, captionBrush);
     DeleteObject(captionBrush);

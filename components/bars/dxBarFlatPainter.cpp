@@ -77,11 +77,30 @@ TColor TdxBarPainter::GetCaptionButtonGlyphColor(TCustomdxBarControl* barControl
 void TdxBarPainter::DrawCaptionButtonBackground(TCustomdxBarControl* barControl, HDC dc, Integer state,
                                                 const TRect& rect) {
   if (state == 0) {
-    FillDCRectWithColor(dc, rect, GetFloatingCaptionColor(barControl, true));
+    TdxBarManager* manager = barControl->GetOwnerBarManager();
+    FillDCRectWithColor(dc, rect, GetFloatingCaptionColor(barControl, manager && manager->IsOwnerFormActive()));
     return;
   }
   DrawSelectionFrame(dc, rect);
   FillRectWithBrush(dc, Inflated(rect, -1, -1), state == 1 ? GetSelectionBrush() : GetFaceBrush());
+}
+
+void TdxBarPainter::DrawCaptionMarkButton(TdxBarControl* toolbar, HDC dc, const TRect& rect) {
+  DrawCaptionMarkGlyph(toolbar, dc, rect);
+}
+
+void TdxBarPainter::DrawCaptionMarkGlyph(TdxBarControl* toolbar, HDC dc, const TRect& rect) {
+  const Integer x = (rect.Left + rect.Right - 7) / 2;
+  const Integer y = (rect.Top + rect.Bottom - 4 + 1) / 2;
+  HPEN pen = CreatePen(PS_SOLID, 1, COLORREF(ColorToRGB(GetCaptionButtonGlyphColor(toolbar, toolbar->GetMarkState()))));
+  HGDIOBJ old = SelectObject(dc, pen);
+  // Rows of 7, 5, 3 and 1 pixels.
+  for (Integer i = 0; i < 4; ++i) {
+    MoveToEx(dc, x + i, y + i, nullptr);
+    LineTo(dc, x + 7 - i, y + i);
+  }
+  SelectObject(dc, old);
+  DeleteObject(pen);
 }
 
 void TdxBarPainter::DrawToolbarBackground(TdxBarControl* toolbar, HDC dc, TColor color, HBRUSH brush,
@@ -316,6 +335,20 @@ void TdxBarFlatPainter::DrawFloatingBorder(TdxBarControl* toolbar, HDC dc, const
     FrameRectWithBrush(dc, r, brush);
     r = Inflated(r, -1, -1);
   }
+}
+
+void TdxBarFlatPainter::DrawCaptionMarkButton(TdxBarControl* toolbar, HDC dc, const TRect& rect) {
+  TdxBarManager* manager = toolbar->GetOwnerBarManager();
+  const TColor caption = GetFloatingCaptionColor(toolbar, manager && manager->IsOwnerFormActive());
+  // The column between the mark's button and the close button keeps the caption's colour.
+  if (toolbar->HasCloseButton()) FillDCRectWithColor(dc, TRect{rect.Right, rect.Top, rect.Right + 1, rect.Bottom}, caption);
+  DrawCaptionButtonBackground(toolbar, dc, std::clamp(toolbar->GetMarkState(), 0, 2), rect);
+  TdxBarPainter::DrawCaptionMarkButton(toolbar, dc, rect);
+}
+
+void TdxBarFlatPainter::GetFloatingCaptionTextOffset(TdxBarControl* toolbar, Integer& left, TRect& textRect) {
+  left += 2;
+  textRect.Right = std::min(textRect.Right, toolbar->GetMarkWindowRect().Left);
 }
 
 void TdxBarFlatPainter::DrawCloseButton(TdxBarControl* toolbar, HDC dc, const TRect& rect) {

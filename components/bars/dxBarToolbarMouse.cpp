@@ -549,6 +549,17 @@ TRect TdxBarControl::GetMarkRect() {
   return rect;
 }
 
+TRect TdxBarControl::GetMarkWindowRect() {
+  TRect borders;
+  GetBorders(borders);
+  const TRect r = GetMarkRect();
+  return TRect{r.Left + borders.Left, r.Top + borders.Top, r.Right + borders.Left, r.Bottom + borders.Top};
+}
+
+Boolean TdxBarControl::ShowsCaptionMarkButton() {
+  return FDockingStyle == dsNone && HasFloatingCaption() && IsMarkVisible();
+}
+
 TRect TdxBarControl::GetMarkScreenRect() {
   TRect r = GetMarkRect();
   if (!HandleAllocated()) return r;
@@ -616,8 +627,16 @@ void TdxBarControl::InvalidateMark() {
   if (!HandleAllocated()) return;
   const TRect r = GetMarkRect();
   RECT rect{r.Left, r.Top, r.Right, r.Bottom};
-  InvalidateRect(GetHandle(), &rect, FALSE);
-  if (FDockingStyle == dsNone) RedrawWindow(GetHandle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+  if (FDockingStyle != dsNone) {
+    InvalidateRect(GetHandle(), &rect, FALSE);
+    return;
+  }
+  // The caption's button is redrawn at once: it stands in the frame, outside the client area.
+  TdxBarPainter* painter = GetPainter();
+  if (!painter || !ShowsCaptionMarkButton()) return;
+  HDC dc = GetWindowDC(GetHandle());
+  painter->DrawCaptionMarkButton(this, dc, GetMarkWindowRect());
+  ReleaseDC(GetHandle(), dc);
 }
 
 void TdxBarControl::DrawMark(HDC dc) {

@@ -144,6 +144,11 @@ Integer TdxBarXPPainter::CalcComboArrowWidth(TCustomdxBarControl* barControl, In
 
 Integer TdxBarXPPainter::GetToolbarSeparatorSize() { return XpMetrics().SeparatorSize; }
 
+void TdxBarXPPainter::GetFloatingCaptionTextOffset(TdxBarControl* toolbar, Integer& left, TRect& textRect) {
+  left += 2;
+  textRect.Right = std::min(textRect.Right, toolbar->GetMarkWindowRect().Left);
+}
+
 void TdxBarXPPainter::GetCaptionButtonSize(TSize& size) {
   size = XpMetrics().CaptionButtonSize;
   if (size.cx <= 0 || size.cy <= 0) TdxBarPainter::GetCaptionButtonSize(size);

@@ -361,6 +361,74 @@ TEST_F(BarControlTest, AFloatingToolbarHasACaptionAndAClosingButton) {
   EXPECT_EQ(closed, std::vector<TdxBar*>{tools});
 }
 
+// A floating toolbar shows its mark as a button in its caption: the triangle is drawn in the
+// button's rectangle in every look, the caption's text keeps clear of it, and the caption takes the
+// inactive colours while the owner form is not active.
+TEST_F(BarControlTest, AFloatingToolbarDrawsItsCaptionMarkButton) {
+  for (const TdxBarManagerStyle style : {bmsEnhanced, bmsFlat}) {
+    SCOPED_TRACE(int(style));
+    Manager->SetStyle(style);
+    TdxBar* tools = Manager->AddToolbar(false);
+    tools->SetCaption("Tools");
+    tools->SetFloatLeft(150);
+    tools->SetFloatTop(200);
+    tools->GetLinks()->AddItem(NewTestButton(Manager, Form.get(), "Zoom"));
+    tools->SetDockingStyle(dsNone);
+    Show();
+    Form->SetFocus();
+    Run();
+    auto* window = dynamic_cast<TdxBarControl*>(tools->GetControl());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->ShowsCaptionMarkButton());
+    ASSERT_TRUE(Manager->IsOwnerFormActive());
+    TdxBarPainter* painter = window->GetPainter();
+    const TRect mark = window->GetMarkWindowRect();
+    const TRect caption = window->GetCaptionRect();
+    EXPECT_GE(mark.Left, caption.Left);
+    EXPECT_LE(mark.Right, window->HasCloseButton() ? window->GetCloseButtonRect().Left : caption.Right);
+    const auto rgb = [](TColor color) { return std::uint32_t(ColorToRGB(color)); };
+    const std::uint32_t glyph = rgb(painter->GetCaptionButtonGlyphColor(window, 0));
+    const auto checkCaption = [&](Boolean active) {
+      const orv::TSurface surface = orv::headless::CaptureWindow(window->GetHandle());
+      const auto at = [&surface](Integer x, Integer y) { return orv::PixelToColor(surface.Pixel(x, y)); };
+      const std::uint32_t back = rgb(painter->GetFloatingCaptionColor(window, active));
+      // Rows of 7, 5, 3 and 1 pixels under the button's centre, pointing down.
+      const Integer x = (mark.Left + mark.Right - 7) / 2;
+      const Integer y = (mark.Top + mark.Bottom - 3) / 2;
+      for (Integer row = 0; row < 4; ++row) {
+        EXPECT_EQ(at(x + row - 1, y + row), back) << "row " << row;
+        for (Integer i = x + row; i <= x + 6 - row; ++i) EXPECT_EQ(at(i, y + row), glyph) << "row " << row;
+        EXPECT_EQ(at(x + 7 - row, y + row), back) << "row " << row;
+      }
+      EXPECT_EQ(at(x + 3, y - 1), back);
+      EXPECT_EQ(at(x + 3, y + 4), back);
+      EXPECT_EQ(at(mark.Left, mark.Top), back);
+      // The text's background runs beside the button, on the side the caption's text takes.
+      const Integer beside = style == bmsEnhanced ? mark.Right + 1 : mark.Left - 1;
+      EXPECT_EQ(at(beside, caption.Top), back);
+    };
+    checkCaption(true);
+
+    orv::test::Owned<TForm> other(new TForm(nullptr));
+    other->SetBounds(500, 100, 200, 150);
+    other->AfterConstruction();
+    other->Show();
+    Run();
+    ASSERT_FALSE(Manager->IsOwnerFormActive());
+    // The flat look keeps one caption colour; the raised looks take the inactive one.
+    if (style == bmsEnhanced) {
+      EXPECT_NE(rgb(painter->GetFloatingCaptionColor(window, false)), rgb(painter->GetFloatingCaptionColor(window, true)));
+    }
+    RedrawWindow(window->GetHandle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    Run();
+    checkCaption(false);
+    other.reset();
+    Run();
+    tools->Free();
+    Run();
+  }
+}
+
 // A bar's own larger font makes its captions larger: the floating toolbar is sized again around
 // them, the docked main menu's row grows, and a selection on either is cleared; given back the
 // manager's font, the row is as before.
