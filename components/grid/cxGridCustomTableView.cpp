@@ -2389,7 +2389,8 @@ void TcxCustomGridTableController::DoKeyDown(Word& key, TShiftState shift) {
   const Boolean hasCells = focused && focused->GetHasCells() && focused->CanFocusCells();
   switch (key) {
     // The walk over the records; Home and End go to the first and last cell of a record whose
-    // cells take the focus, else (and with Ctrl) to the first and last record.
+    // cells take the focus, else (and with Ctrl) to the first and last record; the last record is
+    // inside an expanded last row's detail when it has one.
     case VK_UP:
     case VK_DOWN:
       FocusNextRecord(GetFocusedRecordIndex(), key == VK_DOWN, false);
@@ -2404,7 +2405,7 @@ void TcxCustomGridTableController::DoKeyDown(Word& key, TShiftState shift) {
       break;
     case VK_END:
       if (ctrl || !hasCells)
-        GoToLast(false);
+        GoToLast(true, false);
       else
         FocusNextItem(GetTableView()->GetVisibleItemCount(), false, false);
       key = 0;

@@ -1140,7 +1140,11 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   // With syncSelection a move under multi-selection leaves the newly focused record the only
   // selected one (the navigator's buttons); the keys keep their own selection rules.
   Boolean GoToFirst(Boolean syncSelection = true) { return NavigateRecord(-1, true, false, syncSelection); }
-  Boolean GoToLast(Boolean syncSelection = true) { return NavigateRecord(-1, false, true, syncSelection); }
+  // With goIntoDetail the last record is the deepest last record of an expanded last row's
+  // detail, and in a detail without records its master row takes the focus.
+  Boolean GoToLast(Boolean goIntoDetail = false, Boolean syncSelection = true) {
+    return NavigateRecord(-1, false, true, syncSelection, goIntoDetail, goIntoDetail);
+  }
   Boolean GoToNext(Boolean syncSelection = true) {
     return NavigateRecord(GetFocusedRecordIndex(), true, false, syncSelection);
   }
@@ -1302,7 +1306,8 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   void PullFocusingTimerHandler(TObject* sender);
   void CheckTopRecordTimerHandler(TObject* sender);
   void StopPullFocusing();
-  Boolean NavigateRecord(Integer recordIndex, Boolean forward, Boolean goOnCycle, Boolean syncSelection);
+  Boolean NavigateRecord(Integer recordIndex, Boolean forward, Boolean goOnCycle, Boolean syncSelection,
+                         Boolean goIntoDetail = false, Boolean goOutOfDetail = false);
   TcxTimer* FCheckTopRecordTimer = nullptr;
   TcxCustomGridTableItem* FMovingItem = nullptr;
   TcxCustomGridPopup* FItemsCustomizationPopup = nullptr;

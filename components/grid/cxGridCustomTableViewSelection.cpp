@@ -58,9 +58,10 @@ void TcxCustomGridTableController::FreeSelectionState() {
 // ---- Navigation in step with the selection ------------------------------------------------------
 
 Boolean TcxCustomGridTableController::NavigateRecord(Integer recordIndex, Boolean forward, Boolean goOnCycle,
-                                                     Boolean syncSelection) {
+                                                     Boolean syncSelection, Boolean goIntoDetail,
+                                                     Boolean goOutOfDetail) {
   std::unique_ptr<TcxGridListenerLink, orv::FreeDeleter> link(GetGridView()->AddListenerLink());
-  const Boolean moved = FocusNextRecord(recordIndex, forward, goOnCycle);
+  const Boolean moved = FocusNextRecord(recordIndex, forward, goOnCycle, goIntoDetail, goOutOfDetail);
   // An event handler may have freed the view on the way.
   if (moved && syncSelection && link->GetGridView() && IsMultiSelectActive()) DoSingleSelection();
   return moved;

@@ -3,7 +3,8 @@
 // editor keeps the focus against a press when its value is invalid,
 // selected rows repaint in the inactive colours, items of detail clones stand for the pattern's
 // items, a detail taking the focus focuses its master row, Up and Down walk into and out of
-// expanded details, and a searched column whose search option goes off ends the search.
+// expanded details, Ctrl+End ends in an expanded last row's detail, and a searched column whose
+// search option goes off ends the search.
 #include <gtest/gtest.h>
 
 #include "components/editors/cxTextEdit.h"
@@ -308,6 +309,55 @@ TEST_F(TableFocusTest, UpAndDownWalkIntoAnExpandedDetailAndOutOfIt) {
   Run();
   EXPECT_EQ(Grid->GetFocusedView(), View);
   EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 2);
+}
+
+TEST_F(TableFocusTest, CtrlEndGoesIntoTheExpandedLastRowsDetail) {
+  FillTowns(4);
+  TcxGridLevel* detailLevel = Grid->GetRootLevel()->GetItem(0)->Add();
+  auto* pattern = static_cast<TcxGridTableView*>(Grid->CreateView(TcxGridTableView::StaticClass()));
+  pattern->CreateColumn()->SetCaption("Город"_a);
+  detailLevel->SetGridView(pattern);
+  Layout();
+  auto* lastRow = dynamic_cast<TcxGridMasterDataRow*>(View->GetViewData()->GetRow(3));
+  ASSERT_NE(lastRow, nullptr);
+  lastRow->SetExpanded(true);
+  Run();
+  auto* detail = dynamic_cast<TcxGridTableView*>(lastRow->GetActiveDetailGridView());
+  ASSERT_NE(detail, nullptr);
+  TcxCustomDataController* detailData = detail->GetDataController();
+  FocusSite();
+  Ctrl()->SetFocusedRecordIndex(0);
+  Run();
+  // An empty detail has no record to take the focus: the master's last row keeps it.
+  orv::headless::PressKey(VK_END, false, true);
+  Run();
+  EXPECT_EQ(Grid->GetFocusedView(), View);
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 3);
+  detailData->SetRecordCount(3);
+  detailData->SetValue(0, 0, Variant("Пушкин"_a));
+  detailData->SetValue(1, 0, Variant("Колпино"_a));
+  detailData->SetValue(2, 0, Variant("Кронштадт"_a));
+  Run();
+  ASSERT_EQ(detail->GetViewData()->GetRecordCount(), 3);
+  Ctrl()->SetFocusedRecordIndex(0);
+  Run();
+  orv::headless::PressKey(VK_END, false, true);
+  Run();
+  EXPECT_EQ(Grid->GetFocusedView(), detail);
+  EXPECT_EQ(detailData->GetFocusedRowIndex(), 2);
+  // The navigator's last record stays in its own view: the master's last row.
+  ASSERT_TRUE(Ctrl()->GoToLast());
+  Run();
+  EXPECT_EQ(Grid->GetFocusedView(), View);
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 3);
+  // From inside the detail Ctrl+End walks its own records to the last.
+  detail->GetViewData()->RecordAt(0)->SetFocused(true);
+  Run();
+  ASSERT_EQ(Grid->GetFocusedView(), detail);
+  orv::headless::PressKey(VK_END, false, true);
+  Run();
+  EXPECT_EQ(Grid->GetFocusedView(), detail);
+  EXPECT_EQ(detailData->GetFocusedRowIndex(), 2);
 }
 
 }  // namespace
