@@ -137,7 +137,7 @@ TEST_F(BlobEditTest, APictureLoadedAfterThePopupClosedBecomesTheValue) {
   closedReason = -1;
 
   // The Load dialog ends after the popup has gone (it took the focus): the picture is the value.
-  const AnsiString path = AnsiString(std::string(::testing::TempDir()) + "blob-load.bmp");
+  const AnsiString path = AnsiString(orv::test::ProcessTempPath("blob-load.bmp"));
   Owned<TBitmap> bitmap(new TBitmap);
   bitmap->SetSize(6, 4);
   bitmap->SaveToFile(path);

@@ -352,7 +352,7 @@ TEST_F(FilterControlTest, AFilterSavedToAFileLoadsBackUnchanged) {
   const std::string expectedBytes = StreamBytes(Link->Criteria);
   Control->LinkChanged();
   ASSERT_EQ(Control->GetRowCount(), 8);
-  const std::string path = ::testing::TempDir() + "filtercontrol-roundtrip.flt";
+  const std::string path = orv::test::ProcessTempPath("filtercontrol-roundtrip.flt");
   Control->SaveToFile(path);
   Control->Clear();
   EXPECT_EQ(Control->GetRowCount(), 1);
@@ -530,7 +530,7 @@ TEST_F(FilterControlTest, AnIntegerValueOnAnImageComboBoxItemKeepsItsDescription
   EXPECT_EQ(shown(1), "seven") << "a value copied from the link";
   EXPECT_EQ(shown(2), "three hundred");
 
-  const std::string path = ::testing::TempDir() + "filtercontrol-imagecombo.flt";
+  const std::string path = orv::test::ProcessTempPath("filtercontrol-imagecombo.flt");
   Control->SaveToFile(path);
   Control->Clear();
   Control->LoadFromFile(path);

@@ -221,7 +221,7 @@ TEST_F(FilterDialogsTest, TheBuilderShowsTheLinksFilterSavesItAndRemembersItsPla
   group->AddItem(Item(1), focLike, Variant(AnsiString("Мос%"_a)), "Мос%"_a);
   group->AddItem(Item(2), focGreater, Variant(60), "60");
   const std::string before = Describe(root);
-  const std::string path = ::testing::TempDir() + "builder-saved.flt";
+  const std::string path = orv::test::ProcessTempPath("builder-saved.flt");
   std::remove(path.c_str());
   orv::SetFileDialogHandler([&](TOpenDialog* dialog, bool save, AnsiString& fileName) {
     EXPECT_TRUE(save);

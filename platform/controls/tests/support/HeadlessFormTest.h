@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <memory>
+#include <string>
 
 #include "platform/controls/Forms.h"
 #include "platform/windowing/Headless.h"
@@ -15,6 +18,12 @@ namespace orv::test {
 
 template <class T>
 using Owned = std::unique_ptr<T, orv::FreeDeleter>;
+
+// A file in the test temporary folder under a name no other test process running at the same
+// time (the same suite of another build tree) can be using.
+inline std::string ProcessTempPath(const std::string& name) {
+  return ::testing::TempDir() + std::to_string(::getpid()) + "-" + name;
+}
 
 // Where the form lies on the headless desktop, in screen pixels.
 struct TFormBounds {
