@@ -4249,8 +4249,10 @@ class TdxBarControl : public TCustomdxBarControl {
  private:
   Integer MeasureLine(Integer& across, Boolean vertical);
   void BarFontChanged();
-  // New controls laid out and the window fitted to them: realigned in its dock site or sized
-  // again on the desktop (false: it is neither, the caller decides).
+  // The window fitted to its links: realigned in its dock site or sized again on the desktop
+  // (false: it is neither, the caller decides).
+  Boolean FitToLinks();
+  // New controls laid out, then FitToLinks.
   Boolean RebuildAndFit();
   Boolean FUpdatingFont = false;
   Integer CalcMultiLineAcross(Integer length, Boolean vertical = false);

@@ -2603,18 +2603,10 @@ void TdxBarControl::Repaint() {
   inherited::Repaint();
   // A popup toolbar keeps the size it was placed with; a window being moved is sized by its move.
   if (!refreshes || !FBar || IsPopup() || FMoving || IsDestroying()) return;
-  if (TdxDockControl* dock = GetDockControl()) {
-    dock->Realign();
-  } else if (FDockingStyle == dsNone) {
-    TSize size;
-    CalcBarControlSize(dsNone, size);
-    if (size.cx != GetWidth() || size.cy != GetHeight()) SetBounds(GetLeft(), GetTop(), size.cx, size.cy);
-  }
+  FitToLinks();
 }
 
-Boolean TdxBarControl::RebuildAndFit() {
-  SetSelectedItemControl(nullptr);
-  Refresh(true);
+Boolean TdxBarControl::FitToLinks() {
   if (TdxDockControl* dock = GetDockControl()) {
     dock->Realign();
     return true;
@@ -2624,6 +2616,12 @@ Boolean TdxBarControl::RebuildAndFit() {
   CalcBarControlSize(dsNone, size);
   SetBounds(GetLeft(), GetTop(), size.cx, size.cy);
   return true;
+}
+
+Boolean TdxBarControl::RebuildAndFit() {
+  SetSelectedItemControl(nullptr);
+  Refresh(true);
+  return FitToLinks();
 }
 
 // ---- Sizes

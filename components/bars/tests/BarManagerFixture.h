@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "components/bars/dxBar.h"
+#include "components/foundation/cxClasses.h"
 #include "platform/drawing/GoldenImage.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/forms/Filer.h"
@@ -62,6 +63,41 @@ class BarFormTest : public orv::test::HeadlessFormTest {
 struct TClickLog {
   std::vector<std::string> Clicks;
   void Click(TObject* sender) { Clicks.push_back(static_cast<TdxBarItem*>(sender)->GetCaption()); }
+};
+
+// A form designer's selection for customizing tests: any number of selected objects, and the
+// operation of every change noted (0 add, 1 toggle, 2 replace).
+class TSelectionTestDesigner : public TcxIUnknownObject, public IdxBarDesigner {
+ public:
+  Boolean AllowsDeletion() override { return true; }
+  void FillSelection(TList* list) override {
+    for (TPersistent* object : Selection) list->Add(object);
+  }
+  Integer GetSelectionState(TPersistent* object) override { return IsSelectedObject(object) ? 1 : 0; }
+  Boolean IsSelectedObject(TPersistent* object) override { return IndexOf(object) >= 0; }
+  void ChangeSelection(TPersistent* object, Integer operation) override {
+    Operations.push_back(operation);
+    const Integer index = IndexOf(object);
+    if (operation == 2) Selection.clear();
+    if (operation == 1) {
+      if (index >= 0) Selection.erase(Selection.begin() + index);
+    } else if (IndexOf(object) < 0) {
+      Selection.push_back(object);
+    }
+  }
+  void ReplaceSelection(TList* list) override {
+    Selection.clear();
+    for (Integer i = 0; i < list->GetCount(); ++i) Selection.push_back(static_cast<TPersistent*>(list->Get(i)));
+  }
+  void EditItem(TdxBarItem*) override {}
+  Boolean MakeUniqueName(const AnsiString&, AnsiString&) override { return false; }
+  Integer IndexOf(TPersistent* object) const {
+    for (size_t i = 0; i < Selection.size(); ++i)
+      if (Selection[i] == object) return Integer(i);
+    return -1;
+  }
+  std::vector<TPersistent*> Selection;
+  std::vector<Integer> Operations;
 };
 
 inline TdxBarButton* NewTestButton(TdxBarManager* manager, TComponent* owner, const AnsiString& caption,

@@ -20,40 +20,6 @@
 
 namespace {
 
-// A designer that keeps any number of selected objects and notes the operation of each change.
-class TPressTestDesigner : public TcxIUnknownObject, public IdxBarDesigner {
- public:
-  Boolean AllowsDeletion() override { return true; }
-  void FillSelection(TList* list) override {
-    for (TPersistent* object : Selection) list->Add(object);
-  }
-  Integer GetSelectionState(TPersistent* object) override { return IsSelectedObject(object) ? 1 : 0; }
-  Boolean IsSelectedObject(TPersistent* object) override { return IndexOf(object) >= 0; }
-  void ChangeSelection(TPersistent* object, Integer operation) override {
-    Operations.push_back(operation);
-    const Integer index = IndexOf(object);
-    if (operation == 2) Selection.clear();
-    if (operation == 1) {
-      if (index >= 0) Selection.erase(Selection.begin() + index);
-    } else if (IndexOf(object) < 0) {
-      Selection.push_back(object);
-    }
-  }
-  void ReplaceSelection(TList* list) override {
-    Selection.clear();
-    for (Integer i = 0; i < list->GetCount(); ++i) Selection.push_back(static_cast<TPersistent*>(list->Get(i)));
-  }
-  void EditItem(TdxBarItem* item) override {}
-  Boolean MakeUniqueName(const AnsiString& prefix, AnsiString& name) override { return false; }
-  Integer IndexOf(TPersistent* object) const {
-    for (size_t i = 0; i < Selection.size(); ++i)
-      if (Selection[i] == object) return Integer(i);
-    return -1;
-  }
-  std::vector<TPersistent*> Selection;
-  std::vector<Integer> Operations;
-};
-
 // A toolbar with an edit, a sub item holding one button, two buttons and a button of another
 // manager.
 class BarCustomizingPressTest : public BarFormTest {
@@ -153,7 +119,7 @@ class BarCustomizingPressTest : public BarFormTest {
     return menu && menu->HandleAllocated() && IsWindowVisible(menu->GetHandle());
   }
 
-  TPressTestDesigner Designer;
+  TSelectionTestDesigner Designer;
   TdxBar* Bar = nullptr;
   TdxBarItemLinks* Links = nullptr;
   TdxBarEdit* Edit = nullptr;

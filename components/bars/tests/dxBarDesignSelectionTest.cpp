@@ -22,38 +22,6 @@
 
 namespace {
 
-// A designer that keeps any number of selected objects, as a form designer does.
-class TTestDesigner : public TcxIUnknownObject, public IdxBarDesigner {
- public:
-  Boolean AllowsDeletion() override { return true; }
-  void FillSelection(TList* list) override {
-    for (TPersistent* object : Selection) list->Add(object);
-  }
-  Integer GetSelectionState(TPersistent* object) override { return IsSelectedObject(object) ? 1 : 0; }
-  Boolean IsSelectedObject(TPersistent* object) override { return IndexOf(object) >= 0; }
-  void ChangeSelection(TPersistent* object, Integer operation) override {
-    const Integer index = IndexOf(object);
-    if (operation == 2) Selection.clear();
-    if (operation == 1) {
-      if (index >= 0) Selection.erase(Selection.begin() + index);
-    } else if (IndexOf(object) < 0) {
-      Selection.push_back(object);
-    }
-  }
-  void ReplaceSelection(TList* list) override {
-    Selection.clear();
-    for (Integer i = 0; i < list->GetCount(); ++i) Selection.push_back(static_cast<TPersistent*>(list->Get(i)));
-  }
-  void EditItem(TdxBarItem* item) override {}
-  Boolean MakeUniqueName(const AnsiString& prefix, AnsiString& name) override { return false; }
-  Integer IndexOf(TPersistent* object) const {
-    for (size_t i = 0; i < Selection.size(); ++i)
-      if (Selection[i] == object) return Integer(i);
-    return -1;
-  }
-  std::vector<TPersistent*> Selection;
-};
-
 class BarDesignSelectionTest : public BarFormTest {
  protected:
   BarDesignSelectionTest() : BarFormTest({100, 100, 420, 300}) {}
@@ -163,7 +131,7 @@ class BarDesignSelectionTest : public BarFormTest {
     entry->GetOnClick()(entry);
   }
 
-  TTestDesigner Designer;
+  TSelectionTestDesigner Designer;
   TdxBar* Bar = nullptr;
   TdxBarItemLinks* Links = nullptr;
   Integer MessageBoxes = 0;

@@ -51,6 +51,31 @@ class TableFocusTest : public GridTableViewTest {
     orv::headless::Click(p.X, p.Y);
     Run();
   }
+  // A detail level under the view whose pattern shows one town column; the view laid out.
+  void AddDetailLevel() {
+    TcxGridLevel* detailLevel = Grid->GetRootLevel()->GetItem(0)->Add();
+    auto* pattern = static_cast<TcxGridTableView*>(Grid->CreateView(TcxGridTableView::StaticClass()));
+    pattern->CreateColumn()->SetCaption("Город"_a);
+    detailLevel->SetGridView(pattern);
+    Layout();
+  }
+  TcxGridMasterDataRow* MasterRow(Integer i) {
+    return dynamic_cast<TcxGridMasterDataRow*>(View->GetViewData()->GetRow(i));
+  }
+  // Expands master row `i`; answers the detail view it then shows.
+  TcxGridTableView* ExpandDetail(Integer i) {
+    MasterRow(i)->SetExpanded(true);
+    Run();
+    return dynamic_cast<TcxGridTableView*>(MasterRow(i)->GetActiveDetailGridView());
+  }
+  // The detail's records: the first `count` of three suburbs.
+  void FillSuburbs(TcxGridTableView* detail, Integer count) {
+    static const orv::AnsiLiteral kSuburbs[] = {"Пушкин"_a, "Колпино"_a, "Кронштадт"_a};
+    TcxCustomDataController* dc = detail->GetDataController();
+    dc->SetRecordCount(count);
+    for (Integer r = 0; r < count; ++r) dc->SetValue(r, 0, Variant(AnsiString(kSuburbs[r])));
+    Run();
+  }
 
   TcxGridColumn* Country = nullptr;
   TcxGridColumn* City = nullptr;
@@ -233,21 +258,15 @@ TEST_F(TableFocusTest, SwitchingTheSearchOffInTheSearchedColumnEndsTheSearch) {
 
 TEST_F(TableFocusTest, ADetailTakingTheFocusFocusesItsMasterRow) {
   FillTowns(4);
-  TcxGridLevel* detailLevel = Grid->GetRootLevel()->GetItem(0)->Add();
-  auto* pattern = static_cast<TcxGridTableView*>(Grid->CreateView(TcxGridTableView::StaticClass()));
-  pattern->CreateColumn()->SetCaption("Город"_a);
-  detailLevel->SetGridView(pattern);
-  Layout();
-  auto masterRow = [&](Integer i) { return dynamic_cast<TcxGridMasterDataRow*>(View->GetViewData()->GetRow(i)); };
-  ASSERT_NE(masterRow(2), nullptr);
-  masterRow(0)->SetExpanded(true);
-  masterRow(2)->SetExpanded(true);
-  Run();
+  AddDetailLevel();
+  ASSERT_NE(MasterRow(2), nullptr);
+  ASSERT_NE(ExpandDetail(0), nullptr);
+  ASSERT_NE(ExpandDetail(2), nullptr);
   FocusSite();
   Ctrl()->SetFocusedRecordIndex(0);
   Run();
   const Integer top = Ctrl()->GetTopRecordIndex();
-  TcxCustomGridView* detail = masterRow(2)->GetActiveDetailGridView();
+  TcxCustomGridView* detail = MasterRow(2)->GetActiveDetailGridView();
   ASSERT_NE(detail, nullptr);
   detail->SetFocused(true);
   Run();
@@ -256,30 +275,19 @@ TEST_F(TableFocusTest, ADetailTakingTheFocusFocusesItsMasterRow) {
   EXPECT_TRUE(Ctrl()->GetAllowFocusRecordChange());
   EXPECT_EQ(Ctrl()->GetTopRecordIndex(), top);
   // The other detail takes its own master row.
-  masterRow(0)->GetActiveDetailGridView()->SetFocused(true);
+  MasterRow(0)->GetActiveDetailGridView()->SetFocused(true);
   Run();
   EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 0);
-  EXPECT_EQ(Grid->GetFocusedView(), masterRow(0)->GetActiveDetailGridView());
+  EXPECT_EQ(Grid->GetFocusedView(), MasterRow(0)->GetActiveDetailGridView());
 }
 
 TEST_F(TableFocusTest, UpAndDownWalkIntoAnExpandedDetailAndOutOfIt) {
   FillTowns(4);
-  TcxGridLevel* detailLevel = Grid->GetRootLevel()->GetItem(0)->Add();
-  auto* pattern = static_cast<TcxGridTableView*>(Grid->CreateView(TcxGridTableView::StaticClass()));
-  pattern->CreateColumn()->SetCaption("Город"_a);
-  detailLevel->SetGridView(pattern);
-  Layout();
-  auto* masterRow = dynamic_cast<TcxGridMasterDataRow*>(View->GetViewData()->GetRow(1));
-  ASSERT_NE(masterRow, nullptr);
-  masterRow->SetExpanded(true);
-  Run();
-  auto* detail = dynamic_cast<TcxGridTableView*>(masterRow->GetActiveDetailGridView());
+  AddDetailLevel();
+  ASSERT_NE(MasterRow(1), nullptr);
+  TcxGridTableView* detail = ExpandDetail(1);
   ASSERT_NE(detail, nullptr);
-  TcxCustomDataController* detailData = detail->GetDataController();
-  detailData->SetRecordCount(2);
-  detailData->SetValue(0, 0, Variant("Пушкин"_a));
-  detailData->SetValue(1, 0, Variant("Колпино"_a));
-  Run();
+  FillSuburbs(detail, 2);
   ASSERT_EQ(detail->GetViewData()->GetRecordCount(), 2);
   FocusSite();
   Ctrl()->SetFocusedRecordIndex(1);
@@ -313,16 +321,9 @@ TEST_F(TableFocusTest, UpAndDownWalkIntoAnExpandedDetailAndOutOfIt) {
 
 TEST_F(TableFocusTest, CtrlEndGoesIntoTheExpandedLastRowsDetail) {
   FillTowns(4);
-  TcxGridLevel* detailLevel = Grid->GetRootLevel()->GetItem(0)->Add();
-  auto* pattern = static_cast<TcxGridTableView*>(Grid->CreateView(TcxGridTableView::StaticClass()));
-  pattern->CreateColumn()->SetCaption("Город"_a);
-  detailLevel->SetGridView(pattern);
-  Layout();
-  auto* lastRow = dynamic_cast<TcxGridMasterDataRow*>(View->GetViewData()->GetRow(3));
-  ASSERT_NE(lastRow, nullptr);
-  lastRow->SetExpanded(true);
-  Run();
-  auto* detail = dynamic_cast<TcxGridTableView*>(lastRow->GetActiveDetailGridView());
+  AddDetailLevel();
+  ASSERT_NE(MasterRow(3), nullptr);
+  TcxGridTableView* detail = ExpandDetail(3);
   ASSERT_NE(detail, nullptr);
   TcxCustomDataController* detailData = detail->GetDataController();
   FocusSite();
@@ -333,11 +334,7 @@ TEST_F(TableFocusTest, CtrlEndGoesIntoTheExpandedLastRowsDetail) {
   Run();
   EXPECT_EQ(Grid->GetFocusedView(), View);
   EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 3);
-  detailData->SetRecordCount(3);
-  detailData->SetValue(0, 0, Variant("Пушкин"_a));
-  detailData->SetValue(1, 0, Variant("Колпино"_a));
-  detailData->SetValue(2, 0, Variant("Кронштадт"_a));
-  Run();
+  FillSuburbs(detail, 3);
   ASSERT_EQ(detail->GetViewData()->GetRecordCount(), 3);
   Ctrl()->SetFocusedRecordIndex(0);
   Run();
