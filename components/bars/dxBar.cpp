@@ -587,6 +587,18 @@ TClass TdxBarItem::GetControlClass(Boolean textRotated) {
 
 AnsiString TdxBarItem::GetDefaultCaption() { return LoadResString(&dxSBAR_NEWITEMCAPTION); }
 
+void TdxBarItem::DrawCustomizationEntry(TCanvas* canvas, const TRect& rect, Boolean selected) {
+  TdxBarCustomCustomizationForm* form = GetActiveCustomizationForm();
+  if (!form || !form->GetPainter()) return;
+  form->GetPainter()->DrawButtonEntry(canvas, rect, selected, GetPlainCaption(GetCaption()), this);
+}
+
+void TdxBarItem::EraseCustomizationEntry(TCanvas* canvas, const TRect& rect) {
+  canvas->GetBrush()->SetColor(clWindow);
+  canvas->GetBrush()->SetStyle(bsSolid);
+  canvas->FillRect(rect);
+}
+
 Boolean TdxBarItem::IsShortCut(TShortCut shortCut) {
   if (shortCut == 0 || !GetEnabled()) return false;
   if (CanClick() && FShortCut == shortCut) {

@@ -423,6 +423,11 @@ class TdxBarItem : public TdxBarComponent {
   virtual Boolean CanBePlacedOn(Integer barKind, TdxBar* bar, AnsiString& errorText) { return true; }
   virtual Boolean SupportsPaintStyle() { return false; }
   virtual Boolean CanClick() { return true; }
+  // The item's row in the open customization form's commands list, drawn by that form's
+  // painter from the caption without accelerator marks (nothing while no form is open).
+  virtual void DrawCustomizationEntry(TCanvas* canvas, const TRect& rect, Boolean selected);
+  // Clears the value box of the item's row: the window colour.
+  virtual void EraseCustomizationEntry(TCanvas* canvas, const TRect& rect);
   virtual Integer GetActionImageIndex() { return FImageIndex; }
   virtual void SetActionImageIndex(Integer value) { SetImageIndex(value); }
   // The control class registered for exactly this item class.

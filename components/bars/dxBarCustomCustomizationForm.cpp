@@ -118,7 +118,6 @@ Boolean IsInlineContainer(TdxBarItem* item) {
 
 // Edits and combos draw their entry as a caption and a box.
 Boolean IsEditEntryItem(TdxBarItem* item) { return dynamic_cast<TdxCustomBarEdit*>(item) != nullptr; }
-Boolean IsComboEntryItem(TdxBarItem* item) { return dynamic_cast<TCustomdxBarCombo*>(item) != nullptr; }
 
 Boolean EntryHasArrow(TdxBarItem* item) {
   if (IsDropDownButton(item)) return true;
@@ -372,8 +371,7 @@ Integer TdxBarCustomizationFormPainter::DrawCaptionArea(TCanvas* canvas, TRect& 
 void TdxBarCustomizationFormPainter::DrawEditInterior(TCanvas* canvas, TRect rect, Boolean selected,
                                                       TdxBarItem* item) {
   canvas->GetFont()->SetColor(GetTextColor(false));
-  // The box is erased as the item erases its entry: in the window colour.
-  FillRectColor(canvas, rect, clWindow);
+  item->EraseCustomizationEntry(canvas, rect);
 }
 
 void TdxBarCustomizationFormPainter::DrawDropDownButton(TCanvas* canvas, TdxBarItem* item, Boolean selected,
@@ -899,11 +897,8 @@ void TdxBarCustomCustomizationForm::CommandsListDrawItem(TWinControl* control, I
   auto* list = static_cast<TListBox*>(control);
   auto* item = dynamic_cast<TdxBarItem*>(GetRowObject(list, index));
   if (!item) return;
-  const Boolean selected = state.Contains(odSelected);
-  if (IsEditEntryItem(item))
-    FPainter->DrawEditEntry(list->GetCanvas(), rect, selected, IsComboEntryItem(item), item);
-  else
-    FPainter->DrawButtonEntry(list->GetCanvas(), rect, selected, GetPlainCaption(item->GetCaption()), item);
+  // The item draws its own row through this form's painter.
+  item->DrawCustomizationEntry(list->GetCanvas(), rect, state.Contains(odSelected));
   if (state.Contains(odFocused)) FPainter->DrawFocusRect(list->GetCanvas(), rect, item);
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "components/bars/dxBarCustomCustomizationForm.h"
 #include "components/foundation/cxClasses.h"
 #include "components/foundation/cxControls.h"
 #include "components/foundation/cxGeometry.h"
@@ -149,6 +150,11 @@ Boolean TdxCustomBarEdit::CanUseAccelerator(TdxBarItemLink* link) {
   return !(onToolbar && !GetShowCaption());
 }
 
+void TdxCustomBarEdit::DrawCustomizationEntry(TCanvas* canvas, const TRect& rect, Boolean selected) {
+  TdxBarCustomCustomizationForm* form = GetActiveCustomizationForm();
+  if (form && form->GetPainter()) form->GetPainter()->DrawEditEntry(canvas, rect, selected, false, this);
+}
+
 void TdxBarEdit::BeforeDestruction() {
   SetStyleEdit(nullptr);
   inherited::BeforeDestruction();
@@ -208,6 +214,11 @@ HWND TCustomdxBarCombo::GetDropDownWindow() {
   HWND window = nullptr;
   if (FOnGetDropDownWindow) FOnGetDropDownWindow(this, window);
   return window;
+}
+
+void TCustomdxBarCombo::DrawCustomizationEntry(TCanvas* canvas, const TRect& rect, Boolean selected) {
+  TdxBarCustomCustomizationForm* form = GetActiveCustomizationForm();
+  if (form && form->GetPainter()) form->GetPainter()->DrawEditEntry(canvas, rect, selected, true, this);
 }
 
 void TCustomdxBarCombo::CloseUp() {

@@ -91,6 +91,8 @@ class TdxCustomBarEdit : public TdxBarWindowItem {
   void SetWidth(Integer value) override;
   Integer GetStyleCount() const override { return 2; }
   Boolean CanUseAccelerator(TdxBarItemLink* link) override;
+  // A caption and a framed value box.
+  void DrawCustomizationEntry(TCanvas* canvas, const TRect& rect, Boolean selected) override;
 };
 
 // A text edit: the value drawn by the painter, typed into an in-place window.
@@ -144,6 +146,8 @@ class TCustomdxBarCombo : public TdxBarEdit {
   virtual HWND GetDropDownWindow();
   virtual void InitDropDownWindow() {}
   virtual void AfterDropDown() {}
+  // An edit's entry with a drop-down button in its box.
+  void DrawCustomizationEntry(TCanvas* canvas, const TRect& rect, Boolean selected) override;
   virtual void CloseUp();
   // Shows the drop-down window at a screen point (moved to stay inside the work area).
   virtual void DropDown(Integer x, Integer y);

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarCustomCustomizationForm.h"
@@ -70,6 +71,32 @@ class BarCustFormPaintersTest : public BarFormTest {
                                                          ORV_SOURCE_DIR "/components/bars/tests/golden/" + name);
     if (check) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << check.Message;
+  }
+
+  // One row of the entries goldens: the item and whether its row is selected.
+  struct TEntryRow {
+    TdxBarItem* Item;
+    Boolean Selected;
+  };
+  // The rows of the entries goldens: every kind of entry, plain and selected.
+  std::vector<TEntryRow> MakeEntryRows() {
+    auto* image = NewItem<TdxBarButton>("&Image");
+    image->SetImageIndex(0);
+    auto* dropDown = NewItem<TdxBarButton>("&Drop-down");
+    dropDown->SetButtonStyle(bsDropDown);
+    dropDown->SetImageIndex(0);
+    auto* sub = NewItem<TdxBarSubItem>("&Sub item");
+    auto* container = NewItem<TdxBarContainerItem>("&Recent");
+    auto* edit = NewItem<TdxBarEdit>("&Find");
+    auto* combo = NewItem<TdxBarCombo>("&Zoom");
+    return {{image, false}, {image, true},      {dropDown, false}, {dropDown, true}, {sub, false}, {sub, true},
+            {container, false}, {edit, false}, {edit, true},       {combo, false},   {combo, true}};
+  }
+  static TBitmap* NewEntriesBitmap(Integer rows) {
+    TBitmap* bitmap = NewRow(rows);
+    bitmap->GetCanvas()->GetFont()->SetName(orv::kTestFontFace);
+    bitmap->GetCanvas()->GetFont()->SetHeight(-11);
+    return bitmap;
   }
 
   TCustomImageList* Images = nullptr;
@@ -170,39 +197,60 @@ TEST_F(BarCustFormPaintersTest, TheFlatLookSelectsInTheManagersFlatSelectionColo
 }
 
 TEST_F(BarCustFormPaintersTest, GoldenImagesOfTheCommandsEntriesInEachLook) {
-  auto* image = NewItem<TdxBarButton>("&Image");
-  image->SetImageIndex(0);
-  auto* dropDown = NewItem<TdxBarButton>("&Drop-down");
-  dropDown->SetButtonStyle(bsDropDown);
-  dropDown->SetImageIndex(0);
-  auto* sub = NewItem<TdxBarSubItem>("&Sub item");
-  auto* container = NewItem<TdxBarContainerItem>("&Recent");
-  auto* edit = NewItem<TdxBarEdit>("&Find");
-  auto* combo = NewItem<TdxBarCombo>("&Zoom");
-  struct TRowCase {
-    TdxBarItem* Item;
-    Boolean Selected;
-  };
-  const TRowCase rows[] = {{image, false}, {image, true}, {dropDown, false}, {dropDown, true},
-                           {sub, false},   {sub, true},   {container, false}, {edit, false},
-                           {edit, true},   {combo, false}, {combo, true}};
-  const Integer count = Integer(sizeof(rows) / sizeof(rows[0]));
+  const std::vector<TEntryRow> rows = MakeEntryRows();
+  const Integer count = Integer(rows.size());
   for (const TPainterLook& look : kPainterLooks) {
     Owned<TdxBarCustomizationFormPainter> painter(look.Make(Manager));
-    Owned<TBitmap> bitmap(NewRow(count));
-    bitmap->GetCanvas()->GetFont()->SetName(orv::kTestFontFace);
-    bitmap->GetCanvas()->GetFont()->SetHeight(-11);
+    Owned<TBitmap> bitmap(NewEntriesBitmap(count));
     for (Integer i = 0; i < count; ++i) {
       TdxBarItem* item = rows[i].Item;
       // Edits and combos draw a caption and a box (combos with a drop-down button).
-      if (item == edit || item == combo)
-        painter->DrawEditEntry(bitmap->GetCanvas(), RowRect(i), rows[i].Selected, item == combo, item);
+      if (dynamic_cast<TdxCustomBarEdit*>(item))
+        painter->DrawEditEntry(bitmap->GetCanvas(), RowRect(i), rows[i].Selected,
+                               dynamic_cast<TCustomdxBarCombo*>(item) != nullptr, item);
       else
         painter->DrawButtonEntry(bitmap->GetCanvas(), RowRect(i), rows[i].Selected,
                                  GetPlainCaption(item->GetCaption()), item);
     }
     EXPECT_TRUE(Golden(bitmap.get(), std::string("customize-entries-") + look.Name + ".png")) << look.Name;
   }
+}
+
+// The items draw their own entries through the painter of the open form: the same pixels as the
+// painters' goldens, in each look the manager's style picks (the themed look needs visual
+// styles, which are not here).
+TEST_F(BarCustFormPaintersTest, ItemsDrawTheirEntriesThroughTheOpenFormsPainter) {
+  const std::vector<TEntryRow> rows = MakeEntryRows();
+  const Integer count = Integer(rows.size());
+  // No form open: nothing is drawn.
+  Owned<TBitmap> untouched(NewEntriesBitmap(1));
+  rows[0].Item->DrawCustomizationEntry(untouched->GetCanvas(), RowRect(0), true);
+  rows[7].Item->DrawCustomizationEntry(untouched->GetCanvas(), RowRect(0), true);
+  for (Integer x = 0; x < kPaintersRowWidth; x += 7) EXPECT_EQ(PixelOf(untouched.get(), x, 11), COLORREF(ColorToRGB(clGray)));
+  struct TStyleLook {
+    TdxBarManagerStyle Style;
+    const char* Name;
+  };
+  const TStyleLook looks[] = {{bmsStandard, "standard"}, {bmsFlat, "flat"}, {bmsOffice11, "office11"}};
+  for (const TStyleLook& look : looks) {
+    SCOPED_TRACE(look.Name);
+    Manager->SetStyle(look.Style);
+    Manager->SetCustomizingMode(true);
+    ASSERT_NE(GetActiveCustomizationForm(), nullptr);
+    Owned<TBitmap> bitmap(NewEntriesBitmap(count));
+    for (Integer i = 0; i < count; ++i)
+      rows[i].Item->DrawCustomizationEntry(bitmap->GetCanvas(), RowRect(i), rows[i].Selected);
+    EXPECT_TRUE(Golden(bitmap.get(), std::string("customize-entries-") + look.Name + ".png"));
+    Manager->SetCustomizingMode(false);
+  }
+}
+
+TEST_F(BarCustFormPaintersTest, PlainCaptionsDropAcceleratorMarksAndKeepDoubledAmpersands) {
+  const struct {
+    const char* Caption;
+    const char* Plain;
+  } cases[] = {{"&Find", "Find"}, {"Save &As", "Save As"}, {"R&&D", "R&D"}, {"&&&Tools", "&Tools"}, {"End&", "End"}, {"", ""}};
+  for (const auto& c : cases) EXPECT_EQ(GetPlainCaption(c.Caption), c.Plain) << c.Caption;
 }
 
 }  // namespace
