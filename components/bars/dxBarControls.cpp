@@ -2217,8 +2217,8 @@ void TCustomdxBarControl::DoubleClickItemControl(TdxBarItemControl* control) {
 // selection or takes it out) and a left press may start dragging it.
 void TCustomdxBarControl::PressCustomizedItemControl(TdxBarItemControl* control, TMouseButton button,
                                                      TShiftState shift, const TPoint& point) {
-  // Nothing is hit on a window whose links may not be changed.
-  if (!CanCustomize()) return;
+  // On a window whose links may not be changed the hit test finds no link: the press selects
+  // what the window shows its links for, as a press beside them does.
   // A link of another manager's item is left as it is: neither selected nor dragged.
   if (control && !control->IsCustomizable()) return;
   TdxBarItemLink* link = control ? control->GetItemLink() : nullptr;

@@ -264,6 +264,33 @@ TEST_F(BarCustomizingPressTest, APressBesideTheLinksSelectsTheBar) {
   EXPECT_EQ(GetBarDesignController()->GetCustomizingMenu(), nullptr);
 }
 
+// On a toolbar that may not be customized a press on a link finds no link: it selects the bar
+// (alone with the left button, kept with the right one), leaves the link unselected and the
+// window inactive, waits for no drag and opens no link menu.
+TEST_F(BarCustomizingPressTest, APressOnABarThatMayNotBeCustomizedSelectsTheBar) {
+  // At run time (while designing every bar may be customized), the selection seen by the test's
+  // designer instead of the form's.
+  StartCustomizing();
+  Manager->SetDesigner(&Designer);
+  Bar->SetAllowCustomizing(false);
+  for (const Integer button : {0, 1}) {
+    SCOPED_TRACE(button);
+    Designer.Operations.clear();
+    PressLink(2, button, false, false);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_FALSE(ContinuePendingItemDrag(Window(), Window()->ScreenToClient(LinkCentre(2))));
+    orv::headless::MouseUp(button);
+    Run();
+    EXPECT_EQ(Designer.Operations, (std::vector<Integer>{button == 0 ? 2 : 0}));
+    EXPECT_EQ(Designer.Selection, (std::vector<TPersistent*>{Bar}));
+    EXPECT_EQ(Window()->GetSelectedLink(), nullptr);
+    EXPECT_FALSE(Window()->IsActive());
+    EXPECT_EQ(Manager->GetSelectedItem(), nullptr);
+    EXPECT_EQ(GetBarDesignController()->GetCustomizingMenu(), nullptr);
+  }
+  Bar->SetAllowCustomizing(true);
+}
+
 // While customizing the hit test finds the link under a point of a window whose links may be
 // changed, and nothing on a bar that may not be customized.
 TEST_F(BarCustomizingPressTest, TheHitTestFindsLinksWhileCustomizing) {
