@@ -97,14 +97,26 @@ Boolean WritesRecentData(TdxBarItemLinks* links) {
   return manager && manager->SupportsRecentItems() && links->UsesRecentItems();
 }
 
+// Whether the collection was saved with its recent use: the writer stores it for every link of
+// a collection or for none.
+Boolean LinksHoldRecentUse(TCustomIniFile* store, const AnsiString& section, TdxBarLayoutStoreKind kind,
+                           Integer count) {
+  for (Integer n = 0; n < count; ++n) {
+    const AnsiString link = LinkSection(section, kind, n);
+    if (store->ValueExists(link, "UseCount") || store->ValueExists(link, "RecentIndex")) return true;
+  }
+  return false;
+}
+
 // Whether every link section a collection names is there with the values the writer always
 // writes (the last key of a section is the one a truncated file loses first). Recent use is
-// asked for only when the layout was saved with it: a layout saved under the classic style (or
-// before the collection used recent items) holds none, and its links take the defaults.
+// asked for only when the layout was saved with it: a layout saved under the classic style, or
+// while the collection did not use recent items, holds none, and its links take the defaults.
 Boolean AreLinksComplete(TCustomIniFile* store, const AnsiString& section, TdxBarLayoutStoreKind kind,
                          TdxBarItemLinks* links, Integer count, Boolean savedRecent) {
   const Boolean bar = links && IsBarLinks(links);
-  const Boolean recent = savedRecent && links && WritesRecentData(links);
+  const Boolean recent =
+      savedRecent && links && WritesRecentData(links) && LinksHoldRecentUse(store, section, kind, count);
   for (Integer n = 0; n < count; ++n) {
     const AnsiString link = LinkSection(section, kind, n);
     if (!store->ValueExists(link, "ItemName") || !HasInteger(store, link, "BeginGroup")) return false;

@@ -449,6 +449,44 @@ TEST_F(BarLayoutTest, ALayoutSavedUnderAnotherStyleIsReadWithItsRecentUseDefault
   }
 }
 
+TEST_F(BarLayoutTest, AMenuSavedWithoutRecentUseIsReadWithItsRecentUseDefaulted) {
+  // The menu's UseRecentItems off when the layout is saved and on when it is read, and the other
+  // way round: the layout is taken, and the recent use the store lacks (or the menu does not
+  // use) takes its defaults.
+  for (const Boolean savedWithRecent : {false, true}) {
+    SCOPED_TRACE(savedWithRecent ? "saved with recent use" : "saved without recent use");
+    Form.reset();
+    Other.reset();
+    Form = Load();
+    Manager = GetBarManagerOwnedBy(Form.get());
+    orv::headless::ProcessMessages();
+    Customize(Manager);
+    static_cast<TCustomdxBarSubItem*>(Item(Manager, "sbFile"))->GetLinks()->SetUseRecentItems(savedWithRecent);
+    const std::string customized = WithoutRecentUse(Describe(Manager));
+    const std::string file = Path("menu-recent.ini");
+    Manager->SaveToIniFile(file.c_str());
+    Form.reset();
+    Other = Load();
+    TdxBarManager* other = GetBarManagerOwnedBy(Other.get());
+    auto* menu = static_cast<TCustomdxBarSubItem*>(Item(other, "sbFile"));
+    menu->GetLinks()->SetUseRecentItems(!savedWithRecent);
+    const std::string fresh = Describe(other);
+    ASSERT_NE(WithoutRecentUse(fresh), customized);
+    EXPECT_TRUE(other->LoadFromIniFile(file.c_str()));
+    EXPECT_EQ(WithoutRecentUse(Describe(other)), customized);
+    // Nothing of the menu's recent use came from the store: a menu that uses recent items works
+    // it out afresh, as before the read (the Save used three times is not first); one that does
+    // not keeps the use counts it had.
+    const std::string read = Describe(other);
+    if (!savedWithRecent) {
+      EXPECT_EQ(read.substr(read.find("menu ")), fresh.substr(fresh.find("menu ")));
+    } else {
+      for (Integer i = 0; i < menu->GetLinks()->GetCount(); ++i)
+        EXPECT_EQ(menu->GetLinks()->GetItem(i)->GetUseCount(), other->GetRecentUseThreshold()) << i;
+    }
+  }
+}
+
 TEST_F(BarLayoutTest, AOneDigitUserDefineOfAnIniFileIsADecimalSet) {
   const std::string file = Path("layout.ini");
   Manager->SaveToIniFile(file.c_str());
