@@ -46,6 +46,12 @@ void TcxCustomMRUEditProperties::Assign(TPersistent* source) {
   EndUpdate();
 }
 
+void TcxCustomMRUEditProperties::CopyStateTo(TcxCustomEditProperties* properties) {
+  auto* target = dynamic_cast<TcxCustomMRUEditProperties*>(properties);
+  if (!target || target == this) return;
+  target->GetLookupItems()->Assign(GetLookupItems());
+}
+
 void TcxCustomMRUEditProperties::TrimToMaxItemCount() {
   if (FMaxItemCount <= 0) return;
   TStrings* items = GetLookupItems();

@@ -14,6 +14,9 @@ class TcxCustomMRUEditProperties : public TcxCustomComboBoxProperties {
   explicit TcxCustomMRUEditProperties(TPersistent* owner);
   void Assign(TPersistent* source) override;
   TcxCustomEditClass GetEditClass() override;
+  // Another MRU properties object gets this one's list of recent texts (a grid column's, after
+  // its cell editor added to it).
+  void CopyStateTo(TcxCustomEditProperties* properties) override;
 
   Integer GetMaxItemCount() const { return FMaxItemCount; }
   // Negative values become 0 (unlimited); a lower count deletes items from the bottom at once.

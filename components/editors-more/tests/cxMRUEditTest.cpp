@@ -129,3 +129,23 @@ TEST_F(MRUEditTest, EnterAfterTypingANewTextWithTheListOpenKeepsTheTypedText) {
     EXPECT_FALSE(e->HasOpenPopup()) << s.typed;
   }
 }
+
+TEST_F(MRUEditTest, TheRecentTextsCopyOnlyToOtherMRUProperties) {
+  orv::test::Owned<TcxMRUEditProperties> source(new TcxMRUEditProperties(nullptr));
+  orv::test::Owned<TcxMRUEditProperties> target(new TcxMRUEditProperties(nullptr));
+  orv::test::Owned<TcxComboBoxProperties> combo(new TcxComboBoxProperties(nullptr));
+  source->GetLookupItems()->Add("Тверь");
+  source->GetLookupItems()->Add("Псков");
+  target->GetLookupItems()->Add("Нарва");
+  combo->GetLookupItems()->Add("Нарва");
+  source->CopyStateTo(target.get());
+  ASSERT_EQ(target->GetLookupItems()->GetCount(), 2);
+  EXPECT_EQ(target->GetLookupItems()->Get(0), "Тверь");
+  EXPECT_EQ(target->GetLookupItems()->Get(1), "Псков");
+  // Another kind keeps its items; copying to itself changes nothing.
+  source->CopyStateTo(combo.get());
+  ASSERT_EQ(combo->GetLookupItems()->GetCount(), 1);
+  EXPECT_EQ(combo->GetLookupItems()->Get(0), "Нарва");
+  source->CopyStateTo(source.get());
+  EXPECT_EQ(source->GetLookupItems()->GetCount(), 2);
+}
