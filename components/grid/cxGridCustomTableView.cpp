@@ -1011,6 +1011,7 @@ void TcxCustomGridTableItem::BeforeDestruction() {
   if (FGridView) FGridView->RemoveItem(this);
   FreeAndNil(FGroupingDateRanges);
   DestroySubClasses();
+  FreeAndNil(FEditData);
   inherited::BeforeDestruction();
 }
 
@@ -1445,6 +1446,8 @@ void TcxCustomGridTableItem::SetPropertiesClassName(const AnsiString& value) {
 
 void TcxCustomGridTableItem::SetPropertiesClass(TcxCustomEditPropertiesClass value) {
   if (TClass(FPropertiesClass) == TClass(value)) return;
+  // The editor kept for the properties about to go goes first (closed when it is open).
+  if (FProperties) DropInplaceEditorFor(FProperties);
   FPropertiesClass = value;
   if (FPropertiesValue == FProperties) FPropertiesValue = nullptr;
   FreeAndNil(FProperties);
@@ -1458,7 +1461,10 @@ void TcxCustomGridTableItem::SetPropertiesClass(TcxCustomEditPropertiesClass val
 
 void TcxCustomGridTableItem::SetRepositoryItem(TcxEditRepositoryItem* value) {
   if (FRepositoryItem == value) return;
-  if (FRepositoryItem) FRepositoryItem->RemoveListener(this);
+  if (FRepositoryItem) {
+    FRepositoryItem->RemoveListener(this);
+    DropInplaceEditorFor(FRepositoryItem->GetProperties());
+  }
   FRepositoryItem = value;
   if (FRepositoryItem) FRepositoryItem->AddListener(this);
   RecomputePropertiesValue();
@@ -1489,11 +1495,26 @@ void TcxCustomGridTableItem::RecomputePropertiesValue() {
   if (!destroying && FPropertiesValue && GetDataController()) GetDataController()->RequestRefresh();
 }
 
+void TcxCustomGridTableItem::DropInplaceEditorFor(TcxCustomEditProperties* properties) {
+  if (!FGridView || FGridView->IsDestroying()) return;
+  TcxCustomGridTableController* controller = GetController();
+  if (TcxGridEditingController* editing = controller ? controller->FindEditingController() : nullptr)
+    editing->EditPropertiesRemoved(properties);
+}
+
 void TcxCustomGridTableItem::PropertiesChangedHandler(TObject* sender) { RunPropertiesChanged(); }
 
 void TcxCustomGridTableItem::RunPropertiesChanged() {
   if (!FGridView || GetComponentState().Contains(csDestroying)) return;
   FGridView->RefreshFilterableItemsList();
+  // The editor's kept state starts again (made anew for another kind of editor); an open
+  // editor holds it, so there it is only cleared.
+  if (FEditData) {
+    if (IsEditing())
+      FEditData->Clear();
+    else
+      FreeAndNil(FEditData);
+  }
   if (FIndex < 0 || !GetDataController()->RefreshIfItemSorted(FIndex)) Changed(vcSize);
 }
 
@@ -1905,6 +1926,8 @@ TcxCustomGridTableViewData* TcxCustomGridTableController::GetTableViewData() con
 Integer TcxCustomGridTableController::GetFocusedRecordIndex() { return GetDataController()->GetFocusedRowIndex(); }
 
 void TcxCustomGridTableController::SetFocusedRecordIndex(Integer value) {
+  // Leaving the editor failed: it keeps the focus, and its record stays focused with it.
+  if (FEditingController && FEditingController->IsErrorOnEditExit()) return;
   GetDataController()->ChangeFocusedRowIndex(value);
 }
 
@@ -1916,6 +1939,7 @@ TcxCustomGridRecord* TcxCustomGridTableController::GetFocusedRecord() {
 }
 
 void TcxCustomGridTableController::FocusRecord(TcxCustomGridRecord* record) {
+  if (FEditingController && FEditingController->IsErrorOnEditExit()) return;
   if (record && record->IsNewItemRecord()) {
     GetDataController()->SetNewItemRowFocused(true);
     return;
@@ -2287,19 +2311,39 @@ Boolean TcxCustomGridTableController::FocusNextRecord(Integer recordIndex, Boole
       return true;
     }
   }
-  // Grid mode: the first and the last record are those of the dataset, loaded first.
+  // Grid mode: the first record is the dataset's, loaded first; the last one only for a walk that
+  // may leave the view (go-to-last into details), else the last loaded record.
   if (recordIndex == -1 && controller->IsGridMode()) {
     if (forward)
       controller->GotoFirst();
-    else
+    else if (goOutOfDetail)
       controller->GotoLast();
   }
   TcxCustomGridTableViewData* viewData = GetTableViewData();
+  // When the walk hands the grid's focus to another view, the record this view had focused leaves
+  // the selection as on leaving the view, and the view taking the focus selects its focused record
+  // alone (both under multi-selection).
+  std::unique_ptr<TcxGridListenerLink, orv::FreeDeleter> viewLink(GetGridView()->AddListenerLink());
+  TcxCustomGrid* grid = GetGridView()->GetControlGrid();
+  TcxCustomGridView* focusedViewBefore = grid ? grid->GetFocusedView() : nullptr;
+  const Integer rowBefore = GetFocusedRecordIndex();
+  auto syncSelections = [&] {
+    if (!viewLink->GetGridView() || !grid || grid->GetFocusedView() == focusedViewBefore) return;
+    TcxCustomGridView* focusedView = grid->GetFocusedView();
+    TcxCustomGridTableViewData* data = GetTableViewData();
+    if (focusedView != GetGridView() && data && data->IsRowIndexInRange(rowBefore))
+      UnselectRecordOnExit(data->RecordAt(rowBefore));
+    if (auto* focusedTableView = dynamic_cast<TcxCustomGridTableView*>(focusedView))
+      if (TcxCustomGridTableController* focusedController = focusedTableView->GetTableController())
+        if (focusedController->IsMultiSelectActive()) focusedController->DoSingleSelection();
+  };
   // A record of another view (a detail's, a master's) takes the focus, and its view with it.
-  auto focusElsewhere = [](TcxCustomGridRecord* target) {
+  auto focusElsewhere = [&](TcxCustomGridRecord* target) {
     std::unique_ptr<TcxGridListenerLink, orv::FreeDeleter> link(target->GetGridView()->AddListenerLink());
     target->SetFocused(true);
-    return !link->GetGridView() || target->GetController()->GetFocusedRecord() == target;
+    const Boolean done = !link->GetGridView() || target->GetController()->GetFocusedRecord() == target;
+    syncSelections();
+    return done;
   };
   // Forward from an expanded master row: the first record of its detail.
   if (forward && goIntoDetail && viewData->IsRowIndexInRange(recordIndex))
@@ -2321,8 +2365,11 @@ Boolean TcxCustomGridTableController::FocusNextRecord(Integer recordIndex, Boole
         TcxCustomGridTableViewData* masterData = master->GetTableViewData();
         TcxCustomGridRecord* masterRecord =
             masterData && masterData->IsRowIndexInRange(masterRow) ? masterData->RecordAt(masterRow) : nullptr;
-        if (forward || !masterRecord || !masterRecord->CanFocus())
-          return master->GetTableController()->FocusNextRecord(masterRow, forward, false, false, true);
+        if (forward || !masterRecord || !masterRecord->CanFocus()) {
+          const Boolean moved = master->GetTableController()->FocusNextRecord(masterRow, forward, false, false, true);
+          syncSelections();
+          return moved;
+        }
         return focusElsewhere(masterRecord);
       }
     return false;
@@ -2334,6 +2381,7 @@ Boolean TcxCustomGridTableController::FocusNextRecord(Integer recordIndex, Boole
   std::unique_ptr<TcxGridListenerLink, orv::FreeDeleter> link(GetGridView()->AddListenerLink());
   target->SetFocused(true);
   if (!link->GetGridView()) return true;
+  syncSelections();
   return GetFocusedRecordIndex() == next;
 }
 

@@ -856,6 +856,9 @@ class TcxCustomGridTableItem : public TcxComponent,
   void SetItemEditing(Boolean value);
   // The open editor's properties while editing, else those for editing.
   TcxCustomEditProperties* GetEditingProperties();
+  // What the in-place editor keeps for this item from one editing to the next (made by the
+  // editor on first use).
+  TcxCustomEditData*& GetEditDataRef() { return FEditData; }
   const TcxGridTableDataCellCustomDrawEvent& GetOnCustomDrawCell() const { return FOnCustomDrawCell; }
   void SetOnCustomDrawCell(const TcxGridTableDataCellCustomDrawEvent& value) { FOnCustomDrawCell = value; }
   virtual TcxCustomEditStyle* CreateEditStyle();
@@ -955,6 +958,8 @@ class TcxCustomGridTableItem : public TcxComponent,
   void PropertiesChangedHandler(TObject* sender);
   void RecomputePropertiesValue();
   void RunPropertiesChanged();
+  // The view's in-place editor kept for these properties is freed (closed first when open).
+  void DropInplaceEditorFor(TcxCustomEditProperties* properties);
   // The options and styles, made on first use.
   void CheckSubClasses() const;
 
@@ -981,6 +986,7 @@ class TcxCustomGridTableItem : public TcxComponent,
   Boolean FIsHeaderAlignmentHorzAssigned = false;
   Boolean FIsHeaderAlignmentVertAssigned = false;
   Boolean FIsWidthAssigned = false;
+  TcxCustomEditData* FEditData = nullptr;
   TcxEditRepositoryItem* FLastUsedDefaultRepositoryItem = nullptr;
   Integer FMinWidth = 20;
   TcxCustomGridTableItemOptions* FOptions = nullptr;
@@ -1064,6 +1070,10 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   void RequestEditorCheck() {
     if (FEditorCheckAllowed) FEditorCheckRequested = true;
   }
+  void ClearEditorCheckRequest() { FEditorCheckRequested = false; }
+  Boolean IsEditorCheckRequested() const { return FEditorCheckRequested; }
+  Boolean IsEditorCheckAllowed() const { return FEditorCheckAllowed; }
+  void SetEditorCheckAllowed(Boolean value) { FEditorCheckAllowed = value; }
   void SetKeyFromEditor(Boolean value) { FKeyFromEditor = value; }
   Boolean IsKeyFromEditor() const { return FKeyFromEditor; }
   void AfterPaint() override;
@@ -1134,22 +1144,27 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   Integer FindNextRecord(Integer recordIndex, Boolean forward, Boolean goOnCycle, Boolean& cycled);
   // With goIntoDetail a move forward from an expanded master row enters its detail's first
   // record, and a move backward onto one its last; with goOutOfDetail a detail's ends lead to
-  // its master view (backward onto the master row).
+  // its master view (backward onto the master row), and in grid mode a move backward from no
+  // record starts at the dataset's last record. A move that hands the focus to another view
+  // carries the selection with it (multi-selection).
   virtual Boolean FocusNextRecord(Integer recordIndex, Boolean forward, Boolean goOnCycle,
                                   Boolean goIntoDetail = false, Boolean goOutOfDetail = false);
   // With syncSelection a move under multi-selection leaves the newly focused record the only
   // selected one (the navigator's buttons); the keys keep their own selection rules.
   Boolean GoToFirst(Boolean syncSelection = true) { return NavigateRecord(-1, true, false, syncSelection); }
   // With goIntoDetail the last record is the deepest last record of an expanded last row's
-  // detail, and in a detail without records its master row takes the focus.
+  // detail, and in a detail without records its master row takes the focus; in grid mode only
+  // then is the dataset's last record loaded first (else the last loaded one is focused).
   Boolean GoToLast(Boolean goIntoDetail = false, Boolean syncSelection = true) {
     return NavigateRecord(-1, false, true, syncSelection, goIntoDetail, goIntoDetail);
   }
-  Boolean GoToNext(Boolean syncSelection = true) {
-    return NavigateRecord(GetFocusedRecordIndex(), true, false, syncSelection);
+  // From the focused record; goIntoDetail walks into and out of expanded details as Up and Down
+  // do.
+  Boolean GoToNext(Boolean goIntoDetail = false, Boolean syncSelection = true) {
+    return NavigateRecord(GetFocusedRecordIndex(), true, false, syncSelection, goIntoDetail, goIntoDetail);
   }
-  Boolean GoToPrev(Boolean syncSelection = true) {
-    return NavigateRecord(GetFocusedRecordIndex(), false, false, syncSelection);
+  Boolean GoToPrev(Boolean goIntoDetail = false, Boolean syncSelection = true) {
+    return NavigateRecord(GetFocusedRecordIndex(), false, false, syncSelection, goIntoDetail, goIntoDetail);
   }
   // In grid mode the ends of the dataset, not of the loaded buffer.
   Boolean IsStart();

@@ -25,6 +25,14 @@ struct TFlagHold {
 // The system's double-click time, after which a click on the focused cell opens its editor.
 constexpr Cardinal kDoubleClickTime = 500;
 
+// The item's kept editor state for `edit`; state another kind of editor left (properties that
+// differ per record) is dropped first, for the editor to make its own.
+TcxCustomEditData*& EditDataFor(TcxCustomGridTableItem* item, TcxCustomEdit* edit) {
+  TcxCustomEditData*& data = item->GetEditDataRef();
+  if (data && data->ClassType() != TClass(edit->GetEditDataClass())) FreeAndNil(data);
+  return data;
+}
+
 }  // namespace
 
 // ==== Records ===================================================================================
@@ -413,6 +421,8 @@ void TcxGridEditingController::SetEditingItem(TcxCustomGridTableItem* value) {
 }
 
 Boolean TcxGridEditingController::PrepareEdit(TcxCustomGridTableItem* item, Boolean byMouse) {
+  // The editor is about to show (or not): an editor check after the next paint has nothing left to do.
+  FController->ClearEditorCheckRequest();
   FController->SetKeyFromEditor(false);
   if (FEditPreparing || FEditHiding || !item || !FController->GetFocusedRecord()) return false;
   Boolean result = false;
@@ -439,7 +449,12 @@ Boolean TcxGridEditingController::PrepareEdit(TcxCustomGridTableItem* item, Bool
     try {
       TcxCustomEditProperties* properties = EditingProperties();
       if (!properties) return false;
+      // An item with its own properties and a repository item of a kind that takes them edits
+      // with an editor kept for its own properties, which then shows the repository item's.
+      TcxEditRepositoryItem* repositoryItem = item->GetRepositoryItem();
+      const Boolean ownUsed = UseOwnPropertiesIfCompatible(item->GetPropertiesObject(), repositoryItem, properties);
       FEdit = FEditList->GetEditorFor(properties);
+      if (ownUsed) FEdit->SetRepositoryItem(repositoryItem);
     } catch (...) {
       FEdit = nullptr;
       FEditingItem = nullptr;
@@ -516,6 +531,8 @@ void TcxGridEditingController::WriteEditValue() {
   Variant value;
   FEdit->GetEditValue(value);
   FEditingItem->SetEditValue(value);
+  // A value the record took ends a failed exit's hold on the focused record.
+  FErrorOnEditExit = false;
   // Written: a later hide (after the record was left, say) has nothing of its own to write, so
   // the value never lands in the record that took the focus.
   FEdit->SetModified(false);
@@ -557,6 +574,7 @@ void TcxGridEditingController::UnassignEditEvents() {
 }
 
 void TcxGridEditingController::HideEdit(Boolean accept) {
+  FController->ClearEditorCheckRequest();
   FEditUpdateNeeded = false;
   FEditShowPending = false;
   StopEditShowingTimer();
@@ -564,9 +582,15 @@ void TcxGridEditingController::HideEdit(Boolean accept) {
   TFlagHold hiding(FEditHiding);
   TcxCustomGridTableView* view = GetGridView();
   if (accept && FEdit) {
-    if (!FEdit->Deactivate()) return;
+    // A refused value keeps the editor open, and whoever wanted it closed stops too (silently:
+    // the editor has reported the value).
+    if (!FEdit->Deactivate()) throw EAbort(AnsiString());
     WriteEditValue();
     UpdateData();
+    // What the editor gathered while open (an MRU list, say) stays with the item's properties.
+    if (TcxCustomEditProperties* target = FEditingItem->GetProperties(FController->GetFocusedRecord()))
+      if (TcxCustomEditProperties* source = FEdit->GetActiveProperties())
+        if (source != target) source->CopyStateTo(target);
   }
   FEditingItem = nullptr;
   TcxGridSite* site = view->GetSite();
@@ -575,11 +599,23 @@ void TcxGridEditingController::HideEdit(Boolean accept) {
     UninitEdit();
     if (FEdit->IsFocused() && site && !view->IsDestroying()) {
       FEdit->SetModifiedAfterEnter(false);
-      if (site->CanFocus()) site->SetFocus();
+      // The site taking the focus back must not reopen the editor being closed.
+      if (site->CanFocus()) {
+        const Boolean checkAllowed = FController->IsEditorCheckAllowed();
+        FController->SetEditorCheckAllowed(false);
+        try {
+          site->SetFocus();
+        } catch (...) {
+          FController->SetEditorCheckAllowed(checkAllowed);
+          throw;
+        }
+        FController->SetEditorCheckAllowed(checkAllowed);
+      }
     } else if (TcxCustomGridRecord* record = FController->GetFocusedRecord()) {
       record->Invalidate();
     }
     FEdit->SetParent(nullptr);
+    FEdit->SetRepositoryItem(nullptr);
     FEdit = nullptr;
   }
   FErrorOnEditExit = false;
@@ -592,26 +628,17 @@ void TcxGridEditingController::EditPropertiesRemoved(TcxCustomEditProperties* pr
 
 void TcxGridEditingController::ShowEdit(TcxCustomGridTableItem* item) {
   if (!item) item = FController->GetFocusedItem();
-  if (PrepareEdit(item, false)) {
-    TcxCustomEditData* data = nullptr;
-    FEdit->Activate(data);
-  }
+  if (PrepareEdit(item, false)) FEdit->Activate(EditDataFor(FEditingItem, FEdit));
 }
 
 void TcxGridEditingController::ShowEditByKey(TcxCustomGridTableItem* item, char key) {
-  if (PrepareEdit(item, false)) {
-    TcxCustomEditData* data = nullptr;
-    FEdit->ActivateByKey(key, data);
-  }
+  if (PrepareEdit(item, false)) FEdit->ActivateByKey(key, EditDataFor(FEditingItem, FEdit));
 }
 
 void TcxGridEditingController::ShowEditByMouse(TcxCustomGridTableItem* item, TShiftState shift, const TPoint& point) {
   StopEditShowingTimer();
   FEditShowPending = false;
-  if (PrepareEdit(item, true)) {
-    TcxCustomEditData* data = nullptr;
-    FEdit->ActivateByMouse(shift, point.X, point.Y, data);
-  }
+  if (PrepareEdit(item, true)) FEdit->ActivateByMouse(shift, point.X, point.Y, EditDataFor(FEditingItem, FEdit));
 }
 
 void TcxGridEditingController::ShowEditDelayed(TcxCustomGridTableItem* item) {

@@ -20,6 +20,10 @@ namespace {
 template <class T>
 using Owned = std::unique_ptr<T, orv::FreeDeleter>;
 
+// The editors' paint option bit that marks a view data measuring a cell's height (the text
+// editors then measure an empty text as 0 high).
+constexpr Integer kEditPaintOptionMeasuring = 1;
+
 TcxCustomLookAndFeelPainterClass ViewPainter(TcxCustomGridView* view) {
   return view->LookAndFeelPainter();
 }
@@ -704,6 +708,15 @@ Integer TcxGridTableDataCellViewInfo::CalculateHeight() {
     const Integer width = textArea.Width() + 2;
     if (viewData && width >= 1) {
       viewData->InplaceClientExtent = TRect{};
+      // Measuring: a text editor gives an empty value no height of its own, so such a cell falls
+      // back to the item's default height (or keeps 0 where the cell says so).
+      const Integer paintFlags = viewData->PaintFlags;
+      viewData->PaintFlags |= kEditPaintOptionMeasuring;
+      struct TFlagsBack {
+        TcxCustomEditViewData* Data;
+        Integer Flags;
+        ~TFlagsBack() { Data->PaintFlags = Flags; }
+      } flagsBack{viewData, paintFlags};
       viewData->MaxLineCount = GetMaxLineCount();
       viewData->Data = static_cast<TObject*>(GetGridRecord());
       Variant value;

@@ -163,7 +163,8 @@ void TcxCustomGridTableView::DoAction(Integer buttonIndex) {
     case NBDI_PRIOR: controller->GoToPrev(); break;
     case NBDI_NEXT: controller->GoToNext(); break;
     case NBDI_NEXTPAGE: controller->ShowNextPage(true); break;
-    case NBDI_LAST: controller->GoToLast(); break;
+    // The last record is the dataset's in grid mode, which only the walk into details loads.
+    case NBDI_LAST: controller->GoToLast(true); break;
     case NBDI_INSERT: controller->CreateNewRecord(false); break;
     case NBDI_APPEND: controller->CreateNewRecord(true); break;
     case NBDI_DELETE: controller->DeleteSelection(); break;

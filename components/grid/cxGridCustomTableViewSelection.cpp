@@ -62,8 +62,13 @@ Boolean TcxCustomGridTableController::NavigateRecord(Integer recordIndex, Boolea
                                                      Boolean goOutOfDetail) {
   std::unique_ptr<TcxGridListenerLink, orv::FreeDeleter> link(GetGridView()->AddListenerLink());
   const Boolean moved = FocusNextRecord(recordIndex, forward, goOnCycle, goIntoDetail, goOutOfDetail);
-  // An event handler may have freed the view on the way.
-  if (moved && syncSelection && link->GetGridView() && IsMultiSelectActive()) DoSingleSelection();
+  // An event handler may have freed the view on the way. A move into another view (a detail's,
+  // the master's) left the focused record there selected alone already; this view's record stays
+  // as leaving the view left it.
+  if (moved && syncSelection && link->GetGridView() && IsMultiSelectActive()) {
+    TcxCustomGrid* grid = GetGridView()->GetControlGrid();
+    if (!grid || grid->GetFocusedView() == GetGridView()) DoSingleSelection();
+  }
   return moved;
 }
 

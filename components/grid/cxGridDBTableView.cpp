@@ -90,10 +90,11 @@ Boolean TcxGridDBDataController::SupportsRecNoScrolling() {
 Boolean TcxGridDBDataController::ScrollRecord(Boolean forward) {
   if (!SupportsRecNoScrolling()) return false;
   TcxCustomGridTableController* controller = GetGridViewValue()->GetTableController();
+  // A step of the dataset's record number: through this view's records, the selection untouched.
   if (forward)
-    controller->GoToNext();
+    controller->GoToNext(false, false);
   else
-    controller->GoToPrev();
+    controller->GoToPrev(false, false);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "components/data/tests/DBDataFixture.h"
+#include "components/editors-more/cxNavigator.h"
 #include "components/foundation/cxStyles.h"
 #include "components/grid/cxGrid.h"
 #include "components/grid/cxGridDBTableView.h"
@@ -348,8 +349,17 @@ TEST_F(GridDBTableViewTest, InGridModeTheRecordWalkMovesTheBufferAtItsEndsAndRea
   EXPECT_EQ(currentId(), ids[0]);
   EXPECT_TRUE(c->IsStart());
 
-  // The last record is the dataset's, and the first again after it.
+  // The last record of the walk that stays in the view is the last one loaded; the walk that may go
+  // into details (the navigator's last-record button, Ctrl+End) reaches the dataset's last record,
+  // and the first is the dataset's again after it.
   ASSERT_TRUE(c->GoToLast());
+  EXPECT_EQ(currentId(), ids[4]);
+  EXPECT_FALSE(c->IsFinish());
+  ASSERT_TRUE(c->GoToLast(true));
+  EXPECT_EQ(currentId(), ids.back());
+  EXPECT_TRUE(c->IsFinish());
+  ASSERT_TRUE(c->GoToFirst());
+  View->DoAction(NBDI_LAST);
   EXPECT_EQ(currentId(), ids.back());
   EXPECT_TRUE(c->IsFinish());
   EXPECT_FALSE(c->GoToNext());
@@ -544,7 +554,7 @@ TEST_F(GridDBTableViewTest, InGridModeOverRecordNumbersALineDownAtTheLastRecordA
   const Integer total = towns->GetRecordCount();
   const Integer lastId = orv::test::DataSetIds(towns).back();
 
-  ASSERT_TRUE(c->GoToLast());
+  ASSERT_TRUE(c->GoToLast(true));
   ASSERT_TRUE(c->CanAppend(true));
   Integer position = 0;
   c->Scroll(sbVertical, scLineDown, position);

@@ -3,6 +3,9 @@
 // row answers as its active detail view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "components/grid/tests/GridTableViewFixture.h"
 
 namespace grid_table_view_test {
@@ -21,6 +24,27 @@ class MasterDetailTest : public GridTableViewTest {
     Layout();
   }
   TcxGridMasterDataRow* MasterRow(Integer i) { return dynamic_cast<TcxGridMasterDataRow*>(View->GetViewData()->GetRow(i)); }
+  // Expands master row `i` and gives its detail `count` records; answers the detail view.
+  TcxGridTableView* ExpandWithRecords(Integer i, Integer count) {
+    MasterRow(i)->SetExpanded(true);
+    Run();
+    auto* detail = dynamic_cast<TcxGridTableView*>(MasterRow(i)->GetActiveDetailGridView());
+    if (!detail) return nullptr;
+    detail->GetDataController()->SetRecordCount(count);
+    Run();
+    return detail;
+  }
+  static TcxCustomGridTableController* TableControllerOf(TcxCustomGridView* view) {
+    return static_cast<TcxCustomGridTableController*>(view->GetController());
+  }
+  // The selected rows of a view's data controller, in order.
+  static std::vector<Integer> SelectedRows(TcxCustomGridView* view) {
+    TcxCustomDataController* dc = view->GetDataController();
+    std::vector<Integer> rows;
+    for (Integer i = 0; i < dc->GetSelectedCount(); ++i) rows.push_back(dc->GetSelectedRowIndex(i));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
 
   TcxGridLevel* DetailLevel = nullptr;
   TcxGridTableView* Pattern = nullptr;
@@ -187,6 +211,96 @@ TEST_F(MasterDetailTest, FocusingADetailsRecordMakesTheDetailTheGridsFocusedView
   EXPECT_EQ(detail->GetController()->GetGridView(), detail);
   EXPECT_EQ(static_cast<TcxCustomGridTableController*>(detail->GetController())->GetFocusedRecordIndex(), 2);
   EXPECT_EQ(Grid->GetFocusedView(), detail);
+}
+
+TEST_F(MasterDetailTest, GoingToTheNextAndPriorRecordIntoDetailsWalksThroughAnExpandedRowsDetail) {
+  TcxGridTableView* detail = ExpandWithRecords(1, 2);
+  ASSERT_NE(detail, nullptr);
+  ASSERT_EQ(detail->GetViewData()->GetRecordCount(), 2);
+  TcxCustomGridTableController* master = TableControllerOf(View);
+  TcxCustomGridTableController* inDetail = TableControllerOf(detail);
+  // Without the flag the move stays in the view.
+  master->SetFocusedRecordIndex(1);
+  Run();
+  ASSERT_TRUE(master->GoToNext());
+  EXPECT_EQ(Grid->GetFocusedView(), View);
+  EXPECT_EQ(master->GetFocusedRecordIndex(), 2);
+  ASSERT_TRUE(master->GoToPrev());
+  EXPECT_EQ(master->GetFocusedRecordIndex(), 1);
+  // With it: into the detail's first record, through it and on to the master's next row.
+  ASSERT_TRUE(master->GoToNext(true));
+  EXPECT_EQ(Grid->GetFocusedView(), detail);
+  EXPECT_EQ(inDetail->GetFocusedRecordIndex(), 0);
+  ASSERT_TRUE(inDetail->GoToNext(true));
+  EXPECT_EQ(inDetail->GetFocusedRecordIndex(), 1);
+  EXPECT_FALSE(inDetail->GoToNext()) << "without the flag the detail's last record is the end";
+  EXPECT_EQ(Grid->GetFocusedView(), detail);
+  ASSERT_TRUE(inDetail->GoToNext(true));
+  EXPECT_EQ(Grid->GetFocusedView(), View);
+  EXPECT_EQ(master->GetFocusedRecordIndex(), 2);
+  // Back: onto the expanded row's detail at its last record, then out onto the master row.
+  ASSERT_TRUE(master->GoToPrev(true));
+  EXPECT_EQ(Grid->GetFocusedView(), detail);
+  EXPECT_EQ(inDetail->GetFocusedRecordIndex(), 1);
+  ASSERT_TRUE(inDetail->GoToPrev(true));
+  EXPECT_EQ(inDetail->GetFocusedRecordIndex(), 0);
+  ASSERT_TRUE(inDetail->GoToPrev(true));
+  EXPECT_EQ(Grid->GetFocusedView(), View);
+  EXPECT_EQ(master->GetFocusedRecordIndex(), 1);
+}
+
+TEST_F(MasterDetailTest, AWalkIntoADetailAndOutOfItLeavesTheFocusedRecordAloneSelectedInTheViewTakingTheFocus) {
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  Pattern->GetOptionsSelection()->SetMultiSelect(true);
+  TcxGridTableView* detail = ExpandWithRecords(1, 3);
+  ASSERT_NE(detail, nullptr);
+  ASSERT_TRUE(detail->GetOptionsSelection()->GetMultiSelect());
+  TcxCustomGridTableController* master = TableControllerOf(View);
+  TcxCustomGridTableController* inDetail = TableControllerOf(detail);
+  master->SetFocusedRecordIndex(1);
+  Run();
+  ASSERT_EQ(Grid->GetFocusedView(), View);
+  // The master row alone selected; in the detail a record that will not be focused.
+  master->DoSingleSelection();
+  detail->GetDataController()->ChangeRowSelection(2, true);
+  ASSERT_EQ(SelectedRows(View), std::vector<Integer>{1});
+
+  ASSERT_TRUE(master->FocusNextRecord(1, true, false, true, true));
+  ASSERT_EQ(Grid->GetFocusedView(), detail);
+  ASSERT_EQ(inDetail->GetFocusedRecordIndex(), 0);
+  EXPECT_EQ(SelectedRows(detail), std::vector<Integer>{0});
+  EXPECT_EQ(SelectedRows(View), std::vector<Integer>{}) << "the master row left the selection with the focus";
+
+  ASSERT_TRUE(inDetail->FocusNextRecord(0, true, false, true, true));
+  ASSERT_EQ(inDetail->GetFocusedRecordIndex(), 1);
+  inDetail->DoSingleSelection();
+  // Backward out of the detail onto its master row.
+  ASSERT_TRUE(inDetail->FocusNextRecord(0, false, false, true, true));
+  ASSERT_EQ(Grid->GetFocusedView(), View);
+  EXPECT_EQ(SelectedRows(View), std::vector<Integer>{1});
+  EXPECT_EQ(SelectedRows(detail), std::vector<Integer>{});
+  // The next-record move with the selection in step does the same, and selects nothing in the
+  // view it leaves.
+  ASSERT_TRUE(master->GoToNext(true, true));
+  ASSERT_EQ(Grid->GetFocusedView(), detail);
+  EXPECT_EQ(SelectedRows(detail), std::vector<Integer>{0});
+  EXPECT_EQ(SelectedRows(View), std::vector<Integer>{});
+  ASSERT_TRUE(inDetail->GoToPrev(true, true));
+  ASSERT_EQ(Grid->GetFocusedView(), View);
+  EXPECT_EQ(SelectedRows(View), std::vector<Integer>{1});
+  EXPECT_EQ(SelectedRows(detail), std::vector<Integer>{});
+
+  // With the option off the record left keeps its selection; the view entered still selects alone.
+  Pattern->GetOptionsSelection()->SetUnselectFocusedRecordOnExit(false);
+  ASSERT_FALSE(detail->GetOptionsSelection()->GetUnselectFocusedRecordOnExit());
+  detail->GetDataController()->ChangeRowSelection(2, true);
+  ASSERT_TRUE(master->FocusNextRecord(1, true, false, true, true));
+  ASSERT_EQ(Grid->GetFocusedView(), detail);
+  EXPECT_EQ(SelectedRows(detail), std::vector<Integer>{0});
+  ASSERT_TRUE(inDetail->FocusNextRecord(0, false, false, true, true));
+  ASSERT_EQ(Grid->GetFocusedView(), View);
+  EXPECT_EQ(SelectedRows(View), std::vector<Integer>{1});
+  EXPECT_EQ(SelectedRows(detail), std::vector<Integer>{0});
 }
 
 }  // namespace

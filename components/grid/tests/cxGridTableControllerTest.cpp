@@ -142,7 +142,7 @@ TEST_F(TableControllerTest, NavigatorMovesUnderMultiSelectionSelectTheNewRecordA
 
   // Without the sync flag, and with Ctrl held on the keys, the selection stays as it was.
   DC()->ChangeRowSelection(5, true);
-  c->GoToPrev(false);
+  c->GoToPrev(false, false);
   EXPECT_EQ(c->GetFocusedRecordIndex(), 28);
   EXPECT_EQ(selected(), (std::vector<Integer>{5, 29}));
   Press(VK_HOME, TShiftState{ssCtrl});

@@ -342,11 +342,16 @@ TEST_F(TableFocusTest, CtrlEndGoesIntoTheExpandedLastRowsDetail) {
   Run();
   EXPECT_EQ(Grid->GetFocusedView(), detail);
   EXPECT_EQ(detailData->GetFocusedRowIndex(), 2);
-  // The navigator's last record stays in its own view: the master's last row.
+  // The go-to-last move without the flag stays in its own view: the master's last row.
   ASSERT_TRUE(Ctrl()->GoToLast());
   Run();
   EXPECT_EQ(Grid->GetFocusedView(), View);
   EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 3);
+  // The navigator's last-record button goes into the detail as Ctrl+End does.
+  View->DoAction(NBDI_LAST);
+  Run();
+  EXPECT_EQ(Grid->GetFocusedView(), detail);
+  EXPECT_EQ(detailData->GetFocusedRowIndex(), 2);
   // From inside the detail Ctrl+End walks its own records to the last.
   detail->GetViewData()->RecordAt(0)->SetFocused(true);
   Run();
