@@ -1,0 +1,395 @@
+// The in-place editor of a table view: a value the editor or the record refuses keeps the
+// editor open on its record against keys, presses and the navigator; a failed exit holds the
+// record until a value is written; the editor kept for an item's own properties shows its
+// repository item; what the editor gathered goes back to the item's properties, and what it
+// keeps per item waits for the next editing; editors of properties that go are freed; cell
+// heights are measured as such.
+#include <gtest/gtest.h>
+
+#include "components/editors-more/cxEditRepositoryItems.h"
+#include "components/editors-more/cxMRUEdit.h"
+#include "components/editors-more/cxNavigator.h"
+#include "components/editors/cxMaskEdit.h"
+#include "components/editors/cxTextEdit.h"
+#include "components/grid/cxGridTableViewController.h"
+#include "components/grid/tests/GridTableViewFixture.h"
+
+namespace grid_table_view_test {
+namespace {
+
+// Counts the errors the application would show, by text.
+struct TEditingErrorLog {
+  std::vector<AnsiString> Texts;
+  void Handle(TObject*, Exception& e) { Texts.push_back(e.GetMessage()); }
+};
+
+// Refuses every value typed into the editor.
+struct TEditingRefuseAll {
+  int Calls = 0;
+  void Validate(TObject*, Variant&, AnsiString&, Boolean& error) {
+    ++Calls;
+    error = true;
+  }
+};
+
+// A text editor's view data that notes the paint options it is measured with.
+class TEditingProbeViewData : public TcxCustomTextEditViewData {
+  ORV_CLASS(TEditingProbeViewData, TcxCustomTextEditViewData)
+ public:
+  using TcxCustomTextEditViewData::TcxCustomTextEditViewData;
+  struct TMeasure {
+    AnsiString Text;
+    Integer Flags;
+  };
+  static std::vector<TMeasure>& Measures() {
+    static std::vector<TMeasure> measures;
+    return measures;
+  }
+  void CalculateContentSize(TcxCanvas* canvas, const Variant& value, TSize& size,
+                            const TcxEditSizeProperties& sizeLimits) override {
+    Measures().push_back(TMeasure{VarToStr(value), PaintFlags});
+    TcxCustomTextEditViewData::CalculateContentSize(canvas, value, size, sizeLimits);
+  }
+};
+
+class TEditingProbeProperties : public TcxTextEditProperties {
+  ORV_CLASS(TEditingProbeProperties, TcxTextEditProperties)
+ public:
+  explicit TEditingProbeProperties(TPersistent* owner) : TcxTextEditProperties(owner) {}
+  TcxCustomEditViewDataClass GetViewDataClass() override { return TEditingProbeViewData::StaticClass(); }
+};
+
+class GridEditingTest : public GridTableViewTest {
+ protected:
+  void SetUp() override {
+    GridTableViewTest::SetUp();
+    Country = AddColumn("Страна"_a, 150);
+    City = AddColumn("Город"_a, 200);
+    Application->SetOnException(TExceptionEvent(&Errors, &TEditingErrorLog::Handle));
+  }
+  void TearDown() override {
+    Application->SetOnException(TExceptionEvent());
+    GridTableViewTest::TearDown();
+  }
+  TcxGridTableController* Ctrl() const { return static_cast<TcxGridTableController*>(View->GetController()); }
+  TcxGridEditingController* Editing() const { return Ctrl()->GetEditingController(); }
+  TcxCustomDataController* DC() const { return View->GetDataController(); }
+  TcxCustomTextEdit* TextEdit() const { return dynamic_cast<TcxCustomTextEdit*>(Editing()->GetEdit()); }
+  void Press(Word key) {
+    orv::headless::PressKey(key);
+    Run();
+  }
+  void Type(const char* text) {
+    orv::headless::TypeUtf8(text);
+    Run();
+  }
+  void ClickAt(const TPoint& p) {
+    orv::headless::MouseMove(p.X, p.Y);
+    orv::headless::Click(p.X, p.Y);
+    Run();
+  }
+  void ClickCell(Integer row, TcxGridColumn* column) {
+    const TRect& b = Row(row)->Cell(column->GetVisibleIndex())->GetBounds();
+    ClickAt(View->GetSite()->ClientToScreen(TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2}));
+  }
+  void ClickNavigator(Integer button) {
+    TcxNavigatorViewInfo* navigator = View->GetTableViewInfo()->GetNavigatorViewInfo();
+    TcxNavigatorButtonViewInfo* info =
+        navigator->FindButtonViewInfo(View->GetNavigatorButtons()->GetButton(button));
+    ASSERT_NE(info, nullptr);
+    const TRect& b = info->Bounds;
+    ClickAt(View->GetSite()->ClientToScreen(TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2}));
+  }
+  // The site focused, the editor opened on `column` of the first record.
+  void OpenEditor(TcxGridColumn* column) {
+    View->GetSite()->SetFocus();
+    Run();
+    Ctrl()->SetFocusedRecordIndex(0);
+    Ctrl()->SetFocusedItem(column);
+    Press(VK_F2);
+    ASSERT_TRUE(Editing()->IsEditing());
+    ASSERT_TRUE(Editing()->GetEdit()->IsFocused());
+  }
+
+  TcxGridColumn* Country = nullptr;
+  TcxGridColumn* City = nullptr;
+  TEditingErrorLog Errors;
+};
+
+TEST_F(GridEditingTest, ARefusedValueKeepsTheEditorOnItsRecordAgainstKeysPressesAndTheNavigator) {
+  FillTowns(5);
+  View->GetOptionsView()->SetNavigator(true);
+  Layout();
+  OpenEditor(City);
+  TEditingRefuseAll refuse;
+  Editing()->GetEdit()->GetActiveProperties()->SetOnValidate(
+      TcxEditValidateEvent(&refuse, &TEditingRefuseAll::Validate));
+  Type("Х");
+  ASSERT_EQ(TextEdit()->GetTextProperty(), "Х"_a);
+  // A key, or else a press on a row's cell, or else on a navigator button.
+  struct TMove {
+    const char* Name;
+    Word Key;
+    Integer Row;
+    Integer NavigatorButton;
+  };
+  static const TMove moves[] = {
+      {"Down", VK_DOWN, -1, -1},
+      {"PageDown", VK_NEXT, -1, -1},
+      {"Tab", VK_TAB, -1, -1},
+      {"Enter", VK_RETURN, -1, -1},
+      {"press on another row", 0, 2, -1},
+      {"navigator Next", 0, -1, NBDI_NEXT},
+      {"navigator Last", 0, -1, NBDI_LAST},
+  };
+  for (const TMove& move : moves) {
+    SCOPED_TRACE(move.Name);
+    const size_t errors = Errors.Texts.size();
+    const int calls = refuse.Calls;
+    if (move.Key)
+      Press(move.Key);
+    else if (move.Row >= 0)
+      ClickCell(move.Row, Country);
+    else
+      ClickNavigator(move.NavigatorButton);
+    EXPECT_GT(refuse.Calls, calls);
+    EXPECT_GT(Errors.Texts.size(), errors);
+    EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 0);
+    EXPECT_EQ(Ctrl()->GetFocusedItem(), City);
+    ASSERT_TRUE(Editing()->IsEditing());
+    EXPECT_TRUE(Editing()->GetEdit()->IsFocused());
+    EXPECT_EQ(TextEdit()->GetTextProperty(), "Х"_a);
+    EXPECT_EQ(DC()->GetDisplayText(0, City->GetIndex()), "Москва"_a);
+  }
+  // Escape drops the value; then the record moves.
+  Press(VK_ESCAPE);
+  Press(VK_ESCAPE);
+  ASSERT_FALSE(Editing()->IsEditing());
+  Press(VK_DOWN);
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 1);
+}
+
+TEST_F(GridEditingTest, AFailedExitHoldsTheRecordUntilAValueIsWritten) {
+  FillTowns(5);
+  TcxGridColumn* population = AddColumn("Население"_a, 100);
+  population->GetDataBinding()->SetValueTypeClass(TcxIntegerValueType::StaticClass());
+  for (Integer r = 0; r < 5; ++r) DC()->SetValue(r, population->GetIndex(), Variant(Integer(1000 + r)));
+  Layout();
+  OpenEditor(population);
+  // The editor takes the text; the record cannot take it as a number.
+  Type("abc");
+  ClickCell(2, Country);
+  // Leaving the editor failed (reported); the press moved neither the record nor the column.
+  ASSERT_FALSE(Errors.Texts.empty());
+  EXPECT_TRUE(Editing()->IsErrorOnEditExit());
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 0);
+  EXPECT_EQ(Ctrl()->GetFocusedItem(), population);
+  ASSERT_TRUE(Editing()->IsEditing());
+  EXPECT_TRUE(Editing()->GetEdit()->IsFocused());
+  EXPECT_EQ(TextEdit()->GetTextProperty(), "abc"_a);
+  // Meanwhile no record takes the focus, and the refusal is silent (the value is not tried again).
+  const size_t reported = Errors.Texts.size();
+  Ctrl()->SetFocusedRecordIndex(3);
+  Ctrl()->FocusRecord(View->GetViewData()->RecordAt(4));
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 0);
+  EXPECT_EQ(Errors.Texts.size(), reported);
+  // A value the record takes ends the hold: Down writes it and moves on.
+  TextEdit()->SelectAll();
+  Type("120");
+  Press(VK_DOWN);
+  EXPECT_FALSE(Editing()->IsErrorOnEditExit());
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 1);
+  EXPECT_EQ(VarToStr(DC()->GetValue(0, population->GetIndex())), "120"_a);
+  EXPECT_EQ(Errors.Texts.size(), reported);
+}
+
+TEST_F(GridEditingTest, HidingAndShowingTheEditorSettlesAPendingEditorCheck) {
+  FillTowns(3);
+  View->GetOptionsBehavior()->SetAlwaysShowEditor(true);
+  Layout();
+  View->GetSite()->SetFocus();
+  Run();
+  Ctrl()->SetFocusedRecordIndex(0);
+  Ctrl()->SetFocusedItem(City);
+  Run();
+  ASSERT_TRUE(Editing()->IsEditing());
+  // Closing the editor hands the focus back to the site without asking for another check, so
+  // the next paint does not open it again.
+  Editing()->HideEdit(false);
+  EXPECT_FALSE(Ctrl()->IsEditorCheckRequested());
+  EXPECT_TRUE(View->GetSite()->Focused());
+  View->GetSite()->Repaint();
+  Run();
+  EXPECT_FALSE(Editing()->IsEditing());
+  // Opening it answers a check asked for before.
+  Ctrl()->RequestEditorCheck();
+  Editing()->ShowEdit(City);
+  EXPECT_TRUE(Editing()->IsEditing());
+  EXPECT_FALSE(Ctrl()->IsEditorCheckRequested());
+}
+
+TEST_F(GridEditingTest, AnItemsOwnPropertiesEditWithTheRepositoryItemTheyFit) {
+  FillTowns(3);
+  auto* repository = new TcxEditRepository(Form.get());
+  TcxEditRepositoryItem* shared = repository->CreateItem(TcxEditRepositoryMaskItem::StaticClass());
+  City->SetPropertiesClass(TcxMaskEditProperties::StaticClass());
+  TcxCustomEditProperties* own = City->GetPropertiesObject();
+  City->SetRepositoryItem(shared);
+  ASSERT_EQ(City->GetPropertiesForEdit(), shared->GetProperties());
+  Layout();
+  OpenEditor(City);
+  // The editor is the one kept for the item's own properties; it shows the repository item's.
+  TcxCustomEdit* edit = Editing()->GetEdit();
+  EXPECT_EQ(edit->GetRepositoryItem(), shared);
+  EXPECT_EQ(edit->GetActiveProperties(), shared->GetProperties());
+  TcxInplaceEditList* list = Editing()->GetEditList();
+  Integer paired = -1;
+  for (Integer i = 0; i < list->GetCount(); ++i)
+    if (list->GetEditor(i) == edit) paired = i;
+  ASSERT_GE(paired, 0);
+  EXPECT_EQ(list->GetPairedProperties(paired), own);
+  // Hidden, it lets the repository item go.
+  Press(VK_ESCAPE);
+  ASSERT_FALSE(Editing()->IsEditing());
+  EXPECT_EQ(edit->GetRepositoryItem(), nullptr);
+  // A repository item of another kind is used as it is.
+  City->SetRepositoryItem(nullptr);
+  City->SetPropertiesClass(TcxTextEditProperties::StaticClass());
+  City->SetRepositoryItem(shared);
+  OpenEditor(City);
+  EXPECT_EQ(Editing()->GetEdit()->GetRepositoryItem(), nullptr);
+  EXPECT_TRUE(Editing()->GetEdit()->GetActiveProperties()->InheritsFrom(TcxMaskEditProperties::StaticClass()));
+}
+
+TEST_F(GridEditingTest, TheEditorsRecentTextsStayWithTheColumnsProperties) {
+  FillTowns(3);
+  City->SetPropertiesClass(TcxMRUEditProperties::StaticClass());
+  auto* columnProperties = static_cast<TcxMRUEditProperties*>(City->GetPropertiesObject());
+  Layout();
+  OpenEditor(City);
+  TextEdit()->SelectAll();
+  Type("Тверь");
+  Press(VK_RETURN);
+  ASSERT_FALSE(Editing()->IsEditing());
+  EXPECT_EQ(DC()->GetDisplayText(0, City->GetIndex()), "Тверь"_a);
+  ASSERT_EQ(columnProperties->GetLookupItems()->GetCount(), 1);
+  EXPECT_EQ(columnProperties->GetLookupItems()->Get(0), "Тверь"_a);
+  // The next record's editor starts with the list.
+  Press(VK_DOWN);
+  Press(VK_F2);
+  ASSERT_TRUE(Editing()->IsEditing());
+  auto* editProperties = static_cast<TcxCustomMRUEditProperties*>(Editing()->GetEdit()->GetActiveProperties());
+  ASSERT_EQ(editProperties->GetLookupItems()->GetCount(), 1);
+  EXPECT_EQ(editProperties->GetLookupItems()->Get(0), "Тверь"_a);
+  // A discarded editor hands nothing back.
+  TextEdit()->SelectAll();
+  Type("Псков");
+  Press(VK_ESCAPE);
+  Press(VK_ESCAPE);
+  ASSERT_FALSE(Editing()->IsEditing());
+  EXPECT_EQ(columnProperties->GetLookupItems()->GetCount(), 1);
+}
+
+TEST_F(GridEditingTest, TheEditorsKeptStateIsTheItemsFromOneEditingToTheNext) {
+  FillTowns(3);
+  City->SetPropertiesClass(TcxMRUEditProperties::StaticClass());
+  Layout();
+  EXPECT_EQ(City->GetEditDataRef(), nullptr);
+  OpenEditor(City);
+  TcxCustomEditData* data = City->GetEditDataRef();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(Editing()->GetEdit()->GetEditData(), data);
+  Press(VK_ESCAPE);
+  Press(VK_DOWN);
+  Press(VK_F2);
+  ASSERT_TRUE(Editing()->IsEditing());
+  EXPECT_EQ(City->GetEditDataRef(), data);
+  EXPECT_EQ(Editing()->GetEdit()->GetEditData(), data);
+  // Other properties start afresh; an editor without such state gets none.
+  Press(VK_ESCAPE);
+  City->SetPropertiesClass(TcxTextEditProperties::StaticClass());
+  Run();
+  EXPECT_EQ(City->GetEditDataRef(), nullptr);
+  Press(VK_F2);
+  ASSERT_TRUE(Editing()->IsEditing());
+  EXPECT_EQ(City->GetEditDataRef(), nullptr);
+}
+
+TEST_F(GridEditingTest, TheEditorOfPropertiesThatGoIsClosedAndFreed) {
+  FillTowns(3);
+  City->SetPropertiesClass(TcxTextEditProperties::StaticClass());
+  Layout();
+  // The item's own properties make way for another class while their editor is open.
+  OpenEditor(City);
+  Type("Тверь");
+  TcxInplaceEditList* list = Editing()->GetEditList();
+  const Integer editors = list->GetCount();
+  City->SetPropertiesClass(TcxMaskEditProperties::StaticClass());
+  Run();
+  EXPECT_FALSE(Editing()->IsEditing());
+  EXPECT_EQ(Editing()->GetEdit(), nullptr);
+  EXPECT_EQ(list->GetCount(), editors - 1);
+  EXPECT_EQ(DC()->GetDisplayText(0, City->GetIndex()), "Москва"_a);
+  // The new properties get an editor of their own kind, which works as any.
+  Press(VK_F2);
+  ASSERT_TRUE(Editing()->IsEditing());
+  EXPECT_TRUE(Editing()->GetEdit()->InheritsFrom(TcxCustomMaskEdit::StaticClass()));
+  Type("Псков");
+  Press(VK_RETURN);
+  EXPECT_EQ(DC()->GetDisplayText(0, City->GetIndex()), "Псков"_a);
+  // A repository item set and taken away again while its editor is open.
+  auto* repository = new TcxEditRepository(Form.get());
+  TcxEditRepositoryItem* shared = repository->CreateItem(TcxEditRepositoryTextItem::StaticClass());
+  City->SetPropertiesClass(TcxCustomEditPropertiesClass());
+  City->SetRepositoryItem(shared);
+  Run();
+  Press(VK_F2);
+  ASSERT_TRUE(Editing()->IsEditing());
+  const Integer withShared = list->GetCount();
+  City->SetRepositoryItem(nullptr);
+  Run();
+  EXPECT_FALSE(Editing()->IsEditing());
+  EXPECT_EQ(list->GetCount(), withShared - 1);
+  // The repository item freed while an editor shows it.
+  City->SetRepositoryItem(shared);
+  Run();
+  Press(VK_F2);
+  ASSERT_TRUE(Editing()->IsEditing());
+  orv::Free(shared);
+  Run();
+  EXPECT_FALSE(Editing()->IsEditing());
+  EXPECT_EQ(City->GetRepositoryItem(), nullptr);
+  Press(VK_DOWN);
+  Press(VK_F2);
+  Type("Нарва");
+  Press(VK_RETURN);
+  EXPECT_EQ(DC()->GetDisplayText(1, City->GetIndex()), "Нарва"_a);
+  EXPECT_TRUE(Errors.Texts.empty());
+}
+
+TEST_F(GridEditingTest, CellHeightsAreMeasuredWithTheMeasuringPaintOptionOnly) {
+  City->SetPropertiesClass(TEditingProbeProperties::StaticClass());
+  City->SetWidth(90);
+  View->GetOptionsView()->SetCellAutoHeight(true);
+  FillTowns(3);
+  DC()->SetValue(1, City->GetIndex(), Variant(AnsiString()));
+  TEditingProbeViewData::Measures().clear();
+  Layout();
+  // Every value is measured with the measuring option; the text editors then give the empty one
+  // no height of its own, and its cell takes the column's default height (measured once more,
+  // as a cell, not by the height step).
+  Integer measured = 0;
+  for (const TEditingProbeViewData::TMeasure& m : TEditingProbeViewData::Measures()) {
+    if (m.Flags & 1) ++measured;
+    else EXPECT_TRUE(m.Text.empty()) << m.Text;
+  }
+  EXPECT_GE(measured, 3);
+  EXPECT_EQ(Row(1)->GetBounds().Height(), Row(0)->GetBounds().Height());
+  // The cells' own layout afterwards does not measure.
+  TEditingProbeViewData::Measures().clear();
+  Row(1)->Cell(City->GetVisibleIndex())->Recalculate();
+  for (const TEditingProbeViewData::TMeasure& m : TEditingProbeViewData::Measures()) EXPECT_EQ(m.Flags & 1, 0);
+}
+
+}  // namespace
+}  // namespace grid_table_view_test
