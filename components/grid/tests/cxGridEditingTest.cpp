@@ -169,6 +169,26 @@ TEST_F(GridEditingTest, ARefusedValueKeepsTheEditorOnItsRecordAgainstKeysPresses
   EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 1);
 }
 
+TEST_F(GridEditingTest, ARefusalTheEditorCannotShowStopsWhatWouldCloseIt) {
+  FillTowns(3);
+  Layout();
+  OpenEditor(City);
+  TEditingRefuseAll refuse;
+  Editing()->GetEdit()->GetActiveProperties()->SetOnValidate(
+      TcxEditValidateEvent(&refuse, &TEditingRefuseAll::Validate));
+  Type("Х");
+  // Off the screen the editor cannot show the refusal (nor take the focus for it): its
+  // deactivation answers no, and the column change that asked for it stops with it.
+  Form->Hide();
+  Run();
+  EXPECT_THROW(Ctrl()->SetFocusedItem(Country), EAbort);
+  EXPECT_GT(refuse.Calls, 0);
+  EXPECT_EQ(Ctrl()->GetFocusedItem(), City);
+  ASSERT_TRUE(Editing()->IsEditing());
+  EXPECT_EQ(Editing()->GetEditingItem(), City);
+  EXPECT_EQ(DC()->GetDisplayText(0, City->GetIndex()), "Москва"_a);
+}
+
 TEST_F(GridEditingTest, AFailedExitHoldsTheRecordUntilAValueIsWritten) {
   FillTowns(5);
   TcxGridColumn* population = AddColumn("Население"_a, 100);
