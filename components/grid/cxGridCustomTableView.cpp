@@ -1967,11 +1967,14 @@ void TcxCustomGridTableController::SetFocusedItem(TcxCustomGridTableItem* value)
   if (IsIncSearching()) CancelIncSearching();
   TcxCustomGridTableItem* prev = FFocusedItem;
   FFocusedItem = value;
-  if (!GetTableView()->IsLoading() && !GetTableView()->IsDestroying()) MakeFocusedItemVisible();
-  if (TcxCustomGridRecord* record = GetFocusedRecord()) record->Invalidate();
-  // Editing needs a focused item: the navigator's Edit follows.
-  if (!prev || !value) GetTableView()->RefreshNavigators();
-  GetTableView()->DoFocusedItemChanged(prev, value);
+  // While the view is read or torn down (its items freed one by one) nobody hears of the change.
+  if (!GetTableView()->IsLoading() && !GetTableView()->IsDestroying()) {
+    MakeFocusedItemVisible();
+    if (TcxCustomGridRecord* record = GetFocusedRecord()) record->Invalidate();
+    // Editing needs a focused item: the navigator's Edit follows.
+    if (!prev || !value) GetTableView()->RefreshNavigators();
+    GetTableView()->DoFocusedItemChanged(prev, value);
+  }
   ShowEditorIfNeeded();
 }
 
@@ -2237,6 +2240,21 @@ Boolean TcxCustomGridTableView::IsDetailVisible(TcxCustomGridView* detail) {
   return viewInfo && viewInfo->IsDetailVisible(detail);
 }
 
+Boolean TcxCustomGridTableController::ProcessDetailDialogChar(TcxCustomGridView* detail, char ch) {
+  if (inherited::ProcessDetailDialogChar(detail, ch)) return true;
+  if (!detail || detail->MasterGridView() != GetGridView()) return false;
+  TcxCustomGridRecord* masterRecord = GetTableViewData()->CheckedRecordAt(detail->MasterGridRecordIndex());
+  auto* viewInfo = masterRecord ? dynamic_cast<TcxCustomGridRecordViewInfo*>(masterRecord->GetViewInfo()) : nullptr;
+  return viewInfo && viewInfo->ProcessDialogChar(ch);
+}
+
+Boolean TcxCustomGridTableController::IsDialogCharForMaster(char ch) {
+  TcxCustomGridRecord* focused = GetFocusedRecord();
+  auto* viewInfo = focused ? dynamic_cast<TcxCustomGridRecordViewInfo*>(focused->GetViewInfo()) : nullptr;
+  if (viewInfo && viewInfo->ProcessDialogChar(ch)) return true;
+  return inherited::IsDialogCharForMaster(ch);
+}
+
 void TcxCustomGridTableController::ShowNextPage(Boolean syncSelection) {
   MakeFocusedRecordVisible();
   const Integer visible = GetVisibleRecordCount();
@@ -2278,11 +2296,13 @@ Integer TcxCustomGridTableController::FindNextRecord(Integer recordIndex, Boolea
   }
   const Integer count = data->GetRecordCount();
   if (count == 0) return -1;
+  // From no record a backward search starts at the last record only when it may cycle.
+  if (recordIndex == -1 && !forward && !goOnCycle) return -1;
   Integer index = recordIndex;
   for (Integer step = 0; step < count; ++step) {
     index += forward ? 1 : -1;
     if (index >= count || index < 0) {
-      if (!goOnCycle && recordIndex != -1) return -1;
+      if (!goOnCycle) return -1;
       if (recordIndex != -1) cycled = true;
       index = forward ? 0 : count - 1;
     }

@@ -1252,6 +1252,9 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void CancelMouseOperation() override;
   void EndDragAndDrop(Boolean accepted) override;
+  // Alt+letter for a detail's level tabs: the detail's master row takes it.
+  Boolean ProcessDetailDialogChar(TcxCustomGridView* detail, char ch) override;
+  Boolean IsDialogCharForMaster(char ch) override;
   void ToggleFocusedRecordSelection();
   void SelectFocusedRecordFromAnchor(Boolean replace);
   void SetAnchorToFocusedRecord(Boolean single);

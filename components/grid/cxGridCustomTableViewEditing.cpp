@@ -308,6 +308,12 @@ Boolean TcxCustomGridTableController::IsKeyForController(Word key, TShiftState s
 void TcxCustomGridTableController::ShowEditorIfNeeded() {
   FEditorCheckRequested = false;
   if (!FEditorCheckAllowed || !GetTableView()->GetTableOptionsBehavior()->GetAlwaysShowEditor()) return;
+  // While the view takes the focus the editor would pull it away mid-way: look again after the
+  // next paint.
+  if (IsFocusing()) {
+    RequestEditorCheck();
+    return;
+  }
   GetEditingController()->EditShowingByController();
 }
 

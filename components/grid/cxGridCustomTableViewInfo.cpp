@@ -800,6 +800,8 @@ Boolean TcxGridTableDataCellViewInfo::MouseDown(TcxCustomGridHitTest* hitTest, T
   Owned<TcxGridListenerLink> link(view->AddListenerLink());
   orv::TObjectLinkGuard self(this);
   const Boolean editorOnMouseDown = ShowsEditorOnMouseDown(button);
+  // Only an editor drawn live under the mouse takes the click itself (its caret, its button).
+  const Boolean hotTracks = HotTrackable();
   controller->SetIsLayoutKnown(false);
   view->SetDontMakeMasterRecordVisible(true);
   Boolean handled = false;
@@ -830,7 +832,13 @@ Boolean TcxGridTableDataCellViewInfo::MouseDown(TcxCustomGridHitTest* hitTest, T
       } else {
         if (TcxGridSite* site = view->GetSite())
           if (site->CanFocus()) site->SetFocus();
-        editing->ShowEditByMouse(FItem, shift, hitTest->GetPos());
+        if (hotTracks) {
+          editing->ShowEditByMouse(FItem, shift, hitTest->GetPos());
+        } else {
+          editing->StopEditShowingTimer();
+          editing->SetEditShowPending(false);
+          editing->ShowEdit(FItem);
+        }
       }
     }
   }

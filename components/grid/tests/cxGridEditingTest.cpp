@@ -6,6 +6,8 @@
 // heights are measured as such.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "components/editors-more/cxEditRepositoryItems.h"
 #include "components/editors-more/cxMRUEdit.h"
 #include "components/editors-more/cxNavigator.h"
@@ -57,6 +59,49 @@ class TEditingProbeProperties : public TcxTextEditProperties {
  public:
   explicit TEditingProbeProperties(TPersistent* owner) : TcxTextEditProperties(owner) {}
   TcxCustomEditViewDataClass GetViewDataClass() override { return TEditingProbeViewData::StaticClass(); }
+};
+
+// A text editor that notes whether it was activated with the click that opened it.
+class TEditingClickProbeEdit : public TcxTextEdit {
+  ORV_CLASS(TEditingClickProbeEdit, TcxTextEdit)
+ public:
+  explicit TEditingClickProbeEdit(TComponent* owner) : TcxTextEdit(owner) {}
+  struct TActivation {
+    Boolean ByMouse;
+    TPoint Point;
+  };
+  static std::vector<TActivation>& Activations() {
+    static std::vector<TActivation> activations;
+    return activations;
+  }
+  void Activate(TcxCustomEditData*& editData) override {
+    if (!FByMouse) Activations().push_back(TActivation{false, TPoint{-1, -1}});
+    TcxTextEdit::Activate(editData);
+  }
+  void ActivateByMouse(TShiftState shift, Integer x, Integer y, TcxCustomEditData*& editData) override {
+    Activations().push_back(TActivation{true, TPoint{x, y}});
+    FByMouse = true;
+    TcxTextEdit::ActivateByMouse(shift, x, y, editData);
+    FByMouse = false;
+  }
+
+ private:
+  Boolean FByMouse = false;
+};
+
+// Text properties editing with the probe; hot-tracking ones draw their editor live under the mouse.
+class TEditingClickProbeProperties : public TcxTextEditProperties {
+  ORV_CLASS(TEditingClickProbeProperties, TcxTextEditProperties)
+ public:
+  explicit TEditingClickProbeProperties(TPersistent* owner) : TcxTextEditProperties(owner) {}
+  TcxCustomEditClass GetEditClass() override { return TEditingClickProbeEdit::StaticClass(); }
+};
+
+class TEditingHotClickProbeProperties : public TEditingClickProbeProperties {
+  ORV_CLASS(TEditingHotClickProbeProperties, TEditingClickProbeProperties)
+ public:
+  explicit TEditingHotClickProbeProperties(TPersistent* owner) : TEditingClickProbeProperties(owner) {}
+  Word GetCapabilities() override { return Word(TEditingClickProbeProperties::GetCapabilities() | 1); }
 };
 
 class GridEditingTest : public GridTableViewTest {
@@ -385,6 +430,80 @@ TEST_F(GridEditingTest, TheEditorOfPropertiesThatGoIsClosedAndFreed) {
   Press(VK_RETURN);
   EXPECT_EQ(DC()->GetDisplayText(1, City->GetIndex()), "Нарва"_a);
   EXPECT_TRUE(Errors.Texts.empty());
+}
+
+// A press that opens the editor at once hands the editor the click only in a cell that
+// hot-tracks; another cell's editor opens as from the keyboard.
+TEST_F(GridEditingTest, APressOpeningTheEditorPassesTheClickOnlyInACellThatHotTracks) {
+  FillTowns(3);
+  City->SetPropertiesClass(TEditingClickProbeProperties::StaticClass());
+  Country->SetPropertiesClass(TEditingHotClickProbeProperties::StaticClass());
+  View->GetOptionsBehavior()->SetAlwaysShowEditor(true);
+  Layout();
+  View->GetSite()->SetFocus();
+  Run();
+  Ctrl()->SetFocusedRecordIndex(0);
+  Ctrl()->SetFocusedItem(Country);
+  Run();
+  Editing()->HideEdit(false);
+  Run();
+  std::vector<TEditingClickProbeEdit::TActivation>& activations = TEditingClickProbeEdit::Activations();
+
+  activations.clear();
+  ClickCell(1, City);
+  ASSERT_TRUE(Editing()->IsEditing());
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 1);
+  EXPECT_EQ(Ctrl()->GetEditingItem(), City);
+  ASSERT_FALSE(activations.empty());
+  for (const auto& activation : activations) EXPECT_FALSE(activation.ByMouse);
+
+  activations.clear();
+  ClickCell(2, Country);
+  ASSERT_TRUE(Editing()->IsEditing());
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 2);
+  EXPECT_EQ(Ctrl()->GetEditingItem(), Country);
+  ASSERT_FALSE(activations.empty());
+  EXPECT_TRUE(activations.back().ByMouse);
+  const TRect& b = Row(2)->Cell(Country->GetVisibleIndex())->GetBounds();
+  EXPECT_EQ(activations.back().Point.X, (b.Left + b.Right) / 2);
+  EXPECT_EQ(activations.back().Point.Y, (b.Top + b.Bottom) / 2);
+  activations.clear();
+}
+
+// A column focused while the view takes the focus (here by the site's OnEnter) does not open
+// the editor in the middle of that step: it opens after the next paint.
+TEST_F(GridEditingTest, AnEditorAskedForWhileTheViewTakesTheFocusOpensAfterThePaint) {
+  FillTowns(3);
+  View->GetOptionsBehavior()->SetAlwaysShowEditor(true);
+  Layout();
+  Ctrl()->SetFocusedRecordIndex(0);
+  Ctrl()->SetFocusedItem(Country);
+  Run();
+  Editing()->HideEdit(false);
+  Grid->SetFocus();
+  Run();
+  ASSERT_TRUE(Grid->Focused());
+  ASSERT_FALSE(Editing()->IsEditing());
+  int entered = 0;
+  Boolean editingInStep = false;
+  auto onEnter = [&](TObject*) {
+    ++entered;
+    Ctrl()->SetFocusedItem(City);
+    editingInStep = Editing()->IsEditing();
+  };
+  View->GetSite()->SetOnEnter(TNotifyEvent::Callable(onEnter));
+  // What the grid does when the view becomes its focused view.
+  Ctrl()->DoFocusedChanged(true);
+  ASSERT_EQ(entered, 1);
+  EXPECT_EQ(Ctrl()->GetFocusedItem(), City);
+  EXPECT_FALSE(editingInStep);
+  EXPECT_TRUE(Ctrl()->IsEditorCheckRequested());
+  View->GetSite()->Repaint();
+  Run();
+  EXPECT_TRUE(Editing()->IsEditing());
+  EXPECT_EQ(Ctrl()->GetEditingItem(), City);
+  EXPECT_FALSE(Ctrl()->IsEditorCheckRequested());
+  View->GetSite()->SetOnEnter(TNotifyEvent());
 }
 
 TEST_F(GridEditingTest, CellHeightsAreMeasuredWithTheMeasuringPaintOptionOnly) {

@@ -459,5 +459,58 @@ TEST_F(MasterRowTabsTest, OnlyTheFocusedMasterRowsTabsShowAccelerators) {
   EXPECT_EQ(MasterRow(1)->GetActiveDetailIndex(), 0);
 }
 
+// Alt+letter pressed in the master view (its focused row) or in a detail shown in a row: the
+// row's level tabs take the accelerator and the site never handles the key itself.
+TEST_F(MasterRowTabsTest, AltLetterReachesTheMasterRowsTabsFromTheMasterAndFromTheDetail) {
+  DistrictsLevel->SetCaption("&Районы"_a);
+  TownsLevel->SetCaption("&Города"_a);
+  MasterLevel->GetOptions()->SetDetailTabsPosition(dtpTop);
+  Layout();
+  Expand(1, 2);
+  Expand(2, 2);
+  MasterRow(2)->SetFocused(true);
+  Run();
+  ASSERT_NE(Tabs(2), nullptr);
+  const char districtsKey = char(0xD0);  // 'Р' in the Windows-1251 code page
+  const char townsKey = char(0xC3);      // 'Г'
+
+  // In the master view: the focused row's tabs, not the other expanded row's.
+  TMessage message{CN_SYSCHAR, WPARAM(Byte(districtsKey)), 0, 0};
+  View->GetSite()->GetWindowProc()(message);
+  EXPECT_EQ(message.Msg, 0u);
+  Run();
+  EXPECT_EQ(MasterRow(2)->GetActiveDetailIndex(), 1);
+  EXPECT_EQ(MasterRow(1)->GetActiveDetailIndex(), 0);
+
+  // A character no tab has is left to the site.
+  TMessage other{CN_SYSCHAR, WPARAM('q'), 0, 0};
+  View->GetSite()->GetWindowProc()(other);
+  EXPECT_EQ(other.Msg, UINT(CN_SYSCHAR));
+
+  // In the detail shown in row 1, which holds the focus: its master row's tabs.
+  TcxGridTableView* towns = FillDetail(1, 2);
+  ASSERT_NE(towns, nullptr);
+  ASSERT_NE(towns->GetSite(), nullptr);
+  towns->GetViewData()->RecordAt(0)->SetFocused(true);
+  Run();
+  ASSERT_EQ(Grid->GetFocusedView(), towns);
+  ASSERT_TRUE(MasterRow(1)->GetFocused());
+  TMessage fromDetail{CN_SYSCHAR, WPARAM(Byte(districtsKey)), 0, 0};
+  towns->GetSite()->GetWindowProc()(fromDetail);
+  EXPECT_EQ(fromDetail.Msg, 0u);
+  Run();
+  EXPECT_EQ(MasterRow(1)->GetActiveDetailIndex(), 1);
+  EXPECT_EQ(MasterRow(2)->GetActiveDetailIndex(), 1);
+
+  // Back again from the detail now shown there.
+  TcxGridTableView* districts = ActiveDetail(1);
+  ASSERT_NE(districts, nullptr);
+  TMessage back{CN_SYSCHAR, WPARAM(Byte(townsKey)), 0, 0};
+  districts->GetSite()->GetWindowProc()(back);
+  EXPECT_EQ(back.Msg, 0u);
+  Run();
+  EXPECT_EQ(MasterRow(1)->GetActiveDetailIndex(), 0);
+}
+
 }  // namespace
 }  // namespace grid_table_view_test

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <vector>
 
+#include "components/editors-more/cxNavigator.h"
 #include "components/grid/tests/GridTableFixture.h"
 
 namespace grid_test {
@@ -76,6 +78,64 @@ TEST_F(TableControllerTest, RecordNavigationWalksAndKeepsTheFocusedRecordInView)
   View->SetOnCanFocusRecord(TcxGridAllowRecordOperationEvent::Callable(onCanFocus));
   EXPECT_TRUE(Ctrl()->GoToNext());
   EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 2);
+}
+
+// With no record focused there is nothing before it: the backward moves that may not cycle find
+// nothing (the first and prior buttons are off), while the moves to the last record still get there.
+TEST_F(TableControllerTest, BackwardMovesFromNoFocusedRecordFindNothingButTheLastRecordIsReached) {
+  FillNumbered(20);
+  ASSERT_EQ(Ctrl()->GetFocusedRecordIndex(), -1);
+  EXPECT_TRUE(Ctrl()->IsStart());
+  EXPECT_TRUE(View->IsBof());
+  EXPECT_FALSE(View->IsEof());
+
+  const std::function<void()> backwardMoves[] = {
+      [&] { EXPECT_FALSE(Ctrl()->GoToPrev()); },
+      [&] { EXPECT_FALSE(Ctrl()->GoToPrev(true)); },
+      [&] { Press(VK_UP); },
+      [&] { View->DoAction(NBDI_PRIOR); },
+  };
+  for (size_t i = 0; i < std::size(backwardMoves); ++i) {
+    backwardMoves[i]();
+    EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), -1) << "move " << i;
+  }
+
+  EXPECT_TRUE(Ctrl()->GoToLast());
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 19);
+  EXPECT_FALSE(Ctrl()->IsStart());
+  Ctrl()->SetFocusedRecordIndex(-1);
+  ASSERT_EQ(Ctrl()->GetFocusedRecordIndex(), -1);
+  View->DoAction(NBDI_LAST);
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 19);
+  Ctrl()->SetFocusedRecordIndex(-1);
+  Press(VK_END, TShiftState{ssCtrl});
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 19);
+  // Forward from no record starts at the first.
+  Ctrl()->SetFocusedRecordIndex(-1);
+  EXPECT_TRUE(Ctrl()->GoToNext());
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 0);
+}
+
+// Freeing the view frees its items one by one, the focus passing from each freed focused item to
+// the next: none of that reaches the view's handler.
+TEST_F(TableControllerTest, AViewBeingFreedReportsNoFocusedItemChange) {
+  FillNumbered(3);
+  Ctrl()->GoToFirst();
+  std::vector<TcxCustomGridTableItem*> focused;
+  auto onChanged = [&](TcxCustomGridTableView*, TcxCustomGridTableItem*, TcxCustomGridTableItem* item) {
+    focused.push_back(item);
+  };
+  View->SetOnFocusedItemChanged(TcxGridFocusedItemChangedEvent::Callable(onChanged));
+  Town->SetFocused(true);
+  // A focused item freed on its own hands the focus on, and says so.
+  Town->Free();
+  Town = nullptr;
+  ASSERT_EQ(focused.size(), 2u);
+  EXPECT_NE(focused.back(), nullptr);
+  EXPECT_EQ(focused.back(), Ctrl()->GetFocusedItem());
+  View->Free();
+  View = nullptr;
+  EXPECT_EQ(focused.size(), 2u);
 }
 
 TEST_F(TableControllerTest, TypingARussianPrefixFindsTheTown) {
