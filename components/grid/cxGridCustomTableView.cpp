@@ -2084,7 +2084,8 @@ void TcxCustomGridTableController::CheckTopRecordIndex(Integer& index) {
   Integer count = GetTableViewData()->GetRecordCount();
   if (index < 0) {
     const Boolean inserting = (dc->GetEditState() & TcxCustomDataController::dceInsert) != 0;
-    if (gridMode && !inserting && !dc->IsBOF()) dc->Scroll(index);
+    // Not while the layout checks its coordinates: the buffer would move under that check.
+    if (gridMode && !inserting && !IsCheckingCoordinates() && !dc->IsBOF()) dc->Scroll(index);
     index = 0;
   }
   count = GetTableViewData()->GetRecordCount();

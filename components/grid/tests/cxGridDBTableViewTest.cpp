@@ -317,6 +317,31 @@ TEST_F(GridDBTableViewTest, TheFilterRowFiltersTheTablesRecords) {
   EXPECT_GE(View->GetDataController()->GetRecordCount(), 2);
 }
 
+// A top above the first loaded record moves the grid-mode buffer back, except while the layout
+// checks its coordinates: then the top only comes back to the first loaded record.
+TEST_F(GridDBTableViewTest, InGridModeATopBeforeTheBufferMovesItOnlyOutsideTheCoordinateCheck) {
+  auto* dc = dynamic_cast<TcxDBDataController*>(View->GetDataController());
+  ASSERT_NE(dc, nullptr);
+  dc->GetDataModeController()->SetGridModeBufferCount(5);
+  dc->GetDataModeController()->SetGridMode(true);
+  TcxCustomGridTableController* c = View->GetTableController();
+  ASSERT_TRUE(c->GoToFirst());
+  for (Integer step = 0; step < 8; ++step) ASSERT_TRUE(c->GoToNext()) << step;
+  TcxGridDBColumn* city = Column("CITY");
+  ASSERT_NE(city, nullptr);
+  const std::vector<AnsiString> loaded = ColumnTexts(city);
+  ASSERT_EQ(loaded.size(), 5u);
+
+  c->SetTopRecordIndexValue(-2);
+  c->CheckCoordinatesGuarded();
+  EXPECT_EQ(c->GetTopRecordIndex(), 0);
+  EXPECT_EQ(ColumnTexts(city), loaded);
+
+  c->SetTopRecordIndex(-2);
+  EXPECT_EQ(c->GetTopRecordIndex(), 0);
+  EXPECT_NE(ColumnTexts(city), loaded);
+}
+
 TEST_F(GridDBTableViewTest, InGridModeTheRecordWalkMovesTheBufferAtItsEndsAndReachesTheDatasetsEnds) {
   const std::vector<Integer> ids = orv::test::DataSetIds(Table);
   ASSERT_GT(ids.size(), 12u);
