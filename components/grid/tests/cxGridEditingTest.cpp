@@ -506,6 +506,34 @@ TEST_F(GridEditingTest, AnEditorAskedForWhileTheViewTakesTheFocusOpensAfterThePa
   View->GetSite()->SetOnEnter(TNotifyEvent());
 }
 
+// An item freed while its own properties' editor is open: the editor closes first and nothing
+// keeps the freed properties; the view edits on with the editors it has.
+TEST_F(GridEditingTest, AnItemFreedWhileItsOwnPropertiesEditorIsOpenLeavesNothingBehind) {
+  FillTowns(3);
+  City->SetPropertiesClass(TcxTextEditProperties::StaticClass());
+  TcxCustomEditProperties* own = City->GetPropertiesObject();
+  ASSERT_NE(own, nullptr);
+  Layout();
+  OpenEditor(City);
+  TextEdit()->SelectAll();
+  Type("Тверь");
+  TcxInplaceEditList* editors = Editing()->GetEditList();
+  City->Free();
+  City = nullptr;
+  Run();
+  EXPECT_FALSE(Editing()->IsEditing());
+  for (Integer i = 0; i < editors->GetCount(); ++i) EXPECT_NE(editors->GetPairedProperties(i), own);
+  View->GetSite()->Repaint();
+  Run();
+  // The remaining column edits as before.
+  OpenEditor(Country);
+  TextEdit()->SelectAll();
+  Type("Россия");
+  Press(VK_DOWN);
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 1);
+  EXPECT_EQ(VarToStr(DC()->GetValue(0, Country->GetIndex())), "Россия"_a);
+}
+
 TEST_F(GridEditingTest, CellHeightsAreMeasuredWithTheMeasuringPaintOptionOnly) {
   City->SetPropertiesClass(TEditingProbeProperties::StaticClass());
   City->SetWidth(90);
