@@ -11,6 +11,7 @@
 #include "components/bars/dxBarPopupMenuEd.h"
 #include "components/bars/dxBarStrs.h"
 #include "components/foundation/cxClasses.h"
+#include "components/foundation/cxContainer.h"
 #include "components/foundation/dxOffice11.h"
 #include "components/foundation/dxThemeManager.h"
 #include "platform/controls/Graphics.h"
@@ -44,6 +45,15 @@ TComponent* SelectableComponent(TPersistent* object) {
   if (auto* link = dynamic_cast<TdxBarItemLink*>(object)) return link->GetItem();
   return dynamic_cast<TComponent*>(object);
 }
+
+// An object that enters or leaves the selection redraws: an item its link controls, a bar (or
+// any other selectable object) through its own notice.
+void TellSelectionChanged(TComponent* component) {
+  if (auto* item = dynamic_cast<TdxBarItem*>(component))
+    item->InvalidateControls();
+  else if (auto* selectable = dynamic_cast<IdxBarSelectableItem*>(component))
+    selectable->SelectionChanged();
+}
 }  // namespace
 
 Integer TdxBarRunTimeSelectionController::GetSelectionState(TPersistent* object) {
@@ -74,10 +84,10 @@ void TdxBarRunTimeSelectionController::Select(TComponent* component) {
     const Boolean sameKind = bar ? dynamic_cast<TdxBar*>(selected) != nullptr : dynamic_cast<TdxBarItem*>(selected) != nullptr;
     if (!sameKind) continue;
     FSelection->Delete(i);
-    if (auto* item = dynamic_cast<TdxBarItem*>(selected)) item->InvalidateControls();
+    TellSelectionChanged(selected);
   }
   FSelection->Add(component);
-  if (auto* item = dynamic_cast<TdxBarItem*>(component)) item->InvalidateControls();
+  TellSelectionChanged(component);
   FireNotifyEvent(this, FOnSelectionChanged);
 }
 
@@ -559,10 +569,38 @@ void RefreshCustomizationFormOptions() {
   if (gActiveForm) gActiveForm->UpdateOptions();
 }
 
+namespace {
+
+// The form that holds a manager: at design time the form it was put on, at run time its main
+// or MDI child form.
+TCustomForm* ManagerForm(TdxBarManager* manager) {
+  return FindBarManagerForm(manager, manager->IsDesigning() ? fsoAnyForm : fsoMainOrChild);
+}
+
+// The shown toolbars of the managers other than `manager` paint themselves and their frames
+// again: they are dimmed exactly while another manager customizes.
+void RepaintOtherManagersToolbars(TdxBarManager* manager) {
+  TdxBarManagerList* list = dxBarManagerList();
+  if (!list) return;
+  for (Integer i = 0; i < list->GetCount(); ++i) {
+    TdxBarManager* other = list->GetManager(i);
+    if (other == manager) continue;
+    for (Integer j = 0; j < other->GetBarCount(); ++j) {
+      TCustomdxBarControl* control = other->GetBar(j)->GetControl();
+      if (!control || !control->HandleAllocated() || !IsWindowVisible(control->GetHandle())) continue;
+      InvalidateRect(control->GetHandle(), nullptr, FALSE);
+      SendMessage(control->GetHandle(), WM_NCPAINT, 1, 0);
+    }
+  }
+}
+
+}  // namespace
+
 void ShowCustomizationForm(TdxBarManager* barManager, Boolean show) {
   if (show) {
     if (gActiveForm || !dxBarCustomizationFormFactory) return;
     FireNotifyEvent(barManager, barManager->GetOnShowCustomizingForm());
+    RepaintOtherManagersToolbars(barManager);
     TdxBarCustomCustomizationForm* form = dxBarCustomizationFormFactory(barManager);
     gActiveForm = form;
     form->Show();
@@ -576,6 +614,7 @@ void ShowCustomizationForm(TdxBarManager* barManager, Boolean show) {
   // The submenu editor serves customizing only.
   if (TdxBarSubMenuEditor* editor = GetSubMenuEditor()) editor->Free();
   FireNotifyEvent(barManager, barManager->GetOnHideCustomizingForm());
+  RepaintOtherManagersToolbars(barManager);
 }
 
 TdxBarCustomCustomizationForm::TdxBarCustomCustomizationForm(TdxBarManager* barManager)
@@ -585,6 +624,16 @@ TdxBarCustomCustomizationForm::TdxBarCustomCustomizationForm(TdxBarManager* barM
   SetColor(clBtnFace);
   ApplyManagerFont(this, barManager);
   FPainter = CreatePainter();
+  // A designer's selection is taken before the run-time controller replaces it (so at run time
+  // there is none to take).
+  FSavedSelection = new TcxComponentList;
+  if (IdxBarDesigner* designer = barManager->GetDesigner()) {
+    TList selection;
+    designer->FillSelection(&selection);
+    for (Integer i = 0; i < selection.GetCount(); ++i)
+      if (auto* component = dynamic_cast<TComponent*>(static_cast<TPersistent*>(selection.Get(i))))
+        FSavedSelection->Add(component);
+  }
   if (!barManager->IsDesigning()) {
     FSelectionController = new TdxBarRunTimeSelectionController(barManager);
     barManager->SetDesigner(FSelectionController);
@@ -597,6 +646,8 @@ TdxBarCustomCustomizationForm::TdxBarCustomCustomizationForm(TdxBarManager* barM
 TdxBarCustomCustomizationForm::~TdxBarCustomCustomizationForm() {
   orv::Free(FPainter);
   FPainter = nullptr;
+  orv::Free(FSavedSelection);
+  FSavedSelection = nullptr;
 }
 
 void TdxBarCustomCustomizationForm::BeforeDestruction() {
@@ -611,7 +662,131 @@ void TdxBarCustomCustomizationForm::BeforeDestruction() {
     FClosing = true;
     FBarManager->SetCustomizingMode(false);
   }
+  RestoreSavedSelection();
+  // A form freed while shown leaves nothing disabled.
+  EnableManagerWindows();
   inherited::BeforeDestruction();
+}
+
+void TdxBarCustomCustomizationForm::RestoreSavedSelection() {
+  // A manager going takes its selection with it.
+  if (FBarManager->InDestruction()) return;
+  IdxBarDesigner* designer = FBarManager->GetDesigner();
+  if (!designer || !FSavedSelection || FSavedSelection->GetCount() == 0) return;
+  TList selection;
+  for (Integer i = 0; i < FSavedSelection->GetCount(); ++i)
+    selection.Add(static_cast<TPersistent*>(static_cast<TComponent*>(FSavedSelection->Get(i))));
+  designer->ReplaceSelection(&selection);
+}
+
+void TdxBarCustomCustomizationForm::CreateParams(TCreateParams& params) {
+  inherited::CreateParams(params);
+  params.Style = WS_POPUP | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+  params.ExStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
+  params.WindowClass.style = CS_SAVEBITS | CS_OWNDC;
+  // The form keeps the application window as its owner, not the window of the manager's owner:
+  // a window owned by the manager's form counts as inside it, and the bars' keyboard handling
+  // would then take the form's own keys (Delete in its lists) as keys of the customized bars.
+}
+
+void TdxBarCustomCustomizationForm::Dispatch(TMessage& message) {
+  switch (message.Msg) {
+    case WM_NCHITTEST:
+      inherited::Dispatch(message);
+      // The form is sized only vertically: the side borders are client area, the corners the
+      // top or bottom border.
+      switch (message.Result) {
+        case HTLEFT: case HTRIGHT: message.Result = HTCLIENT; break;
+        case HTTOPLEFT: case HTTOPRIGHT: message.Result = HTTOP; break;
+        case HTBOTTOMLEFT: case HTBOTTOMRIGHT: message.Result = HTBOTTOM; break;
+        default: break;
+      }
+      return;
+    case WM_ACTIVATE: {
+      inherited::Dispatch(message);
+      // The managers of the customized manager's form hear the form's activation changes as
+      // their form's own, so its bars keep the look of an active form while the user works in
+      // this one. Not when the change is between the two forms; a manager handling an
+      // activation of its own form just now ignores this one (the two would echo each other).
+      // The form itself is not sent the message: taking it as its own activation, it would pull
+      // the focus out of this one.
+      if (GetComponentState().Contains(csDestroying)) return;
+      TCustomForm* form = ManagerForm(FBarManager);
+      if (!form || form == this || !form->HandleAllocated()) return;
+      HWND window = form->GetHandle();
+      if (reinterpret_cast<HWND>(message.LParam) == window) return;
+      TdxBarManagerList* list = dxBarManagerList();
+      for (Integer i = 0; list && i < list->GetCount(); ++i)
+        if (IsBarManagerOwnerWindow(list->GetManager(i), window))
+          list->GetManager(i)->OwnerWindowMessage(window, WM_ACTIVATE, message.LParam, message.WParam);
+      return;
+    }
+    case WM_MOUSEWHEEL:
+      if (ScrollListUnderMouse(GET_WHEEL_DELTA_WPARAM(message.WParam),
+                               TPoint{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)})) {
+        message.Result = 1;
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  inherited::Dispatch(message);
+}
+
+Boolean TdxBarCustomCustomizationForm::ScrollListUnderMouse(Integer wheelDelta, TPoint screenPos) {
+  if (wheelDelta == 0) return false;
+  HWND window = WindowFromPoint(POINT{screenPos.X, screenPos.Y});
+  auto* list = dynamic_cast<TListBox*>(window ? FindControl(window) : nullptr);
+  if (!list || GetParentForm(list) != this || !list->HandleAllocated() || GetFocus() == list->GetHandle())
+    return false;
+  const WPARAM code = wheelDelta > 0 ? SB_LINEUP : SB_LINEDOWN;
+  for (Integer i = 0; i < Mouse->GetWheelScrollLines(); ++i) SendMessage(list->GetHandle(), WM_VSCROLL, code, 0);
+  return true;
+}
+
+void TdxBarCustomCustomizationForm::ListMouseWheel(TObject* sender, TShiftState shift, Integer wheelDelta,
+                                                   TPoint mousePos, bool& handled) {
+  if (!handled) handled = ScrollListUnderMouse(wheelDelta, mousePos);
+}
+
+void TdxBarCustomCustomizationForm::DoShow() {
+  // The form grows taller but never gets shorter than it first shows.
+  if (GetConstraints()->GetMinHeight() == 0) GetConstraints()->SetMinHeight(GetHeight());
+  DisableManagerWindows();
+  inherited::DoShow();
+}
+
+void TdxBarCustomCustomizationForm::DoHide() {
+  EnableManagerWindows();
+  inherited::DoHide();
+}
+
+void TdxBarCustomCustomizationForm::DisableManagerWindows() {
+  TdxBarManagerList* list = dxBarManagerList();
+  if (!list) return;
+  // The customized manager's own form stays enabled: its bars are customized with the mouse,
+  // and the input of a disabled window never reaches the bars' hooks here.
+  TCustomForm* customized = ManagerForm(FBarManager);
+  for (Integer i = 0; i < list->GetCount(); ++i) {
+    TdxBarManager* manager = list->GetManager(i);
+    if (TCustomForm* form = ManagerForm(manager); form && form != this && form != customized && form->HandleAllocated())
+      DisableWindowAndRemember(&FDisabledWindows, form->GetHandle());
+    if (manager == FBarManager) continue;
+    // Another manager's floating toolbars wait too.
+    for (Integer j = 0; j < manager->GetBarCount(); ++j) {
+      TdxBar* bar = manager->GetBar(j);
+      TCustomdxBarControl* control = bar->GetControl();
+      if (control && bar->GetDockingStyle() == dsNone && control->HandleAllocated())
+        DisableWindowAndRemember(&FDisabledWindows, control->GetHandle());
+    }
+  }
+}
+
+void TdxBarCustomCustomizationForm::EnableManagerWindows() {
+  std::vector<HWND> windows;
+  windows.swap(FDisabledWindows);
+  ReenableWindows(&windows);
 }
 
 void TdxBarCustomCustomizationForm::DoClose(TCloseAction& action) {
@@ -722,7 +897,10 @@ void TdxBarCustomCustomizationForm::SyncSelectionFromDesigner(TListBox* listBox)
 void TdxBarCustomCustomizationForm::SyncSelectionToDesigner(TListBox* listBox) {
   TObject* object = GetRowObject(listBox, listBox->GetItemIndex());
   FSelectionSource = listBox;
-  if (auto* persistent = dynamic_cast<TPersistent*>(object)) FBarManager->ChangeSelection(persistent, 2);
+  if (auto* persistent = dynamic_cast<TPersistent*>(object))
+    FBarManager->ChangeSelection(persistent, 2);
+  else if (!FBarManager->InDestruction())
+    FBarManager->ChangeSelection(FBarManager, 2);  // no row: the manager itself
   FSelectionSource = nullptr;
   if (listBox == GetCommandsListBox()) {
     auto* item = dynamic_cast<TdxBarItem*>(object);
@@ -830,6 +1008,20 @@ void TdxBarCustomCustomizationForm::ResetSelectedToolBar() {
 }
 
 void TdxBarCustomCustomizationForm::AttachLists() {
+  // Every list of the form (the design pages' too) lets the wheel scroll another list under the
+  // mouse.
+  std::vector<TWinControl*> parents{this};
+  while (!parents.empty()) {
+    TWinControl* parent = parents.back();
+    parents.pop_back();
+    for (Integer i = 0; i < parent->GetControlCount(); ++i) {
+      auto* control = dynamic_cast<TWinControl*>(parent->GetControl(i));
+      if (!control) continue;
+      parents.push_back(control);
+      if (auto* listBox = dynamic_cast<TListBox*>(control); listBox && !listBox->GetOnMouseWheel())
+        listBox->SetOnMouseWheel(TMouseWheelEvent(this, &TdxBarCustomCustomizationForm::ListMouseWheel));
+    }
+  }
   if (TListBox* bars = GetBarsListBox()) {
     bars->SetStyle(lbOwnerDrawFixed);
     bars->SetOnDrawItem(TDrawItemEvent(this, &TdxBarCustomCustomizationForm::BarsListDrawItem));

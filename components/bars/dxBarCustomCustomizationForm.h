@@ -210,8 +210,18 @@ class TdxBarCustomCustomizationForm : public TForm {
   Boolean CanResetSelectedToolBar();
   void ResetSelectedToolBar();
 
+  void Dispatch(TMessage& message) override;
+  // A wheel turned over one of the form's list boxes that has no focus scrolls that list box
+  // (its lines, the system's wheel scroll lines at a time); answers whether one was there.
+  Boolean ScrollListUnderMouse(Integer wheelDelta, TPoint screenPos);
+
  protected:
+  void CreateParams(TCreateParams& params) override;
   void DoClose(TCloseAction& action) override;
+  // While the form shows, the forms holding the other bar managers and those managers' floating
+  // toolbars take no input; they are enabled again when it hides.
+  void DoShow() override;
+  void DoHide() override;
   // Draws a toolbars row: check box and caption.
   void BarsListDrawItem(TWinControl* control, Integer index, TRect rect, TOwnerDrawState state);
   void BarsListMouseDown(TObject* sender, TMouseButton button, TShiftState shift, Integer x, Integer y);
@@ -225,6 +235,7 @@ class TdxBarCustomCustomizationForm : public TForm {
   void CommandsListMouseUp(TObject* sender, TMouseButton button, TShiftState shift, Integer x, Integer y);
   // Installs the list events; the form's controls exist by then.
   void AttachLists();
+  void ListMouseWheel(TObject* sender, TShiftState shift, Integer wheelDelta, TPoint mousePos, bool& handled);
 
  private:
   TdxBarManager* FBarManager;
@@ -235,6 +246,14 @@ class TdxBarCustomCustomizationForm : public TForm {
   // A press on a command waiting for the mouse to move far enough to drag it.
   TdxBarItem* FCommandPressed = nullptr;
   TPoint FCommandPressPoint{0, 0};
+  // The windows disabled while the form shows.
+  std::vector<HWND> FDisabledWindows;
+  // The components the designer had selected when the form opened, put back when it goes (those
+  // freed meanwhile leave the list by themselves).
+  TcxComponentList* FSavedSelection = nullptr;
+  void DisableManagerWindows();
+  void EnableManagerWindows();
+  void RestoreSavedSelection();
 };
 
 using TdxBarCustomizationFormFactory = TdxBarCustomCustomizationForm* (*)(TdxBarManager* manager);

@@ -124,6 +124,10 @@ void DrawDoubleFrame(HDC dc, const TRect& rect, Integer sysColor) {
   FrameRect(dc, &r, brush);
 }
 
+void DimArea(HDC dc, const TRect& rect) {
+  ProcessDCAreaAsAlphaBitmap(dc, rect, clBtnFace, clBtnFace, 170, 20, 2);
+}
+
 void DrawDottedFocusRect(HDC dc, const TRect& rect) {
   const COLORREF color = GetSysColor(COLOR_BTNTEXT);
   auto dot = [&](Integer x, Integer y) {

@@ -34,6 +34,10 @@ void FrameHighlightRect(HDC dc, const TRect& rect);
 void DrawDoubleFrame(HDC dc, const TRect& rect, Integer sysColor);
 // Two nested outlines of dots: every outline pixel whose x + y is even takes the button-text colour.
 void DrawDottedFocusRect(HDC dc, const TRect& rect);
+// Dims what the DC shows in the rectangle: a checkerboard of two-pixel cells of the button face,
+// laid over it alternately at alpha 170 and 20 (a toolbar's look while another manager
+// customizes).
+void DimArea(HDC dc, const TRect& rect);
 
 // Copies of the bitmap laid over the rectangle in a grid anchored at the origin rectangle's
 // top-left, so a background painted in parts stays seamless. Nothing for an empty bitmap or an

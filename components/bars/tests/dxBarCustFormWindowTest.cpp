@@ -1,0 +1,287 @@
+// The customization form as a window among the program's windows: the other bar managers' forms
+// and floating toolbars take no input while it shows, its activation reaches the customized
+// manager, it is sized only vertically and not below its opening height, the wheel scrolls the
+// list under the mouse, and a designer's selection comes back when it closes; the dimming of a
+// toolbar area.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "components/bars/dxBar.h"
+#include "components/bars/dxBarCustForm.h"
+#include "components/bars/dxBarDrawing.h"
+#include "components/bars/tests/BarManagerFixture.h"
+#include "components/pagecontrol/cxPC.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/Graphics.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/drawing/Gdi.h"
+#include "platform/windowing/Headless.h"
+#include "platform/windowing/User.h"
+
+namespace {
+
+using orv::test::Owned;
+
+// A shown form with a bar manager, a docked toolbar and a floating one.
+struct TCustWindowForm {
+  Owned<TForm> Form;
+  TdxBarManager* Manager = nullptr;
+  TdxBar* Docked = nullptr;
+  TdxBar* Floating = nullptr;
+};
+
+class BarCustFormWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    orv::test::ResetHeadlessDesktop();
+    First = MakeForm({20, 20, 300, 160}, "First", 420);
+    Second = MakeForm({20, 300, 300, 160}, "Second", 480);
+  }
+  void TearDown() override {
+    for (TCustWindowForm* form : {&First, &Second})
+      if (form->Manager) form->Manager->SetCustomizingMode(false);
+    First.Form.reset();
+    Second.Form.reset();
+    ResetBarServices();
+    orv::headless::Reset();
+  }
+
+  static TCustWindowForm MakeForm(const orv::test::TFormBounds& bounds, const AnsiString& name, Integer floatLeft) {
+    TCustWindowForm result;
+    result.Form = orv::test::MakeHeadlessForm(bounds, false);
+    result.Manager = NewTestBarManager(result.Form.get());
+    result.Docked = AddTestToolbar(result.Manager, result.Form.get(), name, dsTop, 2);
+    result.Floating = AddTestToolbar(result.Manager, result.Form.get(), name + "Float", dsNone, 2);
+    result.Floating->SetFloatLeft(floatLeft);
+    result.Floating->SetFloatTop(bounds.Top);
+    result.Form->Show();
+    orv::headless::ProcessMessages();
+    return result;
+  }
+
+  static HWND Window(TWinControl* control) { return control->GetHandle(); }
+  static HWND Window(TdxBar* bar) { return bar->GetControl()->GetHandle(); }
+
+  TdxBarCustomizationForm* Open(TdxBarManager* manager) {
+    manager->SetCustomizingMode(true);
+    orv::headless::ProcessMessages();
+    return dynamic_cast<TdxBarCustomizationForm*>(GetActiveCustomizationForm());
+  }
+
+  TCustWindowForm First;
+  TCustWindowForm Second;
+};
+
+TEST_F(BarCustFormWindowTest, OtherManagersFormsAndFloatingToolbarsWaitWhileTheFormShows) {
+  // A window disabled before the form opened is not enabled by its closing.
+  Owned<TForm> third = orv::test::MakeHeadlessForm({400, 300, 200, 100}, false);
+  NewTestBarManager(third.get());
+  third->Show();
+  orv::headless::ProcessMessages();
+  EnableWindow(Window(third.get()), FALSE);
+
+  const auto enabled = [&] {
+    std::vector<bool> states;
+    for (HWND window : {Window(First.Form.get()), Window(First.Docked), Window(First.Floating),
+                        Window(Second.Form.get()), Window(Second.Docked), Window(Second.Floating),
+                        Window(third.get())})
+      states.push_back(IsWindowEnabled(window) != FALSE);
+    return states;
+  };
+  const std::vector<bool> before{true, true, true, true, true, true, false};
+  ASSERT_EQ(enabled(), before);
+
+  // The customized manager's form and floating toolbar stay usable (its bars are customized
+  // there); the other form and the other manager's floating toolbar wait. Docked toolbars wait
+  // with their forms.
+  for (Integer closing = 0; closing < 2; ++closing) {
+    TdxBarCustomizationForm* form = Open(First.Manager);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, true, true, false, true, false, false}));
+    EXPECT_TRUE(IsWindowEnabled(Window(form)));
+    if (closing == 0) {
+      form->GetCloseButton()->Click();
+      orv::headless::ProcessMessages();
+    } else {
+      First.Manager->SetCustomizingMode(false);
+    }
+    EXPECT_EQ(GetActiveCustomizationForm(), nullptr);
+    EXPECT_EQ(enabled(), before) << "closed by " << (closing == 0 ? "the Close button" : "code");
+  }
+
+  // A floating toolbar freed while the form shows is skipped when the windows come back.
+  ASSERT_NE(Open(Second.Manager), nullptr);
+  EXPECT_FALSE(IsWindowEnabled(Window(First.Form.get())));
+  EXPECT_FALSE(IsWindowEnabled(Window(First.Floating)));
+  EXPECT_TRUE(IsWindowEnabled(Window(Second.Floating)));
+  First.Floating->Free();
+  First.Floating = nullptr;
+  Second.Manager->SetCustomizingMode(false);
+  EXPECT_TRUE(IsWindowEnabled(Window(First.Form.get())));
+  EXPECT_TRUE(IsWindowEnabled(Window(Second.Form.get())));
+}
+
+TEST_F(BarCustFormWindowTest, ActivationOfTheFormReachesTheCustomizedManager) {
+  TdxBarCustomizationForm* form = Open(First.Manager);
+  ASSERT_NE(form, nullptr);
+  HWND custom = Window(form), owner = Window(First.Form.get()), other = Window(Second.Form.get());
+  const auto activate = [&](WPARAM state, HWND from) {
+    SendMessage(custom, WM_ACTIVATE, state, reinterpret_cast<LPARAM>(from));
+    return First.Manager->IsOwnerFormActive();
+  };
+  ASSERT_TRUE(activate(WA_ACTIVE, other));
+  // The form losing the activation to another window: the manager's form loses it too.
+  EXPECT_FALSE(activate(WA_INACTIVE, other));
+  EXPECT_TRUE(activate(WA_CLICKACTIVE, other));
+  EXPECT_FALSE(activate(WA_INACTIVE, nullptr));
+  EXPECT_TRUE(activate(WA_ACTIVE, nullptr));
+  // Between the form and the manager's form nothing is passed on: the manager's form hears its
+  // own change itself.
+  EXPECT_TRUE(activate(WA_INACTIVE, owner));
+  // Nor while the form is being destroyed: closing it leaves the manager's form active.
+  First.Manager->SetCustomizingMode(false);
+  EXPECT_EQ(GetActiveCustomizationForm(), nullptr);
+  EXPECT_TRUE(First.Manager->IsOwnerFormActive());
+}
+
+TEST_F(BarCustFormWindowTest, TheFormIsSizedOnlyVerticallyAndNotBelowItsOpeningHeight) {
+  TdxBarCustomizationForm* form = Open(First.Manager);
+  ASSERT_NE(form, nullptr);
+  HWND window = Window(form);
+  EXPECT_EQ(DWORD(GetWindowLong(window, GWL_STYLE)) & 0xFFFF0000u,
+            DWORD(WS_POPUP | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE));
+  EXPECT_EQ(DWORD(GetWindowLong(window, GWL_EXSTYLE)) & (WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE),
+            DWORD(WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE));
+
+  RECT r{};
+  GetWindowRect(window, &r);
+  const auto hit = [&](Integer x, Integer y) { return Integer(SendMessage(window, WM_NCHITTEST, 0, MAKELPARAM(x, y))); };
+  const Integer midX = (r.Left + r.Right) / 2, midY = (r.Top + r.Bottom) / 2;
+  struct {
+    Integer X, Y, Code;
+  } const cases[] = {
+      {r.Left, midY, HTCLIENT},       {r.Right - 1, midY, HTCLIENT},      {r.Left, r.Top, HTTOP},
+      {r.Right - 1, r.Top, HTTOP},    {r.Left, r.Bottom - 1, HTBOTTOM},   {r.Right - 1, r.Bottom - 1, HTBOTTOM},
+      {midX, r.Bottom - 1, HTBOTTOM}, {midX, r.Top, HTTOP},
+  };
+  for (const auto& c : cases) EXPECT_EQ(hit(c.X, c.Y), c.Code) << c.X << "," << c.Y;
+
+  const Integer height = form->GetHeight();
+  EXPECT_EQ(form->GetConstraints()->GetMinHeight(), height);
+  MINMAXINFO info{};
+  SendMessage(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(info.ptMinTrackSize.Y, height);
+  form->SetHeight(height - 40);
+  EXPECT_EQ(form->GetHeight(), height);
+  form->SetHeight(height + 40);
+  EXPECT_EQ(form->GetHeight(), height + 40);
+}
+
+TEST_F(BarCustFormWindowTest, TheWheelScrollsTheListUnderTheMouseThatHasNoFocus) {
+  for (Integer i = 0; i < 20; ++i) NewTestButton(First.Manager, First.Form.get(), "Command")->SetCategory(0);
+  TdxBarCustomizationForm* form = Open(First.Manager);
+  ASSERT_NE(form, nullptr);
+  form->SetActivePageIndex(1);
+  form->RefreshCommandsList();
+  orv::headless::ProcessMessages();
+  TListBox* commands = form->GetCommandsListBox();
+  TListBox* categories = form->GetCategoriesListBox();
+  ASSERT_GE(commands->GetItems()->GetCount(), 20);
+  POINT over{commands->GetWidth() / 2, commands->GetHeight() / 2};
+  ClientToScreen(Window(commands), &over);
+  orv::headless::MouseMove(over.X, over.Y);
+  const Integer lines = Mouse->GetWheelScrollLines();
+
+  // The focus in the other list, then on a button: the list under the mouse scrolls.
+  for (TWinControl* focused : {static_cast<TWinControl*>(categories), static_cast<TWinControl*>(form->GetCloseButton())}) {
+    commands->SetTopIndex(0);
+    focused->SetFocus();
+    orv::headless::Wheel(-WHEEL_DELTA);
+    orv::headless::ProcessMessages();
+    EXPECT_EQ(commands->GetTopIndex(), lines);
+    orv::headless::Wheel(-WHEEL_DELTA);
+    orv::headless::ProcessMessages();
+    EXPECT_EQ(commands->GetTopIndex(), 2 * lines);
+    orv::headless::Wheel(WHEEL_DELTA);
+    orv::headless::ProcessMessages();
+    EXPECT_EQ(commands->GetTopIndex(), lines);
+    EXPECT_EQ(categories->GetTopIndex(), 0);
+  }
+  // Over nothing that scrolls, the wheel does nothing to the list.
+  orv::headless::MouseMove(over.X, 5000);
+  orv::headless::Wheel(-WHEEL_DELTA);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(commands->GetTopIndex(), lines);
+}
+
+TEST_F(BarCustFormWindowTest, ADesignersSelectionComesBackWhenTheFormCloses) {
+  TSelectionTestDesigner designer;
+  for (Integer i = 0; i < First.Form->GetComponentCount(); ++i)
+    IncludeComponentState(First.Form->GetComponent(i), TComponentState{csDesigning});
+  First.Manager->SetDesigner(&designer);
+  TdxBarItem* kept = First.Docked->GetLinks()->GetItem(0)->GetItem();
+  TdxBarItem* freed = First.Docked->GetLinks()->GetItem(1)->GetItem();
+  designer.Selection = {First.Docked, kept, freed};
+  TdxBarCustomizationForm* form = Open(First.Manager);
+  ASSERT_NE(form, nullptr);
+  // Work in the form selects other things, and one selected object goes meanwhile.
+  First.Manager->ChangeSelection(First.Floating, 2);
+  freed->Free();
+  designer.Selection = {First.Floating};
+  First.Manager->SetCustomizingMode(false);
+  EXPECT_EQ(designer.Selection, (std::vector<TPersistent*>{First.Docked, kept}));
+  First.Manager->SetDesigner(nullptr);
+  for (Integer i = 0; i < First.Form->GetComponentCount(); ++i)
+    ExcludeComponentState(First.Form->GetComponent(i), TComponentState{csDesigning});
+}
+
+// The colour a pixel takes under the dimming: button face laid over it at the alpha of its
+// checkerboard cell. The cells are two pixels wide, counted from the dimmed rectangle's left
+// edge and bottom row (the alpha bitmap keeps its rows bottom first).
+std::uint32_t DimmedCustWindowPixel(std::uint32_t pixel, Integer x, Integer y) {
+  const double alpha = ((x / 2 + y / 2) % 2 ? 20 : 170) / 255.0;
+  const std::uint32_t face = orv::ColorToPixel(std::uint32_t(ColorToRGB(clBtnFace)));
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 24; shift += 8)
+    out |= std::uint32_t(std::lround(alpha * ((face >> shift) & 0xFF) + (1 - alpha) * ((pixel >> shift) & 0xFF)))
+           << shift;
+  return out;
+}
+
+Boolean NearCustWindowPixel(std::uint32_t a, std::uint32_t b) {
+  for (int shift = 0; shift < 24; shift += 8)
+    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 1) return false;
+  return true;
+}
+
+TEST_F(BarCustFormWindowTest, DimAreaLaysTheButtonFaceCheckerboardOverTheArea) {
+  TBitmap* bitmap = new TBitmap;
+  bitmap->SetSize(12, 8);
+  TCanvas* canvas = bitmap->GetCanvas();
+  canvas->GetBrush()->SetColor(clWhite);
+  canvas->FillRect(TRect{0, 0, 12, 8});
+  canvas->GetBrush()->SetColor(clNavy);
+  canvas->FillRect(TRect{0, 4, 12, 8});
+  HDC dc = canvas->GetHandle();
+  std::vector<std::uint32_t> before;
+  for (Integer y = 0; y < 8; ++y)
+    for (Integer x = 0; x < 12; ++x) before.push_back(GetPixel(dc, x, y));
+  DimArea(dc, TRect{2, 1, 10, 7});
+  for (Integer y = 0; y < 8; ++y)
+    for (Integer x = 0; x < 12; ++x) {
+      const std::uint32_t was = before[size_t(y * 12 + x)];
+      const Boolean inside = x >= 2 && x < 10 && y >= 1 && y < 7;
+      // The DC answers colours (red in the low byte); the expectation is worked out in pixels.
+      const std::uint32_t expected =
+          inside ? orv::PixelToColor(DimmedCustWindowPixel(orv::ColorToPixel(was), x - 2, 6 - y)) : was;
+      EXPECT_TRUE(NearCustWindowPixel(GetPixel(dc, x, y), expected)) << x << "," << y;
+    }
+  bitmap->Free();
+}
+
+}  // namespace
