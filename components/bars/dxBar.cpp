@@ -5,6 +5,7 @@
 #include "components/bars/dxBarCaptionButtons.h"
 #include "components/bars/dxBarCustomCustomizationForm.h"
 #include "components/bars/dxBarDesignController.h"
+#include "components/bars/dxBarDragInfo.h"
 #include "components/bars/dxBarEdit.h"
 #include "components/bars/dxBarQuickControl.h"
 #include "components/bars/dxBarQuickCust.h"
@@ -2440,6 +2441,7 @@ TdxBar::TdxBar(TComponent* owner)
       FGlyph(new TBitmap),
       FBackgroundBitmap(new TBitmap) {
   FFont->SetOnChange(TNotifyEvent(this, &TdxBar::FontChanged));
+  FBackgroundBitmap->SetOnChange(TNotifyEvent(this, &TdxBar::BackgroundBitmapChanged));
   FItemLinks = new TdxBarItemLinks(nullptr, this);
 }
 
@@ -2559,7 +2561,19 @@ void TdxBar::SetParentComponent(TComponent* value) {
 void TdxBar::SetAllowClose(Boolean value) {
   if (FAllowClose == value) return;
   FAllowClose = value;
+  RefreshFloatingCaption();
   ReportChange();
+}
+
+void TdxBar::SetAllowQuickCustomizing(Boolean value) {
+  if (FAllowQuickCustomizing == value) return;
+  FAllowQuickCustomizing = value;
+  // The mark shows the customize arrow (and, docked, may come or go) only outside the standard look.
+  if (GetDockingStyle() == dsNone) {
+    RefreshFloatingCaption();
+  } else if (TdxBarManager* manager = GetBarManager(); manager && manager->GetEffectiveStyle() != bmsStandard) {
+    RepaintControl();
+  }
 }
 
 void TdxBar::SetAllowCustomizing(Boolean value) {
@@ -2577,6 +2591,7 @@ void TdxBar::SetAllowReset(Boolean value) {
 void TdxBar::SetBorderStyle(TdxBarBorderStyle value) {
   if (FBorderStyle == value) return;
   FBorderStyle = value;
+  RepaintControl(true);
   ReportChange();
 }
 
@@ -2585,13 +2600,86 @@ void TdxBar::SetCaption(const AnsiString& value) {
   if (TdxBarManager* manager = GetBarManager())
     if (TdxBar* other = manager->GetBarByCaption(value); other && other != this) return;
   FCaption = value;
+  if (auto* toolbar = dynamic_cast<TdxBarControl*>(FControl)) toolbar->UpdateCaption();
   ReportChange();
 }
 
 void TdxBar::SetColor(TColor value) {
   if (FColor == value) return;
   FColor = value;
+  RepaintControl(true);
   ReportChange();
+}
+
+void TdxBar::SetNotDocking(TdxBarDockingStyles value) {
+  if (FNotDocking == value) return;
+  FNotDocking = value;
+  // The grip comes or goes with whether the bar can still move.
+  RepaintControl(true);
+}
+
+void TdxBar::SetShowMark(Boolean value) {
+  if (FShowMark == value) return;
+  FShowMark = value;
+  RepaintControl();
+}
+
+void TdxBar::SetSizeGrip(Boolean value) {
+  if (FSizeGrip == value) return;
+  FSizeGrip = value;
+  if (CanHaveSizeGrip()) RepaintControl(true);
+  ReportChange();
+}
+
+void TdxBar::SetUseRestSpace(Boolean value) {
+  if (FUseRestSpace == value) return;
+  FUseRestSpace = value;
+  RepaintControl();
+}
+
+void TdxBar::SetAlphaBlendValue(Byte value) {
+  if (FAlphaBlendValue == value) return;
+  FAlphaBlendValue = value;
+  if (auto* toolbar = dynamic_cast<TdxBarControl*>(FControl); toolbar && IsFloating()) toolbar->UpdateAlphaBlend();
+  ReportChange();
+}
+
+// The picture shows across the frame too.
+void TdxBar::BackgroundBitmapChanged(TObject*) { RepaintControl(true); }
+
+void TdxBar::RepaintControl(Boolean frameChanged) {
+  auto* toolbar = dynamic_cast<TdxBarControl*>(FControl);
+  if (!toolbar || toolbar->IsDestroying() || !toolbar->HandleAllocated()) return;
+  if (frameChanged)
+    toolbar->FrameChanged();
+  else
+    toolbar->Repaint();
+}
+
+Boolean TdxBar::IsSizeGripVisible() const {
+  if (!CanHaveSizeGrip() || !FSizeGrip) return false;
+  TdxBarManager* manager = GetBarManager();
+  TWinControl* form = manager ? manager->GetOwnerControl() : nullptr;
+  if (form && form->HandleAllocated() && IsZoomed(form->GetHandle())) return false;
+  if (!FControl || !FControl->HandleAllocated()) return true;
+  // The grip sizes the form only from the form's own bottom edge.
+  for (HWND window = FControl->GetHandle(); GetWindowLong(window, GWL_STYLE) & WS_CHILD;) {
+    const HWND parent = ::GetParent(window);
+    if (!parent) break;
+    RECT bounds{}, client{};
+    GetWindowRect(window, &bounds);
+    GetClientRect(parent, &client);
+    POINT bottom{bounds.Left, bounds.Bottom};
+    ::ScreenToClient(parent, &bottom);
+    if (bottom.Y != client.Bottom) return false;
+    window = parent;
+  }
+  return true;
+}
+
+void TdxBar::RefreshFloatingCaption() {
+  auto* toolbar = dynamic_cast<TdxBarControl*>(FControl);
+  if (toolbar && IsFloating() && !toolbar->IsDestroying()) toolbar->UpdateCaption();
 }
 
 void TdxBar::SetDockedDockingStyle(TdxBarDockingStyle value) {
@@ -2686,6 +2774,8 @@ void TdxBar::SetVisible(Boolean value) {
   ReportChange();
   if (manager && !manager->InDestruction()) manager->DoBarVisibleChange(this);
   if (manager) UpdateBarControls(manager);
+  // A bar shown no longer waits for its dock site's window.
+  if (value && manager) manager->RemoveRestoringBar(this);
 }
 
 void TdxBar::ApplyLoadedValues() {
@@ -3740,7 +3830,43 @@ void TdxBarManager::RemergeAll() {
   for (Integer i = 0; i < GetBarCount(); ++i) GetBar(i)->RestoreMerges();
 }
 
-void TdxBarManager::SetSelectedItem(TdxBarItemControl* value) { StoreSelectedItem(value); }
+void TdxBarManager::SetSelectedItem(TdxBarItemControl* value) {
+  TdxBarItemControl* old = FSelectedItem;
+  TCustomdxBarControl* window = old ? old->GetParent() : nullptr;
+  // A window whose selected control opened the menu the new selection lies in keeps it: that
+  // control stays selected while its menu is open, as outside customizing.
+  Boolean opensNewWindow = false;
+  TCustomdxBarControl* parent = value && value->GetParent() ? value->GetParent()->GetParentBarControl() : nullptr;
+  for (; window && parent && !opensNewWindow; parent = parent->GetParentBarControl()) opensNewWindow = parent == window;
+  // While customizing one link of all the bars is selected: a window that held the selection
+  // lets it go when another window takes it (or nothing is selected any more). An item drag
+  // opens and closes the menus under it itself and keeps them open until the drop.
+  if (IsCustomizing() && old != value && window && TCustomdxBarControl::IsAlive(window) &&
+      (!value || value->GetParent() != window) && !opensNewWindow && !GetActiveBarDrag()) {
+    if (dynamic_cast<TdxBarCustomizingPopup*>(window)) {
+      // The link menu only stops showing it.
+      if (window->GetSelectedItemControl() == old) {
+        window->ClearSelectedLink();
+        window->RepaintItemControl(old);
+      }
+    } else {
+      orv::TObjectLinkGuard alive(value);
+      window->SetSelectedItemControl(nullptr);
+      if (value && !alive.Alive()) value = nullptr;
+    }
+  }
+  StoreSelectedItem(value);
+}
+
+void TdxBarManager::PostMouseMoveToBar(TCustomdxBarControl* control) {
+  POINT cursor{};
+  if (!GetCursorPos(&cursor)) return;
+  const HWND window = FindDeepestWindowAtPoint(TPoint{cursor.X, cursor.Y});
+  auto* target = dynamic_cast<TCustomdxBarControl*>(FindControl(window));
+  if (!target || (control && target != control)) return;
+  ::ScreenToClient(window, &cursor);
+  PostMessage(window, WM_MOUSEMOVE, 0, MAKELPARAM(cursor.X, cursor.Y));
+}
 
 void TdxBarManager::AddDockControl(TdxBarDockControl* dockControl) {
   if (!dockControl) return;
@@ -3778,12 +3904,17 @@ Boolean TdxBarManager::IsBarRestoring(TdxBar* bar) const { return FRestoringList
 
 void TdxBarManager::ShowRestoredBars() {
   if (!FRestoringList) return;
-  for (Integer i = FRestoringList->GetCount() - 1; i >= 0; --i) {
+  // Last to first; a bar whose dock site still has no window keeps waiting. Showing a bar can
+  // change the list (a handler hides or frees bars), so it is read afresh each time.
+  for (Integer i = FRestoringList->GetCount() - 1; FRestoringList && i >= 0; --i) {
+    if (i >= FRestoringList->GetCount()) continue;
     auto* bar = static_cast<TdxBar*>(FRestoringList->Get(i));
+    TdxDockControl* site = bar->GetDockingStyle() != dsNone ? bar->GetRealDockControl() : nullptr;
+    if (site && !site->HandleAllocated()) continue;
     FRestoringList->Delete(i);
     bar->SetVisible(true);
   }
-  if (!FRestoringList->GetCount()) {
+  if (FRestoringList && !FRestoringList->GetCount()) {
     orv::Free(FRestoringList);
     FRestoringList = nullptr;
   }
@@ -4624,9 +4755,15 @@ void TdxBarManager::OtherMessage(HWND window, UINT message, WPARAM wParam, LPARA
   switch (message) {
     case WM_CREATE:
       if (FRestoringList) {
-        FRestoringBars = true;
+        orv::TFlagScope restoring(FRestoringBars, true);
+        // The user-placed dock sites get their windows first, so that their bars can show.
+        std::vector<TdxDockControl*> sites(FDockControls.begin(), FDockControls.end());
+        if (FBars)
+          for (TdxBarDockingStyle style : {dsLeft, dsTop, dsRight, dsBottom})
+            if (TdxDockControl* site = FBars->GetDockControl(style)) sites.push_back(site);
+        for (TdxDockControl* site : sites)
+          if (site->GetParent() && !site->HandleAllocated()) site->HandleNeeded();
         ShowRestoredBars();
-        FRestoringBars = false;
       }
       break;
     case WM_CANCELMODE:
@@ -5991,8 +6128,14 @@ Boolean TdxBarHintWindow::ShowHint(TdxBarManager* manager, const AnsiString& hin
   TPoint position{cursor.X, cursor.Y};
   if (source)
     source->CalculateHintPosition(TPoint{cursor.X, cursor.Y}, height, position);
-  else if (auto* bar = dynamic_cast<TCustomdxBarControl*>(object))
-    bar->AdjustHintPosition(position, height);
+  else if (auto* bar = dynamic_cast<TCustomdxBarControl*>(object)) {
+    auto* toolbar = dynamic_cast<TdxBarControl*>(bar);
+    if (TdxBarPainter* painter = bar->GetPainter())
+      painter->CalcHintWindowPosition(bar, toolbar ? toolbar->GetMarkRect() : TRect(), position, height,
+                                      TPoint{cursor.X, cursor.Y});
+    else
+      bar->AdjustHintPosition(position, height);
+  }
   auto* plain = dynamic_cast<TdxBarHintViewInfo*>(info);
   ActivateHint(TRect{position.X, position.Y, position.X + bounds.Right - bounds.Left, position.Y + height},
                plain ? plain->GetText() : hint);

@@ -1316,7 +1316,7 @@ class TdxBar : public TcxComponentCollectionItem, public IdxBarLinksOwner, publi
   Boolean GetAllowCustomizing() const { return FAllowCustomizing; }
   void SetAllowCustomizing(Boolean value);
   Boolean GetAllowQuickCustomizing() const { return FAllowQuickCustomizing; }
-  void SetAllowQuickCustomizing(Boolean value) { FAllowQuickCustomizing = value; }
+  void SetAllowQuickCustomizing(Boolean value);
   Boolean GetAllowReset() const { return FAllowReset; }
   void SetAllowReset(Boolean value);
   TdxBarBorderStyle GetBorderStyle() const { return FBorderStyle; }
@@ -1374,7 +1374,7 @@ class TdxBar : public TcxComponentCollectionItem, public IdxBarLinksOwner, publi
   Boolean GetMultiLine() const { return FMultiLine; }
   void SetMultiLine(Boolean value);
   TdxBarDockingStyles GetNotDocking() const { return FNotDocking; }
-  void SetNotDocking(TdxBarDockingStyles value) { FNotDocking = value; }
+  void SetNotDocking(TdxBarDockingStyles value);
   // The name an older description gave the bar.
   const AnsiString& GetOldName() const { return FOldName; }
   void SetOldName(const AnsiString& value) { FOldName = value; }
@@ -1386,9 +1386,9 @@ class TdxBar : public TcxComponentCollectionItem, public IdxBarLinksOwner, publi
   Integer GetRow() const;
   void SetRow(Integer value);
   Boolean GetShowMark() const { return FShowMark; }
-  void SetShowMark(Boolean value) { FShowMark = value; }
+  void SetShowMark(Boolean value);
   Boolean GetSizeGrip() const { return FSizeGrip; }
-  void SetSizeGrip(Boolean value) { FSizeGrip = value; }
+  void SetSizeGrip(Boolean value);
   // The bar draws with Font instead of the manager's font; an outside change of Font sets it.
   Boolean GetUseOwnFont() const { return FUseOwnFont; }
   void SetUseOwnFont(Boolean value);
@@ -1401,7 +1401,7 @@ class TdxBar : public TcxComponentCollectionItem, public IdxBarLinksOwner, publi
   Boolean GetUseRecentItems() const;
   void SetUseRecentItems(Boolean value);
   Boolean GetUseRestSpace() const { return FUseRestSpace; }
-  void SetUseRestSpace(Boolean value) { FUseRestSpace = value; }
+  void SetUseRestSpace(Boolean value);
   // While the manager loads, the value read is kept aside and applied when loading ends.
   Boolean GetVisible() const;
   void SetVisible(Boolean value);
@@ -1411,7 +1411,8 @@ class TdxBar : public TcxComponentCollectionItem, public IdxBarLinksOwner, publi
   TBitmap* GetBackgroundBitmap() const { return FBackgroundBitmap; }
   void SetBackgroundBitmap(TBitmap* value) { FBackgroundBitmap->Assign(value); }
   Byte GetAlphaBlendValue() const { return FAlphaBlendValue; }
-  void SetAlphaBlendValue(Byte value) { FAlphaBlendValue = value; }
+  // The opacity of the floating window.
+  void SetAlphaBlendValue(Byte value);
 
   // ---- Queries
   // The floating caption may show a close button: AllowClose, and not the main menu.
@@ -1428,6 +1429,10 @@ class TdxBar : public TcxComponentCollectionItem, public IdxBarLinksOwner, publi
   Boolean IsFloating() const { return FControl && GetDockingStyle() == dsNone; }
   // Only a borderless whole-row bar at the bottom can have a size grip.
   Boolean CanHaveSizeGrip() const { return FBorderStyle == bbsNone && GetDockingStyle() == dsBottom && FWholeRow; }
+  // Such a bar with SizeGrip shows it while its form is not maximized and its window stands at
+  // the bottom of its parent's client area, and that parent at the bottom of its own, up to the
+  // form.
+  Boolean IsSizeGripVisible() const;
   Boolean GetPredefined() const { return FPredefined; }
   // Docks the bar at `style` (dsNone floats it) or, given a site placed on the form, in that
   // site (a form-edge site counts as none). Its row and place there are its Row, OneOnRow and
@@ -1497,6 +1502,12 @@ class TdxBar : public TcxComponentCollectionItem, public IdxBarLinksOwner, publi
   Boolean IsLoadingValues() const;
   void FontChanged(TObject* sender);
   void ApplyOwnFont();
+  void BackgroundBitmapChanged(TObject* sender);
+  // The shown window takes a changed look of the bar: laid out and painted again (with the
+  // flag also its frame measured again first).
+  void RepaintControl(Boolean frameChanged = false);
+  // A floating window's caption shows the bar's caption and buttons again.
+  void RefreshFloatingCaption();
   AnsiString FCaption;
   void FreeCaptionButtons();
   TdxBarCaptionButtons* FCaptionButtons = nullptr;
@@ -1708,6 +1719,10 @@ class TdxBarPainter : public TcxIUnknownObject {
   virtual Boolean UsesSizingBorderHitTest() { return false; }
   virtual Boolean IsClassicFrame() { return false; }
   virtual Integer GetMarkSize(TCustomdxBarControl* toolbar) { return 11; }
+  // Where the hint of a part of a bar window (the mark, a caption button; `itemRect` in the
+  // window's client coordinates) shows: the window moves it from the pointer.
+  virtual void CalcHintWindowPosition(TCustomdxBarControl* barControl, const TRect& itemRect, TPoint& point,
+                                      Integer hintHeight, const TPoint& cursor);
   virtual void GetSizeGripBarOffsets(TRect& rect) { rect = TRect{0, 0, 0, 0}; }
   virtual Integer GetSizeGripBarBandHeight(TCustomdxBarControl* barControl) { return 2; }
   // The size grip of a status-bar-like toolbar: the scroll-bar arrow metrics.
@@ -1837,6 +1852,27 @@ class TdxBarPainter : public TcxIUnknownObject {
   virtual void DrawButtonDropDownPart(TdxBarItemControlDrawParams* params, const TRect& rect);
   virtual void CalcButtonParts(TdxBarItemControlDrawParams* params, std::vector<TRect>& parts, const TRect& rect);
   virtual void AdjustButtonWidth(TdxBarItemControlDrawParams* params, Integer& width);
+  // Whether disabled glyphs are drawn faded: the manager's choice here.
+  virtual Boolean GetFadedDisabledImages(TCustomdxBarControl* barControl);
+  // The caption offset of items without a glyph: half the pixel height of the parent's font.
+  virtual Integer GetDropDownGap(TdxBarItemControl* control);
+  // The arrow of a split button's drop-down part: down on a toolbar, right in a menu.
+  virtual void DrawDropDownPartArrow(TdxBarItemControlDrawParams* params, const TRect& rect);
+  // Arrows in a rectangle (direction 1 down, any other right): sized for the rectangle and
+  // centred, or of the given size. clDefault lets the arrow take its state's system colour.
+  virtual void DrawDropDownArrow(HDC dc, const TRect& rect, TColor color, Boolean flat, Boolean pressed,
+                                 Boolean enabled, Integer direction);
+  virtual void DrawDirectionArrow(HDC dc, const TRect& rect, TColor color, Boolean flat, Boolean enabled,
+                                  Boolean pressed, Integer size, Integer direction);
+  // The item's text colour for its arrows when the look takes item colours, else clDefault.
+  virtual TColor GetItemTextColorOrDefault(TdxBarItemControlDrawParams* params);
+  // Whether an item's arrow takes the selected colour.
+  virtual Boolean IsItemPressedLook(TdxBarItemControlDrawParams* params);
+  // The check square at the left of a quick-customization entry: `rect` becomes the square and
+  // `right` its right edge; the look's frame and background of that square.
+  virtual void CalcQuickCustCheckRect(Integer& right, TRect& rect);
+  virtual void DrawQuickCustCheck(TdxBarItemControl* control, HDC dc, Boolean checked, const TRect& checkRect,
+                                  const TRect& itemRect) {}
 
   // ---- Toolbars, captions and borders
   virtual void DrawBarControlBackground(TCustomdxBarControl* barControl);
@@ -1844,6 +1880,12 @@ class TdxBarPainter : public TcxIUnknownObject {
                                     const TRect& rect);
   // The non-client border of a toolbar on each side for a docking style.
   virtual void CalcBarBorders(TdxBar* bar, TdxBarDockingStyle style, TRect& rect, Boolean withSizeGrip);
+  // A bar that acts as a status bar: the band along the top of its window, and the corner at its
+  // right end with the size grip (window rectangles).
+  virtual void DrawSizeGripBarBand(TdxBarControl* toolbar, HDC dc, HBRUSH brush, const TRect& rect);
+  virtual void DrawSizeGripCorner(TdxBarControl* toolbar, HDC dc, HBRUSH brush, const TRect& rect);
+  // The grip's lines over what is drawn there already.
+  virtual void DrawSizeGrip(TCustomdxBarControl* barControl, HDC dc, HBRUSH brush, const TRect& rect);
   virtual void DrawDockedBorder(TdxBarControl* toolbar, HDC dc, HBRUSH brush, TRect& rect);
   virtual void DrawFloatingBorder(TdxBarControl* toolbar, HDC dc, const TRect& rect) {}
   virtual void CalcFloatingCaptionRect(const TRect& windowRect, TRect& rect);
@@ -2088,6 +2130,11 @@ class TdxBarFlatPainter : public TdxBarPainter {
   Integer GetBarBorderOffset() override { return 1; }
   Boolean UsesGlyphShadow() override { return true; }
   Boolean IsFlatStyle() override { return true; }
+  // Entries of a main-menu bar keep 8 pixels before and after their caption.
+  Integer GetDropDownGap(TdxBarItemControl* control) override;
+  void CalcQuickCustCheckRect(Integer& right, TRect& rect) override;
+  void DrawQuickCustCheck(TdxBarItemControl* control, HDC dc, Boolean checked, const TRect& checkRect,
+                          const TRect& itemRect) override;
   Boolean DrawsGlyphShadowOffset() override { return true; }
   Boolean HasFlatLook() override { return true; }
   Boolean DrawsQuickControlFrame() override { return true; }
@@ -2209,6 +2256,7 @@ class TdxBarXPPainter : public TdxBarPainter {
   // Measures the theme metrics again (every XP painter shares them).
   static void MeasureThemeMetrics();
   Boolean DrawsAsMenuBarItem(TdxBarItemControl* control) override;
+  Boolean GetFadedDisabledImages(TCustomdxBarControl* barControl) override { return true; }
   Integer GetScaledMetric(Integer value) override { return value * 2; }
   Integer GetCheckedGlyphShift(TdxBarItemControl* control) override { return 1; }
   Integer GetPressedGlyphShift(TdxBarItemControl* control, Boolean checked) override { return checked ? 0 : 1; }
@@ -2292,6 +2340,7 @@ class TdxBarOffice11Painter : public TdxBarFlatPainter {
  public:
   using TdxBarFlatPainter::TdxBarFlatPainter;
   Boolean HandlesNonRecentItems() override { return true; }
+  Boolean GetFadedDisabledImages(TCustomdxBarControl* barControl) override { return true; }
   Boolean UsesGlyphShadow() override { return false; }
   Boolean DrawsGlyphShadowOffset() override { return false; }
   Boolean ShowsPressedState() override;
@@ -3266,6 +3315,9 @@ class TdxBarManager : public TComponent, public IdxBarDesigner, public IdxSkinSu
   void RemergeAll();
   void SetSelectedItem(TdxBarItemControl* value);
   void StoreSelectedItem(TdxBarItemControl* value) { FSelectedItem = value; }
+  // Posts a mouse move at the cursor to the bar window under it (only when that is `control`, if
+  // given), so that its hot tracking and selection catch up with a change under the mouse.
+  void PostMouseMoveToBar(TCustomdxBarControl* control = nullptr);
   void AddDockControl(TdxBarDockControl* dockControl);
   void RemoveDockControl(TdxBarDockControl* dockControl);
   // The registered popup menus (TdxBarPopupMenu, a bar component); the manager frees those
@@ -4043,6 +4095,8 @@ class TCustomdxBarControl : public TCustomControl {
   virtual void RecalcViewInfo();
   virtual void DrawItemControls();
   void DrawItemControl(TdxBarItemControl* control);
+  // The mark of a link selected for customizing, over its control.
+  void DrawCustomizingSelection(HDC dc, TdxBarItemControl* control, const TRect& rect);
   virtual void DoKeyDown(Word key, TShiftState shift);
   // The focus goes back to the form: bar windows never keep it.
   virtual void RestoreFocus();
@@ -4158,6 +4212,17 @@ class TdxBarControl : public TCustomdxBarControl {
   TRect GetCaptionRect();
   TRect GetCloseButtonRect();
   void DrawNonClient(HDC dc);
+  // The window text from the caption, and the frame painted again.
+  void UpdateCaption();
+  // The frame measured again (the bar's border or colour changed), the links laid out and the
+  // window painted again with its frame.
+  void FrameChanged();
+  // A floating window takes its bar's opacity; a docked one is opaque.
+  void UpdateAlphaBlend();
+  // Whether the frame was last measured with the size grip (the bar's IsSizeGripVisible then).
+  Boolean IsSizeGripShown() const { return FSizeGripShown; }
+  // The shadow a floating toolbar casts in the looks that have shadows (nil until first shown).
+  TdxBarShadow* GetFloatingShadow() const { return FFloatingShadow; }
 
   // ---- Moving and sizing by the user
   // The code of the last hit test: HTCAPTION where a press drags the toolbar (its grip, its
@@ -4239,6 +4304,7 @@ class TdxBarControl : public TCustomdxBarControl {
   void DoMouseLeave() override;
   void CreateParams(TCreateParams& params) override;
   void CreateWnd() override;
+  void DestroyWnd() override;
   void WndProc(TMessage& message) override;
   void Paint() override;
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
@@ -4279,6 +4345,10 @@ class TdxBarControl : public TCustomdxBarControl {
   // True while a held button takes the moves.
   Boolean TrackMDIButtons(const TPoint& point);
   Integer FLastHitCode = 1;  // HTCLIENT
+  Boolean FSizeGripShown = false;
+  TdxBarShadow* FFloatingShadow = nullptr;
+  // Shows the shadow along the window where it now stands, or hides it.
+  void UpdateFloatingShadow();
   Boolean FMoving = false;
   Boolean FInsertAtPoint = false;
   TPoint FInsertPoint{};

@@ -17,6 +17,15 @@ TdxBarCaptionButton::TdxBarCaptionButton(TCollection* collection) : TcxInterface
   FWatcher = new TTipWatcher(this);
 }
 
+void TdxBarCaptionButton::BeforeDestruction() {
+  // A hot button is the manager's hint object: the hint goes with it (while the button still
+  // knows its bar).
+  if (FState == bsHot)
+    if (TdxBarCaptionButtons* buttons = GetCaptionButtons(); buttons && buttons->GetBar())
+      if (TdxBarManager* manager = buttons->GetBar()->GetBarManager()) manager->HideHint();
+  inherited::BeforeDestruction();
+}
+
 TdxBarCaptionButton::~TdxBarCaptionButton() {
   if (FScreenTip) FScreenTip->RemoveFreeNotification(FWatcher);
   orv::Free(FWatcher);
@@ -60,7 +69,7 @@ void TdxBarCaptionButton::SetState(Integer value) {
     if (TdxBarManager* manager = bar->GetBarManager()) {
       // The bar window's hint follows the hot button.
       if (value == bsHot)
-        manager->ActivateHint(true, FHint, nullptr);
+        manager->ActivateHint(true, FHint, this);
       else
         manager->HideHint();
     }
@@ -96,6 +105,17 @@ TdxBarCustomHintViewInfo* TdxBarCaptionButton::CreateHintViewInfo(const AnsiStri
   TdxBarCaptionButtons* buttons = GetCaptionButtons();
   TdxBar* bar = buttons ? buttons->GetBar() : nullptr;
   return new TdxBarScreenTipViewInfo(bar ? bar->GetBarManager() : nullptr, FScreenTip, hint, shortCut);
+}
+
+void TdxBarCaptionButton::CalculateHintPosition(const TPoint& cursor, Integer hintHeight, TPoint& position) {
+  position = cursor;
+  TdxBarCaptionButtons* buttons = GetCaptionButtons();
+  TCustomdxBarControl* window = buttons && buttons->GetBar() ? buttons->GetBar()->GetControl() : nullptr;
+  if (!window) return;
+  if (TdxBarPainter* painter = window->GetPainter())
+    painter->CalcHintWindowPosition(window, FRect, position, hintHeight, cursor);
+  else
+    window->AdjustHintPosition(position, hintHeight);
 }
 
 TdxBarCaptionButtons::TdxBarCaptionButtons(TdxBar* bar)

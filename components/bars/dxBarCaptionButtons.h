@@ -43,10 +43,13 @@ class TdxBarCaptionButton : public TcxInterfacedCollectionItem, public IdxBarHin
 
   virtual void Click();
   void Assign(TPersistent* source) override;
+  void BeforeDestruction() override;
   // The hint shows only while the button is hot.
   void GetHintInfo(AnsiString& hint, AnsiString& shortCut, Boolean& enabled) override;
   Boolean HasScreenTip() override { return FScreenTip != nullptr; }
   TdxBarCustomHintViewInfo* CreateHintViewInfo(const AnsiString& hint, const AnsiString& shortCut) override;
+  // The bar's window places the hint from the button's rectangle.
+  void CalculateHintPosition(const TPoint& cursor, Integer hintHeight, TPoint& position) override;
 
  private:
   // Hears of the screen tip's destruction for the button (collection items get no notices).

@@ -35,6 +35,59 @@ std::vector<TCustomdxBarControl*>& LiveBarControls() {
 
 TCustomdxBarControl* gActiveBarControl = nullptr;
 
+// Toolbars taking their window down themselves to make it again elsewhere (another dock site, or
+// floating): such a window going away is not one destroyed from outside.
+std::vector<TdxBarControl*>& RehomingBarControls() {
+  static std::vector<TdxBarControl*> list;
+  return list;
+}
+
+class TBarControlRehoming {
+ public:
+  explicit TBarControlRehoming(TdxBarControl* control) : FControl(control) { RehomingBarControls().push_back(control); }
+  ~TBarControlRehoming() {
+    auto& list = RehomingBarControls();
+    list.erase(std::find(list.begin(), list.end(), FControl));
+  }
+  TBarControlRehoming(const TBarControlRehoming&) = delete;
+  TBarControlRehoming& operator=(const TBarControlRehoming&) = delete;
+
+ private:
+  TdxBarControl* FControl;
+};
+
+Boolean IsRehoming(TdxBarControl* control) {
+  const auto& list = RehomingBarControls();
+  return std::find(list.begin(), list.end(), control) != list.end();
+}
+
+// Toolbar windows whose window was destroyed from outside. They cannot go while the window is
+// being destroyed (calls on them are still running, and the system has messages left for the
+// window), so they are freed on the next timer tick; one their parent freed meanwhile is skipped.
+std::vector<TcxObjectLink*>& OrphanedBarControls() {
+  static std::vector<TcxObjectLink*> list;
+  return list;
+}
+
+UINT_PTR gOrphanTimer = 0;
+
+void FreeOrphanedBarControls(HWND, UINT, UINT_PTR, DWORD) {
+  if (gOrphanTimer) KillTimer(nullptr, gOrphanTimer);
+  gOrphanTimer = 0;
+  std::vector<TcxObjectLink*> links;
+  links.swap(OrphanedBarControls());
+  for (TcxObjectLink*& link : links) {
+    auto* control = static_cast<TdxBarControl*>(link->Ref);
+    ReleaseObjectLink(link);
+    if (control && !control->HandleAllocated() && !control->IsDestroying()) control->Free();
+  }
+}
+
+void FreeOrphanedBarControlLater(TdxBarControl* control) {
+  OrphanedBarControls().push_back(CreateObjectLink(control));
+  if (!gOrphanTimer) gOrphanTimer = SetTimer(nullptr, 0, 0, FreeOrphanedBarControls);
+}
+
 Boolean PointInRect(const TRect& r, const TPoint& p) {
   return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom;
 }
@@ -279,6 +332,8 @@ void TdxBarItemControl::CaptionChanged() {
 }
 
 void TdxBarItemControl::EnabledChanged() {
+  // A control enabled under the mouse turns hot (and selected) without waiting for the next move.
+  if (TdxBarManager* manager = GetBarManager(); manager && FParent) manager->PostMouseMoveToBar(FParent);
   if (!IsEnabled() && FParent && FParent->GetSelectedItemControl() == this) FParent->ClearSelectedLink();
   if (!IsEnabled()) FHotPartIndex = -1;
   Invalidate();
@@ -1167,37 +1222,70 @@ TRect LargeImageRect(const TSize& size, const TRect& area, TdxBarGlyphLayout lay
   return TRect{left, top, left + size.cx, top + size.cy};
 }
 
+// Where the glyph of a size goes in the area: in the large view outside menus at the side its
+// layout names, otherwise centred and moved by the checked and pressed shifts of the look.
+TRect ItemGlyphRect(TdxBarPainter* painter, TdxBarItemControlDrawParams* params, const TSize& size,
+                    const TRect& area) {
+  TdxBarItemControl* control = params->Owner;
+  if (params->SizeMode == smLarge && params->HostKind != hkMenu) {
+    TdxBarItem* item = control->GetItem();
+    return LargeImageRect(size, area, item ? item->GetGlyphLayout() : glTop, params->HostKind,
+                          (params->Content & ceText) != 0);
+  }
+  auto* button = dynamic_cast<TdxBarButtonLikeControlDrawParams*>(params);
+  const Boolean down = button && button->Down;
+  Integer shift = 0;
+  if (down) shift += painter->GetCheckedGlyphShift(control);
+  if (button && button->Sunken) shift += painter->GetPressedGlyphShift(control, down);
+  const Integer left = area.Left + (area.Width() - size.cx) / 2 + shift;
+  const Integer top = area.Top + (area.Height() - size.cy) / 2 + shift;
+  return TRect{left, top, left + size.cx, top + size.cy};
+}
+
+// The glyph alone, without the frame around it: a toolbar button frames its whole face once.
+void DrawGlyphWithoutFrame(TdxBarPainter* painter, TdxBarItemControlDrawParams* params, HDC dc, const TRect& area,
+                           TRect& glyphRect) {
+  glyphRect = TRect();
+  Integer index;
+  TCustomImageList* images;
+  TBitmap* glyph;
+  if (!params->Owner->GetImageSource(params->SizeMode, index, images, glyph)) return;
+  const TSize size = glyph ? TSize{glyph->GetWidth(), glyph->GetHeight()} : TSize{images->GetWidth(), images->GetHeight()};
+  glyphRect = ItemGlyphRect(painter, params, size, area);
+  painter->DrawGlyphImage(params, dc, glyphRect, index, images, glyph);
+}
+
 }  // namespace
 
 void TdxBarPainter::DrawItemGlyph(TdxBarItemControlDrawParams* params, HDC dc, const TRect& area, TRect& glyphRect) {
   TdxBarItemControl* control = params->Owner;
   glyphRect = TRect();
+  auto* button = dynamic_cast<TdxBarButtonLikeControlDrawParams*>(params);
+  // The frame is drawn once: under the glyph when the look paints a native background there (its
+  // frame fills the cell), over it otherwise.
+  const Boolean frameFirst = UsesNativeBackground();
   Integer index;
   TCustomImageList* images;
   TBitmap* glyph;
-  if (!control->GetImageSource(params->SizeMode, index, images, glyph)) return;
-  const TSize size = glyph ? TSize{glyph->GetWidth(), glyph->GetHeight()} : TSize{images->GetWidth(), images->GetHeight()};
-  auto* button = dynamic_cast<TdxBarButtonLikeControlDrawParams*>(params);
-  const Boolean down = button && button->Down;
-  const Boolean pressed = button && button->Sunken;
-  if (params->SizeMode == smLarge && params->HostKind != hkMenu) {
-    // The large view: the glyph stands at the side of the button its layout names.
-    TdxBarItem* item = control->GetItem();
-    glyphRect = LargeImageRect(size, area, item ? item->GetGlyphLayout() : glTop, params->HostKind,
-                               (params->Content & ceText) != 0);
-    if (button) DrawGlyphFrame(button, dc, area);
-    DrawGlyphImage(params, dc, glyphRect, index, images, glyph);
+  if (!control->GetImageSource(params->SizeMode, index, images, glyph)) {
+    // Without a glyph a checked item shows a check mark instead (only menus draw one).
+    if (!button || !button->Down) return;
+    if (frameFirst) DrawGlyphFrame(button, dc, area);
+    DrawCheckMarkCentered(control, dc, true, params->HostKind, area);
+    if (!frameFirst) DrawGlyphFrame(button, dc, area);
     return;
   }
-  Integer shift = 0;
-  if (down) shift += GetCheckedGlyphShift(control);
-  if (pressed) shift += GetPressedGlyphShift(control, down);
-  glyphRect.Left = area.Left + (area.Width() - size.cx) / 2 + shift;
-  glyphRect.Top = area.Top + (area.Height() - size.cy) / 2 + shift;
-  glyphRect.Right = glyphRect.Left + size.cx;
-  glyphRect.Bottom = glyphRect.Top + size.cy;
-  if (button) DrawGlyphFrame(button, dc, area);
+  const TSize size = glyph ? TSize{glyph->GetWidth(), glyph->GetHeight()} : TSize{images->GetWidth(), images->GetHeight()};
+  glyphRect = ItemGlyphRect(this, params, size, area);
+  if (button && frameFirst) DrawGlyphFrame(button, dc, area);
   DrawGlyphImage(params, dc, glyphRect, index, images, glyph);
+  if (button && !frameFirst) DrawGlyphFrame(button, dc, area);
+}
+
+Boolean TdxBarPainter::GetFadedDisabledImages(TCustomdxBarControl* barControl) {
+  TdxBarManager* manager = barControl ? barControl->GetOwnerBarManager() : GetBarManager();
+  TdxBarImageOptions* options = manager ? manager->GetImageOptions() : nullptr;
+  return options && options->GetMakeDisabledImagesFaded();
 }
 
 void TdxBarPainter::DrawGlyphImage(TdxBarItemControlDrawParams* params, HDC dc, const TRect& glyphRect, Integer index,
@@ -1208,7 +1296,7 @@ void TdxBarPainter::DrawGlyphImage(TdxBarItemControlDrawParams* params, HDC dc, 
   TdxBarImageOptions* options = manager ? manager->GetImageOptions() : nullptr;
   TdxBarGlyphLookFlags flags;
   flags.CanDrawStateImage = params->Enabled;
-  flags.FadedDisabledImages = options && options->GetMakeDisabledImagesFaded();
+  flags.FadedDisabledImages = GetFadedDisabledImages(control->GetParent());
   flags.GrayScale = button && button->GrayScaleGlyph;
   flags.UsesGlyphShadow = UsesGlyphShadow();
   flags.Selected = params->Selected;
@@ -1377,14 +1465,17 @@ void TdxBarPainter::DrawButtonContent(TdxBarItemControlDrawParams* params, const
   if (dropDownButton) content.Right -= button->ArrowSize.cx;
   // Background first: the window's own background, or the item's brush when it has one.
   FillItemBackground(control, dc, control->HasOwnBkBrush(), control->GetBkBrush(), content);
+  // The face is framed once: first when the look paints a native background with the frame
+  // (the glyph and caption then lie on it), otherwise last, over glyph and caption.
+  const Boolean frameFirst = UsesNativeBackground();
+  if (button && frameFirst) DrawGlyphFrame(button, dc, content);
   TRect glyphRect;
   if (params->SizeMode == smLarge) {
     // The large view: glyph and caption share the face inside a one-pixel margin, and move
     // together when the button is pressed.
     TRect face{content.Left + 1, content.Top + 1, content.Right - 1, content.Bottom - 1};
     OffsetPressedContent(button && button->Down, button && button->Sunken, face);
-    if (params->Content & ceIcon) DrawItemGlyph(params, dc, face, glyphRect);
-    if (button) DrawGlyphFrame(button, dc, content);
+    if (params->Content & ceIcon) DrawGlyphWithoutFrame(this, params, dc, face, glyphRect);
     if (params->Content & ceText) {
       TRect text = face;
       Integer alignment = 1;
@@ -1392,28 +1483,26 @@ void TdxBarPainter::DrawButtonContent(TdxBarItemControlDrawParams* params, const
       DrawItemText(control, dc, DT_SINGLELINE, button && button->CaptionFlat, false, params->HostKind == hkRotatedToolbar,
                    button && button->CaptionSelected, params->Enabled, alignment, text, params->Caption);
     }
-    if (params->HasDropDown && !(button && button->InMainMenu) && dropDownButton) DrawButtonDropDownPart(params, rect);
-    return;
+  } else {
+    if (params->Content & ceIcon) {
+      TRect area = content;
+      const Boolean vertical = params->HostKind == hkRotatedToolbar;
+      if (vertical)
+        area.Bottom = area.Top + params->GlyphCellSize.cy;
+      else
+        area.Right = area.Left + params->GlyphCellSize.cx;
+      if (!(params->Content & ceText)) area = content;
+      DrawGlyphWithoutFrame(this, params, dc, area, glyphRect);
+    }
+    if (params->Content & ceText) {
+      TRect text = content;
+      Integer alignment = 0;
+      CalcGlyphAndTextLayout(params, text, alignment, glyphRect);
+      DrawItemText(control, dc, DT_SINGLELINE, button && button->CaptionFlat, false, params->HostKind == hkRotatedToolbar,
+                   button && button->CaptionSelected, params->Enabled, alignment, text, params->Caption);
+    }
   }
-  if (params->Content & ceIcon) {
-    TRect area = content;
-    const Boolean vertical = params->HostKind == hkRotatedToolbar;
-    if (vertical)
-      area.Bottom = area.Top + params->GlyphCellSize.cy;
-    else
-      area.Right = area.Left + params->GlyphCellSize.cx;
-    if (!(params->Content & ceText)) area = content;
-    DrawItemGlyph(params, dc, area, glyphRect);
-  }
-  // The frame around the content (the whole button face of a caption-only button).
-  if (button) DrawGlyphFrame(button, dc, (params->Content & ceIcon) && (params->Content & ceText) ? content : content);
-  if (params->Content & ceText) {
-    TRect text = content;
-    Integer alignment = 0;
-    CalcGlyphAndTextLayout(params, text, alignment, glyphRect);
-    DrawItemText(control, dc, DT_SINGLELINE, button && button->CaptionFlat, false, params->HostKind == hkRotatedToolbar,
-                 button && button->CaptionSelected, params->Enabled, alignment, text, params->Caption);
-  }
+  if (button && !frameFirst) DrawGlyphFrame(button, dc, content);
   if (params->HasDropDown && !(button && button->InMainMenu) && dropDownButton) DrawButtonDropDownPart(params, rect);
 }
 
@@ -1426,10 +1515,66 @@ void TdxBarPainter::DrawButtonDropDownPart(TdxBarItemControlDrawParams* params, 
   if (!button) return;
   const TRect part{itemRect.Right - button->ArrowSize.cx, itemRect.Top, itemRect.Right, itemRect.Bottom};
   DrawButtonFrame(params, part, GetItemBackgroundBrush(params));
-  TRect arrow = part;
-  if (!AllowsShadows() && params->MenuOpen && part.Width() > 9) arrow = TRect{arrow.Left + 1, arrow.Top + 1, arrow.Right + 1, arrow.Bottom + 1};
-  DrawItemArrow(params->Canvas->GetHandle(), arrow, true, clDefault, AllowsShadows(), params->Enabled && button->DropDownEnabled,
-                false, std::max(3, button->ArrowSize.cy));
+  DrawDropDownPartArrow(params, part);
+}
+
+void TdxBarPainter::DrawDropDownPartArrow(TdxBarItemControlDrawParams* params, const TRect& rect) {
+  auto* button = dynamic_cast<TdxBarButtonLikeControlDrawParams*>(params);
+  if (!button || !params->Canvas) return;
+  const Boolean menu = params->HostKind == hkMenu;
+  TRect arrow = rect;
+  // A looks without shadows pushes the arrow of an open part in, as a pressed button; a narrow
+  // toolbar part keeps it in place.
+  if (!AllowsShadows() && params->MenuOpen && (rect.Width() > 9 || menu))
+    arrow = TRect{arrow.Left + 1, arrow.Top + 1, arrow.Right + 1, arrow.Bottom + 1};
+  const TColor color = GetItemTextColorOrDefault(params);
+  const Boolean enabled = params->Enabled && button->DropDownEnabled;
+  HDC dc = params->Canvas->GetHandle();
+  if (menu)
+    DrawDirectionArrow(dc, arrow, color, AllowsShadows(), enabled, IsItemPressedLook(params),
+                       std::max(3, button->ArrowSize.cy), 3);
+  else
+    DrawDropDownArrow(dc, arrow, color, AllowsShadows(), IsItemPressedLook(params), enabled, 1);
+}
+
+void TdxBarPainter::DrawDropDownArrow(HDC dc, const TRect& rect, TColor color, Boolean flat, Boolean pressed,
+                                      Boolean enabled, Integer direction) {
+  // Sized for the rectangle: an 11 pixel wide part gets the arrow of size 4.
+  const Integer along = direction == 1 ? rect.Width() : rect.Height();
+  DrawItemArrow(dc, rect, direction == 1, color, flat, enabled, pressed, std::max(3, (along - 3) / 2));
+}
+
+void TdxBarPainter::DrawDirectionArrow(HDC dc, const TRect& rect, TColor color, Boolean flat, Boolean enabled,
+                                       Boolean pressed, Integer size, Integer direction) {
+  DrawItemArrow(dc, rect, direction == 1, color, flat, enabled, pressed, size);
+}
+
+TColor TdxBarPainter::GetItemTextColorOrDefault(TdxBarItemControlDrawParams* params) {
+  if (!AllowsItemColors()) return clDefault;
+  auto* button = dynamic_cast<TdxBarButtonLikeControlDrawParams*>(params);
+  TColor text, shadow;
+  GetItemColors(params->Owner, params->Enabled, text, shadow, button && button->CaptionFlat,
+                button && button->CaptionSelected);
+  return text;
+}
+
+Boolean TdxBarPainter::IsItemPressedLook(TdxBarItemControlDrawParams* params) {
+  const Boolean menu = params->HostKind == hkMenu;
+  if (IsFlatStyle())
+    return (ColorToRGB(clBtnFace) == ColorToRGB(clWhite) && params->Selected && (menu || !params->MenuOpen)) ||
+           (menu && params->MenuOpen);
+  return AllowsShadows() && params->MenuOpen;
+}
+
+Integer TdxBarPainter::GetDropDownGap(TdxBarItemControl* control) {
+  TCustomdxBarControl* parent = control ? control->GetParent() : nullptr;
+  TFont* font = parent ? parent->GetFont() : nullptr;
+  return font ? -font->GetHeight() / 2 : 0;
+}
+
+void TdxBarPainter::CalcQuickCustCheckRect(Integer& right, TRect& rect) {
+  rect.Right = rect.Left + rect.Height();
+  right = rect.Right;
 }
 
 void TdxBarPainter::CalcButtonParts(TdxBarItemControlDrawParams* params, std::vector<TRect>& parts,
@@ -1464,18 +1609,18 @@ void TdxBarPainter::DrawBarControlBackground(TCustomdxBarControl* barControl) {
 
 void TdxBarPainter::DrawToolbarSeparator(TCustomdxBarControl* barControl, HDC dc, Boolean horizontal, HBRUSH brush,
                                          const TRect& rect) {
+  // The gap is cleared (its ends across it, `offset` deep, stay so); the etched line runs the
+  // whole length of the gap between the cleared ends.
   const Integer offset = GetSeparatorOffset();
   barControl->DrawBackground(dc, rect, brush, clNone);
   RECT r{rect.Left, rect.Top, rect.Right, rect.Bottom};
   if (horizontal) {
-    r.Left += offset;
-    r.Right -= offset;
-    r.Top = rect.Top + (rect.Height() - 2) / 2;
-    DrawEdge(dc, &r, EDGE_ETCHED, BF_TOP);
-  } else {
     r.Top += offset;
     r.Bottom -= offset;
-    r.Left = rect.Left + (rect.Width() - 2) / 2;
+    DrawEdge(dc, &r, EDGE_ETCHED, BF_TOP);
+  } else {
+    r.Left += offset;
+    r.Right -= offset;
     DrawEdge(dc, &r, EDGE_ETCHED, BF_LEFT);
   }
 }
@@ -1501,7 +1646,55 @@ void TdxBarPainter::CalcBarBorders(TdxBar* bar, TdxBarDockingStyle style, TRect&
       rect.Left += grip;
     else
       rect.Top += grip;
+  } else if (bar->CanHaveSizeGrip() && style == dsBottom) {
+    // A bar acting as a status bar: a band on top, and room for the grip at its right end.
+    TRect offsets;
+    GetSizeGripBarOffsets(offsets);
+    rect.Top = GetSizeGripBarBandHeight(bar->GetControl());
+    rect.Left += offsets.Left;
+    rect.Top += offsets.Top;
+    rect.Right += offsets.Right;
+    rect.Bottom += offsets.Bottom;
+    if (withSizeGrip) {
+      TSize grip;
+      GetSizeGripSize(bar->GetBarManager(), grip);
+      rect.Right += grip.cx;
+    }
   }
+}
+
+namespace {
+
+// The toolbar's background over a rectangle of its window, its pictures aligned with its client
+// area as in the rest of the frame.
+void FillToolbarFrame(TdxBarPainter* painter, TdxBarControl* toolbar, HDC dc, HBRUSH brush, const TRect& rect) {
+  TRect borders;
+  toolbar->GetBorders(borders);
+  const TRect client{borders.Left, borders.Top, toolbar->GetWidth() - borders.Right,
+                     toolbar->GetHeight() - borders.Bottom};
+  painter->DrawToolbarBackground(toolbar, dc, clNone, brush, client, rect);
+}
+
+}  // namespace
+
+void TdxBarPainter::DrawSizeGripBarBand(TdxBarControl* toolbar, HDC dc, HBRUSH brush, const TRect& rect) {
+  FillToolbarFrame(this, toolbar, dc, brush,
+                   TRect{rect.Left, rect.Top, rect.Right, rect.Top + GetSizeGripBarBandHeight(toolbar)});
+}
+
+void TdxBarPainter::DrawSizeGripCorner(TdxBarControl* toolbar, HDC dc, HBRUSH brush, const TRect& rect) {
+  TRect offsets;
+  GetSizeGripBarOffsets(offsets);
+  const TRect r{rect.Left + offsets.Left, rect.Top + offsets.Top, rect.Right - offsets.Right,
+                rect.Bottom - offsets.Bottom};
+  FillToolbarFrame(this, toolbar, dc, brush, r);
+  TSize grip;
+  GetSizeGripSize(toolbar->GetOwnerBarManager(), grip);
+  DrawSizeGrip(toolbar, dc, brush, TRect{r.Right - grip.cx, r.Bottom - grip.cy, r.Right, r.Bottom});
+}
+
+void TdxBarPainter::DrawSizeGrip(TCustomdxBarControl* barControl, HDC dc, HBRUSH brush, const TRect& rect) {
+  DrawTransparentSizeGrip(dc, rect);
 }
 
 void TdxBarPainter::DrawDockedBorder(TdxBarControl* toolbar, HDC dc, HBRUSH brush, TRect& rect) {}
@@ -1515,6 +1708,14 @@ void TdxBarPainter::CalcFloatingCaptionRect(const TRect& windowRect, TRect& rect
 TColor TdxBarPainter::GetFloatingCaptionColor(TCustomdxBarControl* barControl, Boolean active) {
   return TColor(GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
 }
+void TdxBarPainter::CalcHintWindowPosition(TCustomdxBarControl* barControl, const TRect& itemRect, TPoint& point,
+                                           Integer hintHeight, const TPoint& cursor) {
+  // Below the pointer, or above the window when the hint would cross the bottom of the screen;
+  // the part's own rectangle does not move it.
+  point = cursor;
+  if (barControl) barControl->AdjustHintPosition(point, hintHeight);
+}
+
 TColor TdxBarPainter::GetFloatingCaptionTextColor() { return TColor(GetSysColor(COLOR_CAPTIONTEXT)); }
 
 void TdxBarPainter::DrawFloatingCaption(TdxBarControl* toolbar, HDC dc, HBRUSH brush, const TRect& captionRect,
@@ -1841,13 +2042,28 @@ void TCustomdxBarControl::Refresh(Boolean recreate) {
   if (IsDestroying() || !HandleAllocated() || (FState & 0x83) || IsUpdateLocked()) return;
   FState |= 0x80;
   try {
+    // While customizing, the control the manager has selected here is selected again once it is
+    // made anew, so that the manager (and the customization form) select it too.
+    TdxBarItemLink* reselect = nullptr;
     if (recreate) {
       TdxBarItemLink* selected = FSelectedLink;
+      if (TdxBarManager* manager = GetOwnerBarManager(); manager && InCustomizingMode()) {
+        TdxBarItemControl* managerSelected = manager->GetSelectedItem();
+        if (managerSelected && managerSelected->GetParent() == this) {
+          reselect = managerSelected->GetItemLink();
+          orv::TObjectLinkGuard self(this);
+          manager->SetSelectedItem(nullptr);
+          if (!self.Alive()) return;
+        }
+        selected = nullptr;
+      }
       FSelectedLink = nullptr;
       RecreateItemControls();
       if (selected && FItemLinks && FItemLinks->IndexOfLink(selected) >= 0) FSelectedLink = selected;
     }
     UpdateLayout();
+    if (reselect && FItemLinks && FItemLinks->IndexOfLink(reselect) >= 0 && reselect->GetControl())
+      SetSelectedItemControl(reselect->GetControl());
   } catch (...) {
     FState &= ~0x80;
     throw;
@@ -1938,6 +2154,7 @@ void TCustomdxBarControl::DrawItemControl(TdxBarItemControl* control) {
   IntersectClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
   try {
     control->Paint(canvas, r, GetItemPaintKind());
+    DrawCustomizingSelection(dc, control, r);
   } catch (...) {
     RestoreDC(dc, saved);
     FState &= ~0x40;
@@ -1945,6 +2162,18 @@ void TCustomdxBarControl::DrawItemControl(TdxBarItemControl* control) {
   }
   RestoreDC(dc, saved);
   FState &= ~0x40;
+}
+
+void TCustomdxBarControl::DrawCustomizingSelection(HDC dc, TdxBarItemControl* control, const TRect& rect) {
+  TdxBarItemLink* link = control->GetItemLink();
+  TdxBarDesignController* controller = GetBarDesignController();
+  if (!link || !controller || !(link->IsInSelection() || controller->IsLastSelected(link))) return;
+  // The solid frame marks the one link that the commands act on; a focus rectangle marks a link
+  // among several selected.
+  if (controller->ShouldSelectDefault(link))
+    DrawDoubleFrame(dc, rect, COLOR_WINDOWTEXT);
+  else
+    DrawDottedFocusRect(dc, rect);
 }
 
 void TCustomdxBarControl::CreateWnd() {
@@ -2546,6 +2775,7 @@ TdxBarControl::~TdxBarControl() {
   }
   ForgetDockedBarControl(this);
   if (FBar && FBar->GetControl() == this) FBar->SetControl(nullptr);
+  orv::Free(FFloatingShadow);
 }
 
 Boolean TdxBarControl::IsMainMenu() { return FBar && FBar->GetIsMainMenu(); }
@@ -2748,7 +2978,7 @@ Integer TdxBarControl::CalcMultiLineAcross(Integer length, Boolean vertical) {
 
 void TdxBarControl::CalcBarControlSize(TdxBarDockingStyle style, TSize& size) {
   TRect borders;
-  if (TdxBarPainter* painter = GetPainter()) painter->CalcBarBorders(FBar, style, borders, false);
+  if (TdxBarPainter* painter = GetPainter()) painter->CalcBarBorders(FBar, style, borders, FSizeGripShown);
   const Integer horz = borders.Left + borders.Right;
   const Integer vert = borders.Top + borders.Bottom;
   if (style == dsNone) {
@@ -2775,7 +3005,7 @@ void TdxBarControl::CalcBarControlSize(TdxBarDockingStyle style, TSize& size) {
 
 void TdxBarControl::GetBorders(TRect& borders) {
   borders = TRect();
-  if (TdxBarPainter* painter = GetPainter()) painter->CalcBarBorders(FBar, FDockingStyle, borders, false);
+  if (TdxBarPainter* painter = GetPainter()) painter->CalcBarBorders(FBar, FDockingStyle, borders, FSizeGripShown);
 }
 
 // ---- Layout: the links in rows
@@ -2907,10 +3137,61 @@ void TdxBarControl::CreateParams(TCreateParams& params) {
 void TdxBarControl::CreateWnd() {
   inherited::CreateWnd();
   SetWindowText(GetHandle(), orv::AnsiToUtf8(GetCaption()).c_str());
+  UpdateAlphaBlend();
+}
+
+void TdxBarControl::DestroyWnd() {
+  if (FFloatingShadow) FFloatingShadow->SetShown(false);
+  inherited::DestroyWnd();
+}
+
+void TdxBarControl::UpdateFloatingShadow() {
+  // The mark's popup casts its own.
+  if (IsPopup() || IsDestroying()) return;
+  TdxBarPainter* painter = GetPainter();
+  if (!painter || !painter->HasShadow(this) || !HandleAllocated() || !IsWindowVisible(GetHandle())) {
+    if (FFloatingShadow) FFloatingShadow->SetShown(false);
+    return;
+  }
+  if (!FFloatingShadow) FFloatingShadow = new TdxBarShadow(this);
+  RECT window{};
+  GetWindowRect(GetHandle(), &window);
+  FFloatingShadow->SetRects(TRect(), TRect{window.Left, window.Top, window.Right, window.Bottom});
+  FFloatingShadow->SetShown(true);
+}
+
+void TdxBarControl::UpdateCaption() {
+  if (!HandleAllocated()) return;
+  SetWindowText(GetHandle(), orv::AnsiToUtf8(GetCaption()).c_str());
+  Perform(WM_NCPAINT, 1, 0);
+}
+
+void TdxBarControl::FrameChanged() {
+  if (IsDestroying() || !HandleAllocated()) return;
+  SetWindowPos(GetHandle(), nullptr, 0, 0, 0, 0,
+               SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Repaint();
+  RedrawWindow(GetHandle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+}
+
+void TdxBarControl::UpdateAlphaBlend() {
+  if (!HandleAllocated()) return;
+  // Only a window of its own on the desktop can be see-through; the mark's popup stays opaque.
+  const Byte alpha = FBar && FDockingStyle == dsNone && !IsPopup() ? FBar->GetAlphaBlendValue() : Byte(255);
+  const HWND window = GetHandle();
+  const LONG exStyle = GetWindowLong(window, GWL_EXSTYLE);
+  if (alpha < 255) {
+    if (!(exStyle & WS_EX_LAYERED)) SetWindowLong(window, GWL_EXSTYLE, exStyle | LONG(WS_EX_LAYERED));
+    SetLayeredWindowAttributes(window, 0, alpha, LWA_ALPHA);
+  } else if (exStyle & WS_EX_LAYERED) {
+    SetWindowLong(window, GWL_EXSTYLE, exStyle & ~LONG(WS_EX_LAYERED));
+    RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+  }
 }
 
 void TdxBarControl::SetDockingStyle(TdxBarDockingStyle value) {
   if (FDockingStyle == value) return;
+  TBarControlRehoming rehoming(this);
   FTruncated = false;
   if (TdxDockControl* dock = GetDockControl()) dock->RemoveBarControl(this, true);
   const Boolean hadHandle = HandleAllocated();
@@ -2920,6 +3201,7 @@ void TdxBarControl::SetDockingStyle(TdxBarDockingStyle value) {
 }
 
 void TdxBarControl::UpdatePlacement() {
+  TBarControlRehoming rehoming(this);
   TdxBarManager* manager = GetOwnerBarManager();
   TWinControl* form = manager ? manager->GetOwnerControl() : nullptr;
   if (FDockingStyle == dsNone) {
@@ -2987,6 +3269,9 @@ void TdxBarControl::Paint() {
   DrawMark(dc);
   if (TdxBarPainter* painter = GetPainter()) painter->DrawBarControlBackground(this);
   RestoreDC(dc, saved);
+  // The toolbars of a manager wait, dimmed, while another one customizes.
+  if (TdxBarManager* manager = GetOwnerBarManager(); manager && manager->IsAnotherManagerCustomizing())
+    DimArea(dc, GetClientRect());
 }
 
 void TdxBarControl::DrawSeparators() {
@@ -3074,6 +3359,9 @@ void TdxBarControl::DrawNonClient(HDC dc) {
   } else if (!FBar || FBar->GetBorderStyle() == bbsSingle) {
     TRect r = window;
     painter->DrawDockedBorder(this, dc, brush, r);
+  } else if (FBar->CanHaveSizeGrip()) {
+    painter->DrawSizeGripBarBand(this, dc, brush, window);
+    if (FSizeGripShown) painter->DrawSizeGripCorner(this, dc, brush, window);
   }
   RestoreDC(dc, saved);
 }
@@ -3109,6 +3397,7 @@ void TdxBarControl::WndProc(TMessage& message) {
     case WM_NCCALCSIZE: {
       auto* rect = reinterpret_cast<RECT*>(message.LParam);
       if (message.WParam) rect = &reinterpret_cast<NCCALCSIZE_PARAMS*>(message.LParam)->rgrc[0];
+      FSizeGripShown = FBar && FBar->IsSizeGripVisible();
       TRect borders;
       GetBorders(borders);
       rect->Left += borders.Left;
@@ -3122,9 +3411,55 @@ void TdxBarControl::WndProc(TMessage& message) {
     }
     case WM_NCPAINT: {
       HDC dc = GetWindowDC(GetHandle());
-      DrawNonClient(dc);
+      TdxBarManager* manager = GetOwnerBarManager();
+      if (manager && manager->IsAnotherManagerCustomizing() && GetWidth() > 0 && GetHeight() > 0) {
+        // The frame is drawn off screen, dimmed there and copied around the client area.
+        const TRect window{0, 0, GetWidth(), GetHeight()};
+        HDC memory = CreateCompatibleDC(dc);
+        HBITMAP bitmap = CreateCompatibleBitmap(dc, window.Right, window.Bottom);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        DrawNonClient(memory);
+        DimArea(memory, window);
+        TRect borders;
+        GetBorders(borders);
+        ExcludeClipRect(dc, borders.Left, borders.Top, window.Right - borders.Right, window.Bottom - borders.Bottom);
+        BitBlt(dc, 0, 0, window.Right, window.Bottom, memory, 0, 0, SRCCOPY);
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+      } else {
+        DrawNonClient(dc);
+      }
       ReleaseDC(GetHandle(), dc);
       message.Result = 0;
+      return;
+    }
+    case WM_DESTROY: {
+      inherited::WndProc(message);
+      TdxBar* bar = FBar;
+      TdxBarManager* manager = bar ? bar->GetBarManager() : nullptr;
+      if (!bar || !manager || manager->InDestruction() || IsDestroying() || IsRehoming(this) || IsPopup() ||
+          !bar->GetVisible() || bar->GetComponentState().Contains(csDestroying))
+        return;
+      // Destroyed from outside (with its dock site or the owner form): the bar hides and waits in
+      // the manager's restoring list until its dock site has a window again. This window leaves
+      // the bar now, and nothing is laid out while the windows around it go.
+      manager->BeginUpdate();
+      try {
+        manager->AddRestoringBar(bar);
+        if (TdxDockControl* dock = GetDockControl()) dock->RemoveBarControl(this, false);
+        SetItemLinks(nullptr);
+        if (bar->GetControl() == this) bar->SetControl(nullptr);
+        FBar = nullptr;
+        SetVisible(false);
+        bar->SetVisible(false);
+      } catch (...) {
+        manager->EndUpdateNoRealign();
+        FreeOrphanedBarControlLater(this);
+        throw;
+      }
+      manager->EndUpdateNoRealign();
+      FreeOrphanedBarControlLater(this);
       return;
     }
     case WM_NCHITTEST:
@@ -3189,6 +3524,7 @@ void TdxBarControl::WndProc(TMessage& message) {
       inherited::WndProc(message);
       // A floating toolbar keeps its place and client size in its bar.
       if (!IsDestroying() && FDockingStyle == dsNone) StoreFloatingPosition();
+      UpdateFloatingShadow();
       return;
     case WM_NCLBUTTONDOWN:
       if (message.WParam == HTLEFT || message.WParam == HTRIGHT || message.WParam == HTTOP ||
@@ -3197,17 +3533,56 @@ void TdxBarControl::WndProc(TMessage& message) {
         message.Result = 0;
         return;
       }
-      if (message.WParam == HTCLOSE) {
-        FCloseButtonState = 2;
-        SendMessage(GetHandle(), WM_NCPAINT, 1, 0);
+      if (HasCloseButton()) {
+        RECT bounds{};
+        GetWindowRect(GetHandle(), &bounds);
+        const TRect close = GetCloseButtonRect();
+        auto over = [&](POINT screen) { return PointInRect(close, TPoint{screen.X - bounds.Left, screen.Y - bounds.Top}); };
+        if (!over(POINT{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)})) break;
         message.Result = 0;
-        return;
-      }
-      break;
-    case WM_NCLBUTTONUP:
-      if (FCloseButtonState == 2) {
-        FCloseButtonState = 0;
-        if (message.WParam == HTCLOSE && FBar) {
+        // The close button takes the mouse until it is let go: pressed while the pointer is over
+        // it, hot while it is elsewhere; only a release on it closes the bar.
+        orv::TObjectLinkGuard self(this);
+        if (IsActive()) SetActive(false);
+        if (!self.Alive() || IsDestroying()) return;
+        HWND window = GetHandle();
+        auto show = [&](Integer state) {
+          if (FCloseButtonState == state) return;
+          FCloseButtonState = state;
+          SendMessage(window, WM_NCPAINT, 1, 0);
+        };
+        show(2);
+        SetCapture(window);
+        Boolean releasedOver = false;
+        try {
+          MSG msg{};
+          while (self.Alive() && GetCapture() == window) {
+            if (!GetBarLoopMessage(msg)) break;
+            const Boolean move = msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE;
+            const Boolean up = msg.message == WM_LBUTTONUP || msg.message == WM_NCLBUTTONUP;
+            if (!move && !up) {
+              TranslateMessage(&msg);
+              DispatchMessage(&msg);
+              continue;
+            }
+            POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+            if ((msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) && msg.hwnd) ::ClientToScreen(msg.hwnd, &p);
+            if (up) {
+              releasedOver = over(p);
+              break;
+            }
+            if (p.X >= bounds.Left && p.X < bounds.Right && p.Y >= bounds.Top && p.Y < bounds.Bottom)
+              show(over(p) ? 2 : 1);
+          }
+        } catch (...) {
+          if (GetCapture() == window) ReleaseCapture();
+          if (self.Alive()) show(0);
+          throw;
+        }
+        if (GetCapture() == window) ReleaseCapture();
+        if (!self.Alive()) return;
+        show(0);
+        if (releasedOver && FBar) {
           // Hiding the bar frees this window: the bar and its manager are taken first.
           TdxBar* bar = FBar;
           TdxBarManager* manager = bar->GetBarManager();
@@ -3216,17 +3591,8 @@ void TdxBarControl::WndProc(TMessage& message) {
             manager->DesignerModified();
             manager->DoBarClose(bar);
           }
-          return;
         }
-        SendMessage(GetHandle(), WM_NCPAINT, 1, 0);
-        message.Result = 0;
         return;
-      }
-      break;
-    case WM_NCMOUSEMOVE:
-      if (FCloseButtonState == 2 && message.WParam != HTCLOSE) {
-        FCloseButtonState = 0;
-        SendMessage(GetHandle(), WM_NCPAINT, 1, 0);
       }
       break;
     case WM_MOUSELEAVE:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "components/bars/dxBarAccessibility.h"
 #include "components/bars/dxBarAddGroupItemsEd.h"
@@ -168,6 +169,8 @@ void TdxBarCustomizationForm::InitControls() {
   FPrevItemsChanged = manager->GetItemList()->GetOnComponentListChanged();
   manager->GetItemList()->SetOnComponentListChanged(
       TcxComponentListChangeEvent(this, &TdxBarCustomizationForm::ItemListChanged));
+  FPrevCategoriesChanged = manager->GetCategories()->GetOnChange();
+  manager->GetCategories()->SetOnChange(TNotifyEvent(this, &TdxBarCustomizationForm::CategoriesChanged));
   if (manager->IsDesigning() && tsCommands) {
     InitAllCommandsPage();
     InitGroupsPage();
@@ -377,6 +380,7 @@ void TCheckableButton::Paint() {
 
 namespace {
 constexpr UINT WM_REFRESHALLCOMMANDS = WM_USER + 0x68;
+constexpr UINT WM_REFRESHCATEGORIES = WM_USER + 0x69;
 
 // Whether the item's class publishes a ShortCut property.
 Boolean HasPublishedShortCut(TdxBarItem* item) {
@@ -537,7 +541,9 @@ void TdxBarCustomizationForm::MakeEditingMenus() {
   CommandsPopupMenu = new TdxBarPopupMenu(this);
   CommandsPopupMenu->SetBarManager(BarManager1);
   CommandsPopupMenu->SetOnPopup(TNotifyEvent(this, &TdxBarCustomizationForm::CommandsPopupMenuPopup));
-  const char* const categoryCaptions[] = {"Add...", "Insert...", "Rename...", "Visible", "Items Visible:", "Delete"};
+  // Captions from the strings table; the items-visible combo has no string there.
+  static const TResStringRec* const categoryCaptions[] = {&dxSBAR_ADDEX,   &dxSBAR_INSERTEX, &dxSBAR_RENAMEEX,
+                                                          &dxSBAR_VISIBLE, nullptr,          &dxSBAR_DELETE};
   for (Integer i = 0; i < 6; ++i) {
     TdxBarItem* item;
     if (i == 4) {
@@ -555,7 +561,7 @@ void TdxBarCustomizationForm::MakeEditingMenus() {
       button->SetOnClick(TNotifyEvent(this, &TdxBarCustomizationForm::CategoriesMenuClick));
       item = button;
     }
-    item->SetCaption(categoryCaptions[i]);
+    item->SetCaption(categoryCaptions[i] ? GetLocalizedResourceString(categoryCaptions[i]) : AnsiString("Items Visible:"));
     // The menus show the keys of the categories list; the list runs them itself.
     if (i == 1) item->SetShortCut(ShortCut(VK_INSERT, false, false, false));
     if (i == 5) item->SetShortCut(ShortCut(VK_DELETE, false, false, false));
@@ -569,6 +575,9 @@ void TdxBarCustomizationForm::MakeEditingMenus() {
   // Add, Delete, Clear, Move Up, Move Down, SubMenu Editor; the keys of the commands list (by
   // action), shown in the menu.
   const Integer commandOrder[] = {0, 1, 4, 2, 3, 5};
+  // By action: Add, Delete, Move Up, Move Down, Clear, SubMenu Editor.
+  static const TResStringRec* const commandCaptions[] = {&dxSBAR_ADDEX,  &dxSBAR_DELETE, &dxSBAR_MOVEUP,
+                                                         &dxSBAR_MOVEDOWN, &dxSBAR_CLEAR, &dxSBAR_SUBMENUEDITOR};
   const TShortCut commandShortCuts[] = {ShortCut(VK_INSERT, false, false, false),
                                         ShortCut(VK_DELETE, false, false, false),
                                         ShortCut(VK_UP, false, true, false),
@@ -579,7 +588,7 @@ void TdxBarCustomizationForm::MakeEditingMenus() {
     const Integer action = commandOrder[i];
     auto* button = new TdxBarButton(this);
     button->SetParentComponent(BarManager1);
-    button->SetCaption(FCommandActions[action]->GetCaption());
+    button->SetCaption(GetLocalizedResourceString(commandCaptions[action]));
     button->SetShortCut(commandShortCuts[action]);
     button->SetCategory(1);
     button->SetTag(action);
@@ -645,6 +654,7 @@ void TdxBarCustomizationForm::BeforeDestruction() {
   if (!manager->InDestruction()) {
     manager->GetBars()->SetOnChange(FPrevBarsChanged);
     manager->GetItemList()->SetOnComponentListChanged(FPrevItemsChanged);
+    manager->GetCategories()->SetOnChange(FPrevCategoriesChanged);
   }
   if (FSelectedGroupItems) {
     orv::Free(FSelectedGroupItems);
@@ -660,7 +670,41 @@ void TdxBarCustomizationForm::Dispatch(TMessage& message) {
     RefreshAllCommands();
     return;
   }
+  if (message.Msg == WM_REFRESHCATEGORIES) {
+    if (HandleAllocated()) DiscardPendingMessages(GetHandle(), WM_REFRESHCATEGORIES, WM_REFRESHCATEGORIES);
+    FollowCategories();
+    return;
+  }
   inherited::Dispatch(message);
+}
+
+void TdxBarCustomizationForm::CategoriesChanged(TObject* sender) {
+  if (FPrevCategoriesChanged) FPrevCategoriesChanged(sender);
+  if (HandleAllocated() && !GetComponentState().Contains(csDestroying) && !GetBarManager()->InDestruction())
+    PostMessage(GetHandle(), WM_REFRESHCATEGORIES, 0, 0);
+}
+
+void TdxBarCustomizationForm::FollowCategories() {
+  TdxBarManager* manager = GetBarManager();
+  if (!lbCategories || GetComponentState().Contains(csDestroying) || manager->InDestruction()) return;
+  TdxBarManagerCategories* categories = manager->GetCategories();
+  std::vector<AnsiString> names;
+  for (Integer i = 0; i < categories->GetCount(); ++i)
+    if (manager->IsDesigning() || manager->GetCategoryVisible(i)) names.push_back(categories->Get(i));
+  TStrings* rows = lbCategories->GetItems();
+  const Integer oldCount = rows->GetCount();
+  Boolean same = oldCount == Integer(names.size());
+  for (Integer i = 0; same && i < oldCount; ++i) same = rows->Get(i) == names[size_t(i)];
+  if (same) return;
+  const Integer oldRow = lbCategories->GetItemIndex();
+  const AnsiString shown = oldRow >= 0 && oldRow < oldCount ? rows->Get(oldRow) : AnsiString();
+  RefreshCategoriesList();
+  Integer row = oldRow >= 0 ? rows->IndexOf(shown) : -1;
+  if (row < 0 && oldRow >= 0 && oldRow < rows->GetCount() && rows->GetCount() == oldCount) row = oldRow;
+  if (row < 0 && rows->GetCount() > 0) row = 0;
+  lbCategories->SetItemIndex(row);
+  RefreshCommandsList();
+  UpdateCommandActions();
 }
 
 void TdxBarCustomizationForm::PostAllCommandsRefresh(TdxBarManager* sender, TdxBarItemLink* link) {

@@ -183,6 +183,10 @@ class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
   void CommandsMouseUp(TObject* sender, TMouseButton button, TShiftState shift, Integer x, Integer y);
   void CollectSelectedGroupItems();
   void SelectCategoryRow(Integer row);
+  // Lists the manager's categories again when the list no longer shows them: the category shown
+  // stays selected when it is still listed (by name, else at its row when only names changed),
+  // otherwise the first.
+  void FollowCategories();
   // The selected objects of a multi-selection list, in row order.
   static std::vector<TComponent*> SelectedObjects(TListBox* list);
   // Deletes (or hands to `remove`) the selected objects of the list and selects the row that
@@ -221,6 +225,11 @@ class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
   TcxComponentListChangeEvent FPrevGroupsChanged;
   TcxComponentListChangeEvent FPrevItemsChanged;
   TcxComponentCollectionChangeEvent FPrevBarsChanged;
+  TNotifyEvent FPrevCategoriesChanged;
+  // The manager's categories changed (added, renamed, moved, deleted): the categories list
+  // follows once the change (and the form's own edit of the list, when the form made it) is
+  // over.
+  void CategoriesChanged(TObject* sender);
   Boolean FSyncingSelection = false;
   Integer FDraggedCategory = -1;
   Boolean FUpdatingOptions = false;

@@ -994,6 +994,9 @@ void TdxBarDockControl::WndProc(TMessage& message) {
       !GetComponentState().Contains(csLoading) && message.Msg == CM_COLORCHANGED)
     FUseOwnColor = true;
   inherited::WndProc(message);
+  // Bars whose windows went with this site's window (or that waited for it) show again.
+  if (message.Msg == WM_CREATE)
+    if (TdxBarManager* manager = GetBarManager(); manager && !manager->InDestruction()) manager->ShowRestoredBars();
 }
 
 // ==== Toolbars in dock sites ==================================================================

@@ -293,6 +293,24 @@ void TdxBarFlatPainter::DrawButtonContent(TdxBarItemControlDrawParams* params, c
   if (dropDownButton && !button->InMainMenu) DrawButtonDropDownPart(params, rect);
 }
 
+Integer TdxBarFlatPainter::GetDropDownGap(TdxBarItemControl* control) {
+  if (control && control->IsInMainMenu()) return 8;
+  return inherited::GetDropDownGap(control);
+}
+
+void TdxBarFlatPainter::CalcQuickCustCheckRect(Integer& right, TRect& rect) {
+  inherited::CalcQuickCustCheckRect(right, rect);
+  rect = Inflated(rect, -1, -1);
+}
+
+void TdxBarFlatPainter::DrawQuickCustCheck(TdxBarItemControl* control, HDC dc, Boolean checked, const TRect& checkRect,
+                                           const TRect& itemRect) {
+  if (checked)
+    DrawSelectionFrame(dc, checkRect);
+  else
+    FrameItemBackground(control, dc, true, GetToolbarBrush(), checkRect);
+}
+
 void TdxBarFlatPainter::DrawToolbarSeparator(TCustomdxBarControl* barControl, HDC dc, Boolean horizontal, HBRUSH brush,
                                              const TRect& rect) {
   barControl->DrawBackground(dc, rect, brush, clNone);

@@ -132,21 +132,22 @@ void TdxCustomQuickCustItemControl::Draw(const TRect& rect, Integer hostKind) {
   TdxBarPainter* painter = GetPainter();
   TcxCanvas* canvas = GetCanvas();
   if (!painter || !canvas) return;
-  // The square check area at the left, the entry drawn as a button beside it.
-  const TRect check{rect.Left, rect.Top, rect.Left + rect.Height(), rect.Bottom};
-  const TRect content{check.Right, rect.Top, rect.Right, rect.Bottom};
+  // The square check area at the left (as the look shapes it), the entry drawn as a button
+  // beside it, then the check mark and the look's frame of the check area.
+  TRect check = rect;
+  Integer right = rect.Left;
+  painter->CalcQuickCustCheckRect(right, check);
+  const TRect square{rect.Left, rect.Top, right, rect.Bottom};
+  const TRect content{right, rect.Top, rect.Right, rect.Bottom};
   HDC dc = canvas->GetHandle();
-  FillRect(dc, &check, GetBkBrush() ? GetBkBrush() : GetSysColorBrush(COLOR_MENU));
+  FillRect(dc, &square, GetBkBrush() ? GetBkBrush() : GetSysColorBrush(COLOR_MENU));
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, content.Left, content.Top, content.Right, content.Bottom);
   painter->DrawButtonContent(GetDrawParams(), content);
   RestoreDC(dc, saved);
-  if (IsChecked()) {
-    TRect box{check.Left + 2, check.Top + 2, check.Right - 2, check.Bottom - 2};
-    FrameRect(dc, &box, GetSysColorBrush(COLOR_BTNSHADOW));
-    TRect mark{box.Left + 1, box.Top + 1, box.Right - 1, box.Bottom - 1};
-    DrawFrameControl(dc, &mark, DFC_MENU, DFCS_MENUCHECK);
-  }
+  const Boolean checked = IsChecked();
+  painter->DrawCheckMarkCentered(this, dc, checked, hkMenu, check);
+  painter->DrawQuickCustCheck(this, dc, checked, check, rect);
 }
 
 TdxBarItemLink* TdxBarQuickCustItemControl::GetTargetLink() const {

@@ -1989,7 +1989,10 @@ void TdxBarPainter::DrawMenuItemContent(TdxBarItemControlDrawParams* params, con
   const Boolean selected = params->Selected && params->Enabled;
   TRect iconRect;
   CalcMenuIconRect(itemRect, subMenu ? subMenu->GetIconAreaSize() : itemRect.Height(), iconRect);
-  if (params->Content & ceIcon) {
+  auto* button = dynamic_cast<TdxBarButtonLikeControlDrawParams*>(params);
+  // A checked item without a glyph shows a check mark in the icon column (the flat looks draw
+  // theirs, framed, with the column's background).
+  if ((params->Content & ceIcon) || (button && button->Down && !IsFlatStyle())) {
     TRect glyphRect;
     DrawItemGlyph(params, dc, iconRect, glyphRect);
   }
@@ -2008,8 +2011,11 @@ void TdxBarPainter::DrawMenuItemContent(TdxBarItemControlDrawParams* params, con
     DrawItemText(control, dc, DT_SINGLELINE, IsFlatOnNonWhiteFace(), false, false, selected && !IsFlatStyle(),
                  params->Enabled, 2, shortCut, params->ShortCutText);
   }
-  auto* button = dynamic_cast<TdxBarButtonLikeControlDrawParams*>(params);
-  if (params->HasDropDown && button && !button->IsButton) DrawSubItemArrow(params, itemRect);
+  if (!params->HasDropDown || !button) return;
+  if (button->IsButton)
+    DrawButtonDropDownPart(params, itemRect);
+  else
+    DrawSubItemArrow(params, itemRect);
 }
 
 void TdxBarPainter::DrawSubItemArrow(TdxBarItemControlDrawParams* params, const TRect& itemRect) {

@@ -450,7 +450,11 @@ Integer TdxBarControl::HitTest(const TPoint& screenPoint, Integer systemCode) {
     }
     if (!customizing && IsMarkVisible() && IsInRect(GetMarkRect(), p)) return remember(HTCLIENT, HTCLIENT);
     if (inClient && GetMDIButtonAtPos(p) >= 0) return remember(HTCLIENT, HTCLIENT);
-    if (HasCloseButton() && IsInRect(GetCloseButtonRect(), local)) return remember(HTCLOSE, HTCLOSE);
+    if (HasCloseButton() && IsInRect(GetCloseButtonRect(), local)) {
+      // The system is told only when the look's frame hit-tests like the system's own.
+      TdxBarPainter* painter = GetPainter();
+      return remember(HTCLOSE, painter && painter->UsesSizingBorderHitTest() ? HTCLOSE : HTCLIENT);
+    }
     if (pressable()) return remember(HTCLIENT, HTCLIENT);
     return remember(HTCAPTION, HTCLIENT);
   }
@@ -460,6 +464,13 @@ Integer TdxBarControl::HitTest(const TPoint& screenPoint, Integer systemCode) {
   const Boolean beforeClient = IsVertical() ? p.Y < 0 : p.X < 0;
   if (!beforeClient && IsMarkVisible() && IsInRect(GetMarkRect(), p)) return remember(HTCLIENT, HTCLIENT);
   if (!beforeClient && GetMDIButtonAtPos(p) >= 0) return remember(HTCLIENT, HTCLIENT);
+  // The size grip, right of the client area at its bottom, is the form's sizing corner.
+  if (TdxBarPainter* painter = GetPainter(); FSizeGripShown && painter) {
+    TSize grip;
+    painter->GetSizeGripSize(GetOwnerBarManager(), grip);
+    if (p.X >= client.Right && p.X < client.Right + grip.cx && p.Y >= client.Bottom - grip.cy && p.Y < client.Bottom)
+      return remember(HTBOTTOMRIGHT, HTBOTTOMRIGHT);
+  }
   (void)systemCode;
   return remember(HTCAPTION, HTCLIENT);
 }
@@ -485,8 +496,17 @@ void TdxBarControl::MouseDown(TMouseButton button, TShiftState shift, Integer x,
       return;
     }
   }
+  const Integer hitCode = FLastHitCode;
+  const Boolean onItem = GetItemControlAtPos(TPoint{x, y}) != nullptr;
   orv::TObjectLinkGuard self(this);
   inherited::MouseDown(button, shift, x, y);
+  // A press the window took for the system's part of the frame (the close button) goes to it.
+  if (self.Alive() && button == mbLeft && !InCustomizingMode() && !onItem && hitCode == HTCLOSE && HandleAllocated()) {
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    SendMessage(GetHandle(), WM_NCLBUTTONDOWN, WPARAM(hitCode), MAKELPARAM(cursor.X, cursor.Y));
+    return;
+  }
   // Outside customizing the right button offers the toolbars menu, not a menu of the item.
   if (self.Alive() && button == mbRight && !InCustomizingMode())
     if (TdxBarManager* manager = GetOwnerBarManager(); manager && !manager->IsDesigning())

@@ -9,6 +9,8 @@
 #include "components/bars/dxBarScreenTip.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/windowing/Headless.h"
+#include "platform/windowing/User.h"
 
 namespace {
 
@@ -107,4 +109,29 @@ TEST_F(BarCaptionButtonsTest, DestroyingTheScreenTipClearsTheButtonsReference) {
   EXPECT_TRUE(Buttons->GetButton(0)->HasScreenTip());
   tip->Free();
   EXPECT_EQ(Buttons->GetButton(0)->GetScreenTip(), nullptr);
+}
+
+// A hot caption button's hint is placed by the bar's window as an item's is: below the pointer,
+// not on the button under it.
+TEST_F(BarCaptionButtonsTest, AHotButtonsHintShowsBelowThePointer) {
+  Form->Show();
+  orv::headless::ProcessMessages();
+  ASSERT_NE(Bar->GetControl(), nullptr);
+  POINT at{15, 5};
+  ClientToScreen(Bar->GetControl()->GetHandle(), &at);
+  orv::headless::MouseMove(at.X, at.Y);
+  orv::headless::ProcessMessages();
+  Buttons->GetButton(0)->SetState(TdxBarCaptionButton::bsHot);
+  orv::headless::AdvanceTime(1000);
+  HWND hint = nullptr;
+  for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (IsWindowVisible(w) && dynamic_cast<TdxBarHintWindow*>(FindControl(w))) hint = w;
+  ASSERT_NE(hint, nullptr);
+  RECT r{};
+  GetWindowRect(hint, &r);
+  EXPECT_EQ(r.Left, at.X);
+  EXPECT_EQ(r.Top, at.Y + 20);
+  // The button going takes its hint with it.
+  Buttons->Delete(0);
+  EXPECT_FALSE(IsWindowVisible(hint));
 }

@@ -190,6 +190,27 @@ TEST_F(BarControlTest, HoverHotTracksAndAClickFiresOnClickOnce) {
   EXPECT_EQ(window->GetSelectedItemControl(), nullptr);
 }
 
+// An item enabled or disabled under the resting mouse is tracked at once: disabled it loses the
+// hot look, enabled again it is hot and selected without another move.
+TEST_F(BarControlTest, AnItemEnabledUnderTheMouseTurnsHotWithoutAMove) {
+  Show();
+  TdxBarControl* window = MainWindow();
+  MoveTo(Copy);
+  TdxBarItemControl* copy = LinkOf(Copy)->GetControl();
+  ASSERT_EQ(copy->GetHotPartIndex(), 0);
+  ASSERT_TRUE(copy->IsInSelection());
+  Copy->SetEnabled(false);
+  Run();
+  copy = LinkOf(Copy)->GetControl();
+  EXPECT_EQ(copy->GetHotPartIndex(), -1);
+  Copy->SetEnabled(true);
+  Run();
+  copy = LinkOf(Copy)->GetControl();
+  EXPECT_EQ(copy->GetHotPartIndex(), 0);
+  EXPECT_EQ(window->GetSelectedItemControl(), copy);
+  EXPECT_TRUE(copy->IsInSelection());
+}
+
 TEST_F(BarControlTest, AClickHandlerThatFreesTheBarLeavesNoDanglingWindow) {
   struct TFreeing {
     TdxBar* Bar;

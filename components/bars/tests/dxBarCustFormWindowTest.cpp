@@ -1,8 +1,8 @@
 // The customization form as a window among the program's windows: the other bar managers' forms
 // and floating toolbars take no input while it shows, its activation reaches the customized
 // manager, it is sized only vertically and not below its opening height, the wheel scrolls the
-// list under the mouse, and a designer's selection comes back when it closes; the dimming of a
-// toolbar area.
+// list under the mouse, a designer's selection comes back when it closes, and the other
+// managers' toolbars wait dimmed meanwhile.
 
 #include <gtest/gtest.h>
 
@@ -259,6 +259,32 @@ Boolean NearCustWindowPixel(std::uint32_t a, std::uint32_t b) {
   return true;
 }
 
+// How many pixels of `area` in `after` (outside the `skip` rectangles) are not `before`'s pixels dimmed with the
+// checkerboard starting at the area's corner.
+Integer CountUndimmed(const orv::TSurface& before, const orv::TSurface& after, const TRect& area,
+                      std::vector<TRect> skip = {}) {
+  Integer wrong = 0;
+  for (Integer y = area.Top; y < area.Bottom; ++y)
+    for (Integer x = area.Left; x < area.Right; ++x) {
+      if (std::any_of(skip.begin(), skip.end(),
+                      [&](const TRect& r) { return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom; }))
+        continue;
+      if (!NearCustWindowPixel(after.Pixel(x, y) & 0xFFFFFF,
+                               DimmedCustWindowPixel(before.Pixel(x, y) & 0xFFFFFF, x - area.Left, area.Bottom - 1 - y))) {
+        ++wrong;
+      }
+    }
+  return wrong;
+}
+
+// The client rectangle of a bar window in window coordinates.
+TRect BarClientInWindow(TdxBar* bar) {
+  auto* control = static_cast<TdxBarControl*>(bar->GetControl());
+  TRect borders;
+  control->GetBorders(borders);
+  return TRect{borders.Left, borders.Top, control->GetWidth() - borders.Right, control->GetHeight() - borders.Bottom};
+}
+
 TEST_F(BarCustFormWindowTest, DimAreaLaysTheButtonFaceCheckerboardOverTheArea) {
   TBitmap* bitmap = new TBitmap;
   bitmap->SetSize(12, 8);
@@ -282,6 +308,52 @@ TEST_F(BarCustFormWindowTest, DimAreaLaysTheButtonFaceCheckerboardOverTheArea) {
       EXPECT_TRUE(NearCustWindowPixel(GetPixel(dc, x, y), expected)) << x << "," << y;
     }
   bitmap->Free();
+}
+
+TEST_F(BarCustFormWindowTest, OtherManagersToolbarsAreDimmedWhileAManagerCustomizes) {
+  HWND docked = Window(Second.Docked), floating = Window(Second.Floating);
+  const orv::TSurface dockedBefore = orv::headless::CaptureWindow(docked);
+  const orv::TSurface floatingBefore = orv::headless::CaptureWindow(floating);
+  const orv::TSurface ownBefore = orv::headless::CaptureWindow(Window(First.Docked));
+  ASSERT_FALSE(dockedBefore.IsEmpty());
+
+  ASSERT_NE(Open(First.Manager), nullptr);
+  orv::headless::ProcessMessages();
+  // The other manager's toolbars: the client area dimmed from its corner, the frame from the
+  // window's.
+  const orv::TSurface dockedDuring = orv::headless::CaptureWindow(docked);
+  const TRect dockedClient = BarClientInWindow(Second.Docked);
+  EXPECT_EQ(CountUndimmed(dockedBefore, dockedDuring, dockedClient), 0);
+  EXPECT_EQ(CountUndimmed(dockedBefore, dockedDuring, dockedBefore.Bounds(), {dockedClient}), 0);
+  const orv::TSurface floatingDuring = orv::headless::CaptureWindow(floating);
+  const TRect floatingClient = BarClientInWindow(Second.Floating);
+  ASSERT_GT(floatingClient.Top, 0);
+  EXPECT_EQ(CountUndimmed(floatingBefore, floatingDuring, floatingClient), 0);
+  // The caption takes the inactive colour meanwhile (the customization form is the active
+  // window): the rest of the frame is compared.
+  const TRect caption = static_cast<TdxBarControl*>(Second.Floating->GetControl())->GetCaptionRect();
+  EXPECT_EQ(CountUndimmed(floatingBefore, floatingDuring, floatingBefore.Bounds(),
+                          {floatingClient, TRect{0, 0, floatingBefore.Width(), caption.Bottom}}),
+            0);
+  // The customized manager's own toolbar is not dimmed.
+  const orv::TSurface ownDuring = orv::headless::CaptureWindow(Window(First.Docked));
+  Integer changed = 0;
+  for (Integer y = 0; y < ownBefore.Height(); ++y)
+    for (Integer x = 0; x < ownBefore.Width(); ++x) changed += ownBefore.Pixel(x, y) != ownDuring.Pixel(x, y);
+  EXPECT_EQ(changed, 0);
+
+  // Closing brings the plain look back.
+  First.Manager->SetCustomizingMode(false);
+  orv::headless::ProcessMessages();
+  const orv::TSurface dockedAfter = orv::headless::CaptureWindow(docked);
+  const orv::TSurface floatingAfter = orv::headless::CaptureWindow(floating);
+  Integer differing = 0;
+  for (Integer y = 0; y < dockedBefore.Height(); ++y)
+    for (Integer x = 0; x < dockedBefore.Width(); ++x) differing += dockedBefore.Pixel(x, y) != dockedAfter.Pixel(x, y);
+  for (Integer y = 0; y < floatingBefore.Height(); ++y)
+    for (Integer x = 0; x < floatingBefore.Width(); ++x)
+      differing += floatingBefore.Pixel(x, y) != floatingAfter.Pixel(x, y);
+  EXPECT_EQ(differing, 0);
 }
 
 }  // namespace

@@ -317,4 +317,70 @@ TEST_F(BarCustomizingPressTest, ASelectionWhileCustomizingTellsTheManager) {
   EXPECT_EQ(Manager->GetSelectedItem(), nullptr);
 }
 
+// While customizing one link of all the bars is selected: a link selected on another toolbar
+// takes the selection from the first one, whose selected sub item closes its menu; a link selected
+// in that menu takes it while the menu stays open and its sub item selected; clearing the
+// manager's selection clears the window's; and the link menu lets its selection go too.
+TEST_F(BarCustomizingPressTest, AnotherWindowTakingTheSelectionClearsTheFirstOnesSelection) {
+  TdxBar* second = AddTestToolbar(Manager, Form.get(), "Second", dsBottom, 2);
+  Run();
+  TCustomdxBarControl* other = second->GetControl();
+  ASSERT_NE(other, nullptr);
+  TdxBarItemLinks* otherLinks = second->GetItemLinks();
+  StartCustomizing();
+  TdxBarItemControl* sub = Links->GetItem(1)->GetControl();
+  const auto openSub = [&] {
+    Window()->SetSelectedItemControl(sub);
+    sub->ControlActivate(true, true);
+    Run();
+  };
+  // The sub item selected with its menu open, then a link of the other toolbar.
+  openSub();
+  ASSERT_TRUE(SubMenuOpen());
+  ASSERT_EQ(Manager->GetSelectedItem(), sub);
+  other->SetSelectedItemControl(otherLinks->GetItem(0)->GetControl());
+  Run();
+  EXPECT_EQ(Manager->GetSelectedItem(), otherLinks->GetItem(0)->GetControl());
+  EXPECT_EQ(Window()->GetSelectedLink(), nullptr);
+  EXPECT_FALSE(sub->IsActive());
+  EXPECT_FALSE(SubMenuOpen());
+  // The sub item again, then the link in its menu: the menu stays open with its link selected.
+  openSub();
+  ASSERT_TRUE(SubMenuOpen());
+  EXPECT_EQ(other->GetSelectedLink(), nullptr);
+  TCustomdxBarControl* menu = Sub->GetItemLinks()->GetBarControl();
+  TdxBarItemControl* inside = Sub->GetItemLinks()->GetItem(0)->GetControl();
+  ASSERT_NE(inside, nullptr);
+  menu->SetSelectedItemControl(inside);
+  Run();
+  EXPECT_TRUE(SubMenuOpen());
+  EXPECT_TRUE(sub->IsActive());
+  EXPECT_EQ(Manager->GetSelectedItem(), inside);
+  EXPECT_EQ(menu->GetSelectedLink(), Sub->GetItemLinks()->GetItem(0));
+  EXPECT_EQ(Window()->GetSelectedLink(), Links->GetItem(1));
+  sub->ControlInactivate(true);
+  Run();
+  ASSERT_FALSE(SubMenuOpen());
+  // Nothing selected any more.
+  Window()->SetSelectedItemControl(Links->GetItem(2)->GetControl());
+  ASSERT_EQ(Manager->GetSelectedItem(), Links->GetItem(2)->GetControl());
+  Manager->SetSelectedItem(nullptr);
+  EXPECT_EQ(Window()->GetSelectedLink(), nullptr);
+  EXPECT_EQ(Manager->GetSelectedItem(), nullptr);
+  // The link menu's selected entry.
+  GetBarDesignController()->ShowLinkMenu(Window(), Links->GetItem(3));
+  Run();
+  TdxBarSubMenuControl* linkMenu = GetBarDesignController()->GetCustomizingMenu();
+  ASSERT_NE(linkMenu, nullptr);
+  TdxBarItemControl* entry = linkMenu->GetItemLinks()->GetItem(0)->GetControl();
+  ASSERT_NE(entry, nullptr);
+  linkMenu->SetSelectedItemControl(entry);
+  Manager->StoreSelectedItem(entry);
+  other->SetSelectedItemControl(otherLinks->GetItem(1)->GetControl());
+  EXPECT_EQ(linkMenu->GetSelectedLink(), nullptr);
+  EXPECT_EQ(GetBarDesignController()->GetCustomizingMenu(), linkMenu);
+  EXPECT_EQ(Manager->GetSelectedItem(), otherLinks->GetItem(1)->GetControl());
+  CloseLinkMenu();
+}
+
 }  // namespace

@@ -1,0 +1,341 @@
+// What the painters draw for items' glyphs and arrows: a toolbar button's face framed once (under
+// the glyph with a themed background, over it otherwise), the check mark of a checked menu item
+// without a glyph, faded disabled glyphs in the looks that fade them, the drop-down part of a
+// split button in a menu, the check area of quick-customization entries, and toolbar separators.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "components/bars/dxBar.h"
+#include "components/bars/tests/BarManagerFixture.h"
+#include "components/foundation/cxGraphics.h"
+#include "components/foundation/dxThemeManager.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/ImgList.h"
+#include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/drawing/Surface.h"
+#include "platform/windowing/Headless.h"
+#include "platform/windowing/User.h"
+
+using orv::test::Owned;
+
+namespace {
+
+std::uint32_t GpSys(int index) { return std::uint32_t(GetSysColor(index)) & 0xFFFFFF; }
+
+// A theme library whose themed parts paint their whole rectangle green, so that what is drawn
+// over them afterwards shows and what they cover does not.
+const COLORREF kGpThemeGreen = RGB(0, 160, 0);
+HTHEME GpThemeOpen(HANDLE, const char16_t* classList) { return classList && *classList ? 100 + HTHEME(*classList) : 7; }
+HRESULT GpThemeClose(HTHEME) { return S_OK; }
+BOOL GpThemeActive() { return TRUE; }
+HRESULT GpThemeDraw(HTHEME, HDC dc, int, int, const RECT* rect, const RECT*) {
+  HBRUSH brush = CreateSolidBrush(kGpThemeGreen);
+  FillRect(dc, rect, brush);
+  DeleteObject(brush);
+  return S_OK;
+}
+
+// The draw modes the glyph drawing built, in order.
+std::vector<TcxImageDrawMode>& GpDrawModes() {
+  static std::vector<TcxImageDrawMode> modes;
+  return modes;
+}
+Boolean GpNoteDrawMode(TcxCanvas*, TCustomImageList*, Integer, TcxImageDrawMode mode, const TRect&, TcxBitmap*) {
+  GpDrawModes().push_back(mode);
+  return false;
+}
+
+class BarGlyphPaintTest : public orv::test::HeadlessFormTest {
+ protected:
+  BarGlyphPaintTest() : HeadlessFormTest({100, 100, 320, 200}) {}
+
+  void SetUp() override {
+    FTheme.OpenThemeData = GpThemeOpen;
+    FTheme.CloseThemeData = GpThemeClose;
+    FTheme.IsThemeActive = GpThemeActive;
+    FTheme.DrawThemeBackground = GpThemeDraw;
+    HeadlessFormTest::SetUp();
+    Manager = NewTestBarManager(Form.get());
+    Images = new TCustomImageList(Form.get(), 16, 16);
+    Owned<TBitmap> picture(new TBitmap);
+    picture->SetSize(16, 16);
+    picture->GetCanvas()->GetBrush()->SetColor(clFuchsia);
+    picture->GetCanvas()->FillRect(Rect(0, 0, 16, 16));
+    picture->GetCanvas()->GetBrush()->SetColor(clRed);
+    picture->GetCanvas()->FillRect(Rect(2, 2, 14, 14));
+    Images->AddMasked(picture.get(), clFuchsia);
+    Manager->SetImages(Images);
+    Form->Show();
+    Run();
+  }
+  void TearDown() override {
+    cxDrawGlyphHook = nullptr;
+    Form.reset();
+    ResetBarServices();
+    HeadlessFormTest::TearDown();
+    if (FThemed) {
+      orv::BindThemeLibrary(nullptr);
+      TdxBarXPPainter::MeasureThemeMetrics();
+    }
+  }
+  // The XP look with the green theme (only while a theme library is bound does it have a
+  // painter of its own).
+  void UseThemedLook() {
+    orv::BindThemeLibrary(&FTheme);
+    TdxBarXPPainter::MeasureThemeMetrics();
+    FThemed = true;
+  }
+
+  TdxBarButton* NewButton(const AnsiString& caption, Integer imageIndex) {
+    auto* button = new TdxBarButton(Form.get());
+    button->SetParentComponent(Manager);
+    button->SetCaption(caption);
+    button->SetImageIndex(imageIndex);
+    return button;
+  }
+  // A toolbar (not the main menu) with one button showing its glyph and caption.
+  TdxBarButton* ToolbarWithGlyphButton() {
+    Toolbar = Manager->AddToolbar(false);
+    TdxBarButton* button = NewButton("Find", 0);
+    button->SetPaintStyle(psCaptionGlyph);
+    Toolbar->GetLinks()->AddItem(button);
+    Toolbar->SetVisible(true);
+    Run();
+    return button;
+  }
+  TCustomdxBarControl* ToolbarWindow() const { return Toolbar->GetControl(); }
+  TdxBarItemControl* ToolbarControl(Integer index) const { return Toolbar->GetLinks()->GetItem(index)->GetControl(); }
+  // A popup menu with the buttons, open at (150, 120).
+  TdxBarSubMenuControl* OpenMenu(const std::vector<TdxBarItem*>& items) {
+    Menu = new TdxBarPopupMenu(Form.get());
+    Menu->SetBarManager(Manager);
+    for (TdxBarItem* item : items) Menu->GetLinks()->AddItem(item);
+    Menu->PopupEx(150, 120, 0, 0, false, nullptr, false, nullptr);
+    Run();
+    return Menu->GetSubMenuControl();
+  }
+  void Hover(TCustomdxBarControl* window, const TRect& r) {
+    POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    ClientToScreen(window->GetHandle(), &p);
+    orv::headless::MouseMove(p.X, p.Y);
+    Run();
+  }
+  // The colour at a client point of a bar window, as the screen shows it.
+  static std::uint32_t ClientRgb(TCustomdxBarControl* window, Integer x, Integer y) {
+    POINT p{x, y};
+    ClientToScreen(window->GetHandle(), &p);
+    const orv::TSurface screen = orv::headless::CaptureScreen();
+    return orv::PixelToColor(screen.Pixel(p.X, p.Y)) & 0xFFFFFF;
+  }
+  // How many pixels of the colour a client rectangle of a bar window shows.
+  static Integer CountRgb(TCustomdxBarControl* window, const TRect& r, std::uint32_t rgb) {
+    const orv::TSurface screen = orv::headless::CaptureScreen();
+    Integer count = 0;
+    for (Integer y = r.Top; y < r.Bottom; ++y)
+      for (Integer x = r.Left; x < r.Right; ++x) {
+        POINT p{x, y};
+        ClientToScreen(window->GetHandle(), &p);
+        if ((orv::PixelToColor(screen.Pixel(p.X, p.Y)) & 0xFFFFFF) == rgb) ++count;
+      }
+    return count;
+  }
+
+  TdxBarManager* Manager = nullptr;
+  TCustomImageList* Images = nullptr;
+  TdxBar* Toolbar = nullptr;
+  TdxBarPopupMenu* Menu = nullptr;
+  orv::TThemeLibrary FTheme;
+  Boolean FThemed = false;
+};
+
+// ==== The face of a toolbar button is framed once ==================================================
+
+// In the enhanced look a hot button with glyph and caption has one raised edge around its face;
+// the glyph's cell inside gets none of its own.
+TEST_F(BarGlyphPaintTest, AHotClassicButtonIsFramedOnceAroundItsWholeFace) {
+  Manager->SetStyle(bmsEnhanced);
+  ToolbarWithGlyphButton();
+  TdxBarItemControl* control = ToolbarControl(0);
+  const TRect r = control->GetItemRect();
+  Hover(ToolbarWindow(), r);
+  ASSERT_TRUE(control->GetDrawParams()->Selected);
+  const Integer cell = control->GetDrawParams()->GlyphCellSize.cx;
+  ASSERT_GT(cell, 16);
+  ASSERT_LT(cell, r.Width() - 4);
+  const Integer y = (r.Top + r.Bottom) / 2;
+  EXPECT_EQ(ClientRgb(ToolbarWindow(), r.Left, y), GpSys(COLOR_BTNHIGHLIGHT));
+  EXPECT_EQ(ClientRgb(ToolbarWindow(), r.Right - 1, y), GpSys(COLOR_BTNSHADOW));
+  // Where the glyph's cell ends, the face goes on, and the top edge runs over it.
+  EXPECT_EQ(ClientRgb(ToolbarWindow(), r.Left + cell - 1, y), GpSys(COLOR_BTNFACE));
+  EXPECT_EQ(ClientRgb(ToolbarWindow(), r.Left + cell - 1, r.Top), GpSys(COLOR_BTNHIGHLIGHT));
+}
+
+// With visual styles the themed button is drawn first, and the glyph and caption lie on it; the
+// themed button used to be drawn again after the glyph, covering it.
+TEST_F(BarGlyphPaintTest, AThemedButtonLiesUnderItsGlyph) {
+  UseThemedLook();
+  Manager->SetStyle(bmsXP);
+  ASSERT_EQ(Manager->GetPainterClass(), TdxBarXPPainter::StaticClass());
+  ToolbarWithGlyphButton();
+  TdxBarItemControl* control = ToolbarControl(0);
+  const TRect r = control->GetItemRect();
+  const Integer x = r.Left + control->GetDrawParams()->GlyphCellSize.cx / 2, y = (r.Top + r.Bottom) / 2;
+  // The glyph's middle is red (lighter where the look blends it), not the theme's green.
+  const std::uint32_t glyph = ClientRgb(ToolbarWindow(), x, y);
+  EXPECT_EQ(glyph & 0xFF, 0xFFu) << std::hex << glyph;
+  EXPECT_NE(glyph, std::uint32_t(kGpThemeGreen));
+  // The themed face around the glyph.
+  EXPECT_EQ(ClientRgb(ToolbarWindow(), r.Left + 1, r.Top + 1), std::uint32_t(kGpThemeGreen));
+}
+
+// ==== Check marks of menu items without a glyph ====================================================
+
+// A checked menu item without a glyph shows the look's check mark in the icon column; an
+// unchecked one shows none.
+TEST_F(BarGlyphPaintTest, ACheckedMenuItemWithoutAGlyphShowsACheckMark) {
+  struct TCase {
+    TdxBarManagerStyle style;
+    Boolean themed;
+  } cases[] = {{bmsStandard, false}, {bmsEnhanced, false}, {bmsXP, true}, {bmsFlat, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(int(c.style));
+    if (c.themed) UseThemedLook();
+    Manager->SetStyle(c.style);
+    TdxBarButton* checked = NewButton("Bold", -1);
+    checked->SetButtonStyle(bsChecked);
+    checked->SetDown(true);
+    TdxBarButton* plain = NewButton("Italic", -1);
+    plain->SetButtonStyle(bsChecked);
+    TdxBarSubMenuControl* menu = OpenMenu({checked, plain});
+    ASSERT_NE(menu, nullptr);
+    for (Integer i = 0; i < 2; ++i) {
+      const TRect row = menu->GetItemLinks()->GetItem(i)->GetControl()->GetItemRect();
+      const TRect icon{row.Left, row.Top, row.Left + menu->GetIconAreaSize(), row.Bottom};
+      // The tick is black in every look.
+      EXPECT_EQ(CountRgb(menu, icon, 0) > 4, i == 0) << i;
+    }
+    menu->HideControl();
+    Run();
+    Menu->Free();
+    Menu = nullptr;
+  }
+}
+
+// ==== Faded disabled glyphs =========================================================================
+
+// The Office 2003 and XP looks always fade disabled glyphs; the others only when the manager
+// asks for it.
+TEST_F(BarGlyphPaintTest, DisabledGlyphsAreFadedInTheLooksThatFadeThem) {
+  struct TCase {
+    TdxBarManagerStyle style;
+    Boolean themed, managerFades;
+    TcxImageDrawMode mode;
+  } cases[] = {{bmsStandard, false, false, idmDisabled}, {bmsStandard, false, true, idmFaded},
+               {bmsFlat, false, false, idmDisabled},     {bmsOffice11, false, false, idmFaded},
+               {bmsXP, true, false, idmFaded}};
+  // Each look built anew, not copied from the glyph cache.
+  Manager->GetImageOptions()->SetCacheGlyphs(false);
+  TdxBarButton* button = ToolbarWithGlyphButton();
+  button->SetEnabled(false);
+  cxDrawGlyphHook = &GpNoteDrawMode;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.style) << c.managerFades);
+    if (c.themed) UseThemedLook();
+    Manager->SetStyle(c.style);
+    Manager->GetImageOptions()->SetMakeDisabledImagesFaded(c.managerFades);
+    GpDrawModes().clear();
+    RedrawWindow(ToolbarWindow()->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    Run();
+    ASSERT_FALSE(GpDrawModes().empty());
+    EXPECT_EQ(GpDrawModes().back(), c.mode);
+  }
+}
+
+// ==== The drop-down part of a split button in a menu ================================================
+
+// In a menu a split button shows an arrow pointing right in its drop-down part; it used to show
+// none.
+TEST_F(BarGlyphPaintTest, ASplitButtonInAMenuShowsItsDropDownArrow) {
+  Manager->SetStyle(bmsStandard);
+  auto* dropDown = new TdxBarPopupMenu(Form.get());
+  dropDown->SetBarManager(Manager);
+  dropDown->GetLinks()->AddItem(NewButton("Recent", -1));
+  TdxBarButton* split = NewButton("Open", -1);
+  split->SetButtonStyle(bsDropDown);
+  split->SetDropDownMenu(dropDown);
+  TdxBarButton* plain = NewButton("Save", -1);
+  TdxBarSubMenuControl* menu = OpenMenu({split, plain});
+  ASSERT_NE(menu, nullptr);
+  const Integer part = menu->GetTextSize();
+  for (Integer i = 0; i < 2; ++i) {
+    const TRect row = menu->GetItemLinks()->GetItem(i)->GetControl()->GetItemRect();
+    const TRect arrow{row.Right - part, row.Top, row.Right, row.Bottom};
+    EXPECT_EQ(CountRgb(menu, arrow, GpSys(COLOR_BTNTEXT)) >= 4, i == 0) << i;
+  }
+  menu->HideControl();
+  Run();
+}
+
+// ==== Quick-customization entries ===================================================================
+
+// The check area of an entry is the square at its left end; the flat looks draw it one pixel
+// smaller inside that square (their frame goes around it), the content starting after the square.
+TEST(BarQuickCustCheckRectTest, TheCheckAreaIsTheSquareAtTheLeft) {
+  TdxBarStandardPainter standard{TcxCustomLookAndFeelPainterClass()};
+  TdxBarFlatPainter flat{TcxCustomLookAndFeelPainterClass()};
+  TdxBarOffice11Painter office11{TcxCustomLookAndFeelPainterClass()};
+  struct TCase {
+    TdxBarPainter* painter;
+    TRect check;
+  } cases[] = {{&standard, TRect{10, 4, 30, 24}}, {&flat, TRect{11, 5, 29, 23}}, {&office11, TRect{11, 5, 29, 23}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.painter->ClassName());
+    TRect r{10, 4, 150, 24};
+    Integer right = 0;
+    c.painter->CalcQuickCustCheckRect(right, r);
+    EXPECT_EQ(r, c.check);
+    EXPECT_EQ(right, 30);
+  }
+}
+
+// ==== Toolbar separators ============================================================================
+
+// The etched line runs the whole length of the gap (an edge line leaves out its last pixel),
+// `GetSeparatorOffset` (2) in from its side; it used to stop 2 pixels short at both ends.
+TEST_F(BarGlyphPaintTest, TheClassicSeparatorLineRunsTheWholeGap) {
+  Manager->SetStyle(bmsStandard);
+  ToolbarWithGlyphButton();
+  TdxBarPainter* painter = Manager->GetPainter();
+  ASSERT_EQ(painter->GetSeparatorOffset(), 2);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 30, 30);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  RECT all{0, 0, 30, 30};
+  FillRect(dc, &all, GetSysColorBrush(COLOR_WINDOW));
+  auto at = [&](Integer x, Integer y) { return std::uint32_t(GetPixel(dc, x, y)) & 0xFFFFFF; };
+  // A vertical line in a gap 6 wide and 20 high.
+  painter->DrawToolbarSeparator(ToolbarWindow(), dc, false, ToolbarWindow()->GetBackgroundBrush(), TRect{0, 0, 6, 20});
+  for (Integer y = 0; y < 20; ++y) {
+    EXPECT_EQ(at(2, y), y < 19 ? GpSys(COLOR_BTNSHADOW) : GpSys(COLOR_BTNFACE)) << y;
+    EXPECT_EQ(at(3, y), y < 19 ? GpSys(COLOR_BTNHIGHLIGHT) : GpSys(COLOR_BTNFACE)) << y;
+    EXPECT_EQ(at(1, y), GpSys(COLOR_BTNFACE)) << y;
+    EXPECT_EQ(at(4, y), GpSys(COLOR_BTNFACE)) << y;
+  }
+  // A horizontal line in a gap 20 wide and 6 high.
+  FillRect(dc, &all, GetSysColorBrush(COLOR_WINDOW));
+  painter->DrawToolbarSeparator(ToolbarWindow(), dc, true, ToolbarWindow()->GetBackgroundBrush(), TRect{0, 0, 20, 6});
+  for (Integer x = 0; x < 20; ++x) {
+    EXPECT_EQ(at(x, 2), x < 19 ? GpSys(COLOR_BTNSHADOW) : GpSys(COLOR_BTNFACE)) << x;
+    EXPECT_EQ(at(x, 3), x < 19 ? GpSys(COLOR_BTNHIGHLIGHT) : GpSys(COLOR_BTNFACE)) << x;
+    EXPECT_EQ(at(x, 5), GpSys(COLOR_BTNFACE)) << x;
+  }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
+}  // namespace
