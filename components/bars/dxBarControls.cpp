@@ -474,8 +474,8 @@ Integer TdxBarItemControl::GetCaptionWidth() {
 }
 
 Integer TdxBarItemControl::GetCaptionOffset() {
-  if (!FParent) return 0;
-  return FParent->GetFont()->GetSize() / 2;
+  TdxBarPainter* painter = GetPainter();
+  return FParent && painter ? painter->GetDropDownGap(this) : 0;
 }
 
 Integer TdxBarItemControl::GetGlyphAreaWidth() {

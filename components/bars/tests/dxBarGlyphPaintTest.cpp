@@ -1,7 +1,8 @@
 // What the painters draw for items' glyphs and arrows: a toolbar button's face framed once (under
 // the glyph with a themed background, over it otherwise), the check mark of a checked menu item
 // without a glyph, faded disabled glyphs in the looks that fade them, the drop-down part of a
-// split button in a menu, the check area of quick-customization entries, and toolbar separators.
+// split button in a menu, the caption offset of items without a glyph, the check area of
+// quick-customization entries, and toolbar separators.
 
 #include <gtest/gtest.h>
 
@@ -276,6 +277,33 @@ TEST_F(BarGlyphPaintTest, ASplitButtonInAMenuShowsItsDropDownArrow) {
   }
   menu->HideControl();
   Run();
+}
+
+// ==== The caption offset of items without a glyph ===================================================
+
+// Half the pixel height of the bar's font (11 pixels here), and 8 for main-menu entries in the
+// flat looks.
+TEST_F(BarGlyphPaintTest, TheCaptionOffsetIsThePaintersDropDownGap) {
+  Toolbar = Manager->AddToolbar(true);
+  auto* file = new TdxBarSubItem(Form.get());
+  file->SetParentComponent(Manager);
+  file->SetCaption("File");
+  Toolbar->GetLinks()->AddItem(file);
+  TdxBar* plainBar = Manager->AddToolbar(false);
+  plainBar->GetLinks()->AddItem(NewButton("Edit", -1));
+  Toolbar->SetVisible(true);
+  plainBar->SetVisible(true);
+  struct TCase {
+    TdxBarManagerStyle style;
+    Integer mainMenu, toolbar;
+  } cases[] = {{bmsStandard, 5, 5}, {bmsFlat, 8, 5}, {bmsOffice11, 8, 5}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(int(c.style));
+    Manager->SetStyle(c.style);
+    Run();
+    EXPECT_EQ(ToolbarControl(0)->GetCaptionOffset(), c.mainMenu);
+    EXPECT_EQ(plainBar->GetLinks()->GetItem(0)->GetControl()->GetCaptionOffset(), c.toolbar);
+  }
 }
 
 // ==== Quick-customization entries ===================================================================
