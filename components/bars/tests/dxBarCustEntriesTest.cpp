@@ -101,6 +101,67 @@ TEST_F(BarCustEntriesTest, TheCommandsListDrawsEachRowThroughItsItem) {
   EXPECT_FALSE(own->Calls.back().Selected);
 }
 
+// At run time the selection controller tells each bar that enters or leaves the selection, so
+// that its window shows the change.
+TEST_F(BarCustEntriesTest, ABarEnteringOrLeavingTheRunTimeSelectionRepaints) {
+  Show();
+  TdxBar* first = AddTestToolbar(Manager, Form.get(), "One", dsTop, 2);
+  TdxBar* second = AddTestToolbar(Manager, Form.get(), "Two", dsTop, 2);
+  ASSERT_TRUE(Open());
+  TdxBarRunTimeSelectionController* controller = GetActiveCustomizationForm()->GetSelectionController();
+  ASSERT_NE(controller, nullptr);
+  ASSERT_TRUE(controller->IsSelectedObject(first));
+  ASSERT_TRUE(first->GetControl() && second->GetControl());
+  const HWND firstWindow = first->GetControl()->GetHandle();
+  const HWND secondWindow = second->GetControl()->GetHandle();
+  orv::headless::ProcessMessages();
+  ValidateRect(firstWindow, nullptr);
+  ValidateRect(secondWindow, nullptr);
+  controller->ChangeSelection(second, 2);
+  EXPECT_FALSE(controller->IsSelectedObject(first));
+  EXPECT_TRUE(controller->IsSelectedObject(second));
+  RECT update{};
+  EXPECT_TRUE(GetUpdateRect(firstWindow, &update, FALSE)) << "the bar that left";
+  EXPECT_TRUE(GetUpdateRect(secondWindow, &update, FALSE)) << "the bar that came";
+  // Selecting it again changes nothing and repaints nothing.
+  orv::headless::ProcessMessages();
+  ValidateRect(firstWindow, nullptr);
+  ValidateRect(secondWindow, nullptr);
+  controller->ChangeSelection(second, 2);
+  EXPECT_FALSE(GetUpdateRect(secondWindow, &update, FALSE));
+}
+
+// A click in the commands list where it shows no command makes the manager the selected object
+// in place of the command; the selected toolbar stays.
+TEST_F(BarCustEntriesTest, NoCommandRowSelectedSelectsTheManager) {
+  Show();
+  Manager->GetCategories()->Add("Empty");
+  TdxBar* bar = AddTestToolbar(Manager, Form.get(), "One", dsTop, 0);
+  auto* command = NewCommand<TdxBarButton>("Plain", 0);
+  TdxBarCustomizationForm* form = Open();
+  ASSERT_NE(form, nullptr);
+  TdxBarRunTimeSelectionController* controller = form->GetSelectionController();
+  TListBox* commands = form->GetCommandsListBox();
+  const auto clickInList = [&](TListBox* list, Integer y) {
+    POINT p{10, y};
+    ClientToScreen(list->GetHandle(), &p);
+    orv::headless::Click(p.X, p.Y);
+    orv::headless::ProcessMessages();
+  };
+  clickInList(commands, commands->ItemRect(0).Top + 5);
+  ASSERT_TRUE(controller->IsSelectedObject(command));
+  EXPECT_FALSE(controller->IsSelectedObject(Manager));
+  // The empty category: the list shows no command, and a click in it selects the manager.
+  TListBox* categories = form->GetCategoriesListBox();
+  ASSERT_EQ(CustEntriesRows(categories->GetItems()), "Default|Empty|");
+  clickInList(categories, categories->ItemRect(1).Top + 3);
+  ASSERT_EQ(commands->GetItems()->GetCount(), 0);
+  clickInList(commands, 30);
+  EXPECT_TRUE(controller->IsSelectedObject(Manager));
+  EXPECT_FALSE(controller->IsSelectedObject(command));
+  EXPECT_TRUE(controller->IsSelectedObject(bar));
+}
+
 // The "... modify" menus take their captions from the strings table, so that a translation
 // reaches them.
 TEST_F(BarCustEntriesTest, TheEditingMenusTakeTheirCaptionsFromTheStringsTable) {
