@@ -3969,6 +3969,9 @@ void TdxBarManager::SetCategoryVisible(Integer index, Boolean value) {
   if (index < 0 || index >= FCategories->GetCount() || GetCategoryVisible(index) == value) return;
   FCategories->GetData(index)->Visible = value;
   DesignerModified();
+  // At run time an open customization form lists only the visible categories.
+  if (TdxBarCustomCustomizationForm* form = GetActiveCustomizationForm())
+    if (form->GetBarManager() == this) form->CategoryVisibleChanged();
 }
 
 // ---- Update lock
@@ -4669,6 +4672,8 @@ void TdxBarManager::GlyphOptionsChanged(TObject* sender) { RepaintBars(); }
 void TdxBarManager::GlyphSizeChanged(TObject* sender) {
   FImageOptions->UpdateGlyphSize();
   DesignerModified();
+  // An open customization form shows the change (its "Large icons" check boxes).
+  RefreshCustomizationFormOptions();
   RepaintBars();
 }
 

@@ -684,6 +684,12 @@ void TdxBarCustomizationForm::CategoriesChanged(TObject* sender) {
     PostMessage(GetHandle(), WM_REFRESHCATEGORIES, 0, 0);
 }
 
+void TdxBarCustomizationForm::CategoryVisibleChanged() {
+  // Followed as the other category changes are, once the change is over.
+  if (HandleAllocated() && !GetComponentState().Contains(csDestroying) && !GetBarManager()->InDestruction())
+    PostMessage(GetHandle(), WM_REFRESHCATEGORIES, 0, 0);
+}
+
 void TdxBarCustomizationForm::FollowCategories() {
   TdxBarManager* manager = GetBarManager();
   if (!lbCategories || GetComponentState().Contains(csDestroying) || manager->InDestruction()) return;

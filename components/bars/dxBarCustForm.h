@@ -64,6 +64,7 @@ class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
   void ShowCommandsPage() override { SetActivePageIndex(1); }
   void UpdateHelpButton() override;
   void UpdateOptions() override;
+  void CategoryVisibleChanged() override;
   void SelectionChanged(TObject* sender) override;
   void Dispatch(TMessage& message) override;
   void BeforeDestruction() override;
@@ -73,6 +74,7 @@ class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
   TButton* GetResetUsageDataButton() const { return BResetUsageData; }
   TPanel* GetStandardOptionsPanel() const { return StandardOptionsPanel; }
   TPanel* GetEnhancedOptionsPanel() const { return EnhancedOptionsPanel; }
+  TCheckBox* GetLargeIconsCheckBox(Boolean enhanced) const { return enhanced ? CBLargeIconsEx : CBLargeIcons; }
   TCheckBox* GetShowHintCheckBox(Boolean enhanced) const { return enhanced ? CBHint1Ex : CBHint1; }
   TCheckBox* GetShortCutsInHintCheckBox(Boolean enhanced) const { return enhanced ? CBHint2Ex : CBHint2; }
   TCheckBox* GetRecentItemsFirstCheckBox() const { return CBMenusShowRecentItemsFirst; }

@@ -183,6 +183,9 @@ class TdxBarCustomCustomizationForm : public TForm {
   virtual void ShowCommandsPage() = 0;
   virtual void UpdateHelpButton() = 0;
   virtual void UpdateOptions() = 0;
+  // The manager changed a category's visibility while the form is open (at run time the
+  // categories list shows only the visible categories); the base does nothing.
+  virtual void CategoryVisibleChanged() {}
 
   // ---- Lists
   void RefreshBarsList();

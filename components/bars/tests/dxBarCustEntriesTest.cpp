@@ -242,4 +242,41 @@ TEST_F(BarCustEntriesTest, TheCategoriesListFollowsTheManagersCategories) {
   EXPECT_EQ(state(), first + "|Extra|One| row 0: Plain|");
 }
 
+// Categories hidden and shown again by the program while the form is open at run time: the list
+// shows the visible ones only, the shown category stays selected while it is listed, and the
+// commands list follows the row's category (rows map to the visible categories).
+TEST_F(BarCustEntriesTest, TheCategoriesListFollowsCategoryVisibilityAtRunTime) {
+  TdxBarManagerCategories* categories = Manager->GetCategories();
+  const AnsiString first = categories->Get(0);
+  categories->Add("Tools");
+  categories->Add("Extra");
+  NewCommand<TdxBarButton>("Plain", 0);
+  NewCommand<TdxBarButton>("Measure", 1);
+  NewCommand<TdxBarButton>("Spare", 2);
+  Manager->SetCategoryVisible(1, false);
+  TdxBarCustomizationForm* form = Open();
+  ASSERT_NE(form, nullptr);
+  ASSERT_FALSE(Manager->IsDesigning());
+  TListBox* list = form->GetCategoriesListBox();
+  TListBox* commands = form->GetCommandsListBox();
+  const auto state = [&] {
+    orv::headless::ProcessMessages();
+    return CustEntriesRows(list->GetItems()) + " row " + std::to_string(list->GetItemIndex()) + ": " +
+           CustEntriesRows(commands->GetItems());
+  };
+  list->SetItemIndex(1);
+  form->RefreshCommandsList();
+  ASSERT_EQ(state(), first + "|Extra| row 1: Spare|");
+  Manager->SetCategoryVisible(1, true);
+  EXPECT_EQ(state(), first + "|Tools|Extra| row 2: Spare|");
+  // Hiding a hidden category or showing a shown one changes nothing.
+  Manager->SetCategoryVisible(1, true);
+  EXPECT_EQ(state(), first + "|Tools|Extra| row 2: Spare|");
+  // The shown category hidden: the first row is shown.
+  Manager->SetCategoryVisible(2, false);
+  EXPECT_EQ(state(), first + "|Tools| row 0: Plain|");
+  Manager->SetCategoryVisible(0, false);
+  EXPECT_EQ(state(), "Tools| row 0: Measure|");
+}
+
 }  // namespace

@@ -452,6 +452,14 @@ TEST_F(BarCustomizationFormTest, OptionsActOnTheManager) {
   Manager->SetShowHint(true);
   EXPECT_TRUE(form->GetShowHintCheckBox(true)->GetChecked());
   EXPECT_TRUE(form->GetShowHintCheckBox(false)->GetChecked());
+  // Large icons set and cleared by code: both panels' check boxes follow.
+  ASSERT_FALSE(form->GetLargeIconsCheckBox(false)->GetChecked());
+  Manager->SetLargeIcons(true);
+  EXPECT_TRUE(form->GetLargeIconsCheckBox(false)->GetChecked());
+  EXPECT_TRUE(form->GetLargeIconsCheckBox(true)->GetChecked());
+  Manager->GetImageOptions()->SetLargeIcons(false);
+  EXPECT_FALSE(form->GetLargeIconsCheckBox(false)->GetChecked());
+  EXPECT_FALSE(form->GetLargeIconsCheckBox(true)->GetChecked());
 }
 
 // Both animation combos list the five animations, show the manager's and set it when the user
