@@ -2055,15 +2055,19 @@ void TcxCustomGridTableController::SetTopRecordIndexValue(Integer value) {
   const Integer distance = value - FTopRecordIndex;
   FTopRecordIndex = value;
   TcxCustomGridTableView* view = GetTableView();
-  // A laid-out view shifts the records that stay on screen instead of laying itself out again.
+  // A laid-out view, a detail too, shifts the records that stay on screen instead of laying
+  // itself out again; a detail keeps its bounds, so its master need not measure it again.
   TcxCustomGridTableViewInfo* viewInfo = view->GetTableViewInfo();
-  if (viewInfo && viewInfo->IsCalculated() && !viewInfo->GetIsCalculating() && !view->IsDetail() &&
+  if (viewInfo && viewInfo->IsCalculated() && !viewInfo->GetIsCalculating() && view->CanOffset(distance, 0, 0) &&
       viewInfo->CanOffsetRecords(distance)) {
     view->ScrollRecords(true, 0, distance);
     view->DoTopRecordIndexChanged();
     return;
   }
-  if (view->IsDetail())
+  // A master's height and its details' places follow its top (the expanded details it shows), so
+  // it is measured again; another view is laid out again within its bounds.
+  auto* level = dynamic_cast<TcxGridLevel*>(view->GetLevel());
+  if (level && level->GetCount() > 0)
     view->SizeChanged(false, false);
   else
     view->LayoutChanged(true);

@@ -1105,7 +1105,8 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   Integer GetTopRecordIndex() const { return FTopRecordIndex; }
   // Checked first (CheckTopRecordIndex), then stored.
   void SetTopRecordIndex(Integer value);
-  // Stores without checking; a change relays the view out and fires OnTopRecordIndexChanged.
+  // Stores without checking; a change shifts the laid-out records when the view can (else a master
+  // is measured again and another view laid out again) and fires OnTopRecordIndexChanged.
   void SetTopRecordIndexValue(Integer value);
   virtual void CheckTopRecordIndex(Integer& index);
   // The records the view's layout shows whole from the top record (the records view info
@@ -1795,6 +1796,9 @@ class TcxCustomGridTableView : public TcxCustomGridView, public IcxNavigator, pu
   virtual void GetVisibleItemsList(std::vector<TcxCustomGridTableItem*>& list) { list = FVisibleItems; }
   // Whether every record is as tall as the others (the records view info's heights do not vary).
   virtual Boolean RecordHeightsFixed();
+  // Whether a change of the top record index may be shown by moving the laid-out records (and
+  // the painted ones) instead of laying the view out again.
+  virtual Boolean CanOffset(Integer recordCountDelta, Integer dx, Integer dy) { return true; }
   virtual Boolean RecordHeightsVary() { return false; }
   virtual Boolean RecordHeightsVaryWithFocus() { return false; }
   virtual void AddItem(TcxCustomGridTableItem* item);

@@ -1960,6 +1960,12 @@ Boolean TcxGridTableView::IsRecordCellDrawnSelected(TcxCustomGridRecord* record,
   return !(record->GetFocused() && column->GetFocused());
 }
 
+// A master's rows carry their expanded details, whose windows sit where the last layout put
+// them: moving the painted rows would leave them behind, so a master is laid out again.
+Boolean TcxGridTableView::CanOffset(Integer recordCountDelta, Integer dx, Integer dy) {
+  return inherited::CanOffset(recordCountDelta, dx, dy) && !IsMaster();
+}
+
 Boolean TcxGridTableView::RecordHeightsFixed() {
   TcxGridTableOptionsView* options = GetOptionsView();
   const Boolean verticalLinesOnly = options->GetGridLines() == glVertical && options->GetRowSeparatorWidth() == 0;

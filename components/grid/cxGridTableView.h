@@ -1224,6 +1224,7 @@ class TcxGridTableView : public TcxCustomGridTableView {
   void GetItemsForCopy(std::vector<TcxCustomGridTableItem*>& list, Boolean copyAll) override;
   Boolean IsRecordCellDrawnSelected(TcxCustomGridRecord* record, TcxCustomGridTableItem* item) override;
   Boolean RecordHeightsFixed() override;
+  Boolean CanOffset(Integer recordCountDelta, Integer dx, Integer dy) override;
   Boolean RecordHeightsVary() override;
   void ItemVisibilityChanged(TcxCustomGridTableItem* item, Boolean value) override;
   void RemoveItem(TcxCustomGridTableItem* item) override;

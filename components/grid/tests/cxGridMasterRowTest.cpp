@@ -5,6 +5,9 @@
 // extra scroll position for a cut-off last detail, and golden images of both tab positions.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "components/grid/cxGridMasterDataRowViewInfo.h"
 #include "components/grid/cxGridTableViewController.h"
 #include "components/grid/tests/GridTableViewFixture.h"
@@ -510,6 +513,109 @@ TEST_F(MasterRowTabsTest, AltLetterReachesTheMasterRowsTabsFromTheMasterAndFromT
   EXPECT_EQ(back.Msg, 0u);
   Run();
   EXPECT_EQ(MasterRow(1)->GetActiveDetailIndex(), 0);
+}
+
+// Moving the top record of a master or of a detail, with the grid's layout changes recorded as
+// they run (the view laid out, nil for the whole grid).
+class MasterRowTopRecordTest : public MasterRowTest {
+ protected:
+  std::vector<TcxCustomGridView*> LayoutsDuring(const std::function<void()>& action) {
+    std::vector<TcxCustomGridView*> layouts;
+    auto onLayout = [&](TcxCustomGrid*, TcxCustomGridView* view) { layouts.push_back(view); };
+    Grid->SetOnLayoutChanged(TcxGridLayoutChangedEvent::Callable(onLayout));
+    action();
+    Run();
+    Grid->SetOnLayoutChanged(TcxGridLayoutChangedEvent());
+    return layouts;
+  }
+  static TcxCustomGridTableController* ControllerOf(TcxCustomGridView* view) {
+    return static_cast<TcxCustomGridTableController*>(view->GetController());
+  }
+  static TcxGridRowsViewInfo* RowsOf(TcxCustomGridView* view) {
+    return static_cast<TcxGridTableViewInfo*>(view->GetViewInfo())->RowsViewInfo();
+  }
+  orv::TSurface CaptureGrid() { return orv::headless::CaptureWindow(Grid->GetHandle()); }
+};
+
+TEST_F(MasterRowTopRecordTest, ADetailScrolledByOneRecordShiftsItsRowsWithoutALayoutAndLooksFreshlyLaidOut) {
+  FillTowns(30);
+  Layout();
+  TcxGridTableView* detail = Expand(1, 40);
+  ASSERT_NE(detail, nullptr);
+  TcxCustomGridTableController* inDetail = ControllerOf(detail);
+  ASSERT_GT(inDetail->GetVisibleRecordCount(), 2);
+  ASSERT_LT(inDetail->GetVisibleRecordCount(), 40);
+  TcxCustomGridRowViewInfo* second = RowsOf(detail)->Row(1);
+  const Integer firstTop = RowsOf(detail)->Row(0)->GetBounds().Top;
+  const TRect site = detail->GetSite()->GetBoundsRect();
+  const Integer masterTop = ControllerOf(View)->GetTopRecordIndex();
+  EXPECT_TRUE(LayoutsDuring([&] { inDetail->SetTopRecordIndex(1); }).empty());
+  EXPECT_EQ(inDetail->GetTopRecordIndex(), 1);
+  EXPECT_EQ(RowsOf(detail)->Row(0), second) << "the second row kept and moved up";
+  EXPECT_EQ(RowsOf(detail)->Row(0)->GetGridRecord()->GetIndex(), 1);
+  EXPECT_EQ(RowsOf(detail)->Row(0)->GetBounds().Top, firstTop);
+  EXPECT_EQ(detail->GetSite()->GetBoundsRect(), site);
+  EXPECT_EQ(ControllerOf(View)->GetTopRecordIndex(), masterTop);
+  // The shifted and scrolled detail shows what the whole grid laid out and painted again shows.
+  const orv::TSurface shifted = CaptureGrid();
+  Integer detailLayouts = 0;
+  for (TcxCustomGridView* view : LayoutsDuring([&] {
+         detail->LayoutChanged(true);
+         Grid->SizeChanged();
+       }))
+    if (view == detail) ++detailLayouts;
+  ASSERT_EQ(detailLayouts, 1);
+  ASSERT_EQ(inDetail->GetTopRecordIndex(), 1);
+  ASSERT_EQ(RowsOf(detail)->Row(0)->GetGridRecord()->GetIndex(), 1);
+  Grid->Invalidate();
+  detail->GetSite()->Invalidate();
+  Run();
+  const orv::TSurface fresh = CaptureGrid();
+  ASSERT_EQ(shifted.Width(), fresh.Width());
+  ASSERT_EQ(shifted.Height(), fresh.Height());
+  Integer differing = 0;
+  for (int y = 0; y < fresh.Height(); ++y)
+    for (int x = 0; x < fresh.Width(); ++x)
+      if ((shifted.Pixel(x, y) & 0xFFFFFF) != (fresh.Pixel(x, y) & 0xFFFFFF)) ++differing;
+  EXPECT_EQ(differing, 0);
+}
+
+TEST_F(MasterRowTopRecordTest, AMasterScrolledByOneRecordIsLaidOutAgainAndItsExpandedDetailFollows) {
+  FillTowns(30);
+  Layout();
+  TcxGridTableView* detail = Expand(2, 3);
+  ASSERT_NE(detail, nullptr);
+  TcxCustomGridTableController* controller = ControllerOf(View);
+  ASSERT_EQ(controller->GetTopRecordIndex(), 0);
+  TcxCustomGridRowViewInfo* second = Rows()->Row(1);
+  const Integer firstHeight = RowInfo(0)->GetBounds().Height();
+  const TRect site = detail->GetSite()->GetBoundsRect();
+  const std::vector<TcxCustomGridView*> layouts = LayoutsDuring([&] { controller->SetTopRecordIndex(1); });
+  EXPECT_EQ(layouts, std::vector<TcxCustomGridView*>{nullptr}) << "measured again: one layout of the grid";
+  EXPECT_EQ(controller->GetTopRecordIndex(), 1);
+  EXPECT_EQ(Rows()->Row(0)->GetGridRecord()->GetIndex(), 1);
+  EXPECT_NE(Rows()->Row(0), second) << "rows laid out afresh, not shifted";
+  EXPECT_EQ(detail->GetSite()->GetTop(), site.Top - firstHeight);
+  EXPECT_EQ(detail->GetSite()->GetBoundsRect(), RowInfo(2)->DetailsSiteViewInfo()->GetClientBoundsValue());
+}
+
+TEST_F(MasterRowTopRecordTest, AJumpTooFarToShiftLaysADetailOutInItsBoundsAndMeasuresAMasterAgain) {
+  FillTowns(60);
+  Layout();
+  TcxGridTableView* detail = Expand(1, 60);
+  ASSERT_NE(detail, nullptr);
+  TcxCustomGridTableController* inDetail = ControllerOf(detail);
+  ASSERT_LT(inDetail->GetVisibleRecordCount(), 20);
+  const TRect site = detail->GetSite()->GetBoundsRect();
+  EXPECT_EQ(LayoutsDuring([&] { inDetail->SetTopRecordIndex(30); }), std::vector<TcxCustomGridView*>{detail});
+  EXPECT_EQ(inDetail->GetTopRecordIndex(), 30);
+  EXPECT_EQ(RowsOf(detail)->Row(0)->GetGridRecord()->GetIndex(), 30);
+  EXPECT_EQ(detail->GetSite()->GetBoundsRect(), site);
+  TcxCustomGridTableController* controller = ControllerOf(View);
+  ASSERT_LT(controller->GetVisibleRecordCount(), 20);
+  EXPECT_EQ(LayoutsDuring([&] { controller->SetTopRecordIndex(30); }), std::vector<TcxCustomGridView*>{nullptr});
+  EXPECT_EQ(controller->GetTopRecordIndex(), 30);
+  EXPECT_EQ(Rows()->Row(0)->GetGridRecord()->GetIndex(), 30);
 }
 
 }  // namespace
