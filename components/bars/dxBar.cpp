@@ -675,6 +675,11 @@ void TdxBarItem::InvalidateControls() {
 }
 void TdxBarItem::RepaintBars(TdxBarKinds kinds) {}
 
+void TdxBarItem::SelectionChanged() {
+  GetBarDesignController()->SyncLastSelectedItem();
+  InvalidateControls();
+}
+
 void TdxBarItem::StyleChanged(Integer changeKind) {
   if (GetComponentState().Contains(csDestroying)) return;
   if (changeKind == 1) {

@@ -507,6 +507,9 @@ class TdxBarItem : public TdxBarComponent {
   Integer GetCustomizationCommands() override;
   Boolean HasSeveralLinks() override { return GetLinkCount() > 1; }
   void InvalidateSelection() override { InvalidateControls(); }
+  // Entering or leaving the selection: the design controller forgets a last selected link that
+  // is no longer selected, then the link controls repaint.
+  void SelectionChanged() override;
   // A command given to the selection reaches the item's one link unless that link was the one
   // customized.
   void ApplyCommand(Integer command) override;

@@ -46,13 +46,10 @@ TComponent* SelectableComponent(TPersistent* object) {
   return dynamic_cast<TComponent*>(object);
 }
 
-// An object that enters or leaves the selection redraws: an item its link controls, a bar (or
-// any other selectable object) through its own notice.
+// An object that enters or leaves the selection redraws through its own notice (an item also
+// lets the design controller forget a last selected link of it that left).
 void TellSelectionChanged(TComponent* component) {
-  if (auto* item = dynamic_cast<TdxBarItem*>(component))
-    item->InvalidateControls();
-  else if (auto* selectable = dynamic_cast<IdxBarSelectableItem*>(component))
-    selectable->SelectionChanged();
+  if (auto* selectable = dynamic_cast<IdxBarSelectableItem*>(component)) selectable->SelectionChanged();
 }
 }  // namespace
 

@@ -300,7 +300,9 @@ void TdxBarDesignController::SelectPersistent(TObject* object, Integer operation
 void TdxBarDesignController::SyncLastSelectedItem() {
   IdxBarSelectableItem* item = GetLastSelectedItem();
   if (!item) return;
-  if (!item->IsInSelection() || !Application || !Application->GetActive()) AssignLastSelected(nullptr);
+  // The application counts as left when the hooks saw it deactivated or none of its windows is
+  // the active one.
+  if (!item->IsInSelection() || !IsApplicationActive() || !GetActiveWindow()) AssignLastSelected(nullptr);
 }
 
 Boolean TdxBarDesignController::HasSingleSelection(TdxBarManager* barManager) {

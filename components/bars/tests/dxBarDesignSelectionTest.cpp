@@ -160,6 +160,36 @@ TEST_F(BarDesignSelectionTest, AtRunTimeDeleteRemovesOnlyTheLastSelectedLinkWith
   EXPECT_EQ(Links->GetCount(), 3);
 }
 
+// At run time the last selected link goes when its item leaves the selection (a command chosen
+// in the form's list): it would otherwise still draw as the selection's default. A link whose
+// item stays selected is kept while the application is active, and forgotten on the item's next
+// selection notice once the application has been left.
+TEST_F(BarDesignSelectionTest, AtRunTimeTheLastSelectedLinkFollowsItsItemsSelection) {
+  TdxBarDesignController* controller = GetBarDesignController();
+  StartCustomizing();
+  PressLink(0);
+  TdxBarItemLink* first = Links->GetItem(0);
+  ASSERT_EQ(controller->GetLastSelectedItem(), static_cast<IdxBarSelectableItem*>(first));
+  ASSERT_NE(GetActiveWindow(), nullptr);
+  EXPECT_TRUE(controller->ShouldSelectDefault(first));
+  Manager->ChangeSelection(Links->GetItem(1)->GetItem(), 2);
+  Run();
+  EXPECT_FALSE(first->IsInSelection());
+  EXPECT_EQ(controller->GetLastSelectedItem(), nullptr);
+  EXPECT_FALSE(controller->ShouldSelectDefault(first));
+  PressLink(2);
+  TdxBarItemLink* third = Links->GetItem(2);
+  ASSERT_EQ(controller->GetLastSelectedItem(), static_cast<IdxBarSelectableItem*>(third));
+  third->GetItem()->SelectionChanged();
+  EXPECT_EQ(controller->GetLastSelectedItem(), static_cast<IdxBarSelectableItem*>(third));
+  orv::headless::SetAppActive(false);
+  Run();
+  third->GetItem()->SelectionChanged();
+  EXPECT_EQ(controller->GetLastSelectedItem(), nullptr);
+  orv::headless::SetAppActive(true);
+  Run();
+}
+
 TEST_F(BarDesignSelectionTest, TheDeleteKeyDeletesTheSelectedLinkOnlyWhileCustomizing) {
   TdxBarDesignController* controller = GetBarDesignController();
   StartCustomizing();
