@@ -2843,6 +2843,10 @@ class TdxBarItemControl : public TcxIUnknownObject, public IdxBarHintSource {
   virtual TBitmap* GetGlyph();
   // The image of a size mode: the glyph or the image list with its index; false for none.
   virtual Boolean GetImageSource(Byte sizeMode, Integer& index, TCustomImageList*& images, TBitmap*& glyph);
+  TCustomImageList* GetLargeImages();
+  Boolean UsesLargeImages(Byte sizeMode);
+  // The size the image of the source is drawn at (small images doubled for large icons).
+  TSize GetImageDrawSize(Byte sizeMode, TCustomImageList* images, TBitmap* glyph);
   Boolean HasImageForSize(Byte sizeMode);
   TSize GetGlyphSize(Byte sizeMode);
   Boolean IsGlyphShown();
@@ -3595,7 +3599,8 @@ class TdxBarManager : public TComponent, public IdxBarDesigner, public IdxSkinSu
   void CreateBrushes();
   void DestroyBrushes();
   void RecalcRecentUseThreshold();
-  void RepaintBars() {}
+  // Every shown toolbar rebuilt and fitted again (glyph sizes, arrows and image options changed).
+  void RepaintBars();
   void ReadBars(TReader* reader);
   // Design mode, after loading: offers to delete the links whose item was not found.
   void CheckBrokenLinks();
@@ -4008,6 +4013,8 @@ class TCustomdxBarControl : public TCustomControl {
 
   // ---- Metrics
   Integer GetTextSize() const { return FTextSize; }
+  // The text size against the look's base item height, at least 1.
+  double GetSizeRatio() const { return FSizeRatio; }
   Integer GetMenuArrowHeight() const { return FMenuArrowHeight; }
   virtual Integer GetItemTextSize(TdxBarItemControl* control);
   virtual Integer GetBeginGroupSize() { return 0; }
@@ -4126,6 +4133,7 @@ class TCustomdxBarControl : public TCustomControl {
   Boolean FPressedDownMode = false;
   TPoint FLastMousePos{-1, -1};
   Integer FTextSize = 0;
+  double FSizeRatio = 1.0;
   Integer FMenuArrowHeight = 4;
   HBRUSH FCurrentBackgroundBrush = nullptr;
   Word FState = 0;

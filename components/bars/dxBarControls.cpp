@@ -385,14 +385,59 @@ TCustomImageList* TdxBarItemControl::GetImages() {
   return manager->GetImages();
 }
 
+TCustomImageList* TdxBarItemControl::GetLargeImages() {
+  TdxBarManager* manager = GetBarManager();
+  if (!manager) return nullptr;
+  if (!IsEnabled() && manager->GetDisabledLargeImages()) return manager->GetDisabledLargeImages();
+  return manager->GetLargeImages();
+}
+
+Boolean TdxBarItemControl::UsesLargeImages(Byte sizeMode) {
+  TdxBarManager* manager = GetBarManager();
+  if (!manager) return false;
+  if (sizeMode == smLarge) return true;
+  TdxBarPainter* painter = GetPainter();
+  return GetHostKind() != hkMenu && manager->GetLargeIcons() && painter && painter->SupportsLargeIcons() &&
+         manager->GetUseLargeImagesForLargeIcons();
+}
+
 Boolean TdxBarItemControl::GetImageSource(Byte sizeMode, Integer& index, TCustomImageList*& images,
                                           TBitmap*& glyph) {
+  TdxBarItem* item = GetItem();
+  if (item && UsesLargeImages(sizeMode)) {
+    TCustomImageList* large = GetLargeImages();
+    TBitmap* largeGlyph = item->GetLargeGlyph();
+    if (largeGlyph && largeGlyph->GetEmpty()) largeGlyph = nullptr;
+    // Without any large source (no large list, no large glyph) the small image stays: an item
+    // must not lose its glyph because the large list has not been assigned yet.
+    if (large || largeGlyph) {
+      images = large;
+      index = large && item->GetLargeImageIndex() != -1 ? item->GetLargeImageIndex() : GetImageIndex();
+      glyph = largeGlyph;
+      if (glyph) return true;
+      return images && index >= 0 && index < images->GetCount();
+    }
+  }
   images = GetImages();
   index = GetImageIndex();
   glyph = GetGlyph();
   if (glyph && glyph->GetEmpty()) glyph = nullptr;
   if (glyph) return true;
   return images && index >= 0 && index < images->GetCount();
+}
+
+TSize TdxBarItemControl::GetImageDrawSize(Byte sizeMode, TCustomImageList* images, TBitmap* glyph) {
+  TSize size = glyph ? TSize{glyph->GetWidth(), glyph->GetHeight()}
+                     : images ? TSize{images->GetWidth(), images->GetHeight()} : TSize{0, 0};
+  // Large icons on a toolbar showing a small image (no large images in use, or none to use) show
+  // it twice as big.
+  TdxBarItem* item = GetItem();
+  const Boolean largeSource = (images && images == GetLargeImages()) || (glyph && item && glyph == item->GetLargeGlyph());
+  if (sizeMode == smLargeIcons && GetHostKind() != hkMenu && !largeSource) {
+    size.cx *= 2;
+    size.cy *= 2;
+  }
+  return size;
 }
 
 Boolean TdxBarItemControl::HasImageForSize(Byte sizeMode) {
@@ -436,7 +481,14 @@ TdxBarItemViewLevels TdxBarItemControl::GetAllowedViewLevels() {
   return allowed.Empty() ? possible : allowed;
 }
 
-Byte TdxBarItemControl::GetDefaultSizeMode() { return smSmall; }
+Byte TdxBarItemControl::GetDefaultSizeMode() {
+  if (auto* menu = dynamic_cast<TdxBarSubMenuControl*>(FParent))
+    if (menu->GetItemLinks() && menu->GetItemLinks()->GetItemSize() == misLarge) return smLarge;
+  TdxBarManager* manager = GetBarManager();
+  TdxBarPainter* painter = GetPainter();
+  if (manager && manager->GetLargeIcons() && painter && painter->SupportsLargeIcons()) return smLargeIcons;
+  return smSmall;
+}
 
 Byte TdxBarItemControl::GetSizeMode() {
   switch (FViewInfo ? FViewInfo->GetViewLevel() : ivlDefault) {
@@ -625,8 +677,12 @@ void TdxBarItemControl::CalcDrawParams(Boolean full) {
   p->SizeMode = sizeMode;
   p->Content = GetContentKinds();
   if (TdxBarPainter* painter = GetPainter()) {
-    TCustomImageList* list = GetBarManager() ? GetBarManager()->GetImages() : nullptr;
-    const Integer glyph = list ? list->GetWidth() : 16;
+    TdxBarManager* manager = GetBarManager();
+    TCustomImageList* list = manager ? manager->GetImages() : nullptr;
+    Integer glyph = list ? list->GetWidth() : 16;
+    // Large icons on a toolbar: the cell holds the manager's large glyph size.
+    if (sizeMode == smLargeIcons && p->HostKind != hkMenu && manager)
+      glyph = manager->GetImageOptions()->GetGlyphSize();
     painter->CalcExtendedSize(glyph, glyph, p->GlyphCellSize);
   }
 }
@@ -1250,7 +1306,7 @@ void DrawGlyphWithoutFrame(TdxBarPainter* painter, TdxBarItemControlDrawParams* 
   TCustomImageList* images;
   TBitmap* glyph;
   if (!params->Owner->GetImageSource(params->SizeMode, index, images, glyph)) return;
-  const TSize size = glyph ? TSize{glyph->GetWidth(), glyph->GetHeight()} : TSize{images->GetWidth(), images->GetHeight()};
+  const TSize size = params->Owner->GetImageDrawSize(params->SizeMode, images, glyph);
   glyphRect = ItemGlyphRect(painter, params, size, area);
   painter->DrawGlyphImage(params, dc, glyphRect, index, images, glyph);
 }
@@ -1275,7 +1331,7 @@ void TdxBarPainter::DrawItemGlyph(TdxBarItemControlDrawParams* params, HDC dc, c
     if (!frameFirst) DrawGlyphFrame(button, dc, area);
     return;
   }
-  const TSize size = glyph ? TSize{glyph->GetWidth(), glyph->GetHeight()} : TSize{images->GetWidth(), images->GetHeight()};
+  const TSize size = control->GetImageDrawSize(params->SizeMode, images, glyph);
   glyphRect = ItemGlyphRect(this, params, size, area);
   if (button && frameFirst) DrawGlyphFrame(button, dc, area);
   DrawGlyphImage(params, dc, glyphRect, index, images, glyph);
@@ -1923,8 +1979,17 @@ Integer TCustomdxBarControl::GetTextHeight() {
   return painter ? painter->CalcTextHeight(GetBarControlCanvas()) : 0;
 }
 
+void TdxBarManager::RepaintBars() {
+  if (IsLoading() || InDestruction()) return;
+  for (Integer i = 0; i < GetBarCount(); ++i)
+    if (TCustomdxBarControl* control = GetBar(i)->GetControl()) control->Repaint();
+}
+
 void TCustomdxBarControl::CalcMetrics() {
   FTextSize = GetTextHeight();
+  TdxBarPainter* painter = GetPainter();
+  const Integer base = painter ? painter->GetDefaultItemHeight() : 0;
+  FSizeRatio = base > 0 ? std::max(1.0, double(FTextSize) / base) : 1.0;
   FMenuArrowHeight = std::max(FTextSize / 5, 4);
 }
 

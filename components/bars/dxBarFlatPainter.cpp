@@ -44,7 +44,7 @@ void DrawToolbarGlyph(TdxBarItemControlDrawParams* params, HDC dc, const TRect& 
   TCustomImageList* images;
   TBitmap* glyph;
   if (!control->GetImageSource(params->SizeMode, index, images, glyph)) return;
-  const TSize size = glyph ? TSize{glyph->GetWidth(), glyph->GetHeight()} : TSize{images->GetWidth(), images->GetHeight()};
+  const TSize size = control->GetImageDrawSize(params->SizeMode, images, glyph);
   const TRect glyphRect{area.Left + (area.Width() - size.cx) / 2, area.Top + (area.Height() - size.cy) / 2,
                         area.Left + (area.Width() - size.cx) / 2 + size.cx, area.Top + (area.Height() - size.cy) / 2 + size.cy};
   if (TdxBarPainter* painter = control->GetPainter()) painter->DrawGlyphImage(params, dc, glyphRect, index, images, glyph);

@@ -4,6 +4,7 @@
 // into the main menu by Alt or F10.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 
@@ -1826,7 +1827,7 @@ Boolean IsBarNavigationActive() {
 Integer TdxBarPainter::GetIconAreaSize(TCustomdxBarControl* barControl) {
   Integer size = barControl ? barControl->GetTextSize() : 0;
   TdxBarItemLinks* links = barControl ? barControl->GetItemLinks() : nullptr;
-  if (links && links->GetItemSize() == misLarge) size = ScaleByScreenDPI(40);
+  if (links && links->GetItemSize() == misLarge) size = Integer(std::lround(40 * barControl->GetSizeRatio()));
   AdjustIconAreaSize(size);
   return size;
 }
