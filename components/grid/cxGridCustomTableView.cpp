@@ -168,6 +168,11 @@ void TcxGridFocusedRecordChange::Run() {
   view->DoFocusedRecordChanged(FPrevFocusedRecordIndex, FFocusedRecordIndex, FNewItemRecordFocusingChanged);
 }
 
+void TcxGridPendingFocusActionChange::Run() {
+  if (auto* view = dynamic_cast<TcxCustomGridTableView*>(GetGridView()))
+    view->GetTableController()->RunPendingFocusAction();
+}
+
 // ==== Hit tests =================================================================================
 
 TcxCustomGridRecord* TcxGridRecordHitTest::HitRecord() const {
@@ -2055,22 +2060,33 @@ void TcxCustomGridTableController::SetTopRecordIndexValue(Integer value) {
   const Integer distance = value - FTopRecordIndex;
   FTopRecordIndex = value;
   TcxCustomGridTableView* view = GetTableView();
-  // A laid-out view, a detail too, shifts the records that stay on screen instead of laying
-  // itself out again; a detail keeps its bounds, so its master need not measure it again.
   TcxCustomGridTableViewInfo* viewInfo = view->GetTableViewInfo();
-  if (viewInfo && viewInfo->IsCalculated() && !viewInfo->GetIsCalculating() && view->CanOffset(distance, 0, 0) &&
-      viewInfo->CanOffsetRecords(distance)) {
-    view->ScrollRecords(true, 0, distance);
-    view->DoTopRecordIndexChanged();
-    return;
+  {
+    // The top is stored already: the layout this change runs does not check it again, which would
+    // start a second change (and a second notice) inside this one.
+    struct TCheckHeldOff {
+      TcxCustomGridViewInfo* ViewInfo;
+      Boolean Allowed;
+      ~TCheckHeldOff() {
+        if (ViewInfo) ViewInfo->SetAllowCheckCoordinates(Allowed);
+      }
+    } heldOff{viewInfo, viewInfo && viewInfo->GetAllowCheckCoordinates()};
+    if (viewInfo) viewInfo->SetAllowCheckCoordinates(false);
+    // A laid-out view, a detail too, shifts the records that stay on screen instead of laying
+    // itself out again; a detail keeps its bounds, so its master need not measure it again.
+    if (viewInfo && viewInfo->IsCalculated() && !viewInfo->GetIsCalculating() && view->CanOffset(distance, 0, 0) &&
+        viewInfo->CanOffsetRecords(distance)) {
+      view->ScrollRecords(true, 0, distance);
+    } else {
+      // A master's height and its details' places follow its top (the expanded details it
+      // shows), so it is measured again; another view is laid out again within its bounds.
+      auto* level = dynamic_cast<TcxGridLevel*>(view->GetLevel());
+      if (level && level->GetCount() > 0)
+        view->SizeChanged(false, false);
+      else
+        view->LayoutChanged(true);
+    }
   }
-  // A master's height and its details' places follow its top (the expanded details it shows), so
-  // it is measured again; another view is laid out again within its bounds.
-  auto* level = dynamic_cast<TcxGridLevel*>(view->GetLevel());
-  if (level && level->GetCount() > 0)
-    view->SizeChanged(false, false);
-  else
-    view->LayoutChanged(true);
   view->DoTopRecordIndexChanged();
 }
 
@@ -2114,19 +2130,9 @@ void TcxCustomGridTableController::CheckTopRecordIndex(Integer& index) {
 
 void TcxCustomGridTableController::CheckCoordinates() {
   inherited::CheckCoordinates();
-  Integer index = FTopRecordIndex;
-  CheckTopRecordIndex(index);
-  if (index == FTopRecordIndex) return;
-  TcxCustomGridTableView* view = GetTableView();
-  if (!view->IsDetail()) {
-    SetTopRecordIndexValue(index);
-    return;
-  }
-  // A detail is laid out inside its master's layout, which must not start over from here: the
-  // detail lays itself out again at once from the new top, and the master measures that.
-  FTopRecordIndex = index;
-  view->GetViewInfo()->Recalculate();
-  view->DoTopRecordIndexChanged();
+  // A detail too, laid out inside its master's layout: a top that no longer fits shifts its
+  // records when it can, else the detail is laid out again within its bounds.
+  SetTopRecordIndex(FTopRecordIndex);
 }
 
 Integer TcxCustomGridTableController::GetPageRecordCount(Integer recordIndex, Boolean forward) {
@@ -2626,12 +2632,42 @@ void TcxCustomGridTableController::IncSearchKeyDown(Word& key, TShiftState shift
 }
 
 void TcxCustomGridTableController::MakeFocusedRecordVisible() {
+  // Scrolling now would move the records under a press that is being handled.
+  if (!FIsLayoutKnown) {
+    FFocusedRecordVisiblePending = true;
+    return;
+  }
   if (TcxCustomGridRecord* record = GetFocusedRecord()) MakeRecordVisible(record);
 }
 
 void TcxCustomGridTableController::MakeFocusedItemVisible() {
+  if (!FIsLayoutKnown) {
+    FFocusedItemVisiblePending = true;
+    return;
+  }
   if (FFocusedItem) MakeItemVisible(FFocusedItem);
 }
+
+void TcxCustomGridTableController::RunPendingFocusAction() {
+  if (!FIsLayoutKnown || !HasPendingFocusAction()) return;
+  const Boolean record = FFocusedRecordVisiblePending;
+  const Boolean item = FFocusedItemVisiblePending;
+  FFocusedRecordVisiblePending = false;
+  FFocusedItemVisiblePending = false;
+  std::unique_ptr<TcxGridListenerLink, orv::FreeDeleter> link(GetGridView()->AddListenerLink());
+  if (record) MakeFocusedRecordVisible();
+  if (!link->GetGridView()) return;
+  if (item) MakeFocusedItemVisible();
+  // An editor that is always shown could not open over a cell that was cut off; it is tried
+  // again now that the cell is in view.
+  if (link->GetGridView()) RequestEditorCheck();
+}
+
+void TcxCustomGridTableController::RunPendingFocusActionAfterLayout() {
+  if (HasPendingFocusAction()) GetTableView()->AddChange(new TcxGridPendingFocusActionChange(GetTableView()));
+}
+
+void TcxCustomGridTableController::ViewLayoutCalculated() { RunPendingFocusAction(); }
 
 void TcxCustomGridTableController::FocusedRecordChanged(Integer prevFocusedRecordIndex, Integer focusedRecordIndex,
                                                         Boolean newItemRecordFocusingChanged) {

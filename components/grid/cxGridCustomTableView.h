@@ -126,6 +126,16 @@ class TcxGridFocusedRecordChange : public TcxCustomGridViewChange {
   Integer FPrevFocusedRecordIndex;
 };
 
+// Runs the controller's pending focus action once the layout changes queued before it have run
+// (at once when the grid is not locked).
+class TcxGridPendingFocusActionChange : public TcxCustomGridViewChange {
+  ORV_CLASS(TcxGridPendingFocusActionChange, TcxCustomGridViewChange)
+ public:
+  explicit TcxGridPendingFocusActionChange(TcxCustomGridView* gridView) : TcxCustomGridViewChange(gridView) {}
+  Boolean RunsInsideLock() override { return false; }
+  void Run() override;
+};
+
 // ==== Hit tests ===============================================================================
 
 // The filter box and its buttons.
@@ -1060,9 +1070,20 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   // The data cell the mouse went down on last.
   TcxGridTableDataCellViewInfo* GetPressedCell() const { return FPressedCell; }
   void SetPressedCell(TcxGridTableDataCellViewInfo* value) { FPressedCell = value; }
-  // Whether the layout is known after a press (a focus action may wait for it).
+  // Cleared while a press on a data cell is handled: the records and items stay where the press
+  // found them, and bringing the focused record or item into view waits (the pending focus
+  // action) until the layout is known again.
   Boolean GetIsLayoutKnown() const { return FIsLayoutKnown; }
   void SetIsLayoutKnown(Boolean value) { FIsLayoutKnown = value; }
+  Boolean HasPendingFocusAction() const { return FFocusedRecordVisiblePending || FFocusedItemVisiblePending; }
+  // Brings into view what was asked for while the layout was not known (the focused record,
+  // then the focused item); nothing while it is still not known.
+  void RunPendingFocusAction();
+  // The pending focus action runs after the layout changes the grid holds queued (at once when
+  // none can be queued).
+  void RunPendingFocusActionAfterLayout();
+  // The view's layout was calculated (not a temporary one): a pending focus action runs.
+  void ViewLayoutCalculated();
   virtual Boolean IsKeyForController(Word key, TShiftState shift);
   // The data option CancelOnExit with a fresh, untouched insertion.
   virtual Boolean IsCancelOnExitNeeded();
@@ -1348,6 +1369,8 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   Boolean FEditorCheckAllowed = true;
   Boolean FEditorCheckRequested = false;
   Boolean FIsLayoutKnown = true;
+  Boolean FFocusedRecordVisiblePending = false;
+  Boolean FFocusedItemVisiblePending = false;
   Boolean FKeyFromEditor = false;
   TcxGridTableDataCellViewInfo* FPressedCell = nullptr;
   TcxCustomGridRecord* FDragHighlightedRecord = nullptr;
@@ -2353,6 +2376,8 @@ class TcxGridTableDataCellViewInfo : public TcxGridTableCellViewInfo {
   Boolean HasCustomDraw() override;
   Boolean CustomDraw(TcxCanvas* canvas) override;
   Boolean MouseDown(TcxCustomGridHitTest* hitTest, TMouseButton button, TShiftState shift) override;
+  // The press itself (record, item, editor); itemFocused tells whether the item took the focus.
+  Boolean PressCell(TcxCustomGridHitTest* hitTest, TMouseButton button, TShiftState shift, Boolean& itemFocused);
   Boolean MouseUp(TcxCustomGridHitTest* hitTest, TMouseButton button, TShiftState shift) override;
   Boolean MouseMove(TcxCustomGridHitTest* hitTest, TShiftState shift) override;
   // Hot tracking repaints what the editor's look changed, not the whole cell.

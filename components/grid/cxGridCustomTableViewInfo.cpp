@@ -795,6 +795,39 @@ Boolean TcxGridTableDataCellViewInfo::MouseDown(TcxCustomGridHitTest* hitTest, T
                                                 TShiftState shift) {
   TcxCustomGridTableView* view = GetTableView();
   TcxCustomGridTableController* controller = view->GetTableController();
+  Owned<TcxGridListenerLink> link(view->AddListenerLink());
+  // While the press is handled the records and items stay where the press found them: the focus
+  // moves, but bringing the focused record or item into view waits.
+  controller->SetIsLayoutKnown(false);
+  view->SetDontMakeMasterRecordVisible(true);
+  Boolean itemFocused = false;
+  Boolean handled = false;
+  try {
+    handled = PressCell(hitTest, button, shift, itemFocused);
+  } catch (...) {
+    if (link->GetGridView()) {
+      view->SetDontMakeMasterRecordVisible(false);
+      controller->SetIsLayoutKnown(true);
+    }
+    throw;
+  }
+  if (!link->GetGridView()) return handled;
+  view->SetDontMakeMasterRecordVisible(false);
+  controller->SetIsLayoutKnown(true);
+  // This cell may go from here on. A focused item had its cell shown in the layout the press
+  // saw, which is still the view's; else the focus moved without the item (the press changed
+  // the layout, or the item takes no focus), and what waits runs on the next layout.
+  if (itemFocused)
+    controller->RunPendingFocusAction();
+  else
+    controller->RunPendingFocusActionAfterLayout();
+  return handled;
+}
+
+Boolean TcxGridTableDataCellViewInfo::PressCell(TcxCustomGridHitTest* hitTest, TMouseButton button, TShiftState shift,
+                                                Boolean& itemFocused) {
+  TcxCustomGridTableView* view = GetTableView();
+  TcxCustomGridTableController* controller = view->GetTableController();
   FWasFocusedBeforeClick = IsFocusedCell();
   controller->GetEditingController()->SetEditShowPending(false);
   Owned<TcxGridListenerLink> link(view->AddListenerLink());
@@ -802,24 +835,10 @@ Boolean TcxGridTableDataCellViewInfo::MouseDown(TcxCustomGridHitTest* hitTest, T
   const Boolean editorOnMouseDown = ShowsEditorOnMouseDown(button);
   // Only an editor drawn live under the mouse takes the click itself (its caret, its button).
   const Boolean hotTracks = HotTrackable();
-  controller->SetIsLayoutKnown(false);
-  view->SetDontMakeMasterRecordVisible(true);
-  Boolean handled = false;
-  Boolean itemFocused = false;
-  struct TFinally {
-    TcxGridListenerLink* Link;
-    TcxCustomGridTableView* View;
-    TcxCustomGridTableController* Controller;
-    ~TFinally() {
-      if (!Link->GetGridView()) return;
-      View->SetDontMakeMasterRecordVisible(false);
-      Controller->SetIsLayoutKnown(true);
-    }
-  } finally{link.get(), view, controller};
   if (shift.Contains(ssDouble)) {
     if (view->DoCellDblClick(this, button, shift) || !self.Alive()) return false;
   }
-  handled = inherited::MouseDown(hitTest, button, shift);
+  Boolean handled = inherited::MouseDown(hitTest, button, shift);
   if (!link->GetGridView() || !self.Alive()) return handled;
   TcxGridEditingController* editing = controller->GetEditingController();
   if (handled && !editing->IsEditPreparing() && !editing->IsEditHiding()) {
@@ -1353,7 +1372,13 @@ void TcxCustomGridTableViewInfo::ControlFocusChanged() {
   if (FRecordsViewInfo) FRecordsViewInfo->ControlFocusChanged();
 }
 
-void TcxCustomGridTableViewInfo::AfterCalculating() { inherited::AfterCalculating(); }
+void TcxCustomGridTableViewInfo::AfterCalculating() {
+  inherited::AfterCalculating();
+  // A focus action that waited for the layout runs on the real one, never on a page count's.
+  if (!IsInternalUseAny())
+    if (auto* controller = dynamic_cast<TcxCustomGridTableController*>(GetController()))
+      controller->ViewLayoutCalculated();
+}
 
 void TcxCustomGridTableViewInfo::AfterOffset() {
   if (FRecordsViewInfo) FRecordsViewInfo->AfterOffset();

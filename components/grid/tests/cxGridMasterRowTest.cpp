@@ -618,5 +618,51 @@ TEST_F(MasterRowTopRecordTest, AJumpTooFarToShiftLaysADetailOutInItsBoundsAndMea
   EXPECT_EQ(Rows()->Row(0)->GetGridRecord()->GetIndex(), 30);
 }
 
+TEST_F(MasterRowTopRecordTest, ADetailLaidOutWithinItsMasterKeepsItsLastPageFullWithOneNotice) {
+  FillTowns(30);
+  Layout();
+  TcxGridTableView* detail = Expand(1, 40);
+  ASSERT_NE(detail, nullptr);
+  TcxCustomGridTableController* inDetail = ControllerOf(detail);
+  const Integer page = inDetail->GetVisibleRecordCount();
+  ASSERT_GT(page, 2);
+  ASSERT_LT(page, 30);
+  inDetail->SetTopRecordIndex(40);
+  Run();
+  ASSERT_EQ(inDetail->GetTopRecordIndex(), 40 - page);
+  const Integer masterTop = ControllerOf(View)->GetTopRecordIndex();
+  std::vector<Integer> tops;
+  auto onTop = [&](TObject*) { tops.push_back(inDetail->GetTopRecordIndex()); };
+  detail->SetOnTopRecordIndexChanged(TNotifyEvent::Callable(onTop));
+  // Ten records go from the detail's end: its layout, run within the master's, finds its top
+  // past the last full page and brings it back, once.
+  TcxCustomDataController* dc = detail->GetDataController();
+  dc->SetRecordCount(30);
+  Run();
+  EXPECT_EQ(tops, std::vector<Integer>{30 - page});
+  EXPECT_EQ(inDetail->GetTopRecordIndex(), 30 - page);
+  EXPECT_EQ(RowsOf(detail)->Row(0)->GetGridRecord()->GetIndex(), 30 - page);
+  EXPECT_EQ(RowsOf(detail)->Row(page - 1)->GetGridRecord()->GetIndex(), 29);
+  EXPECT_EQ(ControllerOf(View)->GetTopRecordIndex(), masterTop);
+  // What it shows is what the grid laid out and painted afresh shows.
+  const orv::TSurface checked = CaptureGrid();
+  tops.clear();
+  detail->LayoutChanged(true);
+  Grid->SizeChanged();
+  Run();
+  EXPECT_TRUE(tops.empty());
+  Grid->Invalidate();
+  detail->GetSite()->Invalidate();
+  Run();
+  const orv::TSurface fresh = CaptureGrid();
+  ASSERT_EQ(checked.Width(), fresh.Width());
+  ASSERT_EQ(checked.Height(), fresh.Height());
+  Integer differing = 0;
+  for (int y = 0; y < fresh.Height(); ++y)
+    for (int x = 0; x < fresh.Width(); ++x)
+      if ((checked.Pixel(x, y) & 0xFFFFFF) != (fresh.Pixel(x, y) & 0xFFFFFF)) ++differing;
+  EXPECT_EQ(differing, 0);
+}
+
 }  // namespace
 }  // namespace grid_table_view_test

@@ -1,0 +1,181 @@
+// A press on a data cell keeps the rows where the press found them while it is handled; bringing
+// the newly focused record (and item) into view waits until the press is done, or, when the
+// item did not take the focus, until the view's next layout. A change of the top record is
+// announced once: the layout it runs does not check the top again, the next one does.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "components/editors/cxTextEdit.h"
+#include "components/grid/cxGridTableViewController.h"
+#include "components/grid/tests/GridTableViewFixture.h"
+#include "platform/windowing/Headless.h"
+
+namespace grid_table_view_test {
+namespace {
+
+class TablePressScrollTest : public GridTableViewTest {
+ protected:
+  void SetUp() override {
+    GridTableViewTest::SetUp();
+    Country = AddColumn("Страна"_a, 150);
+    City = AddColumn("Город"_a, 200);
+    View->GetOptionsView()->SetGroupByBox(false);
+    FillTowns(40);
+    Layout();
+    View->GetSite()->SetFocus();
+    Run();
+  }
+  TcxGridTableController* Ctrl() const { return static_cast<TcxGridTableController*>(View->GetController()); }
+  // The row that the records area cuts at its bottom.
+  Integer CutRow() {
+    const Integer last = Rows()->Count() - 1;
+    EXPECT_EQ(Rows()->GetVisibleCount(), last) << "one row partly shown";
+    return last;
+  }
+  // A point in the shown part of a row's cell, in screen coordinates; dx from the cell's middle
+  // keeps a second press at the same place from making a double click.
+  TPoint ShownPartOf(Integer row, TcxGridColumn* column, Integer dx = 0) {
+    const TRect& b = Row(row)->Cell(column->GetVisibleIndex())->GetBounds();
+    return View->GetSite()->ClientToScreen(TPoint{(b.Left + b.Right) / 2 + dx, b.Top + 2});
+  }
+  void ClickAt(const TPoint& p) {
+    orv::headless::MouseMove(p.X, p.Y);
+    orv::headless::Click(p.X, p.Y);
+    Run();
+  }
+  // Whether the record's row lies whole inside the records area.
+  Boolean ShownWhole(Integer recordIndex) {
+    auto* row = dynamic_cast<TcxGridDataRowViewInfo*>(View->GetViewData()->GetRow(recordIndex)->GetViewInfo());
+    return row && row->GetBounds().Bottom <= ViewInfo()->ClientBounds().Bottom;
+  }
+  // Each layout change of the grid as it runs (the view laid out, nil for the whole grid).
+  void RecordLayouts() { Grid->SetOnLayoutChanged(TcxGridLayoutChangedEvent::Callable(OnLayout)); }
+
+  TcxGridColumn* Country = nullptr;
+  TcxGridColumn* City = nullptr;
+  std::vector<TcxCustomGridView*> Layouts;
+  std::function<void(TcxCustomGrid*, TcxCustomGridView*)> OnLayout = [this](TcxCustomGrid*, TcxCustomGridView* view) {
+    Layouts.push_back(view);
+  };
+};
+
+TEST_F(TablePressScrollTest, APressOnTheCutRowLeavesTheRowsStillWhileItIsHandledThenShowsTheRowWhole) {
+  const Integer row = CutRow();
+  const Integer record = Row(row)->GetGridRecord()->GetIndex();
+  ASSERT_EQ(Ctrl()->GetTopRecordIndex(), 0);
+  // What the focus notice sees: the notice runs inside the press.
+  std::vector<Integer> topsSeen;
+  auto onFocus = [&](TcxCustomGridTableView*, TcxCustomGridRecord*, TcxCustomGridRecord*, Boolean) {
+    topsSeen.push_back(Ctrl()->GetTopRecordIndex());
+  };
+  View->SetOnFocusedRecordChanged(TcxGridFocusedRecordChangedEvent::Callable(onFocus));
+  ClickAt(ShownPartOf(row, City));
+  EXPECT_EQ(topsSeen, std::vector<Integer>{0}) << "the rows did not move under the press";
+  EXPECT_EQ(View->GetDataController()->GetFocusedRowIndex(), record);
+  EXPECT_EQ(Ctrl()->GetFocusedItem(), City);
+  // Once the press is done the row is brought into view, by the one record it needed.
+  EXPECT_EQ(Ctrl()->GetTopRecordIndex(), 1);
+  EXPECT_TRUE(ShownWhole(record));
+  EXPECT_FALSE(Ctrl()->HasPendingFocusAction());
+  // A press on a whole row moves nothing, then or later.
+  topsSeen.clear();
+  ClickAt(ShownPartOf(2, Country));
+  EXPECT_EQ(topsSeen, std::vector<Integer>{1});
+  EXPECT_EQ(View->GetDataController()->GetFocusedRowIndex(), 3);
+  EXPECT_EQ(Ctrl()->GetTopRecordIndex(), 1);
+  EXPECT_FALSE(Ctrl()->HasPendingFocusAction());
+}
+
+TEST_F(TablePressScrollTest, AnAlwaysShownEditorOpensOverThePressedCellOnceItsRowIsWhole) {
+  View->GetOptionsBehavior()->SetAlwaysShowEditor(true);
+  Run();
+  const Integer row = CutRow();
+  const Integer record = Row(row)->GetGridRecord()->GetIndex();
+  ClickAt(ShownPartOf(row, City));
+  EXPECT_EQ(Ctrl()->GetTopRecordIndex(), 1);
+  TcxGridEditingController* editing = Ctrl()->GetEditingController();
+  ASSERT_TRUE(editing->IsEditing());
+  EXPECT_EQ(editing->GetEditingItem(), City);
+  ASSERT_NE(editing->GetEdit(), nullptr);
+  // Over the cell where the row now lies whole, not where the press found it.
+  auto* cutRow = dynamic_cast<TcxGridDataRowViewInfo*>(View->GetViewData()->GetRow(record)->GetViewInfo());
+  ASSERT_NE(cutRow, nullptr);
+  const TRect cell = cutRow->Cell(City->GetVisibleIndex())->GetBounds();
+  EXPECT_GE(editing->GetEdit()->GetTop(), cell.Top);
+  EXPECT_LE(editing->GetEdit()->GetTop() + editing->GetEdit()->GetHeight(), cell.Bottom);
+  EXPECT_EQ(static_cast<TcxCustomTextEdit*>(editing->GetEdit())->GetTextProperty(),
+            AnsiString(FixtureTowns()[record % kFixtureTownCount].City));
+}
+
+TEST_F(TablePressScrollTest, APressWhoseItemTakesNoFocusShowsTheRecordWholeAfterTheLayoutsQueuedMeanwhile) {
+  City->GetOptions()->SetFocusing(false);
+  Run();
+  Integer row = CutRow();
+  Integer record = Row(row)->GetGridRecord()->GetIndex();
+  RecordLayouts();
+  std::vector<Integer> topsSeen;
+  auto onFocus = [&](TcxCustomGridTableView*, TcxCustomGridRecord*, TcxCustomGridRecord*, Boolean) {
+    topsSeen.push_back(Ctrl()->GetTopRecordIndex());
+  };
+  View->SetOnFocusedRecordChanged(TcxGridFocusedRecordChangedEvent::Callable(onFocus));
+  ClickAt(ShownPartOf(row, City));
+  EXPECT_EQ(topsSeen, std::vector<Integer>{0});
+  EXPECT_EQ(View->GetDataController()->GetFocusedRowIndex(), record);
+  EXPECT_NE(Ctrl()->GetFocusedItem(), City);
+  // Nothing was queued: the record came into view right after the press, by shifting the rows.
+  EXPECT_TRUE(Layouts.empty());
+  EXPECT_EQ(Ctrl()->GetTopRecordIndex(), 1);
+  EXPECT_TRUE(ShownWhole(record));
+  EXPECT_FALSE(Ctrl()->HasPendingFocusAction());
+
+  // The focus notice locks the grid and asks for a layout: the record waits for that layout.
+  row = CutRow();
+  record = Row(row)->GetGridRecord()->GetIndex();
+  auto onFocusLocking = [&](TcxCustomGridTableView*, TcxCustomGridRecord*, TcxCustomGridRecord*, Boolean) {
+    Grid->BeginUpdate();
+    View->LayoutChanged(true);
+  };
+  View->SetOnFocusedRecordChanged(TcxGridFocusedRecordChangedEvent::Callable(onFocusLocking));
+  ClickAt(ShownPartOf(row, City, 40));
+  EXPECT_EQ(View->GetDataController()->GetFocusedRowIndex(), record);
+  EXPECT_EQ(Ctrl()->GetTopRecordIndex(), 1);
+  EXPECT_TRUE(Ctrl()->HasPendingFocusAction());
+  Grid->EndUpdate();
+  Run();
+  EXPECT_EQ(Layouts, std::vector<TcxCustomGridView*>{View});
+  EXPECT_EQ(Ctrl()->GetTopRecordIndex(), 2);
+  EXPECT_TRUE(ShownWhole(record));
+  EXPECT_FALSE(Ctrl()->HasPendingFocusAction());
+}
+
+TEST_F(TablePressScrollTest, ARawTopPastTheLastFullPageIsAnnouncedOnceAndTheNextLayoutBringsBackAFullPage) {
+  std::vector<Integer> tops;
+  auto onTop = [&](TObject*) { tops.push_back(Ctrl()->GetTopRecordIndex()); };
+  View->SetOnTopRecordIndexChanged(TNotifyEvent::Callable(onTop));
+  const Integer maxTop = Ctrl()->GetMaxTopRecordIndex();
+  ASSERT_GT(maxTop, 0);
+  ASSERT_LT(maxTop, 38);
+  // The scroll bar's position is stored unchecked; the layout that shows it does not check it.
+  Ctrl()->SetScrollBarPos(38);
+  Run();
+  EXPECT_EQ(tops, std::vector<Integer>{38});
+  EXPECT_EQ(Ctrl()->GetTopRecordIndex(), 38);
+  EXPECT_EQ(Row(0)->GetGridRecord()->GetIndex(), 38);
+  // The next layout does: the last page is full again, with one more notice.
+  View->LayoutChanged(true);
+  Run();
+  EXPECT_EQ(tops, (std::vector<Integer>{38, maxTop}));
+  EXPECT_EQ(Ctrl()->GetTopRecordIndex(), maxTop);
+  EXPECT_EQ(Row(0)->GetGridRecord()->GetIndex(), maxTop);
+  // A checked top within the records: one notice, the layout left as the setter made it.
+  tops.clear();
+  Ctrl()->SetTopRecordIndex(5);
+  Run();
+  EXPECT_EQ(tops, std::vector<Integer>{5});
+  EXPECT_EQ(Row(0)->GetGridRecord()->GetIndex(), 5);
+}
+
+}  // namespace
+}  // namespace grid_table_view_test
