@@ -388,6 +388,11 @@ void TcxGridTableController::CheckTopRecordIndex(Integer& index) {
   inherited::CheckTopRecordIndex(index);
 }
 
+void TcxGridTableController::CheckCoordinates() {
+  inherited::CheckCoordinates();
+  SetLeftPos(FLeftPos);
+}
+
 // ---- Cell multi-select ----
 
 void TcxGridTableController::ColumnSelectionChanged(TcxGridColumn* column, Boolean selected) {

@@ -108,6 +108,9 @@ class TcxGridTableController : public TcxCustomGridTableController {
   void MultiSelectKeyDown(Word& key, TShiftState shift) override;
   Boolean CanPostponeRecordSelection(TShiftState shift) override;
   void CheckTopRecordIndex(Integer& index) override;
+  // After the top record, the horizontal position: a view grown wider, or columns grown
+  // narrower, leave no room past the last column.
+  void CheckCoordinates() override;
 
  private:
   // The visible data area's width (the client less the indicator).

@@ -653,6 +653,38 @@ TEST_F(TableViewControllerTest, TheFocusedColumnIsScrolledIntoViewAndItsEditorOp
   EXPECT_EQ(Ctrl()->GetLeftPos(), 0);
 }
 
+TEST_F(TableViewControllerTest, ALayoutBringsTheHorizontalPositionBackWithinTheColumns) {
+  Configure();
+  Grid->SetBounds(0, 0, 250, 230);  // 350 pixels of columns in 250
+  Run();
+  std::vector<Integer> positions;
+  auto onLeftPos = [&](TObject*) { positions.push_back(Ctrl()->GetLeftPos()); };
+  View->SetOnLeftPosChanged(TNotifyEvent::Callable(onLeftPos));
+  Ctrl()->SetLeftPos(1000);
+  Run();
+  const Integer scrolled = Ctrl()->GetLeftPos();
+  ASSERT_GT(scrolled, 0);
+  ASSERT_EQ(positions, std::vector<Integer>{scrolled});
+  // Wider: the last column's right edge meets the client's right edge, no empty strip after it.
+  Grid->SetBounds(0, 0, 300, 230);
+  Run();
+  TRect client;
+  ViewInfo()->GetClientBounds(client);
+  EXPECT_EQ(Ctrl()->GetLeftPos(), scrolled - 50);
+  EXPECT_EQ(HeaderBounds(Lat).Right, client.Right);
+  EXPECT_EQ(positions, (std::vector<Integer>{scrolled, scrolled - 50}));
+  // Wide enough for every column: back to the start.
+  Grid->SetBounds(0, 0, 400, 230);
+  Run();
+  EXPECT_EQ(Ctrl()->GetLeftPos(), 0);
+  EXPECT_EQ(HeaderBounds(Country).Left, client.Left);
+  // A layout that changes nothing leaves the position and tells nobody.
+  positions.clear();
+  View->LayoutChanged(true);
+  Run();
+  EXPECT_TRUE(positions.empty());
+}
+
 TEST_F(TableViewControllerTest, TabPastTheNewItemRowsLastCellPostsTheRecordAndStartsTheNextOne) {
   // The post makes the view's records again, the new-item record too: its pinned row, laid out
   // for the old one, must not outlive it.
