@@ -87,6 +87,26 @@ TEST_F(TableRowHeightTest, AWrappedTextShowsAtMostTheCellsMaximumLineCount) {
   EXPECT_EQ(Row(1)->GetBounds().Height(), all);
 }
 
+TEST_F(TableRowHeightTest, ACellWithNoRoomForTextIsNotMeasuredAndTakesTheOneLineHeight) {
+  SetUpAutoHeight(90);
+  City->SetMinWidth(0);
+  Layout();
+  const Integer single = Rows()->GetRowHeight();
+  ASSERT_GT(Row(1)->GetBounds().Height(), single + single / 2);
+  // A column without width: the long text is not broken into a line per character or word.
+  City->SetWidth(0);
+  Run();
+  ASSERT_LT(Row(1)->ExistingCell(1)->GetBounds().Width(), 3);
+  EXPECT_EQ(Row(1)->GetBounds().Height(), single);
+  // The cell alone in its row: it falls back to the item's default height, not to none.
+  Grid->BeginUpdate();
+  View->GetColumn(0)->SetVisible(false);
+  Grid->EndUpdate();
+  Run();
+  ASSERT_EQ(Row(1)->CellCount(), 1);
+  EXPECT_EQ(Row(1)->GetBounds().Height(), single);
+}
+
 TEST_F(TableRowHeightTest, APageHoldsTheRowsThatFitWholeWhateverTheirHeights) {
   SetUpAutoHeight(90, 10);
   for (const Integer record : {3, 4, 6}) View->GetDataController()->SetValue(record, 1, Variant(AnsiString(kLongCity)));
