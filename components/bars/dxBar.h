@@ -2798,7 +2798,9 @@ class TdxBarItemControl : public TcxIUnknownObject, public IdxBarHintSource {
   // The control's own answer to a double click that it does not want for expanding a menu.
   virtual void DoubleClick() {}
   virtual Boolean IsInMainMenu() { return false; }
-  Boolean IsTextRotated();
+  virtual Boolean IsTextRotated();
+  // Only controls that look like buttons join the button group their link names.
+  virtual Boolean CanBeInButtonGroup() { return false; }
 
   // ---- Actions
   virtual void UpdateHotPart(const TPoint& point);
@@ -2905,6 +2907,8 @@ class TdxBarItemControlViewInfo : public TObject {
   TdxBarItemViewLevel GetViewLevel() const { return FViewLevel; }
   void SetViewLevel(TdxBarItemViewLevel value) { FViewLevel = value; }
   TdxBarItemViewLevels GetAllowedViewLevels() const { return FAllowedViewLevels; }
+  // The link's place in a button group, for a control that can be in one (else bgpNone).
+  TdxBarButtonGroupPosition GetButtonGroupPosition() const;
   // The width at a view level (cached); raises EdxException for a level that is not allowed.
   Integer GetWidth(TdxBarItemViewLevel level);
   void ResetCachedValues();
@@ -2958,6 +2962,7 @@ class TdxBarButtonLikeControl : public TdxBarItemControl {
   virtual Integer GetArrowWidth();
   virtual Boolean IsCaptionFlat();
   virtual Boolean IsCaptionSelected();
+  Boolean CanBeInButtonGroup() override { return true; }
   void CalcDrawParams(Boolean full = true) override;
   Boolean GetShowAnimation() const { return FShowAnimation; }
   void SetShowAnimation(Boolean value) { FShowAnimation = value; }
@@ -2984,6 +2989,7 @@ class TdxBarButtonControl : public TdxBarButtonLikeControl {
   Boolean HasDropDown() override;
   Boolean IsInSelection() override;
   Boolean IsCaptionSelected() override;
+  Boolean IsCaptionFlat() override;
   Boolean CanCloseMenusOnClick() override;
   void CalcDrawParams(Boolean full = true) override;
   void CalculateParts() override;
@@ -3025,6 +3031,8 @@ class TdxBarLargeButtonControl : public TdxBarButtonControl {
  public:
   using TdxBarButtonControl::TdxBarButtonControl;
   Integer GetArrowWidth() override;
+  // A large button without caption keeps its picture upright on a vertical toolbar.
+  Boolean IsTextRotated() override;
   Byte GetDefaultSizeMode() override;
   Byte GetDefaultContentKinds() override;
   TdxBarItemViewLevels CalcPossibleViewLevels() override;
@@ -4038,6 +4046,8 @@ class TCustomdxBarControl : public TCustomControl {
   void SetSelectedItemControl(TdxBarItemControl* control);
   void SelectItemControlByMouse(TdxBarItemControl* control);
   void ChangeSelection(TdxBarItemControl* control);
+  // Told after a control became the selected one or opened its drop-down; nothing here.
+  virtual void SelectionChanged(TdxBarItemControl* control) {}
   void ClearSelectedLink() { FSelectedLink = nullptr; }
   virtual void ClickItemControl(TdxBarItemControl* control);
   // Selects the control and, unless told to select only, clicks it as Enter does.

@@ -541,15 +541,29 @@ Integer TdxBarItemControl::GetCaptionAreaWidth() {
   if (!(FDrawParams->Content & ceText)) return 0;
   const Integer caption = GetCaptionWidth();
   if (GetHostKind() == hkMenu && FParent) {
-    // The text starts where the painter indents it; then the caption, the shortcut column
-    // after a gap, the right margin and the arrow column (the parent's text height plus 5).
+    // Measured where the painter draws: the caption from its text indent, the shortcut after a
+    // gap of the text size less 6 and ending the arrow column (text size plus 5) before the right
+    // edge, with the right content margin beyond the caption or, when wider, the description.
+    // (Content margins and the separator's room alone leave the shortcut touching the caption
+    // and no room for a sub item's arrow.)
+    TdxBarPainter* painter = GetPainter();
+    TRect margins{3, 0, 3, 0};
+    if (painter) painter->GetItemContentMargins(margins);
     Integer width = caption;
-    if (TdxBarPainter* painter = GetPainter()) width += std::max(0, painter->GetMenuTextIndent(FDrawParams) - GetGlyphAreaWidth());
     TdxBarItemLinks* links = FItemLink ? FItemLink->GetOwnerLinks() : nullptr;
     const AnsiString shortCut = ShortCutToText(GetShortCut());
     if ((!links || links->GetShowShortCuts()) && !shortCut.empty() && GetCanvas())
       width += GetCanvas()->TextWidth(shortCut) + FParent->GetTextSize() - 6;
-    return width + 3 + FParent->GetTextSize() + 5;
+    const AnsiString description = GetItem() ? GetItem()->GetDescription() : AnsiString();
+    if (links && links->GetItemSize() == misLarge && links->GetShowDescriptions() && !description.empty() &&
+        GetCanvas()) {
+      RECT r{0, 0, 0, 0};
+      DrawText(GetCanvas()->GetHandle(), description.c_str(), Integer(description.size()), &r,
+               DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
+      width = std::max(width, Integer(r.Right - r.Left));
+    }
+    if (painter) width += std::max(0, painter->GetMenuTextIndent(FDrawParams) - GetGlyphAreaWidth());
+    return width + margins.Right + FParent->GetTextSize() + 5;
   }
   if (!(FDrawParams->Content & ceIcon)) return caption + 2 * GetCaptionOffset();
   TRect indent;
@@ -803,6 +817,11 @@ Integer TdxBarItemControlViewInfo::GetWidth(TdxBarItemViewLevel level) {
   return width;
 }
 
+TdxBarButtonGroupPosition TdxBarItemControlViewInfo::GetButtonGroupPosition() const {
+  TdxBarItemLink* link = FControl->GetItemLink();
+  return link && FControl->CanBeInButtonGroup() ? link->GetButtonGroup() : bgpNone;
+}
+
 void TdxBarItemControlViewInfo::ResetCachedValues() {
   for (Boolean& valid : FWidthValid) valid = false;
 }
@@ -814,6 +833,8 @@ TdxBarItemControlDrawParamsClass TdxBarButtonLikeControl::GetDrawParamsClass() {
 }
 
 Integer TdxBarButtonLikeControl::GetArrowWidth() {
+  // A menu gives its items one arrow column, whatever the manager's button arrows.
+  if (auto* menu = dynamic_cast<TdxBarSubMenuControl*>(GetParent())) return menu->GetMenuArrowWidth();
   TdxBarPainter* painter = GetPainter();
   return painter && GetBarManager() ? painter->GetButtonArrowWidth(GetBarManager()) : 11;
 }
@@ -834,6 +855,7 @@ void TdxBarButtonLikeControl::CalcDrawParams(Boolean full) {
   if (!p) return;
   p->ArrowSize = TSize{GetArrowWidth(), GetParent() ? GetParent()->GetMenuArrowHeight() : 4};
   if (full) {
+    p->ButtonGroupPosition = GetViewInfo() ? GetViewInfo()->GetButtonGroupPosition() : bgpNone;
     p->CaptionSelected = IsCaptionSelected();
     p->CaptionFlat = IsCaptionFlat();
     p->InMainMenu = IsInMainMenu();
@@ -879,6 +901,9 @@ Boolean TdxBarButtonControl::IsCaptionSelected() {
     return (IsWhiteButtonFace() && !IsDroppedDown()) || inherited::IsCaptionSelected();
   return false;
 }
+
+// A caption drawn selected takes the selected colours; any other is drawn flat.
+Boolean TdxBarButtonControl::IsCaptionFlat() { return !IsCaptionSelected() || inherited::IsCaptionFlat(); }
 
 Boolean TdxBarButtonControl::CanCloseMenusOnClick() {
   TdxBarButton* button = GetButton();
@@ -996,6 +1021,11 @@ void TdxBarButtonControl::OpenDropDown(Boolean byMouse) {
   if (FDroppedDown || !IsEnabled() || !menu || !button->GetDropDownEnabled() || !parent || !parent->HandleAllocated())
     return;
   FDroppedDown = true;
+  {
+    orv::TObjectLinkGuard self(this);
+    parent->SelectionChanged(this);
+    if (!self.Alive()) return;
+  }
   Invalidate();
   // Below the button on a horizontal toolbar, beside it in a menu or on a vertical toolbar.
   const TRect r = GetItemRect();
@@ -1101,6 +1131,11 @@ Integer TdxBarLargeButtonControl::GetArrowWidth() {
   if (painter && GetBarManager() && dynamic_cast<TdxBarControl*>(GetParent()))
     return painter->GetLargeButtonArrowWidth(GetBarManager());
   return inherited::GetArrowWidth();
+}
+
+Boolean TdxBarLargeButtonControl::IsTextRotated() {
+  TdxBarItem* item = GetItem();
+  return inherited::IsTextRotated() && item && item->GetShowCaption();
 }
 
 Byte TdxBarLargeButtonControl::GetDefaultSizeMode() {
