@@ -180,6 +180,22 @@ void UpdateMouseLeave(HWND target, int hit) {
   }
 }
 
+// Offers a mouse message aimed at a disabled top-level window (or at a child of one) to the
+// thread's mouse hooks, as the error hit on that window which the system makes of it: a client
+// message becomes its non-client form with HTERROR and the point in screen coordinates. True when
+// a hook took it.
+bool OfferDisabledMouseMessage(const TInputEvent& ev, const MSG& m, TWnd* target) {
+  UINT message = m.message;
+  if (message >= WM_MOUSEMOVE && message <= WM_XBUTTONDBLCLK && message != WM_MOUSEWHEEL)
+    message -= WM_MOUSEMOVE - WM_NCMOUSEMOVE;
+  MOUSEHOOKSTRUCTEX hs;
+  hs.pt = ev.Pos;
+  hs.hwnd = TopLevelOf(target)->Handle;
+  hs.wHitTestCode = UINT(HTERROR);
+  if (message == WM_MOUSEWHEEL || message == WM_MOUSEHWHEEL) hs.mouseData = DWORD(ev.Delta) << 16;
+  return CallHooks(WH_MOUSE, HC_ACTION, message, reinterpret_cast<LPARAM>(&hs)) != 0;
+}
+
 // ---- Key events into messages -----------------------------------------------------------------
 
 bool KeyMessage(const TInputEvent& ev, MSG& m) {
@@ -274,14 +290,27 @@ bool TakeInput(MSG& msg, HWND filter, UINT first, UINT last, bool remove) {
     }
     if (!MatchFilter(filter, first, last, m)) return false;
     TWnd* target = FromHandle(m.hwnd);
-    // A disabled top-level window (the owner of a modal window) takes no mouse input.
+    // A disabled top-level window (the owner of a modal window) takes no mouse input. The thread's
+    // mouse hooks still see the message first, as an error hit on that window, and may take it
+    // for themselves; only what they leave is dropped.
     if (mouse && target && (TopLevelOf(target)->Style & WS_DISABLED) && !FromHandle(s.Capture)) {
       if (!remove) return false;
+      // Taken off the queue first: whatever the hooks do, the event is not delivered again.
       s.Input.pop_front();
+      const size_t posted = s.Posted.size();
+      if (HasHooks(WH_MOUSE) && OfferDisabledMouseMessage(ev, m, target)) {
+        if (ev.Kind != TInputKind::MouseMove && ev.Kind <= TInputKind::MouseUp)
+          SetKey(s.KeyState, ButtonKey(ev.Button), ev.Kind == TInputKind::MouseDown, false);
+        // What the hook posted in its place comes before the input that follows.
+        if (s.Posted.size() > posted) return false;
+        continue;
+      }
+      // The hooks may have taken the window away meanwhile.
+      target = FromHandle(m.hwnd);
       if (ev.Kind == TInputKind::MouseDown) {
         SetKey(s.KeyState, ButtonKey(ev.Button), true, false);
         MessageBeep(0);
-        if (HWND popup = GetWindow(TopLevelOf(target)->Handle, GW_ENABLEDPOPUP))
+        if (HWND popup = target ? GetWindow(TopLevelOf(target)->Handle, GW_ENABLEDPOPUP) : nullptr)
           ActivateInternal(popup, WA_CLICKACTIVE);
       } else if (ev.Kind == TInputKind::MouseUp) {
         SetKey(s.KeyState, ButtonKey(ev.Button), false, false);
@@ -290,6 +319,7 @@ bool TakeInput(MSG& msg, HWND filter, UINT first, UINT last, bool remove) {
       continue;
     }
     // The hooks see the message first and may discard it.
+    const size_t posted = s.Posted.size();
     LRESULT discard = 0;
     if (mouse && HasHooks(WH_MOUSE)) {
       MOUSEHOOKSTRUCTEX hs;
@@ -308,6 +338,7 @@ bool TakeInput(MSG& msg, HWND filter, UINT first, UINT last, bool remove) {
       if (!s.Input.empty()) s.Input.pop_front();
       if (mouse && ev.Kind != TInputKind::MouseMove && ev.Kind <= TInputKind::MouseUp)
         SetKey(s.KeyState, ButtonKey(ev.Button), ev.Kind == TInputKind::MouseDown, false);
+      if (s.Posted.size() > posted) return false;
       continue;
     }
     if (!remove) {
@@ -679,6 +710,9 @@ HWND SetFocus(HWND window) {
   EnsureInit();
   HWND old = S().Focus;
   if (window && !FromHandle(window)) return nullptr;
+  // A window that is disabled, or lies inside a disabled window, takes no focus.
+  for (TWnd* w = FromHandle(window); w; w = w->IsChild() ? w->Parent : nullptr)
+    if (w->Style & WS_DISABLED) return nullptr;
   SetFocusInternal(window);
   return FromHandle(old) ? old : nullptr;
 }

@@ -143,7 +143,11 @@ bool PeekInternal(MSG* msg, HWND filter, UINT first, UINT last, UINT flags) {
     }
     if (!found) {
       CheckHover();
+      const size_t posted = s.Posted.size();
       found = TakeInput(m, filter, first, last, remove);
+      // A hook that took the input may have posted something in its place: it comes out before
+      // the input that follows.
+      if (!found && s.Posted.size() > posted) continue;
     }
     if (!found && MatchRange(first, last, WM_PAINT)) {
       if (TWnd* w = NextPaintWindow()) {

@@ -93,6 +93,96 @@ TEST_F(Hooks, MouseHookSeesTheTargetAndHitCodeAndMayDiscard) {
   UnhookWindowsHookEx(gHook);
 }
 
+struct THookedMouse {
+  UINT Message;
+  HWND Window;
+  int Hit;
+};
+std::vector<THookedMouse> gHooked;
+bool gTakeDisabledInput = false;
+HWND gPostTo = nullptr;
+
+// Takes what goes to a disabled window when asked to, posting a press it takes to `gPostTo`.
+LRESULT DisabledInputHook(int code, WPARAM wParam, LPARAM lParam) {
+  auto* m = reinterpret_cast<MOUSEHOOKSTRUCT*>(lParam);
+  gHooked.push_back({UINT(wParam), m->hwnd, int(m->wHitTestCode)});
+  LRESULT next = CallNextHookEx(gHook, code, wParam, lParam);
+  const bool take = code == HC_ACTION && gTakeDisabledInput && int(m->wHitTestCode) == HTERROR;
+  if (take && wParam == WM_NCLBUTTONDOWN && gPostTo) PostMessage(gPostTo, WM_USER, 0, 0);
+  return take ? 1 : next;
+}
+
+TEST_F(Hooks, MouseHookSeesInputToADisabledWindowAsAnErrorHitFirst) {
+  HWND owner = Make(WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200, 200);
+  HWND child = MakeChild(owner, 20, 20, 100, 100);
+  HWND modal = Make(WS_POPUP | WS_VISIBLE, 300, 0, 100, 100, owner);
+  EnableWindow(owner, FALSE);
+  std::vector<TSoundEvent> sounds;
+  SetSoundSink([&](const TSoundEvent& e) { sounds.push_back(e); });
+  gHook = SetWindowsHookEx(WH_MOUSE, DisabledInputHook, nullptr, GetCurrentThreadId());
+  POINT over{50, 50};
+  ClientToScreen(child, &over);
+  gPostTo = modal;
+  for (bool take : {true, false}) {
+    SetActiveWindow(owner);
+    gTakeDisabledInput = take;
+    gHooked.clear();
+    sounds.clear();
+    Clear();
+    headless::MouseMove(over.X, over.Y);
+    headless::MouseDown(0);
+    headless::PressKey('A');
+    headless::ProcessMessages();
+    // A pressed button counts as down whether a hook took the press or it was dropped; what the
+    // hook posted in its place comes out before the key pressed after it.
+    EXPECT_NE(GetKeyState(VK_LBUTTON) & 0x8000, 0);
+    std::vector<UINT> order;
+    for (const TRecorded& r : Log)
+      if (r.Message == WM_USER || r.Message == WM_KEYDOWN) order.push_back(r.Message);
+    EXPECT_EQ(order, take ? (std::vector<UINT>{WM_USER, WM_KEYDOWN}) : (std::vector<UINT>{WM_KEYDOWN}));
+    headless::MouseUp(0);
+    headless::ProcessMessages();
+    // Over the child of the disabled window the hooks see non-client messages of the window
+    // itself with the error hit, the point in screen coordinates.
+    std::vector<UINT> messages;
+    for (const THookedMouse& h : gHooked) {
+      messages.push_back(h.Message);
+      EXPECT_EQ(h.Window, owner);
+      EXPECT_EQ(h.Hit, HTERROR);
+    }
+    EXPECT_EQ(messages, (std::vector<UINT>{WM_NCMOUSEMOVE, WM_NCLBUTTONDOWN, WM_NCLBUTTONUP}));
+    // Neither window gets any of it.
+    for (HWND w : {owner, child})
+      for (UINT m : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_NCMOUSEMOVE, WM_NCLBUTTONDOWN, WM_NCLBUTTONUP})
+        EXPECT_EQ(Count(w, m), 0) << (take ? "taken " : "left ") << m;
+    EXPECT_EQ(GetKeyState(VK_LBUTTON) & 0x8000, 0);
+    if (take) {
+      // Taken by the hook: no beep, and the enabled window it owns is not brought forward.
+      EXPECT_TRUE(sounds.empty());
+      EXPECT_EQ(GetActiveWindow(), owner);
+    } else {
+      // Left to the system: the press beeps and activates the enabled popup.
+      ASSERT_EQ(sounds.size(), 1u);
+      EXPECT_TRUE(sounds[0].Beep);
+      EXPECT_EQ(GetActiveWindow(), modal);
+    }
+  }
+  // An enabled window's input reaches the hook with its own hit code as before.
+  EnableWindow(owner, TRUE);
+  gTakeDisabledInput = true;
+  gHooked.clear();
+  Clear();
+  headless::Click(over.X, over.Y);
+  headless::ProcessMessages();
+  EXPECT_EQ(Count(child, WM_LBUTTONDOWN), 1);
+  ASSERT_FALSE(gHooked.empty());
+  EXPECT_EQ(gHooked.back().Window, child);
+  EXPECT_EQ(gHooked.back().Hit, HTCLIENT);
+  UnhookWindowsHookEx(gHook);
+  SetSoundSink(nullptr);
+  gPostTo = nullptr;
+}
+
 int gRemembered = 0;
 
 // The shortcut pattern of the bars: a consumed key-down also swallows its key-up.

@@ -178,6 +178,34 @@ TEST_F(Input, ADisabledOwnerTakesNoClicksWhileItsModalWindowIsUp) {
   EXPECT_TRUE(sounds[0].Beep);
 }
 
+TEST_F(Input, SetFocusRefusesADisabledWindowAndWhatLiesInsideOne) {
+  HWND form = Make(WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200, 200);
+  HWND panel = MakeChild(form, 10, 10, 150, 150);
+  HWND edit = MakeChild(panel, 10, 10, 50, 20);
+  HWND other = Make(WS_OVERLAPPED | WS_VISIBLE, 300, 0, 200, 200);
+  SetFocus(other);
+  ASSERT_EQ(GetFocus(), other);
+  const auto refused = [&](HWND window) {
+    Clear();
+    const bool result = SetFocus(window) == nullptr && GetFocus() == other && GetActiveWindow() == other &&
+                        Count(window, WM_SETFOCUS) == 0 && Count(other, WM_KILLFOCUS) == 0;
+    return result;
+  };
+  // The form disabled: neither it nor anything inside it takes the focus or the activation.
+  EnableWindow(form, FALSE);
+  for (HWND window : {form, panel, edit}) EXPECT_TRUE(refused(window)) << window;
+  EnableWindow(form, TRUE);
+  // A disabled child refuses for itself and its own children, not for its parent.
+  EnableWindow(panel, FALSE);
+  for (HWND window : {panel, edit}) EXPECT_TRUE(refused(window)) << window;
+  EXPECT_EQ(SetFocus(form), other);
+  EXPECT_EQ(GetFocus(), form);
+  EnableWindow(panel, TRUE);
+  EXPECT_EQ(SetFocus(edit), form);
+  EXPECT_EQ(GetFocus(), edit);
+  EXPECT_EQ(GetActiveWindow(), form);
+}
+
 TEST_F(Input, AppActivationIsAnnouncedToEveryTopLevelWindow) {
   HWND a = Make(WS_OVERLAPPED | WS_VISIBLE, 0, 0, 100, 100);
   HWND hidden = Make(WS_POPUP, 0, 0, 10, 10);
