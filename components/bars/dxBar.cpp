@@ -5378,6 +5378,65 @@ LRESULT KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
   return consumed ? 1 : next;
 }
 
+HWND BarWindowFromPoint(POINT point, HWND window) {
+  if (!window) window = WindowFromPoint(point);
+  for (; window;) {
+    POINT client = point;
+    ScreenToClient(window, &client);
+    const HWND child = ChildWindowFromPointEx(window, client, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+    if (!child || child == window) break;
+    window = child;
+  }
+  return window;
+}
+
+namespace {
+
+// While the customization form shows, the form of the customized manager is disabled too, and the
+// system makes every mouse message over it an error hit on that form. The bars of that manager
+// stay usable all the same: the bar window under the point takes such a message as its own. The
+// bar window found here, nil when the message is not one of those.
+TCustomdxBarControl* CustomizingBarControlAt(HWND window, Integer hitTest, POINT point) {
+  TdxBarCustomCustomizationForm* form = GetActiveCustomizationForm();
+  if (hitTest != HTERROR || !window || !form || !form->HandleAllocated() || !FindControl(window)) return nullptr;
+  TdxBarManager* manager = form->GetBarManager();
+  TWinControl* owner = manager->GetOwnerControl();
+  const HWND active = GetActiveWindow();
+  if (active != form->GetHandle() && !(active && owner && owner->HandleAllocated() && IsChild(active, owner->GetHandle())))
+    return nullptr;
+  for (window = BarWindowFromPoint(point, window); window; window = IsChildWindow(window) ? GetParent(window) : nullptr)
+    if (auto* control = dynamic_cast<TCustomdxBarControl*>(FindControl(window)))
+      return control->GetOwnerBarManager() == manager ? control : nullptr;
+  return nullptr;
+}
+
+// Hands a mouse message that the customizing bar window took over to that window: as the client
+// message at the point in its coordinates, with the key flags of the moment. A press also brings
+// the customization form forward, where the user goes on working.
+void ResendCustomizingMouseMessage(TCustomdxBarControl* control, UINT message, POINT point) {
+  if (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK) message += WM_MOUSEMOVE - WM_NCMOUSEMOVE;
+  const HWND window = control->GetHandle();
+  // A window that takes no double clicks gets a second press.
+  if ((message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK) &&
+      !(GetClassLong(window, GCL_STYLE) & CS_DBLCLKS))
+    message -= 2;
+  if (message != WM_MOUSEMOVE)
+    if (TdxBarCustomCustomizationForm* form = GetActiveCustomizationForm(); form && form->HandleAllocated())
+      SetForegroundWindow(form->GetHandle());
+  WPARAM keys = 0;
+  if (GetAsyncKeyState(VK_CONTROL) < 0) keys |= MK_CONTROL;
+  if (GetAsyncKeyState(VK_LBUTTON) < 0) keys |= MK_LBUTTON;
+  if (GetAsyncKeyState(VK_MBUTTON) < 0) keys |= MK_MBUTTON;
+  if (GetAsyncKeyState(VK_RBUTTON) < 0) keys |= MK_RBUTTON;
+  if (GetAsyncKeyState(VK_SHIFT) < 0) keys |= MK_SHIFT;
+  ScreenToClient(window, &point);
+  // Posted, not sent: a press may start a drag that runs a message loop of its own, which must
+  // not run inside the hook.
+  PostMessage(window, message, keys, MAKELPARAM(point.X, point.Y));
+}
+
+}  // namespace
+
 LRESULT MouseHookProc(int code, WPARAM wParam, LPARAM lParam) {
   Boolean consumed = false;
   try {
@@ -5390,19 +5449,36 @@ LRESULT MouseHookProc(int code, WPARAM wParam, LPARAM lParam) {
       consumed = true;
     if (!consumed && code >= 0 && info && !gMouseGuard &&
         (GetCapture() != info->hwnd || message == WM_RBUTTONUP)) {
+      HWND window = info->hwnd;
+      Integer hitTest = Integer(info->wHitTestCode);
+      // A customizing bar window under a disabled form answers the hit test and sets the cursor
+      // itself; the message goes to it below.
+      TCustomdxBarControl* customizing = CustomizingBarControlAt(window, hitTest, info->pt);
+      orv::TObjectLinkGuard customizingAlive(customizing);
+      if (customizing) {
+        window = customizing->GetHandle();
+        hitTest = Integer(SendMessage(window, WM_NCHITTEST, 0, MAKELPARAM(info->pt.X, info->pt.Y)));
+        const UINT base = message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK
+                              ? message + (WM_MOUSEMOVE - WM_NCMOUSEMOVE) : message;
+        if (customizingAlive.Alive()) SendMessage(window, WM_SETCURSOR, WPARAM(window), MAKELPARAM(hitTest, base));
+      }
       // Outside clicks close the open menus innermost first.
-      if (IsButtonDownMessage(message) && ActiveBarControl() && Integer(info->wHitTestCode) >= 0) {
+      if (IsButtonDownMessage(message) && ActiveBarControl() && hitTest >= 0) {
         gMouseGuard = true;
-        const Boolean inside = gServices.IsInActiveBarChain && gServices.IsInActiveBarChain(info->hwnd);
+        const Boolean inside = gServices.IsInActiveBarChain && gServices.IsInActiveBarChain(window);
         if (!inside && gServices.CloseActiveBarControls) {
           gServices.CloseActiveBarControls();
           // The press reaches its window unless closing the menus took that window away.
-          consumed = info->hwnd && !IsWindowVisible(info->hwnd);
+          consumed = window && !IsWindowVisible(window);
         }
         gMouseGuard = false;
       }
       // A press elsewhere hides a "More Buttons" popup nobody is using.
-      if (!consumed && IsButtonDownMessage(message)) TdxBarQuickControl::HandleMouseDownOutside(info->hwnd, message);
+      if (!consumed && IsButtonDownMessage(message)) TdxBarQuickControl::HandleMouseDownOutside(window, message);
+      if (!consumed && customizing && customizingAlive.Alive() && customizing->HandleAllocated()) {
+        ResendCustomizingMouseMessage(customizing, message, info->pt);
+        consumed = true;
+      }
     }
   } catch (...) {
     gMouseGuard = false;

@@ -3401,6 +3401,8 @@ class TdxBarManager : public TComponent, public IdxBarDesigner, public IdxSkinSu
   void EditItem(TdxBarItem* item) override;
   Boolean MakeUniqueName(const AnsiString& prefix, AnsiString& name) override;
 
+  // True while the manager handles an activation message of its owner's form.
+  Boolean IsProcessingActivation() const { return FProcessingActivation; }
   // ---- Events fired here
   virtual void DoClickItem(TdxBarItem* item);
   virtual Boolean CanDock(TdxBar* bar, TdxBarDockingStyle style, TdxDockControl* dockControl);
@@ -3981,6 +3983,10 @@ class TCustomdxBarControl : public TCustomControl {
   ORV_CLASS(TCustomdxBarControl, TCustomControl)
  public:
   explicit TCustomdxBarControl(TComponent* owner);
+// The innermost shown window under a screen point, found down from `window` (the window under
+// the point when nil) whether the windows on the way are enabled or not: while the customization
+// form shows, the customized bars lie in a disabled form.
+HWND BarWindowFromPoint(POINT point, HWND window = nullptr);
   ~TCustomdxBarControl() override;
   void BeforeDestruction() override;
 

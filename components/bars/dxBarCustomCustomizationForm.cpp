@@ -681,9 +681,9 @@ void TdxBarCustomCustomizationForm::CreateParams(TCreateParams& params) {
   params.Style = WS_POPUP | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
   params.ExStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
   params.WindowClass.style = CS_SAVEBITS | CS_OWNDC;
-  // The form keeps the application window as its owner, not the window of the manager's owner:
-  // a window owned by the manager's form counts as inside it, and the bars' keyboard handling
-  // would then take the form's own keys (Delete in its lists) as keys of the customized bars.
+  // Owned by the window of the manager's owner, the form stays above it.
+  if (TWinControl* owner = FBarManager->GetOwnerControl(); owner && owner->HandleAllocated())
+    params.WndParent = owner->GetHandle();
 }
 
 void TdxBarCustomCustomizationForm::Dispatch(TMessage& message) {
@@ -701,21 +701,17 @@ void TdxBarCustomCustomizationForm::Dispatch(TMessage& message) {
       return;
     case WM_ACTIVATE: {
       inherited::Dispatch(message);
-      // The managers of the customized manager's form hear the form's activation changes as
-      // their form's own, so its bars keep the look of an active form while the user works in
-      // this one. Not when the change is between the two forms; a manager handling an
-      // activation of its own form just now ignores this one (the two would echo each other).
-      // The form itself is not sent the message: taking it as its own activation, it would pull
-      // the focus out of this one.
-      if (GetComponentState().Contains(csDestroying)) return;
+      // The customized manager's form hears the form's activation changes as its own (the form
+      // and, through the bars' hook, the managers of that form), so that its bars keep the look
+      // of an active form while the user works in this one. The form is disabled meanwhile, so
+      // the focus stays here. Not when the change is between the two forms, and not while the
+      // manager handles an activation of its own form just now (the two would echo each other).
+      if (GetComponentState().Contains(csDestroying) || FBarManager->IsProcessingActivation()) return;
       TCustomForm* form = ManagerForm(FBarManager);
       if (!form || form == this || !form->HandleAllocated()) return;
       HWND window = form->GetHandle();
       if (reinterpret_cast<HWND>(message.LParam) == window) return;
-      TdxBarManagerList* list = dxBarManagerList();
-      for (Integer i = 0; list && i < list->GetCount(); ++i)
-        if (IsBarManagerOwnerWindow(list->GetManager(i), window))
-          list->GetManager(i)->OwnerWindowMessage(window, WM_ACTIVATE, message.LParam, message.WParam);
+      SendMessage(window, WM_ACTIVATE, message.WParam, message.LParam);
       return;
     }
     case WM_MOUSEWHEEL:
@@ -762,12 +758,11 @@ void TdxBarCustomCustomizationForm::DoHide() {
 void TdxBarCustomCustomizationForm::DisableManagerWindows() {
   TdxBarManagerList* list = dxBarManagerList();
   if (!list) return;
-  // The customized manager's own form stays enabled: its bars are customized with the mouse,
-  // and the input of a disabled window never reaches the bars' hooks here.
-  TCustomForm* customized = ManagerForm(FBarManager);
+  // The customized manager's own form waits too: its bars stay usable through the bars' mouse
+  // hook, which hands them the input the disabled form does not take.
   for (Integer i = 0; i < list->GetCount(); ++i) {
     TdxBarManager* manager = list->GetManager(i);
-    if (TCustomForm* form = ManagerForm(manager); form && form != this && form != customized && form->HandleAllocated())
+    if (TCustomForm* form = ManagerForm(manager); form && form != this && form->HandleAllocated())
       DisableWindowAndRemember(&FDisabledWindows, form->GetHandle());
     if (manager == FBarManager) continue;
     // Another manager's floating toolbars wait too.

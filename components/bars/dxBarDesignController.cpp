@@ -206,8 +206,12 @@ Boolean IsUsableManager(TdxBarManager* manager, Boolean requireFocus) {
   if (!requireFocus) return true;
   TWinControl* owner = manager->GetOwnerControl();
   if (!owner || !owner->HandleAllocated()) return false;
-  for (HWND window = GetFocus(); window; window = GetParent(window))
+  // Up through child windows only: a window the owner's form owns (the customization form) is
+  // not inside it.
+  for (HWND window = GetFocus(); window; window = GetParent(window)) {
     if (window == owner->GetHandle()) return true;
+    if (!(GetWindowLong(window, GWL_STYLE) & WS_CHILD)) break;
+  }
   return false;
 }
 

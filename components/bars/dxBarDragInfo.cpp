@@ -314,7 +314,7 @@ void TdxBarDragInfo::MouseMoved() {
 // failing the window under the mouse, the first of the manager's bars that has the mouse over it.
 TCustomdxBarControl* TdxBarDragInfo::FindTarget(const POINT& cursor) {
   TCustomdxBarControl* target = nullptr;
-  for (HWND window = WindowFromPoint(cursor); window && !target; window = GetParent(window))
+  for (HWND window = BarWindowFromPoint(cursor); window && !target; window = GetParent(window))
     if (auto* control = dynamic_cast<TCustomdxBarControl*>(FindControl(window));
         control && control->GetOwnerBarManager() == FBarManager)
       target = control;

@@ -1,8 +1,9 @@
-// The customization form as a window among the program's windows: the other bar managers' forms
-// and floating toolbars take no input while it shows, its activation reaches the customized
-// manager, it is sized only vertically and not below its opening height, the wheel scrolls the
-// list under the mouse, a designer's selection comes back when it closes, and the other
-// managers' toolbars wait dimmed meanwhile.
+// The customization form as a window among the program's windows: the bar managers' forms and the
+// other managers' floating toolbars take no input while it shows (the customized manager's
+// toolbars take theirs through the bars' hook), its activation reaches the customized manager's
+// form, it stays above that form, it is sized only vertically and not below its opening height,
+// the wheel scrolls the list under the mouse, a designer's selection comes back when it closes,
+// and the other managers' toolbars wait dimmed meanwhile.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarCustForm.h"
+#include "components/bars/dxBarDragInfo.h"
 #include "components/bars/dxBarDrawing.h"
 #include "components/bars/tests/BarManagerFixture.h"
 #include "components/pagecontrol/cxPC.h"
@@ -20,6 +22,7 @@
 #include "platform/controls/Graphics.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/drawing/Gdi.h"
+#include "platform/windowing/Backend.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
 
@@ -96,13 +99,13 @@ TEST_F(BarCustFormWindowTest, OtherManagersFormsAndFloatingToolbarsWaitWhileTheF
   const std::vector<bool> before{true, true, true, true, true, true, false};
   ASSERT_EQ(enabled(), before);
 
-  // The customized manager's form and floating toolbar stay usable (its bars are customized
-  // there); the other form and the other manager's floating toolbar wait. Docked toolbars wait
-  // with their forms.
+  // Both forms wait, the customized manager's too (its toolbars are reached through the bars'
+  // hook), and the other manager's floating toolbar; the customized manager's floating toolbar
+  // stays usable. Docked toolbars wait with their forms.
   for (Integer closing = 0; closing < 2; ++closing) {
     TdxBarCustomizationForm* form = Open(First.Manager);
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(enabled(), (std::vector<bool>{true, true, true, false, true, false, false}));
+    EXPECT_EQ(enabled(), (std::vector<bool>{false, true, true, false, true, false, false}));
     EXPECT_TRUE(IsWindowEnabled(Window(form)));
     if (closing == 0) {
       form->GetCloseButton()->Click();
@@ -126,23 +129,145 @@ TEST_F(BarCustFormWindowTest, OtherManagersFormsAndFloatingToolbarsWaitWhileTheF
   EXPECT_TRUE(IsWindowEnabled(Window(Second.Form.get())));
 }
 
-TEST_F(BarCustFormWindowTest, ActivationOfTheFormReachesTheCustomizedManager) {
+// Counts the clicks of a plain control.
+struct TPlainClicks {
+  Integer Count = 0;
+  void Click(TObject*) { ++Count; }
+};
+
+TEST_F(BarCustFormWindowTest, TheCustomizedManagersToolbarTakesPressesWhileItsFormWaits) {
+  TPlainClicks clicks;
+  TButton* plain = new TButton(First.Form.get());
+  plain->SetParent(First.Form.get());
+  plain->SetBounds(150, 80, 80, 24);
+  plain->SetOnClick(TNotifyEvent(&clicks, &TPlainClicks::Click));
+  orv::headless::ProcessMessages();
+  std::vector<orv::TSoundEvent> sounds;
+  orv::SetSoundSink([&](const orv::TSoundEvent& e) { sounds.push_back(e); });
+  const auto centre = [](TWinControl* control, TRect r) {
+    POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    ClientToScreen(control->GetHandle(), &p);
+    return p;
+  };
+  const auto plainCentre = [&] { return centre(plain, TRect{0, 0, plain->GetWidth(), plain->GetHeight()}); };
+  // Before customizing the plain button clicks.
+  POINT at = plainCentre();
+  orv::headless::Click(at.X, at.Y);
+  orv::headless::ProcessMessages();
+  ASSERT_EQ(clicks.Count, 1);
+
+  TdxBarCustomizationForm* form = Open(First.Manager);
+  ASSERT_NE(form, nullptr);
+  form->SetBounds(400, 400, form->GetWidth(), form->GetHeight());
+  orv::headless::ProcessMessages();
+  ASSERT_FALSE(IsWindowEnabled(Window(First.Form.get())));
+  ASSERT_EQ(GetActiveWindow(), Window(form));
+  TCustomdxBarControl* toolbar = First.Docked->GetControl();
+  TdxBarItemLink* link = First.Docked->GetLinks()->GetItem(1);
+
+  // A press on a link of the docked toolbar is a customizing press: held, the link waits for a
+  // drag with the toolbar holding the mouse; let go, the link is selected. The customization form
+  // stays the active window and nothing beeps.
+  at = centre(toolbar, link->GetItemRect());
+  orv::headless::MouseMove(at.X, at.Y);
+  orv::headless::MouseDown(0);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(GetCapture(), toolbar->GetHandle());
+  POINT client = at;
+  ScreenToClient(toolbar->GetHandle(), &client);
+  EXPECT_TRUE(ContinuePendingItemDrag(toolbar, TPoint{client.X, client.Y}));
+  orv::headless::MouseUp(0);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(toolbar->GetSelectedLink(), link);
+  EXPECT_EQ(First.Manager->GetSelectedItem(), link->GetControl());
+  EXPECT_EQ(GetActiveWindow(), Window(form));
+  EXPECT_TRUE(sounds.empty());
+
+  // A press on the plain button does nothing there: it beeps, and the customization form is
+  // still the active window with the link selected.
+  at = plainCentre();
+  orv::headless::Click(at.X, at.Y);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(clicks.Count, 1);
+  EXPECT_EQ(sounds.size(), 1u);
+  EXPECT_NE(GetFocus(), plain->GetHandle());
+  EXPECT_EQ(GetActiveWindow(), Window(form));
+  EXPECT_EQ(toolbar->GetSelectedLink(), link);
+
+  // Closed, the form and its button take their input again.
+  First.Manager->SetCustomizingMode(false);
+  orv::headless::ProcessMessages();
+  EXPECT_TRUE(IsWindowEnabled(Window(First.Form.get())));
+  orv::headless::Click(at.X, at.Y);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(clicks.Count, 2);
+  orv::SetSoundSink(nullptr);
+}
+
+TEST_F(BarCustFormWindowTest, TheFormStaysAboveTheCustomizedManagersForm) {
+  TdxBarCustomizationForm* form = Open(First.Manager);
+  ASSERT_NE(form, nullptr);
+  form->SetBounds(400, 400, form->GetWidth(), form->GetHeight());
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(GetWindow(Window(form), GW_OWNER), Window(First.Form.get()));
+  // Its keys stay its own: Delete in its toolbars list deletes no link selected on the
+  // customized toolbar.
+  TCustomdxBarControl* toolbar = First.Docked->GetControl();
+  TdxBarItemLink* link = First.Docked->GetLinks()->GetItem(0);
+  const TRect r = link->GetItemRect();
+  POINT at{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+  ClientToScreen(toolbar->GetHandle(), &at);
+  orv::headless::Click(at.X, at.Y);
+  orv::headless::ProcessMessages();
+  ASSERT_EQ(toolbar->GetSelectedLink(), link);
+  std::vector<std::string> questions;
+  orv::SetMessageBoxHandler([&](HWND, const AnsiString& text, const AnsiString&, UINT) {
+    questions.push_back(text);
+    return IDCANCEL;
+  });
+  form->GetBarsListBox()->SetFocus();
+  orv::headless::PressKey(VK_DELETE);
+  orv::headless::ProcessMessages();
+  orv::SetMessageBoxHandler(nullptr);
+  EXPECT_EQ(First.Docked->GetLinks()->GetCount(), 2);
+  EXPECT_EQ(First.Docked->GetLinks()->GetItem(0), link);
+}
+
+TEST_F(BarCustFormWindowTest, ActivationOfTheFormReachesTheCustomizedManagersForm) {
   TdxBarCustomizationForm* form = Open(First.Manager);
   ASSERT_NE(form, nullptr);
   HWND custom = Window(form), owner = Window(First.Form.get()), other = Window(Second.Form.get());
+  // The manager's form hears it as its own activation change; the focus stays in the
+  // customization form, the manager's form being disabled.
   const auto activate = [&](WPARAM state, HWND from) {
     SendMessage(custom, WM_ACTIVATE, state, reinterpret_cast<LPARAM>(from));
-    return First.Manager->IsOwnerFormActive();
+    EXPECT_EQ(GetActiveWindow(), custom);
+    EXPECT_TRUE(GetFocus() == custom || IsChild(custom, GetFocus()));
+    return First.Form->GetActive();
   };
-  ASSERT_TRUE(activate(WA_ACTIVE, other));
-  // The form losing the activation to another window: the manager's form loses it too.
   EXPECT_FALSE(activate(WA_INACTIVE, other));
-  EXPECT_TRUE(activate(WA_CLICKACTIVE, other));
+  EXPECT_TRUE(activate(WA_ACTIVE, other));
+  // Its manager hears it through the bars' hook: active with the form.
+  EXPECT_TRUE(First.Manager->IsOwnerFormActive());
   EXPECT_FALSE(activate(WA_INACTIVE, nullptr));
-  EXPECT_TRUE(activate(WA_ACTIVE, nullptr));
+  EXPECT_TRUE(activate(WA_CLICKACTIVE, nullptr));
   // Between the form and the manager's form nothing is passed on: the manager's form hears its
   // own change itself.
   EXPECT_TRUE(activate(WA_INACTIVE, owner));
+
+  // The real changes: another window taking the activation and the form taking it back.
+  Owned<TForm> third = orv::test::MakeHeadlessForm({500, 20, 200, 100}, false);
+  third->Show();
+  orv::headless::ProcessMessages();
+  ASSERT_EQ(GetActiveWindow(), Window(third.get()));
+  EXPECT_FALSE(First.Form->GetActive());
+  SetActiveWindow(custom);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(GetActiveWindow(), custom);
+  EXPECT_TRUE(GetFocus() == custom || IsChild(custom, GetFocus()));
+  EXPECT_TRUE(First.Form->GetActive());
+  EXPECT_TRUE(First.Manager->IsOwnerFormActive());
+
   // Nor while the form is being destroyed: closing it leaves the manager's form active.
   First.Manager->SetCustomizingMode(false);
   EXPECT_EQ(GetActiveCustomizationForm(), nullptr);

@@ -17,6 +17,7 @@
 #include "components/bars/tests/BarManagerFixture.h"
 #include "components/foundation/cxClasses.h"
 #include "platform/controls/Forms.h"
+#include "platform/windowing/Backend.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
 
@@ -195,10 +196,17 @@ TEST_F(BarDesignSelectionTest, TheDeleteKeyDeletesTheSelectedLinkOnlyWhileCustom
   StartCustomizing();
   PressLink(0);
   ASSERT_NE(controller->GetLastSelectedItem(), nullptr);
-  // Only while the manager's form has the focus.
+  // Only while the manager's form has the focus, which it cannot take while it waits for the
+  // customization form: the key stays the customization form's (which asks about its toolbar).
   SetFocus(Form->GetHandle());
+  EXPECT_NE(GetFocus(), Form->GetHandle());
+  orv::SetMessageBoxHandler([](HWND, const AnsiString&, const AnsiString&, UINT) { return IDCANCEL; });
   orv::headless::PressKey(VK_DELETE);
   Run();
+  orv::SetMessageBoxHandler(nullptr);
+  EXPECT_EQ(Captions(), "Tools1;Tools2;Tools3;");
+  // Asked without the focus requirement, the controller deletes it.
+  EXPECT_FALSE(controller->DeleteSelectedObjects(false, false));
   EXPECT_EQ(Captions(), "Tools2;Tools3;");
   PressLink(0);
   ASSERT_NE(controller->GetLastSelectedItem(), nullptr);
