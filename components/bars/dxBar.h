@@ -1655,6 +1655,8 @@ class TdxBarPainter : public TcxIUnknownObject {
 
   // ---- Style questions and metrics, in the painters' order of operations
   virtual Boolean DrawsWholeBar() { return false; }
+  // The whole non-client area of a toolbar, for a painter that answers DrawsWholeBar.
+  virtual void DrawBarNonClient(TdxBarControl* toolbar, HDC dc) {}
   virtual Boolean NeedsDoubleBuffering() { return false; }
   virtual Boolean SupportsLargeIcons() { return true; }
   virtual Boolean IsStandardLook() { return false; }
@@ -1814,6 +1816,8 @@ class TdxBarPainter : public TcxIUnknownObject {
   virtual TColor GetItemTextColor(TdxBarItemControl* control, Boolean selected, Boolean flat);
   virtual void GetDisabledTextColorPair(TdxBarItemControl* control, Boolean selected, TColor& text, TColor& shadow,
                                         Boolean flat);
+  // The text colour of an enabled item without a colour of its own.
+  virtual TColor GetDefaultTextColor(TdxBarItemControl* control, Boolean selected, Boolean flat);
   virtual void GetItemColors(TdxBarItemControl* control, Boolean enabled, TColor& text, TColor& shadow, Boolean flat,
                              Boolean selected);
   virtual HBRUSH GetToolbarBrush();
@@ -1824,6 +1828,12 @@ class TdxBarPainter : public TcxIUnknownObject {
   virtual HBRUSH GetSelectionBrush();
   virtual HBRUSH GetItemBackgroundBrush(TdxBarItemControlDrawParams* params);
   virtual Boolean IsItemFramed(TdxBarItemControlDrawParams* params);
+  // Whether the background behind a glyph takes the item's brush instead of the parent's own.
+  virtual Boolean IsItemHighlighted(TdxBarItemControl* control, Boolean hot, Boolean flat, Boolean pressed,
+                                    Boolean checked);
+  // Whether a glyph is laid over the window's background as it is (a picture or a native
+  // background shows through), instead of over the brush of its state.
+  virtual Boolean IsGlyphOnBackground(TdxBarItemControl* control);
 
   // ---- Glyphs, text and buttons
   // Fills with the brush, or lets the parent window paint its background there.
@@ -1839,10 +1849,17 @@ class TdxBarPainter : public TcxIUnknownObject {
   // draws its own.
   virtual void DrawGlyphFrame(TdxBarButtonLikeControlDrawParams* params, HDC dc, const TRect& rect) {}
   virtual void DrawItemGlyph(TdxBarItemControlDrawParams* params, HDC dc, const TRect& area, TRect& glyphRect);
-  // The control's image in the look its states choose, over what the DC shows (from the control's
-  // glyph cache when the manager caches glyphs).
-  void DrawGlyphImage(TdxBarItemControlDrawParams* params, HDC dc, const TRect& glyphRect, Integer index,
-                      TCustomImageList* images, TBitmap* glyph);
+  // The control's image in the look its states choose (from the control's glyph cache when the
+  // manager caches glyphs), drawn into `area` over the brush of its state, or over what the DC
+  // shows when the glyph lies on the window's background.
+  void DrawGlyphImage(TdxBarItemControlDrawParams* params, HDC dc, const TRect& glyphRect, const TRect& area,
+                      Integer index, TCustomImageList* images, TBitmap* glyph);
+  // Where an image of the size goes in the area of a large item: centred, or beside a shown
+  // caption at the side its glyph layout names (sides turn with the caption on vertical bars).
+  virtual void CalcImageRect(TdxBarItemControl* control, const TSize& imageSize, const TRect& area,
+                             TdxBarGlyphLayout layout, Integer paintType, Byte content, TRect& rect);
+  // What lies behind an item: its parent window's background.
+  virtual void DrawParentBackground(TdxBarItemControl* control, TcxCanvas* canvas, const TRect& rect, HBRUSH brush);
   virtual void DrawItemText(TdxBarItemControl* control, HDC dc, UINT format, Boolean flat, Boolean clip,
                             Boolean rotated, Boolean selected, Boolean enabled, Integer alignment, const TRect& rect,
                             const AnsiString& text);
@@ -1850,6 +1867,13 @@ class TdxBarPainter : public TcxIUnknownObject {
   virtual void CalcGlyphAndTextLayout(TdxBarItemControlDrawParams* params, TRect& textRect, Integer& alignment,
                                       const TRect& glyphRect);
   virtual void OffsetPressedContent(Boolean down, Boolean pressed, TRect& rect);
+  // A pressed part moves one pixel right and down, except in the flat looks.
+  virtual void OffsetPressedRect(Boolean pressed, TRect& rect);
+  // The caption of a button-like item in the rectangle with its flat, selected and enabled looks.
+  virtual void DrawButtonCaption(TdxBarItemControlDrawParams* params, const TRect& rect, UINT format,
+                                 Integer alignment);
+  // The caption beside the glyph, cut with an ellipsis where it does not fit.
+  virtual void DrawButtonCaptionPart(TdxBarItemControlDrawParams* params, const TRect& rect, const TRect& glyphRect);
   virtual void DrawButtonContent(TdxBarItemControlDrawParams* params, const TRect& rect);
   virtual void DrawButtonFrame(TdxBarItemControlDrawParams* params, const TRect& rect, HBRUSH brush);
   virtual void DrawButtonDropDownPart(TdxBarItemControlDrawParams* params, const TRect& rect);
@@ -1894,6 +1918,12 @@ class TdxBarPainter : public TcxIUnknownObject {
   virtual void CalcFloatingCaptionRect(const TRect& windowRect, TRect& rect);
   virtual void DrawFloatingCaption(TdxBarControl* toolbar, HDC dc, HBRUSH brush, const TRect& captionRect,
                                    TRect textRect);
+  // The caption's background under its text in a look whose caption is themed (DrawsThemedCaption).
+  virtual void FillFloatingCaption(TdxBarControl* toolbar, HDC dc, HBRUSH brush, const TRect& rect);
+  // The plain background of a bar window over `rect`; `whole` is the window's rectangle and
+  // `origin` where it lies in the DC (a native look paints its status background).
+  virtual void FillToolbarBackground(TCustomdxBarControl* barControl, HDC dc, TColor color, HBRUSH brush,
+                                     const TRect& whole, const TRect& origin, const TRect& rect);
   virtual TColor GetFloatingCaptionColor(TCustomdxBarControl* barControl, Boolean active);
   virtual TColor GetFloatingCaptionTextColor();
   virtual void DrawCloseButton(TdxBarControl* toolbar, HDC dc, const TRect& rect) {}
@@ -1976,8 +2006,11 @@ class TdxBarPainter : public TcxIUnknownObject {
   // The mark's customize arrow (when quick customizing is offered) and its chevrons (when links
   // are hidden).
   virtual void DrawMarkGlyphs(TdxBarControl* toolbar, HDC dc, const TRect& rect);
-  // The mark's rectangle in client coordinates, given the docked one.
-  virtual void CalcMarkRect(TdxBarControl* toolbar, TRect& rect) {}
+  // The mark's rectangle in client coordinates: the band at the end of a docked toolbar, the
+  // caption's button of a floating one.
+  virtual void CalcMarkRect(TdxBarControl* toolbar, TRect& rect);
+  // The mark's rectangle a toolbar window takes as its own.
+  virtual void GetMarkRectForBar(TdxBarControl* toolbar, TRect& rect);
   // The shadow colour of disabled glyphs and dots.
   virtual void FillShadowRect(HDC dc, const TRect& rect);
   // Kind 0 minimize, 1 restore, 2 close; state 0 normal, 1 disabled, 2 hot, 3 pressed with the
@@ -2198,6 +2231,9 @@ class TdxBarFlatPainter : public TdxBarPainter {
   virtual TColor GetShadowColor();
   // The fill of a toolbar item's face: hot, pressed, checked or idle.
   virtual HBRUSH GetButtonFaceBrush(TdxBarButtonLikeControlDrawParams* params);
+  HBRUSH GetEditBackgroundBrush(TdxBarButtonLikeControlDrawParams* params, Boolean checkMark) override;
+  Boolean IsItemHighlighted(TdxBarItemControl* control, Boolean hot, Boolean flat, Boolean pressed,
+                            Boolean checked) override;
   // The frame a popup draws around itself where it meets its owner.
   virtual void DrawOwnerFrame(TCustomdxBarControl* barControl, HDC dc, const TRect& rect);
   // The owner's side of the joint with its open popup: the joint line filled (DrawOwnerJoint),
@@ -2258,6 +2294,9 @@ class TdxBarXPPainter : public TdxBarPainter {
   explicit TdxBarXPPainter(TcxCustomLookAndFeelPainterClass skinPainter);
   // Measures the theme metrics again (every XP painter shares them).
   static void MeasureThemeMetrics();
+  // The status bar's themed background over `whole`, clipped to `rect`; false while the theme
+  // is not available (nothing drawn).
+  static Boolean FillThemedBarBackground(HDC dc, const TRect& whole, const TRect& rect);
   Boolean DrawsAsMenuBarItem(TdxBarItemControl* control) override;
   Boolean GetFadedDisabledImages(TCustomdxBarControl* barControl) override { return true; }
   Integer GetScaledMetric(Integer value) override { return value * 2; }
@@ -2274,6 +2313,8 @@ class TdxBarXPPainter : public TdxBarPainter {
   Integer GetToolbarSeparatorSize() override;
   Integer GetDockedBorderMargin() override { return 0; }
   Boolean DrawsThemedCaption() override { return true; }
+  // The caption colour of the manager's owner form, whatever brush is given.
+  void FillFloatingCaption(TdxBarControl* toolbar, HDC dc, HBRUSH brush, const TRect& rect) override;
   // As in the flat look: the text stops where the mark's button begins.
   void GetFloatingCaptionTextOffset(TdxBarControl* toolbar, Integer& left, TRect& textRect) override;
   void GetCaptionButtonSize(TSize& size) override;
@@ -2426,7 +2467,7 @@ class TdxBarOffice11Painter : public TdxBarFlatPainter {
   void DrawDropDownListBorder(HDC dc, TColor color, const TRect& rect) override;
 
   // ---- The mark: a gradient tab reaching into the rounded frame, its glyphs with a shadow
-  void CalcMarkRect(TdxBarControl* toolbar, TRect& rect) override;
+  void GetMarkRectForBar(TdxBarControl* toolbar, TRect& rect) override;
   void DrawMarkBackground(TdxBarControl* toolbar, HDC dc, HBRUSH brush, Integer state, const TRect& rect) override;
   void DrawMarkGlyphs(TdxBarControl* toolbar, HDC dc, const TRect& rect) override;
 

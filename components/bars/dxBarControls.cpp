@@ -1249,8 +1249,12 @@ void TdxBarPainter::GetItemColors(TdxBarItemControl* control, Boolean enabled, T
   if (style && style->GetAssignedValues().Contains(svTextColor) && style->GetTextColor() != clDefault)
     text = TColor(ColorToRGB(style->GetTextColor()));
   else
-    text = GetItemTextColor(control, selected, flat);
+    text = GetDefaultTextColor(control, selected, flat);
   shadow = text;
+}
+
+TColor TdxBarPainter::GetDefaultTextColor(TdxBarItemControl* control, Boolean selected, Boolean flat) {
+  return GetItemTextColor(control, selected, flat);
 }
 
 HBRUSH TdxBarPainter::GetToolbarBrush() { return GetSysColorBrush(COLOR_BTNFACE); }
@@ -1263,6 +1267,48 @@ HBRUSH TdxBarPainter::GetItemBackgroundBrush(TdxBarItemControlDrawParams* params
 
 Boolean TdxBarPainter::IsItemFramed(TdxBarItemControlDrawParams* params) {
   return IsFlatStyle() && (params->MenuOpen || params->Selected);
+}
+
+namespace {
+
+// One of the rarely used items a menu shows after it was expanded.
+Boolean IsNonRecentMenuItem(TdxBarItemControl* control) {
+  auto* subMenu = control ? dynamic_cast<TdxBarSubMenuControl*>(control->GetParent()) : nullptr;
+  return subMenu && subMenu->IsNonRecent(control);
+}
+
+// Whether a bar window paints a picture under its items: the picture of its bar or the manager's
+// toolbar picture, or the picture of the dock site it lies in. Menus paint none.
+Boolean DrawsBackgroundPicture(TCustomdxBarControl* barControl) {
+  auto* toolbar = dynamic_cast<TdxBarControl*>(barControl);
+  if (!toolbar) return false;
+  TdxDockControl* dock = toolbar->GetDockControl();
+  if (dock && dock->HasBackgroundBitmap()) return true;
+  TdxBar* bar = toolbar->GetBar();
+  TdxBarManager* manager = toolbar->GetOwnerBarManager();
+  return (bar && !orv::IsBitmapEmpty(bar->GetBackgroundBitmap())) ||
+         (manager && !orv::IsBitmapEmpty(manager->GetBackgrounds()->GetBar()));
+}
+
+}  // namespace
+
+Boolean TdxBarPainter::IsItemHighlighted(TdxBarItemControl* control, Boolean hot, Boolean flat, Boolean pressed,
+                                         Boolean checked) {
+  if (IsNonRecentMenuItem(control)) return true;
+  if (flat) return hot || pressed || checked;
+  return control && control->HasOwnBkBrush();
+}
+
+Boolean TdxBarPainter::IsGlyphOnBackground(TdxBarItemControl* control) {
+  if (UsesNativeBackground()) return true;
+  if (IsNonRecentMenuItem(control)) return false;
+  return DrawsBackgroundPicture(control ? control->GetParent() : nullptr);
+}
+
+void TdxBarPainter::DrawParentBackground(TdxBarItemControl* control, TcxCanvas* canvas, const TRect& rect,
+                                         HBRUSH brush) {
+  TCustomdxBarControl* parent = control ? control->GetParent() : nullptr;
+  if (parent && canvas) parent->DrawBackground(canvas->GetHandle(), rect, brush, clNone);
 }
 
 void TdxBarPainter::FillItemBackground(TdxBarItemControl* control, HDC dc, Boolean useBrush, HBRUSH brush,
@@ -1287,14 +1333,14 @@ void TdxBarPainter::DrawLoweredEdge(HDC dc, TRect& rect) {
 
 namespace {
 
-// Where a large image stands in its area: centred, or, beside a shown caption, at the side the
-// glyph layout names (on a turned bar the sides turn with the caption).
-TRect LargeImageRect(const TSize& size, const TRect& area, TdxBarGlyphLayout layout, Integer hostKind,
-                     Boolean captionShown) {
+}  // namespace
+
+void TdxBarPainter::CalcImageRect(TdxBarItemControl* control, const TSize& size, const TRect& area,
+                                  TdxBarGlyphLayout layout, Integer paintType, Byte content, TRect& rect) {
   Integer left = area.Left + (area.Width() - size.cx) / 2;
   Integer top = area.Top + (area.Height() - size.cy) / 2;
-  if (captionShown) {
-    if (hostKind == hkRotatedToolbar) {
+  if (content & ceText) {
+    if (paintType == hkRotatedToolbar) {
       switch (layout) {
         case glLeft: top = area.Top + 4; break;
         case glRight: top = area.Bottom - 4 - size.cy; break;
@@ -1310,8 +1356,10 @@ TRect LargeImageRect(const TSize& size, const TRect& area, TdxBarGlyphLayout lay
       }
     }
   }
-  return TRect{left, top, left + size.cx, top + size.cy};
+  rect = TRect{left, top, left + size.cx, top + size.cy};
 }
+
+namespace {
 
 // Where the glyph of a size goes in the area: in the large view outside menus at the side its
 // layout names, otherwise centred and moved by the checked and pressed shifts of the look.
@@ -1320,8 +1368,10 @@ TRect ItemGlyphRect(TdxBarPainter* painter, TdxBarItemControlDrawParams* params,
   TdxBarItemControl* control = params->Owner;
   if (params->SizeMode == smLarge && params->HostKind != hkMenu) {
     TdxBarItem* item = control->GetItem();
-    return LargeImageRect(size, area, item ? item->GetGlyphLayout() : glTop, params->HostKind,
-                          (params->Content & ceText) != 0);
+    TRect rect;
+    painter->CalcImageRect(control, size, area, item ? item->GetGlyphLayout() : glTop, params->HostKind, params->Content,
+                           rect);
+    return rect;
   }
   auto* button = dynamic_cast<TdxBarButtonLikeControlDrawParams*>(params);
   const Boolean down = button && button->Down;
@@ -1343,7 +1393,7 @@ void DrawGlyphWithoutFrame(TdxBarPainter* painter, TdxBarItemControlDrawParams* 
   if (!params->Owner->GetImageSource(params->SizeMode, index, images, glyph)) return;
   const TSize size = params->Owner->GetImageDrawSize(params->SizeMode, images, glyph);
   glyphRect = ItemGlyphRect(painter, params, size, area);
-  painter->DrawGlyphImage(params, dc, glyphRect, index, images, glyph);
+  painter->DrawGlyphImage(params, dc, glyphRect, area, index, images, glyph);
 }
 
 }  // namespace
@@ -1359,9 +1409,13 @@ void TdxBarPainter::DrawItemGlyph(TdxBarItemControlDrawParams* params, HDC dc, c
   TCustomImageList* images;
   TBitmap* glyph;
   if (!control->GetImageSource(params->SizeMode, index, images, glyph)) {
-    // Without a glyph a checked item shows a check mark instead (only menus draw one).
+    // Without a glyph a checked item shows a check mark instead (only menus draw one), on the
+    // brush of its state when the item is highlighted, else on the window's background.
     if (!button || !button->Down) return;
     if (frameFirst) DrawGlyphFrame(button, dc, area);
+    if (!UsesNativeBackground())
+      FillItemBackground(control, dc, IsItemHighlighted(control, params->Selected, IsFlatStyle(), button->Sunken, true),
+                         GetEditBackgroundBrush(button, true), area);
     DrawCheckMarkCentered(control, dc, true, params->HostKind, area);
     if (!frameFirst) DrawGlyphFrame(button, dc, area);
     return;
@@ -1369,7 +1423,7 @@ void TdxBarPainter::DrawItemGlyph(TdxBarItemControlDrawParams* params, HDC dc, c
   const TSize size = control->GetImageDrawSize(params->SizeMode, images, glyph);
   glyphRect = ItemGlyphRect(this, params, size, area);
   if (button && frameFirst) DrawGlyphFrame(button, dc, area);
-  DrawGlyphImage(params, dc, glyphRect, index, images, glyph);
+  DrawGlyphImage(params, dc, glyphRect, area, index, images, glyph);
   if (button && !frameFirst) DrawGlyphFrame(button, dc, area);
 }
 
@@ -1379,14 +1433,27 @@ Boolean TdxBarPainter::GetFadedDisabledImages(TCustomdxBarControl* barControl) {
   return options && options->GetMakeDisabledImagesFaded();
 }
 
-void TdxBarPainter::DrawGlyphImage(TdxBarItemControlDrawParams* params, HDC dc, const TRect& glyphRect, Integer index,
-                                   TCustomImageList* images, TBitmap* glyph) {
+void TdxBarPainter::DrawGlyphImage(TdxBarItemControlDrawParams* params, HDC dc, const TRect& glyphRect,
+                                   const TRect& area, Integer index, TCustomImageList* images, TBitmap* glyph) {
   TdxBarItemControl* control = params->Owner;
   auto* button = dynamic_cast<TdxBarButtonLikeControlDrawParams*>(params);
   TdxBarManager* manager = control->GetBarManager();
   TdxBarImageOptions* options = manager ? manager->GetImageOptions() : nullptr;
+  const Boolean down = button && button->Down, pressed = button && button->Sunken;
+  HBRUSH brush = button ? GetEditBackgroundBrush(button, false) : control->GetBkBrush();
+  // A glyph on a picture (or on a native background) keeps what lies under it, with the item's
+  // brush first only when the item is highlighted; otherwise the glyph's area takes the brush of
+  // the item's state.
+  const Boolean onBackground = IsGlyphOnBackground(control);
+  if (onBackground && !UsesNativeBackground())
+    FillItemBackground(control, dc, IsItemHighlighted(control, params->Selected, IsFlatStyle(), pressed, down), brush,
+                       area);
   TdxBarGlyphLookFlags flags;
-  flags.CanDrawStateImage = params->Enabled;
+  // A disabled item showing the manager's disabled image draws that image as it is: the
+  // disabled look would gray it a second time.
+  const Boolean disabledImage = !glyph && images && manager &&
+                                (images == manager->GetDisabledImages() || images == manager->GetDisabledLargeImages());
+  flags.CanDrawStateImage = params->Enabled || disabledImage;
   flags.FadedDisabledImages = GetFadedDisabledImages(control->GetParent());
   flags.GrayScale = button && button->GrayScaleGlyph;
   flags.UsesGlyphShadow = UsesGlyphShadow();
@@ -1395,10 +1462,9 @@ void TdxBarPainter::DrawGlyphImage(TdxBarItemControlDrawParams* params, HDC dc, 
   flags.Sunken = button && button->Sunken;
   flags.ShadowsOffset = DrawsGlyphShadowOffset();
   TdxCachedImageOptions* cache = options && options->GetCacheGlyphs() ? control->GetCachedImageOptions() : nullptr;
-  // The background is already painted: the glyph is laid over it.
-  DrawItemGlyphImage(cache, dc, nullptr, !options || options->GetUseLeftBottomPixelAsTransparent(),
+  DrawItemGlyphImage(cache, dc, onBackground ? nullptr : brush, !options || options->GetUseLeftBottomPixelAsTransparent(),
                      options && options->GetSmoothGlyphs(), flags, options ? options->GetImageListBkColor() : clNone,
-                     index, images, glyph, glyphRect, glyphRect);
+                     index, images, glyph, area, glyphRect);
 }
 
 void TdxBarPainter::DrawItemText(TdxBarItemControl* control, HDC dc, UINT format, Boolean flat, Boolean clip,
@@ -1484,6 +1550,29 @@ void TdxBarPainter::CalcCaptionRect(TdxBarItemControlDrawParams* params, TRect& 
   DrawText(canvas->GetHandle(), caption.c_str(), Integer(caption.size()), &r, DT_SINGLELINE | DT_CALCRECT);
   (void)amp;
   rect = TRect{r.Left, r.Top, r.Right, r.Bottom};
+}
+
+void TdxBarPainter::DrawButtonCaption(TdxBarItemControlDrawParams* params, const TRect& rect, UINT format,
+                                      Integer alignment) {
+  if (!params->Canvas) return;
+  auto* button = dynamic_cast<TdxBarButtonLikeControlDrawParams*>(params);
+  DrawItemText(params->Owner, params->Canvas->GetHandle(), format, button && button->CaptionFlat, false,
+               params->HostKind == hkRotatedToolbar, button && button->CaptionSelected, params->Enabled, alignment, rect,
+               params->Caption);
+}
+
+void TdxBarPainter::DrawButtonCaptionPart(TdxBarItemControlDrawParams* params, const TRect& rect,
+                                          const TRect& glyphRect) {
+  if (!(params->Content & ceText)) return;
+  TRect text = rect;
+  Integer alignment = 0;
+  CalcGlyphAndTextLayout(params, text, alignment, glyphRect);
+  DrawButtonCaption(params, text, DT_SINGLELINE | DT_END_ELLIPSIS, alignment);
+}
+
+void TdxBarPainter::OffsetPressedRect(Boolean pressed, TRect& rect) {
+  if (!pressed || IsFlatStyle()) return;
+  rect = TRect{rect.Left + 1, rect.Top + 1, rect.Right + 1, rect.Bottom + 1};
 }
 
 void TdxBarPainter::OffsetPressedContent(Boolean down, Boolean pressed, TRect& rect) {
@@ -1813,6 +1902,7 @@ void TdxBarPainter::DrawFloatingCaption(TdxBarControl* toolbar, HDC dc, HBRUSH b
                                         TRect textRect) {
   RECT line{textRect.Left, textRect.Bottom, textRect.Right, textRect.Bottom + 1};
   FillRect(dc, &line, brush);
+  if (DrawsThemedCaption()) FillFloatingCaption(toolbar, dc, brush, textRect);
   if (toolbar->HasCloseButton()) {
     textRect.Right -= GetSmallCaptionHeight();
     DrawCloseButton(toolbar, dc, toolbar->GetCloseButtonRect());
@@ -1831,6 +1921,11 @@ void TdxBarPainter::DrawFloatingCaption(TdxBarControl* toolbar, HDC dc, HBRUSH b
   if (markButton) DrawCaptionMarkButton(toolbar, dc, toolbar->GetMarkWindowRect());
 }
 
+void TdxBarPainter::FillFloatingCaption(TdxBarControl* toolbar, HDC dc, HBRUSH brush, const TRect& rect) {
+  RECT r{rect.Left, rect.Top, rect.Right, rect.Bottom};
+  FillRect(dc, &r, brush);
+}
+
 void TdxBarPainter::GetFloatingCaptionTextOffset(TdxBarControl* toolbar, Integer& left, TRect& textRect) {
   left = toolbar->GetMarkWindowRect().Right + 3;
 }
@@ -1847,7 +1942,11 @@ void TdxBarPainter::DrawFloatingCaptionText(TdxBarControl* toolbar, HDC dc, cons
   GetTextMetrics(dc, &metrics);
   const Integer y = textRect.Top + (textRect.Height() - Integer(metrics.tmHeight)) / 2;
   RECT clip{clipLeft, textRect.Top, textRect.Right, textRect.Bottom};
-  ExtTextOut(dc, textRect.Left, y, ETO_OPAQUE | ETO_CLIPPED, &clip, caption.c_str(), UINT(caption.size()), nullptr);
+  // A themed caption has its background already: the text is laid over it.
+  const int oldMode = SetBkMode(dc, DrawsThemedCaption() ? TRANSPARENT : OPAQUE);
+  ExtTextOut(dc, textRect.Left, y, DrawsThemedCaption() ? ETO_CLIPPED : ETO_OPAQUE | ETO_CLIPPED, &clip, caption.c_str(),
+             UINT(caption.size()), nullptr);
+  SetBkMode(dc, oldMode);
   SelectObject(dc, old);
   DeleteObject(font);
 }
@@ -3431,6 +3530,10 @@ TRect TdxBarControl::GetCloseButtonRect() {
 void TdxBarControl::DrawNonClient(HDC dc) {
   TdxBarPainter* painter = GetPainter();
   if (!painter) return;
+  if (painter->DrawsWholeBar()) {
+    painter->DrawBarNonClient(this, dc);
+    return;
+  }
   TRect borders;
   GetBorders(borders);
   const TRect window{0, 0, GetWidth(), GetHeight()};

@@ -47,7 +47,8 @@ void DrawToolbarGlyph(TdxBarItemControlDrawParams* params, HDC dc, const TRect& 
   const TSize size = control->GetImageDrawSize(params->SizeMode, images, glyph);
   const TRect glyphRect{area.Left + (area.Width() - size.cx) / 2, area.Top + (area.Height() - size.cy) / 2,
                         area.Left + (area.Width() - size.cx) / 2 + size.cx, area.Top + (area.Height() - size.cy) / 2 + size.cy};
-  if (TdxBarPainter* painter = control->GetPainter()) painter->DrawGlyphImage(params, dc, glyphRect, index, images, glyph);
+  if (TdxBarPainter* painter = control->GetPainter())
+    painter->DrawGlyphImage(params, dc, glyphRect, area, index, images, glyph);
 }
 
 }  // namespace
@@ -112,8 +113,10 @@ void TdxBarPainter::DrawToolbarBackground(TdxBarControl* toolbar, HDC dc, TColor
     return;
   }
   if (bar && bar->CanHaveSizeGrip() && manager && !manager->GetBackgrounds()->GetBar()->GetEmpty()) {
-    FillRectOrTile(dc, TRect{0, 0, toolbar->GetWidth(), toolbar->GetHeight()}, origin,
-                   manager->GetBackgrounds()->GetBar(), color, brush);
+    // A bar acting as a status bar keeps the plain (or native status) background under the
+    // toolbars' picture.
+    const TRect whole{0, 0, toolbar->GetWidth(), toolbar->GetHeight()};
+    FillToolbarBackground(toolbar, dc, color, brush, whole, origin, whole);
     return;
   }
   if (bar && bar->GetColor() != clDefault) {
@@ -124,6 +127,12 @@ void TdxBarPainter::DrawToolbarBackground(TdxBarControl* toolbar, HDC dc, TColor
     DrawDockBackgroundUnderBar(toolbar, dc, color, brush, origin, rect);
   else
     DrawBarBackgroundBitmap(toolbar, dc, color, brush, origin, rect);
+}
+
+void TdxBarPainter::FillToolbarBackground(TCustomdxBarControl* barControl, HDC dc, TColor color, HBRUSH brush,
+                                          const TRect& whole, const TRect& origin, const TRect& rect) {
+  if (UsesNativeBackground() && TdxBarXPPainter::FillThemedBarBackground(dc, whole, rect)) return;
+  FillRectOrTile(dc, rect, origin, nullptr, color, brush);
 }
 
 void TdxBarPainter::DrawDockBackground(TdxDockControl* dockControl, HDC dc, TColor color, HBRUSH brush,
@@ -215,6 +224,20 @@ HBRUSH TdxBarFlatPainter::GetButtonFaceBrush(TdxBarButtonLikeControlDrawParams* 
   if (params->MenuOpen) return params->Down ? GetFaceBrush() : FlatBrush(this, 1, COLOR_BTNFACE);
   if (!hot) return params->Down ? GetCheckedBrush() : params->Owner->GetBkBrush();
   return !params->Sunken && !params->Down ? GetSelectionBrush() : GetFaceBrush();
+}
+
+HBRUSH TdxBarFlatPainter::GetEditBackgroundBrush(TdxBarButtonLikeControlDrawParams* params, Boolean checkMark) {
+  // An idle glyph in a menu lies on the icon column; elsewhere the brush of the face's state.
+  const Boolean hot = params->Selected && params->Enabled;
+  if (params->HostKind == hkMenu && !hot && !params->Down && !params->MenuOpen && !params->Owner->HasOwnBkBrush())
+    return GetFlatToolbarBrush(params->Owner);
+  return GetButtonFaceBrush(params);
+}
+
+Boolean TdxBarFlatPainter::IsItemHighlighted(TdxBarItemControl* control, Boolean hot, Boolean flat, Boolean pressed,
+                                             Boolean checked) {
+  if (flat) return inherited::IsItemHighlighted(control, hot, flat, pressed, checked);
+  return hot || pressed || checked || inherited::IsItemHighlighted(control, hot, flat, pressed, checked);
 }
 
 void TdxBarFlatPainter::DrawGlyphFrame(TdxBarButtonLikeControlDrawParams* params, HDC dc, const TRect& rect) {

@@ -655,7 +655,8 @@ void TdxBarOffice11Painter::FillMenuArea(TdxBarSubMenuControl* subMenu, HDC dc, 
 
 // ---- The "More Buttons" mark: a gradient tab at the toolbar's far end
 
-void TdxBarOffice11Painter::CalcMarkRect(TdxBarControl* toolbar, TRect& rect) {
+void TdxBarOffice11Painter::GetMarkRectForBar(TdxBarControl* toolbar, TRect& rect) {
+  inherited::GetMarkRectForBar(toolbar, rect);
   TdxBar* bar = toolbar->GetBar();
   if (toolbar->GetDockingStyle() == dsNone || !bar || bar->GetBorderStyle() == bbsNone || toolbar->IsMainMenu())
     return;

@@ -543,31 +543,36 @@ Integer TdxBarControl::GetMarkAreaSize() {
 
 TRect TdxBarControl::GetMarkRect() {
   TRect rect;
-  const Integer size = GetMarkAreaSize();
-  if (size == 0) return rect;
-  const TRect client = GetClientRect();
-  if (FDockingStyle == dsLeft || FDockingStyle == dsRight) {
+  if (GetMarkAreaSize() == 0) return rect;
+  if (TdxBarPainter* painter = GetPainter()) painter->GetMarkRectForBar(this, rect);
+  return rect;
+}
+
+void TdxBarPainter::CalcMarkRect(TdxBarControl* toolbar, TRect& rect) {
+  const Integer size = toolbar->GetMarkAreaSize();
+  const TRect client = toolbar->GetClientRect();
+  const TdxBarDockingStyle style = toolbar->GetDockingStyle();
+  if (style == dsLeft || style == dsRight) {
     rect = TRect{0, client.Height() - size, client.Width(), client.Height()};
-  } else if (FDockingStyle != dsNone) {
+  } else if (style != dsNone) {
     rect = TRect{client.Width() - size, 0, client.Width(), client.Height()};
   } else {
     // The caption's own button: a square at the caption's right end, before the close button.
     TRect borders;
-    GetBorders(borders);
-    const TRect caption = GetCaptionRect();
+    toolbar->GetBorders(borders);
+    const TRect caption = toolbar->GetCaptionRect();
     const TRect c{caption.Left - borders.Left, caption.Top - borders.Top, caption.Right - borders.Left,
                   caption.Bottom - borders.Top};
     rect = TRect{c.Right - c.Height(), c.Top, c.Right, c.Bottom};
-    if (HasCloseButton()) {
-      TdxBarPainter* painter = GetPainter();
-      const Integer shift = (painter ? painter->GetSmallCaptionHeight() : c.Height()) + 1;
+    if (toolbar->HasCloseButton()) {
+      const Integer shift = GetSmallCaptionHeight() + 1;
       rect = TRect{rect.Left - shift, rect.Top, rect.Right - shift, rect.Bottom};
     }
     rect.Left = std::max(rect.Left, c.Left);
   }
-  if (TdxBarPainter* painter = GetPainter()) painter->CalcMarkRect(this, rect);
-  return rect;
 }
+
+void TdxBarPainter::GetMarkRectForBar(TdxBarControl* toolbar, TRect& rect) { CalcMarkRect(toolbar, rect); }
 
 TRect TdxBarControl::GetMarkWindowRect() {
   TRect borders;

@@ -325,6 +325,21 @@ void TdxBarXPPainter::DrawFloatingBorder(TdxBarControl* toolbar, HDC dc, const T
   XpFlatPainter().DrawFloatingBorder(toolbar, dc, rect);
 }
 
+void TdxBarXPPainter::FillFloatingCaption(TdxBarControl* toolbar, HDC dc, HBRUSH brush, const TRect& rect) {
+  TdxBarManager* manager = toolbar ? toolbar->GetOwnerBarManager() : GetBarManager();
+  XpFill(dc, rect, GetSysColorBrush(manager && manager->IsOwnerFormActive() ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+}
+
+Boolean TdxBarXPPainter::FillThemedBarBackground(HDC dc, const TRect& whole, const TRect& rect) {
+  HTHEME theme = XpTheme(totStatus);
+  if (!theme || !IsVisualStyleActive(TdxThemedObjectKinds{totToolBar})) return false;
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, rect.Left, rect.Top, rect.Right, rect.Bottom);
+  XpDraw(totStatus, dc, 0, 0, whole);
+  RestoreDC(dc, saved);
+  return true;
+}
+
 TColor TdxBarXPPainter::GetFloatingCaptionColor(TCustomdxBarControl* barControl, Boolean active) {
   TdxBarManager* manager = barControl ? barControl->GetOwnerBarManager() : GetBarManager();
   const Boolean ownerActive = manager ? manager->IsOwnerFormActive() : active;

@@ -366,4 +366,267 @@ TEST_F(BarGlyphPaintTest, TheClassicSeparatorLineRunsTheWholeGap) {
   DeleteDC(dc);
 }
 
+// ==== Disabled images of the manager ================================================================
+
+// A disabled item showing the manager's disabled image draws that image as it is (plain, or in
+// the light look of inactive glyphs where the look has one); the disabled look used to gray it a
+// second time. Without disabled images the item's own image takes the disabled look.
+TEST_F(BarGlyphPaintTest, ADisabledImageOfTheManagerIsDrawnAsItIs) {
+  auto* disabled = new TCustomImageList(Form.get(), 16, 16);
+  Owned<TBitmap> picture(new TBitmap);
+  picture->SetSize(16, 16);
+  picture->GetCanvas()->GetBrush()->SetColor(clFuchsia);
+  picture->GetCanvas()->FillRect(Rect(0, 0, 16, 16));
+  picture->GetCanvas()->GetBrush()->SetColor(clBlue);
+  picture->GetCanvas()->FillRect(Rect(2, 2, 14, 14));
+  disabled->AddMasked(picture.get(), clFuchsia);
+  Manager->GetImageOptions()->SetCacheGlyphs(false);
+  TdxBarButton* button = ToolbarWithGlyphButton();
+  button->SetEnabled(false);
+  cxDrawGlyphHook = &GpNoteDrawMode;
+  struct TCase {
+    TdxBarManagerStyle style;
+    TCustomImageList* list;
+    TcxImageDrawMode mode;
+  } cases[] = {{bmsStandard, disabled, idmNormal},
+               {bmsStandard, nullptr, idmDisabled},
+               {bmsOffice11, disabled, idmNormal},
+               {bmsFlat, disabled, idmLight},
+               {bmsFlat, nullptr, idmDisabled}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.style) << (c.list != nullptr));
+    Manager->SetStyle(c.style);
+    Manager->SetDisabledImages(c.list);
+    GpDrawModes().clear();
+    RedrawWindow(ToolbarWindow()->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    Run();
+    ASSERT_FALSE(GpDrawModes().empty());
+    EXPECT_EQ(GpDrawModes().back(), c.mode);
+    if (c.mode != idmNormal) continue;
+    TdxBarItemControl* control = ToolbarControl(0);
+    const TRect r = control->GetItemRect();
+    const Integer x = r.Left + control->GetDrawParams()->GlyphCellSize.cx / 2, y = (r.Top + r.Bottom) / 2;
+    EXPECT_EQ(ClientRgb(ToolbarWindow(), x, y), std::uint32_t(clBlue));
+  }
+}
+
+// ==== The brush behind a glyph ======================================================================
+
+// A down button of the classic looks shows the checked pattern behind its glyph, and the button
+// face while it is hot; the caption beside the glyph keeps the face. On a toolbar with a picture
+// the glyph lies on the picture.
+TEST_F(BarGlyphPaintTest, ADownClassicButtonShowsTheCheckedPatternBehindItsGlyph) {
+  Manager->SetStyle(bmsEnhanced);
+  TdxBarButton* button = ToolbarWithGlyphButton();
+  button->SetButtonStyle(bsChecked);
+  button->SetDown(true);
+  Run();
+  TdxBarItemControl* control = ToolbarControl(0);
+  const TRect r = control->GetItemRect();
+  ASSERT_GT(control->GetDrawParams()->GlyphCellSize.cx, 20);
+  const std::uint32_t face = GpSys(COLOR_BTNFACE), highlight = GpSys(COLOR_BTNHIGHLIGHT);
+  // Two neighbours in the glyph's cell between its edge and the glyph.
+  auto cell = [&](Integer dx) { return ClientRgb(ToolbarWindow(), r.Left + 2 + dx, r.Top + 2); };
+  ASSERT_NE(face, highlight);
+  EXPECT_NE(cell(0), cell(1));
+  EXPECT_TRUE(cell(0) == highlight || cell(1) == highlight);
+  EXPECT_TRUE(cell(0) == face || cell(1) == face);
+  EXPECT_EQ(ClientRgb(ToolbarWindow(), r.Right - 3, r.Top + 2), face);
+  EXPECT_EQ(ClientRgb(ToolbarWindow(), r.Right - 4, r.Top + 2), face);
+
+  Owned<TBitmap> yellow(new TBitmap);
+  yellow->SetSize(8, 8);
+  yellow->GetCanvas()->GetBrush()->SetColor(clYellow);
+  yellow->GetCanvas()->FillRect(Rect(0, 0, 8, 8));
+  Toolbar->SetBackgroundBitmap(yellow.get());
+  RedrawWindow(ToolbarWindow()->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  Run();
+  EXPECT_EQ(cell(0), std::uint32_t(clYellow));
+  EXPECT_EQ(cell(1), std::uint32_t(clYellow));
+
+  Owned<TBitmap> none(new TBitmap);
+  Toolbar->SetBackgroundBitmap(none.get());
+  Run();
+  // A new picture makes the window build its controls again.
+  Hover(ToolbarWindow(), r);
+  ASSERT_TRUE(ToolbarControl(0)->GetDrawParams()->Selected);
+  EXPECT_EQ(cell(0), face);
+  EXPECT_EQ(cell(1), face);
+}
+
+// ==== Captions of button-like items =================================================================
+
+// A memory picture for drawing items apart from their windows, white to begin with.
+class TGpSurface {
+ public:
+  TGpSurface(Integer width, Integer height) : FDC(CreateCompatibleDC(nullptr)), FWidth(width), FHeight(height) {
+    HDC screen = GetDC(nullptr);
+    FBitmap = CreateCompatibleBitmap(screen, width, height);
+    ReleaseDC(nullptr, screen);
+    FOld = SelectObject(FDC, FBitmap);
+    Clear();
+  }
+  ~TGpSurface() {
+    SelectObject(FDC, FOld);
+    DeleteObject(FBitmap);
+    DeleteDC(FDC);
+  }
+  TGpSurface(const TGpSurface&) = delete;
+  TGpSurface& operator=(const TGpSurface&) = delete;
+  void Clear() {
+    RECT all{0, 0, FWidth, FHeight};
+    FillRect(FDC, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+  }
+  HDC DC() const { return FDC; }
+  std::uint32_t At(Integer x, Integer y) const { return std::uint32_t(GetPixel(FDC, x, y)) & 0xFFFFFF; }
+  // The pixels of a colour in the columns from `left` to `right`.
+  Integer Count(Integer left, Integer right, std::uint32_t rgb) const {
+    Integer count = 0;
+    for (Integer y = 0; y < FHeight; ++y)
+      for (Integer x = left; x < right; ++x) count += At(x, y) == rgb;
+    return count;
+  }
+  // The pixels that are not white in those columns.
+  Integer Inked(Integer left, Integer right) const {
+    Integer count = 0;
+    for (Integer y = 0; y < FHeight; ++y)
+      for (Integer x = left; x < right; ++x) count += At(x, y) != 0xFFFFFF;
+    return count;
+  }
+
+ private:
+  HDC FDC;
+  HBITMAP FBitmap;
+  HGDIOBJ FOld;
+  Integer FWidth, FHeight;
+};
+
+// The caption part writes the caption after the glyph's cell and ends it with an ellipsis
+// where its rectangle ends; without a shown caption it writes nothing. A disabled classic caption
+// is embossed: the highlight copy one pixel right and down, the shadow text over it.
+TEST_F(BarGlyphPaintTest, TheCaptionPartWritesTheCaptionWithinItsRectangle) {
+  Manager->SetStyle(bmsStandard);
+  TdxBarButton* button = ToolbarWithGlyphButton();
+  button->SetCaption("Searching the towns");
+  Run();
+  TdxBarItemControl* control = ToolbarControl(0);
+  TdxBarItemControlDrawParams* params = control->GetDrawParams();
+  TdxBarPainter* painter = Manager->GetPainter();
+  TGpSurface s(300, 30);
+  TcxCanvas canvas(s.DC());
+  TcxCanvas* saved = params->Canvas;
+  params->Canvas = &canvas;
+  const Integer cell = params->GlyphCellSize.cx;
+  const std::uint32_t text = GpSys(COLOR_BTNTEXT);
+  painter->DrawButtonCaptionPart(params, TRect{0, 0, 300, 30}, TRect());
+  const Integer whole = s.Count(cell, 300, text);
+  EXPECT_GT(whole, 20);
+  EXPECT_EQ(s.Inked(0, cell), 0);
+  // Cut at 60 pixels: the text stops there.
+  s.Clear();
+  painter->DrawButtonCaptionPart(params, TRect{0, 0, cell + 30, 30}, TRect());
+  EXPECT_GT(s.Count(cell, cell + 30, text), 5);
+  EXPECT_EQ(s.Inked(cell + 30, 300), 0);
+  // No caption shown.
+  s.Clear();
+  const Byte content = params->Content;
+  params->Content = ceIcon;
+  painter->DrawButtonCaptionPart(params, TRect{0, 0, 300, 30}, TRect());
+  EXPECT_EQ(s.Inked(0, 300), 0);
+  params->Content = content;
+  // Disabled and not flat: embossed.
+  s.Clear();
+  const Boolean enabled = params->Enabled;
+  params->Enabled = false;
+  painter->DrawButtonCaption(params, TRect{0, 0, 300, 30}, DT_SINGLELINE, 0);
+  EXPECT_EQ(s.Count(0, 300, text), 0);
+  EXPECT_GT(s.Count(0, 300, GpSys(COLOR_BTNSHADOW)), 20);
+  EXPECT_GT(s.Count(0, 300, GpSys(COLOR_BTNHIGHLIGHT)), 5);
+  params->Enabled = enabled;
+  params->Canvas = saved;
+}
+
+// An enabled item without a text colour of its own takes the painter's default text colour; its
+// style's colour wins over it, and a disabled item takes the disabled pair.
+TEST_F(BarGlyphPaintTest, EnabledItemsTakeTheDefaultTextColorUnlessTheyHaveTheirOwn) {
+  class TRedTextPainter : public TdxBarEnhancedPainter {
+   public:
+    using TdxBarEnhancedPainter::TdxBarEnhancedPainter;
+    TColor GetDefaultTextColor(TdxBarItemControl*, Boolean, Boolean) override { return clRed; }
+  } painter{TcxCustomLookAndFeelPainterClass()};
+  TdxBarButton* button = ToolbarWithGlyphButton();
+  TdxBarItemControl* control = ToolbarControl(0);
+  TColor text = clNone, shadow = clNone;
+  painter.GetItemColors(control, true, text, shadow, false, false);
+  EXPECT_EQ(text, clRed);
+  EXPECT_EQ(shadow, clRed);
+  auto* style = new TcxStyle(Form.get());
+  style->SetTextColor(clGreen);
+  button->SetStyle(style);
+  painter.GetItemColors(control, true, text, shadow, false, true);
+  EXPECT_EQ(text, clGreen);
+  painter.GetItemColors(control, false, text, shadow, false, false);
+  EXPECT_EQ(text, TColor(GetSysColor(COLOR_BTNSHADOW)));
+  EXPECT_EQ(shadow, TColor(GetSysColor(COLOR_BTNHIGHLIGHT)));
+}
+
+// ==== Pressed offsets and the place of large images =================================================
+
+TEST(BarPressedRectTest, APressedRectMovesOnePixelExceptInTheFlatLooks) {
+  TdxBarStandardPainter standard{TcxCustomLookAndFeelPainterClass()};
+  TdxBarFlatPainter flat{TcxCustomLookAndFeelPainterClass()};
+  struct TCase {
+    TdxBarPainter* painter;
+    Boolean pressed;
+    TRect moved;
+  } cases[] = {{&standard, true, TRect{11, 21, 31, 41}},
+               {&standard, false, TRect{10, 20, 30, 40}},
+               {&flat, true, TRect{10, 20, 30, 40}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.painter->ClassName() << c.pressed);
+    TRect r{10, 20, 30, 40};
+    c.painter->OffsetPressedRect(c.pressed, r);
+    EXPECT_EQ(r, c.moved);
+  }
+}
+
+// A 16 x 16 image in a 40 x 30 area: centred without caption; beside a caption at the side the
+// glyph layout names, 4 pixels in along the bar and 2 across it; on vertical bars the sides turn.
+TEST(BarImageRectTest, LargeImagesStandAtTheSideTheirLayoutNames) {
+  TdxBarPainter painter{TcxCustomLookAndFeelPainterClass()};
+  const TRect area{100, 50, 140, 80};
+  struct TCase {
+    TdxBarGlyphLayout layout;
+    Integer paintType;
+    Byte content;
+    TPoint topLeft;
+  } cases[] = {{glLeft, hkToolbar, ceIcon, {112, 57}},          {glTop, hkRotatedToolbar, ceIcon, {112, 57}},
+               {glLeft, hkToolbar, ceIcon | ceText, {104, 57}}, {glRight, hkToolbar, ceIcon | ceText, {120, 57}},
+               {glTop, hkToolbar, ceIcon | ceText, {112, 52}},  {glBottom, hkToolbar, ceIcon | ceText, {112, 62}},
+               {glLeft, hkRotatedToolbar, ceIcon | ceText, {112, 54}},
+               {glRight, hkRotatedToolbar, ceIcon | ceText, {112, 60}},
+               {glTop, hkRotatedToolbar, ceIcon | ceText, {122, 57}},
+               {glBottom, hkRotatedToolbar, ceIcon | ceText, {102, 57}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.layout) << ' ' << c.paintType << ' ' << int(c.content));
+    TRect r;
+    painter.CalcImageRect(nullptr, TSize{16, 16}, area, c.layout, c.paintType, c.content, r);
+    EXPECT_EQ(r, (TRect{c.topLeft.X, c.topLeft.Y, c.topLeft.X + 16, c.topLeft.Y + 16}));
+  }
+}
+
+// What lies behind an item is its window's background: here the bar's own colour.
+TEST_F(BarGlyphPaintTest, TheParentBackgroundIsTheBarWindowsBackground) {
+  Manager->SetStyle(bmsStandard);
+  ToolbarWithGlyphButton();
+  Toolbar->SetColor(clAqua);
+  Run();
+  TGpSurface s(20, 20);
+  TcxCanvas canvas(s.DC());
+  Manager->GetPainter()->DrawParentBackground(ToolbarControl(0), &canvas, TRect{2, 2, 12, 12}, nullptr);
+  EXPECT_EQ(s.At(2, 2), std::uint32_t(clAqua));
+  EXPECT_EQ(s.At(11, 11), std::uint32_t(clAqua));
+  EXPECT_EQ(s.At(12, 12), 0xFFFFFFu);
+}
+
 }  // namespace
