@@ -614,14 +614,20 @@ Boolean TdxBarItem::IsShortCut(TShortCut shortCut) {
 // exist; the model side tells the component lists and the links.
 
 void TdxBarItem::CaptionChanged() {
+  // A link with a caption of its own shows no change.
   ForEachLink([](TdxBarItemLink* link) {
+    if (link->GetUserDefine().Contains(udCaption)) return;
     if (TdxBarItemControl* control = link->GetControl()) control->CaptionChanged();
   });
   NotifyChanged();
 }
 void TdxBarItem::EnabledChanged() {
+  // A disabled item may draw from the disabled images: the cached glyph goes, the widths stay.
   ForEachLink([](TdxBarItemLink* link) {
-    if (TdxBarItemControl* control = link->GetControl()) control->EnabledChanged();
+    if (TdxBarItemControl* control = link->GetControl()) {
+      control->ResetCachedValues(false);
+      control->EnabledChanged();
+    }
   });
 }
 void TdxBarItem::GlyphChanged() {
@@ -630,20 +636,22 @@ void TdxBarItem::GlyphChanged() {
   });
   NotifyChanged();
 }
-void TdxBarItem::HotGlyphChanged() {}
+void TdxBarItem::HotGlyphChanged() {
+  ForEachLink([](TdxBarItemLink* link) {
+    if (TdxBarItemControl* control = link->GetControl()) {
+      control->ResetCachedValues(false);
+      control->HotGlyphChanged();
+    }
+  });
+}
 void TdxBarItem::LargeGlyphChanged() {
   // The same large list may now give another picture: every control forgets its widths and its
-  // cached glyph first, then those showing large glyphs paint again.
+  // cached glyph first, then each decides whether it shows a change.
   ForEachLink([](TdxBarItemLink* link) {
     if (TdxBarItemControl* control = link->GetControl()) control->ResetCachedValues();
   });
   ForEachLink([](TdxBarItemLink* link) {
-    TdxBarItemControl* control = link->GetControl();
-    if (!control || control->GetSizeMode() != smLarge) return;
-    if (dynamic_cast<TdxBarSubMenuControl*>(control->GetParent()) || !control->GetParent())
-      control->Invalidate();
-    else
-      control->GetParent()->Repaint();
+    if (TdxBarItemControl* control = link->GetControl()) control->LargeGlyphChanged();
   });
   NotifyChanged();
 }
@@ -666,14 +674,36 @@ void TdxBarItem::VisibleChanged() {
   NotifyChanged();
 }
 
-void TdxBarItem::WidthChanged() {}
-void TdxBarItem::UpdateControlsLayout() {}
+void TdxBarItem::WidthChanged() {
+  ForEachLink([](TdxBarItemLink* link) {
+    if (link->GetUserDefine().Contains(udWidth)) return;
+    if (TdxBarItemControl* control = link->GetControl()) control->WidthChanged();
+  });
+}
+void TdxBarItem::UpdateControlsLayout() {
+  ForEachLink([](TdxBarItemLink* link) {
+    if (TdxBarItemControl* control = link->GetControl()) control->LayoutChanged();
+  });
+}
 void TdxBarItem::InvalidateControls() {
   ForEachLink([](TdxBarItemLink* link) {
     if (TdxBarItemControl* control = link->GetControl()) control->Invalidate();
   });
 }
-void TdxBarItem::RepaintBars(TdxBarKinds kinds) {}
+void TdxBarItem::RepaintBars(TdxBarKinds kinds) {
+  // Each window once; the selected control of an active window is left as it is (its menu or
+  // its editing goes on).
+  std::vector<TCustomdxBarControl*> windows;
+  for (TdxBarItemLink* link : FLinks) {
+    TdxBarItemControl* control = link->GetControl();
+    TCustomdxBarControl* window = control ? control->GetParent() : nullptr;
+    if (!window || !kinds.Contains(TdxBarKind(window->GetKind()))) continue;
+    if (window->GetSelectedItemControl() == control && window->IsActive()) continue;
+    if (std::find(windows.begin(), windows.end(), window) == windows.end()) windows.push_back(window);
+  }
+  for (TCustomdxBarControl* window : windows)
+    if (TCustomdxBarControl::IsAlive(window)) window->Repaint();
+}
 
 void TdxBarItem::SelectionChanged() {
   GetBarDesignController()->SyncLastSelectedItem();
@@ -1194,7 +1224,12 @@ Boolean TdxBarButton::CanUseAccelerator(TdxBarItemLink* link) {
   return true;
 }
 
-void TdxBarButton::PaintStyleChanged() {}
+void TdxBarButton::PaintStyleChanged() {
+  ForEachLink([](TdxBarItemLink* link) {
+    if (link->GetUserDefine().Contains(udPaintStyle)) return;
+    if (TdxBarItemControl* control = link->GetControl()) control->PaintStyleChanged();
+  });
+}
 
 void TdxBarButton::DoClick() {
   if (GetEnabled() && IsCheckable()) SetDown(!FDown);
@@ -1263,6 +1298,13 @@ void TdxBarLargeButton::SetImageIndex(Integer value) {
 void TdxBarLargeButton::SetLargeImageIndex(Integer value) {
   if (IsLoadingNow() && !FInSync) FSetLargeImageIndex = true;
   inherited::SetLargeImageIndex(value);
+}
+
+// The hot image is drawn afresh, never from the glyph cache.
+void TdxBarLargeButton::HotGlyphChanged() {
+  ForEachLink([](TdxBarItemLink* link) {
+    if (TdxBarItemControl* control = link->GetControl()) control->HotGlyphChanged();
+  });
 }
 
 void TdxBarLargeButton::LargeGlyphChanged() {
@@ -1818,6 +1860,7 @@ Boolean TdxBarItemLink::GetBeginGroup() const {
 void TdxBarItemLink::SetBeginGroup(Boolean value) {
   if (FBeginGroup == value) return;
   FBeginGroup = value;
+  if (FControl) FControl->BeginGroupChanged();
   LinkChanged(false);
 }
 
@@ -1909,6 +1952,16 @@ void TdxBarItemLink::SetUserDefine(TdxBarUserDefines value) {
       }
     } else if (!FUserDefine.Contains(flag) && value.Contains(flag)) {
       FUserDefine.Include(flag);
+    } else {
+      continue;
+    }
+    // The shown control follows the value now in effect.
+    if (!FControl) continue;
+    switch (flag) {
+      case udCaption: FControl->CaptionChanged(); break;
+      case udGlyph: FControl->GlyphChanged(); break;
+      case udPaintStyle: FControl->PaintStyleChanged(); break;
+      case udWidth: FControl->WidthChanged(); break;
     }
   }
   LinkChanged(false);
@@ -4982,6 +5035,10 @@ void ForgetHintOf(TdxBarManager* manager) {
 }  // namespace
 
 TdxBarHintServices& BarHintServices() { return gHintServices; }
+
+void ForgetBarHintObject(TObject* object) {
+  if (object && gHint.Object == object) gHint.Object = nullptr;
+}
 
 void TdxBarManager::ActivateHint(Boolean show, const AnsiString& text, TObject* object) {
   if (InCustomizingMode() || !FShowHint) return;

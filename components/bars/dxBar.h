@@ -17,6 +17,7 @@
 #include "components/foundation/cxControls.h"
 #include "components/foundation/cxLookAndFeels.h"
 #include "components/foundation/cxStyles.h"
+#include "components/foundation/dxFading.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Graphics.h"
@@ -769,6 +770,7 @@ class TdxBarLargeButton : public TdxBarButton {
   Boolean CanUseAccelerator(TdxBarItemLink* link) override;
   Boolean HasHotImage() override { return FHotImageIndex >= 0; }
   Boolean HasImage() override { return GetLargeImageIndex() >= 0; }
+  void HotGlyphChanged() override;
   void LargeGlyphChanged() override;
   void WidthChanged() override { RepaintBars(); }
   Integer GetCustomizationCommands() override;
@@ -2764,7 +2766,17 @@ class TdxBarSeparatorControlDrawParams : public TdxBarStaticLikeControlDrawParam
 // The object that shows one link inside one bar window: not a window itself; the bar window
 // sizes, lays out, paints and routes input to it. Each item class has its control class in the
 // item-class registry; the bar windows make one per shown link.
-class TdxBarItemControl : public TcxIUnknownObject, public IdxBarHintSource {
+// The canvas font an item control replaced with its item style's font (nothing when not Saved),
+// and whether the control held on to its window's canvas meanwhile (the window puts its own font
+// back into the canvas whenever it hands it out).
+struct TdxBarSavedFont {
+  Boolean Saved = false;
+  LOGFONT Font{};
+  TcxCanvas* Canvas = nullptr;
+  Boolean HeldCanvas = false;
+};
+
+class TdxBarItemControl : public TcxIUnknownObject, public IdxFadingObject, public IdxBarHintSource {
   ORV_CLASS(TdxBarItemControl, TcxIUnknownObject)
  public:
   using TCreateSignature = void(TdxBarItemLink* link);
@@ -2797,19 +2809,41 @@ class TdxBarItemControl : public TcxIUnknownObject, public IdxBarHintSource {
   TdxBarItemAlign GetAlign();
   Integer GetTextSize() const;
 
+  // ---- Fading between the normal and the hot look (the kinds that can fade say so)
+  Boolean CanFade() override { return false; }
+  void RedrawFadingFrame() override { Invalidate(); }
+  void SetFadingElementData(IdxFadingElementData* data) override { FFadingElementData = data; }
+  void ClearFadingElementData() override { FFadingElementData = nullptr; }
+  void GetFadingBitmaps(TBitmap*& normal, TBitmap*& hot, Integer& fadeInFrameCount, Integer& fadeInFrameDelay,
+                        Integer& fadeOutFrameCount, Integer& fadeOutFrameDelay) override {}
+  IdxFadingElementData* GetFadingElementData() const { return FFadingElementData; }
+  // The fader of the bar window (nil without one).
+  TdxFader* GetFader() const;
+  // The window has a fader and its look can fade.
+  Boolean IsFadingAvailable() const;
+
   // ---- Hint source
   void GetHintInfo(AnsiString& hint, AnsiString& shortCut, Boolean& enabled) override;
+  // Whether a hint shows at all: there is hint text and the window is a toolbar.
+  virtual Boolean CanShowHint();
   Boolean HasScreenTip() override;
   TdxBarCustomHintViewInfo* CreateHintViewInfo(const AnsiString& hint, const AnsiString& shortCut) override;
   // Placed by the bar window (below the pointer, or above the window near the screen's bottom).
   void CalculateHintPosition(const TPoint& cursor, Integer hintHeight, TPoint& position) override;
 
   // ---- Notifications from the item
+  virtual void BeginGroupChanged();
   virtual void CaptionChanged();
   virtual void EnabledChanged();
   virtual void GlyphChanged();
+  virtual void HotGlyphChanged() {}
+  virtual void LargeGlyphChanged();
   virtual void LayoutChanged();
+  virtual void PaintStyleChanged() {}
+  virtual void PressedChanged();
+  virtual void StateChanged() {}
   virtual void VisibleChanged();
+  virtual void WidthChanged();
   virtual void ParentVisibilityChanged(Boolean shown) {}
   virtual void ParentChanged() {}
 
@@ -2817,6 +2851,10 @@ class TdxBarItemControl : public TcxIUnknownObject, public IdxBarHintSource {
   virtual Boolean IsEnabled();
   virtual Boolean IsClickable() { return true; }
   virtual Boolean CanDeactivate() { return true; }
+  // Whether the control lets its window lose the input to a window of `manager`.
+  virtual Boolean CanDeactivateFor(TdxBarManager* manager) { return CanDeactivate(); }
+  // A button of the quick control (the popup of a toolbar's mark); none here.
+  virtual Boolean IsQuickControlButton() { return false; }
   // Whether the bars' customizing may select and move the link: its item belongs to the link's
   // manager (or that manager is inherited from an ancestor form).
   virtual Boolean IsCustomizable();
@@ -2851,6 +2889,9 @@ class TdxBarItemControl : public TcxIUnknownObject, public IdxBarHintSource {
   virtual void ControlInactivate(Boolean immediate) { FActive = false; }
   virtual void ControlClick(Boolean byMouse) {}
   virtual void ExecuteClick(Boolean byMouse);
+  // A press on the control while its toolbar is active: the window leaves its pressed-down
+  // mode and selects the control. Controls that take the press themselves set `handled`.
+  virtual void ClickInActiveBar(Boolean alreadySelected, Boolean& handled);
   virtual void KeyDown(Word& key, TShiftState shift) {}
   virtual void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {}
   virtual void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {}
@@ -2897,8 +2938,13 @@ class TdxBarItemControl : public TcxIUnknownObject, public IdxBarHintSource {
   Integer GetCaptionOffset();
   HBRUSH GetBkBrush() const;
   Boolean HasOwnBkBrush() const { return FBkBrush != nullptr; }
-  // Also empties the glyph cache.
-  void ResetCachedValues();
+  // Empties the glyph cache and, `withViewInfo`, the widths the view info keeps.
+  void ResetCachedValues(Boolean withViewInfo = true);
+  // Puts `font` (nil: the canvas's own) into the control's canvas, with the style's font over it
+  // when the style has one (keeping the canvas font's angle); `saved` holds what to put back.
+  // Nothing is put in without a font and without a style font.
+  void SelectStyleFont(TFont* font, TcxStyle* style, TdxBarSavedFont& saved);
+  void RestoreFont(const TdxBarSavedFont& saved);
   // The last glyph drawn (filled and used by the painters when the manager caches glyphs).
   TdxCachedImageOptions* GetCachedImageOptions() const { return FCachedImageOptions; }
 
@@ -2934,6 +2980,7 @@ class TdxBarItemControl : public TcxIUnknownObject, public IdxBarHintSource {
   std::vector<TRect> FParts;
   TdxBarItemControlViewInfo* FViewInfo = nullptr;
   TdxCachedImageOptions* FCachedImageOptions = nullptr;
+  IdxFadingElementData* FFadingElementData = nullptr;
 };
 using TdxBarItemControlClass = orv::ClassOf<TdxBarItemControl>;
 
@@ -3032,6 +3079,8 @@ class TdxBarButtonControl : public TdxBarButtonLikeControl {
   Boolean IsCaptionSelected() override;
   Boolean IsCaptionFlat() override;
   Boolean CanCloseMenusOnClick() override;
+  // The paint style decides what the button shows, and so its size.
+  void PaintStyleChanged() override;
   void CalcDrawParams(Boolean full = true) override;
   void CalculateParts() override;
   void ControlClick(Boolean byMouse) override;
@@ -3897,6 +3946,9 @@ struct TdxBarHintServices {
   UINT (*GetHidePause)() = nullptr;
 };
 TdxBarHintServices& BarHintServices();
+// An object that asked for a hint (an item control, a caption button) and is going: the hint
+// due or shown no longer asks it for its text.
+void ForgetBarHintObject(TObject* object);
 
 // ---- Lookups
 TdxBarManager* GetBarManagerOwnedBy(TObject* object);
@@ -4143,6 +4195,9 @@ HWND BarWindowFromPoint(POINT point, HWND window = nullptr);
 
   // The global list of live bar windows.
   static Boolean IsAlive(TCustomdxBarControl* control);
+  // A control of this window that is being freed: the window no longer paints it or moves the
+  // selection onto it.
+  void ItemControlDestroyed(TdxBarItemControl* control);
 
  protected:
   void CreateWnd() override;

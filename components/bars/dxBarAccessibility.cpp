@@ -205,6 +205,15 @@ TdxBarAccessibilityHelper* GetBarAccessibilityHelper(TObject* owner) {
   return helper;
 }
 
+void ReleaseBarAccessibilityHelper(TObject* owner) {
+  auto& helpers = Helpers();
+  auto found = helpers.find(owner);
+  if (found == helpers.end()) return;
+  THelperEntry entry = found->second;
+  helpers.erase(found);
+  FreeHelper(entry);
+}
+
 // ---- Base
 
 TdxBarAccessibilityHelper::~TdxBarAccessibilityHelper() { InvalidateObjectLinks(this); }

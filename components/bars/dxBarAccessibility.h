@@ -181,6 +181,9 @@ class TdxBarItemControlAccessibilityHelper : public TdxBarAccessibilityHelper {
 // The helper of a bar object (dock site, bar window, item control), made on first use; nil for
 // other objects. Helpers of objects that are gone are freed on the way.
 TdxBarAccessibilityHelper* GetBarAccessibilityHelper(TObject* owner);
+// Frees the helper of an owner that is going (objects that are no components tell it so
+// themselves); nothing when it has none.
+void ReleaseBarAccessibilityHelper(TObject* owner);
 // Kinds of objects of other units make their own helpers: a factory answers nil for owners it
 // does not know and is asked before the kinds above. Registering twice is harmless.
 using TdxBarAccessibilityHelperFactory = TdxBarAccessibilityHelper* (*)(TObject* owner);

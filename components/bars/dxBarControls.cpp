@@ -236,12 +236,18 @@ void TdxBarItemControl::Initialize() {
 }
 
 void TdxBarItemControl::BeforeDestruction() {
+  // Whatever still knows the control by its address lets go of it: its accessibility helper,
+  // a running fade, the manager's hint (due or shown).
+  ReleaseBarAccessibilityHelper(this);
+  if (FFadingElementData) GetGlobalFader()->StopFading(this);
+  ForgetBarHintObject(this);
   TdxBarManager* manager = GetBarManager();
   if (manager && manager->GetSelectedItem() == this) manager->StoreSelectedItem(nullptr);
   if (FItemLink) FItemLink->ForgetControl(this);
-  if (FParent && TCustomdxBarControl::IsAlive(FParent) && !FParent->IsDestroying() &&
-      FParent->GetSelectedItemControl() == this)
-    FParent->ClearSelectedLink();
+  if (FParent && TCustomdxBarControl::IsAlive(FParent) && !FParent->IsDestroying()) {
+    if (FParent->GetSelectedItemControl() == this) FParent->ClearSelectedLink();
+    FParent->ItemControlDestroyed(this);
+  }
   inherited::BeforeDestruction();
 }
 
@@ -318,7 +324,14 @@ Integer TdxBarItemControl::GetTextSize() const {
 void TdxBarItemControl::SetPressed(Boolean value) {
   if (FPressed == value) return;
   FPressed = value;
-  if (!value) Invalidate();
+  PressedChanged();
+}
+
+TdxFader* TdxBarItemControl::GetFader() const { return FParent ? GetGlobalFader() : nullptr; }
+
+Boolean TdxBarItemControl::IsFadingAvailable() const {
+  TdxBarPainter* painter = GetPainter();
+  return GetFader() && painter && painter->SupportsFading();
 }
 
 void TdxBarItemControl::Invalidate() {
@@ -327,8 +340,17 @@ void TdxBarItemControl::Invalidate() {
 
 // ---- Notifications
 
-void TdxBarItemControl::CaptionChanged() {
+void TdxBarItemControl::BeginGroupChanged() {
   if (FParent) FParent->Repaint();
+}
+
+void TdxBarItemControl::CaptionChanged() {
+  if (!FParent) return;
+  // A control that fills the rest of a toolbar row keeps its width whatever its caption.
+  if (GetAlign() == iaClient && (FParent->GetBehaviorFlags() & 0x10))
+    Invalidate();
+  else
+    FParent->Repaint();
 }
 
 void TdxBarItemControl::EnabledChanged() {
@@ -345,14 +367,31 @@ void TdxBarItemControl::GlyphChanged() {
   if (FParent) FParent->Repaint();
 }
 
+void TdxBarItemControl::LargeGlyphChanged() {
+  // Only a control showing the large image looks different; a menu item keeps its height.
+  if (GetSizeMode() != smLarge) return;
+  if (GetHostKind() == hkMenu || !FParent)
+    Invalidate();
+  else
+    FParent->Repaint();
+}
+
 void TdxBarItemControl::LayoutChanged() {
   CalcDrawParams(false);
   CalculateParts();
   Invalidate();
 }
 
+void TdxBarItemControl::PressedChanged() {
+  if (!FPressed) Invalidate();
+}
+
 void TdxBarItemControl::VisibleChanged() {
   if (FParent) FParent->Repaint();
+}
+
+void TdxBarItemControl::WidthChanged() {
+  if (dynamic_cast<TdxBarControl*>(FParent)) FParent->Repaint();
 }
 
 // ---- Hint
@@ -368,7 +407,15 @@ void TdxBarItemControl::GetHintInfo(AnsiString& hint, AnsiString& shortCut, Bool
   const size_t bar = hint.find('|');
   if (bar != AnsiString::npos) hint.resize(bar);
   shortCut = GetShortCutHintText(GetShortCut());
+  // The item's action may change the text or keep the hint from showing.
+  TdxBarItem* item = GetItem();
+  if (auto* action = dynamic_cast<TCustomAction*>(item ? item->GetAction() : nullptr); action && !action->DoHint(hint)) {
+    hint.clear();
+    shortCut.clear();
+  }
 }
+
+Boolean TdxBarItemControl::CanShowHint() { return !GetHint().empty() && dynamic_cast<TdxBarControl*>(FParent) != nullptr; }
 
 // ---- Sources of what is shown
 
@@ -626,8 +673,29 @@ Integer TdxBarItemControl::GetHeight() {
   return IsTextRotated() ? GetWidthForSizeMode() : GetHeightForSizeMode();
 }
 
+namespace {
+
+// The item style's font is in the control's canvas while it lives, also when the work fails.
+class TStyleFontScope {
+ public:
+  explicit TStyleFontScope(TdxBarItemControl* control) : FControl(control) {
+    TdxBarItem* item = control->GetItem();
+    control->SelectStyleFont(nullptr, item ? item->GetStyle() : nullptr, FSaved);
+  }
+  ~TStyleFontScope() { FControl->RestoreFont(FSaved); }
+  TStyleFontScope(const TStyleFontScope&) = delete;
+  TStyleFontScope& operator=(const TStyleFontScope&) = delete;
+
+ private:
+  TdxBarItemControl* FControl;
+  TdxBarSavedFont FSaved;
+};
+
+}  // namespace
+
 Integer TdxBarItemControl::CalcWidth() {
   if (!FDrawParams) return 0;
+  TStyleFontScope font(this);
   CalcDrawParams(false);
   const Integer width = GetWidth();
   if (GetAlign() == iaClient && FParent && (FParent->GetBehaviorFlags() & 0x10) && !FParent->IsVertical())
@@ -637,6 +705,7 @@ Integer TdxBarItemControl::CalcWidth() {
 
 Integer TdxBarItemControl::CalcHeight() {
   if (!FDrawParams) return 0;
+  TStyleFontScope font(this);
   CalcDrawParams(false);
   if (GetAlign() == iaClient && FParent && FParent->IsVertical())
     return IsTextRotated() ? GetMinWidth() : GetMinHeight();
@@ -645,7 +714,40 @@ Integer TdxBarItemControl::CalcHeight() {
 
 // ---- Style
 
-void TdxBarItemControl::CalcStyleParams() { DoCalcStyleParams(); }
+void TdxBarItemControl::SelectStyleFont(TFont* font, TcxStyle* style, TdxBarSavedFont& saved) {
+  saved.Saved = false;
+  const Boolean styleFont = style && style->GetAssignedValues().Contains(svFont) && style->GetFont();
+  TcxCanvas* canvas = GetCanvas();
+  if (!canvas || (!font && !styleFont)) return;
+  saved.Font = canvas->GetFontInfo();
+  saved.Saved = true;
+  saved.Canvas = canvas;
+  if (!FActiveCanvas) {
+    FActiveCanvas = canvas;
+    saved.HeldCanvas = true;
+  }
+  LOGFONT result = font ? font->GetLogFont() : saved.Font;
+  if (styleFont) {
+    // Rotated text stays rotated in the style's font.
+    const LOGFONT& current = saved.Font;
+    result = style->GetFont()->GetLogFont();
+    result.lfEscapement = current.lfEscapement;
+    result.lfOrientation = current.lfOrientation;
+    result.lfOutPrecision = current.lfOutPrecision;
+  }
+  canvas->SetFont(result);
+}
+
+void TdxBarItemControl::RestoreFont(const TdxBarSavedFont& saved) {
+  if (!saved.Saved) return;
+  saved.Canvas->SetFont(saved.Font);
+  if (saved.HeldCanvas && FActiveCanvas == saved.Canvas) FActiveCanvas = nullptr;
+}
+
+void TdxBarItemControl::CalcStyleParams() {
+  TStyleFontScope font(this);
+  DoCalcStyleParams();
+}
 
 void TdxBarItemControl::DoCalcStyleParams() {
   if (FBkBrush) {
@@ -656,11 +758,18 @@ void TdxBarItemControl::DoCalcStyleParams() {
   TcxStyle* style = item ? item->GetStyle() : nullptr;
   if (style && style->GetAssignedValues().Contains(svColor) && style->GetColor() != clDefault)
     FBkBrush = CreateSolidBrush(ColorToRGB(style->GetColor()));
+  // With a font of its own the item's text is as high as that font's (selected now); else the
+  // window's text height holds.
   FTextSize = 0;
+  TdxBarPainter* painter = GetPainter();
+  if (style && style->GetAssignedValues().Contains(svFont) && painter && GetCanvas()) {
+    auto* menu = dynamic_cast<TdxBarSubMenuControl*>(FParent);
+    FTextSize = menu ? painter->CalcMenuTextHeight(menu, GetCanvas()) : painter->CalcTextHeight(GetCanvas());
+  }
 }
 
-void TdxBarItemControl::ResetCachedValues() {
-  if (FViewInfo) FViewInfo->ResetCachedValues();
+void TdxBarItemControl::ResetCachedValues(Boolean withViewInfo) {
+  if (withViewInfo && FViewInfo) FViewInfo->ResetCachedValues();
   if (FCachedImageOptions) FCachedImageOptions->Invalidate();
 }
 
@@ -720,8 +829,23 @@ void TdxBarItemControl::UpdateHotPart(const TPoint& point) {
   }
   const Integer index = GetPartAtPos(point);
   if (index == FHotPartIndex) return;
+  const Integer previous = FHotPartIndex;
   FHotPartIndex = index;
+  if ((previous == -1 || index == -1) && CanFade()) {
+    if (TdxFader* fader = GetFader()) {
+      if (previous == -1)
+        fader->FadeIn(this);
+      else
+        fader->FadeOut(this);
+    }
+  }
   Invalidate();
+}
+
+void TdxBarItemControl::ClickInActiveBar(Boolean alreadySelected, Boolean& handled) {
+  if (!FParent) return;
+  FParent->SetPressedDownMode(false);
+  FParent->SetSelectedItemControl(this);
 }
 
 void TdxBarItemControl::Paint(TcxCanvas* canvas, const TRect& rect, Integer hostKind) {
@@ -729,6 +853,7 @@ void TdxBarItemControl::Paint(TcxCanvas* canvas, const TRect& rect, Integer host
   TcxCanvas* previous = FActiveCanvas;
   FActiveCanvas = canvas;
   try {
+    TStyleFontScope font(this);
     CalcDrawParams(true);
     Draw(rect, hostKind);
   } catch (...) {
@@ -904,6 +1029,10 @@ Boolean TdxBarButtonControl::IsCaptionSelected() {
 
 // A caption drawn selected takes the selected colours; any other is drawn flat.
 Boolean TdxBarButtonControl::IsCaptionFlat() { return !IsCaptionSelected() || inherited::IsCaptionFlat(); }
+
+void TdxBarButtonControl::PaintStyleChanged() {
+  if (GetParent()) GetParent()->Repaint();
+}
 
 Boolean TdxBarButtonControl::CanCloseMenusOnClick() {
   TdxBarButton* button = GetButton();
@@ -2312,6 +2441,10 @@ TdxBarItemControl* TCustomdxBarControl::GetItemControlAtPos(const TPoint& point)
 
 void TCustomdxBarControl::GetItemControlRect(TdxBarItemControl* control, TRect& rect) {
   rect = control ? control->GetItemRect() : TRect();
+}
+
+void TCustomdxBarControl::ItemControlDestroyed(TdxBarItemControl* control) {
+  FViewInfos.erase(std::remove(FViewInfos.begin(), FViewInfos.end(), control), FViewInfos.end());
 }
 
 void TCustomdxBarControl::RepaintItemControl(TdxBarItemControl* control) {

@@ -231,6 +231,12 @@ void TCustomAction::SetHelpContext(Integer value) {
   Change();
 }
 
+bool TCustomAction::DoHint(AnsiString& hintStr) {
+  bool canShow = true;
+  if (FOnHint) FOnHint(hintStr, canShow);
+  return canShow;
+}
+
 void TCustomAction::SetHint(const AnsiString& value) {
   if (value == FHint) return;
   ORV_FOR_EACH_LINK(SetHint(value));
@@ -443,6 +449,7 @@ ORV_PUBLISH(TAction) {
   p.Property("ImageIndex", &T::GetImageIndex, &T::SetImageIndex).Default(-1);
   p.Property("ShortCut", &T::GetShortCut, &T::SetShortCut).Default(TShortCut(scNone));
   p.Property("Visible", &T::GetVisible, &T::SetVisible).Default(true);
+  p.Property("OnHint", &T::GetOnHint, &T::SetOnHint);
 }
 
 ORV_PUBLISH(TCustomActionList) {}

@@ -126,10 +126,19 @@ class TContainedAction : public TBasicAction {
   AnsiString FCategory;
 };
 
+// Lets a handler change the hint a control shows for an action, or keep it from showing.
+using THintEvent = orv::Event<void(AnsiString& hintStr, bool& canShow)>;
+
 class TCustomAction : public TContainedAction {
   ORV_CLASS(TCustomAction, TContainedAction)
  public:
   explicit TCustomAction(TComponent* owner) : TContainedAction(owner) {}
+
+  // Asked by a control about to show the hint `hintStr` for the action: OnHint may change the
+  // text; false keeps the hint from showing.
+  virtual bool DoHint(AnsiString& hintStr);
+  THintEvent GetOnHint() const { return FOnHint; }
+  void SetOnHint(THintEvent value) { FOnHint = value; }
 
   // Updates first; runs only while enabled (AutoCheck toggles Checked before).
   bool Execute() override;
@@ -173,6 +182,7 @@ class TCustomAction : public TContainedAction {
   bool FAutoCheck = false;
   bool FDisableIfNoHandler = true;
   bool FChecking = false;
+  THintEvent FOnHint;
 };
 
 class TAction : public TCustomAction {

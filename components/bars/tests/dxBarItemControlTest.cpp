@@ -1,0 +1,394 @@
+// The item control base on a shown toolbar: what the item's change notices do to the control and
+// its window (a repaint of the control alone, or a new layout of the bar with new controls), the
+// questions the window asks of a control, and what a control lets go of when it is freed (the
+// manager's hint, the fader, its accessibility helper).
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "components/bars/dxBar.h"
+#include "components/bars/dxBarAccessibility.h"
+#include "components/bars/tests/BarManagerFixture.h"
+#include "components/foundation/dxFading.h"
+#include "platform/controls/ActnList.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/drawing/Gdi.h"
+#include "platform/windowing/Headless.h"
+#include "platform/windowing/User.h"
+
+namespace {
+
+// A button whose controls count how often bar windows make them (a window lays itself out again
+// with new controls) and how often they are told of changes.
+class TNoticeButton : public TdxBarButton {
+  ORV_CLASS(TNoticeButton, TdxBarButton)
+ public:
+  explicit TNoticeButton(TComponent* owner) : TdxBarButton(owner) {}
+};
+class TNoticeButtonControl : public TdxBarButtonControl {
+  ORV_CLASS(TNoticeButtonControl, TdxBarButtonControl)
+ public:
+  static inline int Made = 0;
+  static inline int Fades = 0;
+  static inline bool Fading = false;
+  explicit TNoticeButtonControl(TdxBarItemLink* link) : TdxBarButtonControl(link) { ++Made; }
+  Boolean CanFade() override { return Fading; }
+  void GetFadingBitmaps(TBitmap*& normal, TBitmap*& hot, Integer&, Integer&, Integer&, Integer&) override {
+    ++Fades;
+    const TRect r = GetItemRect();
+    normal = new TBitmap();
+    normal->SetSize(r.Width(), r.Height());
+    hot = new TBitmap();
+    hot->SetSize(r.Width(), r.Height());
+  }
+};
+
+class ItemControlTest : public BarFormTest {
+ protected:
+  ItemControlTest() : BarFormTest({100, 100, 320, 120}) {}
+
+  void SetUp() override {
+    BarFormTest::SetUp();
+    RegisterBarItem(TNoticeButton::StaticClass(), TNoticeButtonControl::StaticClass(), false);
+    Manager->BeginUpdate();
+    Bar = Manager->AddToolbar(false);
+    Bar->SetCaption("Tools");
+    Open = AddButton("Open", "Open a chart|Opens a chart of towns");
+    Save = AddButton("Save", "Save");
+    Bar->SetOneOnRow(true);
+    Bar->SetDockingStyle(dsTop);
+    Manager->EndUpdate();
+    Show();
+    TNoticeButtonControl::Made = 0;
+    TNoticeButtonControl::Fades = 0;
+    TNoticeButtonControl::Fading = false;
+  }
+  void TearDown() override {
+    Form.reset();
+    TdxBarItemList* list = GetBarItemClassList();
+    for (Integer i = list->GetCount() - 1; i >= 0; --i)
+      if (list->GetItemClass(i) == TNoticeButton::StaticClass()) list->DeleteRecord(i);
+    BarFormTest::TearDown();
+  }
+
+  TNoticeButton* AddButton(const AnsiString& caption, const AnsiString& hint) {
+    auto* button = new TNoticeButton(Form.get());
+    button->SetParentComponent(Manager);
+    button->SetCaption(caption);
+    button->SetHint(hint);
+    Bar->GetLinks()->AddItem(button);
+    return button;
+  }
+
+  TdxBarControl* Window() const { return dynamic_cast<TdxBarControl*>(Bar->GetControl()); }
+  TdxBarItemLink* LinkOf(TdxBarItem* item) const {
+    for (Integer i = 0; i < Bar->GetLinks()->GetCount(); ++i)
+      if (Bar->GetLinks()->GetItem(i)->GetItem() == item) return Bar->GetLinks()->GetItem(i);
+    return nullptr;
+  }
+  TdxBarItemControl* ControlOf(TdxBarItem* item) const { return LinkOf(item)->GetControl(); }
+  void MoveTo(TdxBarItem* item) {
+    const TRect r = LinkOf(item)->GetItemRect();
+    POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    ClientToScreen(Window()->GetHandle(), &p);
+    orv::headless::MouseMove(p.X, p.Y);
+    Run();
+  }
+  // The part of the window waiting to be painted (empty when nothing is).
+  TRect Pending() const {
+    RECT r{};
+    GetUpdateRect(Window()->GetHandle(), &r, FALSE);
+    return TRect{r.Left, r.Top, r.Right, r.Bottom};
+  }
+  // Paints what waits, so that the next change starts from a window with nothing pending.
+  void Settle() {
+    Run();
+    UpdateWindow(Window()->GetHandle());
+    const TRect pending = Pending();
+    ASSERT_TRUE(pending.Right <= pending.Left || pending.Bottom <= pending.Top);
+    TNoticeButtonControl::Made = 0;
+  }
+
+  TdxBar* Bar = nullptr;
+  TNoticeButton* Open = nullptr;
+  TNoticeButton* Save = nullptr;
+};
+
+// ---- What a control lets go of when it goes
+
+TEST_F(ItemControlTest, AControlFreedWhileItsHintWaitsLeavesTheManagerNothingToAsk) {
+  MoveTo(Open);
+  ASSERT_EQ(Window()->GetSelectedItemControl(), ControlOf(Open));
+  const TdxBarHintServices& hints = BarHintServices();
+  ASSERT_NE(hints.IsHintWindowVisible, nullptr);
+  ASSERT_FALSE(hints.IsHintWindowVisible());
+  // The hint is due in a second; the control goes before that.
+  ControlOf(Open)->Free();
+  orv::headless::AdvanceTime(1000);
+  Run();
+  EXPECT_FALSE(hints.IsHintWindowVisible());
+
+  // Freed while its hint shows: the hint is not asked of it again when the next one is due.
+  Window()->Repaint();
+  Run();
+  MoveTo(Save);
+  MoveTo(Open);
+  orv::headless::AdvanceTime(1000);
+  Run();
+  ASSERT_TRUE(hints.IsHintWindowVisible());
+  ControlOf(Open)->Free();
+  Manager->ShowHintNow();
+  EXPECT_FALSE(hints.IsHintWindowVisible());
+}
+
+TEST_F(ItemControlTest, AFreedControlsAccessibilityHelperGoesWithIt) {
+  TdxBarItemControl* open = ControlOf(Open);
+  TdxBarAccessibilityHelper* helper = GetBarAccessibilityHelper(open);
+  ASSERT_NE(helper, nullptr);
+  TcxObjectLink* alive = CreateObjectLink(helper);
+  // The keyboard navigation holds it as its selection.
+  helper->MakeSelected(false);
+  open->Free();
+  EXPECT_EQ(alive->Ref, nullptr);
+  ReleaseObjectLink(alive);
+  // The window's helper goes on answering for the controls still shown.
+  TdxBarAccessibilityHelper* save = GetBarAccessibilityHelper(ControlOf(Save));
+  ASSERT_NE(save, nullptr);
+  EXPECT_EQ(static_cast<TdxBarItemControlAccessibilityHelper*>(save)->GetItemControl(), ControlOf(Save));
+}
+
+TEST_F(ItemControlTest, AControlFadesInAndOutOnlyWhenItCanAndAFreedOneStopsFading) {
+  SystemParametersInfo(SPI_SETMENUANIMATION, 0, reinterpret_cast<void*>(1), 0);
+  TdxFader* fader = GetGlobalFader();
+  ASSERT_TRUE(fader->CanAnimate());
+  // A control that cannot fade just changes its look.
+  MoveTo(Open);
+  EXPECT_EQ(fader->FindElement(ControlOf(Open)), nullptr);
+  EXPECT_EQ(TNoticeButtonControl::Fades, 0);
+
+  // Now the control left fades out and the one entered fades in.
+  TNoticeButtonControl::Fading = true;
+  MoveTo(Save);
+  TdxBarItemControl* open = ControlOf(Open);
+  TdxBarItemControl* save = ControlOf(Save);
+  ASSERT_NE(fader->FindElement(save), nullptr);
+  EXPECT_EQ(fader->FindElement(save)->GetState(), dxFadingIn);
+  ASSERT_NE(fader->FindElement(open), nullptr);
+  EXPECT_EQ(fader->FindElement(open)->GetState(), dxFadingOut);
+  EXPECT_EQ(TNoticeButtonControl::Fades, 2);
+  // Moving within the control changes nothing; leaving it turns the fade round.
+  const TRect r = LinkOf(Save)->GetItemRect();
+  save->MouseMove(r.Left + 1, r.Top + 1);
+  EXPECT_EQ(TNoticeButtonControl::Fades, 2);
+  save->MouseLeave();
+  ASSERT_NE(fader->FindElement(save), nullptr);
+  EXPECT_EQ(fader->FindElement(save)->GetState(), dxFadingOut);
+
+  // Freed while fading: the fade ends with it and the fader's ticks reach nothing freed.
+  save->Free();
+  EXPECT_EQ(fader->FindElement(save), nullptr);
+  EXPECT_EQ(fader->GetList()->GetCount(), 1);
+  orv::headless::AdvanceTime(500);
+  Run();
+  EXPECT_EQ(fader->GetList()->GetCount(), 0);
+}
+
+// ---- Change notices from the item
+
+class ItemControlNoticeTest : public ItemControlTest {
+ protected:
+  // Runs the change and tells whether the window made its controls anew (a new layout of the
+  // bar) and which part of it waits to be painted.
+  template <typename F>
+  bool Relaid(F change, TRect* pending = nullptr) {
+    Settle();
+    TcxObjectLink* open = CreateObjectLink(ControlOf(Open));
+    change();
+    const bool relaid = open->Ref == nullptr;
+    ReleaseObjectLink(open);
+    if (pending) *pending = Pending();
+    return relaid;
+  }
+};
+
+TEST_F(ItemControlNoticeTest, ChangesThatMoveTheLayoutMakeTheControlsAnew) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> Change;
+  };
+  const TCase cases[] = {
+      {"caption", [&] { Open->SetCaption("Open a chart"); }},
+      {"begin group", [&] { LinkOf(Save)->SetBeginGroup(true); }},
+      {"paint style", [&] { Open->SetPaintStyle(psCaptionGlyph); }},
+      {"width", [&] { Open->SetWidth(80); }},
+      {"link's own caption", [&] { LinkOf(Open)->SetUserCaption("Chart"); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_TRUE(Relaid(c.Change));
+  }
+  EXPECT_EQ(LinkOf(Open)->GetControl()->GetDrawParams()->Caption, "Chart");
+}
+
+TEST_F(ItemControlNoticeTest, ALinkWithItsOwnValueIgnoresTheItemsChange) {
+  LinkOf(Open)->SetUserCaption("Chart");
+  LinkOf(Open)->SetUserPaintStyle(psCaptionGlyph);
+  TRect pending;
+  EXPECT_FALSE(Relaid([&] { Open->SetCaption("Open a chart"); }, &pending));
+  EXPECT_TRUE(pending.Right <= pending.Left);
+  EXPECT_FALSE(Relaid([&] { Open->SetPaintStyle(psCaption); }, &pending));
+  EXPECT_TRUE(pending.Right <= pending.Left);
+}
+
+TEST_F(ItemControlNoticeTest, ACaptionFillingTheRestOfTheRowRepaintsOnlyItsControl) {
+  Bar->SetUseRestSpace(true);
+  Save->SetAlign(iaClient);
+  Run();
+  ASSERT_EQ(ControlOf(Save)->GetAlign(), iaClient);
+  const TRect save = LinkOf(Save)->GetItemRect();
+  TcxObjectLink* control = CreateObjectLink(ControlOf(Save));
+  TRect pending;
+  EXPECT_FALSE(Relaid([&] { Save->SetCaption("Save the chart"); }, &pending));
+  EXPECT_NE(control->Ref, nullptr);
+  ReleaseObjectLink(control);
+  EXPECT_EQ(pending, save);
+  EXPECT_EQ(LinkOf(Save)->GetItemRect(), save);
+  // The other controls lay the row out again.
+  EXPECT_TRUE(Relaid([&] { Open->SetCaption("Open a chart"); }));
+}
+
+TEST_F(ItemControlNoticeTest, ALargeGlyphMattersOnlyToAControlShowingTheLargeImage) {
+  auto* large = new TdxBarLargeButton(Form.get());
+  large->SetParentComponent(Manager);
+  large->SetCaption("Chart");
+  Bar->GetLinks()->AddItem(large);
+  Run();
+  TdxBarItemControl* control = LinkOf(large)->GetControl();
+  ASSERT_EQ(control->GetSizeMode(), smLarge);
+  auto* glyph = new TBitmap();
+  glyph->SetSize(24, 24);
+  // A small button does not show its large glyph: nothing to paint.
+  TRect pending;
+  EXPECT_FALSE(Relaid([&] { Open->SetLargeGlyph(glyph); }, &pending));
+  EXPECT_TRUE(pending.Right <= pending.Left);
+  // A large button on a toolbar takes a new size.
+  EXPECT_TRUE(Relaid([&] { large->SetLargeGlyph(glyph); }));
+  glyph->Free();
+}
+
+TEST_F(ItemControlNoticeTest, APressedControlIsRepaintedWhenItIsReleased) {
+  TdxBarItemControl* open = ControlOf(Open);
+  Settle();
+  open->SetPressed(true);
+  TRect pending = Pending();
+  EXPECT_TRUE(pending.Right <= pending.Left);
+  open->SetPressed(false);
+  EXPECT_EQ(Pending(), LinkOf(Open)->GetItemRect());
+  EXPECT_FALSE(open->GetPressed());
+}
+
+// ---- Questions and the press in an active toolbar
+
+TEST_F(ItemControlTest, APressInAnActiveToolbarSelectsTheControlAndEndsThePressedDownMode) {
+  TdxBarControl* window = Window();
+  TdxBarItemControl* save = ControlOf(Save);
+  window->SetPressedDownMode(true);
+  Boolean handled = false;
+  save->ClickInActiveBar(false, handled);
+  EXPECT_FALSE(handled);
+  EXPECT_FALSE(window->GetPressedDownMode());
+  EXPECT_EQ(window->GetSelectedItemControl(), save);
+
+  EXPECT_TRUE(save->CanDeactivateFor(Manager));
+  EXPECT_TRUE(save->CanDeactivateFor(nullptr));
+  EXPECT_FALSE(save->IsQuickControlButton());
+}
+
+TEST_F(ItemControlTest, OnlyAToolbarControlWithHintTextCanShowAHint) {
+  EXPECT_TRUE(ControlOf(Open)->CanShowHint());
+  Save->SetHint("");
+  EXPECT_FALSE(ControlOf(Save)->CanShowHint());
+}
+
+// An action whose hint handler hides or rewrites the hint of the items bound to it.
+struct THintHandler {
+  bool Show = true;
+  AnsiString Text;
+  void Hint(AnsiString& hint, bool& canShow) {
+    if (!Text.empty()) hint = Text;
+    canShow = Show;
+  }
+};
+
+TEST_F(ItemControlTest, TheActionsHintHandlerRewritesOrStopsTheItemsHint) {
+  auto* action = new TAction(Form.get());
+  action->SetHint("Save the chart|Writes the chart to its file");
+  action->SetShortCut(ShortCut('S', false, true, false));
+  Save->SetAction(action);
+  THintHandler handler;
+  action->SetOnHint(THintEvent(&handler, &THintHandler::Hint));
+  TdxBarItemControl* save = ControlOf(Save);
+  Window()->SetSelectedItemControl(save);
+  struct TCase {
+    bool Show;
+    const char* Text;
+    const char* Hint;
+    const char* ShortCut;
+  };
+  const TCase cases[] = {
+      {true, "", "Save the chart", " (Ctrl+S)"},
+      {true, "Save it", "Save it", " (Ctrl+S)"},
+      {false, "", "", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Hint);
+    handler.Show = c.Show;
+    handler.Text = c.Text;
+    AnsiString hint, shortCut;
+    Boolean enabled = false;
+    save->GetHintInfo(hint, shortCut, enabled);
+    EXPECT_EQ(hint, c.Hint);
+    EXPECT_EQ(shortCut, c.ShortCut);
+  }
+  // A vetoed hint does not show when it is due.
+  Manager->ShowHintNow();
+  EXPECT_FALSE(BarHintServices().IsHintWindowVisible && BarHintServices().IsHintWindowVisible());
+}
+
+// ---- The item style's font
+
+TEST_F(ItemControlTest, AStyleFontSizesTheControlAndIsTakenOutOfTheCanvasAgain) {
+  TcxCanvas* canvas = Window()->GetBarControlCanvas();
+  const LOGFONT windowFont = canvas->GetFontInfo();
+  const Integer plainWidth = LinkOf(Open)->GetItemRect().Width();
+  const Integer plainText = ControlOf(Open)->GetTextSize();
+  auto* style = new TcxStyle(Form.get());
+  auto* font = new TFont();
+  font->SetName(orv::kTestFontFace);
+  font->SetHeight(-22);
+  style->SetFont(font);
+  font->Free();
+  Open->SetStyle(style);
+  Window()->Repaint();
+  Run();
+  UpdateWindow(Window()->GetHandle());
+
+  TdxBarItemControl* open = ControlOf(Open);
+  canvas->SetFont(style->GetFont()->GetLogFont());
+  const Integer styleText = Manager->GetPainter()->CalcTextHeight(canvas);
+  const Integer styleCaption = canvas->TextWidth("Open");
+  canvas->SetFont(windowFont);
+  const Integer plainCaption = canvas->TextWidth("Open");
+  EXPECT_EQ(open->GetTextSize(), styleText);
+  EXPECT_GT(styleText, plainText);
+  EXPECT_EQ(LinkOf(Open)->GetItemRect().Width() - plainWidth, styleCaption - plainCaption);
+  // The other control keeps the window's font, and measuring and painting put it back.
+  EXPECT_EQ(ControlOf(Save)->GetTextSize(), Window()->GetTextSize());
+  EXPECT_EQ(canvas->GetFontInfo().lfHeight, windowFont.lfHeight);
+}
+
+}  // namespace
