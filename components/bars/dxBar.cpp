@@ -4193,6 +4193,20 @@ void TdxBarManager::StyleChanged() {
   FChangingStyle = false;
   // The bar windows measure, frame and paint themselves again with the new painter.
   UpdateBarControls(this);
+  // An open customization form takes the new look (painter, options panel, list colours). Only
+  // the customized manager's: the form's own inner manager follows it and must not refresh
+  // the form again.
+  if (IsCustomizing()) RefreshCustomizationFormStyle();
+}
+
+void TdxBarManager::SetShowHelpButton(Boolean value) {
+  if (FShowHelpButton == value) return;
+  FShowHelpButton = value;
+  if (IsCustomizing()) RefreshCustomizationFormHelpButton();
+}
+
+void TdxBarManager::HelpButtonGlyphChanged(TObject* sender) {
+  if (IsCustomizing()) RefreshCustomizationFormHelpButton();
 }
 
 void TdxBarManager::LookAndFeelChanged(TcxLookAndFeel* sender, TcxLookAndFeelValues changed) {
@@ -4760,11 +4774,13 @@ void TdxBarManager::OwnerWindowMessage(HWND window, UINT message, LPARAM lParam,
   }
   else if (message == WM_DESTROY && !IsDesigning() && (FStoreInRegistry || FStoreInIniFile)) {
     // The window goes whatever happens to the files; a file that cannot be written keeps its
-    // previous layout whole.
+    // previous layout whole, and the failure is reported as any failure in a window's message
+    // handling is, so that the user learns the layout was not kept.
     try {
       if (FStoreInRegistry) SaveToRegistry(FRegistryPath);
       if (FStoreInIniFile) SaveToIniFile(FIniFileName);
     } catch (const Exception&) {
+      if (Application) Application->HandleException(this);
     }
   }
 }

@@ -3631,7 +3631,7 @@ class TdxBarManager : public TComponent, public IdxBarDesigner, public IdxSkinSu
   Boolean GetShowFullMenusAfterDelay() const { return FShowFullMenusAfterDelay; }
   void SetShowFullMenusAfterDelay(Boolean value);
   Boolean GetShowHelpButton() const { return FShowHelpButton; }
-  void SetShowHelpButton(Boolean value) { FShowHelpButton = value; }
+  void SetShowHelpButton(Boolean value);
   Boolean GetShowHint() const { return FShowHint; }
   void SetShowHint(Boolean value);
   Boolean GetShowHintForDisabledItems() const { return FShowHintForDisabledItems; }
@@ -3690,7 +3690,7 @@ class TdxBarManager : public TComponent, public IdxBarDesigner, public IdxSkinSu
   void LookAndFeelChanged(TcxLookAndFeel* sender, TcxLookAndFeelValues changed);
   void ThemeChanged(TObject* sender);
   void FontChanged(TObject* sender);
-  void HelpButtonGlyphChanged(TObject* sender) {}
+  void HelpButtonGlyphChanged(TObject* sender);
   void ImagesChanged(TObject* sender);
   void HotImagesChanged(TObject* sender);
   void LargeImagesChanged(TObject* sender);

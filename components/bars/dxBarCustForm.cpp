@@ -20,6 +20,7 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/controls/UserControls.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/forms/Published.h"
 #include "platform/runtime/SysUtils.h"
@@ -54,6 +55,53 @@ TcxTabSheet* AddPageText(TcxPageControl* pageControl, const AnsiString& caption)
 TcxTabSheet* AddPage(TcxPageControl* pageControl, const TResStringRec& caption) {
   return AddPageText(pageControl, GetLocalizedResourceString(&caption));
 }
+
+// The form's help button: a push button that shows a picture (the manager's help glyph, its
+// bottom-left pixel's colour left out) instead of a caption.
+class TGlyphButton : public TButton {
+  ORV_CLASS(TGlyphButton, TButton)
+ public:
+  explicit TGlyphButton(TComponent* owner) : TButton(owner), FGlyph(new TBitmap) {}
+  ~TGlyphButton() override { orv::Free(FGlyph); }
+  void SetGlyph(TBitmap* value) {
+    FGlyph->Assign(value);
+    FGlyph->SetTransparent(true);
+    Invalidate();
+  }
+  TBitmap* GetGlyph() const { return FGlyph; }
+
+ protected:
+  void CreateParams(TCreateParams& params) override {
+    inherited::CreateParams(params);
+    params.Style = (params.Style & ~DWORD(BS_TYPEMASK)) | BS_OWNERDRAW;
+  }
+  void Dispatch(TMessage& message) override {
+    if (message.Msg != CN_DRAWITEM) {
+      inherited::Dispatch(message);
+      return;
+    }
+    const auto* di = reinterpret_cast<const DRAWITEMSTRUCT*>(message.LParam);
+    const Boolean pushed = (di->itemState & ODS_SELECTED) != 0;
+    RECT r = di->rcItem;
+    DrawFrameControl(di->hDC, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
+    if (!FGlyph->GetEmpty()) {
+      const int shift = pushed ? 1 : 0;
+      TCanvas canvas;
+      canvas.SetHandle(di->hDC);
+      canvas.Draw(r.Left + (r.Right - r.Left - FGlyph->GetWidth()) / 2 + shift,
+                  r.Top + (r.Bottom - r.Top - FGlyph->GetHeight()) / 2 + shift, FGlyph);
+      canvas.SetHandle(nullptr);
+    }
+    if (di->itemState & ODS_FOCUS) {
+      RECT f{r.Left + 3, r.Top + 3, r.Right - 3, r.Bottom - 3};
+      ::DrawFocusRect(di->hDC, &f);
+    }
+    message.Result = 1;
+  }
+
+ private:
+  TBitmap* FGlyph;
+};
 }  // namespace
 
 TdxBarCustomizationForm::TdxBarCustomizationForm(TdxBarManager* barManager)
@@ -68,9 +116,13 @@ TdxBarCustomizationForm::TdxBarCustomizationForm(TdxBarManager* barManager)
   Panel1->SetBevelOuter(bvNone);
   Panel1->SetCaption(AnsiString());
   BClose = Place<TButton>(Panel1, 285, 6, 75, 25);
+  // Enter and Escape close the form as the button does.
+  BClose->SetDefault(true);
+  BClose->SetCancel(true);
+  BClose->SetModalResult(mrOk);
   BClose->SetOnClick(TNotifyEvent(this, &TdxBarCustomizationForm::CloseClick));
-  BHelp = Place<TButton>(Panel1, 6, 6, 24, 23);
-  BHelp->SetCaption("?");
+  BHelp = Place<TGlyphButton>(Panel1, 6, 6, 24, 23);
+  BHelp->SetOnClick(TNotifyEvent(this, &TdxBarCustomizationForm::HelpClick));
 
   PageControl = new TcxPageControl(this);
   PageControl->SetParent(this);
@@ -136,6 +188,8 @@ TdxBarCustomizationForm::TdxBarCustomizationForm(TdxBarManager* barManager)
                          CBLargeIconsEx, CBHint1Ex, CBHint2Ex})
     box->SetOnClick(TNotifyEvent(this, &TdxBarCustomizationForm::OptionClick));
 
+  // A right-click selects the category under the mouse at run time too.
+  lbCategories->SetOnMouseDown(TMouseEvent(this, &TdxBarCustomizationForm::CategoriesMouseDown));
   if (barManager->IsDesigning()) MakeDesignPages();
 
   AttachLists();
@@ -243,7 +297,12 @@ void TdxBarCustomizationForm::SetActivePageIndex(Integer index) {
   if (index >= 0 && index < PageControl->GetPageCount()) PageControl->SetActivePage(PageControl->GetPage(index));
 }
 
-void TdxBarCustomizationForm::UpdateHelpButton() { BHelp->SetVisible(GetBarManager()->GetShowHelpButton()); }
+void TdxBarCustomizationForm::UpdateHelpButton() {
+  static_cast<TGlyphButton*>(BHelp)->SetGlyph(GetBarManager()->GetHelpButtonGlyph());
+  BHelp->SetVisible(GetBarManager()->GetShowHelpButton());
+}
+
+void TdxBarCustomizationForm::HelpClick(TObject* sender) { ShowHelp(); }
 
 void TdxBarCustomizationForm::UpdateOptions() {
   TdxBarManager* manager = GetBarManager();
@@ -523,7 +582,6 @@ void TdxBarCustomizationForm::MakeDesignPages() {
   for (Integer i = 0; i < 6; ++i)
     FCommandActions[i] = NewFormAction(this, commandCaptions[i], commandTags[i], commandHandlers[i]);
   lbCategories->SetOnKeyDown(TKeyEvent(this, &TdxBarCustomizationForm::CategoriesKeyDown));
-  lbCategories->SetOnMouseDown(TMouseEvent(this, &TdxBarCustomizationForm::CategoriesMouseDown));
   lbCategories->SetOnDragOver(TDragOverEvent(this, &TdxBarCustomizationForm::CategoriesDragOver));
   lbCategories->SetOnEndDrag(TEndDragEvent(this, &TdxBarCustomizationForm::CategoriesEndDrag));
   lbItems->SetOnKeyDown(TKeyEvent(this, &TdxBarCustomizationForm::CommandsKeyDown));
@@ -1218,18 +1276,21 @@ void TdxBarCustomizationForm::CategoriesKeyDown(TObject* sender, Word& key, TShi
 
 void TdxBarCustomizationForm::CategoriesMouseDown(TObject* sender, TMouseButton button, TShiftState shift, Integer x,
                                                   Integer y) {
+  const Boolean designing = GetBarManager()->IsDesigning();
   if (button == mbRight) {
+    if (lbCategories->CanFocus()) lbCategories->SetFocus();
     const Integer row = lbCategories->ItemAtPos(TPoint{x, y}, true);
     if (row >= 0 && row != lbCategories->GetItemIndex()) {
       lbCategories->SetItemIndex(row);
       RefreshCommandsList();
       UpdateCommandActions();
     }
+    if (!designing) return;
     const TPoint p = lbCategories->ClientToScreen(TPoint{x, y});
     PopupCategoriesMenu(p.X, p.Y);
     return;
   }
-  if (button != mbLeft || lbCategories->GetItemIndex() < 0) return;
+  if (button != mbLeft || !designing || lbCategories->GetItemIndex() < 0) return;
   // A drag beyond the threshold reorders the categories.
   FDraggedCategory = lbCategories->GetItemIndex();
   lbCategories->BeginDrag(false);

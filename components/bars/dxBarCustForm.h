@@ -71,6 +71,7 @@ class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
 
   TcxPageControl* GetPageControl() const { return PageControl; }
   TButton* GetCloseButton() const { return BClose; }
+  TButton* GetHelpButton() const { return BHelp; }
   TButton* GetResetUsageDataButton() const { return BResetUsageData; }
   TPanel* GetStandardOptionsPanel() const { return StandardOptionsPanel; }
   TPanel* GetEnhancedOptionsPanel() const { return EnhancedOptionsPanel; }
@@ -132,6 +133,7 @@ class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
  private:
   void OptionClick(TObject* sender);
   void CloseClick(TObject* sender);
+  void HelpClick(TObject* sender);
   void ToolbarButtonClick(TObject* sender);
   void ResetUsageDataClick(TObject* sender);
   void MenuAnimationsChange(TObject* sender);

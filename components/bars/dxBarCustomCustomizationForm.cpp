@@ -562,6 +562,14 @@ void ApplyManagerFont(TCustomForm* form, TdxBarManager* barManager) {
   form->GetFont()->SetCharset(barManager->GetFont()->GetCharset());
 }
 
+void RefreshCustomizationFormStyle() {
+  if (gActiveForm) gActiveForm->ApplyManagerStyle();
+}
+
+void RefreshCustomizationFormHelpButton() {
+  if (gActiveForm) gActiveForm->UpdateHelpButton();
+}
+
 void RefreshCustomizationFormOptions() {
   if (gActiveForm) gActiveForm->UpdateOptions();
 }
@@ -618,6 +626,7 @@ TdxBarCustomCustomizationForm::TdxBarCustomCustomizationForm(TdxBarManager* barM
     : TForm(nullptr), FBarManager(barManager) {
   SetCaption(GetLocalizedResourceString(&dxSBAR_CAPTION));
   SetBorderIcons(TBorderIcons{biSystemMenu});
+  SetPosition(poScreenCenter);
   SetColor(clBtnFace);
   ApplyManagerFont(this, barManager);
   FPainter = CreatePainter();
@@ -825,9 +834,34 @@ TObject* TdxBarCustomCustomizationForm::GetRowObject(TListBox* listBox, Integer 
   return listBox->GetItems()->GetObject(row);
 }
 
+namespace {
+
+// A refilled list stays scrolled where it was; then its first selected row is brought into
+// view (to the top when above, to the bottom when below the last whole row).
+void RestoreTopIndex(TListBox* list, Integer top) {
+  const Integer count = list->GetItems()->GetCount();
+  if (count == 0 || !list->HandleAllocated()) return;
+  list->SetTopIndex(std::min(top, count - 1));
+  Integer selected = list->GetItemIndex();
+  if (list->GetMultiSelect()) {
+    selected = -1;
+    for (Integer i = 0; i < count && selected < 0; ++i)
+      if (list->GetSelected(i)) selected = i;
+  }
+  if (selected < 0) return;
+  const Integer visible = std::max<Integer>(1, list->GetClientHeight() / std::max<Integer>(1, list->GetItemHeight()));
+  if (selected < list->GetTopIndex())
+    list->SetTopIndex(selected);
+  else if (selected > list->GetTopIndex() + visible - 1)
+    list->SetTopIndex(selected - visible + 1);
+}
+
+}  // namespace
+
 void TdxBarCustomCustomizationForm::RefreshBarsList() {
   TListBox* list = GetBarsListBox();
   if (!list || FBarManager->InDestruction()) return;
+  const Integer top = list->HandleAllocated() ? list->GetTopIndex() : 0;
   TStrings* rows = list->GetItems();
   rows->BeginUpdate();
   rows->Clear();
@@ -838,6 +872,7 @@ void TdxBarCustomCustomizationForm::RefreshBarsList() {
   }
   rows->EndUpdate();
   SyncSelectionFromDesigner(list);
+  RestoreTopIndex(list, top);
 }
 
 void TdxBarCustomCustomizationForm::RefreshCategoriesList() {
@@ -857,6 +892,7 @@ void TdxBarCustomCustomizationForm::RefreshCommandsList() {
   TListBox* list = GetCommandsListBox();
   TListBox* categories = GetCategoriesListBox();
   if (!list || FBarManager->InDestruction()) return;
+  const Integer top = list->HandleAllocated() ? list->GetTopIndex() : 0;
   TStrings* rows = list->GetItems();
   rows->BeginUpdate();
   rows->Clear();
@@ -870,6 +906,7 @@ void TdxBarCustomCustomizationForm::RefreshCommandsList() {
   }
   rows->EndUpdate();
   SyncSelectionFromDesigner(list);
+  RestoreTopIndex(list, top);
 }
 
 void TdxBarCustomCustomizationForm::SyncSelectionFromDesigner(TListBox* listBox) {

@@ -270,4 +270,8 @@ TdxBarCustomCustomizationForm* GetActiveCustomizationForm();
 void ShowCustomizationForm(TdxBarManager* barManager, Boolean show);
 // The form's font takes the manager's font name and character set.
 void ApplyManagerFont(TCustomForm* form, TdxBarManager* barManager);
+// An open form follows changes its manager's code makes: its style and look (the form's
+// painter, options panel and list colours), its help button, its options.
+void RefreshCustomizationFormStyle();
+void RefreshCustomizationFormHelpButton();
 void RefreshCustomizationFormOptions();

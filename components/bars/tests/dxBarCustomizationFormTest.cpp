@@ -169,6 +169,162 @@ TEST_F(BarCustomizationFormTest, CustomizingOpensTheOneFormAndClosingItEndsCusto
   EXPECT_EQ(GetActiveCustomizationForm(), nullptr);
 }
 
+// Escape (through the Close button as the Cancel button) and Enter (the default button) close
+// the form from its lists as the Close button does, leaving the bars as they were.
+TEST_F(BarCustomizationFormTest, EscapeAndEnterCloseTheFormLikeTheCloseButton) {
+  for (int key : {VK_ESCAPE, VK_RETURN}) {
+    SCOPED_TRACE(key);
+    TdxBarCustomizationForm* form = Open();
+    ASSERT_NE(form, nullptr);
+    form->GetBarsListBox()->SetFocus();
+    ASSERT_EQ(GetFocus(), form->GetBarsListBox()->GetHandle());
+    orv::headless::PressKey(key);
+    // The application's loop gives the key to the controls as dialog keys.
+    Application->ProcessMessages();
+    EXPECT_EQ(GetActiveCustomizationForm(), nullptr);
+    EXPECT_FALSE(Manager->IsCustomizing());
+    EXPECT_EQ(Manager->GetBarCount(), 3);
+    EXPECT_TRUE(Manager->GetBar(1)->GetVisible());
+    EXPECT_FALSE(Manager->GetBar(2)->GetVisible());
+  }
+}
+
+// The form opens in the middle of the screen, wherever its default place would be.
+TEST_F(BarCustomizationFormTest, TheFormOpensCentredOnTheScreen) {
+  TdxBarCustomizationForm* form = Open();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->GetLeft(), (Screen->GetWidth() - form->GetWidth()) / 2);
+  EXPECT_EQ(form->GetTop(), (Screen->GetHeight() - form->GetHeight()) / 2);
+}
+
+// At run time a right-click on a category selects it (the list takes the focus) and lists its
+// commands; no menu opens.
+TEST_F(BarCustomizationFormTest, ARightClickSelectsTheCategoryUnderTheMouse) {
+  TdxBarCustomizationForm* form = Open();
+  ASSERT_NE(form, nullptr);
+  form->SetActivePageIndex(1);
+  orv::headless::ProcessMessages();
+  TListBox* categories = form->GetCategoriesListBox();
+  ASSERT_EQ(categories->GetItemIndex(), 0);
+  const TPoint p = ScreenCenter(categories, categories->ItemRect(1));
+  orv::headless::Click(p.X, p.Y, 1);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(categories->GetItemIndex(), 1);
+  EXPECT_EQ(GetFocus(), categories->GetHandle());
+  EXPECT_EQ(Rows(form->GetCommandsListBox()), "&About|");
+  EXPECT_EQ(GetActiveCustomizationForm(), form);
+}
+
+// A change of the bars or of the commands refills the lists; a list scrolled down stays where it
+// was instead of jumping back to its first row.
+TEST_F(BarCustomizationFormTest, RefilledListsKeepTheirScrollPosition) {
+  for (Integer i = 0; i < 20; ++i) {
+    auto* button = new TdxBarButton(Form.get());
+    button->SetCaption("Command " + IntToStr(i));
+    button->SetCategory(0);
+    Manager->AddToolbar(false)->SetCaption("Bar " + IntToStr(i));
+  }
+  TdxBarCustomizationForm* form = Open();
+  ASSERT_NE(form, nullptr);
+  TListBox* bars = form->GetBarsListBox();
+  TListBox* commands = form->GetCommandsListBox();
+  form->SetActivePageIndex(1);
+  orv::headless::ProcessMessages();
+  commands->SetTopIndex(5);
+  form->SetActivePageIndex(0);
+  orv::headless::ProcessMessages();
+  // The selected bar stays in view.
+  form->GetSelectionController()->ChangeSelection(Manager->GetBar(6), 2);
+  ASSERT_EQ(bars->GetItemIndex(), 6);
+  bars->SetTopIndex(4);
+  ASSERT_EQ(commands->GetTopIndex(), 5);
+  ASSERT_EQ(bars->GetTopIndex(), 4);
+  // A command of another category joins; a bar is added and one renamed.
+  auto* extra = new TdxBarButton(Form.get());
+  extra->SetCategory(1);
+  Manager->AddToolbar(false)->SetCaption("Extra");
+  Manager->GetBar(2)->SetCaption("Tools 2");
+  EXPECT_EQ(commands->GetTopIndex(), 5);
+  EXPECT_EQ(bars->GetTopIndex(), 4);
+  EXPECT_EQ(bars->GetItemIndex(), 6);
+}
+
+struct THelpClicks {
+  Integer Count = 0;
+  void Click(TObject*) { ++Count; }
+};
+
+// The help button shows only with the manager's ShowHelpButton, draws the manager's help glyph
+// (its bottom-left colour left out), follows both when code changes them while the form is
+// open, and its click runs the manager's help-button event.
+TEST_F(BarCustomizationFormTest, TheHelpButtonShowsTheManagersGlyphAndRunsItsEvent) {
+  THelpClicks clicks;
+  Manager->SetOnHelpButtonClick(TNotifyEvent(&clicks, &THelpClicks::Click));
+  TdxBarCustomizationForm* form = Open();
+  ASSERT_NE(form, nullptr);
+  TButton* help = form->GetHelpButton();
+  EXPECT_FALSE(help->GetVisible());
+  Manager->SetShowHelpButton(true);
+  EXPECT_TRUE(help->GetVisible());
+  // A 10 x 10 glyph: a magenta ground (its bottom-left pixel) around a red 4 x 4 square.
+  TBitmap glyph;
+  glyph.SetWidth(10);
+  glyph.SetHeight(10);
+  glyph.GetCanvas()->GetBrush()->SetColor(clFuchsia);
+  glyph.GetCanvas()->FillRect(Rect(0, 0, 10, 10));
+  glyph.GetCanvas()->GetBrush()->SetColor(clRed);
+  glyph.GetCanvas()->FillRect(Rect(3, 3, 7, 7));
+  Manager->GetHelpButtonGlyph()->Assign(&glyph);
+  orv::headless::ProcessMessages();
+  const orv::TSurface picture = orv::headless::CaptureClient(help->GetHandle());
+  // 24 x 23 button: the glyph lies at (7, 6) - (17, 16).
+  auto at = [&](int x, int y) { return orv::PixelToColor(picture.Pixel(x, y)); };
+  const std::uint32_t red = ColorToRGB(clRed), face = ColorToRGB(clBtnFace);
+  EXPECT_EQ(at(7 + 3, 6 + 3), red);
+  EXPECT_EQ(at(7 + 6, 6 + 6), red);
+  EXPECT_EQ(at(7 + 1, 6 + 1), face);
+  EXPECT_EQ(at(7 + 8, 6 + 8), face);
+  help->Click();
+  EXPECT_EQ(clicks.Count, 1);
+  Manager->SetShowHelpButton(false);
+  EXPECT_FALSE(help->GetVisible());
+}
+
+// A change of style or look made by code while the form is open shows at once: the commands are
+// drawn by the new look's painter, the Options page shows the panel of the new style and the
+// commands list takes its colour.
+TEST_F(BarCustomizationFormTest, AnOpenFormFollowsStyleAndLookChangedByCode) {
+  TdxBarCustomizationForm* form = Open();
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->GetPainter()->ClassType(), TdxBarCustomizationFormStandardPainter::StaticClass());
+  ASSERT_TRUE(form->GetStandardOptionsPanel()->GetVisible());
+  ASSERT_EQ(form->GetCommandsListBox()->GetColor(), clBtnFace);
+  struct TCase {
+    TdxBarManagerStyle Style;
+    TcxLookAndFeelKind Kind;
+    TClass Painter;
+    Boolean Standard;
+    TColor CommandsColor;
+  };
+  const TCase cases[] = {
+      {bmsFlat, lfStandard, TdxBarCustomizationFormFlatPainter::StaticClass(), false, clWindow},
+      {bmsOffice11, lfStandard, TdxBarCustomizationFormOffice11Painter::StaticClass(), false, clBtnFace},
+      // Under the look and feel, a change of the look alone is followed too.
+      {bmsUseLookAndFeel, lfUltraFlat, TdxBarCustomizationFormFlatPainter::StaticClass(), false, clWindow},
+      {bmsUseLookAndFeel, lfStandard, TdxBarCustomizationFormStandardPainter::StaticClass(), true, clBtnFace},
+      {bmsUseLookAndFeel, lfFlat, TdxBarCustomizationFormStandardPainter::StaticClass(), false, clBtnFace},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << Integer(c.Style) << "/" << Integer(c.Kind));
+    Manager->GetLookAndFeel()->SetKind(c.Kind);
+    Manager->SetStyle(c.Style);
+    EXPECT_EQ(form->GetPainter()->ClassType(), c.Painter);
+    EXPECT_EQ(form->GetStandardOptionsPanel()->GetVisible(), c.Standard);
+    EXPECT_EQ(form->GetEnhancedOptionsPanel()->GetVisible(), !c.Standard);
+    EXPECT_EQ(form->GetCommandsListBox()->GetColor(), c.CommandsColor);
+  }
+}
+
 TEST_F(BarCustomizationFormTest, TheToolbarsListShowsAndHidesBars) {
   TdxBarCustomizationForm* form = Open();
   ASSERT_NE(form, nullptr);
@@ -746,7 +902,6 @@ TEST_F(BarCustomizationFormTest, GoldenImagesOfThePages) {
   }
   // The personalized options of the other styles.
   Manager->SetStyle(bmsEnhanced);
-  form->ApplyManagerStyle();
   orv::headless::ProcessMessages();
   EXPECT_TRUE(Golden(form->GetHandle(), "customize-options-personalized.png"));
 }

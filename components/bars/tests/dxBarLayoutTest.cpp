@@ -637,4 +637,31 @@ TEST_F(BarLayoutTest, ASaveThatCannotBeFinishedLeavesTheOldFileWhole) {
   EXPECT_FALSE(FileExists((file + ".new").c_str()));
 }
 
+struct TReportedErrors {
+  Integer Count = 0, FileCreation = 0;
+  void Handle(TObject*, Exception& e) {
+    ++Count;
+    if (dynamic_cast<EFCreateError*>(&e)) ++FileCreation;
+  }
+};
+
+// A layout that cannot be saved when the window goes is reported (not lost without a word), the
+// window still goes, and the old file stays whole.
+TEST_F(BarLayoutTest, ALayoutThatCannotBeSavedWhenTheWindowGoesIsReported) {
+  const std::string file = Path("stored.ini");
+  const std::string options = "    IniFileName = '" + file + "'\n    StoreInIniFile = True\n";
+  Form.reset();
+  Form = Load(options);
+  Form->HandleNeeded();
+  ASSERT_EQ(mkdir((file + ".new").c_str(), 0700), 0);
+  TReportedErrors errors;
+  Application->SetOnException(TExceptionEvent(&errors, &TReportedErrors::Handle));
+  Form.reset();
+  Application->SetOnException(TExceptionEvent());
+  EXPECT_EQ(errors.Count, 1);
+  EXPECT_EQ(errors.FileCreation, 1);
+  EXPECT_FALSE(FileExists(file.c_str()));
+  rmdir((file + ".new").c_str());
+}
+
 }  // namespace
