@@ -3482,7 +3482,8 @@ void TdxBarPainter::GetCaptionButtonSize(TSize& size) {
 }
 
 void TdxBarPainter::GetSizeGripSize(TdxBarManager* manager, TSize& size) {
-  // Native backgrounds would take the themed grip; visual styles are absent here.
+  // The looks that paint native backgrounds take the theme's grip while visual styles are on.
+  if (UsesNativeBackground() && TdxBarXPPainter::GetThemedSizeGripSize(size)) return;
   size = TSize{GetSystemMetrics(SM_CXHSCROLL), GetSystemMetrics(SM_CYHSCROLL)};
 }
 

@@ -47,6 +47,7 @@ class TCustomdxBarControl;
 class TdxBarControl;
 class TdxBarControlMarkFadingHelper;
 class TdxBarControlMDIButtonFadingHelper;
+class TdxFader;
 class TdxBarQuickControl;
 class TdxBarSubMenuControl;
 class TdxBarShadow;
@@ -1293,6 +1294,8 @@ class TdxBar : public TcxComponentCollectionItem, public IdxBarLinksOwner, publi
   ~TdxBar() override;
   // The buttons on the bar's caption (made on first use).
   TdxBarCaptionButtons* GetCaptionButtons();
+  // Whether the bar has caption buttons (without making the collection).
+  Boolean HasCaptionButtons() const;
   void SetCaptionButtons(TdxBarCaptionButtons* value);
 
   TdxBarManager* GetBarManager() const override;
@@ -2300,6 +2303,10 @@ class TdxBarXPPainter : public TdxBarPainter {
   // is not available (nothing drawn).
   static Boolean FillThemedBarBackground(HDC dc, const TRect& whole, const TRect& rect);
   Boolean DrawsAsMenuBarItem(TdxBarItemControl* control) override;
+  // The status class's size grip over the rectangle, and its measured size; false while the
+  // theme is not available (nothing drawn, the size untouched).
+  static Boolean DrawThemedSizeGrip(HDC dc, const TRect& rect);
+  static Boolean GetThemedSizeGripSize(TSize& size);
   Boolean GetFadedDisabledImages(TCustomdxBarControl* barControl) override { return true; }
   Integer GetScaledMetric(Integer value) override { return value * 2; }
   Integer GetCheckedGlyphShift(TdxBarItemControl* control) override { return 1; }
@@ -4088,6 +4095,8 @@ HWND BarWindowFromPoint(POINT point, HWND window = nullptr);
   virtual void SetItemLinks(TdxBarItemLinks* value);
   TcxCanvas* GetBarControlCanvas();
   virtual TdxBarPainter* GetPainter();
+  // The fader that animates the hot tracking of the window's parts (the program's one).
+  virtual TdxFader* GetFader();
   // The painter's flat look (menus answer False).
   virtual Boolean UsesFlatLook();
   // A control's rectangle in screen coordinates (empty for none).
@@ -4294,6 +4303,9 @@ class TdxBarControl : public TCustomdxBarControl {
   Boolean IsTextRotated() override;
   Boolean IsMultiLine();
   Boolean IsTruncated() const { return FTruncated; }
+  // Set by the layout when links did not fit; a dock site clears it while it measures the
+  // window for a new place (the next layout finds out again).
+  void SetTruncated(Boolean value) { FTruncated = value; }
   Boolean UsesRestSpace(TdxBarItemLink* link) override;
   // The links made again and laid out; a bar's window then takes the room they need in its dock
   // site, or on the desktop its size around them.
@@ -4307,6 +4319,13 @@ class TdxBarControl : public TCustomdxBarControl {
   Boolean CanMove();
   // 0 normal, 1 hot, 2 pressed.
   Integer GetCloseButtonState() const { return FCloseButtonState; }
+  // The bar carries buttons on its caption.
+  virtual Boolean HasCaptionButtons();
+  // Clicks the bar's caption button at the index (a popup toolbar's: its source bar's), closing
+  // the mark's popup first unless a popup of an item blocks the toolbar.
+  virtual void ClickCaptionButton(Integer index);
+  // No popup window of an item of the toolbar is open.
+  Boolean IsNotBlockedByPopup();
   // The window's size docked at a style with `length` along the bar, frame included (a
   // multi-line bar wraps its links into that length).
   TSize CalcDockedSize(TdxBarDockingStyle style, Integer length);
@@ -4425,6 +4444,7 @@ class TdxBarControl : public TCustomdxBarControl {
  protected:
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void DoMouseLeave() override;
+  void DoMouseMove(TShiftState shift, const TPoint& point, TdxBarItemControl* control) override;
   void CreateParams(TCreateParams& params) override;
   void CreateWnd() override;
   void DestroyWnd() override;
@@ -4454,6 +4474,19 @@ class TdxBarControl : public TCustomdxBarControl {
   TdxBar* FBar;
   Boolean FTruncated = false;
   Integer FCloseButtonState = 0;
+  // The close button's look, redrawn at once when it changes.
+  void SetCloseButtonState(Integer value);
+  // A press on the close button (-2) or a caption button (its index) at a screen point: the
+  // button holds the mouse until it is let go and acts when let go over it. False elsewhere.
+  Boolean TrackCaptionButtonPress(const TPoint& screenPoint);
+  // Set while a caption button or the close button holds the mouse.
+  Boolean FTrackingCaptionButton = false;
+  // The manager's form comes to the front when floating bars stay while it is inactive.
+  void ActivateOwnerForm();
+  // A client point in window coordinates.
+  TPoint ClientToWindow(const TPoint& point);
+  // The head of the chain of active bar windows (nil when none).
+  static TCustomdxBarControl* ActiveBarControlOf();
   Boolean FPlacingFromState = false;
   // Moving, sizing and the mark.
   Integer HitTest(const TPoint& screenPoint, Integer systemCode);

@@ -177,6 +177,8 @@ TdxBarCaptionButtons* TdxBar::GetCaptionButtons() {
 
 void TdxBar::SetCaptionButtons(TdxBarCaptionButtons* value) { GetCaptionButtons()->Assign(value); }
 
+Boolean TdxBar::HasCaptionButtons() const { return FCaptionButtons && FCaptionButtons->GetCount() > 0; }
+
 void TdxBar::FreeCaptionButtons() { orv::Free(FCaptionButtons); }
 
 ORV_PUBLISH(TdxBarCaptionButton) {

@@ -2003,6 +2003,8 @@ void TdxBarPainter::DrawSizeGripCorner(TdxBarControl* toolbar, HDC dc, HBRUSH br
 }
 
 void TdxBarPainter::DrawSizeGrip(TCustomdxBarControl* barControl, HDC dc, HBRUSH brush, const TRect& rect) {
+  // The looks that paint native backgrounds take the theme's grip while visual styles are on.
+  if (UsesNativeBackground() && TdxBarXPPainter::DrawThemedSizeGrip(dc, rect)) return;
   DrawTransparentSizeGrip(dc, rect);
 }
 
@@ -2193,6 +2195,8 @@ TdxBarPainter* TCustomdxBarControl::GetPainter() {
   TdxBarManager* manager = GetOwnerBarManager();
   return manager ? manager->GetPainter() : nullptr;
 }
+
+TdxFader* TCustomdxBarControl::GetFader() { return GetGlobalFader(); }
 
 Boolean TCustomdxBarControl::UsesFlatLook() {
   TdxBarPainter* painter = GetPainter();
@@ -3869,65 +3873,9 @@ void TdxBarControl::WndProc(TMessage& message) {
         message.Result = 0;
         return;
       }
-      if (HasCloseButton()) {
-        RECT bounds{};
-        GetWindowRect(GetHandle(), &bounds);
-        const TRect close = GetCloseButtonRect();
-        auto over = [&](POINT screen) { return PointInRect(close, TPoint{screen.X - bounds.Left, screen.Y - bounds.Top}); };
-        if (!over(POINT{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)})) break;
+      // The close button and the caption's buttons hold the mouse until it is let go.
+      if (TrackCaptionButtonPress(TPoint{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)})) {
         message.Result = 0;
-        // The close button takes the mouse until it is let go: pressed while the pointer is over
-        // it, hot while it is elsewhere; only a release on it closes the bar.
-        orv::TObjectLinkGuard self(this);
-        if (IsActive()) SetActive(false);
-        if (!self.Alive() || IsDestroying()) return;
-        HWND window = GetHandle();
-        auto show = [&](Integer state) {
-          if (FCloseButtonState == state) return;
-          FCloseButtonState = state;
-          SendMessage(window, WM_NCPAINT, 1, 0);
-        };
-        show(2);
-        SetCapture(window);
-        Boolean releasedOver = false;
-        try {
-          MSG msg{};
-          while (self.Alive() && GetCapture() == window) {
-            if (!GetBarLoopMessage(msg)) break;
-            const Boolean move = msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE;
-            const Boolean up = msg.message == WM_LBUTTONUP || msg.message == WM_NCLBUTTONUP;
-            if (!move && !up) {
-              TranslateMessage(&msg);
-              DispatchMessage(&msg);
-              continue;
-            }
-            POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
-            if ((msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) && msg.hwnd) ::ClientToScreen(msg.hwnd, &p);
-            if (up) {
-              releasedOver = over(p);
-              break;
-            }
-            if (p.X >= bounds.Left && p.X < bounds.Right && p.Y >= bounds.Top && p.Y < bounds.Bottom)
-              show(over(p) ? 2 : 1);
-          }
-        } catch (...) {
-          if (GetCapture() == window) ReleaseCapture();
-          if (self.Alive()) show(0);
-          throw;
-        }
-        if (GetCapture() == window) ReleaseCapture();
-        if (!self.Alive()) return;
-        show(0);
-        if (releasedOver && FBar) {
-          // Hiding the bar frees this window: the bar and its manager are taken first.
-          TdxBar* bar = FBar;
-          TdxBarManager* manager = bar->GetBarManager();
-          bar->SetVisible(false);
-          if (manager) {
-            manager->DesignerModified();
-            manager->DoBarClose(bar);
-          }
-        }
         return;
       }
       break;

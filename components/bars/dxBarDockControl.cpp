@@ -633,14 +633,20 @@ void TdxDockControl::ArrangeRow(Integer rowIndex, Integer length) {
     TdxDockCol* Col;
     Integer MinSize, MaxSize, BorderAlong, BorderAcross, Start, Length, Across;
     Boolean Truncated;
+    Boolean WasTruncated;
   };
   std::vector<TColInfo> cols;
   Integer total = 0;
   for (Integer i = 0; i < count; ++i) {
     TdxDockCol* col = row->GetCol(i);
     TdxBarControl* toolbar = col->GetBarControl();
+    // Measured without the mark that links cut off by its last place brought: a toolbar that now
+    // fits keeps no room for it. A window whose size stays is not laid out again and keeps what
+    // its layout found.
+    const Boolean wasTruncated = toolbar->IsTruncated();
+    toolbar->SetTruncated(false);
     const TRect borders = BarBorders(toolbar, style);
-    TColInfo info{toolbar, col, 0, 0, 0, 0, 0, 0, 0, false};
+    TColInfo info{toolbar, col, 0, 0, 0, 0, 0, 0, 0, false, wasTruncated};
     info.BorderAlong = vertical ? borders.Top + borders.Bottom : borders.Left + borders.Right;
     info.BorderAcross = vertical ? borders.Left + borders.Right : borders.Top + borders.Bottom;
     info.MinSize = (vertical ? toolbar->GetMinHeight(style) : toolbar->GetMinWidth(style)) + info.BorderAlong;
@@ -723,6 +729,8 @@ void TdxDockControl::ArrangeRow(Integer rowIndex, Integer length) {
   for (TColInfo& c : cols) {
     TRect bounds = vertical ? TRect{rowOrigin, c.Start, rowOrigin + across, c.Start + c.Length}
                             : TRect{c.Start, rowOrigin, c.Start + c.Length, rowOrigin + across};
+    if (c.Toolbar->GetWidth() == bounds.Width() && c.Toolbar->GetHeight() == bounds.Height())
+      c.Toolbar->SetTruncated(c.WasTruncated);
     if (c.Toolbar->GetLeft() != bounds.Left || c.Toolbar->GetTop() != bounds.Top ||
         c.Toolbar->GetWidth() != bounds.Width() || c.Toolbar->GetHeight() != bounds.Height())
       c.Toolbar->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());

@@ -13,20 +13,23 @@ IFadingPainter* FhFadingPainter(TdxBarControl* toolbar) {
   return painter ? Supports<IFadingPainter>(static_cast<TObject*>(painter)) : nullptr;
 }
 
+// The toolbar's fader (it fades only with one, so CanFade has seen it there).
+TdxFader* FhFader(TdxBarControl* toolbar) { return toolbar ? toolbar->GetFader() : nullptr; }
+
 }  // namespace
 
 // ==== The mark ==================================================================================
 
 TdxBarControlMarkFadingHelper::~TdxBarControlMarkFadingHelper() {
-  if (TdxFader* fader = GetGlobalFader()) fader->StopFading(this);
+  if (TdxFader* fader = FhFader(FToolbar)) fader->StopFading(this);
 }
 
 void TdxBarControlMarkFadingHelper::FadeIn() {
-  if (CanFade()) GetGlobalFader()->FadeIn(this);
+  if (CanFade()) FhFader(FToolbar)->FadeIn(this);
 }
 
 void TdxBarControlMarkFadingHelper::FadeOut() {
-  if (CanFade()) GetGlobalFader()->FadeOut(this);
+  if (CanFade()) FhFader(FToolbar)->FadeOut(this);
 }
 
 Boolean TdxBarControlMarkFadingHelper::CanFade() {
@@ -62,15 +65,15 @@ void TdxBarControlMarkFadingHelper::GetFadingBitmaps(TBitmap*& normal, TBitmap*&
 // ==== The buttons of a maximized child ==========================================================
 
 TdxBarControlMDIButtonFadingHelper::~TdxBarControlMDIButtonFadingHelper() {
-  if (TdxFader* fader = GetGlobalFader()) fader->StopFading(this);
+  if (TdxFader* fader = FhFader(FToolbar)) fader->StopFading(this);
 }
 
 void TdxBarControlMDIButtonFadingHelper::FadeIn() {
-  if (CanFade()) GetGlobalFader()->FadeIn(this);
+  if (CanFade()) FhFader(FToolbar)->FadeIn(this);
 }
 
 void TdxBarControlMDIButtonFadingHelper::FadeOut() {
-  if (CanFade()) GetGlobalFader()->FadeOut(this);
+  if (CanFade()) FhFader(FToolbar)->FadeOut(this);
 }
 
 Boolean TdxBarControlMDIButtonFadingHelper::CanFade() {

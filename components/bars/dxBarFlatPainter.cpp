@@ -328,10 +328,15 @@ void TdxBarFlatPainter::CalcQuickCustCheckRect(Integer& right, TRect& rect) {
 
 void TdxBarFlatPainter::DrawQuickCustCheck(TdxBarItemControl* control, HDC dc, Boolean checked, const TRect& checkRect,
                                            const TRect& itemRect) {
-  if (checked)
-    DrawSelectionFrame(dc, checkRect);
-  else
+  if (!checked) {
     FrameItemBackground(control, dc, true, GetToolbarBrush(), checkRect);
+    return;
+  }
+  // A checked entry: the selection's frame around its check, and a 2-pixel strip of the
+  // selection colour along the entry's right side.
+  DrawSelectionFrame(dc, checkRect);
+  RECT strip{itemRect.Right, itemRect.Top, itemRect.Right + 2, itemRect.Bottom};
+  FillRect(dc, &strip, GetSelectionBrush());
 }
 
 void TdxBarFlatPainter::DrawToolbarSeparator(TCustomdxBarControl* barControl, HDC dc, Boolean horizontal, HBRUSH brush,

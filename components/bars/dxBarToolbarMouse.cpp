@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "components/bars/dxBar.h"
+#include "components/bars/dxBarCaptionButtons.h"
 #include "components/bars/dxBarDesignController.h"
 #include "components/bars/dxBarDrawing.h"
 #include "components/bars/dxBarFadingHelpers.h"
 #include "components/bars/dxBarQuickControl.h"
 #include "components/bars/dxBarQuickCust.h"
 #include "components/foundation/cxClasses.h"
+#include "components/foundation/cxControls.h"
 #include "components/foundation/cxGeometry.h"
 #include "platform/controls/Forms.h"
 #include "platform/runtime/Math.h"
@@ -476,6 +478,15 @@ Integer TdxBarControl::HitTest(const TPoint& screenPoint, Integer systemCode) {
 }
 
 void TdxBarControl::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  // A floating toolbar pressed brings its manager's form to the front when floating bars stay
+  // while that form is inactive.
+  if (button == mbLeft && FDockingStyle == dsNone && !IsPopup()) {
+    orv::TObjectLinkGuard alive(this);
+    ActivateOwnerForm();
+    if (!alive.Alive()) return;
+  }
+  const Boolean onCaptionButton = button == mbLeft && HasCaptionButtons() &&
+                                  FBar->GetCaptionButtons()->ButtonAtPoint(ClientToWindow(TPoint{x, y})) >= 0;
   if (button == mbLeft && !InCustomizingMode()) {
     const TPoint point{x, y};
     TdxBarPainter* painter = GetPainter();
@@ -490,7 +501,7 @@ void TdxBarControl::MouseDown(TMouseButton button, TShiftState shift, Integer x,
       return;
     }
     if (PressMDIButton(point)) return;
-    if (FLastHitCode == HTCAPTION && !shift.Contains(ssDouble)) {
+    if (FLastHitCode == HTCAPTION && !shift.Contains(ssDouble) && !onCaptionButton) {
       if (TdxBarManager* manager = GetOwnerBarManager())
         if (manager->GetBars()) manager->GetBars()->MoveBarControl(this);
       return;
@@ -500,8 +511,10 @@ void TdxBarControl::MouseDown(TMouseButton button, TShiftState shift, Integer x,
   const Boolean onItem = GetItemControlAtPos(TPoint{x, y}) != nullptr;
   orv::TObjectLinkGuard self(this);
   inherited::MouseDown(button, shift, x, y);
-  // A press the window took for the system's part of the frame (the close button) goes to it.
-  if (self.Alive() && button == mbLeft && !InCustomizingMode() && !onItem && hitCode == HTCLOSE && HandleAllocated()) {
+  // A press the window took for the system's part of the frame (the close button, a button of
+  // the caption) goes to it.
+  if (self.Alive() && button == mbLeft && !InCustomizingMode() && !onItem && (hitCode == HTCLOSE || onCaptionButton) &&
+      HandleAllocated()) {
     POINT cursor{};
     GetCursorPos(&cursor);
     SendMessage(GetHandle(), WM_NCLBUTTONDOWN, WPARAM(hitCode), MAKELPARAM(cursor.X, cursor.Y));
@@ -645,7 +658,7 @@ void TdxBarControl::SetMarkState(Integer value) {
 
 Boolean TdxBarControl::CanFadeMark() {
   TdxBarPainter* painter = GetPainter();
-  return painter && painter->SupportsFading() && GetGlobalFader();
+  return painter && painter->SupportsFading() && GetFader();
 }
 
 void TdxBarControl::InvalidateMark() {
@@ -890,8 +903,30 @@ void TdxBarControl::MouseUp(TMouseButton button, TShiftState shift, Integer x, I
   inherited::MouseUp(button, shift, x, y);
 }
 
+void TdxBarControl::DoMouseMove(TShiftState shift, const TPoint& point, TdxBarItemControl* control) {
+  // While a button of the caption holds the mouse, its own loop decides how it looks.
+  if (!FTrackingCaptionButton) {
+    const TPoint local = ClientToWindow(point);
+    if (HasCaptionButtons()) FBar->GetCaptionButtons()->UpdateButtonStates(local, false);
+    // The close button lights up under the pointer in the looks that track it, while no bar
+    // window has the keyboard.
+    TdxBarPainter* painter = GetPainter();
+    if (!ActiveBarControlOf() && HasCloseButton() && painter && painter->SupportsHotTracking())
+      SetCloseButtonState(IsInRect(GetCloseButtonRect(), local) ? 1 : 0);
+  }
+  inherited::DoMouseMove(shift, point, control);
+}
+
 void TdxBarControl::DoMouseLeave() {
   inherited::DoMouseLeave();
+  if (!FTrackingCaptionButton) {
+    if (HasCaptionButtons()) {
+      TdxBarCaptionButtons* buttons = FBar->GetCaptionButtons();
+      for (Integer i = 0; i < buttons->GetCount(); ++i)
+        if (buttons->GetButton(i)->GetEnabled()) buttons->GetButton(i)->SetState(TdxBarCaptionButton::bsNormal);
+    }
+    if (!FActive) SetCloseButtonState(0);
+  }
   if (FActive || gMDIButtons.Toolbar != this) return;
   if (gMDIButtons.Pressing) {
     if (gMDIButtons.Hot) {
@@ -901,4 +936,151 @@ void TdxBarControl::DoMouseLeave() {
   } else {
     SetMDIButtonHot(-1);
   }
+}
+
+// ==== Toolbar: the close button and the caption's buttons =====================================
+
+TPoint TdxBarControl::ClientToWindow(const TPoint& point) {
+  TRect borders;
+  GetBorders(borders);
+  return TPoint{point.X + borders.Left, point.Y + borders.Top};
+}
+
+TCustomdxBarControl* TdxBarControl::ActiveBarControlOf() {
+  return BarHookServices().GetActiveBarControl ? BarHookServices().GetActiveBarControl() : nullptr;
+}
+
+Boolean TdxBarControl::HasCaptionButtons() { return FBar && FBar->HasCaptionButtons(); }
+
+Boolean TdxBarControl::IsNotBlockedByPopup() {
+  if (!HandleAllocated()) return true;
+  for (Integer i = 0; i < GetOpenPopupCount(); ++i) {
+    TcxCustomPopupWindow* popup = GetOpenPopup(i);
+    auto* owner = popup ? dynamic_cast<TWinControl*>(popup->GetOwnerControl()) : nullptr;
+    if (owner && owner->HandleAllocated() &&
+        (owner->GetHandle() == GetHandle() || IsChild(GetHandle(), owner->GetHandle())))
+      return false;
+  }
+  return true;
+}
+
+void TdxBarControl::ClickCaptionButton(Integer index) {
+  orv::TObjectLinkGuard self(this);
+  if (IsNotBlockedByPopup() && FMarkState == 2) SetMarkState(0);
+  if (!self.Alive()) return;
+  TdxBar* bar = FBar;
+  if (auto* quick = dynamic_cast<TdxBarQuickControl*>(this)) bar = quick->GetPopupSourceBar();
+  if (!bar || index < 0 || index >= bar->GetCaptionButtons()->GetCount()) return;
+  bar->GetCaptionButtons()->GetButton(index)->Click();
+}
+
+void TdxBarControl::SetCloseButtonState(Integer value) {
+  if (FCloseButtonState == value) return;
+  FCloseButtonState = value;
+  if (HandleAllocated() && HasCloseButton()) SendMessage(GetHandle(), WM_NCPAINT, 1, 0);
+}
+
+void TdxBarControl::ActivateOwnerForm() {
+  TdxBarManager* manager = GetOwnerBarManager();
+  if (!manager || manager->GetHideFloatingBarsWhenInactive()) return;
+  TWinControl* owner = manager->GetOwnerControl();
+  if (owner && owner->HandleAllocated()) ActivateTopWindowOf(owner->GetHandle());
+}
+
+Boolean TdxBarControl::TrackCaptionButtonPress(const TPoint& screenPoint) {
+  if (!HandleAllocated()) return false;
+  // The press takes the keyboard from the toolbar first (unless a popup of an item holds it).
+  orv::TObjectLinkGuard self(this);
+  if (IsNotBlockedByPopup() && IsActive()) SetActive(false);
+  if (!self.Alive() || IsDestroying() || !HandleAllocated()) return true;
+  HWND window = GetHandle();
+  RECT bounds{};
+  GetWindowRect(window, &bounds);
+  // -2 the close button, else the index of an enabled caption button; -1 neither.
+  auto buttonAt = [&](POINT screen) -> Integer {
+    const TPoint p{screen.X - bounds.Left, screen.Y - bounds.Top};
+    if (HasCloseButton() && IsInRect(GetCloseButtonRect(), p)) return -2;
+    return HasCaptionButtons() ? FBar->GetCaptionButtons()->ButtonAtPoint(p) : -1;
+  };
+  const Integer pressed = buttonAt(POINT{screenPoint.X, screenPoint.Y});
+  if (pressed == -1) return false;
+  ActivateOwnerForm();
+  if (!self.Alive() || !HandleAllocated()) return true;
+  // The pressed caption button, while the bar still has it.
+  auto captionButton = [&]() -> TdxBarCaptionButton* {
+    if (pressed < 0 || !FBar) return nullptr;
+    TdxBarCaptionButtons* buttons = FBar->GetCaptionButtons();
+    return pressed < buttons->GetCount() ? buttons->GetButton(pressed) : nullptr;
+  };
+  // Pressed while the pointer is over it; elsewhere the close button is hot, a caption button
+  // normal.
+  auto show = [&](Boolean over) {
+    if (pressed == -2)
+      SetCloseButtonState(over ? 2 : 1);
+    else if (TdxBarCaptionButton* button = captionButton())
+      button->SetState(over ? TdxBarCaptionButton::bsPressed : TdxBarCaptionButton::bsNormal);
+  };
+  auto release = [&] {
+    if (GetCapture() == window) ReleaseCapture();
+    if (!self.Alive()) return;
+    FTrackingCaptionButton = false;
+    SetCloseButtonState(0);
+    if (HasCaptionButtons()) {
+      TdxBarCaptionButtons* buttons = FBar->GetCaptionButtons();
+      for (Integer i = 0; i < buttons->GetCount(); ++i)
+        if (buttons->GetButton(i)->GetEnabled()) buttons->GetButton(i)->SetState(TdxBarCaptionButton::bsNormal);
+    }
+  };
+  FTrackingCaptionButton = true;
+  show(true);
+  SetCapture(window);
+  Boolean releasedOver = false;
+  try {
+    MSG msg{};
+    while (self.Alive() && GetCapture() == window) {
+      if (!GetBarLoopMessage(msg)) break;
+      const Boolean move = msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE;
+      const Boolean up = msg.message == WM_LBUTTONUP || msg.message == WM_NCLBUTTONUP;
+      if (!move && !up) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+        continue;
+      }
+      POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+      if ((msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) && msg.hwnd) ::ClientToScreen(msg.hwnd, &p);
+      if (up) {
+        releasedOver = buttonAt(p) == pressed;
+        break;
+      }
+      if (p.X < bounds.Left || p.X >= bounds.Right || p.Y < bounds.Top || p.Y >= bounds.Bottom) continue;
+      // Back over the window: the first move counts as the mouse entering it.
+      if (FLastMousePos.X == -1) {
+        POINT client = p;
+        ::ScreenToClient(window, &client);
+        const TPoint at{client.X, client.Y};
+        DoMouseEnter(at, GetItemControlAtPos(at));
+        if (!self.Alive()) break;
+      }
+      FLastMousePos = TPoint{p.X, p.Y};
+      show(buttonAt(p) == pressed);
+    }
+  } catch (...) {
+    release();
+    throw;
+  }
+  release();
+  if (!self.Alive() || !releasedOver) return true;
+  if (pressed >= 0) {
+    ClickCaptionButton(pressed);
+  } else if (FBar) {
+    // Hiding the bar frees this window: the bar and its manager are taken first.
+    TdxBar* bar = FBar;
+    TdxBarManager* manager = bar->GetBarManager();
+    bar->SetVisible(false);
+    if (manager) {
+      manager->DesignerModified();
+      manager->DoBarClose(bar);
+    }
+  }
+  return true;
 }

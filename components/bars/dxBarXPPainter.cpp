@@ -127,6 +127,21 @@ void TdxBarXPPainter::MeasureThemeMetrics() {
 
 Boolean TdxBarXPPainter::DrawsAsMenuBarItem(TdxBarItemControl* control) { return control && control->IsInMainMenu(); }
 
+Boolean TdxBarXPPainter::DrawThemedSizeGrip(HDC dc, const TRect& rect) {
+  if (!XpTheme(totStatus) || !IsVisualStyleActive(TdxThemedObjectKinds{totStatus})) return false;
+  XpDraw(totStatus, dc, kXpSpGripper, 0, rect);
+  return true;
+}
+
+Boolean TdxBarXPPainter::GetThemedSizeGripSize(TSize& size) {
+  if (!XpTheme(totStatus) || !IsVisualStyleActive(TdxThemedObjectKinds{totStatus})) return false;
+  // A theme that could not measure its grip leaves the plain size.
+  const TSize measured = XpMetrics().SizeGripSize;
+  if (measured.cx <= 0 || measured.cy <= 0) return false;
+  size = measured;
+  return true;
+}
+
 Integer TdxBarXPPainter::GetGripWidth() { return XpMetrics().GripWidth; }
 
 Integer TdxBarXPPainter::GetButtonArrowWidth(TdxBarManager* manager) {
