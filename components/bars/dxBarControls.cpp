@@ -125,6 +125,11 @@ TdxBarWinControl* EditingWinControl(TCustomdxBarControl* control) {
   auto* win = control ? dynamic_cast<TdxBarWinControl*>(control->GetSelectedItemControl()) : nullptr;
   return win && win->GetFocused() ? win : nullptr;
 }
+// The manager's selected control when its in-place window has the focus (typing is under way).
+TdxBarWinControl* ManagerEditingWinControl(TdxBarManager* manager) {
+  auto* win = manager ? dynamic_cast<TdxBarWinControl*>(manager->GetSelectedItem()) : nullptr;
+  return win && win->GetFocused() ? win : nullptr;
+}
 Boolean HookActiveBarControlTakesKeys() {
   TCustomdxBarControl* active = gActiveBarControl;
   return active && active->HandleAllocated() && IsWindowEnabled(active->GetHandle()) && !active->InCustomizingMode() &&
@@ -2556,6 +2561,8 @@ void TCustomdxBarControl::SetSelectedItemControl(TdxBarItemControl* control) {
 
 void TCustomdxBarControl::SelectItemControlByMouse(TdxBarItemControl* control) {
   if (!HandleAllocated() || IsDestroying() || GetSelectedItemControl() == control) return;
+  // The pointer does not take the selection from an in-place window being typed in.
+  if (EditingWinControl(this)) return;
   orv::TObjectLinkGuard self(this);
   TdxBarItemControl* old = GetSelectedItemControl();
   if (old && old->IsActive()) old->ControlInactivate(false);
@@ -2593,7 +2600,11 @@ void TCustomdxBarControl::ChangeSelection(TdxBarItemControl* control) {
     if (control && quick != this && !quick->IsActive()) quick->StartHidingTimer();
   RepaintItemControl(old);
   RepaintItemControl(control);
-  if (manager && (control || GetKind() == 2)) manager->ActivateHint(true, AnsiString(), control);
+  // A toolbar that loses its selection asks too, so that the hint of the item left (pending or
+  // shown) goes; not while its mark is hot or open, which has a hint of its own.
+  auto* toolbar = dynamic_cast<TdxBarControl*>(this);
+  if (manager && (control || GetKind() == 2 || (toolbar && toolbar->GetMarkState() == 0)))
+    manager->ActivateHint(true, AnsiString(), control);
   AnsiString hint;
   if (control && (control->IsEnabled() || (manager && manager->GetShowHintForDisabledItems()))) {
     hint = control->GetHint();
@@ -2719,6 +2730,7 @@ void TCustomdxBarControl::DoMouseMove(TShiftState shift, const TPoint& point, Td
     if (control) control->MouseEnter(point.X, point.Y);
   }
   if (control) control->MouseMove(point.X, point.Y);
+  if (ManagerEditingWinControl(GetOwnerBarManager())) return;
   if (control && !control->CanSelectByMouse()) control = nullptr;
   if (FClickedItemControl) return;
   if (GetKind() == 0 && FActive && !control) return;
@@ -2731,7 +2743,7 @@ void TCustomdxBarControl::DoMouseLeave() {
   FTrackedLink = nullptr;
   if (FClickedItemControl || !FSelectedLink) return;
   TdxBarItemControl* selected = GetSelectedItemControl();
-  if (selected && !selected->IsDroppedDown() && !InCustomizingMode() && !FActive) SelectItemControlByMouse(nullptr);
+  if (selected && !selected->IsDroppedDown() && !InCustomizingMode()) SelectItemControlByMouse(nullptr);
 }
 
 void TCustomdxBarControl::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
@@ -2753,11 +2765,21 @@ void TCustomdxBarControl::MouseDown(TMouseButton button, TShiftState shift, Inte
   if (FLastMousePos.X == -1 && !InCustomizingMode()) DoMouseEnter(point, control);
   if (control) control->MouseDown(button, shift, x, y);
   if (button == mbLeft && control && control->IsEnabled() && control->CanPress()) {
-    FClickedItemControl = control;
-    SetCapture(GetHandle());
+    orv::TObjectLinkGuard self(this);
+    orv::TObjectLinkGuard pressed(control);
     // Toolbars and the mark's popup take the keyboard with the press.
     if (GetKind() != 2 && !FActive) SetActiveState(true);
+    if (!self.Alive() || !pressed.Alive()) return;
     ClickItemControl(control);
+    if (!self.Alive() || !pressed.Alive()) return;
+    // A toolbar button holds the mouse until the release: it looks pressed only under the pointer
+    // and a release elsewhere runs nothing. A press in a menu, or one that opened a menu, leaves
+    // the mouse free: with the button still down the pointer moves into the menu, lights up the
+    // item under it, and the release over an item runs that item.
+    if (GetKind() != 2 && !control->IsDroppedDown() && GetSelectedItemControl() == control) {
+      FClickedItemControl = control;
+      SetCapture(GetHandle());
+    }
   }
 }
 
@@ -2869,16 +2891,18 @@ void TCustomdxBarControl::MouseUp(TMouseButton button, TShiftState shift, Intege
   TdxBarItemControl* clicked = FClickedItemControl;
   FClickedItemControl = nullptr;
   if (clicked && GetCapture() == GetHandle()) ReleaseCapture();
-  if (!clicked) return;
+  // The release runs the selected item under the pointer, whichever window had the press: the
+  // press may have opened this menu from its parent window.
   const TPoint point{x, y};
   const TRect client = GetClientRect();
   TdxBarItemControl* control = PointInRect(client, point) && FActive ? GetItemControlAtPos(point) : nullptr;
   orv::TObjectLinkGuard self(this);
   orv::TObjectLinkGuard clickedAlive(clicked);
-  if (control && control == clicked && control->IsEnabled() && control == GetSelectedItemControl() &&
-      !InCustomizingMode() && control->CanPress()) {
+  if (control && control->IsEnabled() && control == GetSelectedItemControl() && !InCustomizingMode() &&
+      control->CanPress()) {
     control->ExecuteClick(true);
   }
+  if (!clicked) return;
   // A press that opened a menu leaves the chain open, and so does a click on an item that keeps
   // the menus open (a quick-customization entry, a button that does not close its submenu).
   const Boolean opened = clickedAlive.Alive() && (clicked->IsDroppedDown() || !clicked->CanCloseMenusOnClick());
