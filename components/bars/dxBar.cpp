@@ -2750,6 +2750,7 @@ void TdxBar::SetDockedLeft(Integer value) {
   value = std::max(value, 0);
   if (FDockedLeft == value) return;
   FDockedLeft = value;
+  Reposition();
   ReportChange();
 }
 
@@ -2757,31 +2758,67 @@ void TdxBar::SetDockedTop(Integer value) {
   value = std::max(value, 0);
   if (FDockedTop == value) return;
   FDockedTop = value;
+  Reposition();
   ReportChange();
 }
 
 void TdxBar::SetFloatLeft(Integer value) {
   if (FFloatLeft == value) return;
   FFloatLeft = value;
+  Reposition();
   ReportChange();
 }
 
 void TdxBar::SetFloatTop(Integer value) {
   if (FFloatTop == value) return;
   FFloatTop = value;
+  Reposition();
   ReportChange();
 }
 
 void TdxBar::SetFloatClientWidth(Integer value) {
   if (FFloatClientWidth == value) return;
   FFloatClientWidth = value;
+  Reposition();
   ReportChange();
 }
 
 void TdxBar::SetFloatClientHeight(Integer value) {
   if (FFloatClientHeight == value) return;
   FFloatClientHeight = value;
+  Reposition();
   ReportChange();
+}
+
+void TdxBar::Reposition() {
+  auto* toolbar = dynamic_cast<TdxBarControl*>(FControl);
+  if (!toolbar || toolbar->IsDestroying() || toolbar->IsPopup() || FStoringPosition) return;
+  // A layout being read places the bars itself once it is read.
+  if (TdxBarManager* manager = GetBarManager();
+      !manager || manager->InDestruction() || manager->IsLoading() || manager->IsLoadingBars() || FReadingLayout)
+    return;
+  // A reader setting several values at once moves the window once, when it is done.
+  if (GetComponentState().Contains(csUpdating)) {
+    FPositionUpdatePending = true;
+    return;
+  }
+  // The move loop places the toolbar itself.
+  if (toolbar->IsMoving() || GetBarManager()->GetBars()->GetMovingBarControl()) return;
+  if (toolbar->GetDockingStyle() != dsNone)
+    if (TdxDockControl* site = toolbar->GetDockControl()) site->RemoveBarControl(toolbar, false);
+  toolbar->UpdatePlacement();
+}
+
+void TdxBar::Updating() {
+  inherited::Updating();
+  FPositionUpdatePending = false;
+}
+
+void TdxBar::Updated() {
+  inherited::Updated();
+  if (!FPositionUpdatePending) return;
+  FPositionUpdatePending = false;
+  Reposition();
 }
 
 TdxBarDockingStyle TdxBar::GetDockingStyle() const {
@@ -2828,6 +2865,9 @@ void TdxBar::SetVisible(Boolean value) {
   }
   if (FVisible == value) return;
   FHiddenBecauseEmpty = false;
+  // The window keeps, in the bar, where it stood, so that it comes back there.
+  if (!value && !FReadingLayout)
+    if (auto* toolbar = dynamic_cast<TdxBarControl*>(FControl); toolbar && !toolbar->IsPopup()) toolbar->StorePosition();
   FVisible = value;
   ReportChange();
   if (manager && !manager->InDestruction()) manager->DoBarVisibleChange(this);
@@ -2875,6 +2915,8 @@ void TdxBar::SetIsMainMenu(Boolean value) {
 void TdxBar::SetMultiLine(Boolean value) {
   if (FMultiLine == value || (!value && FIsMainMenu)) return;
   FMultiLine = value;
+  // A docked toolbar wraps (or unwraps) its items at once.
+  if (GetDockingStyle() != dsNone) RepaintControl();
   ReportChange();
 }
 
@@ -2891,10 +2933,11 @@ void TdxBar::SetWholeRow(Boolean value) {
   ReportChange();
   // A docked window is made again, so that it takes (or gives back) the rest of its row.
   TdxBarManager* manager = GetBarManager();
-  if (manager && FControl && FDockingStyle != dsNone && !FHidden) {
-    FHidden = true;
+  if (manager && FControl && FDockingStyle != dsNone && !FRebuildingWindow) {
+    if (auto* toolbar = dynamic_cast<TdxBarControl*>(FControl)) toolbar->StorePosition();
+    FRebuildingWindow = true;
     UpdateBarControls(manager);
-    FHidden = false;
+    FRebuildingWindow = false;
     UpdateBarControls(manager);
   }
 }

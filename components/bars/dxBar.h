@@ -1369,8 +1369,18 @@ class TdxBar : public TcxComponentCollectionItem, public IdxBarLinksOwner, publi
   Boolean IsFontStored() const { return FUseOwnFont; }
   TBitmap* GetGlyph() const { return FGlyph; }
   void SetGlyph(TBitmap* value) { FGlyph->Assign(value); }
+  // Leaves the bar out of the toolbars menu and the customization form's bar list; the bar
+  // itself shows as Visible says.
   Boolean GetHidden() const { return FHidden; }
   void SetHidden(Boolean value) { FHidden = value; }
+  // The window is being made again (WholeRow): the bar counts as not shown for a moment.
+  Boolean GetRebuildingWindow() const { return FRebuildingWindow; }
+  // While the bar's window stores its own position, setting the position does not move it.
+  Boolean GetStoringPosition() const { return FStoringPosition; }
+  void SetStoringPosition(Boolean value) { FStoringPosition = value; }
+  // Puts the shown window where DockedLeft/DockedTop or the float values say (at Updated when
+  // the bar is being updated).
+  void Reposition();
   Boolean GetIsMainMenu() const { return FIsMainMenu; }
   void SetIsMainMenu(Boolean value);
   TdxBarItemLinks* GetItemLinks() override { return FItemLinks; }
@@ -1502,6 +1512,8 @@ class TdxBar : public TcxComponentCollectionItem, public IdxBarLinksOwner, publi
   void SetParentComponent(TComponent* value) override;
   void BeforeDestruction() override;
   void SetName(const AnsiString& newName) override;
+  void Updating() override;
+  void Updated() override;
 
  protected:
   TcxComponentCollection* GetParentCollection(TComponent* parent) override;
@@ -1538,6 +1550,10 @@ class TdxBar : public TcxComponentCollectionItem, public IdxBarLinksOwner, publi
   TBitmap* FGlyph;
   TBitmap* FBackgroundBitmap;
   Boolean FHidden = false;
+  Boolean FRebuildingWindow = false;
+  Boolean FStoringPosition = false;
+  Boolean FPositionUpdatePending = false;
+  Boolean FReadingLayout = false;
   Boolean FVisible = false;
   Boolean FLoadedVisible = false;
   Boolean FIsMainMenu = false;
@@ -4391,6 +4407,8 @@ class TdxBarControl : public TCustomdxBarControl {
   void StorePosition();
   // The floating part of it: the window's screen position and its client size.
   void StoreFloatingPosition();
+  // A docked window pushed along its row: its place along the row.
+  void StoreRowPosition();
 
   // ---- The "More Buttons" mark
   // Shown when the bar shows its mark and links did not fit, or the painter and the bar offer

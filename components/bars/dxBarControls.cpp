@@ -3886,8 +3886,13 @@ void TdxBarControl::WndProc(TMessage& message) {
     }
     case WM_WINDOWPOSCHANGED:
       inherited::WndProc(message);
-      // A floating toolbar keeps its place and client size in its bar.
-      if (!IsDestroying() && FDockingStyle == dsNone) StoreFloatingPosition();
+      // A floating toolbar keeps its place and client size in its bar; a docked one its place
+      // along its row, also when other toolbars push it along (not while it is being placed or
+      // moved itself; across, its row says where it stands).
+      if (!IsDestroying() && FDockingStyle == dsNone)
+        StoreFloatingPosition();
+      else if (!IsDestroying() && !IsRehoming(this))
+        StoreRowPosition();
       UpdateFloatingShadow();
       return;
     case WM_NCLBUTTONDOWN:
@@ -3926,7 +3931,7 @@ void UpdateBarControls(TdxBarManager* manager) {
     TdxBar* bar = manager->GetBar(i);
     // The hidden bar of a popup toolbar belongs to its popup.
     if (bar->GetControl() && bar->GetControl()->IsPopup()) continue;
-    const Boolean shown = form && !manager->IsDesigning() && bar->GetVisible() && !bar->GetHidden() &&
+    const Boolean shown = form && !manager->IsDesigning() && bar->GetVisible() && !bar->GetRebuildingWindow() &&
                           !bar->GetMergeTarget();
     auto* control = dynamic_cast<TdxBarControl*>(bar->GetControl());
     if (!shown) {

@@ -420,6 +420,8 @@ void TdxBar::ReadLayout(TCustomIniFile* source, const AnsiString& baseSection, T
   // When the manager reads a stored layout as its loading ends, the bars are still marked as
   // loading: the values read apply at once all the same.
   orv::TFlagScope applying(FApplyingLoadedValues, true);
+  // The place read replaces the place the window stands at: hiding stores nothing.
+  orv::TFlagScope reading(FReadingLayout, true);
   try {
     // Out of the row it stands in: the row read counts in the site read, not in this one.
     SetVisible(false);

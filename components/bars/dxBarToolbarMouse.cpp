@@ -89,6 +89,8 @@ void MoveStep(TPoint point, Boolean byTimer) {
   if (!manager) return;
   TdxBarDockingStyle style;
   TdxDockControl* site = FindDockTarget(toolbar, point, style);
+  // Where no site takes it the toolbar would float: only a bar allowed to float goes on.
+  if (!site && !manager->CanDock(bar, dsNone, nullptr)) return;
   // A floating toolbar docks only once the pointer has rested near the site a moment.
   if (!byTimer && toolbar->GetDockingStyle() == dsNone && site && manager->GetWaitForDockingTime() > 0) {
     SetTimer(gMove.CaptureWindow, kDockingWaitTimer, UINT(manager->GetWaitForDockingTime()), nullptr);
@@ -273,10 +275,28 @@ void TdxBarControl::ToggleDocking() {
   FBar->SetDockingStyle(style);
 }
 
+namespace {
+
+// The bar takes the window's values without moving the window back.
+class TStoringPositionScope {
+ public:
+  explicit TStoringPositionScope(TdxBar* bar) : FBar(bar), FWas(bar->GetStoringPosition()) { bar->SetStoringPosition(true); }
+  ~TStoringPositionScope() { FBar->SetStoringPosition(FWas); }
+  TStoringPositionScope(const TStoringPositionScope&) = delete;
+  TStoringPositionScope& operator=(const TStoringPositionScope&) = delete;
+
+ private:
+  TdxBar* FBar;
+  Boolean FWas;
+};
+
+}  // namespace
+
 void TdxBarControl::StorePosition() {
   if (!FBar || FMoving || IsDestroying() || !HandleAllocated()) return;
   TdxBarManager* manager = GetOwnerBarManager();
   if (!manager || manager->InDestruction()) return;
+  TStoringPositionScope storing(FBar);
   if (FDockingStyle == dsNone) {
     StoreFloatingPosition();
     return;
@@ -294,8 +314,21 @@ void TdxBarControl::StorePosition() {
   }
 }
 
+void TdxBarControl::StoreRowPosition() {
+  if (!FBar || FMoving || IsDestroying() || !HandleAllocated() || FDockingStyle == dsNone) return;
+  TdxBarManager* manager = GetOwnerBarManager();
+  TdxDockControl* site = GetDockControl();
+  if (!manager || manager->InDestruction() || !site || site->IsDestroyingWindows() || !site->FindCol(this)) return;
+  TStoringPositionScope storing(FBar);
+  if (IsVertical())
+    FBar->SetDockedTop(GetTop());
+  else
+    FBar->SetDockedLeft(GetLeft());
+}
+
 void TdxBarControl::StoreFloatingPosition() {
   if (!FBar || !HandleAllocated()) return;
+  TStoringPositionScope storing(FBar);
   RECT r{};
   GetWindowRect(GetHandle(), &r);
   FBar->SetFloatLeft(r.Left);

@@ -145,9 +145,10 @@ TEST_F(BarUserDockSiteTest, DockToTakesAToolbarIntoASiteAtTheRowAndPlaceItAsksFo
   Run();
   ASSERT_EQ(DockSitePlaceOf(Bar).Site, Site);
 
-  // Beside Tools in its row, 150 pixels in.
-  edit->SetOneOnRow(false);
+  // Beside Tools in its row, 150 pixels in (the place first: it moves the shown toolbar at
+  // once, in a row of its own at the form's edge).
   edit->SetDockedLeft(150);
+  edit->SetOneOnRow(false);
   edit->DockTo(dsNone, Site);
   Run();
   EXPECT_EQ(edit->GetDockControl(), Site);

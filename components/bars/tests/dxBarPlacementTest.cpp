@@ -1,0 +1,208 @@
+// Where a bar's window stands and when it shows: a Hidden bar still shows (it is only left out of
+// the lists), a bar that may not float stays docked when dragged off, positions are kept when
+// other toolbars push a bar and when it hides, setting a shown bar's place moves its window, and
+// multi-line wrapping re-lays out a docked toolbar.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "components/bars/dxBar.h"
+#include "components/bars/tests/BarManagerFixture.h"
+#include "platform/controls/Forms.h"
+#include "platform/windowing/Headless.h"
+#include "platform/windowing/Messages.h"
+#include "platform/windowing/User.h"
+
+namespace {
+
+class BarPlacementTest : public BarFormTest {
+ protected:
+  BarPlacementTest() : BarFormTest({100, 100, 400, 260}) {}
+
+  void SetUp() override {
+    BarFormTest::SetUp();
+    // A look whose docked toolbars have a grip to drag them by.
+    Manager->SetStyle(bmsOffice11);
+  }
+
+  void TearDown() override {
+    orv::headless::SetIdleHandler(nullptr);
+    BarFormTest::TearDown();
+  }
+
+  TdxBar* AddToolbar(const AnsiString& caption, TdxBarDockingStyle style, Integer count) {
+    return AddTestToolbar(Manager, Form.get(), caption, style, count);
+  }
+  static TdxBarControl* WindowOf(TdxBar* bar) { return dynamic_cast<TdxBarControl*>(bar->GetControl()); }
+  static TRect ScreenRect(TdxBarControl* window) {
+    RECT r{};
+    GetWindowRect(window->GetHandle(), &r);
+    return TRect{r.Left, r.Top, r.Right, r.Bottom};
+  }
+  // Presses the left button at `from`, moves through `path` inside the move loop and lets the
+  // button go at the last point.
+  static void Drag(const TPoint& from, const std::vector<TPoint>& path) {
+    std::deque<std::function<void()>> steps;
+    for (const TPoint& p : path) steps.push_back([p] { orv::headless::MouseMove(p.X, p.Y); });
+    steps.push_back([] { orv::headless::MouseUp(); });
+    orv::headless::SetIdleHandler([&steps] {
+      if (steps.empty()) return false;
+      auto step = steps.front();
+      steps.pop_front();
+      step();
+      return true;
+    });
+    orv::headless::MouseMove(from.X, from.Y);
+    orv::headless::MouseDown();
+    orv::headless::ProcessMessages();
+    orv::headless::SetIdleHandler(nullptr);
+    EXPECT_TRUE(steps.empty()) << "the loop ended before the script did";
+  }
+  static TPoint GripPoint(TdxBarControl* window) {
+    const TRect r = ScreenRect(window);
+    return TPoint{r.Left + 4, (r.Top + r.Bottom) / 2};
+  }
+};
+
+TEST_F(BarPlacementTest, AHiddenBarStillShowsAndKeepsItsWindowThroughAWholeRowChange) {
+  TdxBar* bar = AddToolbar("A", dsTop, 2);
+  bar->SetHidden(true);
+  Show();
+  TdxBarControl* window = WindowOf(bar);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(IsWindowVisible(window->GetHandle()));
+
+  bar->SetWholeRow(true);
+  window = WindowOf(bar);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(IsWindowVisible(window->GetHandle()));
+  EXPECT_TRUE(bar->GetHidden());
+  EXPECT_EQ(window->GetWidth(), Manager->GetBars()->GetDockControl(dsTop)->GetClientWidth());
+}
+
+TEST_F(BarPlacementTest, DraggingOffTheDockFloatsOnlyABarAllowedToFloat) {
+  Manager->SetWaitForDockingTime(0);
+  const struct {
+    TdxBarDockingStyles NotDocking;
+    TdxBarDockingStyle After;
+  } cases[] = {{TdxBarDockingStyles{}, dsNone}, {TdxBarDockingStyles{dsNone}, dsTop}};
+  Show();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.After);
+    TdxBar* bar = AddToolbar("A", dsTop, 2);
+    bar->SetNotDocking(c.NotDocking);
+    orv::headless::ProcessMessages();
+    TdxBarControl* window = WindowOf(bar);
+    ASSERT_NE(window, nullptr);
+    const TPoint grip = GripPoint(window);
+    POINT middle{200, 140};
+    ClientToScreen(Form->GetHandle(), &middle);
+    Drag(grip, {TPoint{middle.X, middle.Y}});
+    EXPECT_EQ(bar->GetDockingStyle(), c.After);
+    window = WindowOf(bar);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetDockingStyle(), c.After);
+    EXPECT_TRUE(IsWindowVisible(window->GetHandle()));
+    bar->Free();
+  }
+}
+
+// Two toolbars share the top row; the first grows and pushes the second along. The second is
+// hidden there and the first shrinks again: shown again, the second comes back where it stood.
+TEST_F(BarPlacementTest, APushedToolbarStoresWhereItStandsAndComesBackThereWhenShownAgain) {
+  Manager->BeginUpdate();
+  TdxBar* first = AddToolbar("A", dsTop, 1);
+  TdxBar* second = AddToolbar("B", dsTop, 1);
+  for (TdxBar* bar : {first, second}) {
+    bar->SetOneOnRow(false);
+    bar->SetRow(0);
+  }
+  second->SetDockedLeft(60);
+  Manager->EndUpdate();
+  Show();
+  TdxBarControl* pushed = WindowOf(second);
+  ASSERT_NE(pushed, nullptr);
+  ASSERT_EQ(pushed->GetLeft(), 60);
+  ASSERT_EQ(WindowOf(first)->GetTop(), pushed->GetTop());
+
+  std::vector<TdxBarItem*> extra;
+  for (Integer i = 0; i < 4; ++i) {
+    extra.push_back(NewTestButton(Manager, Form.get(), "Extra"));
+    first->GetLinks()->AddItem(extra.back());
+  }
+  orv::headless::ProcessMessages();
+  const Integer pushedLeft = pushed->GetLeft();
+  ASSERT_GT(pushedLeft, 60);
+  // What a layout save writes is where the window stands.
+  EXPECT_EQ(second->GetDockedLeft(), pushedLeft);
+
+  second->SetVisible(false);
+  for (TdxBarItem* item : extra) item->Free();
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(second->GetDockedLeft(), pushedLeft);
+  second->SetVisible(true);
+  ASSERT_NE(WindowOf(second), nullptr);
+  EXPECT_EQ(WindowOf(second)->GetLeft(), pushedLeft);
+}
+
+TEST_F(BarPlacementTest, SettingADockedPlaceMovesTheWindowAtOnceOrWhenTheUpdateEnds) {
+  TdxBar* bar = AddToolbar("A", dsTop, 2);
+  Show();
+  TdxBarControl* window = WindowOf(bar);
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->GetLeft(), 0);
+
+  bar->SetDockedLeft(60);
+  window = WindowOf(bar);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->GetLeft(), 60);
+
+  bar->Updating();
+  bar->SetDockedLeft(90);
+  EXPECT_EQ(WindowOf(bar)->GetLeft(), 60);
+  bar->Updated();
+  EXPECT_EQ(WindowOf(bar)->GetLeft(), 90);
+  EXPECT_EQ(bar->GetDockedLeft(), 90);
+}
+
+TEST_F(BarPlacementTest, SettingAFloatingPlaceOrClientWidthMovesOrSizesTheWindow) {
+  TdxBar* bar = AddToolbar("A", dsTop, 8);
+  bar->SetFloatLeft(150);
+  bar->SetFloatTop(250);
+  bar->SetDockingStyle(dsNone);
+  Show();
+  TdxBarControl* window = WindowOf(bar);
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(ScreenRect(window).Left, 150);
+
+  bar->SetFloatLeft(170);
+  bar->SetFloatTop(230);
+  EXPECT_EQ(ScreenRect(window).Left, 170);
+  EXPECT_EQ(ScreenRect(window).Top, 230);
+
+  // Half the width: the buttons wrap into more lines.
+  const Integer oneLine = window->GetClientHeight();
+  const Integer width = window->GetClientWidth();
+  bar->SetFloatClientWidth(width / 2);
+  EXPECT_LT(window->GetClientWidth(), width);
+  EXPECT_GT(window->GetClientHeight(), oneLine);
+  EXPECT_EQ(ScreenRect(window).Left, 170);
+}
+
+TEST_F(BarPlacementTest, MultiLineWrapsTheButtonsOfADockedToolbarAtOnce) {
+  TdxBar* bar = AddToolbar("Long", dsTop, 20);
+  Show();
+  TdxBarControl* window = WindowOf(bar);
+  ASSERT_NE(window, nullptr);
+  const Integer oneLine = window->GetHeight();
+  bar->SetMultiLine(true);
+  ASSERT_EQ(WindowOf(bar), window);
+  EXPECT_GT(window->GetHeight(), oneLine);
+  bar->SetMultiLine(false);
+  EXPECT_EQ(window->GetHeight(), oneLine);
+}
+
+}  // namespace
