@@ -3398,6 +3398,8 @@ class TdxBarManager : public TComponent, public IdxBarDesigner, public IdxSkinSu
   HWND GetParentHandle() const;
   Integer GetRecentUseThreshold() const { return FRecentUseThreshold; }
   Boolean IsOwnerFormActive() const { return FOwnerFormActive; }
+  // True while the manager handles an activation message of its owner's form.
+  Boolean IsProcessingActivation() const { return FProcessingActivation; }
   TdxBarPainter* GetPainter() const { return FPainter; }
   TdxBarPainterClass GetPainterClass();
   TdxBars* GetBars() const { return FBars; }
@@ -3514,8 +3516,6 @@ class TdxBarManager : public TComponent, public IdxBarDesigner, public IdxSkinSu
   void EditItem(TdxBarItem* item) override;
   Boolean MakeUniqueName(const AnsiString& prefix, AnsiString& name) override;
 
-  // True while the manager handles an activation message of its owner's form.
-  Boolean IsProcessingActivation() const { return FProcessingActivation; }
   // ---- Events fired here
   virtual void DoClickItem(TdxBarItem* item);
   virtual Boolean CanDock(TdxBar* bar, TdxBarDockingStyle style, TdxDockControl* dockControl);
@@ -3980,6 +3980,10 @@ TWinControl* FindWindowedOwner(TComponent* component);
 TdxBarManager* FindComponentBarManager(TComponent* component);
 TWinControl* FindControlOfChildWindow(HWND window);
 TWinControl* FindVCLControlOfWindow(HWND window);
+// The innermost shown window under a screen point, found down from `window` (the window under
+// the point when nil) whether the windows on the way are enabled or not: while the customization
+// form shows, the customized bars lie in a disabled form.
+HWND BarWindowFromPoint(POINT point, HWND window = nullptr);
 TCustomForm* FindControlForm(TControl* control, TdxBarFormSearchKind kind);
 TCustomForm* FindBarManagerForm(TdxBarManager* manager, TdxBarFormSearchKind kind);
 TCustomForm* FormOfComponent(TComponent* component);
@@ -4099,10 +4103,6 @@ class TCustomdxBarControl : public TCustomControl {
   ORV_CLASS(TCustomdxBarControl, TCustomControl)
  public:
   explicit TCustomdxBarControl(TComponent* owner);
-// The innermost shown window under a screen point, found down from `window` (the window under
-// the point when nil) whether the windows on the way are enabled or not: while the customization
-// form shows, the customized bars lie in a disabled form.
-HWND BarWindowFromPoint(POINT point, HWND window = nullptr);
   ~TCustomdxBarControl() override;
   void BeforeDestruction() override;
 
