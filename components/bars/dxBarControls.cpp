@@ -2555,6 +2555,8 @@ void TCustomdxBarControl::SetSelectedItemControl(TdxBarItemControl* control) {
   TdxBarItemControl* old = GetSelectedItemControl();
   if (old && old->IsActive()) old->ControlInactivate(true);
   if (!self.Alive()) return;
+  // A menu opened from the keyboard appears at once, whatever an earlier hover armed.
+  if (auto* buttonLike = dynamic_cast<TdxBarButtonLikeControl*>(control)) buttonLike->SetShowAnimation(false);
   if (control) control->SetSelectedByMouse(false);
   ChangeSelection(control);
 }
@@ -2618,10 +2620,16 @@ void TCustomdxBarControl::ClickItemControl(TdxBarItemControl* control) {
   if (!control || !control->IsEnabled() || !control->CanPress()) return;
   SetSelectedItemControl(control);
   if (TdxBarManager* manager = GetOwnerBarManager()) manager->HideHint();
+  // A click opens a menu animated even when the pointer never rested on the item first.
+  if (auto* buttonLike = dynamic_cast<TdxBarButtonLikeControl*>(control)) buttonLike->SetShowAnimation(true);
   orv::TObjectLinkGuard self(this);
   orv::TObjectLinkGuard item(control);
   control->ControlClick(true);
-  if (self.Alive() && item.Alive()) control->Invalidate();
+  if (!self.Alive() || !item.Alive()) return;
+  control->Invalidate();
+  // A plain button's flag must not outlive the click (a drop-down part opened later by key).
+  if (HasItemControl(control))
+    if (auto* button = dynamic_cast<TdxBarButtonControl*>(GetSelectedItemControl())) button->SetShowAnimation(false);
 }
 
 void TCustomdxBarControl::SelectNextLink(Boolean forward) {

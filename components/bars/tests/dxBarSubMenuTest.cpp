@@ -342,6 +342,34 @@ TEST_F(SubMenuTest, TheSlideAnimationGrowsTheMenuFrameByFrameAndAKeyEndsIt) {
   ASSERT_NE(menu->GetSelectedItemControl(), nullptr);
 }
 
+TEST_F(SubMenuTest, AClickOnANeverHoveredItemOpensItsMenuAnimatedAndTheKeyboardDoesNot) {
+  Manager->SetMenuAnimations(maSlide);
+  TdxBarControl* bar = MenuBar();
+  auto* program = dynamic_cast<TdxBarButtonLikeControl*>(LinkIn(bar, "Программа"_a)->GetControl());
+  ASSERT_NE(program, nullptr);
+  // The click comes without any hover before it (a click routed from elsewhere, or a press
+  // without a move): the menu still opens with the animation a click asks for.
+  ASSERT_FALSE(program->GetShowAnimation());
+  bar->ClickItemControl(program);
+  Run();
+  // While the animation runs the window shows its own frames, so it is not visible yet.
+  auto* menu = dynamic_cast<TdxBarSubMenuControl*>(Find<TdxBarSubItem>("dxBarSubItem1")->GetLinks()->GetBarControl());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_NE(menu->GetAnimationThread(), nullptr);
+  menu->StopAnimation();
+  ASSERT_EQ(MenuOf("dxBarSubItem1"), menu);
+  Press(VK_ESCAPE);
+  Press(VK_ESCAPE);
+  ASSERT_EQ(MenuOf("dxBarSubItem1"), nullptr);
+  // A hover arms the flag; a keyboard selection afterwards disarms it again.
+  bar->SetSelectedItemControl(nullptr);
+  bar->SelectItemControlByMouse(program);
+  EXPECT_TRUE(program->GetShowAnimation());
+  bar->SetSelectedItemControl(nullptr);
+  bar->SetSelectedItemControl(program);
+  EXPECT_FALSE(program->GetShowAnimation());
+}
+
 TEST_F(SubMenuTest, APopupMenuShowsAtAPointAndRunsItsItems) {
   auto* popup = new TdxBarPopupMenu(Form.get());
   popup->GetLinks()->AddItem(Find<TdxBarButton>("dxBarButton1"));
