@@ -6352,3 +6352,6 @@ void TdxBarHintWindow::Paint() {
   SetClientHeight(bounds.Bottom - bounds.Top);
   FViewInfo->Paint(GetCanvas());
 }
+      // The pattern of checked items is made of the highlight and face colours, so it
+      // is made again from the new ones.
+      RebuildCheckeredBrush();
