@@ -2953,6 +2953,62 @@ void TCustomdxBarControl::SelectAndClick(TdxBarItemControl* control, Boolean sel
 
 // Keys while the window is the focused bar window: the arrows, Tab, Home and End move the
 // selection (along the column on vertical windows), Alt closes, a letter finds its item.
+namespace {
+
+// The first control of a bar window the keyboard may select, in the order of its links.
+TdxBarItemControl* FirstSelectableControl(TCustomdxBarControl* window) {
+  TdxBarItemLinks* links = window ? window->GetItemLinks() : nullptr;
+  if (!links) return nullptr;
+  for (Integer i = 0; i < links->GetCount(); ++i)
+    if (TdxBarItemControl* control = links->GetItem(i)->GetControl())
+      if (control->AcceptsSelection() && control->IsEnabled()) return control;
+  return nullptr;
+}
+
+// Ctrl+Tab: the keyboard moves on to the next toolbar (of this manager, then of the other
+// managers that have bars) that has something to select; around the ring back to the start
+// nothing changes.
+void SelectNextToolbar(TCustomdxBarControl* window, Boolean forward) {
+  TCustomdxBarControl* root = window;
+  while (root->GetParentBarControl()) root = root->GetParentBarControl();
+  auto* toolbar = dynamic_cast<TdxBarControl*>(root);
+  TdxBar* start = toolbar ? toolbar->GetBar() : nullptr;
+  TdxBarManager* manager = toolbar ? toolbar->GetOwnerBarManager() : nullptr;
+  if (!start || !manager || !manager->GetBars()) return;
+  TdxBarManagerList* managers = dxBarManagerList();
+  Integer index = start->GetIndex();
+  for (;;) {
+    index += forward ? 1 : -1;
+    if (index < 0 || index >= manager->GetBars()->GetCount()) {
+      // On to the next manager in the global list that has bars.
+      const Integer count = managers->GetCount();
+      Integer m = managers->IndexOf(manager);
+      if (m < 0 || count == 0) return;
+      TdxBarManager* next = nullptr;
+      for (Integer step = 0; step < count && !next; ++step) {
+        m = (m + (forward ? 1 : count - 1)) % count;
+        TdxBarManager* candidate = managers->GetManager(m);
+        if (candidate && candidate->GetBars() && candidate->GetBars()->GetCount() > 0) next = candidate;
+      }
+      if (!next) return;
+      manager = next;
+      index = forward ? 0 : manager->GetBars()->GetCount() - 1;
+    }
+    TdxBar* bar = manager->GetBars()->GetItem(index);
+    if (bar == start) return;
+    TCustomdxBarControl* target = bar->GetControl();
+    if (TdxBarItemControl* first = FirstSelectableControl(target)) {
+      orv::TObjectLinkGuard targetAlive(target);
+      orv::TObjectLinkGuard firstAlive(first);
+      if (root->IsActive()) root->Deactivate();
+      if (targetAlive.Alive() && firstAlive.Alive()) target->ActivateWithItem(first);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
 void TCustomdxBarControl::HandleKeyDown(TMessage& message) {
   orv::TObjectLinkGuard self(this);
   if (!gActiveBarControl) return;
@@ -2994,8 +3050,11 @@ void TCustomdxBarControl::HandleKeyDown(TMessage& message) {
   if (key == VK_F10 && manager && manager->GetUseF10ForMenu()) key = VK_MENU;
   switch (key) {
     case 0:
-    case VK_TAB:
     case VK_F10: break;
+    case VK_TAB:
+      // Only Ctrl+Tab is left here: it moves to the next toolbar.
+      SelectNextToolbar(this, !shift.Contains(ssShift));
+      break;
     case VK_END: SelectEdgeLink(true); break;
     case VK_HOME: SelectEdgeLink(false); break;
     case VK_LEFT:

@@ -1,0 +1,90 @@
+// Ctrl+Tab hands the keyboard from one toolbar to the next that has something to select, around
+// the ring of the manager's bars; Ctrl+Shift+Tab goes the other way.
+
+#include <gtest/gtest.h>
+
+#include "components/bars/dxBar.h"
+#include "components/bars/tests/BarManagerFixture.h"
+#include "platform/windowing/Headless.h"
+#include "platform/windowing/User.h"
+
+namespace {
+
+class BarToolbarKeyboardTest : public BarFormTest {
+ protected:
+  BarToolbarKeyboardTest() : BarFormTest({100, 100, 420, 300}) {}
+
+  void SetUp() override {
+    BarFormTest::SetUp();
+    Manager->BeginUpdate();
+    MainMenu = AddBar("Main menu", true);
+    Standard = AddBar("Standard", true);
+    Hidden = AddBar("Hidden", false);
+    Tools = AddBar("Tools", true);
+    MainMenu->SetIsMainMenu(true);
+    Manager->EndUpdate();
+    Show();
+  }
+  TdxBar* AddBar(const char* caption, Boolean visible) {
+    TdxBar* bar = Manager->AddToolbar(false);
+    bar->SetCaption(caption);
+    bar->GetLinks()->AddItem(NewTestButton(Manager, Form.get(), AnsiString(caption) + " button"));
+    bar->SetVisible(visible);
+    return bar;
+  }
+  // The modifiers go down one message run ahead of the key, as a person's fingers do.
+  static void Press(Word key, bool shift = false, bool ctrl = false) {
+    if (shift) orv::headless::KeyDown(VK_SHIFT);
+    if (ctrl) orv::headless::KeyDown(VK_CONTROL);
+    Run();
+    orv::headless::KeyDown(key);
+    orv::headless::KeyUp(key);
+    Run();
+    if (ctrl) orv::headless::KeyUp(VK_CONTROL);
+    if (shift) orv::headless::KeyUp(VK_SHIFT);
+    Run();
+  }
+  // The caption of the bar whose window has the keyboard, with its selected item.
+  std::string Active() {
+    std::string text;
+    for (TdxBar* bar : {MainMenu, Standard, Hidden, Tools}) {
+      TCustomdxBarControl* window = bar->GetControl();
+      if (!window || !window->IsActive()) continue;
+      if (!text.empty()) text += " + ";
+      text += bar->GetCaption();
+      text += ": ";
+      TdxBarItemControl* selected = window->GetSelectedItemControl();
+      text += selected ? std::string(selected->GetCaption()) : "<none>";
+    }
+    return text.empty() ? "<none>" : text;
+  }
+
+  TdxBar *MainMenu = nullptr, *Standard = nullptr, *Hidden = nullptr, *Tools = nullptr;
+};
+
+TEST_F(BarToolbarKeyboardTest, CtrlTabMovesToTheNextToolbarSkippingBarsWithoutAWindowAndWrapsAround) {
+  Press(VK_F10);
+  ASSERT_EQ(Active(), "Main menu: Main menu button");
+  const char* forward[] = {"Standard: Standard button", "Tools: Tools button", "Main menu: Main menu button"};
+  for (const char* expected : forward) {
+    Press(VK_TAB, false, true);
+    EXPECT_EQ(Active(), expected);
+  }
+  const char* backward[] = {"Tools: Tools button", "Standard: Standard button"};
+  for (const char* expected : backward) {
+    Press(VK_TAB, true, true);
+    EXPECT_EQ(Active(), expected);
+  }
+}
+
+TEST_F(BarToolbarKeyboardTest, CtrlTabChangesNothingWhenNoOtherToolbarHasAnythingToSelect) {
+  Standard->SetVisible(false);
+  Tools->SetVisible(false);
+  Run();
+  Press(VK_F10);
+  ASSERT_EQ(Active(), "Main menu: Main menu button");
+  Press(VK_TAB, false, true);
+  EXPECT_EQ(Active(), "Main menu: Main menu button");
+}
+
+}  // namespace
