@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "components/bars/dxBar.h"
+#include "components/bars/dxBarDesignController.h"
 #include "components/bars/tests/MainMenuFixture.h"
 #include "platform/controls/ActnList.h"
 #include "platform/controls/ExtCtrls.h"
@@ -368,6 +369,27 @@ TEST_F(SubMenuTest, AClickOnANeverHoveredItemOpensItsMenuAnimatedAndTheKeyboardD
   bar->SetSelectedItemControl(nullptr);
   bar->SetSelectedItemControl(program);
   EXPECT_FALSE(program->GetShowAnimation());
+}
+
+TEST_F(SubMenuTest, ARightPressBesideTheOpenItemClosesTheMenusBeforeTheToolbarsMenuOpens) {
+  // The pointer rests on the free room right of the last item of the menu bar while the
+  // keyboard opens a menu; the right press then comes without a move before it.
+  TdxBarControl* bar = MenuBar();
+  const TRect window = WindowRect(bar);
+  const TRect item = ItemScreenRect(bar, "Сведения"_a);
+  ASSERT_LT(item.Right + 10, window.Right);
+  const TPoint free{window.Right - 5, CentreOf(item).Y};
+  MoveTo(free);
+  Press(VK_F10);
+  Press(VK_DOWN);
+  ASSERT_NE(MenuOf("dxBarSubItem1"), nullptr);
+  ASSERT_TRUE(bar->IsActive());
+  orv::headless::Click(free.X, free.Y, 1);
+  Run();
+  EXPECT_EQ(MenuOf("dxBarSubItem1"), nullptr);
+  EXPECT_FALSE(bar->IsActive());
+  EXPECT_EQ(bar->GetSelectedItemControl(), nullptr);
+  EXPECT_NE(GetBarDesignController()->GetToolbarsMenu(), nullptr);
 }
 
 TEST_F(SubMenuTest, APopupMenuShowsAtAPointAndRunsItsItems) {
