@@ -4835,6 +4835,9 @@ void TdxBarManager::StateMessage(HWND window, UINT message, WPARAM wParam, LPARA
       WMActivate(LOWORD(wParam), HIWORD(wParam) != 0, reinterpret_cast<HWND>(lParam), window);
       break;
     case WM_SYSCOLORCHANGE:
+      // The pattern of checked items is made of the highlight and face colours, so it
+      // is made again from the new ones.
+      RebuildCheckeredBrush();
       DestroyBrushes();
       CreateBrushes();
       RefreshOffice11Colors();
@@ -6352,6 +6355,3 @@ void TdxBarHintWindow::Paint() {
   SetClientHeight(bounds.Bottom - bounds.Top);
   FViewInfo->Paint(GetCanvas());
 }
-      // The pattern of checked items is made of the highlight and face colours, so it
-      // is made again from the new ones.
-      RebuildCheckeredBrush();
