@@ -6310,6 +6310,14 @@ void TdxBarHintWindow::SetScreenTipKind(Boolean value) {
   RecreateForKind();
 }
 
+void TdxBarHintWindow::Resize() {
+  inherited::Resize();
+  // The region reaches one pixel past the window, so that the rounding never eats into the
+  // frame's right and bottom lines.
+  if (FIsScreenTip && HandleAllocated())
+    SetWindowRgn(GetHandle(), CreateRoundRectRgn(0, 0, GetWidth() + 1, GetHeight() + 1, 2, 2), TRUE);
+}
+
 void TdxBarHintWindow::RecreateForKind() {
   if (HandleAllocated()) RecreateWnd();
 }

@@ -4086,6 +4086,8 @@ class TdxBarHintWindow : public TcxBaseHintWindow {
 
  protected:
   void Paint() override;
+  // A screen tip's corners are rounded off at every size.
+  void Resize() override;
 
  private:
   void FreeViewInfo();

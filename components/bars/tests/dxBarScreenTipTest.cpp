@@ -153,3 +153,32 @@ TEST_F(BarScreenTipTest, AButtonShowsItsScreenTipAfterTheScreenTipDelay) {
   orv::headless::AdvanceTime(10000);
   EXPECT_TRUE(IsWindowVisible(hint));
 }
+
+TEST_F(BarScreenTipTest, AScreenTipWindowTakesARegionOfItsNewSizeWhenResizedAndAPlainHintNone) {
+  auto* window = new TdxBarHintWindow(Form.get());
+  window->ActivateHint(TRect{50, 50, 170, 110}, "Tip");
+  Run();
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetWindowRgn(window->GetHandle(), region), ERROR);
+
+  // Large first, then smaller: the region must follow the window down as well as up.
+  window->SetScreenTipKind(true);
+  const struct {
+    Integer Width, Height;
+  } sizes[] = {{120, 60}, {80, 30}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(size.Width);
+    window->ActivateHint(TRect{50, 50, 50 + size.Width, 50 + size.Height}, "Tip");
+    Run();
+    ASSERT_NE(GetWindowRgn(window->GetHandle(), region), ERROR);
+    const Integer right = size.Width - 1, bottom = size.Height - 1;
+    // Beside the corners and along all four edges the window shows whole: its frame is intact.
+    for (const POINT inside : {POINT{1, 0}, POINT{0, 1}, POINT{right - 1, 0}, POINT{right, 1}, POINT{right, bottom - 1},
+                               POINT{right - 1, bottom}, POINT{size.Width / 2, bottom}, POINT{right, size.Height / 2}})
+      EXPECT_TRUE(PtInRegion(region, inside.X, inside.Y)) << inside.X << "," << inside.Y;
+    // Nothing of a larger earlier size is left.
+    EXPECT_FALSE(PtInRegion(region, size.Width + 5, size.Height / 2));
+    EXPECT_FALSE(PtInRegion(region, size.Width / 2, size.Height + 5));
+  }
+  DeleteObject(region);
+}
