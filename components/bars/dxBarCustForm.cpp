@@ -91,6 +91,15 @@ class TGlyphButton : public TButton {
       canvas.Draw(r.Left + (r.Right - r.Left - FGlyph->GetWidth()) / 2 + shift,
                   r.Top + (r.Bottom - r.Top - FGlyph->GetHeight()) / 2 + shift, FGlyph);
       canvas.SetHandle(nullptr);
+    } else {
+      // No help glyph given: a question mark stands in for the form's own default picture, so the
+      // shown button is never blank.
+      RECT text{r.Left + (pushed ? 1 : 0), r.Top + (pushed ? 1 : 0), r.Right + (pushed ? 1 : 0), r.Bottom + (pushed ? 1 : 0)};
+      const int oldMode = ::SetBkMode(di->hDC, TRANSPARENT);
+      const COLORREF oldColor = ::SetTextColor(di->hDC, ColorToRGB(clBtnText));
+      ::DrawText(di->hDC, "?", 1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+      ::SetTextColor(di->hDC, oldColor);
+      ::SetBkMode(di->hDC, oldMode);
     }
     if (di->itemState & ODS_FOCUS) {
       RECT f{r.Left + 3, r.Top + 3, r.Right - 3, r.Bottom - 3};

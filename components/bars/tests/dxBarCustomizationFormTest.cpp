@@ -266,6 +266,17 @@ TEST_F(BarCustomizationFormTest, TheHelpButtonShowsTheManagersGlyphAndRunsItsEve
   EXPECT_FALSE(help->GetVisible());
   Manager->SetShowHelpButton(true);
   EXPECT_TRUE(help->GetVisible());
+  // Without a glyph of the manager the button still shows a mark (a question mark in the text
+  // colour), never a blank face.
+  {
+    orv::headless::ProcessMessages();
+    const orv::TSurface blank = orv::headless::CaptureClient(help->GetHandle());
+    int marks = 0;
+    for (int y = 3; y < 20; ++y)
+      for (int x = 3; x < 21; ++x)
+        if (orv::PixelToColor(blank.Pixel(x, y)) == std::uint32_t(ColorToRGB(clBtnText))) ++marks;
+    EXPECT_GT(marks, 4);
+  }
   // A 10 x 10 glyph: a magenta ground (its bottom-left pixel) around a red 4 x 4 square.
   TBitmap glyph;
   glyph.SetWidth(10);
