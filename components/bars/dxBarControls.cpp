@@ -2741,6 +2741,9 @@ void TCustomdxBarControl::DoMouseMove(TShiftState shift, const TPoint& point, Td
   if (ManagerEditingWinControl(GetOwnerBarManager())) return;
   if (control && !control->CanSelectByMouse()) control = nullptr;
   if (FClickedItemControl) return;
+  // Over no item (a group gap, a border) the selection stays while it has a menu open: the menu
+  // it opened must not close because the pointer crossed an empty spot on the way to it.
+  if (!control && FChildBarControl) return;
   if (GetKind() == 0 && FActive && !control) return;
   SelectItemControlByMouse(control);
 }

@@ -154,6 +154,31 @@ TEST_F(MenuInputTest, AnItemWhoseMenuIsOpenStaysSelectedWhenThePointerLeaves) {
   EXPECT_NE(MenuOf("dxBarSubItem3"), nullptr);
 }
 
+// Crossing the group gap between "Результат поиска" (its menu open) and "Выход" is over no item:
+// the item keeps its selection and its menu stays open until the pointer reaches another item.
+TEST_F(MenuInputTest, ThePointerOverAGroupGapKeepsTheOpenSubmenu) {
+  orv::headless::Click(Centre(MenuBar(), "Программа"_a).X, Centre(MenuBar(), "Программа"_a).Y);
+  Run();
+  TdxBarSubMenuControl* menu = MenuOf("dxBarSubItem1");
+  ASSERT_NE(menu, nullptr);
+  MoveTo(Centre(menu, "Результат поиска"_a));
+  Wait(400);
+  ASSERT_NE(MenuOf("dxBarSubItem3"), nullptr);
+  const TRect upper = ItemScreenRect(menu, "Результат поиска"_a);
+  const TRect lower = ItemScreenRect(menu, "Выход"_a);
+  ASSERT_GT(lower.Top, upper.Bottom);
+  const TPoint gap{CentreOf(upper).X, (upper.Bottom + lower.Top) / 2};
+  ASSERT_EQ(menu->GetItemControlAtPos(menu->ScreenToClient(gap)), nullptr);
+  MoveTo(gap);
+  Wait(50);
+  EXPECT_EQ(menu->GetSelectedItemControl(), ControlIn(menu, "Результат поиска"_a));
+  EXPECT_NE(MenuOf("dxBarSubItem3"), nullptr);
+  MoveTo(Centre(menu, "Выход"_a));
+  Wait(400);
+  EXPECT_EQ(menu->GetSelectedItemControl(), ControlIn(menu, "Выход"_a));
+  EXPECT_EQ(MenuOf("dxBarSubItem3"), nullptr);
+}
+
 namespace {
 
 class ToolbarInputTest : public BarFormTest {
