@@ -332,7 +332,8 @@ void TdxBarItemControl::SetPressed(Boolean value) {
   PressedChanged();
 }
 
-TdxFader* TdxBarItemControl::GetFader() const { return FParent ? GetGlobalFader() : nullptr; }
+// The fader of the window that shows the control.
+TdxFader* TdxBarItemControl::GetFader() const { return FParent ? FParent->GetFader() : nullptr; }
 
 Boolean TdxBarItemControl::IsFadingAvailable() const {
   TdxBarPainter* painter = GetPainter();
@@ -608,12 +609,8 @@ Integer TdxBarItemControl::GetCaptionAreaWidth() {
       width += GetCanvas()->TextWidth(shortCut) + FParent->GetTextSize() - 6;
     const AnsiString description = GetItem() ? GetItem()->GetDescription() : AnsiString();
     if (links && links->GetItemSize() == misLarge && links->GetShowDescriptions() && !description.empty() &&
-        GetCanvas()) {
-      RECT r{0, 0, 0, 0};
-      DrawText(GetCanvas()->GetHandle(), description.c_str(), Integer(description.size()), &r,
-               DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
-      width = std::max(width, Integer(r.Right - r.Left));
-    }
+        GetCanvas())
+      width = std::max(width, GetCanvas()->TextWidth(description));
     if (painter) width += std::max(0, painter->GetMenuTextIndent(FDrawParams) - GetGlyphAreaWidth());
     return width + margins.Right + FParent->GetTextSize() + 5;
   }
@@ -1465,10 +1462,6 @@ void TdxBarPainter::DrawLoweredEdge(HDC dc, TRect& rect) {
   rect = TRect{rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1};
 }
 
-namespace {
-
-}  // namespace
-
 void TdxBarPainter::CalcImageRect(TdxBarItemControl* control, const TSize& size, const TRect& area,
                                   TdxBarGlyphLayout layout, Integer paintType, Byte content, TRect& rect) {
   Integer left = area.Left + (area.Width() - size.cx) / 2;
@@ -1547,7 +1540,7 @@ void TdxBarPainter::DrawItemGlyph(TdxBarItemControlDrawParams* params, HDC dc, c
     // brush of its state when the item is highlighted, else on the window's background.
     if (!button || !button->Down) return;
     if (frameFirst) DrawGlyphFrame(button, dc, area);
-    if (!UsesNativeBackground())
+    if (!frameFirst)
       FillItemBackground(control, dc, IsItemHighlighted(control, params->Selected, IsFlatStyle(), button->Sunken, true),
                          GetEditBackgroundBrush(button, true), area);
     DrawCheckMarkCentered(control, dc, true, params->HostKind, area);
@@ -1794,8 +1787,7 @@ void TdxBarPainter::DrawButtonContent(TdxBarItemControlDrawParams* params, const
       TRect text = face;
       Integer alignment = 1;
       CalcGlyphAndTextLayout(params, text, alignment, glyphRect);
-      DrawItemText(control, dc, DT_SINGLELINE, button && button->CaptionFlat, false, params->HostKind == hkRotatedToolbar,
-                   button && button->CaptionSelected, params->Enabled, alignment, text, params->Caption);
+      DrawButtonCaption(params, text, DT_SINGLELINE, alignment);
     }
   } else {
     if (params->Content & ceIcon) {
@@ -1812,8 +1804,7 @@ void TdxBarPainter::DrawButtonContent(TdxBarItemControlDrawParams* params, const
       TRect text = content;
       Integer alignment = 0;
       CalcGlyphAndTextLayout(params, text, alignment, glyphRect);
-      DrawItemText(control, dc, DT_SINGLELINE, button && button->CaptionFlat, false, params->HostKind == hkRotatedToolbar,
-                   button && button->CaptionSelected, params->Enabled, alignment, text, params->Caption);
+      DrawButtonCaption(params, text, DT_SINGLELINE, alignment);
     }
   }
   if (button && !frameFirst) DrawGlyphFrame(button, dc, content);
