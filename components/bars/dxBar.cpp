@@ -4819,12 +4819,21 @@ void TdxBarManager::OwnerWindowMessage(HWND window, UINT message, LPARAM lParam,
   else if (message == WM_DESTROY && !IsDesigning() && (FStoreInRegistry || FStoreInIniFile)) {
     // The window goes whatever happens to the files; a file that cannot be written keeps its
     // previous layout whole, and the failure is reported as any failure in a window's message
-    // handling is, so that the user learns the layout was not kept.
-    try {
-      if (FStoreInRegistry) SaveToRegistry(FRegistryPath);
-      if (FStoreInIniFile) SaveToIniFile(FIniFileName);
-    } catch (const Exception&) {
-      if (Application) Application->HandleException(this);
+    // handling is, so that the user learns the layout was not kept. Each store is saved on its
+    // own: one that fails does not cost the other its layout.
+    if (FStoreInRegistry) {
+      try {
+        SaveToRegistry(FRegistryPath);
+      } catch (const Exception&) {
+        if (Application) Application->HandleException(this);
+      }
+    }
+    if (FStoreInIniFile) {
+      try {
+        SaveToIniFile(FIniFileName);
+      } catch (const Exception&) {
+        if (Application) Application->HandleException(this);
+      }
     }
   }
 }

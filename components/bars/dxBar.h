@@ -3485,10 +3485,10 @@ class TdxBarManager : public TComponent, public IdxBarDesigner, public IdxSkinSu
   // The section base of ini files and of the snapshot: the owners' names and the manager's,
   // each followed by ".".
   AnsiString GetIniSectionBase() const;
+  // Reads what the store holds of this manager's layout, key by key; false (and nothing read)
+  // when it holds no section of it.
   Boolean ReadLayout(TCustomIniFile* source, const AnsiString& baseSection, TdxBarLayoutStoreKind kind);
   void WriteLayout(TCustomIniFile* destination, const AnsiString& baseSection, TdxBarLayoutStoreKind kind);
-  // Whether the store holds a whole layout under the base that this manager can read.
-  Boolean IsLayoutComplete(TCustomIniFile* source, const AnsiString& baseSection, TdxBarLayoutStoreKind kind);
   Integer FindBarIndexInSnapshot(const AnsiString& caption);
   // While a layout is read: whether the stored layout did not know the item.
   Boolean IsNewItem(TdxBarItem* item) const;

@@ -3,9 +3,18 @@
 // file, the settings tree, the ini text of a stream, or the manager's snapshot of the designed
 // layout that bars and recent use are reset from).
 //
-// A store is read only when it holds a whole layout of this manager: a truncated or damaged file
-// would otherwise leave bars without links or hidden. Such a store restores the designed layout
-// from the snapshot, and the file itself is left as it is.
+// A store is read key by key: a key that is missing or does not hold a value of its kind takes
+// its default, so a file written by an older program or edited by hand is read for what it
+// holds. What a damaged or truncated file lacks never leaves a bar broken:
+// - a bar or a sub item whose section is not there keeps what it has; bars are added only for
+//   sections that are there, however large the stored bar count;
+// - a bar section without its link count keeps the bar's links (the count is the section's last
+//   key, the first a cut file loses), and a bar without "Visible" keeps its visibility;
+// - a link count reads only the link sections that are there, and a link whose item is missing
+//   or unknown is dropped;
+// - a link the stored ones already name is not kept a second time as an item the stored layout
+//   did not know (a cut item list would otherwise double it).
+// "Version" is written for other readers and never read.
 
 #include <algorithm>
 #include <set>
@@ -43,19 +52,6 @@ AnsiString NormalizedRegistryPath(const AnsiString& value) {
   if (path.front() != '\\') path.insert(path.begin(), '\\');
   if (path.back() != '\\') path.push_back('\\');
   return path;
-}
-
-// An integer value that is present and well formed.
-Boolean TryReadInteger(TCustomIniFile* store, const AnsiString& section, const AnsiString& ident, Integer& value) {
-  if (!store->ValueExists(section, ident)) return false;
-  const AnsiString text = Trim(store->ReadString(section, ident, AnsiString()));
-  return TryStrToInt(text, value);
-}
-
-Boolean HasInteger(TCustomIniFile* store, const AnsiString& section, const AnsiString& ident, Integer low = INT32_MIN,
-                   Integer high = INT32_MAX) {
-  Integer value = 0;
-  return TryReadInteger(store, section, ident, value) && value >= low && value <= high;
 }
 
 // An enumeration value read within its range; anything else keeps the default.
@@ -97,47 +93,6 @@ Boolean WritesRecentData(TdxBarItemLinks* links) {
   return manager && manager->SupportsRecentItems() && links->UsesRecentItems();
 }
 
-// Whether the collection was saved with its recent use: the writer stores it for every link of
-// a collection or for none.
-Boolean LinksHoldRecentUse(TCustomIniFile* store, const AnsiString& section, TdxBarLayoutStoreKind kind,
-                           Integer count) {
-  for (Integer n = 0; n < count; ++n) {
-    const AnsiString link = LinkSection(section, kind, n);
-    if (store->ValueExists(link, "UseCount") || store->ValueExists(link, "RecentIndex")) return true;
-  }
-  return false;
-}
-
-// Whether every link section a collection names is there with the values the writer always
-// writes (the last key of a section is the one a truncated file loses first). Recent use is
-// asked for only when the layout was saved with it: a layout saved under the classic style, or
-// while the collection did not use recent items, holds none, and its links take the defaults.
-Boolean AreLinksComplete(TCustomIniFile* store, const AnsiString& section, TdxBarLayoutStoreKind kind,
-                         TdxBarItemLinks* links, Integer count, Boolean savedRecent) {
-  const Boolean bar = links && IsBarLinks(links);
-  const Boolean recent =
-      savedRecent && links && WritesRecentData(links) && LinksHoldRecentUse(store, section, kind, count);
-  for (Integer n = 0; n < count; ++n) {
-    const AnsiString link = LinkSection(section, kind, n);
-    if (!store->ValueExists(link, "ItemName") || !HasInteger(store, link, "BeginGroup")) return false;
-    Byte userDefine = 0;
-    if (!ReadSetByte(store, link, "UserDefine", kind, userDefine)) return false;
-    if ((userDefine & 1) && !store->ValueExists(link, "UserCaption")) return false;
-    if ((userDefine & 4) && !HasInteger(store, link, "UserPaintStyle", 0, Integer(psCaptionGlyph))) return false;
-    if ((userDefine & 8) && !HasInteger(store, link, "UserWidth")) return false;
-    if (bar) {
-      Byte levels = 0;
-      if (!HasInteger(store, link, "ButtonGroup", 0, Integer(bgpMember)) ||
-          !HasInteger(store, link, "Position", 0, Integer(ipContinuesRow)) ||
-          !ReadSetByte(store, link, "ViewLevels", kind, levels) || !HasInteger(store, link, "Visible"))
-        return false;
-    }
-    if (recent && (!HasInteger(store, link, "UseCount", 0) || !HasInteger(store, link, "RecentIndex", -1)))
-      return false;
-  }
-  return true;
-}
-
 // A dock site placed on a form, named as the layout keeps it: its name, with the names of its
 // owners in front (up to the first form) when the manager's owner does not own it. Empty for
 // no site or a site without a name, which could not be found again.
@@ -171,6 +126,29 @@ TdxBarDockControl* FindDockControlByPath(TdxBarManager* manager, const AnsiStrin
     }
   }
   return dynamic_cast<TdxBarDockControl*>(found);
+}
+
+// Whether the store holds anything of the manager: a store without its sections is no layout
+// (a first start, or bytes that are no ini text), one with some of them is a layout, whole or
+// damaged.
+Boolean HoldsLayout(TCustomIniFile* store, const AnsiString& baseSection) {
+  TStringList sections;
+  store->ReadSections(&sections);
+  for (Integer i = 0; i < sections.GetCount(); ++i)
+    if (sections.Get(i).compare(0, baseSection.size(), baseSection) == 0 && store->SectionExists(sections.Get(i)))
+      return true;
+  return false;
+}
+
+Integer SectionCount(TCustomIniFile* store) {
+  TStringList sections;
+  store->ReadSections(&sections);
+  return sections.GetCount();
+}
+
+// The link count a bar or sub item section states; -1 when it states none (or no number).
+Integer StoredLinkCount(TCustomIniFile* store, const AnsiString& section) {
+  return std::max(-1, store->ReadInteger(section, "ItemLinkCount", -1));
 }
 
 // Sub items whose reset is running: a menu that holds itself through others is reset once.
@@ -302,8 +280,23 @@ void TdxBarItemLinks::ReadLayout(TCustomIniFile* source, const AnsiString& secti
     } else {
       Clear();
     }
-    const Integer count = source->ReadInteger(section, "ItemLinkCount", 0);
-    for (Integer n = count - 1; n >= 0; --n) Insert(0)->ReadLayout(source, section, kind, n);
+    // Only the link sections that are there are read: a count larger than the store could hold
+    // (a damaged number) is bounded by the number of its sections.
+    const Integer count = std::min(std::max(0, source->ReadInteger(section, "ItemLinkCount", 0)), SectionCount(source));
+    for (Integer n = count - 1; n >= 0; --n)
+      if (source->SectionExists(LinkSection(section, kind, n))) Insert(0)->ReadLayout(source, section, kind, n);
+    // An item the stored links name was known to the stored layout, whatever its item list says.
+    const Integer stored = GetCount() - Integer(kept.size());
+    for (auto k = kept.begin(); k != kept.end();) {
+      Boolean named = false;
+      for (Integer i = 0; i < stored && !named; ++i) named = GetItem(i)->GetItem() == k->Link->GetItem();
+      if (!named) {
+        ++k;
+        continue;
+      }
+      k->Link->Free();
+      k = kept.erase(k);
+    }
     for (const TKept& k : kept) {
       if (k.PreviousName.empty()) {
         k.Link->SetIndex(0);
@@ -382,7 +375,7 @@ void TCustomdxBarSubItem::LoadFromIniFile(TCustomIniFile* source, const AnsiStri
   if (GetName().empty()) return;
   const AnsiString x = baseSection + "SubItem_" + GetName();
   // A sub item the stored layout has no section for keeps its designed links.
-  if (source->ReadInteger(x, "ItemLinkCount", -1) >= 0) FItemLinks->ReadLayout(source, x, kind);
+  if (StoredLinkCount(source, x) >= 0) FItemLinks->ReadLayout(source, x, kind);
 }
 
 void TCustomdxBarSubItem::SaveToIniFile(TCustomIniFile* destination, const AnsiString& baseSection,
@@ -416,7 +409,10 @@ void TdxBar::ReadLayout(TCustomIniFile* source, const AnsiString& baseSection, T
                         Integer index) {
   const AnsiString x = BarSection(baseSection, index);
   TdxBarManager* manager = GetBarManager();
-  FItemLinks->ReadLayout(source, x, kind);
+  // A section without "Visible" does not hide the bar.
+  const Boolean wasVisible = GetVisible();
+  // Nor does one that does not state its links (cut short, or edited by hand) take the bar's.
+  if (StoredLinkCount(source, x) >= 0) FItemLinks->ReadLayout(source, x, kind);
   // When the manager reads a stored layout as its loading ends, the bars are still marked as
   // loading: the values read apply at once all the same.
   orv::TFlagScope applying(FApplyingLoadedValues, true);
@@ -452,7 +448,7 @@ void TdxBar::ReadLayout(TCustomIniFile* source, const AnsiString& baseSection, T
       SetDockControl(nullptr);
     SetDockingStyle(ReadEnum(source, x, "DockingStyle", GetDockingStyle(), dsBottom));
     SetRow(std::max(0, source->ReadInteger(x, "Row", FRow)));
-    SetVisible(source->ReadBool(x, "Visible", false));
+    SetVisible(source->ReadBool(x, "Visible", wasVisible));
     // A floating window made just now reports the size it was made with: the stored place and
     // size stand.
     applyFloat();
@@ -536,51 +532,9 @@ Boolean TdxBarManager::IsNewItem(TdxBarItem* item) const {
   return FNewItems && item && std::find(FNewItems->begin(), FNewItems->end(), item) != FNewItems->end();
 }
 
-Boolean TdxBarManager::IsLayoutComplete(TCustomIniFile* source, const AnsiString& baseSection,
-                                        TdxBarLayoutStoreKind kind) {
-  const AnsiString main = MainSection(baseSection, kind);
-  Integer barCount = 0;
-  if (!HasInteger(source, main, "Version") || !TryReadInteger(source, main, "BarCount", barCount) || barCount < 0)
-    return false;
-  if (!HasInteger(source, main, "LargeIcons") || !HasInteger(source, main, "MenuAnimations", 0, Integer(maFade)) ||
-      !HasInteger(source, main, "ShowHint") || !HasInteger(source, main, "ShowShortCutInHint"))
-    return false;
-  if (!HasInteger(source, baseSection + "Items", "ItemCount", -1)) return false;
-  // The main section tells the style the layout was saved under (see WriteLayout).
-  const Boolean savedRecent = source->ValueExists(main, "MenusShowRecentItemsFirst");
-  for (Integer i = 0; i < barCount; ++i) {
-    const AnsiString x = BarSection(baseSection, i);
-    Integer linkCount = 0;
-    if (!source->ValueExists(x, "Caption") || !HasInteger(source, x, "DockedDockingStyle", 0, Integer(dsBottom)) ||
-        !HasInteger(source, x, "DockedLeft") || !HasInteger(source, x, "DockedTop") ||
-        !HasInteger(source, x, "DockingStyle", 0, Integer(dsBottom)) || !HasInteger(source, x, "FloatClientHeight") ||
-        !HasInteger(source, x, "FloatClientWidth") || !HasInteger(source, x, "FloatLeft") ||
-        !HasInteger(source, x, "FloatTop") || !HasInteger(source, x, "OneOnRow") || !HasInteger(source, x, "Row") ||
-        !HasInteger(source, x, "Visible") || !TryReadInteger(source, x, "ItemLinkCount", linkCount) || linkCount < 0)
-      return false;
-    // A bar the manager has not yet takes its links as a new bar would.
-    TdxBarItemLinks* links = i < GetBarCount() ? GetBar(i)->GetLinks() : nullptr;
-    if (!AreLinksComplete(source, x, kind, links, linkCount, savedRecent)) return false;
-  }
-  for (Integer i = 0; i < GetItemCount(); ++i) {
-    auto* subItem = dynamic_cast<TCustomdxBarSubItem*>(GetItem(i));
-    if (!subItem || subItem->GetName().empty()) continue;
-    const AnsiString x = baseSection + "SubItem_" + subItem->GetName();
-    if (!source->ValueExists(x, "ItemLinkCount")) continue;  // keeps its designed links
-    Integer linkCount = 0;
-    if (!TryReadInteger(source, x, "ItemLinkCount", linkCount) || linkCount < 0 ||
-        !AreLinksComplete(source, x, kind, subItem->GetLinks(), linkCount, savedRecent))
-      return false;
-  }
-  return true;
-}
-
 Boolean TdxBarManager::ReadLayout(TCustomIniFile* source, const AnsiString& baseSection, TdxBarLayoutStoreKind kind) {
-  if (!IsLayoutComplete(source, baseSection, kind)) {
-    // The designed layout stands in for a damaged one.
-    if (FSnapshot && source != FSnapshot) ReadLayout(FSnapshot, GetIniSectionBase(), lskIniFile);
-    return false;
-  }
+  // A store without any section of this manager holds no layout of it: nothing changes.
+  if (!HoldsLayout(source, baseSection)) return false;
   const AnsiString main = MainSection(baseSection, kind);
   std::vector<TdxBarItem*> newItems;
   BeginUpdate();
@@ -603,6 +557,12 @@ Boolean TdxBarManager::ReadLayout(TCustomIniFile* source, const AnsiString& base
       FNewItems = &newItems;
     }
     for (Integer i = 0; i < barCount; ++i) {
+      if (!source->SectionExists(BarSection(baseSection, i))) {
+        // A bar the store has no section for keeps what it has; past the manager's bars the
+        // count is larger than what was stored, and no empty bar is made for it.
+        if (i >= GetBarCount()) break;
+        continue;
+      }
       while (GetBarCount() < i + 1) FBars->Add();
       GetBar(i)->ReadLayout(source, baseSection, kind, i);
     }
@@ -656,23 +616,10 @@ void TdxBarManager::WriteSnapshot() {
   WriteLayout(FSnapshot, GetIniSectionBase(), lskIniFile);
 }
 
-namespace {
-// Whether the store holds anything of the manager: a store without its sections is no layout
-// (a first start), one with some of them is a layout, whole or damaged.
-Boolean HoldsLayout(TCustomIniFile* store, const AnsiString& baseSection) {
-  TStringList sections;
-  store->ReadSections(&sections);
-  for (Integer i = 0; i < sections.GetCount(); ++i)
-    if (sections.Get(i).compare(0, baseSection.size(), baseSection) == 0) return true;
-  return false;
-}
-}  // namespace
-
 Boolean TdxBarManager::LoadFromRegistry(const AnsiString& registryPath) {
   const AnsiString path = NormalizedRegistryPath(registryPath);
   if (path.empty()) return false;
   TRegistryIniFile store(path);
-  if (!HoldsLayout(&store, path)) return false;
   return ReadLayout(&store, path, lskRegistry);
 }
 

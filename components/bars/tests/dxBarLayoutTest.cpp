@@ -1,7 +1,8 @@
 // The bar layout written to and read from an ini file, a stream and the settings tree: a layout
 // of docked rows, a floating toolbar, a hidden bar, hidden links, user captions and recent use
-// comes back exactly; the designed layout kept after loading resets recent use; a truncated or
-// damaged store brings the designed layout back and leaves the file as it was.
+// comes back exactly; the designed layout kept after loading resets recent use; a store is read
+// key by key, so a truncated, damaged, older or hand-edited one gives what it holds, leaves the
+// rest as it was and never a broken bar, and the file stays as it was.
 
 #include <gtest/gtest.h>
 
@@ -550,39 +551,168 @@ std::vector<size_t> CutPoints(const std::string& text) {
   return cuts;
 }
 
-TEST_F(BarLayoutTest, ATruncatedFileOrStreamRestoresTheDesignAndTheFileStays) {
+// The blocks of a description: the manager's line, then one block per bar and per menu.
+std::vector<std::string> Blocks(const std::string& description) {
+  std::vector<std::string> blocks;
+  std::istringstream in(description);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (blocks.empty() || line.rfind("bar '", 0) == 0 || line.rfind("menu ", 0) == 0) blocks.emplace_back();
+    blocks.back() += line + "\n";
+  }
+  return blocks;
+}
+
+// The text with every line that starts with one of `keys` inside `section` taken out.
+std::string WithoutKeys(const std::string& text, const std::string& section, std::vector<std::string> keys) {
+  const size_t begin = text.find("[" + section + "]\r\n");
+  EXPECT_NE(begin, std::string::npos) << section;
+  const size_t end = std::min(text.find("\r\n[", begin + 1), text.size());
+  std::string out = text.substr(0, begin);
+  std::istringstream in(text.substr(begin, end - begin));
+  std::string line;
+  while (std::getline(in, line)) {
+    bool drop = false;
+    for (const std::string& key : keys) drop = drop || line.rfind(key + "=", 0) == 0;
+    if (!drop) out += line + "\n";
+  }
+  return out + text.substr(end);
+}
+
+// The text with one section taken out.
+std::string WithoutSection(const std::string& text, const std::string& section) {
+  const size_t begin = text.find("[" + section + "]\r\n");
+  EXPECT_NE(begin, std::string::npos) << section;
+  const size_t end = text.find("\r\n[", begin + 1);
+  return text.substr(0, begin) + (end == std::string::npos ? std::string() : text.substr(end + 2));
+}
+
+class BarLayoutReadTest : public BarLayoutTest {
+ protected:
+  // Back to the designed layout, read from the snapshot.
+  void RestoreDesign() {
+    Manager->ReadLayout(Manager->GetSnapshot(), Manager->GetIniSectionBase(), lskIniFile);
+    ASSERT_EQ(Describe(Manager), Designed);
+  }
+  // From the designed layout, reads `text` as a file; the file is left as it was.
+  Boolean ReadText(const std::string& text) {
+    RestoreDesign();
+    const std::string file = Path("read.ini");
+    WriteFile(file, text);
+    const Boolean read = Manager->LoadFromIniFile(file.c_str());
+    EXPECT_EQ(ReadFile(file), text) << "the file is kept as it was";
+    return read;
+  }
+};
+
+// A file cut anywhere: the bars and the menu whose sections it holds whole come back as saved,
+// those it holds nothing of keep what they had, and what it reads is a layout (saved and read
+// again it gives the same); a stream of the same text reads the same.
+TEST_F(BarLayoutReadTest, ATruncatedFileOrStreamIsReadForWhatItHolds) {
   Customize(Manager);
   const std::string customized = Describe(Manager);
+  const std::vector<std::string> saved = Blocks(customized), designed = Blocks(Designed);
   const std::string full = Path("full.ini");
   Manager->SaveToIniFile(full.c_str());
   const std::string text = ReadFile(full);
-  const std::string cut = Path("cut.ini");
-  int restored = 0;
+  // Where the sections of each block begin (the manager's block: its main section), and the end.
+  std::vector<size_t> begins{text.find("[FLayout.dxBarManager1.Main]")};
+  for (int i = 0; i < 4; ++i) begins.push_back(text.find("[FLayout.dxBarManager1.Bar" + std::to_string(i) + "]"));
+  begins.push_back(text.find("[FLayout.dxBarManager1.SubItem_sbFile]"));
+  begins.push_back(text.size());
+  ASSERT_EQ(saved.size() + 1, begins.size());
+  for (size_t b = 0; b + 1 < begins.size(); ++b) ASSERT_NE(begins[b], std::string::npos) << b;
+  Integer partial = 0;
   for (size_t length : CutPoints(text)) {
     if (length >= text.size() - 2) continue;
-    WriteFile(cut, text.substr(0, length));
-    // Customized first, so that restoring the design shows.
-    Manager->LoadFromIniFile(full.c_str());
-    ASSERT_EQ(Describe(Manager), customized);
-    const Boolean read = Manager->LoadFromIniFile(cut.c_str());
+    SCOPED_TRACE(testing::Message() << "cut at " << length);
+    const std::string cut = text.substr(0, length);
+    const Boolean read = ReadText(cut);
     const std::string now = Describe(Manager);
-    if (read) {
-      // The cut fell among the menus' sections: the menus keep what they have.
-      EXPECT_EQ(now, customized) << "cut at " << length;
-    } else {
-      EXPECT_EQ(now, Designed) << "cut at " << length;
-      ++restored;
+    const std::vector<std::string> blocks = Blocks(now);
+    ASSERT_EQ(blocks.size(), saved.size());
+    EXPECT_EQ(Manager->GetBarCount(), 4);
+    if (length >= begins[1]) {
+      EXPECT_TRUE(read);
     }
-    EXPECT_EQ(ReadFile(cut), text.substr(0, length)) << "the damaged file is kept";
-    TStringStream stream(text.substr(0, length));
-    Manager->LoadFromIniFile(full.c_str());
-    EXPECT_EQ(Manager->LoadFromStream(&stream), read) << "cut at " << length;
-    EXPECT_EQ(Describe(Manager), read ? customized : Designed) << "cut at " << length;
+    if (!read) {
+      EXPECT_EQ(now, Designed);
+    }
+    for (size_t b = 0; b < blocks.size(); ++b) {
+      if (length >= begins[b + 1])
+        EXPECT_EQ(blocks[b], saved[b]) << "block " << b << " is whole in the file";
+      else if (length <= begins[b])
+        EXPECT_EQ(blocks[b], designed[b]) << "block " << b << " is not in the file";
+      else if (blocks[b] != saved[b] && blocks[b] != designed[b])
+        ++partial;
+    }
+    EXPECT_EQ(now.find("  ? "), std::string::npos) << "a link without an item";
+    // What was read is a layout of its own.
+    TMemoryStream stream;
+    Manager->SaveToStream(&stream);
+    RestoreDesign();
+    stream.SetPosition(0);
+    EXPECT_TRUE(Manager->LoadFromStream(&stream));
+    EXPECT_EQ(Describe(Manager), now);
+    // The stream of the cut text reads as the file does.
+    RestoreDesign();
+    TStringStream cutStream(cut);
+    EXPECT_EQ(Manager->LoadFromStream(&cutStream), read);
+    EXPECT_EQ(Describe(Manager), now);
   }
-  EXPECT_GT(restored, 100);
+  // Cuts inside a block's sections read the part before the cut.
+  EXPECT_GT(partial, 20);
 }
 
-TEST_F(BarLayoutTest, DamagedValuesRestoreTheDesign) {
+// A damaged value reads as if its key were missing: it takes its default, and every other key of
+// the store is read.
+TEST_F(BarLayoutReadTest, ADamagedValueReadsAsAMissingKey) {
+  Customize(Manager);
+  const std::string customized = Describe(Manager);
+  const std::string file = Path("layout.ini");
+  Manager->SaveToIniFile(file.c_str());
+  const std::string text = ReadFile(file);
+  struct {
+    const char* what;
+    std::string section, key, to;
+  } damages[] = {
+      {"a count that is no number", "FLayout.dxBarManager1.Main", "BarCount", "4x"},
+      {"a flag that is no number", "FLayout.dxBarManager1.Main", "ShowHint", "no"},
+      {"a docking style out of range", "FLayout.dxBarManager1.Bar2", "DockingStyle", "9"},
+      {"a row that is no number", "FLayout.dxBarManager1.Bar1", "Row", "second"},
+      {"a link count that is no number", "FLayout.dxBarManager1.Bar1", "ItemLinkCount", "4 links"},
+      {"a set byte that is no hex", "FLayout.dxBarManager1.Bar1.ItemLink0", "UserDefine", "0Z"},
+      {"a paint style out of range", "FLayout.dxBarManager1.Bar1.ItemLink0", "UserPaintStyle", "-1"},
+      {"a use count that is no number", "FLayout.dxBarManager1.SubItem_sbFile.ItemLink2", "UseCount", "many"},
+  };
+  for (auto& d : damages) {
+    SCOPED_TRACE(d.what);
+    const std::string missing = WithoutKeys(text, d.section, {d.key});
+    ASSERT_NE(missing, text);
+    const size_t header = text.find("[" + d.section + "]");
+    const size_t at = text.find("\n" + d.key + "=", header) + 1;
+    std::string damaged = text;
+    damaged.replace(at, text.find('\r', at) - at, d.key + "=" + d.to);
+    ASSERT_TRUE(ReadText(missing));
+    const std::string expected = Describe(Manager);
+    EXPECT_NE(expected, Designed);
+    EXPECT_TRUE(ReadText(damaged));
+    EXPECT_EQ(Describe(Manager), expected);
+  }
+  // Bytes that are no ini text at all hold no layout: nothing is read and nothing changes.
+  Manager->LoadFromIniFile(file.c_str());
+  ASSERT_EQ(Describe(Manager), customized);
+  std::string noise;
+  for (int i = 0; i < 4096; ++i) noise += char((i * 7919) % 251);
+  TStringStream stream(noise);
+  EXPECT_FALSE(Manager->LoadFromStream(&stream));
+  EXPECT_EQ(Describe(Manager), customized);
+}
+
+// Counts that promise more than the store holds: no bar is made for a section that is not there,
+// a link count reads only the link sections there are, and a lost section header loses only the
+// link it headed.
+TEST_F(BarLayoutReadTest, CountsBeyondTheStoredSectionsAreBounded) {
   Customize(Manager);
   const std::string customized = Describe(Manager);
   const std::string file = Path("layout.ini");
@@ -592,34 +722,96 @@ TEST_F(BarLayoutTest, DamagedValuesRestoreTheDesign) {
     const char* what;
     std::string from, to;
   } damages[] = {
-      {"a count that is no number", "BarCount=4", "BarCount=4x"},
-      {"a docking style out of range", "DockingStyle=0", "DockingStyle=9"},
       {"a bar count beyond the bars stored", "BarCount=4", "BarCount=5"},
-      {"a link count beyond the links stored", "ItemLinkCount=2", "ItemLinkCount=2000000000"},
-      {"a lost section header", "[FLayout.dxBarManager1.Bar1.ItemLink2]", "[FLayout.dxBarManager1.Bar1.ItemLink2"},
-      {"a set byte that is no hex", "UserDefine=05", "UserDefine=0Z"},
-      {"a negative use count", "UseCount=", "UseCount=-"},
+      {"a bar count near the integer limit", "BarCount=4", "BarCount=2147483647"},
+      {"a link count near the integer limit", "ItemLinkCount=2", "ItemLinkCount=2147483647"},
   };
   for (auto& d : damages) {
-    const size_t at = text.find(d.from);
-    ASSERT_NE(at, std::string::npos) << d.what;
+    SCOPED_TRACE(d.what);
     std::string damaged = text;
+    const size_t at = text.find(d.from);
+    ASSERT_NE(at, std::string::npos);
     damaged.replace(at, d.from.size(), d.to);
-    WriteFile(file, damaged);
-    Manager->LoadFromIniFile(Path("none.ini").c_str());  // no file: nothing changes
-    ASSERT_EQ(Describe(Manager), customized) << d.what;
-    EXPECT_FALSE(Manager->LoadFromIniFile(file.c_str())) << d.what;
-    EXPECT_EQ(Describe(Manager), Designed) << d.what;
-    EXPECT_EQ(ReadFile(file), damaged) << d.what;
-    WriteFile(file, text);
-    ASSERT_TRUE(Manager->LoadFromIniFile(file.c_str()));
+    EXPECT_TRUE(ReadText(damaged));
+    EXPECT_EQ(Manager->GetBarCount(), 4);
+    EXPECT_EQ(Describe(Manager), customized);
   }
-  // Bytes that are no ini text at all.
-  std::string noise;
-  for (int i = 0; i < 4096; ++i) noise += char((i * 7919) % 251);
-  TStringStream stream(noise);
-  EXPECT_FALSE(Manager->LoadFromStream(&stream));
-  EXPECT_EQ(Describe(Manager), Designed);
+  std::string damaged = text;
+  const std::string header = "[FLayout.dxBarManager1.Bar1.ItemLink2]";
+  damaged.replace(damaged.find(header), header.size(), header.substr(0, header.size() - 1));
+  EXPECT_TRUE(ReadText(damaged));
+  // The lost header's keys fell into the link before it: Open (hidden) gave way to Save.
+  TdxBarItemLinks* links = Manager->GetBar(1)->GetLinks();
+  ASSERT_EQ(links->GetCount(), 3);
+  EXPECT_EQ(links->GetItem(0)->GetItem()->GetName(), "bNew");
+  EXPECT_EQ(links->GetItem(1)->GetItem()->GetName(), "bSave");
+  EXPECT_EQ(links->GetItem(2)->GetItem()->GetName(), "bFind");
+  const std::vector<std::string> now = Blocks(Describe(Manager)), saved = Blocks(customized);
+  for (size_t b : {0, 1, 3, 4, 5}) EXPECT_EQ(now[b], saved[b]) << "block " << b;
+}
+
+// A store of an older program, or one edited by hand: the keys it lacks take their defaults and
+// everything else is read, "Version" is not looked at; a bar or menu without a section, a bar
+// section without its link count and one without "Visible" keep what they had. With the layout
+// kept in a file, what was read is what is saved when the window goes.
+TEST_F(BarLayoutReadTest, AnOlderOrHandEditedFileIsReadKeyByKey) {
+  Customize(Manager);
+  TdxBarItemLink* help = Manager->GetBar(2)->GetLinks()->GetItem(1);
+  help->SetBeginGroup(true);
+  help->SetVisible(false);
+  const std::vector<std::string> saved = Blocks(Describe(Manager)), designed = Blocks(Designed);
+  const TdxBarMenuAnimations designedAnimations = maNone;
+  const std::string file = Path("stored.ini");
+  Manager->SaveToIniFile(file.c_str());
+  std::string text = ReadFile(file);
+  const std::string base = "FLayout.dxBarManager1.";
+  text.replace(text.find("Version=46"), 10, "Version=3");
+  text = WithoutKeys(text, base + "Main", {"MenuAnimations"});
+  text = WithoutKeys(text, base + "Bar1", {"ItemLinkCount"});
+  text = WithoutKeys(text, base + "Bar2", {"FloatLeft", "Caption"});
+  text = WithoutKeys(text, base + "Bar3", {"Visible"});
+  text = WithoutKeys(text, base + "Bar2.ItemLink1", {"BeginGroup", "Visible"});
+  for (const char* section : {"SubItem_sbFile", "SubItem_sbFile.ItemLink0", "SubItem_sbFile.ItemLink1",
+                              "SubItem_sbFile.ItemLink2"})
+    text = WithoutSection(text, base + section);
+  text.replace(text.find("BarCount=4"), 10, "BarCount=9");
+  WriteFile(file, text);
+
+  const std::string options = "    IniFileName = '" + file + "'\n    StoreInIniFile = True\n";
+  Form.reset();
+  Form = Load(options);
+  Manager = GetBarManagerOwnedBy(Form.get());
+  Form->HandleNeeded();
+  const std::string read = Describe(Manager);
+  const std::vector<std::string> blocks = Blocks(read);
+  ASSERT_EQ(blocks.size(), saved.size());
+  EXPECT_EQ(Manager->GetBarCount(), 4);
+  EXPECT_EQ(Manager->GetMenuAnimations(), designedAnimations);
+  EXPECT_TRUE(Manager->GetLargeIcons());
+  EXPECT_FALSE(Manager->GetShowHint());
+  EXPECT_EQ(blocks[1], saved[1]) << "the main menu, as saved";
+  // The toolbar without a link count: placed as saved, with its designed links.
+  EXPECT_EQ(blocks[2].substr(0, blocks[2].find('\n')), saved[2].substr(0, saved[2].find('\n')));
+  EXPECT_EQ(blocks[2].substr(blocks[2].find('\n')), designed[2].substr(designed[2].find('\n')));
+  // The floating toolbar keeps its caption and its designed left edge; the rest as saved.
+  TdxBar* tools = Manager->GetBar(2);
+  EXPECT_EQ(tools->GetCaption(), "Tools");
+  EXPECT_EQ(tools->GetFloatLeft(), 320);
+  EXPECT_EQ(tools->GetFloatTop(), 95);
+  EXPECT_EQ(tools->GetFloatClientWidth(), 120);
+  // The bar without "Visible" stays hidden, as designed.
+  EXPECT_FALSE(Manager->GetBar(3)->GetVisible());
+  // The link without its group and visibility keys: no group, visible.
+  ASSERT_EQ(tools->GetLinks()->GetCount(), 2);
+  EXPECT_FALSE(tools->GetLinks()->GetItem(1)->GetBeginGroupValue());
+  EXPECT_TRUE(tools->GetLinks()->GetItem(1)->GetVisible());
+  EXPECT_EQ(blocks[5], designed[5]) << "the menu without a section keeps its designed links";
+
+  // The window goes and saves what it shows; the next start reads it back whole.
+  Form.reset();
+  Form = Load(options);
+  Manager = GetBarManagerOwnedBy(Form.get());
+  EXPECT_EQ(Describe(Manager), read);
 }
 
 TEST_F(BarLayoutTest, ASaveThatCannotBeFinishedLeavesTheOldFileWhole) {
@@ -662,6 +854,41 @@ TEST_F(BarLayoutTest, ALayoutThatCannotBeSavedWhenTheWindowGoesIsReported) {
   EXPECT_EQ(errors.FileCreation, 1);
   EXPECT_FALSE(FileExists(file.c_str()));
   rmdir((file + ".new").c_str());
+}
+
+// With both stores, a settings tree that cannot be written is reported and the ini file is
+// written all the same.
+TEST_F(BarLayoutTest, OneStoreThatCannotBeSavedWhenTheWindowGoesDoesNotCostTheOther) {
+  const char* previous = std::getenv("XDG_CONFIG_HOME");
+  const std::string kept = previous ? previous : "";
+  setenv("XDG_CONFIG_HOME", (Folder + "/config").c_str(), 1);
+  const std::string tree = Folder + "/config/Firm/App.ini";
+  ASSERT_EQ(tree, orv::RegistryKeyFileName("Software\\Firm\\App"));
+  for (const std::string& folder : {Folder + "/config", Folder + "/config/Firm", tree + ".new"})
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0) << folder;
+  const std::string file = Path("stored.ini");
+  Form.reset();
+  Form = Load("    IniFileName = '" + file + "'\n    RegistryPath = 'Software\\Firm\\App'\n" +
+              "    StoreInIniFile = True\n    StoreInRegistry = True\n");
+  Form->HandleNeeded();
+  Customize(GetBarManagerOwnedBy(Form.get()));
+  const std::string customized = Describe(GetBarManagerOwnedBy(Form.get()));
+  TReportedErrors errors;
+  Application->SetOnException(TExceptionEvent(&errors, &TReportedErrors::Handle));
+  Form.reset();
+  Application->SetOnException(TExceptionEvent());
+  EXPECT_EQ(errors.Count, 1);
+  EXPECT_EQ(errors.FileCreation, 1);
+  EXPECT_FALSE(FileExists(tree.c_str()));
+  Other = Load();
+  TdxBarManager* other = GetBarManagerOwnedBy(Other.get());
+  EXPECT_TRUE(other->LoadFromIniFile(file.c_str()));
+  EXPECT_EQ(Describe(other), customized);
+  rmdir((tree + ".new").c_str());
+  if (previous)
+    setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace
