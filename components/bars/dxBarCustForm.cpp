@@ -39,6 +39,14 @@ T* Place(TWinControl* parent, Integer left, Integer top, Integer width, Integer 
   return control;
 }
 
+// The line of a group, through the middle of its caption's height, ending at `right`; its left
+// edge follows the caption once it has its text.
+TBevel* PlaceGroupBevel(TWinControl* parent, TLabel* label, Integer right) {
+  auto* bevel = Place<TBevel>(parent, label->GetLeft(), label->GetTop() + label->GetHeight() / 2, right - label->GetLeft(), 2);
+  bevel->SetShape(bsTopLine);
+  return bevel;
+}
+
 TCheckBox* PlaceCheckBox(TWinControl* parent, Integer left, Integer top, const TResStringRec& caption) {
   auto* box = Place<TCheckBox>(parent, left, top, 300, 17);
   box->SetCaption(GetLocalizedResourceString(&caption));
@@ -159,6 +167,7 @@ TdxBarCustomizationForm::TdxBarCustomizationForm(TdxBarManager* barManager)
   lbCategories = Place<TListBox>(tsItems, 4, 20, 135, 160);
   lbItems = Place<TListBox>(tsItems, 145, 20, 194, 160);
   LabelDescription = Place<TLabel>(tsItems, 4, 186, 200, 13);
+  Bevel1 = PlaceGroupBevel(tsItems, LabelDescription, 339);
   DescriptionLabel = Place<TLabel>(tsItems, 4, 202, 335, 30);
   DescriptionLabel->SetAutoSize(false);
   DescriptionLabel->SetWordWrap(true);
@@ -179,11 +188,13 @@ TdxBarCustomizationForm::TdxBarCustomizationForm(TdxBarManager* barManager)
   EnhancedOptionsPanel->SetBevelOuter(bvNone);
   EnhancedOptionsPanel->SetCaption(AnsiString());
   LabelPersonalized = Place<TLabel>(EnhancedOptionsPanel, 8, 6, 300, 13);
+  Bevel2 = PlaceGroupBevel(EnhancedOptionsPanel, LabelPersonalized, 340);
   CBMenusShowRecentItemsFirst = PlaceCheckBox(EnhancedOptionsPanel, 16, 26, dxSBAR_MENUSSHOWRECENTITEMS);
   CBShowFullMenusAfterDelay = PlaceCheckBox(EnhancedOptionsPanel, 32, 48, dxSBAR_SHOWFULLMENUSAFTERDELAY);
   BResetUsageData = Place<TButton>(EnhancedOptionsPanel, 16, 72, 130, 23);
   BResetUsageData->SetOnClick(TNotifyEvent(this, &TdxBarCustomizationForm::ResetUsageDataClick));
   LabelOther = Place<TLabel>(EnhancedOptionsPanel, 8, 106, 300, 13);
+  Bevel3 = PlaceGroupBevel(EnhancedOptionsPanel, LabelOther, 340);
   CBLargeIconsEx = PlaceCheckBox(EnhancedOptionsPanel, 16, 126, dxSBAR_LARGEICONS);
   CBHint1Ex = PlaceCheckBox(EnhancedOptionsPanel, 16, 148, dxSBAR_HINTOPT1);
   CBHint2Ex = PlaceCheckBox(EnhancedOptionsPanel, 32, 170, dxSBAR_HINTOPT2);
@@ -205,6 +216,13 @@ TdxBarCustomizationForm::TdxBarCustomizationForm(TdxBarManager* barManager)
   if (barManager->IsDesigning())
     lbItems->SetOnMouseUp(TMouseEvent(this, &TdxBarCustomizationForm::CommandsMouseUp));
   InitControls();
+  // A group's line runs from the end of its caption to the group's right edge.
+  for (TBevel* bevel : {Bevel1, Bevel2, Bevel3}) {
+    const Integer right = bevel->GetLeft() + bevel->GetWidth();
+    const TLabel* label = GetGroupLabel(bevel == Bevel1 ? 0 : bevel == Bevel2 ? 1 : 2);
+    bevel->SetBounds(label->GetLeft() + label->GetWidth(), bevel->GetTop(), right - label->GetLeft() - label->GetWidth(),
+                     bevel->GetHeight());
+  }
   ApplyManagerStyle();
   PageControl->SetActivePage(tsToolbars);
 }
@@ -213,6 +231,9 @@ void TdxBarCustomizationForm::InitControls() {
   TdxBarManager* manager = GetBarManager();
   BResetUsageData->SetEnabled(!manager->IsDesigning());
   BClose->SetCaption(GetLocalizedResourceString(&dxSBAR_CLOSE));
+  // Wide enough for its caption in any language, at the bar's right margin.
+  BClose->SetWidth(CaptionWidth(BClose) + 49);
+  BClose->SetLeft(Panel1->GetWidth() - 6 - BClose->GetWidth());
   UpdateHelpButton();
   BBarReset->SetVisible(!manager->IsDesigning() && manager->IsResetAllowed());
   LabelToobars->SetCaption(GetLocalizedResourceString(&dxSBAR_TOOLBARS));
@@ -224,6 +245,7 @@ void TdxBarCustomizationForm::InitControls() {
   LabelPersonalized->SetCaption(GetLocalizedResourceString(&dxSBAR_PERSMENUSANDTOOLBARS));
   LabelOther->SetCaption(GetLocalizedResourceString(&dxSBAR_OTHEROPTIONS));
   BResetUsageData->SetCaption(GetLocalizedResourceString(&dxSBAR_RESETUSAGEDATA));
+  BResetUsageData->SetWidth(CaptionWidth(BResetUsageData) + 17);
   InitMenuAnimations(LabelMenuAnimations, ComboBoxMenuAnimations);
   InitMenuAnimations(Label1, ComboBoxMenuAnimationsEx);
   // The lists follow the manager's bars and items (a row never keeps an object that went).
@@ -241,6 +263,21 @@ void TdxBarCustomizationForm::InitControls() {
   }
   FCategoriesButton = ReplacePlaceholderButton(CategoriesPopupButtonPlace, CategoriesPopupMenu, LabelCategories);
   FCommandsButton = ReplacePlaceholderButton(CommandsPopupButtonPlace, CommandsPopupMenu, LabelCommands);
+}
+
+// The width of a button's caption as it shows (without its accelerator mark) in its font.
+Integer TdxBarCustomizationForm::CaptionWidth(TButton* button) {
+  TCanvas* canvas = GetCanvas();
+  canvas->SetFont(button->GetFont());
+  return canvas->TextWidth(GetPlainCaption(button->GetCaption()));
+}
+
+TLabel* TdxBarCustomizationForm::GetGroupLabel(Integer index) const {
+  return index == 0 ? LabelDescription : index == 1 ? LabelPersonalized : LabelOther;
+}
+
+TBevel* TdxBarCustomizationForm::GetGroupBevel(Integer index) const {
+  return index == 0 ? Bevel1 : index == 1 ? Bevel2 : Bevel3;
 }
 
 // The label takes its caption, the combo keeps 10 pixels from it and is as wide as its widest

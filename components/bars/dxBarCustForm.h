@@ -81,6 +81,10 @@ class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
   TCheckBox* GetRecentItemsFirstCheckBox() const { return CBMenusShowRecentItemsFirst; }
   TCheckBox* GetFullMenusAfterDelayCheckBox() const { return CBShowFullMenusAfterDelay; }
   TButton* GetToolbarButton(Integer index) const;
+  // The captions of the groups "Description", "Personalized Menus and Toolbars" and "Other"
+  // (0, 1, 2) and the lines after them.
+  TLabel* GetGroupLabel(Integer index) const;
+  TBevel* GetGroupBevel(Integer index) const;
   TComboBox* GetMenuAnimationsComboBox(Boolean enhanced) const {
     return enhanced ? ComboBoxMenuAnimationsEx : ComboBoxMenuAnimations;
   }
@@ -273,6 +277,10 @@ class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
   TCheckBox* CBHint2Ex = nullptr;
   TLabel* Label1 = nullptr;
   TComboBox* ComboBoxMenuAnimationsEx = nullptr;
+  TBevel* Bevel1 = nullptr;
+  TBevel* Bevel2 = nullptr;
+  TBevel* Bevel3 = nullptr;
+  Integer CaptionWidth(TButton* button);
 };
 
 // Makes the customization form of a manager (the default form factory).

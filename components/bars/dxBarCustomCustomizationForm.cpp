@@ -441,8 +441,8 @@ Integer TdxBarCustomizationFormFlatPainter::DrawCaptionArea(TCanvas* canvas, TRe
   return rect.Right;
 }
 
-// Office 2003 edits stand in the window colour, framed by the palette's border colour.
-TColor TdxBarCustomizationFormOffice11Painter::GetEditBackColor() { return clWindow; }
+// Office 2003 edits stand in the colour the palette gives edits in menus.
+TColor TdxBarCustomizationFormOffice11Painter::GetEditBackColor() { return Office11PopupOwnerColor; }
 
 void TdxBarCustomizationFormOffice11Painter::DrawDropDownPart(TCanvas* canvas, TRect rect, Boolean selected,
                                                               TdxBarItem* item) {
@@ -652,12 +652,16 @@ TdxBarCustomCustomizationForm::TdxBarCustomCustomizationForm(TdxBarManager* barM
 TdxBarCustomCustomizationForm::~TdxBarCustomCustomizationForm() {
   orv::Free(FPainter);
   FPainter = nullptr;
+  orv::Free(FCommandsListBrush);
+  FCommandsListBrush = nullptr;
   orv::Free(FSavedSelection);
   FSavedSelection = nullptr;
 }
 
 void TdxBarCustomCustomizationForm::BeforeDestruction() {
   if (gActiveForm == this) gActiveForm = nullptr;
+  // The commands list outlives this part of the form while the form goes.
+  if (TListBox* list = GetCommandsListBox(); list && FPrevCommandsListWndProc) list->SetWindowProc(FPrevCommandsListWndProc);
   if (FSelectionController) {
     if (FBarManager->GetDesigner() == FSelectionController) FBarManager->SetDesigner(nullptr);
     orv::Free(FSelectionController);
@@ -808,10 +812,14 @@ TdxBar* TdxBarCustomCustomizationForm::GetBarAt(Integer index) {
 }
 
 TdxBarCustomizationFormPainter* TdxBarCustomCustomizationForm::CreatePainter() {
+  // The bar painter's own class decides, not its ancestry: a painter derived from one of these
+  // (a skin's) draws its own way, and the lists take the plain look rather than another's.
   TdxBarPainter* painter = FBarManager->GetPainter();
-  if (dynamic_cast<TdxBarOffice11Painter*>(painter)) return new TdxBarCustomizationFormOffice11Painter(FBarManager);
-  if (dynamic_cast<TdxBarXPPainter*>(painter)) return new TdxBarCustomizationFormXPPainter(FBarManager);
-  if (dynamic_cast<TdxBarFlatPainter*>(painter)) return new TdxBarCustomizationFormFlatPainter(FBarManager);
+  const TClass painterClass = painter ? painter->ClassType() : nullptr;
+  if (painterClass == TdxBarFlatPainter::StaticClass()) return new TdxBarCustomizationFormFlatPainter(FBarManager);
+  if (painterClass == TdxBarOffice11Painter::StaticClass())
+    return new TdxBarCustomizationFormOffice11Painter(FBarManager);
+  if (painterClass == TdxBarXPPainter::StaticClass()) return new TdxBarCustomizationFormXPPainter(FBarManager);
   return new TdxBarCustomizationFormStandardPainter(FBarManager);
 }
 
@@ -820,7 +828,23 @@ void TdxBarCustomCustomizationForm::ApplyManagerStyle() {
   FPainter = CreatePainter();
   UpdateOptions();
   RefreshLists();
-  if (TListBox* list = GetCommandsListBox()) list->SetColor(GetCommandsListColor());
+  // The toolbars and categories lists look like the look and feel's editors when the manager
+  // follows it (a painter that has no editor colours leaves the window's).
+  TColor listColor = clWindow, listTextColor = clWindowText;
+  if (FBarManager->GetStyle() == bmsUseLookAndFeel)
+    if (TcxCustomLookAndFeelPainterClass painter = FBarManager->GetLookAndFeel()->CurrentPainter()) {
+      if (const TColor color = painter->DefaultEditorBackgroundColor(false); color != clDefault) listColor = color;
+      if (const TColor color = painter->DefaultEditorTextColor(false); color != clDefault) listTextColor = color;
+    }
+  for (TListBox* list : {GetBarsListBox(), GetCategoriesListBox()})
+    if (list) {
+      list->SetColor(listColor);
+      list->GetFont()->SetColor(listTextColor);
+    }
+  if (TListBox* list = GetCommandsListBox()) {
+    list->SetColor(GetCommandsListColor());
+    list->Invalidate();
+  }
 }
 
 void TdxBarCustomCustomizationForm::SelectionChanged(TObject* sender) {
@@ -1053,6 +1077,9 @@ void TdxBarCustomCustomizationForm::AttachLists() {
   }
   if (TListBox* bars = GetBarsListBox()) {
     bars->SetStyle(lbOwnerDrawFixed);
+    // A row as tall as the list's text, with a pixel above and below it.
+    GetCanvas()->SetFont(bars->GetFont());
+    bars->SetItemHeight(GetCanvas()->TextHeight("Zg") + 2);
     bars->SetOnDrawItem(TDrawItemEvent(this, &TdxBarCustomCustomizationForm::BarsListDrawItem));
     bars->SetOnMouseDown(TMouseEvent(this, &TdxBarCustomCustomizationForm::BarsListMouseDown));
     bars->SetOnClick(TNotifyEvent(this, &TdxBarCustomCustomizationForm::BarsListClick));
@@ -1068,7 +1095,41 @@ void TdxBarCustomCustomizationForm::AttachLists() {
     commands->SetOnMouseDown(TMouseEvent(this, &TdxBarCustomCustomizationForm::CommandsListMouseDown));
     commands->SetOnMouseMove(TMouseMoveEvent(this, &TdxBarCustomCustomizationForm::CommandsListMouseMove));
     commands->SetOnMouseUp(TMouseEvent(this, &TdxBarCustomCustomizationForm::CommandsListMouseUp));
+    FPrevCommandsListWndProc = commands->GetWindowProc();
+    commands->SetWindowProc(TWndMethod(this, &TdxBarCustomCustomizationForm::CommandsListWndProc));
   }
+}
+
+void TdxBarCustomCustomizationForm::CommandsListWndProc(TMessage& message) {
+  TListBox* list = GetCommandsListBox();
+  switch (message.Msg) {
+    case WM_ERASEBKGND: {
+      // The rows paint themselves: only the room below the last one is erased, so the rows do
+      // not flicker, and it takes the painter's background as the rows do.
+      RECT client = list->GetClientRect();
+      const Integer count = list->GetItems()->GetCount();
+      if (count > list->GetTopIndex()) client.Top = list->ItemRect(count - 1).Bottom;
+      if (client.Top < client.Bottom)
+        ::FillRect(reinterpret_cast<HDC>(message.WParam), &client, CommandsListBrush()->GetHandle());
+      message.Result = 1;
+      return;
+    }
+    case CN_CTLCOLORLISTBOX:
+      // The list window paints its background with this brush before the rows: the painter's
+      // background too.
+      FPrevCommandsListWndProc(message);
+      SetBkColor(reinterpret_cast<HDC>(message.WParam), ColorToRGB(CommandsListBrush()->GetColor()));
+      message.Result = reinterpret_cast<LRESULT>(CommandsListBrush()->GetHandle());
+      return;
+    default:
+      FPrevCommandsListWndProc(message);
+  }
+}
+
+TBrush* TdxBarCustomCustomizationForm::CommandsListBrush() {
+  if (!FCommandsListBrush) FCommandsListBrush = new TBrush;
+  FCommandsListBrush->SetColor(FPainter->GetBackgroundColor(false, nullptr));
+  return FCommandsListBrush;
 }
 
 void TdxBarCustomCustomizationForm::BarsListDrawItem(TWinControl* control, Integer index, TRect rect,
@@ -1084,7 +1145,7 @@ void TdxBarCustomCustomizationForm::BarsListDrawItem(TWinControl* control, Integ
   FPainter->DrawCheckBox(canvas, TRect{rect.Left, rect.Top, rect.Left + height, rect.Bottom}, bar->CanClose(),
                          bar->GetVisible());
   DrawRowText(canvas, TRect{rect.Left + height + 2, rect.Top, rect.Right, rect.Bottom}, list->GetItems()->Get(index),
-              selected ? clHighlightText : clWindowText);
+              selected ? clHighlightText : list->GetFont()->GetColor());
 }
 
 void TdxBarCustomCustomizationForm::BarsListMouseDown(TObject* sender, TMouseButton button, TShiftState shift,

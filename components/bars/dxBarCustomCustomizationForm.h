@@ -238,6 +238,9 @@ class TdxBarCustomCustomizationForm : public TForm {
   void CommandsListMouseUp(TObject* sender, TMouseButton button, TShiftState shift, Integer x, Integer y);
   // Installs the list events; the form's controls exist by then.
   void AttachLists();
+  // The commands list's window procedure: its background below the rows in the painter's
+  // colour.
+  void CommandsListWndProc(TMessage& message);
   void ListMouseWheel(TObject* sender, TShiftState shift, Integer wheelDelta, TPoint mousePos, bool& handled);
 
  private:
@@ -254,6 +257,10 @@ class TdxBarCustomCustomizationForm : public TForm {
   // The components the designer had selected when the form opened, put back when it goes (those
   // freed meanwhile leave the list by themselves).
   TcxComponentList* FSavedSelection = nullptr;
+  TWndMethod FPrevCommandsListWndProc;
+  // The painter's background colour, for the commands list's background.
+  TBrush* FCommandsListBrush = nullptr;
+  TBrush* CommandsListBrush();
   void DisableManagerWindows();
   void EnableManagerWindows();
   void RestoreSavedSelection();
