@@ -2887,6 +2887,8 @@ class TdxBarItemControl : public TcxIUnknownObject, public IdxFadingObject, publ
   virtual Boolean CanCloseMenusOnClick() { return true; }
   virtual Boolean HasDropDown() { return false; }
   virtual Boolean IsDroppedDown() { return false; }
+  // The window the control dropped down (its menu or submenu), nil when it has none.
+  virtual TCustomdxBarControl* GetDropDownControl() { return nullptr; }
   // A menu opened from the control keeps clear of it (and joins it) where its window's look is flat.
   virtual Boolean NeedDropDownExcludeRect();
   virtual Boolean IsInSelection();
@@ -2949,7 +2951,13 @@ class TdxBarItemControl : public TcxIUnknownObject, public IdxFadingObject, publ
   virtual TCustomImageList* GetImages();
   virtual TBitmap* GetGlyph();
   // The image of a size mode: the glyph or the image list with its index; false for none.
-  virtual Boolean GetImageSource(Byte sizeMode, Integer& index, TCustomImageList*& images, TBitmap*& glyph);
+  // `hot` asks for the look under the mouse (only large buttons have one); sizes are measured
+  // without it, so that a hot image of another size does not change the layout.
+  virtual Boolean GetImageSource(Byte sizeMode, Boolean hot, Integer& index, TCustomImageList*& images,
+                                 TBitmap*& glyph);
+  Boolean GetImageSource(Byte sizeMode, Integer& index, TCustomImageList*& images, TBitmap*& glyph) {
+    return GetImageSource(sizeMode, false, index, images, glyph);
+  }
   TCustomImageList* GetLargeImages();
   Boolean UsesLargeImages(Byte sizeMode);
   // The size the image of the source is drawn at (small images doubled for large icons).
@@ -3118,6 +3126,7 @@ class TdxBarButtonControl : public TdxBarButtonLikeControl {
   // The drop-down menu: open while the flag is set and its window is there.
   Boolean IsDroppedDown() override;
   TCustomdxBarControl* GetDropDownBarControl();
+  TCustomdxBarControl* GetDropDownControl() override { return GetDropDownBarControl(); }
   Boolean IsExpandKey(Word key) override;
   void KeyDown(Word& key, TShiftState shift) override;
   void ControlActivate(Boolean immediate, Boolean byMouse) override;
@@ -3149,8 +3158,15 @@ class TdxBarLargeButtonControl : public TdxBarButtonControl {
   Byte GetDefaultSizeMode() override;
   Byte GetDefaultContentKinds() override;
   TdxBarItemViewLevels CalcPossibleViewLevels() override;
-  Boolean GetImageSource(Byte sizeMode, Integer& index, TCustomImageList*& images, TBitmap*& glyph) override;
+  using TdxBarButtonControl::GetImageSource;
+  // The large view tries the hot image first when hot, else the large image first.
+  Boolean GetImageSource(Byte sizeMode, Boolean hot, Integer& index, TCustomImageList*& images,
+                         TBitmap*& glyph) override;
   void CalcDrawParams(Boolean full = true) override;
+  // A new hot or large image repaints the button alone when its size cannot change (its width
+  // and height are set, or it stands in a menu); otherwise the bar lays out again.
+  void HotGlyphChanged() override { LargeGlyphChanged(); }
+  void LargeGlyphChanged() override;
 
  protected:
   Integer GetWidthForSizeMode() override;
@@ -3180,6 +3196,7 @@ class TdxBarSubItemControl : public TdxBarButtonLikeControl {
   void KeyDown(Word& key, TShiftState shift) override;
   // The submenu window while it exists (made on opening, freed on closing).
   TdxBarSubMenuControl* GetSubMenuControl() const;
+  TCustomdxBarControl* GetDropDownControl() override;
   virtual Boolean AllowsActivation() { return true; }
   virtual Boolean CanDropDown();
   virtual void CreateSubMenu();

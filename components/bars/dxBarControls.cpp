@@ -370,7 +370,17 @@ void TdxBarItemControl::EnabledChanged() {
 void TdxBarItemControl::GlyphChanged() {
   // The same list or bitmap may now hold another picture.
   ResetCachedValues();
-  if (FParent) FParent->Repaint();
+  if (!FParent) return;
+  // The bar lays out again only when the control's size can change: the glyph came or went (the
+  // icon shows or not, which may also rule a view level out), or the large view measures the
+  // glyph itself. A new picture of the same cell repaints the control alone.
+  const TdxBarItemViewLevel level = FViewInfo ? FViewInfo->GetViewLevel() : ivlDefault;
+  const Boolean levelAllowed = level == ivlDefault || GetAllowedViewLevels().Contains(level);
+  const Byte shownIcon = FDrawParams ? Byte(FDrawParams->Content & ceIcon) : Byte(0);
+  if (!levelAllowed || Byte(GetContentKinds() & ceIcon) != shownIcon || GetSizeMode() == smLarge)
+    FParent->Repaint();
+  else
+    Invalidate();
 }
 
 void TdxBarItemControl::LargeGlyphChanged() {
@@ -454,7 +464,7 @@ Boolean TdxBarItemControl::UsesLargeImages(Byte sizeMode) {
          manager->GetUseLargeImagesForLargeIcons();
 }
 
-Boolean TdxBarItemControl::GetImageSource(Byte sizeMode, Integer& index, TCustomImageList*& images,
+Boolean TdxBarItemControl::GetImageSource(Byte sizeMode, Boolean hot, Integer& index, TCustomImageList*& images,
                                           TBitmap*& glyph) {
   TdxBarItem* item = GetItem();
   if (item && UsesLargeImages(sizeMode)) {
@@ -1285,44 +1295,45 @@ TdxBarItemViewLevels TdxBarLargeButtonControl::CalcPossibleViewLevels() {
   return levels;
 }
 
-Boolean TdxBarLargeButtonControl::GetImageSource(Byte sizeMode, Integer& index, TCustomImageList*& images,
-                                                 TBitmap*& glyph) {
-  if (sizeMode != smLarge) return inherited::GetImageSource(sizeMode, index, images, glyph);
+Boolean TdxBarLargeButtonControl::GetImageSource(Byte sizeMode, Boolean hot, Integer& index,
+                                                 TCustomImageList*& images, TBitmap*& glyph) {
+  if (sizeMode != smLarge) return inherited::GetImageSource(sizeMode, hot, index, images, glyph);
   index = -1;
   images = nullptr;
   glyph = nullptr;
   auto* item = dynamic_cast<TdxBarLargeButton*>(GetItem());
   TdxBarManager* manager = GetBarManager();
   if (!item || !manager) return false;
-  auto valid = [](TCustomImageList* list, Integer i) { return list && i >= 0 && i < list->GetCount(); };
-  auto hot = [&] {
+  auto holds = [](TCustomImageList* list, Integer i) { return list && i >= 0 && i < list->GetCount(); };
+  auto hotSource = [&] {
     if (item->GetHotGlyph() && !item->GetHotGlyph()->GetEmpty()) {
       glyph = item->GetHotGlyph();
       return true;
     }
-    if (valid(manager->GetHotImages(), item->GetHotImageIndex())) {
+    if (holds(manager->GetHotImages(), item->GetHotImageIndex())) {
       images = manager->GetHotImages();
       index = item->GetHotImageIndex();
       return true;
     }
     return false;
   };
-  auto large = [&] {
+  auto largeSource = [&] {
     if (item->GetLargeGlyph() && !item->GetLargeGlyph()->GetEmpty()) {
       glyph = item->GetLargeGlyph();
       return true;
     }
-    if (valid(manager->GetLargeImages(), item->GetLargeImageIndex())) {
-      images = manager->GetLargeImages();
+    // The index is checked against the manager's large images; a disabled button then shows
+    // the same index of the disabled large images when the manager has them.
+    if (holds(manager->GetLargeImages(), item->GetLargeImageIndex())) {
+      images = GetLargeImages();
+      if (!holds(images, item->GetLargeImageIndex())) images = manager->GetLargeImages();
       index = item->GetLargeImageIndex();
       return true;
     }
     return false;
   };
-  // The hot image while the button is selected, else the large one.
-  const Boolean selected = GetParent() && GetParent()->GetSelectedItemControl() == this && IsEnabled();
-  if (selected ? (hot() || large()) : (large() || hot())) return true;
-  images = manager->GetLargeImages() ? manager->GetLargeImages() : manager->GetHotImages();
+  if (hot ? (hotSource() || largeSource()) : (largeSource() || hotSource())) return true;
+  images = GetLargeImages() ? GetLargeImages() : manager->GetHotImages();
   return false;
 }
 
@@ -1332,6 +1343,16 @@ void TdxBarLargeButtonControl::CalcDrawParams(Boolean full) {
   auto* item = dynamic_cast<TdxBarLargeButton*>(GetItem());
   if (!p || !full || !item) return;
   p->GrayScaleGlyph = !p->Selected && p->Enabled && item->GetAutoGrayScale();
+}
+
+void TdxBarLargeButtonControl::LargeGlyphChanged() {
+  if (GetSizeMode() != smLarge) return;
+  auto* item = dynamic_cast<TdxBarLargeButton*>(GetItem());
+  const Boolean fixedSize = item && item->GetWidth() != 0 && item->GetHeight() != 0;
+  if (fixedSize || GetHostKind() == hkMenu || !GetParent())
+    Invalidate();
+  else
+    GetParent()->Repaint();
 }
 
 Integer TdxBarLargeButtonControl::GetWidthForSizeMode() {
@@ -1517,7 +1538,8 @@ void DrawGlyphWithoutFrame(TdxBarPainter* painter, TdxBarItemControlDrawParams* 
   Integer index;
   TCustomImageList* images;
   TBitmap* glyph;
-  if (!params->Owner->GetImageSource(params->SizeMode, index, images, glyph)) return;
+  const Boolean hot = params->Selected && params->Enabled;
+  if (!params->Owner->GetImageSource(params->SizeMode, hot, index, images, glyph)) return;
   const TSize size = params->Owner->GetImageDrawSize(params->SizeMode, images, glyph);
   glyphRect = ItemGlyphRect(painter, params, size, area);
   painter->DrawGlyphImage(params, dc, glyphRect, area, index, images, glyph);
@@ -1535,7 +1557,7 @@ void TdxBarPainter::DrawItemGlyph(TdxBarItemControlDrawParams* params, HDC dc, c
   Integer index;
   TCustomImageList* images;
   TBitmap* glyph;
-  if (!control->GetImageSource(params->SizeMode, index, images, glyph)) {
+  if (!control->GetImageSource(params->SizeMode, params->Selected && params->Enabled, index, images, glyph)) {
     // Without a glyph a checked item shows a check mark instead (only menus draw one), on the
     // brush of its state when the item is highlighted, else on the window's background.
     if (!button || !button->Down) return;

@@ -43,7 +43,7 @@ void DrawToolbarGlyph(TdxBarItemControlDrawParams* params, HDC dc, const TRect& 
   Integer index;
   TCustomImageList* images;
   TBitmap* glyph;
-  if (!control->GetImageSource(params->SizeMode, index, images, glyph)) return;
+  if (!control->GetImageSource(params->SizeMode, params->Selected && params->Enabled, index, images, glyph)) return;
   const TSize size = control->GetImageDrawSize(params->SizeMode, images, glyph);
   const TRect glyphRect{area.Left + (area.Width() - size.cx) / 2, area.Top + (area.Height() - size.cy) / 2,
                         area.Left + (area.Width() - size.cx) / 2 + size.cx, area.Top + (area.Height() - size.cy) / 2 + size.cy};
@@ -246,7 +246,7 @@ void TdxBarFlatPainter::DrawGlyphFrame(TdxBarButtonLikeControlDrawParams* params
   const Boolean inMenu = params->HostKind == hkMenu;
   if (params->MenuOpen && !inMenu) {
     TCustomdxBarControl* parent = control->GetParent();
-    DrawOwnerJointAndFrame(parent ? parent->GetChildBarControl() : nullptr, dc, parent, control, rect);
+    DrawOwnerJointAndFrame(control->GetDropDownControl(), dc, parent, control, rect);
   } else if (params->Down || (hot && !inMenu)) {
     DrawSelectionFrame(dc, rect);
   } else {

@@ -174,7 +174,7 @@ void TdxBarOffice11Painter::DrawGlyphFrame(TdxBarButtonLikeControlDrawParams* pa
   }
   auto* button = dynamic_cast<TdxBarButton*>(control->GetItem());
   if (params->MenuOpen && dropDown) {
-    DrawOwnerJointAndFrame(parent ? parent->GetChildBarControl() : nullptr, dc, parent, control, rect);
+    DrawOwnerJointAndFrame(control->GetDropDownControl(), dc, parent, control, rect);
   } else if ((hot && !inMenu) || (down && button && button->GetDown())) {
     DrawOffice11SelectionFrame(dc, rect);
   } else if (down) {

@@ -136,6 +136,8 @@ TdxBarSubMenuControl* TdxBarSubItemControl::GetSubMenuControl() const {
   return links ? dynamic_cast<TdxBarSubMenuControl*>(links->GetBarControl()) : nullptr;
 }
 
+TCustomdxBarControl* TdxBarSubItemControl::GetDropDownControl() { return GetSubMenuControl(); }
+
 Boolean TdxBarSubItemControl::IsDroppedDown() {
   TdxBarSubMenuControl* menu = GetSubMenuControl();
   return menu && IsActive() && menu->GetSubItemControl() == this;

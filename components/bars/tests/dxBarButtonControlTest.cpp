@@ -454,3 +454,168 @@ TEST_F(ButtonControlTest, LargeButtonsShowTheirLargeImageAboveTheCaption) {
   Release();
   EXPECT_EQ(Log.Clicks, (std::vector<std::string>{"Print"}));
 }
+
+namespace {
+
+// A bitmap of one colour, `size` square.
+TBitmap* NewGlyph(TColor color, Integer size) {
+  auto* glyph = new TBitmap;
+  glyph->SetSize(size, size);
+  glyph->GetCanvas()->GetBrush()->SetColor(color);
+  glyph->GetCanvas()->FillRect(Rect(0, 0, size, size));
+  return glyph;
+}
+
+}  // namespace
+
+// The large view of a large button takes its picture from two sources, the hot one first while
+// hot and the large one first otherwise, each a bitmap of the item before an image of the
+// manager's list. A list counts only when it holds the item's index.
+TEST_F(ButtonControlTest, ALargeButtonPicksItsHotOrLargeImageByState) {
+  auto* large = new TCustomImageList(Form.get(), 32, 32);
+  AddLargeImage(large, clBlue);
+  auto* hotList = new TCustomImageList(Form.get(), 32, 32);
+  AddLargeImage(hotList, clRed);
+  auto* button = AddButton<TdxBarLargeButton>("Print");
+  orv::test::Owned<TBitmap> hotGlyph(NewGlyph(clYellow, 32));
+  orv::test::Owned<TBitmap> largeGlyph(NewGlyph(clLime, 32));
+  Show();
+  enum TSource { None, HotGlyph, HotList, LargeGlyph, LargeList };
+  struct TCase {
+    const char* Name;
+    bool WithHotGlyph, WithLargeGlyph;
+    Integer HotIndex, LargeIndex;
+    TSource Normal, Hot;
+  } cases[] = {
+      {"nothing", false, false, -1, -1, None, None},
+      {"large image only", false, false, -1, 0, LargeList, LargeList},
+      {"hot image only", false, false, 0, -1, HotList, HotList},
+      {"both images", false, false, 0, 0, LargeList, HotList},
+      {"index past the lists", false, false, 1, 1, None, None},
+      {"glyphs before the lists", true, true, 0, 0, LargeGlyph, HotGlyph},
+      {"hot glyph, large image", true, false, -1, 0, LargeList, HotGlyph},
+  };
+  Manager->SetLargeImages(large);
+  Manager->SetHotImages(hotList);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    orv::test::Owned<TBitmap> empty(new TBitmap);
+    button->SetHotGlyph(c.WithHotGlyph ? hotGlyph.get() : empty.get());
+    button->SetLargeGlyph(c.WithLargeGlyph ? largeGlyph.get() : empty.get());
+    button->SetHotImageIndex(c.HotIndex);
+    button->SetLargeImageIndex(c.LargeIndex);
+    // A change of the images may lay the bar out with new controls.
+    Run();
+    auto* control = dynamic_cast<TdxBarLargeButtonControl*>(ControlOf(button));
+    ASSERT_NE(control, nullptr);
+    for (bool hot : {false, true}) {
+      SCOPED_TRACE(hot ? "hot" : "normal");
+      Integer index = -2;
+      TCustomImageList* images = nullptr;
+      TBitmap* glyph = nullptr;
+      const Boolean found = control->GetImageSource(smLarge, hot, index, images, glyph);
+      const TSource want = hot ? c.Hot : c.Normal;
+      EXPECT_EQ(found, want != None);
+      switch (want) {
+        case None:
+          // Nothing to show: the large list stays the list to measure by.
+          EXPECT_EQ(images, large);
+          EXPECT_EQ(glyph, nullptr);
+          break;
+        case HotGlyph: EXPECT_EQ(glyph, button->GetHotGlyph()); break;
+        case LargeGlyph: EXPECT_EQ(glyph, button->GetLargeGlyph()); break;
+        case HotList:
+          EXPECT_EQ(images, hotList);
+          EXPECT_EQ(index, c.HotIndex);
+          EXPECT_EQ(glyph, nullptr);
+          break;
+        case LargeList:
+          EXPECT_EQ(images, large);
+          EXPECT_EQ(index, c.LargeIndex);
+          EXPECT_EQ(glyph, nullptr);
+          break;
+      }
+    }
+  }
+}
+
+// A disabled large button shows the same index of the manager's disabled large images, is never
+// hot, and its size does not follow a hot image of another size.
+TEST_F(ButtonControlTest, ADisabledLargeButtonShowsTheDisabledLargeImage) {
+  auto* large = new TCustomImageList(Form.get(), 32, 32);
+  AddLargeImage(large, clBlue);
+  AddLargeImage(large, clNavy);
+  auto* disabled = new TCustomImageList(Form.get(), 32, 32);
+  AddLargeImage(disabled, clGray);
+  AddLargeImage(disabled, clSilver);
+  auto* hotList = new TCustomImageList(Form.get(), 48, 48);
+  orv::test::Owned<TBitmap> big(NewGlyph(clRed, 48));
+  hotList->Add(big.get(), nullptr);
+  Manager->BeginUpdate();
+  Manager->SetLargeImages(large);
+  Manager->SetDisabledLargeImages(disabled);
+  Manager->SetHotImages(hotList);
+  auto* button = AddButton<TdxBarLargeButton>("Print");
+  button->SetLargeImageIndex(1);
+  button->SetHotImageIndex(0);
+  button->SetAutoGrayScale(false);
+  Manager->EndUpdate();
+  Show();
+  auto* control = dynamic_cast<TdxBarLargeButtonControl*>(ControlOf(button));
+  ASSERT_NE(control, nullptr);
+  const TRect idle = control->GetItemRect();
+  // Hot, the bigger hot image shows without moving the layout.
+  MoveTo(Centre(idle));
+  ASSERT_EQ(Window()->GetSelectedItemControl(), control);
+  EXPECT_EQ(control->GetGlyphSize(smLarge), (TSize{32, 32}));
+  EXPECT_EQ(control->CalcWidth(), idle.Width());
+  const orv::TSurface hot = orv::headless::CaptureClient(Window()->GetHandle());
+  const TPoint middle = Centre(control->GetViewInfo()->GetBounds());
+  EXPECT_EQ(orv::PixelToColor(hot.Pixel(middle.X, middle.Y)), std::uint32_t(ColorToRGB(clRed)));
+  MoveTo(TPoint{idle.Right + 20, idle.Top});
+
+  button->SetEnabled(false);
+  Run();
+  control = dynamic_cast<TdxBarLargeButtonControl*>(ControlOf(button));
+  Integer index = -1;
+  TCustomImageList* images = nullptr;
+  TBitmap* glyph = nullptr;
+  ASSERT_TRUE(control->GetImageSource(smLarge, false, index, images, glyph));
+  EXPECT_EQ(images, disabled);
+  EXPECT_EQ(index, 1);
+  MoveTo(Centre(control->GetItemRect()));
+  EXPECT_EQ(control->GetHotPartIndex(), -1);
+  const orv::TSurface surface = orv::headless::CaptureClient(Window()->GetHandle());
+  const TPoint glyphMiddle = Centre(control->GetViewInfo()->GetBounds());
+  // The disabled image as it is (not grayed a second time, and not the hot one).
+  EXPECT_EQ(orv::PixelToColor(surface.Pixel(glyphMiddle.X, glyphMiddle.Y)), std::uint32_t(ColorToRGB(clSilver)));
+}
+
+// In the flat looks a toolbar button whose menu is open joins the menu: the button's frame is
+// open along the menu's edge. The joint is found through the window the button dropped down.
+TEST_F(ButtonControlTest, AFlatSplitButtonJoinsItsOpenMenu) {
+  MakeSplitButton();
+  Show();
+  for (TdxBarManagerStyle style : {bmsFlat, bmsOffice11}) {
+    SCOPED_TRACE(int(style));
+    Manager->SetStyle(style);
+    Run();
+    TdxBarButtonControl* split = ControlOf(Split);
+    EXPECT_EQ(split->GetDropDownControl(), nullptr);
+    MoveTo(Centre(split->GetPartRect(1)));
+    Press();
+    Release();
+    ASSERT_TRUE(split->IsDroppedDown());
+    EXPECT_EQ(split->GetDropDownControl(), Menu->GetSubMenuControl());
+    UpdateWindow(Window()->GetHandle());
+    const orv::TSurface surface = orv::headless::CaptureClient(Window()->GetHandle());
+    const TRect main = split->GetPartRect(0);
+    const Integer x = (main.Left + main.Right) / 2;
+    // The top edge is the frame; the bottom edge over the menu is not.
+    const std::uint32_t frame = orv::PixelToColor(surface.Pixel(x, main.Top));
+    EXPECT_EQ(orv::PixelToColor(surface.Pixel(main.Left, (main.Top + main.Bottom) / 2)), frame);
+    EXPECT_NE(orv::PixelToColor(surface.Pixel(x, main.Bottom - 1)), frame);
+    split->CloseDropDown(true);
+    Run();
+  }
+}

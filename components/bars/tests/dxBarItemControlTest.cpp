@@ -17,6 +17,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/drawing/Gdi.h"
+#include "platform/drawing/Surface.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
 
@@ -278,6 +279,57 @@ TEST_F(ItemControlNoticeTest, ALargeGlyphMattersOnlyToAControlShowingTheLargeIma
   // A large button on a toolbar takes a new size.
   EXPECT_TRUE(Relaid([&] { large->SetLargeGlyph(glyph); }));
   glyph->Free();
+}
+
+// A glyph change lays the bar out again only when the control's size can change: the icon comes
+// or goes. Another picture in the same cell repaints the control alone.
+TEST_F(ItemControlNoticeTest, AGlyphChangeLaysTheBarOutOnlyWhenTheIconComesOrGoes) {
+  auto picture = [](TColor color) {
+    auto* glyph = new TBitmap();
+    glyph->SetSize(16, 16);
+    // The bottom-left pixel's colour is the transparent one.
+    glyph->GetCanvas()->GetBrush()->SetColor(clFuchsia);
+    glyph->GetCanvas()->FillRect(Rect(0, 0, 16, 16));
+    glyph->GetCanvas()->GetBrush()->SetColor(color);
+    glyph->GetCanvas()->FillRect(Rect(4, 4, 12, 12));
+    return glyph;
+  };
+  orv::test::Owned<TBitmap> red(picture(clRed)), blue(picture(clBlue)), none(new TBitmap());
+  // Without an image the toolbar button shows its caption; with one, its icon.
+  EXPECT_TRUE(Relaid([&] { Open->SetGlyph(red.get()); }));
+  ASSERT_TRUE(ControlOf(Open)->GetDrawParams()->Content & ceIcon);
+  TRect pending;
+  EXPECT_FALSE(Relaid([&] { Open->SetGlyph(blue.get()); }, &pending));
+  EXPECT_EQ(pending, LinkOf(Open)->GetItemRect());
+  // The new picture is drawn, not the one cached before.
+  Settle();
+  const orv::TSurface surface = orv::headless::CaptureClient(Window()->GetHandle());
+  const TRect r = LinkOf(Open)->GetItemRect();
+  EXPECT_EQ(orv::PixelToColor(surface.Pixel((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)),
+            std::uint32_t(ColorToRGB(clBlue)));
+  EXPECT_TRUE(Relaid([&] { Open->SetGlyph(none.get()); }));
+  EXPECT_FALSE(ControlOf(Open)->GetDrawParams()->Content & ceIcon);
+}
+
+// A new hot image of a large button changes nothing in the layout when the button has its own
+// width and height; otherwise the bar lays out again.
+TEST_F(ItemControlNoticeTest, AHotGlyphRepaintsOnlyALargeButtonOfFixedSize) {
+  auto* large = new TdxBarLargeButton(Form.get());
+  large->SetParentComponent(Manager);
+  large->SetCaption("Chart");
+  Bar->GetLinks()->AddItem(large);
+  Run();
+  orv::test::Owned<TBitmap> glyph(new TBitmap());
+  glyph->SetSize(24, 24);
+  EXPECT_TRUE(Relaid([&] { large->SetHotGlyph(glyph.get()); }));
+  large->SetWidth(60);
+  large->SetHeight(50);
+  Run();
+  glyph->SetSize(28, 28);
+  TRect pending;
+  EXPECT_FALSE(Relaid([&] { large->SetHotGlyph(glyph.get()); }, &pending));
+  EXPECT_EQ(pending, LinkOf(large)->GetItemRect());
+  EXPECT_EQ(pending.Width(), 60);
 }
 
 TEST_F(ItemControlNoticeTest, APressedControlIsRepaintedWhenItIsReleased) {
