@@ -4167,8 +4167,12 @@ Boolean TdxBarManager::CanDock(TdxBar* bar, TdxBarDockingStyle style, TdxDockCon
     for (TdxBarDockingStyle s : {dsLeft, dsTop, dsRight, dsBottom})
       if (reinterpret_cast<void*>(FBars->GetDockControl(s)) == reinterpret_cast<void*>(dockControl))
         defaultSite = true;
-    // A user-placed dock site answers for itself once dock sites exist.
-    if (defaultSite) result = !FNotDocking.Contains(style);
+    // A site the user placed answers for itself (it may refuse all toolbars, or one whose
+    // window holds it); the form's edges follow the manager's own refusals.
+    if (defaultSite)
+      result = !FNotDocking.Contains(style);
+    else
+      result = dockControl->CanDockBar(bar);
   }
   if (FOnDocking) FOnDocking(bar, style, dockControl, result);
   return result;

@@ -1785,7 +1785,11 @@ class TdxBarPainter : public TcxIUnknownObject {
   virtual Integer CalcDetachGripOffset(Integer size) { return (size - 6) / 2; }
   virtual Integer GetDefaultItemHeight() { return 19; }
   virtual Integer CalcMenuTextHeight(TCustomdxBarControl* barControl, TcxCanvas* canvas) { return CalcTextHeight(canvas); }
-  virtual void DrawApplicationMenuButtonExtra() {}
+  // A button of an application menu's row. Drawn as a toolbar button here, so that the row does
+  // not stay blank in a look without a face of its own for it.
+  virtual void DrawApplicationMenuButtonExtra(TdxBarItemControlDrawParams* params, const TRect& rect) {
+    DrawButtonContent(params, rect);
+  }
   virtual void GetExtraPaneOffsets(TRect& rect) { rect = TRect{0, 0, 0, 0}; }
   // The application menu's frame, and `rect` of it painted where `excluded` leaves it free.
   virtual void DrawApplicationMenuFrame(TdxBarSubMenuControl* menu, HDC dc, const TRect& rect);
@@ -2943,7 +2947,7 @@ class TdxBarItemControl : public TcxIUnknownObject, public IdxFadingObject, publ
   virtual Byte GetDefaultContentKinds() { return 0; }
   virtual Byte GetDefaultSizeMode();
   Byte GetSizeMode();
-  Byte GetHostKind();
+  virtual Byte GetHostKind();
   virtual AnsiString GetCaption();
   virtual AnsiString GetHint();
   virtual TShortCut GetShortCut();
@@ -4415,9 +4419,9 @@ class TdxBarControl : public TCustomdxBarControl {
   // wanted height (the narrowest width whose rows stay within it).
   TSize CalcFloatingSize(Integer wantedWidth);
   TSize CalcVerticalSize(Integer wantedHeight);
-  // Moves the window into a dock site at a screen point (dsNone: floating, its top-left corner
-  // at the point) and stores its new place into the bar.
-  void MoveToDock(TdxBarDockingStyle style, const TPoint& point);
+  // Moves the window into a dock site at a screen point (no site: the form's edge of the side;
+  // dsNone: floating, held under the point) and stores its new place into the bar.
+  void MoveToDock(TdxBarDockingStyle style, TdxDockControl* site, const TPoint& point);
   // Docked: floats; floating: docks where it was docked last (a new last row at the top when it
   // never was).
   void ToggleDocking();

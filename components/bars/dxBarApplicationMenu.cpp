@@ -22,10 +22,40 @@ TClass TdxBarApplicationMenuButtonItem::GetControlClass(Boolean textRotated) {
   return TdxBarApplicationMenuButtonControl::StaticClass();
 }
 
-Integer TdxBarApplicationMenuButtonControl::GetWidth() {
-  TdxBarItem* item = GetItem();
-  return item && item->GetWidth() > 0 ? item->GetWidth() : inherited::GetWidth();
+TdxBarItemControlDrawParamsClass TdxBarApplicationMenuButtonControl::GetDrawParamsClass() {
+  return TdxBarApplicationMenuButtonControlDrawParams::StaticClass();
 }
+
+Byte TdxBarApplicationMenuButtonControl::GetDefaultContentKinds() {
+  return HasImageForSize(GetSizeMode()) ? Byte(ceIcon | ceText) : Byte(ceText);
+}
+
+void TdxBarApplicationMenuButtonControl::CalcDrawParams(Boolean full) {
+  inherited::CalcDrawParams(full);
+  if (full) GetApplicationMenuButtonDrawParams()->Width = GetWidthForSizeMode();
+}
+
+Integer TdxBarApplicationMenuButtonControl::GetWidthForSizeMode() {
+  TdxBarItem* item = GetItem();
+  return item && item->GetWidth() != 0 ? item->GetWidth() : inherited::GetWidthForSizeMode();
+}
+
+void TdxBarApplicationMenuButtonControl::Draw(const TRect& rect, Integer hostKind) {
+  if (TdxBarPainter* painter = GetPainter()) painter->DrawApplicationMenuButtonExtra(GetDrawParams(), rect);
+}
+
+void TdxBarApplicationMenuButtonControl::RepaintMenu() {
+  // The window's own repaint: the menu's items stay where they are.
+  if (TCustomdxBarControl* parent = GetParent(); parent && parent->HandleAllocated()) parent->TWinControl::Repaint();
+}
+
+void TdxBarApplicationMenuButtonControl::CaptionChanged() { RepaintMenu(); }
+void TdxBarApplicationMenuButtonControl::GlyphChanged() {
+  ResetCachedValues();
+  RepaintMenu();
+}
+void TdxBarApplicationMenuButtonControl::VisibleChanged() { RepaintMenu(); }
+void TdxBarApplicationMenuButtonControl::WidthChanged() { RepaintMenu(); }
 
 // ==== Row entries =============================================================================
 

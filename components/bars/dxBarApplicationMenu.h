@@ -23,14 +23,39 @@ class TdxBarApplicationMenuButtonItem : public TdxBarItem {
   TClass GetControlClass(Boolean textRotated) override;
 };
 
-// The control of a row entry: a button as wide as its item's Width when that is set.
+// What the painter draws a row entry from: the button's look and the entry's width.
+class TdxBarApplicationMenuButtonControlDrawParams : public TdxBarButtonLikeControlDrawParams {
+  ORV_CLASS(TdxBarApplicationMenuButtonControlDrawParams, TdxBarButtonLikeControlDrawParams)
+ public:
+  using TdxBarButtonLikeControlDrawParams::TdxBarButtonLikeControlDrawParams;
+  Integer Width = 0;
+};
+
+// The control of a row entry: a toolbar-like button inside the menu (its icon and caption side by
+// side), as wide as its item's Width when that is set. The row is placed when the menu lays
+// out; a change of the entry only repaints the menu window.
 class TdxBarApplicationMenuButtonControl : public TdxBarButtonLikeControl {
   ORV_CLASS(TdxBarApplicationMenuButtonControl, TdxBarButtonLikeControl)
  public:
   using TdxBarButtonLikeControl::TdxBarButtonLikeControl;
+  TdxBarApplicationMenuButtonControlDrawParams* GetApplicationMenuButtonDrawParams() const {
+    return static_cast<TdxBarApplicationMenuButtonControlDrawParams*>(GetDrawParams());
+  }
+  Byte GetHostKind() override { return hkToolbar; }
+  Byte GetDefaultContentKinds() override;
+  void CalcDrawParams(Boolean full = true) override;
+  void CaptionChanged() override;
+  void GlyphChanged() override;
+  void VisibleChanged() override;
+  void WidthChanged() override;
 
  protected:
-  Integer GetWidth() override;
+  TdxBarItemControlDrawParamsClass GetDrawParamsClass() override;
+  void Draw(const TRect& rect, Integer hostKind) override;
+  Integer GetWidthForSizeMode() override;
+
+ private:
+  void RepaintMenu();
 };
 
 class TdxBarApplicationMenuButton : public TCollectionItem {

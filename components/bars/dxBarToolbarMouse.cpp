@@ -53,6 +53,32 @@ Boolean CanTakeFocus(TWinControl* control) {
   return true;
 }
 
+// A site inside a window of its own takes a toolbar only where that window shows at the point,
+// not where another window covers it.
+Boolean IsSiteUncoveredAt(TdxDockControl* site, const TPoint& point) {
+  TWinControl* parent = site->GetParent();
+  TWinControl* grandparent = parent ? parent->GetParent() : nullptr;
+  if (!grandparent) return true;
+  if (!parent->HandleAllocated() || !grandparent->HandleAllocated()) return false;
+  POINT p{point.X, point.Y};
+  ::ScreenToClient(grandparent->GetHandle(), &p);
+  return ChildWindowFromPointEx(grandparent->GetHandle(), p, CWP_SKIPINVISIBLE) == parent->GetHandle();
+}
+
+// The sites that may take a toolbar at a side, in the order they are tried: the form's edge
+// first (it is there before any site the user places), then the user's sites in the order they
+// joined the manager.
+std::vector<TdxDockControl*> DockSitesOfStyle(TdxBarManager* manager, TdxBarDockingStyle style) {
+  std::vector<TdxDockControl*> sites;
+  if (TdxDockControl* edge = GetFormDockControl(manager, style)) sites.push_back(edge);
+  for (Integer i = 0; i < manager->GetDockControlCount(); ++i) {
+    TdxDockControl* site = manager->GetDockControl(i);
+    if (site && site->GetDockingStyle() == style && std::find(sites.begin(), sites.end(), site) == sites.end())
+      sites.push_back(site);
+  }
+  return sites;
+}
+
 // The dock site the point docks a toolbar at (nil: it floats there).
 TdxDockControl* FindDockTarget(TdxBarControl* toolbar, TPoint point, TdxBarDockingStyle& style) {
   style = dsNone;
@@ -68,15 +94,17 @@ TdxDockControl* FindDockTarget(TdxBarControl* toolbar, TPoint point, TdxBarDocki
       point = TPoint{point.X - gMove.DragOffset.X, point.Y - gMove.DragOffset.Y};
     }
     for (TdxBarDockingStyle s : order) {
-      TdxDockControl* site = GetFormDockControl(manager, s);
-      if (!site || !site->HandleAllocated()) continue;
-      if (!CanTakeFocus(site) && !manager->IsDesigning()) continue;
-      if (!manager->CanDock(bar, s, site)) continue;
-      TRect zone;
-      site->GetDockingZone(zone);
-      if (!IsInRect(zone, point)) continue;
-      style = s;
-      return site;
+      for (TdxDockControl* site : DockSitesOfStyle(manager, s)) {
+        if (!site->HandleAllocated()) continue;
+        if (!CanTakeFocus(site) && !manager->IsDesigning()) continue;
+        if (!manager->CanDock(bar, s, site)) continue;
+        TRect zone;
+        site->GetDockingZone(zone);
+        if (!IsInRect(zone, point)) continue;
+        if (!IsSiteUncoveredAt(site, point)) continue;
+        style = s;
+        return site;
+      }
     }
   }
   return nullptr;
@@ -89,8 +117,8 @@ void MoveStep(TPoint point, Boolean byTimer) {
   if (!manager) return;
   TdxBarDockingStyle style;
   TdxDockControl* site = FindDockTarget(toolbar, point, style);
-  // Where no site takes it the toolbar would float: only a bar allowed to float goes on.
-  if (!site && !manager->CanDock(bar, dsNone, nullptr)) return;
+  // The manager has the last word on the place found, a site or floating.
+  if (!manager->CanDock(bar, style, site)) return;
   // A floating toolbar docks only once the pointer has rested near the site a moment.
   if (!byTimer && toolbar->GetDockingStyle() == dsNone && site && manager->GetWaitForDockingTime() > 0) {
     SetTimer(gMove.CaptureWindow, kDockingWaitTimer, UINT(manager->GetWaitForDockingTime()), nullptr);
@@ -108,7 +136,7 @@ void MoveStep(TPoint point, Boolean byTimer) {
     }
     return;
   }
-  toolbar->MoveToDock(style, point);
+  toolbar->MoveToDock(style, site, point);
 }
 
 }  // namespace
@@ -223,7 +251,7 @@ TPoint TdxBarControl::GetSizeForDockingStyle(TdxBarDockingStyle style) {
                 MulDiv(size.cy, gMove.GrabPoint.Y, gMove.GrabSize.cy)};
 }
 
-void TdxBarControl::MoveToDock(TdxBarDockingStyle style, const TPoint& point) {
+void TdxBarControl::MoveToDock(TdxBarDockingStyle style, TdxDockControl* site, const TPoint& point) {
   if (!FBar || IsDestroying()) return;
   ShowWindow(GetHandle(), SW_HIDE);
   if (style == dsNone) {
@@ -235,10 +263,14 @@ void TdxBarControl::MoveToDock(TdxBarDockingStyle style, const TPoint& point) {
     FInsertPoint = point;
   }
   try {
-    if (FBar->GetDockingStyle() == style)
+    // The bar changes its site too, not only its side: a toolbar leaving a user site for the
+    // form's edge of the same side must not stay where it was.
+    FBar->DockTo(style, site);
+    // The bar may already have held that place while its window stood elsewhere.
+    if (FDockingStyle != style)
       SetDockingStyle(style);
-    else
-      FBar->SetDockingStyle(style);
+    else if (style != dsNone && GetDockControl() != FBar->GetRealDockControl())
+      UpdatePlacement();
   } catch (...) {
     FInsertAtPoint = false;
     throw;

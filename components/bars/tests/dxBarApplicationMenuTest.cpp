@@ -18,8 +18,10 @@
 #include "components/bars/tests/BarManagerFixture.h"
 #include "components/foundation/cxGeometry.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/ImgList.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/drawing/GoldenImage.h"
+#include "platform/drawing/Surface.h"
 #include "platform/runtime/Math.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/Messages.h"
@@ -193,7 +195,10 @@ class ApplicationMenuWindowTest : public BarFormTest {
     Menu->Recent->SetOnClick(TNotifyEvent(&Log, &TAppMenuClickLog::RecentClick));
     for (const char* caption : {"&Properties", "E&xit Program"}) {
       TdxBarButton* mirrored = NewTestButton(Manager, Form.get(), caption, TNotifyEvent(&Log, &TAppMenuClickLog::Click));
-      Menu->Buttons->Add()->SetItem(mirrored);
+      // Narrower than their captions, so that both entries fit the row of this small menu.
+      TdxBarApplicationMenuButton* entry = Menu->Buttons->Add();
+      entry->SetItem(mirrored);
+      entry->SetWidth(64);
     }
     AppButton->SetDropDownMenu(Menu);
   }
@@ -402,6 +407,67 @@ TEST_F(ApplicationMenuWindowTest, AcceleratorsGoRoundTheItemsTheEntriesAndTheBut
   EXPECT_FALSE(Menu->IsShown());
   EXPECT_EQ(Log.Clicks, std::vector<std::string>{"recent 2"});
   EXPECT_FALSE(AppButtonControl()->IsDroppedDown());
+}
+
+// The row's entries are buttons inside the menu: drawn as toolbar buttons, the caption alone
+// without an image, the image beside it with one; as wide as the entry's Width, or their own
+// width without one. A change of the mirrored button repaints the menu and keeps its layout.
+TEST_F(ApplicationMenuWindowTest, TheRowsEntriesAreButtonsDrawnInTheRow) {
+  Menu->RoomForButtons = true;
+  Menu->Buttons->GetButton(0)->SetWidth(0);
+  auto* exit = static_cast<TdxBarButton*>(Menu->Buttons->GetButton(1)->GetItem());
+  auto* images = new TCustomImageList(Form.get(), 16, 16);
+  orv::test::Owned<TBitmap> picture(new TBitmap);
+  picture->SetSize(16, 16);
+  picture->GetCanvas()->GetBrush()->SetColor(clRed);
+  picture->GetCanvas()->FillRect(Rect(0, 0, 16, 16));
+  images->Add(picture.get(), nullptr);
+  Manager->SetImages(images);
+  exit->SetImageIndex(0);
+  TdxBarApplicationMenuControl* window = Open();
+  ASSERT_NE(window, nullptr);
+  TdxBarItemLinks* buttons = window->GetButtonLinks();
+  auto* properties = dynamic_cast<TdxBarApplicationMenuButtonControl*>(buttons->GetItem(0)->GetControl());
+  auto* exitControl = dynamic_cast<TdxBarApplicationMenuButtonControl*>(buttons->GetItem(1)->GetControl());
+  ASSERT_NE(properties, nullptr);
+  ASSERT_NE(exitControl, nullptr);
+  EXPECT_EQ(properties->GetHostKind(), hkToolbar);
+  EXPECT_EQ(properties->GetContentKinds(), Byte(ceText));
+  EXPECT_EQ(exitControl->GetContentKinds(), Byte(ceIcon | ceText));
+  const TRect propertiesRect = buttons->GetItem(0)->GetItemRect();
+  const TRect exitRect = buttons->GetItem(1)->GetItemRect();
+  EXPECT_EQ(exitRect.Width(), 64);
+  EXPECT_EQ(exitControl->GetApplicationMenuButtonDrawParams()->Width, 64);
+  // Its own width: the caption and its offsets on both sides.
+  EXPECT_EQ(propertiesRect.Width(), properties->CalcWidth());
+  EXPECT_EQ(properties->GetApplicationMenuButtonDrawParams()->Width, propertiesRect.Width());
+  EXPECT_GT(propertiesRect.Width(), window->GetCanvas()->TextWidth("Properties"));
+  UpdateWindow(window->GetHandle());
+  const orv::TSurface surface = orv::headless::CaptureClient(window->GetHandle());
+  // The caption's text in the entry, the image at the start of the other.
+  const std::uint32_t text = std::uint32_t(ColorToRGB(clBtnText));
+  Integer inked = 0;
+  for (Integer x = propertiesRect.Left; x < propertiesRect.Right; ++x)
+    for (Integer y = propertiesRect.Top; y < propertiesRect.Bottom; ++y)
+      if (orv::PixelToColor(surface.Pixel(x, y)) == text) ++inked;
+  EXPECT_GT(inked, 0);
+  Integer red = 0;
+  for (Integer x = exitRect.Left; x < exitRect.Right; ++x)
+    for (Integer y = exitRect.Top; y < exitRect.Bottom; ++y)
+      if (orv::PixelToColor(surface.Pixel(x, y)) == std::uint32_t(ColorToRGB(clRed))) ++red;
+  EXPECT_EQ(red, 16 * 16);
+
+  // A new caption repaints the menu with the same controls; the row takes the new width.
+  TcxObjectLink* alive = CreateObjectLink(properties);
+  static_cast<TdxBarButton*>(Menu->Buttons->GetButton(0)->GetItem())->SetCaption("&Settings");
+  Run();
+  EXPECT_NE(alive->Ref, nullptr);
+  ReleaseObjectLink(alive);
+  EXPECT_EQ(properties->GetDrawParams()->Caption, "&Settings");
+  const TRect settingsRect = buttons->GetItem(0)->GetItemRect();
+  EXPECT_LT(settingsRect.Width(), propertiesRect.Width());
+  EXPECT_EQ(settingsRect.Right, buttons->GetItem(1)->GetItemRect().Left - 6);
+  Press(VK_ESCAPE);
 }
 
 // While the bars are customized the menu has no extra pane and no pane width, and the items take
