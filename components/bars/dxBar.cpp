@@ -4847,14 +4847,31 @@ void TdxBarManager::StateMessage(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_ACTIVATE:
       WMActivate(LOWORD(wParam), HIWORD(wParam) != 0, reinterpret_cast<HWND>(lParam), window);
       break;
-    case WM_SYSCOLORCHANGE:
+    case WM_SYSCOLORCHANGE: {
+      ReadScreenColorDepth();
       // The pattern of checked items is made of the highlight and face colours, so it
       // is made again from the new ones.
       RebuildCheckeredBrush();
       DestroyBrushes();
       CreateBrushes();
       RefreshOffice11Colors();
+      // Dock sites keep their shaded backgrounds and bar windows their items' glyph looks, both
+      // made of the old colours; floating toolbars make their shadows again.
+      std::vector<TdxDockControl*> sites(FDockControls.begin(), FDockControls.end());
+      if (FBars)
+        for (TdxBarDockingStyle style : {dsLeft, dsTop, dsRight, dsBottom})
+          if (TdxDockControl* site = FBars->GetDockControl(style)) sites.push_back(site);
+      for (TdxDockControl* site : sites) {
+        site->ResetBackgroundCache();
+        if (site->HandleAllocated()) site->Invalidate();
+      }
+      RepaintBars();
+      for (Integer i = 0; i < GetBarCount(); ++i)
+        if (auto* toolbar = dynamic_cast<TdxBarControl*>(GetBar(i)->GetControl());
+            toolbar && GetBar(i)->GetDockingStyle() == dsNone)
+          toolbar->UpdateFloatingShadow();
       break;
+    }
     case WM_SETTINGCHANGE:
       if (wParam == SPI_SETNONCLIENTMETRICS)
         ApplySystemFont();
@@ -4916,6 +4933,8 @@ void TdxBarManager::OtherMessage(HWND window, UINT message, WPARAM wParam, LPARA
       }
       break;
     case WM_DISPLAYCHANGE:
+      // A new colour depth changes the looks chosen for glyphs and shadows.
+      ReadScreenColorDepth();
       KeepFloatingBarsInWorkArea();
       break;
     default:
@@ -5301,6 +5320,8 @@ void RegisterBarManager(TdxBarManager* manager) {
       InstallThreadHook(gKeyboardHook, WH_KEYBOARD, KeyboardHookProc);
       InstallThreadHook(gMouseHook, WH_MOUSE, MouseHookProc);
       InstallThreadHook(gCallWndHook, WH_CALLWNDPROC, CallWndProcHookProc);
+      // The first menu sound must not wait behind a sound still playing from before.
+      StopMenuSound();
     }
     list->Add(manager);
     if (gOnRegistered) gOnRegistered(manager);
@@ -6335,6 +6356,13 @@ void TdxBarHintWindow::RecreateForKind() {
   if (HandleAllocated()) RecreateWnd();
 }
 
+TdxBarCustomHintViewInfo* TdxBarPainter::CreateHintViewInfo(TdxBarManager* manager, const AnsiString& hint,
+                                                            const AnsiString& shortCut) {
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  return new TdxBarHintViewInfo(manager, TPoint{cursor.X, cursor.Y}, hint, shortCut);
+}
+
 Boolean TdxBarHintWindow::ShowHint(TdxBarManager* manager, const AnsiString& hint, const AnsiString& shortCut) {
   FreeViewInfo();
   POINT cursor{};
@@ -6342,7 +6370,13 @@ Boolean TdxBarHintWindow::ShowHint(TdxBarManager* manager, const AnsiString& hin
   TdxBarCustomHintViewInfo* info = nullptr;
   TObject* object = gHint.Manager == manager ? gHint.Object : nullptr;
   auto* source = dynamic_cast<IdxBarHintSource*>(object);
-  if (source) info = source->CreateHintViewInfo(hint, shortCut);
+  // A bar window's own hint (its mark's) is made by the window's painter.
+  auto* bar = source ? nullptr : dynamic_cast<TCustomdxBarControl*>(object);
+  TdxBarPainter* barPainter = bar ? bar->GetPainter() : nullptr;
+  if (source)
+    info = source->CreateHintViewInfo(hint, shortCut);
+  else if (barPainter)
+    info = barPainter->CreateHintViewInfo(manager, hint, shortCut);
   if (!info) info = new TdxBarHintViewInfo(manager, TPoint{cursor.X, cursor.Y}, hint, shortCut);
   FViewInfo = info;
   info->PrepareHintWindow(this);
@@ -6355,11 +6389,11 @@ Boolean TdxBarHintWindow::ShowHint(TdxBarManager* manager, const AnsiString& hin
   TPoint position{cursor.X, cursor.Y};
   if (source)
     source->CalculateHintPosition(TPoint{cursor.X, cursor.Y}, height, position);
-  else if (auto* bar = dynamic_cast<TCustomdxBarControl*>(object)) {
+  else if (bar) {
     auto* toolbar = dynamic_cast<TdxBarControl*>(bar);
-    if (TdxBarPainter* painter = bar->GetPainter())
-      painter->CalcHintWindowPosition(bar, toolbar ? toolbar->GetMarkRect() : TRect(), position, height,
-                                      TPoint{cursor.X, cursor.Y});
+    if (barPainter)
+      barPainter->CalcHintWindowPosition(bar, toolbar ? toolbar->GetMarkRect() : TRect(), position, height,
+                                         TPoint{cursor.X, cursor.Y});
     else
       bar->AdjustHintPosition(position, height);
   }

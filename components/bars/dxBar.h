@@ -1749,6 +1749,10 @@ class TdxBarPainter : public TcxIUnknownObject {
   // window's client coordinates) shows: the window moves it from the pointer.
   virtual void CalcHintWindowPosition(TCustomdxBarControl* barControl, const TRect& itemRect, TPoint& point,
                                       Integer hintHeight, const TPoint& cursor);
+  // What the hint of a part of a bar window shows: a plain hint at the pointer for the manager.
+  // The caller owns it.
+  virtual TdxBarCustomHintViewInfo* CreateHintViewInfo(TdxBarManager* manager, const AnsiString& hint,
+                                                      const AnsiString& shortCut);
   virtual void GetSizeGripBarOffsets(TRect& rect) { rect = TRect{0, 0, 0, 0}; }
   virtual Integer GetSizeGripBarBandHeight(TCustomdxBarControl* barControl) { return 2; }
   // The size grip of a status-bar-like toolbar: the scroll-bar arrow metrics.
@@ -4404,6 +4408,8 @@ class TdxBarControl : public TCustomdxBarControl {
   Boolean IsSizeGripShown() const { return FSizeGripShown; }
   // The shadow a floating toolbar casts in the looks that have shadows (nil until first shown).
   TdxBarShadow* GetFloatingShadow() const { return FFloatingShadow; }
+  // Shows the shadow along the window where it now stands (made again), or hides it.
+  void UpdateFloatingShadow();
 
   // ---- Moving and sizing by the user
   // The code of the last hit test: HTCAPTION where a press drags the toolbar (its grip, its
@@ -4544,8 +4550,6 @@ class TdxBarControl : public TCustomdxBarControl {
   Integer FLastHitCode = 1;  // HTCLIENT
   Boolean FSizeGripShown = false;
   TdxBarShadow* FFloatingShadow = nullptr;
-  // Shows the shadow along the window where it now stands, or hides it.
-  void UpdateFloatingShadow();
   Boolean FMoving = false;
   Boolean FInsertAtPoint = false;
   TPoint FInsertPoint{};
@@ -4920,6 +4924,10 @@ class TdxBarCustomPopupMenu : public TdxBarComponent, public IdxBarLinksOwner {
   // the menu's links to controls, or as a control's PopupMenu, only while that control has the
   // focus).
   virtual Boolean IsShortCut(TShortCut shortCut) { return false; }
+  // Whether the hint of the item selected in the menu's windows also becomes the application's
+  // hint (for a status line that shows it). The menus of this system keep their hints to
+  // themselves.
+  virtual Boolean PassesHintsToApplication() { return false; }
   void Loaded() override;
   // The button control whose drop-down the menu is while shown; it learns when the menu closes.
   TdxBarButtonControl* GetDropDownControl() const { return FDropDownControl; }

@@ -2597,6 +2597,16 @@ void TCustomdxBarControl::SelectItemControlByMouse(TdxBarItemControl* control) {
   }
 }
 
+namespace {
+// The chain of windows opened from a popup menu that hands its hints to the application.
+Boolean PassesHintsToApplication(TCustomdxBarControl* window) {
+  while (window->GetParentBarControl()) window = window->GetParentBarControl();
+  if (!dynamic_cast<TdxBarSubMenuControl*>(window) || !window->GetItemLinks()) return false;
+  auto* popup = dynamic_cast<TdxBarCustomPopupMenu*>(window->GetItemLinks()->GetOwnerComponent());
+  return popup && popup->PassesHintsToApplication();
+}
+}  // namespace
+
 void TCustomdxBarControl::ChangeSelection(TdxBarItemControl* control) {
   TdxBarItemControl* old = GetSelectedItemControl();
   if (old == control) return;
@@ -2627,6 +2637,7 @@ void TCustomdxBarControl::ChangeSelection(TdxBarItemControl* control) {
     if (bar != AnsiString::npos) hint = hint.substr(bar + 1);
   }
   SetHint(hint);
+  if (Application && PassesHintsToApplication(this)) Application->SetHint(hint);
 }
 
 void TCustomdxBarControl::ClickItemControl(TdxBarItemControl* control) {
@@ -2664,7 +2675,7 @@ void TCustomdxBarControl::SelectNextLink(Boolean forward) {
 
 // ---- Activation and closing
 
-Boolean TCustomdxBarControl::CanActivate() { return IsApplicationActive() || IsWindowEnabled(GetHandle()) || InCustomizingMode(); }
+Boolean TCustomdxBarControl::CanActivate() { return IsBarApplicationActive() || IsWindowEnabled(GetHandle()) || InCustomizingMode(); }
 
 void TCustomdxBarControl::SetActiveState(Boolean value) {
   if (TdxBarManager* manager = GetOwnerBarManager()) manager->HideHint();

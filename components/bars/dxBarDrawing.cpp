@@ -5,8 +5,10 @@
 #include <cstring>
 #include <memory>
 
+#include "components/bars/dxBar.h"
 #include "components/foundation/cxGraphics.h"
 #include "components/foundation/cxStyles.h"
+#include "components/foundation/dxThemeManager.h"
 #include "platform/controls/Graphics.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/windowing/User.h"
@@ -375,6 +377,112 @@ void PlayMenuSound(TdxBarMenuSound sound) {
 }
 
 void StopMenuSound() { PlayMenuSound(msNone); }
+
+namespace {
+// Bar windows take the activation only in an active application; nothing in this system turns
+// the check off.
+constexpr Boolean kCheckApplicationActive = true;
+}  // namespace
+
+Boolean IsBarApplicationActive() {
+  return !kCheckApplicationActive || (IsApplicationActive() && GetActiveWindow() != nullptr);
+}
+
+// ---- Themed pieces
+
+namespace {
+// The platform's visual-style numbering.
+enum : int {
+  kWpSmallCloseButton = 19, kCbsNormal = 1, kCbsHot = 2, kCbsPushed = 3,
+  kSbpSizeBox = 10, kSzbRightAlign = 1,
+  kTsTrue = 1, kTmtFillColor = 3802
+};
+
+Boolean ThemedPartSize(TdxThemedObjectKind kind, int part, int state, TSize& size) {
+  HTHEME theme = GetThemeHandle(kind);
+  SIZE s{};
+  if (!theme || GetThemePartSizeWithoutRect(theme, nullptr, part, state, kTsTrue, s) != S_OK) return false;
+  size = TSize{s.cx, s.cy};
+  return true;
+}
+
+void FillButtonFace(HDC dc, const TRect& rect) {
+  if (rect.Right <= rect.Left || rect.Bottom <= rect.Top) return;
+  FillRect(dc, &rect, GetSysColorBrush(COLOR_BTNFACE));
+}
+}  // namespace
+
+TColor GetThemedToolbarColor() {
+  COLORREF color = 0;
+  HTHEME theme = GetThemeHandle(totToolBar);
+  if (theme && GetThemeColor(theme, 0, 0, kTmtFillColor, color) == S_OK) return TColor(color);
+  return TColor(GetSysColor(COLOR_BTNFACE));
+}
+
+Boolean GetThemedCloseButtonSize(TSize& size) {
+  if (ThemedPartSize(totWindow, kWpSmallCloseButton, kCbsNormal, size)) return true;
+  NONCLIENTMETRICS metrics;
+  const Integer side =
+      SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0) ? metrics.iSmCaptionHeight : 0;
+  size = TSize{side, side};
+  return false;
+}
+
+void DrawThemedCloseButton(HDC dc, TRect& rect, Boolean hot, Integer side, Boolean pressed) {
+  TSize size;
+  GetThemedCloseButtonSize(size);
+  // A rectangle lower than the button keeps the button at its top.
+  const Integer offset = std::max<Integer>((rect.Height() - size.cy) / 2, 0);
+  TRect button;
+  button.Top = rect.Top + offset;
+  button.Bottom = button.Top + size.cy;
+  button.Left = side == 1 || side == 3 ? rect.Left + offset : rect.Right - offset - size.cx;
+  button.Right = button.Left + size.cx;
+  rect = button;
+  FillButtonFace(dc, button);
+  if (HTHEME theme = GetThemeHandle(totWindow))
+    DrawThemeBackground(theme, dc, kWpSmallCloseButton, pressed ? kCbsPushed : hot ? kCbsHot : kCbsNormal,
+                        RECT{button.Left, button.Top, button.Right, button.Bottom}, nullptr);
+}
+
+Boolean GetThemedSizeGripSize(TSize& size) {
+  const Boolean themed = ThemedPartSize(totScrollBar, kSbpSizeBox, kSzbRightAlign, size);
+  if (!themed) size = TSize{GetSystemMetrics(SM_CXHSCROLL), GetSystemMetrics(SM_CYHSCROLL)};
+  size.cx += 2;
+  size.cy += 2;
+  return themed;
+}
+
+void DrawThemedSizeGrip(HDC dc, TRect& rect, Integer corner) {
+  TSize size;
+  GetThemedSizeGripSize(size);
+  const Boolean right = corner == 1 || corner == 3, bottom = corner == 2 || corner == 3;
+  TRect grip = rect;
+  if (right)
+    grip.Left = grip.Right - size.cx;
+  else
+    grip.Right = grip.Left + size.cx;
+  if (bottom)
+    grip.Top = grip.Bottom - size.cy;
+  else
+    grip.Bottom = grip.Top + size.cy;
+  rect = grip;
+  FillButtonFace(dc, grip);
+  HTHEME theme = GetThemeHandle(totScrollBar);
+  if (!theme || size.cx <= 0 || size.cy <= 0) return;
+  // The theme's size box points to the bottom right; it is drawn aside and copied mirrored
+  // into the other corners.
+  HDC memory = CreateCompatibleDC(dc);
+  HBITMAP image = CreateCompatibleBitmap(dc, size.cx, size.cy);
+  HGDIOBJ old = SelectObject(memory, image);
+  FillButtonFace(memory, TRect{0, 0, size.cx, size.cy});
+  DrawThemeBackground(theme, memory, kSbpSizeBox, kSzbRightAlign, RECT{0, 0, size.cx, size.cy}, nullptr);
+  StretchBlt(dc, right ? grip.Left : grip.Right, bottom ? grip.Top : grip.Bottom, right ? size.cx : -size.cx,
+             bottom ? size.cy : -size.cy, memory, 0, 0, size.cx, size.cy, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteObject(image);
+  DeleteDC(memory);
+}
 
 // ---- Fonts
 

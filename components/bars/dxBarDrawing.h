@@ -143,6 +143,31 @@ void FlushPaintMessages();
 enum TdxBarMenuSound { msPopup, msCommand, msNone };
 void PlayMenuSound(TdxBarMenuSound sound);
 void StopMenuSound();
+// The hooks have not seen the application lose the activation, and one of the thread's windows
+// is the active window.
+Boolean IsBarApplicationActive();
+
+// ---- Themed pieces
+//
+// Without visual styles (or with a theme that cannot answer) the sizes are the plain look's and
+// the themed drawing draws nothing over the button-face fill.
+
+// The toolbar theme's fill colour; the button-face colour when the theme gives none.
+TColor GetThemedToolbarColor();
+// The window theme's small close button in its normal state; false, with the plain caption
+// button's size (the small caption height, square), when the theme gives none.
+Boolean GetThemedCloseButtonSize(TSize& size);
+// The window theme's small close button, pushed when pressed, else hot or normal, centred
+// vertically in the rectangle and inset by the same offset from its left edge (sides 1 and 3)
+// or its right edge (otherwise), on button face. The rectangle becomes the button's.
+void DrawThemedCloseButton(HDC dc, TRect& rect, Boolean hot, Integer side, Boolean pressed);
+// The scroll bar theme's size box plus 2 in both directions; false, with the plain size grip
+// (the scroll-bar arrow metrics) plus 2, when the theme gives none.
+Boolean GetThemedSizeGripSize(TSize& size);
+// The scroll bar theme's size box in a corner of the rectangle (0 top left, 1 top right, 2
+// bottom left, 3 bottom right) on button face, mirrored so that it points into that corner. The
+// rectangle becomes the grip's.
+void DrawThemedSizeGrip(HDC dc, TRect& rect, Integer corner);
 
 // ---- Fonts
 

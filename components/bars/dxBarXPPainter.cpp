@@ -191,11 +191,7 @@ TColor TdxBarXPPainter::GetBarBackgroundColor(TdxBarItemControl* control) {
 }
 
 HBRUSH TdxBarXPPainter::GetToolbarBrushForBar(TCustomdxBarControl* barControl) {
-  // The themed toolbar colour as a solid brush; the plain toolbar brush when the theme gives none.
-  COLORREF color = 0;
-  HTHEME theme = XpTheme(totToolBar);
-  if (!theme || GetThemeColor(theme, 0, 0, kXpTmtFillcolor, color) != S_OK) return GetToolbarBrush();
-  return GetSolidBrushCache()->GetBrush(TColor(color));
+  return GetSolidBrushCache()->GetBrush(GetThemedToolbarColor());
 }
 
 void TdxBarXPPainter::DrawGlyphFrame(TdxBarButtonLikeControlDrawParams* params, HDC dc, const TRect& rect) {
@@ -491,37 +487,16 @@ void TdxBarXPPainter::DrawDropDownPanel(HWND window, Boolean hasPanel, Integer c
     HRGN saved = nullptr;
     Boolean had = false;
     SaveClipRegion(dc, saved, had);
-    // The grip: the scroll bar theme's size box in the corner on button face.
-    const TSize gripSize = XpMetrics().SizeGripSize;
+    // The grip in the panel's corner, answering the mouse a little beyond its picture.
     TRect grip = panel;
-    const Integer gw = std::max<Integer>(gripSize.cx, GetSystemMetrics(SM_CXVSCROLL));
-    const Integer gh = std::max<Integer>(gripSize.cy, GetSystemMetrics(SM_CYHSCROLL));
-    if (corner == 1 || corner == 3)
-      grip.Left = grip.Right - gw;
-    else
-      grip.Right = grip.Left + gw;
-    if (corner == 0 || corner == 1)
-      grip.Bottom = std::min(grip.Bottom, grip.Top + gh);
-    else
-      grip.Top = std::max(grip.Top, grip.Bottom - gh);
-    XpFill(dc, grip, GetSysColorBrush(COLOR_BTNFACE));
-    XpDraw(totStatus, dc, kXpSpGripper, 0, grip);
+    ::DrawThemedSizeGrip(dc, grip, corner);
     ExcludeClipRect(dc, grip.Left, grip.Top, grip.Right, grip.Bottom);
     grip = TRect{grip.Left - 2, std::max(grip.Top - 2, panel.Top), grip.Right + 2, std::min(grip.Bottom + 2, panel.Bottom)};
     gripRect = TRect{grip.Left + windowRect.Left, grip.Top + windowRect.Top, grip.Right + windowRect.Left,
                      grip.Bottom + windowRect.Top};
-    // The close button: the window theme's small close button at the other end.
-    TSize size;
-    GetCaptionButtonSize(size);
-    const Integer offset = std::max<Integer>((panel.Height() - size.cy) / 2, 0);
-    TRect button{0, panel.Top + offset, 0, panel.Top + offset + size.cy};
-    if (corner == 1 || corner == 3)
-      button.Left = panel.Left + offset;
-    else
-      button.Left = panel.Right - offset - size.cx;
-    button.Right = button.Left + size.cx;
-    XpFill(dc, button, GetSysColorBrush(COLOR_BTNFACE));
-    XpDraw(totWindow, dc, kXpWpSmallclosebutton, hot && down ? 3 : (hot || down) ? 2 : 1, button);
+    // The close button at the other end.
+    TRect button = panel;
+    DrawThemedCloseButton(dc, button, hot || down, corner, hot && down);
     ExcludeClipRect(dc, button.Left, button.Top, button.Right, button.Bottom);
     closeRect = TRect{button.Left + windowRect.Left, button.Top + windowRect.Top, button.Right + windowRect.Left,
                       button.Bottom + windowRect.Top};
@@ -538,8 +513,8 @@ void TdxBarXPPainter::DrawDropDownPanel(HWND window, Boolean hasPanel, Integer c
 }
 
 Integer TdxBarXPPainter::GetDropDownPanelHeight() {
-  TSize close;
-  GetCaptionButtonSize(close);
-  const TSize grip = XpMetrics().SizeGripSize;
+  TSize close, grip;
+  GetThemedCloseButtonSize(close);
+  ::GetThemedSizeGripSize(grip);
   return std::max(close.cy + 4, grip.cy + 1);
 }

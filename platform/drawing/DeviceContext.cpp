@@ -117,6 +117,12 @@ BOOL RestoreDC(HDC dc, int savedDC) {
   return 1;
 }
 
+namespace {
+int gScreenBitsPerPixel = 32;
+}  // namespace
+
+void orv::SetScreenBitsPerPixel(int bits) { gScreenBitsPerPixel = bits; }
+
 int GetDeviceCaps(HDC dc, int index) {
   TDc* d = AsDc(dc);
   if (!d) return 0;
@@ -130,7 +136,7 @@ int GetDeviceCaps(HDC dc, int index) {
     case DESKTOPVERTRES: return screen.Height();
     case HORZSIZE: return screen.Width() * 254 / 960;
     case VERTSIZE: return screen.Height() * 254 / 960;
-    case BITSPIXEL: return 32;
+    case BITSPIXEL: return gScreenBitsPerPixel;
     case PLANES: return 1;
     case NUMBRUSHES:
     case NUMPENS:

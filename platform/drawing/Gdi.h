@@ -280,6 +280,9 @@ TSurface* GetBitmapSurface(HBITMAP bitmap);
 
 // The screen: a surface that the window system supplies (nullptr: a built-in 1024 x 768 one).
 void SetScreenSurface(TSurface* surface);
+// The colour depth the screen reports (GetDeviceCaps BITSPIXEL), 32 by default. The surfaces stay
+// 32-bit; tests set another depth to reach what a low-colour screen changes.
+void SetScreenBitsPerPixel(int bits);
 HDC CreateScreenDC();
 
 }  // namespace orv

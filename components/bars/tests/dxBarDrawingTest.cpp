@@ -1,6 +1,7 @@
 // The bars' shared drawing helpers on memory surfaces: item arrows and their emboss, tiled
 // backgrounds, the checkered pattern brush, dotted focus frames and clip-region saving; glyph
-// looks, message flushing, menu sounds and bar fonts.
+// looks, message flushing, menu sounds and bar fonts; the themed close button, size grip and
+// toolbar colour with and without a theme.
 
 #include "components/bars/dxBarDrawing.h"
 
@@ -8,9 +9,11 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "components/foundation/cxGraphics.h"
+#include "components/foundation/dxThemeManager.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Graphics.h"
 #include "platform/drawing/Gdi.h"
@@ -293,6 +296,175 @@ TEST_F(BarDrawingTest, BarFontsTakeSystemHeightsOfAtLeastElevenPixels) {
   GetObject(copy, sizeof(copied), &copied);
   EXPECT_EQ(std::memcmp(&copied, &made, sizeof(made)), 0);
   for (HFONT f : {own, system, copy}) DeleteObject(f);
+}
+
+// ==== Themed pieces =============================================================================
+
+// A theme library that opens every class, answers the sizes and the toolbar colour a test sets,
+// records what it draws and marks the bottom right pixel of each drawing in red.
+struct TThemeDrawing {
+  std::string ClassName;
+  int Part, State;
+  TRect Rect;
+};
+struct TFakeTheme {
+  static inline std::vector<std::string> Classes;
+  static inline std::vector<TThemeDrawing> Drawn;
+  static inline SIZE CloseSize{0, 0}, GripSize{0, 0};
+  static inline COLORREF ToolbarColor = CLR_INVALID;
+
+  static HTHEME Open(HANDLE, const char16_t* classList) {
+    std::string name;
+    for (const char16_t* c = classList; c && *c; ++c) name += char(*c);
+    Classes.push_back(name);
+    return HTHEME(Classes.size());
+  }
+  static const std::string& Name(HTHEME theme) { return Classes[size_t(theme) - 1]; }
+  static HRESULT Close(HTHEME) { return S_OK; }
+  static BOOL Active() { return TRUE; }
+  static HRESULT Draw(HTHEME theme, HDC dc, int part, int state, const RECT* rect, const RECT*) {
+    Drawn.push_back(TThemeDrawing{Name(theme), part, state, TRect{rect->Left, rect->Top, rect->Right, rect->Bottom}});
+    SetPixel(dc, rect->Right - 1, rect->Bottom - 1, RGB(255, 0, 0));
+    return S_OK;
+  }
+  static HRESULT PartSize(HTHEME theme, HDC, int part, int state, const RECT*, int, SIZE* size) {
+    const SIZE& answer = Name(theme) == "Window" && part == 19 && state == 1      ? CloseSize
+                         : Name(theme) == "ScrollBar" && part == 10 && state == 1 ? GripSize
+                                                                                  : SIZE{0, 0};
+    if (answer.cx <= 0) return E_FAIL;
+    *size = answer;
+    return S_OK;
+  }
+  static HRESULT Color(HTHEME theme, int, int, int property, COLORREF* color) {
+    if (Name(theme) != "ToolBar" || property != 3802 || ToolbarColor == CLR_INVALID) return E_FAIL;
+    *color = ToolbarColor;
+    return S_OK;
+  }
+};
+
+bool Inside(const TRect& r, int x, int y) { return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom; }
+
+class BarThemedPiecesTest : public BarDrawingTest {
+ protected:
+  void TearDown() override {
+    orv::BindThemeLibrary(nullptr);
+    TFakeTheme::Classes.clear();
+    TFakeTheme::Drawn.clear();
+    BarDrawingTest::TearDown();
+  }
+  // Binds the fake theme with a 13 x 11 close button, a 10 x 10 size box and a toolbar colour.
+  void BindTheme() {
+    TFakeTheme::CloseSize = SIZE{13, 11};
+    TFakeTheme::GripSize = SIZE{10, 10};
+    TFakeTheme::ToolbarColor = RGB(10, 120, 230);
+    FLibrary.OpenThemeData = TFakeTheme::Open;
+    FLibrary.CloseThemeData = TFakeTheme::Close;
+    FLibrary.IsThemeActive = TFakeTheme::Active;
+    FLibrary.DrawThemeBackground = TFakeTheme::Draw;
+    FLibrary.GetThemePartSize = TFakeTheme::PartSize;
+    FLibrary.GetThemeColor = TFakeTheme::Color;
+    orv::BindThemeLibrary(&FLibrary);
+  }
+  orv::TThemeLibrary FLibrary;
+};
+
+TEST_F(BarThemedPiecesTest, WithoutAThemeThePiecesKeepThePlainLook) {
+  EXPECT_EQ(ColorToRGB(GetThemedToolbarColor()), GetSysColor(COLOR_BTNFACE));
+  const Integer caption = orv::SystemSettings().NonClient.iSmCaptionHeight;
+  ASSERT_GT(caption, 0);
+  TSize size;
+  EXPECT_FALSE(GetThemedCloseButtonSize(size));
+  EXPECT_EQ(size, (TSize{caption, caption}));
+  EXPECT_FALSE(GetThemedSizeGripSize(size));
+  EXPECT_EQ(size, (TSize{GetSystemMetrics(SM_CXHSCROLL) + 2, GetSystemMetrics(SM_CYHSCROLL) + 2}));
+
+  // The close button's place is filled with the button face and nothing is drawn on it.
+  TSurfaceDC s(100, 40);
+  TRect button{0, 0, 100, 40};
+  DrawThemedCloseButton(s.DC, button, true, 0, false);
+  const Integer offset = (40 - caption) / 2;
+  EXPECT_EQ(button, (TRect{100 - offset - caption, offset, 100 - offset, offset + caption}));
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 100; ++x)
+      ASSERT_EQ(s.At(x, y), Inside(button, x, y) ? GetSysColor(COLOR_BTNFACE) : 0xFFFFFFu) << x << "," << y;
+}
+
+TEST_F(BarThemedPiecesTest, TheThemeGivesTheSizesAndTheToolbarColour) {
+  BindTheme();
+  EXPECT_EQ(ColorToRGB(GetThemedToolbarColor()), RGB(10, 120, 230));
+  TSize size;
+  EXPECT_TRUE(GetThemedCloseButtonSize(size));
+  EXPECT_EQ(size, (TSize{13, 11}));
+  // The size box gets a pixel of room on every side.
+  EXPECT_TRUE(GetThemedSizeGripSize(size));
+  EXPECT_EQ(size, (TSize{12, 12}));
+  // A theme that cannot tell falls back like no theme.
+  TFakeTheme::ToolbarColor = CLR_INVALID;
+  EXPECT_EQ(ColorToRGB(GetThemedToolbarColor()), GetSysColor(COLOR_BTNFACE));
+}
+
+// The button is centred vertically and stands that far in from the left edge (sides 1 and 3)
+// or the right edge (0 and 2), pushed when pressed, else hot or normal.
+TEST_F(BarThemedPiecesTest, TheCloseButtonStandsAtItsSideInTheStateOfTheMouse) {
+  BindTheme();
+  struct TCase {
+    Integer side;
+    Boolean hot, pressed;
+    Integer left, state;
+  } cases[] = {
+      {0, false, false, 92, 1}, {1, false, false, 15, 1}, {2, true, false, 92, 2},
+      {3, true, false, 15, 2},  {3, true, true, 15, 3},   {0, false, true, 92, 3},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "side " << c.side << " hot " << c.hot << " pressed " << c.pressed);
+    TSurfaceDC s(120, 30);
+    TFakeTheme::Drawn.clear();
+    TRect rect{10, 4, 110, 25};  // 21 high: (21 - 11) / 2 = 5
+    DrawThemedCloseButton(s.DC, rect, c.hot, c.side, c.pressed);
+    EXPECT_EQ(rect, (TRect{c.left, 9, c.left + 13, 20}));
+    ASSERT_EQ(TFakeTheme::Drawn.size(), 1u);
+    EXPECT_EQ(TFakeTheme::Drawn[0].ClassName, "Window");
+    EXPECT_EQ(TFakeTheme::Drawn[0].Part, 19);
+    EXPECT_EQ(TFakeTheme::Drawn[0].State, c.state);
+    EXPECT_EQ(TFakeTheme::Drawn[0].Rect, rect);
+    EXPECT_EQ(s.At(rect.Left, rect.Top), GetSysColor(COLOR_BTNFACE));
+  }
+}
+
+// The theme's size box points to the bottom right; in the other corners it is mirrored so that
+// it points into the corner (the fake theme marks the pixel it points to).
+TEST_F(BarThemedPiecesTest, TheSizeGripIsMirroredToPointIntoItsCorner) {
+  BindTheme();
+  struct TCase {
+    Integer corner;
+    TRect grip;
+    TPoint tip;
+  } cases[] = {
+      {0, {5, 5, 17, 17}, {5, 5}},
+      {1, {23, 5, 35, 17}, {34, 5}},
+      {2, {5, 23, 17, 35}, {5, 34}},
+      {3, {23, 23, 35, 35}, {34, 34}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "corner " << c.corner);
+    TSurfaceDC s(40, 40);
+    TFakeTheme::Drawn.clear();
+    TRect rect{5, 5, 35, 35};
+    DrawThemedSizeGrip(s.DC, rect, c.corner);
+    EXPECT_EQ(rect, c.grip);
+    ASSERT_EQ(TFakeTheme::Drawn.size(), 1u);
+    EXPECT_EQ(TFakeTheme::Drawn[0].ClassName, "ScrollBar");
+    EXPECT_EQ(TFakeTheme::Drawn[0].Part, 10);
+    EXPECT_EQ(TFakeTheme::Drawn[0].State, 1);
+    EXPECT_EQ(TFakeTheme::Drawn[0].Rect, (TRect{0, 0, 12, 12}));
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const COLORREF expected = x == c.tip.X && y == c.tip.Y             ? RGB(255, 0, 0)
+                                  : Inside(c.grip, x, y) ? GetSysColor(COLOR_BTNFACE)
+                                                                  : 0xFFFFFFu;
+        ASSERT_EQ(s.At(x, y), expected) << x << "," << y;
+      }
+  }
 }
 
 }  // namespace

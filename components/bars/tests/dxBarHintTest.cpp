@@ -1,12 +1,17 @@
 // Plain hint view infos: the text with its shortcut, the size measured with word wrap inside the
-// work area, and the framed painting; the hint window that shows them at the cursor.
+// work area, and the framed painting; the hint window that shows them at the cursor, made by a
+// bar window's painter for the window's own hint; menus that hand their hints to the
+// application.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "components/bars/dxBar.h"
+#include "components/bars/tests/BarManagerFixture.h"
+#include "components/foundation/cxLookAndFeelPainters.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Graphics.h"
 #include "platform/drawing/Gdi.h"
@@ -148,6 +153,135 @@ TEST_F(BarHintTest, TheHintFontIsTheSystemStatusFontOrTheManagersFont) {
   EXPECT_EQ(window->GetCanvas()->GetFont()->GetHeight(), -13);
   ASSERT_TRUE(window->ShowHint(nullptr, "Copy", ""));
   EXPECT_EQ(window->GetCanvas()->GetFont()->GetName(), "Status Face");
+}
+
+// ==== Hints of bar windows and of menus ==========================================================
+
+// A plain hint made by the test painter, so that a test sees where the hint came from.
+class TPainterHintInfo : public TdxBarHintViewInfo {
+  ORV_CLASS(TPainterHintInfo, TdxBarHintViewInfo)
+ public:
+  using TdxBarHintViewInfo::TdxBarHintViewInfo;
+};
+
+class THintTestPainter : public TdxBarEnhancedPainter {
+  ORV_CLASS(THintTestPainter, TdxBarEnhancedPainter)
+ public:
+  using TdxBarEnhancedPainter::TdxBarEnhancedPainter;
+  TdxBarCustomHintViewInfo* CreateHintViewInfo(TdxBarManager* manager, const AnsiString& hint,
+                                              const AnsiString& shortCut) override {
+    return new TPainterHintInfo(manager, TPoint{0, 0}, hint, shortCut);
+  }
+};
+
+class THintTestSkin : public TcxUltraFlatLookAndFeelPainter {
+  ORV_CLASS(THintTestSkin, TcxUltraFlatLookAndFeelPainter)
+};
+
+const THintTestSkin& HintTestSkin() {
+  static const THintTestSkin skin;
+  return skin;
+}
+
+// A popup menu that hands the hints of its items to the application.
+class THintPassingPopupMenu : public TdxBarPopupMenu {
+  ORV_CLASS(THintPassingPopupMenu, TdxBarPopupMenu)
+ public:
+  using TdxBarPopupMenu::TdxBarPopupMenu;
+  Boolean PassesHintsToApplication() override { return true; }
+};
+
+class BarWindowHintTest : public BarFormTest {
+ protected:
+  BarWindowHintTest() : BarFormTest({100, 100, 300, 200}) {}
+  void TearDown() override {
+    Form.reset();
+    if (FSkinned) {
+      dxBarSkinPainterClass = FSavedSkinPainterClass;
+      GetExtendedStylePainters()->Unregister("BarHintTestSkin");
+    }
+    if (Application) Application->SetHint("");
+    BarFormTest::TearDown();
+  }
+  void UseTestPainter() {
+    FSavedSkinPainterClass = dxBarSkinPainterClass;
+    dxBarSkinPainterClass = THintTestPainter::StaticClass();
+    RegisterLookAndFeelPainter(&HintTestSkin());
+    GetExtendedStylePainters()->Register("BarHintTestSkin", &HintTestSkin());
+    FSkinned = true;
+    Manager->GetLookAndFeel()->SetSkinName("BarHintTestSkin");
+    Manager->SetStyle(bmsUseLookAndFeel);
+    ASSERT_EQ(Manager->GetPainterClass(), THintTestPainter::StaticClass());
+  }
+  static TdxBarHintWindow* ShownHintWindow() {
+    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT))
+      if (IsWindowVisible(w))
+        if (auto* window = dynamic_cast<TdxBarHintWindow*>(FindControl(w))) return window;
+    return nullptr;
+  }
+  Boolean FSkinned = false;
+  TdxBarPainterClass FSavedSkinPainterClass;
+};
+
+// A hint of a bar window itself (its mark's) is made by the window's painter; a selected item's
+// hint is the item's own.
+TEST_F(BarWindowHintTest, ABarWindowsOwnHintIsMadeByItsPainter) {
+  UseTestPainter();
+  TdxBar* bar = AddTestToolbar(Manager, Form.get(), "Tools", dsTop, 1);
+  bar->GetLinks()->GetItem(0)->GetItem()->SetHint("Find");
+  Show();
+  TCustomdxBarControl* toolbar = bar->GetControl();
+  ASSERT_NE(toolbar, nullptr);
+  SetCursorPos(40, 40);
+  Run();
+  Manager->ActivateHint(true, "Expand", toolbar);
+  orv::headless::AdvanceTime(1000);
+  TdxBarHintWindow* window = ShownHintWindow();
+  ASSERT_NE(window, nullptr);
+  auto* info = dynamic_cast<TPainterHintInfo*>(window->GetViewInfo());
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->GetText(), "Expand");
+  EXPECT_EQ(info->GetBarManager(), Manager);
+
+  Manager->ActivateHint(false, "", nullptr);
+  Run();
+  TdxBarItemControl* item = bar->GetLinks()->GetItem(0)->GetControl();
+  ASSERT_NE(item, nullptr);
+  toolbar->SetSelectedItemControl(item);
+  orv::headless::AdvanceTime(1000);
+  window = ShownHintWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(dynamic_cast<TPainterHintInfo*>(window->GetViewInfo()), nullptr);
+  ASSERT_NE(dynamic_cast<TdxBarHintViewInfo*>(window->GetViewInfo()), nullptr);
+}
+
+// Selecting an item of a menu shown from a popup menu that passes its hints puts the long part
+// of the item's hint on the application; other menus leave the application's hint alone.
+TEST_F(BarWindowHintTest, APopupMenuThatPassesHintsSetsTheApplicationsHint) {
+  Show();
+  struct TCase {
+    Boolean passes;
+    AnsiString expected;
+  } cases[] = {{false, "before"}, {true, "Find towns by name"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.passes ? "passing menu" : "plain menu");
+    TdxBarPopupMenu* popup =
+        c.passes ? new THintPassingPopupMenu(Form.get()) : new TdxBarPopupMenu(Form.get());
+    popup->SetBarManager(Manager);
+    TdxBarButton* find = NewTestButton(Manager, Form.get(), "Find");
+    find->SetHint("Find|Find towns by name");
+    popup->GetLinks()->AddItem(find);
+    Application->SetHint("before");
+    popup->PopupEx(150, 150, 0, 0, false, nullptr, false, nullptr);
+    Run();
+    TdxBarSubMenuControl* window = popup->GetSubMenuControl();
+    ASSERT_NE(window, nullptr);
+    window->SetSelectedItemControl(popup->GetLinks()->GetItem(0)->GetControl());
+    EXPECT_EQ(window->GetHint(), "Find towns by name");
+    EXPECT_EQ(Application->GetHint(), c.expected);
+    window->Close();
+    Run();
+  }
 }
 
 }  // namespace

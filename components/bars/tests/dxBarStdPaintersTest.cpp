@@ -645,8 +645,8 @@ TEST_F(XPPainterTest, TheXPStyleUsesTheXPPainterOnlyWithVisualStyles) {
 }
 
 
-// The XP drop-down panel below a window: the themed grip at the bottom right and the themed
-// close button at the bottom left, both returned in screen coordinates.
+// The XP drop-down panel below a window: the scroll bar theme's size box at the bottom right
+// and the themed close button at the bottom left, both returned in screen coordinates.
 TEST_F(XPPainterTest, TheDropDownPanelHasTheThemedGripAndCloseButton) {
   orv::headless::Reset();
   orv::RegisterStandardControls();
@@ -659,7 +659,7 @@ TEST_F(XPPainterTest, TheDropDownPanelHasTheThemedGripAndCloseButton) {
   painter.DrawDropDownPanel(window, true, 3, grip, close, true, false);
   Boolean gripDrawn = false, closeDrawn = false;
   for (const TXpCall& call : XpCalls()) {
-    gripDrawn = gripDrawn || (call.part == 3 && call.state == 0);
+    gripDrawn = gripDrawn || (call.theme == HTHEME(100 + u'S') && call.part == 10 && call.state == 1);
     closeDrawn = closeDrawn || (call.part == 19 && call.state == 2);
   }
   EXPECT_TRUE(gripDrawn);
