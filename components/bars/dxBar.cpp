@@ -4994,22 +4994,70 @@ void TdxBarManager::SetOwnerFormActive(Boolean active, Boolean force, HWND other
   UpdateFloatingBarsActivation(active, force, other);
 }
 
+Boolean TdxBarManager::IsOwnerWindowShowing() const {
+  TWinControl* owner = GetOwnerControl();
+  if (!owner || !owner->HandleAllocated() || !IsWindowVisible(owner->GetHandle())) return false;
+  for (HWND window = owner->GetHandle(); window; window = GetParent(window))
+    if (IsIconic(window)) return false;
+  return true;
+}
+
+Boolean TdxBarManager::CanShowFloatingBars() const {
+  return IsOwnerWindowShowing() && (!FHideFloatingBarsWhenInactive || FIsCustomizing || FOwnerFormActive);
+}
+
 void TdxBarManager::UpdateFloatingBarsActivation(Boolean active, Boolean force, HWND other) {
   if (FUpdatingFloatingActivation) return;
-  FUpdatingFloatingActivation = true;
-  // Floating bar windows show and hide here once they exist; of the model only the closing of
-  // open menus and the end of keyboard navigation remain.
-  if (!active && !(FHideFloatingBarsWhenInactive == false && !force)) {
-    TCustomForm* mainForm = GetMainForm();
-    const Boolean intoMainForm =
-        other && mainForm && mainForm->HandleAllocated() && GetParent(other) == mainForm->GetHandle();
-    if (!intoMainForm) {
-      TCustomdxBarControl* activeBar = ActiveBarControl();
-      if (activeBar && gServices.CloseActiveBarControls) gServices.CloseActiveBarControls();
-      if (gServices.EndKeyboardNavigation) gServices.EndKeyboardNavigation();
+  orv::TFlagScope updating(FUpdatingFloatingActivation, true);
+  // The floating toolbars of the manager (not the popup toolbar of a mark), by their bars.
+  auto floatingWindows = [this] {
+    std::vector<TdxBarControl*> windows;
+    for (Integer i = 0; i < GetBarCount(); ++i) {
+      auto* toolbar = dynamic_cast<TdxBarControl*>(GetBar(i)->GetControl());
+      if (toolbar && !toolbar->IsPopup() && !toolbar->IsDestroying() && toolbar->GetDockingStyle() == dsNone &&
+          toolbar->HandleAllocated())
+        windows.push_back(toolbar);
     }
+    return windows;
+  };
+  const Boolean barsStay = !FHideFloatingBarsWhenInactive && !force;
+  // Their captions show whether the form is active.
+  if (barsStay)
+    for (TdxBarControl* toolbar : floatingWindows())
+      RedrawWindow(toolbar->GetHandle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+  if (active) {
+    TCustomForm* form = FindBarManagerForm(this, fsoMainOrChild);
+    if (IsOwnerWindowShowing() || (form && form->GetFormStyle() == fsMDIChild))
+      for (TdxBarControl* toolbar : floatingWindows()) {
+        TdxBar* bar = toolbar->GetBar();
+        if (bar && bar->GetVisible() && !IsWindowVisible(toolbar->GetHandle()))
+          ShowWindow(toolbar->GetHandle(), SW_SHOWNOACTIVATE);
+      }
+    return;
   }
-  FUpdatingFloatingActivation = false;
+  // A window of the main form taking the activation leaves everything as it is.
+  TCustomForm* mainForm = GetMainForm();
+  if (other && mainForm && mainForm->HandleAllocated() && GetParent(other) == mainForm->GetHandle()) return;
+  if (ActiveBarControl() && gServices.CloseActiveBarControls) gServices.CloseActiveBarControls();
+  if (gServices.EndKeyboardNavigation) gServices.EndKeyboardNavigation();
+  if (barsStay) {
+    if (TdxBarQuickControl* quick = TdxBarQuickControl::GetOpenQuickControl())
+      if (quick->GetOwnerBarManager() == this)
+        if (TdxBarControl* parent = quick->GetParentToolbar()) parent->SetMarkState(0);
+    return;
+  }
+  // Another window of the program that is not a form (a drop-down, a hint), or the customization
+  // form while it customizes these bars, leaves them shown.
+  if (other && !IsOtherProcessWindow(other) && !(Application && other == Application->GetHandle())) {
+    TWinControl* control = FindControl(other);
+    const Boolean isForm = dynamic_cast<TCustomForm*>(control) != nullptr;
+    if (!isForm || (FIsCustomizing && control == GetActiveCustomizationForm())) return;
+  }
+  for (TdxBarControl* toolbar : floatingWindows())
+    if (IsWindowVisible(toolbar->GetHandle())) ShowWindow(toolbar->GetHandle(), SW_HIDE);
+  if (!force)
+    if (TCustomForm* form = FindBarManagerForm(this, fsoAnyForm); form && form->HandleAllocated())
+      SendMessage(form->GetHandle(), WM_NCACTIVATE, 0, 0);
 }
 
 void TdxBarManager::KeepFloatingBarsInWorkArea() {

@@ -3423,6 +3423,12 @@ class TdxBarManager : public TComponent, public IdxBarDesigner, public IdxSkinSu
   HWND GetParentHandle() const;
   Integer GetRecentUseThreshold() const { return FRecentUseThreshold; }
   Boolean IsOwnerFormActive() const { return FOwnerFormActive; }
+  // The owner's window is on the screen: visible, and neither it nor a window it lies in is
+  // minimized.
+  Boolean IsOwnerWindowShowing() const;
+  // Floating toolbars may show now: the owner's window is on the screen and they stay while
+  // it is inactive, or it is being customized, or it is active.
+  Boolean CanShowFloatingBars() const;
   // True while the manager handles an activation message of its owner's form.
   Boolean IsProcessingActivation() const { return FProcessingActivation; }
   TdxBarPainter* GetPainter() const { return FPainter; }

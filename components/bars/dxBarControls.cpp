@@ -3666,7 +3666,10 @@ void TdxBarControl::UpdatePlacement() {
     CalcBarControlSize(dsNone, size);
     SetBounds(FBar ? FBar->GetFloatLeft() : 0, FBar ? FBar->GetFloatTop() : 0, size.cx, size.cy);
     SetVisible(true);
-    if (!IsWindowVisible(GetHandle())) ShowWindow(GetHandle(), SW_SHOWNOACTIVATE);
+    // Not before its form shows, nor while the form is minimized or (when floating bars go with
+    // it) inactive: the manager shows it when that changes.
+    if (!IsWindowVisible(GetHandle()) && (IsPopup() || !manager || manager->CanShowFloatingBars()))
+      ShowWindow(GetHandle(), SW_SHOWNOACTIVATE);
   } else if (TdxDockControl* dock = FBar ? FBar->GetRealDockControl() : GetFormDockControl(manager, FDockingStyle)) {
     // Docked toolbars stand in the rows of the dock site at their side of the form.
     if (GetParent() != dock) {

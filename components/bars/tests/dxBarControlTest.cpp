@@ -387,6 +387,8 @@ TEST_F(BarControlTest, AFloatingToolbarHasACaptionAndAClosingButton) {
 // button's rectangle in every look, the caption's text keeps clear of it, and the caption takes the
 // inactive colours while the owner form is not active.
 TEST_F(BarControlTest, AFloatingToolbarDrawsItsCaptionMarkButton) {
+  // Floating bars that go with an inactive form would not be there to show the inactive caption.
+  Manager->SetHideFloatingBarsWhenInactive(false);
   for (const TdxBarManagerStyle style : {bmsEnhanced, bmsFlat}) {
     SCOPED_TRACE(int(style));
     Manager->SetStyle(style);

@@ -920,7 +920,8 @@ TEST_F(BarItemTest, TheOlderListOfBarsIsReadIntoTheBars) {
   ASSERT_NE(manager, nullptr);
   ASSERT_EQ(manager->GetBarCount(), 2);
   EXPECT_EQ(manager->GetBar(0)->GetCaption(), "Main");
-  EXPECT_EQ(manager->GetMainMenuBar(), manager->GetBar(0));
+  // The manager's main menu (its floating window waits for the form to show).
+  EXPECT_EQ(manager->GetMainMenuBarRaw(), manager->GetBar(0));
   EXPECT_EQ(manager->GetBar(0)->GetOldName(), "OldMain");
   EXPECT_NE(manager->GetBar(0)->GetName(), "OldMain");
   EXPECT_EQ(manager->GetBar(1)->GetDockingStyle(), dsLeft);

@@ -1070,7 +1070,9 @@ TEST_F(BarManagerTest, FormDescriptionRoundTrip) {
   ASSERT_EQ(manager->GetGroupCount(), 1);
   EXPECT_EQ(manager->GetGroup(0)->GetCount(), 2);  // the unknown name is skipped
   TdxBar* bar = manager->GetBar(0);
-  EXPECT_EQ(manager->GetMainMenuBar(), bar);
+  // The manager's main menu; its floating window waits for the form to show.
+  EXPECT_EQ(manager->GetMainMenuBarRaw(), bar);
+  EXPECT_EQ(manager->GetMainMenuBar(), nullptr);
   ASSERT_EQ(bar->GetLinks()->GetCount(), 2);
   EXPECT_EQ(bar->GetLinks()->GetItem(0)->GetItem(), manager->GetItem(0));
   EXPECT_EQ(bar->GetLinks()->GetItem(1)->GetItem(), manager->GetItem(1));
@@ -1088,6 +1090,7 @@ TEST_F(BarManagerTest, FormDescriptionRoundTrip) {
   // The streamed shortcut reaches the streamed handler.
   form->Show();
   Run();
+  EXPECT_EQ(manager->GetMainMenuBar(), bar);
   orv::headless::PressKey(VK_F2);
   Run();
   EXPECT_EQ(form->Clicks, 1);

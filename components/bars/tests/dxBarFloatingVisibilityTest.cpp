@@ -1,0 +1,137 @@
+// When a floating toolbar shows: not before its form is on the screen, nor while the form is
+// minimized; a manager whose floating bars go with an inactive form hides them when the
+// application or the form loses the activation and shows them again when it comes back, unless
+// the activation went to a window that leaves them (the customization form while customizing);
+// a manager whose floating bars stay keeps them through all of it.
+
+#include <gtest/gtest.h>
+
+#include "components/bars/dxBar.h"
+#include "components/bars/tests/BarManagerFixture.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/windowing/Headless.h"
+#include "platform/windowing/User.h"
+
+namespace {
+
+class FloatingVisibilityTest : public BarFormTest {
+ protected:
+  FloatingVisibilityTest() : BarFormTest({100, 100, 320, 120}) {}
+
+  // A floating toolbar of two buttons at (150, 260), below the form.
+  TdxBar* AddFloatingBar() {
+    TdxBar* bar = AddTestToolbar(Manager, Form.get(), "Tools", dsNone, 2);
+    bar->SetFloatLeft(150);
+    bar->SetFloatTop(260);
+    Run();
+    return bar;
+  }
+  // Whether the bar has a window and it is on the screen.
+  static bool Shown(TdxBar* bar) {
+    TCustomdxBarControl* window = bar->GetControl();
+    return window && window->HandleAllocated() && IsWindowVisible(window->GetHandle());
+  }
+  // A second form of the program, shown (and so active).
+  orv::test::Owned<TForm> ShowOtherForm() {
+    orv::test::Owned<TForm> other = orv::test::MakeHeadlessForm({500, 100, 200, 100});
+    other->Show();
+    Run();
+    return other;
+  }
+};
+
+TEST_F(FloatingVisibilityTest, AFloatingBarOfAFormNotYetShownWaitsForTheForm) {
+  TdxBar* bar = AddFloatingBar();
+  ASSERT_TRUE(bar->GetVisible());
+  ASSERT_NE(bar->GetControl(), nullptr);
+  EXPECT_FALSE(Shown(bar));
+
+  Show();
+  EXPECT_TRUE(Shown(bar));
+}
+
+TEST_F(FloatingVisibilityTest, AFloatingBarShownWhileItsFormIsMinimizedWaitsForTheRestore) {
+  Show();
+  TdxBar* bar = AddFloatingBar();
+  ASSERT_TRUE(Shown(bar));
+  bar->SetVisible(false);
+  ShowWindow(Form->GetHandle(), SW_MINIMIZE);
+  Run();
+
+  bar->SetVisible(true);
+  Run();
+  EXPECT_FALSE(Shown(bar));
+
+  ShowWindow(Form->GetHandle(), SW_RESTORE);
+  Run();
+  EXPECT_TRUE(Shown(bar));
+}
+
+// The application losing the activation, and another form of the program taking it, hide the
+// floating bars of a manager whose bars go with its form; its form active again shows them.
+TEST_F(FloatingVisibilityTest, FloatingBarsGoAndComeBackWithTheActivation) {
+  Show();
+  TdxBar* bar = AddFloatingBar();
+  ASSERT_TRUE(Manager->GetHideFloatingBarsWhenInactive());
+  ASSERT_TRUE(Shown(bar));
+
+  orv::headless::SetAppActive(false);
+  Run();
+  EXPECT_FALSE(Shown(bar));
+  orv::headless::SetAppActive(true);
+  Run();
+  EXPECT_TRUE(Shown(bar));
+
+  orv::test::Owned<TForm> other = ShowOtherForm();
+  ASSERT_EQ(GetActiveWindow(), other->GetHandle());
+  EXPECT_FALSE(Shown(bar));
+  // Placed again meanwhile (shown anew), it still waits for its form.
+  bar->SetVisible(false);
+  bar->SetVisible(true);
+  Run();
+  EXPECT_FALSE(Shown(bar));
+  SetActiveWindow(Form->GetHandle());
+  Run();
+  EXPECT_TRUE(Shown(bar));
+}
+
+TEST_F(FloatingVisibilityTest, FloatingBarsThatStayOutliveTheActivation) {
+  Manager->SetHideFloatingBarsWhenInactive(false);
+  Show();
+  TdxBar* bar = AddFloatingBar();
+  ASSERT_TRUE(Shown(bar));
+
+  orv::test::Owned<TForm> other = ShowOtherForm();
+  EXPECT_TRUE(Shown(bar));
+  orv::headless::SetAppActive(false);
+  Run();
+  EXPECT_TRUE(Shown(bar));
+  // Made while the form is inactive, a floating bar shows at once.
+  TdxBar* second = AddTestToolbar(Manager, Form.get(), "More", dsNone, 1);
+  Run();
+  EXPECT_TRUE(Shown(second));
+}
+
+// The customization form takes the activation from the form; the bars it customizes stay.
+TEST_F(FloatingVisibilityTest, CustomizingKeepsTheFloatingBarsShown) {
+  Show();
+  TdxBar* bar = AddFloatingBar();
+  ASSERT_TRUE(Shown(bar));
+
+  Manager->SetCustomizingMode(true);
+  Run();
+  ASSERT_NE(GetActiveWindow(), Form->GetHandle());
+  EXPECT_TRUE(Shown(bar));
+  // Shown anew while the customization form is active, it shows at once.
+  bar->SetVisible(false);
+  bar->SetVisible(true);
+  Run();
+  EXPECT_TRUE(Shown(bar));
+
+  Manager->SetCustomizingMode(false);
+  Run();
+  EXPECT_TRUE(Shown(bar));
+}
+
+}  // namespace
