@@ -2117,9 +2117,23 @@ void TdxBarItemLink::Assign(TPersistent* source) {
   FUserWidth = link->FUserWidth;
   TdxBarItem* item = link->GetItem();
   TdxBarManager* manager = GetBarManager();
+  // The links owner being changed as a whole (a reader setting several values at once).
+  TComponent* owner = GetOwnerLinks() ? GetOwnerLinks()->GetOwnerComponent() : nullptr;
+  const Boolean ownerUpdating =
+      owner && owner->GetComponentState().Contains(csUpdating) &&
+      (dynamic_cast<TdxBarCustomPopupMenu*>(owner) || dynamic_cast<TCustomdxBarSubItem*>(owner) ||
+       dynamic_cast<TdxBar*>(owner));
   // Items made at run time may have no name: an empty name names no item.
-  if (item && manager && manager->IsUpdateLocked() && !item->GetName().empty())
-    if (TdxBarItem* named = manager->GetItemByName(item->GetName())) item = named;
+  if (item && manager && !item->GetName().empty()) {
+    if (IsBarResetting()) {
+      // A bar read back from its designed layout links the form's own item of that name, and
+      // none when the form has no such item.
+      TComponent* form = manager->GetOwner();
+      item = form ? dynamic_cast<TdxBarItem*>(form->FindComponent(item->GetName())) : nullptr;
+    } else if (manager->IsUpdateLocked() || ownerUpdating) {
+      if (TdxBarItem* named = manager->GetItemByName(item->GetName())) item = named;
+    }
+  }
   SetItem(item);
   if (!item) return;  // a link without item is gone
   FUserDefine = link->FUserDefine;
@@ -2850,6 +2864,13 @@ void TdxBar::DockTo(TdxBarDockingStyle style, TdxDockControl* dockControl) {
     SetDockControl(site);
   else
     SetDockingStyle(style);
+}
+
+Boolean TdxBar::CanClose() const {
+  if (!FAllowClose || FIsMainMenu) return false;
+  if (!FControl) return true;
+  auto* toolbar = dynamic_cast<TdxBarControl*>(FControl);
+  return toolbar && toolbar->HasFloatingCaption();
 }
 
 Boolean TdxBar::GetVisible() const { return IsLoadingValues() ? FLoadedVisible : FVisible; }

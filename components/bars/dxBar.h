@@ -1433,8 +1433,9 @@ class TdxBar : public TcxComponentCollectionItem, public IdxBarLinksOwner, publi
   void SetAlphaBlendValue(Byte value);
 
   // ---- Queries
-  // The floating caption may show a close button: AllowClose, and not the main menu.
-  Boolean CanClose() const { return FAllowClose && !FIsMainMenu; }
+  // The floating caption may show a close button: AllowClose, not the main menu, and a window
+  // (when there is one) that has a floating caption (not the popup of a toolbar's mark).
+  Boolean CanClose() const;
   // False when the bar's or the manager's NotDocking holds all five styles.
   Boolean CanMove() const;
   // Predefined (present when loading ended) and AllowReset.
@@ -4027,6 +4028,9 @@ HWND GetActiveMDIChildWindow();
 Boolean IsOtherProcessWindow(HWND window);
 TdxBarItem* GetLinkItem(TdxBarItemLink* link);
 TdxBarItemLinks* GetOwnerItemLinks(TObject* object);
+// Set while a bar is read back from the designed layout (its reset): links copied meanwhile take
+// the items of the same names on the manager's form.
+Boolean IsBarResetting();
 
 // ---- Key and text operations
 TShortCut KeyToShortCut(Word key, LPARAM keyData);

@@ -221,6 +221,9 @@ class TdxBarDesignController : public TObject {
   // Set while an item is dragged.
   Boolean IsDragging() const { return FDragging; }
   void SetDragging(Boolean value) { FDragging = value; }
+  // Set while a toolbar is moved by the mouse.
+  Boolean IsMoving() const { return FMoving; }
+  void SetMoving(Boolean value) { FMoving = value; }
   // The manager being customized (nil when none): the one of the last selected item, else the
   // first with a selection.
   TdxBarManager* FindCustomizedManager();
@@ -287,6 +290,7 @@ class TdxBarDesignController : public TObject {
   IdxBarSelectableItem* FLastSelected = nullptr;
   TcxObjectLink* FLastSelectedObject = nullptr;
   Boolean FDragging = false;
+  Boolean FMoving = false;
 };
 
 // The objects of a list that are selectable, in order (the others are dropped).

@@ -487,6 +487,12 @@ void TdxBar::ReadUsageData(TCustomIniFile* source, const AnsiString& baseSection
   FItemLinks->ReadUsageData(source, BarSection(baseSection, index));
 }
 
+namespace {
+Boolean gBarResetting = false;
+}  // namespace
+
+Boolean IsBarResetting() { return gBarResetting; }
+
 void TdxBar::Reset() {
   TdxBarManager* manager = GetBarManager();
   TCustomIniFile* snapshot = manager ? manager->GetSnapshot() : nullptr;
@@ -498,6 +504,7 @@ void TdxBar::Reset() {
   const AnsiString base = manager->GetIniSectionBase();
   manager->BeginUpdate();
   try {
+    orv::TFlagScope resetting(gBarResetting, true);
     ReadLayout(snapshot, base, lskIniFile, index);
     // A full reset also gives the sub items on the bar their designed links back.
     if (manager->GetUseFullReset()) FItemLinks->ResetItemsFromIniFile(snapshot, base);

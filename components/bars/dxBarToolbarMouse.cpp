@@ -172,12 +172,21 @@ void TdxBars::MoveBarControl(TdxBarControl* barControl) {
     }
   barControl->SetMoving(true);
   orv::TObjectLinkGuard alive(barControl);
+  // The windows uncovered so far are painted before the loop holds the messages back.
+  FlushPaintMessages();
+  if (!alive.Alive()) {
+    gMove = TBarMoveState{};
+    return;
+  }
+  TdxBarDesignController* designController = GetBarDesignController();
+  if (designController) designController->SetMoving(true);
   SetCapture(captureWindow);
   TPoint last{cursor.X, cursor.Y};
   auto finish = [&] {
     KillTimer(captureWindow, kDockingWaitTimer);
     if (GetCapture() == captureWindow) ReleaseCapture();
     gMove = TBarMoveState{};
+    if (designController) designController->SetMoving(false);
     if (!alive.Alive()) return;
     barControl->SetMoving(false);
     if (TdxDockControl* site = barControl->GetDockControl()) site->UpdateColumnPositions();

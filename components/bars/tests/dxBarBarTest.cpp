@@ -251,6 +251,92 @@ TEST_F(BarTest, ADescriptionsValuesApplyWhenLoadingEndsAndMakeTheBarsPredefined)
   EXPECT_NE(written.find(barPart.substr(0, barPart.find("    end\n") + 8)), AnsiString::npos) << written;
 }
 
+// Copies the links of one bar into another when told of a bar's visibility, noting whether a bar
+// was being reset then.
+class TLinkCopier : public TObject {
+  ORV_CLASS(TLinkCopier, TObject)
+ public:
+  TLinkCopier() = default;
+  void VisibleChange(TdxBarManager*, TdxBar*) {
+    Resetting.push_back(IsBarResetting());
+    Target->GetLinks()->Assign(Source->GetLinks());
+  }
+  TdxBar* Source = nullptr;
+  TdxBar* Target = nullptr;
+  std::vector<bool> Resetting;
+};
+
+// Links copied while a bar is read back from its designed layout take the form's own items of
+// the same names, and an item the form does not have is not linked; at any other time a copied
+// link keeps the item it was copied from.
+TEST_F(BarTest, LinksCopiedWhileABarIsResetTakeTheFormsItemsOfTheSameNames) {
+  const char* text =
+      "object ResetForm: TForm\n"
+      "  object dxBarManager1: TdxBarManager\n"
+      "    Categories.Strings = (\n"
+      "      'Default')\n"
+      "    object btnSave: TdxBarButton\n"
+      "      Caption = 'Save'\n"
+      "      Category = 0\n"
+      "    end\n"
+      "    object dxBarManager1Bar1: TdxBar\n"
+      "      Caption = 'Tools'\n"
+      "      ItemLinks = <\n"
+      "        item\n"
+      "          ItemName = 'btnSave'\n"
+      "        end>\n"
+      "    end\n"
+      "    object dxBarManager1Bar2: TdxBar\n"
+      "      Caption = 'Copy'\n"
+      "    end\n"
+      "  end\n"
+      "end\n";
+  Form.reset();
+  Owned<TForm> form(new TForm(nullptr));
+  orv::ReadComponentFromText(form.get(), text);
+  TdxBarManager* manager = GetBarManagerOwnedBy(form.get());
+  ASSERT_NE(manager, nullptr);
+  ASSERT_EQ(manager->GetBarCount(), 2);
+  TdxBar* tools = manager->GetBar(0);
+  TdxBar* copy = manager->GetBar(1);
+  TdxBarItem* save = manager->GetItemByName("btnSave");
+  ASSERT_NE(save, nullptr);
+
+  // Another form's bar, with an item of the same name and one this form has not.
+  Owned<TForm> other(new TForm(nullptr));
+  auto* otherManager = new TdxBarManager(other.get());
+  TdxBar* source = otherManager->AddToolbar();
+  for (const char* name : {"btnSave", "btnOther"}) {
+    auto* button = new TdxBarButton(other.get());
+    button->SetName(name);
+    button->SetParentComponent(otherManager);
+    source->GetLinks()->AddItem(button);
+  }
+  TdxBarItem* otherSave = otherManager->GetItemByName("btnSave");
+  TdxBarItem* otherOnly = otherManager->GetItemByName("btnOther");
+  const auto linkedItems = [](TdxBar* bar) {
+    std::vector<TdxBarItem*> items;
+    for (Integer i = 0; i < bar->GetLinks()->GetCount(); ++i)
+      if (TdxBarItem* item = bar->GetLinks()->GetItem(i)->GetItem()) items.push_back(item);
+    return items;
+  };
+
+  TLinkCopier copier;
+  copier.Source = source;
+  copier.Target = copy;
+  manager->SetOnBarVisibleChange(TdxBarVisibleChangeEvent(&copier, &TLinkCopier::VisibleChange));
+  tools->SetVisible(true);
+  EXPECT_EQ(linkedItems(copy), (std::vector<TdxBarItem*>{otherSave, otherOnly}));
+
+  // The designed Tools bar is hidden: the reset hides it, and the copy runs inside the reset.
+  tools->Reset();
+  EXPECT_FALSE(tools->GetVisible());
+  EXPECT_EQ(copier.Resetting, (std::vector<bool>{false, true}));
+  EXPECT_EQ(linkedItems(copy), (std::vector<TdxBarItem*>{save}));
+  EXPECT_FALSE(IsBarResetting());
+  manager->SetOnBarVisibleChange(TdxBarVisibleChangeEvent());
+}
+
 struct TCountingDesigner : IDesignerNotify {
   int Modified_ = 0;
   void Modified() override { ++Modified_; }

@@ -88,6 +88,11 @@ TEST_F(BarQuickControlTest, TheMarkOpensACaptionlessPopupToolbarOnAHiddenBarRigh
   EXPECT_FALSE(hidden->GetAllowQuickCustomizing());
   EXPECT_EQ(Manager->GetBars()->GetCount(), bars + 1);
   EXPECT_EQ(popup->GetItemLinks(), hidden->GetItemLinks());
+  // Without a caption there is nothing to close it by: its bar cannot close, the toolbar's can.
+  EXPECT_TRUE(hidden->GetAllowClose());
+  EXPECT_FALSE(hidden->CanClose());
+  EXPECT_FALSE(popup->HasCloseButton());
+  EXPECT_TRUE(bar->CanClose());
   // Docked toolbar: right edges aligned, just below the mark; the frame has no caption.
   const TRect r = ScreenRect(popup);
   EXPECT_EQ(r.Right, mark.Right);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "components/bars/dxBar.h"
+#include "components/bars/dxBarDesignController.h"
 #include "components/bars/dxBarQuickControl.h"
 #include "components/bars/dxBarQuickCust.h"
 #include "components/bars/tests/BarManagerFixture.h"
@@ -31,6 +32,15 @@ class TMoveClicks : public TObject {
   TMoveClicks() = default;
   void Click(TObject* sender) { Log.push_back(static_cast<TdxBarItem*>(sender)->GetCaption()); }
   std::vector<AnsiString> Log;
+};
+
+// The window that held the mouse each time the form was painted.
+class TPaintCaptures : public TObject {
+  ORV_CLASS(TPaintCaptures, TObject)
+ public:
+  TPaintCaptures() = default;
+  void Paint(TObject*) { Captures.push_back(GetCapture()); }
+  std::vector<HWND> Captures;
 };
 
 class ToolbarMoveTest : public BarFormTest {
@@ -222,6 +232,46 @@ TEST_F(ToolbarMoveTest, CtrlHeldKeepsTheToolbarFloatingNearADock) {
   orv::headless::ProcessMessages();
   EXPECT_EQ(bar->GetDockingStyle(), dsNone);
   EXPECT_NE(ScreenRect(WindowOf(bar)).Left, before.Left);
+}
+
+// What waited to be painted is painted before the loop takes the mouse (not inside the loop, with
+// the mouse held); the design controller knows a toolbar is moving while the loop runs.
+TEST_F(ToolbarMoveTest, TheMoveLoopPaintsWhatWaitedFirstAndIsKnownAsMovingWhileItRuns) {
+  TdxBar* bar = AddToolbar("A", dsTop, 3);
+  Show();
+  TdxBarControl* window = WindowOf(bar);
+  ASSERT_NE(window, nullptr);
+  TPaintCaptures paints;
+  Form->SetOnPaint(TNotifyEvent(&paints, &TPaintCaptures::Paint));
+  InvalidateRect(Form->GetHandle(), nullptr, FALSE);
+  const TPoint from = GripPoint(window);
+  std::vector<bool> movingInLoop;
+  std::deque<std::function<void()>> steps{
+      [&] {
+        movingInLoop.push_back(GetBarDesignController()->IsMoving());
+        orv::headless::MouseMove(from.X + 3, from.Y);
+      },
+      [&] {
+        movingInLoop.push_back(GetBarDesignController()->IsMoving());
+        orv::headless::MouseUp();
+      }};
+  orv::headless::SetIdleHandler([&steps] {
+    if (steps.empty()) return false;
+    auto step = steps.front();
+    steps.pop_front();
+    step();
+    return true;
+  });
+  orv::headless::MouseMove(from.X, from.Y);
+  orv::headless::MouseDown();
+  orv::headless::ProcessMessages();
+  orv::headless::SetIdleHandler(nullptr);
+  Form->SetOnPaint(TNotifyEvent());
+  ASSERT_TRUE(steps.empty()) << "the loop ended before the script did";
+  EXPECT_EQ(movingInLoop, (std::vector<bool>{true, true}));
+  EXPECT_FALSE(GetBarDesignController()->IsMoving());
+  ASSERT_FALSE(paints.Captures.empty());
+  EXPECT_EQ(paints.Captures.front(), nullptr) << "the form was painted with the mouse held by the loop";
 }
 
 TEST_F(ToolbarMoveTest, DoubleClicksOnTheGripAndTheCaptionToggleDocking) {
