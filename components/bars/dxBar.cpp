@@ -1659,6 +1659,9 @@ TdxBarItemLink::TdxBarItemLink(TCollection* collection) : TCollectionItem(collec
 TdxBarItemLink::~TdxBarItemLink() { orv::Free(FUserGlyph); }
 
 void TdxBarItemLink::BeforeDestruction() {
+  // Whoever holds the link through an object link (a saved selection, a step after a call into
+  // handlers) sees it gone.
+  InvalidateObjectLinks(this);
   if (TdxBarDesignController* controller = GetBarDesignController()) controller->ForgetSelectable(this);
   TdxBarItemLinks* links = GetOwnerLinks();
   if (TCustomdxBarControl* barControl = GetBarControl())
@@ -1862,6 +1865,20 @@ void TdxBarItemLink::SetBeginGroup(Boolean value) {
   FBeginGroup = value;
   if (FControl) FControl->BeginGroupChanged();
   LinkChanged(false);
+}
+
+void TdxBarItemLink::PassBeginGroupOn() {
+  TdxBarItemLinks* links = GetOwnerLinks();
+  const Integer index = GetCanVisibleIndex();
+  if (!FItem || !links || index < 0 || index >= links->GetCanVisibleItemCount() - 1) return;
+  TdxBarItemLink* next = links->GetCanVisibleItem(index + 1);
+  if (index > 0) {
+    if (GetBeginGroup() && !next->GetBeginGroup()) next->SetBeginGroup(true);
+  } else if (next->GetBeginGroup()) {
+    next->SetBeginGroup(false);
+  } else if (GetBeginGroup()) {
+    next->SetBeginGroup(true);
+  }
 }
 
 void TdxBarItemLink::SetButtonGroup(TdxBarButtonGroupPosition value) {
@@ -4983,6 +5000,17 @@ void TdxBarManager::WMActivate(Integer state, Boolean minimized, HWND other, HWN
         const Boolean active = state != WA_INACTIVE || (other && other == mainWindow) ||
                                (FOwnerFormActive && mainWindow && !IsWindowEnabled(mainWindow) && !IsDesigning());
         SetOwnerFormActive(active, false, other);
+        // The form waits disabled while this manager is customized: activated all the same (from
+        // the task bar, say), it shows the customization form as the active one, where the user
+        // works.
+        TdxBarCustomCustomizationForm* customization = GetActiveCustomizationForm();
+        if (state != WA_INACTIVE && FIsCustomizing && customization && customization->GetBarManager() == this &&
+            customization->HandleAllocated() && mainWindow && !IsWindowEnabled(mainWindow)) {
+          const HWND customizationWindow = customization->GetHandle();
+          if (window != customizationWindow && !IsChild(customizationWindow, window))
+            SendMessage(customizationWindow, WM_ACTIVATE, MAKEWPARAM(state, minimized ? 1 : 0),
+                        reinterpret_cast<LPARAM>(mainWindow));
+        }
       }
     }
   } catch (...) {
@@ -5658,6 +5686,51 @@ void ResendCustomizingMouseMessage(TCustomdxBarControl* control, UINT message, P
   PostMessage(window, message, keys, MAKELPARAM(point.X, point.Y));
 }
 
+// Whether the point lies over `target` or one of its child windows, the windows searched from
+// its top-level window down (disabled windows count: the search is not the system's).
+Boolean IsPointOverWindow(HWND target, POINT point) {
+  HWND window = GetAncestor(target, GA_ROOT);
+  RECT bounds{};
+  if (!window || !GetWindowRect(window, &bounds) || point.X < bounds.Left || point.X >= bounds.Right ||
+      point.Y < bounds.Top || point.Y >= bounds.Bottom)
+    return false;
+  while (window) {
+    if (window == target) return true;
+    POINT client = point;
+    ScreenToClient(window, &client);
+    const HWND child = ChildWindowFromPointEx(window, client, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+    if (!child || child == window) break;
+    window = child;
+  }
+  return false;
+}
+
+// While the customization form shows, the customized manager's owner is out of the user's hands
+// also where it is a child window in a form that still takes input: a message over it is taken
+// as the error hit on the owner that the disabled form gives, so that the bar under the point
+// takes it as its own (a client message becomes its non-client form).
+void RedirectCustomizingOwnerMessage(UINT& message, HWND& window, Integer& hitTest, POINT point) {
+  TdxBarCustomCustomizationForm* form = GetActiveCustomizationForm();
+  TWinControl* owner = form ? form->GetBarManager()->GetOwnerControl() : nullptr;
+  if (!owner || !owner->HandleAllocated() || !IsChildWindow(owner->GetHandle())) return;
+  if (!IsPointOverWindow(owner->GetHandle(), point)) return;
+  if (message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK) message -= WM_MOUSEMOVE - WM_NCMOUSEMOVE;
+  window = owner->GetHandle();
+  hitTest = HTERROR;
+}
+
+// A move over a window embedded in a bar window (an edit, a hosted control) reaches that bar
+// window too, at the same place, so that its hot item follows the mouse there.
+void ForwardMoveToBarControl(HWND window, POINT point) {
+  if (!window || !IsChildWindow(window)) return;
+  for (HWND parent = GetParent(window); parent; parent = IsChildWindow(parent) ? GetParent(parent) : nullptr)
+    if (dynamic_cast<TCustomdxBarControl*>(FindControl(parent))) {
+      ScreenToClient(parent, &point);
+      SendMessage(parent, WM_MOUSEMOVE, 0, MAKELPARAM(point.X, point.Y));
+      return;
+    }
+}
+
 }  // namespace
 
 LRESULT MouseHookProc(int code, WPARAM wParam, LPARAM lParam) {
@@ -5674,6 +5747,8 @@ LRESULT MouseHookProc(int code, WPARAM wParam, LPARAM lParam) {
         (GetCapture() != info->hwnd || message == WM_RBUTTONUP)) {
       HWND window = info->hwnd;
       Integer hitTest = Integer(info->wHitTestCode);
+      UINT hookMessage = message;
+      RedirectCustomizingOwnerMessage(hookMessage, window, hitTest, info->pt);
       // A customizing bar window under a disabled form answers the hit test and sets the cursor
       // itself; the message goes to it below.
       TCustomdxBarControl* customizing = CustomizingBarControlAt(window, hitTest, info->pt);
@@ -5699,9 +5774,10 @@ LRESULT MouseHookProc(int code, WPARAM wParam, LPARAM lParam) {
       // A press elsewhere hides a "More Buttons" popup nobody is using.
       if (!consumed && IsButtonDownMessage(message)) TdxBarQuickControl::HandleMouseDownOutside(window, message);
       if (!consumed && customizing && customizingAlive.Alive() && customizing->HandleAllocated()) {
-        ResendCustomizingMouseMessage(customizing, message, info->pt);
+        ResendCustomizingMouseMessage(customizing, hookMessage, info->pt);
         consumed = true;
       }
+      if (!consumed && hookMessage == WM_MOUSEMOVE) ForwardMoveToBarControl(window, info->pt);
     }
   } catch (...) {
     gMouseGuard = false;

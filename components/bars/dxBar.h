@@ -850,6 +850,9 @@ class TdxBarItemLink : public TCollectionItem, public IdxBarSelectableItem {
   TObject* GetLinksOwnerObject() const;
   // Copies one setting of the link being customized (a command of its menu) to this link.
   void ApplyCustomizingLinkProperty(Integer command);
+  // Before the link leaves its bar: a group it starts passes to the next link, and when it is
+  // the first link, the next one (about to be first) stops starting a group.
+  void PassBeginGroupOn();
   const AnsiString& GetLoadedItemName() const { return FLoadedItemName; }
   // The item of the loaded name among the manager's items; the loaded name is cleared.
   void ResolveLoadedItemName(TdxBarManager* manager);
@@ -4210,6 +4213,9 @@ class TCustomdxBarControl : public TCustomControl {
   // Told after a control became the selected one or opened its drop-down; nothing here.
   virtual void SelectionChanged(TdxBarItemControl* control) {}
   void ClearSelectedLink() { FSelectedLink = nullptr; }
+  // Names the selected link without selecting its control (it takes effect when the controls are
+  // made again).
+  void SetSelectedLink(TdxBarItemLink* link) { FSelectedLink = link; }
   virtual void ClickItemControl(TdxBarItemControl* control);
   // Selects the control and, unless told to select only, clicks it as Enter does.
   virtual void SelectAndClick(TdxBarItemControl* control, Boolean selectOnly);

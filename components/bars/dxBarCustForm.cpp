@@ -321,6 +321,13 @@ void TdxBarCustomizationForm::RefreshLists() {
   UpdateCommandActions();
 }
 
+void TdxBarCustomizationForm::ApplyManagerStyle() {
+  inherited::ApplyManagerStyle();
+  if (!BarManager1) return;
+  BarManager1->SetStyle(GetBarManager()->GetStyle());
+  BarManager1->SetLookAndFeel(GetBarManager()->GetLookAndFeel());
+}
+
 void TdxBarCustomizationForm::SelectionChanged(TObject* sender) {
   inherited::SelectionChanged(sender);
   if (GetComponentState().Contains(csDestroying)) return;
@@ -529,6 +536,11 @@ void FillDesignRows(TListBox* list, const std::vector<std::pair<AnsiString, TObj
 }  // namespace
 
 void TdxBarCustomizationForm::MakeDesignPages() {
+  // Toolbars and commands are edited several at a time; a double click on a command hands it to
+  // the designer's own editing.
+  lbBarsList->SetMultiSelect(true);
+  lbItems->SetMultiSelect(true);
+  lbItems->SetOnDblClick(TNotifyEvent(this, &TdxBarCustomizationForm::CommandsDblClick));
   tsCommands = AddPageText(PageControl, " All commands ");
   LAllCommands = Place<TListBox>(tsCommands, 6, 8, 333, 200);
   LAllCommands->SetAnchors(TAnchors{akLeft, akTop, akBottom});
@@ -637,6 +649,11 @@ void TdxBarCustomizationForm::MakeDesignPages() {
 // The form's own manager holds the commands of the two editing menus.
 void TdxBarCustomizationForm::MakeEditingMenus() {
   BarManager1 = new TdxBarManager(this);
+  // The menus speak in the customized manager's font (its style and look follow with the rest
+  // of the form's style).
+  BarManager1->SetUseSystemFont(false);
+  BarManager1->SetStretchGlyphs(false);
+  BarManager1->SetFont(GetBarManager()->GetFont());
   BarManager1->GetCategories()->Add("Categories");
   BarManager1->GetCategories()->Add("Commands");
   CategoriesPopupMenu = new TdxBarPopupMenu(this);
@@ -1367,11 +1384,10 @@ void TdxBarCustomizationForm::CategoriesEndDrag(TObject* sender, TObject* target
 
 void TdxBarCustomizationForm::UpdateCommandActions() {
   if (!FCommandActions[0]) return;
-  TdxBarItem* item = dynamic_cast<TdxBarItem*>(GetRowObject(lbItems, lbItems->GetItemIndex()));
+  auto* item = dynamic_cast<TdxBarItem*>(GetSingleSelectedObject(lbItems));
   FCommandActions[5]->SetEnabled(dynamic_cast<TdxBarSubItem*>(item) || dynamic_cast<TdxBarContainerItem*>(item));
   FCommandActions[4]->SetEnabled(lbItems->GetItems()->GetCount() > 0 && GetBarManager()->AllowsDeletion());
   UpdateListActions(lbItems, FCommandActions[0], FCommandActions[1], FCommandActions[2], FCommandActions[3]);
-  FCommandActions[1]->SetEnabled(item && GetBarManager()->AllowsDeletion());
 }
 
 void TdxBarCustomizationForm::CommandsPopupMenuPopup(TObject* sender) {
@@ -1416,26 +1432,18 @@ void TdxBarCustomizationForm::aAddItemExecute(TObject* sender) {
 }
 
 void TdxBarCustomizationForm::aDeleteItemExecute(TObject* sender) {
-  lbItems->GetItems()->BeginUpdate();
-  for (Integer i = 0; i < lbItems->GetItems()->GetCount(); ++i) lbItems->SetSelected(i, i == lbItems->GetItemIndex());
-  lbItems->GetItems()->EndUpdate();
   DeleteSelectedRows(lbItems, true, nullptr);
   RefreshCommandsList();
   if (lbItems->CanFocus()) lbItems->SetFocus();
 }
 
 void TdxBarCustomizationForm::aMoveItemExecute(TObject* sender) {
-  TdxBarItem* item = dynamic_cast<TdxBarItem*>(GetRowObject(lbItems, lbItems->GetItemIndex()));
-  if (!item) return;
-  // The command changes places with its neighbour in the list (the manager's order of items).
-  const Integer row = lbItems->GetItemIndex() + Integer(static_cast<TComponent*>(sender)->GetTag());
-  auto* neighbour = dynamic_cast<TdxBarItem*>(GetRowObject(lbItems, row));
-  if (!neighbour) return;
-  TdxBarManager* manager = GetBarManager();
-  manager->MoveItem(manager->GetItemList()->IndexOf(item), manager->GetItemList()->IndexOf(neighbour));
-  manager->DesignerModified();
+  // The selected commands move one place in the manager's order of items, together.
+  const std::vector<TComponent*> moved = SelectedObjects(lbItems);
+  if (moved.empty()) return;
+  MoveSelectedRows(lbItems, GetBarManager()->GetItemList(), Integer(static_cast<TComponent*>(sender)->GetTag()));
   RefreshCommandsList();
-  lbItems->SetItemIndex(lbItems->GetItems()->IndexOfObject(item));
+  SelectRowsOfObjects(lbItems, moved);
   UpdateCommandActions();
   if (lbItems->CanFocus()) lbItems->SetFocus();
 }
@@ -1446,20 +1454,19 @@ void TdxBarCustomizationForm::aClearItemListExecute(TObject* sender) {
   const AnsiString text =
       Format(GetLocalizedResourceString(&dxSBAR_WANTTOCLEARCOMMANDS), {lbCategories->GetItems()->Get(row)});
   if (Application->MessageBox(text, Application->GetTitle(), MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return;
-  std::vector<TComponent*> items;
-  for (Integer i = 0; i < lbItems->GetItems()->GetCount(); ++i)
-    items.push_back(static_cast<TComponent*>(lbItems->GetItems()->GetObject(i)));
-  TcxComponentList alive;
-  for (TComponent* item : items) alive.Add(item);
-  GetBarManager()->ChangeSelection(GetBarManager(), 2);
-  while (alive.GetCount() > 0) static_cast<TComponent*>(alive.Get(alive.GetCount() - 1))->Free();
-  RefreshCommandsList();
-  GetBarManager()->DesignerModified();
-  if (lbItems->CanFocus()) lbItems->SetFocus();
+  // Every row is selected and the selection deleted as Delete does.
+  lbItems->GetItems()->BeginUpdate();
+  lbItems->SelectAll();
+  lbItems->GetItems()->EndUpdate();
+  aDeleteItemExecute(sender);
 }
 
 void TdxBarCustomizationForm::aSubMenuEditorExecute(TObject* sender) {
   if (lbItems->CanFocus()) lbItems->SetFocus();
-  auto* item = dynamic_cast<TdxBarItem*>(GetRowObject(lbItems, lbItems->GetItemIndex()));
+  auto* item = dynamic_cast<TdxBarItem*>(GetSingleSelectedObject(lbItems));
   if (item && item->GetItemLinks()) ShowSubMenuEditor(item->GetItemLinks());
+}
+
+void TdxBarCustomizationForm::CommandsDblClick(TObject* sender) {
+  if (auto* item = dynamic_cast<TdxBarItem*>(GetSingleSelectedObject(lbItems))) GetBarManager()->EditItem(item);
 }

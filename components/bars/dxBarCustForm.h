@@ -66,6 +66,8 @@ class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
   void UpdateOptions() override;
   void CategoryVisibleChanged() override;
   void SelectionChanged(TObject* sender) override;
+  // The form's own menus take the customized manager's style and look too.
+  void ApplyManagerStyle() override;
   void Dispatch(TMessage& message) override;
   void BeforeDestruction() override;
 
@@ -189,6 +191,7 @@ class TdxBarCustomizationForm : public TdxBarCustomCustomizationForm {
   void CategoriesEndDrag(TObject* sender, TObject* target, Integer x, Integer y);
   void CommandsKeyDown(TObject* sender, Word& key, TShiftState shift);
   void CommandsMouseUp(TObject* sender, TMouseButton button, TShiftState shift, Integer x, Integer y);
+  void CommandsDblClick(TObject* sender);
   void CollectSelectedGroupItems();
   void SelectCategoryRow(Integer row);
   // Lists the manager's categories again when the list no longer shows them: the category shown

@@ -631,14 +631,22 @@ TdxBarCustomCustomizationForm::TdxBarCustomCustomizationForm(TdxBarManager* barM
   ApplyManagerFont(this, barManager);
   FPainter = CreatePainter();
   // A designer's selection is taken before the run-time controller replaces it (so at run time
-  // there is none to take).
-  FSavedSelection = new TcxComponentList;
+  // there is none to take); links and other objects that are no components are kept too.
   if (IdxBarDesigner* designer = barManager->GetDesigner()) {
     TList selection;
     designer->FillSelection(&selection);
-    for (Integer i = 0; i < selection.GetCount(); ++i)
-      if (auto* component = dynamic_cast<TComponent*>(static_cast<TPersistent*>(selection.Get(i))))
-        FSavedSelection->Add(component);
+    for (Integer i = 0; i < selection.GetCount(); ++i) {
+      auto* object = static_cast<TPersistent*>(selection.Get(i));
+      if (!object) continue;
+      // A component is watched through its free notification, anything else through an object
+      // link.
+      auto* component = dynamic_cast<TComponent*>(object);
+      if (component) {
+        if (!FSavedComponents) FSavedComponents = new TcxComponentList;
+        FSavedComponents->Add(component);
+      }
+      FSavedSelection.push_back(TSavedObject{object, component, component ? nullptr : CreateObjectLink(object)});
+    }
   }
   if (!barManager->IsDesigning()) {
     FSelectionController = new TdxBarRunTimeSelectionController(barManager);
@@ -654,8 +662,10 @@ TdxBarCustomCustomizationForm::~TdxBarCustomCustomizationForm() {
   FPainter = nullptr;
   orv::Free(FCommandsListBrush);
   FCommandsListBrush = nullptr;
-  orv::Free(FSavedSelection);
-  FSavedSelection = nullptr;
+  for (TSavedObject& saved : FSavedSelection) ReleaseObjectLink(saved.Link);
+  FSavedSelection.clear();
+  orv::Free(FSavedComponents);
+  FSavedComponents = nullptr;
 }
 
 void TdxBarCustomCustomizationForm::BeforeDestruction() {
@@ -682,11 +692,13 @@ void TdxBarCustomCustomizationForm::RestoreSavedSelection() {
   // A manager going takes its selection with it.
   if (FBarManager->InDestruction()) return;
   IdxBarDesigner* designer = FBarManager->GetDesigner();
-  if (!designer || !FSavedSelection || FSavedSelection->GetCount() == 0) return;
+  if (!designer) return;
+  // Objects freed meanwhile are left out.
   TList selection;
-  for (Integer i = 0; i < FSavedSelection->GetCount(); ++i)
-    selection.Add(static_cast<TPersistent*>(static_cast<TComponent*>(FSavedSelection->Get(i))));
-  designer->ReplaceSelection(&selection);
+  for (const TSavedObject& saved : FSavedSelection)
+    if (saved.Link ? saved.Link->Ref != nullptr : FSavedComponents && FSavedComponents->IndexOf(saved.Component) >= 0)
+      selection.Add(saved.Object);
+  if (selection.GetCount() > 0) designer->ReplaceSelection(&selection);
 }
 
 void TdxBarCustomCustomizationForm::CreateParams(TCreateParams& params) {
@@ -938,27 +950,66 @@ void TdxBarCustomCustomizationForm::SyncSelectionFromDesigner(TListBox* listBox)
   TList selection;
   FBarManager->FillSelection(&selection);
   Integer row = -1;
-  for (Integer i = 0; i < listBox->GetItems()->GetCount(); ++i)
-    if (selection.IndexOf(listBox->GetItems()->GetObject(i)) >= 0) row = i;
-  listBox->SetItemIndex(row);
+  const Integer count = listBox->GetItems()->GetCount();
+  for (Integer i = 0; i < count; ++i) {
+    const Boolean selected = selection.IndexOf(listBox->GetItems()->GetObject(i)) >= 0;
+    // A list of several selected rows shows every selected object; the focused row goes to the
+    // first of them.
+    if (listBox->GetMultiSelect()) {
+      listBox->SetSelected(i, selected);
+      if (selected && row < 0) row = i;
+    } else if (selected) {
+      row = i;
+    }
+  }
+  if (!listBox->GetMultiSelect() || row >= 0) listBox->SetItemIndex(row);
   if (listBox == GetCommandsListBox()) {
-    auto* item = dynamic_cast<TdxBarItem*>(GetRowObject(listBox, row));
+    auto* item = dynamic_cast<TdxBarItem*>(GetSingleSelectedObject(listBox));
     SetDescription(item ? item->GetDescription() : AnsiString());
   }
 }
 
 void TdxBarCustomCustomizationForm::SyncSelectionToDesigner(TListBox* listBox) {
-  TObject* object = GetRowObject(listBox, listBox->GetItemIndex());
+  TObject* object = GetSingleSelectedObject(listBox);
   FSelectionSource = listBox;
-  if (auto* persistent = dynamic_cast<TPersistent*>(object))
+  if (listBox->GetMultiSelect()) {
+    // The designer's selection becomes the objects of the selected rows (the manager when none).
+    TList selection;
+    for (Integer i = 0; i < listBox->GetItems()->GetCount(); ++i)
+      if (listBox->GetSelected(i))
+        if (auto* persistent = dynamic_cast<TPersistent*>(listBox->GetItems()->GetObject(i)))
+          selection.Add(persistent);
+    if (selection.GetCount() > 0)
+      FBarManager->ReplaceSelection(&selection);
+    else if (!FBarManager->InDestruction())
+      FBarManager->ChangeSelection(FBarManager, 2);
+  } else if (auto* persistent = dynamic_cast<TPersistent*>(object)) {
     FBarManager->ChangeSelection(persistent, 2);
-  else if (!FBarManager->InDestruction())
+  } else if (!FBarManager->InDestruction()) {
     FBarManager->ChangeSelection(FBarManager, 2);  // no row: the manager itself
+  }
   FSelectionSource = nullptr;
   if (listBox == GetCommandsListBox()) {
     auto* item = dynamic_cast<TdxBarItem*>(object);
     SetDescription(item ? item->GetDescription() : AnsiString());
   }
+}
+
+TObject* TdxBarCustomCustomizationForm::GetSingleSelectedObject(TListBox* listBox) {
+  if (!listBox) return nullptr;
+  if (!listBox->GetMultiSelect()) return GetRowObject(listBox, listBox->GetItemIndex());
+  if (listBox->GetSelCount() != 1) return nullptr;
+  for (Integer i = 0; i < listBox->GetItems()->GetCount(); ++i)
+    if (listBox->GetSelected(i)) return GetRowObject(listBox, i);
+  return nullptr;
+}
+
+void TdxBarCustomCustomizationForm::SelectSingleRow(TListBox* listBox, Integer row) {
+  if (listBox->GetMultiSelect()) {
+    listBox->ClearSelection();
+    if (row >= 0) listBox->SetSelected(row, true);
+  }
+  listBox->SetItemIndex(row);
 }
 
 void TdxBarCustomCustomizationForm::ToggleBar(Integer row) {
@@ -985,16 +1036,14 @@ void TdxBarCustomCustomizationForm::NewToolBar() {
 }
 
 Boolean TdxBarCustomCustomizationForm::CanRenameSelectedToolBar() {
-  TListBox* list = GetBarsListBox();
-  TdxBar* bar = list ? GetBarAt(list->GetItemIndex()) : nullptr;
+  auto* bar = dynamic_cast<TdxBar*>(GetSingleSelectedObject(GetBarsListBox()));
   // At run time only the toolbars the user made himself.
   return bar && (FBarManager->IsDesigning() || !bar->GetPredefined());
 }
 
 void TdxBarCustomCustomizationForm::RenameSelectedToolBar() {
   if (!CanRenameSelectedToolBar()) return;
-  TListBox* list = GetBarsListBox();
-  TdxBar* bar = GetBarAt(list->GetItemIndex());
+  auto* bar = static_cast<TdxBar*>(GetSingleSelectedObject(GetBarsListBox()));
   AnsiString caption = bar->GetCaption();
   if (!ShowNameEditor(caption, 0, 1, bar, FBarManager)) return;
   bar->SetCaption(caption);
@@ -1011,8 +1060,8 @@ std::vector<TdxBar*> TdxBarCustomCustomizationForm::GetSelectedToolBars() {
         if (bar->GetBarManager() == FBarManager && std::find(bars.begin(), bars.end(), bar) == bars.end())
           bars.push_back(bar);
   }
-  TListBox* list = GetBarsListBox();
-  if (TdxBar* bar = list ? GetBarAt(list->GetItemIndex()) : nullptr; bar && bars.empty()) bars.push_back(bar);
+  if (auto* bar = dynamic_cast<TdxBar*>(GetSingleSelectedObject(GetBarsListBox())); bar && bars.empty())
+    bars.push_back(bar);
   return bars;
 }
 
@@ -1038,7 +1087,7 @@ void TdxBarCustomCustomizationForm::DeleteSelectedToolBars() {
     RefreshBarsList();
     const Integer count = list->GetItems()->GetCount();
     if (count > 0) {
-      list->SetItemIndex(std::max(0, std::min(row, count - 1)));
+      SelectSingleRow(list, std::max(0, std::min(row, count - 1)));
       SyncSelectionToDesigner(list);
     }
   }
@@ -1046,14 +1095,12 @@ void TdxBarCustomCustomizationForm::DeleteSelectedToolBars() {
 }
 
 Boolean TdxBarCustomCustomizationForm::CanResetSelectedToolBar() {
-  TListBox* list = GetBarsListBox();
-  TdxBar* bar = list ? GetBarAt(list->GetItemIndex()) : nullptr;
+  auto* bar = dynamic_cast<TdxBar*>(GetSingleSelectedObject(GetBarsListBox()));
   return bar && bar->CanReset();
 }
 
 void TdxBarCustomCustomizationForm::ResetSelectedToolBar() {
-  TListBox* list = GetBarsListBox();
-  TdxBar* bar = list ? GetBarAt(list->GetItemIndex()) : nullptr;
+  auto* bar = dynamic_cast<TdxBar*>(GetSingleSelectedObject(GetBarsListBox()));
   if (!bar || !bar->CanReset()) return;
   bar->ResetWithConfirmation();
   RefreshBarsList();
@@ -1192,7 +1239,16 @@ void TdxBarCustomCustomizationForm::CommandsListMouseDown(TObject* sender, TMous
                                                           Integer x, Integer y) {
   TListBox* list = GetCommandsListBox();
   const Integer row = list->ItemAtPos(TPoint{x, y}, true);
-  if (row >= 0 && row != list->GetItemIndex()) list->SetItemIndex(row);
+  if (list->GetMultiSelect()) {
+    // The list selects what a left press selects itself; a right press makes the row under the
+    // mouse the only selected one.
+    if (button == mbRight && row >= 0) {
+      if (list->CanFocus()) list->SetFocus();
+      SelectSingleRow(list, row);
+    }
+  } else if (row >= 0 && row != list->GetItemIndex()) {
+    list->SetItemIndex(row);
+  }
   SyncSelectionToDesigner(list);
   auto* item = dynamic_cast<TdxBarItem*>(GetRowObject(list, row));
   if (button != mbLeft || !item) return;

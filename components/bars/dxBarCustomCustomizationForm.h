@@ -12,6 +12,7 @@
 class TCanvas;
 class TListBox;
 class TcxComponentList;
+class TcxObjectLink;
 class TdxBarCustomCustomizationForm;
 
 // ==== Run-time selection ======================================================================
@@ -195,6 +196,11 @@ class TdxBarCustomCustomizationForm : public TForm {
   void SyncSelectionToDesigner(TListBox* listBox);
   // The object of a row (nil outside the rows).
   static TObject* GetRowObject(TListBox* listBox, Integer row);
+  // The object of the only selected row (nil with none or, in a list of several selected rows,
+  // with more than one).
+  static TObject* GetSingleSelectedObject(TListBox* listBox);
+  // Makes the row the only selected one and the focused one (-1: none selected).
+  static void SelectSingleRow(TListBox* listBox, Integer row);
   // Toggles the Visible of the row's bar; a bar that cannot be closed only beeps.
   void ToggleBar(Integer row);
   // The toolbar commands.
@@ -254,9 +260,16 @@ class TdxBarCustomCustomizationForm : public TForm {
   TPoint FCommandPressPoint{0, 0};
   // The windows disabled while the form shows.
   std::vector<HWND> FDisabledWindows;
-  // The components the designer had selected when the form opened, put back when it goes (those
-  // freed meanwhile leave the list by themselves).
-  TcxComponentList* FSavedSelection = nullptr;
+  // The objects the designer had selected when the form opened, in order, put back when it goes
+  // (those freed meanwhile are left out): components are watched in FSavedComponents, other
+  // objects (links) through their object link.
+  struct TSavedObject {
+    TPersistent* Object;
+    TComponent* Component;
+    TcxObjectLink* Link;
+  };
+  std::vector<TSavedObject> FSavedSelection;
+  TcxComponentList* FSavedComponents = nullptr;
   TWndMethod FPrevCommandsListWndProc;
   // The painter's background colour, for the commands list's background.
   TBrush* FCommandsListBrush = nullptr;

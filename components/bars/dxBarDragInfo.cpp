@@ -516,6 +516,8 @@ void TdxBarDragInfo::RemoveDraggedLink() {
   if (!FItemLink) return;
   TdxBarItemLink* link = FItemLink;
   FItemLink = nullptr;
+  // The group the link started stays where it was.
+  link->PassBeginGroupOn();
   link->Free();
   FBarManager->DesignerModified();
 }
@@ -535,6 +537,9 @@ void TdxBarDragInfo::DropOnSamePlace() {
     control->SetSelectedItemControl(link->GetControl());
     return;
   }
+  // The link stays the selected one through the rebuild its new group start causes.
+  control->SetSelectedLink(link);
+  FBarManager->StoreSelectedItem(link->GetControl());
   link->SetBeginGroup(d > 0);
   RefitBarControl(control);
   FBarManager->DesignerModified();

@@ -618,7 +618,8 @@ TEST_F(BarCustFormDesignTest, CommandsAreMovedClearedAndDeleted) {
   orv::headless::ProcessMessages();
   TListBox* commands = form->GetCommandsListBox();
   EXPECT_EQ(Rows(commands), "bNew|bOpen|siRecent|");
-  commands->SetItemIndex(2);
+  // While designing the list takes several rows: the row is selected, not only focused.
+  TdxBarCustomCustomizationForm::SelectSingleRow(commands, 2);
   FireClick(commands);
   form->UpdateCommandActions();
   EXPECT_TRUE(form->GetCommandAction(5)->GetEnabled());
@@ -757,7 +758,7 @@ TEST_F(BarCustFormDesignTest, EachKeyRunsTheCommandOfTheFocusedListAndTheMenusSh
   form->SetActivePageIndex(1);
   orv::headless::ProcessMessages();
   TListBox* commands = form->GetCommandsListBox();
-  commands->SetItemIndex(1);
+  TdxBarCustomCustomizationForm::SelectSingleRow(commands, 1);
   FireClick(commands);
   commands->SetFocus();
   orv::headless::PressKey(VK_INSERT);

@@ -821,6 +821,36 @@ TEST_F(BarItemDragTest, ADragWithinTheButtonStartsOrEndsItsGroupBeyondThreePixel
   }
 }
 
+TEST_F(BarItemDragTest, AButtonDraggedOffTheBarsLeavesTheGroupItStartedInPlace) {
+  // Each row: the group starts of New, Open and Save, the button dragged off, and what stays.
+  struct Case {
+    Boolean Groups[3];
+    Integer Dragged;
+    const char* Left;
+  };
+  const Case cases[] = {
+      {{false, true, false}, 1, "bNew|bSave*|"},  // Save starts the group Open started
+      {{false, true, true}, 1, "bNew|bSave*|"},   // Save started one already
+      {{false, false, false}, 1, "bNew|bSave|"},  // nothing to pass on
+      {{false, true, false}, 2, "bNew|bOpen*|"},  // the last passes nothing on
+      {{false, true, false}, 0, "bOpen|bSave|"},  // Open becomes first: no group before it
+      {{true, false, false}, 0, "bOpen|bSave|"},  // a first button shows no group to pass on
+  };
+  for (const Case& c : cases) {
+    while (Links->GetCount() > 0) Links->GetItem(Links->GetCount() - 1)->Free();
+    for (const char* name : {"bNew", "bOpen", "bSave"}) Links->AddItem(Manager->GetItemByName(name));
+    for (Integer i = 0; i < 3; ++i) Links->GetItem(i)->SetBeginGroup(c.Groups[i]);
+    orv::headless::ProcessMessages();
+    Toolbar = Links->GetBarControl();
+    ASSERT_NE(Toolbar, nullptr);
+    const TPoint from = Center(c.Dragged);
+    Press(from, {TPoint{from.X, from.Y + 5}, TPoint{5, 5}});
+    orv::headless::MouseUp();
+    orv::headless::ProcessMessages();
+    EXPECT_EQ(Names(), c.Left) << c.Dragged << c.Groups[0] << c.Groups[1] << c.Groups[2];
+  }
+}
+
 TEST_F(BarItemDragTest, TheInsertionMarkShowsWhereTheButtonWouldLand) {
   const TPoint newButton = Center(0);
   const TRect open = Links->GetItem(1)->GetItemRect();
