@@ -3456,6 +3456,11 @@ class TdxBarManager : public TComponent, public IdxBarDesigner, public IdxSkinSu
   TdxBarItemControl* GetSelectedItem() const { return FSelectedItem; }
   TCustomdxBarControl* GetFocusedBarControl() const { return FFocusedBarControl; }
   void SetFocusedBarControl(TCustomdxBarControl* value) { FFocusedBarControl = value; }
+  // Held while a bar window moves its selection from one control to another: an in-place
+  // window losing the focus then leaves it where it is, for the next control to take.
+  void LockFocusChange() { ++FFocusChangeLockCount; }
+  void UnlockFocusChange() { --FFocusChangeLockCount; }
+  Boolean IsFocusChangeLocked() const { return FFocusChangeLockCount > 0; }
 
   // ---- Lookups
   TdxBarItem* GetItemByName(const AnsiString& name) const;
@@ -3795,6 +3800,7 @@ class TdxBarManager : public TComponent, public IdxBarDesigner, public IdxSkinSu
   // Interaction.
   TdxBarItemControl* FSelectedItem = nullptr;
   TCustomdxBarControl* FFocusedBarControl = nullptr;
+  Integer FFocusChangeLockCount = 0;
   Boolean FIsCustomizing = false;
   Boolean FOwnerFormActive = false;
   [[maybe_unused]] Boolean FMaximizedMDIChild = false;
@@ -4233,6 +4239,23 @@ class TCustomdxBarControl : public TCustomControl {
   virtual Boolean CanActivate();
   virtual void ActivateWithItem(TdxBarItemControl* control);
   virtual void Deactivate();
+  // Deactivates the window when it is the toolbar its manager's keyboard is in.
+  void DeactivateIfFocused();
+  // Whether a right press (True) or release (False) on the window opens its context menu then.
+  virtual Boolean AllowsContextMenu(Boolean onPress);
+  // The context menu of a right click on a control (nil: beside the controls).
+  virtual void OpenItemContext(TdxBarItemControl* control);
+  // The window belongs to a chain of popups (the mark's popup, a popup menu's menus).
+  virtual Boolean IsInPopupChain() { return false; }
+  // Whether the in-place edit of an edit item is told to repaint itself once its colours are
+  // first chosen (no window of this program asks for it).
+  virtual Boolean NeedsEditColorNotify() { return false; }
+  // The cursor the window shows over its client area, from the screen's cursor table.
+  void SetCursorKind(TCursor kind);
+  // The next left press and release on the window are swallowed (the press that closed a popup
+  // of the window must not open it again).
+  Boolean GetIgnoreNextClick() const { return FIgnoreNextClick; }
+  void SetIgnoreNextClick(Boolean value) { FIgnoreNextClick = value; }
   Boolean IsInactive() { return !FActive; }
   // Menus of their own (the customizing menus) never are.
   virtual Boolean InCustomizingMode();
@@ -4317,6 +4340,7 @@ class TCustomdxBarControl : public TCustomControl {
   Integer FMenuArrowHeight = 4;
   HBRUSH FCurrentBackgroundBrush = nullptr;
   Word FState = 0;
+  Boolean FIgnoreNextClick = false;
 
  private:
   TcxCanvas* FCanvas = nullptr;
@@ -4396,6 +4420,12 @@ class TdxBarControl : public TCustomdxBarControl {
   TdxDockControl* GetDockControl();
   // The toolbar's background through the painter (its picture, colour or the dock under it).
   void DrawBackground(HDC dc, const TRect& rect, HBRUSH brush, TColor color) override;
+  // Activated for the keyboard outside customizing, the toolbar becomes its manager's focused
+  // bar until it leaves its active state.
+  void ActivateWithItem(TdxBarItemControl* control) override;
+  Boolean IsInPopupChain() override { return IsPopup(); }
+  // Outside customizing a right click offers the toolbars menu, not a menu of the item.
+  void OpenItemContext(TdxBarItemControl* control) override;
 
   // ---- Sizes (client sizes, without the frame)
   Integer GetMinWidth(TdxBarDockingStyle style);
@@ -4570,7 +4600,10 @@ class TdxBarControl : public TCustomdxBarControl {
   Boolean FInsertAtPoint = false;
   TPoint FInsertPoint{};
   Integer FMarkState = 0;
-  Boolean FIgnoreMarkClick = false;
+  // The manager's focused bar before this toolbar took the keyboard.
+  TcxObjectLink* FPrevFocusedBarControl = nullptr;
+  // The manager's focused bar goes back to the one before, when that one is still active.
+  void ForgetKeyboardFocus();
   TdxBarQuickControl* FQuickControl = nullptr;
   TdxBarControlMarkFadingHelper* FMarkFadingHelper = nullptr;
   TdxBarControlMDIButtonFadingHelper* FMDIButtonFadingHelpers[3] = {};

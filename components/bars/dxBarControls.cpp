@@ -9,6 +9,7 @@
 #include "components/bars/dxBar.h"
 #include "components/foundation/cxGeometry.h"
 #include "components/bars/dxBarAccessibility.h"
+#include "components/bars/dxBarCustomCustomizationForm.h"
 #include "components/bars/dxBarDesignController.h"
 #include "components/bars/dxBarDragInfo.h"
 #include "components/bars/dxBarDrawing.h"
@@ -18,6 +19,7 @@
 #include "components/foundation/cxControls.h"
 #include "components/foundation/cxGraphics.h"
 #include "components/foundation/dxOffice11.h"
+#include "platform/controls/UserControls.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/windowing/Backend.h"
@@ -27,6 +29,9 @@
 namespace {
 
 constexpr UINT WM_DXBAR_REPAINT = 0x8065;
+// Posted to an edit item's in-place window once its colours are chosen, when its bar window
+// asks for that.
+constexpr UINT WM_DXBAR_EDITCOLORNOTIFY = 0x8081;
 
 std::vector<TCustomdxBarControl*>& LiveBarControls() {
   static std::vector<TCustomdxBarControl*> list;
@@ -2566,12 +2571,28 @@ void TCustomdxBarControl::SetSelectedItemControl(TdxBarItemControl* control) {
   if (!HandleAllocated() || IsDestroying() || GetSelectedItemControl() == control) return;
   orv::TObjectLinkGuard self(this);
   TdxBarItemControl* old = GetSelectedItemControl();
-  if (old && old->IsActive()) old->ControlInactivate(true);
-  if (!self.Alive()) return;
-  // A menu opened from the keyboard appears at once, whatever an earlier hover armed.
-  if (auto* buttonLike = dynamic_cast<TdxBarButtonLikeControl*>(control)) buttonLike->SetShowAnimation(false);
-  if (control) control->SetSelectedByMouse(false);
-  ChangeSelection(control);
+  // Moving from one control to another, an in-place window that loses the focus leaves it for
+  // the next control instead of handing it back to the form in the middle of the move.
+  TdxBarManager* manager = old && control ? GetOwnerBarManager() : nullptr;
+  orv::TObjectLinkGuard managerAlive(manager);
+  orv::TObjectLinkGuard oldAlive(old);
+  if (manager) manager->LockFocusChange();
+  try {
+    if (old && old->IsActive()) old->ControlInactivate(true);
+    if (self.Alive()) {
+      // A menu opened from the keyboard appears at once, whatever an earlier hover armed.
+      if (auto* buttonLike = dynamic_cast<TdxBarButtonLikeControl*>(control)) buttonLike->SetShowAnimation(false);
+      if (control) control->SetSelectedByMouse(false);
+      ChangeSelection(control);
+    }
+  } catch (...) {
+    if (manager && managerAlive.Alive()) manager->UnlockFocusChange();
+    throw;
+  }
+  if (!manager || !managerAlive.Alive()) return;
+  manager->UnlockFocusChange();
+  if (auto* win = dynamic_cast<TdxBarWinControl*>(old); win && oldAlive.Alive() && !manager->IsFocusChangeLocked())
+    win->FinishFocusHandBack();
 }
 
 void TCustomdxBarControl::SelectItemControlByMouse(TdxBarItemControl* control) {
@@ -2625,6 +2646,8 @@ void TCustomdxBarControl::ChangeSelection(TdxBarItemControl* control) {
     if (control && quick != this && !quick->IsActive()) quick->StartHidingTimer();
   RepaintItemControl(old);
   RepaintItemControl(control);
+  // A cursor a control's zone asked for (an item being sized, a caption to drag) goes with it.
+  if (!control) SetCursorKind(crDefault);
   // A toolbar that loses its selection asks too, so that the hint of the item left (pending or
   // shown) goes; not while its mark is hot or open, which has a hint of its own.
   auto* toolbar = dynamic_cast<TdxBarControl*>(this);
@@ -2799,6 +2822,15 @@ void TCustomdxBarControl::MouseDown(TMouseButton button, TShiftState shift, Inte
   }
   if (FLastMousePos.X == -1 && !InCustomizingMode()) DoMouseEnter(point, control);
   if (control) control->MouseDown(button, shift, x, y);
+  if (button == mbRight) {
+    // A right press elsewhere than on the selected control takes the keyboard from a toolbar
+    // activated for it; the window's context menu comes after that.
+    orv::TObjectLinkGuard self(this);
+    orv::TObjectLinkGuard pressed(control);
+    if (control != GetSelectedItemControl()) DeactivateIfFocused();
+    if (self.Alive() && AllowsContextMenu(true)) OpenItemContext(pressed.Alive() ? control : nullptr);
+    return;
+  }
   if (button == mbLeft && control && control->IsEnabled() && control->CanPress()) {
     orv::TObjectLinkGuard self(this);
     orv::TObjectLinkGuard pressed(control);
@@ -2895,7 +2927,37 @@ void TCustomdxBarControl::PressCustomizedItemControl(TdxBarItemControl* control,
   if (!link) return;
   if (self.Alive() && button == mbLeft && HandleAllocated()) BeginPendingItemDrag(this, link, point);
   // A right press opens the link's customizing menu.
-  if (self.Alive() && button == mbRight) controller->ShowLinkMenu(this, link);
+  if (self.Alive() && button == mbRight && pressed.Alive() && AllowsContextMenu(true)) OpenItemContext(control);
+}
+
+void TCustomdxBarControl::DeactivateIfFocused() {
+  TdxBarManager* manager = GetOwnerBarManager();
+  if (manager && manager->GetFocusedBarControl() == this) Deactivate();
+}
+
+Boolean TCustomdxBarControl::AllowsContextMenu(Boolean onPress) {
+  const Boolean ownMenuOnRelease = (GetBehaviorFlags() & 0x100) != 0;
+  const Boolean onPressAllowed = (!ownMenuOnRelease && !IsInPopupChain()) || InCustomizingMode();
+  return onPress ? onPressAllowed : ownMenuOnRelease && !onPressAllowed;
+}
+
+void TCustomdxBarControl::OpenItemContext(TdxBarItemControl* control) {
+  // Only a link selected for customizing has a menu of its own.
+  TdxBarItemLink* link = control ? control->GetItemLink() : nullptr;
+  TdxBarDesignController* controller = GetBarDesignController();
+  if (!link || !controller || !InCustomizingMode()) return;
+  controller->ShowLinkMenu(this, link);
+}
+
+void TCustomdxBarControl::SetCursorKind(TCursor kind) {
+  if (GetCursor() == kind) return;
+  SetCursor(kind);
+  // The pointer over the window takes the new cursor at once, not at its next move.
+  if (!Screen || !IsMouseOverWindow()) return;
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  ::ScreenToClient(GetHandle(), &cursor);
+  if (PointInRect(GetClientRect(), TPoint{cursor.X, cursor.Y})) ::SetCursor(Screen->GetCursors(kind));
 }
 
 void TCustomdxBarControl::MouseMove(TShiftState shift, Integer x, Integer y) {
@@ -2921,6 +2983,11 @@ void TCustomdxBarControl::MouseMove(TShiftState shift, Integer x, Integer y) {
 
 void TCustomdxBarControl::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   inherited::MouseUp(button, shift, x, y);
+  if (button == mbRight) {
+    // Only a window that keeps its context menu for the release opens it here.
+    if (AllowsContextMenu(false) && !IsMouseOutside(false)) OpenItemContext(GetItemControlAtPos(TPoint{x, y}));
+    return;
+  }
   if (button != mbLeft) return;
   if (CancelPendingItemDrag(this)) return;
   TdxBarItemControl* clicked = FClickedItemControl;
@@ -2936,6 +3003,12 @@ void TCustomdxBarControl::MouseUp(TMouseButton button, TShiftState shift, Intege
   if (control && control->IsEnabled() && control == GetSelectedItemControl() && !InCustomizingMode() &&
       control->CanPress()) {
     control->ExecuteClick(true);
+  } else if (control && !control->IsEnabled() && control != GetSelectedItemControl() && !InCustomizingMode() &&
+             control->CanPress() && GetKind() == 0) {
+    // A click on a disabled item of a toolbar in keyboard mode ends that mode, unless the selected
+    // button's menu is open (the click then belongs to the menu's closing).
+    auto* button = dynamic_cast<TdxBarButtonControl*>(GetSelectedItemControl());
+    if (!button || !button->IsDroppedDown()) Close();
   }
   if (!clicked) return;
   // A press that opened a menu leaves the chain open, and so does a click on an item that keeps
@@ -3119,6 +3192,16 @@ void TCustomdxBarControl::HandleKeyDown(TMessage& message) {
 
 void TCustomdxBarControl::RestoreFocus() {
   TdxBarManager* manager = GetOwnerBarManager();
+  TdxBarCustomCustomizationForm* form = GetActiveCustomizationForm();
+  if (manager && manager->IsCustomizing() && form && form->HandleAllocated() && HandleAllocated()) {
+    // The form comes to the front with the focus; the window stays above it for the moment the
+    // form takes it, so that the form does not cover the bar being customized.
+    SetWindowPos(GetHandle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ::SetFocus(form->GetHandle());
+    if (HandleAllocated())
+      SetWindowPos(GetHandle(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return;
+  }
   TWinControl* owner = manager ? manager->GetOwnerControl() : nullptr;
   if (owner && owner->HandleAllocated() && IsWindowVisible(owner->GetHandle()))
     ::SetFocus(owner->GetHandle());
@@ -3127,9 +3210,22 @@ void TCustomdxBarControl::RestoreFocus() {
 }
 
 void TCustomdxBarControl::DoKeyDown(Word key, TShiftState shift) {
-  if (key == VK_RETURN) {
-    if (TdxBarItemControl* control = GetSelectedItemControl()) control->Click(false);
+  TdxBarItemControl* control = key == VK_RETURN ? GetSelectedItemControl() : nullptr;
+  if (!control) return;
+  // Enter runs the element: the key tips and the keyboard navigation that led to it end first,
+  // so that they do not outlive a command that closes the menus.
+  TdxBarNavigationController* navigation = GetBarNavigationController();
+  if (IsBarNavigationActive() || navigation->IsShowingKeyTips()) {
+    orv::TObjectLinkGuard item(control);
+    if (BarHookServices().EndKeyboardNavigation)
+      BarHookServices().EndKeyboardNavigation();
+    else {
+      EndBarNavigation();
+      navigation->HideKeyTips();
+    }
+    if (!item.Alive()) return;
   }
+  control->Click(false);
 }
 
 void TCustomdxBarControl::AdjustHintPosition(TPoint& point, Integer hintHeight) {
@@ -3154,8 +3250,36 @@ void TCustomdxBarControl::WndProc(TMessage& message) {
       Repaint();
       return;
     case WM_SETFOCUS:
+      // A windowed control's in-place window keeps the focus it is given.
+      if (dynamic_cast<TdxBarWinControl*>(GetSelectedItemControl())) break;
       RestoreFocus();
       return;
+    case WM_NCACTIVATE:
+      // The form a bar window belongs to keeps its active caption while the window is active,
+      // and the window itself always paints as active.
+      if (TdxBarManager* manager = GetOwnerBarManager();
+          message.WParam && HandleAllocated() && manager && !manager->IsCustomizing())
+        if (HWND owner = ::GetParent(GetHandle())) SendMessage(owner, WM_NCACTIVATE, 1, 0);
+      message.WParam = 1;
+      break;
+    case WM_SETCURSOR:
+      if (HWND(message.WParam) == GetHandle() && SHORT(LOWORD(std::uintptr_t(message.LParam))) == HTCLIENT && Screen) {
+        ::SetCursor(Screen->GetCursors(GetCursor()));
+        message.Result = 1;
+        return;
+      }
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      // The press that closed a popup of the window does not reach it.
+      if (FIgnoreNextClick) return;
+      break;
+    case WM_LBUTTONUP:
+      if (FIgnoreNextClick) {
+        FIgnoreNextClick = false;
+        return;
+      }
+      break;
     case WM_KILLFOCUS: {
       inherited::WndProc(message);
       if (message.WParam == 0 && FActive) Close();
@@ -3164,18 +3288,28 @@ void TCustomdxBarControl::WndProc(TMessage& message) {
     case WM_PAINT:
       if (IsDestroying()) return;
       break;
-    case WM_CAPTURECHANGED:
+    case WM_CAPTURECHANGED: {
+      orv::TObjectLinkGuard self(this);
       inherited::WndProc(message);
+      if (!self.Alive()) return;
+      // A press on a customized link that had not turned into a drag yet is forgotten with the
+      // mouse it held.
+      CancelPendingItemDrag(this);
       FClickedItemControl = nullptr;
       return;
-    case WM_COMMAND:
-      // An in-place edit's notifications go back to the edit, whose control reports them.
-      if (message.LParam && IsChild(GetHandle(), HWND(message.LParam))) {
-        message.Result = SendMessage(HWND(message.LParam), WM_COMMAND, message.WParam, message.LParam);
-        return;
-      }
-      break;
+    }
+    case WM_COMMAND: {
+      inherited::WndProc(message);
+      // An in-place edit's change notice goes back to the edit, whose control reports it; other
+      // notices and ones already answered stay here.
+      HWND child = HWND(message.LParam);
+      if (message.Result == 0 && HIWORD(message.WParam) == EN_CHANGE && child && HandleAllocated() &&
+          IsChild(GetHandle(), child))
+        message.Result = SendMessage(child, WM_COMMAND, message.WParam, message.LParam);
+      return;
+    }
     case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
       if (FItemLinks)
         for (Integer i = 0; i < FItemLinks->GetCount(); ++i) {
           auto* edit = dynamic_cast<TdxBarCustomEditControl*>(FItemLinks->GetItem(i)->GetControl());
@@ -3186,6 +3320,11 @@ void TCustomdxBarControl::WndProc(TMessage& message) {
           SetTextColor(HDC(message.WParam), ColorToRGB(text));
           SetBkColor(HDC(message.WParam), ColorToRGB(color));
           message.Result = LRESULT(edit->PrepareEditBrush());
+          // A window that asks for it has the edit repaint itself once its colours are known.
+          if (edit->GetEditColorNotifyPending()) {
+            edit->SetEditColorNotifyPending(false);
+            PostMessage(HWND(message.LParam), WM_DXBAR_EDITCOLORNOTIFY, 0, 0);
+          }
           return;
         }
       break;
@@ -3230,6 +3369,7 @@ TdxBarControl::~TdxBarControl() {
   ForgetDockedBarControl(this);
   if (FBar && FBar->GetControl() == this) FBar->SetControl(nullptr);
   orv::Free(FFloatingShadow);
+  ReleaseObjectLink(FPrevFocusedBarControl);
 }
 
 Boolean TdxBarControl::IsMainMenu() { return FBar && FBar->GetIsMainMenu(); }
@@ -3831,6 +3971,30 @@ void TdxBarControl::SetActive(Boolean value) {
   // A held or hot button of a maximized child is let go unless the pointer is still on it.
   if (!value) CancelMDIButtonPress(!IsDestroying());
   inherited::SetActive(value);
+  if (!value) ForgetKeyboardFocus();
+}
+
+void TdxBarControl::ActivateWithItem(TdxBarItemControl* control) {
+  orv::TObjectLinkGuard self(this);
+  inherited::ActivateWithItem(control);
+  if (!self.Alive() || !IsActive() || InCustomizingMode()) return;
+  TdxBarManager* manager = GetOwnerBarManager();
+  if (!manager || manager->GetFocusedBarControl() == this) return;
+  ReleaseObjectLink(FPrevFocusedBarControl);
+  FPrevFocusedBarControl = CreateObjectLink(manager->GetFocusedBarControl());
+  manager->SetFocusedBarControl(this);
+}
+
+void TdxBarControl::ForgetKeyboardFocus() {
+  TcxObjectLink* previous = FPrevFocusedBarControl;
+  FPrevFocusedBarControl = nullptr;
+  auto* before = previous ? static_cast<TCustomdxBarControl*>(previous->Ref) : nullptr;
+  ReleaseObjectLink(previous);
+  TdxBarManager* manager = GetOwnerBarManager();
+  if (!manager || manager->GetFocusedBarControl() != this) return;
+  // A toolbar that took the keyboard from another one hands it back while that one is still
+  // active; a focused bar that is no longer active would keep the manager's shortcuts off.
+  manager->SetFocusedBarControl(before && IsAlive(before) && before->IsActive() ? before : nullptr);
 }
 
 void TdxBarControl::Resize() {

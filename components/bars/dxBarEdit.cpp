@@ -718,7 +718,9 @@ void TdxBarWinControl::SetFocused(Boolean value) {
   orv::TObjectLinkGuard self(this);
   TdxBarManager* manager = GetBarManager();
   if (value) {
-    FPrevFocus = ::GetFocus();
+    // Focused again before a held-off hand-back ran: the window it came from stays remembered.
+    if (!FHandBackPending) FPrevFocus = ::GetFocus();
+    FHandBackPending = false;
     if (!IsActive()) ControlActivate(true, false);
     if (!self.Alive()) return;
     ShowInPlaceWindow();
@@ -733,16 +735,40 @@ void TdxBarWinControl::SetFocused(Boolean value) {
   // The focus goes back where it came from, unless it has already gone elsewhere.
   const Boolean destroying = manager && manager->GetComponentState().Contains(csDestroying);
   if (!destroying && (hadFocus || !::GetFocus())) {
-    if (FPrevFocus && IsWindow(FPrevFocus) && IsWindowVisible(FPrevFocus) && FPrevFocus != window) {
-      ::SetFocus(FPrevFocus);
-    } else {
-      TWinControl* owner = manager ? manager->GetOwnerControl() : nullptr;
-      if (owner && owner->HandleAllocated() && IsWindowVisible(owner->GetHandle()))
-        ::SetFocus(owner->GetHandle());
+    if (manager && manager->IsFocusChangeLocked()) {
+      // The bar window is moving its selection to another control, which may take the focus
+      // itself; the window finishes the hand-back once the move is over.
+      FHandBackPending = true;
+      Invalidate();
+      return;
     }
+    HandFocusBack(window);
   }
   FPrevFocus = nullptr;
   if (self.Alive()) Invalidate();
+}
+
+void TdxBarWinControl::HandFocusBack(HWND window) {
+  if (FPrevFocus && IsWindow(FPrevFocus) && IsWindowVisible(FPrevFocus) && FPrevFocus != window) {
+    ::SetFocus(FPrevFocus);
+    return;
+  }
+  TdxBarManager* manager = GetBarManager();
+  TWinControl* owner = manager ? manager->GetOwnerControl() : nullptr;
+  if (owner && owner->HandleAllocated() && IsWindowVisible(owner->GetHandle())) ::SetFocus(owner->GetHandle());
+}
+
+void TdxBarWinControl::FinishFocusHandBack() {
+  if (!FHandBackPending) return;
+  FHandBackPending = false;
+  HWND window = GetWindowHandle();
+  HWND focus = ::GetFocus();
+  // The hidden in-place window passes the focus to the bar window, which is no place to keep it.
+  HWND parent = GetParent() && GetParent()->HandleAllocated() ? GetParent()->GetHandle() : nullptr;
+  if (!focus || focus == parent || (window && (focus == window || IsChild(window, focus))) ||
+      !IsWindowVisible(focus))
+    HandFocusBack(window);
+  FPrevFocus = nullptr;
 }
 
 Boolean TdxBarWinControl::IsMenuKey(Word key, TShiftState shift) { return key == VK_F10 || key == VK_MENU; }
@@ -1221,6 +1247,7 @@ void TdxBarEditControl::ShowInPlaceWindow() {
   TdxBarEdit* edit = GetEdit();
   auto* combo = dynamic_cast<TCustomdxBarCombo*>(edit);
   SendMessage(FEditWindow, EM_SETREADONLY, (edit && edit->GetReadOnly()) || (combo && !combo->GetShowEditor()), 0);
+  SetEditColorNotifyPending(GetParent() && GetParent()->NeedsEditColorNotify());
   CalcDrawParams(true);
   HFONT font = nullptr;
   if (edit && edit->GetStyleEdit() && edit->GetStyleEdit()->GetAssignedValues().Contains(svFont))

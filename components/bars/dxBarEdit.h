@@ -282,6 +282,9 @@ class TdxBarWinControl : public TdxBarItemControl {
   virtual void LoadText();
   virtual void StoreText();
   virtual void SetFocused(Boolean value);
+  // Ends a hand-back of the focus held off while the bar window moved its selection away from
+  // this control: the focus goes back unless another window has taken it meanwhile.
+  void FinishFocusHandBack();
   // The window rectangle in the parent's client coordinates (empty while disabled).
   TRect GetWindowRect();
   void SetWindowRect(const TRect& value);
@@ -323,6 +326,9 @@ class TdxBarWinControl : public TdxBarItemControl {
   Boolean FFocused = false;
   TRect FWindowRect;
   HWND FPrevFocus = nullptr;
+  Boolean FHandBackPending = false;
+  // The focus back to the window it came from, else to the manager's owner control.
+  void HandFocusBack(HWND window);
 };
 
 // The edit layout (glyph, caption and edit parts), the edit drawing and brush.
@@ -347,6 +353,10 @@ class TdxBarCustomEditControl : public TdxBarWinControl {
   virtual HBRUSH PrepareEditBrush();
   Integer GetEditWidth();
   Boolean IsReadOnlyDisplay();
+  // Set when the in-place window is shown in a window that asks to have it told once its
+  // colours are chosen; the bar window clears it when it tells it.
+  Boolean GetEditColorNotifyPending() const { return FEditColorNotifyPending; }
+  void SetEditColorNotifyPending(Boolean value) { FEditColorNotifyPending = value; }
 
   Boolean IsInSelection() override;
   void CalcDrawParams(Boolean full = true) override;
@@ -368,6 +378,7 @@ class TdxBarCustomEditControl : public TdxBarWinControl {
 
  private:
   HBRUSH FEditBrush = nullptr;
+  Boolean FEditColorNotifyPending = false;
 };
 
 // The edit control proper: its window is a platform "EDIT" child of the bar window.

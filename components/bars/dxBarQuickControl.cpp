@@ -190,7 +190,7 @@ void TdxBarQuickControl::DoClose() {
     GetCursorPos(&p);
     ::ScreenToClient(parent->GetHandle(), &p);
     const TRect mark = parent->GetMarkRect();
-    if (p.X >= mark.Left && p.X < mark.Right && p.Y >= mark.Top && p.Y < mark.Bottom) parent->FIgnoreMarkClick = true;
+    if (p.X >= mark.Left && p.X < mark.Right && p.Y >= mark.Top && p.Y < mark.Bottom) parent->SetIgnoreNextClick(true);
   }
   parent->SetMarkState(0);
 }

@@ -566,11 +566,6 @@ void TdxBarControl::MouseDown(TMouseButton button, TShiftState shift, Integer x,
     TdxBarPainter* painter = GetPainter();
     // A double click on the mark toggles its popup as a press does.
     if (IsMarkVisible() && IsInRect(GetMarkRect(), point)) {
-      if (FIgnoreMarkClick) {
-        // The press that closed the mark's popup does not open it again.
-        FIgnoreMarkClick = false;
-        return;
-      }
       if (painter && painter->AllowsQuickCustomizing()) SetMarkState(FMarkState == 2 ? 1 : 2);
       return;
     }
@@ -594,10 +589,15 @@ void TdxBarControl::MouseDown(TMouseButton button, TShiftState shift, Integer x,
     SendMessage(GetHandle(), WM_NCLBUTTONDOWN, WPARAM(hitCode), MAKELPARAM(cursor.X, cursor.Y));
     return;
   }
-  // Outside customizing the right button offers the toolbars menu, not a menu of the item.
-  if (self.Alive() && button == mbRight && !InCustomizingMode())
-    if (TdxBarManager* manager = GetOwnerBarManager(); manager && !manager->IsDesigning())
-      GetBarDesignController()->ShowToolbarsMenu(manager);
+}
+
+void TdxBarControl::OpenItemContext(TdxBarItemControl* control) {
+  if (InCustomizingMode()) {
+    inherited::OpenItemContext(control);
+    return;
+  }
+  if (TdxBarManager* manager = GetOwnerBarManager(); manager && !manager->IsDesigning())
+    GetBarDesignController()->ShowToolbarsMenu(manager);
 }
 
 void TdxBarControl::MouseMove(TShiftState shift, Integer x, Integer y) {
