@@ -5087,7 +5087,10 @@ void TdxBarManager::UpdateFloatingBarsActivation(Boolean active, Boolean force, 
   // A window of the main form taking the activation leaves everything as it is.
   TCustomForm* mainForm = GetMainForm();
   if (other && mainForm && mainForm->HandleAllocated() && GetParent(other) == mainForm->GetHandle()) return;
-  if (ActiveBarControl() && gServices.CloseActiveBarControls) gServices.CloseActiveBarControls();
+  // Open menus stay while a control in them holds on to the input.
+  TCustomdxBarControl* activeBar = ActiveBarControl();
+  if (activeBar && activeBar->CanDeactivateChain() && gServices.CloseActiveBarControls)
+    gServices.CloseActiveBarControls();
   if (gServices.EndKeyboardNavigation) gServices.EndKeyboardNavigation();
   if (barsStay) {
     if (TdxBarQuickControl* quick = TdxBarQuickControl::GetOpenQuickControl())

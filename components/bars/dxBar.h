@@ -3137,6 +3137,8 @@ class TdxBarButtonControl : public TdxBarButtonLikeControl {
   void BeforeDestruction() override;
   // The drop-down menu: open while the flag is set and its window is there.
   Boolean IsDroppedDown() override;
+  // A button of the "More Buttons" popup that has no menu open.
+  Boolean IsQuickControlButton() override;
   TCustomdxBarControl* GetDropDownBarControl();
   TCustomdxBarControl* GetDropDownControl() override { return GetDropDownBarControl(); }
   Boolean IsExpandKey(Word key) override;
@@ -4283,6 +4285,23 @@ class TCustomdxBarControl : public TCustomControl {
   virtual void DoMouseLeave();
   // Where a hint of the given height appears for a point under the cursor.
   virtual void AdjustHintPosition(TPoint& point, Integer hintHeight);
+  // Whether a mouse message to `window`, a window of `manager`, may be handled while this window
+  // is active. While customizing, the windows of the customization form's own manager take
+  // their messages; otherwise the selected control decides whether it lets the input go to
+  // that manager.
+  virtual Boolean AcceptsMouseMessage(TdxBarManager* manager, HWND window);
+  // Whether this window and every window it opened may be deactivated: none of their selected
+  // controls holds on to the input.
+  Boolean CanDeactivateChain();
+  // Where an item dragged to a client point is dropped: the link it lands on (False and nil
+  // when none), whether the drop mark runs across the window (`vertical`), whether the item goes
+  // in front of the link, and whether the point lies on the separator in front of the link.
+  virtual Boolean ItemLinkAtPos(const TPoint& point, TdxBarItemLink*& link, Boolean& vertical, Boolean& before,
+                                Boolean& onSeparator);
+  // The separator drawn in front of a control's link, client coordinates (False: none).
+  virtual Boolean GetItemSeparatorRect(TdxBarItemControl* control, TRect& rect) { return false; }
+  // Whether the links are drawn one under the other (menus always are).
+  virtual Boolean GetDrawVertical() { return IsVertical(); }
 
   // The global list of live bar windows.
   static Boolean IsAlive(TCustomdxBarControl* control);
@@ -4395,6 +4414,14 @@ class TdxBarControl : public TCustomdxBarControl {
   void Repaint() override;
   Integer GetBeginGroupSize() override;
   HBRUSH GetBackgroundBrush() override;
+  // A press on a control of an active toolbar goes to the control first (it may take it
+  // itself); a button of the "More Buttons" popup holds the mouse until the release.
+  void ClickItemControl(TdxBarItemControl* control) override;
+  // Beside the links, a point in a row drops at the row's end (or, before its last link, in
+  // front of it, or of the row's first link when the last one is not aligned to the right).
+  Boolean ItemLinkAtPos(const TPoint& point, TdxBarItemLink*& link, Boolean& vertical, Boolean& before,
+                        Boolean& onSeparator) override;
+  Boolean GetItemSeparatorRect(TdxBarItemControl* control, TRect& rect) override;
   virtual AnsiString GetCaption();
   virtual Boolean HasCloseButton();
   // Whether a floating window shows its caption (the mark's popup does not).
@@ -4564,6 +4591,9 @@ class TdxBarControl : public TCustomdxBarControl {
   Boolean FUpdatingFont = false;
   Integer CalcMultiLineAcross(Integer length, Boolean vertical = false);
   void DrawSeparators();
+  // The separator in front of a shown link that begins a group (`horizontalLine`: drawn as a
+  // line across the bar, at the start of a row of a multi-line bar or on a vertical bar).
+  Boolean CalcSeparatorRect(TdxBarItemLink* link, TRect& rect, Boolean& horizontalLine);
   TdxBar* FBar;
   Boolean FTruncated = false;
   Integer FCloseButtonState = 0;
@@ -4709,6 +4739,12 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   TdxBarItemControl* GetItemControlAtPos(const TPoint& point) override;
   Boolean CanCustomize() override;
   void ItemDragOver(const TPoint& point, Boolean& accept) override;
+  // Nothing is hit over a shown scroll arrow or the expand button.
+  Boolean ItemLinkAtPos(const TPoint& point, TdxBarItemLink*& link, Boolean& vertical, Boolean& before,
+                        Boolean& onSeparator) override;
+  // The group gap above the link.
+  Boolean GetItemSeparatorRect(TdxBarItemControl* control, TRect& rect) override;
+  Boolean GetDrawVertical() override { return true; }
   void CalcMetrics() override;
   void UpdateLayout() override;
 

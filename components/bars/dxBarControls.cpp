@@ -1107,6 +1107,10 @@ TCustomdxBarControl* TdxBarButtonControl::GetDropDownBarControl() {
 
 Boolean TdxBarButtonControl::IsDroppedDown() { return FDroppedDown && GetDropDownBarControl(); }
 
+Boolean TdxBarButtonControl::IsQuickControlButton() {
+  return !IsDroppedDown() && dynamic_cast<TdxBarQuickControl*>(GetParent()) != nullptr;
+}
+
 Boolean TdxBarButtonControl::IsExpandKey(Word key) {
   if (!HasDropDown()) return false;
   if (GetParent() && GetParent()->GetKind() == 2) return key == VK_RIGHT;
@@ -2717,7 +2721,15 @@ void TCustomdxBarControl::SetActive(Boolean value) {
   }
   FActive = false;
   FPressedDownMode = false;
-  if (!IsDestroying()) SetSelectedItemControl(nullptr);
+  if (InCustomizingMode()) {
+    // The link stays the manager's (and the customization form's) selection: only this window
+    // stops showing it as its own.
+    TdxBarItemControl* old = GetSelectedItemControl();
+    FSelectedLink = nullptr;
+    if (!IsDestroying()) RepaintItemControl(old);
+  } else if (!IsDestroying()) {
+    SetSelectedItemControl(nullptr);
+  }
   if (gActiveBarControl == this) gActiveBarControl = FPreviousActive;
   if (gActiveBarControl && (!IsAlive(gActiveBarControl) || !gActiveBarControl->FActive)) gActiveBarControl = nullptr;
 }
@@ -2756,6 +2768,48 @@ void TCustomdxBarControl::DoClose() {
 void TCustomdxBarControl::CloseByEscape() {
   FClosedByEscape = true;
   Close();
+}
+
+Boolean TCustomdxBarControl::AcceptsMouseMessage(TdxBarManager* manager, HWND window) {
+  TdxBarManager* own = GetOwnerBarManager();
+  TdxBarCustomCustomizationForm* form = GetActiveCustomizationForm();
+  if (own && own->IsCustomizing() && manager && form && manager->GetOwner() == form &&
+      (!HandleAllocated() || window != GetHandle()))
+    return true;
+  TdxBarItemControl* selected = GetSelectedItemControl();
+  return !selected || selected->CanDeactivateFor(manager);
+}
+
+Boolean TCustomdxBarControl::CanDeactivateChain() {
+  if (TdxBarItemControl* selected = GetSelectedItemControl(); selected && !selected->CanDeactivate()) return false;
+  return !FChildBarControl || FChildBarControl->CanDeactivateChain();
+}
+
+Boolean TCustomdxBarControl::ItemLinkAtPos(const TPoint& point, TdxBarItemLink*& link, Boolean& vertical,
+                                           Boolean& before, Boolean& onSeparator) {
+  link = nullptr;
+  before = false;
+  onSeparator = false;
+  vertical = GetDrawVertical();
+  for (TdxBarItemControl* control : FViewInfos) {
+    if (!control->GetItemLink() || !control->IsCustomizable()) continue;
+    const TRect own = control->GetItemRect();
+    TRect separator;
+    const Boolean hasSeparator = GetItemSeparatorRect(control, separator);
+    const Boolean onOwn = PointInRect(own, point);
+    if (!onOwn && !(hasSeparator && PointInRect(separator, point))) continue;
+    link = control->GetItemLink();
+    TRect rect = own;
+    if (!onOwn) {
+      onSeparator = true;
+      rect = separator;
+      // A separator above the link (a new row, a menu's group line) is crossed top to bottom.
+      if (point.Y < own.Top) vertical = true;
+    }
+    before = vertical ? point.Y - rect.Top < rect.Bottom - point.Y : point.X - rect.Left < rect.Right - point.X;
+    return true;
+  }
+  return false;
 }
 
 // ---- Mouse and keys
@@ -3871,37 +3925,80 @@ void TdxBarControl::Paint() {
     DimArea(dc, GetClientRect());
 }
 
+Boolean TdxBarControl::CalcSeparatorRect(TdxBarItemLink* link, TRect& rect, Boolean& horizontalLine) {
+  if (!FItemLinks || !link || !link->GetBeginGroup() || link->GetVisibleIndex() < 1) return false;
+  const TRect r = link->GetItemRect();
+  if (RectIsEmpty(r)) return false;
+  const Integer z = GetBeginGroupSize();
+  const TRect client = GetClientRect();
+  const Boolean vertical = IsVertical();
+  const Integer h = link->GetRowThickness();
+  if (!vertical && r.Left == 0 && r.Top > 0) {
+    rect = TRect{0, r.Top - (h - r.Height()) / 2 - z, client.Width() - GetMarkAreaSize(), r.Top - (h - r.Height()) / 2};
+    horizontalLine = true;
+  } else if (vertical && r.Top > 0) {
+    rect = TRect{r.Left - (h - r.Width()) / 2, r.Top - z, r.Left - (h - r.Width()) / 2 + h, r.Top};
+    horizontalLine = true;
+  } else if (vertical) {
+    rect = TRect{r.Right + (h - r.Width()) / 2, 0, r.Right + (h - r.Width()) / 2 + z, client.Height() - GetMarkAreaSize()};
+    horizontalLine = false;
+  } else {
+    rect = TRect{r.Left - z, r.Top - (h - r.Height()) / 2, r.Left, r.Top - (h - r.Height()) / 2 + h};
+    horizontalLine = false;
+  }
+  return true;
+}
+
+Boolean TdxBarControl::GetItemSeparatorRect(TdxBarItemControl* control, TRect& rect) {
+  Boolean horizontalLine = false;
+  return control && CalcSeparatorRect(control->GetItemLink(), rect, horizontalLine);
+}
+
 void TdxBarControl::DrawSeparators() {
   if (!FItemLinks) return;
   TdxBarPainter* painter = GetPainter();
   if (!painter) return;
   HDC dc = GetBarControlCanvas()->GetHandle();
-  const Integer z = GetBeginGroupSize();
-  const TRect client = GetClientRect();
-  const Boolean vertical = IsVertical();
   for (Integer i = 1; i < FItemLinks->GetVisibleItemCount(); ++i) {
-    TdxBarItemLink* link = FItemLinks->GetVisibleItem(i);
-    const TRect r = link->GetItemRect();
-    if (RectIsEmpty(r) || !link->GetBeginGroup()) continue;
-    const Integer h = link->GetRowThickness();
     TRect sep;
-    Boolean horizontalLine;
-    if (!vertical && r.Left == 0 && r.Top > 0) {
-      sep = TRect{0, r.Top - (h - r.Height()) / 2 - z, client.Width() - GetMarkAreaSize(), r.Top - (h - r.Height()) / 2};
-      horizontalLine = true;
-    } else if (vertical && r.Top > 0) {
-      sep = TRect{r.Left - (h - r.Width()) / 2, r.Top - z, r.Left - (h - r.Width()) / 2 + h, r.Top};
-      horizontalLine = true;
-    } else if (vertical) {
-      sep = TRect{r.Right + (h - r.Width()) / 2, 0, r.Right + (h - r.Width()) / 2 + z, client.Height() - GetMarkAreaSize()};
-      horizontalLine = false;
-    } else {
-      sep = TRect{r.Left - z, r.Top - (h - r.Height()) / 2, r.Left, r.Top - (h - r.Height()) / 2 + h};
-      horizontalLine = false;
-    }
+    Boolean horizontalLine = false;
+    if (!CalcSeparatorRect(FItemLinks->GetVisibleItem(i), sep, horizontalLine)) continue;
     painter->DrawToolbarSeparator(this, dc, horizontalLine, GetBackgroundBrush(), sep);
     ExcludeClipRect(dc, sep.Left, sep.Top, sep.Right, sep.Bottom);
   }
+}
+
+Boolean TdxBarControl::ItemLinkAtPos(const TPoint& point, TdxBarItemLink*& link, Boolean& vertical, Boolean& before,
+                                     Boolean& onSeparator) {
+  if (inherited::ItemLinkAtPos(point, link, vertical, before, onSeparator)) return true;
+  if (FViewInfos.empty() || !PointInRect(GetClientRect(), point)) return false;
+  const Boolean across = IsVertical();
+  // The rows of the bar, each ended by its last control: the first row that reaches past the
+  // point across the bar holds it (the last row also takes the room after it).
+  size_t first = 0;
+  for (size_t i = 0; i < FViewInfos.size(); ++i) {
+    const TRect r = FViewInfos[i]->GetItemRect();
+    const Boolean lastInRow = i + 1 == FViewInfos.size() || (across ? FViewInfos[i + 1]->GetItemRect().Left >= r.Right
+                                                                     : FViewInfos[i + 1]->GetItemRect().Top >= r.Bottom);
+    if (!lastInRow) continue;
+    Integer rowEnd = 0;
+    for (size_t j = first; j <= i; ++j) {
+      const TRect c = FViewInfos[j]->GetItemRect();
+      rowEnd = std::max(rowEnd, across ? c.Right : c.Bottom);
+    }
+    if ((across ? point.X : point.Y) < rowEnd || i + 1 == FViewInfos.size()) {
+      TdxBarItemControl* last = FViewInfos[i];
+      if (!last->GetItemLink()) return false;
+      vertical = GetDrawVertical();
+      onSeparator = false;
+      before = (across ? point.Y : point.X) < (across ? r.Top : r.Left);
+      const TdxBarItemAlign align = last->GetAlign();
+      link = before && (align == iaLeft || align == iaClient) ? FViewInfos[first]->GetItemLink() : last->GetItemLink();
+      return link != nullptr;
+    }
+    first = i + 1;
+  }
+  return false;
 }
 
 // ---- Frame, caption and close button
@@ -4016,6 +4113,27 @@ void TdxBarControl::DoKeyDown(Word key, TShiftState shift) {
   inherited::DoKeyDown(key, shift);
 }
 void TdxBarControl::DoClose() { inherited::DoClose(); }
+
+void TdxBarControl::ClickItemControl(TdxBarItemControl* control) {
+  if (control && control->IsEnabled() && control->CanPress()) {
+    orv::TObjectLinkGuard self(this);
+    if (FActive) {
+      Boolean handled = false;
+      control->ClickInActiveBar(control == GetSelectedItemControl(), handled);
+      if (!self.Alive() || handled) return;
+    }
+    // A button of the "More Buttons" popup acts on the release, wherever the mouse goes meanwhile.
+    TdxBarItemControl* selected = GetSelectedItemControl();
+    if (selected && selected->IsQuickControlButton() && HandleAllocated()) {
+      FClickedItemControl = selected;
+      SetCapture(GetHandle());
+      RepaintItemControl(selected);
+    }
+  } else {
+    FPressedDownMode = false;
+  }
+  inherited::ClickItemControl(control);
+}
 
 void TdxBarControl::WndProc(TMessage& message) {
   switch (message.Msg) {

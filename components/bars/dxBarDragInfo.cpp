@@ -29,35 +29,6 @@ TCustomdxBarControl* LinkedControl(TcxObjectLink* link) {
   return link ? static_cast<TCustomdxBarControl*>(link->Ref) : nullptr;
 }
 
-// The link under a client point of a bar window, with the side of it the point is on and
-// whether the point lies in the group gap in front of it.
-TdxBarItemControl* ItemControlAtPos(TCustomdxBarControl* control, const TPoint& p, Boolean vertical,
-                                    Boolean& firstPart, Boolean& groupGap) {
-  firstPart = false;
-  groupGap = false;
-  for (Integer i = 0; i < control->GetViewInfoCount(); ++i) {
-    TdxBarItemControl* itemControl = control->GetViewInfoControl(i);
-    TdxBarItemLink* link = itemControl->GetItemLink();
-    if (!link) continue;
-    const TRect r = link->GetItemRect();
-    if (r.Right <= r.Left || r.Bottom <= r.Top) continue;
-    if (p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom) {
-      firstPart = vertical ? p.Y < (r.Top + r.Bottom) / 2 : p.X < (r.Left + r.Right) / 2;
-      return itemControl;
-    }
-    const Integer gap = control->GetBeginGroupOffset(link);
-    if (gap <= 0) continue;
-    // The separator room in front of a link that begins a group belongs to that link.
-    const TRect g = vertical ? TRect{r.Left, r.Top - gap, r.Right, r.Top} : TRect{r.Left - gap, r.Top, r.Left, r.Bottom};
-    if (p.X >= g.Left && p.X < g.Right && p.Y >= g.Top && p.Y < g.Bottom) {
-      groupGap = true;
-      firstPart = vertical ? p.Y < (g.Top + g.Bottom) / 2 : p.X < (g.Left + g.Right) / 2;
-      return itemControl;
-    }
-  }
-  return nullptr;
-}
-
 // The view-info neighbours of a link in its window (nil at either end).
 Integer ViewIndexOf(TCustomdxBarControl* control, TdxBarItemLink* link) {
   for (Integer i = 0; i < control->GetViewInfoCount(); ++i)
@@ -290,9 +261,9 @@ void TdxBarDragInfo::MouseMoved() {
     Boolean firstPart = false, groupGap = false, vertical = FVertical;
     if (target) {
       ScreenToClient(target->GetHandle(), &client);
-      // Menus lay their links out one under the other as vertical toolbars do.
-      vertical = target->IsVertical() || target->GetKind() == 2;
-      control = ItemControlAtPos(target, TPoint{client.X, client.Y}, vertical, firstPart, groupGap);
+      TdxBarItemLink* link = nullptr;
+      if (target->ItemLinkAtPos(TPoint{client.X, client.Y}, link, vertical, firstPart, groupGap))
+        control = link->GetControl();
     }
     if (firstPart != FFirstPart || groupGap != FGroupGap || vertical != FVertical) RequestUpdate();
     FFirstPart = firstPart;

@@ -954,6 +954,37 @@ TdxBarItemControl* TdxBarSubMenuControl::GetItemControlAtPos(const TPoint& point
   return inherited::GetItemControlAtPos(point);
 }
 
+Boolean TdxBarSubMenuControl::ItemLinkAtPos(const TPoint& point, TdxBarItemLink*& link, Boolean& vertical,
+                                            Boolean& before, Boolean& onSeparator) {
+  link = nullptr;
+  before = false;
+  onSeparator = false;
+  vertical = GetDrawVertical();
+  if (TdxBarPainter* painter = GetPainter()) {
+    TRect r;
+    if (FUpArrowVisible) {
+      painter->GetScrollButtonRect(this, false, r);
+      if (MenuPointInRect(r, point)) return false;
+    }
+    if (FDownArrowVisible) {
+      painter->GetScrollButtonRect(this, true, r);
+      if (MenuPointInRect(r, point)) return false;
+    }
+  }
+  if (IsMarkVisible() && MenuPointInRect(GetMarkRect(), point)) return false;
+  return inherited::ItemLinkAtPos(point, link, vertical, before, onSeparator);
+}
+
+Boolean TdxBarSubMenuControl::GetItemSeparatorRect(TdxBarItemControl* control, TRect& rect) {
+  TdxBarItemLink* link = control ? control->GetItemLink() : nullptr;
+  if (!link || IndexOfShownLink(link) <= std::max(FTopIndex, 0)) return false;
+  const Integer gap = GetBeginGroupOffset(link);
+  const TRect r = link->GetItemRect();
+  if (gap <= 0 || MenuRectIsEmpty(r)) return false;
+  rect = TRect{r.Left, r.Top - gap, r.Right, r.Top};
+  return true;
+}
+
 Boolean TdxBarSubMenuControl::CanCustomize() {
   if (inherited::CanCustomize()) return true;
   TComponent* owner = FItemLinks ? FItemLinks->GetOwnerComponent() : nullptr;

@@ -136,6 +136,26 @@ TEST_F(BarCustomizingPressTest, ALeftPressActivatesTheWindowWithThePressedLink) 
   EXPECT_EQ(Manager->GetSelectedItem(), Links->GetItem(2)->GetControl());
 }
 
+// The window leaving its active state only stops showing its link as selected: the link stays
+// the manager's selection, which the customization form follows.
+TEST_F(BarCustomizingPressTest, ClosingTheWindowKeepsTheManagersSelection) {
+  StartCustomizing();
+  ASSERT_NE(GetActiveCustomizationForm(), nullptr);
+  PressLink(2, 0);
+  TdxBarItemControl* control = Links->GetItem(2)->GetControl();
+  ASSERT_TRUE(Window()->IsActive());
+  ASSERT_EQ(Manager->GetSelectedItem(), control);
+  Window()->Close();
+  Run();
+  EXPECT_FALSE(Window()->IsActive());
+  EXPECT_EQ(Window()->GetSelectedLink(), nullptr);
+  EXPECT_EQ(Manager->GetSelectedItem(), control);
+  // Another link pressed takes the selection as before.
+  PressLink(3, 0);
+  EXPECT_EQ(Window()->GetSelectedLink(), Links->GetItem(3));
+  EXPECT_EQ(Manager->GetSelectedItem(), Links->GetItem(3)->GetControl());
+}
+
 // The left press toggles the pressed control; a right press on it afterwards leaves it inactive
 // (the edit stops, the sub item's menu closes), keeps its link selected and opens the link menu.
 TEST_F(BarCustomizingPressTest, ARightPressOnTheActiveControlDeactivatesItAndKeepsItSelected) {
