@@ -395,7 +395,8 @@ namespace {
 enum : int {
   kWpSmallCloseButton = 19, kCbsNormal = 1, kCbsHot = 2, kCbsPushed = 3,
   kSbpSizeBox = 10, kSzbRightAlign = 1,
-  kTsTrue = 1, kTmtFillColor = 3802
+  kEpEditText = 1, kEtsDisabled = 4,
+  kTsTrue = 1, kTmtFillColor = 3802, kTmtTextColor = 3803
 };
 
 Boolean ThemedPartSize(TdxThemedObjectKind kind, int part, int state, TSize& size) {
@@ -417,6 +418,19 @@ TColor GetThemedToolbarColor() {
   HTHEME theme = GetThemeHandle(totToolBar);
   if (theme && GetThemeColor(theme, 0, 0, kTmtFillColor, color) == S_OK) return TColor(color);
   return TColor(GetSysColor(COLOR_BTNFACE));
+}
+
+TColor GetThemedEditColor(NativeUInt theme, Integer state) {
+  COLORREF color = 0;
+  if (state == kEtsDisabled && theme && GetThemeColor(theme, kEpEditText, state, kTmtFillColor, color) == S_OK)
+    return TColor(color);
+  return TColor(GetSysColor(COLOR_WINDOW));
+}
+
+TColor GetThemedEditTextColor(NativeUInt theme, Integer state) {
+  COLORREF color = 0;
+  if (theme && GetThemeColor(theme, kEpEditText, state, kTmtTextColor, color) == S_OK) return TColor(color);
+  return TColor(GetSysColor(state == kEtsDisabled ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
 }
 
 Boolean GetThemedCloseButtonSize(TSize& size) {

@@ -154,6 +154,12 @@ Boolean IsBarApplicationActive();
 
 // The toolbar theme's fill colour; the button-face colour when the theme gives none.
 TColor GetThemedToolbarColor();
+// Edit colours from an open edit theme (0 for none) in a state (1 normal, 4 disabled): the
+// background is the window colour, a disabled edit's the theme's fill colour where it gives one;
+// the text is the theme's text colour, else the grey-text colour when disabled and the
+// window-text colour otherwise.
+TColor GetThemedEditColor(NativeUInt theme, Integer state);
+TColor GetThemedEditTextColor(NativeUInt theme, Integer state);
 // The window theme's small close button in its normal state; false, with the plain caption
 // button's size (the small caption height, square), when the theme gives none.
 Boolean GetThemedCloseButtonSize(TSize& size);

@@ -26,7 +26,7 @@ enum : int {
   kXpRpGripper = 1, kXpRpGrippervert = 2,
   kXpWpMdiminbutton = 16, kXpWpSmallclosebutton = 19, kXpWpMdiclosebutton = 20, kXpWpMdirestorebutton = 22,
   kXpEpEdittext = 1, kXpCpDropdownbutton = 1, kXpPpChunk = 3, kXpPpBar = 1, kXpSpGripper = 3,
-  kXpTsMin = 0, kXpTsTrue = 1, kXpTmtFillcolor = 3802, kXpTmtTextcolor = 3803
+  kXpTsMin = 0, kXpTsTrue = 1, kXpTmtFillcolor = 3802
 };
 
 struct TXpMetrics {
@@ -181,14 +181,10 @@ TColor TdxBarXPPainter::GetProgressColor() {
 
 Integer TdxBarXPPainter::GetProgressChunkSize() { return XpMetrics().ProgressChunkSize; }
 
-TColor TdxBarXPPainter::GetEditDefaultColor(TdxBarItemControl* control) {
-  return XpColor(totEdit, kXpEpEdittext, 1, kXpTmtFillcolor, clWindow);
-}
-TColor TdxBarXPPainter::GetEditTextDefaultColor() { return XpColor(totEdit, kXpEpEdittext, 1, kXpTmtTextcolor, clWindowText); }
-TColor TdxBarXPPainter::GetEditDisabledTextColor() { return XpColor(totEdit, kXpEpEdittext, 4, kXpTmtTextcolor, clGrayText); }
-TColor TdxBarXPPainter::GetBarBackgroundColor(TdxBarItemControl* control) {
-  return XpColor(totEdit, kXpEpEdittext, 4, kXpTmtFillcolor, clBtnFace);
-}
+TColor TdxBarXPPainter::GetEditDefaultColor(TdxBarItemControl* control) { return GetThemedEditColor(XpTheme(totEdit), 1); }
+TColor TdxBarXPPainter::GetEditTextDefaultColor() { return GetThemedEditTextColor(XpTheme(totEdit), 1); }
+TColor TdxBarXPPainter::GetEditDisabledTextColor() { return GetThemedEditTextColor(XpTheme(totEdit), 4); }
+TColor TdxBarXPPainter::GetBarBackgroundColor(TdxBarItemControl* control) { return GetThemedEditColor(XpTheme(totEdit), 4); }
 
 HBRUSH TdxBarXPPainter::GetToolbarBrushForBar(TCustomdxBarControl* barControl) {
   return GetSolidBrushCache()->GetBrush(GetThemedToolbarColor());

@@ -335,7 +335,15 @@ struct TFakeTheme {
     *size = answer;
     return S_OK;
   }
-  static HRESULT Color(HTHEME theme, int, int, int property, COLORREF* color) {
+  // The edit text part gives its fill colour in the normal and disabled states and its text
+  // colour in the normal state only.
+  static HRESULT Color(HTHEME theme, int part, int state, int property, COLORREF* color) {
+    if (Name(theme) == "Edit" && part == 1) {
+      if (property == 3802 && (state == 1 || state == 4)) *color = state == 1 ? RGB(1, 2, 3) : RGB(4, 5, 6);
+      else if (property == 3803 && state == 1) *color = RGB(7, 8, 9);
+      else return E_FAIL;
+      return S_OK;
+    }
     if (Name(theme) != "ToolBar" || property != 3802 || ToolbarColor == CLR_INVALID) return E_FAIL;
     *color = ToolbarColor;
     return S_OK;
@@ -401,6 +409,24 @@ TEST_F(BarThemedPiecesTest, TheThemeGivesTheSizesAndTheToolbarColour) {
   // A theme that cannot tell falls back like no theme.
   TFakeTheme::ToolbarColor = CLR_INVALID;
   EXPECT_EQ(ColorToRGB(GetThemedToolbarColor()), GetSysColor(COLOR_BTNFACE));
+}
+
+// An edit's background is the window colour unless a disabled edit's theme gives a fill; its
+// text takes the theme's colour, else grey when disabled.
+TEST_F(BarThemedPiecesTest, EditColoursTakeTheThemeOnlyWhereItApplies) {
+  const COLORREF window = GetSysColor(COLOR_WINDOW), text = GetSysColor(COLOR_WINDOWTEXT),
+                 grey = GetSysColor(COLOR_GRAYTEXT);
+  EXPECT_EQ(ColorToRGB(GetThemedEditColor(0, 1)), window);
+  EXPECT_EQ(ColorToRGB(GetThemedEditColor(0, 4)), window);
+  EXPECT_EQ(ColorToRGB(GetThemedEditTextColor(0, 1)), text);
+  EXPECT_EQ(ColorToRGB(GetThemedEditTextColor(0, 4)), grey);
+  BindTheme();
+  const HTHEME edit = GetThemeHandle(totEdit);
+  ASSERT_NE(edit, HTHEME(0));
+  EXPECT_EQ(ColorToRGB(GetThemedEditColor(edit, 1)), window);
+  EXPECT_EQ(ColorToRGB(GetThemedEditColor(edit, 4)), RGB(4, 5, 6));
+  EXPECT_EQ(ColorToRGB(GetThemedEditTextColor(edit, 1)), RGB(7, 8, 9));
+  EXPECT_EQ(ColorToRGB(GetThemedEditTextColor(edit, 4)), grey);
 }
 
 // The button is centred vertically and stands that far in from the left edge (sides 1 and 3)
