@@ -4470,6 +4470,10 @@ class TdxBarControl : public TCustomdxBarControl {
   TRect GetCaptionRect();
   TRect GetCloseButtonRect();
   void DrawNonClient(HDC dc);
+  // Docked in a look that shades the whole window: the frame's painting covers the client area.
+  Boolean PaintsFrameOverClient();
+  // The frame painted again on its own, and with it the items a frame over the client covers.
+  void RepaintFrame();
   // The window text from the caption, and the frame painted again.
   void UpdateCaption();
   // The frame measured again (the bar's border or colour changed), the links laid out and the

@@ -3811,7 +3811,14 @@ void TdxBarControl::UpdateFloatingShadow() {
 void TdxBarControl::UpdateCaption() {
   if (!HandleAllocated()) return;
   SetWindowText(GetHandle(), orv::AnsiToUtf8(GetCaption()).c_str());
+  RepaintFrame();
+}
+
+void TdxBarControl::RepaintFrame() {
+  if (!HandleAllocated()) return;
   Perform(WM_NCPAINT, 1, 0);
+  // A frame painted across the client area covered the items: they are painted again.
+  if (PaintsFrameOverClient()) Invalidate();
 }
 
 void TdxBarControl::FrameChanged() {
@@ -4022,6 +4029,11 @@ TRect TdxBarControl::GetCloseButtonRect() {
   return TRect{caption.Right - size, caption.Top, caption.Right, caption.Bottom};
 }
 
+Boolean TdxBarControl::PaintsFrameOverClient() {
+  TdxBarPainter* painter = GetPainter();
+  return painter && !painter->DrawsWholeBar() && painter->UsesNativeBackground() && FDockingStyle != dsNone;
+}
+
 void TdxBarControl::DrawNonClient(HDC dc) {
   TdxBarPainter* painter = GetPainter();
   if (!painter) return;
@@ -4036,8 +4048,7 @@ void TdxBarControl::DrawNonClient(HDC dc) {
   const TRect client{borders.Left, borders.Top, window.Right - borders.Right, window.Bottom - borders.Bottom};
   // A painter that shades the window across its frame paints the frame over the client's edges
   // too; the client's own painting leaves them.
-  if (!painter->UsesNativeBackground() || FDockingStyle == dsNone)
-    ExcludeClipRect(dc, client.Left, client.Top, client.Right, client.Bottom);
+  if (!PaintsFrameOverClient()) ExcludeClipRect(dc, client.Left, client.Top, client.Right, client.Bottom);
   HBRUSH brush = GetBackgroundBrush();
   painter->DrawToolbarBackground(this, dc, clNone, brush, client, window);
   if (FDockingStyle == dsNone) {

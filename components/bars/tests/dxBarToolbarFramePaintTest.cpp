@@ -290,3 +290,34 @@ TEST_F(ToolbarFramePaintTest, TheMarkRectangleComesFromThePainter) {
 }
 
 }  // namespace
+
+namespace {
+
+Boolean TfSamePicture(const orv::TSurface& a, const orv::TSurface& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (Integer y = 0; y < a.Height(); ++y)
+    for (Integer x = 0; x < a.Width(); ++x)
+      if ((a.Pixel(x, y) & 0xFFFFFF) != (b.Pixel(x, y) & 0xFFFFFF)) return false;
+  return true;
+}
+
+// Renaming a docked toolbar repaints its frame; in the looks that shade the window across its
+// frame that repaint used to cover the buttons with the background, and nothing drew them again.
+TEST_F(ToolbarFramePaintTest, RenamingADockedToolbarKeepsItsButtonsPainted) {
+  TdxBar* bar = NewToolbar(false);
+  Show();
+  for (TdxBarManagerStyle style : {bmsOffice11, bmsXP, bmsFlat, bmsEnhanced}) {
+    SCOPED_TRACE(int(style));
+    Manager->SetStyle(style);
+    Run();
+    ASSERT_NE(WindowOf(bar), nullptr);
+    Repaint(bar);
+    const orv::TSurface before = orv::headless::CaptureWindow(WindowOf(bar)->GetHandle());
+    bar->SetCaption(bar->GetCaption() + "!");
+    Run();
+    const orv::TSurface after = orv::headless::CaptureWindow(WindowOf(bar)->GetHandle());
+    EXPECT_TRUE(TfSamePicture(before, after));
+  }
+}
+
+}  // namespace
