@@ -1881,6 +1881,10 @@ class TdxBarPainter : public TcxIUnknownObject {
   // The frame around an item's glyph cell (or, without glyph, around its content): each style
   // draws its own.
   virtual void DrawGlyphFrame(TdxBarButtonLikeControlDrawParams* params, HDC dc, const TRect& rect) {}
+  // Whether a one-pixel frame fits around the glyph in `rect`: the rectangle exceeds the image
+  // (without one, the check mark's cell: the manager's glyph size) by 2 pixels both ways.
+  // Where it does not, a frame would be drawn over the glyph's edge.
+  Boolean GlyphNeedsBorder(TdxBarItemControlDrawParams* params, const TRect& rect);
   virtual void DrawItemGlyph(TdxBarItemControlDrawParams* params, HDC dc, const TRect& area, TRect& glyphRect);
   // The control's image in the look its states choose (from the control's glyph cache when the
   // manager caches glyphs), drawn into `area` over the brush of its state, or over what the DC

@@ -1585,6 +1585,22 @@ void TdxBarPainter::DrawItemGlyph(TdxBarItemControlDrawParams* params, HDC dc, c
   if (button && !frameFirst) DrawGlyphFrame(button, dc, area);
 }
 
+Boolean TdxBarPainter::GlyphNeedsBorder(TdxBarItemControlDrawParams* params, const TRect& rect) {
+  TdxBarItemControl* control = params->Owner;
+  Integer index;
+  TCustomImageList* images;
+  TBitmap* glyph;
+  TSize size;
+  if (control->GetImageSource(params->SizeMode, params->Selected && params->Enabled, index, images, glyph)) {
+    size = control->GetImageDrawSize(params->SizeMode, images, glyph);
+  } else {
+    TdxBarManager* manager = control->GetBarManager();
+    const Integer cell = manager && manager->GetImageOptions() ? manager->GetImageOptions()->GetGlyphSize() : 16;
+    size = TSize{cell, cell};
+  }
+  return rect.Width() - size.cx >= 2 && rect.Height() - size.cy >= 2;
+}
+
 Boolean TdxBarPainter::GetFadedDisabledImages(TCustomdxBarControl* barControl) {
   TdxBarManager* manager = barControl ? barControl->GetOwnerBarManager() : GetBarManager();
   TdxBarImageOptions* options = manager ? manager->GetImageOptions() : nullptr;

@@ -249,7 +249,7 @@ void TdxBarFlatPainter::DrawGlyphFrame(TdxBarButtonLikeControlDrawParams* params
     DrawOwnerJointAndFrame(control->GetDropDownControl(), dc, parent, control, rect);
   } else if (params->Down || (hot && !inMenu)) {
     DrawSelectionFrame(dc, rect);
-  } else {
+  } else if (GlyphNeedsBorder(params, rect)) {
     const Boolean useBrush = params->Sunken || control->HasOwnBkBrush();
     // In a menu an idle glyph sits on the icon column.
     HBRUSH brush = inMenu && !hot ? GetFlatToolbarBrush(control) : GetButtonFaceBrush(params);

@@ -619,3 +619,36 @@ TEST_F(ButtonControlTest, AFlatSplitButtonJoinsItsOpenMenu) {
     Run();
   }
 }
+
+// In the flat look an idle button with a colour of its own frames its face with that colour only
+// where a frame fits around the glyph; a glyph that fills the face keeps its edge.
+TEST_F(ButtonControlTest, AFlatFaceFrameIsDrawnOnlyWhereItFitsAroundTheGlyph) {
+  Manager->SetStyle(bmsFlat);
+  auto* style = new TcxStyle(Form.get());
+  style->SetColor(clYellow);
+  auto* small = AddButton<TdxBarButton>("Small");
+  auto* big = AddButton<TdxBarButton>("Big");
+  orv::test::Owned<TBitmap> smallGlyph(NewGlyph(clBlue, 16));
+  orv::test::Owned<TBitmap> bigGlyph(NewGlyph(clBlue, 40));
+  for (TdxBarButton* button : {small, big}) {
+    button->SetStyle(style);
+    TBitmap* glyph = button == small ? smallGlyph.get() : bigGlyph.get();
+    // The bottom-left pixel gives the transparent colour: not the picture's own.
+    glyph->GetCanvas()->SetPixels(0, glyph->GetHeight() - 1, clFuchsia);
+    button->SetGlyph(glyph);
+  }
+  Show();
+  UpdateWindow(Window()->GetHandle());
+  const orv::TSurface surface = orv::headless::CaptureClient(Window()->GetHandle());
+  const auto at = [&](const TPoint& p) { return orv::PixelToColor(surface.Pixel(p.X, p.Y)); };
+  const TRect smallRect = ControlOf(small)->GetItemRect();
+  const TRect bigRect = ControlOf(big)->GetItemRect();
+  ASSERT_LT(bigRect.Height(), 40);
+  const TPoint smallEdge{(smallRect.Left + smallRect.Right) / 2, smallRect.Top};
+  const TPoint bigEdge{(bigRect.Left + bigRect.Right) / 2, bigRect.Top};
+  EXPECT_EQ(at(smallEdge), std::uint32_t(ColorToRGB(clYellow)));
+  // The glyph's own colour as drawn (the look may tint an idle glyph), out to the edge.
+  const TPoint bigMiddle{bigEdge.X, (bigRect.Top + bigRect.Bottom) / 2};
+  EXPECT_NE(at(bigMiddle), std::uint32_t(ColorToRGB(clYellow)));
+  EXPECT_EQ(at(bigEdge), at(bigMiddle));
+}
