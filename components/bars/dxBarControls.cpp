@@ -3956,14 +3956,16 @@ Boolean TdxBarControl::CalcSeparatorRect(TdxBarItemLink* link, TRect& rect, Bool
   const TRect client = GetClientRect();
   const Boolean vertical = IsVertical();
   const Integer h = link->GetRowThickness();
+  // A floating toolbar's mark sits in its caption: its rows run the whole width.
+  const Integer mark = FDockingStyle != dsNone ? GetMarkAreaSize() : 0;
   if (!vertical && r.Left == 0 && r.Top > 0) {
-    rect = TRect{0, r.Top - (h - r.Height()) / 2 - z, client.Width() - GetMarkAreaSize(), r.Top - (h - r.Height()) / 2};
+    rect = TRect{0, r.Top - (h - r.Height()) / 2 - z, client.Width() - mark, r.Top - (h - r.Height()) / 2};
     horizontalLine = true;
   } else if (vertical && r.Top > 0) {
     rect = TRect{r.Left - (h - r.Width()) / 2, r.Top - z, r.Left - (h - r.Width()) / 2 + h, r.Top};
     horizontalLine = true;
   } else if (vertical) {
-    rect = TRect{r.Right + (h - r.Width()) / 2, 0, r.Right + (h - r.Width()) / 2 + z, client.Height() - GetMarkAreaSize()};
+    rect = TRect{r.Right + (h - r.Width()) / 2, 0, r.Right + (h - r.Width()) / 2 + z, client.Height() - mark};
     horizontalLine = false;
   } else {
     rect = TRect{r.Left - z, r.Top - (h - r.Height()) / 2, r.Left, r.Top - (h - r.Height()) / 2 + h};

@@ -385,3 +385,33 @@ TEST_F(BarFrameTest, AFloatingToolbarCastsAShadowThatFollowsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The line between two rows of a floating toolbar runs the whole width: its mark is in the
+// caption, not at the end of the rows (it used to stop short by the mark's width).
+TEST_F(BarFrameTest, ARowSeparatorOfAFloatingToolbarRunsTheWholeWidth) {
+  Manager->SetStyle(bmsFlat);
+  TdxBar* bar = AddFloatingBar();
+  bar->GetLinks()->AddItem(bar->GetLinks()->GetItem(0)->GetItem())->SetBeginGroup(true);
+  Show();
+  TdxBarControl* window = WindowOf(bar);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->IsMultiLine());
+  ASSERT_GT(window->GetMarkAreaSize(), 0);
+  // Narrow enough for one button a row.
+  bar->SetFloatClientWidth(1);
+  Run();
+  window = WindowOf(bar);
+  ASSERT_NE(window, nullptr);
+  TdxBarItemLink* grouped = bar->GetLinks()->GetItem(2);
+  ASSERT_EQ(grouped->GetItemRect().Left, 0);
+  ASSERT_GT(grouped->GetItemRect().Top, 0);
+  TRect line;
+  ASSERT_TRUE(window->GetItemSeparatorRect(grouped->GetControl(), line));
+  EXPECT_EQ(line.Left, 0);
+  EXPECT_EQ(line.Right, window->GetClientWidth());
+  EXPECT_LE(line.Bottom, grouped->GetItemRect().Top);
+}
+
+}  // namespace
