@@ -4306,6 +4306,9 @@ class TCustomdxBarControl : public TCustomControl {
   virtual Boolean GetItemSeparatorRect(TdxBarItemControl* control, TRect& rect) { return false; }
   // Whether the links are drawn one under the other (menus always are).
   virtual Boolean GetDrawVertical() { return IsVertical(); }
+  // The window before `window` in a chain of open bar windows: its parent, except that a chain
+  // of popups ends where its parent is no popup (nil).
+  static TCustomdxBarControl* GetPreviousInChain(TCustomdxBarControl* window);
 
   // The global list of live bar windows.
   static Boolean IsAlive(TCustomdxBarControl* control);
@@ -4753,6 +4756,8 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   // The group gap above the link.
   Boolean GetItemSeparatorRect(TdxBarItemControl* control, TRect& rect) override;
   Boolean GetDrawVertical() override { return true; }
+  // A menu opened from a popup belongs to the popup's chain.
+  Boolean IsInPopupChain() override { return FParentBarControl && FParentBarControl->IsInPopupChain(); }
   void CalcMetrics() override;
   void UpdateLayout() override;
 

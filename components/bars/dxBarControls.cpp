@@ -2760,9 +2760,17 @@ void TCustomdxBarControl::Deactivate() {
   SetActiveState(false);
 }
 
+TCustomdxBarControl* TCustomdxBarControl::GetPreviousInChain(TCustomdxBarControl* window) {
+  TCustomdxBarControl* parent = window ? window->FParentBarControl : nullptr;
+  if (parent && window->IsInPopupChain() && !parent->IsInPopupChain()) return nullptr;
+  return parent;
+}
+
 Boolean TCustomdxBarControl::IsInActiveChain() {
   if (!gActiveBarControl) return true;
-  for (TCustomdxBarControl* c = gActiveBarControl; c; c = c->FParentBarControl)
+  // A popup (the "More Buttons" popup, a customizing menu) keeps the window under it out of the
+  // chain: that window takes no mouse input while the popup is active.
+  for (TCustomdxBarControl* c = gActiveBarControl; c; c = GetPreviousInChain(c))
     if (c == this) return true;
   return false;
 }

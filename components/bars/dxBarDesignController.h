@@ -21,6 +21,8 @@ class TdxBarInternalSubMenuControl : public TdxBarSubMenuControl {
   TdxBarItemLinks* GetOwnLinks() const { return FOwnLinks; }
   // Its entries run when clicked, customizing or not.
   Boolean InCustomizingMode() override { return false; }
+  // A chain of its own: the window it was opened from takes no mouse input meanwhile.
+  Boolean IsInPopupChain() override { return true; }
 
  private:
   TdxBarItemLinks* FOwnLinks = nullptr;

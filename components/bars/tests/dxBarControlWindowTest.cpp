@@ -302,4 +302,39 @@ TEST_F(BarControlWindowTest, ItemLinkAtPosInAMenu) {
   Run();
 }
 
+// Mouse input goes only to the windows of the active chain; a popup (the "More Buttons" popup of
+// a toolbar's mark) starts a chain of its own, which the toolbar under it is not part of, while
+// a menu opened from a toolbar keeps the toolbar in its chain.
+TEST_F(BarControlWindowTest, APopupEndsTheActiveChainAtTheWindowItWasOpenedFrom) {
+  Manager->SetStyle(bmsOffice11);
+  Build();
+  auto* toolbar = dynamic_cast<TdxBarControl*>(Window());
+  ASSERT_NE(toolbar, nullptr);
+  EXPECT_TRUE(toolbar->IsInActiveChain());  // nothing active
+  TdxBarSubMenuControl* menu = OpenFile();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(menu->IsActive());
+  EXPECT_TRUE(menu->IsInActiveChain());
+  EXPECT_TRUE(toolbar->IsInActiveChain());
+  Window()->Close();
+  Run();
+  ASSERT_TRUE(toolbar->IsMarkVisible());
+  toolbar->SetMarkState(2);
+  Run();
+  TdxBarQuickControl* popup = toolbar->GetQuickControl();
+  ASSERT_NE(popup, nullptr);
+  ASSERT_EQ(popup->GetParentBarControl(), toolbar);
+  ASSERT_GT(popup->GetViewInfoCount(), 0);
+  popup->ActivateWithItem(popup->GetViewInfoControl(0));
+  ASSERT_TRUE(popup->IsActive());
+  EXPECT_TRUE(popup->IsInActiveChain());
+  EXPECT_FALSE(toolbar->IsInActiveChain());
+  // A move over the toolbar meanwhile is not its own: nothing there lights up.
+  const TRect two = Link(2)->GetItemRect();
+  SendMessage(toolbar->GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM((two.Left + two.Right) / 2, (two.Top + two.Bottom) / 2));
+  EXPECT_NE(toolbar->GetSelectedLink(), Link(2));
+  popup->Close();
+  Run();
+}
+
 }  // namespace
