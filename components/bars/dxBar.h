@@ -2039,6 +2039,9 @@ class TdxBarPainter : public TcxIUnknownObject {
   // The "More Buttons" mark of a toolbar: its background in a state (0 normal, 1 hot, 2
   // pressed) and the chevrons at position `a` (x on horizontal toolbars, y on vertical ones).
   virtual void DrawMarkBackground(TdxBarControl* toolbar, HDC dc, HBRUSH brush, Integer state, const TRect& rect);
+  // The mark shown again in its new state (the toolbar's own repaint of its mark, which a look
+  // whose frame shows the mark's state extends to the frame).
+  virtual void InvalidateMark(TdxBarControl* toolbar);
   virtual void DrawMarkChevrons(TdxBarControl* toolbar, HDC dc, Integer a, const TRect& rect);
   // The mark's customize arrow (when quick customizing is offered) and its chevrons (when links
   // are hidden).
@@ -2468,6 +2471,7 @@ class TdxBarOffice11Painter : public TdxBarFlatPainter {
                            TRect textRect) override;
   void DrawDockBackground(TdxDockControl* dockControl, HDC dc, TColor color, HBRUSH brush, const TRect& whole,
                           const TRect& origin, const TRect& rect) override;
+  void InvalidateMark(TdxBarControl* toolbar) override;
   void DrawDockBackgroundUnderBar(TdxBarControl* toolbar, HDC dc, TColor color, HBRUSH brush, const TRect& origin,
                                   const TRect& rect) override;
   void DrawBarBackgroundBitmap(TCustomdxBarControl* barControl, HDC dc, TColor color, HBRUSH brush,
@@ -4544,8 +4548,10 @@ class TdxBarControl : public TCustomdxBarControl {
   TdxBarQuickControl* GetQuickControl() const { return FMarkState == 2 ? FQuickControl : nullptr; }
   // The painter draws fading parts and the program's fader is there.
   Boolean CanFadeMark();
-  // Docked: the mark's rectangle is painted again (not erased); floating: the caption's button.
+  // The mark shown again in its state, through the painter.
   void InvalidateMark();
+  // Docked: the mark's rectangle is painted again (not erased); floating: the caption's button.
+  void InvalidateMarkArea();
   // The objects that fade the mark and the three buttons of a maximized child (0 minimize,
   // 1 restore, 2 close) between their normal and hot looks; the window owns them.
   TdxBarControlMarkFadingHelper* GetMarkFadingHelper() const { return FMarkFadingHelper; }

@@ -457,6 +457,12 @@ void TdxBarOffice11Painter::DrawDockedBorder(TdxBarControl* toolbar, HDC dc, HBR
   rect = client;
 }
 
+void TdxBarOffice11Painter::InvalidateMark(TdxBarControl* toolbar) {
+  TdxBarFlatPainter::InvalidateMark(toolbar);
+  // The docked mark spans the frame, which shows its state too.
+  if (toolbar->GetDockingStyle() != dsNone) toolbar->RepaintFrame();
+}
+
 void TdxBarOffice11Painter::DrawFloatingBorder(TdxBarControl* toolbar, HDC dc, const TRect& rect) {
   if (toolbar->IsPopup()) {
     FrameWithColor(dc, rect, Office11BorderColor);

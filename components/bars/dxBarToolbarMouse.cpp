@@ -736,6 +736,13 @@ Boolean TdxBarControl::CanFadeMark() {
 }
 
 void TdxBarControl::InvalidateMark() {
+  if (TdxBarPainter* painter = GetPainter())
+    painter->InvalidateMark(this);
+  else
+    InvalidateMarkArea();
+}
+
+void TdxBarControl::InvalidateMarkArea() {
   if (!HandleAllocated()) return;
   const TRect r = GetMarkRect();
   RECT rect{r.Left, r.Top, r.Right, r.Bottom};
@@ -767,6 +774,8 @@ void TdxBarControl::DrawMark(HDC dc) {
 }
 
 // ==== Painter: the mark's glyphs ==============================================================
+
+void TdxBarPainter::InvalidateMark(TdxBarControl* toolbar) { toolbar->InvalidateMarkArea(); }
 
 void TdxBarPainter::DrawMarkGlyphs(TdxBarControl* toolbar, HDC dc, const TRect& rect) {
   TdxBar* bar = toolbar->GetBar();

@@ -321,3 +321,30 @@ TEST_F(ToolbarFramePaintTest, RenamingADockedToolbarKeepsItsButtonsPainted) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Office 2003 mark of a docked toolbar reaches into the frame, which is drawn in the mark's
+// state: lighting the mark up and letting it go show the same picture as a full repaint (the
+// frame's strip used to keep the old state's colours).
+TEST_F(ToolbarFramePaintTest, TheOffice2003MarksFrameStripFollowsItsState) {
+  Manager->SetStyle(bmsOffice11);
+  TdxBar* bar = NewToolbar(false);
+  Show();
+  TdxBarControl* window = WindowOf(bar);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->IsMarkVisible());
+  Repaint(bar);
+  for (Integer state : {1, 0}) {
+    SCOPED_TRACE(state);
+    const orv::TSurface before = orv::headless::CaptureWindow(window->GetHandle());
+    window->SetMarkState(state);
+    Run();
+    const orv::TSurface shown = orv::headless::CaptureWindow(window->GetHandle());
+    EXPECT_FALSE(TfSamePicture(before, shown));
+    Repaint(bar);
+    EXPECT_TRUE(TfSamePicture(shown, orv::headless::CaptureWindow(window->GetHandle())));
+  }
+}
+
+}  // namespace
