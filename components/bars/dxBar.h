@@ -2078,7 +2078,7 @@ class TdxBarPainter : public TcxIUnknownObject {
   virtual void SelectEditText(TdxBarItemControl* control, HWND editWindow, Boolean notify);
   virtual Integer GetSeparatorItemSize(TdxBarItemControlDrawParams* params);
   virtual Boolean HasStaticOwnBrush(TdxBarItemControlDrawParams* params);
-  virtual void GetEditCaptionMargins(TRect& rect) { rect = TRect{2, 0, 0, 0}; }
+  virtual void GetEditCaptionMargins(TRect& rect) { rect = TRect{4, 0, 0, 0}; }
   virtual void CalcEditParts(TdxBarItemControlDrawParams* params, std::vector<TRect>& parts);
   virtual void CalcComboParts(TdxBarItemControlDrawParams* params, std::vector<TRect>& parts, const TRect& itemRect,
                               Integer lastIndex);

@@ -120,3 +120,18 @@ TEST_F(BarPainterTest, OnlyAPainterThatCanFadeSupportsFading) {
 }
 
 }  // namespace
+
+// An edit's caption in a menu starts past the look's own left margin: 4 in the standard and
+// enhanced looks (it was 2), 7 in the flat look.
+TEST_F(BarPainterTest, EditCaptionsInMenusKeepTheirLooksLeftMargin) {
+  const struct {
+    TdxBarManagerStyle Style;
+    Integer Left;
+  } cases[] = {{bmsStandard, 4}, {bmsEnhanced, 4}, {bmsFlat, 7}};
+  for (const auto& c : cases) {
+    Manager->SetStyle(c.Style);
+    TRect margins{-1, -1, -1, -1};
+    Painter()->GetEditCaptionMargins(margins);
+    EXPECT_EQ(margins, (TRect{c.Left, 0, 0, 0})) << int(c.Style);
+  }
+}
