@@ -4691,6 +4691,11 @@ class TdxBarShadow : public TObject {
   Boolean FHorizontal = true;
   Boolean FVisible = false;
   TdxBarShadowPart* FParts[5] = {};
+  // Showing or hiding a strip can make the window move (a change of the active window), which
+  // asks for new strips: they are made once the strips at hand are all shown or hidden.
+  Boolean FShowingParts = false;
+  Boolean FRectsPending = false;
+  TRect FPendingOwnerRect, FPendingWindowRect;
 };
 
 // One strip of a shadow. Corners: 0x1 the first end and 0x2 the last end of a horizontal strip

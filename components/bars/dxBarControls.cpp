@@ -3280,11 +3280,18 @@ void TCustomdxBarControl::RestoreFocus() {
       SetWindowPos(GetHandle(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return;
   }
+  // The window behind may be another bar window that hands the focus back the same way (a
+  // floating toolbar and its mark's popup once their form is hidden): a window given the focus
+  // while one is being passed on keeps it, so the focus comes to rest.
+  static bool passing = false;
+  if (passing) return;
+  passing = true;
   TWinControl* owner = manager ? manager->GetOwnerControl() : nullptr;
   if (owner && owner->HandleAllocated() && IsWindowVisible(owner->GetHandle()))
     ::SetFocus(owner->GetHandle());
   else if (HandleAllocated())
     ::SetFocus(GetWindow(GetHandle(), GW_HWNDNEXT));
+  passing = false;
 }
 
 void TCustomdxBarControl::DoKeyDown(Word key, TShiftState shift) {

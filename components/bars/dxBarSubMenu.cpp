@@ -1531,6 +1531,12 @@ void TdxBarShadow::AddPart(Byte corners, Byte kind, const TRect& rect) {
 }
 
 void TdxBarShadow::SetRects(const TRect& ownerRect, const TRect& windowRect) {
+  if (FShowingParts) {
+    FRectsPending = true;
+    FPendingOwnerRect = ownerRect;
+    FPendingWindowRect = windowRect;
+    return;
+  }
   FFirst = ownerRect;
   FSecond = windowRect;
   const Boolean emptyOwner = MenuRectIsEmpty(ownerRect);
@@ -1571,14 +1577,20 @@ void TdxBarShadow::SetRects(const TRect& ownerRect, const TRect& windowRect) {
 }
 
 void TdxBarShadow::SetShown(Boolean value) {
-  if (FVisible == value) return;
+  if (FVisible == value || FShowingParts) return;
   FVisible = value;
+  FShowingParts = true;
   for (TdxBarShadowPart* part : FParts) {
     if (!part) continue;
     if (value)
       part->ShowPart();
     else
       part->HidePart();
+  }
+  FShowingParts = false;
+  if (FRectsPending) {
+    FRectsPending = false;
+    SetRects(FPendingOwnerRect, FPendingWindowRect);
   }
 }
 
@@ -1597,7 +1609,9 @@ Boolean TdxBarShadowPart::IsValid() const {
 void TdxBarShadowPart::CreateParams(TCreateParams& params) {
   inherited::CreateParams(params);
   params.Style = WS_POPUP;
-  params.ExStyle = TdxBarShadow::UsesLayeredStrips() ? WS_EX_LAYERED : 0;
+  // A strip is never the active window: were it made active when the form went (the next
+  // visible window takes over), the window it shades would rebuild its strips under it.
+  params.ExStyle = (TdxBarShadow::UsesLayeredStrips() ? WS_EX_LAYERED : 0) | WS_EX_NOACTIVATE;
   TCustomdxBarControl* owner = FShadow ? FShadow->GetOwnerWindow() : nullptr;
   // Not owned by the bar window: the strips live exactly as long as their objects, also when
   // the bar window goes with its form.

@@ -23,7 +23,9 @@
 #include "platform/windowing/Messages.h"
 #include "platform/windowing/User.h"
 
-namespace {
+// A named namespace, not an anonymous one: in a unity build this file shares a translation unit
+// with other input tests that have helpers of the same names.
+namespace bar_messages_test {
 
 void RunMessages() { Application->ProcessMessages(); }
 void MoveTo(const TPoint& p) {
@@ -140,8 +142,6 @@ class BarControlMessagesTest : public BarFormTest {
   TFocusProbe* Probe = nullptr;
   TClickLog Log;
 };
-
-}  // namespace
 
 // ---- Right press
 
@@ -481,3 +481,4 @@ TEST_F(MenuMessagesTest, ARightClickOnAMenuItemShowsNoMenuAndRunsNothing) {
   EXPECT_TRUE(Form->Log.empty());
 }
 
+}  // namespace bar_messages_test

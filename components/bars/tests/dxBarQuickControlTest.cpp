@@ -295,3 +295,21 @@ TEST_F(BarQuickControlTest, TheOffice2003LookShadowsThePopupJoinedToTheMark) {
   EXPECT_FALSE(popup->GetShadow()->GetVisible());
   EXPECT_EQ(popup->GetShadow()->GetPartCount(), 0);
 }
+
+// A floating toolbar with its mark's popup open when the form hides: the active window passes to
+// one of the two bar windows, and each of them hands the focus it is given on to the window
+// behind it, which is the other; the focus must come to rest instead of going round for ever.
+TEST_F(BarQuickControlTest, HidingTheFormUnderAFloatingToolbarsOpenPopupLetsTheFocusComeToRest) {
+  for (TdxBarManagerStyle style : {bmsEnhanced, bmsXP, bmsFlat, bmsOffice11}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    Manager->SetStyle(style);
+    TdxBar* bar = AddToolbar("Button", dsNone, 3);
+    Show();
+    ASSERT_NE(OpenMark(WindowOf(bar)), nullptr);
+    Form->Hide();
+    Run();
+    EXPECT_FALSE(IsWindowVisible(Form->GetHandle()));
+    bar->Free();
+    Run();
+  }
+}
