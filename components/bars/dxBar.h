@@ -4759,6 +4759,8 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   HBRUSH GetBackgroundBrush() override;
   void DrawBackground(HDC dc, const TRect& rect, HBRUSH brush, TColor color) override;
   TdxBarItemControl* GetItemControlAtPos(const TPoint& point) override;
+  // Whether the point is on a scroll button or the mark, where no item is.
+  Boolean IsOnScrollButtonOrMark(const TPoint& point);
   Boolean CanCustomize() override;
   void ItemDragOver(const TPoint& point, Boolean& accept) override;
   // Nothing is hit over a shown scroll arrow or the expand button.

@@ -937,20 +937,23 @@ void TdxBarSubMenuControl::RecalcViewInfo() {
   }
 }
 
-TdxBarItemControl* TdxBarSubMenuControl::GetItemControlAtPos(const TPoint& point) {
-  TdxBarPainter* painter = GetPainter();
-  if (painter) {
+Boolean TdxBarSubMenuControl::IsOnScrollButtonOrMark(const TPoint& point) {
+  if (TdxBarPainter* painter = GetPainter()) {
     TRect r;
     if (FUpArrowVisible) {
       painter->GetScrollButtonRect(this, false, r);
-      if (MenuPointInRect(r, point)) return nullptr;
+      if (MenuPointInRect(r, point)) return true;
     }
     if (FDownArrowVisible) {
       painter->GetScrollButtonRect(this, true, r);
-      if (MenuPointInRect(r, point)) return nullptr;
+      if (MenuPointInRect(r, point)) return true;
     }
   }
-  if (IsMarkVisible() && MenuPointInRect(GetMarkRect(), point)) return nullptr;
+  return IsMarkVisible() && MenuPointInRect(GetMarkRect(), point);
+}
+
+TdxBarItemControl* TdxBarSubMenuControl::GetItemControlAtPos(const TPoint& point) {
+  if (IsOnScrollButtonOrMark(point)) return nullptr;
   return inherited::GetItemControlAtPos(point);
 }
 
@@ -960,18 +963,7 @@ Boolean TdxBarSubMenuControl::ItemLinkAtPos(const TPoint& point, TdxBarItemLink*
   before = false;
   onSeparator = false;
   vertical = GetDrawVertical();
-  if (TdxBarPainter* painter = GetPainter()) {
-    TRect r;
-    if (FUpArrowVisible) {
-      painter->GetScrollButtonRect(this, false, r);
-      if (MenuPointInRect(r, point)) return false;
-    }
-    if (FDownArrowVisible) {
-      painter->GetScrollButtonRect(this, true, r);
-      if (MenuPointInRect(r, point)) return false;
-    }
-  }
-  if (IsMarkVisible() && MenuPointInRect(GetMarkRect(), point)) return false;
+  if (IsOnScrollButtonOrMark(point)) return false;
   return inherited::ItemLinkAtPos(point, link, vertical, before, onSeparator);
 }
 
