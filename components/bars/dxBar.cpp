@@ -3942,12 +3942,15 @@ void TdxBarManager::SetCustomizingMode(Boolean value) {
   for (Integer i = 0; i < GetItemCount(); ++i)
     if (TdxBarItemLinks* links = GetItem(i)->GetItemLinks(); links && links->GetBarManager() == this)
       links->RefreshLists();
-  // The user customizes the bars as designed: merges are taken apart meanwhile.
-  if (value)
+  // The user customizes the bars as designed: merges are taken apart meanwhile, and made again
+  // once the form is gone and the program was told so.
+  if (value) {
     UnmergeAll();
-  else
+    ShowCustomizationForm(this, true);
+  } else {
+    ShowCustomizationForm(this, false);
     RemergeAll();
-  ShowCustomizationForm(this, value);
+  }
 }
 
 void TdxBarManager::UnmergeAll() {

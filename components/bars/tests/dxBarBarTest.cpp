@@ -492,7 +492,16 @@ TEST_F(BarMergeTest, CustomizingTakesMergesApartAndMakesThemAgain) {
   EXPECT_TRUE(B->GetVisible());  // this manager's own bars show while customizing
   EXPECT_TRUE(C->GetVisible());
   C->Free();  // a kept merge whose bar goes is skipped
+  // The merges are made again last, after the program was told that customizing ended.
+  struct THideWatch {
+    TdxBar* Target = nullptr;
+    std::vector<AnsiString> CaptionsSeen;
+    void Hidden(TObject*) { CaptionsSeen = Captions(Target); }
+  } watch;
+  watch.Target = A;
+  Manager->SetOnHideCustomizingForm(TNotifyEvent(&watch, &THideWatch::Hidden));
   Manager->SetCustomizingMode(false);
+  EXPECT_EQ(watch.CaptionsSeen, (std::vector<AnsiString>{"A1"}));
   EXPECT_EQ(Captions(A), (std::vector<AnsiString>{"A1", "B1"}));
   EXPECT_EQ(B->GetMergeTarget(), A);
   EXPECT_FALSE(B->GetVisible());
