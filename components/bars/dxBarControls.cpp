@@ -4181,6 +4181,18 @@ void TdxBarControl::ClickItemControl(TdxBarItemControl* control) {
 
 void TdxBarControl::WndProc(TMessage& message) {
   switch (message.Msg) {
+    case WM_SETCURSOR:
+      // Over the drag area the pointer shows that the toolbar can be taken and moved; the
+      // common handling then sets the window's cursor.
+      if (!IsMoving() && CanMove() && HandleAllocated()) {
+        POINT screen{};
+        GetCursorPos(&screen);
+        const TPoint p = ScreenToClient(TPoint{screen.X, screen.Y});
+        const TRect area = GetDragAreaRect();
+        SetCursorKind(p.X >= area.Left && p.X < area.Right && p.Y >= area.Top && p.Y < area.Bottom ? crSizeAll
+                                                                                                   : crDefault);
+      }
+      break;
     case WM_NCCALCSIZE: {
       auto* rect = reinterpret_cast<RECT*>(message.LParam);
       if (message.WParam) rect = &reinterpret_cast<NCCALCSIZE_PARAMS*>(message.LParam)->rgrc[0];

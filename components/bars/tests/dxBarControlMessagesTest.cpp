@@ -373,6 +373,8 @@ TEST_F(BarControlMessagesTest, AnActivatedFloatingToolbarKeepsItsFormsCaptionAct
 }
 
 TEST_F(BarControlMessagesTest, TheWindowShowsItsOwnCursorUntilItsSelectionGoes) {
+  // A toolbar that can move sets its cursor by the drag area itself: this one cannot.
+  Toolbar->SetNotDocking(TdxBarDockingStyles{dsNone, dsLeft, dsTop, dsRight, dsBottom});
   MoveTo(ItemCentre(1));
   ASSERT_EQ(Window()->GetSelectedItemControl(), ControlAt(1));
   Window()->SetCursorKind(crSizeAll);
@@ -479,6 +481,24 @@ TEST_F(MenuMessagesTest, ARightClickOnAMenuItemShowsNoMenuAndRunsNothing) {
   EXPECT_EQ(MenuOf("dxBarSubItem1"), menu);
   EXPECT_EQ(GetBarDesignController()->GetToolbarsMenu(), nullptr);
   EXPECT_TRUE(Form->Log.empty());
+}
+
+// The pointer over a docked toolbar's grip shows that the toolbar can be taken and moved; over
+// its items it is the plain arrow again.
+TEST_F(BarControlMessagesTest, TheGripOfAToolbarThatCanMoveShowsTheMoveCursor) {
+  RECT frame{};
+  GetWindowRect(Window()->GetHandle(), &frame);
+  const TPoint grip{frame.Left + 3, (frame.Top + frame.Bottom) / 2};
+  MoveTo(grip);
+  EXPECT_EQ(Window()->GetCursor(), crSizeAll);
+  EXPECT_EQ(GetCursor(), Screen->GetCursors(crSizeAll));
+  MoveTo(ItemCentre(1));
+  EXPECT_EQ(Window()->GetCursor(), crDefault);
+  EXPECT_EQ(GetCursor(), Screen->GetCursors(crDefault));
+  // A toolbar that may go nowhere cannot be moved: its grip shows no move cursor.
+  Toolbar->SetNotDocking(TdxBarDockingStyles{dsNone, dsLeft, dsTop, dsRight, dsBottom});
+  MoveTo(grip);
+  EXPECT_EQ(GetCursor(), Screen->GetCursors(crDefault));
 }
 
 }  // namespace bar_messages_test
