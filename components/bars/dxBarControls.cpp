@@ -4048,10 +4048,6 @@ TRect TdxBarControl::GetCaptionRect() {
   if (TdxBarPainter* painter = GetPainter()) {
     TRect window{0, 0, GetWidth(), GetHeight()};
     painter->CalcFloatingCaptionRect(window, caption);
-    caption.Left += painter->GetFloatingSideBorder();
-    caption.Right -= painter->GetFloatingSideBorder();
-    caption.Top += painter->GetFloatingTopBorder();
-    caption.Bottom += painter->GetFloatingTopBorder();
   }
   return caption;
 }
