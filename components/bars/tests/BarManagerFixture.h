@@ -89,7 +89,7 @@ class TSelectionTestDesigner : public TcxIUnknownObject, public IdxBarDesigner {
     Selection.clear();
     for (Integer i = 0; i < list->GetCount(); ++i) Selection.push_back(static_cast<TPersistent*>(list->Get(i)));
   }
-  void EditItem(TdxBarItem*) override {}
+  void EditItem(TdxBarItem* item) override { Edited.push_back(item); }
   Boolean MakeUniqueName(const AnsiString&, AnsiString&) override { return false; }
   Integer IndexOf(TPersistent* object) const {
     for (size_t i = 0; i < Selection.size(); ++i)
@@ -98,6 +98,8 @@ class TSelectionTestDesigner : public TcxIUnknownObject, public IdxBarDesigner {
   }
   std::vector<TPersistent*> Selection;
   std::vector<Integer> Operations;
+  // The items the designer was asked to edit, in order.
+  std::vector<TdxBarItem*> Edited;
 };
 
 inline TdxBarButton* NewTestButton(TdxBarManager* manager, TComponent* owner, const AnsiString& caption,

@@ -80,33 +80,6 @@ const char* const kListsForm = R"(object FLists: TForm
 end
 )";
 
-// A form designer that keeps any objects selected and notes the items it was asked to edit.
-class TListsTestDesigner : public TcxIUnknownObject, public IdxBarDesigner {
- public:
-  Boolean AllowsDeletion() override { return true; }
-  void FillSelection(TList* list) override {
-    for (TPersistent* object : Selection) list->Add(object);
-  }
-  Integer GetSelectionState(TPersistent* object) override { return IsSelectedObject(object) ? 1 : 0; }
-  Boolean IsSelectedObject(TPersistent* object) override {
-    for (TPersistent* selected : Selection)
-      if (selected == object) return true;
-    return false;
-  }
-  void ChangeSelection(TPersistent* object, Integer operation) override {
-    if (operation == 2) Selection.clear();
-    if (!IsSelectedObject(object)) Selection.push_back(object);
-  }
-  void ReplaceSelection(TList* list) override {
-    Selection.clear();
-    for (Integer i = 0; i < list->GetCount(); ++i) Selection.push_back(static_cast<TPersistent*>(list->Get(i)));
-  }
-  void EditItem(TdxBarItem* item) override { Edited.push_back(item); }
-  Boolean MakeUniqueName(const AnsiString& prefix, AnsiString& name) override { return false; }
-  std::vector<TPersistent*> Selection;
-  std::vector<TdxBarItem*> Edited;
-};
-
 class BarCustFormDesignListsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -169,7 +142,7 @@ class BarCustFormDesignListsTest : public ::testing::Test {
 
   std::unique_ptr<TForm, orv::FreeDeleter> Form;
   TdxBarManager* Manager = nullptr;
-  TListsTestDesigner Designer;
+  TSelectionTestDesigner Designer;
 };
 
 TEST_F(BarCustFormDesignListsTest, OnlyWhileDesigningTheToolbarsAndCommandsListsTakeSeveralRows) {
