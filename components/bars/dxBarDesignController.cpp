@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "components/bars/dxBarCustomCustomizationForm.h"
+#include "components/bars/dxBarDrawing.h"
 #include "components/bars/dxBarEdit.h"
 #include "components/bars/dxBarStrs.h"
 #include "platform/controls/Menus.h"
@@ -304,9 +305,7 @@ void TdxBarDesignController::SelectPersistent(TObject* object, Integer operation
 void TdxBarDesignController::SyncLastSelectedItem() {
   IdxBarSelectableItem* item = GetLastSelectedItem();
   if (!item) return;
-  // The application counts as left when the hooks saw it deactivated or none of its windows is
-  // the active one.
-  if (!item->IsInSelection() || !IsApplicationActive() || !GetActiveWindow()) AssignLastSelected(nullptr);
+  if (!item->IsInSelection() || !IsBarApplicationActive()) AssignLastSelected(nullptr);
 }
 
 Boolean TdxBarDesignController::HasSingleSelection(TdxBarManager* barManager) {

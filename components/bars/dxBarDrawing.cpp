@@ -378,15 +378,9 @@ void PlayMenuSound(TdxBarMenuSound sound) {
 
 void StopMenuSound() { PlayMenuSound(msNone); }
 
-namespace {
-// Bar windows take the activation only in an active application; nothing in this system turns
-// the check off.
-constexpr Boolean kCheckApplicationActive = true;
-}  // namespace
-
-Boolean IsBarApplicationActive() {
-  return !kCheckApplicationActive || (IsApplicationActive() && GetActiveWindow() != nullptr);
-}
+// Bar windows take the activation only in an active application: one the hooks did not see
+// deactivated and with one of its windows the active one.
+Boolean IsBarApplicationActive() { return IsApplicationActive() && GetActiveWindow() != nullptr; }
 
 // ---- Themed pieces
 
