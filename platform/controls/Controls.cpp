@@ -2663,6 +2663,9 @@ void TWinControl::WMPaint(TMessage& message) {
   HDC memDC = CreateCompatibleDC(dc);
   HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max(1, client.Right), std::max(1, client.Bottom));
   HGDIOBJ old = SelectObject(memDC, bitmap);
+  // The bitmap starts as the window shows now, so that pixels the painting leaves alone (a frame
+  // drawn across the client area, the parent's background) come out as they do unbuffered.
+  BitBlt(memDC, 0, 0, client.Right, client.Bottom, dc, 0, 0, SRCCOPY);
   Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(memDC), reinterpret_cast<LPARAM>(memDC));
   TMessage paint;
   paint.Msg = WM_PAINT;

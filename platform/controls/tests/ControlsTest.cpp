@@ -66,6 +66,37 @@ class TBox : public TGraphicControl {
   }
 };
 
+// A windowed control that paints its own background (it answers WM_ERASEBKGND without erasing):
+// a colour run, a hatched block and a caption, leaving its top row alone as a control does
+// whose frame is drawn across its client area.
+class TBufferedPaintProbe : public TCustomControl {
+  ORV_CLASS(TBufferedPaintProbe, TCustomControl)
+ public:
+  explicit TBufferedPaintProbe(TComponent* owner) : TCustomControl(owner) {}
+
+ protected:
+  void WndProc(TMessage& message) override {
+    if (message.Msg == WM_ERASEBKGND) {
+      message.Result = 1;
+      return;
+    }
+    inherited::WndProc(message);
+  }
+  void Paint() override {
+    HDC dc = GetCanvas()->GetHandle();
+    const Integer w = GetClientWidth(), h = GetClientHeight();
+    TRIVERTEX v[2] = {{0, 1, 0x1200, 0x3400, 0xFE00, 0}, {w, h, 0xF000, 0x8000, 0x1000, 0}};
+    GRADIENT_RECT mesh{0, 1};
+    GradientFill(dc, v, 2, &mesh, 1, GRADIENT_FILL_RECT_H);
+    HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 128));
+    const RECT block{5, 4, 22, 15};
+    FillRect(dc, &block, hatch);
+    DeleteObject(hatch);
+    GetCanvas()->GetBrush()->SetStyle(bsClear);
+    GetCanvas()->TextOut(26, 4, "Ab");
+  }
+};
+
 class ControlsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -245,6 +276,43 @@ TEST_F(ControlsTest, PaintingDrawsWindowedAndGraphicChildren) {
   form->PaintTo(copy->GetCanvas()->GetHandle(), 0, 0);
   EXPECT_EQ(copy->GetCanvas()->GetPixels(15, 15), clLime);
   EXPECT_EQ(copy->GetCanvas()->GetPixels(65, 15), clBlue);
+}
+
+TEST_F(ControlsTest, DoubleBufferedPaintingGivesTheSamePixelsAsDirectPainting) {
+  TForm* form = MakeForm();
+  form->SetColor(clWhite);
+  // At an odd place in the form, so that a pattern or a colour run aligned to the form's surface
+  // and not to the control would show.
+  auto* probe = Add<TBufferedPaintProbe>(13, 7, 61, 23);
+  Run();
+  const COLORREF frame = RGB(200, 30, 40);
+  orv::TSurface shots[2];
+  for (const bool buffered : {false, true}) {
+    SCOPED_TRACE(buffered ? "buffered" : "direct");
+    probe->SetDoubleBuffered(buffered);
+    // A line across the top row through the window's DC; the painting leaves that row alone.
+    HDC dc = GetWindowDC(probe->GetHandle());
+    const RECT row{0, 0, probe->GetWidth(), 1};
+    HBRUSH brush = CreateSolidBrush(frame);
+    FillRect(dc, &row, brush);
+    DeleteObject(brush);
+    ReleaseDC(probe->GetHandle(), dc);
+    InvalidateRect(probe->GetHandle(), nullptr, FALSE);
+    Run();
+    shots[buffered] = orv::headless::CaptureClient(probe->GetHandle());
+    EXPECT_EQ(orv::PixelToColor(shots[buffered].Pixel(0, 0)), std::uint32_t(frame));
+    EXPECT_EQ(orv::PixelToColor(shots[buffered].Pixel(60, 0)), std::uint32_t(frame));
+    EXPECT_NE(orv::PixelToColor(shots[buffered].Pixel(0, 10)), orv::PixelToColor(shots[buffered].Pixel(60, 10)));
+  }
+  ASSERT_EQ(shots[0].Width(), shots[1].Width());
+  ASSERT_EQ(shots[0].Height(), shots[1].Height());
+  int differing = 0;
+  for (int y = 0; y < shots[0].Height(); ++y)
+    for (int x = 0; x < shots[0].Width(); ++x)
+      if (shots[0].Pixel(x, y) != shots[1].Pixel(x, y)) {
+        if (differing++ == 0) ADD_FAILURE() << "first difference at " << x << ", " << y;
+      }
+  EXPECT_EQ(differing, 0);
 }
 
 TEST_F(ControlsTest, MouseEventsReachWindowedAndGraphicControls) {
