@@ -1889,8 +1889,8 @@ class TdxBarPainter : public TcxIUnknownObject {
   // The control's image in the look its states choose (from the control's glyph cache when the
   // manager caches glyphs), drawn into `area` over the brush of its state, or over what the DC
   // shows when the glyph lies on the window's background.
-  void DrawGlyphImage(TdxBarItemControlDrawParams* params, HDC dc, const TRect& glyphRect, const TRect& area,
-                      Integer index, TCustomImageList* images, TBitmap* glyph);
+  virtual void DrawGlyphImage(TdxBarItemControlDrawParams* params, HDC dc, const TRect& glyphRect, const TRect& area,
+                              Integer index, TCustomImageList* images, TBitmap* glyph);
   // Where an image of the size goes in the area of a large item: centred, or beside a shown
   // caption at the side its glyph layout names (sides turn with the caption on vertical bars).
   virtual void CalcImageRect(TdxBarItemControl* control, const TSize& imageSize, const TRect& area,
@@ -1951,7 +1951,10 @@ class TdxBarPainter : public TcxIUnknownObject {
   // The grip's lines over what is drawn there already.
   virtual void DrawSizeGrip(TCustomdxBarControl* barControl, HDC dc, HBRUSH brush, const TRect& rect);
   virtual void DrawDockedBorder(TdxBarControl* toolbar, HDC dc, HBRUSH brush, TRect& rect);
-  virtual void DrawFloatingBorder(TdxBarControl* toolbar, HDC dc, const TRect& rect) {}
+  // The frame of a floating toolbar between its window rectangle and its client rectangle (both
+  // in window coordinates); `brush` is the window's background.
+  virtual void DrawFloatingBorder(TdxBarControl* toolbar, HDC dc, HBRUSH brush, const TRect& rect,
+                                  const TRect& clientRect) {}
   virtual void CalcFloatingCaptionRect(const TRect& windowRect, TRect& rect);
   virtual void DrawFloatingCaption(TdxBarControl* toolbar, HDC dc, HBRUSH brush, const TRect& captionRect,
                                    TRect textRect);
@@ -1967,7 +1970,7 @@ class TdxBarPainter : public TcxIUnknownObject {
   // The mark's button in a floating toolbar's caption (window coordinates) and its glyph, a small
   // triangle pointing down.
   virtual void DrawCaptionMarkButton(TdxBarControl* toolbar, HDC dc, const TRect& rect);
-  void DrawCaptionMarkGlyph(TdxBarControl* toolbar, HDC dc, const TRect& rect);
+  virtual void DrawCaptionMarkGlyph(TdxBarControl* toolbar, HDC dc, const TRect& rect);
   // The caption's text in the text rectangle, its background from `clipLeft` on.
   void DrawFloatingCaptionText(TdxBarControl* toolbar, HDC dc, const TRect& textRect, Integer clipLeft);
   // Where the caption's text starts (`left`, given as the text rectangle's left) and ends when the
@@ -2039,6 +2042,9 @@ class TdxBarPainter : public TcxIUnknownObject {
   // The "More Buttons" mark of a toolbar: its background in a state (0 normal, 1 hot, 2
   // pressed) and the chevrons at position `a` (x on horizontal toolbars, y on vertical ones).
   virtual void DrawMarkBackground(TdxBarControl* toolbar, HDC dc, HBRUSH brush, Integer state, const TRect& rect);
+  // The whole mark of a docked toolbar: its background in the mark's state (or the frame its
+  // fade has reached), then its glyphs.
+  virtual void DrawMark(TdxBarControl* toolbar, HDC dc, HBRUSH brush, const TRect& rect);
   // The mark shown again in its new state (the toolbar's own repaint of its mark, which a look
   // whose frame shows the mark's state extends to the frame).
   virtual void InvalidateMark(TdxBarControl* toolbar);
@@ -2078,7 +2084,8 @@ class TdxBarPainter : public TcxIUnknownObject {
   virtual void SelectEditText(TdxBarItemControl* control, HWND editWindow, Boolean notify);
   virtual Integer GetSeparatorItemSize(TdxBarItemControlDrawParams* params);
   virtual Boolean HasStaticOwnBrush(TdxBarItemControlDrawParams* params);
-  virtual void GetEditCaptionMargins(TRect& rect) { rect = TRect{4, 0, 0, 0}; }
+  // The glyph margins of an edit's caption in a menu.
+  virtual void GetEditCaptionMargins(TdxBarItemControlDrawParams* params, TRect& rect) { rect = TRect{4, 0, 0, 0}; }
   virtual void CalcEditParts(TdxBarItemControlDrawParams* params, std::vector<TRect>& parts);
   virtual void CalcComboParts(TdxBarItemControlDrawParams* params, std::vector<TRect>& parts, const TRect& itemRect,
                               Integer lastIndex);
@@ -2129,6 +2136,31 @@ class TdxBarPainter : public TcxIUnknownObject {
   // toolbar separator.
   virtual void DrawSeparatorItem(TdxBarItemControlDrawParams* params, const TRect& rect);
   virtual void DrawSeparatorCaption(TdxBarItemControlDrawParams* params, const TRect& rect) { DrawStatic(params, rect); }
+  // A label's caption part: the background beside its glyph area along the bar, its border, then
+  // its caption.
+  virtual void DrawStaticCaption(TdxBarItemControlDrawParams* params, TcxCanvas* canvas, const TRect& rect);
+  virtual Boolean IsEditHot(TdxBarItemControlDrawParams* params);
+  // An edit's value drawn by its item inside `rect`, in the edit colours and clipped to it.
+  virtual void DrawEditWindowItem(TdxBarItemControl* control, TcxCanvas* canvas, const TRect& rect);
+
+  // ---- Arrow items and date navigators
+  // The colour of an item's arrow.
+  virtual TColor GetArrowColor(TdxBarItemControlDrawParams* params) { return clBtnText; }
+  virtual Integer GetArrowItemTextSize(TdxBarItemControlDrawParams* params);
+  virtual Boolean IsArrowItemHot(TdxBarItemControlDrawParams* params);
+  virtual Boolean IsArrowItemArrowEnabled(TdxBarItemControlDrawParams* params) { return true; }
+  // An arrow item: its background, its caption 5 pixels in and its arrow at the right end
+  // (direction 1 down, 3 right).
+  virtual void DrawArrowItem(TdxBarItemControlDrawParams* params, const TRect& rect);
+  virtual void DrawArrowItemBackground(TdxBarItemControlDrawParams* params, const TRect& rect);
+  virtual void DrawArrowItemArrow(TdxBarItemControlDrawParams* params, Integer direction, const TRect& rect);
+  // A button of a date navigator with its text, raised or pushed.
+  virtual void DrawCalendarButton(TdxBarItem* item, HDC dc, Boolean pressed, const AnsiString& text,
+                                  const TRect& rect);
+  // The text centred in the rectangle and moved right and down by `offset`, in the button text
+  // colour on the button face, opaque or transparent.
+  virtual void DrawCenteredButtonText(HDC dc, const TRect& rect, Boolean opaque, const AnsiString& text,
+                                      Integer offset);
 
  private:
   TcxCustomLookAndFeelPainterClass FSkinPainter;
@@ -2166,7 +2198,8 @@ class TdxBarStandardPainter : public TdxBarPainter {
   void DrawGlyphFrame(TdxBarButtonLikeControlDrawParams* params, HDC dc, const TRect& rect) override;
   void DrawButtonFrame(TdxBarItemControlDrawParams* params, const TRect& rect, HBRUSH brush) override;
   void DrawDockedBorder(TdxBarControl* toolbar, HDC dc, HBRUSH brush, TRect& rect) override;
-  void DrawFloatingBorder(TdxBarControl* toolbar, HDC dc, const TRect& rect) override;
+  void DrawFloatingBorder(TdxBarControl* toolbar, HDC dc, HBRUSH brush, const TRect& rect,
+                          const TRect& clientRect) override;
   void DrawCloseButton(TdxBarControl* toolbar, HDC dc, const TRect& rect) override;
   void DrawCheckGlyph(TdxBarItemControl* control, HDC dc, Integer scale, Integer top, Integer left) override;
   void DrawMarkChevrons(TdxBarControl* toolbar, HDC dc, Integer a, const TRect& rect) override;
@@ -2256,7 +2289,8 @@ class TdxBarFlatPainter : public TdxBarPainter {
   void DrawToolbarSeparator(TCustomdxBarControl* barControl, HDC dc, Boolean horizontal, HBRUSH brush,
                             const TRect& rect) override;
   void DrawDockedBorder(TdxBarControl* toolbar, HDC dc, HBRUSH brush, TRect& rect) override;
-  void DrawFloatingBorder(TdxBarControl* toolbar, HDC dc, const TRect& rect) override;
+  void DrawFloatingBorder(TdxBarControl* toolbar, HDC dc, HBRUSH brush, const TRect& rect,
+                          const TRect& clientRect) override;
   void DrawCloseButton(TdxBarControl* toolbar, HDC dc, const TRect& rect) override;
   void DrawCaptionMarkButton(TdxBarControl* toolbar, HDC dc, const TRect& rect) override;
   // The mark's button stands at the caption's right end: the text keeps its place and stops there.
@@ -2313,7 +2347,13 @@ class TdxBarFlatPainter : public TdxBarPainter {
   void DrawCheckGlyph(TdxBarItemControl* control, HDC dc, Integer scale, Integer top, Integer left) override;
 
   // ---- Edits, combos and drop-downs: one-pixel frames, the selection frame while hot
-  void GetEditCaptionMargins(TRect& rect) override { rect = TRect{7, 0, 0, 0}; }
+  void GetEditCaptionMargins(TdxBarItemControlDrawParams* params, TRect& rect) override { rect = TRect{7, 0, 0, 0}; }
+  Boolean IsEditHotInMenu(Integer paintType, Boolean flag) override;
+  Boolean IsArrowItemHot(TdxBarItemControlDrawParams* params) override;
+  Boolean IsArrowItemArrowEnabled(TdxBarItemControlDrawParams* params) override;
+  TColor GetArrowColor(TdxBarItemControlDrawParams* params) override;
+  void DrawCalendarButton(TdxBarItem* item, HDC dc, Boolean pressed, const AnsiString& text,
+                          const TRect& rect) override;
   Boolean IsEditSelectedInMenu(TdxBarItemControlDrawParams* params) override;
   HBRUSH GetEditBrush(TdxBarItemControl* control) override;
   void DrawEditFrame(TdxBarItemControlDrawParams* params, TRect& rect) override;
@@ -2374,7 +2414,9 @@ class TdxBarXPPainter : public TdxBarPainter {
   void GetEditButtonOffsets(Integer paintType, TRect& rect) override;
   Integer GetEditCaptionIndent() override { return 6; }
   Integer GetEditCaptionGap() override { return 5; }
-  void GetEditCaptionMargins(TRect& rect) override { rect = TRect{5, 0, 0, 0}; }
+  void GetEditCaptionMargins(TdxBarItemControlDrawParams* params, TRect& rect) override { rect = TRect{5, 0, 0, 0}; }
+  void DrawCalendarButton(TdxBarItem* item, HDC dc, Boolean pressed, const AnsiString& text,
+                          const TRect& rect) override;
   void GetEditImageOffsets(Integer paintType, TRect& rect) override { rect = TRect{1, 1, 1, 1}; }
   Boolean IsCalendarFlat() override { return true; }
   void GetSpinButtonOffsets(Integer paintType, TRect& rect) override { rect = TRect{0, 0, 0, 0}; }
@@ -2399,7 +2441,8 @@ class TdxBarXPPainter : public TdxBarPainter {
                             const TRect& rect) override;
   void DrawCloseButton(TdxBarControl* toolbar, HDC dc, const TRect& rect) override;
   void DrawDockedBorder(TdxBarControl* toolbar, HDC dc, HBRUSH brush, TRect& rect) override;
-  void DrawFloatingBorder(TdxBarControl* toolbar, HDC dc, const TRect& rect) override;
+  void DrawFloatingBorder(TdxBarControl* toolbar, HDC dc, HBRUSH brush, const TRect& rect,
+                          const TRect& clientRect) override;
   TColor GetFloatingCaptionColor(TCustomdxBarControl* barControl, Boolean active) override;
   void DrawMDIChildButton(TdxBarControl* toolbar, Integer kind, const TRect& rect, HDC dc, Integer state) override;
   Integer GetDetachCaptionHeight(TdxBarSubMenuControl* subMenu) override;
@@ -2441,6 +2484,9 @@ class TdxBarOffice11Painter : public TdxBarFlatPainter {
   Boolean HasMenuBand() override { return true; }
   void GetEditButtonOffsets(Integer paintType, TRect& rect) override { rect = TRect{1, 1, 1, 1}; }
   Boolean IsEditCaptionOutside() override { return true; }
+  // In a menu the caption's margin reaches to the end of the icon band.
+  void GetEditCaptionMargins(TdxBarItemControlDrawParams* params, TRect& rect) override;
+  TColor GetArrowColor(TdxBarItemControlDrawParams* params) override;
   TColor GetEditDisabledTextColor() override;
   Integer SplitEditState(Integer state) override { return state == 0 || state == 3 ? 1 : 0; }
   TColor GetCalendarHeaderColor() override;
@@ -2466,7 +2512,8 @@ class TdxBarOffice11Painter : public TdxBarFlatPainter {
                             const TRect& rect) override;
   void DrawCaptionButtonBackground(TCustomdxBarControl* barControl, HDC dc, Integer state, const TRect& rect) override;
   void DrawDockedBorder(TdxBarControl* toolbar, HDC dc, HBRUSH brush, TRect& rect) override;
-  void DrawFloatingBorder(TdxBarControl* toolbar, HDC dc, const TRect& rect) override;
+  void DrawFloatingBorder(TdxBarControl* toolbar, HDC dc, HBRUSH brush, const TRect& rect,
+                          const TRect& clientRect) override;
   void DrawFloatingCaption(TdxBarControl* toolbar, HDC dc, HBRUSH brush, const TRect& captionRect,
                            TRect textRect) override;
   void DrawDockBackground(TdxDockControl* dockControl, HDC dc, TColor color, HBRUSH brush, const TRect& whole,
@@ -2797,6 +2844,15 @@ class TdxBarStaticLikeControlDrawParams : public TdxBarItemControlDrawParams {
   Integer BorderStyle = 0;
   Integer Alignment = 0;
   Boolean CenteredGlyph = false;
+  // Where the label's glyph stands in its rectangle (the caption's drawing leaves it).
+  TRect GlyphArea{};
+};
+// An arrow item: whether its arrow points down (its second kind) instead of right.
+class TdxBarArrowItemControlDrawParams : public TdxBarItemControlDrawParams {
+  ORV_CLASS(TdxBarArrowItemControlDrawParams, TdxBarItemControlDrawParams)
+ public:
+  using TdxBarItemControlDrawParams::TdxBarItemControlDrawParams;
+  Boolean DownArrow = false;
 };
 // A separator knows whether its link is the first shown one (no line above its caption then).
 class TdxBarSeparatorControlDrawParams : public TdxBarStaticLikeControlDrawParams {

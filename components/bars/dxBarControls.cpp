@@ -3949,6 +3949,18 @@ void TdxBarControl::UpdatePlacement() {
 
 void TdxBarControl::Paint() {
   if (IsDestroying()) return;
+  // Items that keep track of their links the toolbar has no room for hear of each at painting.
+  TdxBarManager* owner = GetOwnerBarManager();
+  if (FItemLinks && !(owner && owner->IsDesigning())) {
+    orv::TObjectLinkGuard alive(this);
+    for (Integer i = 0; i < FItemLinks->GetAvailableItemCount() && alive.Alive(); ++i) {
+      TdxBarItemLink* link = FItemLinks->GetAvailableItem(i);
+      TdxBarItem* item = link->GetItem();
+      const Boolean shown = link->GetControl() && !RectIsEmpty(link->GetItemRect()) && HasItemControl(link->GetControl());
+      if (item && !shown && item->WantsHiddenLinkNotify()) item->HandleHiddenLink(link);
+    }
+    if (!alive.Alive()) return;
+  }
   TcxCanvas* canvas = GetBarControlCanvas();
   HDC dc = canvas->GetHandle();
   const int saved = SaveDC(dc);
@@ -4055,7 +4067,21 @@ TRect TdxBarControl::GetCaptionRect() {
 TRect TdxBarControl::GetCloseButtonRect() {
   const TRect caption = GetCaptionRect();
   const Integer size = caption.Height();
-  return TRect{caption.Right - size, caption.Top, caption.Right, caption.Bottom};
+  TRect square{caption.Right - size, caption.Top, caption.Right, caption.Bottom};
+  // The look's caption button stands centred in the square when it is smaller.
+  TdxBarPainter* painter = GetPainter();
+  if (!painter) return square;
+  TSize button{size, size};
+  painter->GetCaptionButtonSize(button);
+  if (button.cx > 0 && button.cx < size) {
+    square.Left += size / 2 - button.cx / 2;
+    square.Right = square.Left + button.cx;
+  }
+  if (button.cy > 0 && button.cy < size) {
+    square.Top += size / 2 - button.cy / 2;
+    square.Bottom = square.Top + button.cy;
+  }
+  return square;
 }
 
 Boolean TdxBarControl::PaintsFrameOverClient() {
@@ -4081,7 +4107,7 @@ void TdxBarControl::DrawNonClient(HDC dc) {
   HBRUSH brush = GetBackgroundBrush();
   painter->DrawToolbarBackground(this, dc, clNone, brush, client, window);
   if (FDockingStyle == dsNone) {
-    painter->DrawFloatingBorder(this, dc, window);
+    painter->DrawFloatingBorder(this, dc, brush, window, client);
     if (!HasFloatingCaption()) {
       RestoreDC(dc, saved);
       return;

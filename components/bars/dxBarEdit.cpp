@@ -1296,22 +1296,9 @@ void TdxBarEditControl::DrawEditContent() {
   TRect r = GetPartRect(0);
   r = TRect{r.Left - offsets.Left + 2, r.Top - offsets.Top + 2, r.Right + offsets.Right - 2,
             r.Bottom + offsets.Bottom - 2};
-  TColor text = clWindowText, color = clWindow;
-  painter->GetEditColors(GetDrawParams(), text, color);
-  HDC dc = canvas->GetHandle();
-  const int saved = SaveDC(dc);
-  IntersectClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
   if (edit->GetStyleEdit() && edit->GetStyleEdit()->GetAssignedValues().Contains(svFont))
     canvas->GetFont()->Assign(edit->GetStyleEdit()->GetFont());
-  canvas->GetFont()->SetColor(text);
-  canvas->SetBrushColor(color);
-  try {
-    edit->DrawInterior(this, canvas, r);
-  } catch (...) {
-    RestoreDC(dc, saved);
-    throw;
-  }
-  RestoreDC(dc, saved);
+  painter->DrawEditWindowItem(this, canvas, r);
 }
 
 void TdxBarEditControl::HandleWindowMessage(TMessage& message) {

@@ -11,6 +11,7 @@
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarCommon.h"
 #include "components/bars/dxBarDrawing.h"
+#include "components/bars/dxBarEdit.h"
 #include "components/foundation/cxGraphics.h"
 #include "components/foundation/dxOffice11.h"
 #include "platform/controls/Graphics.h"
@@ -219,7 +220,7 @@ void TdxBarPainter::CalcEditCaptionRect(TdxBarItemControlDrawParams* params, Int
     return;
   }
   if (EpInMenu(params)) {
-    GetEditCaptionMargins(rect);
+    GetEditCaptionMargins(params, rect);
     return;
   }
   TRect indent;
@@ -508,6 +509,142 @@ void TdxBarPainter::DrawSeparatorItem(TdxBarItemControlDrawParams* params, const
     DrawToolbarSeparator(parent, params->Canvas->GetHandle(), parent->IsVertical(), parent->GetBackgroundBrush(), rect);
 }
 
+// ---- Labels' captions and edit values
+
+void TdxBarPainter::DrawStaticCaption(TdxBarItemControlDrawParams* params, TcxCanvas* canvas, const TRect& itemRect) {
+  if (!canvas) return;
+  HDC dc = canvas->GetHandle();
+  auto* stat = dynamic_cast<TdxBarStaticLikeControlDrawParams*>(params);
+  const Boolean vertical = params->HostKind == hkRotatedToolbar;
+  const TRect glyph = stat ? stat->GlyphArea : TRect();
+  // Along the bar, before and after the glyph, lies the parent's background; without a glyph
+  // area the whole rectangle does.
+  HBRUSH brush = EpParentBrush(this, params);
+  if (EpEmpty(glyph)) {
+    FillItemBackground(params->Owner, dc, false, brush, itemRect);
+  } else if (vertical) {
+    const TRect before{itemRect.Left, itemRect.Top, itemRect.Right, glyph.Top};
+    const TRect after{itemRect.Left, glyph.Bottom, itemRect.Right, itemRect.Bottom};
+    if (!EpEmpty(before)) FillItemBackground(params->Owner, dc, false, brush, before);
+    if (!EpEmpty(after)) FillItemBackground(params->Owner, dc, false, brush, after);
+  } else {
+    const TRect before{itemRect.Left, itemRect.Top, glyph.Left, itemRect.Bottom};
+    const TRect after{glyph.Right, itemRect.Top, itemRect.Right, itemRect.Bottom};
+    if (!EpEmpty(before)) FillItemBackground(params->Owner, dc, false, brush, before);
+    if (!EpEmpty(after)) FillItemBackground(params->Owner, dc, false, brush, after);
+  }
+  TcxCanvas* saved = params->Canvas;
+  params->Canvas = canvas;
+  TRect rect = itemRect;
+  DrawStaticBorder(params, rect);
+  params->Canvas = saved;
+  if (!(params->Content & ceText)) return;
+  const Integer alignment = stat ? stat->Alignment : taLeftJustify;
+  const Integer align = alignment == taRightJustify ? 2 : alignment == taCenter ? 1 : 0;
+  DrawItemText(params->Owner, dc, DT_SINGLELINE, false, true, vertical, false, params->Enabled, align, rect,
+               params->Caption);
+}
+
+void TdxBarPainter::DrawEditWindowItem(TdxBarItemControl* control, TcxCanvas* canvas, const TRect& rect) {
+  auto* edit = control ? dynamic_cast<TdxBarEdit*>(control->GetItem()) : nullptr;
+  if (!edit || !canvas) return;
+  TColor text = clWindowText, color = clWindow;
+  GetEditColors(control->GetDrawParams(), text, color);
+  canvas->GetFont()->SetColor(text);
+  canvas->SetBrushColor(color);
+  HDC dc = canvas->GetHandle();
+  // The item draws inside the rectangle only; the clip comes back even when it raises.
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, rect.Left, rect.Top, rect.Right, rect.Bottom);
+  try {
+    edit->DrawInterior(control, canvas, rect);
+  } catch (...) {
+    RestoreDC(dc, saved);
+    throw;
+  }
+  RestoreDC(dc, saved);
+}
+
+Boolean TdxBarPainter::IsEditHot(TdxBarItemControlDrawParams* params) { return params->Selected; }
+
+// ---- Arrow items and date navigators
+
+Boolean TdxBarPainter::IsArrowItemHot(TdxBarItemControlDrawParams* params) { return params->Selected; }
+
+Integer TdxBarPainter::GetArrowItemTextSize(TdxBarItemControlDrawParams* params) {
+  TCustomdxBarControl* parent = EpParent(params);
+  return parent ? parent->GetTextSize() : 0;
+}
+
+void TdxBarPainter::DrawArrowItem(TdxBarItemControlDrawParams* params, const TRect& rect) {
+  if (!params->Canvas) return;
+  DrawArrowItemBackground(params, rect);
+  const TRect text{rect.Left + GetArrowItemTextIndent(), rect.Top, rect.Right, rect.Bottom - 1};
+  DrawItemText(params->Owner, params->Canvas->GetHandle(), DT_SINGLELINE | DT_VCENTER, false, true, false,
+               IsArrowItemHot(params), params->Enabled, 0, text, params->Caption);
+  if (!IsArrowItemArrowEnabled(params)) return;
+  auto* arrow = dynamic_cast<TdxBarArrowItemControlDrawParams*>(params);
+  DrawArrowItemArrow(params, arrow && arrow->DownArrow ? 1 : 3, rect);
+}
+
+void TdxBarPainter::DrawArrowItemBackground(TdxBarItemControlDrawParams* params, const TRect& rect) {
+  HDC dc = params->Canvas->GetHandle();
+  // The bottom row keeps the parent's background: rows of arrow items stand apart.
+  const TRect bottom{rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom};
+  if (!EpEmpty(bottom)) FillItemBackground(params->Owner, dc, false, EpParentBrush(this, params), bottom);
+  const TRect body{rect.Left, rect.Top, rect.Right, rect.Bottom - 1};
+  if (EpEmpty(body)) return;
+  const Boolean hot = IsArrowItemHot(params);
+  FillItemBackground(params->Owner, dc, true, hot ? GetSelectionBrush() : GetArrowItemBrush(), body);
+  if (hot) DrawSelectionFrame(dc, body);
+}
+
+void TdxBarPainter::DrawArrowItemArrow(TdxBarItemControlDrawParams* params, Integer direction, const TRect& rect) {
+  // A square at the right end, the arrow a quarter of the text height.
+  const Integer side = rect.Height() - 1;
+  if (side <= 0) return;
+  const TRect area{rect.Right - side, rect.Top, rect.Right, rect.Top + side};
+  DrawDirectionArrow(params->Canvas->GetHandle(), area, GetArrowColor(params), IsFlatStyle(), params->Enabled, false,
+                     std::max(3, GetArrowItemTextSize(params) / 4), direction);
+}
+
+void TdxBarPainter::DrawCalendarButton(TdxBarItem* item, HDC dc, Boolean pressed, const AnsiString& text,
+                                       const TRect& rect) {
+  if (EpEmpty(rect)) return;
+  if (pressed) {
+    RECT r{rect.Left, rect.Top, rect.Right, rect.Bottom};
+    DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_PUSHED);
+  } else {
+    // A raised button by hand: the outer ring light at the top and left, dark at the bottom and
+    // right; the inner ring highlight and shadow, its top-right pixel the face.
+    const Integer l = rect.Left, t = rect.Top, r = rect.Right, b = rect.Bottom;
+    EpFill(dc, TRect{l, t, r - 1, t + 1}, GetSysColorBrush(COLOR_BTNFACE));
+    EpFill(dc, TRect{l, t, l + 1, b - 1}, GetSysColorBrush(COLOR_BTNFACE));
+    EpFill(dc, TRect{l, b - 1, r, b}, GetSysColorBrush(COLOR_BTNTEXT));
+    EpFill(dc, TRect{r - 1, t, r, b}, GetSysColorBrush(COLOR_BTNTEXT));
+    if (r - l > 2 && b - t > 2) {
+      EpFill(dc, TRect{l + 1, t + 1, r - 2, t + 2}, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
+      EpFill(dc, TRect{l + 1, t + 1, l + 2, b - 2}, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
+      EpFill(dc, TRect{l + 1, b - 2, r - 1, b - 1}, GetSysColorBrush(COLOR_BTNSHADOW));
+      EpFill(dc, TRect{r - 2, t + 1, r - 1, b - 1}, GetSysColorBrush(COLOR_BTNSHADOW));
+      EpFill(dc, TRect{r - 2, t + 1, r - 1, t + 2}, GetSysColorBrush(COLOR_BTNFACE));
+    }
+  }
+  DrawCenteredButtonText(dc, EpInset(rect, 2), true, text, pressed ? 1 : 0);
+}
+
+void TdxBarPainter::DrawCenteredButtonText(HDC dc, const TRect& rect, Boolean opaque, const AnsiString& text,
+                                           Integer offset) {
+  const int oldMode = SetBkMode(dc, opaque ? OPAQUE : TRANSPARENT);
+  const COLORREF oldText = SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  const COLORREF oldBack = SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  RECT r{rect.Left + offset, rect.Top + offset, rect.Right + offset, rect.Bottom + offset};
+  DrawText(dc, text.c_str(), Integer(text.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  SetBkColor(dc, oldBack);
+  SetTextColor(dc, oldText);
+  SetBkMode(dc, oldMode);
+}
+
 // ==== Flat painter ==============================================================================
 
 Boolean TdxBarFlatPainter::IsEditSelectedInMenu(TdxBarItemControlDrawParams* params) {
@@ -573,6 +710,31 @@ void TdxBarFlatPainter::DrawDropDownPanel(HWND window, Boolean hasPanel, Integer
   PaintDropDownFrame(window, hasPanel, true, hot, down, closeRect, gripRect, corner);
 }
 
+Boolean TdxBarFlatPainter::IsEditHotInMenu(Integer paintType, Boolean flag) { return paintType == hkMenu && flag; }
+
+Boolean TdxBarFlatPainter::IsArrowItemHot(TdxBarItemControlDrawParams* params) {
+  const Boolean hot = TdxBarPainter::IsArrowItemHot(params);
+  return hot && IsEditHotInMenu(params->HostKind, hot);
+}
+
+Boolean TdxBarFlatPainter::IsArrowItemArrowEnabled(TdxBarItemControlDrawParams* params) {
+  return !params->Selected || IsWhiteButtonFace();
+}
+
+TColor TdxBarFlatPainter::GetArrowColor(TdxBarItemControlDrawParams* params) {
+  if (params->Selected && (params->MenuOpen || IsWhiteButtonFace())) return clHighlightText;
+  if (!params->Selected && !params->Enabled) return clBtnShadow;
+  return TdxBarPainter::GetArrowColor(params);
+}
+
+void TdxBarFlatPainter::DrawCalendarButton(TdxBarItem* item, HDC dc, Boolean pressed, const AnsiString& text,
+                                           const TRect& rect) {
+  if (EpEmpty(rect)) return;
+  EpFrame(dc, rect, GetSysColorBrush(COLOR_BTNSHADOW));
+  if (!EpEmpty(EpInset(rect, 1))) EpFrame(dc, EpInset(rect, 1), GetSysColorBrush(COLOR_BTNFACE));
+  DrawCenteredButtonText(dc, EpInset(rect, 2), true, text, pressed ? 1 : 0);
+}
+
 // ==== Office 2003 painter =======================================================================
 
 Boolean TdxBarOffice11Painter::IsEditHighlighted(TdxBarItemControlDrawParams* params) {
@@ -636,4 +798,13 @@ void TdxBarOffice11Painter::DrawDropDownListBorder(HDC dc, TColor color, const T
   EpFrameColor(dc, rect, Office11BorderColor);
   const TRect inner = EpInset(rect, 1);
   if (!EpEmpty(inner)) EpFrameColor(dc, inner, Office11MenuBackgroundColor);
+}
+
+TColor TdxBarOffice11Painter::GetArrowColor(TdxBarItemControlDrawParams* params) {
+  if (!params->Enabled) return Office11DisabledTextColor;
+  if (params->Selected) {
+    if (IsWhiteButtonFace()) return clWhite;
+    if (params->MenuOpen && !IsOffice11SchemeThemed()) return clHighlightText;
+  }
+  return Office11ItemTextColor;
 }

@@ -369,15 +369,13 @@ void TdxBarFlatPainter::DrawDockedBorder(TdxBarControl* toolbar, HDC dc, HBRUSH 
   }
 }
 
-void TdxBarFlatPainter::DrawFloatingBorder(TdxBarControl* toolbar, HDC dc, const TRect& rect) {
+void TdxBarFlatPainter::DrawFloatingBorder(TdxBarControl* toolbar, HDC dc, HBRUSH brush, const TRect& rect,
+                                           const TRect& clientRect) {
   FrameRectWithBrush(dc, rect, FlatBrush(this, 0, COLOR_BTNSHADOW));
   TRect r = Inflated(rect, -1, -1);
   FrameRectWithBrush(dc, r, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
   r = Inflated(r, -1, -1);
-  TRect borders;
-  toolbar->GetBorders(borders);
-  HBRUSH brush = toolbar->GetBackgroundBrush();
-  while (r.Left < borders.Left && r.Right > r.Left && r.Bottom > r.Top) {
+  while (r.Left < clientRect.Left && r.Right > r.Left && r.Bottom > r.Top) {
     FrameRectWithBrush(dc, r, brush);
     r = Inflated(r, -1, -1);
   }

@@ -56,11 +56,28 @@ void DockColors(TdxDockControl* dock, TColor& c1, TColor& c2) {
   if (dock->GetDockingStyle() == dsRight) c1 = c2;
 }
 
+// Where a menu's gradient icon band ends (client coordinates): past the owner's band, over the
+// icon column of the items.
+Integer MenuBandWidth(TdxBarPainter* painter, TdxBarSubMenuControl* subMenu) {
+  return std::max(0, subMenu->GetItemsRect().Left - subMenu->GetBandSize()) + painter->GetIconAreaSize(subMenu) + 1;
+}
+
 }  // namespace
 
 Boolean TdxBarOffice11Painter::ShowsPressedState() { return !IsOffice11SchemeThemed(); }
 
 TColor TdxBarOffice11Painter::GetEditDisabledTextColor() { return Office11DisabledTextColor; }
+
+void TdxBarOffice11Painter::GetEditCaptionMargins(TdxBarItemControlDrawParams* params, TRect& rect) {
+  TdxBarItemControl* control = params ? params->Owner : nullptr;
+  auto* subMenu = control ? dynamic_cast<TdxBarSubMenuControl*>(control->GetParent()) : nullptr;
+  if (!subMenu) {
+    TdxBarFlatPainter::GetEditCaptionMargins(params, rect);
+    return;
+  }
+  // The caption starts where the menu's icon band ends, whatever the item's own offset.
+  rect = TRect{std::max(0, MenuBandWidth(this, subMenu) - control->GetItemRect().Left), 0, 0, 0};
+}
 TColor TdxBarOffice11Painter::GetCalendarHeaderColor() { return Office11CalendarHeaderColor; }
 HBRUSH TdxBarOffice11Painter::GetArrowItemBrush() { return PaletteBrush(Office11ArrowItemBrush, Office11ArrowItemColor); }
 
@@ -463,13 +480,11 @@ void TdxBarOffice11Painter::InvalidateMark(TdxBarControl* toolbar) {
   if (toolbar->GetDockingStyle() != dsNone) toolbar->RepaintFrame();
 }
 
-void TdxBarOffice11Painter::DrawFloatingBorder(TdxBarControl* toolbar, HDC dc, const TRect& rect) {
+void TdxBarOffice11Painter::DrawFloatingBorder(TdxBarControl* toolbar, HDC dc, HBRUSH brush, const TRect& rect,
+                                               const TRect& clientRect) {
   if (toolbar->IsPopup()) {
     FrameWithColor(dc, rect, Office11BorderColor);
-    TRect borders;
-    toolbar->GetBorders(borders);
-    HBRUSH brush = toolbar->GetBackgroundBrush();
-    for (TRect r = Shrunk(rect, 1); r.Left < borders.Left && !RectIsEmpty(r); r = Shrunk(r, 1)) {
+    for (TRect r = Shrunk(rect, 1); r.Left < clientRect.Left && !RectIsEmpty(r); r = Shrunk(r, 1)) {
       RECT f{r.Left, r.Top, r.Right, r.Bottom};
       FrameRect(dc, &f, brush);
     }
@@ -603,7 +618,7 @@ void TdxBarOffice11Painter::DrawMenuBand(TdxBarSubMenuControl* subMenu, TcxCanva
   IntersectClipRect(dc, rect.Left, rect.Top, rect.Right, rect.Bottom);
   // The band runs from the client edge over the icon column of the items.
   const Integer extra = subMenu->GetBandSize();
-  const Integer width = std::max(0, subMenu->GetItemsRect().Left - extra) + GetIconAreaSize(subMenu) + 1;
+  const Integer width = MenuBandWidth(this, subMenu);
   FillBandRows(dc, rect, width, extra, Office11MenuBandColor1, Office11MenuBandColor2);
   // Rarely used items shown after expanding have the darker band.
   for (Integer i = 0; i < subMenu->GetViewInfoCount(); ++i) {

@@ -184,7 +184,8 @@ void TdxBarEnhancedPainter::DrawDockedBorder(TdxBarControl* toolbar, HDC dc, HBR
   ExcludeClipRect(dc, grip.Left, grip.Top, grip.Right, grip.Bottom);
 }
 
-void TdxBarStandardPainter::DrawFloatingBorder(TdxBarControl* toolbar, HDC dc, const TRect& rect) {
+void TdxBarStandardPainter::DrawFloatingBorder(TdxBarControl* toolbar, HDC dc, HBRUSH brush, const TRect& rect,
+                                               const TRect& clientRect) {
   RECT r{rect.Left, rect.Top, rect.Right, rect.Bottom};
   DrawEdge(dc, &r, EDGE_RAISED, BF_RECT);
   RECT inner{rect.Left + 2, rect.Top + 2, rect.Right - 2, rect.Bottom - 2};
@@ -197,7 +198,10 @@ void TdxBarStandardPainter::DrawFloatingBorder(TdxBarControl* toolbar, HDC dc, c
 
 void TdxBarStandardPainter::DrawCloseButton(TdxBarControl* toolbar, HDC dc, const TRect& rect) {
   RECT r{rect.Left, rect.Top, rect.Right, rect.Bottom};
-  HBRUSH caption = CreateSolidBrush(COLORREF(GetFloatingCaptionColor(toolbar, true)));
+  // The frame melts into the caption, which is active only while the program's form is.
+  TdxBarManager* manager = toolbar->GetOwnerBarManager();
+  HBRUSH caption =
+      CreateSolidBrush(COLORREF(ColorToRGB(GetFloatingCaptionColor(toolbar, manager && manager->IsOwnerFormActive()))));
   FrameRect(dc, &r, caption);
   DeleteObject(caption);
   RECT inside{rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1};

@@ -1866,7 +1866,7 @@ Boolean IsBarNavigationActive() {
 Integer TdxBarPainter::GetIconAreaSize(TCustomdxBarControl* barControl) {
   Integer size = barControl ? barControl->GetTextSize() : 0;
   TdxBarItemLinks* links = barControl ? barControl->GetItemLinks() : nullptr;
-  if (links && links->GetItemSize() == misLarge) size = Integer(std::lround(40 * barControl->GetSizeRatio()));
+  if (links && links->GetItemSize() == misLarge) size = Integer(Round(40 * barControl->GetSizeRatio()));
   AdjustIconAreaSize(size);
   return size;
 }

@@ -764,18 +764,23 @@ void TdxBarControl::DrawMark(HDC dc) {
   if (!painter) return;
   const TRect rect = GetMarkRect();
   if (RectIsEmpty(rect)) return;
-  // While the mark fades, the fader's current frame stands for its background.
-  if (FMarkFadingHelper && !FMarkFadingHelper->IsIdle())
-    FMarkFadingHelper->DrawFadingFrame(dc, rect);
-  else
-    painter->DrawMarkBackground(this, dc, GetBackgroundBrush(), FMarkState, rect);
-  painter->DrawMarkGlyphs(this, dc, rect);
+  painter->DrawMark(this, dc, GetBackgroundBrush(), rect);
   ExcludeClipRect(dc, rect.Left, rect.Top, rect.Right, rect.Bottom);
 }
 
-// ==== Painter: the mark's glyphs ==============================================================
+// ==== Painter: the mark and its glyphs ========================================================
 
 void TdxBarPainter::InvalidateMark(TdxBarControl* toolbar) { toolbar->InvalidateMarkArea(); }
+
+void TdxBarPainter::DrawMark(TdxBarControl* toolbar, HDC dc, HBRUSH brush, const TRect& rect) {
+  // While the mark fades, the fader's current frame stands for its background.
+  TdxBarControlMarkFadingHelper* fading = toolbar->GetMarkFadingHelper();
+  if (fading && !fading->IsIdle())
+    fading->DrawFadingFrame(dc, rect);
+  else
+    DrawMarkBackground(toolbar, dc, brush, toolbar->GetMarkState(), rect);
+  DrawMarkGlyphs(toolbar, dc, rect);
+}
 
 void TdxBarPainter::DrawMarkGlyphs(TdxBarControl* toolbar, HDC dc, const TRect& rect) {
   TdxBar* bar = toolbar->GetBar();

@@ -328,8 +328,9 @@ void TdxBarXPPainter::DrawDockedBorder(TdxBarControl* toolbar, HDC dc, HBRUSH br
   XpDraw(totRebar, dc, vertical ? kXpRpGrippervert : kXpRpGripper, 1, grip);
 }
 
-void TdxBarXPPainter::DrawFloatingBorder(TdxBarControl* toolbar, HDC dc, const TRect& rect) {
-  XpFlatPainter().DrawFloatingBorder(toolbar, dc, rect);
+void TdxBarXPPainter::DrawFloatingBorder(TdxBarControl* toolbar, HDC dc, HBRUSH brush, const TRect& rect,
+                                         const TRect& clientRect) {
+  XpFlatPainter().DrawFloatingBorder(toolbar, dc, brush, rect, clientRect);
 }
 
 void TdxBarXPPainter::FillFloatingCaption(TdxBarControl* toolbar, HDC dc, HBRUSH brush, const TRect& rect) {
@@ -513,4 +514,11 @@ Integer TdxBarXPPainter::GetDropDownPanelHeight() {
   GetThemedCloseButtonSize(close);
   ::GetThemedSizeGripSize(grip);
   return std::max(close.cy + 4, grip.cy + 1);
+}
+
+void TdxBarXPPainter::DrawCalendarButton(TdxBarItem* item, HDC dc, Boolean pressed, const AnsiString& text,
+                                         const TRect& rect) {
+  XpFill(dc, rect, GetSysColorBrush(COLOR_WINDOW));
+  XpDraw(totToolBar, dc, kXpTpButton, pressed ? 3 : 2, rect);
+  DrawCenteredButtonText(dc, rect, false, text, pressed ? 1 : 0);
 }

@@ -68,6 +68,7 @@ class TFadingMarkPainter : public TdxBarFlatPainter, public IFadingPainter {
   ORV_CLASS(TFadingMarkPainter, TdxBarFlatPainter)
  public:
   using TdxBarFlatPainter::TdxBarFlatPainter;
+  using TdxBarFlatPainter::DrawMark;
   static constexpr COLORREF kNormal = RGB(255, 0, 0);
   static constexpr COLORREF kHot = RGB(0, 0, 255);
   void DrawMarkBackground(TdxBarControl*, HDC dc, HBRUSH, Integer state, const TRect& rect) override {

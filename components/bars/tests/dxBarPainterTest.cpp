@@ -25,6 +25,7 @@ class TFadingTestPainter : public TdxBarFlatPainter, public IFadingPainter {
   ORV_CLASS(TFadingTestPainter, TdxBarFlatPainter)
  public:
   using TdxBarFlatPainter::TdxBarFlatPainter;
+  using TdxBarFlatPainter::DrawMark;
   void DrawMark(TObject*, HDC, Boolean, const TRect&) override {}
   Boolean NeedOpaqueFadeImages() override { return false; }
 };
@@ -128,10 +129,12 @@ TEST_F(BarPainterTest, EditCaptionsInMenusKeepTheirLooksLeftMargin) {
     TdxBarManagerStyle Style;
     Integer Left;
   } cases[] = {{bmsStandard, 4}, {bmsEnhanced, 4}, {bmsFlat, 7}};
+  TdxBarItemControlDrawParams params(nullptr);
+  params.HostKind = hkMenu;
   for (const auto& c : cases) {
     Manager->SetStyle(c.Style);
     TRect margins{-1, -1, -1, -1};
-    Painter()->GetEditCaptionMargins(margins);
+    Painter()->GetEditCaptionMargins(&params, margins);
     EXPECT_EQ(margins, (TRect{c.Left, 0, 0, 0})) << int(c.Style);
   }
 }
