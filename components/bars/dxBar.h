@@ -2954,6 +2954,8 @@ class TdxBarItemControl : public TcxIUnknownObject, public IdxFadingObject, publ
   virtual Boolean CanDeactivateFor(TdxBarManager* manager) { return CanDeactivate(); }
   // A button of the quick control (the popup of a toolbar's mark); none here.
   virtual Boolean IsQuickControlButton() { return false; }
+  // The control keeps a window of its own inside the bar window (edits and combos).
+  virtual Boolean HasInPlaceWindow() { return false; }
   // Whether the bars' customizing may select and move the link: its item belongs to the link's
   // manager (or that manager is inherited from an ancestor form).
   virtual Boolean IsCustomizable();
@@ -4562,7 +4564,16 @@ class TdxBarControl : public TCustomdxBarControl {
   // Docked with a border: the area before the client area (the grip); empty otherwise.
   TRect GetDragAreaRect();
   Boolean IsMoving() const { return FMoving; }
+  // While it is moved the toolbar keeps two windows, a docked one and a floating one, and takes
+  // up the one its docking style needs at each crossing instead of making a new window; the
+  // in-place windows of its items are taken down meanwhile. Leaving keeps the window in use.
   void SetMoving(Boolean value);
+  // The internal lock under which a window made for the toolbar while it moves takes up the
+  // window kept for its docking style.
+  void BeginBarControlUpdate() { ++FBarControlUpdateLock; }
+  void EndBarControlUpdate() {
+    if (FBarControlUpdateLock > 0) --FBarControlUpdateLock;
+  }
   // Where the pointer holds the window when it takes a docking style during a move.
   TPoint GetSizeForDockingStyle(TdxBarDockingStyle style);
   // The client size of the floating window for a wanted width (rows wrapped into it) and for a
@@ -4700,6 +4711,26 @@ class TdxBarControl : public TCustomdxBarControl {
   Boolean FSizeGripShown = false;
   TdxBarShadow* FFloatingShadow = nullptr;
   Boolean FMoving = false;
+  // The two windows of a move (one of them is the window in use), and the window procedure a
+  // kept window gives up while it is not in use (it hears nothing then).
+  HWND FDockedHandle = nullptr;
+  HWND FFloatingHandle = nullptr;
+  WNDPROC FKeptWindowProc = nullptr;
+  Integer FBarControlUpdateLock = 0;
+  // The dock site the docked window of a toolbar that floats when its move starts is made in.
+  TWinControl* FMovingSite = nullptr;
+  // Moving with both windows at hand.
+  Boolean IsSwitchingWindows() const { return FMoving && FDockedHandle && FFloatingHandle; }
+  // The window in use set aside without destroying it (hidden when asked); its item controls go.
+  void SetHandleAside(Boolean hide);
+  // Under the lock while moving: the kept window of the current style becomes the window.
+  Boolean AdoptKeptHandle();
+  // The second window of a move, made for the other kind (floating or docked).
+  void MakeMovingWindows();
+  // The kept window that is not in use destroyed (both, when neither is in use).
+  void FreeMovingWindows();
+  // The in-place windows of the items taken down, or made and hooked again.
+  void SetInPlaceWindowsHooked(Boolean hooked);
   Boolean FInsertAtPoint = false;
   TPoint FInsertPoint{};
   Integer FMarkState = 0;

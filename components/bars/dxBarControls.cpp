@@ -61,6 +61,22 @@ class TBarControlRehoming {
   TdxBarControl* FControl;
 };
 
+// The toolbar's internal lock for a scope (none for nil).
+class TBarControlUpdateScope {
+ public:
+  explicit TBarControlUpdateScope(TdxBarControl* control) : FControl(control) {
+    if (FControl) FControl->BeginBarControlUpdate();
+  }
+  ~TBarControlUpdateScope() {
+    if (FControl) FControl->EndBarControlUpdate();
+  }
+  TBarControlUpdateScope(const TBarControlUpdateScope&) = delete;
+  TBarControlUpdateScope& operator=(const TBarControlUpdateScope&) = delete;
+
+ private:
+  TdxBarControl* FControl;
+};
+
 Boolean IsRehoming(TdxBarControl* control) {
   const auto& list = RehomingBarControls();
   return std::find(list.begin(), list.end(), control) != list.end();
@@ -3453,6 +3469,8 @@ TdxBarControl::~TdxBarControl() {
   }
   ForgetDockedBarControl(this);
   if (FBar && FBar->GetControl() == this) FBar->SetControl(nullptr);
+  // Freed in the middle of a move: the window set aside goes too.
+  FreeMovingWindows();
   orv::Free(FFloatingShadow);
   ReleaseObjectLink(FPrevFocusedBarControl);
 }
@@ -3810,17 +3828,27 @@ void TdxBarControl::CreateParams(TCreateParams& params) {
     params.WndParent = owner && owner->HandleAllocated() ? owner->GetHandle() : nullptr;
   } else {
     params.Style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    // The docked window of a floating toolbar that starts a move is made in a site it is not in.
+    if (!GetParent() && FMovingSite && FMovingSite->HandleAllocated()) params.WndParent = FMovingSite->GetHandle();
   }
 }
 
 void TdxBarControl::CreateWnd() {
-  inherited::CreateWnd();
+  if (AdoptKeptHandle()) {
+    // The window is the one kept for this style; only the item controls are made for it again.
+    UpdateFont();
+    CalcMetrics();
+    CreateItemControls();
+  } else {
+    inherited::CreateWnd();
+  }
   SetWindowText(GetHandle(), orv::AnsiToUtf8(GetCaption()).c_str());
   UpdateAlphaBlend();
 }
 
 void TdxBarControl::DestroyWnd() {
   if (FFloatingShadow) FFloatingShadow->SetShown(false);
+  FreeMovingWindows();
   inherited::DestroyWnd();
 }
 
@@ -3880,18 +3908,28 @@ void TdxBarControl::SetDockingStyle(TdxBarDockingStyle value) {
   TBarControlRehoming rehoming(this);
   FTruncated = false;
   if (TdxDockControl* dock = GetDockControl()) dock->RemoveBarControl(this, true);
-  const Boolean hadHandle = HandleAllocated();
-  if (hadHandle) DestroyHandle();
+  // While moving, the window is kept for the next crossing; the placing takes up the other one.
+  if (IsSwitchingWindows())
+    SetHandleAside(true);
+  else if (HandleAllocated())
+    DestroyHandle();
   FDockingStyle = value;
   UpdatePlacement();
 }
 
 void TdxBarControl::UpdatePlacement() {
   TBarControlRehoming rehoming(this);
+  // Moving: the window is set aside before a new parent would destroy it, and the one kept for
+  // the style is taken up (nothing is made).
+  const Boolean switching = IsSwitchingWindows();
+  TBarControlUpdateScope updating(switching ? this : nullptr);
   TdxBarManager* manager = GetOwnerBarManager();
   TWinControl* form = manager ? manager->GetOwnerControl() : nullptr;
   if (FDockingStyle == dsNone) {
-    if (GetParent()) SetParent(nullptr);
+    if (GetParent()) {
+      if (switching) SetHandleAside(true);
+      SetParent(nullptr);
+    }
     SetAlign(alNone);
     HandleNeeded();
     TSize size;
@@ -3907,6 +3945,7 @@ void TdxBarControl::UpdatePlacement() {
     if (GetParent() != dock) {
       if (TdxDockControl* old = GetDockControl()) old->RemoveBarControl(this, true);
       SetAlign(alNone);
+      if (switching) SetHandleAside(true);
       SetParent(dock);
     }
     HandleNeeded();
@@ -3928,7 +3967,10 @@ void TdxBarControl::UpdatePlacement() {
     }
     dock->Realign();
   } else {
-    if (GetParent() != form) SetParent(form);
+    if (GetParent() != form) {
+      if (switching) SetHandleAside(true);
+      SetParent(form);
+    }
     static const TAlign aligns[] = {alNone, alLeft, alTop, alRight, alBottom};
     SetAlign(aligns[FDockingStyle]);
     HandleNeeded();

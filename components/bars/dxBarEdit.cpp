@@ -1188,7 +1188,8 @@ void TdxBarCustomEditControl::Draw(const TRect& rect, Integer hostKind) {
 TdxBarEditControl::TdxBarEditControl(TdxBarItemLink* link) : TdxBarCustomEditControl(link) {
   TCustomdxBarControl* parent = GetParent();
   // A toolbar being moved makes its edit windows when the move ends.
-  if (parent && parent->HandleAllocated()) HookWindowProc();
+  auto* toolbar = dynamic_cast<TdxBarControl*>(parent);
+  if (parent && parent->HandleAllocated() && !(toolbar && toolbar->IsMoving())) HookWindowProc();
 }
 
 void TdxBarEditControl::CreateEditWindow() {

@@ -289,6 +289,7 @@ class TdxBarWinControl : public TdxBarItemControl {
   TRect GetWindowRect();
   void SetWindowRect(const TRect& value);
 
+  Boolean HasInPlaceWindow() override { return true; }
   Boolean IsClickable() override;
   Boolean AcceptsSelection() override;
   Boolean CanCloseMenusOnClick() override { return false; }
@@ -329,6 +330,8 @@ class TdxBarWinControl : public TdxBarItemControl {
   Boolean FHandBackPending = false;
   // The focus back to the window it came from, else to the manager's owner control.
   void HandFocusBack(HWND window);
+  // A toolbar being moved takes the window down and makes it again afterwards.
+  friend class TdxBarControl;
 };
 
 // The edit layout (glyph, caption and edit parts), the edit drawing and brush.

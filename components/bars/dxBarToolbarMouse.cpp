@@ -12,6 +12,7 @@
 #include "components/bars/dxBarCaptionButtons.h"
 #include "components/bars/dxBarDesignController.h"
 #include "components/bars/dxBarDrawing.h"
+#include "components/bars/dxBarEdit.h"
 #include "components/bars/dxBarFadingHelpers.h"
 #include "components/bars/dxBarQuickControl.h"
 #include "components/bars/dxBarQuickCust.h"
@@ -196,6 +197,8 @@ void TdxBars::MoveBarControl(TdxBarControl* barControl) {
     MSG msg{};
     while (GetCapture() == captureWindow && alive.Alive()) {
       if (!GetBarLoopMessage(msg)) break;
+      // Waiting for the message may have run a handler that freed the toolbar.
+      if (!alive.Alive()) break;
       if (msg.message == WM_TIMER && msg.hwnd == captureWindow && msg.wParam == kDockingWaitTimer) {
         KillTimer(captureWindow, kDockingWaitTimer);
         POINT p{};
@@ -246,7 +249,113 @@ TRect TdxBarControl::GetDragAreaRect() {
 void TdxBarControl::SetMoving(Boolean value) {
   if (FMoving == value) return;
   FMoving = value;
-  if (HandleAllocated()) Invalidate();
+  // An in-place window stands in one window of the toolbar: none while the windows change.
+  SetInPlaceWindowsHooked(!value);
+  if (value) {
+    if (HandleAllocated() && !IsDestroying()) MakeMovingWindows();
+  } else {
+    FreeMovingWindows();
+  }
+  if (!HandleAllocated() || IsDestroying()) return;
+  Perform(WM_SIZE, SIZE_RESTORED, MAKELPARAM(GetClientWidth(), GetClientHeight()));
+  RedrawWindow(GetHandle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+void TdxBarControl::SetInPlaceWindowsHooked(Boolean hooked) {
+  if (!FItemLinks || IsDestroying()) return;
+  for (Integer i = 0; i < FItemLinks->GetAvailableItemCount(); ++i) {
+    TdxBarItemControl* control = FItemLinks->GetAvailableItem(i)->GetControl();
+    auto* windowed = dynamic_cast<TdxBarWinControl*>(control);
+    if (!windowed || !windowed->HasInPlaceWindow()) continue;
+    if (hooked)
+      windowed->HookWindowProc();
+    else
+      windowed->UnhookWindowProc();
+  }
+}
+
+void TdxBarControl::SetHandleAside(Boolean hide) {
+  if (!FHandle) return;
+  // What letting the window go does, without destroying it.
+  if (FItemLinks)
+    for (Integer i = 0; i < FItemLinks->GetCount(); ++i)
+      if (TdxBarItemControl* control = FItemLinks->GetItem(i)->GetControl()) control->ParentChanged();
+  DestroyItemControls();
+  if (FFloatingShadow) FFloatingShadow->SetShown(false);
+  FreeDeviceContexts();
+  const HWND window = FHandle;
+  // Set aside, the window hears nothing; it gets its procedure back when it is taken up again.
+  const auto previous = reinterpret_cast<WNDPROC>(SetWindowLongPtr(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProc)));
+  if (previous != &DefWindowProc) FKeptWindowProc = previous;
+  if (hide) ShowWindow(window, SW_HIDE);
+  FHandle = nullptr;
+  FShowing = false;
+}
+
+Boolean TdxBarControl::AdoptKeptHandle() {
+  if (!FMoving || FBarControlUpdateLock == 0) return false;
+  const HWND kept = FDockingStyle == dsNone ? FFloatingHandle : FDockedHandle;
+  if (!kept || !IsWindow(kept)) return false;
+  if (FKeptWindowProc) SetWindowLongPtr(kept, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FKeptWindowProc));
+  FHandle = kept;
+  // A docked window goes into the window of the site it now stands in.
+  if (FDockingStyle != dsNone && GetParent()) {
+    const HWND parent = GetParent()->GetHandle();
+    if (::GetParent(kept) != parent) ::SetParent(kept, parent);
+  }
+  FShowing = IsWindowVisible(kept) != 0;
+  UpdateBounds();
+  return true;
+}
+
+void TdxBarControl::MakeMovingWindows() {
+  const TdxBarDockingStyle style = FDockingStyle;
+  const Boolean docked = style != dsNone;
+  TWinControl* site = docked ? nullptr : GetFormDockControl(GetOwnerBarManager(), dsLeft);
+  if (!docked && (!site || !site->HandleAllocated())) return;
+  const HWND inUse = FHandle;
+  (docked ? FDockedHandle : FFloatingHandle) = inUse;
+  SetHandleAside(false);
+  // The other kind of window, made as that kind (its frame, its controls), then set aside.
+  FDockingStyle = docked ? dsNone : dsLeft;
+  FMovingSite = site;
+  try {
+    CreateWnd();
+  } catch (...) {
+    FDockingStyle = style;
+    FMovingSite = nullptr;
+    FHandle = inUse;
+    FDockedHandle = FFloatingHandle = nullptr;
+    if (FKeptWindowProc) SetWindowLongPtr(inUse, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FKeptWindowProc));
+    throw;
+  }
+  (docked ? FFloatingHandle : FDockedHandle) = FHandle;
+  SetHandleAside(true);
+  FDockingStyle = style;
+  FMovingSite = nullptr;
+  BeginBarControlUpdate();
+  try {
+    CreateHandle();
+  } catch (...) {
+    EndBarControlUpdate();
+    throw;
+  }
+  EndBarControlUpdate();
+  // The docked window waits outside any site while the toolbar floats.
+  if (!docked) ::SetParent(FDockedHandle, nullptr);
+}
+
+void TdxBarControl::FreeMovingWindows() {
+  const HWND kept[] = {FDockedHandle, FFloatingHandle};
+  FDockedHandle = nullptr;
+  FFloatingHandle = nullptr;
+  for (HWND window : kept) {
+    if (!window || window == FHandle || !IsWindow(window)) continue;
+    // It goes without a word to the toolbar, whose window it no longer is.
+    SetWindowLongPtr(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProc));
+    DestroyWindow(window);
+  }
+  FKeptWindowProc = nullptr;
 }
 
 TPoint TdxBarControl::GetSizeForDockingStyle(TdxBarDockingStyle style) {
