@@ -2974,6 +2974,13 @@ class TdxBarItemControl : public TcxIUnknownObject, public IdxFadingObject, publ
   virtual Boolean WantsDoubleClick() { return false; }
   // While customizing, a hit on a control that answers True finds no control at that point.
   virtual Boolean IgnoredInCustomizingHitTest() { return false; }
+  // Resizing with the mouse while the bars are customized (a client point of the bar window):
+  // whether a press there would size the control, then the press, each move and the release
+  // (`apply`) or the loss of the mouse. Only edit-like controls can be sized.
+  virtual Boolean IsSizingPoint(const TPoint& point) { return false; }
+  virtual void StartSizing(const TPoint& point) {}
+  virtual void DoSizing(const TPoint& point) {}
+  virtual void FinishSizing(Boolean apply) {}
   // Whether a double click on the selected control goes to the window's double-click handling
   // (while designing, or when the control wants it); otherwise it counts as a second press.
   virtual Boolean CanDoubleClick();
@@ -4388,6 +4395,9 @@ class TCustomdxBarControl : public TCustomControl {
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void PressCustomizedItemControl(TdxBarItemControl* control, TMouseButton button, TShiftState shift,
                                   const TPoint& point);
+  // A left press on a customized link (client point): the link waits to be dragged once the mouse
+  // moves far enough. `pressedOnSelected`: the press was on the control already selected.
+  virtual void StartItemDrag(const TPoint& point, TdxBarItemLink* link, Boolean pressedOnSelected);
   void Resize() override;
   virtual void SetActive(Boolean value);
   virtual void DoClose();
@@ -4467,6 +4477,8 @@ class TdxBarControl : public TCustomdxBarControl {
   TdxBarDockingStyle GetDockingStyle() const { return FDockingStyle; }
   // Moves the window to a side of its form, or out of it (dsNone), remaking its window.
   void SetDockingStyle(TdxBarDockingStyle value);
+  // The control being resized with the mouse while customizing (nil when none).
+  TdxBarItemControl* GetSizingItemControl() const;
   Integer GetKind() override { return 0; }
   Boolean IsMainMenu() override;
   Boolean IsVertical() override { return FDockingStyle == dsLeft || FDockingStyle == dsRight; }
@@ -4663,8 +4675,15 @@ class TdxBarControl : public TCustomdxBarControl {
   void Resize() override;
   void UpdateFont() override;
   Boolean IsUpdateLocked() override;
+  // A press in the sizing zone of the selected control starts resizing it instead of a drag.
+  void StartItemDrag(const TPoint& point, TdxBarItemLink* link, Boolean pressedOnSelected) override;
 
  private:
+  // Ends resizing the control: its new width taken (`apply`) or dropped; the mouse let go.
+  void FinishItemSizing(Boolean apply);
+  // Whether the pointer is over the sizing zone of the control selected for customizing here.
+  Boolean IsPointerOverSizingZone();
+  TcxObjectLink* FSizingItemControl = nullptr;
   Integer MeasureLine(Integer& across, Boolean vertical);
   void BarFontChanged();
   // The window fitted to its links: realigned in its dock site or sized again on the desktop

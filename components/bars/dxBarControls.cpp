@@ -2972,6 +2972,7 @@ void TCustomdxBarControl::PressCustomizedItemControl(TdxBarItemControl* control,
   TdxBarItemLink* link = control ? control->GetItemLink() : nullptr;
   TdxBarManager* manager = GetOwnerBarManager();
   if (!manager || (control && !link)) return;
+  const Boolean pressedOnSelected = control && manager->GetSelectedItem() == control;
   orv::TObjectLinkGuard self(this);
   orv::TObjectLinkGuard pressed(control);
   IdxBarSelectableItem* object = link;
@@ -3019,9 +3020,14 @@ void TCustomdxBarControl::PressCustomizedItemControl(TdxBarItemControl* control,
     operation = object->IsInSelection() ? 1 : 0;
   controller->SelectSelectableItem(object, operation);
   if (!link) return;
-  if (self.Alive() && button == mbLeft && HandleAllocated()) BeginPendingItemDrag(this, link, point);
+  if (self.Alive() && button == mbLeft && HandleAllocated())
+    StartItemDrag(point, link, pressedOnSelected && pressed.Alive());
   // A right press opens the link's customizing menu.
   if (self.Alive() && button == mbRight && pressed.Alive() && AllowsContextMenu(true)) OpenItemContext(control);
+}
+
+void TCustomdxBarControl::StartItemDrag(const TPoint& point, TdxBarItemLink* link, Boolean pressedOnSelected) {
+  BeginPendingItemDrag(this, link, point);
 }
 
 void TCustomdxBarControl::DeactivateIfFocused() {
@@ -3473,6 +3479,7 @@ TdxBarControl::~TdxBarControl() {
   FreeMovingWindows();
   orv::Free(FFloatingShadow);
   ReleaseObjectLink(FPrevFocusedBarControl);
+  ReleaseObjectLink(FSizingItemControl);
 }
 
 Boolean TdxBarControl::IsMainMenu() { return FBar && FBar->GetIsMainMenu(); }
@@ -4246,6 +4253,13 @@ void TdxBarControl::ClickItemControl(TdxBarItemControl* control) {
 void TdxBarControl::WndProc(TMessage& message) {
   switch (message.Msg) {
     case WM_SETCURSOR:
+      // While an edit is being sized, and over the sizing zone of the edit selected for
+      // customizing, the pointer shows that the edit can be made wider or narrower.
+      if (FSizingItemControl || (HWND(message.WParam) == GetHandle() && IsPointerOverSizingZone())) {
+        ::SetCursor(GetEditSizingCursor());
+        message.Result = 1;
+        return;
+      }
       // Over the drag area the pointer shows that the toolbar can be taken and moved; the
       // common handling then sets the window's cursor.
       if (!IsMoving() && CanMove() && HandleAllocated()) {
@@ -4331,6 +4345,13 @@ void TdxBarControl::WndProc(TMessage& message) {
     case WM_CANCELMODE:
       CancelMDIButtonPress(false);
       break;
+    case WM_CAPTURECHANGED: {
+      orv::TObjectLinkGuard self(this);
+      inherited::WndProc(message);
+      // An edit being sized keeps its width when the mouse is taken away.
+      if (self.Alive()) FinishItemSizing(false);
+      return;
+    }
     case WM_LBUTTONDBLCLK:
       // A double click on the grip or the caption docks a floating toolbar and floats a docked one.
       if (FLastHitCode == HTCAPTION && !InCustomizingMode()) {

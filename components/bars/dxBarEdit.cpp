@@ -17,6 +17,7 @@
 #include "platform/drawing/Gdi.h"
 #include "platform/forms/Published.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/windowing/Backend.h"
 #include "platform/windowing/Messages.h"
 #include "platform/windowing/User.h"
 
@@ -1168,6 +1169,117 @@ Integer TdxBarCustomEditControl::GetWidth() {
 }
 
 Integer TdxBarCustomEditControl::GetMinWidth() { return GetCaptionAreaWidth() + GetMinEditWidth(); }
+
+// ---- Sizing while customizing
+
+namespace {
+constexpr Integer kSizingBandWidth = 7;
+constexpr Integer kSizingFrameWidth = 2;
+
+// A 2-pixel frame inverted around a client rectangle of the bar window. It is drawn over the
+// top-level window that holds the bar window, children included, so that a frame wider than a
+// docked toolbar shows past the toolbar's end; drawing the same frame again takes it away.
+void InvertSizingFrame(TCustomdxBarControl* window, const TRect& rect) {
+  if (!window || !window->HandleAllocated() || rect.Right <= rect.Left || rect.Bottom <= rect.Top) return;
+  HWND root = GetAncestor(window->GetHandle(), GA_ROOT);
+  if (!root) return;
+  POINT origin{0, 0};
+  ClientToScreen(window->GetHandle(), &origin);
+  RECT frame{};
+  GetWindowRect(root, &frame);
+  const TRect r = GetOffsetRect(rect, origin.X - frame.Left, origin.Y - frame.Top);
+  HDC dc = GetDCEx(root, nullptr, DCX_WINDOW | DCX_CACHE | DCX_PARENTCLIP);
+  if (!dc) return;
+  const Integer w = r.Right - r.Left, h = r.Bottom - r.Top, side = kSizingFrameWidth;
+  PatBlt(dc, r.Left, r.Top, w, std::min(side, h), DSTINVERT);
+  if (h > side) PatBlt(dc, r.Left, std::max(r.Bottom - side, r.Top + side), w, std::min(side, h - side), DSTINVERT);
+  if (h > 2 * side) {
+    PatBlt(dc, r.Left, r.Top + side, std::min(side, w), h - 2 * side, DSTINVERT);
+    if (w > side)
+      PatBlt(dc, std::max(r.Right - side, r.Left + side), r.Top + side, std::min(side, w - side), h - 2 * side,
+             DSTINVERT);
+  }
+  ReleaseDC(root, dc);
+}
+}  // namespace
+
+HCURSOR GetEditSizingCursor() {
+  static const char* const kName = "DXBAREDITSIZINGCURSOR";
+  HINSTANCE instance = GetModuleHandle(nullptr);
+  HCURSOR cursor = LoadCursor(instance, kName);
+  if (!cursor) {
+    orv::RegisterCursorResource(kName, LoadCursor(nullptr, IDC_SIZEWE));
+    cursor = LoadCursor(instance, kName);
+  }
+  if (Screen) Screen->SetCursors(dxBarEditSizingCursor, cursor);
+  return cursor;
+}
+
+Boolean TdxBarCustomEditControl::IsSizingPoint(const TPoint& point) {
+  TCustomdxBarControl* parent = GetParent();
+  if (!parent || !parent->InCustomizingMode()) return false;
+  const TRect r = GetItemRect();
+  if (RectIsEmpty(r) || point.Y < r.Top || point.Y >= r.Bottom) return false;
+  const Boolean left = point.X >= r.Left && point.X < r.Left + kSizingBandWidth;
+  const Boolean right = point.X >= r.Right - kSizingBandWidth && point.X < r.Right;
+  return left || right;
+}
+
+Integer TdxBarCustomEditControl::GetSpaceBeforeEdit() {
+  TRect edit;
+  GetEditRect(edit);
+  return edit.Left - GetItemRect().Left;
+}
+
+TRect TdxBarCustomEditControl::GetSizingFrameRect() const {
+  TRect r = FSizingItemRect;
+  if (FRightBorderSizing)
+    r.Right = r.Left + FSizingWidth;
+  else
+    r.Left = r.Right - FSizingWidth;
+  return r;
+}
+
+void TdxBarCustomEditControl::StartSizing(const TPoint& point) {
+  FSizingItemRect = GetItemRect();
+  FRightBorderSizing = point.X >= FSizingItemRect.Right - kSizingBandWidth;
+  FSizingWidth = FSizingItemRect.Right - FSizingItemRect.Left;
+  // The edge keeps its distance from the pointer, so that the width changes by the mouse's move
+  // and does not jump by where in the band the press was.
+  FSizingGrabOffset = FRightBorderSizing ? FSizingItemRect.Right - point.X : point.X - FSizingItemRect.Left;
+  // The control shows as it is now under the frame.
+  Invalidate();
+  if (TCustomdxBarControl* parent = GetParent(); parent && parent->HandleAllocated()) UpdateWindow(parent->GetHandle());
+  InvertSizingFrame(GetParent(), GetSizingFrameRect());
+  FSizingFrameShown = true;
+}
+
+void TdxBarCustomEditControl::DoSizing(const TPoint& point) {
+  if (!FSizingFrameShown) return;
+  Integer width =
+      (FRightBorderSizing ? point.X - FSizingItemRect.Left : FSizingItemRect.Right - point.X) + FSizingGrabOffset;
+  // Never narrower than the caption with the smallest edit area (a glyph in front of the edit
+  // area counts too: the edit area itself keeps its smallest width).
+  width = std::max({width, GetMinWidth(), GetSpaceBeforeEdit() + GetMinEditWidth()});
+  if (width == FSizingWidth) return;
+  InvertSizingFrame(GetParent(), GetSizingFrameRect());
+  FSizingWidth = width;
+  InvertSizingFrame(GetParent(), GetSizingFrameRect());
+}
+
+void TdxBarCustomEditControl::FinishSizing(Boolean apply) {
+  if (!FSizingFrameShown) return;
+  InvertSizingFrame(GetParent(), GetSizingFrameRect());
+  FSizingFrameShown = false;
+  const Integer editWidth = FSizingWidth - GetSpaceBeforeEdit();
+  TdxBarItemLink* link = GetItemLink();
+  if (apply && link && editWidth > 0 && editWidth != GetEditWidth()) {
+    // The bar window lays its links out anew (this control included) for the new width.
+    link->SetUserWidth(editWidth);
+    return;
+  }
+  Invalidate();
+}
 
 Boolean TdxBarCustomEditControl::CanPress() {
   if (!inherited::CanPress()) return false;

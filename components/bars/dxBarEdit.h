@@ -368,6 +368,15 @@ class TdxBarCustomEditControl : public TdxBarWinControl {
   TdxBarItemViewLevels CalcPossibleViewLevels() override;
   Integer GetMinWidth() override;
   Boolean CanPress() override;
+  // While customizing, the 7 pixels at either end of the control size it: a frame shows the new
+  // width until the release, which gives the link that edit width (UserWidth).
+  Boolean IsSizingPoint(const TPoint& point) override;
+  void StartSizing(const TPoint& point) override;
+  void DoSizing(const TPoint& point) override;
+  // May free the control: a new width rebuilds its bar window.
+  void FinishSizing(Boolean apply) override;
+  // The width the frame shows while sizing (the whole control, not only its edit area).
+  Integer GetSizingWidth() const { return FSizingWidth; }
 
  protected:
   TdxBarItemControlDrawParamsClass GetDrawParamsClass() override;
@@ -380,9 +389,25 @@ class TdxBarCustomEditControl : public TdxBarWinControl {
   Integer FEditTextSize = 0;
 
  private:
+  // The sizing frame's rectangle: the item rectangle at the start, with the sizing width, kept
+  // at the edge that does not move.
+  TRect GetSizingFrameRect() const;
+  // The room left of the edit area: the sizing width less this is the new edit width.
+  Integer GetSpaceBeforeEdit();
   HBRUSH FEditBrush = nullptr;
   Boolean FEditColorNotifyPending = false;
+  Integer FSizingWidth = 0;
+  Integer FSizingGrabOffset = 0;
+  Boolean FRightBorderSizing = false;
+  Boolean FSizingFrameShown = false;
+  TRect FSizingItemRect{};
 };
+
+// The screen's cursor table holds the cursor shown over an edit's sizing zone at this index.
+constexpr Integer dxBarEditSizingCursor = 1044;
+// The cursor of that entry: the program's "DXBAREDITSIZINGCURSOR" cursor, a horizontal sizing
+// arrow where the program has none of its own; entered in the table on first use.
+HCURSOR GetEditSizingCursor();
 
 // The edit control proper: its window is a platform "EDIT" child of the bar window.
 class TdxBarEditControl : public TdxBarCustomEditControl {

@@ -700,6 +700,52 @@ void TdxBarControl::MouseDown(TMouseButton button, TShiftState shift, Integer x,
   }
 }
 
+// ---- Resizing an item while customizing
+
+TdxBarItemControl* TdxBarControl::GetSizingItemControl() const {
+  return FSizingItemControl ? dynamic_cast<TdxBarItemControl*>(FSizingItemControl->Ref) : nullptr;
+}
+
+Boolean TdxBarControl::IsPointerOverSizingZone() {
+  TdxBarManager* manager = GetOwnerBarManager();
+  TdxBarItemControl* selected = manager ? manager->GetSelectedItem() : nullptr;
+  if (!selected || selected->GetParent() != this || !HandleAllocated()) return false;
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  return selected->IsSizingPoint(ScreenToClient(TPoint{cursor.X, cursor.Y}));
+}
+
+void TdxBarControl::StartItemDrag(const TPoint& point, TdxBarItemLink* link, Boolean pressedOnSelected) {
+  // Only the control selected before the press can be sized: the first press selects it (and
+  // may drag it), a later one on its edge sizes it.
+  TdxBarManager* manager = GetOwnerBarManager();
+  TdxBarItemControl* selected = manager ? manager->GetSelectedItem() : nullptr;
+  if (!pressedOnSelected || !selected || selected->GetParent() != this || !selected->IsSizingPoint(point)) {
+    inherited::StartItemDrag(point, link, pressedOnSelected);
+    return;
+  }
+  ReleaseObjectLink(FSizingItemControl);
+  FSizingItemControl = CreateObjectLink(selected);
+  selected->StartSizing(point);
+  if (!GetSizingItemControl() || !HandleAllocated()) {
+    ReleaseObjectLink(FSizingItemControl);
+    return;
+  }
+  SetCapture(GetHandle());
+  ::SetCursor(GetEditSizingCursor());
+}
+
+void TdxBarControl::FinishItemSizing(Boolean apply) {
+  if (!FSizingItemControl) return;
+  // Forgotten first: the new width rebuilds the window's controls, and letting the mouse go
+  // reports a lost capture, which must not end the sizing twice.
+  TdxBarItemControl* control = GetSizingItemControl();
+  ReleaseObjectLink(FSizingItemControl);
+  orv::TObjectLinkGuard self(this);
+  if (control) control->FinishSizing(apply);
+  if (self.Alive() && HandleAllocated() && GetCapture() == GetHandle()) ReleaseCapture();
+}
+
 void TdxBarControl::OpenItemContext(TdxBarItemControl* control) {
   if (InCustomizingMode()) {
     inherited::OpenItemContext(control);
@@ -710,6 +756,15 @@ void TdxBarControl::OpenItemContext(TdxBarItemControl* control) {
 }
 
 void TdxBarControl::MouseMove(TShiftState shift, Integer x, Integer y) {
+  // A control being resized takes the moves until it is let go; nothing else is hot or
+  // selected meanwhile.
+  if (FSizingItemControl) {
+    if (TdxBarItemControl* control = GetSizingItemControl())
+      control->DoSizing(TPoint{x, y});
+    else
+      FinishItemSizing(false);
+    return;
+  }
   // A held button of a maximized child takes the moves until it is let go.
   if (TrackMDIButtons(TPoint{x, y})) return;
   // The mark lights up under the pointer while no bar window has the keyboard.
@@ -1083,6 +1138,12 @@ Boolean TdxBarControl::TrackMDIButtons(const TPoint& point) {
 }
 
 void TdxBarControl::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  if (button == mbLeft && FSizingItemControl) {
+    orv::TObjectLinkGuard self(this);
+    FinishItemSizing(true);
+    if (self.Alive()) inherited::MouseUp(button, shift, x, y);
+    return;
+  }
   if (button == mbLeft && gMDIButtons.Toolbar == this && gMDIButtons.Pressing) {
     const Integer kind = gMDIButtons.PressedKind;
     const Boolean over = GetMDIButtonAtPos(TPoint{x, y}) == kind;
