@@ -2907,6 +2907,13 @@ class TdxBarItemControl : public TcxIUnknownObject, public IdxFadingObject, publ
   TRect GetItemRect() const;
   TdxBarItemAlign GetAlign();
   Integer GetTextSize() const;
+  // Set by a toolbar's multi-line measuring where its row breaks before this control (a group
+  // that does not fit moves down whole); the toolbar's layout breaks the row there.
+  Boolean GetRowBreak() const { return FRowBreak; }
+  void SetRowBreak(Boolean value) { FRowBreak = value; }
+  // The control is the last of its row in the toolbar's layout.
+  Boolean GetEndsRow() const { return FEndsRow; }
+  void SetEndsRow(Boolean value) { FEndsRow = value; }
 
   // ---- Fading between the normal and the hot look (the kinds that can fade say so)
   Boolean CanFade() override { return false; }
@@ -3090,6 +3097,8 @@ class TdxBarItemControl : public TcxIUnknownObject, public IdxFadingObject, publ
   Boolean FActive = false;
   Boolean FPressed = false;
   Boolean FSelectedByMouse = false;
+  Boolean FRowBreak = false;
+  Boolean FEndsRow = false;
   Integer FTextSize = 0;
   TdxBarItemControlDrawParams* FDrawParams = nullptr;
   Integer FHotPartIndex = -1;
@@ -4588,8 +4597,14 @@ class TdxBarControl : public TCustomdxBarControl {
   }
   // Where the pointer holds the window when it takes a docking style during a move.
   TPoint GetSizeForDockingStyle(TdxBarDockingStyle style);
-  // The client size of the floating window for a wanted width (rows wrapped into it) and for a
-  // wanted height (the narrowest width whose rows stay within it).
+  // The row breaks of the multi-line layout for rows `wantedLength` long (at least the size along
+  // that comes in; the mark's room taken off when asked): each shown control learns whether its
+  // row breaks before it, a group that does not fit moving to the next row whole unless it began
+  // the row. `size` comes in as the least size and goes out as max(that, the longest row) along
+  // and the rows' sum across (along is cy for a vertical bar).
+  void CalcMultiLineSize(Boolean subtractMark, Integer wantedLength, TSize& size, Boolean vertical);
+  // The client size of the floating window for a wanted width (rows wrapped into it, as wide as
+  // the longest row) and for a wanted height (the narrowest width whose rows stay within it).
   TSize CalcFloatingSize(Integer wantedWidth);
   TSize CalcVerticalSize(Integer wantedHeight);
   // Moves the window into a dock site at a screen point (no site: the form's edge of the side;
@@ -4692,7 +4707,11 @@ class TdxBarControl : public TCustomdxBarControl {
   // New controls laid out, then FitToLinks.
   Boolean RebuildAndFit();
   Boolean FUpdatingFont = false;
-  Integer CalcMultiLineAcross(Integer length, Boolean vertical = false);
+  // Across a multi-line bar docked at a style whose rows are `length` long inside the frame (the
+  // mark's room taken off): its rows' sum, at least the least size across.
+  Integer CalcDockedMultiLineAcross(TdxBarDockingStyle style, Integer length);
+  // Every shown link gets its control, so that all of them are measured.
+  void CreateShownControls();
   void DrawSeparators();
   // The separator in front of a shown link that begins a group (`horizontalLine`: drawn as a
   // line across the bar, at the start of a row of a multi-line bar or on a vertical bar).

@@ -3588,7 +3588,16 @@ Integer TdxBarControl::GetMinWidth(TdxBarDockingStyle style) {
     width = std::max(width, vertical ? GetMDIButtonSize().cy : mdi);
   else
     width += mdi;
-  if (style == dsNone) width = std::max(width, 51);
+  if (style == dsNone) {
+    // Room for the caption's buttons: the mark and the close button.
+    Integer buttons = GetMarkAreaSize();
+    if (HasCloseButton()) {
+      TSize button{};
+      if (TdxBarPainter* painter = GetPainter()) painter->GetCaptionButtonSize(button);
+      buttons += button.cx;
+    }
+    width = std::max(width, std::max(buttons, 51));
+  }
   if (style == dsTop || style == dsBottom) width += GetMarkAreaSize();
   return width;
 }
@@ -3631,7 +3640,7 @@ Integer TdxBarControl::MeasureLine(Integer& across, Boolean vertical) {
 
 Integer TdxBarControl::CalcWidthForStyle(TdxBarDockingStyle style) {
   Integer across;
-  if (style == dsLeft || style == dsRight) {
+  if ((style == dsLeft || style == dsRight) && !IsMultiLine()) {
     // A column is as wide as its widest link.
     MeasureLine(across, true);
     return std::max(across, GetMinWidth(style));
@@ -3643,41 +3652,100 @@ Integer TdxBarControl::CalcWidthForStyle(TdxBarDockingStyle style) {
 
 Integer TdxBarControl::CalcHeightForStyle(TdxBarDockingStyle style) {
   Integer across;
-  if (style == dsLeft || style == dsRight) {
-    // A column is as long as its links one below the other, and the mark at its end.
-    const Integer height = MeasureLine(across, true) + GetMDIButtonsLength() + GetMarkAreaSize();
+  const Boolean vertical = style == dsLeft || style == dsRight;
+  if (vertical || IsMultiLine()) {
+    // A column is as long as its links one below the other, and the mark at its end; a
+    // multi-line bar is at most that tall (one link a row).
+    const Integer height = MeasureLine(across, true) + GetMDIButtonsLength() + (vertical ? GetMarkAreaSize() : 0);
     return std::max(height, GetMinHeight(style));
   }
   MeasureLine(across, false);
   return std::max(across, GetMinHeight(style));
 }
 
-// The height the links take in rows of the given length, wrapping whole groups where they can;
-// for a vertical bar the width its columns of that height take.
-Integer TdxBarControl::CalcMultiLineAcross(Integer length, Boolean vertical) {
-  if (!FItemLinks || FItemLinks->GetVisibleItemCount() == 0) return vertical ? EmptyItemSize(this).cx : EmptyItemSize(this).cy;
-  Integer position = 0, row = 0, sum = 0;
+// Rows fill link by link. A link that does not fit breaks the row; when the row holds a group
+// start (a link that begins a group after the row's start) the walk goes back to it and the
+// whole group moves to the next row. A group that began its row, or an earlier one, breaks where
+// it overflows, and the group after such a break starts a row of its own.
+void TdxBarControl::CalcMultiLineSize(Boolean subtractMark, Integer wantedLength, TSize& size, Boolean vertical) {
+  Integer& sizeAlong = vertical ? size.cy : size.cx;
+  Integer& sizeAcross = vertical ? size.cx : size.cy;
+  Integer length = std::max(wantedLength, sizeAlong);
+  if (subtractMark) length -= GetMarkAreaSize();
+  if (!FItemLinks) return;
+  Integer position = 0, thickness = 0, sum = 0, longest = 0;
+  // The row's last group start, with the position and the row thickness before it.
+  Integer groupStart = -1, groupPosition = 0, groupThickness = 0;
+  Boolean retrying = false, brokeWithoutGroup = false, any = false;
   for (Integer i = 0; i < FItemLinks->GetVisibleItemCount(); ++i) {
     TdxBarItemLink* link = FItemLinks->GetVisibleItem(i);
-    TdxBarItemControl* c = link->GetControl();
-    if (!c) continue;
-    const Integer size = vertical ? c->CalcHeight() : c->CalcWidth();
-    const Integer gap = link->GetBeginGroup() && position > 0 ? GetBeginGroupSize() : 0;
-    if (position > 0 && position + gap + size > length) {
-      sum += row + gap;
-      position = 0;
-      row = 0;
-      position = size;
-    } else {
-      position += gap + size;
+    TdxBarItemControl* control = link->GetControl();
+    if (!control) continue;
+    any = true;
+    Integer along = control->CalcWidth();
+    Integer across = control->CalcHeight();
+    if (vertical) std::swap(along, across);
+    const Boolean givesGap = link->GetBeginGroup() && position > 0;
+    const Integer gap = givesGap ? GetBeginGroupSize() : 0;
+    if (givesGap) {
+      groupStart = i;
+      groupPosition = position;
+      groupThickness = thickness;
     }
-    row = std::max(row, vertical ? c->CalcWidth() : c->CalcHeight());
+    const Boolean breaks = (position > 0 && position + gap + along > length) || retrying || (givesGap && brokeWithoutGroup);
+    if (!breaks) {
+      control->SetRowBreak(false);
+      position += gap + along;
+      thickness = std::max(thickness, across);
+      continue;
+    }
+    control->SetRowBreak(true);
+    if (groupStart >= 0 && groupStart < i && !retrying) {
+      // Back to the group's start: it begins the next row with the rest of its group.
+      i = groupStart - 1;
+      position = groupPosition;
+      thickness = groupThickness;
+      retrying = true;
+      continue;
+    }
+    // The row ends before the link; a group gap on the break lies between the rows.
+    longest = std::max(longest, position);
+    sum += gap + thickness;
+    brokeWithoutGroup = groupStart < 0;
+    retrying = false;
+    groupStart = -1;
+    position = along;
+    thickness = across;
   }
-  // The buttons of a maximized child stand beside the last row when they fit there, else in a
-  // band of their own below it.
-  const Integer mdi = GetMDIButtonsLength();
-  if (mdi > 0 && position + mdi > length) return sum + row + GetMDIButtonSize().cy;
-  return std::max(sum + row, mdi > 0 ? GetMDIButtonSize().cy : 0);
+  if (!any) return;
+  Integer rows = sum + thickness;
+  // The buttons of a maximized child end the last row where they fit, else take a row below it.
+  if (const Integer mdi = GetMDIButtonsLength(); mdi > 0) {
+    const Integer mdiThickness = GetMDIButtonSize().cy;
+    if (position + mdi <= length) {
+      position += mdi;
+      rows = sum + std::max(thickness, mdiThickness);
+    } else {
+      rows += mdiThickness;
+    }
+  }
+  longest = std::max(longest, position);
+  sizeAcross = rows;
+  sizeAlong = std::max(sizeAlong, longest);
+}
+
+void TdxBarControl::CreateShownControls() {
+  if (!FItemLinks) return;
+  for (Integer i = 0; i < FItemLinks->GetVisibleItemCount(); ++i)
+    if (TdxBarItemLink* link = FItemLinks->GetVisibleItem(i); !link->GetControl()) link->CreateControl();
+}
+
+Integer TdxBarControl::CalcDockedMultiLineAcross(TdxBarDockingStyle style, Integer length) {
+  const Boolean vertical = style == dsLeft || style == dsRight;
+  TSize size{GetMinWidth(style), GetMinHeight(style)};
+  const Integer least = vertical ? size.cx : size.cy;
+  CalcMultiLineSize(true, length, size, vertical);
+  return std::max(vertical ? size.cx : size.cy, least);
 }
 
 void TdxBarControl::CalcBarControlSize(TdxBarDockingStyle style, TSize& size) {
@@ -3686,16 +3754,18 @@ void TdxBarControl::CalcBarControlSize(TdxBarDockingStyle style, TSize& size) {
   const Integer horz = borders.Left + borders.Right;
   const Integer vert = borders.Top + borders.Bottom;
   if (style == dsNone) {
-    Integer width = FBar && FBar->GetFloatClientWidth() > 0 ? FBar->GetFloatClientWidth() : CalcWidthForStyle(dsNone);
-    width = std::max(width, GetMinWidth(dsNone));
-    size = TSize{width + horz, CalcMultiLineAcross(width) + vert};
+    // As wide as the longest row the links wrap into at the stored width (a bar that never
+    // floated has none: one row); a wider stored width leaves no empty room.
+    const Integer wanted = FBar && FBar->GetFloatClientWidth() > 0 ? FBar->GetFloatClientWidth() : CalcWidthForStyle(dsNone);
+    const TSize client = CalcFloatingSize(wanted);
+    size = TSize{client.cx + horz, client.cy + vert};
     return;
   }
   if (style == dsTop || style == dsBottom) {
     TWinControl* parent = GetParent();
     const Integer whole = parent ? parent->GetClientWidth() : CalcWidthForStyle(style) + horz;
     Integer height = CalcHeightForStyle(style);
-    if (IsMultiLine()) height = std::max(CalcMultiLineAcross(whole - horz - GetMarkAreaSize()), GetMinHeight(style));
+    if (IsMultiLine()) height = CalcDockedMultiLineAcross(style, whole - horz);
     size = TSize{whole, height + vert};
     return;
   }
@@ -3703,7 +3773,7 @@ void TdxBarControl::CalcBarControlSize(TdxBarDockingStyle style, TSize& size) {
   const Integer height = FBar && FBar->GetWholeRow() && parent ? parent->GetClientHeight() : CalcHeightForStyle(style) + vert;
   Integer width = CalcWidthForStyle(style);
   // Columns of a multi-line bar: as many as its links need in that height.
-  if (IsMultiLine()) width = std::max(CalcMultiLineAcross(height - vert - GetMarkAreaSize(), true), GetMinWidth(style));
+  if (IsMultiLine()) width = CalcDockedMultiLineAcross(style, height - vert);
   size = TSize{width + horz, height};
 }
 
@@ -3743,6 +3813,12 @@ void TdxBarControl::ArrangeItemRowsOnce() {
   Integer rowStart = 0;
   TdxBarItemLink* last = nullptr;
   std::vector<TdxBarItemLink*> placed;
+  if (multiLine) {
+    // The rows break where the measuring says, so whole groups move down together.
+    CreateShownControls();
+    TSize rows{};
+    CalcMultiLineSize(false, length, rows, vertical);
+  }
   auto centreRow = [&](Integer from) {
     for (size_t k = size_t(from); k < placed.size(); ++k) {
       TdxBarItemLink* link = placed[k];
@@ -3762,17 +3838,19 @@ void TdxBarControl::ArrangeItemRowsOnce() {
     if (!link->GetControl()) link->CreateControl();
     TdxBarItemControl* control = link->GetControl();
     if (!control) continue;
+    control->SetEndsRow(false);
     // The controls measure themselves in window coordinates (a rotated caption already makes a
     // control taller than wide): along a vertical bar runs the height.
     Integer along = control->CalcWidth();
     Integer across = control->CalcHeight();
     if (vertical) std::swap(along, across);
     Integer gap = link->GetBeginGroup() && position > 0 ? GetBeginGroupSize() : 0;
-    if (position > 0 && position + gap + along > length) {
+    if ((position > 0 && position + gap + along > length) || (multiLine && control->GetRowBreak())) {
       if (!multiLine) {
         FTruncated = true;
         break;
       }
+      if (last && last->GetControl()) last->GetControl()->SetEndsRow(true);
       centreRow(rowStart);
       rowOffset += thickness + gap;
       rowStart = Integer(placed.size());
@@ -3810,16 +3888,17 @@ void TdxBarControl::ArrangeItemRowsOnce() {
     link->SetRowThickness(thickness);
     placed.push_back(link);
     last = link;
+    thickness = std::max(thickness, across);
     if (takesRow) {
       position = length;
-      thickness = std::max(thickness, across);
-      break;
+      // A single line ends here; further rows of a multi-line bar take the links after it.
+      if (!multiLine) break;
+      continue;
     }
     position += gap + along;
-    thickness = std::max(thickness, across);
   }
   if (multiLine) centreRow(rowStart);
-  (void)last;
+  if (last && last->GetControl()) last->GetControl()->SetEndsRow(true);
 }
 
 // ---- Window

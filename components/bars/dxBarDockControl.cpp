@@ -1019,11 +1019,8 @@ TSize TdxBarControl::CalcDockedSize(TdxBarDockingStyle style, Integer length) {
   const Integer horz = borders.Left + borders.Right;
   const Integer vert = borders.Top + borders.Bottom;
   Integer across = vertical ? CalcWidthForStyle(style) : CalcHeightForStyle(style);
-  if (IsMultiLine()) {
-    // The links wrap into as many rows (columns of a vertical bar) as that length needs.
-    const Integer inner = length - (vertical ? vert : horz) - GetMarkAreaSize();
-    across = std::max(CalcMultiLineAcross(inner, vertical), vertical ? GetMinWidth(style) : GetMinHeight(style));
-  }
+  // The links wrap into as many rows (columns of a vertical bar) as that length needs.
+  if (IsMultiLine()) across = CalcDockedMultiLineAcross(style, length - (vertical ? vert : horz));
   return vertical ? TSize{across + horz, length} : TSize{length, across + vert};
 }
 

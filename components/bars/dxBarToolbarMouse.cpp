@@ -490,37 +490,11 @@ void TdxBarControl::StoreFloatingPosition() {
 // ---- Floating sizes
 
 TSize TdxBarControl::CalcFloatingSize(Integer wantedWidth) {
-  const Integer minWidth = GetMinWidth(dsNone);
-  const Integer length = std::max(wantedWidth, minWidth);
-  // The rows the links wrap into at that length; the window is as wide as its longest row.
-  Integer longest = 0, position = 0, row = 0, across = 0;
-  if (FItemLinks)
-    for (Integer i = 0; i < FItemLinks->GetVisibleItemCount(); ++i) {
-      TdxBarItemLink* link = FItemLinks->GetVisibleItem(i);
-      TdxBarItemControl* c = link->GetControl();
-      if (!c) continue;
-      const Integer size = c->CalcWidth();
-      const Integer gap = link->GetBeginGroup() && position > 0 ? GetBeginGroupSize() : 0;
-      if (position > 0 && position + gap + size > length) {
-        longest = std::max(longest, position);
-        across += row + gap;
-        position = size;
-        row = c->CalcHeight();
-        continue;
-      }
-      position += gap + size;
-      row = std::max(row, c->CalcHeight());
-    }
-  // The buttons of a maximized child end the last row where they fit, else take a row below it.
-  Integer band = 0;
-  if (const Integer mdi = GetMDIButtonsLength(); mdi > 0) {
-    if (position + mdi <= length)
-      position += mdi;
-    else
-      band = GetMDIButtonSize().cy;
-  }
-  longest = std::max(longest, position);
-  return TSize{std::max(longest, minWidth), std::max(across + row + band, GetMinHeight(dsNone))};
+  // The rows the links wrap into at that width; the window is as wide as its longest row.
+  CreateShownControls();
+  TSize size{GetMinWidth(dsNone), GetMinHeight(dsNone)};
+  CalcMultiLineSize(false, wantedWidth, size, false);
+  return size;
 }
 
 TSize TdxBarControl::CalcVerticalSize(Integer wantedHeight) {

@@ -760,6 +760,7 @@ TEST_F(BarLayoutReadTest, AnOlderOrHandEditedFileIsReadKeyByKey) {
   help->SetBeginGroup(true);
   help->SetVisible(false);
   const std::vector<std::string> saved = Blocks(Describe(Manager)), designed = Blocks(Designed);
+  const Integer savedToolsWidth = Manager->GetBar(2)->GetFloatClientWidth();
   const TdxBarMenuAnimations designedAnimations = maNone;
   const std::string file = Path("stored.ini");
   Manager->SaveToIniFile(file.c_str());
@@ -798,7 +799,7 @@ TEST_F(BarLayoutReadTest, AnOlderOrHandEditedFileIsReadKeyByKey) {
   EXPECT_EQ(tools->GetCaption(), "Tools");
   EXPECT_EQ(tools->GetFloatLeft(), 320);
   EXPECT_EQ(tools->GetFloatTop(), 95);
-  EXPECT_EQ(tools->GetFloatClientWidth(), 120);
+  EXPECT_EQ(tools->GetFloatClientWidth(), savedToolsWidth);
   // The bar without "Visible" stays hidden, as designed.
   EXPECT_FALSE(Manager->GetBar(3)->GetVisible());
   // The link without its group and visibility keys: no group, visible.
