@@ -1,8 +1,8 @@
 // The windows of a toolbar while the user drags it on the headless desktop: one drag that
 // crosses between docks and the desktop several times makes a single second window and switches
 // between the two, the drop (or Escape) keeps only the window in use, in its place; an edit's
-// in-place window is down during the move and works after it; a toolbar hidden in the middle of
-// its move leaves no window behind.
+// in-place window is down during the move and works after it; a toolbar whose bar is freed in
+// the middle of its move leaves no window behind.
 
 #include <gtest/gtest.h>
 
@@ -280,8 +280,9 @@ TEST_F(ToolbarMovingWindowsTest, AnEditsInPlaceWindowIsDownDuringTheMoveAndWorks
   EXPECT_EQ(edit->GetText(), "Kazan");
 }
 
-// The bar hidden by a handler while its toolbar is dragged: the toolbar goes with both windows.
-TEST_F(ToolbarMovingWindowsTest, AToolbarHiddenInTheMiddleOfItsMoveLeavesNoWindowBehind) {
+// A handler frees the bar while its toolbar is dragged (the window goes once the press that
+// started the move is handled): the move ends with the release and no toolbar window is left.
+TEST_F(ToolbarMovingWindowsTest, ABarFreedInTheMiddleOfItsMoveLeavesNoWindowBehind) {
   TdxBar* bar = AddTestToolbar(Manager, Form.get(), "A", dsTop, 3);
   Show();
   TdxBarControl* toolbar = WindowOf(bar);
@@ -289,13 +290,13 @@ TEST_F(ToolbarMovingWindowsTest, AToolbarHiddenInTheMiddleOfItsMoveLeavesNoWindo
   const HWND original = toolbar->GetHandle();
   StartCounting();
   Integer looks = 0;
-  Drag(GrabPoint(toolbar), {FormPoint(200, 140), FormPoint(210, 150)}, [&] {
-    if (++looks == 2) bar->SetVisible(false);
+  const Boolean whole = Drag(GrabPoint(toolbar), {FormPoint(200, 140), FormPoint(2, 120), FormPoint(210, 150)}, [&] {
+    if (++looks == 3) bar->Free();
   });
   StopCounting();
-  orv::headless::MouseUp();
+  EXPECT_TRUE(whole) << "the loop ended before the release";
   orv::headless::ProcessMessages();
-  EXPECT_EQ(bar->GetControl(), nullptr);
+  EXPECT_EQ(Manager->GetBarCount(), 0);
   ASSERT_EQ(gToolbarWindowsMade.size(), 1u);
   EXPECT_FALSE(IsWindow(original));
   EXPECT_FALSE(IsWindow(gToolbarWindowsMade[0]));
