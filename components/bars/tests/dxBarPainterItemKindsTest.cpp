@@ -98,9 +98,6 @@ struct TPikPainters {
   }
 };
 
-}  // namespace painter_item_kinds_test
-
-using namespace painter_item_kinds_test;
 
 // ==== Arrow items ===================================================================================
 
@@ -310,8 +307,6 @@ TEST(PainterFloatingBorderTest, FlatRingsOfTheBrushReachTheGivenClientRectangle)
 
 // ==== The toolbar window and its painter ===============================================================
 
-namespace painter_item_kinds_test {
-
 // A flat look that paints the whole mark in green and notes where, and whose caption buttons
 // may be smaller than the caption.
 class TPikWindowPainter : public TdxBarFlatPainter {
@@ -388,8 +383,6 @@ class PainterWindowTest : public BarFormTest {
  private:
   TdxBarPainterClass FSaved;
 };
-
-}  // namespace painter_item_kinds_test
 
 // A docked toolbar's mark is drawn by its painter's DrawMark, at the mark's rectangle.
 TEST_F(PainterWindowTest, TheDockedMarkIsDrawnByThePainter) {
@@ -565,3 +558,5 @@ TEST_F(PainterWindowTest, LargeMenuItemsIconColumnRoundsHalvesToEven) {
   ASSERT_DOUBLE_EQ(menu->GetSizeRatio(), 21.0 / 16.0);
   EXPECT_EQ(menu->GetPainter()->GetIconAreaSize(menu), 52 + 2);
 }
+
+}  // namespace painter_item_kinds_test
