@@ -130,9 +130,6 @@ class ToolbarMovingWindowsTest : public BarFormTest {
   }
 };
 
-}  // namespace moving_windows_test
-
-using namespace moving_windows_test;
 
 // Four crossings in one drag: the window the toolbar had and one more made when the move starts,
 // taken up in turn; the drop (or Escape) keeps the one in use in the place it took and destroys
@@ -302,3 +299,5 @@ TEST_F(ToolbarMovingWindowsTest, ABarFreedInTheMiddleOfItsMoveLeavesNoWindowBehi
   EXPECT_FALSE(IsWindow(gToolbarWindowsMade[0]));
   EXPECT_EQ(Manager->GetBars()->GetMovingBarControl(), nullptr);
 }
+
+}  // namespace moving_windows_test
