@@ -5082,8 +5082,7 @@ void TdxBarManager::UpdateFloatingBarsActivation(Boolean active, Boolean force, 
     if (IsOwnerWindowShowing() || (form && form->GetFormStyle() == fsMDIChild))
       for (TdxBarControl* toolbar : floatingWindows()) {
         TdxBar* bar = toolbar->GetBar();
-        if (bar && bar->GetVisible() && !IsWindowVisible(toolbar->GetHandle()))
-          ShowWindow(toolbar->GetHandle(), SW_SHOWNOACTIVATE);
+        if (bar && bar->GetVisible() && !IsWindowVisible(toolbar->GetHandle())) toolbar->ShowNoActivate();
       }
     return;
   }
@@ -5109,7 +5108,7 @@ void TdxBarManager::UpdateFloatingBarsActivation(Boolean active, Boolean force, 
     if (!isForm || (FIsCustomizing && control == GetActiveCustomizationForm())) return;
   }
   for (TdxBarControl* toolbar : floatingWindows())
-    if (IsWindowVisible(toolbar->GetHandle())) ShowWindow(toolbar->GetHandle(), SW_HIDE);
+    if (IsWindowVisible(toolbar->GetHandle())) toolbar->HideControl();
   if (!force)
     if (TCustomForm* form = FindBarManagerForm(this, fsoAnyForm); form && form->HandleAllocated())
       SendMessage(form->GetHandle(), WM_NCACTIVATE, 0, 0);

@@ -2376,7 +2376,7 @@ class TdxBarXPPainter : public TdxBarPainter {
   static void MeasureThemeMetrics();
   // The status bar's themed background over `whole`, clipped to `rect`; false while the theme
   // is not available (nothing drawn).
-  static Boolean FillThemedBarBackground(HDC dc, const TRect& whole, const TRect& rect);
+  static Boolean FillThemedBarBackground(TCustomdxBarControl* barControl, HDC dc, const TRect& whole, const TRect& rect);
   Boolean DrawsAsMenuBarItem(TdxBarItemControl* control) override;
   // The status class's size grip over the rectangle, and its measured size; false while the
   // theme is not available (nothing drawn, the size untouched).
@@ -4229,7 +4229,7 @@ class TdxBarHintWindow : public TcxBaseHintWindow {
 // link, lays them out, paints them through the painter, keeps the selected and hot controls,
 // turns presses into clicks and shows the selected item's hint. The toolbar window derives from
 // it; so will the submenus.
-class TCustomdxBarControl : public TCustomControl {
+class TCustomdxBarControl : public TCustomControl, public IcxMouseTrackingHitTest {
   ORV_CLASS(TCustomdxBarControl, TCustomControl)
  public:
   explicit TCustomdxBarControl(TComponent* owner);
@@ -4394,6 +4394,29 @@ class TCustomdxBarControl : public TCustomControl {
   // selection onto it.
   void ItemControlDestroyed(TdxBarItemControl* control);
 
+  // Activates a window with one of its controls selected: the way in for moves that reach a
+  // window from outside it (an item dropped on a toolbar, a designer's press, Ctrl+Tab).
+  static void DoActivateWithItem(TCustomdxBarControl* barControl, TdxBarItemControl* control);
+  // Shown without taking the activation; the selected control hears that its window shows.
+  void ShowNoActivate();
+  // 0 normal, 1 hot (the mouse is inside). Not changed while customizing.
+  Byte GetViewState() const { return FViewState; }
+  void SetViewState(Byte value);
+  // The mouse tracker's test of a screen point: inside the whole window for the toolbar the
+  // keyboard is in; for other windows, the window under the point is this one or the point lies
+  // on one of its controls.
+  Boolean ContainsScreenPoint(const TPoint& point);
+  // The mouse tracker started when the mouse entered the window asks the point test above and
+  // reports the mouse leaving.
+  Boolean PtInCaller(const TPoint& point) override { return ContainsScreenPoint(ClientToScreen(point)); }
+  void MouseLeave() override;
+  // Told once, from the destructor, while the window is still whole (the sender is the window).
+  void SetDestroyNotification(const TNotifyEvent& value) { FDestroyNotification = value; }
+  // A bitmap that painting may keep the window's background in (made on first use); emptied
+  // when the window is moved or sized.
+  TBitmap* GetBackgroundCache();
+  void ResetBackgroundCache();
+
  protected:
   void CreateWnd() override;
   void DestroyWnd() override;
@@ -4422,6 +4445,8 @@ class TCustomdxBarControl : public TCustomControl {
   virtual void RestoreFocus();
   virtual void DoMouseEnter(const TPoint& point, TdxBarItemControl* control);
   virtual void DoMouseMove(TShiftState shift, const TPoint& point, TdxBarItemControl* control);
+  virtual void ViewStateChanged(Byte oldState) {}
+  virtual void DoDestroying();
   virtual void UpdateFont() {}
   virtual Integer GetTextHeight();
   virtual Boolean IsUpdateLocked();
@@ -4453,6 +4478,9 @@ class TCustomdxBarControl : public TCustomControl {
   TcxCanvas* FCanvas = nullptr;
   TcxCanvas* FScreenCanvas = nullptr;
   HDC FScreenDC = nullptr;
+  Byte FViewState = 0;
+  TNotifyEvent FDestroyNotification;
+  TBitmap* FBackgroundCache = nullptr;
   void FreeScreenCanvas();
   // A menu shows the links a container item makes in place of the item's own link, which
   // leaves the collection meanwhile; undone, from the last, when the controls go.
@@ -4541,6 +4569,8 @@ class TdxBarControl : public TCustomdxBarControl {
   // bar until it leaves its active state.
   void ActivateWithItem(TdxBarItemControl* control) override;
   Boolean IsInPopupChain() override { return IsPopup(); }
+  // Hidden without activation, moving or sizing; the selected control hears that its window hid.
+  void HideControl() override;
   // Outside customizing a right click offers the toolbars menu, not a menu of the item.
   void OpenItemContext(TdxBarItemControl* control) override;
 
@@ -4979,6 +5009,9 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   Boolean IsAnimating() const { return FAnimationThread != nullptr; }
   // Paints the frame and the whole client area into a DC (window coordinates when `frame`).
   void PaintTo(HDC dc, Boolean frame);
+  // A control painted again at once rather than on the next paint; in the looks with native
+  // backgrounds it is drawn off screen in the background cache and copied in one go.
+  void RepaintItemControl(TdxBarItemControl* control) override;
   // The global flag that every menu of the active chain shows all items.
   static Boolean GetShowFullMenus();
   static void SetShowFullMenus(Boolean value);
@@ -5020,6 +5053,10 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   Integer ShownLinkCount() const;
   TdxBarItemLink* ShownLink(Integer index) const;
   Integer IndexOfShownLink(TdxBarItemLink* link) const;
+  // The group line drawn in front of a laid-out control (False: none).
+  Boolean GetGroupSeparatorRect(TdxBarItemControl* control, TRect& rect);
+  // A laid-out control with its group line and frame, on the window's canvas.
+  void DrawMenuItem(TdxBarItemControl* control);
   TdxBarMenuAnimations ChooseAnimation();
   // A press on the caption: dragging it out of the menu makes the detaching bar float there.
   void DetachLoop();

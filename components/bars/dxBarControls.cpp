@@ -2192,6 +2192,8 @@ void TCustomdxBarControl::BeforeDestruction() {
 }
 
 TCustomdxBarControl::~TCustomdxBarControl() {
+  StopMouseTracking(this);
+  DoDestroying();
   DestroyItemControls();
   if (FItemLinks && FItemLinks->GetBarControl() == this) FItemLinks->SetBarControl(nullptr);
   auto& live = LiveBarControls();
@@ -2200,6 +2202,7 @@ TCustomdxBarControl::~TCustomdxBarControl() {
     if (other->FPreviousActive == this) other->FPreviousActive = FPreviousActive;
   if (gActiveBarControl == this) gActiveBarControl = nullptr;
   InvalidateObjectLinks(this);
+  DisposeObjectField(FBackgroundCache);
   orv::Free(FCanvas);
   FreeScreenCanvas();
   FState |= 0x10;
@@ -2508,6 +2511,63 @@ void TCustomdxBarControl::GetItemControlRect(TdxBarItemControl* control, TRect& 
 
 void TCustomdxBarControl::ItemControlDestroyed(TdxBarItemControl* control) {
   FViewInfos.erase(std::remove(FViewInfos.begin(), FViewInfos.end(), control), FViewInfos.end());
+}
+
+void TCustomdxBarControl::DoActivateWithItem(TCustomdxBarControl* barControl, TdxBarItemControl* control) {
+  if (barControl) barControl->ActivateWithItem(control);
+}
+
+void TCustomdxBarControl::ShowNoActivate() {
+  if (!HandleAllocated()) return;
+  ShowWindow(GetHandle(), SW_SHOWNOACTIVATE);
+  if (TdxBarItemControl* selected = GetSelectedItemControl()) selected->ParentVisibilityChanged(true);
+}
+
+void TCustomdxBarControl::SetViewState(Byte value) {
+  if (InCustomizingMode() || FViewState == value) return;
+  const Byte old = FViewState;
+  FViewState = value;
+  ViewStateChanged(old);
+}
+
+Boolean TCustomdxBarControl::ContainsScreenPoint(const TPoint& point) {
+  if (!HandleAllocated()) return false;
+  TdxBarManager* manager = GetOwnerBarManager();
+  if (manager && manager->GetFocusedBarControl() == this) {
+    RECT bounds{};
+    GetWindowRect(GetHandle(), &bounds);
+    return point.X >= bounds.Left && point.X < bounds.Right && point.Y >= bounds.Top && point.Y < bounds.Bottom;
+  }
+  if (WindowFromPoint(POINT{point.X, point.Y}) == GetHandle()) return true;
+  return GetItemControlAtPos(ScreenToClient(point)) != nullptr;
+}
+
+void TCustomdxBarControl::MouseLeave() {
+  FLastMousePos = TPoint{-1, -1};
+  if (!FClickedItemControl) DoMouseLeave();
+}
+
+void TCustomdxBarControl::DoDestroying() {
+  // Told once: the listener may free what it kept for the window.
+  const TNotifyEvent notify = FDestroyNotification;
+  FDestroyNotification = TNotifyEvent();
+  if (notify) notify(this);
+}
+
+TBitmap* TCustomdxBarControl::GetBackgroundCache() {
+  if (!FBackgroundCache) FBackgroundCache = new TBitmap;
+  return FBackgroundCache;
+}
+
+void TCustomdxBarControl::ResetBackgroundCache() {
+  if (FBackgroundCache) FBackgroundCache->SetSize(0, 0);
+}
+
+void TdxBarControl::HideControl() {
+  if (!HandleAllocated()) return;
+  SetWindowPos(GetHandle(), nullptr, 0, 0, 0, 0,
+               SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+  if (TdxBarItemControl* selected = GetSelectedItemControl()) selected->ParentVisibilityChanged(false);
 }
 
 void TCustomdxBarControl::RepaintItemControl(TdxBarItemControl* control) {
@@ -2868,6 +2928,9 @@ Boolean TCustomdxBarControl::IsMouseOutside(Boolean checkLastPosition) {
 void TCustomdxBarControl::DoMouseEnter(const TPoint& point, TdxBarItemControl* control) {
   if (control) control->MouseEnter(point.X, point.Y);
   FTrackedLink = control ? control->GetItemLink() : nullptr;
+  // The leaving is watched from now on, also when no message tells the window of it.
+  StartMouseTracking(this, GetClientRect(), this);
+  SetViewState(1);
 }
 
 void TCustomdxBarControl::DoMouseMove(TShiftState shift, const TPoint& point, TdxBarItemControl* control) {
@@ -2891,6 +2954,7 @@ void TCustomdxBarControl::DoMouseMove(TShiftState shift, const TPoint& point, Td
 
 void TCustomdxBarControl::DoMouseLeave() {
   FLastMousePos = TPoint{-1, -1};
+  SetViewState(0);
   if (FTrackedLink && FTrackedLink->GetControl()) FTrackedLink->GetControl()->MouseLeave();
   FTrackedLink = nullptr;
   if (FClickedItemControl || !FSelectedLink) return;
@@ -2985,7 +3049,7 @@ void TCustomdxBarControl::PressCustomizedItemControl(TdxBarItemControl* control,
     if (!object) return;
   } else {
     // The window takes the keyboard with the pressed link selected.
-    ActivateWithItem(control);
+    DoActivateWithItem(this, control);
     if (!self.Alive() || !pressed.Alive()) return;
   }
   if (button == mbLeft) {
@@ -3201,7 +3265,7 @@ void SelectNextToolbar(TCustomdxBarControl* window, Boolean forward) {
       orv::TObjectLinkGuard targetAlive(target);
       orv::TObjectLinkGuard firstAlive(first);
       if (root->IsActive()) root->Deactivate();
-      if (targetAlive.Alive() && firstAlive.Alive()) target->ActivateWithItem(first);
+      if (targetAlive.Alive() && firstAlive.Alive()) TCustomdxBarControl::DoActivateWithItem(target, first);
       return;
     }
   }
@@ -3395,6 +3459,12 @@ void TCustomdxBarControl::WndProc(TMessage& message) {
     case WM_PAINT:
       if (IsDestroying()) return;
       break;
+    case WM_WINDOWPOSCHANGED: {
+      // A background kept for the old place or size no longer fits.
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
+      if (pos && (pos->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) ResetBackgroundCache();
+      break;
+    }
     case WM_CAPTURECHANGED: {
       orv::TObjectLinkGuard self(this);
       inherited::WndProc(message);

@@ -7,6 +7,7 @@
 #include "components/bars/dxBarAccessibility.h"
 #include "components/bars/dxBarAddGroupItemsEd.h"
 #include "components/bars/dxBarDesignController.h"
+#include "components/bars/dxBarDrawing.h"
 #include "components/bars/dxBarEdit.h"
 #include "components/bars/dxBarItemEd.h"
 #include "components/bars/dxBarNameEd.h"
@@ -1279,7 +1280,7 @@ void TdxBarCustomizationForm::DeleteCategory() {
   const Integer row = lbCategories->GetItemIndex();
   const AnsiString text =
       Format(GetLocalizedResourceString(&dxSBAR_WANTTODELETECATEGORY), {manager->GetCategories()->Get(row)});
-  if (Application->MessageBox(text, Application->GetTitle(), MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return;
+  if (ShowApplicationMessageBox(text, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return;
   manager->ChangeSelection(manager, 2);
   // The manager frees the category's commands and renumbers the later ones.
   manager->GetCategories()->Delete(row);
@@ -1453,7 +1454,7 @@ void TdxBarCustomizationForm::aClearItemListExecute(TObject* sender) {
   if (row < 0 || lbItems->GetItems()->GetCount() == 0) return;
   const AnsiString text =
       Format(GetLocalizedResourceString(&dxSBAR_WANTTOCLEARCOMMANDS), {lbCategories->GetItems()->Get(row)});
-  if (Application->MessageBox(text, Application->GetTitle(), MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return;
+  if (ShowApplicationMessageBox(text, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return;
   // Every row is selected and the selection deleted as Delete does.
   lbItems->GetItems()->BeginUpdate();
   lbItems->SelectAll();

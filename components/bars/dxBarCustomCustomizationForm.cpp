@@ -151,9 +151,9 @@ void DrawEntryGlyphImage(TCanvas* canvas, const TRect& strip, TdxBarItem* item, 
   TdxBarManager* manager = item->GetBarManager();
   TdxBarImageOptions* options = manager ? manager->GetImageOptions() : nullptr;
   TdxBarGlyphLookFlags flags;
-  DrawItemGlyphImage(nullptr, canvas->GetHandle(), brush, !options || options->GetUseLeftBottomPixelAsTransparent(),
-                     options && options->GetSmoothGlyphs(), flags, options ? options->GetImageListBkColor() : clNone,
-                     item->GetImageIndex(), images, glyph, glyphRect, glyphRect);
+  DrawBarGlyph(canvas->GetHandle(), brush, glyphRect, !options || options->GetUseLeftBottomPixelAsTransparent(),
+               options && options->GetSmoothGlyphs(), flags, options ? options->GetImageListBkColor() : clNone,
+               item->GetImageIndex(), images, glyph, glyphRect);
 }
 }  // namespace
 
@@ -1078,7 +1078,7 @@ void TdxBarCustomCustomizationForm::DeleteSelectedToolBars() {
   const AnsiString text = bars.size() == 1
                               ? Format(GetLocalizedResourceString(&dxSBAR_WANTTODELETETOOLBAR), {bars[0]->GetCaption()})
                               : GetLocalizedResourceString(&dxSBAR_WANTTODELETETOOLBARS);
-  const Integer answer = Application->MessageBox(text, Application->GetTitle(), MB_OKCANCEL | MB_ICONWARNING);
+  const Integer answer = ShowApplicationMessageBox(text, MB_OKCANCEL | MB_ICONWARNING);
   if (answer == IDOK) {
     const Integer row = list->GetItemIndex();
     orv::TObjectLinkGuard self(this);

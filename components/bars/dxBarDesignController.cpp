@@ -81,6 +81,7 @@ TdxBarDesignController::TdxBarDesignController()
 }
 
 TdxBarDesignController::~TdxBarDesignController() {
+  if (TdxBarSubMenuControl* menu = GetCustomizingMenu()) menu->SetDestroyNotification(TNotifyEvent());
   ReleaseObjectLink(FToolbarsMenu);
   ReleaseObjectLink(FCustomizingMenu);
   ReleaseObjectLink(FCustomizingBarControl);
@@ -180,9 +181,16 @@ TClass TdxBarDesignController::GetDesignHelperClass(TClass barControlClass) cons
 
 IdxBarSelectableItem* QuerySelectableItem(TObject* object) { return Supports<IdxBarSelectableItem>(object); }
 
+Boolean SupportsSelectableItem(TObject* object, IdxBarSelectableItem*& item) {
+  item = QuerySelectableItem(object);
+  return item != nullptr;
+}
+
+Boolean IsSelectableObject(TObject* object) { return QuerySelectableItem(object) != nullptr; }
+
 void RemoveUnselectableItems(TList* list) {
   for (Integer i = list->GetCount() - 1; i >= 0; --i)
-    if (!QuerySelectableItem(static_cast<TObject*>(list->Get(i)))) list->Delete(i);
+    if (!IsSelectableObject(static_cast<TObject*>(list->Get(i)))) list->Delete(i);
 }
 
 namespace {
@@ -375,8 +383,8 @@ Boolean TdxBarDesignController::DeleteSelectedObjects(Boolean withItems, Boolean
   if (!withItems) {
     Boolean complex = false;
     for (Integer i = 0; i < deletion.GetCount() && !complex; ++i) complex = SelectableAt(&deletion, i)->IsComplex();
-    if (complex && Application->MessageBox(GetLocalizedResourceString(&dxSBAR_WANTTODELETECOMPLEXITEM),
-                                           Application->GetTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (complex && ShowApplicationMessageBox(GetLocalizedResourceString(&dxSBAR_WANTTODELETECOMPLEXITEM),
+                                             MB_YESNO | MB_ICONQUESTION) != IDYES)
       return true;
   }
   orv::TObjectLinkGuard managerAlive(manager);
@@ -711,6 +719,7 @@ void TdxBarDesignController::ShowLinkMenu(TCustomdxBarControl* barControl, TdxBa
   TdxBarItemLinks* links = menu->GetOwnLinks();
   // The design-time command set depends on this link being the one customized.
   FCustomizingMenu = CreateObjectLink(menu);
+  menu->SetDestroyNotification(TNotifyEvent(this, &TdxBarDesignController::CustomizingMenuDestroyed));
   // The entries pass through the manager's list of items unheard: lists of commands (the
   // customization form's) are not refilled for each of them.
   TdxBarComponentList* items = manager->GetItemList();
@@ -738,6 +747,10 @@ void TdxBarDesignController::ShowLinkMenu(TCustomdxBarControl* barControl, TdxBa
   GetCursorPos(&cursor);
   menu->SetBounds(cursor.X, cursor.Y, menu->GetWidth(), menu->GetHeight());
   menu->PopupSubMenuControl();
+}
+
+void TdxBarDesignController::CustomizingMenuDestroyed(TObject* sender) {
+  if (FCustomizingMenu && FCustomizingMenu->Ref == sender) ReleaseObjectLinkField(FCustomizingMenu);
 }
 
 void TdxBarDesignController::LinkCommandClick(TObject* sender) {
@@ -808,8 +821,7 @@ void TdxBarDesignController::NameChange(TObject* sender) {
   if (text.empty()) {
     // The name stays as it was.
     if (TdxBarSubMenuControl* menu = GetCustomizingMenu()) menu->HideControl();
-    Application->MessageBox(GetLocalizedResourceString(&dxSBAR_COMMANDNAMECANNOTBEBLANK), Application->GetTitle(),
-                            MB_ICONERROR);
+    ShowApplicationMessageBox(GetLocalizedResourceString(&dxSBAR_COMMANDNAMECANNOTBEBLANK), MB_ICONERROR);
     return;
   }
   TdxBarManager* manager = link->GetBarManager();

@@ -275,6 +275,8 @@ class TdxBarDesignController : public TObject {
   void ToolbarClick(TObject* sender);
   void CustomizeClick(TObject* sender);
   void LinkCommandClick(TObject* sender);
+  // The customizing menu going away: the controller forgets it.
+  void CustomizingMenuDestroyed(TObject* sender);
   void NameChange(TObject* sender);
   // The level entries of an open "View Levels" submenu show the link's levels again.
   void RefreshViewLevelEntries(TdxBarItemLink* link);
@@ -298,6 +300,9 @@ class TdxBarDesignController : public TObject {
 // The objects of a list that are selectable, in order (the others are dropped).
 void RemoveUnselectableItems(TList* list);
 IdxBarSelectableItem* QuerySelectableItem(TObject* object);
+// Whether the object can be selected in the designer, handing its selectable face out.
+Boolean SupportsSelectableItem(TObject* object, IdxBarSelectableItem*& item);
+Boolean IsSelectableObject(TObject* object);
 
 // Made on first use; nil once the bar unit is finalizing.
 TdxBarDesignController* GetBarDesignController();

@@ -614,7 +614,7 @@ void TdxBarDragInfo::Drop() {
         orv::TObjectLinkGuard rootAlive(root);
         active->Close();
         if (rootAlive.Alive() && root != target && root != active) root->SetSelectedItemControl(nullptr);
-        if (alive.Alive() && linkAlive.Alive()) target->ActivateWithItem(link->GetControl());
+        if (alive.Alive() && linkAlive.Alive()) TCustomdxBarControl::DoActivateWithItem(target, link->GetControl());
       }
       if (!linkAlive.Alive()) return;
       if (TdxBarDesignController* controller = GetBarDesignController())

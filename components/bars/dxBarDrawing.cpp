@@ -7,8 +7,10 @@
 
 #include "components/bars/dxBar.h"
 #include "components/foundation/cxGraphics.h"
+#include "components/foundation/cxControls.h"
 #include "components/foundation/cxStyles.h"
 #include "components/foundation/dxThemeManager.h"
+#include "platform/controls/Forms.h"
 #include "platform/controls/Graphics.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/windowing/User.h"
@@ -309,6 +311,26 @@ void DrawItemGlyphImage(TdxCachedImageOptions* cache, HDC dc, HBRUSH brush, Bool
                    transparent, useLeftBottomPixelAsTransparent);
 }
 
+void DrawBitmapGlyphState(HDC dc, const TRect& rect, TBitmap* bitmap, Integer state) {
+  auto source = FoundationGlyph(bitmap);
+  if (!source) return;
+  DrawGlyphOrImage(dc, rect, rect, source.get(), nullptr, -1, state == 0 ? idmDisabled : idmNormal);
+}
+
+void DrawBarGlyph(HDC dc, HBRUSH brush, const TRect& glyphRect, Boolean useLeftBottomPixelAsTransparent,
+                  Boolean smooth, const TdxBarGlyphLookFlags& flags, TColor transparentColor, Integer imageIndex,
+                  TCustomImageList* images, TBitmap* glyph, const TRect& area) {
+  DrawItemGlyphImage(nullptr, dc, brush, useLeftBottomPixelAsTransparent, smooth, flags, transparentColor, imageIndex,
+                     images, glyph, area, glyphRect);
+}
+
+void ReleaseObjectLinkField(TcxObjectLink*& link) {
+  if (!link) return;
+  TcxObjectLink* released = link;
+  link = nullptr;
+  ReleaseObjectLink(released);
+}
+
 // ---- System state
 
 namespace {
@@ -370,6 +392,13 @@ void FlushMessages(UINT first, UINT last) {
 void FlushMouseMessages() { FlushMessages(WM_MOUSEFIRST, WM_MOUSEWHEEL); }
 void FlushPaintMessages() { FlushMessages(WM_PAINT, WM_PAINT); }
 
+void GetBarWorkArea(const TPoint& point, TRect& rect) { rect = GetWorkAreaAtPoint(point); }
+
+Integer ShowApplicationMessageBox(const AnsiString& text, UINT flags) {
+  if (Application) return Application->MessageBox(text, Application->GetTitle(), flags);
+  return MessageBox(nullptr, text.c_str(), "", flags);
+}
+
 void PlayMenuSound(TdxBarMenuSound sound) {
   if (!kMenuSounds) return;
   static const char* const names[] = {"MenuPopup", "MenuCommand", nullptr};
@@ -383,6 +412,8 @@ void StopMenuSound() { PlayMenuSound(msNone); }
 Boolean IsBarApplicationActive() { return IsApplicationActive() && GetActiveWindow() != nullptr; }
 
 // ---- Themed pieces
+
+Integer GetEditThemeState(TdxBarItemControl* control) { return control && control->IsEnabled() ? 1 : 4; }
 
 namespace {
 // The platform's visual-style numbering.

@@ -62,6 +62,18 @@ inline void EnsureMinimum(Integer& value, Integer minimum) {
   if (value < minimum) value = minimum;
 }
 
+// Frees the object a field holds and clears the field.
+template <class T>
+void DisposeObjectField(T*& object) {
+  T* doomed = object;
+  object = nullptr;
+  if (doomed) doomed->Free();
+}
+// Releases the object link a field holds, the field cleared first (whatever the release sets
+// off never finds the link being released).
+class TcxObjectLink;
+void ReleaseObjectLinkField(TcxObjectLink*& link);
+
 // ---- Glyph looks
 
 // The flags a painter's glyph drawing passes to choose the look of an item's glyph.
@@ -121,6 +133,14 @@ void DrawItemGlyphImage(TdxCachedImageOptions* cache, HDC dc, HBRUSH brush, Bool
                         Boolean smooth, const TdxBarGlyphLookFlags& flags, TColor transparentColor, Integer imageIndex,
                         TCustomImageList* images, TBitmap* glyph, const TRect& area, const TRect& glyphRect);
 
+// A glyph bitmap in the disabled look for state 0 and as it is for state 1.
+void DrawBitmapGlyphState(HDC dc, const TRect& rect, TBitmap* bitmap, Integer state);
+// DrawItemGlyphImage without an item control's cache: an entry of a list that shows items the
+// way the bars draw them (the glyph rectangle over the area, filled with the brush).
+void DrawBarGlyph(HDC dc, HBRUSH brush, const TRect& glyphRect, Boolean useLeftBottomPixelAsTransparent,
+                  Boolean smooth, const TdxBarGlyphLookFlags& flags, TColor transparentColor, Integer imageIndex,
+                  TCustomImageList* images, TBitmap* glyph, const TRect& area);
+
 // ---- System state
 
 // The screen's bits per pixel, read at start-up and again by ReadScreenColorDepth (display
@@ -138,6 +158,10 @@ Boolean IsRightMouseButtonDown();
 // and ends the loop.
 void FlushMouseMessages();
 void FlushPaintMessages();
+// The work area of the monitor at a screen point, where bars and menus are kept.
+void GetBarWorkArea(const TPoint& point, TRect& rect);
+// The application's message box with the application title as its caption; the answer.
+Integer ShowApplicationMessageBox(const AnsiString& text, UINT flags);
 
 // Menu sounds, played asynchronously by their system alias; the stop entry stops any sound.
 enum TdxBarMenuSound { msPopup, msCommand, msNone };
@@ -174,6 +198,11 @@ Boolean GetThemedSizeGripSize(TSize& size);
 // bottom left, 3 bottom right) on button face, mirrored so that it points into that corner. The
 // rectangle becomes the grip's.
 void DrawThemedSizeGrip(HDC dc, TRect& rect, Integer corner);
+
+// The edit theme's state for an item control's edit: 1 (normal) when the control is enabled,
+// else 4 (disabled).
+class TdxBarItemControl;
+Integer GetEditThemeState(TdxBarItemControl* control);
 
 // ---- Fonts
 

@@ -20,6 +20,7 @@
 #include <set>
 
 #include "components/bars/dxBar.h"
+#include "components/bars/dxBarDrawing.h"
 #include "components/bars/dxBarStrs.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Graphics.h"
@@ -518,10 +519,7 @@ void TdxBar::Reset() {
 
 void TdxBar::ResetWithConfirmation() {
   const AnsiString text = Format(GetLocalizedResourceString(&dxSBAR_WANTTORESETTOOLBAR), {FCaption});
-  const AnsiString caption = Application ? Application->GetTitle() : AnsiString();
-  const Integer answer = Application ? Application->MessageBox(text, caption, MB_OKCANCEL | MB_ICONWARNING)
-                                     : MessageBox(nullptr, text.c_str(), caption.c_str(), MB_OKCANCEL | MB_ICONWARNING);
-  if (answer == IDOK) Reset();
+  if (ShowApplicationMessageBox(text, MB_OKCANCEL | MB_ICONWARNING) == IDOK) Reset();
 }
 
 // ==== The manager =============================================================================
@@ -703,9 +701,5 @@ void TdxBarManager::ResetUsageData() {
 
 void TdxBarManager::ResetUsageDataWithConfirmation() {
   const AnsiString text = GetLocalizedResourceString(&dxSBAR_WANTTORESETUSAGEDATA);
-  const AnsiString caption = Application ? Application->GetTitle() : AnsiString();
-  const Integer answer = Application ? Application->MessageBox(text, caption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2)
-                                     : MessageBox(nullptr, text.c_str(), caption.c_str(),
-                                                  MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
-  if (answer == IDYES) ResetUsageData();
+  if (ShowApplicationMessageBox(text, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES) ResetUsageData();
 }

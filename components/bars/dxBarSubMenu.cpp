@@ -11,6 +11,7 @@
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarDragInfo.h"
 #include "components/bars/dxBarDrawing.h"
+#include "components/bars/dxBarEdit.h"
 #include "components/bars/dxBarStrs.h"
 #include "components/foundation/cxControls.h"
 #include "components/foundation/cxGraphics.h"
@@ -1243,25 +1244,81 @@ void TdxBarSubMenuControl::DrawArrowsAndMark() {
 void TdxBarSubMenuControl::DrawItemControls() {
   TdxBarPainter* painter = GetPainter();
   if (!painter) return;
-  TcxCanvas* canvas = GetBarControlCanvas();
-  HDC dc = canvas->GetHandle();
-  const Integer top = std::max(FTopIndex, 0);
+  HDC dc = GetBarControlCanvas()->GetHandle();
   for (TdxBarItemControl* control : FViewInfos) {
     const TRect r = control->GetItemRect();
     if (MenuRectIsEmpty(r)) continue;
-    TdxBarItemLink* link = control->GetItemLink();
-    const Integer index = IndexOfShownLink(link);
-    const Boolean separator = link->GetBeginGroup() && index > top && !(FUpArrowVisible && index == top + 1);
-    if (separator) {
-      TRect gap;
-      painter->CalcMenuGroupSeparatorRect(this, control, gap, r);
-      FCurrentBackgroundBrush = GetBackgroundBrush();
-      painter->DrawMenuGroupSeparator(this, control, gap, canvas);
-    }
-    painter->DrawMenuItemFrame(this, control, index, r, dc);
-    DrawItemControl(control);
+    DrawMenuItem(control);
     ExcludeClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
   }
+}
+
+Boolean TdxBarSubMenuControl::GetGroupSeparatorRect(TdxBarItemControl* control, TRect& rect) {
+  TdxBarPainter* painter = GetPainter();
+  TdxBarItemLink* link = control->GetItemLink();
+  if (!painter || !link) return false;
+  const Integer top = std::max(FTopIndex, 0);
+  const Integer index = IndexOfShownLink(link);
+  if (!link->GetBeginGroup() || index <= top || (FUpArrowVisible && index == top + 1)) return false;
+  painter->CalcMenuGroupSeparatorRect(this, control, rect, control->GetItemRect());
+  return true;
+}
+
+void TdxBarSubMenuControl::DrawMenuItem(TdxBarItemControl* control) {
+  TdxBarPainter* painter = GetPainter();
+  TcxCanvas* canvas = GetBarControlCanvas();
+  const TRect r = control->GetItemRect();
+  TRect gap;
+  if (GetGroupSeparatorRect(control, gap)) {
+    FCurrentBackgroundBrush = GetBackgroundBrush();
+    painter->DrawMenuGroupSeparator(this, control, gap, canvas);
+  }
+  painter->DrawMenuItemFrame(this, control, IndexOfShownLink(control->GetItemLink()), r, canvas->GetHandle());
+  DrawItemControl(control);
+}
+
+void TdxBarSubMenuControl::RepaintItemControl(TdxBarItemControl* control) {
+  if (!HandleAllocated() || !control || FAnimationThread || IsDestroying()) return;
+  TdxBarPainter* painter = GetPainter();
+  const TRect r = control->GetItemRect();
+  if (!painter || MenuRectIsEmpty(r) || IsUpdateLocked() || (FState & 0x40) ||
+      std::find(FViewInfos.begin(), FViewInfos.end(), control) == FViewInfos.end())
+    return;
+  // While the window paints, its canvas is lent to that paint, which draws the control anyway.
+  TCanvas* windowCanvas = GetCanvas();
+  if (windowCanvas->HandleAllocated() || windowCanvas->GetLockCount() > 0) {
+    inherited::RepaintItemControl(control);
+    return;
+  }
+  TRect area = r;
+  TRect gap;
+  if (GetGroupSeparatorRect(control, gap) && !MenuRectIsEmpty(gap))
+    area = TRect{std::min(r.Left, gap.Left), std::min(r.Top, gap.Top), std::max(r.Right, gap.Right),
+                 std::max(r.Bottom, gap.Bottom)};
+  HDC windowDC = GetDC(GetHandle());
+  if (painter->UsesNativeBackground()) {
+    TBitmap* cache = GetBackgroundCache();
+    cache->SetSize(area.Width(), area.Height());
+    HDC cacheDC = cache->GetCanvas()->GetHandle();
+    POINT origin{};
+    SetWindowOrgEx(cacheDC, area.Left, area.Top, &origin);
+    {
+      orv::TCanvasPaintScope scope(windowCanvas, cacheDC);
+      DrawMenuItem(control);
+    }
+    SetWindowOrgEx(cacheDC, origin.X, origin.Y, nullptr);
+    // The in-place editor's window shows itself.
+    if (auto* edit = dynamic_cast<TdxBarEditControl*>(control)) {
+      TRect bounds;
+      edit->GetEditBounds(bounds);
+      ExcludeClipRect(windowDC, bounds.Left, bounds.Top, bounds.Right, bounds.Bottom);
+    }
+    BitBlt(windowDC, area.Left, area.Top, area.Width(), area.Height(), cacheDC, 0, 0, SRCCOPY);
+  } else {
+    orv::TCanvasPaintScope scope(windowCanvas, windowDC);
+    DrawMenuItem(control);
+  }
+  ReleaseDC(GetHandle(), windowDC);
 }
 
 void TdxBarSubMenuControl::DrawBand() {

@@ -338,13 +338,26 @@ void TdxBarXPPainter::FillFloatingCaption(TdxBarControl* toolbar, HDC dc, HBRUSH
   XpFill(dc, rect, GetSysColorBrush(manager && manager->IsOwnerFormActive() ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
 }
 
-Boolean TdxBarXPPainter::FillThemedBarBackground(HDC dc, const TRect& whole, const TRect& rect) {
+Boolean TdxBarXPPainter::FillThemedBarBackground(TCustomdxBarControl* barControl, HDC dc, const TRect& whole,
+                                                  const TRect& rect) {
   HTHEME theme = XpTheme(totStatus);
   if (!theme || !IsVisualStyleActive(TdxThemedObjectKinds{totToolBar})) return false;
-  const int saved = SaveDC(dc);
-  IntersectClipRect(dc, rect.Left, rect.Top, rect.Right, rect.Bottom);
-  XpDraw(totStatus, dc, 0, 0, whole);
-  RestoreDC(dc, saved);
+  if (!barControl || whole.Width() <= 0 || whole.Height() <= 0) {
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, rect.Left, rect.Top, rect.Right, rect.Bottom);
+    XpDraw(totStatus, dc, 0, 0, whole);
+    RestoreDC(dc, saved);
+    return true;
+  }
+  // The themed background is drawn once for the window's size and kept; each paint copies the
+  // part it needs.
+  TBitmap* cache = barControl->GetBackgroundCache();
+  if (cache->GetEmpty() || cache->GetWidth() != whole.Width() || cache->GetHeight() != whole.Height()) {
+    cache->SetSize(whole.Width(), whole.Height());
+    XpDraw(totStatus, cache->GetCanvas()->GetHandle(), 0, 0, TRect{0, 0, whole.Width(), whole.Height()});
+  }
+  BitBlt(dc, rect.Left, rect.Top, rect.Width(), rect.Height(), cache->GetCanvas()->GetHandle(), rect.Left - whole.Left,
+         rect.Top - whole.Top, SRCCOPY);
   return true;
 }
 
@@ -418,7 +431,7 @@ HBRUSH TdxBarXPPainter::GetEditBrush(TdxBarItemControl* control) {
 
 void TdxBarXPPainter::DrawEditFrame(TdxBarItemControlDrawParams* params, TRect& rect) {
   HDC dc = params->Canvas->GetHandle();
-  const int state = params->Enabled ? 1 : 4;
+  const int state = GetEditThemeState(params->Owner);
   const TRect outer = rect;
   TRect content = TRect{rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1};
   HTHEME theme = XpTheme(totEdit);
