@@ -4292,6 +4292,12 @@ class TCustomdxBarControl : public TCustomControl, public IcxMouseTrackingHitTes
   virtual Integer GetKind() = 0;
   virtual HBRUSH GetBackgroundBrush();
   HBRUSH GetCurrentBackgroundBrush() const { return FCurrentBackgroundBrush; }
+  // Whether the window's background (a picture, a colour of its own or a painter's drawing)
+  // asks for painting through an off-screen bitmap.
+  virtual Boolean NeedsDoubleBuffering() { return false; }
+  // Buffers the window when it needs it or while another manager customizes (whose form
+  // repaints these windows often), else as the painter wishes.
+  void UpdateDoubleBuffered();
   virtual void DrawBackground(HDC dc, const TRect& rect, HBRUSH brush, TColor color);
 
   // ---- Selection, activation and closing
@@ -4565,6 +4571,9 @@ class TdxBarControl : public TCustomdxBarControl {
   TdxDockControl* GetDockControl();
   // The toolbar's background through the painter (its picture, colour or the dock under it).
   void DrawBackground(HDC dc, const TRect& rect, HBRUSH brush, TColor color) override;
+  // Also for a colour or a picture of the bar, the manager's toolbar picture, or a painter that
+  // draws the whole bar.
+  Boolean NeedsDoubleBuffering() override;
   // Activated for the keyboard outside customizing, the toolbar becomes its manager's focused
   // bar until it leaves its active state.
   void ActivateWithItem(TdxBarItemControl* control) override;
@@ -4913,6 +4922,9 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   Integer GetItemTextSize(TdxBarItemControl* control) override;
   HBRUSH GetBackgroundBrush() override;
   void DrawBackground(HDC dc, const TRect& rect, HBRUSH brush, TColor color) override;
+  // A menu picture (the popup menu's own or the manager's), else the painter's wish to draw
+  // whole bars.
+  Boolean NeedsDoubleBuffering() override;
   TdxBarItemControl* GetItemControlAtPos(const TPoint& point) override;
   // Whether the point is on a scroll button or the mark, where no item is.
   Boolean IsOnScrollButtonOrMark(const TPoint& point);

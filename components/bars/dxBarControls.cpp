@@ -2455,6 +2455,9 @@ void TCustomdxBarControl::Refresh(Boolean recreate) {
       RecreateItemControls();
       if (selected && FItemLinks && FItemLinks->IndexOfLink(selected) >= 0) FSelectedLink = selected;
     }
+    // What the window is laid out for (its bar's colour and picture, its dock site, the
+    // painter) also decides whether it paints off screen.
+    UpdateDoubleBuffered();
     UpdateLayout();
     if (reselect && FItemLinks && FItemLinks->IndexOfLink(reselect) >= 0 && reselect->GetControl())
       SetSelectedItemControl(reselect->GetControl());
@@ -2577,6 +2580,16 @@ void TCustomdxBarControl::RepaintItemControl(TdxBarItemControl* control) {
   InvalidateRect(GetHandle(), &rect, FALSE);
 }
 
+void TCustomdxBarControl::UpdateDoubleBuffered() {
+  TdxBarManager* manager = GetOwnerBarManager();
+  if (NeedsDoubleBuffering() || (manager && manager->IsAnotherManagerCustomizing())) {
+    SetDoubleBuffered(true);
+    return;
+  }
+  TdxBarPainter* painter = GetPainter();
+  SetDoubleBuffered(painter && painter->NeedsDoubleBuffering());
+}
+
 // ---- Painting
 
 void TCustomdxBarControl::Paint() {
@@ -2643,6 +2656,7 @@ void TCustomdxBarControl::CreateWnd() {
   UpdateFont();
   CalcMetrics();
   CreateItemControls();
+  UpdateDoubleBuffered();
 }
 
 void TCustomdxBarControl::DestroyWnd() {
@@ -4103,6 +4117,8 @@ void TdxBarControl::UpdatePlacement() {
       SetAlign(alNone);
       if (switching) SetHandleAside(true);
       SetParent(dock);
+      // The new site's background may ask for buffering, or no longer.
+      UpdateDoubleBuffered();
     }
     HandleNeeded();
     SetVisible(true);

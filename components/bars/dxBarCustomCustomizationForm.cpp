@@ -593,6 +593,7 @@ void RepaintOtherManagersToolbars(TdxBarManager* manager) {
     for (Integer j = 0; j < other->GetBarCount(); ++j) {
       TCustomdxBarControl* control = other->GetBar(j)->GetControl();
       if (!control || !control->HandleAllocated() || !IsWindowVisible(control->GetHandle())) continue;
+      control->UpdateDoubleBuffered();
       InvalidateRect(control->GetHandle(), nullptr, FALSE);
       SendMessage(control->GetHandle(), WM_NCPAINT, 1, 0);
     }

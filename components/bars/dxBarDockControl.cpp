@@ -814,8 +814,11 @@ void TdxDockControl::SetBackgroundCache(HBITMAP bitmap) {
 void TdxDockControl::RepaintBarControls() {
   for (TdxDockRow* row : FRows)
     for (Integer i = 0; i < row->GetColCount(); ++i)
-      if (TdxBarControl* toolbar = row->GetCol(i)->GetBarControl(); toolbar && toolbar->HandleAllocated())
+      if (TdxBarControl* toolbar = row->GetCol(i)->GetBarControl(); toolbar && toolbar->HandleAllocated()) {
+        // The site's background decides with the toolbar's whether it paints off screen.
+        toolbar->UpdateDoubleBuffered();
         RedrawWindow(toolbar->GetHandle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE);
+      }
 }
 
 void TdxDockControl::DrawBackground(HDC dc, const TRect& rect, TColor color, HBRUSH brush, const TRect& origin) {
@@ -1032,6 +1035,15 @@ void TdxBarControl::DrawBackground(HDC dc, const TRect& rect, HBRUSH brush, TCol
   }
   const TRect client{0, 0, GetClientWidth(), GetClientHeight()};
   painter->DrawToolbarBackground(this, dc, color, brush ? brush : GetBackgroundBrush(), client, rect);
+}
+
+Boolean TdxBarControl::NeedsDoubleBuffering() {
+  if (TdxDockControl* dock = GetDockControl(); dock && dock->NeedDoubleBuffering()) return true;
+  if (FBar && (FBar->GetColor() != clDefault || !FBar->GetBackgroundBitmap()->GetEmpty())) return true;
+  TdxBarManager* manager = GetOwnerBarManager();
+  if (manager && !manager->GetBackgrounds()->GetBar()->GetEmpty()) return true;
+  TdxBarPainter* painter = GetPainter();
+  return painter && painter->DrawsWholeBar();
 }
 
 void ForgetDockedBarControl(TdxBarControl* barControl) {

@@ -599,6 +599,16 @@ void TdxBarSubMenuControl::DrawBackground(HDC dc, const TRect& rect, HBRUSH brus
   RestoreDC(dc, saved);
 }
 
+Boolean TdxBarSubMenuControl::NeedsDoubleBuffering() {
+  TComponent* owner = FItemLinks ? FItemLinks->GetOwnerComponent() : nullptr;
+  if (auto* popup = dynamic_cast<TdxBarCustomPopupMenu*>(owner); popup && !popup->GetBackgroundBitmap()->GetEmpty())
+    return true;
+  TdxBarManager* manager = GetOwnerBarManager();
+  if (manager && !manager->GetBackgrounds()->GetSubMenu()->GetEmpty()) return true;
+  TdxBarPainter* painter = GetPainter();
+  return painter && painter->DrawsWholeBar();
+}
+
 Integer TdxBarSubMenuControl::GetBandSize() {
   TComponent* owner = FItemLinks ? FItemLinks->GetOwnerComponent() : nullptr;
   if (auto* subItem = dynamic_cast<TCustomdxBarSubItem*>(owner)) return subItem->GetBarSize();
