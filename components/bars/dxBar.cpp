@@ -1656,7 +1656,20 @@ TdxBarItemLink::TdxBarItemLink(TCollection* collection) : TCollectionItem(collec
   if (manager && !manager->IsLoading() && manager->GetOnItemLinkAdd()) manager->GetOnItemLinkAdd()(manager, this);
 }
 
-TdxBarItemLink::~TdxBarItemLink() { orv::Free(FUserGlyph); }
+TdxBarItemLink::~TdxBarItemLink() {
+  orv::Free(FUserGlyph);
+  ReleaseObjectLink(FSourceItemLink);
+}
+
+TdxBarItemLink* TdxBarItemLink::GetSourceLink() {
+  auto* source = FSourceItemLink ? static_cast<TdxBarItemLink*>(FSourceItemLink->Ref) : nullptr;
+  return source ? source : this;
+}
+
+void TdxBarItemLink::SetSourceItemLink(TdxBarItemLink* value) {
+  ReleaseObjectLink(FSourceItemLink);
+  FSourceItemLink = value && value != this ? CreateObjectLink(value) : nullptr;
+}
 
 void TdxBarItemLink::BeforeDestruction() {
   // Whoever holds the link through an object link (a saved selection, a step after a call into

@@ -895,8 +895,10 @@ class TdxBarItemLink : public TCollectionItem, public IdxBarSelectableItem {
   Integer GetVisibleIndex() const;
   Integer GetCanVisibleIndex() const;
   Boolean IsAccelerator(Word key, TShiftState shift) const;
-  // The link that a generated copy stands for (the link itself here).
-  TdxBarItemLink* GetSourceLink() { return this; }
+  // The link that a copy stands for (a link of the "More Buttons" popup: the toolbar's link),
+  // while that link lives; the link itself when it is no copy.
+  TdxBarItemLink* GetSourceLink();
+  void SetSourceItemLink(TdxBarItemLink* value);
   NativeInt GetData() const { return FData; }
 
   // ---- Its control in the bar window that shows the links
@@ -975,6 +977,7 @@ class TdxBarItemLink : public TCollectionItem, public IdxBarSelectableItem {
   TdxBarItemControl* FControl = nullptr;
   TRect FItemRect;
   Integer FRowThickness = 0;
+  TcxObjectLink* FSourceItemLink = nullptr;
 };
 
 // The ordered links of a bar, a sub item or a popup menu, with the lists of links shown now.
@@ -4560,6 +4563,8 @@ class TdxBarControl : public TCustomdxBarControl {
   virtual void ClickCaptionButton(Integer index);
   // No popup window of an item of the toolbar is open.
   Boolean IsNotBlockedByPopup();
+  // A popup toolbar's parent toolbar sets its mark back to normal (its popup closes).
+  void CloseParentMark();
   // The window's size docked at a style with `length` along the bar, frame included (a
   // multi-line bar wraps its links into that length).
   TSize CalcDockedSize(TdxBarDockingStyle style, Integer length);
@@ -4575,8 +4580,14 @@ class TdxBarControl : public TCustomdxBarControl {
   // draws the whole bar.
   Boolean NeedsDoubleBuffering() override;
   // Activated for the keyboard outside customizing, the toolbar becomes its manager's focused
-  // bar until it leaves its active state.
+  // bar until it leaves its active state. Before that a bar window under the pointer lets go of
+  // its hot item, the active form's mouse mode is cancelled, the window with the focus is
+  // remembered and the form the toolbar serves comes to the front. Without a control the first
+  // selectable one is selected (never the maximized child's system menu).
   void ActivateWithItem(TdxBarItemControl* control) override;
+  // Leaves keyboard mode: the bar under the pointer takes up its hot tracking again and the
+  // window that had the focus before the toolbar was activated gets it back.
+  void Deactivate() override;
   Boolean IsInPopupChain() override { return IsPopup(); }
   // Hidden without activation, moving or sizing; the selected control hears that its window hid.
   void HideControl() override;
@@ -4815,6 +4826,11 @@ class TdxBarControl : public TCustomdxBarControl {
   TcxObjectLink* FPrevFocusedBarControl = nullptr;
   // The manager's focused bar goes back to the one before, when that one is still active.
   void ForgetKeyboardFocus();
+  // The window that had the keyboard focus when the toolbar was activated.
+  HWND FFocusedWindow = nullptr;
+  // After the window moved, was sized or hidden (the WINDOWPOS flags): the mark's open popup
+  // follows the mark, a changed size grip refreshes the frame, a hidden popup closes the mark.
+  void FollowWindowPosition(UINT flags);
   TdxBarQuickControl* FQuickControl = nullptr;
   TdxBarControlMarkFadingHelper* FMarkFadingHelper = nullptr;
   TdxBarControlMDIButtonFadingHelper* FMDIButtonFadingHelpers[3] = {};

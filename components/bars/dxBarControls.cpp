@@ -15,6 +15,7 @@
 #include "components/bars/dxBarDrawing.h"
 #include "components/bars/dxBarEdit.h"
 #include "components/bars/dxBarFadingHelpers.h"
+#include "components/bars/dxBarMDISystemMenu.h"
 #include "components/bars/dxBarQuickControl.h"
 #include "components/foundation/cxControls.h"
 #include "components/foundation/cxGraphics.h"
@@ -32,6 +33,13 @@ constexpr UINT WM_DXBAR_REPAINT = 0x8065;
 // Posted to an edit item's in-place window once its colours are chosen, when its bar window
 // asks for that.
 constexpr UINT WM_DXBAR_EDITCOLORNOTIFY = 0x8081;
+// Posted to a toolbar whose mark's popup went out of sight: the mark closes once the popup's
+// hiding is over. Freeing the popup inside its own hiding would pull it out from under a window
+// destruction that hides it first.
+UINT CloseMarkMessage() {
+  static const UINT message = RegisterWindowMessage("BarCloseMarkOfHiddenPopup");
+  return message;
+}
 
 std::vector<TCustomdxBarControl*>& LiveBarControls() {
   static std::vector<TCustomdxBarControl*> list;
@@ -162,9 +170,8 @@ Boolean HookSendKeyToActiveBarControl(UINT message, WPARAM key, LPARAM data) {
   SendMessage(active->GetHandle(), message, key, data);
   return TCustomdxBarControl::IsAlive(active) && active->IsActive();
 }
-Boolean HookHasFocusedBarControl(TdxBarManager* manager) {
-  return gActiveBarControl && gActiveBarControl->GetOwnerBarManager() == manager;
-}
+// A toolbar in keyboard mode takes the manager's keys itself.
+Boolean HookHasFocusedBarControl(TdxBarManager* manager) { return manager && manager->GetFocusedBarControl(); }
 void HookAcceleratorLinkPressed(TdxBarItemLink* link, Boolean unique) {
   TCustomdxBarControl* window = link ? link->GetBarControl() : nullptr;
   if (!window || !link->GetControl()) return;
@@ -4353,13 +4360,65 @@ void TdxBarControl::SetActive(Boolean value) {
 
 void TdxBarControl::ActivateWithItem(TdxBarItemControl* control) {
   orv::TObjectLinkGuard self(this);
+  orv::TObjectLinkGuard controlAlive(control);
+  TdxBarManager* manager = GetOwnerBarManager();
+  // The bar window under the pointer lets go of its hot item: the keyboard works here now.
+  if (POINT cursor{}; manager && GetCursorPos(&cursor)) {
+    auto* under = dynamic_cast<TCustomdxBarControl*>(FindControl(FindDeepestWindowAtPoint(TPoint{cursor.X, cursor.Y})));
+    if (under && under != this && IsAlive(under) && under->HandleAllocated())
+      SendMessage(under->GetHandle(), WM_MOUSELEAVE, 0, 0);
+    if (!self.Alive()) return;
+  }
+  // A control of the active form that holds the mouse (a pressed button, an open list) lets go.
+  if (TCustomForm* form = Screen ? Screen->GetActiveForm() : nullptr)
+    if (TWinControl* active = form->GetActiveControl()) active->Perform(CM_CANCELMODE, 0, 0);
+  if (!self.Alive()) return;
+  // The window the keys went to before; the toolbar's own in-place windows do not count.
+  if (HWND focus = GetFocus(); focus && HandleAllocated() && focus != GetHandle() && !IsChild(GetHandle(), focus))
+    FFocusedWindow = focus;
+  if (!InCustomizingMode() && IsNotBlockedByPopup()) {
+    // The form the toolbar serves comes to the front for its keys.
+    TCustomForm* form = GetParentForm(GetDockControl());
+    if (!form && manager) form = FindBarManagerForm(manager, fsoMainOrChild);
+    if (form && form->HandleAllocated() && IsWindowVisible(form->GetHandle()) &&
+        (IsPopup() || GetActiveWindow() != form->GetHandle())) {
+      BringWindowToTop(form->GetHandle());
+      SetActiveWindow(form->GetHandle());
+      if (!self.Alive()) return;
+    }
+  }
+  if (control && !controlAlive.Alive()) control = nullptr;
+  // Without a control the first one the keyboard may select (not a maximized child's icon).
+  if (!control && FItemLinks)
+    for (Integer i = 0; i < FItemLinks->GetCount() && !control; ++i) {
+      TdxBarItemControl* candidate = FItemLinks->GetItem(i)->GetControl();
+      if (candidate && !dynamic_cast<TSystemMenuSubItemControl*>(candidate) && candidate->AcceptsSelection() &&
+          candidate->IsEnabled())
+        control = candidate;
+    }
   inherited::ActivateWithItem(control);
   if (!self.Alive() || !IsActive() || InCustomizingMode()) return;
-  TdxBarManager* manager = GetOwnerBarManager();
   if (!manager || manager->GetFocusedBarControl() == this) return;
   ReleaseObjectLink(FPrevFocusedBarControl);
   FPrevFocusedBarControl = CreateObjectLink(manager->GetFocusedBarControl());
   manager->SetFocusedBarControl(this);
+}
+
+void TdxBarControl::Deactivate() {
+  orv::TObjectLinkGuard self(this);
+  const HWND focused = FFocusedWindow;
+  FFocusedWindow = nullptr;
+  inherited::Deactivate();
+  if (!self.Alive()) return;
+  TdxBarManager* manager = GetOwnerBarManager();
+  // The bar under the pointer takes up its hot tracking where the pointer rests.
+  if (manager) manager->PostMouseMoveToBar();
+  // The keys go back where they went before the toolbar took them.
+  TCustomForm* form = GetParentForm(GetDockControl());
+  if (!form && manager) form = FindBarManagerForm(manager, fsoAnyForm);
+  if (focused && IsWindow(focused) && IsWindowVisible(focused) && IsBarApplicationActive() && form &&
+      form->HandleAllocated() && GetActiveWindow() == form->GetHandle() && GetFocus() != focused)
+    ::SetFocus(focused);
 }
 
 void TdxBarControl::ForgetKeyboardFocus() {
@@ -4416,6 +4475,12 @@ void TdxBarControl::ClickItemControl(TdxBarItemControl* control) {
 }
 
 void TdxBarControl::WndProc(TMessage& message) {
+  if (message.Msg == CloseMarkMessage()) {
+    if (FQuickControl && !FQuickControl->IsDestroying() &&
+        (!FQuickControl->HandleAllocated() || !IsWindowVisible(FQuickControl->GetHandle())))
+      SetMarkState(0);
+    return;
+  }
   switch (message.Msg) {
     case WM_SETCURSOR:
       // While an edit is being sized, and over the sizing zone of the edit selected for
@@ -4579,6 +4644,8 @@ void TdxBarControl::WndProc(TMessage& message) {
       else if (!IsDestroying() && !IsRehoming(this))
         StoreRowPosition();
       UpdateFloatingShadow();
+      if (const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam); pos && !IsDestroying())
+        FollowWindowPosition(pos->flags);
       return;
     case WM_NCLBUTTONDOWN:
       if (message.WParam == HTLEFT || message.WParam == HTRIGHT || message.WParam == HTTOP ||
@@ -4605,6 +4672,27 @@ void TdxBarControl::WndProc(TMessage& message) {
       break;
   }
   inherited::WndProc(message);
+}
+
+void TdxBarControl::FollowWindowPosition(UINT flags) {
+  if (GetComponentState().Contains(csDestroying)) return;
+  orv::TObjectLinkGuard self(this);
+  const Boolean moved = !(flags & SWP_NOMOVE), sized = !(flags & SWP_NOSIZE);
+  // An open "More Buttons" popup stays attached to the mark.
+  if ((moved || sized) && FQuickControl && !FQuickControl->IsDestroying() && HandleAllocated()) {
+    FQuickControl->FollowOwner(GetMarkScreenRect());
+    if (!self.Alive()) return;
+  }
+  // Moved without a new size, the toolbar may have left the form's bottom edge (or come back to
+  // it), where alone its size grip works.
+  if (moved && !sized && FBar && HandleAllocated() && FBar->IsSizeGripVisible() != FSizeGripShown) {
+    FrameChanged();
+    if (!self.Alive()) return;
+  }
+  // A popup toolbar going out of sight leaves its parent's mark closed.
+  if ((flags & SWP_HIDEWINDOW) && IsPopupStyle())
+    if (auto* parent = dynamic_cast<TdxBarControl*>(GetParentBarControl()); parent && parent->HandleAllocated())
+      PostMessage(parent->GetHandle(), CloseMarkMessage(), 0, 0);
 }
 
 // ==== Bar windows of a manager ================================================================

@@ -104,14 +104,11 @@ TSize TdxBarQuickControl::GetPopupSize() {
   return TSize{size.cx + borders.Left + borders.Right, size.cy + borders.Top + borders.Bottom};
 }
 
-void TdxBarQuickControl::PopupAt(const TRect& ownerRect) {
-  FClosedByEscape = false;
-  FOwnerBounds = ownerRect;
+TPoint TdxBarQuickControl::CalcPopupPosition(const TRect& ownerRect, const TSize& size) {
   TdxBarPainter* painter = GetPainter();
   const Boolean parentFloats = FParentToolbar && FParentToolbar->GetDockingStyle() == dsNone;
   const Boolean alignLeft = parentFloats && painter && painter->DrawsQuickControlFrame();
   const Boolean vertical = FParentToolbar && FParentToolbar->IsVertical();
-  const TSize size = GetPopupSize();
   const Integer w = size.cx, h = size.cy;
   Integer x, y;
   if (vertical) {
@@ -131,6 +128,16 @@ void TdxBarQuickControl::PopupAt(const TRect& ownerRect) {
     if (x + w > area.Right) x = area.Right - w;
     if (y + h > area.Bottom) y = ownerRect.Top - h;
   }
+  return TPoint{x, y};
+}
+
+void TdxBarQuickControl::PopupAt(const TRect& ownerRect) {
+  FClosedByEscape = false;
+  FOwnerBounds = ownerRect;
+  const TSize size = GetPopupSize();
+  const Integer w = size.cx, h = size.cy;
+  const TPoint at = CalcPopupPosition(ownerRect, size);
+  const Integer x = at.X, y = at.Y;
   SetBounds(x, y, w, h);
   SetWindowPos(GetHandle(), nullptr, x, y, w, h, SWP_NOACTIVATE | SWP_NOZORDER | SWP_FRAMECHANGED);
   Refresh(true);
@@ -138,6 +145,14 @@ void TdxBarQuickControl::PopupAt(const TRect& ownerRect) {
   ShowWindow(GetHandle(), SW_SHOWNOACTIVATE);
   RedrawWindow(GetHandle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
   UpdateShadow();
+}
+
+void TdxBarQuickControl::FollowOwner(const TRect& ownerRect) {
+  if (IsDestroying() || !HandleAllocated()) return;
+  FOwnerBounds = ownerRect;
+  const TPoint at = CalcPopupPosition(ownerRect, TSize{GetWidth(), GetHeight()});
+  SetBounds(at.X, at.Y, GetWidth(), GetHeight());
+  if (HandleAllocated()) RedrawWindow(GetHandle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
 }
 
 void TdxBarQuickControl::UpdateShadow() {
@@ -192,7 +207,7 @@ void TdxBarQuickControl::DoClose() {
     const TRect mark = parent->GetMarkRect();
     if (p.X >= mark.Left && p.X < mark.Right && p.Y >= mark.Top && p.Y < mark.Bottom) parent->SetIgnoreNextClick(true);
   }
-  parent->SetMarkState(0);
+  CloseParentMark();
 }
 
 void TdxBarQuickControl::WndProc(TMessage& message) {

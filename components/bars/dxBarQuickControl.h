@@ -40,6 +40,9 @@ class TdxBarQuickControl : public TdxBarControl {
   // work area and shows it without activation. Left-aligned with the rectangle only below a
   // floating toolbar in a look that frames the popup; otherwise right edges aligned.
   void PopupAt(const TRect& ownerRect);
+  // The mark moved: the popup takes its new rectangle and is placed next to it again, its size
+  // and links kept.
+  void FollowOwner(const TRect& ownerRect);
 
   // The popup's shadow: shown while the popup is and the painter wants one, joined to the mark
   // when the popup touches it.
@@ -62,6 +65,8 @@ class TdxBarQuickControl : public TdxBarControl {
  private:
   friend class TdxBarControl;
   static TdxBar* MakePopupBar(TdxBarControl* parent);
+  // Where the popup of that size stands next to the rectangle, inside the work area.
+  TPoint CalcPopupPosition(const TRect& ownerRect, const TSize& size);
   void HidingCheck(TObject* sender);
   TdxBarControl* FParentToolbar;
   TdxBar* FPopupSourceBar = nullptr;

@@ -635,6 +635,8 @@ Integer TdxBarControl::HitTest(const TPoint& screenPoint, Integer systemCode) {
 }
 
 void TdxBarControl::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  // A right press lets go of a mouse the toolbar held for a left one.
+  if (button == mbRight && HandleAllocated() && GetCapture() == GetHandle()) ReleaseCapture();
   // A floating toolbar pressed brings its manager's form to the front when floating bars stay
   // while that form is inactive.
   if (button == mbLeft && FDockingStyle == dsNone && !IsPopup()) {
@@ -741,10 +743,11 @@ void TdxBarControl::MouseMove(TShiftState shift, Integer x, Integer y) {
   }
   // A held button of a maximized child takes the moves until it is let go.
   if (TrackMDIButtons(TPoint{x, y})) return;
-  // The mark lights up under the pointer while no bar window has the keyboard.
+  // The mark lights up under the pointer only while no bar window is active (a menu of the bar
+  // open, a toolbar in keyboard mode) and the pointer is over this window.
   TdxBarPainter* painter = GetPainter();
   if (!FMoving && FMarkState != 2 && painter && painter->AllowsQuickCustomizing() && IsMarkVisible() &&
-      !InCustomizingMode()) {
+      !InCustomizingMode() && !ActiveBarControlOf() && !IsMouseOutside(false)) {
     const Integer state = IsInRect(GetMarkRect(), TPoint{x, y}) ? 1 : 0;
     if (state != FMarkState) SetMarkState(state);
   }
@@ -826,8 +829,10 @@ void TdxBarControl::FillMarkPopup(TdxBarItemLinks* links) {
     if (!link->GetItem()) continue;
     const Boolean shown = link->GetControl() && !RectIsEmpty(link->GetItemRect()) && HasItemControl(link->GetControl());
     if (shown) continue;
+    // The copy shows the link as the user set it up and counts its uses for the toolbar's link.
     TdxBarItemLink* copy = links->Add();
-    copy->SetItem(link->GetItem());
+    copy->Assign(link);
+    copy->SetSourceItemLink(link);
     copy->SetBeginGroup(link->GetBeginGroup() && links->GetCount() > 1);
   }
   // The "Add or Remove Buttons" entry, in a group of its own, where the look and the bar let the
@@ -1194,6 +1199,10 @@ Boolean TdxBarControl::IsNotBlockedByPopup() {
       return false;
   }
   return true;
+}
+
+void TdxBarControl::CloseParentMark() {
+  if (auto* parent = dynamic_cast<TdxBarControl*>(GetParentBarControl())) parent->SetMarkState(0);
 }
 
 void TdxBarControl::ClickCaptionButton(Integer index) {

@@ -644,8 +644,11 @@ TEST_F(BarControlTest, KeysMoveTheSelectionAndALetterClicksItsItem) {
     orv::headless::PressKey(key);
     Run();
   };
+  // Activated without an item, the toolbar selects its first one.
   window->ActivateWithItem(nullptr);
   ASSERT_TRUE(window->IsActive());
+  EXPECT_EQ(selected(), LinkOf(Find)->GetControl());
+  window->SetSelectedItemControl(nullptr);
   press(VK_LEFT);  // nothing selected: Left starts at the first item
   EXPECT_EQ(selected(), LinkOf(Find)->GetControl());
   press(VK_RIGHT);
