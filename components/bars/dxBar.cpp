@@ -5435,6 +5435,12 @@ void RegisterBarManager(TdxBarManager* manager) {
       InstallThreadHook(gKeyboardHook, WH_KEYBOARD, KeyboardHookProc);
       InstallThreadHook(gMouseHook, WH_MOUSE, MouseHookProc);
       InstallThreadHook(gCallWndHook, WH_CALLWNDPROC, CallWndProcHookProc);
+      // The activation flags follow the broadcasts only while the hook is in: what the last
+      // hook saw (say, a deactivation just before the last manager went) is stale by now, and
+      // an active program sends no new broadcast, so the new hook starts from the program's
+      // start-up state.
+      gAppActive = true;
+      gAppDeactivating = false;
       // The first menu sound must not wait behind a sound still playing from before.
       StopMenuSound();
     }

@@ -154,6 +154,32 @@ TEST_F(BarSystemChangesTest, TheApplicationIsActiveWithAnActiveWindowUntilTheHoo
   EXPECT_FALSE(IsBarApplicationActive());
 }
 
+// The bars learn of the program's deactivation through their hook; once the last manager is
+// gone that knowledge is stale, and the next manager must not take the program for inactive.
+TEST(BarActivationStartTest, ANewFirstManagerDoesNotInheritAnOldDeactivation) {
+  orv::headless::Reset();
+  ASSERT_TRUE(!dxBarManagerList() || dxBarManagerList()->GetCount() == 0);
+  {
+    orv::test::Owned<TForm> form = orv::test::MakeHeadlessForm({});
+    NewTestBarManager(form.get());
+    form->Show();
+    Application->ProcessMessages();
+    SendMessage(form->GetHandle(), WM_ACTIVATEAPP, FALSE, 0);
+    ASSERT_FALSE(IsApplicationActive());
+  }
+  ASSERT_TRUE(!dxBarManagerList() || dxBarManagerList()->GetCount() == 0);
+  orv::test::Owned<TForm> form = orv::test::MakeHeadlessForm({});
+  NewTestBarManager(form.get());
+  form->Show();
+  Application->ProcessMessages();
+  ASSERT_NE(GetActiveWindow(), nullptr);
+  EXPECT_TRUE(IsApplicationActive());
+  EXPECT_TRUE(IsBarApplicationActive());
+  form.reset();
+  ResetBarServices();
+  orv::headless::Reset();
+}
+
 // A sound still playing when the first manager starts the bars is stopped, so that the first
 // menu sound plays at once; later managers leave the sounds alone.
 TEST(BarMenuSoundStartTest, TheFirstManagerStopsAnyMenuSound) {
