@@ -2165,6 +2165,63 @@ class TdxBarPainter : public TcxIUnknownObject {
   virtual void DrawCenteredButtonText(HDC dc, const TRect& rect, Boolean opaque, const AnsiString& text,
                                       Integer offset);
 
+  // ---- Ellipsis buttons, spin buttons and progress bars of item kinds that draw themselves
+  // through the painter (their controls keep the ellipsis button in part 4, the up and down spin
+  // buttons in parts 3 and 4), and the parts of a submenu's scroll buttons.
+  // The ellipsis button's width for an edit of the rectangle's height: whole sevenths of the
+  // height less 4, without the edit button offsets, plus 4.
+  virtual Integer CalcEllipsisButtonWidth(Integer paintType, const TRect& rect);
+  // The ellipsis button at the right end of the item, inside the edit button offsets; empty when
+  // the block does not show it or it would take half of the edit area.
+  virtual void CalcEllipsisButtonRect(TdxBarItemControlDrawParams* params, const TRect& itemRect, TRect& rect);
+  // Part 4 the ellipsis button, part 3 the drop-down button before it, part 0 ending before that.
+  virtual void CalcButtonEditParts(TdxBarItemControlDrawParams* params, std::vector<TRect>& parts,
+                                   const TRect& itemRect, Integer lastIndex);
+  virtual void DrawEllipsisButton(TdxBarItemControlDrawParams* params, const TRect& rect);
+  // Three square dots, each a seventh of the button's width, along its bottom.
+  virtual void DrawEllipsisGlyph(TdxBarItemControlDrawParams* params, const TRect& rect);
+  virtual void DrawEllipsisDot(TdxBarItemControlDrawParams* params, const TRect& rect);
+  // The spin arrow for a spin of the height: a = ((height div 2) - 2) div 2, (2a - 1) wide, a high.
+  virtual void CalcSpinArrowSize(Integer height, TSize& size);
+  // The width of the spin buttons inside the spin button offsets, for an item of the rectangle's
+  // height.
+  virtual Integer CalcSpinButtonWidth(Integer paintType, const TRect& rect);
+  // `size.cx` becomes the room the spin buttons take at the item's end, offsets included.
+  virtual void CalcSpinButtonsWidth(TdxBarItemControlDrawParams* params, TSize& size);
+  // Button 1 the upper half, 2 the lower half of the spin buttons at the item's right end; empty
+  // when they would take half of the edit area.
+  virtual void CalcSpinButtonRect(TdxBarItemControlDrawParams* params, const TRect& itemRect, TRect& rect,
+                                  Integer button);
+  virtual void CalcSpinParts(TdxBarItemControlDrawParams* params, std::vector<TRect>& parts, const TRect& itemRect);
+  // Where the spin arrow's bounding box starts when centred in the button (direction: the
+  // button's part).
+  virtual void CalcSpinArrowPosition(TdxBarItemControlDrawParams* params, const TRect& buttonRect, TPoint& point,
+                                     Integer direction);
+  // 4 disabled, 3 the pressed part, 2 the hot part, 1 otherwise.
+  virtual Integer GetSpinButtonState(TdxBarItemControlDrawParams* params, Integer part);
+  // Part 3 the up button, 4 the down button.
+  virtual void DrawSpinButton(TdxBarItemControlDrawParams* params, const TRect& rect, Integer part);
+  virtual void DrawSpinBackground(TdxBarItemControlDrawParams* params, const TRect& rect);
+  // A filled triangle of the block's arrow size with its bounding box at the point: up for
+  // direction 3 (the up button's part), down otherwise.
+  virtual void DrawSmallArrowAt(TdxBarItemControlDrawParams* params, const TPoint& point, Integer direction);
+  // The frame, then the part the position fills: solid, or in chunks.
+  virtual void DrawProgress(TdxBarItemControlDrawParams* params, const TRect& rect, TColor color);
+  // The parent's background under the bar; `rect` ends as the bar's inside.
+  virtual void DrawProgressFrame(TdxBarItemControlDrawParams* params, TRect& rect);
+  virtual void DrawProgressBar(TdxBarItemControlDrawParams* params, const TRect& rect, HBRUSH brush);
+  virtual void FillProgressRect(TdxBarItemControlDrawParams* params, const TRect& rect, HBRUSH brush);
+  virtual void FillProgressChunk(TdxBarItemControlDrawParams* params, const TRect& rect, HBRUSH brush) {
+    FillProgressRect(params, rect, brush);
+  }
+  // The size of a scroll button's arrow for a text height (text height div 3 - 1) and what the
+  // division leaves.
+  virtual void CalcArrowSize(Integer textHeight, Integer& size, Integer& remainder);
+  // The first (top) or last (bottom) visible item behind a scroll button, in the menu's background.
+  virtual void DrawScrollButtonItemPart(TdxBarSubMenuControl* subMenu, TcxCanvas* canvas, Boolean bottom);
+  // Below: the line where the last visible item changes between recent and non-recent items.
+  virtual void DrawScrollButtonSeparator(TdxBarSubMenuControl* subMenu, TcxCanvas* canvas, Boolean bottom);
+
  private:
   TcxCustomLookAndFeelPainterClass FSkinPainter;
 };
@@ -2366,6 +2423,13 @@ class TdxBarFlatPainter : public TdxBarPainter {
   void DrawComboButton(TdxBarItemControlDrawParams* params, TRect& rect, HBRUSH brush) override;
   void DrawDropDownPanel(HWND window, Boolean hasPanel, Integer corner, TRect& gripRect, TRect& closeRect,
                          Boolean hot, Boolean down) override;
+
+  // ---- Spin buttons and scroll buttons: the arrow keeps its place when pressed and takes the
+  // flat colours; the scroll button draws no line between recent and non-recent items
+  void CalcSpinParts(TdxBarItemControlDrawParams* params, std::vector<TRect>& parts, const TRect& itemRect) override;
+  void DrawSpinButton(TdxBarItemControlDrawParams* params, const TRect& rect, Integer part) override;
+  void DrawSmallArrowAt(TdxBarItemControlDrawParams* params, const TPoint& point, Integer direction) override;
+  void DrawScrollButtonSeparator(TdxBarSubMenuControl* subMenu, TcxCanvas* canvas, Boolean bottom) override {}
 };
 // The look of the platform's visual styles: toolbar buttons, grips, edits, combo buttons and
 // separators drawn by the theme. The manager creates it only while visual styles are active
@@ -2465,6 +2529,14 @@ class TdxBarXPPainter : public TdxBarPainter {
   void DrawDropDownPanel(HWND window, Boolean hasPanel, Integer corner, TRect& gripRect, TRect& closeRect,
                          Boolean hot, Boolean down) override;
   Integer GetDropDownPanelHeight() override;
+
+  // ---- Ellipsis and spin buttons and progress bars from the theme (the plain look while the
+  // theme class does not open)
+  void DrawEllipsisButton(TdxBarItemControlDrawParams* params, const TRect& rect) override;
+  void DrawEllipsisDot(TdxBarItemControlDrawParams* params, const TRect& rect) override;
+  void DrawSpinButton(TdxBarItemControlDrawParams* params, const TRect& rect, Integer part) override;
+  void DrawProgressFrame(TdxBarItemControlDrawParams* params, TRect& rect) override;
+  void DrawProgressBar(TdxBarItemControlDrawParams* params, const TRect& rect, HBRUSH brush) override;
 };
 // The Office 2003 look: vertical gradients on toolbars, rounded docked toolbars, gradient-filled
 // hot and pressed items inside a selection frame, docks shaded left to right; every colour comes
@@ -2864,6 +2936,26 @@ class TdxBarSeparatorControlDrawParams : public TdxBarStaticLikeControlDrawParam
   using TdxBarStaticLikeControlDrawParams::TdxBarStaticLikeControlDrawParams;
   Boolean FirstShown = false;
 };
+// Edits with buttons of their own: whether a button edit shows its ellipsis button, and the
+// size of a spin edit's arrows.
+class TdxBarEditButtonsControlDrawParams : public TdxBarEditLikeControlDrawParams {
+  ORV_CLASS(TdxBarEditButtonsControlDrawParams, TdxBarEditLikeControlDrawParams)
+ public:
+  using TdxBarEditLikeControlDrawParams::TdxBarEditLikeControlDrawParams;
+  Boolean EllipsisVisible = false;
+  TSize ArrowSize{};
+};
+// A progress bar: its position between Min and Max, and whether it fills solid or in chunks.
+class TdxBarProgressControlDrawParams : public TdxBarStaticLikeControlDrawParams {
+  ORV_CLASS(TdxBarProgressControlDrawParams, TdxBarStaticLikeControlDrawParams)
+ public:
+  using TdxBarStaticLikeControlDrawParams::TdxBarStaticLikeControlDrawParams;
+  Integer Position = 0;
+  Integer Min = 0;
+  Integer Max = 100;
+  Boolean Solid = false;
+};
+
 
 // The object that shows one link inside one bar window: not a window itself; the bar window
 // sizes, lays out, paints and routes input to it. Each item class has its control class in the

@@ -2143,14 +2143,19 @@ void TdxBarPainter::DrawScrollButton(TdxBarSubMenuControl* subMenu, TcxCanvas* c
   subMenu->DrawBackground(canvas->GetHandle(), r, GetMenuBrush(subMenu), clNone);
   DrawScrollArrow(subMenu, canvas, bottom ? 3 : 1, TColor(GetSysColor(COLOR_BTNTEXT)), r);
   AfterScrollButtonDrawn(subMenu, canvas, bottom);
+  DrawScrollButtonSeparator(subMenu, canvas, bottom);
+  DrawScrollButtonItemPart(subMenu, canvas, bottom);
   ExcludeClipRect(canvas->GetHandle(), r.Left, r.Top, r.Right, r.Bottom);
 }
 
 void TdxBarPainter::DrawScrollArrow(TdxBarSubMenuControl* subMenu, TcxCanvas* canvas, Integer direction, TColor color,
                                     const TRect& rect) {
-  // A triangle on whole pixels: size rows of decreasing width, centred in the rectangle.
+  // A triangle on whole pixels: size rows of decreasing width, centred in the rectangle. The
+  // rows leave the clip region, so that what the button paints after it keeps the arrow.
   const Integer textHeight = subMenu ? subMenu->GetTextSize() : rect.Height();
-  const Integer size = std::max(2, textHeight / 3 - 1);
+  Integer size = 0, remainder = 0;
+  CalcArrowSize(textHeight, size, remainder);
+  size = std::max(2, size);
   HDC dc = canvas->GetHandle();
   HBRUSH brush = CreateSolidBrush(ColorToRGB(color));
   const Integer cx = rect.Left + rect.Width() / 2;
@@ -2159,6 +2164,7 @@ void TdxBarPainter::DrawScrollArrow(TdxBarSubMenuControl* subMenu, TcxCanvas* ca
     const Integer half = (direction == 1) ? i : size - 1 - i;
     RECT row{cx - half, cy + i, cx + half + 1, cy + i + 1};
     FillRect(dc, &row, brush);
+    ExcludeClipRect(dc, row.Left, row.Top, row.Right, row.Bottom);
   }
   DeleteObject(brush);
 }
