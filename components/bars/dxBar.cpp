@@ -2164,8 +2164,10 @@ void TdxBarItemLink::Assign(TPersistent* source) {
       if (TdxBarItem* named = manager->GetItemByName(item->GetName())) item = named;
     }
   }
+  // Taking no item frees a link that had one; a link that had none stays and takes the rest.
+  const Boolean hadItem = FItem != nullptr;
   SetItem(item);
-  if (!item) return;  // a link without item is gone
+  if (!item && hadItem) return;
   FUserDefine = link->FUserDefine;
   FBeginGroup = link->GetBeginGroup();
   FButtonGroup = link->FButtonGroup;

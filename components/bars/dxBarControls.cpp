@@ -3137,12 +3137,13 @@ void TCustomdxBarControl::OpenItemContext(TdxBarItemControl* control) {
 void TCustomdxBarControl::SetCursorKind(TCursor kind) {
   if (GetCursor() == kind) return;
   SetCursor(kind);
-  // The pointer over the window takes the new cursor at once, not at its next move.
+  // The pointer over the window takes the new cursor at once, not at its next move, wherever the
+  // window answers its hit test as client area (a menu's detach caption in its frame does too).
   if (!Screen || !IsMouseOverWindow()) return;
   POINT cursor{};
   GetCursorPos(&cursor);
-  ::ScreenToClient(GetHandle(), &cursor);
-  if (PointInRect(GetClientRect(), TPoint{cursor.X, cursor.Y})) ::SetCursor(Screen->GetCursors(kind));
+  if (SendMessage(GetHandle(), WM_NCHITTEST, 0, MAKELPARAM(cursor.X, cursor.Y)) == HTCLIENT)
+    ::SetCursor(Screen->GetCursors(kind));
 }
 
 void TCustomdxBarControl::MouseMove(TShiftState shift, Integer x, Integer y) {
@@ -4002,7 +4003,12 @@ void TdxBarControl::CreateParams(TCreateParams& params) {
     params.Style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     TdxBarManager* manager = GetOwnerBarManager();
     TWinControl* owner = manager ? manager->GetOwnerControl() : nullptr;
-    params.WndParent = owner && owner->HandleAllocated() ? owner->GetHandle() : nullptr;
+    // The owner's window is made first when it has none yet: a floating toolbar made before its
+    // form shows would otherwise stay unowned, neither kept above the form nor hidden with it.
+    // (A control with no parent to be made in has no window to give.)
+    const Boolean canOwn = owner && !owner->GetComponentState().Contains(csDestroying) &&
+                           (owner->HandleAllocated() || owner->GetParent() || dynamic_cast<TCustomForm*>(owner));
+    params.WndParent = canOwn ? owner->GetHandle() : nullptr;
   } else {
     params.Style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     // The docked window of a floating toolbar that starts a move is made in a site it is not in.

@@ -658,7 +658,8 @@ void TdxBarSubMenuControl::SetDetachCaptionSelected(Boolean value) {
   HDC dc = GetWindowDC(GetHandle());
   DrawNonClient(dc);
   ReleaseDC(GetHandle(), dc);
-  ::SetCursor(LoadCursor(nullptr, value ? IDC_SIZEALL : IDC_ARROW));
+  // The window's own cursor, which its WM_SETCURSOR answer then keeps over the caption.
+  SetCursorKind(value ? crSizeAll : crDefault);
   // The caption says what it is for; leaving it takes the hint away unless an item is selected
   // (whose own hint stands).
   if (TdxBarManager* manager = GetOwnerBarManager()) {

@@ -508,3 +508,30 @@ TEST_F(BarMergeTest, CustomizingTakesMergesApartAndMakesThemAgain) {
 }
 
 }  // namespace
+
+// A link copied from a link that has no item: a link that had an item lets it go and is freed
+// with it; an empty link stays and takes the source's other values.
+TEST_F(BarTest, CopyingALinkWithoutItemFreesALinkWithAnItemAndFillsAnEmptyOne) {
+  auto* button = new TdxBarButton(Form.get());
+  TdxBar* bar = Manager->AddToolbar();
+  TdxBarItemLinks* links = bar->GetLinks();
+  TdxBarItemLink* source = links->Add();
+  source->SetBeginGroup(true);
+  source->SetUserCaption("Copied");
+  ASSERT_EQ(source->GetItem(), nullptr);
+
+  TdxBarItemLink* filled = links->AddItem(button);
+  filled->Assign(source);
+  ASSERT_EQ(links->GetCount(), 1);
+  EXPECT_EQ(links->GetItem(0), source);
+  EXPECT_EQ(button->GetLinkCount(), 0);
+
+  TdxBarItemLink* empty = links->Add();
+  empty->Assign(source);
+  ASSERT_EQ(links->GetCount(), 2);
+  EXPECT_EQ(links->GetItem(1), empty);
+  EXPECT_EQ(empty->GetItem(), nullptr);
+  EXPECT_TRUE(empty->GetBeginGroup());
+  EXPECT_EQ(empty->GetUserCaption(), "Copied");
+  EXPECT_TRUE(empty->GetUserDefine().Contains(udCaption));
+}

@@ -216,3 +216,29 @@ TEST_F(BarDetachCaptionTest, TheHotCaptionInTheOffice2003AndClassicLooks) {
     Run();
   }
 }
+
+// Over the caption the pointer is the move cursor, as the menu's own cursor, so that every
+// further move over the caption keeps it; over the items it is the arrow again.
+TEST_F(BarDetachCaptionTest, ThePointerOverTheCaptionIsTheMoveCursorForAsLongAsItStaysThere) {
+  TdxBarSubMenuControl* menu = Open();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(menu->IsDetachCaptionVisible());
+  const POINT centre = CaptionCentre(menu);
+  orv::headless::MouseMove(centre.X, centre.Y);
+  Run();
+  ASSERT_TRUE(menu->IsDetachCaptionSelected());
+  EXPECT_EQ(menu->GetCursor(), crSizeAll);
+  EXPECT_EQ(GetCursor(), Screen->GetCursors(crSizeAll));
+  orv::headless::MouseMove(centre.X + 2, centre.Y);
+  Run();
+  EXPECT_EQ(GetCursor(), Screen->GetCursors(crSizeAll));
+
+  const TRect item = menu->GetViewInfoControl(0)->GetItemRect();
+  POINT over{(item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2};
+  ClientToScreen(menu->GetHandle(), &over);
+  orv::headless::MouseMove(over.X, over.Y);
+  Run();
+  EXPECT_FALSE(menu->IsDetachCaptionSelected());
+  EXPECT_EQ(menu->GetCursor(), crDefault);
+  EXPECT_EQ(GetCursor(), Screen->GetCursors(crDefault));
+}

@@ -445,3 +445,17 @@ TEST_F(ThemedSizeGripTest, TheLooksWithNativeBackgroundsTakeTheThemesGripWhileVi
 }
 
 }  // namespace
+
+// A floating toolbar made while its form has no window yet is owned by the form's window once
+// the form shows, so that it stays above the form.
+TEST_F(ToolbarWindowTest, AFloatingToolbarMadeBeforeItsFormHasAWindowIsOwnedByTheForm) {
+  ASSERT_FALSE(Form->HandleAllocated());
+  TdxBar* bar = AddTestToolbar(Manager, Form.get(), "Tools", dsNone, 3);
+  ASSERT_NE(TwWindowOf(bar), nullptr);
+  ASSERT_TRUE(TwWindowOf(bar)->HandleAllocated());
+  Show();
+  Run();
+  ASSERT_NE(TwWindowOf(bar), nullptr);
+  EXPECT_TRUE(IsWindowVisible(TwWindowOf(bar)->GetHandle()));
+  EXPECT_EQ(GetWindow(TwWindowOf(bar)->GetHandle(), GW_OWNER), Form->GetHandle());
+}
