@@ -2253,6 +2253,7 @@ Integer TdxBarItemLinks::RecentIndexOf(const TdxBarItemLink* link) const {
 }
 
 void TdxBarItemLinks::RefreshLists() {
+  ++FListRefreshCount;
   FAvailable.clear();
   FCanVisible.clear();
   FVisibleList.clear();

@@ -1017,6 +1017,8 @@ class TdxBarItemLinks : public TOwnedCollection {
   Boolean GetUseRecentItems() const { return FUseRecentItems; }
   void SetUseRecentItems(Boolean value) { FUseRecentItems = value; }
   Integer RecentIndexOf(const TdxBarItemLink* link) const;
+  // How many times the lists above were built; sizing a toolbar keeps this low.
+  Integer GetListRefreshCount() const { return FListRefreshCount; }
 
   // ---- Shortcuts and accelerators
   // The items of the available links in order, after their actions updated.
@@ -1086,6 +1088,7 @@ class TdxBarItemLinks : public TOwnedCollection {
   std::vector<TdxBarItemLink*> FRecent;
   Integer FRecentItemCount = -1;
   Integer FPrevRecentItemCount = -1;
+  Integer FListRefreshCount = 0;
   Boolean FUseRecentItems = true;
   TdxBarItemOptions* FItemOptions = nullptr;
   TdxBarItemLinks* FParentLinks = nullptr;
@@ -4749,6 +4752,11 @@ class TdxBarControl : public TCustomdxBarControl {
   // the longest row) and for a wanted height (the narrowest width whose rows stay within it).
   TSize CalcFloatingSize(Integer wantedWidth);
   TSize CalcVerticalSize(Integer wantedHeight);
+  // The size of the links in one line of a docked style for a wanted length along. A top or
+  // bottom bar whose links take part in recent items measures as many of its most recently used
+  // links as fit, and leaves the links cut to them (all when all fit) until the caller puts the
+  // cut back; other styles and multi-line bars measure as above.
+  TSize CalcFloatingSize(TdxBarDockingStyle style, Integer wantedWidth);
   // Moves the window into a dock site at a screen point (no site: the form's edge of the side;
   // dsNone: floating, held under the point) and stores its new place into the bar.
   void MoveToDock(TdxBarDockingStyle style, TdxDockControl* site, const TPoint& point);
@@ -4842,6 +4850,14 @@ class TdxBarControl : public TCustomdxBarControl {
   Boolean IsPointerOverSizingZone();
   TcxObjectLink* FSizingItemControl = nullptr;
   Integer MeasureLine(Integer& across, Boolean vertical);
+  // Whether sizing hides rarely used links: they take part in recent items and the manager is
+  // not designing.
+  Boolean SizesByRecentUse();
+  // The links a recent cut of `cut` would show, in collection order, worked out without
+  // rebuilding the shown list.
+  std::vector<TdxBarItemLink*> RecentCutLinks(Integer cut);
+  // Puts the links' recent cut back to `before` when measuring changed it.
+  void RestoreRecentCut(Integer before);
   void BarFontChanged();
   // The window fitted to its links: realigned in its dock site or sized again on the desktop
   // (false: it is neither, the caller decides).

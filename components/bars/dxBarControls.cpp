@@ -3671,8 +3671,10 @@ Integer TdxBarControl::GetMinWidth(TdxBarDockingStyle style) {
   } else if (vertical || IsMultiLine()) {
     for (Integer i = 0; i < FItemLinks->GetVisibleItemCount(); ++i)
       if (TdxBarItemControl* c = FItemLinks->GetVisibleItem(i)->GetControl()) width = std::max(width, c->CalcWidth());
-  } else if (TdxBarItemControl* c = FItemLinks->GetVisibleItem(0)->GetControl()) {
-    width = c->CalcWidth();
+  } else {
+    // A single row can shrink to its most recently used link.
+    const std::vector<TdxBarItemLink*> first = RecentCutLinks(1);
+    if (TdxBarItemControl* c = first.empty() ? nullptr : first.front()->GetControl()) width = c->CalcWidth();
   }
   // The buttons of a maximized child: across a column, or along a row.
   const Integer mdi = GetMDIButtonsLength();
@@ -3702,9 +3704,10 @@ Integer TdxBarControl::GetMinHeight(TdxBarDockingStyle style) {
   } else if (!vertical || IsMultiLine()) {
     for (Integer i = 0; i < FItemLinks->GetVisibleItemCount(); ++i)
       if (TdxBarItemControl* c = FItemLinks->GetVisibleItem(i)->GetControl()) height = std::max(height, c->CalcHeight());
-  } else if (TdxBarItemControl* c = FItemLinks->GetVisibleItem(0)->GetControl()) {
-    // A single column needs room for its first link at least.
-    height = c->CalcHeight();
+  } else {
+    // A single column needs room for its most recently used link at least.
+    const std::vector<TdxBarItemLink*> first = RecentCutLinks(1);
+    if (TdxBarItemControl* c = first.empty() ? nullptr : first.front()->GetControl()) height = c->CalcHeight();
   }
   const Integer mdi = GetMDIButtonsLength();
   if (mdi > 0 && (!vertical || IsMultiLine()))
@@ -3713,6 +3716,35 @@ Integer TdxBarControl::GetMinHeight(TdxBarDockingStyle style) {
     height += mdi;
   if (vertical) height += GetMarkAreaSize();
   return height;
+}
+
+Boolean TdxBarControl::SizesByRecentUse() {
+  TdxBarManager* manager = GetOwnerBarManager();
+  return FItemLinks && FItemLinks->UsesRecentItems() && !(manager && manager->IsDesigning());
+}
+
+std::vector<TdxBarItemLink*> TdxBarControl::RecentCutLinks(Integer cut) {
+  std::vector<TdxBarItemLink*> result;
+  if (!FItemLinks) return result;
+  if (!SizesByRecentUse() || cut < 0) {
+    for (Integer i = 0; i < FItemLinks->GetVisibleItemCount(); ++i) result.push_back(FItemLinks->GetVisibleItem(i));
+    return result;
+  }
+  // The `cut` links of the shown ones that were used last, kept in collection order.
+  std::vector<TdxBarItemLink*> byUse;
+  for (Integer i = 0; i < FItemLinks->GetCanVisibleItemCount(); ++i) byUse.push_back(FItemLinks->GetCanVisibleItem(i));
+  std::stable_sort(byUse.begin(), byUse.end(), [this](TdxBarItemLink* a, TdxBarItemLink* b) {
+    return FItemLinks->RecentIndexOf(a) < FItemLinks->RecentIndexOf(b);
+  });
+  if (Integer(byUse.size()) > cut) byUse.resize(size_t(cut));
+  for (Integer i = 0; i < FItemLinks->GetCanVisibleItemCount(); ++i)
+    if (TdxBarItemLink* link = FItemLinks->GetCanVisibleItem(i); std::find(byUse.begin(), byUse.end(), link) != byUse.end())
+      result.push_back(link);
+  return result;
+}
+
+void TdxBarControl::RestoreRecentCut(Integer before) {
+  if (FItemLinks && FItemLinks->GetRecentItemCount() != before) FItemLinks->SetRecentItemCount(before);
 }
 
 // The links in one line: its length (group gaps included) and the thickness of the thickest.
@@ -3856,8 +3888,16 @@ void TdxBarControl::CalcBarControlSize(TdxBarDockingStyle style, TSize& size) {
   if (style == dsTop || style == dsBottom) {
     TWinControl* parent = GetParent();
     const Integer whole = parent ? parent->GetClientWidth() : CalcWidthForStyle(style) + horz;
-    Integer height = CalcHeightForStyle(style);
-    if (IsMultiLine()) height = CalcDockedMultiLineAcross(style, whole - horz);
+    Integer height;
+    if (IsMultiLine()) {
+      height = CalcDockedMultiLineAcross(style, whole - horz);
+    } else {
+      // A bar across the whole row is as tall as the links of it that fit there.
+      const Integer before = FItemLinks ? FItemLinks->GetRecentItemCount() : -1;
+      const Integer wanted = FBar && FBar->GetWholeRow() && parent ? whole - horz : CalcWidthForStyle(style);
+      height = CalcFloatingSize(style, wanted).cy;
+      RestoreRecentCut(before);
+    }
     size = TSize{whole, height + vert};
     return;
   }

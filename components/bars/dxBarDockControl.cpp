@@ -1021,9 +1021,18 @@ TSize TdxBarControl::CalcDockedSize(TdxBarDockingStyle style, Integer length) {
   const Boolean vertical = IsVerticalStyle(style);
   const Integer horz = borders.Left + borders.Right;
   const Integer vert = borders.Top + borders.Bottom;
-  Integer across = vertical ? CalcWidthForStyle(style) : CalcHeightForStyle(style);
-  // The links wrap into as many rows (columns of a vertical bar) as that length needs.
-  if (IsMultiLine()) across = CalcDockedMultiLineAcross(style, length - (vertical ? vert : horz));
+  Integer across;
+  if (IsMultiLine()) {
+    // The links wrap into as many rows (columns of a vertical bar) as that length needs.
+    across = CalcDockedMultiLineAcross(style, length - (vertical ? vert : horz));
+  } else if (vertical) {
+    across = CalcWidthForStyle(style);
+  } else {
+    // A row is as tall as the links that fit in its length.
+    const Integer before = FItemLinks ? FItemLinks->GetRecentItemCount() : -1;
+    across = CalcFloatingSize(style, length - horz).cy;
+    RestoreRecentCut(before);
+  }
   return vertical ? TSize{across + horz, length} : TSize{length, across + vert};
 }
 

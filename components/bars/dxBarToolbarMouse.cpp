@@ -497,6 +497,55 @@ TSize TdxBarControl::CalcFloatingSize(Integer wantedWidth) {
   return size;
 }
 
+TSize TdxBarControl::CalcFloatingSize(TdxBarDockingStyle style, Integer wantedWidth) {
+  if (style == dsNone || IsMultiLine()) return CalcFloatingSize(wantedWidth);
+  CreateShownControls();
+  if (style == dsLeft || style == dsRight) return TSize{GetMinWidth(style), CalcHeightForStyle(style)};
+  TSize size{GetMinWidth(style), GetMinHeight(style)};
+  if (!FItemLinks || FItemLinks->GetAvailableItemCount() == 0) return size;
+  const Integer mdi = GetMDIButtonsLength();
+  const Integer mark = GetMarkAreaSize();
+  const Integer length = std::max(wantedWidth, size.cx) - mdi - mark;
+  // One line of the given links: its length and the tallest of them; false when a link after the
+  // first overflows the length (and `fitting` asks to stop there).
+  auto measure = [&](const std::vector<TdxBarItemLink*>& links, Boolean fitting, Integer& along, Integer& across) {
+    along = 0;
+    across = 0;
+    for (size_t i = 0; i < links.size(); ++i) {
+      TdxBarItemControl* c = links[i]->GetControl();
+      if (!c) continue;
+      const Integer gap = links[i]->GetBeginGroup() && along > 0 ? GetBeginGroupSize() : 0;
+      if (fitting && along > 0 && along + gap + c->CalcWidth() > length) return false;
+      along += gap + c->CalcWidth();
+      across = std::max(across, c->CalcHeight());
+    }
+    return true;
+  };
+  Integer along = 0, across = 0;
+  Integer cut = -1;
+  if (!SizesByRecentUse()) {
+    measure(RecentCutLinks(-1), false, along, across);
+  } else {
+    // The most recently used links that fit in the line; the cut is set on the links only once,
+    // so that the shown list is not rebuilt for every count tried.
+    const Integer all = FItemLinks->GetCanVisibleItemCount();
+    Integer fitted = 0;
+    for (Integer count = 1; count <= all; ++count) {
+      Integer a, b;
+      if (!measure(RecentCutLinks(count), true, a, b)) break;
+      fitted = count;
+      along = a;
+      across = b;
+    }
+    cut = fitted >= all ? -1 : fitted;
+    FItemLinks->SetRecentItemCount(cut);
+  }
+  size.cx = std::max(size.cx, along + mark) + mdi;
+  size.cy = across;
+  if (mdi > 0) size.cy = std::max(size.cy, GetMDIButtonSize().cy);
+  return size;
+}
+
 TSize TdxBarControl::CalcVerticalSize(Integer wantedHeight) {
   TSize size = CalcFloatingSize(CalcWidthForStyle(dsNone));
   // Narrower one pixel at a time while the rows stay within the height wanted.
