@@ -2959,7 +2959,6 @@ class TdxBarProgressControlDrawParams : public TdxBarStaticLikeControlDrawParams
   Boolean Solid = false;
 };
 
-
 // The object that shows one link inside one bar window: not a window itself; the bar window
 // sizes, lays out, paints and routes input to it. Each item class has its control class in the
 // item-class registry; the bar windows make one per shown link.

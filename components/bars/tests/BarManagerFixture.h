@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -129,6 +131,23 @@ inline TdxBar* AddTestToolbar(TdxBarManager* manager, TComponent* owner, const A
 }
 
 // A bar window's picture against its golden image in the bars' golden folder.
+// Presses the left button at `from` and feeds `steps` to the modal loop the press starts (a
+// move, a size, a drag), one step each time the loop waits for input, until the loop ends. The
+// steps the loop did not take are left in `steps`.
+inline void PressAndRunLoopSteps(const TPoint& from, std::deque<std::function<void()>>& steps) {
+  orv::headless::SetIdleHandler([&steps] {
+    if (steps.empty()) return false;
+    auto step = steps.front();
+    steps.pop_front();
+    step();
+    return true;
+  });
+  orv::headless::MouseMove(from.X, from.Y);
+  orv::headless::MouseDown();
+  orv::headless::ProcessMessages();
+  orv::headless::SetIdleHandler(nullptr);
+}
+
 inline ::testing::AssertionResult MatchBarGolden(const orv::TSurface& surface, const std::string& name) {
   const orv::TImageCheck check =
       orv::MatchGoldenImage(surface, std::string(ORV_SOURCE_DIR) + "/components/bars/tests/golden/" + name);

@@ -90,17 +90,7 @@ class DockSiteDragTest : public BarFormTest {
     for (const TPoint& p : {TPoint{from.X + 60, from.Y + 40}, to})
       steps.push_back([p] { orv::headless::MouseMove(p.X, p.Y); });
     steps.push_back([] { orv::headless::MouseUp(); });
-    orv::headless::SetIdleHandler([&steps] {
-      if (steps.empty()) return false;
-      auto step = steps.front();
-      steps.pop_front();
-      step();
-      return true;
-    });
-    orv::headless::MouseMove(from.X, from.Y);
-    orv::headless::MouseDown();
-    orv::headless::ProcessMessages();
-    orv::headless::SetIdleHandler(nullptr);
+    PressAndRunLoopSteps(from, steps);
     EXPECT_TRUE(steps.empty()) << "the move loop ended before the pointer was let go";
   }
 

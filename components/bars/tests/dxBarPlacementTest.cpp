@@ -48,17 +48,7 @@ class BarPlacementTest : public BarFormTest {
     std::deque<std::function<void()>> steps;
     for (const TPoint& p : path) steps.push_back([p] { orv::headless::MouseMove(p.X, p.Y); });
     steps.push_back([] { orv::headless::MouseUp(); });
-    orv::headless::SetIdleHandler([&steps] {
-      if (steps.empty()) return false;
-      auto step = steps.front();
-      steps.pop_front();
-      step();
-      return true;
-    });
-    orv::headless::MouseMove(from.X, from.Y);
-    orv::headless::MouseDown();
-    orv::headless::ProcessMessages();
-    orv::headless::SetIdleHandler(nullptr);
+    PressAndRunLoopSteps(from, steps);
     EXPECT_TRUE(steps.empty()) << "the loop ended before the script did";
   }
   static TPoint GripPoint(TdxBarControl* window) {

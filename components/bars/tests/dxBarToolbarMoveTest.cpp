@@ -76,17 +76,7 @@ class ToolbarMoveTest : public BarFormTest {
     std::deque<std::function<void()>> steps;
     for (const TPoint& p : path) steps.push_back([p] { orv::headless::MouseMove(p.X, p.Y); });
     steps.push_back([] { orv::headless::MouseUp(); });
-    orv::headless::SetIdleHandler([&steps] {
-      if (steps.empty()) return false;
-      auto step = steps.front();
-      steps.pop_front();
-      step();
-      return true;
-    });
-    orv::headless::MouseMove(from.X, from.Y);
-    orv::headless::MouseDown();
-    orv::headless::ProcessMessages();
-    orv::headless::SetIdleHandler(nullptr);
+    PressAndRunLoopSteps(from, steps);
     EXPECT_TRUE(steps.empty()) << "the loop ended before the script did";
   }
   static TPoint Centre(const TRect& r) { return TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
@@ -255,17 +245,7 @@ TEST_F(ToolbarMoveTest, TheMoveLoopPaintsWhatWaitedFirstAndIsKnownAsMovingWhileI
         movingInLoop.push_back(GetBarDesignController()->IsMoving());
         orv::headless::MouseUp();
       }};
-  orv::headless::SetIdleHandler([&steps] {
-    if (steps.empty()) return false;
-    auto step = steps.front();
-    steps.pop_front();
-    step();
-    return true;
-  });
-  orv::headless::MouseMove(from.X, from.Y);
-  orv::headless::MouseDown();
-  orv::headless::ProcessMessages();
-  orv::headless::SetIdleHandler(nullptr);
+  PressAndRunLoopSteps(from, steps);
   Form->SetOnPaint(TNotifyEvent());
   ASSERT_TRUE(steps.empty()) << "the loop ended before the script did";
   EXPECT_EQ(movingInLoop, (std::vector<bool>{true, true}));

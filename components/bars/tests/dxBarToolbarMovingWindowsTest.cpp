@@ -110,17 +110,7 @@ class ToolbarMovingWindowsTest : public BarFormTest {
       else
         orv::headless::MouseUp();
     });
-    orv::headless::SetIdleHandler([&steps] {
-      if (steps.empty()) return false;
-      auto step = steps.front();
-      steps.pop_front();
-      step();
-      return true;
-    });
-    orv::headless::MouseMove(from.X, from.Y);
-    orv::headless::MouseDown();
-    orv::headless::ProcessMessages();
-    orv::headless::SetIdleHandler(nullptr);
+    PressAndRunLoopSteps(from, steps);
     if (endByEscape) {
       orv::headless::KeyUp(VK_ESCAPE);
       orv::headless::MouseUp();
