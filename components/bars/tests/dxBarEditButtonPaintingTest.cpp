@@ -65,7 +65,12 @@ class TEbSurface {
 
 // One painter of each look, with the Office 2003 palette resolved from the system colours.
 struct TEbPainters {
-  TEbPainters() { RefreshOffice11Colors(); }
+  // The Office 2003 brushes exist while something holds them, in the program a bar manager; a
+  // test run on its own has none, so the painters hold them here.
+  TEbPainters() { AcquireOffice11Resources(); }
+  ~TEbPainters() { ReleaseOffice11Resources(); }
+  TEbPainters(const TEbPainters&) = delete;
+  TEbPainters& operator=(const TEbPainters&) = delete;
   TdxBarPainter Base{TcxCustomLookAndFeelPainterClass()};
   TdxBarStandardPainter Standard{TcxCustomLookAndFeelPainterClass()};
   TdxBarFlatPainter Flat{TcxCustomLookAndFeelPainterClass()};
