@@ -3700,6 +3700,7 @@ void TdxBarManager::BeforeDestruction() {
 }
 
 TdxBarManager::~TdxBarManager() {
+  ReleaseObjectLink(FMouseTrackingBarLink);
   orv::Free(FLookAndFeel);
   orv::Free(FHelpButtonGlyph);
   orv::Free(FGroups);
@@ -4025,6 +4026,32 @@ void TdxBarManager::PostMouseMoveToBar(TCustomdxBarControl* control) {
   if (!target || (control && target != control)) return;
   ::ScreenToClient(window, &cursor);
   PostMessage(window, WM_MOUSEMOVE, 0, MAKELPARAM(cursor.X, cursor.Y));
+}
+
+TCustomdxBarControl* TdxBarManager::GetMouseTrackingBarControl() const {
+  return FMouseTrackingBarLink ? dynamic_cast<TCustomdxBarControl*>(FMouseTrackingBarLink->Ref) : nullptr;
+}
+
+void TdxBarManager::BeginBarMouseTracking(TCustomdxBarControl* control) {
+  orv::TObjectLinkGuard alive(control);
+  TCustomdxBarControl* previous = GetMouseTrackingBarControl();
+  if (previous && previous != control) previous->MouseLeave();
+  if (!alive.Alive()) return;
+  ReleaseObjectLink(FMouseTrackingBarLink);
+  FMouseTrackingBarLink = CreateObjectLink(control);
+  if (!control || !control->HandleAllocated()) return;
+  // The whole window is watched, its frame too, in the window's client coordinates.
+  RECT window{};
+  GetWindowRect(control->GetHandle(), &window);
+  const TPoint topLeft = control->ScreenToClient(TPoint{window.Left, window.Top});
+  const TPoint bottomRight = control->ScreenToClient(TPoint{window.Right, window.Bottom});
+  StartMouseTracking(control, TRect{topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y}, control);
+}
+
+void TdxBarManager::EndBarMouseTracking(TCustomdxBarControl* control) {
+  if (!control || GetMouseTrackingBarControl() != control) return;
+  ReleaseObjectLink(FMouseTrackingBarLink);
+  StopMouseTracking(control);
 }
 
 void TdxBarManager::AddDockControl(TdxBarDockControl* dockControl) {

@@ -3669,6 +3669,13 @@ class TdxBarManager : public TComponent, public IdxBarDesigner, public IdxSkinSu
   // Posts a mouse move at the cursor to the bar window under it (only when that is `control`, if
   // given), so that its hot tracking and selection catch up with a change under the mouse.
   void PostMouseMoveToBar(TCustomdxBarControl* control = nullptr);
+  // One bar window at a time is watched for the mouse leaving it: a window the mouse enters
+  // first makes the previously watched one leave, so that a pointer moved straight from one bar
+  // onto another leaves nothing hot behind even when the first window saw no message of it.
+  void BeginBarMouseTracking(TCustomdxBarControl* control);
+  // Forgets the window when it is the watched one.
+  void EndBarMouseTracking(TCustomdxBarControl* control);
+  TCustomdxBarControl* GetMouseTrackingBarControl() const;
   void AddDockControl(TdxBarDockControl* dockControl);
   void RemoveDockControl(TdxBarDockControl* dockControl);
   // The registered popup menus (TdxBarPopupMenu, a bar component); the manager frees those
@@ -3981,6 +3988,8 @@ class TdxBarManager : public TComponent, public IdxBarDesigner, public IdxSkinSu
   // Interaction.
   TdxBarItemControl* FSelectedItem = nullptr;
   TCustomdxBarControl* FFocusedBarControl = nullptr;
+  // Held by an object link: a bar window may go without telling the manager.
+  TcxObjectLink* FMouseTrackingBarLink = nullptr;
   Integer FFocusChangeLockCount = 0;
   Boolean FIsCustomizing = false;
   Boolean FOwnerFormActive = false;
@@ -4820,6 +4829,9 @@ class TdxBarControl : public TCustomdxBarControl {
   // The buttons came or went, or look otherwise: a selection on the window is cleared and the
   // window rebuilt and sized again.
   void MDIButtonsChanged();
+  // Also outside: over a docked toolbar while its form is inactive and the active window (if
+  // any) lies outside the form.
+  Boolean IsMouseOutside(Boolean checkLastPosition) override;
 
  protected:
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;

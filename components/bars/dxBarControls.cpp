@@ -2194,6 +2194,7 @@ void TCustomdxBarControl::BeforeDestruction() {
   if (manager) {
     TdxBarItemControl* selected = manager->GetSelectedItem();
     if (selected && selected->GetParent() == this) manager->StoreSelectedItem(nullptr);
+    manager->EndBarMouseTracking(this);
   }
   inherited::BeforeDestruction();
 }
@@ -2554,6 +2555,14 @@ Boolean TCustomdxBarControl::ContainsScreenPoint(const TPoint& point) {
 
 void TCustomdxBarControl::MouseLeave() {
   FLastMousePos = TPoint{-1, -1};
+  // Only the window its manager watches leaves here: another one already left when the mouse
+  // entered the watched one.
+  if (TdxBarManager* manager = GetOwnerBarManager()) {
+    if (manager->GetMouseTrackingBarControl() != this) return;
+    manager->EndBarMouseTracking(this);
+  } else {
+    StopMouseTracking(this);
+  }
   if (!FClickedItemControl) DoMouseLeave();
 }
 
@@ -2950,7 +2959,12 @@ void TCustomdxBarControl::DoMouseEnter(const TPoint& point, TdxBarItemControl* c
   if (control) control->MouseEnter(point.X, point.Y);
   FTrackedLink = control ? control->GetItemLink() : nullptr;
   // The leaving is watched from now on, also when no message tells the window of it.
-  StartMouseTracking(this, GetClientRect(), this);
+  orv::TObjectLinkGuard self(this);
+  if (TdxBarManager* manager = GetOwnerBarManager())
+    manager->BeginBarMouseTracking(this);
+  else
+    StartMouseTracking(this, GetClientRect(), this);
+  if (!self.Alive()) return;
   SetViewState(1);
 }
 

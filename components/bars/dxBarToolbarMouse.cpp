@@ -803,6 +803,20 @@ void TdxBarControl::MouseMove(TShiftState shift, Integer x, Integer y) {
   inherited::MouseMove(shift, x, y);
 }
 
+Boolean TdxBarControl::IsMouseOutside(Boolean checkLastPosition) {
+  if (inherited::IsMouseOutside(checkLastPosition)) return true;
+  // A docked toolbar stays cold while its form is inactive, unless the active window lies
+  // inside the form; another form or another program being active leaves it cold.
+  TdxBarManager* manager = GetOwnerBarManager();
+  if (FDockingStyle != dsNone && manager && !manager->IsOwnerFormActive()) {
+    TWinControl* owner = manager->GetOwnerControl();
+    const HWND ownerWindow = owner && owner->HandleAllocated() ? owner->GetHandle() : nullptr;
+    const HWND active = GetActiveWindow();
+    if (!ownerWindow || !active || (active != ownerWindow && !IsChild(ownerWindow, active))) return true;
+  }
+  return false;
+}
+
 // ==== Toolbar: the "More Buttons" mark ========================================================
 
 Boolean TdxBarControl::IsMarkVisible() {
