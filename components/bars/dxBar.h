@@ -1839,7 +1839,7 @@ class TdxBarPainter : public TcxIUnknownObject {
   virtual TColor GetProgressColor();
   virtual Integer GetProgressBorder() { return 0; }
   virtual Integer GetProgressChunkSize() { return 12; }
-  virtual Boolean IsProgressSolid() { return false; }
+  virtual Boolean IsProgressSolid(TdxBarItemControlDrawParams* params) { return false; }
   virtual Integer GetArrowItemIndent() { return 0; }
   virtual HBRUSH GetArrowItemBrush();
   virtual Integer GetArrowItemTextIndent() { return 5; }
@@ -2565,6 +2565,8 @@ class TdxBarOffice11Painter : public TdxBarFlatPainter {
   // In a menu the caption's margin reaches to the end of the icon band.
   void GetEditCaptionMargins(TdxBarItemControlDrawParams* params, TRect& rect) override;
   TColor GetArrowColor(TdxBarItemControlDrawParams* params) override;
+  // In a menu a chunked progress bar counts as solid while the menu has an icon band.
+  Boolean IsProgressSolid(TdxBarItemControlDrawParams* params) override;
   TColor GetEditDisabledTextColor() override;
   Integer SplitEditState(Integer state) override { return state == 0 || state == 3 ? 1 : 0; }
   TColor GetCalendarHeaderColor() override;

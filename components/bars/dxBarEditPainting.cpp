@@ -345,7 +345,7 @@ void TdxBarPainter::DrawComboDropDownButton(TdxBarItemControlDrawParams* params,
   DrawComboButton(params, button, GetDropDownPartBrush(params));
   Integer size = rect.Width() / 4;
   if (size % 2 == 0) ++size;
-  DrawComboArrow(params, button, clDefault, size);
+  DrawComboArrow(params, button, GetArrowColor(params), size);
 }
 
 void TdxBarPainter::DrawComboArrow(TdxBarItemControlDrawParams* params, const TRect& rect, TColor color,

@@ -78,6 +78,13 @@ void TdxBarOffice11Painter::GetEditCaptionMargins(TdxBarItemControlDrawParams* p
   // The caption starts where the menu's icon band ends, whatever the item's own offset.
   rect = TRect{std::max(0, MenuBandWidth(this, subMenu) - control->GetItemRect().Left), 0, 0, 0};
 }
+Boolean TdxBarOffice11Painter::IsProgressSolid(TdxBarItemControlDrawParams* params) {
+  TdxBarItemControl* control = params ? params->Owner : nullptr;
+  auto* subMenu = control ? dynamic_cast<TdxBarSubMenuControl*>(control->GetParent()) : nullptr;
+  auto* progress = dynamic_cast<TdxBarProgressControlDrawParams*>(params);
+  if (!subMenu || (progress && progress->Solid)) return false;
+  return MenuBandWidth(this, subMenu) != 0;
+}
 TColor TdxBarOffice11Painter::GetCalendarHeaderColor() { return Office11CalendarHeaderColor; }
 HBRUSH TdxBarOffice11Painter::GetArrowItemBrush() { return PaletteBrush(Office11ArrowItemBrush, Office11ArrowItemColor); }
 

@@ -561,6 +561,43 @@ TEST_F(ScrollButtonPartsTest, TheBottomButtonKeepsItsArrowOverTheLastItemsBackgr
   for (Integer x = last.Left - 1; x <= last.Right; ++x) EXPECT_EQ(line.At(x, last.Top), Sys(COLOR_BTNSHADOW));
 }
 
+// ==== Combo drop-down arrows ====================================================================
+
+// The combo button's arrow takes the look's arrow colour: white-on-highlight for the flat look's
+// open combo, the Office 2003 item text colours, and the plain button text elsewhere. The arrow
+// of a 12-pixel button is 3 rows, 9 pixels in all.
+TEST(ComboArrowTest, TheDropDownArrowIsDrawnInTheLooksArrowColour) {
+  TEbPainters p;
+  struct TCase {
+    const char* name;
+    TdxBarPainter* painter;
+    Boolean enabled, selected, menuOpen;
+    std::uint32_t color;
+  } cases[] = {
+      {"standard", &p.Standard, true, false, false, Sys(COLOR_BTNTEXT)},
+      {"flat, open", &p.Flat, true, true, true, Sys(COLOR_HIGHLIGHTTEXT)},
+      {"flat, idle", &p.Flat, true, false, false, Sys(COLOR_BTNTEXT)},
+      {"flat, disabled", &p.Flat, false, false, false, Sys(COLOR_BTNSHADOW)},
+      {"office 2003, idle", &p.Office11, true, false, false, std::uint32_t(ColorToRGB(Office11ItemTextColor))},
+      {"office 2003, disabled", &p.Office11, false, false, false,
+       std::uint32_t(ColorToRGB(Office11DisabledTextColor))},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TEbSurface s(40, 30);
+    TdxBarItemControlDrawParams params(nullptr);
+    params.Canvas = s.Canvas();
+    params.Enabled = c.enabled;
+    params.Selected = c.selected;
+    params.MenuOpen = c.menuOpen;
+    const TRect button{20, 6, 32, 22};
+    c.painter->DrawComboDropDownButton(&params, button);
+    Integer n = 0;
+    for (Integer y = button.Top; y < button.Bottom; ++y) n += s.CountInRow(y, button.Left, button.Right, c.color);
+    EXPECT_EQ(n, 9);
+  }
+}
+
 // ==== The looks side by side ====================================================================
 
 // Each look's row: an idle and a hot ellipsis button, an idle up button over a pressed down

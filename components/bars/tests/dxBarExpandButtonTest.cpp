@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "components/bars/dxBar.h"
 #include "components/bars/tests/BarManagerFixture.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/drawing/Surface.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
 
@@ -188,4 +190,85 @@ TEST_F(BarExpandButtonTest, WithTheDelayOptionTheMenuExpandsByItself) {
   menu = Opener()->GetSubMenuControl();
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(Shown(menu), All);
+}
+
+// In an expanded menu taller than the screen, a last shown item that starts a run of rarely used
+// items, or ends one, gets a one-pixel line at its top from the down scroll button: the shadow
+// colour before a rarely used item, the highlight colour before a recent one, reaching a pixel
+// past the item on both sides.
+TEST_F(BarExpandButtonTest, TheDownScrollButtonLinesTheTopOfALastShownItemThatChangesRecency) {
+  // Runs of 50 recent, 50 rarely used and 50 recent items after the fixture's four.
+  for (Integer i = 0; i < 150; ++i) {
+    auto* button = NewTestButton(Manager, Form.get(), AnsiString("Item ") + IntToStr(i));
+    Sub->GetItemLinks()->AddItem(button)->SetMostRecentlyUsed(i < 50 || i >= 100);
+  }
+  TdxBarSubMenuControl* menu = Open();
+  ASSERT_NE(menu, nullptr);
+  menu->Expand();
+  Run();
+  menu = Opener()->GetSubMenuControl();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(menu->IsDownArrowVisible());
+  TdxBarPainter* painter = menu->GetPainter();
+  const Integer width = menu->GetClientWidth(), height = menu->GetClientHeight();
+  for (const Boolean toRecent : {false, true}) {
+    SCOPED_TRACE(toRecent ? "a recent item after rarely used ones" : "a rarely used item after recent ones");
+    // Scrolled until the last shown item starts the run.
+    TdxBarItemControl* last = nullptr;
+    for (Integer top = 0; top < 154 && !last; ++top) {
+      menu->SetTopIndex(top);
+      menu->UpdateLayout();
+      TdxBarItemControl* c = menu->GetViewInfoControl(menu->GetViewInfoCount() - 1);
+      if (menu->IsDownArrowVisible() && menu->StartsRecentGroup(c) && menu->IsNonRecent(c) != toRecent) last = c;
+    }
+    ASSERT_NE(last, nullptr);
+    const std::uint32_t line = GetSysColor(toRecent ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW) & 0xFFFFFF;
+    const TRect item = last->GetItemRect();
+
+    // Drawn alone on a surface of the menu's size in a colour neither line uses.
+    HDC dc = CreateCompatibleDC(nullptr);
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    const COLORREF paper = RGB(1, 2, 3);
+    HBRUSH paperBrush = CreateSolidBrush(paper);
+    RECT all{0, 0, width, height};
+    FillRect(dc, &all, paperBrush);
+    DeleteObject(paperBrush);
+    {
+      TcxCanvas canvas(dc);
+      painter->DrawScrollButtonSeparator(menu, &canvas, true);
+      // The top button never draws one.
+      painter->DrawScrollButtonSeparator(menu, &canvas, false);
+    }
+    // The line leaves the clip region, so that the items painted after it keep off it.
+    for (Integer x = item.Left - 1; x <= item.Right; ++x) EXPECT_FALSE(PtVisible(dc, x, item.Top)) << x;
+    EXPECT_TRUE(PtVisible(dc, item.Left - 2, item.Top));
+    EXPECT_TRUE(PtVisible(dc, item.Left, item.Top + 1));
+    SelectClipRgn(dc, nullptr);
+    auto at = [&](Integer x, Integer y) { return std::uint32_t(GetPixel(dc, x, y)) & 0xFFFFFF; };
+    for (Integer x = item.Left - 1; x <= item.Right; ++x) EXPECT_EQ(at(x, item.Top), line) << x;
+    EXPECT_EQ(at(item.Left - 2, item.Top), paper);
+    EXPECT_EQ(at(item.Right + 1, item.Top), paper);
+    for (Integer x = 0; x < width; ++x) {
+      EXPECT_EQ(at(x, item.Top - 1), paper) << x;
+      EXPECT_EQ(at(x, item.Top + 1), paper) << x;
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+
+    // And on screen the item's own painting leaves it in place.
+    RedrawWindow(menu->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_FRAME);
+    Run();
+    const orv::TSurface shown = orv::headless::CaptureWindow(menu->GetHandle());
+    POINT origin{0, 0};
+    ClientToScreen(menu->GetHandle(), &origin);
+    RECT window{};
+    GetWindowRect(menu->GetHandle(), &window);
+    const Integer dx = origin.X - window.Left, dy = origin.Y - window.Top;
+    for (const Integer x : {item.Left, (item.Left + item.Right) / 2, item.Right - 1})
+      EXPECT_EQ(std::uint32_t(orv::PixelToColor(shown.Pixel(dx + x, dy + item.Top))) & 0xFFFFFF, line) << x;
+  }
 }

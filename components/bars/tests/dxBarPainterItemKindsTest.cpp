@@ -518,6 +518,49 @@ TEST_F(PainterWindowTest, AnOffice2003MenuEditsCaptionMarginEndsWithTheIconBand)
   EXPECT_NE(orv::PixelToColor(shown.Pixel(dx + bandEnd, y)) & 0xFFFFFF, Rgb(Office11MenuBandColor2));
 }
 
+// Only the Office 2003 look answers a chunked progress bar in a menu as solid; a bar that is
+// already solid, a bar on a toolbar and every other look answer no.
+TEST_F(PainterWindowTest, OnlyAnOffice2003MenuMakesAChunkedProgressBarSolid) {
+  auto* button = new TdxBarButton(Form.get());
+  button->SetParentComponent(Manager);
+  button->SetCaption("Load");
+  auto* popup = new TdxBarPopupMenu(Form.get());
+  popup->GetLinks()->AddItem(button);
+  TdxBar* bar = AddTestToolbar(Manager, Form.get(), "Tools", dsTop, 1);
+  struct Case {
+    TdxBarManagerStyle style;
+    Boolean inMenu, solid, expected;
+  };
+  const Case cases[] = {
+      {bmsOffice11, true, false, true},   {bmsOffice11, true, true, false}, {bmsOffice11, false, false, false},
+      {bmsFlat, true, false, false},      {bmsEnhanced, true, false, false}, {bmsStandard, true, false, false},
+  };
+  Show();
+  for (const Case& c : cases) {
+    Manager->SetStyle(c.style);
+    Run();
+    TdxBarItemControl* control = nullptr;
+    if (c.inMenu) {
+      popup->PopupEx(150, 150, 0, 0, false, nullptr, false, nullptr);
+      Run();
+      ASSERT_NE(popup->GetSubMenuControl(), nullptr);
+      control = popup->GetLinks()->GetItem(0)->GetControl();
+    } else {
+      control = bar->GetLinks()->GetItem(0)->GetControl();
+    }
+    ASSERT_NE(control, nullptr);
+    ASSERT_EQ(control->GetDrawParams()->HostKind, c.inMenu ? hkMenu : hkToolbar);
+    TdxBarProgressControlDrawParams params(control);
+    params.Solid = c.solid;
+    EXPECT_EQ(control->GetPainter()->IsProgressSolid(&params), c.expected)
+        << "style " << int(c.style) << (c.inMenu ? " in a menu" : " on a toolbar") << (c.solid ? ", solid" : "");
+    if (c.inMenu) {
+      popup->GetSubMenuControl()->Hide();
+      Run();
+    }
+  }
+}
+
 // The standard close button's frame takes the caption's colour: the active one while the
 // program's form is active, the inactive one otherwise (it was always the active one).
 TEST_F(PainterWindowTest, TheStandardCloseButtonsFrameFollowsTheFormsActiveState) {
