@@ -3900,19 +3900,22 @@ void TdxBarControl::CalcBarControlSize(TdxBarDockingStyle style, TSize& size) {
     return;
   }
   if (style == dsTop || style == dsBottom) {
+    // A bar across the whole row takes the site's width; any other is as wide as its links.
     TWinControl* parent = GetParent();
-    const Integer whole = parent ? parent->GetClientWidth() : CalcWidthForStyle(style) + horz;
-    Integer height;
+    const Boolean whole = FBar && FBar->GetWholeRow() && parent;
+    const Integer wanted = whole ? parent->GetClientWidth() - horz : CalcWidthForStyle(style);
+    TSize client;
     if (IsMultiLine()) {
-      height = CalcDockedMultiLineAcross(style, whole - horz);
+      client = TSize{GetMinWidth(style), GetMinHeight(style)};
+      const Integer least = client.cy;
+      CalcMultiLineSize(true, wanted, client, false);
+      client.cy = std::max(client.cy, least);
     } else {
-      // A bar across the whole row is as tall as the links of it that fit there.
       const Integer before = FItemLinks ? FItemLinks->GetRecentItemCount() : -1;
-      const Integer wanted = FBar && FBar->GetWholeRow() && parent ? whole - horz : CalcWidthForStyle(style);
-      height = CalcFloatingSize(style, wanted).cy;
+      client = CalcFloatingSize(style, wanted);
       RestoreRecentCut(before);
     }
-    size = TSize{whole, height + vert};
+    size = TSize{whole ? parent->GetClientWidth() : client.cx + horz, client.cy + vert};
     return;
   }
   TWinControl* parent = GetParent();
@@ -4151,6 +4154,8 @@ void TdxBarControl::SetDockingStyle(TdxBarDockingStyle value) {
   else if (HandleAllocated())
     DestroyHandle();
   FDockingStyle = value;
+  // The background was cached for the old side's look and size.
+  ResetBackgroundCache();
   UpdatePlacement();
 }
 
@@ -4496,9 +4501,10 @@ void TdxBarControl::ForgetKeyboardFocus() {
 void TdxBarControl::Resize() {
   inherited::Resize();
   if (IsDestroying() || !HandleAllocated() || FDockingStyle == dsNone) return;
-  // A new width of a docked multi-line bar may wrap its links into more or fewer rows.
-  TSize size;
-  CalcBarControlSize(FDockingStyle, size);
+  // A new width of a docked multi-line bar may wrap its links into more or fewer rows: the
+  // rows are those of the length the window now has.
+  const Boolean vertical = FDockingStyle == dsLeft || FDockingStyle == dsRight;
+  const TSize size = CalcDockedSize(FDockingStyle, vertical ? GetHeight() : GetWidth());
   if ((FDockingStyle == dsTop || FDockingStyle == dsBottom) && size.cy != GetHeight()) SetHeight(size.cy);
   if ((FDockingStyle == dsLeft || FDockingStyle == dsRight) && size.cx != GetWidth()) SetWidth(size.cx);
 }
@@ -4564,7 +4570,8 @@ void TdxBarControl::WndProc(TMessage& message) {
     case WM_NCCALCSIZE: {
       auto* rect = reinterpret_cast<RECT*>(message.LParam);
       if (message.WParam) rect = &reinterpret_cast<NCCALCSIZE_PARAMS*>(message.LParam)->rgrc[0];
-      FSizeGripShown = FBar && FBar->IsSizeGripVisible();
+      // The windows a move switches between keep the flag they had: the switch is no new frame.
+      if (!IsSwitchingWindows()) FSizeGripShown = FBar && FBar->IsSizeGripVisible();
       TRect borders;
       GetBorders(borders);
       rect->Left += borders.Left;
