@@ -5057,6 +5057,10 @@ void TdxBarManager::WMActivate(Integer state, Boolean minimized, HWND other, HWN
             SendMessage(customizationWindow, WM_ACTIVATE, MAKEWPARAM(state, minimized ? 1 : 0),
                         reinterpret_cast<LPARAM>(mainWindow));
         }
+        // Another window than the main form takes the activation: what the pointer lit in a bar
+        // goes out now, not when the pointer next leaves it.
+        if (state == WA_INACTIVE && (!other || other != mainWindow))
+          if (TCustomdxBarControl* tracked = GetMouseTrackingBarControl()) tracked->MouseLeave();
       }
     }
   } catch (...) {

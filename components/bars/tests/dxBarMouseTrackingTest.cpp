@@ -115,4 +115,18 @@ TEST_F(BarMouseTrackingTest, ADockedToolbarOfAnInactiveFormLightsNeitherItsItems
   EXPECT_EQ(upper->GetMarkState(), 1);
 }
 
+// Another form taking the activation puts out what the pointer lit, though the pointer stays.
+TEST_F(BarMouseTrackingTest, TheWatchedToolbarGoesColdWhenAnotherFormIsActivated) {
+  TdxBarControl* upper = WindowOf(Upper);
+  MoveTo(LinkScreenCentre(Upper->GetLinks()->GetItem(0)));
+  ASSERT_TRUE(LooksHot(upper, Upper));
+  TForm* other = new TForm(Form.get());
+  other->SetBounds(500, 400, 200, 150);
+  other->Show();
+  Run();
+  ASSERT_FALSE(Manager->IsOwnerFormActive());
+  EXPECT_FALSE(LooksHot(upper, Upper));
+  EXPECT_EQ(Manager->GetMouseTrackingBarControl(), nullptr);
+}
+
 }  // namespace bar_mouse_tracking_test
