@@ -176,8 +176,15 @@ void TfmFilterControlDialog::Initialize(const AnsiString& initialDir) {
 void TfmFilterControlDialog::acApplyExecute(TObject* sender) { FFilterControl->ApplyFilter(); }
 
 void TfmFilterControlDialog::acOkExecute(TObject* sender) {
-  // A rejected value raises here, before the button's modal result closes the dialog.
-  FFilterControl->ApplyFilter();
+  // The button has set the form's modal result before this runs: a value the control rejects
+  // (an error, or the editor's own silent abort) takes it back, so the dialog stays open with
+  // the user's criteria instead of closing as if it had succeeded.
+  try {
+    FFilterControl->ApplyFilter();
+  } catch (...) {
+    SetModalResult(mrNone);
+    throw;
+  }
 }
 
 void TfmFilterControlDialog::acOpenExecute(TObject* sender) {

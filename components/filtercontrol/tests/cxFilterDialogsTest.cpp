@@ -305,3 +305,53 @@ TEST_F(FilterDialogsTest, EscapeInTheBuildersOpenChooserClosesOnlyTheList) {
   EXPECT_FALSE(closedWithList);
   EXPECT_EQ(step, 3);
 }
+
+TEST_F(FilterDialogsTest, OKWithARejectedValueKeepsTheBuilderOpenWithTheUsersCriteria) {
+  Link->Criteria->GetRoot()->AddItem(Item(0), focEqual, Variant(AnsiString("a")), "a");
+  Link->Criteria->GetRoot()->AddItem(Item(2), focEqual, Variant(60), "60");
+  const std::string before = Describe(Link->Criteria->GetRoot());
+  Owned<TErrors> errors(new TErrors);
+  Application->SetOnException(TExceptionEvent(errors.get(), &TErrors::Handle));
+  int step = 0;
+  bool openAfterOk = false;
+  Integer rowsAfterOk = 0;
+  AnsiString textAfterOk;
+  orv::headless::SetIdleHandler([&] {
+    TfmFilterControlDialog* dialog = OpenBuilder();
+    if (!dialog) return false;
+    TcxCustomFilterControl* control = dialog->GetFilterControl();
+    ++step;
+    if (step == 1) {
+      // The user removes the first condition, then types a word into the number's value.
+      control->SetFocus();
+      control->SetFocusedPart(fhtItem, control->GetRow(1));
+      orv::headless::PressKey(VK_DELETE, false, true);
+    } else if (step == 2) {
+      control->SetFocusedPart(fhtValue, control->GetRow(1), 0);
+      orv::headless::TypeText("abc");
+    } else if (step == 3) {
+      EXPECT_NE(control->GetValueEditor(), nullptr);
+      ClickControl(dialog->btOk);
+    } else if (step == 4) {
+      openAfterOk = dialog->GetVisible();
+      rowsAfterOk = control->GetRowCount();
+      if (TcxCustomEdit* edit = control->GetValueEditor()) {
+        Variant typed;
+        edit->GetEditingValue(typed);
+        textAfterOk = VarToStr(typed);
+      }
+      ClickControl(dialog->btCancel);
+    } else {
+      return false;
+    }
+    return true;
+  });
+  EXPECT_FALSE(ShowFilterControlDialog(Link, nullptr, clDefault, DialogFont.get()));
+  EXPECT_EQ(step, 4);
+  EXPECT_TRUE(openAfterOk) << "OK with a rejected value closed the dialog";
+  EXPECT_EQ(rowsAfterOk, 2) << "the user's edit (one condition removed) is kept";
+  EXPECT_EQ(textAfterOk, "abc") << "the value editor keeps the rejected text";
+  ASSERT_FALSE(errors->Messages.empty());
+  EXPECT_EQ(errors->Messages[0], "Invalid value");
+  EXPECT_EQ(Describe(Link->Criteria->GetRoot()), before) << "nothing was applied";
+}
