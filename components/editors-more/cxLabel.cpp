@@ -5,6 +5,8 @@
 #include "components/editors-more/cxExtEditUtils.h"
 #include "components/editors/cxEditConsts.h"
 #include "components/editors/cxEditPaintUtils.h"
+#include "components/editors/cxFilterControlUtils.h"
+#include "components/editors/cxTextEdit.h"
 #include "components/foundation/cxGraphics.h"
 #include "platform/controls/ControlProperties.h"
 #include "platform/controls/Forms.h"
@@ -43,6 +45,8 @@ Integer LabelFontPointSize(TcxCanvas* canvas) { return canvas->GetFont()->GetSiz
 const bool kLabelRegistered = [] {
   GetEditPropertiesRegistry()->AddClass(TcxLabelProperties::StaticClass(),
                                         GetLocalizedResourceString(&scxSEditRepositoryLabelItem));
+  // A label column is filtered by typing its text.
+  FilterEditsController()->AddHelperClass(TcxLabelProperties::StaticClass(), TcxFilterTextEditHelper::StaticClass());
   return true;
 }();
 

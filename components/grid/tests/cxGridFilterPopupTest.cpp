@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "components/data/tests/DBDataFixture.h"
+#include "components/editors-more/cxLabel.h"
 #include "components/editors/cxButtons.h"
+#include "components/editors/cxDropDownEdit.h"
+#include "components/editors/cxTextEdit.h"
 #include "components/filtercontrol/cxFilterControlDialog.h"
 #include "components/filtercontrol/cxFilterDialog.h"
 #include "components/grid/cxGrid.h"
@@ -709,6 +712,36 @@ TEST_F(GridFilterPopupTest, DatasetBoundColumnsAlignTheirCellsAsTheirFieldsSay) 
     EXPECT_EQ(data->HorzAlignment, column == Column("LAT") ? taRightJustify : taLeftJustify);
     column->DestroyEditViewData(data);
   }
+}
+
+// A label column is filtered by typing its text: "(Custom...)" in its drop-down opens the custom
+// filter dialog with a text editor, and OK filters the grid.
+TEST_F(GridFilterPopupTest, CustomOnALabelColumnOpensTheCustomDialogAndFiltersTheGrid) {
+  Column("CITY")->SetPropertiesClass(TcxLabelProperties::StaticClass());
+  bool dialogShown = false;
+  orv::headless::SetIdleHandler([&] {
+    TcxFilterDialog* dialog = nullptr;
+    for (Integer i = 0; i < Screen->GetFormCount() && !dialog; ++i)
+      dialog = dynamic_cast<TcxFilterDialog*>(Screen->GetForm(i));
+    if (!dialog || dialogShown) return false;
+    dialogShown = true;
+    EXPECT_NE(dynamic_cast<TcxTextEdit*>(dialog->GetValueEdit1()), nullptr);
+    dialog->cbOperator1->SetItemIndexProperty(dialog->cbOperator1->GetProperties()->GetItems()->IndexOf("equals"));
+    dialog->GetValueEdit1()->SetEditValueProperty(Variant(AnsiString("Омск"_a)));
+    const TPoint p = dialog->btnOK->ClientToScreen(
+        TPoint{dialog->btnOK->GetWidth() / 2, dialog->btnOK->GetHeight() / 2});
+    orv::headless::AdvanceTime(1000);
+    orv::headless::Click(p.X, p.Y);
+    return true;
+  });
+  TcxGridFilterPopup* popup = OpenFilterPopup(Column("CITY"));
+  ClickEntry(popup->GetListBox(), popup->GetListBox()->GetItems()->IndexOf("(Custom...)"));
+  orv::headless::SetIdleHandler(nullptr);
+  EXPECT_TRUE(dialogShown) << "no custom filter dialog for a label column";
+  EXPECT_TRUE(DC()->GetFilter()->GetActive());
+  EXPECT_EQ(DC()->GetFilteredRecordCount(), CountWhere("CITY", {"Омск"_a}));
+  EXPECT_EQ(DC()->GetFilteredRecordCount(), 1);
+  if (popup->IsVisible()) Key(VK_ESCAPE);
 }
 
 }  // namespace grid_filter_popup_test
