@@ -763,13 +763,11 @@ Boolean TcxPCTabsPainter::HasLookAndFeel(TcxLookAndFeel* lookAndFeel) const {
 
 Boolean TcxPCTabsPainter::IsDefault(TcxLookAndFeel* lookAndFeel) const { return lookAndFeel->GetNativeStyle(); }
 
-Boolean TcxPCTabsPainter::IsNativePainting() {
-  TcxCustomTabControl* c = GetTabControl();
-  // Visual styles are absent on this platform, so the theme of the tab class never opens and the
-  // classic drawing below always runs.
-  return c && !c->IsDestroying() && c->GetLookAndFeel()->GetNativeStyle() && IsVisualStyleActiveFor(totTab) &&
-         GetThemeHandle(totTab) != 0;
-}
+// The painter has no themed drawing of tabs, page frame or buttons: it answers False even when a
+// visual-styles library is bound, so that the metrics, the caption layout and the drawing all
+// stay classic. Answering True would lay captions out for a themed tab bitmap that nothing
+// fills, and the tabs would show neither captions nor images.
+Boolean TcxPCTabsPainter::IsNativePainting() { return false; }
 
 TRect TcxPCTabsPainter::GetTabCorrection(Integer visibleIndex) {
   if (!GetTab(visibleIndex)->IsMainTab()) return TRect();

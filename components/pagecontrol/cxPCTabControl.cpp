@@ -957,6 +957,12 @@ ORV_PUBLISH(TcxCustomTabControl) {
   orv::PublishClickEvents(p);
   orv::PublishMouseEvents(p);
   orv::PublishDockEvents(p);
+  // Both forms are dock sites: a form description's handlers see controls docked and undocked.
+  p.Property("DockSite", &TWinControl::GetDockSite, &TWinControl::SetDockSite).Default(false);
+  p.Property("OnDockDrop", &TWinControl::GetOnDockDrop, &TWinControl::SetOnDockDrop);
+  p.Property("OnDockOver", &TWinControl::GetOnDockOver, &TWinControl::SetOnDockOver);
+  p.Property("OnGetSiteInfo", &TWinControl::GetOnGetSiteInfo, &TWinControl::SetOnGetSiteInfo);
+  p.Property("OnUnDock", &TWinControl::GetOnUnDock, &TWinControl::SetOnUnDock);
   p.Property("OnEnter", &TWinControl::GetOnEnter, &TWinControl::SetOnEnter);
   p.Property("OnExit", &TWinControl::GetOnExit, &TWinControl::SetOnExit);
   p.Property("OnResize", &TControl::GetOnResize, &TControl::SetOnResize);

@@ -223,62 +223,71 @@ ORV_PUBLISH(TDockHostForm) {
   p.Method("PagesEndDock", &T::PagesEndDock);
 }
 
-TEST_F(PCTest, ADescribedPageControlsDockEventsReachTheFormsHandlers) {
-  const char* text =
-      "object Host: TDockHostForm\n"
-      "  Width = 400\n"
-      "  Height = 300\n"
-      "  object Pages: TcxPageControl\n"
-      "    Width = 300\n"
-      "    Height = 200\n"
-      "    DockSite = True\n"
-      "    OnDockDrop = PagesDockDrop\n"
-      "    OnDockOver = PagesDockOver\n"
-      "    OnGetSiteInfo = PagesGetSiteInfo\n"
-      "    OnUnDock = PagesUnDock\n"
-      "    OnStartDock = PagesStartDock\n"
-      "    OnEndDock = PagesEndDock\n"
-      "  end\n"
-      "end\n";
-  Owned<TDockHostForm> host(new TDockHostForm(nullptr));
-  orv::ReadComponentFromText(host.get(), text);
-  auto* pc = dynamic_cast<TcxPageControl*>(host->FindComponent("Pages"));
-  ASSERT_NE(pc, nullptr);
-  EXPECT_TRUE(pc->GetDockSite());
-  host->SetBounds(50, 50, 400, 300);
-  host->SetVisible(true);
-  Run();
+TEST_F(PCTest, ADescribedTabOrPageControlsDockEventsReachTheFormsHandlers) {
+  // The tab control and the page control are dock sites alike.
+  for (const char* className : {"TcxPageControl", "TcxTabControl"}) {
+    SCOPED_TRACE(className);
+    const std::string text = std::string(
+                                 "object Host: TDockHostForm\n"
+                                 "  Width = 400\n"
+                                 "  Height = 300\n"
+                                 "  object Pages: ") +
+                             className +
+                             "\n"
+                             "    Width = 300\n"
+                             "    Height = 200\n"
+                             "    DockSite = True\n"
+                             "    OnDockDrop = PagesDockDrop\n"
+                             "    OnDockOver = PagesDockOver\n"
+                             "    OnGetSiteInfo = PagesGetSiteInfo\n"
+                             "    OnUnDock = PagesUnDock\n"
+                             "    OnStartDock = PagesStartDock\n"
+                             "    OnEndDock = PagesEndDock\n"
+                             "  end\n"
+                             "end\n";
+    Owned<TDockHostForm> host(new TDockHostForm(nullptr));
+    orv::ReadComponentFromText(host.get(), text);
+    auto* pc = dynamic_cast<TcxCustomTabControl*>(host->FindComponent("Pages"));
+    ASSERT_NE(pc, nullptr);
+    EXPECT_TRUE(pc->GetDockSite());
+    host->SetBounds(50, 50, 400, 300);
+    host->SetVisible(true);
+    Run();
 
-  Owned<TForm> docked(new TForm(nullptr));
-  docked->AfterConstruction();
-  docked->SetCaption("Tools");
-  docked->SetVisible(true);
-  ASSERT_TRUE(docked->ManualDock(pc));
-  EXPECT_EQ(host->Drops, 1);
-  EXPECT_EQ(pc->GetPageCount(), 1);
-  // The form's handler keeps the client docked.
-  EXPECT_FALSE(docked->ManualDock(nullptr));
-  EXPECT_EQ(host->UnDocks, 1);
-  EXPECT_EQ(docked->GetHostDockSite(), pc);
-  bool accept = false;
-  pc->GetOnDockOver()(pc, nullptr, 0, 0, dsDragMove, accept);
-  TRect influence;
-  bool canDock = true;
-  pc->GetOnGetSiteInfo()(pc, docked.get(), influence, TPoint{0, 0}, canDock);
-  EXPECT_EQ(host->Overs, 1);
-  EXPECT_EQ(host->SiteInfos, 1);
-  // As a dock client of its own the control reports its dock drags to the form too.
-  TDragDockObject* dragObject = nullptr;
-  pc->GetOnStartDock()(pc, dragObject);
-  pc->GetOnEndDock()(pc, nullptr, 0, 0);
-  EXPECT_EQ(host->StartDocks, 1);
-  EXPECT_EQ(host->EndDocks, 1);
+    Owned<TForm> docked(new TForm(nullptr));
+    docked->AfterConstruction();
+    docked->SetCaption("Tools");
+    docked->SetVisible(true);
+    ASSERT_TRUE(docked->ManualDock(pc));
+    EXPECT_EQ(host->Drops, 1);
+    EXPECT_EQ(docked->GetHostDockSite(), pc);
+    if (auto* pages = dynamic_cast<TcxPageControl*>(pc)) {
+      EXPECT_EQ(pages->GetPageCount(), 1);
+    }
+    // The form's handler keeps the client docked.
+    EXPECT_FALSE(docked->ManualDock(nullptr));
+    EXPECT_EQ(host->UnDocks, 1);
+    EXPECT_EQ(docked->GetHostDockSite(), pc);
+    bool accept = false;
+    pc->GetOnDockOver()(pc, nullptr, 0, 0, dsDragMove, accept);
+    TRect influence;
+    bool canDock = true;
+    pc->GetOnGetSiteInfo()(pc, docked.get(), influence, TPoint{0, 0}, canDock);
+    EXPECT_EQ(host->Overs, 1);
+    EXPECT_EQ(host->SiteInfos, 1);
+    // As a dock client of its own the control reports its dock drags to the form too.
+    TDragDockObject* dragObject = nullptr;
+    pc->GetOnStartDock()(pc, dragObject);
+    pc->GetOnEndDock()(pc, nullptr, 0, 0);
+    EXPECT_EQ(host->StartDocks, 1);
+    EXPECT_EQ(host->EndDocks, 1);
 
-  const std::string written = orv::WriteComponentToText(host.get());
-  for (const char* line : {"DockSite = True", "OnDockDrop = PagesDockDrop", "OnDockOver = PagesDockOver",
-                           "OnGetSiteInfo = PagesGetSiteInfo", "OnUnDock = PagesUnDock",
-                           "OnStartDock = PagesStartDock", "OnEndDock = PagesEndDock"})
-    EXPECT_NE(written.find(line), std::string::npos) << line << "\n" << written;
-  pc->SetOnUnDock(TUnDockEvent());
-  docked->ManualDock(nullptr);
+    const std::string written = orv::WriteComponentToText(host.get());
+    for (const char* line : {"DockSite = True", "OnDockDrop = PagesDockDrop", "OnDockOver = PagesDockOver",
+                             "OnGetSiteInfo = PagesGetSiteInfo", "OnUnDock = PagesUnDock",
+                             "OnStartDock = PagesStartDock", "OnEndDock = PagesEndDock"})
+      EXPECT_NE(written.find(line), std::string::npos) << line << "\n" << written;
+    pc->SetOnUnDock(TUnDockEvent());
+    docked->ManualDock(nullptr);
+  }
 }

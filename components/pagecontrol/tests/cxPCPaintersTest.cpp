@@ -221,3 +221,49 @@ TEST_F(PCTest, GoldenMultiLineAndOtherSides) {
   EXPECT_TRUE(Golden(extraFlat, "multiline-extraflat-bottom.png"));
   EXPECT_TRUE(Golden(slanted, "slanted-right.png"));
 }
+
+namespace {
+
+// A bound visual-styles library whose themes all open; it draws nothing itself.
+HTHEME OpenAnyPCTheme(HANDLE, const char16_t*) { return HTHEME(1); }
+HRESULT ClosePCTheme(HTHEME) { return S_OK; }
+BOOL PCThemeActive() { return 1; }
+
+std::vector<orv::TPixel> PCPixels(TWinControl* c) {
+  const orv::TSurface surface = orv::headless::CaptureWindow(c->GetHandle());
+  std::vector<orv::TPixel> pixels;
+  for (int y = 0; y < surface.Height(); ++y)
+    for (int x = 0; x < surface.Width(); ++x) pixels.push_back(surface.Pixel(x, y));
+  return pixels;
+}
+
+}  // namespace
+
+TEST_F(PCTest, TheTabsStyleDrawsAsClassicAlsoWithAVisualStylesLibraryBound) {
+  // The Tabs style has no themed drawing: with a library bound it must still lay out and draw
+  // its captions the classic way, not as for a themed tab picture that nothing fills.
+  auto draw = [this] {
+    auto* c = Add(10, 10, 240, 90);
+    c->GetLookAndFeel()->SetNativeStyle(true);
+    c->SetStyle(1);
+    c->SetFocusable(false);  // no focus frame, which only one of the two would get
+    AddTabs(c, {"One", "Two", "Three"});
+    c->SetTabIndex(1);
+    Show();
+    Run();
+    EXPECT_NE(dynamic_cast<TcxPCTabsPainter*>(c->GetPainter()), nullptr);
+    EXPECT_FALSE(c->GetPainter()->IsNativePainting());
+    std::vector<orv::TPixel> pixels = PCPixels(c);
+    orv::Free(c);
+    return pixels;
+  };
+  const std::vector<orv::TPixel> classic = draw();
+  orv::TThemeLibrary library;
+  library.OpenThemeData = OpenAnyPCTheme;
+  library.CloseThemeData = ClosePCTheme;
+  library.IsThemeActive = PCThemeActive;
+  orv::BindThemeLibrary(&library);
+  const std::vector<orv::TPixel> bound = draw();
+  orv::BindThemeLibrary(nullptr);
+  EXPECT_TRUE(bound == classic) << "the tabs drew differently with a visual-styles library bound";
+}
