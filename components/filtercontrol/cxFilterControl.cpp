@@ -762,6 +762,15 @@ void TcxFilterControlPainter::DrawRow(TcxCanvas* canvas, TcxCustomRowViewInfo* r
 
 // ==== The control ==============================================================================
 
+namespace {
+
+// The part fonts' own colours and styles: boolean operator, item, condition, value.
+const TColor kPartFontColors[4] = {TColor(0x0000FF), TColor(0x008000), TColor(0x000080), TColor(0xFF0000)};
+
+TFontStyles PartFontStyle(Integer index) { return index < 3 ? TFontStyles{fsUnderline} : TFontStyles{}; }
+
+}  // namespace
+
 TcxCustomFilterControl::TcxCustomFilterControl(TComponent* owner) : TcxControl(owner) {
   SetBounds(GetLeft(), GetTop(), 300, 200);
   SetColor(clBtnFace);
@@ -771,12 +780,11 @@ TcxCustomFilterControl::TcxCustomFilterControl(TComponent* owner) : TcxControl(o
   FRoot = new TcxGroupViewInfo(this, nullptr, nullptr);
   FRows.push_back(FRoot);
   FViewInfo = GetViewInfoClass().Create(this);
-  const TColor colors[4] = {TColor(0x0000FF), TColor(0x008000), TColor(0x000080), TColor(0xFF0000)};
   for (Integer i = 0; i < 4; ++i) {
     FFonts[i] = new TFont;
     FFonts[i]->Assign(GetFont());
-    FFonts[i]->SetColor(colors[i]);
-    if (i < 3) FFonts[i]->SetStyle(TFontStyles{fsUnderline});
+    FFonts[i]->SetColor(kPartFontColors[i]);
+    FFonts[i]->SetStyle(PartFontStyle(i));
     FFonts[i]->SetOnChange(TNotifyEvent(this, &TcxCustomFilterControl::FontChangedHandler));
   }
   CreateInternalControls();
@@ -784,10 +792,16 @@ TcxCustomFilterControl::TcxCustomFilterControl(TComponent* owner) : TcxControl(o
   FFocusedPart = fhtBoolOperator;
   FNullString = GetLocalizedResourceString(&cxSFilterControlNullString);
   LayoutChanged();
+  GetFormatController()->AddFormatListener(this);
+  FFormatListening = true;
 }
 
 void TcxCustomFilterControl::BeforeDestruction() {
   Destroying();
+  if (FFormatListening) {
+    FFormatListening = false;
+    if (TcxFormatController* controller = GetFormatController()) controller->RemoveFormatListener(this);
+  }
   if (FValueEditor) {
     FValueEditor->SetOnKeyDown(TKeyEvent());
     FValueEditor->SetOnExit(TNotifyEvent());
@@ -1132,6 +1146,18 @@ void TcxCustomFilterControl::SetHotTrackOnUnfocused(Boolean value) {
   if (FHotTrackOnUnfocused == value) return;
   FHotTrackOnUnfocused = value;
   Changed();
+}
+
+Boolean TcxCustomFilterControl::IsPartFontStored(Integer index) const {
+  const TFont* font = FFonts[index];
+  const TFont* own = GetFont();
+  return !SameText(font->GetName(), own->GetName()) || font->GetHeight() != own->GetHeight() ||
+         font->GetCharset() != own->GetCharset() || font->GetColor() != kPartFontColors[index] ||
+         font->GetStyle() != PartFontStyle(index);
+}
+
+Boolean TcxCustomFilterControl::IsNullStringStored() const {
+  return FNullString != GetLocalizedResourceString(&cxSFilterControlNullString);
 }
 
 void TcxCustomFilterControl::SetNullString(const AnsiString& value) {
@@ -1932,15 +1958,18 @@ ORV_PUBLISH(TcxFilterControl) {
   orv::PublishFont(p);
   orv::PublishTabs(p, true);
   orv::PublishKeyEvents(p);
-  p.Property("Color", &T::GetColor, &T::SetColor).Kind("TColor").Default(clBtnFace);
-  p.Property("FontBoolOperator", &T::GetFontBoolOperator, &T::SetFontBoolOperator);
-  p.Property("FontCondition", &T::GetFontCondition, &T::SetFontCondition);
-  p.Property("FontItem", &T::GetFontItem, &T::SetFontItem);
-  p.Property("FontValue", &T::GetFontValue, &T::SetFontValue);
+  orv::PublishColor(p, clBtnFace, false);
+  p.Property("FontBoolOperator", &T::GetFontBoolOperator, &T::SetFontBoolOperator)
+      .Stored([](T* c) { return c->IsPartFontStored(0); });
+  p.Property("FontCondition", &T::GetFontCondition, &T::SetFontCondition)
+      .Stored([](T* c) { return c->IsPartFontStored(2); });
+  p.Property("FontItem", &T::GetFontItem, &T::SetFontItem).Stored([](T* c) { return c->IsPartFontStored(1); });
+  p.Property("FontValue", &T::GetFontValue, &T::SetFontValue).Stored([](T* c) { return c->IsPartFontStored(3); });
   p.Property("HotTrackOnUnfocused", &T::GetHotTrackOnUnfocused, &T::SetHotTrackOnUnfocused).Default(true);
   p.Property("LinkComponent", &T::GetLinkComponent, &T::SetLinkComponent);
   p.Property("LookAndFeel", &T::GetLookAndFeel, &T::SetLookAndFeel);
-  p.Property("NullString", &T::GetNullString, &T::SetNullString);
+  p.Property("NullString", &T::GetNullString, &T::SetNullString)
+      .Stored([](T* c) { return c->IsNullStringStored(); });
   p.Property("ShowLevelLines", &T::GetShowLevelLines, &T::SetShowLevelLines).Default(true);
   p.Property("SortItems", &T::GetSortItems, &T::SetSortItems).Default(false);
   p.Property("WantTabs", &T::GetWantTabs, &T::SetWantTabs).Default(false);

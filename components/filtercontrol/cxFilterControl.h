@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "components/data/cxFilter.h"
+#include "components/data/cxFormats.h"
 #include "components/filtercontrol/cxFilterControlIntf.h"
 #include "components/filtercontrol/cxFilterControlUtils.h"
 #include "components/foundation/cxControls.h"
@@ -319,7 +320,7 @@ class TcxFilterControlPainter : public TObject {
 
 // ==== The control ==============================================================================
 
-class TcxCustomFilterControl : public TcxControl {
+class TcxCustomFilterControl : public TcxControl, public IcxFormatsChangeListener {
   ORV_CLASS(TcxCustomFilterControl, TcxControl)
  public:
   explicit TcxCustomFilterControl(TComponent* owner);
@@ -412,6 +413,10 @@ class TcxCustomFilterControl : public TcxControl {
   void SetHotTrackOnUnfocused(Boolean value);
   const AnsiString& GetNullString() const { return FNullString; }
   void SetNullString(const AnsiString& value);
+  // What a form stream keeps: a part font that differs from the control's font (name, height,
+  // charset) or from its own default colour and style; a null text other than the localized one.
+  Boolean IsPartFontStored(Integer index) const;
+  Boolean IsNullStringStored() const;
   Boolean GetShowLevelLines() const { return FShowLevelLines; }
   void SetShowLevelLines(Boolean value);
   Boolean GetSortItems() const { return FSortItems; }
@@ -445,6 +450,8 @@ class TcxCustomFilterControl : public TcxControl {
   TCursor GetCurrentCursor(Integer x, Integer y) override;
   void LookAndFeelChanged(TcxLookAndFeel* sender, TcxLookAndFeelValues changedValues) override;
   void TranslationChanged() override { RefreshTexts(); }
+  // IcxFormatsChangeListener: new date or number formats change how values read.
+  void FormatsChanged() override { Changed(); }
 
  private:
   friend class TcxConditionViewInfo;
@@ -493,6 +500,7 @@ class TcxCustomFilterControl : public TcxControl {
   Boolean FShowLevelLines = true;
   Boolean FWantTabs = false;
   Boolean FValueRejected = false;
+  Boolean FFormatListening = false;
   TNotifyEvent FOnApplyFilter;
 };
 

@@ -10,7 +10,11 @@
 #include "components/filtercontrol/cxFilterControl.h"
 #include "components/filtercontrol/cxFilterControlStrs.h"
 #include "components/filtercontrol/tests/FilterControlFixture.h"
+#include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
+#include "platform/forms/Filer.h"
+#include "platform/runtime/DateTime.h"
+#include "platform/runtime/SysUtils.h"
 #include "platform/runtime/Streams.h"
 
 using namespace fc_test;
@@ -543,4 +547,83 @@ TEST_F(FilterControlTest, AnIntegerValueOnAnImageComboBoxItemKeepsItsDescription
   EXPECT_EQ(VarType(loaded->GetValue()), varShortInt) << "filter files keep their narrow integers";
   Control->ApplyFilter();
   EXPECT_EQ(accepted(), expected);
+}
+
+namespace {
+
+// Regional settings changed for the test and broadcast as the system does; undone on leaving.
+class TFilterFormatScope {
+ public:
+  explicit TFilterFormatScope(const char* shortDateFormat) {
+    FormatSettings.ShortDateFormat = shortDateFormat;
+    Broadcast();
+  }
+  ~TFilterFormatScope() {
+    FormatSettings = FSaved;
+    Broadcast();
+  }
+
+ private:
+  static void Broadcast() {
+    static const char kIntl[] = "intl";
+    SendMessage(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(kIntl));
+  }
+  TFormatSettings FSaved = FormatSettings;
+};
+
+}  // namespace
+
+TEST_F(FilterControlTest, NewDateFormatsLayTheValuesOutAgain) {
+  Item(2)->ValueType = TcxDateTimeValueType::StaticClass();
+  Link->Criteria->GetRoot()->AddItem(Item(2), focEqual, VarFromDateTime(EncodeDate(2024, 2, 1)), "");
+  Control->SetLinkComponent(nullptr);
+  Control->SetLinkComponent(Link);
+  Show();
+  ASSERT_EQ(Control->GetRowCount(), 2);
+  auto valueWidth = [&] { return Condition(1)->GetValues()->GetValue(0)->ValueRect.Width(); };
+  TFilterFormatScope longYears("dd.MM.yyyy");
+  const Integer wide = valueWidth();
+  {
+    TFilterFormatScope shortYears("dd.MM.yy");
+    EXPECT_LT(valueWidth(), wide) << "the value kept the width of the old date format";
+  }
+  EXPECT_EQ(valueWidth(), wide);
+}
+
+TEST_F(FilterControlTest, AFormDescriptionKeepsOnlyPartFontsAndANullTextThatDifferFromTheDefaults) {
+  Control->SetName("Filter");
+  auto written = [&] { return orv::WriteComponentToText(Form.get()); };
+  const char* const parts[] = {"FontBoolOperator", "FontCondition", "FontItem", "FontValue", "NullString"};
+  // The part fonts follow the control's own font, so a changed control font stores none of them.
+  Control->GetFont()->SetHeight(-15);
+  std::string text = written();
+  for (const char* part : parts) EXPECT_EQ(text.find(part), std::string::npos) << part << "\n" << text;
+  EXPECT_EQ(text.find("ParentColor"), std::string::npos) << text;
+
+  Control->GetFontItem()->SetColor(clPurple);
+  Control->GetFontValue()->SetStyle(TFontStyles{fsBold});
+  Control->GetFontCondition()->SetName("Courier New");
+  Control->SetNullString("(none)");
+  text = written();
+  EXPECT_EQ(text.find("FontBoolOperator"), std::string::npos) << text;
+  for (const char* line : {"FontItem.Color = clPurple", "FontValue.Style = [fsBold]",
+                           "FontCondition.Name = 'Courier New'", "NullString = '(none)'"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+
+  // ParentColor is published: a description that asks for it takes the parent's colour.
+  Owned<TForm> host(new TForm(nullptr));
+  host->AfterConstruction();
+  host->SetColor(clTeal);
+  orv::ReadComponentFromText(host.get(),
+                             "object Host: TForm\n"
+                             "  Color = clTeal\n"
+                             "  object Filter: TcxFilterControl\n"
+                             "    ParentColor = True\n"
+                             "  end\n"
+                             "end\n");
+  auto* read = dynamic_cast<TcxFilterControl*>(host->FindComponent("Filter"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(read->GetParentColor());
+  EXPECT_EQ(read->GetColor(), clTeal);
+  EXPECT_NE(orv::WriteComponentToText(host.get()).find("ParentColor = True"), std::string::npos);
 }
