@@ -889,6 +889,7 @@ ORV_PUBLISH(TcxCustomGrid) {
 ORV_PUBLISH(TcxGrid) {
   using T = TcxGrid;
   p.Property("BorderStyle", &T::GetBorderStyle, &T::SetBorderStyle).Default(cxcbsDefault);
+  p.Property("BorderWidth", &T::GetBorderWidth, &T::SetBorderWidth).Default(TBorderWidth(0));
   p.Property("TabStop", &T::GetTabStopValue, &T::SetTabStopValue).Default(true);
   p.Property("DragOpening", &T::GetDragOpening, &T::SetDragOpening).Default(true);
   p.Property("DragOpeningWaitTime", &T::GetDragOpeningWaitTime, &T::SetDragOpeningWaitTime).Default(800);

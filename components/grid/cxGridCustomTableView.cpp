@@ -510,8 +510,7 @@ Boolean TcxCustomGridTableViewData::UsesDateHandling(TcxCustomGridTableItem* ite
   if (!dates) return false;
   if (mode == 1) return ActiveGroupingRanges(item) != nullptr;
   if (mode != 2) return false;
-  return GetGridView()->GetDateTimeHandling()->GetIgnoreTimeForFiltering() &&
-         item->GetOptions()->GetIgnoreTimeForFiltering();
+  return item->CanIgnoreTimeForFiltering();
 }
 
 Boolean TcxCustomGridTableViewData::ComparesConvertedValues(Integer itemIndex, Integer mode) {
@@ -603,7 +602,27 @@ TcxGridItemDataBinding::TcxGridItemDataBinding(TcxCustomGridTableItem* item) : F
   FDefaultValuesProvider = orv::ClassOf<TcxCustomEditDefaultValuesProvider>(providerClass).Create(this);
 }
 
-TcxGridItemDataBinding::~TcxGridItemDataBinding() { orv::Free(FDefaultValuesProvider); }
+TcxGridItemDataBinding::~TcxGridItemDataBinding() {
+  orv::Free(FFilterMRUValueItems);
+  orv::Free(FDefaultValuesProvider);
+}
+
+TcxGridFilterMRUValueItemsClass TcxGridItemDataBinding::GetFilterMRUValueItemsClass() {
+  return TcxGridFilterMRUValueItems::StaticClass();
+}
+
+TcxGridFilterMRUValueItems* TcxGridItemDataBinding::GetFilterMRUValueItems() {
+  if (!FFilterMRUValueItems) {
+    FFilterMRUValueItems = GetFilterMRUValueItemsClass().Create();
+    TcxCustomGridTableView* view = GetGridView();
+    FFilterMRUValueItems->SetMaxCount(view ? view->GetFiltering()->GetItemMRUItemsListCount() : 5);
+  }
+  return FFilterMRUValueItems;
+}
+
+void TcxGridItemDataBinding::ClearFilterMRUValueItems() {
+  if (FFilterMRUValueItems) FFilterMRUValueItems->ClearItems();
+}
 
 TPersistent* TcxGridItemDataBinding::GetOwner() { return FItem; }
 
@@ -1015,6 +1034,7 @@ void TcxCustomGridTableItem::BeforeDestruction() {
   SetRepositoryItem(nullptr);
   if (FGridView) FGridView->RemoveItem(this);
   FreeAndNil(FGroupingDateRanges);
+  FreeAndNil(FFilteringDateRanges);
   DestroySubClasses();
   FreeAndNil(FEditData);
   inherited::BeforeDestruction();
@@ -1182,10 +1202,13 @@ void TcxCustomGridTableItem::SetGridView(TcxCustomGridTableView* value) {
   else
     DestroyDataBinding();
   RecomputePropertiesValue();
-  if (FGridView)
+  if (FGridView) {
     InitGroupingDateRanges();
-  else
-    FreeAndNil(FGroupingDateRanges);  // they read the settings of the view the item left
+  } else {
+    // They read the settings of the view the item left.
+    FreeAndNil(FGroupingDateRanges);
+    FreeAndNil(FFilteringDateRanges);
+  }
 }
 
 // ---- Grouping by date ranges ----
@@ -1219,9 +1242,43 @@ void TcxCustomGridTableItem::RefreshGroupingDateRanges() {
 
 void TcxCustomGridTableItem::InitGroupingDateRanges() {
   if (!FGridView) return;
-  if (!FGroupingDateRanges) FGroupingDateRanges = new TcxGridGroupingDateRanges;
+  if (!FGroupingDateRanges) FGroupingDateRanges = GetGroupingDateRangesClass().Create();
   FGroupingDateRanges->Setup(FGridView->GetDateTimeHandling(), GetDateTimeGroupingInEffect());
   DoInitGroupingDateRanges(FGroupingDateRanges);
+}
+
+TcxGridFilteringDateRangesClass TcxCustomGridTableItem::GetFilteringDateRangesClass() {
+  return TcxGridFilteringDateRanges::StaticClass();
+}
+
+TcxGridGroupingDateRangesClass TcxCustomGridTableItem::GetGroupingDateRangesClass() {
+  return TcxGridGroupingDateRanges::StaticClass();
+}
+
+Boolean TcxCustomGridTableItem::CanIgnoreTimeForFiltering() {
+  if (!FGridView || !FDataBinding || !IsDateTimeValueType(FDataBinding->GetValueTypeClass())) return false;
+  return FGridView->GetDateTimeHandling()->GetIgnoreTimeForFiltering() && GetOptions()->GetIgnoreTimeForFiltering();
+}
+
+TcxGridDateTimeFilters TcxCustomGridTableItem::GetDateTimeFilters() {
+  if (!FGridView || !FDataBinding || !IsDateTimeValueType(FDataBinding->GetValueTypeClass())) return {};
+  return FGridView->GetDateTimeHandling()->GetFilters();
+}
+
+void TcxCustomGridTableItem::InitFilteringDateRanges() {
+  if (!FGridView) return;
+  if (!FFilteringDateRanges) FFilteringDateRanges = GetFilteringDateRangesClass().Create();
+  FFilteringDateRanges->Setup(FGridView->GetDateTimeHandling(), GetDateTimeFilters());
+  DoInitFilteringDateRanges(FFilteringDateRanges);
+}
+
+Boolean TcxCustomGridTableItem::UseFilteringDateRanges(Boolean relative) {
+  if (!FGridView || !FDataBinding || !IsDateTimeValueType(FDataBinding->GetValueTypeClass())) return false;
+  const TcxGridDateTimeFilters filters = GetDateTimeFilters();
+  if (relative) return !(filters - TcxGridDateTimeFilters{dtfMonths, dtfYears}).Empty();
+  // A handler may add ranges of its own to an empty set.
+  return filters.Contains(dtfMonths) || filters.Contains(dtfYears) || FGridView->GetOnInitFilteringDateRanges() ||
+         FOnInitFilteringDateRanges;
 }
 
 void TcxCustomGridTableItem::DoInitGroupingDateRanges(TcxGridDateRanges* dateRanges) {
@@ -1537,6 +1594,8 @@ void TcxCustomGridTableItem::PropertiesChanged(TcxEditRepositoryItem* sender) {
 }
 
 void TcxCustomGridTableItem::ValueTypeClassChanged() {
+  // Values of the old type mean nothing to the new one.
+  if (FDataBinding) FDataBinding->ClearFilterMRUValueItems();
   if (FDataBinding) FDataBinding->Init();
   RecomputePropertiesValue();
   if (FProperties) FProperties->Changed();

@@ -25,6 +25,12 @@ class TMemoryStream;
 class TStream;
 class TcxGridItemDataBinding;
 class TcxDataFilterValueList;
+class TcxGridFilteringDateRanges;
+class TcxGridGroupingDateRanges;
+class TcxGridFilterMRUValueItems;
+using TcxGridFilteringDateRangesClass = orv::ClassOf<TcxGridFilteringDateRanges>;
+using TcxGridGroupingDateRangesClass = orv::ClassOf<TcxGridGroupingDateRanges>;
+using TcxGridFilterMRUValueItemsClass = orv::ClassOf<TcxGridFilterMRUValueItems>;
 class TcxCustomGridTableController;
 class TcxCustomGridDragOpenInfo;
 class TcxCustomGridTableItemOptions;
@@ -419,10 +425,18 @@ class TcxGridItemDataBinding : public TPersistent {
   virtual AnsiString GetDefaultCaption() { return AnsiString(); }
   virtual TcxEditRepositoryItem* GetDefaultRepositoryItem();
   virtual Integer GetDefaultWidth(Boolean considerHeader) { return 64; }
+  virtual TcxGridFilterMRUValueItemsClass GetFilterMRUValueItemsClass();
+
+  // The values the user filtered the item by last (made on first use, from
+  // GetFilterMRUValueItemsClass, as long as the view's item list count).
+  TcxGridFilterMRUValueItems* GetFilterMRUValueItems();
+  // Forgets them (the item's value type changed).
+  void ClearFilterMRUValueItems();
 
  private:
   TObject* FData = nullptr;
   TcxCustomEditDefaultValuesProvider* FDefaultValuesProvider = nullptr;
+  TcxGridFilterMRUValueItems* FFilterMRUValueItems = nullptr;
   TcxCustomGridTableItem* FItem;
 };
 
@@ -667,6 +681,17 @@ using TcxGridUserFilteringEvent =
 class TcxGridDateRanges;
 class TcxGridGroupingDateRanges;
 enum TcxGridDateTimeGrouping : Byte;
+enum TcxGridDateTimeFilter : Byte {
+  dtfRelativeDays,
+  dtfRelativeDayPeriods,
+  dtfRelativeWeeks,
+  dtfRelativeMonths,
+  dtfRelativeYears,
+  dtfPastFuture,
+  dtfMonths,
+  dtfYears
+};
+using TcxGridDateTimeFilters = orv::Set<TcxGridDateTimeFilter>;
 using TcxGridInitDateRangesEvent = orv::Event<void(TcxCustomGridTableItem* sender, TcxGridDateRanges* dateRanges)>;
 using TcxGridGetFilterValuesEvent = orv::Event<void(TcxCustomGridTableItem* sender, TcxDataFilterValueList* valueList)>;
 using TcxGridTableItemGetStoredPropertiesEvent = orv::Event<void(TcxCustomGridTableItem* sender, TStrings* properties)>;
@@ -957,6 +982,21 @@ class TcxCustomGridTableItem : public TcxComponent,
   virtual Boolean CanFilterUsingChecks();
   virtual Boolean CanFilterMRUValueItems();
   virtual Boolean UseFilteredValuesForFilterList();
+  virtual TcxGridFilteringDateRangesClass GetFilteringDateRangesClass();
+  virtual TcxGridGroupingDateRangesClass GetGroupingDateRangesClass();
+  // A date-time item whose view and options both ignore the time: its filter compares dates.
+  virtual Boolean CanIgnoreTimeForFiltering();
+  // The relative-date entries the filter drop-down offers: the view's set for date-time items.
+  virtual TcxGridDateTimeFilters GetDateTimeFilters();
+  // The filtering ranges from the view's settings and GetDateTimeFilters, then the view's and the
+  // item's handlers.
+  virtual void InitFilteringDateRanges();
+  // Relative-date entries (relative) or month and year ranges (not relative) in the drop-down.
+  virtual Boolean UseFilteringDateRanges(Boolean relative);
+  // Whether the quick customization popup lists the item.
+  virtual Boolean GetVisibleInQuickCustomizationPopup() { return ReadVisibleForCustomization(); }
+  // The ranges InitFilteringDateRanges set up last (nil before).
+  TcxGridFilteringDateRanges* GetFilteringDateRanges() const { return FFilteringDateRanges; }
 
   // The view hands out indexes, IDs and visible indexes.
   void SetIndexValue(Integer value) { FIndex = value; }
@@ -1026,6 +1066,7 @@ class TcxCustomGridTableItem : public TcxComponent,
   TcxGridInitDateRangesEvent FOnInitGroupingDateRanges;
   TcxGridDateTimeGrouping FDateTimeGrouping{};
   TcxGridGroupingDateRanges* FGroupingDateRanges = nullptr;
+  TcxGridFilteringDateRanges* FFilteringDateRanges = nullptr;
   TNotifyEvent FSubClassEvents;
   std::vector<TcxGridTableDataCellViewInfo*> FCells;
   TcxGridTableDataCellCustomDrawEvent FOnCustomDrawCell;
@@ -1396,17 +1437,6 @@ enum TcxGridDateTimeGrouping : Byte {
   dtgByMonth,
   dtgByYear
 };
-enum TcxGridDateTimeFilter : Byte {
-  dtfRelativeDays,
-  dtfRelativeDayPeriods,
-  dtfRelativeWeeks,
-  dtfRelativeMonths,
-  dtfRelativeYears,
-  dtfPastFuture,
-  dtfMonths,
-  dtfYears
-};
-using TcxGridDateTimeFilters = orv::Set<TcxGridDateTimeFilter>;
 
 class TcxCustomGridTableOptionsBehavior : public TcxCustomGridOptionsBehavior {
   ORV_CLASS(TcxCustomGridTableOptionsBehavior, TcxCustomGridOptionsBehavior)

@@ -1,7 +1,6 @@
 // The table views' filtering options, the recently used filters and the table background bitmaps.
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <typeinfo>
 #include <cstring>
 #include <memory>
@@ -746,44 +745,6 @@ Boolean SameFilterValue(const Variant& a, const Variant& b) {
   return VarCompareValue(a, b) == vrEqual;
 }
 
-// Each item's recently used filter values, freed with the item.
-class TFilterMRUValuesKeeper : public TComponent {
-  ORV_CLASS(TFilterMRUValuesKeeper, TComponent)
- public:
-  TFilterMRUValuesKeeper() : TComponent(nullptr) {}
-  void BeforeDestruction() override {
-    for (auto& entry : FLists) orv::Free(entry.second);
-    FLists.clear();
-    inherited::BeforeDestruction();
-  }
-  TcxGridFilterMRUValueItems* ListOf(TcxCustomGridTableItem* item) {
-    auto it = FLists.find(item);
-    if (it != FLists.end()) return it->second;
-    auto* list = new TcxGridFilterMRUValueItems;
-    TcxCustomGridTableView* view = item->GetGridView();
-    list->SetMaxCount(view ? view->GetFiltering()->GetItemMRUItemsListCount() : 5);
-    FLists[item] = list;
-    item->FreeNotification(this);
-    return list;
-  }
-  void Notification(TComponent* component, TOperation operation) override {
-    inherited::Notification(component, operation);
-    if (operation != opRemove) return;
-    auto it = FLists.find(static_cast<TcxCustomGridTableItem*>(component));
-    if (it == FLists.end()) return;
-    orv::Free(it->second);
-    FLists.erase(it);
-  }
-
- private:
-  std::map<TcxCustomGridTableItem*, TcxGridFilterMRUValueItems*> FLists;
-};
-
-TFilterMRUValuesKeeper* MRUValuesKeeper() {
-  static std::unique_ptr<TFilterMRUValuesKeeper, orv::FreeDeleter> keeper(new TFilterMRUValuesKeeper);
-  return keeper.get();
-}
-
 }  // namespace
 
 Boolean TcxGridFilterMRUValueItem::Equals(TcxMRUItem* item) {
@@ -814,7 +775,7 @@ void TcxGridFilterValueList::GetSupportedDateOperators(orv::Set<TcxFilterOperato
 }
 
 void TcxGridFilterValueList::AddDateTimeFilterValues(TcxCustomGridTableItem* item) {
-  const TcxGridDateTimeFilters filters = orv::grid::ItemDateTimeFilters(item);
+  const TcxGridDateTimeFilters filters = item->GetDateTimeFilters();
   for (const TDateFilterEntry& entry : kDateFilterEntries)
     if (filters.Contains(entry.Filter))
       AddEntry(fvkGridDate, Variant(Integer(entry.Kind)), false, GetLocalizedResourceString(entry.Text));
@@ -842,20 +803,18 @@ void TcxGridFilterValueList::AddDateRangeValues(TcxCustomGridDateRange* range, B
 }
 
 void TcxGridFilterValueList::AddDateRanges(TcxCustomGridTableItem* item) {
-  TcxCustomGridTableView* view = item->GetGridView();
-  std::unique_ptr<TcxGridFilteringDateRanges, orv::FreeDeleter> ranges(new TcxGridFilteringDateRanges);
-  ranges->Setup(view->GetDateTimeHandling(), orv::grid::ItemDateTimeFilters(item));
-  item->DoInitFilteringDateRanges(ranges.get());
-  const Boolean dateOnly = view->GetDateTimeHandling()->GetIgnoreTimeForFiltering() &&
-                           item->GetOptions()->GetIgnoreTimeForFiltering();
+  item->InitFilteringDateRanges();
+  TcxGridFilteringDateRanges* ranges = item->GetFilteringDateRanges();
+  if (!ranges) return;
+  const Boolean dateOnly = item->CanIgnoreTimeForFiltering();
   for (Integer i = 0; i < ranges->Count(); ++i) AddDateRangeValues(ranges->Items(i), dateOnly);
 }
 
 void TcxGridFilterValueList::LoadForItem(TcxCustomGridTableItem* item, Boolean displayTextOrder,
                                          Boolean filteredOnly) {
   Load(item->GetIndex(), displayTextOrder, filteredOnly);
-  if (orv::grid::ItemUsesFilteringDateRanges(item, true)) AddDateTimeFilterValues(item);
-  if (orv::grid::ItemUsesFilteringDateRanges(item, false)) AddDateRanges(item);
+  if (item->UseFilteringDateRanges(true)) AddDateTimeFilterValues(item);
+  if (item->UseFilteringDateRanges(false)) AddDateRanges(item);
 }
 
 Integer TcxGridFilterValueList::GetIndexForCondition(TcxFilterCriteriaItem* condition) {
@@ -873,25 +832,6 @@ Integer TcxGridFilterValueList::GetIndexForCondition(TcxFilterCriteriaItem* cond
   return inherited::GetIndexForCondition(condition);
 }
 
-TcxGridFilterMRUValueItems* orv::grid::ItemFilterMRUValueItems(TcxCustomGridTableItem* item) {
-  return MRUValuesKeeper()->ListOf(item);
-}
-
-TcxGridDateTimeFilters orv::grid::ItemDateTimeFilters(TcxCustomGridTableItem* item) {
-  TcxCustomGridTableView* view = item->GetGridView();
-  if (!view || !IsDateTimeValueType(item->GetDataBinding()->GetValueTypeClass())) return {};
-  return view->GetDateTimeHandling()->GetFilters();
-}
-
-Boolean orv::grid::ItemUsesFilteringDateRanges(TcxCustomGridTableItem* item, Boolean relative) {
-  if (!item->GetGridView() || !IsDateTimeValueType(item->GetDataBinding()->GetValueTypeClass())) return false;
-  const TcxGridDateTimeFilters filters = item->GetGridView()->GetDateTimeHandling()->GetFilters();
-  if (relative) return !(filters - TcxGridDateTimeFilters{dtfMonths, dtfYears}).Empty();
-  // A handler may add ranges of its own to an empty set.
-  return filters.Contains(dtfMonths) || filters.Contains(dtfYears) || item->GetGridView()->GetOnInitFilteringDateRanges() ||
-         item->GetOnInitFilteringDateRanges();
-}
-
 TcxGridFilterValueList* orv::grid::NewFilterValueList(TcxCustomGridTableItem* item) {
   return new TcxGridFilterValueList(item->GetGridView()->GetDataController()->GetFilter());
 }
@@ -905,7 +845,7 @@ void orv::grid::LoadFilterValueList(TcxCustomGridTableItem* item, TcxGridFilterV
     for (Integer i = valueList->GetCount() - 1; i >= 0; --i)
       if (valueList->GetEntry(i).Kind != fvkValue) valueList->DeleteEntry(i);
   } else if (item->CanFilterMRUValueItems()) {
-    ItemFilterMRUValueItems(item)->AddToValueList(valueList);
+    item->GetDataBinding()->GetFilterMRUValueItems()->AddToValueList(valueList);
   }
 }
 
@@ -1004,7 +944,7 @@ void orv::grid::ApplyFilterValueEntry(TcxGridFilterValueList* valueList, TcxCust
       case fvkValue:
       case fvkRecent:
         add(focEqual, entry.Value, entry.DisplayText);
-        if (addToMRUValues) ItemFilterMRUValueItems(item)->AddValue(entry.Value, entry.DisplayText);
+        if (addToMRUValues) item->GetDataBinding()->GetFilterMRUValueItems()->AddValue(entry.Value, entry.DisplayText);
         break;
       default:
         if (entry.Kind == fvkGridDate) {

@@ -172,12 +172,6 @@ using TcxGridIndexes = std::vector<Integer>;
 
 // The item side of the filter drop-down (each acts on the view's filter for the item).
 namespace orv::grid {
-// The item's recently used filter values (made on first use, kept with its data binding).
-TcxGridFilterMRUValueItems* ItemFilterMRUValueItems(TcxCustomGridTableItem* item);
-// The dates the item's filter drop-down offers: the view's date-time filters for date items.
-TcxGridDateTimeFilters ItemDateTimeFilters(TcxCustomGridTableItem* item);
-// Whether relative-date entries (relative) or month and year entries (not relative) apply.
-Boolean ItemUsesFilteringDateRanges(TcxCustomGridTableItem* item, Boolean relative);
 void LoadFilterValueList(TcxCustomGridTableItem* item, TcxGridFilterValueList* valueList, Boolean valuesOnly,
                          Boolean filteredValuesAllowed, Boolean displayTextOrder);
 void GetFilterStrings(TcxCustomGridTableItem* item, TStrings* strings, TcxGridFilterValueList* valueList);

@@ -1117,6 +1117,11 @@ ORV_PUBLISH(TcxCustomGridBackgroundBitmaps) {
   p.Property("Background", &T::GetBackground, &T::SetBackground);
 }
 
+ORV_PUBLISH(TcxCustomGridOptionsView) {
+  using T = TcxCustomGridOptionsView;
+  p.Property("ScrollBars", &T::GetScrollBars, &T::SetScrollBars).Default(ssBoth);
+}
+
 ORV_PUBLISH(TcxCustomGridOptionsBehavior) {
   using T = TcxCustomGridOptionsBehavior;
   p.Property("PostponedSynchronization", &T::GetPostponedSynchronization, &T::SetPostponedSynchronization).Default(true);

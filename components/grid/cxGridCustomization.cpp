@@ -562,7 +562,7 @@ void TcxCustomGridItemsCustomizationPopup::FillItems() {
   TcxCustomGridTableView* view = TableView();
   for (Integer i = 0; i < view->GetItemCount(); ++i) {
     TcxCustomGridTableItem* item = view->GetItem(i);
-    if (!item->GetVisibleForCustomization()) continue;
+    if (!item->GetVisibleInQuickCustomizationPopup()) continue;
     TcxCheckListBoxItem* entry = items->Add();
     entry->SetText(item->GetAlternateCaptionInEffect());
     entry->SetItemObject(item);

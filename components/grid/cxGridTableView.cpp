@@ -2175,10 +2175,13 @@ ORV_PUBLISH(TcxGridTableSummaryGroupItemLink) {
 
 ORV_PUBLISH(TcxGridTableOptionsBehavior) {
   using T = TcxGridTableOptionsBehavior;
+  p.Property("BestFitMaxRecordCount", &T::GetBestFitMaxRecordCount, &T::SetBestFitMaxRecordCount).Default(0);
   p.Property("ColumnHeaderHints", &T::GetColumnHeaderHints, &T::SetColumnHeaderHints).Default(true);
   p.Property("CopyPreviewToClipboard", &T::GetCopyPreviewToClipboard, &T::SetCopyPreviewToClipboard).Default(true);
   p.Property("ExpandMasterRowOnDblClick", &T::GetExpandMasterRowOnDblClick, &T::SetExpandMasterRowOnDblClick)
       .Default(true);
+  p.Property("FocusCellOnCycle", &T::GetFocusCellOnCycle, &T::SetFocusCellOnCycle).Default(false);
+  p.Property("PullFocusing", &T::GetPullFocusing, &T::SetPullFocusing).Default(false);
 }
 
 ORV_PUBLISH(TcxGridTableFiltering) {

@@ -644,4 +644,48 @@ TEST_F(GridDateRangesTest, AFilteringHandlerOfTheViewAddsRangesBeforeTheColumnsH
   column->SetOnInitFilteringDateRanges(nullptr);
 }
 
+// A column class of an application: its filter drop-down offers the relative days whatever the
+// view's set, and its filtering ranges add a year range of their own.
+class TYearRangesOfAColumn : public TcxGridFilteringDateRanges {
+  ORV_CLASS(TYearRangesOfAColumn, TcxGridFilteringDateRanges)
+ public:
+  TYearRangesOfAColumn() = default;
+  using TcxGridFilteringDateRanges::Setup;
+  void Setup(TcxCustomGridTableDateTimeHandling* handling, TcxGridDateTimeFilters filters) override {
+    TcxGridFilteringDateRanges::Setup(handling, filters);
+    Add(TcxGridYearRange::StaticClass());
+  }
+};
+
+class TColumnWithOwnDateFilters : public TcxGridColumn {
+  ORV_CLASS(TColumnWithOwnDateFilters, TcxGridColumn)
+ public:
+  explicit TColumnWithOwnDateFilters(TComponent* owner) : TcxGridColumn(owner) {}
+  TcxGridFilteringDateRangesClass GetFilteringDateRangesClass() override { return TYearRangesOfAColumn::StaticClass(); }
+  TcxGridDateTimeFilters GetDateTimeFilters() override { return TcxGridDateTimeFilters{dtfRelativeDays}; }
+  Boolean UseFilteringDateRanges(Boolean relative) override {
+    return relative ? TcxGridColumn::UseFilteringDateRanges(true) : true;
+  }
+};
+
+TEST_F(GridDateRangesTest, AColumnClassShapesItsDateEntriesThroughItsOwnOperations) {
+  auto* column = new TColumnWithOwnDateFilters(Form.get());
+  column->SetParentComponent(View);
+  column->GetDataBinding()->SetValueTypeClass(TcxDateTimeValueType::StaticClass());
+  TcxCustomDataController* dc = View->GetDataController();
+  dc->SetRecordCount(2);
+  dc->SetValue(0, column->GetIndex(), VarFromDateTime(EncodeDate(2024, 3, 13)));
+  dc->SetValue(1, column->GetIndex(), VarFromDateTime(EncodeDate(2023, 7, 1)));
+  View->GetDateTimeHandling()->SetFilters(TcxGridDateTimeFilters{});
+  Owned<TStringList> strings(new TStringList);
+  Owned<TcxGridFilterValueList> values(orv::grid::NewFilterValueList(column));
+  orv::grid::GetFilterStrings(column, strings.get(), values.get());
+  std::vector<AnsiString> dates;
+  for (Integer i = 0; i < strings->GetCount(); ++i)
+    if (values->GetEntry(i).Kind == fvkGridDate) dates.push_back(strings->Get(i));
+  EXPECT_EQ(dates, (std::vector<AnsiString>{"Yesterday", "Today", "Tomorrow", "2023", "2024"}));
+  ASSERT_NE(column->GetFilteringDateRanges(), nullptr);
+  EXPECT_TRUE(column->GetFilteringDateRanges()->InheritsFrom(TYearRangesOfAColumn::StaticClass()));
+}
+
 }  // namespace grid_filtering_ui_test

@@ -2,6 +2,8 @@
 // and read back into the same structure, with the levels' settings and the grid's own.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "components/grid/cxGridTableView.h"
 #include "components/grid/tests/GridFixture.h"
 #include "platform/forms/Filer.h"
@@ -225,6 +227,78 @@ TEST_F(StreamingTest, AnUnboundViewsRecordsTravelWithTheFormOnlyWhenThereAreAny)
   spoiled.replace(hex, 8, "FFFFFF7F");
   Owned<TGridHost> damaged = NewHost();
   EXPECT_ANY_THROW(orv::ReadComponentFromText(damaged.get(), spoiled));
+}
+
+}  // namespace
+}  // namespace grid_test
+
+namespace grid_test {
+namespace {
+
+// A form that sets one property that was not readable before reads it, and writes back the same
+// text.
+TEST_F(StreamingTest, EachNewlyPublishedPropertyReadsAndWritesBackUnchanged) {
+  struct Case {
+    const char* gridLine;  // inside the grid, after its size
+    const char* viewLine;  // inside the view, after its fixed lines
+    std::function<bool(TcxGrid*, TcxGridTableView*)> read;
+  };
+  const Case cases[] = {
+      {"    BorderWidth = 4\n", "", [](TcxGrid* g, TcxGridTableView*) { return g->GetBorderWidth() == 4; }},
+      {"", "      OptionsBehavior.BestFitMaxRecordCount = 25\n",
+       [](TcxGrid*, TcxGridTableView* v) { return v->GetOptionsBehavior()->GetBestFitMaxRecordCount() == 25; }},
+      {"", "      OptionsBehavior.FocusCellOnCycle = True\n",
+       [](TcxGrid*, TcxGridTableView* v) { return v->GetOptionsBehavior()->GetFocusCellOnCycle(); }},
+      {"", "      OptionsBehavior.PullFocusing = True\n",
+       [](TcxGrid*, TcxGridTableView* v) { return v->GetOptionsBehavior()->GetPullFocusing(); }},
+      {"", "      OptionsView.ScrollBars = ssVertical\n",
+       [](TcxGrid*, TcxGridTableView* v) {
+         return v->GetOptionsView()->GetScrollBars() == ssVertical && v->GetSite()->GetScrollBars() == ssVertical;
+       }},
+  };
+  for (const Case& c : cases) {
+    const AnsiString text = AnsiString(
+                                "object Host: TGridHost\n"
+                                "  Left = 0\n"
+                                "  Top = 0\n"
+                                "  Caption = 'Host'\n"
+                                "  ClientHeight = 0\n"
+                                "  ClientWidth = 0\n"
+                                "  Font.Charset = DEFAULT_CHARSET\n"
+                                "  Font.Color = clWindowText\n"
+                                "  Font.Height = -11\n"
+                                "  Font.Name = 'MS Sans Serif'\n"
+                                "  Font.Style = []\n"
+                                "  OldCreateOrder = False\n"
+                                "  PixelsPerInch = 96\n"
+                                "  object grdTowns: TcxGrid\n"
+                                "    Left = 0\n"
+                                "    Top = 0\n"
+                                "    Width = 250\n"
+                                "    Height = 200\n") +
+                            c.gridLine +
+                            "    TabOrder = 0\n"
+                            "    object grdTownsView: TcxGridTableView\n"
+                            "      NavigatorButtons.ConfirmDelete = False\n"
+                            "      DataController.Options = [dcoAssignGroupingValues, dcoAssignMasterDetailKeys, "
+                            "dcoSaveExpanding]\n"
+                            "      DateTimeHandling.Filters = []\n" +
+                            c.viewLine +
+                            "    end\n"
+                            "    object grdTownsLevel: TcxGridLevel\n"
+                            "      GridView = grdTownsView\n"
+                            "    end\n"
+                            "  end\n"
+                            "end\n";
+    Owned<TGridHost> host = NewHost();
+    orv::ReadComponentFromText(host.get(), text);
+    auto* grid = dynamic_cast<TcxGrid*>(host->FindComponent("grdTowns"));
+    auto* view = dynamic_cast<TcxGridTableView*>(host->FindComponent("grdTownsView"));
+    ASSERT_NE(grid, nullptr) << c.gridLine << c.viewLine;
+    ASSERT_NE(view, nullptr) << c.gridLine << c.viewLine;
+    EXPECT_TRUE(c.read(grid, view)) << c.gridLine << c.viewLine;
+    EXPECT_EQ(orv::WriteComponentToText(host.get()), text);
+  }
 }
 
 }  // namespace
