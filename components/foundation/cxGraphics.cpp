@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/controls/PictureSize.h"
 #include "components/foundation/cxGeometry.h"
 #include "components/foundation/cxImageList.h"
 #include "components/foundation/cxLookAndFeels.h"
@@ -1284,9 +1285,15 @@ Boolean DecodeXdbm(TStream* stream, AnsiString& data) {
     pos = 2 + r;
   }
   const std::size_t end = std::size_t(size);
+  // Runs multiply the payload up to some sixty times: the decoded bitmap is bounded as the
+  // picture readers bound theirs (the largest picture's pixels at 32 bits each).
+  const std::size_t limit = std::size_t(kMaxPicturePixels) * 4;
   while (pos < end) {
     const Byte control = p[pos++];
     const std::size_t count = control & 0x7F;
+    if (data.size() + count * b > limit)
+      throw EReadError("Compressed bitmap data is too large: it decodes to more than " + std::to_string(limit) +
+                       " bytes");
     if (control & 0x80) {
       if (count * b > end - pos) broken();
       data.append(payload, pos, count * b);

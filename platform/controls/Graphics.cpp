@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/controls/PictureSize.h"
 #include "platform/controls/Jpeg.h"
 #include "platform/controls/PngImage.h"
 #include "platform/drawing/Gdi.h"
@@ -1096,6 +1097,7 @@ void TBitmap::LoadFromStream(TStream* stream) {
     colorsUsed = ReadU32(&header[32]);
   }
   if (width <= 0 || height == 0 || width > 32767 || std::abs(height) > 32767) InvalidBitmap();
+  orv::CheckPictureSize("Bitmap", width, std::abs(height));
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) InvalidBitmap();
   if (compression != BI_RGB && !(compression == BI_BITFIELDS && (bpp == 16 || bpp == 32)))
     InvalidBitmap();
@@ -1334,7 +1336,10 @@ void TIcon::LoadFromStream(TStream* stream) {
   const Int64 height = std::int32_t(ReadU32(&data[8])) / 2;
   const Integer bpp = ReadU16(&data[14]);
   const std::uint32_t headerSize = ReadU32(data.data());
-  if (width <= 0 || height <= 0 || width > 1024 || height > 1024 ||
+  if (width > 1024 || height > 1024)
+    throw EInvalidGraphic("Icon image is too large: " + std::to_string(width) + " x " + std::to_string(height) +
+                          " pixels (at most 1024 x 1024 pixels are read)");
+  if (width <= 0 || height <= 0 ||
       (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32))
     throw EInvalidGraphic("Icon image is not valid");
   std::uint32_t colors = bpp <= 8 ? (ReadU32(&data[32]) ? ReadU32(&data[32]) : 1u << bpp) : 0;
@@ -1776,6 +1781,13 @@ AnsiString ColorToString(TColor color) {
   AnsiString ident;
   if (ColorToIdent(color, ident)) return ident;
   return "$" + IntToHex(std::uint32_t(color), 8);
+}
+
+void orv::CheckPictureSize(const char* kind, Int64 width, Int64 height) {
+  if (width <= 0 || height <= 0 || width * height <= kMaxPicturePixels) return;
+  throw EInvalidGraphic(AnsiString(kind) + " image is too large: " + std::to_string(width) + " x " +
+                        std::to_string(height) + " pixels (at most " + std::to_string(kMaxPicturePixels) +
+                        " pixels are read)");
 }
 
 int orv::PenModeRop(TPenMode mode) {

@@ -9,6 +9,7 @@
 
 #include <jpeglib.h>
 
+#include "platform/controls/PictureSize.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/drawing/Surface.h"
 #include "platform/runtime/Streams.h"
@@ -61,6 +62,12 @@ bool Decode(const Byte* data, std::size_t size, bool headerOnly, unsigned denomi
   if (fast) {
     info.dct_method = JDCT_IFAST;
     info.do_fancy_upsampling = FALSE;
+  }
+  // A header may claim any size: nothing past the readers' limit is allocated or decoded.
+  jpeg_calc_output_dimensions(&info);
+  if (Int64(info.output_width) * Int64(info.output_height) > orv::kMaxPicturePixels) {
+    jpeg_destroy_decompress(&info);
+    return false;
   }
   jpeg_start_decompress(&info);
   out.Width = Integer(info.output_width);
@@ -168,6 +175,11 @@ void TJPEGImage::ReadHeader() {
   if (FData->GetSize() > 0 &&
       Decode(static_cast<const Byte*>(FData->GetMemory()), std::size_t(FData->GetSize()), true, 1,
              false, false, header)) {
+    if (Int64(header.Width) * Int64(header.Height) > orv::kMaxPicturePixels) {
+      FData->Clear();
+      FWidth = FHeight = 0;
+      orv::CheckPictureSize("JPEG", header.Width, header.Height);
+    }
     FWidth = header.Width;
     FHeight = header.Height;
   } else {

@@ -6,6 +6,7 @@
 
 #include <png.h>
 
+#include "platform/controls/PictureSize.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/drawing/Surface.h"
 #include "platform/runtime/Streams.h"
@@ -40,8 +41,11 @@ void TPngImage::LoadFromStream(TStream* stream) {
   if (!png_image_begin_read_from_memory(&image, data.data(), data.size()))
     throw EInvalidGraphic("PNG image is not valid");
   image.format = PNG_FORMAT_BGRA;
-  if (image.width == 0 || image.height == 0 || image.width > 32767 || image.height > 32767) {
+  if (image.width == 0 || image.height == 0 || image.width > 32767 || image.height > 32767 ||
+      Int64(image.width) * Int64(image.height) > orv::kMaxPicturePixels) {
+    const Int64 width = image.width, height = image.height;
     png_image_free(&image);
+    orv::CheckPictureSize("PNG", width, height);
     throw EInvalidGraphic("PNG image is not valid");
   }
   const Integer w = Integer(image.width), h = Integer(image.height);

@@ -185,6 +185,29 @@ TEST(Xdbm, BrokenStreamsAreRefusedWithoutReadingPastThem) {
   EXPECT_EQ(plain.GetPosition(), 0);
 }
 
+// A bitmap's form-description data in the compressed stream whose runs decode to more than the
+// largest picture (64 MB) is refused before it is decoded whole: 2,200 runs of 125 blocks of 255
+// bytes, a payload of 563 KB that would decode to 70 MB.
+TEST(Xdbm, ABitmapWhoseRunsDecodePastTheLimitIsRefused) {
+  AnsiString payload("\xFF\x00", 2);
+  for (int i = 0; i < 2200; ++i) {
+    payload.push_back(char(125));
+    payload.append(255, char(i));
+  }
+  AnsiString stream;
+  for (int i = 0; i < 4; ++i) stream.push_back(char(payload.size() >> (8 * i)));
+  stream += AnsiString("XDBM\x02\x00", 6) + payload;
+  TStringStream s(stream);
+  std::unique_ptr<TcxBitmap, orv::FreeDeleter> bitmap(new TcxBitmap);
+  try {
+    bitmap->ReadData(&s);
+    ADD_FAILURE() << "read";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.GetMessage(), "Compressed bitmap data is too large: it decodes to more than 67108864 bytes");
+  }
+  EXPECT_TRUE(bitmap->GetEmpty());
+}
+
 // A bitmap of `format` with runs of equal pixels and single different ones.
 BitmapPtr Pattern(TPixelFormat format, int width, int height) {
   BitmapPtr b(new TcxBitmap(width, height, format));

@@ -1,13 +1,17 @@
 // JPEG and PNG pictures, and image lists with their change links and drawing styles.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/controls/ImgList.h"
 #include "platform/controls/Jpeg.h"
+#include "platform/controls/PictureSize.h"
 #include "platform/controls/PngImage.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/drawing/Surface.h"
+#include "platform/runtime/FileSystem.h"
 #include "platform/runtime/Streams.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 
@@ -93,6 +97,120 @@ TEST(JpegTest, CorruptDataGivesAnEmptyPicture) {
   broken->LoadFromStream(&s);
   broken->DIBNeeded();
   EXPECT_TRUE(broken->GetEmpty() || broken->GetBitmap()->GetWidth() == 32);
+}
+
+// Big-endian and little-endian fields of the crafted headers below.
+void PutBE32(std::string& s, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) s.push_back(char(v >> shift));
+}
+void PutLE(std::string& s, std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) s.push_back(char(v >> (8 * i)));
+}
+std::uint32_t PngCrc(const std::string& bytes) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : bytes) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  }
+  return c ^ 0xFFFFFFFFu;
+}
+
+// A PNG signature, a header chunk claiming the size and an empty image data chunk.
+std::string PngHeaderClaiming(std::uint32_t w, std::uint32_t h) {
+  std::string s("\x89PNG\r\n\x1A\n", 8), chunk = "IHDR";
+  PutBE32(chunk, w);
+  PutBE32(chunk, h);
+  chunk += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
+  PutBE32(s, 13);
+  s += chunk;
+  PutBE32(s, PngCrc(chunk));
+  PutBE32(s, 0);
+  s += "IDAT";
+  PutBE32(s, PngCrc("IDAT"));
+  return s;
+}
+
+// A bitmap file header and info header claiming the size (1 bit per pixel, two colours).
+std::string BitmapHeaderClaiming(std::uint32_t w, std::uint32_t h) {
+  std::string s = "BM";
+  PutLE(s, 14 + 40 + 8, 4);
+  PutLE(s, 0, 4);
+  PutLE(s, 14 + 40 + 8, 4);
+  PutLE(s, 40, 4);
+  PutLE(s, w, 4);
+  PutLE(s, h, 4);
+  PutLE(s, 1, 2);
+  PutLE(s, 1, 2);
+  s += std::string(24, '\0');
+  s += std::string("\0\0\0\0\xFF\xFF\xFF\0", 8);
+  return s;
+}
+
+// An icon file of one image whose header claims the size (its bits cut short).
+std::string IconClaiming(std::uint32_t w, std::uint32_t h) {
+  std::string s;
+  PutLE(s, 0, 2);
+  PutLE(s, 1, 2);
+  PutLE(s, 1, 2);
+  s += std::string(8, '\0');
+  PutLE(s, 40, 4);  // image size: the header alone
+  PutLE(s, 22, 4);  // image offset
+  PutLE(s, 40, 4);
+  PutLE(s, w, 4);
+  PutLE(s, 2 * h, 4);
+  PutLE(s, 1, 2);
+  PutLE(s, 32, 2);
+  s += std::string(28, '\0');
+  return s;
+}
+
+// Headers may claim any size: a picture past the readers' limit is refused with a message that
+// says so, before anything of its size is allocated. The JPEG is the fuzzer's find kept in the
+// corpus: 669 bytes whose frame header claims 65,024 x 2,046 pixels.
+TEST(PictureSizeLimitTest, PicturesPastTheLimitAreRefusedByEveryReader) {
+  std::string jpeg;
+  {
+    TFileStream f(ORV_SOURCE_DIR "/fuzz/Picture/jpeg-too-large", fmOpenRead);
+    jpeg.resize(std::size_t(f.GetSize()));
+    f.ReadBuffer(jpeg.data(), Integer(jpeg.size()));
+    jpeg.erase(0, 1);  // the fuzz target's reader choice
+  }
+  struct TCase {
+    const char* Name;
+    std::string Data;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {"jpeg", jpeg, "JPEG image is too large: 65024 x 2046 pixels (at most 16777216 pixels are read)"},
+      {"png", PngHeaderClaiming(8192, 4096), "PNG image is too large: 8192 x 4096 pixels"},
+      {"bitmap", BitmapHeaderClaiming(30000, 30000), "Bitmap image is too large: 30000 x 30000 pixels"},
+      {"icon", IconClaiming(4096, 16), "Icon image is too large: 4096 x 16 pixels"},
+  };
+  for (const TCase& c : cases) {
+    TMemoryStream s;
+    s.WriteBuffer(c.Data.data(), Integer(c.Data.size()));
+    s.SetPosition(0);
+    Owned<TPicture> picture(new TPicture);
+    try {
+      picture->LoadFromStream(&s);
+      ADD_FAILURE() << c.Name << ": read";
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_NE(e.GetMessage().find(c.Message), AnsiString::npos) << c.Name << ": " << e.GetMessage();
+    }
+    EXPECT_EQ(picture->GetGraphic(), nullptr) << c.Name;
+  }
+  // At the limit (4096 x 4096) the size passes and the reader goes on to the missing bits.
+  TMemoryStream atLimit;
+  const std::string header = BitmapHeaderClaiming(4096, 4096);
+  atLimit.WriteBuffer(header.data(), Integer(header.size()));
+  atLimit.SetPosition(0);
+  Owned<TPicture> picture(new TPicture);
+  try {
+    picture->LoadFromStream(&atLimit);
+    ADD_FAILURE() << "read without its bits";
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_EQ(e.GetMessage(), "Bitmap image is not valid");
+  }
 }
 
 TEST(PngTest, AlphaSurvivesARoundTripAndBlends) {
