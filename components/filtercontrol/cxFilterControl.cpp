@@ -835,6 +835,7 @@ void TcxCustomFilterControl::CreateInternalControls() {
   properties->SetDropDownListStyle(lsFixedList);
   properties->GetButtons()->Clear();
   properties->SetOnCloseUp(TNotifyEvent(this, &TcxCustomFilterControl::ChooserCloseUp));
+  properties->SetOnPopup(TNotifyEvent(this, &TcxCustomFilterControl::ChooserPopup));
   FChooser->SetOnExit(TNotifyEvent(this, &TcxCustomFilterControl::ChooserExit));
   FChooser->SetOnKeyPress(TKeyPressEvent(this, &TcxCustomFilterControl::ChooserKeyPress));
   FRowMenu = new TPopupMenu(this);
@@ -1579,11 +1580,20 @@ void TcxCustomFilterControl::MenuItemClick(TObject* sender) {
   }
 }
 
+namespace {
+// The bit of an editor's capabilities that says it can enter filter values.
+constexpr Word kFilteringCapability = 8;
+}  // namespace
+
 void TcxCustomFilterControl::FillItems(TStrings* items) {
   IcxFilterControl* link = GetFilterLink();
   if (!link) return;
   std::vector<std::pair<AnsiString, Integer>> entries;
   for (Integer i = 0; i < link->GetCount(); ++i) {
+    // Only items whose editor can enter filter values (an item without properties of its own
+    // gets the text editor, which can).
+    TcxCustomEditProperties* properties = link->GetProperties(i);
+    if (properties && (properties->GetCapabilities() & kFilteringCapability) == 0) continue;
     entries.emplace_back(link->GetCaption(i), i);
   }
   if (FSortItems)
@@ -1620,6 +1630,17 @@ void TcxCustomFilterControl::ShowChooser(Integer mode, TFont* font, const TRect&
   FChooser->SetModifiedAfterEnter(false);
   FChooser->SetFocus();
   FChooser->ChangeDropState(true);
+}
+
+// The list takes the part's font when it opens; its entries read plainly, without the underline
+// that marks the part in the row.
+void TcxCustomFilterControl::ChooserPopup(TObject* sender) {
+  TcxCustomTextEditLookupData* lookup = FChooser->GetLookupData();
+  TcxCustomEditListBox* list = lookup ? lookup->GetListBox() : nullptr;
+  if (!list) return;
+  list->GetFont()->SetStyle(TFontStyles{});
+  list->GetCanvas()->SetCanvasFont(list->GetFont());
+  list->Invalidate();
 }
 
 void TcxCustomFilterControl::SelectItem() {
@@ -1719,6 +1740,7 @@ void TcxCustomFilterControl::ShowValueEditor(Integer activation, char key) {
   }
   FValueEditor = edit;
   edit->SetParent(this);
+  edit->SendToBack();
   // The value cells' own style (FontValue, the control's look and feel, its button look) on a
   // white ground, so the open editor looks like the cell it covers.
   edit->GetStyle()->Assign(FEditStyle);
@@ -1825,11 +1847,15 @@ void TcxCustomFilterControl::EditorKeyDown(TObject* sender, Word& key, TShiftSta
   }
 }
 
+// Leaving the editor accepts its value; a value it or the control rejects keeps the editor open
+// and gives it the focus back, so the user corrects the value where it was typed.
 void TcxCustomFilterControl::EditorExit(TObject* sender) {
   if (!FValueEditor) return;
   try {
     CloseValueEditor(true);
-  } catch (const EAbort&) {
+  } catch (...) {
+    if (FValueEditor && FValueEditor->CanFocus()) FValueEditor->SetFocus();
+    throw;
   }
 }
 
@@ -1912,9 +1938,17 @@ void TcxCustomFilterControl::MouseLeave(TControl* control) {
   Changed();
 }
 
+// The layout may have moved under a resting pointer (an edited value grew, the view scrolled):
+// the hot part is taken again at the cursor.
 void TcxCustomFilterControl::FocusChanged() {
   inherited::FocusChanged();
   Changed();
+  if (!HandleAllocated() || IsDestroying()) return;
+  POINT cursor;
+  GetCursorPos(&cursor);
+  const TcxFilterControlHitData old = FHotData;
+  FViewInfo->GetHitTestInfo(TShiftState(), ScreenToClient(cursor), FHotData);
+  if (old.Row != FHotData.Row || old.HitTest != FHotData.HitTest || old.ValueIndex != FHotData.ValueIndex) Changed();
 }
 
 // ==== The published control ====================================================================

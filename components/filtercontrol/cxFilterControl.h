@@ -466,6 +466,7 @@ class TcxCustomFilterControl : public TcxControl, public IcxFormatsChangeListene
   void ShowChooser(Integer mode, TFont* font, const TRect& rect, const AnsiString& text);
   void ChooserCloseUp(TObject* sender);
   void ChooserExit(TObject* sender);
+  void ChooserPopup(TObject* sender);
   void ChooserKeyPress(TObject* sender, char& key);
   void MenuItemClick(TObject* sender);
   void EditorKeyDown(TObject* sender, Word& key, TShiftState shift);

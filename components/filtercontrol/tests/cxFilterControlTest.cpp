@@ -5,13 +5,16 @@
 #include <string>
 
 #include "components/data/cxFilterConsts.h"
+#include "components/editors-more/cxBlobEdit.h"
 #include "components/editors-more/cxImageComboBox.h"
 #include "components/editors/cxTextEdit.h"
 #include "components/filtercontrol/cxFilterControl.h"
 #include "components/filtercontrol/cxFilterControlStrs.h"
 #include "components/filtercontrol/tests/FilterControlFixture.h"
+#include "components/foundation/dxGDIPlusClasses.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/forms/Filer.h"
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/SysUtils.h"
@@ -626,4 +629,99 @@ TEST_F(FilterControlTest, AFormDescriptionKeepsOnlyPartFontsAndANullTextThatDiff
   EXPECT_TRUE(read->GetParentColor());
   EXPECT_EQ(read->GetColor(), clTeal);
   EXPECT_NE(orv::WriteComponentToText(host.get()).find("ParentColor = True"), std::string::npos);
+}
+
+TEST_F(FilterControlTest, TheItemChooserOffersOnlyItemsThatCanBeFilteredInPlainLetters) {
+  // CITY is edited with a blob editor, which cannot enter filter values (its pictures need the
+  // PNG class linked in, as in a program that shows them).
+  ASSERT_NE(TdxPNGImage::StaticClass(), nullptr);
+  Owned<TcxBlobEditProperties> blob(new TcxBlobEditProperties(nullptr));
+  auto guard = UseItemProperties(1, blob.get());
+  Show();
+  Control->SetFocus();
+  Run();
+  Key(VK_INSERT);
+  ASSERT_EQ(Control->GetFocusedPart(), fhtItem);
+  Key(VK_RETURN);
+  ASSERT_TRUE(Control->GetChooser()->HasOpenPopup());
+  TStrings* items = Control->GetChooser()->GetProperties()->GetItems();
+  std::vector<AnsiString> offered;
+  for (Integer i = 0; i < items->GetCount(); ++i) offered.push_back(items->Get(i));
+  EXPECT_EQ(offered, (std::vector<AnsiString>{"COUNTRY", "LAT"}));
+  // The item part is underlined in its row; the open list is not.
+  EXPECT_TRUE(Control->GetFontItem()->GetStyle().Contains(fsUnderline));
+  TcxCustomEditListBox* list = Control->GetChooser()->GetLookupData()->GetListBox();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->GetFont()->GetStyle(), TFontStyles{});
+  EXPECT_EQ(list->GetFont()->GetColor(), Control->GetFontItem()->GetColor());
+  Key(VK_ESCAPE);
+}
+
+namespace {
+
+class TFilterErrorLog : public TObject {
+  ORV_CLASS(TFilterErrorLog, TObject)
+ public:
+  TFilterErrorLog() = default;
+  void Handle(TObject*, Exception& e) { Messages.push_back(e.GetMessage()); }
+  std::vector<AnsiString> Messages;
+};
+
+}  // namespace
+
+TEST_F(FilterControlTest, LeavingAValueEditorWithARejectedValueGivesItTheFocusBack) {
+  Owned<TFilterErrorLog> errors(new TFilterErrorLog);
+  Application->SetOnException(TExceptionEvent(errors.get(), &TFilterErrorLog::Handle));
+  Control->SetBounds(0, 0, 420, 150);
+  auto* other = new TEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(10, 170, 100, 21);
+  Link->Criteria->GetRoot()->AddItem(Item(2), focEqual, Variant(60), "60");
+  Control->SetLinkComponent(nullptr);
+  Control->SetLinkComponent(Link);
+  Show();
+  Control->SetFocus();
+  Control->SetFocusedPart(fhtValue, Row(1), 0);
+  Type("abc");
+  TcxCustomEdit* edit = Control->GetValueEditor();
+  ASSERT_NE(edit, nullptr);
+  // The editor lies below the control's other children (the hidden chooser).
+  EXPECT_EQ(Control->GetControl(0), edit);
+
+  const TPoint p = other->ClientToScreen(TPoint{10, 10});
+  orv::headless::AdvanceTime(1000);
+  orv::headless::Click(p.X, p.Y);
+  Run();
+  ASSERT_EQ(errors->Messages.size(), 1u);
+  EXPECT_EQ(errors->Messages[0], "Invalid value");
+  EXPECT_EQ(Control->GetValueEditor(), edit) << "the rejected value keeps its editor";
+  EXPECT_TRUE(edit->Focused()) << "the editor takes the focus back";
+  EXPECT_FALSE(other->Focused());
+  Application->SetOnException(TExceptionEvent());
+}
+
+TEST_F(FilterControlTest, AFocusChangeTakesTheHotPartAgainUnderARestingPointer) {
+  Link->Criteria->GetRoot()->AddItem(Item(2), focEqual, Variant(6), "6");
+  Control->SetLinkComponent(nullptr);
+  Control->SetLinkComponent(Link);
+  Show();
+  Control->SetFocus();
+  Run();
+  // The pointer rests right of the short value, where nothing is.
+  const TRect cell = Condition(1)->GetValues()->GetValue(0)->ValueRect;
+  const TPoint rest{cell.Left + Control->GetViewInfo()->GetMinValueWidth() + 20, (cell.Top + cell.Bottom) / 2};
+  const TPoint screen = Control->ClientToScreen(rest);
+  orv::headless::MouseMove(screen.X, screen.Y);
+  Run();
+  ASSERT_EQ(Control->GetHotData().HitTest, fhtNone);
+  // A long value typed by keyboard grows under the pointer; back in the control it is hot.
+  Control->SetFocusedPart(fhtValue, Row(1), 0);
+  Type("123456789012345678901234567890");
+  ASSERT_NE(Control->GetValueEditor(), nullptr);
+  Key(VK_RETURN);
+  ASSERT_EQ(Control->GetValueEditor(), nullptr);
+  const TRect grown = Condition(1)->GetValues()->GetValue(0)->ValueRect;
+  ASSERT_TRUE(rest.X >= grown.Left && rest.X < grown.Right && rest.Y >= grown.Top && rest.Y < grown.Bottom);
+  EXPECT_EQ(Control->GetHotData().HitTest, fhtValue);
+  EXPECT_EQ(Control->GetHotData().Row, Row(1));
 }
