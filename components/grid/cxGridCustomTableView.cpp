@@ -267,18 +267,26 @@ void TcxCustomGridRecord::SetValue(Integer itemIndex, const Variant& value) {
 }
 
 void TcxCustomGridRecord::KeyDown(Word& key, TShiftState shift) {
-  if ((key == VK_RETURN || key == VK_F2 || key == 229) && shift.Empty() && GetHasCells()) {
+  // Shift+Enter edits as Enter does (Shift alone; any other modifier leaves the key alone).
+  const TShiftState keyboardShift = shift * TShiftState{ssShift, ssCtrl, ssAlt};
+  const Boolean modifiersAllow =
+      keyboardShift.Empty() || (key == VK_RETURN && keyboardShift == TShiftState{ssShift});
+  if ((key == VK_RETURN || key == VK_F2 || key == 229) && modifiersAllow && GetHasCells()) {
     TcxCustomGridTableController* controller = GetController();
     if (TcxCustomGridTableItem* item = controller->GetFocusedItem()) {
       if (item->CanEdit()) {
         controller->GetEditingController()->ShowEdit(item);
-        if (controller->IsEditing()) key = 0;
+        // The input method's key goes on to the editor that just opened.
+        if (controller->IsEditing() && key != 229) key = 0;
       }
     }
     return;
   }
   if (key == VK_ADD || key == VK_SUBTRACT) {
     if (!GetExpandable()) return;
+    // The "+" or "-" character that follows the key must reach neither the incremental search
+    // nor an editor.
+    GetController()->SetSwallowNextChar();
     if (key == VK_ADD)
       ExpandIfPossible(false);
     else
@@ -909,6 +917,8 @@ ORV_GRID_ITEM_OPTION(Sorting, vcProperty)
 void TcxCustomGridTableItemOptions::SetEditing(Boolean value) {
   if (FEditing == value) return;
   FEditing = value;
+  // An editor open in the item closes with the option (it could still post otherwise).
+  if (!value && GetItem()->GetGridView()) GetItem()->SetItemEditing(false);
   Changed(vcLayout);
 }
 
@@ -2768,10 +2778,20 @@ ORV_GRID_OPTION(TcxCustomGridTableOptionsBehavior, FocusCellOnCycle, Boolean, vc
 ORV_GRID_OPTION(TcxCustomGridTableOptionsBehavior, FocusFirstCellOnNewRecord, Boolean, vcProperty)
 ORV_GRID_OPTION(TcxCustomGridTableOptionsBehavior, GoToNextCellOnEnter, Boolean, vcProperty)
 ORV_GRID_OPTION(TcxCustomGridTableOptionsBehavior, ImmediateEditor, Boolean, vcProperty)
-ORV_GRID_OPTION(TcxCustomGridTableOptionsBehavior, IncSearch, Boolean, vcProperty)
 ORV_GRID_OPTION(TcxCustomGridTableOptionsBehavior, IncSearchItem, TcxCustomGridTableItem*, vcProperty)
 ORV_GRID_OPTION(TcxCustomGridTableOptionsBehavior, NavigatorHints, Boolean, vcProperty)
 ORV_GRID_OPTION(TcxCustomGridTableOptionsBehavior, PullFocusing, Boolean, vcProperty)
+
+void TcxCustomGridTableOptionsBehavior::SetIncSearch(Boolean value) {
+  if (FIncSearch == value) return;
+  // A running search ends first: its text and highlight would stay with nothing to end them.
+  if (!value)
+    if (auto* view = dynamic_cast<TcxCustomGridTableView*>(GetGridView()))
+      if (TcxCustomGridTableController* controller = view->GetTableController())
+        if (controller->IsIncSearching()) controller->CancelIncSearching();
+  FIncSearch = value;
+  Changed(vcProperty);
+}
 
 void TcxCustomGridTableOptionsBehavior::SetBestFitMaxRecordCount(Integer value) {
   value = std::max<Integer>(value, 0);
@@ -2868,6 +2888,11 @@ ORV_GRID_OPTION(TcxCustomGridTableOptionsData, Inserting, Boolean, vcProperty)
 
 void TcxCustomGridTableOptionsData::SetEditing(Boolean value) {
   if (FEditing == value) return;
+  // The open editor closes first (its changes dropped): the view may no longer be edited.
+  if (!value)
+    if (auto* view = dynamic_cast<TcxCustomGridTableView*>(GetGridView()))
+      if (TcxCustomGridTableController* controller = view->GetTableController())
+        if (TcxGridEditingController* editing = controller->FindEditingController()) editing->SetEditingItem(nullptr);
   FEditing = value;
   Changed(vcLayout);
 }
@@ -3485,8 +3510,12 @@ void TcxCustomGridTableView::UpdateControl(TcxUpdateControlInfo* info) {
                                                focus->GetNewItemRowFocusingChanged());
   } else if (auto* selection = dynamic_cast<TcxSelectionChangedInfo*>(info)) {
     SelectionChanged(selection);
+  } else if (dynamic_cast<TcxSearchChangedInfo*>(info)) {
+    SearchChanged();
   } else if (auto* record = dynamic_cast<TcxUpdateRecordInfo*>(info)) {
     RecordChanged(record->GetRecordIndex());
+  } else if (dynamic_cast<TcxGroupingChangingInfo*>(info)) {
+    GroupingChanging();
   }
   // Whatever changed, the navigator buttons follow the data's state.
   RefreshNavigators();

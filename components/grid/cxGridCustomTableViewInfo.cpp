@@ -510,10 +510,13 @@ Boolean TcxGridTableDataCellViewInfo::DrawsFocusRect() {
   return !GetTableView()->GetTableOptionsSelection()->GetInvertSelect() && !IsEditing();
 }
 
+// Asked directly rather than through the records' remembered search cell: a cell is laid out
+// before its record's view info joins the records, so that answer, taken during a layout, would
+// leave the found cell without its highlight until the next search change.
 Boolean TcxGridTableDataCellViewInfo::IsIncSearchCell() {
-  auto* tableViewInfo = static_cast<TcxCustomGridTableViewInfo*>(GetGridViewInfo());
-  return tableViewInfo->GetRecordsViewInfo() &&
-         tableViewInfo->GetRecordsViewInfo()->GetIncSearchingCellViewInfo() == this;
+  TcxCustomGridTableController* controller = GetTableView()->GetTableController();
+  return controller->IsIncSearching() && controller->GetIncSearchingItem() == FItem &&
+         GetGridRecord() == controller->GetFocusedRecord();
 }
 
 void TcxGridTableDataCellViewInfo::PrepareIncSearchHighlight(TcxCustomEditViewData* viewData) {

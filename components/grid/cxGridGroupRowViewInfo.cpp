@@ -19,6 +19,14 @@ TcxGridGroupRowViewInfo* TcxGridGroupCellViewInfo::RowViewInfo() const {
   return static_cast<TcxGridGroupRowViewInfo*>(GetRecordViewInfo());
 }
 
+Boolean TcxGridGroupCellViewInfo::CustomDraw(TcxCanvas* canvas) {
+  Boolean done = inherited::CustomDraw(canvas);
+  if (!done) RowViewInfo()->GridView()->DoCustomDrawGroupCell(canvas, this, done);
+  return done;
+}
+
+Boolean TcxGridGroupCellViewInfo::HasCustomDraw() { return RowViewInfo()->GridView()->HasCustomDrawGroupCell(); }
+
 Integer TcxGridGroupCellViewInfo::CalculateHeight() { return RowViewInfo()->GetDataHeight(); }
 
 Integer TcxGridGroupCellViewInfo::CalculateWidth() {
@@ -140,6 +148,18 @@ void TcxGridGroupSummaryCellViewInfo::BeforeDestruction() {
 
 TcxGridColumn* TcxGridGroupSummaryCellViewInfo::Column() const {
   return dynamic_cast<TcxGridColumn*>(FSummaryItem->GetItemLink());
+}
+
+Boolean TcxGridGroupSummaryCellViewInfo::CustomDraw(TcxCanvas* canvas) {
+  Boolean done = inherited::CustomDraw(canvas);
+  if (!done && Column()) Column()->DoCustomDrawGroupSummaryCell(canvas, this, done);
+  if (!done) FRowViewInfo->GridView()->DoCustomDrawGroupSummaryCell(canvas, this, done);
+  return done;
+}
+
+Boolean TcxGridGroupSummaryCellViewInfo::HasCustomDraw() {
+  return inherited::HasCustomDraw() || (Column() && Column()->HasCustomDrawGroupSummaryCell()) ||
+         FRowViewInfo->GridView()->HasCustomDrawGroupSummaryCell();
 }
 
 void TcxGridGroupSummaryCellViewInfo::GetSeparatorText(AnsiString& text) {

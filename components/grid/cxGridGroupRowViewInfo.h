@@ -29,6 +29,9 @@ class TcxGridGroupCellViewInfo : public TcxGridCellViewInfo {
   Integer GetBorderWidth(TcxBorder side) override;
   void GetBorderBounds(TcxBorder side, TRect& rect) override;
   Boolean GetShowEndEllipsis() override { return true; }
+  // The view's OnCustomDrawGroupCell draws the cell when it says so.
+  Boolean CustomDraw(TcxCanvas* canvas) override;
+  Boolean HasCustomDraw() override;
   TcxCustomGridCellPainterClass GetPainterClass() override;
   // The part of the bottom border left of the border actually drawn.
   void GetBottomBorderRestBounds(TRect& rect);
@@ -84,6 +87,9 @@ class TcxGridGroupSummaryCellViewInfo : public TcxCustomGridViewCellViewInfo {
   void Offset(Integer dx, Integer dy) override;
   void Calculate(Integer leftBound, Integer topBound, Integer width = -1, Integer height = -1) override;
   using TcxCustomGridViewCellViewInfo::Calculate;
+  // The column's OnCustomDrawGroupSummaryCell first, then the view's.
+  Boolean CustomDraw(TcxCanvas* canvas) override;
+  Boolean HasCustomDraw() override;
   TcxCustomGridCellPainterClass GetPainterClass() override;
 
   TcxGridColumn* Column() const;

@@ -4,6 +4,7 @@
 
 #include "components/foundation/dxOffice11.h"
 #include "components/grid/cxGrid.h"
+#include "components/grid/cxGridGroupRowViewInfo.h"
 #include "components/grid/cxGridLevel.h"
 #include "components/grid/cxGridSortingBySummary.h"
 #include "components/grid/cxGridStrs.h"
@@ -359,8 +360,10 @@ void TcxGridColumn::DoCustomDrawFooterCell(TcxCanvas* canvas, TcxGridColumnHeade
 
 void TcxGridColumn::DoCustomDrawGroupSummaryCell(TcxCanvas* canvas, TcxCustomGridViewCellViewInfo* viewInfo,
                                                  Boolean& done) {
-  // The layout hands the group row and the summary item through the view's own event.
-  if (FOnCustomDrawGroupSummaryCell) FOnCustomDrawGroupSummaryCell(this, canvas, nullptr, this, nullptr, viewInfo, done);
+  if (!FOnCustomDrawGroupSummaryCell) return;
+  auto* cell = dynamic_cast<TcxGridGroupSummaryCellViewInfo*>(viewInfo);
+  FOnCustomDrawGroupSummaryCell(this, canvas, cell ? cell->RowViewInfo()->GroupRow() : nullptr, this,
+                                cell ? cell->SummaryItem() : nullptr, viewInfo, done);
 }
 
 void TcxGridColumn::DoCustomDrawHeader(TcxCanvas* canvas, TcxGridColumnHeaderViewInfo* viewInfo, Boolean& done) {
@@ -1826,8 +1829,10 @@ void TcxGridTableView::DoCustomDrawGroupCell(TcxCanvas* canvas, TcxGridTableCell
 
 void TcxGridTableView::DoCustomDrawGroupSummaryCell(TcxCanvas* canvas, TcxCustomGridViewCellViewInfo* viewInfo,
                                                     Boolean& done) {
-  // The layout's group summary cells call the event with their row, column and summary item.
-  if (FOnCustomDrawGroupSummaryCell) FOnCustomDrawGroupSummaryCell(this, canvas, nullptr, nullptr, nullptr, viewInfo, done);
+  if (!FOnCustomDrawGroupSummaryCell) return;
+  auto* cell = dynamic_cast<TcxGridGroupSummaryCellViewInfo*>(viewInfo);
+  FOnCustomDrawGroupSummaryCell(this, canvas, cell ? cell->RowViewInfo()->GroupRow() : nullptr,
+                                cell ? cell->Column() : nullptr, cell ? cell->SummaryItem() : nullptr, viewInfo, done);
 }
 
 void TcxGridTableView::DoCustomDrawIndicatorCell(TcxCanvas* canvas, TcxCustomGridIndicatorItemViewInfo* viewInfo,

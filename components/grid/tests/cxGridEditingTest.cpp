@@ -6,6 +6,8 @@
 // heights are measured as such.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <vector>
 
 #include "components/editors-more/cxEditRepositoryItems.h"
@@ -556,6 +558,56 @@ TEST_F(GridEditingTest, CellHeightsAreMeasuredWithTheMeasuringPaintOptionOnly) {
   TEditingProbeViewData::Measures().clear();
   Row(1)->Cell(City->GetVisibleIndex())->Recalculate();
   for (const TEditingProbeViewData::TMeasure& m : TEditingProbeViewData::Measures()) EXPECT_EQ(m.Flags & 1, 0);
+}
+
+// Editing switched off, for the view or for the column, while the user types into a cell: the
+// editor closes at once and what was typed never reaches the record, not even when the user
+// then moves to the next row.
+TEST_F(GridEditingTest, SwitchingEditingOffClosesTheOpenEditorAndDropsWhatWasTyped) {
+  struct Case {
+    const char* name;
+    std::function<void()> switchOff;
+  };
+  const Case cases[] = {
+      {"view", [this] { View->GetOptionsData()->SetEditing(false); }},
+      {"column", [this] { City->GetOptions()->SetEditing(false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    View->GetOptionsData()->SetEditing(true);
+    City->GetOptions()->SetEditing(true);
+    FillTowns(3);
+    Layout();
+    OpenEditor(City);
+    Type("Тверь");
+    ASSERT_EQ(TextEdit()->GetText(), "Тверь"_a);
+    c.switchOff();
+    Run();
+    EXPECT_FALSE(Editing()->IsEditing());
+    EXPECT_EQ(Ctrl()->GetEditingItem(), nullptr);
+    Press(VK_DOWN);
+    EXPECT_EQ(DC()->GetValue(0, City->GetIndex()).AsString(), "Москва"_a);
+    EXPECT_FALSE(DC()->IsEditing());
+  }
+}
+
+// Shift+Enter opens the focused cell's editor as Enter does; Ctrl+Enter does not.
+TEST_F(GridEditingTest, ShiftEnterOpensTheEditorAndCtrlEnterDoesNot) {
+  FillTowns(3);
+  Layout();
+  View->GetSite()->SetFocus();
+  Run();
+  Ctrl()->SetFocusedRecordIndex(1);
+  Ctrl()->SetFocusedItem(City);
+  orv::headless::PressKey(VK_RETURN, false, true);
+  Run();
+  EXPECT_FALSE(Editing()->IsEditing());
+  orv::headless::PressKey(VK_RETURN, true);
+  Run();
+  ASSERT_TRUE(Editing()->IsEditing());
+  EXPECT_EQ(Editing()->GetEditingItem(), City);
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 1);
+  EXPECT_TRUE(Editing()->GetEdit()->IsFocused());
 }
 
 }  // namespace

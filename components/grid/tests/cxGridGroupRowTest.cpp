@@ -3,7 +3,9 @@
 // footers, the Office 2003 and the standard group row look, and their golden images.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "components/data/cxCustomData.h"
 #include "components/grid/cxGridGroupRowViewInfo.h"
@@ -190,6 +192,69 @@ TEST_F(GroupRowTest, StandardGroupRowsWithBothGridLinesGolden) {
   EXPECT_EQ(GroupRow(0)->CellViewInfo()->GetAlignmentVert(), vaCenter);
   EXPECT_EQ(Rows()->Row(7)->LevelIndent(), ViewInfo()->LevelIndent());
   ExpectGolden("group-rows-standard.png");
+}
+
+// The application draws group cells and group summary cells itself: the view's handler for the
+// group cell; for a summary of a column the column's handler first, the view's only when the
+// column's leaves the cell undrawn.
+TEST_F(GroupRowTest, CustomDrawHandlersDrawTheGroupCellAndTheGroupSummaryCells) {
+  GroupByCountry();
+  auto* count = static_cast<TcxGridTableSummaryItem*>(
+      View->GetDataController()->GetSummary()->GetDefaultGroupSummaryItems()->GetItem(0));
+  count->SetColumn(City());
+  std::vector<AnsiString> calls;
+  auto groupCell = [&](TcxCustomGridTableView*, TcxCanvas* canvas, TcxGridTableCellViewInfo* viewInfo, Boolean& done) {
+    canvas->FillRectWithColor(viewInfo->GetBounds(), clRed);
+    done = true;
+  };
+  Boolean columnDraws = true;
+  auto columnSummary = [&](TObject* sender, TcxCanvas* canvas, TcxGridGroupRow* row, TcxGridColumn* column,
+                           TcxDataSummaryItem* item, TcxCustomGridViewCellViewInfo* viewInfo, Boolean& done) {
+    calls.push_back("column");
+    EXPECT_EQ(sender, City());
+    EXPECT_NE(row, nullptr);
+    EXPECT_EQ(column, City());
+    EXPECT_EQ(item, count);
+    if (!columnDraws) return;
+    canvas->FillRectWithColor(viewInfo->GetBounds(), clLime);
+    done = true;
+  };
+  auto viewSummary = [&](TObject* sender, TcxCanvas* canvas, TcxGridGroupRow* row, TcxGridColumn* column,
+                         TcxDataSummaryItem* item, TcxCustomGridViewCellViewInfo* viewInfo, Boolean& done) {
+    calls.push_back("view");
+    EXPECT_EQ(sender, View);
+    EXPECT_NE(row, nullptr);
+    EXPECT_EQ(column, City());
+    EXPECT_EQ(item, count);
+    canvas->FillRectWithColor(viewInfo->GetBounds(), clBlue);
+    done = true;
+  };
+  View->SetOnCustomDrawGroupCell(TcxGridTableCellCustomDrawEvent::Callable(groupCell));
+  City()->SetOnCustomDrawGroupSummaryCell(TcxGridGroupSummaryCellCustomDrawEvent::Callable(columnSummary));
+  View->SetOnCustomDrawGroupSummaryCell(TcxGridGroupSummaryCellCustomDrawEvent::Callable(viewSummary));
+  Layout();
+  TcxGridGroupRowViewInfo* row = GroupRow(0);
+  ASSERT_NE(row, nullptr);
+  ASSERT_EQ(row->SummaryCellCount(), 1);
+  auto colourAtCentre = [&](const TRect& r) {
+    return orv::PixelToColor(Capture().Pixel((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)) & 0xFFFFFF;
+  };
+  TRect textArea;
+  row->CellViewInfo()->GetTextAreaBounds(textArea);
+  EXPECT_EQ(colourAtCentre(textArea), TColor(clRed));
+  EXPECT_EQ(colourAtCentre(row->SummaryCell(0)->GetBounds()), TColor(clLime));
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "column"), calls.end());
+  EXPECT_EQ(std::find(calls.begin(), calls.end(), "view"), calls.end()) << "the column drew the cells";
+
+  columnDraws = false;
+  calls.clear();
+  View->GetSite()->Invalidate();
+  Run();
+  EXPECT_EQ(colourAtCentre(row->SummaryCell(0)->GetBounds()), TColor(clBlue));
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "view"), calls.end());
+  View->SetOnCustomDrawGroupCell(nullptr);
+  City()->SetOnCustomDrawGroupSummaryCell(nullptr);
+  View->SetOnCustomDrawGroupSummaryCell(nullptr);
 }
 
 }  // namespace

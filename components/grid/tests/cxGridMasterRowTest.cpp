@@ -345,6 +345,34 @@ TEST_F(MasterRowTest, KeysExpandAndCollapseTheFocusedMasterRow) {
   }
 }
 
+// The "+" or "-" character that follows the numeric keypad's key is not typed into the cell the
+// row focuses: it would open the editor with it.
+TEST_F(MasterRowTest, NumpadPlusAndMinusToggleTheRowWithoutTypingTheirCharacter) {
+  View->GetOptionsData()->SetEditing(true);
+  View->GetOptionsSelection()->SetCellSelect(true);
+  Layout();
+  auto* controller = static_cast<TcxGridTableController*>(View->GetController());
+  View->GetSite()->SetFocus();
+  Run();
+  controller->SetFocusedRecordIndex(2);
+  controller->SetFocusedItem(View->GetColumn(1));
+  Run();
+  ASSERT_TRUE(MasterRow(2)->GetFocused());
+  ASSERT_FALSE(controller->IsEditing());
+  for (const Word key : {Word(VK_ADD), Word(VK_SUBTRACT)}) {
+    SCOPED_TRACE(key);
+    orv::headless::PressKey(key);
+    Run();
+    EXPECT_EQ(MasterRow(2)->GetExpanded(), key == VK_ADD);
+    EXPECT_FALSE(controller->IsEditing());
+  }
+  EXPECT_EQ(View->GetDataController()->GetValue(2, 1).AsString(), AnsiString(FixtureTowns()[2].City));
+  // Only that one character is swallowed: the next one opens the editor with it.
+  orv::headless::TypeUtf8("Т");
+  Run();
+  EXPECT_TRUE(controller->IsEditing());
+}
+
 TEST_F(MasterRowTest, AClickOnTheExpandButtonTogglesTheRow) {
   Layout();
   for (Boolean expanded : {true, false}) {
