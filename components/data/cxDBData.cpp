@@ -511,6 +511,14 @@ void TcxDBDataLink::EditingChanged() {
     FProvider->ResetEditing();
     return;
   }
+  if (dataSet->GetState() == dsInsert) {
+    // A new buffer size reloaded the buffer under an insert: the new record is mirrored again.
+    TcxDBDataController* controller = FProvider->DataController();
+    if (!dataSet->ControlsDisabled() && controller->IsInBufferCountUpdate() && FProvider->IsGridMode() &&
+        !FProvider->FInInsert && FProvider->GetEditingRecordIndex() == cxNullEditingRecordIndex)
+      FProvider->MirrorInsert();
+    return;
+  }
   if (dataSet->GetState() != dsEdit) return;
   // The dataset went into edit state (through the controller or from outside): the focused
   // record becomes the editing record.
@@ -548,8 +556,11 @@ void TcxDBDataLink::FocusControl(TField*& field) {
 void TcxDBDataLink::LayoutChanged() {
   if (!FProvider) return;
   TDataSet* dataSet = GetDataSet();
-  if (dataSet && dataSet->GetState() == dsInsert) {
+  // A delete under smart refresh announces no new layout: it is an ordinary data-set change.
+  if ((dataSet && dataSet->GetState() == dsInsert) ||
+      (FPreventLayoutChanged && FProvider->DataController()->IsSmartRefresh())) {
     FLayoutChanged = false;
+    FPreventLayoutChanged = false;
     FProvider->DataSetChanged();
     return;
   }
@@ -791,6 +802,11 @@ Boolean TcxDBDataProvider::GetDetailHasChildren(Integer recordIndex, Integer rel
   TcxDBDataController* detail = relation ? relation->DetailTemplate() : nullptr;
   if (!detail) return inherited::GetDetailHasChildren(recordIndex, relationIndex);
   const Variant keyValues = relation->GetMasterKeyValues(recordIndex);
+  if (const TcxDBDataDetailHasChildrenEvent& event = controller->GetOnDetailHasChildren()) {
+    Boolean hasChildren = true;
+    event(controller, recordIndex, relationIndex, detail->GetMasterDetailKeyFieldNames(), keyValues, hasChildren);
+    return hasChildren;
+  }
   if (detail->IsGridMode() || detail->GetDataModeController()->GetDetailInSQLMode()) return true;
   TDataSet* dataSet = detail->GetDataSet();
   if (!dataSet || !dataSet->GetActive()) return false;
@@ -1044,8 +1060,9 @@ void TcxDBDataProvider::DataScrolled(Integer distance) {
   FCurrentRecordIndex = FDataLink->GetActiveRecord();
   controller->LockUpdate();
   try {
-    // The buffer rows show other records now.
-    if (distance != 0) controller->Change(TcxCustomDataController::dccLayout);
+    if (distance != 0) controller->GridModeBufferScrolled();
+    // An expanded detail belongs to the record its buffer row showed before: the details close.
+    if (HasDetailRelations()) controller->CollapseDetails();
     inherited::DataScrolled(distance);
   } catch (...) {
     controller->UnlockUpdate();
@@ -1116,6 +1133,11 @@ void TcxDBDataProvider::Scroll(Integer distance) {
   DataController()->SetFocusedSelected(true);
 }
 
+Boolean TcxDBDataProvider::HasDetailRelations() {
+  TcxCustomDataRelationList* relations = DataController()->GetPatternDataController()->FindRelationList();
+  return relations && !relations->IsDetailFree();
+}
+
 void TcxDBDataProvider::RefillGridModeBuffer() {
   TcxDBDataController* controller = DataController();
   FDataLink->SetBufferCount(controller->GetGridModeBufferCount());
@@ -1123,6 +1145,10 @@ void TcxDBDataProvider::RefillGridModeBuffer() {
   TDataSet* dataSet = GetDataSet();
   if (controller->GetRecordCount() != FDataLink->GetRecordCount() || (dataSet && dataSet->GetState() == dsInsert)) {
     DataChanged(dcTotal, -1, -1);
+    // The reload dropped the editing record of an edit the dataset keeps open: it is taken up
+    // again.
+    if (controller->IsInBufferCountUpdate() && dataSet && IsEditState(dataSet) && !FDataLink->GetReadOnly())
+      FDataLink->EditingChanged();
     return;
   }
   if (!IsEditing()) DataChanged(dcRecord, -1, -1);
@@ -1159,6 +1185,18 @@ void TcxDBDataProvider::DataSetChanged() {
   }
   if (IsGridMode()) {
     RefillGridModeBuffer();
+    // Only the focused record may show its details in grid mode: a detail open on another row
+    // belongs to the record that row showed before the refill.
+    TcxDBDataController* controller = DataController();
+    if (TcxCustomDataRelationList* relations = controller->FindRelationList()) {
+      const Integer focused = controller->GetFocusedRecordIndex();
+      for (Integer r = 0; r < controller->GetRecordCount(); ++r) {
+        if (r != focused && relations->HasDetail(r, -1)) {
+          controller->CollapseDetails();
+          break;
+        }
+      }
+    }
     return;
   }
   if (!dataSet || !IsEditState(dataSet)) {
@@ -1325,9 +1363,24 @@ void TcxDBDataProvider::InsertThroughDataSet(Boolean append) {
   } reset{this};
   FInInsert = true;
   FInsertOperation = !append;
+  const Boolean smart = DataController()->IsSmartRefresh();
   if (IsEditState(dataSet)) {
-    if (dataSet->GetState() == dsInsert) DataController()->CheckBrowseMode();
+    if (!smart && dataSet->GetState() == dsInsert) DataController()->CheckBrowseMode();
     if (IsEditState(dataSet)) FDataLink->UpdateRecord();
+    if (smart) {
+      // The open edit is posted with the dataset's notices held: only its record is read again.
+      dataSet->DisableControls();
+      try {
+        dataSet->CheckBrowseMode();
+        RefreshUpdatedRecord();
+        ForgetUpdatingRecord();
+        ResetEditing();
+      } catch (...) {
+        dataSet->EnableControls();
+        throw;
+      }
+      dataSet->EnableControls();
+    }
   }
   if (append)
     dataSet->Append();
@@ -1343,6 +1396,18 @@ void TcxDBDataProvider::Cancel() {
   if (EditsInStorage()) {
     inherited::Cancel();
     return;
+  }
+  if (DataController()->IsSmartRefresh()) {
+    // No reload follows the dataset's cancel: the storage gives up the new record itself.
+    TcxDBDataController* controller = DataController();
+    controller->BeginInternalRecordRead();
+    try {
+      inherited::Cancel();
+    } catch (...) {
+      controller->EndInternalRecordRead();
+      throw;
+    }
+    controller->EndInternalRecordRead();
   }
   CancelDataSet();
 }
@@ -1362,13 +1427,21 @@ void TcxDBDataProvider::Post(Boolean force) {
   }
   TDataSet* dataSet = GetDataSet();
   if (!dataSet) return;
-  TcxDBDataController* controller = DataController();
-  controller->BeginUpdate();
-  try {
+  auto post = [&] {
     if (force)
       dataSet->Post();
     else
       dataSet->CheckBrowseMode();
+  };
+  // Smart refresh touches one record: no update lock around it.
+  TcxDBDataController* controller = DataController();
+  if (controller->IsSmartRefresh()) {
+    post();
+    return;
+  }
+  controller->BeginUpdate();
+  try {
+    post();
   } catch (...) {
     controller->EndUpdate();
     throw;
@@ -1447,30 +1520,52 @@ void TcxDBDataProvider::Delete() {
   TDataSet* dataSet = GetDataSet();
   TcxDBDataController* controller = DataController();
   if (!dataSet || controller->GetFocusedRecordIndex() < 0) return;
+  const Boolean smart = controller->IsSmartRefresh();
   controller->DoBeforeDelete(controller->GetFocusedRecordIndex());
-  // The dataset's change notice is held back until the delete is done; the reload it then
-  // brings gives the controller its new records and the dataset cursor's record index, and
-  // EndDeleting focuses the nearest record among them.
+  // Smart refresh reloads nothing after the delete: the focused record leaves the storage here.
+  if (smart) FPrevFocusedRecordIndex = controller->GetFocusedRecordIndex();
+  // The dataset's change notice is held back until the delete is done. Without smart refresh
+  // the reload it then brings gives the controller its new records and the dataset cursor's
+  // record index, and EndDeleting focuses the nearest record among them.
   struct PreventLayout {
-    TcxDBDataLink* Link;
-    ~PreventLayout() { Link->FPreventLayoutChanged = false; }
-  } prevent{FDataLink};
+    TcxDBDataProvider* Self;
+    ~PreventLayout() {
+      Self->FDataLink->FPreventLayoutChanged = false;
+      Self->FPrevFocusedRecordIndex = -1;
+    }
+  } prevent{this};
   FDataLink->FPreventLayoutChanged = true;
   dataSet->DisableControls();
   try {
     dataSet->Delete();
+    if (smart) {
+      // The nearest record counts the records left after the delete: the deleted one goes
+      // first, then the dataset moves onto the nearest one.
+      RemoveDeletedRecord(FPrevFocusedRecordIndex);
+      const Integer nearest = controller->GetNearestRecordIndex();
+      if (nearest >= 0 && nearest < controller->GetRecordCount()) controller->MoveDataSetToRecord(nearest);
+    }
   } catch (...) {
     dataSet->EnableControls();
     throw;
   }
   dataSet->EnableControls();
+  if (smart) controller->CheckFocusedRow();
   controller->DoAfterDelete();
+}
+
+void TcxDBDataProvider::RemoveDeletedRecord(Integer recordIndex) {
+  TcxDBDataController* controller = DataController();
+  if (recordIndex < 0 || recordIndex >= controller->GetRecordCount()) return;
+  controller->DeleteRecord(recordIndex);
 }
 
 void TcxDBDataProvider::DeleteRecords(const std::vector<Integer>& recordIndexes) {
   TDataSet* dataSet = GetDataSet();
   TcxDBDataController* controller = DataController();
   if (!dataSet || recordIndexes.empty()) return;
+  const Boolean smart = controller->IsSmartRefresh();
+  if (smart) controller->BeginUpdate();
   dataSet->DisableControls();
   try {
     if (controller->HasRecordKeys()) {
@@ -1478,10 +1573,16 @@ void TcxDBDataProvider::DeleteRecords(const std::vector<Integer>& recordIndexes)
       for (Integer recordIndex : recordIndexes) keys.push_back(controller->GetRecordID(recordIndex));
       for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
         if (!dataSet->Locate(controller->GetKeyFieldNames(), *it, {})) continue;
+        // Smart refresh: the stored record of the dataset's record goes with it (no reload
+        // follows); a dataset record the storage does not hold is left alone.
+        const Integer stored = smart ? controller->LocateRecordByCurrentKey() : -1;
+        if (smart && stored == -1) continue;
         controller->DoBeforeDelete(recordIndexes[std::size_t(keys.rend() - it - 1)]);
         dataSet->Delete();
+        if (smart) RemoveDeletedRecord(stored);
         controller->DoAfterDelete();
       }
+      if (smart) controller->CheckFocusedRow();
     } else if (controller->CanFocusRecord(recordIndexes.back())) {
       // The cursor stands on the last listed record; each delete leaves it on the record after
       // the deleted one (on the one before when the last record went).
@@ -1500,10 +1601,12 @@ void TcxDBDataProvider::DeleteRecords(const std::vector<Integer>& recordIndexes)
     }
   } catch (...) {
     dataSet->EnableControls();
+    if (smart) controller->EndUpdate();
     throw;
   }
   dataSet->EnableControls();
-  if (!controller->HasRecordKeys()) controller->ClearSelection();
+  if (smart) controller->EndUpdate();
+  if (smart || !controller->HasRecordKeys()) controller->ClearSelection();
 }
 
 void TcxDBDataProvider::EndDeleting() {
@@ -1692,8 +1795,17 @@ Boolean TcxDBDataController::IsSmartRefresh() {
 void TcxDBDataController::UpdateGridModeBufferCount() {
   auto* provider = GetDBProvider();
   if (!IsGridMode() || !provider->FDataLink->GetActive()) return;
-  provider->RefillGridModeBuffer();
+  FInBufferCountUpdate = true;
+  try {
+    provider->RefillGridModeBuffer();
+  } catch (...) {
+    FInBufferCountUpdate = false;
+    throw;
+  }
+  FInBufferCountUpdate = false;
 }
+
+void TcxDBDataController::GridModeBufferScrolled() { Change(dccLayout); }
 
 Integer TcxDBDataController::GetGridModeBufferCount() {
   const Integer count = FDataModeController->GetGridModeBufferCount();
@@ -1725,6 +1837,7 @@ void TcxDBDataController::Assign(TPersistent* source) {
     SetKeyFieldNames(other->FKeyFieldNames);
     SetDetailKeyFieldNames(other->FDetailKeyFieldNames);
     SetMasterKeyFieldNames(other->FMasterKeyFieldNames);
+    FOnDetailHasChildren = other->FOnDetailHasChildren;
   }
 }
 
@@ -1827,6 +1940,13 @@ void TcxDBDataController::RelationChanged(TcxCustomDataRelation* relation) {
   if (TcxCustomDataRelationList* relations = FindRelationList())
     for (Integer i = 0; i < relations->Count(); ++i)
       if (auto* dbRelation = dynamic_cast<TcxDBDataRelation*>(relations->GetItem(i))) dbRelation->UpdateMasterKeyField();
+}
+
+void TcxDBDataController::RecordDeleted(Integer recordIndex) {
+  inherited::RecordDeleted(recordIndex);
+  TcxDBDataProvider* provider = GetDBProvider();
+  if (recordIndex == provider->FUpdatingRecordIndex) provider->ForgetUpdatingRecord();
+  if (recordIndex == provider->FPrevFocusedRecordIndex) provider->FPrevFocusedRecordIndex = -1;
 }
 
 void TcxDBDataController::FocusedRecordChanged(Integer prevFocusedRecordIndex, Integer focusedRecordIndex) {
@@ -2509,13 +2629,31 @@ Boolean TcxDBDataController::IsItemDisplayTextStored(Integer itemIndex, Boolean 
   return stored;
 }
 
+namespace {
+
+// A lookup field's key value(s) in a record: one key field gives its value, several a variant
+// array (0..n-1), none Null.
+Variant LookupKeyValue(TcxDBDataController* controller, Integer recordIndex, TcxDBDataField* field) {
+  const Integer count = field->GetFieldCount();
+  if (count == 0) return Null();
+  if (count == 1) return controller->GetFieldValue(recordIndex, field->GetFieldItem(0));
+  Variant result = VarArrayCreate(0, count - 1, varVariant);
+  for (Integer i = 0; i < count; ++i) result.PutElement(i, controller->GetFieldValue(recordIndex, field->GetFieldItem(i)));
+  return result;
+}
+
+}  // namespace
+
 Variant TcxDBDataController::GetGroupingValue(Integer recordIndex, TcxCustomDataField* field) {
   TcxDBDataField* dbField = AsDBField(field);
   if (!dbField || !dbField->IsLookup() || dbField->GetFieldCount() == 0) return inherited::GetGroupingValue(recordIndex, field);
-  if (dbField->GetFieldCount() == 1) return GetFieldValue(recordIndex, dbField->GetFieldItem(0));
-  Variant result = VarArrayCreate(0, dbField->GetFieldCount() - 1, varVariant);
-  for (Integer i = 0; i < dbField->GetFieldCount(); ++i) result.PutElement(i, GetFieldValue(recordIndex, dbField->GetFieldItem(i)));
-  return result;
+  return LookupKeyValue(this, recordIndex, dbField);
+}
+
+Variant TcxDBDataController::GetFilterValue(Integer recordIndex, TcxCustomDataField* field) {
+  TcxDBDataField* dbField = AsDBField(field);
+  if (!dbField || !dbField->IsLookup()) return inherited::GetFilterValue(recordIndex, field);
+  return LookupKeyValue(this, recordIndex, dbField);
 }
 
 // ==== Dataset filter criteria ================================================================

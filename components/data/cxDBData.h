@@ -374,6 +374,11 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   // storage (its values copied from the new-item record, which goes), to be read again once the
   // dataset reports the change.
   void KeepPostedNewItemRecord();
+  // A relation of the controller's template has a detail controller: its records can show
+  // details.
+  Boolean HasDetailRelations();
+  // Smart refresh: a record the dataset deleted leaves the storage too (no reload follows).
+  void RemoveDeletedRecord(Integer recordIndex);
   void AddAssignedField(TField* field);
 
   TcxDBDataLink* FDataLink = nullptr;
@@ -396,6 +401,8 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   Boolean FUpdatingRecordIsInserting = false;
   // Smart refresh: the record appended for a posted new-item row; -1 when none.
   Integer FUpdatingNewRecordIndex = -1;
+  // Smart refresh: the focused record being deleted; -1 when none.
+  Integer FPrevFocusedRecordIndex = -1;
   Integer FCurrentRecordIndex = 0;
   // Position kept by SavePos, and what the load between SavePos and RestorePos found.
   TBookmarkStr FSavedBookmark;
@@ -573,6 +580,12 @@ class TcxDBDataRelation : public TcxCustomDataRelation {
 
 // ==== Controller =============================================================================
 
+// Whether a master record has detail records, answered by the program instead of the dataset.
+using TcxDBDataDetailHasChildrenEvent =
+    orv::Event<void(TcxDBDataController* sender, Integer recordIndex, Integer relationIndex,
+                    const AnsiString& masterDetailKeyFieldNames, const Variant& masterDetailKeyValues,
+                    Boolean& hasChildren)>;
+
 class TcxDBDataController : public TcxCustomDataController {
   ORV_CLASS(TcxDBDataController, TcxCustomDataController)
  public:
@@ -595,6 +608,8 @@ class TcxDBDataController : public TcxCustomDataController {
   void SetMasterKeyFieldNames(const AnsiString& value);
   TcxDBDataModeController* GetDataModeController() const { return FDataModeController; }
   void SetDataModeController(TcxDBDataModeController* value) { FDataModeController->Assign(value); }
+  const TcxDBDataDetailHasChildrenEvent& GetOnDetailHasChildren() const { return FOnDetailHasChildren; }
+  void SetOnDetailHasChildren(const TcxDBDataDetailHasChildrenEvent& value) { FOnDetailHasChildren = value; }
 
   // ---- Dataset access ----
   TDataSet* GetDataSet();
@@ -687,6 +702,10 @@ class TcxDBDataController : public TcxCustomDataController {
   void SetItemValueTypeClass(Integer itemIndex, TcxValueTypeClass valueTypeClass) override;
   Boolean IsItemDisplayTextStored(Integer itemIndex, Boolean flag) override;
   Variant GetGroupingValue(Integer recordIndex, TcxCustomDataField* field) override;
+  // A lookup field filters by its key value(s): a variant array (0..n-1) for several key fields.
+  Variant GetFilterValue(Integer recordIndex, TcxCustomDataField* field) override;
+  // A deleted record is no longer smart refresh's pending or remembered record.
+  void RecordDeleted(Integer recordIndex) override;
 
   // ---- Grid mode ----
   // The incremental search through the dataset: from the current record wrapping once, or from
@@ -736,6 +755,8 @@ class TcxDBDataController : public TcxCustomDataController {
   TcxDBProviderDetailFilterAdapter* GetDetailFilterAdapter();
   // Applies a new buffer size in grid mode: the buffer is refilled.
   void UpdateGridModeBufferCount();
+  // Set while a new buffer size is applied.
+  Boolean IsInBufferCountUpdate() const { return FInBufferCountUpdate; }
   // Records have keys, grid mode is off and the settings ask for it.
   Boolean IsSmartRefresh() override;
 
@@ -743,6 +764,8 @@ class TcxDBDataController : public TcxCustomDataController {
   virtual void DataSourceChanged() {}
   // The dataset's position changed in grid mode over a sequenced dataset.
   virtual void GridModePositionChanged() {}
+  // Grid mode: the buffer scrolled, its rows show other records now.
+  virtual void GridModeBufferScrolled();
   // The controller filled a new record's values (grouping values) before the user's.
   virtual void NewRecordValuesAssigned(Integer recordIndex) {}
   // The first stored record whose key fields equal the dataset's current key values; -1 when
@@ -792,6 +815,7 @@ class TcxDBDataController : public TcxCustomDataController {
   AnsiString FKeyFieldNames;
   AnsiString FDetailKeyFieldNames;
   AnsiString FMasterKeyFieldNames;
+  TcxDBDataDetailHasChildrenEvent FOnDetailHasChildren;
   Variant FMasterDetailKeyValues;
   std::vector<TField*> FMasterDetailKeyFields;
   Boolean FMasterDetailKeyFieldsFound = false;
@@ -804,6 +828,7 @@ class TcxDBDataController : public TcxCustomDataController {
   Boolean FInCheckBrowseMode = false;
   Boolean FInUnboundCopy = false;
   Integer FGridModeNotifyLockCount = 0;
+  Boolean FInBufferCountUpdate = false;
   TBookmarkStr FBookmark;
   Boolean FLoaded = false;
   Boolean FResetDataSetFields = false;

@@ -500,6 +500,14 @@ class TcxGridDataController : public TcxDataController {
   TObject* CreateDetailLinkObject(TcxCustomDataRelation* relation, Integer recordIndex) override;
   TcxCustomDataController* GetDetailDataController(TObject* linkObject) override;
   using TcxDataController::GetDetailDataController;
+  // Dates filter, and list their filter values, by their date alone when the view and the item
+  // ignore the time.
+  Variant GetFilterValue(Integer recordIndex, TcxCustomDataField* field) override;
+  AnsiString GetFilterDisplayText(Integer recordIndex, Integer itemIndex) override;
+  // A request to focus the item opens its editor.
+  void FocusControl(Integer itemIndex, Boolean& done) override;
+  // A detail opens on the first visible child level.
+  Integer GetDefaultActiveRelationIndex() override;
 };
 
 // What both grid data controllers ask of their view (the dataset-bound one shares them).
@@ -511,6 +519,14 @@ TcxCustomDataController* DetailViewDataController(TObject* linkObject);
 // The default values providers' answer: the controller keeps the item's display texts, or the
 // item forms them in its OnGetDataText handler.
 Boolean ItemHasDefaultDisplayFormat(TcxGridItemDataBinding* binding, Boolean editing);
+// A date field's filter value (its date alone when the view and the item ignore the time).
+void ViewFilterValue(TcxCustomGridTableView* view, TcxCustomDataField* field, Variant& value);
+// The filter text of such a date; false leaves the text to the controller.
+Boolean ViewFilterDisplayText(TcxCustomGridTableView* view, Integer recordIndex, Integer itemIndex, AnsiString& text);
+// The item's editor opens when a field asks for the focus.
+void ViewFocusControl(TcxCustomGridTableView* view, Integer itemIndex, Boolean& done);
+// The index of the first visible child level; the default when there is none.
+Integer ViewDefaultActiveRelationIndex(TcxCustomGridTableView* view, Integer defaultIndex);
 TObject* ViewItem(TcxCustomGridTableView* view, Integer index);
 Integer ViewItemID(TObject* item);
 // The view data's text (false leaves it to the controller).

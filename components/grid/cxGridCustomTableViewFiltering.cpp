@@ -442,6 +442,70 @@ ORV_PUBLISH(TcxGridDataController) { orv::grid::PublishGridDataController<TcxGri
 
 TcxGridDataController::~TcxGridDataController() { orv::Free(FLoadedData); }
 
+// ==== Grid data controllers: filter values, focus, details ======================================
+
+namespace {
+
+// The view's item of a field whose dates filter by their date alone.
+TcxCustomGridTableItem* DateFilteringItem(TcxCustomGridTableView* view, TcxCustomDataField* field) {
+  if (!view || !field || field->GetIsInternal()) return nullptr;
+  auto* item = dynamic_cast<TcxCustomGridTableItem*>(field->GetItem());
+  if (!item || item->GetGridView() != view) return nullptr;
+  TcxCustomGridTableViewData* data = view->GetTableViewData();
+  return data && data->UsesDateHandling(item, 2) ? item : nullptr;
+}
+
+}  // namespace
+
+void orv::grid::ViewFilterValue(TcxCustomGridTableView* view, TcxCustomDataField* field, Variant& value) {
+  TcxCustomGridTableItem* item = DateFilteringItem(view, field);
+  if (!item) return;
+  Variant converted;
+  view->GetTableViewData()->ConvertDateValue(item, value, converted, 2);
+  value = converted;
+}
+
+Boolean orv::grid::ViewFilterDisplayText(TcxCustomGridTableView* view, Integer recordIndex, Integer itemIndex,
+                                         AnsiString& text) {
+  if (!view || itemIndex < 0 || itemIndex >= view->GetItemCount()) return false;
+  TcxCustomGridTableItem* item = view->GetItem(itemIndex);
+  TcxCustomGridTableViewData* data = view->GetTableViewData();
+  if (!data || !data->UsesDateHandling(item, 2)) return false;
+  data->GroupValueDisplayText(recordIndex, itemIndex, text, 2);
+  return !text.empty();
+}
+
+void orv::grid::ViewFocusControl(TcxCustomGridTableView* view, Integer itemIndex, Boolean& done) {
+  if (view) done = view->ShowItemEditor(itemIndex);
+}
+
+Integer orv::grid::ViewDefaultActiveRelationIndex(TcxCustomGridTableView* view, Integer defaultIndex) {
+  const Integer index = view ? view->GetDefaultActiveDetailIndex() : -1;
+  return index >= 0 ? index : defaultIndex;
+}
+
+Variant TcxGridDataController::GetFilterValue(Integer recordIndex, TcxCustomDataField* field) {
+  Variant value = inherited::GetFilterValue(recordIndex, field);
+  orv::grid::ViewFilterValue(GetGridView(), field, value);
+  return value;
+}
+
+AnsiString TcxGridDataController::GetFilterDisplayText(Integer recordIndex, Integer itemIndex) {
+  AnsiString text;
+  if (!orv::grid::ViewFilterDisplayText(GetGridView(), recordIndex, itemIndex, text))
+    text = inherited::GetFilterDisplayText(recordIndex, itemIndex);
+  return text;
+}
+
+void TcxGridDataController::FocusControl(Integer itemIndex, Boolean& done) {
+  inherited::FocusControl(itemIndex, done);
+  orv::grid::ViewFocusControl(GetGridView(), itemIndex, done);
+}
+
+Integer TcxGridDataController::GetDefaultActiveRelationIndex() {
+  return orv::grid::ViewDefaultActiveRelationIndex(GetGridView(), inherited::GetDefaultActiveRelationIndex());
+}
+
 void TcxGridDataController::DefineProperties(TFiler* filer) {
   inherited::DefineProperties(filer);
   if (IsProviderMode()) return;

@@ -234,6 +234,39 @@ TcxSortingBySummaryEngineClass TcxGridDBDataController::GetSortingBySummaryEngin
   return orv::grid::ViewSortingBySummaryEngineClass(GetGridViewValue());
 }
 
+Variant TcxGridDBDataController::GetFilterValue(Integer recordIndex, TcxCustomDataField* field) {
+  Variant value = inherited::GetFilterValue(recordIndex, field);
+  orv::grid::ViewFilterValue(GetGridViewValue(), field, value);
+  return value;
+}
+
+AnsiString TcxGridDBDataController::GetFilterDisplayText(Integer recordIndex, Integer itemIndex) {
+  AnsiString text;
+  if (!orv::grid::ViewFilterDisplayText(GetGridViewValue(), recordIndex, itemIndex, text))
+    text = inherited::GetFilterDisplayText(recordIndex, itemIndex);
+  return text;
+}
+
+void TcxGridDBDataController::FocusControl(Integer itemIndex, Boolean& done) {
+  inherited::FocusControl(itemIndex, done);
+  orv::grid::ViewFocusControl(GetGridViewValue(), itemIndex, done);
+}
+
+Integer TcxGridDBDataController::GetDefaultActiveRelationIndex() {
+  return orv::grid::ViewDefaultActiveRelationIndex(GetGridViewValue(), inherited::GetDefaultActiveRelationIndex());
+}
+
+void TcxGridDBDataController::DataSetCurrentChanged(Boolean current) {
+  inherited::DataSetCurrentChanged(current);
+  if (TcxCustomGridTableView* view = GetGridViewValue()) view->RefreshNavigators();
+}
+
+void TcxGridDBDataController::GridModePositionChanged() {
+  inherited::GridModePositionChanged();
+  TcxCustomGridTableView* view = GetGridViewValue();
+  if (TcxCustomGridController* controller = view ? view->GetController() : nullptr) controller->UpdateScrollBars(false);
+}
+
 Integer TcxGridDBDataController::GetDefaultGridModeBufferCount() {
   // As many records as the view can show at any size, not the rows it shows now: a buffer of
   // the fully visible rows left a partly visible last row empty, and any taller view blank.
@@ -399,6 +432,7 @@ ORV_PUBLISH(TcxGridDBDataController) {
   p.Property("DetailKeyFieldNames", &T::GetDetailKeyFieldNames, &T::SetDetailKeyFieldNames);
   p.Property("KeyFieldNames", &T::GetKeyFieldNames, &T::SetKeyFieldNames);
   p.Property("MasterKeyFieldNames", &T::GetMasterKeyFieldNames, &T::SetMasterKeyFieldNames);
+  p.Property("OnDetailHasChildren", &T::GetOnDetailHasChildren, &T::SetOnDetailHasChildren);
   orv::grid::PublishGridDataController<T>(p);
 }
 

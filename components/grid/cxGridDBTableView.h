@@ -105,6 +105,18 @@ class TcxGridDBDataController : public TcxDBDataController,
   void UpdateEditorValue() override;
   TcxSortingBySummaryEngineClass GetSortingBySummaryEngineClass() override;
   Integer GetDefaultGridModeBufferCount() override;
+  // Dates filter, and list their filter values, by their date alone when the view and the item
+  // ignore the time (a lookup field's key values are not dates).
+  Variant GetFilterValue(Integer recordIndex, TcxCustomDataField* field) override;
+  AnsiString GetFilterDisplayText(Integer recordIndex, Integer itemIndex) override;
+  // A dataset field's FocusControl opens its column's editor.
+  void FocusControl(Integer itemIndex, Boolean& done) override;
+  // A detail opens on the first visible child level.
+  Integer GetDefaultActiveRelationIndex() override;
+  // The navigator follows the shared detail dataset.
+  void DataSetCurrentChanged(Boolean current) override;
+  // The scroll bars follow the dataset's record number.
+  void GridModePositionChanged() override;
 
  private:
   Integer FPrevScrollBarPos = -1;

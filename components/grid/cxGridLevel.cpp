@@ -4,6 +4,7 @@
 
 #include "components/foundation/cxControls.h"
 #include "components/grid/cxGrid.h"
+#include "components/grid/cxGridCustomTableView.h"
 #include "components/grid/cxGridCustomView.h"
 #include "platform/forms/Published.h"
 
@@ -400,8 +401,10 @@ void TcxGridLevel::UpdateViewRelation(Boolean visible, Boolean isTemplate) {
 }
 
 TcxCustomGridRecord* TcxGridLevel::GetMasterRecord(TcxCustomGridView* masterView, Integer masterRecordIndex) {
-  // Records are the table views'; the base has none to hand out.
-  return nullptr;
+  // Records are the table views': the master view's record of the master data record.
+  auto* tableView = dynamic_cast<TcxCustomGridTableView*>(masterView);
+  TcxCustomGridTableViewData* data = tableView ? tableView->GetTableViewData() : nullptr;
+  return data ? data->RecordOfDataRecord(masterRecordIndex) : nullptr;
 }
 
 TcxCustomGridView* TcxGridLevel::CreateDetailView(TcxCustomDataRelation* relation, Integer masterRecordIndex) {

@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "components/data/tests/DBDataFixture.h"
+#include "components/data/tests/DBMasterDetailFixture.h"
+#include "memdata/RxMemDS.h"
 
 using namespace orv::test;
 
@@ -123,6 +125,64 @@ TEST(cxDBDataFilterCriteria, AutoDataSetFilterHandsTheTextToTheDataset) {
   filter->SetActive(false);
   EXPECT_FALSE(table->GetFiltered());
   EXPECT_EQ(RecordIds(controller.get()), FixtureIds([](const dbftest::TTownRow&) { return true; }));
+}
+
+TEST(cxDBDataFilterCriteria, ALookupColumnFiltersByItsKeyUnderTheLookedUpNames) {
+  // Towns in memory with the country's name looked up by its code from the country table.
+  TCountryTownTables tables;
+  std::unique_ptr<TComponent, orv::FreeDeleter> owner(new TComponent(nullptr));
+  auto* towns = new TRxMemoryData(owner.get());
+  towns->GetFieldDefs().Add("ID", ftInteger);
+  towns->GetFieldDefs().Add("CODE", ftString, 2);
+  towns->GetFieldDefs().Add("CITY", ftString, 20);
+  for (Integer i = 0; i < towns->GetFieldDefs().GetCount(); ++i) towns->GetFieldDefs()[i]->CreateField(owner.get());
+  auto* name = new TStringField(owner.get());
+  name->SetFieldName("COUNTRYNAME");
+  name->SetFieldKind(fkLookup);
+  name->SetLookupDataSet(tables.Countries);
+  name->SetKeyFields("CODE");
+  name->SetLookupKeyFields("CODE");
+  name->SetLookupResultField("NAME");
+  name->SetSize(20);
+  name->SetDataSet(towns);
+  towns->Open();
+  for (const TTownOfCountryRow& t : FixtureTownsOfCountries()) {
+    towns->Append();
+    towns->FieldByName("ID")->SetAsInteger(t.Id);
+    towns->FieldByName("CODE")->SetAsString(t.Code);
+    towns->FieldByName("CITY")->SetAsString(t.City);
+    towns->Post();
+  }
+  auto* source = new TDataSource(owner.get());
+  source->SetDataSet(towns);
+  TDBControllerPtr controller(new TTestDBDataController(nullptr));
+  controller->AddFieldItems({"ID", "CODE", "CITY", "COUNTRYNAME"});
+  controller->SetDataSource(source);
+  constexpr Integer kName = 3;
+  ASSERT_EQ(controller->GetRecordCount(), Integer(FixtureTownsOfCountries().size()));
+  ASSERT_EQ(controller->GetValue(0, kName).AsString(), "Австралия"_a);
+
+  // The column's filter values: one per country, its code under its name.
+  std::unique_ptr<TcxDataFilterValueList, orv::FreeDeleter> list(controller->GetFilter()->CreateValueList());
+  list->Load(kName);
+  Integer russia = -1;
+  for (Integer i = 0; i < list->GetCount(); ++i)
+    if (list->GetEntry(i).Kind == fvkValue && list->GetEntry(i).DisplayText == "Россия"_a) russia = i;
+  ASSERT_GE(russia, 0);
+  EXPECT_EQ(list->GetEntry(russia).Value.AsString(), "RU");
+
+  // Picking it filters the towns of that code, in memory and as the dataset's filter text.
+  TcxDBDataFilterCriteria* filter = DBFilter(controller.get());
+  filter->BeginUpdate();
+  filter->AddItem(nullptr, controller->GetItem(kName), focEqual, list->GetEntry(russia).Value,
+                  list->GetEntry(russia).DisplayText);
+  filter->SetActive(true);
+  filter->EndUpdate();
+  std::vector<AnsiString> cities;
+  for (Integer row = 0; row < controller->GetRowCount(); ++row)
+    cities.push_back(controller->GetValue(controller->GetRowInfo(row).RecordIndex, 2).AsString());
+  EXPECT_EQ(cities, FixtureCitiesOf("RU"));
+  EXPECT_EQ(filter->GetFilterText(), "(CODE = 'RU')");
 }
 
 TEST(cxDBDataFilterCriteria, BeforeChangeHandlerTakesOverFiltering) {

@@ -384,6 +384,58 @@ TEST(cxDBDataMasterDetail, AGridModeMasterExpandsOnlyTheRecordItFocusesFirst) {
   EXPECT_FALSE(c.Master->GetDetailExpanding(c.MasterRecordOf("BY")));
 }
 
+TEST(cxDBDataMasterDetail, ScrollingAGridModeMasterClosesTheDetailsItsRowsShowed) {
+  TCountryTownTables tables;
+  TCountryTownControllers c(tables.CountrySource, tables.TownSource);
+  c.Master->GetDataModeController()->SetGridModeBufferCount(3);
+  c.Master->GetDataModeController()->SetGridMode(true);
+  ASSERT_TRUE(c.Master->IsGridMode());
+  tables.Countries->First();
+  ASSERT_EQ(c.Master->GetRecordCount(), 3);
+  // The first country's detail is open on the first buffer row.
+  ASSERT_EQ(c.Master->GetValue(0, kMDCountryCode).AsString(), "AU");
+  ASSERT_TRUE(c.Master->ChangeDetailExpanding(0, true));
+  ASSERT_TRUE(c.Master->GetDetailExpanding(0));
+  // A page down: the buffer rows show the next countries, and no row keeps the detail that
+  // belonged to Australia.
+  c.Master->Scroll(1);
+  ASSERT_NE(c.Master->GetValue(0, kMDCountryCode).AsString(), "AU");
+  for (Integer r = 0; r < c.Master->GetRecordCount(); ++r) {
+    SCOPED_TRACE(c.Master->GetValue(r, kMDCountryCode).AsString());
+    EXPECT_FALSE(c.Master->GetDetailExpanding(r));
+  }
+  // Moving the focus by one record within the buffer scrolls nothing out: still nothing open,
+  // and the focused country opens its own detail.
+  const Integer focused = c.Master->GetFocusedRecordIndex();
+  ASSERT_GE(focused, 0);
+  const AnsiString code = c.Master->GetValue(focused, kMDCountryCode).AsString();
+  ASSERT_TRUE(c.Master->ChangeDetailExpanding(focused, true));
+  EXPECT_EQ(DetailCities(c.Master->GetDetailDataController(focused, 0)), FixtureCitiesOf(code));
+}
+
+TEST(cxDBDataMasterDetail, TheProgramsAnswerDecidesWhichCountriesHaveTowns) {
+  TCountryTownTables tables;
+  TCountryTownControllers c(tables.CountrySource, tables.TownSource);
+  std::vector<AnsiString> asked;
+  auto onlyRussia = [&asked](TcxDBDataController*, Integer, Integer relationIndex, const AnsiString& names,
+                             const Variant& values, Boolean& hasChildren) {
+    EXPECT_EQ(relationIndex, 0);
+    EXPECT_EQ(names, "CODE");
+    asked.push_back(values.AsString());
+    hasChildren = values.AsString() == "RU";
+  };
+  c.Master->SetOnDetailHasChildren(TcxDBDataDetailHasChildrenEvent::Callable(onlyRussia));
+  for (Integer r = 0; r < c.Master->GetRecordCount(); ++r) {
+    const AnsiString code = c.Master->GetValue(r, kMDCountryCode).AsString();
+    EXPECT_EQ(c.Master->HasDetailChildren(r, 0), code == "RU") << code;
+  }
+  EXPECT_EQ(Integer(asked.size()), c.Master->GetRecordCount());
+  // A copy of the controller takes the handler along.
+  TMDControllerPtr copy(new TMDTestDBController(nullptr));
+  copy->Assign(c.Master.get());
+  EXPECT_TRUE(copy->GetOnDetailHasChildren() == c.Master->GetOnDetailHasChildren());
+}
+
 TEST(cxDBDataMasterDetail, GivingUpATownAppendedToACountryLeavesTheCursorOnTheCountrysLastTown) {
   TCountryTownTables tables;
   TCountryTownControllers c(tables.CountrySource, tables.TownSource);

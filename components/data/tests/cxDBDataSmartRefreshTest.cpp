@@ -60,6 +60,79 @@ TEST(cxDBDataSmartRefresh, APostReadsTheEditedTownAloneWithoutAReload) {
   }
 }
 
+TEST(cxDBDataSmartRefresh, DeletedTownsLeaveTheControllerWithoutAReload) {
+  for (const Boolean smart : {false, true}) {
+    SCOPED_TRACE(smart ? "smart refresh" : "full reload");
+    TFixtureTownTable fixture;
+    TDsDbfTable* table = fixture.Town->Table;
+    TDBControllerPtr c = MakeTownController(fixture.Town->Source);
+    c->SetKeyFieldNames("ID");
+    c->GetDataModeController()->SetSmartRefresh(smart);
+    std::vector<Integer> ids = RecordIds(c.get());
+    ASSERT_GE(ids.size(), 10u);
+    c->LoadCount = 0;
+    // The focused town: it goes, and the next town is focused, in the controller and the dataset.
+    c->ChangeFocusedRowIndex(4);
+    const Integer fifth = ids[4];
+    c->DeleteFocused();
+    ids.erase(ids.begin() + 4);
+    EXPECT_EQ(RecordIds(c.get()), ids);
+    EXPECT_EQ(SmartFocusedId(c.get()), ids[4]);
+    EXPECT_EQ(table->FieldByName("ID")->GetAsInteger(), ids[4]);
+    // The last town: the one before it is focused.
+    c->ChangeFocusedRowIndex(c->GetRowCount() - 1);
+    c->DeleteFocused();
+    ids.pop_back();
+    EXPECT_EQ(RecordIds(c.get()), ids);
+    EXPECT_EQ(SmartFocusedId(c.get()), ids.back());
+    EXPECT_EQ(table->FieldByName("ID")->GetAsInteger(), ids.back());
+    // A selection of three towns, deleted by their keys.
+    c->SetMultiSelect(true);
+    c->ChangeFocusedRowIndex(1);
+    c->ClearSelection();
+    c->SelectRows(1, 3);
+    const std::vector<Integer> selected(ids.begin() + 1, ids.begin() + 4);
+    c->DeleteSelection();
+    ids.erase(ids.begin() + 1, ids.begin() + 4);
+    EXPECT_EQ(RecordIds(c.get()), ids);
+    EXPECT_EQ(c->GetSelectedCount(), 0);
+    EXPECT_EQ(SmartFocusedId(c.get()), table->FieldByName("ID")->GetAsInteger());
+    if (smart) {
+      EXPECT_EQ(c->LoadCount, 0);
+    }
+    // The file lost the same towns.
+    TTownTable second(fixture.Temp.Dir, true);
+    std::vector<Integer> fileIds = DataSetIds(second.Table);
+    EXPECT_EQ(fileIds, ids);
+    EXPECT_EQ(std::count(fileIds.begin(), fileIds.end(), fifth), 0);
+    for (Integer id : selected) EXPECT_EQ(std::count(fileIds.begin(), fileIds.end(), id), 0);
+  }
+}
+
+TEST(cxDBDataSmartRefresh, AGivenUpAppendLeavesNoTownBehind) {
+  for (const Boolean smart : {false, true}) {
+    SCOPED_TRACE(smart ? "smart refresh" : "full reload");
+    TFixtureTownTable fixture;
+    TDBControllerPtr c = MakeTownController(fixture.Town->Source);
+    c->SetKeyFieldNames("ID");
+    c->GetDataModeController()->SetSmartRefresh(smart);
+    const std::vector<Integer> ids = RecordIds(c.get());
+    c->ChangeFocusedRowIndex(3);
+    c->Append();
+    ASSERT_EQ(c->GetRecordCount(), Integer(ids.size()) + 1);
+    ASSERT_TRUE(c->SetEditValue(kFieldCity, Variant("Тула"_a), evsValue));
+    c->Cancel();
+    EXPECT_EQ(fixture.Town->Table->GetState(), dsBrowse);
+    EXPECT_EQ(RecordIds(c.get()), ids);
+    EXPECT_EQ(SmartFocusedId(c.get()), fixture.Town->Table->FieldByName("ID")->GetAsInteger());
+    // An edit given up reads the town's values back.
+    c->ChangeFocusedRowIndex(2);
+    ASSERT_TRUE(c->SetEditValue(kFieldCity, Variant("Тула"_a), evsValue));
+    c->Cancel();
+    EXPECT_NE(orv::AnsiToUtf8(VarToStr(c->GetValue(2, kFieldCity))), "Тула");
+  }
+}
+
 TEST(cxDBDataSmartRefresh, NeedsKeysAndIsOffInGridMode) {
   TFixtureTownTable fixture;
   TDBControllerPtr c = MakeTownController(fixture.Town->Source);
