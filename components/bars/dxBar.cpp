@@ -7,12 +7,15 @@
 #include "components/bars/dxBarDesignController.h"
 #include "components/bars/dxBarDragInfo.h"
 #include "components/bars/dxBarEdit.h"
+#include "components/bars/dxBarNameEd.h"
 #include "components/bars/dxBarQuickControl.h"
 #include "components/bars/dxBarQuickCust.h"
 #include "components/bars/dxBarScreenTip.h"
 #include "components/bars/dxBarDrawing.h"
 #include "components/bars/dxBarStrs.h"
+#include "components/foundation/cxContainer.h"
 #include "components/foundation/cxControls.h"
+#include "components/foundation/cxGeometry.h"
 #include "components/foundation/cxGraphics.h"
 #include "components/foundation/dxFading.h"
 #include "components/foundation/dxOffice11.h"
@@ -356,6 +359,12 @@ void TdxBarItem::RemoveLink(TdxBarItemLink* link) {
 
 TdxBarItemLink* TdxBarItem::GetLink(Integer index) const {
   return index >= 0 && index < GetLinkCount() ? FLinks[size_t(index)] : nullptr;
+}
+
+TdxBarItemLink* TdxBarItem::GetActiveLink() const {
+  for (TdxBarItemLink* link : FLinks)
+    if (TdxBarItemControl* control = link->GetControl(); control && control->IsActive()) return link;
+  return nullptr;
 }
 
 void TdxBarItem::ForEachLink(const std::function<void(TdxBarItemLink*)>& action) {
@@ -1218,8 +1227,12 @@ Boolean TdxBarButton::IsDownStored() const {
 Boolean TdxBarButton::CanUseAccelerator(TdxBarItemLink* link) {
   if (!GetEnabled()) return false;
   if (link && dynamic_cast<TdxBar*>(link->GetOwnerLinks()->GetOwnerComponent())) {
-    const TdxBarPaintStyle style = link->GetPaintStyle();
-    return style == psCaption || style == psCaptionGlyph;
+    // On a toolbar only a caption that shows can be reached by its accelerator: by the link's
+    // style, or because its control shows the caption for want of an image.
+    auto showsCaption = [](TdxBarPaintStyle style) { return style == psCaption || style == psCaptionGlyph; };
+    if (showsCaption(link->GetPaintStyle())) return true;
+    auto* control = dynamic_cast<TdxBarButtonControl*>(link->GetControl());
+    return control && showsCaption(control->GetEffectivePaintStyle());
   }
   return true;
 }
@@ -1502,6 +1515,8 @@ void TdxBarListItem::AddListItems(TdxBarItemLinks* links, Integer index, TdxBarI
     }
     if (size_t(i) >= FItemList.size()) break;
     TdxBarItemLink* link = links->Insert(std::min(index + i, links->GetCount()));
+    // The entry stands for the list's own link: a click on it counts as a use of that link.
+    link->SetSourceItemLink(sourceLink);
     link->SetItem(FItemList[size_t(i)]);
     if (i == 0 || afterSeparator) link->SetBeginGroup(true);
     if (sourceLink) link->CopyRecentData(sourceLink);
@@ -1520,7 +1535,10 @@ void TdxBarListItem::ClearItemList() {
   inherited::ClearItemList();
 }
 
-void TdxBarListItem::DirectClick() { inherited::DirectClick(); }
+// Opening the list's own menu is no click of the list: only a chosen entry clicks it.
+void TdxBarListItem::DirectClick() {
+  if (!GetActiveLink()) inherited::DirectClick();
+}
 
 void TdxBarListItem::EntryClick(TObject* sender) {
   if (auto* button = dynamic_cast<TdxBarButton*>(sender)) FItemIndex = Integer(button->GetTag());
@@ -1575,6 +1593,7 @@ void TdxBarExtraPaneListItem::AddListItems(TdxBarItemLinks* links, Integer index
   }
   FTitle->SetCaptionField(GetCaption());
   TdxBarItemLink* link = links->Insert(std::min(index, links->GetCount()));
+  link->SetSourceItemLink(sourceLink);
   link->SetItem(FTitle);
   if (sourceLink) link->CopyRecentData(sourceLink);
 }
@@ -1627,6 +1646,7 @@ void TdxBarContainerItem::AddListItems(TdxBarItemLinks* links, Integer index, Td
   try {
     for (Integer i = 0; i < own->GetCanVisibleItemCount(); ++i) {
       TdxBarItemLink* link = links->Insert(std::min(index + i, links->GetCount()));
+      link->SetSourceItemLink(sourceLink);
       link->Assign(own->GetCanVisibleItem(i));
       if (i == 0 && HidesOwnLink()) link->SetBeginGroup(true);
       if (sourceLink) link->CopyRecentData(sourceLink);
@@ -1855,7 +1875,9 @@ void TdxBarItemLink::WriteItemName(TWriter* writer) { writer->WriteString(FItem 
 
 void TdxBarItemLink::LinkChanged(Boolean structural) { Changed(structural); }
 
-void TdxBarItemLink::UserGlyphChanged(TObject* sender) {}
+void TdxBarItemLink::GlyphChanged() {
+  if (FControl) FControl->GlyphChanged();
+}
 
 Boolean TdxBarItemLink::GetBeginGroup() const {
   const Integer v = GetVisibleIndex();
@@ -2340,22 +2362,105 @@ Boolean TdxBarItemLinks::IsShortCut(TShortCut shortCut) {
   return false;
 }
 
-TdxBarItemLink* TdxBarItemLinks::FindAcceleratorLink(Word key, TdxBarItemLink* after) {
-  const Integer count = GetCount();
+namespace {
+
+Boolean LinkTakesAccelerator(TdxBarItemLink* link, Word key, TShiftState shift) {
+  TdxBarItem* item = link ? link->GetItem() : nullptr;
+  return item && item->CanUseAccelerator(link) && link->IsAccelerator(key, shift);
+}
+
+}  // namespace
+
+TdxBarItemLink* TdxBarItemLinks::FindAcceleratorLink(Word key, TShiftState shift, TdxBarItemLink* start) {
+  shift -= TShiftState{ssAlt};
+  if (!CanShowAllLinks()) {
+    // A toolbar: only what its window shows and lets select.
+    if (!FBarControl || !FBarControl->HandleAllocated() || !IsWindowVisible(FBarControl->GetHandle())) return nullptr;
+    TdxBarItemLink* first = start ? GetNextSelectableLink(start, false) : GetFirstSelectableLink();
+    for (TdxBarItemLink* link = first; link;) {
+      if (LinkTakesAccelerator(link, key, shift)) return link;
+      link = GetNextSelectableLink(link, false);
+      if (link == first) break;
+    }
+    return nullptr;
+  }
+  // A menu: every link that may show, those cut off as rarely used too.
+  const Integer count = GetCanVisibleItemCount();
   if (count == 0) return nullptr;
-  const UINT mapped = MapVirtualKey(key, 2);
-  if (mapped == 0 || mapped > 255) return nullptr;
-  const AnsiString keyText = AnsiUpperCase(AnsiString(1, char(mapped)));
-  const Integer start = after ? after->GetIndex() + 1 : 0;
+  // From after the start round to the start itself; from the first without a start.
+  const Integer startIndex = start ? start->GetCanVisibleIndex() : -1;
+  const Integer from = startIndex < 0 ? 0 : (startIndex + 1) % count;
   for (Integer n = 0; n < count; ++n) {
-    TdxBarItemLink* link = GetItem((start + n) % count);
-    TdxBarItem* item = link->GetItem();
-    if (!item) continue;
-    AnsiString caption = link->GetCaption();
-    const Integer position = GetAcceleratorPosition(caption, false);
-    if (position > 0 && AnsiUpperCase(caption.substr(position - 1, 1)) == keyText) return link;
+    TdxBarItemLink* link = GetCanVisibleItem((from + n) % count);
+    if (LinkTakesAccelerator(link, key, shift)) return link;
   }
   return nullptr;
+}
+
+Integer TdxBarItemLinks::GetFullyShownCount() const {
+  const Integer count = GetVisibleItemCount();
+  if (CanShowAllLinks()) return count;
+  if (!FBarControl) return 0;
+  const TRect client = FBarControl->GetClientRect();
+  Integer shown = 0;
+  for (; shown < count; ++shown) {
+    const TRect r = GetVisibleItem(shown)->GetItemRect();
+    if (RectIsEmpty(r) || r.Left < client.Left || r.Top < client.Top || r.Right > client.Right ||
+        r.Bottom > client.Bottom)
+      break;
+  }
+  return shown;
+}
+
+namespace {
+
+Boolean LinkIsSelectable(TdxBarItemLink* link, Boolean anyLink) {
+  if (anyLink) return true;
+  TdxBarItemControl* control = link->GetControl();
+  return control && control->AcceptsSelection();
+}
+
+}  // namespace
+
+TdxBarItemLink* TdxBarItemLinks::GetFirstSelectableLink() const {
+  const Integer count = GetFullyShownCount();
+  for (Integer i = 0; i < count; ++i)
+    if (LinkIsSelectable(GetVisibleItem(i), false)) return GetVisibleItem(i);
+  return nullptr;
+}
+
+TdxBarItemLink* TdxBarItemLinks::GetLastSelectableLink() const {
+  for (Integer i = GetFullyShownCount() - 1; i >= 0; --i)
+    if (LinkIsSelectable(GetVisibleItem(i), false)) return GetVisibleItem(i);
+  return nullptr;
+}
+
+TdxBarItemLink* TdxBarItemLinks::GetNextSelectableLink(TdxBarItemLink* link, Boolean anyLink) const {
+  if (!link) return GetFirstSelectableLink();
+  const Integer count = GetFullyShownCount();
+  const Integer from = link->GetVisibleIndex();
+  if (count == 0 || from < 0) return nullptr;
+  for (Integer n = 1; n <= count; ++n) {
+    TdxBarItemLink* next = GetVisibleItem((from + n) % count);
+    if (LinkIsSelectable(next, anyLink)) return next;
+  }
+  return nullptr;
+}
+
+TdxBarItemLink* TdxBarItemLinks::GetPrevSelectableLink(TdxBarItemLink* link, Boolean anyLink) const {
+  if (!link) return GetLastSelectableLink();
+  const Integer count = GetFullyShownCount();
+  const Integer from = link->GetVisibleIndex();
+  if (count == 0 || from < 0) return nullptr;
+  for (Integer n = 1; n <= count; ++n) {
+    TdxBarItemLink* prev = GetVisibleItem(((from - n) % count + count) % count);
+    if (LinkIsSelectable(prev, anyLink)) return prev;
+  }
+  return nullptr;
+}
+
+void TdxBarItemLinks::ClearItemRects() {
+  for (Integer i = 0; i < GetCount(); ++i) GetItem(i)->FItemRect = TRect{};
 }
 
 Integer TdxBarItemLinks::GetDefaultItemOptionValue(TdxBarItemOption option) const {
@@ -3787,6 +3892,10 @@ TdxBarDockControl* TdxBarManager::GetDockControl(Integer index) const {
 }
 
 HWND TdxBarManager::GetParentHandle() const {
+  // While customizing, the dialogs of the customization stand over its form.
+  if (TdxBarCustomCustomizationForm* form = GetActiveCustomizationForm();
+      form && form->GetBarManager() == this && form->HandleAllocated())
+    return form->GetHandle();
   if (Application) {
     HWND appWindow = Application->GetHandle();
     if (appWindow && IsWindowVisible(appWindow)) return appWindow;
@@ -3903,6 +4012,16 @@ TdxBarGroup* TdxBarManager::AddGroup() {
   return group;
 }
 
+void TdxBarManager::RenameToolbar(TdxBar* bar) {
+  if (!bar) return;
+  AnsiString caption = bar->GetCaption();
+  if (ShowNameEditor(caption, 0, 1, bar, this)) bar->SetCaption(caption);
+}
+
+void TdxBarManager::ResetToolbar(TdxBar* bar) {
+  if (bar && bar->CanReset()) bar->ResetWithConfirmation();
+}
+
 TdxBar* TdxBarManager::AddToolbar(Boolean mainMenu) {
   const AnsiString caption = GetUniqueBarCaption(GetLocalizedResourceString(&dxSBAR_TOOLBARNEWNAME));
   TdxBar* bar = nullptr;
@@ -3949,8 +4068,7 @@ void TdxBarManager::SetCustomizingMode(Boolean value) {
   if (FIsCustomizing == value) return;
   // One customization form in the process: another manager's stays open, this one stays out.
   if (value && GetActiveCustomizationForm()) return;
-  // Open menus close first. Opening and closing the customization form and refreshing the bar
-  // windows land with those units; the flag itself already stops shortcuts and hints.
+  // Open menus close first; the flag itself stops shortcuts and hints.
   if (ActiveBarControl() && gServices.CloseActiveBarControls) gServices.CloseActiveBarControls();
   if (value) HideHint();
   FIsCustomizing = value;
@@ -3968,6 +4086,24 @@ void TdxBarManager::SetCustomizingMode(Boolean value) {
     ShowCustomizationForm(this, false);
     RemergeAll();
   }
+  // The bar windows show the links of the new state (items shown only while customizing come
+  // and go) and take or leave their customizing look.
+  RebuildBarControls();
+}
+
+void TdxBarManager::DisableToolbars() {
+  for (Integer i = 0; i < GetBarCount(); ++i) {
+    TdxBar* bar = GetBar(i);
+    TCustomdxBarControl* control = bar->GetControl();
+    if (control && bar->GetDockingStyle() == dsNone && control->HandleAllocated())
+      DisableWindowAndRemember(&FDisabledToolbars, control->GetHandle());
+  }
+}
+
+void TdxBarManager::EnableToolbars() {
+  std::vector<HWND> windows;
+  windows.swap(FDisabledToolbars);
+  ReenableWindows(&windows);
 }
 
 void TdxBarManager::UnmergeAll() {
@@ -4125,6 +4261,12 @@ void TdxBarManager::SetCategoryItemsVisible(Integer index, TdxBarItemVisible val
   }
   data->ItemsVisible = value;
   if (!IsDesigning()) {
+    // With AutoHideEmptyBars a bar left without links by this change hides, and a bar hidden so
+    // shows again once it has links.
+    std::vector<TdxBar*> emptyBefore;
+    if (FAutoHideEmptyBars)
+      for (Integer i = 0; i < GetBarCount(); ++i)
+        if (GetBar(i)->GetLinks()->GetVisibleItemCount() == 0) emptyBefore.push_back(GetBar(i));
     BeginUpdate();
     try {
       if (value == ivAlways) {
@@ -4141,6 +4283,20 @@ void TdxBarManager::SetCategoryItemsVisible(Integer index, TdxBarItemVisible val
       throw;
     }
     EndUpdate();
+    if (FAutoHideEmptyBars) {
+      for (Integer i = 0; i < GetBarCount(); ++i) {
+        TdxBar* bar = GetBar(i);
+        const Boolean empty = bar->GetLinks()->GetVisibleItemCount() == 0;
+        const Boolean wasEmpty = std::find(emptyBefore.begin(), emptyBefore.end(), bar) != emptyBefore.end();
+        if (value == ivNever && empty && !wasEmpty && bar->GetVisible()) {
+          bar->SetVisible(false);
+          bar->SetHiddenBecauseEmpty(true);
+        } else if (value == ivAlways && !empty && bar->GetHiddenBecauseEmpty()) {
+          bar->SetVisible(true);
+          bar->SetHiddenBecauseEmpty(false);
+        }
+      }
+    }
   }
   if (old != value) DesignerModified();
 }
@@ -4480,14 +4636,14 @@ Boolean TdxBarManager::ExecuteShortCut(TShortCut shortCut) {
 namespace {
 
 // The accelerator search within one manager: the main-menu bar, then the other shown bars.
-TdxBarItemLink* ManagerFindAcceleratorLink(TdxBarManager* manager, Word key) {
+TdxBarItemLink* ManagerFindAcceleratorLink(TdxBarManager* manager, Word key, TShiftState shift) {
   TdxBar* mainMenu = manager->GetMainMenuBar();
   if (mainMenu && mainMenu->GetControl())
-    if (TdxBarItemLink* link = mainMenu->GetLinks()->FindAcceleratorLink(key)) return link;
+    if (TdxBarItemLink* link = mainMenu->GetLinks()->FindAcceleratorLink(key, shift)) return link;
   for (Integer i = 0; i < manager->GetBarCount(); ++i) {
     TdxBar* bar = manager->GetBar(i);
     if (bar == mainMenu || !bar->GetVisible() || !bar->GetControl()) continue;
-    if (TdxBarItemLink* link = bar->GetLinks()->FindAcceleratorLink(key)) return link;
+    if (TdxBarItemLink* link = bar->GetLinks()->FindAcceleratorLink(key, shift)) return link;
   }
   return nullptr;
 }
@@ -4495,20 +4651,18 @@ TdxBarItemLink* ManagerFindAcceleratorLink(TdxBarManager* manager, Word key) {
 }  // namespace
 
 TdxBarItemLink* TdxBarManager::FindAcceleratorLink(Word key, TShiftState shift) {
-  // Accelerators are letters alone: with Ctrl or Shift held, none answers.
-  if (shift.Contains(ssCtrl) || shift.Contains(ssShift)) return nullptr;
   TWinControl* owner = GetOwnerControl();
   if (owner && owner->HandleAllocated()) {
     for (HWND window = owner->GetHandle(); window; window = GetParent(window)) {
       if (TdxBarManager* manager = FindBarManagerOfWindow(window))
-        if (TdxBarItemLink* link = ManagerFindAcceleratorLink(manager, key)) return link;
+        if (TdxBarItemLink* link = ManagerFindAcceleratorLink(manager, key, shift)) return link;
       if (!IsChildWindow(window)) break;
     }
   }
   TdxBarManagerList* list = dxBarManagerList();
   for (TdxBarManager* manager = list->GetNextManager(this); manager && manager != this;
        manager = list->GetNextManager(manager))
-    if (TdxBarItemLink* link = ManagerFindAcceleratorLink(manager, key)) return link;
+    if (TdxBarItemLink* link = ManagerFindAcceleratorLink(manager, key, shift)) return link;
   return nullptr;
 }
 
@@ -4566,6 +4720,8 @@ void TdxBarManager::Loaded() {
   }
   EndUpdate();
   FLoadingBars = false;
+  // The dock colour read with the form reaches the sites read before the manager.
+  ForEachDockSite([](TdxDockControl* site) { site->ColorChanged(); });
   if (IsDesigning()) CheckBrokenLinks();
 }
 
@@ -4685,7 +4841,32 @@ void TdxBarManager::SetAutoAlignBars(Boolean value) {
   UpdateBars(true);
 }
 
-void TdxBarManager::SetAutoDockColor(Boolean value) { FAutoDockColor = value; }
+void TdxBarManager::ForEachDockSite(const std::function<void(TdxDockControl*)>& action) {
+  std::vector<TdxDockControl*> sites(FDockControls.begin(), FDockControls.end());
+  for (TdxBarDockingStyle style : {dsLeft, dsTop, dsRight, dsBottom})
+    if (TdxDockControl* site = FBars ? FBars->GetDockControl(style) : nullptr;
+        site && std::find(sites.begin(), sites.end(), site) == sites.end())
+      sites.push_back(site);
+  for (TdxDockControl* site : sites) action(site);
+}
+
+void TdxBarManager::DockColorChanged() {
+  if (IsLoading()) return;
+  ForEachDockSite([](TdxDockControl* site) { site->ColorChanged(); });
+}
+
+void TdxBarManager::RebuildBarControls() {
+  if (InDestruction() || IsLoading()) return;
+  for (Integer i = 0; i < GetBarCount(); ++i)
+    if (TCustomdxBarControl* control = GetBar(i)->GetControl(); control && TCustomdxBarControl::IsAlive(control))
+      control->Refresh(true);
+}
+
+void TdxBarManager::SetAutoDockColor(Boolean value) {
+  if (FAutoDockColor == value) return;
+  FAutoDockColor = value;
+  DockColorChanged();
+}
 
 TColor TdxBarManager::GetDockColor() const {
   if (FAutoDockColor)
@@ -4694,8 +4875,10 @@ TColor TdxBarManager::GetDockColor() const {
 }
 
 void TdxBarManager::SetDockColor(TColor value) {
+  if (FDockColor == value && !FAutoDockColor) return;
   FDockColor = value;
   FAutoDockColor = false;
+  DockColorChanged();
 }
 
 void TdxBarManager::SetAutoHideEmptyBars(Boolean value) {
@@ -4759,6 +4942,8 @@ ORV_IMAGE_OPTION(Boolean, UseLargeImagesForLargeIcons)
 void TdxBarManager::SetLargeButtonArrowWidth(Integer value) {
   if (value < 2 || FLargeButtonArrowWidth == value) return;
   FLargeButtonArrowWidth = value;
+  // The arrow parts change the width of large buttons: every bar lays its controls out anew.
+  RebuildBarControls();
 }
 
 void TdxBarManager::SetMenuAnimations(TdxBarMenuAnimations value) {
@@ -4835,7 +5020,11 @@ void TdxBarManager::SetStyle(TdxBarManagerStyle value) {
   StyleChanged();
 }
 
-void TdxBarManager::SetSunkenBorder(Boolean value) { FSunkenBorder = value; }
+void TdxBarManager::SetSunkenBorder(Boolean value) {
+  if (FSunkenBorder == value) return;
+  FSunkenBorder = value;
+  if (!IsLoading()) ForEachDockSite([](TdxDockControl* site) { site->RefreshFrames(); });
+}
 
 void TdxBarManager::SetUseSystemFont(Boolean value) {
   if (FUseSystemFont == value) return;
@@ -5598,6 +5787,22 @@ Boolean ProcessActiveBarKey(WPARAM key, LPARAM data) {
   }
   const Boolean takesKeys = gServices.ActiveBarControlTakesKeys && gServices.ActiveBarControlTakesKeys();
   if (!takesKeys) {
+    TCustomdxBarControl* active = ActiveBarControl();
+    if (key == VK_MENU) {
+      // Alt closes a "More Buttons" popup open while no bar window is active; the form does not
+      // see that Alt.
+      TdxBarQuickControl* quick = TdxBarQuickControl::GetOpenQuickControl();
+      if (active || !quick) return false;
+      RememberKey(Word(key));
+      quick->Close();
+      if (!KeyIsDown(VK_MENU)) gKeyRemembered = false;
+      return true;
+    }
+    // Escape first ends a capture of the (customizing) active bar window.
+    if (key == VK_ESCAPE && active && active->HandleAllocated() && GetCapture() == active->GetHandle()) {
+      ReleaseCapture();
+      return true;
+    }
     // While bars are customized Delete deletes the selection (Ctrl: items too) and Escape
     // selects the parent of the selected object.
     TdxBarDesignController* controller = keyDown ? GetBarDesignController() : nullptr;
@@ -5624,7 +5829,7 @@ Boolean ProcessShortCutKey(TdxBarManager* manager, Word key, LPARAM data) {
   TdxBarItemLink* link = manager->FindAcceleratorLink(key, shift);
   if (!link || !link->GetItem() || !link->GetItem()->GetEnabled()) return false;
   // Another link with the same letter makes the press select instead of click.
-  TdxBarItemLink* next = link->GetOwnerLinks()->FindAcceleratorLink(key, link);
+  TdxBarItemLink* next = link->GetOwnerLinks()->FindAcceleratorLink(key, shift, link);
   if (gServices.AcceleratorLinkPressed) gServices.AcceleratorLinkPressed(link, next == link);
   return true;
 }
@@ -5818,8 +6023,15 @@ LRESULT MouseHookProc(int code, WPARAM wParam, LPARAM lParam) {
                               ? message + (WM_MOUSEMOVE - WM_NCMOUSEMOVE) : message;
         if (customizingAlive.Alive()) SendMessage(window, WM_SETCURSOR, WPARAM(window), MAKELPARAM(hitTest, base));
       }
+      // The release of a right or middle press outside the open menus goes nowhere: the control
+      // there would take it for a click of its own (and open its context menu).
+      if ((message == WM_RBUTTONUP || message == WM_NCRBUTTONUP || message == WM_MBUTTONUP ||
+           message == WM_NCMBUTTONUP) &&
+          ActiveBarControl() && hitTest >= 0 &&
+          !(gServices.IsInActiveBarChain && gServices.IsInActiveBarChain(window)))
+        consumed = true;
       // Outside clicks close the open menus innermost first.
-      if (IsButtonDownMessage(message) && ActiveBarControl() && hitTest >= 0) {
+      if (!consumed && IsButtonDownMessage(message) && ActiveBarControl() && hitTest >= 0) {
         gMouseGuard = true;
         const Boolean inside = gServices.IsInActiveBarChain && gServices.IsInActiveBarChain(window);
         if (!inside && gServices.CloseActiveBarControls) {

@@ -409,6 +409,8 @@ class TdxBarItem : public TdxBarComponent {
   // ---- Links
   Integer GetLinkCount() const { return Integer(FLinks.size()); }
   TdxBarItemLink* GetLink(Integer index) const;
+  // The first link whose item control is active (a menu or drop-down open from it); nil when none.
+  TdxBarItemLink* GetActiveLink() const;
   // The link whose click is running (the item control sets it around DirectClick).
   TdxBarItemLink* GetClickItemLink() const { return FClickItemLink; }
   void SetClickItemLink(TdxBarItemLink* value) { FClickItemLink = value; }
@@ -903,6 +905,8 @@ class TdxBarItemLink : public TCollectionItem, public IdxBarSelectableItem {
 
   // ---- Its control in the bar window that shows the links
   TdxBarItemControl* GetControl() const { return FControl; }
+  // The control shows the link's glyph again (every change of UserGlyph runs it).
+  virtual void GlyphChanged();
   // The bar window of the owner links (nil while none shows them).
   TCustomdxBarControl* GetBarControl() const;
   // Makes the control of the item's control class; nothing without item, without bar window or
@@ -953,7 +957,7 @@ class TdxBarItemLink : public TCollectionItem, public IdxBarSelectableItem {
   Integer FLoadedUseCount = 0;
   void ReadItemName(TReader* reader);
   void WriteItemName(TWriter* writer);
-  void UserGlyphChanged(TObject* sender);
+  void UserGlyphChanged(TObject* sender) { GlyphChanged(); }
   void LinkChanged(Boolean structural);
   TdxBarItem* FItem = nullptr;
   AnsiString FLoadedItemName;
@@ -1024,9 +1028,28 @@ class TdxBarItemLinks : public TOwnedCollection {
   // The items of the available links in order, after their actions updated.
   Boolean IsShortCut(TShortCut shortCut);
   void UpdateActions();
-  // The next link after `after` (from the first when nil), going round, whose caption has the
-  // key's character as its accelerator; nil when none.
-  TdxBarItemLink* FindAcceleratorLink(Word key, TdxBarItemLink* after = nullptr);
+  // The next link after `start` (from the first when nil), going round and ending with `start`,
+  // whose caption has the key as its accelerator and whose item may use it (Alt does not count).
+  // On a toolbar only the links its window shows in full and lets select; in a menu every link
+  // that may show, also those hidden as rarely used. Nil when none.
+  TdxBarItemLink* FindAcceleratorLink(Word key, TShiftState shift, TdxBarItemLink* start = nullptr);
+  TdxBarItemLink* FindAcceleratorLink(Word key, TdxBarItemLink* start = nullptr) {
+    return FindAcceleratorLink(key, TShiftState{}, start);
+  }
+
+  // ---- Selectable links (the keyboard's walk over the shown links)
+  // The shown links that lie wholly inside the window (all shown links of a menu), counted from
+  // the first up to the first that does not.
+  Integer GetFullyShownCount() const;
+  TdxBarItemLink* GetFirstSelectableLink() const;
+  TdxBarItemLink* GetLastSelectableLink() const;
+  // The next (previous) fully shown link after `link`, going round: any link when `anyLink`,
+  // else one whose control may be selected; `link` itself when nothing else qualifies and it
+  // does; nil otherwise. For nil the first (last) selectable link.
+  TdxBarItemLink* GetNextSelectableLink(TdxBarItemLink* link, Boolean anyLink) const;
+  TdxBarItemLink* GetPrevSelectableLink(TdxBarItemLink* link, Boolean anyLink) const;
+  // Every link's item rectangle becomes empty.
+  void ClearItemRects();
 
   // ---- Item options
   TdxBarItemOptions* GetItemOptions() const { return FItemOptions; }
@@ -3286,12 +3309,23 @@ class TdxBarButtonLikeControl : public TdxBarItemControl {
   static void CloseHoverPendingNow();
   static void KillHoverTimersOf(TdxBarButtonLikeControl* control);
 
+  // ---- Fading between the normal and the hot look, on bars whose look fades
+  // Fading is available (a fader and a painter that fades) and no drop-down is open.
+  Boolean CanFade() override;
+  // The control painted as it looks normal and as it looks hot (not in menus).
+  void GetFadingBitmaps(TBitmap*& normal, TBitmap*& hot, Integer& fadeInFrameCount, Integer& fadeInFrameDelay,
+                        Integer& fadeOutFrameCount, Integer& fadeOutFrameDelay) override;
+
  protected:
   TdxBarItemControlDrawParamsClass GetDrawParamsClass() override;
+  // While a fade runs, its current frame; otherwise the painter's button.
   void Draw(const TRect& rect, Integer hostKind) override;
 
  private:
+  TBitmap* PaintFadeImage(Boolean hot);
   Boolean FShowAnimation = false;
+  // While a fade picture is painted: -1 none, 0 the normal look, 1 the hot look.
+  Integer FFadeImageState = -1;
 };
 class TdxBarButtonControl : public TdxBarButtonLikeControl {
   ORV_CLASS(TdxBarButtonControl, TdxBarButtonLikeControl)
@@ -3660,8 +3694,16 @@ class TdxBarManager : public TComponent, public IdxBarDesigner, public IdxSkinSu
   // ---- Changes
   TdxBarGroup* AddGroup();
   TdxBar* AddToolbar(Boolean mainMenu = false);
+  // The customization's commands on a toolbar: a new caption asked with the name editor, and the
+  // designed state back after the user confirms.
+  void RenameToolbar(TdxBar* bar);
+  void ResetToolbar(TdxBar* bar);
   void MoveItem(Integer curIndex, Integer newIndex);
   void SetCustomizingMode(Boolean value);
+  // The windows of the floating bars wait while a dialog of the customization is open: the
+  // enabled ones are disabled and remembered, and enabled again (those that still exist).
+  void DisableToolbars();
+  void EnableToolbars();
   // Takes apart the merges of every bar (kept to be made again) while customizing; bars of this
   // manager merged into one of its own bars show again meanwhile.
   void UnmergeAll();
@@ -3940,6 +3982,12 @@ class TdxBarManager : public TComponent, public IdxBarDesigner, public IdxSkinSu
   void AddGroupToList(TdxBarGroup* group);
 
  private:
+  // The registered user sites and the form-edge sites that exist.
+  void ForEachDockSite(const std::function<void(TdxDockControl*)>& action);
+  // Every dock site takes the dock colour again.
+  void DockColorChanged();
+  // Every bar window makes and lays out its item controls again.
+  void RebuildBarControls();
   void LookAndFeelChanged(TcxLookAndFeel* sender, TcxLookAndFeelValues changed);
   void ThemeChanged(TObject* sender);
   void FontChanged(TObject* sender);
@@ -3972,6 +4020,7 @@ class TdxBarManager : public TComponent, public IdxBarDesigner, public IdxSkinSu
   TdxBarComponentList* FGroups = nullptr;
   TdxBarManagerCategories* FCategories = nullptr;
   std::vector<TdxBarDockControl*> FDockControls;
+  std::vector<HWND> FDisabledToolbars;
   std::vector<TdxBarComponent*> FPopupMenus;
   TdxBarPopupMenuLinks* FPopupMenuLinks = nullptr;
   TdxObjectList* FRestoringList = nullptr;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "components/bars/dxBar.h"
 #include "components/foundation/cxGeometry.h"
@@ -19,6 +20,7 @@
 #include "components/bars/dxBarQuickControl.h"
 #include "components/foundation/cxControls.h"
 #include "components/foundation/cxGraphics.h"
+#include "components/foundation/dxFading.h"
 #include "components/foundation/dxOffice11.h"
 #include "platform/controls/UserControls.h"
 #include "platform/drawing/Gdi.h"
@@ -923,8 +925,10 @@ void TdxBarItemControl::ExecuteClick(Boolean byMouse) {
   const Boolean clickable = IsClickable();
   const Boolean closes = CanCloseMenusOnClick();
   if (closes && link) {
+    // A generated entry counts a use of the link it stands for and of its own.
     try {
       link->MarkUsed(true);
+      if (FItemLink && FItemLink != link) FItemLink->MarkUsed(true);
     } catch (...) {
     }
   }
@@ -954,7 +958,9 @@ void TdxBarItemControl::ExecuteClick(Boolean byMouse) {
         if (Alive.Alive()) Item->SetClickItemLink(nullptr);
       }
     } clear{item, itemAlive};
-    item->Click();
+    // The item's whole click: the manager's OnClickItem, then its own OnClick or action, under
+    // the item's guard.
+    item->DirectClick();
   }
 }
 
@@ -1024,11 +1030,60 @@ void TdxBarButtonLikeControl::CalcDrawParams(Boolean full) {
     p->CaptionSelected = IsCaptionSelected();
     p->CaptionFlat = IsCaptionFlat();
     p->InMainMenu = IsInMainMenu();
+    // The two pictures of a fade: not selected and cold, and selected.
+    if (FFadeImageState >= 0) {
+      p->Selected = FFadeImageState == 1;
+      p->KeyboardSelected = false;
+      if (FFadeImageState == 0) p->HotPart = -1;
+    }
   }
 }
 
 void TdxBarButtonLikeControl::Draw(const TRect& rect, Integer hostKind) {
+  // A running fade shows its frame: the whole control between its normal and its hot picture.
+  if (FFadeImageState < 0 && GetFadingElementData() && GetDrawParams()->Canvas &&
+      GetFadingElementData()->DrawFrame(GetDrawParams()->Canvas->GetHandle(), rect))
+    return;
   if (TdxBarPainter* painter = GetPainter()) painter->DrawButtonContent(GetDrawParams(), rect);
+}
+
+Boolean TdxBarButtonLikeControl::CanFade() { return IsFadingAvailable() && !IsDroppedDown(); }
+
+TBitmap* TdxBarButtonLikeControl::PaintFadeImage(Boolean hot) {
+  const TRect r = GetItemRect();
+  auto* bitmap = new TcxBitmap32(r.Width(), r.Height());
+  TcxCanvas* canvas = bitmap->GetCanvas();
+  HDC dc = canvas->GetHandle();
+  POINT origin{};
+  SetViewportOrgEx(dc, -r.Left, -r.Top, &origin);
+  FFadeImageState = hot ? 1 : 0;
+  try {
+    Paint(canvas, r, GetHostKind());
+  } catch (...) {
+    FFadeImageState = -1;
+    delete bitmap;
+    throw;
+  }
+  FFadeImageState = -1;
+  SetViewportOrgEx(dc, origin.X, origin.Y, nullptr);
+  return bitmap;
+}
+
+void TdxBarButtonLikeControl::GetFadingBitmaps(TBitmap*& normal, TBitmap*& hot, Integer& fadeInFrameCount,
+                                               Integer& fadeInFrameDelay, Integer& fadeOutFrameCount,
+                                               Integer& fadeOutFrameDelay) {
+  normal = hot = nullptr;
+  TdxBarPainter* painter = GetPainter();
+  auto* fading = painter ? Supports<IFadingPainter>(static_cast<TObject*>(painter)) : nullptr;
+  if (!fading || GetHostKind() == hkMenu || RectIsEmpty(GetItemRect())) return;
+  std::unique_ptr<TBitmap> out(PaintFadeImage(false));
+  std::unique_ptr<TBitmap> in(PaintFadeImage(true));
+  if (fading->NeedOpaqueFadeImages()) {
+    static_cast<TcxBitmap32*>(out.get())->SetOpaque();
+    static_cast<TcxBitmap32*>(in.get())->SetOpaque();
+  }
+  normal = out.release();
+  hot = in.release();
 }
 
 TdxBarButton* TdxBarButtonControl::GetButton() const { return dynamic_cast<TdxBarButton*>(GetItem()); }

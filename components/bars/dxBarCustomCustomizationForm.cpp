@@ -790,18 +790,14 @@ void TdxBarCustomCustomizationForm::DisableManagerWindows() {
     TdxBarManager* manager = list->GetManager(i);
     if (TCustomForm* form = ManagerForm(manager); form && form != this && form->HandleAllocated())
       DisableWindowAndRemember(&FDisabledWindows, form->GetHandle());
-    if (manager == FBarManager) continue;
     // Another manager's floating toolbars wait too.
-    for (Integer j = 0; j < manager->GetBarCount(); ++j) {
-      TdxBar* bar = manager->GetBar(j);
-      TCustomdxBarControl* control = bar->GetControl();
-      if (control && bar->GetDockingStyle() == dsNone && control->HandleAllocated())
-        DisableWindowAndRemember(&FDisabledWindows, control->GetHandle());
-    }
+    if (manager != FBarManager) manager->DisableToolbars();
   }
 }
 
 void TdxBarCustomCustomizationForm::EnableManagerWindows() {
+  if (TdxBarManagerList* list = dxBarManagerList())
+    for (Integer i = 0; i < list->GetCount(); ++i) list->GetManager(i)->EnableToolbars();
   std::vector<HWND> windows;
   windows.swap(FDisabledWindows);
   ReenableWindows(&windows);
@@ -1044,10 +1040,7 @@ Boolean TdxBarCustomCustomizationForm::CanRenameSelectedToolBar() {
 
 void TdxBarCustomCustomizationForm::RenameSelectedToolBar() {
   if (!CanRenameSelectedToolBar()) return;
-  auto* bar = static_cast<TdxBar*>(GetSingleSelectedObject(GetBarsListBox()));
-  AnsiString caption = bar->GetCaption();
-  if (!ShowNameEditor(caption, 0, 1, bar, FBarManager)) return;
-  bar->SetCaption(caption);
+  FBarManager->RenameToolbar(static_cast<TdxBar*>(GetSingleSelectedObject(GetBarsListBox())));
   RefreshBarsList();
 }
 
@@ -1103,7 +1096,7 @@ Boolean TdxBarCustomCustomizationForm::CanResetSelectedToolBar() {
 void TdxBarCustomCustomizationForm::ResetSelectedToolBar() {
   auto* bar = dynamic_cast<TdxBar*>(GetSingleSelectedObject(GetBarsListBox()));
   if (!bar || !bar->CanReset()) return;
-  bar->ResetWithConfirmation();
+  FBarManager->ResetToolbar(bar);
   RefreshBarsList();
   BringToFront();
 }

@@ -223,6 +223,8 @@ TdxDockControl* TdxDockControl::CreateForStyle(TComponent* owner, TdxBarDockingS
   site->SetControlStyle(site->GetControlStyle() + TControlStyle{csDoubleClicks});
   site->FFixedStyle = style;
   site->SetBarManager(manager);
+  // A form-edge site shows the manager's dock colour (the form's own while it follows it).
+  site->ColorChanged();
   return site;
 }
 

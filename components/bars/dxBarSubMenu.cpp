@@ -326,8 +326,13 @@ void TdxBarSubItemControl::OpenDropDown(Boolean byMouse) {
   if (!item || !parent || !parent->HandleAllocated()) return;
   orv::TObjectLinkGuard self(this);
   orv::TObjectLinkGuard parentAlive(parent);
+  orv::TObjectLinkGuard itemAlive(item);
   item->DoPopup();
   if (!self.Alive()) return;
+  // Opening is the sub item's click: the manager's OnClickItem and the item's OnClick run before
+  // the submenu is built, so a handler may still fill it.
+  if (itemAlive.Alive()) item->DirectClick();
+  if (!self.Alive() || !parentAlive.Alive()) return;
   ShowSubMenu();
   TdxBarSubMenuControl* menu = GetSubMenuControl();
   if (!menu || menu->HandleAllocated()) return;

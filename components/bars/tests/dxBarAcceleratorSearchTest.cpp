@@ -1,0 +1,111 @@
+// Alt and a letter, and a letter in an open menu, reach the link the user sees: links that do not
+// show (a hidden item, a hidden link, a disabled item, a toolbar button showing only its icon)
+// are passed over even when they stand first with the same letter.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "components/bars/dxBar.h"
+#include "components/bars/tests/BarManagerFixture.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/controls/Graphics.h"
+#include "platform/windowing/Headless.h"
+#include "platform/windowing/User.h"
+
+namespace {
+
+class BarAcceleratorSearchTest : public BarFormTest {
+ protected:
+  BarAcceleratorSearchTest() : BarFormTest({100, 100, 420, 300}) {}
+
+  TdxBarButton* Button(const AnsiString& caption) {
+    return NewTestButton(Manager, Form.get(), caption, TNotifyEvent(&Log, &TClickLog::Click));
+  }
+  static void AltPress(int key) {
+    orv::headless::KeyDown(VK_MENU);
+    orv::headless::PressKey(key);
+    orv::headless::KeyUp(VK_MENU);
+    Run();
+  }
+
+  TClickLog Log;
+};
+
+// How the first of two links with the same letter is kept from showing.
+struct THiddenFirstCase {
+  const char* Name;
+  std::function<void(TdxBarItemLink* link)> Hide;
+};
+
+std::vector<THiddenFirstCase> HiddenFirstCases() {
+  return {
+      {"a hidden item", [](TdxBarItemLink* link) { link->GetItem()->SetVisible(ivNever); }},
+      {"a hidden link", [](TdxBarItemLink* link) { link->SetVisible(false); }},
+      {"a disabled item", [](TdxBarItemLink* link) { link->GetItem()->SetEnabled(false); }},
+  };
+}
+
+}  // namespace
+
+TEST_F(BarAcceleratorSearchTest, AltLetterOnAToolbarPassesOverLinksThatDoNotShowTheirCaption) {
+  std::vector<THiddenFirstCase> cases = HiddenFirstCases();
+  // On a toolbar a button that shows only its icon has no reachable caption.
+  cases.push_back({"an icon-only button", [](TdxBarItemLink* link) {
+                     TBitmap glyph;
+                     glyph.SetWidth(16);
+                     glyph.SetHeight(16);
+                     link->GetItem()->SetGlyph(&glyph);
+                   }});
+  for (const THiddenFirstCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Form.reset();
+    ResetBarServices();
+    orv::test::ResetHeadlessDesktop();
+    Form = orv::test::MakeHeadlessForm({100, 100, 420, 300});
+    Manager = NewTestBarManager(Form.get());
+    Log.Clicks.clear();
+    Manager->BeginUpdate();
+    TdxBar* bar = Manager->AddToolbar(true);
+    TdxBarItemLink* first = bar->GetLinks()->AddItem(Button("&Hide"));
+    bar->GetLinks()->AddItem(Button("&Help"));
+    Manager->EndUpdate();
+    c.Hide(first);
+    Show();
+    AltPress('H');
+    EXPECT_EQ(Log.Clicks, (std::vector<std::string>{"&Help"}));
+  }
+}
+
+TEST_F(BarAcceleratorSearchTest, ALetterInAnOpenMenuPassesOverLinksThatDoNotShow) {
+  for (const THiddenFirstCase& c : HiddenFirstCases()) {
+    SCOPED_TRACE(c.Name);
+    Form.reset();
+    ResetBarServices();
+    orv::test::ResetHeadlessDesktop();
+    Form = orv::test::MakeHeadlessForm({100, 100, 420, 300});
+    Manager = NewTestBarManager(Form.get());
+    Log.Clicks.clear();
+    Manager->BeginUpdate();
+    TdxBar* bar = Manager->AddToolbar(true);
+    auto* file = new TdxBarSubItem(Form.get());
+    file->SetParentComponent(Manager);
+    file->SetCaption("&File");
+    TdxBarItemLink* first = file->GetItemLinks()->AddItem(Button("E&xport"));
+    file->GetItemLinks()->AddItem(Button("E&xit"));
+    bar->GetLinks()->AddItem(file);
+    Manager->EndUpdate();
+    c.Hide(first);
+    Show();
+    AltPress('F');
+    auto* control = dynamic_cast<TdxBarSubItemControl*>(bar->GetLinks()->GetItem(0)->GetControl());
+    ASSERT_NE(control, nullptr);
+    ASSERT_NE(control->GetSubMenuControl(), nullptr) << "Alt+F opens the menu";
+    orv::headless::PressKey('X');
+    Run();
+    EXPECT_EQ(Log.Clicks, (std::vector<std::string>{"E&xit"}));
+  }
+}
