@@ -36,6 +36,7 @@
 #include "platform/runtime/AnsiString.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Variants.h"
+#include "platform/windowing/Backend.h"
 #include "platform/windowing/WinTypes.h"
 
 TFMain* FMain = nullptr;
@@ -970,7 +971,17 @@ void TFMain::aWriteToFileExecute(TObject* sender) {
   TDsDbfTable* table = DM->tblOrvane;
   Integer saved = -1;
   saved = table->FieldByName("ID")->GetAsInteger();
+  // While the towns are written the grid follows the table's record once per frame of the
+  // screen, not for every town: it is held between frames.
+  bool gridHeld = false;
+  auto releaseGrid = [&] {
+    if (gridHeld) {
+      gridHeld = false;
+      grdOrvane->EndUpdate();
+    }
+  };
   auto cleanUp = [&] {
+    releaseGrid();
     orv::ReopenTownTable(table, saved);
     cxProgressBar->SetVisible(false);
     SetSearchEnabled(true);
@@ -986,8 +997,13 @@ void TFMain::aWriteToFileExecute(TObject* sender) {
       SetSearchEnabled(false);
       // The bar moves in whole per cents: a position that changes with every town would
       // repaint it for each one.
-      auto progress = [this, n](Integer index) {
+      auto progress = [&, n](Integer index) {
+        if (orv::FrameDue()) releaseGrid();
         Application->ProcessMessages();
+        if (!gridHeld) {
+          gridHeld = true;
+          grdOrvane->BeginUpdate();
+        }
         cxProgressBar->SetPosition(Double(Int64(index) * 100 / (n > 0 ? n : 1)));
       };
       orv::WriteTownExport(table, fileName, orv::TExportProgressEvent::Callable(progress));

@@ -11,8 +11,11 @@
 //                       synthetic towns, the status line's count included; x_scan is its time
 //                       over the table's own filtered scan of the same box (filter set, First to
 //                       EOF).
-//   BM_Export           the export of all 100,000 towns through the window's action; x_direct
-//                       is its time over writing the same bytes to the same file directly.
+//   BM_Export           the export of all 100,000 towns through the window's action, on the
+//                       real clock and a headless screen of 60 frames a second (the paints the
+//                       message pump hands out come at the screen's pace); x_direct is its time
+//                       over writing the same bytes to the same file directly; paints counts
+//                       the paint messages handed out during one export.
 //
 // Each baseline runs right after each iteration, untimed, and the ratio is the sum of the
 // iterations' times over the sum of the baseline's:
@@ -185,8 +188,18 @@ void BM_SearchHandler(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchHandler)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Paints handed out by the message queue.
+Integer gPaints = 0;
+LRESULT CountPaints(int code, WPARAM wParam, LPARAM lParam) {
+  const MSG* m = reinterpret_cast<const MSG*>(lParam);
+  if (code == HC_ACTION && wParam == PM_REMOVE && m->message == WM_PAINT) ++gPaints;
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 void BM_Export(benchmark::State& state) {
   TSyntheticWindow window;
+  orv::SetManualClock(false);
+  orv::headless::SetFrameInterval(16);
   const std::string path = SyntheticFolder() + "export.txt";
   const AnsiString target = orv::Utf8ToAnsi(path);
   orv::SetFileDialogHandler([&](TOpenDialog*, bool, AnsiString& fileName) {
@@ -194,6 +207,8 @@ void BM_Export(benchmark::State& state) {
     return true;
   });
   double own = 0, direct = 0;
+  gPaints = 0;
+  const HHOOK hook = SetWindowsHookEx(WH_GETMESSAGE, CountPaints, nullptr, GetCurrentThreadId());
   for (auto _ : state) {
     const auto t0 = Clock::now();
     FMain->aWriteToFileExecute(nullptr);
@@ -210,8 +225,10 @@ void BM_Export(benchmark::State& state) {
     state.counters["bytes"] = double(bytes.size());
     state.ResumeTiming();
   }
+  UnhookWindowsHookEx(hook);
   orv::SetFileDialogHandler(nullptr);
   state.counters["x_direct"] = own / direct;
+  state.counters["paints"] = double(gPaints) / double(state.iterations());
 }
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -11,6 +11,7 @@
 //   BM_TableScanBox       the table's own filtered scan, First to EOF reading no field, under the
 //                         first search's coordinate box
 //   BM_TableScanName      the same under a country name prefix filter
+//   BM_TableScanCity      the same under the name search's town prefix filter (city = 'Ан*')
 //   BM_BindController     the controller bound to the unfiltered table (its first load); cpu_ms
 //                         is the processor time of one bind
 //   BM_SearchFirst        a coordinate search on the unfiltered table the program starts with
@@ -293,6 +294,8 @@ void BM_TableScanBox(benchmark::State& state) {
 
 void BM_TableScanName(benchmark::State& state) { TableScan(state, NameFilter(std::size_t(state.range(0)))); }
 
+void BM_TableScanCity(benchmark::State& state) { TableScan(state, "(city = 'Ан*')"_a); }
+
 long MinorFaults() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -411,6 +414,7 @@ BENCHMARK(BM_RawRead)->Apply(Sizes);
 BENCHMARK(BM_PlainScanName)->Apply(Sizes);
 BENCHMARK(BM_TableScanBox)->Apply(Sizes);
 BENCHMARK(BM_TableScanName)->Apply(Sizes);
+BENCHMARK(BM_TableScanCity)->Apply(Sizes);
 BENCHMARK(BM_BindController)->Apply(RoadSizes);
 BENCHMARK(BM_SearchFirst)->Apply(RoadSizes);
 BENCHMARK(BM_SearchSecond)->Apply(RoadSizes);

@@ -433,6 +433,91 @@ TEST_F(MainWindow, TheExportWritesTheFoundTownsShowsItsProgressAndRestoresTheWin
   EXPECT_EQ(Boxes->Shown.size(), 1u);
 }
 
+// The pixels of a window's left `part` (in 1/part of its width: 1 all of it) as they stand.
+std::vector<orv::TPixel> WindowPixels(TWinControl* control, int part = 1) {
+  const orv::TSurface s = orv::headless::CaptureWindow(control->GetHandle());
+  std::vector<orv::TPixel> pixels;
+  for (int y = 0; y < s.Height(); ++y)
+    for (int x = 0; x < s.Width() / part; ++x) pixels.push_back(s.Pixel(x, y));
+  return pixels;
+}
+
+// A screen of its own pace in front of the headless one: it shows a frame at most every
+// `interval` milliseconds, its clock runs as the program works (a millisecond each time the
+// program looks for desktop input), and it keeps what the main window's progress bar and
+// status text looked like in every frame it was given.
+class TPacedScreen : public orv::TWindowBackend {
+ public:
+  explicit TPacedScreen(int interval) : FInner(orv::GetWindowBackend()), FInterval(interval) {
+    orv::SetWindowBackend(this);
+  }
+  ~TPacedScreen() override { orv::SetWindowBackend(nullptr); }
+  TRect ScreenBounds() override { return FInner->ScreenBounds(); }
+  TRect WorkArea() override { return FInner->WorkArea(); }
+  void WindowChanged(HWND window, unsigned what) override { FInner->WindowChanged(window, what); }
+  void WindowDestroyed(HWND window) override { FInner->WindowDestroyed(window); }
+  void Present(HWND window, const orv::TSurface& surface, const TRect& dirty) override {
+    if (FMain && window == FMain->GetHandle()) {
+      Progress.push_back(WindowPixels(FMain->cxProgressBar));
+      // The status bar's left half: panel 0's text, away from the progress bar at the right.
+      Status.push_back(WindowPixels(FMain->dxStatusBar, 2));
+    }
+    FInner->Present(window, surface, dirty);
+  }
+  void Poll() override {
+    orv::AdvanceClock(1);
+    FInner->Poll();
+  }
+  bool Wait(int timeoutMs) override { return FInner->Wait(timeoutMs); }
+  int FrameInterval() override { return FInterval; }
+  bool SetClipboardText(const std::string& utf8) override { return FInner->SetClipboardText(utf8); }
+  bool GetClipboardText(std::string& utf8) override { return FInner->GetClipboardText(utf8); }
+
+  std::vector<std::vector<orv::TPixel>> Progress, Status;
+
+ private:
+  orv::TWindowBackend* FInner;
+  int FInterval;
+};
+
+TEST_F(MainWindow, ALargeExportShowsItsProgressMovingFrameByFrameAtTheScreensPace) {
+  TempDir temp;
+  const AnsiString target = temp.Dir() + "Орване.txt"_a;
+  orv::SetFileDialogHandler([&](TOpenDialog*, bool, AnsiString& fileName) {
+    fileName = target;
+    return true;
+  });
+  // Every town of the table, as the window starts.
+  const Integer towns = Integer(BundledTowns().size());
+  ASSERT_EQ(StatusText(), orv::FoundCountText(towns));
+  const std::vector<orv::TPixel> statusBefore = WindowPixels(FMain->dxStatusBar, 2);
+  std::vector<std::vector<orv::TPixel>> progress, status;
+  {
+    TPacedScreen screen(100);
+    Click(FMain->cxButton6);
+    progress = std::move(screen.Progress);
+    status = std::move(screen.Status);
+  }
+  const std::vector<char> written = ReadBytes(temp.File(orv::AnsiToUtf8("Орване.txt"_a)));
+  ASSERT_EQ(std::count(written.begin(), written.end(), '\n'), 3 + towns);
+  // Painted and shown many times while it wrote, but once per frame, not once per town.
+  EXPECT_GT(Integer(progress.size()), 10);
+  EXPECT_LT(Integer(progress.size()), towns / 10) << progress.size() << " frames";
+  // The bar moved from frame to frame.
+  int moves = 0;
+  for (std::size_t i = 1; i < progress.size(); ++i)
+    if (progress[i - 1] != progress[i]) ++moves;
+  EXPECT_GT(moves, 10);
+  // The status line said what is being written while the bar moved, and the count again once
+  // the next frame came.
+  ASSERT_GT(status.size(), 2u);
+  EXPECT_NE(status[status.size() / 2], statusBefore);
+  orv::AdvanceClock(100);
+  Run();
+  EXPECT_EQ(WindowPixels(FMain->dxStatusBar, 2), statusBefore);
+  EXPECT_EQ(StatusText(), orv::FoundCountText(towns));
+}
+
 TEST_F(MainWindow, TheCopyPutsTheFoundRowsOnTheDesktopClipboardTabSeparated) {
   PickCountryAndTown("Россия"_a, "Москва"_a);
   Click(FMain->cxButton2);

@@ -125,6 +125,7 @@ struct TSdlBackend::TImpl {
   std::map<int, SDL_Cursor*> SystemCursors;
   SDL_Cursor* Custom = nullptr;
   bool DeactivatePending = false;
+  int FrameInterval = 16;  // the display's refresh interval, 60 Hz when it does not say
 
   static std::uintptr_t Key(HWND h) { return reinterpret_cast<std::uintptr_t>(h); }
 
@@ -332,7 +333,11 @@ struct TSdlBackend::TImpl {
   }
 };
 
-TSdlBackend::TSdlBackend() : FImpl(std::make_unique<TImpl>()) {}
+TSdlBackend::TSdlBackend() : FImpl(std::make_unique<TImpl>()) {
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+    FImpl->FrameInterval = std::max(1, 1000 / mode.refresh_rate);
+}
 
 std::unique_ptr<TSdlBackend> TSdlBackend::Create(std::string* error) {
   SDL_SetMainReady();
@@ -413,6 +418,8 @@ void TSdlBackend::Poll() {
     PostInputEvent(ev);
   }
 }
+
+int TSdlBackend::FrameInterval() { return FImpl->FrameInterval; }
 
 bool TSdlBackend::Wait(int timeoutMs) {
   if (timeoutMs < 0)

@@ -37,6 +37,7 @@ class TSdlBackend : public TWindowBackend {
   void Present(HWND window, const TSurface& surface, const TRect& dirty) override;
   void Poll() override;
   bool Wait(int timeoutMs) override;
+  int FrameInterval() override;
   void CursorChanged(HCURSOR cursor) override;
   void CursorMoved(POINT point) override;
   bool SetClipboardText(const std::string& utf8) override;

@@ -137,6 +137,11 @@ void TStrings::SetValue(const AnsiString& name, const AnsiString& value) {
 AnsiString TStrings::GetText() const {
   AnsiString text;
   const Integer count = GetCount();
+  // Sized first: a text of many lines grown by doubling would be copied and faulted in again
+  // and again.
+  std::size_t size = 0;
+  for (Integer i = 0; i < count; ++i) size += Get(i).size() + 2;
+  text.reserve(size);
   for (Integer i = 0; i < count; ++i) {
     text += Get(i);
     text += "\r\n";

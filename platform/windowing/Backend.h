@@ -77,6 +77,10 @@ class TWindowBackend {
   // Waits for desktop input for up to `timeoutMs` (-1: without limit); false when no input can
   // ever come.
   virtual bool Wait(int timeoutMs) = 0;
+  // The screen's pace: milliseconds from one frame it shows to the next. The message queue
+  // hands out the paints of at most one frame per interval, so a loop that changes the window
+  // faster than the screen can show it pays for painting once per frame; 0 paints at once.
+  virtual int FrameInterval() { return 0; }
   virtual void CursorChanged(HCURSOR cursor) {}
   virtual void CursorMoved(POINT point) {}
   // The desktop's clipboard as UTF-8; false when the backend keeps no clipboard of its own.
@@ -105,6 +109,10 @@ void GetTopLevelWindows(std::vector<HWND>& windows);
 void ComposeScreen(TSurface& screen);
 // Presents the pixels of every visible top-level window that changed since the last call.
 void FlushPresent();
+// Whether the screen would take a new frame now: the message queue hands out paints again (a
+// frame interval has passed since the last frame began, or the screen paints at once). Work
+// that only shows on the screen can be done once per frame instead of once per change.
+bool FrameDue();
 
 // ---- Clock ------------------------------------------------------------------------------------
 

@@ -36,8 +36,11 @@ class THeadlessBackend : public TWindowBackend {
     return true;
   }
 
+  int FrameInterval() override { return Frame; }
+
   std::function<bool()> Idle;
   std::string Clipboard;
+  int Frame = 0;
 };
 
 THeadlessBackend& Headless() {
@@ -80,6 +83,8 @@ void Reset(DWORD clock) {
   s.QuitPending = false;
   s.Input.clear();
   s.NeedPaint.clear();
+  s.FrameOpen = s.FrameStarted = false;
+  Headless().Frame = 0;
   s.Timers.clear();
   s.TimerHeap.clear();
   for (auto& chain : s.Hooks)
@@ -240,6 +245,8 @@ void AdvanceTime(DWORD milliseconds) {
 }
 
 void SetIdleHandler(std::function<bool()> handler) { Headless().Idle = std::move(handler); }
+
+void SetFrameInterval(int milliseconds) { Headless().Frame = milliseconds; }
 
 // ---- Pixels -----------------------------------------------------------------------------------
 

@@ -51,6 +51,9 @@ void ProcessMessages();
 void AdvanceTime(DWORD milliseconds);
 // Called when a message loop would wait; answer false to give up (EInvalidOperation follows).
 void SetIdleHandler(std::function<bool()> handler);
+// The pace of the headless screen: one frame every `milliseconds` (see
+// TWindowBackend::FrameInterval); 0, the default and what Reset brings back, paints at once.
+void SetFrameInterval(int milliseconds);
 
 // ---- Pixels -----------------------------------------------------------------------------------
 

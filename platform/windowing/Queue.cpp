@@ -116,6 +116,37 @@ bool NextTimerDue(std::int64_t& due) {
   return true;
 }
 
+// Whether a paint may come out now: the frame under way goes on until everything is painted,
+// and a new one begins a frame interval after the one before began (`due`: when). A clock
+// that went back (a reset desktop, the other clock) lets the paint out at once.
+bool PaintDue(std::int64_t* due = nullptr) {
+  TState& s = S();
+  if (s.FrameOpen || !s.FrameStarted) return true;
+  const int interval = Backend().FrameInterval();
+  if (interval <= 0) return true;
+  const std::int64_t now = Now(), next = s.FrameStart + interval;
+  if (due) *due = next;
+  return now >= next || now < s.FrameStart;
+}
+
+// A paint handed out: the first of a frame begins it.
+void BeginFrame() {
+  TState& s = S();
+  if (s.FrameOpen) return;
+  s.FrameOpen = true;
+  s.FrameStarted = true;
+  s.FrameStart = Now();
+}
+
+// Nothing is left to paint: the frame is shown now, not only when the loop goes idle, so a
+// handler that runs the queue while it works shows its progress as it goes.
+void EndFrame() {
+  TState& s = S();
+  if (!s.FrameOpen) return;
+  s.FrameOpen = false;
+  FlushPresent();
+}
+
 bool PeekInternal(MSG* msg, HWND filter, UINT first, UINT last, UINT flags) {
   EnsureInit();
   TState& s = S();
@@ -151,13 +182,16 @@ bool PeekInternal(MSG* msg, HWND filter, UINT first, UINT last, UINT flags) {
     }
     if (!found && MatchRange(first, last, WM_PAINT)) {
       if (TWnd* w = NextPaintWindow()) {
-        if (MatchWindow(filter, w->Handle)) {
+        if (MatchWindow(filter, w->Handle) && PaintDue()) {
           m.hwnd = w->Handle;
           m.message = WM_PAINT;
           m.time = DWORD(Now());
           m.pt = s.CursorPos;
           found = true;
+          if (remove) BeginFrame();
         }
+      } else {
+        EndFrame();
       }
     }
     if (!found && MatchRange(first, last, WM_TIMER)) {
@@ -190,9 +224,15 @@ bool PeekInternal(MSG* msg, HWND filter, UINT first, UINT last, UINT flags) {
 void WaitForMessage() {
   TState& s = S();
   FlushPresent();
-  std::int64_t due = 0;
+  std::int64_t due = 0, frame = 0;
+  bool timed = NextTimerDue(due);
+  // A paint held back for the next frame is due like a timer.
+  if (NextPaintWindow() && !PaintDue(&frame) && (!timed || frame < due)) {
+    due = frame;
+    timed = true;
+  }
   int timeout = -1;
-  if (NextTimerDue(due)) timeout = int(std::clamp<std::int64_t>(due - Now(), 0, 0x7FFFFFFF));
+  if (timed) timeout = int(std::clamp<std::int64_t>(due - Now(), 0, 0x7FFFFFFF));
   if (timeout == 0) return;
   if (!Backend().Wait(timeout)) {
     if (s.ManualClock && timeout > 0) {
@@ -206,7 +246,7 @@ void WaitForMessage() {
 bool AnythingWaiting() {
   TState& s = S();
   std::int64_t due = 0;
-  return !s.Posted.empty() || s.QuitPending || InputWaiting() || NextPaintWindow() ||
+  return !s.Posted.empty() || s.QuitPending || InputWaiting() || (NextPaintWindow() && PaintDue()) ||
          (NextTimerDue(due) && due <= Now());
 }
 
@@ -300,6 +340,11 @@ void AdvanceClock(DWORD milliseconds) { S().Clock += milliseconds; }
 }  // namespace orv
 
 DWORD GetTickCount() { return DWORD(Now()); }
+
+bool orv::FrameDue() {
+  EnsureInit();
+  return PaintDue();
+}
 
 // ---- Sending and posting ----------------------------------------------------------------------
 
@@ -435,7 +480,7 @@ DWORD GetQueueStatus(UINT flags) {
   UINT status = 0;
   if (!s.Posted.empty() || s.QuitPending) status |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
   if (InputWaiting()) status |= QS_INPUT;
-  if (NextPaintWindow()) status |= QS_PAINT;
+  if (NextPaintWindow() && PaintDue()) status |= QS_PAINT;
   std::int64_t due = 0;
   if (NextTimerDue(due) && due <= Now()) status |= QS_TIMER;
   status &= flags;

@@ -154,6 +154,11 @@ struct TState {
   int QuitCode = 0;
   std::deque<TInputEvent> Input;
   std::unordered_set<TWnd*> NeedPaint;
+  // The frame being painted: from the first paint handed out until nothing is left to paint,
+  // when it is presented. The next frame starts a frame interval after this one began.
+  bool FrameOpen = false;
+  std::int64_t FrameStart = 0;
+  bool FrameStarted = false;  // a frame began since the desktop was reset
 
   std::map<std::pair<std::uintptr_t, UINT_PTR>, TTimer> Timers;
   struct THeapEntry {

@@ -118,6 +118,55 @@ TEST_F(Paint, ParentsPaintFirstAndChildrenAreClippedOut) {
   EXPECT_EQ(At(s, 20, 20), kBlue);
 }
 
+TEST_F(Paint, APacedScreenGetsOneFrameOfPaintsPerIntervalAndAWaitEndsWhenTheNextIsDue) {
+  HWND parent = Make(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 100);
+  HWND child = MakeChild(parent, 10, 10, 30, 30);
+  Handlers[parent] = Filler(kRed);
+  Handlers[child] = Filler(kBlue);
+  headless::ProcessMessages();
+  headless::SetFrameInterval(16);
+  AdvanceClock(16);  // a frame interval after the window's first paints
+  const DWORD start = GetTickCount();
+  auto redraw = [&] {
+    Clear();
+    RedrawWindow(parent, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  };
+  // The first frame: parent and child together.
+  redraw();
+  EXPECT_TRUE(FrameDue());
+  headless::ProcessMessages();
+  EXPECT_EQ(Count(parent, WM_PAINT), 1);
+  EXPECT_EQ(Count(child, WM_PAINT), 1);
+  // Within the interval the next paints wait, however often the queue is run.
+  redraw();
+  EXPECT_FALSE(FrameDue());
+  for (int i = 0; i < 3; ++i) headless::ProcessMessages();
+  EXPECT_EQ(Count(parent, WM_PAINT), 0);
+  EXPECT_EQ(GetQueueStatus(QS_PAINT), 0u);
+  AdvanceClock(15);
+  headless::ProcessMessages();
+  EXPECT_EQ(Count(parent, WM_PAINT), 0);
+  AdvanceClock(1);
+  EXPECT_TRUE(FrameDue());
+  headless::ProcessMessages();
+  EXPECT_EQ(Count(parent, WM_PAINT), 1);
+  EXPECT_EQ(Count(child, WM_PAINT), 1);
+  // A loop waiting with only a held paint wakes when its frame is due.
+  redraw();
+  MSG m;
+  ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));
+  EXPECT_EQ(m.message, UINT(WM_PAINT));
+  EXPECT_EQ(m.hwnd, parent);
+  EXPECT_EQ(GetTickCount(), start + 32);
+  // A screen that paints at once.
+  DispatchMessage(&m);
+  headless::ProcessMessages();
+  headless::SetFrameInterval(0);
+  redraw();
+  headless::ProcessMessages();
+  EXPECT_EQ(Count(parent, WM_PAINT), 1);
+}
+
 TEST_F(Paint, MovingAChildRepaintsWhatItUncovered) {
   HWND parent = Make(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 100);
   HWND child = MakeChild(parent, 0, 0, 20, 20);
