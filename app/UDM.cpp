@@ -13,96 +13,12 @@ TDM* DM = nullptr;
 
 namespace {
 
-// The field definitions both tables store: the layout the program expects of ORVANE.DBF. The
-// tables are opened without persistent fields, so the engine takes the file's own descriptors.
-#define ORV_TOWN_FIELD_DEFS(ID_TYPE)    \
-  "    FieldDefs = <\n"                 \
-  "      item\n"                        \
-  "        Name = 'ID'\n"               \
-  "        DataType = " ID_TYPE "\n"    \
-  "      end\n"                         \
-  "      item\n"                        \
-  "        Name = 'COUNTRY'\n"          \
-  "        DataType = ftString\n"       \
-  "        Size = 25\n"                 \
-  "      end\n"                         \
-  "      item\n"                        \
-  "        Name = 'CITY'\n"             \
-  "        DataType = ftString\n"       \
-  "        Size = 40\n"                 \
-  "      end\n"                         \
-  "      item\n"                        \
-  "        Name = 'G_DOLG'\n"           \
-  "        DataType = ftString\n"       \
-  "        Size = 10\n"                 \
-  "      end\n"                         \
-  "      item\n"                        \
-  "        Name = 'G_SHIR'\n"           \
-  "        DataType = ftString\n"       \
-  "        Size = 10\n"                 \
-  "      end\n"                         \
-  "      item\n"                        \
-  "        Name = 'E_DOLG'\n"           \
-  "        DataType = ftString\n"       \
-  "        Size = 10\n"                 \
-  "      end\n"                         \
-  "      item\n"                        \
-  "        Name = 'E_SHIR'\n"           \
-  "        DataType = ftString\n"       \
-  "        Size = 10\n"                 \
-  "      end\n"                         \
-  "      item\n"                        \
-  "        Name = 'LON'\n"              \
-  "        DataType = ftFloat\n"        \
-  "      end\n"                         \
-  "      item\n"                        \
-  "        Name = 'LAT'\n"              \
-  "        DataType = ftFloat\n"        \
-  "      end\n"                         \
-  "      item\n"                        \
-  "        Name = 'ECLLON'\n"           \
-  "        DataType = ftFloat\n"        \
-  "      end\n"                         \
-  "      item\n"                        \
-  "        Name = 'ECLLAT'\n"           \
-  "        DataType = ftFloat\n"        \
-  "      end>\n"
-
-const char* const kDataModuleDescription =
-    "object DM: TDM\n"
-    "  OldCreateOrder = False\n"
-    "  OnCreate = DataModuleCreate\n"
-    "  OnDestroy = DataModuleDestroy\n"
-    "  Left = 192\n"
-    "  Top = 107\n"
-    "  Height = 160\n"
-    "  Width = 372\n"
-    "  object DsDatabase: TDsDatabase\n"
-    "    Left = 24\n"
-    "    Top = 16\n"
-    "  end\n"
-    "  object tblOrvane: TDsDbfTable\n" ORV_TOWN_FIELD_DEFS("ftInteger")
-    "    CodePage = dBASE_RUS_cp866\n"
-    "    Database = DsDatabase\n"
-    "    TableName = 'ORVANE.DBF'\n"
-    "    Left = 112\n"
-    "    Top = 16\n"
-    "  end\n"
-    "  object tblCountry_City: TDsDbfTable\n" ORV_TOWN_FIELD_DEFS("ftFloat")
-    "    CodePage = dBASE_RUS_cp866\n"
-    "    Database = DsDatabase\n"
-    "    TableName = 'ORVANE.DBF'\n"
-    "    Left = 112\n"
-    "    Top = 72\n"
-    "  end\n"
-    "  object mdCountry_City: TRxMemoryData\n"
-    "    FieldDefs = <>\n"
-    "    Left = 216\n"
-    "    Top = 16\n"
-    "  end\n"
-    "end\n";
-
-#undef ORV_TOWN_FIELD_DEFS
+// The data module as the form designer left it: UDM.form beside this unit, embedded by the build.
+// Both tables store the field definitions the program expects of ORVANE.DBF; they are opened
+// without persistent fields, so the engine takes the file's own descriptors.
+const char kDataModuleDescription[] = {
+#include "UDM.form.inc"
+    0};
 
 struct TDataModuleDescription {
   TDataModuleDescription() { orv::RegisterFormDescription("TDM", kDataModuleDescription); }

@@ -10,55 +10,11 @@ TFStart* FStart = nullptr;
 
 namespace {
 
-const char* const kStartFormText =
-    "object FStart: TFStart\n"
-    "  Left = 388\n"
-    "  Top = 305\n"
-    "  BorderStyle = bsNone\n"
-    "  Caption = 'FStart'\n"
-    "  ClientHeight = 91\n"
-    "  ClientWidth = 210\n"
-    "  Color = clBtnFace\n"
-    "  Font.Charset = DEFAULT_CHARSET\n"
-    "  Font.Color = clWindowText\n"
-    "  Font.Height = -11\n"
-    "  Font.Name = 'MS Sans Serif'\n"
-    "  Font.Style = []\n"
-    "  OldCreateOrder = False\n"
-    "  Position = poScreenCenter\n"
-    "  PixelsPerInch = 96\n"
-    "  object cxTabControl1: TcxTabControl\n"
-    "    Left = 0\n"
-    "    Top = 0\n"
-    "    Width = 210\n"
-    "    Height = 91\n"
-    "    Align = alClient\n"
-    "    LookAndFeel.Kind = lfOffice11\n"
-    "    TabOrder = 0\n"
-    "    object cxGroupBox1: TcxGroupBox\n"
-    "      Left = 8\n"
-    "      Top = 8\n"
-    "      Width = 193\n"
-    "      Height = 73\n"
-    "      Style.BorderStyle = ebsUltraFlat\n"
-    "      Style.Shadow = False\n"
-    "      TabOrder = 0\n"
-    "      Transparent = True\n"
-    "      object cxLabel1: TcxLabel\n"
-    "        Left = 16\n"
-    "        Top = 25\n"
-    "        Caption = 'Загрузка данных...'\n"
-    "        ParentFont = False\n"
-    "        Style.Font.Charset = DEFAULT_CHARSET\n"
-    "        Style.Font.Color = clWindowText\n"
-    "        Style.Font.Height = -16\n"
-    "        Style.Font.Name = 'MS Sans Serif'\n"
-    "        Style.Font.Style = [fsBold]\n"
-    "        Transparent = True\n"
-    "      end\n"
-    "    end\n"
-    "  end\n"
-    "end\n";
+// The splash window as the form designer left it: UStart.form beside this unit, embedded by the
+// build.
+const char kStartFormText[] = {
+#include "UStart.form.inc"
+    0};
 
 struct TStartDescription {
   TStartDescription() { orv::RegisterFormDescription("TFStart", kStartFormText); }

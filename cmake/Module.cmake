@@ -19,6 +19,25 @@ if(ORV_SANITIZE)
   target_link_options(orv_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
+# orv_embed(<target> <files>...)
+#
+# Each file becomes <build folder>/embedded/<file name>.inc, the body of a byte array that a source
+# of the target includes ("UMain.form.inc"); the source writes the array and its terminating zero.
+# Form descriptions are kept this way: a text file beside their unit, carried inside the program.
+function(orv_embed target)
+  foreach(file IN LISTS ARGN)
+    get_filename_component(file_name ${file} NAME)
+    set(out ${CMAKE_CURRENT_BINARY_DIR}/embedded/${file_name}.inc)
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -DIN=${file} -DOUT=${out} -P ${PROJECT_SOURCE_DIR}/cmake/EmbedFile.cmake
+      DEPENDS ${file} ${PROJECT_SOURCE_DIR}/cmake/EmbedFile.cmake
+      COMMENT "Embedding ${file_name}"
+      VERBATIM)
+    target_sources(${target} PRIVATE ${out})
+  endforeach()
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/embedded)
+endfunction()
+
 function(orv_unity target)
   if(ORV_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORV_UNITY_BATCH_SIZE})
@@ -34,7 +53,8 @@ endfunction()
 #
 # One static library from the folder's *.cpp files, and one test executable from tests/*.cpp
 # whose cases CTest lists one by one (or, with ORV_TEST_SHARDS=N, runs as N shards). New files
-# are picked up without editing any CMake file.
+# are picked up without editing any CMake file, and so are the folder's form descriptions (*.form,
+# see orv_embed).
 function(orv_module name)
   cmake_parse_arguments(M "" "" "DEPS;TEST_DEPS;UNITY_SKIP" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -42,6 +62,11 @@ function(orv_module name)
     add_library(${name} STATIC ${srcs})
     target_link_libraries(${name} PUBLIC orv_options ${M_DEPS})
     orv_unity(${name})
+    # The folder's form descriptions (<Unit>.form), embedded for the unit that registers them.
+    file(GLOB forms CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.form)
+    if(forms)
+      orv_embed(${name} ${forms})
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE orv_options ${M_DEPS})
