@@ -209,6 +209,17 @@ void TcxGridLevelTabControl::Dispatch(TMessage& message) {
   inherited::Dispatch(message);
 }
 
+void TcxGridLevelTabControl::DragOver(TObject* source, Integer x, Integer y, TDragState state, bool& accept) {
+  inherited::DragOver(source, x, y, state, accept);
+  TWinControl* parent = GetParent();
+  if (!parent) return;
+  const TPoint p = parent->ScreenToClient(ClientToScreen(TPoint{x, y}));
+  if (auto* site = dynamic_cast<TcxGridSite*>(parent))
+    site->GetController()->DragOver(source, p.X, p.Y, state, accept);
+  else if (auto* grid = dynamic_cast<TcxCustomGrid*>(parent))
+    grid->GetController()->DragOver(source, p, state == dsDragLeave);
+}
+
 // ==== Painters ==================================================================================
 
 void TcxGridDetailsSiteTabsPainter::Paint() {

@@ -44,6 +44,9 @@ class TcxGridLevelTabControl : public TcxTabControl {
   explicit TcxGridLevelTabControl(TcxCustomGridDetailsSiteViewInfo* siteViewInfo);
   void Notification(TComponent* component, TOperation operation) override;
   void Dispatch(TMessage& message) override;
+  // A drag over the strip is the drag over the window it lies on: that window's hit test finds
+  // the tab, so that a drag resting on a tab opens it.
+  void DragOver(TObject* source, Integer x, Integer y, TDragState state, bool& accept) override;
 
   // ---- New virtual operations ----
   virtual void GetTabCaption(TcxGridLevel* level, AnsiString& caption);

@@ -1185,3 +1185,29 @@ void TcxGridRowSizingObject::EndDragAndDrop(Boolean accepted) {
   if (!accepted || size == GetStartSize()) return;
   if (TcxCustomGridRowViewInfo* row = RowViewInfo()) row->SetHeightBySizing(size);
 }
+
+// ==== Drag opening of a master row's detail tab ==================================================
+
+TcxGridDragOpenInfoMasterDataRowTab::TcxGridDragOpenInfoMasterDataRowTab(TcxGridLevel* level,
+                                                                         TcxGridMasterDataRow* gridRow)
+    : TcxGridDragOpenInfoTab(level), FGridRow(gridRow), FGridView(gridRow->GetGridView()),
+      FRowIndex(gridRow->GetIndex()) {}
+
+Boolean TcxGridDragOpenInfoMasterDataRowTab::IsSameTarget(TcxCustomGridDragOpenInfo* info) {
+  return inherited::IsSameTarget(info) &&
+         static_cast<TcxGridDragOpenInfoMasterDataRowTab*>(info)->FGridRow == FGridRow;
+}
+
+void TcxGridDragOpenInfoMasterDataRowTab::Open() {
+  TcxGridViewData* data = FGridView->GetViewData();
+  if (FRowIndex < 0 || FRowIndex >= data->GetRowCount()) return;
+  if (auto* row = dynamic_cast<TcxGridMasterDataRow*>(data->GetRow(FRowIndex)))
+    row->SetActiveDetailIndex(GetLevel()->GetIndex());
+}
+
+TcxCustomGridDragOpenInfo* TcxGridTableController::GetDragOpenInfo(TcxCustomGridHitTest* hitTest) {
+  if (auto* tab = dynamic_cast<TcxGridDetailsSiteTabHitTest*>(hitTest))
+    if (auto* row = dynamic_cast<TcxGridMasterDataRow*>(tab->GetOwner()))
+      if (tab->GetLevel()) return new TcxGridDragOpenInfoMasterDataRowTab(tab->GetLevel(), row);
+  return inherited::GetDragOpenInfo(hitTest);
+}

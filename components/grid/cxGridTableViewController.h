@@ -7,12 +7,31 @@
 
 #include <vector>
 
+#include "components/grid/cxGrid.h"
 #include "components/grid/cxGridTableView.h"
 
 class TcxGridColumnHeaderViewInfo;
 class TcxGridTableViewInfo;
 class TcxGridColumnContainerViewInfo;
 class TcxCustomGridRowViewInfo;
+
+// A drag resting on a level tab of an expanded master row's details makes that level the row's
+// active detail. The row is found again by its index when the target opens: the record objects
+// may have been made again while the drag rested.
+class TcxGridDragOpenInfoMasterDataRowTab : public TcxGridDragOpenInfoTab {
+  ORV_CLASS(TcxGridDragOpenInfoMasterDataRowTab, TcxGridDragOpenInfoTab)
+ public:
+  TcxGridDragOpenInfoMasterDataRowTab(TcxGridLevel* level, TcxGridMasterDataRow* gridRow);
+  // The same level of the same row.
+  Boolean IsSameTarget(TcxCustomGridDragOpenInfo* info) override;
+  void Open() override;
+  TcxGridMasterDataRow* GetGridRow() const { return FGridRow; }
+
+ private:
+  TcxGridMasterDataRow* FGridRow;
+  TcxGridTableView* FGridView;
+  Integer FRowIndex;
+};
 
 class TcxGridTableController : public TcxCustomGridTableController {
   ORV_CLASS(TcxGridTableController, TcxCustomGridTableController)
@@ -53,6 +72,8 @@ class TcxGridTableController : public TcxCustomGridTableController {
                             Boolean newItemRecordFocusingChanged) override;
   void FocusLost() override;
   TcxGridEditingControllerClass GetEditingControllerClass() override;
+  // A level tab of an expanded master row's details, besides the base's expand buttons.
+  TcxCustomGridDragOpenInfo* GetDragOpenInfo(TcxCustomGridHitTest* hitTest) override;
 
   // ---- Horizontal position ----
   Integer GetLeftPos() const { return FLeftPos; }

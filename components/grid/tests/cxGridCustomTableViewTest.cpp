@@ -207,16 +207,6 @@ TEST_F(TableViewTest, AFocusMoveRepaintsTheTwoRecordsAndTellsTheListeners) {
   EXPECT_TRUE(size.IsCoveredBy(&data));
 }
 
-TEST_F(TableViewTest, ARecordRepaintQueuedBeforeTheRecordsWereRemadeDoesNotReachTheOldRecord) {
-  FillNumbered(5);
-  TcxCustomGridRecord* old = Data()->RecordAt(2);
-  auto* change = new TcxGridRecordChange(View, nullptr, 2, old);
-  DC()->SetValue(0, 1, Variant("Z"));  // frees the record objects
-  // Runs without touching the freed record (the sanitizer build checks it).
-  Grid->AddChange(change);
-  SUCCEED();
-}
-
 TEST_F(TableViewTest, ARecordHitTestStaysValidWhenRecordsAreRemade) {
   FillNumbered(5);
   auto* hitTest = TcxCustomGridHitTest::InstanceOf<TcxGridRecordHitTest>(TPoint{1, 2});

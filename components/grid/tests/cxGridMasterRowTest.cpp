@@ -468,6 +468,48 @@ TEST_F(MasterRowTabsTest, ClickingATabShowsThatLevelsDetailInTheRow) {
   EXPECT_EQ(Tabs(1)->SelectedLevel(), DistrictsLevel);
 }
 
+// A record dragged over the grid and resting on a level tab of an expanded master row: after the
+// grid's drag-opening wait the row shows that level's detail.
+TEST_F(MasterRowTabsTest, ADragRestingOnARowsDetailTabSwitchesTheTabAfterTheGridsWait) {
+  ShowWithTabs(dtpTop);
+  View->SetDragMode(dmAutomatic);
+  TcxGridLevelTabControl* tabs = Tabs(1);
+  ASSERT_NE(tabs, nullptr);
+  TPoint tab{-1, -1};
+  for (Integer x = 0; x < tabs->GetWidth() && tab.X < 0; ++x)
+    if (tabs->GetTabVisibleIndexAt(x, tabs->GetHeight() / 2) == 1) tab = tabs->ClientToScreen(TPoint{x + 5, tabs->GetHeight() / 2});
+  ASSERT_GE(tab.X, 0);
+  // A press on the last row's country, moved past the drag threshold, starts the drag.
+  const TRect cell = RowInfo(3)->Cell(0)->GetBounds();
+  const TPoint from = View->GetSite()->ClientToScreen(TPoint{cell.Left + 5, cell.Top + cell.Height() / 2});
+  orv::headless::AdvanceTime(1000);
+  orv::headless::MouseMove(from.X, from.Y);
+  Run();
+  int step = 0;
+  orv::headless::SetIdleHandler([&]() {
+    if (step++ > 0) return false;
+    orv::headless::MouseMove(from.X, from.Y - 12);
+    return true;
+  });
+  orv::headless::MouseDown(0);
+  Run();
+  orv::headless::SetIdleHandler(nullptr);
+  ASSERT_NE(GetDragObject(), nullptr);
+  orv::headless::MouseMove(tab.X, tab.Y);
+  Run();
+  orv::headless::AdvanceTime(DWORD(Grid->GetDragOpeningWaitTime() - 1));
+  Run();
+  EXPECT_EQ(MasterRow(1)->GetActiveDetailIndex(), 0) << "not before the wait";
+  orv::headless::MouseMove(tab.X + 1, tab.Y);  // the same tab: the wait goes on
+  Run();
+  orv::headless::AdvanceTime(1);
+  Run();
+  EXPECT_EQ(MasterRow(1)->GetActiveDetailIndex(), 1);
+  orv::headless::MouseUp(0);
+  Run();
+  EXPECT_EQ(Grid->GetController()->GetDragOpenInfoValue(), nullptr);
+}
+
 TEST_F(MasterRowTabsTest, OnlyTheFocusedMasterRowsTabsShowAccelerators) {
   TownsLevel->SetCaption("&Города"_a);
   MasterLevel->GetOptions()->SetDetailTabsPosition(dtpTop);

@@ -4,6 +4,7 @@
 // bar's row under the rows, and rows repainted in their new look when the selection changes.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <set>
 #include <string>
 
@@ -224,6 +225,39 @@ TEST_F(TableViewPaintTest, RowsSelectedByTheDataOrByShiftDownDrawSelected) {
   ASSERT_EQ(View->GetDataController()->GetSelectedCount(), 3);
   for (Integer row = 0; row < 3; ++row) EXPECT_EQ(rowColour(row), selection) << "row " << row;
   EXPECT_NE(rowColour(3), selection);
+}
+
+// A repaint of a record submitted before a data change remade the record objects: it runs
+// after them, finds another object at its row and paints nothing (it must not even look at the
+// object it named, which is gone; the sanitizer build checks that it does not).
+TEST_F(TableViewPaintTest, ARecordRepaintQueuedBeforeTheRecordsWereRemadeDoesNotReachTheOldRecord) {
+  AddColumn("Страна"_a, 150);
+  AddColumn("Город"_a, 200);
+  FillTowns(5);
+  Layout();
+  View->SetOnCustomDrawCell(TcxGridTableDataCellCustomDrawEvent(this, &TableViewPaintTest::CountPaintedRecords));
+  TcxCustomGridTableViewData* data = View->GetTableViewData();
+  TcxCustomGridRecord* old = data->ExistingRecordAt(2);
+  ASSERT_NE(old, nullptr);
+  auto* change = new TcxGridRecordChange(View, nullptr, 2, old);
+  View->GetDataController()->SetValue(0, 1, Variant("Тверь"_a));  // frees the record objects
+  Run();
+  ASSERT_NE(data->ExistingRecordAt(2), nullptr) << "the layout made the records again";
+  const Boolean addressReused = data->ExistingRecordAt(2) == old;
+  PaintedRecords.clear();
+  Grid->AddChange(change);
+  Run();
+  if (addressReused)
+    EXPECT_TRUE(PaintedRecords.empty() || PaintedRecords == std::set<Integer>{2});
+  else
+    EXPECT_TRUE(PaintedRecords.empty());
+
+  // A record named by a change that no longer lives anywhere: never touched, nothing painted.
+  auto* gone = reinterpret_cast<TcxCustomGridRecord*>(alignof(std::max_align_t));
+  Grid->AddChange(new TcxGridRecordChange(View, nullptr, 2, gone));
+  Run();
+  EXPECT_TRUE(PaintedRecords.empty() || addressReused);
+  EXPECT_EQ(View->GetDataController()->GetValue(0, 1).AsString(), "Тверь"_a);
 }
 
 }  // namespace
