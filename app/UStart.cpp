@@ -5,6 +5,7 @@
 #include "components/pagecontrol/cxPC.h"
 #include "platform/forms/Filer.h"
 #include "platform/forms/Published.h"
+#include "platform/windowing/Backend.h"
 
 TFStart* FStart = nullptr;
 
@@ -30,6 +31,10 @@ void ShowStartWindow() {
   start->AfterConstruction();
   start->Show();
   Application->ProcessMessages();
+  // On a real desktop the window is mapped and exposed a moment after it is shown, and the work
+  // that follows keeps the loop from painting it then: wait (a second at most) until the desktop
+  // shows it with its pixels.
+  orv::WaitWindowShown(start->GetHandle(), 1000);
 }
 
 void CloseStartWindow() {

@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <dlfcn.h>
 #include <signal.h>
 #include <spawn.h>
@@ -17,13 +18,16 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/backends/tests/support/XvfbDisplay.h"
 #include "platform/drawing/GoldenImage.h"
 #include "platform/drawing/Surface.h"
+#include "tools/SyntheticTownTable.h"
 
 namespace {
 
@@ -149,14 +153,29 @@ double Agreement(const orv::TSurface& a, const orv::TSurface& b, int bx, int by)
   return double(same) / (double(a.Width()) * a.Height());
 }
 
-TEST(ProgramOnTheDesktop, ShowsThePaintedMainWindowAndClosesOnTheDesktopsRequest) {
-  orv::test::TXvfbDisplay display;
-  if (!display.Ok()) GTEST_SKIP() << "no X display: " << display.Why();
-  const fs::path program = ProgramPath();
-  ASSERT_TRUE(fs::exists(program)) << program;
-  TDisplayConnection connection;
-  Display* x = connection.Get();
-  if (!x) GTEST_SKIP() << "no X display: the server does not answer";
+// Each test's X display (a virtual one when none is set), the program beside the test and the
+// test's connection to the display; a test is skipped, saying why, where there is no display.
+class ProgramOnTheDesktop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!FDisplay.Ok()) GTEST_SKIP() << "no X display: " << FDisplay.Why();
+    Program = ProgramPath();
+    ASSERT_TRUE(fs::exists(Program)) << Program;
+    FConnection = std::make_unique<TDisplayConnection>();
+    X = FConnection->Get();
+    if (!X) GTEST_SKIP() << "no X display: the server does not answer";
+  }
+  fs::path Program;
+  Display* X = nullptr;
+
+ private:
+  orv::test::TXvfbDisplay FDisplay;
+  std::unique_ptr<TDisplayConnection> FConnection;
+};
+
+TEST_F(ProgramOnTheDesktop, ShowsThePaintedMainWindowAndClosesOnTheDesktopsRequest) {
+  Display* x = X;
+  const fs::path& program = Program;
 
   TRunningProgram running(program);
   ASSERT_TRUE(running.Started());
@@ -213,30 +232,151 @@ TEST(ProgramOnTheDesktop, ShowsThePaintedMainWindowAndClosesOnTheDesktopsRequest
 }
 
 
-// The top-level windows of the display that are mapped.
-std::vector<Window> MappedPopups(Display* x) {
-  std::vector<Window> popups;
+// Started where no "DB" folder lies beside it, the program shows the connection error box on the
+// desktop as one of its own windows: its Russian text readable (the desktop shows what the
+// headless desktop draws in the golden image), Enter closes it and the program ends.
+TEST_F(ProgramOnTheDesktop, TheConnectionErrorBoxIsReadableAndEnterClosesIt) {
+  Display* x = X;
+  const fs::path& program = Program;
+  void* xtest = dlopen("libXtst.so.6", RTLD_NOW);
+  if (!xtest) GTEST_SKIP() << "no input-faking extension library (libXtst)";
+  using TFakeKey = int (*)(Display*, unsigned int, int, unsigned long);
+  auto fakeKey = reinterpret_cast<TFakeKey>(dlsym(xtest, "XTestFakeKeyEvent"));
+  ASSERT_TRUE(fakeKey);
+  orv::TSurface golden;
+  ASSERT_TRUE(orv::ReadPng(std::string(ORV_SOURCE_DIR) + "/app/tests/golden/connection_error_box.png", golden));
+  const fs::path dir = fs::temp_directory_path() / ("orv-nodb-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(program, dir / "orvane");
+  TRunningProgram running(dir / "orvane");
+  ASSERT_TRUE(running.Started());
+  Window box = 0;
+  orv::TSurface shot;
+  double agreement = 0;
+  for (int i = 0; i < 200 && agreement < 0.9; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    int status = 0;
+    if (running.Ended(status)) break;
+    if (!box) box = FindWindowByTitle(x, DefaultRootWindow(x), "Ошибка");
+    if (!box) continue;
+    shot = Photograph(x, box);
+    // The desktop shows the client area; the golden image has the classic frame around it.
+    const int frameX = (golden.Width() - shot.Width()) / 2, frameY = golden.Height() - shot.Height() - frameX;
+    if (shot.Width() > 0 && frameX >= 0 && frameY >= 0) agreement = Agreement(shot, golden, frameX, frameY);
+  }
+  std::error_code ignored;
+  ASSERT_NE(box, 0u) << "no window titled Ошибка";
+  if (const char* out = std::getenv("ORV_SCREENSHOT_DIR")) orv::WritePng(shot, std::string(out) + "/connection-error-box.png", false);
+  EXPECT_GE(agreement, 0.9);
+  fakeKey(x, XKeysymToKeycode(x, XK_Return), True, 0);
+  fakeKey(x, XKeysymToKeycode(x, XK_Return), False, 0);
+  XFlush(x);
+  int status = -1;
+  bool ended = false;
+  for (int i = 0; i < 200 && !ended; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ended = running.Ended(status);
+  }
+  fs::remove_all(dir, ignored);
+  ASSERT_TRUE(ended) << "Enter did not close the box";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+}
+
+// The top-level windows of the display that are mapped (the program's windows: no window
+// manager frames them).
+std::vector<Window> MappedWindows(Display* x) {
+  std::vector<Window> mapped;
   Window parent = 0, root = 0, *children = nullptr;
   unsigned int count = 0;
-  if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) return popups;
+  if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) return mapped;
   for (unsigned int i = 0; i < count; ++i) {
     XWindowAttributes a{};
-    if (XGetWindowAttributes(x, children[i], &a) && a.map_state == IsViewable) popups.push_back(children[i]);
+    if (XGetWindowAttributes(x, children[i], &a) && a.map_state == IsViewable) mapped.push_back(children[i]);
   }
   if (children) XFree(children);
-  return popups;
+  return mapped;
+}
+
+// A copy of the program in a folder of its own, with a large synthetic town table in "DB"
+// beside it; removed with the folder.
+class TProgramWithLargeTable {
+ public:
+  TProgramWithLargeTable(const fs::path& program, std::size_t towns) {
+    FDir = fs::temp_directory_path() / ("orv-splash-" + std::to_string(getpid()));
+    fs::remove_all(FDir);
+    fs::create_directories(FDir / "DB");
+    fs::copy_file(program, FDir / "orvane");
+    orv::WriteSyntheticTownTable((FDir / "DB" / "ORVANE.DBF").string(), towns, 1);
+  }
+  ~TProgramWithLargeTable() {
+    std::error_code ignored;
+    fs::remove_all(FDir, ignored);
+  }
+  TProgramWithLargeTable(const TProgramWithLargeTable&) = delete;
+  TProgramWithLargeTable& operator=(const TProgramWithLargeTable&) = delete;
+  fs::path Program() const { return FDir / "orvane"; }
+
+ private:
+  fs::path FDir;
+};
+
+// The splash window "Загрузка данных..." stands on the screen while the pick lists fill from a
+// large table, painted: on a real X server it is mapped and exposed only after it is shown, and
+// the fill that follows blocks the loop, so it stayed a black rectangle unless the program
+// waited for the desktop to show it before the work started.
+TEST_F(ProgramOnTheDesktop, TheSplashIsPaintedWhileALargeTableFills) {
+  Display* x = X;
+  const fs::path& program = Program;
+  orv::TSurface golden;
+  ASSERT_TRUE(orv::ReadPng(std::string(ORV_SOURCE_DIR) + "/app/tests/golden/splash.png", golden));
+  TProgramWithLargeTable copy(program, 300000);
+  TRunningProgram running(copy.Program());
+  ASSERT_TRUE(running.Started());
+  // Every photograph of the splash window (210 x 91, the only mapped window of that size) until
+  // the main window shows.
+  std::vector<double> agreements;
+  orv::TSurface best;
+  double bestAgreement = -1;
+  for (int i = 0; i < 1500; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    int status = 0;
+    if (running.Ended(status)) FAIL() << "the program ended with status " << status;
+    bool mainShown = false;
+    for (Window w : MappedWindows(x)) {
+      XWindowAttributes a{};
+      XGetWindowAttributes(x, w, &a);
+      if (a.width == 210 && a.height == 91) {
+        orv::TSurface shot = Photograph(x, w);
+        if (shot.Width() != 210 || shot.Height() != 91) continue;
+        const double agreement = Agreement(shot, golden, 0, 0);
+        agreements.push_back(agreement);
+        if (agreement > bestAgreement) {
+          bestAgreement = agreement;
+          best = std::move(shot);
+        }
+      } else if (a.width == 652 && FindWindowByTitle(x, DefaultRootWindow(x), "Орване") == w) {
+        mainShown = true;
+      }
+    }
+    if (mainShown && !agreements.empty()) break;
+  }
+  running.Kill();
+  ASSERT_FALSE(agreements.empty()) << "the splash window was never seen";
+  if (const char* out = std::getenv("ORV_SCREENSHOT_DIR")) orv::WritePng(best, std::string(out) + "/splash.png", false);
+  // Painted as the headless desktop paints it, in nearly every photograph (one may catch the
+  // moment between mapping and painting, or the window going).
+  EXPECT_GE(bestAgreement, 0.9);
+  const auto painted = std::count_if(agreements.begin(), agreements.end(), [](double a) { return a >= 0.9; });
+  EXPECT_GE(double(painted), 0.8 * double(agreements.size()))
+      << painted << " of " << agreements.size() << " photographs show the painted splash";
 }
 
 // A click on "Программа" in the real program's menu bar opens the menu as a popup window of
 // the desktop just below the bar item.
-TEST(ProgramOnTheDesktop, TheMenuOpensAsAPopupWindowBelowItsBarItem) {
-  orv::test::TXvfbDisplay display;
-  if (!display.Ok()) GTEST_SKIP() << "no X display: " << display.Why();
-  const fs::path program = ProgramPath();
-  ASSERT_TRUE(fs::exists(program)) << program;
-  TDisplayConnection connection;
-  Display* x = connection.Get();
-  if (!x) GTEST_SKIP() << "no X display: the server does not answer";
+TEST_F(ProgramOnTheDesktop, TheMenuOpensAsAPopupWindowBelowItsBarItem) {
+  Display* x = X;
+  const fs::path& program = Program;
   TRunningProgram running(program);
   ASSERT_TRUE(running.Started());
   Window window = 0;
@@ -250,7 +390,7 @@ TEST(ProgramOnTheDesktop, TheMenuOpensAsAPopupWindowBelowItsBarItem) {
   }
   ASSERT_NE(window, 0u) << "no window titled Орване";
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the pick lists fill
-  const std::vector<Window> before = MappedPopups(x);
+  const std::vector<Window> before = MappedWindows(x);
   int rx = 0, ry = 0;
   Window child = 0;
   XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &rx, &ry, &child);
@@ -276,7 +416,7 @@ TEST(ProgramOnTheDesktop, TheMenuOpensAsAPopupWindowBelowItsBarItem) {
   int mx = 0, my = 0;
   for (int i = 0; i < 60 && !menu; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    for (Window w : MappedPopups(x)) {
+    for (Window w : MappedWindows(x)) {
       if (std::find(before.begin(), before.end(), w) != before.end()) continue;
       XWindowAttributes a{};
       XGetWindowAttributes(x, w, &a);

@@ -7,9 +7,13 @@
 #include "app/Program.h"
 #include "app/tests/AppTestSupport.h"
 #include "memdata/RxMemDS.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/dataset/FieldDefs.h"
+#include "platform/drawing/GoldenImage.h"
 #include "platform/forms/Filer.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/windowing/Headless.h"
 
 using namespace apptest;
 
@@ -159,6 +163,38 @@ TEST(DataModule, AFailedConnectionShowsOneErrorBoxAndNeverDisconnects) {
     dm.reset();
     EXPECT_EQ(boxes.Shown.size(), 1u);
   }
+}
+
+// The connection error box as a user meets it: one of the program's own forms, its Russian
+// text readable in the program's font and drawn by our painter (the golden image), closed by
+// Enter; the data module then stays not ready.
+TEST(DataModule, TheConnectionErrorBoxIsAReadableFormOfTheProgram) {
+  orv::test::ResetHeadlessDesktop();
+  TempDir temp;
+  TForm* box = nullptr;
+  orv::TSurface shot;
+  int waits = 0;
+  orv::headless::SetIdleHandler([&] {
+    if (waits++ > 0) return false;
+    for (Integer i = 0; i < Screen->GetCustomFormCount() && !box; ++i)
+      if (Screen->GetCustomForm(i)->FindComponent("Message")) box = dynamic_cast<TForm*>(Screen->GetCustomForm(i));
+    if (!box) return false;
+    shot = orv::headless::CaptureWindow(box->GetHandle());
+    orv::headless::PressKey(VK_RETURN);
+    return true;
+  });
+  DMPtr dm = StartDataModule(temp.Dir());
+  orv::headless::SetIdleHandler(nullptr);
+  ASSERT_NE(box, nullptr) << "no box of our own";
+  EXPECT_EQ(waits, 1);
+  EXPECT_FALSE(dm->DataReady);
+  const orv::TImageCheck check =
+      orv::MatchGoldenImage(shot, std::string(ORV_SOURCE_DIR) + "/app/tests/golden/connection_error_box.png");
+  EXPECT_TRUE(check) << check.Message;
+  for (Integer i = 0; i < Screen->GetCustomFormCount(); ++i)
+    EXPECT_EQ(Screen->GetCustomForm(i)->FindComponent("Message"), nullptr) << "the box outlived its answer";
+  dm.reset();
+  orv::headless::Reset();
 }
 
 TEST(DataModule, TheDestroyHandlerDisconnectsAReadyModuleOnce) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "platform/backends/X11Desktop.h"
 #include "platform/runtime/AnsiString.h"
 
 namespace orv {
@@ -117,8 +118,9 @@ SDL_SystemCursor SystemCursorOf(int id) {
 struct TSdlBackend::TImpl {
   struct TDesk {
     SDL_Window* Window = nullptr;
-    bool Framed = false;  // decorated: shows the client area
-    TRect Placed;         // where we put it last (screen)
+    bool Framed = false;   // decorated: shows the client area
+    bool Exposed = false;  // the desktop has exposed it since it was last shown
+    TRect Placed;          // where we put it last (screen)
   };
   std::unordered_map<std::uintptr_t, TDesk> Desks;
   std::unordered_map<Uint32, HWND> ById;
@@ -171,6 +173,7 @@ struct TSdlBackend::TImpl {
     d.Window = SDL_CreateWindow(utf8.c_str(), d.Placed.Left, d.Placed.Top, std::max(1, d.Placed.Width()),
                                 std::max(1, d.Placed.Height()), flags);
     if (!d.Window) return;
+    x11::SetLegacyTitle(d.Window, utf8);
     ById[SDL_GetWindowID(d.Window)] = h;
     Desks[Key(h)] = d;
   }
@@ -178,9 +181,25 @@ struct TSdlBackend::TImpl {
   void Destroy(HWND h) {
     auto it = Desks.find(Key(h));
     if (it == Desks.end()) return;
+    const bool hadFocus = !it->second.Framed && x11::HoldsInputFocus(it->second.Window);
     ById.erase(SDL_GetWindowID(it->second.Window));
     SDL_DestroyWindow(it->second.Window);
     Desks.erase(it);
+    if (hadFocus) GiveFocusBack(h);
+  }
+
+  // A popup that held the desktop's keyboard focus is gone. Without a window manager the focus
+  // would stay nowhere (the desktop forces it onto every window it maps, popups included), and
+  // every window of the program would be deaf to the keyboard: it goes back to the active window,
+  // or to the popup's owner.
+  void GiveFocusBack(HWND popup) {
+    HWND target = GetActiveWindow();
+    if (!target || target == popup || !Find(target)) {
+      HWND owner = IsWindow(popup) ? GetWindow(popup, GW_OWNER) : nullptr;
+      target = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+    }
+    TDesk* d = target ? Find(target) : nullptr;
+    if (d && (SDL_GetWindowFlags(d->Window) & SDL_WINDOW_SHOWN)) SDL_SetWindowInputFocus(d->Window);
   }
 
   void Place(HWND h, TDesk& d) {
@@ -319,8 +338,10 @@ struct TSdlBackend::TImpl {
             }
             break;
           case SDL_WINDOWEVENT_EXPOSED:
-            if (d)
+            if (d) {
+              d->Exposed = true;
               if (const TSurface* s = GetWindowSurface(h)) Blit(h, *d, *s);
+            }
             break;
           default:
             break;
@@ -346,6 +367,10 @@ std::unique_ptr<TSdlBackend> TSdlBackend::Create(std::string* error) {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // A desktop program leaves the screen saver alone.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The windows show surfaces we draw ourselves: the desktop's shared-memory images present them
+  // at once, where an accelerated framebuffer would first build a rendering context (with a
+  // software rasteriser, threads and shader compiles on most desktops) at the first window.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = SDL_GetError();
     return nullptr;
@@ -389,19 +414,45 @@ void TSdlBackend::WindowChanged(HWND window, unsigned what) {
     return;
   }
   if (!d) return;
-  if (what & wcShown) SDL_ShowWindow(d->Window);
-  if (what & wcHidden) SDL_HideWindow(d->Window);
+  if (what & wcShown) {
+    d->Exposed = false;
+    SDL_ShowWindow(d->Window);
+  }
+  if (what & wcHidden) {
+    const bool hadFocus = !d->Framed && x11::HoldsInputFocus(d->Window);
+    SDL_HideWindow(d->Window);
+    if (hadFocus) m.GiveFocusBack(window);
+  }
   if (what & (wcBounds | wcStyle)) m.Place(window, *d);
   if (what & wcText) {
     char title[256];
     GetWindowText(window, title, sizeof title);
-    SDL_SetWindowTitle(d->Window, AnsiToUtf8(title).c_str());
+    const std::string utf8 = AnsiToUtf8(title);
+    SDL_SetWindowTitle(d->Window, utf8.c_str());
+    x11::SetLegacyTitle(d->Window, utf8);
   }
   if (what & wcOpacity) SDL_SetWindowOpacity(d->Window, GetWindowOpacity(window) / 255.0f);
   if ((what & wcActivated) && d->Framed) SDL_RaiseWindow(d->Window);
 }
 
 void TSdlBackend::WindowDestroyed(HWND window) { FImpl->Destroy(window); }
+
+void TSdlBackend::WaitShown(HWND window, int timeoutMs) {
+  // Showing maps the window; the desktop exposes it a moment later, and only pixels put on it
+  // after that stay. Until then desktop events are gathered (input is queued for later).
+  const Uint32 start = SDL_GetTicks();
+  for (;;) {
+    TImpl::TDesk* d = FImpl->Find(window);
+    if (!d) return;
+    const int left = timeoutMs - int(SDL_GetTicks() - start);
+    if (d->Exposed || left <= 0) {
+      if (const TSurface* s = GetWindowSurface(window)) FImpl->Blit(window, *d, *s);
+      return;
+    }
+    SDL_WaitEventTimeout(nullptr, left);
+    Poll();
+  }
+}
 
 void TSdlBackend::Present(HWND window, const TSurface& surface, const TRect& dirty) {
   if (TImpl::TDesk* d = FImpl->Find(window)) FImpl->Blit(window, *d, surface);
@@ -467,49 +518,6 @@ bool TSdlBackend::GetClipboardText(std::string& utf8) {
   utf8 = text;
   SDL_free(text);
   return true;
-}
-
-int TSdlBackend::ShowMessageBox(HWND owner, const AnsiString& text, const AnsiString& caption,
-                                UINT type) {
-  struct TButton {
-    int Id;
-    const char* Text;
-  };
-  std::vector<TButton> buttons;
-  switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: buttons = {{IDOK, "OK"}, {IDCANCEL, "Отмена"}}; break;
-    case MB_ABORTRETRYIGNORE: buttons = {{IDABORT, "Прервать"}, {IDRETRY, "Повтор"}, {IDIGNORE, "Пропустить"}}; break;
-    case MB_YESNOCANCEL: buttons = {{IDYES, "Да"}, {IDNO, "Нет"}, {IDCANCEL, "Отмена"}}; break;
-    case MB_YESNO: buttons = {{IDYES, "Да"}, {IDNO, "Нет"}}; break;
-    case MB_RETRYCANCEL: buttons = {{IDRETRY, "Повтор"}, {IDCANCEL, "Отмена"}}; break;
-    default: buttons = {{IDOK, "OK"}}; break;
-  }
-  std::size_t def = std::min<std::size_t>((type & MB_DEFMASK) >> 8, buttons.size() - 1);
-  std::vector<SDL_MessageBoxButtonData> data;
-  for (std::size_t i = 0; i < buttons.size(); ++i) {
-    SDL_MessageBoxButtonData b{};
-    b.buttonid = buttons[i].Id;
-    b.text = buttons[i].Text;
-    if (i == def) b.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-    if (buttons[i].Id == IDCANCEL || buttons[i].Id == IDNO) b.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-    data.push_back(b);
-  }
-  std::string t = AnsiToUtf8(text), c = AnsiToUtf8(caption);
-  SDL_MessageBoxData box{};
-  UINT icon = type & MB_ICONMASK;
-  box.flags = icon == MB_ICONERROR ? SDL_MESSAGEBOX_ERROR
-              : icon == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
-                                        : SDL_MESSAGEBOX_INFORMATION;
-  HWND top = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
-  TImpl::TDesk* d = top ? FImpl->Find(top) : nullptr;
-  box.window = d ? d->Window : nullptr;
-  box.title = c.c_str();
-  box.message = t.c_str();
-  box.numbuttons = int(data.size());
-  box.buttons = data.data();
-  int chosen = 0;
-  if (SDL_ShowMessageBox(&box, &chosen) != 0 || chosen <= 0) return 0;
-  return chosen;
 }
 
 bool TSdlBackend::HasDesktopWindow(HWND window) const { return FImpl->Find(window) != nullptr; }

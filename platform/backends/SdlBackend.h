@@ -1,14 +1,14 @@
 // The SDL2 backend: every visible top-level window of the window system becomes a real desktop
-// window, desktop input becomes platform input, and the clipboard and message boxes are the
-// desktop's.
+// window, desktop input becomes platform input, and the clipboard is the desktop's.
 //
 // Windows with a caption (WS_CAPTION) become decorated desktop windows that show their client
 // area; the desktop draws their frame and moves and sizes them, and the window system follows.
 // Every other top-level window (popups, menus, hints, drop-down lists) becomes a borderless
 // desktop window that shows all of it; popups that must not take the activation (topmost, tool
-// or non-activating windows) become the desktop's popup-menu windows, which stay on top and never
-// take the keyboard focus. Layered opacity becomes the desktop window's opacity where the desktop
-// offers it.
+// or non-activating windows) become the desktop's popup-menu windows, which stay on top; where no
+// window manager runs, the desktop still gives them the keyboard focus when they show, and they
+// give it back to the active window when they go. Layered opacity becomes the desktop window's
+// opacity where the desktop offers it. Message boxes are the program's own windows (Dialogs).
 //
 //   std::string why;
 //   auto backend = orv::TSdlBackend::Create(&why);   // nullptr: no display (why says so)
@@ -42,8 +42,7 @@ class TSdlBackend : public TWindowBackend {
   void CursorMoved(POINT point) override;
   bool SetClipboardText(const std::string& utf8) override;
   bool GetClipboardText(std::string& utf8) override;
-  int ShowMessageBox(HWND owner, const AnsiString& text, const AnsiString& caption,
-                     UINT type) override;
+  void WaitShown(HWND window, int timeoutMs) override;
 
   // Whether a window has a desktop window now, and that desktop window's placement on the
   // screen (the client area for decorated windows).

@@ -365,15 +365,17 @@ void DrawIcon(TCanvas* c, TMsgDlgType type) {
   }
 }
 
-}  // namespace
-
-TForm* CreateMessageDialog(const AnsiString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons) {
-  static const char* const kCaptions[] = {"Предупреждение", "Ошибка", "Информация", "Подтверждение"};
+// A message form: the icon of the type (none for mtCustom), the text sized to fit and the
+// buttons in `kinds`' order, `defaultIndex` the default one (Enter), `cancelIndex` the one that
+// Escape and the close box press (-1: none, and no close box).
+TForm* BuildMessageForm(const AnsiString& msg, const AnsiString& caption, TMsgDlgType dlgType,
+                        const std::vector<TMsgDlgBtn>& kinds, std::size_t defaultIndex, int cancelIndex) {
   auto* form = new TForm(nullptr);
   try {
     form->SetBorderStyle(bsDialog);
     form->SetPosition(poScreenCenter);
-    form->SetCaption(dlgType == mtCustom ? Application->GetTitle() : orv::Utf8ToAnsi(kCaptions[dlgType]));
+    form->SetCaption(caption);
+    if (cancelIndex < 0) form->SetBorderIcons({});
     // The text's size decides the form's.
     RECT textRect{0, 0, std::max(200, Screen->GetWidth() / 2), 0};
     {
@@ -385,9 +387,6 @@ TForm* CreateMessageDialog(const AnsiString& msg, TMsgDlgType dlgType, TMsgDlgBu
     }
     const bool icon = dlgType != mtCustom;
     const Integer textLeft = icon ? 16 + 32 + 16 : 16;
-    std::vector<TMsgDlgBtn> kinds;
-    for (int b = mbYes; b <= mbHelp; ++b)
-      if (buttons.Contains(TMsgDlgBtn(b))) kinds.push_back(TMsgDlgBtn(b));
     constexpr Integer kButtonWidth = 75, kButtonHeight = 25, kGap = 8;
     const Integer buttonsWidth = Integer(kinds.size()) * kButtonWidth + std::max<Integer>(0, Integer(kinds.size()) - 1) * kGap;
     const Integer width = std::max<Integer>(textLeft + textRect.Right + 16, buttonsWidth + 32);
@@ -412,8 +411,8 @@ TForm* CreateMessageDialog(const AnsiString& msg, TMsgDlgType dlgType, TMsgDlgBu
     label->SetBounds(textLeft, 16, textRect.Right, textRect.Bottom);
     label->SetCaption(msg);
     Integer x = (width - buttonsWidth) / 2;
-    bool first = true;
-    for (TMsgDlgBtn kind : kinds) {
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+      const TMsgDlgBtn kind = kinds[i];
       const TButtonSpec& spec = ButtonSpec(kind);
       auto* button = new TButton(form);
       static const char* const kNames[] = {"Yes", "No", "OK", "Cancel", "Abort", "Retry", "Ignore", "All", "NoToAll", "YesToAll", "Help"};
@@ -422,12 +421,11 @@ TForm* CreateMessageDialog(const AnsiString& msg, TMsgDlgType dlgType, TMsgDlgBu
       button->SetBounds(x, textBottom + 16, kButtonWidth, kButtonHeight);
       button->SetCaption(orv::Utf8ToAnsi(spec.Caption));
       button->SetModalResult(spec.Result);
-      if (first) {
+      if (i == defaultIndex) {
         button->SetDefault(true);
         form->SetActiveControl(button);
-        first = false;
       }
-      if (kind == mbCancel || (kind == mbNo && !buttons.Contains(mbCancel))) button->SetCancel(true);
+      if (int(i) == cancelIndex) button->SetCancel(true);
       x += kButtonWidth + kGap;
     }
   } catch (...) {
@@ -435,6 +433,64 @@ TForm* CreateMessageDialog(const AnsiString& msg, TMsgDlgType dlgType, TMsgDlgBu
     throw;
   }
   return form;
+}
+
+}  // namespace
+
+TForm* CreateMessageDialog(const AnsiString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons) {
+  static const char* const kCaptions[] = {"Предупреждение", "Ошибка", "Информация", "Подтверждение"};
+  std::vector<TMsgDlgBtn> kinds;
+  int cancel = -1;
+  for (int b = mbYes; b <= mbHelp; ++b)
+    if (buttons.Contains(TMsgDlgBtn(b))) {
+      if (b == mbCancel || (b == mbNo && !buttons.Contains(mbCancel))) cancel = int(kinds.size());
+      kinds.push_back(TMsgDlgBtn(b));
+    }
+  return BuildMessageForm(msg, dlgType == mtCustom ? Application->GetTitle() : orv::Utf8ToAnsi(kCaptions[dlgType]),
+                          dlgType, kinds, 0, cancel);
+}
+
+int orv::ShowMessageBoxForm(HWND owner, const AnsiString& text, const AnsiString& caption, UINT type) {
+  // Line breaks come as CR LF, LF CR, or either alone: each is one break.
+  AnsiString msg;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      if (i + 1 < text.size() && (text[i + 1] == '\r' || text[i + 1] == '\n') && text[i + 1] != c) ++i;
+      msg += '\n';
+    } else {
+      msg += c;
+    }
+  }
+  TMsgDlgType icon = mtCustom;
+  switch (type & MB_ICONMASK) {
+    case MB_ICONERROR: icon = mtError; break;
+    case MB_ICONQUESTION: icon = mtConfirmation; break;
+    case MB_ICONWARNING: icon = mtWarning; break;
+    case MB_ICONINFORMATION: icon = mtInformation; break;
+    default: break;
+  }
+  // The buttons in the platform's order; Escape presses Cancel, or OK when it stands alone.
+  std::vector<TMsgDlgBtn> kinds;
+  switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: kinds = {mbOK, mbCancel}; break;
+    case MB_ABORTRETRYIGNORE: kinds = {mbAbort, mbRetry, mbIgnore}; break;
+    case MB_YESNOCANCEL: kinds = {mbYes, mbNo, mbCancel}; break;
+    case MB_YESNO: kinds = {mbYes, mbNo}; break;
+    case MB_RETRYCANCEL: kinds = {mbRetry, mbCancel}; break;
+    default: kinds = {mbOK}; break;
+  }
+  int cancel = -1;
+  for (std::size_t i = 0; i < kinds.size(); ++i)
+    if (kinds[i] == mbCancel || (kinds.size() == 1 && kinds[i] == mbOK)) cancel = int(i);
+  const std::size_t defaultIndex = std::min<std::size_t>((type & MB_DEFMASK) >> 8, kinds.size() - 1);
+  std::unique_ptr<TForm, FreeDeleter> form(BuildMessageForm(msg, caption, icon, kinds, defaultIndex, cancel));
+  form->AfterConstruction();
+  const TModalResult result = form->ShowModal();
+  // The modal results of the buttons are the platform's button ids.
+  for (TMsgDlgBtn kind : kinds)
+    if (ButtonSpec(kind).Result == result) return int(result);
+  return int(ButtonSpec(kinds[cancel >= 0 ? std::size_t(cancel) : defaultIndex]).Result);
 }
 
 Integer MessageDlg(const AnsiString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, LongInt helpCtx) {

@@ -111,6 +111,13 @@ void SetFileDialogHandler(TFileDialogHandler handler);
 // Whether a file name matches a mask of the filter ("*.txt", "data?.*"; ASCII case ignored).
 bool MatchesFileMask(const AnsiString& name, const AnsiString& mask);
 
+// The message box of the platform's MessageBox as one of the program's own modal forms (the
+// application object installs it): the caption, the MB_ICON type's icon, the text (each CR LF,
+// LF CR, CR or LF one line break) sized to fit, and the MB_ type's buttons with the MB_DEFBUTTON
+// one the default (Enter); Escape presses Cancel, or OK when it stands alone, and a box without
+// either has no close box. Answers the id of the button pressed (IDOK, IDCANCEL, ...).
+int ShowMessageBoxForm(HWND owner, const AnsiString& text, const AnsiString& caption, UINT type);
+
 }  // namespace orv
 
 // ---- Message dialog ---------------------------------------------------------------------------

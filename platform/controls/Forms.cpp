@@ -6,10 +6,12 @@
 
 #include "platform/controls/AppEvnts.h"
 #include "platform/controls/ControlProperties.h"
+#include "platform/controls/Dialogs.h"
 #include "platform/forms/Filer.h"
 #include "platform/runtime/FileSystem.h"
 #include "platform/runtime/Math.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/windowing/Backend.h"
 #include "platform/windowing/User.h"
 
 TApplication* Application = new TApplication(nullptr);
@@ -768,6 +770,8 @@ void TDataModule::DoDestroy() {
 TApplication::TApplication(TComponent* owner) : TComponent(owner), FEvents(new TList) {
   const AnsiString exe = ExtractFileName(orv::ExecutableFileName());
   FTitle = ChangeFileExt(exe, "");
+  // Message boxes are the program's own forms, drawn as every other window is.
+  orv::SetMessageBoxProvider(&orv::ShowMessageBoxForm);
 }
 
 TApplication::~TApplication() {

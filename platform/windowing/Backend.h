@@ -86,11 +86,12 @@ class TWindowBackend {
   // The desktop's clipboard as UTF-8; false when the backend keeps no clipboard of its own.
   virtual bool SetClipboardText(const std::string& utf8) { return false; }
   virtual bool GetClipboardText(std::string& utf8) { return false; }
-  // A message box on the desktop; 0 when the backend shows none.
-  virtual int ShowMessageBox(HWND owner, const AnsiString& text, const AnsiString& caption,
-                             UINT type) {
-    return 0;
-  }
+  // Whether input can ever arrive: a desktop, or a test that feeds it. A message box is shown
+  // only where someone can answer it.
+  virtual bool TakesInput() { return true; }
+  // Waits, at most `timeoutMs`, until the desktop really shows a top-level window that has just
+  // been shown (mapped and exposed), then puts the window's pixels on it.
+  virtual void WaitShown(HWND window, int timeoutMs) {}
 };
 
 // nullptr brings back the headless backend. The window system does not own the backend.
@@ -113,6 +114,9 @@ void FlushPresent();
 // frame interval has passed since the last frame began, or the screen paints at once). Work
 // that only shows on the screen can be done once per frame instead of once per change.
 bool FrameDue();
+// Presents a visible top-level window and waits, at most `timeoutMs`, until the desktop shows
+// it with its pixels: for a window that must be seen before the program blocks in long work.
+void WaitWindowShown(HWND window, int timeoutMs);
 
 // ---- Clock ------------------------------------------------------------------------------------
 
@@ -167,11 +171,16 @@ void SendLocaleChange();
 
 // ---- Message boxes and sounds -----------------------------------------------------------------
 
-// Answers MessageBox instead of the backend (tests); an empty handler removes it. Without a
-// handler and without a desktop message box, MessageBox answers its default button.
+// Answers MessageBox instead of the box (tests); an empty handler removes it.
 using TMessageBoxHandler =
     std::function<int(HWND owner, const AnsiString& text, const AnsiString& caption, UINT type)>;
 void SetMessageBoxHandler(TMessageBoxHandler handler);
+// Shows a message box as one of the program's own modal windows and answers the id of the
+// button chosen; the forms layer installs it. Without a handler, MessageBox runs the box where
+// input can arrive (TWindowBackend::TakesInput) and answers the default button elsewhere.
+using TMessageBoxProvider = int (*)(HWND owner, const AnsiString& text, const AnsiString& caption,
+                                    UINT type);
+void SetMessageBoxProvider(TMessageBoxProvider provider);
 
 // Sounds are events without a sound device: a sink may record them.
 struct TSoundEvent {

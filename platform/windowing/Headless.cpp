@@ -27,6 +27,8 @@ class THeadlessBackend : public TWindowBackend {
     else S().Clock += timeoutMs;
     return true;
   }
+  // A test that feeds input while the program waits answers what the program shows.
+  bool TakesInput() override { return bool(Idle); }
   bool SetClipboardText(const std::string& utf8) override {
     Clipboard = utf8;
     return true;

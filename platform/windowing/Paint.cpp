@@ -530,6 +530,15 @@ void orv::FlushPresent() {
   }
 }
 
+void orv::WaitWindowShown(HWND window, int timeoutMs) {
+  EnsureInit();
+  // Its pending paint first, so that what the desktop shows is the painted window.
+  UpdateWindow(window);
+  FlushPresent();
+  TWnd* t = FromHandle(window);
+  if (t && t->Parent == Desktop() && ReallyVisible(t)) Backend().WaitShown(window, timeoutMs);
+}
+
 void orv::ComposeScreen(TSurface& screen) {
   EnsureInit();
   TRect bounds = Backend().ScreenBounds();

@@ -305,6 +305,11 @@ TMessageBoxHandler& MessageBoxHandler() {
   return h;
 }
 
+TMessageBoxProvider& MessageBoxProvider() {
+  static TMessageBoxProvider p = nullptr;
+  return p;
+}
+
 TSoundSink& SoundSink() {
   static TSoundSink s;
   return s;
@@ -326,17 +331,26 @@ int DefaultButton(UINT type) {
 
 void orv::SetMessageBoxHandler(TMessageBoxHandler handler) { MessageBoxHandler() = std::move(handler); }
 
+void orv::SetMessageBoxProvider(TMessageBoxProvider provider) { MessageBoxProvider() = provider; }
+
 void orv::SetSoundSink(TSoundSink sink) { SoundSink() = std::move(sink); }
 
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
   EnsureInit();
   AnsiString t = text ? text : "", c = caption ? caption : "Error";
   if (MessageBoxHandler()) return MessageBoxHandler()(owner, t, c, type);
+  if (!MessageBoxProvider() || !Backend().TakesInput()) return DefaultButton(type);
   // The owner cannot be used while the box is up.
   HWND top = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
   bool disabled = top && IsWindowEnabled(top);
   if (disabled) EnableWindow(top, FALSE);
-  int r = Backend().ShowMessageBox(owner, t, c, type);
+  int r = 0;
+  try {
+    r = MessageBoxProvider()(owner, t, c, type);
+  } catch (...) {
+    if (disabled && IsWindow(top)) EnableWindow(top, TRUE);
+    throw;
+  }
   if (disabled && IsWindow(top)) EnableWindow(top, TRUE);
   return r ? r : DefaultButton(type);
 }

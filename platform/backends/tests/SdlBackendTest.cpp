@@ -4,6 +4,8 @@
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -13,6 +15,7 @@
 #include <thread>
 
 #include "platform/backends/SdlBackend.h"
+#include "platform/backends/X11Desktop.h"
 #include "platform/backends/tests/support/XvfbDisplay.h"
 #include "platform/runtime/AnsiString.h"
 #include "platform/windowing/Headless.h"
@@ -25,6 +28,14 @@ namespace orv {
 namespace {
 
 using TDisplay = orv::test::TXvfbDisplay;
+
+// One display for the whole test program: SDL stays connected to the first display it opened
+// until the process ends, so a server started and stopped per test would leave it talking to
+// a dead one.
+TDisplay& SharedDisplay() {
+  static TDisplay display;
+  return display;
+}
 
 std::vector<std::pair<UINT, LPARAM>> gLog;
 
@@ -68,7 +79,7 @@ bool WaitForPixel(Display* x, int px, int py, COLORREF color) {
 }
 
 TEST(SdlBackend, ShowsWindowsOnTheDesktopAndTurnsDesktopInputIntoMessages) {
-  TDisplay display;
+  TDisplay& display = SharedDisplay();
   if (!display.Ok()) GTEST_SKIP() << "no display: " << display.Why();
   headless::Reset();
   SetManualClock(false);
@@ -138,6 +149,133 @@ TEST(SdlBackend, ShowsWindowsOnTheDesktopAndTurnsDesktopInputIntoMessages) {
   DestroyWindow(popup);
   DestroyWindow(main);
   EXPECT_FALSE(backend->HasDesktopWindow(main));
+  XCloseDisplay(x);
+  backend.reset();
+  headless::Reset();
+}
+
+// The X window of a window's desktop window.
+Window XWindowOf(TSdlBackend& backend, HWND window) {
+  SDL_Window* w = SDL_GetWindowFromID(backend.DesktopWindowId(window));
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!w || !SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  return info.info.x11.window;
+}
+
+// What X tools read from WM_NAME, decoded to UTF-8 ("" when absent), and the property's type.
+std::string LegacyTitle(Display* x, Window w, std::string& type) {
+  XTextProperty prop{};
+  type.clear();
+  if (!XGetWMName(x, w, &prop) || !prop.value) return "";
+  char* name = XGetAtomName(x, prop.encoding);
+  type = name ? name : "";
+  if (name) XFree(name);
+  char** list = nullptr;
+  int count = 0;
+  std::string text;
+  if (Xutf8TextPropertyToTextList(x, &prop, &list, &count) == Success && count > 0) text = list[0];
+  if (list) XFreeStringList(list);
+  XFree(prop.value);
+  return text;
+}
+
+TEST(SdlBackendTitle, CompoundTextHoldsLatinAndCyrillicTitles) {
+  std::string encoded;
+  bool latin1 = false;
+  ASSERT_TRUE(x11::EncodeCompoundText("Орване", encoded, latin1));
+  EXPECT_FALSE(latin1);
+  EXPECT_EQ(encoded, "\x1B-L\xBE\xE0\xD2\xD0\xDD\xD5");
+  ASSERT_TRUE(x11::EncodeCompoundText("Café Ёж №1", encoded, latin1));
+  EXPECT_EQ(encoded, "Caf\x1B-A\xE9 \x1B-L\xA1\xD6 \xF0" "1");
+  ASSERT_TRUE(x11::EncodeCompoundText("Caf\xC3\xA9", encoded, latin1));
+  EXPECT_TRUE(latin1);
+  EXPECT_FALSE(x11::EncodeCompoundText("Orvane \xE2\x82\xAC", encoded, latin1));  // the euro sign
+}
+
+// WM_NAME, which X tools and older window managers read, decodes to the window's title, when the
+// window is made and when its title changes; a title it cannot hold leaves no WM_NAME at all.
+TEST(SdlBackendTitle, TheLegacyWindowNameDecodesToTheTitle) {
+  TDisplay& display = SharedDisplay();
+  if (!display.Ok()) GTEST_SKIP() << "no display: " << display.Why();
+  headless::Reset();
+  SetManualClock(false);
+  std::string why;
+  auto backend = TSdlBackend::Create(&why);
+  if (!backend) GTEST_SKIP() << "no display: " << why;
+  SetWindowBackend(backend.get());
+  Display* x = XOpenDisplay(nullptr);
+  ASSERT_NE(x, nullptr);
+  WNDCLASS wc{};
+  wc.lpfnWndProc = Painter;
+  wc.lpszClassName = "SdlTitle";
+  RegisterClass(&wc);
+  HWND main = CreateWindowEx(0, "SdlTitle", "Орване"_a.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100,
+                             200, 150, nullptr, nullptr, nullptr, nullptr);
+  const Window xw = XWindowOf(*backend, main);
+  ASSERT_NE(xw, 0u);
+  std::string type;
+  EXPECT_EQ(LegacyTitle(x, xw, type), "Орване");
+  EXPECT_EQ(type, "COMPOUND_TEXT");
+  SetWindowText(main, "Ёлки и палки"_a.c_str());
+  EXPECT_EQ(LegacyTitle(x, xw, type), "Ёлки и палки");
+  SetWindowText(main, "Plain title");
+  EXPECT_EQ(LegacyTitle(x, xw, type), "Plain title");
+  EXPECT_EQ(type, "STRING");
+  DestroyWindow(main);
+  XCloseDisplay(x);
+  backend.reset();
+  headless::Reset();
+}
+
+// On a bare X server (no window manager) the desktop gives every window it maps the keyboard
+// focus, popups too; when the popup goes, the focus goes back to the program's active window,
+// not nowhere (which would leave every control deaf to the keyboard).
+TEST(SdlBackendFocus, AClosingPopupGivesTheKeyboardFocusBackToTheActiveWindow) {
+  TDisplay& display = SharedDisplay();
+  if (!display.Ok()) GTEST_SKIP() << "no display: " << display.Why();
+  headless::Reset();
+  SetManualClock(false);
+  std::string why;
+  auto backend = TSdlBackend::Create(&why);
+  if (!backend) GTEST_SKIP() << "no display: " << why;
+  SetWindowBackend(backend.get());
+  Display* x = XOpenDisplay(nullptr);
+  ASSERT_NE(x, nullptr);
+  WNDCLASS wc{};
+  wc.lpfnWndProc = Painter;
+  wc.lpszClassName = "SdlFocus";
+  RegisterClass(&wc);
+  HWND main = CreateWindowEx(0, "SdlFocus", "Орване"_a.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100,
+                             200, 150, nullptr, nullptr, nullptr, nullptr);
+  SetActiveWindow(main);
+  const Window mainX = XWindowOf(*backend, main);
+  ASSERT_NE(mainX, 0u);
+  auto focus = [&] {
+    XSync(x, False);
+    Window w = 0;
+    int revert = 0;
+    XGetInputFocus(x, &w, &revert);
+    return w;
+  };
+  // Closed by hiding (a combo box's list) and by destroying (a menu).
+  for (bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "destroyed" : "hidden");
+    HWND popup = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "SdlFocus", "", WS_POPUP, 120, 200, 80,
+                                60, main, nullptr, nullptr, nullptr);
+    ShowWindow(popup, SW_SHOWNOACTIVATE);
+    headless::ProcessMessages();
+    const Window popupX = XWindowOf(*backend, popup);
+    ASSERT_NE(popupX, 0u);
+    if (focus() != popupX) GTEST_SKIP() << "the desktop did not give the popup the focus (a window manager runs)";
+    if (destroy)
+      DestroyWindow(popup);
+    else
+      ShowWindow(popup, SW_HIDE);
+    EXPECT_EQ(focus(), mainX);
+    if (!destroy) DestroyWindow(popup);
+  }
+  DestroyWindow(main);
   XCloseDisplay(x);
   backend.reset();
   headless::Reset();

@@ -2,11 +2,13 @@
 // and the clipboard object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/controls/Clipbrd.h"
 #include "platform/controls/Dialogs.h"
@@ -188,6 +190,64 @@ TEST_F(DialogsTest, MessageDialogButtonsAnswerTheirResults) {
   EXPECT_TRUE(ok->GetDefault());
   EXPECT_EQ(form->GetCaption(), "Ошибка"_a);
   EXPECT_NE(form->FindComponent("Image"), nullptr);
+}
+
+// The platform's message box is one of our own forms: the caption and text as given (each
+// LF CR one line break), the icon, the type's buttons in order with the MB_DEFBUTTON one the
+// default, Enter and Escape, and the id of the button pressed as the answer.
+TEST_F(DialogsTest, MessageBoxIsAModalFormAnsweringTheButtonPressed) {
+  struct Case {
+    UINT Type;
+    std::vector<int> Keys;  // one key per wait of the box
+    const char* Buttons;    // left to right
+    int Result;
+  };
+  const Case cases[] = {
+      {MB_OK | MB_ICONERROR, {VK_RETURN}, "OK", IDOK},
+      {MB_OK, {VK_ESCAPE}, "OK", IDOK},  // a lone OK is the cancel button too
+      {MB_OKCANCEL | MB_ICONWARNING, {VK_ESCAPE}, "OK Cancel", IDCANCEL},
+      {MB_YESNO | MB_ICONQUESTION, {VK_ESCAPE, VK_RETURN}, "Yes No", IDYES},  // Escape does nothing
+      {MB_YESNO | MB_DEFBUTTON2, {VK_RETURN}, "Yes No", IDNO},
+      {MB_YESNOCANCEL | MB_DEFBUTTON3, {VK_RETURN}, "Yes No Cancel", IDCANCEL},
+      {MB_RETRYCANCEL | MB_ICONINFORMATION, {VK_RETURN}, "Retry Cancel", IDRETRY},
+      {MB_ABORTRETRYIGNORE, {VK_TAB, VK_RETURN}, "Abort Retry Ignore", IDRETRY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Buttons);
+    std::size_t step = 0;
+    AnsiString caption, text, buttons;
+    bool icon = false, closeBox = false;
+    orv::headless::SetIdleHandler([&] {
+      TForm* form = DialogForm();
+      if (!form || step >= c.Keys.size()) return false;
+      if (step == 0) {
+        caption = form->GetCaption();
+        text = dynamic_cast<TLabel*>(form->FindComponent("Message"))->GetCaption();
+        icon = form->FindComponent("Image") != nullptr;
+        closeBox = form->GetBorderIcons().Contains(biSystemMenu);
+        std::vector<TButton*> found;
+        for (Integer i = 0; i < form->GetControlCount(); ++i)
+          if (auto* b = dynamic_cast<TButton*>(form->GetControl(i))) found.push_back(b);
+        std::sort(found.begin(), found.end(), [](TButton* a, TButton* b) { return a->GetLeft() < b->GetLeft(); });
+        for (TButton* b : found) buttons += (buttons.empty() ? "" : " ") + b->GetName();
+      }
+      orv::headless::PressKey(c.Keys[step++]);
+      return true;
+    });
+    EXPECT_EQ(Application->MessageBox("Первая строка\n\rвторая строка"_a, "Заголовок"_a, c.Type), c.Result);
+    EXPECT_EQ(step, c.Keys.size());
+    EXPECT_EQ(caption, "Заголовок"_a);
+    EXPECT_EQ(text, "Первая строка\nвторая строка"_a);
+    EXPECT_EQ(buttons, c.Buttons);
+    EXPECT_EQ(icon, (c.Type & MB_ICONMASK) != 0);
+    EXPECT_EQ(closeBox, std::string(c.Buttons).find("Cancel") != std::string::npos || c.Result == IDOK);
+    EXPECT_EQ(DialogForm(), nullptr);  // freed
+  }
+  // Where no input can ever come (no desktop, no test feeding it), the default button answers
+  // without a window.
+  orv::headless::SetIdleHandler(nullptr);
+  EXPECT_EQ(Application->MessageBox("?"_a, "?"_a, MB_YESNO | MB_DEFBUTTON2), IDNO);
+  EXPECT_EQ(DialogForm(), nullptr);
 }
 
 TEST_F(DialogsTest, ClipboardTextReachesTheDesktop) {

@@ -1,0 +1,206 @@
+// links: X11 SDL2
+// The real program's start on a real X server, seen from outside as a user sees it: from the
+// program's exec to its splash window on the screen painted, and to its main window on the
+// screen painted, against an empty SDL window made, filled and shown the same way (exec to
+// painted) in the same run.
+//
+//   BM_ProgramStart   one start of build/app/orvane (or $ORV_PROGRAM) per iteration, killed once
+//                     its main window shows painted; the iteration time is exec to the painted
+//                     main window. Counters: splash_ms and main_ms (means; the splash over the
+//                     starts in which it was seen painted, splash_seen their share), x_splash and
+//                     x_main, the two over the empty window's time measured after each start.
+//
+// On the X server in DISPLAY, else on a virtual one (Xvfb) started for the run; no window manager
+// runs on the virtual one. "Painted" is a pixel in the middle of the window that is not black
+// (a window the desktop has mapped but nobody has drawn is black).
+//   bench_ProgramStartup --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//   SDL_FRAMEBUFFER_ACCELERATION=1 bench_ProgramStartup ...   (the accelerated framebuffer)
+#include <benchmark/benchmark.h>
+
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "platform/backends/tests/support/XvfbDisplay.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using TClock = std::chrono::steady_clock;
+
+// The baseline's own process: this executable started again with ORV_EMPTY_SDL_WINDOW set opens
+// one 210 x 91 window, fills it and shows it, then waits to be killed.
+[[noreturn]] void RunEmptyWindow() {
+  SDL_SetMainReady();
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) std::_Exit(2);
+  SDL_Window* w = SDL_CreateWindow("empty", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 210, 91,
+                                   SDL_WINDOW_BORDERLESS);
+  if (!w) std::_Exit(2);
+  for (;;) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+    SDL_Surface* s = SDL_GetWindowSurface(w);
+    if (s) {
+      SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0xEC, 0xE9, 0xD8));
+      SDL_UpdateWindowSurface(w);
+    }
+    SDL_Delay(5);
+  }
+}
+
+const bool kEmptyWindowChild = [] {
+  if (std::getenv("ORV_EMPTY_SDL_WINDOW")) RunEmptyWindow();
+  return false;
+}();
+
+// A started process, killed when it goes.
+class TChild {
+ public:
+  TChild(const std::string& path, bool emptyWindow) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    if (emptyWindow) env.push_back("ORV_EMPTY_SDL_WINDOW=1");
+    std::vector<char*> envp;
+    for (std::string& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string arg = path;
+    char* argv[] = {arg.data(), nullptr};
+    Start = TClock::now();
+    if (posix_spawn(&FPid, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0) FPid = 0;
+  }
+  ~TChild() {
+    if (!FPid) return;
+    kill(FPid, SIGKILL);
+    waitpid(FPid, nullptr, 0);
+  }
+  TChild(const TChild&) = delete;
+  TChild& operator=(const TChild&) = delete;
+  bool Started() const { return FPid != 0; }
+  bool Ended() { return FPid && waitpid(FPid, nullptr, WNOHANG) == FPid && (FPid = 0, true); }
+  TClock::time_point Start;
+
+ private:
+  pid_t FPid = 0;
+};
+
+// Whether a mapped top-level window of the size shows a drawn (not black) pixel in its middle.
+bool PaintedWindowOfSize(Display* x, int width, int height) {
+  Window parent = 0, root = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) return false;
+  bool found = false;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(x, children[i], &a) || a.map_state != IsViewable) continue;
+    if (a.width != width || a.height != height) continue;
+    XImage* image = XGetImage(x, children[i], width / 2, height / 2, 1, 1, AllPlanes, ZPixmap);
+    if (!image) continue;
+    found = (XGetPixel(image, 0, 0) & 0xFFFFFF) != 0;
+    XDestroyImage(image);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// Milliseconds from the child's exec until a window of the first size shows painted (`first`,
+// -1 when none was seen) and until one of the second size does (the answer; -1 after 20 s or
+// when the child ends).
+double MillisecondsToPainted(Display* x, TChild& child, int width, int height, double* first = nullptr,
+                             int firstWidth = 0, int firstHeight = 0) {
+  if (first) *first = -1;
+  while (TClock::now() - child.Start < std::chrono::seconds(20)) {
+    if (child.Ended()) return -1;
+    const double now = std::chrono::duration<double, std::milli>(TClock::now() - child.Start).count();
+    if (first && *first < 0 && PaintedWindowOfSize(x, firstWidth, firstHeight)) *first = now;
+    if (PaintedWindowOfSize(x, width, height)) return now;
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  return -1;
+}
+
+void BM_ProgramStart(benchmark::State& state) {
+  static orv::test::TXvfbDisplay display;
+  if (!display.Ok()) {
+    state.SkipWithError(display.Why().c_str());
+    return;
+  }
+  const char* programEnv = std::getenv("ORV_PROGRAM");
+  const std::string program = programEnv ? programEnv : std::string(ORV_SOURCE_DIR) + "/build/app/orvane";
+  if (!fs::exists(program)) {
+    state.SkipWithError(("no program at " + program + " (set ORV_PROGRAM)").c_str());
+    return;
+  }
+  Display* x = XOpenDisplay(nullptr);
+  if (!x) {
+    state.SkipWithError("the X server does not answer");
+    return;
+  }
+  XSetErrorHandler(&IgnoreXError);
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  double splash = 0, main = 0, empty = 0;
+  int splashSeen = 0;
+  for (auto _ : state) {
+    double s = 0, m = 0;
+    {
+      TChild child(program, false);
+      if (!child.Started()) {
+        state.SkipWithError("the program could not be started");
+        break;
+      }
+      m = MillisecondsToPainted(x, child, 652, 445, &s, 210, 91);
+    }
+    if (m < 0) {
+      state.SkipWithError("no painted main window within 20 s");
+      break;
+    }
+    state.SetIterationTime(m / 1000);
+    if (s >= 0) {
+      splash += s;
+      ++splashSeen;
+    }
+    main += m;
+    state.PauseTiming();
+    {
+      TChild child(self, true);
+      const double e = MillisecondsToPainted(x, child, 210, 91);
+      if (e < 0) {
+        state.SkipWithError("no painted empty window within 20 s");
+        break;
+      }
+      empty += e;
+    }
+    // Both windows gone before the next start.
+    XSync(x, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    state.ResumeTiming();
+  }
+  XCloseDisplay(x);
+  if (empty <= 0) return;
+  const double n = double(state.iterations());
+  // The splash over the starts in which it was seen painted (a black splash is never seen).
+  state.counters["splash_seen"] = splashSeen / n;
+  if (splashSeen) {
+    state.counters["splash_ms"] = splash / splashSeen;
+    state.counters["x_splash"] = (splash / splashSeen) / (empty / n);
+  }
+  state.counters["main_ms"] = main / n;
+  state.counters["empty_ms"] = empty / n;
+  state.counters["x_main"] = main / empty;
+}
+BENCHMARK(BM_ProgramStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

@@ -1,0 +1,126 @@
+#include "platform/backends/X11Desktop.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <cstdint>
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
+
+namespace orv::x11 {
+
+namespace {
+
+// The next code point of UTF-8 text; U+FFFD for a broken sequence.
+std::uint32_t NextCodePoint(const std::string& s, std::size_t& i) {
+  const auto b = static_cast<unsigned char>(s[i++]);
+  if (b < 0x80) return b;
+  int more = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
+  if (more < 0) return 0xFFFD;
+  std::uint32_t c = b & (0x3F >> more);
+  for (; more > 0; --more) {
+    if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
+    c = (c << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+  }
+  return c;
+}
+
+// The byte of a character in the right half of ISO 8859-5 (Cyrillic), 0 when it has none.
+unsigned char Cyrillic(std::uint32_t c) {
+  if (c == 0xA0 || c == 0xAD) return static_cast<unsigned char>(c);
+  if (c == 0xA7) return 0xFD;
+  if (c == 0x2116) return 0xF0;
+  if ((c >= 0x401 && c <= 0x40C) || (c >= 0x40E && c <= 0x44F) || (c >= 0x451 && c <= 0x45C) ||
+      c == 0x45E || c == 0x45F)
+    return static_cast<unsigned char>(c - 0x401 + 0xA1);
+  return 0;
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+bool X11Window(SDL_Window* window, Display*& display, Window& xwindow) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  display = info.info.x11.display;
+  xwindow = info.info.x11.window;
+  return display && xwindow;
+}
+#endif
+
+}  // namespace
+
+bool EncodeCompoundText(const std::string& utf8, std::string& encoded, bool& latin1) {
+  // Compound text starts with ASCII on the left half; the right half is designated per run:
+  // ESC - A for Latin-1, ESC - L for Cyrillic.
+  encoded.clear();
+  latin1 = true;
+  char right = 0;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::uint32_t c = NextCodePoint(utf8, i);
+    if (c == '\t' || c == '\n' || (c >= 0x20 && c < 0x7F)) {
+      encoded.push_back(char(c));
+      continue;
+    }
+    char set = 0;
+    unsigned char byte = 0;
+    if (c >= 0xA0 && c <= 0xFF) {
+      set = 'A';
+      byte = static_cast<unsigned char>(c);
+    } else if ((byte = Cyrillic(c)) != 0) {
+      set = 'L';
+    } else {
+      return false;
+    }
+    if (set != 'A') latin1 = false;
+    if (set != right) {
+      encoded += "\x1B-";
+      encoded.push_back(set);
+      right = set;
+    }
+    encoded.push_back(char(byte));
+  }
+  return true;
+}
+
+void SetLegacyTitle(SDL_Window* window, const std::string& utf8) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  Display* display = nullptr;
+  Window xwindow = 0;
+  if (!X11Window(window, display, xwindow)) return;
+  std::string encoded;
+  bool latin1 = false;
+  if (!EncodeCompoundText(utf8, encoded, latin1)) {
+    XDeleteProperty(display, xwindow, XA_WM_NAME);
+  } else {
+    std::string bytes;
+    if (latin1) {
+      // Plain Latin-1 is the property's own type: the bytes without designations.
+      for (std::size_t i = 0; i < utf8.size();) bytes.push_back(char(NextCodePoint(utf8, i)));
+    }
+    const Atom type = latin1 ? XA_STRING : XInternAtom(display, "COMPOUND_TEXT", False);
+    const std::string& value = latin1 ? bytes : encoded;
+    XChangeProperty(display, xwindow, XA_WM_NAME, type, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(value.data()), int(value.size()));
+  }
+  XFlush(display);
+#endif
+}
+
+bool HoldsInputFocus(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  Display* display = nullptr;
+  Window xwindow = 0;
+  if (!X11Window(window, display, xwindow)) return false;
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  return focus == xwindow;
+#else
+  return false;
+#endif
+}
+
+}  // namespace orv::x11

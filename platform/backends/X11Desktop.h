@@ -1,0 +1,24 @@
+// What the SDL2 backend asks of an X11 desktop directly, where SDL leaves it undone: the legacy
+// window title in a form older tools decode, and who holds the keyboard focus. Every function
+// does nothing (or answers false) for a window that is not on an X11 display.
+#pragma once
+
+#include <string>
+
+struct SDL_Window;
+
+namespace orv::x11 {
+
+// Sets WM_NAME to the UTF-8 title as Latin-1 text (STRING) or, when the title has Cyrillic
+// letters, as compound text (COMPOUND_TEXT), which X tools and older window managers decode;
+// a title that neither holds is removed, so that no tool shows it garbled.
+void SetLegacyTitle(SDL_Window* window, const std::string& utf8);
+
+// Whether the X server's keyboard focus is on the window.
+bool HoldsInputFocus(SDL_Window* window);
+
+// The compound text of a UTF-8 title, false when it has characters compound text of the
+// Latin-1 and Cyrillic sets cannot hold; `latin1` says whether plain Latin-1 held it.
+bool EncodeCompoundText(const std::string& utf8, std::string& encoded, bool& latin1);
+
+}  // namespace orv::x11
