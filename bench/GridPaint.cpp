@@ -1,9 +1,11 @@
 // links: components_grid components_editors components_data components_foundation platform_controls platform_windowing platform_backends platform_drawing platform_forms platform_runtime
 // Painting a full table view on the headless surface: 40 visible rows of 8 text columns on a
 // 1280 x 800 surface, painted through the table painters and the cells' editor view infos,
-// against filling the same surface once with a brush. The goal is a frame under 4 ms.
+// against filling the same surface once with a brush. The goal is a frame under 4 ms, and
+// under three fills.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 #include "components/grid/cxGrid.h"
@@ -117,17 +119,30 @@ void BM_FillSurface(benchmark::State& state) {
 }
 BENCHMARK(BM_FillSurface)->Unit(benchmark::kMicrosecond);
 
-// One full frame of the view through its painter.
+// One full frame of the view through its painter; x_fill is its time over filling the surface
+// once, measured right after each frame (the sum of the frames' times over the sum of the fills').
 void BM_PaintFullView(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
   TPaintBench bench;
   TcxCustomGridPainter* painter = bench.View->GetPainter();
   TcxCustomGridTableViewInfo* viewInfo = bench.View->GetTableViewInfo();
+  const TRect all{0, 0, kWidth, kHeight};
+  double own = 0, fill = 0;
   for (auto _ : state) {
+    const auto t0 = Clock::now();
     painter->Paint(bench.Canvas.get(), viewInfo);
     benchmark::ClobberMemory();
+    own += std::chrono::duration<double>(Clock::now() - t0).count();
+    state.PauseTiming();
+    const auto f0 = Clock::now();
+    FillRect(bench.Dc, &all, bench.Brush);
+    benchmark::ClobberMemory();
+    fill += std::chrono::duration<double>(Clock::now() - f0).count();
+    state.ResumeTiming();
   }
   state.counters["rows"] = double(viewInfo->VisibleRecordCount());
   state.counters["cells"] = double(viewInfo->VisibleRecordCount() * kColumns);
+  state.counters["x_fill"] = own / fill;
 }
 BENCHMARK(BM_PaintFullView)->Unit(benchmark::kMicrosecond);
 

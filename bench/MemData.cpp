@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -168,5 +169,37 @@ void BM_PlainSortTwice(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
 }
 BENCHMARK(BM_PlainSortTwice)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+
+// One sort by the town's name (case-sensitive, as a name sort of the dataset runs) on a loaded
+// dataset that stands in table order (restored by a sort on ID, untimed), against std::sort of the
+// same names' bytes in table order, measured right after each iteration: x_bytes is the sum of the
+// sorts' times over the sum of the byte-wise sorts'.
+void BM_SortCity(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const auto count = static_cast<std::size_t>(state.range(0));
+  Components c(count);
+  c.Memory->LoadRecordsFrom(c.Table);
+  std::vector<AnsiString> names;
+  names.reserve(count);
+  for (const Pair& p : PlainPairs(count)) names.push_back(p.City);
+  double own = 0, bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    c.Memory->SortByFields("ID", false, false);
+    state.ResumeTiming();
+    const auto t0 = Clock::now();
+    c.Memory->SortByFields("CITY", false, false);
+    own += std::chrono::duration<double>(Clock::now() - t0).count();
+    state.PauseTiming();
+    std::vector<AnsiString> copy = names;
+    const auto b0 = Clock::now();
+    std::sort(copy.begin(), copy.end());
+    bytes += std::chrono::duration<double>(Clock::now() - b0).count();
+    benchmark::DoNotOptimize(copy.data());
+    state.ResumeTiming();
+  }
+  state.counters["x_bytes"] = own / bytes;
+}
+BENCHMARK(BM_SortCity)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

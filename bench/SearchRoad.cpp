@@ -11,7 +11,8 @@
 //   BM_TableScanBox       the table's own filtered scan, First to EOF reading no field, under the
 //                         first search's coordinate box
 //   BM_TableScanName      the same under a country name prefix filter
-//   BM_TableScanCity      the same under the name search's town prefix filter (city = 'Ан*')
+//   BM_TableScanCity      the same under the name search's town prefix filter, (city = 'На*')
+//                         (the synthetic names begin with a consonant)
 //   BM_BindController     the controller bound to the unfiltered table (its first load); cpu_ms
 //                         is the processor time of one bind
 //   BM_SearchFirst        a coordinate search on the unfiltered table the program starts with
@@ -294,7 +295,7 @@ void BM_TableScanBox(benchmark::State& state) {
 
 void BM_TableScanName(benchmark::State& state) { TableScan(state, NameFilter(std::size_t(state.range(0)))); }
 
-void BM_TableScanCity(benchmark::State& state) { TableScan(state, "(city = 'Ан*')"_a); }
+void BM_TableScanCity(benchmark::State& state) { TableScan(state, "(city = 'На*')"_a); }
 
 long MinorFaults() {
   rusage usage{};

@@ -1039,7 +1039,12 @@ class SortColumn {
         break;
     }
     FPresent.reserve(count);
-    if (FKind == kText) FSpans.reserve(count);
+    if (FKind == kText) {
+      // The keys of all records in one buffer: a name's key is a few bytes longer than the name.
+      FStarts.reserve(count + 1);
+      FStarts.push_back(0);
+      FKeys.reserve(count * (static_cast<std::size_t>(std::max<Integer>(FSize, 0)) / 2 + 8));
+    }
     if (FKind == kInteger) FIntegers.reserve(count);
     if (FKind == kFloat) FFloats.reserve(count);
   }
@@ -1052,20 +1057,18 @@ class SortColumn {
     FPresent.push_back(present);
     switch (FKind) {
       case kText: {
-        std::string key;
         if (present) {
           if (FType == ftWideString) {
             std::u16string wide(static_cast<std::size_t>(FSize / 2), u'\0');
             std::memcpy(wide.data(), v, wide.size() * 2);
             wide.resize(std::char_traits<char16_t>::length(wide.c_str()));
-            key = orv::AnsiSortKey(orv::WideToAnsi(wide), FFlags);
+            orv::AppendAnsiSortKey(FKeys, orv::WideToAnsi(wide), FFlags);
           } else {
             const char* text = reinterpret_cast<const char*>(v);
-            key = orv::AnsiSortKey(std::string_view(text, strnlen(text, static_cast<std::size_t>(FSize))), FFlags);
+            orv::AppendAnsiSortKey(FKeys, std::string_view(text, strnlen(text, static_cast<std::size_t>(FSize))), FFlags);
           }
         }
-        FSpans.push_back({FKeys.size(), key.size()});
-        FKeys += key;
+        FStarts.push_back(FKeys.size());
         break;
       }
       case kInteger:
@@ -1085,7 +1088,7 @@ class SortColumn {
   bool Present(std::size_t i) const { return FPresent[i]; }
   bool IsText() const { return FKind == kText; }
   std::string_view Key(std::size_t i) const {
-    return std::string_view(FKeys.data() + FSpans[i].first, FSpans[i].second);
+    return std::string_view(FKeys.data() + FStarts[i], FStarts[i + 1] - FStarts[i]);
   }
 
   // The first eight bytes of the value's order as an unsigned number: two values whose
@@ -1124,9 +1127,7 @@ class SortColumn {
     if (!pa || !pb) return pa == pb ? 0 : (pa ? 1 : -1);
     switch (FKind) {
       case kText: {
-        const std::string_view ka(FKeys.data() + FSpans[a].first, FSpans[a].second);
-        const std::string_view kb(FKeys.data() + FSpans[b].first, FSpans[b].second);
-        const int r = ka.compare(kb);
+        const int r = Key(a).compare(Key(b));
         return r < 0 ? -1 : (r > 0 ? 1 : 0);
       }
       case kInteger:
@@ -1182,7 +1183,7 @@ class SortColumn {
   Cardinal FFlags = 0;
   std::vector<bool> FPresent;
   std::string FKeys;
-  std::vector<std::pair<std::size_t, std::size_t>> FSpans;
+  std::vector<std::size_t> FStarts;  // record i's key: FKeys[FStarts[i], FStarts[i + 1])
   std::vector<Int64> FIntegers;
   std::vector<double> FFloats;
 };
@@ -1199,23 +1200,27 @@ void TRxMemoryData::SortRecords() {
     if (!slot || slot->Offset < 0) continue;
     columns.emplace_back(slot->Type, slot->Offset, slot->Size, FCaseInsensitiveSort, count);
   }
-  for (const TMemoryRecord* record : FRecords)
-    for (SortColumn& column : columns) column.Add(record->FData);
+  // The records lie apart in memory: the ones a few steps ahead are fetched while this one is
+  // read.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + 2 * kAhead < count) __builtin_prefetch(FRecords[i + 2 * kAhead]);
+    if (i + kAhead < count) __builtin_prefetch(FRecords[i + kAhead]->FData);
+    for (SortColumn& column : columns) column.Add(FRecords[i]->FData);
+  }
 
   // The sort moves small entries that carry the first field's order prefix, so that most
   // comparisons look at nothing else.
   struct Entry {
     std::uint64_t Prefix;
-    Integer Id;
     std::uint32_t Index;
     bool Present;
   };
-  std::vector<Entry> order(count);
+  std::vector<Entry> order;
+  order.reserve(count);
   const SortColumn* first = columns.empty() ? nullptr : &columns.front();
-  for (std::size_t i = 0; i < count; ++i) {
-    order[i] = {first ? first->Prefix(i) : 0, FRecords[i]->FID, static_cast<std::uint32_t>(i),
-                first ? first->Present(i) : false};
-  }
+  for (std::size_t i = 0; i < count; ++i)
+    order.push_back({first ? first->Prefix(i) : 0, static_cast<std::uint32_t>(i), first ? first->Present(i) : false});
   const bool firstIsText = first && first->IsText();
   // Ties go by identity, so the order is total: the descending order is the ascending one
   // reversed, ties included.
@@ -1227,7 +1232,7 @@ void TRxMemoryData::SortRecords() {
     }
     for (std::size_t c = 1; c < columns.size(); ++c)
       if (const int r = columns[c].Compare(a.Index, b.Index)) return r < 0;
-    return a.Id < b.Id;
+    return FRecords[a.Index]->FID < FRecords[b.Index]->FID;
   });
   if (FDescendingSort) std::reverse(order.begin(), order.end());
   std::vector<TMemoryRecord*> sorted(count);

@@ -1680,22 +1680,25 @@ void TcxCustomDataControllerInfo::BuildSortKeys() {
       // The string rule applies to display texts (mode 2) and to text values (mode 1).
       if (field->FCompareMode == 1 && !(TClass(valueType) && valueType->IsTextType())) continue;
       keys->Texts.assign(std::size_t(recordCount), TSortKeys::TText{0, TSortKeys::kNone});
+      keys->Data.reserve(std::size_t(recordCount) * 16);  // a name's key: a few bytes over the name
       for (const Integer recordIndex : FRecordList) {
         if (recordIndex < 0 || recordIndex >= recordCount) continue;
         const Variant value = storedText ? storage->FetchValue(recordIndex, def) : controller->GetSortingValue(recordIndex, field);
         if (!VarIsStr(value)) continue;
-        std::string key = value.AsString();
-        if (!storedText) {
-          if (ansiSort)
-            key = orv::AnsiSortKey(key, caseInsensitive ? NORM_IGNORECASE : 0);
-          else if (caseInsensitive)
-            CharUpperBuff(key.data(), Cardinal(key.size()));
-          else
-            key = orv::AnsiSortKey(key, 0);  // CompareVariants compares texts by the collation
+        // Made in place at the end of the buffer.
+        const std::size_t start = keys->Data.size();
+        if (!storedText && (ansiSort || !caseInsensitive)) {
+          // CompareVariants compares texts by the collation too.
+          orv::AppendAnsiSortKey(keys->Data, value.AsString(), ansiSort && caseInsensitive ? NORM_IGNORECASE : 0);
+        } else {
+          keys->Data += value.AsString();
+          if (!storedText) CharUpperBuff(keys->Data.data() + start, Cardinal(keys->Data.size() - start));
         }
-        if (keys->Data.size() + key.size() >= TSortKeys::kNone) break;  // beyond 4 GB: compare the rest directly
-        keys->Texts[std::size_t(recordIndex)] = {std::uint32_t(keys->Data.size()), std::uint32_t(key.size())};
-        keys->Data += key;
+        if (keys->Data.size() >= TSortKeys::kNone) {  // beyond 4 GB: compare the rest directly
+          keys->Data.resize(start);
+          break;
+        }
+        keys->Texts[std::size_t(recordIndex)] = {std::uint32_t(start), std::uint32_t(keys->Data.size() - start)};
       }
     }
     field->FSortKeysIndex = Integer(FSortKeys.size());

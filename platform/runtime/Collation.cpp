@@ -186,10 +186,17 @@ int CollateCompare(std::string_view a, std::string_view b, Cardinal flags) {
 }
 
 std::string AnsiSortKey(std::string_view text, Cardinal flags) {
+  std::string key;
+  AppendAnsiSortKey(key, text, flags);
+  return key;
+}
+
+void AppendAnsiSortKey(std::string& key, std::string_view text, Cardinal flags) {
   const Byte* counted = CountedRow(flags);
   // Three levels of at most one byte per character and their separators, filled in place.
-  std::string key(text.size() * 3 + 3, '\0');
-  std::size_t pos = WriteLevel(key, 0, text, counted, kTables.Primary, false);
+  std::size_t pos = key.size();
+  key.resize(pos + text.size() * 3 + 3);
+  pos = WriteLevel(key, pos, text, counted, kTables.Primary, false);
   key[pos++] = '\x01';
   if (!(flags & NORM_IGNORENONSPACE)) pos = WriteLevel(key, pos, text, counted, kTables.Diacritic, true);
   key[pos++] = '\x01';
@@ -208,7 +215,6 @@ std::string AnsiSortKey(std::string_view text, Cardinal flags) {
       key.push_back(static_cast<char>(weight));
     }
   }
-  return key;
 }
 
 char AnsiUpperChar(char c) { return static_cast<char>(kTables.Upper[static_cast<unsigned char>(c)]); }

@@ -46,6 +46,8 @@ namespace orv {
 int CollateCompare(std::string_view a, std::string_view b, Cardinal flags = 0);
 // A byte string whose byte-wise order (std::string comparison, memcmp) is CollateCompare's.
 std::string AnsiSortKey(std::string_view text, Cardinal flags = 0);
+// Appends AnsiSortKey(text, flags) to `key`: the keys of many texts made into one buffer.
+void AppendAnsiSortKey(std::string& key, std::string_view text, Cardinal flags = 0);
 
 char AnsiUpperChar(char c);
 char AnsiLowerChar(char c);

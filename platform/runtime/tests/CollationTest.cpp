@@ -122,6 +122,20 @@ TEST(Collation, KeysAgreeWithComparisonOnEveryPairOfAMixedSample) {
   }
 }
 
+TEST(Collation, KeysAppendedToOneBufferAreTheKeysOneAfterAnother) {
+  // Texts whose later levels are trimmed to nothing follow keys that end in default weights: the
+  // trimming of an appended key stops at its own start.
+  const AnsiString sample[] = {"ab", "", "-", "Ab", "a-b", "ё"_a, "Москва"_a, "а"_a, "Усть-Кут"_a, "'"};
+  for (const Cardinal flags : {0u, Cardinal(NORM_IGNORECASE), Cardinal(SORT_STRINGSORT)}) {
+    std::string buffer = "\x02\x02", expected = buffer;
+    for (const auto& text : sample) {
+      orv::AppendAnsiSortKey(buffer, text, flags);
+      expected += orv::AnsiSortKey(text, flags);
+      ASSERT_EQ(buffer, expected) << orv::AnsiToUtf8(text) << " flags " << flags;
+    }
+  }
+}
+
 TEST(Collation, CaseMappingCoversTheCyrillicOfTheCodePage) {
   const struct {
     AnsiString Lower, Upper;
