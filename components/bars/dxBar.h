@@ -1849,8 +1849,9 @@ class TdxBarPainter : public TcxIUnknownObject {
   virtual void PrepareEditDraw(Integer value1, Integer value2) {}
   virtual void GetEditButtonOffsets(Integer paintType, TRect& rect) { rect = TRect{2, 2, 2, 2}; }
   virtual Boolean IsEditCaptionOutside() { return false; }
-  virtual Integer GetEditCaptionIndentInMenu() { return 2; }
-  virtual Integer GetEditCaptionIndent() { return 2; }
+  // The caption's indent in a menu and elsewhere, for an edit item without glyph.
+  virtual Integer GetEditCaptionIndentInMenu(TdxBarItemControlDrawParams* params) { return 2; }
+  virtual Integer GetEditCaptionIndent(TdxBarItemControlDrawParams* params) { return 2; }
   virtual Integer GetEditCaptionGap() { return 4; }
   virtual Boolean IsEditCaptionHot(TdxBarItemControl* control) { return false; }
   virtual Boolean IsEditHotInMenu(Integer paintType, Boolean flag) { return false; }
@@ -2353,7 +2354,7 @@ class TdxBarFlatPainter : public TdxBarPainter {
     return TdxBarPainter::CalcMenuTextHeight(barControl, canvas) + 1;
   }
   void GetEditButtonOffsets(Integer paintType, TRect& rect) override { rect = TRect{1, 1, 1, 1}; }
-  Integer GetEditCaptionIndent() override { return 6; }
+  Integer GetEditCaptionIndent(TdxBarItemControlDrawParams* params) override { return 6; }
   Integer GetEditCaptionGap() override { return 5; }
   Integer GetArrowItemIndent() override { return 9; }
   HBRUSH GetToolbarBrush() override;
@@ -2434,6 +2435,14 @@ class TdxBarFlatPainter : public TdxBarPainter {
 
   // ---- Edits, combos and drop-downs: one-pixel frames, the selection frame while hot
   void GetEditCaptionMargins(TdxBarItemControlDrawParams* params, TRect& rect) override { rect = TRect{7, 0, 0, 0}; }
+  // In a menu the caption starts where the menu's texts do, counted from the end of the band.
+  Integer GetEditCaptionIndentInMenu(TdxBarItemControlDrawParams* params) override;
+  // The glyph of an edit in a menu lights up with its caption.
+  Boolean IsEditCaptionHot(TdxBarItemControl* control) override;
+  // A list entry's text two pixels in from the left and below the top.
+  void DrawEditText(TcxCanvas* canvas, const TRect& rect, const AnsiString& text) override;
+  // A flat ring of the border brush instead of 3-D edges.
+  void DrawStaticBorder(TdxBarItemControlDrawParams* params, TRect& rect) override;
   Boolean IsEditHotInMenu(Integer paintType, Boolean flag) override;
   Boolean IsArrowItemHot(TdxBarItemControlDrawParams* params) override;
   Boolean IsArrowItemArrowEnabled(TdxBarItemControlDrawParams* params) override;
@@ -2505,7 +2514,7 @@ class TdxBarXPPainter : public TdxBarPainter {
   Integer GetMenuSeparatorSize() override;
   Integer GetSeparatorLineHeight() override { return GetMenuSeparatorSize(); }
   void GetEditButtonOffsets(Integer paintType, TRect& rect) override;
-  Integer GetEditCaptionIndent() override { return 6; }
+  Integer GetEditCaptionIndent(TdxBarItemControlDrawParams* params) override { return 6; }
   Integer GetEditCaptionGap() override { return 5; }
   void GetEditCaptionMargins(TdxBarItemControlDrawParams* params, TRect& rect) override { rect = TRect{5, 0, 0, 0}; }
   void DrawCalendarButton(TdxBarItem* item, HDC dc, Boolean pressed, const AnsiString& text,
@@ -2523,6 +2532,10 @@ class TdxBarXPPainter : public TdxBarPainter {
   HBRUSH GetMenuBrush(TCustomdxBarControl* barControl) override;
   void DrawGlyphFrame(TdxBarButtonLikeControlDrawParams* params, HDC dc, const TRect& rect) override;
   void DrawButtonFrame(TdxBarItemControlDrawParams* params, const TRect& rect, HBRUSH brush) override;
+  // On toolbars the themed drop-down part carries its own arrow; menus draw the base one.
+  void DrawDropDownPartArrow(TdxBarItemControlDrawParams* params, const TRect& rect) override;
+  // As in the flat look.
+  void DrawEditText(TcxCanvas* canvas, const TRect& rect, const AnsiString& text) override;
   void DrawCheckGlyph(TdxBarItemControl* control, HDC dc, Integer scale, Integer top, Integer left) override;
   void DrawMarkBackground(TdxBarControl* toolbar, HDC dc, HBRUSH brush, Integer state, const TRect& rect) override;
   void DrawMenuItemBackground(TdxBarItemControlDrawParams* params, const TRect& rect) override;
@@ -2588,6 +2601,11 @@ class TdxBarOffice11Painter : public TdxBarFlatPainter {
   // In a menu the caption's margin reaches to the end of the icon band.
   void GetEditCaptionMargins(TdxBarItemControlDrawParams* params, TRect& rect) override;
   TColor GetArrowColor(TdxBarItemControlDrawParams* params) override;
+  // The look's own filled arrows, coloured by state (the given colour is not used).
+  void DrawDropDownArrow(HDC dc, const TRect& rect, TColor color, Boolean flat, Boolean pressed, Boolean enabled,
+                         Integer direction) override;
+  void DrawDirectionArrow(HDC dc, const TRect& rect, TColor color, Boolean flat, Boolean enabled, Boolean pressed,
+                          Integer size, Integer direction) override;
   // In a menu a chunked progress bar counts as solid while the menu has an icon band.
   Boolean IsProgressSolid(TdxBarItemControlDrawParams* params) override;
   TColor GetEditDisabledTextColor() override;
@@ -2660,6 +2678,16 @@ class TdxBarOffice11Painter : public TdxBarFlatPainter {
                            const TRect& rect) override;
   void DrawComboButton(TdxBarItemControlDrawParams* params, TRect& rect, HBRUSH brush) override;
   void DrawDropDownListBorder(HDC dc, TColor color, const TRect& rect) override;
+  // In a menu the caption stands on the popup owner colour, elsewhere on the item's background.
+  void DrawEditCaptionBackground(TdxBarItemControlDrawParams* params, const TRect& rect) override;
+  // In a menu the caption starts where the menu's texts do.
+  Integer GetEditCaptionIndent(TdxBarItemControlDrawParams* params) override;
+  // A captioned separator on the band's second colour.
+  void DrawSeparatorCaption(TdxBarItemControlDrawParams* params, const TRect& rect) override;
+  // Disabled edits take the button face.
+  TColor GetBarBackgroundColor(TdxBarItemControl* control) override { return clBtnFace; }
+  // Selected: the selection brush; open: the face brush; else the item's background.
+  HBRUSH GetDropDownPartBrush(TdxBarItemControlDrawParams* params) override;
 
   // ---- The mark: a gradient tab reaching into the rounded frame, its glyphs with a shadow
   void GetMarkRectForBar(TdxBarControl* toolbar, TRect& rect) override;
@@ -3183,6 +3211,13 @@ class TdxBarItemControl : public TcxIUnknownObject, public IdxFadingObject, publ
   Integer GetCaptionOffset();
   HBRUSH GetBkBrush() const;
   Boolean HasOwnBkBrush() const { return FBkBrush != nullptr; }
+  // Exchanges the control's own background brush with `brush`: a painter draws the control on
+  // another brush for a moment and swaps back.
+  void SwapBkBrush(HBRUSH& brush) {
+    HBRUSH own = FBkBrush;
+    FBkBrush = brush;
+    brush = own;
+  }
   // Empties the glyph cache and, `withViewInfo`, the widths the view info keeps.
   void ResetCachedValues(Boolean withViewInfo = true);
   // Puts `font` (nil: the canvas's own) into the control's canvas, with the style's font over it
@@ -4448,6 +4483,9 @@ class TCustomdxBarControl : public TCustomControl, public IcxMouseTrackingHitTes
   virtual TdxBarItemViewLevel GetLayoutKind(TdxBarItemControl* control) { return ivlDefault; }
   virtual Integer GetKind() = 0;
   virtual HBRUSH GetBackgroundBrush();
+  // The background brush a control is drawn on (the window's, unless a kind of window sets some
+  // controls apart).
+  virtual HBRUSH GetItemControlBackgroundBrush(TdxBarItemControl* control) { return GetBackgroundBrush(); }
   HBRUSH GetCurrentBackgroundBrush() const { return FCurrentBackgroundBrush; }
   // Whether the window's background (a picture, a colour of its own or a painter's drawing)
   // asks for painting through an off-screen bitmap.
@@ -4462,7 +4500,7 @@ class TCustomdxBarControl : public TCustomControl, public IcxMouseTrackingHitTes
   TdxBarItemControl* GetSelectedItemControl() const;
   void SetSelectedItemControl(TdxBarItemControl* control);
   void SelectItemControlByMouse(TdxBarItemControl* control);
-  void ChangeSelection(TdxBarItemControl* control);
+  virtual void ChangeSelection(TdxBarItemControl* control);
   // Told after a control became the selected one or opened its drop-down; nothing here.
   virtual void SelectionChanged(TdxBarItemControl* control) {}
   void ClearSelectedLink() { FSelectedLink = nullptr; }
@@ -4842,9 +4880,11 @@ class TdxBarControl : public TCustomdxBarControl {
   TRect GetMarkWindowRect();
   // A floating toolbar with a caption shows the mark as a button in it.
   Boolean ShowsCaptionMarkButton();
-  // 0 normal, 1 hot, 2 pressed (its popup is open).
-  Integer GetMarkState() const { return FMarkState; }
+  // 0 normal, 1 hot, 2 pressed (its popup is open). Selected by the keyboard, it shows hot.
+  Integer GetMarkState() const { return FMarkState == 0 && FMarkKeyboardSelected ? 1 : FMarkState; }
   void SetMarkState(Integer value);
+  // Keyboard navigation selects or leaves the mark (it is drawn again).
+  void SetMarkKeyboardSelected(Boolean value);
   // Copies into `links` every link the toolbar has no room to show.
   void FillMarkPopup(TdxBarItemLinks* links);
   // The popup of the pressed mark (nil while the mark is not pressed).
@@ -4992,6 +5032,7 @@ class TdxBarControl : public TCustomdxBarControl {
   Boolean FInsertAtPoint = false;
   TPoint FInsertPoint{};
   Integer FMarkState = 0;
+  Boolean FMarkKeyboardSelected = false;
   // The manager's focused bar before this toolbar took the keyboard.
   TcxObjectLink* FPrevFocusedBarControl = nullptr;
   // The manager's focused bar goes back to the one before, when that one is still active.
@@ -5107,6 +5148,9 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   Integer GetBorderOffset() override;
   Integer GetItemTextSize(TdxBarItemControl* control) override;
   HBRUSH GetBackgroundBrush() override;
+  // Rarely used items shown after expanding stand on the light brush, unless the look paints
+  // them itself.
+  HBRUSH GetItemControlBackgroundBrush(TdxBarItemControl* control) override;
   void DrawBackground(HDC dc, const TRect& rect, HBRUSH brush, TColor color) override;
   // A menu picture (the popup menu's own or the manager's), else the painter's wish to draw
   // whole bars.
@@ -5181,6 +5225,8 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   void GetBorderSizes(Boolean withCaption, TRect& rect);
   virtual void GetContentOffsets(TRect& rect);
   HBRUSH GetLightBrush() const { return FLightBrush; }
+  // The one-entry palette of the light colour, on screens of 8 bits or less (nil otherwise).
+  HPALETTE GetLightPalette() const { return FLightPalette; }
   // The tear-off caption along the top of the menu of a Detachable sub item.
   Boolean IsDetachCaptionVisible();
   Boolean IsDetachCaptionSelected() const { return FDetachCaptionSelected; }
@@ -5193,6 +5239,8 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   TRect GetMarkRect();
   Integer GetMarkState() const { return FMarkState; }
   void SetMarkState(Integer value);
+  // A new selection restarts the wait after which the expand button lights up.
+  void ChangeSelection(TdxBarItemControl* control) override;
   // Shows every item of the menus of the chain (the hidden ones on the light background).
   void Expand();
   // Whether the item is one of the rarely used items shown after expanding.
@@ -5281,6 +5329,7 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   TdxBarMenuAnimations FAnimation = maNone;
   TdxBarAnimationThread* FAnimationThread = nullptr;
   HBRUSH FLightBrush = nullptr;
+  HPALETTE FLightPalette = nullptr;
   Integer FMarkSize = 0;
   Integer FMenuArrowWidth = 0;
   Integer FMarkState = 0;

@@ -9,7 +9,10 @@
 #include <map>
 #include <string>
 
+#include "components/bars/dxBarCaptionButtons.h"
 #include "components/bars/dxBarEdit.h"
+#include "components/bars/dxBarQuickControl.h"
+#include "components/bars/dxBarStrs.h"
 #include "components/foundation/cxClasses.h"
 #include "components/foundation/cxGeometry.h"
 #include "components/foundation/cxControls.h"
@@ -530,6 +533,8 @@ TdxBarAccessibilityHelper* TdxBarControlAccessibilityHelper::FindNextItemInDirec
   if (!window || !item) return nullptr;
   if (direction == 1 || direction == 3) return item->TdxBarAccessibilityHelper::FindNextInDirection(direction);
   if (direction != 0 && direction != 2) return nullptr;
+  // Along the bar the enabled items, round at the ends; the mark and the caption buttons come
+  // after them in tree order (Tab) and by Up and Down.
   const Integer count = window->GetViewInfoCount();
   Integer index = -1;
   for (Integer i = 0; i < count; ++i)
@@ -551,6 +556,62 @@ void TdxBarControlAccessibilityHelper::MakeSelected(Boolean setFocus) {
 void TdxBarControlAccessibilityHelper::ClearSelected(TdxBarAccessibilityHelper* next) {
   inherited::ClearSelected(next);
   if (TCustomdxBarControl* window = GetBarWindow()) window->Close();
+}
+
+TdxBarControlAccessibilityHelper::~TdxBarControlAccessibilityHelper() {
+  for (TdxBarAccessibilityHelper* part :
+       {static_cast<TdxBarAccessibilityHelper*>(FMarkHelper), static_cast<TdxBarAccessibilityHelper*>(FCaptionButtonsHelper)}) {
+    if (!part) continue;
+    GetBarNavigationController()->ForgetHelper(part);
+    part->Free();
+  }
+}
+
+void TdxBarControlAccessibilityHelper::DetachOwner() {
+  inherited::DetachOwner();
+  if (FMarkHelper) FMarkHelper->DetachOwner();
+  if (FCaptionButtonsHelper) FCaptionButtonsHelper->DetachOwner();
+}
+
+TdxBarControl* TdxBarControlAccessibilityHelper::GetToolbar() const { return dynamic_cast<TdxBarControl*>(GetBarWindow()); }
+
+TdxBarControlMarkAccessibilityHelper* TdxBarControlAccessibilityHelper::GetMarkHelper() {
+  if (!FMarkHelper && GetToolbar()) FMarkHelper = new TdxBarControlMarkAccessibilityHelper(GetToolbar(), this);
+  return FMarkHelper;
+}
+
+TdxBarCaptionButtonsAccessibilityHelper* TdxBarControlAccessibilityHelper::GetCaptionButtonsHelper() {
+  TdxBarControl* toolbar = GetToolbar();
+  if (!toolbar || !toolbar->HasCaptionButtons()) return nullptr;
+  if (!FCaptionButtonsHelper) FCaptionButtonsHelper = new TdxBarCaptionButtonsAccessibilityHelper(toolbar, this);
+  return FCaptionButtonsHelper;
+}
+
+TcxAccessibilityHelper* TdxBarControlAccessibilityHelper::ChildHelperAt(Integer index) {
+  const Integer items = inherited::ChildCount();
+  if (index < items) return inherited::ChildHelperAt(index);
+  if (index == items) return GetMarkHelper();
+  if (index == items + 1) return GetCaptionButtonsHelper();
+  return nullptr;
+}
+
+Integer TdxBarControlAccessibilityHelper::ChildCount() {
+  if (!GetToolbar()) return 0;
+  return inherited::ChildCount() + 1 + (GetCaptionButtonsHelper() ? 1 : 0);
+}
+
+Integer TdxBarControlAccessibilityHelper::IndexOfChild(TcxAccessibilityHelper* child) {
+  if (child && child == FMarkHelper) return inherited::ChildCount();
+  if (child && child == FCaptionButtonsHelper && GetCaptionButtonsHelper()) return inherited::ChildCount() + 1;
+  return inherited::IndexOfChild(child);
+}
+
+Boolean TdxBarControlAccessibilityHelper::SharesItemSelection(TdxBarAccessibilityHelper* next) {
+  for (TdxBarAccessibilityHelper* parent = next ? next->GetBarParent() : nullptr; parent; parent = parent->GetBarParent()) {
+    if (parent == this) return true;
+    if (dynamic_cast<TCustomdxBarControlAccessibilityHelper*>(parent)) return false;
+  }
+  return false;
 }
 
 TcxAccessibilityHelper* TdxBarControlAccessibilityHelper::GetParentHelper() {
@@ -597,6 +658,249 @@ TdxBarAccessibilityHelper* TdxBarSubMenuControlAccessibilityHelper::GetKeyTipPar
   auto* menu = dynamic_cast<TdxBarSubMenuControl*>(GetBarWindow());
   TdxBarItemControl* owner = menu ? menu->GetSubItemControl() : nullptr;
   return owner ? GetBarAccessibilityHelper(owner) : nullptr;
+}
+
+// ---- The toolbar's mark and caption buttons
+
+TdxBarControl* TdxBarToolbarPartAccessibilityHelper::GetToolbar() const {
+  return GetOwnerObjectLive() && FToolbarHelper ? FToolbarHelper->GetToolbar() : nullptr;
+}
+
+TdxBarManager* TdxBarToolbarPartAccessibilityHelper::GetOwnerManager() {
+  TdxBarControl* toolbar = GetToolbar();
+  return toolbar ? toolbar->GetOwnerBarManager() : nullptr;
+}
+
+HWND TdxBarToolbarPartAccessibilityHelper::OwnerWindow() {
+  TdxBarControl* toolbar = GetToolbar();
+  return toolbar && toolbar->HandleAllocated() ? toolbar->GetHandle() : nullptr;
+}
+
+TRect TdxBarToolbarPartAccessibilityHelper::WindowToScreen(const TRect& rect) {
+  TdxBarControl* toolbar = GetToolbar();
+  if (!toolbar || !toolbar->HandleAllocated() || RectIsEmpty(rect)) return TRect{};
+  RECT window{};
+  GetWindowRect(toolbar->GetHandle(), &window);
+  return TRect{window.Left + rect.Left, window.Top + rect.Top, window.Left + rect.Right, window.Top + rect.Bottom};
+}
+
+Integer TdxBarToolbarPartAccessibilityHelper::ToolbarState() {
+  return FToolbarHelper && GetOwnerObjectLive() ? FToolbarHelper->QueryState(0) : Integer(STATE_SYSTEM_INVISIBLE);
+}
+
+void TdxBarToolbarPartAccessibilityHelper::MakeSelected(Boolean setFocus) {
+  inherited::MakeSelected(setFocus);
+  TdxBarControl* toolbar = GetToolbar();
+  if (!toolbar) return;
+  if (!toolbar->IsActive()) {
+    orv::TObjectLinkGuard alive(toolbar);
+    toolbar->ActivateWithItem(nullptr);
+    if (!alive.Alive()) return;
+  }
+  toolbar->SetSelectedItemControl(nullptr);
+}
+
+void TdxBarControlMarkAccessibilityHelper::QueryScreenRect(Integer index, TRect& rect) {
+  rect = TRect{};
+  TdxBarControl* toolbar = GetToolbar();
+  if (toolbar && IsVisible()) rect = WindowToScreen(toolbar->GetMarkWindowRect());
+}
+
+Integer TdxBarControlMarkAccessibilityHelper::QueryState(Integer index) {
+  TdxBarControl* toolbar = GetToolbar();
+  Integer state = ToolbarState();
+  if (!toolbar || !toolbar->IsMarkVisible() || RectIsEmpty(toolbar->GetMarkRect())) state |= STATE_SYSTEM_INVISIBLE;
+  return state;
+}
+
+AnsiString TdxBarControlMarkAccessibilityHelper::QueryName(Integer index) {
+  return GetLocalizedResourceString(&dxSBAR_MOREBUTTONS);
+}
+
+Boolean TdxBarControlMarkAccessibilityHelper::AcceptsNavigationKey(Word key) {
+  return key == VK_RETURN || key == VK_ESCAPE || key == VK_SPACE;
+}
+
+Boolean TdxBarControlMarkAccessibilityHelper::ProcessNavigationKey(Word& key) {
+  if (key != VK_RETURN && key != VK_SPACE) return false;
+  TdxBarControl* toolbar = GetToolbar();
+  if (!toolbar) return true;
+  orv::TObjectLinkGuard alive(toolbar);
+  ClearSelected(nullptr);
+  if (!alive.Alive()) return true;
+  // The popup opens as a click opens it, and the keyboard goes on in it from its first item.
+  toolbar->SetMarkState(2);
+  if (!alive.Alive()) return true;
+  if (TdxBarQuickControl* quick = toolbar->GetQuickControl()) quick->ActivateWithItem(nullptr);
+  return true;
+}
+
+void TdxBarControlMarkAccessibilityHelper::MakeSelected(Boolean setFocus) {
+  inherited::MakeSelected(setFocus);
+  if (TdxBarControl* toolbar = GetToolbar()) toolbar->SetMarkKeyboardSelected(true);
+}
+
+void TdxBarControlMarkAccessibilityHelper::ClearSelected(TdxBarAccessibilityHelper* next) {
+  inherited::ClearSelected(next);
+  TdxBarControl* toolbar = GetToolbar();
+  if (!toolbar) return;
+  orv::TObjectLinkGuard alive(toolbar);
+  toolbar->SetMarkKeyboardSelected(false);
+  if (alive.Alive() && next && GetToolbarHelper() && !GetToolbarHelper()->SharesItemSelection(next))
+    GetToolbarHelper()->DropItemSelection();
+}
+
+TdxBarCaptionButtonsAccessibilityHelper::~TdxBarCaptionButtonsAccessibilityHelper() {
+  for (TdxBarCaptionButtonAccessibilityHelper* helper : FButtonHelpers) {
+    GetBarNavigationController()->ForgetHelper(helper);
+    helper->Free();
+  }
+}
+
+void TdxBarCaptionButtonsAccessibilityHelper::DetachOwner() {
+  inherited::DetachOwner();
+  for (TdxBarCaptionButtonAccessibilityHelper* helper : FButtonHelpers) helper->DetachOwner();
+}
+
+TdxBarCaptionButtons* TdxBarCaptionButtonsAccessibilityHelper::GetCaptionButtons() {
+  TdxBarControl* toolbar = GetToolbar();
+  return toolbar && toolbar->HasCaptionButtons() ? toolbar->GetBar()->GetCaptionButtons() : nullptr;
+}
+
+void TdxBarCaptionButtonsAccessibilityHelper::PurgeButtonHelpers() {
+  TdxBarCaptionButtons* buttons = GetCaptionButtons();
+  for (auto it = FButtonHelpers.begin(); it != FButtonHelpers.end();) {
+    if (buttons && (*it)->GetButton()) {
+      ++it;
+      continue;
+    }
+    GetBarNavigationController()->ForgetHelper(*it);
+    (*it)->Free();
+    it = FButtonHelpers.erase(it);
+  }
+}
+
+TcxAccessibilityHelper* TdxBarCaptionButtonsAccessibilityHelper::ChildHelperAt(Integer index) {
+  TdxBarCaptionButtons* buttons = GetCaptionButtons();
+  if (!buttons || index < 0 || index >= buttons->GetCount()) return nullptr;
+  PurgeButtonHelpers();
+  TdxBarCaptionButton* button = buttons->GetButton(buttons->GetCount() - 1 - index);
+  for (TdxBarCaptionButtonAccessibilityHelper* helper : FButtonHelpers)
+    if (helper->GetOwnerObject() == button) return helper;
+  auto* helper = new TdxBarCaptionButtonAccessibilityHelper(button, this);
+  FButtonHelpers.push_back(helper);
+  return helper;
+}
+
+Integer TdxBarCaptionButtonsAccessibilityHelper::ChildCount() {
+  TdxBarCaptionButtons* buttons = GetCaptionButtons();
+  return buttons ? buttons->GetCount() : 0;
+}
+
+Integer TdxBarCaptionButtonsAccessibilityHelper::IndexOfChild(TcxAccessibilityHelper* child) {
+  TdxBarCaptionButtons* buttons = GetCaptionButtons();
+  for (Integer i = 0; buttons && child && i < buttons->GetCount(); ++i)
+    if (buttons->GetButton(i) == child->GetOwnerObject()) return buttons->GetCount() - 1 - i;
+  return -1;
+}
+
+void TdxBarCaptionButtonsAccessibilityHelper::QueryScreenRect(Integer index, TRect& rect) {
+  TdxBarCaptionButtons* buttons = GetCaptionButtons();
+  rect = buttons && IsVisible() ? WindowToScreen(buttons->GetBounds()) : TRect{};
+}
+
+Integer TdxBarCaptionButtonsAccessibilityHelper::QueryState(Integer index) {
+  TdxBarCaptionButtons* buttons = GetCaptionButtons();
+  Integer state = ToolbarState();
+  if (!buttons || RectIsEmpty(buttons->GetBounds()) || !GetToolbarHelper() || GetToolbarHelper()->HidesItems())
+    state |= STATE_SYSTEM_INVISIBLE;
+  return state;
+}
+
+void TdxBarCaptionButtonsAccessibilityHelper::ClearSelected(TdxBarAccessibilityHelper* next) {
+  inherited::ClearSelected(next);
+  UpdateButtonStates();
+}
+
+void TdxBarCaptionButtonsAccessibilityHelper::UpdateButtonStates() {
+  TdxBarControl* toolbar = GetToolbar();
+  TdxBarCaptionButtons* buttons = GetCaptionButtons();
+  if (!toolbar || !buttons || !toolbar->HandleAllocated()) return;
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  RECT window{};
+  GetWindowRect(toolbar->GetHandle(), &window);
+  buttons->UpdateButtonStates(TPoint{cursor.X - window.Left, cursor.Y - window.Top}, false);
+}
+
+TdxBarCaptionButtonAccessibilityHelper::TdxBarCaptionButtonAccessibilityHelper(
+    TdxBarCaptionButton* button, TdxBarCaptionButtonsAccessibilityHelper* parent)
+    : TdxBarToolbarPartAccessibilityHelper(button, parent ? parent->GetToolbarHelper() : nullptr), FParent(parent) {}
+
+TdxBarCaptionButton* TdxBarCaptionButtonAccessibilityHelper::GetButton() {
+  TdxBarCaptionButtons* buttons = GetOwnerObjectLive() && FParent ? FParent->GetCaptionButtons() : nullptr;
+  for (Integer i = 0; buttons && i < buttons->GetCount(); ++i)
+    if (buttons->GetButton(i) == GetOwnerObject()) return buttons->GetButton(i);
+  return nullptr;
+}
+
+void TdxBarCaptionButtonAccessibilityHelper::QueryScreenRect(Integer index, TRect& rect) {
+  TdxBarCaptionButton* button = GetButton();
+  rect = button && IsVisible() ? WindowToScreen(button->GetRect()) : TRect{};
+}
+
+Integer TdxBarCaptionButtonAccessibilityHelper::QueryState(Integer index) {
+  TdxBarCaptionButton* button = GetButton();
+  Integer state = FParent ? FParent->QueryState(0) : Integer(STATE_SYSTEM_INVISIBLE);
+  if (!button || RectIsEmpty(button->GetRect())) state |= STATE_SYSTEM_INVISIBLE;
+  return state;
+}
+
+AnsiString TdxBarCaptionButtonAccessibilityHelper::QueryName(Integer index) {
+  TdxBarCaptionButton* button = GetButton();
+  return button ? button->GetHint() : AnsiString();
+}
+
+Boolean TdxBarCaptionButtonAccessibilityHelper::AcceptsNavigationKey(Word key) {
+  return key == VK_RETURN || key == VK_ESCAPE || key == VK_SPACE;
+}
+
+Boolean TdxBarCaptionButtonAccessibilityHelper::ProcessNavigationKey(Word& key) {
+  if (key != VK_RETURN && key != VK_SPACE && key != VK_ESCAPE) return false;
+  TdxBarControl* toolbar = GetToolbar();
+  TdxBarCaptionButton* button = GetButton();
+  TdxBarCaptionButtons* buttons = FParent ? FParent->GetCaptionButtons() : nullptr;
+  if (!toolbar || !button || !buttons) return true;
+  const Integer index = button->GetIndex();
+  orv::TObjectLinkGuard alive(toolbar);
+  // The keyboard's selection ends first: the click may close the toolbar or open a window.
+  ClearSelected(nullptr);
+  if (alive.Alive() && toolbar->IsActive()) toolbar->Deactivate();
+  if (!alive.Alive()) return true;
+  if (key != VK_ESCAPE) {
+    if (BarHookServices().EndKeyboardNavigation) BarHookServices().EndKeyboardNavigation();
+    if (alive.Alive() && button->GetEnabled()) toolbar->ClickCaptionButton(index);
+  }
+  return true;
+}
+
+void TdxBarCaptionButtonAccessibilityHelper::MakeSelected(Boolean setFocus) {
+  inherited::MakeSelected(setFocus);
+  if (TdxBarCaptionButton* button = GetButton()) button->SetKeyboardSelected(true);
+  if (FParent) FParent->UpdateButtonStates();
+}
+
+void TdxBarCaptionButtonAccessibilityHelper::ClearSelected(TdxBarAccessibilityHelper* next) {
+  inherited::ClearSelected(next);
+  if (TdxBarCaptionButton* button = GetButton()) button->SetKeyboardSelected(false);
+  if (FParent) FParent->UpdateButtonStates();
+  if (next && GetToolbarHelper() && !GetToolbarHelper()->SharesItemSelection(next))
+    GetToolbarHelper()->DropItemSelection();
+}
+
+AnsiString TdxBarCaptionButtonAccessibilityHelper::GetAssignedKeyTip() {
+  TdxBarCaptionButton* button = GetButton();
+  return button ? button->GetKeyTip() : AnsiString();
 }
 
 // ---- Item controls

@@ -14,6 +14,8 @@
 #include "components/foundation/cxAccessibility.h"
 
 class TdxBarKeyTipWindow;
+class TdxBarCaptionButton;
+class TdxBarCaptionButtons;
 
 // ==== The accessibility helper tree ==============================================================
 //
@@ -61,6 +63,10 @@ class TdxBarAccessibilityHelper : public TcxAccessibilityHelper {
   virtual void MakeSelected(Boolean setFocus);
   // Stops being the selected object; `next` is the object selected instead (nil when none).
   virtual void ClearSelected(TdxBarAccessibilityHelper* next);
+  // Whether the object wants the key while it is selected, and lets it handle the key itself
+  // (True: handled).
+  virtual Boolean AcceptsNavigationKey(Word key) { return false; }
+  virtual Boolean ProcessNavigationKey(Word& key) { return false; }
   // Every visible selectable helper of this subtree except `exclude` that lies in the direction
   // from `source` and overlaps it across the direction.
   void CollectNavigationCandidates(TdxBarAccessibilityHelper* exclude, const TRect& source, Integer direction,
@@ -120,11 +126,26 @@ class TCustomdxBarControlAccessibilityHelper : public TdxBarAccessibilityHelper 
   virtual void DropItemSelection();
 };
 
-// A toolbar: under its dock site's helper while docked.
+class TdxBarControlMarkAccessibilityHelper;
+class TdxBarCaptionButtonsAccessibilityHelper;
+
+// A toolbar: under its dock site's helper while docked. Its children are its items, then its
+// "More Buttons" mark, then its bar's caption buttons.
 class TdxBarControlAccessibilityHelper : public TCustomdxBarControlAccessibilityHelper {
   ORV_CLASS(TdxBarControlAccessibilityHelper, TCustomdxBarControlAccessibilityHelper)
  public:
   explicit TdxBarControlAccessibilityHelper(TObject* owner) : TCustomdxBarControlAccessibilityHelper(owner) {}
+  ~TdxBarControlAccessibilityHelper() override;
+  void DetachOwner() override;
+  TdxBarControl* GetToolbar() const;
+  TcxAccessibilityHelper* ChildHelperAt(Integer index) override;
+  Integer ChildCount() override;
+  Integer IndexOfChild(TcxAccessibilityHelper* child) override;
+  // Its parts (mark, caption buttons) share the window's keyboard selection with its items.
+  Boolean SharesItemSelection(TdxBarAccessibilityHelper* next) override;
+  TdxBarControlMarkAccessibilityHelper* GetMarkHelper();
+  // Nil while the bar has no caption buttons.
+  TdxBarCaptionButtonsAccessibilityHelper* GetCaptionButtonsHelper();
   TcxAccessibilityHelper* GetParentHelper() override;
   // Left and right step to the previous and next enabled item (round at the ends; on a vertical
   // toolbar too, where the items stand one under the other); up and down reach the nearest
@@ -133,6 +154,104 @@ class TdxBarControlAccessibilityHelper : public TCustomdxBarControlAccessibility
   // Selecting the toolbar itself activates its window on its first item; clearing it closes it.
   void MakeSelected(Boolean setFocus) override;
   void ClearSelected(TdxBarAccessibilityHelper* next) override;
+
+ private:
+  TdxBarControlMarkAccessibilityHelper* FMarkHelper = nullptr;
+  TdxBarCaptionButtonsAccessibilityHelper* FCaptionButtonsHelper = nullptr;
+};
+
+// The parts of a toolbar that are no item controls (its mark, its caption buttons) belong to
+// the toolbar's helper, which makes them and frees them; they leave the keyboard's selection
+// in the toolbar window, which stays active without a selected item while they are selected.
+class TdxBarToolbarPartAccessibilityHelper : public TdxBarAccessibilityHelper {
+  ORV_CLASS(TdxBarToolbarPartAccessibilityHelper, TdxBarAccessibilityHelper)
+ public:
+  TdxBarToolbarPartAccessibilityHelper(TObject* owner, TdxBarControlAccessibilityHelper* toolbarHelper)
+      : TdxBarAccessibilityHelper(owner), FToolbarHelper(toolbarHelper) {}
+  TdxBarControlAccessibilityHelper* GetToolbarHelper() const { return FToolbarHelper; }
+  TdxBarControl* GetToolbar() const;
+  TdxBarManager* GetOwnerManager() override;
+  HWND OwnerWindow() override;
+  // Selectable exactly while visible.
+  Boolean QuerySelectable() override { return IsVisible(); }
+  // The toolbar window stays active and drops its item selection.
+  void MakeSelected(Boolean setFocus) override;
+
+ protected:
+  // A rectangle of the toolbar's window coordinates on the screen.
+  TRect WindowToScreen(const TRect& rect);
+  // The toolbar's own state flags (invisible while it is hidden).
+  Integer ToolbarState();
+
+ private:
+  TdxBarControlAccessibilityHelper* FToolbarHelper;
+};
+
+// The toolbar's "More Buttons" mark: visible while the toolbar shows it; Enter and Space open
+// its popup. It shows hot while selected.
+class TdxBarControlMarkAccessibilityHelper : public TdxBarToolbarPartAccessibilityHelper {
+  ORV_CLASS(TdxBarControlMarkAccessibilityHelper, TdxBarToolbarPartAccessibilityHelper)
+ public:
+  using TdxBarToolbarPartAccessibilityHelper::TdxBarToolbarPartAccessibilityHelper;
+  TcxAccessibilityHelper* GetParentHelper() override { return GetToolbarHelper(); }
+  void QueryScreenRect(Integer index, TRect& rect) override;
+  Integer QueryState(Integer index) override;
+  AnsiString QueryName(Integer index) override;
+  Boolean AcceptsNavigationKey(Word key) override;
+  Boolean ProcessNavigationKey(Word& key) override;
+  void MakeSelected(Boolean setFocus) override;
+  void ClearSelected(TdxBarAccessibilityHelper* next) override;
+};
+
+class TdxBarCaptionButtonAccessibilityHelper;
+
+// The caption buttons of the toolbar's bar: the buttons in reverse order (the last one first).
+class TdxBarCaptionButtonsAccessibilityHelper : public TdxBarToolbarPartAccessibilityHelper {
+  ORV_CLASS(TdxBarCaptionButtonsAccessibilityHelper, TdxBarToolbarPartAccessibilityHelper)
+ public:
+  using TdxBarToolbarPartAccessibilityHelper::TdxBarToolbarPartAccessibilityHelper;
+  ~TdxBarCaptionButtonsAccessibilityHelper() override;
+  void DetachOwner() override;
+  // The bar's buttons (nil once the bar has none).
+  TdxBarCaptionButtons* GetCaptionButtons();
+  TcxAccessibilityHelper* GetParentHelper() override { return GetToolbarHelper(); }
+  TcxAccessibilityHelper* ChildHelperAt(Integer index) override;
+  Integer ChildCount() override;
+  Integer IndexOfChild(TcxAccessibilityHelper* child) override;
+  // The group itself is no stop of the keyboard; its buttons are.
+  Boolean QuerySelectable() override { return false; }
+  void QueryScreenRect(Integer index, TRect& rect) override;
+  Integer QueryState(Integer index) override;
+  // Every button takes its look from the pointer again (a button the keyboard lit goes back).
+  void ClearSelected(TdxBarAccessibilityHelper* next) override;
+  void UpdateButtonStates();
+
+ private:
+  // The helpers of the buttons, made on first use; those of buttons gone are freed on the way.
+  void PurgeButtonHelpers();
+  std::vector<TdxBarCaptionButtonAccessibilityHelper*> FButtonHelpers;
+};
+
+// One caption button: Enter and Space click it, Escape ends the keyboard's selection.
+class TdxBarCaptionButtonAccessibilityHelper : public TdxBarToolbarPartAccessibilityHelper {
+  ORV_CLASS(TdxBarCaptionButtonAccessibilityHelper, TdxBarToolbarPartAccessibilityHelper)
+ public:
+  TdxBarCaptionButtonAccessibilityHelper(TdxBarCaptionButton* button, TdxBarCaptionButtonsAccessibilityHelper* parent);
+  // The button (nil once it has left its collection).
+  TdxBarCaptionButton* GetButton();
+  TcxAccessibilityHelper* GetParentHelper() override { return FParent; }
+  void QueryScreenRect(Integer index, TRect& rect) override;
+  Integer QueryState(Integer index) override;
+  AnsiString QueryName(Integer index) override;
+  Boolean AcceptsNavigationKey(Word key) override;
+  Boolean ProcessNavigationKey(Word& key) override;
+  void MakeSelected(Boolean setFocus) override;
+  void ClearSelected(TdxBarAccessibilityHelper* next) override;
+  AnsiString GetAssignedKeyTip() override;
+  AnsiString GetDefaultKeyTipText() override { return "Y"; }
+
+ private:
+  TdxBarCaptionButtonsAccessibilityHelper* FParent;
 };
 
 // A menu: a tree of its own, whose key tips lead from the item that opened it.

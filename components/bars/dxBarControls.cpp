@@ -2264,6 +2264,8 @@ TCustomdxBarControl::~TCustomdxBarControl() {
   for (TCustomdxBarControl* other : live)
     if (other->FPreviousActive == this) other->FPreviousActive = FPreviousActive;
   if (gActiveBarControl == this) gActiveBarControl = nullptr;
+  // A hint asked for the window itself (its mark's) does not outlive it.
+  ForgetBarHintObject(this);
   InvalidateObjectLinks(this);
   DisposeObjectField(FBackgroundCache);
   orv::Free(FCanvas);
@@ -2685,7 +2687,7 @@ void TCustomdxBarControl::DrawItemControls() {
 void TCustomdxBarControl::DrawItemControl(TdxBarItemControl* control) {
   if (IsUpdateLocked() || (FState & 0x40)) return;
   FState |= 0x40;
-  FCurrentBackgroundBrush = GetBackgroundBrush();
+  FCurrentBackgroundBrush = GetItemControlBackgroundBrush(control);
   TcxCanvas* canvas = GetBarControlCanvas();
   HDC dc = canvas->GetHandle();
   const int saved = SaveDC(dc);
@@ -3378,6 +3380,18 @@ void TCustomdxBarControl::HandleKeyDown(TMessage& message) {
   // toolbar below), once the selected item has not taken the key to open its menu.
   const Boolean navigationKey =
       (received >= VK_LEFT && received <= VK_DOWN) || (received == VK_TAB && !shift.Contains(ssCtrl));
+  // The keyboard may have selected a part of the toolbar that is no item (its mark, a caption
+  // button): it takes the keys it wants itself, and the arrows and Tab move on from it.
+  TdxBarToolbarPartAccessibilityHelper* part = nullptr;
+  if (GetKind() != 2 && !GetSelectedItemControl())
+    if (auto* selectedPart =
+            dynamic_cast<TdxBarToolbarPartAccessibilityHelper*>(GetBarNavigationController()->GetSelectedObject());
+        selectedPart && selectedPart->GetToolbar() == this)
+      part = selectedPart;
+  if (part && part->AcceptsNavigationKey(received)) {
+    Word processed = received;
+    if (part->ProcessNavigationKey(processed)) return;
+  }
   if (GetKind() != 2 && navigationKey) {
     TdxBarItemControl* selected = GetSelectedItemControl();
     Word offered = received;
@@ -3385,8 +3399,9 @@ void TCustomdxBarControl::HandleKeyDown(TMessage& message) {
       selected->KeyDown(offered, shift);
       return;
     }
-    GetBarNavigationController()->NavigateByKey(received, shift, GetBarAccessibilityHelper(selected),
-                                                GetBarAccessibilityHelper(this));
+    GetBarNavigationController()->NavigateByKey(
+        received, shift, part ? static_cast<TdxBarAccessibilityHelper*>(part) : GetBarAccessibilityHelper(selected),
+        GetBarAccessibilityHelper(this));
     return;
   }
   if (IsVertical()) {
@@ -4474,6 +4489,11 @@ void TdxBarControl::DrawNonClient(HDC dc) {
 void TdxBarControl::SetActive(Boolean value) {
   // A held or hot button of a maximized child is let go unless the pointer is still on it.
   if (!value) CancelMDIButtonPress(!IsDestroying());
+  // The keyboard's selection of the mark or a caption button ends with the toolbar's activity.
+  if (!value)
+    if (auto* part = dynamic_cast<TdxBarToolbarPartAccessibilityHelper*>(GetBarNavigationController()->GetSelectedObject());
+        part && part->GetToolbar() == this)
+      part->ClearSelected(nullptr);
   inherited::SetActive(value);
   if (!value) ForgetKeyboardFocus();
 }
@@ -4603,6 +4623,17 @@ void TdxBarControl::WndProc(TMessage& message) {
     return;
   }
   switch (message.Msg) {
+    case WM_GETDLGCODE:
+      // A toolbar in a dialog keeps the arrows, Tab and every other key for itself.
+      message.Result = DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS;
+      return;
+    case WM_MOUSEACTIVATE:
+      inherited::WndProc(message);
+      // A floating toolbar lying under another comes forward when pressed, without taking the
+      // activation from its form.
+      if (FDockingStyle == dsNone && !FActive && HandleAllocated() && !IsDestroying())
+        SetWindowPos(GetHandle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      return;
     case WM_SETCURSOR:
       // While an edit is being sized, and over the sizing zone of the edit selected for
       // customizing, the pointer shows that the edit can be made wider or narrower.

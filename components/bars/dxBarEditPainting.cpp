@@ -230,8 +230,8 @@ void TdxBarPainter::CalcEditCaptionRect(TdxBarItemControlDrawParams* params, Int
 }
 
 Integer TdxBarPainter::GetEditCaptionWidth(TdxBarItemControlDrawParams* params) {
-  if (!EpGlyphShown(params)) return GetEditCaptionIndent();
-  return EpInMenu(params) ? GetEditCaptionIndentInMenu() : 0;
+  if (!EpGlyphShown(params)) return GetEditCaptionIndent(params);
+  return EpInMenu(params) ? GetEditCaptionIndentInMenu(params) : 0;
 }
 
 void TdxBarPainter::FillEditCaptionArea(TdxBarItemControlDrawParams* params) {
@@ -289,7 +289,16 @@ void TdxBarPainter::DrawEditGlyph(TdxBarItemControlDrawParams* params, const TRe
   }
   HDC dc = params->Canvas->GetHandle();
   TRect glyphRect;
-  DrawItemGlyph(params, dc, area, glyphRect);
+  // The glyph takes its hot image only while the look calls the caption hot.
+  const Boolean selected = params->Selected;
+  params->Selected = IsEditCaptionHot(params->Owner);
+  try {
+    DrawItemGlyph(params, dc, area, glyphRect);
+  } catch (...) {
+    params->Selected = selected;
+    throw;
+  }
+  params->Selected = selected;
   ExcludeClipRect(dc, rect.Left, rect.Top, rect.Right, rect.Bottom);
 }
 
@@ -735,7 +744,64 @@ void TdxBarFlatPainter::DrawCalendarButton(TdxBarItem* item, HDC dc, Boolean pre
   DrawCenteredButtonText(dc, EpInset(rect, 2), true, text, pressed ? 1 : 0);
 }
 
+Integer TdxBarFlatPainter::GetEditCaptionIndentInMenu(TdxBarItemControlDrawParams* params) {
+  auto* subMenu = dynamic_cast<TdxBarSubMenuControl*>(EpParent(params));
+  return GetMenuTextIndent(params) - (subMenu ? subMenu->GetBandSize() : 0);
+}
+
+Boolean TdxBarFlatPainter::IsEditCaptionHot(TdxBarItemControl* control) {
+  return control && control->GetHostKind() == hkMenu && control->GetHotPartIndex() == 2;
+}
+
+void TdxBarFlatPainter::DrawEditText(TcxCanvas* canvas, const TRect& rect, const AnsiString& text) {
+  // One pixel of flat frame above the text and one of space: two times the frame's offset.
+  constexpr Integer kOffset = 1;
+  HDC dc = canvas->GetHandle();
+  EpFill(dc, rect, canvas->GetBrushHandle());
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  TextOut(dc, rect.Left + 2, rect.Top + 2 * kOffset, text.c_str(), Integer(text.size()));
+  SetBkMode(dc, oldMode);
+}
+
 // ==== Office 2003 painter =======================================================================
+
+void TdxBarOffice11Painter::DrawEditCaptionBackground(TdxBarItemControlDrawParams* params, const TRect& rect) {
+  HDC dc = params->Canvas->GetHandle();
+  if (EpInMenu(params))
+    EpFillColor(dc, rect, Office11PopupOwnerColor);
+  else
+    FillItemBackground(params->Owner, dc, EpNonRecent(params), EpParentBrush(this, params), rect);
+}
+
+Integer TdxBarOffice11Painter::GetEditCaptionIndent(TdxBarItemControlDrawParams* params) {
+  return EpInMenu(params) ? GetMenuTextIndent(params) : TdxBarFlatPainter::GetEditCaptionIndent(params);
+}
+
+void TdxBarOffice11Painter::DrawSeparatorCaption(TdxBarItemControlDrawParams* params, const TRect& rect) {
+  TdxBarItemControl* control = params->Owner;
+  if (!control) {
+    TdxBarFlatPainter::DrawSeparatorCaption(params, rect);
+    return;
+  }
+  // The caption stands on the band's second colour: the control's brush for the moment.
+  HBRUSH band = CreateSolidBrush(ColorToRGB(Office11MenuBandColor2));
+  control->SwapBkBrush(band);
+  try {
+    TdxBarFlatPainter::DrawSeparatorCaption(params, rect);
+  } catch (...) {
+    control->SwapBkBrush(band);
+    DeleteObject(band);
+    throw;
+  }
+  control->SwapBkBrush(band);
+  DeleteObject(band);
+}
+
+HBRUSH TdxBarOffice11Painter::GetDropDownPartBrush(TdxBarItemControlDrawParams* params) {
+  if (params->Selected) return GetSelectionBrush();
+  if (params->MenuOpen) return GetFaceBrush();
+  return GetItemBackgroundBrush(params);
+}
 
 Boolean TdxBarOffice11Painter::IsEditHighlighted(TdxBarItemControlDrawParams* params) {
   return EpInMenu(params) && params->Selected;

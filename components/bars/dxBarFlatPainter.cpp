@@ -215,6 +215,23 @@ void TdxBarFlatPainter::DrawLoweredEdge(HDC dc, TRect& rect) {
   rect = Inflated(rect, -1, -1);
 }
 
+void TdxBarFlatPainter::DrawStaticBorder(TdxBarItemControlDrawParams* params, TRect& rect) {
+  auto* stat = dynamic_cast<TdxBarStaticLikeControlDrawParams*>(params);
+  TRect offsets;
+  GetStaticBorderOffsets(stat ? stat->BorderStyle : 0, offsets);
+  const TRect content{rect.Left + offsets.Left, rect.Top + offsets.Top, rect.Right - offsets.Right,
+                      rect.Bottom - offsets.Bottom};
+  if (content == rect || !params->Canvas) return;
+  // The ring between the rectangle and its content, in four strips.
+  HDC dc = params->Canvas->GetHandle();
+  HBRUSH border = FlatBrush(this, 0, COLOR_BTNSHADOW);
+  FillRectWithBrush(dc, TRect{rect.Left, rect.Top, rect.Right, content.Top}, border);
+  FillRectWithBrush(dc, TRect{rect.Left, content.Bottom, rect.Right, rect.Bottom}, border);
+  FillRectWithBrush(dc, TRect{rect.Left, content.Top, content.Left, content.Bottom}, border);
+  FillRectWithBrush(dc, TRect{content.Right, content.Top, rect.Right, content.Bottom}, border);
+  rect = content;
+}
+
 void TdxBarFlatPainter::DrawOwnerFrame(TCustomdxBarControl* barControl, HDC dc, const TRect& rect) {
   FrameRectWithBrush(dc, rect, FlatBrush(this, 0, COLOR_BTNSHADOW));
 }

@@ -86,6 +86,16 @@ Boolean TdxBarOffice11Painter::IsProgressSolid(TdxBarItemControlDrawParams* para
   return MenuBandWidth(this, subMenu) != 0;
 }
 TColor TdxBarOffice11Painter::GetCalendarHeaderColor() { return Office11CalendarHeaderColor; }
+
+void TdxBarOffice11Painter::DrawDropDownArrow(HDC dc, const TRect& rect, TColor color, Boolean flat, Boolean pressed,
+                                              Boolean enabled, Integer direction) {
+  DrawOffice11ArrowInRect(dc, rect, direction == 1, enabled, pressed);
+}
+
+void TdxBarOffice11Painter::DrawDirectionArrow(HDC dc, const TRect& rect, TColor color, Boolean flat, Boolean enabled,
+                                               Boolean pressed, Integer size, Integer direction) {
+  DrawOffice11Arrow(dc, rect, direction == 1, size, pressed, enabled);
+}
 HBRUSH TdxBarOffice11Painter::GetArrowItemBrush() { return PaletteBrush(Office11ArrowItemBrush, Office11ArrowItemColor); }
 
 TColor TdxBarOffice11Painter::GetItemTextColor(TdxBarItemControl* control, Boolean selected, Boolean flat) {

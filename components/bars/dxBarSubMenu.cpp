@@ -419,10 +419,23 @@ Integer TdxBarSubMenuControl::IndexOfShownLink(TdxBarItemLink* link) const {
 }
 
 void TdxBarSubMenuControl::CreateWnd() {
-  // The light background of rarely used items: the face colour lightened by 20.
+  // The light background of rarely used items: the face colour lightened by 20. On a screen of
+  // 8 bits or less a menu that hides items keeps a one-entry palette of that colour, selected
+  // for those items so that the colour is not dithered (the surfaces here hold true colour, so
+  // the brush keeps the colour itself).
   const COLORREF face = GetSysColor(COLOR_BTNFACE);
-  FLightBrush = CreateSolidBrush(RGB(std::min(255, GetRValue(face) + 20), std::min(255, GetGValue(face) + 20),
-                                     std::min(255, GetBValue(face) + 20)));
+  const COLORREF light = RGB(std::min(255, GetRValue(face) + 20), std::min(255, GetGValue(face) + 20),
+                             std::min(255, GetBValue(face) + 20));
+  if (TdxBarManager* manager = GetOwnerBarManager(); manager && manager->UseRecentItems()) {
+    HDC screen = GetDC(nullptr);
+    const int bits = GetDeviceCaps(screen, BITSPIXEL);
+    ReleaseDC(nullptr, screen);
+    if (bits <= 8) {
+      LOGPALETTE palette{0x300, 1, {{GetRValue(light), GetGValue(light), GetBValue(light), 0}}};
+      FLightPalette = CreatePalette(&palette);
+    }
+  }
+  FLightBrush = CreateSolidBrush(light);
   inherited::CreateWnd();
   FOnShowPos = TPoint{GetLeft(), GetTop()};
   SetActiveState(true);
@@ -459,6 +472,10 @@ void TdxBarSubMenuControl::DestroyWnd() {
   if (FLightBrush) {
     DeleteObject(FLightBrush);
     FLightBrush = nullptr;
+  }
+  if (FLightPalette) {
+    DeleteObject(FLightPalette);
+    FLightPalette = nullptr;
   }
 }
 
@@ -589,6 +606,12 @@ Integer TdxBarSubMenuControl::GetItemTextSize(TdxBarItemControl* control) {
 HBRUSH TdxBarSubMenuControl::GetBackgroundBrush() {
   TdxBarPainter* painter = GetPainter();
   return painter ? painter->GetMenuBrush(this) : GetSysColorBrush(COLOR_BTNFACE);
+}
+
+HBRUSH TdxBarSubMenuControl::GetItemControlBackgroundBrush(TdxBarItemControl* control) {
+  TdxBarPainter* painter = GetPainter();
+  if (FLightBrush && painter && !painter->HandlesNonRecentItems() && IsNonRecent(control)) return FLightBrush;
+  return GetBackgroundBrush();
 }
 
 void TdxBarSubMenuControl::DrawBackground(HDC dc, const TRect& rect, HBRUSH brush, TColor color) {
@@ -1095,7 +1118,27 @@ void TdxBarSubMenuControl::SetMarkState(Integer value) {
   if (manager->GetShowFullMenusAfterDelay()) {
     StopExpandTimer();
     if (value == 1) StartExpandTimer(3, BarHintServices().GetShowPause ? BarHintServices().GetShowPause() : 1000);
+  } else if (value == 1) {
+    // Without the delayed expansion the hot button tells how to expand from the keyboard.
+    manager->ActivateHint(true, GetLocalizedResourceString(&dxSBAR_EXPAND), this);
+  } else {
+    manager->HideHint();
   }
+}
+
+void TdxBarSubMenuControl::ChangeSelection(TdxBarItemControl* control) {
+  const Boolean changed = control != GetSelectedItemControl();
+  orv::TObjectLinkGuard self(this);
+  inherited::ChangeSelection(control);
+  if (!self.Alive() || !changed) return;
+  TdxBarManager* manager = GetOwnerBarManager();
+  // Leaving an item for the hot expand button: the button's hint stands, not the item's.
+  if (FMarkState == 1 && !control && manager && !manager->GetShowFullMenusAfterDelay())
+    manager->ActivateHint(true, GetLocalizedResourceString(&dxSBAR_EXPAND), this);
+  if (!self.Alive() || FMarkState != 0) return;
+  StopExpandTimer();
+  if (manager && manager->UseRecentItems() && !gShowFullMenus && manager->GetShowFullMenusAfterDelay() && IsActive())
+    StartExpandTimer(2, kExpandDelay);
 }
 
 void TdxBarSubMenuControl::Expand() {
@@ -1290,7 +1333,14 @@ void TdxBarSubMenuControl::DrawMenuItem(TdxBarItemControl* control) {
     painter->DrawMenuGroupSeparator(this, control, gap, canvas);
   }
   painter->DrawMenuItemFrame(this, control, IndexOfShownLink(control->GetItemLink()), r, canvas->GetHandle());
+  HPALETTE previous = nullptr;
+  const Boolean lightPalette = FLightPalette && IsNonRecent(control);
+  if (lightPalette) {
+    previous = SelectPalette(canvas->GetHandle(), FLightPalette, FALSE);
+    RealizePalette(canvas->GetHandle());
+  }
   DrawItemControl(control);
+  if (lightPalette) SelectPalette(canvas->GetHandle(), previous, FALSE);
 }
 
 void TdxBarSubMenuControl::RepaintItemControl(TdxBarItemControl* control) {
@@ -2139,8 +2189,9 @@ void TdxBarPainter::DrawSubItemArrow(TdxBarItemControlDrawParams* params, const 
   if (menu) r.Left = r.Right - column;
   const Boolean selected = params->Selected && params->Enabled && !IsFlatStyle();
   const TColor color = selected ? TColor(GetSysColor(COLOR_HIGHLIGHTTEXT)) : clDefault;
-  DrawItemArrow(params->Canvas->GetHandle(), r, !menu, color, AllowsShadows(), params->Enabled, false,
-                std::max(3, control->GetParent() ? control->GetParent()->GetMenuArrowHeight() : 4));
+  // Through the look's arrow, so that a look with arrows of its own draws them here too.
+  DrawDirectionArrow(params->Canvas->GetHandle(), r, color, AllowsShadows(), params->Enabled, false,
+                     std::max(3, control->GetParent() ? control->GetParent()->GetMenuArrowHeight() : 4), menu ? 3 : 1);
 }
 
 void TdxBarPainter::DrawScrollButton(TdxBarSubMenuControl* subMenu, TcxCanvas* canvas, Boolean bottom) {

@@ -16,6 +16,7 @@
 #include "components/bars/dxBarFadingHelpers.h"
 #include "components/bars/dxBarQuickControl.h"
 #include "components/bars/dxBarQuickCust.h"
+#include "components/bars/dxBarStrs.h"
 #include "components/foundation/cxClasses.h"
 #include "components/foundation/cxControls.h"
 #include "components/foundation/cxGeometry.h"
@@ -926,6 +927,15 @@ void TdxBarControl::SetMarkState(Integer value) {
     if (!alive.Alive()) return;
     PlayMenuSound(msPopup);
   }
+  // The hot mark says what it is for; going back to normal takes that hint away unless an item
+  // is selected, whose own hint stands.
+  if (manager && value == 1) {
+    manager->ActivateHint(true, GetLocalizedResourceString(&dxSBAR_MOREBUTTONS), this);
+    if (!alive.Alive()) return;
+  } else if (manager && value == 0 && !GetSelectedItemControl()) {
+    manager->HideHint();
+    if (!alive.Alive()) return;
+  }
   // Lighting up fades in and going dark fades out, where the look fades (a pressed mark does not).
   if (FMarkFadingHelper && CanFadeMark()) {
     if (old == 1)
@@ -933,6 +943,12 @@ void TdxBarControl::SetMarkState(Integer value) {
     else if (old == 0)
       FMarkFadingHelper->FadeIn();
   }
+  InvalidateMark();
+}
+
+void TdxBarControl::SetMarkKeyboardSelected(Boolean value) {
+  if (FMarkKeyboardSelected == value) return;
+  FMarkKeyboardSelected = value;
   InvalidateMark();
 }
 

@@ -217,6 +217,14 @@ void TdxBarXPPainter::DrawGlyphFrame(TdxBarButtonLikeControlDrawParams* params, 
   XpDraw(totToolBar, dc, split ? kXpTpSplitbutton : kXpTpButton, state, rect);
 }
 
+void TdxBarXPPainter::DrawDropDownPartArrow(TdxBarItemControlDrawParams* params, const TRect& rect) {
+  if (params->HostKind == hkMenu) TdxBarPainter::DrawDropDownPartArrow(params, rect);
+}
+
+void TdxBarXPPainter::DrawEditText(TcxCanvas* canvas, const TRect& rect, const AnsiString& text) {
+  XpFlatPainter().DrawEditText(canvas, rect, text);
+}
+
 void TdxBarXPPainter::DrawButtonFrame(TdxBarItemControlDrawParams* params, const TRect& rect, HBRUSH brush) {
   TdxBarPainter::DrawButtonFrame(params, rect, brush);
   const Boolean inMenu = params->HostKind == hkMenu;

@@ -583,8 +583,8 @@ using TdxStatusBarViewInfoClass = orv::ClassOf<TdxStatusBarViewInfo>;
 
 // ==== The status bar ===============================================================================
 
-// The status bar owns no bar manager link: hints of bar items and a manager-chosen painter come
-// through OnHint and PaintStyle until the bar manager exists.
+// The status bar has no link to a bar manager: a program shows the hints of bar items through
+// OnHint and chooses the look through PaintStyle.
 class TdxCustomStatusBar : public TcxControl {
   ORV_CLASS(TdxCustomStatusBar, TcxControl)
  public:

@@ -84,8 +84,11 @@ TEST_F(BarAccessibilityTest, TheDockSiteToolbarsAndItemsFormOneTree) {
   EXPECT_EQ(toolbar->GetOwnerManager(), Manager);
   EXPECT_EQ(toolbar->GetOwnerWindowHandle(), window->GetHandle());
 
-  // The items in view order, each in its place on the screen, under the toolbar's window.
-  ASSERT_EQ(toolbar->GetNavigationChildCount(), window->GetViewInfoCount());
+  // The items in view order, each in its place on the screen, under the toolbar's window; then
+  // the toolbar's "More Buttons" mark.
+  ASSERT_EQ(toolbar->GetNavigationChildCount(), window->GetViewInfoCount() + 1);
+  EXPECT_EQ(toolbar->GetNavigationChild(window->GetViewInfoCount()),
+            static_cast<TdxBarControlAccessibilityHelper*>(toolbar)->GetMarkHelper());
   TdxBarItemLink* link = first->GetLinks()->GetItem(1);
   TdxBarAccessibilityHelper* item = HelperOf(link);
   ASSERT_NE(item, nullptr);
@@ -112,8 +115,9 @@ TEST_F(BarAccessibilityTest, TheDockSiteToolbarsAndItemsFormOneTree) {
   EXPECT_TRUE(RectIsEmpty(screen));
 }
 
-// Tab goes through the selectable items of the whole tree in order, on from one toolbar to the
-// next; past the last it wraps to the first, and Shift+Tab on the first goes to the last.
+// Tab goes through the selectable items of the whole tree in order, each toolbar's mark after its
+// items, on from one toolbar to the next; past the last it wraps to the first, and Shift+Tab on
+// the first goes to the last.
 TEST_F(BarAccessibilityTest, TabStepsThroughTheTreeAndWrapsAtTheRoot) {
   TdxBar* first = AddToolbar({"One", "Two"});
   TdxBar* second = AddToolbar({"Three", "Four"});
@@ -123,11 +127,14 @@ TEST_F(BarAccessibilityTest, TabStepsThroughTheTreeAndWrapsAtTheRoot) {
       dynamic_cast<TdxBarControl*>(first->GetControl())->GetDockControl());
   ASSERT_NE(dock, nullptr);
   std::vector<TdxBarAccessibilityHelper*> order;
-  for (TdxBar* bar : {first, second})
+  for (TdxBar* bar : {first, second}) {
     for (Integer i = 0; i < bar->GetLinks()->GetCount(); ++i) order.push_back(HelperOf(bar->GetLinks()->GetItem(i)));
+    order.push_back(static_cast<TdxBarControlAccessibilityHelper*>(GetBarAccessibilityHelper(bar->GetControl()))
+                        ->GetMarkHelper());
+  }
   // The rows of the dock site decide which toolbar comes first.
   if (dock->GetNavigationChildIndex(GetBarAccessibilityHelper(second->GetControl())) == 0)
-    std::rotate(order.begin(), order.begin() + 2, order.end());
+    std::rotate(order.begin(), order.begin() + 3, order.end());
   EXPECT_EQ(dock->FindFirstSelectable(), order.front());
   for (size_t i = 0; i < order.size(); ++i) {
     EXPECT_EQ(order[i]->FindNextForTab(false), order[(i + 1) % order.size()]) << i;
@@ -253,13 +260,22 @@ TEST_F(BarAccessibilityTest, ArrowsAndTabMoveTheSelectionAcrossToolbarsThroughTh
   EXPECT_EQ(selectedOf(upper), control(first, 0));
   EXPECT_FALSE(lower->IsActive());
 
-  // Tab: on in tree order to the next toolbar; Shift+Tab on the very first wraps to the last.
+  // Tab: on in tree order over the toolbar's mark to the next toolbar; Shift+Tab on the very
+  // first wraps to the last (the lower toolbar's mark, then its last item).
   press(VK_RIGHT);
   press(VK_TAB);
+  EXPECT_TRUE(upper->IsActive());
+  EXPECT_EQ(upper->GetMarkState(), 1) << "the mark, lit by the keyboard";
+  press(VK_TAB);
   EXPECT_EQ(selectedOf(lower), control(second, 0));
+  EXPECT_EQ(upper->GetMarkState(), 0);
+  press(VK_TAB, true);
+  EXPECT_EQ(upper->GetMarkState(), 1);
   press(VK_TAB, true);
   EXPECT_EQ(selectedOf(upper), control(first, 1));
   press(VK_LEFT);
+  press(VK_TAB, true);
+  EXPECT_EQ(lower->GetMarkState(), 1);
   press(VK_TAB, true);
   EXPECT_EQ(selectedOf(lower), control(second, 1));
   EXPECT_FALSE(upper->IsActive());

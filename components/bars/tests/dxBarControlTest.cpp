@@ -657,11 +657,17 @@ TEST_F(BarControlTest, KeysMoveTheSelectionAndALetterClicksItsItem) {
   EXPECT_EQ(selected(), LinkOf(Exit)->GetControl());
   press(VK_RIGHT);  // round to the first
   EXPECT_EQ(selected(), LinkOf(Find)->GetControl());
-  orv::headless::KeyDown(VK_SHIFT);  // Shift+Tab goes left
+  // Shift+Tab goes back in tree order: round from the first item to the toolbar's mark (no item
+  // selected, the mark lit), then to the last item.
+  orv::headless::KeyDown(VK_SHIFT);
+  press(VK_TAB);
+  EXPECT_EQ(selected(), nullptr);
+  EXPECT_EQ(window->GetMarkState(), 1);
   press(VK_TAB);
   orv::headless::KeyUp(VK_SHIFT);
   Run();
   EXPECT_EQ(selected(), LinkOf(Exit)->GetControl());
+  EXPECT_EQ(window->GetMarkState(), 0);
   press(VK_HOME);
   EXPECT_EQ(selected(), LinkOf(Find)->GetControl());
   EXPECT_TRUE(Log.Clicks.empty());

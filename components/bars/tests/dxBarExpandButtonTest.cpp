@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "components/bars/tests/BarManagerFixture.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/drawing/Gdi.h"
 #include "platform/drawing/Surface.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
@@ -271,4 +273,42 @@ TEST_F(BarExpandButtonTest, TheDownScrollButtonLinesTheTopOfALastShownItemThatCh
     for (const Integer x : {item.Left, (item.Left + item.Right) / 2, item.Right - 1})
       EXPECT_EQ(std::uint32_t(orv::PixelToColor(shown.Pixel(dx + x, dy + item.Top))) & 0xFFFFFF, line) << x;
   }
+}
+
+// On a screen of 8 bits or less a menu that hides items keeps a one-entry palette of its light
+// colour for the rarely used items; on a true-colour screen it needs none. Either way those items
+// stand on the light colour once the menu is expanded.
+TEST_F(BarExpandButtonTest, ALowColourScreenGivesTheMenuAOneEntryLightPalette) {
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  const std::uint32_t light = RGB(std::min(255, GetRValue(face) + 20), std::min(255, GetGValue(face) + 20),
+                                  std::min(255, GetBValue(face) + 20));
+  for (const int bits : {8, 32}) {
+    SCOPED_TRACE(bits);
+    orv::SetScreenBitsPerPixel(bits);
+    TdxBarSubMenuControl* menu = Open();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->GetLightPalette() != nullptr, bits == 8);
+    Press(VK_DOWN, true);  // Ctrl+Down expands
+    menu = Opener()->GetSubMenuControl();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(Shown(menu), All);
+    EXPECT_EQ(menu->GetLightPalette() != nullptr, bits == 8);
+    // Right end of "Print", clear of its text.
+    const TRect print = menu->GetViewInfoControl(2)->GetItemRect();
+    const orv::TSurface shown = orv::headless::CaptureWindow(menu->GetHandle());
+    POINT origin{0, 0};
+    ClientToScreen(menu->GetHandle(), &origin);
+    RECT bounds{};
+    GetWindowRect(menu->GetHandle(), &bounds);
+    const std::uint32_t at = std::uint32_t(orv::PixelToColor(shown.Pixel(
+                                 origin.X - bounds.Left + print.Right - 3, origin.Y - bounds.Top + print.Top + 3))) &
+                             0xFFFFFF;
+    EXPECT_EQ(at, light);
+    Press(VK_ESCAPE);
+    Press(VK_ESCAPE);
+    Press(VK_ESCAPE);
+    orv::headless::AdvanceTime(1000);
+    Run();
+  }
+  orv::SetScreenBitsPerPixel(32);
 }

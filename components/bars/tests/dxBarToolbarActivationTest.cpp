@@ -338,4 +338,44 @@ TEST_F(ToolbarActivationTest, ARightPressOnAToolbarReleasesTheMouseCapture) {
   Run();
 }
 
+// A floating toolbar lying under another comes forward when pressed, and the form keeps the
+// activation.
+TEST_F(ToolbarActivationTest, APressOnAFloatingToolbarUnderAnotherBringsItForward) {
+  TdxBar* other = AddTestToolbar(Manager, Form.get(), "Other", dsNone, 3);
+  other->SetVisible(true);
+  Tools->SetDockingStyle(dsNone);
+  Run();
+  TdxBarControl* tools = WindowOf(Tools);
+  TdxBarControl* above = WindowOf(other);
+  ASSERT_NE(tools, nullptr);
+  ASSERT_NE(above, nullptr);
+  // The other toolbar over the right half of Tools, on top.
+  const TRect lower = ScreenRect(tools);
+  SetWindowPos(above->GetHandle(), HWND_TOP, lower.Left + lower.Width() / 2, lower.Top, 0, 0,
+               SWP_NOSIZE | SWP_NOACTIVATE);
+  Run();
+  const POINT overlap{lower.Left + lower.Width() / 2 + 4, (lower.Top + lower.Bottom) / 2};
+  auto ownerAt = [](POINT p) {
+    HWND window = WindowFromPoint(p);
+    while (window && !dynamic_cast<TdxBarControl*>(FindControl(window))) window = GetParent(window);
+    return window;
+  };
+  ASSERT_EQ(ownerAt(overlap), above->GetHandle());
+  const HWND active = GetActiveWindow();
+  // A press on the part of Tools still in view: its first item.
+  const TPoint first = LinkScreenCentre(Tools->GetLinks()->GetItem(0));
+  ASSERT_EQ(ownerAt(POINT{first.X, first.Y}), tools->GetHandle());
+  orv::headless::Click(first.X, first.Y);
+  Run();
+  EXPECT_EQ(ownerAt(overlap), tools->GetHandle());
+  EXPECT_EQ(GetActiveWindow(), active);
+}
+
+// A toolbar placed in a dialog keeps the arrows, Tab and all other keys for itself.
+TEST_F(ToolbarActivationTest, AToolbarAsksADialogForTheArrowsTabAndAllKeys) {
+  TdxBarControl* tools = WindowOf(Tools);
+  ASSERT_NE(tools, nullptr);
+  EXPECT_EQ(SendMessage(tools->GetHandle(), WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS);
+}
+
 }  // namespace toolbar_activation_test

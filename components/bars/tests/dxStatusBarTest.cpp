@@ -48,11 +48,14 @@ class THintAction : public TCustomAction {
 }  // namespace
 
 TEST_F(StatusBarTest, NewBarAndPanelDefaults) {
-  EXPECT_EQ(Bar->GetAlign(), alBottom);
-  EXPECT_EQ(Bar->GetHeight(), 22);
-  EXPECT_EQ(Bar->GetColor(), clBtnFace);
-  EXPECT_FALSE(Bar->GetTabStop());
-  EXPECT_EQ(Bar->GetPainterClassValue(), TdxStatusBarStandardPainter::Class());
+  // A bar just made, not the fixture's (which sets its own height).
+  auto* fresh = new TdxStatusBar(Form.get());
+  EXPECT_EQ(fresh->GetAlign(), alBottom);
+  EXPECT_EQ(fresh->GetHeight(), 20);
+  EXPECT_EQ(fresh->GetColor(), clBtnFace);
+  EXPECT_FALSE(fresh->GetTabStop());
+  EXPECT_EQ(fresh->GetPainterClassValue(), TdxStatusBarStandardPainter::Class());
+  fresh->Free();
   TdxStatusBarPanel* panel = Bar->GetPanels()->Add();
   EXPECT_EQ(panel->GetPanelStyleClassName(), "TdxStatusBarTextPanelStyle");
   EXPECT_EQ(panel->GetWidth(), 50);

@@ -1,0 +1,356 @@
+// What the flat, Office 2003 and XP painters draw differently from the base look: the Office
+// 2003 arrows; a label's flat border; list entries two pixels below the top; the Office 2003
+// caption background of edits, its captioned separators, its drop-down part brushes and the
+// button face under disabled edits; the XP look's drop-down part that carries its own arrow on
+// toolbars; and where an edit's caption starts in a menu.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "components/bars/dxBar.h"
+#include "components/bars/dxBarEdit.h"
+#include "components/bars/tests/BarManagerFixture.h"
+#include "components/foundation/cxGraphics.h"
+#include "components/foundation/cxLookAndFeelPainters.h"
+#include "components/foundation/dxOffice11.h"
+#include "platform/drawing/Gdi.h"
+#include "platform/drawing/Surface.h"
+#include "platform/windowing/Headless.h"
+#include "platform/windowing/User.h"
+
+namespace painter_overrides_test {
+
+std::uint32_t PoRgb(TColor color) { return std::uint32_t(ColorToRGB(color)) & 0xFFFFFF; }
+std::uint32_t PoSys(int index) { return std::uint32_t(GetSysColor(index)) & 0xFFFFFF; }
+
+// A 32-bit memory DC filled with one colour.
+class TPoSurface {
+ public:
+  TPoSurface(Integer width, Integer height, COLORREF fill = RGB(255, 0, 255))
+      : FDC(CreateCompatibleDC(nullptr)), FWidth(width), FHeight(height) {
+    HDC screen = GetDC(nullptr);
+    FBitmap = CreateCompatibleBitmap(screen, width, height);
+    ReleaseDC(nullptr, screen);
+    FOld = SelectObject(FDC, FBitmap);
+    HBRUSH brush = CreateSolidBrush(fill);
+    RECT all{0, 0, width, height};
+    FillRect(FDC, &all, brush);
+    DeleteObject(brush);
+  }
+  ~TPoSurface() {
+    SelectObject(FDC, FOld);
+    DeleteObject(FBitmap);
+    DeleteDC(FDC);
+  }
+  TPoSurface(const TPoSurface&) = delete;
+  TPoSurface& operator=(const TPoSurface&) = delete;
+  HDC DC() const { return FDC; }
+  std::uint32_t At(Integer x, Integer y) const { return std::uint32_t(GetPixel(FDC, x, y)) & 0xFFFFFF; }
+  // Whether every pixel equals the other surface's.
+  Boolean SameAs(const TPoSurface& other) const {
+    for (Integer y = 0; y < FHeight; ++y)
+      for (Integer x = 0; x < FWidth; ++x)
+        if (At(x, y) != other.At(x, y)) return false;
+    return true;
+  }
+  // The first row holding a pixel of the colour (-1: none).
+  Integer FirstRowOf(std::uint32_t color) const {
+    for (Integer y = 0; y < FHeight; ++y)
+      for (Integer x = 0; x < FWidth; ++x)
+        if (At(x, y) == color) return y;
+    return -1;
+  }
+  Integer CountOf(std::uint32_t color) const {
+    Integer count = 0;
+    for (Integer y = 0; y < FHeight; ++y)
+      for (Integer x = 0; x < FWidth; ++x) count += At(x, y) == color ? 1 : 0;
+    return count;
+  }
+
+ private:
+  HDC FDC;
+  HBITMAP FBitmap;
+  HGDIOBJ FOld;
+  Integer FWidth, FHeight;
+};
+
+std::uint32_t PoBrushRgb(HBRUSH brush) {
+  TPoSurface s(1, 1);
+  RECT r{0, 0, 1, 1};
+  FillRect(s.DC(), &r, brush);
+  return s.At(0, 0);
+}
+
+struct TPoOffice11Colors {
+  TPoOffice11Colors() { AcquireOffice11Resources(); }
+  ~TPoOffice11Colors() { ReleaseOffice11Resources(); }
+};
+
+// ==== The Office 2003 arrows ====================================================================
+
+// The Office 2003 look draws its own filled arrows, in every state, where the other looks draw
+// the generic ones: the same pixels as the foundation's Office 2003 arrow.
+TEST(PainterOffice11ArrowsTest, DropDownAndDirectionArrowsAreTheOffice2003Arrows) {
+  TPoOffice11Colors palette;
+  TdxBarOffice11Painter office11{TcxCustomLookAndFeelPainterClass()};
+  TdxBarFlatPainter flat{TcxCustomLookAndFeelPainterClass()};
+  const TRect rect{0, 0, 15, 13};
+  for (const Boolean enabled : {true, false})
+    for (const Integer direction : {1, 3}) {
+      SCOPED_TRACE(testing::Message() << "enabled " << enabled << ", direction " << direction);
+      TPoSurface drawn(15, 13), expected(15, 13), generic(15, 13);
+      office11.DrawDropDownArrow(drawn.DC(), rect, clRed, true, false, enabled, direction);
+      DrawOffice11ArrowInRect(expected.DC(), rect, direction == 1, enabled, false);
+      EXPECT_TRUE(drawn.SameAs(expected));
+      flat.DrawDropDownArrow(generic.DC(), rect, clDefault, true, false, enabled, direction);
+      EXPECT_FALSE(drawn.SameAs(generic));
+
+      TPoSurface direct(15, 13), directExpected(15, 13);
+      office11.DrawDirectionArrow(direct.DC(), rect, clRed, true, enabled, false, 4, direction);
+      DrawOffice11Arrow(directExpected.DC(), rect, direction == 1, 4, false, enabled);
+      EXPECT_TRUE(direct.SameAs(directExpected));
+      // The palette's colour, not the one passed in.
+      EXPECT_EQ(direct.CountOf(PoRgb(clRed)), 0);
+    }
+}
+
+// In an Office 2003 menu a sub item's arrow is the Office 2003 arrow: a filled triangle in the
+// palette's text colour with no emboss (the generic arrow of a disabled sub item is embossed).
+TEST(PainterOffice11ArrowsTest, ADisabledSubItemsArrowInAMenuIsTheFlatOffice2003Arrow) {
+  TPoOffice11Colors palette;
+  TdxBarOffice11Painter office11{TcxCustomLookAndFeelPainterClass()};
+  TdxBarStandardPainter standard{TcxCustomLookAndFeelPainterClass()};
+  // The standard look embosses a disabled arrow in the highlight colour; the Office 2003 one
+  // draws one colour.
+  TPoSurface plain(15, 13, RGB(1, 2, 3)), embossed(15, 13, RGB(1, 2, 3));
+  office11.DrawDirectionArrow(plain.DC(), TRect{0, 0, 15, 13}, clDefault, false, false, false, 4, 3);
+  standard.DrawDirectionArrow(embossed.DC(), TRect{0, 0, 15, 13}, clDefault, false, false, false, 4, 3);
+  EXPECT_GT(embossed.CountOf(PoSys(COLOR_BTNHIGHLIGHT)), 0);
+  EXPECT_EQ(plain.CountOf(PoSys(COLOR_BTNHIGHLIGHT)), 0);
+  EXPECT_GT(plain.CountOf(PoRgb(Office11DisabledTextColor)), 0);
+}
+
+// ==== Labels and list entries ===================================================================
+
+// A label's border in the flat look is a flat ring of the border brush on all four sides, where
+// the base look draws a sunken 3-D edge (shadow above and left, highlight below and right).
+TEST(PainterFlatStaticTest, ALabelsBorderIsAFlatRing) {
+  TdxBarFlatPainter flat{TcxCustomLookAndFeelPainterClass()};
+  TdxBarStandardPainter standard{TcxCustomLookAndFeelPainterClass()};
+  const struct {
+    TdxBarPainter* Painter;
+    std::uint32_t Bottom;
+  } cases[] = {{&flat, PoSys(COLOR_BTNSHADOW)}, {&standard, PoSys(COLOR_BTNHIGHLIGHT)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Painter->ClassName());
+    TPoSurface s(30, 20);
+    TcxCanvas canvas(s.DC());
+    TdxBarStaticLikeControlDrawParams params(nullptr);
+    params.Canvas = &canvas;
+    params.BorderStyle = 1;
+    TRect rect{0, 0, 30, 20};
+    c.Painter->DrawStaticBorder(&params, rect);
+    EXPECT_EQ(rect, (TRect{1, 1, 29, 19}));
+    EXPECT_EQ(s.At(15, 0), PoSys(COLOR_BTNSHADOW));
+    EXPECT_EQ(s.At(0, 10), PoSys(COLOR_BTNSHADOW));
+    EXPECT_EQ(s.At(15, 19), c.Bottom);
+    EXPECT_EQ(s.At(29, 10), c.Bottom);
+    EXPECT_EQ(s.At(15, 10), 0xFF00FFu) << "the inside is left to the background";
+  }
+}
+
+// A list entry's text: two pixels below the top in the flat look (and in the XP look, which
+// borrows it), at the top in the base look.
+TEST(PainterFlatStaticTest, AListEntrysTextStandsTwoPixelsLowerInTheFlatAndXPLooks) {
+  TdxBarFlatPainter flat{TcxCustomLookAndFeelPainterClass()};
+  TdxBarXPPainter xp{TcxCustomLookAndFeelPainterClass()};
+  TdxBarStandardPainter standard{TcxCustomLookAndFeelPainterClass()};
+  auto draw = [](TdxBarPainter& painter, TPoSurface& s) {
+    TcxCanvas canvas(s.DC());
+    canvas.SetBrushColor(clWhite);
+    canvas.GetFont()->SetColor(clBlack);
+    SetTextColor(s.DC(), RGB(0, 0, 0));
+    painter.DrawEditText(&canvas, TRect{0, 0, 60, 24}, "Moscow");
+  };
+  TPoSurface base(60, 24), flatText(60, 24), xpText(60, 24);
+  draw(standard, base);
+  draw(flat, flatText);
+  draw(xp, xpText);
+  const Integer top = base.FirstRowOf(0x000000);
+  ASSERT_GE(top, 0);
+  EXPECT_EQ(flatText.FirstRowOf(0x000000), top + 2);
+  EXPECT_TRUE(xpText.SameAs(flatText));
+  EXPECT_EQ(flatText.At(59, 23), 0xFFFFFFu) << "the rectangle is filled with the canvas brush";
+}
+
+// ==== The Office 2003 edits and drop-down parts ================================================
+
+TEST(PainterOffice11EditsTest, TheCaptionBackgroundOfAnEditInAMenuIsThePopupOwnerColour) {
+  TPoOffice11Colors palette;
+  TdxBarOffice11Painter office11{TcxCustomLookAndFeelPainterClass()};
+  const struct {
+    Byte HostKind;
+    std::uint32_t Expected;
+  } cases[] = {{hkMenu, PoRgb(Office11PopupOwnerColor)}, {hkToolbar, PoBrushRgb(office11.GetToolbarBrush())}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.HostKind));
+    TPoSurface s(20, 10);
+    TcxCanvas canvas(s.DC());
+    TdxBarEditLikeControlDrawParams params(nullptr);
+    params.Canvas = &canvas;
+    params.HostKind = c.HostKind;
+    office11.DrawEditCaptionBackground(&params, TRect{2, 2, 18, 8});
+    EXPECT_EQ(s.At(10, 5), c.Expected);
+    EXPECT_EQ(s.At(1, 1), 0xFF00FFu);
+  }
+}
+
+TEST(PainterOffice11EditsTest, TheDropDownPartsBrushFollowsTheStateAndDisabledEditsTakeTheButtonFace) {
+  TPoOffice11Colors palette;
+  TdxBarOffice11Painter office11{TcxCustomLookAndFeelPainterClass()};
+  const struct {
+    Boolean Selected, MenuOpen, Enabled;
+    HBRUSH Expected;
+  } cases[] = {
+      {true, false, true, office11.GetSelectionBrush()},
+      {true, true, true, office11.GetSelectionBrush()},
+      {false, true, true, office11.GetFaceBrush()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Selected << c.MenuOpen);
+    TdxBarEditLikeControlDrawParams params(nullptr);
+    params.Selected = c.Selected;
+    params.MenuOpen = c.MenuOpen;
+    params.Enabled = c.Enabled;
+    EXPECT_EQ(PoBrushRgb(office11.GetDropDownPartBrush(&params)), PoBrushRgb(c.Expected));
+  }
+  // Neither: the item's background, as the look gives it.
+  TdxBarEditLikeControlDrawParams idle(nullptr);
+  idle.Enabled = true;
+  EXPECT_EQ(PoBrushRgb(office11.GetDropDownPartBrush(&idle)), PoBrushRgb(office11.GetItemBackgroundBrush(&idle)));
+  // A disabled edit is painted on the button face.
+  TdxBarEditLikeControlDrawParams disabled(nullptr);
+  disabled.Enabled = false;
+  EXPECT_EQ(PoRgb(office11.GetEditColor(&disabled)), PoSys(COLOR_BTNFACE));
+}
+
+// The XP look's split button carries its arrow in the themed drop-down part: on toolbars the
+// painter adds none; in menus the base arrow is drawn.
+TEST(PainterXPDropDownPartTest, OnlyMenusGetAnArrowDrawnOverTheDropDownPart) {
+  TdxBarXPPainter xp{TcxCustomLookAndFeelPainterClass()};
+  TdxBarStandardPainter standard{TcxCustomLookAndFeelPainterClass()};
+  for (const Byte hostKind : {Byte(hkToolbar), Byte(hkMenu)}) {
+    SCOPED_TRACE(int(hostKind));
+    TPoSurface drawn(16, 20), base(16, 20);
+    for (auto [painter, surface] : {std::pair<TdxBarPainter*, TPoSurface*>{&xp, &drawn}, {&standard, &base}}) {
+      TcxCanvas canvas(surface->DC());
+      TdxBarButtonLikeControlDrawParams params(nullptr);
+      params.Canvas = &canvas;
+      params.HostKind = hostKind;
+      params.Enabled = true;
+      params.DropDownEnabled = true;
+      params.ArrowSize = TSize{11, 4};
+      painter->DrawDropDownPartArrow(&params, TRect{0, 0, 16, 20});
+    }
+    EXPECT_GT(base.CountOf(PoSys(COLOR_BTNTEXT)), 0);
+    if (hostKind == hkMenu)
+      EXPECT_TRUE(drawn.SameAs(base));
+    else
+      EXPECT_EQ(drawn.CountOf(0xFF00FF), 16 * 20) << "nothing drawn";
+  }
+}
+
+// ==== In menus ===================================================================================
+
+class PainterMenuOverridesTest : public BarFormTest {
+ protected:
+  PainterMenuOverridesTest() : BarFormTest({100, 100, 400, 300}) {}
+  // A popup menu of the items, shown at (150, 150).
+  TdxBarSubMenuControl* Popup(std::initializer_list<TdxBarItem*> items) {
+    auto* popup = new TdxBarPopupMenu(Form.get());
+    for (TdxBarItem* item : items) popup->GetLinks()->AddItem(item);
+    Show();
+    popup->PopupEx(150, 150, 0, 0, false, nullptr, false, nullptr);
+    Run();
+    return popup->GetSubMenuControl();
+  }
+  static std::uint32_t PixelAt(TdxBarSubMenuControl* menu, const TPoint& client) {
+    const orv::TSurface shown = orv::headless::CaptureWindow(menu->GetHandle());
+    POINT origin{0, 0};
+    ClientToScreen(menu->GetHandle(), &origin);
+    RECT bounds{};
+    GetWindowRect(menu->GetHandle(), &bounds);
+    return std::uint32_t(orv::PixelToColor(shown.Pixel(origin.X - bounds.Left + client.X, origin.Y - bounds.Top + client.Y))) &
+           0xFFFFFF;
+  }
+};
+
+// A captioned separator in an Office 2003 menu stands on the band's second colour.
+TEST_F(PainterMenuOverridesTest, AnOffice2003CaptionedSeparatorStandsOnTheBandColour) {
+  Manager->SetStyle(bmsOffice11);
+  auto* separator = new TdxBarSeparator(Form.get());
+  separator->SetParentComponent(Manager);
+  separator->SetCaption("Group");
+  TdxBarSubMenuControl* menu =
+      Popup({NewTestButton(Manager, Form.get(), "Open"), separator, NewTestButton(Manager, Form.get(), "Save")});
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->GetViewInfoCount(), 3);
+  const TRect r = menu->GetViewInfoControl(1)->GetItemRect();
+  // Right of the caption text, between the separator's lines.
+  EXPECT_EQ(PixelAt(menu, TPoint{r.Right - 4, (r.Top + r.Bottom) / 2}), PoRgb(Office11MenuBandColor2));
+}
+
+// An edit without glyph in a menu starts its caption where the menu's texts start: counted from
+// the end of the band in the flat look, from the item's edge in the Office 2003 look.
+TEST_F(PainterMenuOverridesTest, AMenuEditsCaptionStartsWhereTheMenusTextsDo) {
+  for (const TdxBarManagerStyle style : {bmsFlat, bmsOffice11}) {
+    SCOPED_TRACE(int(style));
+    Manager->SetStyle(style);
+    auto* edit = new TdxBarEdit(Form.get());
+    edit->SetParentComponent(Manager);
+    edit->SetCaption("Name");
+    TdxBarSubMenuControl* menu = Popup({edit});
+    ASSERT_NE(menu, nullptr);
+    TdxBarItemControl* control = menu->GetViewInfoControl(0);
+    TdxBarItemControlDrawParams* params = control->GetDrawParams();
+    ASSERT_EQ(params->HostKind, hkMenu);
+    TdxBarPainter* painter = menu->GetPainter();
+    const Integer textIndent = painter->GetMenuTextIndent(params);
+    if (style == bmsFlat) {
+      EXPECT_EQ(painter->GetEditCaptionIndentInMenu(params), textIndent - menu->GetBandSize());
+      EXPECT_EQ(painter->GetEditCaptionIndent(params), 6);
+    } else {
+      EXPECT_EQ(painter->GetEditCaptionIndent(params), textIndent);
+    }
+    menu->Close();
+    Run();
+  }
+}
+
+// The flat look lights an edit's glyph in a menu while the pointer is over its caption.
+TEST_F(PainterMenuOverridesTest, AFlatMenuEditsCaptionIsHotUnderThePointer) {
+  Manager->SetStyle(bmsFlat);
+  auto* edit = new TdxBarEdit(Form.get());
+  edit->SetParentComponent(Manager);
+  edit->SetCaption("Name");
+  TdxBarSubMenuControl* menu = Popup({edit, NewTestButton(Manager, Form.get(), "Open")});
+  ASSERT_NE(menu, nullptr);
+  TdxBarItemControl* control = menu->GetViewInfoControl(0);
+  TdxBarPainter* painter = menu->GetPainter();
+  EXPECT_FALSE(painter->IsEditCaptionHot(control));
+  const TRect caption = control->GetPartRect(2);
+  ASSERT_GT(caption.Width(), 0);
+  POINT p{(caption.Left + caption.Right) / 2, (caption.Top + caption.Bottom) / 2};
+  ClientToScreen(menu->GetHandle(), &p);
+  orv::headless::MouseMove(p.X, p.Y);
+  Run();
+  EXPECT_EQ(control->GetHotPartIndex(), 2);
+  EXPECT_TRUE(painter->IsEditCaptionHot(control));
+  // The base look never calls it hot.
+  TdxBarStandardPainter standard{TcxCustomLookAndFeelPainterClass()};
+  EXPECT_FALSE(standard.IsEditCaptionHot(control));
+}
+
+}  // namespace painter_overrides_test

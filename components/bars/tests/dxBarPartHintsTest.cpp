@@ -1,0 +1,163 @@
+// The hints of the parts of bar windows that are no items, as a user gets them: the pointer
+// rests over the part and the hint timer runs out. The "More Buttons" mark of a toolbar says
+// what it is; the expand button of a menu that hides rarely used items tells its key when the
+// menu does not expand by itself after a delay. Moving off takes the hint away.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "components/bars/dxBar.h"
+#include "components/bars/tests/BarManagerFixture.h"
+#include "platform/windowing/Headless.h"
+#include "platform/windowing/User.h"
+
+namespace {
+
+// The bars' hint window, recording the texts it shows.
+struct TPartHintWindow {
+  static inline bool Visible = false;
+  static inline std::vector<std::string> Shown;
+  static Boolean Show(TdxBarManager*, const AnsiString& text, const AnsiString&) {
+    Visible = true;
+    Shown.push_back(text);
+    return true;
+  }
+  static void Hide() { Visible = false; }
+  static Boolean IsVisible() { return Visible; }
+  static void Install() {
+    Visible = false;
+    Shown.clear();
+    BarHintServices() = TdxBarHintServices{Show, Hide, IsVisible, nullptr, nullptr};
+  }
+};
+
+class BarPartHintsTest : public BarFormTest {
+ protected:
+  BarPartHintsTest() : BarFormTest({100, 100, 420, 300}) {}
+
+  void SetUp() override {
+    BarFormTest::SetUp();
+    Manager->SetStyle(bmsOffice11);
+  }
+  static TPoint Centre(const TRect& r) { return TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
+  static void MoveTo(const TPoint& p) {
+    orv::headless::MouseMove(p.X, p.Y);
+    Run();
+  }
+  // A main menu whose "File" menu ("Open", "Save") hides its rarely used "Print", opened by a
+  // click.
+  TdxBarSubMenuControl* OpenMenuWithHiddenItems(Boolean expandsAfterDelay) {
+    Manager->SetMenusShowRecentItemsFirst(true);
+    Manager->SetShowFullMenusAfterDelay(expandsAfterDelay);
+    Manager->BeginUpdate();
+    TdxBar* main = Manager->AddToolbar(true);
+    auto* file = new TdxBarSubItem(Form.get());
+    file->SetParentComponent(Manager);
+    file->SetCaption("File");
+    main->GetLinks()->AddItem(file);
+    for (const char* caption : {"Open", "Save", "Print"})
+      file->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), caption))
+          ->SetMostRecentlyUsed(AnsiString(caption) != "Print");
+    main->SetVisible(true);
+    Manager->EndUpdate();
+    Show();
+    Run();
+    const TRect item = main->GetLinks()->GetItem(0)->GetItemRect();
+    POINT p{(item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2};
+    ClientToScreen(main->GetControl()->GetHandle(), &p);
+    orv::headless::Click(p.X, p.Y);
+    Run();
+    auto* opener = dynamic_cast<TdxBarSubItemControl*>(main->GetLinks()->GetItem(0)->GetControl());
+    return opener ? opener->GetSubMenuControl() : nullptr;
+  }
+  static TPoint MenuScreenCentre(TdxBarSubMenuControl* menu, const TRect& r) {
+    POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    ClientToScreen(menu->GetHandle(), &p);
+    return TPoint{p.X, p.Y};
+  }
+  // The pointer rests: the hint timer runs out.
+  static void Rest() {
+    orv::headless::AdvanceTime(1100);
+    Run();
+  }
+};
+
+}  // namespace
+
+TEST_F(BarPartHintsTest, RestingOnTheMarkShowsMoreButtonsAndLeavingItHidesTheHint) {
+  TdxBar* bar = AddTestToolbar(Manager, Form.get(), "Button", dsTop, 3);
+  Show();
+  TPartHintWindow::Install();
+  auto* toolbar = dynamic_cast<TdxBarControl*>(bar->GetControl());
+  ASSERT_NE(toolbar, nullptr);
+  ASSERT_TRUE(toolbar->IsMarkVisible());
+  MoveTo(Centre(toolbar->GetMarkScreenRect()));
+  EXPECT_EQ(toolbar->GetMarkState(), 1);
+  EXPECT_TRUE(TPartHintWindow::Shown.empty()) << "not before the pointer rested";
+  Rest();
+  EXPECT_EQ(TPartHintWindow::Shown, (std::vector<std::string>{"More Buttons"}));
+  EXPECT_TRUE(TPartHintWindow::Visible);
+
+  // Off the toolbar onto the empty form: the mark goes cold and its hint goes.
+  RECT window{};
+  GetWindowRect(toolbar->GetHandle(), &window);
+  MoveTo(TPoint{window.Left + 40, window.Bottom + 60});
+  EXPECT_EQ(toolbar->GetMarkState(), 0);
+  EXPECT_FALSE(TPartHintWindow::Visible);
+}
+
+// Without the delayed expansion the hot expand button tells how to expand from the keyboard.
+TEST_F(BarPartHintsTest, RestingOnTheExpandButtonShowsItsKeyAndGoingBackToAnItemHidesIt) {
+  TdxBarSubMenuControl* menu = OpenMenuWithHiddenItems(false);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(menu->IsMarkVisible());
+  TPartHintWindow::Install();
+  const TPoint item = MenuScreenCentre(menu, menu->GetViewInfoControl(0)->GetItemRect());
+  MoveTo(item);
+  MoveTo(MenuScreenCentre(menu, menu->GetMarkRect()));
+  EXPECT_EQ(menu->GetMarkState(), 1);
+  EXPECT_TRUE(TPartHintWindow::Shown.empty()) << "not before the pointer rested";
+  Rest();
+  EXPECT_EQ(TPartHintWindow::Shown, (std::vector<std::string>{"Expand (Ctrl-Down)"}));
+  EXPECT_TRUE(TPartHintWindow::Visible);
+  MoveTo(item);
+  EXPECT_EQ(menu->GetMarkState(), 0);
+  EXPECT_FALSE(TPartHintWindow::Visible);
+}
+
+// A menu that expands by itself after resting on its button shows no hint there: it expands.
+TEST_F(BarPartHintsTest, AMenuThatExpandsAfterADelayShowsNoHintOnItsExpandButton) {
+  TdxBarSubMenuControl* menu = OpenMenuWithHiddenItems(true);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(menu->IsMarkVisible());
+  TPartHintWindow::Install();
+  MoveTo(MenuScreenCentre(menu, menu->GetViewInfoControl(0)->GetItemRect()));
+  MoveTo(MenuScreenCentre(menu, menu->GetMarkRect()));
+  Rest();
+  for (const std::string& text : TPartHintWindow::Shown) EXPECT_NE(text, "Expand (Ctrl-Down)");
+  EXPECT_EQ(menu->GetViewInfoCount(), 3) << "expanded";
+}
+
+// Moving from item to item restarts the wait: after four seconds on one item the expand button
+// lights up (and the menu then expands as from a rest on the button).
+TEST_F(BarPartHintsTest, FourSecondsAfterTheLastSelectionChangeTheExpandButtonLightsUp) {
+  TdxBarSubMenuControl* menu = OpenMenuWithHiddenItems(true);
+  ASSERT_NE(menu, nullptr);
+  orv::TObjectLinkGuard alive(menu);
+  MoveTo(MenuScreenCentre(menu, menu->GetViewInfoControl(0)->GetItemRect()));
+  ASSERT_EQ(menu->GetMarkState(), 0);
+  orv::headless::AdvanceTime(3000);
+  Run();
+  // On to the next item: the wait starts again.
+  MoveTo(MenuScreenCentre(menu, menu->GetViewInfoControl(1)->GetItemRect()));
+  orv::headless::AdvanceTime(3000);
+  Run();
+  ASSERT_TRUE(alive.Alive());
+  EXPECT_EQ(menu->GetMarkState(), 0) << "six seconds after opening, three after the change";
+  orv::headless::AdvanceTime(1100);
+  Run();
+  ASSERT_TRUE(alive.Alive());
+  EXPECT_EQ(menu->GetMarkState(), 1);
+}
