@@ -79,8 +79,11 @@ void KeyTipsMenuKey(TdxBarManager* manager, Boolean menuKeyDown) {
     controller->EndKeyTipsWait(false);
     return;
   }
-  if (controller->IsShowingKeyTips() || !gKeyTipProvider || !gKeyTipProvider(manager)) return;
-  if (!MainMenuWindow(manager)) return;
+  if (controller->IsShowingKeyTips()) return;
+  // The root of the form's key tips must have someone to make their windows.
+  TdxBarAccessibilityHelper* root = FindRootAccessibilityHelper(manager);
+  IdxBarKeyTipWindowsManager* windows = nullptr;
+  if (!root || !root->QueryKeyTipWindowsManager(windows)) return;
   controller->BeginKeyTipsWait(manager);
 }
 
@@ -199,6 +202,14 @@ TdxBarAccessibilityHelper* GetBarAccessibilityHelper(TObject* owner) {
       helper = new TdxBarControlAccessibilityHelper(owner);
     else if (dynamic_cast<TCustomdxBarControl*>(owner))
       helper = new TCustomdxBarControlAccessibilityHelper(owner);
+    else if (dynamic_cast<TdxBarButtonControl*>(owner))
+      helper = new TdxBarButtonControlAccessibilityHelper(owner);
+    else if (dynamic_cast<TdxBarSubItemControl*>(owner))
+      helper = new TdxBarSubItemControlAccessibilityHelper(owner);
+    else if (dynamic_cast<TdxBarButtonLikeControl*>(owner))
+      helper = new TdxBarButtonLikeControlAccessibilityHelper(owner);
+    else if (dynamic_cast<TdxBarWinControl*>(owner))
+      helper = new TdxBarWinControlAccessibilityHelper(owner);
     else if (dynamic_cast<TdxBarItemControl*>(owner))
       helper = new TdxBarItemControlAccessibilityHelper(owner);
   }
@@ -222,6 +233,23 @@ void ReleaseBarAccessibilityHelper(TObject* owner) {
 TdxBarAccessibilityHelper::~TdxBarAccessibilityHelper() { InvalidateObjectLinks(this); }
 
 TdxBarManager* TdxBarAccessibilityHelper::GetOwnerManager() { throw EdxException(AnsiString()); }
+
+TdxBarAccessibilityHelper* TdxBarAccessibilityHelper::GetDefaultSelection() { throw EdxException(AnsiString()); }
+
+Boolean TdxBarAccessibilityHelper::IsCurrentSelection() {
+  return GetBarNavigationController()->GetSelectedObject() == this;
+}
+
+Boolean TdxBarAccessibilityHelper::QueryKeyTipWindowsManager(IdxBarKeyTipWindowsManager*& manager) {
+  manager = nullptr;
+  TdxBarAccessibilityHelper* parent = GetKeyTipParent();
+  if (parent) return parent->QueryKeyTipWindowsManager(manager);
+  // The top of a form's key tips asks the program for the manager that makes their windows.
+  if (!dynamic_cast<TCustomdxBarControlAccessibilityHelper*>(this) && !dynamic_cast<TdxDockControlAccessibilityHelper*>(this))
+    return false;
+  manager = QueryBarKeyTipWindowsManager(GetOwnerManager());
+  return manager != nullptr;
+}
 
 AnsiString TdxBarAccessibilityHelper::GetKeyTipText() {
   AnsiString text = GetAssignedKeyTip();
@@ -969,6 +997,59 @@ void TdxBarItemControlAccessibilityHelper::ClearSelected(TdxBarAccessibilityHelp
   if (parent && !parent->SharesItemSelection(next)) parent->DropItemSelection();
 }
 
+void TdxBarItemControlAccessibilityHelper::ExecuteKeyTip() {
+  TdxBarItemControl* control = GetItemControl();
+  if (TCustomdxBarControl* window = control ? control->GetParent() : nullptr) window->SelectAndClick(control, false);
+}
+
+void TdxBarButtonLikeControlAccessibilityHelper::ExecuteClick() { inherited::ExecuteKeyTip(); }
+
+void TdxBarButtonLikeControlAccessibilityHelper::ExecuteKeyTip() {
+  if (!IsDropDownStyle()) {
+    ExecuteClick();
+    return;
+  }
+  TdxBarItemControl* control = GetItemControl();
+  TCustomdxBarControl* window = control ? control->GetParent() : nullptr;
+  if (!window) return;
+  orv::TObjectLinkGuard alive(window);
+  if (!DropDown() || !alive.Alive()) return;
+  // What opened shows its own key tips.
+  TCustomdxBarControl* opened = nullptr;
+  if (auto* button = dynamic_cast<TdxBarButtonControl*>(control)) opened = button->GetDropDownBarControl();
+  if (!opened) opened = window->GetChildBarControl();
+  if (auto* menu = dynamic_cast<TdxBarSubMenuControl*>(opened))
+    if (menu->HandleAllocated() && IsWindowVisible(menu->GetHandle())) GetBarNavigationController()->ShowKeyTips(menu);
+}
+
+Boolean TdxBarButtonControlAccessibilityHelper::IsDropDownStyle() {
+  auto* button = dynamic_cast<TdxBarButtonControl*>(GetItemControl());
+  auto* item = button ? dynamic_cast<TdxBarButton*>(button->GetItem()) : nullptr;
+  return item && button->HasDropDown() &&
+         (item->GetButtonStyle() == bsDropDown || item->GetButtonStyle() == bsCheckedDropDown);
+}
+
+Boolean TdxBarButtonControlAccessibilityHelper::DropDown() {
+  // Opened as by the keyboard: selected first (a click would run the button's command).
+  auto* button = dynamic_cast<TdxBarButtonControl*>(GetItemControl());
+  TCustomdxBarControl* window = button ? button->GetParent() : nullptr;
+  if (!window) return false;
+  orv::TObjectLinkGuard alive(button);
+  window->SelectAndClick(button, true);
+  if (!alive.Alive()) return false;
+  button->DropDown(false);
+  return alive.Alive() && button->GetDropDownBarControl();
+}
+
+Boolean TdxBarSubItemControlAccessibilityHelper::DropDown() {
+  TdxBarItemControl* control = GetItemControl();
+  TCustomdxBarControl* window = control ? control->GetParent() : nullptr;
+  if (!window) return false;
+  orv::TObjectLinkGuard alive(window);
+  window->SelectAndClick(control, false);
+  return alive.Alive() && window->GetChildBarControl();
+}
+
 AnsiString TdxBarItemControlAccessibilityHelper::GetAssignedKeyTip() {
   TdxBarItemControl* control = GetItemControl();
   TdxBarItem* item = control ? control->GetItem() : nullptr;
@@ -1152,6 +1233,27 @@ void TdxBarNavigationController::ForgetHelper(TdxBarAccessibilityHelper* helper)
     FSelected = nullptr;
     FSelectedParent = nullptr;
   }
+}
+
+void TdxBarNavigationController::StartNavigation(TdxBarAccessibilityHelper* root) {
+  TdxBarAccessibilityHelper* selection = root ? root->GetDefaultSelection() : nullptr;
+  if (!selection) return;
+  FNavigationMode = true;
+  selection->MakeSelected(false);
+}
+
+void TdxBarNavigationController::EndKeyboardNavigation() { FNavigationMode = false; }
+
+Boolean TdxBarNavigationController::IsNavigationMode() {
+  if (!FNavigationMode) return false;
+  TCustomdxBarControl* active = BarHookServices().GetActiveBarControl ? BarHookServices().GetActiveBarControl() : nullptr;
+  if (!active) FNavigationMode = false;
+  return FNavigationMode;
+}
+
+Boolean TdxBarNavigationController::IsKeyboardNavigatedBar(TCustomdxBarControl* barControl) {
+  return barControl && IsNavigationMode() && BarHookServices().GetActiveBarControl &&
+         BarHookServices().GetActiveBarControl() == barControl;
 }
 
 void TdxBarNavigationController::SetSelection(TdxBarAccessibilityHelper* object, TdxBarAccessibilityHelper* parent) {
@@ -1386,29 +1488,8 @@ void TdxBarNavigationController::ProcessKey(Word key, TShiftState shift) {
 
 void TdxBarNavigationController::ExecuteKeyTip(TdxBarKeyTipData* data) {
   TdxBarItemControl* control = data->GetControl();
-  TCustomdxBarControl* window = control ? control->GetParent() : nullptr;
   HideKeyTips();
-  if (!window || !control) return;
-  orv::TObjectLinkGuard alive(window);
-  // A drop-down button opens its menu as by the keyboard (its click would run its command).
-  auto* button = dynamic_cast<TdxBarButtonControl*>(control);
-  auto* buttonItem = button ? dynamic_cast<TdxBarButton*>(button->GetItem()) : nullptr;
-  if (buttonItem && button->HasDropDown() &&
-      (buttonItem->GetButtonStyle() == bsDropDown || buttonItem->GetButtonStyle() == bsCheckedDropDown)) {
-    orv::TObjectLinkGuard buttonAlive(button);
-    window->SelectAndClick(button, true);
-    if (!buttonAlive.Alive()) return;
-    button->DropDown(false);
-    if (!buttonAlive.Alive()) return;
-    // The menu's key tips follow.
-    if (auto* menu = dynamic_cast<TdxBarSubMenuControl*>(button->GetDropDownBarControl()))
-      if (menu->HandleAllocated() && IsWindowVisible(menu->GetHandle())) ShowKeyTips(menu);
-    return;
-  }
-  const Boolean opensMenu = dynamic_cast<TdxBarSubItemControl*>(control) != nullptr;
-  window->SelectAndClick(control, false);
-  if (!opensMenu || !alive.Alive()) return;
-  // A sub item opened its menu: the menu's key tips follow.
-  if (auto* menu = dynamic_cast<TdxBarSubMenuControl*>(window->GetChildBarControl()))
-    if (menu->HandleAllocated()) ShowKeyTips(menu);
+  if (!control || !control->GetParent()) return;
+  // Each kind of element runs in its own way (a click, a drop-down, a menu): its helper knows.
+  if (TdxBarAccessibilityHelper* helper = GetBarAccessibilityHelper(control)) helper->ExecuteKeyTip();
 }

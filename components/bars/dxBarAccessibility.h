@@ -18,21 +18,58 @@ class TdxBarCaptionButton;
 class TdxBarCaptionButtons;
 
 // ==== The accessibility helper tree ==============================================================
+
+class TdxBarAccessibilityHelper;
+class IdxBarKeyTipWindowsManager;
+
+// What keyboard navigation asks of every object of the helper tree. The helper objects answer
+// it; identity comparisons use the base helper.
+class IdxBarAccessibilityHelper {
+ public:
+  virtual ~IdxBarAccessibilityHelper() = default;
+  virtual TcxAccessibilityHelper* GetBaseHelper() = 0;
+  // The owner object is being destroyed.
+  virtual void DetachOwner() = 0;
+  // Whether key tips can be shown for the object, and who makes their windows.
+  virtual Boolean QueryKeyTipWindowsManager(IdxBarKeyTipWindowsManager*& manager) = 0;
+  virtual Boolean AllowsChildNavigation(Word key) = 0;
+  virtual TdxBarAccessibilityHelper* GetBarHelper() = 0;
+  virtual TdxBarManager* GetOwnerManager() = 0;
+  // The object to select when navigation starts here.
+  virtual TdxBarAccessibilityHelper* GetDefaultSelection() = 0;
+  virtual TdxBarAccessibilityHelper* FindNextInDirection(Integer direction) = 0;
+  virtual TdxBarAccessibilityHelper* GetRootHelper() = 0;
+  virtual Boolean ProcessNavigationKey(Word& key) = 0;
+  virtual Boolean AcceptsNavigationKey(Word key) = 0;
+  // Whether the controller's selected object is this one.
+  virtual Boolean IsCurrentSelection() = 0;
+  virtual TdxBarAccessibilityHelper* FindNextForTab(Boolean backward) = 0;
+  virtual void MakeSelected(Boolean setFocus) = 0;
+  virtual void ClearSelected(TdxBarAccessibilityHelper* next) = 0;
+};
 //
 // Every navigable object of the bars (dock site, toolbar, menu, item control) has a helper that
 // gives it a place in one tree (parent, children), answers the platform's accessibility bridge
 // (window, screen rectangle, visibility, selectability) and the key tips (their texts, which
 // objects contain them). A helper is made on first use and freed once its owner is gone.
 
-class TdxBarAccessibilityHelper : public TcxAccessibilityHelper {
+class TdxBarAccessibilityHelper : public TcxAccessibilityHelper, public IdxBarAccessibilityHelper {
   ORV_CLASS(TdxBarAccessibilityHelper, TcxAccessibilityHelper)
  public:
   explicit TdxBarAccessibilityHelper(TObject* owner) : TcxAccessibilityHelper(owner) {}
   ~TdxBarAccessibilityHelper() override;
+  TcxAccessibilityHelper* GetBaseHelper() override { return this; }
+  TdxBarAccessibilityHelper* GetBarHelper() override { return this; }
+  void DetachOwner() override { TcxAccessibilityHelper::DetachOwner(); }
+  // The key-tip parent answers; an object without one shows no key tips.
+  Boolean QueryKeyTipWindowsManager(IdxBarKeyTipWindowsManager*& manager) override;
   // The bar manager of the object; raises EdxException where a kind does not answer.
-  virtual TdxBarManager* GetOwnerManager();
+  TdxBarManager* GetOwnerManager() override;
+  // Raises EdxException where a kind does not answer (toolbars do).
+  TdxBarAccessibilityHelper* GetDefaultSelection() override;
+  Boolean IsCurrentSelection() override;
   // Whether the key may move the selection among this object's children.
-  virtual Boolean AllowsChildNavigation(Word key) { return true; }
+  Boolean AllowsChildNavigation(Word key) override { return true; }
   // The key tip set on the element, and the one used when none is set.
   virtual AnsiString GetAssignedKeyTip() { return AnsiString(); }
   virtual AnsiString GetDefaultKeyTipText() { return AnsiString(); }
@@ -49,24 +86,26 @@ class TdxBarAccessibilityHelper : public TcxAccessibilityHelper {
   TdxBarAccessibilityHelper* GetBarParent();
   // The next selectable object in tree order for Tab (Shift+Tab: `backward`), wrapping at the
   // root; nil when the tree has none.
-  TdxBarAccessibilityHelper* FindNextForTab(Boolean backward);
+  TdxBarAccessibilityHelper* FindNextForTab(Boolean backward) override;
   // The first selectable visible object of the subtree, depth first (itself when selectable).
   TdxBarAccessibilityHelper* FindFirstSelectable();
   // The top of this helper's tree.
-  TdxBarAccessibilityHelper* GetRootHelper();
+  TdxBarAccessibilityHelper* GetRootHelper() override;
   // The object an arrow key moves to (direction 0 left, 1 up, 2 right, 3 down; the arrow key
   // minus VK_LEFT): the nearest selectable object of the whole tree in that direction, wrapping
   // to the far end of the row for left and right; nil when there is none.
-  virtual TdxBarAccessibilityHelper* FindNextInDirection(Integer direction);
+  TdxBarAccessibilityHelper* FindNextInDirection(Integer direction) override;
   // Becomes the controller's selected object (its parent the selected parent); `setFocus` when
   // the keyboard focus should follow (Tab).
-  virtual void MakeSelected(Boolean setFocus);
+  void MakeSelected(Boolean setFocus) override;
   // Stops being the selected object; `next` is the object selected instead (nil when none).
-  virtual void ClearSelected(TdxBarAccessibilityHelper* next);
+  void ClearSelected(TdxBarAccessibilityHelper* next) override;
   // Whether the object wants the key while it is selected, and lets it handle the key itself
   // (True: handled).
-  virtual Boolean AcceptsNavigationKey(Word key) { return false; }
-  virtual Boolean ProcessNavigationKey(Word& key) { return false; }
+  Boolean AcceptsNavigationKey(Word key) override { return false; }
+  Boolean ProcessNavigationKey(Word& key) override { return false; }
+  // Runs the element whose key tip was typed (nothing here).
+  virtual void ExecuteKeyTip() {}
   // Every visible selectable helper of this subtree except `exclude` that lies in the direction
   // from `source` and overlaps it across the direction.
   void CollectNavigationCandidates(TdxBarAccessibilityHelper* exclude, const TRect& source, Integer direction,
@@ -147,6 +186,8 @@ class TdxBarControlAccessibilityHelper : public TCustomdxBarControlAccessibility
   // Nil while the bar has no caption buttons.
   TdxBarCaptionButtonsAccessibilityHelper* GetCaptionButtonsHelper();
   TcxAccessibilityHelper* GetParentHelper() override;
+  // Navigation starting at a toolbar selects the toolbar itself (its first item).
+  TdxBarAccessibilityHelper* GetDefaultSelection() override { return this; }
   // Left and right step to the previous and next enabled item (round at the ends; on a vertical
   // toolbar too, where the items stand one under the other); up and down reach the nearest
   // object of the whole tree, which may lie on another toolbar.
@@ -295,6 +336,51 @@ class TdxBarItemControlAccessibilityHelper : public TdxBarAccessibilityHelper {
   void MakeSelected(Boolean setFocus) override;
   // The window drops its selection unless `next` is another item of the same window.
   void ClearSelected(TdxBarAccessibilityHelper* next) override;
+  // Whether typing the item's key tip opens something (a drop-down or a menu).
+  virtual Boolean CanDropDown() { return false; }
+  // The item is selected and clicked in its window.
+  void ExecuteKeyTip() override;
+};
+
+// Items that press like buttons: typing the key tip of one that drops down opens it (and the key
+// tips move to what opened); any other is clicked.
+class TdxBarButtonLikeControlAccessibilityHelper : public TdxBarItemControlAccessibilityHelper {
+  ORV_CLASS(TdxBarButtonLikeControlAccessibilityHelper, TdxBarItemControlAccessibilityHelper)
+ public:
+  using TdxBarItemControlAccessibilityHelper::TdxBarItemControlAccessibilityHelper;
+  Boolean CanDropDown() override { return IsDropDownStyle(); }
+  void ExecuteKeyTip() override;
+  // The item is selected and clicked, as Enter runs it.
+  virtual void ExecuteClick();
+  virtual Boolean IsDropDownStyle() { return false; }
+  // Opens the drop-down as the keyboard does; whether it is open.
+  virtual Boolean DropDown() { return false; }
+};
+
+// A button: drops down when its style is a drop-down one.
+class TdxBarButtonControlAccessibilityHelper : public TdxBarButtonLikeControlAccessibilityHelper {
+  ORV_CLASS(TdxBarButtonControlAccessibilityHelper, TdxBarButtonLikeControlAccessibilityHelper)
+ public:
+  using TdxBarButtonLikeControlAccessibilityHelper::TdxBarButtonLikeControlAccessibilityHelper;
+  Boolean IsDropDownStyle() override;
+  Boolean DropDown() override;
+};
+
+// A sub item: always opens its menu.
+class TdxBarSubItemControlAccessibilityHelper : public TdxBarButtonLikeControlAccessibilityHelper {
+  ORV_CLASS(TdxBarSubItemControlAccessibilityHelper, TdxBarButtonLikeControlAccessibilityHelper)
+ public:
+  using TdxBarButtonLikeControlAccessibilityHelper::TdxBarButtonLikeControlAccessibilityHelper;
+  Boolean IsDropDownStyle() override { return true; }
+  Boolean DropDown() override;
+};
+
+// An edit or combo: typing its key tip puts the keyboard into it.
+class TdxBarWinControlAccessibilityHelper : public TdxBarItemControlAccessibilityHelper {
+  ORV_CLASS(TdxBarWinControlAccessibilityHelper, TdxBarItemControlAccessibilityHelper)
+ public:
+  using TdxBarItemControlAccessibilityHelper::TdxBarItemControlAccessibilityHelper;
+  Boolean CanDropDown() override { return true; }
 };
 
 // The helper of a bar object (dock site, bar window, item control), made on first use; nil for
@@ -415,6 +501,18 @@ class TdxBarNavigationController : public TObject {
   // A helper goes: it no longer stays the selected object or parent.
   void ForgetHelper(TdxBarAccessibilityHelper* helper);
 
+  // ---- The navigation half: Alt or F10 released alone starts keyboard navigation at the root
+  // object's default selection (the main menu's first item); a mouse press, an element run or
+  // Escape at the top end it.
+  void StartNavigation(TdxBarAccessibilityHelper* root);
+  void EndKeyboardNavigation();
+  // The mouse hook leaves the mode without touching the selection.
+  void LeaveNavigationMode() { FNavigationMode = false; }
+  // Navigation runs while its mode is on and a bar window is active.
+  Boolean IsNavigationMode();
+  // Whether the keyboard drives this bar window (it ignores the pointer's hovering then).
+  Boolean IsKeyboardNavigatedBar(TCustomdxBarControl* barControl);
+
   // Keyboard navigation through the helper tree. The selected object and its parent as the
   // helpers last made them (MakeSelected / ClearSelected).
   TdxBarAccessibilityHelper* GetSelectedObject() const { return FSelected; }
@@ -456,6 +554,7 @@ class TdxBarNavigationController : public TObject {
   std::vector<TdxBarKeyTipData*> FKeyTips;
   TdxBarAccessibilityHelper* FSelected = nullptr;
   TdxBarAccessibilityHelper* FSelectedParent = nullptr;
+  Boolean FNavigationMode = false;
 };
 
 TdxBarNavigationController* GetBarNavigationController();

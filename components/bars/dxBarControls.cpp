@@ -4857,6 +4857,9 @@ void UpdateBarControls(TdxBarManager* manager) {
     TdxBar* bar = manager->GetBar(i);
     // The hidden bar of a popup toolbar belongs to its popup.
     if (bar->GetControl() && bar->GetControl()->IsPopup()) continue;
+    // No toolbar window is made while the manager is designing: this system has no form
+    // designer to show bars in, so the design-time looks of a toolbar window (the dotted frame of
+    // a selected bar, its double frame) are never drawn.
     const Boolean shown = form && !manager->IsDesigning() && bar->GetVisible() && !bar->GetRebuildingWindow() &&
                           !bar->GetMergeTarget();
     auto* control = dynamic_cast<TdxBarControl*>(bar->GetControl());

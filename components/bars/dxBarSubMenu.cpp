@@ -9,6 +9,7 @@
 #include <map>
 
 #include "components/bars/dxBar.h"
+#include "components/bars/dxBarAccessibility.h"
 #include "components/bars/dxBarDragInfo.h"
 #include "components/bars/dxBarDrawing.h"
 #include "components/bars/dxBarEdit.h"
@@ -1952,8 +1953,6 @@ void TdxBarAnimationThread::Stop() { Finish(); }
 
 namespace {
 
-Boolean gNavigation = false;
-
 TdxBarControl* MainMenuWindow(TdxBarManager* manager) {
   TdxBar* bar = manager ? manager->GetMainMenuBar() : nullptr;
   return bar ? dynamic_cast<TdxBarControl*>(bar->GetControl()) : nullptr;
@@ -1970,19 +1969,14 @@ void StartBarNavigation(TdxBarManager* manager) {
     if (control->AcceptsSelection() && control->IsEnabled()) first = control;
   }
   if (!first) return;
-  gNavigation = true;
   window->SetPressedDownMode(false);
-  window->ActivateWithItem(first);
+  // The main menu's toolbar is the root: its default selection is itself, on its first item.
+  GetBarNavigationController()->StartNavigation(GetBarAccessibilityHelper(window));
 }
 
-void EndBarNavigation() { gNavigation = false; }
+void EndBarNavigation() { GetBarNavigationController()->EndKeyboardNavigation(); }
 
-Boolean IsBarNavigationActive() {
-  if (!gNavigation) return false;
-  TCustomdxBarControl* active = BarHookServices().GetActiveBarControl ? BarHookServices().GetActiveBarControl() : nullptr;
-  if (!active) gNavigation = false;
-  return gNavigation;
-}
+Boolean IsBarNavigationActive() { return GetBarNavigationController()->IsNavigationMode(); }
 
 // ==== Painter: menus ==========================================================================
 

@@ -152,3 +152,40 @@ TEST_F(BarPartKeyboardTest, TheMarkAndTheCaptionButtonAreChildrenOfTheToolbarsHe
   Pin->SetRect(TRect());
   EXPECT_FALSE(buttons->GetNavigationChild(0)->CanBeSelected());
 }
+
+// F10 starts the navigation at the main menu's default selection, its own helper on its first
+// item; the controller then drives that bar by the keyboard until Escape leaves it.
+TEST_F(BarPartKeyboardTest, TheControllerStartsAtTheRootsDefaultSelectionAndKnowsTheBarItDrives) {
+  TdxBarNavigationController* controller = GetBarNavigationController();
+  IdxBarAccessibilityHelper* root = GetBarAccessibilityHelper(Toolbar());
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->GetDefaultSelection(), root->GetBarHelper());
+  EXPECT_FALSE(controller->IsNavigationMode());
+  Press(VK_F10);
+  ASSERT_EQ(Where(), "Find");
+  EXPECT_TRUE(controller->IsNavigationMode());
+  EXPECT_TRUE(controller->IsKeyboardNavigatedBar(Toolbar()));
+  Press(VK_TAB);
+  Press(VK_TAB);
+  ASSERT_EQ(Where(), "mark");
+  auto* toolbar = static_cast<TdxBarControlAccessibilityHelper*>(GetBarAccessibilityHelper(Toolbar()));
+  EXPECT_TRUE(toolbar->GetMarkHelper()->IsCurrentSelection());
+  Press(VK_ESCAPE);
+  EXPECT_FALSE(controller->IsNavigationMode());
+  EXPECT_FALSE(controller->IsKeyboardNavigatedBar(Toolbar()));
+}
+
+// Each kind of item has a helper of its kind, which knows whether typing its key tip opens
+// something; and the key tips of a form need the program's key-tip windows.
+TEST_F(BarPartKeyboardTest, ItemsHaveHelpersOfTheirKindAndKeyTipsNeedTheProgramsWindows) {
+  auto* find = GetBarAccessibilityHelper(Main->GetLinks()->GetItem(0)->GetControl());
+  ASSERT_NE(dynamic_cast<TdxBarButtonControlAccessibilityHelper*>(find), nullptr);
+  EXPECT_FALSE(static_cast<TdxBarItemControlAccessibilityHelper*>(find)->CanDropDown());
+  IdxBarKeyTipWindowsManager* windows = nullptr;
+  EXPECT_FALSE(find->QueryKeyTipWindowsManager(windows));
+  static TdxBarKeyTipWindowsManager program;
+  SetBarKeyTipWindowsManagerProvider([](TdxBarManager*) -> IdxBarKeyTipWindowsManager* { return &program; });
+  EXPECT_TRUE(find->QueryKeyTipWindowsManager(windows));
+  EXPECT_EQ(windows, &program);
+  SetBarKeyTipWindowsManagerProvider(nullptr);
+}
