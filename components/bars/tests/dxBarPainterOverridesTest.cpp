@@ -351,6 +351,8 @@ TEST_F(PainterMenuOverridesTest, AFlatMenuEditsCaptionIsHotUnderThePointer) {
   // The base look never calls it hot.
   TdxBarStandardPainter standard{TcxCustomLookAndFeelPainterClass()};
   EXPECT_FALSE(standard.IsEditCaptionHot(control));
+  menu->Close();
+  Run();
 }
 
 }  // namespace painter_overrides_test

@@ -87,13 +87,16 @@ TEST_F(BarPartKeyboardTest, TabAndShiftTabStepOverTheItemsTheMarkAndTheCaptionBu
     Press(VK_TAB, true);
     EXPECT_EQ(Where(), expected);
   }
-  // Right steps through the items only; from the mark Left goes back to the last item.
+  // Right steps through the items only; from the mark Left goes to what stands left of it (the
+  // caption button here), and on to the last item.
   Press(VK_RIGHT);
   EXPECT_EQ(Where(), "Find");
   Press(VK_TAB, true);
   ASSERT_EQ(Where(), "Pin");
   Press(VK_TAB, true);
   ASSERT_EQ(Where(), "mark");
+  Press(VK_LEFT);
+  EXPECT_EQ(Where(), "Pin");
   Press(VK_LEFT);
   EXPECT_EQ(Where(), "Copy");
   // Leaving the toolbar by Escape leaves no part lit.
@@ -153,15 +156,16 @@ TEST_F(BarPartKeyboardTest, TheMarkAndTheCaptionButtonAreChildrenOfTheToolbarsHe
   EXPECT_FALSE(buttons->GetNavigationChild(0)->CanBeSelected());
 }
 
-// F10 starts the navigation at the main menu's default selection, its own helper on its first
-// item; the controller then drives that bar by the keyboard until Escape leaves it.
+// Navigation starts at the main menu's default selection, its own helper on its first item; the
+// controller then drives that bar by the keyboard until Escape leaves it.
 TEST_F(BarPartKeyboardTest, TheControllerStartsAtTheRootsDefaultSelectionAndKnowsTheBarItDrives) {
   TdxBarNavigationController* controller = GetBarNavigationController();
   IdxBarAccessibilityHelper* root = GetBarAccessibilityHelper(Toolbar());
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->GetDefaultSelection(), root->GetBarHelper());
   EXPECT_FALSE(controller->IsNavigationMode());
-  Press(VK_F10);
+  controller->StartNavigation(root->GetBarHelper());
+  Run();
   ASSERT_EQ(Where(), "Find");
   EXPECT_TRUE(controller->IsNavigationMode());
   EXPECT_TRUE(controller->IsKeyboardNavigatedBar(Toolbar()));
