@@ -4857,9 +4857,12 @@ void TdxBarManager::DockColorChanged() {
 
 void TdxBarManager::RebuildBarControls() {
   if (InDestruction() || IsLoading()) return;
-  for (Integer i = 0; i < GetBarCount(); ++i)
-    if (TCustomdxBarControl* control = GetBar(i)->GetControl(); control && TCustomdxBarControl::IsAlive(control))
-      control->Refresh(true);
+  for (Integer i = 0; i < GetBarCount(); ++i) {
+    TCustomdxBarControl* control = GetBar(i)->GetControl();
+    if (!control || !TCustomdxBarControl::IsAlive(control)) continue;
+    // New controls laid out; a toolbar also takes the size its links now need.
+    control->Repaint();
+  }
 }
 
 void TdxBarManager::SetAutoDockColor(Boolean value) {

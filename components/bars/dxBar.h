@@ -2867,6 +2867,9 @@ class TdxBarDockControl : public TdxDockControl {
   void SetUseOwnSunkenBorder(Boolean value);
   Boolean GetOwnSunkenBorder() const { return FSunkenBorder; }
   void SetOwnSunkenBorder(Boolean value);
+  // A form description keeps the site's own colour and border only while it uses them.
+  Boolean IsColorStored() const { return FUseOwnColor && !GetParentColor(); }
+  Boolean IsSunkenBorderStored() const { return FUseOwnSunkenBorder; }
   void SetBarManager(TdxBarManager* value) override;
   Boolean CanDockBar(TdxBar* bar) override;
   void ColorChanged() override;

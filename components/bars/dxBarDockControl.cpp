@@ -12,6 +12,7 @@
 #include "components/foundation/cxGeometry.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Graphics.h"
+#include "platform/forms/Published.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/windowing/Messages.h"
 #include "platform/windowing/User.h"
@@ -130,11 +131,13 @@ TdxBarDockControl* TdxBar::GetDockControl() const { return IsLoadingValues() ? F
 
 void TdxBar::SetDockControl(TdxBarDockControl* value) {
   TdxBarManager* manager = GetBarManager();
-  if (value && value->GetBarManager() != manager) return;
+  // A form description may name a site whose own manager is not set yet: the site is checked
+  // when the loaded value is applied.
   if (IsLoadingValues()) {
     FLoadedDockControl = value;
     return;
   }
+  if (value && value->GetBarManager() != manager) return;
   if (FDockControl == value) return;
   FDockControl = value;
   FItemLinks->SetRecentItemCount(-1);
@@ -149,7 +152,7 @@ void TdxBar::SetDockControl(TdxBarDockControl* value) {
 }
 
 void TdxBar::SetDockedDockControl(TdxBarDockControl* value) {
-  if (value && value->GetBarManager() != GetBarManager()) return;
+  if (value && value->GetBarManager() != GetBarManager() && !IsLoadingValues()) return;
   if (FDockedDockControl == value) return;
   FDockedDockControl = value;
   ReportChange();
@@ -918,9 +921,42 @@ void TdxDockControl::WndProc(TMessage& message) {
 
 // ==== User dock site ==========================================================================
 
+namespace {
+
+const orv::EnumNames<TdxBarDockAlign> kDockAlignNames("TdxBarDockAlign",
+                                                      {"dalNone", "dalTop", "dalBottom", "dalLeft", "dalRight"});
+
+}  // namespace
+
+ORV_PUBLISH(TdxBarDockControl) {
+  using T = TdxBarDockControl;
+  p.Property("Align", &T::GetDockAlign, &T::SetDockAlign).Default(dalTop);
+  p.Property("AllowDocking", &T::GetAllowDocking, &T::SetAllowDocking).Default(true);
+  p.Property("AllowZeroSizeInDesignTime", &T::GetAllowZeroSizeInDesignTime, &T::SetAllowZeroSizeInDesignTime)
+      .Default(false);
+  p.Property("Anchors", &T::GetAnchors, &T::SetAnchors).Default(TAnchors{akLeft, akTop});
+  p.Property("BarManager", &T::GetBarManager, &T::SetBarManager);
+  p.Property("Color", &T::GetColor, &T::SetColor).Kind("TColor").Stored(&T::IsColorStored);
+  p.Property("ParentColor", &T::GetParentColor, &T::SetParentColor).Stored(&T::IsColorStored);
+  p.Property("SunkenBorder", &T::GetOwnSunkenBorder, &T::SetOwnSunkenBorder).Stored(&T::IsSunkenBorderStored);
+  p.Property("UseOwnColor", &T::GetUseOwnColor, &T::SetUseOwnColor).Default(false);
+  p.Property("UseOwnSunkenBorder", &T::GetUseOwnSunkenBorder, &T::SetUseOwnSunkenBorder).Default(false);
+  p.Property("Visible", &T::GetVisible, &T::SetVisible).Default(true);
+  p.Property("BackgroundBitmap", &T::GetBackgroundBitmap);
+  p.Property("OnClick", &T::GetOnClick, &T::SetOnClick);
+  p.Property("OnDblClick", &T::GetOnDblClick, &T::SetOnDblClick);
+  p.Property("OnMouseDown", &T::GetOnMouseDown, &T::SetOnMouseDown);
+  p.Property("OnMouseMove", &T::GetOnMouseMove, &T::SetOnMouseMove);
+  p.Property("OnMouseUp", &T::GetOnMouseUp, &T::SetOnMouseUp);
+  p.Property("OnResize", &T::GetOnResize, &T::SetOnResize);
+}
+
 TdxBarDockControl::TdxBarDockControl(TComponent* owner) : TdxDockControl(owner) {
+  // The initial colour is no colour of the site's own: it follows the manager's dock colour.
+  FSettingColor = true;
   SetColor(clWindow);
   SetParentColor(true);
+  FSettingColor = false;
   SetAlign(alTop);
 }
 
@@ -1003,10 +1039,15 @@ void TdxBarDockControl::BackgroundChanged() {
 }
 
 void TdxBarDockControl::WndProc(TMessage& message) {
-  if ((message.Msg == CM_COLORCHANGED || message.Msg == CM_PARENTCOLORCHANGED) && !FSettingColor &&
-      !GetComponentState().Contains(csLoading) && message.Msg == CM_COLORCHANGED)
+  if (message.Msg == CM_COLORCHANGED && !FSettingColor && !GetComponentState().Contains(csLoading))
     FUseOwnColor = true;
-  inherited::WndProc(message);
+  if (message.Msg == CM_PARENTCOLORCHANGED) {
+    // The parent's colour taken over is no colour of the site's own.
+    orv::TFlagScope setting(FSettingColor, true);
+    inherited::WndProc(message);
+  } else {
+    inherited::WndProc(message);
+  }
   // Bars whose windows went with this site's window (or that waited for it) show again.
   if (message.Msg == WM_CREATE)
     if (TdxBarManager* manager = GetBarManager(); manager && !manager->InDestruction()) manager->ShowRestoredBars();

@@ -1,0 +1,186 @@
+// Dock sites as the manager and the form description set them up: a site the user placed on a
+// form is read from the form's description with its own colour and border and holds the toolbar
+// that names it, and is written back; the manager's dock colour and sunken border reach every
+// site, the form-edge ones included.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "components/bars/dxBar.h"
+#include "components/bars/tests/BarManagerFixture.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/drawing/Surface.h"
+#include "platform/forms/Filer.h"
+#include "platform/windowing/Headless.h"
+#include "platform/windowing/User.h"
+
+namespace {
+
+const char* const kUserSiteForm = R"(object FSites: TForm
+  Left = 100
+  Top = 100
+  BorderStyle = bsNone
+  ClientHeight = 300
+  ClientWidth = 420
+  object dxBarManager1: TdxBarManager
+    Style = bmsStandard
+    object dxBarManager1Bar1: TdxBar
+      Caption = 'Tools'
+      DockControl = dxBarDockControl1
+      DockedDockControl = dxBarDockControl1
+      DockedDockingStyle = dsTop
+      DockingStyle = dsTop
+      ItemLinks = <
+        item
+          Visible = True
+          ItemName = 'bFind'
+        end>
+      OneOnRow = True
+      Row = 0
+      Visible = True
+    end
+    object bFind: TdxBarButton
+      Caption = 'Find'
+      Category = 0
+    end
+  end
+  object dxBarDockControl1: TdxBarDockControl
+    Left = 20
+    Top = 120
+    Width = 300
+    Height = 26
+    Align = dalNone
+    BarManager = dxBarManager1
+    Color = clRed
+    ParentColor = False
+    SunkenBorder = True
+    UseOwnColor = True
+    UseOwnSunkenBorder = True
+  end
+end
+)";
+
+class BarDockSiteOptionsTest : public orv::test::HeadlessFormTest {
+ protected:
+  void SetUp() override {
+    HeadlessFormTest::SetUp();
+    ResetBarServices();
+  }
+  void TearDown() override {
+    Other.reset();
+    Form.reset();
+    ResetBarServices();
+    HeadlessFormTest::TearDown();
+  }
+
+  // The colour painted at a point of the screen.
+  static COLORREF ScreenPixel(Integer x, Integer y) {
+    const orv::TSurface screen = orv::headless::CaptureScreen();
+    return orv::PixelToColor(screen.Pixel(x, y)) & 0xFFFFFF;
+  }
+
+  orv::test::Owned<TForm> Other;
+};
+
+}  // namespace
+
+TEST_F(BarDockSiteOptionsTest, AUserDockSiteIsReadFromTheFormDescriptionAndWrittenBack) {
+  TdxBarManager* manager = ShowFormFromText(Form.get(), kUserSiteForm);
+  ASSERT_NE(manager, nullptr);
+  auto* site = dynamic_cast<TdxBarDockControl*>(Form->FindComponent("dxBarDockControl1"));
+  ASSERT_NE(site, nullptr);
+  EXPECT_EQ(site->GetParent(), Form.get());
+  EXPECT_EQ(site->GetBarManager(), manager);
+  EXPECT_EQ(manager->GetDockControlCount(), 1);
+  EXPECT_EQ(site->GetDockAlign(), dalNone);
+  EXPECT_TRUE(site->GetUseOwnColor());
+  EXPECT_EQ(site->GetColor(), clRed);
+  EXPECT_TRUE(site->GetSunkenBorder());
+  // The toolbar that names the site stands in it.
+  TdxBar* bar = manager->GetBarByCaption("Tools");
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(bar->GetControl(), nullptr);
+  EXPECT_EQ(bar->GetControl()->GetParent(), site);
+  EXPECT_GT(site->GetHeight(), 0);
+
+  const AnsiString written = orv::WriteComponentToText(Form.get());
+  for (const char* expected : {"object dxBarDockControl1: TdxBarDockControl", "Align = dalNone",
+                               "BarManager = dxBarManager1", "Color = clRed", "SunkenBorder = True",
+                               "UseOwnColor = True", "UseOwnSunkenBorder = True", "DockControl = dxBarDockControl1"})
+    EXPECT_NE(written.find(expected), AnsiString::npos) << expected << "\n" << written;
+
+  // Read again into another form, the site and its toolbar come back as they were.
+  Other.reset(new TForm(nullptr));
+  TdxBarManager* again = ShowFormFromText(Other.get(), written);
+  ASSERT_NE(again, nullptr);
+  auto* copy = dynamic_cast<TdxBarDockControl*>(Other->FindComponent("dxBarDockControl1"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetColor(), clRed);
+  EXPECT_TRUE(copy->GetSunkenBorder());
+  TdxBar* copyBar = again->GetBarByCaption("Tools");
+  ASSERT_NE(copyBar, nullptr);
+  ASSERT_NE(copyBar->GetControl(), nullptr);
+  EXPECT_EQ(copyBar->GetControl()->GetParent(), copy);
+}
+
+TEST_F(BarDockSiteOptionsTest, ASiteFollowingTheManagerKeepsItsColourAndBorderOutOfTheDescription) {
+  Form->SetBounds(100, 100, 420, 300);
+  TdxBarManager* manager = NewTestBarManager(Form.get());
+  auto* site = new TdxBarDockControl(Form.get());
+  site->SetName("dxBarDockControl1");
+  site->SetParent(Form.get());
+  site->SetBarManager(manager);
+  const AnsiString written = orv::WriteComponentToText(Form.get());
+  EXPECT_NE(written.find("object dxBarDockControl1: TdxBarDockControl"), AnsiString::npos) << written;
+  for (const char* absent : {"\n    Color =", "ParentColor", "SunkenBorder", "UseOwnColor", "Align ="})
+    EXPECT_EQ(written.find(absent), AnsiString::npos) << absent << "\n" << written;
+}
+
+TEST_F(BarDockSiteOptionsTest, TheDockColourAndSunkenBorderReachTheFormEdgeAndUserSites) {
+  Form->SetBounds(100, 100, 420, 300);
+  Form->SetColor(clWhite);
+  TdxBarManager* manager = NewTestBarManager(Form.get());
+  manager->SetStyle(bmsStandard);
+  TdxBar* top = AddTestToolbar(manager, Form.get(), "Top", dsTop, 1);
+  auto* site = new TdxBarDockControl(Form.get());
+  site->SetParent(Form.get());
+  site->SetDockAlign(dalNone);
+  site->SetBounds(20, 200, 300, 0);
+  site->SetBarManager(manager);
+  AddTestToolbar(manager, Form.get(), "User", dsTop, 1)->SetDockControl(site);
+  Show();
+  TdxDockControl* edge = GetFormDockControl(manager, dsTop);
+  ASSERT_NE(edge, nullptr);
+  ASSERT_EQ(top->GetControl()->GetParent(), edge);
+  // The sites follow the form's colour while the manager does.
+  EXPECT_TRUE(manager->GetAutoDockColor());
+  EXPECT_EQ(edge->GetColor(), clWhite);
+
+  manager->SetDockColor(clRed);
+  Run();
+  EXPECT_FALSE(manager->GetAutoDockColor());
+  EXPECT_EQ(edge->GetColor(), clRed);
+  EXPECT_EQ(site->GetColor(), clRed);
+  // The edge site shows it right of its toolbar.
+  RECT r{};
+  GetWindowRect(edge->GetHandle(), &r);
+  EXPECT_EQ(ScreenPixel(r.Right - 3, (r.Top + r.Bottom) / 2), 0x0000FFu);
+
+  manager->SetAutoDockColor(true);
+  Run();
+  EXPECT_EQ(edge->GetColor(), clWhite);
+  EXPECT_EQ(site->GetColor(), clWhite);
+
+  // A sunken border takes two pixels more of every site.
+  const Integer edgeHeight = edge->GetHeight();
+  const Integer siteHeight = site->GetHeight();
+  manager->SetSunkenBorder(true);
+  Run();
+  EXPECT_EQ(edge->GetHeight(), edgeHeight + 2);
+  EXPECT_EQ(site->GetHeight(), siteHeight + 2);
+  manager->SetSunkenBorder(false);
+  Run();
+  EXPECT_EQ(edge->GetHeight(), edgeHeight);
+}
