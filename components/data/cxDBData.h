@@ -55,9 +55,6 @@ Boolean HasSeveralFieldNames(const AnsiString& names);
 Integer GetFieldNameCount(const AnsiString& names);
 // The editors' name for GetFieldNameCount.
 inline Integer CountFieldNames(const AnsiString& names) { return GetFieldNameCount(names); }
-// Every key field exists, the key holds one value per field (a variant array 0..n-1 for several
-// fields), and a Null part belongs only to a field that does not count up by itself.
-Boolean IsKeyValueValid(TDataSet* dataSet, const AnsiString& keyFieldNames, const Variant& key);
 // Clears the list and adds each name of the ";"-separated list, trimmed.
 void SplitFieldNames(const AnsiString& names, TStrings* list);
 // The field's value: Null for a null field, the wide text of a wide-string field.
@@ -72,6 +69,10 @@ void WriteFieldValues(TDataSet* dataSet, const std::vector<TField*>& fields, con
 // element per field, a single value needs a single name; Null only for a field that is no
 // auto-increment field.
 Boolean CheckKeyValues(TDataSet* dataSet, const AnsiString& names, const Variant& value);
+// The editors' name for CheckKeyValues.
+inline Boolean IsKeyValueValid(TDataSet* dataSet, const AnsiString& keyFieldNames, const Variant& key) {
+  return CheckKeyValues(dataSet, keyFieldNames, key);
+}
 
 namespace orv {
 // Bytes, var bytes, blob to cursor, ADT to dataset.

@@ -6,10 +6,11 @@
 #include "components/editors/cxButtons.h"
 #include "components/editors/cxEditConsts.h"
 #include "components/editors/cxEditPaintUtils.h"
-#include "components/editors/cxEditPublished.h"
+#include "components/editors/cxTextEditPublished.h"
 #include "components/foundation/cxGeometry.h"
 #include "components/foundation/cxGraphics.h"
 #include "platform/controls/ControlProperties.h"
+#include "platform/forms/Filer.h"
 #include "platform/forms/Published.h"
 #include "platform/runtime/Math.h"
 #include "platform/runtime/SysUtils.h"
@@ -149,6 +150,24 @@ TGraphicClass TcxCustomBlobEditProperties::ResolveGraphicClass(TObject* item, In
   TGraphicClass result = pastingFromClipboard ? TGraphicClass(TBitmap::StaticClass()) : TGraphicClass();
   if (FOnGetGraphicClass) FOnGetGraphicClass(item, recordIndex, pastingFromClipboard, result);
   return result;
+}
+
+void TcxCustomBlobEditProperties::DefineProperties(TFiler* filer) {
+  inherited::DefineProperties(filer);
+  filer->DefineProperty("IsPictureGraphicClassNameEmpty",
+                        TReaderProc(this, &TcxCustomBlobEditProperties::ReadIsPictureGraphicClassNameEmpty),
+                        TWriterProc(this, &TcxCustomBlobEditProperties::WriteIsPictureGraphicClassNameEmpty),
+                        GetPictureGraphicClassName().empty());
+}
+
+// Whatever the value read, the class is left to the data.
+void TcxCustomBlobEditProperties::ReadIsPictureGraphicClassNameEmpty(TReader* reader) {
+  reader->ReadBoolean();
+  SetPictureGraphicClass(TGraphicClass());
+}
+
+void TcxCustomBlobEditProperties::WriteIsPictureGraphicClassNameEmpty(TWriter* writer) {
+  writer->WriteBoolean(true);
 }
 
 void TcxCustomBlobEditProperties::AutoDetectBlobKind() {
@@ -686,6 +705,7 @@ const orv::EnumNames<TcxBlobPaintStyle> kBlobPaintStyleNames("TcxBlobPaintStyle"
 ORV_PUBLISH(TcxBlobEditProperties) {
   using T = TcxBlobEditProperties;
   p.Property("AlwaysSaveData", &T::GetAlwaysSaveData, &T::SetAlwaysSaveData).Default(true);
+  orv::PublishEditPropertiesRun(p, {"AssignedValues"});
   p.Property("BlobEditKind", &T::GetBlobEditKind, &T::SetBlobEditKind).Default(bekAuto);
   p.Property("BlobPaintStyle", &T::GetBlobPaintStyle, &T::SetBlobPaintStyle).Default(bpsIcon);
   p.Property("ClearKey", &T::GetClearKey, &T::SetClearKey).Default(TShortCut(0));
@@ -724,18 +744,7 @@ ORV_PUBLISH(TcxBlobEditProperties) {
 
 ORV_PUBLISH(TcxBlobEdit) {
   using T = TcxBlobEdit;
-  orv::PublishLayout(p);
-  p.Property("AutoSize", [](T* x) { return x->GetAutoSize(); }, [](T* x, bool v) { x->SetAutoSize(v); }).Default(true);
-  orv::PublishDrag(p);
-  orv::PublishState(p);
-  orv::PublishColor(p, clWindow, false);
-  orv::PublishFont(p);
-  orv::PublishEditStyles(p);
-  orv::PublishTabs(p, true);
-  orv::PublishClickEvents(p);
-  orv::PublishMouseEvents(p);
-  orv::PublishDockEvents(p);
-  orv::PublishKeyEvents(p);
+  orv::PublishTextEditorSet(p);
   p.Property("Properties", [](T* x) { return x->GetProperties(); }, [](T* x, TcxBlobEditProperties* v) { x->SetProperties(v); });
   p.Property("EditValue", [](T* x) { return x->GetEditValueProperty(); }, [](T* x, Variant v) { x->SetEditValue(v); });
 }

@@ -19,6 +19,11 @@ class TcxCustomBlobEditProperties : public TcxCustomPopupEditProperties {
  public:
   explicit TcxCustomBlobEditProperties(TPersistent* owner);
   void Assign(TPersistent* source) override;
+  // "IsPictureGraphicClassNameEmpty" records an empty PictureGraphicClassName (a class left to
+  // the data), which is not written itself.
+  void DefineProperties(TFiler* filer) override;
+  void ReadIsPictureGraphicClassNameEmpty(TReader* reader);
+  void WriteIsPictureGraphicClassNameEmpty(TWriter* writer);
 
   // Decides an automatic kind from the data field (once; the kind then stays).
   void AutoDetectBlobKind();

@@ -1,7 +1,7 @@
 #include "components/editors-more/cxButtonEdit.h"
 
 #include "components/editors/cxEditConsts.h"
-#include "components/editors/cxEditPublished.h"
+#include "components/editors/cxTextEditPublished.h"
 #include "platform/controls/ControlProperties.h"
 #include "platform/forms/Published.h"
 
@@ -51,32 +51,23 @@ void TcxButtonEdit::ReadState(TReader* reader) {
 
 ORV_PUBLISH(TcxButtonEditProperties) {
   using T = TcxButtonEditProperties;
-  p.Property("BeepOnError", &T::GetBeepOnError, &T::SetBeepOnError).Default(false);
+  orv::PublishEditPropertiesRun(p, {"Alignment", "AssignedValues", "AutoSelect", "BeepOnError"});
   p.Property("Buttons", &T::GetButtons, &T::SetButtons);
-  p.Property("CaseInsensitive", &T::GetCaseInsensitive, &T::SetCaseInsensitive).Default(true);
+  orv::PublishEditPropertiesRun(p, {"CaseInsensitive", "CharCase", "ClearKey"});
   p.Property("ClickKey", &T::GetClickKey, &T::SetClickKey).Default(TShortCut(16397));
+  orv::PublishEditPropertiesRun(p, {"EchoMode"});
   p.Property("HideCursor", &T::GetHideCursor, &T::SetHideCursor).Stored([](T*) { return false; });
-  p.Property("IgnoreMaskBlank", &T::GetIgnoreMaskBlank, &T::SetIgnoreMaskBlank).Default(false);
-  p.Property("MaskKind", &T::GetMaskKind, &T::SetMaskKind).Default(emkStandard);
-  p.Property("EditMask", &T::GetEditMask, &T::SetEditMask);
-  p.Property("ValidateOnEnter", &T::GetValidateOnEnter, &T::SetValidateOnEnter).Default(true);
+  orv::PublishEditPropertiesRun(p, {"HideSelection", "IgnoreMaskBlank", "IncrementalSearch", "LookupItems",
+                                    "LookupItemsSorted", "MaskKind", "EditMask", "MaxLength", "OEMConvert",
+                                    "PasswordChar", "ReadOnly", "UseLeftAlignmentOnEditing", "ValidateOnEnter"});
   p.Property("ViewStyle", &T::GetViewStyle, &T::SetViewStyle).Default(vsNormal);
   p.Property("OnButtonClick", &T::GetOnButtonClick, &T::SetOnButtonClick);
+  orv::PublishEditPropertiesRun(p, {"OnChange", "OnEditValueChanged", "OnNewLookupDisplayText", "OnValidate"});
 }
 
 ORV_PUBLISH(TcxButtonEdit) {
   using T = TcxButtonEdit;
-  orv::PublishLayout(p);
-  p.Property("AutoSize", [](T* x) { return x->GetAutoSize(); }, [](T* x, bool v) { x->SetAutoSize(v); }).Default(true);
-  orv::PublishDrag(p);
-  orv::PublishState(p);
-  orv::PublishFont(p);
-  orv::PublishEditStyles(p);
-  orv::PublishTabs(p, true);
-  orv::PublishClickEvents(p);
-  orv::PublishMouseEvents(p);
-  orv::PublishDockEvents(p);
-  orv::PublishKeyEvents(p);
+  orv::PublishTextEditorSet(p);
   p.Property("Properties", [](T* x) { return x->GetProperties(); },
              [](T* x, TcxButtonEditProperties* v) { x->SetProperties(v); });
   p.Property("Text", [](T* x) { return x->GetTextProperty(); }, [](T* x, AnsiString v) { x->SetTextProperty(v); });

@@ -4,7 +4,7 @@
 
 #include "components/data/cxVariants.h"
 #include "components/editors/cxEditConsts.h"
-#include "components/editors/cxEditPublished.h"
+#include "components/editors/cxTextEditPublished.h"
 #include "platform/controls/ControlProperties.h"
 #include "components/foundation/cxGeometry.h"
 #include "platform/runtime/Math.h"
@@ -995,21 +995,10 @@ ORV_PUBLISH(TcxCalcEditProperties) {
 
 ORV_PUBLISH(TcxCalcEdit) {
   using T = TcxCalcEdit;
-  orv::PublishLayout(p);
-  p.Property("AutoSize", [](T* x) { return x->GetAutoSize(); }, [](T* x, bool v) { x->SetAutoSize(v); }).Default(true);
-  p.Property("BeepOnEnter", &T::GetBeepOnEnter, &T::SetBeepOnEnter).Default(true);
-  orv::PublishDrag(p);
-  orv::PublishState(p);
-  orv::PublishColor(p, clWindow, false);
-  orv::PublishFont(p);
+  orv::PublishTextEditorSet(p);
   p.Property("EditValue", [](T* x) { return x->GetEditValueProperty(); }, [](T* x, Variant v) { x->SetEditValueProperty(v); })
       .Stored([](T* x) { return !VarIsNull(x->GetEditValueProperty()); });
   p.Property("Properties", [](T* x) { return x->GetProperties(); }, [](T* x, TcxCalcEditProperties* v) { x->SetProperties(v); });
-  orv::PublishEditStyles(p);
-  orv::PublishTabs(p, true);
   // The value travels as EditValue.
   p.Property("Value", &T::GetValue, &T::SetValue).Stored([](T*) { return false; });
-  orv::PublishClickEvents(p);
-  orv::PublishMouseEvents(p);
-  orv::PublishKeyEvents(p);
 }

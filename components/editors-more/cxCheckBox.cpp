@@ -778,9 +778,7 @@ TSize TcxCustomCheckBoxViewData::GetContentSize(TcxCanvas* canvas, const Variant
 
 // ==== The control ==============================================================================
 
-TcxCustomCheckBox::TcxCustomCheckBox(TComponent* owner) : TcxCustomEdit(owner) {
-  SetBounds(GetLeft(), GetTop(), 121, 21);
-}
+TcxCustomCheckBox::TcxCustomCheckBox(TComponent* owner) : TcxCustomEdit(owner) { SetDefaultSize(121, 21); }
 
 TcxCustomEditPropertiesClass TcxCustomCheckBox::GetPropertiesClass() {
   return TcxCustomCheckBoxProperties::StaticClass();
@@ -818,6 +816,10 @@ void TcxCustomCheckBox::Loaded() {
   if (FHasStreamedState) {
     FHasStreamedState = false;
     SetState(FStreamedState);
+  } else if (!GetDataBinding()->GetDefaultValuesProvider()->IsDataBound()) {
+    // The state was left at its default, unchecked, which the description does not store: the
+    // edit value must say so too, whatever ValueChecked and ValueUnchecked are.
+    SetState(cbsUnchecked);
   }
 }
 

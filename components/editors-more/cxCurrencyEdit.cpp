@@ -5,7 +5,7 @@
 #include "components/data/cxFormats.h"
 #include "components/data/cxVariants.h"
 #include "components/editors/cxEditConsts.h"
-#include "components/editors/cxEditPublished.h"
+#include "components/editors/cxTextEditPublished.h"
 #include "platform/controls/ControlProperties.h"
 #include "platform/forms/Published.h"
 #include "platform/runtime/Locale.h"
@@ -320,33 +320,29 @@ ORV_PUBLISH(TcxCurrencyEditPropertiesValues) {
 
 ORV_PUBLISH(TcxCurrencyEditProperties) {
   using T = TcxCurrencyEditProperties;
+  orv::PublishEditPropertiesRun(p, {"Alignment", "AssignedValues", "AutoSelect", "ClearKey"});
   p.Property("DecimalPlaces", &T::GetDecimalPlaces, &T::SetDecimalPlaces)
       .Stored([](T* x) { return x->IsDecimalPlacesStored(); });
+  orv::PublishEditPropertiesRun(p, {"DisplayFormat", "EchoMode", "EditFormat", "HideSelection", "MaxLength"});
   p.Property("MaxValue", &T::GetMaxValue, &T::SetMaxValue).Stored([](T* x) { return x->IsMaxValueStored(); });
   p.Property("MinValue", &T::GetMinValue, &T::SetMinValue).Stored([](T* x) { return x->IsMinValueStored(); });
   p.Property("Nullable", &T::GetNullable, &T::SetNullable).Default(true);
   p.Property("NullString", &T::GetNullString, &T::SetNullString);
-  p.Property("UseDisplayFormatWhenEditing", &T::GetUseDisplayFormatWhenEditing, &T::SetUseDisplayFormatWhenEditing)
-      .Default(false);
+  orv::PublishEditPropertiesRun(p, {"PasswordChar", "ReadOnly", "UseDisplayFormatWhenEditing",
+                                    "UseLeftAlignmentOnEditing"});
   p.Property("UseThousandSeparator", &T::GetUseThousandSeparator, &T::SetUseThousandSeparator).Default(false);
   p.Property("ValidateOnEnter", &T::GetValidateOnEnter, &T::SetValidateOnEnter).Default(true);
+  orv::PublishEditPropertiesRun(p, {"OnChange", "OnEditValueChanged", "OnNewLookupDisplayText", "OnValidate"});
 }
 
 ORV_PUBLISH(TcxCurrencyEdit) {
   using T = TcxCurrencyEdit;
-  orv::PublishLayout(p);
-  p.Property("AutoSize", [](T* x) { return x->GetAutoSize(); }, [](T* x, bool v) { x->SetAutoSize(v); }).Default(true);
-  orv::PublishDrag(p);
-  orv::PublishState(p);
-  orv::PublishFont(p);
-  orv::PublishEditStyles(p);
-  orv::PublishTabs(p, true);
-  orv::PublishClickEvents(p);
-  orv::PublishMouseEvents(p);
-  orv::PublishKeyEvents(p);
+  orv::PublishTextEditorSet(p);
   p.Property("Properties", [](T* x) { return x->GetProperties(); },
              [](T* x, TcxCurrencyEditProperties* v) { x->SetProperties(v); });
   p.Property("EditValue", [](T* x) { return x->GetEditValueProperty(); },
              [](T* x, Variant v) { x->ChangeEditValueProperty(v); })
       .Stored([](T* x) { return !VarIsNull(x->GetEditValueProperty()); });
+  p.Property("Value", [](T* x) { return x->GetValue(); }, [](T* x, double v) { x->SetValue(v); })
+      .Stored([](T*) { return false; });
 }

@@ -59,7 +59,8 @@ Integer TcxCustomDBEditDefaultValuesProvider::DefaultBlobKind() {
   if (!HasActiveData()) return 0;
   switch (FField->GetDataType()) {
     case ftMemo:
-    case ftFmtMemo: return 3;
+    case ftFmtMemo:
+    case ftOraClob: return 3;
     case ftGraphic: return 2;
     case ftParadoxOle:
     case ftDBaseOle: return 4;

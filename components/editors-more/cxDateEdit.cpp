@@ -8,7 +8,7 @@
 #include "components/data/cxVariants.h"
 #include "components/editors/cxButtons.h"
 #include "components/editors/cxEditConsts.h"
-#include "components/editors/cxEditPublished.h"
+#include "components/editors/cxTextEditPublished.h"
 #include "components/foundation/cxLookAndFeels.h"
 #include "platform/controls/ControlProperties.h"
 #include "platform/forms/Published.h"
@@ -707,46 +707,36 @@ void TcxFilterDateEditHelper::InitFilterProperties(TcxCustomEditProperties* prop
 
 const orv::EnumNames<TcxInputKind> kInputKindNames("TcxInputKind", {"ikStandard", "ikMask", "ikRegExpr"});
 const orv::EnumNames<TDateOnError> kDateOnErrorNames("TDateOnError", {"deNoChange", "deToday", "deNull"});
+const orv::EnumNames<TCalendarButton> kDateButtonNames("TDateButton", {"btnClear", "btnNow", "btnToday", "btnOk"});
 const orv::EnumNames<TcxCalendarKind> kCalendarKindNames("TcxCalendarKind", {"ckDate", "ckDateTime"});
 
 ORV_PUBLISH(TcxDateEditProperties) {
   using T = TcxDateEditProperties;
+  orv::PublishEditPropertiesRun(p, {"Alignment"});
   p.Property("ArrowsForYear", &T::GetArrowsForYear, &T::SetArrowsForYear).Default(true);
+  orv::PublishEditPropertiesRun(p, {"AssignedValues", "AutoSelect", "ButtonGlyph", "ClearKey"});
+  p.Property("DateButtons", &T::GetDateButtons, &T::SetDateButtons)
+      .Stored([](T* x) { return x->GetDateAssignedValues()->GetDateButtons(); });
   p.Property("DateOnError", &T::GetDateOnError, &T::SetDateOnError).Default(deNoChange);
-  p.Property("ImmediatePost", &T::GetImmediatePost, &T::SetImmediatePost).Default(false);
+  orv::PublishEditPropertiesRun(p, {"ImmediatePost"});
   p.Property("InputKind", &T::GetInputKind, &T::SetInputKind)
       .Stored([](T* x) { return x->GetDateAssignedValues()->GetInputKind(); });
   p.Property("Kind", &T::GetKind, &T::SetKind).Default(ckDate);
   p.Property("MaxDate", &T::GetMaxDate, &T::SetMaxDate).Stored([](T* x) { return x->IsMaxValueStored(); });
   p.Property("MinDate", &T::GetMinDate, &T::SetMinDate).Stored([](T* x) { return x->IsMinValueStored(); });
-  p.Property("PostPopupValueOnTab", &T::GetPostPopupValueOnTab, &T::SetPostPopupValueOnTab).Default(false);
-  p.Property("ReadOnly", &T::GetReadOnly, &T::SetReadOnly).Stored([](T* x) { return x->IsReadOnlyStored(); });
+  orv::PublishEditPropertiesRun(p, {"PostPopupValueOnTab", "ReadOnly"});
   p.Property("SaveTime", &T::GetSaveTime, &T::SetSaveTime).Default(true);
   p.Property("ShowTime", &T::GetShowTime, &T::SetShowTime).Default(true);
+  orv::PublishEditPropertiesRun(p, {"UseLeftAlignmentOnEditing", "ValidateOnEnter"});
   p.Property("WeekNumbers", &T::GetWeekNumbers, &T::SetWeekNumbers).Default(false);
   p.Property("YearsInMonthList", &T::GetYearsInMonthList, &T::SetYearsInMonthList).Default(true);
-  p.Property("OnChange", &T::GetOnChange, &T::SetOnChange);
-  p.Property("OnCloseUp", &T::GetOnCloseUp, &T::SetOnCloseUp);
-  p.Property("OnEditValueChanged", &T::GetOnEditValueChanged, &T::SetOnEditValueChanged);
-  p.Property("OnInitPopup", &T::GetOnInitPopup, &T::SetOnInitPopup);
-  p.Property("OnPopup", &T::GetOnPopup, &T::SetOnPopup);
-  p.Property("OnValidate", &T::GetOnValidate, &T::SetOnValidate);
+  orv::PublishEditPropertiesRun(p, {"OnChange", "OnCloseUp", "OnEditValueChanged", "OnInitPopup", "OnPopup",
+                                    "OnValidate"});
 }
 
 ORV_PUBLISH(TcxDateEdit) {
   using T = TcxDateEdit;
-  orv::PublishLayout(p);
-  p.Property("AutoSize", [](T* x) { return x->GetAutoSize(); }, [](T* x, bool v) { x->SetAutoSize(v); }).Default(true);
-  orv::PublishDrag(p);
-  orv::PublishState(p);
-  orv::PublishColor(p, clWindow, false);
-  orv::PublishFont(p);
-  orv::PublishEditStyles(p);
-  orv::PublishTabs(p, true);
-  orv::PublishClickEvents(p);
-  orv::PublishMouseEvents(p);
-  orv::PublishDockEvents(p);
-  orv::PublishKeyEvents(p);
+  orv::PublishTextEditorSet(p);
   p.Property("Properties", [](T* x) { return x->GetProperties(); }, [](T* x, TcxDateEditProperties* v) { x->SetProperties(v); });
   p.Property("EditValue", [](T* x) { return x->GetEditValueProperty(); }, [](T* x, Variant v) { x->SetEditValue(v); });
   p.Property("Date", [](T* x) { return x->GetDate(); }, [](T* x, TDateTime v) { x->SetDate(v); }).Stored(false);

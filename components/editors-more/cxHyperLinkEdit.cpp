@@ -1,7 +1,7 @@
 #include "components/editors-more/cxHyperLinkEdit.h"
 
 #include "components/editors/cxEditConsts.h"
-#include "components/editors/cxEditPublished.h"
+#include "components/editors/cxTextEditPublished.h"
 #include "platform/controls/ControlProperties.h"
 #include "platform/controls/Menus.h"
 #include "platform/forms/Published.h"
@@ -168,29 +168,26 @@ const orv::EnumNames<TcxHyperLinkEditUsePrefix> kUsePrefixNames("TcxHyperLinkEdi
 
 ORV_PUBLISH(TcxHyperLinkEditProperties) {
   using T = TcxHyperLinkEditProperties;
+  orv::PublishEditPropertiesRun(p, {"Alignment", "AssignedValues"});
   p.Property("AutoComplete", &T::GetAutoComplete, &T::SetAutoComplete).Stored([](T*) { return false; });
   p.Property("AutoSelect", &T::GetAutoSelect, &T::SetAutoSelect).Default(false);
-  p.Property("LinkColor", &T::GetLinkColor, &T::SetLinkColor).Default(clBlue);
+  orv::PublishEditPropertiesRun(p, {"ClearKey", "IncrementalSearch"});
+  p.Property("LinkColor", &T::GetLinkColor, &T::SetLinkColor).Kind("TColor").Default(clBlue);
+  orv::PublishEditPropertiesRun(p, {"LookupItems", "LookupItemsSorted"});
   p.Property("Prefix", &T::GetPrefix, &T::SetPrefix).Stored([](T* x) { return x->IsPrefixStored(); });
+  orv::PublishEditPropertiesRun(p, {"ReadOnly"});
   p.Property("StartKey", &T::GetStartKey, &T::SetStartKey).Default(TShortCut(16397));
   p.Property("SingleClick", &T::GetSingleClick, &T::SetSingleClick).Default(false);
+  orv::PublishEditPropertiesRun(p, {"UseLeftAlignmentOnEditing"});
   p.Property("UsePrefix", &T::GetUsePrefix, &T::SetUsePrefix).Default(upAlways);
   p.Property("ValidateOnEnter", &T::GetValidateOnEnter, &T::SetValidateOnEnter).Default(false);
+  orv::PublishEditPropertiesRun(p, {"OnChange", "OnEditValueChanged", "OnNewLookupDisplayText", "OnValidate"});
   p.Property("OnStartClick", &T::GetOnStartClick, &T::SetOnStartClick);
 }
 
 ORV_PUBLISH(TcxHyperLinkEdit) {
   using T = TcxHyperLinkEdit;
-  orv::PublishLayout(p);
-  p.Property("AutoSize", [](T* x) { return x->GetAutoSize(); }, [](T* x, bool v) { x->SetAutoSize(v); }).Default(true);
-  orv::PublishDrag(p);
-  orv::PublishState(p);
-  orv::PublishFont(p);
-  orv::PublishEditStyles(p);
-  orv::PublishTabs(p, true);
-  orv::PublishClickEvents(p);
-  orv::PublishMouseEvents(p);
-  orv::PublishKeyEvents(p);
+  orv::PublishTextEditorSet(p);
   p.Property("Properties", [](T* x) { return x->GetProperties(); },
              [](T* x, TcxHyperLinkEditProperties* v) { x->SetProperties(v); });
   p.Property("Text", [](T* x) { return x->GetTextProperty(); }, [](T* x, AnsiString v) { x->SetTextProperty(v); });

@@ -15,6 +15,7 @@
 #include "platform/controls/Jpeg.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/ControlProperties.h"
+#include "platform/forms/Filer.h"
 #include "platform/forms/Published.h"
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/SysUtils.h"
@@ -305,6 +306,22 @@ void TcxCustomImageProperties::SetGraphicClassName(const AnsiString& value) {
   }
   if (TGraphicClass c = FindKnownGraphicClass(value)) SetGraphicClass(c);
 }
+
+void TcxCustomImageProperties::DefineProperties(TFiler* filer) {
+  inherited::DefineProperties(filer);
+  filer->DefineProperty("IsGraphicClassNameEmpty",
+                        TReaderProc(this, &TcxCustomImageProperties::ReadIsGraphicClassNameEmpty),
+                        TWriterProc(this, &TcxCustomImageProperties::WriteIsGraphicClassNameEmpty),
+                        GetGraphicClassName().empty());
+}
+
+// Whatever the value read, the class is left to the data.
+void TcxCustomImageProperties::ReadIsGraphicClassNameEmpty(TReader* reader) {
+  reader->ReadBoolean();
+  SetGraphicClass(TGraphicClass());
+}
+
+void TcxCustomImageProperties::WriteIsGraphicClassNameEmpty(TWriter* writer) { writer->WriteBoolean(true); }
 
 // ==== View info ================================================================================
 

@@ -77,6 +77,11 @@ class TcxCustomImageProperties : public TcxCustomEditProperties {
   explicit TcxCustomImageProperties(TPersistent* owner);
   ~TcxCustomImageProperties() override;
   void Assign(TPersistent* source) override;
+  // An empty GraphicClassName is not written: "IsGraphicClassNameEmpty" records a class left
+  // to the data, so that it does not come back as the default class.
+  void DefineProperties(TFiler* filer) override;
+  void ReadIsGraphicClassNameEmpty(TReader* reader);
+  void WriteIsGraphicClassNameEmpty(TWriter* writer);
 
   // ---- New virtual operations ----
   virtual TGraphicClass GetDefaultGraphicClass() { return DefaultGraphicClass(); }

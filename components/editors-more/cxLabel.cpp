@@ -685,7 +685,7 @@ void TcxCustomLabelViewInfo::DrawContent(TcxCanvas* canvas, const TRect& area, c
 
 // ==== The control ==============================================================================
 
-TcxCustomLabel::TcxCustomLabel(TComponent* owner) : TcxCustomEdit(owner) { SetBounds(GetLeft(), GetTop(), 121, 21); }
+TcxCustomLabel::TcxCustomLabel(TComponent* owner) : TcxCustomEdit(owner) { SetDefaultSize(121, 21); }
 
 void TcxCustomLabel::Initialize() {
   inherited::Initialize();
@@ -854,9 +854,13 @@ ORV_PUBLISH(TcxLabel) {
   p.Property("StyleHot", [](T* x) { return x->GetEditStyleHot(); });
   p.Property("Properties", [](T* x) { return x->GetProperties(); }, [](T* x, TcxLabelProperties* v) { x->SetProperties(v); });
   p.Property("TabOrder", &TWinControl::GetTabOrder, &TWinControl::SetTabOrder).Stored([](T*) { return false; });
+  // A label never takes the focus: its TabStop is always off and never written.
+  p.Property("TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop).Stored([](T*) { return false; });
   p.Property("Transparent", [](T* x) { return x->GetTransparent(); }, [](T* x, bool v) { x->SetTransparent(v); }).Default(false);
   orv::PublishClickEvents(p);
   orv::PublishMouseEvents(p);
+  p.Property("OnMouseEnter", &T::GetOnMouseEnter, &T::SetOnMouseEnter);
+  p.Property("OnMouseLeave", &T::GetOnMouseLeave, &T::SetOnMouseLeave);
   orv::PublishDockEvents(p);
   orv::PublishKeyEvents(p);
 }

@@ -1,5 +1,6 @@
 #include "components/editors-more/cxMRUEdit.h"
 
+#include "components/editors/cxTextEditPublished.h"
 #include "components/editors/cxEditConsts.h"
 #include "platform/controls/ControlProperties.h"
 #include "platform/forms/Published.h"
@@ -136,6 +137,20 @@ void TcxCustomMRUEdit::AddText(const AnsiString& text) {
   if (IcxTextEditLookupData* data = GetLookupDataInterface()) data->SyncWithEditText();
 }
 
+void TcxCustomMRUEdit::HandlePropertiesChange(TObject* sender) {
+  TcxCustomMRUEditProperties* properties = MRUProperties();
+  TcxEditButtons* buttons = properties->GetButtons();
+  const Integer index = properties->GetShowEllipsis() ? 1 : 0;
+  if (index < buttons->GetCount()) {
+    TBitmap* glyph = properties->GetButtonGlyph();
+    const TcxEditButtonKind kind =
+        glyph && !glyph->GetEmpty() ? bkGlyph : (properties->GetShowEllipsis() ? bkEllipsis : bkDown);
+    // A change of kind announces itself again; the second round finds the kind in place.
+    buttons->GetItem(index)->SetKind(kind);
+  }
+  inherited::HandlePropertiesChange(sender);
+}
+
 void TcxCustomMRUEdit::DoButtonClick(Integer index) {
   if (index != 1) return;
   auto* own = static_cast<TcxCustomMRUEditProperties*>(GetProperties());
@@ -164,16 +179,29 @@ void TcxCustomMRUEdit::LookupDataSelectItem(TObject* sender) {
 
 ORV_PUBLISH(TcxMRUEditProperties) {
   using T = TcxMRUEditProperties;
+  orv::PublishEditPropertiesRun(
+      p, {"Alignment", "AssignedValues", "AutoSelect", "BeepOnError", "ButtonGlyph", "CaseInsensitive", "CharCase",
+          "ClearKey"});
   p.Property("ClickKey", &T::GetClickKey, &T::SetClickKey).Default(TShortCut(16397));
-  p.Property("LookupItems", &T::GetLookupItems, &T::SetLookupItems);
+  orv::PublishEditPropertiesRun(
+      p, {"DropDownAutoWidth", "DropDownListStyle", "DropDownRows", "DropDownSizeable", "DropDownWidth",
+          "HideSelection", "IgnoreMaskBlank", "ImmediateDropDown", "ImmediatePost", "ImmediateUpdateText",
+          "IncrementalSearch", "ItemHeight", "LookupItems", "MaskKind", "EditMask"});
   p.Property("MaxItemCount", &T::GetMaxItemCount, &T::SetMaxItemCount).Default(0);
+  orv::PublishEditPropertiesRun(p, {"MaxLength", "OEMConvert", "PopupAlignment", "PostPopupValueOnTab", "ReadOnly",
+                                    "Revertable"});
   p.Property("ShowEllipsis", &T::GetShowEllipsis, &T::SetShowEllipsis).Default(true);
+  orv::PublishEditPropertiesRun(p, {"UseLeftAlignmentOnEditing", "ValidateOnEnter"});
   p.Property("OnButtonClick", &T::GetOnButtonClick, &T::SetOnButtonClick);
+  orv::PublishEditPropertiesRun(p, {"OnChange", "OnCloseUp"});
   p.Property("OnDeleteLookupItem", &T::GetOnDeleteLookupItem, &T::SetOnDeleteLookupItem);
+  orv::PublishEditPropertiesRun(p, {"OnDrawItem", "OnEditValueChanged", "OnInitPopup", "OnMeasureItem",
+                                    "OnNewLookupDisplayText", "OnPopup", "OnValidate"});
 }
 
 ORV_PUBLISH(TcxMRUEdit) {
   using T = TcxMRUEdit;
+  orv::PublishTextEditorSet(p);
   p.Property("Properties", [](T* x) { return x->GetProperties(); },
              [](T* x, TcxMRUEditProperties* v) { x->SetProperties(v); });
   p.Property("Text", [](T* x) { return x->GetTextProperty(); }, [](T* x, AnsiString v) { x->SetTextProperty(v); });

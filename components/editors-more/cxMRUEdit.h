@@ -58,6 +58,9 @@ class TcxCustomMRUEdit : public TcxCustomComboBox {
   virtual void AddText(const AnsiString& text);
   void DoButtonClick(Integer index) override;
   void DoEditKeyDown(Word& key, TShiftState shift) override;
+  // The glyph button shows the glyph, or else its own kind: the ellipsis while ShowEllipsis,
+  // the drop-down arrow without it.
+  void HandlePropertiesChange(TObject* sender) override;
   void ApplyValidatedDisplayValue(const Variant& value) override;
   // A row taken from the list counts as confirmed, unless the user is only moving through items.
   void LookupDataSelectItem(TObject* sender) override;

@@ -6,7 +6,7 @@
 
 #include "components/data/cxVariants.h"
 #include "components/editors/cxEditConsts.h"
-#include "components/editors/cxEditPublished.h"
+#include "components/editors/cxTextEditPublished.h"
 #include "components/foundation/cxDrawTextUtils.h"
 #include "components/foundation/cxGraphics.h"
 #include "platform/controls/Clipbrd.h"
@@ -475,15 +475,16 @@ void TcxFilterMemoHelper::GetSupportedOperators(TcxCustomEditProperties* propert
 
 ORV_PUBLISH(TcxMemoProperties) {
   using T = TcxMemoProperties;
-  p.Property("ReadOnly", &T::GetReadOnly, &T::SetReadOnly).Stored([](T* x) { return x->IsReadOnlyStored(); });
+  orv::PublishEditPropertiesRun(p, {"Alignment", "AssignedValues", "AutoSelect", "CharCase", "ClearKey",
+                                    "HideSelection", "MaxLength", "OEMConvert", "ReadOnly"});
+  // A memo selects nothing on entering.
+  p.Property("AutoSelect", &T::GetAutoSelect, &T::SetAutoSelect).Default(false);
   p.Property("ScrollBars", &T::GetScrollBars, &T::SetScrollBars).Default(ssNone);
   p.Property("VisibleLineCount", &T::GetVisibleLineCount, &T::SetVisibleLineCount).Default(0);
   p.Property("WantReturns", &T::GetWantReturns, &T::SetWantReturns).Default(true);
   p.Property("WantTabs", &T::GetWantTabs, &T::SetWantTabs).Default(false);
   p.Property("WordWrap", &T::GetWordWrap, &T::SetWordWrap).Default(true);
-  p.Property("OnChange", &T::GetOnChange, &T::SetOnChange);
-  p.Property("OnEditValueChanged", &T::GetOnEditValueChanged, &T::SetOnEditValueChanged);
-  p.Property("OnValidate", &T::GetOnValidate, &T::SetOnValidate);
+  orv::PublishEditPropertiesRun(p, {"OnChange", "OnEditValueChanged", "OnValidate"});
 }
 
 ORV_PUBLISH(TcxMemo) {
@@ -498,7 +499,10 @@ ORV_PUBLISH(TcxMemo) {
   orv::PublishClickEvents(p);
   orv::PublishMouseEvents(p);
   orv::PublishDockEvents(p);
+  p.Property("OnMouseEnter", &T::GetOnMouseEnter, &T::SetOnMouseEnter);
+  p.Property("OnMouseLeave", &T::GetOnMouseLeave, &T::SetOnMouseLeave);
   orv::PublishKeyEvents(p);
+  p.Property("OnEditing", &T::GetOnEditing, &T::SetOnEditing);
   p.Property("Lines", [](T* x) { return x->GetLines(); }, [](T* x, TStrings* v) { x->SetLines(v); });
   p.Property("Properties", [](T* x) { return x->GetProperties(); }, [](T* x, TcxMemoProperties* v) { x->SetProperties(v); });
 }

@@ -819,9 +819,7 @@ TSize TcxCustomProgressBarViewData::GetContentSize(TcxCanvas* canvas, const Vari
 
 // ==== The control ==============================================================================
 
-TcxCustomProgressBar::TcxCustomProgressBar(TComponent* owner) : TcxCustomEdit(owner) {
-  SetBounds(GetLeft(), GetTop(), 121, 21);
-}
+TcxCustomProgressBar::TcxCustomProgressBar(TComponent* owner) : TcxCustomEdit(owner) { SetDefaultSize(121, 21); }
 
 void TcxCustomProgressBar::Initialize() {
   inherited::Initialize();

@@ -7,9 +7,10 @@
 #include "components/data/cxVariants.h"
 #include "components/editors/cxEditConsts.h"
 #include "components/editors/cxEditPaintUtils.h"
-#include "components/editors/cxEditPublished.h"
+#include "components/editors/cxTextEditPublished.h"
 #include "components/foundation/cxControls.h"
 #include "platform/controls/ControlProperties.h"
+#include "platform/forms/Filer.h"
 #include "platform/forms/Published.h"
 #include "platform/runtime/Locale.h"
 #include "platform/runtime/SysUtils.h"
@@ -124,6 +125,31 @@ void TcxCustomSpinEditProperties::Assign(TPersistent* source) {
   }
   EndUpdate();
 }
+
+void TcxCustomSpinEditProperties::DefineProperties(TFiler* filer) {
+  inherited::DefineProperties(filer);
+  filer->DefineProperty("ZeroIncrement", TReaderProc(this, &TcxCustomSpinEditProperties::ReadZeroIncrement),
+                        TWriterProc(this, &TcxCustomSpinEditProperties::WriteZeroIncrement), FIncrement == 0);
+  filer->DefineProperty("ZeroLargeIncrement",
+                        TReaderProc(this, &TcxCustomSpinEditProperties::ReadZeroLargeIncrement),
+                        TWriterProc(this, &TcxCustomSpinEditProperties::WriteZeroLargeIncrement),
+                        FLargeIncrement == 0);
+}
+
+// Whatever the value read, the step is zero.
+void TcxCustomSpinEditProperties::ReadZeroIncrement(TReader* reader) {
+  reader->ReadBoolean();
+  SetIncrement(0);
+}
+
+void TcxCustomSpinEditProperties::WriteZeroIncrement(TWriter* writer) { writer->WriteBoolean(true); }
+
+void TcxCustomSpinEditProperties::ReadZeroLargeIncrement(TReader* reader) {
+  reader->ReadBoolean();
+  SetLargeIncrement(0);
+}
+
+void TcxCustomSpinEditProperties::WriteZeroLargeIncrement(TWriter* writer) { writer->WriteBoolean(true); }
 
 void TcxCustomSpinEditProperties::NotifyChanged() {
   if (FSpinButtons && !FSyncingButtons) {
@@ -652,6 +678,53 @@ void TcxCustomSpinEdit::ClampValueToBounds() {
   SetUserChangeInProgress(false);
 }
 
+namespace {
+
+// Sets the spin editor's typing flag for a clipboard operation and clears it afterwards.
+class TSpinTypingScope {
+ public:
+  explicit TSpinTypingScope(Boolean& flag) : FFlag(flag) { flag = true; }
+  ~TSpinTypingScope() { FFlag = false; }
+  TSpinTypingScope(const TSpinTypingScope&) = delete;
+  TSpinTypingScope& operator=(const TSpinTypingScope&) = delete;
+
+ private:
+  Boolean& FFlag;
+};
+
+}  // namespace
+
+void TcxCustomSpinEdit::ClearSelection() {
+  if (Focused() && !SpinProperties()->GetCanEdit()) return;
+  TSpinTypingScope typing(FTypingInProgress);
+  inherited::ClearSelection();
+}
+
+void TcxCustomSpinEdit::CutToClipboard() {
+  if (Focused() && !SpinProperties()->GetCanEdit()) return;
+  TSpinTypingScope typing(FTypingInProgress);
+  inherited::CutToClipboard();
+}
+
+void TcxCustomSpinEdit::PasteFromClipboard() {
+  if (Focused() && !SpinProperties()->GetCanEdit()) return;
+  TSpinTypingScope typing(FTypingInProgress);
+  inherited::PasteFromClipboard();
+}
+
+void TcxCustomSpinEdit::HandlePropertiesChange(TObject* sender) {
+  inherited::HandlePropertiesChange(sender);
+  if (!GetDataBinding()->CanCheckEditorValue() && GetModifiedAfterEnter()) ClampValueToBounds();
+}
+
+TcxContainerStyleValues TcxCustomSpinEdit::GetUnstoredStyleValues() {
+  TcxContainerStyleValues values = inherited::GetUnstoredStyleValues();
+  values.Exclude(TcxContainerStyleValue(svButtonStyle));
+  values.Exclude(TcxContainerStyleValue(svButtonTransparency));
+  values.Exclude(TcxContainerStyleValue(svGradientButtons));
+  return values;
+}
+
 bool TcxCustomSpinEdit::DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) {
   if (!CanUseMouseWheel(shift)) return false;
   IncrementValue(wheelDelta < 0 ? 0 : 1);
@@ -678,38 +751,30 @@ ORV_PUBLISH(TcxSpinEditButtons) {
 
 ORV_PUBLISH(TcxSpinEditProperties) {
   using T = TcxSpinEditProperties;
+  orv::PublishEditPropertiesRun(p, {"Alignment", "AssignedValues", "AutoSelect", "BeepOnError"});
   p.Property("CanEdit", &T::GetCanEdit, &T::SetCanEdit).Default(true);
+  orv::PublishEditPropertiesRun(p, {"ClearKey", "DisplayFormat", "EchoMode", "EditFormat"});
   p.Property("ExceptionOnInvalidInput", &T::GetExceptionOnInvalidInput, &T::SetExceptionOnInvalidInput).Default(false);
-  p.Property("ImmediatePost", &T::GetImmediatePost, &T::SetImmediatePost).Default(false);
+  orv::PublishEditPropertiesRun(p, {"HideSelection", "ImmediatePost"});
   p.Property("Increment", &T::GetIncrementStep, &T::SetIncrement).Stored([](T* x) { return x->GetIncrementStep() != 1.0; });
   p.Property("LargeIncrement", &T::GetLargeIncrement, &T::SetLargeIncrement)
       .Stored([](T* x) { return x->GetLargeIncrement() != 10.0; });
   p.Property("MaxValue", &T::GetMaxValue, &T::SetMaxValue).Stored([](T* x) { return x->IsMaxValueStored(); });
   p.Property("MinValue", &T::GetMinValue, &T::SetMinValue).Stored([](T* x) { return x->IsMinValueStored(); });
-  p.Property("ReadOnly", &T::GetReadOnly, &T::SetReadOnly).Stored([](T* x) { return x->IsReadOnlyStored(); });
+  orv::PublishEditPropertiesRun(p, {"PasswordChar", "ReadOnly"});
   p.Property("SpinButtons", &T::GetSpinButtons, &T::SetSpinButtons);
   p.Property("UseCtrlIncrement", &T::GetUseCtrlIncrement, &T::SetUseCtrlIncrement).Default(false);
+  orv::PublishEditPropertiesRun(p, {"UseDisplayFormatWhenEditing", "UseLeftAlignmentOnEditing", "ValidateOnEnter"});
   p.Property("ValueType", &T::GetValueType, &T::SetValueType)
       .Stored([](T* x) { return x->GetSpinAssignedValues()->GetValueType(); });
-  p.Property("OnChange", &T::GetOnChange, &T::SetOnChange);
-  p.Property("OnEditValueChanged", &T::GetOnEditValueChanged, &T::SetOnEditValueChanged);
+  orv::PublishEditPropertiesRun(p, {"OnChange", "OnEditValueChanged"});
   p.Property("OnGetValue", &T::GetOnGetValue, &T::SetOnGetValue);
-  p.Property("OnValidate", &T::GetOnValidate, &T::SetOnValidate);
+  orv::PublishEditPropertiesRun(p, {"OnValidate"});
 }
 
 ORV_PUBLISH(TcxSpinEdit) {
   using T = TcxSpinEdit;
-  orv::PublishLayout(p);
-  p.Property("AutoSize", [](T* x) { return x->GetAutoSize(); }, [](T* x, bool v) { x->SetAutoSize(v); }).Default(true);
-  orv::PublishDrag(p);
-  orv::PublishState(p);
-  orv::PublishColor(p, clWindow, false);
-  orv::PublishFont(p);
-  orv::PublishEditStyles(p);
-  orv::PublishTabs(p, true);
-  orv::PublishClickEvents(p);
-  orv::PublishMouseEvents(p);
-  orv::PublishKeyEvents(p);
+  orv::PublishTextEditorSet(p);
   p.Property("Properties", [](T* x) { return x->GetProperties(); }, [](T* x, TcxSpinEditProperties* v) { x->SetProperties(v); });
   p.Property("Value", [](T* x) { return x->GetValue(); }, [](T* x, Variant v) { x->SetValue(v); })
       .Stored([](T* x) { return !VarEqualsExactly(x->GetValue(), Variant(Int64(0))); });

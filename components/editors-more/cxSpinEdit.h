@@ -56,6 +56,13 @@ class TcxCustomSpinEditProperties : public TcxCustomMaskEditProperties {
 
   void Assign(TPersistent* source) override;
   void NotifyChanged() override;
+  // A zero step is not written as such (the form writer leaves float zeros out, and the steps
+  // start at 1 and 10): "ZeroIncrement" and "ZeroLargeIncrement" record it.
+  void DefineProperties(TFiler* filer) override;
+  void ReadZeroIncrement(TReader* reader);
+  void WriteZeroIncrement(TWriter* writer);
+  void ReadZeroLargeIncrement(TReader* reader);
+  void WriteZeroLargeIncrement(TWriter* writer);
   TcxCustomEditPropertiesValuesClass GetAssignedValuesClass() override {
     return TcxSpinEditPropertiesValues::StaticClass();
   }
@@ -173,6 +180,14 @@ class TcxCustomSpinEdit : public TcxCustomMaskEdit {
   void UpdateDisplayValue() override;
   void HandleInnerEditChange(TObject* sender) override;
   void ClampValueToBounds() override;
+  // A focused editor that may not be typed into (CanEdit off) ignores them.
+  void ClearSelection() override;
+  void CutToClipboard() override;
+  void PasteFromClipboard() override;
+  // Bounds changed while the user edits a value the data does not refresh: the value is clamped.
+  void HandlePropertiesChange(TObject* sender) override;
+  // The spin editor writes its style's button values, which other editors leave out.
+  TcxContainerStyleValues GetUnstoredStyleValues() override;
 
   // ---- New virtual operations ----
   virtual Double GetIncrement(Integer kind);

@@ -6,7 +6,7 @@
 
 #include "components/data/cxVariants.h"
 #include "components/editors/cxEditConsts.h"
-#include "components/editors/cxEditPublished.h"
+#include "components/editors/cxTextEditPublished.h"
 #include "platform/controls/ControlProperties.h"
 #include "platform/forms/Published.h"
 #include "platform/runtime/Locale.h"
@@ -515,38 +515,29 @@ const orv::EnumNames<TcxTimeEditTimeFormat> kTimeFormatNames("TcxTimeEditTimeFor
 
 ORV_PUBLISH(TcxTimeEditProperties) {
   using T = TcxTimeEditProperties;
+  orv::PublishEditPropertiesRun(p, {"Alignment", "AssignedValues"});
   p.Property("AutoCorrectHours", &T::GetAutoCorrectHours, &T::SetAutoCorrectHours).Default(true);
+  orv::PublishEditPropertiesRun(p, {"AutoSelect", "BeepOnError"});
   p.Property("Circular", &T::GetCircular, &T::SetCircular).Default(false);
-  p.Property("ImmediatePost", &T::GetImmediatePost, &T::SetImmediatePost).Default(false);
+  orv::PublishEditPropertiesRun(p, {"ClearKey", "HideSelection", "ImmediatePost"});
   p.Property("Increment", &T::GetIncrementStep, &T::SetIncrement).Stored([](T* x) { return x->GetIncrementStep() != 1.0; });
   p.Property("LargeIncrement", &T::GetLargeIncrement, &T::SetLargeIncrement)
       .Stored([](T* x) { return x->GetLargeIncrement() != 10.0; });
-  p.Property("ReadOnly", &T::GetReadOnly, &T::SetReadOnly).Stored([](T* x) { return x->IsReadOnlyStored(); });
+  orv::PublishEditPropertiesRun(p, {"ReadOnly"});
   p.Property("ShowDate", &T::GetShowDate, &T::SetShowDate).Default(false);
   p.Property("SpinButtons", &T::GetSpinButtons, &T::SetSpinButtons);
   p.Property("TimeFormat", &T::GetTimeFormat, &T::SetTimeFormat).Default(tfHourMinSec);
   p.Property("UseCtrlIncrement", &T::GetUseCtrlIncrement, &T::SetUseCtrlIncrement).Default(false);
+  orv::PublishEditPropertiesRun(p, {"UseLeftAlignmentOnEditing"});
   p.Property("Use24HourFormat", &T::GetUse24HourFormat, &T::SetUse24HourFormat).Default(true);
   p.Property("UseTimeFormatWhenUnfocused", &T::GetUseTimeFormatWhenUnfocused, &T::SetUseTimeFormatWhenUnfocused)
       .Default(true);
-  p.Property("OnChange", &T::GetOnChange, &T::SetOnChange);
-  p.Property("OnEditValueChanged", &T::GetOnEditValueChanged, &T::SetOnEditValueChanged);
-  p.Property("OnValidate", &T::GetOnValidate, &T::SetOnValidate);
+  orv::PublishEditPropertiesRun(p, {"ValidateOnEnter", "OnChange", "OnEditValueChanged", "OnValidate"});
 }
 
 ORV_PUBLISH(TcxTimeEdit) {
   using T = TcxTimeEdit;
-  orv::PublishLayout(p);
-  p.Property("AutoSize", [](T* x) { return x->GetAutoSize(); }, [](T* x, bool v) { x->SetAutoSize(v); }).Default(true);
-  orv::PublishDrag(p);
-  orv::PublishState(p);
-  orv::PublishColor(p, clWindow, false);
-  orv::PublishFont(p);
-  orv::PublishEditStyles(p);
-  orv::PublishTabs(p, true);
-  orv::PublishClickEvents(p);
-  orv::PublishMouseEvents(p);
-  orv::PublishKeyEvents(p);
+  orv::PublishTextEditorSet(p);
   p.Property("Properties", [](T* x) { return x->GetProperties(); }, [](T* x, TcxTimeEditProperties* v) { x->SetProperties(v); });
   p.Property("EditValue", [](T* x) { return x->GetEditValueProperty(); },
              [](T* x, Variant v) { x->SetEditValue(v); });

@@ -519,7 +519,8 @@ void TcxSpeedButtonOptions::SetAllowAllUp(Boolean value) {
 }
 
 void TcxSpeedButtonOptions::SetDown(Boolean value) {
-  if (FGroupIndex == 0) value = value && FButton->IsSpeedButton();
+  // A button stays down only in a group; without one, a click leaves it up.
+  if (FGroupIndex == 0) value = false;
   if (value == GetDown()) return;
   // The last down button of a group stays down unless all may be up.
   if (!value && FGroupIndex != 0 && !FAllowAllUp && FLockCount == 0) return;

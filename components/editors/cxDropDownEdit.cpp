@@ -4,7 +4,7 @@
 
 #include "components/data/cxVariants.h"
 #include "components/editors/cxEditConsts.h"
-#include "components/editors/cxEditPublished.h"
+#include "components/editors/cxTextEditPublished.h"
 #include "components/foundation/cxGraphics.h"
 #include "components/foundation/cxLookAndFeelPainters.h"
 #include "components/foundation/dxThemeManager.h"
@@ -2177,75 +2177,40 @@ const orv::EnumNames<TcxEditDropDownListStyle> kListStyleNames("TcxEditDropDownL
 }  // namespace
 
 ORV_PUBLISH(TcxComboBoxProperties) {
-  using T = TcxComboBoxProperties;
-  p.Property("DropDownAutoWidth", &T::GetDropDownAutoWidth, &T::SetDropDownAutoWidth).Default(true);
-  p.Property("DropDownListStyle", &T::GetDropDownListStyle, &T::SetDropDownListStyle).Default(lsEditList);
-  p.Property("DropDownRows", &T::GetDropDownRows, &T::SetDropDownRows).Default(8);
-  p.Property("DropDownSizeable", &T::GetDropDownSizeable, &T::SetDropDownSizeable).Default(false);
-  p.Property("DropDownWidth", &T::GetDropDownWidth, &T::SetDropDownWidth).Default(0);
-  p.Property("ImmediateDropDown", &T::GetImmediateDropDown, &T::SetImmediateDropDown).Default(true);
-  p.Property("ImmediatePost", &T::GetImmediatePost, &T::SetImmediatePost).Default(false);
-  p.Property("IncrementalSearch", &T::GetIncrementalSearch, &T::SetIncrementalSearch).Default(true);
-  p.Property("ItemHeight", &T::GetItemHeight, &T::SetItemHeight).Default(0);
-  p.Property("Items", &T::GetItems, &T::SetItems);
-  p.Property("PostPopupValueOnTab", &T::GetPostPopupValueOnTab, &T::SetPostPopupValueOnTab).Default(false);
-  p.Property("ReadOnly", &T::GetReadOnly, &T::SetReadOnly).Stored([](T* x) { return x->IsReadOnlyStored(); });
-  p.Property("Revertable", &T::GetRevertable, &T::SetRevertable).Default(false);
-  p.Property("Sorted", &T::GetSorted, &T::SetSorted).Default(false);
-  p.Property("ValidateOnEnter", &T::GetValidateOnEnter, &T::SetValidateOnEnter).Default(true);
-  p.Property("OnChange", &T::GetOnChange, &T::SetOnChange);
-  p.Property("OnCloseUp", &T::GetOnCloseUp, &T::SetOnCloseUp);
-  p.Property("OnEditValueChanged", &T::GetOnEditValueChanged, &T::SetOnEditValueChanged);
-  p.Property("OnInitPopup", &T::GetOnInitPopup, &T::SetOnInitPopup);
-  p.Property("OnPopup", &T::GetOnPopup, &T::SetOnPopup);
-  p.Property("OnValidate", &T::GetOnValidate, &T::SetOnValidate);
+  orv::PublishEditPropertiesRun(
+      p, {"Alignment", "AssignedValues", "AutoSelect", "BeepOnError", "ButtonGlyph", "CaseInsensitive", "CharCase",
+          "ClearKey", "DropDownAutoWidth", "DropDownListStyle", "DropDownRows", "DropDownSizeable", "DropDownWidth",
+          "HideSelection", "IgnoreMaskBlank", "ImmediateDropDown", "ImmediatePost", "ImmediateUpdateText",
+          "IncrementalSearch", "ItemHeight", "Items", "MaskKind", "EditMask", "MaxLength", "OEMConvert",
+          "PopupAlignment", "PostPopupValueOnTab", "ReadOnly", "Revertable", "Sorted", "UseLeftAlignmentOnEditing",
+          "ValidateOnEnter", "OnChange", "OnCloseUp", "OnDrawItem", "OnEditValueChanged", "OnInitPopup",
+          "OnMeasureItem", "OnNewLookupDisplayText", "OnPopup", "OnValidate"});
 }
 
 ORV_PUBLISH(TcxComboBox) {
   using T = TcxComboBox;
-  orv::PublishLayout(p);
-  p.Property("AutoSize", [](T* x) { return x->GetAutoSize(); }, [](T* x, bool v) { x->SetAutoSize(v); }).Default(true);
-  orv::PublishDrag(p);
-  orv::PublishState(p);
-  orv::PublishFont(p);
-  orv::PublishEditStyles(p);
-  orv::PublishTabs(p, true);
-  orv::PublishClickEvents(p);
-  orv::PublishMouseEvents(p);
-  orv::PublishDockEvents(p);
-  orv::PublishKeyEvents(p);
+  orv::PublishTextEditorSet(p);
   p.Property("Properties", [](T* x) { return x->GetProperties(); },
              [](T* x, TcxComboBoxProperties* v) { x->SetProperties(v); });
+  p.Property("ItemIndex", &T::GetItemIndexProperty, &T::SetItemIndexProperty).Stored([](T*) { return false; });
   p.Property("Text", [](T* x) { return x->GetTextProperty(); }, [](T* x, AnsiString v) { x->SetTextProperty(v); });
 }
 
 ORV_PUBLISH(TcxPopupEditProperties) {
-  using T = TcxPopupEditProperties;
-  p.Property("ImmediateDropDown", &T::GetImmediateDropDown, &T::SetImmediateDropDown).Default(true);
-  p.Property("ImmediatePopup", &T::GetImmediatePopup, &T::SetImmediatePopup).Default(true);
-  p.Property("PopupAutoSize", &T::GetPopupAutoSize, &T::SetPopupAutoSize).Default(true);
-  p.Property("PopupClientEdge", &T::GetPopupClientEdge, &T::SetPopupClientEdge).Default(false);
-  p.Property("PopupControl", &T::GetPopupControl, &T::SetPopupControl);
-  p.Property("PopupHeight", &T::GetPopupHeight, &T::SetPopupHeight).Default(200);
-  p.Property("PopupMinHeight", &T::GetPopupMinHeight, &T::SetPopupMinHeight).Default(100);
-  p.Property("PopupMinWidth", &T::GetPopupMinWidth, &T::SetPopupMinWidth).Default(100);
-  p.Property("PopupSizeable", &T::GetPopupSizeable, &T::SetPopupSizeable).Default(true);
-  p.Property("PopupSysPanelStyle", &T::GetPopupSysPanelStyle, &T::SetPopupSysPanelStyle).Default(false);
-  p.Property("PopupWidth", &T::GetPopupWidth, &T::SetPopupWidth).Default(250);
-  p.Property("OnChange", &T::GetOnChange, &T::SetOnChange);
-  p.Property("OnCloseQuery", &T::GetOnCloseQuery, &T::SetOnCloseQuery);
-  p.Property("OnCloseUp", &T::GetOnCloseUp, &T::SetOnCloseUp);
-  p.Property("OnInitPopup", &T::GetOnInitPopup, &T::SetOnInitPopup);
-  p.Property("OnPopup", &T::GetOnPopup, &T::SetOnPopup);
+  orv::PublishEditPropertiesRun(
+      p, {"Alignment", "AssignedValues", "AutoSelect", "BeepOnError", "ButtonGlyph", "CaseInsensitive", "CharCase",
+          "ClearKey", "EchoMode", "HideSelection", "IgnoreMaskBlank", "ImmediateDropDown", "ImmediatePopup",
+          "IncrementalSearch", "LookupItems", "LookupItemsSorted", "MaxLength", "MaskKind", "EditMask", "OEMConvert",
+          "PasswordChar", "PopupAlignment", "PopupAutoSize", "PopupClientEdge", "PopupControl", "PopupHeight",
+          "PopupMinHeight", "PopupMinWidth", "PopupSizeable", "PopupSysPanelStyle", "PopupWidth", "ReadOnly",
+          "UseLeftAlignmentOnEditing", "ValidateOnEnter", "OnChange", "OnCloseQuery", "OnCloseUp",
+          "OnEditValueChanged", "OnInitPopup", "OnPopup", "OnValidate"});
 }
 
 ORV_PUBLISH(TcxPopupEdit) {
   using T = TcxPopupEdit;
-  orv::PublishLayout(p);
-  orv::PublishState(p);
-  orv::PublishTabs(p, true);
+  orv::PublishTextEditorSet(p);
   p.Property("Properties", [](T* x) { return x->GetProperties(); },
              [](T* x, TcxPopupEditProperties* v) { x->SetProperties(v); });
   p.Property("Text", [](T* x) { return x->GetTextProperty(); }, [](T* x, AnsiString v) { x->SetTextProperty(v); });
-  orv::PublishDockEvents(p);
 }

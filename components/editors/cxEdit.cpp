@@ -902,7 +902,10 @@ void TcxEditChangeEventsCatcher::Lock(Boolean lock, Boolean invokeChangedOnUnloc
   if (FLockCount > 0 || !invokeChangedOnUnlock || FEdit->IsLoadingOrDestroying()) return;
   if (OnChangeEvent && FEdit->HasOnChangeHandler()) {
     OnChangeEvent = false;
+    // The handler may free the editor, and this catcher with it.
+    orv::TObjectLinkGuard guard(FEdit);
     FEdit->FireOnChange();
+    if (!guard.Alive()) return;
   }
   if (OnEditValueChangedEvent && FEdit->HasOnEditValueChangedHandler()) {
     OnEditValueChangedEvent = false;
@@ -1287,8 +1290,20 @@ void TcxCustomEdit::AdjustInnerEditPosition() {
 
 bool TcxCustomEdit::CanResize(Integer& newWidth, Integer& newHeight) {
   const bool result = inherited::CanResize(newWidth, newHeight);
-  if (result && !GetComponentState().Contains(csLoading)) CalculateAutoSize(newWidth, newHeight);
+  if (result && !FSettingDefaultSize && !GetComponentState().Contains(csLoading))
+    CalculateAutoSize(newWidth, newHeight);
   return result;
+}
+
+void TcxCustomEdit::SetDefaultSize(Integer width, Integer height) {
+  FSettingDefaultSize = true;
+  try {
+    SetBounds(GetLeft(), GetTop(), width, height);
+  } catch (...) {
+    FSettingDefaultSize = false;
+    throw;
+  }
+  FSettingDefaultSize = false;
 }
 
 void TcxCustomEdit::SetAutoSize(bool value) {

@@ -1287,6 +1287,10 @@ class TcxCustomEdit : public TcxContainer,
   virtual void SelectAll() {}
 
  protected:
+  // A constructor's default size. No auto size is computed from it: that would make the
+  // properties while a base class's constructor still runs, of the base's properties class,
+  // and the kind's published properties could never be read.
+  void SetDefaultSize(Integer width, Integer height);
   void CreateHandle() override;
   void Paint() override;
   void KeyDown(Word& key, TShiftState shift) override;
@@ -1368,6 +1372,7 @@ class TcxCustomEdit : public TcxContainer,
   Integer FInplaceRecordIndex = -1;
   Boolean FInitialized = false;
   Boolean FInitializing = false;
+  Boolean FSettingDefaultSize = false;
 };
 
 // ==== Repository ==============================================================================

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "components/editors/cxEditConsts.h"
+#include "components/editors/cxTextEditPublished.h"
 #include "components/foundation/cxClasses.h"
 #include "components/data/cxVariants.h"
 #include "platform/controls/Clipbrd.h"
@@ -1016,21 +1017,23 @@ using TMaskModePtr = std::unique_ptr<TcxMaskEditCustomMode, orv::FreeDeleter>;
 const orv::EnumNames<TcxEditMaskKind> kEditMaskKindNames("TcxEditMaskKind",
                                                           {"emkStandard", "emkRegExpr", "emkRegExprEx"});
 
+// MaskKind stands before EditMask, so that a form description sets the kind before the mask is
+// compiled.
 ORV_PUBLISH(TcxMaskEditProperties) {
-  using T = TcxMaskEditProperties;
-  p.Property("AlwaysShowBlanksAndLiterals", &T::GetAlwaysShowBlanksAndLiterals, &T::SetAlwaysShowBlanksAndLiterals)
-      .Default(false);
-  p.Property("CaseInsensitive", &T::GetCaseInsensitive, &T::SetCaseInsensitive).Default(true);
-  p.Property("IgnoreMaskBlank", &T::GetIgnoreMaskBlank, &T::SetIgnoreMaskBlank).Default(false);
-  p.Property("MaskKind", &T::GetMaskKind, &T::SetMaskKind).Default(emkStandard);
-  p.Property("EditMask", &T::GetEditMask, &T::SetEditMask);
-  p.Property("ValidateOnEnter", &T::GetValidateOnEnter, &T::SetValidateOnEnter).Default(true);
+  orv::PublishEditPropertiesRun(
+      p, {"Alignment", "AlwaysShowBlanksAndLiterals", "AssignedValues", "AutoSelect", "BeepOnError",
+          "CaseInsensitive", "CharCase", "ClearKey", "EchoMode", "HideSelection", "IgnoreMaskBlank",
+          "IncrementalSearch", "LookupItems", "LookupItemsSorted", "MaskKind", "EditMask", "MaxLength",
+          "OEMConvert", "PasswordChar", "ReadOnly", "UseLeftAlignmentOnEditing", "ValidateOnEnter", "OnChange",
+          "OnEditValueChanged", "OnNewLookupDisplayText", "OnValidate"});
 }
 
 ORV_PUBLISH(TcxMaskEdit) {
   using T = TcxMaskEdit;
-  p.Property("Properties", &T::GetProperties);
-  orv::PublishDockEvents(p);
+  orv::PublishTextEditorSet(p);
+  p.Property("Properties", [](T* x) { return x->GetProperties(); },
+             [](T* x, TcxMaskEditProperties* v) { x->SetProperties(v); });
+  p.Property("Text", [](T* x) { return x->GetTextProperty(); }, [](T* x, AnsiString v) { x->SetTextProperty(v); });
 }
 
 TcxCustomMaskEditProperties::TcxCustomMaskEditProperties(TPersistent* owner) : TcxCustomTextEditProperties(owner) {

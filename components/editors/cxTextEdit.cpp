@@ -6,6 +6,7 @@
 
 #include "components/data/cxVariants.h"
 #include "components/editors/cxEditConsts.h"
+#include "components/editors/cxTextEditPublished.h"
 #include "components/editors/cxEditPaintUtils.h"
 #include "components/editors/cxExtEditConsts.h"
 #include "platform/controls/Clipbrd.h"
@@ -36,6 +37,26 @@ class TTextEditFlagSave {
   TTextEditFlagSave& operator=(const TTextEditFlagSave&) = delete;
 
  private:
+  Boolean& FFlag;
+  Boolean FOld;
+};
+
+// A flag of an editor set for a scope and put back after it, unless a handler run inside the
+// scope freed the editor (and the flag with it).
+class TTextEditLiveFlagSave {
+ public:
+  TTextEditLiveFlagSave(const TextEditLinkGuard& guard, Boolean& flag, Boolean value)
+      : FGuard(guard), FFlag(flag), FOld(flag) {
+    flag = value;
+  }
+  ~TTextEditLiveFlagSave() {
+    if (FGuard.Alive()) FFlag = FOld;
+  }
+  TTextEditLiveFlagSave(const TTextEditLiveFlagSave&) = delete;
+  TTextEditLiveFlagSave& operator=(const TTextEditLiveFlagSave&) = delete;
+
+ private:
+  const TextEditLinkGuard& FGuard;
   Boolean& FFlag;
   Boolean FOld;
 };
@@ -126,52 +147,18 @@ ORV_PUBLISH(TcxTextEditPropertiesValues) {
 }
 
 ORV_PUBLISH(TcxTextEditProperties) {
-  using T = TcxTextEditProperties;
-  p.Property("Alignment", &T::GetAlignment).Stored([](T* t) { return t->IsAlignmentStored(); });
-  p.Property("AssignedValues", &T::GetTextAssignedValues);
-  p.Property("AutoSelect", &T::GetAutoSelect, &T::SetAutoSelect).Default(true);
-  p.Property("BeepOnError", &T::GetBeepOnError, &T::SetBeepOnError).Default(false);
-  p.Property("CharCase", &T::GetCharCase, &T::SetCharCase).Default(ecNormal);
-  p.Property("ClearKey", &T::GetClearKey, &T::SetClearKey).Default(TShortCut(0));
-  p.Property("EchoMode", &T::GetEchoMode, &T::SetEchoMode).Default(eemNormal);
-  p.Property("HideSelection", &T::GetHideSelection, &T::SetHideSelection).Default(true);
-  p.Property("IncrementalSearch", &T::GetIncrementalSearch, &T::SetIncrementalSearch).Default(true);
-  p.Property("LookupItems", &T::GetLookupItems, &T::SetLookupItems);
-  p.Property("LookupItemsSorted", &T::GetLookupItemsSorted, &T::SetLookupItemsSorted).Default(false);
-  p.Property("MaxLength", &T::GetMaxLength, &T::SetMaxLength).Stored([](T* t) { return t->IsMaxLengthStored(); });
-  p.Property("OEMConvert", &T::GetOEMConvert, &T::SetOEMConvert).Default(false);
-  p.Property("PasswordChar", &T::GetPasswordChar, &T::SetPasswordChar).Default(char(0));
-  p.Property("ReadOnly", &T::GetReadOnly, &T::SetReadOnly).Stored([](T* t) { return t->IsReadOnlyStored(); });
-  p.Property("UseLeftAlignmentOnEditing", &T::GetUseLeftAlignmentOnEditing, &T::SetUseLeftAlignmentOnEditing)
-      .Stored([](T* t) { return t->IsUseLeftAlignmentOnEditingStored(); });
-  p.Property("ValidateOnEnter", &T::GetValidateOnEnter, &T::SetValidateOnEnter).Default(false);
-  p.Property("OnChange", &T::GetOnChange, &T::SetOnChange);
-  p.Property("OnEditValueChanged", &T::GetOnEditValueChanged, &T::SetOnEditValueChanged);
-  p.Property("OnNewLookupDisplayText", &T::GetOnNewLookupDisplayText, &T::SetOnNewLookupDisplayText);
-  p.Property("OnValidate", &T::GetOnValidate, &T::SetOnValidate);
+  orv::PublishEditPropertiesRun(
+      p, {"Alignment", "AssignedValues", "AutoSelect", "BeepOnError", "CharCase", "ClearKey", "EchoMode",
+          "HideSelection", "IncrementalSearch", "LookupItems", "LookupItemsSorted", "MaxLength", "OEMConvert",
+          "PasswordChar", "ReadOnly", "UseLeftAlignmentOnEditing", "ValidateOnEnter", "OnChange",
+          "OnEditValueChanged", "OnNewLookupDisplayText", "OnValidate"});
 }
 
 ORV_PUBLISH(TcxTextEdit) {
   using T = TcxTextEdit;
-  orv::PublishLayout(p);
-  p.Property("AutoSize", &T::GetAutoSize, &T::SetAutoSize).Default(true);
-  p.Property("BeepOnEnter", &T::GetBeepOnEnter, &T::SetBeepOnEnter).Default(true);
-  orv::PublishDrag(p);
-  orv::PublishState(p);
-  orv::PublishColor(p, clWindow, false);
-  orv::PublishFont(p);
+  orv::PublishTextEditorSet(p);
   p.Property("Properties", &T::GetProperties);
-  p.Property("Style", &T::GetEditStyle);
-  p.Property("StyleDisabled", &T::GetEditStyleDisabled);
-  p.Property("StyleFocused", &T::GetEditStyleFocused);
-  p.Property("StyleHot", &T::GetEditStyleHot);
-  orv::PublishTabs(p, true);
   p.Property("Text", &T::GetTextProperty, &T::SetTextProperty);
-  orv::PublishClickEvents(p);
-  orv::PublishMouseEvents(p);
-  orv::PublishDockEvents(p);
-  orv::PublishKeyEvents(p);
-  p.Property("OnEditing", &T::GetOnEditing, &T::SetOnEditing);
 }
 
 // ==== Assigned values =========================================================================
@@ -890,6 +877,20 @@ void TcxCustomInnerTextEdit::MouseMove(TShiftState shift, Integer x, Integer y) 
   TextEditLinkGuard guard(this);
   inherited::MouseMove(shift, x, y);
   if (guard.Alive() && GetEdit()) GetEdit()->InnerMouseMove(shift, x + GetLeft(), y + GetTop());
+}
+
+void TcxCustomInnerTextEdit::DragOver(TObject* source, Integer x, Integer y, TDragState state, bool& accept) {
+  if (TcxCustomTextEdit* edit = GetEdit())
+    edit->DragOver(source, x + GetLeft(), y + GetTop(), state, accept);
+  else
+    inherited::DragOver(source, x, y, state, accept);
+}
+
+void TcxCustomInnerTextEdit::DragDrop(TObject* source, Integer x, Integer y) {
+  if (TcxCustomTextEdit* edit = GetEdit())
+    edit->DragDrop(source, x + GetLeft(), y + GetTop());
+  else
+    inherited::DragDrop(source, x, y);
 }
 
 void TcxCustomInnerTextEdit::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
@@ -2692,7 +2693,9 @@ void TcxCustomTextEdit::MoveLookup(Integer direction) {
   }
   LockClick(false);
   if (!AreVariantsEqual(FLookupData->GetKey(), oldKey)) {
+    TextEditLinkGuard guard(this);
     MarkModifiedAndClick();
+    if (!guard.Alive()) return;  // OnClick freed the editor
     if (CanPostEditValue() && GetEffectiveProperties()->GetImmediatePost() && ValidateEditValue(true))
       PostEditValue(false);
   }
@@ -2750,7 +2753,7 @@ void TcxCustomTextEdit::DoEditKeyDown(Word& key, TShiftState shift) {
         if (properties->UseLookupData() && FLookupData && IsLookupNavigationAllowed(false) &&
             !FLookupData->IsListEmpty()) {
           LockChangeEvents(true);
-          TTextEditFlagSave navigating(FNavigatingLookupItems, true);
+          TTextEditLiveFlagSave navigating(guard, FNavigatingLookupItems, true);
           try {
             Integer direction = cxLookupNext;
             switch (key) {
@@ -2802,7 +2805,7 @@ bool TcxCustomTextEdit::DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoi
   if (!taken || !DoEditing()) return taken;
   TextEditLinkGuard guard(this);
   LockChangeEvents(true);
-  TTextEditFlagSave navigating(FNavigatingLookupItems, true);
+  TTextEditLiveFlagSave navigating(guard, FNavigatingLookupItems, true);
   try {
     MoveLookup(wheelDelta >= 1 ? cxLookupPrev : cxLookupNext);
   } catch (...) {

@@ -367,6 +367,9 @@ class TcxCustomInnerTextEdit : public TCustomEdit, public IcxInnerTextEdit {
   void MouseMove(TShiftState shift, Integer x, Integer y) override;
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   bool DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) override { return false; }
+  // A drag over or dropped on the text area is the editor's: its OnDragOver and OnDragDrop decide.
+  void DragOver(TObject* source, Integer x, Integer y, TDragState state, bool& accept) override;
+  void DragDrop(TObject* source, Integer x, Integer y) override;
   // Whether a key that changed neither the text nor the selection goes on to the in-place
   // host (Left at the start of the text moves the grid's focus); a multi-line edit keeps Up and
   // Down.
@@ -625,6 +628,8 @@ class TcxCustomTextEditViewData : public TcxCustomEditViewData {
 
 class TcxCustomTextEdit : public TcxCustomEdit, public IcxLocaleFormatListener {
   ORV_CLASS(TcxCustomTextEdit, TcxCustomEdit)
+  friend class TcxCustomInnerTextEdit;  // forwards the drags over the text area
+
  public:
   explicit TcxCustomTextEdit(TComponent* owner) : TcxCustomEdit(owner) {}
   void BeforeDestruction() override;

@@ -589,6 +589,10 @@ TEST(cxDBDataController, KeyValuesFitTheDataset) {
   EXPECT_TRUE(CheckKeyValues(table, "ID;CITY", VarArrayOf({Variant(3), Variant("Киев"_a)})));
   EXPECT_FALSE(CheckKeyValues(table, "ID;CITY", VarArrayOf({Variant(3)})));
   EXPECT_FALSE(CheckKeyValues(table, "ID;TOWN", VarArrayOf({Variant(3), Variant(4)})));
+  // The editors ask the same question under their own name and get the same answers: two
+  // values for one key field do not fit.
+  EXPECT_FALSE(IsKeyValueValid(table, "ID", VarArrayOf({Variant(3), Variant(4)})));
+  EXPECT_TRUE(IsKeyValueValid(table, "ID;CITY", VarArrayOf({Variant(3), Variant("Киев"_a)})));
   EXPECT_EQ(ReadFieldValues(table, {}).IsNull(), true);
   const Variant both = ReadFieldValues(table, {table->FieldByName("ID"), table->FieldByName("CITY")});
   EXPECT_EQ(both.GetElement(0).AsInteger(), 1);

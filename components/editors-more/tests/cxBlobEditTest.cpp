@@ -184,6 +184,24 @@ TEST_F(BlobEditTest, OleValuesOpenNothing) {
   EXPECT_EQ(blob->GetPopupContent(), nullptr);
 }
 
+TEST_F(BlobEditTest, AnEmptyPictureGraphicClassSurvivesAFormDescription) {
+  Owned<TForm> form(new TForm(nullptr));
+  form->SetName("BlobForm");
+  auto* blob = new TcxBlobEdit(form.get());
+  blob->SetName("Blob1");
+  blob->SetParent(form.get());
+  EXPECT_EQ(orv::WriteComponentToText(form.get()).find("PictureGraphicClassName"), std::string::npos);
+  blob->GetProperties()->SetPictureGraphicClassName("");
+  ASSERT_EQ(blob->GetProperties()->GetPictureGraphicClass(), TGraphicClass());
+  const std::string text = orv::WriteComponentToText(form.get());
+  EXPECT_NE(text.find("Properties.IsPictureGraphicClassNameEmpty = True"), std::string::npos) << text;
+  Owned<TForm> other(new TForm(nullptr));
+  orv::ReadComponentFromText(other.get(), text);
+  auto* copy = dynamic_cast<TcxBlobEdit*>(other->FindComponent("Blob1"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetProperties()->GetPictureGraphicClass(), TGraphicClass());
+}
+
 TEST_F(BlobEditTest, PropertiesRoundTripThroughAFormDescription) {
   // Written with a form of its own as the root, as a form description holds it.
   Owned<TForm> form(new TForm(nullptr));

@@ -4,6 +4,7 @@
 
 #include "components/data/cxVariants.h"
 #include "components/editors-more/cxCheckBox.h"
+#include "platform/forms/Filer.h"
 #include "platform/controls/ActnList.h"
 #include "components/editors-more/tests/EditorsMoreFixture.h"
 #include "components/editors/cxDropDownEdit.h"
@@ -279,4 +280,36 @@ TEST_F(CheckBoxTest, GoldenChecksInOffice2003Look) {
   c->SetChecked(true);
   Show();
   ExpectGolden(Form.get(), "checkbox-states");
+}
+
+// A box read from a form description with its own checked and unchecked values and the default
+// state (which is not written) comes up unchecked, its edit value the unchecked value, not grayed
+// on the value it had before loading.
+TEST(cxCheckBoxLoading, AnUnstoredStateLoadsAsUnchecked) {
+  Owned<TForm> form(new TForm(nullptr));
+  orv::ReadComponentFromText(form.get(),
+                             "object CheckForm: TForm\n"
+                             "  object Check1: TcxCheckBox\n"
+                             "    Properties.ValueChecked = 'Y'\n"
+                             "    Properties.ValueUnchecked = 'N'\n"
+                             "  end\n"
+                             "end\n");
+  auto* box = dynamic_cast<TcxCheckBox*>(form->FindComponent("Check1"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetState(), cbsUnchecked);
+  EXPECT_EQ(VarToStr(box->GetEditValueProperty()), "N");
+  // A stored state still wins.
+  Owned<TForm> other(new TForm(nullptr));
+  orv::ReadComponentFromText(other.get(),
+                             "object CheckForm: TForm\n"
+                             "  object Check1: TcxCheckBox\n"
+                             "    Properties.ValueChecked = 'Y'\n"
+                             "    Properties.ValueUnchecked = 'N'\n"
+                             "    State = cbsChecked\n"
+                             "  end\n"
+                             "end\n");
+  auto* checked = dynamic_cast<TcxCheckBox*>(other->FindComponent("Check1"));
+  ASSERT_NE(checked, nullptr);
+  EXPECT_EQ(checked->GetState(), cbsChecked);
+  EXPECT_EQ(VarToStr(checked->GetEditValueProperty()), "Y");
 }

@@ -3,6 +3,7 @@
 // an editor's properties.
 #include <gtest/gtest.h>
 
+#include "components/editors-more/cxBlobEdit.h"
 #include "components/editors-more/cxDBEdit.h"
 #include "components/editors/cxTextEdit.h"
 #include "memdata/RxMemDS.h"
@@ -94,4 +95,31 @@ TEST(cxDBEditDefaults, DisplayFormatAndReadOnlyReachTheEditorsProperties) {
   properties->SetDisplayFormat("0.0");
   EXPECT_EQ(properties->GetDisplayFormat(), "0.0") << "an assigned format wins";
   properties->SetDefaultValuesProvider(nullptr);
+}
+
+// A BLOB editor left to decide its kind asks the field: memo texts (an Oracle CLOB among them)
+// open the memo popup, graphics the picture popup, other BLOBs none.
+TEST(cxDBEditDefaults, TheFieldsTypeDecidesTheKindOfAnAutomaticBlobEditor) {
+  struct Case {
+    TFieldType Type;
+    TcxBlobEditKind Kind;
+  };
+  const Case cases[] = {{ftMemo, bekMemo}, {ftOraClob, bekMemo}, {ftGraphic, bekPict}, {ftBlob, bekBlob}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.Type));
+    OwnedPtr<TComponent> root(new TComponent(nullptr));
+    auto* data = new TRxMemoryData(root.get());
+    data->GetFieldDefs().Add("DATA", c.Type);
+    data->Open();
+    auto* source = new TDataSource(root.get());
+    source->SetDataSet(data);
+    OwnedPtr<TcxCustomDBEditDefaultValuesProvider> provider(new TcxCustomDBEditDefaultValuesProvider(nullptr));
+    provider->SetDataSource(source);
+    provider->SetField(data->FieldByName("DATA"));
+    OwnedPtr<TcxBlobEditProperties> properties(new TcxBlobEditProperties(nullptr));
+    properties->SetDefaultValuesProvider(provider.get());
+    properties->AutoDetectBlobKind();
+    EXPECT_EQ(properties->GetBlobEditKind(), c.Kind);
+    properties->SetDefaultValuesProvider(nullptr);
+  }
 }

@@ -350,6 +350,23 @@ TEST_F(ImageEditorTest, PropertiesRoundTripThroughAFormDescription) {
   orv::Free(copy);
 }
 
+// A class left to the data (an empty GraphicClassName) survives writing and reading; the
+// default class is still left out.
+TEST_F(ImageEditorTest, AnEmptyGraphicClassSurvivesAFormDescription) {
+  TcxImage* image = NewImage();
+  image->SetName("Image1");
+  EXPECT_EQ(orv::WriteComponentToText(image).find("GraphicClassName"), std::string::npos);
+  image->GetProperties()->SetGraphicClassName("");
+  ASSERT_EQ(image->GetProperties()->GetGraphicClass(), TGraphicClass());
+  const std::string text = orv::WriteComponentToText(image);
+  EXPECT_NE(text.find("Properties.IsGraphicClassNameEmpty = True"), std::string::npos) << text;
+  auto* copy = static_cast<TcxImage*>(orv::CreateComponentFromText(text, nullptr));
+  ASSERT_NE(copy, nullptr) << text;
+  EXPECT_EQ(copy->GetProperties()->GetGraphicClass(), TGraphicClass());
+  EXPECT_NE(orv::WriteComponentToText(copy).find("Properties.IsGraphicClassNameEmpty = True"), std::string::npos);
+  orv::Free(copy);
+}
+
 TEST_F(ImageEditorTest, APictureLargerThanTheEditorScrollsUnlessCentredOrStretched) {
   TcxImage* image = NewImage();
   image->GetProperties()->SetCenter(false);

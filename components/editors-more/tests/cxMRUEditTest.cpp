@@ -6,6 +6,7 @@
 
 #include "components/editors-more/cxMRUEdit.h"
 #include "components/editors-more/tests/EditorsMoreFixture.h"
+#include "platform/controls/Graphics.h"
 
 using namespace edmore_test;
 
@@ -95,6 +96,25 @@ TEST_F(MRUEditTest, EllipsisButtonIsTheDefaultButtonAndCanBeHidden) {
   e->GetProperties()->SetShowEllipsis(false);
   EXPECT_FALSE(buttons->GetItem(1)->GetVisible());
   EXPECT_EQ(e->GetProperties()->GetGlyphButtonIndex(), 0) << "a glyph now belongs to the drop-down button";
+}
+
+TEST_F(MRUEditTest, ClearingTheButtonGlyphGivesTheEllipsisBack) {
+  TcxMRUEdit* e = AddEdit({});
+  Show();
+  TcxEditButtons* buttons = e->GetProperties()->GetButtons();
+  Owned<TBitmap> glyph(new TBitmap);
+  glyph->SetSize(8, 8);
+  e->GetProperties()->SetButtonGlyph(glyph.get());
+  EXPECT_EQ(buttons->GetItem(1)->GetKind(), bkGlyph);
+  e->GetProperties()->SetButtonGlyph(nullptr);
+  EXPECT_EQ(buttons->GetItem(1)->GetKind(), bkEllipsis);
+  EXPECT_EQ(buttons->GetItem(0)->GetKind(), bkDown);
+  // Without the ellipsis the glyph is the drop-down button's, and clearing it gives the arrow.
+  e->GetProperties()->SetShowEllipsis(false);
+  e->GetProperties()->SetButtonGlyph(glyph.get());
+  EXPECT_EQ(buttons->GetItem(0)->GetKind(), bkGlyph);
+  e->GetProperties()->SetButtonGlyph(nullptr);
+  EXPECT_EQ(buttons->GetItem(0)->GetKind(), bkDown);
 }
 
 TEST_F(MRUEditTest, EnterAfterTypingANewTextWithTheListOpenKeepsTheTypedText) {

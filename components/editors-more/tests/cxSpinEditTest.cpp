@@ -9,7 +9,9 @@
 #include "components/editors-more/cxSpinEdit.h"
 #include "components/editors-more/tests/EditorsMoreFixture.h"
 #include "components/editors/cxTextEdit.h"
+#include "platform/controls/Clipbrd.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/forms/Filer.h"
 
 using namespace edmore_test;
 
@@ -214,4 +216,78 @@ TEST_F(SpinEditTest, AClickOnEitherHalfOfTheButtonColumnSteps) {
     Run();
     EXPECT_EQ(s->GetValue().AsInt64(), c.value) << "button " << c.button;
   }
+}
+
+// A zero step and the style's button values survive writing and reading: the writer leaves
+// float zeros out, so "ZeroIncrement" and "ZeroLargeIncrement" carry the steps, and the spin
+// editor, unlike the plain editors, stores its style's button values.
+TEST_F(SpinEditTest, ZeroStepsAndTheStylesButtonValuesSurviveAFormDescription) {
+  Owned<TForm> form(new TForm(nullptr));
+  form->SetName("SpinForm");
+  auto* s = new TcxSpinEdit(form.get());
+  s->SetName("Spin1");
+  s->SetParent(form.get());
+  EXPECT_EQ(orv::WriteComponentToText(form.get()).find("Zero"), std::string::npos) << "the steps are not zero";
+  s->GetProperties()->SetIncrement(0);
+  s->GetProperties()->SetLargeIncrement(0);
+  s->GetEditStyle()->SetButtonStyle(btsFlat);
+  s->GetEditStyle()->SetButtonTransparency(ebtHideInactive);
+  const std::string text = orv::WriteComponentToText(form.get());
+  EXPECT_NE(text.find("Properties.ZeroIncrement = True"), std::string::npos) << text;
+  EXPECT_NE(text.find("Properties.ZeroLargeIncrement = True"), std::string::npos) << text;
+  Owned<TForm> other(new TForm(nullptr));
+  orv::ReadComponentFromText(other.get(), text);
+  auto* copy = dynamic_cast<TcxSpinEdit*>(other->FindComponent("Spin1"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetProperties()->GetIncrementStep(), 0.0);
+  EXPECT_EQ(copy->GetProperties()->GetLargeIncrement(), 0.0);
+  EXPECT_EQ(copy->GetEditStyle()->GetButtonStyle(), btsFlat);
+  EXPECT_EQ(copy->GetEditStyle()->GetButtonTransparency(), ebtHideInactive);
+  // Spinning by a zero step leaves the value.
+  copy->SetValue(Variant(Int64(5)));
+  copy->SetParent(Form.get());
+  Show();
+  copy->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_UP);
+  Run();
+  EXPECT_EQ(copy->GetValue().AsInt64(), 5);
+}
+
+// With CanEdit off a focused editor's text is not cut, cleared or pasted over (the Edit
+// menu's commands call these), while a spin still changes the value.
+TEST_F(SpinEditTest, AFocusedEditorThatCannotBeEditedIgnoresCutClearAndPaste) {
+  TcxSpinEdit* s = AddTolerance(180);
+  s->SetValue(Variant(Int64(42)));
+  s->GetProperties()->SetCanEdit(false);
+  Show();
+  s->SetFocus();
+  Run();
+  Clipboard()->SetAsText("7");
+  s->SelectAll();
+  s->CutToClipboard();
+  s->ClearSelection();
+  s->PasteFromClipboard();
+  Run();
+  EXPECT_EQ(s->GetText(), "42");
+  EXPECT_EQ(Clipboard()->GetAsText(), "7");
+  // Editable again: a paste replaces the selection.
+  s->GetProperties()->SetCanEdit(true);
+  s->SelectAll();
+  s->PasteFromClipboard();
+  Run();
+  EXPECT_EQ(s->GetText(), "7");
+}
+
+// Narrowed bounds clamp a value the user is typing.
+TEST_F(SpinEditTest, NarrowerBoundsClampTheValueBeingTyped) {
+  TcxSpinEdit* s = AddTolerance(180);
+  Show();
+  s->SetFocus();
+  Run();
+  s->SelectAll();
+  Type("150");
+  ASSERT_TRUE(s->GetModifiedAfterEnter());
+  s->GetProperties()->SetMaxValue(100);
+  EXPECT_EQ(s->GetValue().AsInt64(), 100);
 }

@@ -123,6 +123,20 @@ TEST_F(ButtonTest, SpeedButtonsOfAGroupGoDownOneAtATime) {
   EXPECT_EQ(Log.Clicks.size(), 4u);
 }
 
+TEST_F(ButtonTest, ANonFocusableButtonWithoutAGroupClicksButNeverStaysDown) {
+  TcxButton* a = Add(10, 10);
+  a->SetCanBeFocused(false);
+  Form->Show();
+  Run();
+  ClickAt(a);
+  EXPECT_FALSE(a->GetDown());
+  ClickAt(a);
+  EXPECT_FALSE(a->GetDown());
+  EXPECT_EQ(Log.Clicks.size(), 2u);
+  a->SetDown(true);
+  EXPECT_FALSE(a->GetDown());
+}
+
 TEST_F(ButtonTest, TheActionsImageIsTheGlyphUntilTheActionGoes) {
   auto* images = new TImageList(Form.get());
   images->SetSize(16, 16);

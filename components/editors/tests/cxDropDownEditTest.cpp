@@ -701,3 +701,68 @@ TEST_F(DropDownEditTest, APopupControlThatHoldsTheEditorIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frees its editor from whichever handler runs first.
+class TComboFreer : public TObject {
+ public:
+  void FreeVictim(TObject*) {
+    if (TComponent* victim = Victim) {
+      Victim = nullptr;
+      victim->Free();
+    }
+  }
+  TComponent* Victim = nullptr;
+};
+
+// The inner edit's key entry point and the editor's wheel, reached directly (the window layer
+// beneath does not let a control free itself inside its own message).
+class TNavigatedComboInner : public TcxCustomDropDownInnerEdit {
+  ORV_CLASS(TNavigatedComboInner, TcxCustomDropDownInnerEdit)
+ public:
+  explicit TNavigatedComboInner(TComponent* owner) : TcxCustomDropDownInnerEdit(owner) {}
+  using TcxCustomDropDownInnerEdit::KeyDown;
+};
+
+class TNavigatedCombo : public TcxComboBox {
+  ORV_CLASS(TNavigatedCombo, TcxComboBox)
+ public:
+  explicit TNavigatedCombo(TComponent* owner) : TcxComboBox(owner) {}
+  TClass GetInnerEditClass() override { return TNavigatedComboInner::StaticClass(); }
+  using TcxComboBox::DoMouseWheel;
+};
+
+}  // namespace
+
+// Moving through the list by Down or the wheel clicks the editor and, once the change lock
+// ends, fires OnChange (with ImmediatePost, after posting): a handler of either may free the
+// editor, which nothing touches afterwards (the sanitizer pass sees any use).
+TEST_F(DropDownEditTest, AComboFreedByItsClickOrChangeHandlerWhileNavigatingIsNotTouchedAfterwards) {
+  TComboFreer freer;
+  Form->Show();
+  Run();
+  for (int step = 0; step < 4; ++step) {
+    SCOPED_TRACE(step);
+    auto* c = new TNavigatedCombo(Form.get());
+    c->SetParent(Form.get());
+    c->SetBounds(10, 10, 202, 21);
+    for (const char* item : {"One", "Two", "Three"}) c->GetProperties()->GetItems()->Add(item);
+    c->GetProperties()->SetImmediatePost(true);
+    freer.Victim = c;
+    if (step % 2 == 0)
+      c->SetOnClick(TNotifyEvent(&freer, &TComboFreer::FreeVictim));
+    else
+      c->GetProperties()->SetOnChange(TNotifyEvent(&freer, &TComboFreer::FreeVictim));
+    const Integer before = Form->GetComponentCount();
+    if (step < 2) {
+      Word key = VK_DOWN;
+      static_cast<TNavigatedComboInner*>(c->GetInnerEdit()->GetControl())->KeyDown(key, {});
+    } else {
+      c->DoMouseWheel({}, -120, TPoint{20, 20});
+    }
+    EXPECT_EQ(Form->GetComponentCount(), before - 1);
+    EXPECT_EQ(freer.Victim, nullptr);
+  }
+}
+

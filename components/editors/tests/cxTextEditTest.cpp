@@ -11,6 +11,7 @@
 
 #include "components/editors/cxTextEdit.h"
 #include "platform/controls/Clipbrd.h"
+#include "platform/controls/ExtCtrls.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/drawing/Surface.h"
 #include "platform/controls/Forms.h"
@@ -898,4 +899,52 @@ TEST_F(TextEditTest, TypedTextSurvivesAPropertyChangeBeforeValidation) {
   EXPECT_TRUE(e->GetModifiedAfterEnter());
   e->PostEditValue();
   EXPECT_EQ(VarToStr(e->GetEditValueProperty()), "typed");
+}
+
+namespace {
+
+class TTextEditDropLog : public TObject {
+ public:
+  void DragOver(TObject* sender, TObject* source, Integer x, Integer y, TDragState, bool& accept) {
+    Overs.push_back(TPoint{x, y});
+    accept = true;
+  }
+  void DragDrop(TObject* sender, TObject* source, Integer x, Integer y) { Drops.push_back(TPoint{x, y}); }
+  std::vector<TPoint> Overs;
+  std::vector<TPoint> Drops;
+};
+
+}  // namespace
+
+// A drag over the text area asks the editor's OnDragOver, and the drop reaches its OnDragDrop,
+// with the point in the editor's coordinates: the text area is the editor's, not a control of
+// its own.
+TEST_F(TextEditTest, ADropOnTheTextAreaReachesTheEditorsDragEvents) {
+  TcxTextEdit* e = Add(10, 60);
+  e->SetWidth(150);
+  TTextEditDropLog drops;
+  e->SetOnDragOver(TDragOverEvent(&drops, &TTextEditDropLog::DragOver));
+  e->SetOnDragDrop(TDragDropEvent(&drops, &TTextEditDropLog::DragDrop));
+  auto* source = new TPanel(Form.get());
+  source->SetParent(Form.get());
+  source->SetBounds(10, 10, 60, 30);
+  Form->Show();
+  Run();
+  TControl* inner = Inner(e);
+  ASSERT_GT(inner->GetLeft(), 0);
+  const TPoint start = source->ClientToScreen(TPoint{10, 10});
+  orv::headless::MouseMove(start.X, start.Y);
+  Run();
+  orv::headless::MouseDown();
+  Run();
+  source->BeginDrag(true);
+  const TPoint over = inner->ClientToScreen(TPoint{20, 5});
+  orv::headless::MouseMove(over.X, over.Y);
+  Run();
+  ASSERT_FALSE(drops.Overs.empty());
+  EXPECT_EQ(drops.Overs.back(), (TPoint{inner->GetLeft() + 20, inner->GetTop() + 5}));
+  orv::headless::MouseUp();
+  Run();
+  ASSERT_EQ(drops.Drops.size(), 1u);
+  EXPECT_EQ(drops.Drops[0], (TPoint{inner->GetLeft() + 20, inner->GetTop() + 5}));
 }
