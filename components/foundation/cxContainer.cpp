@@ -1002,6 +1002,11 @@ void TcxContainer::SetDragMode(TDragMode value) {
   if (FInnerControl) FInnerControl->SetDragMode(value);
 }
 
+void TcxContainer::DragCanceled() {
+  inherited::DragCanceled();
+  if (FInnerControl) FInnerControl->DragCanceled();
+}
+
 void TcxContainer::Invalidate() {
   inherited::Invalidate();
   if (FInnerControl) FInnerControl->Invalidate();

@@ -13,6 +13,7 @@
 #include "components/foundation/cxLookAndFeels.h"
 #include "components/foundation/cxStyles.h"
 #include "platform/controls/Controls.h"
+#include "platform/windowing/Backend.h"
 #include "platform/windowing/User.h"
 #include "components/foundation/dxOffice11.h"
 #include "platform/drawing/Gdi.h"
@@ -1662,9 +1663,24 @@ Boolean GetBrushInfo(HBRUSH brush, LOGBRUSH& info) { return GetObject(brush, siz
 Boolean GetFontInfo(HFONT font, LOGFONT& info) { return GetObject(font, sizeof info, &info) != 0; }
 Boolean GetPenData(HPEN pen, LOGPEN& data) { return GetObject(pen, sizeof data, &data) != 0; }
 
+// The system cursors' pictures belong to the platform and count at the system cursor size; a
+// cursor of the program's own is measured from its picture: its width, and in height from the
+// hot spot down to the lowest row that shows something.
 TSize GetCurrentCursorSize() {
-  // The platform gives no access to a cursor's image, so its mask cannot narrow the size.
-  return {GetSystemMetrics(SM_CXCURSOR), GetSystemMetrics(SM_CYCURSOR)};
+  TSize size{GetSystemMetrics(SM_CXCURSOR), GetSystemMetrics(SM_CYCURSOR)};
+  orv::TSurface image;
+  POINT hotSpot{0, 0};
+  if (!orv::GetCursorImage(GetCursor(), image, hotSpot)) return size;
+  size.cx = image.Width();
+  Integer lowest = 0;
+  for (Integer y = image.Height() - 1; y > 0 && lowest == 0; --y)
+    for (Integer x = 0; x < image.Width(); ++x)
+      if (image.Pixel(x, y) != 0) {
+        lowest = y;
+        break;
+      }
+  size.cy = lowest - hotSpot.Y;
+  return size;
 }
 
 void InvalidateWindowRect(HWND window, const TRect& rect, Boolean erase) {

@@ -400,8 +400,8 @@ class TcxBitmap : public TBitmap {
   using TCreateSignature = void();
   // Empty, 24 bits per pixel.
   TcxBitmap();
-  // A 24-bit bitmap of that size (the virtual CreateSize of the design: descendants pick their
-  // own pixel format through ClassOf).
+  // A 24-bit bitmap of that size. It is the constructor that class references call, so a
+  // descendant made through ClassOf picks its own pixel format.
   TcxBitmap(Integer width, Integer height);
   TcxBitmap(Integer width, Integer height, TPixelFormat pixelFormat);
   ~TcxBitmap() override;

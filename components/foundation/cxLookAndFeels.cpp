@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "components/foundation/dxOffice11.h"
+#include "platform/forms/Filer.h"
 #include "platform/forms/Published.h"
 #include "platform/windowing/User.h"
 #include "platform/windowing/UtilWindow.h"
@@ -126,8 +127,8 @@ const orv::EnumNames<TcxLookAndFeelValue> kLookAndFeelValueNames("TcxLookAndFeel
                                                       {"lfvKind", "lfvNativeStyle", "lfvSkinName"});
 }  // namespace
 
-// Each value is stored only when assigned. (The defined property "SkinName" that keeps an
-// explicitly empty skin name is the form writer's: IsEmptySkinNameStored.)
+// Each value is stored only when assigned. An explicitly empty skin name is written by
+// DefineProperties, since a published string that is empty is never written.
 ORV_PUBLISH(TcxLookAndFeel) {
   using T = TcxLookAndFeel;
   p.Property("AssignedValues", &T::GetAssignedValues, &T::SetAssignedValues)
@@ -146,6 +147,19 @@ ORV_PUBLISH(TcxLookAndFeelController) {
   p.Property("SkinName", &T::GetSkinName, &T::SetSkinName)
       .Stored([](T* c) { return c->IsSkinNameStored(); });
 }
+
+// "SkinName" = '' for a skin name assigned empty, so that the form says so in words; reading it
+// goes through the published property (the setter), like any other skin name.
+void TcxLookAndFeel::DefineProperties(TFiler* filer) {
+  inherited::DefineProperties(filer);
+  filer->DefineProperty(
+      "SkinName", TReaderProc(this, &TcxLookAndFeel::ReadEmptySkinName),
+      TWriterProc(this, &TcxLookAndFeel::WriteEmptySkinName), IsEmptySkinNameStored());
+}
+
+void TcxLookAndFeel::ReadEmptySkinName(TReader* reader) { SetSkinName(reader->ReadString()); }
+
+void TcxLookAndFeel::WriteEmptySkinName(TWriter* writer) { writer->WriteString(FAssignedData.SkinName); }
 
 TcxLookAndFeel::TcxLookAndFeel(TPersistent* owner) : TcxInterfacedPersistent(owner) {
   FCurrentState = FAssignedData;

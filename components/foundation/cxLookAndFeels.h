@@ -16,6 +16,8 @@
 #include "platform/runtime/Sets.h"
 #include "platform/windowing/Messages.h"
 
+class TReader;
+class TWriter;
 class TcxLookAndFeel;
 
 // The mark of classes that take part in look-and-feel skinning. A class carrying it registers
@@ -171,6 +173,7 @@ class TcxLookAndFeel : public TcxInterfacedPersistent,
   Boolean IsNativeStyleStored() const { return FAssignedValues.Contains(lfvNativeStyle); }
   Boolean IsSkinNameStored() const { return FAssignedValues.Contains(lfvSkinName); }
   Boolean IsEmptySkinNameStored() const { return IsSkinNameStored() && FAssignedData.SkinName.empty(); }
+  void DefineProperties(TFiler* filer) override;
 
  protected:
   virtual void RefreshCurrentState();
@@ -184,6 +187,8 @@ class TcxLookAndFeel : public TcxInterfacedPersistent,
   virtual void HandleMasterChanged(TcxLookAndFeel* sender, TcxLookAndFeelValues changedValues);
 
  private:
+  void ReadEmptySkinName(TReader* reader);
+  void WriteEmptySkinName(TWriter* writer);
   friend TcxLookAndFeel* GetRootLookAndFeel();
   struct TState {
     TcxLookAndFeelKind Kind = cxDefaultLookAndFeelKind;

@@ -5,9 +5,9 @@
 // size, saved as PNG and drawn scaled and alpha-blended on a DC. TdxPNGImage is a platform
 // graphic holding one such image, registered with the picture class for the extension "png".
 //
-// The design draws them with GDI+, which this platform lacks (dxGDIPlusApi answers "not
-// available"); the images do the same work on the platform's own bitmaps, PNG coder and
-// alpha blending, so the image class in use is TdxGPImage from the start.
+// There is no GDI+ on this platform (dxGDIPlusApi answers "not available"), so the images do
+// their work on the platform's own bitmaps, PNG coder and alpha blending, and the image class
+// in use is TdxGPImage from the start.
 #pragma once
 
 #include <vector>
@@ -32,8 +32,8 @@ using TdxGPImageClass = orv::ClassOf<TdxGPImage>;
 class TdxGPImage : public TdxGPBase {
   ORV_CLASS(TdxGPImage, TdxGPBase)
  public:
-  // An empty image; the constructors of the design are the Create functions below, which make
-  // the image through a class reference and fill it.
+  // An empty image. Images are made by the Create functions below, which construct through a
+  // class reference (so a descendant image class is honoured) and then fill the image.
   TdxGPImage() = default;
 
   // Made as `imageClass` (the image class in use when omitted).
@@ -68,7 +68,7 @@ class TdxGPImage : public TdxGPBase {
   Integer GetWidth() const { return FWidth; }
   Integer GetHeight() const { return FHeight; }
   Boolean IsEmpty() const { return FWidth <= 0 || FHeight <= 0; }
-  // Made from pixels (the design's own pixel array).
+  // Made from a pixel array (CreateFromBits) rather than from a bitmap or a stream.
   Boolean HasBits() const { return FHasBits; }
   // The premultiplied pixels, top row first.
   const TdxRGBColors& GetPixels() const { return FPixels; }

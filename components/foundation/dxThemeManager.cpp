@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "components/foundation/dxCore.h"
+#include "platform/controls/Forms.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/runtime/AnsiString.h"
 #include "platform/windowing/Messages.h"
@@ -32,7 +33,6 @@ struct TThemeState {
   // Exist exactly while a library is bound.
   std::unique_ptr<std::vector<TdxThemeChangedNotificator*>> Notificators;
   TdxThemeChangedEventReceiver* Receiver = nullptr;
-  orv::TThemeChangeErrorHandler ErrorHandler = nullptr;
   const orv::TCompositionLibrary* Composition = nullptr;
 };
 
@@ -94,8 +94,6 @@ void BindThemeLibrary(const TThemeLibrary* library) {
 void BindCompositionLibrary(const TCompositionLibrary* library, Integer platformMajorVersion) {
   State().Composition = platformMajorVersion > 5 ? library : nullptr;
 }
-
-void SetThemeChangeErrorHandler(TThemeChangeErrorHandler handler) { State().ErrorHandler = handler; }
 
 }  // namespace orv
 
@@ -324,8 +322,9 @@ NativeInt TdxThemeChangedEventReceiver::WndProc(UINT message, Boolean& handled) 
       const auto& live = *State().Notificators;
       if (std::find(live.begin(), live.end(), n) != live.end()) n->DoThemeChanged();
     }
-  } catch (const std::exception& e) {
-    if (State().ErrorHandler) State().ErrorHandler(e);
+  } catch (...) {
+    // A failing handler ends the round; the application reports its error.
+    if (Application) Application->HandleException(Application);
   }
   return 0;
 }

@@ -6,7 +6,7 @@
 // nowhere and the painters take their own, non-native drawing. The binding is still a table of
 // entry points, so that a backend with visual styles (or a test) can supply one through
 // orv::BindThemeLibrary and the cache, the stock-theme check and the change notifications then
-// run as designed.
+// work on it.
 #pragma once
 
 #include <exception>
@@ -183,14 +183,6 @@ class TdxThemeChangedEventReceiver : public TObject {
 
 // The receiver while a theme library is bound, else nullptr.
 TdxThemeChangedEventReceiver* GetThemeChangedEventReceiver();
-
-namespace orv {
-// An exception raised by a theme-change handler ends the notification round and goes here
-// (the application's exception handler, once the forms layer installs one); by default it is
-// swallowed.
-using TThemeChangeErrorHandler = void (*)(const std::exception& error);
-void SetThemeChangeErrorHandler(TThemeChangeErrorHandler handler);
-}  // namespace orv
 
 // ---- Desktop composition ------------------------------------------------------------------
 

@@ -1238,6 +1238,8 @@ void TControl::EndDrag(bool drop) {
     const TPoint pos = drag.Object->GetDragPos();
     TObject* source = drag.OwnObject ? static_cast<TObject*>(this) : drag.Object;
     drag.Object->SetCancelling(!drop);
+    // A drag that ends without a drop is told to its source before it ends.
+    const bool cancelled = !drop;
     TPoint local;
     if (auto* dock = dynamic_cast<TDragDockObject*>(drag.Object)) {
       auto* site = static_cast<TWinControl*>(target);
@@ -1256,6 +1258,7 @@ void TControl::EndDrag(bool drop) {
         bool accept = false;
         site->DockOver(dock, local.X, local.Y, dsDragLeave, accept);
       }
+      if (cancelled) DragCanceled();
       drag.Object->Finished(drop ? site : nullptr, local.X, local.Y, drop);
       if (drag.OwnObject) orv::Free(drag.Object);
       return;
@@ -1269,6 +1272,7 @@ void TControl::EndDrag(bool drop) {
         target->DragOver(source, local.X, local.Y, dsDragLeave, accept);
       }
     }
+    if (cancelled) DragCanceled();
     drag.Object->Finished(drop ? target : nullptr, local.X, local.Y, drop && target);
   }
   if (drag.OwnObject) orv::Free(drag.Object);

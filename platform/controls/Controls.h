@@ -558,6 +558,9 @@ class TControl : public TComponent {
   void BeginDrag(bool immediate, Integer threshold = -1);
   void EndDrag(bool drop);
   bool Dragging() const;
+  // Told when a drag of this control ends without a drop (Escape, CancelDrag, or let go where no
+  // target accepts it), after the target's leave notice and before OnEndDrag; nothing here.
+  virtual void DragCanceled() {}
   // The images a drag of this control shows (nullptr: none).
   virtual TDragImageList* GetDragImages() { return nullptr; }
   virtual void DragDrop(TObject* source, Integer x, Integer y);

@@ -106,7 +106,8 @@ TEST(TcxCanvas, TilesSitOnTheCanvasGridAlsoLeftOfTheOrigin) {
       const int tx = ((lx % 4) + 4) % 4, ty = ((ly % 4) + 4) % 4;
       EXPECT_EQ(dc.At(x, y), inside ? RGB(tx * 60, ty * 60, 0) : 0xFFFFFFu) << x << "," << y;
     }
-  // From the design's example: a 16 x 16 tile into (8, 8, 40, 24) starts at tile offset (8, 8).
+  // Tiles stay on the grid of the origin: a 16 x 16 tile into (8, 8, 40, 24) starts at tile
+  // offset (8, 8).
   BitmapPtr big(new TcxBitmap(16, 16, pf32bit));
   big->GetCanvas()->FillRectWithColor(big->GetBoundsRect(), clBlue);
   SetPixel(big->GetCanvas()->GetDCHandle(), 8, 8, kRed);

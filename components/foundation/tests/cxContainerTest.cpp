@@ -26,6 +26,11 @@ class TInnerEdit : public TEdit {
   ORV_CLASS(TInnerEdit, TEdit)
  public:
   explicit TInnerEdit(TComponent* owner) : TEdit(owner) {}
+  void DragCanceled() override {
+    ++Cancels;
+    inherited::DragCanceled();
+  }
+  int Cancels = 0;
   void WndProc(TMessage& message) override {
     inherited::WndProc(message);
     if (message.Msg == WM_SETFOCUS || message.Msg == WM_KILLFOCUS)
@@ -42,7 +47,7 @@ class TTestContainer : public TcxContainer {
     Edit->SetParent(this);
     SetInnerControl(Edit);
   }
-  TEdit* Edit;
+  TInnerEdit* Edit;
   int Refreshes = 0;
 
   using TcxContainer::CreateWindowHandle;
@@ -519,6 +524,39 @@ TEST(ContainerRoutines, StringsButtonsAndTopLevelWindows) {
   EXPECT_EQ(TranslateMouseButton(mbMiddle), 3);
   EXPECT_EQ(FindTopLevelAncestorWindow(nullptr), nullptr);
   EXPECT_TRUE(UseOwnScrollBars());
+}
+
+TEST_F(ContainerTest, ADragOfTheContainerGivenUpByEscapeIsToldToItsInnerControl) {
+  auto* c = Add(10, 10);
+  Show();
+  c->SetFocus();
+  Run();
+  Move(c, 5, 5);
+  c->BeginDrag(true);
+  ASSERT_TRUE(c->Dragging());
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  EXPECT_FALSE(c->Dragging());
+  EXPECT_EQ(c->Edit->Cancels, 1);
+  // Let go where nothing takes it: given up as well.
+  c->BeginDrag(true);
+  orv::headless::MouseUp(0);
+  Run();
+  EXPECT_EQ(c->Edit->Cancels, 2);
+  // Dropped on a control that takes it: no cancel.
+  auto* target = new TEdit(Form.get());
+  target->SetParent(Form.get());
+  target->SetBounds(10, 60, 100, 21);
+  auto accept = [](TObject*, TObject*, Integer, Integer, TDragState, bool& accepted) { accepted = true; };
+  target->SetOnDragOver(TDragOverEvent::Callable(accept));
+  auto drop = [](TObject*, TObject*, Integer, Integer) {};
+  target->SetOnDragDrop(TDragDropEvent::Callable(drop));
+  c->BeginDrag(true);
+  Move(target, 10, 10);
+  orv::headless::MouseUp(0);
+  Run();
+  EXPECT_FALSE(c->Dragging());
+  EXPECT_EQ(c->Edit->Cancels, 2);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "components/foundation/cxLookAndFeels.h"
+#include "platform/forms/Filer.h"
+#include "platform/forms/Published.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/windowing/User.h"
 
@@ -261,3 +263,49 @@ TEST_F(LookAndFeelTest, SystemColourChangeNotifiesNativeStyle) {
 }
 
 }  // namespace
+
+namespace {
+
+class TLookAndFeelHolder : public TComponent {
+  ORV_CLASS(TLookAndFeelHolder, TComponent)
+ public:
+  explicit TLookAndFeelHolder(TComponent* owner) : TComponent(owner), FLookAndFeel(new TcxLookAndFeel(this)) {}
+  ~TLookAndFeelHolder() override { orv::Free(FLookAndFeel); }
+  TcxLookAndFeel* GetLookAndFeel() const { return FLookAndFeel; }
+
+ private:
+  TcxLookAndFeel* FLookAndFeel;
+};
+
+}  // namespace
+
+ORV_PUBLISH(TLookAndFeelHolder) { p.Property("LookAndFeel", &TLookAndFeelHolder::GetLookAndFeel); }
+
+TEST(LookAndFeelStreaming, AnExplicitlyEmptySkinNameIsWrittenAndReadBack) {
+  struct TCase {
+    const char* Name;
+    bool Assign;
+    const char* Skin;
+    const char* Line;  // the skin name's line, or nullptr for none
+  };
+  const TCase cases[] = {{"inherited", false, "", nullptr},
+                         {"assigned empty", true, "", "LookAndFeel.SkinName = ''"},
+                         {"assigned", true, "Caramel", "LookAndFeel.SkinName = 'Caramel'"}};
+  for (const TCase& c : cases) {
+    std::unique_ptr<TLookAndFeelHolder, orv::FreeDeleter> holder(new TLookAndFeelHolder(nullptr));
+    holder->SetName("Holder");
+    if (c.Assign) holder->GetLookAndFeel()->SetSkinName(c.Skin);
+    const std::string text = orv::WriteComponentToText(holder.get());
+    const std::size_t at = text.find("SkinName =");
+    if (!c.Line) {
+      EXPECT_EQ(at, std::string::npos) << c.Name << "\n" << text;
+    } else {
+      EXPECT_NE(text.find(c.Line), std::string::npos) << c.Name << "\n" << text;
+      EXPECT_EQ(text.find("SkinName =", at + 1), std::string::npos) << c.Name << ": written once\n" << text;
+    }
+    std::unique_ptr<TLookAndFeelHolder, orv::FreeDeleter> copy(new TLookAndFeelHolder(nullptr));
+    orv::ReadComponentFromText(copy.get(), text);
+    EXPECT_EQ(copy->GetLookAndFeel()->IsSkinNameStored(), c.Assign) << c.Name;
+    EXPECT_EQ(copy->GetLookAndFeel()->GetSkinName(), c.Skin) << c.Name;
+  }
+}

@@ -7,6 +7,7 @@
 #include "components/foundation/tests/PaintFixture.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/runtime/Strings.h"
+#include "platform/windowing/User.h"
 
 namespace {
 
@@ -102,3 +103,24 @@ TEST(TextHelpers, CharsetsFontsAndObjectQueries) {
 }
 
 }  // namespace
+
+TEST(CursorSize, AProgramsOwnCursorIsMeasuredFromItsPictureASystemOneAtTheSystemSize) {
+  // 16 x 16, drawn in rows 0 to 9, hot spot (3, 4): 5 rows show below the hot spot.
+  unsigned char andMask[32], xorMask[32] = {};
+  for (int row = 0; row < 16; ++row) {
+    andMask[2 * row] = row <= 9 ? 0x00 : 0xFF;
+    andMask[2 * row + 1] = 0xFF;
+  }
+  HCURSOR own = CreateCursor(nullptr, 3, 4, 16, 16, andMask, xorMask);
+  ASSERT_NE(own, nullptr);
+  HCURSOR previous = SetCursor(own);
+  const TSize ownSize = GetCurrentCursorSize();
+  SetCursor(LoadCursor(nullptr, IDC_ARROW));
+  const TSize systemSize = GetCurrentCursorSize();
+  SetCursor(previous);
+  DestroyCursor(own);
+  EXPECT_EQ(ownSize.cx, 16);
+  EXPECT_EQ(ownSize.cy, 5);
+  EXPECT_EQ(systemSize.cx, GetSystemMetrics(SM_CXCURSOR));
+  EXPECT_EQ(systemSize.cy, GetSystemMetrics(SM_CYCURSOR));
+}

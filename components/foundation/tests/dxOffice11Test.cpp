@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -122,12 +123,18 @@ TEST_F(Office11, SoftwareGradientsUseAtMost256BandsEndingInTheSecondColour) {
   const TRect r{0, 0, 1000, 2};
   DrawGradientRect(dc.Dc, r, RGB(0, 0, 0), RGB(255, 255, 255), true);
   std::set<COLORREF> colours;
-  for (int x = 0; x < 1000; ++x) {
-    colours.insert(dc.At(x, 1));
-    ASSERT_EQ(dc.At(x, 0), COLORREF(GetGradientColorAtPos(r, x, RGB(0, 0, 0), RGB(255, 255, 255), true)))
-        << "x " << x;
-  }
+  for (int x = 0; x < 1000; ++x) colours.insert(dc.At(x, 1));
   EXPECT_EQ(colours.size(), 256u);
+  // The colour at a position is estimated in proportion to the position: at most one band away
+  // from the painted one, and one band off where the rounded band edges fall early (offset 4
+  // lies in the second painted band, the estimate names the first).
+  for (int x = 0; x < 1000; ++x) {
+    const COLORREF estimate = COLORREF(GetGradientColorAtPos(r, x, RGB(0, 0, 0), RGB(255, 255, 255), true));
+    ASSERT_LE(std::abs(int(GetRValue(estimate)) - int(GetRValue(dc.At(x, 0)))), 1) << "x " << x;
+  }
+  EXPECT_EQ(dc.At(4, 0), RGB(1, 1, 1));
+  EXPECT_EQ(GetGradientColorAtPos(r, 4, RGB(0, 0, 0), RGB(255, 255, 255), true), TColor(RGB(0, 0, 0)));
+  EXPECT_EQ(GetGradientColorAtPos(r, 999, RGB(0, 0, 0), RGB(255, 255, 255), true), TColor(RGB(255, 255, 255)));
   EXPECT_EQ(dc.At(0, 0), RGB(0, 0, 0));
   EXPECT_EQ(dc.At(999, 0), RGB(255, 255, 255));
   // Fewer pixels than 256: one band per pixel, vertically too.

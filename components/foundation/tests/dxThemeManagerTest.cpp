@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "components/foundation/dxThemeManager.h"
+#include "platform/controls/Forms.h"
+#include "platform/runtime/Exceptions.h"
 #include "platform/windowing/Messages.h"
 #include "platform/windowing/User.h"
 
@@ -74,7 +76,7 @@ struct ThemeListener : TObject {
   bool Throw = false;
   void Changed(TObject*) {
     Log->push_back(Id);
-    if (Throw) throw std::runtime_error("handler failed");
+    if (Throw) throw Exception("handler failed");
   }
 };
 
@@ -214,15 +216,18 @@ TEST_F(ThemeManager, NotificatorsRunInOrderAndLeaveWhenFreed) {
   log.clear();
   ThemeChanged();
   EXPECT_EQ(log, (std::vector<int>{1, 3}));
-  // A failing handler ends the round; the error goes to the handler.
-  static std::string reported;
-  orv::SetThemeChangeErrorHandler([](const std::exception& e) { reported = e.what(); });
+  // A failing handler ends the round; its error reaches the application's exception handler.
+  struct TReported : TObject {
+    std::vector<AnsiString> Messages;
+    void Handle(TObject*, Exception& e) { Messages.push_back(e.GetMessage()); }
+  } reported;
+  Application->SetOnException(TExceptionEvent(&reported, &TReported::Handle));
   l1.Throw = true;
   log.clear();
   ThemeChanged();
-  orv::SetThemeChangeErrorHandler(nullptr);
+  Application->SetOnException(TExceptionEvent());
   EXPECT_EQ(log, std::vector<int>{1});
-  EXPECT_EQ(reported, "handler failed");
+  EXPECT_EQ(reported.Messages, std::vector<AnsiString>{"handler failed"});
 }
 
 TEST_F(ThemeManager, StockThemesAreRecognisedByFileName) {
