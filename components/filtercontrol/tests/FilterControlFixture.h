@@ -14,6 +14,7 @@
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/drawing/GoldenImage.h"
+#include "platform/runtime/Exceptions.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
 
@@ -120,6 +121,15 @@ class TTestFilterLink : public TComponent, public IcxFilterControl {
   // An item's own editor properties (not owned), else Properties.
   TcxCustomEditProperties* ItemProperties[3] = {};
   TTestLinkCriteria* Criteria;
+};
+
+// Records the messages of the errors that reach the application's exception handler.
+class TErrorLog : public TObject {
+  ORV_CLASS(TErrorLog, TObject)
+ public:
+  TErrorLog() = default;
+  void Handle(TObject*, Exception& e) { Messages.push_back(e.GetMessage()); }
+  std::vector<AnsiString> Messages;
 };
 
 class FilterControlTest : public orv::test::HeadlessFormTest {

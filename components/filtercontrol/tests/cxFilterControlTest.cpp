@@ -657,21 +657,10 @@ TEST_F(FilterControlTest, TheItemChooserOffersOnlyItemsThatCanBeFilteredInPlainL
   Key(VK_ESCAPE);
 }
 
-namespace {
-
-class TFilterErrorLog : public TObject {
-  ORV_CLASS(TFilterErrorLog, TObject)
- public:
-  TFilterErrorLog() = default;
-  void Handle(TObject*, Exception& e) { Messages.push_back(e.GetMessage()); }
-  std::vector<AnsiString> Messages;
-};
-
-}  // namespace
 
 TEST_F(FilterControlTest, LeavingAValueEditorWithARejectedValueGivesItTheFocusBack) {
-  Owned<TFilterErrorLog> errors(new TFilterErrorLog);
-  Application->SetOnException(TExceptionEvent(errors.get(), &TFilterErrorLog::Handle));
+  Owned<TErrorLog> errors(new TErrorLog);
+  Application->SetOnException(TExceptionEvent(errors.get(), &TErrorLog::Handle));
   Control->SetBounds(0, 0, 420, 150);
   auto* other = new TEdit(Form.get());
   other->SetParent(Form.get());

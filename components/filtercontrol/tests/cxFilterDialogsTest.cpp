@@ -131,20 +131,9 @@ TEST_F(FilterDialogsTest, TwoConditionsOfAnAndGroupReopenAndOKReplacesTheItemsCo
   EXPECT_EQ(blank->GetDisplayValue(), "blank");
 }
 
-namespace {
-
-class TErrors : public TObject {
-  ORV_CLASS(TErrors, TObject)
- public:
-  TErrors() = default;
-  void Handle(TObject*, Exception& e) { Messages.push_back(e.GetMessage()); }
-  std::vector<AnsiString> Messages;
-};
-}  // namespace
-
 TEST_F(FilterDialogsTest, AnInvalidValueKeepsTheCustomDialogOpen) {
-  Owned<TErrors> errors(new TErrors);
-  Application->SetOnException(TExceptionEvent(errors.get(), &TErrors::Handle));
+  Owned<TErrorLog> errors(new TErrorLog);
+  Application->SetOnException(TExceptionEvent(errors.get(), &TErrorLog::Handle));
   int step = 0;
   orv::headless::SetIdleHandler([&] {
     TcxFilterDialog* dialog = OpenCustomDialog();
@@ -310,8 +299,8 @@ TEST_F(FilterDialogsTest, OKWithARejectedValueKeepsTheBuilderOpenWithTheUsersCri
   Link->Criteria->GetRoot()->AddItem(Item(0), focEqual, Variant(AnsiString("a")), "a");
   Link->Criteria->GetRoot()->AddItem(Item(2), focEqual, Variant(60), "60");
   const std::string before = Describe(Link->Criteria->GetRoot());
-  Owned<TErrors> errors(new TErrors);
-  Application->SetOnException(TExceptionEvent(errors.get(), &TErrors::Handle));
+  Owned<TErrorLog> errors(new TErrorLog);
+  Application->SetOnException(TExceptionEvent(errors.get(), &TErrorLog::Handle));
   int step = 0;
   bool openAfterOk = false;
   Integer rowsAfterOk = 0;
