@@ -509,9 +509,17 @@ Integer TcxGridDataController::GetDefaultActiveRelationIndex() {
 void TcxGridDataController::DefineProperties(TFiler* filer) {
   inherited::DefineProperties(filer);
   if (IsProviderMode()) return;
-  // Without an ancestor to compare with, the records are written when there are any.
+  // A form inherited from another writes the records only when they differ from its ancestor's;
+  // without an ancestor, when there are any.
+  Boolean hasData = GetRecordCount() > 0;
+  if (auto* ancestor = dynamic_cast<TcxGridDataController*>(filer->GetAncestor())) {
+    TMemoryStream own, ancestorData;
+    SaveDataToStream(&own);
+    ancestor->SaveDataToStream(&ancestorData);
+    hasData = !MemoryStreamsEqual(&own, &ancestorData);
+  }
   filer->DefineBinaryProperty("Data", TStreamProc(this, &TcxGridDataController::ReadData),
-                              TStreamProc(this, &TcxGridDataController::WriteData), GetRecordCount() > 0);
+                              TStreamProc(this, &TcxGridDataController::WriteData), hasData);
 }
 
 void TcxGridDataController::ReadData(TStream* stream) {

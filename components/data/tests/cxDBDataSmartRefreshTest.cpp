@@ -158,6 +158,30 @@ TEST(cxDBDataGridMode, ANewBufferSizeRefillsTheBuffer) {
   EXPECT_EQ(c->GetRecordCount(), 3);
 }
 
+TEST(cxDBDataGridMode, ANewBufferSizeKeepsTheEditOfTheCurrentTown) {
+  TFixtureTownTable fixture;
+  TDsDbfTable* table = fixture.Town->Table;
+  TDBControllerPtr c = MakeTownController(fixture.Town->Source);
+  c->GetDataModeController()->SetGridModeBufferCount(5);
+  c->GetDataModeController()->SetGridMode(true);
+  table->First();
+  table->MoveBy(2);
+  // Another control starts an edit of the current town: the controller edits its row.
+  table->Edit();
+  ASSERT_TRUE(c->IsEditing());
+  const Integer editing = c->GetEditingRecordIndex();
+  ASSERT_EQ(editing, c->GetFocusedRecordIndex());
+  const Integer id = c->GetValue(editing, kFieldId).AsInteger();
+  // A larger buffer reloads the rows; the edit goes on in the same town's row.
+  c->GetDataModeController()->SetGridModeBufferCount(8);
+  ASSERT_EQ(c->GetRecordCount(), 8);
+  EXPECT_EQ(table->GetState(), dsEdit);
+  EXPECT_TRUE(c->IsEditing());
+  ASSERT_GE(c->GetEditingRecordIndex(), 0);
+  EXPECT_EQ(c->GetValue(c->GetEditingRecordIndex(), kFieldId).AsInteger(), id);
+  table->Cancel();
+}
+
 TEST(cxDBDataGridMode, ABufferOfFiftyWalksAHundredThousandTownsToTheEnd) {
   dbftest::TTempDir temp;
   constexpr Integer kTowns = 100000;
