@@ -411,6 +411,9 @@ void TControl::BeforeDestruction() {
     if (gDrag.OwnObject) orv::Free(gDrag.Object);
     gDrag = TDragProgress{};
   }
+  // A target that goes while the drag goes on (a grid's tab strip made again when a resting drag
+  // opened its tab) is no target any more: the next move or the drop must not reach it.
+  if (gDrag.Object && gDrag.Object->GetDragTarget() == this) gDrag.Object->SetDragTarget(nullptr);
   if (TWinControl* host = FHostDockSite) {
     FHostDockSite = nullptr;
     host->FDockClients->Remove(this);
