@@ -18,7 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #define SDL_MAIN_HANDLED
-#include <SDL.h>
+#include <SDL2/SDL.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
