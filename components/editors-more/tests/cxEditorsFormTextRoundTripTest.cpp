@@ -37,19 +37,20 @@
 
 namespace {
 
-// A form with one handler of each event signature the editors publish.
+// A form with one handler of each event signature the editors publish (named apart from the
+// form's own virtual KeyPress, MouseMove, DragOver and DragDrop, which they would hide).
 class TRoundTripForm : public TForm {
   ORV_CLASS(TRoundTripForm, TForm)
  public:
   explicit TRoundTripForm(TComponent* owner) : TForm(owner) {}
   void Notify(TObject*) {}
   void Key(TObject*, Word&, TShiftState) {}
-  void KeyPress(TObject*, char&) {}
+  void KeyPressed(TObject*, char&) {}
   void Mouse(TObject*, TMouseButton, TShiftState, Integer, Integer) {}
-  void MouseMove(TObject*, TShiftState, Integer, Integer) {}
+  void MouseMoved(TObject*, TShiftState, Integer, Integer) {}
   void ContextPopup(TObject*, TPoint, bool&) {}
-  void DragOver(TObject*, TObject*, Integer, Integer, TDragState, bool&) {}
-  void DragDrop(TObject*, TObject*, Integer, Integer) {}
+  void DraggedOver(TObject*, TObject*, Integer, Integer, TDragState, bool&) {}
+  void Dropped(TObject*, TObject*, Integer, Integer) {}
   void StartDrag(TObject*, TDragObject*&) {}
   void EndDrag(TObject*, TObject*, Integer, Integer) {}
   void StartDock(TObject*, TDragDockObject*&) {}
@@ -61,12 +62,12 @@ ORV_PUBLISH(TRoundTripForm) {
   using T = TRoundTripForm;
   p.Method("Notify", &T::Notify);
   p.Method("Key", &T::Key);
-  p.Method("KeyPress", &T::KeyPress);
+  p.Method("KeyPress", &T::KeyPressed);
   p.Method("Mouse", &T::Mouse);
-  p.Method("MouseMove", &T::MouseMove);
+  p.Method("MouseMove", &T::MouseMoved);
   p.Method("ContextPopup", &T::ContextPopup);
-  p.Method("DragOver", &T::DragOver);
-  p.Method("DragDrop", &T::DragDrop);
+  p.Method("DragOver", &T::DraggedOver);
+  p.Method("DragDrop", &T::Dropped);
   p.Method("StartDrag", &T::StartDrag);
   p.Method("EndDrag", &T::EndDrag);
   p.Method("StartDock", &T::StartDock);
