@@ -5,11 +5,13 @@ target_compile_options(orv_options INTERFACE
   -Wall -Wextra -Wpedantic -Werror
   # Virtual handlers of the component model routinely ignore some of their arguments.
   -Wno-unused-parameter)
-# Tests, benchmarks and generators find fixtures and data through ORV_SOURCE_DIR. The libraries do
-# not see it, so that their objects do not depend on where the tree lies (ccache then shares them
-# between checkouts).
-add_library(orv_source_dir INTERFACE)
-target_compile_definitions(orv_source_dir INTERFACE ORV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+# Tests, benchmarks and generators find fixtures and data through ORV_SOURCE_DIR, a string that names
+# the checkout's root. Only one small object holds the path, so that no other object depends on where
+# the tree lies (ccache then shares them between checkouts).
+add_library(orv_source_dir STATIC ${PROJECT_SOURCE_DIR}/cmake/source_dir/SourceDir.cpp)
+target_compile_definitions(orv_source_dir PRIVATE ORV_SOURCE_DIR_PATH="${PROJECT_SOURCE_DIR}")
+target_compile_definitions(orv_source_dir INTERFACE ORV_SOURCE_DIR=orv_source_dir_path)
+target_compile_options(orv_source_dir INTERFACE -include ${PROJECT_SOURCE_DIR}/cmake/source_dir/SourceDir.h)
 if(ORV_FUZZ_COVERAGE)
   target_compile_options(orv_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()

@@ -1,7 +1,7 @@
 // Golden-image checks for drawing tests: a rendered surface compared with a committed PNG, or a
 // small area with an expectation written as ASCII art.
 //
-//   EXPECT_TRUE(orv::MatchGoldenImage(surface, ORV_SOURCE_DIR "/components/grid/tests/golden/row.png"));
+//   EXPECT_TRUE(orv::MatchGoldenImage(surface, std::string(ORV_SOURCE_DIR) + "/components/grid/tests/golden/row.png"));
 //   EXPECT_TRUE(orv::MatchAsciiArt(surface, {0, 0, 4, 2}, R"(
 //       ##..
 //       #..#)", {{'#', 0x000000}, {'.', 0xFFFFFF}}));

@@ -130,7 +130,7 @@ TEST_F(BarAddGroupItemsTest, GoldenImageOfTheDialog) {
     list->SetSelected(7, true);
     Application->ProcessMessages();
     const orv::TSurface picture = orv::headless::CaptureWindow(dialog->GetHandle());
-    check = orv::MatchGoldenImage(picture, ORV_SOURCE_DIR "/components/bars/tests/golden/add-group-items.png");
+    check = orv::MatchGoldenImage(picture, std::string(ORV_SOURCE_DIR) + "/components/bars/tests/golden/add-group-items.png");
     // The member "Open" (row 5) is drawn in button face; "New" (row 4) in window text.
     const auto darkest = [&](Integer row) {
       const TRect r = list->ItemRect(row);

@@ -68,7 +68,7 @@ class BarCustFormPaintersTest : public BarFormTest {
   }
   static ::testing::AssertionResult Golden(TBitmap* bitmap, const std::string& name) {
     const orv::TImageCheck check = orv::MatchGoldenImage(*orv::GetBitmapSurface(bitmap->GetHandle()),
-                                                         ORV_SOURCE_DIR "/components/bars/tests/golden/" + name);
+                                                         std::string(ORV_SOURCE_DIR) + "/components/bars/tests/golden/" + name);
     if (check) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << check.Message;
   }

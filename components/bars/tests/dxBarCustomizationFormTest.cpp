@@ -129,7 +129,7 @@ class BarCustomizationFormTest : public ::testing::Test {
   }
   static ::testing::AssertionResult Golden(HWND window, const std::string& name) {
     const orv::TImageCheck check = orv::MatchGoldenImage(
-        orv::headless::CaptureWindow(window), ORV_SOURCE_DIR "/components/bars/tests/golden/" + name);
+        orv::headless::CaptureWindow(window), std::string(ORV_SOURCE_DIR) + "/components/bars/tests/golden/" + name);
     if (check) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << check.Message;
   }

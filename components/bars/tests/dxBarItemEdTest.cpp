@@ -142,7 +142,7 @@ TEST_F(BarItemAddEditorTest, GoldenImageOfTheDialog) {
   Run(1, [&](TdxBarItemAddEditor* dialog, Integer) {
     Application->ProcessMessages();
     check = orv::MatchGoldenImage(orv::headless::CaptureWindow(dialog->GetHandle()),
-                                  ORV_SOURCE_DIR "/components/bars/tests/golden/item-add-editor.png");
+                                  std::string(ORV_SOURCE_DIR) + "/components/bars/tests/golden/item-add-editor.png");
     dialog->GetCancelButton()->Click();
   });
   EXPECT_TRUE(check) << check.Message;

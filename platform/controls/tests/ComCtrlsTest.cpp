@@ -117,7 +117,7 @@ TEST_F(TreeViewTest, PaintsEachNodeOnALineIndentedByItsLevel) {
   nodes->AddChild(nullptr, "Gone");  // the seventh line lies below the client area
   Show();
   const orv::TSurface picture = orv::headless::CaptureWindow(tree->GetHandle());
-  EXPECT_TRUE(orv::MatchGoldenImage(picture, ORV_SOURCE_DIR "/platform/controls/tests/golden/tree_view.png"));
+  EXPECT_TRUE(orv::MatchGoldenImage(picture, std::string(ORV_SOURCE_DIR) + "/platform/controls/tests/golden/tree_view.png"));
 
   // The leftmost text pixel of each line (frame 2 pixels, lines of 10): level * 12 + 2 in.
   const std::uint32_t window = std::uint32_t(ColorToRGB(clWindow));

@@ -121,7 +121,7 @@ TEST(DemoFormTest, KeyboardAndMouseDriveTheFormAndItsPictureMatches) {
   const std::string png = (std::filesystem::temp_directory_path() / ("orv-demo-form-" + std::to_string(::getpid()) + ".png")).string();
   EXPECT_TRUE(orv::headless::SaveWindowPng(form->GetHandle(), png));
   const orv::TSurface picture = orv::headless::CaptureWindow(form->GetHandle());
-  EXPECT_TRUE(orv::MatchGoldenImage(picture, ORV_SOURCE_DIR "/platform/controls/tests/golden/demo_form.png"));
+  EXPECT_TRUE(orv::MatchGoldenImage(picture, std::string(ORV_SOURCE_DIR) + "/platform/controls/tests/golden/demo_form.png"));
   form.reset();
   orv::headless::Reset();
 }

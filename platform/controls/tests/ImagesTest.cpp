@@ -170,7 +170,7 @@ std::string IconClaiming(std::uint32_t w, std::uint32_t h) {
 TEST(PictureSizeLimitTest, PicturesPastTheLimitAreRefusedByEveryReader) {
   std::string jpeg;
   {
-    TFileStream f(ORV_SOURCE_DIR "/fuzz/Picture/jpeg-too-large", fmOpenRead);
+    TFileStream f(std::string(ORV_SOURCE_DIR) + "/fuzz/Picture/jpeg-too-large", fmOpenRead);
     jpeg.resize(std::size_t(f.GetSize()));
     f.ReadBuffer(jpeg.data(), Integer(jpeg.size()));
     jpeg.erase(0, 1);  // the fuzz target's reader choice
