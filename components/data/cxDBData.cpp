@@ -2444,7 +2444,8 @@ Boolean TcxDBDataController::IsProviderField(TcxCustomDataField* field) {
 }
 
 Boolean TcxDBDataController::IsDataStructureChanging() {
-  if (inherited::IsDataStructureChanging()) return true;
+  // A new grid-mode buffer size reloads the buffer with new rows, not new data.
+  if (inherited::IsDataStructureChanging() || FInBufferCountUpdate) return true;
   TDataSet* dataSet = GetDataSet();
   if (!dataSet || dataSet->GetActive() || !dataSet->GetDefaultFields()) return false;
   return (GetProvider()->GetActiveChanging() && FResetDataSetFields) || dataSet->ControlsDisabled();

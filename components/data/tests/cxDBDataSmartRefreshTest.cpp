@@ -182,6 +182,32 @@ TEST(cxDBDataGridMode, ANewBufferSizeKeepsTheEditOfTheCurrentTown) {
   table->Cancel();
 }
 
+// While a new buffer size is applied the data structure counts as changing: what runs meanwhile
+// (the reload's data-changed handler) sees it, a reload for a search does not.
+TEST(cxDBDataGridMode, ANewBufferSizeIsAStructureChangeWhileItIsApplied) {
+  TFixtureTownTable fixture;
+  TDBControllerPtr c = MakeTownController(fixture.Town->Source);
+  c->GetDataModeController()->SetGridModeBufferCount(5);
+  c->GetDataModeController()->SetGridMode(true);
+  fixture.Town->Table->First();
+  struct TStructureWatch {
+    TTestDBDataController* Controller;
+    std::vector<Boolean> Seen;
+    void Changed(TObject*) { Seen.push_back(Controller->IsDataStructureChanging()); }
+  } watch{c.get(), {}};
+  c->SetOnDataChanged(TNotifyEvent(&watch, &TStructureWatch::Changed));
+  c->GetDataModeController()->SetGridModeBufferCount(8);
+  ASSERT_FALSE(watch.Seen.empty());
+  for (const Boolean changing : watch.Seen) EXPECT_TRUE(changing);
+  EXPECT_FALSE(c->IsDataStructureChanging());
+  EXPECT_EQ(c->GetRecordCount(), 8);
+  watch.Seen.clear();
+  Search(fixture.Town->Table, {"ID > 3"});
+  ASSERT_FALSE(watch.Seen.empty());
+  for (const Boolean changing : watch.Seen) EXPECT_FALSE(changing);
+  c->SetOnDataChanged(TNotifyEvent());
+}
+
 TEST(cxDBDataGridMode, ABufferOfFiftyWalksAHundredThousandTownsToTheEnd) {
   dbftest::TTempDir temp;
   constexpr Integer kTowns = 100000;
