@@ -27,6 +27,10 @@ void TDataSource::SetDataSet(TDataSet* value) {
   if (FDataSet) {
     FDataSet->RemoveFreeNotification(this);
     FDataSet->RemoveDataSource(this);
+    // The links leave the old dataset before they meet the new one: going from one open dataset
+    // to another, they are deactivated and activated again, and so bind to the new one's fields.
+    FDataSet = nullptr;
+    UpdateState();
   }
   FDataSet = value;
   if (FDataSet) {

@@ -637,3 +637,42 @@ TEST_F(GridDBTableViewTest, AValueTypedIntoACellIsTheDatasetRecordsWhenDownLeave
 
 }  // namespace
 }  // namespace grid_db_test
+
+namespace grid_db_test {
+namespace {
+
+// The program's data source handed another open dataset (here a memory copy of the towns with
+// two towns fewer and one renamed) shows that dataset's towns through the same columns, bound to
+// its fields; handed the table back, the table's towns again.
+TEST_F(GridDBTableViewTest, ASourceSwitchedToAnotherOpenDatasetShowsItsTowns) {
+  Host->SetBounds(0, 0, 700, 400);
+  Host->Show();
+  orv::headless::AdvanceTime(10);
+  TcxCustomDataController* dc = View->GetDataController();
+  const Integer tableCount = DataSetCount();
+  ASSERT_EQ(dc->GetRecordCount(), tableCount);
+  auto* memory = new TRxMemoryData(Host.get());
+  memory->LoadRecordsFrom(Table);
+  memory->First();
+  memory->Delete();
+  memory->Delete();
+  memory->Edit();
+  memory->FieldByName("CITY")->SetAsString("Самара"_a);
+  memory->Post();
+  memory->First();
+  auto* source = dynamic_cast<TDataSource*>(Host->FindComponent("dsOrvane"));
+  source->SetDataSet(memory);
+  orv::headless::AdvanceTime(10);
+  EXPECT_EQ(Column("CITY")->GetDataBinding()->GetField(), memory->FieldByName("CITY"));
+  EXPECT_EQ(dc->GetRecordCount(), tableCount - 2);
+  std::vector<AnsiString> cities;
+  for (memory->First(); !memory->GetEOF(); memory->Next()) cities.push_back(memory->FieldByName("CITY")->GetAsString());
+  EXPECT_EQ(ColumnTexts(Column("CITY")), cities);
+  source->SetDataSet(Table);
+  orv::headless::AdvanceTime(10);
+  EXPECT_EQ(Column("CITY")->GetDataBinding()->GetField(), Table->FieldByName("CITY"));
+  EXPECT_EQ(dc->GetRecordCount(), tableCount);
+}
+
+}  // namespace
+}  // namespace grid_db_test

@@ -83,6 +83,17 @@ TEST(DataLink, OpeningAndClosingActivateTheLinks) {
   EXPECT_EQ(t.source->GetState(), dsInactive);
   t.source->SetEnabled(true);
   EXPECT_TRUE(t.plain->GetActive());
+  // Handed another open dataset, the source takes its links off the old one and onto the new one.
+  Owner otherOwner;
+  TArrayDataSet* other = MakeNumbers(otherOwner.Root, 5);
+  other->Open();
+  t.log.clear();
+  t.source->SetDataSet(other);
+  EXPECT_TRUE(t.plain->GetActive());
+  EXPECT_EQ(t.plain->GetDataSet(), other);
+  EXPECT_EQ(t.log, (std::vector<std::string>{"plain: inactive", "visual: inactive", "plain: active",
+                                             "visual: active"}));
+  t.source->SetDataSet(t.ds);
 }
 
 // With BufferCount 1 the sum of the scroll distances is the position; First and Last are
