@@ -189,11 +189,39 @@ int DrawRun(TDc& dc, int x, int y, std::u32string_view text, const INT* dx, cons
   const TPixel color = SolidPixel(dc, dc.S.TextColor);
   const bool mono = dc.IsMonoTarget();
   const int tr = int((color >> 16) & 0xFF), tg = int((color >> 8) & 0xFF), tb = int(color & 0xFF);
+  // A glyph pixel over the surface's: covered wholly, partly (blended) or not at all.
+  auto put = [&](TPixel& px, int a) {
+    if (mono) {
+      if (a >= 128) px = color;
+      return;
+    }
+    if (a == 255) {
+      px = color;
+      return;
+    }
+    const TPixel old = px;
+    const int ia = 255 - a;
+    const int nr = (tr * a + int((old >> 16) & 0xFF) * ia + 127) / 255;
+    const int ng = (tg * a + int((old >> 8) & 0xFF) * ia + 127) / 255;
+    const int nb = (tb * a + int(old & 0xFF) * ia + 127) / 255;
+    px = MakePixel(nr, ng, nb, 0);
+  };
   for (const TRect& c : dc.ClipRects) {
     const int l = std::max({bounds.Left, c.Left, limit.Left});
     const int r = std::min({bounds.Right, c.Right, limit.Right});
     const int t = std::max({bounds.Top, c.Top, limit.Top});
     const int b = std::min({bounds.Bottom, c.Bottom, limit.Bottom});
+    if (q == 0) {
+      // Upright text: the mask's rows lie along the surface's, inside the bounds.
+      if (l >= r) continue;
+      for (int sy = t; sy < b; ++sy) {
+        TPixel* row = dc.Surface->Row(sy);
+        const std::uint8_t* cover = &mask.At(l - refS.X + uRef, sy - refS.Y + vRef);
+        for (int sx = l; sx < r; ++sx, ++cover)
+          if (*cover) put(row[sx], *cover);
+      }
+      continue;
+    }
     for (int sy = t; sy < b; ++sy) {
       TPixel* row = dc.Surface->Row(sy);
       for (int sx = l; sx < r; ++sx) {
@@ -201,21 +229,7 @@ int DrawRun(TDc& dc, int x, int y, std::u32string_view text, const INT* dx, cons
         const int u = d.X + uRef, v = d.Y + vRef;
         if (u < u0 || u >= u1 || v < v0 || v >= v1) continue;
         const int a = mask.At(u, v);
-        if (a == 0) continue;
-        if (mono) {
-          if (a >= 128) row[sx] = color;
-          continue;
-        }
-        if (a == 255) {
-          row[sx] = color;
-          continue;
-        }
-        const TPixel old = row[sx];
-        const int ia = 255 - a;
-        const int nr = (tr * a + int((old >> 16) & 0xFF) * ia + 127) / 255;
-        const int ng = (tg * a + int((old >> 8) & 0xFF) * ia + 127) / 255;
-        const int nb = (tb * a + int(old & 0xFF) * ia + 127) / 255;
-        row[sx] = MakePixel(nr, ng, nb, 0);
+        if (a != 0) put(row[sx], a);
       }
     }
   }
