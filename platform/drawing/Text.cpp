@@ -3,6 +3,9 @@
 // colour through the clip; text extents with fit counts and positions; tabbed text.
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/drawing/FontEngine.h"
 
@@ -88,6 +91,52 @@ struct TMask {
   std::vector<std::uint8_t> Data;
   std::uint8_t& At(int u, int v) { return Data[std::size_t((v - V0) * W + (u - U0))]; }
 };
+
+// A glyph pixel of coverage a (1..255) over a surface pixel in the text colour (alpha 0):
+// (text * a + old * (255 - a)) / 255 per channel, rounded; a = 255 gives the text colour.
+TPixel BlendPixel(TPixel old, TPixel color, int a) {
+  const int ia = 255 - a;
+  const int nr = (int((color >> 16) & 0xFF) * a + int((old >> 16) & 0xFF) * ia + 127) / 255;
+  const int ng = (int((color >> 8) & 0xFF) * a + int((old >> 8) & 0xFF) * ia + 127) / 255;
+  const int nb = (int(color & 0xFF) * a + int(old & 0xFF) * ia + 127) / 255;
+  return MakePixel(nr, ng, nb, 0);
+}
+
+// Blends n surface pixels with the coverage bytes lying along them; pixels of coverage 0 are
+// left alone (alpha too). The same arithmetic four pixels at a time where the processor has
+// 16-bit lanes: every sum fits 16 bits, and (x + 1 + (x >> 8)) >> 8 is x / 255 for every sum.
+void BlendRow(TPixel* row, const std::uint8_t* cover, int n, TPixel color) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i c1 = _mm_set1_epi16(1), c127 = _mm_set1_epi16(127), c255 = _mm_set1_epi16(255);
+  const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i text = _mm_unpacklo_epi8(_mm_set1_epi32(int(color)), zero);
+  for (; i + 4 <= n; i += 4) {
+    std::uint32_t a4;
+    std::memcpy(&a4, cover + i, 4);
+    if (a4 == 0) continue;
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    const __m128i a8 = _mm_cvtsi32_si128(int(a4));
+    const __m128i a16 = _mm_unpacklo_epi8(a8, a8);
+    const __m128i a32 = _mm_unpacklo_epi16(a16, a16);  // each pixel's coverage in its 4 bytes
+    auto half = [&](__m128i o, __m128i a) {
+      const __m128i x = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(text, a),
+                                                    _mm_mullo_epi16(o, _mm_sub_epi16(c255, a))),
+                                      c127);
+      return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, c1), _mm_srli_epi16(x, 8)), 8);
+    };
+    const __m128i lo = half(_mm_unpacklo_epi8(old, zero), _mm_unpacklo_epi8(a32, zero));
+    const __m128i hi = half(_mm_unpackhi_epi8(old, zero), _mm_unpackhi_epi8(a32, zero));
+    const __m128i blended = _mm_and_si128(_mm_packus_epi16(lo, hi), rgb);
+    const __m128i keep = _mm_cmpeq_epi32(a32, zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i),
+                     _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, blended)));
+  }
+#endif
+  for (; i < n; ++i)
+    if (cover[i]) row[i] = cover[i] == 255 ? color : BlendPixel(row[i], color, cover[i]);
+}
 
 }  // namespace
 
@@ -188,23 +237,13 @@ int DrawRun(TDc& dc, int x, int y, std::u32string_view text, const INT* dx, cons
   bounds = {bounds.Left + refS.X, bounds.Top + refS.Y, bounds.Right + refS.X, bounds.Bottom + refS.Y};
   const TPixel color = SolidPixel(dc, dc.S.TextColor);
   const bool mono = dc.IsMonoTarget();
-  const int tr = int((color >> 16) & 0xFF), tg = int((color >> 8) & 0xFF), tb = int(color & 0xFF);
   // A glyph pixel over the surface's: covered wholly, partly (blended) or not at all.
   auto put = [&](TPixel& px, int a) {
     if (mono) {
       if (a >= 128) px = color;
-      return;
+    } else {
+      px = a == 255 ? color : BlendPixel(px, color, a);
     }
-    if (a == 255) {
-      px = color;
-      return;
-    }
-    const TPixel old = px;
-    const int ia = 255 - a;
-    const int nr = (tr * a + int((old >> 16) & 0xFF) * ia + 127) / 255;
-    const int ng = (tg * a + int((old >> 8) & 0xFF) * ia + 127) / 255;
-    const int nb = (tb * a + int(old & 0xFF) * ia + 127) / 255;
-    px = MakePixel(nr, ng, nb, 0);
   };
   for (const TRect& c : dc.ClipRects) {
     const int l = std::max({bounds.Left, c.Left, limit.Left});
@@ -217,6 +256,10 @@ int DrawRun(TDc& dc, int x, int y, std::u32string_view text, const INT* dx, cons
       for (int sy = t; sy < b; ++sy) {
         TPixel* row = dc.Surface->Row(sy);
         const std::uint8_t* cover = &mask.At(l - refS.X + uRef, sy - refS.Y + vRef);
+        if (!mono) {
+          BlendRow(row + l, cover, r - l, color);
+          continue;
+        }
         for (int sx = l; sx < r; ++sx, ++cover)
           if (*cover) put(row[sx], *cover);
       }

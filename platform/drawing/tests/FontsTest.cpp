@@ -73,6 +73,52 @@ TEST(InstalledFonts, TextIsAntialiasedAndClearsAlpha) {
   DeleteObject(b);
 }
 
+// Each text pixel is the text colour and the pixel under it mixed by the glyph's coverage,
+// rounded to nearest, with alpha cleared; uncovered pixels keep all four bytes. The coverage is
+// read first by drawing the same run white on black, then the run is drawn over a background
+// where neighbouring pixels all differ, clipped at odd columns so rows start anywhere.
+TEST(InstalledFonts, AntialiasedTextMixesEachPixelByItsCoverage) {
+  constexpr int kW = 140, kH = 24;
+  TCanvas c(kW, kH);
+  HFONT f = Font("Arial", -15);
+  HGDIOBJ old = SelectObject(c.Dc, f);
+  SetBkMode(c.Dc, TRANSPARENT);
+  const AnsiString text = "Москва, Wg 0123 жЯ"_a;
+  const RECT clip{3, 1, 133, 23};
+  c.Surface().Fill(orv::MakePixel(0, 0, 0, 0));
+  SetTextColor(c.Dc, RGB(255, 255, 255));
+  ExtTextOut(c.Dc, 1, 2, ETO_CLIPPED, &clip, text.c_str(), UINT(text.size()), nullptr);
+  const orv::TSurface cover = c.Surface().Clone();
+  int partial = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) partial += (cover.Pixel(x, y) & 0xFF) % 255 != 0;
+  ASSERT_GT(partial, 100);
+  for (COLORREF ink : {RGB(0, 0, 0), RGB(255, 255, 255), RGB(200, 31, 117)}) {
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        c.Surface().SetPixel(x, y, orv::MakePixel(x * 7 + y * 13, x * 29 + y * 3, x * 5 + y * 31, x + y));
+    const orv::TSurface under = c.Surface().Clone();
+    SetTextColor(c.Dc, ink);
+    ExtTextOut(c.Dc, 1, 2, ETO_CLIPPED, &clip, text.c_str(), UINT(text.size()), nullptr);
+    int wrong = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const int a = int(cover.Pixel(x, y) & 0xFF);
+        const orv::TPixel o = under.Pixel(x, y);
+        auto mix = [&](int t, int shift) { return (t * a + int((o >> shift) & 0xFF) * (255 - a) + 127) / 255; };
+        const orv::TPixel want = a == 0 ? o
+                                        : orv::MakePixel(mix(GetRValue(ink), 16), mix(GetGValue(ink), 8),
+                                                         mix(GetBValue(ink), 0), 0);
+        if (c.Surface().Pixel(x, y) != want && ++wrong <= 3)
+          ADD_FAILURE() << "ink " << std::hex << ink << " at " << std::dec << x << "," << y << " coverage " << a
+                        << ": " << std::hex << c.Surface().Pixel(x, y) << " instead of " << want;
+      }
+    EXPECT_EQ(wrong, 0) << std::hex << ink;
+  }
+  SelectObject(c.Dc, old);
+  DeleteObject(f);
+}
+
 TEST(InstalledFonts, SymbolCharsetMapsBytesToTheirCharacters) {
   EXPECT_EQ(orv::SymbolToUnicode(0xB4), U'\u00D7');  // multiplication sign
   EXPECT_EQ(orv::SymbolToUnicode('a'), U'\u03B1');   // alpha
