@@ -2,7 +2,8 @@
 // The grid table view on the headless desktop: a full frame of 40 rows x 8 columns on a
 // 1280 x 800 grid (header, indicator, cells, vertical grid lines batched into one call,
 // background), and a scroll by one row that copies the window's pixels and paints the new row,
-// against a full repaint after the same scroll and against filling the surface once.
+// against a full repaint after the same scroll and against filling the surface once; and the
+// grid's queue of changes when every shown cell is invalidated under one lock.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -136,5 +137,39 @@ void BM_TableScrollOneRowFullRepaint(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TableScrollOneRowFullRepaint)->Unit(benchmark::kMicrosecond);
+
+// Every shown cell invalidated under one lock of the grid (as a program that changes a screenful
+// of values at once does): 40 x 8 distinct record changes are queued, sorted out and run when
+// the lock ends. Against the same with one change per shown row (40), and a full frame.
+void InvalidateShownRecords(TTableBench& bench, Boolean everyCell) {
+  TcxCustomGridTableViewData* data = bench.View->GetTableViewData();
+  const Integer top = bench.View->GetTableController()->GetTopRecordIndex();
+  const Integer shown = bench.ViewInfo()->VisibleRecordCount();
+  bench.Grid->BeginUpdate();
+  for (Integer r = top; r < top + shown; ++r) {
+    TcxCustomGridRecord* record = data->RecordAt(r);
+    if (!everyCell) {
+      record->Invalidate(nullptr);
+      continue;
+    }
+    for (Integer c = 0; c < bench.View->GetColumnCount(); ++c) record->Invalidate(bench.View->GetColumn(c));
+  }
+  bench.Grid->EndUpdate();
+  bench.View->GetSite()->Update();
+}
+
+void BM_TableInvalidateShownRowsUnderOneLock(benchmark::State& state) {
+  TTableBench bench;
+  for (auto _ : state) InvalidateShownRecords(bench, false);
+  state.counters["changes"] = double(bench.ViewInfo()->VisibleRecordCount());
+}
+BENCHMARK(BM_TableInvalidateShownRowsUnderOneLock)->Unit(benchmark::kMicrosecond);
+
+void BM_TableInvalidateShownCellsUnderOneLock(benchmark::State& state) {
+  TTableBench bench;
+  for (auto _ : state) InvalidateShownRecords(bench, true);
+  state.counters["changes"] = double(bench.ViewInfo()->VisibleRecordCount() * bench.View->GetColumnCount());
+}
+BENCHMARK(BM_TableInvalidateShownCellsUnderOneLock)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
