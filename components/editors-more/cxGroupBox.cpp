@@ -1,6 +1,7 @@
 #include "components/editors-more/cxGroupBox.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "components/editors-more/cxExtEditUtils.h"
 #include "components/editors/cxEditPaintUtils.h"
@@ -13,6 +14,7 @@
 #include "platform/controls/Menus.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/forms/Published.h"
+#include "platform/windowing/User.h"
 
 namespace {
 
@@ -160,8 +162,10 @@ TRect TcxGroupBoxViewData::GetBorderExtent() {
 
 TRect TcxGroupBoxViewData::GetContentExtent(TcxCanvas* canvas, TcxCustomEditViewInfo* viewInfo) {
   TcxCustomGroupBox* box = GroupBox();
+  // A group box has no edit buttons beside its content: a button group's item buttons lie inside
+  // it and take no room from it.
   if (IsInplace || !box || box->GetPanelStyle()->GetActive() || box->GetAlignment() == alCenterCenter)
-    return inherited::GetContentExtent(canvas, viewInfo);
+    return GetBorderExtent();
   TRect e = inherited::GetBorderExtent();
   const Integer band = GroupBoxTextHeight(box->GetCaptionFont()) + e.Top + 3;
   switch (box->GetCaptionPosition()) {
@@ -846,7 +850,8 @@ void TcxButtonGroupViewInfo::DrawButton(TcxCanvas* canvas, Integer index) {
 void TcxButtonGroupViewInfo::DoPaint(TcxCanvas* canvas) {
   inherited::DoPaint(canvas);
   // Without child windows (grid cells, paint copies) the buttons are drawn here.
-  if (InplaceView || IsPaintingCopy)
+  // A button painting its background from the group's image draws itself.
+  if ((InplaceView || IsPaintingCopy) && !(Edit && Edit->IsChildItemDC(canvas->GetDCHandle())))
     for (Integer i = 0; i < GetButtonCount(); ++i) DrawButton(canvas, i);
 }
 
@@ -959,7 +964,32 @@ TSize TcxButtonGroupViewData::GetContentSize(TcxCanvas* canvas, const Variant& v
                  std::max(m.GlyphHeight, line) * r};
   }
   if (n == 0) return TSize{sizeLimits.Width, line};
-  return TSize{sizeLimits.Width, std::max(m.GlyphHeight, line) * r};
+  // Within a width: every column gets its share, the captions what is left beside the glyph, and
+  // wrapped captions make every row as tall as the tallest of them.
+  const Integer captionWidth =
+      std::max(1, (sizeLimits.Width - InplaceClientExtent.Left - InplaceClientExtent.Right +
+                   m.LimitedWidthCorrection - (c - 1) * m.ColumnSpacing) / c -
+                      m.GlyphWidth - m.CaptionIndent);
+  PaintFlags |= cxEditPaintOptionMultiLine;
+  const Integer flags = (GetCaptionTextFlags() & ~cxAlignVCenter) | cxAlignTop;
+  Integer rowHeight = line;
+  if (p->GetWordWrap())
+    for (Integer i = 0; i < n; ++i) {
+      const AnsiString& caption = p->GetItems()->GetItem(i)->GetCaption();
+      if (caption.empty()) continue;
+      TRect measured{0, 0, captionWidth, orv::kMaxInt};
+      canvas->MeasureTextRect(caption, measured, flags);
+      rowHeight = std::max(rowHeight, measured.Height() + GetContentExtents().cy);
+    }
+  Integer height = rowHeight * r;
+  if (!IsInplace) {
+    // The caption band and frame around the rows.
+    std::unique_ptr<TcxCustomEditViewInfo, orv::FreeDeleter> info(Properties->GetViewInfoClass().Create());
+    CalculateViewInfo(canvas, TRect{0, 0, sizeLimits.Width, height}, false, info.get());
+    const TRect e = GetContentExtent(canvas, info.get());
+    height += e.Top + e.Bottom;
+  }
+  return TSize{sizeLimits.Width, height};
 }
 
 // ==== Button group control =====================================================================
@@ -1013,9 +1043,121 @@ void TcxCustomButtonGroup::ArrangeButtons() {
 void TcxCustomButtonGroup::InitializeButton(TWinControl* button) {
   button->SetParentShowHint(false);
   button->SetParent(this);
+  button->SetOnDragDrop(TDragDropEvent(this, &TcxCustomButtonGroup::ButtonDragDrop));
+  button->SetOnDragOver(TDragOverEvent(this, &TcxCustomButtonGroup::ButtonDragOver));
+  button->SetOnKeyDown(TKeyEvent(this, &TcxCustomButtonGroup::ButtonKeyDown));
+  button->SetOnKeyPress(TKeyPressEvent(this, &TcxCustomButtonGroup::ButtonKeyPress));
+  button->SetOnKeyUp(TKeyEvent(this, &TcxCustomButtonGroup::ButtonKeyUp));
+  button->SetOnMouseDown(TMouseEvent(this, &TcxCustomButtonGroup::ButtonMouseDown));
+  button->SetOnMouseMove(TMouseMoveEvent(this, &TcxCustomButtonGroup::ButtonMouseMove));
+  button->SetOnMouseUp(TMouseEvent(this, &TcxCustomButtonGroup::ButtonMouseUp));
+  button->SetOnMouseWheel(TMouseWheelEvent(this, &TcxCustomButtonGroup::ButtonMouseWheel));
+}
+
+namespace {
+
+TPoint ButtonPointInGroup(TObject* sender, Integer x, Integer y) {
+  auto* button = static_cast<TControl*>(sender);
+  return TPoint{x + button->GetLeft(), y + button->GetTop()};
+}
+
+}  // namespace
+
+void TcxCustomButtonGroup::ButtonDragDrop(TObject* sender, TObject* source, Integer x, Integer y) {
+  const TPoint p = ButtonPointInGroup(sender, x, y);
+  DragDrop(source, p.X, p.Y);
+}
+
+void TcxCustomButtonGroup::ButtonDragOver(TObject* sender, TObject* source, Integer x, Integer y, TDragState state,
+                                          bool& accept) {
+  const TPoint p = ButtonPointInGroup(sender, x, y);
+  DragOver(source, p.X, p.Y, state, accept);
+}
+
+void TcxCustomButtonGroup::ButtonKeyDown(TObject*, Word& key, TShiftState shift) { KeyDown(key, shift); }
+void TcxCustomButtonGroup::ButtonKeyPress(TObject*, char& key) { KeyPress(key); }
+void TcxCustomButtonGroup::ButtonKeyUp(TObject*, Word& key, TShiftState shift) { KeyUp(key, shift); }
+
+void TcxCustomButtonGroup::ButtonMouseDown(TObject* sender, TMouseButton button, TShiftState shift, Integer x,
+                                           Integer y) {
+  const TPoint p = ButtonPointInGroup(sender, x, y);
+  // The group must not take the focus from the button just clicked.
+  orv::TObjectLinkGuard guard(this);
+  SetInnerControlMouseDown(true);
+  try {
+    MouseDown(button, shift, p.X, p.Y);
+  } catch (...) {
+    if (guard.Alive()) SetInnerControlMouseDown(false);
+    throw;
+  }
+  if (guard.Alive()) SetInnerControlMouseDown(false);
+}
+
+void TcxCustomButtonGroup::ButtonMouseMove(TObject* sender, TShiftState shift, Integer x, Integer y) {
+  const TPoint p = ButtonPointInGroup(sender, x, y);
+  MouseMove(shift, p.X, p.Y);
+}
+
+void TcxCustomButtonGroup::ButtonMouseUp(TObject* sender, TMouseButton button, TShiftState shift, Integer x,
+                                         Integer y) {
+  const TPoint p = ButtonPointInGroup(sender, x, y);
+  MouseUp(button, shift, p.X, p.Y);
+}
+
+void TcxCustomButtonGroup::ButtonMouseWheel(TObject*, TShiftState, Integer, TPoint, bool& handled) { handled = false; }
+
+Boolean TcxCustomButtonGroup::IsChildItemDC(HDC dc) {
+  if (!dc) return false;
+  for (Integer i = 0; i < GetButtonCount(); ++i)
+    if (GetButtonDC(i) == dc) return true;
+  return false;
+}
+
+void TcxCustomButtonGroup::ActivateByMouse(TShiftState shift, Integer x, Integer y, TcxCustomEditData*& editData) {
+  orv::TObjectLinkGuard guard(this);
+  Activate(editData);
+  if (!guard.Alive()) return;
+  TPoint p{x, y};
+  if (GetParent() && GetParent()->HandleAllocated() && HandleAllocated())
+    p = ScreenToClient(GetParent()->ClientToScreen(p));
+  const Integer index = GetButtonIndexAt(p);
+  if (index < 0 || index >= GetButtonCount()) return;
+  TWinControl* button = GetButton(index);
+  if (!button->HandleAllocated()) return;
+  const LPARAM point = MAKELPARAM(button->GetWidth() / 2, button->GetHeight() / 2);
+  WPARAM keys = 0;
+  if (shift.Contains(ssShift)) keys |= MK_SHIFT;
+  if (shift.Contains(ssCtrl)) keys |= MK_CONTROL;
+  if (shift.Contains(ssLeft)) {
+    keys |= MK_LBUTTON;
+    orv::TObjectLinkGuard buttonGuard(button);
+    SendMessage(button->GetHandle(), WM_MOUSEMOVE, keys, point);
+    if (buttonGuard.Alive()) SendMessage(button->GetHandle(), WM_LBUTTONDOWN, keys, point);
+  } else {
+    SendMessage(button->GetHandle(), WM_LBUTTONUP, keys, point);
+  }
 }
 
 void TcxCustomButtonGroup::SyncButtonCount(Integer count) {
+  TcxButtonGroupItems* items = FButtonsReady ? GetGroupProperties()->GetItems() : nullptr;
+  if (items && items->NotifyingItemChange) {
+    // One item came or went: its own button follows, the others keep their state.
+    if (items->LastChangeOperation == bgicAdded && GetButtonCount() < count) {
+      TWinControl* b = CreateButton();
+      FButtons.push_back(b);
+      InitializeButton(b);
+      return;
+    }
+    // A deleted item is still in the collection while it says so.
+    if (items->LastChangeOperation == bgicDeleted && items->LastChangeIndex >= 0 &&
+        items->LastChangeIndex < GetButtonCount()) {
+      TWinControl* b = FButtons[std::size_t(items->LastChangeIndex)];
+      FButtons.erase(FButtons.begin() + items->LastChangeIndex);
+      b->Free();
+      return;
+    }
+    if (items->LastChangeOperation == bgicChanged) return;
+  }
   while (GetButtonCount() > count) {
     TWinControl* b = FButtons.back();
     FButtons.pop_back();

@@ -368,8 +368,13 @@ class TcxCustomButtonGroup : public TcxCustomGroupBox {
   }
   TcxButtonGroupViewInfo* GetGroupViewInfo() { return static_cast<TcxButtonGroupViewInfo*>(GetEditViewInfo()); }
   Integer GetFocusedButtonIndex();
+  // The first click on an in-place group goes to the button under it.
+  void ActivateByMouse(TShiftState shift, Integer x, Integer y, TcxCustomEditData*& editData) override;
+  // A device context one of the buttons is painting on (the group draws no buttons there).
+  Boolean IsChildItemDC(HDC dc) override;
 
   virtual void ArrangeButtons();
+  virtual HDC GetButtonDC(Integer index) = 0;
   virtual TWinControl* CreateButton() = 0;
   virtual void InitializeButton(TWinControl* button);
   virtual void SyncButtonCount(Integer count);
@@ -379,6 +384,18 @@ class TcxCustomButtonGroup : public TcxCustomGroupBox {
  protected:
   void CreateHandle() override;
   void EnabledChanged() override;
+
+  // The buttons' mouse, drag and key events, handed to the group in its own coordinates.
+  void ButtonDragDrop(TObject* sender, TObject* source, Integer x, Integer y);
+  void ButtonDragOver(TObject* sender, TObject* source, Integer x, Integer y, TDragState state, bool& accept);
+  void ButtonKeyDown(TObject* sender, Word& key, TShiftState shift);
+  void ButtonKeyPress(TObject* sender, char& key);
+  void ButtonKeyUp(TObject* sender, Word& key, TShiftState shift);
+  void ButtonMouseDown(TObject* sender, TMouseButton button, TShiftState shift, Integer x, Integer y);
+  void ButtonMouseMove(TObject* sender, TShiftState shift, Integer x, Integer y);
+  void ButtonMouseUp(TObject* sender, TMouseButton button, TShiftState shift, Integer x, Integer y);
+  void ButtonMouseWheel(TObject* sender, TShiftState shift, Integer wheelDelta, TPoint mousePos, bool& handled);
+
   std::vector<TWinControl*> FButtons;
   Boolean FButtonsReady = false;
 };

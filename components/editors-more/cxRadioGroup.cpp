@@ -566,6 +566,14 @@ void TcxCustomRadioGroupViewInfo::DrawButtonCaption(TcxCanvas* canvas, TcxGroupB
   if (IsPaintingCopy) r = GetOffsetRect(r, 0, -1);
   canvas->DrawTextInRect(button->ItemCaption, r, CaptionTextFlags, true);
   canvas->SetBrushClear(false);
+  if (!InplaceView && IsFocused) {
+    // The caption's own rectangle, a pixel larger all round and one taller.
+    TRect f = r;
+    canvas->MeasureTextRect(button->ItemCaption, f, CaptionTextFlags);
+    f = TRect{f.Left - 1, f.Top - 1, f.Right + 1, f.Bottom + 2};
+    canvas->SetBrushColor(BackgroundColor);
+    canvas->DrawFocusFrame(f);
+  }
 }
 
 void TcxCustomRadioGroupViewData::CalculateViewInfo(TcxCanvas* canvas, const TRect& bounds, Boolean isMouseEvent,
@@ -653,12 +661,6 @@ void TcxCustomRadioGroupButton::DoEnter() {
   if (!GetChecked() && !FGroup->IsInplace() && !FLeftButtonDown && FGroup->DoEditing()) SetChecked(true);
 }
 
-void TcxCustomRadioGroupButton::KeyDown(Word& key, TShiftState shift) {
-  // The group handles the keys of its buttons (arrows move between them).
-  FGroup->HandleButtonKeyDown(key, shift);
-  if (key != 0) inherited::KeyDown(key, shift);
-}
-
 void TcxCustomRadioGroupButton::KeyPress(char& key) {
   inherited::KeyPress(key);
   if ((key == 8 || key == ' ') && !FGroup->CanModify()) key = 0;
@@ -719,6 +721,12 @@ void TcxCustomRadioGroup::Initialize() {
 }
 
 TWinControl* TcxCustomRadioGroup::CreateButton() { return new TcxCustomRadioGroupButton(this); }
+
+HDC TcxCustomRadioGroup::GetButtonDC(Integer index) {
+  // Only while the button paints: asking an idle canvas for its handle would make one.
+  TcxCanvas* canvas = GetRadioButton(index)->GetCxCanvas();
+  return canvas->HandleAllocated() ? canvas->GetDCHandle() : nullptr;
+}
 
 Boolean TcxCustomRadioGroup::IsLoadingOrDesigning() {
   const TComponentState state = GetComponentState();
@@ -868,10 +876,24 @@ void TcxCustomRadioGroup::UpdateButtonStyles() {
 }
 
 void TcxCustomRadioGroup::UpdateButtons() {
-  const Integer index = GetItemIndex();
+  Integer index = GetItemIndex();
+  // An item leaving takes its button along: the checked item below it moves up one, and when it
+  // was the checked one, nothing stays checked.
+  Boolean checkedDeleted = false;
+  if (FButtonsReady && index >= 0) {
+    TcxButtonGroupItems* items = GetRadioProperties()->GetItems();
+    if (items->NotifyingItemChange && items->LastChangeOperation == bgicDeleted) {
+      if (index == items->LastChangeIndex) {
+        index = -1;
+        checkedDeleted = true;
+      } else if (index > items->LastChangeIndex) {
+        --index;
+      }
+    }
+  }
   inherited::UpdateButtons();
   if (GetComponentState().Contains(csLoading) || !FButtonsReady) return;
-  if (index != GetCheckedButtonIndex()) SetItemIndex(index);
+  if (checkedDeleted || index != GetCheckedButtonIndex()) SetItemIndex(index);
   TcxButtonGroupItems* items = GetRadioProperties()->GetItems();
   for (Integer i = 0; i < GetButtonCount() && i < items->GetCount(); ++i) {
     GetRadioButton(i)->SetCaption(items->GetItem(i)->GetCaption());

@@ -204,7 +204,6 @@ class TcxCustomRadioGroupButton : public TcxRadioButton, public IcxContainerInne
  protected:
   void DoEnter() override;
   void Dispatch(TMessage& message) override;
-  void KeyDown(Word& key, TShiftState shift) override;
   void KeyPress(char& key) override;
 
  private:
@@ -229,6 +228,7 @@ class TcxCustomRadioGroup : public TcxCustomButtonGroup {
   void GetTabOrderList(TList* list) override;
   Boolean IsFocusWithin() override;
   TWinControl* CreateButton() override;
+  HDC GetButtonDC(Integer index) override;
   void UpdateButtonStyles() override;
   void UpdateButtons() override;
   void ArrangeButtons() override;
@@ -242,8 +242,6 @@ class TcxCustomRadioGroup : public TcxCustomButtonGroup {
   TcxCustomRadioGroupButton* GetRadioButton(Integer index) const {
     return static_cast<TcxCustomRadioGroupButton*>(GetButton(index));
   }
-  // A key that reached one of the buttons.
-  void HandleButtonKeyDown(Word& key, TShiftState shift) { KeyDown(key, shift); }
   // A button was checked by the user.
   void ButtonChecked(TcxCustomRadioGroupButton* button);
 

@@ -7,6 +7,7 @@
 #include "components/editors/cxDropDownEdit.h"
 #include "components/editors/cxFilterControlUtils.h"
 #include "components/foundation/cxLookAndFeels.h"
+#include "platform/controls/ExtCtrls.h"
 
 using namespace edmore_test;
 
@@ -18,6 +19,23 @@ class TGroupEvents : public TObject {
   void Click(TObject*) { ++Clicks; }
   int Changes = 0;
   int Clicks = 0;
+};
+
+// What reached the group's own mouse, key and drag events.
+class TGroupInput : public TObject {
+ public:
+  void MouseDown(TObject*, TMouseButton, TShiftState, Integer x, Integer y) { Downs.push_back(TPoint{x, y}); }
+  void MouseUp(TObject*, TMouseButton, TShiftState, Integer x, Integer y) { Ups.push_back(TPoint{x, y}); }
+  void KeyPress(TObject*, char& key) { Chars.push_back(key); }
+  void KeyUp(TObject*, Word& key, TShiftState) { KeyUps.push_back(key); }
+  void DragOver(TObject*, TObject*, Integer x, Integer y, TDragState, bool& accept) {
+    Overs.push_back(TPoint{x, y});
+    accept = true;
+  }
+  void DragDrop(TObject*, TObject*, Integer x, Integer y) { Drops.push_back(TPoint{x, y}); }
+  std::vector<TPoint> Downs, Ups, Overs, Drops;
+  std::vector<char> Chars;
+  std::vector<Word> KeyUps;
 };
 
 class RadioGroupTest : public FormTest {
@@ -184,4 +202,88 @@ TEST_F(RadioGroupTest, FilterRowChoosesAnItemFromAFixedListOfTheCaptions) {
     EXPECT_EQ(text, c.text);
     EXPECT_TRUE(AreVariantsEqual(value, c.value)) << c.text;
   }
+}
+
+// The buttons cover the group: a click, a key and a drop on one of them are the group's, with
+// points in the group's coordinates, and the click still checks the button.
+TEST_F(RadioGroupTest, TheButtonsMouseKeyAndDragEventsReachTheGroup) {
+  TcxRadioGroup* g = Add({"North", "South"});
+  TGroupInput input;
+  g->SetOnMouseDown(TMouseEvent(&input, &TGroupInput::MouseDown));
+  g->SetOnMouseUp(TMouseEvent(&input, &TGroupInput::MouseUp));
+  g->SetOnKeyPress(TKeyPressEvent(&input, &TGroupInput::KeyPress));
+  g->SetOnKeyUp(TKeyEvent(&input, &TGroupInput::KeyUp));
+  g->SetOnDragOver(TDragOverEvent(&input, &TGroupInput::DragOver));
+  g->SetOnDragDrop(TDragDropEvent(&input, &TGroupInput::DragDrop));
+  auto* source = new TPanel(Form.get());
+  source->SetParent(Form.get());
+  source->SetBounds(220, 10, 60, 30);
+  Show();
+  TWinControl* south = g->GetButton(1);
+  const TPoint inGroup{south->GetLeft() + 7, south->GetTop() + 5};
+  const TPoint p = south->ClientToScreen(TPoint{7, 5});
+  orv::headless::MouseMove(p.X, p.Y);
+  orv::headless::MouseDown();
+  orv::headless::MouseUp();
+  Run();
+  ASSERT_EQ(input.Downs.size(), 1u);
+  EXPECT_EQ(input.Downs[0], inGroup);
+  ASSERT_EQ(input.Ups.size(), 1u);
+  EXPECT_EQ(input.Ups[0], inGroup);
+  EXPECT_EQ(g->GetItemIndex(), 1);
+  EXPECT_TRUE(south->Focused()) << "the group leaves the focus on the clicked button";
+
+  orv::headless::TypeUtf8("x");
+  Run();
+  EXPECT_EQ(input.Chars, std::vector<char>{'x'});
+  orv::headless::PressKey(VK_F5);
+  Run();
+  EXPECT_EQ(input.KeyUps, std::vector<Word>{VK_F5});
+
+  const TPoint start = source->ClientToScreen(TPoint{10, 10});
+  orv::headless::MouseMove(start.X, start.Y);
+  orv::headless::MouseDown();
+  Run();
+  source->BeginDrag(true);
+  orv::headless::MouseMove(p.X, p.Y);
+  Run();
+  ASSERT_FALSE(input.Overs.empty());
+  EXPECT_EQ(input.Overs.back(), inGroup);
+  orv::headless::MouseUp();
+  Run();
+  ASSERT_EQ(input.Drops.size(), 1u);
+  EXPECT_EQ(input.Drops[0], inGroup);
+}
+
+// Taking one item out (or adding one) changes only that item's button: the checked item stays
+// checked on its own button and nothing fires.
+TEST_F(RadioGroupTest, AddingOrDeletingAnItemKeepsTheCheckedButton) {
+  TcxRadioGroup* g = Add({"A", "B", "C"});
+  Show();
+  g->SetItemIndex(2);
+  TWinControl* checked = g->GetButton(2);
+  Events.Changes = 0;
+  Events.Clicks = 0;
+  g->GetProperties()->GetItems()->GetItem(0)->Free();
+  Run();
+  ASSERT_EQ(g->GetButtonCount(), 2);
+  EXPECT_EQ(g->GetButton(1), checked) << "the deleted item's button went, not the last one";
+  EXPECT_EQ(g->GetItemIndex(), 1);
+  EXPECT_EQ(VarToStr(g->GetEditValueProperty()), "C");
+  EXPECT_EQ(Events.Changes, 0);
+  EXPECT_EQ(Events.Clicks, 0);
+  g->GetProperties()->GetRadioItems()->Add()->SetCaption("D");
+  Run();
+  ASSERT_EQ(g->GetButtonCount(), 3);
+  EXPECT_EQ(g->GetButton(1), checked);
+  EXPECT_EQ(g->GetItemIndex(), 1);
+  EXPECT_EQ(g->GetRadioButton(2)->GetCaption(), "D");
+  EXPECT_EQ(Events.Changes, 0);
+  // The checked item itself going leaves nothing checked.
+  g->GetProperties()->GetItems()->GetItem(1)->Free();
+  Run();
+  ASSERT_EQ(g->GetButtonCount(), 2);
+  EXPECT_EQ(g->GetItemIndex(), -1);
+  EXPECT_TRUE(VarIsNull(g->GetEditValueProperty()));
+  EXPECT_EQ(g->GetRadioButton(1)->GetCaption(), "D");
 }

@@ -13,6 +13,7 @@
 #include "components/editors-more/cxEditRepositoryItems.h"
 #include "components/editors-more/cxMRUEdit.h"
 #include "components/editors-more/cxNavigator.h"
+#include "components/editors-more/cxRadioGroup.h"
 #include "components/editors/cxMaskEdit.h"
 #include "components/editors/cxTextEdit.h"
 #include "components/grid/cxGridTableViewController.h"
@@ -608,6 +609,55 @@ TEST_F(GridEditingTest, ShiftEnterOpensTheEditorAndCtrlEnterDoesNot) {
   EXPECT_EQ(Editing()->GetEditingItem(), City);
   EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 1);
   EXPECT_TRUE(Editing()->GetEdit()->IsFocused());
+}
+
+// The press that opens a radio group in a cell also chooses the item under it.
+TEST_F(GridEditingTest, TheClickOpeningARadioGroupInACellChecksTheItemUnderIt) {
+  FillTowns(3);
+  City->SetPropertiesClass(TcxRadioGroupProperties::StaticClass());
+  auto* radio = static_cast<TcxRadioGroupProperties*>(City->GetPropertiesObject());
+  radio->SetColumns(2);
+  radio->GetRadioItems()->Add()->SetCaption("West");
+  radio->GetRadioItems()->Add()->SetCaption("East");
+  for (Integer r = 0; r < 3; ++r) DC()->SetValue(r, City->GetIndex(), Variant(AnsiString("West")));
+  View->GetOptionsBehavior()->SetAlwaysShowEditor(true);
+  Layout();
+  View->GetSite()->SetFocus();
+  Run();
+  Ctrl()->SetFocusedRecordIndex(0);
+  Ctrl()->SetFocusedItem(Country);
+  Run();
+  // The second of two columns of items: the right quarter of the cell.
+  const TRect& b = Row(2)->Cell(City->GetVisibleIndex())->GetBounds();
+  ClickAt(View->GetSite()->ClientToScreen(TPoint{b.Right - b.Width() / 4, (b.Top + b.Bottom) / 2}));
+  ASSERT_TRUE(Editing()->IsEditing());
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 2);
+  auto* group = dynamic_cast<TcxCustomRadioGroup*>(Editing()->GetEdit());
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->GetItemIndex(), 1);
+  EXPECT_EQ(VarToStr(group->GetEditValueProperty()), "East");
+  Press(VK_RETURN);
+  EXPECT_EQ(VarToStr(DC()->GetValue(2, City->GetIndex())), "East");
+}
+
+// A radio group whose captions wrap makes its row as tall as the wrapped captions in the
+// column's width.
+TEST_F(GridEditingTest, WrappedRadioGroupCaptionsMakeTheirRowTaller) {
+  FillTowns(2);
+  City->SetPropertiesClass(TcxRadioGroupProperties::StaticClass());
+  auto* radio = static_cast<TcxRadioGroupProperties*>(City->GetPropertiesObject());
+  radio->GetRadioItems()->Add()->SetCaption("Along the meridian of the town");
+  City->SetWidth(90);
+  View->GetOptionsView()->SetCellAutoHeight(true);
+  Layout();
+  const Integer single = Row(0)->GetBounds().Height();
+  radio->SetWordWrap(true);
+  Run();
+  const Integer wrapped = Row(0)->GetBounds().Height();
+  EXPECT_GT(wrapped, single + single / 2) << "several lines";
+  City->SetWidth(400);
+  Run();
+  EXPECT_EQ(Row(0)->GetBounds().Height(), single) << "wide enough for one line";
 }
 
 }  // namespace
