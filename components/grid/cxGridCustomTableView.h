@@ -389,6 +389,30 @@ class TcxCustomGridTableViewData : public TcxCustomGridViewData {
 
 using TcxCustomGridTableViewDataClass = orv::ClassOf<TcxCustomGridTableViewData>;
 
+namespace orv::grid {
+// A record named across a wait, such as a drag resting on it. Every data change makes the record
+// objects again, and the view itself may go meanwhile; so the place follows the view through a
+// listener link and keeps the record's row, and finds a record again only while that row still
+// shows the same data record at the same level.
+class TGridRecordPlace {
+ public:
+  explicit TGridRecordPlace(TcxCustomGridRecord* record);
+  ~TGridRecordPlace();
+  TGridRecordPlace(const TGridRecordPlace&) = delete;
+  TGridRecordPlace& operator=(const TGridRecordPlace&) = delete;
+
+  // Nil when the view is gone or the row shows another record now.
+  TcxCustomGridRecord* Find() const;
+  Boolean IsSamePlace(const TGridRecordPlace& other) const;
+
+ private:
+  TcxGridListenerLink* FLink;
+  Integer FRowIndex;
+  Integer FRecordIndex;
+  Integer FLevel;
+};
+}  // namespace orv::grid
+
 // ==== Item data binding =======================================================================
 
 // The item's link to the controller's field: value type, default caption, width and editor.

@@ -507,18 +507,21 @@ TcxCustomGridPopup* TcxCustomGridTableController::GetItemsCustomizationPopup() {
 
 namespace {
 
-// Expands a record once a drag has rested on its expand button.
+// Expands a record once a drag has rested on its expand button. The record is found again when
+// the wait ends: a timer or a message handled meanwhile may have changed the data.
 class TcxGridDragOpenInfoExpand : public TcxCustomGridDragOpenInfo {
   ORV_CLASS(TcxGridDragOpenInfoExpand, TcxCustomGridDragOpenInfo)
  public:
-  explicit TcxGridDragOpenInfoExpand(TcxCustomGridRecord* record) : FGridRecord(record) {}
+  explicit TcxGridDragOpenInfoExpand(TcxCustomGridRecord* record) : FPlace(record) {}
   Boolean IsSameTarget(TcxCustomGridDragOpenInfo* info) override {
-    return inherited::IsSameTarget(info) && static_cast<TcxGridDragOpenInfoExpand*>(info)->FGridRecord == FGridRecord;
+    return inherited::IsSameTarget(info) && static_cast<TcxGridDragOpenInfoExpand*>(info)->FPlace.IsSamePlace(FPlace);
   }
-  void Open() override { FGridRecord->ExpandIfPossible(false); }
+  void Open() override {
+    if (TcxCustomGridRecord* record = FPlace.Find()) record->ExpandIfPossible(false);
+  }
 
  private:
-  TcxCustomGridRecord* FGridRecord;
+  orv::grid::TGridRecordPlace FPlace;
 };
 
 TcxCustomGridRecordsViewInfo* RecordsViewInfoOf(TcxCustomGridViewInfo* viewInfo) {
@@ -610,6 +613,24 @@ TcxDirection TcxCustomGridTableController::GetDragScrollDirection(Integer x, Int
   if (IsFirstPageRecord(record)) return dirUp;
   if (IsLastPageRecord(record)) return dirDown;
   return dirNone;
+}
+
+orv::grid::TGridRecordPlace::TGridRecordPlace(TcxCustomGridRecord* record)
+    : FLink(record->GetGridView()->AddListenerLink()), FRowIndex(record->GetIndex()),
+      FRecordIndex(record->GetRecordIndex()), FLevel(record->GetLevel()) {}
+
+orv::grid::TGridRecordPlace::~TGridRecordPlace() { orv::Free(FLink); }
+
+TcxCustomGridRecord* orv::grid::TGridRecordPlace::Find() const {
+  auto* view = static_cast<TcxCustomGridTableView*>(FLink->GetGridView());
+  if (!view) return nullptr;
+  TcxCustomGridRecord* record = view->GetTableViewData()->CheckedRecordAt(FRowIndex);
+  return record && record->GetRecordIndex() == FRecordIndex && record->GetLevel() == FLevel ? record : nullptr;
+}
+
+Boolean orv::grid::TGridRecordPlace::IsSamePlace(const TGridRecordPlace& other) const {
+  return FLink->GetGridView() == other.FLink->GetGridView() && FRowIndex == other.FRowIndex &&
+         FRecordIndex == other.FRecordIndex && FLevel == other.FLevel;
 }
 
 TcxCustomGridDragOpenInfo* TcxCustomGridTableController::GetDragOpenInfo(TcxCustomGridHitTest* hitTest) {

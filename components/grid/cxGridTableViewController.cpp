@@ -1190,19 +1190,19 @@ void TcxGridRowSizingObject::EndDragAndDrop(Boolean accepted) {
 
 TcxGridDragOpenInfoMasterDataRowTab::TcxGridDragOpenInfoMasterDataRowTab(TcxGridLevel* level,
                                                                          TcxGridMasterDataRow* gridRow)
-    : TcxGridDragOpenInfoTab(level), FGridRow(gridRow), FGridView(gridRow->GetGridView()),
-      FRowIndex(gridRow->GetIndex()) {}
+    : TcxGridDragOpenInfoTab(level), FPlace(gridRow) {}
 
 Boolean TcxGridDragOpenInfoMasterDataRowTab::IsSameTarget(TcxCustomGridDragOpenInfo* info) {
   return inherited::IsSameTarget(info) &&
-         static_cast<TcxGridDragOpenInfoMasterDataRowTab*>(info)->FGridRow == FGridRow;
+         static_cast<TcxGridDragOpenInfoMasterDataRowTab*>(info)->FPlace.IsSamePlace(FPlace);
+}
+
+TcxGridMasterDataRow* TcxGridDragOpenInfoMasterDataRowTab::GetGridRow() const {
+  return dynamic_cast<TcxGridMasterDataRow*>(FPlace.Find());
 }
 
 void TcxGridDragOpenInfoMasterDataRowTab::Open() {
-  TcxGridViewData* data = FGridView->GetViewData();
-  if (FRowIndex < 0 || FRowIndex >= data->GetRowCount()) return;
-  if (auto* row = dynamic_cast<TcxGridMasterDataRow*>(data->GetRow(FRowIndex)))
-    row->SetActiveDetailIndex(GetLevel()->GetIndex());
+  if (TcxGridMasterDataRow* row = GetGridRow()) row->SetActiveDetailIndex(GetLevel()->GetIndex());
 }
 
 TcxCustomGridDragOpenInfo* TcxGridTableController::GetDragOpenInfo(TcxCustomGridHitTest* hitTest) {

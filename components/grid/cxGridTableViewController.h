@@ -16,8 +16,8 @@ class TcxGridColumnContainerViewInfo;
 class TcxCustomGridRowViewInfo;
 
 // A drag resting on a level tab of an expanded master row's details makes that level the row's
-// active detail. The row is found again by its index when the target opens: the record objects
-// may have been made again while the drag rested.
+// active detail. The row is found again when the target opens: the record objects may have been
+// made again, or the view freed, while the drag rested.
 class TcxGridDragOpenInfoMasterDataRowTab : public TcxGridDragOpenInfoTab {
   ORV_CLASS(TcxGridDragOpenInfoMasterDataRowTab, TcxGridDragOpenInfoTab)
  public:
@@ -25,12 +25,11 @@ class TcxGridDragOpenInfoMasterDataRowTab : public TcxGridDragOpenInfoTab {
   // The same level of the same row.
   Boolean IsSameTarget(TcxCustomGridDragOpenInfo* info) override;
   void Open() override;
-  TcxGridMasterDataRow* GetGridRow() const { return FGridRow; }
+  // The row, while it still shows the same record; nil otherwise.
+  TcxGridMasterDataRow* GetGridRow() const;
 
  private:
-  TcxGridMasterDataRow* FGridRow;
-  TcxGridTableView* FGridView;
-  Integer FRowIndex;
+  orv::grid::TGridRecordPlace FPlace;
 };
 
 class TcxGridTableController : public TcxCustomGridTableController {

@@ -286,6 +286,60 @@ TEST_F(TableDragTest, ADragRestingOnAGroupsExpandButtonOpensTheGroupAfterTheGrid
   EXPECT_EQ(Grid->GetController()->GetDragOpenInfoValue(), nullptr);
 }
 
+// The data changes while the drag rests on a group's expand button (a timer of the program, or a
+// message handled during the wait): the records are made again, and the wait's end opens the
+// group only where the same group still is.
+class TableDragOpenTest : public TableDragTest {
+ protected:
+  // Towns grouped by country, Австралия open; a record drag rests on Германия's expand button
+  // (the third row) until one millisecond before the grid's wait ends. Answers Германия's first
+  // data record.
+  Integer RestOnTheThirdGroupsButton() {
+    Configure(10, 260);
+    View->SetDragMode(dmAutomatic);
+    Country->SetGroupIndex(0);
+    Run();
+    View->GetViewData()->GetRow(0)->SetExpanded(true);
+    Run();
+    TPoint button{-1, -1};
+    const TPoint centre = RowPoint(2);
+    for (Integer x = 0; x < 60 && button.X < 0; ++x)
+      if (TcxCustomGridHitTest* hit = ViewInfo()->GetHitTest(TPoint{x, centre.Y}))
+        if (hit->GetHitTestCode() == htExpandButton) button = TPoint{x, centre.Y};
+    EXPECT_GE(button.X, 0) << "no expand button on the group row";
+    StartRecordDrag(RowPoint(1));
+    EXPECT_NE(GetDragObject(), nullptr);
+    MoveTo(button);
+    Tick(Grid->GetDragOpeningWaitTime() - 1);
+    OldRecord = View->GetViewData()->ExistingRecordAt(2);
+    return View->GetViewData()->GetRow(2)->GetRecordIndex();
+  }
+  TcxCustomGridRecord* OldRecord = nullptr;
+};
+
+TEST_F(TableDragOpenTest, TheGroupOpensWhenItsRecordsWereMadeAgainDuringTheWait) {
+  const Integer germany = RestOnTheThirdGroupsButton();
+  View->GetDataController()->SetValue(germany, City->GetIndex(), Variant("Гамбург"_a));
+  TcxGridViewData* data = View->GetViewData();
+  EXPECT_NE(data->ExistingRecordAt(2), OldRecord) << "the change made the records again";
+  Tick(1);
+  ASSERT_GT(data->GetRowCount(), 2);
+  EXPECT_EQ(data->GetRow(2)->GetRecordIndex(), germany);
+  EXPECT_TRUE(data->GetRow(2)->GetExpanded());
+  Release();
+  EXPECT_EQ(Grid->GetController()->GetDragOpenInfoValue(), nullptr);
+}
+
+TEST_F(TableDragOpenTest, NothingOpensWhenTheGroupWentDuringTheWait) {
+  RestOnTheThirdGroupsButton();
+  View->GetDataController()->SetRecordCount(2);  // Австралия and Германия's towns are gone
+  TcxGridViewData* data = View->GetViewData();
+  Tick(1);
+  for (Integer i = 0; i < data->GetRowCount(); ++i) EXPECT_FALSE(data->GetRow(i)->GetExpanded()) << "row " << i;
+  Release();
+  EXPECT_EQ(Grid->GetController()->GetDragOpenInfoValue(), nullptr);
+}
+
 TEST_F(TableDragTest, DraggingAHeaderIntoTheGroupByBoxGroupsByItsColumn) {
   Configure(10, 260);
   View->GetOptionsView()->SetGroupByBox(true);
