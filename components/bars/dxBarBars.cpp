@@ -1,0 +1,704 @@
+// The dxBar unit, continued: the bars of a manager and their collection.
+
+#include "components/bars/dxBar.h"
+
+#include <algorithm>
+
+#include "components/bars/dxBarCaptionButtons.h"
+#include "components/bars/dxBarStrs.h"
+#include "platform/windowing/User.h"
+
+// ==== Bars ====================================================================================
+
+TdxBar::TdxBar(TComponent* owner)
+    : TcxComponentCollectionItem(owner),
+      FFont(new TFont),
+      FItemFont(new TFont),
+      FGlyph(new TBitmap),
+      FBackgroundBitmap(new TBitmap) {
+  FFont->SetOnChange(TNotifyEvent(this, &TdxBar::FontChanged));
+  FBackgroundBitmap->SetOnChange(TNotifyEvent(this, &TdxBar::BackgroundBitmapChanged));
+  FItemLinks = new TdxBarItemLinks(nullptr, this);
+}
+
+TdxBar::~TdxBar() {
+  orv::Free(FItemLinks);
+  orv::Free(FBackgroundBitmap);
+  orv::Free(FGlyph);
+  orv::Free(FItemFont);
+  orv::Free(FFont);
+}
+
+void TdxBar::BeforeDestruction() {
+  Destroying();
+  FreeCaptionButtons();
+  InvalidateObjectLinks(this);
+  if (TCustomdxBarControl* control = FControl) {
+    FControl = nullptr;
+    if (auto* barControl = dynamic_cast<TdxBarControl*>(control)) barControl->ForgetBar();
+    control->Free();
+  }
+  if (FDockRow) FDockRow->RemoveBar(this, true);
+  if (TdxBarManager* manager = GetBarManager()) {
+    if (!manager->InDestruction()) manager->DoBarDelete(this);
+    if (manager->GetMainMenuBarRaw() == this) manager->SetMainMenuBar(nullptr);
+  }
+  // A merged bar leaves its target, and bars merged here go back, visible as before.
+  if (FMergeTarget) FMergeTarget->UnmergeFrom(this, true);
+  UnmergeFrom(nullptr, true);
+  // Bars that keep this one among their saved merges forget it.
+  for (TdxBar* target : FSavingTargets)
+    target->FSavedMerges.erase(std::remove(target->FSavedMerges.begin(), target->FSavedMerges.end(), this),
+                               target->FSavedMerges.end());
+  FSavingTargets.clear();
+  for (TdxBar* saved : FSavedMerges)
+    saved->FSavingTargets.erase(std::remove(saved->FSavingTargets.begin(), saved->FSavingTargets.end(), this),
+                                saved->FSavingTargets.end());
+  FSavedMerges.clear();
+  SetVisible(false);
+  // Each sub item that refers to the bar hears of its removal once per reference.
+  while (!FSubItems.empty()) {
+    TCustomdxBarSubItem* subItem = FSubItems.front();
+    FSubItems.erase(FSubItems.begin());
+    subItem->BarRemoved(this);
+  }
+  inherited::BeforeDestruction();
+}
+
+TdxBarManager* TdxBar::GetBarManager() const {
+  auto* bars = static_cast<TdxBars*>(GetCollection());
+  return bars ? bars->GetBarManager() : nullptr;
+}
+
+// ---- The bar as a selectable object
+
+Boolean TdxBar::IsDeletable(Boolean withItems) {
+  TdxBarManager* manager = GetBarManager();
+  if (!manager) return false;
+  return (manager->IsDesigning() || (!FPredefined && CanClose())) && manager->AllowsDeletion();
+}
+
+void TdxBar::DeleteSelectable(TObject*& selection, Boolean withItems) {
+  selection = nullptr;
+  Free();
+}
+
+void TdxBar::AddOwnerObjects(TdxObjectList* list) {
+  if (TdxBarManager* manager = GetBarManager()) list->AddUnique(manager->GetOwner());
+}
+
+TObject* TdxBar::GetNextSelectable() {
+  TdxBarManager* manager = GetBarManager();
+  const Integer count = manager ? manager->GetBarCount() : 0;
+  const Integer index = GetIndex();
+  return count > 0 && index >= 0 ? manager->GetBar((index + 1) % count) : nullptr;
+}
+
+TObject* TdxBar::GetSelectableParent() {
+  TdxBarManager* manager = GetBarManager();
+  return manager ? manager->GetOwner() : nullptr;
+}
+
+Integer TdxBar::GetSelectionState() {
+  TdxBarManager* manager = GetBarManager();
+  return manager ? manager->GetSelectionState(this) : 0;
+}
+
+void TdxBar::InvalidateSelection() {
+  if (FControl) FControl->Invalidate();
+}
+
+void TdxBar::SelectObject(Integer operation) {
+  if (TdxBarManager* manager = GetBarManager()) manager->ChangeSelection(this, operation);
+}
+
+Boolean TdxBar::IsLoadingValues() const {
+  if (FApplyingLoadedValues) return false;
+  TdxBarManager* manager = GetBarManager();
+  return GetComponentState().Contains(csLoading) || (manager && manager->IsLoading());
+}
+
+void TdxBar::SetParentComponent(TComponent* value) {
+  const Boolean joining = !GetCollection();
+  inherited::SetParentComponent(value);
+  TdxBarManager* manager = GetBarManager();
+  if (!joining || !manager) return;
+  // The bar starts with the manager's font without taking it as its own.
+  {
+    orv::TFlagScope internal(FInternalFontChange, true);
+    FFont->Assign(manager->GetFont());
+  }
+  if (!manager->IsLoading() && !GetComponentState().Contains(csLoading)) {
+    manager->DoBarAdd(this);
+    ReportChange();
+  }
+}
+
+void TdxBar::SetAllowClose(Boolean value) {
+  if (FAllowClose == value) return;
+  FAllowClose = value;
+  RefreshFloatingCaption();
+  ReportChange();
+}
+
+void TdxBar::SetAllowQuickCustomizing(Boolean value) {
+  if (FAllowQuickCustomizing == value) return;
+  FAllowQuickCustomizing = value;
+  // The mark shows the customize arrow (and, docked, may come or go) only outside the standard look.
+  if (GetDockingStyle() == dsNone) {
+    RefreshFloatingCaption();
+  } else if (TdxBarManager* manager = GetBarManager(); manager && manager->GetEffectiveStyle() != bmsStandard) {
+    RepaintControl();
+  }
+}
+
+void TdxBar::SetAllowCustomizing(Boolean value) {
+  if (FAllowCustomizing == value) return;
+  FAllowCustomizing = value;
+  ReportChange();
+}
+
+void TdxBar::SetAllowReset(Boolean value) {
+  if (FAllowReset == value) return;
+  FAllowReset = value;
+  ReportChange();
+}
+
+void TdxBar::SetBorderStyle(TdxBarBorderStyle value) {
+  if (FBorderStyle == value) return;
+  FBorderStyle = value;
+  RepaintControl(true);
+  ReportChange();
+}
+
+void TdxBar::SetCaption(const AnsiString& value) {
+  if (FCaption == value) return;
+  if (TdxBarManager* manager = GetBarManager())
+    if (TdxBar* other = manager->GetBarByCaption(value); other && other != this) return;
+  FCaption = value;
+  if (auto* toolbar = dynamic_cast<TdxBarControl*>(FControl)) toolbar->UpdateCaption();
+  ReportChange();
+}
+
+void TdxBar::SetColor(TColor value) {
+  if (FColor == value) return;
+  FColor = value;
+  RepaintControl(true);
+  ReportChange();
+}
+
+void TdxBar::SetNotDocking(TdxBarDockingStyles value) {
+  if (FNotDocking == value) return;
+  FNotDocking = value;
+  // The grip comes or goes with whether the bar can still move.
+  RepaintControl(true);
+}
+
+void TdxBar::SetShowMark(Boolean value) {
+  if (FShowMark == value) return;
+  FShowMark = value;
+  RepaintControl();
+}
+
+void TdxBar::SetSizeGrip(Boolean value) {
+  if (FSizeGrip == value) return;
+  FSizeGrip = value;
+  if (CanHaveSizeGrip()) RepaintControl(true);
+  ReportChange();
+}
+
+void TdxBar::SetUseRestSpace(Boolean value) {
+  if (FUseRestSpace == value) return;
+  FUseRestSpace = value;
+  RepaintControl();
+}
+
+void TdxBar::SetAlphaBlendValue(Byte value) {
+  if (FAlphaBlendValue == value) return;
+  FAlphaBlendValue = value;
+  if (auto* toolbar = dynamic_cast<TdxBarControl*>(FControl); toolbar && IsFloating()) toolbar->UpdateAlphaBlend();
+  ReportChange();
+}
+
+// The picture shows across the frame too.
+void TdxBar::BackgroundBitmapChanged(TObject*) { RepaintControl(true); }
+
+void TdxBar::RepaintControl(Boolean frameChanged) {
+  auto* toolbar = dynamic_cast<TdxBarControl*>(FControl);
+  if (!toolbar || toolbar->IsDestroying() || !toolbar->HandleAllocated()) return;
+  if (frameChanged)
+    toolbar->FrameChanged();
+  else
+    toolbar->Repaint();
+}
+
+Boolean TdxBar::IsSizeGripVisible() const {
+  if (!CanHaveSizeGrip() || !FSizeGrip) return false;
+  TdxBarManager* manager = GetBarManager();
+  TWinControl* form = manager ? manager->GetOwnerControl() : nullptr;
+  if (form && form->HandleAllocated() && IsZoomed(form->GetHandle())) return false;
+  if (!FControl || !FControl->HandleAllocated()) return true;
+  // The grip sizes the form only from the form's own bottom edge.
+  for (HWND window = FControl->GetHandle(); GetWindowLong(window, GWL_STYLE) & WS_CHILD;) {
+    const HWND parent = ::GetParent(window);
+    if (!parent) break;
+    RECT bounds{}, client{};
+    GetWindowRect(window, &bounds);
+    GetClientRect(parent, &client);
+    POINT bottom{bounds.Left, bounds.Bottom};
+    ::ScreenToClient(parent, &bottom);
+    if (bottom.Y != client.Bottom) return false;
+    window = parent;
+  }
+  return true;
+}
+
+void TdxBar::RefreshFloatingCaption() {
+  auto* toolbar = dynamic_cast<TdxBarControl*>(FControl);
+  if (toolbar && IsFloating() && !toolbar->IsDestroying()) toolbar->UpdateCaption();
+}
+
+void TdxBar::SetDockedDockingStyle(TdxBarDockingStyle value) {
+  if (FDockedDockingStyle == value) return;
+  FDockedDockingStyle = value;
+  ReportChange();
+}
+
+void TdxBar::SetDockedLeft(Integer value) {
+  value = std::max(value, 0);
+  if (FDockedLeft == value) return;
+  FDockedLeft = value;
+  Reposition();
+  ReportChange();
+}
+
+void TdxBar::SetDockedTop(Integer value) {
+  value = std::max(value, 0);
+  if (FDockedTop == value) return;
+  FDockedTop = value;
+  Reposition();
+  ReportChange();
+}
+
+void TdxBar::SetFloatLeft(Integer value) {
+  if (FFloatLeft == value) return;
+  FFloatLeft = value;
+  Reposition();
+  ReportChange();
+}
+
+void TdxBar::SetFloatTop(Integer value) {
+  if (FFloatTop == value) return;
+  FFloatTop = value;
+  Reposition();
+  ReportChange();
+}
+
+void TdxBar::SetFloatClientWidth(Integer value) {
+  if (FFloatClientWidth == value) return;
+  FFloatClientWidth = value;
+  Reposition();
+  ReportChange();
+}
+
+void TdxBar::SetFloatClientHeight(Integer value) {
+  if (FFloatClientHeight == value) return;
+  FFloatClientHeight = value;
+  Reposition();
+  ReportChange();
+}
+
+void TdxBar::Reposition() {
+  auto* toolbar = dynamic_cast<TdxBarControl*>(FControl);
+  if (!toolbar || toolbar->IsDestroying() || toolbar->IsPopup() || FStoringPosition) return;
+  // A layout being read places the bars itself once it is read.
+  if (TdxBarManager* manager = GetBarManager();
+      !manager || manager->InDestruction() || manager->IsLoading() || manager->IsLoadingBars() || FReadingLayout)
+    return;
+  // A reader setting several values at once moves the window once, when it is done.
+  if (GetComponentState().Contains(csUpdating)) {
+    FPositionUpdatePending = true;
+    return;
+  }
+  // The move loop places the toolbar itself.
+  if (toolbar->IsMoving() || GetBarManager()->GetBars()->GetMovingBarControl()) return;
+  if (toolbar->GetDockingStyle() != dsNone)
+    if (TdxDockControl* site = toolbar->GetDockControl()) site->RemoveBarControl(toolbar, false);
+  toolbar->UpdatePlacement();
+}
+
+void TdxBar::Updating() {
+  inherited::Updating();
+  FPositionUpdatePending = false;
+}
+
+void TdxBar::Updated() {
+  inherited::Updated();
+  if (!FPositionUpdatePending) return;
+  FPositionUpdatePending = false;
+  Reposition();
+}
+
+TdxBarDockingStyle TdxBar::GetDockingStyle() const {
+  if (IsLoadingValues()) return FLoadedDockingStyle;
+  return FDockControl ? FDockControl->GetDockingStyle() : FDockingStyle;
+}
+
+void TdxBar::SetDockingStyle(TdxBarDockingStyle value) {
+  if (IsLoadingValues()) {
+    FLoadedDockingStyle = value;
+    return;
+  }
+  if (FDockingStyle == value) return;
+  FDockingStyle = value;
+  // A side of its own takes the bar out of its user dock site.
+  if (!FChangingDockingStyle) FDockControl = nullptr;
+  // A bar that changes sides shows all its links again until it has measured its new room.
+  FItemLinks->SetRecentItemCount(-1);
+  if (!FChangingDockingStyle)
+    if (TdxBarManager* manager = GetBarManager()) manager->DoBarDockingStyleChange(this);
+  ReportChange();
+  if (TdxBarManager* manager = GetBarManager()) UpdateBarControls(manager);
+}
+
+void TdxBar::DockTo(TdxBarDockingStyle style, TdxDockControl* dockControl) {
+  auto* site = dynamic_cast<TdxBarDockControl*>(dockControl);
+  // The same side, or another site: the bar goes into that site (none: the form's edge).
+  if (style == GetDockingStyle() || (site && site != GetDockControl()))
+    SetDockControl(site);
+  else
+    SetDockingStyle(style);
+}
+
+Boolean TdxBar::CanClose() const {
+  if (!FAllowClose || FIsMainMenu) return false;
+  if (!FControl) return true;
+  auto* toolbar = dynamic_cast<TdxBarControl*>(FControl);
+  return toolbar && toolbar->HasFloatingCaption();
+}
+
+Boolean TdxBar::GetVisible() const { return IsLoadingValues() ? FLoadedVisible : FVisible; }
+
+void TdxBar::SetVisible(Boolean value) {
+  TdxBarManager* manager = GetBarManager();
+  if (value && manager && manager->InDestruction()) return;
+  if (!value && !FVisible && manager) manager->RemoveRestoringBar(this);
+  if (IsLoadingValues()) {
+    if (FLoadedVisible != value) FHiddenBecauseEmpty = false;
+    FLoadedVisible = value;
+    return;
+  }
+  if (FVisible == value) return;
+  FHiddenBecauseEmpty = false;
+  // The window keeps, in the bar, where it stood, so that it comes back there.
+  if (!value && !FReadingLayout)
+    if (auto* toolbar = dynamic_cast<TdxBarControl*>(FControl); toolbar && !toolbar->IsPopup()) toolbar->StorePosition();
+  FVisible = value;
+  ReportChange();
+  if (manager && !manager->InDestruction()) manager->DoBarVisibleChange(this);
+  if (manager) UpdateBarControls(manager);
+  // A bar shown no longer waits for its dock site's window.
+  if (value && manager) manager->RemoveRestoringBar(this);
+}
+
+void TdxBar::ApplyLoadedValues() {
+  orv::TFlagScope applying(FApplyingLoadedValues, true);
+  FPredefined = true;
+  if (FLoadedDockControl)
+    SetDockControl(FLoadedDockControl);
+  else
+    SetDockingStyle(FLoadedDockingStyle);
+  SetVisible(FLoadedVisible);
+}
+
+void TdxBar::SetIsMainMenu(Boolean value) {
+  if (FIsMainMenu == value) return;
+  TdxBarManager* manager = GetBarManager();
+  if (manager) manager->BeginUpdate();
+  try {
+    if (value) {
+      if (manager)
+        if (TdxBar* previous = manager->GetMainMenuBarRaw(); previous && previous != this) previous->SetIsMainMenu(false);
+      FIsMainMenu = true;
+      if (manager) manager->SetMainMenuBar(this);
+      SetWholeRow(true);
+      SetMultiLine(true);
+    } else {
+      FIsMainMenu = false;
+      if (manager && manager->GetMainMenuBarRaw() == this) manager->SetMainMenuBar(nullptr);
+      SetMultiLine(false);
+      SetWholeRow(false);
+    }
+  } catch (...) {
+    if (manager) manager->EndUpdate();
+    throw;
+  }
+  if (manager) manager->EndUpdate();
+  ReportChange();
+}
+
+void TdxBar::SetMultiLine(Boolean value) {
+  if (FMultiLine == value || (!value && FIsMainMenu)) return;
+  FMultiLine = value;
+  // A docked toolbar wraps (or unwraps) its items at once.
+  if (GetDockingStyle() != dsNone) RepaintControl();
+  ReportChange();
+}
+
+void TdxBar::SetRotateWhenVertical(Boolean value) {
+  if (FRotateWhenVertical == value) return;
+  FRotateWhenVertical = value;
+  // The window writes its captions the other way now.
+  if (FControl && FControl->HandleAllocated()) FControl->Perform(CM_FONTCHANGED, 0, 0);
+}
+
+void TdxBar::SetWholeRow(Boolean value) {
+  if (FWholeRow == value || (!value && FIsMainMenu)) return;
+  FWholeRow = value;
+  ReportChange();
+  // A docked window is made again, so that it takes (or gives back) the rest of its row.
+  TdxBarManager* manager = GetBarManager();
+  if (manager && FControl && FDockingStyle != dsNone && !FRebuildingWindow) {
+    if (auto* toolbar = dynamic_cast<TdxBarControl*>(FControl)) toolbar->StorePosition();
+    FRebuildingWindow = true;
+    UpdateBarControls(manager);
+    FRebuildingWindow = false;
+    UpdateBarControls(manager);
+  }
+}
+
+void TdxBar::SetOneOnRow(Boolean value) {
+  if (FOneOnRow == value) return;
+  FOneOnRow = value;
+  ReportChange();
+}
+
+void TdxBar::SetRow(Integer value) {
+  value = std::max(value, 0);
+  if (FDockRow ? GetRow() == value : FRow == value) return;
+  FRow = value;
+  // A bar in a dock row moves to the row asked for at once.
+  if (FDockRow) MoveToRow(value);
+  ReportChange();
+}
+
+Boolean TdxBar::GetUseRecentItems() const { return FItemLinks->GetUseRecentItems(); }
+
+void TdxBar::SetUseRecentItems(Boolean value) { FItemLinks->SetUseRecentItems(value); }
+
+void TdxBar::SetUseOwnFont(Boolean value) {
+  if (FUseOwnFont == value) return;
+  FUseOwnFont = value;
+  orv::TFlagScope internal(FInternalFontChange, true);
+  if (value) {
+    ApplyOwnFont();
+  } else if (TdxBarManager* manager = GetBarManager()) {
+    FFont->Assign(manager->GetFont());
+  }
+  // The window takes the font it shows now and lays its captions out again.
+  if (FControl && FControl->HandleAllocated()) FControl->Perform(CM_FONTCHANGED, 0, 0);
+  ReportChange();
+}
+
+void TdxBar::FontChanged(TObject* sender) {
+  if (!FInternalFontChange) FUseOwnFont = true;
+  if (!FUseOwnFont) return;
+  ApplyOwnFont();
+  if (FControl && FControl->HandleAllocated()) FControl->Perform(CM_FONTCHANGED, 0, 0);
+}
+
+void TdxBar::ApplyOwnFont() { FItemFont->Assign(FFont); }
+
+void TdxBar::ManagerFontChanged() {
+  TdxBarManager* manager = GetBarManager();
+  if (FUseOwnFont || !manager) return;
+  {
+    orv::TFlagScope internal(FInternalFontChange, true);
+    FFont->Assign(manager->GetFont());
+  }
+  if (FControl && FControl->HandleAllocated()) FControl->Perform(CM_FONTCHANGED, 0, 0);
+}
+
+Boolean TdxBar::CanMove() const {
+  TdxBarManager* manager = GetBarManager();
+  for (TdxBarDockingStyle style : {dsNone, dsLeft, dsTop, dsRight, dsBottom})
+    if (!FNotDocking.Contains(style) && !(manager && manager->GetNotDocking().Contains(style))) return true;
+  return false;
+}
+
+// ---- Merging
+
+void TdxBar::MergeWith(TdxBar* bar, Boolean keepVisibility) {
+  if (FMergeTarget) throw EdxException(GetLocalizedResourceString(&dxSBAR_CANTMERGEWITHMERGEDTOOLBAR));
+  if (!bar || bar == this) throw EdxException(GetLocalizedResourceString(&dxSBAR_CANTMERGETOOLBAR));
+  if (bar->FMergeTarget == this)
+    throw EdxException(Format(GetLocalizedResourceString(&dxSBAR_TOOLBARSALREADYMERGED), {bar->FCaption, FCaption}));
+  if (!bar->FMergedBars.empty())
+    throw EdxException(Format(GetLocalizedResourceString(&dxSBAR_TOOLBARHASMERGEDTOOLBARS), {bar->FCaption}));
+  TdxBar* const previousTarget = bar->FMergeTarget;
+  const Boolean wasMerged = previousTarget != nullptr;
+  if (wasMerged) previousTarget->UnmergeFrom(bar, false);
+  bar->FMergeTarget = this;
+  FMergedBars.push_back(bar);
+  TdxBarManager* manager = GetBarManager();
+  if (manager) manager->BeginUpdate();
+  try {
+    FItemLinks->Merge(bar->FItemLinks);
+  } catch (...) {
+    // A merge that fails half way is taken back: the links it added go, the bar is merged into
+    // nothing here, and a bar moved from another target goes back there.
+    FItemLinks->Unmerge(bar);
+    bar->FMergeTarget = nullptr;
+    FMergedBars.erase(std::remove(FMergedBars.begin(), FMergedBars.end(), bar), FMergedBars.end());
+    if (manager) manager->EndUpdate();
+    if (previousTarget) {
+      try {
+        previousTarget->MergeWith(bar, false);
+      } catch (...) {
+        // It stays merged into nothing; the first failure is the one reported.
+      }
+    }
+    throw;
+  }
+  if (manager) manager->EndUpdate();
+  if (!wasMerged && keepVisibility) bar->FVisibleBeforeMerge = bar->GetVisible();
+  bar->SetVisible(false);
+}
+
+void TdxBar::UnmergeFrom(TdxBar* bar, Boolean restoreVisibility) {
+  if (bar == this) throw EdxException(GetLocalizedResourceString(&dxSBAR_CANTUNMERGETOOLBAR));
+  if (bar && !bar->FMergeTarget) return;
+  if (bar && bar->FMergeTarget != this)
+    throw EdxException(Format(GetLocalizedResourceString(&dxSBAR_TOOLBARSARENOTMERGED), {bar->FCaption, FCaption}));
+  if (FMergedBars.empty()) return;
+  TdxBarManager* manager = GetBarManager();
+  if (manager) manager->BeginUpdate();
+  try {
+    FItemLinks->Unmerge(bar);
+  } catch (...) {
+    if (manager) manager->EndUpdate();
+    throw;
+  }
+  if (manager) manager->EndUpdate();
+  const std::vector<TdxBar*> leaving = bar ? std::vector<TdxBar*>{bar} : FMergedBars;
+  for (auto it = leaving.rbegin(); it != leaving.rend(); ++it) {
+    TdxBar* merged = *it;
+    merged->FMergeTarget = nullptr;
+    FMergedBars.erase(std::remove(FMergedBars.begin(), FMergedBars.end(), merged), FMergedBars.end());
+    if (restoreVisibility) merged->SetVisible(merged->FVisibleBeforeMerge);
+  }
+}
+
+void TdxBar::UnmergeAllOf(TdxBarManager* manager, Boolean restoreVisibility) {
+  for (Integer i = GetMergedBarCount() - 1; i >= 0; --i)
+    if (i < GetMergedBarCount() && (!manager || FMergedBars[size_t(i)]->GetBarManager() == manager))
+      UnmergeFrom(FMergedBars[size_t(i)], restoreVisibility);
+}
+
+void TdxBar::SaveMerges() {
+  FSavedMerges = FMergedBars;
+  for (TdxBar* bar : FSavedMerges) bar->FSavingTargets.push_back(this);
+}
+
+void TdxBar::RestoreMerges() {
+  const std::vector<TdxBar*> saved = FSavedMerges;
+  FSavedMerges.clear();
+  for (TdxBar* bar : saved) {
+    bar->FSavingTargets.erase(std::remove(bar->FSavingTargets.begin(), bar->FSavingTargets.end(), this),
+                              bar->FSavingTargets.end());
+    MergeWith(bar, bar->GetBarManager() == GetBarManager());
+  }
+}
+
+void TdxBar::RemoveFreeNotification(TCustomdxBarSubItem* subItem) {
+  auto it = std::find(FSubItems.begin(), FSubItems.end(), subItem);
+  if (it != FSubItems.end()) FSubItems.erase(it);
+}
+
+void TdxBar::MarkChanged() {
+  TdxBarManager* manager = GetBarManager();
+  if (manager && manager->IsUpdateLocked()) FChanged = true;
+}
+
+void TdxBar::Assign(TPersistent* source) {
+  auto* bar = dynamic_cast<TdxBar*>(source);
+  if (!bar) {
+    inherited::Assign(source);
+    return;
+  }
+  SetAllowClose(bar->FAllowClose);
+  SetAllowCustomizing(bar->FAllowCustomizing);
+  SetAllowQuickCustomizing(bar->FAllowQuickCustomizing);
+  SetAllowReset(bar->FAllowReset);
+  if (bar->FCaptionButtons) GetCaptionButtons()->Assign(bar->FCaptionButtons);
+  SetBorderStyle(bar->FBorderStyle);
+  SetCaption(bar->FCaption);
+  SetDockedDockControl(bar->FDockedDockControl);
+  SetDockedDockingStyle(bar->FDockedDockingStyle);
+  SetDockedLeft(bar->FDockedLeft);
+  SetDockedTop(bar->FDockedTop);
+  SetFloatLeft(bar->FFloatLeft);
+  SetFloatTop(bar->FFloatTop);
+  SetFloatClientWidth(bar->FFloatClientWidth);
+  SetFloatClientHeight(bar->FFloatClientHeight);
+  SetHidden(bar->FHidden);
+  SetIsMainMenu(bar->FIsMainMenu);
+  SetItemLinks(bar->FItemLinks);
+  SetNotDocking(bar->FNotDocking);
+  SetOldName(bar->FOldName);
+  SetOneOnRow(bar->FOneOnRow);
+  SetRotateWhenVertical(bar->FRotateWhenVertical);
+  SetRow(bar->GetRow());
+  SetShowMark(bar->FShowMark);
+  SetSizeGrip(bar->FSizeGrip);
+  SetWholeRow(bar->FWholeRow);
+  DockTo(bar->GetDockingStyle(), bar->GetDockControl());
+  SetUseRecentItems(bar->GetUseRecentItems());
+  SetUseRestSpace(bar->FUseRestSpace);
+  SetColor(bar->FColor);
+  SetFont(bar->FFont);
+  SetUseOwnFont(bar->FUseOwnFont);
+  SetVisible(bar->GetVisible());
+}
+
+void TdxBar::SetName(const AnsiString& newName) {
+  // A name read from the older list of bars is kept aside; the bar keeps its own.
+  if (TdxBarManager* manager = GetBarManager(); manager && manager->IsReadingOldBars()) {
+    FOldName = newName;
+    return;
+  }
+  inherited::SetName(newName);
+}
+
+void TdxBar::SetItemLinks(TdxBarItemLinks* value) { FItemLinks->Assign(value); }
+
+Boolean TdxBar::IsShortCut(TShortCut shortCut) { return FItemLinks->IsShortCut(shortCut); }
+
+Boolean TdxBar::CanContainItem(TdxBarItem* item, AnsiString& errorText) { return item->CanBePlacedOn(0, this, errorText); }
+
+TcxComponentCollection* TdxBar::GetParentCollection(TComponent* parent) {
+  auto* manager = dynamic_cast<TdxBarManager*>(parent);
+  TcxComponentCollection* bars = manager ? manager->GetBars() : nullptr;
+  // A main-menu bar read before it joined its manager registers now.
+  if (bars && FIsMainMenu && !manager->GetMainMenuBarRaw()) manager->SetMainMenuBar(this);
+  return bars;
+}
+
+TdxBars::TdxBars(TdxBarManager* barManager)
+    : TcxComponentCollection(barManager, TdxBar::StaticClass()), FBarManager(barManager) {}
+
+TdxDockControl* TdxBars::GetDockControl(TdxBarDockingStyle style) const { return FDockControls[style]; }
+
+void TdxBars::SetDockControl(TdxBarDockingStyle style, TdxDockControl* value) { FDockControls[style] = value; }
+
+void TdxBars::CollectionChanged(TcxComponentCollectionItem* item, orv::TComponentCollectionAction action) {
+  inherited::CollectionChanged(item, action);
+  if (item && action == orv::ccaChanged && FBarManager) FBarManager->DesignerModified();
+}
+
+void TdxBars::NameNewItem(TcxComponentCollectionItem* item) {
+  TComponent* owner = item->GetOwner();
+  if (!owner || !FBarManager) return;
+  // The manager's name, "Bar" and the first free number (the designer's choice while designing).
+  item->SetName(FBarManager->GetUniqueBarName(FBarManager->GetName() + "Bar"));
+}

@@ -1,0 +1,18 @@
+// What the sources of the dxBar unit share beyond its header: the hook services of the process,
+// the small helpers the manager and the hooks both use, and the hint's farewell to a manager.
+// Not for use outside the unit.
+#pragma once
+
+#include "components/bars/dxBar.h"
+
+namespace orv::dxbar_internal {
+
+extern TdxBarHookServices gServices;
+
+TCustomdxBarControl* ActiveBarControl();
+Boolean IsChildWindow(HWND window);
+
+// A manager that goes takes its pending or shown hint with it.
+void ForgetHintOf(TdxBarManager* manager);
+
+}  // namespace orv::dxbar_internal
