@@ -57,6 +57,19 @@ TCustomdxBarControl* MainMenuWindow(TdxBarManager* manager) {
   return bar ? bar->GetControl() : nullptr;
 }
 
+// The toolbar whose drop-down button shows `menu` (a drop-down menu of a toolbar is no child of
+// its chain); nil when none does.
+TCustomdxBarControl* DropDownOpener(TCustomdxBarControl* menu) {
+  TdxBarManager* manager = menu ? menu->GetOwnerBarManager() : nullptr;
+  for (Integer i = 0; manager && i < manager->GetBarCount(); ++i) {
+    TCustomdxBarControl* window = manager->GetBar(i)->GetControl();
+    for (Integer k = 0; window && k < window->GetViewInfoCount(); ++k)
+      if (auto* button = dynamic_cast<TdxBarButtonControl*>(window->GetViewInfoControl(k)))
+        if (button->GetDropDownBarControl() == menu) return window;
+  }
+  return nullptr;
+}
+
 // ---- The services the keyboard hook offers (chained to the bar windows' own)
 
 void (*gPreviousStartNavigation)(TdxBarManager*) = nullptr;
@@ -277,6 +290,38 @@ void TdxBarAccessibilityHelper::CollectChildKeyTips(std::vector<TdxBarAccessibil
     else
       child->CollectChildKeyTips(list);
   }
+}
+
+void TdxBarAccessibilityHelper::GetKeyTipInfo(TdxBarKeyTipInfo& info) {
+  info = TdxBarKeyTipInfo{};
+  info.KeyTip = GetKeyTipText();
+  info.Visible = IsVisible();
+  info.Executor = this;
+}
+
+TdxBarKeyTipData* TdxBarAccessibilityHelper::CreateKeyTipData() {
+  TdxBarKeyTipInfo info;
+  GetKeyTipInfo(info);
+  return new TdxBarKeyTipData(info);
+}
+
+TdxBarAccessibilityHelper* TdxBarAccessibilityHelper::GetKeyTipContainerParent() {
+  for (TdxBarAccessibilityHelper* parent = GetKeyTipParent(); parent; parent = parent->GetKeyTipParent())
+    if (parent->IsKeyTipContainer()) return parent;
+  return nullptr;
+}
+
+void TdxBarAccessibilityHelper::LeaveKeyTipContainer() {
+  TdxBarNavigationController* controller = GetBarNavigationController();
+  TdxBarAccessibilityHelper* parent = GetKeyTipContainerParent();
+  if (!parent) {
+    controller->HideKeyTips();
+    controller->EndKeyboardNavigation();
+    return;
+  }
+  orv::TObjectLinkGuard self(this);
+  controller->ShowKeyTips(parent);
+  if (self.Alive()) controller->MoveSelection(true, this, nullptr);
 }
 
 TdxBarAccessibilityHelper* TdxBarAccessibilityHelper::FindFirstSelectable() {
@@ -555,6 +600,18 @@ void TCustomdxBarControlAccessibilityHelper::DropItemSelection() {
     window->SetSelectedItemControl(nullptr);
 }
 
+Boolean TCustomdxBarControlAccessibilityHelper::ProcessNavigationKey(Word& key) {
+  TCustomdxBarControl* window = GetBarWindow();
+  if (window && window->HandleAllocated()) SendMessage(window->GetHandle(), WM_KEYDOWN, key, 0);
+  return true;
+}
+
+void TCustomdxBarControlAccessibilityHelper::LeaveKeyTipContainer() {
+  TCustomdxBarControl* window = GetBarWindow();
+  GetBarNavigationController()->HideKeyTips();
+  if (window) window->CloseByEscape();
+}
+
 TdxBarAccessibilityHelper* TdxBarControlAccessibilityHelper::FindNextItemInDirection(TdxBarAccessibilityHelper* item,
                                                                                    Integer direction) {
   TCustomdxBarControl* window = GetBarWindow();
@@ -584,6 +641,14 @@ void TdxBarControlAccessibilityHelper::MakeSelected(Boolean setFocus) {
 void TdxBarControlAccessibilityHelper::ClearSelected(TdxBarAccessibilityHelper* next) {
   inherited::ClearSelected(next);
   if (TCustomdxBarControl* window = GetBarWindow()) window->Close();
+}
+
+void TdxBarControlAccessibilityHelper::GetCaptionButtonKeyTipPlace(TdxBarCaptionButtonsAccessibilityHelper* buttons,
+                                                                   Integer& position, Integer& alignment) {
+  TRect row;
+  if (buttons) buttons->QueryScreenRect(0, row);
+  position = (row.Top + row.Bottom) / 2;
+  alignment = 2;
 }
 
 TdxBarControlAccessibilityHelper::~TdxBarControlAccessibilityHelper() {
@@ -688,6 +753,26 @@ TdxBarAccessibilityHelper* TdxBarSubMenuControlAccessibilityHelper::GetKeyTipPar
   return owner ? GetBarAccessibilityHelper(owner) : nullptr;
 }
 
+void TdxBarSubMenuControlAccessibilityHelper::LeaveKeyTipContainer() {
+  TCustomdxBarControl* menu = GetBarWindow();
+  TdxBarNavigationController* controller = GetBarNavigationController();
+  if (!menu) {
+    controller->HideKeyTips();
+    return;
+  }
+  // Back to the key tips of the window that opened the menu: its parent in the chain, or the
+  // toolbar whose drop-down button shows it.
+  TCustomdxBarControl* opener = menu->GetParentBarControl();
+  if (!opener) opener = DropDownOpener(menu);
+  controller->HideKeyTips();
+  orv::TObjectLinkGuard alive(opener);
+  if (opener && menu->HandleAllocated())
+    SendMessage(menu->GetHandle(), WM_KEYDOWN, VK_ESCAPE, 0);  // the menu closes itself
+  else
+    menu->CloseByEscape();
+  if (opener && alive.Alive() && TCustomdxBarControl::IsAlive(opener)) controller->ShowKeyTips(opener);
+}
+
 // ---- The toolbar's mark and caption buttons
 
 TdxBarControl* TdxBarToolbarPartAccessibilityHelper::GetToolbar() const {
@@ -750,12 +835,17 @@ Boolean TdxBarControlMarkAccessibilityHelper::AcceptsNavigationKey(Word key) {
 }
 
 Boolean TdxBarControlMarkAccessibilityHelper::ProcessNavigationKey(Word& key) {
-  if (key != VK_RETURN && key != VK_SPACE) return false;
+  if (key != VK_RETURN && key != VK_SPACE && key != VK_ESCAPE) return false;
   TdxBarControl* toolbar = GetToolbar();
   if (!toolbar) return true;
   orv::TObjectLinkGuard alive(toolbar);
   ClearSelected(nullptr);
   if (!alive.Alive()) return true;
+  // Escape leaves the toolbar as it leaves it from an item.
+  if (key == VK_ESCAPE) {
+    toolbar->CloseByEscape();
+    return true;
+  }
   // The popup opens as a click opens it, and the keyboard goes on in it from its first item.
   toolbar->SetMarkState(2);
   if (!alive.Alive()) return true;
@@ -895,22 +985,43 @@ Boolean TdxBarCaptionButtonAccessibilityHelper::AcceptsNavigationKey(Word key) {
 
 Boolean TdxBarCaptionButtonAccessibilityHelper::ProcessNavigationKey(Word& key) {
   if (key != VK_RETURN && key != VK_SPACE && key != VK_ESCAPE) return false;
+  Leave(key != VK_ESCAPE);
+  return true;
+}
+
+void TdxBarCaptionButtonAccessibilityHelper::Leave(Boolean click) {
   TdxBarControl* toolbar = GetToolbar();
   TdxBarCaptionButton* button = GetButton();
   TdxBarCaptionButtons* buttons = FParent ? FParent->GetCaptionButtons() : nullptr;
-  if (!toolbar || !button || !buttons) return true;
+  if (!toolbar || !button || !buttons) return;
   const Integer index = button->GetIndex();
   orv::TObjectLinkGuard alive(toolbar);
   // The keyboard's selection ends first: the click may close the toolbar or open a window.
-  ClearSelected(nullptr);
+  if (IsCurrentSelection()) ClearSelected(nullptr);
   if (alive.Alive() && toolbar->IsActive()) toolbar->Deactivate();
-  if (!alive.Alive()) return true;
-  if (key != VK_ESCAPE) {
-    if (BarHookServices().EndKeyboardNavigation) BarHookServices().EndKeyboardNavigation();
-    if (alive.Alive() && button->GetEnabled()) toolbar->ClickCaptionButton(index);
-  }
-  return true;
+  if (!alive.Alive() || !click) return;
+  if (BarHookServices().EndKeyboardNavigation) BarHookServices().EndKeyboardNavigation();
+  if (alive.Alive() && button->GetEnabled()) toolbar->ClickCaptionButton(index);
 }
+
+void TdxBarCaptionButtonAccessibilityHelper::GetKeyTipInfo(TdxBarKeyTipInfo& info) {
+  inherited::GetKeyTipInfo(info);
+  TdxBarCaptionButton* button = GetButton();
+  if (!button) {
+    info.Visible = false;
+    return;
+  }
+  info.Enabled = button->GetEnabled();
+  if (!info.Visible) return;
+  TRect rect;
+  QueryScreenRect(0, rect);
+  info.BasePoint.X = (rect.Left + rect.Right) / 2;
+  info.HorzAlign = 2;
+  if (TdxBarControlAccessibilityHelper* toolbar = GetToolbarHelper())
+    toolbar->GetCaptionButtonKeyTipPlace(FParent, info.BasePoint.Y, info.VertAlign);
+}
+
+void TdxBarCaptionButtonAccessibilityHelper::ExecuteKeyTip() { Leave(true); }
 
 void TdxBarCaptionButtonAccessibilityHelper::MakeSelected(Boolean setFocus) {
   inherited::MakeSelected(setFocus);
@@ -1000,6 +1111,28 @@ void TdxBarItemControlAccessibilityHelper::ClearSelected(TdxBarAccessibilityHelp
 void TdxBarItemControlAccessibilityHelper::ExecuteKeyTip() {
   TdxBarItemControl* control = GetItemControl();
   if (TCustomdxBarControl* window = control ? control->GetParent() : nullptr) window->SelectAndClick(control, false);
+}
+
+void TdxBarItemControlAccessibilityHelper::GetKeyTipInfo(TdxBarKeyTipInfo& info) {
+  inherited::GetKeyTipInfo(info);
+  TdxBarItemControl* control = GetItemControl();
+  auto* window = dynamic_cast<TCustomdxBarControlAccessibilityHelper*>(GetBarParent());
+  if (!control || !window) {
+    info.Visible = false;
+    return;
+  }
+  window->GetKeyTipPosition(control, info.BasePoint, info.HorzAlign, info.VertAlign);
+  info.Bounds = window->GetKeyTipBounds(control);
+  info.Enabled = control->IsEnabled();
+}
+
+Boolean TdxBarItemControlAccessibilityHelper::ProcessNavigationKey(Word& key) {
+  if (inherited::ProcessNavigationKey(key)) return true;
+  // To the bar window that has the keyboard (an item of a pane inside a menu leaves its keys to
+  // the menu), else to the item's own window.
+  TdxBarAccessibilityHelper* window = GetBarNavigationController()->GetNavigationParent();
+  if (!window) window = GetBarParent();
+  return window && window->ProcessNavigationKey(key);
 }
 
 void TdxBarButtonLikeControlAccessibilityHelper::ExecuteClick() { inherited::ExecuteKeyTip(); }
@@ -1147,13 +1280,26 @@ TdxBarAccessibilityHelper* FindRootAccessibilityHelper(TdxBarManager* manager) {
 
 // ==== Key-tip data =============================================================================
 
-TdxBarKeyTipData::TdxBarKeyTipData(TdxBarItemControl* control, const AnsiString& keyTip)
-    : KeyTip(keyTip), FControlLink(CreateObjectLink(control)) {}
+TdxBarKeyTipData::TdxBarKeyTipData(const TdxBarKeyTipInfo& info)
+    : KeyTip(info.KeyTip),
+      BasePoint(info.BasePoint),
+      HorzAlign(info.HorzAlign),
+      VertAlign(info.VertAlign),
+      Visible(info.Visible),
+      Enabled(info.Enabled),
+      Bounds(info.Bounds),
+      FExecutorLink(CreateObjectLink(info.Executor)) {}
 
-TdxBarKeyTipData::~TdxBarKeyTipData() { ReleaseObjectLink(FControlLink); }
+TdxBarKeyTipData::~TdxBarKeyTipData() { ReleaseObjectLink(FExecutorLink); }
+
+TdxBarAccessibilityHelper* TdxBarKeyTipData::GetExecutor() const {
+  auto* helper = FExecutorLink && FExecutorLink->Ref ? static_cast<TdxBarAccessibilityHelper*>(FExecutorLink->Ref) : nullptr;
+  return helper && helper->GetOwnerObjectLive() ? helper : nullptr;
+}
 
 TdxBarItemControl* TdxBarKeyTipData::GetControl() const {
-  return FControlLink && FControlLink->Ref ? static_cast<TdxBarItemControl*>(FControlLink->Ref) : nullptr;
+  TdxBarAccessibilityHelper* helper = GetExecutor();
+  return helper ? dynamic_cast<TdxBarItemControl*>(helper->GetOwnerObject()) : nullptr;
 }
 
 // ==== The controller ===========================================================================
@@ -1181,12 +1327,12 @@ void InstallBarKeyTipServices() {
 
 TdxBarNavigationController::~TdxBarNavigationController() {
   ClearKeyTips();
-  ReleaseObjectLink(FContainerLink);
+  ReleaseObjectLink(FKeyTips.ContainerLink);
   if (FWaitTimer) FWaitTimer->Free();
 }
 
 IdxBarKeyTipWindowsManager* TdxBarNavigationController::WindowsManager() const {
-  return gKeyTipProvider && FContainerManager ? gKeyTipProvider(FContainerManager) : nullptr;
+  return gKeyTipProvider && FKeyTips.Manager ? gKeyTipProvider(FKeyTips.Manager) : nullptr;
 }
 
 void TdxBarNavigationController::BeginKeyTipsWait(TdxBarManager* root) {
@@ -1219,11 +1365,11 @@ void TdxBarNavigationController::EndKeyTipsWait(Boolean show) {
 
 void TdxBarNavigationController::HideKeyTips() {
   EndKeyTipsWait(false);
-  ShowKeyTips(nullptr);
+  ShowKeyTips(static_cast<TdxBarAccessibilityHelper*>(nullptr));
 }
 
 void TdxBarNavigationController::ForgetObject(TCustomdxBarControl* control) {
-  if (control && control == FContainer) HideKeyTips();
+  if (control && IsShowingKeyTips() && FKeyTips.Container->GetOwnerObject() == control) HideKeyTips();
 }
 
 void TdxBarNavigationController::ForgetHelper(TdxBarAccessibilityHelper* helper) {
@@ -1233,6 +1379,7 @@ void TdxBarNavigationController::ForgetHelper(TdxBarAccessibilityHelper* helper)
     FSelected = nullptr;
     FSelectedParent = nullptr;
   }
+  if (FKeyTips.Container == helper) HideKeyTips();
 }
 
 void TdxBarNavigationController::StartNavigation(TdxBarAccessibilityHelper* root) {
@@ -1259,6 +1406,31 @@ Boolean TdxBarNavigationController::IsKeyboardNavigatedBar(TCustomdxBarControl* 
 void TdxBarNavigationController::SetSelection(TdxBarAccessibilityHelper* object, TdxBarAccessibilityHelper* parent) {
   FSelected = object;
   FSelectedParent = parent;
+}
+
+TCustomdxBarControl* TdxBarNavigationController::GetNavigationBarWindow() {
+  TCustomdxBarControl* active = BarHookServices().GetActiveBarControl ? BarHookServices().GetActiveBarControl() : nullptr;
+  if (!active || !TCustomdxBarControl::IsAlive(active) || !active->HandleAllocated() ||
+      !IsWindowEnabled(active->GetHandle()) || active->InCustomizingMode())
+    return nullptr;
+  return active;
+}
+
+TdxBarAccessibilityHelper* TdxBarNavigationController::GetNavigationObject() {
+  TCustomdxBarControl* window = GetNavigationBarWindow();
+  if (!window) return nullptr;
+  if (TdxBarItemControl* selected = window->GetSelectedItemControl()) return GetBarAccessibilityHelper(selected);
+  // A part of the window that is no item (its mark, a caption button).
+  PurgeHelpers();
+  if (FSelected && FSelected->GetOwnerObjectLive() && FSelected->GetBarParent())
+    for (TdxBarAccessibilityHelper* parent = FSelected->GetBarParent(); parent; parent = parent->GetBarParent())
+      if (parent == GetBarAccessibilityHelper(window)) return FSelected;
+  return nullptr;
+}
+
+TdxBarAccessibilityHelper* TdxBarNavigationController::GetNavigationParent() {
+  TCustomdxBarControl* window = GetNavigationBarWindow();
+  return window ? GetBarAccessibilityHelper(window) : nullptr;
 }
 
 void TdxBarNavigationController::MoveSelection(Boolean setFocus, TdxBarAccessibilityHelper* newObject,
@@ -1291,30 +1463,50 @@ Boolean TdxBarNavigationController::NavigateByKey(Word key, TShiftState shift, T
 
 void TdxBarNavigationController::ClearKeyTips() {
   IdxBarKeyTipWindowsManager* windows = WindowsManager();
-  for (TdxBarKeyTipData* data : FKeyTips) {
+  for (TdxBarKeyTipData* data : FKeyTips.KeyTips) {
     if (data->Window && windows) windows->Delete(data->Window);
     data->Free();
   }
-  FKeyTips.clear();
+  FKeyTips.KeyTips.clear();
 }
 
+namespace {
+
+// The manager whose key-tip windows show a container's key tips.
+TdxBarManager* KeyTipsManagerOf(TdxBarAccessibilityHelper* container) {
+  if (auto* window = dynamic_cast<TCustomdxBarControlAccessibilityHelper*>(container))
+    return window->GetBarWindow() ? window->GetBarWindow()->GetOwnerBarManager() : nullptr;
+  try {
+    return container ? container->GetOwnerManager() : nullptr;
+  } catch (const EdxException&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
 void TdxBarNavigationController::ShowKeyTips(TCustomdxBarControl* container, const AnsiString& typed) {
-  if (container != FContainer || (FContainerLink && !FContainerLink->Ref)) {
+  ShowKeyTips(container ? GetBarAccessibilityHelper(container) : nullptr, typed);
+}
+
+void TdxBarNavigationController::ShowKeyTips(TdxBarAccessibilityHelper* container, const AnsiString& typed) {
+  const Boolean containerGone = FKeyTips.ContainerLink && !FKeyTips.ContainerLink->Ref;
+  if (container != FKeyTips.Container || containerGone) {
     ClearKeyTips();
-    ReleaseObjectLink(FContainerLink);
-    FContainerLink = nullptr;
-    FContainer = container;
-    FContainerManager = container ? container->GetOwnerBarManager() : nullptr;
-    FTyped.clear();
+    ReleaseObjectLink(FKeyTips.ContainerLink);
+    FKeyTips.ContainerLink = nullptr;
+    FKeyTips.Container = container;
+    FKeyTips.Manager = KeyTipsManagerOf(container);
+    FKeyTips.Typed.clear();
     if (!container) return;
-    FContainerLink = CreateObjectLink(container);
-    FTyped = UpperText(typed);
+    FKeyTips.ContainerLink = CreateObjectLink(container);
+    FKeyTips.Typed = UpperText(typed);
     CollectKeyTips(container);
     RefreshKeyTipWindows();
     return;
   }
-  if (container && UpperText(typed) != FTyped) {
-    FTyped = UpperText(typed);
+  if (container && UpperText(typed) != FKeyTips.Typed) {
+    FKeyTips.Typed = UpperText(typed);
     RefreshKeyTipWindows();
   }
 }
@@ -1353,31 +1545,27 @@ void TdxBarNavigationController::MakeKeyTipsUnique(std::vector<AnsiString>& text
   }
 }
 
-void TdxBarNavigationController::CollectKeyTips(TCustomdxBarControl* container) {
-  // The elements of the container's tree that can be selected, as its helper collects them.
+void TdxBarNavigationController::CollectKeyTips(TdxBarAccessibilityHelper* container) {
+  // The elements of the container's tree that can be selected, each with its key tip (those
+  // without a text have none).
   std::vector<TdxBarAccessibilityHelper*> elements;
-  if (TdxBarAccessibilityHelper* helper = GetBarAccessibilityHelper(container)) helper->CollectChildKeyTips(elements);
-  std::vector<TdxBarItemControl*> controls;
+  container->CollectChildKeyTips(elements);
+  std::vector<TdxBarKeyTipData*> tips;
   std::vector<AnsiString> texts;
-  std::vector<TCustomdxBarControlAccessibilityHelper*> windows;
   for (TdxBarAccessibilityHelper* element : elements) {
-    auto* control = dynamic_cast<TdxBarItemControl*>(element->GetOwnerObject());
-    // An element may stand in a window inside the container (a pane of a menu): that window
-    // places its key tip.
-    auto* window = dynamic_cast<TCustomdxBarControlAccessibilityHelper*>(element->GetBarParent());
-    const AnsiString text = UpperText(element->GetKeyTipText());
-    if (!control || !window || text.empty()) continue;
-    controls.push_back(control);
-    texts.push_back(text);
-    windows.push_back(window);
+    TdxBarKeyTipData* data = element->CreateKeyTipData();
+    data->KeyTip = UpperText(data->KeyTip);
+    if (data->KeyTip.empty()) {
+      data->Free();
+      continue;
+    }
+    tips.push_back(data);
+    texts.push_back(data->KeyTip);
   }
   MakeKeyTipsUnique(texts);
-  for (size_t i = 0; i < controls.size(); ++i) {
-    auto* data = new TdxBarKeyTipData(controls[i], texts[i]);
-    windows[i]->GetKeyTipPosition(controls[i], data->BasePoint, data->HorzAlign, data->VertAlign);
-    data->Bounds = windows[i]->GetKeyTipBounds(controls[i]);
-    data->Enabled = controls[i]->IsEnabled();
-    FKeyTips.push_back(data);
+  for (size_t i = 0; i < tips.size(); ++i) {
+    tips[i]->KeyTip = texts[i];
+    FKeyTips.KeyTips.push_back(tips[i]);
   }
 }
 
@@ -1398,28 +1586,11 @@ void KeepKeyTipInside(TdxBarKeyTipWindow* window, const TRect& bounds) {
 
 }  // namespace
 
-namespace {
-
-// The toolbar whose drop-down button shows `menu` (a drop-down menu of a toolbar is no child of
-// its chain); nil when none does.
-TCustomdxBarControl* DropDownOpener(TCustomdxBarControl* menu) {
-  TdxBarManager* manager = menu ? menu->GetOwnerBarManager() : nullptr;
-  for (Integer i = 0; manager && i < manager->GetBarCount(); ++i) {
-    TCustomdxBarControl* window = manager->GetBar(i)->GetControl();
-    for (Integer k = 0; window && k < window->GetViewInfoCount(); ++k)
-      if (auto* button = dynamic_cast<TdxBarButtonControl*>(window->GetViewInfoControl(k)))
-        if (button->GetDropDownBarControl() == menu) return window;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 void TdxBarNavigationController::RefreshKeyTipWindows() {
   IdxBarKeyTipWindowsManager* windows = WindowsManager();
   if (!windows) return;
-  for (TdxBarKeyTipData* data : FKeyTips) {
-    const Boolean show = data->Visible && StartsWith(data->KeyTip, FTyped);
+  for (TdxBarKeyTipData* data : FKeyTips.KeyTips) {
+    const Boolean show = data->Visible && StartsWith(data->KeyTip, FKeyTips.Typed);
     if (show && !data->Window) {
       data->Window = windows->Add(data->KeyTip, data->BasePoint, data->HorzAlign, data->VertAlign, data->Enabled);
       KeepKeyTipInside(data->Window, data->Bounds);
@@ -1435,8 +1606,8 @@ TdxBarKeyTipData* TdxBarNavigationController::MatchKeyTipKey(Word key, Boolean& 
   matched = false;
   const char c = KeyTipChar(key);
   if (!c) return nullptr;
-  typed = FTyped + AnsiString(1, c);
-  for (TdxBarKeyTipData* data : FKeyTips) {
+  typed = FKeyTips.Typed + AnsiString(1, c);
+  for (TdxBarKeyTipData* data : FKeyTips.KeyTips) {
     if (!data->Visible || !StartsWith(data->KeyTip, typed)) continue;
     matched = true;
     return data->KeyTip == typed && data->Enabled ? data : nullptr;
@@ -1444,12 +1615,31 @@ TdxBarKeyTipData* TdxBarNavigationController::MatchKeyTipKey(Word key, Boolean& 
   return nullptr;
 }
 
+Boolean TdxBarNavigationController::WantsNavigationKey(Word key) {
+  const Boolean noCtrl = GetAsyncKeyState(VK_CONTROL) >= 0;
+  Boolean menuKey = (key >= VK_LEFT && key <= VK_DOWN) || (key == VK_TAB && noCtrl);
+  TdxBarAccessibilityHelper* object = GetNavigationObject();
+  TdxBarAccessibilityHelper* parent = GetNavigationParent();
+  // Alt and F10 only count while no bar window has the keyboard.
+  if (!menuKey && !GetNavigationBarWindow() && !TdxBarQuickControl::GetOpenQuickControl()) {
+    TdxBarManager* manager = nullptr;
+    if (parent) manager = KeyTipsManagerOf(parent);
+    menuKey = key == VK_MENU || (key == VK_F10 && manager && manager->GetUseF10ForMenu());
+  }
+  if (object) return menuKey || object->AcceptsNavigationKey(key);
+  if (parent) return menuKey || parent->AcceptsNavigationKey(key);
+  return menuKey;
+}
+
 Boolean TdxBarNavigationController::WantsKey(Word key, TShiftState shift) {
+  if (WantsNavigationKey(key))
+    if (TdxBarAccessibilityHelper* parent = GetNavigationParent(); parent && parent->AllowsChildNavigation(key))
+      return true;
   // Alt held with a letter is an accelerator, not a key tip (the key state the hook reads may
   // still hold the Alt whose release started the key tips: the key itself is asked).
   if (GetAsyncKeyState(VK_MENU) < 0 || shift.Contains(ssCtrl)) return false;
   if (!IsShowingKeyTips()) return false;
-  if (!FContainerLink || !FContainerLink->Ref) {
+  if (!FKeyTips.ContainerLink || !FKeyTips.ContainerLink->Ref || !FKeyTips.Container->GetOwnerObjectLive()) {
     HideKeyTips();
     return false;
   }
@@ -1458,38 +1648,63 @@ Boolean TdxBarNavigationController::WantsKey(Word key, TShiftState shift) {
   return KeyTipChar(key) != 0;
 }
 
-void TdxBarNavigationController::ProcessKey(Word key, TShiftState shift) {
-  if (!IsShowingKeyTips()) return;
-  TCustomdxBarControl* container = FContainer;
-  if (key == VK_ESCAPE) {
-    // Back to the key tips of the window that opened this menu, or out of the key tips.
-    TCustomdxBarControl* parent = container->GetParentBarControl();
-    if (!parent) parent = DropDownOpener(container);
-    HideKeyTips();
-    orv::TObjectLinkGuard alive(parent);
-    if (parent && container->HandleAllocated())
-      SendMessage(container->GetHandle(), WM_KEYDOWN, VK_ESCAPE, 0);  // a menu closes itself
-    else
-      container->CloseByEscape();
-    if (parent && alive.Alive() && TCustomdxBarControl::IsAlive(parent)) ShowKeyTips(parent);
-    return;
-  }
+void TdxBarNavigationController::ApplyKeyTipKey(Word key, TShiftState shift) {
   Boolean matched = false;
   AnsiString typed;
   TdxBarKeyTipData* data = MatchKeyTipKey(key, matched, typed);
   if (data) {
+    EndKeyTipsWait(false);
     ExecuteKeyTip(data);
   } else if (matched) {
-    ShowKeyTips(container, typed);
-  } else {
+    if (IsShowingKeyTips()) ShowKeyTips(FKeyTips.Container, typed);
+  } else if (FKeyHandling) {
     MessageBeep(0);
   }
 }
 
+void TdxBarNavigationController::ProcessKey(Word key, TShiftState shift, TdxBarAccessibilityHelper* object,
+                                            TdxBarAccessibilityHelper* parent) {
+  struct THandling {
+    Boolean& Flag;
+    Boolean Saved;
+    explicit THandling(Boolean& flag) : Flag(flag), Saved(flag) { Flag = true; }
+    ~THandling() { Flag = Saved; }
+  } handling(FKeyHandling);
+  // The keys come through the keyboard hook, which may have taken a modifier's own message
+  // before the thread's key state saw it: the physical state counts too.
+  if (GetAsyncKeyState(VK_SHIFT) < 0) shift += TShiftState{ssShift};
+  if (GetAsyncKeyState(VK_CONTROL) < 0) shift += TShiftState{ssCtrl};
+  if (IsShowingKeyTips() && key != VK_ESCAPE) {
+    // A key of the key tips types into them (one of none only beeps); any other puts them away
+    // and moves on as a key of the navigation.
+    if (KeyTipChar(key) && GetAsyncKeyState(VK_MENU) >= 0 && !shift.Contains(ssCtrl)) {
+      ApplyKeyTipKey(key, shift);
+      return;
+    }
+    HideKeyTips();
+  }
+  if (key == VK_ESCAPE && IsShowingKeyTips()) {
+    FKeyTips.Container->LeaveKeyTipContainer();
+    return;
+  }
+  if (!object) object = GetNavigationObject();
+  if (!parent) parent = GetNavigationParent();
+  TdxBarAccessibilityHelper* target = object ? object : parent;
+  if (!target) return;
+  Word handled = key;
+  if (key == VK_MENU || key == VK_ESCAPE || key == VK_F10) {
+    if (key == VK_ESCAPE && target->ProcessNavigationKey(handled)) return;
+    target->ClearSelected(nullptr);
+    return;
+  }
+  if (target->ProcessNavigationKey(handled)) return;
+  NavigateByKey(key, shift, object, parent);
+}
+
 void TdxBarNavigationController::ExecuteKeyTip(TdxBarKeyTipData* data) {
-  TdxBarItemControl* control = data->GetControl();
+  TdxBarAccessibilityHelper* helper = data->GetExecutor();
+  orv::TObjectLinkGuard alive(helper);
   HideKeyTips();
-  if (!control || !control->GetParent()) return;
   // Each kind of element runs in its own way (a click, a drop-down, a menu): its helper knows.
-  if (TdxBarAccessibilityHelper* helper = GetBarAccessibilityHelper(control)) helper->ExecuteKeyTip();
+  if (helper && alive.Alive() && helper->GetOwnerObjectLive()) helper->ExecuteKeyTip();
 }

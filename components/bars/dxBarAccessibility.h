@@ -21,6 +21,22 @@ class TdxBarCaptionButtons;
 
 class TdxBarAccessibilityHelper;
 class IdxBarKeyTipWindowsManager;
+class TdxBarKeyTipData;
+
+// What one element's key tip shows and runs: its text, the point it stands at with its
+// alignments (0 the point is the window's left or top edge, 1 its right or bottom edge, 2 its
+// centre), whether it shows and may be typed, the screen rectangle its window is kept inside
+// (empty: anywhere) and the helper whose ExecuteKeyTip runs the element.
+struct TdxBarKeyTipInfo {
+  AnsiString KeyTip;
+  TPoint BasePoint{};
+  Integer HorzAlign = 2;
+  Integer VertAlign = 2;
+  Boolean Visible = false;
+  Boolean Enabled = true;
+  TRect Bounds{};
+  TdxBarAccessibilityHelper* Executor = nullptr;
+};
 
 // What keyboard navigation asks of every object of the helper tree. The helper objects answer
 // it; identity comparisons use the base helper.
@@ -80,6 +96,15 @@ class TdxBarAccessibilityHelper : public TcxAccessibilityHelper, public IdxBarAc
   virtual Boolean IsKeyTipContainer() { return CanBeSelected(); }
   // When visible: each selectable child adds itself, any other child collects its children's.
   virtual void CollectChildKeyTips(std::vector<TdxBarAccessibilityHelper*>& list);
+  // The element's key tip: its text (upper case not yet), whether it shows, and this helper to
+  // run it; the kinds add where it stands and whether it may be typed.
+  virtual void GetKeyTipInfo(TdxBarKeyTipInfo& info);
+  TdxBarKeyTipData* CreateKeyTipData();
+  // The first key-tip parent upward that is a key-tip container (nil: none).
+  TdxBarAccessibilityHelper* GetKeyTipContainerParent();
+  // Escape while this container's key tips show: the container above shows its key tips and
+  // this object becomes selected; at the top the keyboard navigation ends.
+  virtual void LeaveKeyTipContainer();
   TdxBarAccessibilityHelper* GetNavigationChild(Integer index);
   Integer GetNavigationChildCount() { return GetChildHelperCount(); }
   Integer GetNavigationChildIndex(TdxBarAccessibilityHelper* child) { return GetChildHelperIndex(child); }
@@ -163,6 +188,11 @@ class TCustomdxBarControlAccessibilityHelper : public TdxBarAccessibilityHelper 
   // The window's item selection ends (another window's object was selected): an active window
   // is left, any other selects no item.
   virtual void DropItemSelection();
+  // A key for the window's items goes to the window's own key handling (it moves the selection,
+  // opens, clicks, closes); always handled.
+  Boolean ProcessNavigationKey(Word& key) override;
+  // The top of the key tips (a toolbar): they go and the window is left as by Escape.
+  void LeaveKeyTipContainer() override;
 };
 
 class TdxBarControlMarkAccessibilityHelper;
@@ -195,6 +225,10 @@ class TdxBarControlAccessibilityHelper : public TCustomdxBarControlAccessibility
   // Selecting the toolbar itself activates its window on its first item; clearing it closes it.
   void MakeSelected(Boolean setFocus) override;
   void ClearSelected(TdxBarAccessibilityHelper* next) override;
+  // Where the key tips of the bar's caption buttons stand across the bar: the middle of the
+  // buttons' row (screen), centred on it.
+  void GetCaptionButtonKeyTipPlace(TdxBarCaptionButtonsAccessibilityHelper* buttons, Integer& position,
+                                   Integer& alignment);
 
  private:
   TdxBarControlMarkAccessibilityHelper* FMarkHelper = nullptr;
@@ -290,8 +324,16 @@ class TdxBarCaptionButtonAccessibilityHelper : public TdxBarToolbarPartAccessibi
   void ClearSelected(TdxBarAccessibilityHelper* next) override;
   AnsiString GetAssignedKeyTip() override;
   AnsiString GetDefaultKeyTipText() override { return "Y"; }
+  // Over the middle of the button, as the toolbar places its caption buttons' key tips; typed
+  // only while the button is enabled.
+  void GetKeyTipInfo(TdxBarKeyTipInfo& info) override;
+  // The keyboard's work on the bars ends and the button is clicked.
+  void ExecuteKeyTip() override;
 
  private:
+  // Ends the keyboard's selection of the button (and of its toolbar), then clicks it when asked
+  // and it is enabled.
+  void Leave(Boolean click);
   TdxBarCaptionButtonsAccessibilityHelper* FParent;
 };
 
@@ -303,6 +345,8 @@ class TdxBarSubMenuControlAccessibilityHelper : public TCustomdxBarControlAccess
       : TCustomdxBarControlAccessibilityHelper(owner) {}
   TdxBarAccessibilityHelper* GetKeyTipParent() override;
   Boolean IsKeyTipContainer() override { return true; }
+  // Escape: the menu closes and the key tips go back to the window that opened it.
+  void LeaveKeyTipContainer() override;
   // Over the glyph column, in the item's middle.
   void GetKeyTipPosition(TdxBarItemControl* control, TPoint& point, Integer& horzAlign, Integer& vertAlign) override;
   // Up or Down (Tab counts as Down, Shift+Tab as Up): the selection steps from the selected
@@ -340,6 +384,10 @@ class TdxBarItemControlAccessibilityHelper : public TdxBarAccessibilityHelper {
   virtual Boolean CanDropDown() { return false; }
   // The item is selected and clicked in its window.
   void ExecuteKeyTip() override;
+  // Placed by its bar window, typed only while the item is enabled.
+  void GetKeyTipInfo(TdxBarKeyTipInfo& info) override;
+  // Items leave their keys to the bar window that has the keyboard.
+  Boolean ProcessNavigationKey(Word& key) override;
 };
 
 // Items that press like buttons: typing the key tip of one that drops down opens it (and the key
@@ -453,7 +501,7 @@ TdxBarAccessibilityHelper* FindRootAccessibilityHelper(TdxBarManager* manager);
 class TdxBarKeyTipData : public TObject {
   ORV_CLASS(TdxBarKeyTipData, TObject)
  public:
-  TdxBarKeyTipData(TdxBarItemControl* control, const AnsiString& keyTip);
+  explicit TdxBarKeyTipData(const TdxBarKeyTipInfo& info);
   ~TdxBarKeyTipData() override;
   AnsiString KeyTip;
   TPoint BasePoint{};
@@ -464,15 +512,28 @@ class TdxBarKeyTipData : public TObject {
   // Screen rectangle the key tip's window is kept inside (empty: anywhere).
   TRect Bounds{};
   TdxBarKeyTipWindow* Window = nullptr;
-  // The element, nil once it is gone.
+  // The helper that runs the element, nil once it or its element is gone.
+  TdxBarAccessibilityHelper* GetExecutor() const;
+  // The element when it is an item control (nil otherwise or once it is gone).
   TdxBarItemControl* GetControl() const;
 
  private:
-  TcxObjectLink* FControlLink;
+  TcxObjectLink* FExecutorLink;
 };
 
-// The program's one keyboard-navigation controller for key tips: the wait after Alt, the key
-// tips shown for a bar window, the text typed so far, and running the element typed.
+// The key tips shown now: the helper whose elements show them (nil: none shown), the manager
+// whose key-tip windows they are, the text typed so far (upper case) and the tips themselves.
+struct TdxBarKeyTipsShowingState {
+  TdxBarAccessibilityHelper* Container = nullptr;
+  TcxObjectLink* ContainerLink = nullptr;
+  TdxBarManager* Manager = nullptr;
+  AnsiString Typed;
+  std::vector<TdxBarKeyTipData*> KeyTips;
+};
+
+// The program's one keyboard-navigation controller: the wait for key tips after Alt, the key
+// tips shown for a container and the text typed so far, the keyboard's selected object in the
+// helper tree, and the keys that move it or run what it stands on.
 class TdxBarNavigationController : public TObject {
   ORV_CLASS(TdxBarNavigationController, TObject)
  public:
@@ -485,20 +546,35 @@ class TdxBarNavigationController : public TObject {
   // Ends the wait; shows the root's key tips when asked.
   void EndKeyTipsWait(Boolean show);
   Boolean IsWaitingForKeyTips() const { return FWaitingRoot != nullptr; }
-  Boolean IsShowingKeyTips() const { return FContainer != nullptr; }
-  // Shows the key tips of a bar window's elements whose text starts with `typed` (nil hides).
+  Boolean IsShowingKeyTips() const { return FKeyTips.Container != nullptr; }
+  // Shows the key tips of the container's elements whose text starts with `typed` (nil hides);
+  // a bar window stands for its helper.
+  void ShowKeyTips(TdxBarAccessibilityHelper* container, const AnsiString& typed = AnsiString());
   void ShowKeyTips(TCustomdxBarControl* container, const AnsiString& typed = AnsiString());
   void HideKeyTips();
-  TCustomdxBarControl* GetKeyTipsContainer() const { return FContainer; }
-  const AnsiString& GetTypedKeyTip() const { return FTyped; }
-  Integer GetKeyTipCount() const { return Integer(FKeyTips.size()); }
-  TdxBarKeyTipData* GetKeyTip(Integer index) const { return FKeyTips.at(size_t(index)); }
-  // Whether the key goes to the key tips (it types one, or Escape steps back).
+  TdxBarAccessibilityHelper* GetKeyTipsContainer() const { return FKeyTips.Container; }
+  const AnsiString& GetTypedKeyTip() const { return FKeyTips.Typed; }
+  Integer GetKeyTipCount() const { return Integer(FKeyTips.KeyTips.size()); }
+  TdxBarKeyTipData* GetKeyTip(Integer index) const { return FKeyTips.KeyTips.at(size_t(index)); }
+  // Whether the keyboard hook hands the key to the controller: a key that moves the keyboard's
+  // selection (or one its selected object takes) among the children of a selected parent that
+  // allows it, or, while key tips show, Escape and the keys that type key tips.
   Boolean WantsKey(Word key, TShiftState shift);
-  void ProcessKey(Word key, TShiftState shift);
+  // Whether the key counts for navigation: the arrows and Tab (without Ctrl); with no bar window
+  // active also Alt, and F10 where the manager uses it for the menu; besides those, a key the
+  // selected object (else the selected parent) accepts.
+  Boolean WantsNavigationKey(Word key);
+  // A key the controller took (`object` and `parent` default to the keyboard's selection): it
+  // types a key tip; Escape steps back out of the key tips; the selected object handles it; or
+  // it moves the selection (the first object, the next for Tab, the nearest for an arrow).
+  void ProcessKey(Word key, TShiftState shift, TdxBarAccessibilityHelper* object = nullptr,
+                  TdxBarAccessibilityHelper* parent = nullptr);
+  // A key typed into the key tips: runs the element whose key tip it completes, or narrows the
+  // key tips to those that start with the text typed; a key of no key tip only beeps.
+  void ApplyKeyTipKey(Word key, TShiftState shift);
   // A bar window goes: its key tips go with it.
   void ForgetObject(TCustomdxBarControl* control);
-  // A helper goes: it no longer stays the selected object or parent.
+  // A helper goes: it no longer stays the selected object or parent, nor shows key tips.
   void ForgetHelper(TdxBarAccessibilityHelper* helper);
 
   // ---- The navigation half: Alt or F10 released alone starts keyboard navigation at the root
@@ -518,6 +594,14 @@ class TdxBarNavigationController : public TObject {
   TdxBarAccessibilityHelper* GetSelectedObject() const { return FSelected; }
   TdxBarAccessibilityHelper* GetSelectedParent() const { return FSelectedParent; }
   void SetSelection(TdxBarAccessibilityHelper* object, TdxBarAccessibilityHelper* parent);
+  // The window the keyboard works in: the active bar window while it is enabled and not
+  // customized (nil: none).
+  TCustomdxBarControl* GetNavigationBarWindow();
+  // The keyboard's selection as the keys see it: the helper of the navigation window's selected
+  // item, else the selected object while that window has one (its mark, a caption button); and
+  // the navigation window's helper as the parent. Nil without a navigation window.
+  TdxBarAccessibilityHelper* GetNavigationObject();
+  TdxBarAccessibilityHelper* GetNavigationParent();
   // An arrow key or Tab from `object` (nil: nothing selected) among the objects of `parent`'s
   // tree: without object the first selectable object of the parent's tree, Tab and Shift+Tab
   // the next in tree order, arrows the next in their direction. Answers whether the key was an
@@ -535,7 +619,7 @@ class TdxBarNavigationController : public TObject {
   static AnsiString GetKeyTipText(TdxBarItemControl* control);
 
  private:
-  void CollectKeyTips(TCustomdxBarControl* container);
+  void CollectKeyTips(TdxBarAccessibilityHelper* container);
   void RefreshKeyTipWindows();
   void ClearKeyTips();
   // The key tip the typed text plus the key's character selects: `matched` when some text
@@ -547,11 +631,9 @@ class TdxBarNavigationController : public TObject {
 
   TdxBarManager* FWaitingRoot = nullptr;
   TcxTimer* FWaitTimer = nullptr;
-  TCustomdxBarControl* FContainer = nullptr;
-  TcxObjectLink* FContainerLink = nullptr;
-  TdxBarManager* FContainerManager = nullptr;
-  AnsiString FTyped;
-  std::vector<TdxBarKeyTipData*> FKeyTips;
+  TdxBarKeyTipsShowingState FKeyTips;
+  // Set while ProcessKey runs: a key of no key tip beeps.
+  Boolean FKeyHandling = false;
   TdxBarAccessibilityHelper* FSelected = nullptr;
   TdxBarAccessibilityHelper* FSelectedParent = nullptr;
   Boolean FNavigationMode = false;

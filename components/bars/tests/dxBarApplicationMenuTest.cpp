@@ -675,7 +675,7 @@ TEST_F(ApplicationMenuKeyTipsTest, TheMenusKeyTipsReachThePanesEntriesAndTheButt
   TdxBarApplicationMenuControl* window = Window();
   ASSERT_NE(window, nullptr);
   TdxBarNavigationController* controller = GetBarNavigationController();
-  ASSERT_EQ(controller->GetKeyTipsContainer(), window);
+  ASSERT_EQ(controller->GetKeyTipsContainer(), GetBarAccessibilityHelper(window));
   // The application button's key tip opened its menu without running its own command.
   EXPECT_TRUE(Log.Clicks.empty());
   std::vector<std::string> texts;
@@ -734,7 +734,7 @@ TEST_F(ApplicationMenuKeyTipsTest, EscapeClosesTheMenuAndGoesBackALevel) {
   Press(VK_ESCAPE);
   EXPECT_FALSE(Menu->IsShown());
   TdxBarNavigationController* controller = GetBarNavigationController();
-  EXPECT_EQ(controller->GetKeyTipsContainer(), Toolbar->GetControl());
+  EXPECT_EQ(controller->GetKeyTipsContainer(), GetBarAccessibilityHelper(Toolbar->GetControl()));
   Press(VK_ESCAPE);
   EXPECT_FALSE(controller->IsShowingKeyTips());
   EXPECT_TRUE(Log.Clicks.empty());

@@ -163,6 +163,30 @@ TEST_F(BarEditTest, AClickOpensTheInPlaceEditAndEnterStoresTheTypedText) {
   EXPECT_EQ(Log.Count("exit"), 1);
 }
 
+// Tab in an edit being typed into stores the text and moves the keyboard on to the next item,
+// which takes the focus in turn (Shift+Tab goes back).
+TEST_F(BarEditTest, TabStoresTheTextAndMovesTheKeyboardToTheNextItem) {
+  Show();
+  ClickEditArea(Edit);
+  Type("Omsk");
+  Key(VK_TAB);
+  EXPECT_EQ(Edit->GetText(), "Omsk");
+  EXPECT_EQ(Log.Count("change:Omsk"), 1);
+  auto* combo = ControlOf<TdxBarWinControl>(Combo);
+  ASSERT_NE(combo, nullptr);
+  EXPECT_TRUE(Window()->IsActive());
+  EXPECT_EQ(Window()->GetSelectedItemControl(), combo);
+  EXPECT_TRUE(combo->GetFocused());
+  EXPECT_EQ(GetFocus(), combo->GetWindowHandle());
+  orv::headless::KeyDown(VK_SHIFT);
+  Key(VK_TAB);
+  orv::headless::KeyUp(VK_SHIFT);
+  Run();
+  EXPECT_EQ(Window()->GetSelectedItemControl(), LinkOf(Edit)->GetControl());
+  Key(VK_ESCAPE);
+  Key(VK_ESCAPE);
+}
+
 TEST_F(BarEditTest, EscapeLeavesTheValueEvenWithAlwaysSaveText) {
   Manager->SetAlwaysSaveText(true);
   Edit->SetText("Moscow");

@@ -10,6 +10,7 @@
 
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarAccessibility.h"
+#include "components/bars/dxBarCaptionButtons.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/windowing/Headless.h"
@@ -105,7 +106,7 @@ TEST_F(KeyTipsTest, AltShowsTheMainMenusKeyTipsWhichOpenAMenuAndRunACommand) {
   AltAlone();
   TdxBarNavigationController* controller = GetBarNavigationController();
   ASSERT_TRUE(controller->IsShowingKeyTips());
-  EXPECT_EQ(controller->GetKeyTipsContainer(), MenuWindow);
+  EXPECT_EQ(controller->GetKeyTipsContainer(), GetBarAccessibilityHelper(MenuWindow));
   // The accelerators of "&File" and "&Help"; each over the middle of its item.
   EXPECT_EQ(ShownTips(), (std::vector<AnsiString>{"F", "H"}));
   RECT tip{};
@@ -120,7 +121,7 @@ TEST_F(KeyTipsTest, AltShowsTheMainMenusKeyTipsWhichOpenAMenuAndRunACommand) {
   Type('F');
   auto* menu = dynamic_cast<TdxBarSubMenuControl*>(MenuWindow->GetChildBarControl());
   ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(controller->GetKeyTipsContainer(), menu);
+  EXPECT_EQ(controller->GetKeyTipsContainer(), GetBarAccessibilityHelper(menu));
   EXPECT_EQ(ShownTips(), (std::vector<AnsiString>{"O", "S", "E"}));
   Type('S');
   EXPECT_EQ(Clicks.Log, (std::vector<AnsiString>{"&Save"}));
@@ -145,7 +146,7 @@ TEST_F(KeyTipsTest, TypedLettersNarrowTheTipsAndEscapeStepsBackALevel) {
   // Escape closes the menu and shows the main menu's key tips again; once more ends them.
   Type(VK_ESCAPE);
   EXPECT_EQ(MenuWindow->GetChildBarControl(), nullptr);
-  EXPECT_EQ(controller->GetKeyTipsContainer(), MenuWindow);
+  EXPECT_EQ(controller->GetKeyTipsContainer(), GetBarAccessibilityHelper(MenuWindow));
   EXPECT_EQ(ShownTips(), (std::vector<AnsiString>{"F", "H"}));
   Type(VK_ESCAPE);
   EXPECT_FALSE(controller->IsShowingKeyTips());
@@ -186,6 +187,60 @@ TEST_F(KeyTipsTest, NoKeyTipsWithoutAKeyTipWindowsManager) {
   EXPECT_TRUE(ShownTips().empty());
   // The keyboard navigation of the main menu still starts.
   EXPECT_TRUE(MenuWindow->IsActive());
+  Type(VK_ESCAPE);
+}
+
+// The bar's caption buttons carry key tips too, after the items' (the last button first): a
+// button's own KeyTip, else "Y". Each stands over the middle of its button; typing one clicks
+// the button and ends the keyboard's work on the bars.
+TEST_F(KeyTipsTest, CaptionButtonsShowKeyTipsAndTypingOneClicksIt) {
+  struct TButtonClicks {
+    std::vector<AnsiString> Log;
+    void Click(TObject* sender) { Log.push_back(static_cast<TdxBarCaptionButton*>(sender)->GetHint()); }
+  } buttonClicks;
+  TdxBar* bar = static_cast<TdxBarControl*>(MenuWindow)->GetBar();
+  TdxBarCaptionButton* pin = bar->GetCaptionButtons()->Add();
+  pin->SetHint("Pin");
+  pin->SetOnClick(TNotifyEvent(&buttonClicks, &TButtonClicks::Click));
+  TdxBarCaptionButton* close = bar->GetCaptionButtons()->Add();
+  close->SetHint("Close");
+  close->SetKeyTip("CL");
+  close->SetOnClick(TNotifyEvent(&buttonClicks, &TButtonClicks::Click));
+  Show();
+  RECT window{};
+  GetWindowRect(MenuWindow->GetHandle(), &window);
+  const Integer width = window.Right - window.Left;
+  pin->SetRect(TRect{width - 60, 2, width - 46, 16});
+  close->SetRect(TRect{width - 40, 2, width - 26, 16});
+
+  AltAlone();
+  TdxBarNavigationController* controller = GetBarNavigationController();
+  ASSERT_TRUE(controller->IsShowingKeyTips());
+  EXPECT_EQ(ShownTips(), (std::vector<AnsiString>{"F", "H", "CL", "Y"}));
+  RECT tip{};
+  GetWindowRect(gKeyTipWindows->GetWindow(3)->GetHandle(), &tip);
+  const Integer middle = window.Left + width - 53;
+  EXPECT_TRUE(middle >= tip.Left && middle < tip.Right) << tip.Left << ".." << tip.Right << " " << middle;
+
+  Type('Y');
+  EXPECT_EQ(buttonClicks.Log, (std::vector<AnsiString>{"Pin"}));
+  EXPECT_FALSE(controller->IsShowingKeyTips());
+  EXPECT_TRUE(ShownTips().empty());
+  EXPECT_FALSE(MenuWindow->IsActive());
+  EXPECT_TRUE(Clicks.Log.empty());
+}
+
+// With the key tips shown the arrows still move the keyboard's selection; the key tips go.
+TEST_F(KeyTipsTest, AnArrowWhileKeyTipsShowHidesThemAndMovesTheSelection) {
+  Show();
+  AltAlone();
+  TdxBarNavigationController* controller = GetBarNavigationController();
+  ASSERT_TRUE(controller->IsShowingKeyTips());
+  ASSERT_EQ(MenuWindow->GetSelectedItemControl(), MenuWindow->GetViewInfoControl(0));
+  Type(VK_RIGHT);
+  EXPECT_FALSE(controller->IsShowingKeyTips());
+  EXPECT_TRUE(ShownTips().empty());
+  EXPECT_EQ(MenuWindow->GetSelectedItemControl(), MenuWindow->GetViewInfoControl(1));
   Type(VK_ESCAPE);
 }
 

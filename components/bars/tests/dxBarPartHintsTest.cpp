@@ -127,6 +127,27 @@ TEST_F(BarPartHintsTest, RestingOnTheExpandButtonShowsItsKeyAndGoingBackToAnItem
   EXPECT_FALSE(TPartHintWindow::Visible);
 }
 
+// Straight onto the button from outside the menu, with no item selected on the way: the hot
+// button shows its hint all the same.
+TEST_F(BarPartHintsTest, ThePointerComingStraightOntoTheExpandButtonShowsItsKey) {
+  TdxBarSubMenuControl* menu = OpenMenuWithHiddenItems(false);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(menu->IsMarkVisible());
+  TPartHintWindow::Install();
+  RECT window{};
+  GetWindowRect(menu->GetHandle(), &window);
+  MoveTo(TPoint{window.Right + 60, window.Bottom + 60});
+  ASSERT_EQ(menu->GetSelectedItemControl(), nullptr);
+  MoveTo(MenuScreenCentre(menu, menu->GetMarkRect()));
+  EXPECT_EQ(menu->GetMarkState(), 1);
+  Rest();
+  EXPECT_EQ(TPartHintWindow::Shown, (std::vector<std::string>{"Expand (Ctrl-Down)"}));
+  EXPECT_TRUE(TPartHintWindow::Visible);
+  MoveTo(MenuScreenCentre(menu, menu->GetViewInfoControl(0)->GetItemRect()));
+  EXPECT_EQ(menu->GetMarkState(), 0);
+  EXPECT_FALSE(TPartHintWindow::Visible);
+}
+
 // A menu that expands by itself after resting on its button shows no hint there: it expands.
 TEST_F(BarPartHintsTest, AMenuThatExpandsAfterADelayShowsNoHintOnItsExpandButton) {
   TdxBarSubMenuControl* menu = OpenMenuWithHiddenItems(true);
