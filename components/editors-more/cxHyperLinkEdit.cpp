@@ -1,6 +1,8 @@
 #include "components/editors-more/cxHyperLinkEdit.h"
 
 #include "components/editors/cxEditConsts.h"
+#include "components/foundation/cxControls.h"
+#include "platform/controls/Forms.h"
 #include "components/editors/cxTextEditPublished.h"
 #include "platform/controls/ControlProperties.h"
 #include "platform/controls/Menus.h"
@@ -31,6 +33,10 @@ TcxCustomHyperLinkEditProperties::TcxCustomHyperLinkEditProperties(TPersistent* 
 }
 
 TcxCustomEditClass TcxCustomHyperLinkEditProperties::GetEditClass() { return TcxHyperLinkEdit::StaticClass(); }
+TcxCustomEditStyleClass TcxCustomHyperLinkEditProperties::GetStyleClass() { return TcxHyperLinkStyle::StaticClass(); }
+TcxCustomEditViewInfoClass TcxCustomHyperLinkEditProperties::GetViewInfoClass() {
+  return TcxHyperLinkEditViewInfo::StaticClass();
+}
 
 void TcxCustomHyperLinkEditProperties::Assign(TPersistent* source) {
   auto* s = dynamic_cast<TcxCustomHyperLinkEditProperties*>(source);
@@ -90,6 +96,48 @@ void TcxCustomHyperLinkEditProperties::CheckDisplayValue(Variant& displayValue, 
   inherited::CheckDisplayValue(displayValue, errorText, editor, error);
 }
 
+// ==== Style and view info ========================================================================
+
+TColor TcxHyperLinkStyle::GetTextColor() const {
+  if (GetDirectAccessMode()) return inherited::GetTextColor();
+  if (TcxCustomEdit* edit = GetEdit())
+    if (auto* p = dynamic_cast<TcxCustomHyperLinkEditProperties*>(edit->GetActiveProperties())) return p->GetLinkColor();
+  return clBlue;
+}
+
+TFontStyles TcxHyperLinkStyle::GetTextStyle() const {
+  TFontStyles style = inherited::GetTextStyle();
+  style.Include(fsUnderline);
+  return style;
+}
+
+TColor TcxHyperLinkEditViewInfo::GetLinkColor() {
+  auto* p = dynamic_cast<TcxCustomHyperLinkEditProperties*>(Properties);
+  return p ? p->GetLinkColor() : clBlue;
+}
+
+Boolean TcxHyperLinkEditViewInfo::SingleClick() {
+  auto* p = dynamic_cast<TcxCustomHyperLinkEditProperties*>(Properties);
+  return p && p->GetSingleClick();
+}
+
+void TcxHyperLinkEditViewInfo::GetPainterColors(TColor& backgroundColor, TColor& textColor) {
+  inherited::GetPainterColors(backgroundColor, textColor);
+  // A selected cell keeps the selection's text colour.
+  if (!(InplaceView && SelectedView)) textColor = GetLinkColor();
+}
+
+Boolean TcxHyperLinkEditViewInfo::HasHotPart() { return inherited::HasHotPart() || SingleClick(); }
+Boolean TcxHyperLinkEditViewInfo::IsHotAtPoint(const TPoint& point) { return HasHotPart(); }
+
+void TcxHyperLinkEditViewInfo::PrepareCanvasFont(TcxCanvas* canvas) {
+  inherited::PrepareCanvasFont(canvas);
+  TFontStyles style = canvas->GetFont()->GetStyle();
+  style.Include(fsUnderline);
+  canvas->GetFont()->SetStyle(style);
+  if (!SelectedView) canvas->SetFontColor(GetLinkColor());
+}
+
 // ==== Editor ===================================================================================
 
 TcxCustomEditPropertiesClass TcxCustomHyperLinkEdit::GetPropertiesClass() {
@@ -136,6 +184,70 @@ void TcxCustomHyperLinkEdit::DoEditKeyDown(Word& key, TShiftState shift) {
     return;
   }
   inherited::DoEditKeyDown(key, shift);
+}
+
+void TcxCustomHyperLinkEdit::BeforeDestruction() {
+  // An editor freed under the mouse gives the screen its cursor back.
+  if (FHandShown && Screen) Screen->SetCursor(FSavedCursor);
+  FHandShown = false;
+  inherited::BeforeDestruction();
+}
+
+void TcxCustomHyperLinkEdit::HandlePropertiesChange(TObject* sender) {
+  inherited::HandlePropertiesChange(sender);
+  // A new link colour shows at once.
+  ContainerStyleChanged(GetStyle());
+}
+
+void TcxCustomHyperLinkEdit::SetCursors(TCursor cursor) {
+  if (TControl* inner = GetInnerControl()) inner->SetCursor(cursor);
+  SetCursor(cursor);
+  if (Screen) Screen->SetCursor(cursor);
+}
+
+void TcxCustomHyperLinkEdit::ShowHandCursor() {
+  if (FHandShown || !HyperLinkProperties()->GetSingleClick()) return;
+  FSavedCursor = GetCursor();
+  FHandShown = true;
+  SetCursors(crcxHandPoint);
+}
+
+void TcxCustomHyperLinkEdit::RestoreCursor() {
+  if (!FHandShown) return;
+  FHandShown = false;
+  SetCursors(FSavedCursor);
+}
+
+void TcxCustomHyperLinkEdit::MouseEnter(TControl* control) {
+  orv::TObjectLinkGuard guard(this);
+  inherited::MouseEnter(control);
+  if (guard.Alive() && GetCursor() == crDefault) ShowHandCursor();
+}
+
+// The text area covers most of the editor and keeps its own mouse entering to itself: a move
+// over it is an entry too.
+void TcxCustomHyperLinkEdit::MouseMove(TShiftState shift, Integer x, Integer y) {
+  orv::TObjectLinkGuard guard(this);
+  inherited::MouseMove(shift, x, y);
+  if (guard.Alive() && !FHandShown && GetCursor() == crDefault && InClient(x, y)) ShowHandCursor();
+}
+
+void TcxCustomHyperLinkEdit::MouseLeave(TControl* control) {
+  orv::TObjectLinkGuard guard(this);
+  inherited::MouseLeave(control);
+  if (!guard.Alive() || !FHandShown) return;
+  // Moving between the frame and the text area stays within the editor.
+  if (HandleAllocated()) {
+    const TPoint p = ScreenToClient(SafeGetCursorPos());
+    if (IsPointInRect(GetClientRect(), p)) return;
+  }
+  RestoreCursor();
+}
+
+void TcxCustomHyperLinkEdit::ActivateByMouse(TShiftState shift, Integer x, Integer y, TcxCustomEditData*& editData) {
+  orv::TObjectLinkGuard guard(this);
+  inherited::ActivateByMouse(shift, x, y, editData);
+  if (guard.Alive()) ShowHandCursor();
 }
 
 Boolean TcxCustomHyperLinkEdit::InClient(Integer x, Integer y) {

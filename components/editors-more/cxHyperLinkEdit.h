@@ -32,6 +32,8 @@ class TcxCustomHyperLinkEditProperties : public TcxCustomTextEditProperties {
   virtual void AddPrefix(const AnsiString& text, AnsiString& result);
 
   TcxCustomEditClass GetEditClass() override;
+  TcxCustomEditStyleClass GetStyleClass() override;
+  TcxCustomEditViewInfoClass GetViewInfoClass() override;
   Word GetCapabilities() override;
   void CheckDisplayValue(Variant& displayValue, AnsiString& errorText, TcxCustomEdit* editor,
                          Boolean& error) override;
@@ -51,10 +53,36 @@ class TcxHyperLinkEditProperties : public TcxCustomHyperLinkEditProperties {
   explicit TcxHyperLinkEditProperties(TPersistent* owner) : TcxCustomHyperLinkEditProperties(owner) {}
 };
 
+// The link's text: in the link colour of the editor's properties, underlined.
+class TcxHyperLinkStyle : public TcxEditStyle {
+  ORV_CLASS(TcxHyperLinkStyle, TcxEditStyle)
+ public:
+  using TcxEditStyle::TcxEditStyle;
+  TColor GetTextColor() const override;
+  TFontStyles GetTextStyle() const override;
+};
+
+// Draws the link underlined in the link colour, also without an editor (grid cells), where a
+// selected cell keeps the selection's text colour.
+class TcxHyperLinkEditViewInfo : public TcxCustomTextEditViewInfo {
+  ORV_CLASS(TcxHyperLinkEditViewInfo, TcxCustomTextEditViewInfo)
+ public:
+  TcxHyperLinkEditViewInfo() = default;
+  virtual TColor GetLinkColor();
+  void GetPainterColors(TColor& backgroundColor, TColor& textColor) override;
+  Boolean HasHotPart() override;
+  Boolean IsHotAtPoint(const TPoint& point) override;
+  void PrepareCanvasFont(TcxCanvas* canvas) override;
+
+ private:
+  Boolean SingleClick();
+};
+
 class TcxCustomHyperLinkEdit : public TcxCustomTextEdit {
   ORV_CLASS(TcxCustomHyperLinkEdit, TcxCustomTextEdit)
  public:
   explicit TcxCustomHyperLinkEdit(TComponent* owner) : TcxCustomTextEdit(owner) {}
+  void BeforeDestruction() override;
   TcxCustomEditPropertiesClass GetPropertiesClass() override;
   Boolean HasEditableText() override { return CanEditPlainText(); }
   TcxCustomHyperLinkEditProperties* HyperLinkProperties() {
@@ -65,13 +93,25 @@ class TcxCustomHyperLinkEdit : public TcxCustomTextEdit {
   virtual void StartLink();
   void SelectAll() override;
   void DoEditKeyDown(Word& key, TShiftState shift) override;
+  void ActivateByMouse(TShiftState shift, Integer x, Integer y, TcxCustomEditData*& editData) override;
+  void HandlePropertiesChange(TObject* sender) override;
+  TCursor GetSavedCursor() const { return FSavedCursor; }
 
  protected:
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void MouseEnter(TControl* control) override;
+  void MouseMove(TShiftState shift, Integer x, Integer y) override;
+  void MouseLeave(TControl* control) override;
   void Click() override;
 
  private:
   Boolean InClient(Integer x, Integer y);
+  // With SingleClick the link shows the hand while the mouse is over the editor.
+  void ShowHandCursor();
+  void RestoreCursor();
+  void SetCursors(TCursor cursor);
+  TCursor FSavedCursor = crDefault;
+  Boolean FHandShown = false;
 };
 
 class TcxHyperLinkEdit : public TcxCustomHyperLinkEdit {

@@ -2,10 +2,13 @@
 // opener (nothing is launched), the prefix rules and a handler that takes over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "components/editors-more/cxHyperLinkEdit.h"
 #include "components/editors-more/tests/EditorsMoreFixture.h"
+#include "components/foundation/cxControls.h"
+#include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/windowing/ShellApi.h"
 
@@ -136,4 +139,63 @@ TEST_F(HyperLinkEditTest, PrefixIsStoredOnlyWithUpAlwaysAndAHandlerReplacesTheOp
   e->StartLink();
   EXPECT_EQ(handler.Starts, 1);
   EXPECT_EQ(Opened.size(), 1u) << "the handler takes over";
+}
+
+namespace {
+
+// The longest horizontal run of pixels of the colour: an underline runs under the whole text.
+int LongestRun(TWinControl* c, COLORREF color) {
+  const orv::TSurface s = orv::headless::CaptureWindow(c->GetHandle());
+  int best = 0;
+  for (int y = 0; y < s.Height(); ++y) {
+    int run = 0;
+    for (int x = 0; x < s.Width(); ++x) {
+      const std::uint32_t p = s.Pixel(x, y);
+      run = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) == color ? run + 1 : 0;
+      best = std::max(best, run);
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+// The text is drawn as a link: underlined, in LinkColor, and a new colour shows at once.
+TEST_F(HyperLinkEditTest, TheTextIsDrawnUnderlinedInTheLinkColour) {
+  Form->SetBounds(100, 100, 180, 41);
+  TcxHyperLinkEdit* e = AddEdit("example.org/towns");
+  e->GetStyle()->GetFont()->SetName("Arial");
+  e->GetStyle()->GetFont()->SetHeight(-11);
+  Show();
+  EXPECT_GT(LongestRun(e, RGB(0, 0, 255)), 60) << "an underline in the default link colour";
+  ExpectGolden(Form.get(), "hyperlink-edit");
+  e->GetProperties()->SetLinkColor(clRed);
+  Run();
+  EXPECT_GT(LongestRun(e, RGB(255, 0, 0)), 60);
+  EXPECT_EQ(CountColor(e, RGB(0, 0, 255)), 0);
+}
+
+// With SingleClick the mouse over the editor shows the hand, and the cursor comes back when it
+// leaves; without SingleClick nothing changes.
+TEST_F(HyperLinkEditTest, SingleClickShowsTheHandOverTheEditor) {
+  TcxHyperLinkEdit* e = AddEdit("example.org");
+  TcxHyperLinkEdit* plain = AddEdit("example.net");
+  plain->SetTop(50);
+  e->GetProperties()->SetSingleClick(true);
+  Show();
+  const TPoint over = Centre(e);
+  orv::headless::MouseMove(over.X, over.Y);
+  Run();
+  EXPECT_EQ(e->GetCursor(), crcxHandPoint);
+  EXPECT_EQ(Screen->GetCursor(), crcxHandPoint);
+  const TPoint away = Form->ClientToScreen(TPoint{5, 40});
+  orv::headless::MouseMove(away.X, away.Y);
+  Run();
+  EXPECT_EQ(e->GetCursor(), crDefault);
+  EXPECT_EQ(Screen->GetCursor(), crDefault);
+  const TPoint overPlain = Centre(plain);
+  orv::headless::MouseMove(overPlain.X, overPlain.Y);
+  Run();
+  EXPECT_EQ(plain->GetCursor(), crDefault);
+  EXPECT_EQ(Screen->GetCursor(), crDefault);
 }

@@ -4,11 +4,13 @@
 // bar's row under the rows, and rows repainted in their new look when the selection changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <set>
 #include <string>
 
 #include "components/data/cxCustomData.h"
+#include "components/editors-more/cxHyperLinkEdit.h"
 #include "components/grid/tests/GridTableViewFixture.h"
 #include "platform/drawing/GoldenImage.h"
 
@@ -258,6 +260,46 @@ TEST_F(TableViewPaintTest, ARecordRepaintQueuedBeforeTheRecordsWereRemadeDoesNot
   Run();
   EXPECT_TRUE(PaintedRecords.empty() || addressReused);
   EXPECT_EQ(View->GetDataController()->GetValue(0, 1).AsString(), "Тверь"_a);
+}
+
+// A link column draws its cells as links: underlined in the link colour; a selected row keeps
+// the selection's text colour.
+TEST_F(TableViewPaintTest, LinkCellsAreDrawnUnderlinedInTheLinkColour) {
+  AddColumn("Страна"_a, 120);
+  TcxGridColumn* site = AddColumn("Сайт"_a, 200);
+  site->SetPropertiesClass(TcxHyperLinkEditProperties::StaticClass());
+  auto* link = static_cast<TcxHyperLinkEditProperties*>(site->GetPropertiesObject());
+  FillTowns(3);
+  for (Integer r = 0; r < 3; ++r) View->GetDataController()->SetValue(r, 1, Variant(AnsiString("example.org/towns")));
+  Layout();
+  View->GetTableController()->SetFocusedRecordIndex(0);
+  View->GetDataController()->ChangeRowSelection(0, true);
+  Run();
+  // The longest run of the colour along one line of the cell, and how many pixels have it.
+  auto measure = [&](Integer row, COLORREF color, int& longest, int& count) {
+    const orv::TSurface s = Capture();
+    const TRect& b = Row(row)->Cell(site->GetVisibleIndex())->GetBounds();
+    longest = count = 0;
+    for (int y = b.Top; y < b.Bottom; ++y) {
+      int run = 0;
+      for (int x = b.Left; x < b.Right; ++x) {
+        const std::uint32_t p = s.Pixel(x, y);
+        const bool match = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) == color;
+        run = match ? run + 1 : 0;
+        count += match ? 1 : 0;
+        longest = std::max(longest, run);
+      }
+    }
+  };
+  int longest = 0, count = 0;
+  measure(1, RGB(0, 0, 255), longest, count);
+  EXPECT_GT(longest, 60) << "underlined in the default link colour";
+  measure(0, RGB(0, 0, 255), longest, count);
+  EXPECT_EQ(count, 0) << "the selected row keeps the selection's text colour";
+  link->SetLinkColor(clRed);
+  Run();
+  measure(2, RGB(255, 0, 0), longest, count);
+  EXPECT_GT(longest, 60);
 }
 
 }  // namespace
