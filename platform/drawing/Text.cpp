@@ -92,6 +92,45 @@ struct TMask {
   std::uint8_t& At(int u, int v) { return Data[std::size_t((v - V0) * W + (u - U0))]; }
 };
 
+// Lays n coverage bytes over the mask's (the larger of the two wins); true when any is not 0.
+// Where the processor has byte lanes, eight or four at a time, the last group overlapping the one
+// before it where n is not a multiple (taking the larger twice changes nothing).
+bool MaxInto(std::uint8_t* dst, const std::uint8_t* src, int n) {
+#if defined(__SSE2__)
+  if (n >= 4) {
+    const bool wide = n >= 8;
+    const int step = wide ? 8 : 4;
+    __m128i inked = _mm_setzero_si128();
+    auto group = [&](int i) {
+      __m128i s, d;
+      if (wide) {
+        s = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i));
+        d = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst + i));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), _mm_max_epu8(d, s));
+      } else {
+        std::uint32_t s4, d4;
+        std::memcpy(&s4, src + i, 4);
+        std::memcpy(&d4, dst + i, 4);
+        s = _mm_cvtsi32_si128(int(s4));
+        d = _mm_cvtsi32_si128(int(d4));
+        d4 = std::uint32_t(_mm_cvtsi128_si32(_mm_max_epu8(d, s)));
+        std::memcpy(dst + i, &d4, 4);
+      }
+      inked = _mm_or_si128(inked, s);
+    };
+    for (int i = 0; i < n - step; i += step) group(i);
+    group(n - step);
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(inked, _mm_setzero_si128())) != 0xFFFF;
+  }
+#endif
+  std::uint8_t inked = 0;
+  for (int i = 0; i < n; ++i) {
+    dst[i] = std::max(dst[i], src[i]);
+    inked |= src[i];
+  }
+  return inked != 0;
+}
+
 // A glyph pixel of coverage a (1..255) over a surface pixel in the text colour (alpha 0):
 // (text * a + old * (255 - a)) / 255 per channel, rounded; a = 255 gives the text colour.
 TPixel BlendPixel(TPixel old, TPixel color, int a) {
@@ -211,15 +250,9 @@ int DrawRun(TDc& dc, int x, int y, std::u32string_view text, const INT* dx, cons
   int pen = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const TGlyph& g = font.Glyph(text[i]);
-    for (int gy = 0; gy < g.Height; ++gy) {
-      const std::uint8_t* src = g.Coverage.data() + std::size_t(gy * g.Width);
-      std::uint8_t* dst = &mask.At(pen + g.Left, ascent - g.Top + gy);
-      for (int gx = 0; gx < g.Width; ++gx)
-        if (src[gx]) {
-          dst[gx] = std::max(dst[gx], src[gx]);
-          any = true;
-        }
-    }
+    for (int gy = 0; gy < g.Height; ++gy)
+      any = MaxInto(&mask.At(pen + g.Left, ascent - g.Top + gy),
+                    g.Coverage.data() + std::size_t(gy * g.Width), g.Width) || any;
     pen += lay.Advances[i];
   }
   auto line = [&](int top, int size) {

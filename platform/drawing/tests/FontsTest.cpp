@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <unistd.h>
 #include <string>
+#include <vector>
 
 #include "platform/drawing/tests/DrawingFixture.h"
 #include "platform/runtime/AnsiString.h"
@@ -117,6 +118,52 @@ TEST(InstalledFonts, AntialiasedTextMixesEachPixelByItsCoverage) {
   }
   SelectObject(c.Dc, old);
   DeleteObject(f);
+}
+
+// Where neighbouring glyphs fall on the same pixel (drawn closer than their advances), the run
+// takes the larger of the coverages there: the run drawn white on black is, pixel by pixel, the
+// brightest of its characters drawn one by one at their pen positions. Sizes from tiny to large
+// give glyph rows of every width.
+TEST(InstalledFonts, GlyphsMeetingOnAPixelTakeTheLargerCoverage) {
+  constexpr int kW = 400, kH = 48;
+  const AnsiString text = "AVAWfjy/\\Ty"_a;
+  int shared = 0;
+  for (int height : {-7, -11, -15, -22, -34}) {
+    TCanvas run(kW, kH), one(kW, kH);
+    HFONT f = Font("Arial", height, FW_BOLD);
+    HGDIOBJ oldRun = SelectObject(run.Dc, f), oldOne = SelectObject(one.Dc, f);
+    for (HDC dc : {run.Dc, one.Dc}) {
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, RGB(255, 255, 255));
+      SetTextCharacterExtra(dc, height / 5);
+    }
+    run.Surface().Fill(0);
+    TextOut(run.Dc, 3, 3, text.c_str(), int(text.size()));
+    std::vector<int> brightest(std::size_t(kW * kH), 0), inked(std::size_t(kW * kH), 0);
+    for (int i = 0; i < int(text.size()); ++i) {
+      SIZE before{};
+      GetTextExtentPoint32(one.Dc, text.c_str(), i, &before);
+      one.Surface().Fill(0);
+      TextOut(one.Dc, 3 + before.cx, 3, text.c_str() + i, 1);
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+          const int a = int(one.Surface().Pixel(x, y) & 0xFF);
+          brightest[std::size_t(y * kW + x)] = std::max(brightest[std::size_t(y * kW + x)], a);
+          inked[std::size_t(y * kW + x)] += a != 0;
+        }
+    }
+    int wrong = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        shared += inked[std::size_t(y * kW + x)] > 1;
+        wrong += int(run.Surface().Pixel(x, y) & 0xFF) != brightest[std::size_t(y * kW + x)];
+      }
+    EXPECT_EQ(wrong, 0) << height;
+    SelectObject(run.Dc, oldRun);
+    SelectObject(one.Dc, oldOne);
+    DeleteObject(f);
+  }
+  EXPECT_GT(shared, 100);  // the glyphs do meet
 }
 
 TEST(InstalledFonts, SymbolCharsetMapsBytesToTheirCharacters) {
