@@ -128,6 +128,14 @@ class IdxBarLinksOwner : public virtual IInterface {
   virtual TdxBarItemLinks* GetItemLinks() = 0;
 };
 
+// What owns the links of a menu (a sub item, a popup menu): the menu asks it how wide a band
+// it wants along the menu's left edge, and lets it paint that band.
+class IdxBarSubMenuOwner : public virtual IInterface {
+ public:
+  virtual Integer GetBarSize() const = 0;
+  virtual void DoPaintBar(TCanvas* canvas, const TRect& rect) = 0;
+};
+
 // Objects that have a hint (item controls, caption buttons): its text, the text of its
 // shortcut, and whether the object is enabled.
 class IdxBarHintSource : public virtual IInterface {
@@ -1003,7 +1011,7 @@ class TdxBarItemLinks : public TOwnedCollection {
   void Move(Integer from, Integer to);
   Boolean CanContainItem(TdxBarItem* item, AnsiString& errorText);
   // True when the owner is not a bar (menus show all their links).
-  Boolean CanShowAllLinks() const;
+  virtual Boolean CanShowAllLinks() const;
 
   // ---- Lists of the links shown now
   void RefreshLists();
@@ -1121,16 +1129,25 @@ class TdxBarItemLinks : public TOwnedCollection {
   TCustomdxBarControl* FBarControl = nullptr;
 };
 
+// The links of a menu: of a sub item, a popup menu or a menu window that owns its entries. A
+// menu shows every link it may show (a toolbar only those that fit).
+class TdxBarSubMenuControlItemLinks : public TdxBarItemLinks {
+  ORV_CLASS(TdxBarSubMenuControlItemLinks, TdxBarItemLinks)
+ public:
+  TdxBarSubMenuControlItemLinks(TdxBarManager* barManager, TPersistent* owner) : TdxBarItemLinks(barManager, owner) {}
+  Boolean CanShowAllLinks() const override { return true; }
+};
+
 using TdxBarPaintSubMenuBarEvent = orv::Event<void(TObject* sender, TCanvas* canvas, const TRect& rect)>;
 
 // An item that owns links of its own: it opens a submenu of them.
-class TCustomdxBarSubItem : public TdxBarItem, public IdxBarLinksOwner {
+class TCustomdxBarSubItem : public TdxBarItem, public IdxBarLinksOwner, public IdxBarSubMenuOwner {
   ORV_CLASS(TCustomdxBarSubItem, TdxBarItem)
  public:
   explicit TCustomdxBarSubItem(TComponent* owner);
   ~TCustomdxBarSubItem() override;
 
-  Integer GetBarSize() const { return FBarSize; }
+  Integer GetBarSize() const override { return FBarSize; }
   void SetBarSize(Integer value) { FBarSize = value < 0 ? 0 : value; }
   Boolean GetDetachable() const { return FDetachable; }
   void SetDetachable(Boolean value) { FDetachable = value; }
@@ -1154,9 +1171,11 @@ class TCustomdxBarSubItem : public TdxBarItem, public IdxBarLinksOwner {
   // Paints the band beside the submenu (BarSize wide) through OnPaintBar.
   const TdxBarPaintSubMenuBarEvent& GetOnPaintBar() const { return FOnPaintBar; }
   void SetOnPaintBar(const TdxBarPaintSubMenuBarEvent& value) { FOnPaintBar = value; }
-  virtual void DoPaintBar(TCanvas* canvas, const TRect& rect) {
+  void DoPaintBar(TCanvas* canvas, const TRect& rect) override {
     if (FOnPaintBar) FOnPaintBar(this, canvas, rect);
   }
+  // The window that shows the item's links when its menu opens (a plain menu window here).
+  virtual TdxBarSubMenuControl* CreateBarControl();
   // A bar of the manager is going: the detaching bar forgets it.
   void BarRemoved(TdxBar* bar);
 
@@ -4560,6 +4579,8 @@ class TCustomdxBarControl : public TCustomControl, public IcxMouseTrackingHitTes
   void CloseByEscape();
   virtual Boolean IsPopup() { return false; }
   virtual Boolean IsPopupStyle() { return false; }
+  // The "More Buttons" popup of a toolbar and the quick-customization menu opened from it.
+  virtual Boolean IsQuickControl() { return false; }
   // The distance from the window's edge to its items (menus: frame and inner border).
   virtual Integer GetBorderOffset() { return 0; }
   // Hides the window for good: a menu frees itself.
@@ -5130,6 +5151,35 @@ class TdxBarShadowPart : public TCustomControl {
 // (flipping to the other side when there is more room there), sized to its items, scrolled by
 // arrows when they do not fit; rarely used items wait behind an expand button when the manager
 // hides them. Escape and Left close one level.
+// What a menu shows now: the controls of the links in view, from the first to the last visible
+// index, and the group lines in front of those that begin a group. Every control's view info
+// takes the control's rectangle cut at the bottom of the visible items area.
+class TdxBarSubMenuControlViewInfo : public TObject {
+  ORV_CLASS(TdxBarSubMenuControlViewInfo, TObject)
+ public:
+  // A group line: the control it stands in front of and its rectangle (the painter's).
+  struct TSeparatorInfo {
+    TdxBarItemControl* Control = nullptr;
+    TRect Bounds;
+    Integer Kind = 0;
+  };
+  explicit TdxBarSubMenuControlViewInfo(TdxBarSubMenuControl* menu) : FMenu(menu) {}
+  void Calculate();
+  void Clear();
+  Integer GetItemControlCount() const { return Integer(FItemControls.size()); }
+  TdxBarItemControl* GetItemControl(Integer index) const { return FItemControls.at(size_t(index)); }
+  const std::vector<TdxBarItemControl*>& GetItemControls() const { return FItemControls; }
+  Integer GetSeparatorCount() const { return Integer(FSeparators.size()); }
+  const TSeparatorInfo& GetSeparator(Integer index) const { return FSeparators.at(size_t(index)); }
+  // The group line in front of the control (False: none).
+  Boolean FindSeparator(TdxBarItemControl* control, TRect& rect) const;
+
+ private:
+  TdxBarSubMenuControl* FMenu;
+  std::vector<TdxBarItemControl*> FItemControls;
+  std::vector<TSeparatorInfo> FSeparators;
+};
+
 class TdxBarSubMenuControl : public TCustomdxBarControl {
   ORV_CLASS(TdxBarSubMenuControl, TCustomdxBarControl)
  public:
@@ -5208,6 +5258,8 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   Integer GetLastVisibleIndex() const { return FLastVisibleIndex; }
   // The client area less the content offsets and the expand button.
   virtual TRect GetItemsRect();
+  // The controls in view and their group lines, as the last layout left them.
+  TdxBarSubMenuControlViewInfo* GetViewInfo() const { return FViewInfo; }
   // Whether the menu flipped to the left of or above where it was asked to open.
   Boolean IsFlippedHorizontally() const { return FFlippedHorizontally; }
   Boolean IsFlippedVertically() const { return FFlippedVertically; }
@@ -5220,7 +5272,9 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   virtual Integer GetScrollInterval();
 
   // ---- Metrics and parts the painters read
-  // The width of the owner's band beside the items (a sub item's or popup menu's BarSize).
+  // What owns the links, when it wants a band beside the items (a sub item, a popup menu).
+  IdxBarSubMenuOwner* GetSubMenuOwner() const;
+  // The width of the owner's band beside the items (its BarSize; 0 without such an owner).
   Integer GetBandSize();
   Integer GetIconAreaSize();
   Integer GetMarkSize() const { return FMarkSize; }
@@ -5289,6 +5343,7 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
 
  private:
   friend class TdxBarAnimationThread;
+  friend class TdxBarSubMenuControlViewInfo;
   void ArrangeFromTopIndex();
   void DrawArrowsAndMark();
   void DrawBand();
@@ -5341,6 +5396,7 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   HWND FFocusWindow = nullptr;
   HWND FParentWindow = nullptr;
   TdxBarShadow* FShadow = nullptr;
+  TdxBarSubMenuControlViewInfo* FViewInfo = nullptr;
 };
 
 // Shows a menu unfolding or sliding open: the window grows frame by frame from its final corner
@@ -5390,7 +5446,7 @@ class TdxBarAnimationThread : public TObject {
 
 // A context menu of bar item links shown as a submenu window at a screen point: by code, by a
 // control's PopupMenu, or by the manager's PopupMenuLinks for a control.
-class TdxBarCustomPopupMenu : public TdxBarComponent, public IdxBarLinksOwner {
+class TdxBarCustomPopupMenu : public TdxBarComponent, public IdxBarLinksOwner, public IdxBarSubMenuOwner {
   ORV_CLASS(TdxBarCustomPopupMenu, TdxBarComponent)
  public:
   explicit TdxBarCustomPopupMenu(TComponent* owner);
@@ -5411,7 +5467,7 @@ class TdxBarCustomPopupMenu : public TdxBarComponent, public IdxBarLinksOwner {
 
   TBitmap* GetBackgroundBitmap() const { return FBackgroundBitmap; }
   void SetBackgroundBitmap(TBitmap* value);
-  Integer GetBarSize() const { return FBarSize; }
+  Integer GetBarSize() const override { return FBarSize; }
   void SetBarSize(Integer value) { FBarSize = value < 0 ? 0 : value; }
   TFont* GetFont() const { return FFont; }
   void SetFont(TFont* value);
@@ -5427,7 +5483,7 @@ class TdxBarCustomPopupMenu : public TdxBarComponent, public IdxBarLinksOwner {
   void SetOnPopup(const TNotifyEvent& value) { FOnPopup = value; }
   const TdxBarPaintSubMenuBarEvent& GetOnPaintBar() const { return FOnPaintBar; }
   void SetOnPaintBar(const TdxBarPaintSubMenuBarEvent& value) { FOnPaintBar = value; }
-  virtual void DoPaintBar(TCanvas* canvas, const TRect& rect) {
+  void DoPaintBar(TCanvas* canvas, const TRect& rect) override {
     if (FOnPaintBar) FOnPaintBar(this, canvas, rect);
   }
 

@@ -33,7 +33,7 @@ TdxBarDesignController* GetBarDesignController() {
 // ---- Internal menus ---------------------------------------------------------------------------
 
 TdxBarInternalSubMenuControl::TdxBarInternalSubMenuControl(TComponent* owner) : TdxBarSubMenuControl(owner) {
-  FOwnLinks = new TdxBarItemLinks(dynamic_cast<TdxBarManager*>(owner), this);
+  FOwnLinks = new TdxBarSubMenuControlItemLinks(dynamic_cast<TdxBarManager*>(owner), this);
   FOwnLinks->SetInternal(true);
   SetItemLinks(FOwnLinks);
 }

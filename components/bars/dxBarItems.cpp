@@ -1263,7 +1263,7 @@ AnsiString TdxBarSeparator::GetDefaultCaption() { return LoadResString(&dxSBAR_N
 // ---- Sub items
 
 TCustomdxBarSubItem::TCustomdxBarSubItem(TComponent* owner) : TdxBarItem(owner) {
-  FItemLinks = new TdxBarItemLinks(GetBarManager(), this);
+  FItemLinks = new TdxBarSubMenuControlItemLinks(GetBarManager(), this);
   SetShowCaption(true);
 }
 
@@ -1271,6 +1271,8 @@ TCustomdxBarSubItem::~TCustomdxBarSubItem() {
   SetDetachingBar(-1);
   orv::Free(FItemLinks);
 }
+
+TdxBarSubMenuControl* TCustomdxBarSubItem::CreateBarControl() { return new TdxBarSubMenuControl(GetBarManager()); }
 
 Integer TCustomdxBarSubItem::GetCustomizationCommands() {
   return inherited::GetCustomizationCommands() | (IsDesigningNow() ? 0x100 : 0);

@@ -184,7 +184,9 @@ void TdxBarOffice11Painter::DrawGlyphFrame(TdxBarButtonLikeControlDrawParams* pa
     FillRect(dc, &r, control->GetBkBrush());
     return;
   }
-  const Boolean dropDown = params->HasDropDown;
+  // The open drop-downs of the quick-customization windows are drawn in the item's state, not
+  // joined to their popup.
+  const Boolean dropDown = params->HasDropDown && !(parent && parent->IsQuickControl());
   if (dropDown && params->MenuOpen && !down) {
     DrawGradientRect(dc, rect, Office11OwnerJointColor1, Office11OwnerJointColor2, vertical);
   } else if (!inMenu && (hot || pressed || down)) {
@@ -539,7 +541,8 @@ void FillBandRows(HDC dc, const TRect& rect, Integer width, Integer extra, TColo
 
 void TdxBarOffice11Painter::DrawOwnerJoint(TCustomdxBarControl* popup, HDC dc, TdxBarItemControl* control,
                                            const TRect& joint, const TRect& popupRect) {
-  const Boolean dropDown = dynamic_cast<TdxBarSubItemControl*>(control) || dynamic_cast<TdxBarButtonControl*>(control);
+  const Boolean dropDown = (dynamic_cast<TdxBarSubItemControl*>(control) || dynamic_cast<TdxBarButtonControl*>(control)) &&
+                           !(control->GetParent() && control->GetParent()->IsQuickControl());
   if (!dropDown) {
     TdxBarFlatPainter::DrawOwnerJoint(popup, dc, control, joint, popupRect);
     return;

@@ -44,7 +44,7 @@ TdxBarCustomPopupMenu::TdxBarCustomPopupMenu(TComponent* owner) : TdxBarComponen
   FFont = new TFont();
   FFont->Assign(manager->GetFont());
   FFont->SetOnChange(TNotifyEvent(this, &TdxBarCustomPopupMenu::FontChanged));
-  FItemLinks = new TdxBarItemLinks(manager, this);
+  FItemLinks = new TdxBarSubMenuControlItemLinks(manager, this);
   FItemLinks->SetUseRecentItems(false);
   SetBarManager(manager);
 }

@@ -28,6 +28,7 @@ class TdxBarQuickControl : public TdxBarControl {
 
   Boolean IsPopup() override { return true; }
   Boolean IsPopupStyle() override { return true; }
+  Boolean IsQuickControl() override { return true; }
   Integer GetKind() override { return 1; }
   HBRUSH GetBackgroundBrush() override;
   void DrawBackground(HDC dc, const TRect& rect, HBRUSH brush, TColor color) override;

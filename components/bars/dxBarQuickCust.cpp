@@ -42,6 +42,10 @@ void TdxBarQuickAccessItem::Notification(TComponent* component, TOperation opera
   if (component == FToolbar) FToolbar = nullptr;
 }
 
+TdxBarSubMenuControl* TdxBarQuickAccessItem::CreateBarControl() {
+  return new TdxBarQuickAccessSubControl(GetBarManager());
+}
+
 void TdxBarQuickAccessItem::Prepare(TObject* sender) {
   TdxBarItemLinks* links = GetLinks();
   if (!links || links->GetBarControl()) return;

@@ -23,6 +23,8 @@ class TdxBarQuickAccessItem : public TdxBarSubItem {
   // manager may be customized.
   void FillQuickCustomizationMenu(TdxBarItemLinks* links);
   void Notification(TComponent* component, TOperation operation) override;
+  // Its menu is a quick-customization window.
+  TdxBarSubMenuControl* CreateBarControl() override;
 
  private:
   void Prepare(TObject* sender);
@@ -34,6 +36,15 @@ class TdxBarQuickAccessItem : public TdxBarSubItem {
   TdxBarQuickCustItem* FEntryItem = nullptr;
   TdxBarItem* FResetItem = nullptr;
   TdxBarItem* FCustomizeItem = nullptr;
+};
+
+// The menu of the quick-access item: a menu window that counts, as the "More Buttons" popup
+// does, as a quick-customization window.
+class TdxBarQuickAccessSubControl : public TdxBarSubMenuControl {
+  ORV_CLASS(TdxBarQuickAccessSubControl, TdxBarSubMenuControl)
+ public:
+  using TdxBarSubMenuControl::TdxBarSubMenuControl;
+  Boolean IsQuickControl() override { return true; }
 };
 
 // One item whose links are the check entries: each link carries the toolbar link it stands for

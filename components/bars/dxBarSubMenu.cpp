@@ -250,7 +250,9 @@ void TdxBarSubItemControl::CreateSubMenu() {
   TdxBarItem* item = GetItem();
   TdxBarItemLinks* links = item ? item->GetItemLinks() : nullptr;
   if (!links || links->GetBarControl()) return;
-  auto* menu = new TdxBarSubMenuControl(GetBarManager());
+  // The item makes the window of its kind; other items with links get a plain menu.
+  auto* subItem = dynamic_cast<TCustomdxBarSubItem*>(item);
+  TdxBarSubMenuControl* menu = subItem ? subItem->CreateBarControl() : new TdxBarSubMenuControl(GetBarManager());
   menu->SetItemLinks(links);
 }
 
@@ -380,9 +382,13 @@ void TdxBarSubItemControl::Draw(const TRect& rect, Integer hostKind) { inherited
 
 TdxBarSubMenuControl::TdxBarSubMenuControl(TComponent* owner) : TCustomdxBarControl(owner) {
   FShadow = new TdxBarShadow(this);
+  FViewInfo = new TdxBarSubMenuControlViewInfo(this);
 }
 
-TdxBarSubMenuControl::~TdxBarSubMenuControl() { orv::Free(FShadow); }
+TdxBarSubMenuControl::~TdxBarSubMenuControl() {
+  orv::Free(FViewInfo);
+  orv::Free(FShadow);
+}
 
 void TdxBarSubMenuControl::BeforeDestruction() {
   StopAnimation();
@@ -638,11 +644,13 @@ Boolean TdxBarSubMenuControl::NeedsDoubleBuffering() {
   return painter && painter->DrawsWholeBar();
 }
 
+IdxBarSubMenuOwner* TdxBarSubMenuControl::GetSubMenuOwner() const {
+  return Supports<IdxBarSubMenuOwner>(FItemLinks ? FItemLinks->GetOwnerComponent() : nullptr);
+}
+
 Integer TdxBarSubMenuControl::GetBandSize() {
-  TComponent* owner = FItemLinks ? FItemLinks->GetOwnerComponent() : nullptr;
-  if (auto* subItem = dynamic_cast<TCustomdxBarSubItem*>(owner)) return subItem->GetBarSize();
-  if (auto* popup = dynamic_cast<TdxBarCustomPopupMenu*>(owner)) return popup->GetBarSize();
-  return 0;
+  IdxBarSubMenuOwner* owner = GetSubMenuOwner();
+  return owner ? owner->GetBarSize() : 0;
 }
 
 Integer TdxBarSubMenuControl::GetIconAreaSize() {
@@ -966,16 +974,51 @@ void TdxBarSubMenuControl::ArrangeFromTopIndex() {
 }
 
 void TdxBarSubMenuControl::RecalcViewInfo() {
-  FViewInfos.clear();
-  if (!FItemLinks) return;
-  const TRect items = GetItemsRect();
-  for (Integer i = FFirstVisibleIndex; i <= FLastVisibleIndex && i < ShownLinkCount(); ++i) {
-    if (i < 0) continue;
-    TdxBarItemLink* link = ShownLink(i);
-    if (!link->GetControl() || MenuRectIsEmpty(link->GetItemRect())) continue;
-    if (link->GetItemRect().Top >= items.Bottom) continue;
-    FViewInfos.push_back(link->GetControl());
+  FViewInfo->Calculate();
+  FViewInfos = FViewInfo->GetItemControls();
+}
+
+// ---- View info
+
+void TdxBarSubMenuControlViewInfo::Clear() {
+  FItemControls.clear();
+  FSeparators.clear();
+}
+
+void TdxBarSubMenuControlViewInfo::Calculate() {
+  Clear();
+  TdxBarItemLinks* links = FMenu->GetItemLinks();
+  if (!links || links->GetCanVisibleItemCount() == 0) return;
+  TdxBarPainter* painter = FMenu->GetPainter();
+  const TRect items = FMenu->GetItemsRect();
+  const Integer top = std::max(FMenu->FTopIndex, 0);
+  for (Integer i = std::max(FMenu->FFirstVisibleIndex, 0); i <= FMenu->FLastVisibleIndex && i < FMenu->ShownLinkCount();
+       ++i) {
+    TdxBarItemLink* link = FMenu->ShownLink(i);
+    TdxBarItemControl* control = link->GetControl();
+    const TRect r = link->GetItemRect();
+    if (!control || MenuRectIsEmpty(r) || r.Top >= items.Bottom) continue;
+    FItemControls.push_back(control);
+    if (TdxBarItemControlViewInfo* viewInfo = control->GetViewInfo())
+      viewInfo->SetBounds(TRect{r.Left, r.Top, r.Right, std::min(r.Bottom, items.Bottom)});
+    // A group line stands in front of a link that begins a group, except at the top of the list
+    // and right under the up arrow.
+    if (painter && link->GetBeginGroup() && i > top && !(FMenu->FUpArrowVisible && i == top + 1)) {
+      TSeparatorInfo separator;
+      separator.Control = control;
+      painter->CalcMenuGroupSeparatorRect(FMenu, control, separator.Bounds, r);
+      FSeparators.push_back(separator);
+    }
   }
+}
+
+Boolean TdxBarSubMenuControlViewInfo::FindSeparator(TdxBarItemControl* control, TRect& rect) const {
+  for (const TSeparatorInfo& separator : FSeparators)
+    if (separator.Control == control) {
+      rect = separator.Bounds;
+      return true;
+    }
+  return false;
 }
 
 Boolean TdxBarSubMenuControl::IsOnScrollButtonOrMark(const TPoint& point) {
@@ -1314,14 +1357,7 @@ void TdxBarSubMenuControl::DrawItemControls() {
 }
 
 Boolean TdxBarSubMenuControl::GetGroupSeparatorRect(TdxBarItemControl* control, TRect& rect) {
-  TdxBarPainter* painter = GetPainter();
-  TdxBarItemLink* link = control->GetItemLink();
-  if (!painter || !link) return false;
-  const Integer top = std::max(FTopIndex, 0);
-  const Integer index = IndexOfShownLink(link);
-  if (!link->GetBeginGroup() || index <= top || (FUpArrowVisible && index == top + 1)) return false;
-  painter->CalcMenuGroupSeparatorRect(this, control, rect, control->GetItemRect());
-  return true;
+  return FViewInfo->FindSeparator(control, rect);
 }
 
 void TdxBarSubMenuControl::DrawMenuItem(TdxBarItemControl* control) {
@@ -1393,11 +1429,13 @@ void TdxBarSubMenuControl::DrawBand() {
   if (band <= 0) return;
   const TRect items = GetItemsRect();
   const TRect r{items.Left - band, items.Top, items.Left, items.Bottom};
-  TComponent* owner = FItemLinks ? FItemLinks->GetOwnerComponent() : nullptr;
-  if (auto* subItem = dynamic_cast<TCustomdxBarSubItem*>(owner))
-    subItem->DoPaintBar(GetCanvas(), r);
-  else if (auto* popup = dynamic_cast<TdxBarCustomPopupMenu*>(owner))
-    popup->DoPaintBar(GetCanvas(), r);
+  // While the form is designed the band only shows where it is (the owner's painting is the
+  // program's, which does not run then).
+  if (TdxBarManager* manager = GetOwnerBarManager(); manager && manager->IsDesigning()) {
+    DrawGradientRect(GetBarControlCanvas()->GetHandle(), r, clBlack, clBlue, false);
+    return;
+  }
+  if (IdxBarSubMenuOwner* owner = GetSubMenuOwner()) owner->DoPaintBar(GetCanvas(), r);
 }
 
 void TdxBarSubMenuControl::DrawFrame(HDC dc, const TRect& rect) {

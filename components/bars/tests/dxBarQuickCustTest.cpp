@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,11 @@
 #include "components/bars/tests/BarManagerFixture.h"
 #include "components/foundation/cxClasses.h"
 #include "components/foundation/cxGeometry.h"
+#include "components/foundation/dxOffice11.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/drawing/GoldenImage.h"
+#include "platform/drawing/Surface.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
 
@@ -159,6 +162,40 @@ TEST_F(BarQuickCustTest, TheMarkPopupsEntryHidesAToolbarButton) {
   Run();
   EXPECT_EQ(accessLink->Ref, nullptr);
   ReleaseObjectLink(accessLink);
+}
+
+// The mark's popup and the menu of its "Add or Remove Buttons" entry are the quick-customization
+// windows (a toolbar is not). In the Office 2003 look the entry whose menu is open is drawn in its
+// state, pressed in a popup, where an open item elsewhere is joined to its menu by the gradient
+// of the joint colours.
+TEST_F(BarQuickCustTest, TheEntrysMenuIsAQuickCustomizationWindowAndTheOpenEntryKeepsItsStateColour) {
+  Manager->SetStyle(bmsOffice11);
+  Show();
+  auto* window = dynamic_cast<TdxBarControl*>(Toolbar->GetControl());
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(window->IsQuickControl());
+  const TRect mark = window->GetMarkScreenRect();
+  orv::headless::Click((mark.Left + mark.Right) / 2, (mark.Top + mark.Bottom) / 2);
+  Run();
+  TdxBarQuickControl* popup = window->GetQuickControl();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->IsQuickControl());
+  TdxBarItemLink* entryLink = popup->GetItemLinks()->GetItem(0);
+  auto* access = dynamic_cast<TdxBarQuickAccessItem*>(entryLink->GetItem());
+  ASSERT_NE(access, nullptr);
+  const TRect r = entryLink->GetItemRect();
+  const std::uint32_t closed = orv::PixelToColor(orv::headless::CaptureClient(popup->GetHandle()).Pixel(r.Left + 3, r.Top + 3));
+  ClickLink(entryLink);
+  TCustomdxBarControl* menu = access->GetLinks()->GetBarControl();
+  ASSERT_NE(dynamic_cast<TdxBarQuickAccessSubControl*>(menu), nullptr);
+  EXPECT_TRUE(menu->IsQuickControl());
+  ASSERT_TRUE(entryLink->GetControl()->IsDroppedDown());
+  // Pressed in a popup: one colour from top to bottom, not the gradient of the joint colours.
+  const orv::TSurface surface = orv::headless::CaptureClient(popup->GetHandle());
+  const std::uint32_t pressed = std::uint32_t(ColorToRGB(Office11PopupOwnerColor));
+  EXPECT_NE(closed, pressed);
+  EXPECT_EQ(orv::PixelToColor(surface.Pixel(r.Left + 3, r.Top + 3)), pressed);
+  EXPECT_EQ(orv::PixelToColor(surface.Pixel(r.Left + 3, r.Bottom - 4)), pressed);
 }
 
 TEST_F(BarQuickCustTest, NoEntryInTheMarkPopupOfTheStandardLook) {
