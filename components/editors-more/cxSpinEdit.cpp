@@ -9,10 +9,12 @@
 #include "components/editors/cxEditPaintUtils.h"
 #include "components/editors/cxTextEditPublished.h"
 #include "components/foundation/cxControls.h"
+#include "components/foundation/cxGeometry.h"
 #include "platform/controls/ControlProperties.h"
 #include "platform/forms/Filer.h"
 #include "platform/forms/Published.h"
 #include "platform/runtime/Locale.h"
+#include "platform/runtime/Math.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/windowing/User.h"
 
@@ -321,43 +323,195 @@ void TcxCustomSpinEditProperties::CheckDisplayValue(Variant& displayValue, AnsiS
 void TcxSpinEditViewData::CalculateButtonsViewInfo(TcxCanvas* canvas, const TRect& bounds, Boolean isMouseEvent,
                                                    TcxCustomEditViewInfo* viewInfo, TShiftState shift,
                                                    Integer button, const TPoint& mousePos) {
-  inherited::CalculateButtonsViewInfo(canvas, bounds, isMouseEvent, viewInfo, shift, button, mousePos);
   auto* info = static_cast<TcxSpinEditViewInfo*>(viewInfo);
-  auto* p = static_cast<TcxCustomSpinEditProperties*>(Properties);
-  info->ButtonsPosition = p->GetSpinButtons()->GetPosition();
-  if (viewInfo->GetButtonCount() < 2 || info->ButtonsPosition != sbpVert) return;
-  // The up and down buttons share one column, increment above decrement.
-  TcxEditButtonViewInfo* down = viewInfo->GetButton(0);
-  TcxEditButtonViewInfo* up = viewInfo->GetButton(1);
-  const Integer width = up->Bounds.Width();
-  const TRect column{up->Bounds.Right - width, up->Bounds.Top, up->Bounds.Right, up->Bounds.Bottom};
-  const Integer half = column.Height() / 2;
-  up->Bounds = TRect{column.Left, column.Top, column.Right, column.Top + half};
-  down->Bounds = TRect{column.Left, column.Top + half, column.Right, column.Bottom};
-  up->VisibleBounds = up->Bounds;
-  down->VisibleBounds = down->Bounds;
-  info->ArrowSize = std::max(2, (width - 4) / 4);
-  if (isMouseEvent || mousePos.X >= 0) {
-    // Hit tests by the new rectangles: the inherited ones saw the buttons side by side, so a
-    // press on the lower half found the increment button, or none.
-    const Boolean leftMouseDown = isMouseEvent && button == 1 && shift.Contains(ssLeft);
-    for (Integer i = 0; i < 2; ++i) {
-      TcxEditButtonViewInfo* b = viewInfo->GetButton(i);
-      if (b->State == ebsDisabled) continue;
-      const Boolean over = IsPointInRect(b->Bounds, mousePos);
-      if (over && leftMouseDown && CanPressButton(viewInfo, i)) {
-        b->State = ebsPressed;
-        viewInfo->PressedButtonIndex = i;
-        continue;
-      }
-      if (viewInfo->PressedButtonIndex == i && !over) {
-        b->State = ebsSelected;
-        if (leftMouseDown) viewInfo->PressedButtonIndex = -1;
-      }
-      if (viewInfo->PressedButtonIndex != i && b->State == ebsPressed && !over) b->State = ebsNormal;
+  info->ButtonsPosition = static_cast<TcxCustomSpinEditProperties*>(Properties)->GetSpinButtons()->GetPosition();
+  inherited::CalculateButtonsViewInfo(canvas, bounds, isMouseEvent, viewInfo, shift, button, mousePos);
+}
+
+void TcxSpinEditViewData::CalculateButtonViewInfo(TcxCanvas* canvas, TcxCustomEditViewInfo* viewInfo, TRect& rect,
+                                                  Integer index) {
+  inherited::CalculateButtonViewInfo(canvas, viewInfo, rect, index);
+  TcxEditButtonViewInfo* b = viewInfo->GetButton(index);
+  // Decrement and fast decrement lie left of the text with sbpHorzLeftRight.
+  b->LeftAlignment = static_cast<TcxSpinEditViewInfo*>(viewInfo)->ButtonsPosition == sbpHorzLeftRight &&
+                     (b->ButtonIndex == 0 || b->ButtonIndex == 2);
+}
+
+void TcxSpinEditViewData::CalculateButtonBounds(TcxCanvas* canvas, TcxCustomEditViewInfo* viewInfo, TRect& rect,
+                                                Integer index) {
+  const Integer count = viewInfo->GetButtonCount();
+  if (count != 2 && count != 4) {
+    inherited::CalculateButtonBounds(canvas, viewInfo, rect, index);
+    return;
+  }
+  // Placement runs from the last button to the first: the last one's turn places them all.
+  if (index != count - 1) return;
+  auto* info = static_cast<TcxSpinEditViewInfo*>(viewInfo);
+  const TcxSpinEditButtonsPosition position = info->ButtonsPosition;
+  const Boolean fast = count == 4;
+  TcxEditButtonViewInfo* buttons[4] = {};
+  for (Integer i = 0; i < count; ++i) buttons[i] = viewInfo->GetButton(i);
+  // C: the standard button width; the arrow fits a box C + 2 wide and half the content high;
+  // W: a horizontal button, four arrows wide; F: a fast button, half as wide again.
+  const Integer c = GetEditButtonWidth(canvas, buttons[count - 1]);
+  info->ArrowSize = CalculateArrowSize(TSize{c + 2, rect.Height() / 2 + 2}, cxEditArrowUp).cy;
+  const Integer w = std::max(0, 4 * info->ArrowSize - 3);
+  const Integer f = MulDiv(w, 3, 2);
+  auto place = [&](Integer i, Integer width, Boolean left) {
+    width = std::max(0, std::min(width, rect.Width()));
+    TcxEditButtonViewInfo* b = buttons[i];
+    if (left) {
+      b->Bounds = TRect{rect.Left, rect.Top, rect.Left + width, rect.Bottom};
+      rect.Left += width;
+    } else {
+      b->Bounds = TRect{rect.Right - width, rect.Top, rect.Right, rect.Bottom};
+      rect.Right -= width;
     }
+  };
+  if (fast) place(3, f, false);
+  if (position == sbpVert) {
+    // Increment above decrement in one column.
+    const Integer width = std::max(0, std::min(c, rect.Width()));
+    const TRect column{rect.Right - width, rect.Top, rect.Right, rect.Bottom};
+    buttons[1]->Bounds = TRect{column.Left, column.Top, column.Right, column.Top + column.Height() / 2};
+    buttons[0]->Bounds = TRect{column.Left, buttons[1]->Bounds.Bottom, column.Right, column.Bottom};
+    rect.Right -= width;
+  } else {
+    place(1, w, false);
+  }
+  if (position == sbpHorzLeftRight) {
+    if (fast) place(2, f, true);
+    place(0, w, true);
+  } else {
+    if (position == sbpHorzRight) place(0, w, false);
+    if (fast) place(2, f, false);
+  }
+  for (Integer i = 0; i < count; ++i) buttons[i]->VisibleBounds = buttons[i]->Bounds;
+  // The group edges: left of the text the decrement buttons, right of it the others.
+  for (Integer i = 0; i < count; ++i) {
+    const Boolean left = position == sbpHorzLeftRight && (i == 0 || i == 2);
+    Integer& first = left ? LeftButtonsFirstIndex : RightButtonsFirstIndex;
+    Integer& last = left ? LeftButtonsLastIndex : RightButtonsLastIndex;
+    if (first < 0) first = i;
+    last = i;
   }
 }
+
+Boolean TcxSpinEditViewData::IsButtonWidthFixed(Integer index) {
+  return static_cast<TcxCustomSpinEditProperties*>(Properties)->GetSpinButtons()->GetPosition() == sbpVert;
+}
+
+void TcxSpinEditViewData::StretchButtons(TcxCustomEditViewInfo* viewInfo, Integer totalWidth, Integer extraWidth) {
+  inherited::StretchButtons(viewInfo, totalWidth, extraWidth);
+  const Integer count = viewInfo->GetButtonCount();
+  if (count >= 2 && static_cast<TcxSpinEditViewInfo*>(viewInfo)->ButtonsPosition == sbpVert) {
+    TcxEditButtonViewInfo* up = viewInfo->GetButton(1);
+    TcxEditButtonViewInfo* down = viewInfo->GetButton(0);
+    down->Bounds.Left = up->Bounds.Left;
+    down->Bounds.Right = up->Bounds.Right;
+  }
+  for (Integer i = 0; i < count; ++i) {
+    TcxEditButtonViewInfo* b = viewInfo->GetButton(i);
+    if (!IntersectRects(b->VisibleBounds, b->Bounds, viewInfo->Bounds)) b->VisibleBounds = TRect{};
+  }
+}
+
+void TcxSpinEditViewInfo::Assign(TObject* source) {
+  inherited::Assign(source);
+  if (auto* s = dynamic_cast<TcxSpinEditViewInfo*>(source)) {
+    ArrowSize = s->ArrowSize;
+    ButtonsPosition = s->ButtonsPosition;
+  }
+}
+
+namespace {
+
+// Which sides of a hot-flat spin button are lines (the others take the face colour): 0 left, top
+// and bottom; 2 and 4 top, right and bottom; 5 right and bottom; 7 left, right and bottom; 1, 3
+// and 6 all four.
+Integer SpinHotFlatSideCode(TcxSpinEditButtonsPosition position, Integer count, Integer index) {
+  static constexpr Integer kTwo[3][2] = {{1, 3}, {3, 2}, {7, 6}};
+  static constexpr Integer kFour[3][4] = {{1, 3, 0, 2}, {2, 2, 3, 2}, {5, 4, 3, 2}};
+  if (index < 0 || index >= count) return 1;
+  return count == 4 ? kFour[position][index] : kTwo[position][index];
+}
+
+// The sides an ultra-flat spin button draws when hot or pressed, so that neighbours share lines.
+Integer SpinUltraFlatArrangementCode(TcxSpinEditButtonsPosition position, Integer count, Integer index) {
+  switch (index) {
+    case 0:
+      if (position == sbpVert) return count == 4 ? 4 : 6;
+      return count == 2 && position == sbpHorzLeftRight ? 0 : 1;
+    case 1:
+      if (count == 4) return position == sbpVert ? 3 : 1;
+      return position == sbpVert ? 5 : 2;
+    case 2: return position == sbpHorzLeftRight ? 0 : 1;
+    default: return 2;
+  }
+}
+
+}  // namespace
+
+void TcxSpinEditViewInfo::DrawButtonBorderHotFlat(TcxCanvas* canvas, TcxEditButtonViewInfo* button, TRect& rect,
+                                                  TColor& faceColor, TColor& textColor) {
+  const Integer count = GetButtonCount();
+  if (count != 2 && count != 4) {
+    inherited::DrawButtonBorderHotFlat(canvas, button, rect, faceColor, textColor);
+    return;
+  }
+  const Boolean pressed = button->State == ebsPressed;
+  const Boolean hot = button->State == ebsSelected;
+  if (button->Transparent)
+    faceColor = button->BackgroundColor;
+  else
+    faceColor = pressed ? clBtnText : hot ? clBtnShadow : clBtnFace;
+  textColor = !(pressed || hot) ? clBtnText : (button->Transparent && hot ? clBtnShadow : clBtnHighlight);
+  Integer lines = cxEditSidesAll;
+  switch (SpinHotFlatSideCode(ButtonsPosition, count, button->ButtonIndex)) {
+    case 0: lines = cxEditSideLeft | cxEditSideTop | cxEditSideBottom; break;
+    case 2:
+    case 4: lines = cxEditSideTop | cxEditSideRight | cxEditSideBottom; break;
+    case 5: lines = cxEditSideRight | cxEditSideBottom; break;
+    case 7: lines = cxEditSideLeft | cxEditSideRight | cxEditSideBottom; break;
+    default: break;
+  }
+  DrawRectSidesAndShrink(canvas, rect, lines, clBtnShadow);
+  DrawRectSidesAndShrink(canvas, rect, cxEditSidesAll & ~lines, faceColor);
+}
+
+void TcxSpinEditViewInfo::DrawButtonBorderUltraFlat(TcxCanvas* canvas, TcxEditButtonViewInfo* button,
+                                                    TRect& backgroundRect, TRect& contentRect, TColor& faceColor,
+                                                    TColor& textColor) {
+  const Integer count = GetButtonCount();
+  const TcxEditButtonState state = button->State;
+  const Boolean framed = state == ebsDisabled || state == ebsNormal ||
+                         (!InplaceView && EditBorderStyle == ebsNone) ||
+                         (InplaceView && (PaintOptionsSet & cxEditPaintOptionNoExternalBorder) == 0);
+  // Framed buttons, and buttons of no spin arrangement, are drawn as every editor's.
+  inherited::DrawButtonBorderUltraFlat(canvas, button, backgroundRect, contentRect, faceColor, textColor);
+  if (framed || (count != 2 && count != 4)) return;
+  // The inherited drawing chose its own sides: the face is laid again and the arrangement's sides
+  // drawn on it.
+  const TColor line = GetHotBorderColor(button->Style == btsOffice11);
+  TRect r = button->Bounds;
+  FillRectWithColor(canvas, r, faceColor);
+  const Boolean atLeftBorder = button->Bounds.Left == BorderRect.Left;
+  Integer sides = 0;
+  switch (SpinUltraFlatArrangementCode(ButtonsPosition, count, button->ButtonIndex)) {
+    case 0: sides = cxEditSideRight; break;
+    case 1: sides = atLeftBorder ? cxEditSideRight : cxEditSideLeft | cxEditSideRight; break;
+    case 2: sides = cxEditSideLeft; break;
+    case 3: sides = cxEditSideLeft | cxEditSideRight | cxEditSideBottom; break;
+    case 4: sides = cxEditSideLeft | cxEditSideTop | cxEditSideRight; break;
+    case 5: sides = cxEditSideBottom | (atLeftBorder ? 0 : cxEditSideLeft); break;
+    default: sides = cxEditSideTop | (atLeftBorder ? 0 : cxEditSideLeft); break;
+  }
+  DrawRectSidesAndShrink(canvas, r, sides, line);
+  backgroundRect = r;
+  contentRect = GetInflatedRect(r, -1, -1);
+}
+
+TRect TcxSpinEditViewInfo::GetPartRect(Integer index) { return index == -2 ? TRect{} : BorderRect; }
 
 void TcxSpinEditViewInfo::DrawButtonContent(TcxCanvas* canvas, TcxEditButtonViewInfo* button, Boolean pressedOffset,
                                             TColor faceColor, TColor textColor, const TRect& rect) {

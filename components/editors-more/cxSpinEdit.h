@@ -141,8 +141,17 @@ class TcxSpinEditViewInfo : public TcxCustomTextEditViewInfo {
   ORV_CLASS(TcxSpinEditViewInfo, TcxCustomTextEditViewInfo)
  public:
   TcxSpinEditViewInfo() = default;
+  void Assign(TObject* source) override;
   void DrawButtonContent(TcxCanvas* canvas, TcxEditButtonViewInfo* button, Boolean pressedOffset, TColor faceColor,
                          TColor textColor, const TRect& rect) override;
+  // Neighbouring spin buttons share their lines: each button draws the sides its place in the
+  // arrangement gives it.
+  void DrawButtonBorderHotFlat(TcxCanvas* canvas, TcxEditButtonViewInfo* button, TRect& rect, TColor& faceColor,
+                               TColor& textColor) override;
+  void DrawButtonBorderUltraFlat(TcxCanvas* canvas, TcxEditButtonViewInfo* button, TRect& backgroundRect,
+                                 TRect& contentRect, TColor& faceColor, TColor& textColor) override;
+  // A change of any button repaints the whole editor.
+  TRect GetPartRect(Integer index) override;
   Integer ArrowSize = 0;
   TcxSpinEditButtonsPosition ButtonsPosition = sbpVert;
 };
@@ -154,6 +163,15 @@ class TcxSpinEditViewData : public TcxCustomTextEditViewData {
   void CalculateButtonsViewInfo(TcxCanvas* canvas, const TRect& bounds, Boolean isMouseEvent,
                                 TcxCustomEditViewInfo* viewInfo, TShiftState shift, Integer button,
                                 const TPoint& mousePos) override;
+  // The spin buttons are placed all at once, when the last one's turn comes: fast decrement,
+  // decrement, increment, fast increment from left to right, the first two left of the text
+  // with sbpHorzLeftRight, the middle two one above the other with sbpVert.
+  void CalculateButtonBounds(TcxCanvas* canvas, TcxCustomEditViewInfo* viewInfo, TRect& rect,
+                             Integer index) override;
+  void CalculateButtonViewInfo(TcxCanvas* canvas, TcxCustomEditViewInfo* viewInfo, TRect& rect,
+                               Integer index) override;
+  Boolean IsButtonWidthFixed(Integer index) override;
+  void StretchButtons(TcxCustomEditViewInfo* viewInfo, Integer totalWidth, Integer extraWidth) override;
   Boolean CanPressButton(TcxCustomEditViewInfo* viewInfo, Integer index) override { return KeyPressedButton == 0; }
   Boolean IsButtonHeldDown(TcxCustomEditViewInfo* viewInfo, Integer index) override {
     return KeyPressedButton == index + 1;

@@ -3,7 +3,9 @@
 // spinners driven as a user would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "components/editors-more/cxProgressBar.h"
 #include "components/editors-more/cxSpinEdit.h"
@@ -12,6 +14,7 @@
 #include "platform/controls/Clipbrd.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/forms/Filer.h"
+#include "platform/runtime/Math.h"
 
 using namespace edmore_test;
 
@@ -290,4 +293,103 @@ TEST_F(SpinEditTest, NarrowerBoundsClampTheValueBeingTyped) {
   ASSERT_TRUE(s->GetModifiedAfterEnter());
   s->GetProperties()->SetMaxValue(100);
   EXPECT_EQ(s->GetValue().AsInt64(), 100);
+}
+
+// Every arrangement of the spin buttons, read left to right on the screen and clicked in that
+// order: fast decrement, decrement, increment, fast increment. Horizontal buttons are four
+// arrows wide, fast ones half as wide again; with sbpHorzLeftRight the decrement buttons lie
+// left of the text.
+TEST_F(SpinEditTest, EveryButtonArrangementReadsFromFastDecrementToFastIncrement) {
+  struct Case {
+    TcxSpinEditButtonsPosition position;
+    bool fast;
+    std::vector<Integer> leftToRight;  // button indexes by their left edge, then their top
+  };
+  const Case cases[] = {
+      {sbpHorzLeftRight, true, {2, 0, 1, 3}}, {sbpHorzLeftRight, false, {0, 1}},
+      {sbpHorzRight, true, {2, 0, 1, 3}},     {sbpHorzRight, false, {0, 1}},
+      {sbpVert, true, {2, 1, 0, 3}},          {sbpVert, false, {1, 0}},
+  };
+  const Int64 step[] = {-1, 1, -10, 10};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "position " << c.position << (c.fast ? " with fast buttons" : ""));
+    auto* s = new TcxSpinEdit(Form.get());
+    s->SetParent(Form.get());
+    s->SetAutoSize(false);
+    s->SetBounds(10, 10, 160, 24);
+    s->GetProperties()->SetMaxValue(100);
+    s->GetProperties()->GetSpinButtons()->SetPosition(c.position);
+    s->GetProperties()->GetSpinButtons()->SetShowFastButtons(c.fast);
+    s->SetValue(Variant(Int64(50)));
+    Show();
+    TcxCustomEditViewInfo* info = s->GetEditViewInfo();
+    ASSERT_EQ(info->GetButtonCount(), Integer(c.leftToRight.size()));
+    std::vector<Integer> order;
+    for (Integer i = 0; i < info->GetButtonCount(); ++i) order.push_back(i);
+    std::sort(order.begin(), order.end(), [&](Integer a, Integer b) {
+      const TRect ra = info->GetButton(a)->Bounds, rb = info->GetButton(b)->Bounds;
+      return ra.Left != rb.Left ? ra.Left < rb.Left : ra.Top < rb.Top;
+    });
+    EXPECT_EQ(order, c.leftToRight);
+    const TRect text = static_cast<TcxCustomTextEditViewInfo*>(info)->ClientRect;
+    for (Integer i = 0; i < info->GetButtonCount(); ++i) {
+      const TRect b = info->GetButton(i)->Bounds;
+      const bool leftOfText = c.position == sbpHorzLeftRight && (i == 0 || i == 2);
+      EXPECT_TRUE(leftOfText ? b.Right <= text.Left : b.Left >= text.Right) << "button " << i;
+    }
+    if (c.position != sbpVert) {
+      const Integer w = info->GetButton(0)->Bounds.Width();
+      EXPECT_EQ(info->GetButton(1)->Bounds.Width(), w);
+      EXPECT_GT(w, 8);
+      if (c.fast) {
+        EXPECT_EQ(info->GetButton(2)->Bounds.Width(), MulDiv(w, 3, 2));
+        EXPECT_EQ(info->GetButton(3)->Bounds.Width(), MulDiv(w, 3, 2));
+      }
+    } else if (c.fast) {
+      EXPECT_EQ(info->GetButton(0)->Bounds.Left, info->GetButton(1)->Bounds.Left) << "one column";
+    }
+    Int64 expected = 50;
+    for (const Integer i : order) {
+      const TRect r = info->GetButton(i)->Bounds;
+      const TPoint p = s->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+      orv::headless::AdvanceTime(1000);
+      orv::headless::Click(p.X, p.Y);
+      Run();
+      expected += step[i];
+      EXPECT_EQ(s->GetValue().AsInt64(), expected) << "button " << i;
+    }
+    s->Free();
+  }
+}
+
+// Hot-flat buttons held down: the upper button of the column is framed all round, the lower one
+// shares its top line with it (the face shows there).
+TEST_F(SpinEditTest, HotFlatColumnButtonsShareTheirMiddleLine) {
+  auto* s = new TcxSpinEdit(Form.get());
+  s->SetParent(Form.get());
+  s->SetAutoSize(false);
+  s->SetBounds(10, 10, 80, 30);
+  s->GetEditStyle()->SetButtonStyle(btsHotFlat);
+  s->GetProperties()->SetMaxValue(100);
+  Show();
+  TcxCustomEditViewInfo* info = s->GetEditViewInfo();
+  ASSERT_EQ(info->GetButtonCount(), 2);
+  for (const Integer index : {1, 0}) {
+    SCOPED_TRACE(index);
+    const TRect r = info->GetButton(index)->Bounds;
+    const TPoint p = s->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    orv::headless::AdvanceTime(1000);
+    orv::headless::MouseMove(p.X, p.Y);
+    orv::headless::MouseDown();
+    Run();
+    ASSERT_EQ(info->GetButton(index)->State, ebsPressed);
+    const int middle = (r.Top + r.Bottom) / 2;
+    // Every side of either button is a shadow line except the lower one's top, which is face.
+    EXPECT_EQ(Pixel(s, r.Left, middle), COLORREF(ColorToRGB(clBtnShadow))) << "left side";
+    EXPECT_EQ(Pixel(s, r.Right - 1, middle), COLORREF(ColorToRGB(clBtnShadow))) << "right side";
+    EXPECT_EQ(Pixel(s, r.Left + 2, r.Bottom - 1), COLORREF(ColorToRGB(clBtnShadow))) << "bottom";
+    EXPECT_EQ(Pixel(s, r.Left + 2, r.Top), COLORREF(ColorToRGB(index == 1 ? clBtnShadow : clBtnText))) << "top";
+    orv::headless::MouseUp();
+    Run();
+  }
 }
