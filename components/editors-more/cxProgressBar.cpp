@@ -529,6 +529,56 @@ void TcxCustomProgressBarViewInfo::DrawGlass(TcxCanvas* canvas, const TRect& r, 
   }
 }
 
+void TcxCustomProgressBarViewInfo::DrawAnimationHighlight(TcxCanvas* canvas, const TRect& a, const TRect& s) {
+  const HDC dc = canvas->GetDCHandle();
+  const Boolean horizontal = Orientation == cxorHorizontal;
+  const Integer h = (horizontal ? GetClampedRectWidth(a) : GetClampedRectHeight(a)) / 2;
+  if (h <= 5) return;
+  // How light a column (row) of the band's body gets: 60 % at the centre, fading out to 100 %
+  // (unchanged) at the band's ends.
+  auto percentAt = [&](Integer pos, Integer start) {
+    if (pos < start + h - 5) return 60 + (start + h - 5 - pos) * 40 / (h - 5);
+    if (pos > start + h + 5) return 60 + (pos - start - h - 5) * 40 / (h - 5);
+    return 60;
+  };
+  if (horizontal) {
+    // The top six rows (the glass's own highlight) carry a wider, softer band.
+    for (Integer y = a.Top; y < a.Top + 6 && y < a.Bottom; ++y) {
+      const COLORREF pixel = GetPixel(dc, s.Left + 1, y);
+      if (pixel == CLR_INVALID) continue;
+      const TColor c = TColor(pixel), light = BarFade(c, 60);
+      BarGradient(canvas, TRect{a.Left - h, y, a.Left + h - 5, y + 1}, c, light, true);
+      canvas->FillRectWithColor(TRect{a.Left + h - 5, y, a.Left + h + 5, y + 1}, light);
+      BarGradient(canvas, TRect{a.Left + h + 5, y, a.Right + h, y + 1}, light, c, true);
+    }
+    canvas->SaveDC();
+    canvas->IntersectClip(a);
+    for (Integer x = a.Left; x <= a.Right; ++x) {
+      const COLORREF pixel = GetPixel(dc, x, a.Top + 6);
+      if (pixel == CLR_INVALID) continue;
+      canvas->FillRectWithColor(TRect{x, a.Top + 6, x + 1, a.Bottom}, BarFade(TColor(pixel), percentAt(x, a.Left)));
+    }
+    canvas->RestoreDC();
+  } else {
+    for (Integer x = a.Left; x < a.Left + 6 && x < a.Right; ++x) {
+      const COLORREF pixel = GetPixel(dc, x, s.Bottom - 2);
+      if (pixel == CLR_INVALID) continue;
+      const TColor c = TColor(pixel), light = BarFade(c, 60);
+      BarGradient(canvas, TRect{x, a.Top - h, x + 1, a.Top + h - 5}, c, light, false);
+      canvas->FillRectWithColor(TRect{x, a.Top + h - 5, x + 1, a.Top + h + 5}, light);
+      BarGradient(canvas, TRect{x, a.Top + h + 5, x + 1, a.Bottom + h}, light, c, false);
+    }
+    canvas->SaveDC();
+    canvas->IntersectClip(a);
+    for (Integer y = a.Top; y <= a.Bottom; ++y) {
+      const COLORREF pixel = GetPixel(dc, a.Left + 6, y);
+      if (pixel == CLR_INVALID) continue;
+      canvas->FillRectWithColor(TRect{a.Left + 6, y, a.Right, y + 1}, BarFade(TColor(pixel), percentAt(y, a.Top)));
+    }
+    canvas->RestoreDC();
+  }
+}
+
 void TcxCustomProgressBarViewInfo::DrawBar(TcxCanvas* canvas) {
   const Boolean horizontal = Orientation == cxorHorizontal;
   TRect p = FilledBounds;
@@ -613,7 +663,14 @@ void TcxCustomProgressBarViewInfo::DrawBar(TcxCanvas* canvas) {
       case cxbsAnimation:
       case cxbsAnimationLEDs:
         if (!(Marquee && Designing)) DrawGlass(canvas, s, true, BeginColor);
-        if (!Marquee && !IsAnimating()) StopAnimation();
+        if (!Marquee) {
+          if (!IsAnimating())
+            StopAnimation();
+          else if (FStepTimer)
+            DrawAnimationHighlight(canvas, a, s);
+          else if (AnimationSpeed != 0)
+            StartAnimation();
+        }
         break;
     }
     if (leds && BarBevelOuter != cxbvNone) {

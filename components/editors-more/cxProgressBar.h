@@ -246,6 +246,9 @@ class TcxCustomProgressBarViewInfo : public TcxCustomEditViewInfo {
   void MeasureFilledSpan(Integer& lo, Integer& hi);
   void DrawBevel(TcxCanvas* canvas, const TRect& rect);
   void DrawGlass(TcxCanvas* canvas, const TRect& rect, Boolean big, TColor color);
+  // The moving highlight of the animation styles: the band `animation` lightens what the bar
+  // `bar` shows beneath it, most at its centre.
+  void DrawAnimationHighlight(TcxCanvas* canvas, const TRect& animation, const TRect& bar);
   TcxTimer* FStepTimer = nullptr;
   TcxTimer* FPauseTimer = nullptr;
 };

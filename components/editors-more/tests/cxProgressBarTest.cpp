@@ -213,6 +213,51 @@ TEST_F(ProgressBarTest, MarqueeCyclesAndPingPongPausesAtTheEnds) {
   EXPECT_EQ(info->AnimationOffset, turned - 20) << "and back the other way";
 }
 
+// An animation style without a marquee: a light band runs along the filled part, one step every
+// 30 ms, lightening the glass most at its centre.
+TEST_F(ProgressBarTest, TheAnimationStylesRunALightBandAlongTheFilledPart) {
+  for (const TcxProgressBarBarStyle style : {cxbsAnimation, cxbsAnimationLEDs}) {
+    SCOPED_TRACE(style);
+    TcxProgressBar* b = Add(10, 10, 300, 21);
+    b->GetProperties()->SetBarStyle(style);
+    b->GetProperties()->SetShowText(false);
+    b->GetProperties()->SetAnimationSpeed(20);
+    Show();
+    b->SetPosition(100);
+    Run();
+    TcxCustomProgressBarViewInfo* info = b->GetBarViewInfo();
+    ASSERT_NE(info->GetStepTimer(), nullptr);
+    const TRect f = info->FilledBounds;
+    ASSERT_GT(f.Height(), 9);
+    const int y = f.Top + 8;  // below the glass's own six-row highlight
+    auto tick = [] {
+      orv::headless::AdvanceTime(30);
+      Run();
+    };
+    auto brightness = [&](int x) {
+      const COLORREF c = Pixel(b, x, y);
+      return GetRValue(c) + GetGValue(c) + GetBValue(c);
+    };
+    // A LED bar has gaps every LED: probe columns a whole number of LEDs apart and off the gaps.
+    const int led = style == cxbsAnimationLEDs ? info->GetLEDSize() : 1;
+    auto column = [&](int offset) { return f.Left + offset / led * led + (led > 1 ? 1 : 0); };
+    // Three steps of 40 pixels from the start 50 pixels before the bar: the band's centre is 95
+    // pixels into it; one more step takes it to 135.
+    for (int i = 0; i < 3; ++i) tick();
+    const int at95 = column(95), at135 = column(135), plain = column(250);
+    const int glass = brightness(plain);
+    EXPECT_GT(brightness(at95), glass + 30) << "the band's centre is lighter";
+    EXPECT_EQ(brightness(at135), glass) << "beyond the band the glass is plain";
+    tick();
+    EXPECT_GT(brightness(at135), glass + 30) << "the band moved on";
+    EXPECT_EQ(brightness(at95), glass);
+    b->GetProperties()->SetAnimationSpeed(0);
+    Run();
+    EXPECT_EQ(info->GetStepTimer(), nullptr);
+    b->Free();
+  }
+}
+
 TEST_F(ProgressBarTest, StatusBarBarFollowsASearchFrom0To100) {
   // As the main window drives it: hidden at first, shown for a search, stepped 0..100, hidden.
   TcxProgressBar* b = Add(4, 4, 122, 21);
