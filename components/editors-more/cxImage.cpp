@@ -62,7 +62,7 @@ std::vector<TGraphicClass>& KnownGraphicClasses() {
   static std::vector<TGraphicClass> classes = [] {
     std::vector<TGraphicClass> list{TBitmap::StaticClass(), TIcon::StaticClass()};
     // The PNG picture joins only when its unit registered it by name.
-    if (TClass png = FindClass("TdxPNGImage"); png && png->InheritsFrom(TGraphic::StaticClass()))
+    if (TClass png = GetClass("TdxPNGImage"); png && png->InheritsFrom(TGraphic::StaticClass()))
       list.push_back(TGraphicClass(png));
     list.push_back(TJPEGImage::StaticClass());
     return list;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "components/editors-more/cxBlobEdit.h"
 #include "components/editors-more/cxImage.h"
 #include "components/editors-more/tests/EditorsMoreFixture.h"
 #include "platform/forms/Filer.h"
@@ -172,6 +174,29 @@ TEST(cxImageProperties, GraphicClassNameTakesKnownNamesOnly) {
   p->SetGraphicClassName("");
   EXPECT_FALSE(p->GetGraphicClass());
   EXPECT_EQ(FindKnownGraphicClass("TdxPNGImage"), TGraphicClass(TdxPNGImage::StaticClass()));
+}
+
+// A program whose PNG picture class is not registered (its unit not linked or not started yet)
+// still makes image and BLOB editors: the known classes are then the others. The classes are
+// gathered once per process, so the program is a fresh copy of this test binary.
+TEST(cxImageProperties, AProgramWithoutThePngClassStillMakesImageEditors) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        UnRegisterClass(TdxPNGImage::StaticClass());
+        int failures = 0;
+        try {
+          Owned<TcxImageProperties> image(new TcxImageProperties(nullptr));
+          Owned<TcxBlobEditProperties> blob(new TcxBlobEditProperties(nullptr));
+          if (image->GetGraphicClass() != TGraphicClass(TBitmap::StaticClass())) ++failures;
+          if (FindKnownGraphicClass("TdxPNGImage")) ++failures;
+          if (FindKnownGraphicClass("TJPEGImage") != TGraphicClass(TJPEGImage::StaticClass())) ++failures;
+        } catch (...) {
+          failures = 100;
+        }
+        std::exit(failures);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(cxImageProperties, InPlaceContentSizeFollowsTheWidthLimit) {
