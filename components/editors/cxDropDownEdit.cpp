@@ -1671,8 +1671,10 @@ Boolean TcxComboBoxLookupData::DoAdjustListSize(TSize& size, Integer maxHeight, 
   }
   size.cy = n == 0 ? 0 : h;
   if (shown < n) {
-    size.cx = std::max(size.cx, vbar);
-    if (scrollWidth > size.cx - vbar) size.cx += 0;
+    // Rows stay hidden: the list keeps room for the vertical scroll bar, and for it once more
+    // when the horizontal bar shows too (the bar's arrows beside the vertical bar).
+    const Boolean horizontalBar = scrollWidth > size.cx - vbar || (maxWidth > 0 && size.cx > maxWidth);
+    size.cx = std::max(size.cx, horizontalBar ? 2 * vbar : vbar);
   }
   return true;
 }

@@ -408,6 +408,32 @@ TEST_F(DropDownEditTest, DraggingTheGripSnapsTheListToWholeRowsAndTheNextOpening
   Press(VK_ESCAPE);
 }
 
+// The list's size is snapped while the user drags the popup's grip. Asked for a width below
+// its items' while rows stay hidden, it keeps room for the vertical scroll bar and for it once
+// more (the horizontal bar's arrows beside it). The popup's own frame keeps a dragged popup
+// wider than that, so the list is asked directly, as the drag asks it.
+TEST_F(DropDownEditTest, AListNarrowedBelowItsItemsKeepsRoomForBothScrollBars) {
+  TcxComboBox* c = AddCombo(30);
+  c->GetProperties()->GetItems()->Add(AnsiString(20, 'W'));
+  c->GetProperties()->SetDropDownSizeable(true);
+  ShowAndFocus(c);
+  Press(VK_F4);
+  ASSERT_TRUE(c->HasOpenPopup());
+  TcxCustomEditListBox* list = List(c);
+  const Integer vbar = GetSystemMetrics(SM_CXVSCROLL);
+  struct Case {
+    Integer width;
+    Integer expected;
+  };
+  // Narrower than both bars, narrower than the items, wide enough for every item.
+  for (const Case& k : {Case{10, 2 * vbar}, Case{60, 60}, Case{list->GetScrollWidth() + vbar + 10, 0}}) {
+    TSize size{k.width, list->GetHeight() / 2};
+    ASSERT_TRUE(c->GetLookupDataInterface()->AdjustListSize(size, 0, 0));
+    EXPECT_EQ(size.cx, k.expected ? k.expected : k.width) << "asked for " << k.width;
+  }
+  Press(VK_ESCAPE);
+}
+
 TEST_F(DropDownEditTest, TheCloseButtonClosesOnReleaseOverItUnlessCloseQueryRefuses) {
   class TQuery : public TObject {
    public:
