@@ -1,10 +1,13 @@
 #include "components/editors-more/cxDBLookupComboBox.h"
 
 #include "components/editors/cxEditConsts.h"
+#include "components/editors/cxEditPublished.h"
+#include "components/editors/cxTextEditPublished.h"
 #include "components/editors/cxFilterControlUtils.h"
 #include "platform/dataset/DBConsts.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSource.h"
+#include "platform/forms/Published.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/windowing/User.h"
 
@@ -204,4 +207,45 @@ void TcxFilterLookupComboBoxHelper::InitFilterProperties(TcxCustomEditProperties
 Boolean TcxFilterLookupComboBoxHelper::KeepsDefaultValuesProvider(TcxCustomEditProperties* sourceProperties) const {
   auto* p = dynamic_cast<TcxCustomDBLookupEditProperties*>(sourceProperties);
   return p && p->HasLookupFieldDefinition();
+}
+
+// ==== Published ================================================================================
+
+// The combo box's run with the lookup's own names between; the list itself is the grid's, so
+// the combo box's strings and list style settings are not among them (the list style of a
+// lookup starts as an edit-fixed list).
+ORV_PUBLISH(TcxLookupComboBoxProperties) {
+  using T = TcxLookupComboBoxProperties;
+  orv::PublishEditPropertiesRun(p, {"Alignment", "AssignedValues", "AutoSelect", "ButtonGlyph"});
+  p.Property("CaseSensitiveSearch", &T::GetCaseSensitiveSearch, &T::SetCaseSensitiveSearch).Default(false);
+  orv::PublishEditPropertiesRun(p, {"CharCase", "ClearKey"});
+  p.Property("DropDownAutoSize", &T::GetDropDownAutoSize, &T::SetDropDownAutoSize).Default(false);
+  p.Property("DropDownHeight", &T::GetDropDownHeight, &T::SetDropDownHeight).Default(0);
+  p.Property("DropDownListStyle", &T::GetDropDownListStyle, &T::SetDropDownListStyle).Default(lsEditFixedList);
+  orv::PublishEditPropertiesRun(p, {"DropDownRows"});
+  p.Property("DropDownSizeable", &T::GetDropDownSizeable, &T::SetDropDownSizeable).Default(false);
+  p.Property("DropDownWidth", &T::GetDropDownWidth, &T::SetDropDownWidth).Default(0);
+  p.Property("GridMode", &T::GetGridMode, &T::SetGridMode).Default(false);
+  orv::PublishEditPropertiesRun(p, {"HideSelection", "ImmediateDropDown", "ImmediatePost"});
+  p.Property("IncrementalFiltering", &T::GetIncrementalFilteringValue, &T::SetIncrementalFiltering).Default(true);
+  p.Property("KeyFieldNames", &T::GetKeyFieldNames, &T::SetKeyFieldNames);
+  p.Property("ListColumns", [](T* x) { return static_cast<TCollection*>(x->GetListColumns()); });
+  p.Property("ListFieldNames", &T::GetListFieldNames, &T::SetListFieldNames).Stored(false);
+  p.Property("ListFieldIndex", &T::GetListFieldIndex, &T::SetListFieldIndex).Default(0);
+  p.Property("ListOptions", &T::GetListOptions, &T::SetListOptions);
+  p.Property("ListSource", &T::GetListSource, &T::SetListSource);
+  orv::PublishEditPropertiesRun(p, {"MaxLength", "OEMConvert", "PopupAlignment", "PostPopupValueOnTab", "ReadOnly",
+                                    "Revertable", "UseLeftAlignmentOnEditing", "ValidateOnEnter", "OnChange",
+                                    "OnCloseUp", "OnEditValueChanged", "OnInitPopup", "OnNewLookupDisplayText",
+                                    "OnPopup"});
+  p.Property("OnSortingChanged", &T::GetOnSortingChanged, &T::SetOnSortingChanged);
+  orv::PublishEditPropertiesRun(p, {"OnValidate"});
+}
+
+ORV_PUBLISH(TcxLookupComboBox) {
+  using T = TcxLookupComboBox;
+  orv::PublishTextEditorSet(p);
+  p.Property("Properties", [](T* x) { return x->GetProperties(); },
+             [](T* x, TcxLookupComboBoxProperties* v) { x->SetProperties(v); });
+  p.Property("EditValue", [](T* x) { return x->GetEditValueProperty(); }, [](T* x, Variant v) { x->SetEditValue(v); });
 }

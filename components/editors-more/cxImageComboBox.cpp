@@ -4,11 +4,14 @@
 
 #include "components/data/cxVariants.h"
 #include "components/editors/cxEditConsts.h"
+#include "components/editors/cxEditPublished.h"
+#include "components/editors/cxTextEditPublished.h"
 #include "components/editors/cxFilterControlUtils.h"
 #include "components/foundation/cxClasses.h"
 #include "components/foundation/cxGeometry.h"
 #include "components/foundation/cxGraphics.h"
 #include "platform/controls/ImgList.h"
+#include "platform/forms/Published.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/windowing/User.h"
 
@@ -583,4 +586,47 @@ void TcxCustomImageComboBox::GetPopupContentSize(TSize& size) {
   size.cx = 0;
   if (TcxCustomTextEditLookupData* data = GetLookupData())
     if (auto* list = dynamic_cast<TcxImageComboBoxListBox*>(data->GetListControl())) list->RecalculateItems();
+}
+
+// ==== Published ================================================================================
+
+namespace {
+const orv::EnumNames<TcxImageAlign> kImageAlignNames("TcxImageAlign", {"iaLeft", "iaRight"});
+}  // namespace
+
+ORV_PUBLISH(TcxImageComboBoxItem) {
+  using T = TcxImageComboBoxItem;
+  p.Property("Description", &T::GetDescription, &T::SetDescription);
+  p.Property("ImageIndex", &T::GetImageIndex, &T::SetImageIndex).Default(-1);
+  p.Property("Tag", &T::GetTag, &T::SetTag).Default(0);
+  p.Property("Value", [](T* x) { return x->GetValue(); }, [](T* x, Variant v) { x->SetValue(v); })
+      .Stored([](T* x) { return !VarIsNull(x->GetValue()); });
+}
+
+// The combo box's run without its list of strings (the items here are value, description and
+// image) and without the list style (always a fixed list), with the image settings between.
+ORV_PUBLISH(TcxImageComboBoxProperties) {
+  using T = TcxImageComboBoxProperties;
+  orv::PublishEditPropertiesRun(p, {"Alignment", "AssignedValues", "ButtonGlyph", "ClearKey"});
+  p.Property("DefaultDescription", &T::GetDefaultDescription, &T::SetDefaultDescription);
+  p.Property("DefaultImageIndex", &T::GetDefaultImageIndex, &T::SetDefaultImageIndex).Default(-1);
+  orv::PublishEditPropertiesRun(p, {"DropDownAutoWidth", "DropDownRows", "DropDownSizeable", "DropDownWidth"});
+  p.Property("ImageAlign", &T::GetImageAlign, &T::SetImageAlign).Default(iaLeft);
+  p.Property("Images", &T::GetImages, &T::SetImages);
+  orv::PublishEditPropertiesRun(p, {"ImmediateDropDown", "ImmediatePost", "ImmediateUpdateText", "IncrementalSearch"});
+  p.Property("Items", [](T* x) { return static_cast<TCollection*>(x->GetItems()); });
+  p.Property("LargeImages", &T::GetLargeImages, &T::SetLargeImages);
+  p.Property("MultiLineText", &T::GetMultiLineText, &T::SetMultiLineText).Default(false);
+  orv::PublishEditPropertiesRun(p, {"PopupAlignment", "PostPopupValueOnTab", "ReadOnly", "Revertable"});
+  p.Property("ShowDescriptions", &T::GetShowDescriptions, &T::SetShowDescriptions).Default(true);
+  orv::PublishEditPropertiesRun(p, {"ValidateOnEnter", "OnChange", "OnCloseUp", "OnEditValueChanged", "OnInitPopup",
+                                    "OnPopup", "OnValidate"});
+}
+
+ORV_PUBLISH(TcxImageComboBox) {
+  using T = TcxImageComboBox;
+  orv::PublishTextEditorSet(p);
+  p.Property("Properties", [](T* x) { return x->GetProperties(); },
+             [](T* x, TcxImageComboBoxProperties* v) { x->SetProperties(v); });
+  p.Property("EditValue", [](T* x) { return x->GetEditValueProperty(); }, [](T* x, Variant v) { x->SetEditValue(v); });
 }

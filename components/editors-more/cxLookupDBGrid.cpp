@@ -7,6 +7,7 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSource.h"
 #include "platform/dataset/Fields.h"
+#include "platform/forms/Published.h"
 #include "platform/runtime/SysUtils.h"
 
 namespace {
@@ -192,4 +193,16 @@ void TcxCustomLookupDBGrid::Scroll(TScrollBarKind kind, TScrollCode code, Intege
     default: break;
   }
   position = dc->GetDataSetRecNo() - 1;
+}
+
+// ==== Published ================================================================================
+
+ORV_PUBLISH(TcxLookupDBGridColumn) {
+  using T = TcxLookupDBGridColumn;
+  p.Property("FieldName", &T::GetFieldName, &T::SetFieldName);
+}
+
+ORV_PUBLISH(TcxLookupDBGridOptions) {
+  using T = TcxLookupDBGridOptions;
+  p.Property("SyncMode", &T::GetSyncMode, &T::SetSyncMode).Default(false);
 }

@@ -7,6 +7,7 @@
 #include "components/editors-more/cxEditRepositoryItems.h"
 #include "components/foundation/cxGeometry.h"
 #include "components/foundation/cxGraphics.h"
+#include "platform/forms/Published.h"
 #include "platform/windowing/User.h"
 
 namespace {
@@ -1236,4 +1237,37 @@ void TcxCustomLookupGrid::FocusChanged() {
 void TcxCustomLookupGrid::Loaded() {
   inherited::Loaded();
   NotifyChanges(1);
+}
+
+// ==== Published ================================================================================
+
+namespace {
+const orv::EnumNames<TcxLookupGridLines> kLookupGridLinesNames("TcxLookupGridLines",
+                                                              {"glBoth", "glNone", "glVertical", "glHorizontal"});
+// The sort order of a column is the data controller's; the grid's unit names it as well.
+const orv::EnumNames<TcxDataSortOrder> kLookupSortOrderNames("TcxDataSortOrder",
+                                                            {"soNone", "soAscending", "soDescending"});
+}  // namespace
+
+ORV_PUBLISH(TcxLookupGridColumn) {
+  using T = TcxLookupGridColumn;
+  p.Property("Caption", &T::GetCaption, &T::SetCaption).Stored([](T* x) { return x->IsCaptionAssigned(); });
+  p.Property("Fixed", &T::GetFixed, &T::SetFixed).Default(false);
+  p.Property("HeaderAlignment", &T::GetHeaderAlignment, &T::SetHeaderAlignment).Default(taLeftJustify);
+  p.Property("MinWidth", &T::GetMinWidth, &T::SetMinWidth).Default(20);
+  p.Property("Sorting", &T::GetSorting, &T::SetSorting).Default(true);
+  p.Property("SortOrder", &T::GetSortOrder, &T::SetSortOrder).Default(soNone);
+  p.Property("RepositoryItem", &T::GetRepositoryItem, &T::SetRepositoryItem);
+  p.Property("Width", &T::GetWidth, &T::SetWidth).Stored([](T* x) { return x->IsWidthAssigned(); });
+}
+
+ORV_PUBLISH(TcxLookupGridOptions) {
+  using T = TcxLookupGridOptions;
+  p.Property("AnsiSort", &T::GetAnsiSort, &T::SetAnsiSort).Default(false);
+  p.Property("CaseInsensitive", &T::GetCaseInsensitive, &T::SetCaseInsensitive).Default(false);
+  p.Property("ColumnSorting", &T::GetColumnSorting, &T::SetColumnSorting).Default(true);
+  p.Property("FocusRowOnMouseMove", &T::GetFocusRowOnMouseMove, &T::SetFocusRowOnMouseMove).Default(true);
+  p.Property("GridLines", &T::GetGridLines, &T::SetGridLines).Default(TcxLookupGridLines::glBoth);
+  p.Property("RowSelect", &T::GetRowSelect, &T::SetRowSelect).Default(true);
+  p.Property("ShowHeader", &T::GetShowHeader, &T::SetShowHeader).Default(true);
 }

@@ -66,6 +66,9 @@ class TcxLookupGridColumn : public TcxInterfacedCollectionItem, public IcxEditRe
   void SetRepositoryItem(TcxEditRepositoryItem* value);
   Integer GetWidth();
   void SetWidth(Integer value);
+  // Caption and width are stored only when set (else they follow the field and the font).
+  Boolean IsCaptionAssigned() const { return FIsCaptionAssigned; }
+  Boolean IsWidthAssigned() const { return FIsWidthAssigned; }
 
   // ---- New virtual operations ----
   virtual void CheckWidth(Integer& width);

@@ -14,10 +14,12 @@
 #include "components/editors-more/cxCheckBox.h"
 #include "components/editors-more/cxCheckListBox.h"
 #include "components/editors-more/cxCurrencyEdit.h"
+#include "components/editors-more/cxDBLookupComboBox.h"
 #include "components/editors-more/cxDateEdit.h"
 #include "components/editors-more/cxGroupBox.h"
 #include "components/editors-more/cxHyperLinkEdit.h"
 #include "components/editors-more/cxImage.h"
+#include "components/editors-more/cxImageComboBox.h"
 #include "components/editors-more/cxLabel.h"
 #include "components/editors-more/cxListBox.h"
 #include "components/editors-more/cxMRUEdit.h"
@@ -208,6 +210,7 @@ TEST_F(EditorsFormTextRoundTrip, EveryPublishedPropertyOfEveryEditorSurvivesWrit
       TcxLabel::StaticClass(),        TcxListBox::StaticClass(),     TcxMRUEdit::StaticClass(),
       TcxMemo::StaticClass(),         TcxProgressBar::StaticClass(), TcxRadioGroup::StaticClass(),
       TcxRadioButton::StaticClass(),  TcxSpinEdit::StaticClass(),    TcxTimeEdit::StaticClass(),
+      TcxImageComboBox::StaticClass(), TcxLookupComboBox::StaticClass(),
   };
   for (TClass c : classes) {
     SCOPED_TRACE(c->ClassName());
@@ -220,6 +223,22 @@ TEST_F(EditorsFormTextRoundTrip, EveryPublishedPropertyOfEveryEditorSurvivesWrit
     // whole, not while a base's constructor runs).
     if (auto* edit = dynamic_cast<TcxCustomEdit*>(editor)) {
       EXPECT_EQ(edit->GetProperties()->ClassName(), TClass(edit->GetPropertiesClass())->ClassName());
+    }
+    // Items of the lists, so that the written form carries a collection's items too (the two
+    // writings are compared whole below).
+    if (auto* images = dynamic_cast<TcxImageComboBox*>(editor)) {
+      TcxImageComboBoxItem* item = images->GetProperties()->GetItems()->Add();
+      item->SetDescription("One");
+      item->SetImageIndex(2);
+      item->SetTag(5);
+      item->SetValue(Variant(Integer(1)));
+    }
+    if (auto* lookup = dynamic_cast<TcxLookupComboBox*>(editor)) {
+      auto* column = static_cast<TcxLookupDBGridColumn*>(lookup->GetProperties()->GetListColumns()->Add());
+      column->SetFieldName("CITY");
+      column->SetCaption("Town");
+      column->SetWidth(80);
+      column->SetFixed(true);
     }
     orv::BoundProperty parentFont;
     ChangeEverything(editor, form.get(), 0,
