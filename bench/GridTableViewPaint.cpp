@@ -3,7 +3,8 @@
 // 1280 x 800 grid (header, indicator, cells, vertical grid lines batched into one call,
 // background), and a scroll by one row that copies the window's pixels and paints the new row,
 // against a full repaint after the same scroll and against filling the surface once; and the
-// grid's queue of changes when every shown cell is invalidated under one lock.
+// grid's queue of changes when every shown cell is invalidated under one lock; and the focus
+// following the data's current record against repainting the two rows it leaves and enters.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -171,5 +172,43 @@ void BM_TableInvalidateShownCellsUnderOneLock(benchmark::State& state) {
   state.counters["changes"] = double(bench.ViewInfo()->VisibleRecordCount() * bench.View->GetColumnCount());
 }
 BENCHMARK(BM_TableInvalidateShownCellsUnderOneLock)->Unit(benchmark::kMicrosecond);
+
+// The data's current record moves to the next shown row (as a dataset's cursor does under the
+// grid) and the focus follows it: the old and the new row repainted. Against invalidating and
+// repainting the same two rows directly, the least the focus move can cost.
+void MoveWithinScreen(TTableBench& bench, Integer& row) {
+  const Integer top = bench.View->GetTableController()->GetTopRecordIndex();
+  const Integer shown = bench.ViewInfo()->VisibleRecordCount();
+  row = row + 1 < top + shown ? row + 1 : top;
+}
+
+void BM_TableFocusFollowsTheCurrentRecord(benchmark::State& state) {
+  TTableBench bench;
+  TcxCustomDataController* dc = bench.View->GetDataController();
+  Integer row = 0;
+  dc->ChangeFocusedRowIndex(row);
+  bench.View->GetSite()->Update();
+  for (auto _ : state) {
+    MoveWithinScreen(bench, row);
+    dc->ChangeFocusedRowIndex(row);
+    bench.View->GetSite()->Update();
+  }
+  state.counters["top"] = double(bench.View->GetTableController()->GetTopRecordIndex());
+}
+BENCHMARK(BM_TableFocusFollowsTheCurrentRecord)->Unit(benchmark::kMicrosecond);
+
+void BM_TableTwoRowsRepainted(benchmark::State& state) {
+  TTableBench bench;
+  TcxCustomGridTableViewData* data = bench.View->GetTableViewData();
+  Integer row = 0;
+  for (auto _ : state) {
+    const Integer previous = row;
+    MoveWithinScreen(bench, row);
+    data->RecordAt(previous)->Invalidate(nullptr);
+    data->RecordAt(row)->Invalidate(nullptr);
+    bench.View->GetSite()->Update();
+  }
+}
+BENCHMARK(BM_TableTwoRowsRepainted)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

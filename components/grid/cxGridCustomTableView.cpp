@@ -604,9 +604,9 @@ Boolean orv::grid::ItemHasDefaultDisplayFormat(TcxGridItemDataBinding* binding, 
 // The provider's class is the data controller's choice (the dataset-bound one answers from the
 // bound field).
 TcxGridItemDataBinding::TcxGridItemDataBinding(TcxCustomGridTableItem* item) : FItem(item) {
-  TClass providerClass = TcxGridDefaultValuesProvider::StaticClass();
-  if (auto* navigation = dynamic_cast<IcxGridDataControllerNavigation*>(GetDataController()))
-    if (TClass cls = navigation->GetDefaultValuesProviderClass()) providerClass = cls;
+  TClass providerClass = item->GetGridView()->GetDataControllerInterfaceValue(
+      &IcxGridDataControllerNavigation::GetDefaultValuesProviderClass, nullptr);
+  if (!providerClass) providerClass = TcxGridDefaultValuesProvider::StaticClass();
   FDefaultValuesProvider = orv::ClassOf<TcxCustomEditDefaultValuesProvider>(providerClass).Create(this);
 }
 
@@ -3499,6 +3499,12 @@ void TcxCustomGridTableView::SetName(const AnsiString& newName) {
 
 // ---- Notices ----
 
+TcxGridItemDataBindingClass TcxCustomGridTableView::GetItemDataBindingClass() {
+  TcxGridItemDataBindingClass cls =
+      GetDataControllerInterfaceValue(&IcxGridDataControllerNavigation::GetItemDataBindingClass, {});
+  return cls ? cls : TcxGridItemDataBindingClass(TcxGridItemDataBinding::StaticClass());
+}
+
 void TcxCustomGridTableView::UpdateControl(TcxUpdateControlInfo* info) {
   if (IsDestroying()) return;
   if (dynamic_cast<TcxDataChangedInfo*>(info)) {
@@ -3719,20 +3725,56 @@ TcxCustomGridTableItem* TcxCustomGridTableView::FindItemByStoredName(const AnsiS
   return FindItemByID(id);
 }
 
+namespace {
+
+constexpr Byte kStoresFilter = 1;
+constexpr Byte kStoresSummary = 2;
+const AnsiString kFilterMRUItemName = "FilterMRUItem";
+const AnsiString kFooterSummaryItemName = "FooterSummaryItem";
+const AnsiString kDefaultGroupSummaryItemName = "DefaultGroupSummaryItem";
+const AnsiString kSummaryGroupName = "SummaryGroup";
+
+Boolean StartsWith(const AnsiString& text, const AnsiString& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The filter stream a stored text holds: "Hex:" and the bytes; nil for a text of five characters
+// or fewer and for malformed hexadecimal.
+std::unique_ptr<TMemoryStream, orv::FreeDeleter> StoredFilterStream(const Variant& value) {
+  const AnsiString text = VarToStr(value);
+  if (text.size() <= 5) return nullptr;
+  std::unique_ptr<TMemoryStream, orv::FreeDeleter> stream(new TMemoryStream());
+  if (!GridTableHexTextToStream(text, stream.get())) return nullptr;
+  return stream;
+}
+
+}  // namespace
+
 Boolean TcxCustomGridTableView::GetStoredProperties(TStrings* properties) {
-  if (FTableStorageOptions & 1) {
+  if (GetStorageOptionsValue() & kStoresFilter) {
     properties->Add("FilterActive");
     properties->Add("Filter");
+    // The oldest first, so that restoring them one after another, each going to the front,
+    // keeps the order.
+    if (TcxGridFilterMRUItems* mru = GetFiltering() ? GetFiltering()->GetMRUItems() : nullptr)
+      for (Integer i = mru->GetItemCount() - 1; i >= 0; --i) properties->Add(kFilterMRUItemName + IntToStr(i));
   }
   return inherited::GetStoredProperties(properties);
 }
 
 void TcxCustomGridTableView::GetStoredPropertyValue(const AnsiString& name, Variant& value) {
-  if ((FTableStorageOptions & 1) && name == "FilterActive") {
+  const Boolean filter = GetStorageOptionsValue() & kStoresFilter;
+  if (filter && name == "FilterActive") {
     value = bool(GetDataController()->GetFilter()->GetActive());
-  } else if ((FTableStorageOptions & 1) && name == "Filter") {
+  } else if (filter && name == "Filter") {
     std::unique_ptr<TMemoryStream, orv::FreeDeleter> stream(new TMemoryStream());
     if (!GetDataController()->GetFilter()->IsEmptyCriteria()) GetDataController()->GetFilter()->WriteToStream(stream.get());
+    value = GridTableStreamToHexText(stream.get());
+  } else if (filter && StartsWith(name, kFilterMRUItemName)) {
+    TcxGridFilterMRUItems* mru = GetFiltering()->GetMRUItems();
+    const Integer index = StrToIntDef(name.substr(kFilterMRUItemName.size()), -1);
+    if (index < 0 || index >= mru->GetItemCount()) return;
+    std::unique_ptr<TMemoryStream, orv::FreeDeleter> stream(mru->GetItem(index)->GetFilterStream());
     value = GridTableStreamToHexText(stream.get());
   } else {
     inherited::GetStoredPropertyValue(name, value);
@@ -3740,17 +3782,21 @@ void TcxCustomGridTableView::GetStoredPropertyValue(const AnsiString& name, Vari
 }
 
 void TcxCustomGridTableView::SetStoredPropertyValue(const AnsiString& name, const Variant& value) {
-  if ((FTableStorageOptions & 1) && name == "FilterActive") {
+  const Boolean filter = GetStorageOptionsValue() & kStoresFilter;
+  if (filter && name == "FilterActive") {
     const AnsiString text = UpperCase(VarToStr(value));
     if (text != "TRUE" && text != "FALSE") throw EConvertError(AnsiString());
     GetDataController()->GetFilter()->SetActive(text == "TRUE");
-  } else if ((FTableStorageOptions & 1) && name == "Filter") {
-    const AnsiString text = VarToStr(value);
-    if (text.size() <= 5) return;
-    std::unique_ptr<TMemoryStream, orv::FreeDeleter> stream(new TMemoryStream());
-    // Malformed hexadecimal leaves the filter as it is.
-    if (!GridTableHexTextToStream(text, stream.get())) return;
-    GetDataController()->GetFilter()->ReadBinaryData(stream.get());
+  } else if (filter && name == "Filter") {
+    // A short text or malformed hexadecimal leaves the filter as it is.
+    if (auto stream = StoredFilterStream(value)) GetDataController()->GetFilter()->ReadBinaryData(stream.get());
+  } else if (filter && StartsWith(name, kFilterMRUItemName)) {
+    // Added to the front in the stored order; the index in the name is not needed.
+    auto stream = StoredFilterStream(value);
+    if (!stream) return;
+    std::unique_ptr<TcxDataFilterCriteria, orv::FreeDeleter> criteria(GetDataController()->CreateFilter());
+    criteria->ReadBinaryData(stream.get());
+    GetFiltering()->GetMRUItems()->AddFilter(criteria.get());
   } else {
     inherited::SetStoredPropertyValue(name, value);
   }
@@ -3758,10 +3804,101 @@ void TcxCustomGridTableView::SetStoredPropertyValue(const AnsiString& name, cons
 
 void TcxCustomGridTableView::GetStoredChildren(TStringList* children) {
   for (TcxCustomGridTableItem* item : FItems) children->AddObject(AnsiString(), item);
+  if (!(GetStorageOptionsValue() & kStoresSummary)) return;
+  TcxDataSummary* summary = GetDataController()->GetSummary();
+  TcxDataSummaryItems* footer = summary->GetFooterSummaryItems();
+  for (Integer i = 0; i < footer->GetCount(); ++i)
+    children->AddObject(kFooterSummaryItemName + IntToStr(i), footer->GetItem(i));
+  TcxDataSummaryItems* defaultGroup = summary->GetDefaultGroupSummaryItems();
+  for (Integer i = 0; i < defaultGroup->GetCount(); ++i)
+    children->AddObject(kDefaultGroupSummaryItemName + IntToStr(i), defaultGroup->GetItem(i));
+  TcxDataSummaryGroups* groups = summary->GetSummaryGroups();
+  for (Integer i = 0; i < groups->GetCount(); ++i) {
+    TcxDataSummaryGroup* group = groups->GetGroup(i);
+    const AnsiString groupName = kSummaryGroupName + IntToStr(i);
+    children->AddObject(groupName, group);
+    for (Integer j = 0; j < group->GetSummaryItems()->GetCount(); ++j)
+      children->AddObject(groupName + "_Item" + IntToStr(j), group->GetSummaryItems()->GetItem(j));
+    for (Integer j = 0; j < group->GetLinks()->GetCount(); ++j)
+      children->AddObject(groupName + "_Link" + IntToStr(j), group->GetLinks()->GetItem(j));
+  }
+}
+
+Boolean TcxGridSummaryStoredObject::GetProperties(TStrings* properties) {
+  properties->Add("Column");
+  if (dynamic_cast<TcxDataSummaryItem*>(this)) {
+    properties->Add("Kind");
+    properties->Add("Format");
+    properties->Add("Position");
+    properties->Add("Sorted");
+  }
+  return true;
+}
+
+void TcxGridSummaryStoredObject::GetPropertyValue(const AnsiString& name, Variant& value) {
+  auto* item = dynamic_cast<TcxCustomDataSummaryItem*>(this);
+  auto* summaryItem = dynamic_cast<TcxDataSummaryItem*>(this);
+  if (item && name == "Column") {
+    AnsiString columnName;
+    if (auto* column = dynamic_cast<TcxCustomGridTableItem*>(item->GetItemLink()))
+      column->GetStoredObjectName(columnName);
+    value = columnName;
+  } else if (summaryItem && name == "Kind") {
+    value = Integer(summaryItem->GetKind());
+  } else if (summaryItem && name == "Format") {
+    value = summaryItem->GetFormat();
+  } else if (summaryItem && name == "Position") {
+    value = Integer(summaryItem->GetStoredPosition());
+  } else if (summaryItem && name == "Sorted") {
+    value = bool(summaryItem->GetSorted());
+  }
+}
+
+void TcxGridSummaryStoredObject::SetPropertyValue(const AnsiString& name, const Variant& value) {
+  auto* item = dynamic_cast<TcxCustomDataSummaryItem*>(this);
+  auto* summaryItem = dynamic_cast<TcxDataSummaryItem*>(this);
+  if (item && name == "Column") {
+    TcxCustomDataController* controller = item->GetDataController();
+    auto* view = controller ? dynamic_cast<TcxCustomGridTableView*>(controller->GetOwner()) : nullptr;
+    item->SetItemLink(view ? view->FindItemByStoredName(VarToStr(value)) : nullptr);
+  } else if (summaryItem && name == "Kind") {
+    // A value outside the kinds (a damaged layout) changes nothing.
+    const Integer kind = value.AsInteger();
+    if (kind >= skNone && kind <= skAverage) summaryItem->SetKind(TcxSummaryKind(kind));
+  } else if (summaryItem && name == "Format") {
+    summaryItem->SetFormat(VarToStr(value));
+  } else if (summaryItem && name == "Position") {
+    const Integer position = value.AsInteger();
+    if (position == spGroup || position == spFooter) summaryItem->SetPosition(TcxSummaryPosition(position));
+  } else if (summaryItem && name == "Sorted") {
+    summaryItem->SetSorted(value.AsBoolean());
+  }
 }
 
 TObject* TcxCustomGridTableView::CreateStoredObject(const AnsiString& objectName, const AnsiString& className) {
   if (className == GetItemClass()->ClassName()) return CreateItem();
+  if (GetStorageOptionsValue() & kStoresSummary) {
+    TcxDataSummary* summary = GetDataController()->GetSummary();
+    // Summary objects are appended in the stored order; only a group's index is read back.
+    if (StartsWith(objectName, kFooterSummaryItemName)) return summary->GetFooterSummaryItems()->Add();
+    if (StartsWith(objectName, kDefaultGroupSummaryItemName)) return summary->GetDefaultGroupSummaryItems()->Add();
+    if (StartsWith(objectName, kSummaryGroupName)) {
+      // The group's index runs from after the prefix up to "_" (or the end).
+      const std::size_t end = objectName.find('_', kSummaryGroupName.size());
+      Integer index = 0;
+      if (!TryStrToInt(objectName.substr(kSummaryGroupName.size(),
+                                         end == AnsiString::npos ? AnsiString::npos : end - kSummaryGroupName.size()),
+                       index))
+        return nullptr;
+      TcxDataSummaryGroups* groups = summary->GetSummaryGroups();
+      const Boolean item = objectName.find("Item") != AnsiString::npos;
+      if (!item && objectName.find("Link") == AnsiString::npos) return groups->Add();
+      if (index < 0 || index >= groups->GetCount()) return nullptr;
+      TcxDataSummaryGroup* group = groups->GetGroup(index);
+      if (item) return group->GetSummaryItems()->Add();
+      return group->GetLinks()->Add();
+    }
+  }
   return inherited::CreateStoredObject(objectName, className);
 }
 

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "components/editors-more/cxNavigator.h"
@@ -597,6 +599,18 @@ void PublishGridDataController(P& p) {
   p.Property("OnSortingChanged", &T::GetOnSortingChanged, &T::SetOnSortingChanged);
 }
 }  // namespace orv::grid
+
+// The layout storage side of a view's summary item or summary group link (a class derived from
+// TcxCustomDataSummaryItem and this): "Column", the linked item's stored name (looked up among
+// the view's items when restored), and for a summary item also "Kind", "Format", "Position" and
+// "Sorted". The view lists these objects by name.
+class TcxGridSummaryStoredObject : public IcxStoredObject {
+ public:
+  AnsiString GetObjectName() override { return AnsiString(); }
+  Boolean GetProperties(TStrings* properties) override;
+  void GetPropertyValue(const AnsiString& name, Variant& value) override;
+  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
+};
 
 // ==== Item options and styles =================================================================
 
@@ -1902,7 +1916,17 @@ class TcxCustomGridTableView : public TcxCustomGridView, public IcxNavigator, pu
   virtual void RefreshVisibleItemsList();
   virtual void RefreshFilterableItemsList();
   virtual TcxCustomGridTableItemClass GetItemClass() = 0;
-  virtual TcxGridItemDataBindingClass GetItemDataBindingClass() { return TcxGridItemDataBinding::StaticClass(); }
+  // The data controller's answer: a dataset-bound controller binds items to fields by name.
+  virtual TcxGridItemDataBindingClass GetItemDataBindingClass();
+  // One answer of the data controller's grid interface: `answer` is an operation of
+  // IcxGridDataControllerLink or IcxGridDataControllerNavigation, called with `arguments`;
+  // `otherwise` when the controller does not implement that interface. The view, its controller
+  // and its items ask the data controller's grid interfaces only through here.
+  template <class I, class V, class... P, class... A>
+  V GetDataControllerInterfaceValue(V (I::*answer)(P...), std::type_identity_t<V> otherwise, A&&... arguments) const {
+    if (auto* intf = dynamic_cast<I*>(GetDataController())) return (intf->*answer)(std::forward<A>(arguments)...);
+    return otherwise;
+  }
   virtual void DataChanged();
   virtual void DataLayoutChanged();
   virtual void DoFocusedItemChanged(TcxCustomGridTableItem* prevFocusedItem, TcxCustomGridTableItem* focusedItem);
@@ -2115,10 +2139,6 @@ class TcxCustomGridTableView : public TcxCustomGridView, public IcxNavigator, pu
   ORV_GRID_TABLE_EVENT(TcxGridFilterDialogShowEvent, FilterDialogShow)
 #undef ORV_GRID_TABLE_EVENT
 
-  // The storage flags the view reads: bit 0 the filter, bit 1 the summaries.
-  Byte GetStorageOptionsValue() const { return FTableStorageOptions; }
-  void SetStorageOptionsValue(Byte value) { FTableStorageOptions = value; }
-
  private:
   void CopyRowProc(Pointer data, Integer rowIndex, const TcxRowInfo& rowInfo);
   IcxNavigator* NavigatorGetControl(TObject* sender) { return this; }
@@ -2137,7 +2157,6 @@ class TcxCustomGridTableView : public TcxCustomGridView, public IcxNavigator, pu
   std::vector<TcxCustomGridTableItem*> FPendingIndexItems;
   std::vector<TcxCustomGridTableItem*> FPendingSortedItems;
   Boolean FRestoringItems = false;
-  Byte FTableStorageOptions = 0;
   std::vector<TcxCustomGridTableItem*> FVisibleItems;
   TcxGridAllowRecordOperationEvent FOnCanFocusRecord;
   TcxGridAllowRecordOperationEvent FOnCanSelectRecord;

@@ -436,32 +436,26 @@ Integer TcxCustomGridTableController::GetScrollBarOffsetEnd() {
   return data && data->IsGridMode() && !data->IsEOF() ? 1 : 0;
 }
 
-// The data controller's navigation, when it has one.
-static IcxGridDataControllerNavigation* GridNavigationOf(TcxCustomDataController* data) {
-  return dynamic_cast<IcxGridDataControllerNavigation*>(data);
-}
-
 Integer TcxCustomGridTableController::GetScrollBarPos() {
-  if (IcxGridDataControllerNavigation* navigation = GridNavigationOf(GetDataController())) {
-    const Integer position = navigation->RememberScrollPosition();
-    if (position != -1) return position;
-  }
+  const Integer position =
+      GetTableView()->GetDataControllerInterfaceValue(&IcxGridDataControllerNavigation::RememberScrollPosition, -1);
+  if (position != -1) return position;
   return GetScrollBarOffsetBegin() + GetTopRecordIndex();
 }
 
 Integer TcxCustomGridTableController::GetScrollBarRecordCount() {
-  if (IcxGridDataControllerNavigation* navigation = GridNavigationOf(GetDataController())) {
-    const Integer count = navigation->GetScrollBarRecordCount();
-    if (count != -1) return count;
-  }
+  const Integer count =
+      GetTableView()->GetDataControllerInterfaceValue(&IcxGridDataControllerNavigation::GetScrollBarRecordCount, -1);
+  if (count != -1) return count;
   TcxCustomGridTableViewData* data = GetTableViewData();
   return GetScrollBarOffsetBegin() + (data ? data->GetRecordCount() : 0) + GetScrollBarOffsetEnd();
 }
 
 void TcxCustomGridTableController::SetScrollBarPos(Integer value) {
   TcxCustomDataController* data = GetDataController();
-  if (IcxGridDataControllerNavigation* navigation = GridNavigationOf(data))
-    if (navigation->SetScrollBarPosition(value)) return;
+  if (GetTableView()->GetDataControllerInterfaceValue(&IcxGridDataControllerNavigation::SetScrollBarPosition, false,
+                                                      value))
+    return;
   if (data && data->IsGridMode())
     SetTopRecordIndex(value - GetScrollBarOffsetBegin());
   else
@@ -472,8 +466,8 @@ void TcxCustomGridTableController::ScrollRecords(Boolean forward, Integer count)
   const Boolean allowAppend = FAllowAppend;
   FAllowAppend = false;
   try {
-    IcxGridDataControllerNavigation* navigation = GridNavigationOf(GetDataController());
-    if (!navigation || !navigation->ScrollRecord(forward))
+    if (!GetTableView()->GetDataControllerInterfaceValue(&IcxGridDataControllerNavigation::ScrollRecord, false,
+                                                         forward))
       SetTopRecordIndex(FTopRecordIndex + (forward ? count : -count));
   } catch (...) {
     FAllowAppend = allowAppend;
@@ -483,8 +477,8 @@ void TcxCustomGridTableController::ScrollRecords(Boolean forward, Integer count)
 }
 
 void TcxCustomGridTableController::ScrollPage(Boolean forward) {
-  IcxGridDataControllerNavigation* navigation = GridNavigationOf(GetDataController());
-  if (navigation && navigation->ScrollPage(forward)) return;
+  if (GetTableView()->GetDataControllerInterfaceValue(&IcxGridDataControllerNavigation::ScrollPage, false, forward))
+    return;
   if (forward)
     ScrollPageDown();
   else

@@ -1543,6 +1543,9 @@ class TcxCustomGridView : public TcxControlChildComponent,
   TObject* CreateStoredChild(const AnsiString& objectName, const AnsiString& className);
   void AssignLayoutInUpdate(TcxCustomGridView* layoutView) override;
   Integer GetStoredVersion() const { return FStoredVersion; }
+  // The storage flags descendants read (the table view: bit 0 the filter, bit 1 the summaries).
+  Byte GetStorageOptionsValue() const { return FStorageOptions; }
+  void SetStorageOptionsValue(Byte value) { FStorageOptions = value; }
   const AnsiString& GetStoringName() const { return FStoringName; }
   void SetStoringName(const AnsiString& value) { FStoringName = value; }
 

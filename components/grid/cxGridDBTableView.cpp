@@ -382,17 +382,6 @@ void TcxGridDBTableSummaryItem::Assign(TPersistent* source) {
   }
 }
 
-AnsiString TcxGridDBTableSummaryItem::GetStoredColumnName() const {
-  AnsiString name;
-  if (TcxGridColumn* column = GetColumn()) column->GetStoredObjectName(name);
-  return name;
-}
-
-void TcxGridDBTableSummaryItem::SetStoredColumnName(const AnsiString& value) {
-  TcxCustomGridTableView* view = GetGridView();
-  SetColumn(view ? dynamic_cast<TcxGridColumn*>(view->FindItemByStoredName(value)) : nullptr);
-}
-
 // ==== View ======================================================================================
 
 TcxGridDBDataController* TcxGridDBTableView::GetDataController() const {

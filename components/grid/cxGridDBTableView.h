@@ -157,7 +157,7 @@ class TcxGridDBColumn : public TcxGridColumn {
   void SetDataBinding(TcxGridItemDBDataBinding* value) { inherited::SetDataBinding(value); }
 };
 
-class TcxGridDBTableSummaryItem : public TcxDBDataSummaryItem {
+class TcxGridDBTableSummaryItem : public TcxDBDataSummaryItem, public TcxGridSummaryStoredObject {
   ORV_CLASS(TcxGridDBTableSummaryItem, TcxDBDataSummaryItem)
  public:
   explicit TcxGridDBTableSummaryItem(TCollection* collection);
@@ -170,8 +170,6 @@ class TcxGridDBTableSummaryItem : public TcxDBDataSummaryItem {
   void SetDisplayText(const AnsiString& value);
   Boolean GetVisibleForCustomization() const { return FVisibleForCustomization; }
   void SetVisibleForCustomization(Boolean value);
-  AnsiString GetStoredColumnName() const;
-  void SetStoredColumnName(const AnsiString& value);
 
  private:
   AnsiString FDisplayText;
@@ -192,8 +190,5 @@ class TcxGridDBTableView : public TcxGridTableView {
 
   TcxCustomDataControllerClass GetDataControllerClass() override;
   TcxCustomGridTableItemClass GetItemClass() override { return TcxGridDBColumn::StaticClass(); }
-  TcxGridItemDataBindingClass GetItemDataBindingClass() override {
-    return TcxGridItemDBDataBinding::StaticClass();
-  }
   TcxDataSummaryItemClass GetSummaryItemClass() override { return TcxGridDBTableSummaryItem::StaticClass(); }
 };

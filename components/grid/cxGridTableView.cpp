@@ -607,17 +607,6 @@ void TcxGridTableSummaryItem::Assign(TPersistent* source) {
   }
 }
 
-AnsiString TcxGridTableSummaryItem::GetStoredColumnName() const {
-  AnsiString name;
-  if (TcxGridColumn* column = GetColumn()) column->GetStoredObjectName(name);
-  return name;
-}
-
-void TcxGridTableSummaryItem::SetStoredColumnName(const AnsiString& value) {
-  TcxCustomGridTableView* view = GetGridView();
-  SetColumn(view ? dynamic_cast<TcxGridColumn*>(view->FindItemByStoredName(value)) : nullptr);
-}
-
 TcxCustomGridTableView* TcxGridTableSummaryGroupItemLink::GetGridView() const {
   return ViewOfController(const_cast<TcxGridTableSummaryGroupItemLink*>(this)->GetDataController());
 }

@@ -497,7 +497,7 @@ using TcxGridColumnClass = orv::ClassOf<TcxGridColumn>;
 
 // ==== Summary items of the view ===============================================================
 
-class TcxGridTableSummaryItem : public TcxDataSummaryItem {
+class TcxGridTableSummaryItem : public TcxDataSummaryItem, public TcxGridSummaryStoredObject {
   ORV_CLASS(TcxGridTableSummaryItem, TcxDataSummaryItem)
  public:
   explicit TcxGridTableSummaryItem(TCollection* collection);
@@ -510,16 +510,13 @@ class TcxGridTableSummaryItem : public TcxDataSummaryItem {
   void SetDisplayText(const AnsiString& value);
   Boolean GetVisibleForCustomization() const { return FVisibleForCustomization; }
   void SetVisibleForCustomization(Boolean value);
-  // Stored objects name the column by its stored name.
-  AnsiString GetStoredColumnName() const;
-  void SetStoredColumnName(const AnsiString& value);
 
  private:
   AnsiString FDisplayText;
   Boolean FVisibleForCustomization = true;
 };
 
-class TcxGridTableSummaryGroupItemLink : public TcxDataSummaryGroupItemLink {
+class TcxGridTableSummaryGroupItemLink : public TcxDataSummaryGroupItemLink, public TcxGridSummaryStoredObject {
   ORV_CLASS(TcxGridTableSummaryGroupItemLink, TcxDataSummaryGroupItemLink)
  public:
   explicit TcxGridTableSummaryGroupItemLink(TCollection* collection) : TcxDataSummaryGroupItemLink(collection) {}

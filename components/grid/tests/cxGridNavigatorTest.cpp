@@ -162,6 +162,37 @@ TEST_F(NavigatorTest, TheStripLiesUnderTheRecordsOnlyWhenTheOptionSaysSo) {
   EXPECT_EQ(ViewInfo()->GetNavigatorSiteViewInfo()->GetBounds().Width(), ViewInfo()->GetNavigatorBounds().Width() + 50);
 }
 
+TEST_F(NavigatorTest, TheDataOptionsDisableTheirButtonsAtOnce) {
+  Fill(5);
+  Layout();
+  Ctrl()->GoToFirst();
+  Run();
+  struct Case {
+    const char* option;
+    void (TcxCustomGridTableOptionsData::*set)(Boolean);
+    Integer button;
+  };
+  const Case cases[] = {
+      {"Deleting", &TcxCustomGridTableOptionsData::SetDeleting, NBDI_DELETE},
+      {"Inserting", &TcxCustomGridTableOptionsData::SetInserting, NBDI_INSERT},
+      {"Editing", &TcxCustomGridTableOptionsData::SetEditing, NBDI_EDIT},
+  };
+  for (const Case& c : cases) {
+    TcxNavigatorButton* button = View->GetNavigatorButtons()->GetButton(c.button);
+    TcxNavigatorButtonViewInfo* info = Navigator()->FindButtonViewInfo(button);
+    ASSERT_NE(info, nullptr) << c.option;
+    ASSERT_TRUE(info->Enabled) << c.option;
+    (View->GetTableOptionsData()->*c.set)(false);
+    // No data notice and no message in between: the strip's button already shows disabled.
+    info = Navigator()->FindButtonViewInfo(button);
+    ASSERT_NE(info, nullptr) << c.option;
+    EXPECT_FALSE(info->Enabled) << c.option;
+    (View->GetTableOptionsData()->*c.set)(true);
+    info = Navigator()->FindButtonViewInfo(button);
+    EXPECT_TRUE(info && info->Enabled) << c.option;
+  }
+}
+
 TEST_F(NavigatorTest, ButtonsAreEnabledByTheStateOfTheData) {
   Fill(5);
   View->GetTableOptionsData()->SetAppending(true);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "components/foundation/cxClasses.h"
@@ -419,6 +420,192 @@ TEST_F(TableViewModelTest, RecentlyUsedFiltersOfferAllButTheFilterInForce) {
   tver->ApplyTo(filter);
   EXPECT_EQ(Texts(City), (std::vector<AnsiString>{"Тверь"_a}));
   EXPECT_TRUE(filter->GetActive());
+}
+
+
+// ---- Layout storage ----
+
+// A layout storage as an application keeps one: each object's named values in the order the
+// object lists them, and its children in their order, made again by name and class when missing.
+struct TStoredNode {
+  AnsiString Name, ClassName;
+  std::vector<std::pair<AnsiString, Variant>> Values;
+  std::vector<TStoredNode> Children;
+  friend bool operator==(const TStoredNode&, const TStoredNode&) = default;
+};
+
+AnsiString StoredChildName(TStringList& children, Integer i) {
+  AnsiString name = children.Get(i);
+  if (name.empty())
+    if (auto* stored = dynamic_cast<IcxStoredObject*>(children.GetObject(i))) name = stored->GetObjectName();
+  return name;
+}
+
+TStoredNode StoreObject(TObject* object, const AnsiString& name) {
+  TStoredNode node{name, object->ClassName(), {}, {}};
+  if (auto* stored = dynamic_cast<IcxStoredObject*>(object)) {
+    TStringList names;
+    stored->GetProperties(&names);
+    for (Integer i = 0; i < names.GetCount(); ++i) {
+      Variant value;
+      stored->GetPropertyValue(names.Get(i), value);
+      node.Values.emplace_back(names.Get(i), value);
+    }
+  }
+  if (auto* parent = dynamic_cast<IcxStoredParent*>(object)) {
+    TStringList children;
+    parent->GetChildren(&children);
+    for (Integer i = 0; i < children.GetCount(); ++i)
+      node.Children.push_back(StoreObject(children.GetObject(i), StoredChildName(children, i)));
+  }
+  return node;
+}
+
+void RestoreObject(TObject* object, const TStoredNode& node) {
+  if (auto* stored = dynamic_cast<IcxStoredObject*>(object))
+    for (const auto& [name, value] : node.Values) stored->SetPropertyValue(name, value);
+  auto* parent = dynamic_cast<IcxStoredParent*>(object);
+  if (!parent) return;
+  for (const TStoredNode& child : node.Children) {
+    TStringList existing;
+    parent->GetChildren(&existing);
+    TObject* target = nullptr;
+    for (Integer i = 0; i < existing.GetCount() && !target; ++i)
+      if (StoredChildName(existing, i) == child.Name) target = existing.GetObject(i);
+    if (!target) target = parent->CreateChild(child.Name, child.ClassName);
+    if (target) RestoreObject(target, child);
+  }
+}
+
+TStoredNode StoreView(TcxGridTableView* view) { return StoreObject(view, view->GetObjectName()); }
+
+void RestoreView(TcxGridTableView* view, const TStoredNode& layout) {
+  view->BeforeRestoring();
+  RestoreObject(view, layout);
+  view->AfterRestoring();
+}
+
+const TStoredNode* FindStored(const TStoredNode& node, const AnsiString& name) {
+  for (const TStoredNode& child : node.Children)
+    if (child.Name == name) return &child;
+  return nullptr;
+}
+
+TEST_F(TableViewModelTest, AStoredLayoutBringsTheRecentFiltersAndTheSummariesIntoAFreshView) {
+  View->SetStoringName("Towns");
+  View->SetStorageOptionsValue(3);  // filters and summaries
+  // The user filters three times in the filter dialog; each applied filter is remembered.
+  TcxDataFilterCriteria* filter = View->GetDataController()->GetFilter();
+  for (const AnsiString city : {"Омск"_a, "Лион"_a, "Тверь"_a}) {
+    filter->BeginUpdate();
+    filter->Clear();
+    filter->AddItem(filter->GetRoot(), City, focEqual, Variant(city), city);
+    filter->EndUpdate();
+    View->GetFiltering()->FilterControlDialogApply(nullptr);
+  }
+  TcxGridFilterMRUItems* mru = View->GetFiltering()->GetMRUItems();
+  ASSERT_EQ(mru->GetItemCount(), 3);
+  // A footer sum, a group count shown in the group footers and sorting the groups, and a summary
+  // group of its own for the country.
+  Population->GetSummary()->SetFooterKind(skSum);
+  Population->GetSummary()->SetFooterFormat("= 0");
+  TcxDataSummary* summary = View->GetDataController()->GetSummary();
+  TcxDataSummaryItem* count = summary->GetDefaultGroupSummaryItems()->AddItem(City, spFooter, skCount, "");
+  count->SetSorted(true);
+  TcxDataSummaryGroup* group = summary->GetSummaryGroups()->Add();
+  group->GetLinks()->Add()->SetItemLink(Country);
+  group->GetSummaryItems()->AddItem(Population, spGroup, skMax, "max 0");
+  const TStoredNode layout = StoreView(View);
+
+  // The names the storage keeps, oldest recent filter first.
+  std::vector<AnsiString> names;
+  for (const auto& value : layout.Values) names.push_back(value.first);
+  ASSERT_GE(names.size(), 6u);
+  EXPECT_EQ(std::vector<AnsiString>(names.end() - 6, names.end()),
+            (std::vector<AnsiString>{"FilterActive", "Filter", "FilterMRUItem2", "FilterMRUItem1", "FilterMRUItem0",
+                                     "Version"}));
+  for (const char* name : {"FooterSummaryItem0", "DefaultGroupSummaryItem0", "SummaryGroup0", "SummaryGroup0_Item0",
+                           "SummaryGroup0_Link0"})
+    EXPECT_NE(FindStored(layout, name), nullptr) << name;
+  ASSERT_NE(FindStored(layout, "SummaryGroup0_Link0"), nullptr);
+  EXPECT_EQ(FindStored(layout, "SummaryGroup0_Link0")->Values,
+            (std::vector<std::pair<AnsiString, Variant>>{{"Column", Variant(AnsiString("0"))}}));
+
+  // A fresh view with the same columns and nothing else.
+  auto* fresh = static_cast<TcxGridTableView*>(Grid->CreateView(TcxGridTableView::StaticClass()));
+  fresh->SetStoringName("Towns");
+  fresh->SetStorageOptionsValue(3);
+  std::vector<TcxGridColumn*> columns;
+  for (TcxGridColumn* column : {Country, City, Population}) {
+    columns.push_back(fresh->CreateColumn());
+    columns.back()->SetCaption(column->GetCaption());
+  }
+  RestoreView(fresh, layout);
+
+  TcxGridFilterMRUItems* restored = fresh->GetFiltering()->GetMRUItems();
+  ASSERT_EQ(restored->GetItemCount(), 3);
+  for (Integer i = 0; i < 3; ++i) EXPECT_EQ(restored->GetItem(i)->GetCaption(), mru->GetItem(i)->GetCaption()) << i;
+  TcxDataSummary* freshSummary = fresh->GetDataController()->GetSummary();
+  ASSERT_EQ(freshSummary->GetFooterSummaryItems()->GetCount(), 1);
+  TcxDataSummaryItem* sum = freshSummary->GetFooterSummaryItems()->GetSummaryItem(0);
+  EXPECT_EQ(sum->GetItemLink(), columns[2]);
+  EXPECT_EQ(sum->GetKind(), skSum);
+  EXPECT_EQ(sum->GetFormat(), "= 0");
+  ASSERT_EQ(freshSummary->GetDefaultGroupSummaryItems()->GetCount(), 1);
+  TcxDataSummaryItem* freshCount = freshSummary->GetDefaultGroupSummaryItems()->GetSummaryItem(0);
+  EXPECT_EQ(freshCount->GetItemLink(), columns[1]);
+  EXPECT_EQ(freshCount->GetPosition(), spFooter);
+  EXPECT_TRUE(freshCount->GetSorted());
+  ASSERT_EQ(freshSummary->GetSummaryGroups()->GetCount(), 1);
+  TcxDataSummaryGroup* freshGroup = freshSummary->GetSummaryGroups()->GetGroup(0);
+  ASSERT_EQ(freshGroup->GetLinks()->GetCount(), 1);
+  EXPECT_EQ(freshGroup->GetLinks()->GetLink(0)->GetItemLink(), columns[0]);
+  ASSERT_EQ(freshGroup->GetSummaryItems()->GetCount(), 1);
+  EXPECT_EQ(freshGroup->GetSummaryItems()->GetSummaryItem(0)->GetItemLink(), columns[2]);
+  EXPECT_EQ(freshGroup->GetSummaryItems()->GetSummaryItem(0)->GetKind(), skMax);
+  // Stored again, the fresh view gives the same layout.
+  EXPECT_TRUE(StoreView(fresh) == layout);
+}
+
+TEST_F(TableViewModelTest, ADamagedLayoutsSummaryNamesAndFilterTextsMakeNothing) {
+  View->SetStoringName("Towns");
+  View->SetStorageOptionsValue(3);
+  TcxDataSummary* summary = View->GetDataController()->GetSummary();
+  struct TCase {
+    const char* Name;
+    Boolean Made;
+  };
+  const TCase cases[] = {
+      {"SummaryGroup0_Item0", false},  // no such group yet
+      {"SummaryGroupX", false},        // no number
+      {"SummaryGroup0", true},         {"SummaryGroup0_Link0", true},
+      {"SummaryGroup5_Link0", false},  {"SummaryGroup0_Item3", true},  // only the group's index counts
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(View->CreateChild(c.Name, "TcxDataSummaryItem") != nullptr, c.Made) << c.Name;
+  EXPECT_EQ(summary->GetSummaryGroups()->GetCount(), 1);
+  // Without the summary flag no summary object is made or listed.
+  View->SetStorageOptionsValue(1);
+  EXPECT_EQ(View->CreateChild("FooterSummaryItem0", "TcxGridTableSummaryItem"), nullptr);
+  EXPECT_EQ(summary->GetFooterSummaryItems()->GetCount(), 0);
+  TStringList children;
+  View->GetChildren(&children);
+  EXPECT_EQ(children.GetCount(), View->GetItemCount());
+
+  // A recent filter whose text is short or not hexadecimal is not added; neither is a kind or a
+  // position no summary has.
+  for (const char* text : {"", "Hex:0", "Hex:ZZ", "Hex:123"})
+    View->SetPropertyValue("FilterMRUItem0", Variant(AnsiString(text)));
+  EXPECT_EQ(View->GetFiltering()->GetMRUItems()->GetItemCount(), 0);
+  Population->GetSummary()->SetFooterKind(skSum);
+  TcxDataSummaryItem* footer = summary->GetFooterSummaryItems()->GetSummaryItem(0);
+  const TcxSummaryPosition position = footer->GetStoredPosition();
+  auto* sum = dynamic_cast<IcxStoredObject*>(footer);
+  ASSERT_NE(sum, nullptr);
+  sum->SetPropertyValue("Kind", Variant(Integer(200)));
+  sum->SetPropertyValue("Position", Variant(Integer(-1)));
+  EXPECT_EQ(footer->GetKind(), skSum);
+  EXPECT_EQ(footer->GetStoredPosition(), position);
 }
 
 }  // namespace
