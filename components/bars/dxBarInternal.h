@@ -1,6 +1,6 @@
 // What the sources of the dxBar unit share beyond its header: the hook services of the process,
-// the small helpers the manager and the hooks both use, and the hint's farewell to a manager.
-// Not for use outside the unit.
+// the small helpers the manager, the hooks and the bar windows use, and the hint's farewell to a
+// manager. Not for use outside the unit.
 #pragma once
 
 #include "components/bars/dxBar.h"
@@ -11,6 +11,9 @@ extern TdxBarHookServices gServices;
 
 TCustomdxBarControl* ActiveBarControl();
 Boolean IsChildWindow(HWND window);
+
+// Whether a point lies in a rectangle (its right and bottom edges outside).
+Boolean PointInRect(const TRect& r, const TPoint& p);
 
 // A manager that goes takes its pending or shown hint with it.
 void ForgetHintOf(TdxBarManager* manager);
