@@ -1,0 +1,841 @@
+// The data side of the table-like views: the changes they queue, hit tests, the records, the
+// view data with its item values and texts, the items' data binding, and the grid's data
+// controller.
+
+#include "components/grid/cxGridCustomTableView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "components/editors/cxTextEdit.h"
+#include "components/foundation/cxControls.h"
+#include "components/grid/cxGrid.h"
+#include "components/grid/cxGridCustomTableViewFiltering.h"
+#include "components/grid/cxGridCustomTableViewInternal.h"
+#include "components/grid/cxGridDBTableView.h"
+#include "components/grid/cxGridLevel.h"
+#include "platform/controls/Clipbrd.h"
+#include "platform/forms/Filer.h"
+#include "platform/forms/Published.h"
+#include "platform/runtime/Streams.h"
+
+using namespace orv::cxgridcustomtableview_internal;
+
+namespace {
+
+// -1, 0 or 1 as the first value sorts before, with or after the second.
+Integer CompareOrder(const Variant& a, const Variant& b) {
+  switch (VarCompareValue(a, b)) {
+    case vrLessThan:
+      return -1;
+    case vrGreaterThan:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+TcxGridDefaultRepositoryItemLookup gGridDefaultRepositoryItemLookup = nullptr;
+
+// Text editing for every value type until the editor collection installs its lookup.
+class TcxGridFallbackTextRepositoryItem : public TcxEditRepositoryItem {
+  ORV_CLASS(TcxGridFallbackTextRepositoryItem, TcxEditRepositoryItem)
+ public:
+  explicit TcxGridFallbackTextRepositoryItem(TComponent* owner) : TcxEditRepositoryItem(owner) {}
+  TcxCustomEditPropertiesClass GetPropertiesClass() override { return TcxTextEditProperties::StaticClass(); }
+};
+
+TcxEditRepositoryItem* GridFallbackTextRepositoryItem() {
+  // Kept to the end of the program: its text properties reach the locale format controller
+  // when freed, which static destruction may already have taken away.
+  static TcxGridFallbackTextRepositoryItem* item = new TcxGridFallbackTextRepositoryItem(nullptr);
+  return item;
+}
+
+}  // namespace
+
+void SetGridDefaultRepositoryItemLookup(TcxGridDefaultRepositoryItemLookup lookup) {
+  gGridDefaultRepositoryItemLookup = lookup;
+}
+
+// ==== Changes ===================================================================================
+
+void TcxGridDataChange::Run() {
+  if (auto* view = dynamic_cast<TcxCustomGridTableView*>(GetGridView())) view->RecordsViewDataChanged();
+}
+
+void TcxGridRecordChange::Run() {
+  auto* view = dynamic_cast<TcxCustomGridTableView*>(GetGridView());
+  if (!view) return;
+  // The record is looked up by its row again: the object named at submission may have been
+  // replaced since (a data change is never queued, so it does not absorb this change).
+  TcxCustomGridRecord* record = view->GetTableViewData()->ExistingRecordAt(FRecordIndex);
+  if (!record || record != FRecord) return;
+  TcxCustomGridCellViewInfo* viewInfo = record->GetViewInfo();
+  if (!viewInfo) return;
+  if (FItem && (view->IndexOfItem(FItem) == -1 || !FItem->GetActuallyVisible())) return;
+  if (!view->IsVisible()) return;
+  viewInfo->Recalculate();
+  const TRect bounds = viewInfo->GetBounds();
+  if (!RectIsEmpty(bounds)) view->ViewChanged(bounds);
+}
+
+Boolean TcxGridRecordChange::IsCoveredBy(TcxCustomGridChange* other) {
+  auto* viewChange = dynamic_cast<TcxCustomGridViewChange*>(other);
+  if (!viewChange || viewChange->GetGridView() != GetGridView()) return false;
+  return other->InheritsFrom(TcxGridLayoutChange::StaticClass()) ||
+         other->InheritsFrom(TcxGridSizeChange::StaticClass()) ||
+         other->InheritsFrom(TcxGridDataChange::StaticClass());
+}
+
+Boolean TcxGridRecordChange::IsSameAs(TcxCustomGridChange* other) {
+  if (!inherited::IsSameAs(other)) return false;
+  auto* change = static_cast<TcxGridRecordChange*>(other);
+  return change->FRecord == FRecord && change->FRecordIndex == FRecordIndex && change->FItem == FItem;
+}
+
+void TcxGridFocusedRecordChange::Run() {
+  auto* view = dynamic_cast<TcxCustomGridTableView*>(GetGridView());
+  if (!view) return;
+  TcxCustomGridTableController* controller = view->GetTableController();
+  TcxCustomGridTableViewData* viewData = view->GetTableViewData();
+  if (view->GetDataController()->IsGridMode() && view->GetSite()) view->GetSite()->UpdateScrollBars();
+  if ((FFocusedRecordIndex != FPrevFocusedRecordIndex || FNewItemRecordFocusingChanged) &&
+      !controller->IsFocusing())
+    controller->MakeFocusedRecordVisible();
+  if (view->RecordHeightsVaryWithFocus()) {
+    view->SizeChanged(false, false);
+  } else {
+    if (TcxCustomGridRecord* record = viewData->CheckedRecordAt(FPrevFocusedRecordIndex)) record->Invalidate();
+    if (FFocusedRecordIndex != FPrevFocusedRecordIndex)
+      if (TcxCustomGridRecord* record = viewData->CheckedRecordAt(FFocusedRecordIndex)) record->Invalidate();
+    if (FNewItemRecordFocusingChanged && viewData->GetNewItemRecord()) viewData->GetNewItemRecord()->Invalidate();
+  }
+  view->DoFocusedRecordChanged(FPrevFocusedRecordIndex, FFocusedRecordIndex, FNewItemRecordFocusingChanged);
+}
+
+void TcxGridPendingFocusActionChange::Run() {
+  if (auto* view = dynamic_cast<TcxCustomGridTableView*>(GetGridView()))
+    view->GetTableController()->RunPendingFocusAction();
+}
+
+// ==== Hit tests =================================================================================
+
+TcxCustomGridRecord* TcxGridRecordHitTest::HitRecord() const {
+  return FViewData ? FViewData->RecordOfKind(FGridRecordKind, FGridRecordIndex) : nullptr;
+}
+
+void TcxGridRecordHitTest::SetHitRecord(TcxCustomGridRecord* record) {
+  if (record) {
+    FViewData = record->GetViewData();
+    FGridRecordIndex = record->GetIndex();
+    FGridRecordKind = FViewData->KindOfRecord(record);
+  } else {
+    FViewData = nullptr;
+    FGridRecordIndex = -1;
+    FGridRecordKind = -1;
+  }
+}
+
+// ==== Records ===================================================================================
+
+void TcxCustomGridRecord::BeforeDestruction() {
+  FViewInfo = nullptr;
+  inherited::BeforeDestruction();
+}
+
+TcxCustomGridTableView* TcxCustomGridRecord::GetGridView() const { return FViewData->GetGridView(); }
+TcxCustomDataController* TcxCustomGridRecord::GetDataController() const { return FViewData->GetDataController(); }
+TcxCustomGridTableController* TcxCustomGridRecord::GetController() const {
+  return GetGridView()->GetTableController();
+}
+
+void TcxCustomGridRecord::RefreshRecordInfo() {
+  if (IsNewItemRecord()) {
+    FRecordInfo = TcxRowInfo();
+    FRecordInfo.RecordIndex = GetDataController()->GetNewItemRecordIndex();
+  } else {
+    FRecordInfo = GetDataController()->GetRowInfo(FIndex);
+  }
+}
+
+Boolean TcxCustomGridRecord::IsLast() { return FIndex + 1 == FViewData->GetRecordCount(); }
+
+TcxCustomGridRecord* TcxCustomGridRecord::GetParentRecord() {
+  if (GetLevel() == 0) {
+    TcxCustomGridView* view = GetGridView();
+    if (!view->IsDetail()) return nullptr;
+    auto* master = dynamic_cast<TcxCustomGridTableView*>(view->MasterGridView());
+    return master ? master->GetTableViewData()->CheckedRecordAt(view->MasterGridRecordIndex()) : nullptr;
+  }
+  for (Integer i = FIndex - 1; i >= 0; --i) {
+    TcxCustomGridRecord* record = FViewData->RecordAt(i);
+    if (record->GetLevel() < GetLevel()) return record;
+  }
+  return nullptr;
+}
+
+Boolean TcxCustomGridRecord::GetSelected() {
+  if (IsNewItemRecord()) return GetDataController()->GetNewItemRowFocused();
+  return GetDataController()->IsRowSelected(FIndex);
+}
+
+Boolean TcxCustomGridRecord::ReadVisible() {
+  if (IsNewItemRecord()) return true;
+  return FViewInfo && FViewInfo->GetVisible();
+}
+
+void TcxCustomGridRecord::SetSelected(Boolean value) {
+  if (IsNewItemRecord()) {
+    GetDataController()->SetNewItemRowFocused(value);
+    return;
+  }
+  if (GetGridView()->GetTableOptionsSelection()->GetMultiSelect()) GetDataController()->ChangeRowSelection(FIndex, value);
+}
+
+void TcxCustomGridRecord::GetDisplayText(Integer itemIndex, AnsiString& text) {
+  Integer index = itemIndex;
+  GetDataController()->GetRowDisplayText(FRecordInfo, index, text);
+}
+
+Integer TcxCustomGridRecord::GetValueCount() { return GetDataController()->GetItemCount(); }
+
+void TcxCustomGridRecord::GetValue(Integer itemIndex, Variant& value) {
+  GetDataController()->GetRowValue(FRecordInfo, itemIndex, value);
+}
+
+void TcxCustomGridRecord::SetDisplayText(Integer itemIndex, const AnsiString& text) {
+  GetDataController()->SetDisplayText(GetRecordIndex(), itemIndex, text);
+}
+
+void TcxCustomGridRecord::SetValue(Integer itemIndex, const Variant& value) {
+  GetDataController()->SetValue(GetRecordIndex(), itemIndex, value);
+}
+
+void TcxCustomGridRecord::KeyDown(Word& key, TShiftState shift) {
+  // Shift+Enter edits as Enter does (Shift alone; any other modifier leaves the key alone).
+  const TShiftState keyboardShift = shift * TShiftState{ssShift, ssCtrl, ssAlt};
+  const Boolean modifiersAllow =
+      keyboardShift.Empty() || (key == VK_RETURN && keyboardShift == TShiftState{ssShift});
+  if ((key == VK_RETURN || key == VK_F2 || key == 229) && modifiersAllow && GetHasCells()) {
+    TcxCustomGridTableController* controller = GetController();
+    if (TcxCustomGridTableItem* item = controller->GetFocusedItem()) {
+      if (item->CanEdit()) {
+        controller->GetEditingController()->ShowEdit(item);
+        // The input method's key goes on to the editor that just opened.
+        if (controller->IsEditing() && key != 229) key = 0;
+      }
+    }
+    return;
+  }
+  if (key == VK_ADD || key == VK_SUBTRACT) {
+    if (!GetExpandable()) return;
+    // The "+" or "-" character that follows the key must reach neither the incremental search
+    // nor an editor.
+    GetController()->SetSwallowNextChar();
+    if (key == VK_ADD)
+      ExpandIfPossible(false);
+    else
+      CollapseIfPossible(false);
+    key = 0;
+  }
+}
+
+Boolean TcxCustomGridRecord::CanFocus() { return GetGridView()->DoCanFocusRecord(this); }
+
+Boolean TcxCustomGridRecord::CanFocusCells() { return GetGridView()->GetTableOptionsSelection()->GetCellSelect(); }
+
+void TcxCustomGridRecord::Invalidate(TcxCustomGridTableItem* item) {
+  if (FViewInfo) GetGridView()->AddChange(new TcxGridRecordChange(GetGridView(), item, FIndex, this));
+}
+
+Boolean TcxCustomGridRecord::GetFocused() { return GetController()->GetFocusedRecord() == this; }
+
+void TcxCustomGridRecord::SetFocused(Boolean value) {
+  if (value)
+    GetController()->FocusRecord(this);
+  else if (GetFocused())
+    GetController()->FocusRecord(nullptr);
+}
+
+void TcxCustomGridRecord::SetExpanded(Boolean value) {
+  if (value == GetExpanded()) return;
+  if (value)
+    ExpandIfPossible(false);
+  else
+    CollapseIfPossible(false);
+}
+
+Boolean TcxCustomGridRecord::IsEditing() { return FViewData->GetEditingRecord() == this; }
+Boolean TcxCustomGridRecord::IsNewItemRecord() { return FViewData->GetNewItemRecord() == this; }
+
+Boolean TcxCustomGridRecord::IsValid() {
+  return GetRecordIndex() >= 0 && GetRecordIndex() < GetDataController()->GetRecordCount();
+}
+
+Boolean TcxCustomGridRecord::IsParentRecordLast(Integer depth) {
+  if (IsLast()) return true;
+  return FViewData->RecordAt(FIndex + 1)->GetLevel() < GetLevel() - depth;
+}
+
+Integer TcxCustomGridRecord::LastParentRecordCount() {
+  if (GetLevel() == 0) return 0;
+  Integer count = 0;
+  while (count < GetLevel() && IsParentRecordLast(count)) ++count;
+  return count;
+}
+
+Boolean TcxCustomGridRecord::DragHighlighted() { return GetController()->GetDragHighlightedRecord() == this; }
+
+void TcxCustomGridRecord::MakeVisible() { GetController()->MakeRecordVisible(this); }
+
+// ==== View data =================================================================================
+
+TcxCustomGridTableViewData::~TcxCustomGridTableViewData() {
+  DestroyNewItemRecord();
+  DestroyRecords();
+}
+
+TcxCustomGridTableView* TcxCustomGridTableViewData::GetGridView() const {
+  return static_cast<TcxCustomGridTableView*>(TcxGridViewHandler::GetGridView());
+}
+
+TcxCustomGridRecord** TcxCustomGridTableViewData::Slot(Integer index) {
+  std::unique_ptr<TcxCustomGridRecord*[]>& page = FPages[std::size_t(index >> kPageShift)];
+  if (!page) page.reset(new TcxCustomGridRecord*[kPageSize]());
+  return &page[std::size_t(index & (kPageSize - 1))];
+}
+
+TcxCustomGridRecord* TcxCustomGridTableViewData::SlotValue(Integer index) const {
+  const std::unique_ptr<TcxCustomGridRecord*[]>& page = FPages[std::size_t(index >> kPageShift)];
+  return page ? page[std::size_t(index & (kPageSize - 1))] : nullptr;
+}
+
+TcxCustomGridRecord* TcxCustomGridTableViewData::RecordAt(Integer index) {
+  TcxCustomGridRecord** slot = Slot(index);
+  if (!*slot) {
+    const TcxRowInfo info = GetDataController()->GetRowInfo(index);
+    *slot = RecordClassForRow(info).Create(this, index, info);
+    ++FCreatedCount;
+  }
+  return *slot;
+}
+
+TcxCustomGridRecord* TcxCustomGridTableViewData::CheckedRecordAt(Integer index) {
+  return IsRowIndexInRange(index) ? RecordAt(index) : nullptr;
+}
+
+TcxCustomGridRecord* TcxCustomGridTableViewData::ExistingRecordAt(Integer index) const {
+  return IsRowIndexInRange(index) ? SlotValue(index) : nullptr;
+}
+
+Integer TcxCustomGridTableViewData::CreatedRecordCount() const { return FCreatedCount; }
+
+TcxCustomGridRecord* TcxCustomGridTableViewData::RecordOfKind(Integer kind, Integer index) {
+  if (kind == 1) return FNewItemRecord;
+  if (kind == 0) return CheckedRecordAt(index);
+  return nullptr;
+}
+
+TcxCustomGridRecord* TcxCustomGridTableViewData::RecordOfDataRecord(Integer recordIndex) {
+  TcxCustomDataController* controller = GetDataController();
+  if (FNewItemRecord && recordIndex == controller->GetNewItemRecordIndex()) return FNewItemRecord;
+  if (recordIndex < 0 || recordIndex >= controller->GetRecordCount()) return nullptr;
+  if (GetGridView()->IsUpdateLocked() || !controller->IsRowModelConsistent()) {
+    for (std::size_t p = 0; p < FPages.size(); ++p) {
+      if (!FPages[p]) continue;
+      for (Integer i = 0; i < kPageSize; ++i) {
+        TcxCustomGridRecord* record = FPages[p][std::size_t(i)];
+        if (record && record->GetIsData() && record->GetRecordIndex() == recordIndex) return record;
+      }
+    }
+    // The row numbering cannot be trusted now: no record is made from it.
+    return nullptr;
+  }
+  return CheckedRecordAt(controller->GetRowIndexByRecordIndex(recordIndex, false));
+}
+
+void TcxCustomGridTableViewData::UpdateEditingRecord() {
+  TcxCustomDataController* controller = GetDataController();
+  FEditingRecord = controller->IsEditing() ? RecordOfDataRecord(controller->GetEditingRecordIndex()) : nullptr;
+}
+
+void TcxCustomGridTableViewData::RefreshRecordInfos() {
+  if (FNewItemRecord) FNewItemRecord->RefreshRecordInfo();
+  for (const auto& page : FPages)
+    if (page)
+      for (Integer i = 0; i < kPageSize; ++i)
+        if (TcxCustomGridRecord* record = page[std::size_t(i)]) record->RefreshRecordInfo();
+  UpdateEditingRecord();
+}
+
+void TcxCustomGridTableViewData::SyncNewItemRecord() {
+  if (HasNewItemRecord()) {
+    if (!FNewItemRecord) CreateNewItemRecord();
+  } else {
+    DestroyNewItemRecord();
+  }
+}
+
+void TcxCustomGridTableViewData::CreateNewItemRecord() {
+  TcxCustomGridRecordClass recordClass = NewItemRecordClass();
+  if (!recordClass) return;
+  FNewItemRecord = recordClass.Create(this, -1, TcxRowInfo());
+  FNewItemRecord->RefreshRecordInfo();
+}
+
+void TcxCustomGridTableViewData::DestroyNewItemRecord() {
+  if (FEditingRecord == FNewItemRecord) FEditingRecord = nullptr;
+  FreeAndNil(FNewItemRecord);
+}
+
+void TcxCustomGridTableViewData::DestroyRecords() {
+  FEditingRecord = FEditingRecord == FNewItemRecord ? FEditingRecord : nullptr;
+  for (auto& page : FPages)
+    if (page)
+      for (Integer i = 0; i < kPageSize; ++i) FreeAndNil(page[std::size_t(i)]);
+  FPages.clear();
+  FRecordCount = 0;
+  FCreatedCount = 0;
+}
+
+void TcxCustomGridTableViewData::ResetRecords(Integer rowCount) {
+  if (FNewItemRecord) {
+    DestroyNewItemRecord();
+    CreateNewItemRecord();
+  }
+  DestroyRecords();
+  FRecordCount = std::max<Integer>(rowCount, 0);
+  FPages.resize(std::size_t((Int64(FRecordCount) + kPageSize - 1) >> kPageShift));
+  UpdateEditingRecord();
+  GetGridView()->SizeChanged(GetDataController()->IsDetailTemplate(), false);
+}
+
+void TcxCustomGridTableViewData::CollapseAll(Boolean recursive) {
+  GridTableLocked(GetGridView(), [&] {
+    for (Integer i = GetRecordCount() - 1; i >= 0; --i)
+      if (i < GetRecordCount()) RecordAt(i)->CollapseIfPossible(recursive);
+  });
+}
+
+void TcxCustomGridTableViewData::ExpandAll(Boolean recursive) {
+  GridTableLocked(GetGridView(), [&] {
+    const Integer count = GetRecordCount();
+    for (Integer i = 0; i < count && i < GetRecordCount(); ++i) RecordAt(i)->ExpandIfPossible(recursive);
+  });
+}
+
+Boolean TcxCustomGridTableViewData::ItemDisplayText(Integer recordIndex, Integer itemIndex, Integer mode,
+                                                    Boolean converted, AnsiString& text) {
+  TcxCustomGridTableView* view = GetGridView();
+  if (itemIndex < 0 || itemIndex >= view->GetItemCount()) return false;
+  TcxCustomEditProperties* properties = view->GetItem(itemIndex)->GetPropertiesForRecordIndex(recordIndex);
+  if (!properties) return false;
+  if (!converted && properties->GetValueExchangeMode(false) != 0) return false;
+  Variant value = GetDataController()->GetValue(recordIndex, itemIndex);
+  if (converted && UsesDateHandling(view->GetItem(itemIndex), mode)) {
+    Variant result;
+    ConvertDateValue(view->GetItem(itemIndex), value, result, mode);
+    value = result;
+  }
+  properties->EditValueToDisplayText(value, text);
+  return true;
+}
+
+namespace {
+
+// The ranges that an item's dates group by; none when they group by exact values.
+TcxGridGroupingDateRanges* ActiveGroupingRanges(TcxCustomGridTableItem* item) {
+  TcxGridGroupingDateRanges* ranges = item ? item->GetGroupingDateRanges() : nullptr;
+  return ranges && ranges->Count() > 0 ? ranges : nullptr;
+}
+
+// The form of a date that the ranges look at: its date part unless some range needs the time.
+TDateTime RangeLookupDate(TcxGridDateRanges* ranges, const Variant& value) {
+  const TDateTime date = VarToDateTime(value);
+  return ranges->AnyUsesTime() ? date : TDateTime(std::floor(double(date)));
+}
+
+}  // namespace
+
+Boolean TcxCustomGridTableViewData::UsesDateHandling(TcxCustomGridTableItem* item, Integer mode) {
+  if (!item || !item->GetDataBinding()) return false;
+  const Boolean dates = TClass(item->GetDataBinding()->GetValueTypeClass()) == TClass(TcxDateTimeValueType::StaticClass());
+  if (!dates) return false;
+  if (mode == 1) return ActiveGroupingRanges(item) != nullptr;
+  if (mode != 2) return false;
+  return item->CanIgnoreTimeForFiltering();
+}
+
+Boolean TcxCustomGridTableViewData::ComparesConvertedValues(Integer itemIndex, Integer mode) {
+  TcxCustomGridTableView* view = GetGridView();
+  if (itemIndex < 0 || itemIndex >= view->GetItemCount() || (mode != 0 && mode != 1)) return false;
+  TcxCustomGridTableItem* item = view->GetItem(itemIndex);
+  if (!UsesDateHandling(item, 1)) return false;
+  if (mode == 1) return true;
+  const Integer groupIndex = item->GetGroupIndex();
+  if (groupIndex == -1) return false;
+  return groupIndex < view->GetGroupedItemCount() - 1 ||
+         item->GetGroupingDateRanges()->AnySortsByTime();
+}
+
+void TcxCustomGridTableViewData::ConvertDateValue(TcxCustomGridTableItem* item, const Variant& value, Variant& result,
+                                                  Integer mode) {
+  if (VarIsNull(value) || VarIsEmpty(value)) {
+    result = value;
+    return;
+  }
+  TcxGridGroupingDateRanges* ranges = mode < 2 ? ActiveGroupingRanges(item) : nullptr;
+  if (!ranges) {
+    result = VarFromDateTime(TDateTime(std::floor(double(VarToDateTime(value)))));
+    return;
+  }
+  const TDateTime date = RangeLookupDate(ranges, value);
+  TcxCustomGridDateRange* range = ranges->FindRange(date);
+  if (!range)
+    result = VarFromDateTime(date);
+  else
+    result = mode == 1 ? range->GroupValueOf(date) : range->SortValueOf(date);
+}
+
+Integer TcxCustomGridTableViewData::CompareItemValues(Integer itemIndex, const Variant& value1, const Variant& value2,
+                                                      Integer mode) {
+  TcxCustomGridTableView* view = GetGridView();
+  TcxCustomGridTableItem* item = itemIndex >= 0 && itemIndex < view->GetItemCount() ? view->GetItem(itemIndex) : nullptr;
+  Variant a, b;
+  ConvertDateValue(item, value1, a, mode == 0 ? 0 : 1);
+  ConvertDateValue(item, value2, b, mode == 0 ? 0 : 1);
+  return CompareOrder(a, b);
+}
+
+void TcxCustomGridTableViewData::GroupValueDisplayText(Integer recordIndex, Integer itemIndex, AnsiString& text,
+                                                       Integer mode) {
+  text.clear();
+  TcxCustomGridTableView* view = GetGridView();
+  if (mode == 1 && itemIndex >= 0 && itemIndex < view->GetItemCount()) {
+    if (TcxGridGroupingDateRanges* ranges = ActiveGroupingRanges(view->GetItem(itemIndex))) {
+      const Variant value = GetDataController()->GetValue(recordIndex, itemIndex);
+      if (!VarIsNull(value) && !VarIsEmpty(value)) {
+        const TDateTime date = RangeLookupDate(ranges, value);
+        if (TcxCustomGridDateRange* range = ranges->FindRange(date)) text = range->TextOf(date);
+      }
+    }
+  }
+  if (text.empty()) ItemDisplayText(recordIndex, itemIndex, mode, true, text);
+}
+
+// ==== Item data binding =========================================================================
+
+// What an item's editor properties take their defaults from in an unbound view.
+class TcxGridDefaultValuesProvider : public TcxCustomEditDefaultValuesProvider {
+  ORV_CLASS(TcxGridDefaultValuesProvider, TcxCustomEditDefaultValuesProvider)
+ public:
+  explicit TcxGridDefaultValuesProvider(TPersistent* owner) : TcxCustomEditDefaultValuesProvider(owner) {}
+  Boolean HasDefaultDisplayFormat(Boolean editing) override {
+    return orv::grid::ItemHasDefaultDisplayFormat(static_cast<TcxGridItemDataBinding*>(GetOwner()), editing);
+  }
+};
+
+Boolean orv::grid::ItemHasDefaultDisplayFormat(TcxGridItemDataBinding* binding, Boolean editing) {
+  TcxCustomGridTableItem* item = binding ? binding->GetItem() : nullptr;
+  if (!item) return false;
+  TcxCustomDataController* controller = binding->GetDataController();
+  const Integer index = item->GetIndex();
+  if (controller && index >= 0 && index < controller->GetItemCount() &&
+      controller->IsItemDisplayTextStored(index, !editing))
+    return true;
+  return bool(item->GetOnGetDataText());
+}
+
+// The provider's class is the data controller's choice (the dataset-bound one answers from the
+// bound field).
+TcxGridItemDataBinding::TcxGridItemDataBinding(TcxCustomGridTableItem* item) : FItem(item) {
+  TClass providerClass = item->GetGridView()->GetDataControllerInterfaceValue(
+      &IcxGridDataControllerNavigation::GetDefaultValuesProviderClass, nullptr);
+  if (!providerClass) providerClass = TcxGridDefaultValuesProvider::StaticClass();
+  FDefaultValuesProvider = orv::ClassOf<TcxCustomEditDefaultValuesProvider>(providerClass).Create(this);
+}
+
+TcxGridItemDataBinding::~TcxGridItemDataBinding() {
+  orv::Free(FFilterMRUValueItems);
+  orv::Free(FDefaultValuesProvider);
+}
+
+TcxGridFilterMRUValueItemsClass TcxGridItemDataBinding::GetFilterMRUValueItemsClass() {
+  return TcxGridFilterMRUValueItems::StaticClass();
+}
+
+TcxGridFilterMRUValueItems* TcxGridItemDataBinding::GetFilterMRUValueItems() {
+  if (!FFilterMRUValueItems) {
+    FFilterMRUValueItems = GetFilterMRUValueItemsClass().Create();
+    TcxCustomGridTableView* view = GetGridView();
+    FFilterMRUValueItems->SetMaxCount(view ? view->GetFiltering()->GetItemMRUItemsListCount() : 5);
+  }
+  return FFilterMRUValueItems;
+}
+
+void TcxGridItemDataBinding::ClearFilterMRUValueItems() {
+  if (FFilterMRUValueItems) FFilterMRUValueItems->ClearItems();
+}
+
+TPersistent* TcxGridItemDataBinding::GetOwner() { return FItem; }
+
+void TcxGridItemDataBinding::Assign(TPersistent* source) {
+  if (auto* binding = dynamic_cast<TcxGridItemDataBinding*>(source)) {
+    SetData(binding->GetData());
+    SetValueTypeClass(binding->GetValueTypeClass());
+    return;
+  }
+  inherited::Assign(source);
+}
+
+TcxCustomGridTableView* TcxGridItemDataBinding::GetGridView() const { return FItem->GetGridView(); }
+TcxCustomDataController* TcxGridItemDataBinding::GetDataController() const { return FItem->GetDataController(); }
+
+TcxDataFilterCriteria* TcxGridItemDataBinding::GetFilterCriteria() const {
+  TcxCustomDataController* controller = GetDataController();
+  return controller ? controller->GetFilter() : nullptr;
+}
+
+TcxFilterCriteriaItem* TcxGridItemDataBinding::GetFilterCriteriaItem() const {
+  TcxDataFilterCriteria* criteria = GetFilterCriteria();
+  return criteria ? criteria->FindItemForLink(FItem) : nullptr;
+}
+
+TcxValueTypeClass TcxGridItemDataBinding::GetValueTypeClass() const {
+  TcxCustomDataController* controller = GetDataController();
+  if (!controller || FItem->GetIndex() < 0 || FItem->GetIndex() >= controller->GetItemCount()) return nullptr;
+  return controller->GetItemValueTypeClass(FItem->GetIndex());
+}
+
+void TcxGridItemDataBinding::SetValueTypeClass(TcxValueTypeClass value) {
+  TcxCustomDataController* controller = GetDataController();
+  if (!controller || FItem->GetIndex() < 0 || FItem->GetIndex() >= controller->GetItemCount()) return;
+  if (TClass(GetValueTypeClass()) == TClass(value)) return;
+  controller->SetItemValueTypeClass(FItem->GetIndex(), value);
+  FItem->ValueTypeClassChanged();
+}
+
+AnsiString TcxGridItemDataBinding::GetValueType() const {
+  TcxValueTypeClass valueType = GetValueTypeClass();
+  return TClass(valueType) ? valueType->TypeCaption() : AnsiString();
+}
+
+void TcxGridItemDataBinding::SetValueType(const AnsiString& value) {
+  if (value == GetValueType()) return;
+  SetValueTypeClass(ValueTypeRegistry()->FindByCaption(value));
+}
+
+void TcxGridItemDataBinding::SetData(TObject* value) {
+  if (FData == value) return;
+  FData = value;
+  FItem->Changed(vcProperty);
+}
+
+Boolean TcxGridItemDataBinding::GetFiltered() const { return GetFilterCriteriaItem() != nullptr; }
+
+void TcxGridItemDataBinding::SetFiltered(Boolean value) {
+  if (value) return;
+  if (TcxDataFilterCriteria* criteria = GetFilterCriteria()) criteria->RemoveItemsByLink(FItem);
+}
+
+TcxValueTypeClass TcxGridItemDataBinding::GetDefaultValueTypeClass() { return TcxStringValueType::StaticClass(); }
+
+Boolean TcxGridItemDataBinding::IsValueTypeClassStored() {
+  return TClass(GetValueTypeClass()) != TClass(GetDefaultValueTypeClass());
+}
+
+TcxEditRepositoryItem* TcxGridItemDataBinding::GetDefaultRepositoryItem() {
+  return gGridDefaultRepositoryItemLookup ? gGridDefaultRepositoryItemLookup(GetValueTypeClass())
+                                          : GridFallbackTextRepositoryItem();
+}
+
+// ==== Comparing dates by their grouping ranges ==================================================
+
+namespace {
+
+// Asked for every comparison of every sort: fields of other types leave at the cheap type test.
+TcxCustomGridTableItem* DateFieldItem(TcxCustomGridTableView* view, TcxCustomDataField* field) {
+  if (!view || !field || field->GetIsInternal()) return nullptr;
+  if (!IsDateTimeValueType(field->GetValueTypeClass())) return nullptr;
+  auto* item = dynamic_cast<TcxCustomGridTableItem*>(field->GetItem());
+  return item && item->GetGridView() == view ? item : nullptr;
+}
+
+}  // namespace
+
+Boolean orv::grid::ViewComparesDates(TcxCustomGridTableView* view, TcxCustomDataField* field, Integer mode) {
+  TcxCustomGridTableItem* item = DateFieldItem(view, field);
+  if (!item || (mode != 0 && mode != 1)) return false;
+  TcxCustomGridTableViewData* data = view->GetTableViewData();
+  if (!data) return false;
+  if (data->ComparesConvertedValues(item->GetIndex(), mode)) return true;
+  // The last grouping level sorts its records by their own dates, yet the records of one range
+  // must stay together: relative ranges are not in date order (this week surrounds today).
+  return mode == 0 && item->GetGroupIndex() != -1 && data->UsesDateHandling(item, 1);
+}
+
+Integer orv::grid::ViewCompareDates(TcxCustomGridTableView* view, TcxCustomDataField* field, const Variant& value1,
+                                    const Variant& value2, Integer mode) {
+  TcxCustomGridTableItem* item = DateFieldItem(view, field);
+  TcxCustomGridTableViewData* data = view->GetTableViewData();
+  const Integer result = data->CompareItemValues(item->GetIndex(), value1, value2, mode);
+  if (result != 0 || mode != 0 || data->ComparesConvertedValues(item->GetIndex(), 0)) return result;
+  return CompareOrder(value1, value2);
+}
+
+void orv::grid::ViewRefreshGroupingDateRanges(TcxCustomGridTableView* view) {
+  if (!view) return;
+  for (Integer i = 0; i < view->GetItemCount(); ++i) view->GetItem(i)->RefreshGroupingDateRanges();
+}
+
+// ==== Grid data controller ======================================================================
+
+TcxCustomGridTableView* TcxGridDataController::GetGridView() const {
+  return dynamic_cast<TcxCustomGridTableView*>(GetOwnerComponent());
+}
+
+namespace orv::grid {
+
+TObject* ViewItem(TcxCustomGridTableView* view, Integer index) {
+  return view && index >= 0 && index < view->GetItemCount() ? view->GetItem(index) : nullptr;
+}
+
+Integer ViewItemID(TObject* item) {
+  auto* tableItem = dynamic_cast<TcxCustomGridTableItem*>(item);
+  return tableItem ? tableItem->GetID() : -1;
+}
+
+Boolean ViewDisplayText(TcxCustomGridTableView* view, Integer recordIndex, Integer itemIndex, AnsiString& text) {
+  return view && view->GetTableViewData() &&
+         view->GetTableViewData()->ItemDisplayText(recordIndex, itemIndex, 0, true, text);
+}
+
+void ItemDataText(TcxCustomGridTableView* view, Integer recordIndex, Integer itemIndex, AnsiString& text) {
+  if (view && itemIndex >= 0 && itemIndex < view->GetItemCount())
+    view->GetItem(itemIndex)->DoGetDataText(recordIndex, text);
+}
+
+AnsiString ItemFilterCaption(TcxCustomGridTableView* view, Integer itemIndex) {
+  if (!view || itemIndex < 0 || itemIndex >= view->GetItemCount()) return AnsiString();
+  return view->GetItem(itemIndex)->GetAlternateCaptionInEffect();
+}
+
+Boolean ItemSortByDisplayText(TcxCustomGridTableView* view, Integer itemIndex, Boolean defaultValue) {
+  if (!view || itemIndex < 0 || itemIndex >= view->GetItemCount()) return defaultValue;
+  return view->GetItem(itemIndex)->SortByDisplayText(defaultValue);
+}
+
+void ItemValueTypeChanged(TcxCustomGridTableView* view, Integer itemIndex) {
+  if (view && itemIndex >= 0 && itemIndex < view->GetItemCount()) view->GetItem(itemIndex)->ValueTypeClassChanged();
+}
+
+void ViewFilterChanged(TcxCustomGridTableView* view) {
+  if (view && view->GetFiltering()) view->GetFiltering()->ViewFilterChanged();
+}
+
+}  // namespace orv::grid
+
+TObject* TcxGridDataController::GetItem(Integer index) { return orv::grid::ViewItem(GetGridView(), index); }
+
+TObject* orv::grid::CreateDetailView(TcxCustomDataRelation* relation, Integer recordIndex) {
+  auto* level = relation ? dynamic_cast<TcxGridLevel*>(relation->GetItem()) : nullptr;
+  return level ? level->CreateDetailView(relation, recordIndex) : nullptr;
+}
+
+TcxCustomDataController* orv::grid::DetailViewDataController(TObject* linkObject) {
+  auto* view = dynamic_cast<TcxCustomGridView*>(linkObject);
+  return view ? view->GetDataController() : nullptr;
+}
+
+TObject* TcxGridDataController::CreateDetailLinkObject(TcxCustomDataRelation* relation, Integer recordIndex) {
+  return orv::grid::CreateDetailView(relation, recordIndex);
+}
+
+TcxCustomDataController* TcxGridDataController::GetDetailDataController(TObject* linkObject) {
+  return orv::grid::DetailViewDataController(linkObject);
+}
+
+Integer TcxGridDataController::GetItemID(TObject* item) { return orv::grid::ViewItemID(item); }
+
+Boolean TcxGridDataController::CanSelectRow(Integer rowIndex) {
+  TcxCustomGridTableView* view = GetGridView();
+  return !view || view->DoCanSelectRecord(rowIndex);
+}
+
+void TcxGridDataController::ItemValueTypeChanged(Integer itemIndex) {
+  inherited::ItemValueTypeChanged(itemIndex);
+  orv::grid::ItemValueTypeChanged(GetGridView(), itemIndex);
+}
+
+AnsiString TcxGridDataController::GetDisplayText(Integer recordIndex, Integer itemIndex) {
+  TcxCustomGridTableView* view = GetGridView();
+  AnsiString text;
+  if (!orv::grid::ViewDisplayText(view, recordIndex, itemIndex, text)) text = inherited::GetDisplayText(recordIndex, itemIndex);
+  orv::grid::ItemDataText(view, recordIndex, itemIndex, text);
+  return text;
+}
+
+AnsiString TcxGridDataController::GetItemFilterCaption(Integer itemIndex) {
+  return orv::grid::ItemFilterCaption(GetGridView(), itemIndex);
+}
+
+Integer TcxGridDataController::CompareRecordsByField(Integer recordIndex1, Integer recordIndex2,
+                                                     TcxCustomDataField* field, TcxDataControllerComparisonMode mode) {
+  if (!orv::grid::ViewComparesDates(GetGridView(), field, Integer(mode)))
+    return inherited::CompareRecordsByField(recordIndex1, recordIndex2, field, mode);
+  return orv::grid::ViewCompareDates(GetGridView(), field, GetSortingValue(recordIndex1, field),
+                                     GetSortingValue(recordIndex2, field), Integer(mode));
+}
+
+Boolean TcxGridDataController::NeedsValueConversion(TcxCustomDataField* field) {
+  return orv::grid::ViewComparesDates(GetGridView(), field, 1) || inherited::NeedsValueConversion(field);
+}
+
+void TcxGridDataController::Refresh() {
+  orv::grid::ViewRefreshGroupingDateRanges(GetGridView());
+  inherited::Refresh();
+}
+
+Boolean TcxGridDataController::GetItemSortByDisplayText(Integer itemIndex, Boolean defaultValue) {
+  return orv::grid::ItemSortByDisplayText(GetGridView(), itemIndex, defaultValue);
+}
+
+TcxDataSummaryItemClass TcxGridDataController::GetSummaryItemClass() {
+  TcxCustomGridTableView* view = GetGridView();
+  TcxDataSummaryItemClass cls = view ? view->GetSummaryItemClass() : TcxDataSummaryItemClass();
+  return cls ? cls : inherited::GetSummaryItemClass();
+}
+
+TcxDataSummaryGroupItemLinkClass TcxGridDataController::GetSummaryGroupItemLinkClass() {
+  TcxCustomGridTableView* view = GetGridView();
+  TcxDataSummaryGroupItemLinkClass cls = view ? view->GetSummaryGroupItemLinkClass() : TcxDataSummaryGroupItemLinkClass();
+  return cls ? cls : inherited::GetSummaryGroupItemLinkClass();
+}
+
+void TcxGridDataController::FilterChanged() {
+  inherited::FilterChanged();
+  orv::grid::ViewFilterChanged(GetGridView());
+}
+
+void TcxGridDataController::UpdateEditorValue() {
+  inherited::UpdateEditorValue();
+  if (TcxCustomGridTableView* view = GetGridView()) view->PostEditingValue();
+}
+
+void TcxGridDataController::BeginUpdate() {
+  if (TcxCustomGridTableView* view = GetGridView()) view->BeginUpdate();
+  inherited::BeginUpdate();
+}
+
+void TcxGridDataController::EndUpdate() {
+  TcxCustomGridTableView* view = GetGridView();
+  try {
+    inherited::EndUpdate();
+  } catch (...) {
+    if (view) view->EndUpdate();
+    throw;
+  }
+  if (view) view->EndUpdate();
+}
