@@ -1,0 +1,232 @@
+// The cxDBData unit, continued: the filter criteria of a dataset-bound controller, their
+// adapters and conditions.
+
+#include "components/data/cxDBData.h"
+
+#include <memory>
+
+#include "components/foundation/cxClasses.h"
+#include "platform/dataset/Params.h"
+#include "platform/forms/Published.h"
+#include "platform/runtime/SysUtils.h"
+
+// ==== Dataset filter criteria ================================================================
+
+TcxDataFilterCriteriaClass TcxDBDataController::GetFilterCriteriaClass() {
+  return TcxDBDataFilterCriteria::StaticClass();
+}
+
+// ---- adapters
+
+void TcxDBAdapterList::BeforeDestruction() {
+  while (!FItems.empty()) {
+    TcxDBAdapterItem* item = FItems.back();
+    FItems.pop_back();
+    item->Free();
+  }
+  inherited::BeforeDestruction();
+}
+
+Boolean TcxDBAdapterList::FindAdapter(TClass dataSetClass, Integer& index) {
+  index = -1;
+  for (Integer i = GetCount() - 1; i >= 0; --i) {
+    const TClass itemClass = FItems[std::size_t(i)]->GetDataSetClass();
+    if (dataSetClass->InheritsFrom(itemClass)) {
+      index = i;
+      return true;
+    }
+    if (itemClass->InheritsFrom(dataSetClass)) index = i;
+  }
+  return false;
+}
+
+void TcxDBAdapterList::RegisterAdapter(TClass dataSetClass, TcxDBAdapterItemClass adapterClass) {
+  Integer index;
+  const Boolean found = FindAdapter(dataSetClass, index);
+  TcxDBAdapterItem* item = adapterClass.Create(dataSetClass);
+  if (found)
+    FItems.insert(FItems.begin() + index + 1, item);
+  else if (index >= 0)
+    FItems.insert(FItems.begin() + index, item);
+  else
+    FItems.push_back(item);
+}
+
+void TcxDBAdapterList::UnregisterAdapter(TClass dataSetClass, TcxDBAdapterItemClass adapterClass) {
+  for (Integer i = GetCount() - 1; i >= 0; --i) {
+    TcxDBAdapterItem* item = FItems[std::size_t(i)];
+    if (item->GetDataSetClass() == dataSetClass && item->ClassType() == TClass(adapterClass)) {
+      FItems.erase(FItems.begin() + i);
+      item->Free();
+    }
+  }
+}
+
+TcxDBAdapterItem* TcxDBAdapterList::FindAdapterFor(TClass dataSetClass) {
+  Integer index;
+  return dataSetClass && FindAdapter(dataSetClass, index) ? FItems[std::size_t(index)] : nullptr;
+}
+
+void TcxDBFilterOperatorAdapter::PrepareOperatorClass(TObject* item, TDataSet* dataSet,
+                                                      TcxFilterOperatorClass& operatorClass) {
+  if (!dataSet || UpperCase(dataSet->ClassName()).find("QUERY") == AnsiString::npos) return;
+  const TClass c = operatorClass;
+  if (c->InheritsFrom(TcxFilterNotNullOperator::StaticClass()))
+    operatorClass = TcxFilterSQLNotNullOperator::StaticClass();
+  else if (c->InheritsFrom(TcxFilterNullOperator::StaticClass()))
+    operatorClass = TcxFilterSQLNullOperator::StaticClass();
+}
+
+TcxDBAdapterList* cxDBFilterOperatorAdapters() {
+  static const std::unique_ptr<TcxDBAdapterList, orv::FreeDeleter> adapters = [] {
+    std::unique_ptr<TcxDBAdapterList, orv::FreeDeleter> list(new TcxDBAdapterList);
+    list->RegisterAdapter(TDataSet::StaticClass(), TcxDBFilterOperatorAdapter::StaticClass());
+    return list;
+  }();
+  return adapters.get();
+}
+
+// ---- conditions
+
+TcxFilterOperatorClass TcxDBDataFilterCriteriaItem::GetOperatorClass() {
+  TcxFilterOperatorClass operatorClass = inherited::GetOperatorClass();
+  auto* controller = dynamic_cast<TcxDBDataController*>(GetDataController());
+  TDataSet* dataSet = controller ? controller->GetDataSet() : nullptr;
+  if (!dataSet || !TClass(operatorClass)) return operatorClass;
+  if (auto* adapter = dynamic_cast<TcxDBFilterOperatorAdapter*>(
+          cxDBFilterOperatorAdapters()->FindAdapterFor(dataSet->ClassType())))
+    adapter->PrepareOperatorClass(this, dataSet, operatorClass);
+  return operatorClass;
+}
+
+// ---- criteria
+
+TcxDBDataFilterCriteria::TcxDBDataFilterCriteria(TcxCustomDataController* dataController)
+    : TcxDataFilterCriteria(dataController) {}
+
+TcxDBDataController* TcxDBDataFilterCriteria::GetDBDataController() const {
+  return static_cast<TcxDBDataController*>(GetDataController());
+}
+
+void TcxDBDataFilterCriteria::DoFormatFilterTextValue(TcxFilterCriteriaItem* item, const Variant& value,
+                                                      AnsiString& text) {
+  if (FOnFormatFilterTextValue) FOnFormatFilterTextValue(this, value, text);
+}
+
+TcxFilterCriteriaItemClass TcxDBDataFilterCriteria::GetItemClass() { return TcxDBDataFilterCriteriaItem::StaticClass(); }
+
+Boolean TcxDBDataFilterCriteria::IsDataSetFilterInUse() {
+  return FAutoDataSetFilter && !GetDataController()->IsSmartRefresh();
+}
+
+Boolean TcxDBDataFilterCriteria::IsFiltering() {
+  return inherited::IsFiltering() && !FOnBeforeChange && !IsDataSetFilterInUse();
+}
+
+void TcxDBDataFilterCriteria::DoChanged() {
+  if (IsExtraFilter()) return;
+  TcxDBDataController* controller = GetDBDataController();
+  const Boolean dying = IsDestroying() || controller->IsDestroying();
+  if (!dying) {
+    TDataSet* dataSet = controller->GetDataSet();
+    if (dataSet && (dataSet->GetState() == dsEdit || dataSet->GetState() == dsInsert ||
+                    dataSet->GetState() == dsSetKey)) {
+      try {
+        controller->CheckBrowseMode();
+      } catch (...) {
+        // Inactive without reporting the change again: the error goes to the caller.
+        LockChanges();
+        SetActive(false);
+        UnlockChangesSilently();
+        throw;
+      }
+    }
+    if (FOnBeforeChange && !controller->IsLoading()) FOnBeforeChange(this, dataSet, GetFilterText());
+    if (dataSet && IsDataSetFilterInUse()) {
+      const AnsiString text = GetFilterText();
+      TFilterOptions options;
+      if (GetOptions().Contains(fcoCaseInsensitive)) options += TFilterOptions{foCaseInsensitive};
+      const Boolean filtered = GetActive() && !text.empty();
+      if (dataSet->GetFilter() != text || dataSet->GetFilterOptions() != options || dataSet->GetFiltered() != filtered) {
+        dataSet->DisableControls();
+        try {
+          dataSet->SetFilter(text);
+          dataSet->SetFilterOptions(options);
+          dataSet->SetFiltered(filtered);
+        } catch (...) {
+          dataSet->EnableControls();
+          throw;
+        }
+        dataSet->EnableControls();
+      }
+    }
+  }
+  inherited::DoChanged();
+  if (dying) return;
+  TcxDBDataProvider* provider = controller->GetDBProvider();
+  if (provider->IsSyncMode() && controller->GetFocusedRowIndex() == -1 && !controller->GetNewItemRowFocused() &&
+      controller->GetRowCount() > 0)
+    controller->ChangeFocusedRowIndex(0);
+}
+
+void TcxDBDataFilterCriteria::AssignCriteria(TPersistent* source, Boolean withoutNames) {
+  auto* other = dynamic_cast<TcxDBDataFilterCriteria*>(source);
+  BeginUpdate();
+  try {
+    inherited::AssignCriteria(source, withoutNames);
+    if (other) {
+      SetAutoDataSetFilter(other->FAutoDataSetFilter);
+      SetIgnoreOrigin(other->FIgnoreOrigin);
+    }
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+void TcxDBDataFilterCriteria::CopyEvents(TcxFilterCriteria* source) {
+  inherited::CopyEvents(source);
+  if (auto* other = dynamic_cast<TcxDBDataFilterCriteria*>(source)) {
+    FOnBeforeChange = other->FOnBeforeChange;
+    FOnFormatFilterTextValue = other->FOnFormatFilterTextValue;
+  }
+}
+
+void TcxDBDataFilterCriteria::RestoreDefaults() {
+  BeginUpdate();
+  try {
+    inherited::RestoreDefaults();
+    SetAutoDataSetFilter(false);
+    SetIgnoreOrigin(true);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+void TcxDBDataFilterCriteria::SetAutoDataSetFilter(Boolean value) {
+  if (FAutoDataSetFilter == value) return;
+  FAutoDataSetFilter = value;
+  MarkChanged();
+}
+
+void TcxDBDataFilterCriteria::SetIgnoreOrigin(Boolean value) {
+  if (FIgnoreOrigin == value) return;
+  FIgnoreOrigin = value;
+  MarkChanged();
+}
+
+ORV_PUBLISH(TcxDBDataFilterCriteria) {
+  using T = TcxDBDataFilterCriteria;
+  p.Property("AutoDataSetFilter", &T::GetAutoDataSetFilter, &T::SetAutoDataSetFilter).Default(false);
+  p.Property("DateTimeFormat", &T::GetDateTimeFormat, &T::SetDateTimeFormat);
+  p.Property("IgnoreOrigin", &T::GetIgnoreOrigin, &T::SetIgnoreOrigin).Default(true);
+  p.Property("SupportedLike", &T::GetSupportedLike, &T::SetSupportedLike).Default(true);
+  p.Property("TranslateBetween", &T::GetTranslateBetween, &T::SetTranslateBetween).Default(false);
+  p.Property("TranslateIn", &T::GetTranslateIn, &T::SetTranslateIn).Default(false);
+  p.Property("TranslateLike", &T::GetTranslateLike, &T::SetTranslateLike).Default(false);
+  p.Property("OnBeforeChange", &T::GetOnBeforeChange, &T::SetOnBeforeChange);
+  p.Property("OnFormatFilterTextValue", &T::GetOnFormatFilterTextValue, &T::SetOnFormatFilterTextValue);
+}

@@ -1,0 +1,1077 @@
+// The cxDBData unit, continued: the dataset provider that reads, navigates and edits records
+// through its data link, and follows the dataset's state and notices.
+
+#include "components/data/cxDBData.h"
+
+#include <algorithm>
+
+#include "components/data/cxDBDataInternal.h"
+#include "components/data/cxVariants.h"
+#include "components/foundation/cxClasses.h"
+#include "platform/dataset/Params.h"
+#include "platform/forms/Published.h"
+
+using namespace orv::cxdbdata_internal;
+
+namespace {
+
+// Every dataset provider of the program.
+std::vector<TcxDBDataProvider*>* gProviders = nullptr;
+
+}  // namespace
+
+// ==== Provider ===============================================================================
+
+TcxDBDataProvider::TcxDBDataProvider(TcxCustomDataController* dataController) : TcxCustomDataProvider(dataController) {
+  if (!gProviders) gProviders = new std::vector<TcxDBDataProvider*>;
+  gProviders->push_back(this);
+  FDataLink = new TcxDBDataLink(this);
+}
+
+void TcxDBDataProvider::BeforeDestruction() {
+  if (gProviders)
+    for (TcxDBDataProvider* provider : *gProviders) provider->RemoveListener(this);
+  FListeners.clear();
+  if (FDataLink) {
+    FDataLink->FProvider = nullptr;
+    FDataLink->Free();
+    FDataLink = nullptr;
+  }
+  if (gProviders) {
+    gProviders->erase(std::remove(gProviders->begin(), gProviders->end(), this), gProviders->end());
+    if (gProviders->empty()) {
+      delete gProviders;
+      gProviders = nullptr;
+    }
+  }
+  inherited::BeforeDestruction();
+}
+
+TcxDBDataController* TcxDBDataProvider::DataController() const {
+  return static_cast<TcxDBDataController*>(GetDataController());
+}
+
+std::vector<TcxDBDataProvider*> TcxDBDataProvider::ProvidersOverDataSet(Boolean includeSelf) const {
+  std::vector<TcxDBDataProvider*> result;
+  TDataSet* dataSet = GetDataSet();
+  if (!dataSet || !gProviders) return result;
+  for (TcxDBDataProvider* provider : *gProviders)
+    if ((includeSelf || provider != this) && provider->GetDataSet() == dataSet) result.push_back(provider);
+  return result;
+}
+
+void TcxDBDataProvider::MarkPostLocate() {
+  for (TcxDBDataProvider* provider : ProvidersOverDataSet(true))
+    if (!provider->DataController()->IsDetailTemplate()) provider->FPostLocate = true;
+}
+
+void TcxDBDataProvider::AddListener(TcxDBDataProvider* provider) {
+  if (std::find(FListeners.begin(), FListeners.end(), provider) == FListeners.end()) FListeners.push_back(provider);
+}
+
+void TcxDBDataProvider::RemoveListener(TcxDBDataProvider* provider) {
+  FListeners.erase(std::remove(FListeners.begin(), FListeners.end(), provider), FListeners.end());
+}
+
+void TcxDBDataProvider::NotifyListeners() {
+  if (FInNotify) return;
+  const orv::TFlagScope notifying(FInNotify, true);
+  while (!FListeners.empty()) {
+    TcxDBDataProvider* provider = FListeners.front();
+    FListeners.erase(FListeners.begin());
+    provider->DataSetChanged();
+  }
+}
+
+// ---- State ----
+
+Boolean TcxDBDataProvider::HasOpenDataSet() {
+  TDataSet* dataSet = GetDataSet();
+  return dataSet && dataSet->GetState() != dsInactive;
+}
+
+Boolean TcxDBDataProvider::IsOtherInsert() {
+  for (TcxDBDataProvider* provider : ProvidersOverDataSet(false))
+    if (provider->FInInsert) return true;
+  return false;
+}
+
+Boolean TcxDBDataProvider::IsSyncMode() {
+  TDataSet* dataSet = GetDataSet();
+  TcxDBDataController* controller = DataController();
+  if (!dataSet || !dataSet->GetActive() || !controller->GetDataModeController()->GetSyncMode() ||
+      dataSet->IsUnidirectional())
+    return false;
+  if (!controller->IsDetailMode()) return true;
+  // Details share their dataset: a detail follows its cursor only when asked to, in a re-queried
+  // dataset only while it stands for this detail, and only with keys to find its records by
+  // (a position counted by scrolls means nothing once another detail moved the cursor).
+  TcxDBDataModeController* mode = controller->GetDataModeController();
+  if (!mode->GetDetailSyncMode()) return false;
+  if (mode->GetDetailInSQLMode() && !IsDataSetCurrent()) return false;
+  return controller->HasRecordKeys() || IsGridMode();
+}
+
+Boolean TcxDBDataProvider::IsActive() {
+  TDataSet* dataSet = GetDataSet();
+  return dataSet && dataSet->GetActive() && !dataSet->ControlsDisabled();
+}
+
+Boolean TcxDBDataProvider::AreFieldsAvailable() {
+  TDataSet* dataSet = GetDataSet();
+  return dataSet && dataSet->GetFieldCount() > 0 && (dataSet->GetActive() || !dataSet->GetDefaultFields());
+}
+
+Boolean TcxDBDataProvider::IsBOF() {
+  TDataSet* dataSet = GetDataSet();
+  return !dataSet || dataSet->GetBOF() || !FDataLink->GetActive();
+}
+
+Boolean TcxDBDataProvider::IsEditing() {
+  if (EditsInStorage()) return inherited::IsEditing();
+  TDataSet* dataSet = GetDataSet();
+  return dataSet && IsEditState(dataSet);
+}
+
+Boolean TcxDBDataProvider::IsEOF() {
+  TDataSet* dataSet = GetDataSet();
+  if (!dataSet || dataSet->GetEOF() || !FDataLink->GetActive()) return true;
+  if (!IsKeyLinkedDetail()) return false;
+  TcxDBDataController* controller = DataController();
+  const Variant& keyValues = controller->GetMasterDetailKeyValues();
+  if (VarIsEmpty(keyValues)) return true;
+  if (IsEditState(dataSet)) return false;
+  // The dataset has left the master record's records.
+  return CompareVariants(ReadFieldValues(dataSet, controller->GetMasterDetailKeyFields()), keyValues) != 0;
+}
+
+Boolean TcxDBDataProvider::IsKeyLinkedDetail() {
+  TcxDBDataController* controller = DataController();
+  return controller->IsDetailMode() && !controller->GetMasterDetailKeyFieldNames().empty() && !IsGridMode();
+}
+
+void TcxDBDataProvider::DetailFirst() {
+  TcxDBDataController* controller = DataController();
+  TDataSet* dataSet = GetDataSet();
+  const Variant& keyValues = controller->GetMasterDetailKeyValues();
+  if (!dataSet || !dataSet->GetActive() || VarIsEmpty(keyValues)) return;
+  Boolean reopened = false;
+  controller->GetDataModeController()->DetailFirst(controller->GetMasterDetailKeyFieldNames(), keyValues, reopened);
+  // A re-queried dataset has lost the position kept before.
+  if (reopened && FPositionSaved) {
+    const Boolean loadRan = FLoadRan;
+    SavePos();
+    FLoadRan = loadRan;
+  }
+  if (reopened) controller->ForgetMasterDetailKeyFields();
+  SetDataSetCurrent(true);
+  // A dataset that makes its fields anew as it opens has freed the ones every detail of the
+  // template was bound to (this one too): each binds its items again.
+  if (reopened && GetFieldsRecreated()) {
+    TcxCustomDataRelation* relation = controller->GetMasterRelation();
+    if (TcxCustomDataController* master = relation ? relation->GetDataController() : nullptr) {
+      master->ForEachDetail(
+          relation,
+          [](void*, TcxCustomDataController* detail) {
+            if (auto* dbDetail = dynamic_cast<TcxDBDataController*>(detail)) {
+              dbDetail->UpdateFields();
+              dbDetail->Change(TcxCustomDataController::dccData);
+            }
+          },
+          nullptr);
+    }
+  }
+}
+
+Boolean TcxDBDataProvider::IsDetailDataSetOfAnotherMaster() {
+  TcxDBDataController* controller = DataController();
+  TcxDBDataModeController* mode = controller->GetDataModeController();
+  if (!controller->IsDetailMode() || !mode->GetDetailInSQLMode()) return false;
+  if (!mode->GetDetailSyncMode()) return true;
+  const Variant& keyValues = controller->GetMasterDetailKeyValues();
+  if (IsDataSetCurrent() || VarIsEmpty(keyValues) || VarIsNull(keyValues)) return false;
+  TDataSet* dataSet = GetDataSet();
+  if (!dataSet || !dataSet->GetActive()) return false;
+  return CompareVariants(ReadFieldValues(dataSet, controller->GetMasterDetailKeyFields()), keyValues) != 0;
+}
+
+void TcxDBDataProvider::MoveToFirst() {
+  TDataSet* dataSet = GetDataSet();
+  if (IsKeyLinkedDetail())
+    DetailFirst();
+  else if (dataSet && dataSet->GetActive())
+    dataSet->First();
+}
+
+Boolean TcxDBDataProvider::IsDataSetCurrent() {
+  TcxDBDataController* controller = DataController();
+  if (!controller->IsDetailMode() || controller->GetDataModeController()->GetDetailInSQLMode() ||
+      !controller->GetDataModeController()->GetDetailSyncMode())
+    return FDataSetCurrent;
+  if (FInInitEditing) return true;
+  const Boolean newItemRowInserting =
+      controller->GetUseNewItemRowForEditing() && controller->GetNewItemRowFocused() && IsInserting();
+  if (!FInInsert && ((controller->GetFocusedRecordIndex() == -1 && !FDataSetCurrent) || IsOtherInsert()) &&
+      !newItemRowInserting)
+    return false;
+  for (TcxDBDataProvider* provider : ProvidersOverDataSet(false))
+    if (provider->FInInitEditing) return false;
+  return true;
+}
+
+void TcxDBDataProvider::SetDataSetCurrent(Boolean value) {
+  if (value == FDataSetCurrent) return;
+  TcxDBDataController* controller = DataController();
+  if (value && controller->GetDetailMode() == 2) {
+    // The other details of the same template lose the dataset: it no longer stands on any of
+    // their records.
+    TcxCustomDataController* pattern = controller->GetPatternDataController();
+    for (TcxDBDataProvider* provider : ProvidersOverDataSet(false)) {
+      TcxDBDataController* other = provider->DataController();
+      if (!other->IsDetailMode() || other->IsDetailTemplate() || other->GetPatternDataController() != pattern) continue;
+      const orv::TFlagScope resetting(other->FInResetDataSetCurrent, true);
+      if (provider->FDataSetCurrent) {
+        provider->FDataSetCurrent = false;
+        other->DataSetCurrentChanged(false);
+      }
+      other->ChangeFocusedRecordIndex(-1);
+    }
+  }
+  FDataSetCurrent = value;
+  controller->DataSetCurrentChanged(value);
+}
+
+Boolean TcxDBDataProvider::GetDetailHasChildren(Integer recordIndex, Integer relationIndex) {
+  TcxDBDataController* controller = DataController();
+  TcxCustomDataRelationList* relations = controller->FindRelationList();
+  auto* relation = relations && relationIndex >= 0 && relationIndex < relations->Count()
+                       ? dynamic_cast<TcxDBDataRelation*>(relations->GetItem(relationIndex))
+                       : nullptr;
+  TcxDBDataController* detail = relation ? relation->DetailTemplate() : nullptr;
+  if (!detail) return inherited::GetDetailHasChildren(recordIndex, relationIndex);
+  const Variant keyValues = relation->GetMasterKeyValues(recordIndex);
+  if (const TcxDBDataDetailHasChildrenEvent& event = controller->GetOnDetailHasChildren()) {
+    Boolean hasChildren = true;
+    event(controller, recordIndex, relationIndex, detail->GetMasterDetailKeyFieldNames(), keyValues, hasChildren);
+    return hasChildren;
+  }
+  if (detail->IsGridMode() || detail->GetDataModeController()->GetDetailInSQLMode()) return true;
+  TDataSet* dataSet = detail->GetDataSet();
+  if (!dataSet || !dataSet->GetActive()) return false;
+  // Without a key link every master record has the whole dataset.
+  if (!relation->HasKeyLink()) return !dataSet->IsEmpty();
+  TcxDBDataProvider* detailProvider = detail->GetDBProvider();
+  Boolean found = false;
+  detailProvider->Freeze();
+  try {
+    detailProvider->SavePos();
+    try {
+      found = dataSet->Locate(detail->GetMasterDetailKeyFieldNames(), keyValues, TLocateOptions());
+    } catch (...) {
+      detailProvider->RestorePos();
+      throw;
+    }
+    detailProvider->RestorePos();
+  } catch (...) {
+    detailProvider->Unfreeze();
+    throw;
+  }
+  detailProvider->Unfreeze();
+  detail->DataLoaded();
+  return found;
+}
+
+Boolean TcxDBDataProvider::IsInserting() {
+  TDataSet* dataSet = GetDataSet();
+  return dataSet && dataSet->GetState() == dsInsert;
+}
+
+Boolean TcxDBDataProvider::IsModified() { return inherited::IsModified() || IsDataSetModified(); }
+
+Boolean TcxDBDataProvider::CanModify() {
+  TDataSet* dataSet = GetDataSet();
+  return dataSet && dataSet->GetActive() && dataSet->GetCanModify() && IsSyncMode();
+}
+
+Integer TcxDBDataProvider::GetRecordIndex() {
+  if (IsInserting() && GetEditingRecordIndex() != cxNullEditingRecordIndex) return GetEditingRecordIndex();
+  return FCurrentRecordIndex;
+}
+
+TcxValueDefReader* TcxDBDataProvider::CreateValueDefReader() { return new TcxValueDefDBReader; }
+
+Boolean TcxDBDataProvider::IsDataSetModified() {
+  TDataSet* dataSet = GetDataSet();
+  if (!dataSet || !dataSet->GetModified()) return false;
+  if (FAssignedFields.empty()) return true;
+  // Values the controller wrote itself into a new record (grouping values) are no user change.
+  for (Integer i = 0; i < dataSet->GetFieldCount(); ++i) {
+    TField* field = dataSet->GetFields().GetField(i);
+    if (std::find(FAssignedFields.begin(), FAssignedFields.end(), field) != FAssignedFields.end()) continue;
+    if (!field->GetIsNull()) return true;
+  }
+  return false;
+}
+
+Boolean TcxDBDataProvider::BookmarkValid(const TBookmarkStr& bookmark) {
+  TDataSet* dataSet = GetDataSet();
+  return dataSet && dataSet->BookmarkValid(bookmark);
+}
+
+Integer TcxDBDataProvider::CompareBookmarks(const TBookmarkStr& bookmark1, const TBookmarkStr& bookmark2) {
+  if (!FDataLink->GetActive()) return -1;
+  return GetDataSet()->CompareBookmarks(bookmark1, bookmark2);
+}
+
+void TcxDBDataProvider::CancelDataSet() {
+  if (TDataSet* dataSet = GetDataSet()) dataSet->Cancel();
+}
+
+void TcxDBDataProvider::RecordChanged(TField* field) {
+  if (IsEditing()) RereadEditingRecord();
+  ResetChanging();
+}
+
+// ---- Navigation ----
+
+void TcxDBDataProvider::First() {
+  FInFirst = true;
+  if (FPositionSaved) FLoadRan = true;
+  try {
+    inherited::First();
+    MoveToFirst();
+  } catch (...) {
+    FInFirst = false;
+    throw;
+  }
+  FInFirst = false;
+}
+
+void TcxDBDataProvider::Prior() {
+  if (TDataSet* dataSet = GetDataSet()) dataSet->Prior();
+}
+
+void TcxDBDataProvider::Next() {
+  if (TDataSet* dataSet = GetDataSet()) dataSet->Next();
+}
+
+void TcxDBDataProvider::Last() {
+  TDataSet* dataSet = GetDataSet();
+  if (dataSet && dataSet->GetActive()) dataSet->Last();
+}
+
+void TcxDBDataProvider::MoveBy(Integer distance) {
+  if (TDataSet* dataSet = GetDataSet()) dataSet->MoveBy(distance);
+}
+
+void TcxDBDataProvider::SavePos() {
+  TDataSet* dataSet = GetDataSet();
+  const Boolean positioned = dataSet && dataSet->GetActive() && !dataSet->IsEmpty();
+  FSavedBookmark = positioned ? dataSet->GetBookmarkStr() : TBookmarkStr();
+  FSavedActiveRecord = FDataLink->GetActiveRecord();
+  FSavedBOF = dataSet && dataSet->GetBOF();
+  FSavedEOF = dataSet && dataSet->GetEOF();
+  FPositionSaved = true;
+  FLoadRan = false;
+  FSavedRecordIndex = -1;
+  FReadCount = 0;
+}
+
+void TcxDBDataProvider::RecordRead(Integer recordIndex) {
+  FReadCount = recordIndex + 1;
+  // Bookmarks are unique: once the saved record is found the rest need no comparison.
+  if (FSavedRecordIndex != -1 || FSavedBookmark.empty() || DataController()->HasRecordKeys()) return;
+  if (CompareBookmarks(GetDataSet()->GetBookmarkStr(), FSavedBookmark) == 0) {
+    FSavedRecordIndex = recordIndex;
+    FCurrentRecordIndex = recordIndex;
+  }
+}
+
+void TcxDBDataProvider::RestorePos() {
+  TDataSet* dataSet = GetDataSet();
+  // Where the dataset stands relative to the saved record, while that is known.
+  Boolean onSavedRecord = false;
+  Integer moved = 0;
+  try {
+    if (dataSet && BookmarkValid(FSavedBookmark)) {
+      dataSet->SetBookmarkStr(FSavedBookmark);
+      onSavedRecord = true;
+      // The record goes back to the same row of the link's buffer.
+      const Integer active = FDataLink->GetActiveRecord();
+      if (active > FSavedActiveRecord) {
+        const Integer distance = FDataLink->GetBufferCount() - FSavedActiveRecord - 1;
+        moved += dataSet->MoveBy(distance);
+        moved += dataSet->MoveBy(-distance);
+      } else if (active < FSavedActiveRecord) {
+        moved += dataSet->MoveBy(-FSavedActiveRecord);
+        moved += dataSet->MoveBy(FSavedActiveRecord);
+      }
+      if (FSavedBOF && !dataSet->GetBOF()) moved += dataSet->MoveBy(-1);
+      if (FSavedEOF && !dataSet->GetEOF()) moved += dataSet->MoveBy(1);
+    }
+  } catch (const EDatabaseError&) {
+    onSavedRecord = false;
+  }
+  // After a load the current record is derived from where the dataset really stands. When the
+  // saved record is no longer among the loaded ones (the new filter dropped it, or the dataset
+  // became empty), the dataset goes to its first record, so that the counted position and the
+  // cursor cannot part. With record keys the focus check locates the current key instead.
+  if (FLoadRan && !DataController()->HasRecordKeys()) {
+    if (onSavedRecord && FSavedRecordIndex != -1) {
+      FCurrentRecordIndex = FSavedRecordIndex + moved;
+    } else {
+      FCurrentRecordIndex = 0;
+      if (dataSet && FReadCount > 0) {
+        try {
+          MoveToFirst();
+        } catch (const EDatabaseError&) {
+          // The load itself succeeded; a cursor that cannot move keeps the first row.
+        }
+      }
+    }
+  }
+  FPositionSaved = false;
+  FLoadRan = false;
+}
+
+// ---- Locks ----
+
+void TcxDBDataProvider::LockLocate() {
+  inherited::LockLocate();
+  TDataSet* dataSet = GetDataSet();
+  if (dataSet && IsEditState(dataSet)) MarkPostLocate();
+}
+
+void TcxDBDataProvider::Freeze() {
+  inherited::Freeze();
+  TDataSet* dataSet = GetDataSet();
+  if (!dataSet) return;
+  dataSet->DisableControls();
+  if (dataSet->GetActive() && IsEditState(dataSet)) {
+    MarkPostLocate();
+    dataSet->Cancel();
+  }
+}
+
+void TcxDBDataProvider::Unfreeze() {
+  // Still frozen while the dataset replays what it held back: that echo of this provider's own
+  // reading is a scroll, not a change.
+  if (TDataSet* dataSet = GetDataSet()) {
+    try {
+      dataSet->EnableControls();
+    } catch (...) {
+      inherited::Unfreeze();
+      throw;
+    }
+  }
+  inherited::Unfreeze();
+}
+
+// ---- Notifications ----
+
+void TcxDBDataProvider::ActiveChanged(Boolean active) {
+  inherited::ActiveChanged(active);
+  TDataSet* dataSet = GetDataSet();
+  if (dataSet && !dataSet->GetActive() && dataSet->GetDefaultFields()) {
+    // The dataset's own fields are about to go: every item lets go of its field first.
+    TcxDBDataController* controller = DataController();
+    controller->FResetDataSetFields = true;
+    try {
+      controller->UpdateFields();
+    } catch (...) {
+      controller->FResetDataSetFields = false;
+      throw;
+    }
+    controller->FResetDataSetFields = false;
+  }
+}
+
+void TcxDBDataProvider::LayoutChanged(Integer kind) {
+  // A detail over the same dataset is reading it (re-queried for its master record, its fields
+  // made anew): this controller only binds its items again; its records are not affected.
+  for (TcxDBDataProvider* provider : ProvidersOverDataSet(false)) {
+    if (provider->GetLockCount() > 0 && provider->DataController()->IsDetailMode()) {
+      if (IsActive()) DataController()->UpdateFields();
+      return;
+    }
+  }
+  inherited::LayoutChanged(kind);
+}
+
+void TcxDBDataProvider::DataScrolled(Integer distance) {
+  if (!IsGridMode()) {
+    FCurrentRecordIndex += distance;
+    inherited::DataScrolled(distance);
+    return;
+  }
+  TcxDBDataController* controller = DataController();
+  FCurrentRecordIndex = FDataLink->GetActiveRecord();
+  controller->LockUpdate();
+  try {
+    if (distance != 0) controller->GridModeBufferScrolled();
+    // An expanded detail belongs to the record its buffer row showed before: the details close.
+    if (HasDetailRelations()) controller->CollapseDetails();
+    inherited::DataScrolled(distance);
+  } catch (...) {
+    controller->UnlockUpdate();
+    throw;
+  }
+  controller->UnlockUpdate();
+  if (controller->IsDataSetSequenced()) controller->GridModePositionChanged();
+}
+
+Boolean TcxDBDataProvider::IsGridMode() {
+  TcxDBDataController* controller = DataController();
+  TDataSet* dataSet = GetDataSet();
+  return controller->GetDataModeController()->GetGridMode() && dataSet && !dataSet->IsUnidirectional() &&
+         !GetLoadAllNeeded() && !controller->IsDetailTemplate();
+}
+
+void TcxDBDataProvider::LoadDataBuffer() {
+  if (!FDataLink->GetActive() || !IsGridMode()) return;
+  TcxDBDataController* controller = DataController();
+  FDataLink->SetBufferCount(controller->GetGridModeBufferCount());
+  TcxDataStorage* storage = controller->GetDataStorage();
+  storage->SetStoredRecordCount(0);
+  storage->SetStoredRecordCount(FDataLink->GetRecordCount());
+  FCurrentRecordIndex = FDataLink->GetActiveRecord();
+}
+
+template <class R>
+R TcxDBDataProvider::ReadBufferRow(Integer recordIndex, R (*read)(TField*), TField* field, R none) {
+  if (!field) return none;
+  if (recordIndex >= 0 && recordIndex < FDataLink->GetRecordCount()) {
+    const Integer active = FDataLink->GetActiveRecord();
+    FDataLink->SetActiveRecord(recordIndex);
+    try {
+      R result = read(field);
+      FDataLink->SetActiveRecord(active);
+      return result;
+    } catch (...) {
+      FDataLink->SetActiveRecord(active);
+      throw;
+    }
+  }
+  // A record outside the buffer: the current record while inserting or searching.
+  if (IsInserting() || DataController()->GetSearch()->GetLocked()) return read(field);
+  return none;
+}
+
+Variant TcxDBDataProvider::GetExternalDataValue(Integer recordIndex, TcxCustomDataField* field) {
+  auto* dbField = dynamic_cast<TcxDBDataField*>(field);
+  return ReadBufferRow<Variant>(recordIndex, [](TField* f) { return ReadFieldValue(f); },
+                                dbField ? dbField->GetField() : nullptr, Null());
+}
+
+AnsiString TcxDBDataProvider::GetExternalDataDisplayText(Integer recordIndex, TcxCustomDataField* field) {
+  auto* dbField = dynamic_cast<TcxDBDataField*>(field);
+  return ReadBufferRow<AnsiString>(recordIndex, [](TField* f) { return f->GetDisplayText(); },
+                                   dbField ? dbField->GetField() : nullptr, AnsiString());
+}
+
+void TcxDBDataProvider::Scroll(Integer distance) {
+  if (!IsGridMode() || distance == 0 || !IsActive()) return;
+  // Past the rows the buffer shows already.
+  const Integer active = FDataLink->GetActiveRecord();
+  if (distance < 0)
+    distance -= active;
+  else
+    distance += FDataLink->GetRecordCount() - active - 1;
+  GetDataSet()->MoveBy(distance);
+  DataController()->SetFocusedSelected(true);
+}
+
+Boolean TcxDBDataProvider::HasDetailRelations() {
+  TcxCustomDataRelationList* relations = DataController()->GetPatternDataController()->FindRelationList();
+  return relations && !relations->IsDetailFree();
+}
+
+void TcxDBDataProvider::RefillGridModeBuffer() {
+  TcxDBDataController* controller = DataController();
+  FDataLink->SetBufferCount(controller->GetGridModeBufferCount());
+  FCurrentRecordIndex = FDataLink->GetActiveRecord();
+  TDataSet* dataSet = GetDataSet();
+  if (controller->GetRecordCount() != FDataLink->GetRecordCount() || (dataSet && dataSet->GetState() == dsInsert)) {
+    DataChanged(dcTotal, -1, -1);
+    // The reload dropped the editing record of an edit the dataset keeps open: it is taken up
+    // again.
+    if (controller->IsInBufferCountUpdate() && dataSet && IsEditState(dataSet) && !FDataLink->GetReadOnly())
+      FDataLink->EditingChanged();
+    return;
+  }
+  if (!IsEditing()) DataChanged(dcRecord, -1, -1);
+  controller->CheckFocusedRow();
+}
+
+void TcxDBDataProvider::DataSetChanged() {
+  if (FDataLink->FLayoutChanged) {
+    FDataLink->LayoutChanged();
+    return;
+  }
+  TDataSet* dataSet = GetDataSet();
+  const Boolean keys = DataController()->HasRecordKeys();
+  // Another provider is reading the dataset, or locating on keys: this change is its doing;
+  // this provider handles it when that provider is done.
+  for (TcxDBDataProvider* provider : ProvidersOverDataSet(false)) {
+    if (provider->GetLockCount() > 0 || (keys && provider->GetLocateCount() > 0)) {
+      provider->AddListener(this);
+      return;
+    }
+  }
+  // The dataset was queried again for another master record: nothing of this detail changed.
+  if (IsDetailDataSetOfAnotherMaster()) return;
+  // A provider (this one included) is reading, notifying or locating: the change only moved the
+  // cursor, unless an edit was given up meanwhile.
+  for (TcxDBDataProvider* provider : ProvidersOverDataSet(true)) {
+    if (provider->GetLockCount() > 0 || provider->FInNotify || (keys && provider->GetLocateCount() > 0)) {
+      if (!FPostLocate) {
+        DataScrolled(0);
+        return;
+      }
+      break;
+    }
+  }
+  if (IsGridMode()) {
+    RefillGridModeBuffer();
+    // Only the focused record may show its details in grid mode: a detail open on another row
+    // belongs to the record that row showed before the refill.
+    TcxDBDataController* controller = DataController();
+    if (TcxCustomDataRelationList* relations = controller->FindRelationList()) {
+      const Integer focused = controller->GetFocusedRecordIndex();
+      for (Integer r = 0; r < controller->GetRecordCount(); ++r) {
+        if (r != focused && relations->HasDetail(r, -1)) {
+          controller->CollapseDetails();
+          break;
+        }
+      }
+    }
+    return;
+  }
+  if (!dataSet || !IsEditState(dataSet)) {
+    // Held while the controller defers refreshes, unless a record of the controller is being
+    // edited: posting and cancelling rely on the reload they cause.
+    if (DataController()->IsDataSetRefreshDeferred() && !IsEditing() && !IsInserting()) {
+      FDataSetChangeHeld = true;
+      return;
+    }
+    if (DataController()->IsSmartRefresh())
+      RefreshUpdatedRecord();
+    else
+      DataChanged(dcTotal, -1, -1);
+    DataScrolled(0);
+    ForgetUpdatingRecord();
+    return;
+  }
+  if (dataSet->GetState() == dsInsert && !GetInserting() && IsSyncMode() && !FInInsertNotification) MirrorInsert();
+}
+
+void TcxDBDataProvider::ForgetUpdatingRecord() {
+  FUpdatingRecordIndex = kNoUpdatingRecord;
+  FUpdatingRecordIsInserting = false;
+  FUpdatingNewRecordIndex = -1;
+}
+
+void TcxDBDataProvider::KeepPostedNewItemRecord() {
+  TcxDBDataController* controller = DataController();
+  if (!controller->IsSmartRefresh() || !FUpdatingRecordIsInserting || FUpdatingRecordIndex == kNoUpdatingRecord) return;
+  const Integer newItemRecordIndex = GetEditingRecordIndex();
+  if (newItemRecordIndex >= 0 || newItemRecordIndex == cxNullEditingRecordIndex ||
+      newItemRecordIndex != FUpdatingRecordIndex || newItemRecordIndex != controller->GetNewItemRecordIndex())
+    return;
+  controller->BeginInternalRecordRead();
+  try {
+    FUpdatingNewRecordIndex = controller->AppendRecord();
+    controller->CopyRecordValues(newItemRecordIndex, FUpdatingNewRecordIndex);
+  } catch (...) {
+    controller->EndInternalRecordRead();
+    throw;
+  }
+  controller->EndInternalRecordRead();
+}
+
+void TcxDBDataProvider::RefreshUpdatedRecord() {
+  TcxDBDataController* controller = DataController();
+  if (FUpdatingRecordIndex != kNoUpdatingRecord) {
+    Integer recordIndex = controller->GetFocusedRecordIndex();
+    // A posted new-item row: its record is the one appended for it as the dataset left insert.
+    const Boolean newItemPosted = FUpdatingRecordIndex < 0 && FUpdatingNewRecordIndex != -1 &&
+                                  (recordIndex < 0 || controller->GetNewItemRowFocused());
+    if (newItemPosted) recordIndex = FUpdatingRecordIndex = FUpdatingNewRecordIndex;
+    if (recordIndex == FUpdatingRecordIndex && recordIndex >= 0 && recordIndex < controller->GetRecordCount()) {
+      std::vector<TcxCustomDataField*> keyFields;
+      controller->GetKeyFieldList(keyFields);
+      const Variant storedKey = controller->GetRecordKeyValues(recordIndex, keyFields);
+      const Variant dataSetKey = controller->GetDataSetKeyValues();
+      // A record appended to a dataset that numbers its records as they are posted has no key
+      // until the post: the dataset's new number, held by no other record, is this record's.
+      auto numberedByPost = [&] {
+        if (!FUpdatingRecordIsInserting || keyFields.size() != 1 || !VarIsNull(storedKey)) return false;
+        auto* keyField = dynamic_cast<TcxDBDataField*>(keyFields.front());
+        TField* field = keyField ? keyField->GetField() : nullptr;
+        return field && field->GetDataType() == ftAutoInc && !VarIsNull(dataSetKey) &&
+               controller->FindRecordIndexByKey(dataSetKey) == -1;
+      };
+      if (VarEqualsExactly(storedKey, dataSetKey) || numberedByPost()) {
+        // The same record: its values are read again.
+        TcxValueDefDBReader reader;
+        controller->GetDataStorage()->FillRecord(recordIndex, &reader);
+        controller->AfterReadRecord(recordIndex);
+      } else {
+        const Integer found = controller->FindRecordIndexByKey(storedKey);
+        if (found == -1 || found == recordIndex) {
+          // The dataset no longer holds the stored key: the record goes from the storage.
+          controller->DeleteRecordFromStorage(recordIndex);
+          controller->CheckFocusedRow();
+          recordIndex = std::min(recordIndex, controller->GetRecordCount() - 1);
+        }
+      }
+    }
+    if (recordIndex >= 0 && recordIndex < controller->GetRecordCount())
+      controller->DataChanged(dcRecord, -1, recordIndex);
+  }
+  controller->FilterChanged();
+  controller->SummaryChanged(false);
+  FPostLocate = false;
+}
+
+void TcxDBDataProvider::MakeHeldDataSetChange() {
+  if (!FDataSetChangeHeld) return;
+  FDataSetChangeHeld = false;
+  // A dataset closed meanwhile was handled as it closed.
+  if (FDataLink->GetActive()) DataSetChanged();
+}
+
+void TcxDBDataProvider::MirrorInsert() {
+  // The own Append, or a dataset that stands past its last record, adds at the end; anything
+  // else inserts at the focused record.
+  const Boolean append = (FInInsert && !FInsertOperation) || (!FInInsert && IsEOF());
+  FInInsertNotification = true;
+  try {
+    StartInserting(append);
+  } catch (...) {
+    FInInsertNotification = false;
+    throw;
+  }
+  FInInsertNotification = false;
+}
+
+// ---- Editing ----
+
+void TcxDBDataProvider::AddAssignedField(TField* field) {
+  if (field && std::find(FAssignedFields.begin(), FAssignedFields.end(), field) == FAssignedFields.end())
+    FAssignedFields.push_back(field);
+}
+
+void TcxDBDataProvider::RereadEditingRecord() {
+  const Integer recordIndex = GetEditingRecordIndex();
+  if (recordIndex == cxNullEditingRecordIndex) return;
+  TcxDBDataController* controller = DataController();
+  if (recordIndex >= 0 && recordIndex >= controller->GetRecordCount()) return;
+  FUpdatingRecordIndex = recordIndex;
+  FUpdatingRecordIsInserting = IsInserting();
+  TcxValueDefDBReader reader;
+  controller->GetDataStorage()->FillRecord(recordIndex, &reader);
+  controller->AfterReadRecord(recordIndex);
+  if (!FInInitEditing) controller->Change(TcxCustomDataController::dccUpdateRecord);
+  if (recordIndex >= 0) controller->DataChanged(dcRecord, -1, recordIndex);
+}
+
+Boolean TcxDBDataProvider::CanInitEditing(Integer recordIndex) {
+  if (EditsInStorage()) return inherited::CanInitEditing(recordIndex);
+  TcxDBDataController* controller = DataController();
+  FInInitEditing = true;
+  Boolean editing;
+  try {
+    if (controller->IsNewItemRowEditing() && !IsInserting()) {
+      Insert();
+      editing = true;
+    } else {
+      editing = FDataLink->Edit();
+    }
+  } catch (...) {
+    FInInitEditing = false;
+    throw;
+  }
+  FInInitEditing = false;
+  if (!editing) return false;
+  SetChanging();
+  if (controller->GetNewItemRowFocused()) controller->Change(TcxCustomDataController::dccUpdateRecord);
+  return true;
+}
+
+void TcxDBDataProvider::InsertThroughDataSet(Boolean append) {
+  TDataSet* dataSet = GetDataSet();
+  if (!dataSet) return;
+  struct Flags {
+    TcxDBDataProvider* Self;
+    ~Flags() {
+      Self->FInInsert = false;
+      Self->FInsertOperation = false;
+    }
+  } reset{this};
+  FInInsert = true;
+  FInsertOperation = !append;
+  const Boolean smart = DataController()->IsSmartRefresh();
+  if (IsEditState(dataSet)) {
+    if (!smart && dataSet->GetState() == dsInsert) DataController()->CheckBrowseMode();
+    if (IsEditState(dataSet)) FDataLink->UpdateRecord();
+    if (smart) {
+      // The open edit is posted with the dataset's notices held: only its record is read again.
+      dataSet->DisableControls();
+      try {
+        dataSet->CheckBrowseMode();
+        RefreshUpdatedRecord();
+        ForgetUpdatingRecord();
+        ResetEditing();
+      } catch (...) {
+        dataSet->EnableControls();
+        throw;
+      }
+      dataSet->EnableControls();
+    }
+  }
+  if (append)
+    dataSet->Append();
+  else
+    dataSet->Insert();
+}
+
+void TcxDBDataProvider::Append() { InsertThroughDataSet(true); }
+
+void TcxDBDataProvider::Insert() { InsertThroughDataSet(false); }
+
+void TcxDBDataProvider::Cancel() {
+  if (EditsInStorage()) {
+    inherited::Cancel();
+    return;
+  }
+  if (DataController()->IsSmartRefresh()) {
+    // No reload follows the dataset's cancel: the storage gives up the new record itself.
+    TcxDBDataController* controller = DataController();
+    controller->BeginInternalRecordRead();
+    try {
+      inherited::Cancel();
+    } catch (...) {
+      controller->EndInternalRecordRead();
+      throw;
+    }
+    controller->EndInternalRecordRead();
+  }
+  CancelDataSet();
+}
+
+void TcxDBDataProvider::Edit() {
+  if (EditsInStorage()) {
+    inherited::Edit();
+    return;
+  }
+  if (TDataSet* dataSet = GetDataSet()) dataSet->Edit();
+}
+
+void TcxDBDataProvider::Post(Boolean force) {
+  if (EditsInStorage()) {
+    inherited::Post(force);
+    return;
+  }
+  TDataSet* dataSet = GetDataSet();
+  if (!dataSet) return;
+  auto post = [&] {
+    if (force)
+      dataSet->Post();
+    else
+      dataSet->CheckBrowseMode();
+  };
+  // Smart refresh touches one record: no update lock around it.
+  TcxDBDataController* controller = DataController();
+  if (controller->IsSmartRefresh()) {
+    post();
+    return;
+  }
+  controller->BeginUpdate();
+  try {
+    post();
+  } catch (...) {
+    controller->EndUpdate();
+    throw;
+  }
+  controller->EndUpdate();
+}
+
+void TcxDBDataProvider::PostEditingData() {
+  if (FDataLink->GetActive()) FDataLink->UpdateRecord();
+}
+
+void TcxDBDataProvider::GetEditValue(Integer recordIndex, TcxCustomDataField* field, TcxDataEditValueSource kind,
+                                     Variant& value) {
+  value = Null();
+  auto* dataField = static_cast<TcxDBDataField*>(field);
+  TField* dataSetField = dataField->GetField();
+  if (!dataSetField) {
+    if (dataField->IsUnbound()) inherited::GetEditValue(recordIndex, field, kind, value);
+    return;
+  }
+  if (kind == evsText) {
+    if (!dataSetField->GetIsNull() || dataSetField->GetOnGetText()) value = Variant(dataSetField->GetEditText());
+    return;
+  }
+  if (!dataSetField->GetIsNull()) value = dataSetField->GetAsVariant();
+}
+
+Boolean TcxDBDataProvider::SetEditValue(Integer recordIndex, TcxCustomDataField* field, const Variant& value,
+                                        TcxDataEditValueSource kind) {
+  auto* dataField = static_cast<TcxDBDataField*>(field);
+  TField* dataSetField = dataField->GetField();
+  if (!dataSetField) return dataField->IsUnbound() && inherited::SetEditValue(recordIndex, field, value, kind);
+  if (kind == evsText || dataSetField->GetOnSetText()) {
+    dataSetField->SetEditText(value.IsNull() ? AnsiString() : value.AsString());
+  } else if (value.IsNull()) {
+    dataSetField->Clear();
+  } else if ((dataSetField->GetDataType() == ftDateTime || dataSetField->GetDataType() == ftDate ||
+              dataSetField->GetDataType() == ftTime) &&
+             (value.GetType() == varDouble || value.GetType() == varSingle || value.GetType() == varCurrency)) {
+    dataSetField->SetAsDateTime(TDateTime(value.AsDouble()));
+  } else {
+    dataSetField->SetAsVariant(value);
+  }
+  return true;
+}
+
+void TcxDBDataProvider::AssignItemValue(Integer recordIndex, TcxCustomDataField* field, const Variant& value) {
+  TField* dataSetField = static_cast<TcxDBDataField*>(field)->GetField();
+  if (!dataSetField) {
+    inherited::AssignItemValue(recordIndex, field, value);
+    return;
+  }
+  dataSetField->SetAsVariant(value);
+  AddAssignedField(dataSetField);
+}
+
+void TcxDBDataProvider::AssignItemValues(Integer recordIndex, const std::vector<Variant>& groupingValues) {
+  if (IsInserting() || FInInitEditing || IsOtherInsert()) {
+    FAssignedFields.clear();
+    inherited::AssignItemValues(recordIndex, groupingValues);
+    // A new detail record belongs to its master record: it takes the master's key.
+    TcxDBDataController* controller = DataController();
+    TDataSet* dataSet = GetDataSet();
+    if (dataSet && controller->GetOptions().Contains(dcoAssignMasterDetailKeys) && IsKeyLinkedDetail() &&
+        !VarIsEmpty(controller->GetMasterDetailKeyValues())) {
+      const std::vector<TField*>& keyFields = controller->GetMasterDetailKeyFields();
+      WriteFieldValues(dataSet, keyFields, controller->GetMasterDetailKeyValues());
+      for (TField* field : keyFields) AddAssignedField(field);
+    }
+    controller->NewRecordValuesAssigned(recordIndex);
+  }
+  RereadEditingRecord();
+}
+
+void TcxDBDataProvider::Delete() {
+  TDataSet* dataSet = GetDataSet();
+  TcxDBDataController* controller = DataController();
+  if (!dataSet || controller->GetFocusedRecordIndex() < 0) return;
+  const Boolean smart = controller->IsSmartRefresh();
+  controller->DoBeforeDelete(controller->GetFocusedRecordIndex());
+  // Smart refresh reloads nothing after the delete: the focused record leaves the storage here.
+  if (smart) FPrevFocusedRecordIndex = controller->GetFocusedRecordIndex();
+  // The dataset's change notice is held back until the delete is done. Without smart refresh
+  // the reload it then brings gives the controller its new records and the dataset cursor's
+  // record index, and EndDeleting focuses the nearest record among them.
+  struct PreventLayout {
+    TcxDBDataProvider* Self;
+    ~PreventLayout() {
+      Self->FDataLink->FPreventLayoutChanged = false;
+      Self->FPrevFocusedRecordIndex = -1;
+    }
+  } prevent{this};
+  FDataLink->FPreventLayoutChanged = true;
+  dataSet->DisableControls();
+  try {
+    dataSet->Delete();
+    if (smart) {
+      // The nearest record counts the records left after the delete: the deleted one goes
+      // first, then the dataset moves onto the nearest one.
+      RemoveDeletedRecord(FPrevFocusedRecordIndex);
+      const Integer nearest = controller->GetNearestRecordIndex();
+      if (nearest >= 0 && nearest < controller->GetRecordCount()) controller->MoveDataSetToRecord(nearest);
+    }
+  } catch (...) {
+    dataSet->EnableControls();
+    throw;
+  }
+  dataSet->EnableControls();
+  if (smart) controller->CheckFocusedRow();
+  controller->DoAfterDelete();
+}
+
+void TcxDBDataProvider::RemoveDeletedRecord(Integer recordIndex) {
+  TcxDBDataController* controller = DataController();
+  if (recordIndex < 0 || recordIndex >= controller->GetRecordCount()) return;
+  controller->DeleteRecord(recordIndex);
+}
+
+void TcxDBDataProvider::DeleteRecords(const std::vector<Integer>& recordIndexes) {
+  TDataSet* dataSet = GetDataSet();
+  TcxDBDataController* controller = DataController();
+  if (!dataSet || recordIndexes.empty()) return;
+  const Boolean smart = controller->IsSmartRefresh();
+  if (smart) controller->BeginUpdate();
+  dataSet->DisableControls();
+  try {
+    if (controller->HasRecordKeys()) {
+      std::vector<Variant> keys;
+      for (Integer recordIndex : recordIndexes) keys.push_back(controller->GetRecordID(recordIndex));
+      for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+        if (!dataSet->Locate(controller->GetKeyFieldNames(), *it, {})) continue;
+        // Smart refresh: the stored record of the dataset's record goes with it (no reload
+        // follows); a dataset record the storage does not hold is left alone.
+        const Integer stored = smart ? controller->LocateRecordByCurrentKey() : -1;
+        if (smart && stored == -1) continue;
+        controller->DoBeforeDelete(recordIndexes[std::size_t(keys.rend() - it - 1)]);
+        dataSet->Delete();
+        if (smart) RemoveDeletedRecord(stored);
+        controller->DoAfterDelete();
+      }
+      if (smart) controller->CheckFocusedRow();
+    } else if (controller->CanFocusRecord(recordIndexes.back())) {
+      // The cursor stands on the last listed record; each delete leaves it on the record after
+      // the deleted one (on the one before when the last record went).
+      Integer current = recordIndexes.back();
+      Integer count = controller->GetRecordCount();
+      for (auto it = recordIndexes.rbegin(); it != recordIndexes.rend(); ++it) {
+        Integer distance = *it - current;
+        if (distance != 0) dataSet->MoveBy(distance);
+        controller->DoBeforeDelete(*it);
+        const Boolean wasLast = *it == count - 1;
+        dataSet->Delete();
+        controller->DoAfterDelete();
+        --count;
+        current = wasLast ? *it - 1 : *it;
+      }
+    }
+  } catch (...) {
+    dataSet->EnableControls();
+    if (smart) controller->EndUpdate();
+    throw;
+  }
+  dataSet->EnableControls();
+  if (smart) controller->EndUpdate();
+  if (smart || !controller->HasRecordKeys()) controller->ClearSelection();
+}
+
+void TcxDBDataProvider::EndDeleting() {
+  TcxDBDataController* controller = DataController();
+  const Integer nearest = controller->GetNearestRecordIndex();
+  try {
+    if (nearest >= 0 && nearest < controller->GetRecordCount()) controller->ChangeFocusedRecordIndex(nearest);
+  } catch (...) {
+    inherited::EndDeleting();
+    throw;
+  }
+  inherited::EndDeleting();
+}
+
+void TcxDBDataProvider::SetDataSource(TDataSource* value) {
+  if (value == GetDataSource()) return;
+  const Boolean wasActive = FDataLink->GetActive();
+  FDataLink->SetDataSource(value);
+  if (wasActive == FDataLink->GetActive()) DataController()->UpdateFields();
+}
