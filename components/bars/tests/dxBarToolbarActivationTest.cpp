@@ -1,7 +1,8 @@
 // A toolbar taking the keyboard and giving it back (the focus, the manager's focused bar, the
 // first item selected, the hot item of the bar under the pointer), its mark's hover while a menu
-// of the bar is open, and what follows the toolbar window when it moves: the mark's open popup
-// and the size grip of a status-bar-like toolbar.
+// of the bar is open, the keys the bars' hook takes before any window (Alt on an open "More
+// Buttons" popup, Escape during a press while customizing), and what follows the toolbar window
+// when it moves: the mark's open popup and the size grip of a status-bar-like toolbar.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarDesignController.h"
+#include "components/bars/dxBarDragInfo.h"
 #include "components/bars/dxBarQuickControl.h"
 #include "components/bars/tests/BarManagerFixture.h"
 #include "components/foundation/cxGeometry.h"
@@ -320,6 +322,50 @@ TEST_F(ToolbarActivationTest, AStatusBarLikeToolbarMovedOffTheFormsBottomDropsIt
   ASSERT_EQ(after.Height(), before.Height());
   EXPECT_FALSE(status->IsSizeGripVisible());
   EXPECT_FALSE(window->IsSizeGripShown());
+}
+
+// ---- Keys the bars' hook takes first
+
+// With the "More Buttons" popup open and no bar window active, Alt closes the popup; the key
+// goes no further, so it neither starts the keyboard on the main menu nor reaches the form.
+TEST_F(ToolbarActivationTest, AltClosesAnOpenMoreButtonsPopup) {
+  TdxBarControl* tools = WindowOf(Tools);
+  ASSERT_TRUE(tools->IsMarkVisible());
+  const TPoint mark = Centre(tools->GetMarkScreenRect());
+  MoveTo(mark);
+  orv::headless::Click(mark.X, mark.Y);
+  Run();
+  ASSERT_NE(tools->GetQuickControl(), nullptr);
+  ASSERT_EQ(tools->GetMarkState(), 2);
+  ASSERT_FALSE(tools->IsActive());
+  ASSERT_FALSE(WindowOf(MainMenu)->IsActive());
+  Press(VK_MENU);
+  EXPECT_EQ(tools->GetQuickControl(), nullptr);
+  EXPECT_NE(tools->GetMarkState(), 2);
+  EXPECT_FALSE(WindowOf(MainMenu)->IsActive());
+  EXPECT_EQ(GetFocus(), Edit->GetHandle());
+}
+
+// While the bars are customized, a press on a toolbar button holds the mouse for a drag of its
+// link; Escape lets go of the mouse, so moving away with the button still down drags nothing.
+TEST_F(ToolbarActivationTest, EscapeWhileCustomizingLetsGoOfAPressSoNoDragStarts) {
+  Manager->SetCustomizingMode(true);
+  Run();
+  TdxBarControl* tools = WindowOf(Tools);
+  const TPoint item = LinkScreenCentre(Tools->GetLinks()->GetItem(0));
+  MoveTo(item);
+  orv::headless::MouseDown();
+  Run();
+  ASSERT_EQ(GetCapture(), tools->GetHandle());
+  Press(VK_ESCAPE);
+  EXPECT_NE(GetCapture(), tools->GetHandle());
+  MoveTo(TPoint{item.X, item.Y + 80});
+  EXPECT_EQ(GetActiveBarDrag(), nullptr);
+  orv::headless::MouseUp();
+  Run();
+  EXPECT_EQ(Tools->GetLinks()->GetCount(), 3);
+  Manager->SetCustomizingMode(false);
+  Run();
 }
 
 // ---- The right button
