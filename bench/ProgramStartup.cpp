@@ -40,9 +40,11 @@ namespace fs = std::filesystem;
 using TClock = std::chrono::steady_clock;
 
 // The baseline's own process: this executable started again with ORV_EMPTY_SDL_WINDOW set opens
-// one 210 x 91 window, fills it and shows it, then waits to be killed.
+// one 210 x 91 window, fills it and shows it, then waits to be killed. It presents its surface
+// as the program does (no accelerated framebuffer, unless the environment asks for one for both).
 [[noreturn]] void RunEmptyWindow() {
   SDL_SetMainReady();
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) std::_Exit(2);
   SDL_Window* w = SDL_CreateWindow("empty", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 210, 91,
                                    SDL_WINDOW_BORDERLESS);

@@ -173,6 +173,108 @@ class ProgramOnTheDesktop : public ::testing::Test {
   std::unique_ptr<TDisplayConnection> FConnection;
 };
 
+// The top-level windows of the display that are mapped (the program's windows: no window
+// manager frames them).
+std::vector<Window> MappedWindows(Display* x) {
+  std::vector<Window> mapped;
+  Window parent = 0, root = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) return mapped;
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(x, children[i], &a) && a.map_state == IsViewable) mapped.push_back(children[i]);
+  }
+  if (children) XFree(children);
+  return mapped;
+}
+
+// The server's own input-faking extension, looked up at run time (a machine without it skips):
+// the pointer moved and clicked, keys pressed and let go, as a user does them.
+class TFakeInput {
+ public:
+  TFakeInput() : FLibrary(dlopen("libXtst.so.6", RTLD_NOW)) {
+    if (!FLibrary) return;
+    FMotion = reinterpret_cast<TMotion>(dlsym(FLibrary, "XTestFakeMotionEvent"));
+    FButton = reinterpret_cast<TButton>(dlsym(FLibrary, "XTestFakeButtonEvent"));
+    FKey = reinterpret_cast<TKey>(dlsym(FLibrary, "XTestFakeKeyEvent"));
+  }
+  TFakeInput(const TFakeInput&) = delete;
+  TFakeInput& operator=(const TFakeInput&) = delete;
+  bool Ok() const { return FMotion && FButton && FKey; }
+  void Click(Display* x, int rootX, int rootY) const {
+    FMotion(x, DefaultScreen(x), rootX, rootY, 0);
+    XFlush(x);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    FButton(x, 1, True, 0);
+    XFlush(x);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    FButton(x, 1, False, 0);
+    XFlush(x);
+  }
+  void Type(Display* x, KeySym key) const {
+    FKey(x, XKeysymToKeycode(x, key), True, 0);
+    FKey(x, XKeysymToKeycode(x, key), False, 0);
+    XFlush(x);
+  }
+  // Lower-case Latin letters, digits, '/', '-' and '.': the keys that need no Shift.
+  void TypeText(Display* x, const std::string& text) const {
+    for (char c : text) {
+      const KeySym key = c == '/' ? XK_slash : c == '-' ? XK_minus : c == '.' ? XK_period : KeySym(c);
+      Type(x, key);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
+ private:
+  using TMotion = int (*)(Display*, int, int, int, unsigned long);
+  using TButton = int (*)(Display*, unsigned int, int, unsigned long);
+  using TKey = int (*)(Display*, unsigned int, int, unsigned long);
+  void* FLibrary;
+  TMotion FMotion = nullptr;
+  TButton FButton = nullptr;
+  TKey FKey = nullptr;
+};
+
+// The program's main window once it stands on the screen with its pick lists filled (the
+// splash, the one 210 x 91 window, gone), else 0 after 15 s.
+Window WaitForFilledMainWindow(Display* x, TRunningProgram& running) {
+  for (int i = 0; i < 300; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    int status = 0;
+    if (running.Ended(status)) return 0;
+    const Window window = FindWindowByTitle(x, DefaultRootWindow(x), "Орване");
+    if (!window) continue;
+    bool mainShown = false, splashShown = false;
+    for (Window w : MappedWindows(x)) {
+      XWindowAttributes a{};
+      XGetWindowAttributes(x, w, &a);
+      if (w == window && a.width == 652) mainShown = true;
+      if (a.width == 210 && a.height == 91) splashShown = true;
+    }
+    if (mainShown && !splashShown) return window;
+  }
+  return 0;
+}
+
+// A mapped top-level window that was not in `before`, larger than a hint, within `ms`; else 0.
+Window WaitForNewPopup(Display* x, const std::vector<Window>& before, int ms) {
+  for (int waited = 0; waited < ms; waited += 50) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (Window w : MappedWindows(x)) {
+      if (std::find(before.begin(), before.end(), w) != before.end()) continue;
+      XWindowAttributes a{};
+      XGetWindowAttributes(x, w, &a);
+      if (a.width > 50 && a.height > 20) return w;
+    }
+  }
+  return 0;
+}
+
+bool IsMapped(Display* x, Window w) {
+  const std::vector<Window> mapped = MappedWindows(x);
+  return std::find(mapped.begin(), mapped.end(), w) != mapped.end();
+}
+
 TEST_F(ProgramOnTheDesktop, ShowsThePaintedMainWindowAndClosesOnTheDesktopsRequest) {
   Display* x = X;
   const fs::path& program = Program;
@@ -238,11 +340,8 @@ TEST_F(ProgramOnTheDesktop, ShowsThePaintedMainWindowAndClosesOnTheDesktopsReque
 TEST_F(ProgramOnTheDesktop, TheConnectionErrorBoxIsReadableAndEnterClosesIt) {
   Display* x = X;
   const fs::path& program = Program;
-  void* xtest = dlopen("libXtst.so.6", RTLD_NOW);
-  if (!xtest) GTEST_SKIP() << "no input-faking extension library (libXtst)";
-  using TFakeKey = int (*)(Display*, unsigned int, int, unsigned long);
-  auto fakeKey = reinterpret_cast<TFakeKey>(dlsym(xtest, "XTestFakeKeyEvent"));
-  ASSERT_TRUE(fakeKey);
+  const TFakeInput input;
+  if (!input.Ok()) GTEST_SKIP() << "no input-faking extension library (libXtst)";
   orv::TSurface golden;
   ASSERT_TRUE(orv::ReadPng(std::string(ORV_SOURCE_DIR) + "/app/tests/golden/connection_error_box.png", golden));
   const fs::path dir = fs::temp_directory_path() / ("orv-nodb-" + std::to_string(getpid()));
@@ -269,9 +368,7 @@ TEST_F(ProgramOnTheDesktop, TheConnectionErrorBoxIsReadableAndEnterClosesIt) {
   ASSERT_NE(box, 0u) << "no window titled Ошибка";
   if (const char* out = std::getenv("ORV_SCREENSHOT_DIR")) orv::WritePng(shot, std::string(out) + "/connection-error-box.png", false);
   EXPECT_GE(agreement, 0.9);
-  fakeKey(x, XKeysymToKeycode(x, XK_Return), True, 0);
-  fakeKey(x, XKeysymToKeycode(x, XK_Return), False, 0);
-  XFlush(x);
+  input.Type(x, XK_Return);
   int status = -1;
   bool ended = false;
   for (int i = 0; i < 200 && !ended; ++i) {
@@ -283,20 +380,6 @@ TEST_F(ProgramOnTheDesktop, TheConnectionErrorBoxIsReadableAndEnterClosesIt) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
 }
 
-// The top-level windows of the display that are mapped (the program's windows: no window
-// manager frames them).
-std::vector<Window> MappedWindows(Display* x) {
-  std::vector<Window> mapped;
-  Window parent = 0, root = 0, *children = nullptr;
-  unsigned int count = 0;
-  if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) return mapped;
-  for (unsigned int i = 0; i < count; ++i) {
-    XWindowAttributes a{};
-    if (XGetWindowAttributes(x, children[i], &a) && a.map_state == IsViewable) mapped.push_back(children[i]);
-  }
-  if (children) XFree(children);
-  return mapped;
-}
 
 // A copy of the program in a folder of its own, with a large synthetic town table in "DB"
 // beside it; removed with the folder.
@@ -372,60 +455,98 @@ TEST_F(ProgramOnTheDesktop, TheSplashIsPaintedWhileALargeTableFills) {
       << painted << " of " << agreements.size() << " photographs show the painted splash";
 }
 
+
+// On a bare X server (no window manager, as here) the country combo box's list, opened with its
+// button, takes the desktop's keyboard focus when it maps. Closed with Escape, the list must give
+// the focus back: F4 typed next reaches the combo box, which opens its list again. The focus
+// was left on the unmapped list and every control of the window was deaf to the keyboard.
+TEST_F(ProgramOnTheDesktop, AfterAComboBoxListClosesWithEscapeTheKeyboardReachesTheComboBox) {
+  Display* x = X;
+  const TFakeInput input;
+  if (!input.Ok()) GTEST_SKIP() << "no input-faking extension library (libXtst)";
+  TRunningProgram running(Program);
+  ASSERT_TRUE(running.Started());
+  const Window window = WaitForFilledMainWindow(x, running);
+  ASSERT_NE(window, 0u) << "no filled main window titled Орване";
+  int rx = 0, ry = 0;
+  Window child = 0;
+  XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &rx, &ry, &child);
+  // The button of "Страна:", the right end of the first combo box of "Страны и Орване".
+  const std::vector<Window> before = MappedWindows(x);
+  input.Click(x, rx + 593, ry + 61);
+  const Window list = WaitForNewPopup(x, before, 3000);
+  ASSERT_NE(list, 0u) << "the combo box's button opened no list";
+  input.Type(x, XK_Escape);
+  for (int i = 0; i < 60 && IsMapped(x, list); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_FALSE(IsMapped(x, list)) << "Escape did not close the list";
+  input.Type(x, XK_F4);
+  const Window again = WaitForNewPopup(x, MappedWindows(x), 3000);
+  if (const char* out = std::getenv("ORV_SCREENSHOT_DIR"))
+    orv::WritePng(Photograph(x, window), std::string(out) + "/combo-after-escape-and-f4.png", false);
+  EXPECT_NE(again, 0u) << "F4 typed after the list closed did not reach the combo box";
+}
+
+// The export's file dialog answers a folder that does not exist with a message box; closed with
+// Enter, the box gives the keyboard back to the dialog beneath, which Escape then closes. On a
+// bare X server the box took the focus when it was mapped and left it nowhere when it went.
+TEST_F(ProgramOnTheDesktop, AfterAMessageBoxClosesTheKeyboardReachesTheDialogBeneath) {
+  Display* x = X;
+  const TFakeInput input;
+  if (!input.Ok()) GTEST_SKIP() << "no input-faking extension library (libXtst)";
+  TRunningProgram running(Program);
+  ASSERT_TRUE(running.Started());
+  const Window window = WaitForFilledMainWindow(x, running);
+  ASSERT_NE(window, 0u) << "no filled main window titled Орване";
+  int rx = 0, ry = 0;
+  Window child = 0;
+  XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &rx, &ry, &child);
+  // The pointer rests on the grid's left edge, outside the dialog to come.
+  input.Click(x, rx + 8, ry + 250);
+  std::vector<Window> before = MappedWindows(x);
+  input.Type(x, XK_F2);
+  const Window dialog = WaitForNewPopup(x, before, 3000);
+  ASSERT_NE(dialog, 0u) << "F2 opened no file dialog";
+  ASSERT_EQ(WindowTitle(x, dialog), "Сохранить как");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  before = MappedWindows(x);
+  input.TypeText(x, "/no-such-folder/towns.txt");
+  input.Type(x, XK_Return);
+  const Window box = WaitForNewPopup(x, before, 3000);
+  ASSERT_NE(box, 0u) << "no message box for the missing folder";
+  if (const char* out = std::getenv("ORV_SCREENSHOT_DIR"))
+    orv::WritePng(Photograph(x, box), std::string(out) + "/missing-folder-box.png", false);
+  input.Type(x, XK_Return);
+  for (int i = 0; i < 60 && IsMapped(x, box); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_FALSE(IsMapped(x, box)) << "Enter did not close the box";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  input.Type(x, XK_Escape);
+  for (int i = 0; i < 60 && IsMapped(x, dialog); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(IsMapped(x, dialog)) << "Escape typed after the box closed did not reach the file dialog";
+}
+
 // A click on "Программа" in the real program's menu bar opens the menu as a popup window of
 // the desktop just below the bar item.
 TEST_F(ProgramOnTheDesktop, TheMenuOpensAsAPopupWindowBelowItsBarItem) {
   Display* x = X;
-  const fs::path& program = Program;
-  TRunningProgram running(program);
+  const TFakeInput input;
+  if (!input.Ok()) GTEST_SKIP() << "no input-faking extension library (libXtst)";
+  TRunningProgram running(Program);
   ASSERT_TRUE(running.Started());
-  Window window = 0;
-  for (int i = 0; i < 300; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (!window) window = FindWindowByTitle(x, DefaultRootWindow(x), "Орване");
-    if (!window) continue;
-    XWindowAttributes a{};
-    XGetWindowAttributes(x, window, &a);
-    if (a.map_state == IsViewable && a.width == 652) break;
-  }
-  ASSERT_NE(window, 0u) << "no window titled Орване";
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the pick lists fill
+  const Window window = WaitForFilledMainWindow(x, running);
+  ASSERT_NE(window, 0u) << "no filled main window titled Орване";
   const std::vector<Window> before = MappedWindows(x);
   int rx = 0, ry = 0;
   Window child = 0;
   XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &rx, &ry, &child);
-  // The server's own input-faking extension moves the pointer over "Программа" (the first bar
-  // item, at the window's top left) and clicks; it is looked up at run time, so a machine
-  // without it skips.
-  void* xtest = dlopen("libXtst.so.6", RTLD_NOW);
-  if (!xtest) GTEST_SKIP() << "no input-faking extension library (libXtst)";
-  using TFakeMotion = int (*)(Display*, int, int, int, unsigned long);
-  using TFakeButton = int (*)(Display*, unsigned int, int, unsigned long);
-  auto fakeMotion = reinterpret_cast<TFakeMotion>(dlsym(xtest, "XTestFakeMotionEvent"));
-  auto fakeButton = reinterpret_cast<TFakeButton>(dlsym(xtest, "XTestFakeButtonEvent"));
-  ASSERT_TRUE(fakeMotion && fakeButton);
-  fakeMotion(x, DefaultScreen(x), rx + 40, ry + 12, 0);
-  XFlush(x);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  fakeButton(x, 1, True, 0);
-  XFlush(x);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  fakeButton(x, 1, False, 0);
-  XFlush(x);
-  Window menu = 0;
+  // "Программа", the first bar item, at the window's top left.
+  input.Click(x, rx + 40, ry + 12);
+  const Window menu = WaitForNewPopup(x, before, 3000);
   int mx = 0, my = 0;
-  for (int i = 0; i < 60 && !menu; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    for (Window w : MappedWindows(x)) {
-      if (std::find(before.begin(), before.end(), w) != before.end()) continue;
-      XWindowAttributes a{};
-      XGetWindowAttributes(x, w, &a);
-      if (a.width > 50 && a.height > 20) {
-        menu = w;
-        mx = a.x;
-        my = a.y;
-      }
-    }
+  if (menu) {
+    XWindowAttributes a{};
+    XGetWindowAttributes(x, menu, &a);
+    mx = a.x;
+    my = a.y;
   }
   running.Kill();
   ASSERT_NE(menu, 0u) << "no menu window appeared";

@@ -181,17 +181,17 @@ struct TSdlBackend::TImpl {
   void Destroy(HWND h) {
     auto it = Desks.find(Key(h));
     if (it == Desks.end()) return;
-    const bool hadFocus = !it->second.Framed && x11::HoldsInputFocus(it->second.Window);
+    const bool hadFocus = x11::HoldsInputFocus(it->second.Window);
     ById.erase(SDL_GetWindowID(it->second.Window));
     SDL_DestroyWindow(it->second.Window);
     Desks.erase(it);
     if (hadFocus) GiveFocusBack(h);
   }
 
-  // A popup that held the desktop's keyboard focus is gone. Without a window manager the focus
-  // would stay nowhere (the desktop forces it onto every window it maps, popups included), and
-  // every window of the program would be deaf to the keyboard: it goes back to the active window,
-  // or to the popup's owner.
+  // A window that held the desktop's keyboard focus is gone (a popup, or a modal box closed).
+  // Without a window manager the focus would stay nowhere (the desktop forces it onto every
+  // window it maps, popups included), and every window of the program would be deaf to the
+  // keyboard: it goes back to the active window, or to the window's owner.
   void GiveFocusBack(HWND popup) {
     HWND target = GetActiveWindow();
     if (!target || target == popup || !Find(target)) {
@@ -419,7 +419,7 @@ void TSdlBackend::WindowChanged(HWND window, unsigned what) {
     SDL_ShowWindow(d->Window);
   }
   if (what & wcHidden) {
-    const bool hadFocus = !d->Framed && x11::HoldsInputFocus(d->Window);
+    const bool hadFocus = x11::HoldsInputFocus(d->Window);
     SDL_HideWindow(d->Window);
     if (hadFocus) m.GiveFocusBack(window);
   }
@@ -432,7 +432,12 @@ void TSdlBackend::WindowChanged(HWND window, unsigned what) {
     x11::SetLegacyTitle(d->Window, utf8);
   }
   if (what & wcOpacity) SDL_SetWindowOpacity(d->Window, GetWindowOpacity(window) / 255.0f);
-  if ((what & wcActivated) && d->Framed) SDL_RaiseWindow(d->Window);
+  if ((what & wcActivated) && d->Framed) {
+    SDL_RaiseWindow(d->Window);
+    // Without a window manager nobody else gives the window activated here (the owner of a
+    // modal box that closed, say) the keyboard, which is nowhere now.
+    if (x11::InputFocusIsNowhere(d->Window)) SDL_SetWindowInputFocus(d->Window);
+  }
 }
 
 void TSdlBackend::WindowDestroyed(HWND window) { FImpl->Destroy(window); }

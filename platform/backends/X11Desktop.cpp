@@ -123,4 +123,19 @@ bool HoldsInputFocus(SDL_Window* window) {
 #endif
 }
 
+bool InputFocusIsNowhere(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  Display* display = nullptr;
+  Window xwindow = 0;
+  if (!X11Window(window, display, xwindow)) return false;
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  // The server moves the focus off a window that stops being viewable by itself.
+  return focus == None || focus == PointerRoot || focus == DefaultRootWindow(display);
+#else
+  return false;
+#endif
+}
+
 }  // namespace orv::x11

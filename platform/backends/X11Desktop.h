@@ -17,6 +17,11 @@ void SetLegacyTitle(SDL_Window* window, const std::string& utf8);
 // Whether the X server's keyboard focus is on the window.
 bool HoldsInputFocus(SDL_Window* window);
 
+// Whether the X server's keyboard focus is on no client window (none, the root, or wherever the
+// pointer is), as it is left on a server without a window manager when the window that held
+// it goes; `window` names the display.
+bool InputFocusIsNowhere(SDL_Window* window);
+
 // The compound text of a UTF-8 title, false when it has characters compound text of the
 // Latin-1 and Cyrillic sets cannot hold; `latin1` says whether plain Latin-1 held it.
 bool EncodeCompoundText(const std::string& utf8, std::string& encoded, bool& latin1);
