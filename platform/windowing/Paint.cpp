@@ -48,6 +48,12 @@ void SyncPaintSet(TWnd* w) {
 }
 
 TSurface gScreen;
+// The screen DC shows gScreen, composed from the visible windows. A composition fills and
+// copies the whole screen, and controls ask for a screen DC by the dozen only to measure text,
+// so one is kept until something on the screen changes.
+std::uint64_t gScreenChanges = 1;
+std::uint64_t gScreenComposedAt = 0;
+TPixel gScreenComposedBackground = 0;
 
 }  // namespace
 
@@ -112,13 +118,33 @@ void MarkDirty(TWnd* w, const TRect& windowRect) {
   TRect r = OffsetRectBy(windowRect, o.X - to.X, o.Y - to.Y);
   r = IntersectRects(r, {0, 0, top->Rect.Width(), top->Rect.Height()});
   if (RectEmpty(r)) return;
+  if (ReallyVisible(top)) ScreenChanged();
   TRect& d = top->Dirty;
   d = RectEmpty(d) ? r
                    : TRect{std::min(d.Left, r.Left), std::min(d.Top, r.Top), std::max(d.Right, r.Right),
                            std::max(d.Bottom, r.Bottom)};
 }
 
-void MarkDirtyAll(TWnd* top) { top->Dirty = {0, 0, top->Rect.Width(), top->Rect.Height()}; }
+void MarkDirtyAll(TWnd* top) {
+  if (ReallyVisible(top)) ScreenChanged();
+  top->Dirty = {0, 0, top->Rect.Width(), top->Rect.Height()};
+}
+
+void ScreenChanged() { ++gScreenChanges; }
+
+void UpdateScreenSurface() {
+  // Composed again when anything on the screen changed, and while a window DC is out (its
+  // drawing is not yet marked).
+  const TRect bounds = Backend().ScreenBounds();
+  const TPixel background = ColorToPixel(GetSysColor(COLOR_BACKGROUND));
+  if (gScreenComposedAt != gScreenChanges || !Dcs().empty() || gScreen.Width() != bounds.Width() ||
+      gScreen.Height() != bounds.Height() || gScreenComposedBackground != background) {
+    ComposeScreen(gScreen);
+    gScreenComposedAt = gScreenChanges;
+    gScreenComposedBackground = background;
+  }
+  SetScreenSurface(&gScreen);
+}
 
 void InvalidateWindow(TWnd* w, const TRegion* clientRegion, UINT flags) {
   if (!ReallyVisible(w)) return;
@@ -346,8 +372,7 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
 HDC GetDCEx(HWND window, HRGN clip, DWORD flags) {
   EnsureInit();
   if (!window || window == Desktop()->Handle) {
-    ComposeScreen(gScreen);
-    SetScreenSurface(&gScreen);
+    UpdateScreenSurface();
     return CreateScreenDC();
   }
   TWnd* w = FromHandle(window);
@@ -382,7 +407,8 @@ HDC GetWindowDC(HWND window) { return GetDCEx(window, nullptr, DCX_WINDOW); }
 int ReleaseDC(HWND window, HDC dc) {
   auto it = Dcs().find(dc);
   if (it == Dcs().end()) {
-    // A screen DC or a DC of a window that is gone.
+    // A screen DC or a DC of a window that is gone. What was drawn on the screen stays until
+    // something on it changes, as on a desktop.
     DeleteDC(dc);
     return 1;
   }

@@ -141,8 +141,9 @@ bool Put(void* out, const T& value) {
 int GetSystemMetrics(int index) {
   EnsureInit();
   TRect screen = Backend().ScreenBounds();
-  TRect work = WorkAreaNow();
   const TSystemSettings& s = SystemSettings();
+  // The work area is asked of the desktop (a round trip to the X server) only by the metrics
+  // that depend on it: controls ask for scroll bar and border sizes by the hundred.
   switch (index) {
     case SM_CXSCREEN:
     case SM_CXVIRTUALSCREEN: return screen.Width();
@@ -150,10 +151,10 @@ int GetSystemMetrics(int index) {
     case SM_CYVIRTUALSCREEN: return screen.Height();
     case SM_XVIRTUALSCREEN: return screen.Left;
     case SM_YVIRTUALSCREEN: return screen.Top;
-    case SM_CXFULLSCREEN: return work.Width();
-    case SM_CYFULLSCREEN: return work.Height() - s.Metrics[SM_CYCAPTION];
-    case SM_CXMAXIMIZED: return work.Width() + 2 * s.Metrics[SM_CXFRAME];
-    case SM_CYMAXIMIZED: return work.Height() + 2 * s.Metrics[SM_CYFRAME];
+    case SM_CXFULLSCREEN: return WorkAreaNow().Width();
+    case SM_CYFULLSCREEN: return WorkAreaNow().Height() - s.Metrics[SM_CYCAPTION];
+    case SM_CXMAXIMIZED: return WorkAreaNow().Width() + 2 * s.Metrics[SM_CXFRAME];
+    case SM_CYMAXIMIZED: return WorkAreaNow().Height() + 2 * s.Metrics[SM_CYFRAME];
     case SM_CXMAXTRACK: return screen.Width() + 2 * s.Metrics[SM_CXFRAME];
     case SM_CYMAXTRACK: return screen.Height() + 2 * s.Metrics[SM_CYFRAME];
     default:

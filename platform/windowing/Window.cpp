@@ -342,7 +342,10 @@ void FreeTree(TWnd* w) {
   for (TWnd* c : kids) FreeTree(c);
   Send(w, WM_NCDESTROY, 0, 0);
   NotifyDestroyed(w);
-  if (w->IsTopLevel()) Backend().WindowDestroyed(w->Handle);
+  if (w->IsTopLevel()) {
+    ScreenChanged();
+    Backend().WindowDestroyed(w->Handle);
+  }
   UnlinkChild(w);
   w->Children.clear();
   if (w->Region) DeleteObject(w->Region);

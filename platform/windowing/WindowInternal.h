@@ -238,6 +238,11 @@ void ForgetPaint(TWnd* w);
 TWnd* NextPaintWindow();
 void MarkDirty(TWnd* w, const TRect& windowRect);  // pixels of w changed (window coordinates)
 void MarkDirtyAll(TWnd* top);
+// Something the screen shows may have changed (a window's pixels, place, stacking or shape, or a
+// drawing on the screen itself): the screen DC's next composition may not reuse the last one.
+void ScreenChanged();
+// Makes the composed screen the surface of screen DCs, composing it again where it is stale.
+void UpdateScreenSurface();
 void EnsureSurface(TWnd* top);
 // The part of the window (or its client area) that shows, in window (or client) coordinates:
 // cut by the parents' client areas, window regions, siblings above and, when asked, children.
