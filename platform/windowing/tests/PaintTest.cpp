@@ -318,6 +318,39 @@ TEST_F(Paint, TheScreenComposesLayeredWindowsWithTheirOpacity) {
   DeleteObject(bmp);
 }
 
+// The screen DC is composed once and kept while nothing on the screen changes (every edit asks
+// for one to measure its font); what a window paints, where it moves and whether it shows are
+// changes, and the next screen DC shows them.
+TEST_F(Paint, TheScreenDCShowsEachChangeOfTheScreen) {
+  const COLORREF background = GetSysColor(COLOR_BACKGROUND) & 0xFFFFFF;
+  HWND w = Make(WS_POPUP | WS_VISIBLE, 10, 10, 20, 20);
+  Handlers[w] = Filler(kRed);
+  headless::ProcessMessages();
+  auto screenAt = [](int x, int y) {
+    HDC screen = GetDC(nullptr);
+    const COLORREF c = GetPixel(screen, x, y) & 0xFFFFFF;
+    ReleaseDC(nullptr, screen);
+    return c;
+  };
+  EXPECT_EQ(screenAt(15, 15), kRed);
+  EXPECT_EQ(screenAt(50, 50), background);
+  Handlers[w] = Filler(kBlue);
+  InvalidateRect(w, nullptr, TRUE);
+  headless::ProcessMessages();
+  EXPECT_EQ(screenAt(15, 15), kBlue) << "painted";
+  SetWindowPos(w, nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  headless::ProcessMessages();
+  EXPECT_EQ(screenAt(15, 15), background) << "moved";
+  EXPECT_EQ(screenAt(45, 45), kBlue) << "moved";
+  ShowWindow(w, SW_HIDE);
+  EXPECT_EQ(screenAt(45, 45), background) << "hidden";
+  ShowWindow(w, SW_SHOWNOACTIVATE);
+  headless::ProcessMessages();
+  EXPECT_EQ(screenAt(45, 45), kBlue) << "shown";
+  DestroyWindow(w);
+  EXPECT_EQ(screenAt(45, 45), background) << "destroyed";
+}
+
 TEST_F(Paint, TheCaretBlinksAndStaysOutOfPaintedPixels) {
   HWND w = Make(WS_POPUP | WS_VISIBLE, 0, 0, 40, 30);
   headless::ProcessMessages();
