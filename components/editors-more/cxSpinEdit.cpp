@@ -461,10 +461,7 @@ void TcxSpinEditViewInfo::DrawButtonBorderHotFlat(TcxCanvas* canvas, TcxEditButt
   }
   const Boolean pressed = button->State == ebsPressed;
   const Boolean hot = button->State == ebsSelected;
-  if (button->Transparent)
-    faceColor = button->BackgroundColor;
-  else
-    faceColor = pressed ? clBtnText : hot ? clBtnShadow : clBtnFace;
+  faceColor = GetHotFlatButtonFaceColor(button);
   textColor = !(pressed || hot) ? clBtnText : (button->Transparent && hot ? clBtnShadow : clBtnHighlight);
   Integer lines = cxEditSidesAll;
   switch (SpinHotFlatSideCode(ButtonsPosition, count, button->ButtonIndex)) {
@@ -523,7 +520,11 @@ void TcxSpinEditViewInfo::DrawButtonContent(TcxCanvas* canvas, TcxEditButtonView
     case 2: direction = cxEditArrowLeft; break;
     default: direction = cxEditArrowRight; break;
   }
-  const Integer size = std::max(2, std::min(rect.Width(), rect.Height()) / 3);
+  // The horizontal and fast buttons are made to the arrow's size; the up/down column's arrows
+  // follow their halves.
+  const Boolean columnHalf = vertical && button->ButtonIndex < 2;
+  const Integer size =
+      !columnHalf && ArrowSize > 0 ? ArrowSize : std::max(2, std::min(rect.Width(), rect.Height()) / 3);
   DrawEditArrow(canvas, size, rect, direction, button->ButtonIndex >= 2, pressedOffset && button->State == ebsPressed,
                 button->State == ebsDisabled ? clBtnShadow : textColor);
 }

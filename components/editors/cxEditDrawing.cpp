@@ -1089,10 +1089,7 @@ void TcxCustomEditViewInfo::DrawButtonBorderHotFlat(TcxCanvas* canvas, TcxEditBu
                                                     TColor& faceColor, TColor& textColor) {
   const Boolean pressed = button->State == ebsPressed;
   const Boolean hot = button->State == ebsSelected;
-  if (button->Transparent)
-    faceColor = button->BackgroundColor;
-  else
-    faceColor = pressed ? clBtnText : hot ? clBtnShadow : clBtnFace;
+  faceColor = GetHotFlatButtonFaceColor(button);
   if ((button->LeftAlignment && button->IsLastInGroup) || (!button->LeftAlignment && button->IsFirstInGroup)) {
     DrawRectSidesAndShrink(canvas, rect, cxEditSidesAll, clBtnShadow);
   } else {

@@ -304,6 +304,11 @@ TColor GetUltraFlatButtonColor(Boolean pressed, Boolean office11) {
   return TcxCustomLookAndFeelPainterClass(TcxUltraFlatLookAndFeelPainter::StaticClass())->ButtonFaceColor(state);
 }
 
+TColor GetHotFlatButtonFaceColor(TcxEditButtonViewInfo* button) {
+  if (button->Transparent) return button->BackgroundColor;
+  return button->State == ebsPressed ? clBtnText : button->State == ebsSelected ? clBtnShadow : clBtnFace;
+}
+
 void SetCanvasFontFromLogFont(TcxCanvas* canvas, const LOGFONT& logFont) {
   canvas->GetFont()->SetHandle(CreateFontIndirect(&logFont));
 }

@@ -65,6 +65,8 @@ Boolean IsWhiteSpaceChar(char c);
 TcxLookAndFeelKind GetEditLookAndFeelKind(TcxCustomEdit* edit);
 TColor GetHotBorderColor(Boolean office11);
 TColor GetUltraFlatButtonColor(Boolean pressed, Boolean office11);
+// The face of a hot-flat button: its own colour when transparent, else by its state.
+TColor GetHotFlatButtonFaceColor(TcxEditButtonViewInfo* button);
 // The canvas font takes a font made from the record.
 void SetCanvasFontFromLogFont(TcxCanvas* canvas, const LOGFONT& logFont);
 Boolean GetCanvasLogFont(TcxCanvas* canvas, LOGFONT& logFont);
