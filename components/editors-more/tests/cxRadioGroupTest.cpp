@@ -287,3 +287,30 @@ TEST_F(RadioGroupTest, AddingOrDeletingAnItemKeepsTheCheckedButton) {
   EXPECT_TRUE(VarIsNull(g->GetEditValueProperty()));
   EXPECT_EQ(g->GetRadioButton(1)->GetCaption(), "D");
 }
+
+// A host (a grid row of automatic height) asks how tall a group is within a width: word-wrapped
+// captions make every row as tall as the tallest wrapped caption, and a stand-alone group adds
+// its caption band and frame around the rows.
+TEST(cxRadioGroupSize, WrappedCaptionsAndTheCaptionBandMakeTheGroupTaller) {
+  Owned<TcxRadioGroupProperties> p(new TcxRadioGroupProperties(nullptr));
+  p->SetColumns(2);
+  for (const char* caption : {"A caption long enough to wrap twice over", "Short", "Three", "Four"})
+    p->GetItems()->Add()->SetCaption(caption);
+  Owned<TcxEditStyle> style(new TcxEditStyle(nullptr, true));
+  Owned<TcxScreenCanvas> canvas(new TcxScreenCanvas);
+  auto height = [&](bool wordWrap, bool inPlace) {
+    p->SetWordWrap(wordWrap);
+    TcxEditSizeProperties limits;
+    limits.Width = 160;
+    return p->CalculateEditSize(canvas.get(), style.get(), inPlace, Variant(), limits).cy;
+  };
+  const Integer oneLine = height(false, true);
+  const Integer wrapped = height(true, true);
+  EXPECT_GE(wrapped, 2 * oneLine) << "two rows, each two lines or more";
+  EXPECT_EQ(wrapped % 2, 0) << "both rows are as tall as the tallest";
+  EXPECT_GT(height(true, false), wrapped) << "stand-alone: the caption band";
+
+  // Captions that fit are not taller wrapped.
+  p->GetItems()->GetItem(0)->SetCaption("One");
+  EXPECT_EQ(height(true, true), height(false, true));
+}
