@@ -126,17 +126,23 @@ void TFont::Changed() {
 void TFont::Assign(TPersistent* source) {
   if (auto* f = dynamic_cast<TFont*>(source)) {
     if (f == this) return;
-    FColor = f->FColor;
     // A font of another resolution keeps its point size.
-    FHeight = f->FPixelsPerInch == FPixelsPerInch
-                  ? f->FHeight
-                  : -MulDiv(f->GetSize(), FPixelsPerInch, 72);
+    const Integer height = f->FPixelsPerInch == FPixelsPerInch ? f->FHeight : -MulDiv(f->GetSize(), FPixelsPerInch, 72);
+    // The same face, size and style keep the handle (painters assign a cell's font before every
+    // cell); the change is told either way.
+    const bool sameHandle = FHeight == height && FName == f->FName && FStyle == f->FStyle && FPitch == f->FPitch &&
+                            FCharset == f->FCharset && FOrientation == f->FOrientation;
+    FColor = f->FColor;
+    FHeight = height;
     FName = f->FName;
     FStyle = f->FStyle;
     FPitch = f->FPitch;
     FCharset = f->FCharset;
     FOrientation = f->FOrientation;
-    Changed();
+    if (sameHandle)
+      inherited::Changed();
+    else
+      Changed();
     return;
   }
   inherited::Assign(source);

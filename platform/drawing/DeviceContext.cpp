@@ -12,23 +12,24 @@ TDc::~TDc() {
   for (TDcState& s : Saved) ReleaseDcState(s);
 }
 
+void TDc::ClipChanged() {
+  static std::uint64_t serial = 0;
+  S.ClipSerial = ++serial;
+  InvalidateClip();
+}
+
 void TDc::UpdateClip() {
   if (!ClipDirty) return;
   ClipDirty = false;
-  TRgn r(Surface ? Surface->Bounds() : TRect{});
-  if (HasVisible) {
-    TRgn v = Visible;
-    v.Offset(Origin.X, Origin.Y);
-    r.Intersect(v);
-  }
-  if (S.HasClip) {
-    TRgn c = S.Clip;
-    c.Offset(Origin.X, Origin.Y);
-    r.Intersect(c);
-  }
-  ClipSurface = r;
-  ClipRects = r.Rects();
-  ClipBoxSurface = r.Box();
+  // Made in device coordinates in place, then moved onto the surface.
+  TRect area = Surface ? Surface->Bounds() : TRect{};
+  area = {area.Left - Origin.X, area.Top - Origin.Y, area.Right - Origin.X, area.Bottom - Origin.Y};
+  ClipSurface.SetRect(area);
+  if (HasVisible) ClipSurface.Intersect(Visible);
+  if (S.HasClip) ClipSurface.Intersect(S.Clip);
+  if (!ClipSurface.IsEmpty()) ClipSurface.Offset(Origin.X, Origin.Y);
+  ClipSurface.RectsInto(ClipRects);
+  ClipBoxSurface = ClipSurface.Box();
 }
 
 }  // namespace orv::gdi
@@ -104,6 +105,8 @@ BOOL RestoreDC(HDC dc, int savedDC) {
   const int index = savedDC > 0 ? savedDC - 1 : n + savedDC;
   if (index < 0 || index >= n) return 0;
   TBitmap* oldBitmap = d->S.Bitmap;
+  const std::uint64_t oldClip = d->S.ClipSerial;
+  const TSurface* oldSurface = d->Surface;
   for (int i = n - 1; i > index; --i) ReleaseDcState(d->Saved[std::size_t(i)]);
   ReleaseDcState(d->S);
   d->S = std::move(d->Saved[std::size_t(index)]);
@@ -113,7 +116,7 @@ BOOL RestoreDC(HDC dc, int savedDC) {
     if (d->S.Bitmap && !d->S.Bitmap->Stock) d->S.Bitmap->SelectedInto = d;
   }
   if (d->Memory && d->S.Bitmap) d->Surface = &d->S.Bitmap->Surface;
-  d->InvalidateClip();
+  if (d->S.ClipSerial != oldClip || d->Surface != oldSurface) d->InvalidateClip();
   return 1;
 }
 
@@ -266,21 +269,22 @@ int ExtSelectClipRgn(HDC dc, HRGN region, int mode) {
     if (region || mode != RGN_COPY) return ERROR;
     d->S.HasClip = false;
     d->S.Clip = TRgn();
-    d->InvalidateClip();
+    d->ClipChanged();
     return ClipType(*d);
   }
-  TRgn base = d->S.HasClip ? d->S.Clip : TRgn(DeviceArea(*d));
+  if (mode < RGN_AND || mode > RGN_COPY) return ERROR;
+  // The clip changes in place; without one, the device area stands for it.
+  if (!d->S.HasClip && mode != RGN_COPY) d->S.Clip.SetRect(DeviceArea(*d));
+  TRgn& clip = d->S.Clip;
   switch (mode) {
-    case RGN_COPY: base = r->R; break;
-    case RGN_AND: base.Intersect(r->R); break;
-    case RGN_OR: base.Union(r->R); break;
-    case RGN_XOR: base.Xor(r->R); break;
-    case RGN_DIFF: base.Subtract(r->R); break;
-    default: return ERROR;
+    case RGN_COPY: clip = r->R; break;
+    case RGN_AND: clip.Intersect(r->R); break;
+    case RGN_OR: clip.Union(r->R); break;
+    case RGN_XOR: clip.Xor(r->R); break;
+    case RGN_DIFF: clip.Subtract(r->R); break;
   }
   d->S.HasClip = true;
-  d->S.Clip = std::move(base);
-  d->InvalidateClip();
+  d->ClipChanged();
   return ClipType(*d);
 }
 
@@ -311,11 +315,10 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
   TDc* d = AsDc(dc);
   if (!d) return ERROR;
   const TPoint a = d->ToDevice({left, top}), b = d->ToDevice({right, bottom});
-  TRgn base = d->S.HasClip ? d->S.Clip : TRgn(DeviceArea(*d));
-  base.Subtract(TRgn(NormalizedRect(a.X, a.Y, b.X, b.Y)));
+  if (!d->S.HasClip) d->S.Clip.SetRect(DeviceArea(*d));
+  d->S.Clip.Subtract(TRgn(NormalizedRect(a.X, a.Y, b.X, b.Y)));
   d->S.HasClip = true;
-  d->S.Clip = std::move(base);
-  d->InvalidateClip();
+  d->ClipChanged();
   return ClipType(*d);
 }
 
@@ -323,11 +326,10 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
   TDc* d = AsDc(dc);
   if (!d) return ERROR;
   const TPoint a = d->ToDevice({left, top}), b = d->ToDevice({right, bottom});
-  TRgn base = d->S.HasClip ? d->S.Clip : TRgn(DeviceArea(*d));
-  base.Intersect(NormalizedRect(a.X, a.Y, b.X, b.Y));
+  if (!d->S.HasClip) d->S.Clip.SetRect(DeviceArea(*d));
+  d->S.Clip.Intersect(NormalizedRect(a.X, a.Y, b.X, b.Y));
   d->S.HasClip = true;
-  d->S.Clip = std::move(base);
-  d->InvalidateClip();
+  d->ClipChanged();
   return ClipType(*d);
 }
 
@@ -336,7 +338,7 @@ int OffsetClipRgn(HDC dc, int dx, int dy) {
   if (!d) return ERROR;
   if (d->S.HasClip) {
     d->S.Clip.Offset(dx, dy);
-    d->InvalidateClip();
+    d->ClipChanged();
   }
   return ClipType(*d);
 }

@@ -4,6 +4,7 @@
 
 #include <pixman.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ class TRgn {
   explicit TRgn(const TRect& r);
   TRgn(const TRgn& other);
   TRgn& operator=(const TRgn& other);
+  // A moved-from region is empty.
+  TRgn(TRgn&& other) noexcept;
+  TRgn& operator=(TRgn&& other) noexcept;
   ~TRgn() { pixman_region32_fini(&FR); }
 
   pixman_region32_t* Get() { return &FR; }
@@ -30,6 +34,8 @@ class TRgn {
   TRect Box() const;
   int Type() const;  // NULLREGION, SIMPLEREGION or COMPLEXREGION
   std::vector<TRect> Rects() const;
+  // The rectangles into `out`, which keeps its storage.
+  void RectsInto(std::vector<TRect>& out) const;
   void SetRect(const TRect& r);
   void Offset(int dx, int dy);
   void Intersect(const TRgn& other);
@@ -158,6 +164,9 @@ struct TDcState {
   TPoint CurrentPos;
   bool HasClip = false;
   TRgn Clip;  // device coordinates
+  // Changes with every change of the clip: a restored state whose clip is the one in force
+  // leaves the DC's surface clip as it is.
+  std::uint64_t ClipSerial = 0;
 };
 
 struct TPathFigure {
@@ -190,6 +199,8 @@ struct TDc : HDC__, TObjectInfo {
   TRect ClipBoxSurface;
 
   void InvalidateClip() { ClipDirty = true; }
+  // The state's clip changed (in S.Clip or S.HasClip).
+  void ClipChanged();
   void UpdateClip();
   bool IsMonoTarget() const { return S.Bitmap && S.Bitmap->IsMono(); }
   // Logical to surface coordinates.

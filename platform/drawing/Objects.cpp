@@ -1,7 +1,9 @@
 // Drawing objects: the handle registry, stock objects, brushes, pens, palettes, selection,
 // deletion and object queries, and the system-colour table.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 
 #include "platform/drawing/GdiInternal.h"
@@ -141,16 +143,37 @@ TStock& Stock() {
 
 }  // namespace
 
+namespace {
+
+// The handles looked up last, by a few bits of their address: painting looks up the same DC,
+// brush and font again and again.
+struct TLookupSlot {
+  const HGDIOBJ__* Handle = nullptr;
+  TObjectInfo* Info = nullptr;
+};
+TLookupSlot gRecent[16];
+
+TLookupSlot& RecentSlot(const HGDIOBJ__* handle) {
+  return gRecent[(reinterpret_cast<std::uintptr_t>(handle) >> 4) % std::size(gRecent)];
+}
+
+}  // namespace
+
 void Register(HGDIOBJ__* handle, TObjectInfo* info) {
   info->Handle = handle;
   Registry()[handle] = info;
+  RecentSlot(handle) = {handle, info};
 }
 
 TObjectInfo* Lookup(const HGDIOBJ__* handle) {
   if (!handle) return nullptr;
+  TLookupSlot& slot = RecentSlot(handle);
+  if (slot.Handle == handle) return slot.Info;
   auto& reg = Registry();
   auto it = reg.find(handle);
-  return it == reg.end() ? nullptr : it->second;
+  if (it == reg.end()) return nullptr;
+  slot = {handle, it->second};
+  return it->second;
 }
 
 #define ORV_AS(Func, Type, KindValue, Base)                         \
@@ -184,6 +207,8 @@ void Release(TObjectInfo* info) {
 }
 
 void DestroyObject(TObjectInfo* info) {
+  TLookupSlot& slot = RecentSlot(info->Handle);
+  if (slot.Handle == info->Handle) slot = {};
   Registry().erase(info->Handle);
   delete info;
 }

@@ -30,6 +30,19 @@ TRgn& TRgn::operator=(const TRgn& other) {
   return *this;
 }
 
+// The region's rectangles move with it; the source keeps pixman's empty region, which owns
+// nothing.
+TRgn::TRgn(TRgn&& other) noexcept : FR(other.FR) { pixman_region32_init(&other.FR); }
+
+TRgn& TRgn::operator=(TRgn&& other) noexcept {
+  if (this != &other) {
+    pixman_region32_fini(&FR);
+    FR = other.FR;
+    pixman_region32_init(&other.FR);
+  }
+  return *this;
+}
+
 bool TRgn::IsEmpty() const { return !pixman_region32_not_empty(const_cast<pixman_region32_t*>(&FR)); }
 
 TRect TRgn::Box() const {
@@ -44,12 +57,17 @@ int TRgn::Type() const {
 }
 
 std::vector<TRect> TRgn::Rects() const {
+  std::vector<TRect> out;
+  RectsInto(out);
+  return out;
+}
+
+void TRgn::RectsInto(std::vector<TRect>& out) const {
   int n = 0;
   const pixman_box32_t* boxes = pixman_region32_rectangles(const_cast<pixman_region32_t*>(&FR), &n);
-  std::vector<TRect> out;
+  out.clear();
   out.reserve(std::size_t(n));
   for (int i = 0; i < n; ++i) out.push_back({boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2});
-  return out;
 }
 
 void TRgn::SetRect(const TRect& r) {

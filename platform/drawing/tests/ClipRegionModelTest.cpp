@@ -219,6 +219,64 @@ TEST(ClipRegions, RandomClipEditsOnADcFollowThePixelModel) {
   DeleteObject(ink);
 }
 
+// Clip edits between saves and restores, nested, some restores with nothing changed since the
+// save: after each step every pixel's visibility and the clip box follow the model of the state
+// in force, and a final fill paints exactly its pixels.
+TEST(ClipRegions, ClipEditsSavedAndRestoredFollowThePixelModel) {
+  std::mt19937 rng(1912);
+  const int W = 44, H = 36;
+  HBRUSH ink = CreateSolidBrush(RGB(0, 0, 0));
+  for (int round = 0; round < 30; ++round) {
+    TCanvas c(W, H);
+    std::vector<TClipPixelModel> saved;
+    TClipPixelModel model(W, H, true);
+    for (int step = 0; step < 40; ++step) {
+      const RECT r = ClipModelRandomRect(rng, W, H, 14);
+      TClipPixelModel pm(W, H, false);
+      pm.SetRect(r, true);
+      switch (std::uniform_int_distribution<int>(0, 5)(rng)) {
+        case 0:
+        case 1:
+          ExcludeClipRect(c.Dc, r.Left, r.Top, r.Right, r.Bottom);
+          model = ClipModelCombine(model, pm, RGN_DIFF);
+          break;
+        case 2: {
+          TClipPixelModel big(W, H, false);
+          big.SetRect({r.Left - 8, r.Top - 8, r.Right + 16, r.Bottom + 16}, true);
+          IntersectClipRect(c.Dc, r.Left - 8, r.Top - 8, r.Right + 16, r.Bottom + 16);
+          model = ClipModelCombine(model, big, RGN_AND);
+          break;
+        }
+        case 3:
+          ASSERT_EQ(SaveDC(c.Dc), int(saved.size()) + 1);
+          saved.push_back(model);
+          break;
+        case 4:
+          // Saved and given back at once: nothing changed in between.
+          ASSERT_TRUE(RestoreDC(c.Dc, SaveDC(c.Dc)));
+          break;
+        default:
+          if (saved.empty()) break;
+          ASSERT_TRUE(RestoreDC(c.Dc, -1));
+          model = saved.back();
+          saved.pop_back();
+          break;
+      }
+      RECT box{};
+      GetClipBox(c.Dc, &box);
+      ASSERT_EQ(box, model.Box()) << "round " << round << " step " << step;
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+          ASSERT_EQ(bool(PtVisible(c.Dc, x, y)), model.At(x, y))
+              << x << "," << y << " round " << round << " step " << step;
+    }
+    const RECT all{0, 0, W, H};
+    FillRect(c.Dc, &all, ink);
+    ASSERT_TRUE(ClipModelPaintMatches(c, model, 0)) << "round " << round;
+  }
+  DeleteObject(ink);
+}
+
 // A window's DC: device (0, 0) inside a larger surface, a visible region, a clip saved and
 // given back the way the control canvas keeps its clip, and logical coordinates shifted.
 TEST(ClipRegions, WindowDcClipCutByCellsPaintsOnlyItsVisibleRest) {
