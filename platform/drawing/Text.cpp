@@ -6,6 +6,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+// Processors with 256-bit integer lanes blend eight pixels at a time (chosen at run time).
+#define ORV_BLEND_AVX2 1
+#endif
 
 #include "platform/drawing/FontEngine.h"
 
@@ -141,11 +146,51 @@ TPixel BlendPixel(TPixel old, TPixel color, int a) {
   return MakePixel(nr, ng, nb, 0);
 }
 
+#if defined(ORV_BLEND_AVX2)
+// Two pixels per 128-bit half of o and a, one channel per 16-bit lane: (text * a + o * (255 - a))
+// / 255, rounded, as BlendRow does it.
+__attribute__((target("avx2"))) __m256i BlendLanes(__m256i text, __m256i o, __m256i a) {
+  const __m256i x = _mm256_add_epi16(
+      _mm256_add_epi16(_mm256_mullo_epi16(text, a), _mm256_mullo_epi16(o, _mm256_sub_epi16(_mm256_set1_epi16(255), a))),
+      _mm256_set1_epi16(127));
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+}
+
+// BlendRow's four-pixel step eight pixels at a time; returns the pixels done (a multiple of 8).
+// Unpacking and packing work within each 128-bit half, so pixels 0-3 and 4-7 keep their places.
+__attribute__((target("avx2"))) int BlendRowAvx2(TPixel* row, const std::uint8_t* cover, int n, TPixel color) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
+  const __m256i text = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(color)), zero);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t a8;
+    std::memcpy(&a8, cover + i, 8);
+    if (a8 == 0) continue;
+    __m256i* at = reinterpret_cast<__m256i*>(row + i);
+    const __m256i old = _mm256_loadu_si256(at);
+    __m256i a32 = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(a8)));
+    a32 = _mm256_or_si256(a32, _mm256_slli_epi32(a32, 8));
+    a32 = _mm256_or_si256(a32, _mm256_slli_epi32(a32, 16));  // each pixel's coverage in its 4 bytes
+    const __m256i lo = BlendLanes(text, _mm256_unpacklo_epi8(old, zero), _mm256_unpacklo_epi8(a32, zero));
+    const __m256i hi = BlendLanes(text, _mm256_unpackhi_epi8(old, zero), _mm256_unpackhi_epi8(a32, zero));
+    const __m256i blended = _mm256_and_si256(_mm256_packus_epi16(lo, hi), rgb);
+    const __m256i keep = _mm256_cmpeq_epi32(a32, zero);
+    _mm256_storeu_si256(at, _mm256_blendv_epi8(blended, old, keep));
+  }
+  return i;
+}
+#endif
+
 // Blends n surface pixels with the coverage bytes lying along them; pixels of coverage 0 are
 // left alone (alpha too). The same arithmetic four pixels at a time where the processor has
 // 16-bit lanes: every sum fits 16 bits, and (x + 1 + (x >> 8)) >> 8 is x / 255 for every sum.
 void BlendRow(TPixel* row, const std::uint8_t* cover, int n, TPixel color) {
   int i = 0;
+#if defined(ORV_BLEND_AVX2)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2 && n >= 8) i = BlendRowAvx2(row, cover, n, color);
+#endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i c1 = _mm_set1_epi16(1), c127 = _mm_set1_epi16(127), c255 = _mm_set1_epi16(255);
