@@ -2133,7 +2133,6 @@ void TcxCustomTextEdit::CheckValueBounds() {
 }
 
 void TcxCustomTextEdit::DoNewLookupDisplayText(const AnsiString& text) {
-  GetProperties()->InheritsFrom(TcxCustomTextEditProperties::StaticClass());
   GetTextProperties()->DoNewLookupDisplayText(this, text);
   if (TcxEditRepositoryItem* item = GetRepositoryItem())
     if (auto* p = dynamic_cast<TcxCustomTextEditProperties*>(item->GetProperties()))
