@@ -222,8 +222,8 @@ void TFMain::aWriteToFileExecute(TObject* sender) {
       cxProgressBar->SetPosition(0);
       cxProgressBar->SetVisible(true);
       SetSearchEnabled(false);
-      // The bar moves in whole per cents: a position that changes with every town would
-      // repaint it for each one.
+      // The bar stands at the share of the towns written, unrounded, so it moves by every pixel
+      // and ends full; the screen shows it once per frame.
       auto progress = [&, n](Integer index) {
         if (orv::FrameDue()) releaseGrid();
         Application->ProcessMessages();
@@ -231,7 +231,7 @@ void TFMain::aWriteToFileExecute(TObject* sender) {
           gridHeld = true;
           grdOrvane->BeginUpdate();
         }
-        cxProgressBar->SetPosition(Double(Int64(index) * 100 / (n > 0 ? n : 1)));
+        cxProgressBar->SetPosition(Double(index) * 100 / (n > 0 ? n : 1));
       };
       orv::WriteTownExport(table, fileName, orv::TExportProgressEvent::Callable(progress));
     }

@@ -433,6 +433,36 @@ TEST_F(MainWindow, TheExportWritesTheFoundTownsShowsItsProgressAndRestoresTheWin
   EXPECT_EQ(Boxes->Shown.size(), 1u);
 }
 
+// The bar's position is the share of the towns written so far, unrounded: after the i-th of n
+// towns the table moves on with the bar at i * 100 / n, and it ends full.
+TEST_F(MainWindow, TheExportsProgressBarStandsAtTheShareOfTownsWrittenAndEndsFull) {
+  TempDir temp;
+  // Every town of the table, as the window starts: a count that does not divide 100.
+  const Integer n = Integer(BundledTowns().size());
+  ASSERT_NE(100 % n, 0);
+  const AnsiString target = temp.Dir() + "Орване.txt"_a;
+  orv::SetFileDialogHandler([&](TOpenDialog*, bool, AnsiString& fileName) {
+    fileName = target;
+    return true;
+  });
+  std::vector<Double> positions;
+  auto note = [&](TDataSet*) {
+    if (FMain->cxProgressBar->GetVisible()) positions.push_back(FMain->cxProgressBar->GetPosition());
+  };
+  const TDataSetNotifyEvent saved = DM->tblOrvane->GetAfterScroll();
+  DM->tblOrvane->SetAfterScroll(TDataSetNotifyEvent::Callable(note));
+  Click(FMain->cxButton6);
+  DM->tblOrvane->SetAfterScroll(saved);
+  // In order, each town's share of the whole, as it stood when the table moved past the town.
+  auto at = positions.begin();
+  for (Integer i = 1; i <= n; ++i) {
+    at = std::find(at, positions.end(), Double(i) * 100 / n);
+    ASSERT_NE(at, positions.end()) << "town " << i << " of " << n;
+  }
+  EXPECT_EQ(positions.back(), 100);
+  EXPECT_EQ(FMain->cxProgressBar->GetPosition(), 100);
+}
+
 // The pixels of a window's left `part` (in 1/part of its width: 1 all of it) as they stand.
 std::vector<orv::TPixel> WindowPixels(TWinControl* control, int part = 1) {
   const orv::TSurface s = orv::headless::CaptureWindow(control->GetHandle());
