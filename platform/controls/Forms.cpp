@@ -422,7 +422,10 @@ Integer TCustomForm::ShowModal() {
     } else {
       Screen->SetFocusedForm(nullptr);
     }
-    if (activeWindow && IsWindow(activeWindow)) SetActiveWindow(activeWindow);
+    // A window still disabled by whoever runs this form (a message box's caller disables its
+    // windows too) is activated by that caller once it enables it: activated now, it could
+    // not take the focus back, and the later activation would find it active already.
+    if (activeWindow && IsWindow(activeWindow) && IsWindowEnabled(activeWindow)) SetActiveWindow(activeWindow);
     Screen->SetCursor(saveCursor);
     FFormState.Exclude(fsModal);
   };

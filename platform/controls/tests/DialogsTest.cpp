@@ -119,6 +119,45 @@ TEST_F(DialogsTest, SaveDialogListsTheFolderAndAsksBeforeOverwriting) {
   EXPECT_FALSE(dialog->Execute());
 }
 
+// The save dialog answers a folder that does not exist with a message box; when Enter has
+// closed it, the file name edit has the keyboard again, as it had before. The box's modal loop
+// gave the activation back to the dialog while the box's caller still held it disabled, so the
+// edit could not take the focus, and nothing had it.
+TEST_F(DialogsTest, AfterTheMissingFolderBoxTheFileNameEditHasTheKeyboard) {
+  Owned<TSaveDialog> dialog(new TSaveDialog(nullptr));
+  dialog->SetInitialDir(DirName());
+  HWND edit = nullptr;
+  HWND focusAfterBox = nullptr;
+  bool boxShown = false;
+  int step = 0;
+  orv::headless::SetIdleHandler([&] {
+    TForm* form = DialogForm();
+    if (!form) return false;
+    switch (step++) {
+      case 0: {
+        auto* nameEdit = static_cast<TEdit*>(form->FindComponent("FileNameEdit"));
+        nameEdit->SetText(DirName() + "no-such-folder/x.txt");
+        edit = nameEdit->GetHandle();
+        orv::headless::PressKey(VK_RETURN);
+        return true;
+      }
+      case 1:
+        boxShown = form->FindComponent("Message") != nullptr;
+        orv::headless::PressKey(VK_RETURN);
+        return true;
+      case 2:
+        focusAfterBox = GetFocus();
+        orv::headless::PressKey(VK_ESCAPE);
+        return true;
+      default: return false;
+    }
+  });
+  EXPECT_FALSE(dialog->Execute());
+  EXPECT_TRUE(boxShown);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(focusAfterBox, edit);
+}
+
 TEST_F(DialogsTest, OpenDialogInsistsOnAnExistingFile) {
   Owned<TOpenDialog> dialog(new TOpenDialog(nullptr));
   dialog->SetInitialDir(DirName());
