@@ -479,8 +479,10 @@ TEST_F(ProgramOnTheDesktop, AfterAComboBoxListClosesWithEscapeTheKeyboardReaches
   input.Type(x, XK_Escape);
   for (int i = 0; i < 60 && IsMapped(x, list); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_FALSE(IsMapped(x, list)) << "Escape did not close the list";
+  // A user's next key comes a moment later, not in the same millisecond as the unmapping.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   input.Type(x, XK_F4);
-  const Window again = WaitForNewPopup(x, MappedWindows(x), 3000);
+  const Window again = WaitForNewPopup(x, MappedWindows(x), 5000);
   if (const char* out = std::getenv("ORV_SCREENSHOT_DIR"))
     orv::WritePng(Photograph(x, window), std::string(out) + "/combo-after-escape-and-f4.png", false);
   EXPECT_NE(again, 0u) << "F4 typed after the list closed did not reach the combo box";

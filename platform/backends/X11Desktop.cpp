@@ -105,7 +105,8 @@ void SetLegacyTitle(SDL_Window* window, const std::string& utf8) {
     XChangeProperty(display, xwindow, XA_WM_NAME, type, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(value.data()), int(value.size()));
   }
-  XFlush(display);
+  // Done by the server before the title is read anywhere else (a tool that looks at once).
+  XSync(display, False);
 #endif
 }
 
