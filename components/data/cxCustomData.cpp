@@ -1571,7 +1571,7 @@ Boolean TcxCustomDataController::EditItem(Integer itemIndex) {
   TcxCustomDataField* field = GetItemField(itemIndex);
   TcxCustomDataProvider* provider = GetProvider();
   if (!provider->CanModify() && !field->IsUnbound()) return false;
-  if (!(field->CanModify(evsValue) && IsItemEditable(itemIndex))) return false;
+  if (!field->CanModify(IsItemEditable(itemIndex))) return false;
   return provider->CanInitEditing(GetEditingRecordIndex());
 }
 

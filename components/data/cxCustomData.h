@@ -2121,7 +2121,9 @@ class TcxCustomDataController : public TInterfacedPersistent {
   virtual void Edit();
   // Opens an edit of the item in the editing record; False when the item may not be edited.
   virtual Boolean EditItem(Integer itemIndex);
-  virtual Boolean IsItemEditable(Integer itemIndex) { return true; }
+  // How the item's editor exchanges its value (a TcxDataEditValueSource): the kind of change
+  // its field must allow for the item to be edited. Text here; the grid asks the item's editor.
+  virtual Integer IsItemEditable(Integer itemIndex) { return evsText; }
   // Writes the value into the editing record (posted at once under IsImmediatePost).
   virtual Boolean SetEditValue(Integer itemIndex, const Variant& value, TcxDataEditValueSource kind);
   virtual Variant GetEditValue(Integer itemIndex, TcxDataEditValueSource kind);

@@ -158,7 +158,12 @@ void TcxCustomDataRelationList::Move(Integer fromIndex, Integer toIndex) {
 }
 
 Boolean TcxCustomDataRelationList::IsDetailFree() {
-  for (TcxCustomDataRelation* relation : FItems)
+  // A detail clone's relations are copies without detail controllers: its template's relations
+  // say whether its records have details.
+  TcxCustomDataController* pattern = FDataController->GetPatternDataController();
+  TcxCustomDataRelationList* relations = pattern ? pattern->FindRelationList() : this;
+  if (!relations) return true;
+  for (TcxCustomDataRelation* relation : relations->FItems)
     if (relation->GetDetailDataController()) return false;
   return true;
 }

@@ -914,6 +914,11 @@ void TcxDBDataProvider::GetEditValue(Integer recordIndex, TcxCustomDataField* fi
     if (!dataSetField->GetIsNull() || dataSetField->GetOnGetText()) value = Variant(dataSetField->GetEditText());
     return;
   }
+  // A lookup field is edited through its key fields.
+  if (kind == evsKey && !dataSetField->GetKeyFields().empty()) {
+    if (TDataSet* dataSet = dataSetField->GetDataSet()) value = dataSet->GetFieldValues(dataSetField->GetKeyFields());
+    return;
+  }
   if (!dataSetField->GetIsNull()) value = dataSetField->GetAsVariant();
 }
 
@@ -924,6 +929,8 @@ Boolean TcxDBDataProvider::SetEditValue(Integer recordIndex, TcxCustomDataField*
   if (!dataSetField) return dataField->IsUnbound() && inherited::SetEditValue(recordIndex, field, value, kind);
   if (kind == evsText || dataSetField->GetOnSetText()) {
     dataSetField->SetEditText(value.IsNull() ? AnsiString() : value.AsString());
+  } else if (kind == evsKey && !dataSetField->GetKeyFields().empty()) {
+    if (TDataSet* dataSet = dataSetField->GetDataSet()) dataSet->SetFieldValues(dataSetField->GetKeyFields(), value);
   } else if (value.IsNull()) {
     dataSetField->Clear();
   } else if ((dataSetField->GetDataType() == ftDateTime || dataSetField->GetDataType() == ftDate ||

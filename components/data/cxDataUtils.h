@@ -30,8 +30,9 @@ TDateTime GetWeekStartDate(TDateTime date);
 // text, whether the text starts with it.
 Boolean TextMatchesSearch(const AnsiString& text, const AnsiString& searchText, Boolean partial);
 
-// What a binding is asked for.
-enum TcxDataEditValueSource : Byte { evsValue, evsText };
+// What a binding is asked for: the value, its text, or (for a lookup field) the values of its
+// key fields.
+enum TcxDataEditValueSource : Byte { evsValue, evsText, evsKey };
 
 // The link between a data-aware control (its owner) and the component that supplies the data.
 // The owner wires three callbacks; descendants supply the data access.

@@ -79,7 +79,10 @@ void TcxLookupComboBoxProperties::SetListColumns(TcxLookupDBGridColumns* value) 
     throw;
   }
   FGrid->EndUpdate();
-  SetListFieldIndexValue(inherited::GetListFieldIndexValue());
+  // Keeps the stored index within the new columns; a lookup field names its own list column
+  // (the copy of such properties took the columns alone, and its index is the field's).
+  const Integer index = inherited::GetListFieldIndexValue();
+  if (!HasLookupFieldDefinition()) TcxCustomLookupEditProperties::SetListFieldIndexValue(index);
   Changed();
 }
 

@@ -473,11 +473,47 @@ using TcxGridItemDataBindingClass = orv::ClassOf<TcxGridItemDataBinding>;
 using TcxGridDefaultRepositoryItemLookup = TcxEditRepositoryItem* (*)(TcxValueTypeClass valueTypeClass);
 void SetGridDefaultRepositoryItemLookup(TcxGridDefaultRepositoryItemLookup lookup);
 
+// ==== Grid data controller interfaces =========================================================
+
+// What the view and the design tools ask of a grid data controller, bound or unbound: its data,
+// its items and its view.
+class IcxGridDataControllerLink : public virtual IInterface {
+ public:
+  virtual void AssignData(TcxCustomDataController* dataController) = 0;
+  virtual void CreateAllItems(Boolean missingItemsOnly) = 0;
+  virtual void DeleteAllItems() = 0;
+  virtual void GetFakeComponentLinks(TList* list) = 0;
+  virtual TcxCustomGridView* GetGridView() = 0;
+  virtual Boolean HasAllItems() = 0;
+  virtual Boolean IsDataChangeable() = 0;
+  virtual Boolean IsDataLinked() = 0;
+  virtual Boolean SupportsCreateAllItems() = 0;
+};
+
+// How the view scrolls and navigates the controller's records, and the classes its items take.
+class IcxGridDataControllerNavigation : public virtual IInterface {
+ public:
+  virtual void UpdateGridModeBufferCount() = 0;
+  virtual Boolean ScrollRecord(Boolean forward) = 0;
+  virtual Boolean ScrollPage(Boolean forward) = 0;
+  virtual TcxGridItemDataBindingClass GetItemDataBindingClass() = 0;
+  virtual TClass GetDefaultValuesProviderClass() = 0;
+  virtual Boolean IsBOF() = 0;
+  virtual Boolean IsEOF() = 0;
+  // Remembers the scroll bar's position from the dataset's record number and answers it; -1
+  // when record numbers do not scroll this controller.
+  virtual Integer RememberScrollPosition() = 0;
+  virtual Integer GetScrollBarRecordCount() = 0;
+  virtual Boolean SetScrollBarPosition(Integer position) = 0;
+};
+
 // ==== Grid data controller ====================================================================
 
 // The unbound data controller of a table-like view: values in its own storage; items, texts,
 // selection permission and update locking come from its view (its owner).
-class TcxGridDataController : public TcxDataController {
+class TcxGridDataController : public TcxDataController,
+                              public IcxGridDataControllerLink,
+                              public IcxGridDataControllerNavigation {
   ORV_CLASS(TcxGridDataController, TcxDataController)
  public:
   explicit TcxGridDataController(TComponent* owner) : TcxDataController(owner) {}
@@ -495,7 +531,33 @@ class TcxGridDataController : public TcxDataController {
 
  public:
 
-  TcxCustomGridTableView* GetGridView() const;
+  // The owner view.
+  TcxCustomGridTableView* GetGridViewValue() const;
+
+  // ---- IcxGridDataControllerLink ----
+  // The source controller's records, values and value types, copied through its data stream.
+  void AssignData(TcxCustomDataController* dataController) override;
+  void CreateAllItems(Boolean missingItemsOnly) override {}
+  void DeleteAllItems() override {}
+  void GetFakeComponentLinks(TList* list) override {}
+  TcxCustomGridView* GetGridView() override;
+  Boolean HasAllItems() override { return true; }
+  Boolean IsDataChangeable() override { return true; }
+  Boolean IsDataLinked() override { return true; }
+  Boolean SupportsCreateAllItems() override { return false; }
+
+  // ---- IcxGridDataControllerNavigation ----
+  void UpdateGridModeBufferCount() override {}
+  Boolean ScrollRecord(Boolean forward) override { return false; }
+  Boolean ScrollPage(Boolean forward) override { return false; }
+  TcxGridItemDataBindingClass GetItemDataBindingClass() override { return TcxGridItemDataBinding::StaticClass(); }
+  TClass GetDefaultValuesProviderClass() override;
+  Boolean IsBOF() override;
+  Boolean IsEOF() override;
+  Integer RememberScrollPosition() override { return -1; }
+  Integer GetScrollBarRecordCount() override { return -1; }
+  Boolean SetScrollBarPosition(Integer position) override { return false; }
+
   TObject* GetItem(Integer index) override;
   Integer GetItemID(TObject* item) override;
   Boolean CanSelectRow(Integer rowIndex) override;
@@ -534,6 +596,8 @@ class TcxGridDataController : public TcxDataController {
   void FocusControl(Integer itemIndex, Boolean& done) override;
   // A detail opens on the first visible child level.
   Integer GetDefaultActiveRelationIndex() override;
+  // The item's editor decides what kind of change its field must allow.
+  Integer IsItemEditable(Integer itemIndex) override;
 };
 
 // What both grid data controllers ask of their view (the dataset-bound one shares them).
@@ -551,8 +615,13 @@ void ViewFilterValue(TcxCustomGridTableView* view, TcxCustomDataField* field, Va
 Boolean ViewFilterDisplayText(TcxCustomGridTableView* view, Integer recordIndex, Integer itemIndex, AnsiString& text);
 // The item's editor opens when a field asks for the focus.
 void ViewFocusControl(TcxCustomGridTableView* view, Integer itemIndex, Boolean& done);
+// How the item's editor exchanges its value when focused (text without an editor).
+Integer ViewItemEditValueSource(TcxCustomGridTableView* view, Integer itemIndex);
 // The index of the first visible child level; the default when there is none.
 Integer ViewDefaultActiveRelationIndex(TcxCustomGridTableView* view, Integer defaultIndex);
+// The view's navigation is at its first or at its last record (True without a view).
+Boolean ViewIsStart(TcxCustomGridTableView* view);
+Boolean ViewIsFinish(TcxCustomGridTableView* view);
 TObject* ViewItem(TcxCustomGridTableView* view, Integer index);
 Integer ViewItemID(TObject* item);
 // The view data's text (false leaves it to the controller).
@@ -945,6 +1014,8 @@ class TcxCustomGridTableItem : public TcxComponent,
   void SetItemEditing(Boolean value);
   // The open editor's properties while editing, else those for editing.
   TcxCustomEditProperties* GetEditingProperties();
+  // How those properties exchange the item's edit value with the data controller.
+  TcxDataEditValueSource EditValueSource();
   // What the in-place editor keeps for this item from one editing to the next (made by the
   // editor on first use).
   TcxCustomEditData*& GetEditDataRef() { return FEditData; }

@@ -692,11 +692,30 @@ void orv::grid::ViewRefreshGroupingDateRanges(TcxCustomGridTableView* view) {
 
 // ==== Grid data controller ======================================================================
 
-TcxCustomGridTableView* TcxGridDataController::GetGridView() const {
+TcxCustomGridTableView* TcxGridDataController::GetGridViewValue() const {
   return dynamic_cast<TcxCustomGridTableView*>(GetOwnerComponent());
 }
 
+TcxCustomGridView* TcxGridDataController::GetGridView() { return GetGridViewValue(); }
+
+void TcxGridDataController::AssignData(TcxCustomDataController* dataController) {
+  TMemoryStream data;
+  dataController->SaveDataToStream(&data);
+  data.SetPosition(0);
+  LoadDataFromStream(&data);
+}
+
+TClass TcxGridDataController::GetDefaultValuesProviderClass() { return TcxGridDefaultValuesProvider::StaticClass(); }
+
+Boolean TcxGridDataController::IsBOF() { return orv::grid::ViewIsStart(GetGridViewValue()); }
+
+Boolean TcxGridDataController::IsEOF() { return orv::grid::ViewIsFinish(GetGridViewValue()); }
+
 namespace orv::grid {
+
+Boolean ViewIsStart(TcxCustomGridTableView* view) { return !view || view->GetTableController()->IsStart(); }
+
+Boolean ViewIsFinish(TcxCustomGridTableView* view) { return !view || view->GetTableController()->IsFinish(); }
 
 TObject* ViewItem(TcxCustomGridTableView* view, Integer index) {
   return view && index >= 0 && index < view->GetItemCount() ? view->GetItem(index) : nullptr;
@@ -737,7 +756,7 @@ void ViewFilterChanged(TcxCustomGridTableView* view) {
 
 }  // namespace orv::grid
 
-TObject* TcxGridDataController::GetItem(Integer index) { return orv::grid::ViewItem(GetGridView(), index); }
+TObject* TcxGridDataController::GetItem(Integer index) { return orv::grid::ViewItem(GetGridViewValue(), index); }
 
 TObject* orv::grid::CreateDetailView(TcxCustomDataRelation* relation, Integer recordIndex) {
   auto* level = relation ? dynamic_cast<TcxGridLevel*>(relation->GetItem()) : nullptr;
@@ -760,17 +779,17 @@ TcxCustomDataController* TcxGridDataController::GetDetailDataController(TObject*
 Integer TcxGridDataController::GetItemID(TObject* item) { return orv::grid::ViewItemID(item); }
 
 Boolean TcxGridDataController::CanSelectRow(Integer rowIndex) {
-  TcxCustomGridTableView* view = GetGridView();
+  TcxCustomGridTableView* view = GetGridViewValue();
   return !view || view->DoCanSelectRecord(rowIndex);
 }
 
 void TcxGridDataController::ItemValueTypeChanged(Integer itemIndex) {
   inherited::ItemValueTypeChanged(itemIndex);
-  orv::grid::ItemValueTypeChanged(GetGridView(), itemIndex);
+  orv::grid::ItemValueTypeChanged(GetGridViewValue(), itemIndex);
 }
 
 AnsiString TcxGridDataController::GetDisplayText(Integer recordIndex, Integer itemIndex) {
-  TcxCustomGridTableView* view = GetGridView();
+  TcxCustomGridTableView* view = GetGridViewValue();
   AnsiString text;
   if (!orv::grid::ViewDisplayText(view, recordIndex, itemIndex, text)) text = inherited::GetDisplayText(recordIndex, itemIndex);
   orv::grid::ItemDataText(view, recordIndex, itemIndex, text);
@@ -778,59 +797,59 @@ AnsiString TcxGridDataController::GetDisplayText(Integer recordIndex, Integer it
 }
 
 AnsiString TcxGridDataController::GetItemFilterCaption(Integer itemIndex) {
-  return orv::grid::ItemFilterCaption(GetGridView(), itemIndex);
+  return orv::grid::ItemFilterCaption(GetGridViewValue(), itemIndex);
 }
 
 Integer TcxGridDataController::CompareRecordsByField(Integer recordIndex1, Integer recordIndex2,
                                                      TcxCustomDataField* field, TcxDataControllerComparisonMode mode) {
-  if (!orv::grid::ViewComparesDates(GetGridView(), field, Integer(mode)))
+  if (!orv::grid::ViewComparesDates(GetGridViewValue(), field, Integer(mode)))
     return inherited::CompareRecordsByField(recordIndex1, recordIndex2, field, mode);
-  return orv::grid::ViewCompareDates(GetGridView(), field, GetSortingValue(recordIndex1, field),
+  return orv::grid::ViewCompareDates(GetGridViewValue(), field, GetSortingValue(recordIndex1, field),
                                      GetSortingValue(recordIndex2, field), Integer(mode));
 }
 
 Boolean TcxGridDataController::NeedsValueConversion(TcxCustomDataField* field) {
-  return orv::grid::ViewComparesDates(GetGridView(), field, 1) || inherited::NeedsValueConversion(field);
+  return orv::grid::ViewComparesDates(GetGridViewValue(), field, 1) || inherited::NeedsValueConversion(field);
 }
 
 void TcxGridDataController::Refresh() {
-  orv::grid::ViewRefreshGroupingDateRanges(GetGridView());
+  orv::grid::ViewRefreshGroupingDateRanges(GetGridViewValue());
   inherited::Refresh();
 }
 
 Boolean TcxGridDataController::GetItemSortByDisplayText(Integer itemIndex, Boolean defaultValue) {
-  return orv::grid::ItemSortByDisplayText(GetGridView(), itemIndex, defaultValue);
+  return orv::grid::ItemSortByDisplayText(GetGridViewValue(), itemIndex, defaultValue);
 }
 
 TcxDataSummaryItemClass TcxGridDataController::GetSummaryItemClass() {
-  TcxCustomGridTableView* view = GetGridView();
+  TcxCustomGridTableView* view = GetGridViewValue();
   TcxDataSummaryItemClass cls = view ? view->GetSummaryItemClass() : TcxDataSummaryItemClass();
   return cls ? cls : inherited::GetSummaryItemClass();
 }
 
 TcxDataSummaryGroupItemLinkClass TcxGridDataController::GetSummaryGroupItemLinkClass() {
-  TcxCustomGridTableView* view = GetGridView();
+  TcxCustomGridTableView* view = GetGridViewValue();
   TcxDataSummaryGroupItemLinkClass cls = view ? view->GetSummaryGroupItemLinkClass() : TcxDataSummaryGroupItemLinkClass();
   return cls ? cls : inherited::GetSummaryGroupItemLinkClass();
 }
 
 void TcxGridDataController::FilterChanged() {
   inherited::FilterChanged();
-  orv::grid::ViewFilterChanged(GetGridView());
+  orv::grid::ViewFilterChanged(GetGridViewValue());
 }
 
 void TcxGridDataController::UpdateEditorValue() {
   inherited::UpdateEditorValue();
-  if (TcxCustomGridTableView* view = GetGridView()) view->PostEditingValue();
+  if (TcxCustomGridTableView* view = GetGridViewValue()) view->PostEditingValue();
 }
 
 void TcxGridDataController::BeginUpdate() {
-  if (TcxCustomGridTableView* view = GetGridView()) view->BeginUpdate();
+  if (TcxCustomGridTableView* view = GetGridViewValue()) view->BeginUpdate();
   inherited::BeginUpdate();
 }
 
 void TcxGridDataController::EndUpdate() {
-  TcxCustomGridTableView* view = GetGridView();
+  TcxCustomGridTableView* view = GetGridViewValue();
   try {
     inherited::EndUpdate();
   } catch (...) {

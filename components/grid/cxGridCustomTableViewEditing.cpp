@@ -83,17 +83,17 @@ void TcxCustomGridTableItem::GetEditValue(Variant& value) {
     value = Variant();
     return;
   }
-  TcxCustomEditProperties* properties = GetEditingProperties();
-  const TcxDataEditValueSource source =
-      properties && properties->GetValueExchangeMode(true) != 0 ? evsText : evsValue;
-  value = GetDataController()->GetEditValue(FIndex, source);
+  value = GetDataController()->GetEditValue(FIndex, EditValueSource());
 }
 
 void TcxCustomGridTableItem::SetEditValue(const Variant& value) {
+  GetDataController()->SetEditValue(FIndex, value, EditValueSource());
+}
+
+TcxDataEditValueSource TcxCustomGridTableItem::EditValueSource() {
+  // The editor's own exchange: its value, its text, or a lookup's key values.
   TcxCustomEditProperties* properties = GetEditingProperties();
-  const TcxDataEditValueSource source =
-      properties && properties->GetValueExchangeMode(true) != 0 ? evsText : evsValue;
-  GetDataController()->SetEditValue(FIndex, value, source);
+  return properties ? TcxDataEditValueSource(properties->GetValueExchangeMode(true)) : evsValue;
 }
 
 Boolean TcxCustomGridTableItem::CanInitEditing() { return GetDataController()->EditItem(FIndex); }

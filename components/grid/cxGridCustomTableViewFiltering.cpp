@@ -479,6 +479,12 @@ void orv::grid::ViewFocusControl(TcxCustomGridTableView* view, Integer itemIndex
   if (view) done = view->ShowItemEditor(itemIndex);
 }
 
+Integer orv::grid::ViewItemEditValueSource(TcxCustomGridTableView* view, Integer itemIndex) {
+  if (!view || itemIndex < 0 || itemIndex >= view->GetItemCount()) return evsText;
+  TcxCustomEditProperties* properties = view->GetItem(itemIndex)->GetEditingProperties();
+  return properties ? properties->GetValueExchangeMode(true) : Integer(evsText);
+}
+
 Integer orv::grid::ViewDefaultActiveRelationIndex(TcxCustomGridTableView* view, Integer defaultIndex) {
   const Integer index = view ? view->GetDefaultActiveDetailIndex() : -1;
   return index >= 0 ? index : defaultIndex;
@@ -486,24 +492,28 @@ Integer orv::grid::ViewDefaultActiveRelationIndex(TcxCustomGridTableView* view, 
 
 Variant TcxGridDataController::GetFilterValue(Integer recordIndex, TcxCustomDataField* field) {
   Variant value = inherited::GetFilterValue(recordIndex, field);
-  orv::grid::ViewFilterValue(GetGridView(), field, value);
+  orv::grid::ViewFilterValue(GetGridViewValue(), field, value);
   return value;
 }
 
 AnsiString TcxGridDataController::GetFilterDisplayText(Integer recordIndex, Integer itemIndex) {
   AnsiString text;
-  if (!orv::grid::ViewFilterDisplayText(GetGridView(), recordIndex, itemIndex, text))
+  if (!orv::grid::ViewFilterDisplayText(GetGridViewValue(), recordIndex, itemIndex, text))
     text = inherited::GetFilterDisplayText(recordIndex, itemIndex);
   return text;
 }
 
 void TcxGridDataController::FocusControl(Integer itemIndex, Boolean& done) {
   inherited::FocusControl(itemIndex, done);
-  orv::grid::ViewFocusControl(GetGridView(), itemIndex, done);
+  orv::grid::ViewFocusControl(GetGridViewValue(), itemIndex, done);
+}
+
+Integer TcxGridDataController::IsItemEditable(Integer itemIndex) {
+  return orv::grid::ViewItemEditValueSource(GetGridViewValue(), itemIndex);
 }
 
 Integer TcxGridDataController::GetDefaultActiveRelationIndex() {
-  return orv::grid::ViewDefaultActiveRelationIndex(GetGridView(), inherited::GetDefaultActiveRelationIndex());
+  return orv::grid::ViewDefaultActiveRelationIndex(GetGridViewValue(), inherited::GetDefaultActiveRelationIndex());
 }
 
 void TcxGridDataController::DefineProperties(TFiler* filer) {
@@ -564,7 +574,7 @@ TcxSortingBySummaryEngineClass orv::grid::ViewSortingBySummaryEngineClass(TcxCus
 }
 
 TcxSortingBySummaryEngineClass TcxGridDataController::GetSortingBySummaryEngineClass() {
-  return orv::grid::ViewSortingBySummaryEngineClass(GetGridView());
+  return orv::grid::ViewSortingBySummaryEngineClass(GetGridViewValue());
 }
 
 // ==== Date ranges ================================================================================

@@ -735,7 +735,9 @@ Boolean TcxCustomGridView::IsDetail() { return FDataController && FDataControlle
 
 TcxCustomGridView* TcxCustomGridView::MasterGridView() {
   if (!IsDetail()) return nullptr;
+  // A grid data controller names its view; any other belongs to its view.
   TcxCustomDataController* master = FDataController->GetMasterDataController();
+  if (auto* link = dynamic_cast<IcxGridDataControllerLink*>(master)) return link->GetGridView();
   return master ? dynamic_cast<TcxCustomGridView*>(master->GetOwnerComponent()) : nullptr;
 }
 

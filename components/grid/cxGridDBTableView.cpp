@@ -116,15 +116,9 @@ TClass TcxGridDBDataController::GetDefaultValuesProviderClass() {
   return TcxGridDBDefaultValuesProvider::StaticClass();
 }
 
-Boolean TcxGridDBDataController::IsBOF() {
-  TcxCustomGridTableView* view = GetGridViewValue();
-  return !view || view->GetTableController()->IsStart();
-}
+Boolean TcxGridDBDataController::IsBOF() { return orv::grid::ViewIsStart(GetGridViewValue()); }
 
-Boolean TcxGridDBDataController::IsEOF() {
-  TcxCustomGridTableView* view = GetGridViewValue();
-  return !view || view->GetTableController()->IsFinish();
-}
+Boolean TcxGridDBDataController::IsEOF() { return orv::grid::ViewIsFinish(GetGridViewValue()); }
 
 Integer TcxGridDBDataController::RememberScrollPosition() {
   if (!SupportsRecNoScrolling())
@@ -252,6 +246,10 @@ void TcxGridDBDataController::FocusControl(Integer itemIndex, Boolean& done) {
   orv::grid::ViewFocusControl(GetGridViewValue(), itemIndex, done);
 }
 
+Integer TcxGridDBDataController::IsItemEditable(Integer itemIndex) {
+  return orv::grid::ViewItemEditValueSource(GetGridViewValue(), itemIndex);
+}
+
 Integer TcxGridDBDataController::GetDefaultActiveRelationIndex() {
   return orv::grid::ViewDefaultActiveRelationIndex(GetGridViewValue(), inherited::GetDefaultActiveRelationIndex());
 }
@@ -294,6 +292,8 @@ void TcxGridItemDBDataBinding::SetFieldName(const AnsiString& value) {
   const Integer index = GetItem()->GetIndex();
   if (!controller || index < 0 || index >= controller->GetItemCount()) return;
   if (value == GetFieldName()) return;
+  // The values the item was filtered by last belong to the old field.
+  ClearFilterMRUValueItems();
   controller->ChangeItemFieldName(index, value);
 }
 

@@ -9,37 +9,6 @@
 class TcxGridDBTableView;
 class TDataSource;
 
-// ==== Grid data controller interfaces =========================================================
-
-class IcxGridDataControllerLink : public virtual IInterface {
- public:
-  virtual void AssignData(TcxCustomDataController* dataController) = 0;
-  virtual void CreateAllItems(Boolean missingItemsOnly) = 0;
-  virtual void DeleteAllItems() = 0;
-  virtual void GetFakeComponentLinks(TList* list) = 0;
-  virtual TcxCustomGridView* GetGridView() = 0;
-  virtual Boolean HasAllItems() = 0;
-  virtual Boolean IsDataChangeable() = 0;
-  virtual Boolean IsDataLinked() = 0;
-  virtual Boolean SupportsCreateAllItems() = 0;
-};
-
-class IcxGridDataControllerNavigation : public virtual IInterface {
- public:
-  virtual void UpdateGridModeBufferCount() = 0;
-  virtual Boolean ScrollRecord(Boolean forward) = 0;
-  virtual Boolean ScrollPage(Boolean forward) = 0;
-  virtual TcxGridItemDataBindingClass GetItemDataBindingClass() = 0;
-  virtual TClass GetDefaultValuesProviderClass() = 0;
-  virtual Boolean IsBOF() = 0;
-  virtual Boolean IsEOF() = 0;
-  // Remembers the scroll bar's position from the dataset's record number and answers it; -1
-  // when record numbers do not scroll this controller.
-  virtual Integer RememberScrollPosition() = 0;
-  virtual Integer GetScrollBarRecordCount() = 0;
-  virtual Boolean SetScrollBarPosition(Integer position) = 0;
-};
-
 // ==== Dataset-bound data controller ===========================================================
 
 class TcxGridDBDataController : public TcxDBDataController,
@@ -113,6 +82,9 @@ class TcxGridDBDataController : public TcxDBDataController,
   void FocusControl(Integer itemIndex, Boolean& done) override;
   // A detail opens on the first visible child level.
   Integer GetDefaultActiveRelationIndex() override;
+  // The item's editor decides what kind of change its field must allow (a lookup editor edits
+  // a lookup field's keys; a text editor may edit a large-object field).
+  Integer IsItemEditable(Integer itemIndex) override;
   // The navigator follows the shared detail dataset.
   void DataSetCurrentChanged(Boolean current) override;
   // The scroll bars follow the dataset's record number.

@@ -410,7 +410,10 @@ TcxCustomGridRecord* TcxGridLevel::GetMasterRecord(TcxCustomGridView* masterView
 TcxCustomGridView* TcxGridLevel::CreateDetailView(TcxCustomDataRelation* relation, Integer masterRecordIndex) {
   TcxCustomGridView* pattern = FGridView;
   if (FOnGetGridView) {
-    TcxCustomGridView* master = FParent ? FParent->GetGridView() : nullptr;
+    // The master is the view whose controller holds the relation: for a detail of a detail, the
+    // clone that shows the master record, not the parent level's pattern.
+    auto* link = dynamic_cast<IcxGridDataControllerLink*>(relation ? relation->GetDataController() : nullptr);
+    TcxCustomGridView* master = link ? link->GetGridView() : FParent ? FParent->GetGridView() : nullptr;
     FOnGetGridView(this, GetMasterRecord(master, masterRecordIndex), pattern);
   }
   if (!pattern || !FVisible || !FControl) return nullptr;

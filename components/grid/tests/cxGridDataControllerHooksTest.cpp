@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "components/grid/cxGridCustomTableViewFiltering.h"
@@ -14,7 +16,10 @@
 #include "components/grid/cxGridLevel.h"
 #include "components/grid/tests/GridTableViewFixture.h"
 #include "memdata/RxMemDS.h"
+#include "platform/dataset/DataSource.h"
+#include "platform/dataset/Fields.h"
 #include "platform/runtime/DateTime.h"
+#include "platform/windowing/Headless.h"
 
 namespace grid_table_view_test {
 namespace {
@@ -162,6 +167,100 @@ TEST_F(DBFocusControlTest, AFieldAskedForTheFocusOpensItsColumnsEditor) {
   EXPECT_EQ(c->GetFocusedRecordIndex(), 2);
 }
 
+// Towns in memory whose country is looked up by its code in a table of countries.
+class DBLookupColumnTest : public GridTableViewTest {
+ protected:
+  void SetUp() override {
+    GridTableViewTest::SetUp();
+    Countries = new TRxMemoryData(Form.get());
+    Countries->GetFieldDefs().Add("ID", ftInteger);
+    Countries->GetFieldDefs().Add("NAME", ftString, 20);
+    Countries->Open();
+    const std::pair<Integer, orv::AnsiLiteral> countries[] = {{7, "Россия"_a}, {33, "Франция"_a}, {39, "Италия"_a}};
+    for (const auto& [id, name] : countries) {
+      Countries->Append();
+      Countries->FieldByName("ID")->SetAsInteger(id);
+      Countries->FieldByName("NAME")->SetAsString(AnsiString(name));
+      Countries->Post();
+    }
+    Countries->First();
+    auto* countrySource = new TDataSource(Form.get());
+    countrySource->SetDataSet(Countries);
+
+    Towns = new TRxMemoryData(Form.get());
+    Towns->GetFieldDefs().Add("ID", ftInteger);
+    Towns->GetFieldDefs().Add("CODE", ftInteger);
+    Towns->GetFieldDefs().Add("CITY", ftString, 20);
+    for (Integer i = 0; i < Towns->GetFieldDefs().GetCount(); ++i) Towns->GetFieldDefs()[i]->CreateField(Form.get());
+    auto* country = new TStringField(Form.get());
+    country->SetFieldName("COUNTRY");
+    country->SetFieldKind(fkLookup);
+    country->SetLookupDataSet(Countries);
+    country->SetKeyFields("CODE");
+    country->SetLookupKeyFields("ID");
+    country->SetLookupResultField("NAME");
+    country->SetSize(20);
+    country->SetDataSet(Towns);
+    Towns->Open();
+    const std::tuple<Integer, Integer, orv::AnsiLiteral> towns[] = {{1, 7, "Москва"_a}, {2, 33, "Париж"_a}};
+    for (const auto& [id, code, city] : towns) {
+      Towns->Append();
+      Towns->FieldByName("ID")->SetAsInteger(id);
+      Towns->FieldByName("CODE")->SetAsInteger(code);
+      Towns->FieldByName("CITY")->SetAsString(AnsiString(city));
+      Towns->Post();
+    }
+    Towns->First();
+    auto* source = new TDataSource(Form.get());
+    source->SetDataSet(Towns);
+    DBView = static_cast<TcxGridDBTableView*>(Grid->CreateView(TcxGridDBTableView::StaticClass()));
+    Grid->GetRootLevel()->GetItem(0)->SetGridView(DBView);
+    for (const char* name : {"CITY", "COUNTRY"}) {
+      auto* column = static_cast<TcxGridDBColumn*>(DBView->CreateColumn());
+      column->GetDataBinding()->SetFieldName(name);
+      column->SetWidth(120);
+    }
+    DBView->GetDataController()->SetDataSource(source);
+    DBView->GetOptionsData()->SetEditing(true);
+    DBView->GetOptionsSelection()->SetCellSelect(true);
+    Layout();
+  }
+  static void Press(int key) {
+    orv::headless::PressKey(key);
+    Run();
+  }
+
+  TRxMemoryData* Countries = nullptr;
+  TRxMemoryData* Towns = nullptr;
+  TcxGridDBTableView* DBView = nullptr;
+};
+
+TEST_F(DBLookupColumnTest, ALookupColumnIsEditedThroughItsKeyByItsLookupEditor) {
+  TcxCustomGridTableController* c = DBView->GetTableController();
+  TcxGridDBColumn* country = DBView->GetColumn(1);
+  ASSERT_EQ(DBView->GetDataController()->GetDisplayText(0, 1), "Россия"_a);
+  DBView->GetSite()->SetFocus();
+  c->SetFocusedItem(country);
+  Run();
+  ASSERT_EQ(c->GetFocusedRecordIndex(), 0);
+  // The column edits the lookup field with a lookup editor, which exchanges the key.
+  Press(VK_F2);
+  ASSERT_TRUE(c->IsEditing());
+  EXPECT_EQ(c->GetEditingItem(), country);
+  orv::headless::TypeText("Ит"_a);
+  Run();
+  // The first Enter takes the completed name from the open list, the second ends the edit.
+  Press(VK_RETURN);
+  Press(VK_RETURN);
+  EXPECT_FALSE(c->IsEditing());
+  Press(VK_DOWN);  // leaving the row posts it
+  EXPECT_EQ(Towns->GetState(), dsBrowse);
+  Towns->First();
+  EXPECT_EQ(Towns->FieldByName("CODE")->GetAsInteger(), 39);
+  EXPECT_EQ(Towns->FieldByName("COUNTRY")->GetAsString(), "Италия"_a);
+  EXPECT_EQ(DBView->GetDataController()->GetDisplayText(0, 1), "Италия"_a);
+}
+
 class LevelMasterRecordTest : public GridTableViewTest {
  protected:
   void SetUp() override {
@@ -216,6 +315,59 @@ TEST_F(LevelMasterRecordTest, OnGetGridViewGetsTheMasterRowThatOpensItsDetail) {
   EXPECT_EQ(MasterRow(2)->GetActiveDetailGridView()->PatternGridView(), french);
   EXPECT_EQ(MasterRow(3)->GetActiveDetailGridView(), nullptr);
   DetailLevel->SetOnGetGridView(nullptr);
+}
+
+TEST_F(LevelMasterRecordTest, ADetailOfADetailGetsTheRecordOfTheDetailRowThatOpensIt) {
+  TcxGridLevel* streets = DetailLevel->Add();
+  auto* streetPattern = static_cast<TcxGridTableView*>(Grid->CreateView(TcxGridTableView::StaticClass()));
+  streetPattern->CreateColumn()->SetCaption("Улица"_a);
+  streets->SetGridView(streetPattern);
+  std::vector<TcxCustomGridRecord*> asked;
+  auto choose = [&](TcxGridLevel*, TcxCustomGridRecord* master, TcxCustomGridView*&) { asked.push_back(master); };
+  streets->SetOnGetGridView(TcxGridLevelGetGridViewEvent::Callable(choose));
+  MasterRow(0)->SetExpanded(true);
+  Run();
+  auto* towns = dynamic_cast<TcxGridTableView*>(MasterRow(0)->GetActiveDetailGridView());
+  ASSERT_NE(towns, nullptr);
+  towns->GetDataController()->SetRecordCount(2);
+  towns->GetDataController()->SetValue(0, 0, Variant("Тверь"_a));
+  towns->GetDataController()->SetValue(1, 0, Variant("Клин"_a));
+  Run();
+  auto* klin = dynamic_cast<TcxGridMasterDataRow*>(towns->GetViewData()->GetRow(1));
+  ASSERT_NE(klin, nullptr);
+  asked.clear();
+  klin->SetExpanded(true);
+  Run();
+  // The handler gets the detail's own record, not a record of the detail level's pattern.
+  ASSERT_FALSE(asked.empty());
+  for (TcxCustomGridRecord* record : asked) {
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->GetGridView(), towns);
+    EXPECT_EQ(record->GetRecordIndex(), 1);
+    EXPECT_EQ(record->GetDisplayTexts(0), "Клин"_a);
+  }
+  streets->SetOnGetGridView(nullptr);
+}
+
+TEST_F(GridTableViewTest, AnUnboundViewTakesAnotherViewsRecordsThroughItsDataLink) {
+  ConfigureAsApplication();
+  FillTowns(4);
+  auto* copy = static_cast<TcxGridTableView*>(Grid->CreateView(TcxGridTableView::StaticClass()));
+  for (Integer i = 0; i < View->GetColumnCount(); ++i) copy->CreateColumn();
+  auto* link = dynamic_cast<IcxGridDataControllerLink*>(copy->GetDataController());
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->GetGridView(), copy);
+  EXPECT_TRUE(link->IsDataChangeable());
+  EXPECT_FALSE(link->SupportsCreateAllItems());
+  link->AssignData(View->GetDataController());
+  TcxCustomDataController* dc = copy->GetDataController();
+  ASSERT_EQ(dc->GetRecordCount(), 4);
+  for (Integer r = 0; r < 4; ++r)
+    for (Integer c = 0; c < View->GetColumnCount(); ++c)
+      EXPECT_EQ(dc->GetDisplayText(r, c), View->GetDataController()->GetDisplayText(r, c)) << r << ' ' << c;
+  // The copy is the copy's own: a change of the source leaves it alone.
+  View->GetDataController()->SetValue(0, 1, Variant("Казань"_a));
+  EXPECT_EQ(dc->GetDisplayText(0, 1), "Москва"_a);
 }
 
 }  // namespace

@@ -265,6 +265,34 @@ TEST_F(GridFilterPopupTest, AColumnsDropDownListsItsCountriesInTheLocalesOrderAn
   EXPECT_EQ(View->GetViewData()->GetRowCount(), all);
 }
 
+TEST_F(GridFilterPopupTest, AColumnBoundToAnotherFieldForgetsTheValuesItWasFilteredByLast) {
+  TcxGridDBColumn* column = Column("COUNTRY");
+  column->GetOptions()->SetFilteringPopupMultiSelect(false);
+  TcxGridFilterPopup* popup = OpenFilterPopup(column);
+  ClickEntry(popup->GetListBox(), popup->GetListBox()->GetItems()->IndexOf("Россия"_a));
+  popup = OpenFilterPopup(column);
+  ClickEntry(popup->GetListBox(), popup->GetListBox()->GetItems()->IndexOf("(All)"));
+  ASSERT_TRUE(DC()->GetFilter()->IsEmptyCriteria());
+
+  // Bound to the field it already has, the column keeps its recent value at the list's head.
+  column->GetDataBinding()->SetFieldName("COUNTRY");
+  popup = OpenFilterPopup(column);
+  EXPECT_EQ(popup->GetListBox()->GetItems()->Get(0), "Россия"_a);
+  EXPECT_EQ(popup->EntryKind(1), Integer(fvkGridSeparator));
+  Key(VK_ESCAPE);
+
+  // Bound to the towns' names (text too, so the value type stays), a country is no recent value.
+  column->GetDataBinding()->SetFieldName("CITY");
+  popup = OpenFilterPopup(column);
+  const std::vector<AnsiString> texts = ListTexts(popup->GetListBox());
+  ASSERT_GE(texts.size(), 3u);
+  EXPECT_EQ(texts[0], "(All)");
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "Россия"_a), 0);
+  for (Integer i = 0; i < Integer(texts.size()); ++i) EXPECT_NE(popup->EntryKind(i), Integer(fvkGridSeparator)) << i;
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Омск"_a), texts.end());
+  Key(VK_ESCAPE);
+}
+
 TEST_F(GridFilterPopupTest, CheckedEntriesFilterByEachOfThemAndTheListShowsThemCheckedNextTime) {
   TcxGridFilterPopup* popup = OpenFilterPopup(Column("COUNTRY"));
   TcxGridFilterPopupListBox* list = popup->GetListBox();
