@@ -217,20 +217,21 @@ void TFMain::aWriteToFileExecute(TObject* sender) {
   try {
     if (SaveDialog->Execute()) {
       const AnsiString fileName = SaveDialog->GetFileName();
-      const Integer n = FoundCount();
       dxStatusBar->GetPanels()->GetItem(0)->SetText(orv::ExportingText(fileName));
       cxProgressBar->SetPosition(0);
       cxProgressBar->SetVisible(true);
       SetSearchEnabled(false);
       // The bar stands at the share of the towns written, unrounded, so it moves by every pixel
-      // and ends full; the screen shows it once per frame.
-      auto progress = [&, n](Integer index) {
+      // and ends full; the screen shows it once per frame. The count is the controller's as it
+      // stands at each step.
+      auto progress = [&](Integer index) {
         if (orv::FrameDue()) releaseGrid();
         Application->ProcessMessages();
         if (!gridHeld) {
           gridHeld = true;
           grdOrvane->BeginUpdate();
         }
+        const Integer n = FoundCount();
         cxProgressBar->SetPosition(Double(index) * 100 / (n > 0 ? n : 1));
       };
       orv::WriteTownExport(table, fileName, orv::TExportProgressEvent::Callable(progress));
