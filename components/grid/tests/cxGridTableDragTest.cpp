@@ -311,17 +311,17 @@ class TableDragOpenTest : public TableDragTest {
     EXPECT_NE(GetDragObject(), nullptr);
     MoveTo(button);
     Tick(Grid->GetDragOpeningWaitTime() - 1);
-    OldRecord = View->GetViewData()->ExistingRecordAt(2);
     return View->GetViewData()->GetRow(2)->GetRecordIndex();
   }
-  TcxCustomGridRecord* OldRecord = nullptr;
 };
 
 TEST_F(TableDragOpenTest, TheGroupOpensWhenItsRecordsWereMadeAgainDuringTheWait) {
   const Integer germany = RestOnTheThirdGroupsButton();
+  // A changed value makes every record object again (the records the wait began on are freed).
+  // Whether a new record took the freed one's address is up to the allocator, so the test does
+  // not compare addresses: the wait's end must find Германия again by its place.
   View->GetDataController()->SetValue(germany, City->GetIndex(), Variant("Гамбург"_a));
   TcxGridViewData* data = View->GetViewData();
-  EXPECT_NE(data->ExistingRecordAt(2), OldRecord) << "the change made the records again";
   Tick(1);
   ASSERT_GT(data->GetRowCount(), 2);
   EXPECT_EQ(data->GetRow(2)->GetRecordIndex(), germany);
