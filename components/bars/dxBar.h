@@ -33,6 +33,7 @@ class TdxBarManager;
 class TdxBarItem;
 class TdxBarItemLink;
 class TdxBarItemLinks;
+class TdxBarAccessibilityHelper;
 class TdxBar;
 class TdxBars;
 class TdxBarGroup;
@@ -874,7 +875,10 @@ class TdxBarItemLink : public TCollectionItem, public IdxBarSelectableItem {
   TdxBarButtonGroupPosition GetButtonGroup() const { return FButtonGroup; }
   void SetButtonGroup(TdxBarButtonGroupPosition value);
   Boolean GetDistributed() const { return FDistributed; }
+  // Set through the property, the value counts as the user's until the layout sets its own.
   void SetDistributed(Boolean value);
+  void SetDistributedByLayout(Boolean value);
+  Boolean IsDistributedSetByUser() const { return FDistributedSetByUser; }
   Boolean GetMostRecentlyUsed() const { return FMostRecentlyUsed; }
   void SetMostRecentlyUsed(Boolean value);
   TdxBarItemPosition GetPosition() const { return FPosition; }
@@ -925,6 +929,10 @@ class TdxBarItemLink : public TCollectionItem, public IdxBarSelectableItem {
   void ForgetControl(TdxBarItemControl* control) {
     if (FControl == control) FControl = nullptr;
   }
+  // Both of the above, unless the manager's update lock holds.
+  void RecreateControl();
+  // A screen point relative to the top-left corner of the link's item rectangle in its window.
+  TPoint ScreenToItem(const TPoint& point) const;
   // Where the bar window laid the link out (client coordinates; empty: not shown).
   const TRect& GetItemRect() const { return FItemRect; }
   void SetItemRect(const TRect& value);
@@ -943,6 +951,11 @@ class TdxBarItemLink : public TCollectionItem, public IdxBarSelectableItem {
   void SendToBottom();
   void ResetUseCount();
   void CopyRecentData(TdxBarItemLink* source);
+  // The link keeps its place in the recent list while it is out of its collection (a container
+  // item standing in for its own link in an open menu): saved before it leaves, restored after
+  // it is back.
+  void SaveRecentIndex();
+  void RestoreRecentIndex();
   void RecalcVisible();
   void UpdateItemAction();
 
@@ -972,6 +985,7 @@ class TdxBarItemLink : public TCollectionItem, public IdxBarSelectableItem {
   Boolean FBeginGroup = false;
   TdxBarButtonGroupPosition FButtonGroup = bgpNone;
   Boolean FDistributed = true;
+  Boolean FDistributedSetByUser = false;
   Boolean FMostRecentlyUsed = true;
   TdxBarItemPosition FPosition = ipBeginsNewRow;
   AnsiString FUserCaption;
@@ -1004,10 +1018,15 @@ class TdxBarItemLinks : public TOwnedCollection {
   TdxBarItemLink* Add() { return static_cast<TdxBarItemLink*>(TCollection::Add()); }
   TdxBarItemLink* Insert(Integer index) { return static_cast<TdxBarItemLink*>(TCollection::Insert(index)); }
   TdxBarItemLink* AddItem(TdxBarItem* item);
+  // A new link to a new item of `itemClass` owned by `manager` (the links' manager when nil);
+  // when the item cannot be made or placed here, neither the item nor the link stays.
+  TdxBarItemLink* AddNewItem(TClass itemClass, TdxBarManager* manager = nullptr);
   TdxBarItemLink* GetItem(Integer index) const { return static_cast<TdxBarItemLink*>(TCollection::GetItem(index)); }
   TComponent* GetOwnerComponent() const;
   Integer IndexOfLink(TdxBarItemLink* link) const;
   Integer IndexOfItemName(const AnsiString& name) const;
+  // Whether one of the links holds the control.
+  Boolean ContainsControl(TdxBarItemControl* control) const;
   void Move(Integer from, Integer to);
   Boolean CanContainItem(TdxBarItem* item, AnsiString& errorText);
   // True when the owner is not a bar (menus show all their links).
@@ -1044,6 +1063,9 @@ class TdxBarItemLinks : public TOwnedCollection {
   TdxBarItemLink* FindAcceleratorLink(Word key, TdxBarItemLink* start = nullptr) {
     return FindAcceleratorLink(key, TShiftState{}, start);
   }
+  // The search above with Alt taken out of `shift`: here the menu's walk, every link that may
+  // show from after `start` round to it.
+  virtual TdxBarItemLink* FindLinkByAccelerator(Word key, TShiftState shift, TdxBarItemLink* start);
 
   // ---- Selectable links (the keyboard's walk over the shown links)
   // The shown links that lie wholly inside the window (all shown links of a menu), counted from
@@ -1107,6 +1129,9 @@ class TdxBarItemLinks : public TOwnedCollection {
 
  protected:
   void Update(TCollectionItem* item) override;
+  // A link that leaves the collection leaves its lists (the recent one too); one that comes in
+  // joins the recent list at its end.
+  void Notify(TCollectionItem* item, TCollectionNotification action) override;
 
  private:
   friend class TdxBarItemLink;
@@ -1129,8 +1154,19 @@ class TdxBarItemLinks : public TOwnedCollection {
   TCustomdxBarControl* FBarControl = nullptr;
 };
 
+// The links of a toolbar: an accelerator reaches only a link its window shows in full and lets
+// select.
+class TdxBarControlItemLinks : public TdxBarItemLinks {
+  ORV_CLASS(TdxBarControlItemLinks, TdxBarItemLinks)
+ public:
+  using TdxBarItemLinks::TdxBarItemLinks;
+  Boolean CanShowAllLinks() const override { return false; }
+  TdxBarItemLink* FindLinkByAccelerator(Word key, TShiftState shift, TdxBarItemLink* start) override;
+};
+
 // The links of a menu: of a sub item, a popup menu or a menu window that owns its entries. A
-// menu shows every link it may show (a toolbar only those that fit).
+// menu shows every link it may show (a toolbar only those that fit), and an accelerator also
+// reaches links hidden as rarely used.
 class TdxBarSubMenuControlItemLinks : public TdxBarItemLinks {
   ORV_CLASS(TdxBarSubMenuControlItemLinks, TdxBarItemLinks)
  public:
@@ -3153,6 +3189,10 @@ class TdxBarItemControl : public TcxIUnknownObject, public IdxFadingObject, publ
   virtual Boolean WantsDoubleClick() { return false; }
   // While customizing, a hit on a control that answers True finds no control at that point.
   virtual Boolean IgnoredInCustomizingHitTest() { return false; }
+  // The helper that keyboard navigation and key tips use for the control, made on first use
+  // from the class the control's kind names (TdxBarAccessibilityHelper or a descendant).
+  TdxBarAccessibilityHelper* GetAccessibilityHelper();
+  virtual TClass GetAccessibilityHelperClass();
   // Resizing with the mouse while the bars are customized (a client point of the bar window):
   // whether a press there would size the control, then the press, each move and the release
   // (`apply`) or the loss of the mouse. Only edit-like controls can be sized.
@@ -3356,6 +3396,7 @@ class TdxBarButtonLikeControl : public TdxBarItemControl {
   virtual Boolean IsCaptionSelected();
   Boolean CanBeInButtonGroup() override { return true; }
   void CalcDrawParams(Boolean full = true) override;
+  TClass GetAccessibilityHelperClass() override;
   Boolean GetShowAnimation() const { return FShowAnimation; }
   void SetShowAnimation(Boolean value) { FShowAnimation = value; }
   // The hover delay of menus: one pending open and one pending close (400 ms each) shared by all
@@ -3389,6 +3430,7 @@ class TdxBarButtonControl : public TdxBarButtonLikeControl {
  public:
   using TdxBarButtonLikeControl::TdxBarButtonLikeControl;
   TdxBarButton* GetButton() const;
+  TClass GetAccessibilityHelperClass() override;
   Boolean HasDropDown() override;
   Boolean IsInSelection() override;
   Boolean IsCaptionSelected() override;
@@ -3465,6 +3507,7 @@ class TdxBarSubItemControl : public TdxBarButtonLikeControl {
  public:
   using TdxBarButtonLikeControl::TdxBarButtonLikeControl;
   void BeforeDestruction() override;
+  TClass GetAccessibilityHelperClass() override;
   Boolean HasDropDown() override { return true; }
   Boolean IsInMainMenu() override;
   Byte GetDefaultContentKinds() override;
@@ -4043,6 +4086,9 @@ class TdxBarManager : public TComponent, public IdxBarDesigner, public IdxSkinSu
   void ForEachDockSite(const std::function<void(TdxDockControl*)>& action);
   // Every dock site takes the dock colour again.
   void DockColorChanged();
+  // The shown dock sites that have windows stop drawing (False) while the update lock holds, or
+  // draw again as they stand now (True; only when they were stopped).
+  void SetDockSitesRedraw(Boolean redraw);
   // Every bar window makes and lays out its item controls again.
   void RebuildBarControls();
   void LookAndFeelChanged(TcxLookAndFeel* sender, TcxLookAndFeelValues changed);
@@ -4106,6 +4152,7 @@ class TdxBarManager : public TComponent, public IdxBarDesigner, public IdxSkinSu
   Boolean FDragging = false;
   // Counters and flags.
   Integer FLockUpdate = 0;
+  Boolean FDockSitesRedrawOff = false;
   Integer FRealignCount = 0;
   Boolean FReadingOldBars = false;
   Integer FDesignerModifiedLock = 0;

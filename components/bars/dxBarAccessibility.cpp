@@ -215,16 +215,9 @@ TdxBarAccessibilityHelper* GetBarAccessibilityHelper(TObject* owner) {
       helper = new TdxBarControlAccessibilityHelper(owner);
     else if (dynamic_cast<TCustomdxBarControl*>(owner))
       helper = new TCustomdxBarControlAccessibilityHelper(owner);
-    else if (dynamic_cast<TdxBarButtonControl*>(owner))
-      helper = new TdxBarButtonControlAccessibilityHelper(owner);
-    else if (dynamic_cast<TdxBarSubItemControl*>(owner))
-      helper = new TdxBarSubItemControlAccessibilityHelper(owner);
-    else if (dynamic_cast<TdxBarButtonLikeControl*>(owner))
-      helper = new TdxBarButtonLikeControlAccessibilityHelper(owner);
-    else if (dynamic_cast<TdxBarWinControl*>(owner))
-      helper = new TdxBarWinControlAccessibilityHelper(owner);
-    else if (dynamic_cast<TdxBarItemControl*>(owner))
-      helper = new TdxBarItemControlAccessibilityHelper(owner);
+    else if (auto* control = dynamic_cast<TdxBarItemControl*>(owner))
+      // Each kind of item names the class of its helper.
+      helper = orv::ClassOf<TdxBarAccessibilityHelper>(control->GetAccessibilityHelperClass()).Create(owner);
   }
   if (!helper) return nullptr;
   helpers[owner] = THelperEntry{helper, CreateObjectLink(owner)};

@@ -18,7 +18,7 @@ TdxBar::TdxBar(TComponent* owner)
       FBackgroundBitmap(new TBitmap) {
   FFont->SetOnChange(TNotifyEvent(this, &TdxBar::FontChanged));
   FBackgroundBitmap->SetOnChange(TNotifyEvent(this, &TdxBar::BackgroundBitmapChanged));
-  FItemLinks = new TdxBarItemLinks(nullptr, this);
+  FItemLinks = new TdxBarControlItemLinks(nullptr, this);
 }
 
 TdxBar::~TdxBar() {

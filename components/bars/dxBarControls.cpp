@@ -372,6 +372,7 @@ void TCustomdxBarControl::ExpandContainerItems() {
       container->AddListItems(FItemLinks, i + 1, link, first);
       const Integer added = FItemLinks->GetCount() - before;
       if (hidden) {
+        link->SaveRecentIndex();
         link->SetCollection(nullptr);
         i += added - 1;
       } else {
@@ -400,6 +401,7 @@ void TCustomdxBarControl::CollapseContainerItems() {
     if (it->Hidden) {
       it->Link->SetCollection(FItemLinks);
       it->Link->SetIndex(std::min(it->Index, FItemLinks->GetCount() - 1));
+      it->Link->RestoreRecentIndex();
     }
   }
   if (FItemLinks) FItemLinks->EndUpdate();

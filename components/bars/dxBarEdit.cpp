@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "components/bars/dxBarAccessibility.h"
 #include "components/bars/dxBarCustomCustomizationForm.h"
 #include "components/foundation/cxClasses.h"
 #include "components/foundation/cxControls.h"
@@ -608,6 +609,8 @@ void TdxBarDropDownListBox::MeasureItem(Integer index, Integer& height) {
 }
 
 // ==== Windowed controls =======================================================================
+
+TClass TdxBarWinControl::GetAccessibilityHelperClass() { return TdxBarWinControlAccessibilityHelper::StaticClass(); }
 
 void TdxBarWinControl::BeforeDestruction() {
   UnhookWindowProc();

@@ -270,6 +270,7 @@ class TdxBarWinControl : public TdxBarItemControl {
  public:
   using TdxBarItemControl::TdxBarItemControl;
   void BeforeDestruction() override;
+  TClass GetAccessibilityHelperClass() override;
 
   TdxBarWindowItem* GetWindowItem() const;
   Boolean GetFocused() const { return FFocused; }

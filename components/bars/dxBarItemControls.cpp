@@ -37,7 +37,7 @@ TCustomdxBarControl* TdxBarItemLink::GetBarControl() const {
 }
 
 void TdxBarItemLink::CreateControl() {
-  if (FControl || !GetItem() || !GetBarControl()) return;
+  if (FControl || !GetItem() || !GetBarControl() || GetBarControl()->IsDestroying()) return;
   TClass controlClass = GetItem()->GetControlClass(GetBarControl()->IsTextRotated());
   // An item kind registered without a control class of the bars shows nothing.
   if (!controlClass || !controlClass->InheritsFrom(TdxBarItemControl::StaticClass())) return;
@@ -238,6 +238,10 @@ void TdxBarItemControl::LayoutChanged() {
 void TdxBarItemControl::PressedChanged() {
   if (!FPressed) Invalidate();
 }
+
+TdxBarAccessibilityHelper* TdxBarItemControl::GetAccessibilityHelper() { return GetBarAccessibilityHelper(this); }
+
+TClass TdxBarItemControl::GetAccessibilityHelperClass() { return TdxBarItemControlAccessibilityHelper::StaticClass(); }
 
 void TdxBarItemControl::VisibleChanged() {
   if (FParent) FParent->Repaint();
@@ -827,6 +831,10 @@ Boolean TdxBarButtonLikeControl::IsCaptionSelected() {
   return painter && painter->ShiftsPressedButton();
 }
 
+TClass TdxBarButtonLikeControl::GetAccessibilityHelperClass() {
+  return TdxBarButtonLikeControlAccessibilityHelper::StaticClass();
+}
+
 void TdxBarButtonLikeControl::CalcDrawParams(Boolean full) {
   inherited::CalcDrawParams(full);
   TdxBarButtonLikeControlDrawParams* p = GetButtonDrawParams();
@@ -894,6 +902,8 @@ void TdxBarButtonLikeControl::GetFadingBitmaps(TBitmap*& normal, TBitmap*& hot, 
 }
 
 TdxBarButton* TdxBarButtonControl::GetButton() const { return dynamic_cast<TdxBarButton*>(GetItem()); }
+
+TClass TdxBarButtonControl::GetAccessibilityHelperClass() { return TdxBarButtonControlAccessibilityHelper::StaticClass(); }
 
 Boolean TdxBarButtonControl::HasDropDown() {
   TdxBarButton* button = GetButton();

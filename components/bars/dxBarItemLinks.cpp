@@ -269,9 +269,17 @@ void TdxBarItemLink::SetButtonGroup(TdxBarButtonGroupPosition value) {
 }
 
 void TdxBarItemLink::SetDistributed(Boolean value) {
+  FDistributedSetByUser = true;
   if (FDistributed == value) return;
   FDistributed = value;
   LinkChanged(true);
+}
+
+void TdxBarItemLink::SetDistributedByLayout(Boolean value) {
+  FDistributedSetByUser = false;
+  if (FDistributed == value) return;
+  FDistributed = value;
+  if (TdxBarManager* manager = GetBarManager()) manager->DesignerModified();
 }
 
 void TdxBarItemLink::SetMostRecentlyUsed(Boolean value) {
@@ -463,8 +471,19 @@ void TdxBarItemLink::MarkUsed(Boolean count) {
     SetRecentIndex(0);
     if (count) ++FUseCount;
   }
-  // Marking the menus on the way to a command follows the open menus' links once the
-  // submenu windows exist.
+  if (!links || GetCanVisibleIndex() < 0) return;
+  // A command used deep in a menu uses every menu on the way to it: the link of the item that
+  // opened these links (a sub item, or the drop-down button of a popup menu) counts too.
+  TdxBarItem* opener = nullptr;
+  TComponent* owner = links->GetOwnerComponent();
+  if (auto* subItem = dynamic_cast<TCustomdxBarSubItem*>(owner))
+    opener = subItem;
+  else if (auto* popup = dynamic_cast<TdxBarPopupMenu*>(owner); popup && popup->GetDropDownControl())
+    opener = popup->GetDropDownControl()->GetItem();
+  // An entry a list generated in its own menu stands for the link that opened the menu, which
+  // its click counts already.
+  TdxBarItemLink* openerLink = opener ? opener->GetActiveLink() : nullptr;
+  if (openerLink && openerLink->GetSourceLink() != GetSourceLink()) openerLink->GetSourceLink()->MarkUsed(count);
 }
 
 void TdxBarItemLink::SendToBottom() {
@@ -481,6 +500,27 @@ void TdxBarItemLink::ResetUseCount() {
     FUseCount = 0;
     SendToBottom();
   }
+}
+
+void TdxBarItemLink::RecreateControl() {
+  if (TdxBarManager* manager = GetBarManager(); manager && manager->IsUpdateLocked()) return;
+  DestroyControl();
+  CreateControl();
+}
+
+TPoint TdxBarItemLink::ScreenToItem(const TPoint& point) const {
+  POINT client{point.X, point.Y};
+  if (TCustomdxBarControl* window = GetBarControl(); window && window->HandleAllocated())
+    ScreenToClient(window->GetHandle(), &client);
+  return TPoint{client.X - FItemRect.Left, client.Y - FItemRect.Top};
+}
+
+void TdxBarItemLink::SaveRecentIndex() {
+  if (GetOwnerLinks()) FDetachedRecentIndex = GetRecentIndex();
+}
+
+void TdxBarItemLink::RestoreRecentIndex() {
+  if (GetOwnerLinks() && FDetachedRecentIndex >= 0) SetRecentIndex(FDetachedRecentIndex);
 }
 
 void TdxBarItemLink::CopyRecentData(TdxBarItemLink* source) {
@@ -597,6 +637,43 @@ TdxBarItemLink* TdxBarItemLinks::AddItem(TdxBarItem* item) {
   }
   EndUpdate();
   return link;
+}
+
+TdxBarItemLink* TdxBarItemLinks::AddNewItem(TClass itemClass, TdxBarManager* manager) {
+  if (!manager) manager = GetBarManager();
+  TdxBarItemLink* link = Add();
+  orv::TObjectLinkGuard linkAlive(link);
+  TdxBarItem* item = nullptr;
+  try {
+    item = orv::ClassOf<TdxBarItem>(itemClass).Create(manager);
+    link->SetItem(item);
+  } catch (...) {
+    orv::Free(item);
+    // A link without item goes with it; one the failure left without item goes here.
+    if (linkAlive.Alive()) link->Free();
+    throw;
+  }
+  return link;
+}
+
+Boolean TdxBarItemLinks::ContainsControl(TdxBarItemControl* control) const {
+  if (!control) return false;
+  for (Integer i = 0; i < GetCount(); ++i)
+    if (GetItem(i)->GetControl() == control) return true;
+  return false;
+}
+
+void TdxBarItemLinks::Notify(TCollectionItem* item, TCollectionNotification action) {
+  inherited::Notify(item, action);
+  auto* link = static_cast<TdxBarItemLink*>(item);
+  if (action == cnAdded) {
+    if (std::find(FRecent.begin(), FRecent.end(), link) == FRecent.end()) FRecent.push_back(link);
+    return;
+  }
+  std::erase(FRecent, link);
+  std::erase(FAvailable, link);
+  std::erase(FCanVisible, link);
+  std::erase(FVisibleList, link);
 }
 
 Integer TdxBarItemLinks::IndexOfLink(TdxBarItemLink* link) const {
@@ -719,18 +796,23 @@ Boolean LinkTakesAccelerator(TdxBarItemLink* link, Word key, TShiftState shift) 
 
 TdxBarItemLink* TdxBarItemLinks::FindAcceleratorLink(Word key, TShiftState shift, TdxBarItemLink* start) {
   shift -= TShiftState{ssAlt};
-  if (!CanShowAllLinks()) {
-    // A toolbar: only what its window shows and lets select.
-    if (!FBarControl || !FBarControl->HandleAllocated() || !IsWindowVisible(FBarControl->GetHandle())) return nullptr;
-    TdxBarItemLink* first = start ? GetNextSelectableLink(start, false) : GetFirstSelectableLink();
-    for (TdxBarItemLink* link = first; link;) {
-      if (LinkTakesAccelerator(link, key, shift)) return link;
-      link = GetNextSelectableLink(link, false);
-      if (link == first) break;
-    }
-    return nullptr;
+  return FindLinkByAccelerator(key, shift, start);
+}
+
+TdxBarItemLink* TdxBarControlItemLinks::FindLinkByAccelerator(Word key, TShiftState shift, TdxBarItemLink* start) {
+  TCustomdxBarControl* window = GetBarControl();
+  if (!window || !window->HandleAllocated() || !IsWindowVisible(window->GetHandle())) return nullptr;
+  TdxBarItemLink* first = start ? GetNextSelectableLink(start, false) : GetFirstSelectableLink();
+  for (TdxBarItemLink* link = first; link;) {
+    if (LinkTakesAccelerator(link, key, shift)) return link;
+    link = GetNextSelectableLink(link, false);
+    if (link == first) break;
   }
-  // A menu: every link that may show, those cut off as rarely used too.
+  return nullptr;
+}
+
+TdxBarItemLink* TdxBarItemLinks::FindLinkByAccelerator(Word key, TShiftState shift, TdxBarItemLink* start) {
+  // Every link that may show, those cut off as rarely used too.
   const Integer count = GetCanVisibleItemCount();
   if (count == 0) return nullptr;
   // From after the start round to the start itself; from the first without a start.

@@ -224,9 +224,13 @@ void TdxBarItem::DeleteLinks() {
   // toolbars re-lay out once.
   Boolean lock = false;
   if (FBarManager && !FBarManager->InDestruction() && !FBarManager->IsUpdateLocked())
-    for (TdxBarItemLink* link : FLinks)
-      if (auto* bar = dynamic_cast<TdxBar*>(link->GetOwnerLinks()->GetOwnerComponent()); bar && bar->GetControl())
+    for (TdxBarItemLink* link : FLinks) {
+      // A link may stand outside any collection (a list's own link while an open menu shows its
+      // entries in its place).
+      TdxBarItemLinks* links = link->GetOwnerLinks();
+      if (auto* bar = links ? dynamic_cast<TdxBar*>(links->GetOwnerComponent()) : nullptr; bar && bar->GetControl())
         lock = true;
+    }
   if (lock) FBarManager->BeginUpdate();
   try {
     while (!FLinks.empty()) {
@@ -611,6 +615,10 @@ void TdxBarItem::SelectionChanged() {
 void TdxBarItem::StyleChanged(Integer changeKind) {
   if (GetComponentState().Contains(csDestroying)) return;
   if (changeKind == 1) {
+    // A new font changes the controls' sizes: they are made again.
+    ForEachLink([](TdxBarItemLink* link) {
+      if (link->GetControl()) link->RecreateControl();
+    });
     RepaintBars();
   } else if (changeKind == 0) {
     InvalidateControls();

@@ -882,6 +882,10 @@ void TdxBarManager::AddDockControl(TdxBarDockControl* dockControl) {
 }
 
 void TdxBarManager::RemoveDockControl(TdxBarDockControl* dockControl) {
+  // A site that leaves while its drawing is held draws again.
+  if (FDockSitesRedrawOff && dockControl && dockControl->GetVisible() && dockControl->HandleAllocated() &&
+      !dockControl->GetComponentState().Contains(csDestroying))
+    SendMessage(dockControl->GetHandle(), WM_SETREDRAW, 1, 0);
   FDockControls.erase(std::remove(FDockControls.begin(), FDockControls.end(), dockControl), FDockControls.end());
   for (TdxBarDockingStyle style : {dsLeft, dsTop, dsRight, dsBottom})
     if (FBars->GetDockControl(style) == dockControl) FBars->SetDockControl(style, nullptr);
@@ -1003,18 +1007,38 @@ void TdxBarManager::SetCategoryVisible(Integer index, Boolean value) {
 
 // ---- Update lock
 
-void TdxBarManager::BeginUpdate() { ++FLockUpdate; }
+void TdxBarManager::BeginUpdate() {
+  if (FLockUpdate++ == 0 && !InDestruction()) SetDockSitesRedraw(false);
+}
 
 void TdxBarManager::EndUpdate() {
   if (FLockUpdate <= 0) return;
-  if (--FLockUpdate == 0 && !InDestruction()) UpdateBars();
+  if (--FLockUpdate > 0) return;
+  if (InDestruction())
+    SetDockSitesRedraw(true);
+  else
+    UpdateBars();
 }
 
 void TdxBarManager::EndUpdateNoRealign() {
-  if (FLockUpdate > 0) --FLockUpdate;
+  if (FLockUpdate > 0 && --FLockUpdate == 0) SetDockSitesRedraw(true);
+}
+
+void TdxBarManager::SetDockSitesRedraw(Boolean redraw) {
+  if (redraw != FDockSitesRedrawOff || !FBars) return;
+  FDockSitesRedrawOff = !redraw;
+  ForEachDockSite([redraw](TdxDockControl* site) {
+    // A hidden site keeps its window hidden: turning drawing on would show it.
+    if (!site->GetVisible() || !site->HandleAllocated() || site->GetComponentState().Contains(csDestroying)) return;
+    SendMessage(site->GetHandle(), WM_SETREDRAW, redraw ? 1 : 0, 0);
+    // What changed meanwhile was not drawn: the site and its bars paint once as they stand now.
+    if (redraw)
+      RedrawWindow(site->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  });
 }
 
 void TdxBarManager::UpdateBars(Boolean realignChanged) {
+  if (!IsUpdateLocked()) SetDockSitesRedraw(true);
   if (realignChanged)
     for (Integer i = 0; i < GetBarCount(); ++i) GetBar(i)->SetChanged(false);
   ++FRealignCount;

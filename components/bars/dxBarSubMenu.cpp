@@ -123,6 +123,10 @@ void TdxBarButtonLikeControl::KillHoverTimersOf(TdxBarButtonLikeControl* control
 
 // ==== Sub item control ========================================================================
 
+TClass TdxBarSubItemControl::GetAccessibilityHelperClass() {
+  return TdxBarSubItemControlAccessibilityHelper::StaticClass();
+}
+
 void TdxBarSubItemControl::BeforeDestruction() {
   KillSlotsOf(this);
   if (TdxBarSubMenuControl* menu = GetSubMenuControl(); menu && menu->GetSubItemControl() == this) {

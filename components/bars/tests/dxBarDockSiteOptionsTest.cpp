@@ -184,3 +184,39 @@ TEST_F(BarDockSiteOptionsTest, TheDockColourAndSunkenBorderReachTheFormEdgeAndUs
   Run();
   EXPECT_EQ(edge->GetHeight(), edgeHeight);
 }
+
+// What changes under the manager's update lock shows on the dock sites at the last unlock, once.
+TEST_F(BarDockSiteOptionsTest, TheManagersUpdateLockHoldsTheDockSitesDrawingUntilTheLastUnlock) {
+  Form->SetBounds(100, 100, 420, 300);
+  Form->SetColor(clWhite);
+  TdxBarManager* manager = NewTestBarManager(Form.get());
+  manager->SetStyle(bmsStandard);
+  AddTestToolbar(manager, Form.get(), "Top", dsTop, 1);
+  Show();
+  TdxDockControl* edge = GetFormDockControl(manager, dsTop);
+  ASSERT_NE(edge, nullptr);
+  RECT r{};
+  GetWindowRect(edge->GetHandle(), &r);
+  const Integer x = r.Right - 3, y = (r.Top + r.Bottom) / 2;
+  ASSERT_EQ(ScreenPixel(x, y), 0xFFFFFFu);
+
+  manager->BeginUpdate();
+  manager->BeginUpdate();
+  manager->SetDockColor(clRed);
+  Run();
+  EXPECT_EQ(edge->GetColor(), clRed);
+  EXPECT_EQ(ScreenPixel(x, y), 0xFFFFFFu) << "drawn under the lock";
+  manager->EndUpdate();
+  Run();
+  EXPECT_EQ(ScreenPixel(x, y), 0xFFFFFFu) << "drawn before the last unlock";
+  manager->EndUpdate();
+  Run();
+  EXPECT_EQ(ScreenPixel(x, y), 0x0000FFu);
+  EXPECT_TRUE(IsWindowVisible(edge->GetHandle()));
+  // A site hidden meanwhile stays hidden.
+  manager->BeginUpdate();
+  edge->SetVisible(false);
+  manager->EndUpdate();
+  Run();
+  EXPECT_FALSE(IsWindowVisible(edge->GetHandle()));
+}

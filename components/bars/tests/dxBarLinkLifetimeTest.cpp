@@ -1,0 +1,287 @@
+// Links, items, bars and menus while windows show them: a command used deep in a menu counts a
+// use of every menu on the way; a link hidden or shown again on a shown toolbar leaves or joins
+// the toolbar at once; a list standing in for its own link in an open menu keeps that link's
+// place among the recent ones; and items, bars and menus freed while their windows are open (by
+// a click's own handler, or while a menu is open) take their windows along without harm.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "components/bars/dxBar.h"
+#include "components/bars/tests/BarManagerFixture.h"
+#include "components/foundation/cxClasses.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/windowing/Headless.h"
+#include "platform/windowing/User.h"
+
+namespace {
+
+class BarLinkLifetimeTest : public BarFormTest {
+ protected:
+  BarLinkLifetimeTest() : BarFormTest({100, 100, 420, 300}) {}
+
+  TdxBarSubItem* NewSubItem(const AnsiString& caption) {
+    auto* item = new TdxBarSubItem(Form.get());
+    item->SetParentComponent(Manager);
+    item->SetCaption(caption);
+    return item;
+  }
+  static TdxBarItemLink* LinkIn(TdxBarItemLinks* links, TdxBarItem* item) {
+    for (Integer i = 0; i < links->GetCount(); ++i)
+      if (links->GetItem(i)->GetItem() == item) return links->GetItem(i);
+    return nullptr;
+  }
+  static TPoint ScreenCentre(TdxBarItemLink* link) {
+    const TRect r = link->GetItemRect();
+    POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    ClientToScreen(link->GetBarControl()->GetHandle(), &p);
+    return TPoint{p.X, p.Y};
+  }
+  // A left click at the centre of a shown link.
+  static void ClickLink(TdxBarItemLink* link) {
+    const TPoint p = ScreenCentre(link);
+    orv::headless::MouseMove(p.X, p.Y);
+    Run();
+    orv::headless::Click(p.X, p.Y);
+    Run();
+  }
+  static TdxBarSubMenuControl* MenuOf(TdxBarItemLink* link) {
+    auto* control = link ? dynamic_cast<TdxBarSubItemControl*>(link->GetControl()) : nullptr;
+    return control ? control->GetSubMenuControl() : nullptr;
+  }
+  // A main menu whose "File" holds "Open", a list of `entries` towns and "Exit", shown in the
+  // Office 2003 look (whose menus keep rarely used links back); the list.
+  TdxBarListItem* ShowFileMenuWithList(Integer entries) {
+    Manager->SetStyle(bmsOffice11);
+    MenuBar = Manager->AddToolbar(true);
+    File = NewSubItem("File");
+    auto* recent = new TdxBarListItem(Form.get());
+    recent->SetParentComponent(Manager);
+    const char* const towns[] = {"Omsk", "Tara"};
+    for (Integer i = 0; i < entries; ++i) recent->GetItems()->Add(towns[i % 2]);
+    File->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), "Open"));
+    File->GetItemLinks()->AddItem(recent);
+    File->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), "Exit"));
+    MenuBar->GetLinks()->AddItem(File);
+    Show();
+    return recent;
+  }
+  // A click on the form below the bars closes every open menu.
+  static void CloseMenus() {
+    orv::headless::MouseMove(300, 330);
+    orv::headless::Click(300, 330);
+    Run();
+  }
+  // The link of `item` in the menu open from `link`.
+  static TdxBarItemLink* OpenLinkOf(TdxBarItemLink* link, TdxBarItem* item) {
+    TdxBarSubMenuControl* menu = MenuOf(link);
+    return menu ? LinkIn(menu->GetItemLinks(), item) : nullptr;
+  }
+
+  TdxBar* MenuBar = nullptr;
+  TdxBarSubItem* File = nullptr;
+};
+
+}  // namespace
+
+TEST_F(BarLinkLifetimeTest, ACommandUsedDeepInAMenuCountsAUseOfEveryMenuOnTheWay) {
+  Manager->SetStyle(bmsOffice11);
+  TdxBar* bar = Manager->AddToolbar(true);
+  TdxBarSubItem* file = NewSubItem("File");
+  TdxBarSubItem* exportTo = NewSubItem("Export");
+  TdxBarButton* open = NewTestButton(Manager, Form.get(), "Open");
+  TdxBarButton* text = NewTestButton(Manager, Form.get(), "Text");
+  exportTo->GetItemLinks()->AddItem(text);
+  file->GetItemLinks()->AddItem(open);
+  file->GetItemLinks()->AddItem(exportTo);
+  bar->GetLinks()->AddItem(file);
+  Show();
+  TdxBarItemLink* exportLink = LinkIn(file->GetItemLinks(), exportTo);
+  TdxBarItemLink* openLink = LinkIn(file->GetItemLinks(), open);
+  TdxBarItemLink* fileLink = LinkIn(bar->GetLinks(), file);
+  ASSERT_EQ(exportLink->GetRecentIndex(), 0);
+  openLink->MarkUsed(true);
+  ASSERT_EQ(exportLink->GetRecentIndex(), 1);
+  const Integer exportUses = exportLink->GetUseCount();
+  const Integer fileUses = fileLink->GetUseCount();
+
+  ClickLink(fileLink);
+  ClickLink(OpenLinkOf(fileLink, exportTo));
+  TdxBarItemLink* textLink = OpenLinkOf(OpenLinkOf(fileLink, exportTo), text);
+  ASSERT_NE(textLink, nullptr) << "the Export menu is open";
+  ClickLink(textLink);
+  EXPECT_EQ(MenuOf(fileLink), nullptr) << "the command closed the menus";
+  EXPECT_EQ(exportLink->GetUseCount(), exportUses + 1);
+  EXPECT_EQ(exportLink->GetRecentIndex(), 0) << "Export is the most recently used entry of File";
+  EXPECT_EQ(fileLink->GetUseCount(), fileUses + 1);
+}
+
+TEST_F(BarLinkLifetimeTest, ALinkHiddenOnAShownToolbarLeavesItAtOnceAndComesBack) {
+  TdxBar* bar = AddTestToolbar(Manager, Form.get(), "Tool", dsTop, 3);
+  Show();
+  TdxBarItemLink* middle = bar->GetLinks()->GetItem(1);
+  TCustomdxBarControl* window = bar->GetControl();
+  ASSERT_NE(middle->GetControl(), nullptr);
+  const Integer width = window->GetWidth();
+  const TRect last = bar->GetLinks()->GetItem(2)->GetItemRect();
+
+  middle->SetVisible(false);
+  Run();
+  EXPECT_EQ(middle->GetControl(), nullptr);
+  EXPECT_EQ(window->GetViewInfoCount(), 2);
+  EXPECT_LT(window->GetWidth(), width);
+  EXPECT_LT(bar->GetLinks()->GetItem(2)->GetItemRect().Left, last.Left);
+
+  middle->SetVisible(true);
+  Run();
+  ASSERT_NE(middle->GetControl(), nullptr);
+  EXPECT_EQ(window->GetViewInfoCount(), 3);
+  EXPECT_EQ(window->GetWidth(), width);
+  EXPECT_EQ(bar->GetLinks()->GetItem(2)->GetItemRect(), last);
+}
+
+TEST_F(BarLinkLifetimeTest, AListInAnOpenMenuKeepsItsLinksPlaceAmongTheRecentOnes) {
+  TdxBarListItem* recent = ShowFileMenuWithList(2);
+  TdxBarSubItem* file = File;
+  TdxBar* bar = MenuBar;
+  TdxBarItemLinks* links = file->GetItemLinks();
+  TdxBarItemLink* own = LinkIn(links, recent);
+  own->MarkUsed(false);
+  ASSERT_EQ(own->GetRecentIndex(), 0);
+  TdxBarItemLink* fileLink = LinkIn(bar->GetLinks(), file);
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ClickLink(fileLink);
+    ASSERT_NE(MenuOf(fileLink), nullptr);
+    // The two entries stand where the list's link stood; the link itself is out of the menu.
+    EXPECT_EQ(own->GetOwnerLinks(), nullptr);
+    EXPECT_EQ(links->GetCount(), 4);
+    for (Integer i = 0; i < links->GetCount(); ++i)
+      EXPECT_GE(links->GetItem(i)->GetRecentIndex(), 0) << "every link of the menu is in its recent list";
+    CloseMenus();
+    ASSERT_EQ(MenuOf(fileLink), nullptr);
+    ASSERT_EQ(own->GetOwnerLinks(), links);
+    EXPECT_EQ(links->GetCount(), 3);
+    EXPECT_EQ(own->GetRecentIndex(), 0);
+    EXPECT_EQ(links->GetCanVisibleItemCount(), 3);
+  }
+}
+
+TEST_F(BarLinkLifetimeTest, AListFreedWhileItsEntriesShowInAnOpenMenuLeavesTheMenuWhole) {
+  TdxBarListItem* recent = ShowFileMenuWithList(1);
+  TdxBarSubItem* file = File;
+  TdxBar* bar = MenuBar;
+  TdxBarItemLink* fileLink = LinkIn(bar->GetLinks(), file);
+  ClickLink(fileLink);
+  ASSERT_NE(MenuOf(fileLink), nullptr);
+
+  recent->Free();
+  Run();
+  CloseMenus();
+  ASSERT_EQ(MenuOf(fileLink), nullptr);
+  // Opened again, the menu shows what is left and works out its recent entries from it.
+  ClickLink(fileLink);
+  TdxBarSubMenuControl* menu = MenuOf(fileLink);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(file->GetItemLinks()->GetCount(), 2);
+  EXPECT_EQ(menu->GetViewInfoCount(), 2);
+}
+
+TEST_F(BarLinkLifetimeTest, ClickHandlersThatFreeWhatWasClickedLeaveTheBarsWorking) {
+  struct TFreeing {
+    TObject* Victim = nullptr;
+    Integer Clicks = 0;
+    void Click(TObject*) {
+      ++Clicks;
+      orv::Free(Victim);
+      Victim = nullptr;
+    }
+  };
+  TFreeing freeing;
+  TdxBar* tools = AddTestToolbar(Manager, Form.get(), "Tool", dsTop, 2);
+  TdxBar* menuBar = Manager->AddToolbar(true);
+  TdxBarSubItem* file = NewSubItem("File");
+  TdxBarButton* close = NewTestButton(Manager, Form.get(), "Close", TNotifyEvent(&freeing, &TFreeing::Click));
+  file->GetItemLinks()->AddItem(close);
+  menuBar->GetLinks()->AddItem(file);
+  Show();
+
+  // A toolbar button whose click frees the button itself.
+  TdxBarItem* first = tools->GetLinks()->GetItem(0)->GetItem();
+  first->SetOnClick(TNotifyEvent(&freeing, &TFreeing::Click));
+  freeing.Victim = first;
+  ClickLink(tools->GetLinks()->GetItem(0));
+  EXPECT_EQ(freeing.Clicks, 1);
+  ASSERT_EQ(tools->GetLinks()->GetCount(), 1);
+
+  // A toolbar button whose click frees its whole toolbar.
+  TdxBarItem* second = tools->GetLinks()->GetItem(0)->GetItem();
+  second->SetOnClick(TNotifyEvent(&freeing, &TFreeing::Click));
+  freeing.Victim = tools;
+  ClickLink(tools->GetLinks()->GetItem(0));
+  EXPECT_EQ(freeing.Clicks, 2);
+  EXPECT_EQ(Manager->GetBarByCaption("Tool"), nullptr);
+
+  // A menu command whose click frees the sub item whose menu showed it.
+  TdxBarItemLink* fileLink = LinkIn(menuBar->GetLinks(), file);
+  ClickLink(fileLink);
+  TdxBarItemLink* closeLink = OpenLinkOf(fileLink, close);
+  ASSERT_NE(closeLink, nullptr);
+  freeing.Victim = file;
+  ClickLink(closeLink);
+  EXPECT_EQ(freeing.Clicks, 3);
+  EXPECT_EQ(menuBar->GetLinks()->GetCount(), 0);
+  // The bars still take the keyboard and the mouse.
+  orv::headless::PressKey(VK_MENU);
+  orv::headless::PressKey(VK_ESCAPE);
+  orv::headless::Click(300, 250);
+  Run();
+}
+
+TEST_F(BarLinkLifetimeTest, APopupMenuFreedWhileOpenTakesItsWindowAlong) {
+  Manager->SetStyle(bmsFlat);
+  struct TFreeing {
+    TObject* Victim = nullptr;
+    void Click(TObject*) {
+      orv::Free(Victim);
+      Victim = nullptr;
+    }
+  };
+  TFreeing freeing;
+  for (Boolean byItsOwnCommand : {false, true}) {
+    SCOPED_TRACE(byItsOwnCommand ? "freed by its own command" : "freed from outside");
+    auto* popup = new TdxBarPopupMenu(Form.get());
+    popup->SetBarManager(Manager);
+    TdxBarButton* command = NewTestButton(Manager, Form.get(), "Delete", TNotifyEvent(&freeing, &TFreeing::Click));
+    popup->GetLinks()->AddItem(command);
+    popup->GetLinks()->AddItem(NewTestButton(Manager, Form.get(), "Rename"));
+    popup->PopupEx(250, 200, 0, 0, false, nullptr, false, nullptr);
+    Run();
+    ASSERT_TRUE(popup->IsShown());
+    TdxBarSubMenuControl* menu = popup->GetSubMenuControl();
+    ASSERT_NE(menu, nullptr);
+    TcxObjectLink* window = CreateObjectLink(menu);
+    if (byItsOwnCommand) {
+      freeing.Victim = popup;
+      ClickLink(LinkIn(menu->GetItemLinks(), command));
+    } else {
+      // The pointer rests on an entry, so that the menu has a hot item and a hint pending.
+      const TPoint p = ScreenCentre(LinkIn(menu->GetItemLinks(), command));
+      orv::headless::MouseMove(p.X, p.Y);
+      Run();
+      popup->Free();
+      Run();
+    }
+    EXPECT_EQ(window->Ref, nullptr);
+    ReleaseObjectLink(window);
+    orv::headless::AdvanceTime(1000);
+    orv::headless::MouseMove(260, 210);
+    orv::headless::Click(300, 250);
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
+  }
+}
