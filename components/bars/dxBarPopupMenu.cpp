@@ -56,7 +56,18 @@ TdxBarCustomPopupMenu::~TdxBarCustomPopupMenu() {
 }
 
 void TdxBarCustomPopupMenu::BeforeDestruction() {
-  if (TdxBarSubMenuControl* menu = GetSubMenuControl()) menu->Free();
+  if (TdxBarSubMenuControl* menu = GetSubMenuControl()) {
+    orv::TObjectLinkGuard alive(menu);
+    menu->Free();
+    // A window busy with a message of its own (the click of one of its commands, which freed this
+    // menu) goes once that message is done: it no longer reports to this menu, which closes up
+    // now, as the window going at once would have told it.
+    if (alive.Alive()) {
+      menu->SetOnPopup(TNotifyEvent());
+      menu->SetOnCloseUp(TNotifyEvent());
+      MenuCloseUp(menu);
+    }
+  }
   if (FBarManager) FBarManager->RemovePopupMenu(this);
   inherited::BeforeDestruction();
 }
