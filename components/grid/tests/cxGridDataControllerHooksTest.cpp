@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <cmath>
 #include <memory>
 #include <tuple>
@@ -117,11 +118,32 @@ TEST_F(DateFilteringTest, DatasetDatesFilterByTheirDayWhenTheViewAndTheColumnIgn
   ExpectTheVisitDayFilters(view, visited);
 }
 
-// A dataset-bound view of towns in memory, editable cell by cell.
-class DBFocusControlTest : public GridTableViewTest {
+// A dataset-bound view over a dataset, one column per field, editable cell by cell.
+class DBEditableViewTest : public GridTableViewTest {
+ protected:
+  void ShowEditableView(TDataSet* data, std::initializer_list<const char*> fieldNames) {
+    auto* source = new TDataSource(Form.get());
+    source->SetDataSet(data);
+    DBView = static_cast<TcxGridDBTableView*>(Grid->CreateView(TcxGridDBTableView::StaticClass()));
+    Grid->GetRootLevel()->GetItem(0)->SetGridView(DBView);
+    for (const char* name : fieldNames) {
+      auto* column = static_cast<TcxGridDBColumn*>(DBView->CreateColumn());
+      column->GetDataBinding()->SetFieldName(name);
+    }
+    DBView->GetDataController()->SetDataSource(source);
+    DBView->GetOptionsData()->SetEditing(true);
+    DBView->GetOptionsSelection()->SetCellSelect(true);
+    Layout();
+  }
+
+  TcxGridDBTableView* DBView = nullptr;
+};
+
+// Towns in memory, editable cell by cell.
+class DBFocusControlTest : public DBEditableViewTest {
  protected:
   void SetUp() override {
-    GridTableViewTest::SetUp();
+    DBEditableViewTest::SetUp();
     Towns = new TRxMemoryData(Form.get());
     Towns->GetFieldDefs().Add("ID", ftInteger);
     Towns->GetFieldDefs().Add("CITY", ftString, 20);
@@ -134,22 +156,10 @@ class DBFocusControlTest : public GridTableViewTest {
       Towns->Post();
     }
     Towns->First();
-    auto* source = new TDataSource(Form.get());
-    source->SetDataSet(Towns);
-    DBView = static_cast<TcxGridDBTableView*>(Grid->CreateView(TcxGridDBTableView::StaticClass()));
-    Grid->GetRootLevel()->GetItem(0)->SetGridView(DBView);
-    for (const char* name : {"ID", "CITY"}) {
-      auto* column = static_cast<TcxGridDBColumn*>(DBView->CreateColumn());
-      column->GetDataBinding()->SetFieldName(name);
-    }
-    DBView->GetDataController()->SetDataSource(source);
-    DBView->GetOptionsData()->SetEditing(true);
-    DBView->GetOptionsSelection()->SetCellSelect(true);
-    Layout();
+    ShowEditableView(Towns, {"ID", "CITY"});
   }
 
   TRxMemoryData* Towns = nullptr;
-  TcxGridDBTableView* DBView = nullptr;
 };
 
 TEST_F(DBFocusControlTest, AFieldAskedForTheFocusOpensItsColumnsEditor) {
@@ -168,10 +178,10 @@ TEST_F(DBFocusControlTest, AFieldAskedForTheFocusOpensItsColumnsEditor) {
 }
 
 // Towns in memory whose country is looked up by its code in a table of countries.
-class DBLookupColumnTest : public GridTableViewTest {
+class DBLookupColumnTest : public DBEditableViewTest {
  protected:
   void SetUp() override {
-    GridTableViewTest::SetUp();
+    DBEditableViewTest::SetUp();
     Countries = new TRxMemoryData(Form.get());
     Countries->GetFieldDefs().Add("ID", ftInteger);
     Countries->GetFieldDefs().Add("NAME", ftString, 20);
@@ -211,19 +221,7 @@ class DBLookupColumnTest : public GridTableViewTest {
       Towns->Post();
     }
     Towns->First();
-    auto* source = new TDataSource(Form.get());
-    source->SetDataSet(Towns);
-    DBView = static_cast<TcxGridDBTableView*>(Grid->CreateView(TcxGridDBTableView::StaticClass()));
-    Grid->GetRootLevel()->GetItem(0)->SetGridView(DBView);
-    for (const char* name : {"CITY", "COUNTRY"}) {
-      auto* column = static_cast<TcxGridDBColumn*>(DBView->CreateColumn());
-      column->GetDataBinding()->SetFieldName(name);
-      column->SetWidth(120);
-    }
-    DBView->GetDataController()->SetDataSource(source);
-    DBView->GetOptionsData()->SetEditing(true);
-    DBView->GetOptionsSelection()->SetCellSelect(true);
-    Layout();
+    ShowEditableView(Towns, {"CITY", "COUNTRY"});
   }
   static void Press(int key) {
     orv::headless::PressKey(key);
@@ -232,7 +230,6 @@ class DBLookupColumnTest : public GridTableViewTest {
 
   TRxMemoryData* Countries = nullptr;
   TRxMemoryData* Towns = nullptr;
-  TcxGridDBTableView* DBView = nullptr;
 };
 
 TEST_F(DBLookupColumnTest, ALookupColumnIsEditedThroughItsKeyByItsLookupEditor) {
