@@ -270,6 +270,20 @@ Window WaitForNewPopup(Display* x, const std::vector<Window>& before, int ms) {
   return 0;
 }
 
+// Whether `upper` lies above `lower` in the display's stacking order (both top-level).
+bool StacksAbove(Display* x, Window upper, Window lower) {
+  Window parent = 0, root = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) return false;
+  int upperAt = -1, lowerAt = -1;  // the children come bottom first
+  for (unsigned int i = 0; i < count; ++i) {
+    if (children[i] == upper) upperAt = int(i);
+    if (children[i] == lower) lowerAt = int(i);
+  }
+  if (children) XFree(children);
+  return upperAt >= 0 && lowerAt >= 0 && upperAt > lowerAt;
+}
+
 bool IsMapped(Display* x, Window w) {
   const std::vector<Window> mapped = MappedWindows(x);
   return std::find(mapped.begin(), mapped.end(), w) != mapped.end();
@@ -544,14 +558,20 @@ TEST_F(ProgramOnTheDesktop, TheMenuOpensAsAPopupWindowBelowItsBarItem) {
   input.Click(x, rx + 40, ry + 12);
   const Window menu = WaitForNewPopup(x, before, 3000);
   int mx = 0, my = 0;
+  bool onTop = false;
   if (menu) {
     XWindowAttributes a{};
     XGetWindowAttributes(x, menu, &a);
     mx = a.x;
     my = a.y;
+    // What follows the opening (the main window activated and raised again) has run by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    onTop = IsMapped(x, menu) && StacksAbove(x, menu, window);
   }
   running.Kill();
   ASSERT_NE(menu, 0u) << "no menu window appeared";
+  // Without a window manager nobody keeps a menu above the window it opened from.
+  EXPECT_TRUE(onTop) << "the menu lies under the main window, where nobody sees it";
   // Below the bar item: at its left edge (inside the bar's border and grip), under the bar.
   EXPECT_GE(mx, rx);
   EXPECT_LT(mx, rx + 30);

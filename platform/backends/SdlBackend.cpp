@@ -188,6 +188,18 @@ struct TSdlBackend::TImpl {
     if (hadFocus) GiveFocusBack(h);
   }
 
+  // The shown popups (menus, hints, drop-down lists) back above the framed windows, as a window
+  // manager keeps always-on-top windows; without one, the window activated by the click that
+  // opened a menu was raised over the menu.
+  void KeepPopupsAbove() {
+    std::vector<SDL_Window*> popups;
+    for (const auto& [key, desk] : Desks) {
+      const Uint32 flags = SDL_GetWindowFlags(desk.Window);
+      if (!desk.Framed && (flags & SDL_WINDOW_ALWAYS_ON_TOP) && (flags & SDL_WINDOW_SHOWN)) popups.push_back(desk.Window);
+    }
+    if (!popups.empty()) x11::RaiseKeepingOrder(popups);
+  }
+
   // A window that held the desktop's keyboard focus is gone (a popup, or a modal box closed).
   // Without a window manager the focus would stay nowhere (the desktop forces it onto every
   // window it maps, popups included), and every window of the program would be deaf to the
@@ -434,6 +446,7 @@ void TSdlBackend::WindowChanged(HWND window, unsigned what) {
   if (what & wcOpacity) SDL_SetWindowOpacity(d->Window, GetWindowOpacity(window) / 255.0f);
   if ((what & wcActivated) && d->Framed) {
     SDL_RaiseWindow(d->Window);
+    m.KeepPopupsAbove();
     // Without a window manager nobody else gives the window activated here (the owner of a
     // modal box that closed, say) the keyboard, which is nowhere now.
     if (x11::InputFocusIsNowhere(d->Window)) SDL_SetWindowInputFocus(d->Window);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -121,6 +122,28 @@ bool HoldsInputFocus(SDL_Window* window) {
   return focus == xwindow;
 #else
   return false;
+#endif
+}
+
+void RaiseKeepingOrder(const std::vector<SDL_Window*>& windows) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  Display* display = nullptr;
+  std::vector<Window> raise;
+  for (SDL_Window* w : windows) {
+    Window xwindow = 0;
+    if (X11Window(w, display, xwindow)) raise.push_back(xwindow);
+  }
+  if (!display || raise.empty()) return;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return;
+  // The children come bottom first: raising them in that order keeps their order.
+  for (unsigned int i = 0; i < count; ++i)
+    if (std::find(raise.begin(), raise.end(), children[i]) != raise.end()) XRaiseWindow(display, children[i]);
+  if (children) XFree(children);
+  XFlush(display);
+#else
+  (void)windows;
 #endif
 }
 

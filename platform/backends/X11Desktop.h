@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
@@ -21,6 +22,11 @@ bool HoldsInputFocus(SDL_Window* window);
 // pointer is), as it is left on a server without a window manager when the window that held
 // it goes; `window` names the display.
 bool InputFocusIsNowhere(SDL_Window* window);
+
+// Raises the given windows above every other window, keeping their order among themselves. A
+// window manager keeps always-on-top windows (menus, hints) above the window the user raised;
+// without one, a raised window would cover the menu it just opened.
+void RaiseKeepingOrder(const std::vector<SDL_Window*>& windows);
 
 // The compound text of a UTF-8 title, false when it has characters compound text of the
 // Latin-1 and Cyrillic sets cannot hold; `latin1` says whether plain Latin-1 held it.
