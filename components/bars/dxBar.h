@@ -3264,6 +3264,19 @@ class TdxBarItemControl : public TcxIUnknownObject, public IdxFadingObject, publ
   }
   TCustomImageList* GetLargeImages();
   Boolean UsesLargeImages(Byte sizeMode);
+  // The image list and index a size mode draws from: the large ones where large images are
+  // used for the mode and a large source exists, else the small ones.
+  virtual TCustomImageList* GetImagesForSize(Byte sizeMode);
+  virtual Integer GetImageIndexForSize(Byte sizeMode);
+  // The Size option in effect for the link's collection (large menu items).
+  virtual TdxBarMenuItemSize GetMenuItemSize();
+  // The look's left offset of the control's content in a menu.
+  virtual Integer GetContentOffset();
+  // False for the controls that edit text in a window of their own inside the bar window.
+  virtual Boolean IsNonEditControl() { return true; }
+  // Hooks kept for descendants; nothing here asks them.
+  virtual Integer GetReservedValue() { return 0; }
+  virtual Integer GetReservedValue106() { return 0; }
   // The size the image of the source is drawn at (small images doubled for large icons).
   TSize GetImageDrawSize(Byte sizeMode, TCustomImageList* images, TBitmap* glyph);
   Boolean HasImageForSize(Byte sizeMode);
@@ -3303,6 +3316,11 @@ class TdxBarItemControl : public TcxIUnknownObject, public IdxFadingObject, publ
   virtual Integer GetHeightForSizeMode();
   virtual Integer GetGlyphAreaWidth();
   virtual Integer GetCaptionAreaWidth();
+  // The size in a menu: the small width and the window's item text size, as the look adjusts them.
+  virtual Integer GetInMenuWidth();
+  virtual Integer GetInMenuHeight();
+  // The margins around the content of a part of the control (`part`: 0 the glyph, 1 the caption).
+  virtual void AdjustContentRect(Integer part, TRect& margins);
   virtual void DoCalcStyleParams();
   void CalcStyleParams();
   void SetParts(const std::vector<TRect>& parts) { FParts = parts; }
@@ -3382,6 +3400,10 @@ class TdxBarSeparatorControl : public TdxBarCustomStaticControl {
   Integer GetGlyphAreaWidth() override { return 0; }
   Integer GetWidth() override;
   Integer GetHeight() override;
+  Integer GetInMenuHeight() override;
+  void AdjustContentRect(Integer part, TRect& margins) override;
+  // A separator is never a large menu item.
+  TdxBarMenuItemSize GetMenuItemSize() override { return misNormal; }
 };
 // Controls that press like buttons: buttons, large buttons and sub items.
 class TdxBarButtonLikeControl : public TdxBarItemControl {

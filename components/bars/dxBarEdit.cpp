@@ -1126,20 +1126,22 @@ TdxBarItemViewLevels TdxBarCustomEditControl::CalcPossibleViewLevels() {
   return levels;
 }
 
+void TdxBarCustomEditControl::AdjustContentRect(Integer part, TRect& margins) {
+  if (TdxBarPainter* painter = GetPainter()) painter->CalcEditCaptionRect(GetDrawParams(), part, margins);
+}
+
 Integer TdxBarCustomEditControl::GetCaptionAreaWidth() {
   if (!(GetContentKinds() & ceText)) return 0;
-  TdxBarPainter* painter = GetPainter();
   TRect margins;
-  if (painter) painter->CalcEditCaptionRect(GetDrawParams(), 1, margins);
+  AdjustContentRect(1, margins);
   const Integer width = GetCaptionWidth();
   return width + (width != 0 ? margins.Right : 0) + margins.Left;
 }
 
 Integer TdxBarCustomEditControl::GetGlyphAreaWidth() {
   if (!(GetContentKinds() & ceIcon)) return 0;
-  TdxBarPainter* painter = GetPainter();
   TRect margins;
-  if (painter) painter->CalcEditCaptionRect(GetDrawParams(), 0, margins);
+  AdjustContentRect(0, margins);
   return GetGlyphSize(GetSizeMode()).cx + margins.Left + margins.Right;
 }
 

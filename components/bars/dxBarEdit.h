@@ -385,6 +385,8 @@ class TdxBarCustomEditControl : public TdxBarWinControl {
   void DoCalcStyleParams() override;
   Integer GetCaptionAreaWidth() override;
   Integer GetGlyphAreaWidth() override;
+  // The margins the look gives the glyph part (0) and the caption part (1) of the edit.
+  void AdjustContentRect(Integer part, TRect& margins) override;
   Integer GetHeight() override;
   Integer GetWidth() override;
   Integer FEditTextSize = 0;
@@ -422,6 +424,7 @@ class TdxBarEditControl : public TdxBarCustomEditControl {
   Integer GetMinEditWidth() override { return 20; }
   virtual Boolean DrawsTextItself();
   void GetEditBounds(TRect& rect);
+  Boolean IsNonEditControl() override { return false; }
 
  protected:
   void HookWindowProc() override;

@@ -305,6 +305,36 @@ Boolean TdxBarItemControl::UsesLargeImages(Byte sizeMode) {
          manager->GetUseLargeImagesForLargeIcons();
 }
 
+// Large images are in use for a size mode when the mode asks for them and a large source (the
+// large image list or a large glyph) exists: without one the small image stays, so that an item
+// does not lose its glyph before the large list is assigned.
+static Boolean HasLargeSourceFor(TdxBarItemControl* control, Byte sizeMode) {
+  TdxBarItem* item = control->GetItem();
+  if (!item || !control->UsesLargeImages(sizeMode)) return false;
+  TBitmap* largeGlyph = item->GetLargeGlyph();
+  return control->GetLargeImages() || (largeGlyph && !largeGlyph->GetEmpty());
+}
+
+TCustomImageList* TdxBarItemControl::GetImagesForSize(Byte sizeMode) {
+  return HasLargeSourceFor(this, sizeMode) ? GetLargeImages() : GetImages();
+}
+
+Integer TdxBarItemControl::GetImageIndexForSize(Byte sizeMode) {
+  if (HasLargeSourceFor(this, sizeMode) && GetLargeImages() && GetItem()->GetLargeImageIndex() != -1)
+    return GetItem()->GetLargeImageIndex();
+  return GetImageIndex();
+}
+
+TdxBarMenuItemSize TdxBarItemControl::GetMenuItemSize() {
+  TdxBarItemLinks* links = FItemLink ? FItemLink->GetOwnerLinks() : nullptr;
+  return links ? links->GetItemSize() : misNormal;
+}
+
+Integer TdxBarItemControl::GetContentOffset() {
+  TdxBarPainter* painter = GetPainter();
+  return painter ? painter->GetMenuTextSpacing(this) : 0;
+}
+
 Boolean TdxBarItemControl::GetImageSource(Byte sizeMode, Boolean hot, Integer& index, TCustomImageList*& images,
                                           TBitmap*& glyph) {
   TdxBarItem* item = GetItem();
@@ -315,15 +345,15 @@ Boolean TdxBarItemControl::GetImageSource(Byte sizeMode, Boolean hot, Integer& i
     // Without any large source (no large list, no large glyph) the small image stays: an item
     // must not lose its glyph because the large list has not been assigned yet.
     if (large || largeGlyph) {
-      images = large;
-      index = large && item->GetLargeImageIndex() != -1 ? item->GetLargeImageIndex() : GetImageIndex();
+      images = GetImagesForSize(sizeMode);
+      index = GetImageIndexForSize(sizeMode);
       glyph = largeGlyph;
       if (glyph) return true;
       return images && index >= 0 && index < images->GetCount();
     }
   }
-  images = GetImages();
-  index = GetImageIndex();
+  images = GetImagesForSize(sizeMode);
+  index = GetImageIndexForSize(sizeMode);
   glyph = GetGlyph();
   if (glyph && glyph->GetEmpty()) glyph = nullptr;
   if (glyph) return true;
@@ -386,8 +416,7 @@ TdxBarItemViewLevels TdxBarItemControl::GetAllowedViewLevels() {
 }
 
 Byte TdxBarItemControl::GetDefaultSizeMode() {
-  if (auto* menu = dynamic_cast<TdxBarSubMenuControl*>(FParent))
-    if (menu->GetItemLinks() && menu->GetItemLinks()->GetItemSize() == misLarge) return smLarge;
+  if (dynamic_cast<TdxBarSubMenuControl*>(FParent) && GetMenuItemSize() == misLarge) return smLarge;
   TdxBarManager* manager = GetBarManager();
   TdxBarPainter* painter = GetPainter();
   if (manager && manager->GetLargeIcons() && painter && painter->SupportsLargeIcons()) return smLargeIcons;
@@ -452,14 +481,14 @@ Integer TdxBarItemControl::GetCaptionAreaWidth() {
     // and no room for a sub item's arrow.)
     TdxBarPainter* painter = GetPainter();
     TRect margins{3, 0, 3, 0};
-    if (painter) painter->GetItemContentMargins(margins);
+    AdjustContentRect(1, margins);
     Integer width = caption;
     TdxBarItemLinks* links = FItemLink ? FItemLink->GetOwnerLinks() : nullptr;
     const AnsiString shortCut = ShortCutToText(GetShortCut());
     if ((!links || links->GetShowShortCuts()) && !shortCut.empty() && GetCanvas())
       width += GetCanvas()->TextWidth(shortCut) + FParent->GetTextSize() - 6;
     const AnsiString description = GetItem() ? GetItem()->GetDescription() : AnsiString();
-    if (links && links->GetItemSize() == misLarge && links->GetShowDescriptions() && !description.empty() &&
+    if (links && GetMenuItemSize() == misLarge && links->GetShowDescriptions() && !description.empty() &&
         GetCanvas())
       width = std::max(width, GetCanvas()->TextWidth(description));
     if (painter) width += std::max(0, painter->GetMenuTextIndent(FDrawParams) - GetGlyphAreaWidth());
@@ -509,20 +538,25 @@ Integer TdxBarItemControl::GetWidthForSizeMode() {
 Integer TdxBarItemControl::GetHeightForSizeMode() {
   return GetSizeMode() == smLarge ? GetLargeHeight() : GetSmallHeight();
 }
+void TdxBarItemControl::AdjustContentRect(Integer part, TRect& margins) {
+  if (TdxBarPainter* painter = GetPainter()) painter->GetItemContentMargins(margins);
+}
+Integer TdxBarItemControl::GetInMenuWidth() {
+  Integer width = GetSmallWidth();
+  if (TdxBarPainter* painter = GetPainter()) painter->AdjustMenuItemWidth(width);
+  return width;
+}
+Integer TdxBarItemControl::GetInMenuHeight() {
+  Integer height = FParent ? FParent->GetItemTextSize(this) : 0;
+  if (TdxBarPainter* painter = GetPainter()) painter->AdjustIconAreaSize(height);
+  return height;
+}
 Integer TdxBarItemControl::GetWidth() {
-  if (GetHostKind() == hkMenu) {
-    Integer width = GetSmallWidth();
-    if (TdxBarPainter* painter = GetPainter()) painter->AdjustMenuItemWidth(width);
-    return width;
-  }
+  if (GetHostKind() == hkMenu) return GetInMenuWidth();
   return IsTextRotated() ? GetHeightForSizeMode() : GetWidthForSizeMode();
 }
 Integer TdxBarItemControl::GetHeight() {
-  if (GetHostKind() == hkMenu && FParent) {
-    Integer height = FParent->GetItemTextSize(this);
-    if (TdxBarPainter* painter = GetPainter()) painter->AdjustIconAreaSize(height);
-    return height;
-  }
+  if (GetHostKind() == hkMenu && FParent) return GetInMenuHeight();
   return IsTextRotated() ? GetWidthForSizeMode() : GetHeightForSizeMode();
 }
 

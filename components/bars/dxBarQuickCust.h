@@ -96,6 +96,8 @@ class TdxBarQuickCustExtButtonControl : public TdxCustomQuickCustItemControl {
  public:
   using TdxCustomQuickCustItemControl::TdxCustomQuickCustItemControl;
   Boolean IsChecked() override { return false; }
+  // The entry's content starts beside its square check area.
+  Integer GetContentOffset() override { return GetHeight() + inherited::GetContentOffset(); }
 };
 
 // Adds the "Add or Remove Buttons" entry for a toolbar to a links collection (a group of its

@@ -67,8 +67,16 @@ Integer TdxBarSeparatorControl::GetWidth() {
 }
 
 Integer TdxBarSeparatorControl::GetHeight() {
-  TCustomdxBarControl* parent = GetParent();
   if (!SeparatorInMenu(this)) return GetTextSize();
+  return GetInMenuHeight();
+}
+
+void TdxBarSeparatorControl::AdjustContentRect(Integer part, TRect& margins) {
+  if (TdxBarPainter* painter = GetPainter()) painter->GetSeparatorItemOffsets(margins);
+}
+
+Integer TdxBarSeparatorControl::GetInMenuHeight() {
+  TCustomdxBarControl* parent = GetParent();
   if (!(GetContentKinds() & ceText)) return parent ? parent->GetBeginGroupSize() : 6;
   TdxBarPainter* painter = GetPainter();
   const Integer line = painter ? painter->GetSeparatorLineHeight() : 2;

@@ -1415,9 +1415,9 @@ void TdxBarSubMenuControl::RepaintItemControl(TdxBarItemControl* control) {
     }
     SetWindowOrgEx(cacheDC, origin.X, origin.Y, nullptr);
     // The in-place editor's window shows itself.
-    if (auto* edit = dynamic_cast<TdxBarEditControl*>(control)) {
+    if (!control->IsNonEditControl()) {
       TRect bounds;
-      edit->GetEditBounds(bounds);
+      static_cast<TdxBarEditControl*>(control)->GetEditBounds(bounds);
       ExcludeClipRect(windowDC, bounds.Left, bounds.Top, bounds.Right, bounds.Bottom);
     }
     BitBlt(windowDC, area.Left, area.Top, area.Width(), area.Height(), cacheDC, 0, 0, SRCCOPY);
