@@ -214,12 +214,13 @@ Boolean TcxFilterLookupComboBoxHelper::KeepsDefaultValuesProvider(TcxCustomEditP
 
 // ==== Published ================================================================================
 
-// The combo box's run with the lookup's own names between; the list itself is the grid's, so
-// the combo box's strings and list style settings are not among them (the list style of a
-// lookup starts as an edit-fixed list).
+// The combo box's run with the lookup's own names between. The list is the grid's, so the
+// combo box's strings, their sort order, the list box's item height and its drawing and
+// measuring events are not among them, and the grid's auto size takes the auto width's place.
 ORV_PUBLISH(TcxLookupComboBoxProperties) {
   using T = TcxLookupComboBoxProperties;
-  orv::PublishEditPropertiesRun(p, {"Alignment", "AssignedValues", "AutoSelect", "ButtonGlyph"});
+  orv::PublishEditPropertiesRun(
+      p, {"Alignment", "AssignedValues", "AutoSelect", "BeepOnError", "ButtonGlyph", "CaseInsensitive"});
   p.Property("CaseSensitiveSearch", &T::GetCaseSensitiveSearch, &T::SetCaseSensitiveSearch).Default(false);
   orv::PublishEditPropertiesRun(p, {"CharCase", "ClearKey"});
   p.Property("DropDownAutoSize", &T::GetDropDownAutoSize, &T::SetDropDownAutoSize).Default(false);
@@ -229,18 +230,20 @@ ORV_PUBLISH(TcxLookupComboBoxProperties) {
   p.Property("DropDownSizeable", &T::GetDropDownSizeable, &T::SetDropDownSizeable).Default(false);
   p.Property("DropDownWidth", &T::GetDropDownWidth, &T::SetDropDownWidth).Default(0);
   p.Property("GridMode", &T::GetGridMode, &T::SetGridMode).Default(false);
-  orv::PublishEditPropertiesRun(p, {"HideSelection", "ImmediateDropDown", "ImmediatePost"});
+  orv::PublishEditPropertiesRun(
+      p, {"HideSelection", "IgnoreMaskBlank", "ImmediateDropDown", "ImmediatePost", "ImmediateUpdateText"});
   p.Property("IncrementalFiltering", &T::GetIncrementalFilteringValue, &T::SetIncrementalFiltering).Default(true);
+  orv::PublishEditPropertiesRun(p, {"IncrementalSearch"});
   p.Property("KeyFieldNames", &T::GetKeyFieldNames, &T::SetKeyFieldNames);
   p.Property("ListColumns", [](T* x) { return static_cast<TCollection*>(x->GetListColumns()); });
   p.Property("ListFieldNames", &T::GetListFieldNames, &T::SetListFieldNames).Stored(false);
   p.Property("ListFieldIndex", &T::GetListFieldIndex, &T::SetListFieldIndex).Default(0);
   p.Property("ListOptions", &T::GetListOptions, &T::SetListOptions);
   p.Property("ListSource", &T::GetListSource, &T::SetListSource);
-  orv::PublishEditPropertiesRun(p, {"MaxLength", "OEMConvert", "PopupAlignment", "PostPopupValueOnTab", "ReadOnly",
-                                    "Revertable", "UseLeftAlignmentOnEditing", "ValidateOnEnter", "OnChange",
-                                    "OnCloseUp", "OnEditValueChanged", "OnInitPopup", "OnNewLookupDisplayText",
-                                    "OnPopup"});
+  orv::PublishEditPropertiesRun(p, {"MaskKind", "EditMask", "MaxLength", "OEMConvert", "PopupAlignment",
+                                    "PostPopupValueOnTab", "ReadOnly", "Revertable", "UseLeftAlignmentOnEditing",
+                                    "ValidateOnEnter", "OnChange", "OnCloseUp", "OnEditValueChanged", "OnInitPopup",
+                                    "OnNewLookupDisplayText", "OnPopup"});
   p.Property("OnSortingChanged", &T::GetOnSortingChanged, &T::SetOnSortingChanged);
   orv::PublishEditPropertiesRun(p, {"OnValidate"});
 }

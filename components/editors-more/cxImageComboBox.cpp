@@ -603,24 +603,32 @@ ORV_PUBLISH(TcxImageComboBoxItem) {
       .Stored([](T* x) { return !VarIsNull(x->GetValue()); });
 }
 
-// The combo box's run without its list of strings (the items here are value, description and
-// image) and without the list style (always a fixed list), with the image settings between.
+// The combo box's run with the image settings between. The items here are value, description
+// and image, so they take the place of the list of strings, and the strings' sort order is not
+// published (there are no strings to sort). The list starts as a fixed list.
 ORV_PUBLISH(TcxImageComboBoxProperties) {
   using T = TcxImageComboBoxProperties;
-  orv::PublishEditPropertiesRun(p, {"Alignment", "AssignedValues", "ButtonGlyph", "ClearKey"});
+  orv::PublishEditPropertiesRun(p, {"Alignment", "AssignedValues", "AutoSelect", "BeepOnError", "ButtonGlyph",
+                                    "CaseInsensitive", "CharCase", "ClearKey"});
   p.Property("DefaultDescription", &T::GetDefaultDescription, &T::SetDefaultDescription);
   p.Property("DefaultImageIndex", &T::GetDefaultImageIndex, &T::SetDefaultImageIndex).Default(-1);
-  orv::PublishEditPropertiesRun(p, {"DropDownAutoWidth", "DropDownRows", "DropDownSizeable", "DropDownWidth"});
+  orv::PublishEditPropertiesRun(p, {"DropDownAutoWidth"});
+  p.Property("DropDownListStyle", &T::GetDropDownListStyle, &T::SetDropDownListStyle).Default(lsFixedList);
+  orv::PublishEditPropertiesRun(p, {"DropDownRows", "DropDownSizeable", "DropDownWidth", "HideSelection",
+                                    "IgnoreMaskBlank"});
   p.Property("ImageAlign", &T::GetImageAlign, &T::SetImageAlign).Default(iaLeft);
   p.Property("Images", &T::GetImages, &T::SetImages);
-  orv::PublishEditPropertiesRun(p, {"ImmediateDropDown", "ImmediatePost", "ImmediateUpdateText", "IncrementalSearch"});
+  orv::PublishEditPropertiesRun(
+      p, {"ImmediateDropDown", "ImmediatePost", "ImmediateUpdateText", "IncrementalSearch", "ItemHeight"});
   p.Property("Items", [](T* x) { return static_cast<TCollection*>(x->GetItems()); });
   p.Property("LargeImages", &T::GetLargeImages, &T::SetLargeImages);
+  orv::PublishEditPropertiesRun(p, {"MaskKind", "EditMask", "MaxLength"});
   p.Property("MultiLineText", &T::GetMultiLineText, &T::SetMultiLineText).Default(false);
-  orv::PublishEditPropertiesRun(p, {"PopupAlignment", "PostPopupValueOnTab", "ReadOnly", "Revertable"});
+  orv::PublishEditPropertiesRun(p, {"OEMConvert", "PopupAlignment", "PostPopupValueOnTab", "ReadOnly", "Revertable"});
   p.Property("ShowDescriptions", &T::GetShowDescriptions, &T::SetShowDescriptions).Default(true);
-  orv::PublishEditPropertiesRun(p, {"ValidateOnEnter", "OnChange", "OnCloseUp", "OnEditValueChanged", "OnInitPopup",
-                                    "OnPopup", "OnValidate"});
+  orv::PublishEditPropertiesRun(p, {"UseLeftAlignmentOnEditing", "ValidateOnEnter", "OnChange", "OnCloseUp",
+                                    "OnDrawItem", "OnEditValueChanged", "OnInitPopup", "OnMeasureItem",
+                                    "OnNewLookupDisplayText", "OnPopup", "OnValidate"});
 }
 
 ORV_PUBLISH(TcxImageComboBox) {

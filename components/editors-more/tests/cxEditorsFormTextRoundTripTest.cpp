@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "components/editors-more/cxBlobEdit.h"
@@ -58,6 +59,9 @@ class TRoundTripForm : public TForm {
   void StartDock(TObject*, TDragDockObject*&) {}
   void Editing(TObject*, Boolean&) {}
   void Validate(TObject*, Variant&, AnsiString&, Boolean&) {}
+  void DrawItem(TcxCustomComboBox*, TcxCanvas*, Integer, const TRect&, TOwnerDrawState) {}
+  void MeasureItem(TcxCustomComboBox*, Integer, TcxCanvas*, Integer&) {}
+  void NewLookupDisplayText(TObject*, const AnsiString&) {}
 };
 
 ORV_PUBLISH(TRoundTripForm) {
@@ -75,11 +79,15 @@ ORV_PUBLISH(TRoundTripForm) {
   p.Method("StartDock", &T::StartDock);
   p.Method("Editing", &T::Editing);
   p.Method("Validate", &T::Validate);
+  p.Method("DrawItem", &T::DrawItem);
+  p.Method("MeasureItem", &T::MeasureItem);
+  p.Method("NewLookupDisplayText", &T::NewLookupDisplayText);
 }
 
 const char* const kRoundTripHandlers[] = {"Notify",      "Key",      "KeyPress",  "Mouse",   "MouseMove",
                                           "ContextPopup", "DragOver", "DragDrop",  "StartDrag", "EndDrag",
-                                          "StartDock",   "Editing",  "Validate"};
+                                          "StartDock",   "Editing",  "Validate",  "DrawItem", "MeasureItem",
+                                          "NewLookupDisplayText"};
 
 // The written form of a scalar; a value the writer cannot name (a set element without a name)
 // is compared by its message.
@@ -132,7 +140,10 @@ void ChangeScalar(const orv::PropInfo* info, void* self) {
 
 // Values whose change would make the editor set and the editor read differ for reasons of
 // their own, not of writing and reading.
-bool IsLeftAsMade(const AnsiString& name) {
+bool IsLeftAsMade(TObject* object, const AnsiString& name) {
+  // A masked editor re-reads its value from its text once loaded, and a lookup without a list
+  // shows no text for its key: a mask would lose the key for want of a list, not of writing.
+  if (name == "EditMask" && dynamic_cast<TcxLookupComboBoxProperties*>(object)) return true;
   // The alignment makes the bounds the (empty) form's; a fixed list keeps only texts of its
   // items (the editors here have none); an integral height snaps the height once read; a time
   // editor showing the date reads a date with a time as the date alone (left to its own fix).
@@ -151,7 +162,7 @@ void ChangeEverything(TObject* object, TObject* root, int depth, bool parentFont
     if (parentFont && depth > 0 && info->GetName() == "Font") continue;
     switch (info->GetKind()) {
       case orv::PropKind::Scalar:
-        if (!IsLeftAsMade(info->GetName())) ChangeScalar(info, bound.Self);
+        if (!IsLeftAsMade(object, info->GetName())) ChangeScalar(info, bound.Self);
         break;
       case orv::PropKind::Object:
         // Size constraints would squeeze the copy but not the original, which keeps its size.
@@ -195,6 +206,29 @@ void CollectValues(TObject* object, TObject* root, const std::string& prefix, in
   }
 }
 
+// The names of the combo box run that an editor deriving from the combo box publishes beside its
+// own, each set, written and read back by the round trip below.
+struct TComboRun {
+  TClass Class;
+  std::vector<const char*> Names;
+};
+
+const TComboRun& ImageComboRun() {
+  static const TComboRun run{
+      TcxImageComboBox::StaticClass(),
+      {"AutoSelect", "BeepOnError", "CaseInsensitive", "CharCase", "DropDownListStyle", "HideSelection",
+       "IgnoreMaskBlank", "ItemHeight", "MaskKind", "EditMask", "MaxLength", "OEMConvert", "UseLeftAlignmentOnEditing",
+       "OnDrawItem", "OnMeasureItem", "OnNewLookupDisplayText"}};
+  return run;
+}
+
+const TComboRun& LookupComboRun() {
+  static const TComboRun run{TcxLookupComboBox::StaticClass(),
+                             {"BeepOnError", "CaseInsensitive", "IgnoreMaskBlank", "ImmediateUpdateText",
+                              "IncrementalSearch", "MaskKind", "EditMask"}};
+  return run;
+}
+
 class EditorsFormTextRoundTrip : public orv::test::HeadlessFormTest {
  protected:
   EditorsFormTextRoundTrip() : HeadlessFormTest({100, 100, 320, 240}) {}
@@ -232,6 +266,8 @@ TEST_F(EditorsFormTextRoundTrip, EveryPublishedPropertyOfEveryEditorSurvivesWrit
       item->SetImageIndex(2);
       item->SetTag(5);
       item->SetValue(Variant(Integer(1)));
+      // Made a fixed list, so the free-text style differs from what a new one starts with.
+      images->GetProperties()->SetDropDownListStyle(lsEditList);
     }
     if (auto* lookup = dynamic_cast<TcxLookupComboBox*>(editor)) {
       auto* column = static_cast<TcxLookupDBGridColumn*>(lookup->GetProperties()->GetListColumns()->Add());
@@ -273,6 +309,22 @@ TEST_F(EditorsFormTextRoundTrip, EveryPublishedPropertyOfEveryEditorSurvivesWrit
         differences += expected[i].first + ": set " + expected[i].second + ", read " + actual[i].first + " " +
                        actual[i].second + "\n";
     EXPECT_TRUE(differences.empty()) << differences << written;
+
+    for (const TComboRun* run : {&ImageComboRun(), &LookupComboRun()}) {
+      if (run->Class != c) continue;
+      auto* properties = static_cast<TcxCustomEdit*>(read)->GetProperties();
+      for (const char* name : run->Names) {
+        orv::BoundProperty bound;
+        EXPECT_TRUE(orv::FindProperty(orv::Instance::Of(properties), name, bound)) << name << " is not published";
+        // The upper case the round trip sets keeps the mask insensitive to case whatever is set.
+        if (IsLeftAsMade(properties, name) || std::string_view(name) == "CaseInsensitive") continue;
+        EXPECT_NE(written.find(std::string("Properties.") + name + " = "), std::string::npos)
+            << name << " was not carried by the description\n" << written;
+      }
+    }
+    if (auto* images = dynamic_cast<TcxImageComboBox*>(read)) {
+      EXPECT_EQ(images->GetProperties()->GetDropDownListStyle(), lsEditList) << written;
+    }
   }
 }
 
