@@ -1063,9 +1063,8 @@ class TdxBarItemLinks : public TOwnedCollection {
   TdxBarItemLink* FindAcceleratorLink(Word key, TdxBarItemLink* start = nullptr) {
     return FindAcceleratorLink(key, TShiftState{}, start);
   }
-  // The search above with Alt taken out of `shift`: here the menu's walk, every link that may
-  // show from after `start` round to it.
-  virtual TdxBarItemLink* FindLinkByAccelerator(Word key, TShiftState shift, TdxBarItemLink* start);
+  // The search above with Alt taken out of `shift`; each kind of links walks its own way.
+  virtual TdxBarItemLink* FindLinkByAccelerator(Word key, TShiftState shift, TdxBarItemLink* start) = 0;
 
   // ---- Selectable links (the keyboard's walk over the shown links)
   // The shown links that lie wholly inside the window (all shown links of a menu), counted from
@@ -1172,6 +1171,8 @@ class TdxBarSubMenuControlItemLinks : public TdxBarItemLinks {
  public:
   TdxBarSubMenuControlItemLinks(TdxBarManager* barManager, TPersistent* owner) : TdxBarItemLinks(barManager, owner) {}
   Boolean CanShowAllLinks() const override { return true; }
+  // Every link that may show, from after `start` round to it.
+  TdxBarItemLink* FindLinkByAccelerator(Word key, TShiftState shift, TdxBarItemLink* start) override;
 };
 
 using TdxBarPaintSubMenuBarEvent = orv::Event<void(TObject* sender, TCanvas* canvas, const TRect& rect)>;

@@ -140,10 +140,11 @@ class IdxBarApplicationMenuOwner {
 };
 
 // The links of the button row: a link that does not fit is not shown.
-class TdxBarApplicationMenuButtonItemLinks : public TdxBarItemLinks {
-  ORV_CLASS(TdxBarApplicationMenuButtonItemLinks, TdxBarItemLinks)
+class TdxBarApplicationMenuButtonItemLinks : public TdxBarSubMenuControlItemLinks {
+  ORV_CLASS(TdxBarApplicationMenuButtonItemLinks, TdxBarSubMenuControlItemLinks)
  public:
-  TdxBarApplicationMenuButtonItemLinks(TdxBarManager* manager, TPersistent* owner) : TdxBarItemLinks(manager, owner) {}
+  TdxBarApplicationMenuButtonItemLinks(TdxBarManager* manager, TPersistent* owner)
+      : TdxBarSubMenuControlItemLinks(manager, owner) {}
   void CalcLayout(const TRect& rect) { CalcApplicationMenuButtonLinksLayout(this, rect); }
 };
 

@@ -811,7 +811,8 @@ TdxBarItemLink* TdxBarControlItemLinks::FindLinkByAccelerator(Word key, TShiftSt
   return nullptr;
 }
 
-TdxBarItemLink* TdxBarItemLinks::FindLinkByAccelerator(Word key, TShiftState shift, TdxBarItemLink* start) {
+TdxBarItemLink* TdxBarSubMenuControlItemLinks::FindLinkByAccelerator(Word key, TShiftState shift,
+                                                                     TdxBarItemLink* start) {
   // Every link that may show, those cut off as rarely used too.
   const Integer count = GetCanVisibleItemCount();
   if (count == 0) return nullptr;

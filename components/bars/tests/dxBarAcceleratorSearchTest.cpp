@@ -109,3 +109,32 @@ TEST_F(BarAcceleratorSearchTest, ALetterInAnOpenMenuPassesOverLinksThatDoNotShow
     EXPECT_EQ(Log.Clicks, (std::vector<std::string>{"E&xit"}));
   }
 }
+
+// A menu's letter also reaches an entry that the menu hides as rarely used; a toolbar's Alt+letter
+// does not reach into a closed menu.
+TEST_F(BarAcceleratorSearchTest, ALetterInAnOpenMenuReachesAnEntryHiddenAsRarelyUsed) {
+  Manager->SetMenusShowRecentItemsFirst(true);
+  Manager->SetShowFullMenusAfterDelay(false);
+  Manager->BeginUpdate();
+  TdxBar* bar = Manager->AddToolbar(true);
+  auto* file = new TdxBarSubItem(Form.get());
+  file->SetParentComponent(Manager);
+  file->SetCaption("&File");
+  file->GetItemLinks()->AddItem(Button("&Open"));
+  file->GetItemLinks()->AddItem(Button("E&xport"))->SetMostRecentlyUsed(false);
+  bar->GetLinks()->AddItem(file);
+  bar->SetVisible(true);
+  Manager->EndUpdate();
+  Show();
+  AltPress('X');
+  EXPECT_TRUE(Log.Clicks.empty()) << "Alt+X on the toolbar does not reach into the closed menu";
+  AltPress('F');
+  auto* control = dynamic_cast<TdxBarSubItemControl*>(bar->GetLinks()->GetItem(0)->GetControl());
+  ASSERT_NE(control, nullptr);
+  ASSERT_NE(control->GetSubMenuControl(), nullptr) << "Alt+F opens the menu";
+  TdxBarItemLink* exportLink = file->GetItemLinks()->GetItem(1);
+  ASSERT_LT(exportLink->GetVisibleIndex(), 0) << "the menu opens with the rarely used entry hidden";
+  orv::headless::PressKey('X');
+  Run();
+  EXPECT_EQ(Log.Clicks, (std::vector<std::string>{"E&xport"}));
+}
