@@ -240,6 +240,10 @@ TdxBarAccessibilityHelper::~TdxBarAccessibilityHelper() { InvalidateObjectLinks(
 
 TdxBarManager* TdxBarAccessibilityHelper::GetOwnerManager() { throw EdxException(AnsiString()); }
 
+TCustomdxBarControlAccessibilityHelper* TCustomdxBarControlAccessibilityHelper::GetNextBarHelper() {
+  throw EdxException(AnsiString());
+}
+
 TdxBarAccessibilityHelper* TdxBarAccessibilityHelper::GetDefaultSelection() { throw EdxException(AnsiString()); }
 
 Boolean TdxBarAccessibilityHelper::IsCurrentSelection() {
@@ -706,9 +710,10 @@ TcxAccessibilityHelper* TdxBarControlAccessibilityHelper::GetParentHelper() {
   return dock ? GetBarAccessibilityHelper(dock) : nullptr;
 }
 
-TdxBarItemControl* TdxBarSubMenuControlAccessibilityHelper::GetNextItem(TdxBarItemControl* control, Boolean forward) {
+TdxBarItemLink* TdxBarSubMenuControlAccessibilityHelper::GetNextLink(TdxBarItemLink* link, Boolean forward) {
   TCustomdxBarControl* menu = GetBarWindow();
   if (!menu || menu->GetViewInfoCount() == 0) return nullptr;
+  TdxBarItemControl* control = link ? link->GetControl() : nullptr;
   const Integer count = menu->GetViewInfoCount();
   Integer index = -1;
   for (Integer i = 0; i < count; ++i)
@@ -717,7 +722,7 @@ TdxBarItemControl* TdxBarSubMenuControlAccessibilityHelper::GetNextItem(TdxBarIt
     index = index < 0 ? 0 : (index + (forward ? 1 : count - 1)) % count;
     TdxBarItemControl* next = menu->GetViewInfoControl(index);
     TdxBarAccessibilityHelper* helper = GetBarAccessibilityHelper(next);
-    if (helper && helper->CanBeSelected() && next->IsEnabled()) return next;
+    if (helper && helper->CanBeSelected() && next->IsEnabled()) return next->GetItemLink();
   }
   return nullptr;
 }
@@ -726,10 +731,37 @@ void TdxBarSubMenuControlAccessibilityHelper::MoveVertically(Boolean up, Boolean
   TCustomdxBarControl* menu = GetBarWindow();
   if (!menu) return;
   TdxBarItemControl* selected = menu->GetSelectedItemControl();
-  TdxBarItemControl* next = GetNextItem(selected, !up);
+  TdxBarItemLink* nextLink = GetNextLink(selected ? selected->GetItemLink() : nullptr, !up);
+  TdxBarItemControl* next = nextLink ? nextLink->GetControl() : nullptr;
   if (!next || next == selected) return;
   GetBarNavigationController()->MoveSelection(byTab, GetBarAccessibilityHelper(next),
                                               selected ? GetBarAccessibilityHelper(selected) : nullptr);
+}
+
+void TdxBarSubMenuControlAccessibilityHelper::MoveHorizontally(Boolean left) {
+  TCustomdxBarControl* menu = GetBarWindow();
+  if (!menu) return;
+  TCustomdxBarControl* parent = menu->GetParentBarControl();
+  TdxBarItemControl* parentSelected = parent ? parent->GetSelectedItemControl() : nullptr;
+  if (left && parentSelected && parent->GetKind() == 2) {
+    parentSelected->ControlInactivate(true);
+    return;
+  }
+  TCustomdxBarControl* root = menu;
+  while (root->GetParentBarControl()) root = root->GetParentBarControl();
+  if (root == menu || root->GetKind() != 0 || !root->HandleAllocated()) return;
+  if (root->IsVertical() && left) {
+    SendMessage(menu->GetHandle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    return;
+  }
+  // The next or previous item of the menu bar opens its menu at once, its first item selected.
+  const Word key = left ? VK_LEFT : VK_RIGHT;
+  orv::TObjectLinkGuard rootAlive(root);
+  root->SetPressedDownMode(true);
+  SendMessage(root->GetHandle(), WM_KEYDOWN, key, 0);
+  if (!rootAlive.Alive()) return;
+  if (auto* next = dynamic_cast<TdxBarSubItemControl*>(root->GetSelectedItemControl()))
+    if (!next->IsDroppedDown()) next->DropDown(false);
 }
 
 void TdxBarSubMenuControlAccessibilityHelper::GetKeyTipPosition(TdxBarItemControl* control, TPoint& point,

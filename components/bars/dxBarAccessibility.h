@@ -172,6 +172,9 @@ class TCustomdxBarControlAccessibilityHelper : public TdxBarAccessibilityHelper 
   void QueryScreenRect(Integer index, TRect& rect) override;
   Integer QueryState(Integer index) override;
   virtual Boolean HidesItems() { return false; }
+  // The helper of the bar window that shows the items this window cannot show (none of the
+  // windows here has one: it raises EdxException).
+  virtual TCustomdxBarControlAccessibilityHelper* GetNextBarHelper();
   // Selects one of the window's items for the keyboard: an active window selects it, any other
   // is activated with it selected.
   virtual void SelectItem(TdxBarItemControl* control);
@@ -353,8 +356,12 @@ class TdxBarSubMenuControlAccessibilityHelper : public TCustomdxBarControlAccess
   // item to the next shown one in that direction that takes it, round at the ends; with none
   // selected, to the first.
   void MoveVertically(Boolean up, Boolean byTab);
-  // The item next to `control` (the first without one) in the direction, that can be selected.
-  TdxBarItemControl* GetNextItem(TdxBarItemControl* control, Boolean forward);
+  // Left or Right: Left in a menu opened from a menu closes this menu; otherwise the menu bar
+  // that opened the chain moves to its previous or next item and opens its menu (Left on a
+  // vertical bar closes this menu).
+  void MoveHorizontally(Boolean left);
+  // The link next to `link` (the first without one) in the direction whose item can be selected.
+  TdxBarItemLink* GetNextLink(TdxBarItemLink* link, Boolean forward);
 };
 
 // An item control: selectable while shown and accepting the selection.

@@ -1475,30 +1475,10 @@ void TdxBarSubMenuControl::DoKeyDown(Word key, TShiftState shift) {
       }
       return;
     case VK_LEFT:
-      if (parentSelected) {
-        if (parent->GetKind() == 2) {
-          parentSelected->ControlInactivate(true);
-          return;
-        }
-      }
-      [[fallthrough]];
-    case VK_RIGHT: {
-      TCustomdxBarControl* root = RootOf(this);
-      if (!root || root == this || root->GetKind() != 0 || !root->HandleAllocated()) return;
-      if (root->IsVertical() && key == VK_LEFT) {
-        SendMessage(GetHandle(), WM_KEYDOWN, VK_ESCAPE, 0);
-        return;
-      }
-      // The next or previous item of the main menu opens its menu at once, its first item
-      // selected.
-      orv::TObjectLinkGuard rootAlive(root);
-      root->SetPressedDownMode(true);
-      SendMessage(root->GetHandle(), WM_KEYDOWN, key, 0);
-      if (!rootAlive.Alive()) return;
-      if (auto* next = dynamic_cast<TdxBarSubItemControl*>(root->GetSelectedItemControl()))
-        if (!next->IsDroppedDown()) next->DropDown(false);
+    case VK_RIGHT:
+      if (auto* helper = dynamic_cast<TdxBarSubMenuControlAccessibilityHelper*>(GetBarAccessibilityHelper(this)))
+        helper->MoveHorizontally(key == VK_LEFT);
       return;
-    }
     default:
       break;
   }

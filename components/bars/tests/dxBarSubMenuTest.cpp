@@ -191,6 +191,23 @@ TEST_F(SubMenuTest, EscapeClosesOneLevelAtATimeAndRightMovesToTheNextBarItem) {
   EXPECT_EQ(Form->Log, (std::vector<std::string>{"about"}));
 }
 
+TEST_F(SubMenuTest, LeftClosesANestedMenuThenMovesToThePreviousBarItemsMenu) {
+  Press(VK_F10);
+  Press(VK_RETURN);
+  Press(VK_RETURN);
+  ASSERT_NE(MenuOf("dxBarSubItem3"), nullptr);
+  Press(VK_LEFT);
+  EXPECT_EQ(MenuOf("dxBarSubItem3"), nullptr);
+  ASSERT_NE(MenuOf("dxBarSubItem1"), nullptr) << "Left closes only the nested menu";
+  EXPECT_TRUE(MenuOf("dxBarSubItem1")->IsActive());
+  // From the first bar item's menu Left goes round to the last bar item and opens its menu.
+  Press(VK_LEFT);
+  EXPECT_EQ(MenuOf("dxBarSubItem1"), nullptr);
+  EXPECT_EQ(MenuBar()->GetSelectedItemControl()->GetCaption(), "Сведения"_a);
+  EXPECT_NE(MenuOf("dxBarSubItem2"), nullptr);
+  EXPECT_TRUE(Form->Log.empty());
+}
+
 TEST_F(SubMenuTest, AClickOutsideClosesEveryLevel) {
   TdxBarSubMenuControl* menu = OpenProgram();
   ASSERT_NE(menu, nullptr);
