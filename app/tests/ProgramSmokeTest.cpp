@@ -256,6 +256,15 @@ Window WaitForFilledMainWindow(Display* x, TRunningProgram& running) {
   return 0;
 }
 
+// The filled main window (as WaitForFilledMainWindow) and, in `rx`, `ry`, its top left on the
+// screen, where the tests aim their clicks from.
+Window WaitForFilledMainWindowAt(Display* x, TRunningProgram& running, int& rx, int& ry) {
+  const Window window = WaitForFilledMainWindow(x, running);
+  Window child = 0;
+  if (window) XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &rx, &ry, &child);
+  return window;
+}
+
 // A mapped top-level window that was not in `before`, larger than a hint, within `ms`; else 0.
 Window WaitForNewPopup(Display* x, const std::vector<Window>& before, int ms) {
   for (int waited = 0; waited < ms; waited += 50) {
@@ -480,11 +489,9 @@ TEST_F(ProgramOnTheDesktop, AfterAComboBoxListClosesWithEscapeTheKeyboardReaches
   if (!input.Ok()) GTEST_SKIP() << "no input-faking extension library (libXtst)";
   TRunningProgram running(Program);
   ASSERT_TRUE(running.Started());
-  const Window window = WaitForFilledMainWindow(x, running);
-  ASSERT_NE(window, 0u) << "no filled main window titled Орване";
   int rx = 0, ry = 0;
-  Window child = 0;
-  XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &rx, &ry, &child);
+  const Window window = WaitForFilledMainWindowAt(x, running, rx, ry);
+  ASSERT_NE(window, 0u) << "no filled main window titled Орване";
   // The button of "Страна:", the right end of the first combo box of "Страны и Орване".
   const std::vector<Window> before = MappedWindows(x);
   input.Click(x, rx + 593, ry + 61);
@@ -511,11 +518,9 @@ TEST_F(ProgramOnTheDesktop, AfterAMessageBoxClosesTheKeyboardReachesTheDialogBen
   if (!input.Ok()) GTEST_SKIP() << "no input-faking extension library (libXtst)";
   TRunningProgram running(Program);
   ASSERT_TRUE(running.Started());
-  const Window window = WaitForFilledMainWindow(x, running);
-  ASSERT_NE(window, 0u) << "no filled main window titled Орване";
   int rx = 0, ry = 0;
-  Window child = 0;
-  XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &rx, &ry, &child);
+  const Window window = WaitForFilledMainWindowAt(x, running, rx, ry);
+  ASSERT_NE(window, 0u) << "no filled main window titled Орване";
   // The pointer rests on the grid's left edge, outside the dialog to come.
   input.Click(x, rx + 8, ry + 250);
   std::vector<Window> before = MappedWindows(x);
@@ -548,12 +553,10 @@ TEST_F(ProgramOnTheDesktop, TheMenuOpensAsAPopupWindowBelowItsBarItem) {
   if (!input.Ok()) GTEST_SKIP() << "no input-faking extension library (libXtst)";
   TRunningProgram running(Program);
   ASSERT_TRUE(running.Started());
-  const Window window = WaitForFilledMainWindow(x, running);
+  int rx = 0, ry = 0;
+  const Window window = WaitForFilledMainWindowAt(x, running, rx, ry);
   ASSERT_NE(window, 0u) << "no filled main window titled Орване";
   const std::vector<Window> before = MappedWindows(x);
-  int rx = 0, ry = 0;
-  Window child = 0;
-  XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &rx, &ry, &child);
   // "Программа", the first bar item, at the window's top left.
   input.Click(x, rx + 40, ry + 12);
   const Window menu = WaitForNewPopup(x, before, 3000);
