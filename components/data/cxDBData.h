@@ -458,6 +458,8 @@ class TcxDBDataSelection : public TcxDataSelection {
   Boolean InGridMode() const;
   // The base items follow the bookmarks.
   void SyncItemCount();
+  template <class TWalk>
+  void WalkDataSet(TWalk walk);
   // Inserts the current record's bookmark in order unless it is there.
   void AddCurrentBookmark();
 

@@ -274,18 +274,16 @@ void TcxDBDataSelection::AddCurrentBookmark() {
   if (!FindBookmark(bookmark, index)) FBookmarks->Insert(index, bookmark);
 }
 
-void TcxDBDataSelection::SelectAll() {
+// Runs `walk` over the dataset with the provider frozen and the dataset's position kept, then
+// counts the selected bookmarks and tells the change; a walk that fails leaves nothing selected.
+template <class TWalk>
+void TcxDBDataSelection::WalkDataSet(TWalk walk) {
   TcxDBDataController* controller = DBController();
-  TDataSet* dataSet = controller->GetDataSet();
-  if (!dataSet) return;
   TcxDBDataProvider* provider = controller->GetDBProvider();
   provider->Freeze();
   try {
     provider->SavePos();
-    inherited::ClearItems();
-    FBookmarks->Clear();
-    for (dataSet->First(); !dataSet->GetEOF(); dataSet->Next())
-      if (controller->CanSelectRow(-1)) FBookmarks->Add(dataSet->GetBookmarkStr());
+    walk();
     SyncItemCount();
     provider->RestorePos();
   } catch (...) {
@@ -299,14 +297,22 @@ void TcxDBDataSelection::SelectAll() {
   controller->DataLoaded();
 }
 
-void TcxDBDataSelection::SelectRange(const TBookmarkStr& bookmark1, const TBookmarkStr& bookmark2, Boolean keepSelection) {
+void TcxDBDataSelection::SelectAll() {
   TcxDBDataController* controller = DBController();
   TDataSet* dataSet = controller->GetDataSet();
+  if (!dataSet) return;
+  WalkDataSet([&] {
+    inherited::ClearItems();
+    FBookmarks->Clear();
+    for (dataSet->First(); !dataSet->GetEOF(); dataSet->Next())
+      if (controller->CanSelectRow(-1)) FBookmarks->Add(dataSet->GetBookmarkStr());
+  });
+}
+
+void TcxDBDataSelection::SelectRange(const TBookmarkStr& bookmark1, const TBookmarkStr& bookmark2, Boolean keepSelection) {
+  TDataSet* dataSet = DBController()->GetDataSet();
   if (!dataSet || (dataSet->GetState() == dsInsert && dataSet->GetEOF())) return;
-  TcxDBDataProvider* provider = controller->GetDBProvider();
-  provider->Freeze();
-  try {
-    provider->SavePos();
+  WalkDataSet([&] {
     const Boolean ordered = dataSet->CompareBookmarks(bookmark1, bookmark2) <= 0;
     const TBookmarkStr& first = ordered ? bookmark1 : bookmark2;
     const TBookmarkStr& last = ordered ? bookmark2 : bookmark1;
@@ -317,17 +323,7 @@ void TcxDBDataSelection::SelectRange(const TBookmarkStr& bookmark1, const TBookm
       if (dataSet->CompareBookmarks(dataSet->GetBookmarkStr(), last) == 0) break;
       dataSet->Next();
     }
-    SyncItemCount();
-    provider->RestorePos();
-  } catch (...) {
-    FBookmarks->Clear();
-    SyncItemCount();
-    provider->Unfreeze();
-    throw;
-  }
-  provider->Unfreeze();
-  Changed();
-  controller->DataLoaded();
+  });
 }
 
 Integer TcxDBDataController::GetSelectedRowIndex(Integer index) {

@@ -49,6 +49,14 @@ bool X11Window(SDL_Window* window, Display*& display, Window& xwindow) {
   xwindow = info.info.x11.window;
   return display && xwindow;
 }
+
+// The window's display and X window, and the window that holds the server's keyboard focus.
+bool FocusOf(SDL_Window* window, Display*& display, Window& xwindow, Window& focus) {
+  if (!X11Window(window, display, xwindow)) return false;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  return true;
+}
 #endif
 
 }  // namespace
@@ -114,12 +122,8 @@ void SetLegacyTitle(SDL_Window* window, const std::string& utf8) {
 bool HoldsInputFocus(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   Display* display = nullptr;
-  Window xwindow = 0;
-  if (!X11Window(window, display, xwindow)) return false;
-  Window focus = 0;
-  int revert = 0;
-  XGetInputFocus(display, &focus, &revert);
-  return focus == xwindow;
+  Window xwindow = 0, focus = 0;
+  return FocusOf(window, display, xwindow, focus) && focus == xwindow;
 #else
   return false;
 #endif
@@ -150,11 +154,8 @@ void RaiseKeepingOrder(const std::vector<SDL_Window*>& windows) {
 bool InputFocusIsNowhere(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   Display* display = nullptr;
-  Window xwindow = 0;
-  if (!X11Window(window, display, xwindow)) return false;
-  Window focus = 0;
-  int revert = 0;
-  XGetInputFocus(display, &focus, &revert);
+  Window xwindow = 0, focus = 0;
+  if (!FocusOf(window, display, xwindow, focus)) return false;
   // The server moves the focus off a window that stops being viewable by itself.
   return focus == None || focus == PointerRoot || focus == DefaultRootWindow(display);
 #else
