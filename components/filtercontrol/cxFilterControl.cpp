@@ -969,6 +969,8 @@ Integer TcxCustomFilterControl::IndexOfLinkItem(TObject* item) {
 
 void TcxCustomFilterControl::BuildFromCriteria() {
   TFilterControlLock lock(FLockCount);
+  // The open editor belongs to a row about to go: what it holds is dropped with the row.
+  CloseValueEditor(false);
   RemoveAllRows();
   try {
     BuildGroup(FRoot, FCriteria->GetRoot());
@@ -1200,6 +1202,11 @@ void TcxCustomFilterControl::FontChanged() {
 void TcxCustomFilterControl::CreateWnd() {
   inherited::CreateWnd();
   RefreshTexts();
+}
+
+void TcxCustomFilterControl::Dispatch(TMessage& message) {
+  inherited::Dispatch(message);
+  if (message.Msg == CM_ENABLEDCHANGED) Changed();
 }
 
 void TcxCustomFilterControl::SetInternalControlsParent() {
@@ -1506,6 +1513,8 @@ void TcxCustomFilterControl::AddValue() {
 
 void TcxCustomFilterControl::Remove() {
   if (!HasItems() || !FFocusedRow) return;
+  // An open editor edits the value or row about to go: its text goes with them.
+  CloseValueEditor(false);
   if (FFocusedPart == fhtValue && !FFocusedRow->IsGroup()) {
     auto* condition = static_cast<TcxConditionViewInfo*>(FFocusedRow);
     if (IsListOperator(condition->GetOperator()) && condition->GetValues()->GetCount() > 1) {

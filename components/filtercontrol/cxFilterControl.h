@@ -433,6 +433,8 @@ class TcxCustomFilterControl : public TcxControl, public IcxFormatsChangeListene
 
  protected:
   void CreateWnd() override;
+  // An enabled change lays the control out again (texts embossed, buttons disabled or back).
+  void Dispatch(TMessage& message) override;
   void Paint() override;
   void Resize() override;
   void KeyDown(Word& key, TShiftState shift) override;

@@ -714,3 +714,95 @@ TEST_F(FilterControlTest, AFocusChangeTakesTheHotPartAgainUnderARestingPointer) 
   EXPECT_EQ(Control->GetHotData().HitTest, fhtValue);
   EXPECT_EQ(Control->GetHotData().Row, Row(1));
 }
+
+// A program relinks the control while the user types a value: the row the editor belonged to is
+// gone with the old filter, so the typed text is dropped and the next Enter only acts on the new
+// rows.
+TEST_F(FilterControlTest, RelinkingWhileAValueIsTypedDropsTheEditorWithItsRow) {
+  Link->Criteria->GetRoot()->AddItem(Item(2), focEqual, Variant(60), "60");
+  Control->SetLinkComponent(nullptr);
+  Control->SetLinkComponent(Link);
+  auto* other = new TTestFilterLink(Form.get());
+  other->Criteria->GetRoot()->SetBoolOperator(fbcOr);
+  other->Criteria->GetRoot()->AddItem(other->Items[0], focEqual, Variant(AnsiString("RU")), "RU");
+  other->Criteria->GetRoot()->AddItem(other->Items[1], focEqual, Variant(AnsiString("Omsk")), "Omsk");
+  Show();
+  Control->SetFocus();
+  Control->SetFocusedPart(fhtValue, Row(1), 0);
+  Type("7");
+  ASSERT_NE(Control->GetValueEditor(), nullptr);
+
+  Control->SetLinkComponent(other);
+  EXPECT_EQ(Control->GetValueEditor(), nullptr);
+  ASSERT_EQ(Control->GetRowCount(), 3);
+  Key(VK_RETURN);
+  Run();
+  EXPECT_EQ(Control->GetValueEditor(), nullptr);
+  Control->ApplyFilter();
+  EXPECT_EQ(Describe(other->Criteria->GetRoot()), "OR(COUNTRY 0 RU, CITY 0 Omsk)");
+  EXPECT_EQ(Describe(Link->Criteria->GetRoot()), "AND(LAT 0 60)") << "the old link keeps its filter";
+
+  // The same through LinkChanged, the link's own notice of new criteria.
+  Control->SetFocusedPart(fhtValue, Row(2), 0);
+  Type("x");
+  ASSERT_NE(Control->GetValueEditor(), nullptr);
+  other->Criteria->GetRoot()->SetBoolOperator(fbcAnd);
+  Control->LinkChanged();
+  EXPECT_EQ(Control->GetValueEditor(), nullptr);
+  Key(VK_RETURN);
+  Run();
+  Control->ApplyFilter();
+  EXPECT_EQ(Describe(other->Criteria->GetRoot()), "AND(COUNTRY 0 RU, CITY 0 Omsk)");
+
+  // A program removing the row being edited drops the editor with it too.
+  Control->SetFocusedPart(fhtValue, Row(2), 0);
+  Type("y");
+  ASSERT_NE(Control->GetValueEditor(), nullptr);
+  Control->Remove();
+  EXPECT_EQ(Control->GetValueEditor(), nullptr);
+  Key(VK_RETURN);
+  Run();
+  Control->ApplyFilter();
+  EXPECT_EQ(Describe(other->Criteria->GetRoot()), "AND(COUNTRY 0 RU)");
+}
+
+// Enabling or disabling the control from a program lays it out again: texts embossed and buttons
+// disabled while it is disabled, back to normal once it is enabled, focused or not.
+TEST_F(FilterControlTest, EnablingOrDisablingTheControlChangesItsLookAtOnce) {
+  auto* other = new TEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(10, 190, 100, 21);
+  Control->SetBounds(0, 0, 420, 180);
+  Link->Criteria->GetRoot()->AddItem(Item(2), focEqual, Variant(60), "60");
+  Control->SetLinkComponent(nullptr);
+  Control->SetLinkComponent(Link);
+  Show();
+  auto looksEnabled = [&](bool enabled) {
+    ::testing::AssertionResult r = ::testing::AssertionSuccess();
+    if (Control->GetViewInfo()->GetEnabled() != enabled) r = ::testing::AssertionFailure() << "view info; ";
+    if ((Row(0)->GetButtonState() == cxbsDisabled) == enabled) r = ::testing::AssertionFailure() << "root button; ";
+    if ((Control->GetViewInfo()->GetAddConditionButtonState() == cxbsDisabled) == enabled)
+      r = ::testing::AssertionFailure() << "add-condition button; ";
+    return r;
+  };
+  // Unfocused.
+  other->SetFocus();
+  Run();
+  ASSERT_TRUE(looksEnabled(true));
+  Control->SetEnabled(false);
+  Run();
+  EXPECT_TRUE(looksEnabled(false)) << "disabled while unfocused";
+  Control->SetEnabled(true);
+  Run();
+  EXPECT_TRUE(looksEnabled(true)) << "enabled again while unfocused";
+
+  // Focused: disabling takes the focus away; enabling gives the look back without a mouse move.
+  Control->SetFocus();
+  Run();
+  Control->SetEnabled(false);
+  Run();
+  EXPECT_TRUE(looksEnabled(false)) << "disabled while focused";
+  Control->SetEnabled(true);
+  Run();
+  EXPECT_TRUE(looksEnabled(true)) << "enabled again after losing the focus";
+}
