@@ -27,6 +27,12 @@ Boolean IsRepeatingPart(TcxScrollBarPart part) {
   return part == sbpLineUp || part == sbpLineDown || part == sbpPageUp || part == sbpPageDown;
 }
 
+// number * numerator / denominator for non-negative operands, halves rounded up, as MulDiv rounds
+// but in 64 bits: the ranges of the widest bars pass 32 bits.
+Int64 RoundedMulDiv(Int64 number, Int64 numerator, Int64 denominator) {
+  return (number * numerator + denominator / 2) / denominator;
+}
+
 }  // namespace
 
 TSize GetSystemScrollBarSize() { return {GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CYHSCROLL)}; }
@@ -81,14 +87,14 @@ void TcxScrollBarViewInfo::CalculateThumb() {
   Integer length;
   Integer offset = 0;
   if (pageSize != 0) {
-    length = Integer(std::min<Int64>(track, Int64(pageSize) * track / std::max<Int64>(range, 1)));
+    length = Integer(std::min<Int64>(track, RoundedMulDiv(pageSize, track, std::max<Int64>(range, 1))));
     if (track < FMinThumbnailSize || max == min) return;
     length = std::max(length, FMinThumbnailSize);
     // A page as large as the whole range (possible when Min > 0) leaves no way to move: the
     // thumb then stays at the start instead of being placed by a zero or negative divisor.
     const Int64 steps = Int64(max) - min - pageSize + 1;
     if (steps > 0 && track > length)
-      offset = Integer(Int64(track - length) * std::min<Int64>(Int64(position) - min, steps) / steps);
+      offset = Integer(RoundedMulDiv(track - length, std::min<Int64>(Int64(position) - min, steps), steps));
   } else {
     length = GetSystemMetrics(horizontal ? SM_CXHTHUMB : SM_CYVTHUMB);
     if (track < length) return;

@@ -75,6 +75,18 @@ TEST(ScrollBarLayout, ArrowsThumbAndPageAreas) {
   EXPECT_EQ(bar->HitTestPart(Point(100, 3)), sbpPageDown);
   EXPECT_EQ(bar->HitTestPart(Point(121, 3)), sbpNone);
 
+  // Length and offset round to the nearest pixel (track 89, Min 0, Max 100): page 60 gives
+  // 89 x 60 / 101 = 52.9, so 53 pixels; at 30 it moves by 36 x 30 / 41 = 26.3.
+  struct TThumbCase {
+    Integer PageSize, Position, Start, End;
+  };
+  const TThumbCase kRounded[] = {{60, 0, 16, 69}, {60, 30, 42, 95}, {60, 41, 52, 105}, {20, 40, 51, 69}};
+  for (const TThumbCase& c : kRounded) {
+    bar->SetScrollParameters(0, 100, c.Position, c.PageSize);
+    EXPECT_EQ(vi->GetThumbnailRect(), Rect(c.Start, 0, c.End, 16)) << "page " << c.PageSize << " at " << c.Position;
+    EXPECT_EQ(bar->PositionFromThumb(), c.Position) << "page " << c.PageSize << " at " << c.Position;
+  }
+
   // Min = Max and a disabled bar have no thumb (and so no page areas).
   bar->SetScrollParameters(5, 5, 5, 1);
   EXPECT_TRUE(RectIsEmpty(vi->GetThumbnailRect()));
