@@ -662,8 +662,9 @@ void TcxFilterControlViewInfo::Paint(TcxCanvas* target) {
   }
   FCanvas->SetFont(FControl->GetFont());
   FControl->GetPainter()->DrawPushButton(FCanvas, FAddConditionRect, FAddConditionCaption, FAddConditionButtonState);
-  if (!RectIsEmpty(FFocusRect) && (FControl->IsFocused() || (FControl->GetValueEditor() &&
-                                                             FControl->GetValueEditor()->Focused())))
+  if (!RectIsEmpty(FFocusRect) &&
+      (FControl->IsFocused() || (FControl->GetChooser() && FControl->GetChooser()->Focused()) ||
+       (FControl->GetValueEditor() && FControl->GetValueEditor()->Focused())))
     FCanvas->DrawFocusFrame(FFocusRect);
   FControl->GetPainter()->DrawControlBorder(FCanvas, bounds);
   target->CopyRectFrom(bounds, FCanvas, bounds);
@@ -671,7 +672,13 @@ void TcxFilterControlViewInfo::Paint(TcxCanvas* target) {
 
 // ==== Painter ==================================================================================
 
-TColor TcxFilterControlPainter::GetBackgroundColor() { return FControl->GetColor(); }
+TColor TcxFilterControlPainter::GetBackgroundColor() {
+  if (const TcxCustomLookAndFeelPainterClass skin = FControl->GetLookAndFeel()->GetSkinPainter()) {
+    const TColor content = skin->DefaultContentColor();
+    if (content != clDefault) return content;
+  }
+  return FControl->GetColor();
+}
 
 void TcxFilterControlPainter::DrawText(TcxCanvas* canvas, const AnsiString& text, Integer x, Integer y, TFont* font,
                                        Boolean enabled) {
@@ -831,6 +838,8 @@ orv::ClassOf<TcxFilterControlViewInfo> TcxCustomFilterControl::GetViewInfoClass(
 void TcxCustomFilterControl::CreateInternalControls() {
   FChooser = new TcxComboBox(this);
   FChooser->SetVisible(false);
+  // It lies exactly over the part it changes, whatever its font's height.
+  FChooser->SetAutoSize(false);
   TcxComboBoxProperties* properties = FChooser->GetProperties();
   properties->SetDropDownListStyle(lsFixedList);
   properties->GetButtons()->Clear();
@@ -1632,7 +1641,7 @@ void TcxCustomFilterControl::ShowChooser(Integer mode, TFont* font, const TRect&
   if (items->GetCount() == 0) return;
   FChooserMode = mode;
   FChooser->GetStyle()->GetFont()->Assign(font);
-  FChooser->SetBounds(rect.Left, rect.Top, std::max<Integer>(rect.Width() + 24, 60), rect.Height() + 4);
+  FChooser->SetBounds(rect.Left, rect.Top, rect.Width(), rect.Height());
   FChooser->GetProperties()->SetDropDownRows(std::min<Integer>(items->GetCount(), 12));
   FChooser->SetVisible(true);
   FChooser->SetEditValueProperty(Variant(text));
@@ -1927,9 +1936,10 @@ void TcxCustomFilterControl::MouseDown(TMouseButton button, TShiftState shift, I
 }
 
 void TcxCustomFilterControl::MouseMove(TShiftState shift, Integer x, Integer y) {
-  inherited::MouseMove(shift, x, y);
+  // The hot part first: the inherited move sets the cursor from it.
   TcxFilterControlHitData old = FHotData;
   FViewInfo->GetHitTestInfo(shift, TPoint{x, y}, FHotData);
+  inherited::MouseMove(shift, x, y);
   auto shows = [](TcxFilterControlHitTest part) {
     return part == fhtButton || part == fhtValue || part == fhtAddCondition || part == fhtAddValue;
   };

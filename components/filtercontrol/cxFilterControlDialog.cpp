@@ -141,8 +141,8 @@ Boolean ExecuteFilterControlDialog(TcxFilterControlClass filterControlClass, TCo
   if (font) ApplyFontToForm(dialog.get(), font);
   if (auto* linkable = Supports<IcxFilterControlDialog>(control.get())) linkable->SetDialogLinkComponent(linkComponent);
   if (color != clDefault) control->SetColor(color);
-  dialog->pnlBottom->SetColor(control->GetColor());
-  dialog->pnlBottomRight->SetColor(control->GetColor());
+  dialog->pnlBottom->SetColor(control->GetViewInfo()->GetPainter()->GetBackgroundColor());
+  dialog->pnlBottomRight->SetColor(control->GetViewInfo()->GetPainter()->GetBackgroundColor());
   control->SetOnApplyFilter(applyHandler);
   dialog->Initialize(initialDir);
   dialog->SetOnShow(showHandler);

@@ -11,6 +11,8 @@
 #include "components/filtercontrol/cxFilterControl.h"
 #include "components/filtercontrol/cxFilterControlStrs.h"
 #include "components/filtercontrol/tests/FilterControlFixture.h"
+#include "components/foundation/cxLookAndFeelPainters.h"
+#include "components/foundation/cxLookAndFeels.h"
 #include "components/foundation/dxGDIPlusClasses.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
@@ -41,6 +43,23 @@ const TOperatorCase kOperatorCases[] = {
     {fcopYesterday, focYesterday, false, "is yesterday"},
     {fcopInFuture, focInFuture, false, "is future"},
 };
+
+// A skin whose content lies on aqua.
+class TAquaContentSkin : public TcxUltraFlatLookAndFeelPainter {
+  ORV_CLASS(TAquaContentSkin, TcxUltraFlatLookAndFeelPainter)
+ public:
+  TColor DefaultContentColor() const override { return clAqua; }
+};
+
+const TAquaContentSkin& AquaContentSkin() {
+  static const TAquaContentSkin skin;
+  return skin;
+}
+
+COLORREF ControlPixel(TWinControl* c, int x, int y) {
+  const orv::TSurface surface = orv::headless::CaptureWindow(c->GetHandle());
+  return orv::PixelToColor(surface.Pixel(x, y));
+}
 
 }  // namespace
 
@@ -805,4 +824,69 @@ TEST_F(FilterControlTest, EnablingOrDisablingTheControlChangesItsLookAtOnce) {
   Control->SetEnabled(true);
   Run();
   EXPECT_TRUE(looksEnabled(true)) << "enabled again after losing the focus";
+}
+
+// The hand shows on the very move that reaches a part with a hot state, and goes on the move
+// that leaves it.
+TEST_F(FilterControlTest, TheCursorFollowsTheHotPartOnTheSameMove) {
+  Show();
+  Run();
+  const TRect button = Row(0)->GetButtonRect();
+  const TPoint empty = Control->ClientToScreen(TPoint{Control->GetClientWidth() - 20, Control->GetClientHeight() - 20});
+  const TPoint onButton = Control->ClientToScreen(TPoint{(button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2});
+  orv::headless::MouseMove(empty.X, empty.Y);
+  Run();
+  ASSERT_EQ(Control->GetHotData().HitTest, fhtNone);
+  EXPECT_EQ(Control->GetCursor(), crDefault);
+  orv::headless::MouseMove(onButton.X, onButton.Y);
+  Run();
+  ASSERT_EQ(Control->GetHotData().HitTest, fhtButton);
+  EXPECT_EQ(Control->GetCursor(), crHandPoint);
+  orv::headless::MouseMove(empty.X, empty.Y);
+  Run();
+  EXPECT_EQ(Control->GetCursor(), crDefault);
+}
+
+// The chooser lies exactly over the part it changes, and the part keeps its focus frame around it
+// while the chooser has the focus.
+TEST_F(FilterControlTest, TheChooserCoversItsPartInsideTheFocusFrame) {
+  Show();
+  Control->SetFocus();
+  Run();
+  Key(VK_INSERT);
+  ASSERT_EQ(Control->GetFocusedPart(), fhtItem);
+  const TRect item = Condition(1)->GetItemRect();
+  Key(VK_RETURN);
+  ASSERT_TRUE(Control->GetChooser()->HasOpenPopup());
+  EXPECT_EQ(Control->GetChooser()->GetBoundsRect(), item);
+  ASSERT_TRUE(Control->GetChooser()->Focused());
+  Control->Update();
+  const TRect frame = Control->GetViewInfo()->GetFocusRect();
+  ASSERT_EQ(frame, (TRect{item.Left - 1, item.Top - 1, item.Right + 1, item.Bottom + 1}));
+  const COLORREF background = ColorToRGB(Control->GetColor());
+  Integer framed = 0;
+  for (Integer x = frame.Left; x < frame.Right; ++x)
+    if (ControlPixel(Control, x, frame.Top) != background) ++framed;
+  EXPECT_GT(framed, frame.Width() / 3) << "a dotted frame runs along the top";
+  EXPECT_TRUE(Golden(Control, "item-chooser.png"));
+  Key(VK_ESCAPE);
+}
+
+// A skin paints the control on its content colour.
+TEST_F(FilterControlTest, ASkinLaysTheControlOnItsContentColour) {
+  RegisterLookAndFeelPainter(&AquaContentSkin());
+  GetExtendedStylePainters()->Register("FilterAquaSkin", &AquaContentSkin());
+  Show();
+  Run();
+  const TPoint empty{Control->GetClientWidth() - 20, Control->GetClientHeight() - 20};
+  EXPECT_EQ(ControlPixel(Control, empty.X, empty.Y), ColorToRGB(Control->GetColor()));
+  Control->GetLookAndFeel()->SetSkinName("FilterAquaSkin");
+  Run();
+  Control->Update();
+  EXPECT_EQ(ControlPixel(Control, empty.X, empty.Y), ColorToRGB(clAqua));
+  Control->GetLookAndFeel()->SetSkinName("");
+  Run();
+  Control->Update();
+  EXPECT_EQ(ControlPixel(Control, empty.X, empty.Y), ColorToRGB(Control->GetColor()));
+  GetExtendedStylePainters()->Unregister("FilterAquaSkin");
 }
