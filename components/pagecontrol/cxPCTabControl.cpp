@@ -659,7 +659,8 @@ Integer TcxCustomTabControl::FindEnabledTab(Integer start, Integer step, Boolean
 Boolean TcxCustomTabControl::HandleNavigationKey(Word& key, TShiftState shift) {
   const Integer count = FVisibleTabList->GetCount();
   if (FHideTabs || count == 0 || !FPainter) return false;
-  if (shift.Contains(ssAlt)) return false;
+  // Alt alone or with Shift belongs to the menus; Ctrl+Alt (AltGr) still moves.
+  if (shift.Contains(ssAlt) && !shift.Contains(ssCtrl)) return false;
   Integer step = 0;
   Boolean wrap = false;
   Boolean home = false, end = false;
@@ -691,7 +692,7 @@ Boolean TcxCustomTabControl::HandleNavigationKey(Word& key, TShiftState shift) {
     default:
       return false;
   }
-  if (IsBackwardStrip() && key != VK_TAB) step = -step;
+  if (IsBackwardStrip()) step = -step;
   Integer found;
   if (home || end) {
     const Boolean fromStart = home != IsBackwardStrip();

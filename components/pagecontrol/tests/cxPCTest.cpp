@@ -419,6 +419,13 @@ TEST_F(PCTest, KeyboardNavigation) {
   EXPECT_EQ(c->GetTabIndex(), 3);
   EXPECT_FALSE(key(VK_TAB, {}));
   EXPECT_FALSE(key(VK_LEFT, {ssAlt}));
+  EXPECT_FALSE(key(VK_LEFT, {ssAlt, ssShift}));
+  // Ctrl+Alt (AltGr) with an arrow still moves, typed on the keyboard too.
+  EXPECT_TRUE(key(VK_LEFT, {ssCtrl, ssAlt}));
+  EXPECT_EQ(c->GetTabIndex(), 2);
+  orv::headless::PressKey(VK_RIGHT, false, true, true);
+  Run();
+  EXPECT_EQ(c->GetTabIndex(), 3);
   c->GetTabs()->GetTab(0)->SetEnabled(false);
   c->GetTabs()->GetTab(1)->SetEnabled(false);
   EXPECT_TRUE(key(VK_HOME, {}));
@@ -453,6 +460,14 @@ TEST_F(PCTest, LeftStripRunsBackwards) {
   c->HandleNavigationKey(k, {});
   EXPECT_EQ(c->GetTabIndex(), 1);
   EXPECT_LT(TabRect(c, 1).Top, TabRect(c, 0).Top);
+  // Ctrl+Tab runs the same way as the arrows: from the first tab back round to the last.
+  c->SetTabIndex(0);
+  k = VK_TAB;
+  EXPECT_TRUE(c->HandleNavigationKey(k, {ssCtrl}));
+  EXPECT_EQ(c->GetTabIndex(), 2);
+  k = VK_TAB;
+  EXPECT_TRUE(c->HandleNavigationKey(k, {ssCtrl, ssShift}));
+  EXPECT_EQ(c->GetTabIndex(), 0);
   c->SetOptions(cxPCDefaultOptions + TcxPCOptions{pcoTopToBottomText});
   EXPECT_FALSE(c->IsBackwardStrip());
   EXPECT_GT(TabRect(c, 2).Top, TabRect(c, 1).Top);
