@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "components/foundation/cxGeometry.h"
+#include "components/foundation/cxLookAndFeels.h"
 #include "components/foundation/dxOffice11.h"
 #include "components/foundation/tests/PaintFixture.h"
 #include "components/pagecontrol/tests/PCFixture.h"
@@ -266,4 +267,53 @@ TEST_F(PCTest, TheTabsStyleDrawsAsClassicAlsoWithAVisualStylesLibraryBound) {
   const std::vector<orv::TPixel> bound = draw();
   orv::BindThemeLibrary(nullptr);
   EXPECT_TRUE(bound == classic) << "the tabs drew differently with a visual-styles library bound";
+}
+
+namespace {
+
+// A bound visual-styles library showing the stock theme in its blue colours.
+HRESULT BluePCThemeName(char16_t* file, int, char16_t* color, int, char16_t*, int) {
+  std::u16string(u"C:\\Themes\\Luna.msstyles").copy(file, 1000);
+  std::u16string(u"NormalColor").copy(color, 1000);
+  return S_OK;
+}
+
+// What the palette listener's hidden window does with the system's WM_SYSCOLORCHANGE (the test
+// desktop is reset between tests, which takes that window with it).
+void BroadcastSystemColours() { GetSystemPaletteChangedListener()->SystemColorsChanged(); }
+
+}  // namespace
+
+TEST_F(PCTest, OneNoteTabsTakeTheColourSchemeOfAPaletteChange) {
+  auto* c = Add(10, 10, 240, 90);
+  c->SetStyle(10);
+  AddTabs(c, {"One", "Two"});
+  Show();
+  Run();
+  const COLORREF blue = RGB(59, 97, 156);
+  auto bluePixels = [&] {
+    const std::vector<orv::TPixel> pixels = PCPixels(c);
+    return std::count_if(pixels.begin(), pixels.end(), [&](orv::TPixel p) { return orv::PixelToColor(p) == blue; });
+  };
+  EXPECT_EQ(OneNoteSchemeColor(1), clBtnShadow);
+  EXPECT_EQ(bluePixels(), 0);
+
+  orv::TThemeLibrary library;
+  library.OpenThemeData = OpenAnyPCTheme;
+  library.CloseThemeData = ClosePCTheme;
+  library.IsThemeActive = PCThemeActive;
+  library.GetCurrentThemeName = BluePCThemeName;
+  orv::BindThemeLibrary(&library);
+  BroadcastSystemColours();
+  c->Invalidate();
+  Run();
+  EXPECT_EQ(ColorToRGB(OneNoteSchemeColor(1)), blue);
+  EXPECT_GT(bluePixels(), 0) << "the border is drawn in the scheme's colour";
+
+  orv::BindThemeLibrary(nullptr);
+  BroadcastSystemColours();
+  c->Invalidate();
+  Run();
+  EXPECT_EQ(OneNoteSchemeColor(1), clBtnShadow);
+  EXPECT_EQ(bluePixels(), 0);
 }
