@@ -1148,24 +1148,49 @@ void TcxPCFlatButtonsPainter::PaintTab(Integer visibleIndex) {
   TcxPCStandardPainter::PaintTab(visibleIndex);
   TcxCustomTabControl* c = GetTabControl();
   TcxTab* tab = GetTab(visibleIndex);
-  if (c->GetRotate() || visibleIndex + 1 >= c->GetVisibleTabList()->GetCount() ||
-      GetTab(visibleIndex + 1)->GetVisibleRow() != tab->GetVisibleRow() || !c->IsTabShown(visibleIndex + 1))
-    return;
-  Integer along, across;
-  c->GetTabsDistances(along, across);
-  const Integer gap = along;
-  if (gap <= 0) return;
+  const Integer count = c->GetVisibleTabList()->GetCount();
   const TRect r = tab->GetNormalRect();
   const Boolean horizontal = c->IsHorizontalStrip();
   const Boolean backward = c->IsBackwardStrip();
+  // The separated neighbour: the next tab of the row, or with rotated tabs the tab of the next
+  // row that starts where this one does (rotated rows stand side by side along the strip).
+  Integer next = -1;
+  if (!c->GetRotate()) {
+    if (visibleIndex + 1 < count && GetTab(visibleIndex + 1)->GetVisibleRow() == tab->GetVisibleRow())
+      next = visibleIndex + 1;
+  } else {
+    auto start = [&](const TRect& rect) {
+      return horizontal ? (backward ? rect.Right : rect.Left) : (backward ? rect.Bottom : rect.Top);
+    };
+    for (Integer i = 0; i < count && next == -1; ++i)
+      if (GetTab(i)->GetVisibleRow() == tab->GetVisibleRow() + 1 && start(GetTab(i)->GetNormalRect()) == start(r))
+        next = i;
+  }
+  if (next == -1 || !c->IsTabShown(next)) return;
+  Integer along, across;
+  c->GetTabsDistances(along, across);
+  const Integer gap = c->GetRotate() ? across : along;
+  if (gap <= 0) return;
+  const TRect n = GetTab(next)->GetNormalRect();
+  // The gap lies on the neighbour's side of the tab; the line runs along that side.
   TRect gapRect;
-  if (horizontal)
-    gapRect = backward ? TRect{r.Left - gap, r.Top, r.Left, r.Bottom} : TRect{r.Right, r.Top, r.Right + gap, r.Bottom};
-  else
-    gapRect = backward ? TRect{r.Left, r.Top - gap, r.Right, r.Top} : TRect{r.Left, r.Bottom, r.Right, r.Bottom + gap};
+  Boolean vertical;  // a vertical line, in a gap left or right of the tab
+  if (n.Left >= r.Right) {
+    gapRect = TRect{r.Right, r.Top, r.Right + gap, r.Bottom};
+    vertical = true;
+  } else if (n.Right <= r.Left) {
+    gapRect = TRect{r.Left - gap, r.Top, r.Left, r.Bottom};
+    vertical = true;
+  } else if (n.Top >= r.Bottom) {
+    gapRect = TRect{r.Left, r.Bottom, r.Right, r.Bottom + gap};
+    vertical = false;
+  } else {
+    gapRect = TRect{r.Left, r.Top - gap, r.Right, r.Top};
+    vertical = false;
+  }
   FillRect(gapRect, c->GetColor());
   const Integer offset = (gap - 2) / 2;
-  if (horizontal) {
+  if (vertical) {
     const Integer x = gapRect.Left + offset;
     FillRect({x, r.Top + 1, x + 1, r.Bottom - 2}, clBtnShadow);
     FillRect({x + 1, r.Top + 1, x + 2, r.Bottom - 2}, clBtnHighlight);

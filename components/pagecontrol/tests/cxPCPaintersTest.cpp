@@ -317,3 +317,16 @@ TEST_F(PCTest, OneNoteTabsTakeTheColourSchemeOfAPaletteChange) {
   EXPECT_EQ(OneNoteSchemeColor(1), clBtnShadow);
   EXPECT_EQ(bluePixels(), 0);
 }
+
+// Rotated flat buttons are separated from the button of the next row that starts where they do.
+TEST_F(PCTest, GoldenRotatedFlatButtonsInRows) {
+  auto* c = Add(10, 10, 100, 200);
+  c->SetStyle(3);
+  c->SetRotate(true);
+  c->SetMultiLine(true);
+  AddTabs(c, {"One", "Two", "Three", "Four", "Five", "Six"});
+  c->SetTabIndex(1);
+  Show();
+  ASSERT_EQ(c->GetRowCount(), 2);
+  EXPECT_TRUE(Golden(c, "flatbuttons-rotated-rows.png"));
+}
