@@ -2342,26 +2342,48 @@ void TcxPCSlantedPainter::PaintTabs() {
   for (Integer row = p - 1; row >= 0; --row) order.push_back(row);
   for (Integer row = p; row < n; ++row) order.push_back(row);
   const Boolean horizontal = c->IsHorizontalStrip();
+  const TcxTabSlantPositions slants = GetSlantPositions();
   for (Integer row : order) {
     Integer across = -1, thickness = 0;
+    Integer from = 0, to = 0;  // the row's extent along, from its first to its last tab
     for (Integer i = 0; i < c->GetVisibleTabList()->GetCount(); ++i) {
       TcxTab* tab = GetTab(i);
       if (tab->GetVisibleRow() != row || !c->IsTabShown(i)) continue;
+      const TRect r = tab->GetNormalRect();
+      const Integer start = horizontal ? r.Left : r.Top, end = horizontal ? r.Right : r.Bottom;
       if (across == -1) {
-        const TRect r = tab->GetNormalRect();
         across = horizontal ? r.Top : r.Left;
         thickness = horizontal ? r.Height() : r.Width();
+        from = start;
+        to = end;
       }
+      from = std::min(from, start);
+      to = std::max(to, end);
       if (i != main) PaintTab(i);
     }
     if (across == -1) continue;
-    // The row's base line on the page side.
+    // The row's base line on the page side: across the whole control for the rows at either
+    // edge of the strip, under the row's own tabs between them.
+    if (row == 0 || row == n - 1) {
+      from = 0;
+      to = horizontal ? c->GetWidth() : c->GetHeight();
+    }
     const Boolean nearPart = row < p;
     const Integer lineAt = nearPart ? across + thickness : across - 1;
-    const TRect line = horizontal ? TRect{0, lineAt, c->GetWidth(), lineAt + 1}
-                                  : TRect{lineAt, 0, lineAt + 1, c->GetHeight()};
-    FillRect(line, GetBorderColor());
-    canvas->ExcludeFromClip(line);
+    auto lineAlong = [&](Integer a0, Integer a1, Integer c0, Integer c1) {
+      const TRect line = horizontal ? TRect{a0, c0, a1, c1} : TRect{c0, a0, c1, a1};
+      FillRect(line, GetBorderColor());
+      canvas->ExcludeFromClip(line);
+    };
+    lineAlong(from, to, lineAt, lineAt + 1);
+    // Rows behind the first close their slanted ends with a line across the row.
+    if (row == 0) continue;
+    const Integer top = std::min(lineAt, across), bottom = std::max(lineAt + 1, across + thickness);
+    // spLeft is the row's start (its bottom for vertical rows), spRight its end.
+    const Boolean startSlanted = slants.Contains(horizontal ? spLeft : spRight);
+    const Boolean endSlanted = slants.Contains(horizontal ? spRight : spLeft);
+    if (startSlanted && from > 0) lineAlong(from, from + 1, top, bottom);
+    if (endSlanted && to < (horizontal ? c->GetWidth() : c->GetHeight())) lineAlong(to - 1, to, top, bottom);
   }
 }
 

@@ -330,3 +330,25 @@ TEST_F(PCTest, GoldenRotatedFlatButtonsInRows) {
   ASSERT_EQ(c->GetRowCount(), 2);
   EXPECT_TRUE(Golden(c, "flatbuttons-rotated-rows.png"));
 }
+
+// Slanted and OneNote tabs in rows: each row lies on its base line, the rows at the strip's edges
+// across the whole control, a middle row under its own tabs; rows behind the first close their
+// slanted ends.
+TEST_F(PCTest, GoldenSlantedAndOneNoteRows) {
+  auto makeRows = [&](Integer x, TcxPCStyleID style) {
+    auto* c = Add(x, 10, 150, 140);
+    c->SetStyle(style);
+    c->SetMultiLine(true);
+    c->SetRaggedRight(true);
+    AddTabs(c, {"One", "Two", "Three", "Four", "Five", "Six", "Seven"});
+    c->SetTabIndex(1);
+    return c;
+  };
+  auto* slanted = makeRows(10, 9);
+  auto* oneNote = makeRows(170, 10);
+  Show();
+  EXPECT_GE(slanted->GetRowCount(), 3);
+  EXPECT_GE(oneNote->GetRowCount(), 2);
+  EXPECT_TRUE(Golden(slanted, "multiline-slanted.png"));
+  EXPECT_TRUE(Golden(oneNote, "multiline-onenote.png"));
+}
