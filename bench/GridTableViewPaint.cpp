@@ -7,6 +7,7 @@
 // following the data's current record against repainting the two rows it leaves and enters.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 #include "components/grid/cxGrid.h"
@@ -141,7 +142,7 @@ BENCHMARK(BM_TableScrollOneRowFullRepaint)->Unit(benchmark::kMicrosecond);
 
 // Every shown cell invalidated under one lock of the grid (as a program that changes a screenful
 // of values at once does): 40 x 8 distinct record changes are queued, sorted out and run when
-// the lock ends. Against the same with one change per shown row (40), and a full frame.
+// the lock ends. Against the same with one change per shown row (40), and a full frame (x_frame).
 void InvalidateShownRecords(TTableBench& bench, Boolean everyCell) {
   TcxCustomGridTableViewData* data = bench.View->GetTableViewData();
   const Integer top = bench.View->GetTableController()->GetTopRecordIndex();
@@ -159,19 +160,34 @@ void InvalidateShownRecords(TTableBench& bench, Boolean everyCell) {
   bench.View->GetSite()->Update();
 }
 
-void BM_TableInvalidateShownRowsUnderOneLock(benchmark::State& state) {
+// Each iteration is followed (untimed) by one full frame painted through the view's painter, its
+// baseline: x_frame is the iterations' time over the frames'.
+void InvalidateUnderOneLock(benchmark::State& state, Boolean everyCell) {
+  using TClock = std::chrono::steady_clock;
   TTableBench bench;
-  for (auto _ : state) InvalidateShownRecords(bench, false);
-  state.counters["changes"] = double(bench.ViewInfo()->VisibleRecordCount());
+  TcxCustomGridPainter* painter = bench.View->GetPainter();
+  double total = 0, frames = 0;
+  for (auto _ : state) {
+    auto start = TClock::now();
+    InvalidateShownRecords(bench, everyCell);
+    const double seconds = std::chrono::duration<double>(TClock::now() - start).count();
+    state.SetIterationTime(seconds);
+    total += seconds;
+    start = TClock::now();
+    painter->Paint(bench.Canvas.get(), bench.ViewInfo());
+    benchmark::ClobberMemory();
+    frames += std::chrono::duration<double>(TClock::now() - start).count();
+  }
+  const Integer shown = bench.ViewInfo()->VisibleRecordCount();
+  state.counters["changes"] = double(everyCell ? shown * bench.View->GetColumnCount() : shown);
+  state.counters["x_frame"] = frames > 0 ? total / frames : 0;
 }
-BENCHMARK(BM_TableInvalidateShownRowsUnderOneLock)->Unit(benchmark::kMicrosecond);
 
-void BM_TableInvalidateShownCellsUnderOneLock(benchmark::State& state) {
-  TTableBench bench;
-  for (auto _ : state) InvalidateShownRecords(bench, true);
-  state.counters["changes"] = double(bench.ViewInfo()->VisibleRecordCount() * bench.View->GetColumnCount());
-}
-BENCHMARK(BM_TableInvalidateShownCellsUnderOneLock)->Unit(benchmark::kMicrosecond);
+void BM_TableInvalidateShownRowsUnderOneLock(benchmark::State& state) { InvalidateUnderOneLock(state, false); }
+BENCHMARK(BM_TableInvalidateShownRowsUnderOneLock)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_TableInvalidateShownCellsUnderOneLock(benchmark::State& state) { InvalidateUnderOneLock(state, true); }
+BENCHMARK(BM_TableInvalidateShownCellsUnderOneLock)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The data's current record moves to the next shown row (as a dataset's cursor does under the
 // grid) and the focus follows it: the old and the new row repainted. Against invalidating and

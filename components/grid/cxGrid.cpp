@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <unordered_map>
 
 #include "components/data/cxCustomData.h"
 #include "components/foundation/cxGraphics.h"
+#include "components/grid/cxGridCustomTableView.h"
 #include "components/grid/cxGridStrs.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/ControlProperties.h"
@@ -405,46 +407,111 @@ void TcxCustomGrid::RunChange(TcxCustomGridChange* change) {
   change->Run();
 }
 
+namespace {
+
+// A record change of the table views' own kind, which the queue sorts out by keys: two of them
+// are the same when view, record, row and item agree, one never covers another, and changes of
+// one record (view, record, row) recalculate and repaint the same row.
+TcxGridRecordChange* AsPlainRecordChange(TcxCustomGridChange* change) {
+  return change->ClassType() == TcxGridRecordChange::StaticClass() ? static_cast<TcxGridRecordChange*>(change)
+                                                                    : nullptr;
+}
+
+struct TQueuedRecordKey {
+  const void* View;
+  const void* Record;
+  Integer RecordIndex;
+  bool operator==(const TQueuedRecordKey&) const = default;
+};
+
+struct TQueuedRecordKeyHash {
+  std::size_t operator()(const TQueuedRecordKey& key) const {
+    const std::size_t h = std::hash<const void*>()(key.View) * 31 + std::hash<const void*>()(key.Record);
+    return h * 31 + std::hash<Integer>()(key.RecordIndex);
+  }
+};
+
+}  // namespace
+
 void TcxCustomGrid::ProcessChanges() {
   using TOwnedChange = std::unique_ptr<TcxCustomGridChange, orv::FreeDeleter>;
   std::vector<TOwnedChange> list;
+  // Which of `list` are plain record changes, and the other changes' places in it.
+  std::vector<TcxGridRecordChange*> records;
+  std::vector<std::size_t> others;
   {
     std::vector<TcxCustomGridChange*> queued;
     queued.swap(FChanges);
+    // The record changes of the list by record: another change of the same record joins the
+    // first, which then repaints the row once for all of them.
+    std::unordered_map<TQueuedRecordKey, TcxGridRecordChange*, TQueuedRecordKeyHash> byRecord;
     for (TcxCustomGridChange* change : queued) {
       TOwnedChange owned(change);
+      TcxGridRecordChange* record = AsPlainRecordChange(change);
       Boolean duplicate = false;
-      if (change->DropsDuplicates())
-        for (const TOwnedChange& existing : list)
-          if (existing->IsSameAs(change)) {
+      if (change->DropsDuplicates()) {
+        // Only a change of another kind can equal this one beside a record change of the list
+        // (a record change is the same only as a record change).
+        for (std::size_t i : others)
+          if (list[i]->IsSameAs(change)) {
             duplicate = true;
             break;
           }
-      if (!duplicate) list.push_back(std::move(owned));
+        if (!duplicate && record) {
+          const auto found = byRecord.find({record->GetGridView(), record->GetRecord(), record->GetRecordIndex()});
+          if (found != byRecord.end()) duplicate = found->second->JoinChangeOfSameRecord(record);
+        }
+      }
+      if (duplicate) continue;
+      if (record)
+        byRecord.emplace(TQueuedRecordKey{record->GetGridView(), record->GetRecord(), record->GetRecordIndex()}, record);
+      else
+        others.push_back(list.size());
+      records.push_back(record);
+      list.push_back(std::move(owned));
     }
   }
-  // Forward pass: a change covered by a later one goes.
-  for (std::size_t i = 0; i < list.size();) {
-    Boolean covered = false;
+  // Changes a later (forward pass) or an earlier (backward pass) one covers go. Only a change of
+  // another kind covers a record change, so a record change is held against those alone.
+  std::vector<char> gone(list.size(), 0);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (records[i]) {
+      for (auto o = std::upper_bound(others.begin(), others.end(), i); o != others.end(); ++o)
+        if (list[i]->IsCoveredBy(list[*o].get())) {
+          gone[i] = 1;
+          break;
+        }
+      continue;
+    }
     for (std::size_t j = i + 1; j < list.size(); ++j)
       if (list[i]->IsCoveredBy(list[j].get())) {
-        covered = true;
+        gone[i] = 1;
         break;
       }
-    if (covered)
-      list.erase(list.begin() + std::ptrdiff_t(i));
-    else
-      ++i;
   }
-  // Backward pass: a change covered by an earlier one goes.
-  for (std::size_t j = list.size(); j > 0; --j) {
-    const std::size_t index = j - 1;
-    if (index >= list.size()) continue;
+  for (std::size_t index = list.size(); index-- > 0;) {
+    if (gone[index]) continue;
+    if (records[index]) {
+      for (auto o = std::lower_bound(others.begin(), others.end(), index); o != others.begin();) {
+        --o;
+        if (!gone[*o] && list[index]->IsCoveredBy(list[*o].get())) {
+          gone[index] = 1;
+          break;
+        }
+      }
+      continue;
+    }
     for (std::size_t i = index; i > 0; --i)
-      if (list[index]->IsCoveredBy(list[i - 1].get())) {
-        list.erase(list.begin() + std::ptrdiff_t(index));
+      if (!gone[i - 1] && list[index]->IsCoveredBy(list[i - 1].get())) {
+        gone[index] = 1;
         break;
       }
+  }
+  {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (!gone[i]) list[kept++] = std::move(list[i]);
+    list.resize(kept);
   }
   if (list.empty()) return;
   if (list.size() == 1) {

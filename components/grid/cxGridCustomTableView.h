@@ -104,11 +104,17 @@ class TcxGridRecordChange : public TcxCustomGridViewChange {
   TcxCustomGridTableItem* GetItem() const { return FItem; }
   TcxCustomGridRecord* GetRecord() const { return FRecord; }
   Integer GetRecordIndex() const { return FRecordIndex; }
+  // A queued change of the same view, record and row joins this one (the grid's queue keeps one
+  // change per record): the row is recalculated and repainted once when any of their items
+  // shows. True: `other` is now redundant.
+  Boolean JoinChangeOfSameRecord(TcxGridRecordChange* other);
 
  private:
   TcxCustomGridTableItem* FItem;
   TcxCustomGridRecord* FRecord;
   Integer FRecordIndex;
+  // The items of the changes joined to this one beside FItem (none once one is the whole record).
+  std::vector<TcxCustomGridTableItem*> FJoinedItems;
 };
 
 // The focused record moved; runs outside the queue's batch lock.

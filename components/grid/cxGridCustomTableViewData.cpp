@@ -74,7 +74,10 @@ void TcxGridRecordChange::Run() {
   if (!record || record != FRecord) return;
   TcxCustomGridCellViewInfo* viewInfo = record->GetViewInfo();
   if (!viewInfo) return;
-  if (FItem && (view->IndexOfItem(FItem) == -1 || !FItem->GetActuallyVisible())) return;
+  const auto shows = [view](TcxCustomGridTableItem* item) {
+    return view->IndexOfItem(item) != -1 && item->GetActuallyVisible();
+  };
+  if (FItem && !shows(FItem) && std::none_of(FJoinedItems.begin(), FJoinedItems.end(), shows)) return;
   if (!view->IsVisible()) return;
   viewInfo->Recalculate();
   const TRect bounds = viewInfo->GetBounds();
@@ -87,6 +90,21 @@ Boolean TcxGridRecordChange::IsCoveredBy(TcxCustomGridChange* other) {
   return other->InheritsFrom(TcxGridLayoutChange::StaticClass()) ||
          other->InheritsFrom(TcxGridSizeChange::StaticClass()) ||
          other->InheritsFrom(TcxGridDataChange::StaticClass());
+}
+
+Boolean TcxGridRecordChange::JoinChangeOfSameRecord(TcxGridRecordChange* other) {
+  if (other->GetGridView() != GetGridView() || other->FRecord != FRecord || other->FRecordIndex != FRecordIndex)
+    return false;
+  if (!FItem) return true;
+  if (!other->FItem) {
+    FItem = nullptr;
+    FJoinedItems.clear();
+    return true;
+  }
+  if (other->FItem != FItem &&
+      std::find(FJoinedItems.begin(), FJoinedItems.end(), other->FItem) == FJoinedItems.end())
+    FJoinedItems.push_back(other->FItem);
+  return true;
 }
 
 Boolean TcxGridRecordChange::IsSameAs(TcxCustomGridChange* other) {

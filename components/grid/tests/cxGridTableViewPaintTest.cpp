@@ -32,8 +32,10 @@ class TableViewPaintTest : public GridTableViewTest {
   void CountPaintedRecords(TcxCustomGridTableView* sender, TcxCanvas* canvas, TcxGridTableDataCellViewInfo* cell,
                            Boolean& done) {
     PaintedRecords.insert(cell->GetGridRecord()->GetIndex());
+    ++PaintedCells;
   }
   std::set<Integer> PaintedRecords;
+  int PaintedCells = 0;
 };
 
 TEST_F(TableViewPaintTest, ApplicationGridAtTwoWidthsWithTheFocusedRow) {
@@ -260,6 +262,42 @@ TEST_F(TableViewPaintTest, ARecordRepaintQueuedBeforeTheRecordsWereRemadeDoesNot
   Run();
   EXPECT_TRUE(PaintedRecords.empty() || addressReused);
   EXPECT_EQ(View->GetDataController()->GetValue(0, 1).AsString(), "Тверь"_a);
+}
+
+// Cells of one record changed under one lock of the grid repaint their row once, when any of
+// the changed columns shows; a record whose changed columns are all hidden is not repainted.
+TEST_F(TableViewPaintTest, CellChangesOfARecordUnderOneLockRepaintItsRowOnceWhenAnyChangedColumnShows) {
+  TcxGridColumn* country = AddColumn("Страна"_a, 150);
+  TcxGridColumn* city = AddColumn("Город"_a, 200);
+  TcxGridColumn* hidden = AddColumn("Код"_a, 80);
+  hidden->SetVisible(false);
+  FillTowns(5);
+  Layout();
+  View->SetOnCustomDrawCell(TcxGridTableDataCellCustomDrawEvent(this, &TableViewPaintTest::CountPaintedRecords));
+  Run();
+  TcxCustomGridTableViewData* data = View->GetTableViewData();
+  PaintedRecords.clear();
+  PaintedCells = 0;
+  Grid->BeginUpdate();
+  // The hidden column's change first: the row must still repaint for the shown ones after it.
+  data->RecordAt(2)->Invalidate(hidden);
+  data->RecordAt(2)->Invalidate(country);
+  data->RecordAt(2)->Invalidate(city);
+  data->RecordAt(2)->Invalidate(country);
+  data->RecordAt(3)->Invalidate(hidden);
+  data->RecordAt(3)->Invalidate(hidden);
+  Grid->EndUpdate();
+  Run();
+  EXPECT_EQ(PaintedRecords, std::set<Integer>{2});
+  EXPECT_EQ(PaintedCells, 2) << "each shown cell of the row painted once";
+  // The whole record's change joined to a hidden column's: the row repaints too.
+  PaintedRecords.clear();
+  Grid->BeginUpdate();
+  data->RecordAt(1)->Invalidate(hidden);
+  data->RecordAt(1)->Invalidate(nullptr);
+  Grid->EndUpdate();
+  Run();
+  EXPECT_EQ(PaintedRecords, std::set<Integer>{1});
 }
 
 // A link column draws its cells as links: underlined in the link colour; a selected row keeps
