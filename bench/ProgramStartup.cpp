@@ -13,7 +13,12 @@
 // On the X server in DISPLAY, else on a virtual one (Xvfb) started for the run; no window manager
 // runs on the virtual one. "Painted" is a pixel in the middle of the window that is not black
 // (a window the desktop has mapped but nobody has drawn is black).
+// With ORV_TABLE set to a town table (e.g. one of 1M towns from make_town_table --synthetic), the
+// program is copied into a temporary folder with that table as its DB/ORVANE.DBF, and the run
+// also reports the program's peak resident memory (rss_mb) and its ratio to the table's size
+// (x_file); without it the program starts with its bundled table.
 //   bench_ProgramStartup --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//   ORV_TABLE=/tmp/towns-1m.dbf bench_ProgramStartup ...
 //   SDL_FRAMEBUFFER_ACCELERATION=1 bench_ProgramStartup ...   (the accelerated framebuffer)
 #include <benchmark/benchmark.h>
 
@@ -23,12 +28,15 @@
 #include <X11/Xutil.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <algorithm>
 #include <string>
 #include <thread>
 
@@ -82,10 +90,15 @@ class TChild {
     Start = TClock::now();
     if (posix_spawn(&FPid, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0) FPid = 0;
   }
-  ~TChild() {
-    if (!FPid) return;
+  ~TChild() { Stop(); }
+  // Kills the process (when it still runs); its peak resident memory in KiB (0 when unknown).
+  long Stop() {
+    if (!FPid) return 0;
     kill(FPid, SIGKILL);
-    waitpid(FPid, nullptr, 0);
+    rusage usage{};
+    const pid_t ended = wait4(FPid, nullptr, 0, &usage);
+    FPid = 0;
+    return ended > 0 ? usage.ru_maxrss : 0;
   }
   TChild(const TChild&) = delete;
   TChild& operator=(const TChild&) = delete;
@@ -118,6 +131,26 @@ bool PaintedWindowOfSize(Display* x, int width, int height) {
 
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
+// The program copied beside a given town table (ORV_TABLE), removed when the run ends.
+struct TProgramWithTable {
+  fs::path Dir;
+  std::string Program;
+  TProgramWithTable(const std::string& program, const std::string& table) {
+    char pattern[] = "/tmp/bench-start-XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    Dir = pattern;
+    std::error_code error;
+    fs::create_directory(Dir / "DB", error);
+    fs::create_symlink(fs::absolute(table), Dir / "DB" / "ORVANE.DBF", error);
+    fs::copy_file(program, Dir / "orvane", error);
+    if (!error) Program = (Dir / "orvane").string();
+  }
+  ~TProgramWithTable() {
+    std::error_code error;
+    if (!Dir.empty()) fs::remove_all(Dir, error);
+  }
+};
+
 // Milliseconds from the child's exec until a window of the first size shows painted (`first`,
 // -1 when none was seen) and until one of the second size does (the answer; -1 after 20 s or
 // when the child ends).
@@ -141,10 +174,23 @@ void BM_ProgramStart(benchmark::State& state) {
     return;
   }
   const char* programEnv = std::getenv("ORV_PROGRAM");
-  const std::string program = programEnv ? programEnv : std::string(ORV_SOURCE_DIR) + "/build/app/orvane";
+  std::string program = programEnv ? programEnv : std::string(ORV_SOURCE_DIR) + "/build/app/orvane";
   if (!fs::exists(program)) {
     state.SkipWithError(("no program at " + program + " (set ORV_PROGRAM)").c_str());
     return;
+  }
+  const char* tableEnv = std::getenv("ORV_TABLE");
+  std::unique_ptr<TProgramWithTable> withTable;
+  double tableBytes = 0;
+  if (tableEnv) {
+    std::error_code error;
+    tableBytes = double(fs::file_size(tableEnv, error));
+    withTable = std::make_unique<TProgramWithTable>(program, tableEnv);
+    if (error || withTable->Program.empty()) {
+      state.SkipWithError((std::string("cannot start the program with the table ") + tableEnv).c_str());
+      return;
+    }
+    program = withTable->Program;
   }
   Display* x = XOpenDisplay(nullptr);
   if (!x) {
@@ -154,6 +200,7 @@ void BM_ProgramStart(benchmark::State& state) {
   XSetErrorHandler(&IgnoreXError);
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   double splash = 0, main = 0, empty = 0;
+  long peakKiB = 0;
   int splashSeen = 0;
   for (auto _ : state) {
     double s = 0, m = 0;
@@ -164,6 +211,7 @@ void BM_ProgramStart(benchmark::State& state) {
         break;
       }
       m = MillisecondsToPainted(x, child, 652, 445, &s, 210, 91);
+      peakKiB = std::max(peakKiB, child.Stop());
     }
     if (m < 0) {
       state.SkipWithError("no painted main window within 20 s");
@@ -202,6 +250,8 @@ void BM_ProgramStart(benchmark::State& state) {
   state.counters["main_ms"] = main / n;
   state.counters["empty_ms"] = empty / n;
   state.counters["x_main"] = main / empty;
+  state.counters["rss_mb"] = double(peakKiB) / 1024;
+  if (tableBytes > 0) state.counters["x_file"] = double(peakKiB) * 1024 / tableBytes;
 }
 BENCHMARK(BM_ProgramStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -13,6 +13,7 @@
 //   BM_TableScanName      the same under a country name prefix filter
 //   BM_TableScanCity      the same under the name search's town prefix filter, (city = 'На*')
 //                         (the synthetic names begin with a consonant)
+//   BM_TableScanCityNone  the same under (city = 'Ан*'), which no synthetic name matches
 //   BM_BindController     the controller bound to the unfiltered table (its first load); cpu_ms
 //                         is the processor time of one bind
 //   BM_SearchFirst        a coordinate search on the unfiltered table the program starts with
@@ -20,8 +21,9 @@
 //   BM_SortCityController the bound controller sorted by town (100k towns)
 //   BM_SortCityBytes      baseline of the sort: the same towns' names in a vector, std::sort
 //
-// Every timed benchmark reports x_raw, its time over a raw read of the same file, and the sort
-// also x_bytes, its time over the byte-wise sort. The baseline runs right after each iteration
+// Every timed benchmark reports x_raw, its time over a raw read of the same file, the searches
+// also x_scan, their time over the table's filtered scan under the same filter, and the sort
+// x_bytes, its time over the byte-wise sort. The baseline runs right after each iteration
 // (untimed), so that both see the same machine even when other work comes and goes; the ratio
 // is the sum of the iterations' times over the sum of the baseline's:
 //   bench_SearchRoad --benchmark_repetitions=7 --benchmark_report_aggregates_only=true
@@ -76,7 +78,7 @@ struct TRoadFile {
     char pattern[] = "/tmp/bench-road-XXXXXX";
     if (!mkdtemp(pattern)) return;
     Dir = pattern;
-    orv::WriteSyntheticTownTable(Path(), count, 7);
+    orv::WriteSyntheticTownTable(Path(), count, 1);
   }
   std::string Path() const { return Dir + "/ORVANE.DBF"; }
   ~TRoadFile() {
@@ -297,6 +299,9 @@ void BM_TableScanName(benchmark::State& state) { TableScan(state, NameFilter(std
 
 void BM_TableScanCity(benchmark::State& state) { TableScan(state, "(city = 'На*')"_a); }
 
+// A town prefix that no synthetic name starts with: every record is rejected.
+void BM_TableScanCityNone(benchmark::State& state) { TableScan(state, "(city = 'Ан*')"_a); }
+
 long MinorFaults() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -341,7 +346,13 @@ void SearchRoad(benchmark::State& state, bool second) {
   TRoadTable town(count);
   TRoadControllerPtr controller(new TRoadController);
   controller->SetDataSource(town.Source);
+  // The scan baseline: a second instance of the table, bound to nothing, filtered as the search
+  // leaves the first and walked First to EOF.
+  TRoadTable plain(count);
+  plain.Table->SetFilter(Join(second ? next : first));
+  plain.Table->SetFiltered(true);
   TTimes times;
+  double scans = 0;
   Integer records = 0;
   for (auto _ : state) {
     // Untimed: the state the search starts from.
@@ -349,11 +360,15 @@ void SearchRoad(benchmark::State& state, bool second) {
       Search(controller.get(), town.Table, first);
     else
       Search(controller.get(), town.Table, {});
-    const auto start = Clock::now();
+    auto start = Clock::now();
     records = Search(controller.get(), town.Table, second ? next : first);
     times.Add(state, count, Seconds(start));
+    start = Clock::now();
+    benchmark::DoNotOptimize(plain.Walk());
+    scans += Seconds(start);
   }
   Report(state, times, records);
+  state.counters["x_scan"] = scans > 0 ? times.Total / scans : 0;
 }
 
 void BM_SearchFirst(benchmark::State& state) { SearchRoad(state, false); }
@@ -416,6 +431,7 @@ BENCHMARK(BM_PlainScanName)->Apply(Sizes);
 BENCHMARK(BM_TableScanBox)->Apply(Sizes);
 BENCHMARK(BM_TableScanName)->Apply(Sizes);
 BENCHMARK(BM_TableScanCity)->Apply(Sizes);
+BENCHMARK(BM_TableScanCityNone)->Apply(Sizes);
 BENCHMARK(BM_BindController)->Apply(RoadSizes);
 BENCHMARK(BM_SearchFirst)->Apply(RoadSizes);
 BENCHMARK(BM_SearchSecond)->Apply(RoadSizes);
