@@ -1059,6 +1059,11 @@ struct TcxDataStorage::TLoad {
   Byte* Next = nullptr;
   Byte* End = nullptr;
   Boolean Loading = false;
+  // Whether a record's buffer, or a value or text in one, may own memory of its own (a heap
+  // buffer, a heap text cell, a variant, an object). While not, the records lie wholly in the
+  // loading blocks and dropping them frees nothing one by one. Set by every write to a record
+  // outside a load's own fill, and by a fill that keeps something outside the blocks.
+  Boolean RecordsOwnMemory = false;
   // The fill of the records of this load, made for this reader on its first record.
   TcxValueDefReader* PlanReader = nullptr;
   std::vector<TFill> Plan;
@@ -1125,6 +1130,8 @@ Byte* TcxDataStorage::NewBuffer(TcxValueDefs* defs) const {
 
 Byte* TcxDataStorage::EnsureBuffer(Integer recordIndex) {
   Byte*& buffer = BufferRef(recordIndex);
+  // The caller writes into the record.
+  if (recordIndex >= 0) FLoad->RecordsOwnMemory = true;
   if (!buffer)
     buffer = recordIndex >= 0 && FLoad->Loading ? NewLoadBuffer()
                                                 : NewBuffer(recordIndex < 0 ? FInternalValueDefs : FValueDefs);
@@ -1156,8 +1163,82 @@ void TcxDataStorage::FreeBuffer(Byte*& buffer, TcxValueDefs* defs) {
   buffer = nullptr;
 }
 
+namespace {
+
+// What releasing a slot's value (or kept text) of a type does: nothing (the built-in numbers),
+// free a text cell (the built-in texts; kept texts of every built-in type), or whatever the
+// type's own release does (any other type).
+enum TSlotRelease : Byte { srNone, srCell, srType };
+
+TSlotRelease ValueRelease(const TcxValueType* type) {
+  const TClass cls = type->ClassType();
+  if (cls == TcxStringValueType::StaticClass() || cls == TcxWideStringValueType::StaticClass()) return srCell;
+  if (cls == TcxSmallintValueType::StaticClass() || cls == TcxIntegerValueType::StaticClass() ||
+      cls == TcxWordValueType::StaticClass() || cls == TcxBooleanValueType::StaticClass() ||
+      cls == TcxFloatValueType::StaticClass() || cls == TcxCurrencyValueType::StaticClass() ||
+      cls == TcxDateTimeValueType::StaticClass() || cls == TcxLargeIntValueType::StaticClass() ||
+      cls == TcxFMTBcdValueType::StaticClass() || cls == TcxSQLTimeStampValueType::StaticClass())
+    return srNone;
+  return srType;
+}
+
+TSlotRelease TextRelease(const TcxValueType* type) { return ValueRelease(type) == srType ? srType : srCell; }
+
+// Whether a record's slot of the definition holds memory of its own: a text cell or a value of a
+// type that may own some.
+bool SlotOwnsMemory(const Byte* slot, TcxValueDef* def) {
+  const TcxValueType* type = def->GetValueTypeClass().operator->();
+  const TSlotRelease value = ValueRelease(type);
+  if (slot[0] && (value == srType || (value == srCell && SlotCell(slot + 1)))) return true;
+  if (!def->GetEffectiveKeepsText()) return false;
+  return TextRelease(type) == srType || SlotCell(slot + 1 + def->GetDataSize()) != nullptr;
+}
+
+}  // namespace
+
 void TcxDataStorage::FreeRecordBuffers() {
-  for (Byte*& buffer : FRecords) FreeBuffer(buffer, FValueDefs);
+  if (!FLoad->RecordsOwnMemory) {
+    std::fill(FRecords.begin(), FRecords.end(), nullptr);
+    if (!FLoad->Loading) FLoad->Release();
+    return;
+  }
+  // Every record at once: what each slot's release does is settled once, by its type, instead of
+  // asking each slot's type (two virtual calls per field and record); the slots are not cleared,
+  // their buffers go.
+  struct TRelease {
+    std::size_t Offset;
+    TSlotRelease Value;
+    TSlotRelease Text;
+    std::size_t TextOffset;
+    const TcxValueType* Type;
+  };
+  std::vector<TRelease> releases;
+  for (TcxValueDef* def : FValueDefs->FItems) {
+    if (def->FBufferSize == 0) continue;
+    const TcxValueType* type = def->FValueTypeClass.operator->();
+    const TRelease release{std::size_t(def->FOffset), ValueRelease(type), def->FTextStored ? TextRelease(type) : srNone,
+                           std::size_t(def->FOffset) + 1 + std::size_t(def->FDataSize), type};
+    if (release.Value != srNone || release.Text != srNone) releases.push_back(release);
+  }
+  for (Byte*& buffer : FRecords) {
+    if (!buffer) continue;
+    for (const TRelease& release : releases) {
+      Byte* slot = buffer + release.Offset;
+      if (slot[0]) {
+        if (release.Value == srCell)
+          FreeCellMemory(SlotCell(slot + 1));
+        else if (release.Value == srType)
+          release.Type->ReleaseBuffer(slot + 1);
+      }
+      if (release.Text == srCell)
+        FreeCellMemory(SlotCell(buffer + release.TextOffset));
+      else if (release.Text == srType)
+        release.Type->ReleaseTextBuffer(buffer + release.TextOffset);
+    }
+    FreeBufferMemory(buffer);
+    buffer = nullptr;
+  }
+  FLoad->RecordsOwnMemory = false;
   // Only records' buffers and texts live in the loading blocks, and none is left.
   if (!FLoad->Loading) FLoad->Release();
 }
@@ -1183,7 +1264,10 @@ void TcxDataStorage::GiveRecordID(Byte* buffer) {
 
 void TcxDataStorage::GiveMissingRecordIDs() {
   for (Byte*& buffer : FRecords) {
-    if (!buffer) buffer = NewBuffer(FValueDefs);
+    if (!buffer) {
+      FLoad->RecordsOwnMemory = true;
+      buffer = NewBuffer(FValueDefs);
+    }
     if (Load<Integer>(buffer + 1) == 0) GiveRecordID(buffer);
   }
 }
@@ -1195,6 +1279,7 @@ void TcxDataStorage::ResetRecordIDCounterWhenEmpty() {
 Integer TcxDataStorage::AddRecord() {
   FRecords.push_back(nullptr);
   if (FKeepRecordIDs) {
+    if (!FLoad->Loading) FLoad->RecordsOwnMemory = true;
     FRecords.back() = FLoad->Loading ? NewLoadBuffer() : NewBuffer(FValueDefs);
     GiveRecordID(FRecords.back());
   }
@@ -1205,6 +1290,7 @@ void TcxDataStorage::InsertRecordAt(Integer index) {
   if (index < 0 || index > Integer(FRecords.size())) orv::ListError("List index out of bounds", index);
   Byte* buffer = nullptr;
   if (FKeepRecordIDs) {
+    FLoad->RecordsOwnMemory = true;
     buffer = NewBuffer(FValueDefs);
     GiveRecordID(buffer);
   }
@@ -1287,6 +1373,7 @@ std::vector<TcxDataStorage::TSlotLayout> TcxDataStorage::SnapshotLayout(TcxValue
 void TcxDataStorage::ConvertBuffers(TcxValueDefs* defs, const std::vector<TSlotLayout>& oldLayout,
                                     Integer oldRecordOffset, TcxValueDef* removed) {
   FLoad->PlanReader = nullptr;
+  if (defs == FValueDefs) FLoad->RecordsOwnMemory = true;
   TBufferList& buffers = BuffersOf(defs);
   const Integer newSize = defs->GetRecordSize(), newRecordOffset = defs->GetRecordOffset();
   Integer oldSize = oldRecordOffset, oldBuffered = 0;
@@ -1498,17 +1585,21 @@ void TcxDataStorage::FillLoadedRecord(Byte* buffer, TcxValueDefReader* reader) {
         if (slotDef->FTextStored)
           slotDef->FValueTypeClass->StringToTextBuffer(slot + 1 + slotDef->FDataSize,
                                                        reader->ProvideDisplayText(fill.Def));
+        if (!FLoad->RecordsOwnMemory && SlotOwnsMemory(slot, slotDef)) FLoad->RecordsOwnMemory = true;
         break;
     }
   }
 }
 
 void TcxDataStorage::FillRecord(Integer recordIndex, TcxValueDefReader* reader) {
-  Byte* buffer = EnsureBuffer(recordIndex);
   if (recordIndex >= 0 && FLoad->Loading) {
+    // The load's own fill, which tells whether it keeps anything outside the loading blocks.
+    Byte*& buffer = BufferRef(recordIndex);
+    if (!buffer) buffer = NewLoadBuffer();
     FillLoadedRecord(buffer, reader);
     return;
   }
+  Byte* buffer = EnsureBuffer(recordIndex);
   TcxValueDefs* defs = DefsForRecord(recordIndex);
   for (Integer i = 0; i < defs->GetCount(); ++i) {
     TcxValueDef* def = defs->FItems[std::size_t(i)];

@@ -453,6 +453,35 @@ TEST(cxDataStorage, RecordsFilledWhileLoadingBehaveLikeStoredOnes) {
   EXPECT_EQ(storage->GetStoredRecordCount(), 0);
 }
 
+// A load whose records keep texts outside the loading blocks (kept display texts of a value read
+// through ProvideValue) frees them when the records go, without any edit in between: the
+// sanitizer build's leak check sees a text left behind.
+TEST(cxDataStorage, TextsALoadKeepsOutsideItsBlocksGoWithTheRecords) {
+  TStoragePtr storage(new TcxDataStorage);
+  TcxValueDef* labelled = storage->GetValueDefs()->AddValueDef(kInteger, true, true, nullptr);
+  TcxValueDef* name = storage->GetValueDefs()->AddValueDef(kString, true, false, nullptr);
+  struct TReader : TcxValueDefReader {
+    Integer Next = 0;
+    Variant ProvideValue(TcxValueDef* def) override {
+      return def->GetValueTypeClass() == TcxStringValueType::StaticClass() ? Variant("a longer name " + IntToStr(Next))
+                                                                            : Variant(Next);
+    }
+    AnsiString ProvideDisplayText(TcxValueDef* def) override { return "number " + IntToStr(Next); }
+  };
+  std::unique_ptr<TReader, orv::FreeDeleter> reader(new TReader);
+  for (int round = 0; round < 2; ++round) {
+    storage->StartLoading();
+    for (Integer i = 0; i < 1000; ++i) {
+      reader->Next = i;
+      storage->FillRecord(storage->AddRecord(), reader.get());
+    }
+    storage->FinishLoading();
+    EXPECT_EQ(storage->FetchDisplayText(999, labelled), "number 999");
+    EXPECT_EQ(storage->FetchValue(998, name).AsString(), "a longer name 998");
+    storage->ClearAll(false);
+  }
+}
+
 // A load shares the memory of equal texts of a column: every record still reads its own text,
 // and a record given a new text leaves the records that shared the old one alone.
 TEST(cxDataStorage, EqualTextsOfALoadStayTheRecordsOwn) {
