@@ -431,6 +431,36 @@ struct TQueuedRecordKeyHash {
   }
 };
 
+// While record changes run one after another, the items of their views share one edit view
+// data for their cells, as a full calculation of the view does, instead of making and freeing one
+// per cell recalculated. Only the items that had none get one, and lose it when the run of
+// record changes ends (before any other change runs).
+class TSharedCellViewData {
+ public:
+  ~TSharedCellViewData() { Close(); }
+  void Open(TcxCustomGridView* view) {
+    if (view == FView) return;
+    auto* tableView = dynamic_cast<TcxCustomGridTableView*>(view);
+    FView = view;
+    if (!tableView) return;
+    for (Integer i = 0; i < tableView->GetItemCount(); ++i) {
+      TcxCustomGridTableItem* item = tableView->GetItem(i);
+      if (item->GetSharedEditViewData()) continue;
+      item->CreateSharedEditViewData();
+      FMade.push_back(item);
+    }
+  }
+  void Close() {
+    for (TcxCustomGridTableItem* item : FMade) item->DestroySharedEditViewData();
+    FMade.clear();
+    FView = nullptr;
+  }
+
+ private:
+  TcxCustomGridView* FView = nullptr;
+  std::vector<TcxCustomGridTableItem*> FMade;
+};
+
 }  // namespace
 
 void TcxCustomGrid::ProcessChanges() {
@@ -510,8 +540,12 @@ void TcxCustomGrid::ProcessChanges() {
   {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < list.size(); ++i)
-      if (!gone[i]) list[kept++] = std::move(list[i]);
+      if (!gone[i]) {
+        records[kept] = records[i];
+        list[kept++] = std::move(list[i]);
+      }
     list.resize(kept);
+    records.resize(kept);
   }
   if (list.empty()) return;
   if (list.size() == 1) {
@@ -520,9 +554,14 @@ void TcxCustomGrid::ProcessChanges() {
   }
   BeginUpdate();
   try {
-    for (TOwnedChange& change : list) {
-      if (!change->RunsInsideLock()) EndUpdate();
-      RunChange(change.release());
+    TSharedCellViewData shared;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (records[i])
+        shared.Open(records[i]->GetGridView());
+      else
+        shared.Close();
+      if (!list[i]->RunsInsideLock()) EndUpdate();
+      RunChange(list[i].release());
       if (FUpdateLockCount == 0) BeginUpdate();
     }
   } catch (...) {

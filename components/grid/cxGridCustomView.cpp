@@ -348,7 +348,10 @@ void TcxCustomGridStyles::GetFakeComponentLinks(TList* list) {
 }
 
 TcxCustomGridView* TcxCustomGridViewStyles::GetGridView() const {
-  return dynamic_cast<TcxCustomGridView*>(const_cast<TcxCustomGridViewStyles*>(this)->GetOwner());
+  // Asked for every cell's look: the class test, not a dynamic cast's walk of the C++ bases.
+  TPersistent* owner = const_cast<TcxCustomGridViewStyles*>(this)->GetOwner();
+  return owner && owner->InheritsFrom(TcxCustomGridView::StaticClass()) ? static_cast<TcxCustomGridView*>(owner)
+                                                                         : nullptr;
 }
 
 void TcxCustomGridViewStyles::Assign(TPersistent* source) {
