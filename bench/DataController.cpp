@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -129,16 +130,32 @@ void BM_LoadVectorBaseline(benchmark::State& state) {
 
 // ---- Sorting ----
 
+// The text sort also reports x_bytes: its time over a byte-wise std::sort of the same names (in
+// record order), measured right after each iteration.
 void SortController(benchmark::State& state, Integer item) {
+  using Clock = std::chrono::steady_clock;
   TTownController* controller = LoadedController(std::size_t(state.range(0)));
+  std::vector<std::string> names;
+  for (const TTown& town : Towns(std::size_t(state.range(0)))) names.push_back(town.City);
+  double own = 0, bytes = 0;
   for (auto _ : state) {
+    const auto t0 = Clock::now();
     controller->ChangeSorting(item, soAscending);
     benchmark::DoNotOptimize(controller->GetRowInfo(0).RecordIndex);
+    own += std::chrono::duration<double>(Clock::now() - t0).count();
     state.PauseTiming();
     controller->ClearSorting(false);
+    if (item == 1) {
+      std::vector<std::string> copy = names;
+      const auto b0 = Clock::now();
+      std::sort(copy.begin(), copy.end());
+      bytes += std::chrono::duration<double>(Clock::now() - b0).count();
+      benchmark::DoNotOptimize(copy.data());
+    }
     state.ResumeTiming();
   }
   SetRecords(state);
+  if (bytes > 0) state.counters["x_bytes"] = own / bytes;
 }
 
 void BM_SortTextController(benchmark::State& state) { SortController(state, 1); }
