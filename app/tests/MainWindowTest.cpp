@@ -23,6 +23,9 @@
 #include "components/editors/cxButtons.h"
 #include "components/editors/cxDropDownEdit.h"
 #include "components/grid/cxGrid.h"
+#include "components/grid/cxGridDBTableView.h"
+#include "components/grid/cxGridTableViewInfo.h"
+#include "components/foundation/cxClasses.h"
 #include "platform/controls/ActnList.h"
 #include "platform/controls/Clipbrd.h"
 #include "platform/controls/Dialogs.h"
@@ -322,6 +325,77 @@ TEST_F(MainWindow, ResizingMovesTheButtonPanelAndWidensTheCountPanel) {
   Run();
   EXPECT_EQ(FMain->cxGroupBox6->GetLeft(), left + 100);
   EXPECT_EQ(FMain->dxStatusBar->GetPanels()->GetItem(0)->GetWidth(), width + 100);
+}
+
+// The grid's header cells as the view lays them out, left to right.
+std::vector<TcxGridColumnHeaderViewInfo*> GridHeaderCells() {
+  auto* viewInfo = static_cast<TcxGridTableViewInfo*>(FMain->grdOrvaneDBTableView1->GetViewInfo());
+  std::vector<TcxGridColumnHeaderViewInfo*> cells;
+  for (Integer i = 0; i < viewInfo->HeaderViewInfo()->Count(); ++i) cells.push_back(viewInfo->HeaderViewInfo()->Item(i));
+  return cells;
+}
+std::vector<Integer> GridHeaderWidths() {
+  std::vector<Integer> widths;
+  for (TcxGridColumnHeaderViewInfo* cell : GridHeaderCells()) widths.push_back(cell->GetBounds().Width());
+  return widths;
+}
+
+// The grid fits its columns to its width: a drag of a column's edge sizes that column, leaves
+// the columns to its left as they were shown and shares the difference among those to its right.
+TEST_F(MainWindow, DraggingAGridColumnsEdgeKeepsTheColumnsToItsLeftAndSharesTheRestToTheRight) {
+  TcxGridDBTableView* view = FMain->grdOrvaneDBTableView1;
+  ASSERT_TRUE(view->GetOptionsView()->GetColumnAutoWidth());
+  const std::vector<TcxGridColumnHeaderViewInfo*> cells = GridHeaderCells();
+  ASSERT_EQ(cells.size(), 6u);
+  ASSERT_EQ(cells[1]->GetColumn(), FMain->grdOrvaneDBTableView1CITY);
+  const std::vector<Integer> before = GridHeaderWidths();
+  // The stored widths (150, 245, ...) are wider than the grid: every column is shown narrower.
+  ASSERT_LT(before[0], FMain->grdOrvaneDBTableView1COUNTRY->GetWidth());
+
+  // What the view's width sharing gives with Страна and Город held at their new widths.
+  const Integer drag = -30;
+  TcxAutoWidthObject expected(6);
+  Integer total = 0;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    TcxAutoWidthItem* item = expected.NewItem();
+    item->Width = i == 1 ? before[i] + drag : before[i];
+    item->MinWidth = cells[i]->GetColumn()->GetMinWidth();
+    item->Fixed = i <= 1;
+    total += before[i];
+  }
+  expected.SetAvailableWidth(total);
+  expected.DistributeWidth();
+
+  TcxGridSite* site = view->GetSite();
+  const TRect city = cells[1]->GetBounds();
+  const TPoint from = site->ClientToScreen(Point(city.Right - 1, (city.Top + city.Bottom) / 2));
+  orv::headless::AdvanceTime(1000);
+  orv::headless::MouseMove(from.X, from.Y);
+  Run();
+  orv::headless::MouseDown(0);
+  Run();
+  for (int step = 1; step <= 3; ++step) {
+    orv::headless::MouseMove(from.X + drag * step / 3, from.Y);
+    Run();
+  }
+  orv::headless::MouseUp(0);
+  Run();
+
+  const std::vector<Integer> after = GridHeaderWidths();
+  ASSERT_EQ(after.size(), 6u);
+  EXPECT_EQ(after[0], before[0]) << "Страна keeps its width";
+  EXPECT_EQ(after[1], before[1] + drag) << "Город follows the mouse";
+  for (std::size_t i = 2; i < after.size(); ++i) {
+    EXPECT_EQ(after[i], expected.GetItemAt(Integer(i))->AutoWidth) << "column " << i;
+    EXPECT_GT(after[i], before[i]) << "column " << i;
+  }
+  Integer sum = 0;
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    sum += after[i];
+    // The columns keep the widths they are shown in, so the next sizing starts from them.
+    EXPECT_EQ(GridHeaderCells()[i]->GetColumn()->GetWidth(), after[i]) << "column " << i;
+  }
+  EXPECT_EQ(sum, total) << "the columns still fill the grid";
 }
 
 // Records, while an export writes, what the window shows (through a message posted before it).

@@ -340,8 +340,25 @@ ORV_COLUMN_EVENT(TNotifyEvent, HeaderClick)
 #undef ORV_COLUMN_EVENT
 
 void TcxGridColumn::AutoWidthChanged() {
-  // The header widths come from the layout, which reports them through the column's width
-  // when it divides the view's width among the columns.
+  // Under automatic widths the columns are shown at widths the layout shares out, not at their
+  // stored ones: the shown widths become the stored ones, so that a sizing starts from what the
+  // user sees and the columns it holds keep their places.
+  TcxGridTableView* view = GetGridView();
+  if (!view || !view->GetOptionsView()->GetColumnAutoWidth()) return;
+  auto* viewInfo = dynamic_cast<TcxGridTableViewInfo*>(view->GetViewInfo());
+  TcxGridHeaderViewInfo* header = viewInfo && viewInfo->IsCalculated() ? viewInfo->HeaderViewInfo() : nullptr;
+  if (!header) return;
+  std::vector<std::pair<TcxGridColumn*, Integer>> widths;
+  for (Integer i = 0; i < header->Count(); ++i)
+    widths.emplace_back(header->Item(i)->GetColumn(), header->Item(i)->RealWidth());
+  view->BeginUpdate();
+  try {
+    for (const auto& [column, width] : widths) column->SetWidth(width);
+  } catch (...) {
+    view->EndUpdate();
+    throw;
+  }
+  view->EndUpdate();
 }
 
 Boolean TcxGridColumn::CanCellMerging() {
