@@ -830,12 +830,24 @@ void TcxCustomGridTableView::UpdateControl(TcxUpdateControlInfo* info) {
   inherited::UpdateControl(info);
 }
 
+namespace {
+
+// An open in-place editor shows what the focused record now holds.
+void RefreshOpenEditorValue(TcxCustomGridTableView* view) {
+  if (TcxCustomGridTableController* controller = view->GetTableController())
+    if (TcxGridEditingController* editing = controller->FindEditingController()) editing->UpdateEditValue();
+}
+
+}  // namespace
+
 void TcxCustomGridTableView::DataChanged() {
   GetTableController()->SetDragHighlightedRecord(nullptr);
   for (TcxCustomGridTableItem* item : FItems) item->DataChanged();
   AddChange(new TcxGridDataChange(this));
+  RefreshOpenEditorValue(this);
   SynchronizeClones(true);
 }
+
 
 void TcxCustomGridTableView::RecordsViewDataChanged() {
   const Integer rowCount = GetDataController()->GetRowCount();
@@ -849,19 +861,19 @@ void TcxCustomGridTableView::RecordsViewDataChanged() {
 void TcxCustomGridTableView::DataLayoutChanged() {
   GetTableViewData()->RefreshRecordInfos();
   SizeChanged(false, false);
+  RefreshOpenEditorValue(this);
   SynchronizeClones(true);
 }
 
 void TcxCustomGridTableView::RecordChanged(Integer recordIndex) {
   GetTableViewData()->UpdateEditingRecord();
-  if (RecordHeightsVary()) {
+  if (RecordHeightsVary())
     SizeChanged(false, false);
-    return;
-  }
-  if (TcxCustomGridRecord* record = GetTableViewData()->RecordOfDataRecord(recordIndex))
+  else if (TcxCustomGridRecord* record = GetTableViewData()->RecordOfDataRecord(recordIndex))
     record->Invalidate();
   else
     LayoutChanged(true);
+  RefreshOpenEditorValue(this);
 }
 
 void TcxCustomGridTableView::SelectionChanged(TcxSelectionChangedInfo* info) {

@@ -130,6 +130,8 @@ void TcxGridFocusedRecordChange::Run() {
       if (TcxCustomGridRecord* record = viewData->CheckedRecordAt(FFocusedRecordIndex)) record->Invalidate();
     if (FNewItemRecordFocusingChanged && viewData->GetNewItemRecord()) viewData->GetNewItemRecord()->Invalidate();
   }
+  // An editor kept open across records shows the newly focused record's value.
+  if (TcxGridEditingController* editing = controller->FindEditingController()) editing->UpdateEditValue();
   view->DoFocusedRecordChanged(FPrevFocusedRecordIndex, FFocusedRecordIndex, FNewItemRecordFocusingChanged);
 }
 

@@ -517,6 +517,9 @@ void TcxGridEditingController::UpdateEdit() {
 
 void TcxGridEditingController::UpdateEditValue() {
   if (!CanUpdateEditValue()) return;
+  // The editor may now stand on another record than the one it was opened on.
+  if (TcxCustomGridRecord* record = FController->GetFocusedRecord())
+    FEdit->SetInplacePosition(FEditingItem, record->GetRecordIndex());
   Variant value;
   FEditingItem->GetEditValue(value);
   GetGridView()->DoInitEditValue(FEditingItem, FEdit, value);

@@ -296,6 +296,65 @@ TEST_F(GridEditingTest, HidingAndShowingTheEditorSettlesAPendingEditorCheck) {
   EXPECT_FALSE(Ctrl()->IsEditorCheckRequested());
 }
 
+// An editor kept open while the focus moves from record to record shows the value of the
+// record it stands on, so what is typed there goes to that record alone.
+TEST_F(GridEditingTest, AnEditorKeptOpenAcrossRecordsShowsAndWritesTheRecordItStandsOn) {
+  FillTowns(3);
+  View->GetOptionsBehavior()->SetAlwaysShowEditor(true);
+  Layout();
+  View->GetSite()->SetFocus();
+  Run();
+  Ctrl()->SetFocusedRecordIndex(0);
+  Ctrl()->SetFocusedItem(City);
+  Run();
+  ASSERT_TRUE(Editing()->IsEditing());
+  ASSERT_EQ(TextEdit()->GetTextProperty(), "Москва"_a);
+
+  Press(VK_DOWN);
+  ASSERT_EQ(Ctrl()->GetFocusedRecordIndex(), 1);
+  ASSERT_TRUE(Editing()->IsEditing());
+  EXPECT_EQ(TextEdit()->GetTextProperty(), "Санкт-Петербург"_a);
+  Type("Тверь");
+  Press(VK_DOWN);
+  EXPECT_EQ(VarToStr(DC()->GetValue(0, City->GetIndex())), "Москва"_a);
+  EXPECT_EQ(VarToStr(DC()->GetValue(1, City->GetIndex())), "Тверь"_a);
+  ASSERT_EQ(Ctrl()->GetFocusedRecordIndex(), 2);
+  EXPECT_EQ(TextEdit()->GetTextProperty(), "Париж"_a);
+  Press(VK_UP);
+  Press(VK_UP);
+  ASSERT_EQ(Ctrl()->GetFocusedRecordIndex(), 0);
+  EXPECT_EQ(TextEdit()->GetTextProperty(), "Москва"_a);
+  EXPECT_EQ(VarToStr(DC()->GetValue(2, City->GetIndex())), "Париж"_a);
+}
+
+// A value a program writes into the record under an open editor shows in the editor; values
+// of other records leave it alone.
+TEST_F(GridEditingTest, AValueSetFromCodeShowsInTheEditorOpenOnItsRecord) {
+  FillTowns(3);
+  Layout();
+  OpenEditor(City);
+  ASSERT_EQ(TextEdit()->GetTextProperty(), "Москва"_a);
+  DC()->SetValue(0, City->GetIndex(), Variant(AnsiString("Тверь"_a)));
+  Run();
+  EXPECT_EQ(TextEdit()->GetTextProperty(), "Тверь"_a);
+  DC()->SetValue(1, City->GetIndex(), Variant(AnsiString("Клин"_a)));
+  Run();
+  EXPECT_EQ(TextEdit()->GetTextProperty(), "Тверь"_a);
+  // A batch of changes reaches the view as one change of its data.
+  DC()->BeginUpdate();
+  DC()->SetValue(0, City->GetIndex(), Variant(AnsiString("Тула"_a)));
+  DC()->SetValue(2, City->GetIndex(), Variant(AnsiString("Орёл"_a)));
+  DC()->EndUpdate();
+  Run();
+  EXPECT_EQ(TextEdit()->GetTextProperty(), "Тула"_a);
+  // The editor still writes to its record.
+  ASSERT_TRUE(Editing()->IsEditing());
+  Type("Калуга");
+  Press(VK_RETURN);
+  EXPECT_EQ(VarToStr(DC()->GetValue(0, City->GetIndex())), "Калуга"_a);
+  EXPECT_EQ(VarToStr(DC()->GetValue(1, City->GetIndex())), "Клин"_a);
+}
+
 TEST_F(GridEditingTest, AnItemsOwnPropertiesEditWithTheRepositoryItemTheyFit) {
   FillTowns(3);
   auto* repository = new TcxEditRepository(Form.get());
