@@ -635,6 +635,8 @@ void TcxCustomGridTableView::RemoveItem(TcxCustomGridTableItem* item) {
     GetDataController()->RemoveItem(item);
   });
   item->SetGridView(nullptr);
+  // The recent filters lost the item's conditions; those left with none have nothing to offer.
+  if (GetFiltering()) GetFiltering()->GetMRUItems()->DeleteEmptyItems();
   if (item->GetID() == FNextID - 1) --FNextID;
   RefreshFilterableItemsList();
   RefreshCustomizationForm();

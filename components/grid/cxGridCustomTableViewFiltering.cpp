@@ -124,10 +124,11 @@ void TcxGridFilterMRUItems::AddFilter(TcxFilterCriteria* filter) {
 
 void TcxGridFilterMRUItems::DeleteEmptyItems() {
   const Integer count = GetItemCount();
-  FVisibleItems.clear();
   for (Integer i = count - 1; i >= 0; --i)
     if (GetItem(i)->GetFilter()->IsEmptyCriteria()) DeleteItem(i);
-  RefreshVisibleItems();
+  // The visible list may point at deleted entries: it is only counted, then rebuilt, so that a
+  // list that became empty hides the filter box's drop-down button.
+  if (GetItemCount() != count) RefreshVisibleItems();
 }
 
 // ==== Filtering options =========================================================================

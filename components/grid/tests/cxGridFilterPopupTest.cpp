@@ -518,6 +518,38 @@ TEST_F(GridFilterPopupTest, TheRecentFiltersDropDownReappliesAFilterAndPutsItFir
   EXPECT_FALSE(popup->IsVisible());
 }
 
+// A recent filter whose every condition named a column that is freed has nothing left to
+// offer: it leaves the list instead of showing as a blank line.
+TEST_F(GridFilterPopupTest, FreeingAColumnDropsTheRecentFiltersItEmptied) {
+  View->GetFilterBox()->SetVisible(fvAlways);
+  TcxDataFilterCriteria* filter = DC()->GetFilter();
+  TcxCustomGridTableFiltering* filtering = View->GetFiltering();
+  struct TRecent {
+    const char* Field;
+    orv::AnsiLiteral Value;
+  };
+  static const TRecent kRecent[] = {{"CITY", "Омск"_a}, {"LAT", "55"_a}, {"CITY", "Кито"_a}};
+  for (const TRecent& recent : kRecent) {
+    const AnsiString value(recent.Value);
+    filter->RemoveAllItems();
+    filter->AddItem(filter->GetRoot(), Column(recent.Field), focEqual, Variant(value), value);
+    filter->SetActive(true);
+    filtering->AddFilterToMRUItems();
+  }
+  ASSERT_EQ(filtering->GetMRUItems()->GetItemCount(), 3);
+  Column("LAT")->Free();
+  Run();
+  EXPECT_EQ(filtering->GetMRUItems()->GetItemCount(), 2);
+  TcxGridFilterButtonsViewInfo* buttons = ViewInfo()->GetFilterViewInfo()->GetButtonsViewInfo();
+  ASSERT_TRUE(buttons->DropDownButton()->GetVisible());
+  TcxGridFilterMRUItemsPopup* popup = MRUPopup();
+  popup->SetOwnLoop(false);
+  ClickSite(Centre(buttons->DropDownButton()->GetBounds()));
+  ASSERT_TRUE(popup->IsVisible());
+  EXPECT_EQ(ListTexts(popup->GetListBox()), (std::vector<AnsiString>{"(CITY = Омск)"_a}));
+  Key(VK_ESCAPE);
+}
+
 // ---- The filter box's text ----
 
 class GridFilterBoxTextTest : public GridFilterPopupTest {
