@@ -587,10 +587,9 @@ void TcxCustomGridTableController::DoKeyDown(Word& key, TShiftState shift) {
       break;
     case VK_LEFT:
     case VK_RIGHT:
-      if (hasCells && FFocusedItem) {
-        FocusNextItem(FFocusedItem->GetVisibleIndex(), key == VK_RIGHT, false);
+      // Past the record's last (first) cell the key is left to the view, which scrolls.
+      if (hasCells && FFocusedItem && FocusNextItem(FFocusedItem->GetVisibleIndex(), key == VK_RIGHT, false))
         key = 0;
-      }
       break;
     case VK_TAB:
       if (GetTableView()->GetTableOptionsBehavior()->GetFocusCellOnTab()) {

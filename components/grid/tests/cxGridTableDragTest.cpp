@@ -377,6 +377,44 @@ TEST_F(TableDragTest, DraggingAHeaderIntoTheGroupByBoxGroupsByItsColumn) {
   EXPECT_EQ(City->GetGroupIndex(), 0);
 }
 
+// With cells focused, Right on a record's last cell and Left on its first have no cell to go
+// to: they scroll the columns by 10 pixels instead, the focus staying where it is.
+TEST_F(TableDragTest, RightOnTheLastCellAndLeftOnTheFirstScrollTheColumns) {
+  Configure(10, 230);
+  View->GetOptionsSelection()->SetCellSelect(true);
+  ASSERT_FALSE(View->GetOptionsBehavior()->GetFocusCellOnCycle());
+  Grid->SetBounds(0, 0, 250, 230);
+  Run();
+  TcxGridTableController* ctrl = Ctrl();
+  TRect client;
+  ViewInfo()->GetClientBounds(client);
+  const Integer rightEnd = ViewInfo()->DataWidth() - client.Width();
+  Site()->SetFocus();
+  ctrl->SetFocusedRecordIndex(0);
+  ctrl->SetFocusedItem(Lat);
+  Run();
+  ASSERT_EQ(ctrl->GetLeftPos(), rightEnd) << "the focused cell is brought into view";
+  ctrl->SetLeftPos(0);  // the scroll bar taken back to the left
+  Run();
+  orv::headless::PressKey(VK_RIGHT);
+  Run();
+  EXPECT_EQ(ctrl->GetLeftPos(), 10);
+  EXPECT_EQ(ctrl->GetFocusedItem(), Lat);
+  EXPECT_EQ(ctrl->GetFocusedRecordIndex(), 0);
+
+  orv::headless::PressKey(VK_HOME);
+  Run();
+  ASSERT_EQ(ctrl->GetFocusedItem(), Country);
+  ASSERT_EQ(ctrl->GetLeftPos(), 0);
+  ctrl->SetLeftPos(rightEnd);
+  Run();
+  orv::headless::PressKey(VK_LEFT);
+  Run();
+  EXPECT_EQ(ctrl->GetLeftPos(), rightEnd - 10);
+  EXPECT_EQ(ctrl->GetFocusedItem(), Country);
+  EXPECT_EQ(ctrl->GetFocusedRecordIndex(), 0);
+}
+
 TEST_F(TableDragTest, LeftPosScrollsTheColumnsWithinTheDataWidth) {
   Configure(10, 230);
   Grid->SetBounds(0, 0, 250, 230);
