@@ -274,9 +274,18 @@ Integer TcxGridTableController::VisibleDataWidth() {
 void TcxGridTableController::SetLeftPos(Integer value) {
   value = std::max(0, std::min(value, DataWidth() - VisibleDataWidth()));
   if (value == FLeftPos) return;
+  const Integer delta = FLeftPos - value;
   FLeftPos = value;
-  LeftPosChanged();
-  GridView()->DoLeftPosChanged();
+  // A laid-out view moves what it shows and copies the painted pixels along; only the strip
+  // that comes into view is laid out and painted anew.
+  TcxGridTableView* view = GridView();
+  TcxGridTableViewInfo* viewInfo = TableViewInfoOf(view);
+  if (view->CanOffsetHorz() && viewInfo && viewInfo->IsCalculated() && !viewInfo->GetIsCalculating() &&
+      view->CanOffset(0, delta, 0))
+    view->ScrollRecords(false, delta, 0);
+  else
+    LeftPosChanged();
+  view->DoLeftPosChanged();
 }
 
 void TcxGridTableController::MakeItemVisible(TcxCustomGridTableItem* item) {

@@ -415,6 +415,40 @@ TEST_F(TableDragTest, RightOnTheLastCellAndLeftOnTheFirstScrollTheColumns) {
   EXPECT_EQ(ctrl->GetFocusedRecordIndex(), 0);
 }
 
+// A horizontal scroll of a laid-out view moves what it shows and copies the painted pixels:
+// the site then shows exactly what a fresh layout at that position paints.
+TEST_F(TableDragTest, ScrollingTheColumnsShowsWhatAFreshLayoutPaints) {
+  Configure(10, 230);
+  View->GetOptionsView()->SetIndicator(true);
+  Grid->SetBounds(0, 0, 250, 230);
+  Run();
+  Site()->SetFocus();
+  Run();
+  TcxGridColumnHeaderViewInfo* cityHeader = Header()->Item(1);
+  const Integer cityLeft = cityHeader->GetBounds().Left;
+  // Right and Left scroll by 10 pixels, Right five times, Left twice.
+  for (int i = 0; i < 5; ++i) orv::headless::PressKey(VK_RIGHT);
+  for (int i = 0; i < 2; ++i) orv::headless::PressKey(VK_LEFT);
+  Run();
+  ASSERT_EQ(Ctrl()->GetLeftPos(), 30);
+  EXPECT_EQ(Header()->Item(1), cityHeader) << "moved, not laid out again";
+  EXPECT_EQ(cityHeader->GetBounds().Left, cityLeft - 30);
+  const orv::TSurface scrolled = orv::headless::CaptureWindow(Site()->GetHandle());
+  View->LayoutChanged();
+  Site()->Invalidate();
+  Run();
+  EXPECT_EQ(Header()->Item(1)->GetBounds().Left, cityLeft - 30);
+  const orv::TSurface fresh = orv::headless::CaptureWindow(Site()->GetHandle());
+  ASSERT_EQ(scrolled.Width(), fresh.Width());
+  ASSERT_EQ(scrolled.Height(), fresh.Height());
+  int differing = 0;
+  for (int y = 0; y < fresh.Height(); ++y)
+    for (int x = 0; x < fresh.Width(); ++x)
+      if (scrolled.Pixel(x, y) != fresh.Pixel(x, y) && differing++ < 5)
+        ADD_FAILURE() << "pixel " << x << "," << y << " differs";
+  EXPECT_EQ(differing, 0);
+}
+
 TEST_F(TableDragTest, LeftPosScrollsTheColumnsWithinTheDataWidth) {
   Configure(10, 230);
   Grid->SetBounds(0, 0, 250, 230);
