@@ -1225,6 +1225,12 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   virtual void FocusRecord(TcxCustomGridRecord* record);
   TcxCustomGridTableItem* GetFocusedItem() const { return FFocusedItem; }
   virtual void SetFocusedItem(TcxCustomGridTableItem* value);
+  // The focused item's visible index, -1 for none.
+  Integer GetFocusedItemIndex() const;
+  Boolean GetNewItemRecordFocused();
+  Integer GetSelectedRecordCount();
+  // The record of the data controller's index-th selected row; nil when that row is not shown.
+  TcxCustomGridRecord* GetSelectedRecords(Integer index);
   // The first item of the focused record that can take the focus.
   virtual Boolean FocusFirstAvailableItem();
   // From the item's visible index on, forward, wrapping around.

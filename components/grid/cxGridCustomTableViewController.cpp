@@ -26,6 +26,18 @@ TcxCustomGridTableViewData* TcxCustomGridTableController::GetTableViewData() con
 
 Integer TcxCustomGridTableController::GetFocusedRecordIndex() { return GetDataController()->GetFocusedRowIndex(); }
 
+Integer TcxCustomGridTableController::GetFocusedItemIndex() const {
+  return FFocusedItem ? FFocusedItem->GetVisibleIndex() : -1;
+}
+
+Boolean TcxCustomGridTableController::GetNewItemRecordFocused() { return GetDataController()->GetNewItemRowFocused(); }
+
+Integer TcxCustomGridTableController::GetSelectedRecordCount() { return GetDataController()->GetSelectedCount(); }
+
+TcxCustomGridRecord* TcxCustomGridTableController::GetSelectedRecords(Integer index) {
+  return GetTableViewData()->CheckedRecordAt(GetDataController()->GetSelectedRowIndex(index));
+}
+
 void TcxCustomGridTableController::SetFocusedRecordIndex(Integer value) {
   // Leaving the editor failed: it keeps the focus, and its record stays focused with it.
   if (FEditingController && FEditingController->IsErrorOnEditExit()) return;

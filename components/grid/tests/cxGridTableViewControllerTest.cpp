@@ -431,6 +431,47 @@ TEST_F(TableViewControllerTest, CtrlAndShiftClicksSelectRows) {
   EXPECT_EQ(SelectedRows(), (std::vector<Integer>{2}));
 }
 
+// A program walks what the user selected and focused through the controller.
+TEST_F(TableViewControllerTest, TheControllerAnswersTheSelectedRecordsAndTheFocusedCell) {
+  Configure(true);
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  View->GetOptionsSelection()->SetCellSelect(true);
+  View->GetNewItemRow()->SetVisible(true);
+  Run();
+  TcxGridTableController* ctrl = Ctrl();
+  ClickAt(RowPoint(4));
+  ClickAt(RowPoint(1), kCtrl);
+  ClickAt(RowPoint(6), kCtrl);
+  ASSERT_EQ(ctrl->GetSelectedRecordCount(), 3);
+  std::vector<Integer> selected;
+  for (Integer i = 0; i < ctrl->GetSelectedRecordCount(); ++i) {
+    TcxCustomGridRecord* record = ctrl->GetSelectedRecords(i);
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(record->GetSelected());
+    selected.push_back(record->GetIndex());
+  }
+  std::sort(selected.begin(), selected.end());
+  EXPECT_EQ(selected, (std::vector<Integer>{1, 4, 6}));
+  EXPECT_EQ(ctrl->GetSelectedRecords(3), nullptr);
+
+  // The cell clicked last is the focused one: its column's place among the shown columns.
+  EXPECT_EQ(ctrl->GetFocusedItemIndex(), ctrl->GetFocusedItem()->GetVisibleIndex());
+  orv::headless::PressKey(VK_END);
+  Run();
+  EXPECT_EQ(ctrl->GetFocusedItemIndex(), 3);
+  Lon->SetVisible(false);
+  Run();
+  EXPECT_EQ(ctrl->GetFocusedItemIndex(), 2) << "Г.Широта moved left";
+
+  EXPECT_FALSE(ctrl->GetNewItemRecordFocused());
+  const TRect newRow = ViewInfo()->RowsViewInfo()->NewItemRowViewInfo()->GetBounds();
+  ClickAt(TPoint{(newRow.Left + newRow.Right) / 2, (newRow.Top + newRow.Bottom) / 2});
+  EXPECT_TRUE(ctrl->GetNewItemRecordFocused());
+  orv::headless::PressKey(VK_DOWN);
+  Run();
+  EXPECT_FALSE(ctrl->GetNewItemRecordFocused());
+}
+
 TEST_F(TableViewControllerTest, CtrlClickOnASelectedRowUnselectsItOnlyOnReleaseOverIt) {
   Configure(true);
   View->GetOptionsSelection()->SetMultiSelect(true);
