@@ -475,16 +475,21 @@ Integer TcxGridColumn::CalculateBestFitWidth() {
   const TcxGridLines lines = view->GetOptionsView()->GetGridLines();
   if (lines == glBoth || lines == glVertical) width += 1;
   if (!GetVisible()) return width;
-  TcxCustomGridViewInfo* viewInfo = view->GetViewInfo();
-  if (view->GetOptionsView()->GetHeader() && viewInfo && viewInfo->Canvas()) {
-    // The caption as its header shows it, with the header's text margins and borders.
-    TcxViewParams params;
-    GetStyles()->GetHeaderParams(params);
-    TcxCanvas* canvas = viewInfo->Canvas();
-    if (params.Font) canvas->SetFont(params.Font);
-    const Integer headerWidth = canvas->TextWidth(GetCaption()) + 2 * 4 + 2;
-    width = std::max(width, headerWidth);
-  }
+  auto* viewInfo = dynamic_cast<TcxGridTableViewInfo*>(view->GetViewInfo());
+  if (!viewInfo || !viewInfo->IsCalculated()) return width;
+  // The column's other cells as the view lays them out: its header with the sort mark and filter
+  // button beside the caption, its footer cell and the group footers' cells below the rows.
+  if (view->GetOptionsView()->GetHeader())
+    if (TcxGridHeaderViewInfo* header = viewInfo->HeaderViewInfo())
+      for (Integer i = 0; i < header->Count(); ++i)
+        if (header->Item(i)->GetColumn() == this) width = std::max(width, header->Item(i)->GetBestFitWidth());
+  if (view->GetOptionsView()->GetFooter() && viewInfo->FooterViewInfo())
+    width = std::max(width, viewInfo->FooterViewInfo()->GetBestFitWidth(this));
+  if (TcxGridRowsViewInfo* rows = viewInfo->RowsViewInfo())
+    for (Integer i = 0; i < rows->Count(); ++i)
+      if (auto* row = dynamic_cast<TcxCustomGridRowViewInfo*>(rows->ExistingItem(i)); row && row->GetCalculated())
+        if (TcxGridRowFootersViewInfo* footers = row->FootersViewInfo())
+          width = std::max(width, footers->GetFootersBestFitWidth(this));
   return width;
 }
 

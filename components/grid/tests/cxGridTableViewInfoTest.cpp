@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "components/data/cxCustomData.h"
+#include "components/editors/cxTextEdit.h"
 #include "components/grid/tests/GridTableViewFixture.h"
 
 namespace grid_table_view_test {
@@ -541,6 +542,96 @@ TEST_F(TableViewLayoutTest, BestFitWidensAColumnByExactlyTheMeasuredTextWidths) 
   country->ApplyBestFit();
   EXPECT_EQ(country->GetWidth() - byCaption,
             canvas->TextWidth("Страна, в которой стоит этот город"_a) - canvas->TextWidth("Страна, где стоит город"_a));
+}
+
+}  // namespace
+}  // namespace grid_table_view_test
+
+namespace grid_table_view_test {
+namespace {
+
+class BestFitTest : public GridTableViewTest {
+ protected:
+  void SetUp() override {
+    GridTableViewTest::SetUp();
+    Country = AddColumn("Страна"_a, 60);
+    City = AddColumn("Город"_a, 60);
+    View->GetOptionsView()->SetGroupByBox(false);
+    FillTowns(10);
+    Layout();
+  }
+  // A double click on the column's header edge; the width best fit gave.
+  Integer FitByDoubleClick(TcxGridColumn* column) {
+    TcxGridHeaderViewInfo* header = ViewInfo()->HeaderViewInfo();
+    for (Integer i = 0; i < header->Count(); ++i)
+      if (header->Item(i)->GetColumn() == column) {
+        const TRect b = header->Item(i)->GetBounds();
+        const TPoint edge = View->GetSite()->ClientToScreen(TPoint{b.Right - 1, (b.Top + b.Bottom) / 2});
+        orv::headless::AdvanceTime(1000);
+        orv::headless::DoubleClick(edge.X, edge.Y);
+        Run();
+        return column->GetWidth();
+      }
+    ADD_FAILURE() << "no header";
+    return 0;
+  }
+  Integer TextWidth(const AnsiString& text) {
+    TcxCanvas* canvas = View->GetViewInfo()->Canvas();
+    canvas->GetFont()->Assign(Grid->GetFont());
+    return canvas->TextWidth(text);
+  }
+
+  TcxGridColumn* Country = nullptr;
+  TcxGridColumn* City = nullptr;
+};
+
+// Best fit makes room for all the column shows: the sort mark beside a caption wider than the
+// values, a footer text and a group footer text wider than them.
+TEST_F(BestFitTest, BestFitMakesRoomForTheSortMarkTheFooterAndTheGroupFooters) {
+  Country->SetCaption("Страна, в которой стоит город"_a);
+  Run();
+  const Integer unsorted = FitByDoubleClick(Country);
+  EXPECT_GE(unsorted, TextWidth(Country->GetCaption()));
+  Country->SetSortOrder(soAscending);
+  Run();
+  EXPECT_GT(FitByDoubleClick(Country), unsorted) << "the sort mark beside the caption";
+
+  const Integer byValues = FitByDoubleClick(City);
+  const AnsiString footerText = "Городов в этом списке всего: 10"_a;
+  View->GetOptionsView()->SetFooter(true);
+  City->GetSummary()->SetFooterKind(skCount);
+  City->GetSummary()->SetFooterFormat("Городов в этом списке всего: 0"_a);
+  Run();
+  const Integer byFooter = FitByDoubleClick(City);
+  EXPECT_GT(byFooter, byValues);
+  EXPECT_GE(byFooter, TextWidth(footerText));
+  View->GetOptionsView()->SetFooter(false);
+  Run();
+  EXPECT_EQ(FitByDoubleClick(City), byValues) << "a hidden footer takes no room";
+
+  const AnsiString groupText = "Городов в этой стране вместе: 2"_a;
+  Country->SetGroupIndex(0);
+  View->GetOptionsView()->SetGroupFooters(gfVisibleWhenExpanded);
+  City->GetSummary()->SetGroupFooterKind(skCount);
+  City->GetSummary()->SetGroupFooterFormat("Городов в этой стране вместе: 0"_a);
+  View->GetDataController()->GetGroups()->FullExpand();
+  Run();
+  EXPECT_GE(FitByDoubleClick(City), TextWidth(groupText));
+}
+
+// A column whose cells show edit buttons is fitted wider by exactly the buttons a cell draws.
+TEST_F(BestFitTest, BestFitAddsTheEditButtonsTheCellsShow) {
+  City->SetPropertiesClass(TcxTextEditProperties::StaticClass());
+  City->GetPropertiesObject()->GetButtons()->Add();
+  City->GetOptions()->SetShowEditButtons(isebNever);
+  Run();
+  const Integer withoutButtons = FitByDoubleClick(City);
+  City->GetOptions()->SetShowEditButtons(isebAlways);
+  Run();
+  const Integer withButtons = FitByDoubleClick(City);
+  TcxCustomEditViewInfo* cell = Row(0)->ExistingCell(City->GetVisibleIndex())->GetEditViewInfo();
+  ASSERT_EQ(cell->GetButtonCount(), 1);
+  EXPECT_EQ(withButtons - withoutButtons, cell->GetButton(0)->Bounds.Width());
 }
 
 }  // namespace
