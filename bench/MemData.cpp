@@ -202,4 +202,40 @@ void BM_SortCity(benchmark::State& state) {
 }
 BENCHMARK(BM_SortCity)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The pick lists' walk of the dataset sorted by town (First, then Next to the end, reading each
+// town's text), against reading the same names from a vector in the same order, measured right
+// after each iteration: x_plain is the sum of the walks' times over the sum of the plain reads'.
+void BM_WalkSortedCity(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const auto count = static_cast<std::size_t>(state.range(0));
+  Components c(count);
+  c.Memory->LoadRecordsFrom(c.Table);
+  c.Memory->SetActive(true);
+  c.Memory->SortByFields("CITY", true, false);
+  TField* city = c.Memory->FieldByName("CITY");
+  std::vector<AnsiString> names;
+  names.reserve(count);
+  for (c.Memory->First(); !c.Memory->GetEOF(); c.Memory->Next()) names.push_back(city->GetAsString());
+  double own = 0, plain = 0;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    for (c.Memory->First(); !c.Memory->GetEOF(); c.Memory->Next()) bytes += city->GetAsString().size();
+    own += std::chrono::duration<double>(Clock::now() - t0).count();
+    state.PauseTiming();
+    const auto b0 = Clock::now();
+    for (const AnsiString& name : names) {
+      AnsiString copy = name;
+      bytes += copy.size();
+      benchmark::DoNotOptimize(copy.data());
+    }
+    plain += std::chrono::duration<double>(Clock::now() - b0).count();
+    state.ResumeTiming();
+  }
+  benchmark::DoNotOptimize(bytes);
+  state.counters["x_plain"] = plain > 0 ? own / plain : 0;
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
+}
+BENCHMARK(BM_WalkSortedCity)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
