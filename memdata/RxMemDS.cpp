@@ -583,7 +583,8 @@ bool TRxMemoryData::BookmarkValid(TBookmark bookmark) {
   if (!FActive) return false;
   Integer id;
   std::memcpy(&id, bookmark, 4);
-  // A bookmark of a deleted record is no longer valid.
+  // A bookmark of a deleted record is no longer valid: whoever checks the bookmarks it holds (a
+  // grid's selection after a refill) drops the record that is gone instead of counting it.
   return id != kNoID && id <= FLastID && IndexOfID(id) >= 0;
 }
 
@@ -1241,4 +1242,7 @@ void TRxMemoryData::SortRecords() {
 }
 
 // Published properties, read and written by form descriptions.
-ORV_PUBLISH(TRxMemoryData) {}
+ORV_PUBLISH(TRxMemoryData) {
+  using T = TRxMemoryData;
+  p.Property("Capacity", &T::GetCapacity, &T::SetCapacity).Default(0);
+}

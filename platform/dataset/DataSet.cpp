@@ -660,6 +660,22 @@ void TDataSet::Refresh() {
 // ---------------------------------------------------------------------------------------------
 // Editing
 
+template <class TOperation>
+void TDataSet::RunWithErrorEvent(const TDataSetErrorEvent& handler, TOperation operation) {
+  for (;;) {
+    try {
+      operation();
+      return;
+    } catch (EDatabaseError& e) {
+      if (!handler) throw;
+      TDataAction action = daFail;
+      handler(this, e, action);
+      if (action == daFail) throw;
+      if (action == daAbort) throw EAbort("");
+    }
+  }
+}
+
 void TDataSet::Edit() {
   if (FState == dsEdit || FState == dsInsert) return;
   if (FRecordCount == 0) {
@@ -669,8 +685,10 @@ void TDataSet::Edit() {
   CheckBrowseMode();
   CheckCanModify();
   DoBeforeEdit();
-  UpdateCursorPos();
-  InternalEdit();
+  RunWithErrorEvent(FOnEditError, [this] {
+    UpdateCursorPos();
+    InternalEdit();
+  });
   GetCalcFields(ActiveBuffer());
   SetState(dsEdit);
   DataEvent(deRecordChange, 0);
@@ -750,8 +768,10 @@ void TDataSet::Post() {
   }
   DataEvent(deCheckBrowseMode, 0);
   DoBeforePost();
-  UpdateCursorPos();
-  InternalPost();
+  RunWithErrorEvent(FOnPostError, [this] {
+    UpdateCursorPos();
+    InternalPost();
+  });
   SetState(dsBrowse);
   Resync({});
   DoAfterPost();
@@ -786,8 +806,10 @@ void TDataSet::Delete() {
   DataEvent(deCheckBrowseMode, 0);
   DoBeforeDelete();
   DoBeforeScroll();
-  UpdateCursorPos();
-  InternalDelete();
+  RunWithErrorEvent(FOnDeleteError, [this] {
+    UpdateCursorPos();
+    InternalDelete();
+  });
   SetState(dsBrowse);
   Resync({});
   DoAfterDelete();
@@ -1116,9 +1138,24 @@ ORV_PUBLISH(TDataSet) {
   p.Property("AfterOpen", &T::GetAfterOpen, &T::SetAfterOpen);
   p.Property("BeforeClose", &T::GetBeforeClose, &T::SetBeforeClose);
   p.Property("AfterClose", &T::GetAfterClose, &T::SetAfterClose);
+  p.Property("BeforeInsert", &T::GetBeforeInsert, &T::SetBeforeInsert);
+  p.Property("AfterInsert", &T::GetAfterInsert, &T::SetAfterInsert);
+  p.Property("BeforeEdit", &T::GetBeforeEdit, &T::SetBeforeEdit);
+  p.Property("AfterEdit", &T::GetAfterEdit, &T::SetAfterEdit);
+  p.Property("BeforePost", &T::GetBeforePost, &T::SetBeforePost);
+  p.Property("AfterPost", &T::GetAfterPost, &T::SetAfterPost);
+  p.Property("BeforeCancel", &T::GetBeforeCancel, &T::SetBeforeCancel);
+  p.Property("AfterCancel", &T::GetAfterCancel, &T::SetAfterCancel);
+  p.Property("BeforeDelete", &T::GetBeforeDelete, &T::SetBeforeDelete);
+  p.Property("AfterDelete", &T::GetAfterDelete, &T::SetAfterDelete);
   p.Property("BeforeScroll", &T::GetBeforeScroll, &T::SetBeforeScroll);
   p.Property("AfterScroll", &T::GetAfterScroll, &T::SetAfterScroll);
+  p.Property("BeforeRefresh", &T::GetBeforeRefresh, &T::SetBeforeRefresh);
+  p.Property("AfterRefresh", &T::GetAfterRefresh, &T::SetAfterRefresh);
   p.Property("OnCalcFields", &T::GetOnCalcFields, &T::SetOnCalcFields);
+  p.Property("OnDeleteError", &T::GetOnDeleteError, &T::SetOnDeleteError);
+  p.Property("OnEditError", &T::GetOnEditError, &T::SetOnEditError);
   p.Property("OnFilterRecord", &T::GetOnFilterRecord, &T::SetOnFilterRecord);
   p.Property("OnNewRecord", &T::GetOnNewRecord, &T::SetOnNewRecord);
+  p.Property("OnPostError", &T::GetOnPostError, &T::SetOnPostError);
 }

@@ -88,6 +88,10 @@ using TBookmarkStr = AnsiString;
 
 using TDataSetNotifyEvent = orv::Event<void(TDataSet* dataSet)>;
 using TFilterRecordEvent = orv::Event<void(TDataSet* dataSet, bool& accept)>;
+// What a post, delete or edit that raised a database error does next: raise it (daFail), end
+// silently (daAbort: EAbort) or try again (daRetry).
+enum TDataAction { daFail, daAbort, daRetry };
+using TDataSetErrorEvent = orv::Event<void(TDataSet* dataSet, EDatabaseError& e, TDataAction& action)>;
 
 // Raised when a dataset cannot create its cursor.
 ORV_DECLARE_EXCEPTION(ENoResultSet, EDatabaseError);
@@ -296,6 +300,13 @@ class TDataSet : public TComponent {
   void SetBeforeRefresh(TDataSetNotifyEvent value) { FBeforeRefresh = value; }
   TDataSetNotifyEvent GetAfterRefresh() const { return FAfterRefresh; }
   void SetAfterRefresh(TDataSetNotifyEvent value) { FAfterRefresh = value; }
+  // Asked when the dataset's own edit, post or delete raised a database error.
+  TDataSetErrorEvent GetOnEditError() const { return FOnEditError; }
+  void SetOnEditError(TDataSetErrorEvent value) { FOnEditError = value; }
+  TDataSetErrorEvent GetOnPostError() const { return FOnPostError; }
+  void SetOnPostError(TDataSetErrorEvent value) { FOnPostError = value; }
+  TDataSetErrorEvent GetOnDeleteError() const { return FOnDeleteError; }
+  void SetOnDeleteError(TDataSetErrorEvent value) { FOnDeleteError = value; }
   TDataSetNotifyEvent GetOnCalcFields() const { return FOnCalcFields; }
   void SetOnCalcFields(TDataSetNotifyEvent value) { FOnCalcFields = value; }
   TDataSetNotifyEvent GetOnNewRecord() const { return FOnNewRecord; }
@@ -414,6 +425,9 @@ class TDataSet : public TComponent {
   void Fire(const TDataSetNotifyEvent& event) {
     if (event) event(this);
   }
+  // Runs `operation`; a database error goes to the handler, which may have it tried again.
+  template <class TOperation>
+  void RunWithErrorEvent(const TDataSetErrorEvent& handler, TOperation operation);
   void SetBufferCount(Integer value);
   void UpdateBufferCount();
   void SetCurrentRecord(Integer index);
@@ -473,6 +487,7 @@ class TDataSet : public TComponent {
   TDataSetNotifyEvent FBeforePost, FAfterPost, FBeforeCancel, FAfterCancel;
   TDataSetNotifyEvent FBeforeDelete, FAfterDelete, FBeforeScroll, FAfterScroll;
   TDataSetNotifyEvent FBeforeRefresh, FAfterRefresh, FOnCalcFields, FOnNewRecord;
+  TDataSetErrorEvent FOnEditError, FOnPostError, FOnDeleteError;
 };
 
 namespace orv {

@@ -1,0 +1,208 @@
+// The dataset events and the memory dataset's capacity as form descriptions set them: on the
+// table component and on the memory dataset, read from a description, written back, and fired
+// by the dataset's own operations.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbf/DsDatabase.h"
+#include "dbf/DsDbfTable.h"
+#include "memdata/RxMemDS.h"
+#include "platform/dataset/Fields.h"
+#include "platform/forms/Filer.h"
+#include "platform/forms/Published.h"
+#include "platform/runtime/AnsiString.h"
+
+namespace dataset_events_test {
+
+// A module whose handlers note which event reached them.
+class TEventsModule : public TComponent {
+  ORV_CLASS(TEventsModule, TComponent)
+ public:
+  explicit TEventsModule(TComponent* owner) : TComponent(owner) {}
+  // Its datasets are written as its children, as a data module's are.
+  void GetChildren(TGetChildProc proc, TComponent* root) override {
+    for (Integer i = 0; i < GetComponentCount(); ++i) proc(GetComponent(i));
+  }
+
+  std::vector<std::string> Heard;
+  TDataAction ErrorAction = daFail;
+  Integer Errors = 0;
+
+  void DataSetBeforeInsert(TDataSet*) { Heard.push_back("BeforeInsert"); }
+  void DataSetAfterInsert(TDataSet*) { Heard.push_back("AfterInsert"); }
+  void DataSetBeforeEdit(TDataSet*) { Heard.push_back("BeforeEdit"); }
+  void DataSetAfterEdit(TDataSet*) { Heard.push_back("AfterEdit"); }
+  void DataSetBeforePost(TDataSet*) { Heard.push_back("BeforePost"); }
+  void DataSetAfterPost(TDataSet*) { Heard.push_back("AfterPost"); }
+  void DataSetBeforeCancel(TDataSet*) { Heard.push_back("BeforeCancel"); }
+  void DataSetAfterCancel(TDataSet*) { Heard.push_back("AfterCancel"); }
+  void DataSetBeforeDelete(TDataSet*) { Heard.push_back("BeforeDelete"); }
+  void DataSetAfterDelete(TDataSet*) { Heard.push_back("AfterDelete"); }
+  void DataSetBeforeRefresh(TDataSet*) { Heard.push_back("BeforeRefresh"); }
+  void DataSetAfterRefresh(TDataSet*) { Heard.push_back("AfterRefresh"); }
+  // A refused post: the name is filled in and the post tried again, when the action says so.
+  void DataSetPostError(TDataSet* dataSet, EDatabaseError&, TDataAction& action) {
+    Heard.push_back("OnPostError");
+    ++Errors;
+    action = ErrorAction;
+    if (action == daRetry) dataSet->FieldByName("NAME")->SetAsString("Омск"_a);
+  }
+  void DataSetDeleteError(TDataSet*, EDatabaseError&, TDataAction& action) {
+    Heard.push_back("OnDeleteError");
+    action = ErrorAction;
+  }
+  void DataSetEditError(TDataSet*, EDatabaseError&, TDataAction& action) {
+    Heard.push_back("OnEditError");
+    action = ErrorAction;
+  }
+};
+
+ORV_PUBLISH(TEventsModule) {
+  using T = TEventsModule;
+  p.Method("DataSetBeforeInsert", &T::DataSetBeforeInsert);
+  p.Method("DataSetAfterInsert", &T::DataSetAfterInsert);
+  p.Method("DataSetBeforeEdit", &T::DataSetBeforeEdit);
+  p.Method("DataSetAfterEdit", &T::DataSetAfterEdit);
+  p.Method("DataSetBeforePost", &T::DataSetBeforePost);
+  p.Method("DataSetAfterPost", &T::DataSetAfterPost);
+  p.Method("DataSetBeforeCancel", &T::DataSetBeforeCancel);
+  p.Method("DataSetAfterCancel", &T::DataSetAfterCancel);
+  p.Method("DataSetBeforeDelete", &T::DataSetBeforeDelete);
+  p.Method("DataSetAfterDelete", &T::DataSetAfterDelete);
+  p.Method("DataSetBeforeRefresh", &T::DataSetBeforeRefresh);
+  p.Method("DataSetAfterRefresh", &T::DataSetAfterRefresh);
+  p.Method("DataSetDeleteError", &T::DataSetDeleteError);
+  p.Method("DataSetEditError", &T::DataSetEditError);
+  p.Method("DataSetPostError", &T::DataSetPostError);
+}
+
+// Every event a dataset publishes beyond opening, closing and scrolling, in the order the writer
+// puts them.
+const char* const kEventLines =
+    "    BeforeInsert = DataSetBeforeInsert\n"
+    "    AfterInsert = DataSetAfterInsert\n"
+    "    BeforeEdit = DataSetBeforeEdit\n"
+    "    AfterEdit = DataSetAfterEdit\n"
+    "    BeforePost = DataSetBeforePost\n"
+    "    AfterPost = DataSetAfterPost\n"
+    "    BeforeCancel = DataSetBeforeCancel\n"
+    "    AfterCancel = DataSetAfterCancel\n"
+    "    BeforeDelete = DataSetBeforeDelete\n"
+    "    AfterDelete = DataSetAfterDelete\n"
+    "    BeforeRefresh = DataSetBeforeRefresh\n"
+    "    AfterRefresh = DataSetAfterRefresh\n"
+    "    OnDeleteError = DataSetDeleteError\n"
+    "    OnEditError = DataSetEditError\n"
+    "    OnPostError = DataSetPostError\n";
+
+std::string ModuleText() {
+  return std::string("object Module: TEventsModule\n"
+                     "  object Table: TDsDbfTable\n") +
+         kEventLines +
+         "    TableName = 'TOWNS.DBF'\n"
+         "  end\n"
+         "  object Memory: TRxMemoryData\n" +
+         kEventLines +
+         "    Capacity = 64\n"
+         "  end\n"
+         "end\n";
+}
+
+struct TModule {
+  std::unique_ptr<TEventsModule, orv::FreeDeleter> Root{new TEventsModule(nullptr)};
+  TModule() {
+    Root->SetName("Module");
+    orv::ReadComponentFromText(Root.get(), ModuleText());
+  }
+  TDsDbfTable* Table() const { return dynamic_cast<TDsDbfTable*>(Root->FindComponent("Table")); }
+  TRxMemoryData* Memory() const { return dynamic_cast<TRxMemoryData*>(Root->FindComponent("Memory")); }
+};
+
+// The memory dataset of the description opened with a required NAME.
+void OpenWithRequiredName(TRxMemoryData* memory) {
+  memory->GetFieldDefs().Add("ID", ftInteger);
+  memory->GetFieldDefs().Add("NAME", ftString, 20);
+  memory->Open();
+  memory->FieldByName("NAME")->SetRequired(true);
+}
+
+}  // namespace dataset_events_test
+
+using namespace dataset_events_test;
+
+TEST(DataSetEvents, ADescriptionSettingEveryEventOnBothDatasetsIsReadAndWrittenBack) {
+  TModule module;
+  ASSERT_NE(module.Table(), nullptr);
+  ASSERT_NE(module.Memory(), nullptr);
+  for (TDataSet* dataSet : std::vector<TDataSet*>{module.Table(), module.Memory()}) {
+    SCOPED_TRACE(dataSet->GetName());
+    TEventsModule* root = module.Root.get();
+    EXPECT_EQ(dataSet->GetBeforePost(), TDataSetNotifyEvent(root, &TEventsModule::DataSetBeforePost));
+    EXPECT_EQ(dataSet->GetAfterRefresh(), TDataSetNotifyEvent(root, &TEventsModule::DataSetAfterRefresh));
+    EXPECT_EQ(dataSet->GetOnPostError(), TDataSetErrorEvent(root, &TEventsModule::DataSetPostError));
+    EXPECT_EQ(dataSet->GetOnDeleteError(), TDataSetErrorEvent(root, &TEventsModule::DataSetDeleteError));
+    EXPECT_EQ(dataSet->GetOnEditError(), TDataSetErrorEvent(root, &TEventsModule::DataSetEditError));
+  }
+  EXPECT_GE(module.Memory()->GetCapacity(), 64);
+  EXPECT_EQ(orv::WriteComponentToText(module.Root.get()), ModuleText());
+}
+
+TEST(DataSetEvents, TheMemoryDatasetsOperationsFireTheDescribedEventsInOrder) {
+  TModule module;
+  TRxMemoryData* memory = module.Memory();
+  OpenWithRequiredName(memory);
+  std::vector<std::string>& heard = module.Root->Heard;
+  memory->Append();
+  memory->FieldByName("NAME")->SetAsString("Тверь"_a);
+  memory->Post();
+  memory->Edit();
+  memory->Cancel();
+  memory->Refresh();
+  memory->Delete();
+  const std::vector<std::string> expected = {"BeforeInsert", "AfterInsert",  "BeforePost",    "AfterPost",
+                                             "BeforeEdit",   "AfterEdit",    "BeforeCancel",  "AfterCancel",
+                                             "BeforeRefresh", "AfterRefresh", "BeforeDelete", "AfterDelete"};
+  EXPECT_EQ(heard, expected);
+  EXPECT_EQ(memory->GetRecordCount(), 0);
+}
+
+// The answer of the post-error handler decides: raise the error, end quietly, or try again.
+TEST(DataSetEvents, APostTheDatasetRefusesAsksTheDescribedHandlerWhatToDo) {
+  struct TCase {
+    TDataAction Action;
+    bool RaisesDatabaseError, RaisesAbort, Posted;
+  };
+  const TCase cases[] = {
+      {daFail, true, false, false},
+      {daAbort, false, true, false},
+      {daRetry, false, false, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(int(c.Action));
+    TModule module;
+    TRxMemoryData* memory = module.Memory();
+    OpenWithRequiredName(memory);
+    module.Root->ErrorAction = c.Action;
+    memory->Append();
+    memory->FieldByName("ID")->SetAsInteger(15);
+    bool databaseError = false, abort = false;
+    try {
+      memory->Post();
+    } catch (const EAbort&) {
+      abort = true;
+    } catch (const EDatabaseError&) {
+      databaseError = true;
+    }
+    EXPECT_EQ(databaseError, c.RaisesDatabaseError);
+    EXPECT_EQ(abort, c.RaisesAbort);
+    EXPECT_EQ(module.Root->Errors, 1) << "the handler is asked once; a retry that succeeds asks no more";
+    EXPECT_EQ(memory->GetState(), c.Posted ? dsBrowse : dsInsert);
+    EXPECT_EQ(memory->GetRecordCount(), c.Posted ? 1 : 0);
+    if (c.Posted) {
+      EXPECT_EQ(memory->FieldByName("NAME")->GetAsString(), "Омск"_a);
+    }
+  }
+}
