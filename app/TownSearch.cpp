@@ -105,8 +105,6 @@ std::vector<AnsiString> NameFilterPieces(Integer countryIndex, const AnsiString&
 }
 
 void ApplyTownFilter(TDsDbfTable* table, const std::vector<AnsiString>& pieces) {
-  const AnsiString oldFilter = table->GetFilter();
-  const bool oldFiltered = table->GetFiltered();
   // Every piece moves the table to its first record, which tells the data-aware controls that
   // the data changed; the grid's controller would reload all the towns the half-built filter
   // lets through each time. With the controls held, they hear one change at the end and load
@@ -119,13 +117,8 @@ void ApplyTownFilter(TDsDbfTable* table, const std::vector<AnsiString>& pieces) 
     for (const AnsiString& piece : pieces) table->SetFilter(table->GetFilter() + piece);
     if (!table->GetFilter().empty()) table->SetFiltered(true);
   } catch (...) {
-    // A refused text changes nothing the user sees: the last result stays.
-    try {
-      table->SetFiltered(false);
-      table->SetFilter(oldFilter);
-      table->SetFiltered(oldFiltered);
-    } catch (...) {
-    }
+    // A text the table refuses leaves it holding the text, unfiltered: every town shows. The
+    // batch and the controls are released before the error goes on to be reported.
     try {
       table->EndBatch();
     } catch (...) {

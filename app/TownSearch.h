@@ -57,8 +57,9 @@ std::vector<AnsiString> NameFilterPieces(Integer countryIndex, const AnsiString&
 
 // Hands a search to the table inside a header-write batch: unfiltered, Filter emptied, the
 // pieces appended one by one, then filtered when the text is not empty. When the table refuses
-// the text, its previous filter is put back and the error passes on. The data-aware controls
-// hear one data-set change, when the filter is complete (or put back), not one per piece.
+// the text, it stays unfiltered with the refused text as its Filter, and the error passes on.
+// The data-aware controls hear one data-set change, when the filter is complete (or refused),
+// not one per piece.
 void ApplyTownFilter(TDsDbfTable* table, const std::vector<AnsiString>& pieces);
 
 // A hemisphere toggle after a click: its caption and text colour.

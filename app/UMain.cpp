@@ -142,15 +142,11 @@ void TFMain::RunSearch(const std::vector<AnsiString>& pieces) {
   grdOrvane->BeginUpdate();
   try {
     orv::ApplyTownFilter(DM->tblOrvane, pieces);
-  } catch (const Exception& e) {
-    grdOrvane->EndUpdate();
-    // The table refused the text and kept the last result: say so, and why (the engine's
-    // refusal is a plain Exception, "Invalid filter expression.").
-    ShowFoundCount();
-    Application->MessageBox("Ошибка при работе программы"_a + "\n\r" + e.GetMessage(), "Ошибка"_a, MB_ICONERROR);
-    return;
   } catch (...) {
+    // The table refused the text and now shows every town: the grid repaints and the count
+    // says what it shows before the program's error box reports the failure.
     grdOrvane->EndUpdate();
+    ShowFoundCount();
     throw;
   }
   grdOrvane->EndUpdate();

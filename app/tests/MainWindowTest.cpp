@@ -154,6 +154,7 @@ TEST_F(MainWindow, StartsWithTheTitleTheHiddenAboutBoxAndFilledPickLists) {
   EXPECT_EQ(FMain->cxLabel6->GetCaption(), "С"_a);
   EXPECT_TRUE(FMain->cxRadioButton1->GetChecked());
   EXPECT_FALSE(FMain->cxProgressBar->GetVisible());
+  EXPECT_EQ(FMain->cxProgressBar->GetProperties()->GetPeakValue(), 100);
   EXPECT_EQ(StatusText(), orv::FoundCountText(Integer(towns.size())));
   EXPECT_TRUE(FMain->aWriteToFile->GetEnabled());
   EXPECT_TRUE(FMain->aCopyToClipboard->GetEnabled());
@@ -282,21 +283,19 @@ TEST_F(MainWindow, ACoordinateThatIsNoWholeNumberGivesTheProgramsBoxAndChangesNo
   EXPECT_TRUE(FMain->cxButton1->GetEnabled());
 }
 
-TEST_F(MainWindow, ASearchTheTableRefusesKeepsTheLastResultAndSaysWhy) {
+TEST_F(MainWindow, ASearchTheTableRefusesGivesTheProgramsBoxAndShowsEveryTown) {
   PickCountryAndTown("Россия"_a, "Москва"_a);
   Click(FMain->cxButton2);
-  const std::vector<Integer> moscow = ShownIds(DM->tblOrvane);
-  const AnsiString status = StatusText();
-  ASSERT_FALSE(moscow.empty());
+  ASSERT_LT(ShownIds(DM->tblOrvane).size(), BundledTowns().size());
   // A bound past the engine's integers: the table refuses the filter text.
   TypeInto(FMain->cxCalcEdit2, "2147483647");
   Click(FMain->cxButton1);
   ASSERT_EQ(Boxes->Shown.size(), 1u);
-  EXPECT_TRUE(Boxes->Shown[0].Text.starts_with("Ошибка при работе программы\n\r"_a)) << Boxes->Shown[0].Text;
-  EXPECT_GT(Boxes->Shown[0].Text.size(), std::string("Ошибка при работе программы\n\r"_a).size());
-  EXPECT_EQ(DM->tblOrvane->GetFilter(), "(country = 'Россия*') and (city = 'Москва*')"_a);
-  EXPECT_EQ(ShownIds(DM->tblOrvane), moscow);
-  EXPECT_EQ(StatusText(), status);
+  EXPECT_EQ(Boxes->Shown[0].Text, "Ошибка при работе программы"_a) << "the engine's own reason is not shown";
+  EXPECT_EQ(Boxes->Shown[0].Caption, "Ошибка"_a);
+  EXPECT_FALSE(DM->tblOrvane->GetFiltered());
+  EXPECT_EQ(ShownIds(DM->tblOrvane).size(), BundledTowns().size());
+  EXPECT_EQ(StatusText(), orv::FoundCountText(Integer(BundledTowns().size())));
   EXPECT_TRUE(FMain->grdOrvane->GetEnabled());
 }
 

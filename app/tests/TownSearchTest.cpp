@@ -291,13 +291,14 @@ TEST_F(TownSearchOnTable, NameSearchesFindEveryTownWhoseNamesBeginWithTheEntries
   EXPECT_TRUE(Boxes.Shown.empty());
 }
 
-TEST_F(TownSearchOnTable, ARefusedFilterKeepsTheLastResultAndSearchesWriteNothing) {
+TEST_F(TownSearchOnTable, ARefusedFilterLeavesTheTableUnfilteredAndSearchesWriteNothing) {
   const std::vector<Integer> russia = Search(orv::NameFilterPieces(1, "Россия"_a, 0, "*"));
   ASSERT_GT(russia.size(), 100u);
   EXPECT_THROW(orv::ApplyTownFilter(Table, {"(lon >= 1", ") and (lon <= 2147483648)"}), Exception);
-  EXPECT_EQ(Table->GetFilter(), "(country = 'Россия*')"_a);
-  EXPECT_TRUE(Table->GetFiltered());
-  EXPECT_EQ(ShownIds(Table), russia);
+  // The refused text stays as the table's Filter, switched off: every town shows.
+  EXPECT_EQ(Table->GetFilter(), "(lon >= 1) and (lon <= 2147483648)"_a);
+  EXPECT_FALSE(Table->GetFiltered());
+  EXPECT_EQ(ShownIds(Table).size(), Towns.size());
   // The batch was ended: the next search runs and the file is as it was.
   EXPECT_EQ(Search(orv::CoordinateFilterPieces(Geographic("37", "В", "55", "С", "1", "1"))).empty(), false);
   Module.reset();
@@ -366,14 +367,14 @@ TEST_F(TownSearchOnTable, ASearchReachesTheDataAwareControlsAsOneChangeAndOneRel
     EXPECT_EQ(records, ShownIds(Table));
     EXPECT_EQ(controller->GetRecordCount(), Integer(records.size()));
   }
-  // A refused text: one reload, and the controller still holds the last result.
+  // A refused text: one reload, of every town the unfiltered table shows.
   orv::ApplyTownFilter(Table, russia);
-  const std::vector<Integer> russianTowns = orv::test::RecordIds(controller.get());
-  ASSERT_GT(russianTowns.size(), 100u);
+  ASSERT_GT(controller->GetRecordCount(), 100);
   controller->LoadCount = 0;
   EXPECT_THROW(orv::ApplyTownFilter(Table, refused), Exception);
   EXPECT_EQ(controller->LoadCount, 1);
-  EXPECT_EQ(orv::test::RecordIds(controller.get()), russianTowns);
+  EXPECT_EQ(orv::test::RecordIds(controller.get()), ShownIds(Table));
+  EXPECT_EQ(controller->GetRecordCount(), Integer(Towns.size()));
 }
 
 TEST_F(TownSearchOnTable, PickListsHoldEachCountryOnceAndEveryTownSortedWithoutRegardToCase) {
