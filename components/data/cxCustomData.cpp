@@ -877,7 +877,9 @@ void TcxCustomDataController::UpdateStructure(Boolean force) {
       if (force || GetProvider()->AreFieldsAvailable()) {
         if (FUpdateFieldsLockCount > 0)
           FUpdateFieldsPending = true;
-        else if (!GetProvider()->IsGridModeUpdating())
+        else if (!GetProvider()->IsGridModeUpdating() || !GetProvider()->IsInserting())
+          // A grid-mode refill under an insert keeps the fields the new record is being
+          // edited through.
           UpdateFields();
       }
       if (!FStructureChanged) LoadData();

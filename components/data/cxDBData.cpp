@@ -466,6 +466,8 @@ void TcxDBDataLink::ActiveChanged() {
     throw;
   }
   FProvider->SetActiveChanging(false);
+  TDataSet* dataSet = GetDataSet();
+  FProvider->FInSetDataSource = dataSet && dataSet->GetState() == dsInsert;
   if (!GetActive()) FLayoutChanged = false;
 }
 
@@ -488,18 +490,22 @@ void TcxDBDataLink::EditingChanged() {
   if (!FProvider || !FProvider->IsSyncMode()) return;
   TDataSet* dataSet = GetDataSet();
   if (!(GetActive() && dataSet && IsEditState(dataSet))) {
+    FProvider->FInSetDataSource = false;
     FProvider->KeepPostedNewItemRecord();
     FProvider->ResetEditing();
     return;
   }
   if (dataSet->GetState() == dsInsert) {
-    // A new buffer size reloaded the buffer under an insert: the new record is mirrored again.
+    // The link became active on a dataset already inserting, or a new buffer size reloaded the
+    // buffer under an insert: the new record is mirrored (again).
     TcxDBDataController* controller = FProvider->DataController();
-    if (!dataSet->ControlsDisabled() && controller->IsInBufferCountUpdate() && FProvider->IsGridMode() &&
-        !FProvider->FInInsert && FProvider->GetEditingRecordIndex() == cxNullEditingRecordIndex)
+    if (!dataSet->ControlsDisabled() && (FProvider->FInSetDataSource || controller->IsInBufferCountUpdate()) &&
+        FProvider->IsGridMode() && !FProvider->FInInsert && FProvider->GetEditingRecordIndex() == cxNullEditingRecordIndex)
       FProvider->MirrorInsert();
+    FProvider->FInSetDataSource = false;
     return;
   }
+  FProvider->FInSetDataSource = false;
   if (dataSet->GetState() != dsEdit) return;
   // The dataset went into edit state (through the controller or from outside): the focused
   // record becomes the editing record.
@@ -1339,6 +1345,13 @@ Integer TcxDBDataController::FindRecordIndexByKey(const Variant& keyValue) {
   std::vector<TcxCustomDataField*> keyFields;
   GetKeyFieldList(keyFields);
   if (keyFields.empty()) return -1;
+  if (IsGridMode()) {
+    // The buffer's records, read from the dataset row by row. A Null key equals nothing.
+    if (VarIsNull(keyValue)) return -1;
+    for (Integer r = 0; r < GetRecordCount(); ++r)
+      if (SameVariants(GetRecordID(r), keyValue)) return r;
+    return -1;
+  }
   const std::size_t count = keyFields.size();
   TcxValueDefUnboundReader reader;
   if (count == 1 && !keyValue.IsArray()) {
@@ -1362,6 +1375,24 @@ Integer TcxDBDataController::FindRecordIndexByKey(const Variant& keyValue) {
 Boolean TcxDBDataController::LocateByKey(const Variant& keyValue) {
   const Integer recordIndex = FindRecordIndexByKey(keyValue);
   if (recordIndex == -1) {
+    // Grid mode holds only the buffer: a key outside it is looked for in the dataset.
+    TDataSet* dataSet = GetDataSet();
+    if (IsGridMode() && dataSet && CheckKeyValues(dataSet, FKeyFieldNames, keyValue)) {
+      TcxDBDataProvider* provider = GetDBProvider();
+      Boolean found = false;
+      provider->LockLocate();
+      try {
+        found = dataSet->Locate(FKeyFieldNames, keyValue, TLocateOptions());
+      } catch (...) {
+        provider->UnlockLocate();
+        throw;
+      }
+      provider->UnlockLocate();
+      if (found) {
+        SetFocusedSelected(true);
+        return GetFocusedRowIndex() != -1;
+      }
+    }
     ChangeFocusedRowIndex(-1);
     return false;
   }

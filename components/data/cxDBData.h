@@ -275,6 +275,9 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   void Delete() override;
   // Moves onto each record, last first, and deletes it from the dataset.
   void DeleteRecords(const std::vector<Integer>& recordIndexes) override;
+  // Grid mode: every selected bookmark, last first, becomes the dataset's record and is deleted,
+  // in the buffer or not.
+  void DeleteSelection() override;
   void Edit() override;
   // The values of the dataset's current record.
   void GetEditValue(Integer recordIndex, TcxCustomDataField* field, TcxDataEditValueSource kind, Variant& value) override;
@@ -316,6 +319,8 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   // The dataset fields the controller itself filled in the current new record.
   const std::vector<TField*>& GetAssignedFields() const { return FAssignedFields; }
   Boolean IsInInsertNotification() const { return FInInsertNotification; }
+  // The grid-mode buffer is being refilled after a data-set change.
+  Boolean IsGridModeUpdating() override { return FInGridModeUpdate; }
   // The record index of the dataset's current record.
   Integer GetCurrentRecordIndex() const { return FCurrentRecordIndex; }
   Boolean GetPostLocate() const { return FPostLocate; }
@@ -365,6 +370,12 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   void InsertThroughDataSet(Boolean append);
   // The dataset entered insert state: the controller gets a new record in its storage.
   void MirrorInsert();
+  // A data-set change in grid mode: the buffer refilled, the selection's and the bookmark's
+  // records checked, an insert of the dataset mirrored.
+  void GridModeDataSetChanged();
+  // Whether an insert of the dataset is mirrored now: not this provider's own, tracked, and
+  // not mirrored already.
+  Boolean CanMirrorInsert();
   // Reads the dataset's current record into the editing record.
   void RereadEditingRecord();
   // Smart refresh after a post: the edited record alone is read again from the dataset (or
@@ -388,6 +399,9 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   Boolean FInInsertNotification = false;
   Boolean FInsertOperation = false;
   Boolean FInFirst = false;
+  Boolean FInGridModeUpdate = false;
+  // The dataset was inserting when the link became active; cleared by the next editing change.
+  Boolean FInSetDataSource = false;
   Boolean FInInsert = false;
   Boolean FInNotify = false;
   std::vector<TcxDBDataProvider*> FListeners;
@@ -443,6 +457,9 @@ class TcxDBDataSelection : public TcxDataSelection {
 
   // Grid mode: every record of the dataset.
   void SelectAll();
+  // Drops the anchor and every selected bookmark that is empty or no longer valid (its record
+  // deleted); whether anything was dropped.
+  Boolean CheckBookmarks();
   // Grid mode: the records from one bookmark to the other (either order), added to the
   // selection when keeping it, else in its place.
   void SelectRange(const TBookmarkStr& bookmark1, const TBookmarkStr& bookmark2, Boolean keepSelection);

@@ -297,6 +297,24 @@ void TcxDBDataSelection::WalkDataSet(TWalk walk) {
   controller->DataLoaded();
 }
 
+Boolean TcxDBDataSelection::CheckBookmarks() {
+  TDataSet* dataSet = DBController()->GetDataSet();
+  if (!InGridMode() || !dataSet) return false;
+  Boolean changed = false;
+  if (!FAnchorBookmark.empty() && !dataSet->BookmarkValid(FAnchorBookmark)) {
+    FAnchorBookmark.clear();
+    changed = true;
+  }
+  for (Integer i = FBookmarks->GetCount() - 1; i >= 0; --i) {
+    const TBookmarkStr bookmark = FBookmarks->Get(i);
+    if (!bookmark.empty() && dataSet->BookmarkValid(bookmark)) continue;
+    DeleteItem(i);
+    changed = true;
+  }
+  if (changed) Changed();
+  return changed;
+}
+
 void TcxDBDataSelection::SelectAll() {
   TcxDBDataController* controller = DBController();
   TDataSet* dataSet = controller->GetDataSet();

@@ -611,9 +611,11 @@ void TcxDBDataProvider::DataSetChanged() {
   TDataSet* dataSet = GetDataSet();
   const Boolean keys = DataController()->HasRecordKeys();
   // Another provider is reading the dataset, or locating on keys: this change is its doing;
-  // this provider handles it when that provider is done.
+  // this provider handles it when that provider is done (unless that provider's controller
+  // holds its grid-mode notifications: then the change is this provider's now).
   for (TcxDBDataProvider* provider : ProvidersOverDataSet(false)) {
-    if (provider->GetLockCount() > 0 || (keys && provider->GetLocateCount() > 0)) {
+    if ((provider->GetLockCount() > 0 || (keys && provider->GetLocateCount() > 0)) &&
+        !provider->DataController()->IsGridModeNotifyLocked()) {
       provider->AddListener(this);
       return;
     }
@@ -621,10 +623,12 @@ void TcxDBDataProvider::DataSetChanged() {
   // The dataset was queried again for another master record: nothing of this detail changed.
   if (IsDetailDataSetOfAnotherMaster()) return;
   // A provider (this one included) is reading, notifying or locating: the change only moved the
-  // cursor, unless an edit was given up meanwhile.
+  // cursor, unless an edit was given up meanwhile. A grid-mode controller that holds its
+  // notifications (a lookup editor locating in its list) takes the change as a refill.
+  const Boolean gridMode = IsGridMode();
   for (TcxDBDataProvider* provider : ProvidersOverDataSet(true)) {
-    if (provider->GetLockCount() > 0 || provider->FInNotify || (keys && provider->GetLocateCount() > 0)) {
-      if (!FPostLocate) {
+    if (provider->GetLockCount() > 0 || provider->FInNotify || ((keys || gridMode) && provider->GetLocateCount() > 0)) {
+      if (!FPostLocate && (provider->FInNotify || !gridMode || !DataController()->IsGridModeNotifyLocked())) {
         DataScrolled(0);
         return;
       }
@@ -632,19 +636,7 @@ void TcxDBDataProvider::DataSetChanged() {
     }
   }
   if (IsGridMode()) {
-    RefillGridModeBuffer();
-    // Only the focused record may show its details in grid mode: a detail open on another row
-    // belongs to the record that row showed before the refill.
-    TcxDBDataController* controller = DataController();
-    if (TcxCustomDataRelationList* relations = controller->FindRelationList()) {
-      const Integer focused = controller->GetFocusedRecordIndex();
-      for (Integer r = 0; r < controller->GetRecordCount(); ++r) {
-        if (r != focused && relations->HasDetail(r, -1)) {
-          controller->CollapseDetails();
-          break;
-        }
-      }
-    }
+    GridModeDataSetChanged();
     return;
   }
   if (!dataSet || !IsEditState(dataSet)) {
@@ -662,7 +654,44 @@ void TcxDBDataProvider::DataSetChanged() {
     ForgetUpdatingRecord();
     return;
   }
-  if (dataSet->GetState() == dsInsert && !GetInserting() && IsSyncMode() && !FInInsertNotification) MirrorInsert();
+  if (dataSet->GetState() == dsInsert && CanMirrorInsert()) MirrorInsert();
+}
+
+Boolean TcxDBDataProvider::CanMirrorInsert() {
+  TcxDBDataController* controller = DataController();
+  return !GetInserting() && (!controller->IsDetailMode() || IsDataSetCurrent()) && !controller->IsDetailTemplate() &&
+         IsSyncMode() && controller->GetDataModeController()->GetInsertTracking() && !FInInsertNotification;
+}
+
+void TcxDBDataProvider::GridModeDataSetChanged() {
+  TcxDBDataController* controller = DataController();
+  TDataSet* dataSet = GetDataSet();
+  controller->BeginUpdate();
+  FInGridModeUpdate = true;
+  try {
+    RefillGridModeBuffer();
+    // Records of the selection deleted meanwhile are no longer selected.
+    if (controller->GetMultiSelect()) static_cast<TcxDBDataSelection*>(controller->GetSelection())->CheckBookmarks();
+    controller->CheckBookmark(-1);
+    if (dataSet && dataSet->GetState() == dsInsert && CanMirrorInsert()) MirrorInsert();
+  } catch (...) {
+    FInGridModeUpdate = false;
+    controller->EndUpdate();
+    throw;
+  }
+  FInGridModeUpdate = false;
+  controller->EndUpdate();
+  // Only the focused record may show its details in grid mode: a detail open on another row
+  // belongs to the record that row showed before the refill.
+  if (TcxCustomDataRelationList* relations = controller->FindRelationList()) {
+    const Integer focused = controller->GetFocusedRecordIndex();
+    for (Integer r = 0; r < controller->GetRecordCount(); ++r) {
+      if (r != focused && relations->HasDetail(r, -1)) {
+        controller->CollapseDetails();
+        break;
+      }
+    }
+  }
 }
 
 void TcxDBDataProvider::ForgetUpdatingRecord() {
@@ -1013,6 +1042,29 @@ void TcxDBDataProvider::RemoveDeletedRecord(Integer recordIndex) {
   TcxDBDataController* controller = DataController();
   if (recordIndex < 0 || recordIndex >= controller->GetRecordCount()) return;
   controller->DeleteRecord(recordIndex);
+}
+
+void TcxDBDataProvider::DeleteSelection() {
+  TDataSet* dataSet = GetDataSet();
+  if (!IsGridMode() || !dataSet) {
+    inherited::DeleteSelection();
+    return;
+  }
+  // The selection holds bookmarks, which reach records outside the buffer too.
+  auto* selection = static_cast<TcxDBDataSelection*>(DataController()->GetSelection());
+  TcxBookmarkList* bookmarks = selection->GetBookmarks();
+  dataSet->DisableControls();
+  try {
+    for (Integer i = bookmarks->GetCount() - 1; i >= 0; --i) {
+      dataSet->SetBookmarkStr(bookmarks->Get(i));
+      dataSet->Delete();
+      selection->Delete(i);
+    }
+  } catch (...) {
+    dataSet->EnableControls();
+    throw;
+  }
+  dataSet->EnableControls();
 }
 
 void TcxDBDataProvider::DeleteRecords(const std::vector<Integer>& recordIndexes) {

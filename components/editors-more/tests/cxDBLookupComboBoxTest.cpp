@@ -10,6 +10,7 @@
 #include "memdata/RxMemDS.h"
 #include "platform/dataset/DataSource.h"
 #include "platform/dataset/Fields.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 
@@ -178,6 +179,53 @@ TEST_F(LookupComboBoxTest, ChoosingInTheListTakesTheRowKey) {
   EXPECT_FALSE(combo->HasOpenPopup());
   EXPECT_EQ(Value(combo).AsInteger(), 33) << "the next row's key";
   EXPECT_EQ(combo->GetText(), CountryName(33));
+}
+
+// In grid mode the list holds only a few countries around the table's current one: a key is
+// looked for among them and, when they do not hold it, in the table itself.
+TEST_F(LookupComboBoxTest, InGridModeTheListOpensOnTheCountryOfTheKeyOrOnNone) {
+  TCountryTable table;
+  // More countries than the list's buffer holds, after the twelve.
+  for (int id = 1001; id <= 1150; ++id) {
+    table.Data->Append();
+    table.Data->FieldByName("ID")->SetAsInteger(id);
+    table.Data->FieldByName("NAME")->SetAsString("Страна "_a + IntToStr(id));
+    table.Data->Post();
+  }
+  table.Data->First();
+  TcxLookupComboBox* combo = NewCombo(table);
+  combo->GetProperties()->SetGridMode(true);
+  combo->GetProperties()->SetDropDownRows(4);
+  Show();
+  combo->SetFocus();
+  Run();
+  TcxCustomDataController* dc = combo->GetProperties()->GetGrid()->GetDataController();
+  ASSERT_TRUE(dc->IsGridMode());
+  ASSERT_LT(dc->GetRecordCount(), 140) << "the last countries lie outside the list's buffer";
+  auto openOn = [&](const Variant& key) {
+    combo->SetEditValueProperty(key);
+    Run();
+    orv::headless::PressKey(VK_DOWN, false, false, true);
+    Run();
+    EXPECT_TRUE(combo->HasOpenPopup());
+    const Integer row = dc->GetFocusedRowIndex();
+    const Integer itemIndex = combo->GetItemIndex();
+    const Variant focused = row == -1 ? Null() : dc->GetRecordID(dc->GetRowInfo(row).RecordIndex);
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
+    return std::pair<Variant, Integer>(focused, itemIndex);
+  };
+  // In the list's first rows, then far past them, back, and then one no country has.
+  for (int id : {33, 1140, 91, 1002}) {
+    SCOPED_TRACE(id);
+    const auto [focused, itemIndex] = openOn(Variant(id));
+    ASSERT_FALSE(VarIsNull(focused));
+    EXPECT_EQ(focused.AsInteger(), id);
+    EXPECT_NE(itemIndex, -1);
+  }
+  const auto [focused, itemIndex] = openOn(Variant(999));
+  EXPECT_TRUE(VarIsNull(focused)) << "no row of the list is focused";
+  EXPECT_EQ(itemIndex, -1);
 }
 
 TEST_F(LookupComboBoxTest, TypingWithTheListOpenNarrowsItToTheMatchingNames) {

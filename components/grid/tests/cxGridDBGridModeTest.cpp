@@ -1,0 +1,206 @@
+// A dataset-bound grid in grid mode (a buffer of five towns around the dataset's current one) as
+// a user works it with the keyboard: selections deleted, records added from outside, records of
+// the selection deleted elsewhere.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "components/data/tests/DBDataFixture.h"
+#include "components/grid/cxGrid.h"
+#include "components/grid/cxGridDBTableView.h"
+#include "memdata/RxMemDS.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/dataset/Fields.h"
+#include "platform/forms/Filer.h"
+#include "platform/forms/Published.h"
+#include "platform/windowing/Headless.h"
+
+namespace grid_mode_test {
+
+using orv::test::Owned;
+
+class TGridModeHost : public TForm {
+  ORV_CLASS(TGridModeHost, TForm)
+ public:
+  explicit TGridModeHost(TComponent* owner) : TForm(owner) {}
+};
+
+ORV_PUBLISH(TGridModeHost) {}
+
+// A grid in grid mode over dsTowns, five towns in its buffer, several rows selectable and
+// deletable without a question.
+const char* const kGridModeText =
+    "object Host: TGridModeHost\n"
+    "  object grdTowns: TcxGrid\n"
+    "    Left = 0\n"
+    "    Top = 0\n"
+    "    Width = 400\n"
+    "    Height = 300\n"
+    "    object grdTownsView: TcxGridDBTableView\n"
+    "      DataController.DataModeController.GridMode = True\n"
+    "      DataController.DataModeController.GridModeBufferCount = 5\n"
+    "      DataController.DataSource = dsTowns\n"
+    "      OptionsData.Deleting = True\n"
+    "      OptionsData.DeletingConfirmation = False\n"
+    "      OptionsSelection.MultiSelect = True\n"
+    "      object grdTownsViewID: TcxGridDBColumn\n"
+    "        DataBinding.FieldName = 'ID'\n"
+    "      end\n"
+    "      object grdTownsViewCITY: TcxGridDBColumn\n"
+    "        DataBinding.FieldName = 'CITY'\n"
+    "      end\n"
+    "    end\n"
+    "    object grdTownsLevel: TcxGridLevel\n"
+    "      GridView = grdTownsView\n"
+    "    end\n"
+    "  end\n"
+    "end\n";
+
+class GridModeTest : public ::testing::Test {
+ protected:
+  void SetUp() override { orv::headless::Reset(); }
+  void TearDown() override {
+    Host.reset();
+    Towns.reset();
+    orv::headless::Reset();
+  }
+
+  // The grid over the dataset, shown and focused.
+  void ShowGridOver(TDataSet* dataSet) {
+    Host.reset(new TGridModeHost(nullptr));
+    Host->AfterConstruction();
+    Host->SetName("Host");
+    auto* source = new TDataSource(Host.get());
+    source->SetName("dsTowns");
+    source->SetDataSet(dataSet);
+    orv::ReadComponentFromText(Host.get(), kGridModeText);
+    Grid = dynamic_cast<TcxGrid*>(Host->FindComponent("grdTowns"));
+    View = dynamic_cast<TcxGridDBTableView*>(Host->FindComponent("grdTownsView"));
+    ASSERT_NE(View, nullptr);
+    DC = dynamic_cast<TcxDBDataController*>(View->GetDataController());
+    ASSERT_NE(DC, nullptr);
+    ASSERT_TRUE(DC->IsGridMode());
+    Host->SetBounds(0, 0, 420, 340);
+    Host->Show();
+    orv::headless::AdvanceTime(10);
+    View->GetSite()->SetFocus();
+    orv::headless::ProcessMessages();
+  }
+  // The fixture's fourteen towns in a writable table.
+  TDsDbfTable* OpenTownTable() {
+    Towns = std::make_unique<orv::test::TFixtureTownTable>();
+    return Towns->Town->Table;
+  }
+  // The same towns (ID and CITY) in a memory dataset owned by the test.
+  TRxMemoryData* OpenMemoryTowns() {
+    TDsDbfTable* table = OpenTownTable();
+    Memory.reset(new TRxMemoryData(nullptr));
+    Memory->GetFieldDefs().Add("ID", ftInteger);
+    Memory->GetFieldDefs().Add("CITY", ftString, 40);
+    Memory->Open();
+    for (table->First(); !table->GetEOF(); table->Next()) {
+      Memory->Append();
+      Memory->FieldByName("ID")->SetAsInteger(table->FieldByName("ID")->GetAsInteger());
+      Memory->FieldByName("CITY")->SetAsString(table->FieldByName("CITY")->GetAsString());
+      Memory->Post();
+    }
+    Memory->First();
+    return Memory.get();
+  }
+  void Press(int key, bool shift = false, bool ctrl = false) {
+    orv::headless::PressKey(key, shift, ctrl);
+    orv::headless::ProcessMessages();
+  }
+  // The towns from the top of the grid to the second: the first selected, the next added with
+  // Shift+Down.
+  void SelectFirstTowns(Integer count) {
+    Press(VK_HOME, false, true);
+    for (Integer i = 1; i < count; ++i) Press(VK_DOWN, true);
+  }
+  static Integer CurrentId(TDataSet* dataSet) { return dataSet->FieldByName("ID")->GetAsInteger(); }
+
+  std::unique_ptr<orv::test::TFixtureTownTable> Towns;
+  std::unique_ptr<TRxMemoryData, orv::FreeDeleter> Memory;
+  Owned<TGridModeHost> Host;
+  TcxGrid* Grid = nullptr;
+  TcxGridDBTableView* View = nullptr;
+  TcxDBDataController* DC = nullptr;
+};
+
+}  // namespace grid_mode_test
+
+using namespace grid_mode_test;
+
+TEST_F(GridModeTest, DeletingASelectionDeletesEverySelectedTownInViewOrScrolledAway) {
+  TDsDbfTable* table = OpenTownTable();
+  ShowGridOver(table);
+  const std::vector<Integer> ids = orv::test::DataSetIds(table);
+  ASSERT_EQ(ids.size(), 14u);
+  SelectFirstTowns(3);
+  ASSERT_EQ(DC->GetSelectedCount(), 3);
+  // To the last town without touching the selection: the selected towns leave the buffer.
+  Press(VK_END, false, true);
+  ASSERT_EQ(CurrentId(table), ids.back());
+  ASSERT_EQ(DC->GetSelectedCount(), 3);
+  Press(VK_DELETE, false, true);
+  std::vector<Integer> left(ids.begin() + 3, ids.end());
+  EXPECT_EQ(orv::test::DataSetIds(table), left);
+  EXPECT_EQ(DC->GetSelectedCount(), 0);
+
+  // Every town selected, then deleted.
+  Press('A', false, true);
+  ASSERT_EQ(DC->GetSelectedCount(), 11);
+  Press(VK_DELETE, false, true);
+  EXPECT_TRUE(orv::test::DataSetIds(table).empty());
+  EXPECT_EQ(DC->GetSelectedCount(), 0);
+}
+
+TEST_F(GridModeTest, ATownAppendedFromOutsideIsEditedInTheGrid) {
+  TDsDbfTable* table = OpenTownTable();
+  ShowGridOver(table);
+  ASSERT_FALSE(DC->IsEditing());
+  table->Append();
+  orv::headless::ProcessMessages();
+  EXPECT_TRUE(DC->IsEditing());
+  table->FieldByName("ID")->SetAsInteger(16);
+  table->FieldByName("CITY")->SetAsString("Тверь"_a);
+  table->Post();
+  orv::headless::ProcessMessages();
+  EXPECT_FALSE(DC->IsEditing());
+  EXPECT_EQ(orv::test::DataSetIds(table).back(), 16);
+}
+
+TEST_F(GridModeTest, AGridBoundToATableAlreadyAppendingEditsTheNewTown) {
+  TDsDbfTable* table = OpenTownTable();
+  ShowGridOver(table);
+  auto* source = static_cast<TDataSource*>(Host->FindComponent("dsTowns"));
+  source->SetDataSet(nullptr);
+  table->Append();
+  source->SetDataSet(table);
+  orv::headless::ProcessMessages();
+  EXPECT_TRUE(DC->IsEditing());
+  table->Cancel();
+  orv::headless::ProcessMessages();
+  EXPECT_FALSE(DC->IsEditing());
+  EXPECT_EQ(orv::test::DataSetIds(table).size(), 14u);
+}
+
+TEST_F(GridModeTest, SelectedTownsDeletedElsewhereAreNoLongerCountedAsSelected) {
+  TRxMemoryData* memory = OpenMemoryTowns();
+  ShowGridOver(memory);
+  SelectFirstTowns(3);
+  ASSERT_EQ(DC->GetSelectedCount(), 3);
+  const std::vector<Integer> ids = orv::test::DataSetIds(memory);
+  // The second selected town goes through the dataset itself, not the grid.
+  ASSERT_TRUE(memory->Locate("ID", Variant(ids[1]), {}));
+  memory->Delete();
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(DC->GetSelectedCount(), 2);
+  // What remains selected is what a delete of the selection removes.
+  Press(VK_DELETE, false, true);
+  std::vector<Integer> left(ids.begin() + 3, ids.end());
+  EXPECT_EQ(orv::test::DataSetIds(memory), left);
+}
