@@ -500,6 +500,10 @@ Variant FieldValue(const TDsCustomField* field, const Byte* record) {
   }
 }
 
+// A locate compares values directly rather than through a filter expression built from them: an
+// exact key matches the whole text, and a partial key the start of it, as a partial locate
+// promises its callers (a lookup editor looking for the name the user has begun to type). A
+// filter's wildcard match would find nothing for "Герм" unless the caller wrote "Герм*".
 bool KeyMatches(const TDsCustomField* field, const Byte* record, const Variant& key,
                 bool caseInsensitive, bool partialKey) {
   if (VarIsNull(key) || VarIsEmpty(key)) return field->IsNull(record);

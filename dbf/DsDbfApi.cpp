@@ -515,7 +515,10 @@ void TDbfField::GetData(const Byte* record, void* destination, bool& isNull) con
     double value = 0;
     // The usual number directly (dividing the exact integer of its digits by an exact power
     // of ten rounds correctly, as Val does; a blank field is no such number); any other text
-    // as Val reads it.
+    // as Val reads it. Two readings are deliberately sounder than a bare Val of the bytes:
+    // trailing blanks (a writer that aligned the number left) are no part of the number, so
+    // "12.50   " is 12.5, not 0; and a text Val refuses ("********", a writer's overflow mark)
+    // is null, not a 0 that nobody stored and that a range filter would then let through.
     double scaled = 0;
     if (FixedDecimal(p, n, FDecimals, scaled)) {
       value = scaled / orv::DbfDecimalPowers[FDecimals];

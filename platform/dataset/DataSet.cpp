@@ -751,7 +751,8 @@ void TDataSet::Append() {
   SetBookmarkFlag(buffer, bfEOF);
   FRecordCount = 1;
   FBOF = false;
-  FEOF = false;
+  // EOF stays set: the new record stands past the last one, which is how a data-aware control
+  // tells an append from an insert.
   GetPriorRecords();
   FActiveRecord = FRecordCount - 1;
   InternalLast();

@@ -163,18 +163,23 @@ TEST(cxDBDataEditing, EditsStartedOnTheDatasetAreMirrored) {
   TDBControllerPtr c = MakeTownController(fixture.Town->Source);
   c->ChangeFocusedRowIndex(6);
 
-  // Another control adds a record: the controller types into a new record at its focused row
-  // (the dataset does not tell an append from an insert while it is typed; the reload after the
-  // post puts the record where the file has it).
+  // Another control appends a record: the controller types into a new record at the end, where
+  // the dataset's new record stands; an insert goes in at the focused row.
   table->Append();
   EXPECT_EQ(c->GetRecordCount(), 15);
-  EXPECT_EQ(c->GetFocusedRowIndex(), 6);
+  EXPECT_EQ(c->GetFocusedRowIndex(), 14);
   EXPECT_EQ(c->GetEditState() & TcxCustomDataController::dceInsert, TcxCustomDataController::dceInsert);
   table->FieldByName("CITY")->SetAsString("Ярославль"_a);
-  EXPECT_EQ(orv::AnsiToUtf8(VarToStr(c->GetValue(6, kFieldCity))), "Ярославль");
+  EXPECT_EQ(orv::AnsiToUtf8(VarToStr(c->GetValue(c->GetFocusedRecordIndex(), kFieldCity))), "Ярославль");
   table->Cancel();
   EXPECT_EQ(c->GetRecordCount(), 14);
   EXPECT_FALSE(c->IsEditing());
+  c->ChangeFocusedRowIndex(6);
+  table->Insert();
+  EXPECT_EQ(c->GetRecordCount(), 15);
+  EXPECT_EQ(c->GetFocusedRowIndex(), 6);
+  table->Cancel();
+  EXPECT_EQ(c->GetRecordCount(), 14);
 
   // An edit started on the dataset makes the focused record the editing one; a post without
   // force goes through the dataset's browse-mode check.
