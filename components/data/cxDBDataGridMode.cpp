@@ -115,7 +115,12 @@ Boolean TcxDBDataController::SearchDataSet(TDataSet* dataSet, const std::functio
       throw;
     }
     provider->Unfreeze();
-    if (found) Change(dccLayout);
+    if (found) {
+      // The rows show other records now: the one selected row is read again, so that its move
+      // is not told as a change of the selection.
+      RereadPrevSelection();
+      Change(dccLayout);
+    }
     DataLoaded();
   }
   return found;
