@@ -959,6 +959,19 @@ ORV_PUBLISH(TdxBarManager) {
   p.Property("HideFloatingBarsWhenInactive", &T::GetHideFloatingBarsWhenInactive,
              &T::SetHideFloatingBarsWhenInactive).Default(true);
   p.Property("ImageOptions", &T::GetImageOptions);
+  // Shortcuts to the image options of the same names: read from older descriptions, while the
+  // options object writes the values.
+  p.Property("DisabledImages", &T::GetDisabledImages, &T::SetDisabledImages).Stored(false);
+  p.Property("DisabledLargeImages", &T::GetDisabledLargeImages, &T::SetDisabledLargeImages).Stored(false);
+  p.Property("HotImages", &T::GetHotImages, &T::SetHotImages).Stored(false);
+  p.Property("ImageListBkColor", &T::GetImageListBkColor, &T::SetImageListBkColor).Kind("TColor").Stored(false);
+  p.Property("Images", &T::GetImages, &T::SetImages).Stored(false);
+  p.Property("LargeImages", &T::GetLargeImages, &T::SetLargeImages).Stored(false);
+  p.Property("LargeIcons", &T::GetLargeIcons, &T::SetLargeIcons).Stored(false);
+  p.Property("MakeDisabledImagesFaded", &T::GetMakeDisabledImagesFaded, &T::SetMakeDisabledImagesFaded).Stored(false);
+  p.Property("StretchGlyphs", &T::GetStretchGlyphs, &T::SetStretchGlyphs).Stored(false);
+  p.Property("UseLargeImagesForLargeIcons", &T::GetUseLargeImagesForLargeIcons, &T::SetUseLargeImagesForLargeIcons)
+      .Stored(false);
   p.Property("IniFileName", &T::GetIniFileName, &T::SetIniFileName);
   p.Property("LargeButtonArrowWidth", &T::GetLargeButtonArrowWidth, &T::SetLargeButtonArrowWidth).Default(13);
   p.Property("LookAndFeel", &T::GetLookAndFeel);

@@ -1540,6 +1540,10 @@ class TdxBar : public TcxComponentCollectionItem, public IdxBarLinksOwner, publi
   // the bottom of its parent's client area, and that parent at the bottom of its own, up to the
   // form.
   Boolean IsSizeGripVisible() const;
+  // Left plus right, and top plus bottom, of the frame the painter gives the bar's window at
+  // `style` (dsNone: floating).
+  Integer GetHorzBorderSize(TdxBarDockingStyle style) const;
+  Integer GetVertBorderSize(TdxBarDockingStyle style) const;
   Boolean GetPredefined() const { return FPredefined; }
   // Docks the bar at `style` (dsNone floats it) or, given a site placed on the form, in that
   // site (a form-edge site counts as none). Its row and place there are its Row, OneOnRow and
@@ -5366,6 +5370,8 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   TRect GetMarkRect();
   Integer GetMarkState() const { return FMarkState; }
   void SetMarkState(Integer value);
+  // Whether the pointer stands on the shown expand button.
+  Boolean IsMouseOverMark();
   // A new selection restarts the wait after which the expand button lights up.
   void ChangeSelection(TdxBarItemControl* control) override;
   // Shows every item of the menus of the chain (the hidden ones on the light background).
@@ -5422,6 +5428,8 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   void StopScrolling();
   void StopExpandTimer();
   void StartExpandTimer(UINT_PTR id, UINT delay);
+  // Expand timer 3: the pause of a pointer resting on the expand button.
+  void StartRestExpandTimer();
   void ExpandTimer(UINT_PTR id);
   void AnimationEnded();
   Integer ShownLinkCount() const;

@@ -232,6 +232,29 @@ void TdxBar::RepaintControl(Boolean frameChanged) {
     toolbar->Repaint();
 }
 
+namespace {
+
+TRect BarBorders(const TdxBar* bar, TdxBarDockingStyle style) {
+  TRect borders{};
+  TdxDockControl* site = style == dsNone ? nullptr : bar->GetRealDockControl();
+  TdxBarPainter* painter = site ? site->GetPainter() : nullptr;
+  if (!painter && bar->GetBarManager()) painter = bar->GetBarManager()->GetPainter();
+  if (painter) painter->CalcBarBorders(const_cast<TdxBar*>(bar), style, borders, bar->IsSizeGripVisible());
+  return borders;
+}
+
+}  // namespace
+
+Integer TdxBar::GetHorzBorderSize(TdxBarDockingStyle style) const {
+  const TRect borders = BarBorders(this, style);
+  return borders.Left + borders.Right;
+}
+
+Integer TdxBar::GetVertBorderSize(TdxBarDockingStyle style) const {
+  const TRect borders = BarBorders(this, style);
+  return borders.Top + borders.Bottom;
+}
+
 Boolean TdxBar::IsSizeGripVisible() const {
   if (!CanHaveSizeGrip() || !FSizeGrip) return false;
   TdxBarManager* manager = GetBarManager();

@@ -728,9 +728,13 @@ TdxBar* TdxBarManager::AddToolbar(Boolean mainMenu) {
       bar->SetIsMainMenu(true);
       bar->SetVisible(true);
     } else {
+      // A new last row of the top site: the bars already there, the main menu first, stay put.
+      TdxDockControl* top = FBars->GetDockControl(dsTop);
+      bar->SetRow(top ? top->GetRowCount() : 0);
+      // Alone in that row. Once docked, the row keeps the flag true exactly while the bar stands
+      // alone in it; a bar without a window yet keeps it, so it takes a row of its own when shown.
       bar->SetOneOnRow(true);
       bar->SetVisible(true);
-      bar->SetOneOnRow(false);
     }
     FBars->EndUpdate();
   } catch (...) {
@@ -1908,11 +1912,16 @@ void TdxBarManager::OtherMessage(HWND window, UINT message, WPARAM wParam, LPARA
       }
       break;
     case WM_CANCELMODE:
+      // Another window takes the mouse: Alt held down no longer waits to show the key tips, and
+      // the active bar window of this manager closes. (A toolbar is closed too: a popup menu
+      // dropped from one of its buttons cancels the form's modes this way to end the toolbar's
+      // tracking, its window being no child of the toolbar's.)
+      if (gServices.MenuKey) gServices.MenuKey(this, false);
       if (!FProcessingCancelMode) {
         FProcessingCancelMode = true;
         TCustomdxBarControl* active = ActiveBarControl();
-        if (active && gServices.GetBarControlManager && gServices.GetBarControlManager(active) == this &&
-            gServices.CloseActiveBarControls)
+        if (active && gServices.GetBarControlManager &&
+            gServices.GetBarControlManager(active) == this && gServices.CloseActiveBarControls)
           gServices.CloseActiveBarControls();
         FProcessingCancelMode = false;
       }
@@ -2069,11 +2078,20 @@ void TdxBarManager::KeepFloatingBarsInWorkArea() {
       TPoint{owner->GetLeft() + owner->GetWidth() / 2, owner->GetTop() + owner->GetHeight() / 2});
   for (Integer i = 0; i < GetBarCount(); ++i) {
     TdxBar* bar = GetBar(i);
-    // A floating bar with a window is kept inside by its window; the model keeps the place of
-    // the others (their frames are not counted before a window measures them).
-    if (bar->GetDockingStyle() != dsNone || bar->GetControl()) continue;
-    TRect r{bar->GetFloatLeft(), bar->GetFloatTop(), bar->GetFloatLeft() + bar->GetFloatClientWidth(),
-            bar->GetFloatTop() + bar->GetFloatClientHeight()};
+    if (bar->GetDockingStyle() != dsNone) continue;
+    // A shown bar by its window; any other by the place and size it will float at, frame counted.
+    TCustomdxBarControl* control = bar->GetControl();
+    const Boolean windowed = control && control->HandleAllocated();
+    TRect r;
+    if (windowed) {
+      RECT bounds{};
+      GetWindowRect(control->GetHandle(), &bounds);
+      r = TRect{bounds.Left, bounds.Top, bounds.Right, bounds.Bottom};
+    } else {
+      r = TRect{bar->GetFloatLeft(), bar->GetFloatTop(),
+                bar->GetFloatLeft() + bar->GetFloatClientWidth() + bar->GetHorzBorderSize(dsNone),
+                bar->GetFloatTop() + bar->GetFloatClientHeight() + bar->GetVertBorderSize(dsNone)};
+    }
     auto shift = [&r](Integer dx, Integer dy) {
       r.Left += dx;
       r.Right += dx;
@@ -2084,6 +2102,10 @@ void TdxBarManager::KeepFloatingBarsInWorkArea() {
     if (r.Top < area.Top) shift(0, area.Top - r.Top);
     if (r.Right > area.Right) shift(area.Right - r.Right, 0);
     if (r.Left < area.Left) shift(area.Left - r.Left, 0);
+    if (windowed) {
+      control->SetBounds(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+      continue;
+    }
     LockDesignerModified(true);
     bar->SetFloatLeft(r.Left);
     bar->SetFloatTop(r.Top);

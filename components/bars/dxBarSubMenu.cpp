@@ -1152,7 +1152,14 @@ TRect TdxBarSubMenuControl::GetMarkRect() {
 
 void TdxBarSubMenuControl::SetMarkState(Integer value) {
   TdxBarManager* manager = GetOwnerBarManager();
-  if (InCustomizingMode() || !manager || !manager->UseRecentItems() || value == FMarkState) return;
+  if (InCustomizingMode() || !manager || !manager->UseRecentItems()) return;
+  // While the user types in a menu edit the button does not light up: the menu would expand
+  // and be rebuilt under the edit.
+  if (value == 1) {
+    auto* edit = dynamic_cast<TdxBarWinControl*>(GetSelectedItemControl());
+    if (edit && edit->GetFocused()) value = 0;
+  }
+  if (value == FMarkState) return;
   FMarkState = value;
   if (value == 2) {
     Expand();
@@ -1165,13 +1172,27 @@ void TdxBarSubMenuControl::SetMarkState(Integer value) {
   }
   if (manager->GetShowFullMenusAfterDelay()) {
     StopExpandTimer();
-    if (value == 1) StartExpandTimer(3, BarHintServices().GetShowPause ? BarHintServices().GetShowPause() : 1000);
+    // Only a pointer resting on the button expands the menu; a button lit by the wait after the
+    // last selection change just shows the way.
+    if (value == 1 && IsMouseOverMark()) StartRestExpandTimer();
   } else if (value == 1) {
     // Without the delayed expansion the hot button tells how to expand from the keyboard.
     manager->ActivateHint(true, GetLocalizedResourceString(&dxSBAR_EXPAND), this);
   } else {
     manager->HideHint();
   }
+}
+
+void TdxBarSubMenuControl::StartRestExpandTimer() {
+  StartExpandTimer(3, BarHintServices().GetShowPause ? BarHintServices().GetShowPause() : 1000);
+}
+
+Boolean TdxBarSubMenuControl::IsMouseOverMark() {
+  if (!HandleAllocated() || !IsMarkVisible()) return false;
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  ::ScreenToClient(GetHandle(), &cursor);
+  return MenuPointInRect(GetMarkRect(), TPoint{cursor.X, cursor.Y});
 }
 
 void TdxBarSubMenuControl::ChangeSelection(TdxBarItemControl* control) {
@@ -1493,7 +1514,14 @@ void TdxBarSubMenuControl::DoMouseMove(TShiftState shift, const TPoint& point, T
   if (FParentBarControl && FSubItemControl && FParentBarControl->HasItemControl(FSubItemControl))
     FParentBarControl->SelectItemControlByMouse(FSubItemControl);
   if (!self.Alive()) return;
-  if (IsMarkVisible()) SetMarkState(MenuPointInRect(GetMarkRect(), point) ? 1 : 0);
+  if (IsMarkVisible()) {
+    const Boolean overMark = MenuPointInRect(GetMarkRect(), point);
+    // A button the wait already lit expands once the pointer comes to rest on it.
+    TdxBarManager* manager = GetOwnerBarManager();
+    if (overMark && FMarkState == 1 && !FExpandTimerID && manager && manager->GetShowFullMenusAfterDelay())
+      StartRestExpandTimer();
+    SetMarkState(overMark ? 1 : 0);
+  }
   if (!self.Alive() || !HandleAllocated()) return;
   TdxBarPainter* painter = GetPainter();
   TRect up, down;

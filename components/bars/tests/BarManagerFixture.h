@@ -113,7 +113,7 @@ inline TdxBarButton* NewTestButton(TdxBarManager* manager, TComponent* owner, co
   return button;
 }
 
-// A toolbar alone on its row at a side, holding `count` buttons owned by `owner` and captioned
+// A toolbar alone on a new first row at a side, holding `count` buttons owned by `owner` and captioned
 // `caption` followed by 1, 2, ...; each button runs `onClick` when one is given. Made under the
 // update lock, so no window is made before the bar has its place.
 inline TdxBar* AddTestToolbar(TdxBarManager* manager, TComponent* owner, const AnsiString& caption,
@@ -124,6 +124,8 @@ inline TdxBar* AddTestToolbar(TdxBarManager* manager, TComponent* owner, const A
   for (Integer i = 0; i < count; ++i) {
     bar->GetLinks()->AddItem(NewTestButton(manager, owner, caption + AnsiString(std::to_string(i + 1)), onClick));
   }
+  // A new first row of its side (the manager's own new toolbar takes a new last row at the top).
+  bar->SetRow(0);
   bar->SetOneOnRow(true);
   bar->SetDockingStyle(style);
   manager->EndUpdate();

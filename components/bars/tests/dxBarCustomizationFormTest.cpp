@@ -466,6 +466,48 @@ TEST_F(BarCustomizationFormTest, TheNameDialogRefusesEmptyNamesAndTakenToolbarCa
   EXPECT_TRUE(messages.empty());
 }
 
+// "New..." clicked on the toolbars page: the new toolbar docks in a new last row at the top, under
+// the main menu and the toolbars already there, which keep their rows and places.
+TEST_F(BarCustomizationFormTest, ANewToolbarFromTheFormDocksInANewLastRowUnderTheMainMenu) {
+  TdxBarCustomizationForm* form = Open();
+  ASSERT_NE(form, nullptr);
+  TdxBar* mainMenu = Manager->GetBar(0);
+  TdxBar* standard = Manager->GetBar(1);
+  auto windowTop = [](TdxBar* bar) {
+    RECT r{};
+    GetWindowRect(bar->GetControl()->GetHandle(), &r);
+    return r.Top;
+  };
+  ASSERT_NE(mainMenu->GetControl(), nullptr);
+  ASSERT_NE(standard->GetControl(), nullptr);
+  const Integer menuTop = windowTop(mainMenu);
+  const Integer standardTop = windowTop(standard);
+  ASSERT_LT(menuTop, standardTop);
+  orv::headless::SetIdleHandler([&] {
+    TdxBarNameEd* editor = GetActiveNameEditor();
+    if (!editor) return false;
+    editor->GetNameEdit()->SetText("Drawing");
+    editor->GetOKButton()->Click();
+    return true;
+  });
+  TButton* newButton = form->GetToolbarButton(0);
+  const TPoint p = ScreenCenter(newButton, newButton->GetClientRect());
+  orv::headless::Click(p.X, p.Y);
+  orv::headless::ProcessMessages();
+  orv::headless::SetIdleHandler(nullptr);
+  ASSERT_EQ(Manager->GetBarCount(), 4);
+  TdxBar* drawing = Manager->GetBar(3);
+  ASSERT_EQ(drawing->GetCaption(), "Drawing");
+  ASSERT_NE(drawing->GetControl(), nullptr);
+  EXPECT_EQ(drawing->GetDockingStyle(), dsTop);
+  EXPECT_EQ(mainMenu->GetRow(), 0);
+  EXPECT_EQ(standard->GetRow(), 1);
+  EXPECT_EQ(drawing->GetRow(), 2);
+  EXPECT_EQ(windowTop(mainMenu), menuTop);
+  EXPECT_EQ(windowTop(standard), standardTop);
+  EXPECT_GT(windowTop(drawing), standardTop);
+}
+
 TEST_F(BarCustomizationFormTest, OnlyAToolbarTheUserMadeCanBeRenamedAtRunTime) {
   TdxBarCustomizationForm* form = Open();
   ASSERT_NE(form, nullptr);

@@ -179,6 +179,31 @@ TEST_F(KeyTipsTest, HoldingAltHalfASecondShowsTheKeyTipsAndAnotherKeyCancelsTheW
   EXPECT_FALSE(controller->IsShowingKeyTips());
 }
 
+// Another window takes the mouse (the form gets WM_CANCELMODE): Alt held down no longer waits
+// for its key tips, and an open menu closes.
+TEST_F(KeyTipsTest, CancelModeEndsTheKeyTipWaitAndClosesAnOpenMenu) {
+  Show();
+  TdxBarNavigationController* controller = GetBarNavigationController();
+  orv::headless::KeyDown(VK_MENU);
+  orv::headless::ProcessMessages();
+  ASSERT_TRUE(controller->IsWaitingForKeyTips());
+  SendMessage(Form->GetHandle(), WM_CANCELMODE, 0, 0);
+  EXPECT_FALSE(controller->IsWaitingForKeyTips());
+  orv::headless::AdvanceTime(600);
+  orv::headless::ProcessMessages();
+  EXPECT_FALSE(controller->IsShowingKeyTips());
+  orv::headless::PressKey('X');
+  orv::headless::KeyUp(VK_MENU);
+  orv::headless::ProcessMessages();
+
+  Type(VK_F10);
+  Type(VK_DOWN);
+  ASSERT_NE(MenuWindow->GetChildBarControl(), nullptr);
+  SendMessage(Form->GetHandle(), WM_CANCELMODE, 0, 0);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(MenuWindow->GetChildBarControl(), nullptr) << "the open menu closed";
+}
+
 TEST_F(KeyTipsTest, NoKeyTipsWithoutAKeyTipWindowsManager) {
   SetBarKeyTipWindowsManagerProvider(nullptr);
   Show();

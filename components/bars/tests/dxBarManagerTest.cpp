@@ -965,23 +965,57 @@ TEST_F(BarManagerTest, FloatingBarsStayInTheWorkArea) {
   floating->SetFloatClientWidth(200);
   floating->SetFloatClientHeight(40);
   floating->SetFloatLeft(900);
-  floating->SetFloatTop(-30);
-  Manager->KeepFloatingBarsInWorkArea();
-  EXPECT_EQ(floating->GetFloatLeft(), 1024 - 200);
-  EXPECT_EQ(floating->GetFloatTop(), 0);
+  floating->SetFloatTop(700);
+  // The work area shrinks: the bar's window-to-be, its frame counted, ends at the area's right
+  // and bottom edges.
+  const Integer frameWidth = floating->GetHorzBorderSize(dsNone);
+  const Integer frameHeight = floating->GetVertBorderSize(dsNone);
+  ASSERT_GT(frameWidth, 0);
+  ASSERT_GT(frameHeight, 0);
+  orv::SystemSettings().WorkArea = TRect{0, 0, 1000, 720};
+  SendMessage(Form->GetHandle(), WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+  EXPECT_EQ(floating->GetFloatLeft(), 1000 - 200 - frameWidth);
+  EXPECT_EQ(floating->GetFloatTop(), 720 - 40 - frameHeight);
   // A bar larger than the area keeps its top-left corner inside.
   floating->SetFloatClientWidth(2000);
   floating->SetFloatClientHeight(1000);
-  Manager->KeepFloatingBarsInWorkArea();
+  floating->SetFloatTop(-30);
+  SendMessage(Form->GetHandle(), WM_DISPLAYCHANGE, 32, MAKELPARAM(1000, 720));
   EXPECT_EQ(floating->GetFloatLeft(), 0);
   EXPECT_EQ(floating->GetFloatTop(), 0);
   // Docked bars keep theirs.
   MainMenu->SetFloatLeft(5000);
-  Manager->KeepFloatingBarsInWorkArea();
+  SendMessage(Form->GetHandle(), WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
   EXPECT_EQ(MainMenu->GetFloatLeft(), 5000);
   // The form near the left edge: the toolbar floats to its right instead.
   Form->SetBounds(20, 100, 400, 300);
   EXPECT_EQ(Manager->AddToolbar(false)->GetFloatLeft(), 20 + 400 + 10);
+}
+
+// A shown floating toolbar near the right edge: the work area shrinks under it (a panel docks at
+// the screen's edge) and the toolbar's window comes back inside, whole.
+TEST_F(BarManagerTest, AShownFloatingToolbarComesBackIntoAShrunkWorkArea) {
+  TdxBar* floating = Manager->AddToolbar(false);
+  floating->GetLinks()->AddItem(AddButton("Paste", 0));
+  floating->SetFloatLeft(900);
+  floating->SetFloatTop(300);
+  floating->SetDockingStyle(dsNone);
+  Form->Show();
+  orv::headless::ProcessMessages();
+  ASSERT_NE(floating->GetControl(), nullptr);
+  HWND window = floating->GetControl()->GetHandle();
+  RECT before{};
+  GetWindowRect(window, &before);
+  ASSERT_GT(before.Right, 960);
+  orv::SystemSettings().WorkArea = TRect{0, 0, 960, 700};
+  SendMessage(Form->GetHandle(), WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+  orv::headless::ProcessMessages();
+  RECT after{};
+  GetWindowRect(window, &after);
+  EXPECT_EQ(after.Right, 960);
+  EXPECT_EQ(after.Right - after.Left, before.Right - before.Left);
+  EXPECT_EQ(after.Top, before.Top);
+  EXPECT_EQ(after.Bottom - after.Top, before.Bottom - before.Top);
 }
 
 // ---- Form descriptions

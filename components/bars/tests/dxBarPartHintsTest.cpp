@@ -162,7 +162,7 @@ TEST_F(BarPartHintsTest, AMenuThatExpandsAfterADelayShowsNoHintOnItsExpandButton
 }
 
 // Moving from item to item restarts the wait: after four seconds on one item the expand button
-// lights up (and the menu then expands as from a rest on the button).
+// lights up (the menu expands only once the pointer rests on it: dxBarExpandDelayTest).
 TEST_F(BarPartHintsTest, FourSecondsAfterTheLastSelectionChangeTheExpandButtonLightsUp) {
   TdxBarSubMenuControl* menu = OpenMenuWithHiddenItems(true);
   ASSERT_NE(menu, nullptr);

@@ -1,0 +1,156 @@
+// A menu that hides its rarely used items and expands by itself after a pause: the wait after
+// the last selection change only lights the expand button; the menu expands when the pointer
+// comes to rest on the button; and while the user types in an edit of the menu the button does
+// not light up at all, so the menu is not rebuilt under the edit.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "components/bars/dxBar.h"
+#include "components/bars/dxBarEdit.h"
+#include "components/bars/tests/BarManagerFixture.h"
+#include "platform/windowing/Headless.h"
+#include "platform/windowing/User.h"
+
+namespace {
+
+class BarExpandDelayTest : public BarFormTest {
+ protected:
+  BarExpandDelayTest() : BarFormTest({100, 100, 420, 300}) {}
+
+  void SetUp() override {
+    BarFormTest::SetUp();
+    Manager->SetStyle(bmsOffice11);
+    Manager->SetMenusShowRecentItemsFirst(true);
+    Manager->SetShowFullMenusAfterDelay(true);
+  }
+  // A main menu whose "File" menu shows `shown` and hides a rarely used "Print", opened by a
+  // click on "File".
+  TdxBarSubMenuControl* OpenFileMenu(const std::vector<TdxBarItem*>& shown) {
+    Manager->BeginUpdate();
+    TdxBar* main = Manager->AddToolbar(true);
+    auto* file = new TdxBarSubItem(Form.get());
+    file->SetParentComponent(Manager);
+    file->SetCaption("File");
+    main->GetLinks()->AddItem(file);
+    for (TdxBarItem* item : shown) file->GetItemLinks()->AddItem(item)->SetMostRecentlyUsed(true);
+    file->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), "Print"))->SetMostRecentlyUsed(false);
+    main->SetVisible(true);
+    Manager->EndUpdate();
+    Show();
+    Run();
+    const TRect item = main->GetLinks()->GetItem(0)->GetItemRect();
+    POINT p{(item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2};
+    ClientToScreen(main->GetControl()->GetHandle(), &p);
+    orv::headless::Click(p.X, p.Y);
+    Run();
+    auto* opener = dynamic_cast<TdxBarSubItemControl*>(main->GetLinks()->GetItem(0)->GetControl());
+    return opener ? opener->GetSubMenuControl() : nullptr;
+  }
+  static TPoint ScreenCentre(TdxBarSubMenuControl* menu, const TRect& r) {
+    POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    ClientToScreen(menu->GetHandle(), &p);
+    return TPoint{p.X, p.Y};
+  }
+  static void MoveTo(const TPoint& p) {
+    orv::headless::MouseMove(p.X, p.Y);
+    Run();
+  }
+  static void Wait(DWORD milliseconds) {
+    orv::headless::AdvanceTime(milliseconds);
+    Run();
+  }
+};
+
+}  // namespace
+
+// Four seconds on "Open" light the button; the pointer stays on "Open" and the menu keeps its
+// two items however long it waits. Brought onto the lit button, the pointer rests and the menu
+// expands.
+TEST_F(BarExpandDelayTest, ALitExpandButtonExpandsTheMenuOnlyOnceThePointerRestsOnIt) {
+  TdxBarSubMenuControl* menu =
+      OpenFileMenu({NewTestButton(Manager, Form.get(), "Open"), NewTestButton(Manager, Form.get(), "Save")});
+  ASSERT_NE(menu, nullptr);
+  orv::TObjectLinkGuard alive(menu);
+  ASSERT_TRUE(menu->IsMarkVisible());
+  MoveTo(ScreenCentre(menu, menu->GetViewInfoControl(0)->GetItemRect()));
+  Wait(4100);
+  ASSERT_TRUE(alive.Alive());
+  ASSERT_EQ(menu->GetMarkState(), 1) << "the wait lit the button";
+  for (int i = 0; i < 5; ++i) Wait(1200);
+  ASSERT_TRUE(alive.Alive());
+  EXPECT_EQ(menu->GetMarkState(), 1);
+  EXPECT_EQ(menu->GetViewInfoCount(), 2) << "not expanded while the pointer rests on an item";
+  EXPECT_EQ(menu->GetSelectedItemControl(), menu->GetViewInfoControl(0));
+
+  MoveTo(ScreenCentre(menu, menu->GetMarkRect()));
+  EXPECT_EQ(menu->GetViewInfoCount(), 2) << "not before the pointer rested";
+  Wait(1100);
+  ASSERT_TRUE(alive.Alive());
+  EXPECT_EQ(menu->GetViewInfoCount(), 3) << "expanded";
+  EXPECT_FALSE(menu->IsMarkVisible());
+}
+
+// The keyboard drives the menu (Down selects the items) and the pointer stands off the menu:
+// the lit button leaves the menu as it is.
+TEST_F(BarExpandDelayTest, ALitExpandButtonLeavesAMenuDrivenByTheKeyboardAsItIs) {
+  TdxBarSubMenuControl* menu =
+      OpenFileMenu({NewTestButton(Manager, Form.get(), "Open"), NewTestButton(Manager, Form.get(), "Save")});
+  ASSERT_NE(menu, nullptr);
+  orv::TObjectLinkGuard alive(menu);
+  RECT window{};
+  GetWindowRect(menu->GetHandle(), &window);
+  MoveTo(TPoint{window.Right + 40, window.Bottom + 40});
+  orv::headless::PressKey(VK_DOWN);
+  Run();
+  ASSERT_NE(menu->GetSelectedItemControl(), nullptr);
+  Wait(4100);
+  ASSERT_TRUE(alive.Alive());
+  ASSERT_EQ(menu->GetMarkState(), 1);
+  Wait(3000);
+  ASSERT_TRUE(alive.Alive());
+  EXPECT_EQ(menu->GetViewInfoCount(), 2);
+}
+
+// Typing in the menu's edit: neither the wait nor the pointer on the expand button lights it,
+// and the edit keeps the focus and the typed text.
+TEST_F(BarExpandDelayTest, WhileTheUserTypesInAMenuEditTheExpandButtonStaysDark) {
+  auto* edit = new TdxBarEdit(Form.get());
+  edit->SetParentComponent(Manager);
+  edit->SetCaption("Name");
+  TdxBarSubMenuControl* menu = OpenFileMenu({edit, NewTestButton(Manager, Form.get(), "Open")});
+  ASSERT_NE(menu, nullptr);
+  orv::TObjectLinkGuard alive(menu);
+  ASSERT_TRUE(menu->IsMarkVisible());
+  auto* control = dynamic_cast<TdxBarEditControl*>(menu->GetViewInfoControl(0));
+  ASSERT_NE(control, nullptr);
+  const TPoint editPoint = ScreenCentre(menu, control->GetPartRect(0));
+  orv::headless::Click(editPoint.X, editPoint.Y);
+  Run();
+  ASSERT_TRUE(control->GetFocused());
+  HWND editWindow = control->GetWindowHandle();
+  orv::headless::TypeText("Om");
+  Run();
+  MoveTo(ScreenCentre(menu, menu->GetMarkRect()));
+  ASSERT_TRUE(alive.Alive());
+  EXPECT_EQ(menu->GetMarkState(), 0) << "the pointer on the button";
+  orv::headless::TypeText("sk");
+  Run();
+  Wait(4100);
+  Wait(1200);
+  ASSERT_TRUE(alive.Alive());
+  EXPECT_EQ(menu->GetMarkState(), 0) << "the wait";
+  EXPECT_EQ(menu->GetViewInfoCount(), 2);
+  EXPECT_EQ(GetFocus(), editWindow);
+  AnsiString text;
+  control->GetWindowText(text);
+  EXPECT_EQ(text, "Omsk");
+  // Escape leaves the edit, and then the menu.
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  EXPECT_FALSE(alive.Alive() && menu->HandleAllocated() && IsWindowVisible(menu->GetHandle()));
+}
