@@ -2721,6 +2721,8 @@ class TdxBarOffice11Painter : public TdxBarFlatPainter {
   // ---- Menus: the gradient icon band, the border of the palette, the joint with the opener
   void CalcMenuMetrics(TcxCanvas* canvas, Integer textHeight, Integer& markSize, Integer& arrowWidth) override;
   Integer GetDetachCaptionHeight(TdxBarSubMenuControl* subMenu) override;
+  // The palette's double chevron, on the expand button and the detach caption.
+  void DrawDetachCaptionGrip(TdxBarSubMenuControl* subMenu, HDC dc, Boolean hot, const TRect& rect) override;
   void DeflateDetachCaptionRect(TdxBarSubMenuControl* subMenu, TRect& rect) override;
   HBRUSH GetMenuBrush(TCustomdxBarControl* barControl) override;
   void DrawMenuItemBackground(TdxBarItemControlDrawParams* params, const TRect& rect) override;

@@ -692,6 +692,12 @@ void TCustomdxBarControl::DestroyWnd() {
 
 void TCustomdxBarControl::Resize() {
   inherited::Resize();
+  // A popup-style window lets its look shape the window (its region) for the new size.
+  if (!IsDestroying() && HandleAllocated() && IsPopupStyle())
+    if (TdxBarPainter* painter = GetPainter()) {
+      TRect bounds{0, 0, GetWidth(), GetHeight()};
+      painter->AdjustPopupWindow(GetHandle(), bounds, true);
+    }
   if (!IsDestroying() && HandleAllocated() && !(FState & 0x83)) {
     ArrangeItemLinks();
     Invalidate();

@@ -575,6 +575,27 @@ void TdxBarOffice11Painter::CalcMenuMetrics(TcxCanvas* canvas, Integer textHeigh
   }
 }
 
+void TdxBarOffice11Painter::DrawDetachCaptionGrip(TdxBarSubMenuControl* subMenu, HDC dc, Boolean hot,
+                                                  const TRect& rect) {
+  // The palette's double chevron (its magenta ground left out), centred in a square as high as
+  // the rectangle less a pixel above and below.
+  BITMAP info{};
+  if (!Office11SubMenuExpandBitmap || !GetObject(Office11SubMenuExpandBitmap, sizeof(info), &info)) {
+    TdxBarFlatPainter::DrawDetachCaptionGrip(subMenu, dc, hot, rect);
+    return;
+  }
+  const Integer side = rect.Height() - 2;
+  const Integer squareLeft = (rect.Left + rect.Right - side) / 2;
+  const Integer squareTop = rect.Top + 1;
+  const Integer x = squareLeft + (side - info.bmWidth) / 2;
+  const Integer y = squareTop + (side - info.bmHeight) / 2;
+  HDC memory = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(memory, Office11SubMenuExpandBitmap);
+  TransparentBlt(dc, x, y, info.bmWidth, info.bmHeight, memory, 0, 0, info.bmWidth, info.bmHeight, RGB(255, 0, 255));
+  SelectObject(memory, old);
+  DeleteDC(memory);
+}
+
 Integer TdxBarOffice11Painter::GetDetachCaptionHeight(TdxBarSubMenuControl* subMenu) {
   // The caption size plus 5 (the base adds 3).
   return TdxBarPainter::GetDetachCaptionHeight(subMenu) + 2;

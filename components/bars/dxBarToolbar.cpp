@@ -1276,8 +1276,11 @@ void TdxBarControl::WndProc(TMessage& message) {
       else if (!IsDestroying() && !IsRehoming(this))
         StoreRowPosition();
       UpdateFloatingShadow();
-      if (const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam); pos && !IsDestroying())
-        FollowWindowPosition(pos->flags);
+      if (const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam); pos && !IsDestroying()) {
+        // A floating toolbar hidden under a hot mark (its form went inactive) shows it cold again.
+        if ((pos->flags & SWP_HIDEWINDOW) && FMarkState == 1) SetMarkState(0);
+        if (!IsDestroying()) FollowWindowPosition(pos->flags);
+      }
       return;
     case WM_NCLBUTTONDOWN:
       if (message.WParam == HTLEFT || message.WParam == HTRIGHT || message.WParam == HTTOP ||

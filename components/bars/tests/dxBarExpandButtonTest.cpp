@@ -1,15 +1,18 @@
 // The expand button of a menu that hides its rarely used items: shown along the bottom while
 // items are hidden; a click on it, Ctrl+Down, Down on the last shown item and (when the manager
 // asks for it) the delay of an untouched menu show them all, the menu staying where it opened.
+// The Office 2003 look draws it with its own double chevron.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "components/bars/dxBar.h"
 #include "components/bars/tests/BarManagerFixture.h"
+#include "components/foundation/dxOffice11.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/drawing/Gdi.h"
@@ -311,4 +314,54 @@ TEST_F(BarExpandButtonTest, ALowColourScreenGivesTheMenuAOneEntryLightPalette) {
     Run();
   }
   orv::SetScreenBitsPerPixel(32);
+}
+
+// The Office 2003 look draws its palette's double chevron, a light upper and a dark lower stroke,
+// on the button, cold and lit; the other looks draw a plain black one.
+TEST_F(BarExpandButtonTest, AnOffice2003ExpandButtonShowsThePalettesChevron) {
+  Manager->SetStyle(bmsOffice11);
+  Run();
+  TdxBarSubMenuControl* menu = Open();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(menu->IsMarkVisible());
+  const TRect mark = menu->GetMarkRect();
+  // The colours drawn inside the button, and the middle of the pixels in the palette's two.
+  auto look = [&](std::vector<orv::TPixel>& colours, TPoint& middle) {
+    const orv::TSurface client = orv::headless::CaptureClient(menu->GetHandle());
+    const orv::TPixel upper = orv::ColorToPixel(Office11Color03) & 0xFFFFFF;
+    const orv::TPixel lower = orv::ColorToPixel(Office11Color04) & 0xFFFFFF;
+    Integer count = 0, sumX = 0, sumY = 0;
+    for (Integer y = mark.Top; y < mark.Bottom; ++y)
+      for (Integer x = mark.Left; x < mark.Right; ++x) {
+        const orv::TPixel p = client.Pixel(x, y) & 0xFFFFFF;
+        if (std::find(colours.begin(), colours.end(), p) == colours.end()) colours.push_back(p);
+        if (p == upper || p == lower) {
+          ++count;
+          sumX += x;
+          sumY += y;
+        }
+      }
+    middle = count ? TPoint{sumX / count, sumY / count} : TPoint{-1, -1};
+  };
+  for (const bool hot : {false, true}) {
+    SCOPED_TRACE(hot ? "lit" : "cold");
+    if (hot) {
+      orv::headless::MouseMove(ScreenCentre(menu, mark).X, ScreenCentre(menu, mark).Y);
+      Run();
+      ASSERT_EQ(menu->GetMarkState(), 1);
+    }
+    std::vector<orv::TPixel> colours;
+    TPoint middle;
+    look(colours, middle);
+    auto has = [&](TColor c) {
+      return std::find(colours.begin(), colours.end(), orv::ColorToPixel(c) & 0xFFFFFF) != colours.end();
+    };
+    EXPECT_TRUE(has(Office11Color03));
+    EXPECT_TRUE(has(Office11Color04));
+    EXPECT_FALSE(has(clBlack));
+    EXPECT_TRUE(middle.X > mark.Left && middle.X < mark.Right);
+    EXPECT_LE(std::abs(middle.Y - (mark.Top + mark.Bottom) / 2), 1);
+    EXPECT_TRUE(MatchBarGolden(orv::headless::CaptureWindow(menu->GetHandle()),
+                               hot ? "menu-expand-office11-hot.png" : "menu-expand-office11.png"));
+  }
 }

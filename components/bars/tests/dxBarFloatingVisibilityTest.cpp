@@ -2,7 +2,8 @@
 // minimized; a manager whose floating bars go with an inactive form hides them when the
 // application or the form loses the activation and shows them again when it comes back, unless
 // the activation went to a window that leaves them (the customization form while customizing);
-// a manager whose floating bars stay keeps them through all of it.
+// a manager whose floating bars stay keeps them through all of it. A toolbar hidden under a hot
+// mark shows it cold when it comes back.
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,29 @@ TEST_F(FloatingVisibilityTest, FloatingBarsGoAndComeBackWithTheActivation) {
   SetActiveWindow(Form->GetHandle());
   Run();
   EXPECT_TRUE(Shown(bar));
+}
+
+// The pointer rests on a floating toolbar's mark when the application loses the activation:
+// the toolbar hides, and comes back with its mark cold.
+TEST_F(FloatingVisibilityTest, AFloatingToolbarHiddenUnderAHotMarkComesBackWithItCold) {
+  Show();
+  TdxBar* bar = AddFloatingBar();
+  auto* toolbar = dynamic_cast<TdxBarControl*>(bar->GetControl());
+  ASSERT_NE(toolbar, nullptr);
+  ASSERT_TRUE(toolbar->IsMarkVisible());
+  const TRect mark = toolbar->GetMarkScreenRect();
+  orv::headless::MouseMove((mark.Left + mark.Right) / 2, (mark.Top + mark.Bottom) / 2);
+  Run();
+  ASSERT_EQ(toolbar->GetMarkState(), 1);
+
+  orv::headless::SetAppActive(false);
+  Run();
+  ASSERT_FALSE(Shown(bar));
+  EXPECT_EQ(toolbar->GetMarkState(), 0);
+  orv::headless::SetAppActive(true);
+  Run();
+  ASSERT_TRUE(Shown(bar));
+  EXPECT_EQ(toolbar->GetMarkState(), 0);
 }
 
 TEST_F(FloatingVisibilityTest, FloatingBarsThatStayOutliveTheActivation) {

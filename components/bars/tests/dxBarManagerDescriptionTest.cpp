@@ -1,7 +1,6 @@
-// What a form description may say about a bar manager and its bars and what is written back:
-// the manager's shortcuts to its image options are read (older descriptions set them on the
-// manager itself) but only the image options write the values; a bar writes its docking style
-// only where no user dock site holds it, and its caption buttons always.
+// What a form description may say about a bar manager and what is written back: the manager's
+// shortcuts to its image options are read (older descriptions set them on the manager itself)
+// but only the image options write the values.
 
 #include <gtest/gtest.h>
 

@@ -261,3 +261,66 @@ TEST_F(BarManagerOptionsTest, OnALookThatFadesAButtonFadesIntoItsHotLookAndBack)
   dxBarSkinPainterClass = saved;
   GetExtendedStylePainters()->Unregister("BarButtonFadingTestSkin");
 }
+
+namespace {
+
+// A look that shapes its popup windows (a region of their window, say): it notes the sizes it is
+// asked to shape them for.
+class TShapingTestPainter : public TdxBarFlatPainter {
+  ORV_CLASS(TShapingTestPainter, TdxBarFlatPainter)
+ public:
+  using TdxBarFlatPainter::TdxBarFlatPainter;
+  static inline std::vector<TSize> Sizes;
+  void AdjustPopupWindow(HWND window, TRect& rect, Boolean flag) override {
+    Sizes.push_back(TSize{rect.Width(), rect.Height()});
+  }
+};
+
+class TShapingTestSkin : public TcxUltraFlatLookAndFeelPainter {
+  ORV_CLASS(TShapingTestSkin, TcxUltraFlatLookAndFeelPainter)
+};
+
+const TShapingTestSkin& ShapingTestSkin() {
+  static const TShapingTestSkin skin;
+  return skin;
+}
+
+}  // namespace
+
+// A menu that opens is sized: its look is asked to shape the window for that size.
+TEST_F(BarManagerOptionsTest, AMenuWindowIsShapedByItsLookForItsSize) {
+  const TdxBarPainterClass saved = dxBarSkinPainterClass;
+  dxBarSkinPainterClass = TShapingTestPainter::StaticClass();
+  RegisterLookAndFeelPainter(&ShapingTestSkin());
+  GetExtendedStylePainters()->Register("BarShapingTestSkin", &ShapingTestSkin());
+  TShapingTestPainter::Sizes.clear();
+  Manager->GetLookAndFeel()->SetSkinName("BarShapingTestSkin");
+  Manager->SetStyle(bmsUseLookAndFeel);
+  Manager->BeginUpdate();
+  TdxBar* main = Manager->AddToolbar(true);
+  auto* file = new TdxBarSubItem(Form.get());
+  file->SetParentComponent(Manager);
+  file->SetCaption("File");
+  main->GetLinks()->AddItem(file);
+  file->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), "Open"));
+  main->SetVisible(true);
+  Manager->EndUpdate();
+  Show();
+  ASSERT_TRUE(TShapingTestPainter::Sizes.empty()) << "the docked main menu is no popup";
+  const TRect r = main->GetLinks()->GetItem(0)->GetItemRect();
+  const TPoint p = ScreenCentre(main->GetControl(), r);
+  orv::headless::Click(p.X, p.Y);
+  Run();
+  auto* opener = dynamic_cast<TdxBarSubItemControl*>(main->GetLinks()->GetItem(0)->GetControl());
+  ASSERT_NE(opener, nullptr);
+  TdxBarSubMenuControl* menu = opener->GetSubMenuControl();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_FALSE(TShapingTestPainter::Sizes.empty());
+  EXPECT_EQ(TShapingTestPainter::Sizes.back().cx, menu->GetWidth());
+  EXPECT_EQ(TShapingTestPainter::Sizes.back().cy, menu->GetHeight());
+  menu->Close();
+  Run();
+  Form.reset();
+  dxBarSkinPainterClass = saved;
+  GetExtendedStylePainters()->Unregister("BarShapingTestSkin");
+}

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarEdit.h"
@@ -15,6 +16,8 @@
 #include "components/foundation/cxGraphics.h"
 #include "components/foundation/cxLookAndFeelPainters.h"
 #include "components/foundation/dxOffice11.h"
+#include "platform/controls/Graphics.h"
+#include "platform/controls/ImgList.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/drawing/Surface.h"
 #include "platform/windowing/Headless.h"
@@ -302,27 +305,40 @@ TEST_F(PainterMenuOverridesTest, AnOffice2003CaptionedSeparatorStandsOnTheBandCo
   EXPECT_EQ(PixelAt(menu, TPoint{r.Right - 4, (r.Top + r.Bottom) / 2}), PoRgb(Office11MenuBandColor2));
 }
 
-// An edit without glyph in a menu starts its caption where the menu's texts start: counted from
-// the end of the band in the flat look, from the item's edge in the Office 2003 look.
-TEST_F(PainterMenuOverridesTest, AMenuEditsCaptionStartsWhereTheMenusTextsDo) {
+// Where an edit without glyph in a menu starts its caption, as drawn: in the Office 2003 look
+// where the menu's texts start (the first column of ink of "Name" is the same for the edit and
+// for a button captioned alike); in the flat look at the look's own caption indent, 6 pixels
+// into the item, left of the menu's texts.
+TEST_F(PainterMenuOverridesTest, AMenuEditsCaptionStartsWhereItsLookPlacesIt) {
   for (const TdxBarManagerStyle style : {bmsFlat, bmsOffice11}) {
     SCOPED_TRACE(int(style));
     Manager->SetStyle(style);
     auto* edit = new TdxBarEdit(Form.get());
     edit->SetParentComponent(Manager);
     edit->SetCaption("Name");
-    TdxBarSubMenuControl* menu = Popup({edit});
+    TdxBarSubMenuControl* menu = Popup({edit, NewTestButton(Manager, Form.get(), "Name")});
     ASSERT_NE(menu, nullptr);
-    TdxBarItemControl* control = menu->GetViewInfoControl(0);
-    TdxBarItemControlDrawParams* params = control->GetDrawParams();
-    ASSERT_EQ(params->HostKind, hkMenu);
-    TdxBarPainter* painter = menu->GetPainter();
-    const Integer textIndent = painter->GetMenuTextIndent(params);
-    if (style == bmsFlat) {
-      EXPECT_EQ(painter->GetEditCaptionIndentInMenu(params), textIndent - menu->GetBandSize());
-      EXPECT_EQ(painter->GetEditCaptionIndent(params), 6);
+    ASSERT_EQ(menu->GetViewInfoCount(), 2);
+    ASSERT_EQ(menu->GetViewInfoControl(0)->GetDrawParams()->HostKind, hkMenu);
+    const orv::TSurface shown = orv::headless::CaptureClient(menu->GetHandle());
+    const orv::TPixel ink = orv::ColorToPixel(TColor(GetSysColor(COLOR_MENUTEXT))) & 0xFFFFFF;
+    auto firstInk = [&](TdxBarItemControl* control, Integer right) {
+      const TRect r = control->GetItemRect();
+      for (Integer x = r.Left; x < right; ++x)
+        for (Integer y = r.Top; y < r.Bottom; ++y)
+          if ((shown.Pixel(x, y) & 0xFFFFFF) == ink) return x;
+      return -1;
+    };
+    TdxBarItemControl* editControl = menu->GetViewInfoControl(0);
+    TdxBarItemControl* button = menu->GetViewInfoControl(1);
+    const Integer buttonText = firstInk(button, button->GetItemRect().Right);
+    ASSERT_GT(buttonText, button->GetItemRect().Left);
+    const Integer editText = firstInk(editControl, editControl->GetPartRect(2).Right);
+    if (style == bmsOffice11) {
+      EXPECT_EQ(editText, buttonText);
     } else {
-      EXPECT_EQ(painter->GetEditCaptionIndent(params), textIndent);
+      EXPECT_EQ(editText, editControl->GetItemRect().Left + 6);
+      EXPECT_LT(editText, buttonText);
     }
     menu->Close();
     Run();
@@ -351,6 +367,64 @@ TEST_F(PainterMenuOverridesTest, AFlatMenuEditsCaptionIsHotUnderThePointer) {
   // The base look never calls it hot.
   TdxBarStandardPainter standard{TcxCustomLookAndFeelPainterClass()};
   EXPECT_FALSE(standard.IsEditCaptionHot(control));
+  menu->Close();
+  Run();
+}
+
+// The flat look raises an edit's glyph in a menu only while the pointer is over the caption, not
+// whenever the edit is the selected item: the pointer on the edit's box leaves the glyph as an
+// untouched menu shows it.
+TEST_F(PainterMenuOverridesTest, AFlatMenuEditsGlyphLightsOnlyUnderThePointerOnItsCaption) {
+  Manager->SetStyle(bmsFlat);
+  auto* images = new TCustomImageList(Form.get(), 16, 16);
+  {
+    TBitmap* picture = new TBitmap;
+    picture->SetSize(16, 16);
+    picture->GetCanvas()->GetBrush()->SetColor(clFuchsia);
+    picture->GetCanvas()->FillRect(Rect(0, 0, 16, 16));
+    picture->GetCanvas()->GetBrush()->SetColor(clRed);
+    picture->GetCanvas()->FillRect(Rect(3, 3, 13, 13));
+    images->AddMasked(picture, clFuchsia);
+    picture->Free();
+  }
+  Manager->SetImages(images);
+  auto* edit = new TdxBarEdit(Form.get());
+  edit->SetParentComponent(Manager);
+  edit->SetCaption("Name");
+  edit->SetImageIndex(0);
+  TdxBarSubMenuControl* menu = Popup({edit, NewTestButton(Manager, Form.get(), "Open")});
+  ASSERT_NE(menu, nullptr);
+  TdxBarItemControl* control = menu->GetViewInfoControl(0);
+  const TRect item = control->GetItemRect();
+  // The item's row as drawn.
+  auto row = [&] {
+    const orv::TSurface shown = orv::headless::CaptureClient(menu->GetHandle());
+    std::vector<orv::TPixel> pixels;
+    for (Integer y = item.Top; y < item.Bottom; ++y)
+      for (Integer x = item.Left; x < item.Left + 30; ++x) pixels.push_back(shown.Pixel(x, y) & 0xFFFFFF);
+    return pixels;
+  };
+  auto moveTo = [&](const TRect& r) {
+    POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    ClientToScreen(menu->GetHandle(), &p);
+    orv::headless::MouseMove(p.X, p.Y);
+    Run();
+  };
+  const std::vector<orv::TPixel> untouched = row();
+  ASSERT_NE(std::count(untouched.begin(), untouched.end(), orv::TPixel(0xFFFFFF)), Integer(untouched.size()))
+      << "the glyph stands in the row's first 30 pixels";
+  moveTo(control->GetPartRect(0));
+  ASSERT_EQ(menu->GetSelectedItemControl(), control);
+  ASSERT_NE(control->GetHotPartIndex(), 2);
+  // The box and the caption's ground are drawn as the selected item's; the glyph is not lit.
+  const std::vector<orv::TPixel> onBox = row();
+  moveTo(control->GetPartRect(2));
+  ASSERT_EQ(control->GetHotPartIndex(), 2);
+  const std::vector<orv::TPixel> onCaption = row();
+  EXPECT_NE(onCaption, onBox) << "the lit glyph differs from the glyph under the pointer on the box";
+  // Back on the box the glyph goes dark again.
+  moveTo(control->GetPartRect(0));
+  EXPECT_EQ(row(), onBox);
   menu->Close();
   Run();
 }
