@@ -63,6 +63,9 @@ TdxBarApplicationMenuButton::TdxBarApplicationMenuButton(TCollection* collection
   auto* buttons = dynamic_cast<TdxBarApplicationMenuButtons*>(collection);
   TdxBarManager* manager = buttons ? buttons->GetBarManager() : nullptr;
   FInternalItem = new TdxBarApplicationMenuButtonItem(manager);
+  // The row's own item is no command of the manager: it stays out of its item list, and so out of
+  // the lists of commands and the saved layouts.
+  if (manager) manager->GetItemList()->Remove(FInternalItem);
   FInternalItemLink = CreateObjectLink(FInternalItem);
   FInternalItem->SetVisible(ivNever);
   FInternalItem->SetOnClick(TNotifyEvent(this, &TdxBarApplicationMenuButton::MirrorClick));

@@ -132,6 +132,33 @@ inline TdxBar* AddTestToolbar(TdxBarManager* manager, TComponent* owner, const A
   return bar;
 }
 
+// The manager's main menu holding one sub item captioned `caption`, whose links the caller adds;
+// it shows with its form.
+inline TdxBarSubItem* AddTestMainMenuSubItem(TdxBarManager* manager, TComponent* owner, const AnsiString& caption) {
+  manager->BeginUpdate();
+  TdxBar* main = manager->AddToolbar(true);
+  auto* item = new TdxBarSubItem(owner);
+  item->SetParentComponent(manager);
+  item->SetCaption(caption);
+  main->GetLinks()->AddItem(item);
+  main->SetVisible(true);
+  manager->EndUpdate();
+  return item;
+}
+
+// A click on the first item of the manager's shown main menu; the menu it opened, if any.
+inline TdxBarSubMenuControl* ClickFirstMainMenuItem(TdxBarManager* manager) {
+  TdxBar* main = manager->GetMainMenuBar();
+  if (!main || !main->GetControl() || main->GetLinks()->GetCount() == 0) return nullptr;
+  const TRect item = main->GetLinks()->GetItem(0)->GetItemRect();
+  POINT p{(item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2};
+  ClientToScreen(main->GetControl()->GetHandle(), &p);
+  orv::headless::Click(p.X, p.Y);
+  orv::headless::ProcessMessages();
+  auto* opener = dynamic_cast<TdxBarSubItemControl*>(main->GetLinks()->GetItem(0)->GetControl());
+  return opener ? opener->GetSubMenuControl() : nullptr;
+}
+
 // A bar window's picture against its golden image in the bars' golden folder.
 // Presses the left button at `from` and feeds `steps` to the modal loop the press starts (a
 // move, a size, a drag), one step each time the loop waits for input, until the loop ends. The

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "components/bars/dxBar.h"
@@ -22,7 +23,9 @@
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/drawing/GoldenImage.h"
 #include "platform/drawing/Surface.h"
+#include "platform/runtime/IniFiles.h"
 #include "platform/runtime/Math.h"
+#include "platform/runtime/Strings.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/Messages.h"
 #include "platform/windowing/User.h"
@@ -328,6 +331,28 @@ TEST_F(ApplicationMenuWindowTest, TheButtonOpensTheItemColumnBesideTheExtraPane)
 // The open menu as the screen shows it: the item column, the extra pane with its title and the
 // recent entries, in the Office 2003 and the flat looks (opened at a point, so that no opener
 // joins its frame).
+// The items the button row makes to mirror its buttons are no commands of the manager: a saved
+// layout counts and names only the items of the form.
+TEST_F(ApplicationMenuWindowTest, TheButtonRowsOwnItemsStayOutOfTheSavedLayout) {
+  const std::string file = ::testing::TempDir() + "app-menu-layout-" + std::to_string(GetCurrentProcessId()) + ".ini";
+  Manager->SaveToIniFile(file.c_str());
+  TMemIniFile ini(file.c_str());
+  TStringList sections;
+  ini.ReadSections(&sections);
+  AnsiString items;
+  for (Integer i = 0; i < sections.GetCount(); ++i)
+    if (sections.Get(i).size() >= 5 && sections.Get(i).compare(sections.Get(i).size() - 5, 5, "Items") == 0)
+      items = sections.Get(i);
+  ASSERT_FALSE(items.empty());
+  Integer formItems = 0;
+  for (Integer i = 0; i < Form->GetComponentCount(); ++i)
+    if (dynamic_cast<TdxBarItem*>(Form->GetComponent(i))) ++formItems;
+  ASSERT_GT(formItems, 0);
+  EXPECT_EQ(ini.ReadInteger(items, "ItemCount", -1), formItems);
+  EXPECT_EQ(Manager->GetItemCount(), formItems);
+  std::remove(file.c_str());
+}
+
 TEST_F(ApplicationMenuWindowTest, GoldenImagesOfTheOpenMenu) {
   const struct {
     TdxBarManagerStyle Style;

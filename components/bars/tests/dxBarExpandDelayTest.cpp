@@ -29,25 +29,12 @@ class BarExpandDelayTest : public BarFormTest {
   // A main menu whose "File" menu shows `shown` and hides a rarely used "Print", opened by a
   // click on "File".
   TdxBarSubMenuControl* OpenFileMenu(const std::vector<TdxBarItem*>& shown) {
-    Manager->BeginUpdate();
-    TdxBar* main = Manager->AddToolbar(true);
-    auto* file = new TdxBarSubItem(Form.get());
-    file->SetParentComponent(Manager);
-    file->SetCaption("File");
-    main->GetLinks()->AddItem(file);
+    TdxBarSubItem* file = AddTestMainMenuSubItem(Manager, Form.get(), "File");
     for (TdxBarItem* item : shown) file->GetItemLinks()->AddItem(item)->SetMostRecentlyUsed(true);
     file->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), "Print"))->SetMostRecentlyUsed(false);
-    main->SetVisible(true);
-    Manager->EndUpdate();
     Show();
     Run();
-    const TRect item = main->GetLinks()->GetItem(0)->GetItemRect();
-    POINT p{(item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2};
-    ClientToScreen(main->GetControl()->GetHandle(), &p);
-    orv::headless::Click(p.X, p.Y);
-    Run();
-    auto* opener = dynamic_cast<TdxBarSubItemControl*>(main->GetLinks()->GetItem(0)->GetControl());
-    return opener ? opener->GetSubMenuControl() : nullptr;
+    return ClickFirstMainMenuItem(Manager);
   }
   static TPoint ScreenCentre(TdxBarSubMenuControl* menu, const TRect& r) {
     POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};

@@ -51,26 +51,13 @@ class BarPartHintsTest : public BarFormTest {
   TdxBarSubMenuControl* OpenMenuWithHiddenItems(Boolean expandsAfterDelay) {
     Manager->SetMenusShowRecentItemsFirst(true);
     Manager->SetShowFullMenusAfterDelay(expandsAfterDelay);
-    Manager->BeginUpdate();
-    TdxBar* main = Manager->AddToolbar(true);
-    auto* file = new TdxBarSubItem(Form.get());
-    file->SetParentComponent(Manager);
-    file->SetCaption("File");
-    main->GetLinks()->AddItem(file);
+    TdxBarSubItem* file = AddTestMainMenuSubItem(Manager, Form.get(), "File");
     for (const char* caption : {"Open", "Save", "Print"})
       file->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), caption))
           ->SetMostRecentlyUsed(AnsiString(caption) != "Print");
-    main->SetVisible(true);
-    Manager->EndUpdate();
     Show();
     Run();
-    const TRect item = main->GetLinks()->GetItem(0)->GetItemRect();
-    POINT p{(item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2};
-    ClientToScreen(main->GetControl()->GetHandle(), &p);
-    orv::headless::Click(p.X, p.Y);
-    Run();
-    auto* opener = dynamic_cast<TdxBarSubItemControl*>(main->GetLinks()->GetItem(0)->GetControl());
-    return opener ? opener->GetSubMenuControl() : nullptr;
+    return ClickFirstMainMenuItem(Manager);
   }
   static TPoint MenuScreenCentre(TdxBarSubMenuControl* menu, const TRect& r) {
     POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
