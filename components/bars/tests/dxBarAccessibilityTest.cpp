@@ -389,38 +389,3 @@ TEST_F(BarAccessibilityTest, InAnOpenMenuDownUpAndTabStepThroughItsItemsByItsHel
   press(VK_ESCAPE);
   EXPECT_EQ(control->GetSubMenuControl(), nullptr);
 }
-
-// Each kind of item control makes the helper its kind names: buttons and large buttons the
-// button's (a drop-down style opens by its key tip), sub items the sub item's (always opens),
-// edits the windowed item's (takes the keyboard), labels the plain item helper.
-TEST_F(BarAccessibilityTest, EachKindOfItemControlMakesTheHelperOfItsKind) {
-  Manager->BeginUpdate();
-  TdxBar* bar = AddToolbar({"Find"});
-  auto* large = new TdxBarLargeButton(Form.get());
-  auto* sub = new TdxBarSubItem(Form.get());
-  auto* edit = new TdxBarEdit(Form.get());
-  auto* label = new TdxBarLabel(Form.get());
-  for (TdxBarItem* item : std::vector<TdxBarItem*>{large, sub, edit, label}) {
-    item->SetParentComponent(Manager);
-    item->SetCaption("Item");
-    bar->GetLinks()->AddItem(item);
-  }
-  sub->GetItemLinks()->AddItem(new TdxBarButton(Form.get()))->GetItem()->SetParentComponent(Manager);
-  Manager->EndUpdate();
-  Show();
-  const TClass expected[] = {TdxBarButtonControlAccessibilityHelper::StaticClass(),
-                             TdxBarButtonControlAccessibilityHelper::StaticClass(),
-                             TdxBarSubItemControlAccessibilityHelper::StaticClass(),
-                             TdxBarWinControlAccessibilityHelper::StaticClass(),
-                             TdxBarItemControlAccessibilityHelper::StaticClass()};
-  ASSERT_EQ(bar->GetLinks()->GetCount(), Integer(std::size(expected)));
-  for (Integer i = 0; i < bar->GetLinks()->GetCount(); ++i) {
-    TdxBarItemControl* control = bar->GetLinks()->GetItem(i)->GetControl();
-    ASSERT_NE(control, nullptr) << i;
-    EXPECT_EQ(control->GetAccessibilityHelperClass(), expected[i]) << i;
-    TdxBarAccessibilityHelper* helper = control->GetAccessibilityHelper();
-    ASSERT_NE(helper, nullptr) << i;
-    EXPECT_EQ(helper->ClassType(), expected[i]) << i;
-    EXPECT_EQ(helper, HelperOf(bar->GetLinks()->GetItem(i))) << "made once " << i;
-  }
-}

@@ -1,7 +1,8 @@
 // Key tips on the headless desktop: shown over the main menu once Alt comes up (or while it is
 // held half a second), typed to open a menu whose own key tips follow and to run a command,
-// Escape stepping back a level; their numbering when texts repeat; none without a key-tip
-// windows manager.
+// Escape stepping back a level; what each kind of item does when its key tip is typed; their
+// numbering when texts repeat; none without a key-tip windows manager; the wait for them ended
+// by another window taking the mouse.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarAccessibility.h"
 #include "components/bars/dxBarCaptionButtons.h"
+#include "components/bars/dxBarEdit.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/windowing/Headless.h"
@@ -202,6 +204,61 @@ TEST_F(KeyTipsTest, CancelModeEndsTheKeyTipWaitAndClosesAnOpenMenu) {
   SendMessage(Form->GetHandle(), WM_CANCELMODE, 0, 0);
   orv::headless::ProcessMessages();
   EXPECT_EQ(MenuWindow->GetChildBarControl(), nullptr) << "the open menu closed";
+}
+
+// Each kind of item does its own thing when its key tip is typed (its accessibility helper's
+// kind): a button, large or not, runs its command; a sub item opens its menu; an edit takes the
+// keyboard into its window. A label cannot be selected and shows no key tip. Each item's helper
+// is made once.
+TEST_F(KeyTipsTest, EachKindOfItemDoesItsOwnThingWhenItsKeyTipIsTyped) {
+  TdxBarItemLinks* links = Manager->GetMainMenuBarRaw()->GetLinks();
+  auto add = [&](TdxBarItem* item, const char* caption) {
+    item->SetParentComponent(Manager);
+    item->SetCaption(caption);
+    links->AddItem(item);
+    return item;
+  };
+  auto* large = static_cast<TdxBarLargeButton*>(add(new TdxBarLargeButton(Form.get()), "&Large"));
+  large->SetOnClick(TNotifyEvent(&Clicks, &TKeyTipClicks::Click));
+  auto* edit = static_cast<TdxBarEdit*>(add(new TdxBarEdit(Form.get()), "&Text"));
+  edit->SetKeyTip("T");
+  add(new TdxBarLabel(Form.get()), "&Quiet");
+  Show();
+  MenuWindow = Manager->GetMainMenuBarRaw()->GetControl();
+  ASSERT_NE(MenuWindow, nullptr);
+  std::vector<TdxBarAccessibilityHelper*> helpers;
+  for (Integer i = 0; i < links->GetCount(); ++i) {
+    ASSERT_NE(links->GetItem(i)->GetControl(), nullptr) << i;
+    helpers.push_back(GetBarAccessibilityHelper(links->GetItem(i)->GetControl()));
+  }
+
+  AltAlone();
+  TdxBarNavigationController* controller = GetBarNavigationController();
+  ASSERT_TRUE(controller->IsShowingKeyTips());
+  EXPECT_EQ(ShownTips(), (std::vector<AnsiString>{"F", "H", "L", "T"})) << "no key tip for the label";
+  Type('L');
+  EXPECT_EQ(Clicks.Log, (std::vector<AnsiString>{"&Large"}));
+  EXPECT_EQ(MenuWindow->GetChildBarControl(), nullptr);
+
+  AltAlone();
+  Type('F');
+  EXPECT_NE(MenuWindow->GetChildBarControl(), nullptr) << "the sub item's menu opened";
+  EXPECT_EQ(Clicks.Log.size(), 1u);
+  Type(VK_ESCAPE);
+  Type(VK_ESCAPE);
+  Type(VK_ESCAPE);
+
+  AltAlone();
+  Type('T');
+  auto* editControl = dynamic_cast<TdxBarWinControl*>(links->GetItem(3)->GetControl());
+  ASSERT_NE(editControl, nullptr);
+  EXPECT_TRUE(editControl->GetFocused());
+  EXPECT_EQ(GetFocus(), editControl->GetWindowHandle());
+  Type(VK_ESCAPE);
+  Type(VK_ESCAPE);
+
+  for (Integer i = 0; i < links->GetCount(); ++i)
+    EXPECT_EQ(GetBarAccessibilityHelper(links->GetItem(i)->GetControl()), helpers[size_t(i)]) << "made once " << i;
 }
 
 TEST_F(KeyTipsTest, NoKeyTipsWithoutAKeyTipWindowsManager) {
