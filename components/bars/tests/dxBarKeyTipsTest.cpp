@@ -207,9 +207,10 @@ TEST_F(KeyTipsTest, CancelModeEndsTheKeyTipWaitAndClosesAnOpenMenu) {
 }
 
 // Each kind of item does its own thing when its key tip is typed (its accessibility helper's
-// kind): a button, large or not, runs its command; a sub item opens its menu; an edit takes the
-// keyboard into its window. A label cannot be selected and shows no key tip. Each item's helper
-// is made once.
+// kind): a button, large or not, runs its command; a sub item and a drop-down button open their
+// menus; an edit takes the keyboard into its window. A label cannot be selected and shows no key
+// tip. Each item's helper is made once. (Without the program's key-tip windows no key tips show:
+// NoKeyTipsWithoutAKeyTipWindowsManager.)
 TEST_F(KeyTipsTest, EachKindOfItemDoesItsOwnThingWhenItsKeyTipIsTyped) {
   TdxBarItemLinks* links = Manager->GetMainMenuBarRaw()->GetLinks();
   auto add = [&](TdxBarItem* item, const char* caption) {
@@ -223,6 +224,12 @@ TEST_F(KeyTipsTest, EachKindOfItemDoesItsOwnThingWhenItsKeyTipIsTyped) {
   auto* edit = static_cast<TdxBarEdit*>(add(new TdxBarEdit(Form.get()), "&Text"));
   edit->SetKeyTip("T");
   add(new TdxBarLabel(Form.get()), "&Quiet");
+  auto* dropDown = static_cast<TdxBarButton*>(add(new TdxBarButton(Form.get()), "&Drop"));
+  dropDown->SetOnClick(TNotifyEvent(&Clicks, &TKeyTipClicks::Click));
+  dropDown->SetButtonStyle(bsDropDown);
+  auto* dropMenu = new TdxBarPopupMenu(Form.get());
+  AddButton(dropMenu->GetLinks(), "&Copy");
+  dropDown->SetDropDownMenu(dropMenu);
   Show();
   MenuWindow = Manager->GetMainMenuBarRaw()->GetControl();
   ASSERT_NE(MenuWindow, nullptr);
@@ -235,7 +242,7 @@ TEST_F(KeyTipsTest, EachKindOfItemDoesItsOwnThingWhenItsKeyTipIsTyped) {
   AltAlone();
   TdxBarNavigationController* controller = GetBarNavigationController();
   ASSERT_TRUE(controller->IsShowingKeyTips());
-  EXPECT_EQ(ShownTips(), (std::vector<AnsiString>{"F", "H", "L", "T"})) << "no key tip for the label";
+  EXPECT_EQ(ShownTips(), (std::vector<AnsiString>{"F", "H", "L", "T", "D"})) << "no key tip for the label";
   Type('L');
   EXPECT_EQ(Clicks.Log, (std::vector<AnsiString>{"&Large"}));
   EXPECT_EQ(MenuWindow->GetChildBarControl(), nullptr);
@@ -254,6 +261,14 @@ TEST_F(KeyTipsTest, EachKindOfItemDoesItsOwnThingWhenItsKeyTipIsTyped) {
   ASSERT_NE(editControl, nullptr);
   EXPECT_TRUE(editControl->GetFocused());
   EXPECT_EQ(GetFocus(), editControl->GetWindowHandle());
+  Type(VK_ESCAPE);
+  Type(VK_ESCAPE);
+
+  // A drop-down button opens its menu instead of running its command.
+  AltAlone();
+  Type('D');
+  EXPECT_NE(dropMenu->GetSubMenuControl(), nullptr);
+  EXPECT_EQ(Clicks.Log.size(), 1u);
   Type(VK_ESCAPE);
   Type(VK_ESCAPE);
 

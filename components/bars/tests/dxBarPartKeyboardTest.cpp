@@ -178,18 +178,3 @@ TEST_F(BarPartKeyboardTest, TheControllerStartsAtTheRootsDefaultSelectionAndKnow
   EXPECT_FALSE(controller->IsNavigationMode());
   EXPECT_FALSE(controller->IsKeyboardNavigatedBar(Toolbar()));
 }
-
-// Each kind of item has a helper of its kind, which knows whether typing its key tip opens
-// something; and the key tips of a form need the program's key-tip windows.
-TEST_F(BarPartKeyboardTest, ItemsHaveHelpersOfTheirKindAndKeyTipsNeedTheProgramsWindows) {
-  auto* find = GetBarAccessibilityHelper(Main->GetLinks()->GetItem(0)->GetControl());
-  ASSERT_NE(dynamic_cast<TdxBarButtonControlAccessibilityHelper*>(find), nullptr);
-  EXPECT_FALSE(static_cast<TdxBarItemControlAccessibilityHelper*>(find)->CanDropDown());
-  IdxBarKeyTipWindowsManager* windows = nullptr;
-  EXPECT_FALSE(find->QueryKeyTipWindowsManager(windows));
-  static TdxBarKeyTipWindowsManager program;
-  SetBarKeyTipWindowsManagerProvider([](TdxBarManager*) -> IdxBarKeyTipWindowsManager* { return &program; });
-  EXPECT_TRUE(find->QueryKeyTipWindowsManager(windows));
-  EXPECT_EQ(windows, &program);
-  SetBarKeyTipWindowsManagerProvider(nullptr);
-}
