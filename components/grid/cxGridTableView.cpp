@@ -863,7 +863,33 @@ void TcxGridMasterDataRow::DoExpand(Boolean recursive) {
 void TcxGridMasterDataRow::ToggleExpanded() { inherited::ToggleExpanded(); }
 
 Integer TcxGridMasterDataRow::GetActiveDetailIndex() {
-  return GetDataController()->GetDetailActiveRelationIndex(GetRecordIndex());
+  const Integer recordIndex = GetRecordIndex();
+  TcxCustomDataController* controller = GetDataController();
+  const Integer index = controller->GetDetailActiveRelationIndex(recordIndex);
+  TcxGridTableView* view = GetGridView();
+  TcxGridLevel* level = LevelOf(view);
+  if (!level || index < 0 || index >= level->GetCount()) return index;
+  // A level without data gives way to the first with data unless empty levels keep their tabs.
+  Integer corrected = index;
+  if (!level->GetItem(index)->GetVisible()) {
+    corrected = -1;
+    for (Integer i = 0; i < level->GetCount() && corrected == -1; ++i)
+      if (level->GetItem(i)->GetVisible()) corrected = i;
+  } else if (!level->GetOptions()->GetTabsForEmptyDetails() && !controller->HasDetailData(recordIndex, index)) {
+    corrected = -1;
+    for (Integer i = 0; i < level->GetCount() && corrected == -1; ++i)
+      if (controller->HasDetailData(recordIndex, i)) corrected = i;
+  }
+  if (corrected == index || corrected == -1) return index;
+  view->BeginUpdate();
+  try {
+    controller->ChangeDetailActiveRelationIndex(recordIndex, corrected);
+  } catch (...) {
+    view->EndUpdate();
+    throw;
+  }
+  view->EndUpdate();
+  return corrected;
 }
 
 void TcxGridMasterDataRow::SetActiveDetailIndex(Integer value) {

@@ -468,6 +468,40 @@ TEST_F(MasterRowTabsTest, ClickingATabShowsThatLevelsDetailInTheRow) {
   EXPECT_EQ(Tabs(1)->SelectedLevel(), DistrictsLevel);
 }
 
+// Where empty levels get no tab, a row whose shown level runs out of data shows the first level
+// that has data instead of an empty detail without a tab.
+TEST_F(MasterRowTabsTest, ARowWhoseLevelLosesItsDataShowsTheFirstLevelWithData) {
+  ShowWithTabs(dtpTop);
+  TcxGridTableView* towns = ActiveDetail(1);
+  ASSERT_NE(towns, nullptr);
+  // Districts too, chosen and filled from code, then the towns again.
+  MasterRow(1)->SetActiveDetailIndex(1);
+  Run();
+  TcxGridTableView* districts = FillDetail(1, 2);
+  ASSERT_NE(districts, nullptr);
+  ASSERT_NE(districts, towns);
+  MasterRow(1)->SetActiveDetailIndex(0);
+  MasterLevel->GetOptions()->SetTabsForEmptyDetails(false);
+  Run();
+  ASSERT_EQ(MasterRow(1)->GetActiveDetailIndex(), 0);
+  ASSERT_TRUE(View->IsDetailVisible(towns));
+
+  towns->GetDataController()->SetRecordCount(0);
+  Run();
+  EXPECT_EQ(MasterRow(1)->GetActiveDetailIndex(), 1);
+  EXPECT_EQ(ActiveDetail(1), districts);
+  EXPECT_TRUE(View->IsDetailVisible(districts));
+  EXPECT_FALSE(View->IsDetailVisible(towns));
+  ASSERT_NE(Tabs(1), nullptr);
+  EXPECT_EQ(Tabs(1)->SelectedLevel(), DistrictsLevel);
+  // With tabs for empty levels the choice stands.
+  MasterLevel->GetOptions()->SetTabsForEmptyDetails(true);
+  MasterRow(1)->SetActiveDetailIndex(0);
+  Run();
+  EXPECT_EQ(MasterRow(1)->GetActiveDetailIndex(), 0);
+  EXPECT_TRUE(View->IsDetailVisible(towns));
+}
+
 // A record dragged over the grid and resting on a level tab of an expanded master row: after the
 // grid's drag-opening wait the row shows that level's detail.
 TEST_F(MasterRowTabsTest, ADragRestingOnARowsDetailTabSwitchesTheTabAfterTheGridsWait) {
