@@ -626,6 +626,25 @@ TcxCustomGridItemsInnerListBox::TcxCustomGridItemsInnerListBox(TComponent* owner
 void TcxCustomGridItemsInnerListBox::Dispatch(TMessage& message) {
   if (message.Msg == WM_CANCELMODE) FDragStartItemIndex = -1;
   inherited::Dispatch(message);
+  // Without a border of its own the list keeps a one-pixel sunken edge around its items.
+  if (GetBorderStyle() != bsNone) return;
+  if (message.Msg == WM_NCCALCSIZE) {
+    RECT* r = message.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(message.LParam)->rgrc[0]
+                             : reinterpret_cast<RECT*>(message.LParam);
+    *r = GetInflatedRect(*r, -1, -1);
+  } else if (message.Msg == WM_NCPAINT) {
+    HDC dc = GetWindowDC(GetHandle());
+    RECT r{0, 0, GetWidth(), GetHeight()};
+    DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
+    ReleaseDC(GetHandle(), dc);
+  }
+}
+
+void TcxCustomGridItemsInnerListBox::RefreshBorder() {
+  auto* list = dynamic_cast<TcxListBox*>(OwnerListBox());
+  TcxLookAndFeel* lookAndFeel = list ? list->GetStyle()->GetLookAndFeel() : nullptr;
+  if (!lookAndFeel) return;
+  SetBorderStyle(lookAndFeel->CurrentPainter()->HeaderCellBorderWidth() > 1 ? bsSingle : bsNone);
 }
 
 void TcxCustomGridItemsInnerListBox::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
@@ -679,6 +698,7 @@ TcxCustomGridCustomizationForm* TcxCustomGridItemsListBox::CustomizationForm() c
 
 void TcxCustomGridItemsListBox::CreateHandle() {
   inherited::CreateHandle();
+  if (auto* inner = dynamic_cast<TcxCustomGridItemsInnerListBox*>(GetInnerListBox())) inner->RefreshBorder();
   SetItemHeight(CalculateItemHeight());
 }
 
@@ -690,7 +710,10 @@ Integer TcxCustomGridItemsListBox::IndexOfItemObject(TObject* item) const {
 }
 
 void TcxCustomGridItemsListBox::Refresh() {
-  if (GetInnerListBox()->HandleAllocated()) SetItemHeight(CalculateItemHeight());
+  if (GetInnerListBox()->HandleAllocated()) {
+    if (auto* inner = dynamic_cast<TcxCustomGridItemsInnerListBox*>(GetInnerListBox())) inner->RefreshBorder();
+    SetItemHeight(CalculateItemHeight());
+  }
   const Integer top = GetInnerListBox()->HandleAllocated() ? GetTopIndex() : 0;
   const Integer index = GetInnerListBox()->HandleAllocated() ? GetItemIndex() : -1;
   {

@@ -186,6 +186,8 @@ class TcxCustomGridItemsInnerListBox : public TcxInnerListBox {
   explicit TcxCustomGridItemsInnerListBox(TComponent* owner);
   Integer GetDragStartItemIndex() const { return FDragStartItemIndex; }
   void Dispatch(TMessage& message) override;
+  // A border of its own where the look and feel's headers have wide borders, else none.
+  void RefreshBorder();
 
  protected:
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;

@@ -386,6 +386,34 @@ TEST_F(TableViewControllerTest, TheCustomizationFormListsAColumnDraggedOutOfTheV
   View->GetController()->SetCustomization(false);
 }
 
+// The customization form's list has no border of its own in the classic looks: a one-pixel
+// sunken edge, dark at the top and left and light at the bottom and right, frames its items.
+TEST_F(TableViewControllerTest, TheCustomizationFormsListIsFramedByASunkenEdge) {
+  Configure();
+  Lon->SetVisible(false);
+  View->GetController()->SetCustomization(true);
+  auto* form = dynamic_cast<TcxGridTableCustomizationForm*>(View->GetController()->GetCustomizationForm());
+  ASSERT_NE(form, nullptr);
+  form->SetBounds(600, 150, 180, 300);
+  Run();
+  TWinControl* inner = form->GetItemsListBox()->GetInnerListBox();
+  ASSERT_TRUE(inner->HandleAllocated());
+  RECT client;
+  GetClientRect(inner->GetHandle(), &client);
+  EXPECT_EQ(client.Right - client.Left, inner->GetWidth() - 2);
+  EXPECT_EQ(client.Bottom - client.Top, inner->GetHeight() - 2);
+  const orv::TSurface window = orv::headless::CaptureWindow(inner->GetHandle());
+  const int w = window.Width(), h = window.Height();
+  ASSERT_GT(w, 2);
+  const orv::TPixel shadow = window.Pixel(0, h / 2), light = window.Pixel(w - 1, h / 2);
+  EXPECT_EQ(window.Pixel(w / 2, 0), shadow);
+  EXPECT_EQ(window.Pixel(w / 2, h - 1), light);
+  EXPECT_NE(shadow, light);
+  EXPECT_EQ(orv::PixelToColor(shadow) & 0xFFFFFF, std::uint32_t(GetSysColor(COLOR_BTNSHADOW)));
+  EXPECT_EQ(orv::PixelToColor(light) & 0xFFFFFF, std::uint32_t(GetSysColor(COLOR_BTNHIGHLIGHT)));
+  View->GetController()->SetCustomization(false);
+}
+
 TEST_F(TableViewControllerTest, TheCustomizationFormsListFillsItsPageWhereverTheFormIsPlaced) {
   Configure();
   View->GetController()->SetCustomization(true);
