@@ -468,6 +468,24 @@ TEST_F(MasterRowTabsTest, ClickingATabShowsThatLevelsDetailInTheRow) {
   EXPECT_EQ(Tabs(1)->SelectedLevel(), DistrictsLevel);
 }
 
+// A row opened while its first level is hidden starts on the first level that is shown.
+TEST_F(MasterRowTabsTest, ARowOpenedWhileItsFirstLevelIsHiddenShowsTheNextLevel) {
+  TownsLevel->SetVisible(false);
+  MasterLevel->GetOptions()->SetDetailTabsPosition(dtpTop);
+  Layout();
+  MasterRow(1)->SetFocused(true);
+  View->GetSite()->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_ADD);  // the keypad's plus opens the focused row
+  Run();
+  ASSERT_TRUE(MasterRow(1)->GetExpanded());
+  EXPECT_EQ(View->GetDataController()->GetDetailActiveRelationIndex(MasterRow(1)->GetRecordIndex()), 1);
+  EXPECT_EQ(MasterRow(1)->GetActiveDetailIndex(), 1);
+  TcxGridTableView* districts = ActiveDetail(1);
+  ASSERT_NE(districts, nullptr);
+  EXPECT_TRUE(View->IsDetailVisible(districts));
+}
+
 // Where empty levels get no tab, a row whose shown level runs out of data shows the first level
 // that has data instead of an empty detail without a tab.
 TEST_F(MasterRowTabsTest, ARowWhoseLevelLosesItsDataShowsTheFirstLevelWithData) {
