@@ -1235,6 +1235,14 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   virtual Boolean FocusFirstAvailableItem();
   // From the item's visible index on, forward, wrapping around.
   virtual Boolean FocusNextItem(Integer fromVisibleIndex, Boolean goForward, Boolean goOnCycle);
+  // The visible index of the next item after `fromVisibleIndex` (-1: from before the first) that
+  // can be focused in the record; -1 when none. `cycled` tells whether the search wrapped.
+  virtual Integer FindNextItem(Integer fromVisibleIndex, Boolean goForward, Boolean goOnCycle, Boolean& cycled,
+                               TcxCustomGridRecord* record);
+  virtual Boolean CanFocusNextItem(Integer fromVisibleIndex, Integer nextVisibleIndex, Boolean goForward,
+                                   Boolean goOnCycle, Boolean cycled) {
+    return nextVisibleIndex != -1;
+  }
   // Tab's and Enter's move: the next cell of the record; past its last cell the next record's
   // first (backward: the previous record's last) only with nextRecordOnCycle and the behaviour
   // option FocusCellOnCycle. A record without cells moves to the next record unless asked to stop.

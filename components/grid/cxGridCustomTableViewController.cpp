@@ -103,25 +103,32 @@ Boolean TcxCustomGridTableController::FocusFirstAvailableItem() {
   return false;
 }
 
-Boolean TcxCustomGridTableController::FocusNextItem(Integer fromVisibleIndex, Boolean goForward, Boolean goOnCycle) {
+Integer TcxCustomGridTableController::FindNextItem(Integer fromVisibleIndex, Boolean goForward, Boolean goOnCycle,
+                                                   Boolean& cycled, TcxCustomGridRecord* record) {
+  cycled = false;
   TcxCustomGridTableView* view = GetTableView();
   const Integer count = view->GetVisibleItemCount();
-  if (count == 0) return false;
   Integer index = fromVisibleIndex;
   for (Integer step = 0; step < count; ++step) {
     index += goForward ? 1 : -1;
     if (index >= count || index < 0) {
-      if (!goOnCycle) return false;
+      if (!goOnCycle) return -1;
+      cycled = true;
       index = goForward ? 0 : count - 1;
     }
     if (index == fromVisibleIndex) break;
-    TcxCustomGridTableItem* item = view->GetVisibleItem(index);
-    if (item->CanFocus(GetFocusedRecord())) {
-      SetFocusedItem(item);
-      return FFocusedItem == item;
-    }
+    if (view->GetVisibleItem(index)->CanFocus(record)) return index;
   }
-  return false;
+  return -1;
+}
+
+Boolean TcxCustomGridTableController::FocusNextItem(Integer fromVisibleIndex, Boolean goForward, Boolean goOnCycle) {
+  Boolean cycled = false;
+  const Integer next = FindNextItem(fromVisibleIndex, goForward, goOnCycle, cycled, GetFocusedRecord());
+  if (!CanFocusNextItem(fromVisibleIndex, next, goForward, goOnCycle, cycled)) return false;
+  TcxCustomGridTableItem* item = GetTableView()->GetVisibleItem(next);
+  SetFocusedItem(item);
+  return FFocusedItem == item;
 }
 
 Boolean TcxCustomGridTableController::FocusNextCell(Boolean goForward, Boolean stopAtRecordEnd,
