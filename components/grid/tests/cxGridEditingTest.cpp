@@ -148,6 +148,17 @@ class GridEditingTest : public GridTableViewTest {
     const TRect& b = info->Bounds;
     ClickAt(View->GetSite()->ClientToScreen(TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2}));
   }
+  // Editors always shown: the view laid out, its site focused and `column` of the first record
+  // focused, which opens the editor.
+  void ShowWithEditorAlwaysOn(TcxGridColumn* column) {
+    View->GetOptionsBehavior()->SetAlwaysShowEditor(true);
+    Layout();
+    View->GetSite()->SetFocus();
+    Run();
+    Ctrl()->SetFocusedRecordIndex(0);
+    Ctrl()->SetFocusedItem(column);
+    Run();
+  }
   // The site focused, the editor opened on `column` of the first record.
   void OpenEditor(TcxGridColumn* column) {
     View->GetSite()->SetFocus();
@@ -273,13 +284,7 @@ TEST_F(GridEditingTest, AFailedExitHoldsTheRecordUntilAValueIsWritten) {
 
 TEST_F(GridEditingTest, HidingAndShowingTheEditorSettlesAPendingEditorCheck) {
   FillTowns(3);
-  View->GetOptionsBehavior()->SetAlwaysShowEditor(true);
-  Layout();
-  View->GetSite()->SetFocus();
-  Run();
-  Ctrl()->SetFocusedRecordIndex(0);
-  Ctrl()->SetFocusedItem(City);
-  Run();
+  ShowWithEditorAlwaysOn(City);
   ASSERT_TRUE(Editing()->IsEditing());
   // Closing the editor hands the focus back to the site without asking for another check, so
   // the next paint does not open it again.
@@ -300,13 +305,7 @@ TEST_F(GridEditingTest, HidingAndShowingTheEditorSettlesAPendingEditorCheck) {
 // record it stands on, so what is typed there goes to that record alone.
 TEST_F(GridEditingTest, AnEditorKeptOpenAcrossRecordsShowsAndWritesTheRecordItStandsOn) {
   FillTowns(3);
-  View->GetOptionsBehavior()->SetAlwaysShowEditor(true);
-  Layout();
-  View->GetSite()->SetFocus();
-  Run();
-  Ctrl()->SetFocusedRecordIndex(0);
-  Ctrl()->SetFocusedItem(City);
-  Run();
+  ShowWithEditorAlwaysOn(City);
   ASSERT_TRUE(Editing()->IsEditing());
   ASSERT_EQ(TextEdit()->GetTextProperty(), "Москва"_a);
 
