@@ -110,23 +110,31 @@ class TChild {
   pid_t FPid = 0;
 };
 
-// Whether a mapped top-level window of the size shows a drawn (not black) pixel in its middle.
-bool PaintedWindowOfSize(Display* x, int width, int height) {
+// Whether `seen` holds for a mapped top-level window (given with its attributes).
+template <class TSeen>
+bool AnyMappedWindow(Display* x, TSeen seen) {
   Window parent = 0, root = 0, *children = nullptr;
   unsigned int count = 0;
   if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) return false;
   bool found = false;
   for (unsigned int i = 0; i < count && !found; ++i) {
     XWindowAttributes a{};
-    if (!XGetWindowAttributes(x, children[i], &a) || a.map_state != IsViewable) continue;
-    if (a.width != width || a.height != height) continue;
-    XImage* image = XGetImage(x, children[i], width / 2, height / 2, 1, 1, AllPlanes, ZPixmap);
-    if (!image) continue;
-    found = (XGetPixel(image, 0, 0) & 0xFFFFFF) != 0;
-    XDestroyImage(image);
+    if (XGetWindowAttributes(x, children[i], &a) && a.map_state == IsViewable) found = seen(children[i], a);
   }
   if (children) XFree(children);
   return found;
+}
+
+// Whether a mapped top-level window of the size shows a drawn (not black) pixel in its middle.
+bool PaintedWindowOfSize(Display* x, int width, int height) {
+  return AnyMappedWindow(x, [&](Window w, const XWindowAttributes& a) {
+    if (a.width != width || a.height != height) return false;
+    XImage* image = XGetImage(x, w, width / 2, height / 2, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return false;
+    const bool painted = (XGetPixel(image, 0, 0) & 0xFFFFFF) != 0;
+    XDestroyImage(image);
+    return painted;
+  });
 }
 
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
@@ -151,13 +159,16 @@ struct TProgramWithTable {
   }
 };
 
+// How long a start may take before the run gives up: generous, for a loaded machine.
+constexpr std::chrono::seconds kDeadline{120};
+
 // Milliseconds from the child's exec until a window of the first size shows painted (`first`,
-// -1 when none was seen) and until one of the second size does (the answer; -1 after 20 s or
-// when the child ends).
+// -1 when none was seen) and until one of the second size does (the answer; -1 after the
+// deadline or when the child ends).
 double MillisecondsToPainted(Display* x, TChild& child, int width, int height, double* first = nullptr,
                              int firstWidth = 0, int firstHeight = 0) {
   if (first) *first = -1;
-  while (TClock::now() - child.Start < std::chrono::seconds(20)) {
+  while (TClock::now() - child.Start < kDeadline) {
     if (child.Ended()) return -1;
     const double now = std::chrono::duration<double, std::milli>(TClock::now() - child.Start).count();
     if (first && *first < 0 && PaintedWindowOfSize(x, firstWidth, firstHeight)) *first = now;
@@ -214,7 +225,7 @@ void BM_ProgramStart(benchmark::State& state) {
       peakKiB = std::max(peakKiB, child.Stop());
     }
     if (m < 0) {
-      state.SkipWithError("no painted main window within 20 s");
+      state.SkipWithError("no painted main window within the deadline");
       break;
     }
     state.SetIterationTime(m / 1000);
@@ -228,14 +239,16 @@ void BM_ProgramStart(benchmark::State& state) {
       TChild child(self, true);
       const double e = MillisecondsToPainted(x, child, 210, 91);
       if (e < 0) {
-        state.SkipWithError("no painted empty window within 20 s");
+        state.SkipWithError("no painted empty window within the deadline");
         break;
       }
       empty += e;
     }
     // Both windows gone before the next start.
-    XSync(x, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const TClock::time_point gone = TClock::now() + kDeadline;
+    // (a killed client's windows go when the server has noticed its connection close)
+    while (AnyMappedWindow(x, [](Window, const XWindowAttributes&) { return true; }) && TClock::now() < gone)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     state.ResumeTiming();
   }
   XCloseDisplay(x);

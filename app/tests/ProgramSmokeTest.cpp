@@ -32,6 +32,24 @@
 namespace {
 
 namespace fs = std::filesystem;
+using TClock = std::chrono::steady_clock;
+
+// How long a test waits for what it expects of the program or the X server. Generous: on a
+// loaded machine (one busy core shared with builds) the program's start and the server's answers
+// take many times their usual second; a change that never comes costs the whole wait, and only in
+// a failing test.
+constexpr std::chrono::seconds kDeadline{120};
+
+// Polls `seen` until it holds or the deadline passes; whether it held.
+template <class TSeen>
+bool WaitFor(TSeen seen, std::chrono::milliseconds deadline = kDeadline) {
+  const TClock::time_point end = TClock::now() + deadline;
+  for (;;) {
+    if (seen()) return true;
+    if (TClock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
 
 // The program beside this test executable (the build puts both in the same folder).
 fs::path ProgramPath() { return fs::read_symlink("/proc/self/exe").parent_path() / "orvane"; }
@@ -188,8 +206,17 @@ std::vector<Window> MappedWindows(Display* x) {
   return mapped;
 }
 
+// The window that holds the display's keyboard focus (0 for none, 1 for the pointer's root).
+Window FocusWindow(Display* x) {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(x, &focus, &revert);
+  return focus;
+}
+
 // The server's own input-faking extension, looked up at run time (a machine without it skips):
-// the pointer moved and clicked, keys pressed and let go, as a user does them.
+// the pointer moved and clicked, keys pressed and let go, as a user does them. Each call returns
+// once the server has taken its input in, so that the program receives it in the order given.
 class TFakeInput {
  public:
   TFakeInput() : FLibrary(dlopen("libXtst.so.6", RTLD_NOW)) {
@@ -201,28 +228,26 @@ class TFakeInput {
   TFakeInput(const TFakeInput&) = delete;
   TFakeInput& operator=(const TFakeInput&) = delete;
   bool Ok() const { return FMotion && FButton && FKey; }
-  void Click(Display* x, int rootX, int rootY) const {
+  void MoveTo(Display* x, int rootX, int rootY) const {
     FMotion(x, DefaultScreen(x), rootX, rootY, 0);
-    XFlush(x);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    XSync(x, False);
+  }
+  void Click(Display* x, int rootX, int rootY) const {
+    MoveTo(x, rootX, rootY);
     FButton(x, 1, True, 0);
-    XFlush(x);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    XSync(x, False);
     FButton(x, 1, False, 0);
-    XFlush(x);
+    XSync(x, False);
   }
   void Type(Display* x, KeySym key) const {
     FKey(x, XKeysymToKeycode(x, key), True, 0);
+    XSync(x, False);
     FKey(x, XKeysymToKeycode(x, key), False, 0);
-    XFlush(x);
+    XSync(x, False);
   }
   // Lower-case Latin letters, digits, '/', '-' and '.': the keys that need no Shift.
   void TypeText(Display* x, const std::string& text) const {
-    for (char c : text) {
-      const KeySym key = c == '/' ? XK_slash : c == '-' ? XK_minus : c == '.' ? XK_period : KeySym(c);
-      Type(x, key);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    for (char c : text) Type(x, c == '/' ? XK_slash : c == '-' ? XK_minus : c == '.' ? XK_period : KeySym(c));
   }
 
  private:
@@ -236,14 +261,14 @@ class TFakeInput {
 };
 
 // The program's main window once it stands on the screen with its pick lists filled (the
-// splash, the one 210 x 91 window, gone), else 0 after 15 s.
+// splash, the one 210 x 91 window, gone); else 0 (the program ended, or the deadline passed).
 Window WaitForFilledMainWindow(Display* x, TRunningProgram& running) {
-  for (int i = 0; i < 300; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  Window found = 0;
+  WaitFor([&] {
     int status = 0;
-    if (running.Ended(status)) return 0;
+    if (running.Ended(status)) return true;
     const Window window = FindWindowByTitle(x, DefaultRootWindow(x), "Орване");
-    if (!window) continue;
+    if (!window) return false;
     bool mainShown = false, splashShown = false;
     for (Window w : MappedWindows(x)) {
       XWindowAttributes a{};
@@ -251,9 +276,10 @@ Window WaitForFilledMainWindow(Display* x, TRunningProgram& running) {
       if (w == window && a.width == 652) mainShown = true;
       if (a.width == 210 && a.height == 91) splashShown = true;
     }
-    if (mainShown && !splashShown) return window;
-  }
-  return 0;
+    if (mainShown && !splashShown) found = window;
+    return found != 0;
+  });
+  return found;
 }
 
 // The filled main window (as WaitForFilledMainWindow) and, in `rx`, `ry`, its top left on the
@@ -265,18 +291,26 @@ Window WaitForFilledMainWindowAt(Display* x, TRunningProgram& running, int& rx, 
   return window;
 }
 
-// A mapped top-level window that was not in `before`, larger than a hint, within `ms`; else 0.
-Window WaitForNewPopup(Display* x, const std::vector<Window>& before, int ms) {
-  for (int waited = 0; waited < ms; waited += 50) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+// A mapped top-level window that was not in `before`, larger than a hint; else 0 after the
+// deadline.
+Window WaitForNewPopup(Display* x, const std::vector<Window>& before) {
+  Window found = 0;
+  WaitFor([&] {
     for (Window w : MappedWindows(x)) {
       if (std::find(before.begin(), before.end(), w) != before.end()) continue;
       XWindowAttributes a{};
       XGetWindowAttributes(x, w, &a);
-      if (a.width > 50 && a.height > 20) return w;
+      if (a.width > 50 && a.height > 20) found = w;
     }
-  }
-  return 0;
+    return found != 0;
+  });
+  return found;
+}
+
+// Waits until the keyboard focus is on the window; whether it came. A key typed before would
+// reach another window, or none.
+bool WaitForFocusOn(Display* x, Window w) {
+  return WaitFor([&] { return FocusWindow(x) == w; });
 }
 
 // Whether `upper` lies above `lower` in the display's stacking order (both top-level).
@@ -298,6 +332,36 @@ bool IsMapped(Display* x, Window w) {
   return std::find(mapped.begin(), mapped.end(), w) != mapped.end();
 }
 
+// Moves the pointer onto a control of the window at (`left`, `top`) of it and clicks there once
+// the control shows the pointer over it (drawn hot): a control that takes the press for its own
+// only when it has seen the pointer arrive must be given the press after that. Whether it turned
+// hot (no click otherwise).
+bool ClickWhenHot(Display* x, const TFakeInput& input, Window window, int left, int top) {
+  int rx = 0, ry = 0;
+  Window child = 0;
+  XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &rx, &ry, &child);
+  const auto around = [&] {
+    orv::TSurface shot = Photograph(x, window);
+    orv::TSurface part(16, 16);
+    for (int y = 0; y < 16; ++y)
+      for (int px = 0; px < 16; ++px) {
+        const int sx = left - 8 + px, sy = top - 8 + y;
+        part.Row(y)[px] = sx >= 0 && sy >= 0 && sx < shot.Width() && sy < shot.Height() ? shot.Row(sy)[sx] : 0;
+      }
+    return part;
+  };
+  const orv::TSurface cold = around();
+  input.MoveTo(x, rx + left, ry + top);
+  if (!WaitFor([&] { return Agreement(around(), cold, 0, 0) < 1; })) return false;
+  input.Click(x, rx + left, ry + top);
+  return true;
+}
+
+// Waits until the window is no longer mapped; whether it went.
+bool WaitForUnmapped(Display* x, Window w) {
+  return WaitFor([&] { return !IsMapped(x, w); });
+}
+
 TEST_F(ProgramOnTheDesktop, ShowsThePaintedMainWindowAndClosesOnTheDesktopsRequest) {
   Display* x = X;
   const fs::path& program = Program;
@@ -312,22 +376,24 @@ TEST_F(ProgramOnTheDesktop, ShowsThePaintedMainWindowAndClosesOnTheDesktopsReque
   orv::TSurface golden;
   ASSERT_TRUE(orv::ReadPng(std::string(ORV_SOURCE_DIR) + "/app/tests/golden/main.png", golden));
   double agreement = 0;
-  for (int i = 0; i < 300 && agreement < 0.9; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    int status = 0;
-    if (running.Ended(status)) FAIL() << "the program ended at once with status " << status;
+  int status = 0;
+  bool ended = false;
+  WaitFor([&] {
+    if ((ended = running.Ended(status))) return true;
     if (!window) window = FindWindowByTitle(x, DefaultRootWindow(x), "Орване");
-    if (!window) continue;
+    if (!window) return false;
     XWindowAttributes a{};
     XGetWindowAttributes(x, window, &a);
-    if (a.map_state != IsViewable) continue;
+    if (a.map_state != IsViewable) return false;
     shot = Photograph(x, window);
     // The desktop shows the client area the headless desktop draws inside its classic frame.
     if (shot.Width() == 652 && shot.Height() == 445) {
       expected = &golden;
       agreement = Agreement(shot, golden, 4, 23);
     }
-  }
+    return agreement >= 0.9;
+  });
+  ASSERT_FALSE(ended) << "the program ended at once with status " << status;
   ASSERT_NE(window, 0u) << "no window titled Орване";
   ASSERT_EQ(shot.Width(), 652);
   ASSERT_EQ(shot.Height(), 445);
@@ -346,13 +412,8 @@ TEST_F(ProgramOnTheDesktop, ShowsThePaintedMainWindowAndClosesOnTheDesktopsReque
   close.xclient.data.l[1] = CurrentTime;
   XSendEvent(x, window, False, NoEventMask, &close);
   XFlush(x);
-  int status = -1;
-  bool ended = false;
-  for (int i = 0; i < 200 && !ended; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ended = running.Ended(status);
-  }
-  ASSERT_TRUE(ended) << "the program did not end when its window was closed";
+  status = -1;
+  ASSERT_TRUE(WaitFor([&] { return running.Ended(status); })) << "the program did not end when its window was closed";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
@@ -376,28 +437,26 @@ TEST_F(ProgramOnTheDesktop, TheConnectionErrorBoxIsReadableAndEnterClosesIt) {
   Window box = 0;
   orv::TSurface shot;
   double agreement = 0;
-  for (int i = 0; i < 200 && agreement < 0.9; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    int status = 0;
-    if (running.Ended(status)) break;
+  int status = -1;
+  bool ended = false;
+  WaitFor([&] {
+    if ((ended = running.Ended(status))) return true;
     if (!box) box = FindWindowByTitle(x, DefaultRootWindow(x), "Ошибка");
-    if (!box) continue;
+    if (!box) return false;
     shot = Photograph(x, box);
     // The desktop shows the client area; the golden image has the classic frame around it.
     const int frameX = (golden.Width() - shot.Width()) / 2, frameY = golden.Height() - shot.Height() - frameX;
     if (shot.Width() > 0 && frameX >= 0 && frameY >= 0) agreement = Agreement(shot, golden, frameX, frameY);
-  }
+    return agreement >= 0.9;
+  });
   std::error_code ignored;
+  ASSERT_FALSE(ended) << "the program ended before its box was seen, status " << status;
   ASSERT_NE(box, 0u) << "no window titled Ошибка";
   if (const char* out = std::getenv("ORV_SCREENSHOT_DIR")) orv::WritePng(shot, std::string(out) + "/connection-error-box.png", false);
   EXPECT_GE(agreement, 0.9);
+  ASSERT_TRUE(WaitForFocusOn(x, box)) << "the box did not take the keyboard focus";
   input.Type(x, XK_Return);
-  int status = -1;
-  bool ended = false;
-  for (int i = 0; i < 200 && !ended; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ended = running.Ended(status);
-  }
+  ended = WaitFor([&] { return running.Ended(status); });
   fs::remove_all(dir, ignored);
   ASSERT_TRUE(ended) << "Enter did not close the box";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
@@ -439,43 +498,56 @@ TEST_F(ProgramOnTheDesktop, TheSplashIsPaintedWhileALargeTableFills) {
   TProgramWithLargeTable copy(program, 300000);
   TRunningProgram running(copy.Program());
   ASSERT_TRUE(running.Started());
-  // Every photograph of the splash window (210 x 91, the only mapped window of that size) until
-  // the main window shows.
-  std::vector<double> agreements;
-  orv::TSurface best;
-  double bestAgreement = -1;
-  for (int i = 0; i < 1500; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    int status = 0;
-    if (running.Ended(status)) FAIL() << "the program ended with status " << status;
-    bool mainShown = false;
+  // Photographs of the splash window (210 x 91, the only mapped window of that size) until the
+  // main window shows. One taken between the splash's mapping and its first paint shows it black,
+  // however long that takes on a loaded machine; once painted, it must stay painted in every
+  // photograph taken while it still stands alone on the screen.
+  const auto look = [&](Window& splash, bool& mainShown) {
+    splash = 0;
+    mainShown = false;
     for (Window w : MappedWindows(x)) {
       XWindowAttributes a{};
       XGetWindowAttributes(x, w, &a);
-      if (a.width == 210 && a.height == 91) {
-        orv::TSurface shot = Photograph(x, w);
-        if (shot.Width() != 210 || shot.Height() != 91) continue;
-        const double agreement = Agreement(shot, golden, 0, 0);
-        agreements.push_back(agreement);
-        if (agreement > bestAgreement) {
-          bestAgreement = agreement;
-          best = std::move(shot);
-        }
-      } else if (a.width == 652 && FindWindowByTitle(x, DefaultRootWindow(x), "Орване") == w) {
+      if (a.width == 210 && a.height == 91)
+        splash = w;
+      else if (a.width == 652 && FindWindowByTitle(x, DefaultRootWindow(x), "Орване") == w)
         mainShown = true;
-      }
     }
-    if (mainShown && !agreements.empty()) break;
-  }
+  };
+  std::vector<double> afterPainted;  // the photographs after the first painted one
+  orv::TSurface best;
+  double bestAgreement = -1;
+  int status = 0;
+  bool ended = false, mainShown = false;
+  WaitFor([&] {
+    if ((ended = running.Ended(status))) return true;
+    Window splash = 0;
+    look(splash, mainShown);
+    if (mainShown) return true;
+    if (!splash) return false;
+    orv::TSurface shot = Photograph(x, splash);
+    Window still = 0;
+    bool mainSince = false;
+    look(still, mainSince);
+    if (still != splash || mainSince || shot.Width() != 210 || shot.Height() != 91) return false;
+    const double agreement = Agreement(shot, golden, 0, 0);
+    if (bestAgreement >= 0.9) afterPainted.push_back(agreement);
+    if (agreement > bestAgreement) {
+      bestAgreement = agreement;
+      best = std::move(shot);
+    }
+    return false;
+  });
   running.Kill();
-  ASSERT_FALSE(agreements.empty()) << "the splash window was never seen";
+  ASSERT_FALSE(ended) << "the program ended with status " << status;
+  ASSERT_TRUE(mainShown) << "the main window did not show";
+  ASSERT_GE(bestAgreement, 0.0) << "the splash window was never seen";
   if (const char* out = std::getenv("ORV_SCREENSHOT_DIR")) orv::WritePng(best, std::string(out) + "/splash.png", false);
-  // Painted as the headless desktop paints it, in nearly every photograph (one may catch the
-  // moment between mapping and painting, or the window going).
+  // Painted as the headless desktop paints it.
   EXPECT_GE(bestAgreement, 0.9);
-  const auto painted = std::count_if(agreements.begin(), agreements.end(), [](double a) { return a >= 0.9; });
-  EXPECT_GE(double(painted), 0.8 * double(agreements.size()))
-      << painted << " of " << agreements.size() << " photographs show the painted splash";
+  const auto black = std::count_if(afterPainted.begin(), afterPainted.end(), [](double a) { return a < 0.9; });
+  EXPECT_EQ(black, 0) << black << " of the " << afterPainted.size()
+                      << " photographs after the first painted one do not show the painted splash";
 }
 
 
@@ -494,16 +566,16 @@ TEST_F(ProgramOnTheDesktop, AfterAComboBoxListClosesWithEscapeTheKeyboardReaches
   ASSERT_NE(window, 0u) << "no filled main window titled Орване";
   // The button of "Страна:", the right end of the first combo box of "Страны и Орване".
   const std::vector<Window> before = MappedWindows(x);
-  input.Click(x, rx + 593, ry + 61);
-  const Window list = WaitForNewPopup(x, before, 3000);
+  ASSERT_TRUE(ClickWhenHot(x, input, window, 593, 61)) << "the combo box's button did not turn hot under the pointer";
+  const Window list = WaitForNewPopup(x, before);
   ASSERT_NE(list, 0u) << "the combo box's button opened no list";
+  ASSERT_TRUE(WaitForFocusOn(x, list)) << "the opened list did not take the keyboard focus";
   input.Type(x, XK_Escape);
-  for (int i = 0; i < 60 && IsMapped(x, list); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_FALSE(IsMapped(x, list)) << "Escape did not close the list";
-  // A user's next key comes a moment later, not in the same millisecond as the unmapping.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(WaitForUnmapped(x, list)) << "Escape did not close the list";
+  // The focus was left on the unmapped list, where the next key reached nobody.
+  ASSERT_TRUE(WaitForFocusOn(x, window)) << "the keyboard focus did not come back to the main window";
   input.Type(x, XK_F4);
-  const Window again = WaitForNewPopup(x, MappedWindows(x), 5000);
+  const Window again = WaitForNewPopup(x, MappedWindows(x));
   if (const char* out = std::getenv("ORV_SCREENSHOT_DIR"))
     orv::WritePng(Photograph(x, window), std::string(out) + "/combo-after-escape-and-f4.png", false);
   EXPECT_NE(again, 0u) << "F4 typed after the list closed did not reach the combo box";
@@ -523,26 +595,27 @@ TEST_F(ProgramOnTheDesktop, AfterAMessageBoxClosesTheKeyboardReachesTheDialogBen
   ASSERT_NE(window, 0u) << "no filled main window titled Орване";
   // The pointer rests on the grid's left edge, outside the dialog to come.
   input.Click(x, rx + 8, ry + 250);
+  ASSERT_TRUE(WaitForFocusOn(x, window)) << "the main window does not hold the keyboard focus";
   std::vector<Window> before = MappedWindows(x);
   input.Type(x, XK_F2);
-  const Window dialog = WaitForNewPopup(x, before, 3000);
+  const Window dialog = WaitForNewPopup(x, before);
   ASSERT_NE(dialog, 0u) << "F2 opened no file dialog";
   ASSERT_EQ(WindowTitle(x, dialog), "Сохранить как");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(WaitForFocusOn(x, dialog)) << "the file dialog did not take the keyboard focus";
   before = MappedWindows(x);
   input.TypeText(x, "/no-such-folder/towns.txt");
   input.Type(x, XK_Return);
-  const Window box = WaitForNewPopup(x, before, 3000);
+  const Window box = WaitForNewPopup(x, before);
   ASSERT_NE(box, 0u) << "no message box for the missing folder";
   if (const char* out = std::getenv("ORV_SCREENSHOT_DIR"))
     orv::WritePng(Photograph(x, box), std::string(out) + "/missing-folder-box.png", false);
+  ASSERT_TRUE(WaitForFocusOn(x, box)) << "the message box did not take the keyboard focus";
   input.Type(x, XK_Return);
-  for (int i = 0; i < 60 && IsMapped(x, box); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_FALSE(IsMapped(x, box)) << "Enter did not close the box";
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(WaitForUnmapped(x, box)) << "Enter did not close the box";
+  // The box left the focus nowhere, where the next key reached nobody.
+  ASSERT_TRUE(WaitForFocusOn(x, dialog)) << "the keyboard focus did not come back to the file dialog";
   input.Type(x, XK_Escape);
-  for (int i = 0; i < 60 && IsMapped(x, dialog); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_FALSE(IsMapped(x, dialog)) << "Escape typed after the box closed did not reach the file dialog";
+  EXPECT_TRUE(WaitForUnmapped(x, dialog)) << "Escape typed after the box closed did not reach the file dialog";
 }
 
 // A click on "Программа" in the real program's menu bar opens the menu as a popup window of
@@ -559,20 +632,32 @@ TEST_F(ProgramOnTheDesktop, TheMenuOpensAsAPopupWindowBelowItsBarItem) {
   const std::vector<Window> before = MappedWindows(x);
   // "Программа", the first bar item, at the window's top left.
   input.Click(x, rx + 40, ry + 12);
-  const Window menu = WaitForNewPopup(x, before, 3000);
+  const Window menu = WaitForNewPopup(x, before);
   int mx = 0, my = 0;
-  bool onTop = false;
+  bool onTop = false, hot = false;
   if (menu) {
     XWindowAttributes a{};
     XGetWindowAttributes(x, menu, &a);
     mx = a.x;
     my = a.y;
-    // What follows the opening (the main window activated and raised again) has run by now.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The program handles its input in order: once the pointer moved onto the menu's first item
+    // shows that item hot, what followed the click (the main window activated and raised, the
+    // menu raised again) has run.
+    orv::TSurface painted;
+    WaitFor([&] {
+      painted = Photograph(x, menu);
+      return painted.Width() > 0 && (painted.Row(painted.Height() / 2)[painted.Width() / 2] & 0xFFFFFF) != 0;
+    });
+    input.MoveTo(x, mx + a.width / 2, my + 12);
+    hot = WaitFor([&] {
+      const orv::TSurface now = Photograph(x, menu);
+      return now.Width() == painted.Width() && now.Height() == painted.Height() && Agreement(now, painted, 0, 0) < 1;
+    });
     onTop = IsMapped(x, menu) && StacksAbove(x, menu, window);
   }
   running.Kill();
   ASSERT_NE(menu, 0u) << "no menu window appeared";
+  ASSERT_TRUE(hot) << "the menu item under the pointer did not turn hot";
   // Without a window manager nobody keeps a menu above the window it opened from.
   EXPECT_TRUE(onTop) << "the menu lies under the main window, where nobody sees it";
   // Below the bar item: at its left edge (inside the bar's border and grip), under the bar.

@@ -67,15 +67,27 @@ COLORREF ScreenPixel(Display* x, int px, int py) {
   return RGB(BYTE(p >> 16), BYTE(p >> 8), BYTE(p));
 }
 
-// Runs the message loop until the X server shows `color` at the point, for up to 2 seconds.
-bool WaitForPixel(Display* x, int px, int py, COLORREF color) {
-  for (int i = 0; i < 100; ++i) {
+// How long a test waits for the X server to show what the backend asked of it. Generous: on a
+// loaded machine (a busy core shared with builds) the server answers in seconds, not hundredths;
+// a change that never comes costs the whole wait, and only in a failing test.
+constexpr std::chrono::seconds kDeadline{60};
+
+// Runs the message loop until `seen` holds or the deadline passes; whether it held.
+template <class TSeen>
+bool WaitFor(Display* x, TSeen seen) {
+  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+  for (;;) {
     headless::ProcessMessages();
     XSync(x, False);
-    if (ScreenPixel(x, px, py) == color) return true;
+    if (seen()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return false;
+}
+
+// Runs the message loop until the X server shows `color` at the point.
+bool WaitForPixel(Display* x, int px, int py, COLORREF color) {
+  return WaitFor(x, [&] { return ScreenPixel(x, px, py) == color; });
 }
 
 TEST(SdlBackend, ShowsWindowsOnTheDesktopAndTurnsDesktopInputIntoMessages) {
@@ -101,7 +113,7 @@ TEST(SdlBackend, ShowsWindowsOnTheDesktopAndTurnsDesktopInputIntoMessages) {
   EXPECT_TRUE(backend->HasDesktopWindow(popup));
   EXPECT_EQ(backend->DesktopWindowRect(popup), (TRect{40, 30, 104, 78}));
   EXPECT_TRUE(WaitForPixel(x, 40 + 5, 30 + 5, RGB(255, 0, 0)));
-  EXPECT_EQ(ScreenPixel(x, 40 + 15, 30 + 15), RGB(0, 0, 255));
+  EXPECT_TRUE(WaitForPixel(x, 40 + 15, 30 + 15, RGB(0, 0, 255)));
 
   // A captioned window shows its client area; the desktop keeps the frame.
   HWND main = CreateWindowEx(0, "SdlSmoke", "Орване"_a.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE,
@@ -228,20 +240,42 @@ TEST(SdlBackendTitle, TheLegacyWindowNameDecodesToTheTitle) {
   headless::Reset();
 }
 
+// Whether a window manager runs on the display (one names its check window on the root).
+bool WindowManagerRuns(Display* x) {
+  const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool runs = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                       &count, &after, &data) == Success &&
+                    data && count == 1;
+  if (data) XFree(data);
+  return runs;
+}
+
 // On a bare X server (no window manager) the desktop gives every window it maps the keyboard
 // focus, popups too; when the popup goes, the focus goes back to the program's active window,
 // not nowhere (which would leave every control deaf to the keyboard).
 TEST(SdlBackendFocus, AClosingPopupGivesTheKeyboardFocusBackToTheActiveWindow) {
   TDisplay& display = SharedDisplay();
   if (!display.Ok()) GTEST_SKIP() << "no display: " << display.Why();
+  Display* x = XOpenDisplay(nullptr);
+  ASSERT_NE(x, nullptr);
+  if (WindowManagerRuns(x)) {
+    XCloseDisplay(x);
+    GTEST_SKIP() << "a window manager runs: it decides who holds the focus";
+  }
   headless::Reset();
   SetManualClock(false);
   std::string why;
   auto backend = TSdlBackend::Create(&why);
-  if (!backend) GTEST_SKIP() << "no display: " << why;
+  if (!backend) {
+    XCloseDisplay(x);
+    GTEST_SKIP() << "no display: " << why;
+  }
   SetWindowBackend(backend.get());
-  Display* x = XOpenDisplay(nullptr);
-  ASSERT_NE(x, nullptr);
   WNDCLASS wc{};
   wc.lpfnWndProc = Painter;
   wc.lpszClassName = "SdlFocus";
@@ -267,12 +301,16 @@ TEST(SdlBackendFocus, AClosingPopupGivesTheKeyboardFocusBackToTheActiveWindow) {
     headless::ProcessMessages();
     const Window popupX = XWindowOf(*backend, popup);
     ASSERT_NE(popupX, 0u);
-    if (focus() != popupX) GTEST_SKIP() << "the desktop did not give the popup the focus (a window manager runs)";
+    // Mapped, the popup takes the focus: the backend asks for it itself when no window manager
+    // runs, and the server may carry that out after it answers this test's connection.
+    ASSERT_TRUE(WaitFor(x, [&] { return focus() == popupX; })) << "the mapped popup did not take the focus";
     if (destroy)
       DestroyWindow(popup);
     else
       ShowWindow(popup, SW_HIDE);
-    EXPECT_EQ(focus(), mainX);
+    // The backend asks for the focus on its own connection; the server may answer this test's
+    // connection before it has carried that out.
+    EXPECT_TRUE(WaitFor(x, [&] { return focus() == mainX; })) << "the focus is on window " << focus();
     if (!destroy) DestroyWindow(popup);
   }
   DestroyWindow(main);
