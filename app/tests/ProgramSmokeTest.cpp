@@ -332,31 +332,6 @@ bool IsMapped(Display* x, Window w) {
   return std::find(mapped.begin(), mapped.end(), w) != mapped.end();
 }
 
-// Moves the pointer onto a control of the window at (`left`, `top`) of it and clicks there once
-// the control shows the pointer over it (drawn hot): a control that takes the press for its own
-// only when it has seen the pointer arrive must be given the press after that. Whether it turned
-// hot (no click otherwise).
-bool ClickWhenHot(Display* x, const TFakeInput& input, Window window, int left, int top) {
-  int rx = 0, ry = 0;
-  Window child = 0;
-  XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &rx, &ry, &child);
-  const auto around = [&] {
-    orv::TSurface shot = Photograph(x, window);
-    orv::TSurface part(16, 16);
-    for (int y = 0; y < 16; ++y)
-      for (int px = 0; px < 16; ++px) {
-        const int sx = left - 8 + px, sy = top - 8 + y;
-        part.Row(y)[px] = sx >= 0 && sy >= 0 && sx < shot.Width() && sy < shot.Height() ? shot.Row(sy)[sx] : 0;
-      }
-    return part;
-  };
-  const orv::TSurface cold = around();
-  input.MoveTo(x, rx + left, ry + top);
-  if (!WaitFor([&] { return Agreement(around(), cold, 0, 0) < 1; })) return false;
-  input.Click(x, rx + left, ry + top);
-  return true;
-}
-
 // Waits until the window is no longer mapped; whether it went.
 bool WaitForUnmapped(Display* x, Window w) {
   return WaitFor([&] { return !IsMapped(x, w); });
@@ -566,7 +541,7 @@ TEST_F(ProgramOnTheDesktop, AfterAComboBoxListClosesWithEscapeTheKeyboardReaches
   ASSERT_NE(window, 0u) << "no filled main window titled Орване";
   // The button of "Страна:", the right end of the first combo box of "Страны и Орване".
   const std::vector<Window> before = MappedWindows(x);
-  ASSERT_TRUE(ClickWhenHot(x, input, window, 593, 61)) << "the combo box's button did not turn hot under the pointer";
+  input.Click(x, rx + 593, ry + 61);
   const Window list = WaitForNewPopup(x, before);
   ASSERT_NE(list, 0u) << "the combo box's button opened no list";
   ASSERT_TRUE(WaitForFocusOn(x, list)) << "the opened list did not take the keyboard focus";

@@ -383,6 +383,11 @@ std::unique_ptr<TSdlBackend> TSdlBackend::Create(std::string* error) {
   // at once, where an accelerated framebuffer would first build a rendering context (with a
   // software rasteriser, threads and shader compiles on most desktops) at the first window.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A click that gives a window the keyboard focus goes to the window like any other (its
+  // WM_MOUSEACTIVATE answer decides whether it is eaten). SDL would drop a click handled within
+  // 10 ms of the focus change: on a loaded machine, where the program reads the focus change and
+  // the click a user made well after it in one go, the first click on the window was lost.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = SDL_GetError();
     return nullptr;
