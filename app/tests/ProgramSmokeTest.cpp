@@ -549,8 +549,10 @@ TEST_F(ProgramOnTheDesktop, AfterAComboBoxListClosesWithEscapeTheKeyboardReaches
   ASSERT_TRUE(WaitForUnmapped(x, list)) << "Escape did not close the list";
   // The focus was left on the unmapped list, where the next key reached nobody.
   ASSERT_TRUE(WaitForFocusOn(x, window)) << "the keyboard focus did not come back to the main window";
+  // Taken before the key: the list may be mapped again before the test looks.
+  const std::vector<Window> closed = MappedWindows(x);
   input.Type(x, XK_F4);
-  const Window again = WaitForNewPopup(x, MappedWindows(x));
+  const Window again = WaitForNewPopup(x, closed);
   if (const char* out = std::getenv("ORV_SCREENSHOT_DIR"))
     orv::WritePng(Photograph(x, window), std::string(out) + "/combo-after-escape-and-f4.png", false);
   EXPECT_NE(again, 0u) << "F4 typed after the list closed did not reach the combo box";
