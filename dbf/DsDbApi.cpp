@@ -199,6 +199,14 @@ Byte TDsCustomHandle::GetRecordState(const Byte* record) const {
   return record && record[0] == kDeleted ? orv::dsRecDeleted : orv::dsRecActive;
 }
 
+bool TDsCustomHandle::IsRecordReachable(Integer n) {
+  if (!FFile || n < 1 || n > GetRecordCount() || GetRecordSize() <= 0) return false;
+  if (FShowDeleted) return true;
+  Byte first = kBlank;
+  if (!FFile->Seek(RecordOffset(n)) || FFile->Read(&first, 1) != 1) return false;
+  return GetRecordState(&first) != orv::dsRecDeleted;
+}
+
 Byte TDsCustomHandle::GetDeletionByte(Byte state) const {
   return state == orv::dsRecDeleted ? kDeleted : kBlank;
 }

@@ -175,6 +175,10 @@ class TDsCustomHandle {
   virtual Byte GetRecordState(const Byte* record) const;
   // "*" for dsRecDeleted, " " for any other state.
   virtual Byte GetDeletionByte(Byte state) const;
+  // Whether record n (from 1) is one the cursor can stand on: it exists, and it is not marked
+  // deleted unless deleted records are shown. Reads the record's deletion byte from the file;
+  // the cursor and the read-ahead block stay as they are.
+  bool IsRecordReachable(Integer n);
   virtual Integer GetBookmarkSize() const { return 4; }
 
   // ---- navigation ----

@@ -386,6 +386,15 @@ void TDsDbfTable::InternalFirst() { DsCheck(DbfFirst(FHandle)); }
 
 void TDsDbfTable::InternalLast() { DsCheck(DbfLast(FHandle)); }
 
+bool TDsDbfTable::BookmarkValid(TBookmark bookmark) {
+  // Not merely "the table is open": a bookmark of a record deleted since is no longer valid, so
+  // whoever holds bookmarks (a grid's selection) drops it instead of going to a hidden record.
+  if (!FHandle || !bookmark) return false;
+  Integer recNo = 0;
+  std::memcpy(&recNo, bookmark, sizeof recNo);
+  return FHandle->IsRecordReachable(recNo);
+}
+
 void TDsDbfTable::InternalGotoBookmark(TBookmark bookmark) {
   DsCheck(DbfGotoBookmark(FHandle, LoadInt(bookmark)));
 }

@@ -142,7 +142,8 @@ class TDsDbfTable : public TDataSet {
   void InitFieldDefs() override;
   void InitRecord(TRecordBuffer buffer) override;
   void ClearCalcFields(TRecordBuffer buffer) override;
-  bool BookmarkValid(TBookmark bookmark) override { return FHandle != nullptr; }
+  // A record the table can go to: it exists and is not deleted (unless deleted ones are shown).
+  bool BookmarkValid(TBookmark bookmark) override;
   Integer CompareBookmarks(TBookmark bookmark1, TBookmark bookmark2) override;
   void Notification(TComponent* component, TOperation operation) override;
 

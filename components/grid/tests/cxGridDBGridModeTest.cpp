@@ -188,19 +188,27 @@ TEST_F(GridModeTest, AGridBoundToATableAlreadyAppendingEditsTheNewTown) {
   EXPECT_EQ(orv::test::DataSetIds(table).size(), 14u);
 }
 
+// On the table and on the memory dataset alike: a selected town deleted through the dataset is
+// no longer selected, and deleting the selection deletes what is left of it.
 TEST_F(GridModeTest, SelectedTownsDeletedElsewhereAreNoLongerCountedAsSelected) {
-  TRxMemoryData* memory = OpenMemoryTowns();
-  ShowGridOver(memory);
-  SelectFirstTowns(3);
-  ASSERT_EQ(DC->GetSelectedCount(), 3);
-  const std::vector<Integer> ids = orv::test::DataSetIds(memory);
-  // The second selected town goes through the dataset itself, not the grid.
-  ASSERT_TRUE(memory->Locate("ID", Variant(ids[1]), {}));
-  memory->Delete();
-  orv::headless::ProcessMessages();
-  EXPECT_EQ(DC->GetSelectedCount(), 2);
-  // What remains selected is what a delete of the selection removes.
-  Press(VK_DELETE, false, true);
-  std::vector<Integer> left(ids.begin() + 3, ids.end());
-  EXPECT_EQ(orv::test::DataSetIds(memory), left);
+  for (bool memoryTowns : {false, true}) {
+    SCOPED_TRACE(memoryTowns ? "memory dataset" : "table");
+    TDataSet* dataSet = memoryTowns ? static_cast<TDataSet*>(OpenMemoryTowns()) : OpenTownTable();
+    ShowGridOver(dataSet);
+    SelectFirstTowns(3);
+    ASSERT_EQ(DC->GetSelectedCount(), 3);
+    const std::vector<Integer> ids = orv::test::DataSetIds(dataSet);
+    // The second selected town goes through the dataset itself, not the grid.
+    ASSERT_TRUE(dataSet->Locate("ID", Variant(ids[1]), {}));
+    dataSet->Delete();
+    orv::headless::ProcessMessages();
+    EXPECT_EQ(DC->GetSelectedCount(), 2);
+    Press(VK_DELETE, false, true);
+    std::vector<Integer> left(ids.begin() + 3, ids.end());
+    EXPECT_EQ(orv::test::DataSetIds(dataSet), left);
+    EXPECT_EQ(DC->GetSelectedCount(), 0);
+    Host.reset();
+    Memory.reset();
+    Towns.reset();
+  }
 }
