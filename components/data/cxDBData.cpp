@@ -1430,6 +1430,14 @@ Boolean TcxDBDataController::IsDataStructureChanging() {
 }
 
 void TcxDBDataController::LoadData() {
+  // While the view is read from its description (its dataset bound at the description's end,
+  // its items still coming) a load of every record would be thrown away by the one its Loaded
+  // runs. (Grid mode reads one buffer and keeps its place in the dataset from that read.)
+  if (!FLoaded && IsLoading() && !IsGridMode()) {
+    FLoadPending = true;
+    return;
+  }
+  FLoadPending = false;
   // Expanded details and selected rows are found again by their keys after the reload.
   BeginSaveState();
   try {
@@ -1568,9 +1576,10 @@ void TcxDBDataController::RefreshExternalData() {
 }
 
 void TcxDBDataController::Loaded() {
-  if (!FLoaded && GetProvider()->AreFieldsAvailable()) LayoutChanged(1);
-  inherited::Loaded();
+  const Boolean first = !FLoaded;
   FLoaded = true;
+  if (first && (FLoadPending || GetProvider()->AreFieldsAvailable())) LayoutChanged(1);
+  inherited::Loaded();
 }
 
 void TcxDBDataController::SetItemValueTypeClass(Integer itemIndex, TcxValueTypeClass valueTypeClass) {

@@ -851,6 +851,8 @@ class TcxDBDataController : public TcxCustomDataController {
   Boolean FInBufferCountUpdate = false;
   TBookmarkStr FBookmark;
   Boolean FLoaded = false;
+  // A load asked for while the view was read from its description: Loaded runs it once.
+  Boolean FLoadPending = false;
   Boolean FResetDataSetFields = false;
 };
 
