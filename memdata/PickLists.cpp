@@ -48,6 +48,8 @@ void FillCountryCityLists(TDataSet* source, TRxMemoryData* memory, TStrings& cou
   memory->First();
   TField* city = memory->FieldByName("CITY");
   Updating(cities, [&] {
+    // One town per record: the list takes its room once rather than growing step by step.
+    cities.SetCapacity(cities.GetCount() + memory->GetRecordCount());
     while (!memory->GetEOF()) {
       cities.Add(city->GetAsString());
       memory->Next();

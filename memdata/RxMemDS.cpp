@@ -1,8 +1,11 @@
 #include "memdata/RxMemDS.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 #include <string_view>
@@ -217,7 +220,9 @@ Integer TRxMemoryData::NextID() {
 void TRxMemoryData::ClearRecords() {
   std::vector<TMemoryRecord*> records;
   records.swap(FRecords);
-  // The list and the blocks go as a whole: the records need not leave them one by one.
+  // The list and the blocks go as a whole: the records need not leave them one by one. They go
+  // in the order of their places in memory, which a sort of the list has scattered.
+  std::sort(records.begin(), records.end(), std::less<TMemoryRecord*>());
   for (TMemoryRecord* record : records) {
     record->FMemoryData = nullptr;
     record->FData = nullptr;
@@ -557,6 +562,10 @@ TGetResult TRxMemoryData::GetRecord(TRecordBuffer buffer, TGetMode getMode, bool
     }
   }
   if (result == grOK) {
+    // A walk forward reads the records in list order: the record a few places on is fetched
+    // while this one is copied (their data lie in list order after a sort, the records do not).
+    constexpr Integer kAhead = 8;
+    if (getMode == gmNext && FRecordPos + kAhead < count) __builtin_prefetch(FRecords[static_cast<std::size_t>(FRecordPos + kAhead)]);
     CopyRecordToBuffer(*FRecords[static_cast<std::size_t>(FRecordPos)], buffer);
     GetCalcFields(buffer);
   } else if (result == grError && doCheck) {
@@ -991,6 +1000,9 @@ void TRxMemoryData::Sort() {
   CheckBrowseMode();
   const TBookmarkStr position = GetBookmarkStr();
   SortRecords();
+  // The sort's working memory (keys and orders, tens of MB for a large table) goes back to the
+  // system now rather than staying with the allocator beside the records.
+  malloc_trim(0);
   CursorPosChanged();
   if (!position.empty())
     SetBookmarkStr(position);
@@ -1069,7 +1081,8 @@ class SortColumn {
             orv::AppendAnsiSortKey(FKeys, std::string_view(text, strnlen(text, static_cast<std::size_t>(FSize))), FFlags);
           }
         }
-        FStarts.push_back(FKeys.size());
+        if (FKeys.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+        FStarts.push_back(static_cast<std::uint32_t>(FKeys.size()));
         break;
       }
       case kInteger:
@@ -1092,34 +1105,43 @@ class SortColumn {
     return std::string_view(FKeys.data() + FStarts[i], FStarts[i + 1] - FStarts[i]);
   }
 
-  // The first eight bytes of the value's order as an unsigned number: two values whose
-  // prefixes differ compare as their prefixes do. For numbers the prefix is the whole order.
-  std::uint64_t Prefix(std::size_t i) const {
-    if (!FPresent[i]) return 0;
+  // The first sixteen bytes of the value's order as two unsigned numbers: two values whose
+  // prefixes differ compare as their prefixes do. For numbers the first is the whole order.
+  // `complete` tells whether the prefix holds the whole order, so that equal prefixes are equal
+  // values.
+  void Prefix(std::size_t i, std::uint64_t& high, std::uint64_t& low, bool& complete) const {
+    high = low = 0;
+    complete = true;
+    if (!FPresent[i]) return;
     switch (FKind) {
       case kText: {
-        // Padding with zero bytes keeps a key below every longer key it begins.
+        // Padding with zero bytes keeps a key below every longer key it begins (no key byte is
+        // zero).
         const std::string_view key = Key(i);
-        std::uint64_t prefix = 0;
-        for (std::size_t k = 0; k < 8; ++k)
-          prefix = prefix << 8 | (k < key.size() ? static_cast<Byte>(key[k]) : 0);
-        return prefix;
+        for (std::size_t k = 0; k < 8; ++k) high = high << 8 | (k < key.size() ? static_cast<Byte>(key[k]) : 0);
+        for (std::size_t k = 8; k < 16; ++k) low = low << 8 | (k < key.size() ? static_cast<Byte>(key[k]) : 0);
+        complete = key.size() <= 16;
+        return;
       }
       case kInteger:
-        return static_cast<std::uint64_t>(FIntegers[i]) ^ (std::uint64_t(1) << 63);
+        high = static_cast<std::uint64_t>(FIntegers[i]) ^ (std::uint64_t(1) << 63);
+        return;
       case kFloat: {
         double d = FFloats[i];
         // A NaN would break the order the sort relies on: it counts as above every number.
-        if (std::isnan(d)) return ~std::uint64_t(0);
+        if (std::isnan(d)) {
+          high = ~std::uint64_t(0);
+          return;
+        }
         if (d == 0) d = 0;  // -0 and +0 are equal
         std::uint64_t bits;
         std::memcpy(&bits, &d, 8);
-        return bits >> 63 ? ~bits : bits | (std::uint64_t(1) << 63);
+        high = bits >> 63 ? ~bits : bits | (std::uint64_t(1) << 63);
+        return;
       }
       case kNone:
         break;
     }
-    return 0;
   }
 
   // Below, equal or above zero as record a's value stands to record b's; no value first.
@@ -1184,7 +1206,7 @@ class SortColumn {
   Cardinal FFlags = 0;
   std::vector<bool> FPresent;
   std::string FKeys;
-  std::vector<std::size_t> FStarts;  // record i's key: FKeys[FStarts[i], FStarts[i + 1])
+  std::vector<std::uint32_t> FStarts;  // record i's key: FKeys[FStarts[i], FStarts[i + 1])
   std::vector<Int64> FIntegers;
   std::vector<double> FFloats;
 };
@@ -1210,35 +1232,91 @@ void TRxMemoryData::SortRecords() {
     for (SortColumn& column : columns) column.Add(FRecords[i]->FData);
   }
 
-  // The sort moves small entries that carry the first field's order prefix, so that most
-  // comparisons look at nothing else.
+  // The sort moves small entries that carry the first field's order prefix and the record's
+  // identity, so that most comparisons look at nothing else: neither the keys nor the records
+  // lie near each other in memory.
+  constexpr std::uint32_t kPresent = 1u << 31;   // the first field has a value
+  constexpr std::uint32_t kComplete = 1u << 30;  // the prefix is the value's whole order
+  constexpr std::uint32_t kIndex = kComplete - 1;
   struct Entry {
-    std::uint64_t Prefix;
-    std::uint32_t Index;
-    bool Present;
+    std::uint64_t High;
+    std::uint64_t Low;
+    std::uint32_t Place;  // the record's list place, below kPresent and kComplete
+    Integer ID;
+    std::uint32_t Index() const { return Place & kIndex; }
+    bool Present() const { return Place & kPresent; }
+    bool Complete() const { return Place & kComplete; }
   };
-  std::vector<Entry> order;
-  order.reserve(count);
+  if (count > kIndex) DatabaseError("Too many records", this);
+  std::vector<Entry> order(count);
   const SortColumn* first = columns.empty() ? nullptr : &columns.front();
-  for (std::size_t i = 0; i < count; ++i)
-    order.push_back({first ? first->Prefix(i) : 0, static_cast<std::uint32_t>(i), first ? first->Present(i) : false});
-  const bool firstIsText = first && first->IsText();
+  for (std::size_t i = 0; i < count; ++i) {
+    Entry& e = order[i];
+    e.ID = FRecords[i]->FID;
+    e.High = e.Low = 0;
+    bool complete = true;
+    if (first) first->Prefix(i, e.High, e.Low, complete);
+    e.Place = static_cast<std::uint32_t>(i) | (first && first->Present(i) ? kPresent : 0) |
+              (complete ? kComplete : 0);
+  }
   // Ties go by identity, so the order is total: the descending order is the ascending one
   // reversed, ties included.
   std::sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
-    if (a.Present != b.Present) return b.Present;
-    if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
-    if (firstIsText && a.Present) {
-      if (const int r = first->Key(a.Index).compare(first->Key(b.Index))) return r < 0;
+    if (a.Present() != b.Present()) return b.Present();
+    if (a.High != b.High) return a.High < b.High;
+    if (a.Low != b.Low) return a.Low < b.Low;
+    if (a.Present() && !(a.Complete() && b.Complete())) {
+      if (const int r = first->Key(a.Index()).compare(first->Key(b.Index()))) return r < 0;
     }
     for (std::size_t c = 1; c < columns.size(); ++c)
-      if (const int r = columns[c].Compare(a.Index, b.Index)) return r < 0;
-    return FRecords[a.Index]->FID < FRecords[b.Index]->FID;
+      if (const int r = columns[c].Compare(a.Index(), b.Index())) return r < 0;
+    return a.ID < b.ID;
   });
+  columns.clear();
   if (FDescendingSort) std::reverse(order.begin(), order.end());
+  std::vector<std::uint32_t> from(count);
+  for (std::size_t i = 0; i < count; ++i) from[i] = order[i].Index();
+  order = {};
   std::vector<TMemoryRecord*> sorted(count);
-  for (std::size_t i = 0; i < count; ++i) sorted[i] = FRecords[order[i].Index];
+  for (std::size_t i = 0; i < count; ++i) sorted[i] = FRecords[from[i]];
+  PlaceDataInListOrder(from, sorted);
   FRecords.swap(sorted);
+}
+
+void TRxMemoryData::PlaceDataInListOrder(const std::vector<std::uint32_t>& from,
+                                         const std::vector<TMemoryRecord*>& sorted) {
+  // The records' data blocks swap contents so that the record going to place i takes the block
+  // of the record now at place i: a walk of the sorted list then reads memory in order rather
+  // than all over it. The contents move along the permutation's cycles, one block held aside.
+  const std::size_t count = from.size();
+  std::vector<Byte*> blocks(count);
+  for (std::size_t i = 0; i < count; ++i) blocks[i] = FRecords[i]->FData;
+  std::vector<bool> done(count);
+  std::unique_ptr<Byte[]> held(new Byte[FBlockSize]);
+  constexpr int kAhead = 8;
+  for (std::size_t start = 0; start < count; ++start) {
+    if (done[start] || from[start] == start) continue;
+    std::memcpy(held.get(), blocks[start], FBlockSize);
+    // The blocks a few steps further along the cycle are fetched while this one moves.
+    std::size_t ahead = start;
+    for (int k = 0; k < kAhead; ++k) ahead = from[ahead];
+    std::size_t at = start;
+    for (;;) {
+      done[at] = true;
+      const std::size_t source = from[at];
+      __builtin_prefetch(blocks[ahead]);
+      __builtin_prefetch(blocks[ahead] + 64);
+      __builtin_prefetch(blocks[ahead] + 128);
+      ahead = from[ahead];
+      if (source == start) {
+        std::memcpy(blocks[at], held.get(), FBlockSize);
+        break;
+      }
+      std::memcpy(blocks[at], blocks[source], FBlockSize);
+      at = source;
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i) sorted[i]->FData = blocks[i];
 }
 
 // Published properties, read and written by form descriptions.

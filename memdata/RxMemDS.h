@@ -180,6 +180,10 @@ class TRxMemoryData : public TDataSet {
   void CalcLayout();
   const Slot* FieldSlot(const TField* field) const;
   bool RecordFilter();
+  // Gives the records' data blocks new places after a sort: the record going to list place i,
+  // sorted[i] (now at place from[i]), takes the block of the record now at place i, with its
+  // own contents.
+  void PlaceDataInListOrder(const std::vector<std::uint32_t>& from, const std::vector<TMemoryRecord*>& sorted);
   void CopyRecordToBuffer(const TMemoryRecord& record, TRecordBuffer buffer) const;
   void CopyBufferToRecord(TRecordBuffer buffer, TMemoryRecord& record) const;
   void SetAutoIncFields(TRecordBuffer buffer);

@@ -160,6 +160,36 @@ TEST(SortByFields, KeepsTheCurrentRecordAndPostsAPendingEdit) {
   EXPECT_DOUBLE_EQ(data->FieldByName("LAT")->GetAsFloat(), 34);
 }
 
+TEST(SortByFields, LongNamesAlikeInTheirFirstLettersKeepTheirOwnRecords) {
+  Owner owner;
+  // Names alike in their first sixteen letters and more, between short ones; each record's
+  // latitude tells which name it was given.
+  const std::vector<std::string> names = {"Новоалександровский-Затон", "Ая", "Новоалександровский-Заводской",
+                                          "Новоалександровский", "Новоалександровский-Затон", "Аяш",
+                                          "Новоалександровский-Завод"};
+  std::vector<Town> towns;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    towns.push_back({static_cast<Integer>(i), "Россия", names[i].c_str(), static_cast<double>(i)});
+  TRxMemoryData* data = MakeTowns(owner.Root, towns);
+  data->SortByFields("CITY");
+  EXPECT_EQ(Column(data, "ID"), (Strings{"1", "5", "3", "6", "2", "0", "4"}));
+  EXPECT_EQ(Column(data, "LAT"), Column(data, "ID"));
+  // An edit after the sort stays with its record through the next sorts; a bookmark finds it.
+  ASSERT_TRUE(data->Locate("ID", Variant(2), {}));
+  const TBookmarkStr bookmark = data->GetBookmarkStr();
+  data->Edit();
+  data->FieldByName("COUNTRY")->SetAsString("Австрия"_a);
+  data->Post();
+  data->SortByFields("COUNTRY;LAT", true, true);
+  EXPECT_EQ(Column(data, "ID"), (Strings{"6", "5", "4", "3", "1", "0", "2"}));
+  EXPECT_EQ(Column(data, "LAT"), Column(data, "ID"));
+  data->SortByFields("ID");
+  data->SetBookmarkStr(bookmark);
+  EXPECT_EQ(data->FieldByName("CITY")->GetAsString(), orv::Utf8ToAnsi(names[2]));
+  EXPECT_EQ(data->FieldByName("COUNTRY")->GetAsString(), "Австрия"_a);
+  EXPECT_EQ(Column(data, "CITY")[3], names[3]);
+}
+
 TEST(SortByFields, RejectsFieldsItCannotOrderBy) {
   Owner owner;
   TRxMemoryData* data = MakeTowns(owner.Root, {{1, "Россия", "Тверь", 1}});
