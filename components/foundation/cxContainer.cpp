@@ -58,9 +58,13 @@ ORV_PUBLISH(TcxContainerStyle) {
   };
   p.Property("AssignedValues", &T::GetAssignedValues, &T::SetAssignedValues)
       .Stored([](T*) { return false; });
-  p.Property("BorderColor", &T::GetBorderColor, &T::SetBorderColor).Stored(stored(csvBorderColor));
+  p.Property("BorderColor", &T::GetBorderColor, &T::SetBorderColor)
+      .Kind("TColor")
+      .Stored(stored(csvBorderColor));
   p.Property("BorderStyle", &T::GetBorderStyle, &T::SetBorderStyle).Stored(stored(csvBorderStyle));
-  p.Property("Color", &T::GetColor, &T::SetColor).Stored(stored(csvColor));
+  p.Property("Color", &T::GetColor, &T::SetColor)
+      .Kind("TColor")
+      .Stored(stored(csvColor));
   p.Property("Edges", &T::GetEdges, &T::SetEdges).Stored(stored(csvEdges));
   p.Property("Font", &T::GetFont, &T::SetFont).Stored(stored(csvFont));
   p.Property("HotTrack", &T::GetHotTrack, &T::SetHotTrack).Stored(stored(csvHotTrack));
@@ -68,7 +72,9 @@ ORV_PUBLISH(TcxContainerStyle) {
   p.Property("Shadow", &T::GetShadow, &T::SetShadow).Stored(stored(csvShadow));
   p.Property("StyleController", &T::GetStyleController, &T::SetStyleController)
       .Stored([](T* s) { return s->IsStyleControllerStored(); });
-  p.Property("TextColor", &T::GetTextColor, &T::SetTextColor).Stored(stored(csvTextColor));
+  p.Property("TextColor", &T::GetTextColor, &T::SetTextColor)
+      .Kind("TColor")
+      .Stored(stored(csvTextColor));
   p.Property("TextStyle", &T::GetTextStyle, &T::SetTextStyle).Stored(stored(csvTextStyle));
   p.Property("TransparentBorder", &T::GetTransparentBorder, &T::SetTransparentBorder)
       .Stored(stored(csvTransparentBorder));

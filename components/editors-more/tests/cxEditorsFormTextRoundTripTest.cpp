@@ -328,4 +328,28 @@ TEST_F(EditorsFormTextRoundTrip, EveryPublishedPropertyOfEveryEditorSurvivesWrit
   }
 }
 
+// An editor's style colours are read by their names from a form description and written back
+// under those names (a colour without a name as a number).
+TEST_F(EditorsFormTextRoundTrip, StyleColoursReadAndWriteByName) {
+  orv::test::Owned<TRoundTripForm> form(new TRoundTripForm(nullptr));
+  orv::ReadComponentFromText(form.get(), "object RoundTripForm: TRoundTripForm\n"
+                                         "  object Edit1: TcxTextEdit\n"
+                                         "    Style.BorderColor = clRed\n"
+                                         "    Style.Color = clInfoBk\n"
+                                         "    Style.TextColor = clBlue\n"
+                                         "    StyleHot.TextColor = 1193046\n"
+                                         "  end\n"
+                                         "end\n");
+  auto* edit = dynamic_cast<TcxTextEdit*>(form->FindComponent("Edit1"));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->GetStyle()->GetBorderColor(), clRed);
+  EXPECT_EQ(edit->GetStyle()->GetColor(), clInfoBk);
+  EXPECT_EQ(edit->GetStyle()->GetTextColor(), clBlue);
+  EXPECT_EQ(edit->GetStyleHot()->GetTextColor(), TColor(0x123456));
+  const std::string written = orv::WriteComponentToText(form.get());
+  for (const char* line : {"Style.BorderColor = clRed\n", "Style.Color = clInfoBk\n", "Style.TextColor = clBlue\n",
+                           "StyleHot.TextColor = 1193046\n"})
+    EXPECT_NE(written.find(line), std::string::npos) << line << written;
+}
+
 }  // namespace
