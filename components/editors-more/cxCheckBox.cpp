@@ -799,28 +799,31 @@ void TcxCustomCheckBox::Initialize() {
 }
 
 void TcxCustomCheckBox::Loaded() {
+  // The stored (or default) state is applied inside the locks as well: creating a form runs
+  // none of the application's Click or change handlers, and the change seen while locked is
+  // dropped, not fired on unlocking.
   FIsLoadingState = true;
   LockChangeEvents(true);
   LockClick(true);
   try {
     inherited::Loaded();
+    if (FHasStreamedState) {
+      FHasStreamedState = false;
+      SetState(FStreamedState);
+    } else if (!GetDataBinding()->GetDefaultValuesProvider()->IsDataBound()) {
+      // The state was left at its default, unchecked, which the description does not store: the
+      // edit value must say so too, whatever ValueChecked and ValueUnchecked are.
+      SetState(cbsUnchecked);
+    }
   } catch (...) {
     LockClick(false);
-    LockChangeEvents(false);
+    LockChangeEvents(false, false);
     FIsLoadingState = false;
     throw;
   }
   LockClick(false);
-  LockChangeEvents(false);
+  LockChangeEvents(false, false);
   FIsLoadingState = false;
-  if (FHasStreamedState) {
-    FHasStreamedState = false;
-    SetState(FStreamedState);
-  } else if (!GetDataBinding()->GetDefaultValuesProvider()->IsDataBound()) {
-    // The state was left at its default, unchecked, which the description does not store: the
-    // edit value must say so too, whatever ValueChecked and ValueUnchecked are.
-    SetState(cbsUnchecked);
-  }
 }
 
 TcxContainerStyleValues TcxCustomCheckBox::GetUnstoredStyleValues() {

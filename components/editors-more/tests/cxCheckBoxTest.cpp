@@ -313,3 +313,51 @@ TEST(cxCheckBoxLoading, AnUnstoredStateLoadsAsUnchecked) {
   EXPECT_EQ(checked->GetState(), cbsChecked);
   EXPECT_EQ(VarToStr(checked->GetEditValueProperty()), "Y");
 }
+
+namespace {
+
+// A form whose handlers count what a check box fires while the form is read and afterwards.
+class TCheckLoadForm : public TForm {
+  ORV_CLASS(TCheckLoadForm, TForm)
+ public:
+  explicit TCheckLoadForm(TComponent* owner) : TForm(owner) {}
+  void CheckClicked(TObject*) { ++Clicks; }
+  void CheckChanged(TObject*) { ++Changes; }
+  int Clicks = 0;
+  int Changes = 0;
+};
+
+ORV_PUBLISH(TCheckLoadForm) {
+  p.Method("CheckClicked", &TCheckLoadForm::CheckClicked);
+  p.Method("CheckChanged", &TCheckLoadForm::CheckChanged);
+}
+
+}  // namespace
+
+// Creating a form runs none of the application's check-box handlers, whether the description
+// stores the box checked, gives it values of its own or leaves it at its default; the handlers
+// are bound and fire for the user's toggle afterwards.
+TEST(cxCheckBoxLoading, ReadingAFormFiresNoClickOrChange) {
+  const char* const bodies[] = {
+      "    State = cbsChecked\n",
+      "    Properties.ValueChecked = 'Y'\n    Properties.ValueUnchecked = 'N'\n",
+      "    Properties.ValueChecked = 'Y'\n    Properties.ValueUnchecked = 'N'\n    State = cbsChecked\n",
+      "",
+  };
+  for (const char* body : bodies) {
+    SCOPED_TRACE(body);
+    Owned<TCheckLoadForm> form(new TCheckLoadForm(nullptr));
+    orv::ReadComponentFromText(form.get(), std::string("object CheckForm: TCheckLoadForm\n"
+                                                       "  object Check1: TcxCheckBox\n"
+                                                       "    OnClick = CheckClicked\n"
+                                                       "    Properties.OnChange = CheckChanged\n") +
+                                               body + "  end\nend\n");
+    auto* box = dynamic_cast<TcxCheckBox*>(form->FindComponent("Check1"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(form->Clicks, 0);
+    EXPECT_EQ(form->Changes, 0);
+    box->Toggle();
+    EXPECT_EQ(form->Clicks, 1);
+    EXPECT_EQ(form->Changes, 1);
+  }
+}
