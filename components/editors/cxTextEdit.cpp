@@ -550,8 +550,9 @@ TcxCustomEditViewInfoClass TcxCustomTextEditProperties::GetViewInfoClass() {
 Boolean TcxCustomTextEditProperties::AreDisplayValuesEqual(const Variant& v1, const Variant& v2) {
   AnsiString a;
   AnsiString b;
-  EditValueToDisplayTextFocused(v1, a, true);
-  EditValueToDisplayTextFocused(v2, b, true);
+  // The texts shown when not editing: cells compared for merging show those.
+  EditValueToDisplayTextFocused(v1, a, false);
+  EditValueToDisplayTextFocused(v2, b, false);
   return AnsiCompareStr(a, b) == 0;
 }
 

@@ -6,6 +6,8 @@
 #include <numeric>
 
 #include "components/data/cxCustomData.h"
+#include "components/data/cxDataStorage.h"
+#include "components/editors-more/cxSpinEdit.h"
 #include "components/editors/cxTextEdit.h"
 #include "components/grid/tests/GridTableViewFixture.h"
 
@@ -632,6 +634,37 @@ TEST_F(BestFitTest, BestFitAddsTheEditButtonsTheCellsShow) {
   TcxCustomEditViewInfo* cell = Row(0)->ExistingCell(City->GetVisibleIndex())->GetEditViewInfo();
   ASSERT_EQ(cell->GetButtonCount(), 1);
   EXPECT_EQ(withButtons - withoutButtons, cell->GetButton(0)->Bounds.Width());
+}
+
+}  // namespace
+}  // namespace grid_table_view_test
+
+namespace grid_table_view_test {
+namespace {
+
+// Cells of a merging column merge by what they show: two numbers that differ only past the
+// column's display format show the same text and form one cell, a number that shows otherwise
+// does not join them.
+TEST_F(TableViewLayoutTest, NumbersShowingTheSameFormattedTextMergeIntoOneCell) {
+  TcxGridColumn* amount = AddColumn("Сумма"_a, 100);
+  amount->GetDataBinding()->SetValueTypeClass(TcxFloatValueType::StaticClass());
+  amount->SetPropertiesClass(TcxSpinEditProperties::StaticClass());
+  auto* properties = static_cast<TcxSpinEditProperties*>(amount->GetPropertiesObject());
+  properties->SetValueType(vtFloat);
+  properties->SetDisplayFormat("0.00");
+  View->GetOptionsView()->SetGroupByBox(false);
+  TcxCustomDataController* dc = View->GetDataController();
+  dc->SetRecordCount(3);
+  dc->SetValue(0, 0, Variant(1.001));
+  dc->SetValue(1, 0, Variant(1.002));
+  dc->SetValue(2, 0, Variant(1.5));
+  amount->GetOptions()->SetCellMerging(true);
+  Layout();
+  TcxGridDataCellViewInfo* first = Row(0)->ExistingCell(0);
+  ASSERT_TRUE(first->IsMerging());
+  EXPECT_EQ(first->MergedCellCount(), 1);
+  EXPECT_TRUE(Row(1)->ExistingCell(0)->IsMerged());
+  EXPECT_FALSE(Row(2)->ExistingCell(0)->IsMerged());
 }
 
 }  // namespace
