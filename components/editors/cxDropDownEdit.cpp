@@ -1965,19 +1965,28 @@ void TcxCustomComboBox::Activate(TcxCustomEditData*& editData) {
 void TcxCustomComboBox::DblClick() {
   inherited::DblClick();
   if (HasOpenPopup() || !ComboProperties()->GetRevertable() || !GetLookupData()) return;
+  // The step is navigation through the items, not a new text (an MRU editor must not move the
+  // item to its top), and the post runs inside the lock.
   orv::TObjectLinkGuard guard(this);
   const Variant oldKey = GetLookupData()->GetKey();
+  const Boolean wasNavigating = GetNavigatingLookupItems();
   LockChangeEvents(true);
+  SetNavigatingLookupItems(true);
   try {
     GetLookupData()->MoveCurrent(cxLookupNext, true);
+    if (guard.Alive() && !AreVariantsEqual(GetLookupData()->GetKey(), oldKey) && CanPostEditValue() &&
+        GetEffectiveProperties()->GetImmediatePost() && ValidateEditValue(true))
+      PostEditValue(false);
   } catch (...) {
-    if (guard.Alive()) LockChangeEvents(false, true);
+    if (guard.Alive()) {
+      SetNavigatingLookupItems(wasNavigating);
+      LockChangeEvents(false, true);
+    }
     throw;
   }
+  if (!guard.Alive()) return;
+  SetNavigatingLookupItems(wasNavigating);
   LockChangeEvents(false, true);
-  if (guard.Alive() && !AreVariantsEqual(GetLookupData()->GetKey(), oldKey) && CanPostEditValue() &&
-      GetEffectiveProperties()->GetImmediatePost() && ValidateEditValue(true))
-    PostEditValue(false);
 }
 
 void TcxCustomComboBox::Dispatch(TMessage& message) {

@@ -668,6 +668,8 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxLocaleFormatListener {
   Boolean GetLookupSyncSuppressed() const { return FLookupSyncSuppressed; }
   void SetLookupSyncSuppressed(Boolean value) { FLookupSyncSuppressed = value; }
   Boolean GetNavigatingLookupItems() const { return FNavigatingLookupItems; }
+  // Set while the editor itself steps through its lookup items (keys, the wheel, a double click).
+  void SetNavigatingLookupItems(Boolean value) { FNavigatingLookupItems = value; }
   Integer GetItemIndexProperty() { return GetItemIndex(); }
   void SetItemIndexProperty(Integer value) { SetItemIndex(value); }
   // The text a text editor shows, through WM_GETTEXT.

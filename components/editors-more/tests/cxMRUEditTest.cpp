@@ -169,3 +169,26 @@ TEST_F(MRUEditTest, TheRecentTextsCopyOnlyToOtherMRUProperties) {
   source->CopyStateTo(source.get());
   EXPECT_EQ(source->GetLookupItems()->GetCount(), 2);
 }
+
+// A revertable MRU editor steps through its list by double clicks, after the last item to the
+// first, and the stepping does not reorder the list as a confirmed text would.
+TEST_F(MRUEditTest, DoubleClicksStepThroughTheListWithoutReorderingIt) {
+  TcxMRUEdit* e = AddEdit({"A", "B", "C"});
+  e->GetProperties()->SetRevertable(true);
+  e->GetProperties()->SetImmediateDropDown(false);
+  Show();
+  e->SetFocus();
+  Run();
+  e->SetItemIndexProperty(0);
+  Run();
+  ASSERT_EQ(e->GetText(), "A");
+  const TPoint p = e->ClientToScreen(TPoint{30, e->GetHeight() / 2});
+  std::vector<AnsiString> shown;
+  for (int i = 0; i < 3; ++i) {
+    orv::headless::DoubleClick(p.X, p.Y);
+    Run();
+    shown.push_back(e->GetText());
+  }
+  EXPECT_EQ(shown, (std::vector<AnsiString>{"B", "C", "A"}));
+  EXPECT_EQ(Items(e), (std::vector<AnsiString>{"A", "B", "C"}));
+}
