@@ -1043,6 +1043,10 @@ void TcxCustomButtonGroup::ArrangeButtons() {
 void TcxCustomButtonGroup::InitializeButton(TWinControl* button) {
   button->SetParentShowHint(false);
   button->SetParent(this);
+  // A button made after the group's drag settings were set (a group read from a form) has them
+  // too.
+  button->SetDragMode(GetDragMode());
+  button->SetDragKind(GetDragKind());
   button->SetOnDragDrop(TDragDropEvent(this, &TcxCustomButtonGroup::ButtonDragDrop));
   button->SetOnDragOver(TDragOverEvent(this, &TcxCustomButtonGroup::ButtonDragOver));
   button->SetOnKeyDown(TKeyEvent(this, &TcxCustomButtonGroup::ButtonKeyDown));
@@ -1203,6 +1207,11 @@ void TcxCustomButtonGroup::CreateHandle() {
 
 void TcxCustomButtonGroup::EnabledChanged() {
   inherited::EnabledChanged();
+  UpdateButtons();
+}
+
+void TcxCustomButtonGroup::CursorChanged() {
+  inherited::CursorChanged();
   UpdateButtons();
 }
 

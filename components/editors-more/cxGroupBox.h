@@ -384,6 +384,7 @@ class TcxCustomButtonGroup : public TcxCustomGroupBox {
  protected:
   void CreateHandle() override;
   void EnabledChanged() override;
+  void CursorChanged() override;
 
   // The buttons' mouse, drag and key events, handed to the group in its own coordinates.
   void ButtonDragDrop(TObject* sender, TObject* source, Integer x, Integer y);

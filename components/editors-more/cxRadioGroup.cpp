@@ -273,6 +273,15 @@ void TcxRadioButton::DoEnter() {
 
 void TcxRadioButton::Dispatch(TMessage& message) {
   switch (message.Msg) {
+    case CN_KEYDOWN:
+    case CN_SYSKEYDOWN:
+      // The button keeps its popup menu apart from the platform's, whose shortcuts the
+      // platform's key handling would run.
+      if (!GetComponentState().Contains(csDesigning) && IsPopupMenuShortCut(FPopupMenu, message)) {
+        message.Result = 1;
+        return;
+      }
+      break;
     case WM_ERASEBKGND: message.Result = 1; return;
     case WM_WINDOWPOSCHANGED:
       inherited::Dispatch(message);
@@ -661,6 +670,23 @@ void TcxCustomRadioGroupButton::DoEnter() {
   if (!GetChecked() && !FGroup->IsInplace() && !FLeftButtonDown && FGroup->DoEditing()) SetChecked(true);
 }
 
+void TcxCustomRadioGroupButton::DoExit() {
+  inherited::DoExit();
+  FGroup->RefreshStateAtCursor(false);
+}
+
+void TcxCustomRadioGroupButton::WndProc(TMessage& message) {
+  // The group's popup-menu shortcuts come first, and a press on an item of a group dragged
+  // automatically starts the group's drag, not the button's.
+  if (FGroup->PreprocessInnerKeyMessage(message)) return;
+  if ((message.Msg == WM_LBUTTONDOWN || message.Msg == WM_LBUTTONDBLCLK) && FGroup->GetDragMode() == dmAutomatic &&
+      !FGroup->GetComponentState().Contains(csDesigning)) {
+    FGroup->BeginDrag(false);
+    return;
+  }
+  inherited::WndProc(message);
+}
+
 void TcxCustomRadioGroupButton::KeyPress(char& key) {
   inherited::KeyPress(key);
   if ((key == 8 || key == ' ') && !FGroup->CanModify()) key = 0;
@@ -685,7 +711,17 @@ void TcxCustomRadioGroupButton::Dispatch(TMessage& message) {
       // The group moves between its buttons by the column layout, stand-alone too; the form's
       // dialog keys would only cycle through the siblings.
       message.Result |= DLGC_WANTARROWS;
+      if (FGroup->WantsTabKey() && GetKeyState(VK_CONTROL) >= 0) message.Result |= DLGC_WANTTAB;
       return;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+      orv::TObjectLinkGuard guard(this);
+      inherited::Dispatch(message);
+      if (!guard.Alive() || GetComponentState().Contains(csDestroying)) return;
+      const HWND other = reinterpret_cast<HWND>(message.WParam);
+      if (!FGroup->HandleAllocated() || other != FGroup->GetHandle()) FGroup->ButtonFocusChanged();
+      return;
+    }
     case WM_LBUTTONDOWN: {
       FLeftButtonDown = true;
       try {
@@ -721,6 +757,33 @@ void TcxCustomRadioGroup::Initialize() {
 }
 
 TWinControl* TcxCustomRadioGroup::CreateButton() { return new TcxCustomRadioGroupButton(this); }
+
+void TcxCustomRadioGroup::SetFocus() {
+  const Integer checked = GetCheckedButtonIndex();
+  if (checked >= 0 && GetButton(checked)->CanFocus()) {
+    GetButton(checked)->SetFocus();
+    return;
+  }
+  inherited::SetFocus();
+}
+
+void TcxCustomRadioGroup::Activate(TcxCustomEditData*& editData) {
+  orv::TObjectLinkGuard guard(this);
+  inherited::Activate(editData);
+  if (!guard.Alive() || GetButtonCount() == 0) return;
+  const Integer index = std::max(GetItemIndex(), 0);
+  if (index < GetButtonCount() && GetButton(index)->CanFocus()) GetButton(index)->SetFocus();
+}
+
+void TcxCustomRadioGroup::SetDragMode(TDragMode value) {
+  inherited::SetDragMode(value);
+  for (TWinControl* b : FButtons) b->SetDragMode(value);
+}
+
+void TcxCustomRadioGroup::SetDragKind(TDragKind value) {
+  inherited::SetDragKind(value);
+  for (TWinControl* b : FButtons) b->SetDragKind(value);
+}
 
 HDC TcxCustomRadioGroup::GetButtonDC(Integer index) {
   // Only while the button paints: asking an idle canvas for its handle would make one.

@@ -203,6 +203,8 @@ class TcxCustomRadioGroupButton : public TcxRadioButton, public IcxContainerInne
 
  protected:
   void DoEnter() override;
+  void DoExit() override;
+  void WndProc(TMessage& message) override;
   void Dispatch(TMessage& message) override;
   void KeyPress(char& key) override;
 
@@ -244,6 +246,15 @@ class TcxCustomRadioGroup : public TcxCustomButtonGroup {
   }
   // A button was checked by the user.
   void ButtonChecked(TcxCustomRadioGroupButton* button);
+  // The focus moved between a button and a window outside the group.
+  void ButtonFocusChanged() { FocusChanged(); }
+
+  // The checked button (item 0 when none) takes the focus, so that the arrows choose at once.
+  void SetFocus() override;
+  void Activate(TcxCustomEditData*& editData) override;
+  // The buttons drag as the group does.
+  void SetDragMode(TDragMode value) override;
+  void SetDragKind(TDragKind value) override;
 
  private:
   void AssignEditValueAndSelect(const Variant& value, Boolean isUserAction, Boolean fromButton);

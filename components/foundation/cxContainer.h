@@ -586,7 +586,7 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
   virtual Boolean GetInnerScrollBarInfo(TScrollBarKind kind, SCROLLBARINFO& info);
   virtual void FocusInnerControl();
   // On the container and on the inner control.
-  virtual void SetDragKind(TDragKind value);
+  void SetDragKind(TDragKind value) override;
   // A bar that becomes visible gets Ctl3D off and comes to the front.
   virtual void SetScrollBarVisible(TcxScrollBar* scrollBar, Boolean visible);
   virtual void InitInnerControlClipState();

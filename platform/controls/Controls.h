@@ -544,7 +544,7 @@ class TControl : public TComponent {
   TCursor GetDragCursor() const { return FDragCursor; }
   void SetDragCursor(TCursor value) { FDragCursor = value; }
   TDragKind GetDragKind() const { return FDragKind; }
-  void SetDragKind(TDragKind value) { FDragKind = value; }
+  virtual void SetDragKind(TDragKind value) { FDragKind = value; }
   // ---- Docking ----
   // The dock site the control is docked into (nullptr: not docked).
   TWinControl* GetHostDockSite() const { return FHostDockSite; }

@@ -8,6 +8,8 @@
 #include "components/editors/cxFilterControlUtils.h"
 #include "components/foundation/cxLookAndFeels.h"
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/Menus.h"
+#include "platform/forms/Filer.h"
 
 using namespace edmore_test;
 
@@ -313,4 +315,141 @@ TEST(cxRadioGroupSize, WrappedCaptionsAndTheCaptionBandMakeTheGroupTaller) {
   // Captions that fit are not taller wrapped.
   p->GetItems()->GetItem(0)->SetCaption("One");
   EXPECT_EQ(height(true, true), height(false, true));
+}
+
+namespace {
+
+class TGroupDrops : public TObject {
+ public:
+  void DragOver(TObject*, TObject*, Integer, Integer, TDragState, bool& accept) { accept = true; }
+  // The dragged control (a drag object lives only as long as its drag).
+  void DragDrop(TObject*, TObject* source, Integer, Integer) {
+    if (auto* object = dynamic_cast<TBaseDragControlObject*>(source)) source = object->GetControl();
+    Sources.push_back(source);
+  }
+  void MenuClick(TObject*) { ++MenuClicks; }
+  std::vector<TObject*> Sources;
+  int MenuClicks = 0;
+};
+
+}  // namespace
+
+// Focusing the group, or activating it as a host does, puts the focus on the checked button
+// (the first when none is checked), so that the arrow keys choose an item at once.
+TEST_F(RadioGroupTest, FocusingTheGroupLetsTheArrowsChooseAtOnce) {
+  TcxRadioGroup* g = Add({"A", "B", "C"});
+  Show();
+  g->SetItemIndex(0);
+  g->SetFocus();
+  Run();
+  EXPECT_TRUE(g->GetButton(0)->Focused());
+  orv::headless::PressKey(VK_DOWN);
+  Run();
+  EXPECT_EQ(g->GetItemIndex(), 1);
+
+  TcxRadioGroup* other = Add({"X", "Y"}, 1, 200, 80);
+  other->SetTop(120);
+  Run();
+  TcxCustomEditData* data = nullptr;
+  other->Activate(data);
+  Run();
+  EXPECT_TRUE(other->GetButton(0)->Focused()) << "no item checked: the first button";
+  orv::headless::PressKey(VK_DOWN);
+  Run();
+  EXPECT_EQ(other->GetItemIndex(), 1);
+  delete data;
+}
+
+// The group's cursor and drag settings reach its item buttons, also when read from a form
+// description before the buttons exist; a press on an item of a group dragged automatically
+// drags the group.
+TEST_F(RadioGroupTest, ItemsTakeTheGroupsCursorAndDragTheGroup) {
+  TcxRadioGroup* g = Add({"North", "South"});
+  g->SetCursor(crHandPoint);
+  EXPECT_EQ(g->GetButton(0)->GetCursor(), crHandPoint);
+  g->SetDragKind(dkDock);
+  EXPECT_EQ(g->GetButton(1)->GetDragKind(), dkDock);
+  g->SetDragKind(dkDrag);
+  g->SetDragMode(dmAutomatic);
+  EXPECT_EQ(g->GetButton(1)->GetDragMode(), dmAutomatic);
+
+  TGroupDrops drops;
+  auto* target = new TPanel(Form.get());
+  target->SetParent(Form.get());
+  target->SetBounds(230, 10, 60, 60);
+  target->SetOnDragOver(TDragOverEvent(&drops, &TGroupDrops::DragOver));
+  target->SetOnDragDrop(TDragDropEvent(&drops, &TGroupDrops::DragDrop));
+  Show();
+  const TPoint from = g->GetButton(1)->ClientToScreen(TPoint{7, 5});
+  const TPoint to = target->ClientToScreen(TPoint{20, 20});
+  orv::headless::MouseMove(from.X, from.Y);
+  orv::headless::MouseDown();
+  Run();
+  orv::headless::MouseMove(from.X + 10, from.Y);
+  orv::headless::MouseMove(to.X, to.Y);
+  Run();
+  orv::headless::MouseUp();
+  Run();
+  ASSERT_EQ(drops.Sources.size(), 1u);
+  EXPECT_EQ(drops.Sources[0], g);
+
+  Owned<TForm> form(new TForm(nullptr));
+  orv::ReadComponentFromText(form.get(), "object GroupForm: TForm\n"
+                                         "  object Group1: TcxRadioGroup\n"
+                                         "    Cursor = crHandPoint\n"
+                                         "    DragKind = dkDock\n"
+                                         "    DragMode = dmAutomatic\n"
+                                         "    Properties.Items = <\n"
+                                         "      item\n"
+                                         "        Caption = 'A'\n"
+                                         "      end>\n"
+                                         "  end\n"
+                                         "end\n");
+  auto* read = dynamic_cast<TcxRadioGroup*>(form->FindComponent("Group1"));
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(read->GetButtonCount(), 1);
+  EXPECT_EQ(read->GetButton(0)->GetCursor(), crHandPoint);
+  EXPECT_EQ(read->GetButton(0)->GetDragKind(), dkDock);
+  EXPECT_EQ(read->GetButton(0)->GetDragMode(), dmAutomatic);
+}
+
+// While an item has the focus, the shortcuts of the group's popup menu work.
+TEST_F(RadioGroupTest, TheGroupsPopupMenuShortcutsWorkFromAnItem) {
+  TcxRadioGroup* g = Add({"A", "B"});
+  TGroupDrops events;
+  auto* menu = new TPopupMenu(Form.get());
+  auto* item = new TMenuItem(menu);
+  item->SetShortCut(ShortCut('K', false, true, false));
+  item->SetOnClick(TNotifyEvent(&events, &TGroupDrops::MenuClick));
+  menu->GetItems()->Add(item);
+  g->SetPopupMenu(menu);
+  Show();
+  g->SetItemIndex(0);
+  g->SetFocus();
+  Run();
+  ASSERT_TRUE(g->GetButton(0)->Focused());
+  orv::headless::PressKey('K', false, true);
+  Run();
+  EXPECT_EQ(events.MenuClicks, 1);
+}
+
+// A stand-alone radio button runs the shortcuts of its own popup menu while it has the focus.
+TEST_F(RadioGroupTest, ARadioButtonRunsItsPopupMenusShortcuts) {
+  TGroupDrops events;
+  auto* menu = new TPopupMenu(Form.get());
+  auto* item = new TMenuItem(menu);
+  item->SetShortCut(ShortCut('K', false, true, false));
+  item->SetOnClick(TNotifyEvent(&events, &TGroupDrops::MenuClick));
+  menu->GetItems()->Add(item);
+  auto* button = new TcxRadioButton(Form.get());
+  button->SetParent(Form.get());
+  button->SetBounds(10, 10, 100, 20);
+  button->SetCaption("One");
+  button->SetPopupMenu(menu);
+  Show();
+  button->SetFocus();
+  Run();
+  orv::headless::PressKey('K', false, true);
+  Run();
+  EXPECT_EQ(events.MenuClicks, 1);
 }
