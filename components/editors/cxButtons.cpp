@@ -502,6 +502,11 @@ Boolean TcxSpeedButtonOptions::GetDown() const { return FButton->GetDown(); }
 void TcxSpeedButtonOptions::SetGroupIndex(Integer value) {
   if (FGroupIndex == value) return;
   FGroupIndex = value;
+  // Out of every group, a button cannot stay down.
+  if (value == 0 && GetDown()) {
+    FButton->SetDownFlag(false);
+    FButton->Invalidate();
+  }
   UpdateGroup();
 }
 
@@ -510,6 +515,7 @@ void TcxSpeedButtonOptions::SetCanBeFocused(Boolean value) {
   FCanBeFocused = value;
   if (!value && FButton->GetTabStop()) FButton->SetTabStop(false);
   FButton->Invalidate();
+  UpdateGroup();
 }
 
 void TcxSpeedButtonOptions::SetAllowAllUp(Boolean value) {
@@ -529,17 +535,32 @@ void TcxSpeedButtonOptions::SetDown(Boolean value) {
   FButton->Invalidate();
 }
 
+// Announces the button's options and state to the other buttons of its group: they take its
+// focusing, all-up, flat and transparent options, and a down one goes up (its action unchecked)
+// when this one is down.
 void TcxSpeedButtonOptions::UpdateGroup() {
-  if (FGroupIndex == 0 || !FButton->GetParent() || !GetDown()) return;
+  if (FLockCount != 0 || FGroupIndex == 0 || !FButton->IsSpeedButton() || !FButton->GetParent()) return;
   TWinControl* parent = FButton->GetParent();
   for (Integer i = 0; i < parent->GetControlCount(); ++i) {
     auto* other = dynamic_cast<TcxCustomButton*>(parent->GetControl(i));
-    if (!other || other == FButton || other->GetGroupIndex() != FGroupIndex || !other->GetDown()) continue;
+    if (!other || other == FButton || other->GetGroupIndex() != FGroupIndex) continue;
     TcxSpeedButtonOptions* options = other->GetSpeedButtonOptions();
     ++options->FLockCount;
-    other->SetDownFlag(false);
-    other->Invalidate();
+    try {
+      options->SetCanBeFocused(FCanBeFocused);
+      options->SetAllowAllUp(FAllowAllUp);
+      options->SetFlat(FFlat);
+      options->SetTransparent(FTransparent);
+      if (GetDown() && other->GetDown()) {
+        other->SetDownFlag(false);
+        if (auto* action = dynamic_cast<TCustomAction*>(other->GetAction())) action->SetChecked(false);
+      }
+    } catch (...) {
+      --options->FLockCount;
+      throw;
+    }
     --options->FLockCount;
+    other->Invalidate();
   }
 }
 
@@ -547,12 +568,14 @@ void TcxSpeedButtonOptions::SetFlat(Boolean value) {
   if (FFlat == value) return;
   FFlat = value;
   if (FButton->IsSpeedButton()) FButton->Invalidate();
+  UpdateGroup();
 }
 
 void TcxSpeedButtonOptions::SetTransparent(Boolean value) {
   if (FTransparent == value) return;
   FTransparent = value;
   if (FButton->IsSpeedButton()) FButton->Invalidate();
+  UpdateGroup();
 }
 
 // ==== The button ==============================================================================
@@ -766,10 +789,27 @@ void TcxCustomButton::ShowDropDownMenu() {
   Integer x = r.Left;
   if (FPopupAlignment == paRight) x = r.Right;
   if (FPopupAlignment == paCenter) x = (r.Left + r.Right) / 2;
-  const TPoint p = ClientToScreen(TPoint{x, r.Bottom});
-  menu->SetAlignment(FPopupAlignment);
+  TPoint p = ClientToScreen(TPoint{x, r.Bottom});
+  // Above the button when the menu would pass the bottom of the work area; anchored to the
+  // side that stays on screen when the point lies on or past an edge.
+  const TRect workArea = GetWorkAreaAtPoint(p);
+  const Integer menuHeight = GetPopupMenuHeight(menu);
+  if (p.Y + menuHeight > workArea.Bottom) p.Y -= menuHeight + GetHeight() + 2;
+  TPopupAlignment alignment = FPopupAlignment;
+  if (p.X <= workArea.Left) alignment = paRight;
+  else if (p.X >= workArea.Right) alignment = paLeft;
+  // The menu may be shared: its own alignment is back once it closes.
+  orv::TObjectLinkGuard menuGuard(menu);
+  const TPopupAlignment menuAlignment = menu->GetAlignment();
+  menu->SetAlignment(alignment);
   menu->SetPopupComponent(this);
-  menu->Popup(p.X, p.Y);
+  try {
+    menu->Popup(p.X, p.Y);
+  } catch (...) {
+    if (menuGuard.Alive()) menu->SetAlignment(menuAlignment);
+    throw;
+  }
+  if (menuGuard.Alive()) menu->SetAlignment(menuAlignment);
   if (!guard.Alive()) return;
   FMouseFlags &= ~kMenuShownFlag;
   const TPoint cursor = HandleAllocated() ? ScreenToClient(QueryCursorPos()) : TPoint{-1, -1};
@@ -888,6 +928,24 @@ void TcxCustomButton::Dispatch(TMessage& message) {
       return;
     }
     case CM_DROPDOWNPOPUPMENU: ShowDropDownMenu(); return;
+    case CN_KEYDOWN:
+    case CN_SYSKEYDOWN:
+      // The button's own context menu is no platform popup menu: its shortcuts are run here.
+      if (!GetComponentState().Contains(csDesigning) && IsPopupMenuShortCut(FPopupMenu, message)) {
+        message.Result = 1;
+        return;
+      }
+      break;
+    case WM_CAPTURECHANGED:
+      inherited::Dispatch(message);
+      // Losing the capture elsewhere (a menu, another window) ends the hot and pressed look.
+      if (!GetComponentState().Contains(csDesigning) && HandleAllocated() &&
+          WindowFromPoint(QueryCursorPos()) != GetHandle() &&
+          (FMouseFlags & (kHotFlag | kMainPressedFlag | kDropDownPressedFlag))) {
+        FMouseFlags &= ~(kHotFlag | kMainPressedFlag | kDropDownPressedFlag);
+        Invalidate();
+      }
+      return;
     case CM_CLOSEUPPOPUPMENU: return;
     case CM_MOUSEENTER:
       inherited::Dispatch(message);

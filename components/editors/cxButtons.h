@@ -283,6 +283,8 @@ class TcxCustomButton : public TButton, public IcxLookAndFeelHost, public IcxMou
   Boolean GetAllowAllUp() const { return FSpeedButtonOptions->GetAllowAllUp(); }
   void SetAllowAllUp(Boolean value) { FSpeedButtonOptions->SetAllowAllUp(value); }
   Boolean IsHot() const { return (FMouseFlags & kHotFlag) != 0; }
+  // The mouse holds the button pressed (on its main or its drop-down part).
+  Boolean IsPressed() const { return (FMouseFlags & (kMainPressedFlag | kDropDownPressedFlag)) != 0; }
   Boolean IsDropDownMenuShown() const { return (FMouseFlags & kMenuShownFlag) != 0; }
   // Cannot take the focus, or belongs to a group.
   Boolean IsSpeedButton() const { return !GetCanBeFocused() || GetGroupIndex() != 0; }

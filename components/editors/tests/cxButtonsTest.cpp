@@ -335,3 +335,135 @@ TEST(cxButtonGlyph, GlyphAndCaptionShareTheFreeSpaceEvenly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records the drop-down menu's state while it is open, then closes it with Escape.
+class TMenuWatch : public TObject {
+ public:
+  void Popup(TObject* sender) {
+    auto* menu = static_cast<TPopupMenu*>(sender);
+    Alignments.push_back(menu->GetAlignment());
+    Points.push_back(menu->GetPopupPoint());
+    orv::headless::KeyDown(VK_ESCAPE);
+    orv::headless::KeyUp(VK_ESCAPE);
+  }
+  void ItemClick(TObject*) { ++ItemClicks; }
+  std::vector<TPopupAlignment> Alignments;
+  std::vector<TPoint> Points;
+  int ItemClicks = 0;
+};
+
+TPopupMenu* MakeMenu(TComponent* owner, TMenuWatch& watch, int items) {
+  auto* menu = new TPopupMenu(owner);
+  for (int i = 0; i < items; ++i) {
+    auto* item = new TMenuItem(menu);
+    item->SetCaption("Item");
+    item->SetOnClick(TNotifyEvent(&watch, &TMenuWatch::ItemClick));
+    if (i == 0) item->SetShortCut(ShortCut('K', false, true, false));
+    menu->GetItems()->Add(item);
+  }
+  menu->SetOnPopup(TNotifyEvent(&watch, &TMenuWatch::Popup));
+  return menu;
+}
+
+}  // namespace
+
+// The drop-down menu opens below the button, or above it where the work area ends below; it is
+// anchored by the button's PopupAlignment for that call only, a shared menu keeping its own.
+TEST_F(ButtonTest, TheDropDownMenuOpensAboveNearTheBottomAndKeepsItsOwnAlignment) {
+  TMenuWatch watch;
+  TPopupMenu* menu = MakeMenu(Form.get(), watch, 6);
+  menu->SetAlignment(paRight);
+  TcxButton* b = Add(10, 10);
+  b->SetKind(cxbkDropDown);
+  b->SetDropDownMenu(menu);
+  Form->Show();
+  Run();
+  ClickAt(b);
+  ASSERT_EQ(watch.Alignments.size(), 1u);
+  EXPECT_EQ(watch.Alignments[0], paLeft);
+  EXPECT_EQ(watch.Points[0], b->ClientToScreen(TPoint{0, b->GetHeight()}));
+  EXPECT_EQ(menu->GetAlignment(), paRight) << "the shared menu's own alignment is back";
+
+  const TRect work = GetWorkAreaAtPoint(b->ClientToScreen(TPoint{0, 0}));
+  Form->SetTop(work.Bottom - 60);
+  Run();
+  ClickAt(b);
+  ASSERT_EQ(watch.Points.size(), 2u);
+  const TPoint below = b->ClientToScreen(TPoint{0, b->GetHeight()});
+  EXPECT_EQ(watch.Points[1].Y, below.Y - GetPopupMenuHeight(menu) - b->GetHeight() - 2);
+  EXPECT_EQ(menu->GetAlignment(), paRight);
+}
+
+// A focused button runs the shortcuts of its own context menu.
+TEST_F(ButtonTest, AFocusedButtonRunsItsContextMenusShortcuts) {
+  TMenuWatch watch;
+  TcxButton* b = Add(10, 10);
+  b->SetPopupMenu(MakeMenu(Form.get(), watch, 1));
+  Form->Show();
+  Run();
+  b->SetFocus();
+  Run();
+  orv::headless::PressKey('K', false, true);
+  Run();
+  EXPECT_EQ(watch.ItemClicks, 1);
+  EXPECT_TRUE(Log.Clicks.empty());
+}
+
+// The buttons of a group share their options; the button that goes down puts the other one up
+// and unchecks its action; a button taken out of every group goes up.
+TEST_F(ButtonTest, GroupedButtonsShareTheirOptionsAndLeavingTheGroupReleases) {
+  TcxButton* a = Add(10, 10);
+  TcxButton* b = Add(100, 10);
+  auto* action = new TAction(Form.get());
+  action->SetCaption("B");
+  b->SetAction(action);
+  for (TcxButton* x : {a, b}) {
+    x->SetCanBeFocused(false);
+    x->SetGroupIndex(1);
+  }
+  a->GetSpeedButtonOptions()->SetFlat(true);
+  EXPECT_TRUE(b->GetSpeedButtonOptions()->GetFlat());
+  b->GetSpeedButtonOptions()->SetAllowAllUp(true);
+  EXPECT_TRUE(a->GetSpeedButtonOptions()->GetAllowAllUp());
+  b->GetSpeedButtonOptions()->SetAllowAllUp(false);
+  Form->Show();
+  Run();
+  ClickAt(b);
+  ASSERT_TRUE(b->GetDown());
+  action->SetChecked(true);
+  ClickAt(a);
+  EXPECT_TRUE(a->GetDown());
+  EXPECT_FALSE(b->GetDown());
+  EXPECT_FALSE(action->GetChecked());
+  a->SetGroupIndex(0);
+  EXPECT_FALSE(a->GetDown()) << "out of the group the button is up";
+}
+
+// A button that loses the mouse capture to another window, with the cursor elsewhere, is no
+// longer drawn hot or pressed.
+TEST_F(ButtonTest, LosingTheCaptureEndsTheHotAndPressedLook) {
+  TcxButton* a = Add(10, 10);
+  a->SetCanBeFocused(false);
+  auto* other = new TcxButton(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(150, 100, 75, 25);
+  Form->Show();
+  Run();
+  const TPoint p = a->ClientToScreen(TPoint{10, 10});
+  orv::headless::MouseMove(p.X, p.Y);
+  orv::headless::MouseDown();
+  Run();
+  ASSERT_TRUE(a->IsHot());
+  ASSERT_TRUE(a->IsPressed());
+  const TPoint away = other->ClientToScreen(TPoint{5, 5});
+  SetCursorPos(away.X, away.Y);
+  SetCapture(other->GetHandle());
+  Run();
+  EXPECT_FALSE(a->IsHot());
+  EXPECT_FALSE(a->IsPressed());
+  ReleaseCapture();
+  orv::headless::MouseUp();
+  Run();
+}
