@@ -38,6 +38,20 @@ TcxCustomCalculator::TcxCustomCalculator(TComponent* owner) : TcxControl(owner) 
   LayoutButtons();
 }
 
+void TcxCustomCalculator::SetCalcBorderStyle(TBorderStyle value) {
+  if (value != bsSingle) value = bsNone;
+  if (FCalcBorderStyle == value) return;
+  FCalcBorderStyle = value;
+  RecreateWnd();
+}
+
+void TcxCustomCalculator::CreateParams(TCreateParams& params) {
+  inherited::CreateParams(params);
+  params.Style |= WS_CLIPCHILDREN | WS_TABSTOP;
+  params.WindowClass.style &= ~UINT(CS_DBLCLKS);
+  if (!InPopup && FCalcBorderStyle == bsSingle) params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
 TcxCustomLookAndFeelPainterClass TcxCustomCalculator::GetButtonPainter() {
   return TcxCustomLookAndFeelPainterClass(TcxStandardLookAndFeelPainter::StaticClass());
 }

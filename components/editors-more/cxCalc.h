@@ -57,6 +57,9 @@ class TcxCustomCalculator : public TcxControl {
   void SetAutoFontSize(Boolean value);
   Boolean GetBeepOnError() const { return FBeepOnError; }
   void SetBeepOnError(Boolean value) { FBeepOnError = value; }
+  // bsNone or bsSingle: a stand-alone calculator's sunken single border (a popup one has none).
+  TBorderStyle GetCalcBorderStyle() const { return FCalcBorderStyle; }
+  void SetCalcBorderStyle(TBorderStyle value);
   Integer GetPrecision() const { return FPrecision; }
   void SetPrecision(Integer value) { FPrecision = std::max(1, std::min(value, 255)); }
   Double GetMemory() const { return FMemory; }
@@ -79,6 +82,7 @@ class TcxCustomCalculator : public TcxControl {
   void SetOnCloseRequest(const TcxCalcCloseRequestEvent& value) { FOnCloseRequest = value; }
 
  protected:
+  void CreateParams(TCreateParams& params) override;
   void Paint() override;
   void Resize() override;
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
@@ -98,6 +102,7 @@ class TcxCustomCalculator : public TcxControl {
   void Beep();
   Boolean FAutoFontSize = true;
   Boolean FBeepOnError = true;
+  TBorderStyle FCalcBorderStyle = bsNone;
   Boolean FDrawsFocusRect = true;
   Integer FButtonFontSize = 8;
   Integer FButtonWidth = 28;

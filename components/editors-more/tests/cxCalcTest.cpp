@@ -156,3 +156,21 @@ TEST_F(CalcTest, TypedKeysAndClicksAct) {
   EXPECT_EQ(calc->GetDisplayText(), "-36");
   ExpectGolden(calc, "calculator-standard");
 }
+
+// A stand-alone calculator with a single border is drawn inside a sunken edge, its buttons laid
+// out and clicked within the client area; without one the client area is the whole control.
+TEST_F(CalcTest, ASingleBorderSurroundsAStandAloneCalculator) {
+  TcxCalculator* c = Add();
+  Show();
+  EXPECT_EQ(c->GetClientWidth(), c->GetWidth());
+  c->SetCalcBorderStyle(bsSingle);
+  Run();
+  EXPECT_EQ(c->GetClientWidth(), c->GetWidth() - 4);
+  EXPECT_EQ(c->GetClientHeight(), c->GetHeight() - 4);
+  EXPECT_EQ(Pixel(c, 0, 0), COLORREF(ColorToRGB(clBtnShadow)));
+  const TRect one = c->GetButton(cbNum1).Bounds;
+  const TPoint p = c->ClientToScreen(TPoint{(one.Left + one.Right) / 2, (one.Top + one.Bottom) / 2});
+  orv::headless::Click(p.X, p.Y);
+  Run();
+  EXPECT_EQ(c->GetDisplayText(), "1");
+}
