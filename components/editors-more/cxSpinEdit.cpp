@@ -275,9 +275,12 @@ Boolean TcxCustomSpinEditProperties::AcceptsEditValue(const Variant& value) {
   if (VarIsNull(value) || VarIsEmpty(value)) return true;
   if (VarIsStr(value) || SpinIsNumeric(value)) {
     Variant number;
-    const AnsiString text = SpinIsNumeric(value) ? FloatToStr(SpinToDouble(value)) : VarToStr(value);
+    AnsiString text = VarToStr(value);
+    if (VarType(value) == varInt64) text = IntToStr(value.AsInt64());
+    else if (SpinIsNumeric(value)) text = FloatToStr(SpinToDouble(value));
     if (VarIsStr(value) && text.empty()) return true;
-    return TextToNumber(Trim(text), number) || SpinIsNumeric(value);
+    // A number the value type cannot hold (2.5 for an integer editor) is refused like a text.
+    return TextToNumber(Trim(text), number);
   }
   return VarType(value) == varDate;
 }
@@ -525,8 +528,14 @@ void TcxSpinEditViewInfo::DrawButtonContent(TcxCanvas* canvas, TcxEditButtonView
   const Boolean columnHalf = vertical && button->ButtonIndex < 2;
   const Integer size =
       !columnHalf && ArrowSize > 0 ? ArrowSize : std::max(2, std::min(rect.Width(), rect.Height()) / 3);
-  DrawEditArrow(canvas, size, rect, direction, button->ButtonIndex >= 2, pressedOffset && button->State == ebsPressed,
-                button->State == ebsDisabled ? clBtnShadow : textColor);
+  const Boolean fast = button->ButtonIndex >= 2;
+  if (button->State == ebsDisabled) {
+    // Embossed: a highlight one pixel right and down under the shadow-coloured arrow.
+    DrawEditArrow(canvas, size, GetOffsetRect(rect, 1, 1), direction, fast, false, clBtnHighlight);
+    DrawEditArrow(canvas, size, rect, direction, fast, false, clBtnShadow);
+    return;
+  }
+  DrawEditArrow(canvas, size, rect, direction, fast, pressedOffset && button->State == ebsPressed, textColor);
 }
 
 // ==== The control ==============================================================================
@@ -740,7 +749,20 @@ void TcxCustomSpinEdit::RepeatTimerTick(TObject*) {
 
 void TcxCustomSpinEdit::StopRepeating() {
   if (FRepeatTimer) FRepeatTimer->SetEnabled(false);
+  // The held spin button comes up and the mouse is let go: a press ended by a focus change or a
+  // key must not leave the button drawn pressed or the editor holding the capture.
+  ReleaseCapturedButton();
+  TcxCustomEditViewInfo* info = GetEditViewInfo();
+  Boolean repaint = false;
+  for (Integer i = 0; info && i < std::min(info->GetButtonCount(), 2); ++i)
+    if (info->GetButton(i)->State == ebsPressed) {
+      info->GetButton(i)->State = ebsNormal;
+      repaint = true;
+    }
+  if (info && (info->PressedButtonIndex == 0 || info->PressedButtonIndex == 1)) info->PressedButtonIndex = -1;
   SetKeyPressedButton(0);
+  if (HandleAllocated() && GetCapture() == GetHandle()) ReleaseCapture();
+  if (repaint) Invalidate();
 }
 
 void TcxCustomSpinEdit::DoButtonDown(Integer index) {
@@ -817,7 +839,8 @@ void TcxCustomSpinEdit::UpdateDisplayValue() {
 }
 
 void TcxCustomSpinEdit::HandleInnerEditChange(TObject* sender) {
-  FTextEdited = FTypingInProgress || FTextEdited;
+  // Only a change the user typed is parsed for Value; a change made by the program is not.
+  FTextEdited = FTypingInProgress;
   inherited::HandleInnerEditChange(sender);
   FTypingInProgress = false;
 }

@@ -1154,6 +1154,8 @@ class TcxCustomEdit : public TcxContainer,
   Integer GetDefaultButtonIndex();
   Boolean IsActivated() const { return FIsActivated; }
   Integer GetCapturedButtonIndex() const { return FCapturedButtonIndex; }
+  // Forgets the button the mouse was pressed on (its press ended elsewhere).
+  void ReleaseCapturedButton() { FCapturedButtonIndex = -1; }
   TcxTimer* GetDblClickTimer() const { return FDblClickTimer; }
   Boolean GetEscapeReverted() const { return FEscapeReverted; }
   Boolean IsInnerEditPending();

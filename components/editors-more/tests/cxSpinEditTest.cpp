@@ -393,3 +393,72 @@ TEST_F(SpinEditTest, HotFlatColumnButtonsShareTheirMiddleLine) {
     Run();
   }
 }
+
+// An integer editor refuses a value with a fraction and keeps its own; a float editor takes it.
+TEST_F(SpinEditTest, AnIntegerEditorRefusesAFractionalValue) {
+  TcxSpinEdit* s = AddTolerance(180);
+  s->SetValue(Variant(Int64(3)));
+  s->SetValue(Variant(2.5));
+  EXPECT_EQ(s->GetValue().AsInt64(), 3);
+  s->SetValue(Variant(7.0));
+  EXPECT_EQ(s->GetValue().AsInt64(), 7);
+  s->GetProperties()->SetValueType(vtFloat);
+  s->SetValue(Variant(2.5));
+  EXPECT_DOUBLE_EQ(s->GetValue().AsDouble(), 2.5);
+}
+
+// A held spin button whose press ends by the focus moving away comes up at once, and the editor
+// lets the mouse go.
+TEST_F(SpinEditTest, AFocusChangeReleasesAHeldButtonAndTheMouse) {
+  TcxSpinEdit* s = AddTolerance(180, 10, 10);
+  s->SetAutoSize(false);
+  s->SetBounds(10, 10, 60, 24);
+  TcxSpinEdit* other = AddTolerance(180, 10, 50);
+  Show();
+  TcxCustomEditViewInfo* info = s->GetEditViewInfo();
+  const TRect up = info->GetButton(1)->Bounds;
+  const TPoint p = s->ClientToScreen(TPoint{(up.Left + up.Right) / 2, (up.Top + up.Bottom) / 2});
+  orv::headless::MouseMove(p.X, p.Y);
+  orv::headless::MouseDown();
+  Run();
+  ASSERT_EQ(s->GetValue().AsInt64(), 2);
+  ASSERT_EQ(s->GetEditViewInfo()->GetButton(1)->State, ebsPressed);
+  other->SetFocus();
+  Run();
+  EXPECT_NE(GetCapture(), s->GetHandle());
+  EXPECT_EQ(s->GetCapturedButtonIndex(), -1);
+  EXPECT_NE(s->GetEditViewInfo()->GetButton(1)->State, ebsPressed);
+  orv::headless::AdvanceTime(500);
+  Run();
+  EXPECT_EQ(s->GetValue().AsInt64(), 2);
+  orv::headless::MouseUp();
+  Run();
+}
+
+// A disabled editor's arrows are embossed: a highlight under each shadow-coloured arrow.
+TEST_F(SpinEditTest, DisabledArrowsAreEmbossed) {
+  TcxSpinEdit* s = AddTolerance(180, 10, 10);
+  s->SetAutoSize(false);
+  s->SetBounds(10, 10, 60, 24);
+  s->GetStyle()->GetLookAndFeel()->SetKind(lfStandard);
+  s->SetEnabled(false);
+  Show();
+  const TRect up = s->GetEditViewInfo()->GetButton(1)->Bounds;
+  const orv::TSurface surface = orv::headless::CaptureClient(s->GetHandle());
+  int shadows = 0;
+  int highlightsBelowRight = 0;
+  const COLORREF shadow = ColorToRGB(clBtnShadow);
+  const COLORREF highlight = ColorToRGB(clBtnHighlight);
+  auto at = [&](int x, int y) {
+    const std::uint32_t px = surface.Pixel(x, y);
+    return COLORREF(RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF));
+  };
+  for (int y = up.Top + 2; y < up.Bottom - 2; ++y)
+    for (int x = up.Left + 2; x < up.Right - 2; ++x)
+      if (at(x, y) == shadow) {
+        ++shadows;
+        if (at(x + 1, y + 1) == highlight) ++highlightsBelowRight;
+      }
+  EXPECT_GT(shadows, 0);
+  EXPECT_GT(highlightsBelowRight, 0);
+}
