@@ -1032,7 +1032,9 @@ ORV_PUBLISH(TcxCheckBoxProperties) {
   using T = TcxCheckBoxProperties;
   p.Property("Alignment", &T::GetCheckAlignment, &T::SetCheckAlignment).Default(taLeftJustify);
   p.Property("AllowGrayed", &T::GetAllowGrayed, &T::SetAllowGrayed).Default(false);
+  p.Property("AssignedValues", [](T* x) { return x->GetAssignedValues(); });
   p.Property("Caption", &T::GetCaption, &T::SetCaption).Stored([](T*) { return false; });
+  p.Property("ClearKey", &T::GetClearKey, &T::SetClearKey).Default(TShortCut(0));
   p.Property("DisplayChecked", &T::GetDisplayChecked, &T::SetDisplayChecked)
       .Stored([](T* x) { return x->GetDisplayChecked() != GetLocalizedResourceString(&cxSEditCheckBoxChecked); });
   p.Property("DisplayUnchecked", &T::GetDisplayUnchecked, &T::SetDisplayUnchecked)
@@ -1040,10 +1042,13 @@ ORV_PUBLISH(TcxCheckBoxProperties) {
   p.Property("DisplayGrayed", &T::GetDisplayGrayed, &T::SetDisplayGrayed)
       .Stored([](T* x) { return x->GetDisplayGrayed() != GetLocalizedResourceString(&cxSEditCheckBoxGrayed); });
   p.Property("FullFocusRect", &T::GetFullFocusRect, &T::SetFullFocusRect).Default(false);
+  p.Property("Glyph", [](T* x) { return x->GetGlyph(); }, [](T* x, TBitmap* v) { x->SetGlyph(v); })
+      .Stored([](T* x) { return x->HasGlyph(); });
   p.Property("GlyphCount", &T::GetGlyphCount, &T::SetGlyphCount).Default(6);
   p.Property("ImmediatePost", &T::GetImmediatePost, &T::SetImmediatePost).Default(false);
   p.Property("MultiLine", &T::GetMultiLine, &T::SetMultiLine).Default(false);
   p.Property("NullStyle", &T::GetNullStyle, &T::SetNullStyle).Default(nssGrayedChecked);
+  p.Property("ReadOnly", &T::GetReadOnly, &T::SetReadOnly).Stored([](T* x) { return x->IsReadOnlyStored(); });
   p.Property("UseAlignmentWhenInplace", &T::GetUseAlignmentWhenInplace, &T::SetUseAlignmentWhenInplace).Default(false);
   p.Property("ValueChecked", [](T* x) { return x->GetValueChecked(); }, [](T* x, Variant v) { x->SetValueChecked(v); })
       .Stored([](T* x) { return !VarEqualsExactly(x->GetValueChecked(), Variant(true)); });
@@ -1077,6 +1082,8 @@ ORV_PUBLISH(TcxCheckBox) {
   p.Property("Transparent", [](T* x) { return x->GetTransparent(); }, [](T* x, bool v) { x->SetTransparent(v); }).Default(false);
   orv::PublishClickEvents(p);
   orv::PublishMouseEvents(p);
+  p.Property("OnMouseEnter", &T::GetOnMouseEnter, &T::SetOnMouseEnter);
+  p.Property("OnMouseLeave", &T::GetOnMouseLeave, &T::SetOnMouseLeave);
   orv::PublishDockEvents(p);
   orv::PublishKeyEvents(p);
   p.Property("OnEditing", [](T* x) { return x->GetOnEditing(); }, [](T* x, TcxEditEditingEvent v) { x->SetOnEditing(v); });

@@ -654,6 +654,7 @@ ORV_PUBLISH(TcxGroupBox) {
   orv::PublishCaption(p);
   orv::PublishDrag(p);
   p.Property("Alignment", &T::GetAlignment, &T::SetAlignment).Default(alTopLeft);
+  p.Property("DockSite", &TWinControl::GetDockSite, &TWinControl::SetDockSite).Default(false);
   p.Property("CaptionBkColor", &T::GetCaptionBkColor, &T::SetCaptionBkColor).Kind("TColor").Stored([](T*) { return false; });
   p.Property("LookAndFeel", [](T* x) { return x->GetStyle()->GetLookAndFeel(); });
   p.Property("PanelStyle", &T::GetPanelStyle, &T::SetPanelStyle);

@@ -905,6 +905,7 @@ ORV_PUBLISH(TcxPopupMenuLayout) {
 
 ORV_PUBLISH(TcxImageProperties) {
   using T = TcxImageProperties;
+  p.Property("AssignedValues", [](T* x) { return x->GetAssignedValues(); });
   p.Property("Caption", &T::GetCaption, &T::SetCaption).Stored([](T* x) { return !x->GetCaption().empty(); });
   p.Property("Center", &T::GetCenter, &T::SetCenter).Default(true);
   p.Property("ClearKey", &T::GetClearKey, &T::SetClearKey).Default(TShortCut(0));
@@ -939,6 +940,7 @@ ORV_PUBLISH(TcxImage) {
   orv::PublishMouseEvents(p);
   orv::PublishDockEvents(p);
   orv::PublishKeyEvents(p);
+  p.Property("OnEditing", &T::GetOnEditing, &T::SetOnEditing);
   p.Property("Picture", [](T* x) { return x->GetPicture(); }, [](T* x, TPicture* v) { x->SetPicture(v); })
       .Stored([](T* x) { return x->GetPicture()->GetGraphic() != nullptr; });
   p.Property("Properties", [](T* x) { return x->GetProperties(); }, [](T* x, TcxImageProperties* v) { x->SetProperties(v); });

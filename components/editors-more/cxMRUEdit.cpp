@@ -202,6 +202,7 @@ ORV_PUBLISH(TcxMRUEditProperties) {
 ORV_PUBLISH(TcxMRUEdit) {
   using T = TcxMRUEdit;
   orv::PublishTextEditorSet(p);
+  p.Property("ItemIndex", &T::GetItemIndexProperty, &T::SetItemIndexProperty).Stored([](T*) { return false; });
   p.Property("Properties", [](T* x) { return x->GetProperties(); },
              [](T* x, TcxMRUEditProperties* v) { x->SetProperties(v); });
   p.Property("Text", [](T* x) { return x->GetTextProperty(); }, [](T* x, AnsiString v) { x->SetTextProperty(v); });

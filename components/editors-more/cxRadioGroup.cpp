@@ -1007,6 +1007,7 @@ ORV_PUBLISH(TcxRadioGroupItem) {
 
 ORV_PUBLISH(TcxRadioGroupProperties) {
   using T = TcxRadioGroupProperties;
+  p.Property("AssignedValues", [](T* x) { return x->GetAssignedValues(); });
   p.Property("ClearKey", &T::GetClearKey, &T::SetClearKey).Default(TShortCut(0));
   p.Property("Columns", &T::GetColumns, &T::SetColumns).Default(1);
   p.Property("DefaultCaption", &T::GetDefaultCaption, &T::SetDefaultCaption);
@@ -1014,6 +1015,7 @@ ORV_PUBLISH(TcxRadioGroupProperties) {
       .Stored([](T* x) { return !VarIsNull(x->GetDefaultValue()); });
   p.Property("ImmediatePost", &T::GetImmediatePost, &T::SetImmediatePost).Default(false);
   p.Property("Items", [](T* x) { return static_cast<TCollection*>(x->GetItems()); });
+  p.Property("ReadOnly", &T::GetReadOnly, &T::SetReadOnly).Stored([](T* x) { return x->IsReadOnlyStored(); });
   p.Property("WordWrap", &T::GetWordWrap, &T::SetWordWrap).Default(false);
   p.Property("OnChange", &T::GetOnChange, &T::SetOnChange);
   p.Property("OnEditValueChanged", &T::GetOnEditValueChanged, &T::SetOnEditValueChanged);
@@ -1038,6 +1040,7 @@ ORV_PUBLISH(TcxRadioGroup) {
   orv::PublishMouseEvents(p);
   orv::PublishDockEvents(p);
   orv::PublishKeyEvents(p);
+  p.Property("OnEditing", &T::GetOnEditing, &T::SetOnEditing);
 }
 
 ORV_PUBLISH(TcxRadioButton) {
