@@ -1417,7 +1417,8 @@ void TcxCustomTextEditLookupData::SelectListItem() {
 
 void TcxCustomTextEditLookupData::SyncWithEditText() {
   TcxCustomTextEdit* edit = OwnerEditor();
-  if (!edit) return;
+  // An OnEditing handler may be changing the items: the list follows the text afterwards.
+  if (!edit || edit->IsInOnEditing()) return;
   const AnsiString text = edit->GetText();
   if (FListIndex < GetItemCount() && AnsiUpperCase(GetKeyText(FListIndex)) == AnsiUpperCase(text)) return;
   AnsiString t = text;
