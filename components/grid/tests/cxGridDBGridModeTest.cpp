@@ -121,6 +121,21 @@ class GridModeTest : public ::testing::Test {
     for (Integer i = 1; i < count; ++i) Press(VK_DOWN, true);
   }
   static Integer CurrentId(TDataSet* dataSet) { return dataSet->FieldByName("ID")->GetAsInteger(); }
+  // A click on a button of the view's navigator strip.
+  void ClickNavigatorButton(Integer index) {
+    TcxNavigatorViewInfo* strip = View->GetTableViewInfo()->GetNavigatorViewInfo();
+    ASSERT_NE(strip, nullptr);
+    TcxNavigatorButtonViewInfo* info = strip->FindButtonViewInfo(View->GetNavigatorButtons()->GetButton(index));
+    ASSERT_NE(info, nullptr) << index;
+    const TRect& b = info->Bounds;
+    const TPoint p = View->GetSite()->ClientToScreen(TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2});
+    orv::headless::MouseMove(p.X, p.Y);
+    orv::headless::Click(p.X, p.Y);
+    orv::headless::ProcessMessages();
+  }
+  Boolean NavigatorButtonEnabled(Integer index) {
+    return View->GetNavigatorButtons()->GetButton(index)->GetEffectiveEnabled();
+  }
 
   std::unique_ptr<orv::test::TFixtureTownTable> Towns;
   std::unique_ptr<TRxMemoryData, orv::FreeDeleter> Memory;
@@ -211,4 +226,28 @@ TEST_F(GridModeTest, SelectedTownsDeletedElsewhereAreNoLongerCountedAsSelected) 
     Memory.reset();
     Towns.reset();
   }
+}
+
+// The navigator's bookmark of a town that is deleted through the dataset is given up: there is no
+// bookmark left to go to (going to it would look for a record that is gone).
+TEST_F(GridModeTest, ABookmarkedTownDeletedElsewhereLeavesNoBookmarkToGoTo) {
+  TDsDbfTable* table = OpenTownTable();
+  ShowGridOver(table);
+  View->GetTableOptionsView()->SetNavigator(true);
+  orv::headless::ProcessMessages();
+  Press(VK_DOWN);
+  Press(VK_DOWN);
+  const Integer bookmarked = CurrentId(table);
+  ClickNavigatorButton(NBDI_SAVEBOOKMARK);
+  ASSERT_TRUE(NavigatorButtonEnabled(NBDI_GOTOBOOKMARK));
+  // Another town deleted: the bookmark stays.
+  ASSERT_TRUE(table->Locate("ID", Variant(orv::test::DataSetIds(table).back()), {}));
+  table->Delete();
+  orv::headless::ProcessMessages();
+  EXPECT_TRUE(NavigatorButtonEnabled(NBDI_GOTOBOOKMARK));
+  ASSERT_TRUE(table->Locate("ID", Variant(bookmarked), {}));
+  table->Delete();
+  orv::headless::ProcessMessages();
+  EXPECT_FALSE(NavigatorButtonEnabled(NBDI_GOTOBOOKMARK));
+  EXPECT_FALSE(DC->HasBookmark());
 }
