@@ -169,6 +169,26 @@ TEST(DataSetEvents, TheMemoryDatasetsOperationsFireTheDescribedEventsInOrder) {
   EXPECT_EQ(memory->GetRecordCount(), 0);
 }
 
+// A refresh asked for while a record is edited: BeforeRefresh is told first, then the edit is
+// posted, then AfterRefresh.
+TEST(DataSetEvents, ARefreshDuringAnEditTellsBeforeRefreshBeforeItPosts) {
+  TModule module;
+  TRxMemoryData* memory = module.Memory();
+  OpenWithRequiredName(memory);
+  memory->Append();
+  memory->FieldByName("NAME")->SetAsString("Тверь"_a);
+  memory->Post();
+  std::vector<std::string>& heard = module.Root->Heard;
+  heard.clear();
+  memory->Edit();
+  memory->FieldByName("NAME")->SetAsString("Омск"_a);
+  memory->Refresh();
+  const std::vector<std::string> expected = {"BeforeEdit", "AfterEdit", "BeforeRefresh", "BeforePost", "AfterPost",
+                                             "AfterRefresh"};
+  EXPECT_EQ(heard, expected);
+  EXPECT_EQ(memory->FieldByName("NAME")->GetAsString(), "Омск"_a);
+}
+
 // The answer of the post-error handler decides: raise the error, end quietly, or try again.
 TEST(DataSetEvents, APostTheDatasetRefusesAsksTheDescribedHandlerWhatToDo) {
   struct TCase {

@@ -649,10 +649,17 @@ Integer TDataSet::MoveBy(Integer distance) {
 }
 
 void TDataSet::Refresh() {
-  CheckBrowseMode();
+  // BeforeRefresh comes first: its handler sees an open edit before the refresh posts or
+  // cancels it.
   DoBeforeRefresh();
+  CheckBrowseMode();
   UpdateCursorPos();
-  InternalRefresh();
+  try {
+    InternalRefresh();
+  } catch (...) {
+    Resync({});
+    throw;
+  }
   Resync({});
   DoAfterRefresh();
 }
