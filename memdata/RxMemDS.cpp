@@ -1,8 +1,7 @@
 #include "memdata/RxMemDS.h"
 
-#include <malloc.h>
-
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -1000,9 +999,6 @@ void TRxMemoryData::Sort() {
   CheckBrowseMode();
   const TBookmarkStr position = GetBookmarkStr();
   SortRecords();
-  // The sort's working memory (keys and orders, tens of MB for a large table) goes back to the
-  // system now rather than staying with the allocator beside the records.
-  malloc_trim(0);
   CursorPosChanged();
   if (!position.empty())
     SetBookmarkStr(position);
@@ -1118,8 +1114,14 @@ class SortColumn {
         // Padding with zero bytes keeps a key below every longer key it begins (no key byte is
         // zero).
         const std::string_view key = Key(i);
-        for (std::size_t k = 0; k < 8; ++k) high = high << 8 | (k < key.size() ? static_cast<Byte>(key[k]) : 0);
-        for (std::size_t k = 8; k < 16; ++k) low = low << 8 | (k < key.size() ? static_cast<Byte>(key[k]) : 0);
+        Byte bytes[16] = {};
+        std::memcpy(bytes, key.data(), std::min<std::size_t>(key.size(), 16));
+        std::memcpy(&high, bytes, 8);
+        std::memcpy(&low, bytes + 8, 8);
+        if constexpr (std::endian::native == std::endian::little) {
+          high = __builtin_bswap64(high);
+          low = __builtin_bswap64(low);
+        }
         complete = key.size() <= 16;
         return;
       }
