@@ -568,21 +568,9 @@ Boolean ShowPopupMenu(TControl* control, TComponent* popupMenu, Integer x, Integ
   return false;
 }
 
-Integer GetPopupMenuHeight(TComponent* popupMenu) {
-  auto* menu = dynamic_cast<TMenu*>(popupMenu);
-  if (!menu || !Screen) return 0;
-  HDC dc = orv::CreateScreenDC();
-  HGDIOBJ old = SelectObject(dc, Screen->GetMenuFont()->GetHandle());
-  SIZE size{};
-  GetTextExtentPoint32(dc, "Qg", 2, &size);
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  Integer height = 4;
-  TMenuItem* items = menu->GetItems();
-  for (Integer i = 0; i < items->GetCount(); ++i)
-    if (items->GetItem(i)->GetVisible()) height += size.cy + 4;
-  return height;
-}
+// The height the platform's menu window shows the items in: each item measured as the window
+// measures it (images included), the frame added.
+Integer GetPopupMenuHeight(TComponent* popupMenu) { return PopupMenuWindowHeight(dynamic_cast<TMenu*>(popupMenu)); }
 
 // ==== Window, geometry and keyboard routines ==================================================
 

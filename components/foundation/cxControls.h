@@ -401,8 +401,8 @@ void ApplyFontToForm(TCustomForm* form, TFont* font);
 // At design time: the root designer hears that the form changed. There is no form designer
 // here, so this does nothing.
 void NotifyRootDesignerModified(TControl* control);
-// The menu's height as it opens: each visible top-level item TextHeight("Qg") + 4 in the menu
-// font, plus 4.
+// The menu's height as it opens: its visible top-level items as its window measures them (an
+// item with an image as high as the image needs), with the window's frame; 0 for none.
 Integer GetPopupMenuHeight(TComponent* popupMenu);
 
 // ==== The base control ========================================================================

@@ -466,6 +466,16 @@ HFONT MenuFont() {
 
 bool Selectable(const TMenuItem* item) { return item->GetEnabled() && !item->IsLine(); }
 
+// A separator's height, or a line of the menu font (at least a check mark's); an item with an
+// image of the menu's images is as high as the image needs.
+int MenuItemHeight(const TMenuItem* item, int fontHeight, TCustomImageList* images) {
+  if (item->IsLine()) return kSeparator;
+  int height = std::max<int>(fontHeight + 6, GetSystemMetrics(SM_CYMENUCHECK) + 4);
+  if (images && item->GetImageIndex() >= 0 && item->GetImageIndex() < images->GetCount())
+    height = std::max<int>(height, images->GetHeight() + 4);
+  return height;
+}
+
 void PaintLevel(TLevel& level, HDC dc) {
   RECT client;
   GetClientRect(level.Window, &client);
@@ -579,7 +589,6 @@ TLevel* OpenLevel(TMenuItem* parent, POINT at, TPopupAlignment alignment, int av
   HGDIOBJ old = SelectObject(screen, gLoop->Font);
   TEXTMETRIC tm;
   GetTextMetrics(screen, &tm);
-  const int itemHeight = std::max<int>(tm.tmHeight + 6, GetSystemMetrics(SM_CYMENUCHECK) + 4);
   TCustomImageList* images = gLoop->Menu ? gLoop->Menu->GetImages() : nullptr;
   level->CheckColumn = std::max<int>(GetSystemMetrics(SM_CXMENUCHECK) + 6, images ? images->GetWidth() + 6 : 0);
   int textWidth = 0, shortCutWidth = 0;
@@ -600,7 +609,7 @@ TLevel* OpenLevel(TMenuItem* parent, POINT at, TPopupAlignment alignment, int av
   const int width = level->ShortCutColumn + shortCutWidth + kArrowColumn + 2 * kFrame;
   int y = kFrame;
   for (TMenuItem* item : level->Items) {
-    const int h = item->IsLine() ? kSeparator : itemHeight;
+    const int h = MenuItemHeight(item, tm.tmHeight, images);
     level->Rects.push_back({kFrame, y, width - kFrame, y + h});
     y += h;
   }
@@ -764,6 +773,23 @@ void HandleMouse(const MSG& msg) {
 
 void TPopupMenu::DoPopup(TObject* sender) {
   if (FOnPopup) FOnPopup(sender);
+}
+
+int PopupMenuWindowHeight(TMenu* menu) {
+  if (!menu) return 0;
+  TMenuItem* items = menu->GetItems();
+  HDC screen = GetDC(nullptr);
+  HFONT font = MenuFont();
+  HGDIOBJ old = SelectObject(screen, font);
+  TEXTMETRIC tm;
+  GetTextMetrics(screen, &tm);
+  SelectObject(screen, old);
+  DeleteObject(font);
+  ReleaseDC(nullptr, screen);
+  int height = 0;
+  for (Integer i = 0; i < items->GetCount(); ++i)
+    if (items->GetItem(i)->GetVisible()) height += MenuItemHeight(items->GetItem(i), tm.tmHeight, menu->GetImages());
+  return height > 0 ? height + 2 * kFrame : 0;
 }
 
 void TPopupMenu::Popup(Integer x, Integer y) {

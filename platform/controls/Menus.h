@@ -217,5 +217,9 @@ class TPopupMenu : public TMenu {
   TNotifyEvent FOnPopup;
 };
 
+// The height of the window a popup menu shows its visible items in, its frame included; 0 when
+// it has no visible item (no window shows).
+int PopupMenuWindowHeight(TMenu* menu);
+
 // The popup menu window class's name ("#32768" on the platform); test code finds open menus by it.
 inline constexpr const char* kPopupMenuClassName = "TPopupMenuWindow";

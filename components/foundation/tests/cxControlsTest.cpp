@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "components/foundation/cxControls.h"
+#include "components/foundation/cxGraphics.h"
+#include "components/foundation/cxImageList.h"
+#include "platform/controls/Menus.h"
 #include "platform/controls/Forms.h"
 #include "platform/runtime/CodePages.h"
 #include "platform/windowing/Backend.h"
@@ -549,3 +552,52 @@ TEST_F(TrackingTest, HourglassIsCounted) {
 }
 
 }  // namespace
+
+namespace {
+
+// The height of the menu window that shows while the popup menu opened at the point is open.
+int OpenMenuWindowHeight(TControl* control, TPopupMenu* menu, int x, int y) {
+  int height = -1;
+  orv::headless::SetIdleHandler([&] {
+    if (height >= 0) return false;
+    HWND window = FindWindow(kPopupMenuClassName, nullptr);
+    RECT r{};
+    if (window) GetWindowRect(window, &r);
+    height = window ? r.Bottom - r.Top : 0;
+    orv::headless::PressKey(VK_ESCAPE);
+    return true;
+  });
+  EXPECT_TRUE(ShowPopupMenu(control, menu, x, y));
+  Application->ProcessMessages();
+  orv::headless::SetIdleHandler(nullptr);
+  return height;
+}
+
+}  // namespace
+
+// The height a popup menu is said to open with is the height its window shows: plain items, a
+// separator, and an item with an image taller than the menu font.
+TEST_F(TrackingTest, APopupMenusHeightIsTheHeightItsWindowShows) {
+  auto* menu = new TPopupMenu(Form.get());
+  for (const char* caption : {"&One", "-", "&Two", "Three"}) {
+    auto* item = new TMenuItem(Form.get());
+    item->SetCaption(caption);
+    menu->GetItems()->Add(item);
+  }
+  menu->GetItems()->GetItem(3)->SetVisible(false);
+  const int plain = OpenMenuWindowHeight(Probe, menu, 120, 120);
+  EXPECT_GT(plain, 0);
+  EXPECT_EQ(GetPopupMenuHeight(menu), plain);
+
+  Owned<TcxImageList> images(new TcxImageList(nullptr, 32, 32));
+  Owned<TcxBitmap> picture(new TcxBitmap(32, 32, pf24bit));
+  images->AddImage(picture.get(), nullptr);
+  menu->SetImages(images.get());
+  menu->GetItems()->GetItem(2)->SetImageIndex(0);
+  const int imaged = OpenMenuWindowHeight(Probe, menu, 120, 120);
+  EXPECT_GT(imaged, plain) << "the item with the image is as high as its image needs";
+  EXPECT_EQ(GetPopupMenuHeight(menu), imaged);
+  menu->SetImages(nullptr);
+
+  EXPECT_EQ(GetPopupMenuHeight(nullptr), 0);
+}
