@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "components/foundation/cxLookAndFeelPainters.h"
 #include "components/foundation/cxStyles.h"
 #include "components/foundation/dxOffice11.h"
+#include "components/foundation/dxThemeManager.h"
 #include "components/foundation/tests/PaintFixture.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Graphics.h"
@@ -412,6 +415,87 @@ TEST_F(PainterElementsTest, ThemedPainterOwnDrawingsWithoutATheme) {
   kFlatPainter->DrawIndicatorCell(c3.get(), {0, 0, 14, 18}, ikArrow, clBtnFace);
   kThemedPainter->DrawIndicatorCell(c4.get(), {0, 0, 14, 18}, ikArrow, clBtnFace);
   EXPECT_TRUE(SameImage(flat, themedIndicator));
+}
+
+// A stand-in visual-styles library: the button and scroll-bar themes open, every part is drawn as
+// a fill of a colour made of its theme, part and state, and each drawing is recorded.
+struct TStandInTheme {
+  struct TDrawn {
+    HTHEME Theme;
+    int Part, State;
+    TRect Rect;
+  };
+  static inline std::vector<TDrawn> Drawn;
+  static COLORREF ColorOf(HTHEME theme, int part, int state) {
+    return RGB(int(theme) * 60, part * 20, state * 20);
+  }
+  static HTHEME Open(HANDLE, const char16_t* classList) {
+    const std::u16string list(classList ? classList : u"");
+    if (list == u"Button") return HTHEME(1);
+    if (list == u"ScrollBar") return HTHEME(2);
+    return 0;
+  }
+  static HRESULT Close(HTHEME) { return S_OK; }
+  static BOOL Active() { return 1; }
+  static HRESULT Draw(HTHEME theme, HDC dc, int part, int state, const RECT* rect, const RECT*) {
+    Drawn.push_back({theme, part, state, *rect});
+    HBRUSH brush = CreateSolidBrush(ColorOf(theme, part, state));
+    FillRect(dc, rect, brush);
+    DeleteObject(brush);
+    return S_OK;
+  }
+  static HRESULT PartSize(HTHEME theme, HDC, int part, int, const RECT*, int, SIZE* size) {
+    if (theme != HTHEME(1)) return E_FAIL;
+    *size = part == 3 ? SIZE{15, 15} : part == 2 ? SIZE{14, 14} : SIZE{0, 0};
+    return part == 2 || part == 3 ? S_OK : E_FAIL;
+  }
+};
+
+TEST_F(PainterElementsTest, ThemedPainterDrawsThroughTheVisualStyles) {
+  orv::TThemeLibrary library;
+  library.OpenThemeData = TStandInTheme::Open;
+  library.CloseThemeData = TStandInTheme::Close;
+  library.IsThemeActive = TStandInTheme::Active;
+  library.DrawThemeBackground = TStandInTheme::Draw;
+  library.GetThemePartSize = TStandInTheme::PartSize;
+  orv::BindThemeLibrary(&library);
+  TStandInTheme::Drawn.clear();
+  TPaintDC dc(80, 60, 0x00FF00);
+  CanvasPtr canvas(new TcxCanvas(dc.Dc));
+  const HTHEME button = HTHEME(1), scrollBar = HTHEME(2);
+
+  // A hot push button is the button part in its hot state, over the whole rectangle.
+  kThemedPainter->DrawPushButton(canvas.get(), {0, 0, 30, 20}, "", cxbsHot, true, clDefault, clDefault, false,
+                                 cxbkPushButton);
+  ASSERT_EQ(TStandInTheme::Drawn.size(), 1u);
+  EXPECT_EQ(TStandInTheme::Drawn[0].Part, 1);
+  EXPECT_EQ(TStandInTheme::Drawn[0].State, 2);
+  EXPECT_EQ(Count(dc, {0, 0, 30, 20}, TStandInTheme::ColorOf(button, 1, 2)), 30 * 20);
+
+  // Check boxes and radio buttons take the theme's sizes and its checked and pressed states.
+  EXPECT_EQ(kThemedPainter->CheckBoxSize(), (TSize{15, 15}));
+  EXPECT_EQ(kThemedPainter->CheckBoxBorderWidth(), 0);
+  EXPECT_EQ(kThemedPainter->RadioButtonGlyphSize(), (TSize{14, 14}));
+  kThemedPainter->DrawCheckMark(canvas.get(), {40, 0, 55, 15}, cxbsNormal, true, clDefault);
+  EXPECT_EQ(Count(dc, {40, 0, 55, 15}, TStandInTheme::ColorOf(button, 3, 5)), 15 * 15);
+  kThemedPainter->DrawRadioButton(canvas.get(), 60, 0, cxbsPressed, false, false, clBtnFace, false);
+  EXPECT_EQ(Count(dc, {60, 0, 74, 14}, TStandInTheme::ColorOf(button, 2, 3)), 14 * 14);
+
+  // A vertical scroll bar's thumb and its page area are the scroll bar theme's parts.
+  kThemedPainter->DrawScrollBarElement(canvas.get(), false, {0, 30, 16, 45}, sbpThumbnail, cxbsNormal);
+  kThemedPainter->DrawScrollBarElement(canvas.get(), false, {0, 45, 16, 60}, sbpPageDown, cxbsNormal);
+  EXPECT_EQ(TStandInTheme::Drawn[TStandInTheme::Drawn.size() - 3].Theme, scrollBar);
+  EXPECT_EQ(TStandInTheme::Drawn[TStandInTheme::Drawn.size() - 3].Part, 3);
+  EXPECT_EQ(TStandInTheme::Drawn[TStandInTheme::Drawn.size() - 2].Part, 9) << "the gripper over the thumb";
+  EXPECT_EQ(Count(dc, {0, 45, 16, 60}, TStandInTheme::ColorOf(scrollBar, 7, 1)), 16 * 15);
+
+  orv::BindThemeLibrary(nullptr);
+  // Unbound, the painter falls back to its plain look.
+  TPaintDC themed(30, 20, 0x00FF00);
+  CanvasPtr plain(new TcxCanvas(themed.Dc));
+  kThemedPainter->DrawPushButton(plain.get(), {0, 0, 30, 20}, "", cxbsHot, true, clDefault, clDefault, false,
+                                 cxbkPushButton);
+  EXPECT_EQ(Count(themed, {0, 0, 30, 20}, TStandInTheme::ColorOf(button, 1, 2)), 0);
 }
 
 // One sheet of the elements of this file in every painter, reviewed by eye.
