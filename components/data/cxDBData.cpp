@@ -1346,7 +1346,9 @@ Integer TcxDBDataController::FindRecordIndexByKey(const Variant& keyValue) {
   GetKeyFieldList(keyFields);
   if (keyFields.empty()) return -1;
   if (IsGridMode()) {
-    // The buffer's records, read from the dataset row by row. A Null key equals nothing.
+    // The buffer's records, read from the dataset row by row. A Null key equals nothing: an
+    // empty lookup value stays on no row, even while the buffer holds a record being appended
+    // whose key is not filled in yet.
     if (VarIsNull(keyValue)) return -1;
     for (Integer r = 0; r < GetRecordCount(); ++r)
       if (SameVariants(GetRecordID(r), keyValue)) return r;
