@@ -1735,6 +1735,12 @@ void TWinControl::DestroyWindowHandle() {
   FControlState.Include(csDestroyingHandle);
   HWND handle = FHandle;
   DestroyWindow(handle);
+  // A window already being destroyed further up the stack (an owned popup that goes with its
+  // owner, and whose control is freed by a message of that destruction) outlives this call. A
+  // control that stays gets the window's last messages as usual; one being freed must not be
+  // pointed at any more, or those messages reach freed memory.
+  if (GetComponentState().Contains(csDestroying) && IsWindow(handle) && GetProp(handle, kControlProp) == this)
+    RemoveProp(handle, kControlProp);
   FControlState.Exclude(csDestroyingHandle);
   FHandle = nullptr;
   FShowing = false;

@@ -141,3 +141,29 @@ TEST_F(BarExpandDelayTest, WhileTheUserTypesInAMenuEditTheExpandButtonStaysDark)
   Run();
   EXPECT_FALSE(alive.Alive() && menu->HandleAllocated() && IsWindowVisible(menu->GetHandle()));
 }
+
+// The program closes the form while the user is still typing in an open menu's edit: the form,
+// its manager, the menu and the edit go, and the messages that follow find none of them.
+TEST_F(BarExpandDelayTest, ClosingTheFormWhileTypingInAnOpenMenusEditFreesItCleanly) {
+  auto* edit = new TdxBarEdit(Form.get());
+  edit->SetParentComponent(Manager);
+  edit->SetCaption("Name");
+  TdxBarSubMenuControl* menu = OpenFileMenu({edit, NewTestButton(Manager, Form.get(), "Open")});
+  ASSERT_NE(menu, nullptr);
+  auto* control = dynamic_cast<TdxBarEditControl*>(menu->GetViewInfoControl(0));
+  ASSERT_NE(control, nullptr);
+  const TPoint editPoint = ScreenCentre(menu, control->GetPartRect(0));
+  orv::headless::Click(editPoint.X, editPoint.Y);
+  Run();
+  ASSERT_TRUE(control->GetFocused());
+  orv::headless::TypeText("Om");
+  Run();
+  orv::TObjectLinkGuard alive(menu);
+  Form.reset();
+  Manager = nullptr;
+  EXPECT_FALSE(alive.Alive());
+  Run();
+  orv::headless::TypeText("sk");
+  orv::headless::MouseMove(150, 150);
+  Wait(100);
+}
