@@ -4552,6 +4552,9 @@ class TCustomdxBarControl : public TCustomControl, public IcxMouseTrackingHitTes
   // Recreates the item controls and lays them out again (`recreate`), or repaints only.
   void Refresh(Boolean recreate);
   void Repaint() override { Refresh(true); }
+  // Asks for a repaint once the messages waiting now are handled (a toolbar's links changed
+  // places); other kinds of window repaint with their own changes.
+  virtual void PostRepaint() {}
   virtual void UpdateLayout();
   virtual void CalcMetrics();
   // Whether the control is one this window shows (a window with parts of its own finds theirs).
@@ -4831,6 +4834,8 @@ class TdxBarControl : public TCustomdxBarControl {
   // The links made again and laid out; a bar's window then takes the room they need in its dock
   // site, or on the desktop its size around them.
   void Repaint() override;
+  // Docked, in a look that shows recently used items: posts the window's private repaint.
+  void PostRepaint() override;
   Integer GetBeginGroupSize() override;
   HBRUSH GetBackgroundBrush() override;
   // A press on a control of an active toolbar goes to the control first (it may take it

@@ -165,6 +165,8 @@ class TdxBarExtraPaneControl : public TdxBarControl {
   TdxBarItemLink* FindLinkByKey(Word key, Boolean& several, TdxBarItemLink* start) override;
   void SelectAndClick(TdxBarItemControl* control, Boolean selectOnly) override;
   void UpdateLayout() override;
+  // The pane is repainted with its menu, never on its own request.
+  void PostRepaint() override {}
   void DrawBackground(HDC dc, const TRect& rect, HBRUSH brush, TColor color) override;
   // The links' rectangle: the client area, its left edge 2 pixels in.
   TRect GetItemsRect();

@@ -40,7 +40,6 @@ using namespace orv::dxbar_internal;
 
 namespace {
 
-constexpr UINT WM_DXBAR_REPAINT = 0x8065;
 // Posted to an edit item's in-place window once its colours are chosen, when its bar window
 // asks for that.
 constexpr UINT WM_DXBAR_EDITCOLORNOTIFY = 0x8081;

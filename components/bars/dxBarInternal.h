@@ -9,6 +9,9 @@ namespace orv::dxbar_internal {
 
 extern TdxBarHookServices gServices;
 
+// The bar windows' private repaint request, posted to a window and handled as a `Repaint`.
+constexpr UINT WM_DXBAR_REPAINT = 0x8065;
+
 TCustomdxBarControl* ActiveBarControl();
 Boolean IsChildWindow(HWND window);
 

@@ -467,11 +467,15 @@ void TdxBarItemLink::SetRecentIndex(Integer index) {
 void TdxBarItemLink::MarkUsed(Boolean count) {
   if (!CanBeShown()) return;
   TdxBarItemLinks* links = GetOwnerLinks();
+  const Integer shownAt = GetVisibleIndex();
   if (!links || links->UsesRecentItems()) {
     SetRecentIndex(0);
     if (count) ++FUseCount;
   }
   if (!links || GetCanVisibleIndex() < 0) return;
+  // A link the use brings back among the shown ones repaints its bar.
+  if (shownAt < 0)
+    if (TCustomdxBarControl* barControl = GetBarControl()) barControl->PostRepaint();
   // A command used deep in a menu uses every menu on the way to it: the link of the item that
   // opened these links (a sub item, or the drop-down button of a popup menu) counts too.
   TdxBarItem* opener = nullptr;
@@ -488,7 +492,10 @@ void TdxBarItemLink::MarkUsed(Boolean count) {
 
 void TdxBarItemLink::SendToBottom() {
   TdxBarItemLinks* links = GetOwnerLinks();
+  const Boolean wasShown = GetVisibleIndex() >= 0;
   SetRecentIndex(links ? links->GetCount() - 1 : 0);
+  if (wasShown)
+    if (TCustomdxBarControl* barControl = GetBarControl()) barControl->PostRepaint();
 }
 
 void TdxBarItemLink::ResetUseCount() {

@@ -195,6 +195,12 @@ void TdxBarControl::Repaint() {
   FitToLinks();
 }
 
+void TdxBarControl::PostRepaint() {
+  TdxBarManager* manager = GetOwnerBarManager();
+  if (FDockingStyle == dsNone || !HandleAllocated() || !manager || manager->GetEffectiveStyle() == bmsStandard) return;
+  PostMessage(GetHandle(), WM_DXBAR_REPAINT, 0, 0);
+}
+
 Boolean TdxBarControl::FitToLinks() {
   if (TdxDockControl* dock = GetDockControl()) {
     dock->Realign();

@@ -143,6 +143,34 @@ TEST_F(BarLinkLifetimeTest, ALinkHiddenOnAShownToolbarLeavesItAtOnceAndComesBack
   EXPECT_EQ(bar->GetLinks()->GetItem(2)->GetItemRect(), last);
 }
 
+// A shown link of a docked toolbar that the program sends to the bottom of the recent ones (no
+// longer most recently used) asks the toolbar for a repaint once the waiting messages are
+// handled, in the looks that show recently used items; the standard look does not.
+TEST_F(BarLinkLifetimeTest, AShownToolbarLinkSentToTheBottomPostsTheToolbarsRepaintInTheRecentItemsLooks) {
+  constexpr UINT kPostedRepaint = 0x8065;
+  const struct {
+    TdxBarManagerStyle Style;
+    bool Posted;
+  } cases[] = {{bmsOffice11, true}, {bmsFlat, true}, {bmsStandard, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.Style));
+    Manager->SetStyle(c.Style);
+    TdxBar* bar = AddTestToolbar(Manager, Form.get(), "Tool", dsTop, 3);
+    Show();
+    TdxBarItemLink* middle = bar->GetLinks()->GetItem(1);
+    HWND window = bar->GetControl()->GetHandle();
+    MSG msg{};
+    ASSERT_FALSE(PeekMessage(&msg, window, kPostedRepaint, kPostedRepaint, PM_NOREMOVE));
+    middle->SetMostRecentlyUsed(false);
+    EXPECT_EQ(bool(PeekMessage(&msg, window, kPostedRepaint, kPostedRepaint, PM_NOREMOVE)), c.Posted);
+    Run();
+    EXPECT_FALSE(PeekMessage(&msg, window, kPostedRepaint, kPostedRepaint, PM_NOREMOVE)) << "handled";
+    EXPECT_EQ(bar->GetControl()->GetViewInfoCount(), 3) << "a toolbar shows its rarely used links";
+    bar->Free();
+    Run();
+  }
+}
+
 TEST_F(BarLinkLifetimeTest, AListInAnOpenMenuKeepsItsLinksPlaceAmongTheRecentOnes) {
   TdxBarListItem* recent = ShowFileMenuWithList(2);
   TdxBarSubItem* file = File;
