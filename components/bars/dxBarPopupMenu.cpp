@@ -112,7 +112,7 @@ void TdxBarCustomPopupMenu::ManagerFontChanged() {
 }
 
 Boolean TdxBarCustomPopupMenu::CanContainItem(TdxBarItem* item, AnsiString& errorText) {
-  if (!item) return false;
+  if (!item || !item->CanBePlacedOn(1, nullptr, errorText)) return false;
   if (TdxBarItemLinks* links = item->GetItemLinks(); links && LinksContain(links, FItemLinks)) {
     errorText = LoadResString(&dxSBAR_RECURSIVEMENUS);
     return false;
@@ -349,9 +349,8 @@ void TdxBarPopupMenuLink::ContextPopup(TObject* sender, TPoint mousePos, Boolean
   if (FOnAction) FOnAction(this, mousePos.X, mousePos.Y, byMouse, allowPopup);
   if (!self.Alive()) return;
   if (allowPopup && FPopupMenu) {
-    TPoint point = mousePos;
-    if (!byMouse) point = TPoint{0, 0};
-    const TPoint screen = FControl->ClientToScreen(point);
+    // A context menu asked for from the keyboard (no point) opens at the control's top left.
+    const TPoint screen = FControl->ClientToScreen(mousePos);
     FPopupMenu->Popup(screen.X, screen.Y);
   }
   handled = allowPopup;

@@ -480,6 +480,73 @@ TEST_F(SubMenuTest, AControlsContextMenuComesFromItsPopupMenuLink) {
   EXPECT_FALSE(popup->IsShown());
 }
 
+// A context menu asked for from the keyboard (the message without a point) opens at the
+// control's top left, and the link's action hears it was not a click.
+TEST_F(SubMenuTest, AKeyboardContextMenuOfALinkedControlOpensAtTheControlsTopLeft) {
+  auto* panel = new TPanel(Form.get());
+  panel->SetParent(Form.get());
+  panel->SetBounds(200, 150, 200, 150);
+  auto* popup = new TdxBarPopupMenu(Form.get());
+  popup->GetLinks()->AddItem(Find<TdxBarButton>("dxBarButton4"));
+  TdxBarPopupMenuLink* link = Manager->GetPopupMenuLinks()->Add();
+  link->SetControl(panel);
+  link->SetPopupMenu(popup);
+  struct TActions {
+    std::vector<bool> ByMouse;
+    void Action(TdxBarPopupMenuLink*, Integer, Integer, Boolean byMouse, Boolean&) { ByMouse.push_back(byMouse); }
+  } actions;
+  link->SetOnAction(TdxBarPopupMenuLinkActionEvent(&actions, &TActions::Action));
+  Run();
+  const TPoint corner = panel->ClientToScreen(TPoint{-1, -1});
+  TRect shown{};
+  bool seen = false;
+  orv::headless::SetIdleHandler([&] {
+    if (TdxBarSubMenuControl* menu = popup->GetSubMenuControl(); menu && !seen) {
+      seen = true;
+      shown = WindowRect(menu);
+      orv::headless::PressKey(VK_ESCAPE);
+      return true;
+    }
+    return false;
+  });
+  SendMessage(panel->GetHandle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(panel->GetHandle()), MAKELPARAM(0xFFFF, 0xFFFF));
+  Run();
+  orv::headless::SetIdleHandler(nullptr);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(shown.Left, corner.X);
+  EXPECT_EQ(shown.Top, corner.Y);
+  EXPECT_EQ(actions.ByMouse, std::vector<bool>{false});
+  EXPECT_FALSE(popup->IsShown());
+}
+
+// An item of a kind that may stand only on toolbars is refused by a popup menu as by a submenu,
+// with the item's own reason.
+TEST_F(SubMenuTest, APopupMenuRefusesAnItemThatMayNotStandInMenus) {
+  class TToolbarOnlyButton : public TdxBarButton {
+   public:
+    using TdxBarButton::TdxBarButton;
+    Boolean CanBePlacedOn(Integer barKind, TdxBar* bar, AnsiString& errorText) override {
+      if (barKind != 1) return true;
+      errorText = "Toolbars only";
+      return false;
+    }
+  };
+  auto* item = new TToolbarOnlyButton(Form.get());
+  item->SetParentComponent(Manager);
+  auto* popup = new TdxBarPopupMenu(Form.get());
+  auto* sub = new TdxBarSubItem(Form.get());
+  sub->SetParentComponent(Manager);
+  for (TdxBarItemLinks* links : {popup->GetLinks(), sub->GetItemLinks()}) {
+    try {
+      links->AddItem(item);
+      ADD_FAILURE() << "the item was added";
+    } catch (const EdxException& e) {
+      EXPECT_EQ(e.GetMessage(), "Toolbars only");
+    }
+    EXPECT_EQ(links->GetCount(), 0);
+  }
+}
+
 // The open menus drawn as the screen shows them: the bar, the first menu with its group gap and
 // the nested one with its shortcut column, and their shadows.
 TEST_F(SubMenuTest, GoldenImageOfAnOpenMenu) {
