@@ -1243,6 +1243,8 @@ class TcxCustomGridTableController : public TcxCustomGridController {
                                    Boolean goOnCycle, Boolean cycled) {
     return nextVisibleIndex != -1;
   }
+  // Whether the record is the focused one, as the record views that mark their focus ask it.
+  virtual Boolean IsFocusedRecord(TcxCustomGridRecord* record);
   // Tab's and Enter's move: the next cell of the record; past its last cell the next record's
   // first (backward: the previous record's last) only with nextRecordOnCycle and the behaviour
   // option FocusCellOnCycle. A record without cells moves to the next record unless asked to stop.

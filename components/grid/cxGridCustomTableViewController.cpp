@@ -44,6 +44,10 @@ void TcxCustomGridTableController::SetFocusedRecordIndex(Integer value) {
   GetDataController()->ChangeFocusedRowIndex(value);
 }
 
+Boolean TcxCustomGridTableController::IsFocusedRecord(TcxCustomGridRecord* record) {
+  return record && record->GetFocused();
+}
+
 TcxCustomGridRecord* TcxCustomGridTableController::GetFocusedRecord() {
   TcxCustomGridTableViewData* viewData = GetTableViewData();
   if (!viewData) return nullptr;

@@ -424,7 +424,7 @@ TcxGridExpandButtonCellViewInfoClass TcxGridMasterDataRowViewInfo::GetExpandButt
 }
 
 Boolean TcxGridMasterDataRowViewInfo::RecordIsFocused() {
-  return GridView()->GetTableController()->GetFocusedRecord() == GetGridRecord();
+  return GridView()->GetTableController()->IsFocusedRecord(GetGridRecord());
 }
 
 Integer TcxGridMasterDataRowViewInfo::CalculateHeight() {
