@@ -584,7 +584,9 @@ Boolean TcxCustomGridDetailsSiteViewInfo::IsTabVisible(TcxGridLevel* level) {
 }
 
 void TcxCustomGridDetailsSiteViewInfo::VisibilityChanged(Boolean visible) {
-  if (ActiveGridViewExists()) FActiveGridView->GetViewInfo()->VisibilityChanged(visible);
+  // A master row's site may know its view exists before it has looked the view up.
+  if (ActiveGridViewExists())
+    if (TcxCustomGridView* view = GetActiveGridView()) view->GetViewInfo()->VisibilityChanged(visible);
 }
 
 void TcxCustomGridDetailsSiteViewInfo::Paint(TcxCanvas* canvas) {

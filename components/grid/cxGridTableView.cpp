@@ -880,7 +880,9 @@ Integer TcxGridMasterDataRow::GetActiveDetailIndex() {
     for (Integer i = 0; i < level->GetCount() && corrected == -1; ++i)
       if (controller->HasDetailData(recordIndex, i)) corrected = i;
   }
-  if (corrected == index || corrected == -1) return index;
+  if (corrected == index) return index;
+  // No level to show: the row shows no detail, and keeps its choice for when data comes back.
+  if (corrected == -1) return -1;
   view->BeginUpdate();
   try {
     controller->ChangeDetailActiveRelationIndex(recordIndex, corrected);

@@ -512,6 +512,16 @@ TEST_F(MasterRowTabsTest, ARowWhoseLevelLosesItsDataShowsTheFirstLevelWithData) 
   EXPECT_FALSE(View->IsDetailVisible(towns));
   ASSERT_NE(Tabs(1), nullptr);
   EXPECT_EQ(Tabs(1)->SelectedLevel(), DistrictsLevel);
+  // No level with data: no detail at all rather than an empty one without a tab.
+  districts->GetDataController()->SetRecordCount(0);
+  Run();
+  EXPECT_EQ(MasterRow(1)->GetActiveDetailIndex(), -1);
+  EXPECT_FALSE(View->IsDetailVisible(districts));
+  EXPECT_FALSE(View->IsDetailVisible(towns));
+  districts->GetDataController()->SetRecordCount(2);
+  Run();
+  EXPECT_EQ(MasterRow(1)->GetActiveDetailIndex(), 1);
+  EXPECT_TRUE(View->IsDetailVisible(districts));
   // With tabs for empty levels the choice stands.
   MasterLevel->GetOptions()->SetTabsForEmptyDetails(true);
   MasterRow(1)->SetActiveDetailIndex(0);
