@@ -747,4 +747,6 @@ ORV_PUBLISH(TcxBlobEdit) {
   orv::PublishTextEditorSet(p);
   p.Property("Properties", [](T* x) { return x->GetProperties(); }, [](T* x, TcxBlobEditProperties* v) { x->SetProperties(v); });
   p.Property("EditValue", [](T* x) { return x->GetEditValueProperty(); }, [](T* x, Variant v) { x->SetEditValue(v); });
+  // The shown text follows the value, which the description already holds.
+  p.Property("Text", [](T* x) { return x->GetText(); }, [](T* x, AnsiString v) { x->SetText(v); }).Stored(false);
 }

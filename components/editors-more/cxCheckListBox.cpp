@@ -1039,12 +1039,21 @@ ORV_PUBLISH(TcxCheckListBox) {
       .Default(false);
   p.Property("AutoComplete", [](T* x) { return bool(x->GetAutoComplete()); }, [](T* x, bool v) { x->SetAutoComplete(v); })
       .Default(true);
+  p.Property("AutoCompleteDelay", [](T* x) { return x->GetInnerCheckListBox()->GetAutoCompleteDelay(); },
+             [](T* x, Cardinal v) { x->GetInnerCheckListBox()->SetAutoCompleteDelay(v); })
+      .Default(Cardinal(500));
   p.Property("Columns", [](T* x) { return x->GetColumns(); }, [](T* x, Integer v) { x->SetColumns(v); }).Default(0);
+  // Carried by the items' states, so a description does not hold it a second time.
+  p.Property("EditValue", [](T* x) { return x->GetEditValue(); }, [](T* x, Variant v) { x->SetEditValue(v); })
+      .Stored(false);
   p.Property("EditValueFormat", [](T* x) { return x->GetEditValueFormat(); },
              [](T* x, TcxCheckStatesValueFormatEx v) { x->SetEditValueFormat(v); })
       .Default(cvfInteger);
+  p.Property("Glyph", [](T* x) { return x->GetGlyph(); }, [](T* x, TBitmap* v) { x->SetGlyph(v); })
+      .Stored([](T* x) { return x->GetInnerCheckListBox()->HasGlyph() && !x->GetGlyph()->GetEmpty(); });
   p.Property("GlyphCount", [](T* x) { return x->GetGlyphCount(); }, [](T* x, Integer v) { x->SetGlyphCount(v); })
       .Default(6);
+  p.Property("Images", [](T* x) { return x->GetImages(); }, [](T* x, TCustomImageList* v) { x->SetImages(v); });
   p.Property("ImageLayout", [](T* x) { return x->GetImageLayout(); },
              [](T* x, TcxCheckListBoxImageLayout v) { x->SetImageLayout(v); })
       .Default(ilBeforeChecks);
@@ -1073,4 +1082,11 @@ ORV_PUBLISH(TcxCheckListBox) {
   orv::PublishKeyEvents(p);
   p.Property("OnEditValueChanged", [](T* x) { return x->GetOnEditValueChanged(); },
              [](T* x, TNotifyEvent v) { x->SetOnEditValueChanged(v); });
+  p.Property("OnCheckStatesToEditValue", &T::GetOnCheckStatesToEditValue, &T::SetOnCheckStatesToEditValue);
+  p.Property("OnClickCheck", &T::GetOnClickCheck, &T::SetOnClickCheck);
+  p.Property("OnCompare", [](T* x) { return x->GetItems()->GetOnCompare(); },
+             [](T* x, TcxCollectionCompareEvent v) { x->GetItems()->SetOnCompare(v); });
+  p.Property("OnDrawItem", &T::GetOnDrawItem, &T::SetOnDrawItem);
+  p.Property("OnEditValueToCheckStates", &T::GetOnEditValueToCheckStates, &T::SetOnEditValueToCheckStates);
+  p.Property("OnMeasureItem", &T::GetOnMeasureItem, &T::SetOnMeasureItem);
 }

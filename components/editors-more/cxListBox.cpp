@@ -307,21 +307,47 @@ ORV_PUBLISH(TcxListBox) {
   orv::PublishDrag(p);
   orv::PublishState(p);
   orv::PublishFont(p);
+  // The list's own settings and virtual-list events live on the inner list box.
+  p.Property("AutoComplete", [](T* x) { return bool(x->GetAutoComplete()); }, [](T* x, bool v) { x->SetAutoComplete(v); })
+      .Default(true);
+  p.Property("AutoCompleteDelay", [](T* x) { return x->GetInnerListBox()->GetAutoCompleteDelay(); },
+             [](T* x, Cardinal v) { x->GetInnerListBox()->SetAutoCompleteDelay(v); })
+      .Default(Cardinal(500));
+  p.Property("Columns", [](T* x) { return x->GetColumns(); }, [](T* x, Integer v) { x->SetColumns(v); }).Default(0);
+  p.Property("ExtendedSelect", [](T* x) { return x->GetInnerListBox()->GetExtendedSelect(); },
+             [](T* x, bool v) { x->GetInnerListBox()->SetExtendedSelect(v); })
+      .Default(true);
   p.Property("IntegralHeight", &T::GetIntegralHeight, &T::SetIntegralHeight).Default(false);
   p.Property("ItemHeight", [](T* x) { return x->GetItemHeight(); }, [](T* x, Integer v) { x->SetItemHeight(v); });
   p.Property("Items", [](T* x) { return x->GetItems(); }, [](T* x, TStrings* v) { x->SetItems(v); });
+  p.Property("ListStyle", [](T* x) { return x->GetListStyle(); }, [](T* x, TListBoxStyle v) { x->SetListStyle(v); })
+      .Default(lbStandard);
   p.Property("MultiSelect", [](T* x) { return x->GetMultiSelect(); }, [](T* x, bool v) { x->SetMultiSelect(v); })
       .Default(false);
+  p.Property("ParentColor", &TControl::GetParentColor, &TControl::SetParentColor).Default(false);
   p.Property("ReadOnly", [](T* x) { return x->GetReadOnly(); }, [](T* x, bool v) { x->SetReadOnly(v); })
       .Default(false);
+  p.Property("ScrollWidth", [](T* x) { return x->GetScrollWidth(); }, [](T* x, Integer v) { x->SetScrollWidth(v); })
+      .Default(0);
   p.Property("Sorted", [](T* x) { return x->GetSorted(); }, [](T* x, bool v) { x->SetSorted(v); }).Default(false);
   p.Property("Style", [](T* x) { return x->GetStyle(); });
   p.Property("StyleDisabled", [](T* x) { return x->GetStyleDisabled(); });
   p.Property("StyleFocused", [](T* x) { return x->GetStyleFocused(); });
   p.Property("StyleHot", [](T* x) { return x->GetStyleHot(); });
   orv::PublishTabs(p, true);
+  p.Property("TabWidth", [](T* x) { return x->GetInnerListBox()->GetTabWidth(); },
+             [](T* x, Integer v) { x->GetInnerListBox()->SetTabWidth(v); })
+      .Default(0);
   orv::PublishClickEvents(p);
   orv::PublishMouseEvents(p);
   orv::PublishDockEvents(p);
   orv::PublishKeyEvents(p);
+  p.Property("OnData", [](T* x) { return x->GetInnerListBox()->GetOnData(); },
+             [](T* x, TLBGetDataEvent v) { x->GetInnerListBox()->SetOnData(v); });
+  p.Property("OnDataFind", [](T* x) { return x->GetInnerListBox()->GetOnDataFind(); },
+             [](T* x, TLBFindDataEvent v) { x->GetInnerListBox()->SetOnDataFind(v); });
+  p.Property("OnDataObject", [](T* x) { return x->GetInnerListBox()->GetOnDataObject(); },
+             [](T* x, TLBGetDataObjectEvent v) { x->GetInnerListBox()->SetOnDataObject(v); });
+  p.Property("OnDrawItem", &T::GetOnDrawItem, &T::SetOnDrawItem);
+  p.Property("OnMeasureItem", &T::GetOnMeasureItem, &T::SetOnMeasureItem);
 }

@@ -1039,6 +1039,8 @@ ORV_PUBLISH(TcxProgressBar) {
   orv::PublishTabs(p, true);
   p.Property("Transparent", [](T* x) { return x->GetTransparent(); }, [](T* x, bool v) { x->SetTransparent(v); }).Default(false);
   orv::PublishMouseEvents(p);
+  p.Property("OnMouseEnter", &T::GetOnMouseEnter, &T::SetOnMouseEnter);
+  p.Property("OnMouseLeave", &T::GetOnMouseLeave, &T::SetOnMouseLeave);
   orv::PublishDockEvents(p);
   orv::PublishKeyEvents(p);
 }

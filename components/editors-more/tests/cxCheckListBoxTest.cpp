@@ -10,6 +10,7 @@
 #include "components/editors-more/cxCheckListBox.h"
 #include "components/editors-more/tests/EditorsMoreFixture.h"
 #include "components/foundation/cxLookAndFeels.h"
+#include "platform/forms/Filer.h"
 #include "platform/runtime/Exceptions.h"
 
 using namespace edmore_test;
@@ -330,4 +331,53 @@ TEST_F(CheckListBoxTest, GoldenListInOffice2003Look) {
   box->SetItemIndex(1);
   Show();
   ExpectGolden(Form.get(), "checklistbox-office11");
+}
+
+namespace {
+
+// A form whose check list box sorts its items through the form's compare handler and checks
+// them through its conversion handlers.
+class TCheckListForm : public TForm {
+  ORV_CLASS(TCheckListForm, TForm)
+ public:
+  explicit TCheckListForm(TComponent* owner) : TForm(owner) {}
+  Integer Reverse(TcxOwnedInterfacedCollection*, TCollectionItem* item1, TCollectionItem* item2) {
+    const AnsiString a = static_cast<TcxCheckListBoxItem*>(item1)->GetText();
+    const AnsiString b = static_cast<TcxCheckListBoxItem*>(item2)->GetText();
+    return a == b ? 0 : (a < b ? 1 : -1);
+  }
+};
+
+ORV_PUBLISH(TCheckListForm) { p.Method("Reverse", &TCheckListForm::Reverse); }
+
+}  // namespace
+
+// A sorted check list box described with a compare handler keeps its items in the handler's order.
+TEST(cxCheckListBoxLoading, ADescribedCompareHandlerOrdersTheItems) {
+  orv::test::Owned<TCheckListForm> form(new TCheckListForm(nullptr));
+  orv::ReadComponentFromText(form.get(),
+                             "object CheckListForm: TCheckListForm\n"
+                             "  object Checks1: TcxCheckListBox\n"
+                             "    AutoCompleteDelay = 300\n"
+                             "    Items = <\n"
+                             "      item\n"
+                             "        Text = 'Avon'\n"
+                             "      end\n"
+                             "      item\n"
+                             "        Text = 'Cray'\n"
+                             "      end\n"
+                             "      item\n"
+                             "        Text = 'Brent'\n"
+                             "      end>\n"
+                             "    Sorted = True\n"
+                             "    OnCompare = Reverse\n"
+                             "  end\n"
+                             "end\n");
+  auto* list = dynamic_cast<TcxCheckListBox*>(form->FindComponent("Checks1"));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetItems()->GetCount(), 3);
+  EXPECT_EQ(list->GetItems()->GetItem(0)->GetText(), "Cray");
+  EXPECT_EQ(list->GetItems()->GetItem(1)->GetText(), "Brent");
+  EXPECT_EQ(list->GetItems()->GetItem(2)->GetText(), "Avon");
+  EXPECT_EQ(list->GetInnerCheckListBox()->GetAutoCompleteDelay(), 300u);
 }

@@ -308,45 +308,6 @@ bool IsPublishedName(TObject* editor, std::string_view name) {
   return orv::FindProperty(orv::Instance::Of(object), AnsiString(name), bound);
 }
 
-// Names these classes do not publish yet (their list and check list boxes, the BLOB editor's text
-// and the progress bar's mouse enter and leave events): left out of the check until they are.
-bool IsNotPublishedYet(TClass c, std::string_view name) {
-  static const struct {
-    TClass Class;
-    const char* Name;
-  } missing[] = {
-      {TcxBlobEdit::StaticClass(), "Text"},
-      {TcxProgressBar::StaticClass(), "OnMouseEnter"},
-      {TcxProgressBar::StaticClass(), "OnMouseLeave"},
-      {TcxListBox::StaticClass(), "AutoComplete"},
-      {TcxListBox::StaticClass(), "AutoCompleteDelay"},
-      {TcxListBox::StaticClass(), "Columns"},
-      {TcxListBox::StaticClass(), "ExtendedSelect"},
-      {TcxListBox::StaticClass(), "ListStyle"},
-      {TcxListBox::StaticClass(), "ParentColor"},
-      {TcxListBox::StaticClass(), "ScrollWidth"},
-      {TcxListBox::StaticClass(), "TabWidth"},
-      {TcxListBox::StaticClass(), "OnData"},
-      {TcxListBox::StaticClass(), "OnDataFind"},
-      {TcxListBox::StaticClass(), "OnDataObject"},
-      {TcxListBox::StaticClass(), "OnDrawItem"},
-      {TcxListBox::StaticClass(), "OnMeasureItem"},
-      {TcxCheckListBox::StaticClass(), "AutoCompleteDelay"},
-      {TcxCheckListBox::StaticClass(), "EditValue"},
-      {TcxCheckListBox::StaticClass(), "Glyph"},
-      {TcxCheckListBox::StaticClass(), "Images"},
-      {TcxCheckListBox::StaticClass(), "OnCheckStatesToEditValue"},
-      {TcxCheckListBox::StaticClass(), "OnClickCheck"},
-      {TcxCheckListBox::StaticClass(), "OnCompare"},
-      {TcxCheckListBox::StaticClass(), "OnDrawItem"},
-      {TcxCheckListBox::StaticClass(), "OnEditValueToCheckStates"},
-      {TcxCheckListBox::StaticClass(), "OnMeasureItem"},
-  };
-  for (const auto& m : missing)
-    if (m.Class == c && name == m.Name) return true;
-  return false;
-}
-
 class EditorsFormTextRoundTrip : public orv::test::HeadlessFormTest {
  protected:
   EditorsFormTextRoundTrip() : HeadlessFormTest({100, 100, 320, 240}) {}
@@ -443,7 +404,6 @@ TEST_F(EditorsFormTextRoundTrip, EveryPublishedPropertyOfEveryEditorSurvivesWrit
     for (const TPublishedNames& published : PublishedNames()) {
       if (published.Class != c) continue;
       for (const char* name : published.Names) {
-        if (IsNotPublishedYet(c, name)) continue;
         EXPECT_TRUE(IsPublishedName(read, name)) << name << " is not published";
       }
     }

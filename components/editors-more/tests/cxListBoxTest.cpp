@@ -8,6 +8,7 @@
 #include "components/editors-more/cxListBox.h"
 #include "components/editors-more/tests/EditorsMoreFixture.h"
 #include "platform/controls/UserControls.h"
+#include "platform/forms/Filer.h"
 
 namespace {
 
@@ -168,3 +169,49 @@ TEST_F(ListBoxTest, IntegralHeightCutsNoItem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A form whose list box is a virtual list: its rows come from the form's handlers.
+class TVirtualListForm : public TForm {
+  ORV_CLASS(TVirtualListForm, TForm)
+ public:
+  explicit TVirtualListForm(TComponent* owner) : TForm(owner) {}
+  void ListData(TWinControl*, Integer index, AnsiString& data) { data = AnsiString("Town ") + char('A' + index); }
+  Integer ListDataFind(TWinControl*, const AnsiString& text) { return text == "Town C" ? 2 : -1; }
+};
+
+ORV_PUBLISH(TVirtualListForm) {
+  p.Method("ListData", &TVirtualListForm::ListData);
+  p.Method("ListDataFind", &TVirtualListForm::ListDataFind);
+}
+
+}  // namespace
+
+// A list box described as a virtual list takes its rows and its searches from the form's
+// handlers, and the list settings the description names reach the native list.
+TEST(cxListBoxLoading, AVirtualListFromADescriptionAsksTheFormForItsRows) {
+  orv::test::Owned<TVirtualListForm> form(new TVirtualListForm(nullptr));
+  orv::ReadComponentFromText(form.get(),
+                             "object VirtualListForm: TVirtualListForm\n"
+                             "  object List1: TcxListBox\n"
+                             "    AutoCompleteDelay = 250\n"
+                             "    ExtendedSelect = False\n"
+                             "    ListStyle = lbVirtual\n"
+                             "    TabWidth = 12\n"
+                             "    OnData = ListData\n"
+                             "    OnDataFind = ListDataFind\n"
+                             "  end\n"
+                             "end\n");
+  auto* list = dynamic_cast<TcxListBox*>(form->FindComponent("List1"));
+  ASSERT_NE(list, nullptr);
+  TcxInnerListBox* inner = list->GetInnerListBox();
+  EXPECT_EQ(inner->GetStyle(), lbVirtual);
+  EXPECT_EQ(inner->GetAutoCompleteDelay(), 250u);
+  EXPECT_FALSE(inner->GetExtendedSelect());
+  EXPECT_EQ(inner->GetTabWidth(), 12);
+  inner->SetCount(3);
+  ASSERT_EQ(list->GetCount(), 3);
+  EXPECT_EQ(list->GetItems()->Get(1), "Town B");
+  EXPECT_EQ(list->GetItems()->IndexOf("Town C"), 2);
+}
