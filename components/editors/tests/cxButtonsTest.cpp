@@ -400,7 +400,8 @@ TEST_F(ButtonTest, TheDropDownMenuOpensAboveNearTheBottomAndKeepsItsOwnAlignment
 TEST_F(ButtonTest, AFocusedButtonRunsItsContextMenusShortcuts) {
   TMenuWatch watch;
   TcxButton* b = Add(10, 10);
-  b->SetPopupMenu(MakeMenu(Form.get(), watch, 1));
+  // Through the published PopupMenu, the button's own menu, which the platform does not see.
+  b->SetButtonPopupMenu(MakeMenu(Form.get(), watch, 1));
   Form->Show();
   Run();
   b->SetFocus();
