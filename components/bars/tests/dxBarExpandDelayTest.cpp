@@ -36,6 +36,20 @@ class BarExpandDelayTest : public BarFormTest {
     Run();
     return ClickFirstMainMenuItem(Manager);
   }
+  // The "File" menu with an edit "Name" first and "Open", opened, and a click into the edit's
+  // text; the edit's control (null when the menu or the edit did not show).
+  TdxBarEditControl* OpenFileMenuAndClickIntoItsEdit(TdxBarSubMenuControl*& menu) {
+    auto* edit = new TdxBarEdit(Form.get());
+    edit->SetParentComponent(Manager);
+    edit->SetCaption("Name");
+    menu = OpenFileMenu({edit, NewTestButton(Manager, Form.get(), "Open")});
+    auto* control = menu ? dynamic_cast<TdxBarEditControl*>(menu->GetViewInfoControl(0)) : nullptr;
+    if (!control) return nullptr;
+    const TPoint editPoint = ScreenCentre(menu, control->GetPartRect(0));
+    orv::headless::Click(editPoint.X, editPoint.Y);
+    Run();
+    return control;
+  }
   static TPoint ScreenCentre(TdxBarSubMenuControl* menu, const TRect& r) {
     POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
     ClientToScreen(menu->GetHandle(), &p);
@@ -104,18 +118,11 @@ TEST_F(BarExpandDelayTest, ALitExpandButtonLeavesAMenuDrivenByTheKeyboardAsItIs)
 // Typing in the menu's edit: neither the wait nor the pointer on the expand button lights it,
 // and the edit keeps the focus and the typed text.
 TEST_F(BarExpandDelayTest, WhileTheUserTypesInAMenuEditTheExpandButtonStaysDark) {
-  auto* edit = new TdxBarEdit(Form.get());
-  edit->SetParentComponent(Manager);
-  edit->SetCaption("Name");
-  TdxBarSubMenuControl* menu = OpenFileMenu({edit, NewTestButton(Manager, Form.get(), "Open")});
-  ASSERT_NE(menu, nullptr);
+  TdxBarSubMenuControl* menu = nullptr;
+  TdxBarEditControl* control = OpenFileMenuAndClickIntoItsEdit(menu);
+  ASSERT_NE(control, nullptr);
   orv::TObjectLinkGuard alive(menu);
   ASSERT_TRUE(menu->IsMarkVisible());
-  auto* control = dynamic_cast<TdxBarEditControl*>(menu->GetViewInfoControl(0));
-  ASSERT_NE(control, nullptr);
-  const TPoint editPoint = ScreenCentre(menu, control->GetPartRect(0));
-  orv::headless::Click(editPoint.X, editPoint.Y);
-  Run();
   ASSERT_TRUE(control->GetFocused());
   HWND editWindow = control->GetWindowHandle();
   orv::headless::TypeText("Om");
@@ -145,16 +152,9 @@ TEST_F(BarExpandDelayTest, WhileTheUserTypesInAMenuEditTheExpandButtonStaysDark)
 // The program closes the form while the user is still typing in an open menu's edit: the form,
 // its manager, the menu and the edit go, and the messages that follow find none of them.
 TEST_F(BarExpandDelayTest, ClosingTheFormWhileTypingInAnOpenMenusEditFreesItCleanly) {
-  auto* edit = new TdxBarEdit(Form.get());
-  edit->SetParentComponent(Manager);
-  edit->SetCaption("Name");
-  TdxBarSubMenuControl* menu = OpenFileMenu({edit, NewTestButton(Manager, Form.get(), "Open")});
-  ASSERT_NE(menu, nullptr);
-  auto* control = dynamic_cast<TdxBarEditControl*>(menu->GetViewInfoControl(0));
+  TdxBarSubMenuControl* menu = nullptr;
+  TdxBarEditControl* control = OpenFileMenuAndClickIntoItsEdit(menu);
   ASSERT_NE(control, nullptr);
-  const TPoint editPoint = ScreenCentre(menu, control->GetPartRect(0));
-  orv::headless::Click(editPoint.X, editPoint.Y);
-  Run();
   ASSERT_TRUE(control->GetFocused());
   orv::headless::TypeText("Om");
   Run();

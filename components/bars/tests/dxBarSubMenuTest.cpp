@@ -42,6 +42,19 @@ class SubMenuTest : public MainMenuFormTest {
     Form->Show();
     Run();
   }
+  // A panel on the form whose context menu is a popup menu holding "Выход", through the
+  // manager's popup menu link (answered).
+  TdxBarPopupMenuLink* LinkedPanel(TPanel*& panel, TdxBarPopupMenu*& popup) {
+    panel = new TPanel(Form.get());
+    panel->SetParent(Form.get());
+    panel->SetBounds(200, 150, 200, 150);
+    popup = new TdxBarPopupMenu(Form.get());
+    popup->GetLinks()->AddItem(Find<TdxBarButton>("dxBarButton4"));
+    TdxBarPopupMenuLink* link = Manager->GetPopupMenuLinks()->Add();
+    link->SetControl(panel);
+    link->SetPopupMenu(popup);
+    return link;
+  }
   void Press(Word key, bool shift = false, bool ctrl = false) {
     orv::headless::PressKey(key, shift, ctrl);
     Run();
@@ -449,14 +462,9 @@ TEST_F(SubMenuTest, APopupMenuShowsAtAPointAndRunsItsItems) {
 }
 
 TEST_F(SubMenuTest, AControlsContextMenuComesFromItsPopupMenuLink) {
-  auto* panel = new TPanel(Form.get());
-  panel->SetParent(Form.get());
-  panel->SetBounds(200, 150, 200, 150);
-  auto* popup = new TdxBarPopupMenu(Form.get());
-  popup->GetLinks()->AddItem(Find<TdxBarButton>("dxBarButton4"));
-  TdxBarPopupMenuLink* link = Manager->GetPopupMenuLinks()->Add();
-  link->SetControl(panel);
-  link->SetPopupMenu(popup);
+  TPanel* panel = nullptr;
+  TdxBarPopupMenu* popup = nullptr;
+  LinkedPanel(panel, popup);
   Run();
   const TPoint at = panel->ClientToScreen(TPoint{30, 40});
   // The menu runs its own loop while shown: the click on its item is queued first.
@@ -483,14 +491,9 @@ TEST_F(SubMenuTest, AControlsContextMenuComesFromItsPopupMenuLink) {
 // A context menu asked for from the keyboard (the message without a point) opens at the
 // control's top left, and the link's action hears it was not a click.
 TEST_F(SubMenuTest, AKeyboardContextMenuOfALinkedControlOpensAtTheControlsTopLeft) {
-  auto* panel = new TPanel(Form.get());
-  panel->SetParent(Form.get());
-  panel->SetBounds(200, 150, 200, 150);
-  auto* popup = new TdxBarPopupMenu(Form.get());
-  popup->GetLinks()->AddItem(Find<TdxBarButton>("dxBarButton4"));
-  TdxBarPopupMenuLink* link = Manager->GetPopupMenuLinks()->Add();
-  link->SetControl(panel);
-  link->SetPopupMenu(popup);
+  TPanel* panel = nullptr;
+  TdxBarPopupMenu* popup = nullptr;
+  TdxBarPopupMenuLink* link = LinkedPanel(panel, popup);
   struct TActions {
     std::vector<bool> ByMouse;
     void Action(TdxBarPopupMenuLink*, Integer, Integer, Boolean byMouse, Boolean&) { ByMouse.push_back(byMouse); }
