@@ -3,7 +3,10 @@
 // storage and form descriptions, options and styles.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "components/editors/cxTextEdit.h"
+#include "components/grid/cxGridCustomTableViewFiltering.h"
 #include "components/grid/cxGridStrs.h"
 #include "components/grid/cxGridTableView.h"
 #include "components/grid/tests/GridTableFixture.h"
@@ -692,6 +695,46 @@ TEST_F(TableViewTest, DateItemsFilterByTheirDateWhenTimeIsIgnored) {
   EXPECT_EQ(data->CompareItemValues(when->GetIndex(), VarFromDateTime(day + 0.1), VarFromDateTime(day + 0.9), 1), 0);
   EXPECT_EQ(data->CompareItemValues(when->GetIndex(), VarFromDateTime(day), VarFromDateTime(day + 1.5), 1), -1);
   EXPECT_EQ(data->CompareItemValues(when->GetIndex(), VarFromDateTime(day + 2), VarFromDateTime(day), 0), 1);
+
+  // The user's way: a morning and an evening of the day, the next day, and no date. The item's
+  // filter drop-down lists each day once, and the day picked there keeps both of its records.
+  View->GetDateTimeHandling()->SetIgnoreTimeForFiltering(true);
+  const Integer whenIndex = when->GetIndex();
+  DC()->BeginUpdate();
+  DC()->SetRecordCount(4);
+  const double times[] = {0.25, 0.75, 1.5};
+  for (Integer r = 0; r < 3; ++r) DC()->SetValue(r, whenIndex, VarFromDateTime(day + times[r]));
+  DC()->SetValue(3, whenIndex, Null());
+  DC()->EndUpdate();
+  const auto pickDay = [&](std::vector<TDateTime>& listed) {
+    Owned<TStringList> strings(new TStringList);
+    Owned<TcxGridFilterValueList> values(orv::grid::NewFilterValueList(when));
+    orv::grid::GetFilterStrings(when, strings.get(), values.get());
+    Integer picked = -1;
+    for (Integer i = 0; i < values->GetCount(); ++i) {
+      if (values->GetEntry(i).Kind != fvkValue) continue;
+      const TDateTime value = VarToDateTime(values->GetEntry(i).Value);
+      listed.push_back(value);
+      if (picked == -1 && value >= day && value < day + 1) picked = i;
+    }
+    if (picked != -1) orv::grid::ApplyFilterValueEntry(values.get(), when, picked, false, true, nullptr);
+    return picked != -1;
+  };
+  std::vector<TDateTime> listed;
+  ASSERT_TRUE(pickDay(listed));
+  EXPECT_EQ(listed, (std::vector<TDateTime>{day, day + 1}));
+  EXPECT_EQ(DC()->GetRowCount(), 2);
+  for (Integer row = 0; row < DC()->GetRowCount(); ++row) {
+    const TDateTime kept = VarToDateTime(DC()->GetValue(DC()->GetRowInfo(row).RecordIndex, whenIndex));
+    EXPECT_TRUE(kept >= day && kept < day + 1) << double(kept);
+  }
+  // With the time kept, every moment is an entry of its own and the day's first one keeps one record.
+  DC()->GetFilter()->Clear();
+  when->GetOptions()->SetIgnoreTimeForFiltering(false);
+  listed.clear();
+  ASSERT_TRUE(pickDay(listed));
+  EXPECT_EQ(listed.size(), 3u);
+  EXPECT_EQ(DC()->GetRowCount(), 1);
 }
 
 }  // namespace
