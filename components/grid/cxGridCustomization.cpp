@@ -647,6 +647,12 @@ void TcxCustomGridItemsInnerListBox::RefreshBorder() {
   SetBorderStyle(lookAndFeel->CurrentPainter()->HeaderCellBorderWidth() > 1 ? bsSingle : bsNone);
 }
 
+void TcxCustomGridItemsInnerListBox::CreateParams(TCreateParams& params) {
+  inherited::CreateParams(params);
+  // A list made taller is painted anew as a whole, not only in the strip it gained.
+  params.WindowClass.style |= CS_VREDRAW;
+}
+
 void TcxCustomGridItemsInnerListBox::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   inherited::MouseDown(button, shift, x, y);
   if (button != mbLeft) return;

@@ -194,6 +194,7 @@ class TcxCustomGridItemsInnerListBox : public TcxInnerListBox {
   void MouseMove(TShiftState shift, Integer x, Integer y) override;
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void KeyDown(Word& key, TShiftState shift) override;
+  void CreateParams(TCreateParams& params) override;
 
  private:
   Integer FDragStartItemIndex = -1;

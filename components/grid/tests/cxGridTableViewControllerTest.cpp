@@ -435,6 +435,8 @@ TEST_F(TableViewControllerTest, TheCustomizationFormsListFillsItsPageWhereverThe
     HWND window = WindowFromPoint(POINT{centre.X, centre.Y});
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(FindControl(window), list->GetInnerListBox());
+    // A list made taller by the form is painted anew as a whole.
+    EXPECT_NE(GetClassLong(window, GCL_STYLE) & CS_VREDRAW, 0u);
   }
   View->GetController()->SetCustomization(false);
 }
