@@ -132,3 +132,15 @@ TEST(cxEditRegistry, DefaultEditorKindPerFieldDataType) {
   EXPECT_TRUE(registry->ItemForField(data->FieldByName("NOTES"))->GetProperties()->InheritsFrom(
       TcxMemoProperties::StaticClass()));
 }
+
+// A new item is named after its repository and its kind: the class name after the common
+// repository-item prefix.
+TEST(cxEditRepositoryNaming, AnItemTakesItsRepositorysNameAndItsKind) {
+  RegistryOwnedPtr<TcxEditRepository> repository(new TcxEditRepository(nullptr));
+  repository->SetName("Repository1");
+  AnsiString name;
+  repository->CreateItem(TcxEditRepositoryTextItem::StaticClass())->GetDefaultItemName(name);
+  EXPECT_EQ(name, "Repository1TextItem");
+  repository->CreateItem(TcxEditRepositorySpinItem::StaticClass())->GetDefaultItemName(name);
+  EXPECT_EQ(name, "Repository1SpinItem");
+}
