@@ -1044,6 +1044,9 @@ class TcxCustomPopupWindow : public TcxPopupWindow {
   void BeforeDestruction() override;
   ~TcxCustomPopupWindow() override;
   void Dispatch(TMessage& message) override;
+  // A focus change inside the popup runs with the activation lock raised: the forms losing and
+  // taking the activation on the way are not told.
+  bool SetFocusedControl(TWinControl* control) override;
   void Notification(TComponent* component, TOperation operation) override;
 
   // ---- Opening and closing ----

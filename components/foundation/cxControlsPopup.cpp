@@ -50,20 +50,24 @@ TPopupUnit& Popups() {
   return unit;
 }
 
-// Raises a counter for the length of a scope.
-class TCounterScope {
- public:
-  explicit TCounterScope(Integer& counter) : FCounter(counter) { ++FCounter; }
-  ~TCounterScope() { --FCounter; }
-  TCounterScope(const TCounterScope&) = delete;
-  TCounterScope& operator=(const TCounterScope&) = delete;
-
- private:
-  Integer& FCounter;
-};
-
 void InstallPopupHooks();
 void RemovePopupHooksWhenIdle();
+
+// Raises the activation lock for its scope. The call-window hook that swallows the activation
+// messages is in place while the lock is raised, whether popups are open or not.
+class TActivationLock {
+ public:
+  TActivationLock() {
+    TPopupUnit& unit = Popups();
+    if (unit.ActivationLock++ == 0 && unit.OpenPopups.empty()) InstallPopupHooks();
+  }
+  ~TActivationLock() {
+    --Popups().ActivationLock;
+    RemovePopupHooksWhenIdle();
+  }
+  TActivationLock(const TActivationLock&) = delete;
+  TActivationLock& operator=(const TActivationLock&) = delete;
+};
 
 Boolean LayeredWindowsAvailable() {
   orv::InitializeControlsUnit();
@@ -872,7 +876,7 @@ void TcxCustomPopupWindow::CloseUp() {
   TLinkGuard self(this);
   TPopupUnit& unit = Popups();
   {
-    TCounterScope lock(unit.ActivationLock);
+    TActivationLock lock;
     RemoveFromOpenPopupList(this);
     NotifyClosing();
     if (!self.Alive()) return;
@@ -883,12 +887,16 @@ void TcxCustomPopupWindow::CloseUp() {
     HWND capture = GetCapture();
     if (capture && HandleAllocated() && IsSelfOrChildWindow(FHandle, capture)) ReleaseCapture();
   }
-  RemovePopupHooksWhenIdle();
   // The owner's form shows its caption inactive once no popup keeps it drawn active.
   TCustomForm* form = OwnerParentForm();
   if (unit.OpenPopups.empty() && form && form->HandleAllocated() && form->GetFormStyle() != fsMDIForm &&
       GetActiveWindow() != form->GetHandle())
     SendMessage(form->GetHandle(), WM_NCACTIVATE, 0, 0);
+}
+
+bool TcxCustomPopupWindow::SetFocusedControl(TWinControl* control) {
+  TActivationLock lock;
+  return inherited::SetFocusedControl(control);
 }
 
 void TcxCustomPopupWindow::PostCloseUp() {
@@ -922,7 +930,7 @@ void TcxCustomPopupWindow::Dispatch(TMessage& message) {
     case CM_CLOSEUPPOPUPWINDOW: {
       TLinkGuard self(this);
       {
-        TCounterScope lock(Popups().ActivationLock);
+        TActivationLock lock;
         CloseUp();
       }
       if (!self.Alive()) return;

@@ -103,7 +103,7 @@ class TCustomForm : public TScrollingWinControl {
   bool CanFocus() override;
   void FocusControl(TWinControl* control);
   // Called when `control`'s window gets the focus: runs CM_EXIT / CM_ENTER down the chain.
-  bool SetFocusedControl(TWinControl* control);
+  virtual bool SetFocusedControl(TWinControl* control);
   void DefocusControl(TWinControl* control, bool removing);
   TWinControl* GetActiveControl() const { return FActiveControl; }
   void SetActiveControl(TWinControl* control);

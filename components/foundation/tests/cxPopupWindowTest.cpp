@@ -299,6 +299,13 @@ class CustomPopupTest : public PopupTest {
     Popup.reset();
     PopupTest::TearDown();
   }
+  // A 20-pixel box in the popup, `top` pixels down.
+  TBox* AddBox(Integer top) {
+    auto* box = new TBox(Popup.get());
+    box->SetParent(Popup.get());
+    box->SetBounds(0, top, 20, 20);
+    return box;
+  }
   Owned<TTestPopupWindow> Popup;
 };
 
@@ -364,12 +371,8 @@ TEST_F(CustomPopupTest, OwnLoopEndsWhenThePopupIsFreed) {
 TEST_F(CustomPopupTest, FocusGoesToAGivenTabStopOrTheFirstOne) {
   ShowForm();
   Popup->SetOwnLoop(false);
-  auto* first = new TBox(Popup.get());
-  first->SetParent(Popup.get());
-  first->SetBounds(0, 0, 20, 20);
-  auto* second = new TBox(Popup.get());
-  second->SetParent(Popup.get());
-  second->SetBounds(0, 20, 20, 20);
+  TBox* first = AddBox(0);
+  TBox* second = AddBox(20);
   Popup->Popup(second);
   EXPECT_EQ(Popup->GetFocusedControl(), second);
   EXPECT_EQ(GetFocus(), second->GetHandle());
@@ -689,3 +692,51 @@ TEST_F(PopupHookTest, SystemKeysReachOnlyPopupsThatAllowThem) {
 }
 
 }  // namespace
+
+namespace {
+
+class TFormActivationLog : public TObject {
+  ORV_CLASS(TFormActivationLog, TObject)
+ public:
+  TFormActivationLog() = default;
+  void Activated(TObject*) { Log.push_back("activate"); }
+  void Deactivated(TObject*) { Log.push_back("deactivate"); }
+  std::vector<std::string> Log;
+};
+
+}  // namespace
+
+// A drop-down taking the focus from its owner's form, moving it inside and giving it back does
+// not tell the form it lost or regained the activation: it stays the active form throughout.
+TEST_F(CustomPopupTest, TheOwnersFormStaysActiveWhileItsDropDownHasTheFocus) {
+  ShowForm();
+  Owned<TFormActivationLog> log(new TFormActivationLog);
+  Form->SetOnActivate(TNotifyEvent(log.get(), &TFormActivationLog::Activated));
+  Form->SetOnDeactivate(TNotifyEvent(log.get(), &TFormActivationLog::Deactivated));
+  Popup->SetOwnLoop(false);
+  TBox* first = AddBox(0);
+  TBox* second = AddBox(20);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Popup->Popup(first);
+    Application->ProcessMessages();
+    ASSERT_EQ(GetFocus(), first->GetHandle());
+    second->SetFocus();
+    Application->ProcessMessages();
+    EXPECT_EQ(GetFocus(), second->GetHandle());
+    Popup->CloseUp();
+    Application->ProcessMessages();
+    EXPECT_TRUE(log->Log.empty()) << log->Log.size() << " activation changes, the first: " << log->Log.front();
+    log->Log.clear();
+  }
+  // The same for a popup window shown as it is, not opened as a drop-down; no hook stays behind.
+  Popup->Show();
+  first->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_EQ(GetFocus(), first->GetHandle());
+  EXPECT_TRUE(log->Log.empty()) << log->Log.size() << " activation changes, the first: " << log->Log.front();
+  EXPECT_FALSE(ArePopupHooksInstalled());
+  Popup->Hide();
+  Form->SetOnActivate(TNotifyEvent());
+  Form->SetOnDeactivate(TNotifyEvent());
+}
