@@ -783,7 +783,11 @@ void TcxCustomButton::ShowDropDownMenu() {
   TPopupMenu* menu = FDropDownMenu;
   if (DoDropDownMenuPopup(menu) || !menu) return;
   orv::TObjectLinkGuard guard(this);
+  // The menu's loop takes the release of the press that opened it: the arrow part is no longer
+  // held once the menu shows, or the next key click would count as one on the arrow.
+  FMouseFlags &= ~kDropDownPressedFlag;
   FMouseFlags |= kMenuShownFlag;
+  FMenuClosedOverArrow = false;
   Invalidate();
   const TRect r{0, 0, GetWidth(), GetHeight()};
   Integer x = r.Left;

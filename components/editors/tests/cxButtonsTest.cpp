@@ -468,3 +468,23 @@ TEST_F(ButtonTest, LosingTheCaptureEndsTheHotAndPressedLook) {
   orv::headless::MouseUp();
   Run();
 }
+
+// The press that opens a split button's menu from its arrow part never sees its release (the
+// menu's loop takes it): once the menu is gone, Space clicks the button's main part.
+TEST_F(ButtonTest, SpaceClicksASplitButtonAfterItsArrowsMenuClosed) {
+  TMenuWatch watch;
+  TcxButton* b = Add(10, 10);
+  b->SetKind(cxbkDropDownButton);
+  b->SetDropDownMenu(MakeMenu(Form.get(), watch, 2));
+  Form->Show();
+  Run();
+  b->SetFocus();
+  Run();
+  ClickAt(b, b->GetWidth() - 5, 10);
+  ASSERT_EQ(watch.Alignments.size(), 1u) << "the arrow part opens the menu";
+  EXPECT_FALSE(b->IsPressed());
+  orv::headless::PressKey(VK_SPACE);
+  Run();
+  EXPECT_EQ(Log.Clicks, (std::vector<TObject*>{b}));
+  EXPECT_EQ(watch.Alignments.size(), 1u);
+}
