@@ -664,7 +664,7 @@ void TcxCustomButton::SetDropDownMenu(TPopupMenu* value) {
 }
 
 void TcxCustomButton::SetButtonPopupMenu(TComponent* value) {
-  if (value && !dynamic_cast<TPopupMenu*>(value)) value = nullptr;
+  if (value && !dynamic_cast<TPopupMenu*>(value) && !Supports<IcxPopupMenuSupport>(value)) value = nullptr;
   if (FPopupMenu == value) return;
   if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
   FPopupMenu = value;
@@ -764,11 +764,18 @@ Boolean TcxCustomButton::DoDropDownMenuPopup(TPopupMenu*& menu) {
 }
 
 Boolean TcxCustomButton::ShowPopupMenu(TComponent* menu, Integer x, Integer y) {
-  auto* popup = dynamic_cast<TPopupMenu*>(menu);
-  if (!popup) return false;
-  popup->SetPopupComponent(this);
-  popup->Popup(x, y);
-  return true;
+  return ::ShowPopupMenu(this, menu, x, y);
+}
+
+// The platform's context-menu handling asks here for a point inside the button (or a keyboard
+// request): the application's OnContextPopup first, then the button's own menu at the point,
+// the client origin for the keyboard.
+void TcxCustomButton::DoContextPopup(TPoint mousePos, bool& handled) {
+  inherited::DoContextPopup(mousePos, handled);
+  if (handled) return;
+  if (mousePos.X == -1 && mousePos.Y == -1) mousePos = TPoint{0, 0};
+  const TPoint screen = ClientToScreen(mousePos);
+  handled = ShowPopupMenu(FPopupMenu, screen.X, screen.Y);
 }
 
 Boolean TcxCustomButton::IsInDropDownPart(const TPoint& p) {
@@ -969,17 +976,6 @@ void TcxCustomButton::Dispatch(TMessage& message) {
       inherited::Dispatch(message);
       Invalidate();
       return;
-    case WM_CONTEXTMENU: {
-      if (FPopupMenu && !GetComponentState().Contains(csDesigning)) {
-        TPoint p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
-        if (p.X == -1 && p.Y == -1) p = ClientToScreen(TPoint{0, 0});
-        if (ShowPopupMenu(FPopupMenu, p.X, p.Y)) {
-          message.Result = 1;
-          return;
-        }
-      }
-      break;
-    }
     default: break;
   }
   inherited::Dispatch(message);

@@ -264,7 +264,8 @@ class TcxCustomButton : public TButton, public IcxLookAndFeelHost, public IcxMou
   void SetNumGlyphs(Integer value) { FGlyph->SetNumGlyphs(value); }
   TPopupAlignment GetPopupAlignment() const { return FPopupAlignment; }
   void SetPopupAlignment(TPopupAlignment value) { FPopupAlignment = value; }
-  // The context menu: a popup menu component (the platform control's own menu stays unused).
+  // The context menu: a platform popup menu or a component offering IcxPopupMenuSupport,
+  // anything else is nil (the platform control's own menu stays unused).
   TComponent* GetButtonPopupMenu() const { return FPopupMenu; }
   void SetButtonPopupMenu(TComponent* value);
   Integer GetSpacing() const { return FSpacing; }
@@ -323,6 +324,7 @@ class TcxCustomButton : public TButton, public IcxLookAndFeelHost, public IcxMou
   void MouseMove(TShiftState shift, Integer x, Integer y) override;
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void KeyDown(Word& key, TShiftState shift) override;
+  void DoContextPopup(TPoint mousePos, bool& handled) override;
 
  private:
   friend class TcxSpeedButtonOptions;

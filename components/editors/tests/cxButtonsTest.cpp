@@ -11,6 +11,7 @@
 #include "platform/controls/ImgList.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/forms/Filer.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
 
@@ -487,4 +488,99 @@ TEST_F(ButtonTest, SpaceClicksASplitButtonAfterItsArrowsMenuClosed) {
   Run();
   EXPECT_EQ(Log.Clicks, (std::vector<TObject*>{b}));
   EXPECT_EQ(watch.Alignments.size(), 1u);
+}
+
+namespace {
+
+// A popup menu of the library's own kind, which the button's PopupMenu takes besides the
+// platform's menus.
+class TButtonOwnPopup : public TComponent, public IcxPopupMenuSupport {
+  ORV_CLASS(TButtonOwnPopup, TComponent)
+ public:
+  explicit TButtonOwnPopup(TComponent* owner) : TComponent(owner) {}
+  Boolean IsShortCutKey(TMessage&) override { return false; }
+  void Popup(Integer x, Integer y) override { Points.push_back(TPoint{x, y}); }
+  std::vector<TPoint> Points;
+};
+
+class TButtonContextLog : public TObject {
+ public:
+  void ContextPopup(TObject*, TPoint, bool& handled) {
+    ++Asked;
+    handled = Handle;
+  }
+  int Asked = 0;
+  bool Handle = false;
+};
+
+}  // namespace
+
+// A right click shows the button's context menu at the click, a keyboard request at the
+// button's corner; a platform menu that does not pop up by itself stays shut, the application's
+// OnContextPopup may take the request first, and the library's own menus serve as well.
+TEST_F(ButtonTest, TheContextMenuShowsWhereAskedUnlessItWaitsForTheApplication) {
+  RegisterClass(TButtonOwnPopup::StaticClass());
+  orv::ReadComponentFromText(Form.get(), "object ButtonForm: TForm\n"
+                                         "  object Menu1: TPopupMenu\n"
+                                         "  end\n"
+                                         "  object Own1: TButtonOwnPopup\n"
+                                         "  end\n"
+                                         "  object Button1: TcxButton\n"
+                                         "    Left = 10\n"
+                                         "    Top = 10\n"
+                                         "    Width = 75\n"
+                                         "    Height = 25\n"
+                                         "    PopupMenu = Menu1\n"
+                                         "  end\n"
+                                         "  object Button2: TcxButton\n"
+                                         "    Left = 100\n"
+                                         "    Top = 10\n"
+                                         "    Width = 75\n"
+                                         "    Height = 25\n"
+                                         "    PopupMenu = Own1\n"
+                                         "  end\n"
+                                         "end\n");
+  auto* b = dynamic_cast<TcxButton*>(Form->FindComponent("Button1"));
+  auto* menu = dynamic_cast<TPopupMenu*>(Form->FindComponent("Menu1"));
+  auto* other = dynamic_cast<TcxButton*>(Form->FindComponent("Button2"));
+  auto* own = dynamic_cast<TButtonOwnPopup*>(Form->FindComponent("Own1"));
+  ASSERT_TRUE(b && menu && other && own);
+  ASSERT_EQ(b->GetButtonPopupMenu(), menu);
+  ASSERT_EQ(other->GetButtonPopupMenu(), own);
+  TMenuWatch watch;
+  menu->SetOnPopup(TNotifyEvent(&watch, &TMenuWatch::Popup));
+  Form->Show();
+  Run();
+  const TPoint at = b->ClientToScreen(TPoint{20, 8});
+  orv::headless::Click(at.X, at.Y, 1);
+  Run();
+  ASSERT_EQ(watch.Points.size(), 1u);
+  EXPECT_EQ(watch.Points[0], at);
+  SendMessage(b->GetHandle(), WM_CONTEXTMENU, WPARAM(b->GetHandle()), MAKELPARAM(-1, -1));
+  Run();
+  ASSERT_EQ(watch.Points.size(), 2u);
+  EXPECT_EQ(watch.Points[1], b->ClientToScreen(TPoint{0, 0}));
+
+  menu->SetAutoPopup(false);
+  orv::headless::AdvanceTime(1000);
+  orv::headless::Click(at.X, at.Y, 1);
+  Run();
+  EXPECT_EQ(watch.Points.size(), 2u) << "a menu without AutoPopup is the application's to show";
+
+  menu->SetAutoPopup(true);
+  TButtonContextLog log;
+  log.Handle = true;
+  b->SetOnContextPopup(TContextPopupEvent(&log, &TButtonContextLog::ContextPopup));
+  orv::headless::AdvanceTime(1000);
+  orv::headless::Click(at.X, at.Y, 1);
+  Run();
+  EXPECT_EQ(log.Asked, 1);
+  EXPECT_EQ(watch.Points.size(), 2u);
+
+  const TPoint onOther = other->ClientToScreen(TPoint{5, 5});
+  orv::headless::AdvanceTime(1000);
+  orv::headless::Click(onOther.X, onOther.Y, 1);
+  Run();
+  ASSERT_EQ(own->Points.size(), 1u);
+  EXPECT_EQ(own->Points[0], onOther);
 }
