@@ -1002,7 +1002,7 @@ void TcxCustomButton::DrawBackground(TcxCanvas* canvas, TcxCustomLookAndFeelPain
       (IsHot() && painter->SupportsButtonHotTrack()))
     painter->DrawPushButton(canvas, r, AnsiString(), state, false, color, textColor);
   else
-    canvas->FillRect(TRect{0, 0, GetWidth(), GetHeight()}, GetParent() ? GetParent()->GetColor() : clBtnFace);
+    DrawTransparentBackground(this, canvas, TRect{0, 0, GetWidth(), GetHeight()});
   canvas->RestoreDC();
 }
 

@@ -8,6 +8,7 @@
 #include "components/editors/cxButtons.h"
 #include "components/editors/cxTextEdit.h"
 #include "platform/controls/ActnList.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/controls/ImgList.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
@@ -583,4 +584,28 @@ TEST_F(ButtonTest, TheContextMenuShowsWhereAskedUnlessItWaitsForTheApplication) 
   Run();
   ASSERT_EQ(own->Points.size(), 1u);
   EXPECT_EQ(own->Points[0], onOther);
+}
+
+// A flat, transparent speed button at rest shows what lies beneath it (the parent and the
+// controls below), not a fill in the parent's colour.
+TEST_F(ButtonTest, ATransparentFlatSpeedButtonShowsTheControlsBeneathIt) {
+  auto* beneath = new TLabel(Form.get());
+  beneath->SetParent(Form.get());
+  beneath->SetAutoSize(false);
+  beneath->SetBounds(10, 10, 30, 25);
+  beneath->SetTransparent(false);
+  beneath->SetColor(clLime);
+  TcxButton* b = Add(10, 10);
+  b->SetCaption("");
+  b->SetCanBeFocused(false);
+  b->GetSpeedButtonOptions()->SetFlat(true);
+  b->GetSpeedButtonOptions()->SetTransparent(true);
+  Form->Show();
+  Run();
+  ASSERT_FALSE(b->IsHot());
+  const orv::TSurface shot = orv::headless::CaptureClient(b->GetHandle());
+  auto rgb = [&](int x, int y) { return shot.Pixel(x, y) & 0xFFFFFF; };
+  EXPECT_EQ(rgb(5, 12), 0x00FF00u) << "the label beneath";
+  EXPECT_EQ(rgb(60, 12), rgb(60, 2)) << "the form beside it";
+  EXPECT_NE(rgb(60, 12), 0x00FF00u);
 }
