@@ -2337,12 +2337,22 @@ void TcxPCSlantedPainter::PaintTabs() {
   TcxCanvas* canvas = GetCanvas();
   const Integer main = c->GetMainTabVisibleIndex();
   if (main != -1 && c->IsTabShown(main)) PaintTab(main);
+  // Rows in painting order: the near part from the row next to the page outwards, then the far
+  // part. The first of them is the row that meets the page.
   const Integer n = c->GetRowCount(), p = c->GetTopOrLeftPartRowCount();
   std::vector<Integer> order;
   for (Integer row = p - 1; row >= 0; --row) order.push_back(row);
   for (Integer row = p; row < n; ++row) order.push_back(row);
   const Boolean horizontal = c->IsHorizontalStrip();
+  const Integer length = horizontal ? c->GetWidth() : c->GetHeight();
+  const TRect tabsRect = c->GetTabsPositionRecord().NormalTabsRect;
+  const Integer rowStart = horizontal ? tabsRect.Left : tabsRect.Top;
+  const Integer rowEnd = horizontal ? tabsRect.Right : tabsRect.Bottom;
+  // spLeft is the rows' left end (their bottom end in a vertical strip), spRight their right
+  // (top) end; "low" is the end with the smaller coordinate.
   const TcxTabSlantPositions slants = GetSlantPositions();
+  const Boolean lowSlanted = slants.Contains(horizontal ? spLeft : spRight);
+  const Boolean highSlanted = slants.Contains(horizontal ? spRight : spLeft);
   for (Integer row : order) {
     Integer across = -1, thickness = 0;
     Integer from = 0, to = 0;  // the row's extent along, from its first to its last tab
@@ -2362,11 +2372,14 @@ void TcxPCSlantedPainter::PaintTabs() {
       if (i != main) PaintTab(i);
     }
     if (across == -1) continue;
-    // The row's base line on the page side: across the whole control for the rows at either
-    // edge of the strip, under the row's own tabs between them.
-    if (row == 0 || row == n - 1) {
+    // The row's base line on the page side runs across the whole control for the first and the
+    // last row painted and for a row whose tabs reach a slanted end of the strip (the slant
+    // leaves the line beneath it open); any other row has it under its own tabs only.
+    const Boolean first = row == order.front();
+    const Boolean onSlantSide = (lowSlanted && from <= rowStart) || (highSlanted && to >= rowEnd);
+    if (first || row == order.back() || onSlantSide) {
       from = 0;
-      to = horizontal ? c->GetWidth() : c->GetHeight();
+      to = length;
     }
     const Boolean nearPart = row < p;
     const Integer lineAt = nearPart ? across + thickness : across - 1;
@@ -2376,14 +2389,12 @@ void TcxPCSlantedPainter::PaintTabs() {
       canvas->ExcludeFromClip(line);
     };
     lineAlong(from, to, lineAt, lineAt + 1);
-    // Rows behind the first close their slanted ends with a line across the row.
-    if (row == 0) continue;
-    const Integer top = std::min(lineAt, across), bottom = std::max(lineAt + 1, across + thickness);
-    // spLeft is the row's start (its bottom for vertical rows), spRight its end.
-    const Boolean startSlanted = slants.Contains(horizontal ? spLeft : spRight);
-    const Boolean endSlanted = slants.Contains(horizontal ? spRight : spLeft);
-    if (startSlanted && from > 0) lineAlong(from, from + 1, top, bottom);
-    if (endSlanted && to < (horizontal ? c->GetWidth() : c->GetHeight())) lineAlong(to - 1, to, top, bottom);
+    // The rows behind the first close the slanted ends of the line with a line across the row,
+    // so that they stand as one block behind the row that meets the page.
+    if (first) continue;
+    const Integer outer = std::min(lineAt, across), inner = std::max(lineAt + 1, across + thickness);
+    if (lowSlanted) lineAlong(from, from + 1, outer, inner);
+    if (highSlanted) lineAlong(to - 1, to, outer, inner);
   }
 }
 

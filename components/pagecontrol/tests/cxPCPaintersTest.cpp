@@ -331,24 +331,106 @@ TEST_F(PCTest, GoldenRotatedFlatButtonsInRows) {
   EXPECT_TRUE(Golden(c, "flatbuttons-rotated-rows.png"));
 }
 
-// Slanted and OneNote tabs in rows: each row lies on its base line, the rows at the strip's edges
-// across the whole control, a middle row under its own tabs; rows behind the first close their
-// slanted ends.
-TEST_F(PCTest, GoldenSlantedAndOneNoteRows) {
-  auto makeRows = [&](Integer x, TcxPCStyleID style) {
-    auto* c = Add(x, 10, 150, 140);
-    c->SetStyle(style);
-    c->SetMultiLine(true);
-    c->SetRaggedRight(true);
-    AddTabs(c, {"One", "Two", "Three", "Four", "Five", "Six", "Seven"});
-    c->SetTabIndex(1);
-    return c;
+namespace {
+
+// The across extent of one visible row of tabs (top and bottom edge of a top strip's row).
+struct TRowSpan {
+  Integer Top = -1, Bottom = -1, End = 0;  // End: the right edge of the row's last tab
+};
+
+TRowSpan RowSpan(TcxCustomTabControl* c, Integer visibleRow) {
+  TRowSpan span;
+  for (Integer i = 0; i < c->GetTabs()->GetCount(); ++i) {
+    TcxTab* tab = c->GetTabs()->GetTab(i);
+    if (!tab->GetVisible() || tab->GetVisibleRow() != visibleRow) continue;
+    const TRect r = tab->GetNormalRect();
+    span.Top = r.Top;
+    span.Bottom = r.Bottom;
+    span.End = std::max(span.End, r.Right);
+  }
+  return span;
+}
+
+TcxTabControl* AddSlantedRows(TcxTabControl* c, TcxPCStyleID style, TcxTabSlantPositions slants,
+                              Boolean raggedRight) {
+  c->SetStyle(style);
+  c->SetMultiLine(true);
+  c->SetRaggedRight(raggedRight);
+  c->GetTabSlants()->SetPositions(slants);
+  for (const char* caption : {"One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine"})
+    c->GetTabs()->Add(caption);
+  c->SetTabIndex(1);
+  return c;
+}
+
+}  // namespace
+
+// Rows of slanted tabs on top: the row that meets the page is painted first and keeps its slant
+// open; the rows behind it stand as one block, each on a base line, closed by a line across the
+// row on every slanted end. A base line runs the whole control width for the first and last row
+// painted and for a row reaching a slanted end of the strip, otherwise under the row's own tabs.
+TEST_F(PCTest, SlantedRowsBehindTheFirstFormABlockOnTheirBaseLines) {
+  struct TCase {
+    const char* Name;
+    TcxTabSlantPositions Slants;
+    Boolean RaggedRight;
+    Boolean WallOnTheLeft;         // a line across the rows behind the first at the left edge
+    Boolean MiddleLineToTheRight;  // ragged rows: the middle row's base line reaches the right edge
   };
-  auto* slanted = makeRows(10, 9);
-  auto* oneNote = makeRows(170, 10);
+  const TCase cases[] = {
+      {"left slants, rows filled", {spLeft}, false, true, true},
+      {"left slants, ragged rows", {spLeft}, true, true, true},
+      {"no slants, ragged rows", {}, true, false, false},
+  };
+  const COLORREF border = ColorToRGB(clBtnShadow);
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
+    auto* c = AddSlantedRows(Add(10, 10, 150, 140), 9, k.Slants, k.RaggedRight);
+    Show();
+    ASSERT_EQ(c->GetRowCount(), 3);
+    const orv::TSurface surface = orv::headless::CaptureWindow(c->GetHandle());
+    auto at = [&](int x, int y) { return orv::PixelToColor(surface.Pixel(x, y)); };
+    const TRowSpan outer = RowSpan(c, 0), middle = RowSpan(c, 1), front = RowSpan(c, 2);
+    ASSERT_EQ(c->GetTabs()->GetTab(1)->GetVisibleRow(), 2) << "the main tab's row meets the page";
+    // Every row lies on its base line; the first and the last row painted across the whole control.
+    EXPECT_EQ(at(c->GetWidth() - 1, outer.Bottom), border);
+    EXPECT_EQ(at(c->GetWidth() - 1, front.Bottom), border);
+    // Under the front row's tabs nothing of the middle row's line shows: look beyond both rows
+    // where they are ragged.
+    if (k.RaggedRight) {
+      const int beyond = std::max(middle.End, front.End) + 2;
+      ASSERT_LT(beyond, c->GetWidth() - 1);
+      EXPECT_EQ(at(beyond, middle.Bottom) == border, k.MiddleLineToTheRight);
+      EXPECT_EQ(at(c->GetWidth() - 2, middle.Bottom) == border, k.MiddleLineToTheRight);
+    }
+    // The wall on the slanted left end closes both rows behind the first, and only them.
+    if (k.WallOnTheLeft) {
+      for (int y = outer.Top; y <= middle.Bottom; ++y) EXPECT_EQ(at(0, y), border) << "left edge at y " << y;
+      EXPECT_NE(at(0, front.Bottom - 2), border) << "the front row's slant stays open";
+    }
+    c->SetVisible(false);
+  }
+}
+
+// Golden images of rows of Slanted and OneNote tabs: filled rows with the default slant on the
+// left, ragged rows slanted on the right (the short middle row closed on its own slanted end),
+// OneNote rows on top and at the bottom.
+TEST_F(PCTest, GoldenSlantedAndOneNoteRows) {
+  auto* slanted = AddSlantedRows(Add(10, 10, 150, 140), 9, {spLeft}, false);
+  auto* ragged = AddSlantedRows(Add(170, 10, 150, 140), 9, {spRight}, true);
   Show();
-  EXPECT_GE(slanted->GetRowCount(), 3);
-  EXPECT_GE(oneNote->GetRowCount(), 2);
+  ASSERT_EQ(slanted->GetRowCount(), 3);
+  ASSERT_EQ(ragged->GetRowCount(), 3);
   EXPECT_TRUE(Golden(slanted, "multiline-slanted.png"));
+  EXPECT_TRUE(Golden(ragged, "multiline-slanted-ragged-right.png"));
+  slanted->SetVisible(false);
+  ragged->SetVisible(false);
+  auto* oneNote = AddSlantedRows(Add(10, 10, 150, 140), 10, {spLeft}, false);
+  auto* oneNoteBottom = AddSlantedRows(Add(170, 10, 150, 140), 10, {spLeft}, true);
+  oneNoteBottom->SetTabPosition(tpBottom);
+  Show();
+  ASSERT_GE(oneNote->GetRowCount(), 2);
+  ASSERT_GE(oneNoteBottom->GetRowCount(), 2);
   EXPECT_TRUE(Golden(oneNote, "multiline-onenote.png"));
+  EXPECT_TRUE(Golden(oneNoteBottom, "multiline-onenote-bottom.png"));
 }
