@@ -68,8 +68,14 @@ void TcxSystemPaletteChangedListener::SystemColorsChanged() {
 }
 
 void TcxSystemPaletteChangedListener::WndProc(TMessage& message) {
+  const HWND window = FWindow;
   if (message.Msg == WM_SYSCOLORCHANGE) SystemColorsChanged();
-  message.Result = DefWindowProc(FWindow, message.Msg, message.WParam, message.LParam);
+  message.Result = DefWindowProc(window, message.Msg, message.WParam, message.LParam);
+  // The destructor takes the method off its window before destroying it, so a window dying here
+  // was destroyed from outside (a desktop torn down around the long-lived listener). A new one
+  // takes its place, or no colour change would ever be heard again.
+  if (message.Msg == WM_NCDESTROY)
+    FWindow = AllocateHWnd(TWndMethod(this, &TcxSystemPaletteChangedListener::WndProc));
 }
 
 TcxSystemPaletteChangedListener* GetSystemPaletteChangedListener() { return gPaletteListener; }

@@ -7,6 +7,7 @@
 #include "platform/forms/Filer.h"
 #include "platform/forms/Published.h"
 #include "platform/drawing/Gdi.h"
+#include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
 
 namespace {
@@ -253,13 +254,36 @@ TEST_F(LookAndFeelTest, SystemColourChangeNotifiesNativeStyle) {
   const COLORREF color = RGB(190, 190, 190);
   ASSERT_TRUE(SetSysColors(1, &element, &color));
   orv::SetSysColorTable(nullptr);
-  GetSystemPaletteChangedListener()->SystemColorsChanged();
   EXPECT_FALSE(Events.empty());
   for (const auto& values : Events) EXPECT_EQ(values, TcxLookAndFeelValues{lfvNativeStyle});
   EXPECT_FALSE(recorder->Changes.empty());
   for (const auto& values : recorder->Changes)
     EXPECT_EQ(values, TcxLookAndFeelValues{lfvNativeStyle});
   child->RemoveChangeListener(recorder.get());
+}
+
+// Counts the system palette changes it hears.
+class TPaletteChangeCounter : public TObject {
+  ORV_CLASS(TPaletteChangeCounter, TObject)
+ public:
+  void Changed() { ++Count; }
+  Integer Count = 0;
+};
+
+// The listener's hidden window goes with every window of a desktop torn down around it; the
+// system's next colour broadcast must still reach the notifiers.
+TEST(SystemPaletteTest, NotifiersHearTheSystemsColourBroadcastAfterTheDesktopWasReset) {
+  std::unique_ptr<TPaletteChangeCounter, orv::FreeDeleter> counter(new TPaletteChangeCounter);
+  std::unique_ptr<TcxSystemPaletteChangedNotifier, orv::FreeDeleter> notifier(new TcxSystemPaletteChangedNotifier);
+  notifier->SetOnSystemPaletteChanged(TcxSystemPaletteChangedEvent(counter.get(), &TPaletteChangeCounter::Changed));
+  const INT element = COLOR_BTNFACE;
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  for (int reset = 0; reset < 2; ++reset) {
+    orv::headless::Reset();
+    ASSERT_TRUE(SetSysColors(1, &element, &face));
+    EXPECT_EQ(counter->Count, reset + 1) << "after reset " << reset + 1;
+  }
+  orv::headless::Reset();
 }
 
 }  // namespace

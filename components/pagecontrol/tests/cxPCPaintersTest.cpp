@@ -271,51 +271,64 @@ TEST_F(PCTest, TheTabsStyleDrawsAsClassicAlsoWithAVisualStylesLibraryBound) {
 
 namespace {
 
-// A bound visual-styles library showing the stock theme in its blue colours.
-HRESULT BluePCThemeName(char16_t* file, int, char16_t* color, int, char16_t*, int) {
+// A bound visual-styles library showing the stock theme in the colour scheme named here.
+std::u16string gPCThemeColorName;
+HRESULT StockPCThemeName(char16_t* file, int, char16_t* color, int, char16_t*, int) {
   std::u16string(u"C:\\Themes\\Luna.msstyles").copy(file, 1000);
-  std::u16string(u"NormalColor").copy(color, 1000);
+  const std::size_t n = gPCThemeColorName.copy(color, 1000);
+  color[n] = u'\0';
   return S_OK;
 }
 
-// What the palette listener's hidden window does with the system's WM_SYSCOLORCHANGE (the test
-// desktop is reset between tests, which takes that window with it).
-void BroadcastSystemColours() { GetSystemPaletteChangedListener()->SystemColorsChanged(); }
+// What the system does when the user picks another colour scheme: it sets its colours and tells
+// every top-level window (WM_SYSCOLORCHANGE), then repaints them.
+void ApplySystemColourScheme() {
+  const INT element = COLOR_BTNFACE;
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  SetSysColors(1, &element, &face);
+}
 
 }  // namespace
 
+// The OneNote tabs' edges follow the system colour scheme: blue, then olive, then the classic
+// look once the visual styles are gone, each on the system's own colour broadcast.
 TEST_F(PCTest, OneNoteTabsTakeTheColourSchemeOfAPaletteChange) {
   auto* c = Add(10, 10, 240, 90);
   c->SetStyle(10);
   AddTabs(c, {"One", "Two"});
   Show();
-  Run();
-  const COLORREF blue = RGB(59, 97, 156);
-  auto bluePixels = [&] {
+  auto count = [&](COLORREF color) {
     const std::vector<orv::TPixel> pixels = PCPixels(c);
-    return std::count_if(pixels.begin(), pixels.end(), [&](orv::TPixel p) { return orv::PixelToColor(p) == blue; });
+    return std::count_if(pixels.begin(), pixels.end(), [&](orv::TPixel p) { return orv::PixelToColor(p) == color; });
   };
+  const COLORREF blue = RGB(59, 97, 156), olive = RGB(96, 128, 88);
   EXPECT_EQ(OneNoteSchemeColor(1), clBtnShadow);
-  EXPECT_EQ(bluePixels(), 0);
+  EXPECT_EQ(count(blue), 0);
 
   orv::TThemeLibrary library;
   library.OpenThemeData = OpenAnyPCTheme;
   library.CloseThemeData = ClosePCTheme;
   library.IsThemeActive = PCThemeActive;
-  library.GetCurrentThemeName = BluePCThemeName;
+  library.GetCurrentThemeName = StockPCThemeName;
+  gPCThemeColorName = u"NormalColor";
   orv::BindThemeLibrary(&library);
-  BroadcastSystemColours();
-  c->Invalidate();
+  ApplySystemColourScheme();
   Run();
   EXPECT_EQ(ColorToRGB(OneNoteSchemeColor(1)), blue);
-  EXPECT_GT(bluePixels(), 0) << "the border is drawn in the scheme's colour";
+  EXPECT_GT(count(blue), 0) << "the border is drawn in the blue scheme's colour";
+
+  gPCThemeColorName = u"HomeStead";
+  ApplySystemColourScheme();
+  Run();
+  EXPECT_EQ(ColorToRGB(OneNoteSchemeColor(1)), olive);
+  EXPECT_EQ(count(blue), 0);
+  EXPECT_GT(count(olive), 0) << "the border is drawn in the olive scheme's colour";
 
   orv::BindThemeLibrary(nullptr);
-  BroadcastSystemColours();
-  c->Invalidate();
+  ApplySystemColourScheme();
   Run();
   EXPECT_EQ(OneNoteSchemeColor(1), clBtnShadow);
-  EXPECT_EQ(bluePixels(), 0);
+  EXPECT_EQ(count(olive), 0);
 }
 
 // Rotated flat buttons are separated from the button of the next row that starts where they do.
