@@ -513,7 +513,6 @@ void TcxSpeedButtonOptions::SetGroupIndex(Integer value) {
 void TcxSpeedButtonOptions::SetCanBeFocused(Boolean value) {
   if (FCanBeFocused == value) return;
   FCanBeFocused = value;
-  if (!value && FButton->GetTabStop()) FButton->SetTabStop(false);
   FButton->Invalidate();
   UpdateGroup();
 }

@@ -609,3 +609,46 @@ TEST_F(ButtonTest, ATransparentFlatSpeedButtonShowsTheControlsBeneathIt) {
   EXPECT_EQ(rgb(60, 12), rgb(60, 2)) << "the form beside it";
   EXPECT_NE(rgb(60, 12), 0x00FF00u);
 }
+
+// A button that may not take the focus is passed over by Tab without losing its own TabStop: a
+// description keeps no TabStop for it, and once it may take the focus again Tab reaches it.
+TEST_F(ButtonTest, AButtonAllowedTheFocusAgainIsReachedByTab) {
+  orv::ReadComponentFromText(Form.get(), "object ButtonForm: TForm\n"
+                                         "  object Edit1: TcxTextEdit\n"
+                                         "    Left = 10\n"
+                                         "    Top = 10\n"
+                                         "    TabOrder = 0\n"
+                                         "  end\n"
+                                         "  object Button1: TcxButton\n"
+                                         "    Left = 10\n"
+                                         "    Top = 40\n"
+                                         "    Width = 75\n"
+                                         "    Height = 25\n"
+                                         "    CanBeFocused = False\n"
+                                         "    TabOrder = 1\n"
+                                         "  end\n"
+                                         "  object Edit2: TcxTextEdit\n"
+                                         "    Left = 10\n"
+                                         "    Top = 70\n"
+                                         "    TabOrder = 2\n"
+                                         "  end\n"
+                                         "end\n");
+  auto* edit = dynamic_cast<TWinControl*>(Form->FindComponent("Edit1"));
+  auto* b = dynamic_cast<TcxButton*>(Form->FindComponent("Button1"));
+  auto* next = dynamic_cast<TWinControl*>(Form->FindComponent("Edit2"));
+  ASSERT_TRUE(edit && b && next);
+  EXPECT_EQ(orv::WriteComponentToText(Form.get()).find("TabStop"), std::string::npos);
+  Form->Show();
+  Run();
+  edit->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_TAB);
+  Run();
+  EXPECT_TRUE(next->Focused()) << "passed over while it may not take the focus";
+  b->SetCanBeFocused(true);
+  edit->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_TAB);
+  Run();
+  EXPECT_TRUE(b->Focused());
+}
