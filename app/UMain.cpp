@@ -60,6 +60,30 @@ AnsiString SpinText(TcxSpinEdit* edit) { return edit->GetText(); }
 
 }  // namespace
 
+// The grid reads every town of the table when it is bound, and again when the pick lists move
+// the table to its first record; with a large table each read takes long and, made while the
+// window is built, keeps the splash from the screen. The table's controls are therefore held
+// while the window is built and its pick lists fill: the grid reads the table once, when they
+// are let go, after the pick lists' copy of the table is gone and before the count is shown and
+// the window comes on the screen.
+TFMain::TFMain(TComponent* owner) : TForm(owner) {
+  if (DM && DM->tblOrvane) {
+    DM->tblOrvane->DisableControls();
+    FTownTableHeld = true;
+  }
+}
+
+void TFMain::BeforeDestruction() {
+  ReleaseTownTable();
+  inherited::BeforeDestruction();
+}
+
+void TFMain::ReleaseTownTable() {
+  if (!FTownTableHeld) return;
+  FTownTableHeld = false;
+  if (DM && DM->tblOrvane) DM->tblOrvane->EnableControls();
+}
+
 void TFMain::FormCreate(TObject* sender) {
   cxSetResourceString(&scxGridNoDataInfoText, "Нет данных"_a);
   cxSetResourceString(&scxGridColumnsQuickCustomizationHint, "Управление видимостью столбцов"_a);
@@ -79,7 +103,14 @@ void TFMain::FormShow(TObject* sender) {
 }
 
 void TFMain::FillPickLists() {
-  orv::FillTownPickLists(DM, *cxComboBox1->GetProperties()->GetItems(), *cxComboBox2->GetProperties()->GetItems());
+  try {
+    orv::FillTownPickLists(DM, *cxComboBox1->GetProperties()->GetItems(), *cxComboBox2->GetProperties()->GetItems());
+  } catch (...) {
+    ReleaseTownTable();
+    throw;
+  }
+  ReleaseTownTable();
+  grdOrvane->SizeChanged();
   cxLabel5->SetCaption("В"_a);
   cxRadioButton1->SetChecked(true);
   cxLabel6->SetCaption("С"_a);

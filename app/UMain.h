@@ -37,7 +37,10 @@ class TdxStatusBarContainerControl;
 class TFMain : public TForm {
   ORV_CLASS(TFMain, TForm)
  public:
-  explicit TFMain(TComponent* owner) : TForm(owner) {}
+  // The town table's controls are held from here until the pick lists are filled (see
+  // FillPickLists).
+  explicit TFMain(TComponent* owner);
+  void BeforeDestruction() override;
 
   // ---- Components, set by the form description ----
   TcxTabControl* cxTabControl1 = nullptr;
@@ -153,6 +156,11 @@ class TFMain : public TForm {
   // Enables or disables the grid, the two searches and the two actions (during an export).
   void SetSearchEnabled(bool enabled);
   Integer FoundCount();
+  // Lets the town table's controls go again (once): the grid reads the table's records then.
+  void ReleaseTownTable();
+
+  // The town table's controls are held (DisableControls) by this window.
+  bool FTownTableHeld = false;
 };
 
 // The main window, set by TApplication::CreateForm.
