@@ -8,8 +8,6 @@ namespace orv {
 
 namespace {
 
-constexpr Integer kNativeLimit = 256;
-
 // Whether copying the native value gives what assigning the value as a variant gives: both
 // fields are the standard class of one type and size, so the variant would be made from these
 // bytes and turned back into the same bytes. (Fixed-width text that drops its trailing blanks
@@ -20,7 +18,7 @@ bool SameNativeValue(const TField* source, const TField* dest) {
   if (type != static_cast<TClass>(DefaultFieldClass(source->GetDataType()))) return false;
   if (source->GetDataType() != dest->GetDataType()) return false;
   const Integer size = source->GetDataSize();
-  if (size <= 0 || size > kNativeLimit || size != dest->GetDataSize()) return false;
+  if (size <= 0 || size > kNativeValueLimit || size != dest->GetDataSize()) return false;
   if (auto* text = dynamic_cast<const TStringField*>(source))
     if (text->GetFixedChar() && text->GetTransliterate()) return false;
   return true;
@@ -58,7 +56,7 @@ void RecordFieldCopier::Copy() const {
     default:
       DatabaseError(db::SNotEditing, FDest);
   }
-  Byte value[kNativeLimit];
+  Byte value[kNativeValueLimit];
   for (const Pair& pair : FPairs) {
     if (pair.Native)
       pair.Dest->SetData(pair.Source->GetData(value) ? value : nullptr);

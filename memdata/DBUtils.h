@@ -23,6 +23,9 @@ bool LocateInDataSet(TDataSet* dataSet, const AnsiString& keyFields, const Varia
 
 namespace orv {
 
+// The largest value (in bytes) a RecordFieldCopier copies in its native form.
+constexpr Integer kNativeValueLimit = 256;
+
 // The field pairs CopyRecordFields copies, resolved once, for copying many records between
 // the same two datasets. The fields must outlive the copier.
 class RecordFieldCopier {
@@ -32,13 +35,15 @@ class RecordFieldCopier {
   // Copies the current record of the source into the dest's record being edited.
   void Copy() const;
 
- private:
   struct Pair {
     TField* Source;
     TField* Dest;
     // The value goes over in its native form (same field kind and size); else as a variant.
     bool Native;
   };
+  const std::vector<Pair>& GetPairs() const { return FPairs; }
+
+ private:
   void Add(TField* source, TField* dest);
   TDataSet* FDest;
   std::vector<Pair> FPairs;

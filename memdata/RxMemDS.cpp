@@ -677,6 +677,25 @@ bool TRxMemoryData::GetFieldData(TField* field, void* buffer) {
   return true;
 }
 
+void TRxMemoryData::StoreValue(Byte* data, const Slot& slot, const void* buffer, Integer dataSize) {
+  if (slot.Offset < 0) return;
+  Byte* p = data + slot.Offset;
+  const std::size_t size = static_cast<std::size_t>(slot.Size);
+  p[0] = buffer ? 1 : 0;
+  if (buffer) {
+    const std::size_t n = std::min(size, static_cast<std::size_t>(std::max(dataSize, 0)));
+    std::memcpy(p + 1, buffer, n);
+    if (n < size) std::memset(p + 1 + n, 0, size - n);
+    // Text always ends inside its slot.
+    if (EmptyTextIsNull(slot.Type) && size > 0) {
+      p[size] = 0;
+      if (slot.Type == ftWideString && size > 1) p[size - 1] = 0;
+    }
+  } else {
+    std::memset(p + 1, 0, size);
+  }
+}
+
 void TRxMemoryData::SetFieldData(TField* field, const void* buffer) {
   const TDataSetState state = GetState();
   if (!orv::IsWriteState(state)) DatabaseError(SNotEditing, this);
@@ -689,24 +708,7 @@ void TRxMemoryData::SetFieldData(TField* field, const void* buffer) {
       DatabaseErrorFmt(SFieldReadOnly, {field->GetDisplayName()}, this);
     field->Validate(buffer);
     if (kind != fkInternalCalc) {
-      const Slot* slot = FieldSlot(field);
-      if (slot && slot->Offset >= 0) {
-        Byte* p = record + slot->Offset;
-        const std::size_t size = static_cast<std::size_t>(slot->Size);
-        p[0] = buffer ? 1 : 0;
-        if (buffer) {
-          const std::size_t n = std::min(size, static_cast<std::size_t>(std::max(field->GetDataSize(), 0)));
-          std::memcpy(p + 1, buffer, n);
-          if (n < size) std::memset(p + 1 + n, 0, size - n);
-          // Text always ends inside its slot.
-          if (EmptyTextIsNull(slot->Type) && size > 0) {
-            p[size] = 0;
-            if (slot->Type == ftWideString && size > 1) p[size - 1] = 0;
-          }
-        } else {
-          std::memset(p + 1, 0, size);
-        }
-      }
+      if (const Slot* slot = FieldSlot(field)) StoreValue(record, *slot, buffer, field->GetDataSize());
     }
   } else {
     Byte* p = record + FRecordSize + field->GetOffset();
@@ -939,13 +941,17 @@ Integer TRxMemoryData::LoadRecordsFrom(TDataSet* source, Integer recordCount, TL
       recordCount = 0;
     }
     const orv::RecordFieldCopier copier(source, this, true);
-    while (!source->GetEOF()) {
-      Append();
-      copier.Copy();
-      Post();
-      ++copied;
-      if (recordCount > 0 && copied >= recordCount) break;
-      source->Next();
+    if (CanStoreCopiesDirectly(copier)) {
+      copied = StoreCopies(source, copier, recordCount);
+    } else {
+      while (!source->GetEOF()) {
+        Append();
+        copier.Copy();
+        Post();
+        ++copied;
+        if (recordCount > 0 && copied >= recordCount) break;
+        source->Next();
+      }
     }
     First();
   } catch (...) {
@@ -961,6 +967,56 @@ Integer TRxMemoryData::LoadRecordsFrom(TDataSet* source, Integer recordCount, TL
   if (!sourceActive) source->Close();
   EnableControls();
   source->EnableControls();
+  return copied;
+}
+
+bool TRxMemoryData::CanStoreCopiesDirectly(const orv::RecordFieldCopier& copier) const {
+  // Each copy is an append, the fields' changes and a post. Where nothing but this class's own
+  // code would run in them, the records are made and filled here at once: a million-town table
+  // spends most of its copy in the dataset's append and post otherwise. Anything that could
+  // see the steps (a handler, a calculated field, a data source, a field that may not take the
+  // value, a value that goes over as a variant) takes the steps one by one.
+  if (ClassType() != StaticClass() || !GetCanModify() || GetDataSourceCount() > 0) return false;
+  if (GetBeforeInsert() || GetAfterInsert() || GetOnNewRecord() || GetBeforePost() || GetAfterPost() ||
+      GetBeforeScroll() || GetAfterScroll() || GetOnCalcFields() || GetOnPostError())
+    return false;
+  for (TField* field : GetFields())
+    if (field->GetFieldKind() != fkData || field->GetOnValidate() || field->GetOnChange()) return false;
+  for (const orv::RecordFieldCopier::Pair& pair : copier.GetPairs()) {
+    if (!pair.Native || pair.Dest->GetReadOnly()) return false;
+    const Slot* slot = FieldSlot(pair.Dest);
+    if (!slot || slot->Offset < 0) return false;
+  }
+  return true;
+}
+
+Integer TRxMemoryData::StoreCopies(TDataSet* source, const orv::RecordFieldCopier& copier, Integer recordCount) {
+  struct Target {
+    TField* Source;
+    const Slot* Place;
+    Integer DataSize;
+  };
+  std::vector<Target> targets;
+  for (const orv::RecordFieldCopier::Pair& pair : copier.GetPairs())
+    targets.push_back({pair.Source, FieldSlot(pair.Dest), pair.Dest->GetDataSize()});
+  Integer copied = 0;
+  Byte value[orv::kNativeValueLimit];
+  while (!source->GetEOF()) {
+    TMemoryRecord* record = AddRecord();
+    try {
+      for (const Target& target : targets)
+        StoreValue(record->FData, *target.Place, target.Source->GetData(value) ? value : nullptr, target.DataSize);
+    } catch (...) {
+      // A record that could not be read whole is not kept, as a failed append is not posted.
+      FreeRecord(static_cast<Integer>(FRecords.size()) - 1);
+      throw;
+    }
+    SetAutoIncFields(record->FData);
+    FRecordPos = static_cast<Integer>(FRecords.size()) - 1;
+    ++copied;
+    if (recordCount > 0 && copied >= recordCount) break;
+    source->Next();
+  }
   return copied;
 }
 

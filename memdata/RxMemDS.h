@@ -40,6 +40,9 @@
 #include "platform/runtime/Persistent.h"
 
 class TRxMemoryData;
+namespace orv {
+class RecordFieldCopier;
+}
 
 // One record of a memory dataset.
 class TMemoryRecord : public TPersistent {
@@ -179,6 +182,9 @@ class TRxMemoryData : public TDataSet {
   void InitFieldDefsFromFields();
   void CalcLayout();
   const Slot* FieldSlot(const TField* field) const;
+  // Stores a field's value (`dataSize` bytes in its native form; nullptr: no value) into its
+  // slot of a data block.
+  static void StoreValue(Byte* data, const Slot& slot, const void* buffer, Integer dataSize);
   bool RecordFilter();
   // Gives the records' data blocks new places after a sort: the record going to list place i,
   // sorted[i] (now at place from[i]), takes the block of the record now at place i, with its
@@ -190,6 +196,10 @@ class TRxMemoryData : public TDataSet {
   AnsiString* BufferBlobs(TRecordBuffer buffer) const;
   Integer BufferID(TRecordBuffer buffer) const;
   void SetBufferID(TRecordBuffer buffer, Integer id) const;
+  // Whether LoadRecordsFrom may make and fill its records straight (StoreCopies) instead of
+  // appending and posting each.
+  bool CanStoreCopiesDirectly(const orv::RecordFieldCopier& copier) const;
+  Integer StoreCopies(TDataSet* source, const orv::RecordFieldCopier& copier, Integer recordCount);
   void BuildSortFields(const AnsiString& fieldNames);
   void Sort();
   void SortRecords();

@@ -297,4 +297,74 @@ TEST(LoadRecordsFrom, SwitchesItsOwnFilterOffAndDropsTheSortFields) {
   EXPECT_EQ(Column(copy, "ID"), (Strings{"1", "3", "5", "2", "4", "6", "1", "2", "3", "4", "5", "6"}));
 }
 
+// Counts the posts and the field changes a copy makes, where someone listens.
+struct CopyListener {
+  int Posts = 0;
+  int Changes = 0;
+  void AfterPost(TDataSet*) { ++Posts; }
+  void Changed(TField*) { ++Changes; }
+};
+
+// Every value and identity of a dataset, row by row.
+Strings Rows(TRxMemoryData* data) {
+  Strings rows;
+  for (data->First(); !data->GetEOF(); data->Next()) {
+    std::string row = std::to_string(memtest::BookmarkId(data->GetBookmarkStr()));
+    for (TField* field : data->GetFields())
+      row += "|" + (field->GetIsNull() ? std::string("<null>") : orv::AnsiToUtf8(field->GetAsString()));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST(LoadRecordsFrom, ACopyNobodyListensToHoldsWhatAppendAndPostWouldHaveMade) {
+  Owner owner;
+  std::vector<Town> towns = NumberedTowns(40);
+  towns[3].Country = nullptr;
+  towns[7].City = "";
+  towns.push_back({41, "Россия", "Очень длинное название города из сорока б", -0.0});
+  TRxMemoryData* source = MakeTowns(owner.Root, towns);
+  source->SetRecNo(2);
+
+  // One copy is listened to, so it appends and posts each record; the other is not.
+  auto* listened = new TRxMemoryData(owner.Root);
+  CopyListener listener;
+  listened->SetAfterPost(TDataSetNotifyEvent(&listener, &CopyListener::AfterPost));
+  auto* quiet = new TRxMemoryData(owner.Root);
+  ASSERT_EQ(listened->LoadRecordsFrom(source), 41);
+  EXPECT_EQ(listener.Posts, 41);
+  ASSERT_EQ(quiet->LoadRecordsFrom(source), 41);
+  EXPECT_EQ(quiet->GetRecNo(), 1);
+  EXPECT_EQ(memtest::BookmarkId(quiet->GetBookmarkStr()), Integer(0x80000001));
+  EXPECT_EQ(Rows(quiet), Rows(listened));
+
+  // A limited copy from the current record, appended to what is there; a field's change handler
+  // hears every value stored.
+  listened->FieldByName("CITY")->SetOnChange(TFieldNotifyEvent(&listener, &CopyListener::Changed));
+  source->SetRecNo(10);
+  EXPECT_EQ(quiet->LoadRecordsFrom(source, 5, lmAppend), 5);
+  source->SetRecNo(10);
+  EXPECT_EQ(listened->LoadRecordsFrom(source, 5, lmAppend), 5);
+  EXPECT_EQ(listener.Changes, 5);
+  EXPECT_EQ(Rows(quiet), Rows(listened));
+  EXPECT_EQ(Column(quiet, "ID").back(), "14");
+}
+
+TEST(LoadRecordsFrom, AutoIncrementFieldsNumberTheCopiedRecords) {
+  Owner owner;
+  TRxMemoryData* source = MakeTowns(owner.Root, NumberedTowns(3));
+  for (bool listen : {false, true}) {
+    SCOPED_TRACE(listen ? "listened to" : "not listened to");
+    auto* copy = new TRxMemoryData(owner.Root);
+    copy->GetFieldDefs().Add("NO", ftAutoInc);
+    memtest::AddTownDefs(copy);
+    CopyListener listener;
+    if (listen) copy->SetAfterPost(TDataSetNotifyEvent(&listener, &CopyListener::AfterPost));
+    copy->Open();
+    EXPECT_EQ(copy->LoadRecordsFrom(source, 0, lmAppend), 3);
+    EXPECT_EQ(Column(copy, "NO"), (Strings{"1", "2", "3"}));
+    EXPECT_EQ(Column(copy, "CITY"), (Strings{"Город", "Город", "Город"}));
+  }
+}
+
 }  // namespace
