@@ -1269,6 +1269,55 @@ class SortColumn {
   std::vector<double> FFloats;
 };
 
+// Sorts [begin, end) into `less`'s order, which must order first by the sixteen bytes that
+// `byte(e, i)` gives (i = 0 most significant) and only then by anything else. The range is split
+// into runs of equal bytes, most significant first, in place (a counting pass and a pass of
+// swaps per byte); a small run, or one whose sixteen bytes are all equal, goes to std::sort.
+// Texts of a town table part by their first letters at once, where a comparison sort would
+// compare every name many times over.
+template <class T, class Byte16, class Less>
+void SortByLeadingBytes(T* begin, T* end, const Byte16& byte, const Less& less, int level = 0) {
+  constexpr std::ptrdiff_t kSmall = 48;
+  for (;;) {
+    const std::ptrdiff_t n = end - begin;
+    if (n < 2) return;
+    if (n <= kSmall || level >= 16) {
+      std::sort(begin, end, less);
+      return;
+    }
+    std::size_t count[256] = {};
+    for (T* p = begin; p != end; ++p) ++count[byte(*p, level)];
+    // One run only: the next byte decides.
+    if (count[byte(*begin, level)] == static_cast<std::size_t>(n)) {
+      ++level;
+      continue;
+    }
+    T* next[256];
+    T* stop[256];
+    T* at = begin;
+    for (int b = 0; b < 256; ++b) {
+      next[b] = at;
+      at += count[b];
+      stop[b] = at;
+    }
+    for (int b = 0; b < 256; ++b) {
+      while (next[b] < stop[b]) {
+        const unsigned d = byte(*next[b], level);
+        if (d == static_cast<unsigned>(b))
+          ++next[b];
+        else
+          std::swap(*next[b], *next[d]++);
+      }
+    }
+    T* from = begin;
+    for (int b = 0; b < 256; ++b) {
+      SortByLeadingBytes(from, stop[b], byte, less, level + 1);
+      from = stop[b];
+    }
+    return;
+  }
+}
+
 }  // namespace
 
 void TRxMemoryData::SortRecords() {
@@ -1319,7 +1368,7 @@ void TRxMemoryData::SortRecords() {
   }
   // Ties go by identity, so the order is total: the descending order is the ascending one
   // reversed, ties included.
-  std::sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
+  const auto less = [&](const Entry& a, const Entry& b) {
     if (a.Present() != b.Present()) return b.Present();
     if (a.High != b.High) return a.High < b.High;
     if (a.Low != b.Low) return a.Low < b.Low;
@@ -1329,7 +1378,13 @@ void TRxMemoryData::SortRecords() {
     for (std::size_t c = 1; c < columns.size(); ++c)
       if (const int r = columns[c].Compare(a.Index(), b.Index())) return r < 0;
     return a.ID < b.ID;
-  });
+  };
+  // Records without a first value come first; the others are split by their prefixes first.
+  Entry* const present = std::partition(order.data(), order.data() + count, [](const Entry& e) { return !e.Present(); });
+  std::sort(order.data(), present, less);
+  SortByLeadingBytes(present, order.data() + count, [](const Entry& e, int i) -> unsigned {
+    return i < 8 ? (e.High >> (56 - 8 * i)) & 0xFF : (e.Low >> (120 - 8 * i)) & 0xFF;
+  }, less);
   columns.clear();
   if (FDescendingSort) std::reverse(order.begin(), order.end());
   std::vector<std::uint32_t> from(count);

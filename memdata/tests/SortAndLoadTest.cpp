@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "memdata/RxMemDS.h"
 #include "memdata/tests/MemDataTestSupport.h"
+#include "platform/runtime/Collation.h"
 
 using memtest::Column;
 using memtest::MakeTowns;
@@ -188,6 +190,94 @@ TEST(SortByFields, LongNamesAlikeInTheirFirstLettersKeepTheirOwnRecords) {
   EXPECT_EQ(data->FieldByName("CITY")->GetAsString(), orv::Utf8ToAnsi(names[2]));
   EXPECT_EQ(data->FieldByName("COUNTRY")->GetAsString(), "Австрия"_a);
   EXPECT_EQ(Column(data, "CITY")[3], names[3]);
+}
+
+// The order a sort must give, worked out the plain way: the records' (id, country, town)
+// compared by the collation, each field in turn, absent values first, then by the order in
+// which the records were added.
+struct PlainTown {
+  Integer Id;
+  Integer Added;
+  std::optional<AnsiString> Country, City;
+};
+
+Strings PlainOrder(std::vector<PlainTown> towns, bool byCountry, Cardinal flags, bool descending) {
+  const auto compare = [&](const std::optional<AnsiString>& a, const std::optional<AnsiString>& b) {
+    if (!a || !b) return a ? 1 : (b ? -1 : 0);
+    return orv::CollateCompare(*a, *b, flags);
+  };
+  std::sort(towns.begin(), towns.end(), [&](const PlainTown& a, const PlainTown& b) {
+    int r = byCountry ? compare(a.Country, b.Country) : 0;
+    if (r == 0) r = compare(a.City, b.City);
+    if (r == 0) r = a.Added < b.Added ? -1 : (a.Added > b.Added ? 1 : 0);
+    return descending ? r > 0 : r < 0;
+  });
+  Strings ids;
+  for (const PlainTown& t : towns) ids.push_back(std::to_string(t.Id));
+  return ids;
+}
+
+TEST(SortByFields, ThousandsOfTownsComeInTheCollationsOrderThroughEditsInsertsAndDeletes) {
+  Owner owner;
+  // Few first letters, names alike for many letters, case differences, empty names and
+  // duplicates: every kind of tie a table of towns has.
+  const char* const stems[] = {"Ново", "Новоалександровск", "Новоалександровский-Зат", "Ая", "аЯ", "Ёлки",
+                               "Елки", "Б", "б", ""};
+  const char* const tails[] = {"", "о", "ино", "-Заводской", "ск", "ОВКА", "евка-на-Дону"};
+  std::uint32_t seed = 12345;
+  auto next = [&](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  std::vector<Town> towns;
+  std::vector<std::string> names;
+  names.reserve(3000);
+  for (Integer i = 0; i < 3000; ++i) {
+    names.push_back(std::string(stems[next(10)]) + tails[next(7)]);
+    towns.push_back({i, next(5) == 0 ? nullptr : (next(2) ? "Россия" : "россия"), names.back().c_str(), double(i)});
+  }
+  TRxMemoryData* data = MakeTowns(owner.Root, towns);
+  std::vector<PlainTown> plain;
+  for (const Town& t : towns)
+    plain.push_back({t.Id, t.Id, t.Country ? std::optional(orv::Utf8ToAnsi(t.Country)) : std::nullopt,
+                     *t.City ? std::optional(orv::Utf8ToAnsi(t.City)) : std::nullopt});
+
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    data->SortByFields("CITY");
+    EXPECT_EQ(Column(data, "ID"), PlainOrder(plain, false, NORM_IGNORECASE, false));
+    data->SortByFields("CITY", false);
+    EXPECT_EQ(Column(data, "ID"), PlainOrder(plain, false, 0, false));
+    data->SortByFields("COUNTRY;CITY", true, true);
+    EXPECT_EQ(Column(data, "ID"), PlainOrder(plain, true, NORM_IGNORECASE, true));
+    // Each record kept its own values through the sorts.
+    EXPECT_EQ(Column(data, "LAT"), Column(data, "ID"));
+
+    // Edits, an insert in the middle and deletes, then sort again.
+    for (int k = 0; k < 20; ++k) {
+      const Integer id = Integer(next(Integer(plain.size())));
+      ASSERT_TRUE(data->Locate("ID", Variant(plain[id].Id), {}));
+      const AnsiString city = orv::Utf8ToAnsi(std::string(stems[next(10)]) + tails[next(7)]);
+      data->Edit();
+      data->FieldByName("CITY")->SetAsString(city);
+      data->Post();
+      plain[id].City = city.empty() ? std::nullopt : std::optional(city);
+    }
+    data->SetRecNo(data->GetRecordCount() / 2);
+    const Integer newId = 10000 + round;
+    data->Insert();
+    data->FieldByName("ID")->SetAsInteger(newId);
+    data->FieldByName("CITY")->SetAsString("Новоалександровский-Затон"_a);
+    data->FieldByName("LAT")->SetAsFloat(newId);
+    data->Post();
+    plain.push_back({newId, 5000 + round, std::nullopt, "Новоалександровский-Затон"_a});
+    for (int k = 0; k < 10; ++k) {
+      const std::size_t at = next(Integer(plain.size()));
+      ASSERT_TRUE(data->Locate("ID", Variant(plain[at].Id), {}));
+      data->Delete();
+      plain.erase(plain.begin() + std::ptrdiff_t(at));
+    }
+  }
 }
 
 TEST(SortByFields, RejectsFieldsItCannotOrderBy) {
