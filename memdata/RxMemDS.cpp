@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -131,6 +132,55 @@ AnsiString KindName(TFieldKind kind) {
   }
 }
 
+// Sorts [begin, end) into `less`'s order, which must order first by the sixteen bytes that
+// `byte(e, i)` gives (i = 0 most significant) and only then by anything else. The range is split
+// into runs of equal bytes, most significant first, in place (a counting pass and a pass of
+// swaps per byte); a small run, or one whose sixteen bytes are all equal, goes to std::sort.
+// Texts of a town table part by their first letters at once, where a comparison sort would
+// compare every name many times over.
+template <class T, class Byte16, class Less>
+void SortByLeadingBytes(T* begin, T* end, const Byte16& byte, const Less& less, int level = 0) {
+  constexpr std::ptrdiff_t kSmall = 48;
+  for (;;) {
+    const std::ptrdiff_t n = end - begin;
+    if (n < 2) return;
+    if (n <= kSmall || level >= 16) {
+      std::sort(begin, end, less);
+      return;
+    }
+    std::size_t count[256] = {};
+    for (T* p = begin; p != end; ++p) ++count[byte(*p, level)];
+    // One run only: the next byte decides.
+    if (count[byte(*begin, level)] == static_cast<std::size_t>(n)) {
+      ++level;
+      continue;
+    }
+    T* next[256];
+    T* stop[256];
+    T* at = begin;
+    for (int b = 0; b < 256; ++b) {
+      next[b] = at;
+      at += count[b];
+      stop[b] = at;
+    }
+    for (int b = 0; b < 256; ++b) {
+      while (next[b] < stop[b]) {
+        const unsigned d = byte(*next[b], level);
+        if (d == static_cast<unsigned>(b))
+          ++next[b];
+        else
+          std::swap(*next[b], *next[d]++);
+      }
+    }
+    T* from = begin;
+    for (int b = 0; b < 256; ++b) {
+      SortByLeadingBytes(from, stop[b], byte, less, level + 1);
+      from = stop[b];
+    }
+    return;
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -221,7 +271,11 @@ void TRxMemoryData::ClearRecords() {
   records.swap(FRecords);
   // The list and the blocks go as a whole: the records need not leave them one by one. They go
   // in the order of their places in memory, which a sort of the list has scattered.
-  std::sort(records.begin(), records.end(), std::less<TMemoryRecord*>());
+  SortByLeadingBytes(records.data(), records.data() + records.size(),
+                     [](const TMemoryRecord* r, int i) -> unsigned {
+                       return i < 8 ? (reinterpret_cast<std::uintptr_t>(r) >> (56 - 8 * i)) & 0xFF : 0;
+                     },
+                     std::less<TMemoryRecord*>());
   for (TMemoryRecord* record : records) {
     record->FMemoryData = nullptr;
     record->FData = nullptr;
@@ -1269,55 +1323,6 @@ class SortColumn {
   std::vector<double> FFloats;
 };
 
-// Sorts [begin, end) into `less`'s order, which must order first by the sixteen bytes that
-// `byte(e, i)` gives (i = 0 most significant) and only then by anything else. The range is split
-// into runs of equal bytes, most significant first, in place (a counting pass and a pass of
-// swaps per byte); a small run, or one whose sixteen bytes are all equal, goes to std::sort.
-// Texts of a town table part by their first letters at once, where a comparison sort would
-// compare every name many times over.
-template <class T, class Byte16, class Less>
-void SortByLeadingBytes(T* begin, T* end, const Byte16& byte, const Less& less, int level = 0) {
-  constexpr std::ptrdiff_t kSmall = 48;
-  for (;;) {
-    const std::ptrdiff_t n = end - begin;
-    if (n < 2) return;
-    if (n <= kSmall || level >= 16) {
-      std::sort(begin, end, less);
-      return;
-    }
-    std::size_t count[256] = {};
-    for (T* p = begin; p != end; ++p) ++count[byte(*p, level)];
-    // One run only: the next byte decides.
-    if (count[byte(*begin, level)] == static_cast<std::size_t>(n)) {
-      ++level;
-      continue;
-    }
-    T* next[256];
-    T* stop[256];
-    T* at = begin;
-    for (int b = 0; b < 256; ++b) {
-      next[b] = at;
-      at += count[b];
-      stop[b] = at;
-    }
-    for (int b = 0; b < 256; ++b) {
-      while (next[b] < stop[b]) {
-        const unsigned d = byte(*next[b], level);
-        if (d == static_cast<unsigned>(b))
-          ++next[b];
-        else
-          std::swap(*next[b], *next[d]++);
-      }
-    }
-    T* from = begin;
-    for (int b = 0; b < 256; ++b) {
-      SortByLeadingBytes(from, stop[b], byte, less, level + 1);
-      from = stop[b];
-    }
-    return;
-  }
-}
-
 }  // namespace
 
 void TRxMemoryData::SortRecords() {
@@ -1417,9 +1422,9 @@ void TRxMemoryData::PlaceDataInListOrder(const std::vector<std::uint32_t>& from,
     for (;;) {
       done[at] = true;
       const std::size_t source = from[at];
-      __builtin_prefetch(blocks[ahead]);
-      __builtin_prefetch(blocks[ahead] + 64);
-      __builtin_prefetch(blocks[ahead] + 128);
+      // A block need not start on a cache line: its last byte may lie on a line of its own.
+      for (std::size_t line = 0; line < FBlockSize; line += 64) __builtin_prefetch(blocks[ahead] + line);
+      __builtin_prefetch(blocks[ahead] + FBlockSize - 1);
       ahead = from[ahead];
       if (source == start) {
         std::memcpy(blocks[at], held.get(), FBlockSize);
