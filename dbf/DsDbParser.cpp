@@ -1227,6 +1227,7 @@ struct TDsDbParser::TRecordTest {
   struct TNumber {
     Integer Offset = 0;
     Integer Length = 0;
+    Integer Decimals = 0;  // the descriptor's: the layout read first
   };
   std::vector<TNode> Nodes;
   std::vector<Integer> Ends;  // where each tested operand ends in Nodes
@@ -1243,6 +1244,7 @@ struct TDsDbParser::TRecordTest {
   struct TRange {
     Integer Offset = 0;
     Integer Length = 0;
+    Integer Decimals = 0;
     // By decimals: the scaled numbers let through are Low .. Low + Span.
     std::array<Int64, 16> Low{};
     std::array<UInt64, 16> Span{};
@@ -1252,11 +1254,13 @@ struct TDsDbParser::TRecordTest {
   bool RangesReject(const Byte* record) const {
     for (const TRange& r : Ranges) {
       Int64 scaled;
-      Integer decimals;
-      // A reading that is not plain is the codec's to decide.
-      if (DbfReadPlainScaled(record + r.Offset, r.Length, scaled, decimals) &&
-          UInt64(scaled - r.Low[std::size_t(decimals)]) > r.Span[std::size_t(decimals)])
-        return true;
+      Integer decimals = r.Decimals;
+      // The number laid out as its descriptor says is read in a few word operations; any other
+      // plain text the general way; a reading that is not plain is the codec's to decide.
+      if (!DbfReadLaidOutScaled(record + r.Offset, r.Length, decimals, scaled) &&
+          !DbfReadPlainScaled(record + r.Offset, r.Length, scaled, decimals))
+        continue;
+      if (UInt64(scaled - r.Low[std::size_t(decimals)]) > r.Span[std::size_t(decimals)]) return true;
     }
     return false;
   }
@@ -1310,6 +1314,7 @@ struct TDsDbParser::TRecordTest {
           TRange r;
           r.Offset = number.Offset;
           r.Length = number.Length;
+          r.Decimals = number.Decimals;
           r.Low.fill(-kMaxScaled);
           r.Span.fill(UInt64(2 * kMaxScaled));
           Ranges.push_back(r);
@@ -1475,7 +1480,7 @@ void TDsDbParser::BuildRecordTest() {
       if (test->Numbers[i].Offset == layout.Offset && test->Numbers[i].Length == layout.Length)
         return Integer(i);
     if (test->Numbers.size() >= std::size_t(kMaxRecordNumbers)) return -1;
-    test->Numbers.push_back({layout.Offset, layout.Length});
+    test->Numbers.push_back({layout.Offset, layout.Length, layout.Decimals});
     return Integer(test->Numbers.size() - 1);
   };
   const bool caseInsensitive = FOptions & dpoCaseInsensitive;
@@ -1677,7 +1682,7 @@ void TDsHandleFilterSource::Learn(const TDsCustomHeader* header) const {
       continue;
     const char letter = f->GetTypeLetter();
     if ((letter == 'N' || letter == 'F') && f->GetLength() <= DbfMaxNumberText)
-      FLayouts[std::size_t(i)] = TFieldLayout{f->GetOffset(), f->GetLength(), true};
+      FLayouts[std::size_t(i)] = TFieldLayout{f->GetOffset(), f->GetLength(), true, f->GetDecimals()};
     else if (letter == 'C')
       FLayouts[std::size_t(i)] = TFieldLayout{f->GetOffset(), f->GetLength(), false};
   }
@@ -1705,6 +1710,7 @@ bool TDsHandleFilterSource::GetFilterFieldLayout(Integer field, TDbFieldLayout& 
   layout.Length = known.Length;
   layout.Number = known.Number;
   layout.Table = known.Number ? nullptr : DsReadTable(FHandle->GetCodePage());
+  layout.Decimals = known.Decimals;
   return true;
 }
 

@@ -120,6 +120,7 @@ struct TDbFieldLayout {
   Integer Length = 0;
   bool Number = false;
   const Byte* Table = nullptr;  // texts: stored byte -> Windows-1251; null: the bytes are the text's own
+  Integer Decimals = 0;         // numbers: the decimals their descriptor gives
 };
 
 // What the filter language reads of its table: the fields by name and their values on the
@@ -165,6 +166,7 @@ class TDsHandleFilterSource : public IDbFilterSource {
     Integer Offset = 0;
     Integer Length = 0;
     bool Number = false;
+    Integer Decimals = 0;
   };
 
   TDsCustomField* Field(Integer index) const;

@@ -115,14 +115,29 @@ constexpr double kEndMSecs = double(kMaxDay + 1) * MSecsPerDay;
 
 namespace {
 
-// The whole number of 8 digit characters, the first the most significant, in a handful of
-// multiplications (the digits are 0..9 each, so no product crosses into its neighbour).
-std::uint32_t EightDigits(UInt64 word) {
-  constexpr UInt64 kLow = 0x000000FF000000FFull;
-  word -= 0x3030303030303030ull;
-  word = word * 10 + (word >> 8);
-  word = ((word & kLow) * (100 + (1000000ull << 32)) + ((word >> 16) & kLow) * (1 + (10000ull << 32))) >> 32;
-  return std::uint32_t(word);
+// The count of blanks opening p[0, n), read a word at a time where a field holds one: the
+// count varies with the number's size, so a byte loop mispredicts its end on most records.
+[[gnu::always_inline]] inline Integer LeadingBlanks(const Byte* p, Integer n) {
+  Integer i = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  constexpr UInt64 kBlankWord = 0x2020202020202020ull;
+  if (n >= 8) {
+    for (; i + 8 <= n; i += 8) {
+      UInt64 word;
+      std::memcpy(&word, p + i, sizeof word);
+      // The first byte is the least significant: the lowest set bit lies in the first other byte.
+      if (const UInt64 other = word ^ kBlankWord) return i + __builtin_ctzll(other) / 8;
+    }
+    if (i == n) return n;
+    // The rest in the field's last word, its bytes before i known to be blanks.
+    UInt64 word;
+    std::memcpy(&word, p + n - 8, sizeof word);
+    const UInt64 other = (word ^ kBlankWord) >> (8 * (i - (n - 8)));
+    return other ? i + __builtin_ctzll(other) / 8 : n;
+  }
+#endif
+  while (i < n && p[i] == kBlankByte) ++i;
+  return i;
 }
 
 // The text of at most 8 characters ending the field, digits with at most one "." that has a
@@ -151,7 +166,7 @@ bool WordDecimal(const Byte* p, Integer n, Integer text, UInt64& mantissa, Integ
   }
   if ((word & 0xF0F0F0F0F0F0F0F0ull) != kZeros || ((word + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) != kZeros)
     return false;
-  mantissa = EightDigits(word);
+  mantissa = orv::DbfEightDigits(word);
   return true;
 }
 
@@ -160,8 +175,7 @@ bool WordDecimal(const Byte* p, Integer n, Integer text, UInt64& mantissa, Integ
 // the sign as one word, as PlainDecimal reads the same text; false for any other text,
 // trailing blanks included.
 bool RightAlignedDecimal(const Byte* p, Integer n, UInt64& mantissa, bool& negative, Integer& decimals) {
-  Integer i = 0;
-  while (i < n && p[i] == kBlankByte) ++i;
+  Integer i = LeadingBlanks(p, n);
   negative = false;
   if (i < n && (p[i] == '-' || p[i] == '+')) negative = p[i++] == '-';
   if (n >= 8 && n - i >= 1 && n - i <= 8 && WordDecimal(p, n, n - i, mantissa, decimals)) return true;
@@ -284,8 +298,8 @@ bool HasZeroByte(const Byte* p, Integer n, Integer readable) {
 [[gnu::always_inline]] inline bool FixedDecimal(const Byte* p, Integer n, Integer decimals, double& scaled) {
   const Integer point = n - decimals - 1;
   if (decimals <= 0 || point < 0 || n > orv::DbfMaxNumberText || p[point] != '.') return false;
-  Integer i = 0;
-  while (i < point && p[i] == kBlankByte) ++i;
+  // The point is no blank, so the blanks end before it.
+  Integer i = LeadingBlanks(p, n);
   bool negative = false;
   if (i < point && (p[i] == '-' || p[i] == '+')) negative = p[i++] == '-';
   if (point - i + decimals > 15) return false;
@@ -307,7 +321,7 @@ bool HasZeroByte(const Byte* p, Integer n, Integer readable) {
     if ((word & 0xF0F0F0F0F0F0F0F0ull) != 0x3030303030303030ull ||
         ((word + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) != 0x3030303030303030ull)
       return false;
-    mantissa = EightDigits(word);
+    mantissa = orv::DbfEightDigits(word);
     scaled = negative ? -static_cast<double>(mantissa) : static_cast<double>(mantissa);
     return true;
   }
@@ -469,6 +483,11 @@ bool TDbfField::ReadStoredText(const Byte* record, const Byte*& bytes, Integer& 
 
 bool TDbfField::ReadFloat(const Byte* record, double& value) const {
   // The usual number laid out as the descriptor says, without the codec's dispatch.
+  Int64 laidOut = 0;
+  if ((FLetter == 'N' || FLetter == 'F') && orv::DbfReadLaidOutScaled(record + FOffset, FLength, FDecimals, laidOut)) {
+    value = double(laidOut) / orv::DbfDecimalPowers[FDecimals];
+    return true;
+  }
   double scaled = 0;
   if ((FLetter == 'N' || FLetter == 'F') && FixedDecimal(record + FOffset, FLength, FDecimals, scaled)) {
     value = scaled / orv::DbfDecimalPowers[FDecimals];

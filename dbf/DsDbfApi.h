@@ -49,6 +49,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "dbf/DsDbApi.h"
@@ -73,6 +75,55 @@ inline constexpr double DbfDecimalPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  
                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 // Numbers are read from at most this many characters of a field.
 inline constexpr Integer DbfMaxNumberText = 32;
+
+// The whole number of 8 digit characters, the first the most significant, in a handful of
+// multiplications (the digits are 0..9 each, so no product crosses into its neighbour).
+inline std::uint32_t DbfEightDigits(UInt64 word) {
+  constexpr UInt64 kLow = 0x000000FF000000FFull;
+  word -= 0x3030303030303030ull;
+  word = word * 10 + (word >> 8);
+  word = ((word & kLow) * (100 + (1000000ull << 32)) + ((word >> 16) & kLow) * (1 + (10000ull << 32))) >> 32;
+  return std::uint32_t(word);
+}
+
+// DbfReadPlainScaled for the layout most writers give a number field of 8..16 bytes: blanks,
+// then digits with the point `decimals` (1..7) places before the end, all within the last 8
+// bytes. Read as two words with no byte loop and no search for the point, for the callers that
+// read one field of every record. False for any other text (a sign included), which
+// DbfReadPlainScaled then reads; where True, `scaled` is what it gives, with `decimals`.
+inline bool DbfReadLaidOutScaled(const Byte* p, Integer length, Integer decimals, Int64& scaled) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  constexpr UInt64 kBlanks = 0x2020202020202020ull, kLow7 = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
+  constexpr UInt64 kNibbles = 0xF0F0F0F0F0F0F0F0ull, kZeros = 0x3030303030303030ull;
+  if (length < 8 || length > 16 || decimals < 1 || decimals > 7) return false;
+  UInt64 word;
+  if (length > 8) {
+    // The bytes before the last 8: blanks only.
+    std::memcpy(&word, p, sizeof word);
+    const UInt64 head = ~UInt64(0) >> (8 * (16 - length));
+    if ((word & head) != (kBlanks & head)) return false;
+  }
+  std::memcpy(&word, p + length - 8, sizeof word);  // the first byte the least significant
+  const int point = 7 - int(decimals);
+  if (Byte(word >> (8 * point)) != '.') return false;
+  // The point taken out, the whole digits moved up one byte over it; the first byte is a blank.
+  const UInt64 below = point == 0 ? 0 : ~UInt64(0) >> (8 * (8 - point));
+  const UInt64 above = ~UInt64(0) << (8 * (point + 1));
+  word = ((word & below) << 8) | (word & above) | 0x20;
+  // The blank bytes, exactly: they must open the word, and leave the decimals to digits.
+  const UInt64 other = word ^ kBlanks;
+  const UInt64 blanks = ~(((other & kLow7) + kLow7) | other) & kHigh;
+  const UInt64 run = (blanks >> 7) * 0xFF;
+  if ((run & (run + 1)) != 0 || (blanks & above) != 0) return false;
+  // Blanks become leading zeros; every byte then a digit.
+  word |= blanks >> 3;
+  if ((word & kNibbles) != kZeros || ((word + 0x0606060606060606ull) & kNibbles) != kZeros) return false;
+  scaled = Int64(DbfEightDigits(word));
+  return true;
+#else
+  return false;
+#endif
+}
 }  // namespace orv
 
 // One field descriptor of a .DBF table and its codec.

@@ -728,12 +728,13 @@ TDirectAnswer ReadOwn(TField* field, const TFieldDirectRead& read) {
 TEST_F(DsDbfTableFiles, DirectFieldReadsGiveWhatTheFieldsThemselvesRead) {
   // Texts and numbers in every form a writer may leave: blank, cut by a zero byte, with leading
   // blanks, Cyrillic in cp866, filling the field; numbers right- and left-aligned, signed, with
-  // fewer or more decimals than declared, exponents and junk.
+  // fewer or more decimals than declared, exponents and junk, blanks or junk among the digits.
   std::vector<Byte> bytes = dbftest::TownTableBytes();
   const std::string texts[] = {"", std::string("ab\0cd", 5), "  lead", "\x8c\xae\xe1\xaa\xa2\xa0",
                                std::string(40, 'x'), "tail  "};
   const std::string numbers[] = {"", "  -0.5000", "12.5", "   +3.1416", " 1234567.8", "1e3",
-                                 "abc", "   -   ", "  12.34567", "0000.0001"};
+                                 "abc", "   -   ", "  12.34567", "0000.0001", "   3 .0000", "   !5.0000",
+                                 "1  25.0000", "     .5000"};
   for (Integer recNo = 1; recNo <= 15; ++recNo) {
     const std::string& text = texts[std::size_t(recNo) % std::size(texts)];
     PutField(bytes, recNo, 30, 40, text);
