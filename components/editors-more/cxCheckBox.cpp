@@ -869,6 +869,14 @@ void TcxCustomCheckBox::SetCheckedSilently(Boolean value) {
   LockClick(false);
 }
 
+Boolean TcxCustomCheckBox::IsStateStored() {
+  // The action gives the state back when the form is read.
+  auto* action = dynamic_cast<TCustomAction*>(GetAction());
+  if (!action) return true;
+  const TcxCheckBoxState state = GetState();
+  return !(state == cbsChecked && action->GetChecked()) && !(state == cbsUnchecked && !action->GetChecked());
+}
+
 TControlActionLinkClass TcxCustomCheckBox::GetActionLinkClass() { return TcxCheckBoxActionLink::StaticClass(); }
 
 void TcxCustomCheckBox::ActionChange(TObject* sender, bool checkDefaults) {
@@ -1076,7 +1084,9 @@ ORV_PUBLISH(TcxCheckBox) {
   p.Property("ParentColor", &TControl::GetParentColor, &TControl::SetParentColor).Default(true);
   p.Property("ParentFont", &TControl::GetParentFont, &TControl::SetParentFont).Default(true);
   p.Property("Properties", [](T* x) { return x->GetProperties(); }, [](T* x, TcxCheckBoxProperties* v) { x->SetProperties(v); });
-  p.Property("State", [](T* x) { return x->GetState(); }, [](T* x, TcxCheckBoxState v) { x->SetState(v); }).Default(cbsUnchecked);
+  p.Property("State", [](T* x) { return x->GetState(); }, [](T* x, TcxCheckBoxState v) { x->SetState(v); })
+      .Default(cbsUnchecked)
+      .Stored([](T* x) { return x->IsStateStored(); });
   orv::PublishEditStyles(p);
   orv::PublishTabs(p, true);
   p.Property("Transparent", [](T* x) { return x->GetTransparent(); }, [](T* x, bool v) { x->SetTransparent(v); }).Default(false);

@@ -260,6 +260,8 @@ class TcxCustomCheckBox : public TcxCustomEdit {
   // Checked set with the click and change events held back (the action link and the action's
   // own change use it).
   void SetCheckedSilently(Boolean value);
+  // False when the linked custom action's Checked already says the state.
+  Boolean IsStateStored();
 
   TcxCheckBoxState GetState();
   void SetState(TcxCheckBoxState value);

@@ -361,3 +361,34 @@ TEST(cxCheckBoxLoading, ReadingAFormFiresNoClickOrChange) {
     EXPECT_EQ(form->Changes, 1);
   }
 }
+
+// A box that follows a custom action does not store a state its action already gives: the
+// description of a box checked by its checked action holds no State, reads back checked, and
+// a box that differs from its action keeps its own state in the description.
+TEST(cxCheckBoxLoading, TheStateItsActionGivesIsNotStored) {
+  const char* const text = "object CheckForm: TForm\n"
+                           "  object ActionList1: TActionList\n"
+                           "    object Action1: TAction\n"
+                           "      Caption = 'Snap'\n"
+                           "      Checked = True\n"
+                           "    end\n"
+                           "  end\n"
+                           "  object Check1: TcxCheckBox\n"
+                           "    Action = Action1\n"
+                           "  end\n"
+                           "end\n";
+  Owned<TForm> form(new TForm(nullptr));
+  orv::ReadComponentFromText(form.get(), text);
+  auto* box = dynamic_cast<TcxCheckBox*>(form->FindComponent("Check1"));
+  auto* action = dynamic_cast<TAction*>(form->FindComponent("Action1"));
+  ASSERT_TRUE(box && action);
+  EXPECT_EQ(box->GetState(), cbsChecked);
+  const std::string written = orv::WriteComponentToText(form.get());
+  EXPECT_EQ(written.find("State"), std::string::npos) << written;
+  Owned<TForm> copy(new TForm(nullptr));
+  orv::ReadComponentFromText(copy.get(), written);
+  EXPECT_EQ(dynamic_cast<TcxCheckBox*>(copy->FindComponent("Check1"))->GetState(), cbsChecked);
+
+  box->SetState(cbsGrayed);
+  EXPECT_NE(orv::WriteComponentToText(form.get()).find("State = cbsGrayed"), std::string::npos);
+}
