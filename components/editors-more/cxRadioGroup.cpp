@@ -92,7 +92,7 @@ void TcxRadioButton::Invalidate() {
 }
 
 void TcxRadioButton::SetPopupMenu(TComponent* value) {
-  if (value && !dynamic_cast<TPopupMenu*>(value)) value = nullptr;
+  if (value && !dynamic_cast<TPopupMenu*>(value) && !Supports<IcxPopupMenuSupport>(value)) value = nullptr;
   if (value == FPopupMenu) return;
   if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
   FPopupMenu = value;

@@ -453,3 +453,56 @@ TEST_F(RadioGroupTest, ARadioButtonRunsItsPopupMenusShortcuts) {
   Run();
   EXPECT_EQ(events.MenuClicks, 1);
 }
+
+namespace {
+
+// A popup menu of the library's own kind, which a radio button's PopupMenu takes besides the
+// platform's menus: it notes where it pops up and answers F10 as its shortcut.
+class TRadioOwnPopup : public TComponent, public IcxPopupMenuSupport {
+  ORV_CLASS(TRadioOwnPopup, TComponent)
+ public:
+  explicit TRadioOwnPopup(TComponent* owner) : TComponent(owner) {}
+  Boolean IsShortCutKey(TMessage& message) override {
+    if (message.WParam != VK_F10) return false;
+    ++ShortCuts;
+    return true;
+  }
+  void Popup(Integer x, Integer y) override { Points.push_back(TPoint{x, y}); }
+  std::vector<TPoint> Points;
+  int ShortCuts = 0;
+};
+
+}  // namespace
+
+// A radio button read from a description with a menu of the library's own kind shows that menu
+// on a right click and runs its shortcuts while focused.
+TEST_F(RadioGroupTest, ARadioButtonTakesTheLibrarysOwnPopupMenu) {
+  RegisterClass(TRadioOwnPopup::StaticClass());
+  orv::ReadComponentFromText(Form.get(), "object RadioForm: TForm\n"
+                                         "  object Own1: TRadioOwnPopup\n"
+                                         "  end\n"
+                                         "  object Radio1: TcxRadioButton\n"
+                                         "    Left = 10\n"
+                                         "    Top = 10\n"
+                                         "    Width = 100\n"
+                                         "    Height = 20\n"
+                                         "    Caption = 'One'\n"
+                                         "    PopupMenu = Own1\n"
+                                         "  end\n"
+                                         "end\n");
+  auto* button = dynamic_cast<TcxRadioButton*>(Form->FindComponent("Radio1"));
+  auto* own = dynamic_cast<TRadioOwnPopup*>(Form->FindComponent("Own1"));
+  ASSERT_TRUE(button && own);
+  ASSERT_EQ(button->GetPopupMenu(), own);
+  Show();
+  const TPoint at = button->ClientToScreen(TPoint{30, 10});
+  orv::headless::Click(at.X, at.Y, 1);
+  Run();
+  ASSERT_EQ(own->Points.size(), 1u);
+  EXPECT_EQ(own->Points[0], at);
+  button->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_F10);
+  Run();
+  EXPECT_EQ(own->ShortCuts, 1);
+}
