@@ -320,6 +320,9 @@ void TRxMemoryData::ResetBlocks() {
 void TRxMemoryData::FreeRecord(Integer index) {
   TMemoryRecord* record = FRecords[static_cast<std::size_t>(index)];
   FRecords.erase(FRecords.begin() + index);
+  // Its data block goes back to the pool for the next record.
+  ReleaseBlock(record->FData);
+  record->FData = nullptr;
   record->FMemoryData = nullptr;
   record->Free();
 }

@@ -443,4 +443,16 @@ TEST(RxMemoryData, MemoryRecordsKnowTheirPlace) {
   EXPECT_EQ(Column(data, "ID"), (Strings{"1", "2", "3", "4", "5"}));
 }
 
+TEST(RxMemoryData, ADeletedRecordsRoomIsTakenByTheNextRecord) {
+  Owner owner;
+  TRxMemoryData* data = MakeTowns(owner.Root, kMemTowns);
+  // Records deleted and added again and again take no more room than the records there are.
+  data->Last();
+  const Byte* room = (new TMemoryRecord(data))->GetData();
+  data->Last();
+  data->Delete();
+  EXPECT_EQ(data->GetRecordCount(), 5);
+  EXPECT_EQ((new TMemoryRecord(data))->GetData(), room);
+}
+
 }  // namespace
