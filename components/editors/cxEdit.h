@@ -182,7 +182,9 @@ class IcxEditTextAccess : public virtual IInterface {
  public:
   virtual Boolean HasEditableText() = 0;
   virtual void SetExternalFlag(Boolean value) = 0;
-  virtual void ApplyExternalText() = 0;
+  // Puts the text in place of the selection as a user edit would; with post, an editor that is
+  // neither focused nor in place also posts the result.
+  virtual void ApplyExternalText(const AnsiString& text, Boolean post) = 0;
   virtual void SetEditValueExternally(const Variant& value) = 0;
 };
 
@@ -1185,7 +1187,7 @@ class TcxCustomEdit : public TcxContainer,
   // ---- IcxEditTextAccess ----
   Boolean HasEditableText() override { return false; }
   void SetExternalFlag(Boolean value) override { FExternalFlag = value; }
-  void ApplyExternalText() override {}
+  void ApplyExternalText(const AnsiString& text, Boolean post) override {}
   void SetEditValueExternally(const Variant& value) override { AssignEditValue(value, false); }
 
   // ---- New virtual operations ----

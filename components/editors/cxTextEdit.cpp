@@ -2368,6 +2368,30 @@ void TcxCustomTextEdit::PasteFromClipboard() {
   SetSelectedText(text);
 }
 
+void TcxCustomTextEdit::ApplyExternalText(const AnsiString& text, Boolean post) {
+  // An outside caller's text counts as a user edit even while the editor is not focused.
+  TextEditLinkGuard guard(this);
+  TTextEditLiveFlagSave external(guard, FInExternalText, true);
+  SetSelectedText(text);
+  if (!guard.Alive()) return;
+  if (post && !IsInplace() && CanPostEditValue() && !Focused()) {
+    LockChangeEvents(true);
+    try {
+      AnsiString shown;
+      GetDisplayText(shown);
+      SetEditValueExternally(Variant(shown));
+      PostEditValue(false);
+    } catch (...) {
+      if (guard.Alive()) LockChangeEvents(false, true);
+      throw;
+    }
+    if (!guard.Alive()) return;
+    LockChangeEvents(false, true);
+    if (!guard.Alive()) return;
+  }
+  SetModifiedAfterEnter(true);
+}
+
 void TcxCustomTextEdit::Activate(TcxCustomEditData*& editData) {
   inherited::Activate(editData);
   IcxInnerTextEdit* inner = GetInnerTextEdit();

@@ -670,6 +670,8 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxLocaleFormatListener {
   Boolean GetNavigatingLookupItems() const { return FNavigatingLookupItems; }
   // Set while the editor itself steps through its lookup items (keys, the wheel, a double click).
   void SetNavigatingLookupItems(Boolean value) { FNavigatingLookupItems = value; }
+  // Set while an outside caller's text is applied (ApplyExternalText).
+  Boolean GetInExternalText() const { return FInExternalText; }
   Integer GetItemIndexProperty() { return GetItemIndex(); }
   void SetItemIndexProperty(Integer value) { SetItemIndex(value); }
   // The text a text editor shows, through WM_GETTEXT.
@@ -711,6 +713,9 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxLocaleFormatListener {
   virtual void RefreshDisplayValue();
   virtual void ClearSelection();
   virtual void RequestRevertValue();
+
+  // IcxEditTextAccess.
+  void ApplyExternalText(const AnsiString& text, Boolean post) override;
 
   // ---- Overrides of the editor base ----
   TcxCustomEditPropertiesClass GetPropertiesClass() override;

@@ -203,6 +203,62 @@ TEST_F(TextEditTest, TextSetWhileNotFocusedIsNotAModificationAndAFixedListRefuse
   EXPECT_EQ(list->GetText(), "цюрих"_a);
 }
 
+// Watches what an outside tool's text does: the editing permission asked (and whether the
+// editor knew the text came from outside) and the edit values the editor takes.
+class TExternalTextLog : public TObject {
+ public:
+  void Editing(TObject* sender, Boolean& canEdit) {
+    ++EditingCalls;
+    InExternalTextSeen = static_cast<TcxCustomTextEdit*>(sender)->GetInExternalText();
+  }
+  void EditValueChanged(TObject* sender) { ++ValueChanges; }
+  int EditingCalls = 0;
+  int ValueChanges = 0;
+  bool InExternalTextSeen = false;
+};
+
+// A tool that sets an editor's text from outside asks the control for its text-access interface:
+// the text replaces the selection as a user edit, with the editing permission asked; with post,
+// an editor that is not focused takes the new text as its value at once, without post it only
+// shows it.
+TEST_F(TextEditTest, ExternalTextReplacesTheSelectionAsAUserEditAndPostsOnRequest) {
+  TcxTextEdit* e = Add();
+  TcxTextEdit* other = Add(10, 60);
+  TExternalTextLog log;
+  e->SetOnEditing(TcxEditEditingEvent(&log, &TExternalTextLog::Editing));
+  e->GetProperties()->SetOnEditValueChanged(TNotifyEvent(&log, &TExternalTextLog::EditValueChanged));
+  e->SetTextProperty("Осло"_a);
+  ShowAndFocus(other);
+  log.ValueChanges = 0;
+  IcxEditTextAccess* access = nullptr;
+  ASSERT_TRUE(Supports(static_cast<TObject*>(e), access));
+  EXPECT_TRUE(access->HasEditableText());
+
+  e->SetSelection(4, 0);
+  access->ApplyExternalText(" и Берген"_a, false);
+  EXPECT_EQ(e->GetText(), "Осло и Берген"_a);
+  EXPECT_EQ(log.EditingCalls, 1);
+  EXPECT_TRUE(log.InExternalTextSeen);
+  EXPECT_FALSE(e->GetInExternalText());
+  EXPECT_TRUE(e->GetModifiedAfterEnter());
+  EXPECT_EQ(VarToStr(e->GetEditValueProperty()), "Осло"_a) << "shown, not yet taken";
+  EXPECT_EQ(log.ValueChanges, 0);
+
+  e->SetSelection(0, 4);
+  access->ApplyExternalText("Тромсе"_a, true);
+  EXPECT_EQ(e->GetText(), "Тромсе и Берген"_a);
+  EXPECT_EQ(VarToStr(e->GetEditValueProperty()), "Тромсе и Берген"_a);
+  EXPECT_EQ(log.ValueChanges, 1);
+  EXPECT_TRUE(other->Focused());
+
+  // A read-only editor refuses the text as it refuses typing.
+  e->GetProperties()->SetReadOnly(true);
+  e->SelectAll();
+  access->ApplyExternalText("Берн"_a, true);
+  EXPECT_EQ(e->GetText(), "Тромсе и Берген"_a);
+  EXPECT_EQ(VarToStr(e->GetEditValueProperty()), "Тромсе и Берген"_a);
+}
+
 class EditListBoxTest : public TextEditTest {
  protected:
   TFixedListEdit* AddListEdit() {
