@@ -28,6 +28,39 @@ using TextEditLinkGuard = orv::TObjectLinkGuard;
 
 AnsiString TextEditResText(PResStringRec rec) { return GetLocalizedResourceString(rec); }
 
+// A number's text with the locale's thousand separators put anew into the digits before its
+// decimal separator; spaces around the number and an exponent part ("E" onwards) stay as they
+// are. False when what stands before the exponent, without separators, is no number.
+Boolean RegroupedThousands(const AnsiString& text, AnsiString& result) {
+  const char thousand = FormatSettings.ThousandSeparator;
+  const char decimal = FormatSettings.DecimalSeparator;
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == AnsiString::npos) return false;
+  const std::size_t last = text.find_last_not_of(' ');
+  AnsiString body = text.substr(first, last - first + 1);
+  AnsiString exponent;
+  const std::size_t e = body.find_first_of("eE");
+  if (e != AnsiString::npos) {
+    exponent = body.substr(e);
+    body.erase(e);
+  }
+  AnsiString plain;
+  for (char c : body)
+    if (c != thousand) plain += c;
+  Double number = 0;
+  if (!TryStrToFloat(plain, number)) return false;
+  body = plain;
+  std::size_t p = body.find(decimal);
+  if (p == AnsiString::npos) p = body.size();
+  Integer digits = 0;
+  for (std::size_t i = p; i > 0 && body[i - 1] >= '0' && body[i - 1] <= '9'; --i) {
+    if (digits > 0 && digits % 3 == 0) body.insert(i, 1, thousand);
+    ++digits;
+  }
+  result = text.substr(0, first) + body + exponent + text.substr(last + 1);
+  return true;
+}
+
 // Restores a Boolean on scope exit.
 class TTextEditFlagSave {
  public:
@@ -607,7 +640,11 @@ AnsiString TcxCustomTextEditProperties::FormatNumericValue(const Variant& value,
       return isNumber ? FloatToStrF(number, ffFixed, precision, FormatSettings.CurrencyDecimals) : text;
     }
     if (!format.empty() && isNumber) return FormatFloat(format, number);
-    return isNumber ? FloatToStrF(number, ffGeneral, precision, 0) : text;
+    if (!isNumber) return text;
+    AnsiString general = FloatToStrF(number, ffGeneral, precision, 0);
+    AnsiString grouped;
+    if (NeedRemoveThousandSeparators(false) && RegroupedThousands(general, grouped)) general = grouped;
+    return general;
   }
   const AnsiString format = GetDisplayFormat();
   if (!format.empty() && isNumber) return FormatFloat(format, number);
@@ -1905,34 +1942,9 @@ void TcxCustomTextEdit::RegroupThousandSeparators() {
   IcxInnerTextEdit* inner = GetInnerTextEdit();
   if (!inner) return;
   const AnsiString text = GetText();
+  AnsiString newText;
+  if (!RegroupedThousands(text, newText) || newText == text) return;
   const char thousand = FormatSettings.ThousandSeparator;
-  const char decimal = FormatSettings.DecimalSeparator;
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == AnsiString::npos) return;
-  std::size_t last = text.find_last_not_of(' ');
-  const AnsiString leading = text.substr(0, first);
-  const AnsiString trailing = text.substr(last + 1);
-  AnsiString body = text.substr(first, last - first + 1);
-  AnsiString exponent;
-  const std::size_t e = body.find_first_of("eE");
-  if (e != AnsiString::npos) {
-    exponent = body.substr(e);
-    body.erase(e);
-  }
-  AnsiString plain;
-  for (char c : body)
-    if (c != thousand) plain += c;
-  body = plain;
-  std::size_t p = body.find(decimal);
-  if (p == AnsiString::npos) p = body.size();
-  Integer digits = 0;
-  for (std::size_t i = p; i > 0 && body[i - 1] >= '0' && body[i - 1] <= '9'; --i) {
-    if (digits > 0 && digits % 3 == 0) body.insert(i, 1, thousand);
-    ++digits;
-  }
-  const AnsiString newText = leading + body + exponent + trailing;
-  Double number = 0;
-  if (!TryStrToFloat(plain + exponent, number) || newText == text) return;
   const Integer caret = inner->GetSelStart();
   Integer kept = 0;
   for (Integer i = 0; i < caret && i < Integer(text.size()); ++i)

@@ -847,6 +847,30 @@ TEST_F(TextEditTest, TypedDigitsAreGroupedByThousandsWithTheCaretAfterTheLastDig
   EXPECT_EQ(e->GetText(), "12" + sep + "345x");
 }
 
+// The digits before an exponent are grouped as soon as they are typed, whether the exponent is
+// finished yet or not; a focused number shows its value grouped from the start.
+TEST_F(TextEditTest, DigitsBeforeAnUnfinishedExponentAndAFocusedValueAreGrouped) {
+  auto* e = new TNumberEdit(Form.get());
+  e->SetParent(Form.get());
+  TcxTextEdit* other = Add(10, 60);
+  e->Numbers()->Grouping = true;
+  const AnsiString sep(1, FormatSettings.ThousandSeparator);
+  ShowAndFocus(e);
+  Type("123e");
+  Press(VK_HOME);
+  Type("4");
+  EXPECT_EQ(e->GetText(), "4" + sep + "123e");
+  EXPECT_EQ(e->GetSelectionStart(), 1);
+
+  other->SetFocus();
+  Run();
+  e->SetEditValue(Variant(Double(1234567.5)));
+  EXPECT_EQ(e->GetText(), "1234567,5") << "not focused: the plain text";
+  e->SetFocus();
+  Run();
+  EXPECT_EQ(e->GetText(), "1" + sep + "234" + sep + "567,5");
+}
+
 TEST(cxTextEditProperties, NumericValuesTakeTheDisplayAndEditFormats) {
   Owned<TNumericTextProperties> p(new TNumericTextProperties(nullptr));
   p->SetDisplayFormat("0.00");
