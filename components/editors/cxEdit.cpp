@@ -11,6 +11,7 @@
 #include "platform/controls/Menus.h"
 #include "platform/forms/Filer.h"
 #include "platform/forms/Published.h"
+#include "platform/windowing/Backend.h"
 #include "platform/windowing/User.h"
 
 namespace {
@@ -743,10 +744,27 @@ TcxEditStyleController* GetDefaultEditStyleController() {
   return controller.get();
 }
 
+namespace {
+
+// The program's "CXEDIT_MOUSEWHEEL" cursor becomes the screen's mouse-wheel cursor; a program
+// without that resource gets the system's four-way cursor in its place.
+void LoadEditMouseWheelCursor() {
+  constexpr const char* kName = "CXEDIT_MOUSEWHEEL";
+  HCURSOR cursor = LoadCursor(GetModuleHandle(nullptr), kName);
+  if (!cursor) {
+    orv::RegisterCursorResource(kName, LoadCursor(nullptr, IDC_SIZEALL));
+    cursor = LoadCursor(GetModuleHandle(nullptr), kName);
+  }
+  if (Screen) Screen->SetCursors(crcxEditMouseWheel, cursor);
+}
+
+}  // namespace
+
 namespace orv {
 
 void StartEditFramework() {
   static const bool started = [] {
+    LoadEditMouseWheelCursor();
     GetDefaultEditStyleController();
     // Filter captions take the replacements an application sets for the texts.
     SetFilterCaptionTextHook(&GetLocalizedResourceString);

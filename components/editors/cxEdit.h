@@ -51,6 +51,9 @@ constexpr bool IsEmptyRect(const TRect& r) { return r.Right <= r.Left || r.Botto
 
 }  // namespace orv
 
+// The screen cursor of the mouse-wheel scrolling that the editors offer.
+constexpr TCursor crcxEditMouseWheel = 4101;
+
 class TcxCustomEdit;
 class TcxCustomEditProperties;
 class TcxCustomEditStyle;
@@ -686,9 +689,9 @@ class TcxEditStyleController : public TcxStyleController {
 TcxEditStyleController* GetDefaultEditStyleController();
 
 namespace orv {
-// The framework's start, run once by the first properties object: the default style controller
-// becomes the one container styles follow, and filter captions read their texts through the
-// replacements the application sets.
+// The framework's start, run once by the first properties object: the mouse-wheel cursor joins
+// the screen's cursors, the default style controller becomes the one container styles follow,
+// and filter captions read their texts through the replacements the application sets.
 void StartEditFramework();
 }  // namespace orv
 

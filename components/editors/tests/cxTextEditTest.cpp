@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "components/editors/cxEditConsts.h"
+#include "components/editors/cxExtEditConsts.h"
 #include "components/editors/cxTextEdit.h"
 #include "platform/controls/Clipbrd.h"
 #include "platform/controls/ExtCtrls.h"
@@ -16,6 +18,7 @@
 #include "platform/drawing/Surface.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/windowing/Backend.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
 
@@ -1027,4 +1030,61 @@ TEST_F(TextEditTest, ADropOnTheTextAreaReachesTheEditorsDragEvents) {
   Run();
   ASSERT_EQ(drops.Drops.size(), 1u);
   EXPECT_EQ(drops.Drops[0], (TPoint{inner->GetLeft() + 20, inner->GetTop() + 5}));
+}
+
+namespace {
+
+TdxProductResourceStrings* EditTextsGroup(const char* name) {
+  TdxResourceStringsRepository* repository = GetResourceStringsRepository();
+  const Integer index = repository->GetProductIndexByName(name);
+  return index < 0 ? nullptr : repository->GetProduct(index);
+}
+
+}  // namespace
+
+// Once the editors are in use, both of their text groups stand in the repository, each once and
+// whole; a tool that finds a text there by its identifier and replaces it changes what the
+// editors read.
+TEST(cxEditTexts, BothGroupsAreRegisteredOnceAndTheirTextsReplaceable) {
+  Owned<TcxTextEditProperties> properties(new TcxTextEditProperties(nullptr));
+  const struct {
+    const char* group;
+    Integer count;
+    const char* identifier;
+    PResStringRec rec;
+  } groups[] = {
+      {orv::kEditConstsProductName, 103, "cxSEditButtonCancel", &cxSEditButtonCancel},
+      {kExtEditConstsProductName, 41, "cxSCheckControlIncorrectItemCount", &cxSCheckControlIncorrectItemCount},
+  };
+  TdxResourceStringsRepository* repository = GetResourceStringsRepository();
+  for (const auto& g : groups) {
+    SCOPED_TRACE(g.group);
+    TdxProductResourceStrings* group = EditTextsGroup(g.group);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetResourceStringCount(), g.count);
+    Integer registrations = 0;
+    for (Integer i = 0; i < repository->GetProductCount(); ++i)
+      if (repository->GetProduct(i)->GetName() == g.group) ++registrations;
+    EXPECT_EQ(registrations, 1);
+    const Integer at = group->IndexOfResourceString(g.identifier);
+    ASSERT_GE(at, 0);
+    PResStringRec found = group->GetResourceStringRec(at);
+    ASSERT_EQ(found, g.rec);
+    const AnsiString original = LoadResString(found);
+    cxSetResourceString(found, "Отмена"_a);
+    EXPECT_EQ(GetLocalizedResourceString(g.rec), "Отмена"_a);
+    cxSetResourceString(found, original);
+  }
+  EXPECT_NE(std::string(orv::kEditConstsProductName), kExtEditConstsProductName);
+}
+
+// The editors put their mouse-wheel cursor among the screen's cursors: the program's own
+// "CXEDIT_MOUSEWHEEL" picture, which stands in as the four-way arrow when the program brings none.
+TEST(cxEditFramework, TheMouseWheelCursorIsAScreenCursor) {
+  Owned<TcxTextEditProperties> properties(new TcxTextEditProperties(nullptr));
+  HCURSOR cursor = Screen->GetCursors(crcxEditMouseWheel);
+  ASSERT_NE(cursor, nullptr);
+  EXPECT_EQ(cursor, LoadCursor(GetModuleHandle(nullptr), "CXEDIT_MOUSEWHEEL"));
+  EXPECT_EQ(orv::GetSystemCursorId(cursor), orv::GetSystemCursorId(LoadCursor(nullptr, IDC_SIZEALL)));
+  EXPECT_NE(cursor, Screen->GetCursors(crDefault));
 }
