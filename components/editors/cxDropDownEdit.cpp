@@ -748,6 +748,13 @@ void TcxCustomDropDownEdit::DoExit() {
   if (guard.Alive()) inherited::DoExit();
 }
 
+void TcxCustomDropDownEdit::DoStartDock(TDragDockObject*& dragObject) {
+  // The popup belongs to the editor's place; it does not travel with a docking editor.
+  orv::TObjectLinkGuard guard(this);
+  CloseUp(dcrOther);
+  if (guard.Alive()) inherited::DoStartDock(dragObject);
+}
+
 void TcxCustomDropDownEdit::DestroyWnd() {
   if (FPopupWindow) {
     CloseUp(dcrOther);

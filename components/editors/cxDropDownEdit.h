@@ -259,6 +259,7 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit {
   bool DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) override;
   void DoExit() override;
   void FocusChanged() override;
+  void DoStartDock(TDragDockObject*& dragObject) override;
   void DestroyWnd() override;
   void CreateHandle() override;
   // Removes a still queued show message and finalizes the half-opened popup.

@@ -792,3 +792,55 @@ TEST_F(DropDownEditTest, AComboFreedByItsClickOrChangeHandlerWhileNavigatingIsNo
   }
 }
 
+
+namespace {
+
+// An application that reloads the list from its source whenever the user starts an edit.
+class TItemsReloadedOnEditing : public TObject {
+ public:
+  void Editing(TObject* sender, Boolean& canEdit) {
+    ++Calls;
+    TStrings* items = static_cast<TcxComboBox*>(sender)->GetProperties()->GetItems();
+    items->Clear();
+    for (const char* item : {"Item 0", "Item 1", "Item 2"}) items->Add(item);
+  }
+  int Calls = 0;
+};
+
+}  // namespace
+
+// The list's item picked by Enter is the one taken, even when the application's OnEditing
+// handler, asked as the pick begins, reloads the items: the list is not moved back to the text
+// while the handler runs.
+TEST_F(DropDownEditTest, AnItemPickedWhileOnEditingReloadsTheItemsIsTheOneTaken) {
+  TcxComboBox* c = AddCombo(3);
+  TItemsReloadedOnEditing app;
+  c->SetOnEditing(TcxEditEditingEvent(&app, &TItemsReloadedOnEditing::Editing));
+  c->SetItemIndexProperty(1);
+  ShowAndFocus(c);
+  ASSERT_EQ(c->GetTextProperty(), "Item 1");
+  Press(VK_F4);
+  ASSERT_TRUE(c->HasOpenPopup());
+  Press(VK_DOWN);
+  Press(VK_RETURN);
+  EXPECT_FALSE(c->HasOpenPopup());
+  EXPECT_GE(app.Calls, 1);
+  EXPECT_EQ(c->GetTextProperty(), "Item 2");
+  EXPECT_EQ(c->GetItemIndexProperty(), 2);
+}
+
+// A drop-down editor whose dock drag starts (here started by the program) closes its popup first,
+// as leaving the editor does.
+TEST_F(DropDownEditTest, StartingToDockTheEditorClosesItsPopup) {
+  TcxComboBox* c = AddCombo(3);
+  c->SetDragKind(dkDock);
+  ShowAndFocus(c);
+  Press(VK_F4);
+  ASSERT_TRUE(c->HasOpenPopup());
+  c->BeginDrag(true);
+  EXPECT_TRUE(c->Dragging());
+  EXPECT_FALSE(c->HasOpenPopup());
+  EXPECT_EQ(Log.Reasons, (std::vector<Integer>{dcrOther}));
+  c->EndDrag(false);
+  EXPECT_EQ(c->GetTextProperty(), "") << "closing for the dock takes no item";
+}
