@@ -523,11 +523,9 @@ void TcxSpinEditViewInfo::DrawButtonContent(TcxCanvas* canvas, TcxEditButtonView
     case 2: direction = cxEditArrowLeft; break;
     default: direction = cxEditArrowRight; break;
   }
-  // The horizontal and fast buttons are made to the arrow's size; the up/down column's arrows
-  // follow their halves.
-  const Boolean columnHalf = vertical && button->ButtonIndex < 2;
-  const Integer size =
-      !columnHalf && ArrowSize > 0 ? ArrowSize : std::max(2, std::min(rect.Width(), rect.Height()) / 3);
+  // Every arrow is drawn at the size the button widths were made for; a view info laid out
+  // without it (no metrics yet) falls back to a third of the button.
+  const Integer size = ArrowSize > 0 ? ArrowSize : std::max(2, std::min(rect.Width(), rect.Height()) / 3);
   const Boolean fast = button->ButtonIndex >= 2;
   if (button->State == ebsDisabled) {
     // Embossed: a highlight one pixel right and down under the shadow-coloured arrow.
