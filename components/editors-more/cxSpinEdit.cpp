@@ -836,6 +836,12 @@ void TcxCustomSpinEdit::UpdateDisplayValue() {
   inherited::UpdateDisplayValue();
 }
 
+void TcxCustomSpinEdit::UpdateEditValue() {
+  inherited::UpdateEditValue();
+  // A text stored from outside the user's typing (the program's, a list's) is the value now.
+  GetEditValue(FInternalValue);
+}
+
 void TcxCustomSpinEdit::HandleInnerEditChange(TObject* sender) {
   // Only a change the user typed is parsed for Value; a change made by the program is not.
   FTextEdited = FTypingInProgress;

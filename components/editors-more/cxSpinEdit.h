@@ -196,6 +196,7 @@ class TcxCustomSpinEdit : public TcxCustomMaskEdit {
   void DoButtonUp(Integer index) override;
   void DisplayValueToEditValue(const Variant& displayValue, Variant& editValue, Boolean focused) override;
   void UpdateDisplayValue() override;
+  void UpdateEditValue() override;
   void HandleInnerEditChange(TObject* sender) override;
   void ClampValueToBounds() override;
   // A focused editor that may not be typed into (CanEdit off) ignores them.

@@ -462,3 +462,23 @@ TEST_F(SpinEditTest, DisabledArrowsAreEmbossed) {
   EXPECT_GT(shadows, 0);
   EXPECT_GT(highlightsBelowRight, 0);
 }
+
+// Only a change the user types marks the text as typed: a text the program puts in while the
+// user is in the editor is read through the value it stands for, and typing marks it again.
+TEST_F(SpinEditTest, TheTextCountsAsTypedOnlyAfterTheUsersOwnChange) {
+  TcxSpinEdit* s = AddTolerance(900);
+  Show();
+  s->SetFocus();
+  Run();
+  s->SelectAll();
+  Type("12");
+  EXPECT_TRUE(s->GetTextEdited());
+  EXPECT_EQ(s->GetValue().AsInt64(), 12);
+  s->SetTextProperty("40");
+  EXPECT_FALSE(s->GetTextEdited());
+  EXPECT_EQ(s->GetValue().AsInt64(), 40);
+  orv::headless::PressKey(VK_END);
+  Type("5");
+  EXPECT_TRUE(s->GetTextEdited());
+  EXPECT_EQ(s->GetValue().AsInt64(), 405);
+}
