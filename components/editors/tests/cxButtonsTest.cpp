@@ -652,3 +652,20 @@ TEST_F(ButtonTest, AButtonAllowedTheFocusAgainIsReachedByTab) {
   Run();
   EXPECT_TRUE(b->Focused());
 }
+
+// A form description that names a component which is no menu for a button's context menu leaves
+// the button without one; the description then writes no PopupMenu.
+TEST_F(ButtonTest, AComponentThatIsNoMenuIsNoContextMenu) {
+  orv::ReadComponentFromText(Form.get(), "object ButtonForm: TForm\n"
+                                         "  object Timer1: TTimer\n"
+                                         "  end\n"
+                                         "  object Button1: TcxButton\n"
+                                         "    PopupMenu = Timer1\n"
+                                         "  end\n"
+                                         "end\n");
+  auto* b = dynamic_cast<TcxButton*>(Form->FindComponent("Button1"));
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(Form->FindComponent("Timer1"), nullptr);
+  EXPECT_EQ(b->GetButtonPopupMenu(), nullptr);
+  EXPECT_EQ(orv::WriteComponentToText(Form.get()).find("PopupMenu"), std::string::npos);
+}
