@@ -188,13 +188,15 @@ HBITMAP BitmapFromArt(const char* const* rows, int height, TColor (*colorOf)(cha
   return bitmap;
 }
 
-// A double chevron on a magenta background: the upper stroke in a lighter grey than the lower,
-// so that recolouring spreads it from Office11Color04 (lower) to Office11Color03 (upper).
+// A black double chevron on a magenta background, each stroke with a grey shade beneath it: the
+// upper chevron's shade lighter than the lower's, so that recolouring spreads the shades from
+// Office11Color03 (upper) to Office11Color04 (lower) while the strokes stay black and show on
+// the light menu and on the hot button alike.
 HBITMAP CreateSubMenuExpandBitmap() {
   static const char* const rows[] = {
-      ".......", ".a...a.", "..a.a..", "...a...", ".b...b.", "..b.b..", "...b...", "......."};
+      ".......", ".x...x.", ".ax.xa.", "..axa..", ".x.a.x.", ".bx.xb.", "..bxb..", "...b..."};
   HBITMAP bitmap = BitmapFromArt(rows, 8, [](char ch) -> TColor {
-    return ch == 'a' ? 0x909090 : ch == 'b' ? 0x404040 : 0xFF00FF;
+    return ch == 'x' ? 0x000000 : ch == 'a' ? 0x909090 : ch == 'b' ? 0x404040 : 0xFF00FF;
   });
   // Recolouring: every pixel that is neither the background (the pixel at (0, 0)) nor black
   // becomes a mix of C1 and C2 by its red component's place between the darkest and lightest.

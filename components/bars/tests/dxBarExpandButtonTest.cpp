@@ -316,8 +316,9 @@ TEST_F(BarExpandButtonTest, ALowColourScreenGivesTheMenuAOneEntryLightPalette) {
   orv::SetScreenBitsPerPixel(32);
 }
 
-// The Office 2003 look draws its palette's double chevron, a light upper and a dark lower stroke,
-// on the button, cold and lit; the other looks draw a plain black one.
+// The Office 2003 look draws its palette's double chevron on the button, cold and lit: black
+// strokes shaded in the palette's light (upper) and darker (lower) colour, centred; the other
+// looks draw a plain black one without shades.
 TEST_F(BarExpandButtonTest, AnOffice2003ExpandButtonShowsThePalettesChevron) {
   Manager->SetStyle(bmsOffice11);
   Run();
@@ -325,17 +326,19 @@ TEST_F(BarExpandButtonTest, AnOffice2003ExpandButtonShowsThePalettesChevron) {
   ASSERT_NE(menu, nullptr);
   ASSERT_TRUE(menu->IsMarkVisible());
   const TRect mark = menu->GetMarkRect();
-  // The colours drawn inside the button, and the middle of the pixels in the palette's two.
+  // The colours drawn inside the button, and the middle of the chevron's pixels: its black
+  // strokes and their shades in the palette's two colours.
   auto look = [&](std::vector<orv::TPixel>& colours, TPoint& middle) {
     const orv::TSurface client = orv::headless::CaptureClient(menu->GetHandle());
     const orv::TPixel upper = orv::ColorToPixel(Office11Color03) & 0xFFFFFF;
     const orv::TPixel lower = orv::ColorToPixel(Office11Color04) & 0xFFFFFF;
+    const orv::TPixel stroke = orv::ColorToPixel(clBlack) & 0xFFFFFF;
     Integer count = 0, sumX = 0, sumY = 0;
     for (Integer y = mark.Top; y < mark.Bottom; ++y)
       for (Integer x = mark.Left; x < mark.Right; ++x) {
         const orv::TPixel p = client.Pixel(x, y) & 0xFFFFFF;
         if (std::find(colours.begin(), colours.end(), p) == colours.end()) colours.push_back(p);
-        if (p == upper || p == lower) {
+        if (p == upper || p == lower || p == stroke) {
           ++count;
           sumX += x;
           sumY += y;
@@ -358,7 +361,7 @@ TEST_F(BarExpandButtonTest, AnOffice2003ExpandButtonShowsThePalettesChevron) {
     };
     EXPECT_TRUE(has(Office11Color03));
     EXPECT_TRUE(has(Office11Color04));
-    EXPECT_FALSE(has(clBlack));
+    EXPECT_TRUE(has(clBlack)) << "the strokes show dark on the light menu and on the lit button";
     EXPECT_TRUE(middle.X > mark.Left && middle.X < mark.Right);
     EXPECT_LE(std::abs(middle.Y - (mark.Top + mark.Bottom) / 2), 1);
     EXPECT_TRUE(MatchBarGolden(orv::headless::CaptureWindow(menu->GetHandle()),

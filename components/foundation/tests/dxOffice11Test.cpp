@@ -94,12 +94,15 @@ TEST_F(Office11, ResourcesAreReferenceCounted) {
   for (Integer i = 0; i < others; ++i) AcquireOffice11Resources();
 }
 
+// The chevron's strokes stay black; only its shades take the two background colours.
 TEST_F(Office11, TheSubMenuArrowIsRecolouredBetweenTheTwoBackgroundColours) {
   orv::TSurface* s = orv::GetBitmapSurface(Office11SubMenuExpandBitmap);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(orv::PixelToColor(s->Pixel(0, 0)), 0xFF00FFu);
-  EXPECT_EQ(orv::PixelToColor(s->Pixel(1, 1)), COLORREF(Office11Color03));  // lighter stroke
-  EXPECT_EQ(orv::PixelToColor(s->Pixel(1, 4)), COLORREF(Office11Color04));  // darker stroke
+  EXPECT_EQ(orv::PixelToColor(s->Pixel(1, 1)), 0u);                          // upper stroke
+  EXPECT_EQ(orv::PixelToColor(s->Pixel(1, 4)), 0u);                          // lower stroke
+  EXPECT_EQ(orv::PixelToColor(s->Pixel(1, 2)), COLORREF(Office11Color03));  // upper, lighter shade
+  EXPECT_EQ(orv::PixelToColor(s->Pixel(1, 5)), COLORREF(Office11Color04));  // lower, darker shade
 }
 
 TEST_F(Office11, ColourArithmetic) {
