@@ -328,9 +328,6 @@ TEST_F(ApplicationMenuWindowTest, TheButtonOpensTheItemColumnBesideTheExtraPane)
   Press(VK_ESCAPE);
 }
 
-// The open menu as the screen shows it: the item column, the extra pane with its title and the
-// recent entries, in the Office 2003 and the flat looks (opened at a point, so that no opener
-// joins its frame).
 // The items the button row makes to mirror its buttons are no commands of the manager: a saved
 // layout counts and names only the items of the form.
 TEST_F(ApplicationMenuWindowTest, TheButtonRowsOwnItemsStayOutOfTheSavedLayout) {
@@ -353,6 +350,9 @@ TEST_F(ApplicationMenuWindowTest, TheButtonRowsOwnItemsStayOutOfTheSavedLayout) 
   std::remove(file.c_str());
 }
 
+// The open menu as the screen shows it: the item column, the extra pane with its title and the
+// recent entries, in the Office 2003 and the flat looks (opened at a point, so that no opener
+// joins its frame).
 TEST_F(ApplicationMenuWindowTest, GoldenImagesOfTheOpenMenu) {
   const struct {
     TdxBarManagerStyle Style;
