@@ -1032,13 +1032,16 @@ bool TRxMemoryData::CanStoreCopiesDirectly(const orv::RecordFieldCopier& copier)
   // code would run in them, the records are made and filled here at once: a million-town table
   // spends most of its copy in the dataset's append and post otherwise. Anything that could
   // see the steps (a handler, a calculated field, a data source, a field that may not take the
-  // value, a value that goes over as a variant) takes the steps one by one.
+  // value, a value that goes over as a variant) or that a post would refuse (a required field
+  // left without a value) takes the steps one by one.
   if (ClassType() != StaticClass() || !GetCanModify() || GetDataSourceCount() > 0) return false;
   if (GetBeforeInsert() || GetAfterInsert() || GetOnNewRecord() || GetBeforePost() || GetAfterPost() ||
       GetBeforeScroll() || GetAfterScroll() || GetOnCalcFields() || GetOnPostError())
     return false;
   for (TField* field : GetFields())
-    if (field->GetFieldKind() != fkData || field->GetOnValidate() || field->GetOnChange()) return false;
+    if (field->GetFieldKind() != fkData || field->GetOnValidate() || field->GetOnChange() ||
+        (field->GetRequired() && !field->GetReadOnly()))
+      return false;
   for (const orv::RecordFieldCopier::Pair& pair : copier.GetPairs()) {
     if (!pair.Native || pair.Dest->GetReadOnly()) return false;
     const Slot* slot = FieldSlot(pair.Dest);

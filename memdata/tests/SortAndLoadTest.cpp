@@ -457,4 +457,35 @@ TEST(LoadRecordsFrom, AutoIncrementFieldsNumberTheCopiedRecords) {
   }
 }
 
+TEST(LoadRecordsFrom, ARequiredFieldLeftWithoutAValueStopsTheCopyListenedToOrNot) {
+  Owner owner;
+  std::vector<Town> towns = NumberedTowns(6);
+  towns[3].Country = nullptr;
+  TRxMemoryData* source = MakeTowns(owner.Root, towns);
+  for (bool listen : {false, true}) {
+    SCOPED_TRACE(listen ? "listened to" : "not listened to");
+    // COUNTRY must have a value; NOTE, which the source lacks, must have one too.
+    for (const char* required : {"COUNTRY", "NOTE"}) {
+      SCOPED_TRACE(required);
+      auto* copy = new TRxMemoryData(owner.Root);
+      TFieldDefs& defs = copy->GetFieldDefs();
+      defs.Add("ID", ftInteger);
+      defs.Add("COUNTRY", ftString, 25, std::string(required) == "COUNTRY");
+      defs.Add("NOTE", ftString, 10, std::string(required) == "NOTE");
+      CopyListener listener;
+      if (listen) copy->SetAfterPost(TDataSetNotifyEvent(&listener, &CopyListener::AfterPost));
+      copy->Open();
+      try {
+        copy->LoadRecordsFrom(source, 0, lmAppend);
+        ADD_FAILURE() << "the copy stored a record without its required value";
+      } catch (const EDatabaseError& e) {
+        EXPECT_EQ(std::string(e.GetMessage()), "Field '" + std::string(required) + "' must have a value");
+      }
+      copy->Cancel();
+      // The records before the one without a value are kept, as their posts made them.
+      EXPECT_EQ(copy->GetRecordCount(), std::string(required) == "COUNTRY" ? 3 : 0);
+    }
+  }
+}
+
 }  // namespace
