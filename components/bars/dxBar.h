@@ -5596,12 +5596,17 @@ class TdxBarCustomPopupMenu : public TdxBarComponent, public IdxBarLinksOwner, p
   // The button control whose drop-down the menu is while shown; it learns when the menu closes.
   TdxBarButtonControl* GetDropDownControl() const { return FDropDownControl; }
   void SetDropDownControl(TdxBarButtonControl* value) { FDropDownControl = value; }
+  // The item control the menu drops down from while it is being shown: its bar window becomes
+  // the parent of the menu's window, so that the menu is the next level of that window's chain.
+  TdxBarItemControl* GetOwnerItemControl() const { return FOwnerItemControl; }
+  void SetOwnerItemControl(TdxBarItemControl* value) { FOwnerItemControl = value; }
 
  protected:
   void Notification(TComponent* component, TOperation operation) override;
 
  private:
   TdxBarButtonControl* FDropDownControl = nullptr;
+  TdxBarItemControl* FOwnerItemControl = nullptr;
   void MenuPopup(TObject* sender);
   void MenuCloseUp(TObject* sender);
   void FontChanged(TObject* sender);

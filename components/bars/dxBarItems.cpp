@@ -1038,13 +1038,17 @@ void TdxBarButton::DropDown(TdxBarItemControl* control, Integer x, Integer y, Bo
   orv::TObjectLinkGuard barAlive(bar);
   TdxBarPopupMenu* menu = FDropDownMenu;
   orv::TObjectLinkGuard menuAlive(menu);
+  // The menu is the next level of the button's bar window (a toolbar's or a menu's chain).
+  menu->SetOwnerItemControl(control);
+  struct TClearOwner {
+    TdxBarPopupMenu* Menu;
+    orv::TObjectLinkGuard& Alive;
+    ~TClearOwner() {
+      if (Alive.Alive()) Menu->SetOwnerItemControl(nullptr);
+    }
+  } clearOwner{menu, menuAlive};
   menu->PopupEx(x, y, beside ? r.Width() : 0, beside ? 0 : r.Height(), animate, excluding ? &exclude : nullptr, false,
                 bar);
-  if (!controlAlive.Alive() || !menuAlive.Alive() || !bar || !barAlive.Alive()) return;
-  TdxBarSubMenuControl* window = menu->GetSubMenuControl();
-  if (!window) return;
-  // Opened from a menu, the drop-down menu is the next level of that menu's chain.
-  if (bar->GetKind() == 2) bar->SetChildBarControl(window);
 }
 
 TdxBarItemLinks* TdxBarButton::GetItemLinks() { return FDropDownMenu ? FDropDownMenu->GetItemLinks() : nullptr; }

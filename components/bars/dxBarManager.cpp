@@ -1913,14 +1913,14 @@ void TdxBarManager::OtherMessage(HWND window, UINT message, WPARAM wParam, LPARA
       break;
     case WM_CANCELMODE:
       // Another window takes the mouse: Alt held down no longer waits to show the key tips, and
-      // the active bar window of this manager closes. (A toolbar is closed too: a popup menu
-      // dropped from one of its buttons cancels the form's modes this way to end the toolbar's
-      // tracking, its window being no child of the toolbar's.)
+      // an open menu (a submenu or a popup toolbar) of this manager closes with its chain. A
+      // toolbar keeps its selection: a popup menu dropped from one of its buttons cancels the
+      // form's modes this way and stays the next level of the toolbar's chain.
       if (gServices.MenuKey) gServices.MenuKey(this, false);
       if (!FProcessingCancelMode) {
         FProcessingCancelMode = true;
         TCustomdxBarControl* active = ActiveBarControl();
-        if (active && gServices.GetBarControlManager &&
+        if (active && active->IsPopup() && gServices.GetBarControlManager &&
             gServices.GetBarControlManager(active) == this && gServices.CloseActiveBarControls)
           gServices.CloseActiveBarControls();
         FProcessingCancelMode = false;

@@ -149,7 +149,7 @@ void TdxBarCustomPopupMenu::Popup(Integer x, Integer y) {
   if (GetSubMenuControl() || !FBarManager) return;
   orv::TObjectLinkGuard self(this);
   // Opened from inside an open menu (a drop-down button there), the menu is that chain's next
-  // level: cancelling the form's modes would close the chain under it.
+  // level: cancelling the form's modes would close the open menu under it.
   auto* ownerBar = dynamic_cast<TCustomdxBarControl*>(FOwnerControl);
   const Boolean nextLevel = ownerBar && ownerBar->GetKind() == 2 && ownerBar->IsInActiveChain();
   if (TCustomForm* form = Screen ? Screen->GetActiveForm() : nullptr; form && form->HandleAllocated() && !nextLevel)
@@ -176,6 +176,11 @@ void TdxBarCustomPopupMenu::Popup(Integer x, Integer y) {
   // Bar windows never keep the focus (they hand it on to their form): the focus goes back to the
   // form instead of to the bar window the menu dropped down from.
   if (FOwnerControl && FOwnerControl->HandleAllocated() && !ownerBar) menu->SetFocusWindow(FOwnerControl->GetHandle());
+  // Dropped down from an item control, the menu is the next level of that control's bar window:
+  // clicks on that window stay inside the chain, and a command of the menu closes the chain.
+  if (FOwnerItemControl)
+    if (TCustomdxBarControl* parent = FOwnerItemControl->GetParent(); parent && TCustomdxBarControl::IsAlive(parent))
+      menu->SetParentBarControl(parent);
   menu->SetOnCloseUp(TNotifyEvent(this, &TdxBarCustomPopupMenu::MenuCloseUp));
   menu->SetOnPopup(TNotifyEvent(this, &TdxBarCustomPopupMenu::MenuPopup));
   menu->SetShowAnimation(FAnimate);

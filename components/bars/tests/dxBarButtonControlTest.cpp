@@ -178,6 +178,30 @@ TEST_F(ButtonControlTest, AnEntryOfTheDropDownMenuClicks) {
   EXPECT_EQ(Log.Clicks, (std::vector<std::string>{"Other"}));
   EXPECT_FALSE(Menu->IsShown());
   EXPECT_FALSE(split->IsDroppedDown());
+  EXPECT_FALSE(Window()->IsActive()) << "the command closed the toolbar's chain";
+}
+
+// The open drop-down menu is the next level of its toolbar, as a sub item's menu is: the toolbar
+// stays selected under it, and the pointer moving on to a sub item of the toolbar opens that
+// item's menu in its place.
+TEST_F(ButtonControlTest, ADropDownMenuIsTheNextLevelOfItsToolbar) {
+  MakeSplitButton();
+  auto* file = new TdxBarSubItem(Form.get());
+  file->SetParentComponent(Manager);
+  file->SetCaption("File");
+  Toolbar->GetLinks()->AddItem(file);
+  file->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), "Print"));
+  Show();
+  MoveTo(Centre(ControlOf(Split)->GetPartRect(1)));
+  Press();
+  Release();
+  ASSERT_NE(Menu->GetSubMenuControl(), nullptr);
+  EXPECT_TRUE(Window()->IsActive());
+  EXPECT_EQ(Window()->GetChildBarControl(), Menu->GetSubMenuControl());
+  MoveTo(Centre(LinkOf(file)->GetControl()->GetItemRect()));
+  EXPECT_FALSE(Menu->IsShown());
+  ASSERT_NE(file->GetItemLinks()->GetBarControl(), nullptr);
+  EXPECT_EQ(Window()->GetChildBarControl(), file->GetItemLinks()->GetBarControl());
 }
 
 // Without a menu, with the drop-down disabled or with the button disabled the arrow opens nothing.
@@ -328,8 +352,13 @@ TEST_F(ButtonControlTest, ADropDownMenuKeepsClearOfItsButtonOnlyInFlatLooks) {
     Release();
     ASSERT_NE(Menu->GetSubMenuControl(), nullptr);
     EXPECT_EQ(Menu->GetSubMenuControl()->GetOwnerBounds(), c.Clear ? Window()->GetItemControlScreenRect(split) : TRect{});
-    split->CloseDropDown(true);
-    Run();
+    // Escape closes the menu, a second one leaves the toolbar.
+    for (int i = 0; i < 2; ++i) {
+      orv::headless::KeyDown(VK_ESCAPE);
+      orv::headless::KeyUp(VK_ESCAPE);
+      Run();
+    }
+    ASSERT_EQ(Menu->GetSubMenuControl(), nullptr);
     TdxBarItemControl* fileControl = LinkOf(file)->GetControl();
     MoveTo(Centre(fileControl->GetItemRect()));
     Press();

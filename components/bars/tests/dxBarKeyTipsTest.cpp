@@ -182,8 +182,9 @@ TEST_F(KeyTipsTest, HoldingAltHalfASecondShowsTheKeyTipsAndAnotherKeyCancelsTheW
 }
 
 // Another window takes the mouse (the form gets WM_CANCELMODE): Alt held down no longer waits
-// for its key tips, and an open menu closes.
-TEST_F(KeyTipsTest, CancelModeEndsTheKeyTipWaitAndClosesAnOpenMenu) {
+// for its key tips, and an open menu closes; a main menu without open menu keeps its keyboard
+// selection (a dialog disabling the form cancels the form's modes).
+TEST_F(KeyTipsTest, CancelModeEndsTheKeyTipWaitAndClosesOnlyAnOpenMenu) {
   Show();
   TdxBarNavigationController* controller = GetBarNavigationController();
   orv::headless::KeyDown(VK_MENU);
@@ -198,12 +199,20 @@ TEST_F(KeyTipsTest, CancelModeEndsTheKeyTipWaitAndClosesAnOpenMenu) {
   orv::headless::KeyUp(VK_MENU);
   orv::headless::ProcessMessages();
 
+  const auto disableForm = [this] {
+    EnableWindow(Form->GetHandle(), FALSE);
+    EnableWindow(Form->GetHandle(), TRUE);
+    orv::headless::ProcessMessages();
+  };
   Type(VK_F10);
+  ASSERT_TRUE(MenuWindow->IsActive());
+  disableForm();
+  EXPECT_TRUE(MenuWindow->IsActive()) << "the main menu is no popup: it keeps its selection";
   Type(VK_DOWN);
   ASSERT_NE(MenuWindow->GetChildBarControl(), nullptr);
-  SendMessage(Form->GetHandle(), WM_CANCELMODE, 0, 0);
-  orv::headless::ProcessMessages();
+  disableForm();
   EXPECT_EQ(MenuWindow->GetChildBarControl(), nullptr) << "the open menu closed";
+  EXPECT_FALSE(MenuWindow->IsActive()) << "and with it the chain it belongs to";
 }
 
 // Each kind of item does its own thing when its key tip is typed (its accessibility helper's
