@@ -1160,7 +1160,23 @@ Boolean TdxBarItemControlAccessibilityHelper::ProcessNavigationKey(Word& key) {
   return window && window->ProcessNavigationKey(key);
 }
 
-void TdxBarButtonLikeControlAccessibilityHelper::ExecuteClick() { inherited::ExecuteKeyTip(); }
+void TdxBarButtonLikeControlAccessibilityHelper::ExecuteClick() {
+  if (BarHookServices().EndKeyboardNavigation) BarHookServices().EndKeyboardNavigation();
+  TdxBarItemControl* control = GetItemControl();
+  TdxBarItem* item = control ? control->GetItem() : nullptr;
+  if (!item) return;
+  // A command run by its key tip does not flash its button pressed: the keyboard pressed nothing.
+  struct TRestoreUnclick {
+    TdxBarItem* Item;
+    orv::TObjectLinkGuard Alive;
+    Boolean Value;
+    ~TRestoreUnclick() {
+      if (Alive.Alive()) Item->SetUnclickAfterDoing(Value);
+    }
+  } restore{item, orv::TObjectLinkGuard(item), item->GetUnclickAfterDoing()};
+  item->SetUnclickAfterDoing(false);
+  inherited::ExecuteKeyTip();
+}
 
 void TdxBarButtonLikeControlAccessibilityHelper::ExecuteKeyTip() {
   if (!IsDropDownStyle()) {
@@ -1171,7 +1187,11 @@ void TdxBarButtonLikeControlAccessibilityHelper::ExecuteKeyTip() {
   TCustomdxBarControl* window = control ? control->GetParent() : nullptr;
   if (!window) return;
   orv::TObjectLinkGuard alive(window);
-  if (!DropDown() || !alive.Alive()) return;
+  orv::TObjectLinkGuard self(this);
+  // The keyboard's selection moves to the item first, so that closing what opens leaves the
+  // keyboard on it.
+  GetBarNavigationController()->MoveSelection(true, this, nullptr);
+  if (!self.Alive() || !alive.Alive() || !DropDown() || !alive.Alive()) return;
   // What opened shows its own key tips.
   TCustomdxBarControl* opened = nullptr;
   if (auto* button = dynamic_cast<TdxBarButtonControl*>(control)) opened = button->GetDropDownBarControl();

@@ -28,6 +28,18 @@ class TKeyTipClicks : public TObject {
   std::vector<AnsiString> Log;
 };
 
+// Whether a button's control shows it pressed while the button's command runs.
+class TPressedProbe : public TObject {
+  ORV_CLASS(TPressedProbe, TObject)
+ public:
+  TPressedProbe() = default;
+  void Click(TObject* sender) {
+    TdxBarItemLink* link = static_cast<TdxBarItem*>(sender)->GetClickItemLink();
+    Pressed.push_back(link && link->GetControl() && link->GetControl()->GetPressed());
+  }
+  std::vector<bool> Pressed;
+};
+
 TdxBarKeyTipWindowsManager* gKeyTipWindows = nullptr;
 IdxBarKeyTipWindowsManager* KeyTipWindowsOf(TdxBarManager*) { return gKeyTipWindows; }
 
@@ -283,6 +295,52 @@ TEST_F(KeyTipsTest, EachKindOfItemDoesItsOwnThingWhenItsKeyTipIsTyped) {
 
   for (Integer i = 0; i < links->GetCount(); ++i)
     EXPECT_EQ(GetBarAccessibilityHelper(links->GetItem(i)->GetControl()), helpers[size_t(i)]) << "made once " << i;
+}
+
+// A button run by its key tip is not shown pressed while its command runs (a click shows it
+// so), and keeps its UnclickAfterDoing. A drop-down button's key tip gives the keyboard's
+// selection to the button before its menu opens: Escape out of the menu leaves the keyboard on it.
+TEST_F(KeyTipsTest, AKeyTipRunsAButtonWithoutPressingItAndSelectsADropDownButtonFirst) {
+  TdxBarItemLinks* links = Manager->GetMainMenuBarRaw()->GetLinks();
+  TPressedProbe probe;
+  auto* run = AddButton(links, "&Run");
+  run->SetOnClick(TNotifyEvent(&probe, &TPressedProbe::Click));
+  auto* dropDown = AddButton(links, "&Drop");
+  dropDown->SetButtonStyle(bsDropDown);
+  auto* dropMenu = new TdxBarPopupMenu(Form.get());
+  AddButton(dropMenu->GetLinks(), "&Copy");
+  dropDown->SetDropDownMenu(dropMenu);
+  Show();
+  MenuWindow = Manager->GetMainMenuBarRaw()->GetControl();
+  ASSERT_NE(MenuWindow, nullptr);
+
+  // The mouse shows the button pressed while it runs.
+  TdxBarItemControl* runControl = links->GetItem(2)->GetControl();
+  ASSERT_NE(runControl, nullptr);
+  const TRect r = runControl->GetItemRect();
+  POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+  ClientToScreen(MenuWindow->GetHandle(), &p);
+  orv::headless::Click(p.X, p.Y);
+  orv::headless::ProcessMessages();
+  ASSERT_EQ(probe.Pressed, (std::vector<bool>{true}));
+
+  AltAlone();
+  Type('R');
+  EXPECT_EQ(probe.Pressed, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(run->GetUnclickAfterDoing());
+  EXPECT_FALSE(GetBarNavigationController()->IsShowingKeyTips());
+
+  AltAlone();
+  Type('D');
+  ASSERT_NE(dropMenu->GetSubMenuControl(), nullptr);
+  TdxBarItemControl* dropControl = links->GetItem(3)->GetControl();
+  EXPECT_EQ(GetBarNavigationController()->GetSelectedObject(), GetBarAccessibilityHelper(dropControl));
+  Type(VK_ESCAPE);
+  EXPECT_EQ(dropMenu->GetSubMenuControl(), nullptr);
+  EXPECT_TRUE(MenuWindow->IsActive());
+  EXPECT_EQ(MenuWindow->GetSelectedItemControl(), dropControl);
+  Type(VK_ESCAPE);
+  Type(VK_ESCAPE);
 }
 
 TEST_F(KeyTipsTest, NoKeyTipsWithoutAKeyTipWindowsManager) {
