@@ -741,6 +741,17 @@ void TdxBarSubMenuControlAccessibilityHelper::MoveVertically(Boolean up, Boolean
 void TdxBarSubMenuControlAccessibilityHelper::MoveHorizontally(Boolean left) {
   TCustomdxBarControl* menu = GetBarWindow();
   if (!menu) return;
+  // Sideways from the selected item to an object of another window of the menu's tree (an entry
+  // of an application menu's pane): the selection goes there and the menus stay as they are.
+  if (TdxBarAccessibilityHelper* item = GetBarAccessibilityHelper(menu->GetSelectedItemControl())) {
+    TdxBarAccessibilityHelper* next = item->FindNextInDirection(left ? 0 : 2);
+    if (next && next->GetParentHelper() != item->GetParentHelper()) {
+      orv::TObjectLinkGuard nextAlive(next);
+      item->ClearSelected(next);
+      if (nextAlive.Alive()) next->MakeSelected(false);
+      return;
+    }
+  }
   TCustomdxBarControl* parent = menu->GetParentBarControl();
   TdxBarItemControl* parentSelected = parent ? parent->GetSelectedItemControl() : nullptr;
   if (left && parentSelected && parent->GetKind() == 2) {

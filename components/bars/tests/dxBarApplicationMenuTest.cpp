@@ -617,6 +617,29 @@ TEST_F(ApplicationMenuWindowTest, TheArrowsGoThroughTheItemsTheEntriesAndTheButt
   EXPECT_EQ(Log.Clicks, std::vector<std::string>{"recent 1"});
 }
 
+// Right on an item of the menu moves the selection sideways into the pane, to the entry level with
+// it; the menu stays open and Enter runs that entry.
+TEST_F(ApplicationMenuWindowTest, RightMovesFromAnItemIntoThePane) {
+  TdxBarApplicationMenuControl* window = Open();
+  ASSERT_NE(window, nullptr);
+  TdxBarExtraPaneControl* pane = window->GetExtraPane();
+  ASSERT_NE(pane, nullptr);
+  Press(VK_DOWN);
+  Press(VK_DOWN);
+  ASSERT_NE(window->GetSelectedItemControl(), nullptr);
+  EXPECT_EQ(window->GetSelectedItemControl()->GetItem()->GetCaption(), "&Open");
+  Press(VK_RIGHT);
+  ASSERT_TRUE(Menu->IsShown());
+  EXPECT_EQ(window->GetSelectedItemControl(), nullptr);
+  TdxBarItemControl* entry = pane->GetSelectedItemControl();
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(GetBarNavigationController()->GetSelectedObject(), GetBarAccessibilityHelper(entry));
+  EXPECT_EQ(entry->GetItem()->GetCaption(), "&1 Alpha") << "the entry level with the item";
+  Press(VK_RETURN);
+  EXPECT_FALSE(Menu->IsShown());
+  EXPECT_EQ(Log.Clicks, std::vector<std::string>{"recent 0"});
+}
+
 // The menu's helper tree: the menu's items, then the buttons of the row, then the pane's dock site
 // as the last child, whose one child is the pane and whose parent is the menu; the pane's entries
 // reach the menu as the root of their tree.
