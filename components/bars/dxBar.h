@@ -4531,6 +4531,9 @@ class TCustomdxBarControl : public TCustomControl, public IcxMouseTrackingHitTes
   virtual void SetItemLinks(TdxBarItemLinks* value);
   TcxCanvas* GetBarControlCanvas();
   virtual TdxBarPainter* GetPainter();
+  // The font of edit-like items (edits and combos measure, draw and edit their text with it):
+  // the manager's edit font, unless the window or its bar has a font of its own.
+  virtual TFont* GetItemFont();
   // The fader that animates the hot tracking of the window's parts (the program's one).
   virtual TdxFader* GetFader();
   // The painter's flat look (menus answer False).
@@ -5046,6 +5049,7 @@ class TdxBarControl : public TCustomdxBarControl {
   void DoKeyDown(Word key, TShiftState shift) override;
   void Resize() override;
   void UpdateFont() override;
+  TFont* GetItemFont() override;
   Boolean IsUpdateLocked() override;
   // A press in the sizing zone of the selected control starts resizing it instead of a drag.
   void StartItemDrag(const TPoint& point, TdxBarItemLink* link, Boolean pressedOnSelected) override;
@@ -5419,6 +5423,7 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   void DoMouseLeave() override;
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void UpdateFont() override;
+  TFont* GetItemFont() override;
   Integer GetTextHeight() override;
   virtual void DrawFrame(HDC dc, const TRect& rect);
   virtual void PaintMenu();
@@ -5558,6 +5563,8 @@ class TdxBarCustomPopupMenu : public TdxBarComponent, public IdxBarLinksOwner, p
   void SetFont(TFont* value);
   Boolean GetUseOwnFont() const { return FUseOwnFont; }
   void SetUseOwnFont(Boolean value);
+  // The font of the menu's edit-like items while the menu uses a font of its own: a copy of Font.
+  TFont* GetEditFont() const { return FEditFont; }
   // The manager's Font changed: a menu without its own font takes it (not as its own).
   void ManagerFontChanged();
   Boolean GetUseRecentItems() const { return FItemLinks->GetUseRecentItems(); }
@@ -5614,6 +5621,7 @@ class TdxBarCustomPopupMenu : public TdxBarComponent, public IdxBarLinksOwner, p
   TBitmap* FBackgroundBitmap = nullptr;
   Integer FBarSize = 0;
   TFont* FFont = nullptr;
+  TFont* FEditFont = nullptr;
   Boolean FUseOwnFont = false;
   Boolean FFontChanging = false;
   Boolean FShown = false;

@@ -264,6 +264,11 @@ TcxCanvas* TCustomdxBarControl::GetBarControlCanvas() {
   return FScreenCanvas;
 }
 
+TFont* TCustomdxBarControl::GetItemFont() {
+  TdxBarManager* manager = GetOwnerBarManager();
+  return manager ? manager->GetEditFont() : GetFont();
+}
+
 TdxBarPainter* TCustomdxBarControl::GetPainter() {
   if (FParentBarControl) return FParentBarControl->GetPainter();
   TdxBarManager* manager = GetOwnerBarManager();

@@ -1371,7 +1371,7 @@ void TdxBarEditControl::ShowInPlaceWindow() {
   if (edit && edit->GetStyleEdit() && edit->GetStyleEdit()->GetAssignedValues().Contains(svFont))
     font = edit->GetStyleEdit()->GetFont()->GetHandle();
   else if (GetParent())
-    font = GetParent()->GetFont()->GetHandle();
+    font = GetParent()->GetItemFont()->GetHandle();
   SendMessage(FEditWindow, WM_SETFONT, WPARAM(font), 0);
   const TRect r = GetWindowRect();
   SetWindowPos(FEditWindow, nullptr, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top,
@@ -1414,9 +1414,15 @@ void TdxBarEditControl::DrawEditContent() {
   TRect r = GetPartRect(0);
   r = TRect{r.Left - offsets.Left + 2, r.Top - offsets.Top + 2, r.Right + offsets.Right - 2,
             r.Bottom + offsets.Bottom - 2};
+  // The text in the font it is edited in; the canvas keeps its font for the controls after this.
+  TFont saved;
+  saved.Assign(canvas->GetFont());
   if (edit->GetStyleEdit() && edit->GetStyleEdit()->GetAssignedValues().Contains(svFont))
     canvas->GetFont()->Assign(edit->GetStyleEdit()->GetFont());
+  else if (GetParent())
+    canvas->GetFont()->Assign(GetParent()->GetItemFont());
   painter->DrawEditWindowItem(this, canvas, r);
+  canvas->GetFont()->Assign(&saved);
 }
 
 void TdxBarEditControl::HandleWindowMessage(TMessage& message) {

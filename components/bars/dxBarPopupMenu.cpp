@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "components/bars/dxBar.h"
+#include "components/bars/dxBarDrawing.h"
 #include "components/bars/dxBarStrs.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Graphics.h"
@@ -41,6 +42,8 @@ TdxBarCustomPopupMenu::TdxBarCustomPopupMenu(TComponent* owner) : TdxBarComponen
   TdxBarManager* manager = PopupMenuManagerFor(owner);
   if (!manager) throw EdxException(LoadResString(&dxSBAR_NOBARMANAGERS));
   FBackgroundBitmap = new TBitmap();
+  FEditFont = new TFont();
+  FEditFont->Assign(manager->GetFont());
   FFont = new TFont();
   FFont->Assign(manager->GetFont());
   FFont->SetOnChange(TNotifyEvent(this, &TdxBarCustomPopupMenu::FontChanged));
@@ -52,6 +55,7 @@ TdxBarCustomPopupMenu::TdxBarCustomPopupMenu(TComponent* owner) : TdxBarComponen
 TdxBarCustomPopupMenu::~TdxBarCustomPopupMenu() {
   orv::Free(FItemLinks);
   orv::Free(FFont);
+  orv::Free(FEditFont);
   orv::Free(FBackgroundBitmap);
 }
 
@@ -92,11 +96,13 @@ void TdxBarCustomPopupMenu::SetFont(TFont* value) { FFont->Assign(value); }
 void TdxBarCustomPopupMenu::FontChanged(TObject* sender) {
   if (FFontChanging) return;
   FUseOwnFont = true;
+  AssignBarFont(FFont, FEditFont, false);
 }
 
 void TdxBarCustomPopupMenu::SetUseOwnFont(Boolean value) {
   if (FUseOwnFont == value) return;
   FUseOwnFont = value;
+  if (value) AssignBarFont(FFont, FEditFont, false);
   if (!value && FBarManager) {
     FFontChanging = true;
     FFont->Assign(FBarManager->GetFont());
@@ -383,7 +389,12 @@ Boolean TdxBarPopupMenuLinks::ExecuteShortCut(TControl* focused, TShortCut short
         link->ExecuteShortCut(shortCut))
       return true;
   }
-  return false;
+  // A form placed inside a control of another form: the links of that form's manager come next.
+  TWinControl* owner = FBarManager ? FBarManager->GetOwnerControl() : nullptr;
+  HWND parent = owner && owner->HandleAllocated() ? GetParent(owner->GetHandle()) : nullptr;
+  TdxBarManager* next = parent ? FindComponentBarManager(FindControl(parent)) : nullptr;
+  return next && next != FBarManager && next->GetPopupMenuLinks() &&
+         next->GetPopupMenuLinks()->ExecuteShortCut(focused, shortCut);
 }
 
 ORV_PUBLISH(TdxBarPopupMenuLink) {

@@ -587,6 +587,14 @@ void TdxBarSubMenuControl::UpdateFont() {
     GetFont()->Assign(manager->GetFont());
 }
 
+TFont* TdxBarSubMenuControl::GetItemFont() {
+  if (FParentBarControl) return FParentBarControl->GetItemFont();
+  TComponent* owner = FItemLinks ? FItemLinks->GetOwnerComponent() : nullptr;
+  if (auto* popup = dynamic_cast<TdxBarCustomPopupMenu*>(owner); popup && popup->GetUseOwnFont())
+    return popup->GetEditFont();
+  return inherited::GetItemFont();
+}
+
 Integer TdxBarSubMenuControl::GetTextHeight() {
   TdxBarPainter* painter = GetPainter();
   return painter ? painter->CalcMenuTextHeight(this, GetBarControlCanvas()) : 0;

@@ -177,6 +177,10 @@ void TdxBarControl::UpdateFont() {
     GetFont()->Assign(manager->GetFont());
 }
 
+TFont* TdxBarControl::GetItemFont() {
+  return FBar && FBar->GetUseOwnFont() ? FBar->GetItemFont() : inherited::GetItemFont();
+}
+
 // The captions change size or direction: new metrics, new controls (a turned bar shows other
 // controls for some items), a new layout and a new size in the dock site or on the desktop.
 void TdxBarControl::BarFontChanged() {

@@ -378,3 +378,59 @@ TEST_F(BarEditTest, TheToolbarWithAnEditAndAComboLooksRight) {
       orv::MatchGoldenImage(bar, std::string(ORV_SOURCE_DIR) + "/components/bars/tests/golden/bar_edit_combo_flat.png");
   EXPECT_TRUE(check) << check.Message;
 }
+
+namespace {
+
+LONG EditWindowFontHeight(HWND window) {
+  LOGFONT font{};
+  auto handle = reinterpret_cast<HFONT>(SendMessage(window, WM_GETFONT, 0, 0));
+  if (!handle || !GetObject(handle, sizeof(font), &font)) return 0;
+  return font.lfHeight;
+}
+
+}  // namespace
+
+// Edits are typed in the edit font. The manager's is its Font at the height of the system's
+// icon-title font, so with a larger system menu font (the manager's Font follows it) the edit
+// keeps the icon-title height; a popup menu with a font of its own gives its edits a copy of it.
+TEST_F(BarEditTest, EditsAreTypedInTheManagersEditFontOrInTheOwnFontOfTheirPopupMenu) {
+  NONCLIENTMETRICS metrics{};
+  metrics.cbSize = sizeof(metrics);
+  ASSERT_TRUE(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0));
+  LOGFONT iconTitle{};
+  ASSERT_TRUE(SystemParametersInfo(SPI_GETICONTITLELOGFONT, sizeof(iconTitle), &iconTitle, 0));
+  metrics.lfMenuFont.lfHeight = -16;
+  SystemParametersInfo(SPI_SETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+  SendMessage(Form->GetHandle(), WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, 0);
+  Show();
+  ASSERT_EQ(Manager->GetFont()->GetHeight(), -16);
+  ClickEditArea(Edit);
+  HWND window = ControlOf<TdxBarEditControl>(Edit)->GetWindowHandle();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(EditWindowFontHeight(window), iconTitle.lfHeight);
+  Key(VK_ESCAPE);
+
+  auto* popup = new TdxBarPopupMenu(Form.get());
+  popup->SetBarManager(Manager);
+  popup->GetFont()->SetHeight(-20);
+  ASSERT_TRUE(popup->GetUseOwnFont());
+  auto* menuEdit = new TdxBarEdit(Form.get());
+  menuEdit->SetParentComponent(Manager);
+  menuEdit->SetCaption("Street");
+  menuEdit->SetWidth(90);
+  popup->GetLinks()->AddItem(menuEdit);
+  popup->PopupEx(150, 150, 0, 0, false, nullptr, false, nullptr);
+  Run();
+  TdxBarSubMenuControl* menu = popup->GetSubMenuControl();
+  ASSERT_NE(menu, nullptr);
+  auto* control = dynamic_cast<TdxBarEditControl*>(popup->GetLinks()->GetItem(0)->GetControl());
+  ASSERT_NE(control, nullptr);
+  const TRect part = control->GetPartRect(0);
+  POINT p{(part.Left + part.Right) / 2, (part.Top + part.Bottom) / 2};
+  ClientToScreen(menu->GetHandle(), &p);
+  ClickAt(TPoint{p.X, p.Y});
+  ASSERT_NE(control->GetWindowHandle(), nullptr);
+  EXPECT_EQ(EditWindowFontHeight(control->GetWindowHandle()), -20);
+  Key(VK_ESCAPE);
+  Key(VK_ESCAPE);
+}

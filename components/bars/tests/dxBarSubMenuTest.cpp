@@ -17,6 +17,7 @@
 #include "platform/controls/ActnList.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/controls/ImgList.h"
 #include "platform/drawing/GoldenImage.h"
 #include "platform/drawing/Surface.h"
@@ -519,6 +520,42 @@ TEST_F(SubMenuTest, AKeyboardContextMenuOfALinkedControlOpensAtTheControlsTopLef
   EXPECT_EQ(shown.Left, corner.X);
   EXPECT_EQ(shown.Top, corner.Y);
   EXPECT_EQ(actions.ByMouse, std::vector<bool>{false});
+  EXPECT_FALSE(popup->IsShown());
+}
+
+// A form placed inside the linked panel has a manager of its own without links: while its edit
+// has the focus, a shortcut of the panel's popup menu still runs, found through the manager of
+// the form the inner form lies in.
+TEST_F(SubMenuTest, AShortCutOfAnEnclosingFormsLinkedMenuRunsInAFormPlacedInsideIt) {
+  TPanel* panel = nullptr;
+  TdxBarPopupMenu* popup = nullptr;
+  LinkedPanel(panel, popup);
+  struct TClicks : TObject {
+    std::vector<std::string> Log;
+    void Click(TObject*) { Log.push_back("refresh"); }
+  } clicks;
+  auto* refresh = new TdxBarButton(Form.get());
+  refresh->SetParentComponent(Manager);
+  refresh->SetCaption("Обновить"_a);
+  refresh->SetShortCut(TShortCut(0x4000 + 'K'));
+  refresh->SetOnClick(TNotifyEvent(&clicks, &TClicks::Click));
+  popup->GetLinks()->AddItem(refresh);
+  auto* inner = new TForm(Form.get());
+  inner->SetBorderStyle(bsNone);
+  inner->SetParent(panel);
+  inner->SetBounds(10, 10, 150, 100);
+  auto* innerManager = new TdxBarManager(inner);
+  (void)innerManager;
+  auto* edit = new TEdit(inner);
+  edit->SetParent(inner);
+  edit->SetBounds(5, 5, 100, 21);
+  inner->Show();
+  Run();
+  ClickAt(edit->ClientToScreen(TPoint{10, 10}));
+  ASSERT_EQ(GetFocus(), edit->GetHandle());
+  ASSERT_EQ(FindComponentBarManager(edit), innerManager);
+  Press('K', false, true);
+  EXPECT_EQ(clicks.Log, std::vector<std::string>{"refresh"});
   EXPECT_FALSE(popup->IsShown());
 }
 
