@@ -981,6 +981,7 @@ ORV_PUBLISH(TdxBarManager) {
   p.Property("MostRecentItemsPercents", &T::GetMostRecentItemsPercents, &T::SetMostRecentItemsPercents)
       .Default(Byte(95));
   p.Property("NotDocking", &T::GetNotDocking, &T::SetNotDocking).Default(TdxBarDockingStyles{});
+  p.Property("PopupMenuLinks", &T::GetPopupMenuLinks);
   p.Property("RegistryPath", &T::GetRegistryPath, &T::SetRegistryPath);
   p.Property("ShowCloseButton", &T::GetShowCloseButton, &T::SetShowCloseButton).Default(false);
   p.Property("ShowFullMenusAfterDelay", &T::GetShowFullMenusAfterDelay, &T::SetShowFullMenusAfterDelay).Default(true);

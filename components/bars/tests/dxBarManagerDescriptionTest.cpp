@@ -8,11 +8,13 @@
 
 #include "components/bars/dxBar.h"
 #include "components/bars/tests/BarManagerFixture.h"
+#include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/ImgList.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/forms/Filer.h"
 #include "platform/windowing/Headless.h"
+#include "platform/windowing/User.h"
 
 using orv::test::Owned;
 
@@ -128,6 +130,96 @@ TEST_F(BarManagerDescriptionTest, TheManagersImageShortcutsAreReadIntoItsImageOp
   EXPECT_EQ(manager->GetImages(), copy->FindComponent("Small"));
   EXPECT_EQ(manager->GetImageListBkColor(), clLime);
   EXPECT_FALSE(manager->GetStretchGlyphs());
+}
+
+}  // namespace
+
+namespace {
+
+// A form whose panel gets its context menu through the manager's popup menu links.
+const char* const kPopupLinksForm = R"(object FLinks: TForm
+  Left = 40
+  Top = 40
+  Caption = 'Links'
+  ClientHeight = 240
+  ClientWidth = 400
+  object Panel1: TPanel
+    Left = 100
+    Top = 60
+    Width = 200
+    Height = 120
+  end
+  object dxBarManager1: TdxBarManager
+    PopupMenuLinks = <
+      item
+        Control = Panel1
+        PopupMenu = pmPanel
+        ProcessChildren = False
+      end>
+    Style = bmsStandard
+    object bCopy: TdxBarButton
+      Caption = 'Copy'
+      Category = 0
+    end
+  end
+  object pmPanel: TdxBarPopupMenu
+    BarManager = dxBarManager1
+    ItemLinks = <
+      item
+        ItemName = 'bCopy'
+      end>
+  end
+end
+)";
+
+// The popup menu links a description gives the manager: a right click on the panel shows the
+// linked menu there, and the written description keeps the link for the next reading.
+TEST_F(BarManagerDescriptionTest, APopupMenuLinkIsReadFromTheDescriptionAndShowsItsMenuOnARightClick) {
+  std::string written;
+  {
+    Owned<TForm> form(new TForm(nullptr));
+    TdxBarManager* manager = ShowFormFromText(form.get(), kPopupLinksForm);
+    ASSERT_NE(manager, nullptr);
+    auto* panel = dynamic_cast<TPanel*>(form->FindComponent("Panel1"));
+    auto* popup = dynamic_cast<TdxBarPopupMenu*>(form->FindComponent("pmPanel"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(manager->GetPopupMenuLinks()->GetCount(), 1);
+    TdxBarPopupMenuLink* link = manager->GetPopupMenuLinks()->GetItem(0);
+    EXPECT_EQ(link->GetControl(), panel);
+    EXPECT_EQ(link->GetPopupMenu(), popup);
+    EXPECT_FALSE(link->GetProcessChildren());
+    // The menu runs its own loop while shown: it is closed from there once seen.
+    const TPoint at = panel->ClientToScreen(TPoint{30, 40});
+    TRect shown{};
+    bool seen = false;
+    orv::headless::SetIdleHandler([&] {
+      TdxBarSubMenuControl* menu = popup->GetSubMenuControl();
+      if (!menu || seen) return false;
+      seen = true;
+      RECT r{};
+      GetWindowRect(menu->GetHandle(), &r);
+      shown = TRect{r.Left, r.Top, r.Right, r.Bottom};
+      orv::headless::PressKey(VK_ESCAPE);
+      return true;
+    });
+    orv::headless::Click(at.X, at.Y, 1);
+    orv::headless::ProcessMessages();
+    orv::headless::SetIdleHandler(nullptr);
+    ASSERT_TRUE(seen) << "no menu on the right click";
+    EXPECT_EQ(shown.Left, at.X);
+    EXPECT_EQ(shown.Top, at.Y);
+    EXPECT_FALSE(popup->IsShown());
+    written = orv::WriteComponentToText(form.get());
+    EXPECT_NE(ManagerSection(written).find("PopupMenuLinks = <"), std::string::npos) << written;
+  }
+  Owned<TForm> copy(new TForm(nullptr));
+  TdxBarManager* manager = ShowFormFromText(copy.get(), written);
+  ASSERT_NE(manager, nullptr);
+  ASSERT_EQ(manager->GetPopupMenuLinks()->GetCount(), 1);
+  EXPECT_EQ(manager->GetPopupMenuLinks()->GetItem(0)->GetControl(), copy->FindComponent("Panel1"));
+  EXPECT_EQ(manager->GetPopupMenuLinks()->GetItem(0)->GetPopupMenu(), copy->FindComponent("pmPanel"));
+  EXPECT_FALSE(manager->GetPopupMenuLinks()->GetItem(0)->GetProcessChildren());
 }
 
 }  // namespace
