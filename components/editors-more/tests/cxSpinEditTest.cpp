@@ -10,6 +10,7 @@
 #include "components/editors-more/cxProgressBar.h"
 #include "components/editors-more/cxSpinEdit.h"
 #include "components/editors-more/tests/EditorsMoreFixture.h"
+#include "components/editors/cxEditPaintUtils.h"
 #include "components/editors/cxTextEdit.h"
 #include "platform/controls/Clipbrd.h"
 #include "platform/controls/StdCtrls.h"
@@ -481,4 +482,55 @@ TEST_F(SpinEditTest, TheTextCountsAsTypedOnlyAfterTheUsersOwnChange) {
   Type("5");
   EXPECT_TRUE(s->GetTextEdited());
   EXPECT_EQ(s->GetValue().AsInt64(), 405);
+}
+
+// A pressed ultra-flat spin button draws in the hot border colour only the sides its place gives
+// it, so that it shares the other lines with its neighbour and the editor's frame: in a column
+// the upper button its left side and bottom, the lower one its left side and top; side by side
+// at the right the left button both its sides, the right one its left side only; at either end
+// the left button only its inner (right) side and the right one its inner (left) side.
+TEST_F(SpinEditTest, PressedUltraFlatButtonsDrawOnlyTheSidesTheyDoNotShare) {
+  struct Case {
+    TcxSpinEditButtonsPosition Position;
+    Integer Index;
+    bool Left, Top, Right, Bottom;
+  };
+  const Case cases[] = {
+      {sbpVert, 1, true, false, false, true},
+      {sbpVert, 0, true, true, false, false},
+      {sbpHorzRight, 0, true, false, true, false},
+      {sbpHorzRight, 1, true, false, false, false},
+      {sbpHorzLeftRight, 0, false, false, true, false},
+      {sbpHorzLeftRight, 1, true, false, false, false},
+  };
+  const COLORREF line = COLORREF(ColorToRGB(GetHotBorderColor(false)));
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "position " << int(k.Position) << ", button " << k.Index);
+    auto* s = new TcxSpinEdit(Form.get());
+    s->SetParent(Form.get());
+    s->SetAutoSize(false);
+    s->SetBounds(10, 10, 90, 30);
+    s->GetEditStyle()->SetButtonStyle(btsUltraFlat);
+    s->GetProperties()->GetSpinButtons()->SetPosition(k.Position);
+    s->GetProperties()->SetMaxValue(100);
+    s->SetValue(Variant(Int64(50)));
+    Show();
+    TcxCustomEditViewInfo* info = s->GetEditViewInfo();
+    ASSERT_EQ(info->GetButtonCount(), 2);
+    const TRect r = info->GetButton(k.Index)->Bounds;
+    const TPoint p = s->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    orv::headless::AdvanceTime(1000);
+    orv::headless::MouseMove(p.X, p.Y);
+    orv::headless::MouseDown();
+    Run();
+    ASSERT_EQ(info->GetButton(k.Index)->State, ebsPressed);
+    const int midX = (r.Left + r.Right) / 2, midY = (r.Top + r.Bottom) / 2;
+    EXPECT_EQ(Pixel(s, r.Left, midY) == line, k.Left) << "left";
+    EXPECT_EQ(Pixel(s, r.Left + 2, r.Top) == line, k.Top) << "top";
+    EXPECT_EQ(Pixel(s, r.Right - 1, midY) == line, k.Right) << "right";
+    EXPECT_EQ(Pixel(s, midX, r.Bottom - 1) == line, k.Bottom) << "bottom";
+    orv::headless::MouseUp();
+    Run();
+    s->Free();
+  }
 }
