@@ -56,6 +56,16 @@ class ButtonControlTest : public BarFormTest {
     AddButton<TdxBarButton>("Save");
   }
 
+  // A sub item "File" after the split button, its menu holding "Print".
+  TdxBarSubItem* AddFileSubItem() {
+    auto* file = new TdxBarSubItem(Form.get());
+    file->SetParentComponent(Manager);
+    file->SetCaption("File");
+    Toolbar->GetLinks()->AddItem(file);
+    file->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), "Print"));
+    return file;
+  }
+
   TdxBarControl* Window() const { return dynamic_cast<TdxBarControl*>(Toolbar->GetControl()); }
   TdxBarItemLink* LinkOf(TdxBarItem* item) const {
     for (Integer i = 0; i < Toolbar->GetLinks()->GetCount(); ++i)
@@ -186,11 +196,7 @@ TEST_F(ButtonControlTest, AnEntryOfTheDropDownMenuClicks) {
 // item's menu in its place.
 TEST_F(ButtonControlTest, ADropDownMenuIsTheNextLevelOfItsToolbar) {
   MakeSplitButton();
-  auto* file = new TdxBarSubItem(Form.get());
-  file->SetParentComponent(Manager);
-  file->SetCaption("File");
-  Toolbar->GetLinks()->AddItem(file);
-  file->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), "Print"));
+  TdxBarSubItem* file = AddFileSubItem();
   Show();
   MoveTo(Centre(ControlOf(Split)->GetPartRect(1)));
   Press();
@@ -331,11 +337,7 @@ TEST_F(ButtonControlTest, InAMenuADropDownButtonOpensAndClosesItsMenuAfterTheHov
 // rectangle, where the menu joins it) only in the flat looks; a control inside a menu never asks.
 TEST_F(ButtonControlTest, ADropDownMenuKeepsClearOfItsButtonOnlyInFlatLooks) {
   MakeSplitButton();
-  auto* file = new TdxBarSubItem(Form.get());
-  file->SetParentComponent(Manager);
-  file->SetCaption("File");
-  Toolbar->GetLinks()->AddItem(file);
-  file->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), "Print"));
+  TdxBarSubItem* file = AddFileSubItem();
   Show();
   struct TCase {
     TdxBarManagerStyle Style;

@@ -89,6 +89,15 @@ class KeyTipsTest : public orv::test::HeadlessFormTest {
     links->AddItem(button);
     return button;
   }
+  // A drop-down button "&Drop" whose menu holds "&Copy"; the menu.
+  TdxBarPopupMenu* AddDropDownButton(TdxBarItemLinks* links) {
+    TdxBarButton* button = AddButton(links, "&Drop");
+    button->SetButtonStyle(bsDropDown);
+    auto* menu = new TdxBarPopupMenu(Form.get());
+    AddButton(menu->GetLinks(), "&Copy");
+    button->SetDropDownMenu(menu);
+    return menu;
+  }
   static void Type(Word key) {
     orv::headless::PressKey(key);
     orv::headless::ProcessMessages();
@@ -245,12 +254,7 @@ TEST_F(KeyTipsTest, EachKindOfItemDoesItsOwnThingWhenItsKeyTipIsTyped) {
   auto* edit = static_cast<TdxBarEdit*>(add(new TdxBarEdit(Form.get()), "&Text"));
   edit->SetKeyTip("T");
   add(new TdxBarLabel(Form.get()), "&Quiet");
-  auto* dropDown = static_cast<TdxBarButton*>(add(new TdxBarButton(Form.get()), "&Drop"));
-  dropDown->SetOnClick(TNotifyEvent(&Clicks, &TKeyTipClicks::Click));
-  dropDown->SetButtonStyle(bsDropDown);
-  auto* dropMenu = new TdxBarPopupMenu(Form.get());
-  AddButton(dropMenu->GetLinks(), "&Copy");
-  dropDown->SetDropDownMenu(dropMenu);
+  TdxBarPopupMenu* dropMenu = AddDropDownButton(links);
   Show();
   MenuWindow = Manager->GetMainMenuBarRaw()->GetControl();
   ASSERT_NE(MenuWindow, nullptr);
@@ -305,11 +309,7 @@ TEST_F(KeyTipsTest, AKeyTipRunsAButtonWithoutPressingItAndSelectsADropDownButton
   TPressedProbe probe;
   auto* run = AddButton(links, "&Run");
   run->SetOnClick(TNotifyEvent(&probe, &TPressedProbe::Click));
-  auto* dropDown = AddButton(links, "&Drop");
-  dropDown->SetButtonStyle(bsDropDown);
-  auto* dropMenu = new TdxBarPopupMenu(Form.get());
-  AddButton(dropMenu->GetLinks(), "&Copy");
-  dropDown->SetDropDownMenu(dropMenu);
+  TdxBarPopupMenu* dropMenu = AddDropDownButton(links);
   Show();
   MenuWindow = Manager->GetMainMenuBarRaw()->GetControl();
   ASSERT_NE(MenuWindow, nullptr);
