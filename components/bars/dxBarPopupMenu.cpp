@@ -166,9 +166,12 @@ void TdxBarCustomPopupMenu::Popup(Integer x, Integer y) {
       SendMessage(capture, 45060, 0, 0);
       ReleaseCapture();
     }
+  // A bar window left active closes, unless the focus lies in its chain (an edit of a toolbar
+  // being typed into whose handler shows the menu).
   TdxBarHookServices& hooks = BarHookServices();
   if (!FOwnerControl && hooks.GetActiveBarControl)
-    if (TCustomdxBarControl* active = hooks.GetActiveBarControl()) active->Close();
+    if (TCustomdxBarControl* active = hooks.GetActiveBarControl())
+      if (!(hooks.IsInActiveBarChain && hooks.IsInActiveBarChain(GetFocus()))) active->Close();
   if (!self.Alive()) return;
 
   TdxBarSubMenuControl* menu = CreateBarControl();

@@ -434,3 +434,37 @@ TEST_F(BarEditTest, EditsAreTypedInTheManagersEditFontOrInTheOwnFontOfTheirPopup
   Key(VK_ESCAPE);
   Key(VK_ESCAPE);
 }
+
+namespace {
+
+// Shows a popup menu of one entry at a point of the screen when F2 goes down in the edit.
+struct TMenuOnF2 {
+  TdxBarPopupMenu* Menu = nullptr;
+  void KeyDown(TObject*, Word& key, TShiftState) {
+    if (key == VK_F2) Menu->PopupEx(300, 300, 0, 0, false, nullptr, false, nullptr);
+  }
+};
+
+}  // namespace
+
+// A popup menu shown by the handler of a toolbar edit being typed into leaves the toolbar and its
+// edit as they are: the focus lies in the toolbar's chain.
+TEST_F(BarEditTest, APopupMenuShownWhileTypingInAToolbarEditKeepsTheEdit) {
+  TMenuOnF2 handler;
+  handler.Menu = new TdxBarPopupMenu(Form.get());
+  handler.Menu->SetBarManager(Manager);
+  handler.Menu->GetLinks()->AddItem(NewTestButton(Manager, Form.get(), "Copy"));
+  Edit->SetOnKeyDown(TKeyEvent(&handler, &TMenuOnF2::KeyDown));
+  Show();
+  ClickEditArea(Edit);
+  HWND window = ControlOf<TdxBarEditControl>(Edit)->GetWindowHandle();
+  ASSERT_EQ(GetFocus(), window);
+  Type("Om");
+  Key(VK_F2);
+  EXPECT_TRUE(handler.Menu->IsShown());
+  EXPECT_TRUE(Window()->IsActive()) << "the toolbar stays selected";
+  EXPECT_TRUE(IsWindowVisible(window)) << "its edit stays open";
+  EXPECT_EQ(Edit->GetCurText(), "Om");
+  Key(VK_ESCAPE);
+  Key(VK_ESCAPE);
+}
