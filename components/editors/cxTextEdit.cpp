@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "components/data/cxVariants.h"
@@ -1489,6 +1490,7 @@ void TcxCustomTextEditViewInfo::OffsetRects(Integer dx, Integer dy) {
   inherited::OffsetRects(dx, dy);
   TextArea = GetOffsetRect(TextArea, dx, dy);
   if (FLayoutPrepared && FRows) {
+    FKeptArea = GetOffsetRect(FKeptArea, dx, dy);
     FLayoutRect = GetOffsetRect(FLayoutRect, dx, dy);
     for (Integer i = 0; i < FRowCount; ++i) {
       TextRow& row = GetTextRow(*FRows, i);
@@ -1524,18 +1526,37 @@ void TcxCustomTextEditViewInfo::DoPaint(TcxCanvas* canvas) {
 
 void TcxCustomTextEditViewInfo::PrepareTextLayout(TcxCanvas* canvas) {
   if (FLayoutPrepared) return;
-  if (!FRows) FRows = std::make_shared<TcxTextRows>();
-  CalculateTextParamsForCanvas(canvas, TextFlags, FParams);
-  FLayoutRect = PrepareTextRect(TextArea, FParams, 0, 0);
-  FRowCount = 0;
-  FTruncated = false;
-  if (orv::IsEmptyRect(FLayoutRect)) return;
-  FTruncated = !MakeTextRowsOnCanvas(canvas, ShownText, RowLimit, FLayoutRect, FParams, *FRows, FRowCount);
-  ArrangeTextRows(canvas->GetHandle(), FLayoutRect, FParams, *FRows, FRowCount);
+  // The rows follow from the text, the area, the flags, the row limit and the canvas's font
+  // (its metrics and widths): when all are what they were laid out from, they stand.
+  LOGFONT font{};
+  const Boolean fontKnown =
+      GetObject(GetCurrentObject(canvas->GetHandle(), OBJ_FONT), Integer(sizeof font), &font) == Integer(sizeof font);
+  const Boolean same = FRowsKept && fontKnown && FRows && FKeptText == ShownText && FKeptArea == TextArea &&
+                       FKeptFlags == TextFlags && FKeptRowLimit == RowLimit &&
+                       std::memcmp(&FKeptFont, &font, sizeof font) == 0;
+  FRowsKept = false;
+  if (!same) {
+    if (!FRows) FRows = std::make_shared<TcxTextRows>();
+    CalculateTextParamsForCanvas(canvas, TextFlags, FParams);
+    FLayoutRect = PrepareTextRect(TextArea, FParams, 0, 0);
+    FRowCount = 0;
+    FTruncated = false;
+    if (orv::IsEmptyRect(FLayoutRect)) return;
+    FTruncated = !MakeTextRowsOnCanvas(canvas, ShownText, RowLimit, FLayoutRect, FParams, *FRows, FRowCount);
+    ArrangeTextRows(canvas->GetHandle(), FLayoutRect, FParams, *FRows, FRowCount);
+  }
   const Integer length = Integer(ShownText.size());
   if (MarkStart < 0 || MarkStart >= length) MarkLength = 0;
   if (MarkLength > 0 && MarkStart + MarkLength > length) MarkLength = length - MarkStart;
   FLayoutPrepared = true;
+  if (fontKnown) {
+    FRowsKept = true;
+    FKeptText = ShownText;
+    FKeptArea = TextArea;
+    FKeptFlags = TextFlags;
+    FKeptRowLimit = RowLimit;
+    FKeptFont = font;
+  }
 }
 
 void TcxCustomTextEditViewInfo::PaintText(TcxCanvas* canvas) {

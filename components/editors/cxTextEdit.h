@@ -575,6 +575,14 @@ class TcxCustomTextEditViewInfo : public TcxCustomEditViewInfo {
   Integer FRowCount = 0;
   TRect FLayoutRect{};
   TextLayoutParams FParams;
+  // What the rows were last laid out from. A recalculation drops the prepared layout; when it
+  // changed none of these (a repaint of the same value in the same place), the rows stand.
+  Boolean FRowsKept = false;
+  AnsiString FKeptText;
+  TRect FKeptArea{};
+  Cardinal FKeptFlags = 0;
+  Integer FKeptRowLimit = 0;
+  LOGFONT FKeptFont{};
   // Shared so that a view info stays copyable by Assign; the rows point into their own text.
   std::shared_ptr<TcxTextRows> FRows;
 };

@@ -85,11 +85,11 @@ void TcxGridRecordChange::Run() {
 }
 
 Boolean TcxGridRecordChange::IsCoveredBy(TcxCustomGridChange* other) {
-  auto* viewChange = dynamic_cast<TcxCustomGridViewChange*>(other);
-  if (!viewChange || viewChange->GetGridView() != GetGridView()) return false;
-  return other->InheritsFrom(TcxGridLayoutChange::StaticClass()) ||
-         other->InheritsFrom(TcxGridSizeChange::StaticClass()) ||
-         other->InheritsFrom(TcxGridDataChange::StaticClass());
+  // The kind first (each derives from the view changes), as for the view's repaints.
+  if (!other->InheritsFrom(TcxGridLayoutChange::StaticClass()) && !other->InheritsFrom(TcxGridSizeChange::StaticClass()) &&
+      !other->InheritsFrom(TcxGridDataChange::StaticClass()))
+    return false;
+  return static_cast<TcxCustomGridViewChange*>(other)->GetGridView() == GetGridView();
 }
 
 Boolean TcxGridRecordChange::JoinChangeOfSameRecord(TcxGridRecordChange* other) {

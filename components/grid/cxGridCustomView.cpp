@@ -133,9 +133,11 @@ void TcxGridViewChange::Run() {
 }
 
 Boolean TcxGridViewChange::IsCoveredBy(TcxCustomGridChange* other) {
-  auto* viewChange = dynamic_cast<TcxCustomGridViewChange*>(other);
-  if (!viewChange || viewChange->GetGridView() != GetGridView()) return false;
-  return other->InheritsFrom(TcxGridLayoutChange::StaticClass()) || other->InheritsFrom(TcxGridSizeChange::StaticClass());
+  // Asked of every later change of a queue that repaints many rows: the kind, a walk up a short
+  // class chain, decides most answers before the view is looked at.
+  if (!other->InheritsFrom(TcxGridLayoutChange::StaticClass()) && !other->InheritsFrom(TcxGridSizeChange::StaticClass()))
+    return false;
+  return static_cast<TcxCustomGridViewChange*>(other)->GetGridView() == GetGridView();
 }
 
 Boolean TcxGridViewChange::IsSameAs(TcxCustomGridChange* other) {

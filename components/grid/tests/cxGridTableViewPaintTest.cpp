@@ -10,6 +10,7 @@
 #include <string>
 
 #include "components/data/cxCustomData.h"
+#include "components/editors-more/cxButtonEdit.h"
 #include "components/editors-more/cxHyperLinkEdit.h"
 #include "components/grid/tests/GridTableViewFixture.h"
 #include "platform/drawing/GoldenImage.h"
@@ -298,6 +299,61 @@ TEST_F(TableViewPaintTest, CellChangesOfARecordUnderOneLockRepaintItsRowOnceWhen
   Grid->EndUpdate();
   Run();
   EXPECT_EQ(PaintedRecords, std::set<Integer>{1});
+}
+
+// A row repainted under a lock keeps nothing of its old text layout that its new look changes:
+// a bold font given to the row by the content-style event, and the narrower text area the
+// focused row's edit buttons leave, both with texts cut by an ellipsis, paint as a fresh layout
+// of the whole view paints them.
+TEST_F(TableViewPaintTest, ARowRepaintedUnderALockLaysItsTextOutForItsNewLook) {
+  AddColumn("Страна"_a, 40);
+  TcxGridColumn* city = AddColumn("Город"_a, 60);
+  city->SetPropertiesClass(TcxButtonEditProperties::StaticClass());
+  View->GetOptionsView()->SetShowEditButtons(gsebForFocusedRecord);
+  View->GetOptionsView()->SetCellEndEllipsis(true);
+  FillTowns(5);
+  View->GetDataController()->SetValue(2, 0, Variant("Российская Федерация"_a));
+  View->GetDataController()->SetValue(2, 1, Variant("Санкт-Петербург"_a));
+  Layout();
+  Run();
+  Owned<TFont> boldFont(new TFont);
+  boldFont->Assign(Grid->GetFont());
+  boldFont->SetStyle(TFontStyles{fsBold});
+  Owned<TcxStyle> bold(new TcxStyle(nullptr));
+  bold->SetFont(boldFont.get());
+  Boolean boldRow = false;
+  auto onStyle = [&](TcxCustomGridTableView*, TcxCustomGridRecord* record, TcxCustomGridTableItem*, TcxStyle*& style) {
+    if (boldRow && record->GetIndex() == 2) style = bold.get();
+  };
+  View->GetTableStyles()->SetOnGetContentStyle(TcxGridGetCellStyleEvent::Callable(onStyle));
+  auto differing = [](const orv::TSurface& a, const orv::TSurface& b) {
+    Integer n = 0;
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x) n += (a.Pixel(x, y) & 0xFFFFFF) != (b.Pixel(x, y) & 0xFFFFFF);
+    return n;
+  };
+  auto freshLayout = [&] {
+    View->SizeChanged(false, false);
+    Run();
+    return Capture();
+  };
+  const orv::TSurface before = Capture();
+  // The row turns bold: only its record's change is queued.
+  boldRow = true;
+  Grid->BeginUpdate();
+  View->GetTableViewData()->RecordAt(2)->Invalidate(nullptr);
+  Grid->EndUpdate();
+  Run();
+  const orv::TSurface repainted = Capture();
+  EXPECT_GT(differing(before, repainted), 0);
+  EXPECT_EQ(differing(repainted, freshLayout()), 0);
+  // The focus moves to the row: its town cell shows the edit button beside a shorter text.
+  const orv::TSurface unfocused = Capture();
+  View->GetTableController()->SetFocusedRecordIndex(2);
+  Run();
+  const orv::TSurface focused = Capture();
+  EXPECT_GT(differing(unfocused, focused), 0);
+  EXPECT_EQ(differing(focused, freshLayout()), 0);
 }
 
 // A link column draws its cells as links: underlined in the link colour; a selected row keeps
