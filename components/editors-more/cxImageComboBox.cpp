@@ -391,7 +391,8 @@ Integer TcxImageComboBoxLookupData::GetItemCount() {
 
 void TcxImageComboBoxLookupData::SyncWithEditText() {
   TcxCustomTextEdit* edit = OwnerEditor();
-  if (!edit) return;
+  // An OnEditing handler may be changing the items: the list follows the value afterwards.
+  if (!edit || edit->IsInOnEditing()) return;
   Variant value;
   edit->GetEditValue(value);
   SetCurrentItem(AsImageComboProperties(TextProperties())->IndexOfValue(value));

@@ -210,3 +210,50 @@ TEST(cxImageComboBoxProperties, IntegerValuesOfAnyWidthFindTheirItem) {
   }
   EXPECT_EQ(p->IndexOfValue(loaded7), 0);
 }
+
+namespace {
+
+// An application that reloads the image combo box's items from its source whenever an edit starts.
+class TImageItemsReloadedOnEditing : public TObject {
+ public:
+  void Editing(TObject* sender, Boolean& canEdit) {
+    ++Calls;
+    TcxImageComboBoxProperties* p = static_cast<TcxImageComboBox*>(sender)->GetProperties();
+    p->GetItems()->Clear();
+    AddItem(p, Variant("ru"), "Россия"_a);
+    AddItem(p, Variant("fr"), "Франция"_a);
+    AddItem(p, Variant("de"), "Германия"_a);
+  }
+  int Calls = 0;
+};
+
+}  // namespace
+
+// The item picked in the list with Enter is the one taken, even when the application's OnEditing
+// handler, asked as the pick begins, reloads the items.
+TEST_F(ImageComboBoxTest, AnItemPickedWhileOnEditingReloadsTheItemsIsTheOneTaken) {
+  auto* combo = new TcxImageComboBox(Form.get());
+  combo->SetParent(Form.get());
+  combo->SetBounds(10, 10, 150, 21);
+  TImageItemsReloadedOnEditing app;
+  combo->SetOnEditing(TcxEditEditingEvent(&app, &TImageItemsReloadedOnEditing::Editing));
+  TcxImageComboBoxProperties* p = combo->GetProperties();
+  AddItem(p, Variant("ru"), "Россия"_a);
+  AddItem(p, Variant("fr"), "Франция"_a);
+  AddItem(p, Variant("de"), "Германия"_a);
+  combo->SetEditValueProperty(Variant("fr"));
+  Show();
+  combo->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_F4);
+  Run();
+  ASSERT_TRUE(combo->HasOpenPopup());
+  orv::headless::PressKey(VK_DOWN);
+  Run();
+  orv::headless::PressKey(VK_RETURN);
+  Run();
+  EXPECT_FALSE(combo->HasOpenPopup());
+  EXPECT_GE(app.Calls, 1);
+  EXPECT_EQ(combo->GetText(), "Германия"_a);
+  EXPECT_EQ(VarToStr(combo->GetEditValueProperty()), "de");
+}
