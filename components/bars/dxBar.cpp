@@ -1224,15 +1224,17 @@ ORV_PUBLISH(TdxBar) {
   p.Property("AllowReset", &T::GetAllowReset, &T::SetAllowReset).Default(true);
   p.Property("BorderStyle", &T::GetBorderStyle, &T::SetBorderStyle).Default(bbsSingle);
   p.Property("Caption", &T::GetCaption, &T::SetCaption);
-  p.Property("CaptionButtons", &T::GetCaptionButtons, &T::SetCaptionButtons)
-      .Stored([](T* self) { return self->GetCaptionButtons()->GetCount() > 0; });
+  p.Property("CaptionButtons", &T::GetCaptionButtons, &T::SetCaptionButtons);
   p.Property("Color", &T::GetColor, &T::SetColor).Kind("TColor").Default(clDefault);
   p.Property("DockControl", &T::GetDockControl, &T::SetDockControl);
   p.Property("DockedDockControl", &T::GetDockedDockControl, &T::SetDockedDockControl);
-  p.Property("DockedDockingStyle", &T::GetDockedDockingStyle, &T::SetDockedDockingStyle);
+  // A side is written only for a bar that is not in a user dock site: the site gives its side.
+  p.Property("DockedDockingStyle", &T::GetDockedDockingStyle, &T::SetDockedDockingStyle)
+      .Stored([](T* self) { return self->GetDockedDockControl() == nullptr; });
   p.Property("DockedLeft", &T::GetDockedLeft, &T::SetDockedLeft);
   p.Property("DockedTop", &T::GetDockedTop, &T::SetDockedTop);
-  p.Property("DockingStyle", &T::GetDockingStyle, &T::SetDockingStyle);
+  p.Property("DockingStyle", &T::GetDockingStyle, &T::SetDockingStyle)
+      .Stored([](T* self) { return self->GetDockControl() == nullptr; });
   p.Property("FloatLeft", &T::GetFloatLeft, &T::SetFloatLeft);
   p.Property("FloatTop", &T::GetFloatTop, &T::SetFloatTop);
   p.Property("FloatClientWidth", &T::GetFloatClientWidth, &T::SetFloatClientWidth);

@@ -363,7 +363,9 @@ void TdxBar::Updated() {
 }
 
 TdxBarDockingStyle TdxBar::GetDockingStyle() const {
-  if (IsLoadingValues()) return FLoadedDockingStyle;
+  // A bar in a user dock site takes the site's side, also while what was read waits to be
+  // applied: its description names the site and no side.
+  if (IsLoadingValues()) return FLoadedDockControl ? FLoadedDockControl->GetDockingStyle() : FLoadedDockingStyle;
   return FDockControl ? FDockControl->GetDockingStyle() : FDockingStyle;
 }
 

@@ -125,6 +125,55 @@ TEST_F(BarDockSiteOptionsTest, AUserDockSiteIsReadFromTheFormDescriptionAndWritt
   EXPECT_EQ(copyBar->GetControl()->GetParent(), copy);
 }
 
+// A bar in a user dock site is written without its sides (the site gives them); read back, it
+// stands in the site again, and written once more the description is the same.
+// A bar at the form's edge, and a floating one, keep their sides in the description.
+TEST_F(BarDockSiteOptionsTest, ABarInAUserSiteIsWrittenWithoutItsSidesAndReadBackIntoTheSite) {
+  TdxBarManager* manager = ShowFormFromText(Form.get(), kUserSiteForm);
+  ASSERT_NE(manager, nullptr);
+  TdxBar* edge = AddTestToolbar(manager, Form.get(), "Edge", dsLeft, 0);
+  edge->SetName("dxBarManager1Bar2");
+  TdxBar* floating = AddTestToolbar(manager, Form.get(), "Floating", dsNone, 0);
+  floating->SetName("dxBarManager1Bar3");
+  Run();
+  const AnsiString written = orv::WriteComponentToText(Form.get());
+  // Each bar's block of the description.
+  auto block = [&](const char* name) {
+    const size_t start = written.find(AnsiString("object ") + name + ": TdxBar\n");
+    EXPECT_NE(start, AnsiString::npos) << name << "\n" << written;
+    const size_t end = written.find("\n    end\n", start);
+    return start == AnsiString::npos ? AnsiString() : written.substr(start, end - start);
+  };
+  const AnsiString tools = block("dxBarManager1Bar1");
+  EXPECT_NE(tools.find("DockControl = dxBarDockControl1"), AnsiString::npos) << tools;
+  EXPECT_NE(tools.find("DockedDockControl = dxBarDockControl1"), AnsiString::npos) << tools;
+  EXPECT_EQ(tools.find("DockingStyle ="), AnsiString::npos) << tools;
+  EXPECT_EQ(tools.find("DockedDockingStyle ="), AnsiString::npos) << tools;
+  EXPECT_NE(block("dxBarManager1Bar2").find("DockingStyle = dsLeft"), AnsiString::npos) << written;
+  EXPECT_NE(block("dxBarManager1Bar3").find("DockingStyle = dsNone"), AnsiString::npos) << written;
+  EXPECT_NE(block("dxBarManager1Bar3").find("DockedDockingStyle = "), AnsiString::npos) << written;
+
+  Other.reset(new TForm(nullptr));
+  TdxBarManager* again = ShowFormFromText(Other.get(), written);
+  ASSERT_NE(again, nullptr);
+  auto* site = dynamic_cast<TdxBarDockControl*>(Other->FindComponent("dxBarDockControl1"));
+  ASSERT_NE(site, nullptr);
+  TdxBar* copy = again->GetBarByCaption("Tools");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetDockControl(), site);
+  EXPECT_EQ(copy->GetDockingStyle(), dsTop);
+  EXPECT_EQ(copy->GetDockedDockControl(), site);
+  ASSERT_NE(copy->GetControl(), nullptr);
+  EXPECT_EQ(copy->GetControl()->GetParent(), site);
+  ASSERT_NE(again->GetBarByCaption("Edge"), nullptr);
+  EXPECT_EQ(again->GetBarByCaption("Edge")->GetDockingStyle(), dsLeft);
+  ASSERT_NE(again->GetBarByCaption("Floating"), nullptr);
+  EXPECT_EQ(again->GetBarByCaption("Floating")->GetDockingStyle(), dsNone);
+  // The same but for the second form's own name on the first line.
+  const AnsiString rewritten = orv::WriteComponentToText(Other.get());
+  EXPECT_EQ(rewritten.substr(rewritten.find('\n')), written.substr(written.find('\n')));
+}
+
 TEST_F(BarDockSiteOptionsTest, ASiteFollowingTheManagerKeepsItsColourAndBorderOutOfTheDescription) {
   Form->SetBounds(100, 100, 420, 300);
   TdxBarManager* manager = NewTestBarManager(Form.get());
