@@ -3290,7 +3290,8 @@ class TdxBarItemControl : public TcxIUnknownObject, public IdxFadingObject, publ
   TSize GetGlyphSize(Byte sizeMode);
   Boolean IsGlyphShown();
   Integer GetCaptionWidth();
-  Integer GetCaptionOffset();
+  // The room left and right of a caption shown without glyph on a toolbar.
+  virtual Integer GetCaptionOffset();
   HBRUSH GetBkBrush() const;
   Boolean HasOwnBkBrush() const { return FBkBrush != nullptr; }
   // Exchanges the control's own background brush with `brush`: a painter draws the control on
@@ -3305,7 +3306,7 @@ class TdxBarItemControl : public TcxIUnknownObject, public IdxFadingObject, publ
   // Puts `font` (nil: the canvas's own) into the control's canvas, with the style's font over it
   // when the style has one (keeping the canvas font's angle); `saved` holds what to put back.
   // Nothing is put in without a font and without a style font.
-  void SelectStyleFont(TFont* font, TcxStyle* style, TdxBarSavedFont& saved);
+  virtual void SelectStyleFont(TFont* font, TcxStyle* style, TdxBarSavedFont& saved);
   void RestoreFont(const TdxBarSavedFont& saved);
   // The last glyph drawn (filled and used by the painters when the manager caches glyphs).
   TdxCachedImageOptions* GetCachedImageOptions() const { return FCachedImageOptions; }
@@ -3330,6 +3331,8 @@ class TdxBarItemControl : public TcxIUnknownObject, public IdxFadingObject, publ
   virtual void AdjustContentRect(Integer part, TRect& margins);
   virtual void DoCalcStyleParams();
   void CalcStyleParams();
+  // Puts `font` into the control's canvas, keeping to that canvas; `saved` holds what to put back.
+  void PutCanvasFont(const LOGFONT& font, TdxBarSavedFont& saved);
   void SetParts(const std::vector<TRect>& parts) { FParts = parts; }
 
  private:
@@ -3400,14 +3403,15 @@ class TdxBarSeparatorControl : public TdxBarCustomStaticControl {
   void CalcDrawParams(Boolean full = true) override;
   Byte GetDefaultContentKinds() override;
   Integer GetMinWidth() override;
+  void SelectStyleFont(TFont* font, TcxStyle* style, TdxBarSavedFont& saved) override;
 
  protected:
   TdxBarItemControlDrawParamsClass GetDrawParamsClass() override;
   void Draw(const TRect& rect, Integer hostKind) override;
   Integer GetGlyphAreaWidth() override { return 0; }
-  Integer GetWidth() override;
-  Integer GetHeight() override;
   Integer GetInMenuHeight() override;
+  Integer GetHeightForSizeMode() override;
+  Integer GetWidthForSizeMode() override;
   void AdjustContentRect(Integer part, TRect& margins) override;
   // A separator is never a large menu item.
   TdxBarMenuItemSize GetMenuItemSize() override { return misNormal; }
@@ -3546,6 +3550,8 @@ class TdxBarSubItemControl : public TdxBarButtonLikeControl {
   Boolean IsExpandKey(Word key) override;
   Boolean WantsDoubleClick() override { return true; }
   Boolean IsCaptionSelected() override;
+  // A sub item's caption keeps the look's drop-down gap on each side.
+  Integer GetCaptionOffset() override;
   void CalcDrawParams(Boolean full = true) override;
   void ControlActivate(Boolean immediate, Boolean byMouse) override;
   void ControlInactivate(Boolean immediate) override;
@@ -3568,6 +3574,8 @@ class TdxBarSubItemControl : public TdxBarButtonLikeControl {
 
  protected:
   void Draw(const TRect& rect, Integer hostKind) override;
+  // The caption area with the room the look gives a sub item's arrow.
+  Integer GetCaptionAreaWidth() override;
 };
 // Container and list items: their entries stand in the menu in place of their own link. On a
 // toolbar the control's menu lists the links the item generates each time it opens (none while

@@ -390,8 +390,8 @@ TSize TdxBarItemControl::GetGlyphSize(Byte sizeMode) {
     return TSize{images->GetWidth(), images->GetHeight()};
   }
   if (sizeMode == smLarge) return TSize{20, 20};
-  TCustomImageList* list = GetBarManager() ? GetBarManager()->GetImages() : nullptr;
-  const Integer size = list ? list->GetWidth() : 16;
+  TdxBarManager* manager = GetBarManager();
+  const Integer size = manager && manager->GetImageOptions() ? manager->GetImageOptions()->GetGlyphSize() : 16;
   return TSize{size, size};
 }
 
@@ -459,8 +459,8 @@ Integer TdxBarItemControl::GetCaptionWidth() {
 }
 
 Integer TdxBarItemControl::GetCaptionOffset() {
-  TdxBarPainter* painter = GetPainter();
-  return FParent && painter ? painter->GetDropDownGap(this) : 0;
+  TFont* font = FParent ? FParent->GetFont() : nullptr;
+  return font ? font->GetSize() / 2 : 0;
 }
 
 Integer TdxBarItemControl::GetGlyphAreaWidth() {
@@ -474,25 +474,36 @@ Integer TdxBarItemControl::GetCaptionAreaWidth() {
   if (!(FDrawParams->Content & ceText)) return 0;
   const Integer caption = GetCaptionWidth();
   if (GetHostKind() == hkMenu && FParent) {
-    // Measured where the painter draws: the caption from its text indent, the shortcut after a
-    // gap of the text size less 6 and ending the arrow column (text size plus 5) before the right
-    // edge, with the right content margin beyond the caption or, when wider, the description.
-    // (Content margins and the separator's room alone leave the shortcut touching the caption
-    // and no room for a sub item's arrow.)
+    // Caption, then the shortcut after a gap of the text size less 6; a wider description of a
+    // large item sets the width instead; then the content margins and the look's separator room.
     TdxBarPainter* painter = GetPainter();
     TRect margins{3, 0, 3, 0};
     AdjustContentRect(1, margins);
-    Integer width = caption;
     TdxBarItemLinks* links = FItemLink ? FItemLink->GetOwnerLinks() : nullptr;
     const AnsiString shortCut = ShortCutToText(GetShortCut());
-    if ((!links || links->GetShowShortCuts()) && !shortCut.empty() && GetCanvas())
-      width += GetCanvas()->TextWidth(shortCut) + FParent->GetTextSize() - 6;
+    const Boolean showsShortCut = (!links || links->GetShowShortCuts()) && !shortCut.empty() && GetCanvas();
+    const Integer texts = caption + (showsShortCut ? GetCanvas()->TextWidth(shortCut) + FParent->GetTextSize() - 6 : 0);
+    Integer width = texts;
     const AnsiString description = GetItem() ? GetItem()->GetDescription() : AnsiString();
     if (links && GetMenuItemSize() == misLarge && links->GetShowDescriptions() && !description.empty() &&
         GetCanvas())
       width = std::max(width, GetCanvas()->TextWidth(description));
-    if (painter) width += std::max(0, painter->GetMenuTextIndent(FDrawParams) - GetGlyphAreaWidth());
-    return width + margins.Right + FParent->GetTextSize() + 5;
+    width += margins.Left + margins.Right + (painter ? painter->GetSeparatorItemSize(FDrawParams) : 0);
+    if (showsShortCut && painter) {
+      // The look writes the caption from its menu text indent and the shortcut right-aligned the
+      // arrow column (text size plus 5) before the item's right edge. Where the margins and the
+      // separator room give less than that, the shortcut would run into the caption: the item
+      // is made as wide as the two texts with their gap need there.
+      const TRect probe{0, 0, 1000, 20};
+      TRect text;
+      painter->CalcMenuTextRect(FDrawParams, probe, text);
+      Integer lookWidening = 0;
+      painter->AdjustMenuItemWidth(lookWidening);
+      const Integer needed = text.Left + (probe.Right - text.Right) + texts + FParent->GetTextSize() + 5 -
+                             GetGlyphAreaWidth() - lookWidening;
+      width = std::max(width, needed);
+    }
+    return width;
   }
   if (!(FDrawParams->Content & ceIcon)) return caption + 2 * GetCaptionOffset();
   TRect indent;
@@ -606,23 +617,31 @@ void TdxBarItemControl::SelectStyleFont(TFont* font, TcxStyle* style, TdxBarSave
   const Boolean styleFont = style && style->GetAssignedValues().Contains(svFont) && style->GetFont();
   TcxCanvas* canvas = GetCanvas();
   if (!canvas || (!font && !styleFont)) return;
-  saved.Font = canvas->GetFontInfo();
-  saved.Saved = true;
-  saved.Canvas = canvas;
-  if (!FActiveCanvas) {
-    FActiveCanvas = canvas;
-    saved.HeldCanvas = true;
-  }
-  LOGFONT result = font ? font->GetLogFont() : saved.Font;
+  const LOGFONT current = canvas->GetFontInfo();
+  LOGFONT result = font ? font->GetLogFont() : current;
   if (styleFont) {
     // Rotated text stays rotated in the style's font.
-    const LOGFONT& current = saved.Font;
     result = style->GetFont()->GetLogFont();
     result.lfEscapement = current.lfEscapement;
     result.lfOrientation = current.lfOrientation;
     result.lfOutPrecision = current.lfOutPrecision;
   }
-  canvas->SetFont(result);
+  PutCanvasFont(result, saved);
+}
+
+void TdxBarItemControl::PutCanvasFont(const LOGFONT& font, TdxBarSavedFont& saved) {
+  saved.Saved = false;
+  TcxCanvas* canvas = GetCanvas();
+  if (!canvas) return;
+  saved.Font = canvas->GetFontInfo();
+  saved.Saved = true;
+  saved.Canvas = canvas;
+  // The control keeps to this canvas while the font is in it (a window may hand out another).
+  if (!FActiveCanvas) {
+    FActiveCanvas = canvas;
+    saved.HeldCanvas = true;
+  }
+  canvas->SetFont(font);
 }
 
 void TdxBarItemControl::RestoreFont(const TdxBarSavedFont& saved) {
@@ -1306,6 +1325,17 @@ Integer TdxBarLargeButtonControl::GetHeightForSizeMode() {
 }
 
 Boolean TdxBarSubItemControl::IsInMainMenu() { return GetParent() && GetParent()->IsMainMenu(); }
+
+Integer TdxBarSubItemControl::GetCaptionOffset() {
+  TdxBarPainter* painter = GetPainter();
+  return GetParent() && painter ? painter->GetDropDownGap(this) : 0;
+}
+
+Integer TdxBarSubItemControl::GetCaptionAreaWidth() {
+  Integer width = inherited::GetCaptionAreaWidth();
+  if (TdxBarPainter* painter = GetPainter()) painter->AdjustButtonWidth(GetDrawParams(), width);
+  return width;
+}
 
 Byte TdxBarSubItemControl::GetDefaultContentKinds() {
   if (GetHostKind() == hkMenu) return ceIcon | ceText;

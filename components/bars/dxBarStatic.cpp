@@ -50,25 +50,17 @@ Byte TdxBarSeparatorControl::GetDefaultContentKinds() {
 }
 
 void TdxBarSeparatorControl::Draw(const TRect& rect, Integer hostKind) {
-  TdxBarPainter* painter = GetPainter();
+  if (TdxBarPainter* painter = GetPainter()) painter->DrawSeparatorItem(GetDrawParams(), rect);
+}
+
+// A captioned separator is measured and written in bold; the item's style is not used.
+void TdxBarSeparatorControl::SelectStyleFont(TFont* font, TcxStyle* style, TdxBarSavedFont& saved) {
+  saved.Saved = false;
   TcxCanvas* canvas = GetCanvas();
-  if (!painter || !canvas) return;
-  // A captioned separator writes its caption in bold (the item's style is not used).
-  TFont* font = canvas->GetFont();
-  const TFontStyles style = font->GetStyle();
-  font->SetStyle(style + TFontStyles{fsBold});
-  painter->DrawSeparatorItem(GetDrawParams(), rect);
-  font->SetStyle(style);
-}
-
-Integer TdxBarSeparatorControl::GetWidth() {
-  if (SeparatorInMenu(this)) return GetMinWidth();
-  return GetParent() ? GetParent()->GetBeginGroupSize() : 6;
-}
-
-Integer TdxBarSeparatorControl::GetHeight() {
-  if (!SeparatorInMenu(this)) return GetTextSize();
-  return GetInMenuHeight();
+  if (!canvas) return;
+  LOGFONT bold = font ? font->GetLogFont() : canvas->GetFontInfo();
+  bold.lfWeight = FW_BOLD;
+  PutCanvasFont(bold, saved);
 }
 
 void TdxBarSeparatorControl::AdjustContentRect(Integer part, TRect& margins) {
@@ -81,10 +73,17 @@ Integer TdxBarSeparatorControl::GetInMenuHeight() {
   TdxBarPainter* painter = GetPainter();
   const Integer line = painter ? painter->GetSeparatorLineHeight() : 2;
   const Boolean first = GetItemLink() && GetItemLink()->GetVisibleIndex() == 0;
-  return line * (first ? 1 : 2) + GetTextSize();
+  return line * (first ? 1 : 2) + inherited::GetInMenuHeight();
 }
 
 Integer TdxBarSeparatorControl::GetMinWidth() {
   TdxBarPainter* painter = GetPainter();
-  return (painter ? painter->GetSeparatorItemSize(GetDrawParams()) : 6) + GetCaptionWidth();
+  auto* menu = dynamic_cast<TdxBarSubMenuControl*>(GetParent());
+  return (painter ? painter->GetSeparatorItemSize(GetDrawParams()) : 6) + (menu ? menu->GetIconAreaSize() : 0);
+}
+
+Integer TdxBarSeparatorControl::GetHeightForSizeMode() { return GetTextSize(); }
+
+Integer TdxBarSeparatorControl::GetWidthForSizeMode() {
+  return GetParent() ? GetParent()->GetBeginGroupSize() : 6;
 }

@@ -181,6 +181,7 @@ struct TAppMenuClickLog : TClickLog {
 
 class ApplicationMenuWindowTest : public BarFormTest {
  protected:
+  static constexpr Integer kEntryWidth = 64;
   ApplicationMenuWindowTest() : BarFormTest({100, 100, 460, 360}) {}
 
   void SetUp() override {
@@ -192,7 +193,7 @@ class ApplicationMenuWindowTest : public BarFormTest {
     AppButton->SetButtonStyle(bsDropDown);
     Toolbar->GetLinks()->AddItem(AppButton);
     Menu = new TTestApplicationMenu(Form.get(), Manager);
-    for (const char* caption : {"&New", "&Open", "&Print", "&Close"})
+    for (const char* caption : {"&New", "&Open", "&Print", "&Close all documents"})
       Menu->GetLinks()->AddItem(NewTestButton(Manager, Form.get(), caption, TNotifyEvent(&Log, &TAppMenuClickLog::Click)));
     for (const char* caption : {"Alpha", "Beta", "Gamma"}) Menu->AddEntry(caption);
     Menu->Recent->SetOnClick(TNotifyEvent(&Log, &TAppMenuClickLog::RecentClick));
@@ -201,7 +202,7 @@ class ApplicationMenuWindowTest : public BarFormTest {
       // Narrower than their captions, so that both entries fit the row of this small menu.
       TdxBarApplicationMenuButton* entry = Menu->Buttons->Add();
       entry->SetItem(mirrored);
-      entry->SetWidth(64);
+      entry->SetWidth(kEntryWidth);
     }
     AppButton->SetDropDownMenu(Menu);
   }
@@ -461,8 +462,8 @@ TEST_F(ApplicationMenuWindowTest, TheRowsEntriesAreButtonsDrawnInTheRow) {
   EXPECT_EQ(exitControl->GetContentKinds(), Byte(ceIcon | ceText));
   const TRect propertiesRect = buttons->GetItem(0)->GetItemRect();
   const TRect exitRect = buttons->GetItem(1)->GetItemRect();
-  EXPECT_EQ(exitRect.Width(), 64);
-  EXPECT_EQ(exitControl->GetApplicationMenuButtonDrawParams()->Width, 64);
+  EXPECT_EQ(exitRect.Width(), kEntryWidth);
+  EXPECT_EQ(exitControl->GetApplicationMenuButtonDrawParams()->Width, kEntryWidth);
   // Its own width: the caption and its offsets on both sides.
   EXPECT_EQ(propertiesRect.Width(), properties->CalcWidth());
   EXPECT_EQ(properties->GetApplicationMenuButtonDrawParams()->Width, propertiesRect.Width());
@@ -589,7 +590,7 @@ TEST_F(ApplicationMenuWindowTest, TheArrowsGoThroughTheItemsTheEntriesAndTheButt
     Press(VK_DOWN);
     down.push_back(selected());
   }
-  EXPECT_EQ(down, (std::vector<std::string>{"&New", "&Open", "&Print", "&Close", "&1 Alpha", "&2 Beta", "&3 Gamma",
+  EXPECT_EQ(down, (std::vector<std::string>{"&New", "&Open", "&Print", "&Close all documents", "&1 Alpha", "&2 Beta", "&3 Gamma",
                                             "&Properties", "E&xit Program", "&New"}));
   // The keyboard navigation holds what the keys reached: an entry with the pane as its parent.
   TdxBarNavigationController* controller = GetBarNavigationController();

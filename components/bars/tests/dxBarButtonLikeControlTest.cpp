@@ -371,7 +371,7 @@ std::vector<std::pair<Integer, Integer>> DarkColumnRuns(const orv::TSurface& sur
 
 // A menu as wide as its widest item keeps that item's shortcut apart from its caption by the
 // text size less 6 (the shortcut ends the arrow column before the right edge), and a sub item's
-// arrow apart from its caption, in the standard and the flat looks.
+// arrow apart from its caption, in the standard, flat and Office 2003 looks.
 TEST_F(ButtonLikeControlTest, TheWidestMenuItemKeepsItsShortCutAndArrowClearOfTheCaption) {
   auto* copy = NewButton("Clipboardcopy");
   copy->SetShortCut(ShortCut('C', false, true, false));
@@ -392,7 +392,9 @@ TEST_F(ButtonLikeControlTest, TheWidestMenuItemKeepsItsShortCutAndArrowClearOfTh
   } cases[] = {{"standard, shortcut", bmsStandard, copy},
                {"standard, arrow", bmsStandard, results},
                {"flat, shortcut", bmsFlat, copy},
-               {"flat, arrow", bmsFlat, results}};
+               {"flat, arrow", bmsFlat, results},
+               {"office 2003, shortcut", bmsOffice11, copy},
+               {"office 2003, arrow", bmsOffice11, results}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     Manager->SetStyle(c.Style);

@@ -96,8 +96,7 @@ TEST_F(BarControlTest, TheMainMenuIsAChildWindowAtTheTopWithItsLinksInOneRow) {
   EXPECT_EQ(window->GetWidth(), Form->GetClientWidth());
 
   // One row: every link on the same line, left to right, each as wide as its caption needs
-  // (caption plus the painter's drop-down gap, half the font's pixel height, on both sides), the
-  // group start after a gap.
+  // (caption plus half the font's size in points on both sides), the group start after a gap.
   TdxBarItemControl* find = LinkOf(Find)->GetControl();
   ASSERT_NE(find, nullptr);
   const TRect f = LinkOf(Find)->GetItemRect();
@@ -108,7 +107,7 @@ TEST_F(BarControlTest, TheMainMenuIsAChildWindowAtTheTopWithItsLinksInOneRow) {
   EXPECT_EQ(e.Left, c.Right + Manager->GetPainter()->GetToolbarSeparatorSize());
   EXPECT_EQ(f.Top, c.Top);
   EXPECT_EQ(c.Top, e.Top);
-  const Integer offset = -Manager->GetFont()->GetHeight() / 2;
+  const Integer offset = Manager->GetFont()->GetSize() / 2;
   TCanvas* canvas = window->GetCanvas();
   canvas->SetFont(window->GetFont());
   EXPECT_EQ(f.Width(), canvas->TextWidth("Find") + 2 * offset);

@@ -269,7 +269,10 @@ TEST_F(BarGlyphPaintTest, ASplitButtonInAMenuShowsItsDropDownArrow) {
   TdxBarButton* plain = NewButton("Save", -1);
   TdxBarSubMenuControl* menu = OpenMenu({split, plain});
   ASSERT_NE(menu, nullptr);
-  const Integer part = menu->GetTextSize();
+  auto* splitControl = dynamic_cast<TdxBarButtonLikeControl*>(menu->GetItemLinks()->GetItem(0)->GetControl());
+  ASSERT_NE(splitControl, nullptr);
+  const Integer part = splitControl->GetButtonDrawParams()->ArrowSize.cx;
+  ASSERT_GT(part, 0);
   for (Integer i = 0; i < 2; ++i) {
     const TRect row = menu->GetItemLinks()->GetItem(i)->GetControl()->GetItemRect();
     const TRect arrow{row.Right - part, row.Top, row.Right, row.Bottom};
@@ -281,9 +284,11 @@ TEST_F(BarGlyphPaintTest, ASplitButtonInAMenuShowsItsDropDownArrow) {
 
 // ==== The caption offset of items without a glyph ===================================================
 
-// Half the pixel height of the bar's font (11 pixels here), and 8 for main-menu entries in the
-// flat looks.
-TEST_F(BarGlyphPaintTest, TheCaptionOffsetIsThePaintersDropDownGap) {
+// A caption shown without glyph on a toolbar keeps half the font's size in points (8 here) on each
+// side; a sub item keeps the look's drop-down gap instead (half the font's pixel height, 11 here,
+// and 8 on the main menu in the flat looks) and, off the main menu, half the text size more for
+// its arrow.
+TEST_F(BarGlyphPaintTest, ACaptionWithoutGlyphKeepsHalfTheFontSizeOrASubItemsDropDownGap) {
   Toolbar = Manager->AddToolbar(true);
   auto* file = new TdxBarSubItem(Form.get());
   file->SetParentComponent(Manager);
@@ -291,18 +296,30 @@ TEST_F(BarGlyphPaintTest, TheCaptionOffsetIsThePaintersDropDownGap) {
   Toolbar->GetLinks()->AddItem(file);
   TdxBar* plainBar = Manager->AddToolbar(false);
   plainBar->GetLinks()->AddItem(NewButton("Edit", -1));
+  auto* more = new TdxBarSubItem(Form.get());
+  more->SetParentComponent(Manager);
+  more->SetCaption("More");
+  plainBar->GetLinks()->AddItem(more);
   Toolbar->SetVisible(true);
   plainBar->SetVisible(true);
   struct TCase {
     TdxBarManagerStyle style;
-    Integer mainMenu, toolbar;
-  } cases[] = {{bmsStandard, 5, 5}, {bmsFlat, 8, 5}, {bmsOffice11, 8, 5}};
+    Integer mainMenuGap, button, gap;
+  } cases[] = {{bmsStandard, 5, 4, 5}, {bmsFlat, 8, 4, 5}, {bmsOffice11, 8, 4, 5}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(int(c.style));
     Manager->SetStyle(c.style);
     Run();
-    EXPECT_EQ(ToolbarControl(0)->GetCaptionOffset(), c.mainMenu);
-    EXPECT_EQ(plainBar->GetLinks()->GetItem(0)->GetControl()->GetCaptionOffset(), c.toolbar);
+    auto* mainWindow = dynamic_cast<TCustomdxBarControl*>(Toolbar->GetControl());
+    auto* plainWindow = dynamic_cast<TCustomdxBarControl*>(plainBar->GetControl());
+    ASSERT_NE(mainWindow, nullptr);
+    ASSERT_NE(plainWindow, nullptr);
+    TCanvas* canvas = plainWindow->GetCanvas();
+    canvas->SetFont(plainWindow->GetFont());
+    EXPECT_EQ(Toolbar->GetLinks()->GetItem(0)->GetItemRect().Width(), canvas->TextWidth("File") + 2 * c.mainMenuGap);
+    EXPECT_EQ(plainBar->GetLinks()->GetItem(0)->GetItemRect().Width(), canvas->TextWidth("Edit") + 2 * c.button);
+    EXPECT_EQ(plainBar->GetLinks()->GetItem(1)->GetItemRect().Width(),
+              canvas->TextWidth("More") + 2 * c.gap + plainWindow->GetTextSize() / 2);
   }
 }
 
