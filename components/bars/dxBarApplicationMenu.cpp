@@ -192,7 +192,7 @@ void CalcApplicationMenuButtonLinksLayout(TdxBarItemLinks* links, const TRect& r
   if (!links) return;
   std::vector<TdxBarItemLink*> shown;
   std::vector<Integer> widths;
-  for (Integer i = 0; i < links->GetCount(); ++i) links->GetItem(i)->SetItemRect(TRect());
+  links->ClearItemRects();
   for (Integer i = 0; i < links->GetVisibleItemCount(); ++i) {
     TdxBarItemLink* link = links->GetVisibleItem(i);
     link->CreateControl();

@@ -503,7 +503,7 @@ void TCustomdxBarControl::UpdateLayout() {
 
 void TCustomdxBarControl::ArrangeItemLinks() {
   if (!FItemLinks) return;
-  for (Integer i = 0; i < FItemLinks->GetCount(); ++i) FItemLinks->GetItem(i)->SetItemRect(TRect());
+  FItemLinks->ClearItemRects();
   ArrangeItemRows();
   RecalcViewInfo();
 }
@@ -1244,13 +1244,11 @@ void TCustomdxBarControl::MouseUp(TMouseButton button, TShiftState shift, Intege
 }
 
 void TCustomdxBarControl::SelectEdgeLink(Boolean last) {
-  for (Integer step = 0; step < Integer(FViewInfos.size()); ++step) {
-    TdxBarItemControl* control = FViewInfos[size_t(last ? Integer(FViewInfos.size()) - 1 - step : step)];
-    if (control->AcceptsSelection() && control->IsEnabled()) {
-      SetSelectedItemControl(control);
-      return;
-    }
-  }
+  if (!FItemLinks) return;
+  // The first or last of the links shown whole (in a menu: of all its shown links, also those
+  // scrolled out of sight) whose control takes the selection.
+  TdxBarItemLink* link = last ? FItemLinks->GetLastSelectableLink() : FItemLinks->GetFirstSelectableLink();
+  if (TdxBarItemControl* control = link ? link->GetControl() : nullptr) SetSelectedItemControl(control);
 }
 
 TdxBarItemLink* TCustomdxBarControl::FindLinkByKey(Word key, Boolean& several, TdxBarItemLink* start) {

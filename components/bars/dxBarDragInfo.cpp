@@ -344,8 +344,13 @@ Boolean TdxBarDragInfo::LeavesLinkInPlace() const {
   TCustomdxBarControl* target = GetTargetControl();
   if (FTargetLink == FItemLink) return !(FGroupGap && FFirstPart);
   if (!target || FItemLink->GetOwnerLinks()->GetBarControl() != target) return false;
-  TdxBarItemLink* previous = ViewNeighbour(target, FItemLink, -1);
-  TdxBarItemLink* next = ViewNeighbour(target, FItemLink, 1);
+  // The selectable links next to it (the walks go round; the first link has no link before it,
+  // the last none after it).
+  TdxBarItemLinks* links = FItemLink->GetOwnerLinks();
+  const Integer shown = FItemLink->GetVisibleIndex();
+  TdxBarItemLink* previous = shown > 0 ? links->GetPrevSelectableLink(FItemLink, false) : nullptr;
+  TdxBarItemLink* next =
+      shown >= 0 && shown < links->GetVisibleItemCount() - 1 ? links->GetNextSelectableLink(FItemLink, false) : nullptr;
   // Just after the link before it, or just before the link after it.
   if (previous && FTargetLink == previous && !FItemLink->GetBeginGroup() && !FGroupGap && !FFirstPart) return true;
   if (next && FTargetLink == next && FFirstPart && (FGroupGap || !next->GetBeginGroup())) return true;

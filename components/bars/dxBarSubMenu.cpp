@@ -949,7 +949,7 @@ void TdxBarSubMenuControl::UpdateLayout() {
 
 void TdxBarSubMenuControl::ArrangeItemLinks() {
   if (!FItemLinks) return;
-  for (Integer i = 0; i < FItemLinks->GetCount(); ++i) FItemLinks->GetItem(i)->SetItemRect(TRect());
+  FItemLinks->ClearItemRects();
   ArrangeFromTopIndex();
   RecalcViewInfo();
 }

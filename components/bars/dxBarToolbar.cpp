@@ -499,7 +499,7 @@ void TdxBarControl::ArrangeItemRows() {
   ArrangeItemRowsOnce();
   // Links that did not fit bring the mark, which takes room from the row: lay out again.
   if (FTruncated && FDockingStyle != dsNone && GetMarkAreaSize() != markBefore) {
-    for (Integer i = 0; i < FItemLinks->GetCount(); ++i) FItemLinks->GetItem(i)->SetItemRect(TRect());
+    FItemLinks->ClearItemRects();
     ArrangeItemRowsOnce();
     FTruncated = true;
   }

@@ -461,6 +461,25 @@ TEST_F(BarItemDragStepsTest, ADropChangesTheTargetLinksOnceAndTheItemListNotAtAl
   Manager->GetItemList()->SetOnComponentListChanged(TcxComponentListChangeEvent());
 }
 
+// A link dragged onto the second half of the link before it, or the first half of the link after
+// it, would land where it stands: the drag shows "same place" and the drop changes nothing.
+TEST_F(BarItemDragStepsTest, ALinkDraggedOntoItsNeighboursNearHalfStaysInPlace) {
+  ASSERT_EQ(Names(Standard), "bNew|bOpen|");
+  std::vector<TDragStepSeen> seen = Drag(At(Standard->GetItem(1)), {[&] { return At(Standard->GetItem(0), 0.9); }});
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front().State, dsSamePlace);
+  EXPECT_EQ(Names(Standard), "bNew|bOpen|");
+  seen = Drag(At(Standard->GetItem(0)), {[&] { return At(Standard->GetItem(1), 0.1); }});
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front().State, dsSamePlace);
+  EXPECT_EQ(Names(Standard), "bNew|bOpen|");
+  // The far half of a neighbour is another place.
+  seen = Drag(At(Standard->GetItem(0)), {[&] { return At(Standard->GetItem(1), 0.9); }});
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front().State, dsMove);
+  EXPECT_EQ(Names(Standard), "bOpen|bNew|");
+}
+
 // While customizing, a press on a sub item opens its menu and the next press on it closes the
 // menu again; the sub item stays selected either way.
 TEST_F(BarItemDragStepsTest, APressOnASubItemWhileCustomizingOpensItsMenuAndTheNextClosesIt) {

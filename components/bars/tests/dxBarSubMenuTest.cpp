@@ -68,6 +68,23 @@ class SubMenuTest : public MainMenuFormTest {
     orv::headless::MouseMove(p.X, p.Y);
     Run();
   }
+  // "Результат поиска" with 80 more entries, opened by resting on it in the open "Программа"
+  // menu: a menu taller than the screen.
+  TdxBarSubMenuControl* OpenTallResultsMenu() {
+    auto* sub = Find<TdxBarSubItem>("dxBarSubItem3");
+    for (Integer i = 0; i < 80; ++i) {
+      auto* button = new TdxBarButton(Form.get());
+      button->SetParentComponent(Manager);
+      button->SetCaption("Пункт "_a + IntToStr(i));
+      sub->GetLinks()->AddItem(button);
+    }
+    TdxBarSubMenuControl* menu = OpenProgram();
+    if (!menu) return nullptr;
+    MoveTo(CentreOf(ItemScreenRect(menu, "Результат поиска"_a)));
+    orv::headless::AdvanceTime(400);
+    Run();
+    return MenuOf("dxBarSubItem3");
+  }
   TdxBarSubMenuControl* OpenProgram() {
     ClickAt(CentreOf(ItemScreenRect(MenuBar(), "Программа"_a)));
     return MenuOf("dxBarSubItem1");
@@ -286,19 +303,7 @@ TEST_F(SubMenuTest, AMenuPlacesItselfInsideTheWorkArea) {
 }
 
 TEST_F(SubMenuTest, AMenuTallerThanTheScreenScrollsWithItsArrows) {
-  auto* sub = Find<TdxBarSubItem>("dxBarSubItem3");
-  for (Integer i = 0; i < 80; ++i) {
-    auto* button = new TdxBarButton(Form.get());
-    button->SetParentComponent(Manager);
-    button->SetCaption("Пункт "_a + IntToStr(i));
-    sub->GetLinks()->AddItem(button);
-  }
-  TdxBarSubMenuControl* menu = OpenProgram();
-  ASSERT_NE(menu, nullptr);
-  MoveTo(CentreOf(ItemScreenRect(menu, "Результат поиска"_a)));
-  orv::headless::AdvanceTime(400);
-  Run();
-  TdxBarSubMenuControl* nested = MenuOf("dxBarSubItem3");
+  TdxBarSubMenuControl* nested = OpenTallResultsMenu();
   ASSERT_NE(nested, nullptr);
   const TRect wa = GetWorkAreaAtPoint(TPoint{0, 0});
   EXPECT_LE(WindowRect(nested).Bottom, wa.Bottom);
@@ -321,6 +326,21 @@ TEST_F(SubMenuTest, AMenuTallerThanTheScreenScrollsWithItsArrows) {
   nested->SetSelectedItemControl(nested->GetItemLinks()->GetVisibleItem(0)->GetControl());
   nested->MakeItemVisible(nested->GetItemLinks()->GetVisibleItem(0)->GetControl());
   EXPECT_EQ(nested->GetTopIndex(), 0);
+}
+
+// End in a menu too tall for the screen selects its last entry, out of sight below (not the last
+// one in sight); Home goes back to the first.
+TEST_F(SubMenuTest, EndAndHomeReachTheEntriesOfAScrollingMenuOutOfSight) {
+  TdxBarSubMenuControl* nested = OpenTallResultsMenu();
+  ASSERT_NE(nested, nullptr);
+  ASSERT_TRUE(nested->IsDownArrowVisible());
+  TdxBarItemLinks* links = nested->GetItemLinks();
+  TdxBarItemLink* lastLink = links->GetVisibleItem(links->GetVisibleItemCount() - 1);
+  ASSERT_LT(nested->GetLastVisibleIndex(), links->GetVisibleItemCount() - 1);
+  Press(VK_END);
+  EXPECT_EQ(nested->GetSelectedLink(), lastLink);
+  Press(VK_HOME);
+  EXPECT_EQ(nested->GetSelectedLink(), links->GetVisibleItem(0));
 }
 
 TEST_F(SubMenuTest, ShadowsJoinTheOpeningItemOrFollowAPointMenu) {
