@@ -587,9 +587,9 @@ Word TdxBarDesignController::GetLinkMenuCommands(TCustomdxBarControl* barControl
 
 namespace {
 const char* const kPositionNames[] = {"ipBeginsNewRow", "ipBeginsNewColumn", "ipContinuesRow"};
-const char* const kViewLevelNames[] = {"ivlLargeIconWithText", "ivlSmallIconWithText", "ivlSmallIcon",
-                                       "ivlControlOnly"};
-const char* const kButtonGroupNames[] = {"bgpNone", "bgpStart", "bgpMember"};
+const char* const kViewLevelCaptions[] = {"ivlLargeIconWithText", "ivlSmallIconWithText", "ivlSmallIcon",
+                                          "ivlControlOnly"};
+const char* const kButtonGroupCaptions[] = {"bgpNone", "bgpStart", "bgpMember"};
 
 TdxBarButton* EntryButton(TdxBarItemLink* entry) { return static_cast<TdxBarButton*>(entry->GetItem()); }
 
@@ -665,11 +665,12 @@ void TdxBarDesignController::BuildLinkMenu(TdxBarItemLinks* links, TCustomdxBarC
     for (Integer i = 0; i < 9; ++i) {
       AnsiString caption;
       if (i < 4)
-        caption = kViewLevelNames[i];
+        caption = kViewLevelCaptions[i];
       else if (i == 4)
         caption = GetLocalizedResourceString(&dxSBAR_CP_ALLVIEWLEVELS);
       else
-        caption = AnsiString(kViewLevelNames[i - 5]) + GetLocalizedResourceString(&dxSBAR_CP_SINGLEVIEWLEVELITEMSUFFIX);
+        caption = AnsiString(kViewLevelCaptions[i - 5]) +
+                  GetLocalizedResourceString(&dxSBAR_CP_SINGLEVIEWLEVELITEMSUFFIX);
       TdxBarItemLink* entry = AddPopupMenuItem(sub, button, i == 4 || i == 5, CommandTag(dxBarCmdViewLevels, i), click, caption);
       // The levels are set one after another with the submenu open.
       EntryButton(entry)->SetCloseSubMenuOnClick(false);
@@ -679,7 +680,7 @@ void TdxBarDesignController::BuildLinkMenu(TdxBarItemLinks* links, TCustomdxBarC
   if (has(dxBarCmdButtonGroup)) {
     TdxBarItemLinks* sub = addSubItem(&dxSBAR_CP_BUTTONGROUPMENU, false);
     for (Integer i = 0; i < 5; ++i) {
-      const AnsiString caption = i < 3 ? AnsiString(kButtonGroupNames[i])
+      const AnsiString caption = i < 3 ? AnsiString(kButtonGroupCaptions[i])
                                        : GetLocalizedResourceString(i == 3 ? &dxSBAR_CP_BUTTONGROUP : &dxSBAR_CP_BUTTONUNGROUP);
       TdxBarItemLink* entry = AddPopupMenuItem(sub, button, i == 3, CommandTag(dxBarCmdButtonGroup, i), click, caption);
       if (i < 3) MakeCheckEntry(entry, Integer(link->GetButtonGroup()) == i);

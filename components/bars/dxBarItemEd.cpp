@@ -10,7 +10,7 @@ namespace {
 TdxBarItemAddEditor* gActiveItemAddEditor = nullptr;
 
 template <class T>
-T* Place(TWinControl* parent, Integer left, Integer top, Integer width, Integer height) {
+T* PlaceControl(TWinControl* parent, Integer left, Integer top, Integer width, Integer height) {
   auto* control = new T(parent);
   control->SetParent(parent);
   control->SetBounds(left, top, width, height);
@@ -18,7 +18,7 @@ T* Place(TWinControl* parent, Integer left, Integer top, Integer width, Integer 
 }
 
 TLabel* PlaceLabel(TWinControl* parent, Integer top, const char* caption) {
-  auto* label = Place<TLabel>(parent, 8, top, 47, 13);
+  auto* label = PlaceControl<TLabel>(parent, 8, top, 47, 13);
   label->SetAutoSize(false);
   label->SetCaption(caption);
   return label;
@@ -39,26 +39,26 @@ TdxBarItemAddEditor::TdxBarItemAddEditor(TComponent* owner) : TForm(owner) {
   LCategory = PlaceLabel(this, 40, "Category:");
   LName = PlaceLabel(this, 68, "Name:");
   LCaption = PlaceLabel(this, 96, "Caption:");
-  ComboBox1 = Place<TComboBox>(this, 62, 8, 194, 21);
+  ComboBox1 = PlaceControl<TComboBox>(this, 62, 8, 194, 21);
   ComboBox1->SetStyle(csDropDownList);
   ComboBox1->SetDropDownCount(100);
   ComboBox1->SetTabOrder(0);
   ComboBox1->SetOnClick(TNotifyEvent(this, &TdxBarItemAddEditor::ComboBox1Click));
-  ComboBox2 = Place<TComboBox>(this, 62, 36, 194, 21);
+  ComboBox2 = PlaceControl<TComboBox>(this, 62, 36, 194, 21);
   ComboBox2->SetStyle(csDropDownList);
   ComboBox2->SetTabOrder(1);
-  Edit1 = Place<TEdit>(this, 62, 64, 194, 21);
+  Edit1 = PlaceControl<TEdit>(this, 62, 64, 194, 21);
   Edit1->SetTabOrder(2);
-  Edit2 = Place<TEdit>(this, 62, 92, 194, 21);
+  Edit2 = PlaceControl<TEdit>(this, 62, 92, 194, 21);
   Edit2->SetTabOrder(3);
   Edit2->SetText("New Item");
-  BOk = Place<TButton>(this, 100, 122, 73, 23);
+  BOk = PlaceControl<TButton>(this, 100, 122, 73, 23);
   BOk->SetCaption("OK");
   BOk->SetDefault(true);
   BOk->SetModalResult(mrOk);
   BOk->SetTabOrder(4);
   BOk->SetOnClick(TNotifyEvent(this, &TdxBarItemAddEditor::BOkClick));
-  BCancel = Place<TButton>(this, 184, 122, 73, 23);
+  BCancel = PlaceControl<TButton>(this, 184, 122, 73, 23);
   BCancel->SetCaption("Cancel");
   BCancel->SetCancel(true);
   BCancel->SetModalResult(mrCancel);

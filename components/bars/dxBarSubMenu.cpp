@@ -2011,7 +2011,7 @@ void TdxBarAnimationThread::Stop() { Finish(); }
 
 namespace {
 
-TdxBarControl* MainMenuWindow(TdxBarManager* manager) {
+TdxBarControl* MainMenuBarControl(TdxBarManager* manager) {
   TdxBar* bar = manager ? manager->GetMainMenuBar() : nullptr;
   return bar ? dynamic_cast<TdxBarControl*>(bar->GetControl()) : nullptr;
 }
@@ -2019,7 +2019,7 @@ TdxBarControl* MainMenuWindow(TdxBarManager* manager) {
 }  // namespace
 
 void StartBarNavigation(TdxBarManager* manager) {
-  TdxBarControl* window = MainMenuWindow(manager);
+  TdxBarControl* window = MainMenuBarControl(manager);
   if (!window || !window->HandleAllocated() || !IsWindowVisible(window->GetHandle())) return;
   TdxBarItemControl* first = nullptr;
   for (Integer i = 0; i < window->GetViewInfoCount() && !first; ++i) {
