@@ -611,31 +611,42 @@ TEST_F(ProgramOnTheDesktop, TheMenuOpensAsAPopupWindowBelowItsBarItem) {
   input.Click(x, rx + 40, ry + 12);
   const Window menu = WaitForNewPopup(x, before);
   int mx = 0, my = 0;
-  bool onTop = false, hot = false;
+  bool shown = false, hot = false, onTop = false;
   if (menu) {
     XWindowAttributes a{};
     XGetWindowAttributes(x, menu, &a);
     mx = a.x;
     my = a.y;
+    // A photograph of the screen shows whatever covers the menu: it is the menu's only while the
+    // menu stands above the main window, before and after it is taken.
+    const auto photographAbove = [&](orv::TSurface& shot) {
+      if (!StacksAbove(x, menu, window)) return false;
+      shot = Photograph(x, menu);
+      return shot.Width() > 0 && StacksAbove(x, menu, window);
+    };
+    orv::TSurface painted;
+    shown = WaitFor([&] {
+      return photographAbove(painted) && (painted.Row(painted.Height() / 2)[painted.Width() / 2] & 0xFFFFFF) != 0;
+    });
     // The program handles its input in order: once the pointer moved onto the menu's first item
     // shows that item hot, what followed the click (the main window activated and raised, the
-    // menu raised again) has run.
-    orv::TSurface painted;
-    WaitFor([&] {
-      painted = Photograph(x, menu);
-      return painted.Width() > 0 && (painted.Row(painted.Height() / 2)[painted.Width() / 2] & 0xFFFFFF) != 0;
-    });
-    input.MoveTo(x, mx + a.width / 2, my + 12);
-    hot = WaitFor([&] {
-      const orv::TSurface now = Photograph(x, menu);
-      return now.Width() == painted.Width() && now.Height() == painted.Height() && Agreement(now, painted, 0, 0) < 1;
-    });
-    onTop = IsMapped(x, menu) && StacksAbove(x, menu, window);
+    // menu kept above it) has run.
+    if (shown) {
+      input.MoveTo(x, mx + a.width / 2, my + 12);
+      hot = WaitFor([&] {
+        orv::TSurface now;
+        return photographAbove(now) && now.Width() == painted.Width() && now.Height() == painted.Height() &&
+               Agreement(now, painted, 0, 0) < 1;
+      });
+      onTop = IsMapped(x, menu) && StacksAbove(x, menu, window);
+    }
   }
   running.Kill();
   ASSERT_NE(menu, 0u) << "no menu window appeared";
-  ASSERT_TRUE(hot) << "the menu item under the pointer did not turn hot";
   // Without a window manager nobody keeps a menu above the window it opened from.
+  ASSERT_TRUE(shown) << "the menu never stood painted above the main window, where nobody sees it";
+  ASSERT_TRUE(hot) << "the menu item under the pointer did not turn hot";
+  // Nor, once the main window is raised, does the menu pass under it for a moment.
   EXPECT_TRUE(onTop) << "the menu lies under the main window, where nobody sees it";
   // Below the bar item: at its left edge (inside the bar's border and grip), under the bar.
   EXPECT_GE(mx, rx);

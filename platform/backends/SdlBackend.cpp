@@ -188,16 +188,16 @@ struct TSdlBackend::TImpl {
     if (hadFocus) GiveFocusBack(h);
   }
 
-  // The shown popups (menus, hints, drop-down lists) back above the framed windows, as a window
-  // manager keeps always-on-top windows; without one, the window activated by the click that
-  // opened a menu was raised over the menu.
-  void KeepPopupsAbove() {
+  // The shown popups (menus, hints, drop-down lists): a window manager keeps such always-on-top
+  // windows above the framed windows; without one, the window activated by the click that opened
+  // a menu was raised over the menu.
+  std::vector<SDL_Window*> ShownPopups() const {
     std::vector<SDL_Window*> popups;
     for (const auto& [key, desk] : Desks) {
       const Uint32 flags = SDL_GetWindowFlags(desk.Window);
       if (!desk.Framed && (flags & SDL_WINDOW_ALWAYS_ON_TOP) && (flags & SDL_WINDOW_SHOWN)) popups.push_back(desk.Window);
     }
-    if (!popups.empty()) x11::RaiseKeepingOrder(popups);
+    return popups;
   }
 
   // A window that held the desktop's keyboard focus is gone (a popup, or a modal box closed).
@@ -450,8 +450,7 @@ void TSdlBackend::WindowChanged(HWND window, unsigned what) {
   }
   if (what & wcOpacity) SDL_SetWindowOpacity(d->Window, GetWindowOpacity(window) / 255.0f);
   if ((what & wcActivated) && d->Framed) {
-    SDL_RaiseWindow(d->Window);
-    m.KeepPopupsAbove();
+    x11::RaiseUnderPopups(d->Window, m.ShownPopups());
     // Without a window manager nobody else gives the window activated here (the owner of a
     // modal box that closed, say) the keyboard, which is nowhere now.
     if (x11::InputFocusIsNowhere(d->Window)) SDL_SetWindowInputFocus(d->Window);

@@ -129,25 +129,43 @@ bool HoldsInputFocus(SDL_Window* window) {
 #endif
 }
 
-void RaiseKeepingOrder(const std::vector<SDL_Window*>& windows) {
+void RaiseUnderPopups(SDL_Window* window, const std::vector<SDL_Window*>& popups) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   Display* display = nullptr;
-  std::vector<Window> raise;
-  for (SDL_Window* w : windows) {
-    Window xwindow = 0;
-    if (X11Window(w, display, xwindow)) raise.push_back(xwindow);
-  }
-  if (!display || raise.empty()) return;
-  Window root = 0, parent = 0, *children = nullptr;
+  Window xwindow = 0, root = 0, parent = 0, *children = nullptr;
   unsigned int count = 0;
-  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return;
-  // The children come bottom first: raising them in that order keeps their order.
-  for (unsigned int i = 0; i < count; ++i)
-    if (std::find(raise.begin(), raise.end(), children[i]) != raise.end()) XRaiseWindow(display, children[i]);
+  if (popups.empty() || !X11Window(window, display, xwindow) ||
+      !XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+    SDL_RaiseWindow(window);
+    return;
+  }
+  // The children come bottom first.
+  const std::vector<Window> order(children, children + count);
   if (children) XFree(children);
+  std::vector<Window> raise;
+  for (SDL_Window* w : popups) {
+    Display* popupDisplay = nullptr;
+    Window xpopup = 0;
+    if (X11Window(w, popupDisplay, xpopup) && popupDisplay == display) raise.push_back(xpopup);
+  }
+  const auto raised = [&](Window w) { return std::find(raise.begin(), raise.end(), w) != raise.end(); };
+  const auto lowest = std::find_if(order.begin(), order.end(), raised);
+  // Restacking against a window that is not a sibling is an error that ends the program.
+  if (lowest != order.end() && std::find(order.begin(), order.end(), xwindow) != order.end()) {
+    XWindowChanges changes{};
+    changes.sibling = *lowest;
+    changes.stack_mode = Below;
+    XConfigureWindow(display, xwindow, CWSibling | CWStackMode, &changes);
+  } else {
+    SDL_RaiseWindow(window);
+  }
+  // Raising them in the order they stack keeps that order.
+  for (Window w : order)
+    if (raised(w)) XRaiseWindow(display, w);
   XFlush(display);
 #else
-  (void)windows;
+  (void)popups;
+  SDL_RaiseWindow(window);
 #endif
 }
 

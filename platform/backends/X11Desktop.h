@@ -23,10 +23,14 @@ bool HoldsInputFocus(SDL_Window* window);
 // it goes; `window` names the display.
 bool InputFocusIsNowhere(SDL_Window* window);
 
-// Raises the given windows above every other window, keeping their order among themselves. A
-// window manager keeps always-on-top windows (menus, hints) above the window the user raised;
-// without one, a raised window would cover the menu it just opened.
-void RaiseKeepingOrder(const std::vector<SDL_Window*>& windows);
+// Raises `window` as SDL does, but under `popups` (the shown menus, hints, drop-down lists),
+// which then go above every other window keeping their order among themselves. A window manager
+// keeps always-on-top windows above the window the user raised; without one, a raised window
+// would cover the menu it just opened. Where the windows are all the root's children (no window
+// manager frames them), the window is put under the lowest popup in one request: raised to the
+// top first, it covered the menu until the popups were raised again, on a loaded machine long
+// enough for the menu to vanish and be painted anew.
+void RaiseUnderPopups(SDL_Window* window, const std::vector<SDL_Window*>& popups);
 
 // The compound text of a UTF-8 title, false when it has characters compound text of the
 // Latin-1 and Cyrillic sets cannot hold; `latin1` says whether plain Latin-1 held it.
