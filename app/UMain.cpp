@@ -92,7 +92,13 @@ void TFMain::FormCreate(TObject* sender) {
 }
 
 void TFMain::FormShow(TObject* sender) {
-  ShowStartWindow();
+  try {
+    ShowStartWindow();
+  } catch (...) {
+    // The window stays in use after the error is shown: its grid must follow the table again.
+    ReleaseTownTable();
+    throw;
+  }
   try {
     FillPickLists();
   } catch (...) {
