@@ -332,6 +332,17 @@ class TGroupDrops : public TObject {
   int MenuClicks = 0;
 };
 
+
+// A popup menu whose one item, reached by Ctrl+K, counts its clicks in events.
+TPopupMenu* MenuWithShortCutK(TComponent* owner, TGroupDrops& events) {
+  auto* menu = new TPopupMenu(owner);
+  auto* item = new TMenuItem(menu);
+  item->SetShortCut(ShortCut('K', false, true, false));
+  item->SetOnClick(TNotifyEvent(&events, &TGroupDrops::MenuClick));
+  menu->GetItems()->Add(item);
+  return menu;
+}
+
 }  // namespace
 
 // Focusing the group, or activating it as a host does, puts the focus on the checked button
@@ -417,11 +428,7 @@ TEST_F(RadioGroupTest, ItemsTakeTheGroupsCursorAndDragTheGroup) {
 TEST_F(RadioGroupTest, TheGroupsPopupMenuShortcutsWorkFromAnItem) {
   TcxRadioGroup* g = Add({"A", "B"});
   TGroupDrops events;
-  auto* menu = new TPopupMenu(Form.get());
-  auto* item = new TMenuItem(menu);
-  item->SetShortCut(ShortCut('K', false, true, false));
-  item->SetOnClick(TNotifyEvent(&events, &TGroupDrops::MenuClick));
-  menu->GetItems()->Add(item);
+  TPopupMenu* menu = MenuWithShortCutK(Form.get(), events);
   g->SetPopupMenu(menu);
   Show();
   g->SetItemIndex(0);
@@ -436,11 +443,7 @@ TEST_F(RadioGroupTest, TheGroupsPopupMenuShortcutsWorkFromAnItem) {
 // A stand-alone radio button runs the shortcuts of its own popup menu while it has the focus.
 TEST_F(RadioGroupTest, ARadioButtonRunsItsPopupMenusShortcuts) {
   TGroupDrops events;
-  auto* menu = new TPopupMenu(Form.get());
-  auto* item = new TMenuItem(menu);
-  item->SetShortCut(ShortCut('K', false, true, false));
-  item->SetOnClick(TNotifyEvent(&events, &TGroupDrops::MenuClick));
-  menu->GetItems()->Add(item);
+  TPopupMenu* menu = MenuWithShortCutK(Form.get(), events);
   auto* button = new TcxRadioButton(Form.get());
   button->SetParent(Form.get());
   button->SetBounds(10, 10, 100, 20);
