@@ -1049,6 +1049,11 @@ void TdxBarButton::DropDown(TdxBarItemControl* control, Integer x, Integer y, Bo
   } clearOwner{menu, menuAlive};
   menu->PopupEx(x, y, beside ? r.Width() : 0, beside ? 0 : r.Height(), animate, excluding ? &exclude : nullptr, false,
                 bar);
+  // Dropped down from the keyboard, the menu starts on its first entry.
+  if (byMouse || !menuAlive.Alive()) return;
+  TdxBarSubMenuControl* window = menu->GetSubMenuControl();
+  TdxBarItemLink* first = window ? menu->GetItemLinks()->GetFirstSelectableLink() : nullptr;
+  if (TdxBarItemControl* entry = first ? first->GetControl() : nullptr) window->SetSelectedItemControl(entry);
 }
 
 TdxBarItemLinks* TdxBarButton::GetItemLinks() { return FDropDownMenu ? FDropDownMenu->GetItemLinks() : nullptr; }

@@ -154,10 +154,11 @@ void TdxBarCustomPopupMenu::MenuCloseUp(TObject* sender) {
 void TdxBarCustomPopupMenu::Popup(Integer x, Integer y) {
   if (GetSubMenuControl() || !FBarManager) return;
   orv::TObjectLinkGuard self(this);
-  // Opened from inside an open menu (a drop-down button there), the menu is that chain's next
-  // level: cancelling the form's modes would close the open menu under it.
+  // Opened from inside an open popup (a drop-down button in a menu or in a toolbar's "More
+  // Buttons" popup), the menu is that chain's next level: cancelling the form's modes would close
+  // the popup under it.
   auto* ownerBar = dynamic_cast<TCustomdxBarControl*>(FOwnerControl);
-  const Boolean nextLevel = ownerBar && ownerBar->GetKind() == 2 && ownerBar->IsInActiveChain();
+  const Boolean nextLevel = ownerBar && ownerBar->IsPopup() && ownerBar->IsInActiveChain();
   if (TCustomForm* form = Screen ? Screen->GetActiveForm() : nullptr; form && form->HandleAllocated() && !nextLevel)
     SendMessage(form->GetHandle(), WM_CANCELMODE, 0, 0);
   if (!self.Alive()) return;

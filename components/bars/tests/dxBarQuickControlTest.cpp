@@ -2,7 +2,8 @@
 // own without caption, attached to the mark (right edges aligned, left edges only below a
 // floating toolbar in the framed looks), holding the hidden links on a hidden bar that goes with
 // it, closing a moment after the selection moved to another bar window, on a press elsewhere,
-// and never moved or sized by its frame.
+// and never moved or sized by its frame. A hidden drop-down button works there as on the
+// toolbar: its menu is the popup's next level.
 
 #include <gtest/gtest.h>
 
@@ -49,11 +50,43 @@ class BarQuickControlTest : public BarFormTest {
     ClientToScreen(link->GetBarControl()->GetHandle(), &p);
     return TPoint{p.X, p.Y};
   }
+  static TPoint ScreenCentre(TWinControl* window, const TRect& client) {
+    POINT p{(client.Left + client.Right) / 2, (client.Top + client.Bottom) / 2};
+    ClientToScreen(window->GetHandle(), &p);
+    return TPoint{p.X, p.Y};
+  }
+  static void PressKey(Word key) {
+    orv::headless::KeyDown(key);
+    orv::headless::KeyUp(key);
+    Run();
+  }
   void MoveTo(const TPoint& p) {
     orv::headless::MouseMove(p.X, p.Y);
     Run();
   }
   // Opens the mark's popup of a toolbar with a click.
+  // A toolbar too narrow for its twelve buttons and, last, a split button "Open" whose menu holds
+  // "Recent" and "Other"; the entries log their clicks. Shown; its window.
+  TdxBarControl* AddToolbarWithHiddenSplitButton() {
+    TdxBar* bar = AddToolbar("Button", dsTop, 12);
+    Split = NewTestButton(Manager, Form.get(), "Open");
+    Split->SetButtonStyle(bsDropDown);
+    SplitMenu = new TdxBarPopupMenu(Form.get());
+    SplitMenu->SetBarManager(Manager);
+    for (const char* caption : {"Recent", "Other"})
+      SplitMenu->GetLinks()->AddItem(NewTestButton(Manager, Form.get(), caption, TNotifyEvent(&Log, &TClickLog::Click)));
+    Split->SetDropDownMenu(SplitMenu);
+    bar->GetLinks()->AddItem(Split);
+    Show();
+    return WindowOf(bar);
+  }
+  // The split button's control among the popup's links.
+  TdxBarButtonControl* SplitControlIn(TdxBarQuickControl* popup) {
+    for (Integer i = 0; i < popup->GetItemLinks()->GetCount(); ++i)
+      if (popup->GetItemLinks()->GetItem(i)->GetItem() == Split)
+        return dynamic_cast<TdxBarButtonControl*>(popup->GetItemLinks()->GetItem(i)->GetControl());
+    return nullptr;
+  }
   TdxBarQuickControl* OpenMark(TdxBarControl* window) {
     const TPoint mark = Centre(window->GetMarkScreenRect());
     MoveTo(mark);
@@ -62,6 +95,9 @@ class BarQuickControlTest : public BarFormTest {
     return window->GetQuickControl();
   }
 
+  TdxBarButton* Split = nullptr;
+  TdxBarPopupMenu* SplitMenu = nullptr;
+  TClickLog Log;
 };
 
 }  // namespace
@@ -312,4 +348,79 @@ TEST_F(BarQuickControlTest, HidingTheFormUnderAFloatingToolbarsOpenPopupLetsTheF
     bar->Free();
     Run();
   }
+}
+
+// A split button that found no room on the toolbar works in the "More Buttons" popup as on the
+// toolbar: a press on its arrow opens its menu as the popup's next level, the popup staying open
+// under it, and an entry clicked there runs and closes the whole chain.
+TEST_F(BarQuickControlTest, AHiddenSplitButtonsArrowOpensItsMenuFromThePopupAndAnEntryRuns) {
+  TdxBarControl* window = AddToolbarWithHiddenSplitButton();
+  TdxBarQuickControl* popup = OpenMark(window);
+  ASSERT_NE(popup, nullptr);
+  TdxBarButtonControl* split = SplitControlIn(popup);
+  ASSERT_NE(split, nullptr);
+  MoveTo(ScreenCentre(popup, split->GetPartRect(1)));
+  ASSERT_EQ(split->GetHotPartIndex(), 1);
+  orv::headless::MouseDown();
+  Run();
+  orv::headless::MouseUp();
+  Run();
+  ASSERT_TRUE(SplitMenu->IsShown());
+  TdxBarSubMenuControl* menu = SplitMenu->GetSubMenuControl();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->GetParentBarControl(), popup);
+  EXPECT_EQ(window->GetQuickControl(), popup);
+  EXPECT_EQ(window->GetMarkState(), 2);
+  EXPECT_TRUE(split->IsDroppedDown());
+  EXPECT_TRUE(Log.Clicks.empty()) << "the arrow clicks nothing";
+
+  const TRect other = SplitMenu->GetLinks()->GetItem(1)->GetItemRect();
+  MoveTo(ScreenCentre(menu, other));
+  orv::headless::MouseDown();
+  Run();
+  orv::headless::MouseUp();
+  Run();
+  EXPECT_EQ(Log.Clicks, (std::vector<std::string>{"Other"}));
+  EXPECT_FALSE(SplitMenu->IsShown());
+  EXPECT_EQ(window->GetQuickControl(), nullptr);
+  EXPECT_EQ(window->GetMarkState(), 0);
+}
+
+// The same by the keyboard: F10, Ctrl+Tab to the toolbar, Tab on to its mark, Enter opens the
+// popup; there Down on the split button opens its menu with the first entry selected, and Enter
+// runs that entry.
+TEST_F(BarQuickControlTest, DownOnAHiddenSplitButtonInThePopupOpensItsMenuAndEnterRunsAnEntry) {
+  Manager->BeginUpdate();
+  TdxBar* main = Manager->AddToolbar(true);
+  main->GetLinks()->AddItem(NewTestButton(Manager, Form.get(), "Find"));
+  main->SetVisible(true);
+  Manager->EndUpdate();
+  TdxBarControl* window = AddToolbarWithHiddenSplitButton();
+  PressKey(VK_F10);
+  orv::headless::KeyDown(VK_CONTROL);
+  PressKey(VK_TAB);
+  orv::headless::KeyUp(VK_CONTROL);
+  Run();
+  ASSERT_TRUE(window->IsActive());
+  for (Integer i = 0; i < 20 && window->GetMarkState() != 1; ++i) PressKey(VK_TAB);
+  ASSERT_EQ(window->GetMarkState(), 1);
+  PressKey(VK_RETURN);
+  TdxBarQuickControl* popup = window->GetQuickControl();
+  ASSERT_NE(popup, nullptr);
+  TdxBarButtonControl* split = SplitControlIn(popup);
+  ASSERT_NE(split, nullptr);
+  for (Integer i = 0; i < 20 && popup->GetSelectedItemControl() != split; ++i) PressKey(VK_RIGHT);
+  ASSERT_EQ(popup->GetSelectedItemControl(), split);
+  PressKey(VK_DOWN);
+  ASSERT_TRUE(SplitMenu->IsShown());
+  TdxBarSubMenuControl* menu = SplitMenu->GetSubMenuControl();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->GetParentBarControl(), popup);
+  EXPECT_EQ(window->GetQuickControl(), popup);
+  ASSERT_NE(menu->GetSelectedItemControl(), nullptr);
+  EXPECT_EQ(menu->GetSelectedItemControl()->GetCaption(), "Recent");
+  PressKey(VK_RETURN);
+  EXPECT_EQ(Log.Clicks, (std::vector<std::string>{"Recent"}));
+  EXPECT_FALSE(SplitMenu->IsShown());
+  EXPECT_EQ(window->GetQuickControl(), nullptr);
 }
