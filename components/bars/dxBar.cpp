@@ -1199,6 +1199,10 @@ ORV_PUBLISH(TdxBarItemLink) {
   p.Property("BeginGroup", &T::GetBeginGroupValue, &T::SetBeginGroup).Default(false);
   p.Property("ButtonGroup", &T::GetButtonGroup, &T::SetButtonGroup).Default(bgpNone);
   p.Property("Distributed", &T::GetDistributed, &T::SetDistributed).Default(true);
+  // Descriptions name the item by "ItemName" (read when loading ends), never by this reference.
+  // Read as a reference it relinks; nil frees a linked link, and leaves a link being read (which
+  // has no item yet) as it is.
+  p.Property("Item", &T::GetItem, &T::SetItem).Stored(false);
   p.Property("MostRecentlyUsed", &T::GetMostRecentlyUsed, &T::SetMostRecentlyUsed).Default(true);
   p.Property("Position", &T::GetPosition, &T::SetPosition).Default(ipBeginsNewRow);
   p.Property("UserCaption", &T::GetUserCaption, &T::SetUserCaption);

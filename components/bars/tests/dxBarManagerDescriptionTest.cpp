@@ -1,10 +1,12 @@
 // What a form description may say about a bar manager and what is written back: the manager's
 // shortcuts to its image options are read (older descriptions set them on the manager itself)
-// but only the image options write the values.
+// but only the image options write the values. A link's item is read by name or as a
+// reference, and written by name only.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "components/bars/dxBar.h"
 #include "components/bars/tests/BarManagerFixture.h"
@@ -13,6 +15,7 @@
 #include "platform/controls/ImgList.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/forms/Filer.h"
+#include "platform/forms/Published.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
 
@@ -220,6 +223,131 @@ TEST_F(BarManagerDescriptionTest, APopupMenuLinkIsReadFromTheDescriptionAndShows
   EXPECT_EQ(manager->GetPopupMenuLinks()->GetItem(0)->GetControl(), copy->FindComponent("Panel1"));
   EXPECT_EQ(manager->GetPopupMenuLinks()->GetItem(0)->GetPopupMenu(), copy->FindComponent("pmPanel"));
   EXPECT_FALSE(manager->GetPopupMenuLinks()->GetItem(0)->GetProcessChildren());
+}
+
+}  // namespace
+
+namespace {
+
+// A toolbar whose three links name their items each in its own way: by "ItemName" (what is
+// written), by the published reference "Item", and by "Item = nil" before an "ItemName" (a link
+// being read has no item yet, so nil leaves it alone).
+const char* const kLinkItemForm = R"(object FLinkItems: TForm
+  Left = 40
+  Top = 40
+  Caption = 'Link items'
+  ClientHeight = 200
+  ClientWidth = 400
+  object dxBarManager1: TdxBarManager
+    Style = bmsStandard
+    object dxBarManager1Bar1: TdxBar
+      Caption = 'Tools'
+      DockingStyle = dsTop
+      ItemLinks = <
+        item
+          ItemName = 'bFind'
+        end
+        item
+          Item = bCopy
+        end
+        item
+          Item = nil
+          UserCaption = 'Again'
+          ItemName = 'bFind'
+        end>
+      Row = 0
+      Visible = True
+    end
+    object bFind: TdxBarButton
+      Caption = 'Find'
+      Category = 0
+    end
+    object bCopy: TdxBarButton
+      Caption = 'Copy'
+      Category = 0
+    end
+  end
+end
+)";
+
+std::vector<std::string> LinkItemNames(TdxBarItemLinks* links) {
+  std::vector<std::string> names;
+  for (Integer i = 0; i < links->GetCount(); ++i) {
+    TdxBarItem* item = links->GetItem(i)->GetItem();
+    names.push_back(item ? std::string(item->GetName()) : "<nil>");
+  }
+  return names;
+}
+
+// What a link publishes, in its order; the item among them is read but never written, so a
+// description read and written twice is the same text.
+TEST_F(BarManagerDescriptionTest, ALinksItemIsReadAsAReferenceAndNeverWritten) {
+  std::string written;
+  {
+    Owned<TForm> form(new TForm(nullptr));
+    TdxBarManager* manager = ShowFormFromText(form.get(), kLinkItemForm);
+    ASSERT_NE(manager, nullptr);
+    TdxBarItemLinks* links = manager->GetBar(0)->GetLinks();
+    EXPECT_EQ(LinkItemNames(links), (std::vector<std::string>{"bFind", "bCopy", "bFind"}));
+    EXPECT_EQ(links->GetItem(2)->GetUserCaption(), "Again");
+    ASSERT_NE(links->GetItem(1)->GetControl(), nullptr) << "the linked item shows on the toolbar";
+    EXPECT_EQ(links->GetItem(1)->GetControl()->GetCaption(), "Copy");
+
+    std::vector<std::string> published;
+    for (const orv::BoundProperty& bound : orv::GetPublishedProperties(orv::Instance::Of(links->GetItem(0))))
+      published.push_back(std::string(bound.Info->GetName()));
+    EXPECT_EQ(published, (std::vector<std::string>{"BeginGroup", "ButtonGroup", "Distributed", "Item",
+                                                   "MostRecentlyUsed", "Position", "UserCaption", "UserDefine",
+                                                   "UserGlyph", "UserPaintStyle", "UserWidth", "ViewLevels",
+                                                   "Visible"}));
+
+    written = orv::WriteComponentToText(form.get());
+    EXPECT_EQ(written.find(" Item = "), std::string::npos) << written;
+    EXPECT_NE(written.find("ItemName = 'bCopy'"), std::string::npos) << written;
+  }
+  Owned<TForm> copy(new TForm(nullptr));
+  TdxBarManager* manager = ShowFormFromText(copy.get(), written);
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(LinkItemNames(manager->GetBar(0)->GetLinks()), (std::vector<std::string>{"bFind", "bCopy", "bFind"}));
+  EXPECT_EQ(orv::WriteComponentToText(copy.get()), written);
+}
+
+// Set through the published property, the item relinks the link (the toolbar shows the new item
+// in its place) and nil frees the link (the toolbar loses it).
+TEST_F(BarManagerDescriptionTest, SettingALinksPublishedItemRelinksItAndNilFreesIt) {
+  Owned<TForm> form(new TForm(nullptr));
+  TdxBarManager* manager = ShowFormFromText(form.get(), kLinkItemForm);
+  ASSERT_NE(manager, nullptr);
+  TdxBarItemLinks* links = manager->GetBar(0)->GetLinks();
+  auto* find = dynamic_cast<TdxBarItem*>(form->FindComponent("bFind"));
+  auto* copyItem = dynamic_cast<TdxBarItem*>(form->FindComponent("bCopy"));
+  ASSERT_NE(find, nullptr);
+  ASSERT_NE(copyItem, nullptr);
+  const auto itemProperty = [](TdxBarItemLink* link) {
+    orv::BoundProperty bound;
+    EXPECT_TRUE(orv::FindProperty(orv::Instance::Of(link), "Item", bound));
+    return bound;
+  };
+
+  orv::BoundProperty item = itemProperty(links->GetItem(0));
+  ASSERT_NE(item.Info, nullptr);
+  EXPECT_EQ(item.Info->GetComponent(item.Self), find);
+  item.Info->SetComponent(item.Self, copyItem);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(LinkItemNames(links), (std::vector<std::string>{"bCopy", "bCopy", "bFind"}));
+  ASSERT_NE(links->GetItem(0)->GetControl(), nullptr);
+  EXPECT_EQ(links->GetItem(0)->GetControl()->GetCaption(), "Copy");
+  EXPECT_EQ(find->GetLinkCount(), 1);
+  EXPECT_EQ(copyItem->GetLinkCount(), 2);
+
+  item = itemProperty(links->GetItem(1));
+  ASSERT_NE(item.Info, nullptr);
+  item.Info->SetComponent(item.Self, nullptr);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(LinkItemNames(links), (std::vector<std::string>{"bCopy", "bFind"}));
+  EXPECT_EQ(copyItem->GetLinkCount(), 1);
+  ASSERT_NE(links->GetItem(1)->GetControl(), nullptr);
+  EXPECT_EQ(links->GetItem(1)->GetControl()->GetCaption(), "Again");
 }
 
 }  // namespace
