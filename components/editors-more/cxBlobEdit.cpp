@@ -683,16 +683,11 @@ void TcxCustomBlobEdit::PopupWindowClosed(TObject* sender) {
                         : reason == dcrCancel                                         ? mrCancel
                                                                                       : mrNone;
   }
-  LockChangeEvents(true);
-  try {
-    SaveValueFromPopup();
-    inherited::PopupWindowClosed(sender);
-    RefreshStateAtCursor(false);
-  } catch (...) {
-    LockChangeEvents(false);
-    throw;
-  }
-  LockChangeEvents(false);
+  orv::TEditChangeEventsLock changeLock(this);
+  SaveValueFromPopup();
+  inherited::PopupWindowClosed(sender);
+  RefreshStateAtCursor(false);
+  changeLock.Unlock();
   FPopupModalResult = mrNone;
 }
 

@@ -775,9 +775,9 @@ TcxCustomEditPropertiesClass TcxCalcEdit::GetPropertiesClass() { return TcxCalcE
 
 void TcxCustomCalcEdit::Initialize() {
   inherited::Initialize();
-  LockChangeEvents(true, false);
+  orv::TEditChangeEventsLock changeLock(this, false);
   ChangeEditValue(Variant(0.0));
-  LockChangeEvents(false, false);
+  changeLock.Unlock();
   // Not owned: it must go before the popup window it sits in, which the inherited destructor frees.
   FCalculator = new TcxPopupCalculator(nullptr);
   FCalculator->SetParent(GetPopupWindow());

@@ -792,9 +792,9 @@ void TcxCustomCheckBox::Initialize() {
   SetControlStyle(style);
   Variant value;
   DisplayValueToEditValue(Variant(Integer(cbsUnchecked)), value, false);
-  LockChangeEvents(true, false);
+  orv::TEditChangeEventsLock changeLock(this, false);
   inherited::AssignEditValue(value, false);
-  LockChangeEvents(false, false);
+  changeLock.Unlock();
   GetCheckViewInfo()->State = cbsUnchecked;
 }
 
@@ -803,7 +803,7 @@ void TcxCustomCheckBox::Loaded() {
   // none of the application's Click or change handlers, and the change seen while locked is
   // dropped, not fired on unlocking.
   FIsLoadingState = true;
-  LockChangeEvents(true);
+  orv::TEditChangeEventsLock changeLock(this, false);
   LockClick(true);
   try {
     inherited::Loaded();
@@ -817,12 +817,11 @@ void TcxCustomCheckBox::Loaded() {
     }
   } catch (...) {
     LockClick(false);
-    LockChangeEvents(false, false);
     FIsLoadingState = false;
     throw;
   }
   LockClick(false);
-  LockChangeEvents(false, false);
+  changeLock.Unlock();
   FIsLoadingState = false;
 }
 
@@ -857,15 +856,14 @@ void TcxCustomCheckBox::SetState(TcxCheckBoxState value) {
 
 void TcxCustomCheckBox::SetCheckedSilently(Boolean value) {
   LockClick(true);
-  LockChangeEvents(true);
   try {
+    orv::TEditChangeEventsLock changeLock(this, false);
     SetChecked(value);
+    changeLock.Unlock();
   } catch (...) {
-    LockChangeEvents(false, false);
     LockClick(false);
     throw;
   }
-  LockChangeEvents(false, false);
   LockClick(false);
 }
 
@@ -913,7 +911,7 @@ void TcxCustomCheckBox::AssignEditValue(const Variant& value, Boolean isUserActi
 
 void TcxCustomCheckBox::Toggle() {
   TcxCustomCheckBoxProperties* p = GetActiveCheckProperties();
-  LockChangeEvents(true);
+  orv::TEditChangeEventsLock changeLock(this);
   SetUserChangeInProgress(true);
   try {
     switch (GetState()) {
@@ -922,12 +920,12 @@ void TcxCustomCheckBox::Toggle() {
       case cbsGrayed: SetState(cbsChecked); break;
     }
   } catch (...) {
+    // Over before the caught change events fire.
     SetUserChangeInProgress(false);
-    LockChangeEvents(false);
     throw;
   }
   SetUserChangeInProgress(false);
-  LockChangeEvents(false);
+  changeLock.Unlock();
   if (p->GetImmediatePost() && CanPostEditValue() && ValidateEditValue(true)) PostEditValue(false);
 }
 

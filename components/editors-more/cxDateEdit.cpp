@@ -666,17 +666,12 @@ void TcxCustomDateEdit::CalendarDateTimeChosen(TObject* sender) {
   const AnsiString text = GetDateDisplayText(d);
   if (GetDate() == d && GetText() == text) return;
   if (!DoEditing()) return;
-  LockChangeEvents(true);
-  try {
-    SetDate(d);
-    SetModifiedAfterEnter(true);
-    SetInnerDisplayValue(Variant(text));
-    SelectAll();
-  } catch (...) {
-    LockChangeEvents(false, true);
-    throw;
-  }
-  LockChangeEvents(false, true);
+  orv::TEditChangeEventsLock changeLock(this);
+  SetDate(d);
+  SetModifiedAfterEnter(true);
+  SetInnerDisplayValue(Variant(text));
+  SelectAll();
+  changeLock.Unlock();
 }
 
 // ==== Filter helper ============================================================================

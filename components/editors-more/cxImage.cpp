@@ -640,38 +640,33 @@ void TcxCustomImage::ResetScrollPositions() {
 bool TcxCustomImage::Focused() { return FDialogOpen || inherited::Focused(); }
 
 void TcxCustomImage::HandlePictureChange(TObject* sender) {
-  LockChangeEvents(true);
-  try {
-    TGraphic* graphic = FPicture->GetGraphic();
-    auto* p = ImageProperties();
-    if (p->GetGraphicTransparency() != gtDefault && graphic && !graphic->GetEmpty()) {
-      const TNotifyEvent saved = FPicture->GetOnChange();
-      FPicture->SetOnChange(TNotifyEvent());
-      try {
-        graphic->SetTransparent(p->GetGraphicTransparency() == gtTransparent);
-      } catch (...) {
-        FPicture->SetOnChange(saved);
-        throw;
-      }
+  orv::TEditChangeEventsLock changeLock(this);
+  TGraphic* graphic = FPicture->GetGraphic();
+  auto* p = ImageProperties();
+  if (p->GetGraphicTransparency() != gtDefault && graphic && !graphic->GetEmpty()) {
+    const TNotifyEvent saved = FPicture->GetOnChange();
+    FPicture->SetOnChange(TNotifyEvent());
+    try {
+      graphic->SetTransparent(p->GetGraphicTransparency() == gtTransparent);
+    } catch (...) {
       FPicture->SetOnChange(saved);
+      throw;
     }
-    if (!GetComponentState().Contains(csLoading)) {
-      // A new picture shows from its top-left corner.
-      if (sender) ResetScrollPositions();
-      AlignInnerControl();
-    }
-    if (!FAssigningValue && sender) {
-      if (GetUserChangeInProgress()) SetModifiedAfterEnter(true);
-      DoChange();
-      Invalidate();
-    }
-    if (sender && p->GetImmediatePost() && CanPostEditValue() && ValidateEditValue(true)) PostEditValue(false);
-    if (sender) UpdateScrollBars();
-  } catch (...) {
-    LockChangeEvents(false);
-    throw;
+    FPicture->SetOnChange(saved);
   }
-  LockChangeEvents(false);
+  if (!GetComponentState().Contains(csLoading)) {
+    // A new picture shows from its top-left corner.
+    if (sender) ResetScrollPositions();
+    AlignInnerControl();
+  }
+  if (!FAssigningValue && sender) {
+    if (GetUserChangeInProgress()) SetModifiedAfterEnter(true);
+    DoChange();
+    Invalidate();
+  }
+  if (sender && p->GetImmediatePost() && CanPostEditValue() && ValidateEditValue(true)) PostEditValue(false);
+  if (sender) UpdateScrollBars();
+  changeLock.Unlock();
 }
 
 TGraphicClass TcxCustomImage::ResolveGraphicClass(Boolean pastingFromClipboard) {

@@ -829,21 +829,16 @@ void TcxCustomRadioGroup::AssignEditValue(const Variant& value, Boolean isUserAc
 }
 
 void TcxCustomRadioGroup::AssignEditValueAndSelect(const Variant& value, Boolean isUserAction, Boolean fromButton) {
-  LockChangeEvents(true);
-  try {
-    TcxCustomEdit::AssignEditValue(value, isUserAction);
-    const Integer n = GetRadioProperties()->GetItemIndexByValue(value);
-    if (fromButton || n != GetCheckedButtonIndex()) {
-      SelectButton(n, fromButton);
-      MarkModifiedAndClick();
-      DoChange();
-    }
-    if (!GetUserChangeInProgress()) SetModified(false);
-  } catch (...) {
-    LockChangeEvents(false, true);
-    throw;
+  orv::TEditChangeEventsLock changeLock(this);
+  TcxCustomEdit::AssignEditValue(value, isUserAction);
+  const Integer n = GetRadioProperties()->GetItemIndexByValue(value);
+  if (fromButton || n != GetCheckedButtonIndex()) {
+    SelectButton(n, fromButton);
+    MarkModifiedAndClick();
+    DoChange();
   }
-  LockChangeEvents(false, true);
+  if (!GetUserChangeInProgress()) SetModified(false);
+  changeLock.Unlock();
   RefreshStateAtCursor(false);
 }
 
@@ -869,26 +864,21 @@ void TcxCustomRadioGroup::FocusButton(Integer index) {
 }
 
 void TcxCustomRadioGroup::ButtonChecked(TcxCustomRadioGroupButton* button) {
-  LockChangeEvents(true);
+  orv::TEditChangeEventsLock changeLock(this);
+  SetUserChangeInProgress(Focused());
   try {
-    SetUserChangeInProgress(Focused());
-    try {
-      if (!GetComponentState().Contains(csLoading)) {
-        const Integer index = Integer(std::find(FButtons.begin(), FButtons.end(), button) - FButtons.begin());
-        AssignEditValueAndSelect(GetRadioProperties()->GetEditValueOfIndex(index), true, true);
-      }
-    } catch (...) {
-      SetUserChangeInProgress(false);
-      throw;
+    if (!GetComponentState().Contains(csLoading)) {
+      const Integer index = Integer(std::find(FButtons.begin(), FButtons.end(), button) - FButtons.begin());
+      AssignEditValueAndSelect(GetRadioProperties()->GetEditValueOfIndex(index), true, true);
     }
-    SetUserChangeInProgress(false);
-    if (Focused() && GetRadioProperties()->GetImmediatePost() && CanPostEditValue() && ValidateEditValue(true))
-      PostEditValue(false);
   } catch (...) {
-    LockChangeEvents(false, true);
+    SetUserChangeInProgress(false);
     throw;
   }
-  LockChangeEvents(false, true);
+  SetUserChangeInProgress(false);
+  if (Focused() && GetRadioProperties()->GetImmediatePost() && CanPostEditValue() && ValidateEditValue(true))
+    PostEditValue(false);
+  changeLock.Unlock();
 }
 
 void TcxCustomRadioGroup::DoEditKeyDown(Word& key, TShiftState shift) {
@@ -974,7 +964,7 @@ void TcxCustomRadioGroup::ArrangeButtons() {
 }
 
 void TcxCustomRadioGroup::ApplyStoredItemIndex() {
-  LockChangeEvents(true);
+  orv::TEditChangeEventsLock changeLock(this, false);
   LockClick(true);
   try {
     LockEditValueChanging(false);
@@ -982,11 +972,10 @@ void TcxCustomRadioGroup::ApplyStoredItemIndex() {
     SetItemIndex(FStoredItemIndex);
   } catch (...) {
     LockClick(false);
-    LockChangeEvents(false, false);
     throw;
   }
   LockClick(false);
-  LockChangeEvents(false, false);
+  changeLock.Unlock();
   UpdateButtons();
 }
 

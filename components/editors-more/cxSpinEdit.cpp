@@ -686,38 +686,33 @@ Boolean TcxCustomSpinEdit::CalculateSpinValue(Integer kind, Variant& result) {
 }
 
 Boolean TcxCustomSpinEdit::IncrementValue(Integer kind) {
-  LockChangeEvents(true);
+  orv::TEditChangeEventsLock changeLock(this);
   Boolean changed = false;
-  try {
-    Variant value;
-    if (DoEditing() && CalculateSpinValue(kind, value)) {
-      const AnsiString oldText = GetText();
-      const AnsiString newText = ValueToDisplayText(value);
-      FInternalValue = value;
-      SetUserChangeInProgress(true);
-      try {
-        SetInnerDisplayValue(Variant(newText));
-      } catch (...) {
-        SetUserChangeInProgress(false);
-        throw;
-      }
+  Variant value;
+  if (DoEditing() && CalculateSpinValue(kind, value)) {
+    const AnsiString oldText = GetText();
+    const AnsiString newText = ValueToDisplayText(value);
+    FInternalValue = value;
+    SetUserChangeInProgress(true);
+    try {
+      SetInnerDisplayValue(Variant(newText));
+    } catch (...) {
       SetUserChangeInProgress(false);
-      FTextEdited = false;
-      changed = GetText() != oldText;
-      if (changed) {
-        SetModifiedAfterEnter(true);
-        if (!SpinProperties()->KeepsSelectionOnSpin()) SetSelection(Integer(GetText().size()), 0);
-        if (SpinProperties()->GetImmediatePost() && CanPostEditValue() && ValidateEditValue(true)) {
-          PostEditValue(false);
-          UpdateDisplayValue();
-        }
+      throw;
+    }
+    SetUserChangeInProgress(false);
+    FTextEdited = false;
+    changed = GetText() != oldText;
+    if (changed) {
+      SetModifiedAfterEnter(true);
+      if (!SpinProperties()->KeepsSelectionOnSpin()) SetSelection(Integer(GetText().size()), 0);
+      if (SpinProperties()->GetImmediatePost() && CanPostEditValue() && ValidateEditValue(true)) {
+        PostEditValue(false);
+        UpdateDisplayValue();
       }
     }
-  } catch (...) {
-    LockChangeEvents(false);
-    throw;
   }
-  LockChangeEvents(false);
+  changeLock.Unlock();
   return changed;
 }
 

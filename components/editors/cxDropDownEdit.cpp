@@ -505,36 +505,31 @@ void TcxCustomDropDownEdit::CloseUp(TcxDropDownCloseReason reason) {
   if (!HasOpenPopup()) return;
   if (FCloseReason == dcrOther) FCloseReason = reason;
   orv::TObjectLinkGuard guard(this);
-  LockChangeEvents(true);
-  try {
-    if (reason == dcrTab || reason == dcrToggle || reason == dcrAccept) {
-      IcxTextEditLookupData* data = TextProperties()->UseLookupData() ? GetLookupDataInterface() : nullptr;
-      Variant oldKey;
-      if (data) oldKey = data->GetKey();
-      auto compareKeys = [&] {
-        if (data && GetModifiedAfterEnter() && !AreVariantsEqual(data->GetKey(), oldKey)) MarkModifiedAndClick();
-      };
-      if (data) {
-        LockClick(true);
-        try {
-          data->ConfirmItem();
-        } catch (...) {
-          LockClick(false);
-          compareKeys();
-          throw;
-        }
+  orv::TEditChangeEventsLock changeLock(this);
+  if (reason == dcrTab || reason == dcrToggle || reason == dcrAccept) {
+    IcxTextEditLookupData* data = TextProperties()->UseLookupData() ? GetLookupDataInterface() : nullptr;
+    Variant oldKey;
+    if (data) oldKey = data->GetKey();
+    auto compareKeys = [&] {
+      if (data && GetModifiedAfterEnter() && !AreVariantsEqual(data->GetKey(), oldKey)) MarkModifiedAndClick();
+    };
+    if (data) {
+      LockClick(true);
+      try {
+        data->ConfirmItem();
+      } catch (...) {
         LockClick(false);
         compareKeys();
+        throw;
       }
-      if (!DropDownProperties()->DefersPostUntilClosed() && GetEffectiveProperties()->GetImmediatePost() &&
-          CanPostEditValue())
-        PostEditValue(true);
+      LockClick(false);
+      compareKeys();
     }
-  } catch (...) {
-    if (guard.Alive()) LockChangeEvents(false, true);
-    throw;
+    if (!DropDownProperties()->DefersPostUntilClosed() && GetEffectiveProperties()->GetImmediatePost() &&
+        CanPostEditValue())
+      PostEditValue(true);
   }
-  LockChangeEvents(false, true);
+  changeLock.Unlock();
   if (guard.Alive() && FPopupWindow) FPopupWindow->CloseUp();
 }
 
@@ -557,16 +552,11 @@ void TcxCustomDropDownEdit::PopupWindowClosed(TObject* sender) {
   if (TextProperties()->GetEditingStyle() == 2) RefreshStateAtCursor(false);
   DoCloseUp();
   if (!guard.Alive()) return;
-  LockChangeEvents(true);
-  try {
-    if (p->DefersPostUntilClosed() && GetEffectiveProperties()->GetImmediatePost() && CanPostEditValue() &&
-        ValidateEditValue(true))
-      PostEditValue(false);
-  } catch (...) {
-    if (guard.Alive()) LockChangeEvents(false, true);
-    throw;
-  }
-  LockChangeEvents(false, true);
+  orv::TEditChangeEventsLock changeLock(this);
+  if (p->DefersPostUntilClosed() && GetEffectiveProperties()->GetImmediatePost() && CanPostEditValue() &&
+      ValidateEditValue(true))
+    PostEditValue(false);
+  changeLock.Unlock();
   if (!guard.Alive()) return;
   if (HandleAllocated())
     RefreshStateAtCursor(false);
@@ -1941,12 +1931,12 @@ void TcxCustomComboBox::HandleInnerEditChange(TObject* sender) {
   IcxTextEditLookupData* data = GetLookupDataInterface();
   const Variant oldKey = data ? data->GetKey() : Variant();
   orv::TObjectLinkGuard guard(this);
-  LockChangeEvents(true);
+  orv::TEditChangeEventsLock changeLock(this);
   LockClick(true);
   auto finish = [&] {
     if (!guard.Alive()) return;
     LockClick(false);
-    LockChangeEvents(false, true);
+    changeLock.Unlock();
     if (guard.Alive() && data && !AreVariantsEqual(data->GetKey(), oldKey) && ComboProperties()->GetIncrementalSearch())
       MarkModifiedAndClick();
   };
@@ -1977,7 +1967,7 @@ void TcxCustomComboBox::DblClick() {
   orv::TObjectLinkGuard guard(this);
   const Variant oldKey = GetLookupData()->GetKey();
   const Boolean wasNavigating = GetNavigatingLookupItems();
-  LockChangeEvents(true);
+  orv::TEditChangeEventsLock changeLock(this);
   SetNavigatingLookupItems(true);
   try {
     GetLookupData()->MoveCurrent(cxLookupNext, true);
@@ -1985,15 +1975,13 @@ void TcxCustomComboBox::DblClick() {
         GetEffectiveProperties()->GetImmediatePost() && ValidateEditValue(true))
       PostEditValue(false);
   } catch (...) {
-    if (guard.Alive()) {
-      SetNavigatingLookupItems(wasNavigating);
-      LockChangeEvents(false, true);
-    }
+    // Put back before the caught change events fire.
+    if (guard.Alive()) SetNavigatingLookupItems(wasNavigating);
     throw;
   }
   if (!guard.Alive()) return;
   SetNavigatingLookupItems(wasNavigating);
-  LockChangeEvents(false, true);
+  changeLock.Unlock();
 }
 
 void TcxCustomComboBox::Dispatch(TMessage& message) {

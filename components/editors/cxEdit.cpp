@@ -931,6 +931,34 @@ void TcxEditChangeEventsCatcher::Lock(Boolean lock, Boolean invokeChangedOnUnloc
   }
 }
 
+namespace orv {
+
+TEditChangeEventsLock::TEditChangeEventsLock(TcxCustomEdit* edit, Boolean invokeChanged)
+    : FEdit(edit), FGuard(edit), FInvokeChanged(invokeChanged) {
+  FEdit->LockChangeEvents(true);
+}
+
+TEditChangeEventsLock::~TEditChangeEventsLock() {
+  if (!FLocked) return;
+  try {
+    Unlock();
+  } catch (...) {
+    // No exception may leave a destructor, and the one that brought us here goes on.
+    try {
+      if (Application) Application->HandleException(FGuard.Alive() ? FEdit : nullptr);
+    } catch (...) {
+    }
+  }
+}
+
+void TEditChangeEventsLock::Unlock() {
+  if (!FLocked) return;
+  FLocked = false;
+  if (FGuard.Alive()) FEdit->LockChangeEvents(false, FInvokeChanged);
+}
+
+}  // namespace orv
+
 // ==== Data binding ============================================================================
 
 TcxEditDataBinding::~TcxEditDataBinding() { orv::Free(FDefaultValuesProvider); }
@@ -1361,7 +1389,7 @@ void TcxCustomEdit::Loaded() {
   EnsureInitialized();
   FKeepStreamedAnchors = true;
   inherited::Loaded();
-  LockChangeEvents(true);
+  orv::TEditChangeEventsLock changeLock(this, false);
   LockClick(true);
   try {
     FDataBinding->RefreshFromData();
@@ -1372,11 +1400,10 @@ void TcxCustomEdit::Loaded() {
     ContainerStyleChanged(GetStyle());
   } catch (...) {
     LockClick(false);
-    LockChangeEvents(false, false);
     throw;
   }
   LockClick(false);
-  LockChangeEvents(false, false);
+  changeLock.Unlock();
 }
 
 void TcxCustomEdit::SetParent(TWinControl* value) {
@@ -1813,20 +1840,15 @@ Boolean TcxCustomEdit::CanRevert() {
 void TcxCustomEdit::RevertValue() {
   TcxCustomEditProperties* properties = GetEffectiveProperties();
   if (!FModifiedAfterEnter || !properties->IsValueRevertible()) return;
-  LockChangeEvents(true);
-  try {
-    FModifiedAfterEnter = false;
-    Variant value = FValueAtEnter;
-    if (FDataBinding->GetDefaultValuesProviderIntf()->IsDataBound()) FDataBinding->GetStoredValue(value);
-    ChangeEditValue(value);
-    SetModified(true);
-    SelectAll();
-    if (properties->GetImmediatePost() && CanPostEditValue()) PostEditValue(false);
-  } catch (...) {
-    LockChangeEvents(false);
-    throw;
-  }
-  LockChangeEvents(false);
+  orv::TEditChangeEventsLock changeLock(this);
+  FModifiedAfterEnter = false;
+  Variant value = FValueAtEnter;
+  if (FDataBinding->GetDefaultValuesProviderIntf()->IsDataBound()) FDataBinding->GetStoredValue(value);
+  ChangeEditValue(value);
+  SetModified(true);
+  SelectAll();
+  if (properties->GetImmediatePost() && CanPostEditValue()) PostEditValue(false);
+  changeLock.Unlock();
 }
 
 // ==== Inner control ===========================================================================
@@ -1967,19 +1989,17 @@ void TcxCustomEdit::DoEditKeyDown(Word& key, TShiftState shift) {
   TcxCustomEditProperties* properties = GetEffectiveProperties();
   const TShortCut shortCut = ShortCut(key, shift.Contains(ssShift), shift.Contains(ssCtrl), shift.Contains(ssAlt));
   if (properties->GetClearKey() != 0 && shortCut == properties->GetClearKey()) {
-    LockChangeEvents(true);
-    try {
+    orv::TEditChangeEventsLock changeLock(this);
+    {
+      // Over before the caught change events fire.
       TFlagScope user(FUserChangeInProgress, true);
       Variant value;
       GetClearValue(value);
       ChangeEditValue(value);
       if (properties->GetImmediatePost() && CanPostEditValue()) PostEditValue(false);
       FIsEditValidated = true;
-    } catch (...) {
-      LockChangeEvents(false);
-      throw;
     }
-    LockChangeEvents(false);
+    changeLock.Unlock();
     key = 0;
     return;
   }
@@ -2013,27 +2033,17 @@ void TcxCustomEdit::DoEditKeyDown(Word& key, TShiftState shift) {
     case VK_RETURN:
       if (properties->GetValidateOnEnter()) {
         key = 0;
-        LockChangeEvents(true);
-        try {
-          if (ValidateEditValue(true) && CanPostEditValue()) PostEditValue(false);
-        } catch (...) {
-          if (guard.Alive()) LockChangeEvents(false);
-          throw;
-        }
-        if (guard.Alive()) LockChangeEvents(false);
+        orv::TEditChangeEventsLock changeLock(this);
+        if (ValidateEditValue(true) && CanPostEditValue()) PostEditValue(false);
+        changeLock.Unlock();
       }
       break;
     case VK_ESCAPE:
       if (FModifiedAfterEnter && CanRevert()) {
-        LockChangeEvents(true);
-        try {
-          GetDataBinding()->Reset();
-          SetModified(true);
-        } catch (...) {
-          LockChangeEvents(false);
-          throw;
-        }
-        LockChangeEvents(false);
+        orv::TEditChangeEventsLock changeLock(this);
+        GetDataBinding()->Reset();
+        SetModified(true);
+        changeLock.Unlock();
         FEscapeReverted = true;
         key = 0;
       }
@@ -2220,20 +2230,18 @@ void TcxCustomEdit::ExitEdit(Boolean callDoExit) {
   if (GetComponentState().Contains(csDestroying) || FFocusingOnError) return;
   TLinkGuard guard(this);
   SaveModifiedFlags();
-  LockChangeEvents(true);
+  orv::TEditChangeEventsLock changeLock(this);
   Boolean valid = false;
   try {
     valid = ValidateEditValue(true);
     if (valid && !FIsInplace && CanPostEditValue()) PostEditValue(false);
   } catch (...) {
-    if (guard.Alive()) {
-      RestoreModifiedFlags();
-      LockChangeEvents(false);
-    }
+    // Put back before the caught change events fire.
+    if (guard.Alive()) RestoreModifiedFlags();
     throw;
   }
   if (!guard.Alive()) return;
-  LockChangeEvents(false);
+  changeLock.Unlock();
   if (!guard.Alive()) return;
   if (RefreshesDisplayOnFocus()) GetDataBinding()->UpdateDisplayValue();
   RefreshFocusDependentText();
@@ -2639,14 +2647,9 @@ TcxCustomEdit* TcxInplaceEditList::GetEditorFor(TcxCustomEditProperties* propert
     edit->SetVisible(false);
     FItems.push_back(TItem{edit, properties});
   }
-  edit->LockChangeEvents(true);
-  try {
-    edit->GetProperties()->Assign(properties);
-  } catch (...) {
-    edit->LockChangeEvents(false, false);
-    throw;
-  }
-  edit->LockChangeEvents(false, false);
+  orv::TEditChangeEventsLock changeLock(edit, false);
+  edit->GetProperties()->Assign(properties);
+  changeLock.Unlock();
   return edit;
 }
 

@@ -983,6 +983,29 @@ class TcxEditChangeEventsCatcher : public TObject {
   Integer FLockCount = 0;
 };
 
+namespace orv {
+// Holds an editor's change events for a step that may raise: the OnChange and OnEditValueChanged
+// the step causes are caught, and fire once when the lock lets go (or are dropped when
+// `invokeChanged` is false). `Unlock()` lets go after the step succeeded; the handlers run there
+// and may raise. A step that raised leaves the unlocking to the destructor, which does the same;
+// a handler raising then is reported, the step's own exception being already on its way out.
+// An editor that a handler inside the step freed is left alone.
+class TEditChangeEventsLock {
+ public:
+  explicit TEditChangeEventsLock(TcxCustomEdit* edit, Boolean invokeChanged = true);
+  ~TEditChangeEventsLock();
+  TEditChangeEventsLock(const TEditChangeEventsLock&) = delete;
+  TEditChangeEventsLock& operator=(const TEditChangeEventsLock&) = delete;
+  void Unlock();
+
+ private:
+  TcxCustomEdit* FEdit;
+  TObjectLinkGuard FGuard;
+  Boolean FInvokeChanged;
+  Boolean FLocked = true;
+};
+}  // namespace orv
+
 class TcxEditDataBinding : public TPersistent {
   ORV_CLASS(TcxEditDataBinding, TPersistent)
  public:

@@ -1234,14 +1234,9 @@ void TcxCustomMaskEdit::Initialize() {
 void TcxCustomMaskEdit::Loaded() {
   inherited::Loaded();
   if (FMode && IsMasked()) {
-    LockChangeEvents(true);
-    try {
-      UpdateDisplayValueFromText();
-    } catch (...) {
-      LockChangeEvents(false);
-      throw;
-    }
-    LockChangeEvents(false);
+    orv::TEditChangeEventsLock changeLock(this);
+    UpdateDisplayValueFromText();
+    changeLock.Unlock();
   }
 }
 

@@ -1945,18 +1945,13 @@ void TcxCustomTextEdit::ApplyValidatedDisplayValue(const Variant& value) {
 }
 
 void TcxCustomTextEdit::HandleInnerEditChange(TObject* sender) {
-  LockChangeEvents(true);
-  try {
-    inherited::HandleInnerEditChange(sender);
-    if (!GetTextViewInfo()->InnerEditShowsText) RefreshFocusDependentText();
-    if (Focused() && TextProperties()->IsEditValueNumeric() &&
-        TextProperties()->NeedRemoveThousandSeparators(FWritingDisplayValue))
-      RegroupThousandSeparators();
-  } catch (...) {
-    LockChangeEvents(false, true);
-    throw;
-  }
-  LockChangeEvents(false, true);
+  orv::TEditChangeEventsLock changeLock(this);
+  inherited::HandleInnerEditChange(sender);
+  if (!GetTextViewInfo()->InnerEditShowsText) RefreshFocusDependentText();
+  if (Focused() && TextProperties()->IsEditValueNumeric() &&
+      TextProperties()->NeedRemoveThousandSeparators(FWritingDisplayValue))
+    RegroupThousandSeparators();
+  changeLock.Unlock();
 }
 
 void TcxCustomTextEdit::RegroupThousandSeparators() {
@@ -2408,18 +2403,13 @@ void TcxCustomTextEdit::ApplyExternalText(const AnsiString& text, Boolean post) 
   SetSelectedText(text);
   if (!guard.Alive()) return;
   if (post && !IsInplace() && CanPostEditValue() && !Focused()) {
-    LockChangeEvents(true);
-    try {
-      AnsiString shown;
-      GetDisplayText(shown);
-      SetEditValueExternally(Variant(shown));
-      PostEditValue(false);
-    } catch (...) {
-      if (guard.Alive()) LockChangeEvents(false, true);
-      throw;
-    }
+    orv::TEditChangeEventsLock changeLock(this);
+    AnsiString shown;
+    GetDisplayText(shown);
+    SetEditValueExternally(Variant(shown));
+    PostEditValue(false);
     if (!guard.Alive()) return;
-    LockChangeEvents(false, true);
+    changeLock.Unlock();
     if (!guard.Alive()) return;
   }
   SetModifiedAfterEnter(true);
@@ -2810,25 +2800,21 @@ void TcxCustomTextEdit::DoEditKeyDown(Word& key, TShiftState shift) {
         if (homeEnd && s != 2) break;
         if (properties->UseLookupData() && FLookupData && IsLookupNavigationAllowed(false) &&
             !FLookupData->IsListEmpty()) {
-          LockChangeEvents(true);
+          // The caught change events fire while the editor still navigates.
           TTextEditLiveFlagSave navigating(guard, FNavigatingLookupItems, true);
-          try {
-            Integer direction = cxLookupNext;
-            switch (key) {
-              case VK_PRIOR: direction = shift.Contains(ssCtrl) ? cxLookupFirst : cxLookupPageUp; break;
-              case VK_NEXT: direction = shift.Contains(ssCtrl) ? cxLookupLast : cxLookupPageDown; break;
-              case VK_END: direction = cxLookupLast; break;
-              case VK_HOME: direction = cxLookupFirst; break;
-              case VK_UP: direction = cxLookupPrev; break;
-              default: direction = cxLookupNext; break;
-            }
-            MoveLookup(direction);
-          } catch (...) {
-            if (guard.Alive()) LockChangeEvents(false, true);
-            throw;
+          orv::TEditChangeEventsLock changeLock(this);
+          Integer direction = cxLookupNext;
+          switch (key) {
+            case VK_PRIOR: direction = shift.Contains(ssCtrl) ? cxLookupFirst : cxLookupPageUp; break;
+            case VK_NEXT: direction = shift.Contains(ssCtrl) ? cxLookupLast : cxLookupPageDown; break;
+            case VK_END: direction = cxLookupLast; break;
+            case VK_HOME: direction = cxLookupFirst; break;
+            case VK_UP: direction = cxLookupPrev; break;
+            default: direction = cxLookupNext; break;
           }
+          MoveLookup(direction);
           if (!guard.Alive()) return;
-          LockChangeEvents(false, true);
+          changeLock.Unlock();
           key = 0;
         }
         if (homeEnd || key == 0) break;
@@ -2862,15 +2848,11 @@ bool TcxCustomTextEdit::DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoi
                         FLookupData && !FLookupData->IsListEmpty() && CanUseMouseWheel(shift);
   if (!taken || !DoEditing()) return taken;
   TextEditLinkGuard guard(this);
-  LockChangeEvents(true);
+  // The caught change events fire while the editor still navigates.
   TTextEditLiveFlagSave navigating(guard, FNavigatingLookupItems, true);
-  try {
-    MoveLookup(wheelDelta >= 1 ? cxLookupPrev : cxLookupNext);
-  } catch (...) {
-    if (guard.Alive()) LockChangeEvents(false, true);
-    throw;
-  }
-  if (guard.Alive()) LockChangeEvents(false, true);
+  orv::TEditChangeEventsLock changeLock(this);
+  MoveLookup(wheelDelta >= 1 ? cxLookupPrev : cxLookupNext);
+  changeLock.Unlock();
   return true;
 }
 

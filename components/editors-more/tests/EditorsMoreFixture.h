@@ -12,12 +12,28 @@
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/drawing/GoldenImage.h"
 #include "platform/drawing/Surface.h"
+#include "platform/runtime/Exceptions.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
 
 namespace edmore_test {
 
 using orv::test::Owned;
+
+// An editor's click handler that raises while Refuse is set, and counts what the editor tells.
+class TRefusingClick : public TObject {
+ public:
+  void Click(TObject*) {
+    ++Clicks;
+    if (Refuse) throw Exception("refused");
+  }
+  void Change(TObject*) { ++Changes; }
+  void EditValueChanged(TObject*) { ++EditValueChanges; }
+  bool Refuse = true;
+  int Clicks = 0;
+  int Changes = 0;
+  int EditValueChanges = 0;
+};
 
 class FormTest : public orv::test::HeadlessFormTest {
  protected:

@@ -5,7 +5,9 @@
 #include "components/data/cxVariants.h"
 #include "components/editors-more/cxCheckBox.h"
 #include "platform/forms/Filer.h"
+#include "platform/windowing/Backend.h"
 #include "platform/controls/ActnList.h"
+#include "platform/controls/Menus.h"
 #include "components/editors-more/tests/EditorsMoreFixture.h"
 #include "components/editors/cxDropDownEdit.h"
 #include "components/editors/cxFilterControlUtils.h"
@@ -391,4 +393,88 @@ TEST(cxCheckBoxLoading, TheStateItsActionGivesIsNotStored) {
 
   box->SetState(cbsGrayed);
   EXPECT_NE(orv::WriteComponentToText(form.get()).find("State = cbsGrayed"), std::string::npos);
+}
+
+// A click handler that raises stops the step that changed the box's value (a click, the clear key,
+// Escape reverting a toggle) while the box holds back its change events: the new value is still
+// told, and the box does not keep holding its events for later changes.
+TEST_F(CheckBoxTest, AValueChangedAfterAClickHandlerRaisedIsStillTold) {
+  struct Case {
+    const char* name;
+    void (*act)(TcxCheckBox* c, TRefusingClick& handler);
+  };
+  const Case cases[] = {
+      {"click", [](TcxCheckBox* c, TRefusingClick&) { ClickOn(c); }},
+      {"clear key",
+       [](TcxCheckBox* c, TRefusingClick&) {
+         c->GetProperties()->SetClearKey(ShortCut(VK_DELETE, false, true, false));
+         orv::headless::PressKey(VK_DELETE, false, true);
+         Run();
+       }},
+      {"Escape after a toggle",
+       [](TcxCheckBox* c, TRefusingClick& handler) {
+         handler.Refuse = false;
+         ClickOn(c);
+         handler.Clicks = handler.Changes = handler.EditValueChanges = 0;
+         handler.Refuse = true;
+         orv::headless::PressKey(VK_ESCAPE);
+         Run();
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TcxCheckBox* c = Add("Box");
+    TRefusingClick handler;
+    c->SetOnClick(TNotifyEvent(&handler, &TRefusingClick::Click));
+    c->GetProperties()->SetOnChange(TNotifyEvent(&handler, &TRefusingClick::Change));
+    c->GetProperties()->SetOnEditValueChanged(TNotifyEvent(&handler, &TRefusingClick::EditValueChanged));
+    std::vector<AnsiString> errors;
+    orv::SetMessageBoxHandler([&](HWND, const AnsiString& text, const AnsiString&, UINT) {
+      errors.push_back(text);
+      return IDOK;
+    });
+    Show();
+    c->SetFocus();
+    Run();
+    k.act(c, handler);
+    EXPECT_EQ(errors, std::vector<AnsiString>{"refused."});
+    EXPECT_EQ(handler.Clicks, 1);
+    EXPECT_EQ(handler.Changes, 0) << "the raise came before the change was told";
+    EXPECT_EQ(handler.EditValueChanges, 1) << "the new value, held back, is told on the way out";
+    handler.Refuse = false;
+    ClickOn(c);
+    EXPECT_EQ(handler.Changes, 1);
+    EXPECT_EQ(handler.EditValueChanges, 2);
+    c->Free();
+    orv::SetMessageBoxHandler(nullptr);
+  }
+}
+
+namespace {
+
+class TRefusingValueChange : public TObject {
+ public:
+  void EditValueChanged(TObject*) { throw Exception("value refused"); }
+};
+
+}  // namespace
+
+// The held-back change is told while the click handler's error is on its way out; a change
+// handler raising then cannot take that error's place, so both reach the user.
+TEST_F(CheckBoxTest, AChangeHandlerRaisingOnTheWayOutOfARefusedClickIsReportedToo) {
+  TcxCheckBox* c = Add("Box");
+  TRefusingClick handler;
+  TRefusingValueChange valueHandler;
+  c->SetOnClick(TNotifyEvent(&handler, &TRefusingClick::Click));
+  c->GetProperties()->SetOnEditValueChanged(
+      TNotifyEvent(&valueHandler, &TRefusingValueChange::EditValueChanged));
+  std::vector<AnsiString> errors;
+  orv::SetMessageBoxHandler([&](HWND, const AnsiString& text, const AnsiString&, UINT) {
+    errors.push_back(text);
+    return IDOK;
+  });
+  Show();
+  ClickOn(c);
+  EXPECT_EQ(errors, (std::vector<AnsiString>{"value refused.", "refused."}));
+  EXPECT_TRUE(c->GetChecked());
 }

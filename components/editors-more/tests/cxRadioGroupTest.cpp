@@ -10,6 +10,7 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Menus.h"
 #include "platform/forms/Filer.h"
+#include "platform/windowing/Backend.h"
 
 using namespace edmore_test;
 
@@ -508,4 +509,34 @@ TEST_F(RadioGroupTest, ARadioButtonTakesTheLibrarysOwnPopupMenu) {
   orv::headless::PressKey(VK_F10);
   Run();
   EXPECT_EQ(own->ShortCuts, 1);
+}
+
+// A click handler that raises stops the click's step while the group holds back its change
+// events: the group must not keep holding them, or no later choice would be told.
+TEST_F(RadioGroupTest, AChoiceAfterAClickHandlerRaisedIsStillTold) {
+  TcxRadioGroup* g = Add({"North", "South", "East"});
+  TRefusingClick handler;
+  g->SetOnClick(TNotifyEvent(&handler, &TRefusingClick::Click));
+  g->GetProperties()->SetOnChange(TNotifyEvent(&handler, &TRefusingClick::Change));
+  std::vector<AnsiString> errors;
+  orv::SetMessageBoxHandler([&](HWND, const AnsiString& text, const AnsiString&, UINT) {
+    errors.push_back(text);
+    return IDOK;
+  });
+  Show();
+  auto clickButton = [&](int index) {
+    const TPoint p = g->GetButton(index)->ClientToScreen(TPoint{6, 6});
+    orv::headless::MouseMove(p.X, p.Y);
+    orv::headless::MouseDown();
+    orv::headless::MouseUp();
+    Run();
+  };
+  clickButton(1);
+  EXPECT_EQ(errors, std::vector<AnsiString>{"refused."});
+  EXPECT_EQ(handler.Clicks, 1);
+  EXPECT_EQ(handler.Changes, 0);
+  handler.Refuse = false;
+  clickButton(2);
+  EXPECT_EQ(g->GetItemIndex(), 2);
+  EXPECT_EQ(handler.Changes, 1);
 }

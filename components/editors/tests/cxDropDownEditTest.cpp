@@ -15,6 +15,8 @@
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/drawing/Surface.h"
+#include "platform/runtime/Exceptions.h"
+#include "platform/windowing/Backend.h"
 #include "platform/windowing/Headless.h"
 #include "platform/controls/UserControls.h"
 #include "platform/windowing/User.h"
@@ -843,4 +845,73 @@ TEST_F(DropDownEditTest, StartingToDockTheEditorClosesItsPopup) {
   EXPECT_EQ(Log.Reasons, (std::vector<Integer>{dcrOther}));
   c->EndDrag(false);
   EXPECT_EQ(c->GetTextProperty(), "") << "closing for the dock takes no item";
+}
+
+namespace {
+
+class TRefusingComboClick : public TObject {
+ public:
+  void Click(TObject*) {
+    ++Clicks;
+    if (Refuse) throw Exception("refused");
+  }
+  void Change(TObject*) { ++Changes; }
+  bool Refuse = true;
+  int Clicks = 0;
+  int Changes = 0;
+};
+
+}  // namespace
+
+// A click handler that raises while an item is taken (from the open list, by the arrow key or the
+// wheel in the closed editor) stops that step while the editor holds back its change events. The
+// new text is still told, and a later item is told too: the events are not left held.
+TEST_F(DropDownEditTest, AnItemTakenAfterAClickHandlerRaisedIsStillTold) {
+  enum TWay { wList, wKey, wWheel };
+  struct Case {
+    const char* name;
+    TWay way;
+  };
+  for (const Case& k : {Case{"from the list", wList}, Case{"by the arrow key", wKey}, Case{"by the wheel", wWheel}}) {
+    SCOPED_TRACE(k.name);
+    std::vector<AnsiString> errors;
+    orv::SetMessageBoxHandler([&](HWND, const AnsiString& text, const AnsiString&, UINT) {
+      errors.push_back(text);
+      return IDOK;
+    });
+    TcxComboBox* c = AddCombo(5);
+    TRefusingComboClick handler;
+    c->SetOnClick(TNotifyEvent(&handler, &TRefusingComboClick::Click));
+    c->GetProperties()->SetOnChange(TNotifyEvent(&handler, &TRefusingComboClick::Change));
+    ShowAndFocus(c);
+    auto takeNext = [&] {
+      switch (k.way) {
+        case wList:
+          Press(VK_F4);
+          Press(VK_DOWN);
+          Press(VK_RETURN);
+          break;
+        case wKey: Press(VK_DOWN); break;
+        case wWheel: {
+          const TPoint p = c->ClientToScreen(TPoint{20, 10});
+          orv::headless::MouseMove(p.X, p.Y);
+          orv::headless::Wheel(-WHEEL_DELTA);
+          Run();
+          break;
+        }
+      }
+    };
+    takeNext();
+    EXPECT_EQ(errors, std::vector<AnsiString>{"refused."});
+    EXPECT_EQ(c->GetTextProperty(), "Item 0");
+    EXPECT_EQ(handler.Changes, 1) << "the new text, held back, is told on the way out";
+    handler.Refuse = false;
+    c->SetFocus();
+    Run();
+    takeNext();
+    EXPECT_EQ(c->GetTextProperty(), "Item 1");
+    EXPECT_EQ(handler.Changes, 2);
+    c->Free();
+    orv::SetMessageBoxHandler(nullptr);
+  }
 }

@@ -1088,3 +1088,61 @@ TEST(cxEditFramework, TheMouseWheelCursorIsAScreenCursor) {
   EXPECT_EQ(orv::GetSystemCursorId(cursor), orv::GetSystemCursorId(LoadCursor(nullptr, IDC_SIZEALL)));
   EXPECT_NE(cursor, Screen->GetCursors(crDefault));
 }
+
+namespace {
+
+// Validation that puts its own text in place of the typed one and refuses it.
+class TRewritingValidator : public TObject {
+ public:
+  void Validate(TObject*, Variant& displayValue, AnsiString& errorText, Boolean& error) {
+    displayValue = Variant(AnsiString("rewritten"));
+    errorText = "refused";
+    error = true;
+  }
+};
+
+}  // namespace
+
+// A refused validation raises out of the step that validates (Enter, or leaving the editor) while
+// the editor holds back its change events. The change the validation made (its rewritten text) is
+// still told, and the editor tells the next typed change too: its change events are not left held.
+TEST_F(TextEditTest, ARefusedValidationStillTellsItsChangeAndLeavesTheChangeEventsWorking) {
+  struct Case {
+    const char* name;
+    bool leave;
+  };
+  for (const Case& c : {Case{"Enter", false}, Case{"leaving", true}}) {
+    SCOPED_TRACE(c.name);
+    Log.Changes = 0;
+    std::vector<AnsiString> errors;
+    orv::SetMessageBoxHandler([&](HWND, const AnsiString& text, const AnsiString&, UINT) {
+      errors.push_back(text);
+      return IDOK;
+    });
+    TcxTextEdit* e = Add();
+    TcxTextEdit* other = Add(10, 60);
+    TRewritingValidator validator;
+    e->GetProperties()->SetValidateOnEnter(true);
+    e->GetProperties()->SetOnValidate(TcxEditValidateEvent(&validator, &TRewritingValidator::Validate));
+    ShowAndFocus(e);
+    Type("ab");
+    ASSERT_EQ(Log.Changes, 2);
+    if (c.leave) {
+      other->SetFocus();
+      Run();
+    } else {
+      Press(VK_RETURN);
+    }
+    EXPECT_EQ(errors, std::vector<AnsiString>{"refused."});
+    EXPECT_EQ(e->GetText(), "rewritten");
+    EXPECT_EQ(Log.Changes, 3) << "the rewritten text is a change";
+    e->GetProperties()->SetOnValidate(TcxEditValidateEvent());
+    e->SetFocus();
+    Run();
+    Type("x");
+    EXPECT_EQ(Log.Changes, 4) << "the typed change after the refusal";
+    e->Free();
+    other->Free();
+    orv::SetMessageBoxHandler(nullptr);
+  }
+}
