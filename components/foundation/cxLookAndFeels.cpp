@@ -7,7 +7,7 @@
 #include "platform/forms/Filer.h"
 #include "platform/forms/Published.h"
 #include "platform/windowing/User.h"
-#include "platform/windowing/UtilWindow.h"
+#include "platform/windowing/ListenerWindow.h"
 
 // ==== System palette ============================================================================
 
@@ -43,11 +43,12 @@ void TcxSystemPaletteChangedNotifier::NotifyPaletteChanged() {
 
 TcxSystemPaletteChangedListener::TcxSystemPaletteChangedListener() {
   AcquireOffice11Resources();
-  FWindow = AllocateHWnd(TWndMethod(this, &TcxSystemPaletteChangedListener::WndProc));
+  // A desktop torn down around the long-lived listener takes its window; a new one takes its place.
+  AllocateListenerHWnd(FWindow, TWndMethod(this, &TcxSystemPaletteChangedListener::WndProc));
 }
 
 TcxSystemPaletteChangedListener::~TcxSystemPaletteChangedListener() {
-  if (FWindow) DeallocateHWnd(FWindow);
+  DeallocateListenerHWnd(FWindow);
   ReleaseOffice11Resources();
 }
 
@@ -68,14 +69,8 @@ void TcxSystemPaletteChangedListener::SystemColorsChanged() {
 }
 
 void TcxSystemPaletteChangedListener::WndProc(TMessage& message) {
-  const HWND window = FWindow;
   if (message.Msg == WM_SYSCOLORCHANGE) SystemColorsChanged();
-  message.Result = DefWindowProc(window, message.Msg, message.WParam, message.LParam);
-  // The destructor takes the method off its window before destroying it, so a window dying here
-  // was destroyed from outside (a desktop torn down around the long-lived listener). A new one
-  // takes its place, or no colour change would ever be heard again.
-  if (message.Msg == WM_NCDESTROY)
-    FWindow = AllocateHWnd(TWndMethod(this, &TcxSystemPaletteChangedListener::WndProc));
+  message.Result = DefWindowProc(FWindow, message.Msg, message.WParam, message.LParam);
 }
 
 TcxSystemPaletteChangedListener* GetSystemPaletteChangedListener() { return gPaletteListener; }

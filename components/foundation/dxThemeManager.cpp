@@ -11,7 +11,7 @@
 #include "platform/runtime/AnsiString.h"
 #include "platform/windowing/Messages.h"
 #include "platform/windowing/User.h"
-#include "platform/windowing/UtilWindow.h"
+#include "platform/windowing/ListenerWindow.h"
 
 namespace {
 
@@ -295,11 +295,13 @@ void TdxThemeChangedNotificator::DoThemeChanged() {
 }
 
 TdxThemeChangedEventReceiver::TdxThemeChangedEventReceiver() {
-  FWindow = AllocateHWnd(TWndMethod(this, &TdxThemeChangedEventReceiver::MainWndProc));
+  // The receiver lives as long as the library stays bound, which may outlast the desktop's
+  // windows: a desktop torn down around it takes its window, and a new one takes its place.
+  AllocateListenerHWnd(FWindow, TWndMethod(this, &TdxThemeChangedEventReceiver::MainWndProc));
 }
 
 TdxThemeChangedEventReceiver::~TdxThemeChangedEventReceiver() {
-  if (FWindow) DeallocateHWnd(FWindow);
+  DeallocateListenerHWnd(FWindow);
   State().VisualStylesActive = false;
 }
 

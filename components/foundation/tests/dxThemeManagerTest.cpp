@@ -8,6 +8,7 @@
 #include "components/foundation/dxThemeManager.h"
 #include "platform/controls/Forms.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/windowing/Headless.h"
 #include "platform/windowing/Messages.h"
 #include "platform/windowing/User.h"
 
@@ -196,6 +197,32 @@ TEST_F(ThemeManager, TheDesktopsThemeChangeBroadcastReachesTheNotificators) {
   SendMessage(HWND_BROADCAST, WM_THEMECHANGED, 0, 0);
   EXPECT_EQ(log.size(), 1u);
   orv::BindThemeLibrary(&Library);
+}
+
+// The receiver's hidden window goes with every window of a desktop torn down around it, while
+// the receiver lives on as long as the library stays bound; the desktop's next theme broadcast
+// must still reach the notificators, and the visual-styles flag must follow it.
+TEST_F(ThemeManager, NotificatorsHearTheDesktopsThemeBroadcastAfterTheDesktopWasReset) {
+  std::vector<int> log;
+  ThemeListener listener;
+  listener.Log = &log;
+  listener.Id = 1;
+  NotificatorPtr n(new TdxThemeChangedNotificator);
+  n->SetOnThemeChanged(TNotifyEvent(&listener, &ThemeListener::Changed));
+  for (int reset = 0; reset < 2; ++reset) {
+    orv::headless::Reset();
+    FakeThemes::Active = reset;
+    SendMessage(HWND_BROADCAST, WM_THEMECHANGED, 0, 0);
+    EXPECT_EQ(log.size(), std::size_t(reset + 1)) << "after reset " << reset + 1;
+    EXPECT_EQ(IsVisualStyleActive(), reset == 1) << "after reset " << reset + 1;
+  }
+  // Unbinding the library still takes the receiver's window away.
+  const HWND window = GetThemeChangedEventReceiver()->GetWindow();
+  EXPECT_TRUE(IsWindow(window));
+  orv::BindThemeLibrary(nullptr);
+  EXPECT_FALSE(IsWindow(window));
+  orv::BindThemeLibrary(&Library);
+  orv::headless::Reset();
 }
 
 TEST_F(ThemeManager, NotificatorsRunInOrderAndLeaveWhenFreed) {
