@@ -6,6 +6,9 @@
 //   BM_CopyAndSortTwice   table -> memory dataset, sorted by COUNTRY, then by CITY
 //   BM_Copy               the copy alone
 //   BM_SortTwice          the two sorts alone, on a loaded dataset
+//   BM_FillPickLists      the program's pick lists (copy, two sorts, two walks into string lists,
+//                         the copy discarded) against reading the table's file with read() in
+//                         128 KiB chunks, measured right after each iteration (x_read)
 //   BM_PlainSortTwice     baseline: (country, city) pairs in a std::vector, stable-sorted by
 //                         collation sort keys made once per pass (the fastest plain way)
 //
@@ -19,11 +22,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
 #include "dbf/DsDatabase.h"
 #include "dbf/DsDbfTable.h"
+#include "memdata/PickLists.h"
 #include "memdata/RxMemDS.h"
 #include "platform/runtime/Collation.h"
 #include "tools/SyntheticTownTable.h"
@@ -237,5 +242,43 @@ void BM_WalkSortedCity(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
 }
 BENCHMARK(BM_WalkSortedCity)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Reads the whole file with read() in 128 KiB chunks; the bytes read.
+std::size_t ReadWholeFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return 0;
+  std::vector<char> chunk(128 << 10);
+  std::size_t total = 0;
+  for (;;) {
+    const ssize_t n = read(fd, chunk.data(), chunk.size());
+    if (n <= 0) break;
+    total += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  return total;
+}
+
+void BM_FillPickLists(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const auto count = static_cast<std::size_t>(state.range(0));
+  Components c(count);
+  const std::string file = (Folder().Path / Folder().TableFor(count)).string();
+  double own = 0, read = 0;
+  for (auto _ : state) {
+    TStringList countries, cities;
+    const auto t0 = Clock::now();
+    orv::FillCountryCityLists(c.Table, c.Memory, countries, cities);
+    own += std::chrono::duration<double>(Clock::now() - t0).count();
+    state.PauseTiming();
+    benchmark::DoNotOptimize(cities.GetCount());
+    const auto r0 = Clock::now();
+    benchmark::DoNotOptimize(ReadWholeFile(file));
+    read += std::chrono::duration<double>(Clock::now() - r0).count();
+    state.ResumeTiming();
+  }
+  state.counters["x_read"] = read > 0 ? own / read : 0;
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
+}
+BENCHMARK(BM_FillPickLists)->Arg(1000000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

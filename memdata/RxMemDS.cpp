@@ -10,6 +10,8 @@
 #include <new>
 #include <string_view>
 
+#include <sys/mman.h>
+
 #include "memdata/DBUtils.h"
 #include "platform/dataset/DBConsts.h"
 #include "platform/runtime/CodePages.h"
@@ -132,19 +134,19 @@ AnsiString KindName(TFieldKind kind) {
   }
 }
 
-// Sorts [begin, end) into `less`'s order, which must order first by the sixteen bytes that
+// Sorts [begin, end) into `less`'s order, which must order first by the eight bytes that
 // `byte(e, i)` gives (i = 0 most significant) and only then by anything else. The range is split
 // into runs of equal bytes, most significant first, in place (a counting pass and a pass of
-// swaps per byte); a small run, or one whose sixteen bytes are all equal, goes to std::sort.
+// swaps per byte); a small run, or one whose eight bytes are all equal, goes to std::sort.
 // Texts of a town table part by their first letters at once, where a comparison sort would
 // compare every name many times over.
-template <class T, class Byte16, class Less>
-void SortByLeadingBytes(T* begin, T* end, const Byte16& byte, const Less& less, int level = 0) {
+template <class T, class Byte8, class Less>
+void SortByLeadingBytes(T* begin, T* end, const Byte8& byte, const Less& less, int level = 0) {
   constexpr std::ptrdiff_t kSmall = 48;
   for (;;) {
     const std::ptrdiff_t n = end - begin;
     if (n < 2) return;
-    if (n <= kSmall || level >= 16) {
+    if (n <= kSmall || level >= 8) {
       std::sort(begin, end, less);
       return;
     }
@@ -273,7 +275,7 @@ void TRxMemoryData::ClearRecords() {
   // in the order of their places in memory, which a sort of the list has scattered.
   SortByLeadingBytes(records.data(), records.data() + records.size(),
                      [](const TMemoryRecord* r, int i) -> unsigned {
-                       return i < 8 ? (reinterpret_cast<std::uintptr_t>(r) >> (56 - 8 * i)) & 0xFF : 0;
+                       return (reinterpret_cast<std::uintptr_t>(r) >> (56 - 8 * i)) & 0xFF;
                      },
                      std::less<TMemoryRecord*>());
   for (TMemoryRecord* record : records) {
@@ -295,7 +297,8 @@ Byte* TRxMemoryData::AllocBlock() {
     if (FBlockChunks.empty() || FChunkUsed + FBlockSize > FChunkSize) {
       // Chunks grow with the table, up to 4 MB.
       FChunkSize = std::max(FBlockSize * 16, std::min<std::size_t>(std::size_t(4) << 20, FChunkSize * 2));
-      FBlockChunks.emplace_back(new Byte[FChunkSize]);
+      FBlockChunks.push_back(NewChunk(FChunkSize));
+      FChunkSize = FBlockChunks.back().get_deleter().Size;
       FChunkUsed = 0;
     }
     block = FBlockChunks.back().get() + FChunkUsed;
@@ -307,6 +310,34 @@ Byte* TRxMemoryData::AllocBlock() {
 
 void TRxMemoryData::ReleaseBlock(Byte* block) {
   if (block) FFreeBlocks.push_back(block);
+}
+
+TRxMemoryData::BlockChunk TRxMemoryData::NewChunk(std::size_t size) {
+  constexpr std::size_t kHugePage = std::size_t(2) << 20;
+  if (size >= kHugePage) {
+    // Mapped with room to start on a huge page's edge; the slack at both ends goes back.
+    const std::size_t length = (size + kHugePage - 1) / kHugePage * kHugePage;
+    void* mapped = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped != MAP_FAILED) {
+      auto* base = static_cast<Byte*>(mapped);
+      const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(base);
+      Byte* aligned = base + ((kHugePage - address % kHugePage) % kHugePage);
+      if (aligned > base) munmap(base, static_cast<std::size_t>(aligned - base));
+      Byte* end = base + length + kHugePage;
+      if (aligned + length < end) munmap(aligned + length, static_cast<std::size_t>(end - (aligned + length)));
+      // Only a hint: without huge pages the chunk works the same.
+      madvise(aligned, length, MADV_HUGEPAGE);
+      return BlockChunk(aligned, ChunkRelease{length, true});
+    }
+  }
+  return BlockChunk(new Byte[size], ChunkRelease{size, false});
+}
+
+void TRxMemoryData::ChunkRelease::operator()(Byte* chunk) const {
+  if (Mapped)
+    munmap(chunk, Size);
+  else
+    delete[] chunk;
 }
 
 void TRxMemoryData::ResetBlocks() {
@@ -351,7 +382,10 @@ Integer TRxMemoryData::IndexOfRecord(const TMemoryRecord* record) const {
 
 Integer TRxMemoryData::IndexOfID(Integer id) const {
   const Integer count = static_cast<Integer>(FRecords.size());
-  // The records around the cursor are the likely ones: the ring of buffers lies there.
+  // The cursor's own record is the likeliest (a walk asks for it at every step), then the ones
+  // around it: the ring of buffers lies there.
+  if (FRecordPos >= 0 && FRecordPos < count && FRecords[static_cast<std::size_t>(FRecordPos)]->FID == id)
+    return FRecordPos;
   const Integer from = std::clamp(FRecordPos - 64, 0, count);
   const Integer to = std::clamp(FRecordPos + 64, 0, count);
   for (Integer i = from; i < to; ++i)
@@ -618,10 +652,19 @@ TGetResult TRxMemoryData::GetRecord(TRecordBuffer buffer, TGetMode getMode, bool
     }
   }
   if (result == grOK) {
-    // A walk forward reads the records in list order: the record a few places on is fetched
-    // while this one is copied (their data lie in list order after a sort, the records do not).
+    // A walk forward reads the records in list order, which after a sort lie all over memory:
+    // the record two strides on and the data of the record one stride on are fetched while
+    // this one is copied.
     constexpr Integer kAhead = 8;
-    if (getMode == gmNext && FRecordPos + kAhead < count) __builtin_prefetch(FRecords[static_cast<std::size_t>(FRecordPos + kAhead)]);
+    if (getMode == gmNext) {
+      if (FRecordPos + 2 * kAhead < count) __builtin_prefetch(FRecords[static_cast<std::size_t>(FRecordPos + 2 * kAhead)]);
+      if (FRecordPos + kAhead < count) {
+        const Byte* data = FRecords[static_cast<std::size_t>(FRecordPos + kAhead)]->FData;
+        // A block need not start on a cache line: its last byte may lie on a line of its own.
+        for (Integer line = 0; line < FRecordSize; line += 64) __builtin_prefetch(data + line);
+        __builtin_prefetch(data + FRecordSize - 1);
+      }
+    }
     CopyRecordToBuffer(*FRecords[static_cast<std::size_t>(FRecordPos)], buffer);
     GetCalcFields(buffer);
   } else if (result == grError && doCheck) {
@@ -1217,12 +1260,11 @@ class SortColumn {
     return std::string_view(FKeys.data() + FStarts[i], FStarts[i + 1] - FStarts[i]);
   }
 
-  // The first sixteen bytes of the value's order as two unsigned numbers: two values whose
-  // prefixes differ compare as their prefixes do. For numbers the first is the whole order.
-  // `complete` tells whether the prefix holds the whole order, so that equal prefixes are equal
-  // values.
-  void Prefix(std::size_t i, std::uint64_t& high, std::uint64_t& low, bool& complete) const {
-    high = low = 0;
+  // The first eight bytes of the value's order as an unsigned number: two values whose prefixes
+  // differ compare as their prefixes do. For numbers it is the whole order. `complete` tells
+  // whether the prefix holds the whole order, so that equal prefixes are equal values.
+  void Prefix(std::size_t i, std::uint64_t& prefix, bool& complete) const {
+    prefix = 0;
     complete = true;
     if (!FPresent[i]) return;
     switch (FKind) {
@@ -1230,31 +1272,27 @@ class SortColumn {
         // Padding with zero bytes keeps a key below every longer key it begins (no key byte is
         // zero).
         const std::string_view key = Key(i);
-        Byte bytes[16] = {};
-        std::memcpy(bytes, key.data(), std::min<std::size_t>(key.size(), 16));
-        std::memcpy(&high, bytes, 8);
-        std::memcpy(&low, bytes + 8, 8);
-        if constexpr (std::endian::native == std::endian::little) {
-          high = __builtin_bswap64(high);
-          low = __builtin_bswap64(low);
-        }
-        complete = key.size() <= 16;
+        Byte bytes[8] = {};
+        std::memcpy(bytes, key.data(), std::min<std::size_t>(key.size(), 8));
+        std::memcpy(&prefix, bytes, 8);
+        if constexpr (std::endian::native == std::endian::little) prefix = __builtin_bswap64(prefix);
+        complete = key.size() <= 8;
         return;
       }
       case kInteger:
-        high = static_cast<std::uint64_t>(FIntegers[i]) ^ (std::uint64_t(1) << 63);
+        prefix = static_cast<std::uint64_t>(FIntegers[i]) ^ (std::uint64_t(1) << 63);
         return;
       case kFloat: {
         double d = FFloats[i];
         // A NaN would break the order the sort relies on: it counts as above every number.
         if (std::isnan(d)) {
-          high = ~std::uint64_t(0);
+          prefix = ~std::uint64_t(0);
           return;
         }
         if (d == 0) d = 0;  // -0 and +0 are equal
         std::uint64_t bits;
         std::memcpy(&bits, &d, 8);
-        high = bits >> 63 ? ~bits : bits | (std::uint64_t(1) << 63);
+        prefix = bits >> 63 ? ~bits : bits | (std::uint64_t(1) << 63);
         return;
       }
       case kNone:
@@ -1356,9 +1394,9 @@ void TRxMemoryData::SortRecords() {
   constexpr std::uint32_t kPresent = 1u << 31;   // the first field has a value
   constexpr std::uint32_t kComplete = 1u << 30;  // the prefix is the value's whole order
   constexpr std::uint32_t kIndex = kComplete - 1;
+  // Sixteen bytes each: a million of them are sorted while the records' data are all in memory.
   struct Entry {
-    std::uint64_t High;
-    std::uint64_t Low;
+    std::uint64_t Prefix;
     std::uint32_t Place;  // the record's list place, below kPresent and kComplete
     Integer ID;
     std::uint32_t Index() const { return Place & kIndex; }
@@ -1371,9 +1409,9 @@ void TRxMemoryData::SortRecords() {
   for (std::size_t i = 0; i < count; ++i) {
     Entry& e = order[i];
     e.ID = FRecords[i]->FID;
-    e.High = e.Low = 0;
+    e.Prefix = 0;
     bool complete = true;
-    if (first) first->Prefix(i, e.High, e.Low, complete);
+    if (first) first->Prefix(i, e.Prefix, complete);
     e.Place = static_cast<std::uint32_t>(i) | (first && first->Present(i) ? kPresent : 0) |
               (complete ? kComplete : 0);
   }
@@ -1381,8 +1419,7 @@ void TRxMemoryData::SortRecords() {
   // reversed, ties included.
   const auto less = [&](const Entry& a, const Entry& b) {
     if (a.Present() != b.Present()) return b.Present();
-    if (a.High != b.High) return a.High < b.High;
-    if (a.Low != b.Low) return a.Low < b.Low;
+    if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
     if (a.Present() && !(a.Complete() && b.Complete())) {
       if (const int r = first->Key(a.Index()).compare(first->Key(b.Index()))) return r < 0;
     }
@@ -1394,53 +1431,17 @@ void TRxMemoryData::SortRecords() {
   Entry* const present = std::partition(order.data(), order.data() + count, [](const Entry& e) { return !e.Present(); });
   std::sort(order.data(), present, less);
   SortByLeadingBytes(present, order.data() + count, [](const Entry& e, int i) -> unsigned {
-    return i < 8 ? (e.High >> (56 - 8 * i)) & 0xFF : (e.Low >> (120 - 8 * i)) & 0xFF;
+    return (e.Prefix >> (56 - 8 * i)) & 0xFF;
   }, less);
   columns.clear();
   if (FDescendingSort) std::reverse(order.begin(), order.end());
-  std::vector<std::uint32_t> from(count);
-  for (std::size_t i = 0; i < count; ++i) from[i] = order[i].Index();
-  order = {};
+  // Only the list is reordered: the records keep their data blocks where they lie. A walk of
+  // the sorted list fetches the records ahead of it (GetRecord), which costs less than moving
+  // every block into list order would.
   std::vector<TMemoryRecord*> sorted(count);
-  for (std::size_t i = 0; i < count; ++i) sorted[i] = FRecords[from[i]];
-  PlaceDataInListOrder(from, sorted);
+  for (std::size_t i = 0; i < count; ++i) sorted[i] = FRecords[order[i].Index()];
+  order = {};
   FRecords.swap(sorted);
-}
-
-void TRxMemoryData::PlaceDataInListOrder(const std::vector<std::uint32_t>& from,
-                                         const std::vector<TMemoryRecord*>& sorted) {
-  // The records' data blocks swap contents so that the record going to place i takes the block
-  // of the record now at place i: a walk of the sorted list then reads memory in order rather
-  // than all over it. The contents move along the permutation's cycles, one block held aside.
-  const std::size_t count = from.size();
-  std::vector<Byte*> blocks(count);
-  for (std::size_t i = 0; i < count; ++i) blocks[i] = FRecords[i]->FData;
-  std::vector<bool> done(count);
-  std::unique_ptr<Byte[]> held(new Byte[FBlockSize]);
-  constexpr int kAhead = 8;
-  for (std::size_t start = 0; start < count; ++start) {
-    if (done[start] || from[start] == start) continue;
-    std::memcpy(held.get(), blocks[start], FBlockSize);
-    // The blocks a few steps further along the cycle are fetched while this one moves.
-    std::size_t ahead = start;
-    for (int k = 0; k < kAhead; ++k) ahead = from[ahead];
-    std::size_t at = start;
-    for (;;) {
-      done[at] = true;
-      const std::size_t source = from[at];
-      // A block need not start on a cache line: its last byte may lie on a line of its own.
-      for (std::size_t line = 0; line < FBlockSize; line += 64) __builtin_prefetch(blocks[ahead] + line);
-      __builtin_prefetch(blocks[ahead] + FBlockSize - 1);
-      ahead = from[ahead];
-      if (source == start) {
-        std::memcpy(blocks[at], held.get(), FBlockSize);
-        break;
-      }
-      std::memcpy(blocks[at], blocks[source], FBlockSize);
-      at = source;
-    }
-  }
-  for (std::size_t i = 0; i < count; ++i) sorted[i]->FData = blocks[i];
 }
 
 // Published properties, read and written by form descriptions.

@@ -186,10 +186,6 @@ class TRxMemoryData : public TDataSet {
   // slot of a data block.
   static void StoreValue(Byte* data, const Slot& slot, const void* buffer, Integer dataSize);
   bool RecordFilter();
-  // Gives the records' data blocks new places after a sort: the record going to list place i,
-  // sorted[i] (now at place from[i]), takes the block of the record now at place i, with its
-  // own contents.
-  void PlaceDataInListOrder(const std::vector<std::uint32_t>& from, const std::vector<TMemoryRecord*>& sorted);
   void CopyRecordToBuffer(const TMemoryRecord& record, TRecordBuffer buffer) const;
   void CopyBufferToRecord(TRecordBuffer buffer, TMemoryRecord& record) const;
   void SetAutoIncFields(TRecordBuffer buffer);
@@ -218,7 +214,16 @@ class TRxMemoryData : public TDataSet {
   Integer FBookmarkOffset = 0;
   Integer FBlobOffset = 0;
   Integer FRecordBufferSize = 0;
-  std::vector<std::unique_ptr<Byte[]>> FBlockChunks;
+  // Large chunks are mapped on their own and asked for in huge pages: a walk of a sorted list
+  // jumps between records all over them.
+  struct ChunkRelease {
+    std::size_t Size = 0;
+    bool Mapped = false;
+    void operator()(Byte* chunk) const;
+  };
+  using BlockChunk = std::unique_ptr<Byte, ChunkRelease>;
+  static BlockChunk NewChunk(std::size_t size);
+  std::vector<BlockChunk> FBlockChunks;
   std::vector<Byte*> FFreeBlocks;
   std::size_t FBlockSize = 0;
   std::size_t FChunkUsed = 0;
