@@ -338,6 +338,53 @@ Byte TDsCustomHandle::GetCurrent(Byte* buffer, orv::TDsRecordInfo* info) {
   return AcceptRecord() ? dsErrNone : dsErrEndOfFile;
 }
 
+Byte TDsCustomHandle::ScanVisible(Integer& at, Byte** records, Integer* recNos, Integer max, Integer& got) {
+  got = 0;
+  const Integer count = GetRecordCount();
+  // The same steps as GetNext's, the filter's record test passing over what it rejects.
+  const bool tested = FFilter && FFilter->HasRecordTest();
+  orv::TDsRecordInfo local;
+  while (got < max) {
+    if (at >= count) {
+      at = count + 1;
+      return got > 0 ? dsErrNone : dsErrEndOfFile;
+    }
+    const Integer n = at + 1;
+    if (!BlockHolds(n)) {
+      if (got > 0) return dsErrNone;
+      // Large blocks, as a scan that skips hidden records reads.
+      const Byte code = FetchRecord(n, dirForward, dsErrEndOfFile, true);
+      if (code != dsErrNone) {
+        at = n;
+        return code;
+      }
+    }
+    at = n;
+    FCurrentRecord = BlockRecord(n);
+    if (tested) {
+      const Integer last = std::min(count, FBlockFirst + FBlockCount - 1);
+      const Integer rejected = FFilter->SkipRejected(FCurrentRecord, last - n + 1, GetRecordSize());
+      if (rejected > 0) {
+        at = n + rejected - 1;
+        continue;
+      }
+    }
+    FillInfo(n, &local);
+    if (Visible(local)) {
+      records[got] = FCurrentRecord;
+      recNos[got] = n;
+      ++got;
+    }
+  }
+  return dsErrNone;
+}
+
+void TDsCustomHandle::EndScan() {
+  if (FCursor >= 1 && FCursor <= GetRecordCount() && FetchRecord(FCursor, dirForward, dsErrEndOfFile) == dsErrNone)
+    return;
+  FCurrentRecord = nullptr;
+}
+
 // ---- writes ----
 
 Byte TDsCustomHandle::WriteAt(Int64 offset, const void* bytes, Integer count) {

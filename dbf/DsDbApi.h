@@ -195,6 +195,13 @@ class TDsCustomHandle {
   // Re-reads the cursor's record: 30 after the last, 29 before the first, dsErrRecordDeleted
   // on a deleted record while deleted ones are hidden, 30 when the filter rejects it.
   Byte GetCurrent(Byte* buffer, orv::TDsRecordInfo* info = nullptr);
+  // A scan of many records that leaves the cursor alone: from the record after `at` on, the
+  // records GetNext would reach, up to `max` of them, as pointers into the block with their
+  // record numbers (`got` of them); `at` moves to the last one looked at. A batch stops where
+  // the block ends, so that its pointers stay valid until the next call. 0 (with `got` 0 at
+  // the end: dsErrEndOfFile) or a read error. EndScan makes the cursor's record current again.
+  Byte ScanVisible(Integer& at, Byte** records, Integer* recNos, Integer max, Integer& got);
+  void EndScan();
 
   // ---- the block (for tests and diagnostics) ----
   Integer GetBlockCapacity() const { return FBlockCapacity; }

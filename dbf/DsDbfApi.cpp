@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dbf/DsDbUtils.h"
+#include "platform/dataset/FieldDirectRead.h"
 #include "platform/runtime/FileSystem.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -499,6 +500,33 @@ bool TDbfField::ReadFloat(const Byte* record, double& value) const {
   if (isNull) return false;
   value = v;
   return true;
+}
+
+void TDbfField::ReadStoredTexts(const Byte* const* records, Integer count, TFieldStoredText* texts) const {
+  const Byte* table = FReadTableKnown && GetCodePage() == FReadTableCodePage ? FReadTable : ReadTable();
+  for (Integer i = 0; i < count; ++i) {
+    const Byte* p = records[i] + FOffset;
+    texts[i].Bytes = p;
+    texts[i].Length = StoredTextLength(p, FLength);
+    texts[i].Table = table;
+  }
+}
+
+void TDbfField::ReadFloats(const Byte* const* records, Integer count, double* values, bool* assigned) const {
+  // The layout the word reader takes (decimals 1..7), else ReadFloat's other steps.
+  const bool laidOut = (FLetter == 'N' || FLetter == 'F') && FDecimals >= 1 && FDecimals <= 7;
+  const double power = laidOut ? orv::DbfDecimalPowers[FDecimals] : 1;
+  for (Integer i = 0; i < count; ++i) {
+    // ReadFloat's steps, the common layout tried first.
+    const Byte* record = records[i];
+    Int64 scaled = 0;
+    if (laidOut && orv::DbfReadLaidOutScaled(record + FOffset, FLength, FDecimals, scaled)) {
+      values[i] = double(scaled) / power;
+      assigned[i] = true;
+    } else {
+      assigned[i] = ReadFloat(record, values[i]);
+    }
+  }
 }
 
 bool TDbfField::GetCurrency(const Byte* record, Currency& value) const {

@@ -59,6 +59,7 @@
 enum TDbfLevel : Byte { dlUnknown, dlDBaseIII, dlDBaseIV, dlDBaseV, dlDBaseVII, dlFoxPro };
 
 class TDbfHeader;
+struct TFieldStoredText;
 
 namespace orv {
 // The value of a number field's bytes ("N", "F") when they hold the usual form (blanks, a sign,
@@ -177,6 +178,10 @@ class TDbfField : public TDsCustomField {
   // table that turns each into the text's character (nil: the bytes are the text). False for a
   // null value. A caller copying the text translates as it copies.
   bool ReadStoredText(const Byte* record, const Byte*& bytes, Integer& length, const Byte*& table) const;
+  // The two reads above over `count` records at once (a column of a bulk load): entry i for
+  // records[i], a null text with the Length -1, a null number with assigned[i] false.
+  void ReadStoredTexts(const Byte* const* records, Integer count, TFieldStoredText* texts) const;
+  void ReadFloats(const Byte* const* records, Integer count, double* values, bool* assigned) const;
 
   // Whether the field's content lies in the memo file ("M", "G", "P", and "B" but for the
   // FoxPro double).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "dbf/DsDatabase.h"
@@ -49,6 +50,14 @@ bool DirectFloat(const void* source, TRecordBuffer record, double& value) {
   return static_cast<const TDbfField*>(source)->ReadFloat(record, value);
 }
 
+void DirectStoredTexts(const void* source, const TRecordBuffer* records, Integer count, TFieldStoredText* texts) {
+  static_cast<const TDbfField*>(source)->ReadStoredTexts(records, count, texts);
+}
+
+void DirectFloats(const void* source, const TRecordBuffer* records, Integer count, double* values, bool* assigned) {
+  static_cast<const TDbfField*>(source)->ReadFloats(records, count, values, assigned);
+}
+
 bool FindDirectRead(TDataSet* dataSet, TField* field, TFieldDirectRead& read) {
   auto* table = static_cast<TDsDbfTable*>(dataSet);
   TDsCustomHandle* handle = table->GetHandle();
@@ -64,14 +73,58 @@ bool FindDirectRead(TDataSet* dataSet, TField* field, TFieldDirectRead& read) {
   if (letter == 'C' && c == TStringField::StaticClass() && field->GetDataSize() >= dbfField->GetLength()) {
     read.Text = DirectText;
     read.StoredText = DirectStoredText;
+    read.StoredTexts = DirectStoredTexts;
   } else if ((letter == 'N' || letter == 'F') && dbfField->GetDataSize() == Integer(sizeof(double)) &&
              (c == TFloatField::StaticClass() || c == TCurrencyField::StaticClass())) {
     read.Float = DirectFloat;
+    read.Floats = DirectFloats;
   } else {
     return false;
   }
   read.Source = dbfField;
   return true;
+}
+
+// The records Next would make current, straight from the handle's read-ahead blocks: the scan
+// keeps its own place, so the table's cursor and buffers stay as they were.
+class TDbfBulkRead final : public TDataSetBulkRead {
+ public:
+  TDbfBulkRead(TDsCustomHandle* handle, Integer first) : FHandle(handle), FAt(first - 1) {}
+  ~TDbfBulkRead() override { FHandle->EndScan(); }
+
+  Integer NextRecords(TRecordBuffer* records, Integer max) override {
+    if (Integer(FRecNos.size()) < max) FRecNos.resize(std::size_t(max));
+    Integer got = 0;
+    const Byte code = FHandle->ScanVisible(FAt, records, FRecNos.data(), max, got);
+    // A read error raises as the table's own record read does.
+    if (code != dsErrNone && code != dsErrEndOfFile) DsCheck(code);
+    return got;
+  }
+
+  bool IsBookmarkOf(Integer i, const TBookmarkStr& bookmark) const override {
+    return bookmark.size() >= sizeof(Integer) && LoadInt(reinterpret_cast<const Byte*>(bookmark.data())) == FRecNos[std::size_t(i)];
+  }
+
+  Integer RemainingBound() const override { return std::max<Integer>(FHandle->GetRecordCount() - FAt, 0); }
+
+ private:
+  TDsCustomHandle* FHandle;
+  Integer FAt;
+  std::vector<Integer> FRecNos;
+};
+
+// A bulk read where reading the records one by one would show nothing more: no scroll handler
+// to call per record, no calculated or lookup field to compute per record.
+std::unique_ptr<TDataSetBulkRead> FindBulkRead(TDataSet* dataSet) {
+  auto* table = static_cast<TDsDbfTable*>(dataSet);
+  TDsCustomHandle* handle = table->GetHandle();
+  if (!handle || table->GetBeforeScroll() || table->GetAfterScroll()) return nullptr;
+  const TFields& fields = table->GetFields();
+  for (Integer i = 0; i < fields.GetCount(); ++i)
+    if (IsCalculatedKind(fields.GetField(i))) return nullptr;
+  const TBookmarkStr bookmark = table->GetBookmarkStr();
+  if (bookmark.size() < sizeof(Integer)) return nullptr;
+  return std::make_unique<TDbfBulkRead>(handle, LoadInt(reinterpret_cast<const Byte*>(bookmark.data())));
 }
 
 // DsCheck for a memo read: a failure of a table whose memo file is missing says which file.
@@ -87,7 +140,8 @@ void DsCheckMemoCode(TDsCustomHandle* handle, Byte code) {
 }  // namespace
 
 TDsDbfTable::TDsDbfTable(TComponent* owner) : TDataSet(owner) {
-  static const bool registered = (RegisterFieldDirectRead(StaticClass(), FindDirectRead), true);
+  static const bool registered =
+      (RegisterFieldDirectRead(StaticClass(), FindDirectRead), RegisterDataSetBulkRead(StaticClass(), FindBulkRead), true);
   (void)registered;
 }
 

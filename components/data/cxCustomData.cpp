@@ -796,7 +796,8 @@ void TcxCustomDataController::ReadRecords() {
         provider->LoadRecordHandles();
       } else {
         std::unique_ptr<TcxValueDefReader, orv::FreeDeleter> reader(provider->CreateValueDefReader());
-        while (!provider->IsEOF()) {
+        const Boolean read = !provider->IsEOF() && provider->ReadRecordsInBulk(FDataStorage, reader.get());
+        while (!read && !provider->IsEOF()) {
           const Integer recordIndex = FDataStorage->AddRecord();
           FDataStorage->FillRecord(recordIndex, reader.get());
           AfterReadRecord(recordIndex);

@@ -657,6 +657,12 @@ class TcxCustomDataProvider : public TObject {
   virtual Variant GetValue(Integer recordIndex, TcxCustomDataField* field);
   // The reader a reload fills records with; the base reads nothing (every value Null).
   virtual TcxValueDefReader* CreateValueDefReader();
+  // A reload's reading of every record from the first (the provider standing on it, not at its
+  // end) in one go instead of record by record: False when this provider has no such road now,
+  // and nothing was read. Where True, the storage holds the records the record-by-record walk
+  // would have appended (AfterReadRecord's work done) and the source is past its end as far as
+  // RestorePos can tell.
+  virtual Boolean ReadRecordsInBulk(TcxDataStorage* storage, TcxValueDefReader* reader) { return false; }
   virtual Integer InsertRecord(Integer recordIndex);
   virtual void LoadDataBuffer() {}
   // Null before a value, two nulls equal, values by the field's value type.

@@ -445,6 +445,43 @@ Boolean TcxValueDefDBReader::ProvideStoredText(TcxValueDef* def, TStoredText& te
   return true;
 }
 
+Boolean TcxValueDefDBReader::ProvidesColumn(TcxValueDef* def) {
+  const TFieldRead& read = Resolve(def);
+  if (read.Kind == kReadText) return read.Direct.StoredTexts != nullptr;
+  if (read.Kind == kReadFloat) return read.Direct.Floats != nullptr;
+  return false;
+}
+
+void TcxValueDefDBReader::ProvideStoredTexts(TcxValueDef* def, Byte* const* records, Integer count, TStoredText* texts) {
+  const TFieldRead& read = Resolve(def);
+  auto* field = static_cast<TStringField*>(read.Field);
+  if (FColumnTexts.size() < std::size_t(count)) FColumnTexts.resize(std::size_t(count));
+  TFieldStoredText* stored = FColumnTexts.data();
+  read.Direct.StoredTexts(read.Direct.Source, records, count, stored);
+  // Trimmed as ProvideStoredText trims.
+  const bool trim = field->GetFixedChar() && field->GetTransliterate();
+  for (Integer i = 0; i < count; ++i) {
+    Integer length = stored[i].Length;
+    const Byte* bytes = stored[i].Bytes;
+    const Byte* table = stored[i].Table;
+    if (trim && length > 0) {
+      if (table)
+        while (length > 0 && table[bytes[length - 1]] == ' ') --length;
+      else
+        while (length > 0 && bytes[length - 1] == ' ') --length;
+    }
+    texts[i].Bytes = bytes;
+    texts[i].Length = stored[i].Length < 0 ? -1 : length;
+    texts[i].Table = table;
+  }
+}
+
+void TcxValueDefDBReader::ProvideFloatValues(TcxValueDef* def, Byte* const* records, Integer count, double* values,
+                                             bool* assigned) {
+  const TFieldRead& read = Resolve(def);
+  read.Direct.Floats(read.Direct.Source, records, count, values, assigned);
+}
+
 Boolean TcxValueDefDBReader::ProvideFloatValue(TcxValueDef* def, double& value) {
   const TFieldRead& read = Resolve(def);
   if (read.Direct.Float)

@@ -149,6 +149,12 @@ class TcxValueDefDBReader : public TcxValueDefReader {
   Boolean ProvidesStoredText(TcxValueDef* def) override;
   Boolean ProvideStoredText(TcxValueDef* def, TStoredText& text) override;
   void StartRecord() override;
+  // Column reads of records a bulk read of the dataset hands out (TDataSetBulkRead), where the
+  // field's dataset offers them.
+  Boolean ProvidesColumn(TcxValueDef* def) override;
+  void ProvideStoredTexts(TcxValueDef* def, Byte* const* records, Integer count, TStoredText* texts) override;
+  void ProvideFloatValues(TcxValueDef* def, Byte* const* records, Integer count, double* values,
+                          bool* assigned) override;
 
  private:
   // A definition's dataset field and how it is read, found on the definition's first read: a
@@ -186,6 +192,8 @@ class TcxValueDefDBReader : public TcxValueDefReader {
   bool FRecordPerFill = false;
   // A stored text's bytes where the field offers no direct read of them.
   AnsiString FText;
+  // A column of stored texts as the dataset gives them, before trimming.
+  std::vector<TFieldStoredText> FColumnTexts;
 };
 
 // ==== Data link ==============================================================================
@@ -261,6 +269,14 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   void SavePos() override;
   void RestorePos() override;
   void RecordRead(Integer recordIndex) override;
+  // The bulk road of a reload: where the dataset offers a bulk read (TDataSetBulkRead) and the
+  // storage can fill every definition a column at a time from it. Taken only where reading
+  // record by record would show nothing more: the dataset hands out its records without making
+  // each current (no scroll or calculation handler runs per record), no record keys (the
+  // saved position is found by the bookmark), no detail (positioned for its master), and no
+  // display texts kept (what OnGetText gives). RecordRead's work is done from the bulk read's
+  // bookmarks; RestorePos then puts the dataset back on the saved record as after a walk.
+  Boolean ReadRecordsInBulk(TcxDataStorage* storage, TcxValueDefReader* reader) override;
 
   // Locks.
   void LockLocate() override;

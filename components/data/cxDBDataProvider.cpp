@@ -387,6 +387,35 @@ void TcxDBDataProvider::RecordRead(Integer recordIndex) {
   }
 }
 
+Boolean TcxDBDataProvider::ReadRecordsInBulk(TcxDataStorage* storage, TcxValueDefReader* reader) {
+  TcxDBDataController* controller = DataController();
+  if (!FPositionSaved || FSavedBookmark.empty() || controller->HasRecordKeys() || controller->IsDetailMode() ||
+      !storage->CanFillColumns(reader))
+    return false;
+  std::unique_ptr<TDataSetBulkRead> bulk = FindDataSetBulkRead(GetDataSet());
+  if (!bulk) return false;
+  storage->ReserveRecords(bulk->RemainingBound());
+  // Batches of a size whose columns stay in the processor's cache while they are stored.
+  constexpr Integer kBatch = 256;
+  Byte* records[kBatch];
+  for (;;) {
+    const Integer count = bulk->NextRecords(records, kBatch);
+    if (count == 0) break;
+    const Integer first = storage->GetStoredRecordCount();
+    storage->AddFilledRecords(records, count, reader);
+    // As RecordRead for each record.
+    FReadCount = first + count;
+    if (FSavedRecordIndex == -1)
+      for (Integer i = 0; i < count; ++i)
+        if (bulk->IsBookmarkOf(i, FSavedBookmark)) {
+          FSavedRecordIndex = first + i;
+          FCurrentRecordIndex = first + i;
+          break;
+        }
+  }
+  return true;
+}
+
 void TcxDBDataProvider::RestorePos() {
   TDataSet* dataSet = GetDataSet();
   // Where the dataset stands relative to the saved record, while that is known.

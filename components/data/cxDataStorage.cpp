@@ -1067,6 +1067,15 @@ struct TcxDataStorage::TLoad {
   // The fill of the records of this load, made for this reader on its first record.
   TcxValueDefReader* PlanReader = nullptr;
   std::vector<TFill> Plan;
+  // Whether the plan's every definition is read a column at a time, and whether it writes every
+  // slot of a record.
+  bool Columns = false;
+  bool FillsEverySlot = false;
+  // One column's values of a batch (AddFilledRecords).
+  std::vector<TcxValueDefReader::TStoredText> ColumnTexts;
+  std::vector<double> ColumnFloats;
+  std::unique_ptr<bool[]> ColumnAssigned;
+  std::size_t ColumnAssignedSize = 0;
 };
 
 TcxDataStorage::TcxDataStorage() : FLoad(std::make_unique<TLoad>()) {
@@ -1509,34 +1518,121 @@ void TcxDataStorage::FinishLoading() {
   FLoad->Caches.clear();
 }
 
-void TcxDataStorage::FillLoadedRecord(Byte* buffer, TcxValueDefReader* reader) {
+void TcxDataStorage::PlanLoad(TcxValueDefReader* reader) {
   using TStep = TLoad::TStep;
-  if (FLoad->PlanReader != reader) {
-    // Resolved once per load: which definitions take a value, into which slot, and how.
-    FLoad->Plan.clear();
-    FLoad->Caches.clear();
-    for (TcxValueDef* def : FValueDefs->FItems) {
-      if (reader->SkipsValueDef(def)) continue;
-      TcxValueDef* slotDef = SlotDef(0, def);
-      if (!slotDef) continue;
-      TStep step = TStep::Variant;
-      const TClass type = slotDef->FValueTypeClass;
-      if (!slotDef->FTextStored) {
-        if (type == TcxStringValueType::StaticClass() && reader->ProvidesStoredText(def))
-          step = TStep::StoredText;
-        else if (type == TcxStringValueType::StaticClass() && reader->ProvidesTextValue(def))
-          step = TStep::Text;
-        else if (type == TcxFloatValueType::StaticClass() && reader->ProvidesFloatValue(def))
-          step = TStep::Float;
+  if (FLoad->PlanReader == reader) return;
+  // Resolved once per load: which definitions take a value, into which slot, and how.
+  FLoad->Plan.clear();
+  FLoad->Caches.clear();
+  FLoad->Columns = true;
+  for (TcxValueDef* def : FValueDefs->FItems) {
+    if (reader->SkipsValueDef(def)) continue;
+    TcxValueDef* slotDef = SlotDef(0, def);
+    if (!slotDef) continue;
+    TStep step = TStep::Variant;
+    const TClass type = slotDef->FValueTypeClass;
+    if (!slotDef->FTextStored) {
+      if (type == TcxStringValueType::StaticClass() && reader->ProvidesStoredText(def))
+        step = TStep::StoredText;
+      else if (type == TcxStringValueType::StaticClass() && reader->ProvidesTextValue(def))
+        step = TStep::Text;
+      else if (type == TcxFloatValueType::StaticClass() && reader->ProvidesFloatValue(def))
+        step = TStep::Float;
+    }
+    FLoad->Plan.push_back({def, slotDef, step});
+    if (step == TStep::Text || step == TStep::StoredText) {
+      FLoad->Plan.back().Cache = int(FLoad->Caches.size());
+      FLoad->Caches.emplace_back();
+    }
+    if ((step != TStep::StoredText && step != TStep::Float) || !reader->ProvidesColumn(def)) FLoad->Columns = false;
+  }
+  // Whether the fill writes every slot of a record (and each once), so that a new buffer needs
+  // no zeroing but its flags.
+  std::vector<TcxValueDef*> slots;
+  for (const TLoad::TFill& fill : FLoad->Plan) slots.push_back(fill.SlotDef);
+  std::sort(slots.begin(), slots.end());
+  FLoad->FillsEverySlot = std::adjacent_find(slots.begin(), slots.end()) == slots.end() &&
+                          Integer(slots.size()) == FValueDefs->BufferedCount();
+  FLoad->PlanReader = reader;
+}
+
+Boolean TcxDataStorage::CanFillColumns(TcxValueDefReader* reader) {
+  if (!FLoad->Loading) return false;
+  PlanLoad(reader);
+  return FLoad->Columns;
+}
+
+void TcxDataStorage::ReserveRecords(Integer more) {
+  if (more > 0) FRecords.reserve(FRecords.size() + std::size_t(more));
+}
+
+void TcxDataStorage::AddFilledRecords(Byte* const* records, Integer count, TcxValueDefReader* reader) {
+  using TStep = TLoad::TStep;
+  if (count <= 0) return;
+  PlanLoad(reader);
+  const std::size_t size = std::size_t(FValueDefs->GetRecordSize());
+  const std::size_t n = std::size_t(count);
+  // The batch's buffers lie one after the other in the loading blocks, packed as NewLoadBuffer
+  // lays them.
+  Byte* block = FLoad->Allocate(size * n, 1);
+  if (FLoad->FillsEverySlot && !FKeepRecordIDs) {
+    for (std::size_t i = 0; i < n; ++i) block[i * size] = 0;
+  } else {
+    std::memset(block, 0, size * n);
+  }
+  // Column by column: one definition's values of the whole batch in one read, then stored.
+  FLoad->ColumnTexts.resize(n);
+  FLoad->ColumnFloats.resize(n);
+  if (FLoad->ColumnAssignedSize < n) {
+    FLoad->ColumnAssigned = std::make_unique<bool[]>(n);
+    FLoad->ColumnAssignedSize = n;
+  }
+  for (const TLoad::TFill& fill : FLoad->Plan) {
+    TcxValueDef* slotDef = fill.SlotDef;
+    Byte* slot = block + slotDef->FOffset;
+    if (fill.Step == TStep::StoredText) {
+      TcxValueDefReader::TStoredText* texts = FLoad->ColumnTexts.data();
+      reader->ProvideStoredTexts(fill.Def, records, count, texts);
+      for (std::size_t i = 0; i < n; ++i, slot += size) {
+        const TcxValueDefReader::TStoredText& text = texts[i];
+        if (text.Length < 0) {
+          slot[0] = 0;
+          StorePointer(slot + 1, nullptr);
+        } else {
+          if (std::size_t(text.Length) <= kInlineTextMax)
+            StoreInlineText(slot + 1, text);
+          else
+            StorePointer(slot + 1, FLoad->TextCell(text, fill.Cache));
+          slot[0] = 1;
+        }
       }
-      FLoad->Plan.push_back({def, slotDef, step});
-      if (step == TStep::Text || step == TStep::StoredText) {
-        FLoad->Plan.back().Cache = int(FLoad->Caches.size());
-        FLoad->Caches.emplace_back();
+    } else {
+      double* values = FLoad->ColumnFloats.data();
+      bool* assigned = FLoad->ColumnAssigned.get();
+      reader->ProvideFloatValues(fill.Def, records, count, values, assigned);
+      for (std::size_t i = 0; i < n; ++i, slot += size) {
+        if (assigned[i]) {
+          Store(slot + 1, values[i]);
+          slot[0] = 1;
+        } else {
+          slot[0] = 0;
+          std::memset(slot + 1, 0, sizeof(double));
+        }
       }
     }
-    FLoad->PlanReader = reader;
   }
+  const std::size_t first = FRecords.size();
+  FRecords.resize(first + n);
+  for (std::size_t i = 0; i < n; ++i) {
+    Byte* buffer = block + i * size;
+    FRecords[first + i] = buffer;
+    if (FKeepRecordIDs) GiveRecordID(buffer);
+  }
+}
+
+void TcxDataStorage::FillLoadedRecord(Byte* buffer, TcxValueDefReader* reader) {
+  using TStep = TLoad::TStep;
+  PlanLoad(reader);
   reader->StartRecord();
   AnsiString text;
   for (const TLoad::TFill& fill : FLoad->Plan) {

@@ -504,6 +504,16 @@ class TcxValueDefReader : public TObject {
   // Told before each record of such a fill, ahead of its reads: what the record's values
   // share (where they are read from) may then be taken once per record.
   virtual void StartRecord() {}
+  // Filling a batch of records a column at a time (TcxDataStorage::AddFilledRecords): the
+  // source's records are opaque pointers the reader understands, and one read gives a
+  // definition's values of every record of the batch, entry i for records[i]. Offered for
+  // definitions read as stored texts or as doubles; the values are those ProvideStoredText and
+  // ProvideFloatValue would give, a null text with the Length -1, a null number with
+  // assigned[i] false.
+  virtual Boolean ProvidesColumn(TcxValueDef* def) { return false; }
+  virtual void ProvideStoredTexts(TcxValueDef* def, Byte* const* records, Integer count, TStoredText* texts) {}
+  virtual void ProvideFloatValues(TcxValueDef* def, Byte* const* records, Integer count, double* values,
+                                  bool* assigned) {}
 };
 
 // ==== Data storage ===========================================================================
@@ -557,6 +567,14 @@ class TcxDataStorage : public TObject {
   // resolved once.
   void StartLoading();
   void FinishLoading();
+  // Inside a load: whether every definition the reader fills is read a column at a time, so that
+  // AddFilledRecords can fill the reader's records.
+  Boolean CanFillColumns(TcxValueDefReader* reader);
+  // Inside a load: appends `count` records, their values read column by column from the
+  // reader's `records`, as AddRecord and FillRecord one record at a time would store them.
+  void AddFilledRecords(Byte* const* records, Integer count, TcxValueDefReader* reader);
+  // Room for that many more records in the record list.
+  void ReserveRecords(Integer more);
   // Whether the record has a buffer.
   Boolean HasBuffer(Integer recordIndex) const;
 
@@ -623,6 +641,8 @@ class TcxDataStorage : public TObject {
   void FreeBufferMemory(Byte* buffer);
   void FreeBuffer(Byte*& buffer, TcxValueDefs* defs);
   void FillLoadedRecord(Byte* buffer, TcxValueDefReader* reader);
+  // Resolves the load's fill for the reader, once per load.
+  void PlanLoad(TcxValueDefReader* reader);
   void FreeRecordBuffers();
   // The definition that lays out the record's buffer, or nil when `def` has no slot there.
   TcxValueDef* SlotDef(Integer recordIndex, TcxValueDef* def) const;

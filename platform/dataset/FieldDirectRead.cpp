@@ -12,6 +12,11 @@ std::vector<std::pair<TClass, TFieldDirectReadFinder>>& Finders() {
   return finders;
 }
 
+std::vector<std::pair<TClass, TDataSetBulkReadFinder>>& BulkFinders() {
+  static std::vector<std::pair<TClass, TDataSetBulkReadFinder>> finders;
+  return finders;
+}
+
 }  // namespace
 
 void RegisterFieldDirectRead(TClass dataSetClass, TFieldDirectReadFinder finder) {
@@ -35,4 +40,21 @@ bool FindFieldDirectRead(TField* field, TFieldDirectRead& read) {
       return false;
     }
   return false;
+}
+
+void RegisterDataSetBulkRead(TClass dataSetClass, TDataSetBulkReadFinder finder) {
+  for (auto& entry : BulkFinders())
+    if (entry.first == dataSetClass) {
+      entry.second = finder;
+      return;
+    }
+  BulkFinders().emplace_back(dataSetClass, finder);
+}
+
+std::unique_ptr<TDataSetBulkRead> FindDataSetBulkRead(TDataSet* dataSet) {
+  if (!dataSet || !dataSet->GetActive() || dataSet->GetState() != dsBrowse || dataSet->IsEmpty()) return nullptr;
+  const TClass c = dataSet->ClassType();
+  for (const auto& entry : BulkFinders())
+    if (entry.first == c) return entry.second(dataSet);
+  return nullptr;
 }

@@ -4,6 +4,8 @@
 // A caller that reads the same fields of every record (a data controller filling its storage)
 // resolves the reader once and calls it per record.
 
+#include <memory>
+
 #include "platform/dataset/DataSet.h"
 
 // A text as a dataset stores it: the text's characters are Table[Bytes[i]] for i < Length, or
@@ -24,6 +26,11 @@ struct TFieldDirectRead {
   // The field's double in `record`, as the dataset's GetFieldData gives it to a float field;
   // False for a null value.
   bool (*Float)(const void* source, TRecordBuffer record, double& value) = nullptr;
+  // The same reads over many records at once, for a caller filling a column of values: entry i
+  // of the results for records[i]. A null text has the Length -1, a null number assigned[i]
+  // false. Offered alongside StoredText and Float, for records a bulk read hands out.
+  void (*StoredTexts)(const void* source, const TRecordBuffer* records, Integer count, TFieldStoredText* texts) = nullptr;
+  void (*Floats)(const void* source, const TRecordBuffer* records, Integer count, double* values, bool* assigned) = nullptr;
   // What the dataset reads the field through.
   const void* Source = nullptr;
 };
@@ -36,3 +43,28 @@ using TFieldDirectReadFinder = bool (*)(TDataSet* dataSet, TField* field, TField
 void RegisterFieldDirectRead(TClass dataSetClass, TFieldDirectReadFinder finder);
 // False (and `read` empty) when the field's dataset offers no direct reader for it.
 bool FindFieldDirectRead(TField* field, TFieldDirectRead& read);
+
+// Reading a dataset's records in bulk: the records that Next would make current one after the
+// other, from the current record on, handed out in batches straight from where the dataset
+// keeps them, without making each current. A dataset class offers it only where nothing can
+// tell the difference: no event fires per record (no scroll handlers, no calculated or lookup
+// fields), and the dataset's own position stays where it was. The records a batch gives are
+// laid out as the dataset's record buffers (the direct reads above read them) and stay valid
+// until the next batch.
+class TDataSetBulkRead {
+ public:
+  virtual ~TDataSetBulkRead() = default;
+  // Up to `max` records: the first call starts with the current record; 0 at the end.
+  virtual Integer NextRecords(TRecordBuffer* records, Integer max) = 0;
+  // Whether record i of the last batch is the one `bookmark` marks.
+  virtual bool IsBookmarkOf(Integer i, const TBookmarkStr& bookmark) const = 0;
+  // How many records a walk from the current record may give at most (for reserving room).
+  virtual Integer RemainingBound() const = 0;
+};
+
+// Nil when the dataset offers no bulk read now.
+using TDataSetBulkReadFinder = std::unique_ptr<TDataSetBulkRead> (*)(TDataSet* dataSet);
+// Registered for a dataset class itself: a descendant may read its records otherwise.
+void RegisterDataSetBulkRead(TClass dataSetClass, TDataSetBulkReadFinder finder);
+// Nil when the dataset (open, browsing, with a current record) offers none.
+std::unique_ptr<TDataSetBulkRead> FindDataSetBulkRead(TDataSet* dataSet);

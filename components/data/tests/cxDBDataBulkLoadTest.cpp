@@ -1,0 +1,322 @@
+// The dataset-bound controller's reload read in bulk: a table whose records the controller can
+// read a column at a time is loaded from the table's blocks without moving the dataset record
+// by record. Whatever road a load takes, the controller must hold what the record-by-record
+// walk gives: the same records, values, types, nulls and texts, and the dataset and the
+// controller's focus where the walk leaves them.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "components/data/tests/DBDataFixture.h"
+#include "dbf/tests/DbfTestSupport.h"
+#include "platform/runtime/SysUtils.h"
+
+namespace {
+
+using namespace orv::test;
+
+// The controller's provider, telling whether a load read its records in bulk.
+class TBulkCountingProvider : public TcxDBDataProvider {
+  ORV_CLASS(TBulkCountingProvider, TcxDBDataProvider)
+ public:
+  explicit TBulkCountingProvider(TcxCustomDataController* dataController) : TcxDBDataProvider(dataController) {}
+  Boolean ReadRecordsInBulk(TcxDataStorage* storage, TcxValueDefReader* reader) override {
+    LastLoadBulk = inherited::ReadRecordsInBulk(storage, reader);
+    return LastLoadBulk;
+  }
+  Boolean LastLoadBulk = false;
+};
+
+class TBulkTestController : public TTestDBDataController {
+  ORV_CLASS(TBulkTestController, TTestDBDataController)
+ public:
+  explicit TBulkTestController(TComponent* owner) : TTestDBDataController(owner) {}
+  TcxCustomDataProviderClass GetProviderClass() override { return TBulkCountingProvider::StaticClass(); }
+  void LoadData() override {
+    Provider()->LastLoadBulk = false;
+    inherited::LoadData();
+  }
+  // Whether the last load read its records in bulk.
+  Boolean LastLoadBulk() { return Provider()->LastLoadBulk; }
+
+ private:
+  TBulkCountingProvider* Provider() { return static_cast<TBulkCountingProvider*>(GetDBProvider()); }
+};
+
+using TBulkControllerPtr = std::unique_ptr<TBulkTestController, orv::FreeDeleter>;
+
+// A handler that makes the table tell each record it scrolls to: with it the controller can only
+// walk the table record by record, the road every other load is compared with.
+class TScrollWatcher : public TObject {
+  ORV_CLASS(TScrollWatcher, TObject)
+ public:
+  TScrollWatcher() = default;
+  void Scrolled(TDataSet*) { ++Count; }
+  void CalcFields(TDataSet* dataSet) {
+    if (TField* twice = dataSet->FindField("TWICE")) twice->SetAsFloat(dataSet->FieldByName("NUM")->GetAsFloat() * 2);
+  }
+  void GetText(TField* sender, AnsiString& text, bool) { text = "<" + sender->GetAsString() + ">"; }
+  Integer Count = 0;
+};
+
+// One case: a table, how its component is set, and the items the controller binds.
+struct TBulkCase {
+  const char* Name;
+  Byte Version = 0x03;
+  std::vector<dbftest::TFieldSpec> Fields;
+  std::vector<std::string> Records;
+  std::vector<bool> Deleted = {};
+  AnsiString Filter = AnsiString();
+  bool ShowDeleted = false;
+  // Whether the table can be read in bulk (otherwise both loads walk).
+  bool Bulk = true;
+  // Extra settings of the component before it opens and of the controller before it binds.
+  void (*Prepare)(TDsDbfTable* table, TScrollWatcher* watcher) = nullptr;
+  void (*PrepareController)(TBulkTestController* controller, TScrollWatcher* watcher) = nullptr;
+};
+
+struct TOpenTable {
+  std::unique_ptr<TComponent, orv::FreeDeleter> Owner{new TComponent(nullptr)};
+  TDsDbfTable* Table = nullptr;
+  TDataSource* Source = nullptr;
+  std::unique_ptr<TScrollWatcher, orv::FreeDeleter> Watcher{new TScrollWatcher};
+};
+
+std::unique_ptr<TOpenTable> OpenCaseTable(const std::string& folder, const TBulkCase& c, bool walk) {
+  auto open = std::make_unique<TOpenTable>();
+  auto* database = new TDsDatabase(open->Owner.get());
+  database->SetDatabaseName(folder);
+  open->Table = new TDsDbfTable(open->Owner.get());
+  open->Table->SetDatabase(database);
+  open->Table->SetCodePage(dBASE_RUS_cp866);
+  open->Table->SetTableName("T.DBF");
+  open->Table->SetShowDeleted(c.ShowDeleted);
+  if (c.Prepare) c.Prepare(open->Table, open->Watcher.get());
+  if (walk) open->Table->SetAfterScroll(TDataSetNotifyEvent(open->Watcher.get(), &TScrollWatcher::Scrolled));
+  open->Table->Open();
+  if (!c.Filter.empty()) {
+    open->Table->SetFilter(c.Filter);
+    open->Table->SetFiltered(true);
+  }
+  open->Source = new TDataSource(open->Owner.get());
+  open->Source->SetDataSet(open->Table);
+  return open;
+}
+
+TBulkControllerPtr BindController(TOpenTable& open, const TBulkCase& c) {
+  TBulkControllerPtr controller(new TBulkTestController(nullptr));
+  std::vector<AnsiString> names;
+  for (const auto& f : c.Fields) names.push_back(AnsiString(f.Name));
+  if (open.Table->FindField("TWICE")) names.push_back("TWICE");
+  controller->AddFieldItems(names);
+  controller->SetDataSource(open.Source);
+  // Settings made once the items are bound; the dataset's refresh reloads the controller.
+  if (c.PrepareController) {
+    c.PrepareController(controller.get(), open.Watcher.get());
+    open.Table->Refresh();
+  }
+  return controller;
+}
+
+// Everything a user of the controller reads of one record, and the focus.
+std::string Describe(TBulkTestController* controller, TDataSet* dataSet) {
+  std::string out = "records " + std::to_string(controller->GetRecordCount()) + "\n";
+  for (Integer r = 0; r < controller->GetRecordCount(); ++r) {
+    for (Integer i = 0; i < controller->GetItemCount(); ++i) {
+      const Variant v = controller->GetValue(r, i);
+      out += std::to_string(int(VarType(v))) + ":";
+      if (VarIsNull(v)) {
+        out += "null";
+      } else if (VarType(v) == varDouble) {
+        // The bits: a load must give the very same double, its sign included.
+        const double d = v.AsDouble();
+        UInt64 bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        out += std::to_string(bits);
+      } else {
+        out += "[" + std::string(VarToStr(v)) + "]";
+      }
+      out += "|" + std::string(controller->GetDisplayText(r, i)) + " ";
+    }
+    out += "\n";
+  }
+  out += "focused record " + std::to_string(controller->GetFocusedRecordIndex());
+  out += " dataset " + std::to_string(dataSet->GetRecNo()) + (dataSet->GetBOF() ? " bof" : "") +
+         (dataSet->GetEOF() ? " eof" : "");
+  return out;
+}
+
+std::string Padded(const std::string& text, std::size_t length) {
+  std::string s = text;
+  s.resize(length, ' ');
+  return s;
+}
+
+// A record of the three-field table: a 25-character text, a 6-character text, a number of 10
+// with 4 decimals.
+std::string Row(const std::string& name, const std::string& code, const std::string& number) {
+  return Padded(name, 25) + Padded(code, 6) + Padded(number, 10);
+}
+
+std::vector<dbftest::TFieldSpec> RowFields() { return {{"NAME", 'C', 25}, {"CODE", 'C', 6}, {"NUM", 'N', 10, 4}}; }
+
+// Texts and numbers in every form a writer may leave (blank, cut by a zero byte, leading and
+// trailing blanks, Cyrillic in cp866, filling the field; numbers right- and left-aligned,
+// signed, -0, more or fewer decimals than declared, an exponent, junk, the overflow mark).
+std::vector<std::string> MixedRows() {
+  const std::string moscow = "\x8c\xae\xe1\xaa\xa2\xa0";  // "Москва" in cp866
+  const std::string russia = "\x90\xae\xe1\xe1\xa8\xef";  // "Россия"
+  return {Row(moscow, "ab", "   12.5000"),
+          Row("", "", ""),
+          Row(std::string("ab\0cd", 5), std::string("x\0y", 3), "  -0.0000"),
+          Row("  lead", "  ", "12.5"),
+          Row(std::string(25, 'x'), "abcdef", "-1234.5678"),
+          Row(russia + " " + moscow, "\xa0\xa1", "1e3"),
+          Row("tail  ", "q", "********"),
+          Row("Kyiv", "\xf8" "12", "   !5.0000"),
+          Row(moscow, "ab", "    .5000"),
+          Row("abcdefg", "1234567", "  99.99999")};
+}
+
+std::vector<TBulkCase> Cases() {
+  std::vector<TBulkCase> cases;
+  cases.push_back({"mixed texts and numbers", 0x03, RowFields(), MixedRows()});
+  {
+    TBulkCase c{"deleted records hidden", 0x03, RowFields(), MixedRows()};
+    c.Deleted = {true, false, true, false, false, true, false, false, false, true};
+    cases.push_back(c);
+  }
+  {
+    TBulkCase c{"deleted records shown", 0x03, RowFields(), MixedRows()};
+    c.Deleted = {true, false, true, false, false, true, false, false, false, true};
+    c.ShowDeleted = true;
+    cases.push_back(c);
+  }
+  {
+    TBulkCase c{"a filter on the table", 0x03, RowFields(), MixedRows()};
+    c.Filter = "(NUM > 0)";
+    cases.push_back(c);
+  }
+  {
+    TBulkCase c{"a filter that lets nothing through", 0x03, RowFields(), MixedRows()};
+    c.Filter = "(NUM > 100000)";
+    c.Bulk = false;  // nothing to read
+    cases.push_back(c);
+  }
+  {
+    // More records than one batch and one read-ahead block hold, deleted ones among them.
+    TBulkCase c{"many records", 0x03, RowFields(), {}};
+    const auto mixed = MixedRows();
+    for (int i = 0; i < 3000; ++i) {
+      c.Records.push_back(i % 7 == 0 ? mixed[std::size_t(i) % mixed.size()]
+                                     : Row("Town " + std::to_string(i), std::to_string(i % 1000), std::to_string(i) + ".25"));
+      c.Deleted.push_back(i % 11 == 3);
+    }
+    c.Filter = "(CODE <> '7')";
+    cases.push_back(c);
+  }
+  {
+    TBulkCase c{"every field kind", 0x30, {}, {}};
+    c.Fields = {{"C", 'C', 12}, {"N", 'N', 8, 2}, {"F", 'F', 10, 3}, {"D", 'D', 8}, {"L", 'L', 1},
+                {"I", 'I', 4},  {"Y", 'Y', 8},    {"T", 'T', 8},     {"B", 'B', 8}, {"NI", 'N', 5}};
+    const std::string i7 = std::string("\x07\x00\x00\x00", 4), y = std::string("\x10\x27\x00\x00\x00\x00\x00\x00", 8);
+    const std::string t = std::string("\x8b\x7a\x25\x00\x00\x5c\x26\x05", 8);
+    const std::string b = std::string("\x00\x00\x00\x00\x00\x00\xf8\x3f", 8);
+    c.Records = {Padded("one", 12) + "   12.50" + "    -1.250" + "20240517" + "T" + i7 + y + t + b + "   42",
+                 std::string(12 + 8 + 10 + 8 + 1, ' ') + std::string(4, '\0') + std::string(8, ' ') +
+                     std::string(8, '\0') + std::string(8, ' ') + "     "};
+    // Dates, logicals, integers and the rest are read through their fields: the table walks.
+    c.Bulk = false;
+    cases.push_back(c);
+  }
+  {
+    TBulkCase c{"texts and numbers of a FoxPro table", 0x30, {{"C", 'C', 12}, {"N", 'N', 8, 2}, {"F", 'F', 10, 3}, {"NI", 'N', 5}}, {}};
+    c.Records = {Padded("one", 12) + "   12.50" + "    -1.250" + "   42", std::string(35, ' '),
+                 Padded("\x8c\xae\xe1", 12) + "-0000.01" + "  1234.567" + "-9999"};
+    cases.push_back(c);
+  }
+  {
+    TBulkCase c{"a calculated field", 0x03, RowFields(), MixedRows()};
+    c.Prepare = [](TDsDbfTable* table, TScrollWatcher* watcher) {
+      // Persistent fields, one per stored field, and a calculated one.
+      table->Open();
+      table->Close();
+      for (Integer i = 0; i < table->GetFieldDefs().GetCount(); ++i) table->GetFieldDefs()[i]->CreateField(table->GetOwner());
+      auto* twice = new TFloatField(table->GetOwner());
+      twice->SetFieldName("TWICE");
+      twice->SetFieldKind(fkCalculated);
+      twice->SetDataSet(table);
+      table->SetOnCalcFields(TDataSetNotifyEvent(watcher, &TScrollWatcher::CalcFields));
+    };
+    c.Bulk = false;
+    cases.push_back(c);
+  }
+  {
+    // The handler gives the display texts the controller keeps for the first item.
+    TBulkCase c{"an OnGetText handler whose texts are kept", 0x03, RowFields(), MixedRows()};
+    c.PrepareController = [](TBulkTestController* controller, TScrollWatcher* watcher) {
+      controller->GetDataSet()->FieldByName("NAME")->SetOnGetText(TFieldGetTextEvent(watcher, &TScrollWatcher::GetText));
+      controller->SetItemTextStored(0, true);
+    };
+    c.Bulk = false;
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+class DBDataBulkLoad : public ::testing::TestWithParam<std::size_t> {};
+
+}  // namespace
+
+TEST_P(DBDataBulkLoad, LoadsWhatTheRecordByRecordWalkLoads) {
+  const TBulkCase c = Cases()[GetParam()];
+  SCOPED_TRACE(c.Name);
+  dbftest::TTempDir temp;
+  temp.Write("T.DBF", dbftest::BuildDbf(c.Version, 0x26, c.Fields, c.Records, c.Deleted));
+  auto walked = OpenCaseTable(temp.Dir, c, true);
+  auto read = OpenCaseTable(temp.Dir, c, false);
+  TBulkControllerPtr byWalk = BindController(*walked, c);
+  TBulkControllerPtr inBulk = BindController(*read, c);
+  EXPECT_FALSE(byWalk->LastLoadBulk());
+  EXPECT_EQ(inBulk->LastLoadBulk(), c.Bulk);
+  EXPECT_EQ(Describe(inBulk.get(), read->Table), Describe(byWalk.get(), walked->Table));
+
+  // A reload from a record further on, as after the user moved the dataset: the focus and the
+  // dataset come back to that record.
+  for (auto* open : {walked.get(), read.get()}) {
+    open->Table->First();
+    open->Table->MoveBy(2);
+    open->Table->Refresh();
+  }
+  EXPECT_EQ(inBulk->LastLoadBulk(), c.Bulk);
+  EXPECT_EQ(Describe(inBulk.get(), read->Table), Describe(byWalk.get(), walked->Table));
+
+  // Sorting and grouping work on what was loaded as on what the walk loaded.
+  for (TBulkTestController* controller : {byWalk.get(), inBulk.get()}) {
+    controller->ChangeSorting(0, soDescending);
+    controller->ChangeSorting(2, soAscending);
+  }
+  std::string walkedRows, readRows;
+  auto rowText = [](TBulkTestController* controller, Integer row) {
+    const Integer record = controller->GetRowInfo(row).RecordIndex;
+    return std::string(controller->GetDisplayText(record, 0)) + "/" + std::string(controller->GetDisplayText(record, 2)) + ";";
+  };
+  for (Integer row = 0; row < byWalk->GetRowCount(); ++row) {
+    walkedRows += rowText(byWalk.get(), row);
+    readRows += rowText(inBulk.get(), row);
+  }
+  EXPECT_EQ(inBulk->GetRowCount(), byWalk->GetRowCount());
+  EXPECT_EQ(readRows, walkedRows);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<std::size_t>& info) {
+  std::string name;
+  for (char ch : std::string(Cases()[info.param].Name)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, DBDataBulkLoad, ::testing::Range<std::size_t>(0, Cases().size()), CaseName);
