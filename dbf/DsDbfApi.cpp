@@ -509,6 +509,7 @@ void TDbfField::ReadStoredTexts(const Byte* const* records, Integer count, TFiel
     texts[i].Bytes = p;
     texts[i].Length = StoredTextLength(p, FLength);
     texts[i].Table = table;
+    texts[i].Readable = FLength;
   }
 }
 

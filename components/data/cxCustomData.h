@@ -1010,9 +1010,12 @@ class TcxCustomDataControllerInfo : public TObject {
   void AllExpandingChanged(Boolean expanded);
 
   TcxCustomDataController* FDataController;
-  std::vector<Integer> FRecordList;
+  // Both lists hold an entry per record: a million records fault their memory in a few large
+  // pages (the storage's record list allocator).
+  using TIndexList = std::vector<Integer, orv::TRecordListAllocator<Integer>>;
+  TIndexList FRecordList;
   // Record index -> position in FRecordList (-1: filtered out); rebuilt with the list.
-  std::vector<Integer> FRecordPositions;
+  TIndexList FRecordPositions;
   TcxSortingFieldList* FSortingFieldList;
   TcxGroupingFieldList* FGroupingFieldList;
   TcxSortingFieldList* FTotalSortingFieldList;

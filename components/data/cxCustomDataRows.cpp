@@ -930,8 +930,8 @@ namespace {
 // Ranks the records' text keys when few distinct texts are among them (records grouped by a
 // country, say): ranks[record] orders as the keys do, equal ranks exactly for equal keys. False
 // when the records hold too many distinct texts for ranking to pay.
-template <class TKeys>
-Boolean RankTextKeys(const TKeys& keys, const std::vector<Integer>& records, std::vector<std::uint32_t>& ranks) {
+template <class TKeys, class TRecords>
+Boolean RankTextKeys(const TKeys& keys, const TRecords& records, std::vector<std::uint32_t>& ranks) {
   const std::size_t limit = records.size() / 16 + 1;
   std::unordered_map<std::string_view, std::uint32_t> ids;
   std::vector<std::string_view> distinct;

@@ -473,6 +473,7 @@ void TcxValueDefDBReader::ProvideStoredTexts(TcxValueDef* def, Byte* const* reco
     texts[i].Bytes = bytes;
     texts[i].Length = stored[i].Length < 0 ? -1 : length;
     texts[i].Table = table;
+    texts[i].Readable = stored[i].Readable;
   }
 }
 

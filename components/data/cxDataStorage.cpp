@@ -123,6 +123,32 @@ void StoreInlineText(void* slot, const TcxValueDefReader::TStoredText& text) {
   std::memcpy(slot, &word, sizeof word);
 }
 
+// Whether a read table keeps every ASCII byte as it is.
+bool KeepsAscii(const Byte* table) {
+  if (!table) return true;
+  for (unsigned i = 0; i < 0x80; ++i)
+    if (table[i] != i) return false;
+  return true;
+}
+
+// StoreInlineText for a text whose bytes may be read as one word, under a table that keeps
+// ASCII: only the bytes past ASCII are looked up.
+void StoreInlineWord(void* slot, const TcxValueDefReader::TStoredText& text) {
+  const std::size_t n = std::size_t(text.Length);
+  std::uint64_t word = 0;
+  if (n > 0) {
+    std::memcpy(&word, text.Bytes, sizeof word);
+    word &= ~std::uint64_t(0) >> (8 * (8 - n));
+  }
+  if (text.Table)
+    for (std::uint64_t high = word & 0x8080808080808080ull; high; high &= high - 1) {
+      const unsigned shift = unsigned(std::countr_zero(high)) - 7;
+      word = (word & ~(std::uint64_t(0xFF) << shift)) | std::uint64_t(text.Table[(word >> shift) & 0xFF]) << shift;
+    }
+  word = (word << 8) | std::uint64_t(n * 2 + 1);
+  std::memcpy(slot, &word, sizeof word);
+}
+
 // The 8-bit text of a slot that holds one (inline or in a cell).
 std::string_view AnsiSlotView(const void* slot) {
   const auto* bytes = static_cast<const Byte*>(slot);
@@ -1593,13 +1619,22 @@ void TcxDataStorage::AddFilledRecords(Byte* const* records, Integer count, TcxVa
     if (fill.Step == TStep::StoredText) {
       TcxValueDefReader::TStoredText* texts = FLoad->ColumnTexts.data();
       reader->ProvideStoredTexts(fill.Def, records, count, texts);
+      // The table of the last text decides for the texts under the same table.
+      const Byte* table = nullptr;
+      bool keepsAscii = true;
       for (std::size_t i = 0; i < n; ++i, slot += size) {
         const TcxValueDefReader::TStoredText& text = texts[i];
+        if (text.Table != table) {
+          table = text.Table;
+          keepsAscii = KeepsAscii(table);
+        }
         if (text.Length < 0) {
           slot[0] = 0;
           StorePointer(slot + 1, nullptr);
         } else {
-          if (std::size_t(text.Length) <= kInlineTextMax)
+          if (std::size_t(text.Length) <= kInlineTextMax && text.Readable >= 8 && keepsAscii)
+            StoreInlineWord(slot + 1, text);
+          else if (std::size_t(text.Length) <= kInlineTextMax)
             StoreInlineText(slot + 1, text);
           else
             StorePointer(slot + 1, FLoad->TextCell(text, fill.Cache));

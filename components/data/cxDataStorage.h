@@ -498,6 +498,8 @@ class TcxValueDefReader : public TObject {
     const Byte* Bytes = nullptr;
     Integer Length = 0;
     const Byte* Table = nullptr;
+    // How many bytes from Bytes on may be read (at least Length; 0: only Length).
+    Integer Readable = 0;
   };
   virtual Boolean ProvidesStoredText(TcxValueDef* def) { return false; }
   virtual Boolean ProvideStoredText(TcxValueDef* def, TStoredText& text) { return false; }

@@ -14,6 +14,8 @@ struct TFieldStoredText {
   const Byte* Bytes = nullptr;
   Integer Length = 0;
   const Byte* Table = nullptr;
+  // How many bytes from Bytes on may be read (at least Length; 0: only Length).
+  Integer Readable = 0;
 };
 
 struct TFieldDirectRead {
