@@ -4582,6 +4582,10 @@ class TCustomdxBarControl : public TCustomControl, public IcxMouseTrackingHitTes
   // The text size against the look's base item height, at least 1.
   double GetSizeRatio() const { return FSizeRatio; }
   Integer GetMenuArrowHeight() const { return FMenuArrowHeight; }
+  // Edit and combo items measure their text in the item font: the text height their edit box is
+  // made for, and the width of a combo's arrow button.
+  Integer GetEditTextHeight() const { return FEditTextHeight; }
+  Integer GetComboArrowWidth() const { return FComboArrowWidth; }
   virtual Integer GetItemTextSize(TdxBarItemControl* control);
   virtual Integer GetBeginGroupSize() { return 0; }
   Integer GetBeginGroupOffset(TdxBarItemLink* link);
@@ -4785,6 +4789,8 @@ class TCustomdxBarControl : public TCustomControl, public IcxMouseTrackingHitTes
   Integer FTextSize = 0;
   double FSizeRatio = 1.0;
   Integer FMenuArrowHeight = 4;
+  Integer FEditTextHeight = 0;
+  Integer FComboArrowWidth = 0;
   HBRUSH FCurrentBackgroundBrush = nullptr;
   Word FState = 0;
   Boolean FIgnoreNextClick = false;

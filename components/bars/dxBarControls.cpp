@@ -337,6 +337,17 @@ void TCustomdxBarControl::CalcMetrics() {
   const Integer base = painter ? painter->GetDefaultItemHeight() : 0;
   FSizeRatio = base > 0 ? std::max(1.0, double(FTextSize) / base) : 1.0;
   FMenuArrowHeight = std::max(FTextSize / 5, 4);
+  // Edits and combos measure "0" in the item font, which may differ from the window's: the look's
+  // text height for it and the combo arrow's width made from the width of "0".
+  HDC dc = GetDC(nullptr);
+  {
+    TcxCanvas canvas(dc);
+    canvas.SetFont(GetItemFont());
+    const TSize zero = canvas.GetTextSize("0");
+    FEditTextHeight = painter ? painter->CalcTextHeight(&canvas) : zero.cy + 6;
+    FComboArrowWidth = painter ? painter->CalcComboArrowWidth(this, zero.cx) : zero.cx * 2 - 1;
+  }
+  ReleaseDC(nullptr, dc);
 }
 
 HBRUSH TCustomdxBarControl::GetBackgroundBrush() {

@@ -1163,7 +1163,7 @@ void TdxBarCustomEditControl::DoCalcStyleParams() {
 
 Integer TdxBarCustomEditControl::GetHeight() {
   TdxBarPainter* painter = GetPainter();
-  const Integer textSize = FEditTextSize ? FEditTextSize : (GetParent() ? GetParent()->GetTextSize() : 13);
+  const Integer textSize = FEditTextSize ? FEditTextSize : (GetParent() ? GetParent()->GetEditTextHeight() : 13);
   Integer height = painter ? painter->CalcEditHeight(this, textSize) : textSize + 9;
   if (IsCaptionShown()) height = std::max(height, GetTextSize());
   return height;

@@ -10,12 +10,15 @@
 
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarDrawing.h"
+#include "components/bars/dxBarInternal.h"
 #include "components/foundation/cxGraphics.h"
 #include "components/foundation/dxOffice11.h"
 #include "components/foundation/dxThemeManager.h"
 #include "platform/controls/Graphics.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/windowing/User.h"
+
+using namespace orv::dxbar_internal;
 
 namespace {
 
@@ -45,16 +48,6 @@ TRect EbEditArea(TdxBarItemControlDrawParams* params, const TRect& itemRect) {
   TdxBarItemControl* control = params->Owner;
   if (control && control->GetPartCount() > 0 && !EbEmpty(control->GetPartRect(0))) return control->GetPartRect(0);
   return itemRect;
-}
-
-Integer EbComboArrowWidth(TdxBarPainter* painter, TdxBarItemControlDrawParams* params) {
-  TcxCanvas* canvas = params->Canvas ? params->Canvas : (params->Owner ? params->Owner->GetCanvas() : nullptr);
-  Integer zero = 7;
-  if (canvas) {
-    SIZE size{};
-    if (GetTextExtentPoint32(canvas->GetHandle(), "0", 1, &size) && size.cx > 0) zero = size.cx;
-  }
-  return painter->CalcComboArrowWidth(EbParent(params), zero);
 }
 
 // The spin arrow the block carries; the painter's small arrow for a block without one.
@@ -139,7 +132,7 @@ void TdxBarPainter::CalcButtonEditParts(TdxBarItemControlDrawParams* params, std
   if (imageRect) end -= image.Left;
   if (!(HasEditImage() && imageRect)) end -= combo.Right;
   button.Right = end;
-  button.Left = std::max(button.Left, button.Right - EbComboArrowWidth(this, params));
+  button.Left = std::max(button.Left, button.Right - ComboArrowWidthOf(this, params));
   parts[0].Right = button.Left - GetSplitLineWidth();
 }
 

@@ -11,6 +11,7 @@
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarCommon.h"
 #include "components/bars/dxBarDrawing.h"
+#include "components/bars/dxBarInternal.h"
 #include "components/bars/dxBarEdit.h"
 #include "components/foundation/cxGraphics.h"
 #include "components/foundation/dxOffice11.h"
@@ -18,6 +19,8 @@
 #include "platform/controls/UserControls.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/windowing/User.h"
+
+using namespace orv::dxbar_internal;
 
 namespace {
 
@@ -91,7 +94,14 @@ TColor EpBrushColor(HBRUSH brush) {
   return TColor(GetSysColor(COLOR_BTNFACE));
 }
 
-Integer EpComboArrowWidth(TdxBarPainter* painter, TdxBarItemControlDrawParams* params) {
+}  // namespace
+
+namespace orv::dxbar_internal {
+
+Integer ComboArrowWidthOf(TdxBarPainter* painter, TdxBarItemControlDrawParams* params) {
+  if (TCustomdxBarControl* parent = EpParent(params); parent && parent->GetComboArrowWidth() > 0)
+    return parent->GetComboArrowWidth();
+  // A block painted without a measured bar window measures "0" on its own canvas.
   TcxCanvas* canvas = params->Canvas ? params->Canvas : (params->Owner ? params->Owner->GetCanvas() : nullptr);
   Integer zero = 7;
   if (canvas) {
@@ -101,7 +111,7 @@ Integer EpComboArrowWidth(TdxBarPainter* painter, TdxBarItemControlDrawParams* p
   return painter->CalcComboArrowWidth(EpParent(params), zero);
 }
 
-}  // namespace
+}  // namespace orv::dxbar_internal
 
 // ==== Base painter ==============================================================================
 
@@ -192,7 +202,7 @@ void TdxBarPainter::CalcComboParts(TdxBarItemControlDrawParams* params, std::vec
   TRect& button = parts[3];
   button = TRect{itemRect.Left + offsets.Left, itemRect.Top + offsets.Top, itemRect.Right - offsets.Right,
                  itemRect.Bottom - offsets.Bottom};
-  button.Left = std::max(button.Left, button.Right - EpComboArrowWidth(this, params));
+  button.Left = std::max(button.Left, button.Right - ComboArrowWidthOf(this, params));
   parts[0].Right = button.Left - GetSplitLineWidth();
 }
 

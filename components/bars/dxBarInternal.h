@@ -21,4 +21,8 @@ Boolean PointInRect(const TRect& r, const TPoint& p);
 // A manager that goes takes its pending or shown hint with it.
 void ForgetHintOf(TdxBarManager* manager);
 
+// The width of a combo's arrow button for an item's draw parameters: its bar window's, measured
+// in the window's item font.
+Integer ComboArrowWidthOf(TdxBarPainter* painter, TdxBarItemControlDrawParams* params);
+
 }  // namespace orv::dxbar_internal

@@ -116,6 +116,17 @@ class BarEditTest : public orv::test::HeadlessFormTest {
     orv::headless::KeyUp(key);
     Run();
   }
+  // The system's menu font at another height, set as the user sets it: the manager's Font follows
+  // it, while its edit font keeps the height of the icon-title font.
+  void SetSystemMenuFontHeight(LONG height) {
+    NONCLIENTMETRICS metrics{};
+    metrics.cbSize = sizeof(metrics);
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0));
+    metrics.lfMenuFont.lfHeight = height;
+    SystemParametersInfo(SPI_SETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+    SendMessage(Form->GetHandle(), WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, 0);
+    Run();
+  }
   AnsiString WindowText(TdxBarItem* item) {
     AnsiString text;
     ControlOf<TdxBarWinControl>(item)->GetWindowText(text);
@@ -394,14 +405,9 @@ LONG EditWindowFontHeight(HWND window) {
 // icon-title font, so with a larger system menu font (the manager's Font follows it) the edit
 // keeps the icon-title height; a popup menu with a font of its own gives its edits a copy of it.
 TEST_F(BarEditTest, EditsAreTypedInTheManagersEditFontOrInTheOwnFontOfTheirPopupMenu) {
-  NONCLIENTMETRICS metrics{};
-  metrics.cbSize = sizeof(metrics);
-  ASSERT_TRUE(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0));
   LOGFONT iconTitle{};
   ASSERT_TRUE(SystemParametersInfo(SPI_GETICONTITLELOGFONT, sizeof(iconTitle), &iconTitle, 0));
-  metrics.lfMenuFont.lfHeight = -16;
-  SystemParametersInfo(SPI_SETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
-  SendMessage(Form->GetHandle(), WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, 0);
+  SetSystemMenuFontHeight(-16);
   Show();
   ASSERT_EQ(Manager->GetFont()->GetHeight(), -16);
   ClickEditArea(Edit);
@@ -467,4 +473,29 @@ TEST_F(BarEditTest, APopupMenuShownWhileTypingInAToolbarEditKeepsTheEdit) {
   EXPECT_EQ(Edit->GetCurText(), "Om");
   Key(VK_ESCAPE);
   Key(VK_ESCAPE);
+}
+
+// Edits and combos measure their text in the item font, not in the toolbar's: with a larger
+// system menu font the toolbar's font grows while the edit font keeps the icon-title height, and
+// the edit's and the combo's boxes and the combo's arrow button keep their sizes.
+TEST_F(BarEditTest, EditsAndCombosAreSizedByTheItemFontNotByTheToolbarsFont) {
+  Show();
+  struct TSizes {
+    Integer EditHeight, ComboHeight, ArrowWidth;
+  };
+  const auto measure = [&] {
+    auto* edit = ControlOf<TdxBarCustomEditControl>(Edit);
+    auto* combo = ControlOf<TdxBarCustomEditControl>(Combo);
+    return TSizes{edit->GetPartRect(0).Height(), combo->GetPartRect(0).Height(), combo->GetPartRect(3).Width()};
+  };
+  const TSizes before = measure();
+  const Integer textSize = Window()->GetTextSize();
+  SetSystemMenuFontHeight(-24);
+  ASSERT_EQ(Manager->GetFont()->GetHeight(), -24);
+  ASSERT_GT(Window()->GetTextSize(), textSize) << "the toolbar's own font grew";
+  ASSERT_NE(Window()->GetItemFont()->GetHeight(), -24);
+  const TSizes after = measure();
+  EXPECT_EQ(after.EditHeight, before.EditHeight);
+  EXPECT_EQ(after.ComboHeight, before.ComboHeight);
+  EXPECT_EQ(after.ArrowWidth, before.ArrowWidth);
 }
