@@ -272,7 +272,8 @@ void TCustomdxBarCombo::ApplyListColors(TCustomListBox* listBox) {
   TdxBarItemLink* link = GetActiveLink();
   auto* control = link ? dynamic_cast<TdxBarCustomEditControl*>(link->GetControl()) : nullptr;
   if (!control || !listBox) return;
-  if (TCustomdxBarControl* bar = control->GetParent()) listBox->GetFont()->Assign(bar->GetFont());
+  // The list shows its strings in the font the edit shows them in.
+  if (TCustomdxBarControl* bar = control->GetParent()) listBox->GetFont()->Assign(bar->GetItemFont());
   if (TcxStyle* style = GetStyleEdit(); style && style->GetAssignedValues().Contains(svFont))
     listBox->GetFont()->Assign(style->GetFont());
   if (TdxBarPainter* painter = control->GetPainter()) {

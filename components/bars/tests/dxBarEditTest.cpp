@@ -499,3 +499,18 @@ TEST_F(BarEditTest, EditsAndCombosAreSizedByTheItemFontNotByTheToolbarsFont) {
   EXPECT_EQ(after.ComboHeight, before.ComboHeight);
   EXPECT_EQ(after.ArrowWidth, before.ArrowWidth);
 }
+
+// The dropped list shows the strings in the font the edit shows them in, the item font, also
+// when the toolbar's own font is larger.
+TEST_F(BarEditTest, TheComboListShowsItsStringsInTheEditsFont) {
+  Show();
+  SetSystemMenuFontHeight(-24);
+  const LONG editFont = Window()->GetItemFont()->GetHeight();
+  ASSERT_NE(editFont, -24);
+  ClickEditArea(Combo);
+  Key(VK_F4);
+  ASSERT_TRUE(ControlOf<TdxBarComboControl>(Combo)->IsDroppedDown());
+  EXPECT_EQ(Combo->GetListBox()->GetFont()->GetHeight(), editFont);
+  EXPECT_EQ(EditWindowFontHeight(ControlOf<TdxBarEditControl>(Combo)->GetWindowHandle()), editFont);
+  Key(VK_ESCAPE);
+}
