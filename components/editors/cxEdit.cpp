@@ -1280,6 +1280,12 @@ void TcxCustomEdit::GetAutoSizeLimits(TcxEditSizeProperties& limits) {
 
 void TcxCustomEdit::CalculateAutoSize(Integer& width, Integer& height) {
   if (!CanAutoSize()) return;
+  // The editor's size is measured only when it sets the width or the height: an editor aligned
+  // to a side keeps both (a progress bar whose position moves on every step of a long job).
+  const Boolean autoWidth = IsAutoWidth();
+  const TAlign align = GetAlign();
+  const Boolean autoHeight = align != alLeft && align != alRight && align != alClient && align != alCustom;
+  if (!autoWidth && !autoHeight) return;
   TcxEditSizeProperties limits;
   GetAutoSizeLimits(limits);
   Owned<TcxCustomEditViewData> viewData(CreateViewData());
@@ -1288,9 +1294,8 @@ void TcxCustomEdit::CalculateAutoSize(Integer& width, Integer& height) {
   TSize size{0, 0};
   TcxCanvas* canvas = HandleAllocated() ? GetCanvas() : GetScreenCanvas();
   viewData->CalculateEditorSize(canvas, value, size, nullptr, limits);
-  if (IsAutoWidth()) width = size.cx;
-  const TAlign align = GetAlign();
-  if (align != alLeft && align != alRight && align != alClient && align != alCustom) height = size.cy;
+  if (autoWidth) width = size.cx;
+  if (autoHeight) height = size.cy;
 }
 
 void TcxCustomEdit::CalculateAnchors() {

@@ -507,6 +507,33 @@ TEST_F(EditTest, AutoSizedEditorsKeepTheirAnchor) {
   EXPECT_TRUE(filer.Written["Width"]);
 }
 
+// An auto-sized editor takes the measured width unless its alignment stretches it across, and
+// the measured height unless its alignment stretches it down; what it does not take, its parent
+// gives it.
+TEST_F(EditTest, AutoSizedEditorsTakeTheMeasuredSizeTheirAlignmentLeavesThem) {
+  struct TCase {
+    TAlign Align;
+    bool MeasuredWidth, MeasuredHeight;
+  };
+  const TCase cases[] = {{alNone, true, true},   {alTop, false, true},    {alBottom, false, true},
+                         {alLeft, true, false},  {alRight, true, false},  {alClient, false, false}};
+  Show();
+  const TRect client = Form->GetClientRect();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(int(c.Align));
+    Owned<TBoxEdit> e(new TBoxEdit(nullptr));
+    e->GetEditStyle()->SetHotTrack(false);
+    e->SetBounds(10, 10, 40, 40);
+    e->SetAlign(c.Align);
+    e->SetParent(Form.get());
+    e->SetEditValueProperty(Variant(Integer(60)));
+    e->AlignInnerControl();
+    // The content plus a transparent border of 2 on each side.
+    EXPECT_EQ(e->GetWidth(), c.MeasuredWidth ? 60 + 4 : client.Width());
+    EXPECT_EQ(e->GetHeight(), c.MeasuredHeight ? 13 + 4 : client.Height());
+  }
+}
+
 TEST_F(EditTest, InplaceStylesFollowNoDefaultController) {
   TTestEdit* standAlone = Add();
   Owned<TcxCustomEdit> inplace(TcxCustomEdit::CreateInplace(TTestEdit::StaticClass(), nullptr, true));
