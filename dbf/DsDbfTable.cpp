@@ -105,7 +105,10 @@ class TDbfBulkRead final : public TDataSetBulkRead {
     return bookmark.size() >= sizeof(Integer) && LoadInt(reinterpret_cast<const Byte*>(bookmark.data())) == FRecNos[std::size_t(i)];
   }
 
-  Integer RemainingBound() const override { return std::max<Integer>(FHandle->GetRecordCount() - FAt, 0); }
+  // The records after the scan's place; a filtered table gives no bound (few may pass).
+  Integer RemainingBound() const override {
+    return FHandle->GetFilterText().empty() ? std::max<Integer>(FHandle->GetRecordCount() - FAt, 0) : 0;
+  }
 
  private:
   TDsCustomHandle* FHandle;

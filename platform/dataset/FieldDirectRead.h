@@ -60,7 +60,7 @@ class TDataSetBulkRead {
   virtual Integer NextRecords(TRecordBuffer* records, Integer max) = 0;
   // Whether record i of the last batch is the one `bookmark` marks.
   virtual bool IsBookmarkOf(Integer i, const TBookmarkStr& bookmark) const = 0;
-  // How many records a walk from the current record may give at most (for reserving room).
+  // How many records the walk may still give at most, for reserving room; 0 when unknown.
   virtual Integer RemainingBound() const = 0;
 };
 
