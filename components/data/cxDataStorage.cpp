@@ -906,8 +906,9 @@ void FreeRecordList(void* p) noexcept { std::free(p); }
 // What a load keeps: the blocks its record buffers and texts live in, and how each definition
 // is filled.
 struct TcxDataStorage::TLoad {
-  // Large blocks, aligned so that the system may back them with large pages: a million records
-  // then fault in a few hundred pages, not tens of thousands.
+  // Large blocks, made present a stretch at a time as a load fills them (Populate). They are not
+  // asked to be backed by large pages: on a busy system getting one stalls on compaction, which
+  // cost a bind of a million records more than the small pages' faults it saves.
   static constexpr std::size_t kBlockSize = std::size_t(4) << 20;
   static constexpr std::size_t kBlockAlign = std::size_t(2) << 20;
 
@@ -1025,7 +1026,27 @@ struct TcxDataStorage::TLoad {
     if (!Next || Next > End || size > std::size_t(End - Next)) NewBlock(size);
     Byte* result = Next;
     Next += size;
+    if (Next > Populated) Populate();
     return result;
+  }
+
+  // A new block's memory is made present a stretch ahead of its use, in one call per stretch
+  // instead of a page fault per page, which costs several times more on a virtual machine. A
+  // load that uses little of its block takes no more than a stretch of it.
+  static constexpr std::size_t kPopulateStep = std::size_t(256) << 10;
+  void Populate() {
+    constexpr std::size_t kPage = 4096;
+    Byte* from = Populated;
+    Byte* to = std::min(End, Next + kPopulateStep);
+    auto page = [](Byte* p) { return reinterpret_cast<Byte*>(reinterpret_cast<std::uintptr_t>(p) & ~(kPage - 1)); };
+    Populated = to;
+#ifdef MADV_POPULATE_WRITE
+    // A system without it faults the pages in as they are written.
+    if (page(to) > page(from)) madvise(page(from), std::size_t(page(to) - page(from)), MADV_POPULATE_WRITE);
+#else
+    (void)page;
+    (void)from;
+#endif
   }
 
   bool Owns(const void* p) const {
@@ -1063,20 +1084,23 @@ struct TcxDataStorage::TLoad {
 
   void NewBlock(std::size_t size) {
     TBlock block{nullptr, size > kBlockSize ? size : kBlockSize};
+    // A spare block's memory was made present by the load that used it.
+    bool present = false;
     if (block.Size == kBlockSize && !Spare.empty()) {
       block.Start = Spare.back();
       Spare.pop_back();
+      present = true;
     } else {
       block.Start = static_cast<Byte*>(block.Size == kBlockSize ? std::aligned_alloc(kBlockAlign, block.Size)
                                                                  : std::malloc(block.Size));
       if (!block.Start) throw std::bad_alloc();
-      if (block.Size == kBlockSize) madvise(block.Start, block.Size, MADV_HUGEPAGE);
     }
     Blocks.insert(std::upper_bound(Blocks.begin(), Blocks.end(), block.Start,
                                    [](const Byte* a, const TBlock& b) { return a < b.Start; }),
                   block);
     Next = block.Start;
     End = block.Start + block.Size;
+    Populated = present ? End : Next;
   }
 
   // In use, sorted by address (for Owns).
@@ -1084,6 +1108,8 @@ struct TcxDataStorage::TLoad {
   std::vector<Byte*> Spare;
   Byte* Next = nullptr;
   Byte* End = nullptr;
+  // Where the current block's memory stops being made present ahead.
+  Byte* Populated = nullptr;
   Boolean Loading = false;
   // Whether a record's buffer, or a value or text in one, may own memory of its own (a heap
   // buffer, a heap text cell, a variant, an object). While not, the records lie wholly in the
