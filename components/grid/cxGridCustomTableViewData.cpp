@@ -10,6 +10,7 @@
 
 #include "components/editors/cxTextEdit.h"
 #include "components/foundation/cxControls.h"
+#include "components/foundation/cxGraphics.h"
 #include "components/grid/cxGrid.h"
 #include "components/grid/cxGridCustomTableViewFiltering.h"
 #include "components/grid/cxGridCustomTableViewInternal.h"
@@ -80,8 +81,45 @@ void TcxGridRecordChange::Run() {
   if (FItem && !shows(FItem) && std::none_of(FJoinedItems.begin(), FJoinedItems.end(), shows)) return;
   if (!view->IsVisible()) return;
   viewInfo->Recalculate();
-  const TRect bounds = viewInfo->GetBounds();
-  if (!RectIsEmpty(bounds)) view->ViewChanged(bounds);
+  // The whole record repaints for a change of the record, only the changed cells for changes of
+  // items (each of them once).
+  auto* recordViewInfo = static_cast<TcxCustomGridRecordViewInfo*>(viewInfo);
+  if (!FItem) {
+    TRect bounds;
+    recordViewInfo->GetInvalidateBounds(nullptr, bounds);
+    view->ViewChanged(bounds);
+    return;
+  }
+  std::vector<TRect> cells;
+  const auto add = [&](TcxCustomGridTableItem* item) {
+    if (!shows(item)) return;
+    TRect bounds;
+    recordViewInfo->GetInvalidateBounds(item, bounds);
+    if (!RectIsEmpty(bounds)) cells.push_back(bounds);
+  };
+  add(FItem);
+  for (TcxCustomGridTableItem* item : FJoinedItems) add(item);
+  if (cells.empty()) return;
+  // Cells side by side in one line (at most a grid line apart) repaint as one rectangle.
+  std::sort(cells.begin(), cells.end(), [](const TRect& a, const TRect& b) {
+    return a.Top != b.Top ? a.Top < b.Top : a.Left < b.Left;
+  });
+  std::vector<TRect> runs{cells.front()};
+  for (std::size_t i = 1; i < cells.size(); ++i) {
+    TRect& run = runs.back();
+    const TRect& cell = cells[i];
+    if (cell.Top == run.Top && cell.Bottom == run.Bottom && cell.Left >= run.Right && cell.Left <= run.Right + 1)
+      run.Right = std::max(run.Right, cell.Right);
+    else
+      runs.push_back(cell);
+  }
+  if (runs.size() == 1) {
+    view->ViewChanged(runs.front());
+    return;
+  }
+  std::unique_ptr<TcxRegion, orv::FreeDeleter> region(new TcxRegion(runs.front()));
+  for (std::size_t i = 1; i < runs.size(); ++i) region->CombineWith(new TcxRegion(runs[i]), roAdd);
+  view->ViewChanged(region.get());
 }
 
 Boolean TcxGridRecordChange::IsCoveredBy(TcxCustomGridChange* other) {

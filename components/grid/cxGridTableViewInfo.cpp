@@ -1992,8 +1992,14 @@ void TcxCustomGridRowViewInfo::Calculate(Integer leftBound, Integer topBound, In
     footers->Calculate(bounds.Left, bounds.Bottom - GetBottomPartHeight());
   }
   if (FIndicatorItem) {
+    const TRect shownAt = FIndicatorItem->GetCalculated() ? FIndicatorItem->GetBounds() : TRect{};
     TableViewInfo()->IndicatorViewInfo()->CalculateRowItem(this, FIndicatorItem);
-    if (FRecalculating) FIndicatorItem->Invalidate();
+    auto* rowItem = dynamic_cast<TcxGridIndicatorRowItemViewInfo*>(FIndicatorItem);
+    const Integer kind = rowItem ? rowItem->GetIndicatorKind() : -1;
+    if (FRecalculating && (kind < 0 || kind != FIndicatorKind || shownAt != FIndicatorItem->GetBounds() ||
+                           FIndicatorItem->HasCustomDraw() || FIndicatorItem->GetBackgroundBitmap()))
+      FIndicatorItem->Invalidate();
+    FIndicatorKind = kind;
   }
   FRecalculating = false;
 }

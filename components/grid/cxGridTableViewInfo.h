@@ -725,7 +725,8 @@ class TcxCustomGridRowViewInfo : public TcxCustomGridRecordViewInfo {
   void CalculateAt(Integer left, Integer top) override;
   void Calculate(Integer leftBound, Integer topBound, Integer width = -1, Integer height = -1) override;
   using TcxCustomGridRecordViewInfo::Calculate;
-  // The indicator cell shows the row's state: it repaints when the row is recalculated.
+  // The indicator cell shows the row's state: it repaints when a recalculation of the row
+  // changes what it shows (its state or place), or when it is custom drawn.
   void BeforeRecalculation() override;
   Integer CalculateWidth() override;
   // Also the row cut by the bottom edge shows.
@@ -755,6 +756,8 @@ class TcxCustomGridRowViewInfo : public TcxCustomGridRecordViewInfo {
  private:
   TcxCustomGridIndicatorItemViewInfo* FIndicatorItem = nullptr;
   Boolean FRecalculating = false;
+  // The state the indicator cell was last calculated for (-1: none yet).
+  Integer FIndicatorKind = -1;
   TcxGridRowFootersViewInfo* FFootersViewInfo = nullptr;
   Boolean FFootersChecked = false;
 };

@@ -18,6 +18,13 @@
 namespace grid_table_view_test {
 namespace {
 
+Integer CountDifferingPixels(const orv::TSurface& a, const orv::TSurface& b) {
+  Integer n = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) n += (a.Pixel(x, y) & 0xFFFFFF) != (b.Pixel(x, y) & 0xFFFFFF);
+  return n;
+}
+
 std::string GoldenPath(const char* name) {
   return std::string(ORV_SOURCE_DIR) + "/components/grid/tests/golden/" + name;
 }
@@ -299,6 +306,88 @@ TEST_F(TableViewPaintTest, CellChangesOfARecordUnderOneLockRepaintItsRowOnceWhen
   Grid->EndUpdate();
   Run();
   EXPECT_EQ(PaintedRecords, std::set<Integer>{1});
+}
+
+// Cells changed under one lock repaint those cells alone, each once: the row's other cells and
+// its indicator cell stay as they were painted, and the view shows what a fresh layout shows.
+TEST_F(TableViewPaintTest, CellsChangedUnderOneLockRepaintOnlyThoseCells) {
+  TcxGridColumn* country = AddColumn("Страна"_a, 150);
+  TcxGridColumn* city = AddColumn("Город"_a, 200);
+  TcxGridColumn* code = AddColumn("Код"_a, 80);
+  View->GetOptionsView()->SetIndicator(true);
+  FillTowns(5);
+  Layout();
+  View->SetOnCustomDrawCell(TcxGridTableDataCellCustomDrawEvent(this, &TableViewPaintTest::CountPaintedRecords));
+  Integer indicatorPaints = 0;
+  auto onIndicator = [&](TcxGridTableView*, TcxCanvas*, TcxCustomGridIndicatorItemViewInfo*, Boolean&) {
+    ++indicatorPaints;
+  };
+  // The changed cells turn bold through the content-style event.
+  Owned<TFont> boldFont(new TFont);
+  boldFont->Assign(Grid->GetFont());
+  boldFont->SetStyle(TFontStyles{fsBold});
+  Owned<TcxStyle> bold(new TcxStyle(nullptr));
+  bold->SetFont(boldFont.get());
+  Boolean changed = false;
+  auto onStyle = [&](TcxCustomGridTableView*, TcxCustomGridRecord* record, TcxCustomGridTableItem* item,
+                     TcxStyle*& style) {
+    const Integer index = record->GetIndex();
+    if (changed && ((index == 2 && item == city) || (index == 3 && item != city))) style = bold.get();
+  };
+  View->GetTableStyles()->SetOnGetContentStyle(TcxGridGetCellStyleEvent::Callable(onStyle));
+  Run();
+  const orv::TSurface before = Capture();
+  TcxCustomGridTableViewData* data = View->GetTableViewData();
+  PaintedRecords.clear();
+  PaintedCells = 0;
+  changed = true;
+  Grid->BeginUpdate();
+  data->RecordAt(2)->Invalidate(city);
+  data->RecordAt(3)->Invalidate(country);
+  data->RecordAt(3)->Invalidate(code);
+  data->RecordAt(3)->Invalidate(country);
+  Grid->EndUpdate();
+  Run();
+  EXPECT_EQ(PaintedRecords, (std::set<Integer>{2, 3}));
+  EXPECT_EQ(PaintedCells, 3);
+  const orv::TSurface repainted = Capture();
+  EXPECT_GT(CountDifferingPixels(before, repainted), 0);
+  View->SizeChanged(false, false);
+  Run();
+  EXPECT_EQ(CountDifferingPixels(repainted, Capture()), 0) << "the repainted cells show what a full layout shows";
+  // Custom drawn indicator cells repaint with their row, whatever changed in it.
+  View->SetOnCustomDrawIndicatorCell(TcxGridIndicatorCellCustomDrawEvent::Callable(onIndicator));
+  Run();
+  indicatorPaints = 0;
+  Grid->BeginUpdate();
+  data->RecordAt(1)->Invalidate(city);
+  Grid->EndUpdate();
+  Run();
+  EXPECT_EQ(indicatorPaints, 1);
+}
+
+// Typing into a cell puts its record into editing: the indicator shows the editing mark at once,
+// as a fresh layout of the view shows it.
+TEST_F(TableViewPaintTest, TypingIntoACellShowsTheEditingMarkInTheIndicator) {
+  AddColumn("Страна"_a, 150);
+  TcxGridColumn* city = AddColumn("Город"_a, 200);
+  View->GetOptionsView()->SetIndicator(true);
+  View->GetOptionsData()->SetEditing(true);
+  FillTowns(5);
+  Layout();
+  View->GetTableController()->SetFocusedRecordIndex(2);
+  View->GetTableController()->SetFocusedItem(city);
+  View->GetSite()->SetFocus();
+  Run();
+  const orv::TSurface before = Capture();
+  orv::headless::TypeUtf8("Т");
+  Run();
+  ASSERT_TRUE(View->GetTableViewData()->RecordAt(2)->IsEditing());
+  const orv::TSurface typed = Capture();
+  EXPECT_GT(CountDifferingPixels(before, typed), 0);
+  View->SizeChanged(false, false);
+  Run();
+  EXPECT_EQ(CountDifferingPixels(typed, Capture()), 0);
 }
 
 // A row repainted under a lock keeps nothing of its old text layout that its new look changes:
