@@ -623,7 +623,9 @@ void TcxCustomEditProperties::SetReadOnly(Boolean value) {
 
 void TcxCustomEditProperties::SetDefaultValuesProvider(IcxEditDefaultValuesProvider* provider) {
   FDefaultValuesProvider = provider;
-  if (dynamic_cast<TcxCustomEdit*>(GetOwner())) Changed();
+  // Asked for every cell a grid calculates: the class chain, not a dynamic cast.
+  TPersistent* owner = GetOwner();
+  if (owner && owner->InheritsFrom(TcxCustomEdit::StaticClass())) Changed();
 }
 
 TAlignment TcxCustomEditProperties::GetDefaultHorzAlignment() {

@@ -37,6 +37,13 @@ inline TRect RectIntersection(const TRect& a, const TRect& b) {
 TColor GridNearestScreenColor(TColor color);
 // Registers the grid's cursors once (the foundation's cursors first); every grid control calls it.
 void InitializeGridCommonUnit();
+// `object` as a T when its class is T or descends from it, else nullptr; T declares its own class
+// metadata. A walk up the class chain, cheaper than a dynamic cast (which compares type names on
+// its way) where a cell's calculation or painting asks.
+template <class T>
+T* GridObjectAs(TObject* object) {
+  return object && object->InheritsFrom(T::StaticClass()) ? static_cast<T*>(object) : nullptr;
+}
 }  // namespace orv
 
 // The painter's button state of a cell state.

@@ -457,7 +457,7 @@ void TcxCustomGridTableViewStyles::GetDefaultStyleParams(Integer index, TObject*
   TcxCustomLookAndFeelPainterClass painter = LookAndFeelPainter();
   switch (index) {
     case vsContent:
-      if (auto* record = dynamic_cast<TcxCustomGridRecord*>(data)) {
+      if (auto* record = orv::GridObjectAs<TcxCustomGridRecord>(data)) {
         params.Color = record->GetIndex() % 2 == 0 ? painter->DefaultContentEvenColor() : painter->DefaultContentOddColor();
       } else {
         params.Color = painter->DefaultContentColor();

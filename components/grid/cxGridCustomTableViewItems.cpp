@@ -134,7 +134,7 @@ void TcxCustomGridTableItemOptions::Assign(TPersistent* source) {
 // ==== Item styles ===============================================================================
 
 TcxCustomGridTableItem* TcxCustomGridTableItemStyles::GetItem() const {
-  return dynamic_cast<TcxCustomGridTableItem*>(const_cast<TcxCustomGridTableItemStyles*>(this)->GetOwner());
+  return orv::GridObjectAs<TcxCustomGridTableItem>(const_cast<TcxCustomGridTableItemStyles*>(this)->GetOwner());
 }
 
 TcxCustomGridView* TcxCustomGridTableItemStyles::GetGridView() const {
@@ -167,7 +167,7 @@ void TcxCustomGridTableItemStyles::GetDefaultStyleParams(Integer index, TObject*
   inherited::GetDefaultStyleParams(index, data, params);
   auto* view = static_cast<TcxCustomGridTableView*>(GetGridView());
   if (index == isContent && view)
-    view->GetTableStyles()->GetRecordContentParams(dynamic_cast<TcxCustomGridRecord*>(data), GetItem(), params);
+    view->GetTableStyles()->GetRecordContentParams(orv::GridObjectAs<TcxCustomGridRecord>(data), GetItem(), params);
 }
 
 // ==== Items =====================================================================================
@@ -917,9 +917,9 @@ Boolean TcxCustomGridTableItem::ShowsEditButtons(Boolean focused) {
 }
 
 void TcxCustomGridTableItem::EditViewDataGetDisplayText(TObject* sender, AnsiString& text) {
-  auto* viewData = dynamic_cast<TcxCustomEditViewData*>(sender);
+  auto* viewData = orv::GridObjectAs<TcxCustomEditViewData>(sender);
   TcxCustomGridRecord* record =
-      viewData && viewData->Data ? dynamic_cast<TcxCustomGridRecord*>(static_cast<TObject*>(viewData->Data)) : nullptr;
+      viewData && viewData->Data ? orv::GridObjectAs<TcxCustomGridRecord>(static_cast<TObject*>(viewData->Data)) : nullptr;
   DoGetDisplayText(record, text);
 }
 

@@ -398,7 +398,7 @@ void TcxCustomGridView::BeforeDestruction() {
 
 TcxCustomGridView::~TcxCustomGridView() = default;
 
-TcxCustomGrid* TcxCustomGridView::GetControlGrid() const { return dynamic_cast<TcxCustomGrid*>(GetControl()); }
+TcxCustomGrid* TcxCustomGridView::GetControlGrid() const { return orv::GridObjectAs<TcxCustomGrid>(GetControl()); }
 
 void TcxCustomGridView::CreateOptions() {
   FBackgroundBitmaps = GetBackgroundBitmapsClass().Create(this);

@@ -1684,7 +1684,7 @@ void TcxGridTableViewStyles::GetPreviewParams(TcxCustomGridRecord* record, TcxCu
 
 void TcxGridTableViewStyles::GetContentParams(TcxCustomGridRecord* record, TcxCustomGridTableItem* item,
                                               TcxViewParams& params) {
-  auto* column = dynamic_cast<TcxGridColumn*>(item);
+  auto* column = orv::GridObjectAs<TcxGridColumn>(item);
   if (column && column->IsPreview())
     GetPreviewParams(record, item, params);
   else
@@ -1995,10 +1995,10 @@ void TcxGridTableView::GetItemsForCopy(std::vector<TcxCustomGridTableItem*>& lis
 }
 
 Boolean TcxGridTableView::IsRecordCellDrawnSelected(TcxCustomGridRecord* record, TcxCustomGridTableItem* item) {
-  auto* row = dynamic_cast<TcxCustomGridRow*>(record);
-  if (!GetOptionsSelection()->GetCellMultiSelect() || !row || !row->TakesPartInCellSelection())
-    return inherited::IsRecordCellDrawnSelected(record, item);
-  auto* column = dynamic_cast<TcxGridColumn*>(item);
+  if (!GetOptionsSelection()->GetCellMultiSelect()) return inherited::IsRecordCellDrawnSelected(record, item);
+  auto* row = orv::GridObjectAs<TcxCustomGridRow>(record);
+  if (!row || !row->TakesPartInCellSelection()) return inherited::IsRecordCellDrawnSelected(record, item);
+  auto* column = orv::GridObjectAs<TcxGridColumn>(item);
   if (!column || !column->GetSelected()) return false;
   // The focused cell is drawn as focused, not as selected.
   return !(record->GetFocused() && column->GetFocused());

@@ -124,7 +124,8 @@ void TFont::Changed() {
 }
 
 void TFont::Assign(TPersistent* source) {
-  if (auto* f = dynamic_cast<TFont*>(source)) {
+  // Asked for every cell painted: the class chain, not a dynamic cast.
+  if (auto* f = source && source->InheritsFrom(TFont::StaticClass()) ? static_cast<TFont*>(source) : nullptr) {
     if (f == this) return;
     // A font of another resolution keeps its point size.
     const Integer height = f->FPixelsPerInch == FPixelsPerInch ? f->FHeight : -MulDiv(f->GetSize(), FPixelsPerInch, 72);

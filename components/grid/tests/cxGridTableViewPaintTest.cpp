@@ -42,8 +42,19 @@ class TableViewPaintTest : public GridTableViewTest {
     PaintedRecords.insert(cell->GetGridRecord()->GetIndex());
     ++PaintedCells;
   }
+  // A style in the grid's font made bold, freed with the test.
+  TcxStyle* BoldStyle() {
+    BoldFont.reset(new TFont);
+    BoldFont->Assign(Grid->GetFont());
+    BoldFont->SetStyle(TFontStyles{fsBold});
+    Bold.reset(new TcxStyle(nullptr));
+    Bold->SetFont(BoldFont.get());
+    return Bold.get();
+  }
   std::set<Integer> PaintedRecords;
   int PaintedCells = 0;
+  Owned<TFont> BoldFont;
+  Owned<TcxStyle> Bold;
 };
 
 TEST_F(TableViewPaintTest, ApplicationGridAtTwoWidthsWithTheFocusedRow) {
@@ -323,16 +334,12 @@ TEST_F(TableViewPaintTest, CellsChangedUnderOneLockRepaintOnlyThoseCells) {
     ++indicatorPaints;
   };
   // The changed cells turn bold through the content-style event.
-  Owned<TFont> boldFont(new TFont);
-  boldFont->Assign(Grid->GetFont());
-  boldFont->SetStyle(TFontStyles{fsBold});
-  Owned<TcxStyle> bold(new TcxStyle(nullptr));
-  bold->SetFont(boldFont.get());
+  TcxStyle* bold = BoldStyle();
   Boolean changed = false;
   auto onStyle = [&](TcxCustomGridTableView*, TcxCustomGridRecord* record, TcxCustomGridTableItem* item,
                      TcxStyle*& style) {
     const Integer index = record->GetIndex();
-    if (changed && ((index == 2 && item == city) || (index == 3 && item != city))) style = bold.get();
+    if (changed && ((index == 2 && item == city) || (index == 3 && item != city))) style = bold;
   };
   View->GetTableStyles()->SetOnGetContentStyle(TcxGridGetCellStyleEvent::Callable(onStyle));
   Run();
@@ -405,14 +412,10 @@ TEST_F(TableViewPaintTest, ARowRepaintedUnderALockLaysItsTextOutForItsNewLook) {
   View->GetDataController()->SetValue(2, 1, Variant("Санкт-Петербург"_a));
   Layout();
   Run();
-  Owned<TFont> boldFont(new TFont);
-  boldFont->Assign(Grid->GetFont());
-  boldFont->SetStyle(TFontStyles{fsBold});
-  Owned<TcxStyle> bold(new TcxStyle(nullptr));
-  bold->SetFont(boldFont.get());
+  TcxStyle* bold = BoldStyle();
   Boolean boldRow = false;
   auto onStyle = [&](TcxCustomGridTableView*, TcxCustomGridRecord* record, TcxCustomGridTableItem*, TcxStyle*& style) {
-    if (boldRow && record->GetIndex() == 2) style = bold.get();
+    if (boldRow && record->GetIndex() == 2) style = bold;
   };
   View->GetTableStyles()->SetOnGetContentStyle(TcxGridGetCellStyleEvent::Callable(onStyle));
   auto differing = [](const orv::TSurface& a, const orv::TSurface& b) {
