@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "dbf/DsDbUtils.h"
 #include "platform/dataset/FieldDirectRead.h"
 #include "platform/runtime/FileSystem.h"
@@ -344,6 +348,28 @@ bool HasZeroByte(const Byte* p, Integer n, Integer readable) {
 // -1 for a blank field. One backward pass finds both the blank field and the text's end; texts
 // are mostly padding, so this is the shorter walk.
 Integer StoredTextLength(const Byte* p, Integer n) {
+#if defined(__SSE2__)
+  if (n >= 16 && n <= 64) {
+    // The field's blanks and zero bytes as bit masks, 16 bytes at a time (the last 16 overlapping
+    // the ones before): the text's end and its first zero are then a bit search each.
+    UInt64 blanks = 0, zeros = 0;
+    for (Integer at = 0; at < n; at += 16) {
+      const Integer from = std::min(at, n - 16);
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+      blanks |= UInt64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(char(kBlankByte)))))) << from;
+      zeros |= UInt64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())))) << from;
+    }
+    const UInt64 field = n == 64 ? ~UInt64(0) : (UInt64(1) << n) - 1;
+    const UInt64 other = ~blanks & field;
+    if (other == 0) return -1;
+    const Integer end = 64 - __builtin_clzll(other);
+    const UInt64 cut = zeros & (end == 64 ? ~UInt64(0) : (UInt64(1) << end) - 1);
+    if (cut == 0) return end;
+    // Up to the first zero, without the blanks before it.
+    const UInt64 before = other & ((UInt64(1) << __builtin_ctzll(cut)) - 1);
+    return before == 0 ? 0 : 64 - __builtin_clzll(before);
+  }
+#endif
   const Integer end = TextEnd(p, n);
   if (end == 0) return -1;
   if (!HasZeroByte(p, end, n)) return end;
@@ -521,8 +547,13 @@ void TDbfField::ReadFloats(const Byte* const* records, Integer count, double* va
     // ReadFloat's steps, the common layout tried first.
     const Byte* record = records[i];
     Int64 scaled = 0;
+    double fixed = 0;
     if (laidOut && orv::DbfReadLaidOutScaled(record + FOffset, FLength, FDecimals, scaled)) {
       values[i] = double(scaled) / power;
+      assigned[i] = true;
+    } else if (laidOut && FixedDecimal(record + FOffset, FLength, FDecimals, fixed)) {
+      // A signed number, say: ReadFloat's next step, without trying the first again.
+      values[i] = fixed / power;
       assigned[i] = true;
     } else {
       assigned[i] = ReadFloat(record, values[i]);
