@@ -1409,12 +1409,9 @@ void TdxBarEditControl::DrawEditContent() {
   TcxCanvas* canvas = GetCanvas();
   TdxBarEdit* edit = GetEdit();
   if (!painter || !canvas || !edit) return;
-  // Inside the frame the painter drew around the edit area.
-  TRect offsets;
-  painter->GetEditButtonOffsets(GetHostKind(), offsets);
-  TRect r = GetPartRect(0);
-  r = TRect{r.Left - offsets.Left + 2, r.Top - offsets.Top + 2, r.Right + offsets.Right - 2,
-            r.Bottom + offsets.Bottom - 2};
+  // The whole edit area inside the painter's frame, where the in-place window stands when shown:
+  // a look whose frame is one ring leaves nothing between the two.
+  const TRect r = GetPartRect(0);
   // The text in the font it is edited in; the canvas keeps its font for the controls after this.
   TFont saved;
   saved.Assign(canvas->GetFont());

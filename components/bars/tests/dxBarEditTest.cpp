@@ -514,3 +514,32 @@ TEST_F(BarEditTest, TheComboListShowsItsStringsInTheEditsFont) {
   EXPECT_EQ(EditWindowFontHeight(ControlOf<TdxBarEditControl>(Combo)->GetWindowHandle()), editFont);
   Key(VK_ESCAPE);
 }
+
+// The whole edit area of an empty edit and of an empty combo is painted in the window colour: in
+// a look whose frame is a single ring, nothing is left unpainted between the frame and the text.
+// With a larger system menu font a caption button makes the row taller and the items move down;
+// the edit areas are painted whole there as well, with nothing of the old row showing through.
+TEST_F(BarEditTest, AnEmptyEditAreaIsPaintedWholeAlsoAfterTheMenuFontGrows) {
+  auto* button = new TdxBarButton(Form.get());
+  button->SetParentComponent(Manager);
+  button->SetCaption("Go");
+  button->SetPaintStyle(psCaption);
+  Toolbar->GetLinks()->AddItem(button);
+  Show();
+  const auto unpainted = [&](TdxBarItem* item) {
+    const orv::TSurface client = orv::headless::CaptureClient(Window()->GetHandle());
+    const TRect area = ControlOf<TdxBarCustomEditControl>(item)->GetPartRect(0);
+    const orv::TPixel window = orv::ColorToPixel(GetSysColor(COLOR_WINDOW));
+    Integer count = 0;
+    for (Integer y = area.Top; y < area.Bottom; ++y)
+      for (Integer x = area.Left; x < area.Right; ++x) count += (client.Pixel(x, y) & 0xFFFFFF) != (window & 0xFFFFFF);
+    return count;
+  };
+  EXPECT_EQ(unpainted(Edit), 0);
+  EXPECT_EQ(unpainted(Combo), 0);
+  const Integer top = LinkOf(Edit)->GetItemRect().Top;
+  SetSystemMenuFontHeight(-24);
+  ASSERT_GT(LinkOf(Edit)->GetItemRect().Top, top) << "the row grew and the edit moved down";
+  EXPECT_EQ(unpainted(Edit), 0);
+  EXPECT_EQ(unpainted(Combo), 0);
+}
