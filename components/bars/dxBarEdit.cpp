@@ -1151,13 +1151,17 @@ void TdxBarCustomEditControl::DoCalcStyleParams() {
   FEditTextSize = 0;
   TdxBarEdit* edit = GetEdit();
   TcxStyle* style = edit ? edit->GetStyleEdit() : nullptr;
-  if (style && style->GetAssignedValues().Contains(svFont)) {
+  TdxBarPainter* painter = GetPainter();
+  if (style && style->GetAssignedValues().Contains(svFont) && painter) {
+    // The window's own text-height rule for the style's font, as the window measures its item
+    // font: an edit styled with that very font is exactly as tall as an unstyled one.
     HDC dc = GetDC(nullptr);
-    TCanvas canvas;
-    canvas.SetHandle(dc);
-    canvas.GetFont()->Assign(style->GetFont());
-    FEditTextSize = canvas.TextHeight("Wg");
-    canvas.SetHandle(nullptr);
+    {
+      TcxCanvas canvas(dc);
+      canvas.SetFont(style->GetFont());
+      auto* menu = dynamic_cast<TdxBarSubMenuControl*>(GetParent());
+      FEditTextSize = menu ? painter->CalcMenuTextHeight(menu, &canvas) : painter->CalcTextHeight(&canvas);
+    }
     ReleaseDC(nullptr, dc);
   }
 }

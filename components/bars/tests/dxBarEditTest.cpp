@@ -543,3 +543,36 @@ TEST_F(BarEditTest, AnEmptyEditAreaIsPaintedWholeAlsoAfterTheMenuFontGrows) {
   EXPECT_EQ(unpainted(Edit), 0);
   EXPECT_EQ(unpainted(Combo), 0);
 }
+
+// An edit style's font sizes the edit box as the window's item font does: an edit whose style
+// sets the very item font is as tall as the combo beside it, which has no style, and an edit with
+// a larger style font is taller by the difference of the two fonts' text heights.
+TEST_F(BarEditTest, AnEditStyleFontSizesTheEditBoxLikeTheItemFont) {
+  auto* same = new TcxStyle(Form.get());
+  same->SetFont(Manager->GetEditFont());
+  Edit->SetStyleEdit(same);
+  auto* larger = new TcxStyle(Form.get());
+  auto* font = new TFont();
+  font->Assign(Manager->GetEditFont());
+  font->SetHeight(font->GetHeight() < 0 ? font->GetHeight() - 8 : font->GetHeight() + 8);
+  larger->SetFont(font);
+  font->Free();
+  auto* large = new TdxBarEdit(Form.get());
+  large->SetParentComponent(Manager);
+  large->SetWidth(90);
+  large->SetStyleEdit(larger);
+  Toolbar->GetLinks()->AddItem(large);
+  Show();
+  const Integer plain = ControlOf<TdxBarCustomEditControl>(Combo)->GetPartRect(0).Height();
+  EXPECT_EQ(ControlOf<TdxBarCustomEditControl>(Edit)->GetPartRect(0).Height(), plain);
+
+  TcxCanvas* canvas = Window()->GetBarControlCanvas();
+  const LOGFONT saved = canvas->GetFontInfo();
+  canvas->SetFont(Manager->GetEditFont());
+  const Integer itemText = canvas->TextHeight("Wg");
+  canvas->SetFont(larger->GetFont());
+  const Integer styleText = canvas->TextHeight("Wg");
+  canvas->SetFont(saved);
+  ASSERT_GT(styleText, itemText);
+  EXPECT_EQ(ControlOf<TdxBarCustomEditControl>(large)->GetPartRect(0).Height(), plain + styleText - itemText);
+}
