@@ -359,10 +359,13 @@ void TdxBarCustomCombo::InitDropDownWindow() {
   const Integer width = CalcDropDownWidth();
   const Integer rows = std::min(FItems->GetCount(), FDropDownCount);
   Integer height = 4;
-  for (Integer i = 0; i < rows; ++i) {
+  // Each entry is as high as the combo measures it: the list's own measure requests go to its
+  // owner window, which knows nothing of a list that is not its child.
+  for (Integer i = 0; i < FItems->GetCount(); ++i) {
     Integer h = 0;
     MeasureItem(i, h);
-    height += h;
+    SendMessage(FListBox->GetHandle(), LB_SETITEMHEIGHT, WPARAM(i), LPARAM(std::clamp<Integer>(h, 1, 255)));
+    if (i < rows) height += h;
   }
   SetWindowPos(FListBox->GetHandle(), nullptr, 0, 0, width, height,
                SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
@@ -523,6 +526,16 @@ void TdxBarDropDownListBox::CreateParams(TCreateParams& params) {
 void TdxBarDropDownListBox::CreateWnd() {
   inherited::CreateWnd();
   ::SetParent(GetHandle(), nullptr);
+}
+
+void TdxBarDropDownListBox::SetBarControl(TCustomdxBarControl* value) {
+  FBarControl = value;
+  // The list has no parent window, and a list box asks its parent (for a top-level window, its
+  // owner) to measure and draw each owner-drawn entry: without an owner the entries are never
+  // measured nor drawn. While dropped down the list is owned by the bar window's top-level window,
+  // whose control hands both requests back to this list.
+  HWND owner = value && value->HandleAllocated() ? value->GetHandle() : nullptr;
+  if (owner || HandleAllocated()) SetWindowLongPtr(GetHandle(), GWLP_HWNDPARENT, LONG_PTR(owner));
 }
 
 void TdxBarDropDownListBox::ChooseAt(const TPoint& point) {

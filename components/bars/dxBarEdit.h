@@ -241,9 +241,10 @@ class TdxBarDropDownListBox : public TCustomListBox {
   TdxBarCustomCombo* GetCombo() const { return FCombo; }
   Boolean GetCapturedFromPress() const { return FCapturedFromPress; }
   void SetCapturedFromPress(Boolean value) { FCapturedFromPress = value; }
-  // The bar window it shows for (its colours and painter), set while dropped down.
+  // The bar window it shows for (its colours and painter), set while dropped down; the list is
+  // owned by that window's top-level window meanwhile.
   TCustomdxBarControl* GetBarControl() const { return FBarControl; }
-  void SetBarControl(TCustomdxBarControl* value) { FBarControl = value; }
+  void SetBarControl(TCustomdxBarControl* value);
   // Chooses the entry under a client point as the combo's value and closes the bars.
   void ChooseAt(const TPoint& point);
 

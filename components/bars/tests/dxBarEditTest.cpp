@@ -275,8 +275,11 @@ TEST_F(BarEditTest, ComboF4AndAltDownDropTheListAndKeysPickAnEntry) {
   ASSERT_TRUE(control->IsDroppedDown());
   HWND list = Combo->GetListBox()->GetHandle();
   EXPECT_TRUE(IsWindowVisible(list));
-  // Below the edit area, the list is a top-level window of the combo's entries.
-  EXPECT_EQ(::GetParent(list), nullptr);
+  // Below the edit area, the list is a top-level window of the combo's entries (owned by the
+  // form while it is dropped down, a child of no window).
+  EXPECT_EQ(GetAncestor(list, GA_PARENT), GetDesktopWindow());
+  EXPECT_EQ(GetWindowLongPtr(list, GWL_STYLE) & WS_CHILD, 0);
+  EXPECT_EQ(GetWindow(list, GW_OWNER), Form->GetHandle());
   RECT listRect{};
   GetWindowRect(list, &listRect);
   const TRect item = LinkOf(Combo)->GetItemRect();
@@ -575,4 +578,28 @@ TEST_F(BarEditTest, AnEditStyleFontSizesTheEditBoxLikeTheItemFont) {
   canvas->SetFont(saved);
   ASSERT_GT(styleText, itemText);
   EXPECT_EQ(ControlOf<TdxBarCustomEditControl>(large)->GetPartRect(0).Height(), plain + styleText - itemText);
+}
+
+// The dropped list draws and measures its entries: every entry's row shows text, and each row is
+// as high as the combo's ItemHeight, through the list's own owner-draw requests.
+TEST_F(BarEditTest, TheDroppedComboListShowsEveryEntryAtTheCombosItemHeight) {
+  Combo->SetItemHeight(21);
+  Show();
+  ClickEditArea(Combo);
+  Key(VK_F4);
+  ASSERT_TRUE(ControlOf<TdxBarComboControl>(Combo)->IsDroppedDown());
+  TdxBarDropDownListBox* list = Combo->GetListBox();
+  UpdateWindow(list->GetHandle());
+  const orv::TSurface pixels = orv::headless::CaptureClient(list->GetHandle());
+  const orv::TPixel text = orv::ColorToPixel(GetSysColor(COLOR_WINDOWTEXT)) & 0xFFFFFF;
+  for (Integer i = 0; i < list->GetCount(); ++i) {
+    const TRect row = list->ItemRect(i);
+    EXPECT_EQ(row.Height(), 21) << "entry " << i;
+    Integer inked = 0;
+    for (Integer y = row.Top; y < std::min<Integer>(row.Bottom, pixels.Height()); ++y)
+      for (Integer x = row.Left; x < std::min<Integer>(row.Right, pixels.Width()); ++x)
+        inked += (pixels.Pixel(x, y) & 0xFFFFFF) == text;
+    EXPECT_GT(inked, 0) << "entry " << i << " shows no text";
+  }
+  Key(VK_ESCAPE);
 }
