@@ -68,8 +68,25 @@ struct TUnitFinalization {
   }
 } gUnitFinalization;
 
-Boolean KeyIsDown(int key) { return GetKeyState(key) < 0; }
+// Shift and Ctrl whose key-down the hook consumed, until their key-up: a consumed key leaves the
+// thread's key state as it was, so a Tab queued behind a consumed Shift would read no Shift.
+Boolean gShiftTaken = false;
+Boolean gCtrlTaken = false;
+
+Boolean KeyIsDown(int key) {
+  if (key == VK_SHIFT && gShiftTaken) return true;
+  if (key == VK_CONTROL && gCtrlTaken) return true;
+  return GetKeyState(key) < 0;
+}
 Boolean IsKeyUpData(LPARAM data) { return (DWORD(data) & 0x80000000u) != 0; }
+
+// Notes a Shift or Ctrl key message the hook has dealt with.
+void NoteModifierKey(WPARAM key, LPARAM data, Boolean consumed) {
+  Boolean* taken = key == VK_SHIFT || key == VK_LSHIFT || key == VK_RSHIFT       ? &gShiftTaken
+                   : key == VK_CONTROL || key == VK_LCONTROL || key == VK_RCONTROL ? &gCtrlTaken
+                                                                                  : nullptr;
+  if (taken) *taken = consumed && !IsKeyUpData(data);
+}
 
 }  // namespace
 
@@ -255,6 +272,7 @@ void RegisterBarManager(TdxBarManager* manager) {
       // start-up state.
       gAppActive = true;
       gAppDeactivating = false;
+      gShiftTaken = gCtrlTaken = false;
       // The first menu sound must not wait behind a sound still playing from before.
       StopMenuSound();
     }
@@ -469,6 +487,7 @@ LRESULT KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
           // The key-up of a consumed key-down is consumed too.
           if (consumed && !IsKeyUpData(lParam)) RememberKey(Word(wParam));
         }
+        NoteModifierKey(wParam, lParam, consumed);
       } catch (...) {
         // A failure inside a handler run from the hook must not leave the hook: it is shown as
         // any handler's failure is, and the key counts as handled so that it does not run a
@@ -707,6 +726,8 @@ LRESULT CallWndProcHookProc(int code, WPARAM wParam, LPARAM lParam) {
         else if (info->message == WM_ACTIVATEAPP) {
           gAppDeactivating = false;
           gAppActive = info->wParam != 0;
+          // A modifier released while another program had the keyboard sends this one no key-up.
+          gShiftTaken = gCtrlTaken = false;
         }
         if (!gLookupGuard) HandleHookedMessage(info->hwnd, info->message, info->wParam, info->lParam);
       }

@@ -1672,7 +1672,9 @@ TdxBarKeyTipData* TdxBarNavigationController::MatchKeyTipKey(Word key, Boolean& 
 }
 
 Boolean TdxBarNavigationController::WantsNavigationKey(Word key) {
-  const Boolean noCtrl = GetAsyncKeyState(VK_CONTROL) >= 0;
+  // Ctrl as the hook saw it (its key-down may have been taken before the key state saw it) or as
+  // it is held now.
+  const Boolean noCtrl = GetAsyncKeyState(VK_CONTROL) >= 0 && !GetHookShiftState().Contains(ssCtrl);
   Boolean menuKey = (key >= VK_LEFT && key <= VK_DOWN) || (key == VK_TAB && noCtrl);
   TdxBarAccessibilityHelper* object = GetNavigationObject();
   TdxBarAccessibilityHelper* parent = GetNavigationParent();

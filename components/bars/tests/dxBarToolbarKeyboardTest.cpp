@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "components/bars/dxBar.h"
 #include "components/bars/tests/BarManagerFixture.h"
 #include "platform/windowing/Headless.h"
@@ -85,6 +88,44 @@ TEST_F(BarToolbarKeyboardTest, CtrlTabChangesNothingWhenNoOtherToolbarHasAnythin
   ASSERT_EQ(Active(), "Main menu: Main menu button");
   Press(VK_TAB, false, true);
   EXPECT_EQ(Active(), "Main menu: Main menu button");
+}
+
+
+// Keys typed faster than they are handled: Shift or Ctrl goes down, the key goes down and up and
+// the modifier comes up again before any of it is handled. The bars take the modifier's own
+// key-down, so the thread's key state never shows it, and it is up again by the time the key is
+// handled; the keys must still move as when pressed one by one.
+TEST_F(BarToolbarKeyboardTest, ModifiersQueuedWithTheirKeyMoveAsKeysPressedOneByOne) {
+  struct TStroke {
+    Word Key;
+    bool Shift, Ctrl;
+  };
+  const TStroke strokes[] = {{VK_TAB, false, true}, {VK_TAB, true, false}, {VK_TAB, true, false},
+                             {VK_TAB, false, false}, {VK_TAB, false, true}, {VK_TAB, true, true},
+                             {VK_TAB, true, false}};
+  const auto trail = [&](bool queued) {
+    Press(VK_F10);
+    std::vector<std::string> seen{Active()};
+    for (const TStroke& s : strokes) {
+      if (queued) {
+        if (s.Shift) orv::headless::KeyDown(VK_SHIFT);
+        if (s.Ctrl) orv::headless::KeyDown(VK_CONTROL);
+        orv::headless::KeyDown(s.Key);
+        orv::headless::KeyUp(s.Key);
+        if (s.Ctrl) orv::headless::KeyUp(VK_CONTROL);
+        if (s.Shift) orv::headless::KeyUp(VK_SHIFT);
+        Run();
+      } else {
+        Press(s.Key, s.Shift, s.Ctrl);
+      }
+      seen.push_back(Active());
+    }
+    for (int i = 0; i < 5 && Active() != "<none>"; ++i) Press(VK_ESCAPE);
+    return seen;
+  };
+  const std::vector<std::string> slow = trail(false);
+  ASSERT_EQ(slow[1], "Standard: Standard button");
+  EXPECT_EQ(trail(true), slow);
 }
 
 }  // namespace
