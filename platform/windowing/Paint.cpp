@@ -132,12 +132,28 @@ void MarkDirtyAll(TWnd* top) {
 
 void ScreenChanged() { ++gScreenChanges; }
 
+namespace {
+
+// Whether a DC is out on a window whose pixels are on the screen: what it draws is not marked
+// until it is released. The windows of a form being built are hidden, and their DCs (an edit
+// measuring its font) draw nothing the screen shows.
+bool ShownWindowDCOut() {
+  for (const auto& [dc, info] : Dcs()) {
+    TWnd* w = FromHandle(info.Window);
+    if (!w) continue;
+    if (ReallyVisible(TopLevelOf(w))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void UpdateScreenSurface() {
-  // Composed again when anything on the screen changed, and while a window DC is out (its
-  // drawing is not yet marked).
+  // Composed again when anything on the screen changed, and while a window DC is out on a shown
+  // window (its drawing is not yet marked).
   const TRect bounds = Backend().ScreenBounds();
   const TPixel background = ColorToPixel(GetSysColor(COLOR_BACKGROUND));
-  if (gScreenComposedAt != gScreenChanges || !Dcs().empty() || gScreen.Width() != bounds.Width() ||
+  if (gScreenComposedAt != gScreenChanges || ShownWindowDCOut() || gScreen.Width() != bounds.Width() ||
       gScreen.Height() != bounds.Height() || gScreenComposedBackground != background) {
     ComposeScreen(gScreen);
     gScreenComposedAt = gScreenChanges;
@@ -579,14 +595,22 @@ void orv::ComposeScreen(TSurface& screen) {
     int alpha = t->Alpha;
     TPixel key = t->ColorKey == CLR_INVALID ? 0 : ColorToPixel(t->ColorKey);
     bool keyed = t->ColorKey != CLR_INVALID;
+    // The window's columns that lie on the screen.
+    const int dx = t->Rect.Left - bounds.Left;
+    const int firstX = std::max(0, -dx), endX = std::min(src.Width(), screen.Width() - dx);
+    const bool plain = !t->Region && !keyed && !t->PerPixelAlpha && alpha == 255;
     for (int y = 0; y < src.Height(); ++y) {
       int sy = t->Rect.Top - bounds.Top + y;
       if (sy < 0 || sy >= screen.Height()) continue;
       const TPixel* row = src.Row(y);
       TPixel* out = screen.Row(sy);
-      for (int x = 0; x < src.Width(); ++x) {
-        int sx = t->Rect.Left - bounds.Left + x;
-        if (sx < 0 || sx >= screen.Width()) continue;
+      if (plain) {
+        // An opaque rectangular window covers its pixels.
+        for (int x = firstX; x < endX; ++x) out[x + dx] = row[x] | 0xFF000000u;
+        continue;
+      }
+      for (int x = firstX; x < endX; ++x) {
+        int sx = x + dx;
         if (t->Region && !PtInRegion(t->Region, x, y)) continue;
         TPixel p = row[x];
         if (keyed && (p & 0xFFFFFF) == (key & 0xFFFFFF)) continue;

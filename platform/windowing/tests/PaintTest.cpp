@@ -351,6 +351,39 @@ TEST_F(Paint, TheScreenDCShowsEachChangeOfTheScreen) {
   EXPECT_EQ(screenAt(45, 45), background) << "destroyed";
 }
 
+// What a shown window draws on a DC it has not released yet is on the screen at once: a screen
+// DC taken meanwhile shows it. A hidden window's DC puts nothing on the screen.
+TEST_F(Paint, TheScreenDCShowsWhatAWindowDCStillOutHasDrawn) {
+  const COLORREF background = GetSysColor(COLOR_BACKGROUND) & 0xFFFFFF;
+  auto screenAt = [](int x, int y) {
+    HDC screen = GetDC(nullptr);
+    const COLORREF c = GetPixel(screen, x, y) & 0xFFFFFF;
+    ReleaseDC(nullptr, screen);
+    return c;
+  };
+  auto fill = [](HDC dc, COLORREF color) {
+    HBRUSH b = CreateSolidBrush(color);
+    RECT r{0, 0, 20, 20};
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+  };
+  HWND shown = Make(WS_POPUP | WS_VISIBLE, 10, 10, 20, 20);
+  HWND hidden = Make(WS_POPUP, 60, 10, 20, 20);
+  headless::ProcessMessages();
+  HDC hiddenDC = GetDC(hidden);
+  fill(hiddenDC, kBlue);
+  HDC dc = GetDC(shown);
+  for (COLORREF color : {kRed, kBlue}) {
+    fill(dc, color);
+    EXPECT_EQ(screenAt(15, 15), color) << "drawn on a shown window, its DC out";
+  }
+  EXPECT_EQ(screenAt(65, 15), background) << "drawn on a hidden window";
+  ReleaseDC(shown, dc);
+  ReleaseDC(hidden, hiddenDC);
+  EXPECT_EQ(screenAt(15, 15), kBlue) << "released";
+  EXPECT_EQ(screenAt(65, 15), background) << "released, hidden";
+}
+
 TEST_F(Paint, TheCaretBlinksAndStaysOutOfPaintedPixels) {
   HWND w = Make(WS_POPUP | WS_VISIBLE, 0, 0, 40, 30);
   headless::ProcessMessages();
