@@ -230,9 +230,19 @@ struct TSdlBackend::TImpl {
     int ox = d.Placed.Left - wr.Left, oy = d.Placed.Top - wr.Top;
     if (SDL_MUSTLOCK(out)) SDL_LockSurface(out);
     int w = std::min(out->w, surface.Width() - ox), hgt = std::min(out->h, surface.Height() - oy);
+    // The desktop's usual 32-bit layout holds red, green and blue where ours does: the colour
+    // bits are copied as they stand (alpha made opaque), without a mapping per pixel.
+    const SDL_PixelFormat* f = out->format;
+    const bool sameLayout =
+        f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 && f->Gmask == 0xFF00 && f->Bmask == 0xFF;
     for (int y = 0; y < hgt; ++y) {
       const TPixel* src = surface.Row(y + oy) + ox;
       auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+      if (sameLayout) {
+        const Uint32 opaque = f->Amask;
+        for (int x = 0; x < w; ++x) dst[x] = (src[x] & 0xFFFFFFu) | opaque;
+        continue;
+      }
       for (int x = 0; x < w; ++x) {
         TPixel p = src[x];
         dst[x] = SDL_MapRGB(out->format, Uint8(p >> 16), Uint8(p >> 8), Uint8(p));
