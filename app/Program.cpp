@@ -15,6 +15,9 @@ bool StartProgramData(TDMClass moduleClass) {
 
 void CreateProgramWindows() {
   Application->CreateForm(FMain);
+  // The main window came on the screen as it was made: painted now, before the about box is
+  // built, it shows painted as soon as the desktop exposes it.
+  if (FMain && FMain->HandleAllocated()) FMain->Update();
   Application->CreateForm(frmMsgF1DE);
 }
 
