@@ -729,8 +729,17 @@ TdxBar* TdxBarManager::AddToolbar(Boolean mainMenu) {
       bar->SetVisible(true);
     } else {
       // A new last row of the top site: the bars already there, the main menu first, stay put.
+      // Under a lock the site has not laid out the bars shown for it yet; each of them still
+      // takes a row, in the order added, so the new bar comes after them too.
       TdxDockControl* top = FBars->GetDockControl(dsTop);
-      bar->SetRow(top ? top->GetRowCount() : 0);
+      Integer row = top ? top->GetRowCount() : 0;
+      for (Integer i = 0; i < GetBarCount(); ++i) {
+        TdxBar* other = GetBar(i);
+        if (other != bar && other->GetVisible() && !other->GetDockRow() && !other->GetMergeTarget() &&
+            other->GetDockingStyle() == dsTop && other->GetRealDockControl() == top)
+          ++row;
+      }
+      bar->SetRow(row);
       // Alone in that row. Once docked, the row keeps the flag true exactly while the bar stands
       // alone in it; a bar without a window yet keeps it, so it takes a row of its own when shown.
       bar->SetOneOnRow(true);

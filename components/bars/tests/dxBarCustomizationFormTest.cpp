@@ -483,29 +483,37 @@ TEST_F(BarCustomizationFormTest, ANewToolbarFromTheFormDocksInANewLastRowUnderTh
   const Integer menuTop = windowTop(mainMenu);
   const Integer standardTop = windowTop(standard);
   ASSERT_LT(menuTop, standardTop);
-  orv::headless::SetIdleHandler([&] {
-    TdxBarNameEd* editor = GetActiveNameEditor();
-    if (!editor) return false;
-    editor->GetNameEdit()->SetText("Drawing");
-    editor->GetOKButton()->Click();
-    return true;
-  });
-  TButton* newButton = form->GetToolbarButton(0);
-  const TPoint p = ScreenCenter(newButton, newButton->GetClientRect());
-  orv::headless::Click(p.X, p.Y);
-  orv::headless::ProcessMessages();
-  orv::headless::SetIdleHandler(nullptr);
-  ASSERT_EQ(Manager->GetBarCount(), 4);
+  // "New..." twice: each toolbar goes below the one made before it.
+  for (const char* name : {"Drawing", "Charts"}) {
+    orv::headless::SetIdleHandler([&] {
+      TdxBarNameEd* editor = GetActiveNameEditor();
+      if (!editor) return false;
+      editor->GetNameEdit()->SetText(name);
+      editor->GetOKButton()->Click();
+      return true;
+    });
+    TButton* newButton = form->GetToolbarButton(0);
+    const TPoint p = ScreenCenter(newButton, newButton->GetClientRect());
+    orv::headless::Click(p.X, p.Y);
+    orv::headless::ProcessMessages();
+    orv::headless::SetIdleHandler(nullptr);
+  }
+  ASSERT_EQ(Manager->GetBarCount(), 5);
   TdxBar* drawing = Manager->GetBar(3);
+  TdxBar* charts = Manager->GetBar(4);
   ASSERT_EQ(drawing->GetCaption(), "Drawing");
+  ASSERT_EQ(charts->GetCaption(), "Charts");
   ASSERT_NE(drawing->GetControl(), nullptr);
+  ASSERT_NE(charts->GetControl(), nullptr);
   EXPECT_EQ(drawing->GetDockingStyle(), dsTop);
   EXPECT_EQ(mainMenu->GetRow(), 0);
   EXPECT_EQ(standard->GetRow(), 1);
   EXPECT_EQ(drawing->GetRow(), 2);
+  EXPECT_EQ(charts->GetRow(), 3);
   EXPECT_EQ(windowTop(mainMenu), menuTop);
   EXPECT_EQ(windowTop(standard), standardTop);
   EXPECT_GT(windowTop(drawing), standardTop);
+  EXPECT_GT(windowTop(charts), windowTop(drawing));
 }
 
 TEST_F(BarCustomizationFormTest, OnlyAToolbarTheUserMadeCanBeRenamedAtRunTime) {

@@ -399,6 +399,39 @@ TEST_F(BarManagerTest, UpdateLocksNestAndRelayOutOnce) {
   kinds->DeleteRecord(kinds->GetCount() - 1);
 }
 
+// Toolbars a program adds inside its own update lock each go to a new last row at the top, in the
+// order added, under the main menu: with the form already shown, and with the whole set of bars
+// made under one lock before the form shows.
+TEST_F(BarManagerTest, ToolbarsAddedUnderOneLockTakeNewLastRowsInTheOrderAdded) {
+  auto windowTop = [](TdxBar* bar) {
+    RECT r{};
+    GetWindowRect(bar->GetControl()->GetHandle(), &r);
+    return r.Top;
+  };
+  for (const bool shownFirst : {true, false}) {
+    SCOPED_TRACE(shownFirst ? "form shown first" : "bars made before the form shows");
+    if (shownFirst) ShowAndFocus();
+    Manager->BeginUpdate();
+    TdxBar* first = Manager->AddToolbar();
+    first->GetLinks()->AddItem(AddButton("First", 0));
+    TdxBar* second = Manager->AddToolbar();
+    second->GetLinks()->AddItem(AddButton("Second", 0));
+    Manager->EndUpdate();
+    if (!shownFirst) ShowAndFocus();
+    Run();
+    for (TdxBar* bar : {MainMenu, first, second}) ASSERT_NE(bar->GetControl(), nullptr);
+    EXPECT_EQ(MainMenu->GetRow(), 0);
+    EXPECT_EQ(first->GetRow(), 1);
+    EXPECT_EQ(second->GetRow(), 2);
+    EXPECT_LT(windowTop(MainMenu), windowTop(first));
+    EXPECT_LT(windowTop(first), windowTop(second));
+    first->Free();
+    second->Free();
+    Form->Hide();
+    Run();
+  }
+}
+
 TEST_F(BarManagerTest, RenamingTheManagerAtDesignTimeRenamesItsItems) {
   Manager->SetName("dxBarManager1");
   Button->SetName("dxBarManager1Button1");
