@@ -603,3 +603,79 @@ TEST_F(BarEditTest, TheDroppedComboListShowsEveryEntryAtTheCombosItemHeight) {
   }
   Key(VK_ESCAPE);
 }
+
+// A combo's list dropped on a docked toolbar, on a floating toolbar and in a popup menu draws its
+// entries and leaves the keyboard in the combo's edit and the active window as they were; once
+// closed (by a pick, by a click outside) it is hidden and owned by no window, the form active.
+TEST_F(BarEditTest, TheDroppedComboListWorksOnEveryHostAndLeavesFocusAndActivationAlone) {
+  auto* popup = new TdxBarPopupMenu(Form.get());
+  popup->SetBarManager(Manager);
+  popup->GetLinks()->AddItem(Combo);
+  Show();
+  const orv::TPixel ink = orv::ColorToPixel(GetSysColor(COLOR_WINDOWTEXT)) & 0xFFFFFF;
+  enum THost { Docked, Floating, Menu };
+  for (const THost host : {Docked, Floating, Menu}) {
+    SCOPED_TRACE(int(host));
+    TdxBarComboControl* control = nullptr;
+    HWND window = nullptr;
+    if (host == Menu) {
+      popup->PopupEx(150, 150, 0, 0, false, nullptr, false, nullptr);
+      Run();
+      ASSERT_NE(popup->GetSubMenuControl(), nullptr);
+      window = popup->GetSubMenuControl()->GetHandle();
+      control = dynamic_cast<TdxBarComboControl*>(popup->GetLinks()->GetItem(0)->GetControl());
+    } else {
+      if (host == Floating) {
+        Toolbar->SetDockingStyle(dsNone);
+        Run();
+        ASSERT_TRUE(Toolbar->IsFloating());
+      }
+      window = Window()->GetHandle();
+      control = ControlOf<TdxBarComboControl>(Combo);
+    }
+    ASSERT_NE(control, nullptr);
+    const TRect part = control->GetPartRect(0);
+    POINT p{(part.Left + part.Right) / 2, (part.Top + part.Bottom) / 2};
+    ClientToScreen(window, &p);
+    ClickAt(TPoint{p.X, p.Y});
+    const HWND edit = control->GetWindowHandle();
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(GetFocus(), edit);
+    const HWND active = GetActiveWindow();
+    Key(VK_F4);
+    ASSERT_TRUE(control->IsDroppedDown());
+    HWND list = Combo->GetListBox()->GetHandle();
+    ASSERT_TRUE(IsWindowVisible(list));
+    EXPECT_NE(GetWindow(list, GW_OWNER), nullptr);
+    UpdateWindow(list);
+    const orv::TSurface pixels = orv::headless::CaptureClient(list);
+    Integer inked = 0;
+    for (Integer y = 0; y < pixels.Height(); ++y)
+      for (Integer x = 0; x < pixels.Width(); ++x) inked += (pixels.Pixel(x, y) & 0xFFFFFF) == ink;
+    EXPECT_GT(inked, 0) << "the entries are drawn";
+    EXPECT_EQ(GetFocus(), edit);
+    EXPECT_EQ(GetActiveWindow(), active);
+    if (host == Menu) {
+      // A click on the form, outside the menu and the list, closes both.
+      POINT outside{300, 60};
+      ClientToScreen(Form->GetHandle(), &outside);
+      ClickAt(TPoint{outside.X, outside.Y});
+      EXPECT_FALSE(popup->IsShown());
+    } else {
+      Key(VK_DOWN);
+      Key(VK_RETURN);
+    }
+    EXPECT_FALSE(IsWindowVisible(list));
+    EXPECT_EQ(GetWindow(list, GW_OWNER), nullptr);
+    EXPECT_EQ(GetActiveWindow(), Form->GetHandle()) << "the bars closed, the form is active again";
+    if (GetFocus() == edit) Key(VK_ESCAPE);
+  }
+  // Dropped once more and the form freed meanwhile: the list goes with it.
+  Toolbar->SetDockingStyle(dsTop);
+  Run();
+  ClickEditArea(Combo);
+  Key(VK_F4);
+  ASSERT_TRUE(ControlOf<TdxBarComboControl>(Combo)->IsDroppedDown());
+  Form.reset();
+  Run();
+}

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,10 @@ class BarToolbarKeyboardTest : public BarFormTest {
 
   void SetUp() override {
     BarFormTest::SetUp();
+    MakeBars();
+    Show();
+  }
+  void MakeBars() {
     Manager->BeginUpdate();
     MainMenu = AddBar("Main menu", true);
     Standard = AddBar("Standard", true);
@@ -26,7 +33,6 @@ class BarToolbarKeyboardTest : public BarFormTest {
     Tools = AddBar("Tools", true);
     MainMenu->SetIsMainMenu(true);
     Manager->EndUpdate();
-    Show();
   }
   TdxBar* AddBar(const char* caption, Boolean visible) {
     TdxBar* bar = Manager->AddToolbar(false);
@@ -126,6 +132,72 @@ TEST_F(BarToolbarKeyboardTest, ModifiersQueuedWithTheirKeyMoveAsKeysPressedOneBy
   const std::vector<std::string> slow = trail(false);
   ASSERT_EQ(slow[1], "Standard: Standard button");
   EXPECT_EQ(trail(true), slow);
+}
+
+// A Shift the bars took while it went down is forgotten when its key-up never reaches the bars:
+// released while another program had the keyboard, while no bar manager (and so no keyboard hook)
+// existed, or inside a modal dialog a bar button opened. A Tab afterwards moves forward.
+TEST_F(BarToolbarKeyboardTest, ATakenShiftIsForgottenWhenItsKeyUpGoesElsewhere) {
+  struct TModal {
+    void Click(TObject*) {
+      std::unique_ptr<TForm, orv::FreeDeleter> dialog(new TForm(nullptr));
+      dialog->SetBounds(150, 150, 120, 80);
+      orv::headless::SetIdleHandler([&] {
+        if (!dialog->GetVisible()) return false;
+        orv::headless::KeyUp(VK_SHIFT);
+        orv::headless::ProcessMessages();
+        dialog->SetModalResult(mrCancel);
+        return true;
+      });
+      dialog->ShowModal();
+      orv::headless::SetIdleHandler(nullptr);
+      ++Shown;
+    }
+    int Shown = 0;
+  } modal;
+  const std::function<void()> ways[] = {
+      [] {
+        orv::headless::SetAppActive(false);
+        orv::headless::KeyUp(VK_SHIFT);
+        Run();
+        orv::headless::SetAppActive(true);
+        Run();
+      },
+      [&] {
+        Manager->Free();
+        Manager = nullptr;
+        Run();
+        orv::headless::KeyUp(VK_SHIFT);
+        Run();
+        Manager = NewTestBarManager(Form.get());
+        MakeBars();
+        Run();
+      },
+      [&] {
+        TdxBarItem* button = MainMenu->GetLinks()->GetItem(0)->GetItem();
+        button->SetOnClick(TNotifyEvent(&modal, &TModal::Click));
+        orv::headless::KeyDown(VK_RETURN);
+        orv::headless::KeyUp(VK_RETURN);
+        Run();
+        ASSERT_EQ(modal.Shown, 1);
+      },
+  };
+  for (size_t i = 0; i < std::size(ways); ++i) {
+    SCOPED_TRACE(i);
+    Press(VK_F10);
+    ASSERT_EQ(Active(), "Main menu: Main menu button");
+    orv::headless::KeyDown(VK_SHIFT);
+    Run();
+    ways[i]();
+    ASSERT_GE(GetKeyState(VK_SHIFT), 0);
+    ASSERT_GE(GetAsyncKeyState(VK_SHIFT), 0);
+    for (int n = 0; n < 5 && Active() != "<none>"; ++n) Press(VK_ESCAPE);
+    Press(VK_F10);
+    ASSERT_EQ(Active(), "Main menu: Main menu button");
+    Press(VK_TAB, false, true);
+    EXPECT_EQ(Active(), "Standard: Standard button");
+    for (int n = 0; n < 5 && Active() != "<none>"; ++n) Press(VK_ESCAPE);
+  }
 }
 
 }  // namespace
