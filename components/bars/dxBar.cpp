@@ -487,7 +487,6 @@ LRESULT KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
           // The key-up of a consumed key-down is consumed too.
           if (consumed && !IsKeyUpData(lParam)) RememberKey(Word(wParam));
         }
-        NoteModifierKey(wParam, lParam, consumed);
       } catch (...) {
         // A failure inside a handler run from the hook must not leave the hook: it is shown as
         // any handler's failure is, and the key counts as handled so that it does not run a
@@ -496,6 +495,9 @@ LRESULT KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
         if (Application) Application->HandleException(nullptr);
       }
     }
+    // Noted on every way through, the keys a held MDI button swallows and a failing handler's
+    // included: a Shift or Ctrl whose key-up went unnoted would stay down for the bars.
+    if (code >= 0) NoteModifierKey(wParam, lParam, consumed);
   }
   if (gDirectCall) return consumed ? 1 : 0;
   const LRESULT next = CallNextHookEx(gKeyboardHook, code, wParam, lParam);

@@ -247,6 +247,38 @@ TEST_F(MainMenuCloseButtonTest, ReleasingElsewhereOrCancellingDoesNothing) {
   EXPECT_EQ(CloseClicks, 1);
 }
 
+// A Shift the bars took while the main menu had the keyboard, released while the close button is
+// held down under the mouse, does not stay down for the bars: F10 opens the main menu afterwards.
+TEST_F(MainMenuCloseButtonTest, AShiftReleasedWhileTheButtonIsHeldDoesNotStayDown) {
+  Show();
+  TdxBarControl* window = MainWindow();
+  const auto f10 = [] {
+    orv::headless::KeyDown(VK_F10);
+    orv::headless::KeyUp(VK_F10);
+    Run();
+  };
+  f10();
+  ASSERT_TRUE(window->IsActive());
+  orv::headless::KeyDown(VK_SHIFT);
+  Run();
+  MoveToClose();
+  Press();
+  ASSERT_EQ(window->GetMDIButtonDrawState(2), 4) << "held down";
+  orv::headless::KeyUp(VK_SHIFT);
+  Run();
+  MoveAway();
+  Release();
+  EXPECT_EQ(CloseClicks, 0);
+  for (int n = 0; n < 3 && window->IsActive(); ++n) {
+    orv::headless::KeyDown(VK_ESCAPE);
+    orv::headless::KeyUp(VK_ESCAPE);
+    Run();
+  }
+  ASSERT_FALSE(window->IsActive());
+  f10();
+  EXPECT_TRUE(window->IsActive());
+}
+
 TEST_F(MainMenuCloseButtonTest, AClickOnTheButtonClosesTheFormThroughTheManagersEvent) {
   CloseForm = true;
   Show();
