@@ -729,14 +729,16 @@ TdxBar* TdxBarManager::AddToolbar(Boolean mainMenu) {
       bar->SetVisible(true);
     } else {
       // A new last row of the top site: the bars already there, the main menu first, stay put.
-      // Under a lock the site has not laid out the bars shown for it yet; each of them still
+      // Under a lock the site has not laid out the bars shown for it yet, nor those docked to it
+      // from a floating window or another side (still in their old rows); each of them still
       // takes a row, in the order added, so the new bar comes after them too.
       TdxDockControl* top = FBars->GetDockControl(dsTop);
       Integer row = top ? top->GetRowCount() : 0;
       for (Integer i = 0; i < GetBarCount(); ++i) {
         TdxBar* other = GetBar(i);
-        if (other != bar && other->GetVisible() && !other->GetDockRow() && !other->GetMergeTarget() &&
-            other->GetDockingStyle() == dsTop && other->GetRealDockControl() == top)
+        const TdxDockRow* placed = other->GetDockRow();
+        if (other != bar && other->GetVisible() && (!placed || placed->GetDockControl() != top) &&
+            !other->GetMergeTarget() && other->GetDockingStyle() == dsTop && other->GetRealDockControl() == top)
           ++row;
       }
       bar->SetRow(row);

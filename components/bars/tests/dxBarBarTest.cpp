@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarStrs.h"
@@ -249,6 +250,44 @@ TEST_F(BarTest, ADescriptionsValuesApplyWhenLoadingEndsAndMakeTheBarsPredefined)
   const AnsiString barPart(std::strstr(text, "    object dxBarManager1Bar1"));
   const AnsiString written = orv::WriteComponentToText(form.get());
   EXPECT_NE(written.find(barPart.substr(0, barPart.find("    end\n") + 8)), AnsiString::npos) << written;
+}
+
+// Toolbars read from a description keep their rows, two of them sharing one, and a toolbar a
+// program adds before the form first shows, under a lock of its own, goes to a new last row.
+TEST_F(BarTest, AToolbarAddedAfterADescriptionLoadsGoesBelowTheBarsItRead) {
+  std::string text = "object RowsForm: TForm\n  Left = 100\n  Top = 100\n  Width = 500\n  Height = 300\n"
+                     "  object dxBarManager1: TdxBarManager\n";
+  const struct {
+    const char* name;
+    int row;
+    int left;
+    bool mainMenu;
+  } bars[] = {{"Menu", 0, 0, true}, {"Standard", 1, 0, false}, {"Format", 1, 250, false}};
+  for (const auto& bar : bars)
+    text += std::string("    object ") + bar.name + ": TdxBar\n      Caption = '" + bar.name +
+            "'\n      DockingStyle = dsTop\n      DockedLeft = " + std::to_string(bar.left) +
+            "\n      IsMainMenu = " + (bar.mainMenu ? "True" : "False") +
+            "\n      OneOnRow = False\n      Row = " + std::to_string(bar.row) + "\n      Visible = True\n    end\n";
+  text += "  end\nend\n";
+  Form.reset();
+  Owned<TForm> form(new TForm(nullptr));
+  orv::ReadComponentFromText(form.get(), text.c_str());
+  TdxBarManager* manager = GetBarManagerOwnedBy(form.get());
+  ASSERT_NE(manager, nullptr);
+  ASSERT_EQ(manager->GetBarCount(), 3);
+  manager->BeginUpdate();
+  TdxBar* added = manager->AddToolbar();
+  manager->EndUpdate();
+  form->Show();
+  orv::headless::ProcessMessages();
+  for (Integer i = 0; i < 3; ++i) {
+    SCOPED_TRACE(bars[i].name);
+    ASSERT_NE(manager->GetBar(i)->GetControl(), nullptr);
+    EXPECT_EQ(manager->GetBar(i)->GetRow(), bars[i].row);
+  }
+  ASSERT_NE(added->GetControl(), nullptr);
+  EXPECT_EQ(added->GetRow(), 2);
+  EXPECT_EQ(added->GetRealDockControl()->GetRowCount(), 3);
 }
 
 // Copies the links of one bar into another when told of a bar's visibility, noting whether a bar

@@ -432,6 +432,87 @@ TEST_F(BarManagerTest, ToolbarsAddedUnderOneLockTakeNewLastRowsInTheOrderAdded) 
   }
 }
 
+// Under one lock, with the form shown: bars shown on another side, hidden, merged into the main
+// menu or added and freed again take no row of the top site, and two toolbars sharing a row take
+// one; the toolbars added after them still go to new last rows, in order, and the others stay put.
+TEST_F(BarManagerTest, ToolbarsAddedUnderALockSkipBarsThatTakeNoTopRow) {
+  ShowAndFocus();
+  TdxDockControl* top = MainMenu->GetRealDockControl();
+  ASSERT_NE(top, nullptr);
+  ASSERT_EQ(top->GetRowCount(), 1);
+  Manager->BeginUpdate();
+  TdxBar* left = Manager->AddToolbar();
+  left->GetLinks()->AddItem(AddButton("Left", 0));
+  left->SetDockingStyle(dsLeft);
+  TdxBar* hidden = Manager->AddToolbar();
+  hidden->GetLinks()->AddItem(AddButton("Hidden", 0));
+  hidden->SetVisible(false);
+  TdxBar* merged = Manager->AddToolbar();
+  merged->GetLinks()->AddItem(AddButton("Merged", 0));
+  MainMenu->Merge(merged);
+  Manager->AddToolbar()->Free();
+  TdxBar* pairA = Manager->AddToolbar();
+  pairA->GetLinks()->AddItem(AddButton("Pair A", 0));
+  TdxBar* pairB = Manager->AddToolbar();
+  pairB->GetLinks()->AddItem(AddButton("Pair B", 0));
+  pairB->SetOneOnRow(false);
+  pairB->SetRow(pairA->GetRow());
+  pairB->SetDockedLeft(200);
+  TdxBar* last = Manager->AddToolbar();
+  last->GetLinks()->AddItem(AddButton("Last", 0));
+  Manager->EndUpdate();
+  Run();
+  for (TdxBar* bar : {MainMenu, left, pairA, pairB, last}) ASSERT_NE(bar->GetControl(), nullptr);
+  EXPECT_EQ(top->GetRowCount(), 3);
+  EXPECT_EQ(MainMenu->GetRow(), 0);
+  EXPECT_EQ(pairA->GetRow(), 1);
+  EXPECT_EQ(pairB->GetRow(), 1);
+  EXPECT_EQ(last->GetRow(), 2);
+  EXPECT_EQ(left->GetDockingStyle(), dsLeft);
+  EXPECT_EQ(left->GetRow(), 0);
+  EXPECT_FALSE(hidden->GetControl() && IsWindowVisible(hidden->GetControl()->GetHandle()));
+  RECT a{}, b{}, m{};
+  GetWindowRect(MainMenu->GetControl()->GetHandle(), &m);
+  GetWindowRect(pairA->GetControl()->GetHandle(), &a);
+  GetWindowRect(last->GetControl()->GetHandle(), &b);
+  EXPECT_LT(m.Top, a.Top);
+  EXPECT_LT(a.Top, b.Top);
+}
+
+// A floating toolbar and one from the left side docked at the top under a lock have not left their
+// old rows yet when a toolbar is added under the same lock: the new one still goes below both.
+TEST_F(BarManagerTest, AToolbarAddedUnderALockGoesBelowBarsDockedAtTheTopUnderIt) {
+  ShowAndFocus();
+  TdxBar* side = Manager->AddToolbar();
+  side->GetLinks()->AddItem(AddButton("Side", 0));
+  side->SetDockingStyle(dsLeft);
+  TdxBar* floating = Manager->AddToolbar();
+  floating->GetLinks()->AddItem(AddButton("Floating", 0));
+  floating->SetDockingStyle(dsNone);
+  Run();
+  ASSERT_TRUE(floating->IsFloating());
+  Manager->BeginUpdate();
+  side->SetDockingStyle(dsTop);
+  floating->SetDockingStyle(dsTop);
+  TdxBar* last = Manager->AddToolbar();
+  last->GetLinks()->AddItem(AddButton("Last", 0));
+  Manager->EndUpdate();
+  Run();
+  TdxDockControl* top = MainMenu->GetRealDockControl();
+  ASSERT_NE(top, nullptr);
+  RECT lastRect{};
+  GetWindowRect(last->GetControl()->GetHandle(), &lastRect);
+  for (TdxBar* bar : {MainMenu, side, floating}) {
+    SCOPED_TRACE(bar->GetCaption().c_str());
+    ASSERT_EQ(bar->GetRealDockControl(), top);
+    EXPECT_LT(bar->GetRow(), last->GetRow());
+    RECT r{};
+    GetWindowRect(bar->GetControl()->GetHandle(), &r);
+    EXPECT_LT(r.Top, lastRect.Top);
+  }
+  EXPECT_EQ(last->GetRow(), top->GetRowCount() - 1);
+}
+
 TEST_F(BarManagerTest, RenamingTheManagerAtDesignTimeRenamesItsItems) {
   Manager->SetName("dxBarManager1");
   Button->SetName("dxBarManager1Button1");
