@@ -313,10 +313,14 @@ TEST_P(DBDataBulkLoad, LoadsWhatTheRecordByRecordWalkLoads) {
   EXPECT_EQ(readRows, walkedRows);
 }
 
+namespace {
+
 std::string CaseName(const ::testing::TestParamInfo<std::size_t>& info) {
   std::string name;
   for (char ch : std::string(Cases()[info.param].Name)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
   return name;
 }
+
+}  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Tables, DBDataBulkLoad, ::testing::Range<std::size_t>(0, Cases().size()), CaseName);
