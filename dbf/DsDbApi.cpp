@@ -54,6 +54,11 @@ bool TDsDiskFile::Seek(Int64 position) {
 
 Int64 TDsDiskFile::GetSize() { return FileSize(FHandle); }
 
+void TDsDiskFile::DiscardReadAhead() {
+  FWindowLength = 0;
+  FLastReadEnd = -1;
+}
+
 bool TDsDiskFile::SyncPosition() {
   if (FFilePosition == FPosition) return true;
   if (FileSeek(FHandle, FPosition, FILE_BEGIN) != FPosition) {
@@ -189,6 +194,13 @@ void TDsCustomHandle::ResetBlock() {
   FBlock.assign(std::size_t(FBlockCapacity) * std::size_t(std::max(GetRecordSize(), 0)), kBlank);
   FBlockFirst = 1;
   FBlockCount = 0;
+}
+
+void TDsCustomHandle::DiscardBlock() {
+  // The bytes stay allocated, so a current-record pointer into them stays readable.
+  FBlockFirst = 1;
+  FBlockCount = 0;
+  if (FFile) FFile->DiscardReadAhead();
 }
 
 Integer TDsCustomHandle::GetRecordCount() const { return FHeader ? FHeader->GetRecordCount() : 0; }

@@ -39,6 +39,8 @@ class IDsFile {
   // The size of the file in bytes; -1 when the file cannot tell (then nothing that the size
   // bounds, such as a memo, can be read from it).
   virtual Int64 GetSize() { return -1; }
+  // Forgets whatever bytes the file keeps read ahead, so that the next read goes to the file.
+  virtual void DiscardReadAhead() {}
 };
 
 // A table file on disk, through the platform's file layer (share modes, names in any letter
@@ -64,6 +66,7 @@ class TDsDiskFile : public IDsFile {
   Integer Read(void* buffer, Integer count) override;
   Integer Write(const void* buffer, Integer count) override;
   Int64 GetSize() override;
+  void DiscardReadAhead() override;
 
  private:
   explicit TDsDiskFile(Integer handle) : FHandle(handle) {}
@@ -207,6 +210,10 @@ class TDsCustomHandle {
   Integer GetBlockCapacity() const { return FBlockCapacity; }
   Integer GetBlockFirst() const { return FBlockFirst; }
   Integer GetBlockCount() const { return FBlockCount; }
+  // Forgets the records the block (and the file's read-ahead) holds, so that the next read
+  // takes them from the file again: what another handle on the same file changed since (a
+  // record marked deleted, a record rewritten) then shows. The cursor stays where it is.
+  void DiscardBlock();
 
   // ---- writes ----
   // Writes `buffer` as a new record after the last one; the cursor stands on it. Inside a

@@ -499,6 +499,10 @@ void TDsDbfTable::InternalAddRecord(const void* buffer, bool append) {
 
 void TDsDbfTable::InternalDelete() { DsCheck(DbfDeleteRecord(FHandle)); }
 
+void TDsDbfTable::InternalRefresh() {
+  if (FHandle) FHandle->DiscardBlock();
+}
+
 // ---- fields ----
 
 bool TDsDbfTable::GetFieldData(TField* field, void* buffer) {

@@ -137,6 +137,9 @@ class TDsDbfTable : public TDataSet {
   void InternalInsert() override;
   void InternalPost() override;
   void InternalDelete() override;
+  // A refresh reads the records from the file again, not from the read-ahead block, so that it
+  // shows what another table object on the same file changed.
+  void InternalRefresh() override;
   void OpenCursor(bool infoQuery) override;
   void CloseCursor() override;
   void InitFieldDefs() override;

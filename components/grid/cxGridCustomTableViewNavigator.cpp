@@ -193,6 +193,9 @@ void TcxCustomGridTableView::DoAction(Integer buttonIndex) {
         if (editing->IsEditing()) editing->HideEdit(true);
       if (link->GetGridView()) {
         data->PostEditing();
+        // A dataset-bound view reads its dataset again (what another table object on the same
+        // file changed shows); the rows are rebuilt in any case.
+        data->RefreshExternalData();
         data->Refresh();
       }
       break;

@@ -520,6 +520,38 @@ TEST_F(DsDbfTableFiles, EditingWritesTheFileAndItsHeader) {
   EXPECT_EQ(dm->tblCountry_City->GetRecordCount(), 17);
 }
 
+// The program's two table objects on one file: what one deletes, the other shows once it
+// refreshes, whether its read-ahead block held the record or not.
+TEST_F(DsDbfTableFiles, ARefreshShowsWhatTheOtherTableObjectDeleted) {
+  auto dm = Open();
+  TDsDbfTable* deleting = dm->tblOrvane;
+  TDsDbfTable* other = dm->tblCountry_City;
+  other->Open();
+  const Ids all = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15};
+  ASSERT_EQ(IdsForward(other), all);
+  other->First();
+  other->Next();  // on Мурманск (2), which goes too
+  // Its read-ahead block holds records 1 to 10: two of the deleted records lie in it, one past it.
+  ASSERT_EQ(other->GetHandle()->GetBlockFirst(), 1);
+  ASSERT_EQ(other->GetHandle()->GetBlockCount(), 10);
+  for (Integer recNo : {2, 3, 14}) {
+    deleting->SetRecNo(recNo);
+    deleting->Delete();
+  }
+  other->Refresh();
+  // The current record went: the next visible one takes its place.
+  EXPECT_EQ(other->FieldByName("ID")->GetAsInteger(), 4);
+  const Ids left = {1, 4, 5, 6, 7, 8, 9, 11, 12, 13, 15};
+  EXPECT_EQ(IdsForward(other), left);
+  EXPECT_EQ(IdsBackward(other), left);
+  // The header counts deleted records, for both.
+  EXPECT_EQ(other->GetRecordCount(), 15);
+  EXPECT_EQ(deleting->GetRecordCount(), 15);
+  // Deleted records show again when asked for.
+  other->SetShowDeleted(true);
+  EXPECT_EQ(IdsForward(other), (Ids{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
+}
+
 TEST_F(DsDbfTableFiles, ReadOnlyTablesRefuseChanges) {
   WriteBytes(Path("ORVANE.DBF"), dbftest::TownTableBytes());
   TDataModule dm;
