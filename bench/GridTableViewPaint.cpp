@@ -3,8 +3,9 @@
 // 1280 x 800 grid (header, indicator, cells, vertical grid lines batched into one call,
 // background), and a scroll by one row that copies the window's pixels and paints the new row,
 // against a full repaint after the same scroll and against filling the surface once; and the
-// grid's queue of changes when every shown cell is invalidated under one lock; and the focus
-// following the data's current record against repainting the two rows it leaves and enters.
+// grid's queue of changes when every shown cell is invalidated or given a new value under one
+// lock; and the focus following the data's current record against repainting the two rows it
+// leaves and enters.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -160,16 +161,32 @@ void InvalidateShownRecords(TTableBench& bench, Boolean everyCell) {
   bench.View->GetSite()->Update();
 }
 
+// Every shown cell given a new value through the data controller under one lock of the grid (a
+// program that rewrites a screenful of values at once): the values differ from the shown ones on
+// every pass, so each cell's text is made, measured and painted anew.
+void ChangeShownValues(TTableBench& bench, Integer pass) {
+  TcxCustomDataController* dc = bench.View->GetDataController();
+  const Integer top = bench.View->GetTableController()->GetTopRecordIndex();
+  const Integer shown = bench.ViewInfo()->VisibleRecordCount();
+  const AnsiString mark = pass % 2 ? "*"_a : AnsiString();
+  bench.Grid->BeginUpdate();
+  for (Integer r = top; r < top + shown; ++r)
+    for (Integer c = 0; c < bench.View->GetColumnCount(); ++c)
+      dc->SetValue(r, c, Variant((c == 0 ? "Российская Федерация"_a : "Москва "_a + IntToStr(r * kColumns + c)) + mark));
+  bench.Grid->EndUpdate();
+  bench.View->GetSite()->Update();
+}
+
 // Each iteration is followed (untimed) by one full frame painted through the view's painter, its
 // baseline: x_frame is the iterations' time over the frames'.
-void InvalidateUnderOneLock(benchmark::State& state, Boolean everyCell) {
+template <typename TChange>
+void TimeAgainstFrames(benchmark::State& state, TTableBench& bench, TChange change) {
   using TClock = std::chrono::steady_clock;
-  TTableBench bench;
   TcxCustomGridPainter* painter = bench.View->GetPainter();
   double total = 0, frames = 0;
   for (auto _ : state) {
     auto start = TClock::now();
-    InvalidateShownRecords(bench, everyCell);
+    change();
     const double seconds = std::chrono::duration<double>(TClock::now() - start).count();
     state.SetIterationTime(seconds);
     total += seconds;
@@ -178,9 +195,14 @@ void InvalidateUnderOneLock(benchmark::State& state, Boolean everyCell) {
     benchmark::ClobberMemory();
     frames += std::chrono::duration<double>(TClock::now() - start).count();
   }
+  state.counters["x_frame"] = frames > 0 ? total / frames : 0;
+}
+
+void InvalidateUnderOneLock(benchmark::State& state, Boolean everyCell) {
+  TTableBench bench;
+  TimeAgainstFrames(state, bench, [&] { InvalidateShownRecords(bench, everyCell); });
   const Integer shown = bench.ViewInfo()->VisibleRecordCount();
   state.counters["changes"] = double(everyCell ? shown * bench.View->GetColumnCount() : shown);
-  state.counters["x_frame"] = frames > 0 ? total / frames : 0;
 }
 
 void BM_TableInvalidateShownRowsUnderOneLock(benchmark::State& state) { InvalidateUnderOneLock(state, false); }
@@ -188,6 +210,14 @@ BENCHMARK(BM_TableInvalidateShownRowsUnderOneLock)->UseManualTime()->Unit(benchm
 
 void BM_TableInvalidateShownCellsUnderOneLock(benchmark::State& state) { InvalidateUnderOneLock(state, true); }
 BENCHMARK(BM_TableInvalidateShownCellsUnderOneLock)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_TableChangeShownValuesUnderOneLock(benchmark::State& state) {
+  TTableBench bench;
+  Integer pass = 0;
+  TimeAgainstFrames(state, bench, [&] { ChangeShownValues(bench, ++pass); });
+  state.counters["changes"] = double(bench.ViewInfo()->VisibleRecordCount() * bench.View->GetColumnCount());
+}
+BENCHMARK(BM_TableChangeShownValuesUnderOneLock)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The data's current record moves to the next shown row (as a dataset's cursor does under the
 // grid) and the focus follows it: the old and the new row repainted. Against invalidating and

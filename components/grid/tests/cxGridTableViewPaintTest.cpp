@@ -373,6 +373,59 @@ TEST_F(TableViewPaintTest, CellsChangedUnderOneLockRepaintOnlyThoseCells) {
   EXPECT_EQ(indicatorPaints, 1);
 }
 
+// Changes made under one lock of the grid, as a program makes them: cells' looks changed through
+// the content-style event and their records told, the focus and the selection moved; then the
+// same with values set through the data controller and a column widened besides. After each
+// unlock the window shows, pixel for pixel, what a fresh layout and full paint of that state show.
+TEST_F(TableViewPaintTest, ChangesUnderOneLockShowWhatAFreshFullPaintShows) {
+  TcxGridColumn* country = AddColumn("Страна"_a, 120);
+  TcxGridColumn* city = AddColumn("Город"_a, 140);
+  AddColumn("Код"_a, 60);
+  View->GetOptionsView()->SetIndicator(true);
+  View->GetOptionsView()->SetCellEndEllipsis(true);
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  FillTowns(8);
+  Layout();
+  View->GetTableController()->SetFocusedRecordIndex(1);
+  TcxStyle* bold = BoldStyle();
+  Integer boldRecord = -1;
+  auto onStyle = [&](TcxCustomGridTableView*, TcxCustomGridRecord* record, TcxCustomGridTableItem* item,
+                     TcxStyle*& style) {
+    if (record->GetIndex() == boldRecord && item == city) style = bold;
+  };
+  View->GetTableStyles()->SetOnGetContentStyle(TcxGridGetCellStyleEvent::Callable(onStyle));
+  Run();
+  TcxCustomDataController* dc = View->GetDataController();
+  const auto freshFullPaint = [&] {
+    View->SizeChanged(false, false);
+    View->GetSite()->Invalidate();
+    Run();
+    return Capture();
+  };
+  // The first round queues record changes alone; the second lays the whole view out again.
+  for (const Boolean layout : {false, true}) {
+    SCOPED_TRACE(layout ? "values and a column width too" : "record changes alone");
+    const orv::TSurface before = Capture();
+    Grid->BeginUpdate();
+    if (layout) {
+      dc->SetValue(3, 1, Variant("Великий Устюг, Вологодская область"_a));
+      dc->SetValue(5, 0, Variant("Беларусь"_a));
+    }
+    View->GetTableViewData()->RecordAt(layout ? 4 : 2)->Invalidate(city);
+    boldRecord = layout ? 2 : 4;
+    View->GetTableViewData()->RecordAt(boldRecord)->Invalidate(city);
+    View->GetTableController()->SetFocusedRecordIndex(layout ? 6 : 3);
+    dc->ChangeRowSelection(layout ? 0 : 6, true);
+    dc->ChangeRowSelection(layout ? 6 : 0, false);
+    if (layout) country->SetWidth(170);
+    Grid->EndUpdate();
+    Run();
+    const orv::TSurface changed = Capture();
+    EXPECT_GT(CountDifferingPixels(before, changed), 0);
+    EXPECT_EQ(CountDifferingPixels(changed, freshFullPaint()), 0);
+  }
+}
+
 // Typing into a cell puts its record into editing: the indicator shows the editing mark at once,
 // as a fresh layout of the view shows it.
 TEST_F(TableViewPaintTest, TypingIntoACellShowsTheEditingMarkInTheIndicator) {
