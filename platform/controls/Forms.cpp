@@ -990,6 +990,7 @@ void TApplication::Terminate() { PostQuitMessage(0); }
 
 Integer TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, UINT flags) {
   HWND active = GetActiveWindow();
+  HWND focus = GetFocus();
   std::vector<HWND> disabled = orv::DisableTaskWindows(nullptr);
   Integer result;
   try {
@@ -1000,6 +1001,12 @@ Integer TApplication::MessageBox(const AnsiString& text, const AnsiString& capti
   }
   orv::EnableTaskWindows(disabled);
   if (active && IsWindow(active)) SetActiveWindow(active);
+  // A box window takes the activation and gives it back, and the form then gives the focus back
+  // to its control. A box answered without a window (a handler, or a desktop that takes no input)
+  // moves no activation: the focus that disabling the windows took goes back here.
+  if (!GetFocus() && focus && GetActiveWindow() == active && IsWindow(focus) && IsWindowVisible(focus) &&
+      IsWindowEnabled(focus))
+    SetFocus(focus);
   return result;
 }
 

@@ -121,14 +121,22 @@ TEST_F(CurrencyEditTest, ValueIsKeptWithinDefinedBounds) {
   EXPECT_DOUBLE_EQ(e->GetValue(), 100);
   e->SetValue(-3);
   EXPECT_DOUBLE_EQ(e->GetValue(), 10);
-  // A typed amount past the maximum is refused when it is validated: the earlier value stays.
+  // A typed amount past the maximum is refused when it is validated: the earlier value stays
+  // stored, and the refused amount stays in the focused editor for a correction.
   e->SetFocus();
   Run();
   e->SetSelection(0, 100);
   Type("250");
   EXPECT_DOUBLE_EQ(e->GetValue(), 250);
   Leave();
-  EXPECT_DOUBLE_EQ(e->GetValue(), 10);
+  EXPECT_TRUE(e->Focused());
+  EXPECT_DOUBLE_EQ(e->GetEditValueProperty().AsDouble(), 10);
+  EXPECT_EQ(e->GetText(), "250");
+  e->SetSelection(0, 100);
+  Type("50");
+  Leave();
+  EXPECT_TRUE(Other->Focused());
+  EXPECT_DOUBLE_EQ(e->GetValue(), 50);
 }
 
 TEST_F(CurrencyEditTest, TextToAmountConversion) {

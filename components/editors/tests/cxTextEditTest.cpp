@@ -1146,3 +1146,79 @@ TEST_F(TextEditTest, ARefusedValidationStillTellsItsChangeAndLeavesTheChangeEven
     orv::SetMessageBoxHandler(nullptr);
   }
 }
+
+namespace {
+
+// Validation that refuses every text but "Омск".
+class TTownValidator : public TObject {
+ public:
+  void Validate(TObject*, Variant& displayValue, AnsiString& errorText, Boolean& error) {
+    if (VarToStr(displayValue) == "Омск"_a) return;
+    errorText = "Not a town";
+    error = true;
+  }
+};
+
+}  // namespace
+
+// A refused value keeps the editor focused with its text selected, whether the user pressed
+// Enter, Tab or clicked another editor, and whether the error comes as a box window the user
+// closes with Enter or is answered without one: the user types the correction over the selection
+// and leaves with Tab.
+TEST_F(TextEditTest, ARefusedValueKeepsTheFocusAndItsTextForTheCorrection) {
+  enum TLeave { lvEnter, lvTab, lvClick };
+  for (bool boxWindow : {true, false}) {
+    for (TLeave leave : {lvEnter, lvTab, lvClick}) {
+      SCOPED_TRACE(std::string(boxWindow ? "box window, " : "answered box, ") +
+                   (leave == lvEnter ? "Enter" : leave == lvTab ? "Tab" : "click"));
+      int errors = 0;
+      if (boxWindow) {
+        orv::headless::SetIdleHandler([&] {
+          HWND box = GetActiveWindow();
+          if (!box || box == Form->GetHandle()) return false;
+          ++errors;
+          orv::headless::PressKey(VK_RETURN);
+          return true;
+        });
+      } else {
+        orv::SetMessageBoxHandler([&](HWND, const AnsiString&, const AnsiString&, UINT) {
+          ++errors;
+          return IDOK;
+        });
+      }
+      TcxTextEdit* e = Add();
+      TcxTextEdit* other = Add(10, 60);
+      TTownValidator validator;
+      e->GetProperties()->SetValidateOnEnter(true);
+      e->GetProperties()->SetOnValidate(TcxEditValidateEvent(&validator, &TTownValidator::Validate));
+      ShowAndFocus(e);
+      Type("Омкс"_a);
+      if (leave == lvEnter) Press(VK_RETURN);
+      if (leave == lvTab) Press(VK_TAB);
+      if (leave == lvClick) {
+        const TPoint p = other->ClientToScreen(TPoint{5, 5});
+        orv::headless::MouseMove(p.X, p.Y);
+        orv::headless::Click(p.X, p.Y);
+        Run();
+      }
+      EXPECT_EQ(errors, 1);
+      EXPECT_EQ(GetFocus(), Inner(e)->GetHandle());
+      EXPECT_EQ(e->GetText(), "Омкс"_a);
+      EXPECT_EQ(Inner(e)->GetSelText(), "Омкс"_a);
+      // Leaving again without a correction is refused again.
+      Press(VK_TAB);
+      EXPECT_EQ(errors, 2);
+      EXPECT_EQ(GetFocus(), Inner(e)->GetHandle());
+
+      Type("Омск"_a);
+      Press(VK_TAB);
+      EXPECT_EQ(errors, 2);
+      EXPECT_EQ(GetFocus(), Inner(other)->GetHandle());
+      EXPECT_EQ(e->GetText(), "Омск"_a);
+      orv::headless::SetIdleHandler(nullptr);
+      orv::SetMessageBoxHandler(nullptr);
+      e->Free();
+      other->Free();
+    }
+  }
+}
