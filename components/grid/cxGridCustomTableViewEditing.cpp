@@ -523,14 +523,11 @@ void TcxGridEditingController::UpdateEditValue() {
   Variant value;
   FEditingItem->GetEditValue(value);
   GetGridView()->DoInitEditValue(FEditingItem, FEdit, value);
-  FEdit->LockChangeEvents(true);
-  try {
+  {
+    // The record's value is no change of the user's: what it causes is dropped.
+    orv::TEditChangeEventsLock changeLock(FEdit, false);
     FEdit->SetEditValue(value);
-  } catch (...) {
-    FEdit->LockChangeEvents(false, false);
-    throw;
   }
-  FEdit->LockChangeEvents(false, false);
   FEdit->SelectAll();
 }
 
