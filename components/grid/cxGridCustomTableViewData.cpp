@@ -16,6 +16,7 @@
 #include "components/grid/cxGridCustomTableViewInternal.h"
 #include "components/grid/cxGridDBTableView.h"
 #include "components/grid/cxGridLevel.h"
+#include "components/grid/cxGridTableViewInfo.h"
 #include "platform/controls/Clipbrd.h"
 #include "platform/forms/Filer.h"
 #include "platform/forms/Published.h"
@@ -87,6 +88,13 @@ void TcxGridRecordChange::Run() {
   if (!FItem) {
     TRect bounds;
     recordViewInfo->GetInvalidateBounds(nullptr, bounds);
+    // A row's indicator cell beside it was invalidated by the recalculation when what it shows
+    // changed: the row repaints without it.
+    if (auto* row = orv::GridObjectAs<TcxCustomGridRowViewInfo>(recordViewInfo))
+      if (TcxCustomGridIndicatorItemViewInfo* indicator = row->IndicatorItem())
+        if (indicator->GetCalculated() && bounds.Left == indicator->GetBounds().Left &&
+            row->GetBounds().Left == indicator->GetBounds().Right)
+          bounds.Left = row->GetBounds().Left;
     view->ViewChanged(bounds);
     return;
   }

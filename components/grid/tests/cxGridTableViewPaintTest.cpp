@@ -426,6 +426,38 @@ TEST_F(TableViewPaintTest, ChangesUnderOneLockShowWhatAFreshFullPaintShows) {
   }
 }
 
+// Whole records changed under one lock repaint their rows; a row's indicator cell joins only when
+// what it shows changed (here the focus arrow leaving one row for another).
+TEST_F(TableViewPaintTest, RecordsChangedUnderOneLockRepaintTheirIndicatorCellsOnlyWhenTheyChanged) {
+  AddColumn("Страна"_a, 150);
+  AddColumn("Город"_a, 200);
+  View->GetOptionsView()->SetIndicator(true);
+  FillTowns(6);
+  Layout();
+  View->GetTableController()->SetFocusedRecordIndex(0);
+  Run();
+  const HWND site = View->GetSite()->GetHandle();
+  const TRect indicator = Row(2)->IndicatorItem()->GetBounds();
+  const auto invalidatedUnderOneLock = [&](const auto& change) -> TRect {
+    Grid->BeginUpdate();
+    change();
+    Grid->EndUpdate();
+    TRect update{};
+    if (!GetUpdateRect(site, &update, FALSE)) update = TRect{};
+    Run();
+    return update;
+  };
+  const TRect rows = invalidatedUnderOneLock([&] {
+    View->GetTableViewData()->RecordAt(2)->Invalidate(nullptr);
+    View->GetTableViewData()->RecordAt(3)->Invalidate(nullptr);
+  });
+  EXPECT_EQ(rows.Top, Row(2)->GetBounds().Top);
+  EXPECT_EQ(rows.Bottom, Row(3)->GetBounds().Bottom);
+  EXPECT_GE(rows.Left, indicator.Right) << "the indicator cells show what they showed";
+  const TRect focused = invalidatedUnderOneLock([&] { View->GetTableController()->SetFocusedRecordIndex(2); });
+  EXPECT_EQ(focused.Left, indicator.Left) << "the focus arrow moved";
+}
+
 // Typing into a cell puts its record into editing: the indicator shows the editing mark at once,
 // as a fresh layout of the view shows it.
 TEST_F(TableViewPaintTest, TypingIntoACellShowsTheEditingMarkInTheIndicator) {
