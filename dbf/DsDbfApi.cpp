@@ -346,18 +346,32 @@ bool HasZeroByte(const Byte* p, Integer n, Integer readable) {
 
 // The length of a text field's text (up to its first zero byte, without trailing blanks), or
 // -1 for a blank field. One backward pass finds both the blank field and the text's end; texts
-// are mostly padding, so this is the shorter walk.
-Integer StoredTextLength(const Byte* p, Integer n) {
+// are mostly padding, so this is the shorter walk. Inlined into the loops that read a field of
+// many records, where the field's length picks the same way for every record.
+[[gnu::always_inline]] inline Integer StoredTextLength(const Byte* p, Integer n) {
 #if defined(__SSE2__)
-  if (n >= 16 && n <= 64) {
+  if (n >= 8 && n <= 64) {
     // The field's blanks and zero bytes as bit masks, 16 bytes at a time (the last 16 overlapping
-    // the ones before): the text's end and its first zero are then a bit search each.
+    // the ones before; a field shorter than 16 as its first and last 8 bytes): the text's end and
+    // its first zero are then a bit search each.
     UInt64 blanks = 0, zeros = 0;
-    for (Integer at = 0; at < n; at += 16) {
-      const Integer from = std::min(at, n - 16);
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
-      blanks |= UInt64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(char(kBlankByte)))))) << from;
-      zeros |= UInt64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())))) << from;
+    const __m128i blank = _mm_set1_epi8(char(kBlankByte));
+    if (n < 16) {
+      UInt64 first, last;
+      std::memcpy(&first, p, sizeof first);
+      std::memcpy(&last, p + n - 8, sizeof last);
+      const __m128i bytes = _mm_set_epi64x(static_cast<long long>(last), static_cast<long long>(first));
+      const unsigned b = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blank)));
+      const unsigned z = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+      blanks = UInt64(b & 0xFF) | UInt64(b >> 8) << (n - 8);
+      zeros = UInt64(z & 0xFF) | UInt64(z >> 8) << (n - 8);
+    } else {
+      for (Integer at = 0; at < n; at += 16) {
+        const Integer from = std::min(at, n - 16);
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+        blanks |= UInt64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blank)))) << from;
+        zeros |= UInt64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())))) << from;
+      }
     }
     const UInt64 field = n == 64 ? ~UInt64(0) : (UInt64(1) << n) - 1;
     const UInt64 other = ~blanks & field;
@@ -509,16 +523,21 @@ bool TDbfField::ReadStoredText(const Byte* record, const Byte*& bytes, Integer& 
 }
 
 bool TDbfField::ReadFloat(const Byte* record, double& value) const {
-  // The usual number laid out as the descriptor says, without the codec's dispatch.
-  Int64 laidOut = 0;
-  if ((FLetter == 'N' || FLetter == 'F') && orv::DbfReadLaidOutScaled(record + FOffset, FLength, FDecimals, laidOut)) {
-    value = double(laidOut) / orv::DbfDecimalPowers[FDecimals];
-    return true;
-  }
-  double scaled = 0;
-  if ((FLetter == 'N' || FLetter == 'F') && FixedDecimal(record + FOffset, FLength, FDecimals, scaled)) {
-    value = scaled / orv::DbfDecimalPowers[FDecimals];
-    return true;
+  // The usual number laid out as the descriptor says, without the codec's dispatch; its sign
+  // kept on a zero ("-0.00" is -0.0, as the codec reads it).
+  if (FLetter == 'N' || FLetter == 'F') {
+    const orv::TDbfLaidOutNumber layout(FLength, FDecimals);
+    UInt64 digits = 0;
+    bool negative = false;
+    if (layout.Valid() && layout.Read(record + FOffset, digits, negative)) {
+      value = orv::DbfSigned(digits, negative) / orv::DbfDecimalPowers[FDecimals];
+      return true;
+    }
+    double scaled = 0;
+    if (FixedDecimal(record + FOffset, FLength, FDecimals, scaled)) {
+      value = scaled / orv::DbfDecimalPowers[FDecimals];
+      return true;
+    }
   }
   double v = 0;
   bool isNull = true;
@@ -530,30 +549,32 @@ bool TDbfField::ReadFloat(const Byte* record, double& value) const {
 
 void TDbfField::ReadStoredTexts(const Byte* const* records, Integer count, TFieldStoredText* texts) const {
   const Byte* table = FReadTableKnown && GetCodePage() == FReadTableCodePage ? FReadTable : ReadTable();
+  const Integer offset = FOffset, length = FLength;
   for (Integer i = 0; i < count; ++i) {
-    const Byte* p = records[i] + FOffset;
+    const Byte* p = records[i] + offset;
     texts[i].Bytes = p;
-    texts[i].Length = StoredTextLength(p, FLength);
+    texts[i].Length = StoredTextLength(p, length);
     texts[i].Table = table;
-    texts[i].Readable = FLength;
+    texts[i].Readable = length;
   }
 }
 
 void TDbfField::ReadFloats(const Byte* const* records, Integer count, double* values, bool* assigned) const {
-  // The layout the word reader takes (decimals 1..7), else ReadFloat's other steps.
-  const bool laidOut = (FLetter == 'N' || FLetter == 'F') && FDecimals >= 1 && FDecimals <= 7;
-  const double power = laidOut ? orv::DbfDecimalPowers[FDecimals] : 1;
+  // ReadFloat's steps, the common layout tried first with its masks worked out once.
+  const bool number = FLetter == 'N' || FLetter == 'F';
+  const orv::TDbfLaidOutNumber layout(number ? FLength : 0, FDecimals);
+  if (!layout.Valid()) {
+    for (Integer i = 0; i < count; ++i) assigned[i] = ReadFloat(records[i], values[i]);
+    return;
+  }
+  const double power = orv::DbfDecimalPowers[FDecimals];
+  const Integer offset = FOffset;
   for (Integer i = 0; i < count; ++i) {
-    // ReadFloat's steps, the common layout tried first.
     const Byte* record = records[i];
-    Int64 scaled = 0;
-    double fixed = 0;
-    if (laidOut && orv::DbfReadLaidOutScaled(record + FOffset, FLength, FDecimals, scaled)) {
-      values[i] = double(scaled) / power;
-      assigned[i] = true;
-    } else if (laidOut && FixedDecimal(record + FOffset, FLength, FDecimals, fixed)) {
-      // A signed number, say: ReadFloat's next step, without trying the first again.
-      values[i] = fixed / power;
+    UInt64 digits = 0;
+    bool negative = false;
+    if (layout.Read(record + offset, digits, negative)) {
+      values[i] = orv::DbfSigned(digits, negative) / power;
       assigned[i] = true;
     } else {
       assigned[i] = ReadFloat(record, values[i]);

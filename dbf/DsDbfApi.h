@@ -55,6 +55,10 @@
 
 #include "dbf/DsDbApi.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Table levels, numbered as the header reports them.
 enum TDbfLevel : Byte { dlUnknown, dlDBaseIII, dlDBaseIV, dlDBaseV, dlDBaseVII, dlFoxPro };
 
@@ -77,53 +81,112 @@ inline constexpr double DbfDecimalPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  
 // Numbers are read from at most this many characters of a field.
 inline constexpr Integer DbfMaxNumberText = 32;
 
-// The whole number of 8 digit characters, the first the most significant, in a handful of
-// multiplications (the digits are 0..9 each, so no product crosses into its neighbour).
-inline std::uint32_t DbfEightDigits(UInt64 word) {
+// The whole number of 8 digits, one a byte with the value 0..9, the first the most
+// significant, in a handful of multiplications (no product crosses into its neighbour).
+inline std::uint32_t DbfEightDigitValues(UInt64 word) {
   constexpr UInt64 kLow = 0x000000FF000000FFull;
-  word -= 0x3030303030303030ull;
   word = word * 10 + (word >> 8);
   word = ((word & kLow) * (100 + (1000000ull << 32)) + ((word >> 16) & kLow) * (1 + (10000ull << 32))) >> 32;
   return std::uint32_t(word);
 }
 
-// DbfReadPlainScaled for the layout most writers give a number field of 8..16 bytes: blanks,
-// then digits with the point `decimals` (1..7) places before the end, all within the last 8
-// bytes. Read as two words with no byte loop and no search for the point, for the callers that
-// read one field of every record. False for any other text (a sign included), which
-// DbfReadPlainScaled then reads; where True, `scaled` is what it gives, with `decimals`.
-inline bool DbfReadLaidOutScaled(const Byte* p, Integer length, Integer decimals, Int64& scaled) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  constexpr UInt64 kBlanks = 0x2020202020202020ull, kLow7 = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
-  constexpr UInt64 kNibbles = 0xF0F0F0F0F0F0F0F0ull, kZeros = 0x3030303030303030ull;
-  if (length < 8 || length > 16 || decimals < 1 || decimals > 7) return false;
-  UInt64 word;
-  if (length > 8) {
-    // The bytes before the last 8: blanks only.
-    std::memcpy(&word, p, sizeof word);
-    const UInt64 head = ~UInt64(0) >> (8 * (16 - length));
-    if ((word & head) != (kBlanks & head)) return false;
-  }
-  std::memcpy(&word, p + length - 8, sizeof word);  // the first byte the least significant
-  const int point = 7 - int(decimals);
-  if (Byte(word >> (8 * point)) != '.') return false;
-  // The point taken out, the whole digits moved up one byte over it; the first byte is a blank.
-  const UInt64 below = point == 0 ? 0 : ~UInt64(0) >> (8 * (8 - point));
-  const UInt64 above = ~UInt64(0) << (8 * (point + 1));
-  word = ((word & below) << 8) | (word & above) | 0x20;
-  // The blank bytes, exactly: they must open the word, and leave the decimals to digits.
-  const UInt64 other = word ^ kBlanks;
-  const UInt64 blanks = ~(((other & kLow7) + kLow7) | other) & kHigh;
-  const UInt64 run = (blanks >> 7) * 0xFF;
-  if ((run & (run + 1)) != 0 || (blanks & above) != 0) return false;
-  // Blanks become leading zeros; every byte then a digit.
-  word |= blanks >> 3;
-  if ((word & kNibbles) != kZeros || ((word + 0x0606060606060606ull) & kNibbles) != kZeros) return false;
-  scaled = Int64(DbfEightDigits(word));
-  return true;
-#else
-  return false;
+// The same of 8 digit characters.
+inline std::uint32_t DbfEightDigits(UInt64 word) { return DbfEightDigitValues(word - 0x3030303030303030ull); }
+
+// The layout most writers give a number field of 8..16 bytes: blanks, an optional "-" right
+// before the digits, then digits with the point `decimals` (1..7) places before the end, the sign
+// and the digits within the last 8 bytes. Read as two words with no byte loop, no search for the
+// point and no branch on the sign: the digits' whole number and the sign. False for any other
+// text (a "+" included), which the general readers then decide. The masks of a field's layout
+// are worked out once, for the callers that read one field of every record. Built for x86-64
+// (SSE2); elsewhere no layout is Valid and the general readers read every number.
+class TDbfLaidOutNumber {
+ public:
+  TDbfLaidOutNumber(Integer length, Integer decimals) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && defined(__SSE2__)
+    if (length < 8 || length > 16 || decimals < 1 || decimals > 7) return;
+    FValid = true;
+    FTail = length - 8;
+    // The bytes before the last 8, within the first word.
+    FHead = length > 8 ? ~UInt64(0) >> (8 * (16 - length)) : 0;
+    const int point = 7 - int(decimals);
+    FPointShift = 8 * point;
+    FBelow = point == 0 ? 0 : ~UInt64(0) >> (8 * (8 - point));
+    FAbove = ~UInt64(0) << (8 * (point + 1));
+    FWhole = (1u << point) - 1;
+    FDecimals = 0xFFu & ~((2u << point) - 1);
 #endif
+  }
+  // Whether the layout is one Read takes.
+  bool Valid() const { return FValid; }
+
+  // The field's bytes at `p`; needs Valid().
+  [[gnu::always_inline]] bool Read(const Byte* p, UInt64& digits, bool& negative) const {
+#if defined(__SSE2__)
+    constexpr UInt64 kBlanks = 0x2020202020202020ull;
+    UInt64 word;
+    if (FHead != 0) {
+      // The bytes before the last 8: blanks only.
+      std::memcpy(&word, p, sizeof word);
+      if ((word & FHead) != (kBlanks & FHead)) return false;
+    }
+    std::memcpy(&word, p + FTail, sizeof word);  // the first byte the least significant
+    if (Byte(word >> FPointShift) != '.') return false;
+    // Which of the last 8 bytes are blanks, minuses and digits, a bit each (bit k: byte k), and
+    // each digit's value in its byte (0 in every other byte).
+    const __m128i bytes = _mm_cvtsi64_si128(static_cast<long long>(word));
+    const __m128i offsets = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(offsets, _mm_set1_epi8(9)), offsets);
+    const unsigned blanks = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+    const unsigned minuses = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'))));
+    const unsigned digitBytes = unsigned(_mm_movemask_epi8(isDigit)) & 0xFFu;
+    const UInt64 values = UInt64(_mm_cvtsi128_si64(_mm_and_si128(offsets, isDigit)));
+    // Before the point: blanks opening the field, then at most one minus, then digits; after
+    // it digits only.
+    const unsigned lead = blanks & FWhole, sign = minuses & FWhole, first = lead + 1;
+    if (((digitBytes & FDecimals) ^ FDecimals) | (lead & first) | (sign & ~first) |
+        (((lead | sign | digitBytes) & FWhole) ^ FWhole))
+      return false;
+    negative = sign != 0;
+    // The point taken out, the whole digits moved up one byte over it.
+    digits = DbfEightDigitValues(((values & FBelow) << 8) | (values & FAbove));
+    return true;
+#else
+    return false;
+#endif
+  }
+
+ private:
+  bool FValid = false;
+  Integer FTail = 0;
+  int FPointShift = 0;
+  unsigned FWhole = 0;
+  unsigned FDecimals = 0;
+  UInt64 FHead = 0;
+  UInt64 FBelow = 0;
+  UInt64 FAbove = 0;
+};
+
+// The digits' number with its sign as a double, "-0" as -0.0, without a branch.
+inline double DbfSigned(UInt64 digits, bool negative) {
+  double value = double(Int64(digits));  // digits below 2^63: the signed conversion is one step
+  UInt64 bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  bits |= UInt64(negative) << 63;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// DbfReadPlainScaled for TDbfLaidOutNumber's layout; where True, `scaled` is what
+// DbfReadPlainScaled gives, with `decimals`.
+[[gnu::always_inline]] inline bool DbfReadLaidOutScaled(const Byte* p, Integer length, Integer decimals, Int64& scaled) {
+  const TDbfLaidOutNumber layout(length, decimals);
+  UInt64 digits = 0;
+  bool negative = false;
+  if (!layout.Valid() || !layout.Read(p, digits, negative)) return false;
+  const Int64 sign = -Int64(negative);  // 0 or all ones: negated without a branch
+  scaled = (Int64(digits) ^ sign) - sign;
+  return true;
 }
 }  // namespace orv
 

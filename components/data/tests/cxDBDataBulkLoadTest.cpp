@@ -7,7 +7,9 @@
 
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -122,31 +124,52 @@ TBulkControllerPtr BindController(TOpenTable& open, const TBulkCase& c) {
   return controller;
 }
 
+// A value as Describe writes it: its variant type, then its bits, text or null.
+std::string ValueText(const Variant& v) {
+  std::string out = std::to_string(int(VarType(v))) + ":";
+  if (VarIsNull(v)) return out + "null";
+  if (VarType(v) != varDouble) return out + "[" + std::string(VarToStr(v)) + "]";
+  // The bits: a load must give the very same double, its sign included.
+  const double d = v.AsDouble();
+  UInt64 bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  return out + std::to_string(bits);
+}
+
 // Everything a user of the controller reads of one record, and the focus.
 std::string Describe(TBulkTestController* controller, TDataSet* dataSet) {
   std::string out = "records " + std::to_string(controller->GetRecordCount()) + "\n";
   for (Integer r = 0; r < controller->GetRecordCount(); ++r) {
     for (Integer i = 0; i < controller->GetItemCount(); ++i) {
-      const Variant v = controller->GetValue(r, i);
-      out += std::to_string(int(VarType(v))) + ":";
-      if (VarIsNull(v)) {
-        out += "null";
-      } else if (VarType(v) == varDouble) {
-        // The bits: a load must give the very same double, its sign included.
-        const double d = v.AsDouble();
-        UInt64 bits;
-        std::memcpy(&bits, &d, sizeof bits);
-        out += std::to_string(bits);
-      } else {
-        out += "[" + std::string(VarToStr(v)) + "]";
-      }
-      out += "|" + std::string(controller->GetDisplayText(r, i)) + " ";
+      out += ValueText(controller->GetValue(r, i)) + "|" + std::string(controller->GetDisplayText(r, i)) + " ";
     }
     out += "\n";
   }
   out += "focused record " + std::to_string(controller->GetFocusedRecordIndex());
   out += " dataset " + std::to_string(dataSet->GetRecNo()) + (dataSet->GetBOF() ? " bof" : "") +
          (dataSet->GetEOF() ? " eof" : "");
+  return out;
+}
+
+// The controller's values, record by record.
+std::string ControllerValues(TBulkTestController* controller) {
+  std::string out;
+  for (Integer r = 0; r < controller->GetRecordCount(); ++r) {
+    for (Integer i = 0; i < controller->GetItemCount(); ++i) out += ValueText(controller->GetValue(r, i)) + " ";
+    out += "\n";
+  }
+  return out;
+}
+
+// The values the dataset's own fields read, record by record from the first, for the same
+// fields: what any load must hold, however it reads the table.
+std::string DataSetValues(TBulkTestController* controller, TDataSet* dataSet) {
+  std::string out;
+  for (dataSet->First(); !dataSet->GetEOF(); dataSet->Next()) {
+    for (Integer i = 0; i < controller->GetItemCount(); ++i)
+      out += ValueText(controller->GetItemField(i)->GetValue()) + " ";
+    out += "\n";
+  }
   return out;
 }
 
@@ -217,6 +240,28 @@ std::vector<TBulkCase> Cases() {
       c.Deleted.push_back(i % 11 == 3);
     }
     c.Filter = "(CODE <> '7')";
+    cases.push_back(c);
+  }
+  {
+    // Numbers as most writers lay them out, a sign before the digits or elsewhere, a stray
+    // character here and there, and the short texts' blanks, Cyrillic and zero bytes around.
+    TBulkCase c{"laid-out numbers with and without signs", 0x03, RowFields(), {}};
+    std::mt19937 random(77);
+    const char stray[] = " -+.x0";
+    const std::string codes[] = {"17\xa7" "22", "6\xf8" "44'", "", std::string("a\0b", 3), "343\xf8" "25'", "  1"};
+    for (int i = 0; i < 1500; ++i) {
+      std::string number(10, ' ');
+      number[5] = '.';
+      for (std::size_t k = 6; k < 10; ++k) number[k] = char('0' + random() % 10);
+      const std::size_t whole = random() % 6;
+      for (std::size_t k = 5 - whole; k < 5; ++k) number[k] = char('0' + random() % 10);
+      if (whole < 5 && random() % 2 == 0) number[4 - whole] = random() % 3 ? '-' : '+';
+      if (random() % 6 == 0) number[random() % 10] = stray[random() % (sizeof stray - 1)];
+      c.Records.push_back(Row("Town " + std::to_string(i), codes[std::size_t(i) % std::size(codes)], number));
+    }
+    c.Records.push_back(Row("zero", "z", "   -0.0000"));
+    c.Records.push_back(Row("zero", "z", "   +0.0000"));
+    c.Records.push_back(Row("zero", "z", "    -.0000"));
     cases.push_back(c);
   }
   {
@@ -311,6 +356,9 @@ TEST_P(DBDataBulkLoad, LoadsWhatTheRecordByRecordWalkLoads) {
   }
   EXPECT_EQ(inBulk->GetRowCount(), byWalk->GetRowCount());
   EXPECT_EQ(readRows, walkedRows);
+
+  // And what was loaded is what the dataset's fields read.
+  EXPECT_EQ(ControllerValues(inBulk.get()), DataSetValues(byWalk.get(), walked->Table));
 }
 
 namespace {
