@@ -130,6 +130,14 @@ AnsiString TextEditPlainText(const Variant& value) {
   }
 }
 
+// Whether a plain text editor's properties show the value as its own text: a string shown by
+// the text properties themselves (no class above them changes the conversions) is its own text
+// on every way the conversion may take (a data display format, a value the lookup check accepts
+// or refuses), so a cell's text is made without the round trips through display values.
+Boolean TextEditShowsStringAsIs(TcxCustomTextEditProperties* properties, const Variant& value) {
+  return VarIsStr(value) && properties->ClassType() == TcxTextEditProperties::StaticClass();
+}
+
 UINT gRedrawMisspellingsMessage = 0;
 UINT gSpellCheckerAutoCorrectMessage = 0;
 
@@ -598,7 +606,7 @@ void TcxCustomTextEditProperties::EditValueToDisplayTextFocused(const Variant& v
                                                                 Boolean focused) {
   text.clear();
   try {
-    if (HasDataDisplayFormat()) {
+    if (TextEditShowsStringAsIs(this, value) || HasDataDisplayFormat()) {
       text = TextEditPlainText(value);
     } else if (AcceptsEditValueFocused(value, focused)) {
       Variant display;
@@ -1632,7 +1640,7 @@ void TcxCustomTextEditViewData::EditValueToDrawText(const Variant& value, AnsiSt
   TcxCustomTextEditProperties* properties = TextProperties();
   text.clear();
   try {
-    if (UsesDataDisplayText) {
+    if (UsesDataDisplayText || TextEditShowsStringAsIs(properties, value)) {
       text = TextEditPlainText(value);
     } else if (properties->AcceptsEditValueFocused(value, IsFocusedView)) {
       Variant display;

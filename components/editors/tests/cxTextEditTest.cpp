@@ -1222,3 +1222,62 @@ TEST_F(TextEditTest, ARefusedValueKeepsTheFocusAndItsTextForTheCorrection) {
     }
   }
 }
+
+namespace {
+
+// The text properties with nothing changed but their class: the texts are made the general way.
+class TTextPropertiesOfAnotherClass : public TcxTextEditProperties {
+  ORV_CLASS(TTextPropertiesOfAnotherClass, TcxTextEditProperties)
+ public:
+  explicit TTextPropertiesOfAnotherClass(TPersistent* owner) : TcxTextEditProperties(owner) {}
+};
+
+// The text shown for a value and the text drawn for it in place (a grid cell's).
+void ShownAndDrawnTexts(TcxCustomTextEditProperties* properties, const Variant& value, AnsiString& shown,
+                        AnsiString& drawn) {
+  Owned<TcxEditStyle> style(new TcxEditStyle(nullptr, false));
+  Owned<TcxCustomEditViewData> viewData(properties->CreateViewData(style.get(), true));
+  properties->EditValueToDisplayText(value, shown);
+  viewData->GetTextForValue(value, drawn);
+}
+
+}  // namespace
+
+// A text editor shows and draws a value in its character case and echo: strings, the empty
+// string, a number and no value, for the text properties themselves, for a class derived from
+// them, and for a list that refuses strings it does not hold.
+TEST(TextEditValueTextsTest, ValuesShowAndDrawInThePropertiesCharacterCaseAndEcho) {
+  struct TCase {
+    TEditCharCase CharCase;
+    TcxEditEchoMode Echo;
+    int Value;  // 0 "Тверь", 1 "", 2 the number 42, 3 no value
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      {ecNormal, eemNormal, 0, "Тверь"},     {ecUpperCase, eemNormal, 0, "ТВЕРЬ"},
+      {ecLowerCase, eemNormal, 0, "тверь"},  {ecNormal, eemPassword, 0, "*****"},
+      {ecUpperCase, eemNormal, 1, ""},       {ecNormal, eemNormal, 2, "42"},
+      {ecNormal, eemPassword, 2, "**"},      {ecUpperCase, eemNormal, 3, ""},
+  };
+  for (const TCase& c : cases) {
+    const Variant value = c.Value == 0   ? Variant(AnsiString("Тверь"_a))
+                          : c.Value == 1 ? Variant(AnsiString())
+                          : c.Value == 2 ? Variant(Integer(42))
+                                         : Null();
+    Owned<TcxTextEditProperties> plain(new TcxTextEditProperties(nullptr));
+    Owned<TTextPropertiesOfAnotherClass> derived(new TTextPropertiesOfAnotherClass(nullptr));
+    Owned<TFixedListProperties> list(new TFixedListProperties(nullptr));
+    list->GetLookupItems()->SetText("Берн\r\nЦюрих"_a);
+    for (TcxCustomTextEditProperties* properties :
+         {static_cast<TcxCustomTextEditProperties*>(plain.get()), static_cast<TcxCustomTextEditProperties*>(derived.get()),
+          static_cast<TcxCustomTextEditProperties*>(list.get())}) {
+      SCOPED_TRACE(std::string(properties->ClassName().c_str()) + " case " + std::to_string(&c - cases));
+      properties->SetCharCase(c.CharCase);
+      properties->SetEchoMode(c.Echo);
+      AnsiString shown, drawn;
+      ShownAndDrawnTexts(properties, value, shown, drawn);
+      EXPECT_EQ(shown, orv::Utf8ToAnsi(c.Expected));
+      EXPECT_EQ(drawn, orv::Utf8ToAnsi(c.Expected));
+    }
+  }
+}
