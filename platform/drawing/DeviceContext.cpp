@@ -40,12 +40,31 @@ using namespace orv::gdi;
 namespace {
 
 orv::TSurface* gScreen = nullptr;
+void (*gUpdateScreen)() = nullptr;
 
 orv::TSurface& Screen() {
   if (gScreen) return *gScreen;
   static orv::TSurface builtIn(1024, 768);
   return builtIn;
 }
+
+orv::TSurface& UpdatedScreen() {
+  if (gScreen && gUpdateScreen) gUpdateScreen();
+  return Screen();
+}
+
+}  // namespace
+
+namespace orv::gdi {
+
+void TDcSurface::Refresh() const {
+  FStale = false;
+  if (gUpdateScreen) gUpdateScreen();
+}
+
+}  // namespace orv::gdi
+
+namespace {
 
 TDc* NewDc() {
   auto* d = new TDc;
@@ -106,7 +125,7 @@ BOOL RestoreDC(HDC dc, int savedDC) {
   if (index < 0 || index >= n) return 0;
   TBitmap* oldBitmap = d->S.Bitmap;
   const std::uint64_t oldClip = d->S.ClipSerial;
-  const TSurface* oldSurface = d->Surface;
+  const TSurface* oldSurface = d->Surface.Raw();
   for (int i = n - 1; i > index; --i) ReleaseDcState(d->Saved[std::size_t(i)]);
   ReleaseDcState(d->S);
   d->S = std::move(d->Saved[std::size_t(index)]);
@@ -116,7 +135,7 @@ BOOL RestoreDC(HDC dc, int savedDC) {
     if (d->S.Bitmap && !d->S.Bitmap->Stock) d->S.Bitmap->SelectedInto = d;
   }
   if (d->Memory && d->S.Bitmap) d->Surface = &d->S.Bitmap->Surface;
-  if (d->S.ClipSerial != oldClip || d->Surface != oldSurface) d->InvalidateClip();
+  if (d->S.ClipSerial != oldClip || d->Surface.Raw() != oldSurface) d->InvalidateClip();
   return 1;
 }
 
@@ -129,16 +148,15 @@ void orv::SetScreenBitsPerPixel(int bits) { gScreenBitsPerPixel = bits; }
 int GetDeviceCaps(HDC dc, int index) {
   TDc* d = AsDc(dc);
   if (!d) return 0;
-  const orv::TSurface& screen = Screen();
   switch (index) {
     case DRIVERVERSION: return 0x4000;
     case TECHNOLOGY: return DT_RASDISPLAY;
     case HORZRES:
-    case DESKTOPHORZRES: return screen.Width();
+    case DESKTOPHORZRES: return UpdatedScreen().Width();
     case VERTRES:
-    case DESKTOPVERTRES: return screen.Height();
-    case HORZSIZE: return screen.Width() * 254 / 960;
-    case VERTSIZE: return screen.Height() * 254 / 960;
+    case DESKTOPVERTRES: return UpdatedScreen().Height();
+    case HORZSIZE: return UpdatedScreen().Width() * 254 / 960;
+    case VERTSIZE: return UpdatedScreen().Height() * 254 / 960;
     case BITSPIXEL: return gScreenBitsPerPixel;
     case PLANES: return 1;
     case NUMBRUSHES:
@@ -391,7 +409,7 @@ void* orv::GetDCOwner(HDC dc) {
 
 orv::TSurface* orv::GetDCSurface(HDC dc) {
   TDc* d = AsDc(dc);
-  return d ? d->Surface : nullptr;
+  return d ? d->Surface.Get() : nullptr;
 }
 
 orv::TSurface* orv::GetBitmapSurface(HBITMAP bitmap) {
@@ -399,6 +417,13 @@ orv::TSurface* orv::GetBitmapSurface(HBITMAP bitmap) {
   return b ? &b->Surface : nullptr;
 }
 
-void orv::SetScreenSurface(TSurface* surface) { gScreen = surface; }
+void orv::SetScreenSurface(TSurface* surface, void (*update)()) {
+  gScreen = surface;
+  gUpdateScreen = surface ? update : nullptr;
+}
 
-HDC orv::CreateScreenDC() { return CreateSurfaceDC(&Screen(), {0, 0}, nullptr, true, nullptr); }
+HDC orv::CreateScreenDC() {
+  HDC dc = CreateSurfaceDC(&Screen(), {0, 0}, nullptr, true, nullptr);
+  if (gScreen && gUpdateScreen) AsDc(dc)->Surface.SetStale(gScreen);
+  return dc;
+}

@@ -278,8 +278,10 @@ void* GetDCOwner(HDC dc);
 TSurface* GetDCSurface(HDC dc);
 TSurface* GetBitmapSurface(HBITMAP bitmap);
 
-// The screen: a surface that the window system supplies (nullptr: a built-in 1024 x 768 one).
-void SetScreenSurface(TSurface* surface);
+// The screen: a surface that the window system supplies (nullptr: a built-in 1024 x 768 one), and
+// what brings its pixels and size up to date (nullptr: they always are). A screen DC calls it when
+// it first draws, reads or asks for its bounds, and the screen's size in device capabilities does.
+void SetScreenSurface(TSurface* surface, void (*update)() = nullptr);
 // The colour depth the screen reports (GetDeviceCaps BITSPIXEL), 32 by default. The surfaces stay
 // 32-bit; tests set another depth to reach what a low-colour screen changes.
 void SetScreenBitsPerPixel(int bits);

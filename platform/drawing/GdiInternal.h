@@ -174,12 +174,44 @@ struct TPathFigure {
   bool Closed = false;
 };
 
+// The surface a DC draws on. A screen DC's pixels are brought up to date from the windows the
+// first time the DC draws, reads or asks for its bounds, not when it is made: most screen DCs
+// only measure text or make compatible bitmaps, and composing the screen for them is waste.
+class TDcSurface {
+ public:
+  TDcSurface& operator=(TSurface* surface) {
+    FSurface = surface;
+    FStale = false;
+    return *this;
+  }
+  // A screen's surface, brought up to date on first use.
+  void SetStale(TSurface* surface) {
+    FSurface = surface;
+    FStale = surface != nullptr;
+  }
+  explicit operator bool() const { return FSurface != nullptr; }
+  TSurface* Get() const {
+    if (FStale) Refresh();
+    return FSurface;
+  }
+  operator TSurface*() const { return Get(); }
+  TSurface* operator->() const { return Get(); }
+  TSurface& operator*() const { return *Get(); }
+  // The surface as it stands, for identity only.
+  const TSurface* Raw() const { return FSurface; }
+
+ private:
+  void Refresh() const;
+  TSurface* FSurface = nullptr;
+  mutable bool FStale = false;
+};
+
 struct TDc : HDC__, TObjectInfo {
   TDc() : TObjectInfo(TKind::DC) {}
   ~TDc() override;
   TDcState S;
   std::vector<TDcState> Saved;
-  TSurface* Surface = nullptr;
+  TDcSurface Surface;
   TPoint Origin;  // device (0, 0) in surface coordinates
   bool Memory = false;
   bool Screen = false;

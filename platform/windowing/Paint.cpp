@@ -159,8 +159,10 @@ void UpdateScreenSurface() {
     gScreenComposedAt = gScreenChanges;
     gScreenComposedBackground = background;
   }
-  SetScreenSurface(&gScreen);
+  SetScreenSurface(&gScreen, &UpdateScreenSurface);
 }
+
+void UseScreenSurface() { SetScreenSurface(&gScreen, &UpdateScreenSurface); }
 
 void InvalidateWindow(TWnd* w, const TRegion* clientRegion, UINT flags) {
   if (!ReallyVisible(w)) return;
@@ -388,7 +390,8 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
 HDC GetDCEx(HWND window, HRGN clip, DWORD flags) {
   EnsureInit();
   if (!window || window == Desktop()->Handle) {
-    UpdateScreenSurface();
+    // Composed when the DC first draws or reads: most screen DCs only measure.
+    UseScreenSurface();
     return CreateScreenDC();
   }
   TWnd* w = FromHandle(window);

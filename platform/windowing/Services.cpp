@@ -37,10 +37,10 @@ void orv::SetWindowBackend(TWindowBackend* backend) {
   TRect screen = Backend().ScreenBounds();
   Desktop()->Rect = screen;
   Desktop()->Client = {0, 0, screen.Width(), screen.Height()};
-  // Screen DCs show this desktop's screen from now on; made here, before the first window, the
+  // Screen DCs show this desktop's screen from now on; set here, before the first window, the
   // drawing layer never needs a stand-in screen surface of its own.
   ScreenChanged();
-  UpdateScreenSurface();
+  UseScreenSurface();
 }
 
 TWindowBackend* orv::GetWindowBackend() { return &Backend(); }

@@ -243,6 +243,8 @@ void MarkDirtyAll(TWnd* top);
 void ScreenChanged();
 // Makes the composed screen the surface of screen DCs, composing it again where it is stale.
 void UpdateScreenSurface();
+// Screen DCs show the composed screen from now on, composed when one first draws or reads.
+void UseScreenSurface();
 void EnsureSurface(TWnd* top);
 // The part of the window (or its client area) that shows, in window (or client) coordinates:
 // cut by the parents' client areas, window regions, siblings above and, when asked, children.
