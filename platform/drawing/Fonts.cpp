@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
+#include <tuple>
 
 #include "platform/drawing/FontEngine.h"
 #include "platform/runtime/AnsiString.h"
@@ -259,7 +261,7 @@ struct TMatch {
   bool Oblique = false;
 };
 
-TMatch MatchFont(const std::string& family, int weight, bool italic) {
+TMatch MatchFontUncached(const std::string& family, int weight, bool italic) {
   // fontconfig's configuration is released at exit so that leak checkers see a clean process.
   static const bool initialized = [] {
     const bool ok = FcInit();
@@ -292,6 +294,16 @@ TMatch MatchFont(const std::string& family, int weight, bool italic) {
   }
   FcPatternDestroy(pat);
   return out;
+}
+
+// Fonts of one face in several sizes share the face's match: matching asks fontconfig to
+// substitute and sort its whole list each time.
+TMatch MatchFont(const std::string& family, int weight, bool italic) {
+  static auto* matches = new std::map<std::tuple<std::string, int, bool>, TMatch>;
+  const auto key = std::make_tuple(family, weight, italic);
+  auto it = matches->find(key);
+  if (it == matches->end()) it = matches->emplace(key, MatchFontUncached(family, weight, italic)).first;
+  return it->second;
 }
 
 class TFreeTypeFont final : public TFontInstance {
