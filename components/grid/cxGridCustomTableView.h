@@ -129,6 +129,9 @@ class TcxGridFocusedRecordChange : public TcxCustomGridViewChange {
         FPrevFocusedRecordIndex(prevFocusedRecordIndex) {}
   Boolean RunsInsideLock() override { return false; }
   void Run() override;
+  // Also the same move: each other move of the focus in one batch repaints its own two rows and
+  // is reported in its turn.
+  Boolean IsSameAs(TcxCustomGridChange* other) override;
 
   Integer GetFocusedRecordIndex() const { return FFocusedRecordIndex; }
   Boolean GetNewItemRecordFocusingChanged() const { return FNewItemRecordFocusingChanged; }

@@ -159,6 +159,13 @@ Boolean TcxGridRecordChange::IsSameAs(TcxCustomGridChange* other) {
   return change->FRecord == FRecord && change->FRecordIndex == FRecordIndex && change->FItem == FItem;
 }
 
+Boolean TcxGridFocusedRecordChange::IsSameAs(TcxCustomGridChange* other) {
+  if (!inherited::IsSameAs(other)) return false;
+  auto* change = static_cast<TcxGridFocusedRecordChange*>(other);
+  return change->FFocusedRecordIndex == FFocusedRecordIndex && change->FPrevFocusedRecordIndex == FPrevFocusedRecordIndex &&
+         change->FNewItemRecordFocusingChanged == FNewItemRecordFocusingChanged;
+}
+
 void TcxGridFocusedRecordChange::Run() {
   auto* view = dynamic_cast<TcxCustomGridTableView*>(GetGridView());
   if (!view) return;

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "components/data/cxCustomData.h"
 #include "components/editors-more/cxButtonEdit.h"
@@ -424,6 +426,35 @@ TEST_F(TableViewPaintTest, ChangesUnderOneLockShowWhatAFreshFullPaintShows) {
     EXPECT_GT(CountDifferingPixels(before, changed), 0);
     EXPECT_EQ(CountDifferingPixels(changed, freshFullPaint()), 0);
   }
+}
+
+// A program that moves the focus more than once under one lock of the grid: after the unlock the
+// last focused row shows the focus, as a fresh full paint shows it, and the focus-changed event
+// has told every move in order.
+TEST_F(TableViewPaintTest, FocusMovedTwiceUnderOneLockShowsOnTheLastFocusedRow) {
+  AddColumn("Страна"_a, 150);
+  AddColumn("Город"_a, 200);
+  View->GetOptionsView()->SetIndicator(true);
+  FillTowns(8);
+  Layout();
+  View->GetTableController()->SetFocusedRecordIndex(2);
+  Run();
+  std::vector<std::pair<Integer, Integer>> moves;
+  auto onFocus = [&](TcxCustomGridTableView*, TcxCustomGridRecord* prev, TcxCustomGridRecord* focused, Boolean) {
+    moves.push_back({prev ? prev->GetIndex() : -1, focused ? focused->GetIndex() : -1});
+  };
+  View->SetOnFocusedRecordChanged(TcxGridFocusedRecordChangedEvent::Callable(onFocus));
+  Grid->BeginUpdate();
+  View->GetTableController()->SetFocusedRecordIndex(3);
+  View->GetTableController()->SetFocusedRecordIndex(4);
+  Grid->EndUpdate();
+  Run();
+  EXPECT_EQ(moves, (std::vector<std::pair<Integer, Integer>>{{2, 3}, {3, 4}}));
+  const orv::TSurface changed = Capture();
+  View->SizeChanged(false, false);
+  View->GetSite()->Invalidate();
+  Run();
+  EXPECT_EQ(CountDifferingPixels(changed, Capture()), 0);
 }
 
 // Whole records changed under one lock repaint their rows; a row's indicator cell joins only when
