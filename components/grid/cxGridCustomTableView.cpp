@@ -378,7 +378,7 @@ void TcxCustomGridTableDateTimeHandling::Assign(TPersistent* source) {
 // ==== View styles ===============================================================================
 
 TcxCustomGridTableView* TcxCustomGridTableViewStyles::GetTableView() const {
-  return dynamic_cast<TcxCustomGridTableView*>(GetGridView());
+  return orv::GridObjectAs<TcxCustomGridTableView>(GetGridView());
 }
 
 void TcxCustomGridTableViewStyles::Assign(TPersistent* source) {

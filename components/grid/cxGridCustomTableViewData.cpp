@@ -766,7 +766,7 @@ void orv::grid::ViewRefreshGroupingDateRanges(TcxCustomGridTableView* view) {
 // ==== Grid data controller ======================================================================
 
 TcxCustomGridTableView* TcxGridDataController::GetGridViewValue() const {
-  return dynamic_cast<TcxCustomGridTableView*>(GetOwnerComponent());
+  return orv::GridObjectAs<TcxCustomGridTableView>(GetOwnerComponent());
 }
 
 TcxCustomGridView* TcxGridDataController::GetGridView() { return GetGridViewValue(); }

@@ -26,7 +26,8 @@ TcxDragAndDropObjectClass TcxGridColumnHeaderHitTest::DragAndDropObjectClass() {
 
 namespace {
 
-TcxGridTableView* TableViewOf(TcxCustomGridView* view) { return dynamic_cast<TcxGridTableView*>(view); }
+// Asked for every cell's calculation: the class chain, not a dynamic cast.
+TcxGridTableView* TableViewOf(TcxCustomGridView* view) { return orv::GridObjectAs<TcxGridTableView>(view); }
 
 }  // namespace
 
