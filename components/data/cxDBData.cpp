@@ -455,25 +455,19 @@ Boolean TcxValueDefDBReader::ProvidesColumn(TcxValueDef* def) {
 void TcxValueDefDBReader::ProvideStoredTexts(TcxValueDef* def, Byte* const* records, Integer count, TStoredText* texts) {
   const TFieldRead& read = Resolve(def);
   auto* field = static_cast<TStringField*>(read.Field);
-  if (FColumnTexts.size() < std::size_t(count)) FColumnTexts.resize(std::size_t(count));
-  TFieldStoredText* stored = FColumnTexts.data();
-  read.Direct.StoredTexts(read.Direct.Source, records, count, stored);
-  // Trimmed as ProvideStoredText trims.
-  const bool trim = field->GetFixedChar() && field->GetTransliterate();
+  // Read straight into the storage's column, then trimmed as ProvideStoredText trims.
+  read.Direct.StoredTexts(read.Direct.Source, records, count, texts);
+  if (!field->GetFixedChar() || !field->GetTransliterate()) return;
   for (Integer i = 0; i < count; ++i) {
-    Integer length = stored[i].Length;
-    const Byte* bytes = stored[i].Bytes;
-    const Byte* table = stored[i].Table;
-    if (trim && length > 0) {
-      if (table)
-        while (length > 0 && table[bytes[length - 1]] == ' ') --length;
-      else
-        while (length > 0 && bytes[length - 1] == ' ') --length;
-    }
-    texts[i].Bytes = bytes;
-    texts[i].Length = stored[i].Length < 0 ? -1 : length;
-    texts[i].Table = table;
-    texts[i].Readable = stored[i].Readable;
+    Integer length = texts[i].Length;
+    const Byte* bytes = texts[i].Bytes;
+    const Byte* table = texts[i].Table;
+    if (length <= 0) continue;
+    if (table)
+      while (length > 0 && table[bytes[length - 1]] == ' ') --length;
+    else
+      while (length > 0 && bytes[length - 1] == ' ') --length;
+    texts[i].Length = length;
   }
 }
 

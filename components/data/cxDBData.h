@@ -192,8 +192,6 @@ class TcxValueDefDBReader : public TcxValueDefReader {
   bool FRecordPerFill = false;
   // A stored text's bytes where the field offers no direct read of them.
   AnsiString FText;
-  // A column of stored texts as the dataset gives them, before trimming.
-  std::vector<TFieldStoredText> FColumnTexts;
 };
 
 // ==== Data link ==============================================================================

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "components/foundation/dxCore.h"
+#include "platform/dataset/FieldDirectRead.h"
 #include "platform/runtime/CodePages.h"
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/Exceptions.h"

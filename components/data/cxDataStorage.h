@@ -67,6 +67,7 @@ struct TRecordListAllocator {
 
 class TcxValueType;
 class TcxValueDefs;
+struct TFieldStoredText;
 class TcxDataStorage;
 
 // ==== Value types ============================================================================
@@ -490,17 +491,13 @@ class TcxValueDefReader : public TObject {
   virtual Boolean ProvidesFloatValue(TcxValueDef* def) { return false; }
   virtual Boolean ProvideTextValue(TcxValueDef* def, AnsiString& value) { return false; }
   virtual Boolean ProvideFloatValue(TcxValueDef* def, double& value) { return false; }
-  // A text value as the source keeps it: the text's characters are Table[Bytes[i]] for
-  // i < Length, or the bytes themselves when Table is nil; the bytes stay valid until the next
-  // read. The storage copies it once, translating as it copies. Asked, and read, like the text
-  // reads above; a reader that offers this need not offer ProvideTextValue for the definition.
-  struct TStoredText {
-    const Byte* Bytes = nullptr;
-    Integer Length = 0;
-    const Byte* Table = nullptr;
-    // How many bytes from Bytes on may be read (at least Length; 0: only Length).
-    Integer Readable = 0;
-  };
+  // A text value as the source keeps it (platform/dataset/FieldDirectRead.h: the bytes, their
+  // length, the translation table, how many bytes may be read), the very form a dataset's direct
+  // reads give, so that a column of them passes without a copy; the bytes stay valid until the
+  // next read. The storage copies it once, translating as it copies. Asked, and read, like the
+  // text reads above; a reader that offers this need not offer ProvideTextValue for the
+  // definition.
+  using TStoredText = TFieldStoredText;
   virtual Boolean ProvidesStoredText(TcxValueDef* def) { return false; }
   virtual Boolean ProvideStoredText(TcxValueDef* def, TStoredText& text) { return false; }
   // Told before each record of such a fill, ahead of its reads: what the record's values

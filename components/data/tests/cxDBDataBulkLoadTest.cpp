@@ -301,6 +301,17 @@ std::vector<TBulkCase> Cases() {
     cases.push_back(c);
   }
   {
+    // Fixed-width text fields read without their trailing blanks, translated ones included.
+    TBulkCase c{"fixed-width text fields", 0x03, RowFields(), MixedRows()};
+    c.Prepare = [](TDsDbfTable* table, TScrollWatcher*) {
+      table->Open();
+      table->Close();
+      for (Integer i = 0; i < table->GetFieldDefs().GetCount(); ++i) table->GetFieldDefs()[i]->CreateField(table->GetOwner());
+      for (const char* name : {"NAME", "CODE"}) static_cast<TStringField*>(table->FindField(name))->SetFixedChar(true);
+    };
+    cases.push_back(c);
+  }
+  {
     // The handler gives the display texts the controller keeps for the first item.
     TBulkCase c{"an OnGetText handler whose texts are kept", 0x03, RowFields(), MixedRows()};
     c.PrepareController = [](TBulkTestController* controller, TScrollWatcher* watcher) {

@@ -9,6 +9,7 @@
 
 #include "components/data/cxDataStorage.h"
 #include "components/foundation/dxCore.h"
+#include "platform/dataset/FieldDirectRead.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Locale.h"
 
