@@ -14,6 +14,7 @@
 
 #include "memdata/DBUtils.h"
 #include "platform/dataset/DBConsts.h"
+#include "platform/dataset/FieldDirectRead.h"
 #include "platform/runtime/CodePages.h"
 #include "platform/runtime/Collation.h"
 #include "platform/runtime/Streams.h"
@@ -1104,6 +1105,63 @@ Integer TRxMemoryData::StoreCopies(TDataSet* source, const orv::RecordFieldCopie
     targets.push_back({pair.Source, FieldSlot(pair.Dest), pair.Dest->GetDataSize()});
   Integer copied = 0;
   Byte value[orv::kNativeValueLimit];
+  // Every record of a source that hands its records out in bulk and reads each field straight
+  // from them: the source's cursor does not step and no field is read through the dataset's
+  // layers per record. The values are the ones GetData gives: a text and its closing zero (the
+  // rest of its slot zero), a number as a double.
+  if (recordCount == 0) {
+    std::vector<TFieldDirectRead> reads(targets.size());
+    bool direct = true;
+    for (std::size_t i = 0; i < targets.size() && direct; ++i) {
+      const Target& target = targets[i];
+      direct = FindFieldDirectRead(target.Source, reads[i]);
+      if (!direct) break;
+      const TFieldType type = target.Source->GetDataType();
+      if (type == ftString && reads[i].StoredText && target.DataSize > 0 && target.DataSize < orv::kNativeValueLimit) continue;
+      direct = (type == ftFloat || type == ftCurrency) && reads[i].Float && target.DataSize == Integer(sizeof(double));
+    }
+    std::unique_ptr<TDataSetBulkRead> bulk = direct ? FindDataSetBulkRead(source) : nullptr;
+    if (bulk) {
+      constexpr Integer kBatch = 256;
+      TRecordBuffer batch[kBatch];
+      for (Integer got; (got = bulk->NextRecords(batch, kBatch)) > 0;) {
+        for (Integer r = 0; r < got; ++r) {
+          TMemoryRecord* record = AddRecord();
+          for (std::size_t i = 0; i < targets.size(); ++i) {
+            const Target& target = targets[i];
+            const TFieldDirectRead& read = reads[i];
+            bool assigned = false;
+            if (read.StoredText) {
+              TFieldStoredText text;
+              assigned = read.StoredText(read.Source, batch[r], text);
+              if (assigned) {
+                const Integer n = std::clamp<Integer>(text.Length, 0, orv::kNativeValueLimit - 1);
+                if (text.Table) {
+                  for (Integer k = 0; k < n; ++k) value[k] = text.Table[text.Bytes[k]];
+                } else {
+                  std::memcpy(value, text.Bytes, std::size_t(n));
+                }
+                value[n] = 0;
+                if (n + 1 < target.DataSize) std::memset(value + n + 1, 0, std::size_t(target.DataSize - n - 1));
+              }
+            } else {
+              double number = 0;
+              assigned = read.Float(read.Source, batch[r], number);
+              if (assigned) std::memcpy(value, &number, sizeof number);
+            }
+            StoreValue(record->FData, *target.Place, assigned ? value : nullptr, target.DataSize);
+          }
+          SetAutoIncFields(record->FData);
+          FRecordPos = static_cast<Integer>(FRecords.size()) - 1;
+          ++copied;
+        }
+      }
+      // Where a walk with Next leaves it: on its last record, at its end.
+      bulk.reset();
+      if (copied > 0) source->Last();
+      return copied;
+    }
+  }
   while (!source->GetEOF()) {
     TMemoryRecord* record = AddRecord();
     try {

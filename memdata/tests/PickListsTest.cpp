@@ -170,3 +170,50 @@ TEST(LoadRecordsFrom, ATableCopiesOnlyTheRecordsItsFilterAccepts) {
 }
 
 }  // namespace
+
+namespace {
+
+class TPickListScrollCounter : public TObject {
+  ORV_CLASS(TPickListScrollCounter, TObject)
+ public:
+  TPickListScrollCounter() = default;
+  void Scrolled(TDataSet*) { ++Count; }
+  Integer Count = 0;
+};
+
+// A table nobody watches hands its records over in bulk; one with a scroll handler is walked
+// record by record, the handler hearing each. Both copies hold what a walk with Next shows, field
+// by field, and leave the table past its last record.
+TEST(LoadRecordsFrom, EveryTownOfTheTableArrivesAsAWalkWithNextShowsIt) {
+  for (const bool watched : {false, true}) {
+    SCOPED_TRACE(watched ? "a scroll handler on the table" : "nobody watching the table");
+    TownTableComponents dm;
+    TDsDbfTable* table = dm.tblCountry_City;
+    TPickListScrollCounter counter;
+    if (watched) table->SetAfterScroll(TDataSetNotifyEvent(&counter, &TPickListScrollCounter::Scrolled));
+    table->Open();
+    auto* memory = new TRxMemoryData(dm.Holder.Root);
+    const Integer copied = memory->LoadRecordsFrom(table);
+    EXPECT_TRUE(table->GetEOF());
+    EXPECT_EQ(watched, counter.Count > 0);
+    ASSERT_GT(copied, 10000);
+    ASSERT_EQ(memory->GetRecordCount(), copied);
+
+    Integer walked = 0;
+    memory->First();
+    for (table->First(); !table->GetEOF(); table->Next(), memory->Next(), ++walked) {
+      ASSERT_FALSE(memory->GetEOF());
+      for (TField* field : table->GetFields()) {
+        TField* copy = memory->FieldByName(field->GetFieldName());
+        ASSERT_EQ(copy->GetIsNull(), field->GetIsNull()) << field->GetFieldName() << " of record " << walked;
+        ASSERT_EQ(copy->GetAsString(), field->GetAsString()) << field->GetFieldName() << " of record " << walked;
+        if (field->GetDataType() == ftFloat && !field->GetIsNull()) {
+          ASSERT_EQ(copy->GetAsFloat(), field->GetAsFloat()) << field->GetFieldName() << " of record " << walked;
+        }
+      }
+    }
+    EXPECT_EQ(walked, copied);
+  }
+}
+
+}  // namespace
