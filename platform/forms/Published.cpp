@@ -346,7 +346,32 @@ const CollectionAccess& CollectionItemsAccess() {
 
 // ---- Registry -----------------------------------------------------------------------------------
 
+namespace {
+
+// Where a class's property of a name was found (nil: nowhere in its chain). A form's description
+// names the same few properties of the same classes hundreds of times, and each lookup walked the
+// class chain comparing names; any change of the registrations forgets what was found.
+struct FoundProperty {
+  ClassEntry* Entry = nullptr;
+  const PropInfo* Info = nullptr;
+};
+
+std::map<std::pair<TClass, AnsiString>, FoundProperty>& FoundProperties() {
+  // Never destroyed: registrations made by static objects are withdrawn as the program ends.
+  static auto* found = new std::map<std::pair<TClass, AnsiString>, FoundProperty>;
+  return *found;
+}
+
+AnsiString LowerAscii(AnsiString name) {
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return name;
+}
+
+}  // namespace
+
 void RegisterPublished(TClass c, CastFunction cast, PublishFunction publish) {
+  FoundProperties().clear();
   ClassEntry& entry = Classes()[c];
   entry.Cast = cast;
   entry.Publish = std::move(publish);
@@ -354,6 +379,7 @@ void RegisterPublished(TClass c, CastFunction cast, PublishFunction publish) {
 }
 
 void UnregisterPublished(TClass c) {
+  FoundProperties().clear();
   ClassEntry* entry = FindEntry(c);
   if (!entry) return;
   entry->Publish = nullptr;
@@ -361,9 +387,13 @@ void UnregisterPublished(TClass c) {
   if (!entry->Hook) Classes().erase(c);
 }
 
-void RegisterDefineProperties(TClass c, DefinePropertiesHook hook) { Classes()[c].Hook = hook; }
+void RegisterDefineProperties(TClass c, DefinePropertiesHook hook) {
+  FoundProperties().clear();
+  Classes()[c].Hook = hook;
+}
 
 void UnregisterDefineProperties(TClass c) {
+  FoundProperties().clear();
   ClassEntry* entry = FindEntry(c);
   if (!entry) return;
   entry->Hook = nullptr;
@@ -383,17 +413,24 @@ bool FindProperty(const Instance& instance, const AnsiString& name, BoundPropert
     return true;
   }
   if (!instance.Object) return false;
-  for (TClass c = instance.Object->ClassType(); c; c = c->ClassParent()) {
-    ClassEntry* entry = FindEntry(c);
-    if (!entry) continue;
-    const PropertyList* list = ListOf(*entry);
-    if (!list) continue;
-    if (const PropInfo* p = list->FindProperty(name)) {
-      result = {p, entry->Cast(instance.Object)};
-      return true;
+  const TClass type = instance.Object->ClassType();
+  auto key = std::make_pair(type, LowerAscii(name));
+  auto it = FoundProperties().find(key);
+  if (it == FoundProperties().end()) {
+    FoundProperty look;
+    for (TClass c = type; c && !look.Info; c = c->ClassParent()) {
+      ClassEntry* entry = FindEntry(c);
+      if (!entry) continue;
+      const PropertyList* list = ListOf(*entry);
+      if (!list) continue;
+      if (const PropInfo* p = list->FindProperty(name)) look = {entry, p};
     }
+    it = FoundProperties().emplace(std::move(key), look).first;
   }
-  return false;
+  const FoundProperty& found = it->second;
+  if (!found.Info) return false;
+  result = {found.Info, found.Entry->Cast(instance.Object)};
+  return true;
 }
 
 std::vector<BoundProperty> GetPublishedProperties(const Instance& instance) {

@@ -709,3 +709,43 @@ TEST(Filer, AReadOnlyOrMissingValueKindIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// A form whose class publishes nothing of its own until a test registers a publication for it.
+class TLatePublishedForm : public TTestForm {
+  ORV_CLASS(TLatePublishedForm, TTestForm)
+ public:
+  explicit TLatePublishedForm(TComponent* owner) : TTestForm(owner) {}
+  Integer GetDepth() const { return FDepth; }
+  void SetDepth(Integer v) { FDepth = v; }
+
+ private:
+  Integer FDepth = 0;
+};
+
+void PublishLateDepth(Published<TLatePublishedForm>& p) {
+  p.Property("Depth", &TLatePublishedForm::GetDepth, &TLatePublishedForm::SetDepth);
+}
+
+// Property names are found in any letter case, each time they are read; one the class does not
+// publish is refused until a publication of it is registered, and again once that is gone.
+TEST(Filer, APropertyIsFoundAsTheRegistrationsStandWhenTheDescriptionIsRead) {
+  auto read = [](std::string_view body) {
+    FormPtr form(new TLatePublishedForm(nullptr));
+    ReadComponentFromText(form.get(), std::string("object F: TLatePublishedForm\n") + std::string(body) + "\nend");
+    return static_cast<TLatePublishedForm*>(form.get())->GetDepth() * 1000 + form->GetTag();
+  };
+  EXPECT_EQ(read("Tag = 7"), 7);
+  EXPECT_EQ(read("TAG = 8"), 8);
+  EXPECT_THROW(read("Depth = 3"), EReadError);
+  {
+    const PublishedRegistration<TLatePublishedForm> registration(&PublishLateDepth);
+    EXPECT_EQ(read("depth = 3\nTag = 1"), 3001);
+    EXPECT_EQ(read("Depth = 4"), 4000);
+  }
+  EXPECT_THROW(read("Depth = 3"), EReadError);
+  EXPECT_EQ(read("tag = 9"), 9);
+}
+
+}  // namespace
