@@ -484,6 +484,7 @@ void TcxCustomGrid::ProcessChanges() {
         // (a record change is the same only as a record change).
         for (std::size_t i : others)
           if (list[i]->IsSameAs(change)) {
+            list[i]->JoinDropped(change);
             duplicate = true;
             break;
           }

@@ -129,9 +129,9 @@ class TcxGridFocusedRecordChange : public TcxCustomGridViewChange {
         FPrevFocusedRecordIndex(prevFocusedRecordIndex) {}
   Boolean RunsInsideLock() override { return false; }
   void Run() override;
-  // Also the same move: each other move of the focus in one batch repaints its own two rows and
-  // is reported in its turn.
-  Boolean IsSameAs(TcxCustomGridChange* other) override;
+  // A later move of the focus in the same batch: this change ends where that one ends, so the last
+  // focused row is repainted and the one report tells the whole move (from the first previous row).
+  void JoinDropped(TcxCustomGridChange* later) override;
 
   Integer GetFocusedRecordIndex() const { return FFocusedRecordIndex; }
   Boolean GetNewItemRecordFocusingChanged() const { return FNewItemRecordFocusingChanged; }

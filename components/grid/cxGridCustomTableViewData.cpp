@@ -159,11 +159,10 @@ Boolean TcxGridRecordChange::IsSameAs(TcxCustomGridChange* other) {
   return change->FRecord == FRecord && change->FRecordIndex == FRecordIndex && change->FItem == FItem;
 }
 
-Boolean TcxGridFocusedRecordChange::IsSameAs(TcxCustomGridChange* other) {
-  if (!inherited::IsSameAs(other)) return false;
-  auto* change = static_cast<TcxGridFocusedRecordChange*>(other);
-  return change->FFocusedRecordIndex == FFocusedRecordIndex && change->FPrevFocusedRecordIndex == FPrevFocusedRecordIndex &&
-         change->FNewItemRecordFocusingChanged == FNewItemRecordFocusingChanged;
+void TcxGridFocusedRecordChange::JoinDropped(TcxCustomGridChange* later) {
+  auto* move = static_cast<TcxGridFocusedRecordChange*>(later);
+  FFocusedRecordIndex = move->FFocusedRecordIndex;
+  FNewItemRecordFocusingChanged = FNewItemRecordFocusingChanged || move->FNewItemRecordFocusingChanged;
 }
 
 void TcxGridFocusedRecordChange::Run() {

@@ -101,6 +101,9 @@ class TcxCustomGridChange : public TObject {
   virtual Boolean DropsDuplicates() { return true; }
   // The same class.
   virtual Boolean IsSameAs(TcxCustomGridChange* other);
+  // `later`, the same as this change (IsSameAs), is dropped from the batch: what of it must not be
+  // lost joins this change.
+  virtual void JoinDropped(TcxCustomGridChange* later) {}
   // Whether the change may wait in the queue of a locked grid.
   virtual Boolean CanBeQueued() { return true; }
 

@@ -430,7 +430,7 @@ TEST_F(TableViewPaintTest, ChangesUnderOneLockShowWhatAFreshFullPaintShows) {
 
 // A program that moves the focus more than once under one lock of the grid: after the unlock the
 // last focused row shows the focus, as a fresh full paint shows it, and the focus-changed event
-// has told every move in order.
+// tells the whole move once, from the first previous row to the last focused one.
 TEST_F(TableViewPaintTest, FocusMovedTwiceUnderOneLockShowsOnTheLastFocusedRow) {
   AddColumn("Страна"_a, 150);
   AddColumn("Город"_a, 200);
@@ -449,7 +449,7 @@ TEST_F(TableViewPaintTest, FocusMovedTwiceUnderOneLockShowsOnTheLastFocusedRow) 
   View->GetTableController()->SetFocusedRecordIndex(4);
   Grid->EndUpdate();
   Run();
-  EXPECT_EQ(moves, (std::vector<std::pair<Integer, Integer>>{{2, 3}, {3, 4}}));
+  EXPECT_EQ(moves, (std::vector<std::pair<Integer, Integer>>{{2, 4}}));
   const orv::TSurface changed = Capture();
   View->SizeChanged(false, false);
   View->GetSite()->Invalidate();
