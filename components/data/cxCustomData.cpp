@@ -1134,7 +1134,9 @@ void TcxCustomDataController::ApplyChanges() {
   if (changes & dccSelection) {
     const Integer count = GetSelectedCount();
     const Integer single = count == 1 ? GetSelectedRowIndex(0) : -1;
-    const Boolean pair = FPrevSelectedCount <= 1;
+    // Only a change between at most one selected row before and after names its rows; any
+    // other (a second row joining one) repaints every row.
+    const Boolean pair = FPrevSelectedCount <= 1 && count <= 1;
     const Integer previous = FPrevSelectedRowIndex;
     FPrevSelectedCount = count;
     FPrevSelectedRowIndex = single;

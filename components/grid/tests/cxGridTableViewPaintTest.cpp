@@ -457,6 +457,32 @@ TEST_F(TableViewPaintTest, FocusMovedTwiceUnderOneLockShowsOnTheLastFocusedRow) 
   EXPECT_EQ(CountDifferingPixels(changed, Capture()), 0);
 }
 
+// A program that selects one row and then another through the data controller: both rows show
+// selected, as a fresh full paint shows them, and so does the one left after the other is
+// unselected again.
+TEST_F(TableViewPaintTest, RowsSelectedOneAfterAnotherByTheProgramAllDrawSelected) {
+  AddColumn("Страна"_a, 150);
+  AddColumn("Город"_a, 200);
+  View->GetOptionsView()->SetIndicator(true);
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  FillTowns(8);
+  Layout();
+  TcxCustomDataController* dc = View->GetDataController();
+  const auto showsAsAFreshFullPaint = [&] {
+    const orv::TSurface shown = Capture();
+    View->SizeChanged(false, false);
+    View->GetSite()->Invalidate();
+    Run();
+    return CountDifferingPixels(shown, Capture());
+  };
+  for (const auto& [row, select] : {std::pair{1, true}, std::pair{6, true}, std::pair{1, false}, std::pair{3, true}}) {
+    SCOPED_TRACE((select ? "row selected: " : "row unselected: ") + std::to_string(row));
+    dc->ChangeRowSelection(row, select);
+    Run();
+    EXPECT_EQ(showsAsAFreshFullPaint(), 0);
+  }
+}
+
 // Whole records changed under one lock repaint their rows; a row's indicator cell joins only when
 // what it shows changed (here the focus arrow leaving one row for another).
 TEST_F(TableViewPaintTest, RecordsChangedUnderOneLockRepaintTheirIndicatorCellsOnlyWhenTheyChanged) {
