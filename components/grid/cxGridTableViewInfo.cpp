@@ -1828,8 +1828,27 @@ void TcxGridRowsViewInfo::OffsetRecords(Integer recordCount) {
   for (Integer i = 0; i < Count(); ++i)
     if (auto* row = static_cast<TcxCustomGridRowViewInfo*>(ExistingItem(i))) row->ResetCellMerging();
   inherited::OffsetRecords(recordCount);
+  AddRowsDownToContentBottom();
   for (Integer i = 0; i < Count(); ++i)
     if (auto* row = static_cast<TcxCustomGridRowViewInfo*>(ExistingItem(i))) row->CalculateCellMerging();
+}
+
+void TcxGridRowsViewInfo::AddRowsDownToContentBottom() {
+  // A shift keeps the number of rows. Rows laid out down to the last record may stop above the
+  // content bottom; once they move down (or shorter rows come in) the records after them
+  // would leave the bottom of the area, a partly visible row included, unpainted.
+  const Integer bottom = ContentBounds().Bottom;
+  Boolean added = false;
+  while (Count() > 0 && Count() < MaxCount()) {
+    TcxCustomGridRecordViewInfo* last = ExistingItem(Count() - 1);
+    if (!last || last->GetBounds().Bottom >= bottom) break;
+    const Integer index = Count();
+    TcxCustomGridRecordViewInfo* item = ItemAt(index);
+    if (!item) break;
+    item->CalculateAt(GetRecordLeft(index), GetRecordTop(index));
+    added = true;
+  }
+  if (added) CalculateVisibleCount();
 }
 
 void TcxGridRowsViewInfo::OffsetBy(Integer dx, Integer dy) {

@@ -673,6 +673,9 @@ class TcxGridRowsViewInfo : public TcxCustomGridRecordsViewInfo {
   Boolean IsCalculatingRows() const { return FCalculating; }
 
  private:
+  // After a shift of the rows: the records after the last row, down to the content bottom.
+  void AddRowsDownToContentBottom();
+
   Integer FDataRowHeight = 0;
   TcxCustomGridRowViewInfo* FFilterRowViewInfo = nullptr;
   Integer FGroupRowHeight = 0;

@@ -630,5 +630,66 @@ TEST_F(TableViewPaintTest, LinkCellsAreDrawnUnderlinedInTheLinkColour) {
   EXPECT_GT(longest, 60);
 }
 
+// A window resized so that the rows area ends inside a row. Wherever the user scrolls from, by
+// key or wheel, the row cut by the bottom edge is drawn, as a fresh full paint draws it; from
+// the end of the list the rows move down and a row comes into view under the last whole one.
+TEST_F(TableViewPaintTest, ScrollingByKeysAndWheelDrawsThePartlyVisibleRowAtTheBottom) {
+  AddColumn("Страна"_a, 120);
+  AddColumn("Город"_a, 140);
+  AddColumn("Код"_a, 60);
+  View->GetOptionsView()->SetIndicator(true);
+  FillTowns(30);
+  Grid->SetBounds(0, 0, 560, 260);
+  Layout();
+  const auto freshFullPaint = [&] {
+    View->SizeChanged(false, false);
+    View->GetSite()->Invalidate();
+    Run();
+    return Capture();
+  };
+  struct TCase {
+    const char* Name;
+    Boolean FromEnd;
+    int Key;        // 0: a wheel notch
+    int WheelDelta;
+    int Steps;
+  };
+  const TCase cases[] = {
+      {"Down from the first record", false, VK_DOWN, 0, 20},
+      {"Up from the last record", true, VK_UP, 0, 20},
+      {"PageDown from the first record", false, VK_NEXT, 0, 2},
+      {"PageUp from the last record", true, VK_PRIOR, 0, 2},
+      {"wheel towards the user from the top", false, 0, -WHEEL_DELTA, 5},
+      {"wheel away from the user from the end", true, 0, WHEEL_DELTA, 5},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    View->GetSite()->SetFocus();
+    orv::headless::PressKey(c.FromEnd ? VK_END : VK_HOME, false, true);
+    Run();
+    ASSERT_EQ(View->GetTableController()->GetFocusedRecordIndex(), c.FromEnd ? 29 : 0);
+    const Integer firstTop = View->GetTableController()->GetTopRecordIndex();
+    const TPoint inRows = View->GetSite()->ClientToScreen(TPoint{100, Row(0)->GetBounds().Top + 5});
+    orv::headless::MouseMove(inRows.X, inRows.Y);
+    int cutRowScrolls = 0;
+    for (int step = 0; step < c.Steps; ++step) {
+      SCOPED_TRACE("step " + std::to_string(step + 1));
+      const Integer top = View->GetTableController()->GetTopRecordIndex();
+      if (c.Key)
+        orv::headless::PressKey(c.Key);
+      else
+        orv::headless::Wheel(c.WheelDelta);
+      Run();
+      if (View->GetTableController()->GetTopRecordIndex() == top) continue;
+      if (Rows()->PartVisibleCount() > Rows()->GetVisibleCount()) ++cutRowScrolls;
+      const orv::TSurface scrolled = Capture();
+      EXPECT_EQ(CountDifferingPixels(scrolled, freshFullPaint()), 0)
+          << "top record " << View->GetTableController()->GetTopRecordIndex();
+    }
+    EXPECT_NE(View->GetTableController()->GetTopRecordIndex(), firstTop) << "the rows scrolled";
+    EXPECT_GT(cutRowScrolls, 0) << "a scroll left a row cut by the bottom edge";
+  }
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
