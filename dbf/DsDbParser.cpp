@@ -1245,6 +1245,8 @@ struct TDsDbParser::TRecordTest {
     Integer Offset = 0;
     Integer Length = 0;
     Integer Decimals = 0;
+    // The field's layout for the word reader, worked out once for every record tested.
+    TDbfLaidOutNumber Layout{0, 0};
     // By decimals: the scaled numbers let through are Low .. Low + Span.
     std::array<Int64, 16> Low{};
     std::array<UInt64, 16> Span{};
@@ -1257,7 +1259,7 @@ struct TDsDbParser::TRecordTest {
       Integer decimals = r.Decimals;
       // The number laid out as its descriptor says is read in a few word operations; any other
       // plain text the general way; a reading that is not plain is the codec's to decide.
-      if (!DbfReadLaidOutScaled(record + r.Offset, r.Length, decimals, scaled) &&
+      if (!DbfReadLaidOutScaled(r.Layout, record + r.Offset, scaled) &&
           !DbfReadPlainScaled(record + r.Offset, r.Length, scaled, decimals))
         continue;
       if (UInt64(scaled - r.Low[std::size_t(decimals)]) > r.Span[std::size_t(decimals)]) return true;
@@ -1315,6 +1317,7 @@ struct TDsDbParser::TRecordTest {
           r.Offset = number.Offset;
           r.Length = number.Length;
           r.Decimals = number.Decimals;
+          r.Layout = TDbfLaidOutNumber(number.Length, number.Decimals);
           r.Low.fill(-kMaxScaled);
           r.Span.fill(UInt64(2 * kMaxScaled));
           Ranges.push_back(r);

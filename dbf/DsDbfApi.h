@@ -179,14 +179,17 @@ inline double DbfSigned(UInt64 digits, bool negative) {
 
 // DbfReadPlainScaled for TDbfLaidOutNumber's layout; where True, `scaled` is what
 // DbfReadPlainScaled gives, with `decimals`.
-[[gnu::always_inline]] inline bool DbfReadLaidOutScaled(const Byte* p, Integer length, Integer decimals, Int64& scaled) {
-  const TDbfLaidOutNumber layout(length, decimals);
+// The same with the field's layout worked out once by the caller.
+[[gnu::always_inline]] inline bool DbfReadLaidOutScaled(const TDbfLaidOutNumber& layout, const Byte* p, Int64& scaled) {
   UInt64 digits = 0;
   bool negative = false;
   if (!layout.Valid() || !layout.Read(p, digits, negative)) return false;
   const Int64 sign = -Int64(negative);  // 0 or all ones: negated without a branch
   scaled = (Int64(digits) ^ sign) - sign;
   return true;
+}
+[[gnu::always_inline]] inline bool DbfReadLaidOutScaled(const Byte* p, Integer length, Integer decimals, Int64& scaled) {
+  return DbfReadLaidOutScaled(TDbfLaidOutNumber(length, decimals), p, scaled);
 }
 }  // namespace orv
 
