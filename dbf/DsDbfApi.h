@@ -177,9 +177,8 @@ inline double DbfSigned(UInt64 digits, bool negative) {
   return value;
 }
 
-// DbfReadPlainScaled for TDbfLaidOutNumber's layout; where True, `scaled` is what
-// DbfReadPlainScaled gives, with `decimals`.
-// The same with the field's layout worked out once by the caller.
+// DbfReadPlainScaled for a field of `layout` (worked out once by the caller); where True,
+// `scaled` is what DbfReadPlainScaled gives, with the field's decimals.
 [[gnu::always_inline]] inline bool DbfReadLaidOutScaled(const TDbfLaidOutNumber& layout, const Byte* p, Int64& scaled) {
   UInt64 digits = 0;
   bool negative = false;
@@ -187,9 +186,6 @@ inline double DbfSigned(UInt64 digits, bool negative) {
   const Int64 sign = -Int64(negative);  // 0 or all ones: negated without a branch
   scaled = (Int64(digits) ^ sign) - sign;
   return true;
-}
-[[gnu::always_inline]] inline bool DbfReadLaidOutScaled(const Byte* p, Integer length, Integer decimals, Int64& scaled) {
-  return DbfReadLaidOutScaled(TDbfLaidOutNumber(length, decimals), p, scaled);
 }
 }  // namespace orv
 
