@@ -201,6 +201,16 @@ void TDsCustomHandle::DiscardBlock() {
   FBlockFirst = 1;
   FBlockCount = 0;
   if (FFile) FFile->DiscardReadAhead();
+  // A count that cannot be read again stays the one held.
+  if (FHeader) (void)SyncRecordCount();
+}
+
+Byte TDsCustomHandle::SyncRecordCount() {
+  Integer count = 0;
+  const Byte code = FHeader->ReadRecordCount(count);
+  if (code != dsErrNone) return code;
+  if (count > GetRecordCount()) FHeader->SetRecordCount(count);
+  return dsErrNone;
 }
 
 Integer TDsCustomHandle::GetRecordCount() const { return FHeader ? FHeader->GetRecordCount() : 0; }
@@ -407,6 +417,7 @@ Byte TDsCustomHandle::WriteAt(Int64 offset, const void* bytes, Integer count) {
 Byte TDsCustomHandle::AppendRecord(const Byte* buffer, bool writeHeader) {
   if (GetReadOnly()) return dsErrTableReadOnly;
   if (!FFile || !FHeader) return dsErrInvalidHandle;
+  if (const Byte code = SyncRecordCount(); code != dsErrNone) return code;
   const Integer count = GetRecordCount();
   if (count == std::numeric_limits<Integer>::max()) return dsErrCannotWriteFile;
   const Integer size = GetRecordSize();
@@ -455,6 +466,7 @@ Byte TDsCustomHandle::DeleteRecord(bool writeHeader) {
     FPendingPrefix = true;
     return dsErrNone;
   }
+  if (const Byte sync = SyncRecordCount(); sync != dsErrNone) return sync;
   return FHeader->WritePrefix();
 }
 
@@ -475,7 +487,8 @@ Byte TDsCustomHandle::InitRecord(Byte* buffer) const {
 Byte TDsCustomHandle::WriteHeader(bool endMark) {
   if (GetReadOnly()) return dsErrTableReadOnly;
   if (!FHeader) return dsErrInvalidHandle;
-  const Byte code = FHeader->WritePrefix();
+  Byte code = SyncRecordCount();
+  if (code == dsErrNone) code = FHeader->WritePrefix();
   if (code != dsErrNone || !endMark) return code;
   return FHeader->WriteEndMark();
 }
@@ -491,7 +504,8 @@ Byte TDsCustomHandle::EndBatch() {
   FPendingPrefix = FPendingEndMark = false;
   if (!prefix && !endMark) return dsErrNone;
   if (!FHeader) return dsErrInvalidHandle;
-  Byte code = prefix ? FHeader->WritePrefix() : dsErrNone;
+  Byte code = SyncRecordCount();
+  if (code == dsErrNone && prefix) code = FHeader->WritePrefix();
   if (code == dsErrNone && endMark) code = FHeader->WriteEndMark();
   return code;
 }

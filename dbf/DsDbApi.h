@@ -212,12 +212,14 @@ class TDsCustomHandle {
   Integer GetBlockCount() const { return FBlockCount; }
   // Forgets the records the block (and the file's read-ahead) holds, so that the next read
   // takes them from the file again: what another handle on the same file changed since (a
-  // record marked deleted, a record rewritten) then shows. The cursor stays where it is.
+  // record marked deleted, a record rewritten, records appended) then shows. The cursor stays
+  // where it is.
   void DiscardBlock();
 
   // ---- writes ----
-  // Writes `buffer` as a new record after the last one; the cursor stands on it. Inside a
-  // batch, or when `writeHeader` is off, the header prefix is left for later.
+  // Writes `buffer` as a new record after the last one the file holds, those another handle
+  // on the file appended included; the cursor stands on it. Inside a batch, or when
+  // `writeHeader` is off, the header prefix is left for later.
   Byte AppendRecord(const Byte* buffer, bool writeHeader);
   // Rewrites the cursor's record.
   Byte UpdateRecord(const Byte* buffer);
@@ -287,6 +289,10 @@ class TDsCustomHandle {
   Byte Step(Byte* buffer, orv::TDsRecordInfo* info, TDirection direction);
   Byte WriteAt(Int64 offset, const void* bytes, Integer count);
   void ResetBlock();
+  // Before the count is used for a write: takes the file's count where it is larger than the
+  // held one (records another handle on the file appended), so that an append goes after
+  // them and no header write takes them back. Counts only grow: no operation removes records.
+  Byte SyncRecordCount();
 
   AnsiString FFileName;
   std::unique_ptr<orv::IDsFile> FFile;
@@ -399,6 +405,12 @@ class TDsCustomHeader {
   // Writes the prefix as held in memory / the end-of-file mark after the last record.
   virtual Byte WritePrefix() = 0;
   virtual Byte WriteEndMark() = 0;
+  // The number of records the file holds now, as another handle on it may have appended
+  // since the header was read: 0, or the code of a failed read. The held count stays as it is.
+  virtual Byte ReadRecordCount(Integer& count) {
+    count = GetRecordCount();
+    return dsErrNone;
+  }
 
   virtual Integer GetHeaderSize() const = 0;
   virtual void SetHeaderSize(Integer value) = 0;

@@ -998,6 +998,33 @@ Byte TDbfHeader::WriteEndMark() {
   return file->Write(&kEndOfFile, 1) == 1 ? dsErrNone : dsErrCannotWriteFile;
 }
 
+Byte TDbfHeader::ReadRecordCount(Integer& count) {
+  count = GetRecordCount();
+  orv::IDsFile* file = GetFile();
+  if (!file) return dsErrInvalidHandle;
+  // What the file keeps read ahead may be older than what another handle wrote.
+  file->DiscardReadAhead();
+  Byte stored[4];
+  if (!file->Seek(4)) return dsErrCannotSeekFile;
+  if (file->Read(stored, 4) != 4) return dsErrCannotReadFile;
+  Int64 n = DsGetLittleEndian32(stored);
+  const Int64 fileSize = file->GetSize();
+  const Integer size = GetRecordSize();
+  if (fileSize >= 0 && size > 0) {
+    const Int64 held = fileSize > GetHeaderSize() ? (fileSize - GetHeaderSize()) / size : 0;
+    // As when the header is read: the records that are there are the table.
+    n = std::min(n, held);
+    // The end mark after the last record, or any other byte, ends the records.
+    for (Byte first = 0; n < held; ++n) {
+      if (!file->Seek(Int64(GetHeaderSize()) + n * size)) return dsErrCannotSeekFile;
+      if (file->Read(&first, 1) != 1) return dsErrCannotReadFile;
+      if (first != ' ' && first != '*') break;
+    }
+  }
+  count = static_cast<Integer>(std::min<Int64>(n, std::numeric_limits<Integer>::max()));
+  return dsErrNone;
+}
+
 // ---- TDbfBlobHandle ----
 
 namespace {

@@ -552,6 +552,79 @@ TEST_F(DsDbfTableFiles, ARefreshShowsWhatTheOtherTableObjectDeleted) {
   EXPECT_EQ(IdsForward(other), (Ids{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
 }
 
+// Two table objects on one file that both write: each append goes after the records the file
+// holds, and no header write of one takes back a record the other counted.
+TEST_F(DsDbfTableFiles, TwoWritingTableObjectsKeepEachOthersRecords) {
+  auto dm = Open();
+  TDsDbfTable* a = dm->tblOrvane;
+  TDsDbfTable* b = dm->tblCountry_City;
+  b->Open();
+  b->Last();  // b's read-ahead block holds the last records
+  auto append = [](TDsDbfTable* t, Integer id, const AnsiString& city) {
+    t->Append();
+    t->FieldByName("ID")->SetAsInteger(id);
+    t->FieldByName("CITY")->SetAsString(city);
+    t->Post();
+  };
+  append(a, 16, "Первый"_a);
+  append(b, 17, "Второй"_a);
+  append(a, 18, "Третий"_a);
+  std::vector<Byte> bytes = Bytes();
+  EXPECT_EQ(bytes[4], 18);
+  ASSERT_EQ(bytes.size(), std::size_t(kTownHeaderSize + 18 * kTownRecordSize + 1));
+  EXPECT_EQ(bytes.back(), 0x1A);
+  EXPECT_EQ(a->FieldByName("ID")->GetAsInteger(), 18);
+  EXPECT_EQ(b->FieldByName("ID")->GetAsInteger(), 17);
+
+  // Each object deletes one of the new records without a refresh between: the header keeps
+  // counting all of them.
+  a->SetRecNo(16);
+  a->Delete();
+  b->SetRecNo(17);
+  b->Delete();
+  bytes = Bytes();
+  EXPECT_EQ(bytes[4], 18);
+  EXPECT_EQ(bytes[std::size_t(kTownHeaderSize + 15 * kTownRecordSize)], '*');
+  EXPECT_EQ(bytes[std::size_t(kTownHeaderSize + 16 * kTownRecordSize)], '*');
+  EXPECT_EQ(bytes[std::size_t(kTownHeaderSize + 17 * kTownRecordSize)], ' ');
+
+  // After a refresh both see the same table.
+  a->Refresh();
+  b->Refresh();
+  const Ids left = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 18};
+  for (TDsDbfTable* t : {a, b}) {
+    EXPECT_EQ(t->GetRecordCount(), 18) << t->GetName();
+    EXPECT_EQ(IdsForward(t), left) << t->GetName();
+    EXPECT_EQ(IdsBackward(t), left) << t->GetName();
+  }
+}
+
+// A batch of one object writes its records before it counts them: an append of the other
+// object meanwhile goes after them, and the batch's end keeps the other's record counted.
+TEST_F(DsDbfTableFiles, AnAppendBesideAnotherObjectsOpenBatchGoesAfterItsRecords) {
+  auto dm = Open();
+  TDsDbfTable* batching = dm->tblOrvane;
+  TDsDbfTable* other = dm->tblCountry_City;
+  other->Open();
+  batching->BeginBatch();
+  for (Integer id : {16, 17}) {
+    batching->Append();
+    batching->FieldByName("ID")->SetAsInteger(id);
+    batching->Post();
+  }
+  other->Append();
+  other->FieldByName("ID")->SetAsInteger(18);
+  other->Post();
+  EXPECT_EQ(other->GetRecNo(), 18);
+  batching->EndBatch();
+  const std::vector<Byte> bytes = Bytes();
+  EXPECT_EQ(bytes[4], 18);
+  ASSERT_EQ(bytes.size(), std::size_t(kTownHeaderSize + 18 * kTownRecordSize + 1));
+  EXPECT_EQ(bytes.back(), 0x1A);
+  other->Refresh();
+  EXPECT_EQ(IdsForward(other), (Ids{1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18}));
+}
+
 TEST_F(DsDbfTableFiles, ReadOnlyTablesRefuseChanges) {
   WriteBytes(Path("ORVANE.DBF"), dbftest::TownTableBytes());
   TDataModule dm;
