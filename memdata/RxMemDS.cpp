@@ -1165,8 +1165,11 @@ Integer TRxMemoryData::StoreCopies(TDataSet* source, const orv::RecordFieldCopie
   while (!source->GetEOF()) {
     TMemoryRecord* record = AddRecord();
     try {
-      for (const Target& target : targets)
+      for (const Target& target : targets) {
+        // As the bulk road stores it: nothing of an earlier, longer value after a text's zero.
+        std::memset(value, 0, std::size_t(target.DataSize));
         StoreValue(record->FData, *target.Place, target.Source->GetData(value) ? value : nullptr, target.DataSize);
+      }
     } catch (...) {
       // A record that could not be read whole is not kept, as a failed append is not posted.
       FreeRecord(static_cast<Integer>(FRecords.size()) - 1);
