@@ -552,16 +552,20 @@ TEST_F(DsDbfTableFiles, ARefreshShowsWhatTheOtherTableObjectDeleted) {
   EXPECT_EQ(IdsForward(other), (Ids{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
 }
 
-// Two table objects on one file that both write: each append goes after the records the file
-// holds, and no header write of one takes back a record the other counted.
+// Two table objects on one file that both write: each new record goes after the records the
+// file holds, and no header write of one takes back a record the other counted.
 TEST_F(DsDbfTableFiles, TwoWritingTableObjectsKeepEachOthersRecords) {
   auto dm = Open();
   TDsDbfTable* a = dm->tblOrvane;
   TDsDbfTable* b = dm->tblCountry_City;
   b->Open();
   b->Last();  // b's read-ahead block holds the last records
+  // An insert, as an append, puts the new record after the last.
   auto append = [](TDsDbfTable* t, Integer id, const AnsiString& city) {
-    t->Append();
+    if (id % 2 == 0)
+      t->Insert();
+    else
+      t->Append();
     t->FieldByName("ID")->SetAsInteger(id);
     t->FieldByName("CITY")->SetAsString(city);
     t->Post();
