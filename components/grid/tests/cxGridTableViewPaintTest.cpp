@@ -691,5 +691,53 @@ TEST_F(TableViewPaintTest, ScrollingByKeysAndWheelDrawsThePartlyVisibleRowAtTheB
   }
 }
 
+// Group rows are taller than town rows: scrolling up from the end of a grouped list brings them
+// in at the top and pushes the rows under them past the bottom of the rows area. What the user
+// sees and reaches stays what a fresh layout gives: the window, the counts of whole and cut rows
+// that the keys and the scroll bar go by, and a click on the footer under the rows, which focuses
+// no record.
+TEST_F(TableViewPaintTest, TallerGroupRowsScrolledInLeaveTheViewAsAFreshLayoutShowsIt) {
+  ConfigureAsApplication();
+  FillTowns(30);
+  View->GetColumn(0)->SetGroupIndex(0);
+  View->GetOptionsView()->SetFooter(true);
+  View->GetDataController()->GetGroups()->FullExpand();
+  Integer pushedOut = 0;
+  for (Integer height : {183, 189, 195, 201}) {
+    SCOPED_TRACE("grid height " + std::to_string(height));
+    Grid->SetBounds(0, 0, 560, height);
+    Layout();
+    View->GetSite()->SetFocus();
+    orv::headless::PressKey(VK_END, false, true);
+    Run();
+    const TPoint inRows = View->GetSite()->ClientToScreen(TPoint{100, Rows()->ContentBounds().Top + 5});
+    for (int step = 0; step < 8; ++step) {
+      SCOPED_TRACE("wheel notch " + std::to_string(step + 1));
+      orv::headless::MouseMove(inRows.X, inRows.Y);
+      orv::headless::Wheel(WHEEL_DELTA);
+      Run();
+      const Integer bottom = Rows()->ContentBounds().Bottom;
+      for (Integer i = 0; i < Rows()->Count(); ++i)
+        if (Rows()->ExistingItem(i) && Rows()->ExistingItem(i)->GetBounds().Top >= bottom) ++pushedOut;
+      const Integer focused = View->GetTableController()->GetFocusedRecordIndex();
+      const TPoint onFooter = View->GetSite()->ClientToScreen(TPoint{200, bottom + 3});
+      orv::headless::MouseMove(onFooter.X, onFooter.Y);
+      orv::headless::Click(onFooter.X, onFooter.Y);
+      Run();
+      EXPECT_EQ(View->GetTableController()->GetFocusedRecordIndex(), focused);
+      const orv::TSurface scrolled = Capture();
+      const Integer visible = Rows()->GetVisibleCount();
+      const Integer partVisible = Rows()->PartVisibleCount();
+      View->SizeChanged(false, false);
+      View->GetSite()->Invalidate();
+      Run();
+      EXPECT_EQ(CountDifferingPixels(scrolled, Capture()), 0);
+      EXPECT_EQ(visible, Rows()->GetVisibleCount());
+      EXPECT_EQ(partVisible, Rows()->PartVisibleCount());
+    }
+  }
+  EXPECT_GT(pushedOut, 0) << "a scroll pushed rows past the bottom of the rows area";
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
