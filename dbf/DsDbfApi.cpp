@@ -1014,6 +1014,9 @@ Byte TDbfHeader::ReadRecordCount(Integer& count) {
     const Int64 held = fileSize > GetHeaderSize() ? (fileSize - GetHeaderSize()) / size : 0;
     // As when the header is read: the records that are there are the table.
     n = std::min(n, held);
+    // The records this handle counts are there already (its own appends inside a batch among
+    // them): only those after them need a look.
+    n = std::max(n, std::min<Int64>(count, held));
     // The end mark after the last record, or any other byte, ends the records.
     for (Byte first = 0; n < held; ++n) {
       if (!file->Seek(Int64(GetHeaderSize()) + n * size)) return dsErrCannotSeekFile;

@@ -350,6 +350,23 @@ TEST(DsDbfHandle, BatchDefersTheHeaderAndWritesNothingWhenNothingChanged) {
   EXPECT_TRUE(std::equal(before.begin() + 8, before.begin() + 32, t.File->Bytes.begin() + 8));
 }
 
+// Each append looks for records another writer put after the count, but the records a batch
+// appended itself are known to be there: reading them back on every append made a batch of n
+// appends read n * n / 2 records.
+TEST(DsDbfHandle, AppendsInsideABatchNeverReadTheRecordsTheBatchWrote) {
+  TMemTable t(Table(2));
+  std::vector<Byte> record(std::size_t(kRecordSize), ' ');
+  ASSERT_EQ(DbfBeginBatch(t.Handle.get()), dsErrNone);
+  t.File->Reads.clear();
+  for (Integer i = 0; i < 20; ++i) ASSERT_EQ(DbfAppendRecord(t.Handle.get(), record.data()), dsErrNone);
+  Integer readsOfNewRecords = 0;
+  for (const auto& read : t.File->Reads) readsOfNewRecords += read.first >= kHeaderSize + 2 * kRecordSize;
+  EXPECT_EQ(readsOfNewRecords, 0);
+  ASSERT_EQ(DbfEndBatch(t.Handle.get()), dsErrNone);
+  EXPECT_EQ(t.HeaderCount(), 22u);
+  EXPECT_EQ(t.File->Bytes.size(), std::size_t(kHeaderSize + 22 * kRecordSize + 1));
+}
+
 TEST(DsDbfHandle, ABatchAroundASearchNeverRollsBackAnotherWritersCount) {
   TMemTable t(Table(3));
   // Another writer appends a record meanwhile and counts it.
