@@ -395,6 +395,57 @@ bool HasZeroByte(const Byte* p, Integer n, Integer readable) {
   return len;
 }
 
+#if defined(__SSE2__)
+// StoredTextLength of a field of n bytes read as `Chunks` 16-byte vectors (the last overlapping
+// the one before; for Chunks 0, n < 16, the first and last 8 bytes), for the loops over a column,
+// where the field's length picks the chunks once: the blanks as a bit mask and any zero byte as
+// one test, a text with a zero byte then read by StoredTextLength itself.
+template <int Chunks>
+[[gnu::always_inline]] inline Integer ColumnTextLength(const Byte* p, Integer n) {
+  const __m128i blank = _mm_set1_epi8(char(kBlankByte));
+  UInt64 blanks;
+  __m128i zeros;
+  if constexpr (Chunks == 0) {
+    UInt64 first, last;
+    std::memcpy(&first, p, sizeof first);
+    std::memcpy(&last, p + n - 8, sizeof last);
+    const __m128i bytes = _mm_set_epi64x(static_cast<long long>(last), static_cast<long long>(first));
+    const unsigned b = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blank)));
+    blanks = UInt64(b & 0xFF) | UInt64(b >> 8) << (n - 8);
+    zeros = _mm_cmpeq_epi8(bytes, _mm_setzero_si128());
+  } else {
+    blanks = 0;
+    zeros = _mm_setzero_si128();
+    for (int k = 0; k < Chunks; ++k) {
+      const Integer from = k == Chunks - 1 ? n - 16 : 16 * k;
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+      blanks |= UInt64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blank)))) << from;
+      zeros = _mm_or_si128(zeros, _mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
+    }
+  }
+  if (_mm_movemask_epi8(zeros) != 0) return StoredTextLength(p, n);
+  const UInt64 other = ~blanks & (n == 64 ? ~UInt64(0) : (UInt64(1) << n) - 1);
+  return other == 0 ? -1 : 64 - __builtin_clzll(other);
+}
+#endif
+
+// The texts of `count` records' fields of n bytes at `offset`.
+template <int Chunks>
+void ReadColumnTexts(const Byte* const* records, Integer count, Integer offset, Integer n, const Byte* table,
+                     TFieldStoredText* texts) {
+  for (Integer i = 0; i < count; ++i) {
+    const Byte* p = records[i] + offset;
+    texts[i].Bytes = p;
+#if defined(__SSE2__)
+    texts[i].Length = Chunks < 0 ? StoredTextLength(p, n) : ColumnTextLength<Chunks < 0 ? 0 : Chunks>(p, n);
+#else
+    texts[i].Length = StoredTextLength(p, n);
+#endif
+    texts[i].Table = table;
+    texts[i].Readable = n;
+  }
+}
+
 }  // namespace
 
 // ---- TDbfField ----
@@ -550,13 +601,17 @@ bool TDbfField::ReadFloat(const Byte* record, double& value) const {
 void TDbfField::ReadStoredTexts(const Byte* const* records, Integer count, TFieldStoredText* texts) const {
   const Byte* table = FReadTableKnown && GetCodePage() == FReadTableCodePage ? FReadTable : ReadTable();
   const Integer offset = FOffset, length = FLength;
-  for (Integer i = 0; i < count; ++i) {
-    const Byte* p = records[i] + offset;
-    texts[i].Bytes = p;
-    texts[i].Length = StoredTextLength(p, length);
-    texts[i].Table = table;
-    texts[i].Readable = length;
-  }
+  // The field's length picks the reading once for the column.
+  if (length >= 8 && length < 16)
+    ReadColumnTexts<0>(records, count, offset, length, table, texts);
+  else if (length >= 16 && length <= 32)
+    ReadColumnTexts<2>(records, count, offset, length, table, texts);
+  else if (length > 32 && length <= 48)
+    ReadColumnTexts<3>(records, count, offset, length, table, texts);
+  else if (length > 48 && length <= 64)
+    ReadColumnTexts<4>(records, count, offset, length, table, texts);
+  else
+    ReadColumnTexts<-1>(records, count, offset, length, table, texts);
 }
 
 void TDbfField::ReadFloats(const Byte* const* records, Integer count, double* values, bool* assigned) const {
@@ -569,17 +624,19 @@ void TDbfField::ReadFloats(const Byte* const* records, Integer count, double* va
   }
   const double power = orv::DbfDecimalPowers[FDecimals];
   const Integer offset = FOffset;
-  for (Integer i = 0; i < count; ++i) {
-    const Byte* record = records[i];
-    UInt64 digits = 0;
-    bool negative = false;
-    if (layout.Read(record + offset, digits, negative)) {
-      values[i] = orv::DbfSigned(digits, negative) / power;
+  // Two records at a time; a pair that does not take the layout, and a last odd record, are
+  // read one by one.
+  Integer i = 0;
+  for (; i + 1 < count; i += 2) {
+    if (layout.ReadTwo(records[i] + offset, records[i + 1] + offset, power, values + i)) {
       assigned[i] = true;
+      assigned[i + 1] = true;
     } else {
-      assigned[i] = ReadFloat(record, values[i]);
+      assigned[i] = ReadFloat(records[i], values[i]);
+      assigned[i + 1] = ReadFloat(records[i + 1], values[i + 1]);
     }
   }
+  if (i < count) assigned[i] = ReadFloat(records[i], values[i]);
 }
 
 bool TDbfField::GetCurrency(const Byte* record, Currency& value) const {

@@ -115,10 +115,64 @@ class TDbfLaidOutNumber {
     FAbove = ~UInt64(0) << (8 * (point + 1));
     FWhole = (1u << point) - 1;
     FDecimals = 0xFFu & ~((2u << point) - 1);
+    // ReadTwo's masks: Read's with the second record's in the high byte; no sum of ReadTwo's
+    // carries into it (the whole digits' bits lie below bit 7).
+    FWhole2 = FWhole * 0x101u;
+    FDecimals2 = FDecimals * 0x101u;
+    FPoint2 = (FWhole + 1) * 0x101u;
 #endif
   }
   // Whether the layout is one Read takes.
   bool Valid() const { return FValid; }
+
+  // Two records' fields at once (the same masks over both, one vector holding both words, the
+  // digits' numbers made side by side), each value divided by `power` as Read's caller does
+  // with DbfSigned: True only when both take the layout.
+  [[gnu::always_inline]] bool ReadTwo(const Byte* p0, const Byte* p1, double power, double* values) const {
+#if defined(__SSE2__)
+    constexpr UInt64 kBlanks = 0x2020202020202020ull;
+    UInt64 w0, w1;
+    if (FHead != 0) {
+      std::memcpy(&w0, p0, sizeof w0);
+      std::memcpy(&w1, p1, sizeof w1);
+      if (((w0 ^ kBlanks) | (w1 ^ kBlanks)) & FHead) return false;
+    }
+    std::memcpy(&w0, p0 + FTail, sizeof w0);
+    std::memcpy(&w1, p1 + FTail, sizeof w1);
+    const unsigned whole = FWhole2, decimals = FDecimals2, point = FPoint2;
+    const __m128i bytes = _mm_set_epi64x(static_cast<long long>(w1), static_cast<long long>(w0));
+    const __m128i offsets = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(offsets, _mm_set1_epi8(9)), offsets);
+    const unsigned blanks = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+    const unsigned minuses = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'))));
+    const unsigned points = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
+    const unsigned digitBytes = unsigned(_mm_movemask_epi8(isDigit));
+    const unsigned lead = blanks & whole, sign = minuses & whole, first = lead + 0x101u;
+    if (((digitBytes & decimals) ^ decimals) | ((points & point) ^ point) | (lead & first) | (sign & ~first) |
+        (((lead | sign | digitBytes) & whole) ^ whole))
+      return false;
+    // Each word's digit values (0 elsewhere), the point taken out and the whole digits moved up
+    // one byte over it; then the 8 digits' number, the first the most significant: digit pairs,
+    // their pairs, and the two halves.
+    const __m128i digitValues = _mm_and_si128(offsets, isDigit);
+    const __m128i below = _mm_set1_epi64x(static_cast<long long>(FBelow));
+    const __m128i above = _mm_set1_epi64x(static_cast<long long>(FAbove));
+    const __m128i laid = _mm_or_si128(_mm_slli_epi64(_mm_and_si128(digitValues, below), 8), _mm_and_si128(digitValues, above));
+    const __m128i pairs = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(laid, _mm_set1_epi16(0xFF)), _mm_set1_epi16(10)),
+                                        _mm_srli_epi16(laid, 8));
+    const __m128i quads = _mm_madd_epi16(pairs, _mm_set1_epi32(100 | (1 << 16)));
+    const __m128i eights = _mm_add_epi64(_mm_mul_epu32(quads, _mm_set1_epi32(10000)), _mm_srli_epi64(quads, 32));
+    // Below 10^8: exact as 32-bit integers and as doubles.
+    __m128d value = _mm_cvtepi32_pd(_mm_shuffle_epi32(eights, _MM_SHUFFLE(3, 1, 2, 0)));
+    const __m128i signs = _mm_set_epi64x(static_cast<long long>(UInt64((sign >> 8) != 0) << 63),
+                                         static_cast<long long>(UInt64((sign & 0xFFu) != 0) << 63));
+    value = _mm_or_pd(value, _mm_castsi128_pd(signs));
+    _mm_storeu_pd(values, _mm_div_pd(value, _mm_set1_pd(power)));
+    return true;
+#else
+    return false;
+#endif
+  }
 
   // The field's bytes at `p`; needs Valid().
   [[gnu::always_inline]] bool Read(const Byte* p, UInt64& digits, bool& negative) const {
@@ -162,6 +216,9 @@ class TDbfLaidOutNumber {
   int FPointShift = 0;
   unsigned FWhole = 0;
   unsigned FDecimals = 0;
+  unsigned FWhole2 = 0;
+  unsigned FDecimals2 = 0;
+  unsigned FPoint2 = 0;
   UInt64 FHead = 0;
   UInt64 FBelow = 0;
   UInt64 FAbove = 0;

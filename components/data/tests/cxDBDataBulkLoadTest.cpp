@@ -265,6 +265,29 @@ std::vector<TBulkCase> Cases() {
     cases.push_back(c);
   }
   {
+    // Text fields of the widths the column reads tell apart (below 16 bytes, up to 32, 48 and 64,
+    // and wider), enough records that a load takes its larger-load roads too: texts filling the
+    // field or blank, cut by a zero byte with more bytes after it, Cyrillic and the degree sign
+    // in cp866 on both sides of the length a slot holds.
+    TBulkCase c{"text fields of every width", 0x03, {}, {}};
+    const Integer widths[] = {8, 15, 16, 32, 33, 48, 49, 64, 65};
+    for (Integer w : widths) c.Fields.push_back({"W" + std::to_string(w), 'C', w});
+    std::mt19937 random(1959);
+    const std::string letters = "az AZ09-'\x8c\xae\xe1\xaa\xa2\xa0\x90\xef\xe0\xf8\xf0\xf1\xb0\xdf\xff";
+    for (int i = 0; i < 1200; ++i) {
+      std::string record;
+      for (Integer w : widths) {
+        std::string text(std::size_t(random() % std::uint32_t(w + 1)), ' ');
+        if (random() % 3 == 0) text.resize(std::min<std::size_t>(text.size(), 1 + random() % 9));
+        for (char& ch : text) ch = letters[random() % letters.size()];
+        if (!text.empty() && random() % 8 == 0) text[random() % text.size()] = '\0';
+        record += Padded(text, std::size_t(w));
+      }
+      c.Records.push_back(record);
+    }
+    cases.push_back(c);
+  }
+  {
     TBulkCase c{"every field kind", 0x30, {}, {}};
     c.Fields = {{"C", 'C', 12}, {"N", 'N', 8, 2}, {"F", 'F', 10, 3}, {"D", 'D', 8}, {"L", 'L', 1},
                 {"I", 'I', 4},  {"Y", 'Y', 8},    {"T", 'T', 8},     {"B", 'B', 8}, {"NI", 'N', 5}};
