@@ -1,6 +1,7 @@
 #include "components/data/cxDataStorage.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -132,20 +133,40 @@ bool KeepsAscii(const Byte* table) {
   return true;
 }
 
+// A read table's characters of every two stored bytes, the first in the low byte: a word of
+// stored bytes is translated in four lookups that do not wait for one another.
+using TPairTable = std::unique_ptr<std::uint16_t[]>;
+
+TPairTable MakePairTable(const Byte* table) {
+  TPairTable pairs(new std::uint16_t[std::size_t(1) << 16]);
+  for (unsigned second = 0; second < 256; ++second)
+    for (unsigned first = 0; first < 256; ++first)
+      pairs[second << 8 | first] = std::uint16_t(table[first] | table[second] << 8);
+  return pairs;
+}
+
 // StoreInlineText for a text whose bytes may be read as one word, under a table that keeps
-// ASCII: only the bytes past ASCII are looked up.
-void StoreInlineWord(void* slot, const TcxValueDefReader::TStoredText& text) {
+// ASCII (only the bytes past ASCII are looked up) or whose pairs are given (every byte is
+// translated, whatever the table does with ASCII).
+void StoreInlineWord(void* slot, const TcxValueDefReader::TStoredText& text, const std::uint16_t* pairs) {
   const std::size_t n = std::size_t(text.Length);
-  std::uint64_t word = 0;
-  if (n > 0) {
-    std::memcpy(&word, text.Bytes, sizeof word);
-    word &= ~std::uint64_t(0) >> (8 * (8 - n));
-  }
-  if (text.Table)
-    for (std::uint64_t high = word & 0x8080808080808080ull; high; high &= high - 1) {
+  std::uint64_t word;
+  std::memcpy(&word, text.Bytes, sizeof word);
+  if (pairs)
+    word = std::uint64_t(pairs[word & 0xFFFF]) | std::uint64_t(pairs[(word >> 16) & 0xFFFF]) << 16 |
+           std::uint64_t(pairs[(word >> 32) & 0xFFFF]) << 32 | std::uint64_t(pairs[word >> 48]) << 48;
+  // The text's bytes only (n <= 7).
+  word &= (std::uint64_t(1) << (8 * n)) - 1;
+  if (std::uint64_t high = word & 0x8080808080808080ull; high && text.Table && !pairs) {
+    // Each high byte looked up from the stored word, not from the word the lookups before
+    // changed: the lookups do not wait for one another.
+    const std::uint64_t stored = word;
+    word &= ~((high >> 7) * 0xFF);
+    for (; high; high &= high - 1) {
       const unsigned shift = unsigned(std::countr_zero(high)) - 7;
-      word = (word & ~(std::uint64_t(0xFF) << shift)) | std::uint64_t(text.Table[(word >> shift) & 0xFF]) << shift;
+      word |= std::uint64_t(text.Table[(stored >> shift) & 0xFF]) << shift;
     }
+  }
   word = (word << 8) | std::uint64_t(n * 2 + 1);
   std::memcpy(slot, &word, sizeof word);
 }
@@ -937,6 +958,10 @@ struct TcxDataStorage::TLoad {
     struct TEntry {
       std::uint64_t Tag;
       Byte* Cell;
+      // The stored bytes the cell was made from and the table that translated them: a text is
+      // compared with them without translating it.
+      const Byte* Stored;
+      const Byte* Table;
     };
     std::vector<TEntry> Cells;
     unsigned Tries = 0;
@@ -956,13 +981,13 @@ struct TcxDataStorage::TLoad {
     if (cacheIndex >= 0) {
       TCellCache& cache = Caches[std::size_t(cacheIndex)];
       if (cache.Active && ++cache.Tries >= TCellCache::kStart) {
-        if (cache.Cells.empty()) cache.Cells.assign(TCellCache::kSlots, TCellCache::TEntry{0, nullptr});
+        if (cache.Cells.empty()) cache.Cells.assign(TCellCache::kSlots, TCellCache::TEntry{0, nullptr, nullptr, nullptr});
         h = StoredTextHash(text.Bytes, n);
         entry = &cache.Cells[(h ^ (h >> 29)) & (TCellCache::kSlots - 1)];
         if (Byte* cached = entry->Tag == h ? entry->Cell : nullptr) {
           Integer cachedMark;
           std::memcpy(&cachedMark, cached, sizeof cachedMark);
-          if (cachedMark == mark && SameText(cached + sizeof(Integer), text)) {
+          if (cachedMark == mark && entry->Table == text.Table && SameBytes(entry->Stored, text.Bytes, n)) {
             ++cache.Hits;
             return cached;
           }
@@ -978,13 +1003,49 @@ struct TcxDataStorage::TLoad {
     Byte* cell = Allocate(sizeof(Integer) + n, 2);
     std::memcpy(cell, &mark, sizeof mark);
     Byte* to = cell + sizeof(Integer);
-    if (text.Table) {
+    if (text.Table && text.Table == PairsTable && n >= 8) {
+      // A word at a time, the last word overlapping the one before.
+      for (std::size_t i = 0; i + 8 < n; i += 8) TranslateWord(to + i, text.Bytes + i);
+      TranslateWord(to + n - 8, text.Bytes + n - 8);
+    } else if (text.Table) {
       for (std::size_t i = 0; i < n; ++i) to[i] = text.Table[text.Bytes[i]];
     } else if (n) {
       std::memcpy(to, text.Bytes, n);
     }
-    if (entry) *entry = {h, cell};
+    if (entry) {
+      // Without a table the cell's characters are the stored bytes.
+      Byte* stored = to;
+      if (text.Table && n) {
+        stored = Allocate(n, 1);
+        std::memcpy(stored, text.Bytes, n);
+      }
+      *entry = {h, cell, stored, text.Table};
+    }
     return cell;
+  }
+
+  // Eight stored bytes translated by the pairs.
+  void TranslateWord(Byte* to, const Byte* from) const {
+    std::uint64_t word;
+    std::memcpy(&word, from, sizeof word);
+    const std::uint16_t* pairs = Pairs.get();
+    word = std::uint64_t(pairs[word & 0xFFFF]) | std::uint64_t(pairs[(word >> 16) & 0xFFFF]) << 16 |
+           std::uint64_t(pairs[(word >> 32) & 0xFFFF]) << 32 | std::uint64_t(pairs[word >> 48]) << 48;
+    std::memcpy(to, &word, sizeof word);
+  }
+
+  // Whether n bytes are equal, word by word where there are whole words (the last overlapping).
+  static bool SameBytes(const Byte* a, const Byte* b, std::size_t n) {
+    if (n < 8) return std::memcmp(a, b, n) == 0;
+    std::uint64_t x, y, differ = 0;
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+      std::memcpy(&x, a + i, sizeof x);
+      std::memcpy(&y, b + i, sizeof y);
+      differ |= x ^ y;
+    }
+    std::memcpy(&x, a + n - 8, sizeof x);
+    std::memcpy(&y, b + n - 8, sizeof y);
+    return (differ | (x ^ y)) == 0;
   }
 
   // Word by word over the stored bytes (the last word overlapping, texts of cells being longer
@@ -1005,15 +1066,6 @@ struct TcxDataStorage::TLoad {
     }
     h = (h ^ word) * kMultiplier;
     return h ^ (h >> 32);
-  }
-
-  // Whether a cell's characters are the text's.
-  static bool SameText(const Byte* characters, const TcxValueDefReader::TStoredText& text) {
-    const std::size_t n = std::size_t(text.Length);
-    if (!text.Table) return n == 0 || std::memcmp(characters, text.Bytes, n) == 0;
-    for (std::size_t i = 0; i < n; ++i)
-      if (characters[i] != text.Table[text.Bytes[i]]) return false;
-    return true;
   }
 
   ~TLoad() {
@@ -1124,6 +1176,36 @@ struct TcxDataStorage::TLoad {
   // slot of a record.
   bool Columns = false;
   bool FillsEverySlot = false;
+  // The read table whose KeepsAscii this load asked last, and the answer.
+  const Byte* AsciiTable = nullptr;
+  bool AsciiKept = true;
+  // The pairs of the read table this load translates with (PairsTable, nil for none): made
+  // once a load is large enough to pay for them, and kept for the loads after it while the
+  // table they were made of reads the same.
+  static constexpr std::size_t kPairsAfter = 2048;
+  const Byte* PairsTable = nullptr;
+  TPairTable Pairs;
+  std::array<Byte, 256> PairsMadeOf{};
+  // The texts of this load's columns stored so far.
+  std::size_t LoadedTexts = 0;
+  const std::uint16_t* PairsFor(const Byte* table) {
+    if (!table || LoadedTexts < kPairsAfter) return nullptr;
+    if (table != PairsTable) {
+      if (!Pairs || std::memcmp(PairsMadeOf.data(), table, PairsMadeOf.size()) != 0) {
+        Pairs = MakePairTable(table);
+        std::memcpy(PairsMadeOf.data(), table, PairsMadeOf.size());
+      }
+      PairsTable = table;
+    }
+    return Pairs.get();
+  }
+  // A new load asks for its tables afresh.
+  void ForgetTables() {
+    AsciiTable = nullptr;
+    AsciiKept = true;
+    PairsTable = nullptr;
+    LoadedTexts = 0;
+  }
   // One column's values of a batch (AddFilledRecords).
   std::vector<TcxValueDefReader::TStoredText> ColumnTexts;
   std::vector<double> ColumnFloats;
@@ -1558,6 +1640,7 @@ void TcxDataStorage::StoreDisplayText(Integer recordIndex, TcxValueDef* def, con
 
 void TcxDataStorage::StartLoading() {
   FLoad->Loading = true;
+  FLoad->ForgetTables();
   FLoad->PlanReader = nullptr;
   FLoad->Plan.clear();
   FLoad->Caches.clear();
@@ -1565,6 +1648,7 @@ void TcxDataStorage::StartLoading() {
 
 void TcxDataStorage::FinishLoading() {
   FLoad->Loading = false;
+  FLoad->ForgetTables();
   FLoad->DropSpare();
   FLoad->PlanReader = nullptr;
   FLoad->Plan.clear();
@@ -1647,20 +1731,22 @@ void TcxDataStorage::AddFilledRecords(Byte* const* records, Integer count, TcxVa
       TcxValueDefReader::TStoredText* texts = FLoad->ColumnTexts.data();
       reader->ProvideStoredTexts(fill.Def, records, count, texts);
       // The table of the last text decides for the texts under the same table.
-      const Byte* table = nullptr;
-      bool keepsAscii = true;
+      const Byte* table = FLoad->AsciiTable;
+      bool keepsAscii = FLoad->AsciiKept;
+      const std::uint16_t* pairs = FLoad->PairsFor(table);
       for (std::size_t i = 0; i < n; ++i, slot += size) {
         const TcxValueDefReader::TStoredText& text = texts[i];
         if (text.Table != table) {
           table = text.Table;
           keepsAscii = KeepsAscii(table);
+          pairs = FLoad->PairsFor(table);
         }
         if (text.Length < 0) {
           slot[0] = 0;
           StorePointer(slot + 1, nullptr);
         } else {
-          if (std::size_t(text.Length) <= kInlineTextMax && text.Readable >= 8 && keepsAscii)
-            StoreInlineWord(slot + 1, text);
+          if (std::size_t(text.Length) <= kInlineTextMax && text.Readable >= 8 && (keepsAscii || pairs))
+            StoreInlineWord(slot + 1, text, pairs);
           else if (std::size_t(text.Length) <= kInlineTextMax)
             StoreInlineText(slot + 1, text);
           else
@@ -1668,6 +1754,9 @@ void TcxDataStorage::AddFilledRecords(Byte* const* records, Integer count, TcxVa
           slot[0] = 1;
         }
       }
+      FLoad->AsciiTable = table;
+      FLoad->AsciiKept = keepsAscii;
+      FLoad->LoadedTexts += n;
     } else {
       double* values = FLoad->ColumnFloats.data();
       bool* assigned = FLoad->ColumnAssigned.get();
