@@ -431,6 +431,12 @@ struct TQueuedRecordKeyHash {
   }
 };
 
+// The kinds of change that may cover another queued with them (see TcxCustomGridChange::IsCoveredBy).
+Boolean CanCoverChanges(TcxCustomGridChange* change) {
+  return change->InheritsFrom(TcxGridLayoutChange::StaticClass()) ||
+         change->InheritsFrom(TcxGridSizeChange::StaticClass()) || change->InheritsFrom(TcxGridDataChange::StaticClass());
+}
+
 // While record changes run one after another, the items of their views share one edit view
 // data for their cells, as a full calculation of the view does, instead of making and freeing one
 // per cell recalculated. Only the items that had none get one, and lose it when the run of
@@ -502,41 +508,28 @@ void TcxCustomGrid::ProcessChanges() {
       list.push_back(std::move(owned));
     }
   }
-  // Changes a later (forward pass) or an earlier (backward pass) one covers go. Only a change of
-  // another kind covers a record change, so a record change is held against those alone.
+  // Changes a later (forward pass) or an earlier (backward pass) one covers go. Only a layout,
+  // size or data change covers another, so each change is held against those alone: a batch of
+  // repaints and record changes is not compared pair by pair.
+  std::vector<std::size_t> coverers;
+  for (std::size_t i : others)
+    if (CanCoverChanges(list[i].get())) coverers.push_back(i);
   std::vector<char> gone(list.size(), 0);
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (records[i]) {
-      for (auto o = std::upper_bound(others.begin(), others.end(), i); o != others.end(); ++o)
-        if (list[i]->IsCoveredBy(list[*o].get())) {
-          gone[i] = 1;
-          break;
-        }
-      continue;
-    }
-    for (std::size_t j = i + 1; j < list.size(); ++j)
-      if (list[i]->IsCoveredBy(list[j].get())) {
+  for (std::size_t i = 0; i < list.size(); ++i)
+    for (auto c = std::upper_bound(coverers.begin(), coverers.end(), i); c != coverers.end(); ++c)
+      if (list[i]->IsCoveredBy(list[*c].get())) {
         gone[i] = 1;
         break;
       }
-  }
   for (std::size_t index = list.size(); index-- > 0;) {
     if (gone[index]) continue;
-    if (records[index]) {
-      for (auto o = std::lower_bound(others.begin(), others.end(), index); o != others.begin();) {
-        --o;
-        if (!gone[*o] && list[index]->IsCoveredBy(list[*o].get())) {
-          gone[index] = 1;
-          break;
-        }
-      }
-      continue;
-    }
-    for (std::size_t i = index; i > 0; --i)
-      if (!gone[i - 1] && list[index]->IsCoveredBy(list[i - 1].get())) {
+    for (auto c = std::lower_bound(coverers.begin(), coverers.end(), index); c != coverers.begin();) {
+      --c;
+      if (!gone[*c] && list[index]->IsCoveredBy(list[*c].get())) {
         gone[index] = 1;
         break;
       }
+    }
   }
   {
     std::size_t kept = 0;

@@ -95,7 +95,8 @@ class TcxCustomGridChange : public TObject {
   // Whether the change may run inside the batch lock of the queue's processing.
   virtual Boolean RunsInsideLock() { return true; }
   virtual void Run() = 0;
-  // Whether `other`, queued in the same batch, makes this change redundant.
+  // Whether `other`, queued in the same batch, makes this change redundant. Only a layout, size or
+  // data change (or one derived from them) covers another: the queue asks those alone.
   virtual Boolean IsCoveredBy(TcxCustomGridChange* other) { return false; }
   // Whether this change is dropped when an equal one is already in the batch.
   virtual Boolean DropsDuplicates() { return true; }
