@@ -383,6 +383,26 @@ Byte TDsCustomHandle::ScanVisible(Integer& at, Byte** records, Integer* recNos, 
     }
     at = n;
     FCurrentRecord = BlockRecord(n);
+    if (!FFilter) {
+      // Only the deletion mark hides a record: the block's records in one pass, as many as the
+      // batch has room for, ending where the steps one record at a time would end.
+      const Integer last = std::min({count, FBlockFirst + FBlockCount - 1, n + (max - got) - 1});
+      const std::size_t size = std::size_t(GetRecordSize());
+      Byte* record = FCurrentRecord;
+      for (Integer k = n;; ++k, record += size) {
+        if (FShowDeleted || GetRecordState(record) != orv::dsRecDeleted) {
+          records[got] = record;
+          recNos[got] = k;
+          ++got;
+        }
+        if (k == last) {
+          at = k;
+          FCurrentRecord = record;
+          break;
+        }
+      }
+      continue;
+    }
     if (tested) {
       const Integer last = std::min(count, FBlockFirst + FBlockCount - 1);
       const Integer rejected = FFilter->SkipRejected(FCurrentRecord, last - n + 1, GetRecordSize());
