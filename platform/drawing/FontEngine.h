@@ -31,6 +31,9 @@ class TFontInstance {
 
   TEXTMETRICW Metrics{};
   std::string Face;       // the logical font's face name
+  std::string File;       // the font file drawn from ("" for the built-in test font)
+  bool Emboldened = false;  // a regular face drawn bold, for want of a bold one
+  bool Slanted = false;     // an upright face drawn slanted, for want of an italic one
   bool Symbol = false;    // bytes map through the symbol code page
   int UnderlinePos = 1;   // rows below the baseline
   int UnderlineSize = 1;

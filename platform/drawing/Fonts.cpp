@@ -9,11 +9,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
 #include <tuple>
+
+#include <unistd.h>
 
 #include "platform/drawing/FontEngine.h"
 #include "platform/runtime/AnsiString.h"
@@ -261,24 +264,113 @@ struct TMatch {
   bool Oblique = false;
 };
 
-TMatch MatchFontUncached(const std::string& family, int weight, bool italic) {
-  // fontconfig's configuration is released at exit so that leak checkers see a clean process.
-  static const bool initialized = [] {
-    const bool ok = FcInit();
-    std::atexit(FcFini);
-    return ok;
+// The system's whole fontconfig configuration parses some fifty rule files when it is first
+// asked (about 3 ms of the program's start), and every match then runs all their rules. The
+// faces asked for here are installed ones, named exactly: a configuration that holds only the
+// system's font folders and caches finds the same files for them, in a sixth of the time. Its
+// answer stands when it is one the rules could not have changed: the family asked for itself,
+// with a real bold face for a bold request and a real slanted one for an italic request (the
+// rules embolden or slant the others). Any other answer, and every match of a user who keeps
+// fontconfig settings of their own, comes from the whole configuration, as always.
+FcConfig* FolderOnlyConfig();
+
+// fontconfig's configurations are released at exit so that leak checkers see a clean process.
+void ReleaseFontconfig() {
+  if (FcConfig* folderOnly = FolderOnlyConfig()) FcConfigDestroy(folderOnly);
+  FcFini();
+}
+
+FcConfig* FolderOnlyConfig() {
+  static FcConfig* const config = []() -> FcConfig* {
+    std::atexit(ReleaseFontconfig);
+    if (std::getenv("FONTCONFIG_FILE") || std::getenv("FONTCONFIG_PATH")) return nullptr;
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const std::string xdg = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : home + "/.config";
+    for (const std::string& own : {xdg + "/fontconfig", home + "/.fonts.conf", home + "/.fonts.conf.d",
+                                   std::string("/etc/fonts/local.conf")})
+      if (access(own.c_str(), F_OK) == 0) return nullptr;
+    FcConfig* c = FcConfigCreate();
+    if (!c) return nullptr;
+    std::string text;
+    // (asked of the new configuration: asking with none would load the system's whole one)
+    if (FcChar8* mainFile = FcConfigGetFilename(c, nullptr)) {
+      if (FILE* f = std::fopen(reinterpret_cast<const char*>(mainFile), "rb")) {
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+        std::fclose(f);
+      }
+      FcStrFree(mainFile);
+    }
+    for (std::size_t at; (at = text.find("<!--")) != std::string::npos;) {
+      const std::size_t end = text.find("-->", at);
+      text.erase(at, end == std::string::npos ? std::string::npos : end + 3 - at);
+    }
+    // The main file's folders, caches and font selection, without its includes and rules.
+    std::string kept;
+    for (const char* tag : {"dir", "cachedir", "selectfont"}) {
+      const std::string open = std::string("<") + tag, close = std::string("</") + tag + ">";
+      for (std::size_t at = 0; (at = text.find(open, at)) != std::string::npos;) {
+        const char next = at + open.size() < text.size() ? text[at + open.size()] : '\0';
+        const std::size_t end = text.find(close, at);
+        if (end == std::string::npos) break;
+        if (next == '>' || next == ' ') kept.append(text, at, end + close.size() - at);
+        at = end + close.size();
+      }
+    }
+    const std::string xml = "<fontconfig>" + kept + "</fontconfig>";
+    if (kept.find("<dir") == std::string::npos ||
+        !FcConfigParseAndLoadFromMemory(c, reinterpret_cast<const FcChar8*>(xml.c_str()), FcFalse) ||
+        !FcConfigBuildFonts(c)) {
+      FcConfigDestroy(c);
+      return nullptr;
+    }
+    return c;
   }();
+  return config;
+}
+
+FcConfig* SystemConfig() {
+  static const bool initialized = FcInit();
   (void)initialized;
-  TMatch out;
+  return nullptr;  // fontconfig's current configuration: the system's
+}
+
+// The best match in `config` for the family (then Liberation Sans), weight and slant; with
+// `folderOnly`, nullptr for an answer the whole configuration might have given otherwise.
+FcPattern* MatchIn(FcConfig* config, const std::string& family, int weight, bool italic, bool folderOnly) {
   FcPattern* pat = FcPatternCreate();
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>("Liberation Sans"));
   FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(weight));
   FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcConfigSubstitute(config, pat, FcMatchPattern);
   FcDefaultSubstitute(pat);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pat, &result);
+  FcPattern* match = FcFontMatch(config, pat, &result);
+  FcPatternDestroy(pat);
+  if (match && folderOnly) {
+    bool sameFamily = false;
+    FcChar8* name = nullptr;
+    for (int i = 0; !sameFamily && FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+      sameFamily = FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family.c_str())) == 0;
+    int fontWeight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(match, FC_WEIGHT, 0, &fontWeight);
+    FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+    const bool emboldened = fontWeight <= FC_WEIGHT_MEDIUM && FcWeightFromOpenType(weight) >= FC_WEIGHT_BOLD;
+    const bool slanted = italic && slant == FC_SLANT_ROMAN;
+    if (!sameFamily || emboldened || slanted) {
+      FcPatternDestroy(match);
+      match = nullptr;
+    }
+  }
+  return match;
+}
+
+TMatch MatchFontUncached(const std::string& family, int weight, bool italic) {
+  FcPattern* match = nullptr;
+  if (FcConfig* folderOnly = FolderOnlyConfig()) match = MatchIn(folderOnly, family, weight, italic, true);
+  if (!match) match = MatchIn(SystemConfig(), family, weight, italic, false);
+  TMatch out;
   if (match) {
     FcChar8* file = nullptr;
     if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
@@ -292,7 +384,6 @@ TMatch MatchFontUncached(const std::string& family, int weight, bool italic) {
     out.Oblique = italic && slant == FC_SLANT_ROMAN;
     FcPatternDestroy(match);
   }
-  FcPatternDestroy(pat);
   return out;
 }
 
@@ -395,6 +486,9 @@ std::unique_ptr<TFontInstance> Realize(const LOGFONT& lf) {
       if (symbol) copy.lfCharSet = SYMBOL_CHARSET;
       f = std::make_unique<TFreeTypeFont>(copy, ftFace, match);
       f->Symbol = symbol;
+      f->File = match.File;
+      f->Emboldened = match.Embolden;
+      f->Slanted = match.Oblique;
       f->Metrics.tmCharSet = symbol ? SYMBOL_CHARSET : f->Metrics.tmCharSet;
     } else {
       // No font file at all: fall back to the test font so that text still has metrics.

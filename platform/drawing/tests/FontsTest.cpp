@@ -1,3 +1,4 @@
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/drawing/FontEngine.h"
 #include "platform/drawing/tests/DrawingFixture.h"
 #include "platform/runtime/AnsiString.h"
 
@@ -40,6 +42,78 @@ TEST(InstalledFonts, PlatformFacesMapToMetricCompatibleOnes) {
   EXPECT_EQ(tm.tmHeight, 16);
   SelectObject(c.Dc, old);
   DeleteObject(cell);
+}
+
+// What fontconfig's whole system configuration (every rule file) chooses for a family (then
+// Liberation Sans): the file, and whether its rules would embolden or slant that face.
+struct TSystemChoice {
+  std::string File;
+  bool Embolden = false;
+  bool Oblique = false;
+};
+
+TSystemChoice SystemChoice(FcConfig* config, const char* family, int weight, bool italic) {
+  FcPattern* pat = FcPatternCreate();
+  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>("Liberation Sans"));
+  FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(weight));
+  FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcConfigSubstitute(config, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(config, pat, &result);
+  TSystemChoice out;
+  if (match) {
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) out.File = reinterpret_cast<char*>(file);
+    FcBool embolden = FcFalse;
+    FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
+    out.Embolden = embolden;
+    int slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+    out.Oblique = italic && slant == FC_SLANT_ROMAN;
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pat);
+  return out;
+}
+
+// The fonts are found without loading fontconfig's rule files where those could not change the
+// answer: every face, installed or not, upright or italic, regular or bold, must still come from
+// the file (and with the synthetic bold or slant) that the whole configuration gives.
+TEST(InstalledFonts, FacesAreTheOnesTheWholeFontConfigurationChooses) {
+  FcConfig* system = FcInitLoadConfigAndFonts();
+  ASSERT_NE(system, nullptr);
+  struct TCase {
+    const char* Face;  // asked for
+    const char* Family;  // what the platform maps it to
+  };
+  // Mapped platform faces, an installed family asked for by its own name, one with a regular face
+  // only (the rules embolden and slant it), and faces that are not installed at all.
+  const TCase cases[] = {
+      {"MS Sans Serif", "Liberation Sans"}, {"Tahoma", "Liberation Sans"},
+      {"Times New Roman", "Liberation Serif"}, {"Courier New", "Liberation Mono"},
+      {"Verdana", "DejaVu Sans"}, {"Symbol", "DejaVu Sans"},
+      {"DejaVu Serif", "DejaVu Serif"}, {"DejaVu Math TeX Gyre", "DejaVu Math TeX Gyre"},
+      {"Wingdings", "Wingdings"}, {"sans-serif", "sans-serif"}, {"monospace", "monospace"},
+  };
+  for (const TCase& c : cases)
+    for (int weight : {FW_NORMAL, FW_BOLD})
+      for (bool italic : {false, true}) {
+        LOGFONT lf{};
+        lf.lfHeight = -11;
+        lf.lfWeight = weight;
+        lf.lfItalic = italic;
+        std::strncpy(lf.lfFaceName, c.Face, LF_FACESIZE - 1);
+        const orv::gdi::TFontInstance* font = orv::gdi::GetFontInstance(lf);
+        const TSystemChoice expected = SystemChoice(system, c.Family, weight, italic);
+        const std::string what = std::string(c.Face) + (weight == FW_BOLD ? " bold" : "") + (italic ? " italic" : "");
+        ASSERT_NE(font, nullptr) << what;
+        EXPECT_EQ(font->File, expected.File) << what;
+        EXPECT_EQ(font->Emboldened, expected.Embolden) << what;
+        EXPECT_EQ(font->Slanted, expected.Oblique) << what;
+      }
+  FcConfigDestroy(system);
 }
 
 TEST(InstalledFonts, TextIsAntialiasedAndClearsAlpha) {
