@@ -958,10 +958,6 @@ struct TcxDataStorage::TLoad {
     struct TEntry {
       std::uint64_t Tag;
       Byte* Cell;
-      // The stored bytes the cell was made from and the table that translated them: a text is
-      // compared with them without translating it.
-      const Byte* Stored;
-      const Byte* Table;
     };
     std::vector<TEntry> Cells;
     unsigned Tries = 0;
@@ -981,13 +977,13 @@ struct TcxDataStorage::TLoad {
     if (cacheIndex >= 0) {
       TCellCache& cache = Caches[std::size_t(cacheIndex)];
       if (cache.Active && ++cache.Tries >= TCellCache::kStart) {
-        if (cache.Cells.empty()) cache.Cells.assign(TCellCache::kSlots, TCellCache::TEntry{0, nullptr, nullptr, nullptr});
+        if (cache.Cells.empty()) cache.Cells.assign(TCellCache::kSlots, TCellCache::TEntry{0, nullptr});
         h = StoredTextHash(text.Bytes, n);
         entry = &cache.Cells[(h ^ (h >> 29)) & (TCellCache::kSlots - 1)];
         if (Byte* cached = entry->Tag == h ? entry->Cell : nullptr) {
           Integer cachedMark;
           std::memcpy(&cachedMark, cached, sizeof cachedMark);
-          if (cachedMark == mark && entry->Table == text.Table && SameBytes(entry->Stored, text.Bytes, n)) {
+          if (cachedMark == mark && SameText(cached + sizeof(Integer), text)) {
             ++cache.Hits;
             return cached;
           }
@@ -1012,40 +1008,46 @@ struct TcxDataStorage::TLoad {
     } else if (n) {
       std::memcpy(to, text.Bytes, n);
     }
-    if (entry) {
-      // Without a table the cell's characters are the stored bytes.
-      Byte* stored = to;
-      if (text.Table && n) {
-        stored = Allocate(n, 1);
-        std::memcpy(stored, text.Bytes, n);
-      }
-      *entry = {h, cell, stored, text.Table};
-    }
+    if (entry) *entry = {h, cell};
     return cell;
   }
 
   // Eight stored bytes translated by the pairs.
-  void TranslateWord(Byte* to, const Byte* from) const {
+  std::uint64_t TranslatedWord(const Byte* from) const {
     std::uint64_t word;
     std::memcpy(&word, from, sizeof word);
     const std::uint16_t* pairs = Pairs.get();
-    word = std::uint64_t(pairs[word & 0xFFFF]) | std::uint64_t(pairs[(word >> 16) & 0xFFFF]) << 16 |
+    return std::uint64_t(pairs[word & 0xFFFF]) | std::uint64_t(pairs[(word >> 16) & 0xFFFF]) << 16 |
            std::uint64_t(pairs[(word >> 32) & 0xFFFF]) << 32 | std::uint64_t(pairs[word >> 48]) << 48;
+  }
+  void TranslateWord(Byte* to, const Byte* from) const {
+    const std::uint64_t word = TranslatedWord(from);
     std::memcpy(to, &word, sizeof word);
   }
 
-  // Whether n bytes are equal, word by word where there are whole words (the last overlapping).
-  static bool SameBytes(const Byte* a, const Byte* b, std::size_t n) {
-    if (n < 8) return std::memcmp(a, b, n) == 0;
-    std::uint64_t x, y, differ = 0;
-    for (std::size_t i = 0; i + 8 < n; i += 8) {
-      std::memcpy(&x, a + i, sizeof x);
-      std::memcpy(&y, b + i, sizeof y);
-      differ |= x ^ y;
+  // Whether a cell's characters are the text's: word by word where the text has whole words
+  // (the last overlapping the one before), translated by the pairs where they are made.
+  bool SameText(const Byte* characters, const TcxValueDefReader::TStoredText& text) const {
+    const std::size_t n = std::size_t(text.Length);
+    const bool pairs = text.Table && text.Table == PairsTable;
+    if (n < 8 || (text.Table && !pairs)) {
+      if (!text.Table) return n == 0 || std::memcmp(characters, text.Bytes, n) == 0;
+      for (std::size_t i = 0; i < n; ++i)
+        if (characters[i] != text.Table[text.Bytes[i]]) return false;
+      return true;
     }
-    std::memcpy(&x, a + n - 8, sizeof x);
-    std::memcpy(&y, b + n - 8, sizeof y);
-    return (differ | (x ^ y)) == 0;
+    const auto word = [&](std::size_t i) {
+      std::uint64_t x, y;
+      std::memcpy(&x, characters + i, sizeof x);
+      if (pairs)
+        y = TranslatedWord(text.Bytes + i);
+      else
+        std::memcpy(&y, text.Bytes + i, sizeof y);
+      return x ^ y;
+    };
+    std::uint64_t differ = word(n - 8);
+    for (std::size_t i = 0; i + 8 < n; i += 8) differ |= word(i);
+    return differ == 0;
   }
 
   // Word by word over the stored bytes (the last word overlapping, texts of cells being longer
