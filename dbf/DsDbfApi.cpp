@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -416,12 +417,16 @@ template <int Chunks>
   } else {
     blanks = 0;
     zeros = _mm_setzero_si128();
-    for (int k = 0; k < Chunks; ++k) {
-      const Integer from = k == Chunks - 1 ? n - 16 : 16 * k;
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
-      blanks |= UInt64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blank)))) << from;
-      zeros = _mm_or_si128(zeros, _mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
-    }
+    // Unrolled: each chunk's place is then known but for the last.
+    [&]<int... K>(std::integer_sequence<int, K...>) {
+      const auto chunk = [&](int k) {
+        const Integer from = k == Chunks - 1 ? n - 16 : 16 * k;
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+        blanks |= UInt64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blank)))) << from;
+        zeros = _mm_or_si128(zeros, _mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
+      };
+      (chunk(K), ...);
+    }(std::make_integer_sequence<int, Chunks>{});
   }
   if (_mm_movemask_epi8(zeros) != 0) return StoredTextLength(p, n);
   const UInt64 other = ~blanks & (n == 64 ? ~UInt64(0) : (UInt64(1) << n) - 1);
