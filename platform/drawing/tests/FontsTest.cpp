@@ -53,11 +53,15 @@ struct TSystemChoice {
 };
 
 TSystemChoice SystemChoice(FcConfig* config, const char* family, int weight, bool italic) {
-  FcPattern* pat = FcPatternCreate();
-  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>("Liberation Sans"));
-  FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(weight));
-  FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  // Asked by fontconfig's own pattern syntax: "<family>,Liberation Sans:weight=N:slant=N".
+  std::string name;
+  for (const char* c = family; *c; ++c) {
+    if (std::strchr("-,:\\", *c)) name += '\\';
+    name += *c;
+  }
+  name += ",Liberation Sans:weight=" + std::to_string(FcWeightFromOpenType(weight)) +
+          ":slant=" + std::to_string(italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str()));
   FcConfigSubstitute(config, pat, FcMatchPattern);
   FcDefaultSubstitute(pat);
   FcResult result = FcResultNoMatch;
