@@ -1,5 +1,17 @@
 #include "memdata/PickLists.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "memdata/DBUtils.h"
+#include "platform/dataset/FieldDirectRead.h"
+#include "platform/runtime/Collation.h"
+
 namespace orv {
 
 namespace {
@@ -17,12 +29,153 @@ void Updating(TStrings& list, Body body) {
   list.EndUpdate();
 }
 
+// One text column of the table, in table order: every record's text in one buffer.
+struct TTextColumn {
+  std::string Bytes;
+  std::vector<std::uint32_t> Starts{0};  // record i: Bytes[Starts[i], Starts[i + 1])
+  std::size_t Count() const { return Starts.size() - 1; }
+  std::string_view At(std::size_t i) const {
+    return std::string_view(Bytes.data() + Starts[i], Starts[i + 1] - Starts[i]);
+  }
+};
+
+// The field's text as a copy into the memory dataset and back gives it: at most the field's
+// size, cut at a zero byte.
+void AppendStoredText(TTextColumn& column, const TFieldStoredText& text, Integer limit) {
+  const Integer n = std::clamp<Integer>(text.Length, 0, limit);
+  const std::size_t at = column.Bytes.size();
+  column.Bytes.resize(at + std::size_t(n));
+  char* out = column.Bytes.data() + at;
+  if (text.Table) {
+    for (Integer k = 0; k < n; ++k) out[k] = char(text.Table[text.Bytes[k]]);
+  } else if (n > 0) {
+    std::memcpy(out, text.Bytes, std::size_t(n));
+  }
+  column.Bytes.resize(at + strnlen(out, std::size_t(n)));
+  if (column.Bytes.size() > UINT32_MAX) throw std::bad_alloc();
+  column.Starts.push_back(std::uint32_t(column.Bytes.size()));
+}
+
+// Reads COUNTRY and CITY of every record of the open `source` straight from the records it
+// hands out in bulk; False (nothing read) when it offers no such reading of both.
+bool ReadPickColumns(TDataSet* source, TTextColumn& countries, TTextColumn& cities) {
+  TField* fields[2] = {source->FieldByName("COUNTRY"), source->FieldByName("CITY")};
+  TTextColumn* columns[2] = {&countries, &cities};
+  TFieldDirectRead reads[2];
+  Integer limits[2];
+  for (int f = 0; f < 2; ++f) {
+    TField* field = fields[f];
+    if (field->GetFieldKind() != fkData || field->GetDataType() != ftString) return false;
+    if (!FindFieldDirectRead(field, reads[f]) || !reads[f].StoredText) return false;
+    const Integer dataSize = field->GetDataSize();
+    if (dataSize <= 0 || dataSize >= kNativeValueLimit) return false;
+    limits[f] = dataSize - 1;
+  }
+  std::unique_ptr<TDataSetBulkRead> bulk = FindDataSetBulkRead(source);
+  if (!bulk) return false;
+  if (const Integer bound = bulk->RemainingBound(); bound > 0) {
+    for (TTextColumn* column : columns) column->Starts.reserve(std::size_t(bound) + 1);
+  }
+  constexpr Integer kBatch = 256;
+  TRecordBuffer batch[kBatch];
+  for (Integer got; (got = bulk->NextRecords(batch, kBatch)) > 0;) {
+    for (Integer r = 0; r < got; ++r) {
+      for (int f = 0; f < 2; ++f) {
+        TFieldStoredText text;
+        if (!reads[f].StoredText(reads[f].Source, batch[r], text)) text.Length = 0;
+        AppendStoredText(*columns[f], text, limits[f]);
+      }
+    }
+  }
+  return true;
+}
+
+// The places of the column's texts sorted without regard to case by the collation: empty texts
+// first, ties in table order (the memory dataset's sort of the same column gives this order).
+std::vector<std::uint32_t> SortedPlaces(const TTextColumn& column) {
+  const std::size_t count = column.Count();
+  std::string keys;
+  keys.reserve(column.Bytes.size() + count * 4);
+  std::vector<std::uint32_t> keyStarts(count + 1);
+  struct Entry {
+    std::uint64_t Prefix;  // the key's first eight bytes, big-endian, zero-padded
+    std::uint32_t Place;
+    bool Present;   // the text is not empty (a text of ignored characters only has an empty key)
+    bool Complete;  // the prefix is the whole key
+  };
+  std::vector<Entry> order(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    keyStarts[i] = std::uint32_t(keys.size());
+    const std::string_view text = column.At(i);
+    // An empty text has no key at all and sorts before every other.
+    if (!text.empty()) AppendAnsiSortKey(keys, text, NORM_IGNORECASE);
+    if (keys.size() > UINT32_MAX) throw std::bad_alloc();
+    const std::size_t length = keys.size() - keyStarts[i];
+    Byte bytes[8] = {};
+    std::memcpy(bytes, keys.data() + keyStarts[i], std::min<std::size_t>(length, 8));
+    std::uint64_t prefix = 0;
+    for (Byte b : bytes) prefix = prefix << 8 | b;
+    order[i] = {prefix, std::uint32_t(i), !text.empty(), length <= 8};
+  }
+  keyStarts[count] = std::uint32_t(keys.size());
+  auto key = [&](std::uint32_t i) {
+    return std::string_view(keys.data() + keyStarts[i], keyStarts[i + 1] - keyStarts[i]);
+  };
+  std::sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
+    if (a.Present != b.Present) return b.Present;
+    if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
+    if (!(a.Complete && b.Complete)) {
+      if (const int r = key(a.Place).compare(key(b.Place))) return r < 0;
+    }
+    return a.Place < b.Place;
+  });
+  std::vector<std::uint32_t> places(count);
+  for (std::size_t i = 0; i < count; ++i) places[i] = order[i].Place;
+  return places;
+}
+
+void AddCountries(TStrings& countries, const TTextColumn& column) {
+  const std::vector<std::uint32_t> places = SortedPlaces(column);
+  Updating(countries, [&] {
+    std::string_view previous;
+    for (std::uint32_t place : places) {
+      // Texts that differ in case only are different countries here.
+      const std::string_view text = column.At(place);
+      if (text != previous) {
+        countries.Add(AnsiString(text));
+        previous = text;
+      }
+    }
+  });
+}
+
+void AddCities(TStrings& cities, const TTextColumn& column) {
+  const std::vector<std::uint32_t> places = SortedPlaces(column);
+  Updating(cities, [&] {
+    // One town per record: the list takes its room once rather than growing step by step.
+    cities.SetCapacity(cities.GetCount() + Integer(places.size()));
+    for (std::uint32_t place : places) cities.Add(AnsiString(column.At(place)));
+  });
+}
+
 }  // namespace
 
 void FillCountryCityLists(TDataSet* source, TRxMemoryData* memory, TStrings& countries,
                           TStrings& cities) {
   source->SetActive(true);
   memory->SetActive(false);
+  // A table that hands its records out in bulk gives the two columns straight away: the lists
+  // need no copy of its other fields, nor a cursor walked over a sorted copy.
+  {
+    TTextColumn countryColumn, cityColumn;
+    if (ReadPickColumns(source, countryColumn, cityColumn)) {
+      source->SetActive(false);
+      AddCountries(countries, countryColumn);
+      countryColumn = {};
+      AddCities(cities, cityColumn);
+      return;
+    }
+  }
   memory->LoadRecordsFrom(source, 0, lmCopy);
   memory->SetActive(true);
   source->SetActive(false);

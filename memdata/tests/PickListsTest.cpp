@@ -9,6 +9,7 @@
 
 #include "dbf/DsDatabase.h"
 #include "dbf/DsDbfTable.h"
+#include "dbf/tests/DbfTestSupport.h"
 #include "memdata/PickLists.h"
 #include "memdata/tests/MemDataTestSupport.h"
 #include "platform/runtime/CodePages.h"
@@ -180,6 +181,61 @@ class TPickListScrollCounter : public TObject {
   void Scrolled(TDataSet*) { ++Count; }
   Integer Count = 0;
 };
+
+// A table that hands out its records in bulk fills the lists from its two columns; one whose
+// records must be walked (a scroll handler listens) fills them through the memory copy. Both give
+// the same lists, over the bundled table and over a small one of names that sort alike: case-only
+// differences, empty and blank texts, Е beside Ё, a hyphen, a control character, a deleted town.
+TEST(FillCountryCityLists, ATableReadInBulkGivesTheListsOfOneWalkedRecordByRecord) {
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {"Россия", "Тверь"}, {"РОССИЯ", "москва"}, {"", "Безымянный"}, {"россия", "Москва"},
+      {"Австрия", "Вена"}, {"", ""},             {"Австрия", "вена"},  {"Беларусь", "Ёлки"},
+      {"Россия", "Елки"},  {"Франция", "Ла-Рошель"}, {"Франция", "Ларошель"}, {"Россия", "\x01"},
+      {"Ёмен", "Вена"},    {"Йемен", "ВЕНА"},    {"Россия", "Тверь"},   {"  ", "  "},
+  };
+  std::vector<std::string> records;
+  std::vector<bool> deleted;
+  for (const auto& [country, city] : names) {
+    std::string record = orv::AnsiToCp866(orv::Utf8ToAnsi(country));
+    record.resize(12, ' ');
+    record += orv::AnsiToCp866(orv::Utf8ToAnsi(city));
+    records.push_back(record);
+    deleted.push_back(city == "Елки");
+  }
+  dbftest::TTempDir folder;
+  folder.Write("TOWNS.DBF", dbftest::BuildDbf(0x03, 0x26, {{"COUNTRY", 'C', 12}, {"CITY", 'C', 14}}, records, deleted));
+
+  for (const std::string& table : {std::string("ORVANE.DBF"), std::string("TOWNS.DBF")}) {
+    SCOPED_TRACE(table);
+    Strings lists[2][2];
+    for (const bool watched : {false, true}) {
+      Owner holder;
+      auto* database = new TDsDatabase(holder.Root);
+      database->SetDatabaseName(table == "TOWNS.DBF" ? AnsiString(folder.Dir) : AnsiString(ORV_SOURCE_DIR) + "/DB");
+      auto* source = new TDsDbfTable(holder.Root);
+      source->SetCodePage(dBASE_RUS_cp866);
+      source->SetDatabase(database);
+      source->SetReadOnly(true);
+      source->SetTableName(AnsiString(table));
+      database->SetConnected(true);
+      TPickListScrollCounter counter;
+      if (watched) source->SetAfterScroll(TDataSetNotifyEvent(&counter, &TPickListScrollCounter::Scrolled));
+      auto* memory = new TRxMemoryData(holder.Root);
+      TStringList countries, cities;
+      countries.Add("*");
+      cities.Add("*");
+      orv::FillCountryCityLists(source, memory, countries, cities);
+      EXPECT_EQ(watched, counter.Count > 0);
+      EXPECT_FALSE(source->GetActive());
+      EXPECT_FALSE(memory->GetActive());
+      lists[watched][0] = Utf8(countries);
+      lists[watched][1] = Utf8(cities);
+    }
+    EXPECT_EQ(lists[0][0], lists[1][0]);
+    EXPECT_EQ(lists[0][1], lists[1][1]);
+    EXPECT_GT(lists[0][1].size(), table == "TOWNS.DBF" ? 14u : 10000u);
+  }
+}
 
 // A table nobody watches hands its records over in bulk; one with a scroll handler is walked
 // record by record, the handler hearing each. Both copies hold what a walk with Next shows, field
