@@ -214,10 +214,9 @@ void TcxScrollBar::Redraw() {
 void TcxScrollBar::SetBounds(Integer left, Integer top, Integer width, Integer height) {
   const TRect old = GetBoundsRect();
   inherited::SetBounds(left, top, width, height);
-  if (GetBoundsRect() != old && GetWidth() > 0 && GetHeight() > 0 && FBitmap) {
-    FBitmap->SetSize(GetWidth(), GetHeight());
-    RecalculateLayout();
-  }
+  // The bar's bitmap takes the new size when the bar is next painted (Paint): a bar that is
+  // never shown (most controls keep theirs hidden) never allocates one.
+  if (GetBoundsRect() != old && GetWidth() > 0 && GetHeight() > 0) RecalculateLayout();
 }
 
 void TcxScrollBar::SetScrollParameters(Integer min, Integer max, Integer position, Integer pageSize,
