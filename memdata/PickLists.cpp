@@ -59,13 +59,14 @@ void AppendStoredText(TTextColumn& column, const TFieldStoredText& text, Integer
 // Reads COUNTRY and CITY of every record of the open `source` straight from the records it
 // hands out in bulk; False (nothing read) when it offers no such reading of both.
 bool ReadPickColumns(TDataSet* source, TTextColumn& countries, TTextColumn& cities) {
-  TField* fields[2] = {source->FieldByName("COUNTRY"), source->FieldByName("CITY")};
+  // A missing column is left to the copy, which lists what it can before it fails as always.
+  TField* fields[2] = {source->FindField("COUNTRY"), source->FindField("CITY")};
   TTextColumn* columns[2] = {&countries, &cities};
   TFieldDirectRead reads[2];
   Integer limits[2];
   for (int f = 0; f < 2; ++f) {
     TField* field = fields[f];
-    if (field->GetFieldKind() != fkData || field->GetDataType() != ftString) return false;
+    if (!field || field->GetFieldKind() != fkData || field->GetDataType() != ftString) return false;
     if (!FindFieldDirectRead(field, reads[f]) || !reads[f].StoredText) return false;
     const Integer dataSize = field->GetDataSize();
     if (dataSize <= 0 || dataSize >= kNativeValueLimit) return false;

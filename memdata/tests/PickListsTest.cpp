@@ -237,6 +237,32 @@ TEST(FillCountryCityLists, ATableReadInBulkGivesTheListsOfOneWalkedRecordByRecor
   }
 }
 
+// A table without a town column fails as the copy fails: the countries are listed, the table
+// is closed again and the error reaches the caller, whether or not the table reads in bulk.
+TEST(FillCountryCityLists, ATableWithoutATownColumnFailsAfterListingTheCountries) {
+  dbftest::TTempDir folder;
+  folder.Write("TOWNS.DBF", dbftest::BuildDbf(0x03, 0x26, {{"COUNTRY", 'C', 12}}, {"Austria", "Belarus"}));
+  for (const bool watched : {false, true}) {
+    SCOPED_TRACE(watched ? "walked" : "read in bulk");
+    Owner holder;
+    auto* database = new TDsDatabase(holder.Root);
+    database->SetDatabaseName(AnsiString(folder.Dir));
+    auto* source = new TDsDbfTable(holder.Root);
+    source->SetDatabase(database);
+    source->SetTableName("TOWNS.DBF");
+    TPickListScrollCounter counter;
+    if (watched) source->SetAfterScroll(TDataSetNotifyEvent(&counter, &TPickListScrollCounter::Scrolled));
+    auto* memory = new TRxMemoryData(holder.Root);
+    TStringList countries, cities;
+    countries.Add("*");
+    cities.Add("*");
+    EXPECT_THROW(orv::FillCountryCityLists(source, memory, countries, cities), EDatabaseError);
+    EXPECT_FALSE(source->GetActive());
+    EXPECT_EQ(Utf8(countries), (Strings{"*", "Austria", "Belarus"}));
+    EXPECT_EQ(Utf8(cities), (Strings{"*"}));
+  }
+}
+
 // A table nobody watches hands its records over in bulk; one with a scroll handler is walked
 // record by record, the handler hearing each. Both copies hold what a walk with Next shows, field
 // by field, and leave the table past its last record.
