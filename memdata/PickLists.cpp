@@ -91,6 +91,41 @@ bool ReadPickColumns(TDataSet* source, TTextColumn& countries, TTextColumn& citi
   return true;
 }
 
+// The entries of one sort: the key's first eight bytes and the text's place in the table.
+struct TSortEntry {
+  std::uint64_t Prefix;  // the key's first eight bytes, big-endian, zero-padded
+  std::uint32_t Place;
+  bool Present;   // the text is not empty (a text of ignored characters only has an empty key)
+  bool Complete;  // the prefix is the whole key
+};
+
+// Sorts entries that stand in table order by their prefixes' bytes from `level` on, most
+// significant first, each byte's groups kept in the order they stood (so ties stay in table
+// order); a small group, or one whose prefixes are all equal, is finished by `finish`.
+template <class Finish>
+void SortByPrefixBytes(TSortEntry* begin, TSortEntry* end, TSortEntry* spare, int level, const Finish& finish) {
+  const std::size_t n = std::size_t(end - begin);
+  if (n < 2) return;
+  if (n < 48 || level == 8) {
+    finish(begin, end);
+    return;
+  }
+  const int shift = 56 - 8 * level;
+  std::size_t counts[257] = {};
+  for (TSortEntry* e = begin; e != end; ++e) ++counts[((e->Prefix >> shift) & 0xFF) + 1];
+  if (counts[((begin->Prefix >> shift) & 0xFF) + 1] == n) {
+    SortByPrefixBytes(begin, end, spare, level + 1, finish);
+    return;
+  }
+  for (int b = 1; b <= 256; ++b) counts[b] += counts[b - 1];
+  std::size_t next[256];
+  std::copy(counts, counts + 256, next);
+  for (TSortEntry* e = begin; e != end; ++e) spare[next[(e->Prefix >> shift) & 0xFF]++] = *e;
+  std::copy(spare, spare + n, begin);
+  for (int b = 0; b < 256; ++b)
+    SortByPrefixBytes(begin + counts[b], begin + counts[b + 1], spare, level + 1, finish);
+}
+
 // The places of the column's texts sorted without regard to case by the collation: empty texts
 // first, ties in table order (the memory dataset's sort of the same column gives this order).
 std::vector<std::uint32_t> SortedPlaces(const TTextColumn& column) {
@@ -98,13 +133,7 @@ std::vector<std::uint32_t> SortedPlaces(const TTextColumn& column) {
   std::string keys;
   keys.reserve(column.Bytes.size() + count * 4);
   std::vector<std::uint32_t> keyStarts(count + 1);
-  struct Entry {
-    std::uint64_t Prefix;  // the key's first eight bytes, big-endian, zero-padded
-    std::uint32_t Place;
-    bool Present;   // the text is not empty (a text of ignored characters only has an empty key)
-    bool Complete;  // the prefix is the whole key
-  };
-  std::vector<Entry> order(count);
+  std::vector<TSortEntry> order(count);
   for (std::size_t i = 0; i < count; ++i) {
     keyStarts[i] = std::uint32_t(keys.size());
     const std::string_view text = column.At(i);
@@ -122,14 +151,19 @@ std::vector<std::uint32_t> SortedPlaces(const TTextColumn& column) {
   auto key = [&](std::uint32_t i) {
     return std::string_view(keys.data() + keyStarts[i], keyStarts[i + 1] - keyStarts[i]);
   };
-  std::sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
-    if (a.Present != b.Present) return b.Present;
-    if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
-    if (!(a.Complete && b.Complete)) {
-      if (const int r = key(a.Place).compare(key(b.Place))) return r < 0;
-    }
-    return a.Place < b.Place;
+  // The entries stand in table order and every step below keeps equal ones so: the empty texts
+  // first, then the others by their keys.
+  TSortEntry* const present =
+      std::stable_partition(order.data(), order.data() + count, [](const TSortEntry& e) { return !e.Present; });
+  std::vector<TSortEntry> spare(std::size_t(order.data() + count - present));
+  SortByPrefixBytes(present, order.data() + count, spare.data(), 0, [&](TSortEntry* begin, TSortEntry* end) {
+    std::stable_sort(begin, end, [&](const TSortEntry& a, const TSortEntry& b) {
+      if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
+      if (a.Complete && b.Complete) return false;
+      return key(a.Place) < key(b.Place);
+    });
   });
+  spare = {};
   std::vector<std::uint32_t> places(count);
   for (std::size_t i = 0; i < count; ++i) places[i] = order[i].Place;
   return places;

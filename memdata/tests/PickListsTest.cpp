@@ -185,7 +185,7 @@ class TPickListScrollCounter : public TObject {
 // A table that hands out its records in bulk fills the lists from its two columns; one whose
 // records must be walked (a scroll handler listens) fills them through the memory copy. Both give
 // the same lists, over the bundled table and over a small one of names that sort alike: case-only
-// differences, empty and blank texts, Е beside Ё, a hyphen, a control character, a deleted town.
+// differences, empty and blank texts, Е beside Ё, a hyphen, a control character, deleted towns.
 TEST(FillCountryCityLists, ATableReadInBulkGivesTheListsOfOneWalkedRecordByRecord) {
   const std::vector<std::pair<std::string, std::string>> names = {
       {"Россия", "Тверь"}, {"РОССИЯ", "москва"}, {"", "Безымянный"}, {"россия", "Москва"},
@@ -195,12 +195,15 @@ TEST(FillCountryCityLists, ATableReadInBulkGivesTheListsOfOneWalkedRecordByRecor
   };
   std::vector<std::string> records;
   std::vector<bool> deleted;
-  for (const auto& [country, city] : names) {
-    std::string record = orv::AnsiToCp866(orv::Utf8ToAnsi(country));
-    record.resize(12, ' ');
-    record += orv::AnsiToCp866(orv::Utf8ToAnsi(city));
-    records.push_back(record);
-    deleted.push_back(city == "Елки");
+  // Four rounds of the names: enough records for the sort to split them by their keys' bytes.
+  for (int round = 0; round < 4; ++round) {
+    for (const auto& [country, city] : names) {
+      std::string record = orv::AnsiToCp866(orv::Utf8ToAnsi(country));
+      record.resize(12, ' ');
+      record += orv::AnsiToCp866(orv::Utf8ToAnsi(city));
+      records.push_back(record);
+      deleted.push_back(city == "Елки");
+    }
   }
   dbftest::TTempDir folder;
   folder.Write("TOWNS.DBF", dbftest::BuildDbf(0x03, 0x26, {{"COUNTRY", 'C', 12}, {"CITY", 'C', 14}}, records, deleted));
@@ -233,7 +236,7 @@ TEST(FillCountryCityLists, ATableReadInBulkGivesTheListsOfOneWalkedRecordByRecor
     }
     EXPECT_EQ(lists[0][0], lists[1][0]);
     EXPECT_EQ(lists[0][1], lists[1][1]);
-    EXPECT_GT(lists[0][1].size(), table == "TOWNS.DBF" ? 14u : 10000u);
+    EXPECT_GT(lists[0][1].size(), table == "TOWNS.DBF" ? 56u : 10000u);
   }
 }
 
