@@ -182,6 +182,33 @@ class TPickListScrollCounter : public TObject {
   Integer Count = 0;
 };
 
+// A table of a folder as the pick lists read it, with a memory dataset to copy it into and the
+// two lists holding their first item "*"; watched, a scroll handler listens, so the table can
+// only be walked record by record.
+struct TPickListSource {
+  TPickListSource(const AnsiString& folder, const AnsiString& table, bool watched) {
+    auto* database = new TDsDatabase(Holder.Root);
+    database->SetDatabaseName(folder);
+    Source = new TDsDbfTable(Holder.Root);
+    Source->SetCodePage(dBASE_RUS_cp866);
+    Source->SetDatabase(database);
+    Source->SetReadOnly(true);
+    Source->SetTableName(table);
+    database->SetConnected(true);
+    if (watched) Source->SetAfterScroll(TDataSetNotifyEvent(&Counter, &TPickListScrollCounter::Scrolled));
+    Memory = new TRxMemoryData(Holder.Root);
+    Countries.Add("*");
+    Cities.Add("*");
+  }
+  void Fill() { orv::FillCountryCityLists(Source, Memory, Countries, Cities); }
+
+  Owner Holder;
+  TPickListScrollCounter Counter;
+  TDsDbfTable* Source = nullptr;
+  TRxMemoryData* Memory = nullptr;
+  TStringList Countries, Cities;
+};
+
 // A table that hands out its records in bulk fills the lists from its two columns; one whose
 // records must be walked (a scroll handler listens) fills them through the memory copy. Both give
 // the same lists, over the bundled table and over a small one of names that sort alike: case-only
@@ -212,27 +239,14 @@ TEST(FillCountryCityLists, ATableReadInBulkGivesTheListsOfOneWalkedRecordByRecor
     SCOPED_TRACE(table);
     Strings lists[2][2];
     for (const bool watched : {false, true}) {
-      Owner holder;
-      auto* database = new TDsDatabase(holder.Root);
-      database->SetDatabaseName(table == "TOWNS.DBF" ? AnsiString(folder.Dir) : AnsiString(ORV_SOURCE_DIR) + "/DB");
-      auto* source = new TDsDbfTable(holder.Root);
-      source->SetCodePage(dBASE_RUS_cp866);
-      source->SetDatabase(database);
-      source->SetReadOnly(true);
-      source->SetTableName(AnsiString(table));
-      database->SetConnected(true);
-      TPickListScrollCounter counter;
-      if (watched) source->SetAfterScroll(TDataSetNotifyEvent(&counter, &TPickListScrollCounter::Scrolled));
-      auto* memory = new TRxMemoryData(holder.Root);
-      TStringList countries, cities;
-      countries.Add("*");
-      cities.Add("*");
-      orv::FillCountryCityLists(source, memory, countries, cities);
-      EXPECT_EQ(watched, counter.Count > 0);
-      EXPECT_FALSE(source->GetActive());
-      EXPECT_FALSE(memory->GetActive());
-      lists[watched][0] = Utf8(countries);
-      lists[watched][1] = Utf8(cities);
+      TPickListSource t(table == "TOWNS.DBF" ? AnsiString(folder.Dir) : AnsiString(ORV_SOURCE_DIR) + "/DB",
+                        AnsiString(table), watched);
+      t.Fill();
+      EXPECT_EQ(watched, t.Counter.Count > 0);
+      EXPECT_FALSE(t.Source->GetActive());
+      EXPECT_FALSE(t.Memory->GetActive());
+      lists[watched][0] = Utf8(t.Countries);
+      lists[watched][1] = Utf8(t.Cities);
     }
     EXPECT_EQ(lists[0][0], lists[1][0]);
     EXPECT_EQ(lists[0][1], lists[1][1]);
@@ -247,22 +261,12 @@ TEST(FillCountryCityLists, ATableWithoutATownColumnFailsAfterListingTheCountries
   folder.Write("TOWNS.DBF", dbftest::BuildDbf(0x03, 0x26, {{"COUNTRY", 'C', 12}}, {"Austria", "Belarus"}));
   for (const bool watched : {false, true}) {
     SCOPED_TRACE(watched ? "walked" : "read in bulk");
-    Owner holder;
-    auto* database = new TDsDatabase(holder.Root);
-    database->SetDatabaseName(AnsiString(folder.Dir));
-    auto* source = new TDsDbfTable(holder.Root);
-    source->SetDatabase(database);
-    source->SetTableName("TOWNS.DBF");
-    TPickListScrollCounter counter;
-    if (watched) source->SetAfterScroll(TDataSetNotifyEvent(&counter, &TPickListScrollCounter::Scrolled));
-    auto* memory = new TRxMemoryData(holder.Root);
-    TStringList countries, cities;
-    countries.Add("*");
-    cities.Add("*");
-    EXPECT_THROW(orv::FillCountryCityLists(source, memory, countries, cities), EDatabaseError);
-    EXPECT_FALSE(source->GetActive());
-    EXPECT_EQ(Utf8(countries), (Strings{"*", "Austria", "Belarus"}));
-    EXPECT_EQ(Utf8(cities), (Strings{"*"}));
+    TPickListSource t(AnsiString(folder.Dir), "TOWNS.DBF", watched);
+    EXPECT_THROW(t.Fill(), EDatabaseError);
+    EXPECT_EQ(watched, t.Counter.Count > 0);
+    EXPECT_FALSE(t.Source->GetActive());
+    EXPECT_EQ(Utf8(t.Countries), (Strings{"*", "Austria", "Belarus"}));
+    EXPECT_EQ(Utf8(t.Cities), (Strings{"*"}));
   }
 }
 
