@@ -201,13 +201,15 @@ void TDsCustomHandle::DiscardBlock() {
   FBlockFirst = 1;
   FBlockCount = 0;
   if (FFile) FFile->DiscardReadAhead();
-  // A count that cannot be read again stays the one held.
-  if (FHeader) (void)SyncRecordCount();
+  // A count that cannot be read again stays the one held. A reader takes the count the header
+  // gives, as every other reader of the file does: records another handle wrote inside a batch
+  // it has not ended yet are not counted until it ends.
+  if (FHeader) (void)SyncRecordCount(false);
 }
 
-Byte TDsCustomHandle::SyncRecordCount() {
+Byte TDsCustomHandle::SyncRecordCount(bool uncounted) {
   Integer count = 0;
-  const Byte code = FHeader->ReadRecordCount(count);
+  const Byte code = FHeader->ReadRecordCount(count, uncounted);
   if (code != dsErrNone) return code;
   if (count > GetRecordCount()) FHeader->SetRecordCount(count);
   return dsErrNone;
@@ -437,7 +439,7 @@ Byte TDsCustomHandle::WriteAt(Int64 offset, const void* bytes, Integer count) {
 Byte TDsCustomHandle::AppendRecord(const Byte* buffer, bool writeHeader) {
   if (GetReadOnly()) return dsErrTableReadOnly;
   if (!FFile || !FHeader) return dsErrInvalidHandle;
-  if (const Byte code = SyncRecordCount(); code != dsErrNone) return code;
+  if (const Byte code = SyncRecordCount(true); code != dsErrNone) return code;
   const Integer count = GetRecordCount();
   if (count == std::numeric_limits<Integer>::max()) return dsErrCannotWriteFile;
   const Integer size = GetRecordSize();
@@ -486,7 +488,7 @@ Byte TDsCustomHandle::DeleteRecord(bool writeHeader) {
     FPendingPrefix = true;
     return dsErrNone;
   }
-  if (const Byte sync = SyncRecordCount(); sync != dsErrNone) return sync;
+  if (const Byte sync = SyncRecordCount(true); sync != dsErrNone) return sync;
   return FHeader->WritePrefix();
 }
 
@@ -507,7 +509,7 @@ Byte TDsCustomHandle::InitRecord(Byte* buffer) const {
 Byte TDsCustomHandle::WriteHeader(bool endMark) {
   if (GetReadOnly()) return dsErrTableReadOnly;
   if (!FHeader) return dsErrInvalidHandle;
-  Byte code = SyncRecordCount();
+  Byte code = SyncRecordCount(true);
   if (code == dsErrNone) code = FHeader->WritePrefix();
   if (code != dsErrNone || !endMark) return code;
   return FHeader->WriteEndMark();
@@ -524,7 +526,7 @@ Byte TDsCustomHandle::EndBatch() {
   FPendingPrefix = FPendingEndMark = false;
   if (!prefix && !endMark) return dsErrNone;
   if (!FHeader) return dsErrInvalidHandle;
-  Byte code = SyncRecordCount();
+  Byte code = SyncRecordCount(true);
   if (code == dsErrNone && prefix) code = FHeader->WritePrefix();
   if (code == dsErrNone && endMark) code = FHeader->WriteEndMark();
   return code;

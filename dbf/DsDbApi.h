@@ -292,7 +292,10 @@ class TDsCustomHandle {
   // Before the count is used for a write: takes the file's count where it is larger than the
   // held one (records another handle on the file appended), so that an append goes after
   // them and no header write takes them back. Counts only grow: no operation removes records.
-  Byte SyncRecordCount();
+  // `uncounted`: also the whole records after the file's count that carry a deletion byte
+  // (another handle's appends inside a batch it has not ended), so that a write never lands on
+  // them; a refresh leaves them out.
+  Byte SyncRecordCount(bool uncounted);
 
   AnsiString FFileName;
   std::unique_ptr<orv::IDsFile> FFile;
@@ -407,7 +410,7 @@ class TDsCustomHeader {
   virtual Byte WriteEndMark() = 0;
   // The number of records the file holds now, as another handle on it may have appended
   // since the header was read: 0, or the code of a failed read. The held count stays as it is.
-  virtual Byte ReadRecordCount(Integer& count) {
+  virtual Byte ReadRecordCount(Integer& count, bool /*uncounted*/) {
     count = GetRecordCount();
     return dsErrNone;
   }

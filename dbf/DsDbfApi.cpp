@@ -1060,7 +1060,7 @@ Byte TDbfHeader::WriteEndMark() {
   return file->Write(&kEndOfFile, 1) == 1 ? dsErrNone : dsErrCannotWriteFile;
 }
 
-Byte TDbfHeader::ReadRecordCount(Integer& count) {
+Byte TDbfHeader::ReadRecordCount(Integer& count, bool uncounted) {
   count = GetRecordCount();
   orv::IDsFile* file = GetFile();
   if (!file) return dsErrInvalidHandle;
@@ -1073,9 +1073,12 @@ Byte TDbfHeader::ReadRecordCount(Integer& count) {
   const Int64 fileSize = file->GetSize();
   const Integer size = GetRecordSize();
   if (fileSize >= 0 && size > 0) {
-    const Int64 held = fileSize > GetHeaderSize() ? (fileSize - GetHeaderSize()) / size : 0;
+    Int64 held = fileSize > GetHeaderSize() ? (fileSize - GetHeaderSize()) / size : 0;
     // As when the header is read: the records that are there are the table.
     n = std::min(n, held);
+    // Without `uncounted`, the records past the count are none of the table's, as for a reader
+    // that opens the file now; those this handle counts stay counted.
+    if (!uncounted) held = std::min(held, std::max<Int64>(n, count));
     // The records this handle counts are there already (its own appends inside a batch among
     // them): only those after them need a look.
     n = std::max(n, std::min<Int64>(count, held));

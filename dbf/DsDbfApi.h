@@ -350,9 +350,9 @@ class TDbfHeader : public TDsCustomHeader {
   Byte WritePrefix() override;
   // The byte 0x1A after the last record.
   Byte WriteEndMark() override;
-  // The count in the file's prefix, and after it the whole records that carry a deletion byte
-  // (an append whose count is not in the prefix yet: a batch still open).
-  Byte ReadRecordCount(Integer& count) override;
+  // The count in the file's prefix, and with `uncounted` after it the whole records that carry a
+  // deletion byte (an append whose count is not in the prefix yet: a batch still open).
+  Byte ReadRecordCount(Integer& count, bool uncounted) override;
 
   TDbfLevel GetLevel() const { return FLevel; }
   // 32, or 68 for dBASE VII.

@@ -629,6 +629,28 @@ TEST_F(DsDbfTableFiles, AnAppendBesideAnotherObjectsOpenBatchGoesAfterItsRecords
   EXPECT_EQ(IdsForward(other), (Ids{1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18}));
 }
 
+// Whole records after the header's count, with no end mark between (a writer stopped before it
+// counted them, or another handle's batch still open), are not the table's for a reader: a
+// refresh shows what the header counts, as every other reader of the file does.
+TEST_F(DsDbfTableFiles, ARefreshShowsTheRecordsTheHeaderCounts) {
+  std::vector<Byte> bytes = dbftest::TownTableBytes();
+  ASSERT_EQ(bytes.back(), 0x1A);
+  bytes.pop_back();
+  const Integer held = Integer(bytes[4]);
+  bytes[4] = Byte(held - 2);
+  WriteBytes(Path("ORVANE.DBF"), bytes);
+  TDataModule dm;
+  dm.DsDatabase->SetDatabaseName(Dir);
+  dm.tblOrvane->SetReadOnly(true);
+  dm.tblOrvane->Open();
+  ASSERT_EQ(dm.tblOrvane->GetRecordCount(), held - 2);
+  const Ids counted = IdsForward(dm.tblOrvane);
+  dm.tblOrvane->Refresh();
+  EXPECT_EQ(dm.tblOrvane->GetRecordCount(), held - 2);
+  EXPECT_EQ(IdsForward(dm.tblOrvane), counted);
+  EXPECT_EQ(IdsBackward(dm.tblOrvane), counted);
+}
+
 TEST_F(DsDbfTableFiles, ReadOnlyTablesRefuseChanges) {
   WriteBytes(Path("ORVANE.DBF"), dbftest::TownTableBytes());
   TDataModule dm;
