@@ -1073,17 +1073,15 @@ Byte TDbfHeader::ReadRecordCount(Integer& count, bool uncounted) {
   const Int64 fileSize = file->GetSize();
   const Integer size = GetRecordSize();
   if (fileSize >= 0 && size > 0) {
-    Int64 held = fileSize > GetHeaderSize() ? (fileSize - GetHeaderSize()) / size : 0;
+    const Int64 held = fileSize > GetHeaderSize() ? (fileSize - GetHeaderSize()) / size : 0;
     // As when the header is read: the records that are there are the table.
     n = std::min(n, held);
-    // Without `uncounted`, the records past the count are none of the table's, as for a reader
-    // that opens the file now; those this handle counts stay counted.
-    if (!uncounted) held = std::min(held, std::max<Int64>(n, count));
     // The records this handle counts are there already (its own appends inside a batch among
-    // them): only those after them need a look.
+    // them): only those after them need a look, and only with `uncounted` (else they are none of
+    // the table's, as for a reader that opens the file now). The end mark after the last
+    // record, or any other byte, ends the records.
     n = std::max(n, std::min<Int64>(count, held));
-    // The end mark after the last record, or any other byte, ends the records.
-    for (Byte first = 0; n < held; ++n) {
+    for (Byte first = 0; uncounted && n < held; ++n) {
       if (!file->Seek(Int64(GetHeaderSize()) + n * size)) return dsErrCannotSeekFile;
       if (file->Read(&first, 1) != 1) return dsErrCannotReadFile;
       if (first != ' ' && first != '*') break;

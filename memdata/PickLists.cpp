@@ -46,11 +46,7 @@ void AppendStoredText(TTextColumn& column, const TFieldStoredText& text, Integer
   const std::size_t at = column.Bytes.size();
   column.Bytes.resize(at + std::size_t(n));
   char* out = column.Bytes.data() + at;
-  if (text.Table) {
-    for (Integer k = 0; k < n; ++k) out[k] = char(text.Table[text.Bytes[k]]);
-  } else if (n > 0) {
-    std::memcpy(out, text.Bytes, std::size_t(n));
-  }
+  CopyFieldStoredText(reinterpret_cast<Byte*>(out), text, n);
   column.Bytes.resize(at + strnlen(out, std::size_t(n)));
   if (column.Bytes.size() > UINT32_MAX) throw std::bad_alloc();
   column.Starts.push_back(std::uint32_t(column.Bytes.size()));

@@ -1136,11 +1136,7 @@ Integer TRxMemoryData::StoreCopies(TDataSet* source, const orv::RecordFieldCopie
               assigned = read.StoredText(read.Source, batch[r], text);
               if (assigned) {
                 const Integer n = std::clamp<Integer>(text.Length, 0, orv::kNativeValueLimit - 1);
-                if (text.Table) {
-                  for (Integer k = 0; k < n; ++k) value[k] = text.Table[text.Bytes[k]];
-                } else {
-                  std::memcpy(value, text.Bytes, std::size_t(n));
-                }
+                CopyFieldStoredText(value, text, n);
                 value[n] = 0;
                 if (n + 1 < target.DataSize) std::memset(value + n + 1, 0, std::size_t(target.DataSize - n - 1));
               }

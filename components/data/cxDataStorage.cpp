@@ -145,6 +145,12 @@ TPairTable MakePairTable(const Byte* table) {
   return pairs;
 }
 
+// Eight stored bytes (a word as read from memory) translated by `pairs`.
+inline std::uint64_t TranslateByPairs(std::uint64_t word, const std::uint16_t* pairs) {
+  return std::uint64_t(pairs[word & 0xFFFF]) | std::uint64_t(pairs[(word >> 16) & 0xFFFF]) << 16 |
+         std::uint64_t(pairs[(word >> 32) & 0xFFFF]) << 32 | std::uint64_t(pairs[word >> 48]) << 48;
+}
+
 // StoreInlineText for a text whose bytes may be read as one word, under a table that keeps
 // ASCII (only the bytes past ASCII are looked up) or whose pairs are given (every byte is
 // translated, whatever the table does with ASCII).
@@ -152,9 +158,7 @@ void StoreInlineWord(void* slot, const TcxValueDefReader::TStoredText& text, con
   const std::size_t n = std::size_t(text.Length);
   std::uint64_t word;
   std::memcpy(&word, text.Bytes, sizeof word);
-  if (pairs)
-    word = std::uint64_t(pairs[word & 0xFFFF]) | std::uint64_t(pairs[(word >> 16) & 0xFFFF]) << 16 |
-           std::uint64_t(pairs[(word >> 32) & 0xFFFF]) << 32 | std::uint64_t(pairs[word >> 48]) << 48;
+  if (pairs) word = TranslateByPairs(word, pairs);
   // The text's bytes only (n <= 7).
   word &= (std::uint64_t(1) << (8 * n)) - 1;
   if (std::uint64_t high = word & 0x8080808080808080ull; high && text.Table && !pairs) {
@@ -1003,10 +1007,8 @@ struct TcxDataStorage::TLoad {
       // A word at a time, the last word overlapping the one before.
       for (std::size_t i = 0; i + 8 < n; i += 8) TranslateWord(to + i, text.Bytes + i);
       TranslateWord(to + n - 8, text.Bytes + n - 8);
-    } else if (text.Table) {
-      for (std::size_t i = 0; i < n; ++i) to[i] = text.Table[text.Bytes[i]];
-    } else if (n) {
-      std::memcpy(to, text.Bytes, n);
+    } else {
+      CopyFieldStoredText(to, text, Integer(n));
     }
     if (entry) *entry = {h, cell};
     return cell;
@@ -1016,9 +1018,7 @@ struct TcxDataStorage::TLoad {
   std::uint64_t TranslatedWord(const Byte* from) const {
     std::uint64_t word;
     std::memcpy(&word, from, sizeof word);
-    const std::uint16_t* pairs = Pairs.get();
-    return std::uint64_t(pairs[word & 0xFFFF]) | std::uint64_t(pairs[(word >> 16) & 0xFFFF]) << 16 |
-           std::uint64_t(pairs[(word >> 32) & 0xFFFF]) << 32 | std::uint64_t(pairs[word >> 48]) << 48;
+    return TranslateByPairs(word, Pairs.get());
   }
   void TranslateWord(Byte* to, const Byte* from) const {
     const std::uint64_t word = TranslatedWord(from);

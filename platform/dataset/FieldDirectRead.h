@@ -4,6 +4,7 @@
 // A caller that reads the same fields of every record (a data controller filling its storage)
 // resolves the reader once and calls it per record.
 
+#include <cstring>
 #include <memory>
 
 #include "platform/dataset/DataSet.h"
@@ -17,6 +18,15 @@ struct TFieldStoredText {
   // How many bytes from Bytes on may be read (at least Length; 0: only Length).
   Integer Readable = 0;
 };
+
+// The first `n` characters of `text` (n <= Length) into `to`, translated where it has a table.
+inline void CopyFieldStoredText(Byte* to, const TFieldStoredText& text, Integer n) {
+  if (text.Table) {
+    for (Integer i = 0; i < n; ++i) to[i] = text.Table[text.Bytes[i]];
+  } else if (n > 0) {
+    std::memcpy(to, text.Bytes, std::size_t(n));
+  }
+}
 
 struct TFieldDirectRead {
   // The field's text in `record`, as the dataset's GetFieldText gives it (no trimming that the
