@@ -1067,10 +1067,55 @@ void TcxCustomDataController::DataChanged(TcxDataChange kind, Integer itemIndex,
       FInfo->Refresh();
       break;
     default:
-      FInfo->Refresh();
+      if (CanKeepRowsOnValueChange(itemIndex, recordIndex))
+        FInfo->RefreshValues();
+      else
+        FInfo->Refresh();
       break;
   }
   CheckChanges();
+}
+
+Boolean TcxCustomDataController::CanKeepRowsOnValueChange(Integer itemIndex, Integer recordIndex) {
+  // Only a stored record of an unbound controller whose rows are up to date: anything the row
+  // model still has to do takes the whole rebuild with it.
+  if (recordIndex < 0 || recordIndex >= GetRecordCount() || itemIndex >= GetItemCount()) return false;
+  if (FInfo->LockCount() != 0 || FInfo->IsInUpdate() || FInfo->GetChanges() != 0) return false;
+  if (!IsUnboundMode() || IsGridMode() || IsLoading() || IsDataStructureChanging() || FStructureChanged) return false;
+  if (FGroupingChanged || FSortingChanged || FFilterChanged || FSortingBySummaryChanged || FJustLoaded) return false;
+  // Master and detail rows hang on each other's values.
+  if (IsDetailMode() || (FRelations && FRelations->Count() > 0)) return false;
+  // A filter may read any value: through its handler, or through display texts the owner makes.
+  if (HasFilterRecordHandler() || HasIncrementalFilter() || (FFilter && FFilter->IsFiltering()) ||
+      FFocusCheckAfterFilterRequested)
+    return false;
+  TcxCustomDataField* field = itemIndex >= 0 ? GetItemField(itemIndex) : nullptr;
+  if (FSearching && (!field || FSearchField == field)) return false;
+  // The order and the groups compare the stored values of their own fields (ties by the record
+  // index), so a value of another field moves nothing. A comparison handler, a converted value
+  // or a display text may read any value; groups sorted by their summaries follow the values.
+  TcxSortingFieldList* lists[] = {FInfo->GetSortingFieldList(), FInfo->GetGroupingFieldList()};
+  Boolean ordered = false;
+  for (TcxSortingFieldList* list : lists)
+    for (Integer i = 0; i < list->Count(); ++i) {
+      TcxCustomDataField* sorted = list->GetItem(i).Field;
+      if (!field || sorted == field || sorted->GetNeedConversion() || IsSortByDisplayText(sorted)) return false;
+      ordered = true;
+    }
+  if (ordered) {
+    if (FOnCompare || FInfo->IsSortingBySummary()) return false;
+    // A record being edited keeps its place among its neighbours.
+    if (GetProvider()->GetEditingRecordIndex1() != cxNullEditingRecordIndex ||
+        GetProvider()->GetEditingRecordIndex2() != cxNullEditingRecordIndex)
+      return false;
+  }
+  return true;
+}
+
+Boolean TcxCustomDataController::IsValueChangeInPlace(Integer& recordIndex, Integer& itemIndex) const {
+  recordIndex = FDeliveringInPlace ? FDataChangeRecordIndex : -1;
+  itemIndex = FDeliveringInPlace && FDataChangeKind == dcField ? FDataChangeItemIndex : -1;
+  return FDeliveringInPlace;
 }
 
 void TcxCustomDataController::LockUpdate() { FInfo->BeginUpdate(); }
@@ -1081,6 +1126,8 @@ void TcxCustomDataController::UnlockUpdate() {
 }
 
 void TcxCustomDataController::Change(Word changes) {
+  // A data change joining another one still pending is no longer one record's change in place.
+  if (changes & dccData) FDataChangeInPlace = FNextDataChangeInPlace && !(FChanges & dccData);
   FChanges |= changes;
   CheckChanges();
 }
@@ -1099,6 +1146,8 @@ void TcxCustomDataController::CheckChanges() {
 void TcxCustomDataController::ApplyChanges() {
   const Word changes = FChanges;
   FChanges = 0;
+  const Boolean inPlace = FDataChangeInPlace;
+  FDataChangeInPlace = false;
   if (changes == 0) return;
   if (changes & dccData) {
     if (FDataChangeKind == dcField && FDataChangeItemIndex == -1) FDataChangeKind = dcRecord;
@@ -1106,7 +1155,13 @@ void TcxCustomDataController::ApplyChanges() {
         !(FNewItemRecordIndex == -1))
       FDataChangeKind = dcTotal;
     try {
-      NotifyControl(new TcxDataChangedInfo(FDataChangeKind, FDataChangeItemIndex, FDataChangeRecordIndex));
+      {
+        const Boolean saved = FDeliveringInPlace;
+        FDeliveringInPlace =
+            inPlace && (FDataChangeKind == dcField || FDataChangeKind == dcRecord) && FDataChangeRecordIndex >= 0;
+        ScopeExit restore{[this, saved] { FDeliveringInPlace = saved; }};
+        NotifyControl(new TcxDataChangedInfo(FDataChangeKind, FDataChangeItemIndex, FDataChangeRecordIndex));
+      }
       DoDataChanged();
     } catch (...) {
       ResetDataChangeInfo();

@@ -869,6 +869,9 @@ class TcxCustomDataControllerInfo : public TObject {
   Integer LockCount() const { return FLockCount; }
   Boolean IsInUpdate() const { return FInUpdate; }
   void Refresh();
+  // Values of records changed where no order, filter or grouping reads them: the rows stay as
+  // they are (the summaries are calculated again as after Refresh).
+  void RefreshValues();
   void CheckFocusedRow();
   void SummaryChanged(Boolean redo);
   void LayoutChanged();
@@ -971,6 +974,7 @@ class TcxCustomDataControllerInfo : public TObject {
   static constexpr Word ricSelection = 128;
   static constexpr Word ricSummary = 256;
   static constexpr Word ricRecheckFocus = 512;
+  static constexpr Word ricRecordValues = 1024;
 
  private:
   friend class TcxCustomDataController;
@@ -2007,6 +2011,10 @@ class TcxCustomDataController : public TInterfacedPersistent {
   // Sets the in-notify flag, hands the notice to UpdateControl and frees it in every case.
   void NotifyControl(TcxUpdateControlInfo* info);
   Boolean IsInNotify() const { return FInNotify; }
+  // While a data change is delivered whose values changed where they stood (one record's, no
+  // row moved, came or went, no summary shown changed): True, with that record and item (-1:
+  // several items). False at any other time.
+  Boolean IsValueChangeInPlace(Integer& recordIndex, Integer& itemIndex) const;
   void AddDataChangedListener(TObject* sender, const TNotifyEvent& method);
   void RemoveDataChangedListener(TObject* sender, const TNotifyEvent& method);
   // The editors' names for the listener operations.
@@ -2413,6 +2421,9 @@ class TcxCustomDataController : public TInterfacedPersistent {
   void ApplyChanges();
   void ResetDataChangeInfo();
   Boolean IsSingleRecordPending() const;
+  // Whether a change of the item's values (-1: any item's) in the record can leave every row
+  // where it is: nothing that orders, filters, groups or searches the rows reads them.
+  Boolean CanKeepRowsOnValueChange(Integer itemIndex, Integer recordIndex);
   // After a rebuild that moved rows: a previous selection of one row is read again, so that a
   // row that only moved is not reported as a selection change.
   void RereadPrevSelection();
@@ -2461,6 +2472,11 @@ class TcxCustomDataController : public TInterfacedPersistent {
   Integer FDataChangeItemIndex = -1;
   Integer FDataChangeRecordIndex = -1;
   Boolean FDataChangePending = false;
+  // The pending data change only changed values in place (see IsValueChangeInPlace); the next
+  // one reported is (set by the row model around its report); one is being delivered.
+  Boolean FDataChangeInPlace = false;
+  Boolean FNextDataChangeInPlace = false;
+  Boolean FDeliveringInPlace = false;
   Integer FPrevSelectedCount = 0;
   Integer FPrevSelectedRowIndex = -1;
   Boolean FStructureChanged = false;

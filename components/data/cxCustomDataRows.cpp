@@ -660,6 +660,13 @@ void TcxCustomDataControllerInfo::Refresh() {
   CheckUpdate();
 }
 
+void TcxCustomDataControllerInfo::RefreshValues() {
+  Word changes = ricRecordValues;
+  if (!FDataController->IsDataStructureChanging()) changes |= ricSummary;
+  AddChanges(changes);
+  CheckUpdate();
+}
+
 void TcxCustomDataControllerInfo::CheckFocusedRow() {
   AddChanges(ricCheckFocusedRow);
   FFocusingInfo->SetToCurrentRecord();
@@ -1519,7 +1526,7 @@ void TcxCustomDataControllerInfo::ReportChanges() {
   TcxCustomDataController* controller = FDataController;
   Word bits = 0;
   if (changes & (ricSorting | ricLayout)) bits |= TcxCustomDataController::dccLayout;
-  if (changes & (ricRecordList | ricGrouping | ricExpanding)) bits |= TcxCustomDataController::dccData;
+  if (changes & (ricRecordList | ricGrouping | ricExpanding | ricRecordValues)) bits |= TcxCustomDataController::dccData;
   if (changes & (ricFocusedRow | ricCheckFocusedRow | ricRecheckFocus)) bits |= TcxCustomDataController::dccFocus;
   if (changes & ricSelection) bits |= TcxCustomDataController::dccSelection;
   if (changes & ricSummary) bits |= TcxCustomDataController::dccSummary;
@@ -1530,6 +1537,16 @@ void TcxCustomDataControllerInfo::ReportChanges() {
   controller->FFilterChanged = false;
   controller->FSortingBySummaryChanged = false;
   controller->FJustLoaded = false;
+  // Values changed in place, and nothing else that a view shows beside the records' own cells.
+  TcxDataSummary* summary = controller->FindSummary();
+  const Boolean summariesShown =
+      (changes & ricSummary) && summary &&
+      (summary->GetFooterSummaryItems()->Count() > 0 || summary->GetDefaultGroupSummaryItems()->Count() > 0 ||
+       summary->GetSummaryGroups()->GetCount() > 0);
+  controller->FNextDataChangeInPlace =
+      (changes & ricRecordValues) && !(changes & (ricRecordList | ricGrouping | ricSorting | ricExpanding | ricLayout)) &&
+      !summariesShown;
+  ScopeExit reset{[controller] { controller->FNextDataChangeInPlace = false; }};
   controller->Change(bits);
 }
 

@@ -845,11 +845,28 @@ void RefreshOpenEditorValue(TcxCustomGridTableView* view) {
 void TcxCustomGridTableView::DataChanged() {
   GetTableController()->SetDragHighlightedRecord(nullptr);
   for (TcxCustomGridTableItem* item : FItems) item->DataChanged();
-  AddChange(new TcxGridDataChange(this));
+  // Values of one record that changed where the record stands repaint its shown cells; the rows
+  // are made again only where their heights follow the values.
+  Integer recordIndex, itemIndex;
+  // The whole record repaints: the texts and looks of its other cells may follow the value.
+  if (GetDataController()->IsValueChangeInPlace(recordIndex, itemIndex) && ValueChangesKeepLayout()) {
+    const Integer row = GetDataController()->GetRowIndexByRecordIndex(recordIndex, false);
+    if (TcxCustomGridRecord* record = row >= 0 ? GetTableViewData()->ExistingRecordAt(row) : nullptr)
+      record->Invalidate();
+  } else {
+    AddChange(new TcxGridDataChange(this));
+  }
   RefreshOpenEditorValue(this);
   SynchronizeClones(true);
 }
 
+
+Boolean TcxCustomGridTableView::ValueChangesKeepLayout() {
+  if (RecordHeightsVary() || GetTableOptionsView()->GetCellAutoHeight() || HasGetCellHeight()) return false;
+  TcxCustomGridTableViewInfo* viewInfo = GetTableViewInfo();
+  TcxCustomGridRecordsViewInfo* records = viewInfo ? viewInfo->GetRecordsViewInfo() : nullptr;
+  return !(records && records->RecordHeightsVary());
+}
 
 void TcxCustomGridTableView::RecordsViewDataChanged() {
   const Integer rowCount = GetDataController()->GetRowCount();

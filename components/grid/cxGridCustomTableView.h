@@ -2004,6 +2004,9 @@ class TcxCustomGridTableView : public TcxCustomGridView, public IcxNavigator, pu
   virtual Boolean CanOffset(Integer recordCountDelta, Integer dx, Integer dy) { return true; }
   virtual Boolean RecordHeightsVary() { return false; }
   virtual Boolean RecordHeightsVaryWithFocus() { return false; }
+  // Whether new values of a record change how nothing but its own cells look: no record's
+  // height and no cell shared with other records follow them.
+  virtual Boolean ValueChangesKeepLayout();
   virtual void AddItem(TcxCustomGridTableItem* item);
   virtual void RemoveItem(TcxCustomGridTableItem* item);
   virtual void ChangeItemIndex(TcxCustomGridTableItem* item, Integer index);

@@ -2022,6 +2022,8 @@ Boolean TcxGridTableView::RecordHeightsVary() {
   return inherited::RecordHeightsVary() || (FPreview->GetActive() && FPreview->GetAutoHeight());
 }
 
+Boolean TcxGridTableView::ValueChangesKeepLayout() { return inherited::ValueChangesKeepLayout() && !IsCellMergingActive(); }
+
 void TcxGridTableView::ItemVisibilityChanged(TcxCustomGridTableItem* item, Boolean value) {
   inherited::ItemVisibilityChanged(item, value);
 }

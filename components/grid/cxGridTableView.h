@@ -1223,6 +1223,7 @@ class TcxGridTableView : public TcxCustomGridTableView {
   Boolean RecordHeightsFixed() override;
   Boolean CanOffset(Integer recordCountDelta, Integer dx, Integer dy) override;
   Boolean RecordHeightsVary() override;
+  Boolean ValueChangesKeepLayout() override;
   void ItemVisibilityChanged(TcxCustomGridTableItem* item, Boolean value) override;
   void RemoveItem(TcxCustomGridTableItem* item) override;
 

@@ -112,7 +112,11 @@ TEST_F(TableViewTest, RecordsOfAThousandRowsAreMadeOnlyWhenAskedFor) {
   View->GetTableOptionsSelection()->SetMultiSelect(true);
   Data()->RecordAt(7)->SetSelected(true);
   EXPECT_TRUE(DC()->IsRowSelected(7));
-  DC()->SetValue(3, 1, Variant("X"));  // a data change makes new record objects
+  // A change of two records' values makes new record objects.
+  DC()->BeginUpdate();
+  DC()->SetValue(3, 1, Variant("X"));
+  DC()->SetValue(4, 1, Variant("Y"));
+  DC()->EndUpdate();
   EXPECT_EQ(Data()->CreatedRecordCount(), 0);
   EXPECT_TRUE(Data()->RecordAt(7)->GetSelected());
   EXPECT_TRUE(Data()->RecordAt(500)->GetFocused());
@@ -164,6 +168,10 @@ TEST_F(TableViewTest, ABurstOfDataNoticesInsideTheGridLockLaysOutOnce) {
     layoutViews.push_back(view);
   };
   Grid->SetOnLayoutChanged(TcxGridLayoutChangedEvent::Callable(onLayout));
+  // Sorted by the towns: a new town may move its record.
+  Town->SetSortOrder(soAscending);
+  Run();
+  layouts = 0;
   Data()->RecordAt(3);
   Grid->BeginUpdate();
   for (Integer i = 0; i < 10; ++i) {

@@ -1,0 +1,257 @@
+// Values changed in a shown table view, set by a program under the grid's update lock or typed
+// into the in-place editor: whether sorted, filtered or grouped by the changed column or another,
+// with footer and group summaries or merged cells, the view shows what a fresh layout of the
+// rebuilt rows shows, the focus and the selection stay where that leaves them, and the data
+// controller tells of every change as it would one by one.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "components/editors/cxTextEdit.h"
+#include "components/grid/cxGridTableViewController.h"
+#include "components/grid/tests/GridTableViewFixture.h"
+
+namespace grid_table_view_test {
+namespace {
+
+Integer CountPixelsThatDiffer(const orv::TSurface& a, const orv::TSurface& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return -1;
+  Integer n = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) n += (a.Pixel(x, y) & 0xFFFFFF) != (b.Pixel(x, y) & 0xFFFFFF);
+  return n;
+}
+
+// What the data controller tells its listeners, in order: "r<record>:<item>" for a record's
+// change, "d" for the data's.
+struct TValueNoticeLog {
+  std::vector<std::string> Notices;
+  void RecordChanged(TcxCustomDataController*, Integer recordIndex, Integer itemIndex) {
+    Notices.push_back("r" + std::to_string(recordIndex) + ":" + std::to_string(itemIndex));
+  }
+  void DataChanged(TObject*) { Notices.push_back("d"); }
+};
+
+class GridValueChangesTest : public GridTableViewTest {
+ protected:
+  void SetUp() override {
+    GridTableViewTest::SetUp();
+    ConfigureAsApplication();
+    View->GetOptionsData()->SetEditing(true);
+    View->GetOptionsSelection()->SetCellSelect(true);
+    Grid->SetBounds(0, 0, 660, 360);
+    FillTowns(20);
+    DC()->SetOnRecordChanged(TcxDataRecordChangedEvent(&Log, &TValueNoticeLog::RecordChanged));
+    DC()->SetOnDataChanged(TNotifyEvent(&Log, &TValueNoticeLog::DataChanged));
+  }
+
+  TcxCustomDataController* DC() const { return View->GetDataController(); }
+  TcxGridTableController* Ctrl() const { return static_cast<TcxGridTableController*>(View->GetController()); }
+  TcxGridColumn* Country() const { return View->GetColumn(0); }
+  TcxGridColumn* City() const { return View->GetColumn(1); }
+  orv::TSurface Capture() { return orv::headless::CaptureWindow(View->GetSite()->GetHandle()); }
+  void Press(Word key) {
+    orv::headless::PressKey(key);
+    Run();
+  }
+
+  // The records of the rows, the focused record and the selected ones, as the controller has them.
+  std::vector<Integer> RowRecords() {
+    std::vector<Integer> records;
+    for (Integer row = 0; row < DC()->GetRowCount(); ++row) records.push_back(DC()->GetRowInfo(row).RecordIndex);
+    return records;
+  }
+  std::vector<Integer> SelectedRecords() {
+    std::vector<Integer> records;
+    for (Integer i = 0; i < DC()->GetSelectedCount(); ++i)
+      records.push_back(DC()->GetRowInfo(DC()->GetSelectedRowIndex(i)).RecordIndex);
+    return records;
+  }
+
+  // What the view shows now against what it shows once its rows are rebuilt from the data and
+  // laid out afresh.
+  void ExpectAsAFreshLayoutShowsIt() {
+    const orv::TSurface shown = Capture();
+    const std::vector<Integer> rows = RowRecords(), selected = SelectedRecords();
+    const Integer focused = DC()->GetFocusedRecordIndex();
+    DC()->Refresh();
+    View->SizeChanged(false, false);
+    View->GetSite()->Invalidate();
+    Run();
+    EXPECT_EQ(CountPixelsThatDiffer(shown, Capture()), 0);
+    EXPECT_EQ(rows, RowRecords());
+    EXPECT_EQ(selected, SelectedRecords());
+    EXPECT_EQ(focused, DC()->GetFocusedRecordIndex());
+  }
+
+  TValueNoticeLog Log;
+};
+
+// How the view stands when the values change.
+enum TValueChangeSetting {
+  vcsPlain,
+  vcsSortedByTheColumn,
+  vcsSortedByAnother,
+  vcsFilteredOnTheColumn,
+  vcsGroupedByTheColumn,
+  vcsGroupedByAnother,
+  vcsFooterSummary,
+  vcsGroupSummary,
+  vcsMergedCells,
+};
+
+struct TValueChangeCase {
+  const char* Name;
+  TValueChangeSetting Setting;
+};
+
+class GridValueChangesUnderLockTest : public GridValueChangesTest,
+                                      public ::testing::WithParamInterface<TValueChangeCase> {
+ protected:
+  // The changed column is the city's; the towns' records from 2 on each take a new city.
+  void Arrange(TValueChangeSetting setting) {
+    switch (setting) {
+      case vcsPlain:
+        break;
+      case vcsSortedByTheColumn:
+        City()->SetSortOrder(soAscending);
+        break;
+      case vcsSortedByAnother:
+        Country()->SetSortOrder(soDescending);
+        break;
+      case vcsFilteredOnTheColumn:
+        DC()->GetFilter()->AddItem(nullptr, City(), focLike, Variant("%а%"_a), "%а%"_a);
+        DC()->GetFilter()->SetActive(true);
+        break;
+      case vcsGroupedByTheColumn:
+        City()->SetGroupIndex(0);
+        DC()->GetGroups()->FullExpand();
+        break;
+      case vcsGroupedByAnother:
+        Country()->SetGroupIndex(0);
+        DC()->GetGroups()->FullExpand();
+        break;
+      case vcsFooterSummary: {
+        View->GetOptionsView()->SetFooter(true);
+        auto* count = static_cast<TcxGridTableSummaryItem*>(DC()->GetSummary()->GetFooterSummaryItems()->Add());
+        count->SetColumn(City());
+        count->SetKind(skCount);
+        DC()->GetSummary()->SetOptions(TcxSummaryOptions{soNullIgnore});
+        break;
+      }
+      case vcsGroupSummary: {
+        Country()->SetGroupIndex(0);
+        auto* count = static_cast<TcxGridTableSummaryItem*>(DC()->GetSummary()->GetDefaultGroupSummaryItems()->Add());
+        count->SetColumn(City());
+        count->SetKind(skCount);
+        count->SetPosition(spGroup);
+        DC()->GetSummary()->SetOptions(TcxSummaryOptions{soNullIgnore});
+        DC()->GetGroups()->FullExpand();
+        break;
+      }
+      case vcsMergedCells:
+        City()->GetOptions()->SetCellMerging(true);
+        break;
+    }
+  }
+};
+
+// Each change is told on its own (its record's, then the data's) as without the lock; the view
+// then shows what a fresh layout of the rebuilt rows shows, with the focus on its record.
+TEST_P(GridValueChangesUnderLockTest, ValuesSetUnderTheGridsLockShowAsAFreshLayoutShowsThem) {
+  Arrange(GetParam().Setting);
+  View->GetTableOptionsSelection()->SetMultiSelect(true);
+  Layout();
+  // The record of Москва focused and selected, with that of Мадрид (both pass the filter).
+  Ctrl()->SetFocusedRecordIndex(DC()->GetRowIndexByRecordIndex(0, true));
+  DC()->ChangeRowSelection(DC()->GetRowIndexByRecordIndex(0, true), true);
+  DC()->ChangeRowSelection(DC()->GetRowIndexByRecordIndex(15, true), true);
+  Run();
+  const Integer focusedRecord = DC()->GetFocusedRecordIndex();
+  ASSERT_EQ(focusedRecord, 0);
+  // Москва's country changes first, under a lock of its own; then every new city sorts first,
+  // passes the filter and merges with its neighbour.
+  static const orv::AnsiLiteral cities[] = {"Абакан"_a, "Абакан"_a, "Азов"_a, "Азов"_a};
+  Log.Notices.clear();
+  std::vector<std::string> expected;
+  Grid->BeginUpdate();
+  DC()->SetValue(0, Country()->GetIndex(), Variant("Россия "_a));
+  expected.insert(expected.end(), {"r0:0", "d"});
+  Grid->EndUpdate();
+  Run();
+  Grid->BeginUpdate();
+  for (Integer r = 2; r < 12; ++r) {
+    DC()->SetValue(r, City()->GetIndex(), Variant(AnsiString(cities[r % 4])));
+    expected.insert(expected.end(), {"r" + std::to_string(r) + ":1", "d"});
+  }
+  // And one city is cleared (Каир, in a group shown): the towns counted are one fewer.
+  DC()->SetValue(18, City()->GetIndex(), Null());
+  expected.insert(expected.end(), {"r18:1", "d"});
+  Grid->EndUpdate();
+  Run();
+  EXPECT_EQ(Log.Notices, expected);
+  EXPECT_EQ(VarToStr(DC()->GetValue(5, City()->GetIndex())), "Абакан"_a);
+  EXPECT_EQ(DC()->GetFocusedRecordIndex(), focusedRecord);
+  ExpectAsAFreshLayoutShowsIt();
+}
+
+const TValueChangeCase kValueChangeCases[] = {
+    {"plain", vcsPlain},
+    {"sorted_by_the_changed_column", vcsSortedByTheColumn},
+    {"sorted_by_another_column", vcsSortedByAnother},
+    {"filtered_on_the_changed_column", vcsFilteredOnTheColumn},
+    {"grouped_by_the_changed_column", vcsGroupedByTheColumn},
+    {"grouped_by_another_column", vcsGroupedByAnother},
+    {"a_footer_summary_of_the_changed_column", vcsFooterSummary},
+    {"a_group_summary_of_the_changed_column", vcsGroupSummary},
+    {"merged_cells_of_the_changed_column", vcsMergedCells},
+};
+
+INSTANTIATE_TEST_SUITE_P(Settings, GridValueChangesUnderLockTest, ::testing::ValuesIn(kValueChangeCases),
+                         [](const ::testing::TestParamInfo<TValueChangeCase>& info) { return info.param.Name; });
+
+// A city typed into the in-place editor and taken with Enter, then posted by leaving the record:
+// sorted by the cities the record moves to its place once posted, unsorted or sorted by another
+// column it stays; either way the view shows what a fresh layout shows.
+TEST_F(GridValueChangesTest, ACityTypedIntoTheEditorShowsAsAFreshLayoutShowsIt) {
+  struct TCase {
+    const char* Name;
+    TValueChangeSetting Setting;
+    Integer RowAfter;  // the row of the typed record after the post
+  };
+  const TCase cases[] = {
+      {"unsorted", vcsPlain, 1},
+      {"sorted by the city", vcsSortedByTheColumn, 19},
+      {"sorted by the country", vcsSortedByAnother, -1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    City()->SetSortOrder(c.Setting == vcsSortedByTheColumn ? soAscending : soNone);
+    Country()->SetSortOrder(c.Setting == vcsSortedByAnother ? soAscending : soNone);
+    Layout();
+    View->GetSite()->SetFocus();
+    Run();
+    // The record of Санкт-Петербург.
+    const Integer row = DC()->GetRowIndexByRecordIndex(1, true);
+    Ctrl()->SetFocusedRecordIndex(row);
+    Ctrl()->SetFocusedItem(City());
+    Press(VK_F2);
+    ASSERT_TRUE(Ctrl()->GetEditingController()->IsEditing());
+    orv::headless::TypeUtf8("Ярославль");
+    Run();
+    Press(VK_RETURN);
+    EXPECT_EQ(VarToStr(DC()->GetValue(1, City()->GetIndex())), "Ярославль"_a);
+    EXPECT_EQ(DC()->GetFocusedRecordIndex(), 1);
+    ExpectAsAFreshLayoutShowsIt();
+    // Leaving the record posts it.
+    Press(VK_DOWN);
+    EXPECT_EQ(DC()->GetRowIndexByRecordIndex(1, false), c.RowAfter == -1 ? row : c.RowAfter);
+    ExpectAsAFreshLayoutShowsIt();
+    DC()->SetValue(1, City()->GetIndex(), Variant("Санкт-Петербург"_a));
+  }
+}
+
+}  // namespace
+}  // namespace grid_table_view_test
