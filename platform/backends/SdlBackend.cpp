@@ -436,7 +436,11 @@ void TSdlBackend::WindowChanged(HWND window, unsigned what) {
     if (!d) return;
     BYTE alpha = GetWindowOpacity(window);
     if (alpha != 255) SDL_SetWindowOpacity(d->Window, alpha / 255.0f);
-    if (const TSurface* s = GetWindowSurface(window)) m.Blit(window, *d, *s);
+    // Pixels put on a window before it is mapped are dropped by most X servers, and the copy
+    // and the round trip it costs come before the window can be seen: there the window's pixels
+    // go on when the desktop exposes it (or when it is painted, after it is mapped).
+    if (!x11::DropsPixelsOfUnmappedWindows(d->Window))
+      if (const TSurface* s = GetWindowSurface(window)) m.Blit(window, *d, *s);
     SDL_ShowWindow(d->Window);
     return;
   }

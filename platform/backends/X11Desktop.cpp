@@ -129,6 +129,19 @@ bool HoldsInputFocus(SDL_Window* window) {
 #endif
 }
 
+bool DropsPixelsOfUnmappedWindows(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  Display* display = nullptr;
+  Window xwindow = 0;
+  if (!X11Window(window, display, xwindow)) return false;
+  for (int screen = 0; screen < ScreenCount(display); ++screen)
+    if (DoesBackingStore(ScreenOfDisplay(display, screen)) == Always) return false;
+  return true;
+#else
+  return false;
+#endif
+}
+
 void RaiseUnderPopups(SDL_Window* window, const std::vector<SDL_Window*>& popups) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   Display* display = nullptr;

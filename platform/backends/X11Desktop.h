@@ -23,6 +23,11 @@ bool HoldsInputFocus(SDL_Window* window);
 // it goes; `window` names the display.
 bool InputFocusIsNowhere(SDL_Window* window);
 
+// Whether pixels put on the window while the desktop has not mapped it are lost: on an X11
+// display whose screens keep no content of unmapped windows (no backing store "always"), where
+// the window is exposed once it is mapped and shows only what is put on it after that.
+bool DropsPixelsOfUnmappedWindows(SDL_Window* window);
+
 // Raises `window` as SDL does, but under `popups` (the shown menus, hints, drop-down lists),
 // which then go above every other window keeping their order among themselves. A window manager
 // keeps always-on-top windows above the window the user raised; without one, a raised window
