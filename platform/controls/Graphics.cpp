@@ -789,8 +789,10 @@ TCanvas* TBitmap::GetCanvas() {
   return FCanvas;
 }
 
-HBITMAP TBitmap::NewHandle(Integer width, Integer height, TPixelFormat format) {
-  if (width <= 0 || height <= 0) return nullptr;
+namespace {
+
+// A bitmap of the format whose pixels are not yet set.
+HBITMAP NewBlankHandle(Integer width, Integer height, TPixelFormat format) {
   HBITMAP h = nullptr;
   if (format == pf32bit) {
     TBitmapInfoBuffer b;
@@ -803,6 +805,44 @@ HBITMAP TBitmap::NewHandle(Integer width, Integer height, TPixelFormat format) {
     h = CreateBitmap(width, height, 1, UINT(bpp ? bpp : 32), nullptr);
   }
   if (!h) throw EOutOfMemory("Out of system resources");
+  return h;
+}
+
+// A copy of `source` (of `format`), pixel for pixel: what reading its pixels as a 32-bit DIB and
+// writing them into a new bitmap of the format gives (a monochrome copy takes each pixel's
+// nearer of black and white), without a DIB or device contexts between.
+HBITMAP CopyOfHandle(HBITMAP source, Integer width, Integer height, TPixelFormat format) {
+  HBITMAP h = NewBlankHandle(width, height, format);
+  const orv::TSurface* from = orv::GetBitmapSurface(source);
+  orv::TSurface* to = orv::GetBitmapSurface(h);
+  if (!from || !to || from->Width() != width || from->Height() != height || to->Width() != width ||
+      to->Height() != height) {
+    const std::vector<orv::TPixel> pixels = ReadPixels(source, width, height);
+    WritePixels(h, width, height, pixels.data());
+    return h;
+  }
+  const bool mono = format != pf32bit && PixelFormatBits(format) == 1;
+  for (Integer y = 0; y < height; ++y) {
+    const orv::TPixel* in = from->Row(y);
+    orv::TPixel* out = to->Row(y);
+    if (!mono) {
+      std::copy_n(in, width, out);
+      continue;
+    }
+    for (Integer x = 0; x < width; ++x) {
+      const orv::TPixel p = in[x];
+      const int sum = int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF);
+      out[x] = sum >= 384 ? 0x00FFFFFF : 0;
+    }
+  }
+  return h;
+}
+
+}  // namespace
+
+HBITMAP TBitmap::NewHandle(Integer width, Integer height, TPixelFormat format) {
+  if (width <= 0 || height <= 0) return nullptr;
+  HBITMAP h = NewBlankHandle(width, height, format);
   // A new picture is white, or the canvas brush when the bitmap has a canvas.
   TMemoryDC dc(h);
   RECT r{0, 0, width, height};
@@ -1035,11 +1075,8 @@ void TBitmap::Assign(TPersistent* source) {
     b->FlushScanLines();
     FlushScanLines();
     HBITMAP h = nullptr;
-    if (b->FHandle) {
-      h = NewHandle(b->FWidth, b->FHeight, b->FPixelFormat);
-      const std::vector<orv::TPixel> pixels = ReadPixels(b->FHandle, b->FWidth, b->FHeight);
-      WritePixels(h, b->FWidth, b->FHeight, pixels.data());
-    }
+    if (b->FHandle && b->FWidth > 0 && b->FHeight > 0)
+      h = CopyOfHandle(b->FHandle, b->FWidth, b->FHeight, b->FPixelFormat);
     ReplaceHandle(h, b->FWidth, b->FHeight, b->FPixelFormat);
     FTransparentColor = b->FTransparentColor;
     FTransparentMode = b->FTransparentMode;

@@ -170,6 +170,37 @@ TEST(BitmapTest, ScanLinesInEveryFormatWriteBack) {
   EXPECT_THROW(b->ScanLine(-1), EInvalidGraphicOperation);
 }
 
+TEST(BitmapTest, AnAssignedCopyHoldsTheSamePixelsInEveryFormat) {
+  for (TPixelFormat format : {pf1bit, pf4bit, pf8bit, pf16bit, pf24bit, pf32bit, pfDevice}) {
+    SCOPED_TRACE(int(format));
+    Owned<TBitmap> source = MakeBitmap(5, 3, format);
+    TCanvas* c = source->GetCanvas();
+    // No two rows or columns alike, so that a flipped or shifted copy shows.
+    c->SetPixels(0, 0, clRed);
+    c->SetPixels(4, 0, clBlack);
+    c->SetPixels(1, 1, TColor(0x808080));
+    c->SetPixels(3, 2, TColor(0x7F7F7F));
+    c->SetPixels(2, 2, clBlue);
+    Owned<TBitmap> copy(new TBitmap);
+    copy->Assign(source.get());
+    ASSERT_EQ(copy->GetWidth(), 5);
+    ASSERT_EQ(copy->GetHeight(), 3);
+    EXPECT_EQ(copy->GetPixelFormat(), format);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 5; ++x) EXPECT_EQ(Pixel(copy.get(), x, y), Pixel(source.get(), x, y)) << x << "," << y;
+    // The copy is a picture of its own.
+    c->SetPixels(0, 0, clWhite);
+    EXPECT_EQ(Pixel(copy.get(), 0, 0), format == pf1bit ? 0x000000u : 0x0000FFu);
+  }
+  // 32-bit pixels keep their alpha.
+  Owned<TBitmap> source = MakeBitmap(2, 2, pf32bit);
+  static_cast<orv::TPixel*>(source->ScanLine(1))[0] = 0x80112233;
+  Owned<TBitmap> copy(new TBitmap);
+  copy->Assign(source.get());
+  EXPECT_EQ(static_cast<orv::TPixel*>(copy->ScanLine(1))[0], 0x80112233u);
+  EXPECT_EQ(static_cast<orv::TPixel*>(copy->ScanLine(0))[0], static_cast<orv::TPixel*>(source->ScanLine(0))[0]);
+}
+
 TEST(BitmapTest, PixelFormatConversionKeepsColours) {
   Owned<TBitmap> b = MakeBitmap(2, 1, pf32bit);
   b->GetCanvas()->SetPixels(0, 0, clRed);
