@@ -2870,34 +2870,57 @@ TColor RadioButtonPatternColor(Integer index, TcxLookAndFeelKind kind, TcxButton
 void TcxRadioButtonImageList::Prepare() {
   if (FImageList->GetCount() > 0) return;
   const Integer W = FSize.cx, H = FSize.cy;
-  std::unique_ptr<TcxBitmap, orv::FreeDeleter> bitmap(new TcxBitmap(W, H, pf32bit));
+  struct TLook {
+    TcxLookAndFeelKind Kind;
+    TcxButtonState State;
+    Boolean Checked, Focused, Designing;
+  };
+  std::vector<TLook> looks;
   for (Integer focused = 0; focused < 2; ++focused)
     for (Integer designing = 0; designing < 2; ++designing)
       for (Integer kind = 0; kind < 4; ++kind)
         for (Integer checked = 0; checked < 2; ++checked)
-          for (Integer state = cxbsNormal; state <= cxbsDisabled; ++state) {
-            COLORREF colors[7];
-            for (Integer i = 0; i < 7; ++i)
-              colors[i] = ColorToRGB(RadioButtonPatternColor(
-                  i, TcxLookAndFeelKind(kind), TcxButtonState(state), checked != 0, focused != 0,
-                  designing != 0));
-            TRGBColors pixels(std::size_t(W * H));
-            for (std::size_t p = 0; p < pixels.size(); ++p) {
-              const COLORREF c = colors[FPattern[p]];
-              // COLORREF keeps red low; pixels keep blue low.
-              // Outside the glyph the pixel is transparent in the alpha channel as well as in
-              // the mask.
-              pixels[p] = Cardinal(GetBValue(c)) | Cardinal(GetGValue(c)) << 8 |
-                          Cardinal(GetRValue(c)) << 16 | (FPattern[p] == 0 ? 0u : 0xFF000000u);
-            }
-            StoreBitmapColors(bitmap.get(), pixels, true);
-            const Integer imageIndex = FImageList->AddImage(bitmap.get(), FMask);
-            const Integer mapIndex = RadioMapIndex(TcxLookAndFeelKind(kind), TcxButtonState(state),
-                                                   checked != 0, focused != 0, designing != 0);
-            if (Integer(gRadioImageMap.size()) <= mapIndex)
-              gRadioImageMap.resize(std::size_t(mapIndex + 1), -1);
-            gRadioImageMap[std::size_t(mapIndex)] = imageIndex;
-          }
+          for (Integer state = cxbsNormal; state <= cxbsDisabled; ++state)
+            looks.push_back({TcxLookAndFeelKind(kind), TcxButtonState(state), checked != 0,
+                             focused != 0, designing != 0});
+  // Every look is rendered into one strip, an image to a cell, and the strip is added at once:
+  // the list then grows and tells its users of the change once rather than once per image.
+  const Integer count = Integer(looks.size());
+  const std::size_t stripWidth = std::size_t(W) * std::size_t(count);
+  TRGBColors pixels(stripWidth * std::size_t(H));
+  for (Integer i = 0; i < count; ++i) {
+    const TLook& look = looks[std::size_t(i)];
+    COLORREF colors[7];
+    for (Integer k = 0; k < 7; ++k)
+      colors[k] = ColorToRGB(RadioButtonPatternColor(k, look.Kind, look.State, look.Checked,
+                                                     look.Focused, look.Designing));
+    for (Integer y = 0; y < H; ++y)
+      for (Integer x = 0; x < W; ++x) {
+        const Byte index = FPattern[std::size_t(y * W + x)];
+        const COLORREF c = colors[index];
+        // COLORREF keeps red low; pixels keep blue low.
+        // Outside the glyph the pixel is transparent in the alpha channel as well as in the mask.
+        pixels[std::size_t(y) * stripWidth + std::size_t(i * W + x)] =
+            Cardinal(GetBValue(c)) | Cardinal(GetGValue(c)) << 8 | Cardinal(GetRValue(c)) << 16 |
+            (index == 0 ? 0u : 0xFF000000u);
+      }
+  }
+  std::unique_ptr<TcxBitmap, orv::FreeDeleter> strip(new TcxBitmap(W * count, H, pf32bit));
+  StoreBitmapColors(strip.get(), pixels, true);
+  std::unique_ptr<TcxBitmap, orv::FreeDeleter> maskStrip(new TcxBitmap(W * count, H));
+  for (Integer i = 0; i < count; ++i)
+    BitBlt(maskStrip->GetCanvas()->GetHandle(), i * W, 0, W, H, FMask->GetCanvas()->GetHandle(), 0,
+           0, SRCCOPY);
+  const Integer first = FImageList->AddImage(strip.get(), maskStrip.get());
+  if (first < 0) return;
+  for (Integer i = 0; i < count; ++i) {
+    const TLook& look = looks[std::size_t(i)];
+    const Integer mapIndex =
+        RadioMapIndex(look.Kind, look.State, look.Checked, look.Focused, look.Designing);
+    if (Integer(gRadioImageMap.size()) <= mapIndex)
+      gRadioImageMap.resize(std::size_t(mapIndex + 1), -1);
+    gRadioImageMap[std::size_t(mapIndex)] = first + i;
+  }
 }
 
 void TcxRadioButtonImageList::Reset() {

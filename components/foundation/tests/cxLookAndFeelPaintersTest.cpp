@@ -693,6 +693,32 @@ TEST_F(PainterTest, RadioButtonImages) {
   EXPECT_EQ(dc.At(12 + 5, 5), COLORREF(RGB(240, 250, 200)));
 }
 
+TEST_F(PainterTest, EveryRadioButtonLookIsDrawnInItsOwnColours) {
+  TcxRadioButtonImageList* list = GetRadioButtonImageList();
+  const TSize size = list->GetSize();
+  TPaintDC dc(size.cx, size.cy, kBack);
+  CanvasPtr canvas(new TcxCanvas(dc.Dc));
+  for (int kind = 0; kind < 4; ++kind)
+    for (int state = cxbsNormal; state <= cxbsDisabled; ++state)
+      for (int flags = 0; flags < 8; ++flags) {
+        const bool checked = flags & 1, focused = flags & 2, designing = flags & 4;
+        dc.Clear(kBack);
+        list->Draw(canvas.get(), 0, 0, clDefault, TcxLookAndFeelKind(kind), TcxButtonState(state),
+                   checked, focused, designing);
+        for (int y = 0; y < size.cy; ++y)
+          for (int x = 0; x < size.cx; ++x) {
+            const Integer index = list->GetPatternIndex(x, y);
+            const COLORREF expected =
+                index == 0 ? kBack
+                           : ColorToRGB(RadioButtonPatternColor(index, TcxLookAndFeelKind(kind),
+                                                                TcxButtonState(state), checked,
+                                                                focused, designing));
+            ASSERT_EQ(dc.At(x, y), expected) << "kind " << kind << ", state " << state
+                                             << ", flags " << flags << ", pixel " << x << "," << y;
+          }
+      }
+}
+
 TEST_F(PainterTest, Office11HotHeaderCell) {
   TPaintDC dc(12, 12, kBack);
   CanvasPtr canvas(new TcxCanvas(dc.Dc));
