@@ -630,7 +630,13 @@ BOOL GradientFill(HDC dc, const TRIVERTEX* vertices, ULONG vertexCount, const vo
       const TPoint p1 = d->ToSurface(TPoint{std::max(a.x, b.x), std::max(a.y, b.y)});
       const int n = horizontal ? p1.X - p0.X : p1.Y - p0.Y;
       if (n <= 0 || p1.X <= p0.X || p1.Y <= p0.Y) continue;
-      for (int k = 0; k < n; ++k) {
+      // A band's colour depends only on its place in the whole rectangle, so the bands outside
+      // the clip (a small control painting its part of a parent's gradient) are skipped.
+      d->UpdateClip();
+      const TRect& box = d->ClipBoxSurface;
+      const int first = std::max(0, (horizontal ? box.Left - p0.X : box.Top - p0.Y));
+      const int last = std::min(n, (horizontal ? box.Right - p0.X : box.Bottom - p0.Y));
+      for (int k = first; k < last; ++k) {
         auto lerp = [&](COLOR16 c0, COLOR16 c1) {
           return std::int64_t(c0) + (std::int64_t(c1) - c0) * k / n;
         };

@@ -144,6 +144,45 @@ TEST(Bitmaps, StretchAlphaBlendAndGradients) {
   EXPECT_EQ(dst.At(3, 6), RGB(191, 191, 191));
 }
 
+// A part of a gradient painted through a clip (a control painting its piece of its parent's
+// background, the origin moved as for a child) equals that part of the gradient painted whole:
+// every clip edge at every band boundary, clips hanging out on either side, both directions.
+TEST(Bitmaps, GradientThroughAClipEqualsThatPartOfTheWholeGradient) {
+  constexpr int W = 11, H = 9;
+  for (const bool horizontal : {true, false}) {
+    // From (1, 2) to (9, 8): 8 bands across, 6 down; the canvas leaves a margin on each side.
+    TRIVERTEX v[2] = {{1, 2, 0x1000, 0xF000, 0x3000, 0}, {9, 8, 0xE000, 0x0800, 0xC000, 0}};
+    GRADIENT_RECT g{0, 1};
+    const ULONG mode = horizontal ? GRADIENT_FILL_RECT_H : GRADIENT_FILL_RECT_V;
+    TCanvas whole(W, H);
+    GradientFill(whole.Dc, v, 2, &g, 1, mode);
+    const int extent = horizontal ? W : H;
+    for (int from = 0; from < extent; ++from)
+      for (int to = from + 1; to <= extent; ++to) {
+        TCanvas part(W, H);
+        // The child's origin at (from, from) or so, as a window DC of a child sets it.
+        const int ox = horizontal ? from : 0, oy = horizontal ? 0 : from;
+        SetViewportOrgEx(part.Dc, ox, oy, nullptr);
+        HRGN clip = horizontal ? CreateRectRgn(from, 0, to, H) : CreateRectRgn(0, from, W, to);
+        SelectClipRgn(part.Dc, clip);
+        DeleteObject(clip);
+        TRIVERTEX moved[2] = {v[0], v[1]};
+        for (TRIVERTEX& m : moved) {
+          m.x -= ox;
+          m.y -= oy;
+        }
+        GradientFill(part.Dc, moved, 2, &g, 1, mode);
+        for (int y = 0; y < H; ++y)
+          for (int x = 0; x < W; ++x) {
+            const int at = horizontal ? x : y;
+            const COLORREF want = at >= from && at < to ? whole.At(x, y) : RGB(255, 255, 255);
+            ASSERT_EQ(part.At(x, y), want) << (horizontal ? "across" : "down") << " clip "
+                                           << from << ".." << to << " at " << x << "," << y;
+          }
+      }
+  }
+}
+
 TEST(Regions, CombineCompareAndHitTest) {
   HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(5, 5, 15, 15);
   HRGN r = CreateRectRgn(0, 0, 0, 0);
