@@ -1091,19 +1091,20 @@ Boolean TcxCustomDataController::CanKeepRowsOnValueChange(Integer itemIndex, Int
     return false;
   TcxCustomDataField* field = itemIndex >= 0 ? GetItemField(itemIndex) : nullptr;
   if (FSearching && (!field || FSearchField == field)) return false;
-  // The order and the groups compare the stored values of their own fields (ties by the record
-  // index), so a value of another field moves nothing. A comparison handler, a converted value
-  // or a display text may read any value; groups sorted by their summaries follow the values.
-  TcxSortingFieldList* lists[] = {FInfo->GetSortingFieldList(), FInfo->GetGroupingFieldList()};
-  Boolean ordered = false;
-  for (TcxSortingFieldList* list : lists)
-    for (Integer i = 0; i < list->Count(); ++i) {
-      TcxCustomDataField* sorted = list->GetItem(i).Field;
-      if (!field || sorted == field || sorted->GetNeedConversion() || IsSortByDisplayText(sorted)) return false;
-      ordered = true;
-    }
-  if (ordered) {
-    if (FOnCompare || FInfo->IsSortingBySummary()) return false;
+  // Groups are built anew by a refresh, whatever changed: their expanding comes back only as far
+  // as it is saved (not at all without dcoSaveExpanding, nor below a collapsed group), and
+  // selected group rows are selected again (a selection change). Rows kept would show neither.
+  if (FInfo->GetGroupingFieldList()->Count() > 0) return false;
+  // The order compares the stored values of its own fields (ties by the record index), so a
+  // value of another field moves nothing. A comparison handler, a converted value or a display
+  // text may read any value.
+  TcxSortingFieldList* sorting = FInfo->GetSortingFieldList();
+  for (Integer i = 0; i < sorting->Count(); ++i) {
+    TcxCustomDataField* sorted = sorting->GetItem(i).Field;
+    if (!field || sorted == field || sorted->GetNeedConversion() || IsSortByDisplayText(sorted)) return false;
+  }
+  if (sorting->Count() > 0) {
+    if (FOnCompare) return false;
     // A record being edited keeps its place among its neighbours.
     if (GetProvider()->GetEditingRecordIndex1() != cxNullEditingRecordIndex ||
         GetProvider()->GetEditingRecordIndex2() != cxNullEditingRecordIndex)

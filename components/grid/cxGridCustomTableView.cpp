@@ -863,6 +863,13 @@ void TcxCustomGridTableView::DataChanged() {
 
 Boolean TcxCustomGridTableView::ValueChangesKeepLayout() {
   if (RecordHeightsVary() || GetTableOptionsView()->GetCellAutoHeight() || HasGetCellHeight()) return false;
+  // A handler that styles, texts or draws a record may read any record's values: with one, every
+  // shown record may look different now.
+  if (HasCustomDrawCell() || GetTableStyles()->GetOnGetContentStyle()) return false;
+  for (TcxCustomGridTableItem* item : FItems)
+    if (item->GetOnCustomDrawCell() || item->GetOnGetDisplayText() || item->GetOnGetDataText() ||
+        item->GetOnGetProperties() || item->GetStyles()->GetOnGetContentStyle())
+      return false;
   TcxCustomGridTableViewInfo* viewInfo = GetTableViewInfo();
   TcxCustomGridRecordsViewInfo* records = viewInfo ? viewInfo->GetRecordsViewInfo() : nullptr;
   return !(records && records->RecordHeightsVary());

@@ -2005,7 +2005,8 @@ class TcxCustomGridTableView : public TcxCustomGridView, public IcxNavigator, pu
   virtual Boolean RecordHeightsVary() { return false; }
   virtual Boolean RecordHeightsVaryWithFocus() { return false; }
   // Whether new values of a record change how nothing but its own cells look: no record's
-  // height and no cell shared with other records follow them.
+  // height, no cell shared with other records and no handler that styles, texts or draws records
+  // follow them.
   virtual Boolean ValueChangesKeepLayout();
   virtual void AddItem(TcxCustomGridTableItem* item);
   virtual void RemoveItem(TcxCustomGridTableItem* item);

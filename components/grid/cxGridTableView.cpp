@@ -2022,7 +2022,10 @@ Boolean TcxGridTableView::RecordHeightsVary() {
   return inherited::RecordHeightsVary() || (FPreview->GetActive() && FPreview->GetAutoHeight());
 }
 
-Boolean TcxGridTableView::ValueChangesKeepLayout() { return inherited::ValueChangesKeepLayout() && !IsCellMergingActive(); }
+Boolean TcxGridTableView::ValueChangesKeepLayout() {
+  return inherited::ValueChangesKeepLayout() && !IsCellMergingActive() && !HasCustomDrawIndicatorCell() &&
+         !GetStyles()->GetOnGetPreviewStyle();
+}
 
 void TcxGridTableView::ItemVisibilityChanged(TcxCustomGridTableItem* item, Boolean value) {
   inherited::ItemVisibilityChanged(item, value);

@@ -253,5 +253,114 @@ TEST_F(GridValueChangesTest, ACityTypedIntoTheEditorShowsAsAFreshLayoutShowsIt) 
   }
 }
 
+// Grouped by the country, a city set under the grid's lock leaves the groups expanded as a
+// refresh of the rows leaves them: without saved expanding every group closes, and a group
+// expanded under a collapsed one closes too.
+TEST_F(GridValueChangesTest, GroupsAfterAValueOfAnotherColumnAreExpandedAsARefreshLeavesThem) {
+  struct TCase {
+    const char* Name;
+    Boolean SaveExpanding;
+    Boolean Nested;  // grouped by the country and the longitude, the first country collapsed
+  };
+  const TCase cases[] = {
+      {"without saved expanding", false, false},
+      {"below a collapsed group", true, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TcxDataControllerOptions options = DC()->GetOptions();
+    if (c.SaveExpanding)
+      options.Include(dcoSaveExpanding);
+    else
+      options.Exclude(dcoSaveExpanding);
+    DC()->SetOptions(options);
+    Country()->SetGroupIndex(0);
+    if (c.Nested) View->GetColumn(2)->SetGroupIndex(1);
+    Layout();
+    DC()->GetGroups()->FullExpand();
+    if (c.Nested) DC()->GetGroups()->ChangeExpanding(0, false, false);
+    Run();
+    Grid->BeginUpdate();
+    DC()->SetValue(3, City()->GetIndex(), Variant("Абакан"_a));
+    Grid->EndUpdate();
+    Run();
+    if (c.Nested) DC()->GetGroups()->ChangeExpanding(0, true, false);
+    Run();
+    const std::vector<Integer> rows = RowRecords();
+    if (c.Nested) DC()->GetGroups()->ChangeExpanding(0, false, false);
+    DC()->Refresh();
+    if (c.Nested) DC()->GetGroups()->ChangeExpanding(0, true, false);
+    Run();
+    EXPECT_EQ(rows, RowRecords());
+    View->GetColumn(2)->SetGroupIndex(-1);
+    Country()->SetGroupIndex(-1);
+  }
+}
+
+// Handlers that style, text or draw a record from what other records hold: here the records of
+// the city that sorts first among all records are marked. Values set under the grid's lock move
+// that mark to other records than the changed ones, which show it as a fresh layout does.
+struct TFirstCityMark {
+  TcxCustomDataController* Data = nullptr;
+  TcxStyle* Marked = nullptr;
+  Boolean IsMarked(Integer recordIndex) const {
+    AnsiString first;
+    for (Integer r = 0; r < Data->GetRecordCount(); ++r) {
+      const AnsiString city = VarToStr(Data->GetValue(r, 1));
+      if (!city.empty() && (first.empty() || city < first)) first = city;
+    }
+    return recordIndex >= 0 && VarToStr(Data->GetValue(recordIndex, 1)) == first;
+  }
+  void Style(TcxCustomGridTableView*, TcxCustomGridRecord* record, TcxCustomGridTableItem*, TcxStyle*& style) {
+    if (record && IsMarked(record->GetRecordIndex())) style = Marked;
+  }
+  void DisplayText(TcxCustomGridTableItem*, TcxCustomGridRecord* record, AnsiString& text) {
+    if (record && IsMarked(record->GetRecordIndex())) text = "* " + text;
+  }
+  void DrawCell(TcxCustomGridTableView*, TcxCanvas* canvas, TcxGridTableDataCellViewInfo* viewInfo, Boolean& done) {
+    if (!IsMarked(viewInfo->GetGridRecord()->GetRecordIndex())) return;
+    canvas->FillRectWithColor(viewInfo->GetBounds(), clRed);
+    done = true;
+  }
+};
+
+TEST_F(GridValueChangesTest, MarksThatHandlersTakeFromOtherRecordsMoveAsAFreshLayoutShowsThem) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TFirstCityMark&)> Assign;
+  };
+  const TCase cases[] = {
+      {"the view's content style",
+       [this](TFirstCityMark& m) { View->GetTableStyles()->SetOnGetContentStyle(TcxGridGetCellStyleEvent(&m, &TFirstCityMark::Style)); }},
+      {"a column's content style",
+       [this](TFirstCityMark& m) { Country()->GetStyles()->SetOnGetContentStyle(TcxGridGetCellStyleEvent(&m, &TFirstCityMark::Style)); }},
+      {"a column's display text",
+       [this](TFirstCityMark& m) { Country()->SetOnGetDisplayText(TcxGridGetDisplayTextEvent(&m, &TFirstCityMark::DisplayText)); }},
+      {"the view's cell drawing",
+       [this](TFirstCityMark& m) { View->SetOnCustomDrawCell(TcxGridTableDataCellCustomDrawEvent(&m, &TFirstCityMark::DrawCell)); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FillTowns(20);
+    TFirstCityMark mark{DC(), MakeStyle(clRed)};
+    c.Assign(mark);
+    Layout();
+    View->SizeChanged(false, false);
+    View->GetSite()->Invalidate();
+    Run();
+    // Берлин sorts first and is marked; Абакан, set in records 2 and 6, takes the mark from it.
+    Grid->BeginUpdate();
+    DC()->SetValue(2, City()->GetIndex(), Variant("Абакан"_a));
+    DC()->SetValue(6, City()->GetIndex(), Variant("Абакан"_a));
+    Grid->EndUpdate();
+    Run();
+    ExpectAsAFreshLayoutShowsIt();
+    View->GetTableStyles()->SetOnGetContentStyle(TcxGridGetCellStyleEvent());
+    Country()->GetStyles()->SetOnGetContentStyle(TcxGridGetCellStyleEvent());
+    Country()->SetOnGetDisplayText(TcxGridGetDisplayTextEvent());
+    View->SetOnCustomDrawCell(TcxGridTableDataCellCustomDrawEvent());
+  }
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
