@@ -2,8 +2,8 @@
 // The unbound data controller over synthetic towns (country, town, latitude) at 100 000 and
 // 1 000 000 records: loading the records, sorting the rows by the town name under the locale's
 // collation (dcoAnsiSort, compared through sort keys made once per sort), sorting by the latitude
-// (compared through number keys made once per sort), and walking every record with the focus
-// following it. Each
+// (compared through number keys made once per sort), walking every record with the focus
+// following it, and one value edited outside a lock (against a refresh of the rows). Each
 // is reported against a plain baseline measured in the same run: the same values appended to a
 // vector of structs; the same sort keys made and sorted in a vector of (key, index) pairs; the
 // same doubles sorted in a vector of (value, index) pairs; a loop reading a vector.
@@ -207,6 +207,45 @@ void BM_WalkVectorBaseline(benchmark::State& state) {
   SetRecords(state);
 }
 
+// ---- One edit ----
+
+// One new town for one record outside any lock, as a posted edit writes it, with the rows
+// unsorted, sorted by the latitude (another item) and sorted by the town (the rows follow the
+// value). Reported against a refresh of the same rows measured after every 64th edit
+// (x_refresh: an edit's mean time over a refresh's).
+void EditOneValue(benchmark::State& state, Integer sortedItem) {
+  using Clock = std::chrono::steady_clock;
+  const std::size_t count = std::size_t(state.range(0));
+  TControllerPtr controller(new TTownController);
+  controller->Load(Towns(count));
+  controller->SetOptions(controller->GetOptions() + TcxDataControllerOptions{dcoAnsiSort});
+  if (sortedItem >= 0) controller->ChangeSorting(sortedItem, soAscending);
+  const AnsiString towns[] = {AnsiString("Aaa"), AnsiString("Zzz")};
+  double own = 0, refresh = 0;
+  Integer n = 0, refreshes = 0;
+  for (auto _ : state) {
+    const Integer record = Integer((std::size_t(n) * 7919) % count);
+    const auto t0 = Clock::now();
+    controller->SetValue(record, 1, Variant(towns[n % 2]));
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    state.SetIterationTime(seconds);
+    own += seconds;
+    // The refresh, a few milliseconds, after every 64th edit.
+    if (n++ % 64 == 0) {
+      const auto r0 = Clock::now();
+      controller->Refresh();
+      refresh += std::chrono::duration<double>(Clock::now() - r0).count();
+      ++refreshes;
+    }
+    benchmark::DoNotOptimize(controller->GetRowInfo(0).RecordIndex);
+  }
+  if (refresh > 0) state.counters["x_refresh"] = (own / double(n)) / (refresh / double(refreshes));
+}
+
+void BM_EditOneValueUnsorted(benchmark::State& state) { EditOneValue(state, -1); }
+void BM_EditOneValueSortedByAnotherItem(benchmark::State& state) { EditOneValue(state, 2); }
+void BM_EditOneValueSortedByIt(benchmark::State& state) { EditOneValue(state, 1); }
+
 #define ORV_SIZES ->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_LoadController) ORV_SIZES;
 BENCHMARK(BM_LoadVectorBaseline) ORV_SIZES;
@@ -216,5 +255,8 @@ BENCHMARK(BM_SortFloatController) ORV_SIZES;
 BENCHMARK(BM_SortFloatVectorBaseline) ORV_SIZES;
 BENCHMARK(BM_WalkFocusController) ORV_SIZES;
 BENCHMARK(BM_WalkVectorBaseline) ORV_SIZES;
+BENCHMARK(BM_EditOneValueUnsorted)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditOneValueSortedByAnotherItem)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditOneValueSortedByIt)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1128,7 +1128,9 @@ void TcxCustomDataController::UnlockUpdate() {
 
 void TcxCustomDataController::Change(Word changes) {
   // A data change joining another one still pending is no longer one record's change in place.
+  // The row model's word is for this call only, not for changes its delivery brings about.
   if (changes & dccData) FDataChangeInPlace = FNextDataChangeInPlace && !(FChanges & dccData);
+  FNextDataChangeInPlace = false;
   FChanges |= changes;
   CheckChanges();
 }

@@ -2472,8 +2472,9 @@ class TcxCustomDataController : public TInterfacedPersistent {
   Integer FDataChangeItemIndex = -1;
   Integer FDataChangeRecordIndex = -1;
   Boolean FDataChangePending = false;
-  // The pending data change only changed values in place (see IsValueChangeInPlace); the next
-  // one reported is (set by the row model around its report); one is being delivered.
+  // The pending data change only changed values in place (see IsValueChangeInPlace); the
+  // change the row model reports next is (set by the report, taken by Change); one such is being
+  // delivered.
   Boolean FDataChangeInPlace = false;
   Boolean FNextDataChangeInPlace = false;
   Boolean FDeliveringInPlace = false;

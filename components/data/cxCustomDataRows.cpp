@@ -1546,7 +1546,6 @@ void TcxCustomDataControllerInfo::ReportChanges() {
   controller->FNextDataChangeInPlace =
       (changes & ricRecordValues) && !(changes & (ricRecordList | ricGrouping | ricSorting | ricExpanding | ricLayout)) &&
       !summariesShown;
-  ScopeExit reset{[controller] { controller->FNextDataChangeInPlace = false; }};
   controller->Change(bits);
 }
 

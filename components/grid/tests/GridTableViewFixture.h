@@ -14,6 +14,7 @@
 #include "components/grid/cxGridStrs.h"
 #include "components/grid/cxGridTableViewInfo.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/drawing/Surface.h"
 
 namespace grid_table_view_test {
 
@@ -40,6 +41,15 @@ inline const TTown* FixtureTowns() {
       {"Канада"_a, "Оттава"_a, "75з42"_a, "45с25"_a, "292°57'"_a, "66°14'"_a},
   };
   return towns;
+}
+
+// The pixels two captures differ in (their colours, not alpha); -1 for captures of other sizes.
+inline Integer CountDifferingPixels(const orv::TSurface& a, const orv::TSurface& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return -1;
+  Integer n = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) n += (a.Pixel(x, y) & 0xFFFFFF) != (b.Pixel(x, y) & 0xFFFFFF);
+  return n;
 }
 
 class GridTableViewTest : public orv::test::HeadlessFormTest {

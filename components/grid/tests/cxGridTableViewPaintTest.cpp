@@ -20,13 +20,6 @@
 namespace grid_table_view_test {
 namespace {
 
-Integer CountDifferingPixels(const orv::TSurface& a, const orv::TSurface& b) {
-  Integer n = 0;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x) n += (a.Pixel(x, y) & 0xFFFFFF) != (b.Pixel(x, y) & 0xFFFFFF);
-  return n;
-}
-
 std::string GoldenPath(const char* name) {
   return std::string(ORV_SOURCE_DIR) + "/components/grid/tests/golden/" + name;
 }

@@ -16,14 +16,6 @@
 namespace grid_table_view_test {
 namespace {
 
-Integer CountPixelsThatDiffer(const orv::TSurface& a, const orv::TSurface& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return -1;
-  Integer n = 0;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x) n += (a.Pixel(x, y) & 0xFFFFFF) != (b.Pixel(x, y) & 0xFFFFFF);
-  return n;
-}
-
 // What the data controller tells its listeners, in order: "r<record>:<item>" for a record's
 // change, "d" for the data's.
 struct TValueNoticeLog {
@@ -80,7 +72,7 @@ class GridValueChangesTest : public GridTableViewTest {
     View->SizeChanged(false, false);
     View->GetSite()->Invalidate();
     Run();
-    EXPECT_EQ(CountPixelsThatDiffer(shown, Capture()), 0);
+    EXPECT_EQ(CountDifferingPixels(shown, Capture()), 0);
     EXPECT_EQ(rows, RowRecords());
     EXPECT_EQ(selected, SelectedRecords());
     EXPECT_EQ(focused, DC()->GetFocusedRecordIndex());
@@ -360,6 +352,31 @@ TEST_F(GridValueChangesTest, MarksThatHandlersTakeFromOtherRecordsMoveAsAFreshLa
     Country()->SetOnGetDisplayText(TcxGridGetDisplayTextEvent());
     View->SetOnCustomDrawCell(TcxGridTableDataCellCustomDrawEvent());
   }
+}
+
+// A program that answers a value's change by switching the new-item row to editing changes the
+// data again while the first change is told: that change makes the records anew as any other,
+// not as the value's change in place.
+TEST_F(GridValueChangesTest, AChangeOfTheDataWhileAValueChangeIsToldMakesTheRecordsAnew) {
+  Layout();
+  struct TSwitchOnce {
+    TcxCustomDataController* Controller;
+    int Calls = 0;
+    void DataChanged(TObject*) {
+      if (++Calls == 1) Controller->SetUseNewItemRowForEditing(true);
+    }
+  } handler{DC()};
+  DC()->SetOnDataChanged(TNotifyEvent(&handler, &TSwitchOnce::DataChanged));
+  ASSERT_NE(View->GetTableViewData()->RecordAt(3), nullptr);
+  ASSERT_GT(View->GetTableViewData()->CreatedRecordCount(), 0);
+  // Under the grid's lock the layout that would make the shown records again waits.
+  Grid->BeginUpdate();
+  DC()->SetValue(3, City()->GetIndex(), Variant("Тверь"_a));
+  EXPECT_EQ(handler.Calls, 2);
+  EXPECT_EQ(View->GetTableViewData()->CreatedRecordCount(), 0);
+  Grid->EndUpdate();
+  Run();
+  ExpectAsAFreshLayoutShowsIt();
 }
 
 }  // namespace
