@@ -512,6 +512,7 @@ Boolean TcxCustomEditProperties::IsOwnerLoading() {
 }
 
 void TcxCustomEditProperties::Changed() {
+  ++FChangeCount;
   if (IsChangeLocked() || IsOwnerLoading()) {
     FChangedOccurred = true;
     return;

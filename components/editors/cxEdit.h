@@ -445,6 +445,9 @@ class TcxCustomEditProperties : public TcxInterfacedPersistent {
   Boolean IsChangeLocked() const { return FChangeLock || FUpdateCount > 0; }
   void SetChangeLock(Boolean locked) { FChangeLock = locked; }
   Boolean IsChangePending() const { return FChangedOccurred; }
+  // Counts every change (notified, locked or pending alike): a cached look drawn from these
+  // properties is stale once the count moved.
+  Cardinal GetChangeCount() const { return FChangeCount; }
   Integer GetUpdateCount() const { return FUpdateCount; }
   Integer GetNotifyLockCount() const { return FNotifyLockCount; }
   const TNotifyEvent& GetOnPropertiesChanged() const { return FOnPropertiesChanged; }
@@ -580,6 +583,7 @@ class TcxCustomEditProperties : public TcxInterfacedPersistent {
   TcxEditButtons* FButtons = nullptr;
   Integer FButtonsViewStyle = 0;
   Boolean FChangedOccurred = false;
+  Cardinal FChangeCount = 0;
   TShortCut FClearKey = 0;
   TShortCut FClickKey = 16397;
   TcxFreeNotificator* FFreeNotificator = nullptr;

@@ -2586,11 +2586,56 @@ class TcxGridTableDataCellViewInfo : public TcxGridTableCellViewInfo {
   Boolean IsEditing();
   Boolean ShowsEditButtons();
 
+  // Everything the editor's look of the cell is calculated from: a recalculation that finds each
+  // of them as the look was last calculated from keeps the look (a record repainted whose shown
+  // cells did not change costs no text layout).
+  struct TEditLookInputs {
+    TcxCustomEditProperties* Properties = nullptr;
+    Cardinal PropertiesChanges = 0;
+    TcxCanvas* Canvas = nullptr;
+    TcxCustomLookAndFeelPainterClass Painter;
+    TColor Color = clNone;
+    TColor TextColor = clNone;
+    TBitmap* Bitmap = nullptr;
+    TFont* Font = nullptr;
+    TFontName FontName;
+    Integer FontHeight = 0;
+    TFontStyles FontStyle;
+    TColor FontColor = clNone;
+    TFontCharset FontCharset = 0;
+    TFontPitch FontPitch = fpDefault;
+    Integer FontOrientation = 0;
+    TRect Bounds{};
+    TRect EditBounds{};
+    TRect ContentOffsets{};
+    TPoint MousePos{};
+    TcxGridCellState State = gcsNone;
+    Integer PaintFlags = 0;
+    Integer MaxLineCount = 0;
+    Boolean RecordFocused = false;
+    Boolean FocusedCell = false;
+    Boolean Editing = false;
+    Boolean ShowsButtons = false;
+    Boolean Selected = false;
+    Boolean Transparent = false;
+    Boolean IncSearch = false;
+    AnsiString IncSearchText;
+    TColor IncSearchColor = clNone;
+    TColor IncSearchTextColor = clNone;
+    Variant Value;
+  };
+
  private:
   TcxCustomEditViewInfo* FEditViewInfo = nullptr;
   TcxCustomGridTableItem* FItem;
   TcxCustomEditProperties* FProperties = nullptr;
   Boolean FWasFocusedBeforeClick = false;
+  Boolean FEditLookInputsValid = false;
+  TEditLookInputs FEditLookInputs;
+
+  // The inputs of the editor's look now; false when an event answers for the cell (its answer
+  // may differ on every call, so the look is always calculated).
+  Boolean GetEditLookInputs(const TPoint& mousePos, TEditLookInputs& inputs);
 
   // Builds the editor's look for the mouse at `point` and repaints what differs from the shown one.
   void UpdateHotTrack(const TPoint& point);

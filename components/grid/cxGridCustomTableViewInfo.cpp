@@ -619,6 +619,7 @@ void TcxGridTableDataCellViewInfo::UpdateHotTrack(const TPoint& point) {
   TcxCustomEditViewInfo* previous = FEditViewInfo;
   FEditViewInfo = fresh.release();
   orv::Free(previous);
+  FEditLookInputsValid = false;
   Invalidate();
   if (IsEditing()) GetTableView()->GetTableController()->GetEditingController()->UpdateEdit();
 }
@@ -680,11 +681,92 @@ void TcxGridTableDataCellViewInfo::CalculateEditViewInfo(TcxCustomEditViewInfo* 
   viewData->Data = static_cast<TObject*>(FItem);
 }
 
+namespace {
+
+Boolean IsSameEditLook(const TcxGridTableDataCellViewInfo::TEditLookInputs& a,
+                       const TcxGridTableDataCellViewInfo::TEditLookInputs& b) {
+  return a.Properties == b.Properties && a.PropertiesChanges == b.PropertiesChanges && a.Canvas == b.Canvas &&
+         a.Painter == b.Painter && a.Color == b.Color && a.TextColor == b.TextColor && a.Bitmap == b.Bitmap &&
+         a.Font == b.Font && a.FontHeight == b.FontHeight && a.FontStyle == b.FontStyle &&
+         a.FontColor == b.FontColor && a.FontCharset == b.FontCharset && a.FontPitch == b.FontPitch &&
+         a.FontOrientation == b.FontOrientation && a.FontName == b.FontName && a.Bounds == b.Bounds &&
+         a.EditBounds == b.EditBounds && a.ContentOffsets == b.ContentOffsets && a.MousePos == b.MousePos &&
+         a.State == b.State && a.PaintFlags == b.PaintFlags && a.MaxLineCount == b.MaxLineCount &&
+         a.RecordFocused == b.RecordFocused && a.FocusedCell == b.FocusedCell && a.Editing == b.Editing &&
+         a.ShowsButtons == b.ShowsButtons && a.Selected == b.Selected && a.Transparent == b.Transparent &&
+         a.IncSearch == b.IncSearch && a.IncSearchText == b.IncSearchText && a.IncSearchColor == b.IncSearchColor &&
+         a.IncSearchTextColor == b.IncSearchTextColor && VarIdentical(a.Value, b.Value);
+}
+
+}  // namespace
+
+Boolean TcxGridTableDataCellViewInfo::GetEditLookInputs(const TPoint& mousePos, TEditLookInputs& inputs) {
+  if (!FEditViewInfo || !FProperties || FItem->GetOnGetProperties() || FItem->GetOnGetDisplayText()) return false;
+  TcxCustomGridRecord* record = GetGridRecord();
+  TcxCustomGridTableView* view = GetTableView();
+  const TcxViewParams& params = Params();
+  inputs.Properties = FProperties;
+  inputs.PropertiesChanges = FProperties->GetChangeCount();
+  inputs.Canvas = GetCanvas();
+  inputs.Painter = view->LookAndFeelPainter();
+  inputs.Color = params.Color;
+  inputs.TextColor = params.TextColor;
+  inputs.Bitmap = params.Bitmap;
+  inputs.Font = params.Font;
+  if (TFont* font = params.Font) {
+    inputs.FontName = font->GetName();
+    inputs.FontHeight = font->GetHeight();
+    inputs.FontStyle = font->GetStyle();
+    inputs.FontColor = font->GetColor();
+    inputs.FontCharset = font->GetCharset();
+    inputs.FontPitch = font->GetPitch();
+    inputs.FontOrientation = font->GetOrientation();
+  }
+  inputs.Bounds = GetBounds();
+  GetEditBounds(inputs.EditBounds);
+  GetEditContentOffsets(inputs.ContentOffsets);
+  inputs.MousePos = mousePos;
+  inputs.State = GetState();
+  inputs.PaintFlags = 0;
+  inputs.MaxLineCount = 0;
+  if (AllowsMultiLineText() || GetMultiLine()) {
+    inputs.PaintFlags |= cxEditPaintOptionMultiLine;
+    inputs.MaxLineCount = GetMaxLineCount();
+  }
+  if (GetShowEndEllipsis()) inputs.PaintFlags |= cxEditPaintOptionEndEllipsis;
+  inputs.RecordFocused = record->GetFocused();
+  inputs.FocusedCell = IsFocusedCell();
+  inputs.Editing = IsEditing();
+  inputs.ShowsButtons = FItem->ShowsEditButtons(inputs.RecordFocused);
+  inputs.Selected = Selected();
+  inputs.Transparent = HasBackgroundBitmap();
+  inputs.IncSearch = IsIncSearchCell();
+  if (inputs.IncSearch) {
+    inputs.IncSearchText = view->GetTableController()->GetIncSearchingText();
+    TcxViewParams found;
+    view->GetTableStyles()->ResolveStyleParams(vsIncSearch, nullptr, nullptr, found);
+    inputs.IncSearchColor = found.Color;
+    inputs.IncSearchTextColor = found.TextColor;
+  }
+  GetDisplayValue(inputs.Value);
+  return true;
+}
+
 void TcxGridTableDataCellViewInfo::Calculate(Integer leftBound, Integer topBound, Integer width, Integer height) {
   // The look follows the record's state (selection, focus), which may have changed since.
   ResetParamsCalculated();
   inherited::Calculate(leftBound, topBound, width, height);
-  CalculateEditViewInfo(FEditViewInfo, GetGridViewInfo()->GetMousePos());
+  const TPoint mousePos = GetGridViewInfo()->GetMousePos();
+  TEditLookInputs inputs;
+  const Boolean known = GetEditLookInputs(mousePos, inputs);
+  if (!known || !FEditLookInputsValid || !IsSameEditLook(inputs, FEditLookInputs)) {
+    FEditLookInputsValid = false;
+    CalculateEditViewInfo(FEditViewInfo, mousePos);
+    if (known) {
+      FEditLookInputs = std::move(inputs);
+      FEditLookInputsValid = true;
+    }
+  }
   if (!GetGridViewInfo()->IsInternalUse() && IsEditing()) {
     TcxGridEditingController* editing = GetTableView()->GetTableController()->GetEditingController();
     if (!editing->IsEditPreparing()) editing->UpdateEditPosition();
@@ -775,6 +857,7 @@ void TcxGridTableDataCellViewInfo::GetViewParams(TcxViewParams& params) {
 void TcxGridTableDataCellViewInfo::Offset(Integer dx, Integer dy) {
   inherited::Offset(dx, dy);
   if (FEditViewInfo) FEditViewInfo->OffsetRects(dx, dy);
+  FEditLookInputsValid = false;
 }
 
 Boolean TcxGridTableDataCellViewInfo::HasCustomDraw() {

@@ -1,6 +1,7 @@
 #include "platform/runtime/Variants.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -403,6 +404,27 @@ int CompareWithNull(const Variant& a, const Variant& b) {
 bool operator==(const Variant& a, const Variant& b) { return CompareWithNull(a, b) == 0; }
 
 bool operator<(const Variant& a, const Variant& b) { return CompareWithNull(a, b) < 0; }
+
+bool VarIdentical(const Variant& a, const Variant& b) {
+  if (a.FType != b.FType || a.IsArray()) return false;
+  switch (a.FType) {
+    case varEmpty:
+    case varNull:
+      return true;
+    case varString:
+      return *a.FString == *b.FString;
+    case varOleStr:
+      return *a.FWideString == *b.FWideString;
+    case varBoolean:
+      return a.FBoolean == b.FBoolean;
+    case varSingle:
+    case varDouble:
+    case varDate:
+      return std::memcmp(&a.FDouble, &b.FDouble, sizeof(double)) == 0;
+    default:
+      return a.FInt64 == b.FInt64;
+  }
+}
 
 TVariantRelationship VarCompareValue(const Variant& a, const Variant& b) {
   if (a.IsNull() || b.IsNull()) return a.IsNull() && b.IsNull() ? vrEqual : vrNotEqual;

@@ -101,6 +101,9 @@ class Variant {
 
   // The platform's equality and order; arrays raise EVariantError.
   friend bool operator==(const Variant& a, const Variant& b);
+  // The same type holding the same bits: texts byte for byte, numbers bit for bit (no collation, no
+  // conversion between types). Arrays are never the same.
+  friend bool VarIdentical(const Variant& a, const Variant& b);
   friend bool operator<(const Variant& a, const Variant& b);
   friend bool operator>(const Variant& a, const Variant& b) { return b < a; }
   friend bool operator<=(const Variant& a, const Variant& b) { return !(b < a); }
@@ -125,6 +128,7 @@ class Variant {
   };
 };
 
+bool VarIdentical(const Variant& a, const Variant& b);
 Variant Null();
 Variant Unassigned();
 Variant VarFromDateTime(TDateTime value);

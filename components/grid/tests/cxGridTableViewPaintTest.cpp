@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "components/data/cxCustomData.h"
 #include "components/editors-more/cxButtonEdit.h"
 #include "components/editors-more/cxHyperLinkEdit.h"
+#include "components/editors/cxTextEdit.h"
 #include "components/grid/tests/GridTableViewFixture.h"
 #include "platform/drawing/GoldenImage.h"
 
@@ -414,6 +416,109 @@ TEST_F(TableViewPaintTest, ChangesUnderOneLockShowWhatAFreshFullPaintShows) {
     dc->ChangeRowSelection(layout ? 6 : 0, false);
     if (layout) country->SetWidth(170);
     Grid->EndUpdate();
+    Run();
+    const orv::TSurface changed = Capture();
+    EXPECT_GT(CountDifferingPixels(before, changed), 0);
+    EXPECT_EQ(CountDifferingPixels(changed, freshFullPaint()), 0);
+  }
+}
+
+// Each thing a cell's look is drawn from, changed the way a user or a program changes it (under
+// one lock of the grid where a program would hold one): a value, a text the display-text event
+// gives anew, the focus moved by a key, a row clicked, the mouse over an edit button, an editor
+// property of the column, a column border dragged, a style assigned, the grid's font. After each
+// the window shows, pixel for pixel, what a fresh layout and full paint of that state show.
+TEST_F(TableViewPaintTest, EachInputOfACellsLookChangedShowsWhatAFreshFullPaintShows) {
+  TcxGridColumn* country = AddColumn("Страна"_a, 120);
+  TcxGridColumn* city = AddColumn("Город"_a, 140);
+  AddColumn("Код"_a, 60);
+  city->SetPropertiesClass(TcxButtonEditProperties::StaticClass());
+  View->GetOptionsView()->SetShowEditButtons(gsebForFocusedRecord);
+  View->GetOptionsView()->SetIndicator(true);
+  View->GetOptionsView()->SetCellEndEllipsis(true);
+  View->GetOptionsData()->SetEditing(false);
+  FillTowns(8);
+  AnsiString mark;
+  auto onText = [&](TcxCustomGridTableItem*, TcxCustomGridRecord* record, AnsiString& text) {
+    if (record && record->GetIndex() == 4) text += mark;
+  };
+  city->SetOnGetDisplayText(TcxGridGetDisplayTextEvent::Callable(onText));
+  Layout();
+  View->GetSite()->SetFocus();
+  View->GetTableController()->SetFocusedRecordIndex(1);
+  Run();
+  TcxCustomDataController* dc = View->GetDataController();
+  TcxCustomGridTableViewData* data = View->GetTableViewData();
+  const auto screenAt = [&](const TPoint& p) { return View->GetSite()->ClientToScreen(p); };
+  const auto underOneLock = [&](const auto& change) {
+    Grid->BeginUpdate();
+    change();
+    Grid->EndUpdate();
+  };
+  const auto freshFullPaint = [&] {
+    View->SizeChanged(false, false);
+    View->GetSite()->Invalidate();
+    Run();
+    return Capture();
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void()> Change;
+  };
+  const TCase cases[] = {
+      {"a value set through the data controller",
+       [&] { underOneLock([&] { dc->SetValue(3, 1, Variant("Великий Новгород"_a)); }); }},
+      {"a text the display-text event gives anew",
+       [&] {
+         mark = " (столица)"_a;
+         underOneLock([&] { data->RecordAt(4)->Invalidate(city); });
+       }},
+      {"the focus moved by a key", [&] { orv::headless::PressKey(VK_DOWN); }},
+      {"a row clicked",
+       [&] {
+         const TRect cell = Row(5)->ExistingCell(0)->GetBounds();
+         const TPoint p = screenAt(TPoint{cell.Left + 10, cell.Top + 3});
+         orv::headless::Click(p.X, p.Y);
+       }},
+      {"the mouse over the focused row's edit button, the row changed under a lock",
+       [&] {
+         const TRect button = Row(5)->ExistingCell(1)->GetEditViewInfo()->GetButton(0)->Bounds;
+         const TPoint p = screenAt(TPoint{(button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2});
+         orv::headless::MouseMove(p.X, p.Y);
+         Run();
+         underOneLock([&] { data->RecordAt(5)->Invalidate(nullptr); });
+       }},
+      {"the mouse gone to another row, the row changed under a lock",
+       [&] {
+         const TRect cell = Row(2)->ExistingCell(2)->GetBounds();
+         const TPoint p = screenAt(TPoint{cell.Left + 5, cell.Top + 3});
+         orv::headless::MouseMove(p.X, p.Y);
+         Run();
+         underOneLock([&] { data->RecordAt(5)->Invalidate(nullptr); });
+       }},
+      {"an editor property of the column",
+       [&] {
+         underOneLock([&] {
+           static_cast<TcxCustomTextEditProperties*>(city->GetPropertiesObject())->SetEchoMode(eemPassword);
+           data->RecordAt(3)->Invalidate(city);
+         });
+       }},
+      {"a column border dragged",
+       [&] {
+         const TRect header = Header()->Item(country->GetVisibleIndex())->GetBounds();
+         const TPoint from = screenAt(TPoint{header.Right - 1, (header.Top + header.Bottom) / 2});
+         orv::headless::MouseMove(from.X, from.Y);
+         orv::headless::MouseDown();
+         orv::headless::MouseMove(from.X + 40, from.Y);
+         orv::headless::MouseUp();
+       }},
+      {"a style assigned", [&] { underOneLock([&] { View->GetStyles()->SetContent(MakeStyle(TColor(0xC0FFFF))); }); }},
+      {"the grid's font", [&] { underOneLock([&] { Grid->GetFont()->SetHeight(-13); }); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const orv::TSurface before = Capture();
+    c.Change();
     Run();
     const orv::TSurface changed = Capture();
     EXPECT_GT(CountDifferingPixels(before, changed), 0);

@@ -166,6 +166,36 @@ TEST(Variant, ComparisonAndEquality) {
   EXPECT_EQ(VarCompareValue(Variant(1), Variant(2)), vrLessThan);
 }
 
+// Identity, as a cache of what a value showed asks it: equal values that may show differently
+// (another type, a negative zero, letters in another case) are not identical.
+TEST(Variant, IdenticalOnlyInTypeAndEveryBit) {
+  const struct {
+    Variant A, B;
+    bool Identical;
+  } cases[] = {
+      {Variant("Орел"_a), Variant("Орел"_a), true},
+      {Variant("Орел"_a), Variant("орел"_a), false},
+      {Variant("5"), Variant(5), false},
+      {Variant(2), Variant(2.0), false},
+      {Variant(2.5), Variant(2.5), true},
+      {Variant(0.0), Variant(-0.0), false},
+      {Variant(u"Орел"), Variant("Орел"_a), false},
+      {Variant(u"Орел"), Variant(u"Орел"), true},
+      {Variant(true), Variant(true), true},
+      {Variant(), Variant(""), false},
+      {Null(), Null(), true},
+      {Variant(Currency{15000}), Variant(Currency{15000}), true},
+      {VarFromDateTime(39074), VarFromDateTime(39074.5), false},
+      {VarArrayCreate(0, 1, varInteger), VarArrayCreate(0, 1, varInteger), false},
+  };
+  for (const auto& c : cases) {
+    const std::string label =
+        c.A.IsArray() ? std::string("arrays") : orv::AnsiToUtf8(VarToStr(c.A) + " | " + VarToStr(c.B));
+    EXPECT_EQ(VarIdentical(c.A, c.B), c.Identical) << label;
+    EXPECT_EQ(VarIdentical(c.B, c.A), c.Identical) << label;
+  }
+}
+
 TEST(Variant, OneDimensionalArrays) {
   Variant a = VarArrayCreate(1, 3, varInteger);
   EXPECT_EQ(VarArrayDimCount(a), 1);
