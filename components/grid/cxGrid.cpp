@@ -439,8 +439,8 @@ Boolean CanCoverChanges(TcxCustomGridChange* change) {
 
 // While record changes run one after another, the items of their views share one edit view
 // data for their cells, as a full calculation of the view does, instead of making and freeing one
-// per cell recalculated. Only the items that had none get one, and lose it when the run of
-// record changes ends (before any other change runs).
+// per cell recalculated. Only the items that had none get one, when a cell first asks, and lose it
+// when the run of record changes ends (before any other change runs).
 class TSharedCellViewData {
  public:
   ~TSharedCellViewData() { Close(); }
@@ -452,12 +452,12 @@ class TSharedCellViewData {
     for (Integer i = 0; i < tableView->GetItemCount(); ++i) {
       TcxCustomGridTableItem* item = tableView->GetItem(i);
       if (item->GetSharedEditViewData()) continue;
-      item->CreateSharedEditViewData();
+      item->SetSharesEditViewDataOnDemand(true);
       FMade.push_back(item);
     }
   }
   void Close() {
-    for (TcxCustomGridTableItem* item : FMade) item->DestroySharedEditViewData();
+    for (TcxCustomGridTableItem* item : FMade) item->SetSharesEditViewDataOnDemand(false);
     FMade.clear();
     FView = nullptr;
   }

@@ -1003,6 +1003,10 @@ class TcxCustomGridTableItem : public TcxComponent,
   void CreateSharedEditViewData();
   void DestroySharedEditViewData();
   TcxCustomEditViewData* GetSharedEditViewData() const { return FEditViewData; }
+  // While set (a run of record changes), the first cell that asks for a view data makes the
+  // shared one, kept for the other cells; cleared, one made so is freed. Cells that keep their
+  // look ask for none, so such a run makes none.
+  void SetSharesEditViewDataOnDemand(Boolean value);
   // A new view data (mustFree) when the properties come per record or none is shared.
   TcxCustomEditViewData* GetCellViewData(TcxCustomEditProperties* properties, Boolean& mustFree);
   // The height of a one-line in-place editor in the font, plus 2 (0 when it measures 0).
@@ -1159,6 +1163,8 @@ class TcxCustomGridTableItem : public TcxComponent,
   TcxCustomEditStyle* FCellStyle = nullptr;
   Integer FCellStyleUseCount = 0;
   TcxCustomEditViewData* FEditViewData = nullptr;
+  Boolean FSharesEditViewDataOnDemand = false;
+  Boolean FEditViewDataMadeOnDemand = false;
   AnsiString FCaption;
   TcxGridItemDataBinding* FDataBinding = nullptr;
   TcxCustomGridTableView* FGridView = nullptr;
@@ -2632,6 +2638,8 @@ class TcxGridTableDataCellViewInfo : public TcxGridTableCellViewInfo {
   Boolean FWasFocusedBeforeClick = false;
   Boolean FEditLookInputsValid = false;
   TEditLookInputs FEditLookInputs;
+  // The shown value just read for the inputs, while the look is calculated from it.
+  const Variant* FReadDisplayValue = nullptr;
 
   // The inputs of the editor's look now; false when an event answers for the cell (its answer
   // may differ on every call, so the look is always calculated).

@@ -671,7 +671,10 @@ void TcxGridTableDataCellViewInfo::CalculateEditViewInfo(TcxCustomEditViewInfo* 
   viewData->HostItem1 = FItem;
   viewData->HostItem2 = GetGridRecord();
   Variant value;
-  GetDisplayValue(value);
+  if (FReadDisplayValue)
+    value = *FReadDisplayValue;
+  else
+    GetDisplayValue(value);
   TRect bounds;
   GetEditBounds(bounds);
   TcxCanvas* canvas = GetCanvas();
@@ -761,6 +764,11 @@ void TcxGridTableDataCellViewInfo::Calculate(Integer leftBound, Integer topBound
   const Boolean known = GetEditLookInputs(mousePos, inputs);
   if (!known || !FEditLookInputsValid || !IsSameEditLook(inputs, FEditLookInputs)) {
     FEditLookInputsValid = false;
+    struct TReadValue {
+      const Variant*& Read;
+      ~TReadValue() { Read = nullptr; }
+    } readValue{FReadDisplayValue};
+    if (known) FReadDisplayValue = &inputs.Value;
     CalculateEditViewInfo(FEditViewInfo, mousePos);
     if (known) {
       FEditLookInputs = std::move(inputs);

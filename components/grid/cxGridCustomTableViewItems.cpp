@@ -953,7 +953,18 @@ void TcxCustomGridTableItem::CreateSharedEditViewData() {
 
 void TcxCustomGridTableItem::DestroySharedEditViewData() { DestroyEditViewData(FEditViewData); }
 
+void TcxCustomGridTableItem::SetSharesEditViewDataOnDemand(Boolean value) {
+  FSharesEditViewDataOnDemand = value;
+  if (value || !FEditViewDataMadeOnDemand) return;
+  FEditViewDataMadeOnDemand = false;
+  DestroySharedEditViewData();
+}
+
 TcxCustomEditViewData* TcxCustomGridTableItem::GetCellViewData(TcxCustomEditProperties* properties, Boolean& mustFree) {
+  if (!FEditViewData && FSharesEditViewDataOnDemand && !FOnGetProperties) {
+    CreateSharedEditViewData();
+    FEditViewDataMadeOnDemand = FEditViewData != nullptr;
+  }
   mustFree = bool(FOnGetProperties) || !FEditViewData;
   return mustFree ? CreateEditViewData(properties) : FEditViewData;
 }
