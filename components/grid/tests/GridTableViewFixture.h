@@ -15,6 +15,7 @@
 #include "components/grid/cxGridTableViewInfo.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/drawing/Surface.h"
+#include "platform/windowing/Headless.h"
 
 namespace grid_table_view_test {
 
@@ -72,6 +73,15 @@ class GridTableViewTest : public orv::test::HeadlessFormTest {
     cxSetResourceString(&scxGridColumnsQuickCustomizationHint, LoadResString(&scxGridColumnsQuickCustomizationHint));
     Form.reset();
     HeadlessFormTest::TearDown();
+  }
+
+  orv::TSurface Capture() { return orv::headless::CaptureWindow(View->GetSite()->GetHandle()); }
+  // The view laid out anew and painted whole: what any sequence of changes must end up showing.
+  orv::TSurface FreshFullPaint() {
+    View->SizeChanged(false, false);
+    View->GetSite()->Invalidate();
+    Run();
+    return Capture();
   }
 
   TcxGridColumn* AddColumn(const AnsiString& caption, Integer width) {

@@ -34,7 +34,6 @@ class GroupRowTest : public GridTableViewTest {
   TcxGridColumn* Country() const { return View->GetColumn(0); }
   TcxGridColumn* City() const { return View->GetColumn(1); }
   TcxGridGroupRowViewInfo* GroupRow(Integer i) const { return dynamic_cast<TcxGridGroupRowViewInfo*>(Rows()->Row(i)); }
-  orv::TSurface Capture() { return orv::headless::CaptureWindow(View->GetSite()->GetHandle()); }
   void ExpectGolden(const char* name) {
     const orv::TImageCheck check = orv::MatchGoldenImage(Capture(), GroupGoldenPath(name));
     EXPECT_TRUE(check) << check.Message;

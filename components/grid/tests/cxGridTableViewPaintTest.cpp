@@ -28,7 +28,6 @@ std::string GoldenPath(const char* name) {
 
 class TableViewPaintTest : public GridTableViewTest {
  public:
-  orv::TSurface Capture() { return orv::headless::CaptureWindow(View->GetSite()->GetHandle()); }
   void ExpectGolden(const char* name) {
     const orv::TImageCheck check = orv::MatchGoldenImage(Capture(), GoldenPath(name));
     EXPECT_TRUE(check) << check.Message;
@@ -393,12 +392,6 @@ TEST_F(TableViewPaintTest, ChangesUnderOneLockShowWhatAFreshFullPaintShows) {
   View->GetTableStyles()->SetOnGetContentStyle(TcxGridGetCellStyleEvent::Callable(onStyle));
   Run();
   TcxCustomDataController* dc = View->GetDataController();
-  const auto freshFullPaint = [&] {
-    View->SizeChanged(false, false);
-    View->GetSite()->Invalidate();
-    Run();
-    return Capture();
-  };
   // The first round queues record changes alone; the second lays the whole view out again.
   for (const Boolean layout : {false, true}) {
     SCOPED_TRACE(layout ? "values and a column width too" : "record changes alone");
@@ -419,7 +412,7 @@ TEST_F(TableViewPaintTest, ChangesUnderOneLockShowWhatAFreshFullPaintShows) {
     Run();
     const orv::TSurface changed = Capture();
     EXPECT_GT(CountDifferingPixels(before, changed), 0);
-    EXPECT_EQ(CountDifferingPixels(changed, freshFullPaint()), 0);
+    EXPECT_EQ(CountDifferingPixels(changed, FreshFullPaint()), 0);
   }
 }
 
@@ -454,12 +447,6 @@ TEST_F(TableViewPaintTest, EachInputOfACellsLookChangedShowsWhatAFreshFullPaintS
     Grid->BeginUpdate();
     change();
     Grid->EndUpdate();
-  };
-  const auto freshFullPaint = [&] {
-    View->SizeChanged(false, false);
-    View->GetSite()->Invalidate();
-    Run();
-    return Capture();
   };
   struct TCase {
     const char* Name;
@@ -522,7 +509,7 @@ TEST_F(TableViewPaintTest, EachInputOfACellsLookChangedShowsWhatAFreshFullPaintS
     Run();
     const orv::TSurface changed = Capture();
     EXPECT_GT(CountDifferingPixels(before, changed), 0);
-    EXPECT_EQ(CountDifferingPixels(changed, freshFullPaint()), 0);
+    EXPECT_EQ(CountDifferingPixels(changed, FreshFullPaint()), 0);
   }
 }
 
@@ -568,10 +555,7 @@ TEST_F(TableViewPaintTest, RowsSelectedOneAfterAnotherByTheProgramAllDrawSelecte
   TcxCustomDataController* dc = View->GetDataController();
   const auto showsAsAFreshFullPaint = [&] {
     const orv::TSurface shown = Capture();
-    View->SizeChanged(false, false);
-    View->GetSite()->Invalidate();
-    Run();
-    return CountDifferingPixels(shown, Capture());
+    return CountDifferingPixels(shown, FreshFullPaint());
   };
   for (const auto& [row, select] : {std::pair{1, true}, std::pair{6, true}, std::pair{1, false}, std::pair{3, true}}) {
     SCOPED_TRACE((select ? "row selected: " : "row unselected: ") + std::to_string(row));
@@ -739,12 +723,6 @@ TEST_F(TableViewPaintTest, ScrollingByKeysAndWheelDrawsThePartlyVisibleRowAtTheB
   FillTowns(30);
   Grid->SetBounds(0, 0, 560, 260);
   Layout();
-  const auto freshFullPaint = [&] {
-    View->SizeChanged(false, false);
-    View->GetSite()->Invalidate();
-    Run();
-    return Capture();
-  };
   struct TCase {
     const char* Name;
     Boolean FromEnd;
@@ -781,7 +759,7 @@ TEST_F(TableViewPaintTest, ScrollingByKeysAndWheelDrawsThePartlyVisibleRowAtTheB
       if (View->GetTableController()->GetTopRecordIndex() == top) continue;
       if (Rows()->PartVisibleCount() > Rows()->GetVisibleCount()) ++cutRowScrolls;
       const orv::TSurface scrolled = Capture();
-      EXPECT_EQ(CountDifferingPixels(scrolled, freshFullPaint()), 0)
+      EXPECT_EQ(CountDifferingPixels(scrolled, FreshFullPaint()), 0)
           << "top record " << View->GetTableController()->GetTopRecordIndex();
     }
     EXPECT_NE(View->GetTableController()->GetTopRecordIndex(), firstTop) << "the rows scrolled";

@@ -43,7 +43,6 @@ class GridValueChangesTest : public GridTableViewTest {
   TcxGridTableController* Ctrl() const { return static_cast<TcxGridTableController*>(View->GetController()); }
   TcxGridColumn* Country() const { return View->GetColumn(0); }
   TcxGridColumn* City() const { return View->GetColumn(1); }
-  orv::TSurface Capture() { return orv::headless::CaptureWindow(View->GetSite()->GetHandle()); }
   void Press(Word key) {
     orv::headless::PressKey(key);
     Run();
@@ -69,10 +68,7 @@ class GridValueChangesTest : public GridTableViewTest {
     const std::vector<Integer> rows = RowRecords(), selected = SelectedRecords();
     const Integer focused = DC()->GetFocusedRecordIndex();
     DC()->Refresh();
-    View->SizeChanged(false, false);
-    View->GetSite()->Invalidate();
-    Run();
-    EXPECT_EQ(CountDifferingPixels(shown, Capture()), 0);
+    EXPECT_EQ(CountDifferingPixels(shown, FreshFullPaint()), 0);
     EXPECT_EQ(rows, RowRecords());
     EXPECT_EQ(selected, SelectedRecords());
     EXPECT_EQ(focused, DC()->GetFocusedRecordIndex());
