@@ -71,8 +71,11 @@ void TcxGridRecordChange::Run() {
   auto* view = dynamic_cast<TcxCustomGridTableView*>(GetGridView());
   if (!view) return;
   // The record is looked up by its row again: the object named at submission may have been
-  // replaced since (a data change is never queued, so it does not absorb this change).
-  TcxCustomGridRecord* record = view->GetTableViewData()->ExistingRecordAt(FRecordIndex);
+  // replaced since (a data change is never queued, so it does not absorb this change). The
+  // new-item row is no data row: the view data holds it by itself.
+  TcxCustomGridTableViewData* viewData = view->GetTableViewData();
+  TcxCustomGridRecord* record =
+      FRecord && FRecord == viewData->GetNewItemRecord() ? FRecord : viewData->ExistingRecordAt(FRecordIndex);
   if (!record || record != FRecord) return;
   TcxCustomGridCellViewInfo* viewInfo = record->GetViewInfo();
   if (!viewInfo) return;

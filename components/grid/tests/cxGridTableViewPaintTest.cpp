@@ -815,5 +815,27 @@ TEST_F(TableViewPaintTest, TallerGroupRowsScrolledInLeaveTheViewAsAFreshLayoutSh
   EXPECT_GT(pushedOut, 0) << "a scroll pushed rows past the bottom of the rows area";
 }
 
+// Up from the first record focuses the new-item row above it, Down leaves it again: each time
+// both rows show their new looks.
+TEST_F(TableViewPaintTest, TheFocusMovedIntoAndOutOfTheNewItemRowShowsWhatAFreshFullPaintShows) {
+  AddColumn("Страна"_a, 150);
+  AddColumn("Город"_a, 200);
+  View->GetOptionsView()->SetIndicator(true);
+  View->GetNewItemRow()->SetVisible(true);
+  FillTowns(8);
+  Layout();
+  View->GetSite()->SetFocus();
+  View->GetTableController()->SetFocusedRecordIndex(0);
+  Run();
+  for (const int key : {VK_UP, VK_DOWN}) {
+    SCOPED_TRACE(key == VK_UP ? "Up into the new-item row" : "Down out of it");
+    orv::headless::PressKey(key);
+    Run();
+    const orv::TSurface shown = Capture();
+    EXPECT_EQ(CountDifferingPixels(shown, FreshFullPaint()), 0);
+  }
+  EXPECT_EQ(View->GetDataController()->GetFocusedRecordIndex(), 0);
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
