@@ -1113,9 +1113,8 @@ Boolean TcxCustomDataController::CanKeepRowsOnValueChange(Integer itemIndex, Int
   return true;
 }
 
-Boolean TcxCustomDataController::IsValueChangeInPlace(Integer& recordIndex, Integer& itemIndex) const {
+Boolean TcxCustomDataController::IsValueChangeInPlace(Integer& recordIndex) const {
   recordIndex = FDeliveringInPlace ? FDataChangeRecordIndex : -1;
-  itemIndex = FDeliveringInPlace && FDataChangeKind == dcField ? FDataChangeItemIndex : -1;
   return FDeliveringInPlace;
 }
 

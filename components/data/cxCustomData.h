@@ -2012,9 +2012,9 @@ class TcxCustomDataController : public TInterfacedPersistent {
   void NotifyControl(TcxUpdateControlInfo* info);
   Boolean IsInNotify() const { return FInNotify; }
   // While a data change is delivered whose values changed where they stood (one record's, no
-  // row moved, came or went, no summary shown changed): True, with that record and item (-1:
-  // several items). False at any other time.
-  Boolean IsValueChangeInPlace(Integer& recordIndex, Integer& itemIndex) const;
+  // row moved, came or went, no summary shown changed): True, with that record. False at any
+  // other time.
+  Boolean IsValueChangeInPlace(Integer& recordIndex) const;
   void AddDataChangedListener(TObject* sender, const TNotifyEvent& method);
   void RemoveDataChangedListener(TObject* sender, const TNotifyEvent& method);
   // The editors' names for the listener operations.

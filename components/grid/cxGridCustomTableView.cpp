@@ -845,11 +845,11 @@ void RefreshOpenEditorValue(TcxCustomGridTableView* view) {
 void TcxCustomGridTableView::DataChanged() {
   GetTableController()->SetDragHighlightedRecord(nullptr);
   for (TcxCustomGridTableItem* item : FItems) item->DataChanged();
-  // Values of one record that changed where the record stands repaint its shown cells; the rows
-  // are made again only where their heights follow the values.
-  Integer recordIndex, itemIndex;
-  // The whole record repaints: the texts and looks of its other cells may follow the value.
-  if (GetDataController()->IsValueChangeInPlace(recordIndex, itemIndex) && ValueChangesKeepLayout()) {
+  // Values of one record that changed where the record stands repaint that record, whole (the
+  // texts and looks of its other cells may follow the value); the rows are made again only where
+  // more than the record's own cells can follow the values.
+  Integer recordIndex;
+  if (GetDataController()->IsValueChangeInPlace(recordIndex) && ValueChangesKeepLayout()) {
     const Integer row = GetDataController()->GetRowIndexByRecordIndex(recordIndex, false);
     if (TcxCustomGridRecord* record = row >= 0 ? GetTableViewData()->ExistingRecordAt(row) : nullptr)
       record->Invalidate();

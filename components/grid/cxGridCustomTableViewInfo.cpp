@@ -11,6 +11,7 @@
 #include "components/foundation/cxLookAndFeelPainters.h"
 #include "components/grid/cxGrid.h"
 #include "components/grid/cxGridCustomTableView.h"
+#include "components/grid/cxGridCustomTableViewInternal.h"
 #include "components/editors/cxTextEdit.h"
 #include "components/grid/cxGridStrs.h"
 #include "platform/drawing/Gdi.h"
@@ -764,10 +765,7 @@ void TcxGridTableDataCellViewInfo::Calculate(Integer leftBound, Integer topBound
   const Boolean known = GetEditLookInputs(mousePos, inputs);
   if (!known || !FEditLookInputsValid || !IsSameEditLook(inputs, FEditLookInputs)) {
     FEditLookInputsValid = false;
-    struct TReadValue {
-      const Variant*& Read;
-      ~TReadValue() { Read = nullptr; }
-    } readValue{FReadDisplayValue};
+    const orv::cxgridcustomtableview_internal::TScopeExit forget{[this] { FReadDisplayValue = nullptr; }};
     if (known) FReadDisplayValue = &inputs.Value;
     CalculateEditViewInfo(FEditViewInfo, mousePos);
     if (known) {

@@ -8,23 +8,17 @@
 #include "components/foundation/cxClasses.h"
 #include "components/grid/cxGrid.h"
 #include "components/grid/cxGridCustomTableView.h"
+#include "components/grid/cxGridCustomTableViewInternal.h"
 #include "components/grid/cxGridDBTableView.h"
 #include "platform/runtime/SysUtils.h"
 
 #include <memory>
 
+using namespace orv::cxgridcustomtableview_internal;
+
 namespace {
 
 using LinkPtr = std::unique_ptr<TcxGridListenerLink, orv::FreeDeleter>;
-
-// Runs its action when the scope ends, also when it ends by an exception.
-template <class F>
-struct TSelectionScopeExit {
-  F Action;
-  ~TSelectionScopeExit() { Action(); }
-};
-template <class F>
-TSelectionScopeExit(F) -> TSelectionScopeExit<F>;
 
 // The modifier keys of a shift state.
 TShiftState Modifiers(TShiftState shift) {
@@ -126,7 +120,7 @@ void TcxCustomGridTableController::DoSingleSelection() {
   if (dc->GetSelectedCount() == 1 && dc->GetSelectedRowIndex(0) == focused) return;
   TcxCustomGridView* view = GetGridView();
   view->BeginUpdate();
-  TSelectionScopeExit unlock{[view] { view->EndUpdate(); }};
+  TScopeExit unlock{[view] { view->EndUpdate(); }};
   dc->ClearSelection();
   if (focused != -1) dc->ChangeRowSelection(focused, true);
 }
@@ -246,7 +240,7 @@ void TcxCustomGridTableController::ControlFocusChanged() {
 void TcxCustomGridTableController::DetailFocused(TcxCustomGridView* detail) {
   LinkPtr link(GetGridView()->AddListenerLink());
   FAllowFocusRecordChange = false;
-  TSelectionScopeExit allow{[this, &link] {
+  TScopeExit allow{[this, &link] {
     if (link->GetGridView()) FAllowFocusRecordChange = true;
   }};
   inherited::DetailFocused(detail);
@@ -444,7 +438,7 @@ void TcxCustomGridTableController::ScrollPullFocusing(TcxDirection direction) {
                                       : GetTopRecordIndex() + std::max(0, GetVisibleRecordCount() - 1);
     const Boolean allowAppend = GetAllowAppend();
     SetAllowAppend(false);
-    TSelectionScopeExit restore{[this, allowAppend] { SetAllowAppend(allowAppend); }};
+    TScopeExit restore{[this, allowAppend] { SetAllowAppend(allowAppend); }};
     FocusNextRecord(from, direction == dirDown, false);
   }
   if (!link->GetGridView()) return;

@@ -829,11 +829,7 @@ HBITMAP CopyOfHandle(HBITMAP source, Integer width, Integer height, TPixelFormat
       std::copy_n(in, width, out);
       continue;
     }
-    for (Integer x = 0; x < width; ++x) {
-      const orv::TPixel p = in[x];
-      const int sum = int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF);
-      out[x] = sum >= 384 ? 0x00FFFFFF : 0;
-    }
+    for (Integer x = 0; x < width; ++x) out[x] = orv::MonoPixel(in[x]);
   }
   return h;
 }

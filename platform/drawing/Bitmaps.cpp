@@ -60,11 +60,6 @@ int NearestIndex(const std::vector<RGBQUAD>& table, TPixel p) {
   return best;
 }
 
-TPixel MonoPixel(TPixel p) {
-  const int sum = int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF);
-  return sum >= 384 ? 0x00FFFFFF : 0;
-}
-
 TPixel QuadPixel(const RGBQUAD& q) { return MakePixel(q.rgbRed, q.rgbGreen, q.rgbBlue); }
 
 TPixel ReadPacked(const BYTE* row, int x, int bpp, const std::vector<RGBQUAD>& table) {

@@ -254,11 +254,7 @@ COLORREF SysColor(int index) {
 }
 
 TPixel SolidPixel(const TDc& dc, COLORREF color) {
-  if (dc.IsMonoTarget()) {
-    const int sum = GetRValue(color) + GetGValue(color) + GetBValue(color);
-    return sum >= 384 ? 0x00FFFFFF : 0;
-  }
-  return ColorToPixel(color);
+  return dc.IsMonoTarget() ? MonoPixel(ColorToPixel(color)) : ColorToPixel(color);
 }
 
 }  // namespace orv::gdi

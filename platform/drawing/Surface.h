@@ -28,6 +28,10 @@ constexpr std::uint32_t PixelToColor(TPixel p) {
   return ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16);
 }
 constexpr int PixelAlpha(TPixel p) { return int(p >> 24); }
+// What a monochrome bitmap keeps of a pixel: the nearer of black and white.
+constexpr TPixel MonoPixel(TPixel p) {
+  return int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF) >= 384 ? 0x00FFFFFF : 0;
+}
 
 class TSurface {
  public:
