@@ -211,7 +211,11 @@ Byte TDsCustomHandle::SyncRecordCount(bool uncounted) {
   Integer count = 0;
   const Byte code = FHeader->ReadRecordCount(count, uncounted);
   if (code != dsErrNone) return code;
-  if (count > GetRecordCount()) FHeader->SetRecordCount(count);
+  if (count == GetRecordCount()) return dsErrNone;
+  // The block holds nothing past the last record: what it read there is gone from the file.
+  if (count < GetRecordCount() && FBlockCount > 0 && FBlockFirst + FBlockCount - 1 > count)
+    FBlockCount = std::max(count - FBlockFirst + 1, 0);
+  FHeader->SetRecordCount(count);
   return dsErrNone;
 }
 

@@ -289,9 +289,11 @@ class TDsCustomHandle {
   Byte Step(Byte* buffer, orv::TDsRecordInfo* info, TDirection direction);
   Byte WriteAt(Int64 offset, const void* bytes, Integer count);
   void ResetBlock();
-  // Before the count is used for a write: takes the file's count where it is larger than the
-  // held one (records another handle on the file appended), so that an append goes after
-  // them and no header write takes them back. Counts only grow: no operation removes records.
+  // Before the count is used for a write, and on a refresh: takes the file's count, larger
+  // (records another handle on the file appended), so that an append goes after them and no
+  // header write takes them back, or smaller (another program packed or cut the file short), so
+  // that an append does not leave a gap of no records and no header write counts records that
+  // are gone. Records this handle counts that the file still holds stay counted.
   // `uncounted`: also the whole records after the file's count that carry a deletion byte
   // (another handle's appends inside a batch it has not ended), so that a write never lands on
   // them; a refresh leaves them out.

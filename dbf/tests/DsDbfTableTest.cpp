@@ -651,6 +651,41 @@ TEST_F(DsDbfTableFiles, ARefreshShowsTheRecordsTheHeaderCounts) {
   EXPECT_EQ(IdsBackward(dm.tblOrvane), counted);
 }
 
+// Another program packs the file while the table is open: it drops two records, counts
+// the rest and cuts the file short. A refresh counts what the file holds now, both directions
+// show the same records, and a new record goes right after them rather than past a gap.
+TEST_F(DsDbfTableFiles, ARefreshAfterAnotherProgramPackedTheFileCountsWhatIsLeft) {
+  auto dm = Open();
+  TDsDbfTable* t = dm->tblOrvane;
+  t->Last();
+  ASSERT_EQ(t->GetRecordCount(), 15);
+  // The packer's result: records 2 and 3 gone, the others moved up, 13 counted, end mark.
+  std::vector<Byte> bytes = Bytes();
+  const auto record = [](Integer n) { return std::ptrdiff_t(kTownHeaderSize + (n - 1) * kTownRecordSize); };
+  bytes.erase(bytes.begin() + record(2), bytes.begin() + record(4));
+  bytes[4] = 13;
+  WriteBytes(Path("ORVANE.DBF"), bytes);
+  ASSERT_EQ(Bytes().size(), std::size_t(kTownHeaderSize + 13 * kTownRecordSize + 1));
+
+  t->Refresh();
+  EXPECT_EQ(t->GetRecordCount(), 13);
+  const Ids left = {1, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15};  // 10 is marked deleted
+  EXPECT_EQ(IdsForward(t), left);
+  EXPECT_EQ(IdsBackward(t), left);
+
+  t->Append();
+  t->FieldByName("ID")->SetAsInteger(16);
+  t->Post();
+  EXPECT_EQ(t->GetRecNo(), 14);
+  bytes = Bytes();
+  EXPECT_EQ(bytes[4], 14);
+  ASSERT_EQ(bytes.size(), std::size_t(kTownHeaderSize + 14 * kTownRecordSize + 1));
+  EXPECT_EQ(bytes[std::size_t(record(14))], ' ');
+  EXPECT_EQ(bytes.back(), 0x1A);
+  t->Refresh();
+  EXPECT_EQ(IdsBackward(t), (Ids{1, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16}));
+}
+
 TEST_F(DsDbfTableFiles, ReadOnlyTablesRefuseChanges) {
   WriteBytes(Path("ORVANE.DBF"), dbftest::TownTableBytes());
   TDataModule dm;
