@@ -51,6 +51,52 @@ Variant AddSummaryValues(const Variant& a, const Variant& b) {
   return Variant(a.AsDouble() + b.AsDouble());
 }
 
+// A text (the minimum or maximum of a text column) shown through a number format: the format's
+// first section as it would show a number, the text standing where the digits would stand, or
+// after the format's own text when the format has no digits.
+AnsiString TextInNumberFormat(const AnsiString& format, const AnsiString& text) {
+  AnsiString out;
+  bool placed = false;
+  char quote = 0;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    const char c = format[i];
+    if (quote) {
+      if (c == quote)
+        quote = 0;
+      else
+        out.push_back(c);
+      continue;
+    }
+    if (c == ';') break;
+    switch (c) {
+      case '"':
+      case '\'':
+        quote = c;
+        break;
+      case '0':
+      case '#':
+        if (!placed) out += text;
+        placed = true;
+        break;
+      case '.':
+      case ',':
+        break;  // the decimal point and the thousands separators show nothing without digits
+      case 'E':
+      case 'e':
+        if (i + 1 < format.size() && (format[i + 1] == '+' || format[i + 1] == '-')) {
+          for (++i; i + 1 < format.size() && format[i + 1] == '0';) ++i;  // the exponent's digits
+          break;
+        }
+        out.push_back(c);
+        break;
+      default:
+        out.push_back(c);
+        break;
+    }
+  }
+  return placed ? out : out + text;
+}
+
 }  // namespace
 
 // ---- items
@@ -112,6 +158,9 @@ AnsiString TcxCustomDataSummaryItem::FormatValue(const Variant& value, Boolean i
   const TVarType type = value.GetType();
   const Integer valueKind = IsCurrency(type) ? 1 : type == varDate ? 2 : 0;
   const AnsiString format = GetFormat(valueKind, isFooter);
+  // The least or greatest of texts is a text, found by comparing texts: it is shown as it is,
+  // not read as a number, which a town name is not.
+  if ((FKind == skMin || FKind == skMax) && VarIsStr(value)) return TextInNumberFormat(format, VarToStr(value));
   if (valueKind != 2 || FKind == skCount) return FormatFloat(format, value.IsEmpty() ? 0.0 : value.AsDouble());
   // A date: the format is a plain label in front of the locale's text.
   const TDateTime date = value.AsDateTime();

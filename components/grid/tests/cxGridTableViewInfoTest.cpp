@@ -277,6 +277,46 @@ TEST_F(TableViewLayoutTest, FooterShowsSummariesUnderTheirColumnsInAsManyRowsAsN
   (void)country;
 }
 
+// The least and the greatest town name show in the footer as names, through the summary's format
+// the way a number would show: the name stands where the digits stand.
+TEST_F(TableViewLayoutTest, FooterShowsTheLeastAndGreatestTownNamesThroughTheFormat) {
+  AddColumn("Страна"_a, 120);
+  TcxGridColumn* city = AddColumn("Город"_a, 200);
+  FillTowns(10);
+  View->GetOptionsView()->SetFooter(true);
+  struct TCase {
+    TcxSummaryKind Kind;
+    orv::AnsiLiteral Format;
+    orv::AnsiLiteral Shown;
+  };
+  const TCase cases[] = {
+      {skMin, ""_a, "MIN=Берлин"_a},
+      {skMax, ""_a, "MAX=Токио"_a},
+      {skMin, "Первый: 0"_a, "Первый: Берлин"_a},
+      {skMax, "0 (последний)"_a, "Токио (последний)"_a},
+      {skMin, "'Город 0: '#,##0.00;-0"_a, "Город 0: Берлин"_a},
+      {skMax, "Последний: "_a, "Последний: Токио"_a},
+  };
+  Layout();
+  for (const TCase& c : cases) {
+    city->GetSummary()->SetFooterKind(c.Kind);
+    city->GetSummary()->SetFooterFormat(AnsiString(c.Format));
+    Run();
+    TcxGridFooterViewInfo* footer = ViewInfo()->FooterViewInfo();
+    ASSERT_EQ(footer->GetItemCount(), 1);
+    AnsiString text;
+    footer->Item(0)->GetText(text);
+    EXPECT_EQ(text, AnsiString(c.Shown)) << AnsiString(c.Format);
+  }
+  // A group row shows the least name of its group the same way.
+  View->GetColumn(0)->SetGroupIndex(0);
+  city->GetSummary()->SetGroupKind(skMin);
+  Run();
+  auto* group = dynamic_cast<TcxGridGroupRow*>(View->GetViewData()->GetRow(0));
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->GetDisplayTextWithSummary(), "Страна : Австралия (MIN=Сидней)"_a);
+}
+
 TEST_F(TableViewLayoutTest, GroupByBoxHeightGrowsWithItsStaircaseOfButtons) {
   TcxGridColumn* country = AddColumn("Страна"_a, 100);
   TcxGridColumn* city = AddColumn("Город"_a, 100);
