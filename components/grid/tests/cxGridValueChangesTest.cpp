@@ -185,6 +185,66 @@ TEST_P(GridValueChangesUnderLockTest, ValuesSetUnderTheGridsLockShowAsAFreshLayo
   ExpectAsAFreshLayoutShowsIt();
 }
 
+// Under the data controller's own lock, or the view's (which takes the controller's), values of
+// several records merge into one change of the whole data, told once at the end. The result is
+// the one the same changes give one by one: the same rows in the same order, the focus and the
+// selection on the same records; and the view shows what a fresh layout of the rows shows.
+TEST_P(GridValueChangesUnderLockTest, ValuesSetUnderTheControllersOrTheViewsLockEndAsTheChangesOneByOne) {
+  Arrange(GetParam().Setting);
+  View->GetTableOptionsSelection()->SetMultiSelect(true);
+  Layout();
+  struct TLock {
+    const char* Name;
+    std::function<void()> Begin, End;
+  };
+  const TLock locks[] = {
+      {"no lock", [] {}, [] {}},
+      {"the controller's", [this] { DC()->BeginUpdate(); }, [this] { DC()->EndUpdate(); }},
+      {"the view's", [this] { View->BeginUpdate(); }, [this] { View->EndUpdate(); }},
+  };
+  struct TResult {
+    std::vector<Integer> Rows, Selected;
+    Integer Focused;
+  };
+  std::vector<TResult> results;
+  for (const TLock& lock : locks) {
+    SCOPED_TRACE(lock.Name);
+    FillTowns(20);
+    DC()->ClearSelection();
+    Run();
+    // The record of Москва focused and selected, with that of Мадрид.
+    Ctrl()->SetFocusedRecordIndex(DC()->GetRowIndexByRecordIndex(0, true));
+    DC()->ChangeRowSelection(DC()->GetRowIndexByRecordIndex(0, true), true);
+    DC()->ChangeRowSelection(DC()->GetRowIndexByRecordIndex(15, true), true);
+    Run();
+    ASSERT_EQ(DC()->GetFocusedRecordIndex(), 0);
+    Log.Notices.clear();
+    lock.Begin();
+    // The focused record's city first; then cities that sort first and pass the filter, and
+    // one city cleared.
+    DC()->SetValue(0, City()->GetIndex(), Variant("Анапа"_a));
+    for (Integer r = 2; r < 12; ++r) DC()->SetValue(r, City()->GetIndex(), Variant(r % 2 ? "Анапа"_a : "Абакан"_a));
+    DC()->SetValue(18, City()->GetIndex(), Null());
+    const bool locked = &lock != &locks[0];
+    if (locked) {
+      EXPECT_TRUE(Log.Notices.empty()) << "nothing is told while locked";
+    }
+    lock.End();
+    Run();
+    if (locked) {
+      EXPECT_EQ(Log.Notices, (std::vector<std::string>{"d"}));
+    }
+    EXPECT_EQ(VarToStr(DC()->GetValue(0, City()->GetIndex())), "Анапа"_a);
+    EXPECT_EQ(VarToStr(DC()->GetValue(4, City()->GetIndex())), "Абакан"_a);
+    EXPECT_TRUE(DC()->GetValue(18, City()->GetIndex()).IsNull());
+    results.push_back({RowRecords(), SelectedRecords(), DC()->GetFocusedRecordIndex()});
+    EXPECT_EQ(results.back().Rows, results.front().Rows);
+    EXPECT_EQ(results.back().Selected, results.front().Selected);
+    EXPECT_EQ(results.back().Focused, results.front().Focused);
+    ExpectAsAFreshLayoutShowsIt();
+  }
+}
+
 const TValueChangeCase kValueChangeCases[] = {
     {"plain", vcsPlain},
     {"sorted_by_the_changed_column", vcsSortedByTheColumn},
