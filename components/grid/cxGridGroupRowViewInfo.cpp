@@ -6,6 +6,7 @@
 #include "components/foundation/cxClasses.h"
 #include "components/foundation/cxGraphics.h"
 #include "components/grid/cxGridTableView.h"
+#include "platform/controls/Forms.h"
 
 namespace {
 
@@ -189,8 +190,10 @@ void TcxGridGroupSummaryCellViewInfo::GetText(AnsiString& text) {
   try {
     text = FSummaryItem->FormatValue(FValue, false);
   } catch (Exception&) {
-    // A value the format cannot show leaves the cell empty.
+    // A value the format (or the item's text handler) fails on is reported to the application
+    // and leaves the cell empty.
     text.clear();
+    if (Application) Application->HandleException(FRowViewInfo->GridView()->GetControl());
   }
 }
 

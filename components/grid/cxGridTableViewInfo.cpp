@@ -1234,7 +1234,9 @@ void TcxGridFooterCellViewInfo::GetCaption(AnsiString& text) {
       try {
         text = summary->GetFooterSummaryText(i);
       } catch (Exception&) {
-        // A formatting failure leaves the cell empty.
+        // A value the format (or the item's text handler) fails on is reported to the
+        // application; the cell keeps its text.
+        if (Application) Application->HandleException(GridView()->GetControl());
       }
       break;
     }

@@ -317,6 +317,70 @@ TEST_F(TableViewLayoutTest, FooterShowsTheLeastAndGreatestTownNamesThroughTheFor
   EXPECT_EQ(group->GetDisplayTextWithSummary(), "Страна : Австралия (MIN=Сидней)"_a);
 }
 
+// A summary text the program's handler fails to make is reported to the application (its
+// OnException), for the footer and for a group row, and the cell shows no text; the grid stays
+// usable and the text shows once the handler answers again.
+TEST_F(TableViewLayoutTest, ASummaryTextThatFailsIsReportedToTheApplication) {
+  TcxGridColumn* country = AddColumn("Страна"_a, 120);
+  TcxGridColumn* city = AddColumn("Город"_a, 200);
+  FillTowns(10);
+  View->GetOptionsView()->SetFooter(true);
+  city->GetSummary()->SetFooterKind(skCount);
+  bool footerFails = true, groupFails = false;
+  auto footerText = [&](TcxDataSummaryItem*, const Variant&, Boolean, AnsiString& text) {
+    if (footerFails) throw Exception("нет итога"_a);
+    text = "Городов: "_a + text;
+  };
+  auto groupText = [&](TcxDataSummaryItem*, const Variant&, Boolean, AnsiString& text) {
+    if (groupFails) throw Exception("нет итога группы"_a);
+  };
+  std::vector<AnsiString> reported;
+  auto onException = [&](TObject* sender, Exception& e) {
+    reported.push_back(e.GetMessage());
+    EXPECT_EQ(sender, Grid);
+  };
+  TcxDataSummary* summary = View->GetDataController()->GetSummary();
+  ASSERT_EQ(summary->GetFooterSummaryItems()->GetCount(), 1);
+  summary->GetFooterSummaryItems()->GetSummaryItem(0)->SetOnGetText(TcxDataSummaryItemGetTextEvent::Callable(footerText));
+  Application->SetOnException(TExceptionEvent::Callable(onException));
+  struct TRestore {
+    ~TRestore() { Application->SetOnException(TExceptionEvent()); }
+  } restore;
+  Layout();
+  AnsiString text;
+  ViewInfo()->FooterViewInfo()->Item(0)->GetText(text);
+  EXPECT_EQ(text, AnsiString());
+  ASSERT_FALSE(reported.empty());
+  EXPECT_EQ(reported.front(), "нет итога"_a);
+
+  // The handler answers again: the footer shows its text and nothing is reported.
+  footerFails = false;
+  reported.clear();
+  View->LayoutChanged();
+  Run();
+  ViewInfo()->FooterViewInfo()->Item(0)->GetText(text);
+  EXPECT_EQ(text, "Городов: 10"_a);
+  EXPECT_TRUE(reported.empty());
+
+  // A group row's summary cells, aligned with the columns, as they are painted.
+  country->SetGroupIndex(0);
+  city->GetSummary()->SetGroupKind(skCount);
+  View->GetOptionsView()->SetGroupSummaryLayout(gslAlignWithColumns);
+  TcxDataSummaryItems* groupItems = summary->GetGroupSummaryItems(0);
+  ASSERT_GT(groupItems->GetCount(), 0);
+  for (Integer i = 0; i < groupItems->GetCount(); ++i)
+    groupItems->GetSummaryItem(i)->SetOnGetText(TcxDataSummaryItemGetTextEvent::Callable(groupText));
+  groupFails = true;
+  FreshFullPaint();
+  ASSERT_FALSE(reported.empty());
+  EXPECT_EQ(reported.front(), "нет итога группы"_a);
+  // And in the group row's own text.
+  reported.clear();
+  View->GetOptionsView()->SetGroupSummaryLayout(gslStandard);
+  FreshFullPaint();
+  EXPECT_FALSE(reported.empty());
+}
+
 TEST_F(TableViewLayoutTest, GroupByBoxHeightGrowsWithItsStaircaseOfButtons) {
   TcxGridColumn* country = AddColumn("Страна"_a, 100);
   TcxGridColumn* city = AddColumn("Город"_a, 100);
