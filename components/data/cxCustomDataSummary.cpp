@@ -158,9 +158,12 @@ AnsiString TcxCustomDataSummaryItem::FormatValue(const Variant& value, Boolean i
   const TVarType type = value.GetType();
   const Integer valueKind = IsCurrency(type) ? 1 : type == varDate ? 2 : 0;
   const AnsiString format = GetFormat(valueKind, isFooter);
-  // The least or greatest of texts is a text, found by comparing texts: it is shown as it is,
-  // not read as a number, which a town name is not.
-  if ((FKind == skMin || FKind == skMax) && VarIsStr(value)) return TextInNumberFormat(format, VarToStr(value));
+  // The least or greatest of texts is a text, found by comparing texts. One that reads as a
+  // number shows as that number; any other (a town name) shows as it is, where the digits stand.
+  if ((FKind == skMin || FKind == skMax) && VarIsStr(value)) {
+    double number = 0;
+    if (!TryStrToFloat(VarToStr(value), number)) return TextInNumberFormat(format, VarToStr(value));
+  }
   if (valueKind != 2 || FKind == skCount) return FormatFloat(format, value.IsEmpty() ? 0.0 : value.AsDouble());
   // A date: the format is a plain label in front of the locale's text.
   const TDateTime date = value.AsDateTime();

@@ -381,6 +381,32 @@ TEST_F(TableViewLayoutTest, ASummaryTextThatFailsIsReportedToTheApplication) {
   EXPECT_FALSE(reported.empty());
 }
 
+// A text column of codes: the least and the greatest are found by comparing texts, and each,
+// reading as a number, shows as that number through the format, as a number column's would.
+TEST_F(TableViewLayoutTest, FooterShowsTheLeastAndGreatestCodesOfATextColumnAsNumbers) {
+  TcxGridColumn* code = AddColumn("Код"_a, 120);
+  TcxCustomDataController* dc = View->GetDataController();
+  const orv::AnsiLiteral codes[] = {"15"_a, "7"_a, "1200"_a, "305"_a};
+  dc->SetRecordCount(4);
+  for (Integer r = 0; r < 4; ++r) dc->SetValue(r, 0, Variant(AnsiString(codes[r])));
+  View->GetOptionsView()->SetFooter(true);
+  code->GetSummary()->SetFooterFormat("0.00"_a);
+  Layout();
+  struct TCase {
+    TcxSummaryKind Kind;
+    orv::AnsiLiteral Shown;  // the Russian decimal comma
+  };
+  for (const TCase& c : {TCase{skMin, "1200,00"_a}, TCase{skMax, "7,00"_a}}) {
+    code->GetSummary()->SetFooterKind(c.Kind);
+    Run();
+    TcxGridFooterViewInfo* footer = ViewInfo()->FooterViewInfo();
+    ASSERT_EQ(footer->GetItemCount(), 1);
+    AnsiString text;
+    footer->Item(0)->GetText(text);
+    EXPECT_EQ(text, AnsiString(c.Shown));
+  }
+}
+
 TEST_F(TableViewLayoutTest, GroupByBoxHeightGrowsWithItsStaircaseOfButtons) {
   TcxGridColumn* country = AddColumn("Страна"_a, 100);
   TcxGridColumn* city = AddColumn("Город"_a, 100);
