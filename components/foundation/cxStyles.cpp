@@ -37,6 +37,14 @@ void TileBitmap(HDC dc, const TRect& rect, TBitmap* bitmap) {
     }
 }
 
+namespace {
+Cardinal gStylesChangeCount = 0;
+}  // namespace
+
+Cardinal StylesChangeCount() { return gStylesChangeCount; }
+
+void NoteStylesChanged() { ++gStylesChangeCount; }
+
 }  // namespace orv
 
 // ==== Published properties ======================================================================
@@ -359,6 +367,7 @@ void TcxCustomStyles::SetValue(Integer index, TcxCustomStyle* style) {
 }
 
 void TcxCustomStyles::NotifyChanged(Integer index) {
+  orv::NoteStylesChanged();
   if (FDestroying) return;
   StyleChanged(index);
   if (FOwnerSheet) FOwnerSheet->StyleIndexChanged(index);
@@ -486,6 +495,7 @@ void TcxStyles::ResolveStyleParams(Integer index, TObject* data, TcxStyle* style
 }
 
 void TcxStyles::ControlFontChanged(TObject* sender, TFont* font) {
+  orv::NoteStylesChanged();
   for (Integer index = 0; index <= FMaxDefaultViewParamsIndex; ++index) {
     if (!IsFontUnassigned(index)) continue;
     TcxViewParams defaults;

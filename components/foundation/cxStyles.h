@@ -40,6 +40,12 @@ TColor FontColor(TFont* font);
 Boolean IsBitmapEmpty(TBitmap* bitmap);
 // Tiles the bitmap over the rectangle of the DC, the tiles aligned to the DC's origin.
 void TileBitmap(HDC dc, const TRect& rect, TBitmap* bitmap);
+// Counts every change of what styles resolve to, in any styles object of the program: a style's
+// value or assigned values, a style put in or taken out, a style sheet attached or changed, the
+// bitmap use and the control's font; owners of styles add their own changes (NoteStylesChanged).
+// Parameters resolved earlier still hold while the count is the same.
+Cardinal StylesChangeCount();
+void NoteStylesChanged();
 }  // namespace orv
 
 enum TcxStyleValue { svBitmap, svColor, svFont, svTextColor };
@@ -252,7 +258,11 @@ class TcxStyles : public TcxCustomStyles, public IcxControlFontListener {
   void ControlFontChanged(TObject* sender, TFont* font) override;
 
   Boolean GetUseBitmap() const { return FUseBitmap; }
-  void SetUseBitmap(Boolean value) { FUseBitmap = value; }
+  void SetUseBitmap(Boolean value) {
+    if (FUseBitmap == value) return;
+    FUseBitmap = value;
+    orv::NoteStylesChanged();
+  }
   Integer GetMaxDefaultViewParamsIndex() const { return FMaxDefaultViewParamsIndex; }
 
  protected:

@@ -452,6 +452,10 @@ void TcxCustomGridTableViewStyles::GetDataCellParams(TcxCustomGridRecord* record
     GetItemContentParams(record, item, params);
 }
 
+Boolean TcxCustomGridTableViewStyles::AsksContentStyleEvents(TcxCustomGridTableItem* item) {
+  return bool(FOnGetContentStyle) || (item && item->GetStyles()->GetOnGetContentStyle());
+}
+
 void TcxCustomGridTableViewStyles::GetDefaultStyleParams(Integer index, TObject* data, TcxViewParams& params) {
   inherited::GetDefaultStyleParams(index, data, params);
   TcxCustomLookAndFeelPainterClass painter = LookAndFeelPainter();

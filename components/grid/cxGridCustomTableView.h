@@ -1897,6 +1897,9 @@ class TcxCustomGridTableViewStyles : public TcxCustomGridViewStyles {
                                       TcxViewParams& params) {
     GetContentParams(record, item, params);
   }
+  // An event answers for the content style of the item's cells (its answer may differ on every
+  // call, so such cells resolve their parameters every time).
+  virtual Boolean AsksContentStyleEvents(TcxCustomGridTableItem* item);
 
   TcxStyle* GetContent() const { return GetStyleValue(vsContent); }
   void SetContent(TcxStyle* value) { SetStyleValue(vsContent, value); }
@@ -2638,6 +2641,19 @@ class TcxGridTableDataCellViewInfo : public TcxGridTableCellViewInfo {
   Boolean FWasFocusedBeforeClick = false;
   Boolean FEditLookInputsValid = false;
   TEditLookInputs FEditLookInputs;
+  // What the cell's style parameters were last resolved from besides the styles (whose changes
+  // StylesChangeCount counts), and what they resolved to.
+  struct TStyleParamsInputs {
+    Cardinal StylesChanges = 0;
+    TcxCustomLookAndFeelPainterClass Painter;
+    TcxCustomGridRecord* Record = nullptr;
+    Integer RecordIndex = -1;
+    Boolean Selected = false;
+    Boolean SelectionActive = false;
+  };
+  Boolean FStyleParamsValid = false;
+  TStyleParamsInputs FStyleParamsInputs;
+  TcxViewParams FStyleParams;
   // The shown value just read for the inputs, while the look is calculated from it.
   const Variant* FReadDisplayValue = nullptr;
 

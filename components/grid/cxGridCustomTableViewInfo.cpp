@@ -857,7 +857,36 @@ Boolean TcxGridTableDataCellViewInfo::GetShowEndEllipsis() {
 }
 
 void TcxGridTableDataCellViewInfo::GetViewParams(TcxViewParams& params) {
-  GetTableView()->GetTableStyles()->GetDataCellParams(GetGridRecord(), FItem, false, this, false, params);
+  // Resolved again only when the styles changed since, or the record's place or selection did
+  // (the defaults alternate by record index; the selection picks the selection styles).
+  TcxCustomGridTableView* view = GetTableView();
+  TcxCustomGridTableViewStyles* styles = view->GetTableStyles();
+  TcxCustomGridRecord* record = GetGridRecord();
+  if (styles->AsksContentStyleEvents(FItem)) {
+    FStyleParamsValid = false;
+    styles->GetDataCellParams(record, FItem, false, this, false, params);
+    return;
+  }
+  TStyleParamsInputs inputs;
+  inputs.StylesChanges = orv::StylesChangeCount();
+  inputs.Painter = view->LookAndFeelPainter();
+  inputs.Record = record;
+  inputs.RecordIndex = record ? record->GetIndex() : -1;
+  inputs.Selected = view->IsRecordCellDrawnSelected(record, FItem);
+  // Whether the selection is active (the grid focused) is asked only of a selected cell: the
+  // others' parameters never read it, and the question walks the focused controls.
+  inputs.SelectionActive = inputs.Selected && view->IsSelectionActive(record);
+  const TStyleParamsInputs& last = FStyleParamsInputs;
+  if (FStyleParamsValid && inputs.StylesChanges == last.StylesChanges && inputs.Painter == last.Painter &&
+      inputs.Record == last.Record && inputs.RecordIndex == last.RecordIndex && inputs.Selected == last.Selected &&
+      inputs.SelectionActive == last.SelectionActive) {
+    params = FStyleParams;
+    return;
+  }
+  styles->GetDataCellParams(record, FItem, false, this, false, params);
+  FStyleParamsInputs = inputs;
+  FStyleParams = params;
+  FStyleParamsValid = true;
 }
 
 void TcxGridTableDataCellViewInfo::Offset(Integer dx, Integer dy) {

@@ -654,6 +654,9 @@ void TcxCustomGridView::CancelUpdate() {
 }
 
 void TcxCustomGridView::Changed(TcxGridViewChangeKind changeKind) {
+  // Options, events and items the styles' defaults read are the view's: every change of the view
+  // counts as a change of what its styles resolve to.
+  orv::NoteStylesChanged();
   if (FDataController && FDataController->IsProviderLocked()) return;
   BeginUpdate();
   try {

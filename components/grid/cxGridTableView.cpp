@@ -1702,6 +1702,10 @@ void TcxGridTableViewStyles::GetCellContentParams(TcxCustomGridRecord* record, T
   }
 }
 
+Boolean TcxGridTableViewStyles::AsksContentStyleEvents(TcxCustomGridTableItem* item) {
+  return inherited::AsksContentStyleEvents(item) || bool(FOnGetPreviewStyle);
+}
+
 void TcxGridTableViewStyles::GetDefaultStyleParams(Integer index, TObject* data, TcxViewParams& params) {
   inherited::GetDefaultStyleParams(index, data, params);
   TcxCustomLookAndFeelPainterClass painter = LookAndFeelPainter();

@@ -1077,6 +1077,7 @@ class TcxGridTableViewStyles : public TcxCustomGridTableViewStyles {
   void SetOnGetHeaderStyle(const TcxGridGetHeaderStyleEvent& value);
   const TcxGridGetCellStyleEvent& GetOnGetPreviewStyle() const { return FOnGetPreviewStyle; }
   void SetOnGetPreviewStyle(const TcxGridGetCellStyleEvent& value);
+  Boolean AsksContentStyleEvents(TcxCustomGridTableItem* item) override;
 
  protected:
   void GetDefaultStyleParams(Integer index, TObject* data, TcxViewParams& params) override;

@@ -17,6 +17,7 @@
 #include "components/editors-more/cxHyperLinkEdit.h"
 #include "components/editors/cxTextEdit.h"
 #include "components/grid/tests/GridTableViewFixture.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/drawing/GoldenImage.h"
 
 namespace grid_table_view_test {
@@ -506,6 +507,93 @@ TEST_F(TableViewPaintTest, EachInputOfACellsLookChangedShowsWhatAFreshFullPaintS
     SCOPED_TRACE(c.Name);
     const orv::TSurface before = Capture();
     c.Change();
+    Run();
+    const orv::TSurface changed = Capture();
+    EXPECT_GT(CountDifferingPixels(before, changed), 0);
+    EXPECT_EQ(CountDifferingPixels(changed, FreshFullPaint()), 0);
+  }
+}
+
+// Each thing a data cell's colours and font are resolved from, changed the way a user or a program
+// changes it: a style's colour, a style given to a column, a style sheet put in place, the
+// look-and-feel, rows selected by keys, the focus gone to another control, a content-style event
+// answering anew, the rows sorted by a header click. Then a program repaints every shown row
+// under one lock; the window shows, pixel for pixel, what a fresh layout and full paint show.
+TEST_F(TableViewPaintTest, EachInputOfACellsStyleChangedShowsWhatAFreshFullPaintShows) {
+  Form->SetBounds(0, 0, 660, 340);
+  TcxGridColumn* country = AddColumn("Страна"_a, 120);
+  TcxGridColumn* city = AddColumn("Город"_a, 140);
+  AddColumn("Код"_a, 60);
+  View->GetOptionsView()->SetIndicator(true);
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  View->GetOptionsData()->SetEditing(false);
+  TcxStyle* odd = MakeStyle(TColor(0xE0E0FF));
+  View->GetStyles()->SetContentOdd(odd);
+  FillTowns(8);
+  auto* edit = new TEdit(Form.get());
+  edit->SetParent(Form.get());
+  edit->SetBounds(10, 310, 100, 21);
+  Integer boldRecord = 3;
+  TcxStyle* bold = BoldStyle();
+  auto onStyle = [&](TcxCustomGridTableView*, TcxCustomGridRecord* record, TcxCustomGridTableItem* item,
+                     TcxStyle*& style) {
+    if (record->GetIndex() == boldRecord && item == country) style = bold;
+  };
+  Layout();
+  View->GetSite()->SetFocus();
+  View->GetTableController()->SetFocusedRecordIndex(1);
+  Run();
+  TcxCustomGridTableViewData* data = View->GetTableViewData();
+  const auto screenAt = [&](TControl* control, const TPoint& p) { return control->ClientToScreen(p); };
+  const auto repaintRowsUnderOneLock = [&] {
+    Grid->BeginUpdate();
+    for (Integer r = 0; r < data->GetRecordCount(); ++r) data->RecordAt(r)->Invalidate(nullptr);
+    Grid->EndUpdate();
+  };
+  auto* sheet = new TcxGridTableViewStyleSheet(Form.get());
+  sheet->GetStylesValue()->SetContentEven(MakeStyle(TColor(0xC0FFC0)));
+  struct TCase {
+    const char* Name;
+    std::function<void()> Change;
+  };
+  const TCase cases[] = {
+      {"a style's colour", [&] { odd->SetColor(TColor(0xFFE0E0)); }},
+      {"a style given to a column", [&] { city->GetStyles()->SetContent(MakeStyle(TColor(0xC0FFFF))); }},
+      {"a style sheet put in place", [&] { View->GetStyles()->SetStyleSheet(sheet); }},
+      {"the look-and-feel", [&] { Grid->GetLookAndFeel()->SetKind(lfOffice11); }},
+      {"rows selected by keys",
+       [&] {
+         orv::headless::PressKey(VK_DOWN, true);
+         orv::headless::PressKey(VK_DOWN, true);
+       }},
+      {"a row selected by a program under a lock",
+       [&] {
+         Grid->BeginUpdate();
+         View->GetDataController()->ChangeRowSelection(6, true);
+         data->RecordAt(6)->Invalidate(nullptr);
+         Grid->EndUpdate();
+       }},
+      {"the focus gone to another control",
+       [&] {
+         const TPoint p = screenAt(edit, TPoint{5, 5});
+         orv::headless::Click(p.X, p.Y);
+       }},
+      {"a content-style event assigned",
+       [&] { View->GetTableStyles()->SetOnGetContentStyle(TcxGridGetCellStyleEvent::Callable(onStyle)); }},
+      {"a content-style event answering anew", [&] { boldRecord = 5; }},
+      {"the rows sorted by a header click",
+       [&] {
+         const TRect header = Header()->Item(city->GetVisibleIndex())->GetBounds();
+         const TPoint p = screenAt(View->GetSite(), TPoint{header.Left + 10, (header.Top + header.Bottom) / 2});
+         orv::headless::Click(p.X, p.Y);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const orv::TSurface before = Capture();
+    c.Change();
+    Run();
+    repaintRowsUnderOneLock();
     Run();
     const orv::TSurface changed = Capture();
     EXPECT_GT(CountDifferingPixels(before, changed), 0);
