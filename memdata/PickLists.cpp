@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "memdata/DBUtils.h"
@@ -165,17 +167,73 @@ std::vector<std::uint32_t> SortedPlaces(const TTextColumn& column) {
   return places;
 }
 
+// Each country's place in the list, as sorting every record's text and dropping each text equal
+// to the one before gives it: ties (texts whose keys are equal) in table order.
 void AddCountries(TStrings& countries, const TTextColumn& column) {
-  const std::vector<std::uint32_t> places = SortedPlaces(column);
+  // A country stands in many records: each distinct text is keyed and sorted once, in the order
+  // of its first record.
+  TTextColumn distinct;
+  std::vector<std::uint32_t> textOf(column.Count());
+  {
+    std::unordered_map<std::string_view, std::uint32_t> seen;
+    for (std::size_t i = 0; i < column.Count(); ++i) {
+      const auto [it, added] = seen.try_emplace(column.At(i), std::uint32_t(distinct.Count()));
+      if (added) {
+        distinct.Bytes.append(column.At(i));
+        distinct.Starts.push_back(std::uint32_t(distinct.Bytes.size()));
+      }
+      textOf[i] = it->second;
+    }
+  }
+  const std::vector<std::uint32_t> sorted = SortedPlaces(distinct);
+  // Texts with equal keys (such as case-only differences) take turns as their records do: such a
+  // run is walked in table order.
+  auto keyOf = [&](std::uint32_t text) {
+    std::string key;
+    const std::string_view t = distinct.At(text);
+    if (t.empty()) return std::pair<bool, std::string>(false, key);
+    AppendAnsiSortKey(key, t, NORM_IGNORECASE);
+    return std::pair<bool, std::string>(true, std::move(key));
+  };
+  std::vector<std::pair<std::size_t, std::size_t>> runs;  // [first, last) in `sorted`
+  std::vector<std::uint32_t> runOf(distinct.Count(), UINT32_MAX);
+  {
+    std::size_t first = 0;
+    auto previous = sorted.empty() ? std::pair<bool, std::string>() : keyOf(sorted[0]);
+    for (std::size_t i = 1; i <= sorted.size(); ++i) {
+      std::pair<bool, std::string> key;
+      if (i < sorted.size()) key = keyOf(sorted[i]);
+      if (i == sorted.size() || key != previous) {
+        if (i - first > 1) {
+          for (std::size_t j = first; j < i; ++j) runOf[sorted[j]] = std::uint32_t(runs.size());
+          runs.emplace_back(first, i);
+        }
+        first = i;
+        previous = std::move(key);
+      }
+    }
+  }
+  std::vector<std::vector<std::uint32_t>> runTexts(runs.size());
+  for (std::size_t i = 0; i < textOf.size(); ++i)
+    if (const std::uint32_t run = runOf[textOf[i]]; run != UINT32_MAX) runTexts[run].push_back(textOf[i]);
   Updating(countries, [&] {
     std::string_view previous;
-    for (std::uint32_t place : places) {
+    auto add = [&](std::uint32_t text) {
       // Texts that differ in case only are different countries here.
-      const std::string_view text = column.At(place);
-      if (text != previous) {
-        countries.Add(AnsiString(text));
-        previous = text;
+      const std::string_view t = distinct.At(text);
+      if (t != previous) {
+        countries.Add(AnsiString(t));
+        previous = t;
       }
+    };
+    for (std::size_t i = 0; i < sorted.size();) {
+      const std::uint32_t run = runOf[sorted[i]];
+      if (run == UINT32_MAX) {
+        add(sorted[i++]);
+        continue;
+      }
+      for (std::uint32_t text : runTexts[run]) add(text);
+      i = runs[run].second;
     }
   });
 }
