@@ -135,9 +135,15 @@ Integer BuildTextRow(HDC dc, const char16_t* text, Integer pos, Integer end, Int
   Integer rowEnd = pos;
   Boolean wrapped = false;
   Boolean firstUnit = true;
+  // The run last measured from the row's start: a row that ends where it ends (a whole line, as
+  // every single-line text is) needs no second measuring.
+  Integer measuredLength = -1;
+  TSize measuredSize{0, 0};
   while (pos < end) {
     const Integer unitEnd = s.LinesOnly || !s.WordBreak ? FindLineEnd(text, pos, end) : FindWordEnd(text, pos, end);
-    const Integer measured = MeasureTextRun(dc, text + rowStart, unitEnd - rowStart, params).cx;
+    measuredLength = unitEnd - rowStart;
+    measuredSize = MeasureTextRun(dc, text + rowStart, measuredLength, params);
+    const Integer measured = measuredSize.cx;
     if (s.WordBreak && measured > width) {
       if (!firstUnit && !s.LastRowWithEllipsis) {
         wrapped = true;  // the row ends before this unit
@@ -201,7 +207,7 @@ Integer BuildTextRow(HDC dc, const char16_t* text, Integer pos, Integer end, Int
   }
   row.Start = text + rowStart;
   row.Length = length;
-  const TSize size = MeasureTextRun(dc, row.Start, length, params);
+  const TSize size = length == measuredLength ? measuredSize : MeasureTextRun(dc, row.Start, length, params);
   row.Width = size.cx;
   row.Height = size.cy;
   return pos;

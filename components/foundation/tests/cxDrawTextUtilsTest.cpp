@@ -65,6 +65,27 @@ class TextLayout : public ::testing::Test {
   std::u16string Text;
 };
 
+// A row is as wide as its own characters: neither the word that moved to the next row nor the
+// blank trimmed off a centred or right-aligned row counts (every character is 5 wide).
+TEST_F(TextLayout, RowWidthsCountOnlyTheRowsOwnCharacters) {
+  struct TCase {
+    Cardinal Flags;
+    const char16_t* Rows;
+    Integer Widths[3];
+  };
+  const TCase cases[] = {
+      {TextFlagWordBreak, u"aaa |bbbb |cc", {20, 25, 10}},
+      {TextFlagWordBreak | TextFlagCenterHorz, u"aaa|bbbb|cc", {15, 20, 10}},
+      {TextFlagWordBreak | TextFlagRight, u"aaa|bbbb|cc", {15, 20, 10}},
+      {TextFlagSingleLine, u"aaa bbbb cc", {55, 0, 0}},
+  };
+  for (const TCase& c : cases) {
+    const Integer count = Layout(u"aaa bbbb cc", c.Flags, 27);
+    EXPECT_EQ(Rows(Result, count), c.Rows) << c.Flags;
+    for (Integer i = 0; i < count; ++i) EXPECT_EQ(GetTextRow(Result, i).Width, c.Widths[i]) << c.Flags << " row " << i;
+  }
+}
+
 TEST_F(TextLayout, Parameters) {
   CalculateTextParams(Dc.Dc, TextFlagEndEllipsis | TextFlagCenterHorz | TextFlagBottom | TextFlagWordBreak, Params);
   EXPECT_EQ(Params.FontHeight, 10);

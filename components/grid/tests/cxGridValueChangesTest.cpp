@@ -260,6 +260,74 @@ const TValueChangeCase kValueChangeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Settings, GridValueChangesUnderLockTest, ::testing::ValuesIn(kValueChangeCases),
                          [](const ::testing::TestParamInfo<TValueChangeCase>& info) { return info.param.Name; });
 
+// What else changes, under the same lock, with the cities that a shown text is laid out from.
+enum TTextLayoutChange { tlcNothingElse, tlcAlignment, tlcFont, tlcNarrowerColumn };
+
+struct TTextLayoutCase {
+  const char* Name;
+  TTextLayoutChange Change;
+};
+
+class GridValueTextLayoutTest : public GridValueChangesTest,
+                                public ::testing::WithParamInterface<TTextLayoutCase> {};
+
+// Every shown city is given a text too long for its cell (the ellipsis moves into it) under one
+// lock, together with what the text's layout follows from besides: the view then shows what a
+// fresh layout shows, rows laid out in the old alignment, font or width would not.
+TEST_P(GridValueTextLayoutTest, LongCitiesSetUnderTheGridsLockAreLaidOutAsAFreshLayoutLaysThemOut) {
+  Layout();
+  Grid->BeginUpdate();
+  for (Integer r = 0; r < DC()->GetRecordCount(); ++r)
+    DC()->SetValue(r, City()->GetIndex(),
+                   Variant("Петропавловск-Камчатский, Елизовский район, "_a + IntToStr(r * 37) + " км"_a));
+  switch (GetParam().Change) {
+    case tlcNothingElse:
+      break;
+    case tlcAlignment:
+      City()->GetPropertiesValue()->GetAlignment()->SetHorz(taRightJustify);
+      break;
+    case tlcFont:
+      View->GetStyles()->GetContentOdd()->GetFont()->SetHeight(-13);
+      View->GetStyles()->GetContentEven()->GetFont()->SetStyle(TFontStyles{fsBold});
+      break;
+    case tlcNarrowerColumn:
+      City()->SetWidth(120);
+      break;
+  }
+  Grid->EndUpdate();
+  Run();
+  ExpectAsAFreshLayoutShowsIt();
+}
+
+// The same long cities, then the focus moved down a row with the keyboard under a bold selection
+// style: the rows left and entered are laid out again in their new fonts.
+TEST_F(GridValueChangesTest, LongCitiesInRowsTheFocusLeavesAndEntersAreLaidOutInTheirNewFonts) {
+  View->GetStyles()->GetSelection()->GetFont()->SetStyle(TFontStyles{fsBold});
+  Layout();
+  Ctrl()->SetFocusedRecordIndex(DC()->GetRowIndexByRecordIndex(2, true));
+  Run();
+  Grid->BeginUpdate();
+  for (Integer r = 0; r < DC()->GetRecordCount(); ++r)
+    DC()->SetValue(r, City()->GetIndex(),
+                   Variant("Петропавловск-Камчатский, Елизовский район, "_a + IntToStr(r * 37) + " км"_a));
+  Grid->EndUpdate();
+  Run();
+  View->GetSite()->SetFocus();
+  Press(VK_DOWN);
+  ASSERT_EQ(DC()->GetFocusedRecordIndex(), 3);
+  ExpectAsAFreshLayoutShowsIt();
+}
+
+const TTextLayoutCase kTextLayoutCases[] = {
+    {"nothing_else", tlcNothingElse},
+    {"the_alignment", tlcAlignment},
+    {"the_font", tlcFont},
+    {"a_narrower_column", tlcNarrowerColumn},
+};
+
+INSTANTIATE_TEST_SUITE_P(Changes, GridValueTextLayoutTest, ::testing::ValuesIn(kTextLayoutCases),
+                         [](const ::testing::TestParamInfo<TTextLayoutCase>& info) { return info.param.Name; });
+
 // A city typed into the in-place editor and taken with Enter, then posted by leaving the record:
 // sorted by the cities the record moves to its place once posted, unsorted or sorted by another
 // column it stays; either way the view shows what a fresh layout shows.
