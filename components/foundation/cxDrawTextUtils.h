@@ -78,10 +78,12 @@ struct TcxTextRows {
   TcxTextRows(const TcxTextRows&) = delete;
   TcxTextRows& operator=(const TcxTextRows&) = delete;
 
+  // The count, the text and the dynamic part lie before the inline rows: a layout reads all
+  // three and the first rows, which then share the record's first cache lines.
   Integer Count = 0;
   WideString Text;  // the converted text of MakeTextRows
-  TextRow Rows[32];
   TcxDynamicTextRows DynamicRows;  // row 33 onward
+  TextRow Rows[32];
 };
 
 // Row i (from 0); i must be below the row count.
