@@ -2631,7 +2631,13 @@ class TcxGridTableDataCellViewInfo : public TcxGridTableCellViewInfo {
     AnsiString IncSearchText;
     TColor IncSearchColor = clNone;
     TColor IncSearchTextColor = clNone;
-    Variant Value;
+    // The shown value, the same only when identical (same type, same bits: no collation).
+    struct TShownValue {
+      Variant Value;
+      bool operator==(const TShownValue& other) const { return VarIdentical(Value, other.Value); }
+    } Shown;
+
+    bool operator==(const TEditLookInputs&) const = default;
   };
 
  private:
@@ -2650,6 +2656,8 @@ class TcxGridTableDataCellViewInfo : public TcxGridTableCellViewInfo {
     Integer RecordIndex = -1;
     Boolean Selected = false;
     Boolean SelectionActive = false;
+
+    bool operator==(const TStyleParamsInputs&) const = default;
   };
   Boolean FStyleParamsValid = false;
   TStyleParamsInputs FStyleParamsInputs;

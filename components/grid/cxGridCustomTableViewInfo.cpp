@@ -11,7 +11,6 @@
 #include "components/foundation/cxLookAndFeelPainters.h"
 #include "components/grid/cxGrid.h"
 #include "components/grid/cxGridCustomTableView.h"
-#include "components/grid/cxGridCustomTableViewInternal.h"
 #include "components/editors/cxTextEdit.h"
 #include "components/grid/cxGridStrs.h"
 #include "platform/drawing/Gdi.h"
@@ -685,25 +684,6 @@ void TcxGridTableDataCellViewInfo::CalculateEditViewInfo(TcxCustomEditViewInfo* 
   viewData->Data = static_cast<TObject*>(FItem);
 }
 
-namespace {
-
-Boolean IsSameEditLook(const TcxGridTableDataCellViewInfo::TEditLookInputs& a,
-                       const TcxGridTableDataCellViewInfo::TEditLookInputs& b) {
-  return a.Properties == b.Properties && a.PropertiesChanges == b.PropertiesChanges && a.Canvas == b.Canvas &&
-         a.Painter == b.Painter && a.Color == b.Color && a.TextColor == b.TextColor && a.Bitmap == b.Bitmap &&
-         a.Font == b.Font && a.FontHeight == b.FontHeight && a.FontStyle == b.FontStyle &&
-         a.FontColor == b.FontColor && a.FontCharset == b.FontCharset && a.FontPitch == b.FontPitch &&
-         a.FontOrientation == b.FontOrientation && a.FontName == b.FontName && a.Bounds == b.Bounds &&
-         a.EditBounds == b.EditBounds && a.ContentOffsets == b.ContentOffsets && a.MousePos == b.MousePos &&
-         a.State == b.State && a.PaintFlags == b.PaintFlags && a.MaxLineCount == b.MaxLineCount &&
-         a.RecordFocused == b.RecordFocused && a.FocusedCell == b.FocusedCell && a.Editing == b.Editing &&
-         a.ShowsButtons == b.ShowsButtons && a.Selected == b.Selected && a.Transparent == b.Transparent &&
-         a.IncSearch == b.IncSearch && a.IncSearchText == b.IncSearchText && a.IncSearchColor == b.IncSearchColor &&
-         a.IncSearchTextColor == b.IncSearchTextColor && VarIdentical(a.Value, b.Value);
-}
-
-}  // namespace
-
 Boolean TcxGridTableDataCellViewInfo::GetEditLookInputs(const TPoint& mousePos, TEditLookInputs& inputs) {
   if (!FEditViewInfo || !FProperties || FItem->GetOnGetProperties() || FItem->GetOnGetDisplayText()) return false;
   TcxCustomGridRecord* record = GetGridRecord();
@@ -752,7 +732,7 @@ Boolean TcxGridTableDataCellViewInfo::GetEditLookInputs(const TPoint& mousePos, 
     inputs.IncSearchColor = found.Color;
     inputs.IncSearchTextColor = found.TextColor;
   }
-  GetDisplayValue(inputs.Value);
+  GetDisplayValue(inputs.Shown.Value);
   return true;
 }
 
@@ -763,10 +743,10 @@ void TcxGridTableDataCellViewInfo::Calculate(Integer leftBound, Integer topBound
   const TPoint mousePos = GetGridViewInfo()->GetMousePos();
   TEditLookInputs inputs;
   const Boolean known = GetEditLookInputs(mousePos, inputs);
-  if (!known || !FEditLookInputsValid || !IsSameEditLook(inputs, FEditLookInputs)) {
+  if (!known || !FEditLookInputsValid || !(inputs == FEditLookInputs)) {
     FEditLookInputsValid = false;
-    const orv::cxgridcustomtableview_internal::TScopeExit forget{[this] { FReadDisplayValue = nullptr; }};
-    if (known) FReadDisplayValue = &inputs.Value;
+    const orv::TScopeExit forget{[this] { FReadDisplayValue = nullptr; }};
+    if (known) FReadDisplayValue = &inputs.Shown.Value;
     CalculateEditViewInfo(FEditViewInfo, mousePos);
     if (known) {
       FEditLookInputs = std::move(inputs);
@@ -876,10 +856,7 @@ void TcxGridTableDataCellViewInfo::GetViewParams(TcxViewParams& params) {
   // Whether the selection is active (the grid focused) is asked only of a selected cell: the
   // others' parameters never read it, and the question walks the focused controls.
   inputs.SelectionActive = inputs.Selected && view->IsSelectionActive(record);
-  const TStyleParamsInputs& last = FStyleParamsInputs;
-  if (FStyleParamsValid && inputs.StylesChanges == last.StylesChanges && inputs.Painter == last.Painter &&
-      inputs.Record == last.Record && inputs.RecordIndex == last.RecordIndex && inputs.Selected == last.Selected &&
-      inputs.SelectionActive == last.SelectionActive) {
+  if (FStyleParamsValid && inputs == FStyleParamsInputs) {
     params = FStyleParams;
     return;
   }

@@ -1,5 +1,5 @@
 // What the sources of the cxGridCustomTableView unit share beyond its header: the view's update
-// lock for a scope, and an action run when a scope ends. Not for use outside the unit.
+// lock for a scope. Not for use outside the unit.
 #pragma once
 
 #include "components/grid/cxGridCustomTableView.h"
@@ -19,14 +19,5 @@ void GridTableLocked(TcxCustomGridView* view, F&& work) {
   }
   view->EndUpdate();
 }
-
-// Runs its action when the scope ends, also when it ends by an exception.
-template <class F>
-struct TScopeExit {
-  F Action;
-  ~TScopeExit() { Action(); }
-};
-template <class F>
-TScopeExit(F) -> TScopeExit<F>;
 
 }  // namespace orv::cxgridcustomtableview_internal

@@ -8,13 +8,10 @@
 #include "components/foundation/cxClasses.h"
 #include "components/grid/cxGrid.h"
 #include "components/grid/cxGridCustomTableView.h"
-#include "components/grid/cxGridCustomTableViewInternal.h"
 #include "components/grid/cxGridDBTableView.h"
 #include "platform/runtime/SysUtils.h"
 
 #include <memory>
-
-using namespace orv::cxgridcustomtableview_internal;
 
 namespace {
 
@@ -120,7 +117,7 @@ void TcxCustomGridTableController::DoSingleSelection() {
   if (dc->GetSelectedCount() == 1 && dc->GetSelectedRowIndex(0) == focused) return;
   TcxCustomGridView* view = GetGridView();
   view->BeginUpdate();
-  TScopeExit unlock{[view] { view->EndUpdate(); }};
+  orv::TScopeExit unlock{[view] { view->EndUpdate(); }};
   dc->ClearSelection();
   if (focused != -1) dc->ChangeRowSelection(focused, true);
 }
@@ -240,7 +237,7 @@ void TcxCustomGridTableController::ControlFocusChanged() {
 void TcxCustomGridTableController::DetailFocused(TcxCustomGridView* detail) {
   LinkPtr link(GetGridView()->AddListenerLink());
   FAllowFocusRecordChange = false;
-  TScopeExit allow{[this, &link] {
+  orv::TScopeExit allow{[this, &link] {
     if (link->GetGridView()) FAllowFocusRecordChange = true;
   }};
   inherited::DetailFocused(detail);
@@ -438,7 +435,7 @@ void TcxCustomGridTableController::ScrollPullFocusing(TcxDirection direction) {
                                       : GetTopRecordIndex() + std::max(0, GetVisibleRecordCount() - 1);
     const Boolean allowAppend = GetAllowAppend();
     SetAllowAppend(false);
-    TScopeExit restore{[this, allowAppend] { SetAllowAppend(allowAppend); }};
+    orv::TScopeExit restore{[this, allowAppend] { SetAllowAppend(allowAppend); }};
     FocusNextRecord(from, direction == dirDown, false);
   }
   if (!link->GetGridView()) return;

@@ -18,15 +18,6 @@
 
 namespace {
 
-// Runs its action when the scope ends, also when it ends by an exception.
-template <class F>
-struct TCustomizationScopeExit {
-  F Action;
-  ~TCustomizationScopeExit() { Action(); }
-};
-template <class F>
-TCustomizationScopeExit(F) -> TCustomizationScopeExit<F>;
-
 void InitItemListStyle(TcxListBox* listBox, TcxCustomGridView* view) {
   listBox->GetStyle()->SetBorderStyle(cbsNone);
   listBox->GetStyle()->SetHotTrack(false);
@@ -342,7 +333,7 @@ void TcxCustomGridCustomizationPopup::Popup() {
   FCheckListBox->SetDragMode(AllowsReordering() ? dmAutomatic : dmManual);
   FFilling = true;
   {
-    TCustomizationScopeExit done{[this] { FFilling = false; }};
+    orv::TScopeExit done{[this] { FFilling = false; }};
     FillItems();
   }
   FCheckListBox->HandleNeeded();
@@ -529,7 +520,7 @@ void TcxCustomGridCustomizationPopup::DropSelectedAt(Integer target) {
   TcxCustomGridView* view = GetGridView();
   view->BeginUpdate();
   {
-    TCustomizationScopeExit unlock{[view] { view->EndUpdate(); }};
+    orv::TScopeExit unlock{[view] { view->EndUpdate(); }};
     for (TObject* object : moved) {
       MoveItem(object, index);
       index = GetItemIndex(object) + 1;
@@ -537,9 +528,9 @@ void TcxCustomGridCustomizationPopup::DropSelectedAt(Integer target) {
   }
   FFilling = true;
   {
-    TCustomizationScopeExit done{[this] { FFilling = false; }};
+    orv::TScopeExit done{[this] { FFilling = false; }};
     items->BeginUpdate();
-    TCustomizationScopeExit endUpdate{[items] { items->EndUpdate(); }};
+    orv::TScopeExit endUpdate{[items] { items->EndUpdate(); }};
     FillItems();
   }
   for (TObject* object : moved) {
@@ -557,7 +548,7 @@ TcxCustomGridTableView* TcxCustomGridItemsCustomizationPopup::TableView() const 
 void TcxCustomGridItemsCustomizationPopup::FillItems() {
   TcxCheckListBoxItems* items = GetCheckListBox()->GetItems();
   items->BeginUpdate();
-  TCustomizationScopeExit endUpdate{[items] { items->EndUpdate(); }};
+  orv::TScopeExit endUpdate{[items] { items->EndUpdate(); }};
   items->Clear();
   TcxCustomGridTableView* view = TableView();
   for (Integer i = 0; i < view->GetItemCount(); ++i) {
@@ -725,7 +716,7 @@ void TcxCustomGridItemsListBox::Refresh() {
   {
     TStrings* items = GetItems();
     items->BeginUpdate();
-    TCustomizationScopeExit endUpdate{[items] { items->EndUpdate(); }};
+    orv::TScopeExit endUpdate{[items] { items->EndUpdate(); }};
     RefreshItems();
   }
   if (!GetInnerListBox()->HandleAllocated()) return;
@@ -764,7 +755,7 @@ TcxCustomGridTableView* TcxCustomGridTableItemsListBox::GridView() const {
 void TcxCustomGridTableItemsListBox::RefreshTableItems() {
   TStrings* items = GetItems();
   items->BeginUpdate();
-  TCustomizationScopeExit endUpdate{[items] { items->EndUpdate(); }};
+  orv::TScopeExit endUpdate{[items] { items->EndUpdate(); }};
   items->Clear();
   TcxCustomGridTableView* view = GridView();
   if (!view) return;

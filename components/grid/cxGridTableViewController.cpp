@@ -20,15 +20,6 @@ namespace {
 
 using LinkPtr = std::unique_ptr<TcxGridListenerLink, orv::FreeDeleter>;
 
-// Runs its action when the scope ends, also when it ends by an exception.
-template <class F>
-struct TTableControllerScopeExit {
-  F Action;
-  ~TTableControllerScopeExit() { Action(); }
-};
-template <class F>
-TTableControllerScopeExit(F) -> TTableControllerScopeExit<F>;
-
 // The zone where a column header drag scrolls the view horizontally.
 constexpr Integer kHorzScrollZone = 15;
 
@@ -426,7 +417,7 @@ void TcxGridTableController::SelectColumnRange(TcxGridColumn* first, TcxGridColu
     if (!column->GetSelected()) same = false;
   if (same) return;
   view->BeginUpdate();
-  TTableControllerScopeExit unlock{[view] { view->EndUpdate(); }};
+  orv::TScopeExit unlock{[view] { view->EndUpdate(); }};
   for (Integer i = 0; i < view->GetColumnCount(); ++i) {
     view->GetColumn(i)->SetSelected(false);
     ColumnSelectionChanged(view->GetColumn(i), false);
@@ -442,7 +433,7 @@ void TcxGridTableController::ClearColumnSelection() {
   if (FSelectedColumns.empty()) return;
   TcxGridTableView* view = GridView();
   view->BeginUpdate();
-  TTableControllerScopeExit unlock{[view] { view->EndUpdate(); }};
+  orv::TScopeExit unlock{[view] { view->EndUpdate(); }};
   while (!FSelectedColumns.empty()) {
     TcxGridColumn* column = FSelectedColumns.back();
     FSelectedColumns.pop_back();
@@ -522,7 +513,7 @@ void TcxGridTableController::SetPressedColumn(TcxGridColumn* value) {
 void TcxGridTableController::UngroupAll() {
   TcxGridTableView* view = GridView();
   view->BeginUpdate();
-  TTableControllerScopeExit unlock{[view] { view->EndUpdate(); }};
+  orv::TScopeExit unlock{[view] { view->EndUpdate(); }};
   for (Integer i = 0; i < view->GetGroupedColumnCount(); ++i) view->GetGroupedColumn(i)->SetVisible(true);
   view->GetDataController()->GetGroups()->ClearGrouping();
 }
@@ -534,10 +525,10 @@ void TcxGridTableController::DoColumnHeaderClickAction(TcxGridColumn* column, TS
   TcxCustomDataController* dc = view->GetDataController();
   TCursor prevCursor = Screen->GetCursor();
   Screen->SetCursor(crHourGlass);
-  TTableControllerScopeExit restoreCursor{[prevCursor] { Screen->SetCursor(prevCursor); }};
+  orv::TScopeExit restoreCursor{[prevCursor] { Screen->SetCursor(prevCursor); }};
   {
     view->BeginUpdate();
-    TTableControllerScopeExit unlock{[view] { view->EndUpdate(); }};
+    orv::TScopeExit unlock{[view] { view->EndUpdate(); }};
     if (shift.Contains(ssCtrl)) {
       if (groupBySorting && column->GetGroupIndex() == 0 && column->CanGroup()) {
         column->SetGroupIndex(-1);
@@ -982,7 +973,7 @@ void TcxGridColumnHeaderMovingObject::EndDragAndDrop(Boolean accepted) {
   TcxCustomGrid* grid = view->GetControlGrid();
   if (grid) grid->BeginUpdate();
   {
-    TTableControllerScopeExit unlock{[grid] {
+    orv::TScopeExit unlock{[grid] {
       if (grid) grid->EndUpdate();
     }};
     if (changing && destKind == ckHeader) {

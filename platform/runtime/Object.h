@@ -177,6 +177,16 @@ struct FreeDeleter {
   void operator()(TObject* obj) const { Free(obj); }
 };
 
+// Runs its action when the scope ends, also when it ends by an exception:
+//   orv::TScopeExit unlock{[view] { view->EndUpdate(); }};
+template <class F>
+struct TScopeExit {
+  F Action;
+  ~TScopeExit() { Action(); }
+};
+template <class F>
+TScopeExit(F) -> TScopeExit<F>;
+
 // A class reference restricted to T and its descendants ("class of T"); creates instances of the
 // most derived class it holds.
 template <class T>
