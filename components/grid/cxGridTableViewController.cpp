@@ -74,9 +74,13 @@ Boolean TcxGridTableController::FocusPrevToSpecialRow() {
   const Boolean filterFocused = filterRow && filterRow->GetSelected();
   const Boolean hasNewItemRow = data->HasNewItemRecord();
   const Boolean newItemFocused = hasNewItemRow && GetDataController()->GetNewItemRowFocused();
+  // In grid mode a record comes before unless the data controller is at its beginning: a search
+  // from the top row would move the record buffer, and the Up that follows would move it again.
+  TcxCustomDataController* dc = GetDataController();
   Boolean cycled = false;
   const Boolean recordBefore =
-      GetFocusedRecordIndex() != -1 && !newItemFocused && FindNextRecord(GetFocusedRecordIndex(), false, false, cycled) != -1;
+      GetFocusedRecordIndex() != -1 && !newItemFocused &&
+      (dc->IsGridMode() ? !dc->IsBOF() : FindNextRecord(GetFocusedRecordIndex(), false, false, cycled) != -1);
   if (hasNewItemRow && !newItemFocused) {
     if (filterFocused || recordBefore) return false;
     FocusRecord(data->GetNewItemRecord());

@@ -1,6 +1,6 @@
 // A dataset-bound grid in grid mode (a buffer of five towns around the dataset's current one) as
 // a user works it with the keyboard: selections deleted, records added from outside, records of
-// the selection deleted elsewhere.
+// the selection deleted elsewhere, the buffer read on at its ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -133,6 +133,20 @@ class GridModeTest : public ::testing::Test {
     orv::headless::Click(p.X, p.Y);
     orv::headless::ProcessMessages();
   }
+  // The IDs of the towns the grid shows, from its top row down.
+  std::vector<Integer> ShownIds() {
+    TcxCustomGridTableController* controller = View->GetTableController();
+    TcxCustomGridTableViewData* data = View->GetTableViewData();
+    std::vector<Integer> ids;
+    const Integer top = controller->GetTopRecordIndex();
+    for (Integer row = top; row < top + controller->GetVisibleRecordCount() && data->IsRowIndexInRange(row); ++row)
+      ids.push_back(std::stoi(data->RecordAt(row)->GetDisplayTexts(0)));
+    return ids;
+  }
+  Integer FocusedId() {
+    TcxCustomGridRecord* record = View->GetTableController()->GetFocusedRecord();
+    return record ? std::stoi(record->GetDisplayTexts(0)) : -1;
+  }
   Boolean NavigatorButtonEnabled(Integer index) {
     return View->GetNavigatorButtons()->GetButton(index)->GetEffectiveEnabled();
   }
@@ -250,4 +264,42 @@ TEST_F(GridModeTest, ABookmarkedTownDeletedElsewhereLeavesNoBookmarkToGoTo) {
   orv::headless::ProcessMessages();
   EXPECT_FALSE(NavigatorButtonEnabled(NBDI_GOTOBOOKMARK));
   EXPECT_FALSE(DC->HasBookmark());
+}
+
+// Up on the top row reads the town before into the buffer and goes to it, one town back, with
+// or without the row for new towns above the records; Down on the bottom row likewise one on.
+TEST_F(GridModeTest, UpOnTheTopRowAndDownOnTheBottomRowGoOneTownOn) {
+  for (Boolean newItemRow : {false, true}) {
+    SCOPED_TRACE(newItemRow ? "with the new-item row" : "without the new-item row");
+    TDataSet* dataSet = OpenTownTable();
+    ShowGridOver(dataSet);
+    View->GetNewItemRow()->SetVisible(newItemRow);
+    orv::headless::ProcessMessages();
+    const std::vector<Integer> ids = orv::test::DataSetIds(dataSet);
+    Press(VK_END, false, true);
+    Press(VK_PRIOR);
+    const std::size_t top = ids.size() - ShownIds().size();
+    ASSERT_EQ(FocusedId(), ids[top]);
+    for (std::size_t step = 1; step <= 2; ++step) {
+      Press(VK_UP);
+      EXPECT_EQ(FocusedId(), ids[top - step]);
+      EXPECT_EQ(CurrentId(dataSet), ids[top - step]);
+      EXPECT_EQ(ShownIds().front(), ids[top - step]);
+    }
+    Press(VK_HOME, false, true);
+    Press(VK_NEXT);
+    const std::size_t bottom = ShownIds().size() - 1;
+    ASSERT_EQ(FocusedId(), ids[bottom]);
+    for (std::size_t step = 1; step <= 2; ++step) {
+      Press(VK_DOWN);
+      EXPECT_EQ(FocusedId(), ids[bottom + step]);
+      EXPECT_EQ(ShownIds().back(), ids[bottom + step]);
+    }
+    // From the first town Up goes on to the new-item row, where there is one.
+    Press(VK_HOME, false, true);
+    Press(VK_UP);
+    EXPECT_EQ(View->GetDataController()->GetNewItemRowFocused(), newItemRow);
+    Host.reset();
+    Towns.reset();
+  }
 }
