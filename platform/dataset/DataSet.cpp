@@ -552,6 +552,11 @@ void TDataSet::Resync(TResyncMode mode) {
   while (got < before && GetPriorRecord()) ++got;
   FActiveRecord = got;
   GetNextRecords();
+  // Near the end fewer records follow the current one than the rows below it: those rows take
+  // the records before instead and the current record moves down, so that the ring holds as many
+  // records as it can (a multi-row control shows a whole page, not the few rows from the top
+  // down to the current record).
+  if (FRecordCount < FBufferCount) FActiveRecord += GetPriorRecords();
   DataEvent(deDataSetChange, 0);
 }
 

@@ -1,9 +1,11 @@
-// A dataset-bound grid in grid mode (a buffer of five towns around the dataset's current one) as
-// a user works it with the keyboard: selections deleted, records added from outside, records of
-// the selection deleted elsewhere, the buffer read on at its ends.
+// A dataset-bound grid in grid mode (a buffer of five towns around the dataset's current one, or
+// as many as the view can show) as a user works it with the keyboard, the navigator and the scroll
+// bar: selections deleted, records added from outside, records of the selection deleted
+// elsewhere, the buffer read on at its ends, a page ending with the last town.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,15 +70,19 @@ class GridModeTest : public ::testing::Test {
     orv::headless::Reset();
   }
 
-  // The grid over the dataset, shown and focused.
-  void ShowGridOver(TDataSet* dataSet) {
+  // The grid over the dataset, shown and focused; a buffer of `bufferCount` towns, 0 for as
+  // many as the view can show.
+  void ShowGridOver(TDataSet* dataSet, Integer bufferCount = 5) {
     Host.reset(new TGridModeHost(nullptr));
     Host->AfterConstruction();
     Host->SetName("Host");
     auto* source = new TDataSource(Host.get());
     source->SetName("dsTowns");
     source->SetDataSet(dataSet);
-    orv::ReadComponentFromText(Host.get(), kGridModeText);
+    std::string text = kGridModeText;
+    const std::string buffer = "GridModeBufferCount = 5";
+    text.replace(text.find(buffer), buffer.size(), "GridModeBufferCount = " + std::to_string(bufferCount));
+    orv::ReadComponentFromText(Host.get(), text);
     Grid = dynamic_cast<TcxGrid*>(Host->FindComponent("grdTowns"));
     View = dynamic_cast<TcxGridDBTableView*>(Host->FindComponent("grdTownsView"));
     ASSERT_NE(View, nullptr);
@@ -146,6 +152,42 @@ class GridModeTest : public ::testing::Test {
   Integer FocusedId() {
     TcxCustomGridRecord* record = View->GetTableController()->GetFocusedRecord();
     return record ? std::stoi(record->GetDisplayTexts(0)) : -1;
+  }
+  // The vertical scroll bar's thumb pressed and let go below the bar's end.
+  void DragThumbToTheBottom() {
+    TcxGridSite* site = View->GetSite();
+    TcxControlScrollBar* bar = site->GetVScrollBar();
+    const TRect bounds = bar->GetBoundsRect();
+    const TRect thumb = bar->GetViewInfo()->GetThumbnailRect();
+    const Integer x = bounds.Left + bounds.Width() / 2;
+    const TPoint from = site->ClientToScreen(TPoint{x, bounds.Top + (thumb.Top + thumb.Bottom) / 2});
+    const TPoint to = site->ClientToScreen(TPoint{x, bounds.Bottom + 20});
+    orv::headless::MouseMove(from.X, from.Y);
+    orv::headless::ProcessMessages();
+    orv::headless::MouseDown();
+    orv::headless::ProcessMessages();
+    orv::headless::MouseMove(to.X, to.Y);
+    orv::headless::ProcessMessages();
+    orv::headless::MouseUp();
+    orv::headless::ProcessMessages();
+  }
+  // Insert on the third row, a town number typed and posted with the navigator: the table
+  // writes the town after its last one.
+  void InsertATownOnTheThirdRow() {
+    Press(VK_DOWN);
+    Press(VK_DOWN);
+    Press(VK_INSERT);
+    orv::headless::TypeText("16");
+    orv::headless::ProcessMessages();
+    Press(VK_RETURN);
+    ClickNavigatorButton(NBDI_POST);
+  }
+  // The last town's bookmark kept with the navigator, the first town shown, then the bookmark.
+  void GoToABookmarkOfTheLastTown() {
+    Press(VK_END, false, true);
+    ClickNavigatorButton(NBDI_SAVEBOOKMARK);
+    Press(VK_HOME, false, true);
+    ClickNavigatorButton(NBDI_GOTOBOOKMARK);
   }
   Boolean NavigatorButtonEnabled(Integer index) {
     return View->GetNavigatorButtons()->GetButton(index)->GetEffectiveEnabled();
@@ -300,6 +342,62 @@ TEST_F(GridModeTest, UpOnTheTopRowAndDownOnTheBottomRowGoOneTownOn) {
     Press(VK_UP);
     EXPECT_EQ(View->GetDataController()->GetNewItemRowFocused(), newItemRow);
     Host.reset();
+    Towns.reset();
+  }
+}
+
+// However the last town becomes the current one, the grid shows a whole page ending with it, as a
+// grid opened afresh there would: the table writes an inserted town at its end and reads its
+// records again around it; going to a bookmark or to a record number reads them again too. The
+// buffer kept the current town in the row it stood in and read only the towns from the top down
+// to it: a grid with room for a page showed two or three towns over an empty band.
+TEST_F(GridModeTest, APageEndingAtTheLastTownIsWholeHoweverTheGridGotThere) {
+  struct TCase {
+    const char* Name;
+    Boolean MemoryTowns;
+    Integer BufferCount;
+    std::function<void()> Reach;
+    Integer Added;  // the town the way there adds, 0 for none
+  };
+  const TCase cases[] = {
+      {"a town inserted on the third row and posted", false, 0, [this] { InsertATownOnTheThirdRow(); }, 16},
+      {"the navigator's bookmark of the last town", false, 5, [this] { GoToABookmarkOfTheLastTown(); }, 0},
+      {"the scroll bar's thumb dragged to the bottom", true, 5, [this] { DragThumbToTheBottom(); }, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDataSet* dataSet = c.MemoryTowns ? static_cast<TDataSet*>(OpenMemoryTowns()) : OpenTownTable();
+    std::vector<Integer> ids = orv::test::DataSetIds(dataSet);
+    if (c.Added) ids.push_back(c.Added);
+    ShowGridOver(dataSet, c.BufferCount);
+    View->GetOptionsSelection()->SetMultiSelect(false);
+    View->GetTableOptionsView()->SetNavigator(true);
+    orv::headless::ProcessMessages();
+    Press(VK_HOME, false, true);
+    // The rows the grid has room for, fewer than the towns.
+    const std::size_t page = ShownIds().size();
+    ASSERT_GE(page, 5u);
+    ASSERT_LT(page, ids.size() - 1);
+
+    c.Reach();
+    const std::vector<Integer> lastPage(ids.end() - Integer(page), ids.end());
+    EXPECT_EQ(ShownIds(), lastPage);
+    EXPECT_EQ(FocusedId(), ids.back());
+    EXPECT_EQ(CurrentId(dataSet), ids.back());
+    // The navigator's refresh reads the same page again.
+    ClickNavigatorButton(NBDI_REFRESH);
+    EXPECT_EQ(ShownIds(), lastPage);
+    EXPECT_EQ(FocusedId(), ids.back());
+    // Page Up goes to the top row, Up on to the town before it, which the grid then shows.
+    Press(VK_PRIOR);
+    EXPECT_EQ(FocusedId(), lastPage.front());
+    Press(VK_UP);
+    const Integer before = ids[ids.size() - page - 1];
+    EXPECT_EQ(FocusedId(), before);
+    EXPECT_EQ(CurrentId(dataSet), before);
+    EXPECT_EQ(ShownIds().front(), before);
+    Host.reset();
+    Memory.reset();
     Towns.reset();
   }
 }
