@@ -217,9 +217,10 @@ void TcxCustomGridTableController::CheckTopRecordIndex(Integer& index) {
     ~TGuard() { Flag = false; }
   } guard{FCheckingTopRecordIndex};
   // In grid mode a top beyond the loaded records moves the record buffer instead, as far as the
-  // dataset goes.
+  // dataset goes. Not while the view is loading: it makes its records only once loaded, so the
+  // buffer would move past records it holds, and the grid open away from the dataset's record.
   TcxCustomDataController* dc = GetDataController();
-  const Boolean gridMode = dc->IsGridMode();
+  const Boolean gridMode = dc->IsGridMode() && !GetGridView()->IsLoading();
   Integer count = GetTableViewData()->GetRecordCount();
   if (index < 0) {
     const Boolean inserting = (dc->GetEditState() & TcxCustomDataController::dceInsert) != 0;

@@ -401,3 +401,35 @@ TEST_F(GridModeTest, APageEndingAtTheLastTownIsWholeHoweverTheGridGotThere) {
     Towns.reset();
   }
 }
+// A grid in grid mode read from its form opens on the town its dataset stands on, and leaves the
+// dataset there. The grid's first layout ran while the view was still loading, before it made its
+// rows: the empty rows read as a top beyond the loaded towns, the buffer moved on by its size and
+// the grid opened on the sixth town (buffer of five), or on the last (as many as the view shows).
+TEST_F(GridModeTest, AGridOpensOnTheTownItsDatasetStandsOn) {
+  for (Boolean memoryTowns : {false, true})
+    for (Integer bufferCount : {5, 0})
+      for (std::size_t standing : {0, 6}) {
+        SCOPED_TRACE((memoryTowns ? "memory dataset, buffer " : "table, buffer ") + std::to_string(bufferCount) +
+                     ", town " + std::to_string(standing));
+        TDataSet* dataSet = memoryTowns ? static_cast<TDataSet*>(OpenMemoryTowns()) : OpenTownTable();
+        const std::vector<Integer> ids = orv::test::DataSetIds(dataSet);
+        dataSet->First();
+        dataSet->MoveBy(Integer(standing));
+        ShowGridOver(dataSet, bufferCount);
+        orv::headless::AdvanceTime(10);
+        EXPECT_EQ(CurrentId(dataSet), ids[standing]);
+        EXPECT_EQ(FocusedId(), ids[standing]);
+        // Consecutive towns of the dataset around it.
+        const std::vector<Integer> shown = ShownIds();
+        const auto first = std::find(ids.begin(), ids.end(), shown.empty() ? -1 : shown.front());
+        ASSERT_NE(first, ids.end());
+        const std::size_t top = std::size_t(first - ids.begin());
+        ASSERT_LE(top + shown.size(), ids.size());
+        EXPECT_EQ(shown, std::vector<Integer>(first, first + Integer(shown.size())));
+        EXPECT_LE(top, standing);
+        EXPECT_LT(standing, top + shown.size());
+        Host.reset();
+        Memory.reset();
+        Towns.reset();
+      }
+}
