@@ -700,6 +700,13 @@ void TcxGridTableController::DoKeyDown(Word& key, TShiftState shift) {
       // Shift keeps the move inside the view (it widens the selection there).
       const Boolean moved = FocusNextRecord(from, down, false, !shift.Contains(ssShift), !shift.Contains(ssShift));
       if (!link->GetGridView()) return;
+      // In grid mode a first record reached by moving is known to be the first only once the step
+      // back found none: the row above the records takes the focus then, in this same key.
+      if (!moved && !down && GetDataController()->IsGridMode() && !IsSpecialRowFocused() &&
+          FocusPrevToSpecialRow()) {
+        key = 0;
+        return;
+      }
       if (moved && IsSpecialRowFocused()) {
         if (TcxGridFilterRow* filterRow = view->GetViewData()->GetFilterRow()) filterRow->SetSelected(false);
       }
