@@ -561,13 +561,21 @@ void TcxCustomGridTableController::KeyDown(Word& key, TShiftState shift) {
   }
   const Integer prevTop = FTopRecordIndex;
   const Integer prevFocused = GetFocusedRecordIndex();
+  // In grid mode a move past the buffer's edge scrolls the buffer and leaves the focus on the same
+  // row, now holding another record: the record's identity tells whether the focus moved.
+  TcxCustomDataController* dc = GetDataController();
+  const Boolean gridMode = dc->IsGridMode() && prevFocused != -1;
+  const Variant prevFocusedID = gridMode ? dc->GetRowID(prevFocused) : Variant();
   Word pressed = key;
   inherited::KeyDown(key, shift);
   if (!link->GetGridView()) {
     key = 0;
     return;
   }
-  if (IsKeyForMultiSelect(pressed, shift, GetFocusedRecordIndex() != prevFocused)) {
+  Boolean focusedMoved = GetFocusedRecordIndex() != prevFocused;
+  if (!focusedMoved && gridMode && dc->IsGridMode() && prevFocused < dc->GetRowCount())
+    focusedMoved = !VarIdentical(dc->GetRowID(prevFocused), prevFocusedID);
+  if (IsKeyForMultiSelect(pressed, shift, focusedMoved)) {
     MultiSelectKeyDown(pressed, shift);
     if (!link->GetGridView()) {
       key = 0;

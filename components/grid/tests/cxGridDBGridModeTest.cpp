@@ -469,3 +469,47 @@ TEST_F(GridModeTest, AGridOpensOnTheTownItsDatasetStandsOn) {
         Towns.reset();
       }
 }
+
+// Shift with a moving key selects from the anchor to the focused town, also when the move reads
+// the next town into the buffer at its edge and the focus stays on the same row: those moves
+// left the selection as it was, so that the towns read in were not selected and a delete of the
+// selection left them.
+TEST_F(GridModeTest, ShiftWithAMovingKeySelectsTheTownsReadInAtTheBuffersEdge) {
+  struct TCase {
+    const char* Name;
+    Integer Start;  // VK_HOME or VK_END, with Ctrl
+    Integer Key;
+    Integer Presses;
+    Boolean Ctrl;
+  };
+  const TCase cases[] = {
+      {"Shift+Down from the first town", VK_HOME, VK_DOWN, 7, false},
+      {"Shift+Up from the last town", VK_END, VK_UP, 7, false},
+      {"Shift+Page Down from the first town", VK_HOME, VK_NEXT, 2, false},
+      {"Shift+Ctrl+End from the first town", VK_HOME, VK_END, 1, true},
+  };
+  for (Boolean memoryTowns : {false, true})
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(memoryTowns ? "memory dataset: " : "table: ") + c.Name);
+      TDataSet* dataSet = memoryTowns ? static_cast<TDataSet*>(OpenMemoryTowns()) : OpenTownTable();
+      const std::vector<Integer> ids = orv::test::DataSetIds(dataSet);
+      dataSet->First();
+      ShowGridOver(dataSet);
+      Press(c.Start, false, true);
+      const Integer from = CurrentId(dataSet);
+      for (Integer i = 0; i < c.Presses; ++i) Press(c.Key, true, c.Ctrl);
+      const Integer to = CurrentId(dataSet);
+      ASSERT_EQ(FocusedId(), to);
+      auto a = std::find(ids.begin(), ids.end(), std::min(from, to));
+      auto b = std::find(ids.begin(), ids.end(), std::max(from, to));
+      ASSERT_TRUE(a != ids.end() && b != ids.end());
+      EXPECT_EQ(DC->GetSelectedCount(), Integer(b - a + 1));
+      std::vector<Integer> left(ids.begin(), a);
+      left.insert(left.end(), b + 1, ids.end());
+      Press(VK_DELETE, false, true);
+      EXPECT_EQ(orv::test::DataSetIds(dataSet), left);
+      Host.reset();
+      Memory.reset();
+      Towns.reset();
+    }
+}
