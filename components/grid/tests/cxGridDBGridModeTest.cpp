@@ -470,23 +470,26 @@ TEST_F(GridModeTest, AGridOpensOnTheTownItsDatasetStandsOn) {
       }
 }
 
-// Shift with a moving key selects from the anchor to the focused town, also when the move reads
-// the next town into the buffer at its edge and the focus stays on the same row: those moves
-// left the selection as it was, so that the towns read in were not selected and a delete of the
-// selection left them.
-TEST_F(GridModeTest, ShiftWithAMovingKeySelectsTheTownsReadInAtTheBuffersEdge) {
+// A moving key selects the focused town, and with Shift the towns from the anchor to it, also
+// when the move reads the next town into the buffer at its edge and the focus stays on the same
+// row: those moves left the selection as it was, so that the towns read in were not selected, and
+// Ctrl+Del after Down past the edge deleted the town selected before it instead of the focused one.
+TEST_F(GridModeTest, AMovingKeySelectsTheTownsReadInAtTheBuffersEdge) {
   struct TCase {
     const char* Name;
     Integer Start;  // VK_HOME or VK_END, with Ctrl
     Integer Key;
     Integer Presses;
+    Boolean Shift;
     Boolean Ctrl;
   };
   const TCase cases[] = {
-      {"Shift+Down from the first town", VK_HOME, VK_DOWN, 7, false},
-      {"Shift+Up from the last town", VK_END, VK_UP, 7, false},
-      {"Shift+Page Down from the first town", VK_HOME, VK_NEXT, 2, false},
-      {"Shift+Ctrl+End from the first town", VK_HOME, VK_END, 1, true},
+      {"Down from the first town", VK_HOME, VK_DOWN, 7, false, false},
+      {"Up from the last town", VK_END, VK_UP, 7, false, false},
+      {"Shift+Down from the first town", VK_HOME, VK_DOWN, 7, true, false},
+      {"Shift+Up from the last town", VK_END, VK_UP, 7, true, false},
+      {"Shift+Page Down from the first town", VK_HOME, VK_NEXT, 2, true, false},
+      {"Shift+Ctrl+End from the first town", VK_HOME, VK_END, 1, true, true},
   };
   for (Boolean memoryTowns : {false, true})
     for (const TCase& c : cases) {
@@ -496,9 +499,10 @@ TEST_F(GridModeTest, ShiftWithAMovingKeySelectsTheTownsReadInAtTheBuffersEdge) {
       dataSet->First();
       ShowGridOver(dataSet);
       Press(c.Start, false, true);
-      const Integer from = CurrentId(dataSet);
-      for (Integer i = 0; i < c.Presses; ++i) Press(c.Key, true, c.Ctrl);
+      const Integer anchor = CurrentId(dataSet);
+      for (Integer i = 0; i < c.Presses; ++i) Press(c.Key, c.Shift, c.Ctrl);
       const Integer to = CurrentId(dataSet);
+      const Integer from = c.Shift ? anchor : to;
       ASSERT_EQ(FocusedId(), to);
       auto a = std::find(ids.begin(), ids.end(), std::min(from, to));
       auto b = std::find(ids.begin(), ids.end(), std::max(from, to));
