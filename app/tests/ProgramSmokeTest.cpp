@@ -437,6 +437,61 @@ TEST_F(ProgramOnTheDesktop, TheConnectionErrorBoxIsReadableAndEnterClosesIt) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
 }
 
+// Started with no desktop at all (no X11 or Wayland display in its environment), the program
+// says so on its error output and ends with status 2 before it shows anything; it must not run
+// unseen on a driver that draws off screen, waiting for input that never comes.
+TEST(ProgramWithoutADesktop, SaysSoOnItsErrorOutputAndEndsWithStatusTwo) {
+  const fs::path program = ProgramPath();
+  ASSERT_TRUE(fs::exists(program)) << program;
+  // An empty runtime folder: no Wayland desktop's socket is found in it by its default name.
+  char pattern[] = "/tmp/orvane-no-desktop-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path runtime = pattern;
+  const auto desktopSetting = [](const std::string& entry) {
+    for (const char* name : {"DISPLAY=", "WAYLAND_DISPLAY=", "WAYLAND_SOCKET=", "XDG_RUNTIME_DIR=", "SDL_VIDEODRIVER="})
+      if (entry.rfind(name, 0) == 0) return true;
+    return false;
+  };
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (!desktopSetting(*e)) env.push_back(*e);
+  env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
+  std::vector<char*> envp;
+  for (std::string& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  const std::string path = program.string();
+  const char* argv[] = {path.c_str(), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, const_cast<char**>(argv), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  ASSERT_EQ(spawned, 0);
+
+  int status = 0;
+  const bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  std::string errors;
+  char buffer[4096];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) errors.append(buffer, std::size_t(n));
+  close(out[0]);
+  std::error_code ignored;
+  fs::remove_all(runtime, ignored);
+
+  ASSERT_TRUE(ended) << "the program still runs without a desktop";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << "status " << status;
+  EXPECT_NE(errors.find("orvane: no desktop to show the window on: "), std::string::npos) << errors;
+}
+
 
 // A copy of the program in a folder of its own, with a large synthetic town table in "DB"
 // beside it; removed with the folder.

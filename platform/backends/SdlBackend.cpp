@@ -113,6 +113,17 @@ SDL_SystemCursor SystemCursorOf(int id) {
   }
 }
 
+// Whether SDL's video shows windows on a desktop. Without an X11 or Wayland display SDL falls
+// back to a driver that draws off screen: the program would run unseen, waiting for input that
+// never comes. Such a driver counts only when the user names one (SDL_VIDEODRIVER).
+bool ShowsOnADesktop() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return false;
+  if (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0) return true;
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  return asked && *asked;
+}
+
 }  // namespace
 
 struct TSdlBackend::TImpl {
@@ -400,6 +411,11 @@ std::unique_ptr<TSdlBackend> TSdlBackend::Create(std::string* error) {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = SDL_GetError();
+    return nullptr;
+  }
+  if (!ShowsOnADesktop()) {
+    if (error) *error = "no X11 or Wayland display";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
   SDL_StartTextInput();

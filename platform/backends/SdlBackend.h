@@ -24,7 +24,8 @@ namespace orv {
 
 class TSdlBackend : public TWindowBackend {
  public:
-  // Opens the desktop; nullptr, with the reason in `error`, when there is no display.
+  // Opens the desktop; nullptr, with the reason in `error`, when there is no X11 or Wayland
+  // display to show windows on.
   static std::unique_ptr<TSdlBackend> Create(std::string* error = nullptr);
   ~TSdlBackend() override;
   TSdlBackend(const TSdlBackend&) = delete;
