@@ -666,6 +666,19 @@ void TcxGridTableController::DoKeyDown(Word& key, TShiftState shift) {
         key = 0;
         return;
       }
+      if (GetDataController()->IsGridMode() && GetFocusedRecordIndex() != -1) {
+        // As Up: a page back that found no record before the first one goes on to the row above.
+        TcxCustomDataController* dc = GetDataController();
+        const Integer focused = GetFocusedRecordIndex();
+        const Variant focusedID = dc->GetRowID(focused);
+        LinkPtr link(GetGridView()->AddListenerLink());
+        inherited::DoKeyDown(key, shift);
+        if (!link->GetGridView()) return;
+        if (GetFocusedRecordIndex() == focused && focused < dc->GetRowCount() &&
+            VarIdentical(dc->GetRowID(focused), focusedID) && FocusPrevToSpecialRow())
+          key = 0;
+        return;
+      }
       break;
     case VK_NEXT:
       if (FocusNextFromSpecialRow()) {

@@ -346,40 +346,41 @@ TEST_F(GridModeTest, UpOnTheTopRowAndDownOnTheBottomRowGoOneTownOn) {
   }
 }
 
-// Up walks from the third town over the first to the row above the records (the new-item row or
-// the filter row) one key at a time: the first town reached by keys is not yet known to be the
-// dataset's first, and the Up that finds none before it goes on to that row, as from a first town
-// reached with Ctrl+Home.
-TEST_F(GridModeTest, UpFromTheFirstTownReachedByKeysGoesOnToTheRowAboveTheRecords) {
-  for (Boolean filterRow : {false, true}) {
-    SCOPED_TRACE(filterRow ? "the filter row" : "the new-item row");
-    TDataSet* dataSet = OpenTownTable();
-    ShowGridOver(dataSet);
-    if (filterRow)
-      View->GetFilterRow()->SetVisible(true);
-    else
-      View->GetNewItemRow()->SetVisible(true);
-    orv::headless::ProcessMessages();
-    const std::vector<Integer> ids = orv::test::DataSetIds(dataSet);
-    Press(VK_HOME, false, true);
-    Press(VK_DOWN);
-    Press(VK_DOWN);
-    ASSERT_EQ(FocusedId(), ids[2]);
-    Press(VK_UP);
-    Press(VK_UP);
-    ASSERT_EQ(FocusedId(), ids[0]);
-    Press(VK_UP);
-    if (filterRow)
-      EXPECT_TRUE(View->GetViewData()->GetFilterRow()->GetSelected());
-    else
-      EXPECT_TRUE(View->GetDataController()->GetNewItemRowFocused());
-    EXPECT_EQ(CurrentId(dataSet), ids[0]);
-    // Down comes back to the first town.
-    Press(VK_DOWN);
-    EXPECT_EQ(FocusedId(), ids[0]);
-    Host.reset();
-    Towns.reset();
-  }
+// Up and Page Up walk from the third town to the first and on to the row above the records (the
+// new-item row or the filter row): the first town reached by keys is not yet known to be the
+// dataset's first, and the key that finds none before it goes on to that row, as from a first town
+// reached with Ctrl+Home. It took a second press.
+TEST_F(GridModeTest, UpAndPageUpFromTheFirstTownReachedByKeysGoOnToTheRowAboveTheRecords) {
+  for (Integer key : {VK_UP, VK_PRIOR})
+    for (Boolean filterRow : {false, true}) {
+      SCOPED_TRACE(std::string(key == VK_UP ? "Up, " : "Page Up, ") + (filterRow ? "the filter row" : "the new-item row"));
+      TDataSet* dataSet = OpenTownTable();
+      ShowGridOver(dataSet);
+      if (filterRow)
+        View->GetFilterRow()->SetVisible(true);
+      else
+        View->GetNewItemRow()->SetVisible(true);
+      orv::headless::ProcessMessages();
+      const std::vector<Integer> ids = orv::test::DataSetIds(dataSet);
+      Press(VK_HOME, false, true);
+      Press(VK_DOWN);
+      Press(VK_DOWN);
+      ASSERT_EQ(FocusedId(), ids[2]);
+      Press(key);
+      if (key == VK_UP) Press(key);
+      ASSERT_EQ(FocusedId(), ids[0]);
+      Press(key);
+      if (filterRow)
+        EXPECT_TRUE(View->GetViewData()->GetFilterRow()->GetSelected());
+      else
+        EXPECT_TRUE(View->GetDataController()->GetNewItemRowFocused());
+      EXPECT_EQ(CurrentId(dataSet), ids[0]);
+      // Down comes back to the first town.
+      Press(VK_DOWN);
+      EXPECT_EQ(FocusedId(), ids[0]);
+      Host.reset();
+      Towns.reset();
+    }
 }
 
 // However the last town becomes the current one, the grid shows a whole page ending with it, as a
