@@ -744,6 +744,17 @@ void TcxCustomDataController::GetRowValue(const TcxRowInfo& rowInfo, Integer ite
   value = GetValue(rowInfo.RecordIndex, RowItemIndex(this, rowInfo, itemIndex));
 }
 
+Boolean TcxCustomDataController::GetRowStoredText(const TcxRowInfo& rowInfo, Integer itemIndex,
+                                                  std::string_view& text) {
+  const Integer recordIndex = rowInfo.RecordIndex;
+  if (itemIndex < 0 || itemIndex >= GetItemCount() || RowItemIndex(this, rowInfo, itemIndex) != itemIndex) return false;
+  if (recordIndex < 0 || recordIndex >= GetRecordCount()) return false;
+  TcxCustomDataField* field = GetItemField(itemIndex);
+  if (!field || (IsProviderField(field) && (IsProviderMode() || IsGridMode()))) return false;
+  TcxValueDef* def = field->GetValueDef();
+  return def && FDataStorage->FetchStoredText(recordIndex, def, text);
+}
+
 // ---- Modes ----
 
 Boolean TcxCustomDataController::IsDestroying() {

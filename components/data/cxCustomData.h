@@ -1938,6 +1938,10 @@ class TcxCustomDataController : public TInterfacedPersistent {
   // The grid's row access.
   void GetRowDisplayText(const TcxRowInfo& rowInfo, Integer& itemIndex, AnsiString& text);
   void GetRowValue(const TcxRowInfo& rowInfo, Integer itemIndex, Variant& value);
+  // The row's value of the item as the 8-bit text this controller itself stores, without a copy
+  // (GetRowValue's value is then that text): false where the value comes from a provider or a
+  // dataset, is not a stored string (null, another type) or the row shows another item's value.
+  Boolean GetRowStoredText(const TcxRowInfo& rowInfo, Integer itemIndex, std::string_view& text);
 
   // ---- Modes ----
   virtual Boolean IsDestroying();

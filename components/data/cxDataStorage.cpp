@@ -1616,6 +1616,16 @@ Variant TcxDataStorage::FetchValue(Integer recordIndex, TcxValueDef* def) {
   return slot[0] ? slotDef->FValueTypeClass->BufferToVariant(slot + 1) : Null();
 }
 
+Boolean TcxDataStorage::FetchStoredText(Integer recordIndex, TcxValueDef* def, std::string_view& text) const {
+  const Byte* buffer = BufferOf(recordIndex);
+  TcxValueDef* slotDef = SlotDef(recordIndex, def);
+  if (!buffer || !slotDef || slotDef->FValueTypeClass.Get() != TcxStringValueType::StaticClass()) return false;
+  const Byte* slot = buffer + slotDef->FOffset;
+  if (!slot[0] || !LoadPointer(slot + 1)) return false;
+  text = AnsiSlotView(slot + 1);
+  return true;
+}
+
 void TcxDataStorage::StoreValue(Integer recordIndex, TcxValueDef* def, const Variant& value) {
   BufferRef(recordIndex);
   TcxValueDef* slotDef = SlotDef(recordIndex, def);

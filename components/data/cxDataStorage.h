@@ -38,6 +38,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "components/data/cxVariants.h"
@@ -579,6 +580,10 @@ class TcxDataStorage : public TObject {
 
   // Values.
   Variant FetchValue(Integer recordIndex, TcxValueDef* def);
+  // The 8-bit text the record holds for a definition of the string type, without a copy: false
+  // for another type, a null value or a record without a buffer. The view lasts until the storage
+  // changes.
+  Boolean FetchStoredText(Integer recordIndex, TcxValueDef* def, std::string_view& text) const;
   // Null clears the value (the display text stays); a value that cannot be converted to the
   // definition's type raises EVariantError and leaves the old value.
   void StoreValue(Integer recordIndex, TcxValueDef* def, const Variant& value);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -2631,10 +2632,16 @@ class TcxGridTableDataCellViewInfo : public TcxGridTableCellViewInfo {
     AnsiString IncSearchText;
     TColor IncSearchColor = clNone;
     TColor IncSearchTextColor = clNone;
-    // The shown value, the same only when identical (same type, same bits: no collation).
+    // The shown value, the same only when identical (same type, same bits: no collation). A
+    // plain text cell's value is its stored text, read in place (Text: a view into the data while
+    // the cell calculates, into the cell's own copy once kept); any other cell's is read whole.
     struct TShownValue {
+      Boolean Plain = false;
+      std::string_view Text;
       Variant Value;
-      bool operator==(const TShownValue& other) const { return VarIdentical(Value, other.Value); }
+      bool operator==(const TShownValue& other) const {
+        return Plain == other.Plain && (Plain ? Text == other.Text : VarIdentical(Value, other.Value));
+      }
     } Shown;
 
     bool operator==(const TEditLookInputs&) const = default;
@@ -2664,6 +2671,13 @@ class TcxGridTableDataCellViewInfo : public TcxGridTableCellViewInfo {
   TcxViewParams FStyleParams;
   // The shown value just read for the inputs, while the look is calculated from it.
   const Variant* FReadDisplayValue = nullptr;
+  // The kept inputs' plain shown text.
+  AnsiString FShownText;
+
+  // The stored text the cell shows as it stands, read in place: false unless the value is a
+  // string stored by the grid's own data controller and shown by the plain text properties
+  // (no echo, no case change) with no event on the way.
+  Boolean ReadPlainShownText(std::string_view& text);
 
   // The inputs of the editor's look now; false when an event answers for the cell (its answer
   // may differ on every call, so the look is always calculated).

@@ -732,8 +732,24 @@ Boolean TcxGridTableDataCellViewInfo::GetEditLookInputs(const TPoint& mousePos, 
     inputs.IncSearchColor = found.Color;
     inputs.IncSearchTextColor = found.TextColor;
   }
-  GetDisplayValue(inputs.Shown.Value);
+  inputs.Shown.Plain = ReadPlainShownText(inputs.Shown.Text);
+  if (!inputs.Shown.Plain) GetDisplayValue(inputs.Shown.Value);
   return true;
+}
+
+Boolean TcxGridTableDataCellViewInfo::ReadPlainShownText(std::string_view& text) {
+  TcxCustomGridRecord* record = GetGridRecord();
+  TcxCustomDataController* controller = record->GetDataController();
+  // A controller of another class may make its display texts otherwise.
+  if (!controller || controller->ClassType() != TcxGridDataController::StaticClass() || FItem->GetOnGetDataText())
+    return false;
+  TcxCustomEditProperties* properties = FItem->GetPropertiesForRecordIndex(record->GetRecordIndex());
+  if (!properties || properties->ClassType() != TcxTextEditProperties::StaticClass() ||
+      FProperties->GetValueExchangeMode(false) == 0)
+    return false;
+  auto* textProperties = static_cast<TcxCustomTextEditProperties*>(properties);
+  if (textProperties->GetEchoMode() != eemNormal || textProperties->GetCharCase() != ecNormal) return false;
+  return controller->GetRowStoredText(record->GetRecordInfo(), FItem->GetIndex(), text);
 }
 
 void TcxGridTableDataCellViewInfo::Calculate(Integer leftBound, Integer topBound, Integer width, Integer height) {
@@ -746,10 +762,18 @@ void TcxGridTableDataCellViewInfo::Calculate(Integer leftBound, Integer topBound
   if (!known || !FEditLookInputsValid || !(inputs == FEditLookInputs)) {
     FEditLookInputsValid = false;
     const orv::TScopeExit forget{[this] { FReadDisplayValue = nullptr; }};
-    if (known) FReadDisplayValue = &inputs.Shown.Value;
+    if (known) {
+      if (inputs.Shown.Plain) inputs.Shown.Value = Variant(inputs.Shown.Text);
+      FReadDisplayValue = &inputs.Shown.Value;
+    }
     CalculateEditViewInfo(FEditViewInfo, mousePos);
     if (known) {
       FEditLookInputs = std::move(inputs);
+      // The view read points into the data, which may change before the next comparison.
+      if (FEditLookInputs.Shown.Plain) {
+        FShownText.assign(FEditLookInputs.Shown.Text);
+        FEditLookInputs.Shown.Text = FShownText;
+      }
       FEditLookInputsValid = true;
     }
   }

@@ -514,6 +514,80 @@ TEST_F(TableViewPaintTest, EachInputOfACellsLookChangedShowsWhatAFreshFullPaintS
   }
 }
 
+// A plain text cell's shown text is its stored value read in place; each thing that decides it,
+// changed the way a program changes it under one lock of the grid, repaints the row as a fresh
+// full paint shows it: the stored text rewritten with no notice (as long as it was) and the rows
+// invalidated, a value set through the data controller, a data-text event assigned, the column's editor given a case conversion or a password echo.
+TEST_F(TableViewPaintTest, EachInputOfAPlainTextCellsShownTextChangedShowsWhatAFreshFullPaintShows) {
+  TcxGridColumn* country = AddColumn("Страна"_a, 120);
+  AddColumn("Город"_a, 140);
+  country->SetPropertiesClass(TcxTextEditProperties::StaticClass());
+  View->GetOptionsView()->SetIndicator(true);
+  View->GetOptionsData()->SetEditing(false);
+  FillTowns(6);
+  Layout();
+  Run();
+  TcxCustomDataController* dc = View->GetDataController();
+  TcxCustomGridTableViewData* data = View->GetTableViewData();
+  auto* properties = static_cast<TcxCustomTextEditProperties*>(country->GetPropertiesObject());
+  const auto shownText = [&](Integer row) {
+    return static_cast<TcxCustomTextEditViewInfo*>(Row(row)->ExistingCell(0)->GetEditViewInfo())->ShownText;
+  };
+  const auto rowsInvalidatedUnderOneLock = [&](const std::function<void()>& change) {
+    Grid->BeginUpdate();
+    change();
+    for (Integer r = 0; r < data->GetRecordCount(); ++r) data->RecordAt(r)->Invalidate(country);
+    Grid->EndUpdate();
+  };
+  AnsiString mark;
+  auto onDataText = [&](TcxCustomGridTableItem*, Integer recordIndex, AnsiString& text) {
+    if (recordIndex == 2) text += mark;
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void()> Change;
+    orv::AnsiLiteral Shown;  // what row 2 shows after the change
+  };
+  const TCase cases[] = {
+      {"the stored text rewritten as long as it was, with no notice, and the rows invalidated",
+       [&] {
+         rowsInvalidatedUnderOneLock(
+             [&] { dc->GetDataStorage()->StoreValue(2, dc->GetItemField(0)->GetValueDef(), Variant("Фрагция"_a)); });
+       },
+       "Фрагция"_a},
+      {"a value set through the data controller",
+       [&] { rowsInvalidatedUnderOneLock([&] { dc->SetValue(2, 0, Variant("Франкия"_a)); }); }, "Франкия"_a},
+      {"a data-text event assigned",
+       [&] {
+         mark = " (!)"_a;
+         rowsInvalidatedUnderOneLock([&] { country->SetOnGetDataText(TcxGridGetDataTextEvent::Callable(onDataText)); });
+       },
+       "Франкия (!)"_a},
+      {"the data-text event taken away",
+       [&] { rowsInvalidatedUnderOneLock([&] { country->SetOnGetDataText(TcxGridGetDataTextEvent()); }); }, "Франкия"_a},
+      {"the editor's case conversion", [&] { rowsInvalidatedUnderOneLock([&] { properties->SetCharCase(ecUpperCase); }); },
+       "ФРАНКИЯ"_a},
+      {"the editor's password echo",
+       [&] {
+         rowsInvalidatedUnderOneLock([&] {
+           properties->SetCharCase(ecNormal);
+           properties->SetEchoMode(eemPassword);
+         });
+       },
+       "*******"_a},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const orv::TSurface before = Capture();
+    c.Change();
+    Run();
+    EXPECT_EQ(shownText(2), AnsiString(c.Shown));
+    const orv::TSurface changed = Capture();
+    EXPECT_GT(CountDifferingPixels(before, changed), 0);
+    EXPECT_EQ(CountDifferingPixels(changed, FreshFullPaint()), 0);
+  }
+}
+
 // Each thing a data cell's colours and font are resolved from, changed the way a user or a program
 // changes it: a style's colour, a style given to a column, a style sheet put in place, the
 // look-and-feel, rows selected by keys, the focus gone to another control, a content-style event
