@@ -467,6 +467,53 @@ class TSharedCellViewData {
   std::vector<TcxCustomGridTableItem*> FMade;
 };
 
+// A repaint of one rectangle of a view (no region), or nil.
+TcxGridViewChange* AsRectRepaint(TcxCustomGridChange* change) {
+  if (change->ClassType() != TcxGridViewChange::StaticClass()) return nullptr;
+  auto* repaint = static_cast<TcxGridViewChange*>(change);
+  return !repaint->GetUpdateRegion() && !RectIsEmpty(repaint->GetUpdateBounds()) ? repaint : nullptr;
+}
+
+// The end of the run of rectangle repaints of one view that starts at `first` (`first` itself
+// when the change there is none).
+template <typename TList>
+std::size_t RectRepaintsEnd(const TList& list, std::size_t first) {
+  TcxGridViewChange* repaint = AsRectRepaint(list[first].get());
+  if (!repaint) return first;
+  std::size_t end = first + 1;
+  for (; end < list.size(); ++end) {
+    TcxGridViewChange* next = AsRectRepaint(list[end].get());
+    if (!next || next->GetGridView() != repaint->GetGridView()) break;
+  }
+  return end;
+}
+
+// Runs the rectangle repaints [first, end) of one view: the window is invalidated in the fewest
+// rectangles that cover the same area (each changed row queues its own repaint; rows one under
+// another, as wide, become one rectangle).
+template <typename TList>
+void RepaintRects(const TList& list, std::size_t first, std::size_t end) {
+  TcxCustomGridView* view = static_cast<TcxGridViewChange*>(list[first].get())->GetGridView();
+  if (!view || !view->GetPainter()) return;
+  std::vector<TRect> rects;
+  rects.reserve(end - first);
+  for (std::size_t k = first; k < end; ++k) rects.push_back(static_cast<TcxGridViewChange*>(list[k].get())->GetUpdateBounds());
+  std::sort(rects.begin(), rects.end(), [](const TRect& a, const TRect& b) {
+    return a.Left != b.Left ? a.Left < b.Left : a.Right != b.Right ? a.Right < b.Right : a.Top < b.Top;
+  });
+  std::size_t kept = 0;
+  for (std::size_t k = 1; k < rects.size(); ++k) {
+    TRect& run = rects[kept];
+    const TRect& next = rects[k];
+    if (next.Left == run.Left && next.Right == run.Right && next.Top <= run.Bottom)
+      run.Bottom = std::max(run.Bottom, next.Bottom);
+    else
+      rects[++kept] = next;
+  }
+  rects.resize(kept + 1);
+  for (const TRect& rect : rects) view->GetPainter()->Invalidate(rect);
+}
+
 }  // namespace
 
 void TcxCustomGrid::ProcessChanges() {
@@ -554,6 +601,12 @@ void TcxCustomGrid::ProcessChanges() {
         shared.Open(records[i]->GetGridView());
       else
         shared.Close();
+      if (const std::size_t end = RectRepaintsEnd(list, i); end > i + 1) {
+        if (!IsDestroying()) RepaintRects(list, i, end);
+        for (std::size_t k = i; k < end; ++k) list[k].reset();
+        i = end - 1;
+        continue;
+      }
       if (!list[i]->RunsInsideLock()) EndUpdate();
       RunChange(list[i].release());
       if (FUpdateLockCount == 0) BeginUpdate();
