@@ -109,6 +109,9 @@ class TcxGridRecordChange : public TcxCustomGridViewChange {
   // change per record): the row is recalculated and repainted once when any of their items
   // shows. True: `other` is now redundant.
   Boolean JoinChangeOfSameRecord(TcxGridRecordChange* other);
+  // The same for a change of `item` (nil: the whole record) of that record and row not made.
+  Boolean JoinChangeOfSameRecord(TcxCustomGridView* gridView, TcxCustomGridRecord* record, Integer recordIndex,
+                                 TcxCustomGridTableItem* item);
 
  private:
   TcxCustomGridTableItem* FItem;

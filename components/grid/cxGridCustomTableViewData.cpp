@@ -142,17 +142,24 @@ Boolean TcxGridRecordChange::IsCoveredBy(TcxCustomGridChange* other) {
 }
 
 Boolean TcxGridRecordChange::JoinChangeOfSameRecord(TcxGridRecordChange* other) {
-  if (other->GetGridView() != GetGridView() || other->FRecord != FRecord || other->FRecordIndex != FRecordIndex)
-    return false;
+  // `other` may hold changes of more items joined to it already.
+  if (!JoinChangeOfSameRecord(other->GetGridView(), other->FRecord, other->FRecordIndex, other->FItem)) return false;
+  for (TcxCustomGridTableItem* item : other->FJoinedItems)
+    JoinChangeOfSameRecord(other->GetGridView(), other->FRecord, other->FRecordIndex, item);
+  return true;
+}
+
+Boolean TcxGridRecordChange::JoinChangeOfSameRecord(TcxCustomGridView* gridView, TcxCustomGridRecord* record,
+                                                    Integer recordIndex, TcxCustomGridTableItem* item) {
+  if (gridView != GetGridView() || record != FRecord || recordIndex != FRecordIndex) return false;
   if (!FItem) return true;
-  if (!other->FItem) {
+  if (!item) {
     FItem = nullptr;
     FJoinedItems.clear();
     return true;
   }
-  if (other->FItem != FItem &&
-      std::find(FJoinedItems.begin(), FJoinedItems.end(), other->FItem) == FJoinedItems.end())
-    FJoinedItems.push_back(other->FItem);
+  if (item != FItem && std::find(FJoinedItems.begin(), FJoinedItems.end(), item) == FJoinedItems.end())
+    FJoinedItems.push_back(item);
   return true;
 }
 
@@ -322,7 +329,16 @@ Boolean TcxCustomGridRecord::CanFocus() { return GetGridView()->DoCanFocusRecord
 Boolean TcxCustomGridRecord::CanFocusCells() { return GetGridView()->GetTableOptionsSelection()->GetCellSelect(); }
 
 void TcxCustomGridRecord::Invalidate(TcxCustomGridTableItem* item) {
-  if (FViewInfo) GetGridView()->AddChange(new TcxGridRecordChange(GetGridView(), item, FIndex, this));
+  if (!FViewInfo) return;
+  TcxCustomGridTableView* view = GetGridView();
+  // Cells of a record changed one after another under the grid's lock join the record's change
+  // at the queue's end, as the queue would join them when the lock ends: one change per record
+  // made and sorted out, not one per cell.
+  if (TcxCustomGridChange* last = view->QueuedChangesTail())
+    if (last->ClassType() == TcxGridRecordChange::StaticClass() &&
+        static_cast<TcxGridRecordChange*>(last)->JoinChangeOfSameRecord(view, this, FIndex, item))
+      return;
+  view->AddChange(new TcxGridRecordChange(view, item, FIndex, this));
 }
 
 Boolean TcxCustomGridRecord::GetFocused() { return GetController()->GetFocusedRecord() == this; }

@@ -671,8 +671,19 @@ void TcxCustomGridView::Changed(TcxGridViewChangeKind changeKind) {
   DoChanged(changeKind);
 }
 
+Boolean TcxCustomGridView::TakesChanges() {
+  return !IsLoading() && !IsDestroying() && FViewInfo && !FViewInfo->GetIsCalculating();
+}
+
+TcxCustomGridChange* TcxCustomGridView::QueuedChangesTail() {
+  if (!TakesChanges()) return nullptr;
+  TcxCustomGrid* grid = GetControlGrid();
+  if (!grid || !grid->IsUpdateLocked() || grid->GetChangeCount() == 0) return nullptr;
+  return grid->GetChange(grid->GetChangeCount() - 1);
+}
+
 Boolean TcxCustomGridView::AddChange(TcxCustomGridViewChange* change) {
-  if (IsLoading() || IsDestroying() || !FViewInfo || FViewInfo->GetIsCalculating()) {
+  if (!TakesChanges()) {
     change->Free();
     return false;
   }

@@ -1495,6 +1495,9 @@ class TcxCustomGridView : public TcxControlChildComponent,
   void Changed(TcxGridViewChangeKind changeKind);
   // Takes ownership; false when the view could not take the change (it is then freed).
   Boolean AddChange(TcxCustomGridViewChange* change);
+  // The change the grid queued last when one added now (of a kind that can be queued) would be
+  // queued behind it, else nil.
+  TcxCustomGridChange* QueuedChangesTail();
   void LayoutChanged(Boolean viewOnly = true);
   void SizeChanged(Boolean viewOnly = false, Boolean partialReset = false);
   void ViewChanged();
@@ -1631,6 +1634,8 @@ class TcxCustomGridView : public TcxControlChildComponent,
  private:
   template <class TEvent, class TGetter, class TSetter>
   void SetSiteEvent(const TEvent& value, TGetter getter, TSetter setter);
+  // The view is loaded, alive and not being calculated: a change added now runs or is queued.
+  Boolean TakesChanges();
 
   Boolean FAssigningPattern = false;
   TcxCustomGridBackgroundBitmaps* FBackgroundBitmaps = nullptr;

@@ -346,6 +346,9 @@ TEST_F(TableViewPaintTest, CellsChangedUnderOneLockRepaintOnlyThoseCells) {
   PaintedCells = 0;
   changed = true;
   Grid->BeginUpdate();
+  // Row 3's cells changed before and after row 2's, those after one another: each changed cell of
+  // the row repaints, once.
+  data->RecordAt(3)->Invalidate(city);
   data->RecordAt(2)->Invalidate(city);
   data->RecordAt(3)->Invalidate(country);
   data->RecordAt(3)->Invalidate(code);
@@ -353,7 +356,7 @@ TEST_F(TableViewPaintTest, CellsChangedUnderOneLockRepaintOnlyThoseCells) {
   Grid->EndUpdate();
   Run();
   EXPECT_EQ(PaintedRecords, (std::set<Integer>{2, 3}));
-  EXPECT_EQ(PaintedCells, 3);
+  EXPECT_EQ(PaintedCells, 4);
   const orv::TSurface repainted = Capture();
   EXPECT_GT(CountDifferingPixels(before, repainted), 0);
   View->SizeChanged(false, false);
