@@ -763,17 +763,18 @@ void TcxGridTableDataCellViewInfo::Calculate(Integer leftBound, Integer topBound
     FEditLookInputsValid = false;
     const orv::TScopeExit forget{[this] { FReadDisplayValue = nullptr; }};
     if (known) {
-      if (inputs.Shown.Plain) inputs.Shown.Value = Variant(inputs.Shown.Text);
+      // The text read points into the data, which may change before the next comparison (or
+      // during the calculation): the cell keeps its own copy of it first.
+      if (inputs.Shown.Plain) {
+        FShownText.assign(inputs.Shown.Text);
+        inputs.Shown.Text = FShownText;
+        inputs.Shown.Value = Variant(inputs.Shown.Text);
+      }
       FReadDisplayValue = &inputs.Shown.Value;
     }
     CalculateEditViewInfo(FEditViewInfo, mousePos);
     if (known) {
       FEditLookInputs = std::move(inputs);
-      // The view read points into the data, which may change before the next comparison.
-      if (FEditLookInputs.Shown.Plain) {
-        FShownText.assign(FEditLookInputs.Shown.Text);
-        FEditLookInputs.Shown.Text = FShownText;
-      }
       FEditLookInputsValid = true;
     }
   }
