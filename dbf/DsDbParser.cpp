@@ -1250,11 +1250,18 @@ struct TDsDbParser::TRecordTest {
     // By decimals: the scaled numbers let through are Low .. Low + Span.
     std::array<Int64, 16> Low{};
     std::array<UInt64, 16> Span{};
+    // The same interval for the field's usual text, tested on its bytes.
+    TDbfTextInterval Text;
   };
   std::vector<TRange> Ranges;
 
-  bool RangesReject(const Byte* record) const {
+  [[gnu::always_inline]] bool RangesReject(const Byte* record) const {
     for (const TRange& r : Ranges) {
+      if (r.Text.Valid()) {
+        const auto verdict = r.Text.Test(record + r.Offset);
+        if (verdict == TDbfTextInterval::tvOutside) return true;
+        if (verdict == TDbfTextInterval::tvInside) continue;
+      }
       Int64 scaled;
       Integer decimals = r.Decimals;
       // The number laid out as its descriptor says is read in a few word operations; any other
@@ -1338,6 +1345,11 @@ struct TDsDbParser::TRecordTest {
       }
       begin = end;
     }
+    for (TRange& r : Ranges)
+      if (r.Decimals >= 0 && r.Decimals < Integer(r.Low.size())) {
+        const std::size_t d = std::size_t(r.Decimals);
+        r.Text = TDbfTextInterval(r.Offset, r.Length, r.Decimals, r.Low[d], r.Low[d] + Int64(r.Span[d]));
+      }
     Nodes = std::move(rest);
     Ends = std::move(restEnds);
     Leaves = !Ends.empty() && Ends.back() == Integer(Ends.size());
@@ -1618,9 +1630,17 @@ Integer TDsDbParser::SkipRejected(const Byte* records, Integer count, Integer si
   const TRecordTest& test = *FRecordTest;
   Integer i = 0;
   if (test.Ends.empty()) {
-    // Only ranges: a reading and a comparison per tested field.
-    for (; i < count; ++i, records += size)
-      if (!test.RangesReject(records)) break;
+    // Only ranges: a reading and a comparison per tested field; most records of a box search
+    // lie outside the first field's interval, seen by its text.
+    const TRecordTest::TRange& lead = test.Ranges[0];
+    while (i < count) {
+      if (lead.Text.Valid()) {
+        i += lead.Text.SkipOutside(records + std::size_t(i) * std::size_t(size), count - i, size, lead.Offset);
+        if (i == count) break;
+      }
+      if (!test.RangesReject(records + std::size_t(i) * std::size_t(size))) break;
+      ++i;
+    }
     return i;
   }
   if (test.Ends[0] == 1 && test.Nodes[0].Kind == TRecordTest::rkPrefix) {

@@ -229,6 +229,50 @@ bool orv::DbfReadPlainScaled(const Byte* p, Integer length, Int64& scaled, Integ
   return true;
 }
 
+orv::TDbfTextInterval::TDbfTextInterval(Integer offset, Integer length, Integer decimals, Int64 low, Int64 high) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && defined(__SSE2__)
+  // The places of the whole digits; at most 15 digits, as the plain reading takes.
+  const Integer whole = decimals > 0 ? length - decimals - 1 : length;
+  if (length < 1 || length > 16 || decimals < 0 || whole < 1 || whole + decimals > 15 || offset + length < 16)
+    return;
+  FValid = true;
+  FLength = length;
+  const Integer first = 16 - length, point = first + whole;  // 16 without decimals
+  for (Integer k = 0; k < 16; ++k) {
+    const bool inField = k >= first, wholeDigit = inField && k < point;
+    FOutside[k] = inField ? 0 : 0xFF;
+    FOpen[k] = k <= first ? 0xFF : 0;
+    FDigitAt[k] = wholeDigit || k > point ? 0xFF : 0;
+    // Blanks, and a zero opening the digits, only before the last whole digit.
+    FBlankAt[k] = FLeadAt[k] = wholeDigit && k < point - 1 ? 0xFF : 0;
+    FPointAt[k] = k == point ? 0xFF : 0;
+  }
+  FHighMask = first >= 8 ? 0 : ~UInt64(0) >> (8 * first);
+  FLowMask = first <= 8 ? ~UInt64(0) : ~UInt64(0) >> (8 * (first - 8));
+  // The key of the text of n >= 0; False when the text is longer than the field.
+  auto keyOf = [&](Int64 n, UInt64* key) {
+    std::string text = std::to_string(n);
+    if (Integer(text.size()) <= decimals) text.insert(0, std::size_t(decimals + 1) - text.size(), '0');
+    if (decimals > 0) text.insert(text.size() - std::size_t(decimals), 1, '.');
+    if (Integer(text.size()) > length) return false;
+    Byte window[16];
+    std::memset(window, ' ', sizeof window);
+    std::memcpy(window + 16 - text.size(), text.data(), text.size());
+    std::memcpy(&key[0], window, 8);
+    std::memcpy(&key[1], window + 8, 8);
+    key[0] = __builtin_bswap64(key[0]) & FHighMask;
+    key[1] = __builtin_bswap64(key[1]) & FLowMask;
+    return true;
+  };
+  // An end no text reaches: every text lies above a low end below 0 (a key of 0 has none
+  // below it), below a low end past the field's largest number, and so for the high end.
+  if (low > 0 && !keyOf(low, FLowKey)) FLowKey[0] = FLowKey[1] = ~UInt64(0);
+  if (high >= 0 && !keyOf(high, FHighKey)) FHighKey[0] = FHighKey[1] = ~UInt64(0);
+#else
+  (void)offset, (void)length, (void)decimals, (void)low, (void)high;
+#endif
+}
+
 bool orv::DbfReadPlainNumber(const Byte* p, Integer length, double& value) {
   double scaled = 0;
   Integer decimals = 0;

@@ -244,6 +244,92 @@ inline double DbfSigned(UInt64 digits, bool negative) {
   scaled = (Int64(digits) ^ sign) - sign;
   return true;
 }
+
+// A number field tested against an interval of scaled whole numbers by its bytes alone, for the
+// text most writers give a number that is not negative: blanks, then the digits without a
+// leading zero ("0" alone before the point), then, with decimals, the point and exactly the
+// field's decimals, ending the field. Two such texts of one field order as their numbers do,
+// byte by byte, so the field's bytes are compared with the texts of the interval's ends as
+// big-endian words, without making the number. Every other text (a sign, leading zeros, other
+// decimals, stars, blanks after the digits, anything else) is tvUnknown: the number's reading
+// decides it. The 16 bytes that end at the field's end are read at once, so the test is built
+// only for a field of at most 16 bytes (15 digits) that ends 16 bytes or more into its record;
+// for any other, and off x86-64, it is not Valid.
+class TDbfTextInterval {
+ public:
+  enum TVerdict { tvInside, tvOutside, tvUnknown };
+  TDbfTextInterval() = default;
+  // A field of `length` bytes at `offset` in its record, with `decimals`: the scaled numbers
+  // low .. high (an interval with low > high lets none through).
+  TDbfTextInterval(Integer offset, Integer length, Integer decimals, Int64 low, Int64 high);
+  bool Valid() const { return FValid; }
+
+  // The field's bytes at `p` (needs Valid()): inside or outside the interval when the text has
+  // the form above, else tvUnknown.
+  [[gnu::always_inline]] TVerdict Test(const Byte* p) const {
+#if defined(__SSE2__)
+    const Byte* window = p + FLength - 16;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window));
+    const __m128i offsets = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(offsets, _mm_set1_epi8(9)), offsets);
+    const __m128i zero = _mm_cmpeq_epi8(offsets, _mm_setzero_si128());
+    const __m128i blank = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
+    const __m128i point = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'));
+    const __m128i digitAt = _mm_loadu_si128(reinterpret_cast<const __m128i*>(FDigitAt));
+    const __m128i blankAt = _mm_loadu_si128(reinterpret_cast<const __m128i*>(FBlankAt));
+    const __m128i pointAt = _mm_loadu_si128(reinterpret_cast<const __m128i*>(FPointAt));
+    const __m128i leadAt = _mm_loadu_si128(reinterpret_cast<const __m128i*>(FLeadAt));
+    const __m128i outside = _mm_loadu_si128(reinterpret_cast<const __m128i*>(FOutside));
+    const __m128i open = _mm_loadu_si128(reinterpret_cast<const __m128i*>(FOpen));
+    // Each byte of the field what its place admits (the bytes before the field anything) ...
+    const __m128i admitted = _mm_or_si128(_mm_or_si128(_mm_and_si128(digit, digitAt), _mm_and_si128(blank, blankAt)),
+                                          _mm_or_si128(_mm_and_si128(point, pointAt), outside));
+    // ... no blank after a digit of the field, and no zero opening the digits before the last
+    // whole digit (byte k of a shifted vector is byte k - 1).
+    const __m128i afterDigit = _mm_andnot_si128(open, _mm_slli_si128(digit, 1));
+    const __m128i opening = _mm_or_si128(_mm_slli_si128(blank, 1), open);
+    const __m128i wrong = _mm_or_si128(_mm_and_si128(blank, afterDigit), _mm_and_si128(_mm_and_si128(zero, opening), leadAt));
+    if (_mm_movemask_epi8(_mm_andnot_si128(wrong, admitted)) != 0xFFFF) return tvUnknown;
+    UInt64 high, low;
+    std::memcpy(&high, window, sizeof high);
+    std::memcpy(&low, window + 8, sizeof low);
+    high = __builtin_bswap64(high) & FHighMask;
+    low = __builtin_bswap64(low) & FLowMask;
+    const bool below = high < FLowKey[0] || (high == FLowKey[0] && low < FLowKey[1]);
+    const bool above = high > FHighKey[0] || (high == FHighKey[0] && low > FHighKey[1]);
+    return (below | above) ? tvOutside : tvInside;
+#else
+    return tvUnknown;
+#endif
+  }
+
+  // Of `count` records `size` bytes apart from `records` on, each with the field at `offset`,
+  // the number of leading ones whose field is surely outside (needs Valid()).
+  Integer SkipOutside(const Byte* records, Integer count, Integer size, Integer offset) const {
+    const TDbfTextInterval test = *this;  // a copy of its own: the masks stay in registers
+    const Byte* field = records + offset;
+    Integer i = 0;
+    for (; i < count && test.Test(field) == tvOutside; ++i) field += size;
+    return i;
+  }
+
+ private:
+  bool FValid = false;
+  Integer FLength = 0;
+  // By byte of the 16 read: 0xFF where a digit, a blank, the point may stand; where a zero
+  // would open the digits too early; before the field; before it and its first byte.
+  alignas(16) Byte FDigitAt[16]{};
+  alignas(16) Byte FBlankAt[16]{};
+  alignas(16) Byte FPointAt[16]{};
+  alignas(16) Byte FLeadAt[16]{};
+  alignas(16) Byte FOutside[16]{};
+  alignas(16) Byte FOpen[16]{};
+  // The 16 bytes as two big-endian words, those before the field masked out; the keys of the
+  // interval's ends (the lowest text above or the highest below when an end has none).
+  UInt64 FHighMask = 0, FLowMask = 0;
+  UInt64 FLowKey[2]{};
+  UInt64 FHighKey[2]{};
+};
 }  // namespace orv
 
 // One field descriptor of a .DBF table and its codec.
