@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/backends/X11Desktop.h"
@@ -139,6 +140,9 @@ struct TSdlBackend::TImpl {
   SDL_Cursor* Custom = nullptr;
   bool DeactivatePending = false;
   int FrameInterval = 16;  // the display's refresh interval, 60 Hz when it does not say
+  // The desktop's work area as read from the server since desktop events were last gathered:
+  // reading it costs a round trip, and laying out one window asks for it several times.
+  std::optional<TRect> WorkArea;
 
   static std::uintptr_t Key(HWND h) { return reinterpret_cast<std::uintptr_t>(h); }
 
@@ -438,9 +442,13 @@ TRect TSdlBackend::ScreenBounds() {
 }
 
 TRect TSdlBackend::WorkArea() {
-  SDL_Rect r;
-  if (SDL_GetDisplayUsableBounds(0, &r) != 0) return ScreenBounds();
-  return {r.x, r.y, r.x + r.w, r.y + r.h};
+  std::optional<TRect>& known = FImpl->WorkArea;
+  if (!known) {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(0, &r) != 0) return ScreenBounds();
+    known = TRect{r.x, r.y, r.x + r.w, r.y + r.h};
+  }
+  return *known;
 }
 
 void TSdlBackend::WindowChanged(HWND window, unsigned what) {
@@ -511,6 +519,8 @@ void TSdlBackend::Present(HWND window, const TSurface& surface, const TRect& dir
 }
 
 void TSdlBackend::Poll() {
+  // A change of the work area (a panel added, moved or gone) is seen from here on.
+  FImpl->WorkArea.reset();
   SDL_Event e;
   while (SDL_PollEvent(&e)) FImpl->Translate(e);
   if (FImpl->DeactivatePending) {

@@ -319,5 +319,47 @@ TEST(SdlBackendFocus, AClosingPopupGivesTheKeyboardFocusBackToTheActiveWindow) {
   headless::Reset();
 }
 
+// Sets the desktop's work area as a panel or a window manager does (_NET_WORKAREA on the root).
+void SetDesktopWorkArea(Display* x, long left, long top, long width, long height) {
+  const Atom workArea = XInternAtom(x, "_NET_WORKAREA", False);
+  const long value[4] = {left, top, width, height};
+  XChangeProperty(x, DefaultRootWindow(x), workArea, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(value), 4);
+  XSync(x, False);
+}
+
+// The work area a program asks for is the desktop's: one that changes (a panel added) is seen
+// once the program has gathered desktop events again.
+TEST(SdlBackendWorkArea, AChangedWorkAreaIsSeenAfterTheNextEvents) {
+  TDisplay& display = SharedDisplay();
+  if (!display.Ok()) GTEST_SKIP() << "no display: " << display.Why();
+  headless::Reset();
+  SetManualClock(false);
+  std::string why;
+  auto backend = TSdlBackend::Create(&why);
+  if (!backend) GTEST_SKIP() << "no display: " << why;
+  SetWindowBackend(backend.get());
+  Display* x = XOpenDisplay(nullptr);
+  ASSERT_NE(x, nullptr);
+  const TRect screen = backend->ScreenBounds();
+  auto workArea = [] {
+    RECT r{};
+    EXPECT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &r, 0));
+    return TRect(r);
+  };
+  SetDesktopWorkArea(x, 0, 0, screen.Width(), screen.Height() - 40);
+  headless::ProcessMessages();
+  EXPECT_EQ(workArea(), (TRect{0, 0, screen.Width(), screen.Height() - 40}));
+  SetDesktopWorkArea(x, 0, 30, screen.Width(), screen.Height() - 30);
+  headless::ProcessMessages();
+  EXPECT_EQ(workArea(), (TRect{0, 30, screen.Width(), screen.Height()}));
+  EXPECT_EQ(GetSystemMetrics(SM_CYFULLSCREEN), screen.Height() - 30 - GetSystemMetrics(SM_CYCAPTION));
+  XDeleteProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_WORKAREA", False));
+  XSync(x, False);
+  XCloseDisplay(x);
+  backend.reset();
+  headless::Reset();
+}
+
 }  // namespace
 }  // namespace orv
