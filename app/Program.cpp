@@ -3,6 +3,7 @@
 #include "app/UMain.h"
 #include "app/fMsgF1DE.h"
 #include "platform/runtime/AnsiString.h"
+#include "platform/windowing/Backend.h"
 
 namespace orv {
 
@@ -15,9 +16,9 @@ bool StartProgramData(TDMClass moduleClass) {
 
 void CreateProgramWindows() {
   Application->CreateForm(FMain);
-  // The main window came on the screen as it was made: painted now, before the about box is
-  // built, it shows painted as soon as the desktop exposes it.
-  if (FMain && FMain->HandleAllocated()) FMain->Update();
+  // The main window came on the screen as it was made: it is painted and put on the screen as
+  // soon as the desktop exposes it, before the about box (not seen until asked for) is built.
+  if (FMain && FMain->HandleAllocated()) orv::WaitWindowShown(FMain->GetHandle(), 1000);
   Application->CreateForm(frmMsgF1DE);
 }
 

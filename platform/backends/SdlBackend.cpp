@@ -499,13 +499,15 @@ void TSdlBackend::WindowDestroyed(HWND window) { FImpl->Destroy(window); }
 
 void TSdlBackend::WaitShown(HWND window, int timeoutMs) {
   // Showing maps the window; the desktop exposes it a moment later, and only pixels put on it
-  // after that stay. Until then desktop events are gathered (input is queued for later).
+  // after that stay. Until then desktop events are gathered (input is queued for later). The
+  // exposure puts the window's pixels on, and what was painted after it was presented then:
+  // the window is on the screen as painted once it is exposed.
   const Uint32 start = SDL_GetTicks();
   for (;;) {
     TImpl::TDesk* d = FImpl->Find(window);
-    if (!d) return;
+    if (!d || d->Exposed) return;
     const int left = timeoutMs - int(SDL_GetTicks() - start);
-    if (d->Exposed || left <= 0) {
+    if (left <= 0) {
       if (const TSurface* s = GetWindowSurface(window)) FImpl->Blit(window, *d, *s);
       return;
     }
