@@ -188,7 +188,9 @@ struct TSdlBackend::TImpl {
     d.Window = SDL_CreateWindow(utf8.c_str(), d.Placed.Left, d.Placed.Top, std::max(1, d.Placed.Width()),
                                 std::max(1, d.Placed.Height()), flags);
     if (!d.Window) return;
-    x11::SetLegacyTitle(d.Window, utf8);
+    // The window is made to be shown at once, and showing it waits until the server has mapped
+    // it: by then the title is set too, without a round trip of its own.
+    x11::SetLegacyTitle(d.Window, utf8, false);
     ById[SDL_GetWindowID(d.Window)] = h;
     Desks[Key(h)] = d;
   }

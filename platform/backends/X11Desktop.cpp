@@ -94,7 +94,7 @@ bool EncodeCompoundText(const std::string& utf8, std::string& encoded, bool& lat
   return true;
 }
 
-void SetLegacyTitle(SDL_Window* window, const std::string& utf8) {
+void SetLegacyTitle(SDL_Window* window, const std::string& utf8, bool wait) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   Display* display = nullptr;
   Window xwindow = 0;
@@ -115,7 +115,9 @@ void SetLegacyTitle(SDL_Window* window, const std::string& utf8) {
                     reinterpret_cast<const unsigned char*>(value.data()), int(value.size()));
   }
   // Done by the server before the title is read anywhere else (a tool that looks at once).
-  XSync(display, False);
+  if (wait) XSync(display, False);
+#else
+  (void)wait;
 #endif
 }
 

@@ -12,8 +12,9 @@ namespace orv::x11 {
 
 // Sets WM_NAME to the UTF-8 title as Latin-1 text (STRING) or, when the title has Cyrillic
 // letters, as compound text (COMPOUND_TEXT), which X tools and older window managers decode;
-// a title that neither holds is removed, so that no tool shows it garbled.
-void SetLegacyTitle(SDL_Window* window, const std::string& utf8);
+// a title that neither holds is removed, so that no tool shows it garbled. The server has done it
+// on return, unless `wait` is false (a window about to be shown, which waits for the server anyway).
+void SetLegacyTitle(SDL_Window* window, const std::string& utf8, bool wait = true);
 
 // Whether the X server's keyboard focus is on the window.
 bool HoldsInputFocus(SDL_Window* window);
