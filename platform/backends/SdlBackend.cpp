@@ -198,7 +198,10 @@ struct TSdlBackend::TImpl {
   void Destroy(HWND h) {
     auto it = Desks.find(Key(h));
     if (it == Desks.end()) return;
-    const bool hadFocus = x11::HoldsInputFocus(it->second.Window);
+    // A hidden window holds no focus (the server moves the focus off a window that stops being
+    // viewable), and asking the server costs a round trip: only a shown one is asked about.
+    const bool hadFocus =
+        (SDL_GetWindowFlags(it->second.Window) & SDL_WINDOW_SHOWN) && x11::HoldsInputFocus(it->second.Window);
     ById.erase(SDL_GetWindowID(it->second.Window));
     SDL_DestroyWindow(it->second.Window);
     Desks.erase(it);
