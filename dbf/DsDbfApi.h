@@ -307,9 +307,16 @@ class TDbfTextInterval {
   // the number of leading ones whose field is surely outside (needs Valid()).
   Integer SkipOutside(const Byte* records, Integer count, Integer size, Integer offset) const {
     const TDbfTextInterval test = *this;  // a copy of its own: the masks stay in registers
-    const Byte* field = records + offset;
+    const Byte* record = records;
     Integer i = 0;
-    for (; i < count && test.Test(field) == tvOutside; ++i) field += size;
+    for (; i < count && test.Test(record + offset) == tvOutside; ++i, record += size) {
+#if defined(__SSE2__)
+      // The field some records on asked for now: the block's bytes come from the system's copy
+      // and the test itself is short. (An address past the block is only a hint, never read.)
+      const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(record) + std::uintptr_t(offset + 16 * size);
+      _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
+#endif
+    }
     return i;
   }
 
