@@ -988,6 +988,10 @@ Boolean TcxCustomGridTableView::IsRecordCellDrawnSelected(TcxCustomGridRecord* r
   return record && IsRecordDrawnSelected(record) && IsCellDrawnInSelection(record, item) && IsSelectionVisible();
 }
 
+Boolean TcxCustomGridTableView::MayDrawRecordCellsSelected(TcxCustomGridRecord* record) {
+  return record && IsRecordDrawnSelected(record) && IsSelectionVisible();
+}
+
 // ---- Clipboard ----
 
 void TcxCustomGridTableView::GetItemsForCopy(std::vector<TcxCustomGridTableItem*>& list, Boolean copyAll) {

@@ -2052,6 +2052,9 @@ class TcxCustomGridTableView : public TcxCustomGridView, public IcxNavigator, pu
   virtual void SelectionChanged(TcxSelectionChangedInfo* info);
   virtual Boolean IsCellDrawnInSelection(TcxCustomGridRecord* record, TcxCustomGridTableItem* item);
   virtual Boolean IsRecordCellDrawnSelected(TcxCustomGridRecord* record, TcxCustomGridTableItem* item);
+  // False when no cell of the record is drawn selected, whatever the item: the part of
+  // IsRecordCellDrawnSelected the cells of one record share.
+  virtual Boolean MayDrawRecordCellsSelected(TcxCustomGridRecord* record);
   virtual Boolean IsSelectionActive(TcxCustomGridRecord* record);
   virtual Boolean IsRecordFocusedInView(TcxCustomGridRecord* record);
   virtual Boolean IsRecordDrawnSelected(TcxCustomGridRecord* record);
@@ -2489,7 +2492,32 @@ class TcxCustomGridRecordViewInfo : public TcxCustomGridViewCellViewInfo {
   const TRect& ExpandButtonBounds() const { return FExpandButtonBounds; }
   Boolean IsCreatedWhileRecordHadViewInfo() const { return FForeignRecordViewInfo; }
 
+  // What every cell of the record would ask alike, read once while the record calculates its
+  // cells; nil at any other time (a cell calculated on its own asks for itself).
+  struct TCellsCommon {
+    Boolean RecordFocused = false;
+    // The incremental search runs in this record (its item is the cell's own question).
+    Boolean IncSearchRecord = false;
+    // False: no cell of the record is drawn selected.
+    Boolean CellsMayBeSelected = true;
+  };
+  const TCellsCommon* CellsCommon() const { return FCellsCommon; }
+  // Reads the common answers for the cells calculated while it lives.
+  class TCellsCommonScope {
+   public:
+    explicit TCellsCommonScope(TcxCustomGridRecordViewInfo* recordViewInfo);
+    ~TCellsCommonScope();
+    TCellsCommonScope(const TCellsCommonScope&) = delete;
+    TCellsCommonScope& operator=(const TCellsCommonScope&) = delete;
+
+   private:
+    TcxCustomGridRecordViewInfo* FRecordViewInfo;
+    const TCellsCommon* FOuter;
+    TCellsCommon FCommon;
+  };
+
  private:
+  const TCellsCommon* FCellsCommon = nullptr;
   TRect FExpandButtonBounds{};
   Boolean FExpanded = false;
   Boolean FExpandedRead = false;

@@ -296,6 +296,21 @@ Boolean TcxCustomGridRecordViewInfo::Focused() {
   return FRecord->GetFocused() && GetTableView()->IsRecordFocusedInView(FRecord);
 }
 
+TcxCustomGridRecordViewInfo::TCellsCommonScope::TCellsCommonScope(TcxCustomGridRecordViewInfo* recordViewInfo)
+    : FRecordViewInfo(recordViewInfo), FOuter(recordViewInfo->FCellsCommon) {
+  TcxCustomGridRecord* record = recordViewInfo->GetGridRecord();
+  TcxCustomGridTableView* view = recordViewInfo->GetTableView();
+  TcxCustomGridTableController* controller = view->GetTableController();
+  // The focused record is read once here for all the cells (it follows the data's cursor).
+  TcxCustomGridRecord* focused = controller->GetFocusedRecord();
+  FCommon.RecordFocused = focused == record;
+  FCommon.IncSearchRecord = FCommon.RecordFocused && controller->IsIncSearching();
+  FCommon.CellsMayBeSelected = view->MayDrawRecordCellsSelected(record);
+  recordViewInfo->FCellsCommon = &FCommon;
+}
+
+TcxCustomGridRecordViewInfo::TCellsCommonScope::~TCellsCommonScope() { FRecordViewInfo->FCellsCommon = FOuter; }
+
 Boolean TcxCustomGridRecordViewInfo::HasExpandButton() { return FRecord->GetExpandable(); }
 
 Boolean TcxCustomGridRecordViewInfo::IsVisibleOnScreen() {
@@ -416,6 +431,8 @@ TcxGridTableCellViewInfo::TcxGridTableCellViewInfo(TcxCustomGridRecordViewInfo* 
     : TcxCustomGridViewCellViewInfo(recordViewInfo->GetGridViewInfo()), FRecordViewInfo(recordViewInfo) {}
 
 Boolean TcxGridTableCellViewInfo::CalculateSelected() {
+  if (const TcxCustomGridRecordViewInfo::TCellsCommon* common = FRecordViewInfo->CellsCommon())
+    if (!common->CellsMayBeSelected) return false;
   return ParticipatesInSelection() && GetTableView()->IsRecordCellDrawnSelected(GetGridRecord(), nullptr);
 }
 
@@ -498,6 +515,9 @@ void TcxGridTableDataCellViewInfo::GetEditorBounds(TRect& rect) {
 }
 
 Boolean TcxGridTableDataCellViewInfo::IsFocusedCell() {
+  if (const TcxCustomGridRecordViewInfo::TCellsCommon* common = GetRecordViewInfo()->CellsCommon())
+    return common->RecordFocused && GetTableView()->GetTableController()->GetFocusedItem() == FItem &&
+           FItem->GetFocusedCellViewInfo() == this;
   return GetTableView()->GetTableController()->GetFocusedItem() == FItem && GetGridRecord()->GetFocused() &&
          FItem->GetFocusedCellViewInfo() == this;
 }
@@ -515,6 +535,8 @@ Boolean TcxGridTableDataCellViewInfo::DrawsFocusRect() {
 // leave the found cell without its highlight until the next search change.
 Boolean TcxGridTableDataCellViewInfo::IsIncSearchCell() {
   TcxCustomGridTableController* controller = GetTableView()->GetTableController();
+  if (const TcxCustomGridRecordViewInfo::TCellsCommon* common = GetRecordViewInfo()->CellsCommon())
+    return common->IncSearchRecord && controller->GetIncSearchingItem() == FItem;
   return controller->IsIncSearching() && controller->GetIncSearchingItem() == FItem &&
          GetGridRecord() == controller->GetFocusedRecord();
 }
@@ -718,7 +740,8 @@ Boolean TcxGridTableDataCellViewInfo::GetEditLookInputs(const TPoint& mousePos, 
     inputs.MaxLineCount = GetMaxLineCount();
   }
   if (GetShowEndEllipsis()) inputs.PaintFlags |= cxEditPaintOptionEndEllipsis;
-  inputs.RecordFocused = record->GetFocused();
+  const TcxCustomGridRecordViewInfo::TCellsCommon* common = GetRecordViewInfo()->CellsCommon();
+  inputs.RecordFocused = common ? common->RecordFocused : record->GetFocused();
   inputs.FocusedCell = IsFocusedCell();
   inputs.Editing = IsEditing();
   inputs.ShowsButtons = FItem->ShowsEditButtons(inputs.RecordFocused);
@@ -877,7 +900,8 @@ void TcxGridTableDataCellViewInfo::GetViewParams(TcxViewParams& params) {
   inputs.Painter = view->LookAndFeelPainter();
   inputs.Record = record;
   inputs.RecordIndex = record ? record->GetIndex() : -1;
-  inputs.Selected = view->IsRecordCellDrawnSelected(record, FItem);
+  const TcxCustomGridRecordViewInfo::TCellsCommon* common = GetRecordViewInfo()->CellsCommon();
+  inputs.Selected = (!common || common->CellsMayBeSelected) && view->IsRecordCellDrawnSelected(record, FItem);
   // Whether the selection is active (the grid focused) is asked only of a selected cell: the
   // others' parameters never read it, and the question walks the focused controls.
   inputs.SelectionActive = inputs.Selected && view->IsSelectionActive(record);

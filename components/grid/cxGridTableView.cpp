@@ -2009,6 +2009,13 @@ Boolean TcxGridTableView::IsRecordCellDrawnSelected(TcxCustomGridRecord* record,
   return !(record->GetFocused() && column->GetFocused());
 }
 
+Boolean TcxGridTableView::MayDrawRecordCellsSelected(TcxCustomGridRecord* record) {
+  // Selected cells are drawn selected whatever the record's own selection.
+  if (GetOptionsSelection()->GetCellMultiSelect())
+    if (auto* row = orv::GridObjectAs<TcxCustomGridRow>(record); row && row->TakesPartInCellSelection()) return true;
+  return inherited::MayDrawRecordCellsSelected(record);
+}
+
 // A master's rows carry their expanded details, whose windows sit where the last layout put
 // them: moving the painted rows would leave them behind, so a master is laid out again.
 Boolean TcxGridTableView::CanOffset(Integer recordCountDelta, Integer dx, Integer dy) {

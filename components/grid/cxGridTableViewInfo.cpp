@@ -2410,6 +2410,7 @@ void TcxGridDataRowViewInfo::CalculateCell(Integer index) {
 void TcxGridDataRowViewInfo::Calculate(Integer leftBound, Integer topBound, Integer width, Integer height) {
   inherited::Calculate(leftBound, topBound, width, height);
   CalculateCellsAreaBounds(FCellsAreaBounds);
+  const TCellsCommonScope common(this);
   if (FPreviewViewInfo) {
     const Integer top = GridView()->GetPreview()->GetPlace() == ppTop ? GetBounds().Top : FCellsAreaBounds.Bottom;
     FPreviewViewInfo->Calculate(FCellsAreaBounds.Left, top, GetCellsAreaWidth(), PreviewHeight());

@@ -517,6 +517,66 @@ TEST_F(TableViewPaintTest, EachInputOfACellsLookChangedShowsWhatAFreshFullPaintS
   }
 }
 
+// What every cell of a row shows alike (the row focused, selected, searched in) and what differs
+// between the cells of one row (the focused cell, the searched item), changed by the user's keys
+// and clicks; after each, every shown cell changed under one lock of the grid. Both times the
+// window shows, pixel for pixel, what a fresh layout and full paint of that state show.
+TEST_F(TableViewPaintTest, RowWideInputsOfTheCellsLookChangedShowWhatAFreshFullPaintShows) {
+  AddColumn("Страна"_a, 120);
+  TcxGridColumn* city = AddColumn("Город"_a, 140);
+  AddColumn("Долгота"_a, 80);
+  View->GetOptionsView()->SetIndicator(true);
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  View->GetOptionsBehavior()->SetIncSearch(true);
+  View->GetOptionsBehavior()->SetIncSearchItem(city);
+  View->GetOptionsData()->SetEditing(false);
+  FillTowns(8);
+  Layout();
+  View->GetSite()->SetFocus();
+  Run();
+  TcxCustomGridTableViewData* data = View->GetTableViewData();
+  const auto clickCell = [&](Integer row, Integer cell, Boolean ctrl) {
+    const TRect bounds = Row(row)->ExistingCell(cell)->GetBounds();
+    const TPoint p = View->GetSite()->ClientToScreen(TPoint{bounds.Left + 10, bounds.Top + 3});
+    if (ctrl) orv::headless::KeyDown(VK_CONTROL);
+    orv::headless::Click(p.X, p.Y);
+    if (ctrl) orv::headless::KeyUp(VK_CONTROL);
+  };
+  // The first cell of a row focused, the row selected with it.
+  clickCell(2, 0, false);
+  Run();
+  struct TCase {
+    const char* Name;
+    std::function<void()> Change;
+  };
+  const TCase cases[] = {
+      {"the focus moved to the next cell of the row by a key", [] { orv::headless::PressKey(VK_RIGHT); }},
+      {"the focus moved to another row by a key", [] { orv::headless::PressKey(VK_DOWN); }},
+      {"rows selected with Shift and a key", [] { orv::headless::PressKey(VK_DOWN, true); }},
+      {"another row added to the selection with Ctrl and a click", [&] { clickCell(6, 0, true); }},
+      {"a selected row taken out of the selection with Ctrl and a click", [&] { clickCell(3, 2, true); }},
+      {"a row clicked, the selection gone with it", [&] { clickCell(1, 1, false); }},
+      {"an incremental search typed", [] { orv::headless::TypeUtf8("Бе"); }},
+      {"a letter of the search taken back", [] { orv::headless::PressKey(VK_BACK); }},
+      {"the incremental search ended", [] { orv::headless::PressKey(VK_ESCAPE); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const orv::TSurface before = Capture();
+    c.Change();
+    Run();
+    const orv::TSurface changed = Capture();
+    EXPECT_GT(CountDifferingPixels(before, changed), 0);
+    EXPECT_EQ(CountDifferingPixels(changed, FreshFullPaint()), 0);
+    Grid->BeginUpdate();
+    for (Integer r = 0; r < data->GetRecordCount(); ++r)
+      for (Integer i = 0; i < View->GetColumnCount(); ++i) data->RecordAt(r)->Invalidate(View->GetColumn(i));
+    Grid->EndUpdate();
+    Run();
+    EXPECT_EQ(CountDifferingPixels(Capture(), FreshFullPaint()), 0);
+  }
+}
+
 // A plain text cell's shown text is its stored value read in place; each thing that decides it,
 // changed the way a program changes it under one lock of the grid, repaints the row as a fresh
 // full paint shows it: the stored text rewritten with no notice (as long as it was) and the rows
