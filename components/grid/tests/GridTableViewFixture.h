@@ -5,6 +5,8 @@
 // 150, 245, 66, 61, 65 and 63.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <tuple>
 #include <vector>
 
@@ -82,6 +84,17 @@ class GridTableViewTest : public orv::test::HeadlessFormTest {
     View->GetSite()->Invalidate();
     Run();
     return Capture();
+  }
+  // After `change` (and the messages it posts) the window shows something new, and pixel for
+  // pixel what a fresh layout and full paint of the new state show.
+  template <class TChange>
+  void ExpectChangeShowsAFreshFullPaint(const TChange& change) {
+    const orv::TSurface before = Capture();
+    change();
+    Run();
+    const orv::TSurface changed = Capture();
+    EXPECT_GT(CountDifferingPixels(before, changed), 0);
+    EXPECT_EQ(CountDifferingPixels(changed, FreshFullPaint()), 0);
   }
 
   TcxGridColumn* AddColumn(const AnsiString& caption, Integer width) {

@@ -508,12 +508,7 @@ TEST_F(TableViewPaintTest, EachInputOfACellsLookChangedShowsWhatAFreshFullPaintS
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    const orv::TSurface before = Capture();
-    c.Change();
-    Run();
-    const orv::TSurface changed = Capture();
-    EXPECT_GT(CountDifferingPixels(before, changed), 0);
-    EXPECT_EQ(CountDifferingPixels(changed, FreshFullPaint()), 0);
+    ExpectChangeShowsAFreshFullPaint(c.Change);
   }
 }
 
@@ -562,12 +557,7 @@ TEST_F(TableViewPaintTest, RowWideInputsOfTheCellsLookChangedShowWhatAFreshFullP
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    const orv::TSurface before = Capture();
-    c.Change();
-    Run();
-    const orv::TSurface changed = Capture();
-    EXPECT_GT(CountDifferingPixels(before, changed), 0);
-    EXPECT_EQ(CountDifferingPixels(changed, FreshFullPaint()), 0);
+    ExpectChangeShowsAFreshFullPaint(c.Change);
     Grid->BeginUpdate();
     for (Integer r = 0; r < data->GetRecordCount(); ++r)
       for (Integer i = 0; i < View->GetColumnCount(); ++i) data->RecordAt(r)->Invalidate(View->GetColumn(i));
