@@ -2974,8 +2974,9 @@ TSystemPaletteChangedNotifier* gPaletteNotifier = nullptr;
 
 TcxRadioButtonImageList* GetRadioButtonImageList() {
   if (!gRadioButtonImageList) {
+    // The images are rendered when they are first asked for (drawn, indexed or listed): a
+    // radio button made while a window is read has nothing to draw yet.
     gRadioButtonImageList = new TcxRadioButtonImageList;
-    gRadioButtonImageList->Prepare();
     if (!gPaletteNotifier) gPaletteNotifier = new TSystemPaletteChangedNotifier;
     static TFreeAtExit<TcxRadioButtonImageList> list{gRadioButtonImageList};
     static TFreeAtExit<TSystemPaletteChangedNotifier> notifier{gPaletteNotifier};

@@ -1183,7 +1183,11 @@ class TcxRadioButtonImageList : public TObject {
   void Prepare();
   // Drops the images and renders them again (the system colours changed).
   void Reset();
-  TcxImageList* GetImageList() const { return FImageList; }
+  // The rendered images.
+  TcxImageList* GetImageList() {
+    Prepare();
+    return FImageList;
+  }
   // Pattern index of a pixel (0 outside the glyph .. 6 check dot).
   Integer GetPatternIndex(Integer x, Integer y) const {
     return FPattern[std::size_t(y) * std::size_t(FSize.cx) + std::size_t(x)];
