@@ -914,7 +914,9 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     if (nowVisible && !wasVisible) what |= wcShown;
     if (!nowVisible && wasVisible) what |= wcHidden;
     if (pos.flags & SWP_FRAMECHANGED) what |= wcStyle;
-    if (sized || (nowVisible && !w->Surface)) EnsureSurface(w);
+    // A hidden window that has no pixels yet gets them when it is shown or drawn on: a window
+    // sized several times while it is built would otherwise clear a surface at each size.
+    if (w->Surface ? sized : nowVisible) EnsureSurface(w);
     if (what) NotifyBackend(w, what);
   }
   bool visualChange = moved || sized || zChanged || nowVisible != wasVisible ||

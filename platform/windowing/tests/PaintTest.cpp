@@ -36,6 +36,14 @@ THandler Filler(COLORREF color) {
 
 COLORREF At(const TSurface& s, int x, int y) { return PixelToColor(s.Pixel(x, y)) & 0xFFFFFF; }
 
+// A pixel of the screen, as a screen DC reads it.
+COLORREF ScreenAt(int x, int y) {
+  HDC screen = GetDC(nullptr);
+  const COLORREF c = GetPixel(screen, x, y) & 0xFFFFFF;
+  ReleaseDC(nullptr, screen);
+  return c;
+}
+
 TEST_F(Paint, InvalidationGivesOnePaintAndEraseComesFromBeginPaint) {
   HWND w = Make(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
   headless::ProcessMessages();
@@ -326,41 +334,58 @@ TEST_F(Paint, TheScreenDCShowsEachChangeOfTheScreen) {
   HWND w = Make(WS_POPUP | WS_VISIBLE, 10, 10, 20, 20);
   Handlers[w] = Filler(kRed);
   headless::ProcessMessages();
-  auto screenAt = [](int x, int y) {
-    HDC screen = GetDC(nullptr);
-    const COLORREF c = GetPixel(screen, x, y) & 0xFFFFFF;
-    ReleaseDC(nullptr, screen);
-    return c;
-  };
-  EXPECT_EQ(screenAt(15, 15), kRed);
-  EXPECT_EQ(screenAt(50, 50), background);
+  EXPECT_EQ(ScreenAt(15, 15), kRed);
+  EXPECT_EQ(ScreenAt(50, 50), background);
   Handlers[w] = Filler(kBlue);
   InvalidateRect(w, nullptr, TRUE);
   headless::ProcessMessages();
-  EXPECT_EQ(screenAt(15, 15), kBlue) << "painted";
+  EXPECT_EQ(ScreenAt(15, 15), kBlue) << "painted";
   SetWindowPos(w, nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   headless::ProcessMessages();
-  EXPECT_EQ(screenAt(15, 15), background) << "moved";
-  EXPECT_EQ(screenAt(45, 45), kBlue) << "moved";
+  EXPECT_EQ(ScreenAt(15, 15), background) << "moved";
+  EXPECT_EQ(ScreenAt(45, 45), kBlue) << "moved";
   ShowWindow(w, SW_HIDE);
-  EXPECT_EQ(screenAt(45, 45), background) << "hidden";
+  EXPECT_EQ(ScreenAt(45, 45), background) << "hidden";
   ShowWindow(w, SW_SHOWNOACTIVATE);
   headless::ProcessMessages();
-  EXPECT_EQ(screenAt(45, 45), kBlue) << "shown";
+  EXPECT_EQ(ScreenAt(45, 45), kBlue) << "shown";
   DestroyWindow(w);
-  EXPECT_EQ(screenAt(45, 45), background) << "destroyed";
+  EXPECT_EQ(ScreenAt(45, 45), background) << "destroyed";
+}
+
+// A window sized again and again while it is hidden (as a form is while it is read) shows
+// painted at its last size, the first time and after it was hidden and sized once more.
+TEST_F(Paint, AWindowSizedWhileHiddenShowsPaintedAtItsLastSize) {
+  const COLORREF background = GetSysColor(COLOR_BACKGROUND) & 0xFFFFFF;
+  const UINT sizeOnly = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+  HWND w = Make(WS_POPUP, 10, 10, 20, 20);
+  Handlers[w] = Filler(kGreen);
+  SetWindowPos(w, nullptr, 0, 0, 200, 30, sizeOnly);
+  SetWindowPos(w, nullptr, 0, 0, 60, 50, sizeOnly);
+  ShowWindow(w, SW_SHOWNOACTIVATE);
+  headless::ProcessMessages();
+  EXPECT_EQ(ScreenAt(10, 10), kGreen);
+  EXPECT_EQ(ScreenAt(69, 59), kGreen) << "the last size's far corner";
+  EXPECT_EQ(ScreenAt(70, 59), background);
+  EXPECT_EQ(ScreenAt(69, 60), background);
+  const TSurface* pixels = GetWindowSurface(w);
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(pixels->Width(), 60);
+  EXPECT_EQ(pixels->Height(), 50);
+
+  ShowWindow(w, SW_HIDE);
+  SetWindowPos(w, nullptr, 0, 0, 90, 30, sizeOnly);
+  Handlers[w] = Filler(kBlue);
+  ShowWindow(w, SW_SHOWNOACTIVATE);
+  headless::ProcessMessages();
+  EXPECT_EQ(ScreenAt(99, 39), kBlue) << "shown again, wider";
+  EXPECT_EQ(ScreenAt(10, 45), background) << "shown again, lower";
 }
 
 // What a shown window draws on a DC it has not released yet is on the screen at once: a screen
 // DC taken meanwhile shows it. A hidden window's DC puts nothing on the screen.
 TEST_F(Paint, TheScreenDCShowsWhatAWindowDCStillOutHasDrawn) {
   const COLORREF background = GetSysColor(COLOR_BACKGROUND) & 0xFFFFFF;
-  auto screenAt = [](int x, int y) {
-    HDC screen = GetDC(nullptr);
-    const COLORREF c = GetPixel(screen, x, y) & 0xFFFFFF;
-    ReleaseDC(nullptr, screen);
-    return c;
-  };
   auto fill = [](HDC dc, COLORREF color) {
     HBRUSH b = CreateSolidBrush(color);
     RECT r{0, 0, 20, 20};
@@ -375,13 +400,13 @@ TEST_F(Paint, TheScreenDCShowsWhatAWindowDCStillOutHasDrawn) {
   HDC dc = GetDC(shown);
   for (COLORREF color : {kRed, kBlue}) {
     fill(dc, color);
-    EXPECT_EQ(screenAt(15, 15), color) << "drawn on a shown window, its DC out";
+    EXPECT_EQ(ScreenAt(15, 15), color) << "drawn on a shown window, its DC out";
   }
-  EXPECT_EQ(screenAt(65, 15), background) << "drawn on a hidden window";
+  EXPECT_EQ(ScreenAt(65, 15), background) << "drawn on a hidden window";
   ReleaseDC(shown, dc);
   ReleaseDC(hidden, hiddenDC);
-  EXPECT_EQ(screenAt(15, 15), kBlue) << "released";
-  EXPECT_EQ(screenAt(65, 15), background) << "released, hidden";
+  EXPECT_EQ(ScreenAt(15, 15), kBlue) << "released";
+  EXPECT_EQ(ScreenAt(65, 15), background) << "released, hidden";
 }
 
 TEST_F(Paint, TheCaretBlinksAndStaysOutOfPaintedPixels) {
