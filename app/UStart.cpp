@@ -30,11 +30,14 @@ void ShowStartWindow() {
   FStart = start;
   start->AfterConstruction();
   start->Show();
-  Application->ProcessMessages();
-  // On a real desktop the window is mapped and exposed a moment after it is shown, and the work
-  // that follows keeps the loop from painting it then: wait (a second at most) until the desktop
-  // shows it with its pixels.
+  // On a real desktop the window is mapped as it is shown and exposed a moment later, and the
+  // work that follows keeps the loop from painting it then. It is painted and copied at once,
+  // and the desktop's exposure awaited (a second at most), before the messages that showing it
+  // posted are handled; what they change goes on the screen too before the work goes on.
   orv::WaitWindowShown(start->GetHandle(), 1000);
+  Application->ProcessMessages();
+  start->Update();
+  orv::FlushPresent();
 }
 
 void CloseStartWindow() {
