@@ -108,14 +108,23 @@ void DrawProgramPicture(TBitmap* bitmap) {
 }
 
 void AddProgramImages(TCustomImageList* images) {
-  for (const auto& rows : kImages) {
-    TBitmap bitmap;
-    PrepareBitmap(&bitmap, 16);
-    TCanvas* canvas = bitmap.GetCanvas();
-    for (Integer y = 0; y < 16; ++y)
-      for (Integer x = 0; x < 16; ++x) canvas->SetPixels(x, y, InkOf(rows[y][x]));
-    images->AddMasked(&bitmap, kMask);
+  // The list's users (the menu bars measure and place every item again) hear of the pictures
+  // once, when all are in.
+  images->BeginUpdate();
+  try {
+    for (const auto& rows : kImages) {
+      TBitmap bitmap;
+      PrepareBitmap(&bitmap, 16);
+      TCanvas* canvas = bitmap.GetCanvas();
+      for (Integer y = 0; y < 16; ++y)
+        for (Integer x = 0; x < 16; ++x) canvas->SetPixels(x, y, InkOf(rows[y][x]));
+      images->AddMasked(&bitmap, kMask);
+    }
+  } catch (...) {
+    images->EndUpdate();
+    throw;
   }
+  images->EndUpdate();
 }
 
 }  // namespace orv
