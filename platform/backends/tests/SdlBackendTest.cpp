@@ -37,6 +37,35 @@ TDisplay& SharedDisplay() {
   return display;
 }
 
+// The SDL backend on the shared display, as the program's windowing, and a connection of the
+// test's own to the same server to look at the screen; both go, in that order, when it ends.
+struct TDesktopSession {
+  std::unique_ptr<TSdlBackend> Backend;
+  Display* X = nullptr;
+  std::string Why;
+  // False (with Why) when there is no display or the backend cannot start on it.
+  bool Start() {
+    TDisplay& display = SharedDisplay();
+    if (!display.Ok()) {
+      Why = display.Why();
+      return false;
+    }
+    headless::Reset();
+    SetManualClock(false);
+    Backend = TSdlBackend::Create(&Why);
+    if (!Backend) return false;
+    SetWindowBackend(Backend.get());
+    X = XOpenDisplay(nullptr);
+    return true;
+  }
+  ~TDesktopSession() {
+    if (X) XCloseDisplay(X);
+    if (!Backend) return;
+    Backend.reset();
+    headless::Reset();
+  }
+};
+
 std::vector<std::pair<UINT, LPARAM>> gLog;
 
 LRESULT Painter(HWND w, UINT m, WPARAM wp, LPARAM lp) {
@@ -91,16 +120,11 @@ bool WaitForPixel(Display* x, int px, int py, COLORREF color) {
 }
 
 TEST(SdlBackend, ShowsWindowsOnTheDesktopAndTurnsDesktopInputIntoMessages) {
-  TDisplay& display = SharedDisplay();
-  if (!display.Ok()) GTEST_SKIP() << "no display: " << display.Why();
-  headless::Reset();
-  SetManualClock(false);
-  std::string why;
-  auto backend = TSdlBackend::Create(&why);
-  if (!backend) GTEST_SKIP() << "no display: " << why;
-  SetWindowBackend(backend.get());
-  Display* x = XOpenDisplay(nullptr);
-  ASSERT_NE(x, nullptr);
+  TDesktopSession session;
+  if (!session.Start()) GTEST_SKIP() << "no display: " << session.Why;
+  ASSERT_NE(session.X, nullptr);
+  TSdlBackend* backend = session.Backend.get();
+  Display* x = session.X;
 
   WNDCLASS wc{};
   wc.lpfnWndProc = Painter;
@@ -161,9 +185,6 @@ TEST(SdlBackend, ShowsWindowsOnTheDesktopAndTurnsDesktopInputIntoMessages) {
   DestroyWindow(popup);
   DestroyWindow(main);
   EXPECT_FALSE(backend->HasDesktopWindow(main));
-  XCloseDisplay(x);
-  backend.reset();
-  headless::Reset();
 }
 
 // The X window of a window's desktop window.
@@ -208,16 +229,11 @@ TEST(SdlBackendTitle, CompoundTextHoldsLatinAndCyrillicTitles) {
 // WM_NAME, which X tools and older window managers read, decodes to the window's title, when the
 // window is made and when its title changes; a title it cannot hold leaves no WM_NAME at all.
 TEST(SdlBackendTitle, TheLegacyWindowNameDecodesToTheTitle) {
-  TDisplay& display = SharedDisplay();
-  if (!display.Ok()) GTEST_SKIP() << "no display: " << display.Why();
-  headless::Reset();
-  SetManualClock(false);
-  std::string why;
-  auto backend = TSdlBackend::Create(&why);
-  if (!backend) GTEST_SKIP() << "no display: " << why;
-  SetWindowBackend(backend.get());
-  Display* x = XOpenDisplay(nullptr);
-  ASSERT_NE(x, nullptr);
+  TDesktopSession session;
+  if (!session.Start()) GTEST_SKIP() << "no display: " << session.Why;
+  ASSERT_NE(session.X, nullptr);
+  TSdlBackend* backend = session.Backend.get();
+  Display* x = session.X;
   WNDCLASS wc{};
   wc.lpfnWndProc = Painter;
   wc.lpszClassName = "SdlTitle";
@@ -235,9 +251,6 @@ TEST(SdlBackendTitle, TheLegacyWindowNameDecodesToTheTitle) {
   EXPECT_EQ(LegacyTitle(x, xw, type), "Plain title");
   EXPECT_EQ(type, "STRING");
   DestroyWindow(main);
-  XCloseDisplay(x);
-  backend.reset();
-  headless::Reset();
 }
 
 // Whether a window manager runs on the display (one names its check window on the root).
@@ -331,16 +344,11 @@ void SetDesktopWorkArea(Display* x, long left, long top, long width, long height
 // The work area a program asks for is the desktop's: one that changes (a panel added) is seen
 // once the program has gathered desktop events again.
 TEST(SdlBackendWorkArea, AChangedWorkAreaIsSeenAfterTheNextEvents) {
-  TDisplay& display = SharedDisplay();
-  if (!display.Ok()) GTEST_SKIP() << "no display: " << display.Why();
-  headless::Reset();
-  SetManualClock(false);
-  std::string why;
-  auto backend = TSdlBackend::Create(&why);
-  if (!backend) GTEST_SKIP() << "no display: " << why;
-  SetWindowBackend(backend.get());
-  Display* x = XOpenDisplay(nullptr);
-  ASSERT_NE(x, nullptr);
+  TDesktopSession session;
+  if (!session.Start()) GTEST_SKIP() << "no display: " << session.Why;
+  ASSERT_NE(session.X, nullptr);
+  TSdlBackend* backend = session.Backend.get();
+  Display* x = session.X;
   const TRect screen = backend->ScreenBounds();
   auto workArea = [] {
     RECT r{};
@@ -356,9 +364,6 @@ TEST(SdlBackendWorkArea, AChangedWorkAreaIsSeenAfterTheNextEvents) {
   EXPECT_EQ(GetSystemMetrics(SM_CYFULLSCREEN), screen.Height() - 30 - GetSystemMetrics(SM_CYCAPTION));
   XDeleteProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_WORKAREA", False));
   XSync(x, False);
-  XCloseDisplay(x);
-  backend.reset();
-  headless::Reset();
 }
 
 }  // namespace
