@@ -243,8 +243,8 @@ orv::TDbfTextInterval::TDbfTextInterval(Integer offset, Integer length, Integer 
     FOutside[k] = inField ? 0 : 0xFF;
     FOpen[k] = k <= first ? 0xFF : 0;
     FDigitAt[k] = wholeDigit || k > point ? 0xFF : 0;
-    // Blanks, and a zero opening the digits, only before the last whole digit.
-    FBlankAt[k] = FLeadAt[k] = wholeDigit && k < point - 1 ? 0xFF : 0;
+    // Blanks only before the last whole digit (a zero opening the digits is wrong there too).
+    FBlankAt[k] = wholeDigit && k < point - 1 ? 0xFF : 0;
     FPointAt[k] = k == point ? 0xFF : 0;
   }
   FHighMask = first >= 8 ? 0 : ~UInt64(0) >> (8 * first);

@@ -278,17 +278,16 @@ class TDbfTextInterval {
     const __m128i digitAt = _mm_loadu_si128(reinterpret_cast<const __m128i*>(FDigitAt));
     const __m128i blankAt = _mm_loadu_si128(reinterpret_cast<const __m128i*>(FBlankAt));
     const __m128i pointAt = _mm_loadu_si128(reinterpret_cast<const __m128i*>(FPointAt));
-    const __m128i leadAt = _mm_loadu_si128(reinterpret_cast<const __m128i*>(FLeadAt));
     const __m128i outside = _mm_loadu_si128(reinterpret_cast<const __m128i*>(FOutside));
     const __m128i open = _mm_loadu_si128(reinterpret_cast<const __m128i*>(FOpen));
     // Each byte of the field what its place admits (the bytes before the field anything) ...
     const __m128i admitted = _mm_or_si128(_mm_or_si128(_mm_and_si128(digit, digitAt), _mm_and_si128(blank, blankAt)),
                                           _mm_or_si128(_mm_and_si128(point, pointAt), outside));
-    // ... no blank after a digit of the field, and no zero opening the digits before the last
-    // whole digit (byte k of a shifted vector is byte k - 1).
+    // ... no blank after a digit of the field, and no zero opening the digits where a blank may
+    // stand, i.e. before the last whole digit (byte k of a shifted vector is byte k - 1).
     const __m128i afterDigit = _mm_andnot_si128(open, _mm_slli_si128(digit, 1));
     const __m128i opening = _mm_or_si128(_mm_slli_si128(blank, 1), open);
-    const __m128i wrong = _mm_or_si128(_mm_and_si128(blank, afterDigit), _mm_and_si128(_mm_and_si128(zero, opening), leadAt));
+    const __m128i wrong = _mm_or_si128(_mm_and_si128(blank, afterDigit), _mm_and_si128(_mm_and_si128(zero, opening), blankAt));
     if (_mm_movemask_epi8(_mm_andnot_si128(wrong, admitted)) != 0xFFFF) return tvUnknown;
     UInt64 high, low;
     std::memcpy(&high, window, sizeof high);
@@ -323,12 +322,11 @@ class TDbfTextInterval {
  private:
   bool FValid = false;
   Integer FLength = 0;
-  // By byte of the 16 read: 0xFF where a digit, a blank, the point may stand; where a zero
-  // would open the digits too early; before the field; before it and its first byte.
+  // By byte of the 16 read: 0xFF where a digit, a blank, the point may stand; before the field;
+  // before it and its first byte.
   alignas(16) Byte FDigitAt[16]{};
   alignas(16) Byte FBlankAt[16]{};
   alignas(16) Byte FPointAt[16]{};
-  alignas(16) Byte FLeadAt[16]{};
   alignas(16) Byte FOutside[16]{};
   alignas(16) Byte FOpen[16]{};
   // The 16 bytes as two big-endian words, those before the field masked out; the keys of the
