@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -621,11 +620,8 @@ class TDsDbParser::TCompiler {
 
   bool Run() {
     TKindMask kinds = 0;
-    if (!Expression(0, kinds)) return false;
-    // Surplus closing parentheses at the end are tolerated; anything else after the
-    // expression is an error.
-    while (Current() == dkClose) ++FPos;
-    return Current() == dkNone;
+    // The expression ends at the end, a ")" or a ","; whatever follows is not read.
+    return Expression(0, kinds);
   }
 
   Integer MaxDepth() const { return FMaxDepth; }
@@ -758,10 +754,8 @@ class TDsDbParser::TCompiler {
     ++FPos;
     const std::size_t start = P.FProgram.size();
     for (Integer i = 0; i < f.ArgCount; ++i) {
-      if (i > 0) {
-        if (Current() != dkComma) return false;
-        ++FPos;
-      }
+      // A "," before an argument is passed over where there is one.
+      if (Current() == dkComma) ++FPos;
       TKindMask arg = 0;
       if (!Expression(depth + 1, arg)) return false;
       const TKindMask accepted = i < 3 ? f.Args[std::size_t(i)] : kValueKinds;
@@ -889,10 +883,11 @@ bool TDsDbParser::TokenizeText() {
     if (c == '-') {
       const bool signPosition = i == 0 || s[i - 1] == '<' || s[i - 1] == '=' || s[i - 1] == '>';
       if (!signPosition) { add(dkMinus); ++i; continue; }
-      // A sign belongs to the number that directly follows it and to nothing else.
-      if (!IsDigit(next)) return false;
-      negative = true;
+      // In a sign position the "-" is no token: the sign of a number that directly follows it,
+      // and passed over before anything else.
       ++i;
+      if (!IsDigit(next)) continue;
+      negative = true;
     }
     const char d = s[i];
     if (IsDigit(d)) {
@@ -901,23 +896,20 @@ bool TDsDbParser::TokenizeText() {
       while (j < n && (IsDigit(s[j]) || s[j] == '.')) point |= s[j++] == '.';
       const std::string_view digits = s.substr(i, j - i);
       TToken t;
+      Integer code = 0;
       if (point) {
         double v = 0;
-        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-        if (ec != std::errc() || end != digits.data() + digits.size()) return false;
+        Val(digits, v, code);
         t.Kind = dkFloat;
         t.Value.AsFloat = negative ? -v : v;
       } else {
-        Int64 v = 0;
-        for (char ch : digits) {
-          v = v * 10 + (ch - '0');
-          if (v > Int64(std::numeric_limits<Integer>::max()) + 1) return false;
-        }
-        if (negative) v = -v;
-        if (v > std::numeric_limits<Integer>::max()) return false;
+        Integer v = 0;
+        Val(digits, v, code);
         t.Kind = dkInteger;
-        t.Value.AsInteger = static_cast<Integer>(v);
+        t.Value.AsInteger = negative ? -v : v;
       }
+      // A number that does not convert ends the tokens there.
+      if (code != 0) return true;
       t.Value.Kind = t.Kind;
       FTokens.push_back(t);
       i = j;
@@ -958,14 +950,13 @@ bool TDsDbParser::TokenizeText() {
       } else if ((t.Index = FindFunction(word)) >= 0) {
         t.Kind = dkFunction;
       } else {
-        return false;  // a word that names nothing
+        return true;  // a word that names nothing ends the tokens there
       }
       FTokens.push_back(t);
       continue;
     }
-    // Blanks and control characters separate tokens; any other character is an error.
-    if (static_cast<unsigned char>(c) <= ' ') { ++i; continue; }
-    return false;
+    // Blanks, control characters and any other character outside the language are passed over.
+    ++i;
   }
   return true;
 }

@@ -10,15 +10,20 @@
 //     so "a >= 1 AND b <= 2" reads as "((a >= 1) AND b) <= 2" and comparisons joined by AND,
 //     OR or XOR need parentheses;
 //   - a "-" directly before a digit at the start of the text or right after "<", "=" or ">"
-//     is the sign of that number; elsewhere "-" is subtraction (there is no unary minus);
+//     is the sign of that number; a "-" in such a place before anything else is passed over;
+//     elsewhere "-" is subtraction (there is no unary minus);
 //   - NOT is a reserved word without meaning: a filter that uses it is refused;
 //   - "=" between texts is a wildcard match ("*" any run, "?" any one character) unless the
 //     no-partial-compare option is set.
 //
-// A text that breaks the grammar, names an unknown word, or combines operands that can never
-// yield a value is refused when it is checked ("Invalid filter expression."). Evaluation itself
-// never raises: a record whose values do not combine (a null field in arithmetic, a text that
-// is no number, a division by zero) gives no value and is rejected.
+// A filter is one expression read from the start of the text. It ends where the text ends, at
+// a ")" or "," that does not belong to it, at a word that names nothing or at a number that does
+// not convert; whatever follows is not read. Characters outside the language (";", "#", letters
+// other than A-Z) are passed over. A text whose expression breaks the grammar, or combines
+// operands that can never yield a value, is refused when it is checked ("Invalid filter
+// expression."). Evaluation itself never raises: a record whose values do not combine (a null
+// field in arithmetic, a text that is no number, a division by zero) gives no value and is
+// rejected.
 //
 // Evaluation runs a postfix program built by the check over a value stack and text buffers
 // sized by the check, so evaluating a record allocates nothing. A field compared with a

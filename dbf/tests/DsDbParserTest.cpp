@@ -92,11 +92,17 @@ TEST(DsDbParserTokens, FollowTheLexicalRules) {
       {"lat>=-5", {dkField, dkGreaterEqual, dkInteger, dkNone}},
       {"-5 < lat", {dkInteger, dkLess, dkField, dkNone}},
       {"country = 'A*'", {dkField, dkEqual, dkText, dkNone}},
-      {"x != 3", {}},  // x names nothing
+      {"x != 3", {dkNone}},  // x names nothing: the tokens end there
       {"ID != 3", {dkField, dkNotEqual, dkInteger, dkNone}},
       {"ID<>3", {dkField, dkNotEqual, dkInteger, dkNone}},
       {"ID<=3", {dkField, dkLessEqual, dkInteger, dkNone}},
-      {"(a,b)", {}},
+      {"(a,b)", {dkOpen, dkNone}},
+      {"lat >=- 5", {dkField, dkGreaterEqual, dkInteger, dkNone}},  // a sign before a blank: no token
+      {"-ID", {dkField, dkNone}},
+      {"ID = 1 b ID", {dkField, dkEqual, dkInteger, dkNone}},
+      {"ID = 1.2.3 + 4", {dkField, dkEqual, dkNone}},  // a number that does not convert ends them too
+      {"ID = 2147483648 + 4", {dkField, dkEqual, dkNone}},
+      {"ID ; # = \x80" "5", {dkField, dkEqual, dkInteger, dkNone}},  // characters outside the language
       {"( ) , + * / = < > - ", {dkOpen, dkClose, dkComma, dkPlus, dkMultiply, dkDivide, dkEqual,
                                dkLess, dkGreater, dkMinus, dkNone}},
       {"TRUE false Null and OR xor NOT",
@@ -120,7 +126,8 @@ TEST(DsDbParserTokens, NumbersAndTextsCarryTheirValues) {
   const TCase cases[] = {
       {"lat>=-5", "False"},
       {"-5", "I:-5"},
-      {"-2147483648", "I:-2147483648"},
+      {"-2147483647", "I:-2147483647"},
+      {"-2147483648", "Refused"},  // the digits are converted before the sign is applied
       {"2147483647", "I:2147483647"},
       {"007", "I:7"},
       {"1.", "F:1"},
@@ -136,33 +143,51 @@ TEST(DsDbParserTokens, NumbersAndTextsCarryTheirValues) {
   EXPECT_EQ(Eval(f.R, "'" + longText + "'"), "T:" + longText.substr(0, 255));
 }
 
-// A text that breaks the grammar or the lexical rules is refused with the table's message.
+// A filter is the one expression at the start of its text: what follows an expression that ends
+// with a ")" or a ",", or with a word that names nothing, is not read.
+TEST(DsDbParserCheck, ReadsTheExpressionAtTheStartAndLeavesTheRest) {
+  TRecordFixture f;
+  const TCase cases[] = {
+      {"ID = 5 b", "True"},           // a word that names nothing
+      {"ID = 5 b (", "True"},
+      {"ID = 5 1.2.3", "True"},       // a number that does not convert
+      {"ID = 5)x", "True"},           // a surplus ")"
+      {"(ID = 5)) AND (lat = 1)", "True"},
+      {"ID = 5, lat = 2", "True"},    // a ","
+      {"ID = 5,", "True"},
+      {"ID = 5;", "True"},            // characters outside the language are passed over
+      {"ID = 5 # Москва"_a, "True"},
+      {"lat >=- 5", "False"},         // a sign before anything but a digit is passed over
+      {"lat <- 5", "True"},
+      {"-(lat)", "F:-10"},
+      {"TRUNC(, 5)", "F:5"},          // a "," is passed over before any argument
+      {"POS(, 'B', 'AB')", "I:2"},
+  };
+  RunCases(f.R, cases);
+}
+
+// A text whose expression breaks the grammar is refused with the table's message.
 TEST(DsDbParserCheck, RefusesInvalidTexts) {
   TRecordFixture f;
   const std::string_view refused[] = {
       "",
       "   ",
       "lat >= -5",        // "-" after a blank is subtraction, and a factor cannot start with it
-      "lat >=- 5",        // a sign must directly precede its number
-      "lat >= -lon",      // a sign before something that is not a number
-      "-(lat)",
+      "lat >= -lon",      // the same
       "--5",
       "lat > -",
       "lat ! 5",          // "!" alone means nothing
       "lat !5",
       "lat !< 5",
-      "ID = 1 b",         // a word that names nothing
-      "b",
-      "ID = 1.2.3",       // a malformed number
+      "b",                // a word that names nothing ends the text before any expression
+      "ID = b",
+      "ID = 1.2.3",       // a malformed number ends it likewise
       "ID = 2147483648",  // beyond 32 bits
       "-2147483649",
       "ID = 1 1",
       "ID (1)",
       "(ID = 1",
-      "ID = 1)x",
-      "(ID = 1)) AND (lat = 1)",
-      "ID = 1, lat = 2",
-      "ID = 1,",
+      "(ID = 1 b)",
       "NOT (ID = 1)",     // NOT yields no value
       "ID = 1 NOT ID",
       "NOT",
@@ -171,15 +196,14 @@ TEST(DsDbParserCheck, RefusesInvalidTexts) {
       "TRUE + 1",
       "'a' AND 'b'",
       "NULL + 1",
-      "ID # 1",                // a character outside the language
-      "ID = 1;",
-      "город = 'x'"_a,
+      "ID # 1",                // "#" is passed over: ID 1
+      "город = 'x'"_a,         // so are letters outside A-Z: = 'x'
       "TRUNC",
       "TRUNC 5",
       "TRUNC(5",
       "TRUNC()",
       "TRUNC(5, 6)",
-      "TRUNC(, 5)",
+      "TRUNC(, , 5)",
       "POS('a')",
       "POS('a' 'b')",
       "COPY('abc', 1)",
@@ -286,11 +310,11 @@ TEST(DsDbParserValues, IntegersWrapAndDivisionByZeroGivesNoValue) {
   TRecordFixture f;
   const TCase cases[] = {
       {"2147483647 + 1", "I:-2147483648"},
-      {"-2147483648 - 1", "I:2147483647"},
+      {"-2147483647 - 2", "I:2147483647"},
       {"65536 * 65536", "I:0"},
       {"65537 * 65537", "I:131073"},
-      {"-2147483648 * 2147483647", "I:-2147483648"},
-      {"-2147483648 / 2", "F:-1073741824"},
+      {"-2147483647 * 2147483647", "I:-1"},
+      {"-2147483647 / 2", "F:-1073741823.5"},
       {"ID / 0", "None"},
       {"ID / (ID - 5)", "None"},
       {"lat / 0", "None"},
@@ -298,7 +322,7 @@ TEST(DsDbParserValues, IntegersWrapAndDivisionByZeroGivesNoValue) {
       {"0 / 0", "None"},
       {"(ID / 0 = 1) OR TRUE", "None"},  // no short-circuit: the error decides
       {"small + 1", "I:8"},
-      {"1e5", "Refused"},
+      {"1e5", "I:1"},  // no exponents: 1, then a word that names nothing
   };
   RunCases(f.R, cases);
 }

@@ -372,6 +372,48 @@ TEST_F(DsDbfTableFiles, FilterPropertiesStayConsistentWithTheHandle) {
   EXPECT_FALSE(t->GetActive());
 }
 
+// A filter reads one expression: what follows a word that names nothing, a malformed number, or
+// a ")" or "," that ends the expression is not read, characters outside the language are passed
+// over, and a "-" in a sign position before anything but a digit is no token.
+TEST_F(DsDbfTableFiles, FiltersReadTheirExpressionAndLeaveTheRestAlone) {
+  auto dm = Open();
+  TDsDbfTable* t = dm->tblOrvane;
+  const struct {
+    const char* filter;
+    Ids ids;
+  } cases[] = {
+      {"ID = 3 b", {3}},
+      {"ID = 3 1.2.3", {3}},
+      {"ID = 3;", {3}},
+      {"(ID = 3) # Киев", {3}},
+      {"(ID = 3)) AND (ID = 4)", {3}},
+      {"ID = 3, ID = 4", {3}},
+      {"-(ID = 3)", {3}},
+      {"lat >=- 50", {1, 2, 3, 4, 5, 13, 15}},
+      {"lat <- 30", {6, 7, 8, 11, 14}},
+      {"TRUNC(, lat) = 55", {1, 13}},
+  };
+  for (const auto& c : cases) {
+    const AnsiString filter = orv::Utf8ToAnsi(c.filter);
+    try {
+      t->SetFiltered(false);
+      t->SetFilter(filter);
+      t->SetFiltered(true);
+    } catch (const Exception& e) {
+      ADD_FAILURE() << c.filter << ": " << e.GetMessage();
+      continue;
+    }
+    EXPECT_EQ(IdsForward(t), c.ids) << c.filter;
+    EXPECT_EQ(IdsBackward(t), c.ids) << c.filter;
+  }
+  // Texts whose expression itself is broken are still refused.
+  for (const char* bad : {"ID = 1.2.3", "lat >= -lon", "ID = 1 1", "ID = 1 (", "b"}) {
+    t->SetFiltered(false);
+    t->SetFilter(bad);
+    EXPECT_THROW(t->SetFiltered(true), Exception) << bad;
+  }
+}
+
 TEST_F(DsDbfTableFiles, BookmarksAndRecordNumbersArePhysical) {
   auto dm = Open();
   TDsDbfTable* t = dm->tblOrvane;
