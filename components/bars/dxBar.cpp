@@ -730,6 +730,8 @@ LRESULT CallWndProcHookProc(int code, WPARAM wParam, LPARAM lParam) {
           gAppActive = info->wParam != 0;
           // A modifier released while another program had the keyboard sends this one no key-up.
           gShiftTaken = gCtrlTaken = false;
+          // A link selected while customizing stays selected only while the program is active.
+          GetBarDesignController()->SyncLastSelectedItem();
         }
         if (!gLookupGuard) HandleHookedMessage(info->hwnd, info->message, info->wParam, info->lParam);
       }

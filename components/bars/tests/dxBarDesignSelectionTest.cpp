@@ -219,6 +219,23 @@ TEST_F(BarDesignSelectionTest, TheDeleteKeyDeletesTheSelectedLinkOnlyWhileCustom
   EXPECT_EQ(Captions(), "Tools2;Tools3;");
 }
 
+TEST_F(BarDesignSelectionTest, AfterSwitchingToAnotherProgramTheLinkSelectedWhileCustomizingIsNoLongerDeleted) {
+  TdxBarDesignController* controller = GetBarDesignController();
+  StartCustomizing();
+  PressLink(1);
+  ASSERT_EQ(controller->GetLastSelectedItem(), static_cast<IdxBarSelectableItem*>(Links->GetItem(1)));
+  ASSERT_TRUE(controller->ShouldSelectDefault(Links->GetItem(1)));
+  orv::headless::SetAppActive(false);
+  Run();
+  orv::headless::SetAppActive(true);
+  Run();
+  // Back in the program: the link is no longer the one a Delete removes.
+  EXPECT_EQ(controller->GetLastSelectedItem(), nullptr);
+  EXPECT_FALSE(controller->ShouldSelectDefault(Links->GetItem(1)));
+  EXPECT_FALSE(controller->DeleteSelectedObjects(false, false));
+  EXPECT_EQ(Captions(), "Tools1;Tools2;Tools3;");
+}
+
 TEST_F(BarDesignSelectionTest, SelectingLinksAndTakingTheLastSelectedOneOut) {
   Design();
   TdxBarDesignController* controller = GetBarDesignController();
@@ -302,9 +319,9 @@ TEST_F(BarDesignSelectionTest, TheLastSelectedItemIsDroppedWhenItGoesOrTheApplic
   TdxBarDesignController* controller = GetBarDesignController();
   Select(0, 2);
   ASSERT_NE(controller->GetLastSelectedItem(), nullptr);
+  // Switching to another program drops it.
   orv::headless::SetAppActive(false);
   Run();
-  controller->SyncLastSelectedItem();
   EXPECT_EQ(controller->GetLastSelectedItem(), nullptr);
   orv::headless::SetAppActive(true);
   Run();
