@@ -482,28 +482,12 @@ Integer TdxBarItemControl::GetCaptionAreaWidth() {
     TdxBarItemLinks* links = FItemLink ? FItemLink->GetOwnerLinks() : nullptr;
     const AnsiString shortCut = ShortCutToText(GetShortCut());
     const Boolean showsShortCut = (!links || links->GetShowShortCuts()) && !shortCut.empty() && GetCanvas();
-    const Integer texts = caption + (showsShortCut ? GetCanvas()->TextWidth(shortCut) + FParent->GetTextSize() - 6 : 0);
-    Integer width = texts;
+    Integer width = caption + (showsShortCut ? GetCanvas()->TextWidth(shortCut) + FParent->GetTextSize() - 6 : 0);
     const AnsiString description = GetItem() ? GetItem()->GetDescription() : AnsiString();
     if (links && GetMenuItemSize() == misLarge && links->GetShowDescriptions() && !description.empty() &&
         GetCanvas())
       width = std::max(width, GetCanvas()->TextWidth(description));
-    width += margins.Left + margins.Right + (painter ? painter->GetSeparatorItemSize(FDrawParams) : 0);
-    if (showsShortCut && painter) {
-      // The look writes the caption from its menu text indent and the shortcut right-aligned the
-      // arrow column (text size plus 5) before the item's right edge. Where the margins and the
-      // separator room give less than that, the shortcut would run into the caption: the item
-      // is made as wide as the two texts with their gap need there.
-      const TRect probe{0, 0, 1000, 20};
-      TRect text;
-      painter->CalcMenuTextRect(FDrawParams, probe, text);
-      Integer lookWidening = 0;
-      painter->AdjustMenuItemWidth(lookWidening);
-      const Integer needed = text.Left + (probe.Right - text.Right) + texts + FParent->GetTextSize() + 5 -
-                             GetGlyphAreaWidth() - lookWidening;
-      width = std::max(width, needed);
-    }
-    return width;
+    return width + margins.Left + margins.Right + (painter ? painter->GetSeparatorItemSize(FDrawParams) : 0);
   }
   if (!(FDrawParams->Content & ceIcon)) return caption + 2 * GetCaptionOffset();
   TRect indent;

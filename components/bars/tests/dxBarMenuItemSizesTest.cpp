@@ -12,6 +12,7 @@
 #include "components/bars/dxBar.h"
 #include "components/bars/tests/BarManagerFixture.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/Menus.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/drawing/Surface.h"
 #include "platform/windowing/Headless.h"
@@ -87,6 +88,29 @@ TEST_F(MenuItemSizesTest, AnEntryIsItsCaptionTheMarginsAndTheSeparatorRoom) {
       EXPECT_EQ(menu->GetViewInfoControl(1)->GetItemRect().Width(), expected);
       CloseMenus();
     }
+  }
+}
+
+// An entry with a shortcut adds the shortcut's text after a gap of the menu's text size less 6,
+// and nothing more: the menu is as wide as that sum with the margins and the separator room.
+TEST_F(MenuItemSizesTest, AShortCutAddsItsTextAfterAGapOfTheTextSizeLessSix) {
+  for (const TLook& look : kLooks) {
+    SCOPED_TRACE(look.Name);
+    Manager->SetStyle(look.Style);
+    TdxBarButton* item = NewTestButton(Manager, Form.get(), "Synchronizeallfoldersnow");
+    item->SetShortCut(ShortCut('O', false, true, false));
+    TdxBarSubMenuControl* menu = Popup({item, NewTestButton(Manager, Form.get(), "Open")});
+    ASSERT_NE(menu, nullptr);
+    TCanvas* canvas = menu->GetCanvas();
+    canvas->SetFont(menu->GetFont());
+    const AnsiString shortCut = ShortCutToText(item->GetShortCut());
+    ASSERT_EQ(shortCut, "Ctrl+O");
+    const Integer expected = menu->GetIconAreaSize() + canvas->TextWidth(item->GetCaption()) +
+                             canvas->TextWidth(shortCut) + menu->GetTextSize() - 6 + 3 + 3 +
+                             menu->GetBeginGroupSize() + LookWidening();
+    EXPECT_EQ(menu->GetViewInfoControl(0)->GetItemRect().Width(), expected);
+    EXPECT_EQ(menu->GetViewInfoControl(1)->GetItemRect().Width(), expected);
+    CloseMenus();
   }
 }
 
