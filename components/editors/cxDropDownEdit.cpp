@@ -1566,6 +1566,13 @@ void TcxCustomComboBoxListBox::RecalculateItems() {
   SetItemCount(count);
 }
 
+void TcxCustomComboBoxListBox::SetItemIndex(Integer value) {
+  orv::TObjectLinkGuard guard(this);
+  inherited::SetItemIndex(value);
+  if (!guard.Alive()) return;
+  if (TcxCustomComboBox* combo = ComboBox()) combo->SetSkipNextListMouseMove(true);
+}
+
 void TcxCustomComboBoxListBox::MouseMove(TShiftState shift, Integer x, Integer y) {
   TcxCustomComboBox* combo = ComboBox();
   if (combo && combo->GetSkipNextListMouseMove()) {
@@ -1992,6 +1999,32 @@ void TcxCustomComboBox::Dispatch(TMessage& message) {
     SetControlState(state);
   }
   inherited::Dispatch(message);
+}
+
+void TcxCustomComboBox::PopupWindowShowed(TObject* sender) {
+  orv::TObjectLinkGuard guard(this);
+  inherited::PopupWindowShowed(sender);
+  if (!guard.Alive()) return;
+  // A list that opens under a resting mouse keeps its row on the move the desktop sends then.
+  IcxTextEditLookupData* data = GetLookupDataInterface();
+  if (data && data->IsRowAtPoint(QueryCursorPos())) SetSkipNextListMouseMove(true);
+}
+
+void TcxCustomComboBox::MouseMove(TShiftState shift, Integer x, Integer y) {
+  orv::TObjectLinkGuard guard(this);
+  inherited::MouseMove(shift, x, y);
+  if (!guard.Alive() || !HasOpenPopup() || !HandleAllocated() || GetCapture() != GetHandle()) return;
+  // A press that opened the list and is dragged into it goes on as a press in the list.
+  IcxTextEditLookupData* data = GetLookupDataInterface();
+  TWinControl* list = data ? data->GetListControl() : nullptr;
+  if (!list || !list->HandleAllocated()) return;
+  const TPoint screenPoint = ClientToScreen(TPoint{x, y});
+  TcxCustomEditPopupWindow* popup = GetPopupWindow();
+  if (!IsPointInRect(popup->GetPopupViewInfo()->ClientRect, popup->ScreenToClient(screenPoint)) ||
+      !data->IsRowAtPoint(screenPoint))
+    return;
+  const TPoint p = list->ScreenToClient(screenPoint);
+  SendMessage(list->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Word(SmallInt(p.X)), Word(SmallInt(p.Y))));
 }
 
 // ==== Filter helpers ==========================================================================

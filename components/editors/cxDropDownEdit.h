@@ -440,6 +440,9 @@ class TcxCustomComboBoxListBox : public TcxCustomEditListBox {
   void RecalculateItems() override;
   Integer GetRowsHeight(Integer count) override;
   Integer GetItemHeight(Integer index) override;
+  // A row set while the mouse rests over the list (by the keys, or as the list opens) is not
+  // replaced by the row under the mouse on the next move.
+  void SetItemIndex(Integer value) override;
 
  protected:
   void MouseMove(TShiftState shift, Integer x, Integer y) override;
@@ -593,6 +596,10 @@ class TcxCustomComboBox : public TcxCustomDropDownEdit {
   void DblClick() override;
   void Initialize() override;
   void Dispatch(TMessage& message) override;
+  void PopupWindowShowed(TObject* sender) override;
+
+ protected:
+  void MouseMove(TShiftState shift, Integer x, Integer y) override;
 
  private:
   Boolean NeedsLookupSync();

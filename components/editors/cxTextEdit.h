@@ -417,7 +417,7 @@ class TcxCustomEditListBox : public TcxCustomInnerListBox {
   // list, holding no data, takes the count at once).
   void SetItemCount(Integer count);
   // The platform's setter, then the bars follow and the selection-changed handler runs.
-  void SetItemIndex(Integer value);
+  virtual void SetItemIndex(Integer value);
   using TcxCustomInnerListBox::GetItemIndex;
 
   // ---- New virtual operations ----

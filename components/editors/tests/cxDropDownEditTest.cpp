@@ -915,3 +915,77 @@ TEST_F(DropDownEditTest, AnItemTakenAfterAClickHandlerRaisedIsStillTold) {
     orv::SetMessageBoxHandler(nullptr);
   }
 }
+
+// A list that opens under a resting mouse, or moves by the keys under it, does not take the row
+// under the mouse on the first move the desktop sends: Enter takes the row the keys chose. The
+// move after that follows the mouse again.
+TEST_F(DropDownEditTest, TheFirstMouseMoveOverAListThatAppearedOrMovedUnderTheMouseSelectsNothing) {
+  TcxComboBox* c = AddCombo(10);
+  c->SetItemIndexProperty(0);
+  ShowAndFocus(c);
+  // Where row 4 of the list appears.
+  Press(VK_F4);
+  ASSERT_TRUE(c->HasOpenPopup());
+  const Integer row = List(c)->GetItemHeight(-1);
+  const TRect listRect = ScreenRect(List(c));
+  const TPoint row4{listRect.Left + 20, listRect.Top + 4 * row + row / 2};
+  Press(VK_ESCAPE);
+  orv::headless::MouseMove(row4.X, row4.Y);
+  Run();
+
+  Press(VK_F4);
+  ASSERT_TRUE(c->HasOpenPopup());
+  ASSERT_EQ(List(c)->GetItemIndex(), 0);
+  orv::headless::MouseMove(row4.X + 1, row4.Y);
+  Run();
+  EXPECT_EQ(List(c)->GetItemIndex(), 0) << "the list opened under the mouse";
+  Press(VK_RETURN);
+  EXPECT_EQ(c->GetTextProperty(), "Item 0");
+
+  // The keys move the open list's row; the mouse rests on row 4.
+  Press(VK_F4);
+  Press(VK_DOWN);
+  ASSERT_EQ(List(c)->GetItemIndex(), 1);
+  orv::headless::MouseMove(row4.X, row4.Y);
+  Run();
+  EXPECT_EQ(List(c)->GetItemIndex(), 1) << "the keys moved the row under the mouse";
+  orv::headless::MouseMove(row4.X + 1, row4.Y);
+  Run();
+  EXPECT_EQ(List(c)->GetItemIndex(), 4) << "the next move tracks again";
+  Press(VK_RETURN);
+  EXPECT_EQ(c->GetTextProperty(), "Item 4");
+}
+
+// A press that opens the list (on the drop-down button, or in the text of a fixed list) and is
+// dragged into it goes on in the list: the row under the mouse follows, and the release picks it.
+TEST_F(DropDownEditTest, APressThatOpensTheListAndIsDraggedIntoItPicksTheRowWhereItIsReleased) {
+  for (const bool fixedList : {false, true}) {
+    SCOPED_TRACE(fixedList ? "a press into the text of a fixed list" : "a press on the drop-down button");
+    TcxComboBox* c = AddCombo(10);
+    if (fixedList) c->GetProperties()->SetDropDownListStyle(lsFixedList);
+    ShowAndFocus(c);
+    const TRect editor = ScreenRect(c);
+    const TPoint press = fixedList ? TPoint{editor.Left + 20, editor.Top + 8}
+                                   : TPoint{editor.Right - 6, editor.Top + editor.Height() / 2};
+    orv::headless::AdvanceTime(1000);  // not a double click
+    orv::headless::MouseMove(press.X, press.Y);
+    Run();
+    orv::headless::MouseDown();
+    Run();
+    ASSERT_TRUE(c->HasOpenPopup());
+    const Integer row = List(c)->GetItemHeight(-1);
+    const TRect listRect = ScreenRect(List(c));
+    orv::headless::MouseMove(listRect.Left + 20, listRect.Top + 2 * row + row / 2);
+    Run();
+    orv::headless::MouseMove(listRect.Left + 20, listRect.Top + 3 * row + row / 2);
+    Run();
+    EXPECT_EQ(List(c)->GetItemIndex(), 3) << "the row under the dragged mouse";
+    orv::headless::MouseUp();
+    Run();
+    EXPECT_FALSE(c->HasOpenPopup());
+    EXPECT_EQ(c->GetTextProperty(), "Item 3");
+    EXPECT_EQ(c->GetItemIndexProperty(), 3);
+    EXPECT_EQ(c->GetEditViewInfo()->PressedButtonIndex, -1) << "the drop-down button is up again";
+    c->Free();
+  }
+}
