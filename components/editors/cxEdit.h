@@ -40,10 +40,6 @@
 
 namespace orv {
 
-// Whether `c` is a letter of the locale's code page: one with a case partner in the locale's
-// case mapping, Latin and Cyrillic alike.
-inline bool IsAnsiLetter(char c) { return AnsiUpperChar(c) != AnsiLowerChar(c); }
-
 // The largest Integer: an unset anchor, an unbounded width.
 inline constexpr Integer kMaxInt = 0x7FFFFFFF;
 // No pixel inside.

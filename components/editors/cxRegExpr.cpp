@@ -167,7 +167,7 @@ bool TcxRegExprUserEnumeration::IsMember(char& ch, bool caseInsensitive) {
 bool TcxRegExprDigit::IsMember(char& ch, bool caseInsensitive) { return ch >= '0' && ch <= '9'; }
 
 bool TcxRegExprIdLetter::IsMember(char& ch, bool caseInsensitive) {
-  return (ch >= '0' && ch <= '9') || ch == '_' || orv::IsAnsiLetter(ch);
+  return (ch >= '0' && ch <= '9') || ch == '_' || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
 }
 
 bool TcxRegExprSpace::IsMember(char& ch, bool caseInsensitive) { return IsWhiteSpace(ch); }

@@ -158,7 +158,7 @@ class TcxRegExprDigit : public TcxRegExprEnumeration {
   bool IsMember(char& ch, bool caseInsensitive) override;
 };
 
-// Letters (the locale's, Cyrillic included), digits and "_".
+// "A" to "Z", "a" to "z", the digits and "_" (no letter beyond ASCII).
 class TcxRegExprIdLetter : public TcxRegExprEnumeration {
   ORV_CLASS(TcxRegExprIdLetter, TcxRegExprEnumeration)
  public:

@@ -1,23 +1,28 @@
 #include "components/editors/cxStandardMask.h"
 
-#include "components/editors/cxEdit.h"
-#include "platform/runtime/Collation.h"
 #include "platform/runtime/Locale.h"
+
+namespace {
+
+// Letters of a mask position and its case rules are the ASCII ones.
+bool IsMaskLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+char MaskUpperChar(char ch) { return ch >= 'a' && ch <= 'z' ? char(ch - 'a' + 'A') : ch; }
+char MaskLowerChar(char ch) { return ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch; }
+
+}  // namespace
 
 bool TcxStandardMaskManyItem::Check(char& ch) {
   const bool result = Accepts(ch);
   if (FCaseRule == smcrUpper)
-    ch = orv::AnsiUpperChar(ch);
+    ch = MaskUpperChar(ch);
   else if (FCaseRule == smcrLower)
-    ch = orv::AnsiLowerChar(ch);
+    ch = MaskLowerChar(ch);
   return result;
 }
 
-bool TcxStandardMaskAlphaItem::Accepts(char ch) const { return orv::IsAnsiLetter(ch); }
+bool TcxStandardMaskAlphaItem::Accepts(char ch) const { return IsMaskLetter(ch); }
 
-bool TcxStandardMaskAlphaNumericItem::Accepts(char ch) const {
-  return (ch >= '0' && ch <= '9') || orv::IsAnsiLetter(ch);
-}
+bool TcxStandardMaskAlphaNumericItem::Accepts(char ch) const { return (ch >= '0' && ch <= '9') || IsMaskLetter(ch); }
 
 TcxStandardMask::~TcxStandardMask() { Clear(); }
 

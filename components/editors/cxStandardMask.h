@@ -12,8 +12,8 @@
 //   ";0" or ";1" at the very end: whether literals belong to the value (default 1), and
 //   ";0;*" or ";1;*" also sets the blank character (default "_"); any other ";" is a literal;
 //   every other character is a literal.
-// Letters are the letters of the locale's code page, Cyrillic included, and case rules use the
-// locale's case mapping.
+// Letters are "A" to "Z" and "a" to "z", and case rules convert those only: a byte of the code
+// page beyond ASCII is no letter here and keeps its case.
 #pragma once
 
 #include <vector>

@@ -111,6 +111,27 @@ TEST_F(MaskEditTest, ARegularExpressionMaskTakesOnlyWhatTheExpressionCanContinue
   EXPECT_TRUE(e->GetMode()->IsTextValid(""));
 }
 
+// Letter positions, case rules and the identifier class take "A" to "Z" and "a" to "z": a
+// Cyrillic letter typed into a letter position is refused, and an upper-case rule leaves it as
+// typed.
+TEST_F(MaskEditTest, LettersOfMasksAreTheAsciiLetters) {
+  struct Case {
+    TcxEditMaskKind kind;
+    const char* mask;
+    const char* typed;
+    const char* shown;
+  };
+  for (const Case& k : {Case{emkStandard, ">LLL", "жab", "AB_"}, Case{emkStandard, ">CCC", "жab", "жAB"},
+                        Case{emkStandard, "<AA", "Ё1", "1_"}, Case{emkRegExpr, "\\w+", "aжb_Ё", "ab_"}}) {
+    SCOPED_TRACE(k.mask);
+    TcxMaskEdit* e = Add(k.kind, k.mask);
+    Press(VK_HOME);
+    Type(orv::Utf8ToAnsi(k.typed));
+    EXPECT_EQ(orv::AnsiToUtf8(Shown(e)), k.shown);
+    e->Free();
+  }
+}
+
 TEST_F(MaskEditTest, TheExtendedModeShowsForcedCharactersByThemselves) {
   TcxMaskEdit* e = Add(emkRegExprEx, "\\d\\d-\\d\\d");
   Type("1");

@@ -132,10 +132,11 @@ TEST_F(RegExprMatch, EscapesClassesAndSeparators) {
       {"\\D", "7", {0, kIncomplete}},
       {"\\D", "x", {1, kComplete}},
       {"\\w+", "abc_09", {6, kComplete}},
-      {"\\w+", "Ёлки_Палки", {10, kComplete}},  // letters of the locale are identifier letters
+      {"\\w+", "ab_Ёлки", {3, kComplete}},  // a letter beyond ASCII is no identifier letter
+      {"\\w", "Ё", {0, kIncomplete}},
       {"\\w", "-", {0, kIncomplete}},
       {"\\W", "-", {1, kComplete}},
-      {"\\W", "ж", {0, kIncomplete}},
+      {"\\W", "ж", {1, kComplete}},
       {"\\s", " ", {1, kComplete}},
       {"\\s", "\v", {0, kIncomplete}},        // the vertical tab is no space
       {"\\S", "\v", {1, kComplete}},

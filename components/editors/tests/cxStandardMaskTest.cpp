@@ -107,12 +107,12 @@ TEST_F(StandardMask, FitsTexts) {
       {"00-00", "1 3", true, false, "1_-3_"},
       {"00-00", "123456", true, false, "12-34"},  // what does not fit is dropped
       {"L0", "1", true, false, "_1"},
-      {"LL", "1ы", true, false, "ы_"},
+      {"LL", "ыb", true, false, "b_"},  // a letter beyond ASCII is no letter here
       {">LL", "ab", true, false, "AB"},
       {">LL", "ab", false, false, "ab"},
-      {">LLL", "абв", true, false, "АБВ"},
-      {"<L", "Ж", true, false, "ж"},
-      {"<>L>l<l", "ёЁё", true, false, "ёЁё"},
+      {">CCC", "абq", true, false, "абQ"},  // case rules touch the ASCII letters only
+      {"<CC", "ЖQ", true, false, "Жq"},
+      {"<>L>l<l", "aBC", true, false, "aBc"},
       {"!999", "12", true, false, "_12"},
       {"!999", "1234", true, false, "234"},
       {"(999)000-00-00", "9161234567", true, false, "(916)123-45-67"},
@@ -164,7 +164,8 @@ TEST_F(StandardMask, StripsChecksAndShowsEmptyForms) {
            {"00-00", "12+34", false, "12+34"},  // a wrong literal
            {">LL", "ab", true, "AB"},           // checked in place
            {"LL", "a1", false, "a1"},
-           {"L", "Щ", true, "Щ"},
+           {"L", "Щ", false, "Щ"},
+           {">C", "щ", true, "щ"},
            {"#", "_", true, "_"},
            {"C", "_", true, "_"},
            {"c", "", false, ""},
