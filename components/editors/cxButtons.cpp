@@ -971,6 +971,11 @@ void TcxCustomButton::Dispatch(TMessage& message) {
       FMouseFlags &= ~kAccelFlag;
       return;
     case CM_ENABLEDCHANGED:
+      inherited::Dispatch(message);
+      // A disabled button is not hot; enabled again, it becomes hot on the next mouse move.
+      if (!GetEnabled()) FMouseFlags &= ~kHotFlag;
+      Invalidate();
+      return;
     case CM_TEXTCHANGED:
       inherited::Dispatch(message);
       Invalidate();

@@ -471,6 +471,27 @@ TEST_F(ButtonTest, LosingTheCaptureEndsTheHotAndPressedLook) {
   Run();
 }
 
+// A button disabled under the mouse is no longer hot: enabled again, it is drawn hot only once the
+// mouse moves over it.
+TEST_F(ButtonTest, DisablingAButtonUnderTheMouseEndsItsHotLook) {
+  TcxButton* a = Add(10, 10);
+  Form->Show();
+  Run();
+  const TPoint p = a->ClientToScreen(TPoint{10, 10});
+  orv::headless::MouseMove(p.X, p.Y);
+  Run();
+  ASSERT_TRUE(a->IsHot());
+  a->SetEnabled(false);
+  Run();
+  EXPECT_FALSE(a->IsHot());
+  a->SetEnabled(true);
+  Run();
+  EXPECT_FALSE(a->IsHot()) << "not without a mouse move";
+  orv::headless::MouseMove(p.X + 1, p.Y);
+  Run();
+  EXPECT_TRUE(a->IsHot());
+}
+
 // The press that opens a split button's menu from its arrow part never sees its release (the
 // menu's loop takes it): once the menu is gone, Space clicks the button's main part.
 TEST_F(ButtonTest, SpaceClicksASplitButtonAfterItsArrowsMenuClosed) {
