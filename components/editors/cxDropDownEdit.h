@@ -216,6 +216,8 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit {
   virtual void DoInitPopup();
   virtual void DoPopup();
   virtual void DropDown();
+  // A hook kept in its slot: nothing calls or overrides it.
+  virtual void DropDownEmptyHook() {}
   virtual TWinControl* GetPopupFocusedControl();
   virtual void GetPopupContentSize(TSize& size) { size = TSize{0, 0}; }
   virtual void PlaceLookupListInPopup();
@@ -223,6 +225,8 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit {
   virtual void PopupLookAndFeelChanged(TcxLookAndFeel* sender, TcxLookAndFeelValues changedValues) {}
   virtual void PositionPopupContent(const TRect& rect);
   virtual void SetupPopupWindow();
+  // A query kept in its slot: True; nothing calls or overrides it.
+  virtual Boolean DropDownTrueQuery() { return true; }
   // Handlers of the popup window's events.
   virtual void PopupWindowClosed(TObject* sender);
   virtual void PopupWindowCloseQuery(TObject* sender, bool& canClose);
