@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -861,4 +862,34 @@ TDateTime TDsCustomField::AsDateTime(const Byte* record) const {
     default:
       return 0;
   }
+}
+
+// ---- BCD values ----
+
+double DsBcdToDouble(const TDsBcd& bcd) {
+  // The digits as a decimal text, converted once: the result is the double nearest to the
+  // number, whatever its length.
+  const Integer digits = std::min<Integer>(bcd.Precision, 64);
+  const Integer places = bcd.SignSpecialPlaces & 0x3F;
+  std::string text;
+  text.reserve(std::size_t(digits) + 8);
+  for (Integer i = 0; i < digits; ++i) {
+    const Byte pair = bcd.Fraction[i / 2];
+    const Byte digit = i % 2 == 0 ? pair >> 4 : pair & 0x0F;
+    if (digit > 9) return std::numeric_limits<double>::quiet_NaN();
+    text.push_back(char('0' + digit));
+  }
+  if (text.empty()) return 0;
+  text += "e-" + std::to_string(places);
+  const double value = std::strtod(text.c_str(), nullptr);
+  return bcd.SignSpecialPlaces & 0x80 ? -value : value;
+}
+
+Integer DsBcdToInteger(const TDsBcd& bcd) {
+  const double value = DsBcdToDouble(bcd);
+  if (!(value == value)) return 0;
+  const double rounded = std::nearbyint(value);  // to nearest, a half to the even neighbour
+  if (rounded >= 2147483647.0) return std::numeric_limits<Integer>::max();
+  if (rounded <= -2147483648.0) return std::numeric_limits<Integer>::min();
+  return static_cast<Integer>(rounded);
 }

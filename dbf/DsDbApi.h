@@ -440,3 +440,20 @@ class TDsCustomHeader {
 
 // Names compared as the engine compares field names: without regard to case, Windows-1251.
 bool DsSameName(std::string_view a, std::string_view b);
+
+// A packed decimal number in the 34 bytes of an ftBCD value: Precision digits, two to a byte
+// with the first digit in the high half of Fraction[0]; in SignSpecialPlaces bit 7 is the sign
+// (set: negative) and bits 0-5 count the digits after the decimal point (the last ones).
+struct TDsBcd {
+  Byte Precision = 0;
+  Byte SignSpecialPlaces = 0;
+  Byte Fraction[32] = {};
+};
+static_assert(sizeof(TDsBcd) == 34);
+
+// The number a BCD value holds, as the nearest double. A precision above 64 counts as 64; a
+// digit above 9 makes it no number (NaN).
+double DsBcdToDouble(const TDsBcd& bcd);
+// The number rounded to a whole number, a half to the even neighbour, kept within the int32
+// range; 0 when it is no number.
+Integer DsBcdToInteger(const TDsBcd& bcd);

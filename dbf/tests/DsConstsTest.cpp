@@ -2,11 +2,63 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "dbf/DsDbApi.h"
 #include "dbf/DsDbUtils.h"
 #include "platform/runtime/Exceptions.h"
 
 namespace {
+
+// A BCD value from its digits as a text ("12345"), the count of them after the point and the sign.
+TDsBcd Bcd(const std::string& digits, int places, bool negative = false) {
+  TDsBcd bcd;
+  bcd.Precision = Byte(digits.size());
+  bcd.SignSpecialPlaces = Byte(places | (negative ? 0x80 : 0));
+  for (std::size_t i = 0; i < digits.size(); ++i)
+    bcd.Fraction[i / 2] |= Byte((digits[i] - '0') << (i % 2 == 0 ? 4 : 0));
+  return bcd;
+}
+
+TEST(DsDbApiBcd, ValuesReadAsDoublesAndRoundedIntegers) {
+  const struct {
+    const char* digits;
+    int places;
+    bool negative;
+    double value;
+    Integer rounded;
+  } cases[] = {
+      {"12345", 2, false, 123.45, 123},
+      {"12345", 2, true, -123.45, -123},
+      {"123", 0, false, 123, 123},          // an odd count of digits leaves the last low half
+      {"0025", 1, false, 2.5, 2},           // a half goes to the even neighbour
+      {"35", 1, false, 3.5, 4},
+      {"25", 1, true, -2.5, -2},
+      {"1235", 1, false, 123.5, 124},
+      {"1", 3, false, 0.001, 0},            // more places than digits: zeros after the point
+      {"", 0, false, 0, 0},
+      {"3000000000", 0, false, 3e9, 2147483647},
+      {"3000000000", 0, true, -3e9, -2147483647 - 1},
+      {"1234567890123456789", 10, false, 123456789.0123456789, 123456789},
+  };
+  for (const auto& c : cases) {
+    const TDsBcd bcd = Bcd(c.digits, c.places, c.negative);
+    EXPECT_DOUBLE_EQ(DsBcdToDouble(bcd), c.value) << c.digits << " " << c.places;
+    EXPECT_EQ(DsBcdToInteger(bcd), c.rounded) << c.digits << " " << c.places;
+  }
+  // 64 digits fill the 32 bytes; a precision past them reads no further.
+  TDsBcd nines = Bcd(std::string(64, '9'), 0);
+  EXPECT_DOUBLE_EQ(DsBcdToDouble(nines), 1e64);
+  nines.Precision = 200;
+  EXPECT_DOUBLE_EQ(DsBcdToDouble(nines), 1e64);
+  EXPECT_EQ(DsBcdToInteger(nines), 2147483647);
+  // A half byte above 9 is no digit.
+  TDsBcd broken = Bcd("12", 0);
+  broken.Fraction[0] = 0x1A;
+  EXPECT_TRUE(std::isnan(DsBcdToDouble(broken)));
+  EXPECT_EQ(DsBcdToInteger(broken), 0);
+}
 
 TEST(DsErrors, TableHoldsATextForEveryCodeButSuccess) {
   EXPECT_STREQ(DsErrorTexts[dsErrNone], "");
