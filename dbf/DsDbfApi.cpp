@@ -1201,7 +1201,7 @@ Byte TDbfBlobHandle::BlockOf(const Byte* record, Integer fieldNo, Integer& block
 
 Byte TDbfBlobHandle::Measure(Integer block) {
   FLast = TExtent();
-  if (!FFile) return dsErrCannotOpenFile;
+  if (!FFile) return dsErrCannotSeekFile;  // a missing memo file cannot be sought
   const Int64 fileSize = FFile->GetSize();
   const Int64 blockStart = Int64(block) * FBlockSize;
   // The header is no memo, and a memo needs at least its block's first bytes in the file.

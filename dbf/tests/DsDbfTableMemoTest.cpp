@@ -184,11 +184,10 @@ TEST_F(DsDbfTableMemo, WritesRaiseInsteadOfBeingReportedAsDone) {
   EXPECT_EQ(dbftest::ReadFileBytes(MemoPath), memoBefore);
 }
 
-TEST_F(DsDbfTableMemo, ATableWhoseMemoFileIsMissingOpensAndItsMemosNameTheFile) {
+TEST_F(DsDbfTableMemo, ATableWhoseMemoFileIsMissingOpensAndItsMemosCannotBeSought) {
   const dbftest::TMemoFixture& fixture = dbftest::MemoFixtures()[1];
   Open(fixture, false);  // its second memo is blank (the others write an empty one)
   EXPECT_EQ(Table->FieldByName("NAME")->GetAsString(), MemoRows()[0].Name);
-  const std::string memoName = std::filesystem::path(fixture.Memo).filename().string();
   for (const bool stream : {false, true}) {
     try {
       if (stream)
@@ -197,8 +196,7 @@ TEST_F(DsDbfTableMemo, ATableWhoseMemoFileIsMissingOpensAndItsMemosNameTheFile) 
         Note()->GetAsString();
       ADD_FAILURE() << "no error";
     } catch (const EDatabaseError& e) {
-      EXPECT_EQ(e.GetMessage().rfind("Memo file ", 0), 0u) << e.GetMessage();
-      EXPECT_NE(e.GetMessage().find(memoName), std::string::npos) << e.GetMessage();
+      EXPECT_EQ(e.GetMessage(), "Cannot seek file");
     }
   }
   Table->Next();
