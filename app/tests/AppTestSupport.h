@@ -93,6 +93,15 @@ struct MessageBoxes {
   std::vector<Box> Shown;
 };
 
+// The number of records the header of the bundled town table counts, read from its bytes rather
+// than through the table engine, so that the tests follow the table when it is made anew.
+inline std::size_t BundledRecordCount() {
+  const std::vector<char> bytes = ReadBytes(BundledTable());
+  if (bytes.size() < 32) return 0;
+  auto u8 = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  return u8(4) | u8(5) << 8 | u8(6) << 16 | std::size_t(u8(7)) << 24;
+}
+
 // The IDs of the records the table shows, from its first record on.
 inline std::vector<Integer> ShownIds(TDataSet* table) {
   std::vector<Integer> ids;

@@ -184,7 +184,9 @@ bool WithinOnCircle(double x, double centre, double tolerance) {
 }
 
 TEST_F(TownSearchOnTable, CoordinateSearchesFindWhatADirectScanFinds) {
-  ASSERT_EQ(Towns.size(), 11390u);
+  // Every town of the bundled table (it holds no deleted record) is in the direct scan.
+  ASSERT_GT(Towns.size(), 0u);
+  ASSERT_EQ(Towns.size(), BundledRecordCount());
   const struct {
     bool Geographic;
     Integer Lon, Lat, LonTolerance, LatTolerance;
@@ -355,7 +357,7 @@ TEST_F(TownSearchOnTable, ASearchReachesTheDataAwareControlsAsOneChangeAndOneRel
   }
 
   // The grid's controller: one reload per search, holding what the finished filter lets through.
-  orv::ApplyTownFilter(Table, {});
+  orv::ApplyTownFilter(Table, std::vector<AnsiString>{});
   orv::test::TDBControllerPtr controller = orv::test::MakeTownController(source.get());
   ASSERT_EQ(controller->GetRecordCount(), Integer(Towns.size()));
   for (const auto& s : searches) {

@@ -108,7 +108,8 @@ TEST(DataModule, StartsOnTheTownTableBesideTheProgramAndDisconnectsOnceAtTheEnd)
   EXPECT_FALSE(DM->tblOrvane->GetFiltered());
   EXPECT_TRUE(DM->tblOrvane->GetFilter().empty());
   EXPECT_FALSE(DM->tblCountry_City->GetActive());
-  EXPECT_EQ(DM->tblOrvane->GetRecordCount(), 11390);
+  ASSERT_GT(BundledRecordCount(), 0u);
+  EXPECT_EQ(DM->tblOrvane->GetRecordCount(), Integer(BundledRecordCount()));
   EXPECT_EQ(DM->tblOrvane->FieldByName("CITY")->GetSize(), 40);
 
   TDisconnectCounter counter;
