@@ -105,6 +105,10 @@ std::vector<AnsiString> NameFilterPieces(Integer countryIndex, const AnsiString&
 }
 
 void ApplyTownFilter(TDsDbfTable* table, const std::vector<AnsiString>& pieces) {
+  ApplyTownFilter(table, [&pieces] { return pieces; });
+}
+
+void ApplyTownFilter(TDsDbfTable* table, const std::function<std::vector<AnsiString>()>& build) {
   // Every piece moves the table to its first record, which tells the data-aware controls that
   // the data changed; the grid's controller would reload all the towns the half-built filter
   // lets through each time. With the controls held, they hear one change at the end and load
@@ -114,11 +118,14 @@ void ApplyTownFilter(TDsDbfTable* table, const std::vector<AnsiString>& pieces) 
   try {
     table->SetFiltered(false);
     table->SetFilter(AnsiString());
-    for (const AnsiString& piece : pieces) table->SetFilter(table->GetFilter() + piece);
+    // The search's values are read once the previous filter is gone: a value that cannot be
+    // read leaves every town shown.
+    for (const AnsiString& piece : build()) table->SetFilter(table->GetFilter() + piece);
     if (!table->GetFilter().empty()) table->SetFiltered(true);
   } catch (...) {
-    // A text the table refuses leaves it holding the text, unfiltered: every town shows. The
-    // batch and the controls are released before the error goes on to be reported.
+    // A text the table refuses leaves it holding the text, unfiltered, and values that cannot
+    // be read leave it unfiltered without a text: every town shows. The batch and the controls
+    // are released before the error goes on to be reported.
     try {
       table->EndBatch();
     } catch (...) {

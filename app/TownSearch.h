@@ -17,6 +17,7 @@
 // after "+" or "-").
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/drawing/GdiTypes.h"
@@ -45,8 +46,7 @@ struct TCoordinateSearch {
 
 // The pieces of the coordinate filter. In geographic mode the directions come from the signs,
 // so a negative longitude or latitude counts as 0; in ecliptic mode both are signed. A text
-// that is no whole number raises EConvertError ("'12,5' is not a valid integer value"), before
-// anything has been built.
+// that is no whole number raises EConvertError ("'12,5' is not a valid integer value").
 std::vector<AnsiString> CoordinateFilterPieces(const TCoordinateSearch& search);
 
 // The pieces of the name filter: a country and a town count when picked from their lists
@@ -55,11 +55,14 @@ std::vector<AnsiString> CoordinateFilterPieces(const TCoordinateSearch& search);
 std::vector<AnsiString> NameFilterPieces(Integer countryIndex, const AnsiString& country,
                                          Integer cityIndex, const AnsiString& city);
 
-// Hands a search to the table inside a header-write batch: unfiltered, Filter emptied, the
-// pieces appended one by one, then filtered when the text is not empty. When the table refuses
-// the text, it stays unfiltered with the refused text as its Filter, and the error passes on.
-// The data-aware controls hear one data-set change, when the filter is complete (or refused),
-// not one per piece.
+// Hands a search to the table inside a header-write batch: unfiltered, Filter emptied, then the
+// pieces that `build` gives appended one by one, then filtered when the text is not empty. A
+// build that raises (a coordinate that is no whole number) leaves the table unfiltered with an
+// empty Filter; when the table refuses the text, it stays unfiltered with the refused text as
+// its Filter. Either error passes on. The data-aware controls hear one data-set change, when
+// the filter is complete (or given up), not one per piece.
+void ApplyTownFilter(TDsDbfTable* table, const std::function<std::vector<AnsiString>()>& build);
+// The same with pieces built beforehand.
 void ApplyTownFilter(TDsDbfTable* table, const std::vector<AnsiString>& pieces);
 
 // A hemisphere toggle after a click: its caption and text colour.

@@ -175,13 +175,13 @@ void TFMain::cxRadioButton1Click(TObject* sender) {
   cxLabel6->SetVisible(geographic);
 }
 
-void TFMain::RunSearch(const std::vector<AnsiString>& pieces) {
+void TFMain::RunSearch(const std::function<std::vector<AnsiString>()>& build) {
   grdOrvane->BeginUpdate();
   try {
-    orv::ApplyTownFilter(DM->tblOrvane, pieces);
+    orv::ApplyTownFilter(DM->tblOrvane, build);
   } catch (...) {
-    // The table refused the text and now shows every town: the grid repaints and the count
-    // says what it shows before the program's error box reports the failure.
+    // The table now shows every town: the grid repaints and the count says what it shows
+    // before the program's error box reports the failure.
     grdOrvane->EndUpdate();
     ShowFoundCount();
     throw;
@@ -208,15 +208,16 @@ void TFMain::cxButton1Click(TObject* sender) {
   search.LatitudeTolerance = SpinText(cxSpinEdit2);
   search.LongitudeSign = cxLabel5->GetCaption();
   search.LatitudeSign = cxLabel6->GetCaption();
-  // A text that is no whole number raises here, before the table is touched.
-  RunSearch(orv::CoordinateFilterPieces(search));
+  // A text that is no whole number raises once the table has let go of the previous filter.
+  RunSearch([&search] { return orv::CoordinateFilterPieces(search); });
 }
 
 void TFMain::cxButton2Click(TObject* sender) {
   if (cxComboBox1->GetText().empty()) cxComboBox1->SetItemIndex(0);
   if (cxComboBox2->GetText().empty()) cxComboBox2->SetItemIndex(0);
-  RunSearch(orv::NameFilterPieces(cxComboBox1->GetItemIndex(), cxComboBox1->GetText(),
-                                   cxComboBox2->GetItemIndex(), cxComboBox2->GetText()));
+  const std::vector<AnsiString> pieces = orv::NameFilterPieces(
+      cxComboBox1->GetItemIndex(), cxComboBox1->GetText(), cxComboBox2->GetItemIndex(), cxComboBox2->GetText());
+  RunSearch([&pieces] { return pieces; });
 }
 
 void TFMain::SetSearchEnabled(bool enabled) {

@@ -3,6 +3,7 @@
 // from the form description "TFMain"; the handlers below are the ones that description names.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/controls/Forms.h"
@@ -150,9 +151,10 @@ class TFMain : public TForm {
   void ShowFoundCount();
 
  private:
-  // Hands the filter pieces to the town table; a text the table refuses leaves the previous
-  // result and says why in the program's error box.
-  void RunSearch(const std::vector<AnsiString>& pieces);
+  // Hands the filter pieces that `build` gives to the town table under the grid's lock. When
+  // the pieces cannot be built or the table refuses their text, the table shows every town, the
+  // grid is let go and the count shown before the error goes on to the program's error box.
+  void RunSearch(const std::function<std::vector<AnsiString>()>& build);
   // Enables or disables the grid, the two searches and the two actions (during an export).
   void SetSearchEnabled(bool enabled);
   Integer FoundCount();

@@ -269,17 +269,22 @@ TEST_F(MainWindow, ANameSearchAndTheClearButtons) {
   EXPECT_FALSE(FMain->aCopyToClipboard->GetEnabled());
 }
 
-TEST_F(MainWindow, ACoordinateThatIsNoWholeNumberGivesTheProgramsBoxAndChangesNothing) {
-  Click(FMain->cxButton1);  // the default search: a result to keep
-  const AnsiString filter = DM->tblOrvane->GetFilter();
-  const AnsiString status = StatusText();
+TEST_F(MainWindow, ACoordinateThatIsNoWholeNumberGivesTheProgramsBoxAndShowsEveryTown) {
+  Click(FMain->cxButton1);  // the default search: a result that is not every town
+  ASSERT_TRUE(DM->tblOrvane->GetFiltered());
+  ASSERT_LT(ShownIds(DM->tblOrvane).size(), BundledTowns().size());
+  // The search lets go of the previous filter before it reads its coordinates.
   TypeInto(FMain->cxCalcEdit1, "12,5");
   Click(FMain->cxButton1);
   ASSERT_EQ(Boxes->Shown.size(), 1u);
   EXPECT_EQ(Boxes->Shown[0].Text, "Ошибка при работе программы"_a);
   EXPECT_EQ(Boxes->Shown[0].Caption, "Ошибка"_a);
-  EXPECT_EQ(DM->tblOrvane->GetFilter(), filter);
-  EXPECT_EQ(StatusText(), status);
+  EXPECT_FALSE(DM->tblOrvane->GetFiltered());
+  EXPECT_EQ(DM->tblOrvane->GetFilter(), AnsiString());
+  EXPECT_FALSE(FMain->grdOrvane->IsUpdateLocked());
+  EXPECT_EQ(ShownIds(DM->tblOrvane).size(), BundledTowns().size());
+  EXPECT_EQ(FMain->grdOrvaneDBTableView1->GetDataController()->GetRecordCount(), Integer(BundledTowns().size()));
+  EXPECT_EQ(StatusText(), orv::FoundCountText(Integer(BundledTowns().size())));
   EXPECT_TRUE(FMain->cxButton1->GetEnabled());
 }
 
