@@ -391,10 +391,10 @@ Integer WeekNumberOfDate(Integer firstWeekday, Integer rule, TDateTime date) {
   const TDateTime day = GetDatePart(date);
   Integer y, m, d;
   DecodeParts(day, y, m, d);
-  TDateTime p = FirstWeekStart(y, firstWeekday, rule);
-  // A day before week 1 belongs to the last week of the year before.
-  if (day < p && y > 1) p = FirstWeekStart(y - 1, firstWeekday, rule);
-  const Integer week = std::max<Integer>(1, Integer((day - p) / 7) + 1);
+  // Weeks are counted from the first week's start in the date's own year; the division
+  // truncates toward zero, so the January days before that week count as week 1.
+  const TDateTime p = FirstWeekStart(y, firstWeekday, rule);
+  const Integer week = Integer((day - p) / 7) + 1;
   if (m == 12) {
     const TDateTime s = WeekStartOnOrBefore(day, firstWeekday);
     Integer y2, m2, d2;

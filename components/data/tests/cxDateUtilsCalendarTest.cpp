@@ -223,7 +223,9 @@ TEST(CalendarTables, GregorianShiftsAndLeaps) {
   EXPECT_EQ(start, table->SplitDateTime(D(2024, 5, 9)));
   EXPECT_EQ(table->WeekdayOf(D(2024, 5, 15)), 3);
   EXPECT_EQ(table->WeekNumberOf(D(2018, 12, 31), 1, 3), 1);
-  EXPECT_EQ(table->GetWeekNumber(1, 3, D(2021, 1, 1)), 53);
+  // The January days before the first week count as its week 1, as the calendar's first row shows.
+  EXPECT_EQ(table->GetWeekNumber(1, 3, D(2021, 1, 1)), 1);
+  EXPECT_EQ(table->GetWeekNumber(1, 3, D(2020, 12, 28)), 53);
   EXPECT_TRUE(table->IsYearInRange(-1, 100));
   EXPECT_FALSE(table->IsYearInRange(-1, 99));
   EXPECT_TRUE(table->IsValidCalendarDate(D(2024, 5, 15)));

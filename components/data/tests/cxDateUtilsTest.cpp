@@ -345,8 +345,8 @@ TEST_F(DateUtils, WeekNumbers) {
     Integer Week;
   } cases[] = {
       {1, 3, Ymd(2018, 12, 31), 1},   // a Monday whose week has four days in the new year
-      {1, 3, Ymd(2021, 1, 1), 53},    // before week 1: the last week of the year before
-      {1, 3, Ymd(2021, 1, 3), 53},
+      {1, 3, Ymd(2021, 1, 1), 1},     // before week 1 (from 4 January): counted as week 1
+      {1, 3, Ymd(2021, 1, 3), 1},
       {1, 3, Ymd(2021, 1, 4), 1},
       {1, 3, Ymd(2020, 12, 31), 53},
       {1, 3, Ymd(2024, 5, 15), 20},
@@ -354,7 +354,8 @@ TEST_F(DateUtils, WeekNumbers) {
       {0, 1, Ymd(2024, 12, 29), 1},   // the week that holds 1 January
       {0, 1, Ymd(2024, 12, 28), 52},
       {0, 2, Ymd(2023, 1, 1), 1},     // a Sunday-first full week from 1 January
-      {1, 2, Ymd(2023, 1, 1), 52},    // before the first full week
+      {1, 2, Ymd(2023, 1, 1), 1},     // before the first full week
+      {1, 2, Ymd(2021, 1, 2), 1},
       {1, 2, Ymd(2023, 1, 2), 1},
       {1, 0, Ymd(2024, 1, 1), 1},     // the locale's rule: the week of 1 January
       {1, 0, Ymd(2024, 12, 31), 1},
