@@ -1505,4 +1505,5 @@ void TRxMemoryData::SortRecords() {
 ORV_PUBLISH(TRxMemoryData) {
   using T = TRxMemoryData;
   p.Property("Capacity", &T::GetCapacity, &T::SetCapacity).Default(0);
+  p.Property("ObjectView", &T::GetObjectView, &T::SetObjectView).Default(false);
 }

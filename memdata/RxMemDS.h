@@ -93,6 +93,10 @@ class TRxMemoryData : public TDataSet {
   // The capacity of the record list (how many records fit before it grows).
   Integer GetCapacity() const;
   void SetCapacity(Integer value);
+  // The dataset's object view, as descriptions set it: kept and stored, but it switches
+  // nothing, for the memory dataset has no object fields whose children it could show.
+  bool GetObjectView() const { return FObjectView; }
+  void SetObjectView(bool value) { FObjectView = value; }
 
   Integer GetRecordCount() const override;
   Integer GetRecNo() const override;
@@ -205,6 +209,7 @@ class TRxMemoryData : public TDataSet {
   Integer FLastID;
   Integer FAutoInc = 1;
   bool FActive = false;
+  bool FObjectView = false;
   // Indexed by field-definition position.
   std::vector<Slot> FSlots;
   // Field number (1-based) -> field-definition position.

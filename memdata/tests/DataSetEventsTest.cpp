@@ -226,3 +226,31 @@ TEST(DataSetEvents, APostTheDatasetRefusesAsksTheDescribedHandlerWhatToDo) {
     }
   }
 }
+
+// A description written for datasets with object fields may switch their object view on: the
+// memory dataset keeps the setting and writes it back (it has no object fields to show).
+TEST(DataSetEvents, ADescriptionSettingTheMemoryDatasetsObjectViewIsReadAndWrittenBack) {
+  const std::string text =
+      "object Module: TEventsModule\n"
+      "  object Memory: TRxMemoryData\n"
+      "    ObjectView = True\n"
+      "  end\n"
+      "  object Plain: TRxMemoryData\n"
+      "  end\n"
+      "end\n";
+  std::unique_ptr<TEventsModule, orv::FreeDeleter> root{new TEventsModule(nullptr)};
+  root->SetName("Module");
+  orv::ReadComponentFromText(root.get(), text);
+  auto* memory = dynamic_cast<TRxMemoryData*>(root->FindComponent("Memory"));
+  auto* plain = dynamic_cast<TRxMemoryData*>(root->FindComponent("Plain"));
+  ASSERT_NE(memory, nullptr);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(orv::WriteComponentToText(root.get()), text);
+  // The setting changes nothing of how records are kept.
+  memory->GetFieldDefs().Add("ID", ftInteger);
+  memory->Open();
+  memory->Append();
+  memory->FieldByName("ID")->SetAsInteger(7);
+  memory->Post();
+  EXPECT_EQ(memory->FieldByName("ID")->GetAsInteger(), 7);
+}
