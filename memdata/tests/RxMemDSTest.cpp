@@ -199,21 +199,25 @@ TEST(RxMemoryData, IdentitiesAreBookmarksAndAreNeverReused) {
   data->GotoBookmark(first);
   EXPECT_EQ(data->FieldByName("CITY")->GetAsString(), "Тверь"_a);
 
-  // Emptying the list does not hand out the old identities again.
+  // Emptying the list does not hand out the old identities again: an old bookmark finds none
+  // of the new records.
   data->Delete();
   EXPECT_TRUE(data->IsEmpty());
   memtest::AppendTown(data, {3, "Франция", "Париж", 3});
   EXPECT_EQ(memtest::BookmarkId(data->GetBookmark()), kFirstId + 2);
+  memtest::AppendTown(data, {5, "Франция", "Лион", 5});
   EXPECT_FALSE(data->BookmarkValid(first));
   EXPECT_FALSE(data->BookmarkValid(second));
   data->GotoBookmark(first);
-  EXPECT_EQ(data->FieldByName("CITY")->GetAsString(), "Париж"_a);
+  EXPECT_EQ(data->FieldByName("CITY")->GetAsString(), "Лион"_a);
+  data->GotoBookmark(second);
+  EXPECT_EQ(data->FieldByName("CITY")->GetAsString(), "Лион"_a);
 
   // Nor does closing and opening again.
   data->Close();
   data->Open();
   memtest::AppendTown(data, {4, "Франция", "Ницца", 4});
-  EXPECT_EQ(memtest::BookmarkId(data->GetBookmark()), kFirstId + 3);
+  EXPECT_EQ(memtest::BookmarkId(data->GetBookmark()), kFirstId + 4);
   EXPECT_FALSE(data->BookmarkValid(first));
   data->Close();
   EXPECT_FALSE(data->BookmarkValid(TBookmarkStr(4, '\x01')));
