@@ -339,46 +339,12 @@ void TcxCustomGrid::Notification(TComponent* component, TOperation operation) {
 
 // ---- Update lock and queue ----
 
-namespace {
-
-// While the grid is locked its views' data controllers hold back the dataset's refreshes: a
-// search under the lock that changes the dataset step by step reloads the views once, at the
-// last unlock. Ending makes the held reloads (a controller that joined meanwhile has none).
-void DeferViewsDataSetRefreshes(TcxCustomGrid* grid, bool defer) {
-  // Every controller ends its deferral even when an earlier one's reload raises.
-  std::exception_ptr failure;
-  for (Integer i = 0; i < grid->GetViewCount(); ++i)
-    if (TcxCustomDataController* controller = grid->GetView(i)->GetDataController()) {
-      if (defer) {
-        controller->BeginDeferDataSetRefresh();
-        continue;
-      }
-      try {
-        controller->EndDeferDataSetRefresh();
-      } catch (...) {
-        if (!failure) failure = std::current_exception();
-      }
-    }
-  if (failure) std::rethrow_exception(failure);
-}
-
-}  // namespace
-
-void TcxCustomGrid::BeginUpdate() {
-  if (FUpdateLockCount++ == 0) DeferViewsDataSetRefreshes(this, true);
-}
+// The lock holds back the grid's own changes; its views' data controllers go on following their
+// datasets, so what a controller holds and counts is current inside the lock too.
+void TcxCustomGrid::BeginUpdate() { ++FUpdateLockCount; }
 
 void TcxCustomGrid::EndUpdate() {
   if (FUpdateLockCount <= 0) return;
-  if (FUpdateLockCount == 1) {
-    // The held reloads run while the grid is still locked, so their changes join the queue.
-    try {
-      DeferViewsDataSetRefreshes(this, false);
-    } catch (...) {
-      if (--FUpdateLockCount == 0) ProcessChanges();
-      throw;
-    }
-  }
   if (--FUpdateLockCount == 0) ProcessChanges();
 }
 
@@ -388,8 +354,6 @@ void TcxCustomGrid::CancelUpdate() {
     std::vector<TcxCustomGridChange*> dropped;
     dropped.swap(FChanges);
     for (TcxCustomGridChange* change : dropped) change->Free();
-    // After the queue is dropped: a held reload is real data and its changes must run.
-    DeferViewsDataSetRefreshes(this, false);
   }
 }
 
