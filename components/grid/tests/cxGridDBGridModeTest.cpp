@@ -16,6 +16,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/dataset/Fields.h"
+#include "platform/drawing/Surface.h"
 #include "platform/forms/Filer.h"
 #include "platform/forms/Published.h"
 #include "platform/windowing/Headless.h"
@@ -517,4 +518,50 @@ TEST_F(GridModeTest, AMovingKeySelectsTheTownsReadInAtTheBuffersEdge) {
       Memory.reset();
       Towns.reset();
     }
+}
+
+namespace grid_mode_test {
+
+// Whether two captures show the same pixels.
+Boolean SameGridModePixels(const orv::TSurface& a, const orv::TSurface& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
+  return true;
+}
+
+}  // namespace grid_mode_test
+
+TEST_F(GridModeTest, ATownFoundByTypingBeyondTheBufferLeavesNoOtherTownShownSelected) {
+  for (Boolean memoryTowns : {false, true}) {
+    SCOPED_TRACE(memoryTowns ? "memory dataset" : "table");
+    TDataSet* dataSet = memoryTowns ? static_cast<TDataSet*>(OpenMemoryTowns()) : OpenTownTable();
+    dataSet->First();
+    ShowGridOver(dataSet);
+    View->GetOptionsBehavior()->SetIncSearch(true);
+    View->GetOptionsBehavior()->SetIncSearchItem(View->GetItem(1));  // CITY
+    View->GetOptionsData()->SetEditing(false);
+    View->GetOptionsSelection()->SetCellSelect(false);
+    Press(VK_HOME, false, true);
+    Press(VK_DOWN);
+    Press(VK_DOWN);
+    ASSERT_EQ(FocusedId(), 3);  // Киев, on the third row of the five towns read
+    ASSERT_EQ(ShownIds(), (std::vector<Integer>{1, 2, 3, 4, 5}));
+    // Аккра lies past the buffer: the rows move on by one, and Киев with them.
+    orv::headless::TypeUtf8("Ак");
+    orv::headless::ProcessMessages();
+    ASSERT_EQ(CurrentId(dataSet), 6);
+    EXPECT_EQ(FocusedId(), 6);
+    EXPECT_EQ(DC->GetSelectedCount(), 1);
+    const orv::TSurface shown = orv::headless::CaptureWindow(View->GetSite()->GetHandle());
+    View->LayoutChanged();
+    View->GetSite()->Invalidate();
+    orv::headless::ProcessMessages();
+    const orv::TSurface repainted = orv::headless::CaptureWindow(View->GetSite()->GetHandle());
+    EXPECT_TRUE(SameGridModePixels(shown, repainted)) << "a row still shows as selected";
+    Host.reset();
+    Memory.reset();
+    Towns.reset();
+  }
 }
