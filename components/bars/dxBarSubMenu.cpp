@@ -215,7 +215,7 @@ void TdxBarSubItemControl::ControlClick(Boolean byMouse) {
   TdxBarManager* manager = GetBarManager();
   orv::TObjectLinkGuard self(this);
   if (IsDroppedDown()) {
-    if ((parent && parent->InCustomizingMode()) || (manager && manager->GetStyle() == bmsStandard))
+    if ((parent && parent->InCustomizingMode()) || (manager && manager->GetEffectiveStyle() == bmsStandard))
       ControlInactivate(true);
   } else {
     // A click on a toolbar puts its menus into the open state: hovering another sub item of

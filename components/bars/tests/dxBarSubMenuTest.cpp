@@ -119,6 +119,43 @@ TEST_F(SubMenuTest, AClickOnProgramOpensItsMenuUnderTheItem) {
   EXPECT_EQ(MenuOf("dxBarSubItem1"), menu);
 }
 
+TEST_F(SubMenuTest, AClickOnAnOpenSubItemClosesItsMenuOnlyInAStandardLook) {
+  // The look that counts is the one in effect: the standard look reached through the look and
+  // feel closes the menu as the standard style set directly does.
+  struct Case {
+    TdxBarManagerStyle Style;
+    TcxLookAndFeelKind Kind;
+    bool Closes;
+  };
+  const Case cases[] = {{bmsStandard, lfOffice11, true},
+                        {bmsUseLookAndFeel, lfStandard, true},
+                        {bmsUseLookAndFeel, lfUltraFlat, false},
+                        {bmsOffice11, lfStandard, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "style " << int(c.Style) << ", kind " << int(c.Kind));
+    Manager->GetLookAndFeel()->SetKind(c.Kind);
+    Manager->SetStyle(c.Style);
+    Run();
+    TdxBarSubMenuControl* menu = OpenProgram();
+    ASSERT_NE(menu, nullptr);
+    // "Результат поиска" opens its menu when the pointer rests on it; then a click on it.
+    const TPoint results = CentreOf(ItemScreenRect(menu, "Результат поиска"_a));
+    MoveTo(results);
+    orv::headless::AdvanceTime(400);
+    Run();
+    ASSERT_NE(MenuOf("dxBarSubItem3"), nullptr);
+    ClickAt(results);
+    orv::headless::AdvanceTime(1000);
+    Run();
+    EXPECT_EQ(MenuOf("dxBarSubItem3") == nullptr, c.Closes);
+    EXPECT_NE(MenuOf("dxBarSubItem1"), nullptr) << "the menu the item stands in stays open";
+    // A click outside leaves every menu for the next case.
+    const TRect form = Form->GetBoundsRect();
+    ClickAt(TPoint{form.Right - 20, form.Bottom - 20});
+    ASSERT_EQ(MenuOf("dxBarSubItem1"), nullptr);
+  }
+}
+
 TEST_F(SubMenuTest, HoveringResultsOpensTheNestedMenuBesideItAfterTheDelay) {
   TdxBarSubMenuControl* menu = OpenProgram();
   ASSERT_NE(menu, nullptr);
