@@ -5,13 +5,14 @@
 //
 // A store is read key by key: a key that is missing or does not hold a value of its kind takes
 // its default, so a file written by an older program or edited by hand is read for what it
-// holds. What a damaged or truncated file lacks never leaves a bar broken:
-// - a bar or a sub item whose section is not there keeps what it has; bars are added only for
-//   sections that are there, however large the stored bar count;
-// - a bar section without its link count keeps the bar's links (the count is the section's last
-//   key, the first a cut file loses), and a bar without "Visible" keeps its visibility;
-// - a link count reads only the link sections that are there, and a link whose item is missing
-//   or unknown is dropped;
+// holds:
+// - a bar section that is not there reads as all defaults: the bar is hidden and keeps no links
+//   but those of items the stored layout did not know; without "Visible" a bar is hidden, and
+//   without "ItemLinkCount" it has no stored links;
+// - a sub item whose section is not there keeps its designed links;
+// - counts read only as far as the store could hold: no more bars are made and no more link
+//   sections read than the store has sections, and a link whose item is missing or unknown is
+//   dropped;
 // - a link the stored ones already name is not kept a second time as an item the stored layout
 //   did not know (a cut item list would otherwise double it).
 // "Version" is written for other readers and never read.
@@ -410,10 +411,7 @@ void TdxBar::ReadLayout(TCustomIniFile* source, const AnsiString& baseSection, T
                         Integer index) {
   const AnsiString x = BarSection(baseSection, index);
   TdxBarManager* manager = GetBarManager();
-  // A section without "Visible" does not hide the bar.
-  const Boolean wasVisible = GetVisible();
-  // Nor does one that does not state its links (cut short, or edited by hand) take the bar's.
-  if (StoredLinkCount(source, x) >= 0) FItemLinks->ReadLayout(source, x, kind);
+  FItemLinks->ReadLayout(source, x, kind);
   // When the manager reads a stored layout as its loading ends, the bars are still marked as
   // loading: the values read apply at once all the same.
   orv::TFlagScope applying(FApplyingLoadedValues, true);
@@ -449,7 +447,7 @@ void TdxBar::ReadLayout(TCustomIniFile* source, const AnsiString& baseSection, T
       SetDockControl(nullptr);
     SetDockingStyle(ReadEnum(source, x, "DockingStyle", GetDockingStyle(), dsBottom));
     SetRow(std::max(0, source->ReadInteger(x, "Row", FRow)));
-    SetVisible(source->ReadBool(x, "Visible", wasVisible));
+    SetVisible(source->ReadBool(x, "Visible", false));
     // A floating window made just now reports the size it was made with: the stored place and
     // size stand.
     applyFloat();
@@ -561,13 +559,10 @@ Boolean TdxBarManager::ReadLayout(TCustomIniFile* source, const AnsiString& base
       }
       FNewItems = &newItems;
     }
-    for (Integer i = 0; i < barCount; ++i) {
-      if (!source->SectionExists(BarSection(baseSection, i))) {
-        // A bar the store has no section for keeps what it has; past the manager's bars the
-        // count is larger than what was stored, and no empty bar is made for it.
-        if (i >= GetBarCount()) break;
-        continue;
-      }
+    // Each stored bar has a section: bars are made only as far as the store's sections could
+    // hold them (a larger count is a damaged number).
+    const Integer bars = std::min(barCount, std::max(GetBarCount(), SectionCount(source)));
+    for (Integer i = 0; i < bars; ++i) {
       while (GetBarCount() < i + 1) FBars->Add();
       GetBar(i)->ReadLayout(source, baseSection, kind, i);
     }

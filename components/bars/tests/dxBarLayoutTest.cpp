@@ -1,8 +1,10 @@
 // The bar layout written to and read from an ini file, a stream and the settings tree: a layout
 // of docked rows, a floating toolbar, a hidden bar, hidden links, user captions and recent use
 // comes back exactly; the designed layout kept after loading resets recent use; a store is read
-// key by key, so a truncated, damaged, older or hand-edited one gives what it holds, leaves the
-// rest as it was and never a broken bar, and the file stays as it was.
+// key by key, so a truncated, damaged, older or hand-edited one gives what it holds and its
+// defaults for what it lacks (a bar without its section or its "Visible" is hidden, one without
+// its link count has no stored links, a menu without its section keeps its designed links),
+// never a broken bar, and the file stays as it was.
 
 #include <gtest/gtest.h>
 
@@ -587,10 +589,30 @@ std::string WithoutSection(const std::string& text, const std::string& section) 
   return text.substr(0, begin) + (end == std::string::npos ? std::string() : text.substr(end + 2));
 }
 
+// Whether a bar's block shows it hidden without links.
+bool HiddenWithoutLinks(const std::string& block) {
+  return block.find(" visible=0\n") == block.find('\n') - 10 && block.find('\n') + 1 == block.size();
+}
+
+// Whether a bar's block shows it hidden, keeping only links of items the store's item list does
+// not name (items the stored layout did not know).
+bool HiddenWithOnlyUnknownItems(const std::string& block, const std::string& store) {
+  std::istringstream in(block);
+  std::string line;
+  std::getline(in, line);
+  if (line.size() < 10 || line.compare(line.size() - 10, 10, " visible=0") != 0) return false;
+  while (std::getline(in, line)) {
+    const std::string name = line.substr(2, line.find(' ', 2) - 2);
+    if (store.find("\n" + name + "=1") != std::string::npos) return false;
+  }
+  return true;
+}
+
 class BarLayoutReadTest : public BarLayoutTest {
  protected:
-  // Back to the designed layout, read from the snapshot.
+  // Back to the designed layout, read from the snapshot; bars a read added go.
   void RestoreDesign() {
+    while (Manager->GetBarCount() > 4) Manager->GetBar(Manager->GetBarCount() - 1)->Free();
     Manager->ReadLayout(Manager->GetSnapshot(), Manager->GetIniSectionBase(), lskIniFile);
     ASSERT_EQ(Describe(Manager), Designed);
   }
@@ -605,9 +627,10 @@ class BarLayoutReadTest : public BarLayoutTest {
   }
 };
 
-// A file cut anywhere: the bars and the menu whose sections it holds whole come back as saved,
-// those it holds nothing of keep what they had, and what it reads is a layout (saved and read
-// again it gives the same); a stream of the same text reads the same.
+// A file cut anywhere: the bars and the menu whose sections it holds whole come back as saved;
+// once the bar count is read, a bar it holds nothing of is hidden without links, and the menu
+// it holds nothing of keeps its designed links; what it reads is a layout (saved and read again
+// it gives the same); a stream of the same text reads the same.
 TEST_F(BarLayoutReadTest, ATruncatedFileOrStreamIsReadForWhatItHolds) {
   Customize(Manager);
   const std::string customized = Describe(Manager);
@@ -622,6 +645,8 @@ TEST_F(BarLayoutReadTest, ATruncatedFileOrStreamIsReadForWhatItHolds) {
   begins.push_back(text.size());
   ASSERT_EQ(saved.size() + 1, begins.size());
   for (size_t b = 0; b + 1 < begins.size(); ++b) ASSERT_NE(begins[b], std::string::npos) << b;
+  const size_t barCountEnd = text.find("BarCount=4\r\n") + 10;
+  ASSERT_LT(barCountEnd, begins[1]);
   Integer partial = 0;
   for (size_t length : CutPoints(text)) {
     if (length >= text.size() - 2) continue;
@@ -641,6 +666,9 @@ TEST_F(BarLayoutReadTest, ATruncatedFileOrStreamIsReadForWhatItHolds) {
     for (size_t b = 0; b < blocks.size(); ++b) {
       if (length >= begins[b + 1])
         EXPECT_EQ(blocks[b], saved[b]) << "block " << b << " is whole in the file";
+      else if (length <= begins[b] && b >= 1 && b <= 4 && length >= barCountEnd)
+        EXPECT_TRUE(HiddenWithOnlyUnknownItems(blocks[b], cut)) << "bar block " << b << " is not in the file\n"
+                                                                << blocks[b];
       else if (length <= begins[b])
         EXPECT_EQ(blocks[b], designed[b]) << "block " << b << " is not in the file";
       else if (blocks[b] != saved[b] && blocks[b] != designed[b])
@@ -709,22 +737,26 @@ TEST_F(BarLayoutReadTest, ADamagedValueReadsAsAMissingKey) {
   EXPECT_EQ(Describe(Manager), customized);
 }
 
-// Counts that promise more than the store holds: no bar is made for a section that is not there,
-// a link count reads only the link sections there are, and a lost section header loses only the
-// link it headed.
+// Counts that promise more than the store holds: a bar count is read only as far as the store
+// has sections (a bar counted but not stored is made hidden and empty), a link count reads only
+// the link sections there are, and a lost section header loses only the link it headed.
 TEST_F(BarLayoutReadTest, CountsBeyondTheStoredSectionsAreBounded) {
   Customize(Manager);
   const std::string customized = Describe(Manager);
   const std::string file = Path("layout.ini");
   Manager->SaveToIniFile(file.c_str());
   const std::string text = ReadFile(file);
+  Integer sections = 0;
+  for (size_t at = text.find("\n["); at != std::string::npos; at = text.find("\n[", at + 1)) ++sections;
+  if (text.rfind("[", 0) == 0) ++sections;
   struct {
     const char* what;
     std::string from, to;
+    Integer bars;
   } damages[] = {
-      {"a bar count beyond the bars stored", "BarCount=4", "BarCount=5"},
-      {"a bar count near the integer limit", "BarCount=4", "BarCount=2147483647"},
-      {"a link count near the integer limit", "ItemLinkCount=2", "ItemLinkCount=2147483647"},
+      {"a bar count beyond the bars stored", "BarCount=4", "BarCount=5", 5},
+      {"a bar count near the integer limit", "BarCount=4", "BarCount=2147483647", sections},
+      {"a link count near the integer limit", "ItemLinkCount=2", "ItemLinkCount=2147483647", 4},
   };
   for (auto& d : damages) {
     SCOPED_TRACE(d.what);
@@ -733,8 +765,13 @@ TEST_F(BarLayoutReadTest, CountsBeyondTheStoredSectionsAreBounded) {
     ASSERT_NE(at, std::string::npos);
     damaged.replace(at, d.from.size(), d.to);
     EXPECT_TRUE(ReadText(damaged));
-    EXPECT_EQ(Manager->GetBarCount(), 4);
-    EXPECT_EQ(Describe(Manager), customized);
+    ASSERT_EQ(Manager->GetBarCount(), d.bars);
+    const std::vector<std::string> now = Blocks(Describe(Manager)), saved = Blocks(customized);
+    for (size_t b = 0; b < now.size(); ++b)
+      if (b >= 5 && b < now.size() - 1)
+        EXPECT_TRUE(HiddenWithoutLinks(now[b])) << "block " << b << "\n" << now[b];
+      else
+        EXPECT_EQ(now[b], saved[std::min(b, saved.size() - 1)]) << "block " << b;
   }
   std::string damaged = text;
   const std::string header = "[FLayout.dxBarManager1.Bar1.ItemLink2]";
@@ -751,9 +788,10 @@ TEST_F(BarLayoutReadTest, CountsBeyondTheStoredSectionsAreBounded) {
 }
 
 // A store of an older program, or one edited by hand: the keys it lacks take their defaults and
-// everything else is read, "Version" is not looked at; a bar or menu without a section, a bar
-// section without its link count and one without "Visible" keep what they had. With the layout
-// kept in a file, what was read is what is saved when the window goes.
+// everything else is read, "Version" is not looked at; a bar section without its link count has
+// no links, one without "Visible" is hidden, a bar counted without a section is hidden and empty,
+// and a menu without a section keeps its designed links. With the layout kept in a file, what
+// was read is what is saved when the window goes.
 TEST_F(BarLayoutReadTest, AnOlderOrHandEditedFileIsReadKeyByKey) {
   Customize(Manager);
   TdxBarItemLink* help = Manager->GetBar(2)->GetLinks()->GetItem(1);
@@ -785,28 +823,30 @@ TEST_F(BarLayoutReadTest, AnOlderOrHandEditedFileIsReadKeyByKey) {
   Form->HandleNeeded();
   const std::string read = Describe(Manager);
   const std::vector<std::string> blocks = Blocks(read);
-  ASSERT_EQ(blocks.size(), saved.size());
-  EXPECT_EQ(Manager->GetBarCount(), 4);
+  ASSERT_EQ(blocks.size(), saved.size() + 5);
+  ASSERT_EQ(Manager->GetBarCount(), 9);
+  for (size_t b = 5; b < 10; ++b) EXPECT_TRUE(HiddenWithoutLinks(blocks[b])) << "bar counted without a section";
   EXPECT_EQ(Manager->GetMenuAnimations(), designedAnimations);
   EXPECT_TRUE(Manager->GetLargeIcons());
   EXPECT_FALSE(Manager->GetShowHint());
   EXPECT_EQ(blocks[1], saved[1]) << "the main menu, as saved";
-  // The toolbar without a link count: placed as saved, with its designed links.
+  // The toolbar without a link count: placed as saved, without links.
   EXPECT_EQ(blocks[2].substr(0, blocks[2].find('\n')), saved[2].substr(0, saved[2].find('\n')));
-  EXPECT_EQ(blocks[2].substr(blocks[2].find('\n')), designed[2].substr(designed[2].find('\n')));
+  EXPECT_EQ(Manager->GetBar(1)->GetLinks()->GetCount(), 0);
   // The floating toolbar keeps its caption and its designed left edge; the rest as saved.
   TdxBar* tools = Manager->GetBar(2);
   EXPECT_EQ(tools->GetCaption(), "Tools");
   EXPECT_EQ(tools->GetFloatLeft(), 320);
   EXPECT_EQ(tools->GetFloatTop(), 95);
   EXPECT_EQ(tools->GetFloatClientWidth(), savedToolsWidth);
-  // The bar without "Visible" stays hidden, as designed.
+  // The bar without "Visible" is hidden, though it was saved shown.
+  ASSERT_NE(saved[4].find(" visible=1\n"), std::string::npos);
   EXPECT_FALSE(Manager->GetBar(3)->GetVisible());
   // The link without its group and visibility keys: no group, visible.
   ASSERT_EQ(tools->GetLinks()->GetCount(), 2);
   EXPECT_FALSE(tools->GetLinks()->GetItem(1)->GetBeginGroupValue());
   EXPECT_TRUE(tools->GetLinks()->GetItem(1)->GetVisible());
-  EXPECT_EQ(blocks[5], designed[5]) << "the menu without a section keeps its designed links";
+  EXPECT_EQ(blocks.back(), designed.back()) << "the menu without a section keeps its designed links";
 
   // The window goes and saves what it shows; the next start reads it back whole.
   Form.reset();
