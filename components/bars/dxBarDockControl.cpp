@@ -164,13 +164,19 @@ TdxDockControl* TdxBar::GetRealDockControl() const {
 }
 
 void TdxBar::DockControlRemoved(TdxBarDockControl* site) {
+  // A bar docked in the site goes out of sight with it; shown again, it stands at the form's
+  // edge of the site's side.
+  auto* toolbar = dynamic_cast<TdxBarControl*>(FControl);
+  if (toolbar && toolbar->GetDockControl() == site) {
+    SetVisible(false);
+    if (FDockRow && FDockRow->GetDockControl() == site) SetDockRow(nullptr);
+  }
   if (FLoadedDockControl == site) FLoadedDockControl = nullptr;
   if (FDockedDockControl == site) FDockedDockControl = nullptr;
-  if (FDockControl != site) return;
-  FDockingStyle = site->GetDockingStyle();
-  FDockControl = nullptr;
-  TdxBarManager* manager = GetBarManager();
-  if (manager && !manager->InDestruction()) UpdateBarControls(manager);
+  if (FDockControl == site) {
+    FDockingStyle = site->GetDockingStyle();
+    FDockControl = nullptr;
+  }
 }
 
 Integer TdxBar::GetRow() const {
@@ -232,9 +238,7 @@ TdxDockControl* TdxDockControl::CreateForStyle(TComponent* owner, TdxBarDockingS
 }
 
 void TdxDockControl::BeforeDestruction() {
-  // Bars in a user site (or going back to it) forget it; those in it go to the form edge.
-  if (auto* user = dynamic_cast<TdxBarDockControl*>(this); user && FBarManager)
-    for (Integer i = 0; i < FBarManager->GetBarCount(); ++i) FBarManager->GetBar(i)->DockControlRemoved(user);
+  // Leaving the manager (below), a user site hides the bars docked in it and every bar forgets it.
   FDestroyingWindows = true;
   auto& live = LiveDockControls();
   live.erase(std::remove(live.begin(), live.end(), this), live.end());

@@ -901,9 +901,21 @@ void TdxBarManager::RemoveDockControl(TdxBarDockControl* dockControl) {
   if (FDockSitesRedrawOff && dockControl && dockControl->GetVisible() && dockControl->HandleAllocated() &&
       !dockControl->GetComponentState().Contains(csDestroying))
     SendMessage(dockControl->GetHandle(), WM_SETREDRAW, 1, 0);
+  // Every bar forgets the site, and those docked in it are hidden.
+  if (dockControl && !InDestruction()) {
+    std::vector<TdxBar*> bars;
+    for (Integer i = 0; i < GetBarCount(); ++i) bars.push_back(GetBar(i));
+    // A bar freed by an event of one hidden before it is skipped.
+    std::vector<TcxObjectLink*> links;
+    for (TdxBar* bar : bars) links.push_back(CreateObjectLink(bar));
+    for (size_t i = 0; i < bars.size(); ++i)
+      if (links[i]->Ref) bars[i]->DockControlRemoved(dockControl);
+    for (TcxObjectLink*& link : links) ReleaseObjectLink(link);
+  }
   FDockControls.erase(std::remove(FDockControls.begin(), FDockControls.end(), dockControl), FDockControls.end());
   for (TdxBarDockingStyle style : {dsLeft, dsTop, dsRight, dsBottom})
     if (FBars->GetDockControl(style) == dockControl) FBars->SetDockControl(style, nullptr);
+  if (dockControl && !dockControl->GetComponentState().Contains(csDestroying)) dockControl->SetParentColor(true);
 }
 
 TdxBarComponent* TdxBarManager::GetPopupMenu(Integer index) const {

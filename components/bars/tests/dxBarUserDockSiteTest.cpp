@@ -88,12 +88,43 @@ TEST_F(BarUserDockSiteTest, TheSitesSideAndFreeingItMoveTheToolbar) {
   EXPECT_EQ(Bar->GetDockingStyle(), dsLeft) << "the bar reads its site's side";
   EXPECT_EQ(Window()->GetDockingStyle(), dsLeft);
 
+  // Freed, the site takes its toolbar out of sight; the bar names it no more.
   Site->Free();
   Site = nullptr;
   Run();
   EXPECT_EQ(Bar->GetDockControl(), nullptr);
+  EXPECT_EQ(Bar->GetDockedDockControl(), nullptr);
+  EXPECT_FALSE(Bar->GetVisible());
+  EXPECT_EQ(Window(), nullptr);
+  EXPECT_EQ(GetFormDockControl(Manager, dsLeft)->GetRowCount(), 0) << "nothing went to the form's edge";
+}
+
+// A site that leaves its manager (its BarManager cleared) hides the toolbars docked in it, and
+// no bar names it afterwards: neither as its site nor as the one it goes back to.
+TEST_F(BarUserDockSiteTest, ASiteThatLeavesItsManagerHidesItsToolbars) {
+  TdxBar* other = AddTestToolbar(Manager, Form.get(), "Other", dsBottom, 1);
+  Bar->SetDockControl(Site);
+  other->SetDockedDockControl(Site);
+  Run();
+  ASSERT_EQ(Bar->GetDockControl(), Site);
+  ASSERT_EQ(other->GetDockedDockControl(), Site);
+  ASSERT_TRUE(other->GetVisible());
+
+  Site->SetBarManager(nullptr);
+  Run();
+  EXPECT_EQ(Bar->GetDockControl(), nullptr);
+  EXPECT_EQ(Bar->GetDockedDockControl(), nullptr);
+  EXPECT_FALSE(Bar->GetVisible());
+  EXPECT_EQ(Window(), nullptr);
+  // A bar elsewhere that would have gone back to the site only forgets it.
+  EXPECT_EQ(other->GetDockedDockControl(), nullptr);
+  EXPECT_TRUE(other->GetVisible());
+  EXPECT_EQ(other->GetDockingStyle(), dsBottom);
+  // Shown again, the toolbar stands at the form's edge of its side.
+  Bar->SetVisible(true);
+  Run();
   ASSERT_NE(Window(), nullptr);
-  EXPECT_EQ(Window()->GetParent(), GetFormDockControl(Manager, dsLeft)) << "back at the form's edge of its side";
+  EXPECT_EQ(Window()->GetParent(), GetFormDockControl(Manager, Bar->GetDockingStyle()));
 }
 
 TEST_F(BarUserDockSiteTest, AToolbarMadeFloatingGoesBackIntoTheSiteItLastStoodIn) {
