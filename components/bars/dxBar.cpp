@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "components/bars/dxBarApplicationMenu.h"
 #include "components/bars/dxBarCaptionButtons.h"
 #include "components/bars/dxBarCustomCustomizationForm.h"
 #include "components/bars/dxBarDesignController.h"
 #include "components/bars/dxBarDragInfo.h"
 #include "components/bars/dxBarEdit.h"
+#include "components/bars/dxBarMDISystemMenu.h"
 #include "components/bars/dxBarNameEd.h"
 #include "components/bars/dxBarQuickControl.h"
 #include "components/bars/dxBarQuickCust.h"
@@ -230,7 +232,8 @@ void RegisterBarItem(TClass itemClass, TClass controlClass, Boolean visible) {
 
 namespace {
 // The item kinds built here with the controls that show them, in the order lists of item kinds
-// offer them; a label is no kind the user adds, nor is a pane of recent files.
+// offer them; a label is no kind the user adds, nor are a pane of recent files, the entries the
+// bars make for themselves (an application menu's row, a mark's popup) or a system menu.
 [[maybe_unused]] const Boolean kItemKindsRegistered = [] {
   RegisterBarItem(TdxBarButton::StaticClass(), TdxBarButtonControl::StaticClass(), true);
   RegisterBarItem(TdxBarLargeButton::StaticClass(), TdxBarLargeButtonControl::StaticClass(), true);
@@ -243,9 +246,12 @@ namespace {
   RegisterBarItem(TdxBarExtraPaneListItem::StaticClass(), TdxBarContainerItemControl::StaticClass(), false);
   RegisterBarItem(TdxBarLabel::StaticClass(), TdxBarCustomStaticControl::StaticClass(), false);
   RegisterBarItem(TdxBarSeparator::StaticClass(), TdxBarSeparatorControl::StaticClass(), true);
+  RegisterBarItem(TdxBarApplicationMenuButtonItem::StaticClass(), TdxBarApplicationMenuButtonControl::StaticClass(),
+                  false);
   RegisterBarItem(TdxBarQuickCustExtButton::StaticClass(), TdxBarQuickCustExtButtonControl::StaticClass(), false);
   RegisterBarItem(TdxBarQuickCustItem::StaticClass(), TdxBarQuickCustItemControl::StaticClass(), false);
   RegisterBarItem(TdxBarQuickAccessItem::StaticClass(), TdxBarSubItemControl::StaticClass(), false);
+  RegisterBarItem(TSystemMenuSubItem::StaticClass(), TSystemMenuSubItemControl::StaticClass(), false);
   RegisterClass(TdxBarScreenTip::StaticClass());
   RegisterClass(TdxBarScreenTipRepository::StaticClass());
   return true;

@@ -297,8 +297,11 @@ TEST_F(BarManagerTest, TheItemKindsAreRegisteredWithTheirControlsInListOrder) {
                             TdxBarListItem::StaticClass(),    TdxBarContainerItem::StaticClass(),
                             TdxBarSeparator::StaticClass()};
   const int count = int(sizeof(offered) / sizeof(offered[0]));
-  ASSERT_GE(list->GetVisibleItemCount(), count);
+  // Sixteen kinds, nine of them offered.
+  EXPECT_EQ(list->GetCount(), 16);
+  ASSERT_EQ(list->GetVisibleItemCount(), count);
   for (int i = 0; i < count; ++i) EXPECT_EQ(list->GetVisibleItemClass(i), offered[i]) << i;
+  EXPECT_EQ(list->GetVisibleItemClass(count), nullptr);
   struct {
     TdxBarItem* item;
     TClass control;
@@ -320,6 +323,8 @@ TEST_F(BarManagerTest, TheItemKindsAreRegisteredWithTheirControlsInListOrder) {
   control->Free();
   // Descriptions can name every kind.
   EXPECT_EQ(GetClass("TdxBarLargeButton"), TdxBarLargeButton::StaticClass());
+  EXPECT_NE(GetClass("TdxBarApplicationMenuButtonItem"), nullptr);
+  EXPECT_NE(GetClass("TSystemMenuSubItem"), nullptr);
   EXPECT_EQ(GetClass("TdxBarExtraPaneListItem"), TdxBarExtraPaneListItem::StaticClass());
 }
 
