@@ -5399,6 +5399,9 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   Boolean IsMouseOverMark();
   // A new selection restarts the wait after which the expand button lights up.
   void ChangeSelection(TdxBarItemControl* control) override;
+  // The accelerator of an item the menu hides shows every item first when the item is only to be
+  // selected or keeps the menus open when clicked, so that it is selected where the user sees it.
+  void SelectAndClick(TdxBarItemControl* control, Boolean selectOnly) override;
   // Shows every item of the menus of the chain (the hidden ones on the light background).
   void Expand();
   // Whether the item is one of the rarely used items shown after expanding.

@@ -1218,6 +1218,22 @@ void TdxBarSubMenuControl::ChangeSelection(TdxBarItemControl* control) {
     StartExpandTimer(2, kExpandDelay);
 }
 
+void TdxBarSubMenuControl::SelectAndClick(TdxBarItemControl* control, Boolean selectOnly) {
+  TdxBarManager* manager = GetOwnerBarManager();
+  TdxBarItemLink* link = control ? control->GetItemLink() : nullptr;
+  if (link && link->GetVisibleIndex() < 0 && manager && manager->GetEffectiveStyle() != bmsStandard &&
+      (selectOnly || !control->CanCloseMenusOnClick())) {
+    // Expanding makes the controls anew: the link's new control is the one to select.
+    orv::TObjectLinkGuard self(this);
+    orv::TObjectLinkGuard linkAlive(link);
+    Expand();
+    if (!self.Alive() || !linkAlive.Alive()) return;
+    control = link->GetControl();
+    if (!control) return;
+  }
+  inherited::SelectAndClick(control, selectOnly);
+}
+
 void TdxBarSubMenuControl::Expand() {
   if (!IsMarkVisible() || !HandleAllocated()) return;
   gShowFullMenus = true;

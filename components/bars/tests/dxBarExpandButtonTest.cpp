@@ -12,6 +12,7 @@
 
 #include "components/bars/dxBar.h"
 #include "components/bars/tests/BarManagerFixture.h"
+#include "components/foundation/cxGeometry.h"
 #include "components/foundation/dxOffice11.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
@@ -162,6 +163,53 @@ TEST_F(BarExpandButtonTest, CtrlDownExpandsInPlaceAndDownOnTheLastItemMovesIntoT
     Press(VK_ESCAPE);
     Press(VK_ESCAPE);
     Press(VK_ESCAPE);
+  }
+}
+
+// The accelerator of an item the menu hides shows every item first, so that the item is selected
+// where the user sees it: the hidden sub item "&More" then opens its menu beside itself, and of
+// "&Zoom in" (hidden) and "&Zoom out" (shown), which share their key, the hidden one is selected.
+TEST_F(BarExpandButtonTest, TheAcceleratorOfAHiddenItemExpandsTheMenuAndSelectsTheItemInSight) {
+  auto* more = new TdxBarSubItem(Form.get());
+  more->SetParentComponent(Manager);
+  more->SetCaption("&More");
+  more->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), "Nested"));
+  Sub->GetItemLinks()->AddItem(more)->SetMostRecentlyUsed(false);
+  Sub->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), "&Zoom in"))->SetMostRecentlyUsed(false);
+  Sub->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), "&Zoom out"))->SetMostRecentlyUsed(true);
+  const struct {
+    Word Key;
+    const char* Selected;
+    bool OpensMenu;
+  } cases[] = {{'Z', "&Zoom in", false}, {'M', "&More", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Selected);
+    Press(VK_F10);
+    Press(VK_DOWN);
+    TdxBarSubMenuControl* menu = Opener()->GetSubMenuControl();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->GetViewInfoCount(), 3) << "Open, Save and Zoom out";
+    Press(c.Key);
+    menu = Opener()->GetSubMenuControl();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->GetViewInfoCount(), 7) << "expanded";
+    TdxBarItemControl* selected = menu->GetSelectedItemControl();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->GetCaption(), c.Selected);
+    const TRect r = selected->GetItemLink()->GetItemRect();
+    ASSERT_FALSE(RectIsEmpty(r)) << "in sight";
+    auto* opener = dynamic_cast<TdxBarSubItemControl*>(selected);
+    TdxBarSubMenuControl* nested = opener ? opener->GetSubMenuControl() : nullptr;
+    const bool open = nested && nested->HandleAllocated() && IsWindowVisible(nested->GetHandle());
+    EXPECT_EQ(open, c.OpensMenu);
+    if (open) {
+      // Beside the item, not over the menu.
+      POINT topRight{r.Right, r.Top};
+      ClientToScreen(menu->GetHandle(), &topRight);
+      EXPECT_EQ(WindowOrigin(nested).X, topRight.X);
+      EXPECT_GT(WindowOrigin(nested).Y, WindowOrigin(menu).Y);
+    }
+    for (int i = 0; i < 4; ++i) Press(VK_ESCAPE);
   }
 }
 
