@@ -5369,6 +5369,9 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   void MakeItemVisible(TdxBarItemControl* control);
   virtual Boolean SelectsFirstItem() { return true; }
   virtual Integer GetScrollInterval();
+  // Opened at a point rather than beside an element, or from a menu that was: every level of a
+  // popup menu. Such a menu takes the right button as the left one.
+  virtual Boolean IsFreePlacement();
 
   // ---- Metrics and parts the painters read
   // What owns the links, when it wants a band beside the items (a sub item, a popup menu).

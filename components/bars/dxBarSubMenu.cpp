@@ -827,6 +827,12 @@ void TdxBarSubMenuControl::GetContentOffsets(TRect& rect) {
   rect.Left += GetBandSize();
 }
 
+Boolean TdxBarSubMenuControl::IsFreePlacement() {
+  if (FOwnerWidth == 0 && FOwnerHeight == 0) return true;
+  auto* parent = dynamic_cast<TdxBarSubMenuControl*>(FParentBarControl);
+  return parent && parent->IsFreePlacement();
+}
+
 Integer TdxBarSubMenuControl::GetScrollInterval() {
   TdxBarPainter* painter = GetPainter();
   return painter && painter->HasScrollButtonAreas() ? 200 : 80;
@@ -1657,8 +1663,7 @@ void TdxBarSubMenuControl::WndProc(TMessage& message) {
     }
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
-      // A menu opened at a point takes the right button as the left one.
-      if (FOwnerWidth == 0 && FOwnerHeight == 0 && !FSubItemControl) {
+      if (IsFreePlacement()) {
         SendMessage(GetHandle(), message.Msg == WM_RBUTTONDOWN ? WM_LBUTTONDOWN : WM_LBUTTONUP, message.WParam,
                     message.LParam);
         return;

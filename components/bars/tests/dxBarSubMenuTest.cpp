@@ -519,6 +519,47 @@ TEST_F(SubMenuTest, APopupMenuShowsAtAPointAndRunsItsItems) {
   EXPECT_FALSE(popup->IsShown());
 }
 
+// Every level of a popup menu takes the right button as the left one: "Результат поиска" in a
+// popup at a point opens its menu beside it, where a right click runs "Копировать в буфер". The
+// same nested menu under the main menu's "Программа" lets the right click pass, both menus open.
+TEST_F(SubMenuTest, ARightClickRunsAnItemInEveryLevelOfAPopupMenuButNotUnderTheMainMenu) {
+  auto* popup = new TdxBarPopupMenu(Form.get());
+  popup->GetLinks()->AddItem(Find<TdxBarSubItem>("dxBarSubItem3"));
+  const struct {
+    const char* Name;
+    bool FromPopup;
+    std::vector<std::string> Log;
+  } cases[] = {{"popup menu", true, {"copy"}}, {"main menu", false, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Form->Log.clear();
+    TCustomdxBarControl* first = nullptr;
+    if (c.FromPopup) {
+      popup->PopupEx(300, 250, 0, 0, true, nullptr, false, nullptr);
+      Run();
+      first = popup->GetSubMenuControl();
+    } else {
+      first = OpenProgram();
+    }
+    ASSERT_NE(first, nullptr);
+    MoveTo(CentreOf(ItemScreenRect(first, "Результат поиска"_a)));
+    orv::headless::AdvanceTime(400);
+    Run();
+    TdxBarSubMenuControl* nested = MenuOf("dxBarSubItem3");
+    ASSERT_NE(nested, nullptr);
+    ASSERT_EQ(nested->GetParentBarControl(), first);
+    const TPoint item = CentreOf(ItemScreenRect(nested, "Копировать в буфер"_a));
+    MoveTo(item);
+    orv::headless::Click(item.X, item.Y, 1);
+    Run();
+    EXPECT_EQ(Form->Log, c.Log);
+    EXPECT_EQ(MenuOf("dxBarSubItem3") != nullptr, c.Log.empty());
+    Press(VK_ESCAPE);
+    Press(VK_ESCAPE);
+    Press(VK_ESCAPE);
+  }
+}
+
 TEST_F(SubMenuTest, AControlsContextMenuComesFromItsPopupMenuLink) {
   TPanel* panel = nullptr;
   TdxBarPopupMenu* popup = nullptr;
