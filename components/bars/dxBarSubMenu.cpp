@@ -1642,16 +1642,23 @@ void TdxBarSubMenuControl::WndProc(TMessage& message) {
       StopAnimation();
       if (!self.Alive()) return;
       if (IsMarkVisible()) {
-        // Keys reach a menu through the keyboard hook, which took Ctrl's own message before
-        // the thread's key state saw it go down: the physical state counts too.
-        const Boolean ctrl = GetKeyState(VK_CONTROL) < 0 || GetAsyncKeyState(VK_CONTROL) < 0;
+        // Keys reach a menu through the keyboard hook, which took the modifiers' own messages
+        // before the thread's key state saw them go down: the physical state counts too.
+        const TShiftState hookShift = GetHookShiftState();
+        const auto held = [&hookShift](int key, TShiftStateItem state) {
+          return GetKeyState(key) < 0 || GetAsyncKeyState(key) < 0 || hookShift.Contains(state);
+        };
+        const Boolean ctrl = held(VK_CONTROL, ssCtrl);
         if (message.WParam == VK_DOWN && ctrl) {
           Expand();
           return;
         }
+        // Tab or Down alone on the last shown item moves on into the items shown by expanding;
+        // with Shift, Tab moves back up in the menu as it is.
+        const Boolean alone = !ctrl && !held(VK_SHIFT, ssShift) && !held(VK_MENU, ssAlt);
         TdxBarItemControl* selected = GetSelectedItemControl();
         const Integer count = ShownLinkCount();
-        if ((message.WParam == VK_DOWN || message.WParam == VK_TAB) && !ctrl && count > 0 && selected &&
+        if ((message.WParam == VK_DOWN || message.WParam == VK_TAB) && alone && count > 0 && selected &&
             selected->GetItemLink() == ShownLink(count - 1)) {
           const WPARAM key = message.WParam;
           Expand();

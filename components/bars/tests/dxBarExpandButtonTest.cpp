@@ -78,10 +78,12 @@ class BarExpandButtonTest : public BarFormTest {
     GetWindowRect(menu->GetHandle(), &r);
     return TPoint{r.Left, r.Top};
   }
-  void Press(Word key, bool ctrl = false) {
+  void Press(Word key, bool ctrl = false, bool shift = false) {
     if (ctrl) orv::headless::KeyDown(VK_CONTROL);
+    if (shift) orv::headless::KeyDown(VK_SHIFT);
     orv::headless::PressKey(key);
     Run();
+    if (shift) orv::headless::KeyUp(VK_SHIFT);
     if (ctrl) orv::headless::KeyUp(VK_CONTROL);
     Run();
   }
@@ -135,15 +137,21 @@ TEST_F(BarExpandButtonTest, AClickOnTheButtonShowsTheHiddenItemsWhereTheMenuOpen
   EXPECT_EQ(Shown(menu), Recent);
 }
 
-// From the keyboard: Ctrl+Down expands and leaves the selection where it is; Down on the last
-// shown item expands and moves on to the first item that was hidden.
+// From the keyboard: Ctrl+Down expands and leaves the selection where it is; Down or Tab on the
+// last shown item expands and moves on to the first item that was hidden; Shift+Tab there moves
+// back up in the menu as it is.
 TEST_F(BarExpandButtonTest, CtrlDownExpandsInPlaceAndDownOnTheLastItemMovesIntoTheNewItems) {
   const struct {
     const char* Name;
     Word Key;
     bool Ctrl;
+    bool Shift;
+    const std::vector<AnsiString>& ShownAfter;
     const char* SelectedAfter;
-  } cases[] = {{"Ctrl+Down", VK_DOWN, true, "Save"}, {"Down", VK_DOWN, false, "Print"}};
+  } cases[] = {{"Ctrl+Down", VK_DOWN, true, false, All, "Save"},
+               {"Down", VK_DOWN, false, false, All, "Print"},
+               {"Tab", VK_TAB, false, false, All, "Print"},
+               {"Shift+Tab", VK_TAB, false, true, Recent, "Open"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     Press(VK_F10);
@@ -154,10 +162,10 @@ TEST_F(BarExpandButtonTest, CtrlDownExpandsInPlaceAndDownOnTheLastItemMovesIntoT
     Press(VK_DOWN);
     ASSERT_NE(menu->GetSelectedItemControl(), nullptr);
     ASSERT_EQ(menu->GetSelectedItemControl()->GetCaption(), "Save");
-    Press(c.Key, c.Ctrl);
+    Press(c.Key, c.Ctrl, c.Shift);
     menu = Opener()->GetSubMenuControl();
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(Shown(menu), All);
+    EXPECT_EQ(Shown(menu), c.ShownAfter);
     ASSERT_NE(menu->GetSelectedItemControl(), nullptr);
     EXPECT_EQ(menu->GetSelectedItemControl()->GetCaption(), c.SelectedAfter);
     Press(VK_ESCAPE);
