@@ -1544,14 +1544,7 @@ void TdxBarSubMenuControl::DoMouseMove(TShiftState shift, const TPoint& point, T
   if (FParentBarControl && FSubItemControl && FParentBarControl->HasItemControl(FSubItemControl))
     FParentBarControl->SelectItemControlByMouse(FSubItemControl);
   if (!self.Alive()) return;
-  if (IsMarkVisible()) {
-    const Boolean overMark = MenuPointInRect(GetMarkRect(), point);
-    // A button the wait already lit expands once the pointer comes to rest on it.
-    TdxBarManager* manager = GetOwnerBarManager();
-    if (overMark && FMarkState == 1 && !FExpandTimerID && manager && manager->GetShowFullMenusAfterDelay())
-      StartRestExpandTimer();
-    SetMarkState(overMark ? 1 : 0);
-  }
+  if (IsMarkVisible()) SetMarkState(MenuPointInRect(GetMarkRect(), point) ? 1 : 0);
   if (!self.Alive() || !HandleAllocated()) return;
   TdxBarPainter* painter = GetPainter();
   TRect up, down;

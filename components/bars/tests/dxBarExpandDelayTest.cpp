@@ -68,9 +68,10 @@ class BarExpandDelayTest : public BarFormTest {
 }  // namespace
 
 // Four seconds on "Open" light the button; the pointer stays on "Open" and the menu keeps its
-// two items however long it waits. Brought onto the lit button, the pointer rests and the menu
-// expands.
-TEST_F(BarExpandDelayTest, ALitExpandButtonExpandsTheMenuOnlyOnceThePointerRestsOnIt) {
+// two items however long it waits. The button lit by the wait is a sign, not a rest: the pointer
+// brought straight onto it starts no pause. A move over "Save" puts the button out; brought onto
+// it from there, the pointer lights it, rests and the menu expands.
+TEST_F(BarExpandDelayTest, TheMenuExpandsOnlyOnceThePointerLightsTheExpandButtonAndRestsOnIt) {
   TdxBarSubMenuControl* menu =
       OpenFileMenu({NewTestButton(Manager, Form.get(), "Open"), NewTestButton(Manager, Form.get(), "Save")});
   ASSERT_NE(menu, nullptr);
@@ -87,6 +88,14 @@ TEST_F(BarExpandDelayTest, ALitExpandButtonExpandsTheMenuOnlyOnceThePointerRests
   EXPECT_EQ(menu->GetSelectedItemControl(), menu->GetViewInfoControl(0));
 
   MoveTo(ScreenCentre(menu, menu->GetMarkRect()));
+  Wait(1100);
+  ASSERT_TRUE(alive.Alive());
+  EXPECT_EQ(menu->GetViewInfoCount(), 2) << "the pointer came onto a button already lit";
+
+  MoveTo(ScreenCentre(menu, menu->GetViewInfoControl(1)->GetItemRect()));
+  EXPECT_EQ(menu->GetMarkState(), 0);
+  MoveTo(ScreenCentre(menu, menu->GetMarkRect()));
+  EXPECT_EQ(menu->GetMarkState(), 1);
   EXPECT_EQ(menu->GetViewInfoCount(), 2) << "not before the pointer rested";
   Wait(1100);
   ASSERT_TRUE(alive.Alive());
