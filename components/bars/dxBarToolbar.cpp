@@ -1112,6 +1112,9 @@ void TdxBarControl::WndProc(TMessage& message) {
     return;
   }
   switch (message.Msg) {
+    case WM_SETFOCUS:
+      // A toolbar given the focus keeps it; it does not hand it on as a menu does.
+      return;
     case WM_GETDLGCODE:
       // A toolbar in a dialog keeps the arrows, Tab and every other key for itself.
       message.Result = DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS;

@@ -275,21 +275,23 @@ TEST_F(BarControlMessagesTest, MovingTheSelectionOffAnEditHandsTheFocusBackOnceT
   EXPECT_FALSE(Manager->IsFocusChangeLocked());
 }
 
-TEST_F(BarControlMessagesTest, ABarWindowGivenTheFocusPassesItOnUnlessAnInPlaceWindowIsSelected) {
+// A toolbar given the focus keeps it, whatever it has selected, docked or floating: it does not
+// hand it on to its form as a menu does.
+TEST_F(BarControlMessagesTest, AToolbarGivenTheFocusKeepsItWhateverItHasSelected) {
   struct TCase {
     const char* Name;
     Integer Selected;
-    bool KeepsFocus;
+    TdxBarDockingStyle Docking;
   };
-  for (const TCase& c : {TCase{"a button selected", 1, false}, TCase{"the edit selected", 0, true}}) {
+  for (const TCase& c : {TCase{"a button selected", 1, dsTop}, TCase{"the edit selected", 0, dsTop},
+                         TCase{"floating, a button selected", 1, dsNone}}) {
     SCOPED_TRACE(c.Name);
+    Toolbar->SetDockingStyle(c.Docking);
+    RunMessages();
     Window()->ActivateWithItem(ControlAt(c.Selected));
     ::SetFocus(Window()->GetHandle());
     RunMessages();
-    EXPECT_EQ(GetFocus() == Window()->GetHandle(), c.KeepsFocus);
-    if (!c.KeepsFocus) {
-      EXPECT_EQ(GetFocus(), Form->GetHandle());
-    }
+    EXPECT_EQ(GetFocus(), Window()->GetHandle());
     Window()->Deactivate();
     ::SetFocus(Probe->GetHandle());
     RunMessages();
@@ -470,6 +472,17 @@ class MenuMessagesTest : public MainMenuFormTest {
 };
 
 }  // namespace
+
+// An open menu given the focus hands it on to the form, the menu staying open.
+TEST_F(MenuMessagesTest, AMenuGivenTheFocusHandsItOnToItsForm) {
+  ClickAt(CentreOf(ItemScreenRect(MenuBar(), "Программа"_a)));
+  TdxBarSubMenuControl* menu = MenuOf("dxBarSubItem1");
+  ASSERT_NE(menu, nullptr);
+  ::SetFocus(menu->GetHandle());
+  Run();
+  EXPECT_EQ(GetFocus(), Form->GetHandle());
+  EXPECT_EQ(MenuOf("dxBarSubItem1"), menu);
+}
 
 TEST_F(MenuMessagesTest, ARightClickOnAMenuItemShowsNoMenuAndRunsNothing) {
   ClickAt(CentreOf(ItemScreenRect(MenuBar(), "Программа"_a)));
