@@ -899,10 +899,9 @@ void TdxBarControl::FillMarkPopup(TdxBarItemLinks* links) {
     copy->SetSourceItemLink(link);
     copy->SetBeginGroup(link->GetBeginGroup() && links->GetCount() > 1);
   }
-  // The "Add or Remove Buttons" entry, in a group of its own, where the look and the bar let the
-  // user customize the toolbar from its mark.
-  TdxBarPainter* painter = GetPainter();
-  if (FBar && painter && painter->AllowsQuickCustomizing()) AddQuickCustomizationItem(FBar, links);
+  // The "Add or Remove Buttons" entry, in a group of its own, where the bar lets the user
+  // customize the toolbar from its mark.
+  if (FBar) AddQuickCustomizationItem(FBar, links);
 }
 
 void TdxBarControl::SetMarkState(Integer value) {

@@ -198,22 +198,43 @@ TEST_F(BarQuickCustTest, TheEntrysMenuIsAQuickCustomizationWindowAndTheOpenEntry
   EXPECT_EQ(orv::PixelToColor(surface.Pixel(r.Left + 3, r.Bottom - 4)), pressed);
 }
 
-TEST_F(BarQuickCustTest, NoEntryInTheMarkPopupOfTheStandardLook) {
+// The standard look draws no customize arrow and its mark opens only from the keyboard, on a
+// toolbar too long for its row; the popup it opens ends with the entry all the same, the toolbar
+// allowing quick customizing.
+TEST_F(BarQuickCustTest, TheStandardLooksMarkPopupEndsWithTheEntryToo) {
   Manager->SetStyle(bmsStandard);
+  Manager->BeginUpdate();
+  TdxBar* main = Manager->AddToolbar(true);
+  main->GetLinks()->AddItem(NewTestButton(Manager, Form.get(), "Menu"));
+  main->SetVisible(true);
+  for (Integer i = 0; i < 30; ++i) Toolbar->GetLinks()->AddItem(NewTestButton(Manager, Form.get(), "More"));
+  Manager->EndUpdate();
   Show();
+  Run();
   auto* window = dynamic_cast<TdxBarControl*>(Toolbar->GetControl());
   ASSERT_NE(window, nullptr);
-  auto* popup = new TdxBarPopupMenu(Form.get());
-  popup->SetBarManager(Manager);
-  window->FillMarkPopup(popup->GetItemLinks());
-  EXPECT_EQ(popup->GetItemLinks()->GetCount(), 0);
-  Manager->SetStyle(bmsFlat);
+  ASSERT_TRUE(window->IsMarkVisible());
+  const auto press = [](Word key) {
+    orv::headless::PressKey(key);
+    Run();
+  };
+  press(VK_F10);
+  orv::headless::KeyDown(VK_CONTROL);
+  press(VK_TAB);
+  orv::headless::KeyUp(VK_CONTROL);
   Run();
-  window = dynamic_cast<TdxBarControl*>(Toolbar->GetControl());
-  ASSERT_NE(window, nullptr);
-  window->FillMarkPopup(popup->GetItemLinks());
-  ASSERT_EQ(popup->GetItemLinks()->GetCount(), 1);
-  EXPECT_NE(dynamic_cast<TdxBarQuickAccessItem*>(popup->GetItemLinks()->GetItem(0)->GetItem()), nullptr);
+  ASSERT_TRUE(window->IsActive());
+  for (Integer i = 0; i < 40 && window->GetMarkState() != 1; ++i) press(VK_TAB);
+  ASSERT_EQ(window->GetMarkState(), 1);
+  press(VK_RETURN);
+  TdxBarQuickControl* popup = window->GetQuickControl();
+  ASSERT_NE(popup, nullptr);
+  TdxBarItemLinks* links = popup->GetItemLinks();
+  ASSERT_GT(links->GetCount(), 1) << "the buttons without room, then the entry";
+  auto* entry = dynamic_cast<TdxBarQuickAccessItem*>(links->GetItem(links->GetCount() - 1)->GetItem());
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->GetToolbar(), Toolbar);
+  EXPECT_TRUE(links->GetItem(links->GetCount() - 1)->GetBeginGroup());
 }
 
 TEST_F(BarQuickCustTest, AnEntryForgetsItsToolbarWhenTheToolbarGoes) {
