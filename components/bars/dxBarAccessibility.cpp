@@ -777,10 +777,17 @@ void TdxBarSubMenuControlAccessibilityHelper::MoveHorizontally(Boolean left) {
 
 void TdxBarSubMenuControlAccessibilityHelper::GetKeyTipPosition(TdxBarItemControl* control, TPoint& point,
                                                                 Integer& horzAlign, Integer& vertAlign) {
+  // Halfway down the item's row; across, half a glyph column past the right end of the items,
+  // the tip's right and bottom edges at that point.
   inherited::GetKeyTipPosition(control, point, horzAlign, vertAlign);
-  TdxBarAccessibilityHelper* helper = GetBarAccessibilityHelper(control);
-  const TRect r = helper ? HelperScreenRect(helper) : TRect{};
-  point.X = r.Left + (r.Bottom - r.Top) / 2;
+  horzAlign = 1;
+  vertAlign = 1;
+  auto* menu = dynamic_cast<TdxBarSubMenuControl*>(GetBarWindow());
+  if (!menu || !menu->HandleAllocated()) return;
+  RECT window{};
+  GetWindowRect(menu->GetHandle(), &window);
+  TdxBarPainter* painter = menu->GetPainter();
+  point.X = window.Left + menu->GetItemsRect().Right + (painter ? painter->GetMenuGlyphColumnWidth(menu) : 0) / 2;
 }
 
 TdxBarAccessibilityHelper* TdxBarSubMenuControlAccessibilityHelper::GetKeyTipParent() {

@@ -40,7 +40,23 @@ class TPressedProbe : public TObject {
   std::vector<bool> Pressed;
 };
 
-TdxBarKeyTipWindowsManager* gKeyTipWindows = nullptr;
+// The ready manager, noting where each key tip was asked to stand.
+class TRecordingKeyTipWindows : public TdxBarKeyTipWindowsManager {
+ public:
+  struct TPlace {
+    AnsiString Text;
+    TPoint BasePoint;
+    Integer HorzAlign, VertAlign;
+  };
+  TdxBarKeyTipWindow* Add(const AnsiString& caption, const TPoint& basePoint, Integer horzAlign, Integer vertAlign,
+                          Boolean enabled) override {
+    Places.push_back(TPlace{caption, basePoint, horzAlign, vertAlign});
+    return TdxBarKeyTipWindowsManager::Add(caption, basePoint, horzAlign, vertAlign, enabled);
+  }
+  std::vector<TPlace> Places;
+};
+
+TRecordingKeyTipWindows* gKeyTipWindows = nullptr;
 IdxBarKeyTipWindowsManager* KeyTipWindowsOf(TdxBarManager*) { return gKeyTipWindows; }
 
 class KeyTipsTest : public orv::test::HeadlessFormTest {
@@ -50,7 +66,7 @@ class KeyTipsTest : public orv::test::HeadlessFormTest {
   void SetUp() override {
     HeadlessFormTest::SetUp();
     BarHookServices() = TdxBarHookServices();
-    gKeyTipWindows = new TdxBarKeyTipWindowsManager();
+    gKeyTipWindows = new TRecordingKeyTipWindows();
     SetBarKeyTipWindowsManagerProvider(KeyTipWindowsOf);
     Manager = new TdxBarManager(Form.get());
     Manager->SetStyle(bmsOffice11);
@@ -151,6 +167,39 @@ TEST_F(KeyTipsTest, AltShowsTheMainMenusKeyTipsWhichOpenAMenuAndRunACommand) {
   EXPECT_FALSE(controller->IsShowingKeyTips());
   EXPECT_TRUE(ShownTips().empty());
   EXPECT_EQ(MenuWindow->GetChildBarControl(), nullptr);
+}
+
+// In a menu each key tip stands by its item's row, its right and bottom edges at a point past the
+// right end of the items by half the glyph column, halfway down the row.
+TEST_F(KeyTipsTest, AMenusKeyTipsStandAtTheRightOfTheirItems) {
+  Show();
+  AltAlone();
+  Type('F');
+  auto* menu = dynamic_cast<TdxBarSubMenuControl*>(MenuWindow->GetChildBarControl());
+  ASSERT_NE(menu, nullptr);
+  RECT window{};
+  GetWindowRect(menu->GetHandle(), &window);
+  const Integer x = window.Left + menu->GetItemsRect().Right + menu->GetPainter()->GetMenuGlyphColumnWidth(menu) / 2;
+  // "Exit" shows the letter of its shortcut Ctrl+E.
+  const struct {
+    const char* Tip;
+    Integer Index;
+  } tips[] = {{"O", 0}, {"S", 1}, {"E", 2}};
+  for (const auto& t : tips) {
+    SCOPED_TRACE(t.Tip);
+    const TRecordingKeyTipWindows::TPlace* place = nullptr;
+    for (const auto& p : gKeyTipWindows->Places)
+      if (p.Text == t.Tip) place = &p;
+    ASSERT_NE(place, nullptr);
+    TdxBarItemControl* control = menu->GetViewInfoControl(t.Index);
+    const TRect item = control->GetItemRect();
+    POINT middle{0, (item.Top + item.Bottom) / 2};
+    ClientToScreen(menu->GetHandle(), &middle);
+    EXPECT_EQ(place->BasePoint.X, x);
+    EXPECT_EQ(place->BasePoint.Y, middle.Y);
+    EXPECT_EQ(place->HorzAlign, 1);
+    EXPECT_EQ(place->VertAlign, 1);
+  }
 }
 
 TEST_F(KeyTipsTest, TypedLettersNarrowTheTipsAndEscapeStepsBackALevel) {
