@@ -961,6 +961,8 @@ class TcxGridSite : public TcxControl {
 
  private:
   void BoundsChangeTimerHandler(TObject* sender);
+  // Remembers the client size less the scroll bars shown in it.
+  void StoreClientSize();
 
   TcxTimer* FBoundsChangeTimer = nullptr;
   Boolean FForceScrollBarsUpdate = false;

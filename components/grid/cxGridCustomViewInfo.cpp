@@ -1287,19 +1287,24 @@ void TcxGridSite::SetParent(TWinControl* value) {
   inherited::SetParent(value);
 }
 
+// The site's own scroll bars lie inside its client area: the room its view is laid out in is
+// what they leave, and a bar that comes or goes changes it as a new size of the site does.
+void TcxGridSite::StoreClientSize() {
+  FLastClientWidth = HandleAllocated() ? GetClientWidth() : GetWidth();
+  FLastClientHeight = HandleAllocated() ? GetClientHeight() : GetHeight();
+  if (IsVScrollBarVisible()) FLastClientWidth = std::max<Integer>(FLastClientWidth - GetVScrollBar()->GetWidth(), 0);
+  if (IsHScrollBarVisible()) FLastClientHeight = std::max<Integer>(FLastClientHeight - GetHScrollBar()->GetHeight(), 0);
+}
+
 void TcxGridSite::SetBounds(Integer left, Integer top, Integer width, Integer height) {
-  if (width != GetWidth() || height != GetHeight()) {
-    FLastClientWidth = HandleAllocated() ? GetClientWidth() : GetWidth();
-    FLastClientHeight = HandleAllocated() ? GetClientHeight() : GetHeight();
-  }
+  if (width != GetWidth() || height != GetHeight()) StoreClientSize();
   inherited::SetBounds(left, top, width, height);
 }
 
 void TcxGridSite::BoundsChanged() {
   const Integer prevWidth = FLastClientWidth;
   const Integer prevHeight = FLastClientHeight;
-  FLastClientWidth = HandleAllocated() ? GetClientWidth() : GetWidth();
-  FLastClientHeight = HandleAllocated() ? GetClientHeight() : GetHeight();
+  StoreClientSize();
   if (FViewInfo->IsVisibilityChanging()) return;
   if ((prevWidth != 0 || prevHeight != 0) && (prevWidth != FLastClientWidth || prevHeight != FLastClientHeight)) {
     Boolean canHandle = FViewInfo->CanHandleBoundsChange();

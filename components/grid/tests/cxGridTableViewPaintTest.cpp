@@ -69,6 +69,34 @@ TEST_F(TableViewPaintTest, ApplicationGridAtTwoWidthsWithTheFocusedRow) {
   ExpectGolden("table-view-application-470.png");
 }
 
+// The records a program loads make the vertical scroll bar come and go inside the grid. Each
+// time the columns are laid out again in the room the bar leaves: the last one ends where the bar
+// begins (or at the window's edge), and the window shows what a fresh layout and full paint show.
+TEST_F(TableViewPaintTest, AScrollBarThatComesOrGoesWithTheRecordsLaysTheColumnsOutAgain) {
+  ConfigureAsApplication();
+  FillTowns(3);
+  Layout();
+  TcxGridSite* site = View->GetSite();
+  ASSERT_FALSE(site->IsVScrollBarVisible());
+  struct TCase {
+    const char* Name;
+    Integer Towns;
+    Boolean BarShown;
+  };
+  const TCase cases[] = {
+      {"40 towns: the bar comes", 40, true},
+      {"3 towns: the bar goes", 3, false},
+      {"40 towns again: the bar comes back", 40, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ExpectChangeShowsAFreshFullPaint([&] { FillTowns(c.Towns); });
+    EXPECT_EQ(site->IsVScrollBarVisible(), c.BarShown);
+    const Integer barLeft = c.BarShown ? site->GetVScrollBar()->GetLeft() : site->GetClientWidth();
+    EXPECT_EQ(Header()->Item(Header()->Count() - 1)->GetBounds().Right, barLeft);
+  }
+}
+
 TEST_F(TableViewPaintTest, ApplicationGridWithoutTownsShowsTheNoDataText) {
   ConfigureAsApplication();
   Grid->SetBounds(0, 0, 470, 120);
