@@ -344,6 +344,91 @@ std::vector<Integer> GridHeaderWidths() {
   return widths;
 }
 
+// Drags the right edge of the grid's header cell `index` by `dx` pixels, in three moves.
+void DragGridHeaderEdge(std::size_t index, Integer dx) {
+  const TRect cell = GridHeaderCells()[index]->GetBounds();
+  const TPoint from =
+      FMain->grdOrvaneDBTableView1->GetSite()->ClientToScreen(Point(cell.Right - 1, (cell.Top + cell.Bottom) / 2));
+  orv::headless::AdvanceTime(1000);
+  orv::headless::MouseMove(from.X, from.Y);
+  Application->ProcessMessages();
+  orv::headless::MouseDown(0);
+  Application->ProcessMessages();
+  for (int step = 1; step <= 3; ++step) {
+    orv::headless::MouseMove(from.X + dx * step / 3, from.Y);
+    Application->ProcessMessages();
+  }
+  orv::headless::MouseUp(0);
+  Application->ProcessMessages();
+}
+
+// What the grid shows on the screen: its window with the view's window and scroll bars in it.
+orv::TSurface GridPixels() { return orv::headless::CaptureWindow(FMain->grdOrvane->GetHandle()); }
+
+// The grid's view laid out anew and the grid painted whole, in the state it is in now.
+orv::TSurface FreshGridPaint() {
+  FMain->grdOrvaneDBTableView1->SizeChanged(false, false);
+  RedrawWindow(FMain->grdOrvane->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  Application->ProcessMessages();
+  return GridPixels();
+}
+
+// The pixels two captures differ in (their colours); -1 for captures of other sizes.
+Integer DifferingPixels(const orv::TSurface& a, const orv::TSurface& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return -1;
+  Integer n = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) n += (a.Pixel(x, y) & 0xFFFFFF) != (b.Pixel(x, y) & 0xFFFFFF);
+  return n;
+}
+
+// The grid's window after each thing a user does to it shows, pixel for pixel, what a fresh
+// layout and full paint of that state show: a search for one town, whose two rows need no
+// scroll bar; a search for every town, which brings the bar back; a drag of a column's edge; a
+// click on a header, which sorts; and a turn of the wheel, which scrolls.
+TEST_F(MainWindow, TheGridShowsAfterEachSearchDragSortAndScrollWhatAFreshPaintShows) {
+  TcxGridDBTableView* view = FMain->grdOrvaneDBTableView1;
+  TcxGridSite* site = view->GetSite();
+  ASSERT_TRUE(site->IsVScrollBarVisible());
+  const auto expectFreshPaint = [](const char* step) {
+    const orv::TSurface shown = GridPixels();
+    EXPECT_EQ(DifferingPixels(shown, FreshGridPaint()), 0) << step;
+  };
+  const auto lastHeaderRight = [] { return GridHeaderCells().back()->GetBounds().Right; };
+
+  PickCountryAndTown("Россия"_a, "Москва"_a);
+  Click(FMain->cxButton2);
+  ASSERT_GT(view->GetDataController()->GetRecordCount(), 0);
+  EXPECT_FALSE(site->IsVScrollBarVisible());
+  EXPECT_EQ(lastHeaderRight(), site->GetClientWidth()) << "the columns fill the bar's room too";
+  expectFreshPaint("one town");
+
+  Click(FMain->cxButton3);
+  Click(FMain->cxButton4);
+  Click(FMain->cxButton2);
+  ASSERT_EQ(view->GetDataController()->GetRecordCount(), Integer(BundledTowns().size()));
+  EXPECT_TRUE(site->IsVScrollBarVisible());
+  EXPECT_EQ(lastHeaderRight(), site->GetVScrollBar()->GetLeft()) << "the last column ends at the bar";
+  expectFreshPaint("every town");
+
+  const Integer cityWidth = GridHeaderWidths()[1];
+  DragGridHeaderEdge(1, -30);
+  EXPECT_EQ(GridHeaderWidths()[1], cityWidth - 30);
+  expectFreshPaint("a column's edge dragged");
+
+  const TRect city = GridHeaderCells()[1]->GetBounds();
+  Click(site, (city.Left + city.Right) / 2, (city.Top + city.Bottom) / 2);
+  EXPECT_EQ(FMain->grdOrvaneDBTableView1CITY->GetSortOrder(), soAscending);
+  expectFreshPaint("sorted by town");
+
+  const TPoint inRows = site->ClientToScreen(Point(site->GetClientWidth() / 2, site->GetClientHeight() / 2));
+  orv::headless::MouseMove(inRows.X, inRows.Y);
+  orv::headless::Wheel(-WHEEL_DELTA);
+  Run();
+  EXPECT_GT(view->GetTableController()->GetTopRecordIndex(), 0);
+  expectFreshPaint("scrolled by the wheel");
+}
+
 // The grid fits its columns to its width: a drag of a column's edge sizes that column, leaves
 // the columns to its left as they were shown and shares the difference among those to its right.
 TEST_F(MainWindow, DraggingAGridColumnsEdgeKeepsTheColumnsToItsLeftAndSharesTheRestToTheRight) {
@@ -370,20 +455,7 @@ TEST_F(MainWindow, DraggingAGridColumnsEdgeKeepsTheColumnsToItsLeftAndSharesTheR
   expected.SetAvailableWidth(total);
   expected.DistributeWidth();
 
-  TcxGridSite* site = view->GetSite();
-  const TRect city = cells[1]->GetBounds();
-  const TPoint from = site->ClientToScreen(Point(city.Right - 1, (city.Top + city.Bottom) / 2));
-  orv::headless::AdvanceTime(1000);
-  orv::headless::MouseMove(from.X, from.Y);
-  Run();
-  orv::headless::MouseDown(0);
-  Run();
-  for (int step = 1; step <= 3; ++step) {
-    orv::headless::MouseMove(from.X + drag * step / 3, from.Y);
-    Run();
-  }
-  orv::headless::MouseUp(0);
-  Run();
+  DragGridHeaderEdge(1, drag);
 
   const std::vector<Integer> after = GridHeaderWidths();
   ASSERT_EQ(after.size(), 6u);
