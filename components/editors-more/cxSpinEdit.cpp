@@ -285,6 +285,19 @@ Boolean TcxCustomSpinEditProperties::AcceptsEditValue(const Variant& value) {
   return VarType(value) == varDate;
 }
 
+Boolean TcxCustomSpinEditProperties::IsDisplayValueValid(Variant& displayValue, Boolean focused) {
+  if (!inherited::IsDisplayValueValid(displayValue, focused)) return false;
+  if (!ChecksNumericText()) return true;
+  const AnsiString text = Trim(VarToStr(displayValue));
+  if (text.empty()) return true;
+  Variant number;
+  if (!TextToNumber(text, number)) return false;
+  const Double d = SpinToDouble(number);
+  if (d < SpinToDouble(GetSpinMinValue()) || d > SpinToDouble(GetSpinMaxValue()))
+    displayValue = Variant(VarToStr(number));
+  return true;
+}
+
 void TcxCustomSpinEditProperties::GetDefaultDisplayValue(Variant& value) {
   EditValueToDisplayValue(ToValueTypeVariant(LimitValue(Variant(0))), value, true);
 }

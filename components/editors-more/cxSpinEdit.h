@@ -72,6 +72,9 @@ class TcxCustomSpinEditProperties : public TcxCustomMaskEditProperties {
   Integer GetValueExchangeMode(Boolean focused) override;
   Boolean IsEditValueNumeric() override { return true; }
   Boolean AcceptsEditValue(const Variant& value) override;
+  // A text that is no number is refused (unless ChecksNumericText says otherwise); a number out
+  // of the bounds passes, written as the number itself.
+  Boolean IsDisplayValueValid(Variant& displayValue, Boolean focused) override;
   void GetDefaultDisplayValue(Variant& value) override;
   void CheckDisplayValue(Variant& displayValue, AnsiString& errorText, TcxCustomEdit* editor,
                          Boolean& error) override;

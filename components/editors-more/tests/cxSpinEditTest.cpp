@@ -534,3 +534,38 @@ TEST_F(SpinEditTest, PressedUltraFlatButtonsDrawOnlyTheSidesTheyDoNotShare) {
     s->Free();
   }
 }
+
+// A text that is no number is refused whether the program sets it or the user pastes it, and the
+// editor keeps its text; with ExceptionOnInvalidInput the refusal raises nothing. A number out of
+// the bounds is taken, written as the number itself.
+TEST_F(SpinEditTest, TextThatIsNoNumberIsRefusedWhetherSetOrPasted) {
+  TcxSpinEdit* s = AddTolerance(180);
+  TcxSpinEdit* other = AddTolerance(180, 10, 50);
+  s->SetValue(Variant(Int64(5)));
+  Show();
+  s->SetTextProperty("abc");
+  EXPECT_EQ(s->GetText(), "5");
+  EXPECT_EQ(s->GetValue().AsInt64(), 5);
+  s->SetTextProperty("0200");
+  EXPECT_EQ(s->GetText(), "200") << "out of the bounds, but a number";
+  s->SetTextProperty("5");
+  s->SetFocus();
+  Run();
+  struct Case {
+    const char* Pasted;
+    const char* Shown;
+  };
+  for (const Case& c : {Case{"abc", "5"}, Case{"1x", "5"}, Case{"12", "12"}}) {
+    Clipboard()->SetAsText(c.Pasted);
+    s->SelectAll();
+    orv::headless::PressKey('V', false, true);
+    Run();
+    EXPECT_EQ(s->GetText(), c.Shown) << "pasted " << c.Pasted;
+  }
+  EXPECT_EQ(s->GetValue().AsInt64(), 12);
+  other->SetFocus();
+  Run();
+  s->GetProperties()->SetExceptionOnInvalidInput(true);
+  EXPECT_NO_THROW(s->SetTextProperty("abc"));
+  EXPECT_EQ(s->GetText(), "12");
+}
