@@ -834,12 +834,15 @@ Boolean TcxCustomSpinEdit::IsValidChar(char c) {
 
 void TcxCustomSpinEdit::UpdateDisplayValue() {
   TcxCustomSpinEditProperties* p = SpinProperties();
-  const Variant edit = GetEditValueProperty();
-  if (p->AcceptsEditValueFocused(edit, Focused()) && (SpinIsNumeric(edit) || VarIsNull(edit) || VarIsEmpty(edit) ||
-                                                      VarIsStr(edit)))
-    FInternalValue = p->PrepareValue(SpinIsNumeric(edit) ? edit : p->LimitValue(Variant(0)));
-  else
+  Variant edit = GetEditValueProperty();
+  if (p->AcceptsEditValue(edit)) {
+    // A number stored as a text stands for that number.
+    Variant number;
+    if (VarIsStr(edit) && p->TextToNumber(Trim(VarToStr(edit)), number)) edit = number;
+    FInternalValue = p->PrepareValue(edit);
+  } else {
     FInternalValue = p->ToValueTypeVariant(p->LimitValue(Variant(0)));
+  }
   FTextEdited = false;
   inherited::UpdateDisplayValue();
 }

@@ -569,3 +569,28 @@ TEST_F(SpinEditTest, TextThatIsNoNumberIsRefusedWhetherSetOrPasted) {
   EXPECT_NO_THROW(s->SetTextProperty("abc"));
   EXPECT_EQ(s->GetText(), "12");
 }
+
+// A number the program stores as a text is the editor's number while the user is in the editor:
+// Value reads it and a spin steps from it.
+TEST_F(SpinEditTest, ANumberStoredAsTextIsSpunFromItsNumber) {
+  TcxSpinEdit* s = AddTolerance(180);
+  TcxSpinEdit* other = AddTolerance(180, 10, 50);
+  Show();
+  other->SetFocus();
+  Run();
+  s->SetEditValueProperty(Variant("42"_a));
+  EXPECT_EQ(s->GetValue().AsInt64(), 42) << "unfocused";
+  s->SetFocus();
+  Run();
+  EXPECT_EQ(s->GetText(), "42");
+  EXPECT_EQ(s->GetValue().AsInt64(), 42);
+  orv::headless::PressKey(VK_UP);
+  Run();
+  EXPECT_EQ(s->GetText(), "43");
+  EXPECT_EQ(s->GetValue().AsInt64(), 43);
+  s->SetEditValueProperty(Variant("17"_a));
+  EXPECT_EQ(s->GetValue().AsInt64(), 17) << "stored while focused";
+  orv::headless::PressKey(VK_DOWN);
+  Run();
+  EXPECT_EQ(s->GetText(), "16");
+}
