@@ -624,7 +624,7 @@ Variant TcxCustomSpinEdit::GetValue() {
   if (Focused()) {
     if (FTextEdited) {
       AnsiString ignored;
-      TextToValue(Variant(GetText()), false, ignored, v);
+      TextToValue(Variant(GetText()), true, ignored, v);
     } else {
       v = FInternalValue;
     }

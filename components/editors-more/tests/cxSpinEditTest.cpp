@@ -594,3 +594,25 @@ TEST_F(SpinEditTest, ANumberStoredAsTextIsSpunFromItsNumber) {
   Run();
   EXPECT_EQ(s->GetText(), "16");
 }
+
+// While the user types, Value is read from the text: a text that is no number raises only under
+// ExceptionOnInvalidInput, and otherwise reads as the last valid number.
+TEST_F(SpinEditTest, ValueOfTypedTextThatIsNoNumberRaisesOnlyUnderExceptionOnInvalidInput) {
+  auto* s = new TcxSpinEdit(Form.get());
+  s->SetParent(Form.get());
+  s->SetBounds(10, 10, 80, 21);
+  s->GetProperties()->SetMaxValue(100);
+  s->SetValue(Variant(Int64(7)));
+  Show();
+  s->SetFocus();
+  Run();
+  s->SelectAll();
+  Type("1e");
+  ASSERT_EQ(s->GetText(), "1e");
+  EXPECT_EQ(s->GetValue().AsInt64(), 7);
+  s->GetProperties()->SetExceptionOnInvalidInput(true);
+  EXPECT_THROW(s->GetValue(), EcxEditError);
+  orv::headless::PressKey(VK_BACK);
+  Run();
+  EXPECT_EQ(s->GetValue().AsInt64(), 1);
+}
