@@ -792,6 +792,9 @@ void TcxCustomSpinEdit::DoEditKeyDown(Word& key, TShiftState shift) {
     if (!GetDataBinding()->IsInEditMode() && !DoEditing()) return;
     const Integer kind = key == VK_PRIOR ? 3 : key == VK_UP ? 1 : key == VK_DOWN ? 0 : 2;
     SetKeyPressedButton(Byte(kind + 1));
+    // A spin button still held with the mouse lets the mouse go: the key spins now.
+    const HWND capture = GetCapture();
+    if (capture && HandleAllocated() && (capture == GetHandle() || IsChild(GetHandle(), capture))) ReleaseCapture();
     IncrementValue(kind);
     key = 0;
     return;

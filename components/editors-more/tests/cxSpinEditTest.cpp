@@ -616,3 +616,25 @@ TEST_F(SpinEditTest, ValueOfTypedTextThatIsNoNumberRaisesOnlyUnderExceptionOnInv
   Run();
   EXPECT_EQ(s->GetValue().AsInt64(), 1);
 }
+
+// A spin key pressed while a spin button is held with the mouse lets the mouse go.
+TEST_F(SpinEditTest, ASpinKeyLetsGoOfTheMouseHeldOnAButton) {
+  TcxSpinEdit* s = AddTolerance(180, 10, 10);
+  s->SetAutoSize(false);
+  s->SetBounds(10, 10, 60, 24);
+  Show();
+  const TRect up = s->GetEditViewInfo()->GetButton(1)->Bounds;
+  const TPoint p = s->ClientToScreen(TPoint{(up.Left + up.Right) / 2, (up.Top + up.Bottom) / 2});
+  orv::headless::MouseMove(p.X, p.Y);
+  orv::headless::MouseDown();
+  Run();
+  ASSERT_EQ(s->GetValue().AsInt64(), 2);
+  ASSERT_EQ(GetCapture(), s->GetHandle());
+  orv::headless::KeyDown(VK_UP);
+  Run();
+  EXPECT_EQ(s->GetValue().AsInt64(), 3);
+  EXPECT_EQ(GetCapture(), HWND(nullptr));
+  orv::headless::KeyUp(VK_UP);
+  orv::headless::MouseUp();
+  Run();
+}
