@@ -739,7 +739,7 @@ void TcxCustomSpinEdit::SetKeyPressedButton(Byte value) {
 }
 
 void TcxCustomSpinEdit::StartRepeatTimer() {
-  if (SpinProperties()->GetReadOnly()) return;
+  if (SpinProperties()->GetReadOnly() || !GetDataBinding()->HasActiveData()) return;
   FreeAndNil(FRepeatTimer);
   FRepeatTimer = new TcxTimer(this);
   FRepeatTimer->SetInterval(400);

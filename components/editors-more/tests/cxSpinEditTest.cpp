@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "components/editors-more/cxDBEdit.h"
 #include "components/editors-more/cxProgressBar.h"
 #include "components/editors-more/cxSpinEdit.h"
 #include "components/editors-more/tests/EditorsMoreFixture.h"
@@ -635,6 +636,46 @@ TEST_F(SpinEditTest, ASpinKeyLetsGoOfTheMouseHeldOnAButton) {
   EXPECT_EQ(s->GetValue().AsInt64(), 3);
   EXPECT_EQ(GetCapture(), HWND(nullptr));
   orv::headless::KeyUp(VK_UP);
+  orv::headless::MouseUp();
+  Run();
+}
+
+namespace {
+
+// A spin editor over data that is not open: its data binding's values come from a dataset
+// provider without a dataset.
+class TSpinClosedDataBinding : public TcxEditDataBinding {
+  ORV_CLASS(TSpinClosedDataBinding, TcxEditDataBinding)
+ public:
+  using TcxEditDataBinding::TcxEditDataBinding;
+  TcxCustomEditDefaultValuesProviderClass GetDefaultValuesProviderClass() override {
+    return TcxCustomDBEditDefaultValuesProvider::StaticClass();
+  }
+};
+
+class TSpinEditOverClosedData : public TcxSpinEdit {
+  ORV_CLASS(TSpinEditOverClosedData, TcxSpinEdit)
+ public:
+  using TcxSpinEdit::TcxSpinEdit;
+  TcxEditDataBindingClass GetDataBindingClass() override { return TSpinClosedDataBinding::StaticClass(); }
+};
+
+}  // namespace
+
+// A spin button held on an editor without active data starts no repeating.
+TEST_F(SpinEditTest, AButtonHeldWithoutActiveDataDoesNotRepeat) {
+  auto* s = new TSpinEditOverClosedData(Form.get());
+  s->SetParent(Form.get());
+  s->SetAutoSize(false);
+  s->SetBounds(10, 10, 60, 24);
+  Show();
+  ASSERT_FALSE(s->GetDataBinding()->HasActiveData());
+  const TRect up = s->GetEditViewInfo()->GetButton(1)->Bounds;
+  const TPoint p = s->ClientToScreen(TPoint{(up.Left + up.Right) / 2, (up.Top + up.Bottom) / 2});
+  orv::headless::MouseMove(p.X, p.Y);
+  orv::headless::MouseDown();
+  Run();
+  EXPECT_EQ(s->GetRepeatTimer(), nullptr);
   orv::headless::MouseUp();
   Run();
 }
