@@ -412,6 +412,14 @@ void TcxCustomCalculator::MouseMove(TShiftState shift, Integer x, Integer y) {
   }
 }
 
+void TcxCustomCalculator::MouseLeave(TControl* control) {
+  inherited::MouseLeave(control);
+  if (FHotButton == cbNone) return;
+  const TcxCalcButtonKind old = FHotButton;
+  FHotButton = cbNone;
+  InvalidateButton(old);
+}
+
 void TcxCustomCalculator::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   inherited::MouseUp(button, shift, x, y);
   if (!FTracking) return;

@@ -88,6 +88,8 @@ class TcxCustomCalculator : public TcxControl {
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void MouseMove(TShiftState shift, Integer x, Integer y) override;
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  // The button under the mouse is hot only while the mouse is over the calculator.
+  void MouseLeave(TControl* control) override;
   void KeyDown(Word& key, TShiftState shift) override;
   void KeyPress(char& key) override;
   void KeyUp(Word& key, TShiftState shift) override;

@@ -6,6 +6,7 @@
 #include "components/editors-more/tests/EditorsMoreFixture.h"
 #include "components/editors/cxFilterControlUtils.h"
 #include "platform/controls/Clipbrd.h"
+#include "components/foundation/cxGeometry.h"
 #include "components/foundation/cxLookAndFeels.h"
 #include "platform/runtime/Locale.h"
 
@@ -309,4 +310,33 @@ TEST_F(CalcEditTest, ValuesAreExchangedAsValuesOnlyWhenTheDataFormatsThem) {
   p->SetDisplayFormat("0.0");
   EXPECT_EQ(p->GetValueExchangeMode(false), 0) << "an own display format: as text";
   p->SetDefaultValuesProvider(nullptr);
+}
+
+// A button of the popup calculator is drawn hot under the mouse and normal again once the mouse
+// has left the calculator.
+TEST_F(CalcEditTest, TheHotButtonCoolsWhenTheMouseLeavesTheCalculator) {
+  TcxCalcEdit* e = Add();
+  Show();
+  e->SetFocus();
+  Run();
+  e->DropDown();
+  Run();
+  ASSERT_TRUE(e->HasOpenPopup());
+  TcxPopupCalculator* calc = e->GetCalculator();
+  const TRect r = calc->GetButton(cbNum5).Bounds;
+  const int x = r.Left + 3;
+  const int y = r.Bottom - 3;
+  const COLORREF normal = Pixel(calc, x, y);
+  const TPoint over = calc->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+  orv::headless::MouseMove(over.X, over.Y);
+  Run();
+  ASSERT_NE(Pixel(calc, x, y), normal) << "hot under the mouse";
+  const TPoint away = Form->ClientToScreen(TPoint{Form->GetClientWidth() - 2, 2});
+  TRect popup{};
+  GetWindowRect(calc->GetParent()->GetHandle(), &popup);
+  ASSERT_FALSE(IsPointInRect(popup, away)) << "a point of the form beside the popup";
+  orv::headless::MouseMove(away.X, away.Y);
+  Run();
+  EXPECT_TRUE(e->HasOpenPopup());
+  EXPECT_EQ(Pixel(calc, x, y), normal) << "normal once the mouse has left";
 }
