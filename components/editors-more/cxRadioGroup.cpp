@@ -634,6 +634,31 @@ Boolean TcxCustomRadioGroupButton::IsNativeStyle() {
 }
 bool TcxCustomRadioGroupButton::CanFocus() { return FGroup->CanFocus(); }
 
+Boolean TcxCustomRadioGroupButton::IsTransparentBackground() {
+  TcxCustomEditViewInfo* info = FGroup->GetEditViewInfo();
+  return inherited::IsTransparentBackground() || (info && info->HasCustomBackground());
+}
+
+void TcxCustomRadioGroupButton::DrawBackground() {
+  TcxCustomEditViewInfo* info = FGroup->GetEditViewInfo();
+  if (!info || !info->HasCustomBackground()) {
+    inherited::DrawBackground();
+    return;
+  }
+  // Drawn in the group's coordinates, moved to where this button lies in it.
+  TcxCanvas* canvas = GetCxCanvas();
+  const TPoint origin = canvas->GetWindowOrigin();
+  canvas->SetWindowOrigin(TPoint{origin.X + GetLeft(), origin.Y + GetTop()});
+  try {
+    Boolean handled = false;
+    info->BackgroundDrawHandler(info, canvas, handled);
+  } catch (...) {
+    canvas->SetWindowOrigin(origin);
+    throw;
+  }
+  canvas->SetWindowOrigin(origin);
+}
+
 void TcxCustomRadioGroupButton::SetChecked(bool value) {
   if (value == GetChecked()) return;
   const bool clicks = FClicksDisabled;

@@ -190,6 +190,10 @@ class TcxCustomRadioGroupButton : public TcxRadioButton, public IcxContainerInne
   Boolean IsInplace() override;
   Boolean IsNativeStyle() override;
   Boolean IsTransparent() override;
+  // A group whose host draws its background (an in-place group in a custom-drawn cell) shows
+  // that background behind its buttons too.
+  Boolean IsTransparentBackground() override;
+  void DrawBackground() override;
   bool CanFocus() override;
   void Click() override;
 

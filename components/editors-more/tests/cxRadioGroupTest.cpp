@@ -540,3 +540,43 @@ TEST_F(RadioGroupTest, AChoiceAfterAClickHandlerRaisedIsStillTold) {
   EXPECT_EQ(g->GetItemIndex(), 2);
   EXPECT_EQ(handler.Changes, 1);
 }
+
+namespace {
+
+// A host's cell background for an in-place editor: one colour over the editor's bounds.
+class TRadioCellBackground : public TObject {
+ public:
+  void Draw(TcxCustomEditViewInfo* sender, TcxCanvas* canvas, Boolean& handled) {
+    handled = true;
+    if (canvas) canvas->FillRectWithColor(sender->Bounds, clFuchsia);
+  }
+};
+
+}  // namespace
+
+// The buttons of an in-place group whose host draws the background show that background behind
+// their glyphs and captions, as the group does between them.
+TEST_F(RadioGroupTest, TheButtonsOfAnInplaceGroupShowTheHostsBackground) {
+  Owned<TcxInplaceEditList> list(new TcxInplaceEditList(Form.get()));
+  Owned<TcxRadioGroupProperties> properties(new TcxRadioGroupProperties(nullptr));
+  properties->GetRadioItems()->Add()->SetCaption("A");
+  properties->GetRadioItems()->Add()->SetCaption("B");
+  properties->SetColumns(2);
+  auto* group = dynamic_cast<TcxCustomRadioGroup*>(list->GetEditorFor(properties.get()));
+  ASSERT_NE(group, nullptr);
+  ASSERT_TRUE(group->IsInplace());
+  TRadioCellBackground cell;
+  group->SetParent(Form.get());
+  group->SetBounds(10, 10, 160, 24);
+  group->GetEditViewInfo()->SetDrawBackgroundHandler(TcxEditDrawBackgroundEvent(&cell, &TRadioCellBackground::Draw));
+  group->SetVisible(true);
+  Show();
+  ASSERT_EQ(group->GetButtonCount(), 2);
+  const COLORREF fuchsia = COLORREF(ColorToRGB(clFuchsia));
+  for (Integer i = 0; i < 2; ++i) {
+    TWinControl* button = group->GetButton(i);
+    ASSERT_GT(button->GetWidth(), 20);
+    EXPECT_EQ(Pixel(button, button->GetWidth() - 2, button->GetHeight() / 2), fuchsia) << "button " << i;
+    EXPECT_EQ(Pixel(button, 0, 0), fuchsia) << "button " << i;
+  }
+}
