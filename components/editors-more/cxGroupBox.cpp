@@ -656,6 +656,12 @@ ORV_PUBLISH(TcxGroupBox) {
   p.Property("Alignment", &T::GetAlignment, &T::SetAlignment).Default(alTopLeft);
   p.Property("DockSite", &TWinControl::GetDockSite, &TWinControl::SetDockSite).Default(false);
   p.Property("CaptionBkColor", &T::GetCaptionBkColor, &T::SetCaptionBkColor).Kind("TColor").Stored([](T*) { return false; });
+  // The style's colour and font under the control's names; the style stores them itself.
+  p.Property("Color", [](T* x) { return x->GetStyle()->GetColor(); },
+             [](T* x, TColor v) { x->GetStyle()->SetColor(v); })
+      .Kind("TColor")
+      .Stored([](T*) { return false; });
+  p.Property("Font", [](T* x) { return x->GetStyle()->GetVisibleFont(); }).Stored([](T*) { return false; });
   p.Property("LookAndFeel", [](T* x) { return x->GetStyle()->GetLookAndFeel(); });
   p.Property("PanelStyle", &T::GetPanelStyle, &T::SetPanelStyle);
   p.Property("ParentBackground", &TWinControl::GetParentBackground, &TWinControl::SetParentBackground).Default(true);

@@ -8,6 +8,8 @@
 #include "components/editors-more/tests/EditorsMoreFixture.h"
 #include "components/foundation/cxLookAndFeels.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/forms/Filer.h"
+#include "platform/forms/Published.h"
 
 using namespace edmore_test;
 
@@ -205,4 +207,36 @@ TEST_F(GroupBoxTest, GoldenCaptionsOnEachSide) {
   }
   Show();
   ExpectGolden(Form.get(), "groupbox-sides");
+}
+
+// A description may give a group box a Color and a Font: they are its style's, the box is drawn
+// in that colour, and neither is written back (the style's own values are).
+TEST_F(GroupBoxTest, ADescriptionsColorAndFontAreTheStyles) {
+  const char* text =
+      "object BoxForm: TForm\n"
+      "  object Box1: TcxGroupBox\n"
+      "    Left = 8\n"
+      "    Top = 8\n"
+      "    Width = 100\n"
+      "    Height = 60\n"
+      "    Color = clRed\n"
+      "    ParentColor = False\n"
+      "    Font.Name = 'Arial'\n"
+      "  end\n"
+      "end\n";
+  Owned<TForm> form(new TForm(nullptr));
+  orv::ReadComponentFromText(form.get(), text);
+  auto* box = dynamic_cast<TcxGroupBox*>(form->FindComponent("Box1"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetStyle()->GetColor(), clRed);
+  orv::BoundProperty font;
+  ASSERT_TRUE(orv::FindProperty(orv::Instance::Of(box), "Font", font));
+  EXPECT_EQ(font.Info->GetObject(font.Self), box->GetStyle()->GetVisibleFont());
+  const std::string written = orv::WriteComponentToText(form.get());
+  EXPECT_NE(written.find("Style.Color = clRed"), std::string::npos) << written;
+  EXPECT_EQ(written.find("\n    Color ="), std::string::npos) << written;
+  EXPECT_EQ(written.find("\n    Font."), std::string::npos) << written;
+  box->SetParent(Form.get());
+  Show();
+  EXPECT_EQ(Pixel(box, 50, 30), COLORREF(ColorToRGB(clRed)));
 }
