@@ -14,16 +14,23 @@
 //   BM_TableScanCity      the same under the name search's town prefix filter, (city = 'На*')
 //                         (the synthetic names begin with a consonant)
 //   BM_TableScanCityNone  the same under (city = 'Ан*'), which no synthetic name matches
+//   BM_FilterCityNone     (city = 'Ан*') set on the open table and walked First to EOF, as each
+//                         search sets a filter of its own: the walk that places the table on its
+//                         first record when the filter is switched on included
 //   BM_BindController     the controller bound to the unfiltered table (its first load); cpu_ms
-//                         is the processor time of one bind
+//                         is the processor time of one bind, sys_ms the part of it the system
+//                         spent (making fresh memory present and clearing it page by page)
 //   BM_SearchFirst        a coordinate search on the unfiltered table the program starts with
 //   BM_SearchSecond       another coordinate search right after the first
+//   BM_SearchNameNone     a name search for a country that no town has, right after a coordinate
+//                         search: the handler's filter, the controller's reload and the count
 //   BM_SortCityController the bound controller sorted by town (100k towns)
 //   BM_SortCityBytes      baseline of the sort: the same towns' names in a vector, std::sort
 //
 // Every timed benchmark reports x_raw, its time over a raw read of the same file, the searches
-// also x_scan, their time over the table's filtered scan under the same filter, and the sort
-// x_bytes, its time over the byte-wise sort. The baseline runs right after each iteration
+// also x_scan, their time over one walk of the table under the same filter (First to EOF on a
+// second table object, which first forgets what its last walk learned of the hidden records, so
+// that every walk reads the whole table), and the sort x_bytes, its time over the byte-wise sort. The baseline runs right after each iteration
 // (untimed), so that both see the same machine even when other work comes and goes; the ratio
 // is the sum of the iterations' times over the sum of the baseline's:
 //   bench_SearchRoad --benchmark_repetitions=7 --benchmark_report_aggregates_only=true
@@ -181,6 +188,13 @@ struct TRoadTable {
     for (Table->First(); !Table->GetEOF(); Table->Next()) ++n;
     return n;
   }
+  // A walk of the whole table under the filter: what the handle learned of the hidden records on
+  // an earlier walk is forgotten first (as a refresh forgets it), so that the walk reads every
+  // record again.
+  Integer FullWalk() {
+    Table->GetHandle()->DiscardBlock();
+    return Walk();
+  }
   std::unique_ptr<TComponent, orv::FreeDeleter> Owner;
   TDsDbfTable* Table;
   TDataSource* Source;
@@ -284,6 +298,7 @@ void TableScan(benchmark::State& state, const AnsiString& filter) {
   TTimes times;
   Integer records = 0;
   for (auto _ : state) {
+    town.Table->GetHandle()->DiscardBlock();
     const auto start = Clock::now();
     records = town.Walk();
     times.Add(state, count, Seconds(start));
@@ -302,10 +317,36 @@ void BM_TableScanCity(benchmark::State& state) { TableScan(state, "(city = 'На
 // A town prefix that no synthetic name starts with: every record is rejected.
 void BM_TableScanCityNone(benchmark::State& state) { TableScan(state, "(city = 'Ан*')"_a); }
 
+// The filter set anew each time, as every search sets its own, then walked.
+void BM_FilterCityNone(benchmark::State& state) {
+  const std::size_t count = std::size_t(state.range(0));
+  TRoadTable town(count);
+  TTimes times;
+  Integer records = 0;
+  for (auto _ : state) {
+    // Untimed: the unfiltered table the search starts from.
+    town.Table->SetFiltered(false);
+    town.Table->SetFilter(AnsiString());
+    const auto start = Clock::now();
+    town.Table->SetFilter("(city = 'Ан*')"_a);
+    town.Table->SetFiltered(true);
+    records = town.Walk();
+    times.Add(state, count, Seconds(start));
+  }
+  Report(state, times, records);
+}
+
 long MinorFaults() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_minflt;
+}
+
+// The system time of this thread, in seconds.
+double ThreadSystemSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) * 1e-6;
 }
 
 void BM_BindController(benchmark::State& state) {
@@ -313,16 +354,18 @@ void BM_BindController(benchmark::State& state) {
   TRoadTable town(count);
   TTimes times;
   Integer records = 0;
-  double faults = 0, cpu = 0;
+  double faults = 0, cpu = 0, sys = 0;
   for (auto _ : state) {
     TRoadControllerPtr controller(new TRoadController);
     const long before = MinorFaults();
     const double cpuStart = ThreadSeconds();
+    const double sysStart = ThreadSystemSeconds();
     const auto start = Clock::now();
     controller->SetDataSource(town.Source);
     records = controller->GetRecordCount();
     const double s = Seconds(start);
     cpu += ThreadSeconds() - cpuStart;
+    sys += ThreadSystemSeconds() - sysStart;
     faults += double(MinorFaults() - before);
     controller.reset();
     times.Add(state, count, s);
@@ -332,6 +375,7 @@ void BM_BindController(benchmark::State& state) {
   state.counters["faults_per_record"] = faults / double(state.iterations()) / double(std::max<Integer>(records, 1));
   // The load's own processor time per bind, in milliseconds.
   state.counters["cpu_ms"] = cpu * 1e3 / double(state.iterations());
+  state.counters["sys_ms"] = sys * 1e3 / double(state.iterations());
 }
 
 // A search road: the handler's filter, then the count the status line reads.
@@ -364,7 +408,7 @@ void SearchRoad(benchmark::State& state, bool second) {
     records = Search(controller.get(), town.Table, second ? next : first);
     times.Add(state, count, Seconds(start));
     start = Clock::now();
-    benchmark::DoNotOptimize(plain.Walk());
+    benchmark::DoNotOptimize(plain.FullWalk());
     scans += Seconds(start);
   }
   Report(state, times, records);
@@ -373,6 +417,36 @@ void SearchRoad(benchmark::State& state, bool second) {
 
 void BM_SearchFirst(benchmark::State& state) { SearchRoad(state, false); }
 void BM_SearchSecond(benchmark::State& state) { SearchRoad(state, true); }
+
+// The name search's filter for a country that no synthetic town has (the synthetic names begin
+// with a consonant).
+std::vector<AnsiString> NoCountryPieces() { return orv::NameFilterPieces(1, "Антарктида"_a, 0, "*"); }
+
+void BM_SearchNameNone(benchmark::State& state) {
+  const std::size_t count = std::size_t(state.range(0));
+  const std::vector<AnsiString> box = FirstPieces(count), none = NoCountryPieces();
+  TRoadTable town(count);
+  TRoadControllerPtr controller(new TRoadController);
+  controller->SetDataSource(town.Source);
+  TRoadTable plain(count);
+  plain.Table->SetFilter(Join(none));
+  plain.Table->SetFiltered(true);
+  TTimes times;
+  double scans = 0;
+  Integer records = 0;
+  for (auto _ : state) {
+    // Untimed: a coordinate search before it.
+    Search(controller.get(), town.Table, box);
+    auto start = Clock::now();
+    records = Search(controller.get(), town.Table, none);
+    times.Add(state, count, Seconds(start));
+    start = Clock::now();
+    benchmark::DoNotOptimize(plain.FullWalk());
+    scans += Seconds(start);
+  }
+  Report(state, times, records);
+  state.counters["x_scan"] = scans > 0 ? times.Total / scans : 0;
+}
 
 // The towns' names as the table gives them.
 std::vector<AnsiString> CityNames(std::size_t count) {
@@ -432,9 +506,11 @@ BENCHMARK(BM_TableScanBox)->Apply(Sizes);
 BENCHMARK(BM_TableScanName)->Apply(Sizes);
 BENCHMARK(BM_TableScanCity)->Apply(Sizes);
 BENCHMARK(BM_TableScanCityNone)->Apply(Sizes);
+BENCHMARK(BM_FilterCityNone)->Apply(Sizes);
 BENCHMARK(BM_BindController)->Apply(RoadSizes);
 BENCHMARK(BM_SearchFirst)->Apply(RoadSizes);
 BENCHMARK(BM_SearchSecond)->Apply(RoadSizes);
+BENCHMARK(BM_SearchNameNone)->Apply(RoadSizes);
 BENCHMARK(BM_SortCityController)->ArgName("towns")->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SortCityBytes)->ArgName("towns")->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
