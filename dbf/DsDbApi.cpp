@@ -1,6 +1,7 @@
 #include "dbf/DsDbApi.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -140,6 +141,11 @@ constexpr std::size_t kScanBlockBytes = std::size_t(1) << 20;
 constexpr Byte kBlank = 0x20;
 constexpr Byte kDeleted = 0x2A;
 
+// Every record written through a handle of this process counts here: what a handle learned of
+// which records are hidden holds only while none was written, through it or through another
+// handle on the same file.
+std::atomic<UInt64> gRecordWrites{0};
+
 }  // namespace
 
 TDsCustomHandle::TDsCustomHandle() = default;
@@ -148,6 +154,7 @@ TDsCustomHandle::~TDsCustomHandle() = default;
 
 void TDsCustomHandle::SetHeader(std::unique_ptr<TDsCustomHeader> value) {
   FHeader = std::move(value);
+  ForgetHidden();
   if (FFilter) FFilter->InvalidateRecordTest();  // its layouts were those of the old header
 }
 
@@ -178,6 +185,7 @@ void TDsCustomHandle::AttachFile(const AnsiString& fileName, std::unique_ptr<orv
   }
   FCursor = 0;
   FCurrentRecord = nullptr;
+  ForgetHidden();
 }
 
 void TDsCustomHandle::SetBufferRecords(Integer value) {
@@ -201,6 +209,8 @@ void TDsCustomHandle::DiscardBlock() {
   // The bytes stay allocated, so a current-record pointer into them stays readable.
   FBlockFirst = 1;
   FBlockCount = 0;
+  // What the walks found hidden is forgotten with the records they read.
+  ForgetHidden();
   if (FFile) FFile->DiscardReadAhead();
   // A count that cannot be read again stays the one held. A reader takes the count the header
   // gives, as every other reader of the file does: records another handle wrote inside a batch
@@ -213,6 +223,7 @@ Byte TDsCustomHandle::SyncRecordCount(bool uncounted) {
   const Byte code = FHeader->ReadRecordCount(count, uncounted);
   if (code != dsErrNone) return code;
   if (count == GetRecordCount()) return dsErrNone;
+  ForgetHidden();
   // The block holds nothing past the last record: what it read there is gone from the file.
   if (count < GetRecordCount() && FBlockCount > 0 && FBlockFirst + FBlockCount - 1 > count)
     FBlockCount = std::max(count - FBlockFirst + 1, 0);
@@ -221,6 +232,25 @@ Byte TDsCustomHandle::SyncRecordCount(bool uncounted) {
 }
 
 Integer TDsCustomHandle::GetRecordCount() const { return FHeader ? FHeader->GetRecordCount() : 0; }
+
+void TDsCustomHandle::SetShowDeleted(bool value) {
+  if (value == FShowDeleted) return;
+  FShowDeleted = value;
+  ForgetHidden();
+}
+
+Integer TDsCustomHandle::GetKnownHidden() const {
+  if (FHiddenThrough <= 0 || FHiddenCount != GetRecordCount() ||
+      FHiddenWrites != gRecordWrites.load(std::memory_order_relaxed))
+    return 0;
+  return FHiddenThrough;
+}
+
+void TDsCustomHandle::RememberHidden(Integer through) {
+  FHiddenThrough = through;
+  FHiddenCount = GetRecordCount();
+  FHiddenWrites = gRecordWrites.load(std::memory_order_relaxed);
+}
 
 Integer TDsCustomHandle::GetRecordSize() const { return FHeader ? FHeader->GetRecordSize() : 0; }
 
@@ -313,13 +343,22 @@ Byte TDsCustomHandle::Step(Byte* buffer, orv::TDsRecordInfo* info, TDirection di
   bool skipping = false;
   // Forward, the filter's record test passes over what it rejects a block at a time.
   const bool tested = direction == dirForward && FFilter && FFilter->HasRecordTest();
+  // Records known to be hidden are passed over unread; a forward walk that starts inside them
+  // (or at the first record) learns how far they reach.
+  const Integer hidden = GetKnownHidden();
+  const bool learning = direction == dirForward && FCursor <= hidden;
+  if (learning) FCursor = std::max(FCursor, hidden);
   for (;;) {
     if (direction == dirForward) {
       if (FCursor <= count) ++FCursor;
-      if (FCursor > count) return dsErrEndOfFile;
+      if (FCursor > count) {
+        if (learning) RememberHidden(count);
+        return dsErrEndOfFile;
+      }
     } else {
       if (FCursor > count + 1) FCursor = count + 1;
       if (FCursor > 0) --FCursor;
+      if (FCursor <= hidden) FCursor = 0;
       if (FCursor == 0) return dsErrBeginOfFile;
     }
     const Byte code =
@@ -338,6 +377,7 @@ Byte TDsCustomHandle::Step(Byte* buffer, orv::TDsRecordInfo* info, TDirection di
     }
     FillInfo(FCursor, &local);
     if (Visible(local)) {
+      if (learning) RememberHidden(FCursor - 1);
       if (info) *info = local;
       std::memcpy(buffer, FCurrentRecord, std::size_t(GetRecordSize()));
       return dsErrNone;
@@ -368,6 +408,19 @@ Byte TDsCustomHandle::GetCurrent(Byte* buffer, orv::TDsRecordInfo* info) {
 }
 
 Byte TDsCustomHandle::ScanVisible(Integer& at, Byte** records, Integer* recNos, Integer max, Integer& got) {
+  // As Step: the known hidden records are passed over, and a scan from inside them learns.
+  const Integer hidden = GetKnownHidden();
+  const bool learning = at <= hidden;
+  if (learning) at = std::max(at, hidden);
+  const Byte code = ScanFrom(at, records, recNos, max, got);
+  if (learning && code == dsErrNone && got > 0)
+    RememberHidden(recNos[0] - 1);
+  else if (learning && code == dsErrEndOfFile && at > GetRecordCount())
+    RememberHidden(GetRecordCount());
+  return code;
+}
+
+Byte TDsCustomHandle::ScanFrom(Integer& at, Byte** records, Integer* recNos, Integer max, Integer& got) {
   got = 0;
   const Integer count = GetRecordCount();
   // The same steps as GetNext's, the filter's record test passing over what it rejects.
@@ -437,6 +490,8 @@ void TDsCustomHandle::EndScan() {
 // ---- writes ----
 
 Byte TDsCustomHandle::WriteAt(Int64 offset, const void* bytes, Integer count) {
+  // Counted before the write: a write that fails part way may still have changed the file.
+  gRecordWrites.fetch_add(1, std::memory_order_relaxed);
   if (!FFile->Seek(offset)) return dsErrCannotSeekFile;
   return FFile->Write(bytes, count) == count ? dsErrNone : dsErrCannotWriteFile;
 }
@@ -543,6 +598,7 @@ Byte TDsCustomHandle::SetFilter(const AnsiString& text, Byte options) {
   if (text.empty()) return ClearFilter();
   if (FFilter && FFilter->GetText() == text) {
     // The tokens stay; options change only how texts compare.
+    if (options != FFilter->GetOptions()) ForgetHidden();
     FFilter->SetOptions(options);
     return dsErrNone;
   }
@@ -551,6 +607,7 @@ Byte TDsCustomHandle::SetFilter(const AnsiString& text, Byte options) {
   filter->SetOptions(options);
   filter->Check();  // raises for a refused text; the installed filter stays
   FFilter = std::move(filter);
+  ForgetHidden();
   return dsErrNone;
 }
 
@@ -559,10 +616,12 @@ void TDsCustomHandle::SetCodePage(CP_TYPE value) {
   FCodePage = value;
   // The filter's record test holds the code page's translation of its patterns.
   if (FFilter) FFilter->InvalidateRecordTest();
+  ForgetHidden();
 }
 
 Byte TDsCustomHandle::ClearFilter() {
   FFilter.reset();
+  ForgetHidden();
   return dsErrNone;
 }
 

@@ -121,6 +121,13 @@ struct Currency;
 // ends there. The current record (what the field codec and the filter read when they are given
 // no record) is the cursor's record inside the block after a read.
 //
+// A forward walk from the first record remembers how far the records it passed were all hidden
+// (every record, when it reached the end without a visible one), and later moves over that
+// stretch without reading it again: setting a filter and then walking it reads a filter that
+// nothing passes once, not twice. What is remembered holds while the filter, the deletion
+// setting, the code page, the header and the record count stay as they were and no handle of
+// this process writes a record; a refresh (DiscardBlock) forgets it, as it forgets the block.
+//
 // A handle made with the default constructor has no file: the header, code page and current
 // record can be set by hand (the codec's and the filter's tests do that).
 class TDsCustomHandle {
@@ -166,7 +173,7 @@ class TDsCustomHandle {
   // block.
   void SetBufferRecords(Integer value);
   bool GetShowDeleted() const { return FShowDeleted; }
-  void SetShowDeleted(bool value) { FShowDeleted = value; }
+  void SetShowDeleted(bool value);
 
   // ---- answers of the table format ----
   // Records the header counts, deleted ones included.
@@ -205,6 +212,10 @@ class TDsCustomHandle {
   // the end: dsErrEndOfFile) or a read error. EndScan makes the cursor's record current again.
   Byte ScanVisible(Integer& at, Byte** records, Integer* recNos, Integer max, Integer& got);
   void EndScan();
+
+  // How many records from the first on a walk found all hidden, while that still holds (see
+  // above; 0 when nothing is known). For tests and diagnostics.
+  Integer GetKnownHidden() const;
 
   // ---- the block (for tests and diagnostics) ----
   Integer GetBlockCapacity() const { return FBlockCapacity; }
@@ -287,8 +298,13 @@ class TDsCustomHandle {
   bool Visible(orv::TDsRecordInfo& info);
   void FillInfo(Integer n, orv::TDsRecordInfo* info) const;
   Byte Step(Byte* buffer, orv::TDsRecordInfo* info, TDirection direction);
+  // ScanVisible's walk from `at` on.
+  Byte ScanFrom(Integer& at, Byte** records, Integer* recNos, Integer max, Integer& got);
   Byte WriteAt(Int64 offset, const void* bytes, Integer count);
   void ResetBlock();
+  // Records 1 to `through` are hidden, as a walk from the first record found them.
+  void RememberHidden(Integer through);
+  void ForgetHidden() { FHiddenThrough = 0; }
   // Before the count is used for a write, and on a refresh: takes the file's count, larger
   // (records another handle on the file appended), so that an append goes after them and no
   // header write takes them back, or smaller (another program packed or cut the file short), so
@@ -315,6 +331,11 @@ class TDsCustomHandle {
   bool FPendingPrefix = false;
   bool FPendingEndMark = false;
   std::unique_ptr<TDsDbParser> FFilter;
+  // The hidden stretch from the first record on, with the record count and the process's count
+  // of record writes it was found under.
+  Integer FHiddenThrough = 0;
+  Integer FHiddenCount = 0;
+  UInt64 FHiddenWrites = 0;
 };
 
 // The connection handle of a database component: the folder of its tables.

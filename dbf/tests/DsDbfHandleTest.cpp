@@ -574,6 +574,174 @@ TEST(DsDbfHandle, LocateHonoursTheFilterAndRestoresTheCursorWhenNothingMatches) 
   EXPECT_EQ(t.Handle->GetCursor(), 1);
 }
 
+// ---- what a walk learned of the hidden records ----
+
+// A view of another memory file, so that two handles open the same bytes.
+class TSharedFile : public orv::IDsFile {
+ public:
+  explicit TSharedFile(TMemoryFile* file) : FFile(file) {}
+  bool Seek(Int64 position) override {
+    FAt = position;
+    return position >= 0;
+  }
+  Integer Read(void* buffer, Integer count) override {
+    FFile->Seek(FAt);
+    const Integer n = FFile->Read(buffer, count);
+    FAt += n > 0 ? n : 0;
+    return n;
+  }
+  Integer Write(const void* buffer, Integer count) override {
+    FFile->Seek(FAt);
+    const Integer n = FFile->Write(buffer, count);
+    FAt += n > 0 ? n : 0;
+    return n;
+  }
+  Int64 GetSize() override { return FFile->GetSize(); }
+
+ private:
+  TMemoryFile* FFile;
+  Int64 FAt = 0;
+};
+
+// A walk that found no visible record is not made again: the next walk, either way, and a scan
+// read nothing. A walk whose first visible record lay further on starts reading there; a scan
+// learns as a walk does.
+TEST(DsDbfHandle, AWalkDoesNotReadAgainTheRecordsAnEarlierWalkFoundHidden) {
+  Byte* records[8];
+  Integer recNos[8];
+  const auto scan = [&](TMemTable& t) {
+    Integer at = 0, got = 0;
+    const Byte code = t.Handle->ScanVisible(at, records, recNos, 8, got);
+    t.Handle->EndScan();
+    return code == dsErrNone ? recNos[0] : code == dsErrEndOfFile && got == 0 ? 0 : -1;
+  };
+  TMemTable t(Table(50, {45}), 4);
+  t.Handle->SetFilter("NUM > 100", 0);
+  EXPECT_EQ(t.Forward(), Names{});
+  t.File->Reads.clear();
+  EXPECT_EQ(t.Forward(), Names{});
+  EXPECT_EQ(t.Backward(), Names{});
+  EXPECT_EQ(scan(t), 0);
+  EXPECT_TRUE(t.File->Reads.empty());
+  t.Handle->First();
+  t.File->FailReads = true;
+  EXPECT_EQ(t.Handle->GetNext(t.Buffer.data()), dsErrEndOfFile);
+  t.File->FailReads = false;
+
+  const Names tail = {"R40", "R41", "R42", "R43", "R44", "R46", "R47", "R48", "R49", "R50"};
+  // The reads of records before R40 (the block may still hold the records from it on).
+  const auto readsBefore40 = [](TMemTable& t) {
+    const Int64 recordAt40 = kHeaderSize + 39 * kRecordSize;
+    return std::count_if(t.File->Reads.begin(), t.File->Reads.end(),
+                         [&](const std::pair<Int64, Integer>& read) { return read.first < recordAt40; });
+  };
+  t.Handle->SetFilter("NUM >= 40", 0);
+  EXPECT_EQ(t.Forward(), tail);
+  t.File->Reads.clear();
+  EXPECT_EQ(t.Forward(), tail);
+  EXPECT_EQ(scan(t), 40);
+  EXPECT_EQ(readsBefore40(t), 0);
+  // Backward, the walk stops where the hidden records begin.
+  EXPECT_EQ(t.Backward(), (Names{"R50", "R49", "R48", "R47", "R46", "R44", "R43", "R42", "R41", "R40"}));
+
+  TMemTable scanned(Table(50, {45}), 4);
+  scanned.Handle->SetFilter("NUM >= 40", 0);
+  EXPECT_EQ(scan(scanned), 40);
+  scanned.File->Reads.clear();
+  EXPECT_EQ(scanned.Forward(), tail);
+  EXPECT_EQ(readsBefore40(scanned), 0);
+}
+
+// What a walk learned is forgotten as soon as anything it rests on changes: each change below
+// makes a hidden record visible, and the next walk finds it, as a handle opened afresh would.
+// The names of a table of Table's rows without the deleted ones.
+Names ShownNames(Integer count, const std::vector<Integer>& deleted) {
+  Names names;
+  for (Integer i = 1; i <= count; ++i)
+    if (std::find(deleted.begin(), deleted.end(), i) == deleted.end()) names.push_back("R" + std::to_string(i));
+  return names;
+}
+
+TEST(DsDbfHandle, AWalkFindsWhatAChangeSinceTheLastWalkMadeVisible) {
+  // The row as a write through the handle gives it: deletion byte, then the fields.
+  const auto record = [](const std::string& name, const std::string& num) { return " " + Row(name, num, "20240517"); };
+  const struct {
+    const char* what;
+    const char* filter;
+    Byte options;
+    void (*change)(TMemTable& t, const std::string& r5);
+    Names expected;
+  } cases[] = {
+      {"a record rewritten", "NUM > 100", 0,
+       [](TMemTable& t, const std::string& r5) {
+         t.Handle->GoTo(5);
+         ASSERT_EQ(t.Handle->UpdateRecord(reinterpret_cast<const Byte*>(r5.data())), dsErrNone);
+       },
+       {"R5"}},
+      {"a record appended", "NUM > 100", 0,
+       [](TMemTable& t, const std::string& r5) {
+         ASSERT_EQ(t.Handle->AppendRecord(reinterpret_cast<const Byte*>(r5.data()), true), dsErrNone);
+       },
+       {"R5"}},
+      {"deleted records shown", "NUM = 45", 0,
+       [](TMemTable& t, const std::string&) { t.Handle->SetShowDeleted(true); }, {"R45"}},
+      {"the filter's options", "NAME = 'r7'", 0,
+       [](TMemTable& t, const std::string&) { ASSERT_EQ(t.Handle->SetFilter("NAME = 'r7'", orv::dpoCaseInsensitive), dsErrNone); },
+       {"R7"}},
+      {"another filter", "NUM > 100", 0,
+       [](TMemTable& t, const std::string&) { ASSERT_EQ(t.Handle->SetFilter("NUM = 3", 0), dsErrNone); }, {"R3"}},
+      {"the filter cleared", "NUM > 49", 0,
+       [](TMemTable& t, const std::string&) { ASSERT_EQ(t.Handle->ClearFilter(), dsErrNone); }, ShownNames(50, {45, 50})},
+      {"another program's write, then a refresh", "NUM > 100", 0,
+       [](TMemTable& t, const std::string& r5) {
+         std::memcpy(&t.File->Bytes[std::size_t(kHeaderSize + 4 * kRecordSize)], r5.data(), r5.size());
+         t.Handle->DiscardBlock();
+       },
+       {"R5"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TMemTable t(Table(50, {45, 50}), 4);
+    ASSERT_EQ(t.Handle->SetFilter(c.filter, c.options), dsErrNone);
+    ASSERT_EQ(t.Forward(), Names{});
+    c.change(t, record("R5", "500.0"));
+    EXPECT_EQ(t.Forward(), c.expected);
+    Names backward = c.expected;
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(t.Backward(), backward);
+  }
+}
+
+// Two handles on one file: a record one of them rewrites in the stretch the other found hidden
+// is found by the other's next walk. The table is larger than a read-ahead block, so the
+// record's block is read again from the file as it was before anything was learned.
+TEST(DsDbfHandle, AWalkFindsWhatAnotherHandleWroteSinceTheLastWalk) {
+  constexpr Integer kCount = 50000;  // about 1.4 MB
+  std::vector<std::string> rows;
+  for (Integer i = 1; i <= kCount; ++i) rows.push_back(Row("R" + std::to_string(i), "0.0"));
+  TMemoryFile file(dbftest::BuildDbf(0x03, 0, kFields, rows));
+  const auto open = [&file] {
+    orv::TDsOpenParams params;
+    params.BufferRecords = 4;
+    return std::make_unique<TDbfHandle>(std::make_unique<TSharedFile>(&file), &params, false);
+  };
+  std::unique_ptr<TDbfHandle> searching = open(), writing = open();
+  std::vector<Byte> buffer(static_cast<std::size_t>(kRecordSize));
+  const auto forward = [&] {
+    std::vector<Integer> found;
+    searching->First();
+    orv::TDsRecordInfo info;
+    while (searching->GetNext(buffer.data(), &info) == dsErrNone) found.push_back(info.RecNo);
+    return found;
+  };
+  ASSERT_EQ(searching->SetFilter("NUM > 5", 0), dsErrNone);
+  ASSERT_EQ(forward(), std::vector<Integer>{});
+  const std::string r5 = " " + Row("R5", "9.0");
+  writing->GoTo(5);
+  ASSERT_EQ(writing->UpdateRecord(reinterpret_cast<const Byte*>(r5.data())), dsErrNone);
+  EXPECT_EQ(forward(), std::vector<Integer>{5});
+}
+
 // ---- the flat interface over real files ----
 
 class DbfFiles : public ::testing::Test {

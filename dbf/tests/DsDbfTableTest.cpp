@@ -728,6 +728,58 @@ TEST_F(DsDbfTableFiles, ARefreshAfterAnotherProgramPackedTheFileCountsWhatIsLeft
   EXPECT_EQ(IdsBackward(t), (Ids{1, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16}));
 }
 
+// A search whose filter no town passes, and a town written before the table is walked: the walk
+// finds it, whether the table itself appended it or the program's other table object rewrote a
+// town (then refreshed, or far enough into a large table that the read-ahead block no longer
+// holds it).
+TEST_F(DsDbfTableFiles, ATownWrittenAfterAFilterFoundNothingIsFoundByTheNextWalk) {
+  // 8000 towns: more than a read-ahead block of a filtered walk holds.
+  std::vector<dbftest::TTownRow> many;
+  for (Integer i = 1; i <= 8000; ++i) {
+    dbftest::TTownRow town = dbftest::FixtureTowns()[std::size_t(i % 9)];
+    town.Id = i;
+    many.push_back(town);
+  }
+  const std::vector<Byte> large = dbftest::TownTableBytes(many);
+  const struct {
+    const char* what;
+    const std::vector<Byte>* bytes;  // null: the fixture
+    Integer recNo;                   // the town rewritten by the other object; 0: one appended
+    bool refresh;
+  } cases[] = {
+      {"appended through the table", nullptr, 0, false},
+      {"rewritten by the other object, then refreshed", nullptr, 3, true},
+      {"rewritten by the other object far into a large table", &large, 5000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto dm = c.bytes ? Open(*c.bytes) : Open();
+    TDsDbfTable* t = dm->tblOrvane;
+    t->SetFilter("(city = 'Ан*')"_a);
+    t->SetFiltered(true);
+    ASSERT_TRUE(t->GetEOF() && t->GetBOF());
+    ASSERT_EQ(IdsForward(t), Ids{});
+    Integer id = 16;
+    if (c.recNo == 0) {
+      t->Append();
+      t->FieldByName("ID")->SetAsInteger(id);
+      t->FieldByName("CITY")->SetAsString("Анадырь"_a);
+      t->Post();
+    } else {
+      TDsDbfTable* other = dm->tblCountry_City;
+      other->Open();
+      other->SetRecNo(c.recNo);
+      id = other->FieldByName("ID")->GetAsInteger();
+      other->Edit();
+      other->FieldByName("CITY")->SetAsString("Анапа"_a);
+      other->Post();
+    }
+    if (c.refresh) t->Refresh();
+    EXPECT_EQ(IdsForward(t), Ids{id});
+    EXPECT_EQ(IdsBackward(t), Ids{id});
+  }
+}
+
 TEST_F(DsDbfTableFiles, ReadOnlyTablesRefuseChanges) {
   WriteBytes(Path("ORVANE.DBF"), dbftest::TownTableBytes());
   TDataModule dm;
