@@ -1232,7 +1232,11 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   TcxCustomGridTableView* GetTableView() const;
   TcxCustomGridTableViewData* GetTableViewData() const;
   Integer GetFocusedRecordIndex();
-  void SetFocusedRecordIndex(Integer value);
+  void SetFocusedRecordIndex(Integer value) { FocusRecordIndex(value); }
+  // Focuses the record of the row: not while leaving the editor failed, nor a record the view
+  // refuses (OnCanFocusRecord). A record focused again is brought into view, and a focused record
+  // makes its view the grid's focused one, unless a detail is focusing its master row.
+  void FocusRecordIndex(Integer index);
   virtual TcxCustomGridRecord* GetFocusedRecord();
   void SetFocusedRecord(TcxCustomGridRecord* value) { FocusRecord(value); }
   virtual void FocusRecord(TcxCustomGridRecord* record);
@@ -1450,6 +1454,9 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   virtual void DoRangeSelection(Boolean replace) { SelectFocusedRecordFromAnchor(replace); }
   // The focused record becomes the only selected one.
   virtual void DoSingleSelection();
+  // Every record selected (Ctrl+A), respectively none.
+  virtual void SelectAll();
+  virtual void ClearSelection();
   virtual void ResetUnselecting();
   virtual void InvalidateFocusedRecord();
   virtual void InvalidateSelection();

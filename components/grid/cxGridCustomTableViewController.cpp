@@ -38,10 +38,19 @@ TcxCustomGridRecord* TcxCustomGridTableController::GetSelectedRecords(Integer in
   return GetTableViewData()->CheckedRecordAt(GetDataController()->GetSelectedRowIndex(index));
 }
 
-void TcxCustomGridTableController::SetFocusedRecordIndex(Integer value) {
+void TcxCustomGridTableController::FocusRecordIndex(Integer index) {
   // Leaving the editor failed: it keeps the focus, and its record stays focused with it.
   if (FEditingController && FEditingController->IsErrorOnEditExit()) return;
-  GetDataController()->ChangeFocusedRowIndex(value);
+  TcxCustomGridTableViewData* viewData = GetTableViewData();
+  if (viewData && viewData->IsRowIndexInRange(index) && !viewData->RecordAt(index)->CanFocus()) return;
+  const Integer prevIndex = GetFocusedRecordIndex();
+  std::unique_ptr<TcxGridListenerLink, orv::FreeDeleter> link(GetGridView()->AddListenerLink());
+  GetDataController()->ChangeFocusedRowIndex(index);
+  if (!link->GetGridView() || GetFocusedRecordIndex() != index || !FAllowFocusRecordChange) return;
+  // Focused again (no move): it is brought into view all the same.
+  if (index == prevIndex) MakeFocusedRecordVisible();
+  // A focused record makes its view the grid's focused one (a detail's record, say).
+  if (link->GetGridView() && GetFocusedRecord()) GetTableView()->SetFocused(true);
 }
 
 Boolean TcxCustomGridTableController::IsFocusedRecord(TcxCustomGridRecord* record) {
@@ -62,15 +71,7 @@ void TcxCustomGridTableController::FocusRecord(TcxCustomGridRecord* record) {
     return;
   }
   if (record && !record->CanFocus()) return;
-  const Integer index = record ? record->GetIndex() : -1;
-  const Integer prevIndex = GetFocusedRecordIndex();
-  std::unique_ptr<TcxGridListenerLink, orv::FreeDeleter> link(GetGridView()->AddListenerLink());
-  SetFocusedRecordIndex(index);
-  if (!link->GetGridView() || GetFocusedRecordIndex() != index) return;
-  // Focused again (no move): it is brought into view all the same.
-  if (index == prevIndex) MakeFocusedRecordVisible();
-  // A focused record makes its view the grid's focused one (a detail's record, say).
-  if (link->GetGridView() && GetFocusedRecord()) GetTableView()->SetFocused(true);
+  FocusRecordIndex(record ? record->GetIndex() : -1);
 }
 
 void TcxCustomGridTableController::SetFocusedItem(TcxCustomGridTableItem* value) {
@@ -673,7 +674,7 @@ void TcxCustomGridTableController::DoKeyDown(Word& key, TShiftState shift) {
       }
       break;
     case 'A':
-      if (ctrl) GetDataController()->SelectAll();
+      if (ctrl) SelectAll();
       break;
     case 'C':
       // With an editor open the copy is the editor's.

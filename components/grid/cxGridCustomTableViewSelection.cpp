@@ -122,6 +122,10 @@ void TcxCustomGridTableController::DoSingleSelection() {
   if (focused != -1) dc->ChangeRowSelection(focused, true);
 }
 
+void TcxCustomGridTableController::SelectAll() { GetDataController()->SelectAll(); }
+
+void TcxCustomGridTableController::ClearSelection() { GetDataController()->ClearSelection(); }
+
 void TcxCustomGridTableController::ResetUnselecting() {
   FPendingUnselect = false;
   FUnselectingRecordIndex = -1;

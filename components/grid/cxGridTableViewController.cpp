@@ -118,7 +118,10 @@ Boolean TcxGridTableController::FocusNextFromSpecialRow() {
 
 void TcxGridTableController::SpecialRowFocusChanging(Boolean focusing) {
   if (focusing) {
-    SetFocusedRecordIndex(-1);
+    // The data controller keeps no focused row while a special row has the focus; the view
+    // stays where it is (the row taking the focus is in it).
+    TcxGridEditingController* editing = FindEditingController();
+    if (!editing || !editing->IsErrorOnEditExit()) GetDataController()->ChangeFocusedRowIndex(-1);
   } else if (TcxGridEditingController* editing = FindEditingController()) {
     editing->HideEdit(!GridView()->GetComponentState().Contains(csDestroying));
   }
@@ -453,12 +456,27 @@ void TcxGridTableController::UpdateCellSelection(TShiftState shift) {
   if (shift.Contains(ssShift)) {
     SelectColumnRange(FCellSelectionAnchor, GetFocusedColumn());
   } else {
-    ClearColumnSelection();
-    GetDataController()->ClearSelection();
+    ClearSelection();
     if (GetFocusedRecordIndex() != -1) GetDataController()->ChangeRowSelection(GetFocusedRecordIndex(), true);
     FCellSelectionAnchor = GetFocusedColumn();
     if (FCellSelectionAnchor) SelectColumnRange(FCellSelectionAnchor, FCellSelectionAnchor);
   }
+}
+
+void TcxGridTableController::SelectAll() {
+  TcxGridTableView* view = GridView();
+  view->BeginUpdate();
+  orv::TScopeExit unlock{[view] { view->EndUpdate(); }};
+  inherited::SelectAll();
+  SelectAllColumns();
+}
+
+void TcxGridTableController::ClearSelection() {
+  TcxGridTableView* view = GridView();
+  view->BeginUpdate();
+  orv::TScopeExit unlock{[view] { view->EndUpdate(); }};
+  inherited::ClearSelection();
+  ClearColumnSelection();
 }
 
 void TcxGridTableController::DoRangeSelection(Boolean replace) {

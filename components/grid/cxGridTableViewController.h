@@ -125,6 +125,9 @@ class TcxGridTableController : public TcxCustomGridTableController {
   void Scroll(TScrollBarKind kind, TScrollCode code, Integer& position) override;
   void DoRangeSelection(Boolean replace) override;
   void DoSingleSelection() override;
+  // Every column too, respectively none.
+  void SelectAll() override;
+  void ClearSelection() override;
   void MultiSelectKeyDown(Word& key, TShiftState shift) override;
   Boolean CanPostponeRecordSelection(TShiftState shift) override;
   void CheckTopRecordIndex(Integer& index) override;

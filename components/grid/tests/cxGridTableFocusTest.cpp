@@ -362,5 +362,69 @@ TEST_F(TableFocusTest, CtrlEndGoesIntoTheExpandedLastRowsDetail) {
   EXPECT_EQ(detailData->GetFocusedRowIndex(), 2);
 }
 
+// A record the view's OnCanFocusRecord refuses never takes the focus, whichever way it is asked
+// for: Page Down onto the page's last row, Page Up onto its top row, or a program setting the
+// focused record index.
+TEST_F(TableFocusTest, ARecordTheViewRefusesTakesTheFocusNeitherByThePageKeysNorFromTheProgram) {
+  FillTowns(100);
+  Layout();
+  FocusSite();
+  ClickAt(CellPoint(0, Country));
+  ASSERT_EQ(Ctrl()->GetFocusedRecordIndex(), 0);
+  const Integer page = Ctrl()->GetVisibleRecordCount();
+  ASSERT_GT(page, 3);
+  Integer refused = page - 1;
+  auto onCanFocus = [&](TcxCustomGridTableView*, TcxCustomGridRecord* record, Boolean& allow) {
+    allow = record->GetIndex() != refused;
+  };
+  View->SetOnCanFocusRecord(TcxGridAllowRecordOperationEvent::Callable(onCanFocus));
+
+  Press(VK_NEXT);
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 0) << "Page Down onto the refused last row of the page";
+  Ctrl()->SetFocusedRecordIndex(refused);
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 0) << "the setter";
+
+  Ctrl()->SetFocusedRecordIndex(50);
+  Run();
+  ASSERT_EQ(Ctrl()->GetFocusedRecordIndex(), 50);
+  const Integer top = Ctrl()->GetTopRecordIndex();
+  ASSERT_LT(top, 50);
+  refused = top;
+  Press(VK_PRIOR);
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 50) << "Page Up onto the refused top row";
+  EXPECT_EQ(Ctrl()->GetTopRecordIndex(), top);
+}
+
+// The focused record set again from the program, after the rows were scrolled away from it,
+// comes back into view; a record of a detail focused from the program makes that detail the
+// grid's focused view.
+TEST_F(TableFocusTest, FocusingARecordFromTheProgramShowsItAndFocusesItsView) {
+  FillTowns(100);
+  Layout();
+  FocusSite();
+  ClickAt(CellPoint(0, Country));
+  ASSERT_EQ(Ctrl()->GetFocusedRecordIndex(), 0);
+  const TPoint inRows = CellPoint(1, City);
+  orv::headless::MouseMove(inRows.X, inRows.Y);
+  for (int notch = 0; notch < 5; ++notch) orv::headless::Wheel(-WHEEL_DELTA);
+  Run();
+  ASSERT_GT(Ctrl()->GetTopRecordIndex(), 0);
+  Ctrl()->SetFocusedRecordIndex(0);
+  Run();
+  EXPECT_EQ(Ctrl()->GetTopRecordIndex(), 0);
+
+  FillTowns(4);
+  AddDetailLevel();
+  TcxGridTableView* detail = ExpandDetail(1);
+  ASSERT_NE(detail, nullptr);
+  FillSuburbs(detail, 3);
+  ASSERT_EQ(Grid->GetFocusedView(), View);
+  detail->GetTableController()->SetFocusedRecordIndex(2);
+  Run();
+  EXPECT_EQ(detail->GetDataController()->GetFocusedRowIndex(), 2);
+  EXPECT_EQ(Grid->GetFocusedView(), detail);
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 1) << "the detail's master row";
+}
+
 }  // namespace
 }  // namespace grid_table_view_test

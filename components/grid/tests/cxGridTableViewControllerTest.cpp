@@ -544,6 +544,45 @@ TEST_F(TableViewControllerTest, KeysMoveTheFocusAndTheSelection) {
   }
 }
 
+// With cell multi-select, Ctrl+A selects every record and every column, and Ctrl+C then copies
+// every column of every record; clearing the selection clears both.
+TEST_F(TableViewControllerTest, CtrlASelectsEveryRecordAndEveryColumnOfACellMultiSelectView) {
+  Configure(true);
+  View->GetOptionsSelection()->SetCellSelect(true);
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  View->GetOptionsSelection()->SetCellMultiSelect(true);
+  Run();
+  ClickAt(TPoint{HeaderCentre(City).X, RowPoint(2).Y});
+  ASSERT_EQ(Ctrl()->GetSelectedColumnCount(), 1);
+  orv::headless::PressKey('A', false, true);
+  Run();
+  EXPECT_EQ(DC()->GetSelectedCount(), kFixtureTownCount);
+  ASSERT_EQ(Ctrl()->GetSelectedColumnCount(), 4);
+  for (TcxGridColumn* column : {Country, City, Lon, Lat}) EXPECT_TRUE(column->GetSelected());
+
+  orv::headless::PressKey('C', false, true);
+  Run();
+  const std::string copied = orv::headless::DesktopClipboard();
+  std::vector<std::string> lines;
+  for (std::size_t from = 0;;) {
+    const std::size_t end = copied.find("\r\n", from);
+    lines.push_back(copied.substr(from, end - from));
+    if (end == std::string::npos) break;
+    from = end + 2;
+  }
+  ASSERT_EQ(lines.size(), std::size_t(kFixtureTownCount) + 1);
+  EXPECT_EQ(lines[0], "Страна\tГород\tГ.Долгота\tГ.Широта");
+  EXPECT_EQ(lines[1], "Россия\tМосква\t37в37\t55с45");
+  for (const std::string& line : lines) EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 3) << line;
+
+  // A program clearing the selection clears the columns' too.
+  Ctrl()->ClearSelection();
+  Run();
+  EXPECT_EQ(DC()->GetSelectedCount(), 0);
+  EXPECT_EQ(Ctrl()->GetSelectedColumnCount(), 0);
+  for (TcxGridColumn* column : {Country, City, Lon, Lat}) EXPECT_FALSE(column->GetSelected());
+}
+
 TEST_F(TableViewControllerTest, QuickCustomizationPopupHidesAndShowsAColumnWithItsRussianHint) {
   Configure(true);
   View->GetOptionsCustomize()->SetColumnsQuickCustomization(true);
