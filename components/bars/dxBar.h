@@ -4166,7 +4166,6 @@ class TdxBarManager : public TComponent, public IdxBarDesigner, public IdxSkinSu
   TdxObjectList* FRestoringList = nullptr;
   TdxBar* FMainMenuBar = nullptr;
   // Left and right widths, top and bottom heights of the default dock sites, as streamed.
-  Integer FDockControlHeights[4] = {};
   // Painting.
   TdxBarPainter* FPainter = nullptr;
   Boolean FThemeAvailable = false;

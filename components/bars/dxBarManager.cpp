@@ -456,6 +456,9 @@ TdxBarManager::TdxBarManager(TComponent* owner) : TComponent(CheckedManagerOwner
   FImageOptions->SetOnGlyphOptionsChanged(TNotifyEvent(this, &TdxBarManager::GlyphOptionsChanged));
   FImageOptions->SetOnGlyphSizeChanged(TNotifyEvent(this, &TdxBarManager::GlyphSizeChanged));
   if (!IsDesigning()) FSnapshot = new TMemIniFile(AnsiString());
+  // The four form-edge sites, made with the bars on a windowed owner (a form); empty, they take
+  // no room.
+  for (TdxBarDockingStyle style : {dsLeft, dsTop, dsRight, dsBottom}) GetFormDockControl(this, style);
 }
 
 void TdxBarManager::BeforeDestruction() {
@@ -1554,18 +1557,34 @@ void TdxBarManager::ReadBars(TReader* reader) {
   });
 }
 
+namespace {
+// The form-edge sites in the order their sizes are stored: the widths of the left and right ones,
+// then the heights of the top and bottom ones.
+constexpr TdxBarDockingStyle kStoredSiteOrder[] = {dsLeft, dsRight, dsTop, dsBottom};
+}  // namespace
+
 void TdxBarManager::ReadDockControlHeights(TReader* reader) {
   reader->ReadListBegin();
   for (Integer i = 0; !reader->EndOfList(); ++i) {
     const Integer value = reader->ReadInteger();
-    if (i < 4) FDockControlHeights[i] = value;
+    if (i >= 4) continue;
+    const TdxBarDockingStyle style = kStoredSiteOrder[i];
+    if (TdxDockControl* site = FBars->GetDockControl(style)) {
+      if (style == dsLeft || style == dsRight)
+        site->SetWidth(value);
+      else
+        site->SetHeight(value);
+    }
   }
   reader->ReadListEnd();
 }
 
 void TdxBarManager::WriteDockControlHeights(TWriter* writer) {
   writer->WriteListBegin();
-  for (Integer value : FDockControlHeights) writer->WriteInteger(value);
+  for (TdxBarDockingStyle style : kStoredSiteOrder) {
+    TdxDockControl* site = FBars->GetDockControl(style);
+    writer->WriteInteger(!site ? 0 : style == dsLeft || style == dsRight ? site->GetWidth() : site->GetHeight());
+  }
   writer->WriteListEnd();
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
 
 #include "components/bars/dxBar.h"
 #include "components/bars/tests/MainMenuFixture.h"
@@ -89,8 +90,17 @@ TEST_F(BarMainMenuTest, TheDescriptionBuildsTheMenuAndIsWrittenBackUnchanged) {
   }
   EXPECT_EQ(Manager->GetImages(), Find<TImageList>("ImageList1"));
 
+  // Written back as read, but for the form-edge sites' sizes, which are those of the sites here
+  // (the top one as high as the menu bar in this machine's font).
+  const Integer top = Manager->GetBars()->GetDockControl(dsTop)->GetHeight();
+  ASSERT_GT(top, 0);
+  AnsiString expected = Text;
+  const AnsiString designed = "    DockControlHeights = (\n      0\n      0\n      26\n      0)\n";
+  ASSERT_NE(expected.find(designed), AnsiString::npos);
+  expected.replace(expected.find(designed), designed.size(),
+                   "    DockControlHeights = (\n      0\n      0\n      " + std::to_string(top) + "\n      0)\n");
   const AnsiString written = orv::WriteComponentToText(Form.get());
-  EXPECT_EQ(written, Text);
+  EXPECT_EQ(written, expected);
 }
 
 TEST_F(BarMainMenuTest, ShortcutsRunTheClicksAndTheActions) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarEdit.h"
@@ -1257,6 +1258,58 @@ TEST_F(BarManagerTest, FormDescriptionRoundTrip) {
   EXPECT_EQ(copyManager->GetBar(0)->GetLinks()->GetItem(1)->GetItem(), copyManager->GetItem(1));
   EXPECT_EQ(copyManager->GetGroup(0)->GetCount(), 2);
   EXPECT_EQ(copyManager->GetCategories()->GetCount(), 2);
+}
+
+// "DockControlHeights" holds the sizes of the form-edge sites, left and right widths, then top
+// and bottom heights: written from the sites and read into them.
+TEST_F(BarManagerTest, TheFormEdgeSitesSizesAreWrittenAndReadAsDockControlHeights) {
+  const std::string head =
+      "object BarForm: TBarForm\n"
+      "  Left = 10\n"
+      "  Top = 10\n"
+      "  Width = 300\n"
+      "  Height = 200\n"
+      "  object dxBarManager1: TdxBarManager\n"
+      "    Style = bmsStandard\n"
+      "    DockControlHeights = (\n";
+  const std::string toolbar =
+      "    object dxBarManager1Bar1: TdxBar\n"
+      "      Caption = 'Tools'\n"
+      "      DockingStyle = dsTop\n"
+      "      ItemLinks = <\n"
+      "        item\n"
+      "          ItemName = 'btnFind'\n"
+      "        end>\n"
+      "      Visible = True\n"
+      "    end\n"
+      "    object btnFind: TdxBarButton\n"
+      "      Caption = 'Find'\n"
+      "    end\n";
+  Form.reset();
+  {
+    Owned<TBarForm> form(new TBarForm(nullptr));
+    orv::ReadComponentFromText(form.get(), head + "      11\n      12\n      40\n      13)\n  end\nend\n");
+    TdxBarManager* manager = GetBarManagerOwnedBy(form.get());
+    ASSERT_NE(manager, nullptr);
+    TdxBars* bars = manager->GetBars();
+    ASSERT_NE(bars->GetDockControl(dsLeft), nullptr);
+    ASSERT_NE(bars->GetDockControl(dsBottom), nullptr);
+    EXPECT_EQ(bars->GetDockControl(dsLeft)->GetWidth(), 11);
+    EXPECT_EQ(bars->GetDockControl(dsRight)->GetWidth(), 12);
+    EXPECT_EQ(bars->GetDockControl(dsTop)->GetHeight(), 40);
+    EXPECT_EQ(bars->GetDockControl(dsBottom)->GetHeight(), 13);
+  }
+  Owned<TBarForm> form(new TBarForm(nullptr));
+  orv::ReadComponentFromText(form.get(), head + "      0\n      0\n      0\n      0)\n" + toolbar + "  end\nend\n");
+  form->Show();
+  Run();
+  TdxBarManager* manager = GetBarManagerOwnedBy(form.get());
+  ASSERT_NE(manager, nullptr);
+  const Integer top = manager->GetBars()->GetDockControl(dsTop)->GetHeight();
+  ASSERT_GT(top, 0);
+  const std::string written = orv::WriteComponentToText(form.get());
+  const std::string expected = "    DockControlHeights = (\n      0\n      0\n      " + std::to_string(top) + "\n      0)\n";
+  EXPECT_NE(written.find(expected), std::string::npos) << written;
 }
 
 TEST_F(BarManagerTest, BrokenLinksAtDesignTimeAreOfferedForDeletion) {
