@@ -15,6 +15,7 @@
 #include "components/data/cxCustomData.h"
 #include "components/editors-more/cxButtonEdit.h"
 #include "components/editors-more/cxHyperLinkEdit.h"
+#include "components/editors-more/cxRadioGroup.h"
 #include "components/editors/cxTextEdit.h"
 #include "components/grid/tests/GridTableViewFixture.h"
 #include "platform/controls/StdCtrls.h"
@@ -1078,6 +1079,41 @@ TEST_F(TableViewPaintTest, TheFocusMovedIntoAndOutOfTheNewItemRowShowsWhatAFresh
     EXPECT_EQ(CountDifferingPixels(shown, FreshFullPaint()), 0);
   }
   EXPECT_EQ(View->GetDataController()->GetFocusedRecordIndex(), 0);
+}
+
+// A radio group column draws each cell's items itself: the item the value matches is drawn
+// checked, the others as in a cell whose value matches none.
+TEST_F(TableViewPaintTest, RadioGroupCellsDrawTheItemOfTheirValueChecked) {
+  AddColumn("Страна"_a, 150);
+  TcxGridColumn* side = AddColumn("Сторона"_a, 200);
+  side->SetPropertiesClass(TcxRadioGroupProperties::StaticClass());
+  auto* radio = static_cast<TcxRadioGroupProperties*>(side->GetPropertiesObject());
+  radio->SetColumns(2);
+  radio->GetRadioItems()->Add()->SetCaption("West");
+  radio->GetRadioItems()->Add()->SetCaption("East");
+  FillTowns(5);
+  // Row 0 holds the focus; rows 1 and 3, and rows 2 and 4, share their background.
+  const char* values[] = {"West", "West", "East", "North", "North"};
+  for (Integer r = 0; r < 5; ++r) View->GetDataController()->SetValue(r, 1, Variant(AnsiString(values[r])));
+  Layout();
+  const orv::TSurface surface = Capture();
+  // The pixels of the left (first item) or right (second item) half of a row's cell.
+  auto half = [&](Integer row, bool left) {
+    const TRect& cell = Row(row)->ExistingCell(1)->GetBounds();
+    const Integer middle = (cell.Left + cell.Right) / 2;
+    std::vector<uint32_t> pixels;
+    for (Integer y = cell.Top + 1; y < cell.Bottom - 1; ++y)
+      for (Integer x = left ? cell.Left + 1 : middle; x < (left ? middle : cell.Right - 1); ++x)
+        pixels.push_back(surface.Pixel(x, y) & 0xFFFFFF);
+    return pixels;
+  };
+  EXPECT_NE(half(1, true), half(3, true)) << "West checked";
+  EXPECT_EQ(half(1, false), half(3, false)) << "East unchecked beside West";
+  EXPECT_EQ(half(2, true), half(4, true)) << "West unchecked beside East";
+  EXPECT_NE(half(2, false), half(4, false)) << "East checked";
+  std::set<uint32_t> colours;
+  for (const uint32_t c : half(3, true)) colours.insert(c);
+  EXPECT_GE(colours.size(), 3u) << "a glyph and a caption on the background";
 }
 
 }  // namespace
