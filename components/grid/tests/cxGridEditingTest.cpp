@@ -698,6 +698,29 @@ TEST_F(GridEditingTest, TheClickOpeningARadioGroupInACellChecksTheItemUnderIt) {
   EXPECT_EQ(VarToStr(DC()->GetValue(2, City->GetIndex())), "East");
 }
 
+// A key that opens a radio group in a cell gives the focus to its checked item: the arrows move
+// among the items at once, Space checks one and Enter takes it.
+TEST_F(GridEditingTest, AKeyOpeningARadioGroupLetsTheArrowsMoveAmongItsItems) {
+  FillTowns(2);
+  City->SetPropertiesClass(TcxRadioGroupProperties::StaticClass());
+  auto* radio = static_cast<TcxRadioGroupProperties*>(City->GetPropertiesObject());
+  for (const char* caption : {"West", "Centre", "East"}) radio->GetRadioItems()->Add()->SetCaption(caption);
+  for (Integer r = 0; r < 2; ++r) DC()->SetValue(r, City->GetIndex(), Variant(AnsiString("Centre")));
+  Layout();
+  OpenEditor(City);
+  auto* group = dynamic_cast<TcxCustomRadioGroup*>(Editing()->GetEdit());
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->GetItemIndex(), 1);
+  EXPECT_EQ(GetFocus(), group->GetButton(1)->GetHandle()) << "the checked item has the focus";
+  Press(VK_DOWN);
+  EXPECT_EQ(GetFocus(), group->GetButton(2)->GetHandle());
+  EXPECT_EQ(group->GetItemIndex(), 1) << "in a cell the arrows only move the focus";
+  Press(VK_SPACE);
+  EXPECT_EQ(group->GetItemIndex(), 2);
+  Press(VK_RETURN);
+  EXPECT_EQ(VarToStr(DC()->GetValue(0, City->GetIndex())), "East");
+}
+
 // A radio group whose captions wrap makes its row as tall as the wrapped captions in the
 // column's width.
 TEST_F(GridEditingTest, WrappedRadioGroupCaptionsMakeTheirRowTaller) {
