@@ -391,6 +391,35 @@ void TcxGridTableController::Scroll(TScrollBarKind kind, TScrollCode code, Integ
   position = FLeftPos;
 }
 
+// A page down keeps the page's last row in view on top of the next page.
+void TcxGridTableController::ScrollPageDown() {
+  if (!GetTableViewData()->IsRowIndexInRange(GetTopRecordIndex())) return;
+  SetTopRecordIndex(GetTopRecordIndex() + std::max<Integer>(GetVisibleRecordCount() - 1, 1));
+}
+
+// A page up shows the page that ends at the old top row. From the first loaded row, grid mode
+// goes a whole page back in the dataset.
+void TcxGridTableController::ScrollPageUp() {
+  const Integer top = GetTopRecordIndex();
+  const Boolean gridMode = GetDataController()->IsGridMode();
+  const Integer visible = GetVisibleRecordCount();
+  Integer step;
+  if (top == 0) {
+    if (!gridMode) return;
+    step = visible;
+  } else {
+    step = GetPageRecordCount(top, false);
+    if (gridMode && step == top + 1 && step < visible) step = visible;
+  }
+  if (step == 1) {
+    SetTopRecordIndex(top - 1);
+  } else if (gridMode) {
+    SetTopRecordIndex(top - step + 1);
+  } else {
+    SetTopRecordIndexValue(top - step + 1);
+  }
+}
+
 void TcxGridTableController::CheckTopRecordIndex(Integer& index) {
   inherited::CheckTopRecordIndex(index);
 }

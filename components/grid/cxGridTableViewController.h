@@ -130,6 +130,9 @@ class TcxGridTableController : public TcxCustomGridTableController {
   void ClearSelection() override;
   void MultiSelectKeyDown(Word& key, TShiftState shift) override;
   Boolean CanPostponeRecordSelection(TShiftState shift) override;
+  // Pages of the shown rows less one, so that a row of the last page stays in view.
+  void ScrollPageDown() override;
+  void ScrollPageUp() override;
   void CheckTopRecordIndex(Integer& index) override;
   // After the top record, the horizontal position: a view grown wider, or columns grown
   // narrower, leave no room past the last column.

@@ -496,7 +496,8 @@ TEST_F(GridDBTableViewTest, InGridModeOverRecordNumbersTheScrollBarFollowsTheDat
   const Integer total = Integer(ids.size());
   ASSERT_EQ(towns->GetRecordCount(), total);
 
-  // Outside grid mode the bar runs over the loaded records and a page code moves only the top.
+  // Outside grid mode the bar runs over the loaded records and a page code moves only the top,
+  // by the rows shown less one.
   ASSERT_TRUE(c->GoToFirst());
   Integer position = 0;
   c->Scroll(sbVertical, scPageDown, position);
@@ -504,8 +505,8 @@ TEST_F(GridDBTableViewTest, InGridModeOverRecordNumbersTheScrollBarFollowsTheDat
   ASSERT_GT(visible, 1);
   ASSERT_GT(total, 3 * visible);
   EXPECT_FALSE(dc->SupportsRecNoScrolling());
-  EXPECT_EQ(c->GetTopRecordIndex(), visible);
-  EXPECT_EQ(position, visible);
+  EXPECT_EQ(c->GetTopRecordIndex(), visible - 1);
+  EXPECT_EQ(position, visible - 1);
   EXPECT_EQ(currentId(), ids[0]);
   EXPECT_EQ(c->GetScrollBarRecordCount(), total);
 
@@ -526,20 +527,21 @@ TEST_F(GridDBTableViewTest, InGridModeOverRecordNumbersTheScrollBarFollowsTheDat
   EXPECT_EQ(site->GetVScrollBar()->GetMax(), total + visible - 2);
   EXPECT_EQ(site->GetVScrollBar()->GetPosition(), visible + 3);
 
-  // Page Down on the bar: the focus goes to the last record shown, then a page on, by the dataset.
+  // Page Down on the bar: the focus goes to the last record shown, then a page on, by the dataset,
+  // the last record shown staying on top.
   ASSERT_TRUE(c->GoToFirst());
   position = 0;
   c->Scroll(sbVertical, scPageDown, position);
   EXPECT_EQ(currentId(), ids[visible - 1]);
   EXPECT_EQ(position, visible - 1);
   c->Scroll(sbVertical, scPageDown, position);
-  EXPECT_EQ(currentId(), ids[2 * visible - 1]);
-  EXPECT_EQ(position, 2 * visible - 1);
-  EXPECT_EQ(towns->GetRecNo(), 2 * visible);
-  // Page Up: the top record shown, then a page back.
+  EXPECT_EQ(currentId(), ids[2 * visible - 2]);
+  EXPECT_EQ(position, 2 * visible - 2);
+  EXPECT_EQ(towns->GetRecNo(), 2 * visible - 1);
+  // Page Up: the top record shown, then the page that ends at it.
   c->Scroll(sbVertical, scPageUp, position);
-  EXPECT_EQ(currentId(), ids[visible]);
-  EXPECT_EQ(position, visible);
+  EXPECT_EQ(currentId(), ids[visible - 1]);
+  EXPECT_EQ(position, visible - 1);
   c->Scroll(sbVertical, scPageUp, position);
   EXPECT_EQ(currentId(), ids[0]);
   EXPECT_EQ(position, 0);

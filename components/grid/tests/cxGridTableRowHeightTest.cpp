@@ -124,11 +124,11 @@ TEST_F(TableRowHeightTest, APageHoldsTheRowsThatFitWholeWhateverTheirHeights) {
   EXPECT_EQ(Rows()->GetVisibleCount(), whole);
   TcxCustomGridTableController* controller = View->GetTableController();
   EXPECT_EQ(controller->GetVisibleRecordCount(), whole);
-  // A page down shows the record after the last whole one at the top.
+  // A page down shows the last whole record at the top.
   controller->SetFocusedRecordIndex(0);
   controller->ScrollPageDown();
   Run();
-  EXPECT_EQ(controller->GetTopRecordIndex(), whole);
+  EXPECT_EQ(controller->GetTopRecordIndex(), whole - 1);
 }
 
 TEST_F(TableRowHeightTest, ARowWhoseHeightChangesLaysTheViewOutOnce) {
@@ -329,15 +329,16 @@ TEST_F(VaryingPageTest, PageDownReachesAFullLastPageAndPageUpGoesBackAPage) {
     PressKey(VK_NEXT);
   ASSERT_EQ(Controller()->GetFocusedRecordIndex(), kVaryingCount - 1);
   ExpectFullLastPage("page down");
-  // Page Up focuses the top record, then shows the page above it.
+  // Page Up focuses the top record, then shows the page that ends at it: the old top is the new
+  // page's last whole row.
   const Integer top = Top();
-  const Integer page = Visible();
   PressKey(VK_PRIOR);
   EXPECT_EQ(Controller()->GetFocusedRecordIndex(), top);
   EXPECT_EQ(Top(), top);
   PressKey(VK_PRIOR);
-  EXPECT_EQ(Top(), top - page);
-  EXPECT_EQ(Controller()->GetFocusedRecordIndex(), top - page);
+  EXPECT_LT(Top(), top);
+  EXPECT_EQ(Top() + Visible() - 1, top);
+  EXPECT_EQ(Controller()->GetFocusedRecordIndex(), Top());
 }
 
 TEST_F(VaryingPageTest, MakingTheLastRecordVisibleShowsAFullLastPage) {

@@ -544,6 +544,45 @@ TEST_F(TableViewControllerTest, KeysMoveTheFocusAndTheSelection) {
   }
 }
 
+// The table pages by the rows it shows less one, so that the last row of a page stays in view on
+// the next; back up, the new page ends at the old top row. Page Down and Page Up step so, and so
+// does a click on the vertical scroll bar's track.
+TEST_F(TableViewControllerTest, PagesStepByTheShownRowsLessOneSoThatARowOfTheLastPageStaysInView) {
+  Configure(true);
+  FillTowns(100);
+  Run();
+  const Integer page = Ctrl()->GetVisibleRecordCount();
+  ASSERT_GT(page, 3);
+  ClickAt(RowPoint(0));
+  struct TStep {
+    Word Key;
+    Integer Focused, Top;
+  };
+  const TStep steps[] = {
+      {VK_NEXT, page - 1, 0},                     // the page's last row first
+      {VK_NEXT, 2 * page - 2, page - 1},          // then a page on: the old last row on top
+      {VK_NEXT, 3 * page - 3, 2 * page - 2},
+      {VK_PRIOR, 2 * page - 2, 2 * page - 2},     // the page's top row first
+      {VK_PRIOR, page - 1, page - 1},             // then the page that ends at the old top row
+  };
+  for (const TStep& step : steps) {
+    orv::headless::PressKey(step.Key);
+    Run();
+    EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), step.Focused) << step.Key;
+    EXPECT_EQ(Ctrl()->GetTopRecordIndex(), step.Top) << step.Key;
+  }
+
+  // A click on the bar's track under its thumb: a page on, the same way.
+  TcxControlScrollBar* bar = View->GetSite()->GetVScrollBar();
+  ASSERT_TRUE(bar->GetVisible());
+  const Integer top = Ctrl()->GetTopRecordIndex();
+  const TPoint track = bar->ClientToScreen(TPoint{bar->GetWidth() / 2, bar->GetHeight() - bar->GetWidth() - 3});
+  orv::headless::AdvanceTime(1000);
+  orv::headless::Click(track.X, track.Y);
+  Run();
+  EXPECT_EQ(Ctrl()->GetTopRecordIndex(), top + page - 1);
+}
+
 // With cell multi-select, Ctrl+A selects every record and every column, and Ctrl+C then copies
 // every column of every record; clearing the selection clears both.
 TEST_F(TableViewControllerTest, CtrlASelectsEveryRecordAndEveryColumnOfACellMultiSelectView) {
