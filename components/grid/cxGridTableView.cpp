@@ -472,11 +472,15 @@ Integer TcxGridColumn::CalculateBestFitWidth() {
   Integer width = inherited::CalculateBestFitWidth();
   TcxGridTableView* view = GetGridView();
   if (!view) return width;
-  // The grid lines the column's cells draw on their left and right.
-  const TcxGridLines lines = view->GetOptionsView()->GetGridLines();
-  if (lines == glBoth || lines == glVertical) width += 1;
-  if (!GetVisible()) return width;
   auto* viewInfo = dynamic_cast<TcxGridTableViewInfo*>(view->GetViewInfo());
+  // The grid lines the column's cells draw on their left and right (horizontal lines alone give
+  // the last column a right line too).
+  if (viewInfo) {
+    const TcxBorders borders = viewInfo->GetCellBorders(IsLast());
+    if (borders.Contains(bLeft)) width += viewInfo->GetGridLineWidth();
+    if (borders.Contains(bRight)) width += viewInfo->GetGridLineWidth();
+  }
+  if (!GetVisible()) return width;
   if (!viewInfo || !viewInfo->IsCalculated()) return width;
   // The column's other cells as the view lays them out: its header with the sort mark and filter
   // button beside the caption, its footer cell and the group footers' cells below the rows.

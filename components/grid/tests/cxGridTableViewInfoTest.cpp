@@ -751,6 +751,35 @@ TEST_F(BestFitTest, BestFitMakesRoomForTheSortMarkTheFooterAndTheGroupFooters) {
   EXPECT_GE(FitByDoubleClick(City), TextWidth(groupText));
 }
 
+// Best fit counts the grid line a column's cells draw at their right: every column's with
+// vertical lines, only the last column's with horizontal lines, none without lines.
+TEST_F(BestFitTest, BestFitCountsTheRightGridLineTheColumnsCellsDraw) {
+  Country->SetCaption("С"_a);
+  City->SetCaption("Г"_a);
+  View->GetOptionsView()->SetGridLines(glNone);
+  Run();
+  const Integer country = FitByDoubleClick(Country);
+  const Integer city = FitByDoubleClick(City);
+  struct TCase {
+    const char* Name;
+    TcxGridLines Lines;
+    Integer CountryLine, CityLine;
+  };
+  const TCase cases[] = {
+      {"vertical", glVertical, 1, 1},
+      {"horizontal: the last column's right line only", glHorizontal, 0, 1},
+      {"both", glBoth, 1, 1},
+      {"none", glNone, 0, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    View->GetOptionsView()->SetGridLines(c.Lines);
+    Run();
+    EXPECT_EQ(FitByDoubleClick(Country), country + c.CountryLine);
+    EXPECT_EQ(FitByDoubleClick(City), city + c.CityLine);
+  }
+}
+
 // A column whose cells show edit buttons is fitted wider by exactly the buttons a cell draws.
 TEST_F(BestFitTest, BestFitAddsTheEditButtonsTheCellsShow) {
   City->SetPropertiesClass(TcxTextEditProperties::StaticClass());
