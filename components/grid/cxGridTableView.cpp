@@ -810,6 +810,13 @@ namespace {
 
 TcxGridLevel* LevelOf(TcxCustomGridView* view) { return view ? dynamic_cast<TcxGridLevel*>(view->GetLevel()) : nullptr; }
 
+// Tells the grid which of the view's detail levels a master row now shows.
+void TellGridActiveDetailLevel(TcxGridTableView* view, Integer index) {
+  TcxGridLevel* level = LevelOf(view);
+  TcxCustomGrid* grid = view ? view->GetControlGrid() : nullptr;
+  if (grid && level && index >= 0 && index < level->GetCount()) grid->ActiveTabChanged(level->GetItem(index));
+}
+
 }  // namespace
 
 Boolean TcxGridMasterDataRow::HasDetailData() {
@@ -896,11 +903,18 @@ Integer TcxGridMasterDataRow::GetActiveDetailIndex() {
     throw;
   }
   view->EndUpdate();
+  TellGridActiveDetailLevel(view, corrected);
   return corrected;
 }
 
 void TcxGridMasterDataRow::SetActiveDetailIndex(Integer value) {
-  GetDataController()->ChangeDetailActiveRelationIndex(GetRecordIndex(), value);
+  TcxGridTableView* view = GetGridView();
+  TcxCustomDataController* controller = GetDataController();
+  const Integer recordIndex = GetRecordIndex();
+  const Integer prev = controller->GetDetailActiveRelationIndex(recordIndex);
+  controller->ChangeDetailActiveRelationIndex(recordIndex, value);
+  const Integer index = controller->GetDetailActiveRelationIndex(recordIndex);
+  if (index != prev) TellGridActiveDetailLevel(view, index);
 }
 
 TcxCustomGridView* TcxGridMasterDataRow::GetActiveDetailGridView() {

@@ -5,6 +5,7 @@
 // extra scroll position for a cut-off last detail, and golden images of both tab positions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -466,6 +467,47 @@ TEST_F(MasterRowTabsTest, ClickingATabShowsThatLevelsDetailInTheRow) {
   EXPECT_FALSE(View->IsDetailVisible(towns));
   EXPECT_EQ(districts->GetSite()->GetParent(), View->GetSite());
   EXPECT_EQ(Tabs(1)->SelectedLevel(), DistrictsLevel);
+}
+
+// The grid hears which level a row shows whenever that changes: a click on the row's other tab,
+// a program choosing the row's detail, and the row giving way to the first level with data when
+// its level runs out of data.
+TEST_F(MasterRowTabsTest, SwitchingOrCorrectingARowsDetailTellsTheGridWhichLevelIsActive) {
+  ShowWithTabs(dtpTop);
+  ASSERT_NE(FillDetail(1, 2), nullptr);
+  std::vector<TcxGridLevel*> told;
+  auto onActiveTab = [&](TcxCustomGrid* sender, TcxGridLevel* level) {
+    EXPECT_EQ(sender, Grid);
+    told.push_back(level);
+  };
+  Grid->SetOnActiveTabChanged(TcxGridActiveTabChangedEvent::Callable(onActiveTab));
+
+  TcxGridLevelTabControl* tabs = Tabs(1);
+  ASSERT_NE(tabs, nullptr);
+  TPoint p{-1, -1};
+  for (Integer x = 0; x < tabs->GetWidth() && p.X < 0; ++x)
+    if (tabs->GetTabVisibleIndexAt(x, tabs->GetHeight() / 2) == 1) p = tabs->ClientToScreen(TPoint{x + 5, tabs->GetHeight() / 2});
+  ASSERT_GE(p.X, 0);
+  orv::headless::AdvanceTime(1000);
+  orv::headless::Click(p.X, p.Y);
+  Run();
+  ASSERT_EQ(MasterRow(1)->GetActiveDetailIndex(), 1);
+  EXPECT_EQ(told, (std::vector<TcxGridLevel*>{DistrictsLevel})) << "the tab clicked";
+  ASSERT_NE(FillDetail(1, 2), nullptr);
+
+  told.clear();
+  MasterRow(1)->SetActiveDetailIndex(0);
+  Run();
+  EXPECT_EQ(told, (std::vector<TcxGridLevel*>{TownsLevel})) << "the detail chosen from the program";
+
+  told.clear();
+  MasterLevel->GetOptions()->SetTabsForEmptyDetails(false);
+  ActiveDetail(1)->GetDataController()->SetRecordCount(0);
+  Run();
+  ASSERT_EQ(MasterRow(1)->GetActiveDetailIndex(), 1);
+  ASSERT_FALSE(told.empty()) << "the row gave way to the districts";
+  EXPECT_EQ(told.back(), DistrictsLevel);
+  EXPECT_EQ(std::count(told.begin(), told.end(), TownsLevel), 0);
 }
 
 // A row opened while its first level is hidden starts on the first level that is shown.
