@@ -9,7 +9,9 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 #include <string_view>
 #include <unordered_map>
 
@@ -929,14 +931,64 @@ void FreeRecordList(void* p) noexcept { std::free(p); }
 
 }  // namespace orv
 
+namespace {
+
+// How many large pages (2 MB runs) the system has free without compacting memory: the runs of
+// free memory of that size or more that /proc/buddyinfo lists for every zone; -1 when it cannot
+// be read.
+long FreeLargePages() {
+  constexpr long kLargePage = long(2) << 20;
+  const long page = sysconf(_SC_PAGESIZE);
+  if (page <= 0 || kLargePage % page != 0) return -1;
+  const int largeOrder = std::countr_zero(std::uint64_t(kLargePage / page));
+  const int fd = open("/proc/buddyinfo", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  char text[4096];
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return -1;
+  text[n] = 0;
+  // Lines of "Node 0, zone   Normal   c0 c1 ... c10": cK free runs of 2^K pages.
+  long large = 0;
+  for (const char* line = text; *line;) {
+    const char* end = std::strchr(line, '\n');
+    if (!end) end = line + std::strlen(line);
+    const std::string_view view(line, std::size_t(end - line));
+    const std::size_t zone = view.find("zone");
+    if (zone != std::string_view::npos) {
+      const char* p = line + zone + 4;
+      while (p < end && *p == ' ') ++p;
+      while (p < end && *p != ' ') ++p;  // the zone's name
+      for (int order = 0; p < end; ++order) {
+        char* after = nullptr;
+        const long count = std::strtol(p, &after, 10);
+        if (after == p) break;
+        if (order >= largeOrder && order - largeOrder < 31) large += count << (order - largeOrder);
+        p = after;
+      }
+    }
+    line = *end ? end + 1 : end;
+  }
+  return large;
+}
+
+}  // namespace
+
 // What a load keeps: the blocks its record buffers and texts live in, and how each definition
 // is filled.
 struct TcxDataStorage::TLoad {
-  // Large blocks, made present a stretch at a time as a load fills them (Populate). They are not
-  // asked to be backed by large pages: on a busy system getting one stalls on compaction, which
-  // cost a bind of a million records more than the small pages' faults it saves.
+  // Large blocks, made present a stretch at a time as a load fills them (Populate). A fresh block
+  // after the first one the storage fills asks to be backed by large pages while the system has
+  // plenty of them free: the system then gives and clears its memory two megabytes at a time,
+  // where small pages cost a fault, and on a virtual machine a trap to the host, per 4 KB; a bind
+  // of a million records takes more than 100 MB of fresh memory. A small load, which uses a
+  // stretch or two of its first block, is not made to take a whole large page. When large pages
+  // are scarce a block takes small pages, since getting a large page would wait for the system
+  // to compact memory, which costs more than the small pages' faults.
   static constexpr std::size_t kBlockSize = std::size_t(4) << 20;
   static constexpr std::size_t kBlockAlign = std::size_t(2) << 20;
+  // The free large pages left to the rest of the system (256 MB) before a block asks for them.
+  static constexpr long kLargePagesLeft = 128;
 
   enum class TStep : Byte { Variant, Text, StoredText, Float };
   struct TFill {
@@ -1149,6 +1201,10 @@ struct TcxDataStorage::TLoad {
       block.Start = static_cast<Byte*>(block.Size == kBlockSize ? std::aligned_alloc(kBlockAlign, block.Size)
                                                                  : std::malloc(block.Size));
       if (!block.Start) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+      if (block.Size == kBlockSize && !Blocks.empty() && FreeLargePages() >= kLargePagesLeft + long(kBlockSize >> 21))
+        madvise(block.Start, block.Size, MADV_HUGEPAGE);
+#endif
     }
     Blocks.insert(std::upper_bound(Blocks.begin(), Blocks.end(), block.Start,
                                    [](const Byte* a, const TBlock& b) { return a < b.Start; }),
