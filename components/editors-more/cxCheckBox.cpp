@@ -778,7 +778,10 @@ TSize TcxCustomCheckBoxViewData::GetContentSize(TcxCanvas* canvas, const Variant
 
 // ==== The control ==============================================================================
 
-TcxCustomCheckBox::TcxCustomCheckBox(TComponent* owner) : TcxCustomEdit(owner) { SetDefaultSize(121, 21); }
+TcxCustomCheckBox::TcxCustomCheckBox(TComponent* owner) : TcxCustomEdit(owner) {
+  SetDefaultSize(121, 21);
+  InitParentColor();
+}
 
 TcxCustomEditPropertiesClass TcxCustomCheckBox::GetPropertiesClass() {
   return TcxCustomCheckBoxProperties::StaticClass();

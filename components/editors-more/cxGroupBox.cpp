@@ -414,6 +414,7 @@ void TcxGroupBoxViewInfo::DoPaint(TcxCanvas* canvas) {
 TcxCustomGroupBox::TcxCustomGroupBox(TComponent* owner) : TcxCustomEdit(owner) {
   FCaptionFont = new TFont;
   SetBounds(GetLeft(), GetTop(), 185, 105);
+  InitParentColor();
 }
 
 void TcxCustomGroupBox::BeforeDestruction() { inherited::BeforeDestruction(); }

@@ -685,7 +685,10 @@ void TcxCustomLabelViewInfo::DrawContent(TcxCanvas* canvas, const TRect& area, c
 
 // ==== The control ==============================================================================
 
-TcxCustomLabel::TcxCustomLabel(TComponent* owner) : TcxCustomEdit(owner) { SetDefaultSize(121, 21); }
+TcxCustomLabel::TcxCustomLabel(TComponent* owner) : TcxCustomEdit(owner) {
+  SetDefaultSize(121, 21);
+  InitParentColor();
+}
 
 void TcxCustomLabel::Initialize() {
   inherited::Initialize();

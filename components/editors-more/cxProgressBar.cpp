@@ -876,7 +876,10 @@ TSize TcxCustomProgressBarViewData::GetContentSize(TcxCanvas* canvas, const Vari
 
 // ==== The control ==============================================================================
 
-TcxCustomProgressBar::TcxCustomProgressBar(TComponent* owner) : TcxCustomEdit(owner) { SetDefaultSize(121, 21); }
+TcxCustomProgressBar::TcxCustomProgressBar(TComponent* owner) : TcxCustomEdit(owner) {
+  SetDefaultSize(121, 21);
+  InitParentColor();
+}
 
 void TcxCustomProgressBar::Initialize() {
   inherited::Initialize();

@@ -894,8 +894,22 @@ TcxContainer::TcxContainer(TComponent* owner) : TcxControl(owner) {
   style.Include(csSetCaption);
   SetControlStyle(style);
   SetTabStop(true);
+  InitParentColor();
   InitInnerControlClipState();
   FIsCreating = false;
+}
+
+void TcxContainer::InitParentColor() {
+  // A descendant that takes its parent's colour by default does so unless the style gives one;
+  // the others start in the window colour.
+  const Boolean styleColor = FStyles && FStyles->GetNormalStyle()->IsValueAssigned(csvColor);
+  {
+    TFlagScope applying(FIsStyleApplying, true);
+    SetParentColor(UsesParentColorByDefault() && !IsInplace() && !styleColor);
+    if (!GetParentColor()) SetColor(clWindow);
+  }
+  FInitialParentColor = GetParentColor();
+  FInitialColorPending = !FStyles;
 }
 
 void TcxContainer::BeforeDestruction() {
@@ -918,14 +932,12 @@ TcxContainerStyles* TcxContainer::GetContainerStyles() {
     FActiveStyleState = TcxContainerState{csNormal};
     FActiveStyle = FStyles->GetNormalStyle();
     GetLookAndFeel()->SetMaster(FStyles->GetNormalStyle()->GetLookAndFeel());
-    {
-      // A descendant that takes its parent's colour by default does so unless the style gives
-      // one; the others start in the window colour.
-      TFlagScope applying(FIsStyleApplying, true);
-      SetParentColor(UsesParentColorByDefault() && !IsInplace() &&
-                     !FStyles->GetNormalStyle()->IsValueAssigned(csvColor));
-      if (!GetParentColor()) SetColor(clWindow);
-    }
+    // While nobody has changed the colour decided at construction, it is decided again with the
+    // answers of the most derived class and with a colour the style's controller gives.
+    if (FInitialColorPending && GetParentColor() == FInitialParentColor &&
+        (FInitialParentColor || GetColor() == clWindow))
+      InitParentColor();
+    FInitialColorPending = false;
     FStyles->SetOnChanged(TcxContainerStyleChangedEvent(this, &TcxContainer::ContainerStyleChanged));
   }
   return FStyles;
@@ -1373,6 +1385,8 @@ void TcxContainer::ControlColorChanged() {
     RefreshStateAtCursor(false);
     return;
   }
+  // A colour from outside: the one decided at construction is past.
+  FInitialColorPending = false;
   GetStyle()->SetColor(GetColor());
 }
 

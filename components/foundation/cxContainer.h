@@ -422,8 +422,8 @@ using TcxContainerAssignedHandler = orv::Event<void(Integer, Integer)>;
 // pair behaves as one control. Every editor and list box derives from it.
 //
 // The style set and the view info are made on first use, so that the classes a descendant names
-// (GetStylesClass, GetStyleClass, GetViewInfoClass) count; so is the parent colour a descendant
-// uses by default (UsesParentColorByDefault).
+// (GetStylesClass, GetStyleClass, GetViewInfoClass) count. ParentColor and Color are decided at
+// construction (InitParentColor), so that a colour a caller gives before first use stays.
 class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
   ORV_CLASS(TcxContainer, TcxControl)
  public:
@@ -604,6 +604,11 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
   virtual void UpdateInnerScrollBars(Boolean skipPlacing = false);
 
  protected:
+  // Decides ParentColor (UsesParentColorByDefault, not in place, no colour from the style) and,
+  // when it is off, Color := clWindow, as a new control of this class starts. The constructor
+  // runs it with the container's own answers; the constructor of a descendant that answers
+  // UsesParentColorByDefault differently runs it again with its own.
+  void InitParentColor();
   void CreateHandle() override;
   void CreateParams(TCreateParams& params) override;
   void CreateWindowHandle(const TCreateParams& params) override;
@@ -652,6 +657,10 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
   Integer FInnerControlMoveLockCount = 0;
   Boolean FIsCreating = false;
   Boolean FIsStyleApplying = false;
+  // The ParentColor decided at construction, and whether that decision (with Color) still stands
+  // untouched, to be settled once more when the style set is made.
+  Boolean FInitialParentColor = false;
+  Boolean FInitialColorPending = false;
   Boolean FInnerControlMouseDown = false;
   TcxContainerInnerControlClipState FInnerControlClipState;
   Boolean FUpdatingInnerScrollBars = false;

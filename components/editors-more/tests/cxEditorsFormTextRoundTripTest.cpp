@@ -437,4 +437,32 @@ TEST_F(EditorsFormTextRoundTrip, StyleColoursReadAndWriteByName) {
     EXPECT_NE(written.find(line), std::string::npos) << line << written;
 }
 
+// A ParentColor a form description gives the editor is the one it shows with, whether it is the
+// class's own default or not.
+TEST_F(EditorsFormTextRoundTrip, ParentColorReadFromADescriptionIsKept) {
+  struct TCase {
+    const char* ClassName;
+    bool ParentColor;
+  };
+  const TCase cases[] = {
+      {"TcxListBox", true},     {"TcxCheckListBox", true}, {"TcxLabel", false},      {"TcxCheckBox", false},
+      {"TcxGroupBox", false},   {"TcxRadioGroup", false},  {"TcxProgressBar", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.ClassName);
+    orv::test::Owned<TRoundTripForm> form(new TRoundTripForm(nullptr));
+    form->AfterConstruction();
+    const std::string text = std::string("object RoundTripForm: TRoundTripForm\n"
+                                         "  Color = clLime\n"
+                                         "  object Editor1: ") +
+                             c.ClassName + "\n    ParentColor = " + (c.ParentColor ? "True" : "False") +
+                             "\n  end\nend\n";
+    orv::ReadComponentFromText(form.get(), text);
+    auto* editor = dynamic_cast<TControl*>(form->FindComponent("Editor1"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetParentColor(), c.ParentColor);
+    EXPECT_EQ(editor->GetColor() == clLime, c.ParentColor);
+  }
+}
+
 }  // namespace

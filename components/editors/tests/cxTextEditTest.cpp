@@ -600,6 +600,20 @@ TEST_F(TextEditTest, EnterReachesTheEditWindowOnlyFromAStandAloneEditorThatBeeps
   EXPECT_EQ(typed(cell.get(), 'a'), 'a');
 }
 
+// A program colours an editor before placing it on the form: it shows in that colour.
+TEST_F(TextEditTest, AColourGivenBeforeTheEditorIsPlacedIsTheOneItShows) {
+  auto* e = new TcxTextEdit(Form.get());
+  e->SetColor(clRed);
+  e->SetParent(Form.get());
+  e->SetBounds(10, 10, 100, 21);
+  Form->Show();
+  Run();
+  EXPECT_EQ(e->GetColor(), clRed);
+  EXPECT_EQ(e->GetStyle()->GetColor(), clRed);
+  const orv::TSurface shot = orv::headless::CaptureWindow(e->GetHandle());
+  EXPECT_EQ(shot.Pixel(e->GetWidth() - 5, e->GetHeight() / 2) & 0xFFFFFF, 0xFF0000u) << "the ground is red";
+}
+
 TEST_F(TextEditTest, GetTextCopiesWhatTheBufferHolds) {
   TcxTextEdit* e = Add();
   e->SetTextProperty("Den Haag");

@@ -235,6 +235,35 @@ TEST_F(ContainerTest, ColourFromOutsideBecomesTheStylesAndParentColourTakesItBac
   EXPECT_FALSE(c->GetParentColor());
 }
 
+// A program colours a control, or gives it its parent's colour, before it places it on the form:
+// the control shows that colour once placed, as it would had the colour come afterwards.
+TEST_F(ContainerTest, ColourOrParentColourGivenBeforeTheControlIsPlacedIsKept) {
+  Form->SetColor(clLime);
+  auto* red = new TTestContainer(Form.get());
+  red->SetColor(clRed);
+  red->SetParent(Form.get());
+  red->SetBounds(10, 10, 100, 21);
+  auto* inherits = new TTestContainer(Form.get());
+  inherits->SetParentColor(true);
+  inherits->SetParent(Form.get());
+  inherits->SetBounds(10, 60, 100, 21);
+  Show();
+  EXPECT_EQ(red->GetColor(), clRed);
+  EXPECT_FALSE(red->GetParentColor());
+  EXPECT_TRUE(red->GetStyle()->GetAssignedValues().Contains(csvColor));
+  EXPECT_EQ(red->GetViewInfo()->BackgroundColor, clRed);
+  EXPECT_EQ(red->Edit->GetColor(), clRed);
+  EXPECT_TRUE(inherits->GetParentColor());
+  EXPECT_EQ(inherits->GetColor(), clLime);
+  EXPECT_FALSE(inherits->GetStyle()->GetAssignedValues().Contains(csvColor));
+  EXPECT_EQ(inherits->GetViewInfo()->BackgroundColor, clLime);
+  // A control left alone starts in the window colour, whatever its parent's.
+  TTestContainer* plain = Add(10, 110);
+  Run();
+  EXPECT_FALSE(plain->GetParentColor());
+  EXPECT_EQ(plain->GetColor(), clWindow);
+}
+
 TEST_F(ContainerTest, FontFromTheParentIsNoAssignment) {
   TTestContainer* c = Add(10, 10);
   Show();
