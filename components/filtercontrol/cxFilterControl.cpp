@@ -890,6 +890,13 @@ Boolean TcxCustomFilterControl::HotTrackApplies() {
          HasItems();
 }
 
+void TcxCustomFilterControl::Loaded() {
+  inherited::Loaded();
+  // Laid out anew in the fonts and size the stream gave (a window made while loading kept the
+  // layout of construction).
+  Changed();
+}
+
 void TcxCustomFilterControl::Changed() {
   inherited::Changed();
   if (FLockCount != 0 || IsLoading() || IsDestroying() || !HandleAllocated()) return;

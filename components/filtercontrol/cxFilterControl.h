@@ -354,6 +354,8 @@ class TcxCustomFilterControl : public TcxControl, public IcxFormatsChangeListene
   virtual Boolean IsValid();
 
   // ---- operations ----
+  // Read from a form stream: laid out in what it was read with.
+  void Loaded() override;
   Boolean HasItems();
   void BuildCriteria();
   void Changed() override;

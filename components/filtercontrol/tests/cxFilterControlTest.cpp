@@ -890,3 +890,31 @@ TEST_F(FilterControlTest, ASkinLaysTheControlOnItsContentColour) {
   EXPECT_EQ(ControlPixel(Control, empty.X, empty.Y), ColorToRGB(Control->GetColor()));
   GetExtendedStylePainters()->Unregister("FilterAquaSkin");
 }
+
+// A filter control read from a form description onto a form already on the screen is laid out
+// in the font it was read with, as one made in code with that font is.
+TEST_F(FilterControlTest, AControlReadOntoAShownFormIsLaidOutInTheFontItWasReadWith) {
+  Control->GetFont()->SetHeight(-30);
+  Show();
+  Run();
+  const Integer expected = Control->GetViewInfo()->GetRowHeight();
+  Owned<TForm> host(new TForm(nullptr));
+  host->AfterConstruction();
+  host->SetBounds(100, 100, 420, 220);
+  host->Show();
+  Run();
+  ASSERT_TRUE(host->HandleAllocated());
+  orv::ReadComponentFromText(host.get(), std::string("object Host: TForm\n"
+                                                     "  object Filter: TcxFilterControl\n"
+                                                     "    Width = 400\n"
+                                                     "    Height = 200\n"
+                                                     "    Font.Height = -30\n"
+                                                     "    Font.Name = '") +
+                                             orv::kTestFontFace + "'\n  end\nend\n");
+  auto* read = dynamic_cast<TcxFilterControl*>(host->FindComponent("Filter"));
+  ASSERT_NE(read, nullptr);
+  ASSERT_TRUE(read->HandleAllocated());
+  EXPECT_EQ(read->GetViewInfo()->GetRowHeight(), expected);
+  host->Hide();
+}
+
