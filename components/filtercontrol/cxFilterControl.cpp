@@ -1652,6 +1652,9 @@ void TcxCustomFilterControl::ShowChooser(Integer mode, TFont* font, const TRect&
   FChooser->GetProperties()->SetDropDownRows(std::min<Integer>(items->GetCount(), 12));
   FChooser->SetVisible(true);
   FChooser->SetEditValueProperty(Variant(text));
+  // The entry of the part's text is the chooser's current one (not one of the list it showed
+  // last), so that closing without a choice reads the part's own value.
+  if (const Integer current = items->IndexOf(text); current >= 0) FChooser->SetItemIndexProperty(current);
   FChooser->SetModifiedAfterEnter(false);
   FChooser->SetFocus();
   FChooser->ChangeDropState(true);
@@ -1714,21 +1717,24 @@ void TcxCustomFilterControl::ChooserCloseUp(TObject* sender) {
     TFilterControlLock lock(FLockCount);
     if (mode == 2 && !FFocusedRow->IsGroup()) {
       auto* condition = static_cast<TcxConditionViewInfo*>(FFocusedRow);
+      // Closed without a change (Esc, or Enter on the entry it showed): the focus stays.
       if (value != condition->GetItemIndex()) {
         condition->SetItem(value);
         if (condition->GetSupportedOperators().Contains(fcopLike) && condition->GetValueType().Get() &&
             condition->GetValueType()->IsString())
           condition->SetOperator(fcopLike);
+        FFocusedPart = fhtOperator;
       }
-      FFocusedPart = fhtOperator;
     } else if (mode == 3 && FFocusedRow->IsGroup()) {
       static_cast<TcxGroupViewInfo*>(FFocusedRow)->SetBoolOperator(TcxFilterBoolCode(value));
     } else if (mode == 4 && !FFocusedRow->IsGroup()) {
       auto* condition = static_cast<TcxConditionViewInfo*>(FFocusedRow);
-      if (value != condition->GetOperator()) condition->SetOperator(TcxFilterControlOperator(value));
-      if (condition->HasValues()) {
-        FFocusedPart = fhtValue;
-        FFocusedValueIndex = 0;
+      if (value != condition->GetOperator()) {
+        condition->SetOperator(TcxFilterControlOperator(value));
+        if (condition->HasValues()) {
+          FFocusedPart = fhtValue;
+          FFocusedValueIndex = 0;
+        }
       }
     }
   }

@@ -918,3 +918,37 @@ TEST_F(FilterControlTest, AControlReadOntoAShownFormIsLaidOutInTheFontItWasReadW
   host->Hide();
 }
 
+// Closing a chooser without a change, with Esc or with Enter on the entry it showed, leaves the
+// condition as it was and the focus on the part the chooser was opened on.
+TEST_F(FilterControlTest, AChooserClosedWithoutAChangeLeavesTheFocusOnItsPart) {
+  Link->Criteria->GetRoot()->AddItem(Item(2), focEqual, Variant(60), "60");
+  Control->SetLinkComponent(nullptr);
+  Control->SetLinkComponent(Link);
+  Show();
+  Control->SetFocus();
+  Run();
+  const struct {
+    TcxFilterControlHitTest Part;
+    int Key;
+  } cases[] = {{fhtItem, VK_ESCAPE}, {fhtItem, VK_RETURN}, {fhtOperator, VK_ESCAPE}, {fhtOperator, VK_RETURN}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Part) + (c.Key == VK_ESCAPE ? " Esc" : " Enter"));
+    Control->SetFocusedPart(c.Part, Row(1));
+    Key(VK_RETURN);
+    ASSERT_TRUE(Control->GetChooser()->HasOpenPopup());
+    Key(c.Key);
+    EXPECT_FALSE(Control->GetChooser()->HasOpenPopup());
+    EXPECT_EQ(Control->GetFocusedRow(), Row(1));
+    EXPECT_EQ(int(Control->GetFocusedPart()), int(c.Part));
+    EXPECT_EQ(Condition(1)->GetItemText(), "LAT");
+    EXPECT_EQ(int(Condition(1)->GetOperator()), int(fcopEqual));
+    EXPECT_EQ(VarToStr(Condition(1)->GetValues()->GetValue(0)->Value), "60");
+  }
+  // A new entry moves on: the operator, then the value.
+  Control->SetFocusedPart(fhtOperator, Row(1));
+  Key(VK_RETURN);
+  PickInChooser("is greater than");
+  EXPECT_EQ(Control->GetFocusedPart(), fhtValue);
+  EXPECT_EQ(Control->GetFocusedValueIndex(), 0);
+}
+
