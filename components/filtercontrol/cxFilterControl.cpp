@@ -1770,6 +1770,8 @@ void TcxCustomFilterControl::ShowValueEditor(Integer activation, char key) {
     }
   }
   FValueEditor = edit;
+  FEditedRow = condition;
+  FEditedValueIndex = FFocusedValueIndex;
   edit->SetParent(this);
   edit->SendToBack();
   // The value cells' own style (FontValue, the control's look and feel, its button look) on a
@@ -1796,7 +1798,8 @@ void TcxCustomFilterControl::CloseValueEditor(Boolean accept) {
   if (accept) {
     FChooserMode = 5;
     if (!edit->Deactivate()) throw EAbort("");
-    auto* condition = static_cast<TcxConditionViewInfo*>(FFocusedRow);
+    // The value goes into the cell it was typed in, wherever a program has moved the focus since.
+    TcxConditionViewInfo* condition = FEditedRow;
     Variant value;
     AnsiString text;
     condition->GetFilterEditHelper()->GetEditValueAndText(edit, edit->GetEffectiveProperties(), text, value);
@@ -1809,12 +1812,14 @@ void TcxCustomFilterControl::CloseValueEditor(Boolean accept) {
     }
     FChooserMode = 0;
     TcxValuesViewInfo* values = condition->GetValues();
-    if (FFocusedValueIndex >= 0 && FFocusedValueIndex < values->GetCount()) {
-      values->GetValue(FFocusedValueIndex)->Value = value;
-      values->GetValue(FFocusedValueIndex)->ValueText = VarIsNull(value) ? AnsiString() : text;
+    if (FEditedValueIndex >= 0 && FEditedValueIndex < values->GetCount()) {
+      values->GetValue(FEditedValueIndex)->Value = value;
+      values->GetValue(FEditedValueIndex)->ValueText = VarIsNull(value) ? AnsiString() : text;
     }
   }
   FValueEditor = nullptr;
+  FEditedRow = nullptr;
+  FEditedValueIndex = -1;
   edit->SetOnKeyDown(TKeyEvent());
   edit->SetOnExit(TNotifyEvent());
   edit->SetModifiedAfterEnter(false);

@@ -499,6 +499,9 @@ class TcxCustomFilterControl : public TcxControl, public IcxFormatsChangeListene
   TcxCustomEditStyle* FEditStyle = nullptr;
   Integer FTopVisibleRow = 0;
   TcxCustomEdit* FValueEditor = nullptr;
+  // The condition and value cell the open value editor edits.
+  TcxConditionViewInfo* FEditedRow = nullptr;
+  Integer FEditedValueIndex = -1;
   TcxFilterControlViewInfo* FViewInfo = nullptr;
   Boolean FHotTrackOnUnfocused = true;
   AnsiString FNullString;

@@ -952,3 +952,45 @@ TEST_F(FilterControlTest, AChooserClosedWithoutAChangeLeavesTheFocusOnItsPart) {
   EXPECT_EQ(Control->GetFocusedValueIndex(), 0);
 }
 
+// A program moves the focus while the user types a value: Enter puts the value into the cell it
+// was typed in.
+TEST_F(FilterControlTest, AValueTypedWhileAProgramMovesTheFocusGoesIntoItsOwnCell) {
+  Link->Criteria->GetRoot()->AddItem(Item(2), focEqual, Variant(60), "60");
+  Control->SetLinkComponent(nullptr);
+  Control->SetLinkComponent(Link);
+  Show();
+  Control->SetFocus();
+  Run();
+  Control->SetFocusedPart(fhtValue, Row(1), 0);
+  Type("7");
+  ASSERT_NE(Control->GetValueEditor(), nullptr);
+  Control->SetFocusedPart(fhtBoolOperator, Control->GetRoot());
+  Key(VK_RETURN);
+  EXPECT_EQ(Control->GetValueEditor(), nullptr);
+  EXPECT_EQ(Control->GetFocusedRow(), Control->GetRoot());
+  EXPECT_EQ(Control->GetFocusedPart(), fhtBoolOperator);
+  Control->ApplyFilter();
+  EXPECT_EQ(Describe(Link->Criteria->GetRoot()), "AND(LAT 0 7)");
+}
+
+// A program adds a condition while the user types a value: the new row stays empty and the value
+// goes into the row it was typed in.
+TEST_F(FilterControlTest, AConditionAddedWhileAValueIsTypedLeavesTheValueToItsOwnRow) {
+  Link->Criteria->GetRoot()->AddItem(Item(2), focEqual, Variant(60), "60");
+  Control->SetLinkComponent(nullptr);
+  Control->SetLinkComponent(Link);
+  Show();
+  Control->SetFocus();
+  Run();
+  Control->SetFocusedPart(fhtValue, Row(1), 0);
+  Type("8");
+  ASSERT_NE(Control->GetValueEditor(), nullptr);
+  Control->AddCondition();
+  ASSERT_EQ(Control->GetRowCount(), 3);
+  EXPECT_EQ(Control->GetFocusedRow(), Row(2));
+  Key(VK_RETURN);
+  EXPECT_EQ(Control->GetValueEditor(), nullptr);
+  EXPECT_TRUE(VarIsNull(Condition(2)->GetValues()->GetValue(0)->Value)) << "the new row took the typed value";
+  Control->ApplyFilter();
+  EXPECT_EQ(Describe(Link->Criteria->GetRoot()), "AND(LAT 0 8, COUNTRY 6 null)");
+}
