@@ -928,7 +928,12 @@ void TcxCustomFilterControl::RebuildRowList() {
   FRows.clear();
   FRows.push_back(FRoot);
   AddRowsOf(FRoot);
-  if (IndexOfRow(FFocusedRow) < 0) FFocusedRow = FRoot;
+  if (IndexOfRow(FFocusedRow) < 0) {
+    // The focused row is gone: the focus goes to a part the root has.
+    FFocusedRow = FRoot;
+    if (FFocusedPart != fhtAddCondition) FFocusedPart = fhtBoolOperator;
+    FFocusedValueIndex = -1;
+  }
   if (IndexOfRow(FHotData.Row) < 0) FHotData.Row = nullptr;
 }
 
@@ -941,6 +946,8 @@ void TcxCustomFilterControl::AddRowsOf(TcxGroupViewInfo* group) {
 }
 
 void TcxCustomFilterControl::RemoveAllRows() {
+  // The focused row goes with the others (a new row may take its place in memory).
+  if (FFocusedRow != FRoot) FFocusedRow = nullptr;
   while (FRoot->GetRowCount() > 0) FRoot->GetRow(FRoot->GetRowCount() - 1)->Free();
   FHotData = TcxFilterControlHitData{};
   RebuildRowList();
@@ -1068,8 +1075,13 @@ void TcxCustomFilterControl::ApplyFilter() {
   const Boolean other = target != FCriteria;
   auto copyBack = [&] {
     if (!other) return;
+    // The rows come back from the same conditions: the focus takes its place among them again.
+    const Integer focusedRow = IndexOfRow(FFocusedRow);
+    const TcxFilterControlHitTest focusedPart = FFocusedPart;
+    const Integer focusedValue = FFocusedValueIndex;
     FCriteria->AssignCriteria(target);
     BuildFromCriteria();
+    RestoreFocus(focusedRow, focusedPart, focusedValue);
     Changed();
   };
   try {
@@ -1087,6 +1099,28 @@ void TcxCustomFilterControl::ApplyFilter() {
     throw;
   }
   copyBack();
+}
+
+void TcxCustomFilterControl::RestoreFocus(Integer rowIndex, TcxFilterControlHitTest part, Integer valueIndex) {
+  if (part == fhtAddCondition) {
+    FFocusedPart = part;
+    return;
+  }
+  if (rowIndex < 0 || rowIndex >= GetRowCount()) return;
+  TcxCustomRowViewInfo* row = GetRow(rowIndex);
+  Boolean fits = part == fhtButton;
+  if (row->IsGroup()) {
+    fits = fits || part == fhtBoolOperator;
+  } else {
+    auto* condition = static_cast<TcxConditionViewInfo*>(row);
+    const Integer values = condition->HasValues() ? condition->GetValues()->GetCount() : 0;
+    fits = fits || part == fhtItem || part == fhtOperator || (part == fhtValue && valueIndex >= 0 && valueIndex < values) ||
+           (part == fhtAddValue && values > 0 && IsListOperator(condition->GetOperator()));
+  }
+  if (!fits) return;
+  FFocusedRow = row;
+  FFocusedPart = part;
+  FFocusedValueIndex = part == fhtValue || part == fhtAddValue ? valueIndex : -1;
 }
 
 AnsiString TcxCustomFilterControl::GetFilterCaption() {

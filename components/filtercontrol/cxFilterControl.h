@@ -466,6 +466,9 @@ class TcxCustomFilterControl : public TcxControl, public IcxFormatsChangeListene
   void WriteGroup(TcxGroupViewInfo* row, TcxFilterCriteriaItemList* group);
   void WriteCondition(TcxConditionViewInfo* row, TcxFilterCriteriaItemList* group);
   void RemoveAllRows();
+  // Focuses the part of the row at that position of the flat list when the row has the part;
+  // otherwise the focus stays as it is.
+  void RestoreFocus(Integer rowIndex, TcxFilterControlHitTest part, Integer valueIndex);
   TcxGroupViewInfo* GroupOf(TcxCustomRowViewInfo* row);
   void ShowChooser(Integer mode, TFont* font, const TRect& rect, const AnsiString& text);
   void ChooserCloseUp(TObject* sender);

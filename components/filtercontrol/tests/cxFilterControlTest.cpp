@@ -735,8 +735,8 @@ TEST_F(FilterControlTest, AFocusChangeTakesTheHotPartAgainUnderARestingPointer) 
 }
 
 // A program relinks the control while the user types a value: the row the editor belonged to is
-// gone with the old filter, so the typed text is dropped and the next Enter only acts on the new
-// rows.
+// gone with the old filter, so the typed text is dropped, and the focus goes to the root's
+// boolean operator, where the next Enter opens its chooser.
 TEST_F(FilterControlTest, RelinkingWhileAValueIsTypedDropsTheEditorWithItsRow) {
   Link->Criteria->GetRoot()->AddItem(Item(2), focEqual, Variant(60), "60");
   Control->SetLinkComponent(nullptr);
@@ -754,9 +754,14 @@ TEST_F(FilterControlTest, RelinkingWhileAValueIsTypedDropsTheEditorWithItsRow) {
   Control->SetLinkComponent(other);
   EXPECT_EQ(Control->GetValueEditor(), nullptr);
   ASSERT_EQ(Control->GetRowCount(), 3);
+  EXPECT_EQ(Control->GetFocusedRow(), Control->GetRoot());
+  EXPECT_EQ(int(Control->GetFocusedPart()), int(fhtBoolOperator));
+  EXPECT_FALSE(RectIsEmpty(Control->GetViewInfo()->GetFocusRect()));
   Key(VK_RETURN);
   Run();
   EXPECT_EQ(Control->GetValueEditor(), nullptr);
+  EXPECT_TRUE(Control->GetChooser()->HasOpenPopup());
+  Key(VK_ESCAPE);
   Control->ApplyFilter();
   EXPECT_EQ(Describe(other->Criteria->GetRoot()), "OR(COUNTRY 0 RU, CITY 0 Omsk)");
   EXPECT_EQ(Describe(Link->Criteria->GetRoot()), "AND(LAT 0 60)") << "the old link keeps its filter";
@@ -768,8 +773,12 @@ TEST_F(FilterControlTest, RelinkingWhileAValueIsTypedDropsTheEditorWithItsRow) {
   other->Criteria->GetRoot()->SetBoolOperator(fbcAnd);
   Control->LinkChanged();
   EXPECT_EQ(Control->GetValueEditor(), nullptr);
+  EXPECT_EQ(int(Control->GetFocusedPart()), int(fhtBoolOperator));
   Key(VK_RETURN);
   Run();
+  EXPECT_EQ(Control->GetValueEditor(), nullptr);
+  EXPECT_TRUE(Control->GetChooser()->HasOpenPopup());
+  Key(VK_ESCAPE);
   Control->ApplyFilter();
   EXPECT_EQ(Describe(other->Criteria->GetRoot()), "AND(COUNTRY 0 RU, CITY 0 Omsk)");
 

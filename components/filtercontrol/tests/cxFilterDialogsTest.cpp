@@ -344,3 +344,63 @@ TEST_F(FilterDialogsTest, OKWithARejectedValueKeepsTheBuilderOpenWithTheUsersCri
   EXPECT_EQ(errors->Messages[0], "Invalid value");
   EXPECT_EQ(Describe(Link->Criteria->GetRoot()), before) << "nothing was applied";
 }
+
+// Apply keeps the builder open: back in the control (a click on an empty spot of it), the focus
+// shows where it was before Apply, and the keys act on it.
+TEST_F(FilterDialogsTest, AfterApplyTheBuildersFocusShowsWhereItWasAndTheKeysActOnIt) {
+  Link->Criteria->GetRoot()->AddItem(Item(0), focEqual, Variant(AnsiString("a")), "a");
+  Link->Criteria->GetRoot()->AddItem(Item(2), focEqual, Variant(60), "60");
+  int step = 0;
+  TcxFilterControlHitTest partAfterApply = fhtNone;
+  Integer rowAfterApply = -1;
+  TRect frameAfterApply{};
+  TcxFilterControlHitTest partAfterLeft = fhtNone;
+  TRect frameAfterLeft{};
+  bool chooserAfterEnter = false;
+  orv::headless::SetIdleHandler([&] {
+    TfmFilterControlDialog* dialog = OpenBuilder();
+    if (!dialog) return false;
+    TcxCustomFilterControl* control = dialog->GetFilterControl();
+    ++step;
+    if (step == 1) {
+      control->SetFocus();
+      control->SetFocusedPart(fhtValue, control->GetRow(2), 0);
+      orv::headless::TypeText("7");
+    } else if (step == 2) {
+      orv::headless::PressKey(VK_RETURN);
+    } else if (step == 3) {
+      ClickControl(dialog->btApply);
+    } else if (step == 4) {
+      // An empty spot right of the rows.
+      const TPoint p = control->ClientToScreen(TPoint{control->GetClientWidth() - 10, control->GetClientHeight() / 2});
+      orv::headless::AdvanceTime(1000);
+      orv::headless::Click(p.X, p.Y);
+    } else if (step == 5) {
+      partAfterApply = control->GetFocusedPart();
+      rowAfterApply = control->IndexOfRow(control->GetFocusedRow());
+      frameAfterApply = control->GetViewInfo()->GetFocusRect();
+      orv::headless::PressKey(VK_LEFT);
+    } else if (step == 6) {
+      partAfterLeft = control->GetFocusedPart();
+      frameAfterLeft = control->GetViewInfo()->GetFocusRect();
+      orv::headless::PressKey(VK_RETURN);
+    } else if (step == 7) {
+      chooserAfterEnter = control->GetChooser()->HasOpenPopup();
+      orv::headless::PressKey(VK_ESCAPE);
+    } else if (step == 8) {
+      ClickControl(dialog->btCancel);
+    } else {
+      return false;
+    }
+    return true;
+  });
+  EXPECT_FALSE(ShowFilterControlDialog(Link, nullptr, clDefault, DialogFont.get()));
+  EXPECT_EQ(step, 8);
+  EXPECT_EQ(Describe(Link->Criteria->GetRoot()), "AND(COUNTRY 0 a, LAT 0 7)");
+  EXPECT_EQ(rowAfterApply, 2);
+  EXPECT_EQ(partAfterApply, fhtValue);
+  EXPECT_FALSE(RectIsEmpty(frameAfterApply)) << "no focus frame after Apply";
+  EXPECT_EQ(partAfterLeft, fhtOperator);
+  EXPECT_FALSE(RectIsEmpty(frameAfterLeft));
+  EXPECT_TRUE(chooserAfterEnter) << "Enter on the operator opened no chooser";
+}
