@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "components/foundation/cxLookAndFeelPainters.h"
+#include "components/foundation/cxLookAndFeels.h"
 #include "components/foundation/cxStyles.h"
 #include "components/foundation/dxOffice11.h"
 #include "components/foundation/dxThemeManager.h"
@@ -496,6 +497,28 @@ TEST_F(PainterElementsTest, ThemedPainterDrawsThroughTheVisualStyles) {
   kThemedPainter->DrawPushButton(plain.get(), {0, 0, 30, 20}, "", cxbsHot, true, clDefault, clDefault, false,
                                  cxbkPushButton);
   EXPECT_EQ(Count(themed, {0, 0, 30, 20}, TStandInTheme::ColorOf(button, 1, 2)), 0);
+}
+
+// A look and feel whose NativeStyle is set paints with the themed painter while visual styles run,
+// and with the painter of its kind when no visual-styles library is bound.
+TEST_F(PainterElementsTest, NativeStyleChoosesTheThemedPainterWhileVisualStylesRun) {
+  orv::TThemeLibrary library;
+  library.OpenThemeData = TStandInTheme::Open;
+  library.CloseThemeData = TStandInTheme::Close;
+  library.IsThemeActive = TStandInTheme::Active;
+  library.DrawThemeBackground = TStandInTheme::Draw;
+  library.GetThemePartSize = TStandInTheme::PartSize;
+  orv::BindThemeLibrary(&library);
+  std::unique_ptr<TcxLookAndFeel, orv::FreeDeleter> lookAndFeel(new TcxLookAndFeel(nullptr));
+  lookAndFeel->SetKind(lfOffice11);
+  EXPECT_TRUE(lookAndFeel->CurrentPainter() == TcxOffice11LookAndFeelPainter::StaticClass());
+  lookAndFeel->SetNativeStyle(true);
+  EXPECT_TRUE(lookAndFeel->CurrentPainter() == kThemedPainter);
+  lookAndFeel->SetNativeStyle(false);
+  EXPECT_TRUE(lookAndFeel->CurrentPainter() == TcxOffice11LookAndFeelPainter::StaticClass());
+  orv::BindThemeLibrary(nullptr);
+  lookAndFeel->SetNativeStyle(true);
+  EXPECT_TRUE(lookAndFeel->CurrentPainter() == TcxOffice11LookAndFeelPainter::StaticClass());
 }
 
 // One sheet of the elements of this file in every painter, reviewed by eye.
