@@ -13,12 +13,27 @@
 #include "components/filtercontrol/cxFilterControlDialog.h"
 #include "components/filtercontrol/cxFilterDialog.h"
 #include "components/filtercontrol/tests/FilterControlFixture.h"
+#include "components/foundation/cxLookAndFeelPainters.h"
+#include "components/foundation/cxLookAndFeels.h"
 #include "platform/controls/Dialogs.h"
+#include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Graphics.h"
 
 using namespace fc_test;
 
 namespace {
+
+// A skin whose content lies on teal.
+class TTealContentSkin : public TcxUltraFlatLookAndFeelPainter {
+  ORV_CLASS(TTealContentSkin, TcxUltraFlatLookAndFeelPainter)
+ public:
+  TColor DefaultContentColor() const override { return clTeal; }
+};
+
+const TTealContentSkin& TealContentSkin() {
+  static const TTealContentSkin skin;
+  return skin;
+}
 
 class FilterDialogsTest : public FilterControlTest {
  protected:
@@ -403,4 +418,36 @@ TEST_F(FilterDialogsTest, AfterApplyTheBuildersFocusShowsWhereItWasAndTheKeysAct
   EXPECT_EQ(partAfterLeft, fhtOperator);
   EXPECT_FALSE(RectIsEmpty(frameAfterLeft));
   EXPECT_TRUE(chooserAfterEnter) << "Enter on the operator opened no chooser";
+}
+
+// The builder's two bottom panels lie on the skin's content colour when the look and feel it is
+// given has a skin, else on the colour it is given for the control.
+TEST_F(FilterDialogsTest, TheBuildersPanelsTakeTheSkinsContentColourOrTheControlsColour) {
+  RegisterLookAndFeelPainter(&TealContentSkin());
+  GetExtendedStylePainters()->Register("BuilderTealSkin", &TealContentSkin());
+  std::unique_ptr<TcxLookAndFeel, orv::FreeDeleter> skinned(new TcxLookAndFeel(nullptr));
+  skinned->SetSkinName("BuilderTealSkin");
+  struct TSeen {
+    TColor Bottom = clNone, BottomRight = clNone;
+  };
+  auto closeSeeing = [](TSeen& seen) {
+    WhenShown([&seen] {
+      TfmFilterControlDialog* dialog = OpenBuilder();
+      ASSERT_NE(dialog, nullptr);
+      seen.Bottom = dialog->pnlBottom->GetColor();
+      seen.BottomRight = dialog->pnlBottomRight->GetColor();
+      ClickControl(dialog->btCancel);
+    });
+  };
+  TSeen withSkin;
+  closeSeeing(withSkin);
+  ShowFilterControlDialog(Link, skinned.get(), clYellow, DialogFont.get());
+  EXPECT_EQ(withSkin.Bottom, clTeal);
+  EXPECT_EQ(withSkin.BottomRight, clTeal);
+  TSeen withColour;
+  closeSeeing(withColour);
+  ShowFilterControlDialog(Link, nullptr, clYellow, DialogFont.get());
+  EXPECT_EQ(withColour.Bottom, clYellow);
+  EXPECT_EQ(withColour.BottomRight, clYellow);
+  GetExtendedStylePainters()->Unregister("BuilderTealSkin");
 }
