@@ -465,4 +465,27 @@ TEST_F(EditorsFormTextRoundTrip, ParentColorReadFromADescriptionIsKept) {
   }
 }
 
+// The same ParentColor given in code before the editor is placed on its form.
+TEST_F(EditorsFormTextRoundTrip, ParentColorGivenInCodeBeforeTheEditorIsPlacedIsKept) {
+  const struct {
+    TClass Class;
+    bool ParentColor;
+  } cases[] = {
+      {TcxListBox::StaticClass(), true},   {TcxTextEdit::StaticClass(), true},     {TcxLabel::StaticClass(), false},
+      {TcxCheckBox::StaticClass(), false}, {TcxGroupBox::StaticClass(), false},    {TcxRadioGroup::StaticClass(), false},
+      {TcxProgressBar::StaticClass(), false},
+  };
+  Form->SetColor(clLime);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Class->ClassName());
+    TControl* editor = orv::ClassOf<TControl>(c.Class).Create(Form.get());
+    editor->SetParentColor(c.ParentColor);
+    editor->SetParent(Form.get());
+    Show();
+    EXPECT_EQ(editor->GetParentColor(), c.ParentColor);
+    EXPECT_EQ(editor->GetColor() == clLime, c.ParentColor);
+    editor->Free();
+  }
+}
+
 }  // namespace
