@@ -227,6 +227,78 @@ TEST_F(TableViewControllerTest, DraggingARowsIndicatorEdgeSizesTheRows) {
   EXPECT_GT(View->GetOptionsView()->GetDataRowHeight(), 0);
 }
 
+// Group rows are sized by their indicator edge only with GroupRowSizing: the drag then gives
+// every group row the new height and leaves the data rows as they were.
+TEST_F(TableViewControllerTest, DraggingAGroupRowsIndicatorEdgeSizesTheGroupRowsOnlyWithGroupRowSizing) {
+  Configure(true);
+  Country->SetGroupIndex(0);
+  DC()->GetGroups()->FullExpand();
+  Run();
+  ASSERT_FALSE(Row(0)->GetGridRecord()->GetIsData());
+  Integer secondGroup = -1;
+  for (Integer i = 1; i < Rows()->Count() && secondGroup < 0; ++i)
+    if (!Row(i)->GetGridRecord()->GetIsData()) secondGroup = i;
+  ASSERT_GT(secondGroup, 1);
+  const Integer groupHeight = Row(0)->GetBounds().Height();
+  const Integer dataHeight = Row(1)->GetBounds().Height();
+  const TPoint edge{Indicator()->GetBounds().Left + 5, Row(0)->GetBounds().Bottom - 1};
+
+  EXPECT_EQ(dynamic_cast<TcxGridRowSizingEdgeHitTest*>(ViewInfo()->GetHitTest(edge)), nullptr);
+  DragFromTo(edge, TPoint{edge.X, edge.Y + 12});
+  EXPECT_EQ(Row(0)->GetBounds().Height(), groupHeight) << "no sizing without the option";
+  EXPECT_EQ(View->GetOptionsView()->GetGroupRowHeight(), 0);
+
+  View->GetOptionsCustomize()->SetGroupRowSizing(true);
+  Run();
+  ASSERT_NE(dynamic_cast<TcxGridRowSizingEdgeHitTest*>(ViewInfo()->GetHitTest(edge)), nullptr);
+  DragFromTo(edge, TPoint{edge.X, edge.Y + 12});
+  EXPECT_EQ(Row(0)->GetBounds().Height(), groupHeight + 12);
+  EXPECT_EQ(Row(secondGroup)->GetBounds().Height(), groupHeight + 12) << "every group row takes the height";
+  EXPECT_EQ(Row(1)->GetBounds().Height(), dataHeight) << "the data rows keep theirs";
+  EXPECT_GT(View->GetOptionsView()->GetGroupRowHeight(), 0);
+}
+
+// With pull focusing the pressed mouse dragged over the rows moves the focus and selects from the
+// pressed row on; held below the rows it scrolls a row on every 50 ms, focusing and selecting on;
+// released, it stops.
+TEST_F(TableViewControllerTest, PullFocusingFollowsThePressedMouseAndScrollsOnBelowTheRows) {
+  Configure(true);
+  FillTowns(100);
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  View->GetOptionsBehavior()->SetPullFocusing(true);
+  Run();
+  const Integer page = Ctrl()->GetVisibleRecordCount();
+  ASSERT_GT(page, 4);
+  const auto selectedUpTo = [](Integer last) {
+    std::vector<Integer> rows;
+    for (Integer r = 1; r <= last; ++r) rows.push_back(r);
+    return rows;
+  };
+  orv::headless::AdvanceTime(1000);
+  MoveTo(RowPoint(1));
+  orv::headless::MouseDown(0);
+  Run();
+  MoveTo(RowPoint(3));
+  MoveTo(RowPoint(4));
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 4);
+  EXPECT_EQ(SelectedRows(), selectedUpTo(4));
+
+  MoveTo(TPoint{RowPoint(0).X, View->GetSite()->GetHeight() + 10});
+  for (Integer tick = 1; tick <= 3; ++tick) {
+    orv::headless::AdvanceTime(50);
+    Run();
+    EXPECT_EQ(Ctrl()->GetTopRecordIndex(), tick) << tick;
+    EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), page - 1 + tick) << tick;
+    EXPECT_EQ(SelectedRows(), selectedUpTo(page - 1 + tick)) << tick;
+  }
+  orv::headless::MouseUp(0);
+  Run();
+  orv::headless::AdvanceTime(200);
+  Run();
+  EXPECT_EQ(Ctrl()->GetTopRecordIndex(), 3) << "released: no more scrolling";
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), page + 2);
+}
+
 TEST_F(TableViewControllerTest, DraggingAHeaderMovesTheColumnWhereMovingIsAllowed) {
   Configure();
   int moves = 0;
@@ -471,7 +543,8 @@ TEST_F(TableViewControllerTest, TheControllerAnswersTheSelectedRecordsAndTheFocu
   TcxGridTableController* ctrl = Ctrl();
   ClickAt(RowPoint(4));
   ClickAt(RowPoint(1), kCtrl);
-  ClickAt(RowPoint(6), kCtrl);
+  // The last click on Г.Долгота's cell of row 6.
+  ClickAt(TPoint{HeaderCentre(Lon).X, RowPoint(6).Y}, kCtrl);
   ASSERT_EQ(ctrl->GetSelectedRecordCount(), 3);
   std::vector<Integer> selected;
   for (Integer i = 0; i < ctrl->GetSelectedRecordCount(); ++i) {
@@ -485,7 +558,8 @@ TEST_F(TableViewControllerTest, TheControllerAnswersTheSelectedRecordsAndTheFocu
   EXPECT_EQ(ctrl->GetSelectedRecords(3), nullptr);
 
   // The cell clicked last is the focused one: its column's place among the shown columns.
-  EXPECT_EQ(ctrl->GetFocusedItemIndex(), ctrl->GetFocusedItem()->GetVisibleIndex());
+  EXPECT_EQ(ctrl->GetFocusedItem(), Lon);
+  EXPECT_EQ(ctrl->GetFocusedItemIndex(), 2);
   orv::headless::PressKey(VK_END);
   Run();
   EXPECT_EQ(ctrl->GetFocusedItemIndex(), 3);
