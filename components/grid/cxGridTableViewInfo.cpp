@@ -710,13 +710,13 @@ Integer TcxGridColumnHeaderViewInfo::CalculateWidth() { return WidthValue(); }
 Integer TcxGridColumnHeaderViewInfo::CalculateHeight() {
   CheckCalculateParams();
   const Integer borders = 2 * GetBorderWidthByPainter(TableViewPainter(GetGridView()));
-  Integer textHeight;
-  if (GetMultiLine()) {
-    textHeight = TextHeight(false);
-  } else {
-    textHeight = GetGridViewInfo()->GetFontHeight(Params().Font);
-  }
-  return textHeight + 4 + borders;
+  const Integer oneLine = GetGridViewInfo()->GetFontHeight(Params().Font) + 4 + borders;
+  if (!GetMultiLine()) return oneLine;
+  // The caption wraps in the text area the header's width leaves beside its sort mark, filter
+  // button and glyph. The header is measured before the layout places it: it is laid out at its
+  // width here first, so that the caption is measured in the area it will be painted in.
+  Calculate(0, 0, -1, oneLine);
+  return TextHeight(false) + 4 + borders;
 }
 
 void TcxGridColumnHeaderViewInfo::BeforeRecalculation() {

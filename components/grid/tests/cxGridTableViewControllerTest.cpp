@@ -258,6 +258,35 @@ TEST_F(TableViewControllerTest, DraggingAGroupRowsIndicatorEdgeSizesTheGroupRows
   EXPECT_GT(View->GetOptionsView()->GetGroupRowHeight(), 0);
 }
 
+// With HeaderAutoHeight a caption wider than its column wraps and the header grows by whole lines
+// to hold it, the rows moving down under it; without, the header keeps one line.
+TEST_F(TableViewControllerTest, HeaderAutoHeightGrowsTheHeaderToHoldAWrappedCaption) {
+  Configure();
+  // The header's height is that of its cells.
+  const Integer oneLine = Header()->Item(0)->GetBounds().Height();
+  const Integer lineHeight = oneLine - 6;  // text height + 4 + two one-pixel borders
+  ASSERT_GT(lineHeight, 0);
+  Country->SetCaption("Страна, в которой стоит этот город"_a);
+  Run();
+  EXPECT_EQ(Header()->Item(0)->GetBounds().Height(), oneLine) << "one line without the option";
+
+  View->GetOptionsView()->SetHeaderAutoHeight(true);
+  Run();
+  const Integer wrapped = Header()->Item(0)->GetBounds().Height();
+  EXPECT_GE(wrapped, oneLine + lineHeight);
+  EXPECT_LE(wrapped, oneLine + 4 * lineHeight) << "no more lines than the caption has words";
+  EXPECT_EQ((wrapped - oneLine) % lineHeight, 0) << "whole lines";
+  EXPECT_EQ(Row(0)->GetBounds().Top, Header()->Item(0)->GetBounds().Bottom);
+  Country->SetWidth(Country->GetWidth() + 200);
+  Run();
+  EXPECT_EQ(Header()->Item(0)->GetBounds().Height(), oneLine) << "a column wide enough for the caption";
+
+  View->GetOptionsView()->SetHeaderAutoHeight(false);
+  Country->SetWidth(90);
+  Run();
+  EXPECT_EQ(Header()->Item(0)->GetBounds().Height(), oneLine);
+}
+
 // With pull focusing the pressed mouse dragged over the rows moves the focus and selects from the
 // pressed row on; held below the rows it scrolls a row on every 50 ms, focusing and selecting on;
 // released, it stops.
