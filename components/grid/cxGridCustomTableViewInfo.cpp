@@ -461,8 +461,10 @@ Boolean TcxGridTableCellViewInfo::HasBackgroundBitmap() { return FRecordViewInfo
 
 Boolean TcxGridTableCellViewInfo::MouseDown(TcxCustomGridHitTest* hitTest, TMouseButton button, TShiftState shift) {
   Owned<TcxGridListenerLink> link(GetTableView()->AddListenerLink());
+  // The record's handling may make the record's cells again (a row opened by a double click).
+  orv::TObjectLinkGuard self(this);
   Boolean handled = FRecordViewInfo->MouseDown(hitTest, button, shift);
-  if (handled && link->GetGridView()) inherited::MouseDown(hitTest, button, shift);
+  if (handled && link->GetGridView() && self.Alive()) inherited::MouseDown(hitTest, button, shift);
   return handled;
 }
 

@@ -24,6 +24,8 @@ void TcxCustomGridCellViewInfo::AfterConstruction() {
 }
 
 void TcxCustomGridCellViewInfo::BeforeDestruction() {
+  // A cell's own steps hold a link on it across calls that may make the cells again.
+  InvalidateObjectLinks(this);
   FDestroying = true;
   SetLinkedHitTest(nullptr);
   if (UsesPopup()) {

@@ -2004,6 +2004,15 @@ void TcxCustomGridRowViewInfo::GetLevelIndentBounds(Integer level, TRect& rect) 
 
 void TcxCustomGridRowViewInfo::CalculateAt(Integer left, Integer top) { inherited::CalculateAt(left, top); }
 
+Boolean TcxCustomGridRowViewInfo::ProcessRecordMouseDown(TcxCustomGridHitTest* hitTest, TMouseButton button,
+                                                        TShiftState shift) {
+  if (button != mbLeft || !shift.Contains(ssDouble)) return inherited::ProcessRecordMouseDown(hitTest, button, shift);
+  // The row may be made again as it opens or closes: nothing of this view info is touched after.
+  auto* row = dynamic_cast<TcxCustomGridRow*>(GetGridRecord());
+  if (row && row->ExpandOnDblClick()) row->ToggleExpanded();
+  return true;
+}
+
 void TcxCustomGridRowViewInfo::Calculate(Integer leftBound, Integer topBound, Integer width, Integer height) {
   inherited::Calculate(leftBound, topBound, width, height);
   FreeAndNil(FFootersViewInfo);

@@ -738,6 +738,8 @@ class TcxCustomGridRowViewInfo : public TcxCustomGridRecordViewInfo {
   void GetInvalidateBounds(TcxCustomGridTableItem* item, TRect& rect) override;
   TcxCustomGridCellPainterClass GetPainterClass() override;
   TcxCustomGridHitTest* GetHitTest(const TPoint& point) override;
+  // A left double click on a row that opens on a double click opens or closes it.
+  Boolean ProcessRecordMouseDown(TcxCustomGridHitTest* hitTest, TMouseButton button, TShiftState shift) override;
 
   // ---- Access ----
   Integer GetLevel();

@@ -105,6 +105,23 @@ TEST_F(GroupRowTest, KeysAndTheExpandButtonOpenAndCloseAGroup) {
   EXPECT_TRUE(View->GetTableViewData()->RecordAt(0)->GetExpanded());
 }
 
+// A double click on a group row's text opens the group; another closes it.
+TEST_F(GroupRowTest, ADoubleClickOnAGroupRowOpensAndClosesIt) {
+  GroupByCountry();
+  Layout();
+  const Integer collapsedRows = View->GetDataController()->GetRowCount();
+  for (Boolean expanded : {true, false}) {
+    const TRect cell = GroupRow(0)->CellViewInfo()->GetBounds();
+    const TPoint p = View->GetSite()->ClientToScreen(TPoint{cell.Right - 20, (cell.Top + cell.Bottom) / 2});
+    orv::headless::AdvanceTime(1000);
+    orv::headless::MouseMove(p.X, p.Y);
+    orv::headless::DoubleClick(p.X, p.Y);
+    Run();
+    EXPECT_EQ(View->GetTableViewData()->RecordAt(0)->GetExpanded(), expanded);
+    EXPECT_EQ(View->GetDataController()->GetRowCount() > collapsedRows, expanded);
+  }
+}
+
 TEST_F(GroupRowTest, GroupFootersShowTheGroupsSummariesBelowTheirLastTown) {
   GroupByCountry();
   View->GetOptionsView()->SetGroupFooters(gfVisibleWhenExpanded);

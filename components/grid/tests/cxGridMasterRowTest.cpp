@@ -391,6 +391,32 @@ TEST_F(MasterRowTest, AClickOnTheExpandButtonTogglesTheRow) {
   EXPECT_EQ(hitTest->GetHitTestCode(), htExpandButton);
 }
 
+// A double click on a master row's cells opens the row and another closes it again, as long as
+// ExpandMasterRowOnDblClick holds; without it a double click leaves the row as it is.
+TEST_F(MasterRowTest, ADoubleClickOnAMasterRowTogglesItOnlyWithExpandMasterRowOnDblClick) {
+  ASSERT_TRUE(View->GetOptionsBehavior()->GetExpandMasterRowOnDblClick());
+  Layout();
+  const auto doubleClickRow = [&](Integer row) {
+    const TRect cell = RowInfo(row)->Cell(1)->GetBounds();
+    const TPoint p = View->GetSite()->ClientToScreen(TPoint{(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2});
+    orv::headless::AdvanceTime(1000);
+    orv::headless::MouseMove(p.X, p.Y);
+    orv::headless::DoubleClick(p.X, p.Y);
+    Run();
+  };
+  doubleClickRow(2);
+  EXPECT_TRUE(MasterRow(2)->GetExpanded());
+  EXPECT_EQ(View->GetTableController()->GetFocusedRecordIndex(), 2);
+  doubleClickRow(2);
+  EXPECT_FALSE(MasterRow(2)->GetExpanded());
+
+  View->GetOptionsBehavior()->SetExpandMasterRowOnDblClick(false);
+  Run();
+  doubleClickRow(1);
+  EXPECT_FALSE(MasterRow(1)->GetExpanded());
+  EXPECT_EQ(View->GetTableController()->GetFocusedRecordIndex(), 1) << "the clicks still focus the row";
+}
+
 class MasterRowTabsTest : public MasterRowTest {
  protected:
   void SetUp() override {
