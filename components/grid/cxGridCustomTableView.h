@@ -1468,6 +1468,9 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   virtual Boolean CanToggleSelection() { return true; }
   virtual void PullFocusingSelect(TcxCustomGridHitTest* hitTest);
   virtual void ScrollPullFocusing(TcxDirection direction);
+  // Which way the view's records follow one another: 0 down (vertical records, as every view
+  // here shows them), 1 across.
+  virtual Integer GetScrollOrientation() { return 0; }
   virtual Boolean GetPullFocusingScrollingDirection(Integer x, Integer y, TcxDirection& direction);
   virtual void StartPullFocusing(Boolean rangeReplace);
   virtual Boolean SupportsPullFocusing();

@@ -422,12 +422,21 @@ Boolean TcxCustomGridTableController::GetPullFocusingScrollingDirection(Integer 
   if (!records) return false;
   TRect area;
   records->GetBounds(area);
-  if (y < area.Top)
-    direction = dirUp;
-  else if (y >= area.Bottom)
-    direction = dirDown;
-  else
-    return false;
+  if (GetScrollOrientation() == 0) {
+    if (y < area.Top)
+      direction = dirUp;
+    else if (y >= area.Bottom)
+      direction = dirDown;
+    else
+      return false;
+  } else {
+    if (x < area.Left)
+      direction = dirLeft;
+    else if (x >= area.Right)
+      direction = dirRight;
+    else
+      return false;
+  }
   return true;
 }
 
