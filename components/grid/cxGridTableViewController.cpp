@@ -367,6 +367,30 @@ TcxDirection TcxGridTableController::GetDragScrollDirection(Integer x, Integer y
   return dirNone;
 }
 
+Boolean TcxGridTableController::GetPullFocusingScrollingDirection(Integer x, Integer y, TcxDirection& direction) {
+  if (inherited::GetPullFocusingScrollingDirection(x, y, direction)) return true;
+  TcxGridTableViewInfo* viewInfo = TableViewInfoOf(GridView());
+  if (!viewInfo) return false;
+  TRect area;
+  viewInfo->GetClientBounds(area);
+  if (x < area.Left)
+    direction = dirLeft;
+  else if (x >= area.Right)
+    direction = dirRight;
+  else
+    return false;
+  return true;
+}
+
+void TcxGridTableController::ScrollPullFocusing(TcxDirection direction) {
+  if (direction == dirLeft || direction == dirRight) {
+    LinkPtr link(GetGridView()->AddListenerLink());
+    FocusNextItem(GetFocusedItemIndex(), direction == dirRight, false);
+    if (!link->GetGridView()) return;
+  }
+  inherited::ScrollPullFocusing(direction);
+}
+
 void TcxGridTableController::InitScrollBarsParameters() {
   inherited::InitScrollBarsParameters();
   const Integer visible = VisibleDataWidth();

@@ -115,6 +115,10 @@ class TcxGridTableController : public TcxCustomGridTableController {
   void CheckScrolling(const TPoint& point) override;
   // 15-pixel zones at the records' top and bottom edges, then at the data area's left and right.
   TcxDirection GetDragScrollDirection(Integer x, Integer y) override;
+  // Beside the records, left or right of the data area: the focus walks the focused record's
+  // cells.
+  Boolean GetPullFocusingScrollingDirection(Integer x, Integer y, TcxDirection& direction) override;
+  void ScrollPullFocusing(TcxDirection direction) override;
   void CheckCustomizationFormBounds(TRect& rect) override;
   TcxCustomGridPopupClass GetItemsCustomizationPopupClass() override;
   TClass GetCustomizationFormClass() override;

@@ -328,6 +328,35 @@ TEST_F(TableViewControllerTest, PullFocusingFollowsThePressedMouseAndScrollsOnBe
   EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), page + 2);
 }
 
+// With pull focusing and cell selection the pressed mouse held right of the columns moves the
+// focus a cell on every 50 ms to the record's last cell, and held left of them back to its first.
+TEST_F(TableViewControllerTest, PullFocusingBesideTheColumnsWalksTheFocusedRecordsCells) {
+  Configure(true);
+  View->GetOptionsSelection()->SetCellSelect(true);
+  View->GetOptionsBehavior()->SetPullFocusing(true);
+  Run();
+  orv::headless::AdvanceTime(1000);
+  MoveTo(TPoint{HeaderCentre(City).X, RowPoint(2).Y});
+  orv::headless::MouseDown(0);
+  Run();
+  ASSERT_EQ(Ctrl()->GetFocusedItem(), City);
+  MoveTo(TPoint{View->GetSite()->GetWidth() + 10, RowPoint(2).Y});
+  for (TcxGridColumn* expected : {Lon, Lat, Lat}) {
+    orv::headless::AdvanceTime(50);
+    Run();
+    EXPECT_EQ(Ctrl()->GetFocusedItem(), expected) << "right: " << expected->GetCaption();
+  }
+  MoveTo(TPoint{-10, RowPoint(2).Y});
+  for (TcxGridColumn* expected : {Lon, City, Country, Country}) {
+    orv::headless::AdvanceTime(50);
+    Run();
+    EXPECT_EQ(Ctrl()->GetFocusedItem(), expected) << "left: " << expected->GetCaption();
+  }
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 2) << "the record stays";
+  orv::headless::MouseUp(0);
+  Run();
+}
+
 TEST_F(TableViewControllerTest, DraggingAHeaderMovesTheColumnWhereMovingIsAllowed) {
   Configure();
   int moves = 0;
