@@ -6,6 +6,7 @@
 #include "components/editors-more/cxEditDBRegisteredRepositoryItems.h"
 #include "components/foundation/cxClasses.h"
 #include "components/foundation/cxGraphics.h"
+#include "platform/controls/Forms.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSource.h"
 #include "platform/dataset/Fields.h"
@@ -41,6 +42,9 @@ void TcxGridDBDataController::CreateAllItems(Boolean missingItemsOnly) {
   TDataSet* dataSet = GetDataSet();
   TcxCustomGridTableView* view = GetGridViewValue();
   if (!dataSet || !view) return;
+  const TCursor prevCursor = Screen->GetCursor();
+  Screen->SetCursor(crHourGlass);
+  orv::TScopeExit restoreCursor{[prevCursor] { Screen->SetCursor(prevCursor); }};
   view->BeginUpdate();
   BeginUpdate();
   try {

@@ -29,6 +29,12 @@ class TGridDBHost : public TForm {
   ORV_CLASS(TGridDBHost, TForm)
  public:
   explicit TGridDBHost(TComponent* owner) : TForm(owner) {}
+  // The screen's cursor as each component joined the form.
+  std::vector<TCursor> InsertCursors;
+  void Notification(TComponent* component, TOperation operation) override {
+    inherited::Notification(component, operation);
+    if (operation == opInsert) InsertCursors.push_back(Screen->GetCursor());
+  }
 };
 
 ORV_PUBLISH(TGridDBHost) {}
@@ -207,6 +213,26 @@ TEST_F(GridDBTableViewTest, TheDescribedViewShowsTheTablesRecordsThroughColumnsB
   std::vector<AnsiString> cities;
   for (Table->First(); !Table->GetEOF(); Table->Next()) cities.push_back(Table->FieldByName("CITY")->GetAsString());
   EXPECT_EQ(ColumnTexts(Column("CITY")), cities);
+}
+
+// A program asking for the missing columns gets one for each field no column shows yet, named
+// after the view and the field, made under the hourglass.
+TEST_F(GridDBTableViewTest, CreatingTheMissingItemsAddsAColumnForEachOtherFieldUnderTheHourglass) {
+  ASSERT_EQ(View->GetColumnCount(), 4);
+  ASSERT_EQ(Screen->GetCursor(), crDefault);
+  Host->InsertCursors.clear();
+  View->GetDataController()->CreateAllItems(true);
+  ASSERT_EQ(View->GetColumnCount(), Table->GetFieldCount());
+  for (Integer i = 0; i < Table->GetFieldCount(); ++i) {
+    const AnsiString field = Table->GetFields().GetField(i)->GetFieldName();
+    auto* column = dynamic_cast<TcxGridDBColumn*>(Host->FindComponent("grdOrvaneDBTableView1" + field));
+    ASSERT_NE(column, nullptr) << field;
+    EXPECT_EQ(column->GetDataBinding()->GetFieldName(), field);
+  }
+  EXPECT_EQ(Column("COUNTRY")->GetCaption(), "Страна"_a) << "the column there already stays";
+  ASSERT_FALSE(Host->InsertCursors.empty());
+  for (TCursor cursor : Host->InsertCursors) EXPECT_EQ(cursor, crHourGlass);
+  EXPECT_EQ(Screen->GetCursor(), crDefault);
 }
 
 TEST_F(GridDBTableViewTest, TheMainWindowsOptionsAllTakeEffect) {
