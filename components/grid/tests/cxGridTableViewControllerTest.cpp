@@ -15,6 +15,7 @@
 #include "components/grid/cxGridTableViewController.h"
 #include "components/grid/tests/GridTableViewFixture.h"
 #include "platform/drawing/GoldenImage.h"
+#include "platform/windowing/Backend.h"
 #include "platform/windowing/Headless.h"
 
 namespace grid_table_view_test {
@@ -808,6 +809,43 @@ TEST_F(TableViewControllerTest, QuickCustomizationPopupHidesAndShowsAColumnWithI
   orv::headless::PressKey(VK_ESCAPE);
   Run();
   EXPECT_FALSE(popup->IsVisible());
+}
+
+// A view with more columns than the quick customization list can show between its place and the
+// bottom of the work area shows the list in several columns, the popup within the work area; with
+// room enough it is one column again.
+TEST_F(TableViewControllerTest, AQuickCustomizationListTallerThanTheWorkAreaShowsInSeveralColumns) {
+  Configure(true);
+  for (Integer i = 1; i <= 36; ++i) AddColumn("Столбец "_a + IntToStr(i), 30);
+  View->GetOptionsCustomize()->SetColumnsQuickCustomization(true);
+  auto* popup = dynamic_cast<TcxGridColumnsCustomizationPopup*>(Ctrl()->GetItemsCustomizationPopup());
+  ASSERT_NE(popup, nullptr);
+  popup->SetOwnLoop(false);  // the test drives the desktop's loop itself
+  const auto openByClick = [&] {
+    const TRect b = Indicator()->Item(0)->GetBounds();
+    ClickAt(TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2});
+  };
+  const TRect workArea{0, 0, 760, 300};
+  orv::SystemSettings().WorkArea = workArea;
+  Run();
+  openByClick();
+  ASSERT_TRUE(popup->IsVisible());
+  ASSERT_EQ(popup->GetCheckListBox()->GetItems()->GetCount(), 40);
+  EXPECT_GE(popup->GetColumnCount(), 2);
+  const TRect bounds = popup->GetBoundsRect();
+  EXPECT_GE(bounds.Top, workArea.Top);
+  EXPECT_LE(bounds.Bottom, workArea.Bottom);
+  EXPECT_LE(bounds.Right, workArea.Right);
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  ASSERT_FALSE(popup->IsVisible());
+
+  orv::SystemSettings().WorkArea = TRect{0, 0, 760, 1200};
+  openByClick();
+  ASSERT_TRUE(popup->IsVisible());
+  EXPECT_LT(popup->GetColumnCount(), 2) << "room enough for one column";
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
 }
 
 TEST_F(TableViewControllerTest, AnEntryDraggedByTheMouseInTheQuickCustomizationListMovesItsColumn) {
