@@ -671,18 +671,19 @@ Integer TcxGridRowFooterViewInfo::GetPartWidth() {
   return GridViewInfo()->HeaderViewInfo()->GetBounds().Width() - IndentWidth();
 }
 
-void TcxGridRowFooterViewInfo::CalculateCell(Integer index) {
-  TcxGridColumn* column = GetItemColumn(index);
+Integer TcxGridRowFooterViewInfo::GetCellWidthForColumn(TcxGridColumn* column) {
   TcxGridColumnHeaderViewInfo* header = GridViewInfo()->HeaderViewInfo()->Item(column->GetVisibleIndex());
   Integer width = header->WidthValue();
   if (column->IsFirst()) width -= BorderSize(bLeft) + IndentWidth();
   if (column->IsLast()) width -= BorderSize(bRight);
+  return std::max(0, width) - 2 * GetGridView()->LookAndFeelPainter()->FooterCellIndent();
+}
+
+void TcxGridRowFooterViewInfo::CalculateCell(Integer index) {
+  TcxGridColumn* column = GetItemColumn(index);
   const Integer indent = GetGridView()->LookAndFeelPainter()->FooterCellIndent();
-  TRect rect{GetCellLeftForColumn(column), GetCellTopAt(index), 0, 0};
-  rect.Right = rect.Left + std::max(0, width);
-  rect.Bottom = rect.Top + ItemHeight();
-  rect = GetInflatedRect(rect, -indent, -indent);
-  Item(index)->Calculate(rect.Left, rect.Top, rect.Width(), rect.Height());
+  const TRect rect{GetCellLeftForColumn(column) + indent, GetCellTopAt(index) + indent, 0, 0};
+  Item(index)->Calculate(rect.Left, rect.Top, GetCellWidthForColumn(column), ItemHeight() - 2 * indent);
 }
 
 void TcxGridRowFooterViewInfo::Calculate(Integer leftBound, Integer topBound, Integer width, Integer height) {

@@ -211,6 +211,7 @@ class TcxGridRowFooterViewInfo : public TcxGridFooterViewInfo {
   Boolean GetVisible() override { return true; }
   Integer GetPartWidth() override;
   Integer CalculateWidth() override { return GetPartWidth(); }
+  Integer GetCellWidthForColumn(TcxGridColumn* column) override;
   void CalculateCell(Integer index) override;
   void Calculate(Integer leftBound, Integer topBound, Integer width = -1, Integer height = -1) override;
   using TcxGridFooterViewInfo::Calculate;

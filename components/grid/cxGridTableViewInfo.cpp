@@ -1140,18 +1140,19 @@ Boolean TcxGridFooterViewInfo::IsCellVisible(Integer index) {
   return GridViewInfo()->HeaderViewInfo()->Item(GetItemColumn(index)->GetVisibleIndex())->GetVisible();
 }
 
-void TcxGridFooterViewInfo::CalculateCell(Integer index) {
-  TcxGridColumn* column = GetItemColumn(index);
+Integer TcxGridFooterViewInfo::GetCellWidthForColumn(TcxGridColumn* column) {
   TcxGridColumnHeaderViewInfo* header = GridViewInfo()->HeaderViewInfo()->Item(column->GetVisibleIndex());
   Integer width = header->WidthValue();
   if (column->IsFirst()) width -= BorderSize(bLeft);
   if (column->IsLast()) width -= BorderSize(bRight);
+  return width - 2 * TableViewPainter(GetGridView())->FooterCellIndent();
+}
+
+void TcxGridFooterViewInfo::CalculateCell(Integer index) {
+  TcxGridColumn* column = GetItemColumn(index);
   const Integer indent = TableViewPainter(GetGridView())->FooterCellIndent();
-  TRect rect{GetCellLeftForColumn(column), GetCellTopAt(index), 0, 0};
-  rect.Right = rect.Left + width;
-  rect.Bottom = rect.Top + ItemHeight();
-  rect = GetInflatedRect(rect, -indent, -indent);
-  Item(index)->Calculate(rect.Left, rect.Top, rect.Width(), rect.Height());
+  const TRect rect{GetCellLeftForColumn(column) + indent, GetCellTopAt(index) + indent, 0, 0};
+  Item(index)->Calculate(rect.Left, rect.Top, GetCellWidthForColumn(column), ItemHeight() - 2 * indent);
 }
 
 void TcxGridFooterViewInfo::CalculateItems() {
@@ -1219,8 +1220,13 @@ Integer TcxGridFooterCellViewInfo::GetBorderWidth(TcxBorder side) {
 
 Integer TcxGridFooterCellViewInfo::CalculateHeight() {
   CheckCalculateParams();
-  const Integer textHeight = GetMultiLine() ? TextHeight(false) : GetGridViewInfo()->GetFontHeight(Params().Font);
-  return textHeight + 4 + 2 * GetBorderWidth(bTop);
+  const Integer borders = 2 * GetBorderWidth(bTop);
+  const Integer oneLine = GetGridViewInfo()->GetFontHeight(Params().Font) + 4 + borders;
+  if (!GetMultiLine() || !GetColumn()) return oneLine;
+  // As a header's caption, the text wraps in the text area the cell's width leaves: the cell is
+  // laid out at that width before its text is measured.
+  Calculate(0, 0, static_cast<TcxGridFooterViewInfo*>(GetContainer())->GetCellWidthForColumn(GetColumn()), oneLine);
+  return TextHeight(false) + 4 + borders;
 }
 
 void TcxGridFooterCellViewInfo::GetCaption(AnsiString& text) {

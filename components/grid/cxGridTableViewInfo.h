@@ -175,6 +175,9 @@ class TcxGridFooterViewInfo : public TcxGridHeaderViewInfo {
   virtual Integer CalculateRowCount();
   virtual void GetBoundsBelowSeparator(TRect& rect);
   virtual Integer GetCellLeftForColumn(TcxGridColumn* column);
+  // The width a cell of the column is laid out at: its header's, less the footer's borders at
+  // the ends and the cell indents.
+  virtual Integer GetCellWidthForColumn(TcxGridColumn* column);
   virtual Integer GetCellRowIndex(Integer index);
   virtual Integer GetCellTopAt(Integer index);
   virtual void GetSeparatorAreaBounds(TRect& rect);

@@ -288,6 +288,31 @@ TEST_F(TableViewControllerTest, HeaderAutoHeightGrowsTheHeaderToHoldAWrappedCapt
   EXPECT_EQ(Header()->Item(0)->GetBounds().Height(), oneLine);
 }
 
+// With FooterAutoHeight a summary text wider than its column wraps and the footer grows by whole
+// lines to hold it; a column wide enough for the text takes the footer back to one line.
+TEST_F(TableViewControllerTest, FooterAutoHeightGrowsTheFooterToHoldAWrappedSummary) {
+  Configure();
+  View->GetOptionsView()->SetFooter(true);
+  City->GetSummary()->SetFooterKind(skCount);
+  City->GetSummary()->SetFooterFormat("Городов в этом списке всего: 0"_a);
+  Run();
+  TcxGridFooterViewInfo* footer = ViewInfo()->FooterViewInfo();
+  ASSERT_NE(footer, nullptr);
+  const Integer oneLine = footer->GetBounds().Height();
+  const Integer lineHeight = Header()->Item(0)->GetBounds().Height() - 6;
+  ASSERT_GT(lineHeight, 0);
+
+  View->GetOptionsView()->SetFooterAutoHeight(true);
+  Run();
+  const Integer wrapped = ViewInfo()->FooterViewInfo()->GetBounds().Height();
+  EXPECT_GE(wrapped, oneLine + lineHeight);
+  EXPECT_LE(wrapped, oneLine + 5 * lineHeight) << "no more lines than the text has words";
+  EXPECT_EQ((wrapped - oneLine) % lineHeight, 0) << "whole lines";
+  City->SetWidth(City->GetWidth() + 250);
+  Run();
+  EXPECT_EQ(ViewInfo()->FooterViewInfo()->GetBounds().Height(), oneLine) << "a column wide enough for the text";
+}
+
 // With pull focusing the pressed mouse dragged over the rows moves the focus and selects from the
 // pressed row on; held below the rows it scrolls a row on every 50 ms, focusing and selecting on;
 // released, it stops.
