@@ -966,6 +966,8 @@ class TcxGridSite : public TcxControl {
 
   TcxTimer* FBoundsChangeTimer = nullptr;
   Boolean FForceScrollBarsUpdate = false;
+  // Set while the site updates its scroll bars (a bar that comes or goes changes its bounds).
+  Boolean FUpdatingScrollBars = false;
   Integer FLastClientWidth = 0;
   Integer FLastClientHeight = 0;
   TcxCustomGridViewInfo* FViewInfo;

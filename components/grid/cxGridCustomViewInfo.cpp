@@ -1314,7 +1314,9 @@ void TcxGridSite::BoundsChanged() {
       canHandle = master->GetViewInfo()->CanHandleBoundsChange();
     if (canHandle) {
       GetGridView()->BoundsChanged(true, false);
-    } else if (!FBoundsChangeTimer) {
+    } else if (FUpdatingScrollBars && !FBoundsChangeTimer) {
+      // A bar flipped while a layout runs: the view follows once that layout is done. A new size
+      // given by a layout needs nothing more: that layout goes on in it.
       FBoundsChangeTimer = new TcxTimer(nullptr);
       FBoundsChangeTimer->SetInterval(1);
       FBoundsChangeTimer->SetOnTimer(TNotifyEvent(this, &TcxGridSite::BoundsChangeTimerHandler));
@@ -1355,6 +1357,7 @@ Boolean TcxGridSite::IsPixelScrollBar(TScrollBarKind kind) { return GetControlle
 void TcxGridSite::UpdateScrollBars() {
   if (FViewInfo->GetIsCalculating() || !GetGridView()->IsVisible()) return;
   if (!FForceScrollBarsUpdate && GetContainer() && GetContainer()->IsUpdateLocked()) return;
+  orv::TFlagScope updating(FUpdatingScrollBars, true);
   inherited::UpdateScrollBars();
 }
 

@@ -381,6 +381,18 @@ TEST_F(TableViewTest, ResettingItemsFromStorageBringsBackDesignedCaptionsAlignme
   EXPECT_EQ(View->TestViewInfo()->Calculations, calculations + 1);
 }
 
+// A grid given a new size lays its view out in it once; no deferred layout follows.
+TEST_F(TableViewTest, AResizedGridLaysItsViewOutOnce) {
+  Show();
+  Run();
+  const Integer before = View->TestViewInfo()->Calculations;
+  Grid->SetBounds(10, 10, 320, 220);
+  Run();
+  orv::headless::AdvanceTime(10);
+  Run();
+  EXPECT_EQ(View->TestViewInfo()->Calculations, before + 1);
+}
+
 class TTableHost : public TForm {
   ORV_CLASS(TTableHost, TForm)
  public:
