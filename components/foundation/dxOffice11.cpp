@@ -360,7 +360,8 @@ TColor ScaleColorComponents(TColor color, Integer percent) {
 
 TColor FadeColorToWhite(TColor color, Integer percent) {
   const COLORREF c = ColorToRGB(color);
-  auto fade = [percent](Integer v) { return Clamp(255 - Integer(Int64(percent) * (255 - v) / 100)); };
+  // 255 - percent / 100 x (255 - v), truncated as a whole (not 255 minus a truncated part).
+  auto fade = [percent](Integer v) { return Clamp(Integer((25500 - Int64(percent) * (255 - v)) / 100)); };
   return Rgb(fade(R(c)), fade(G(c)), fade(B(c)));
 }
 

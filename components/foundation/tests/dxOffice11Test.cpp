@@ -109,7 +109,10 @@ TEST_F(Office11, ColourArithmetic) {
   EXPECT_EQ(BlendColors(clWhite, clBlack, 50), TColor(RGB(128, 128, 128)));
   EXPECT_EQ(BlendColors(clRed, clBlue, 100), clRed);
   EXPECT_EQ(ScaleColorComponents(RGB(200, 100, 51), 50), TColor(RGB(100, 50, 25)));
-  EXPECT_EQ(FadeColorToWhite(RGB(0, 100, 255), 50), TColor(RGB(128, 178, 255)));
+  // Each channel is 255 - percent / 100 x (255 - channel), truncated as a whole: 127.5 gives
+  // 127, 177.5 gives 177 and 242.25 gives 242.
+  EXPECT_EQ(FadeColorToWhite(RGB(0, 100, 255), 50), TColor(RGB(127, 177, 255)));
+  EXPECT_EQ(FadeColorToWhite(RGB(0, 255, 0), 5), TColor(RGB(242, 255, 242)));
   EXPECT_EQ(MixSystemColors(100, 0, 0), TColor(RGB(212, 208, 200)));
   // A black or white button face answers the highlight colour itself.
   orv::SetSysColor(COLOR_BTNFACE, 0);
