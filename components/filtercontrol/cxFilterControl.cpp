@@ -1439,8 +1439,9 @@ void TcxCustomFilterControl::MoveUp(Boolean wrap) {
   }
   auto* condition = static_cast<TcxConditionViewInfo*>(target);
   if (condition->HasValues() && condition->GetValues()->GetCount() > 0) {
+    // The list's last value goes with its add-value button, so that Left comes back to it.
     if (IsListOperator(condition->GetOperator()))
-      SetFocusedPart(fhtAddValue, target);
+      SetFocusedPart(fhtAddValue, target, condition->GetValues()->GetCount() - 1);
     else
       SetFocusedPart(fhtValue, target, condition->GetValues()->GetCount() - 1);
   } else {

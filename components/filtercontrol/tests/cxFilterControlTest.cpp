@@ -1003,3 +1003,34 @@ TEST_F(FilterControlTest, AConditionAddedWhileAValueIsTypedLeavesTheValueToItsOw
   Control->ApplyFilter();
   EXPECT_EQ(Describe(Link->Criteria->GetRoot()), "AND(LAT 0 8, COUNTRY 6 null)");
 }
+
+// Shift+Tab from the row below an in-list condition lands on its add-value button; Left from
+// there goes to the list's last value, framed, and Enter opens its editor.
+TEST_F(FilterControlTest, LeftFromAnAddValueButtonReachedBackwardsFocusesTheLastValue) {
+  TcxFilterCriteriaItemList* root = Link->Criteria->GetRoot();
+  root->AddItem(Item(1), focInList, VarArrayOf({Variant(AnsiString("a")), Variant(AnsiString("b"))}), "a;b");
+  root->AddItem(Item(2), focEqual, Variant(60), "60");
+  Control->SetLinkComponent(nullptr);
+  Control->SetLinkComponent(Link);
+  Control->SetWantTabs(true);
+  Show();
+  Control->SetFocus();
+  Control->SetFocusedPart(fhtButton, Row(2));
+  Run();
+  Key(VK_TAB, true);
+  ASSERT_EQ(Control->GetFocusedRow(), Row(1));
+  ASSERT_EQ(Control->GetFocusedPart(), fhtAddValue);
+  Key(VK_LEFT);
+  EXPECT_EQ(Control->GetFocusedPart(), fhtValue);
+  EXPECT_EQ(Control->GetFocusedValueIndex(), 1);
+  const TRect frame = Control->GetViewInfo()->GetFocusRect();
+  const TRect cell = Condition(1)->GetValues()->GetValue(1)->ValueRect;
+  EXPECT_EQ(frame.Left, cell.Left - 1);
+  EXPECT_EQ(frame.Right, cell.Right + 1);
+  Key(VK_RETURN);
+  ASSERT_NE(Control->GetValueEditor(), nullptr);
+  Type("c");
+  Key(VK_RETURN);
+  Control->ApplyFilter();
+  EXPECT_EQ(Describe(Link->Criteria->GetRoot()), "AND(CITY 10 a;c, LAT 0 60)");
+}
