@@ -919,6 +919,19 @@ ORV_PUBLISH(TcxTabSlants) {
   p.Property("Positions", &T::GetPositions, &T::SetPositions).Default(TcxTabSlantPositions{spLeft});
 }
 
+// A tab's own properties (a program or an inspector sets them by name; the tab list streams only
+// the captions).
+ORV_PUBLISH(TcxTab) {
+  using T = TcxTab;
+  p.Property("Caption", &T::GetCaption, &T::SetCaption);
+  p.Property("Color", &T::GetColor, &T::SetColor).Kind("TColor").Default(clDefault);
+  p.Property("Enabled", &T::GetEnabled, &T::SetEnabled).Default(true);
+  p.Property("Highlighted", &T::GetHighlighted, &T::SetHighlighted);
+  p.Property("ImageIndex", &T::GetImageIndex, &T::SetImageIndex).Stored([](T* t) { return t->IsImageIndexStored(); });
+  p.Property("Selected", &T::GetSelected, &T::SetSelected);
+  p.Property("Visible", &T::GetVisible, &T::SetVisible).Default(true);
+}
+
 // What the tab control and the page control publish alike.
 ORV_PUBLISH(TcxCustomTabControl) {
   using T = TcxCustomTabControl;

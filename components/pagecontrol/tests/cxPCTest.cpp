@@ -131,6 +131,32 @@ TEST_F(PCTest, TabsListIndexesAndErrors) {
             "TcxCustomTabControl.CalculateTabNormalSizes: Tabs.Count = 0");
 }
 
+// A tab's published properties, set by name as a program or an inspector does: Visible hides
+// it, and ImageIndex is stored only where it differs from the tab's place.
+TEST_F(PCTest, TabsPublishTheirPropertiesByName) {
+  auto* c = Add(0, 0, 289, 193);
+  AddTabs(c, {"One", "Two", "Three"});
+  TcxTab* tab = c->GetTabs()->GetTab(2);
+  for (const char* name : {"Caption", "Color", "Enabled", "Highlighted", "ImageIndex", "Selected", "Visible"}) {
+    orv::BoundProperty bound;
+    EXPECT_TRUE(orv::FindProperty(orv::Instance::Of(tab), name, bound)) << name << " is not published";
+  }
+  orv::BoundProperty visible, caption, image, color;
+  ASSERT_TRUE(orv::FindProperty(orv::Instance::Of(tab), "Visible", visible));
+  ASSERT_TRUE(orv::FindProperty(orv::Instance::Of(tab), "Caption", caption));
+  ASSERT_TRUE(orv::FindProperty(orv::Instance::Of(tab), "ImageIndex", image));
+  ASSERT_TRUE(orv::FindProperty(orv::Instance::Of(tab), "Color", color));
+  visible.Info->SetValue(visible.Self, orv::FormValue::Bool(false));
+  EXPECT_FALSE(tab->GetVisible());
+  EXPECT_EQ(c->GetVisibleTabList()->GetCount(), 2);
+  caption.Info->SetValue(caption.Self, orv::FormValue::Str("Drei"));
+  EXPECT_EQ(c->GetTabs()->Get(2), "Drei");
+  EXPECT_TRUE(color.Info->IsDefault(color.Self)) << "clDefault is the colour's default";
+  EXPECT_FALSE(image.Info->IsStored(image.Self)) << "an image index equal to the tab's place";
+  c->GetTabs()->Insert(0, "Zero");
+  EXPECT_TRUE(image.Info->IsStored(image.Self)) << "the tab moved to 3, its image index stayed 2";
+}
+
 TEST_F(PCTest, VisibleListFindsInsertionPositions) {
   auto* c = Add(0, 0, 289, 193);
   TcxVisibleTabList* list = c->GetVisibleTabList();
