@@ -99,7 +99,7 @@ void TcxScrollBarViewInfo::CalculateThumb() {
     length = GetSystemMetrics(horizontal ? SM_CXHTHUMB : SM_CYVTHUMB);
     if (track < length) return;
     if (track - length > 0 && max != min)
-      offset = MulDiv(track - length, position - min, max - min);
+      offset = Integer(RoundedMulDiv(track - length, Int64(position) - min, Int64(max) - min));
   }
   const Integer start = trackStart + offset;
   if (horizontal)

@@ -323,6 +323,28 @@ TEST_F(ScrollBarMouse, CancelModeAndCaptureLossStopScrolling) {
   EXPECT_EQ(Log.Count(scEndScroll), 2);
 }
 
+TEST_F(ScrollBarMouse, AWideRangeWithoutAPageKeepsTheThumbOnTheTrack) {
+  // More than 2^31 positions and no page: the thumb still stands where the position says, and
+  // a press beside it pages towards the press.
+  Bar->SetPageSize(0);
+  Bar->SetMin(-2000000000);
+  Bar->SetMax(2000000000);
+  Bar->SetPosition(0);
+  // Track 16..105 less the 16-pixel thumb leaves 73 pixels; the middle of the range is 36.5 of
+  // them, rounded to 37.
+  EXPECT_EQ(Bar->GetViewInfo()->GetThumbnailRect(), Rect(53, 0, 69, 16));
+  Bar->SetPosition(2000000000);
+  EXPECT_EQ(Bar->GetViewInfo()->GetThumbnailRect(), Rect(89, 0, 105, 16));
+  Bar->SetPosition(0);
+  Bar->SetLargeChange(1000);
+  Press(40, 8);
+  Release();
+  EXPECT_EQ(Bar->GetPosition(), -1000);
+  Press(80, 8);
+  Release();
+  EXPECT_EQ(Bar->GetPosition(), 0);
+}
+
 TEST_F(ScrollBarMouse, PaintsThroughThePainterOfItsLook) {
   for (auto [kind, name] : {std::pair{lfStandard, "scrollbar-standard.png"},
                             std::pair{lfUltraFlat, "scrollbar-ultraflat.png"}}) {
