@@ -46,4 +46,6 @@ ORV_PUBLISH(TDsDatabase) {
   p.Property("DatabaseName", &T::GetDatabaseName, &T::SetDatabaseName);
   p.Property("Exclusive", &T::GetExclusive, &T::SetExclusive).Default(false);
   p.Property("ReadOnly", &T::GetReadOnly, &T::SetReadOnly).Default(false);
+  // Kept for descriptions that name a handler; connecting to a folder asks for no login.
+  p.Property("OnLogin", &T::GetOnLogin, &T::SetOnLogin);
 }

@@ -20,6 +20,8 @@
 #include "dbf/DsDbfTable.h"
 #include "dbf/tests/TownFixture.h"
 #include "platform/dataset/FieldDirectRead.h"
+#include "platform/forms/Filer.h"
+#include "platform/forms/Published.h"
 #include "platform/runtime/AnsiString.h"
 #include "platform/runtime/FileSystem.h"
 #include "platform/runtime/SysUtils.h"
@@ -1049,4 +1051,61 @@ TEST_F(DsDbfTableFiles, DirectFieldReadsGiveWhatTheFieldsThemselvesRead) {
     EXPECT_EQ(read.Text, nullptr);
     EXPECT_EQ(read.Float, nullptr);
   }
+}
+
+namespace database_description_test {
+
+// A module whose handlers a description names for the database's events.
+class TConnectionModule : public TComponent {
+  ORV_CLASS(TConnectionModule, TComponent)
+ public:
+  explicit TConnectionModule(TComponent* owner) : TComponent(owner) {}
+  void GetChildren(TGetChildProc proc, TComponent* root) override {
+    for (Integer i = 0; i < GetComponentCount(); ++i) proc(GetComponent(i));
+  }
+  void DatabaseBeforeConnect(TObject*) {}
+  void DatabaseAfterConnect(TObject*) {}
+  void DatabaseBeforeDisconnect(TObject*) {}
+  void DatabaseAfterDisconnect(TObject*) {}
+  void DatabaseLogin(TObject*, const AnsiString&, const AnsiString&) {}
+};
+
+ORV_PUBLISH(TConnectionModule) {
+  using T = TConnectionModule;
+  p.Method("DatabaseBeforeConnect", &T::DatabaseBeforeConnect);
+  p.Method("DatabaseAfterConnect", &T::DatabaseAfterConnect);
+  p.Method("DatabaseBeforeDisconnect", &T::DatabaseBeforeDisconnect);
+  p.Method("DatabaseAfterDisconnect", &T::DatabaseAfterDisconnect);
+  p.Method("DatabaseLogin", &T::DatabaseLogin);
+}
+
+}  // namespace database_description_test
+
+// Every name the database component publishes, set by a description, read and written back.
+TEST(DsDatabaseDescription, EveryPublishedNameIsReadAndWrittenBack) {
+  using database_description_test::TConnectionModule;
+  const std::string text =
+      "object Module: TConnectionModule\n"
+      "  object Database: TDsDatabase\n"
+      "    AfterConnect = DatabaseAfterConnect\n"
+      "    AfterDisconnect = DatabaseAfterDisconnect\n"
+      "    BeforeConnect = DatabaseBeforeConnect\n"
+      "    BeforeDisconnect = DatabaseBeforeDisconnect\n"
+      "    DatabaseName = '/tmp/towns/'\n"
+      "    Exclusive = True\n"
+      "    ReadOnly = True\n"
+      "    OnLogin = DatabaseLogin\n"
+      "  end\n"
+      "end\n";
+  std::unique_ptr<TConnectionModule, orv::FreeDeleter> root{new TConnectionModule(nullptr)};
+  root->SetName("Module");
+  orv::ReadComponentFromText(root.get(), text);
+  auto* database = dynamic_cast<TDsDatabase*>(root->FindComponent("Database"));
+  ASSERT_NE(database, nullptr);
+  EXPECT_EQ(database->GetOnLogin(), TLoginEvent(root.get(), &TConnectionModule::DatabaseLogin));
+  EXPECT_EQ(database->GetAfterConnect(), TNotifyEvent(root.get(), &TConnectionModule::DatabaseAfterConnect));
+  EXPECT_EQ(database->GetDatabaseName(), "/tmp/towns/");
+  EXPECT_TRUE(database->GetExclusive());
+  EXPECT_TRUE(database->GetReadOnly());
+  EXPECT_EQ(orv::WriteComponentToText(root.get()), text);
 }
