@@ -692,6 +692,24 @@ Boolean TcxDBDataProvider::CanMirrorInsert() {
          IsSyncMode() && controller->GetDataModeController()->GetInsertTracking() && !FInInsertNotification;
 }
 
+namespace {
+
+// Only the focused record may show its details in grid mode: a detail open on another row
+// belongs to the record that row showed before the refill.
+void CollapseGridModeDetailsOfOtherRows(TcxDBDataController* controller) {
+  if (TcxCustomDataRelationList* relations = controller->FindRelationList()) {
+    const Integer focused = controller->GetFocusedRecordIndex();
+    for (Integer r = 0; r < controller->GetRecordCount(); ++r) {
+      if (r != focused && relations->HasDetail(r, -1)) {
+        controller->CollapseDetails();
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
 void TcxDBDataProvider::GridModeDataSetChanged() {
   TcxDBDataController* controller = DataController();
   TDataSet* dataSet = GetDataSet();
@@ -703,24 +721,23 @@ void TcxDBDataProvider::GridModeDataSetChanged() {
     if (controller->GetMultiSelect()) static_cast<TcxDBDataSelection*>(controller->GetSelection())->CheckBookmarks();
     controller->CheckBookmark(-1);
     if (dataSet && dataSet->GetState() == dsInsert && CanMirrorInsert()) MirrorInsert();
-  } catch (...) {
     FInGridModeUpdate = false;
     controller->EndUpdate();
+  } catch (...) {
+    // The rows show other records now whether or not the refill went through.
+    try {
+      if (FInGridModeUpdate) {
+        FInGridModeUpdate = false;
+        controller->EndUpdate();
+      }
+    } catch (...) {
+      CollapseGridModeDetailsOfOtherRows(controller);
+      throw;
+    }
+    CollapseGridModeDetailsOfOtherRows(controller);
     throw;
   }
-  FInGridModeUpdate = false;
-  controller->EndUpdate();
-  // Only the focused record may show its details in grid mode: a detail open on another row
-  // belongs to the record that row showed before the refill.
-  if (TcxCustomDataRelationList* relations = controller->FindRelationList()) {
-    const Integer focused = controller->GetFocusedRecordIndex();
-    for (Integer r = 0; r < controller->GetRecordCount(); ++r) {
-      if (r != focused && relations->HasDetail(r, -1)) {
-        controller->CollapseDetails();
-        break;
-      }
-    }
-  }
+  CollapseGridModeDetailsOfOtherRows(controller);
 }
 
 void TcxDBDataProvider::ForgetUpdatingRecord() {

@@ -587,3 +587,44 @@ TEST(cxDBDataMasterDetail, MovingTheTownCursorBringsTheMasterToTheTownsCountryAn
   EXPECT_EQ(c.Master->GetFocusedRecordIndex(), by);
   EXPECT_EQ(tables.Countries->FieldByName("CODE")->GetAsString(), "BY");
 }
+
+namespace {
+// A program's after-summary handler that fails while armed.
+struct TFailingSummaryHandler {
+  Boolean Armed = false;
+  void AfterSummary(TcxDataSummary*) {
+    if (Armed) throw EDatabaseError("summary failed");
+  }
+};
+}  // namespace
+
+TEST(cxDBDataMasterDetail, AGridModeMasterClosesTheDetailOfAnotherRowEvenWhenItsReloadFails) {
+  for (const Boolean failing : {false, true}) {
+    SCOPED_TRACE(failing ? "the reload fails" : "the reload succeeds");
+    TCountryTownTables tables;
+    TCountryTownControllers c(tables.CountrySource, tables.TownSource);
+    c.Master->GetDataModeController()->SetGridModeBufferCount(3);
+    c.Master->GetDataModeController()->SetGridMode(true);
+    tables.Countries->First();
+    tables.Countries->Next();
+    tables.Countries->Next();
+    // Belarus, on the last buffer row, shows its towns.
+    const Integer by = c.Master->GetFocusedRecordIndex();
+    ASSERT_EQ(by, 2);
+    ASSERT_EQ(c.Master->GetValue(by, kMDCountryCode).AsString(), "BY");
+    ASSERT_TRUE(c.Master->ChangeDetailExpanding(by, true));
+    ASSERT_NE(c.Master->GetDetailDataController(by, 0), nullptr);
+    TFailingSummaryHandler handler;
+    c.Master->GetSummary()->SetOnAfterSummary(TcxAfterSummaryEvent(&handler, &TFailingSummaryHandler::AfterSummary));
+    handler.Armed = failing;
+    // A new filter text brings the table back to its first country: the buffer is read again
+    // and the focus goes to the first row.
+    if (failing)
+      EXPECT_THROW(tables.Countries->SetFilter("CODE <> 'ZZ'"), EDatabaseError);
+    else
+      tables.Countries->SetFilter("CODE <> 'ZZ'");
+    handler.Armed = false;
+    ASSERT_EQ(c.Master->GetFocusedRecordIndex(), 0);
+    EXPECT_FALSE(c.Master->GetDetailExpanding(by));
+  }
+}
