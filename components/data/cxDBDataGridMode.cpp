@@ -273,10 +273,9 @@ void TcxDBDataSelection::SyncItemCount() {
 }
 
 void TcxDBDataSelection::AddCurrentBookmark() {
-  if (!GetDataController()->CanSelectRow(-1)) return;
   const TBookmarkStr bookmark = DBController()->GetDataSet()->GetBookmarkStr();
   Integer index;
-  if (!FindBookmark(bookmark, index)) FBookmarks->Insert(index, bookmark);
+  if (!FindBookmark(bookmark, index) && GetDataController()->CanSelectRow(-1)) FBookmarks->Insert(index, bookmark);
 }
 
 // Runs `walk` over the dataset with the provider frozen and the dataset's position kept, then
@@ -335,7 +334,48 @@ void TcxDBDataSelection::SelectAll() {
 void TcxDBDataSelection::SelectRange(const TBookmarkStr& bookmark1, const TBookmarkStr& bookmark2, Boolean keepSelection) {
   TDataSet* dataSet = DBController()->GetDataSet();
   if (!dataSet || (dataSet->GetState() == dsInsert && dataSet->GetEOF())) return;
+  TcxDBDataController* controller = DBController();
+  auto same = [dataSet](const TBookmarkStr& a, const TBookmarkStr& b) { return dataSet->CompareBookmarks(a, b) == 0; };
+  // A range that moved by one record from the same anchor (Shift and an arrow key) gains or
+  // loses one entry instead of being walked again; whether that applied. The anchor is the
+  // first bookmark, the target the moving end.
+  auto adjust = [&](const TBookmarkStr& anchor, const TBookmarkStr& target) {
+    const Integer count = FBookmarks->GetCount();
+    const Integer order = dataSet->CompareBookmarks(target, anchor);
+    if (order == 0) {
+      FBookmarks->Clear();
+      dataSet->SetBookmarkStr(target);
+      if (controller->CanSelectRow(-1)) FBookmarks->Add(target);
+      return true;
+    }
+    if (order > 0) {
+      if (count >= 2 && same(FBookmarks->Get(count - 2), target)) {
+        if (!same(FBookmarks->Get(0), anchor)) return false;
+        FBookmarks->Delete(count - 1);
+        return true;
+      }
+      dataSet->SetBookmarkStr(target);
+      dataSet->Prior();
+      if (!same(FBookmarks->Get(count - 1), dataSet->GetBookmarkStr()) || !same(FBookmarks->Get(0), anchor))
+        return false;
+      dataSet->SetBookmarkStr(target);
+      if (controller->CanSelectRow(-1)) FBookmarks->Add(target);
+      return true;
+    }
+    if (count >= 2 && same(FBookmarks->Get(1), target)) {
+      if (!same(FBookmarks->Get(count - 1), anchor)) return false;
+      FBookmarks->Delete(0);
+      return true;
+    }
+    dataSet->SetBookmarkStr(target);
+    dataSet->Next();
+    if (!same(FBookmarks->Get(0), dataSet->GetBookmarkStr()) || !same(FBookmarks->Get(count - 1), anchor)) return false;
+    dataSet->SetBookmarkStr(target);
+    if (controller->CanSelectRow(-1)) FBookmarks->Insert(0, target);
+    return true;
+  };
   WalkDataSet([&] {
+    if (!keepSelection && FBookmarks->GetCount() > 0 && adjust(bookmark1, bookmark2)) return;
     const Boolean ordered = dataSet->CompareBookmarks(bookmark1, bookmark2) <= 0;
     const TBookmarkStr& first = ordered ? bookmark1 : bookmark2;
     const TBookmarkStr& last = ordered ? bookmark2 : bookmark1;

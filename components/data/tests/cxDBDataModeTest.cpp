@@ -181,3 +181,70 @@ TEST(cxDBDataModeController, GridModeSelectsByBookmarks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A controller whose program is asked before each record joins the selection; it notes the
+// town asked about.
+class TAskingTownController : public TTestDBDataController {
+  ORV_CLASS(TAskingTownController, TTestDBDataController)
+ public:
+  explicit TAskingTownController(TComponent* owner) : TTestDBDataController(owner) {}
+  Boolean CanSelectRow(Integer rowIndex) override {
+    Asked.push_back(GetDataSet()->FieldByName("ID")->GetAsInteger());
+    return inherited::CanSelectRow(rowIndex);
+  }
+  std::vector<Integer> Asked;
+};
+
+}  // namespace
+
+TEST(cxDBDataModeController, ShiftArrowsInGridModeAddOrDropOneTownAtATime) {
+  TFixtureTownTable fixture;
+  TDsDbfTable* table = fixture.Town->Table;
+  const std::vector<Integer> all = DataSetIds(table);
+  std::unique_ptr<TAskingTownController, orv::FreeDeleter> controller(new TAskingTownController(nullptr));
+  controller->AddFieldItems(TownFieldNames());
+  controller->SetDataSource(fixture.Town->Source);
+  controller->GetDataModeController()->SetGridModeBufferCount(6);
+  controller->GetDataModeController()->SetGridMode(true);
+  controller->SetMultiSelect(true);
+  table->First();
+  ASSERT_EQ(controller->GetRowCount(), 6);
+  auto selectedIds = [&] {
+    std::vector<Integer> ids;
+    for (Integer i = 0; i < controller->GetSelectedCount(); ++i) {
+      const Integer row = controller->GetSelectedRowIndex(i);
+      ids.push_back(row < 0 ? -1 : controller->GetValue(row, kFieldId).AsInteger());
+    }
+    return ids;
+  };
+  struct TStep {
+    Integer Row;
+    Boolean Keep;
+    std::vector<Integer> Asked;     // towns the program is asked about, as indexes into `all`
+    std::vector<Integer> Selected;  // the selection afterwards, the same way
+  };
+  // The anchor on the second town; Shift+Down three times, Shift+Up back past the anchor, then
+  // a range added to the selection.
+  const TStep steps[] = {
+      {2, false, {1, 2}, {1, 2}},           // a first range from nothing: walked
+      {3, false, {3}, {1, 2, 3}},           // one further: only the new town is asked about
+      {4, false, {4}, {1, 2, 3, 4}},        //
+      {3, false, {}, {1, 2, 3}},            // one back: the last town leaves, nothing is asked
+      {1, false, {1}, {1}},                 // back on the anchor: the anchor alone
+      {0, false, {0}, {0, 1}},              // one before the anchor
+      {3, true, {2, 3}, {0, 1, 2, 3}},      // Ctrl+Shift: walked, the selected towns not asked again
+  };
+  controller->SetSelectionAnchor(1);
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Row);
+    controller->Asked.clear();
+    controller->SelectFromAnchor(step.Row, step.Keep);
+    std::vector<Integer> asked, selected;
+    for (Integer i : step.Asked) asked.push_back(all[std::size_t(i)]);
+    for (Integer i : step.Selected) selected.push_back(all[std::size_t(i)]);
+    EXPECT_EQ(controller->Asked, asked);
+    EXPECT_EQ(selectedIds(), selected);
+  }
+}
