@@ -259,8 +259,11 @@ Boolean TcxCustomCurrencyEdit::IsValidChar(char c) {
 }
 
 void TcxCustomCurrencyEdit::DoEditKeyPress(char& key) {
-  if (!CurrencyProperties()->GetUseThousandSeparator() && (key == '.' || key == ','))
-    key = FormatSettings.DecimalSeparator;
+  // A thousand separator in use goes in as typed; otherwise "." and "," stand for the decimal
+  // separator, so the keypad's full stop types the decimal comma beside grouped digits too.
+  const Boolean thousandSeparator =
+      CurrencyProperties()->GetUseThousandSeparator() && key == FormatSettings.ThousandSeparator;
+  if (!thousandSeparator && (key == '.' || key == ',')) key = FormatSettings.DecimalSeparator;
   inherited::DoEditKeyPress(key);
 }
 

@@ -79,6 +79,22 @@ TEST_F(CurrencyEditTest, TypingKeepsAValidNumberWithTheLocaleDecimals) {
   EXPECT_EQ(e->GetText(), "7,") << "no decimal digit is allowed";
 }
 
+TEST_F(CurrencyEditTest, WithThousandSeparatorsTheFullStopStillTypesTheDecimalComma) {
+  TcxCurrencyEdit* e = AddEdit();
+  e->GetProperties()->SetUseThousandSeparator(true);
+  Show();
+  ASSERT_EQ(FormatSettings.DecimalSeparator, ',');
+  ASSERT_EQ(FormatSettings.ThousandSeparator, '\xA0');
+  e->SetFocus();
+  Run();
+  Type("1234.5");
+  EXPECT_EQ(e->GetText(), "1\xA0" "234,5") << "the digits are grouped, the full stop becomes the comma";
+  EXPECT_DOUBLE_EQ(e->GetValue(), 1234.5);
+  e->SetSelection(0, 100);
+  Type("8,25");
+  EXPECT_EQ(e->GetText(), "8,25");
+}
+
 TEST_F(CurrencyEditTest, EmptyTextIsNullShownAsNullStringOrZero) {
   TcxCurrencyEdit* e = AddEdit();
   e->GetProperties()->SetNullString("нет"_a);
