@@ -220,14 +220,18 @@ Variant TcxCustomSpinEditProperties::ToValueTypeVariant(const Variant& value) {
   return Variant(Int64(RoundToValueType(vtInt, d)));
 }
 
+// Without a bound the type's own limit: an integer one as the exact 64-bit number, since the
+// double nearest to the largest one lies outside the 64-bit range and would round to the smallest.
 Variant TcxCustomSpinEditProperties::GetSpinMaxValue() {
-  const Double v = IsValueBoundDefined(1) ? RoundToValueType(GetValueType(), GetMaxValue()) : GetTypeLimit(false);
-  return ToValueTypeVariant(Variant(v));
+  if (IsValueBoundDefined(1)) return ToValueTypeVariant(Variant(RoundToValueType(GetValueType(), GetMaxValue())));
+  if (GetValueType() == vtInt) return Variant(std::numeric_limits<Int64>::max());
+  return Variant(GetTypeLimit(false));
 }
 
 Variant TcxCustomSpinEditProperties::GetSpinMinValue() {
-  const Double v = IsValueBoundDefined(0) ? RoundToValueType(GetValueType(), GetMinValue()) : GetTypeLimit(true);
-  return ToValueTypeVariant(Variant(v));
+  if (IsValueBoundDefined(0)) return ToValueTypeVariant(Variant(RoundToValueType(GetValueType(), GetMinValue())));
+  if (GetValueType() == vtInt) return Variant(std::numeric_limits<Int64>::min());
+  return Variant(GetTypeLimit(true));
 }
 
 Variant TcxCustomSpinEditProperties::PrepareValue(const Variant& value) {
@@ -662,7 +666,7 @@ Variant TcxCustomSpinEdit::AddIncrement(const Variant& value, Double increment, 
   if (increment >= low && increment <= high) return Variant(v + increment);
   switch (p->GetBoundsBehavior()) {
     case 0: ok = false; return value;
-    case 1: return Variant(increment < low ? min : max);
+    case 1: return increment < low ? p->GetSpinMinValue() : p->GetSpinMaxValue();
     default: return Variant(increment < low ? max + increment + 1 - low : min + increment - 1 - high);
   }
 }

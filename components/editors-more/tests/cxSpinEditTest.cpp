@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -99,6 +100,29 @@ TEST_F(SpinEditTest, KeysAndWheelStepWithinTheBounds) {
   orv::headless::PressKey(VK_DOWN);
   Run();
   EXPECT_EQ(s->GetValue().AsInt64(), 90) << "a circular spinner wraps";
+}
+
+TEST_F(SpinEditTest, AnIntegerEditorWithoutBoundsStepsBothWays) {
+  auto* s = new TcxSpinEdit(Form.get());
+  s->SetParent(Form.get());
+  s->SetBounds(10, 10, 80, 21);
+  Show();
+  s->SetFocus();
+  Run();
+  ASSERT_EQ(s->GetProperties()->GetValueType(), vtInt);
+  struct Step {
+    WORD key;
+    const char* text;
+  } steps[] = {{VK_UP, "1"}, {VK_PRIOR, "11"}, {VK_NEXT, "1"}, {VK_DOWN, "0"}, {VK_DOWN, "-1"}};
+  for (const Step& step : steps) {
+    orv::headless::PressKey(step.key);
+    Run();
+    EXPECT_EQ(s->GetText(), step.text) << "after key " << step.key;
+  }
+  EXPECT_EQ(VarType(s->GetValue()), varInt64);
+  EXPECT_EQ(s->GetValue().AsInt64(), -1);
+  EXPECT_EQ(s->GetProperties()->GetSpinMaxValue().AsInt64(), std::numeric_limits<Int64>::max());
+  EXPECT_EQ(s->GetProperties()->GetSpinMinValue().AsInt64(), std::numeric_limits<Int64>::min());
 }
 
 TEST_F(SpinEditTest, TypingZeroAndLeavingGivesTheMinimum) {
