@@ -8,8 +8,9 @@
 Integer FirstWeekdayOverride = 10;
 
 AnsiString CurrencyDisplayFormat() {
-  AnsiString digits = ",0";
-  if (FormatSettings.CurrencyDecimals > 0) digits += "." + AnsiString(FormatSettings.CurrencyDecimals, '0');
+  // The decimal point stays without decimals too: it shows nothing when no digit follows it.
+  AnsiString digits = ",0.";
+  if (FormatSettings.CurrencyDecimals > 0) digits += AnsiString(FormatSettings.CurrencyDecimals, '0');
   AnsiString symbol;
   for (const char c : FormatSettings.CurrencyString) {
     if (c == ',' || c == '.')

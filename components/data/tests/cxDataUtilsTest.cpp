@@ -56,7 +56,7 @@ TEST(cxDataUtils, CurrencyDisplayFormat) {
     const char* symbol;
     const char* pattern;
   } cases[] = {
-      {1, 0, "EUR", ",0EUR"}, {2, 3, "$", "$ ,0.000"}, {3, 2, "a,b.", ",0.00 a','b'.'"}, {9, 2, "$", ",0.00"},
+      {1, 0, "EUR", ",0.EUR"}, {2, 3, "$", "$ ,0.000"}, {3, 2, "a,b.", ",0.00 a','b'.'"}, {9, 2, "$", ",0.00"},
   };
   for (const auto& c : cases) {
     FormatSettings.CurrencyFormat = c.position;
