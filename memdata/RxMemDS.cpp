@@ -573,12 +573,11 @@ Integer TRxMemoryData::GetRecNo() const {
 }
 
 void TRxMemoryData::SetRecNo(Integer value) {
+  // A pending edit is posted first: the buffers are about to show another record.
   CheckBrowseMode();
   if (value < 1 || value > GetRecordCount()) return;
-  DoBeforeScroll();
   FRecordPos = value - 1;
   Resync({});
-  DoAfterScroll();
 }
 
 bool TRxMemoryData::IsSequenced() const { return !GetFiltered(); }

@@ -65,6 +65,42 @@ TEST(RxMemoryData, OpensWithDefaultFieldsAndNavigates) {
   EXPECT_TRUE(data->IsEmpty());
 }
 
+// Setting the record number moves to that record and shows it; it is no scroll of the cursor, so
+// neither scroll event fires. A pending edit is posted first, not lost.
+class TScrollCounter : public TObject {
+  ORV_CLASS(TScrollCounter, TObject)
+ public:
+  TScrollCounter() = default;
+  void BeforeScroll(TDataSet*) { ++Before; }
+  void AfterScroll(TDataSet*) { ++After; }
+  Integer Before = 0, After = 0;
+};
+
+TEST(RxMemoryData, SettingTheRecordNumberFiresNoScrollEventsAndKeepsAPendingEdit) {
+  Owner owner;
+  TRxMemoryData* data = MakeTowns(owner.Root, kMemTowns);
+  TScrollCounter counter;
+  data->SetBeforeScroll(TDataSetNotifyEvent(&counter, &TScrollCounter::BeforeScroll));
+  data->SetAfterScroll(TDataSetNotifyEvent(&counter, &TScrollCounter::AfterScroll));
+  data->SetRecNo(4);
+  EXPECT_EQ(data->FieldByName("CITY")->GetAsString(), "Вена"_a);
+  data->SetRecNo(2);
+  EXPECT_EQ(data->FieldByName("CITY")->GetAsString(), "Тверь"_a);
+  EXPECT_EQ(counter.Before, 0);
+  EXPECT_EQ(counter.After, 0);
+  data->Edit();
+  data->FieldByName("CITY")->SetAsString("Торжок"_a);
+  data->SetRecNo(5);
+  EXPECT_EQ(data->GetState(), dsBrowse);
+  EXPECT_EQ(data->FieldByName("CITY")->GetAsString(), "Мурманск"_a);
+  data->SetRecNo(2);
+  EXPECT_EQ(data->FieldByName("CITY")->GetAsString(), "Торжок"_a);
+  // Moving on by Next is a scroll.
+  data->Next();
+  EXPECT_EQ(counter.Before, 1);
+  EXPECT_EQ(counter.After, 1);
+}
+
 TEST(RxMemoryData, RecordNumbersFollowAWideRing) {
   Owner owner;
   std::vector<Town> towns;
