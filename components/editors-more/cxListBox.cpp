@@ -100,6 +100,9 @@ void TcxListBox::CreateHandle() {
 }
 
 void TcxListBox::BeforeDestruction() {
+  // Marked destroying first: what the inner list's going away sets off must not make a new one
+  // (and a new data binding over the one the destructor frees).
+  Destroying();
   FreeAndNil(FInnerListBox);
   inherited::BeforeDestruction();
 }
