@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 
 #include "memdata/DBUtils.h"
+#include "platform/controls/Forms.h"
 #include "platform/dataset/DBConsts.h"
 #include "platform/dataset/FieldDirectRead.h"
 #include "platform/runtime/CodePages.h"
@@ -727,6 +728,8 @@ void TRxMemoryData::SetOnFilterRecord(TFilterRecordEvent value) {
   inherited::SetOnFilterRecord(value);
   if (GetActive() && GetFiltered()) First();
 }
+
+void TRxMemoryData::InternalHandleException() { Application->HandleException(this); }
 
 bool TRxMemoryData::Locate(const AnsiString& keyFields, const Variant& keyValues,
                            TLocateOptions options) {

@@ -130,6 +130,8 @@ class TRxMemoryData : public TDataSet {
                     bool descending = false);
 
  protected:
+  // Reports the exception being handled to the program (its OnException, else a message box).
+  void InternalHandleException() override;
   TRecordBuffer AllocRecordBuffer() override;
   void FreeRecordBuffer(TRecordBuffer& buffer) override;
   TGetResult GetRecord(TRecordBuffer buffer, TGetMode getMode, bool doCheck) override;

@@ -8,6 +8,7 @@
 
 #include "memdata/RxMemDS.h"
 #include "memdata/tests/MemDataTestSupport.h"
+#include "platform/controls/Forms.h"
 #include "platform/dataset/DataSource.h"
 #include "platform/runtime/Streams.h"
 
@@ -303,9 +304,24 @@ TEST(RxMemoryData, OnFilterRecordHidesRecordsButNotFromTheCount) {
   EXPECT_EQ(Column(data, "CITY"), (Strings{"Москва", "Тверь", "Париж", "Вена"}));
 }
 
-TEST(RxMemoryData, AFailingFilterHandlerLeavesTheRecordAsItDecided) {
+// The program's exception handler, as a program sets it.
+class TReportedErrors : public TObject {
+  ORV_CLASS(TReportedErrors, TObject)
+ public:
+  TReportedErrors() = default;
+  void Report(TObject* sender, Exception& e) {
+    Senders.push_back(sender);
+    Messages.push_back(e.GetMessage());
+  }
+  std::vector<TObject*> Senders;
+  std::vector<AnsiString> Messages;
+};
+
+TEST(RxMemoryData, AFailingFilterHandlerIsReportedAndLeavesTheRecordAsItDecided) {
   Owner owner;
   TRxMemoryData* data = MakeTowns(owner.Root, kMemTowns);
+  TReportedErrors reported;
+  Application->SetOnException(TExceptionEvent(&reported, &TReportedErrors::Report));
   CountryFilter filter{"Франция"_a};
   filter.Throw = true;
   data->SetOnFilterRecord(TFilterRecordEvent(&filter, &CountryFilter::Filter));
@@ -313,6 +329,11 @@ TEST(RxMemoryData, AFailingFilterHandlerLeavesTheRecordAsItDecided) {
   // Record 3 (Франция) was accepted before the handler failed.
   EXPECT_EQ(Column(data, "CITY"), (Strings{"Париж"}));
   EXPECT_EQ(data->GetState(), dsBrowse);
+  Application->SetOnException(nullptr);
+  // Each failure reached the program's handler, naming the dataset.
+  ASSERT_FALSE(reported.Messages.empty());
+  for (const AnsiString& message : reported.Messages) EXPECT_EQ(message, "filter failed");
+  for (TObject* sender : reported.Senders) EXPECT_EQ(sender, data);
 }
 
 // ---------------------------------------------------------------------------------------------
