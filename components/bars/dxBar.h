@@ -4736,6 +4736,8 @@ class TCustomdxBarControl : public TCustomControl, public IcxMouseTrackingHitTes
   void ResetBackgroundCache();
 
  protected:
+  // Double clicks reach the window as such only outside the classic look, or while customizing.
+  void UpdateDoubleClicks();
   void CreateWnd() override;
   void DestroyWnd() override;
   void WndProc(TMessage& message) override;

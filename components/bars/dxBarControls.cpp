@@ -682,7 +682,7 @@ void TCustomdxBarControl::DrawCustomizingSelection(HDC dc, TdxBarItemControl* co
     DrawDottedFocusRect(dc, rect);
 }
 
-void TCustomdxBarControl::CreateWnd() {
+void TCustomdxBarControl::UpdateDoubleClicks() {
   // The classic look knows no double clicks on its bars: there a second press is just a press.
   TdxBarManager* manager = GetOwnerBarManager();
   const Boolean doubleClicks = manager && (manager->GetEffectiveStyle() != bmsStandard || manager->InCustomizingMode());
@@ -690,6 +690,10 @@ void TCustomdxBarControl::CreateWnd() {
     SetControlStyle(GetControlStyle() + TControlStyle{csDoubleClicks});
   else
     SetControlStyle(GetControlStyle() - TControlStyle{csDoubleClicks});
+}
+
+void TCustomdxBarControl::CreateWnd() {
+  UpdateDoubleClicks();
   inherited::CreateWnd();
   UpdateFont();
   CalcMetrics();
@@ -1486,6 +1490,12 @@ void TCustomdxBarControl::AdjustHintPosition(TPoint& point, Integer hintHeight) 
 
 void TCustomdxBarControl::WndProc(TMessage& message) {
   switch (message.Msg) {
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+      // The style may have changed since the window was made: a window made in another look
+      // that now shows the classic one takes the second press as a press.
+      UpdateDoubleClicks();
+      break;
     case WM_ERASEBKGND:
       message.Result = 1;
       return;
@@ -1519,6 +1529,7 @@ void TCustomdxBarControl::WndProc(TMessage& message) {
     case WM_LBUTTONDBLCLK:
       // The press that closed a popup of the window does not reach it.
       if (FIgnoreNextClick) return;
+      if (message.Msg == WM_LBUTTONDBLCLK) UpdateDoubleClicks();
       break;
     case WM_LBUTTONUP:
       if (FIgnoreNextClick) {

@@ -156,6 +156,35 @@ TEST_F(SubMenuTest, AClickOnAnOpenSubItemClosesItsMenuOnlyInAStandardLook) {
   }
 }
 
+// The look is set after the main menu's window was made.
+TEST_F(SubMenuTest, ASecondClickOnAnOpenMainMenuEntryClosesItsMenuOnlyInAStandardLook) {
+  struct Case {
+    TdxBarManagerStyle Style;
+    TcxLookAndFeelKind Kind;
+    bool Closes;
+  };
+  const Case cases[] = {{bmsStandard, lfOffice11, true},
+                        {bmsUseLookAndFeel, lfStandard, true},
+                        {bmsFlat, lfStandard, false},
+                        {bmsOffice11, lfStandard, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "style " << int(c.Style) << ", kind " << int(c.Kind));
+    Manager->GetLookAndFeel()->SetKind(c.Kind);
+    Manager->SetStyle(c.Style);
+    Run();
+    ASSERT_NE(OpenProgram(), nullptr);
+    // At once, as a double click would come: the classic look knows no double click.
+    ClickAt(CentreOf(ItemScreenRect(MenuBar(), "Программа"_a)));
+    orv::headless::AdvanceTime(1000);
+    Run();
+    EXPECT_EQ(MenuOf("dxBarSubItem1") == nullptr, c.Closes);
+    // A click outside leaves every menu for the next case.
+    const TRect form = Form->GetBoundsRect();
+    ClickAt(TPoint{form.Right - 20, form.Bottom - 20});
+    ASSERT_EQ(MenuOf("dxBarSubItem1"), nullptr);
+  }
+}
+
 TEST_F(SubMenuTest, HoveringResultsOpensTheNestedMenuBesideItAfterTheDelay) {
   TdxBarSubMenuControl* menu = OpenProgram();
   ASSERT_NE(menu, nullptr);
