@@ -533,8 +533,14 @@ void TdxBarItem::EnabledChanged() {
   });
 }
 void TdxBarItem::GlyphChanged() {
-  ForEachLink([](TdxBarItemLink* link) {
-    if (TdxBarItemControl* control = link->GetControl()) control->GlyphChanged();
+  // A link with a glyph of its own shows none of the item's. The others forget their widths and
+  // cached glyphs first, then each decides whether it shows a change.
+  auto ownGlyph = [](TdxBarItemLink* link) { return link->GetUserDefine().Contains(udGlyph); };
+  ForEachLink([&](TdxBarItemLink* link) {
+    if (TdxBarItemControl* control = link->GetControl(); control && !ownGlyph(link)) control->ResetCachedValues();
+  });
+  ForEachLink([&](TdxBarItemLink* link) {
+    if (TdxBarItemControl* control = link->GetControl(); control && !ownGlyph(link)) control->GlyphChanged();
   });
   NotifyChanged();
 }

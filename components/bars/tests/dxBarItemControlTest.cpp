@@ -243,6 +243,19 @@ TEST_F(ItemControlNoticeTest, ALinkWithItsOwnValueIgnoresTheItemsChange) {
   EXPECT_TRUE(pending.Right <= pending.Left);
   EXPECT_FALSE(Relaid([&] { Open->SetPaintStyle(psCaption); }, &pending));
   EXPECT_TRUE(pending.Right <= pending.Left);
+  // A link with its own glyph: the item's glyph coming or changing is not its business.
+  orv::test::Owned<TBitmap> own(new TBitmap()), red(new TBitmap()), blue(new TBitmap());
+  for (auto [bitmap, color] : {std::pair{own.get(), clGreen}, {red.get(), clRed}, {blue.get(), clBlue}}) {
+    bitmap->SetSize(16, 16);
+    bitmap->GetCanvas()->GetBrush()->SetColor(color);
+    bitmap->GetCanvas()->FillRect(Rect(0, 0, 16, 16));
+  }
+  LinkOf(Open)->SetUserGlyph(own.get());
+  Run();
+  EXPECT_FALSE(Relaid([&] { Open->SetGlyph(red.get()); }, &pending));
+  EXPECT_TRUE(pending.Right <= pending.Left);
+  EXPECT_FALSE(Relaid([&] { Open->SetGlyph(blue.get()); }, &pending));
+  EXPECT_TRUE(pending.Right <= pending.Left);
 }
 
 TEST_F(ItemControlNoticeTest, ACaptionFillingTheRestOfTheRowRepaintsOnlyItsControl) {
