@@ -7,6 +7,7 @@
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarDrawing.h"
 #include "components/bars/dxBarStrs.h"
+#include "components/foundation/cxControls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Graphics.h"
 #include "platform/forms/Published.h"
@@ -134,7 +135,16 @@ Boolean TdxBarCustomPopupMenu::IsShortCutKey(TShortCut shortCut) { return shortC
 
 void TdxBarCustomPopupMenu::Loaded() {
   inherited::Loaded();
-  FItemLinks->ResolveLoadedItems();
+  // The links taking their items is part of reading the form, no change to tell its designer.
+  TcxDesignController* designController = cxDesignController();
+  designController->LockDesignerModified();
+  try {
+    FItemLinks->ResolveLoadedItems();
+  } catch (...) {
+    designController->UnlockDesignerModified();
+    throw;
+  }
+  designController->UnlockDesignerModified();
 }
 
 void TdxBarCustomPopupMenu::MenuPopup(TObject* sender) {

@@ -175,6 +175,41 @@ const char* const kPopupLinksForm = R"(object FLinks: TForm
 end
 )";
 
+struct TDescriptionReadDesigner : IDesignerNotify {
+  int Modified_ = 0;
+  void Modified() override { ++Modified_; }
+};
+
+// Reads a description into a new form in the designer; answers how many changes the designer
+// was told of.
+int ChangesReportedReading(const char* text) {
+  Owned<TForm> form(new TForm(nullptr));
+  TDescriptionReadDesigner designer;
+  form->SetDesigner(&designer);
+  IncludeComponentState(form.get(), TComponentState{csDesigning});
+  orv::ReadComponentFromText(form.get(), text);
+  auto* popup = dynamic_cast<TdxBarPopupMenu*>(form->FindComponent("pmPanel"));
+  if (popup) {
+    EXPECT_EQ(popup->GetItemLinks()->GetCount(), 1);
+    if (popup->GetItemLinks()->GetCount() == 1) {
+      EXPECT_EQ(popup->GetItemLinks()->GetItem(0)->GetItem(), form->FindComponent("bCopy"));
+    }
+  }
+  form->SetDesigner(nullptr);
+  return designer.Modified_;
+}
+
+// A popup menu's links taking their items while the form is read in the designer is part of the
+// reading: the designer hears of no more changes than for the form without the menu.
+TEST_F(BarManagerDescriptionTest, APopupMenuReadInTheDesignerReportsNoChange) {
+  const std::string withMenu = kPopupLinksForm;
+  std::string withoutMenu = withMenu.substr(0, withMenu.find("  object pmPanel")) + "end\n";
+  // Without the menu, the popup menu link names no menu.
+  const std::string links = withoutMenu.substr(withoutMenu.find("    PopupMenuLinks"));
+  withoutMenu.erase(withoutMenu.find("    PopupMenuLinks"), links.find("    Style"));
+  EXPECT_EQ(ChangesReportedReading(withMenu.c_str()), ChangesReportedReading(withoutMenu.c_str()));
+}
+
 // The popup menu links a description gives the manager: a right click on the panel shows the
 // linked menu there, and the written description keeps the link for the next reading.
 TEST_F(BarManagerDescriptionTest, APopupMenuLinkIsReadFromTheDescriptionAndShowsItsMenuOnARightClick) {
