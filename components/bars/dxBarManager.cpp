@@ -99,8 +99,9 @@ void TdxBarManagerCategories::Exchange(Integer index1, Integer index2) {
     if (item->GetCategory() == index1) first.push_back(item);
     if (item->GetCategory() == index2) second.push_back(item);
   }
-  for (TdxBarItem* item : first) item->SetCategory(index2);
-  for (TdxBarItem* item : second) item->SetCategory(index1);
+  // The items keep their places in the item list: only their category indexes change.
+  for (TdxBarItem* item : first) item->StoreCategory(index2);
+  for (TdxBarItem* item : second) item->StoreCategory(index1);
   inherited::Exchange(index1, index2);
 }
 

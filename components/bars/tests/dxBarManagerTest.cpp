@@ -566,6 +566,30 @@ TEST_F(BarManagerTest, CategoryEditsKeepTheItemsCategories) {
   EXPECT_EQ(categories->Get(0), "Default");
 }
 
+// Exchanging two categories swaps their items' categories and the two names; the item list
+// keeps its order.
+TEST_F(BarManagerTest, ExchangingCategoriesSwapsTheItemsCategoriesInPlace) {
+  TdxBarManagerCategories* categories = Manager->GetCategories();
+  categories->Add("File");
+  categories->Add("Edit");
+  TdxBarButton* file = AddButton("Open", 0);
+  file->SetCategory(1);
+  TdxBarButton* edit = AddButton("Paste", 0);
+  edit->SetCategory(2);
+  ASSERT_EQ(Manager->GetItemCount(), 3);
+  const std::vector<TdxBarItem*> order{Manager->GetItem(0), Manager->GetItem(1), Manager->GetItem(2)};
+  // "Paste" came behind "Default"'s button.
+  ASSERT_EQ(order, (std::vector<TdxBarItem*>{Button, edit, file}));
+
+  categories->Exchange(0, 2);
+  EXPECT_EQ(Button->GetCategory(), 2);
+  EXPECT_EQ(file->GetCategory(), 1);
+  EXPECT_EQ(edit->GetCategory(), 0);
+  EXPECT_EQ(categories->Get(0), "Edit");
+  EXPECT_EQ(categories->Get(2), "Default");
+  EXPECT_EQ((std::vector<TdxBarItem*>{Manager->GetItem(0), Manager->GetItem(1), Manager->GetItem(2)}), order);
+}
+
 TEST_F(BarManagerTest, CategoryItemsVisibleAndVisible) {
   Manager->SetCategoryItemsVisible(0, ivNever);
   EXPECT_EQ(Button->GetVisible(), ivNever);
