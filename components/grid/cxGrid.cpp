@@ -283,6 +283,9 @@ TcxCustomGridHitTest* TcxGridViewInfo::GetHitTest(const TPoint& p) {
 
 TcxCustomGrid::TcxCustomGrid(TComponent* owner) : TcxControl(owner) {
   orv::InitializeGridCommonUnit();
+  // The grid never takes the focus itself (MayFocus), so its own window is no tab stop: the base
+  // constructor cannot ask this class. The published TabStop is the views' sites'.
+  TcxControl::SetTabStop(MayFocus());
   SetBorderStyle(cxcbsDefault);
   FLevelTabs = GetLevelTabsClass().Create(this);
   FRootLevel = static_cast<TcxGridRootLevel*>(GetRootLevelClass().Create(nullptr));

@@ -18,6 +18,7 @@
 #include "components/editors/cxTextEdit.h"
 #include "components/grid/cxGridTableViewController.h"
 #include "components/grid/tests/GridTableViewFixture.h"
+#include "platform/controls/StdCtrls.h"
 
 namespace grid_table_view_test {
 namespace {
@@ -176,6 +177,10 @@ class GridEditingTest : public GridTableViewTest {
 };
 
 TEST_F(GridEditingTest, ARefusedValueKeepsTheEditorOnItsRecordAgainstKeysPressesAndTheNavigator) {
+  // Tab takes the focus to the form's next control, which the editor's refused value holds back.
+  auto* next = new TEdit(Form.get());
+  next->SetParent(Form.get());
+  next->SetBounds(670, 10, 60, 20);
   FillTowns(5);
   View->GetOptionsView()->SetNavigator(true);
   Layout();

@@ -131,14 +131,17 @@ TEST_F(MasterRowTest, AnExpandedRowShowsItsDetailInsideItselfBelowTheCells) {
   // The expand-button column runs down to the details' bottom; the next row begins below them.
   EXPECT_EQ(row->ExpandButtonCellViewInfo()->GetBounds().Bottom, bounds.Top + dataHeight + site->GetHeight());
   EXPECT_EQ(RowInfo(2)->GetBounds().Top, bounds.Bottom);
-  // Collapsing hides the detail and gives the row its height back.
+  // Collapsing hides the detail and gives the row its height back. The form's focus is in the
+  // master's site, so the grid holds the focus and the hidden detail's site counts as focused:
+  // it is parked out of sight at left 30000 instead of leaving its parent.
+  ASSERT_EQ(GetFocus(), View->GetSite()->GetHandle());
   MasterRow(1)->SetExpanded(false);
   Run();
   EXPECT_EQ(RowInfo(1)->DetailsSiteViewInfo(), nullptr);
   EXPECT_EQ(RowInfo(1)->GetBounds().Height(), dataHeight);
   EXPECT_FALSE(View->IsDetailVisible(detail));
   EXPECT_FALSE(detail->IsVisible());
-  EXPECT_NE(detail->GetSite()->GetParent(), View->GetSite());
+  EXPECT_EQ(detail->GetSite()->GetLeft(), 30000);
 }
 
 TEST_F(MasterRowTest, ADetailIsVisibleOnlyWhileItsMasterRowIsOnScreen) {

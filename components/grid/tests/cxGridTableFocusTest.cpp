@@ -4,7 +4,7 @@
 // selected rows repaint in the inactive colours, items of detail clones stand for the pattern's
 // items, a detail taking the focus focuses its master row, Up and Down walk into and out of
 // expanded details, Ctrl+End ends in an expanded last row's detail, and a searched column whose
-// search option goes off ends the search.
+// search option goes off ends the search, and Tab never stops on the grid's own window.
 #include <gtest/gtest.h>
 
 #include "components/editors/cxTextEdit.h"
@@ -81,6 +81,20 @@ class TableFocusTest : public GridTableViewTest {
   TcxGridColumn* City = nullptr;
   TEdit* Outside = nullptr;
 };
+
+// The grid's own window never takes the focus from the keyboard: the form starts in the view's
+// site and Tab goes between the site and the other controls with no stop on the grid itself.
+TEST_F(TableFocusTest, TabNeverStopsOnTheGridsOwnWindow) {
+  Show();
+  Run();
+  EXPECT_EQ(GetFocus(), View->GetSite()->GetHandle());
+  Press(VK_TAB);
+  EXPECT_EQ(GetFocus(), Outside->GetHandle());
+  Press(VK_TAB);
+  EXPECT_EQ(GetFocus(), View->GetSite()->GetHandle());
+  Press(VK_TAB);
+  EXPECT_EQ(GetFocus(), Outside->GetHandle());
+}
 
 TEST_F(TableFocusTest, LeavingTheGridCancelsAnUntouchedNewRecordAndKeepsAChangedOne) {
   FillTowns(3);
