@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "components/data/cxVariants.h"
 #include "components/editors/cxEditConsts.h"
@@ -33,6 +34,18 @@ Boolean SpinIsNumeric(const Variant& v) { return IsNumericVariant(v); }
 Double SpinToDouble(const Variant& v) {
   if (VarType(v) == varInt64) return Double(v.AsInt64());
   return v.AsDouble();
+}
+
+// The OnGetValue handlers in the order they are asked: the editor's own properties', then, when
+// the editor uses a repository item, the item's.
+std::vector<TcxSpinEditGetValueEvent> SpinGetValueHandlers(TcxCustomSpinEdit* edit) {
+  std::vector<TcxSpinEditGetValueEvent> handlers;
+  auto* own = static_cast<TcxCustomSpinEditProperties*>(edit->GetProperties());
+  if (own->GetOnGetValue()) handlers.push_back(own->GetOnGetValue());
+  auto* effective = static_cast<TcxCustomSpinEditProperties*>(edit->GetEffectiveProperties());
+  if (edit->GetRepositoryItem() && effective != own && effective->GetOnGetValue())
+    handlers.push_back(effective->GetOnGetValue());
+  return handlers;
 }
 
 }  // namespace
@@ -597,9 +610,10 @@ Boolean TcxCustomSpinEdit::TextToValue(const Variant& displayValue, Boolean rais
     return true;
   }
   Boolean error = true;
-  if (p->GetOnGetValue()) {
+  const std::vector<TcxSpinEditGetValueEvent> handlers = SpinGetValueHandlers(this);
+  if (!handlers.empty()) {
     try {
-      p->GetOnGetValue()(this, text, value, errorText, error);
+      for (const TcxSpinEditGetValueEvent& handler : handlers) handler(this, text, value, errorText, error);
     } catch (const Exception& e) {
       if (raise) throw;
       errorText = e.GetMessage();
@@ -832,7 +846,7 @@ void TcxCustomSpinEdit::DoEditKeyPress(char& key) {
 Boolean TcxCustomSpinEdit::IsValidChar(char c) {
   TcxCustomSpinEditProperties* p = SpinProperties();
   if (!p->GetCanEdit()) return c < 32 && c != 8;
-  if (p->GetOnGetValue()) return true;
+  if (!SpinGetValueHandlers(this).empty()) return true;
   if (c < 32) return true;
   if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == 'e' || c == 'E') return true;
   if (p->GetValueType() == vtFloat && c == FormatSettings.DecimalSeparator) return true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "components/editors-more/cxDBEdit.h"
+#include "components/editors-more/cxEditRepositoryItems.h"
 #include "components/editors-more/cxProgressBar.h"
 #include "components/editors-more/cxSpinEdit.h"
 #include "components/editors-more/tests/EditorsMoreFixture.h"
@@ -640,6 +641,62 @@ TEST_F(SpinEditTest, ValueOfTypedTextThatIsNoNumberRaisesOnlyUnderExceptionOnInv
   orv::headless::PressKey(VK_BACK);
   Run();
   EXPECT_EQ(s->GetValue().AsInt64(), 1);
+}
+
+// Words for numbers, as an application's OnGetValue handler would take them; who was asked is logged.
+class TWordNumbers : public TObject {
+ public:
+  explicit TWordNumbers(const char* name) : Name(name) {}
+  void GetValue(TObject*, const AnsiString& text, Variant& value, AnsiString& errorText, Boolean& error) {
+    Log->push_back(Name + ":" + text);
+    if (text == "ten") {
+      value = Variant(Int64(10));
+      error = false;
+    } else {
+      errorText = "not a word number";
+    }
+  }
+  std::string Name;
+  std::vector<std::string>* Log = nullptr;
+};
+
+TEST_F(SpinEditTest, OnGetValueOfTheEditorAndThenOfItsRepositoryItemReadsATypedWord) {
+  std::vector<std::string> log;
+  TWordNumbers own("own"), item("item");
+  own.Log = item.Log = &log;
+  auto* s = new TcxSpinEdit(Form.get());
+  s->SetParent(Form.get());
+  s->SetBounds(10, 10, 80, 21);
+  s->GetProperties()->SetOnGetValue(TcxSpinEditGetValueEvent(&own, &TWordNumbers::GetValue));
+  auto* other = new TEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(10, 50, 80, 21);
+  Show();
+  s->SetFocus();
+  Run();
+  s->SelectAll();
+  Type("ten");
+  ASSERT_EQ(s->GetText(), "ten") << "with a handler any character may be typed";
+  EXPECT_EQ(s->GetValue().AsInt64(), 10);
+  other->SetFocus();
+  Run();
+  EXPECT_EQ(s->GetText(), "10");
+  EXPECT_EQ(VarToStr(s->GetEditValueProperty()), "10");
+
+  // With a repository item the editor's own handler is asked first, then the item's.
+  std::unique_ptr<TcxEditRepository, orv::FreeDeleter> repository(new TcxEditRepository(nullptr));
+  auto* spinItem = static_cast<TcxEditRepositorySpinItem*>(repository->CreateItem(TcxEditRepositorySpinItem::StaticClass()));
+  spinItem->GetItemProperties()->SetOnGetValue(TcxSpinEditGetValueEvent(&item, &TWordNumbers::GetValue));
+  s->SetRepositoryItem(spinItem);
+  log.clear();
+  s->SetFocus();
+  Run();
+  s->SelectAll();
+  Type("ten");
+  ASSERT_EQ(s->GetText(), "ten");
+  EXPECT_EQ(s->GetValue().AsInt64(), 10);
+  EXPECT_EQ(log, (std::vector<std::string>{"own:ten", "item:ten"}));
+  s->SetRepositoryItem(nullptr);
 }
 
 // A spin key pressed while a spin button is held with the mouse lets the mouse go.
