@@ -173,6 +173,8 @@ void TcxDBDataController::GotoBookmark() {
     return;
   }
   if (TDataSet* dataSet = GetDataSet(); dataSet && !FBookmark.empty()) dataSet->SetBookmarkStr(FBookmark);
+  // The rows may show other records now (see Scroll).
+  RereadPrevSelection();
 }
 
 Boolean TcxDBDataController::HasBookmark() {

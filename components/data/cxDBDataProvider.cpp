@@ -607,6 +607,9 @@ void TcxDBDataProvider::Scroll(Integer distance) {
   else
     distance += FDataLink->GetRecordCount() - active - 1;
   GetDataSet()->MoveBy(distance);
+  // The rows show other records now: a row selected alone is looked up again, so that the next
+  // selection change names the row it stands on.
+  DataController()->RereadPrevSelection();
   DataController()->SetFocusedSelected(true);
 }
 

@@ -248,3 +248,75 @@ TEST(cxDBDataModeController, ShiftArrowsInGridModeAddOrDropOneTownAtATime) {
     EXPECT_EQ(selectedIds(), selected);
   }
 }
+
+namespace {
+
+// The rows each selection-changed notice names, in the order the notices came.
+struct TSelectionNotices {
+  std::vector<std::vector<Integer>> Rows;
+  void Update(TcxUpdateControlInfo* info) {
+    if (auto* notice = dynamic_cast<TcxSelectionChangedInfo*>(info)) {
+      std::vector<Integer> rows;
+      for (Integer i = 0; i < notice->GetCount(); ++i) rows.push_back(notice->GetRowIndex(i));
+      Rows.push_back(rows);
+    }
+  }
+};
+
+}  // namespace
+
+TEST(cxDBDataModeController, AfterAPageMoveInGridModeAClickNamesTheRowThatLostTheSelection) {
+  TFixtureTownTable fixture;
+  TDsDbfTable* table = fixture.Town->Table;
+  TDBControllerPtr controller = MakeTownController(fixture.Town->Source);
+  controller->GetDataModeController()->SetGridModeBufferCount(5);
+  controller->GetDataModeController()->SetGridMode(true);
+  controller->SetMultiSelect(true);
+  table->First();
+  TSelectionNotices notices;
+  controller->SetOnUpdateControl(TcxUpdateControlEvent(&notices, &TSelectionNotices::Update));
+  // The third town is clicked, then the grid scrolls a page down: that town is now on row 1.
+  controller->ChangeFocusedRowIndex(2);
+  controller->SelectFocusedRow();
+  const Integer selectedId = controller->GetValue(2, kFieldId).AsInteger();
+  controller->Scroll(1);
+  ASSERT_EQ(controller->GetValue(1, kFieldId).AsInteger(), selectedId);
+  ASSERT_TRUE(controller->IsRowSelected(1));
+  // A click on row 3 moves the selection there: the notice names row 1, which must be drawn
+  // unselected, and row 3.
+  notices.Rows.clear();
+  controller->ChangeFocusedRowIndex(3);
+  controller->SelectFocusedRow();
+  EXPECT_FALSE(controller->IsRowSelected(1));
+  ASSERT_FALSE(notices.Rows.empty());
+  EXPECT_EQ(notices.Rows.back(), (std::vector<Integer>{1, 3}));
+}
+
+TEST(cxDBDataModeController, AfterGoingBackToTheBookmarkInGridModeAClickNamesTheRowThatLostTheSelection) {
+  TFixtureTownTable fixture;
+  TDsDbfTable* table = fixture.Town->Table;
+  TDBControllerPtr controller = MakeTownController(fixture.Town->Source);
+  controller->GetDataModeController()->SetGridModeBufferCount(5);
+  controller->GetDataModeController()->SetGridMode(true);
+  controller->SetMultiSelect(true);
+  table->First();
+  TSelectionNotices notices;
+  controller->SetOnUpdateControl(TcxUpdateControlEvent(&notices, &TSelectionNotices::Update));
+  // The fifth town is bookmarked and the third one clicked; the table then moves further on.
+  controller->ChangeFocusedRowIndex(4);
+  controller->SaveBookmark();
+  controller->ChangeFocusedRowIndex(2);
+  controller->SelectFocusedRow();
+  const Integer selectedId = controller->GetValue(2, kFieldId).AsInteger();
+  table->MoveBy(8);
+  // Back to the bookmark: the buffer stands around the fifth town, the clicked one on row 0.
+  controller->RestoreBookmark();
+  ASSERT_EQ(controller->GetValue(0, kFieldId).AsInteger(), selectedId);
+  ASSERT_TRUE(controller->IsRowSelected(0));
+  notices.Rows.clear();
+  controller->ChangeFocusedRowIndex(3);
+  controller->SelectFocusedRow();
+  EXPECT_FALSE(controller->IsRowSelected(0));
+  ASSERT_FALSE(notices.Rows.empty());
+  EXPECT_EQ(notices.Rows.back(), (std::vector<Integer>{0, 3}));
+}
