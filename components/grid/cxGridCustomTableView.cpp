@@ -981,6 +981,9 @@ Boolean TcxCustomGridTableView::IsCellDrawnInSelection(TcxCustomGridRecord* reco
   const Boolean focusedCell = IsRecordFocusedInView(record) && item && item->GetFocused();
   if (GetTableOptionsSelection()->GetInvertSelect()) return !focusedCell;
   if (!GetTableOptionsSelection()->GetMultiSelect() && !focusedCell) return false;
+  // A cell whose editor is shown keeps its content look around the editor.
+  if (item && record->GetFocused() && GetTableController() && GetTableController()->GetEditingItem() == item)
+    return false;
   return true;
 }
 

@@ -467,7 +467,8 @@ Boolean TcxGridEditingController::PrepareEdit(TcxCustomGridTableItem* item, Bool
       throw;
     }
     if (!FEdit) return false;
-    if (TcxGridTableDataCellViewInfo* cell = FocusedCellViewInfo()) cell->Recalculate();
+    // The cell around the editor loses its focus rectangle and selected look.
+    if (TcxGridTableDataCellViewInfo* cell = FocusedCellViewInfo()) cell->RecalculateAndInvalidate();
     InitEdit();
     result = true;
   }
@@ -598,7 +599,10 @@ void TcxGridEditingController::HideEdit(Boolean accept) {
       if (TcxCustomEditProperties* source = FEdit->GetActiveProperties())
         if (source != target) source->CopyStateTo(target);
   }
+  TcxCustomGridTableItem* edited = FEditingItem;
   FEditingItem = nullptr;
+  // Its cell shows its focus rectangle and selected look again.
+  if (TcxCustomGridRecord* record = FController->GetFocusedRecord()) record->Invalidate(edited);
   TcxGridSite* site = view->GetSite();
   if (site && view->GetIsFocused()) site->SetTabStop(true);
   if (FEdit) {

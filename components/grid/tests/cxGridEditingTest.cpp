@@ -746,5 +746,42 @@ TEST_F(GridEditingTest, WrappedRadioGroupCaptionsMakeTheirRowTaller) {
   EXPECT_EQ(Row(0)->GetBounds().Height(), single) << "wide enough for one line";
 }
 
+// With InvertSelect off the focused cell is drawn selected, but not while its editor is open:
+// the editor shows the cell's content look, with or without MultiSelect, while the record's
+// other cells keep the selected look.
+TEST_F(GridEditingTest, TheCellUnderAnOpenEditorIsNotDrawnSelected) {
+  FillTowns(3);
+  View->GetOptionsSelection()->SetInvertSelect(false);
+  for (const Boolean multiSelect : {false, true}) {
+    SCOPED_TRACE(multiSelect ? "MultiSelect" : "single select");
+    View->GetOptionsSelection()->SetMultiSelect(multiSelect);
+    Layout();
+    View->GetSite()->SetFocus();
+    Ctrl()->SetFocusedRecordIndex(0);
+    Ctrl()->SetFocusedItem(City);
+    Run();
+    // The cell's edge around the editor shows the new look at once.
+    ExpectChangeShowsAFreshFullPaint([&] { Press(VK_F2); });
+    ASSERT_TRUE(Editing()->IsEditing());
+    TcxCustomGridRecord* record = Ctrl()->GetFocusedRecord();
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(record->GetSelected());
+    TcxViewParams content;
+    View->GetTableStyles()->GetContentParams(record, City, content);
+    TcxViewParams selection;
+    View->GetTableStyles()->GetSelectionParams(record, City, selection);
+    ASSERT_NE(content.Color, selection.Color);
+    EXPECT_EQ(Editing()->GetEdit()->GetStyle()->GetColor(), content.Color);
+    EXPECT_EQ(Editing()->GetEdit()->GetStyle()->GetTextColor(), content.TextColor);
+    // The open editor's cell answers the content look; the record's other cell stays selected
+    // when more than the focused cell is drawn in the selection.
+    EXPECT_FALSE(View->IsRecordCellDrawnSelected(record, City));
+    EXPECT_EQ(View->IsRecordCellDrawnSelected(record, Country), multiSelect);
+    ExpectChangeShowsAFreshFullPaint([&] { Press(VK_ESCAPE); });
+    ASSERT_FALSE(Editing()->IsEditing());
+    EXPECT_TRUE(View->IsRecordCellDrawnSelected(record, City));
+  }
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
