@@ -298,19 +298,27 @@ TEST_F(BarControlMessagesTest, AToolbarGivenTheFocusKeepsItWhateverItHasSelected
   }
 }
 
+// A toolbar keeps a focus it is given; a menu hands it on, while customizing to the
+// customization form, where the user works.
 TEST_F(BarControlMessagesTest, WhileCustomizingTheFocusGoesToTheCustomizationForm) {
+  auto* sub = new TdxBarSubItem(Form.get());
+  sub->SetParentComponent(Manager);
+  sub->SetCaption("More");
+  sub->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), "Inside"));
+  Toolbar->GetLinks()->AddItem(sub);
+  RunMessages();
   Manager->SetCustomizingMode(true);
   RunMessages();
   TdxBarCustomCustomizationForm* form = GetActiveCustomizationForm();
   ASSERT_NE(form, nullptr);
-  ::SetFocus(Probe->GetHandle());
+  ClickAt(ItemCentre(3));
+  TCustomdxBarControl* menu = sub->GetItemLinks()->GetBarControl();
+  ASSERT_TRUE(menu && menu->HandleAllocated() && IsWindowVisible(menu->GetHandle()));
+  ::SetFocus(menu->GetHandle());
   RunMessages();
-  ::SetFocus(Window()->GetHandle());
-  RunMessages();
-  HWND focus = GetFocus();
+  const HWND focus = GetFocus();
   EXPECT_TRUE(focus == form->GetHandle() || IsChild(form->GetHandle(), focus));
-  // Above the form only for the moment it took the focus.
-  EXPECT_EQ(GetWindowLong(Window()->GetHandle(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  EXPECT_TRUE(IsWindowVisible(menu->GetHandle()));
 }
 
 // ---- Window messages
