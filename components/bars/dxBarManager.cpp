@@ -1922,6 +1922,12 @@ void TdxBarManager::StateMessage(HWND window, UINT message, WPARAM wParam, LPARA
       break;
     case WM_WINDOWPOSCHANGED: {
       auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+      // The customization form goes with the form it customizes: hidden while that form is
+      // hidden, shown again with it.
+      if (pos && (pos->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) && IsCustomizing())
+        if (TdxBarCustomCustomizationForm* customization = GetActiveCustomizationForm();
+            customization && customization->GetBarManager() == this && customization->HandleAllocated())
+          ShowWindow(customization->GetHandle(), (pos->flags & SWP_SHOWWINDOW) ? SW_SHOW : SW_HIDE);
       TCustomForm* form = FindBarManagerForm(this, fsoMainOrChild);
       const Boolean inMDIChild = form && form->GetFormStyle() == fsMDIChild;
       if (pos && (pos->flags & SWP_SHOWWINDOW) && !inMDIChild) SetOwnerFormActive(true, true);

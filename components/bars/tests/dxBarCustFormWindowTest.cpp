@@ -233,6 +233,22 @@ TEST_F(BarCustFormWindowTest, TheFormStaysAboveTheCustomizedManagersForm) {
   EXPECT_EQ(First.Docked->GetLinks()->GetItem(0), link);
 }
 
+// The form goes with the customized manager's form: hidden while it is hidden, shown again
+// with it.
+TEST_F(BarCustFormWindowTest, TheFormHidesAndShowsWithTheCustomizedManagersForm) {
+  TdxBarCustomizationForm* form = Open(First.Manager);
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(IsWindowVisible(Window(form)));
+  First.Form->Hide();
+  orv::headless::ProcessMessages();
+  ASSERT_EQ(GetActiveCustomizationForm(), form);
+  EXPECT_FALSE(IsWindowVisible(Window(form)));
+  First.Form->Show();
+  orv::headless::ProcessMessages();
+  ASSERT_EQ(GetActiveCustomizationForm(), form);
+  EXPECT_TRUE(IsWindowVisible(Window(form)));
+}
+
 TEST_F(BarCustFormWindowTest, ActivationOfTheFormReachesTheCustomizedManagersForm) {
   TdxBarCustomizationForm* form = Open(First.Manager);
   ASSERT_NE(form, nullptr);
