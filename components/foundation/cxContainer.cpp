@@ -2317,6 +2317,24 @@ void TcxCustomInnerListBox::PaintSizeGripCorner() {
 
 // ---- Messages -----------------------------------------------------------------------------------
 
+namespace {
+
+// Whether an own bar of the list shows while its native bar does not, or the reverse.
+Boolean OwnBarsDisagreeWithNativeOnes(TcxCustomInnerListBox* list) {
+  if (!list->HandleAllocated()) return false;
+  for (TcxScrollBar* bar : {list->GetHScrollBar(), list->GetVScrollBar()}) {
+    if (!bar) continue;
+    SCROLLBARINFO info;
+    const Boolean shown =
+        QueryScrollBarInfo(list->GetHandle(), bar->GetKind() == sbHorizontal ? OBJID_HSCROLL : OBJID_VSCROLL, info) &&
+        (info.rgstate[0] & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN)) == 0;
+    if (shown != bar->GetVisible()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void TcxCustomInnerListBox::WndProc(TMessage& message) {
   if (FContainer && FContainer->PreprocessInnerKeyMessage(message)) return;
   TLinkGuard guard(this);
@@ -2372,6 +2390,9 @@ void TcxCustomInnerListBox::WndProc(TMessage& message) {
       if (!FScrollBarsCalculating) SyncScrollBars();
       break;
     case WM_NCPAINT:
+      // The native bars are first visible when the form shows, which moves nothing in the list:
+      // their first painting is when the own bars must come over them.
+      if (UseOwnScrollBars() && OwnBarsDisagreeWithNativeOnes(this)) SyncScrollBars();
       if (UseOwnScrollBars() && BothScrollBarsVisible()) PaintSizeGripCorner();
       break;
     default: break;

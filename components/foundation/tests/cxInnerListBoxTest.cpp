@@ -138,6 +138,25 @@ TEST_F(InnerListBoxTest, OwnScrollBarLiesOverTheNativeOneAndScrollsTheList) {
   EXPECT_EQ(bar->GetMax(), 29);
 }
 
+TEST_F(InnerListBoxTest, TheOwnBarCoversTheNativeOneAsSoonAsTheFormShows) {
+  // In the default style nothing moves the list once it is placed: the form showing is the
+  // first time its native bar is visible at all.
+  auto* c = new TListContainer(Form.get());
+  c->SetParent(Form.get());
+  c->SetBounds(150, 10, 120, 100);
+  for (int i = 0; i < 30; ++i) c->List->GetItems()->Add("Item " + std::to_string(i));
+  Show();
+  TcxScrollBar* bar = c->List->GetVScrollBar();
+  ASSERT_TRUE(bar->GetVisible());
+  SCROLLBARINFO info;
+  ASSERT_TRUE(QueryScrollBarInfo(c->List->GetHandle(), OBJID_VSCROLL, info));
+  const TPoint topLeft = c->ScreenToClient(info.rcScrollBar.TopLeft());
+  EXPECT_EQ(bar->GetBoundsRect(), (TRect{topLeft.X, topLeft.Y, topLeft.X + info.rcScrollBar.Width(),
+                                         topLeft.Y + info.rcScrollBar.Height()}));
+  EXPECT_EQ(bar->GetMax(), 29);
+  EXPECT_FALSE(c->List->GetHScrollBar()->GetVisible());
+}
+
 TEST_F(InnerListBoxTest, TypingFindsItemsWithinTheDelay) {
   for (const char* name : {"Абаза", "Абакан", "Барнаул", "Бийск", "Бирск"})
     List()->GetItems()->Add(orv::Utf8ToAnsi(name));
