@@ -1,6 +1,7 @@
 #include "components/editors-more/cxCheckBox.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "components/data/cxVariants.h"
@@ -402,10 +403,13 @@ Boolean CheckStatesFromValue(const Variant& value, IcxCaptionItems* items, TcxCh
         bits = 0;
       } else if (VarType(value) == varString) {
         ok = TryStrToInt64(VarToStr(value), bits);
+      } else if (VarType(value) == varInt64) {
+        // Every 64-bit number is a set of checks, the top bit (item 63) included.
+        bits = value.AsInt64();
       } else if (IsNumericVariant(value) || VarType(value) == varDate) {
-        const double d = value.AsDouble();
-        ok = d >= -9.2e18 && d <= 9.2e18;
-        if (ok) bits = VarType(value) == varInt64 ? value.AsInt64() : Int64(d);
+        const double d = std::trunc(value.AsDouble());
+        ok = d >= -9223372036854775808.0 && d < 9223372036854775808.0;
+        if (ok) bits = Int64(d);
       } else {
         ok = false;
       }

@@ -4,6 +4,7 @@
 // format, the list without checks, and a golden image in the Office 2003 look.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,32 @@ TEST_F(CheckListBoxTest, IntegerFormatHoldsAtMost64Items) {
   EXPECT_NO_THROW(box->GetItems()->Add());
   box->GetItems()->GetItem(0)->SetState(cbsChecked);
   EXPECT_EQ(box->GetEditValue().AsInt64(), 65) << "the handler built the value";
+}
+
+TEST_F(CheckListBoxTest, AnIntegerValueUsingAll64BitsChecksItsItems) {
+  TcxCheckListBox* box = Add({});
+  for (int i = 0; i < 64; ++i) box->GetItems()->Add()->SetText("Item " + std::to_string(i));
+  box->SetEditValueFormat(cvfInteger);
+  struct Case {
+    Int64 value;
+    std::string states;
+  } cases[] = {
+      {std::numeric_limits<Int64>::min(), std::string(63, '0') + "1"},
+      {std::numeric_limits<Int64>::max(), std::string(63, '1') + "0"},
+      {-1, std::string(64, '1')},
+      {5, "101" + std::string(61, '0')},
+  };
+  for (const Case& c : cases) {
+    box->SetEditValue(Variant(c.value));
+    EXPECT_EQ(States(box), c.states) << c.value;
+  }
+  // The value the user's checks make reads back the same.
+  box->SetEditValue(Variant(Int64(0)));
+  box->GetItems()->GetItem(63)->SetState(cbsChecked);
+  const Variant built = box->GetEditValue();
+  box->SetEditValue(Variant(Int64(0)));
+  box->SetEditValue(built);
+  EXPECT_EQ(States(box), std::string(63, '0') + "1");
 }
 
 TEST_F(CheckListBoxTest, WithoutChecksItIsASelectionList) {
