@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 
 #include "memdata/DBUtils.h"
+#include "memdata/RxSupport.h"
 #include "platform/controls/Forms.h"
 #include "platform/dataset/DBConsts.h"
 #include "platform/dataset/FieldDirectRead.h"
@@ -234,7 +235,10 @@ void TMemoryRecord::SetIndex(Integer value) {
 // ---------------------------------------------------------------------------------------------
 // Construction, records
 
-TRxMemoryData::TRxMemoryData(TComponent* owner) : TDataSet(owner), FLastID(kNoID) {}
+TRxMemoryData::TRxMemoryData(TComponent* owner) : TDataSet(owner), FLastID(kNoID) {
+  // The units this dataset builds on have started by the time one is made.
+  orv::StartMemDataSupport();
+}
 
 void TRxMemoryData::BeforeDestruction() {
   Destroying();

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "memdata/RxMemDS.h"
+#include "memdata/RxSupport.h"
 #include "memdata/tests/MemDataTestSupport.h"
 #include "platform/controls/Forms.h"
 #include "platform/dataset/DataSource.h"
 #include "platform/runtime/Streams.h"
+#include "platform/windowing/User.h"
 
 using memtest::Column;
 using memtest::MakeTowns;
@@ -258,6 +260,23 @@ TEST(RxMemoryData, IdentitiesAreBookmarksAndAreNeverReused) {
   EXPECT_FALSE(data->BookmarkValid(first));
   data->Close();
   EXPECT_FALSE(data->BookmarkValid(TBookmarkStr(4, '\x01')));
+}
+
+
+// The support units start with the memory dataset: the hand cursors take the screen's slots
+// 14000 and 14001 (the system's hand where the program has no cursor of that name), and the
+// date routines note whether the locale writes years with four digits.
+TEST(RxMemoryDataSupport, StartsWithTheHandCursorsAndTheFourDigitYearFlag) {
+  Owner owner;
+  new TRxMemoryData(owner.Root);
+  const HCURSOR hand = LoadCursor(nullptr, IDC_HAND);
+  ASSERT_NE(hand, nullptr);
+  EXPECT_EQ(Screen->GetCursors(crHand), hand);
+  EXPECT_EQ(Screen->GetCursors(crDragHand), hand);
+  EXPECT_EQ(crHand, 14000);
+  EXPECT_EQ(crDragHand, 14001);
+  // The Russian short date format, dd.MM.yyyy, has four-digit years.
+  EXPECT_TRUE(FourDigitYears);
 }
 
 // ---------------------------------------------------------------------------------------------
