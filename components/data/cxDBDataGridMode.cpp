@@ -52,7 +52,11 @@ Boolean TcxDBDataController::SearchInGridMode(const AnsiString& text, Boolean fo
   const Integer itemIndex = search->GetItemIndex();
   TField* field = itemIndex == -1 ? nullptr : GetItemField(itemIndex);
   if (!field) return false;
-  auto matches = [&] { return TextMatchesSearch(field->GetDisplayText(), text, true); };
+  // The text the item shows for the dataset's current record: while the search object is locked
+  // a record outside the buffer (the new-item record here) reads the current record.
+  auto matches = [&] {
+    return TextMatchesSearch(GetSearchDisplayText(GetNewItemRecordIndex(), itemIndex), text, true);
+  };
   search->Lock();
   Boolean found = false;
   try {

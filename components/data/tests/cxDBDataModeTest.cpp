@@ -320,3 +320,41 @@ TEST(cxDBDataModeController, AfterGoingBackToTheBookmarkInGridModeAClickNamesThe
   ASSERT_FALSE(notices.Rows.empty());
   EXPECT_EQ(notices.Rows.back(), (std::vector<Integer>{0, 3}));
 }
+
+namespace {
+
+// A controller that shows its texts with a mark in front, as a grid column's own text handler
+// may.
+class TMarkedTextController : public TTestDBDataController {
+  ORV_CLASS(TMarkedTextController, TTestDBDataController)
+ public:
+  explicit TMarkedTextController(TComponent* owner) : TTestDBDataController(owner) {}
+  AnsiString GetDisplayText(Integer recordIndex, Integer itemIndex) override {
+    return "#" + inherited::GetDisplayText(recordIndex, itemIndex);
+  }
+};
+
+}  // namespace
+
+TEST(cxDBDataModeController, TypingInGridModeSearchesTheTextsTheRowsShow) {
+  for (const Boolean gridMode : {false, true}) {
+    SCOPED_TRACE(gridMode ? "grid mode" : "all records loaded");
+    TFixtureTownTable fixture;
+    TDsDbfTable* table = fixture.Town->Table;
+    std::unique_ptr<TMarkedTextController, orv::FreeDeleter> controller(new TMarkedTextController(nullptr));
+    controller->AddFieldItems(TownFieldNames());
+    controller->SetDataSource(fixture.Town->Source);
+    controller->GetDataModeController()->SetGridModeBufferCount(5);
+    controller->GetDataModeController()->SetGridMode(gridMode);
+    table->First();
+    table->MoveBy(2);
+    const Integer id = table->FieldByName("ID")->GetAsInteger();
+    const AnsiString city = table->FieldByName("CITY")->GetAsString();
+    table->Last();
+    // The third town, far below in a buffer of five, is found by the text its row shows.
+    EXPECT_TRUE(controller->GetSearch()->Locate(kFieldCity, "#" + city));
+    EXPECT_EQ(table->FieldByName("ID")->GetAsInteger(), id);
+    table->Last();
+    EXPECT_FALSE(controller->GetSearch()->Locate(kFieldCity, city));
+  }
+}
