@@ -414,9 +414,11 @@ void TcxCustomEditViewData::CalculateButtonsViewInfo(TcxCanvas* canvas, const TR
   // Group edges.
   const Boolean leftSide = LeftButtonsFirstIndex >= 0;
   const Boolean rightSide = RightButtonsFirstIndex >= 0;
+  // Left buttons are cut from the left edge as the walk goes down the indexes: the side's last
+  // index is its leftmost button, its first index the one beside the text.
   if (leftSide) {
-    viewInfo->GetButton(LeftButtonsFirstIndex)->IsFirstInGroup = true;
-    if (!(ButtonsStretched && rightSide)) viewInfo->GetButton(LeftButtonsLastIndex)->IsLastInGroup = true;
+    viewInfo->GetButton(LeftButtonsLastIndex)->IsFirstInGroup = true;
+    if (!(ButtonsStretched && rightSide)) viewInfo->GetButton(LeftButtonsFirstIndex)->IsLastInGroup = true;
   }
   if (rightSide) {
     if (!(ButtonsStretched && leftSide)) viewInfo->GetButton(RightButtonsFirstIndex)->IsFirstInGroup = true;
@@ -514,18 +516,23 @@ void TcxCustomEditViewData::StretchButtons(TcxCustomEditViewInfo* viewInfo, Inte
     const Integer grow = i == lastReached ? remaining : Integer(Int64(extraWidth) * info->Bounds.Width() / combined);
     remaining -= grow;
     if (grow == 0) continue;
+    // The buttons of the same side that lie beyond the growing edge move along with it, whatever
+    // order they were placed in.
     if (info->LeftAlignment) {
+      const Integer edge = info->Bounds.Right;
       info->Bounds.Right += grow;
-      // Left buttons to its right move right.
-      for (Integer j = i + 1; j < count; ++j) {
+      for (Integer j = 0; j < count; ++j) {
         TcxEditButtonViewInfo* other = viewInfo->GetButton(j);
-        if (other->LeftAlignment) other->Bounds = GetOffsetRect(other->Bounds, grow, 0);
+        if (j != i && other->LeftAlignment && other->Bounds.Left >= edge)
+          other->Bounds = GetOffsetRect(other->Bounds, grow, 0);
       }
     } else {
+      const Integer edge = info->Bounds.Left;
       info->Bounds.Left -= grow;
-      for (Integer j = 0; j < i; ++j) {
+      for (Integer j = 0; j < count; ++j) {
         TcxEditButtonViewInfo* other = viewInfo->GetButton(j);
-        if (!other->LeftAlignment) other->Bounds = GetOffsetRect(other->Bounds, -grow, 0);
+        if (j != i && !other->LeftAlignment && other->Bounds.Right <= edge)
+          other->Bounds = GetOffsetRect(other->Bounds, -grow, 0);
       }
     }
   }

@@ -475,6 +475,45 @@ TEST_F(EditPaintTest, SingleFrameAroundTheBackgroundAndAHotFlatButton) {
   EXPECT_GT(Count(TRect{48, 2, 58, 18}, clBtnText), 0);
 }
 
+TEST_F(EditPaintTest, LeftButtonsNextToTheTextCloseTheirGroup) {
+  Style->SetColor(clWindow);
+  Style->SetButtonStyle(btsHotFlat);
+  for (int i = 0; i < 2; ++i) {
+    TcxEditButton* button = Properties->GetButtons()->Add();
+    button->SetWidth(12);
+    button->SetLeftAlignment(true);
+  }
+  Paint(TRect{0, 0, 60, 20});
+  ASSERT_EQ(ViewInfo->GetButtonCount(), 2);
+  // Placed from the last button on: the second is the outer one, at the border.
+  EXPECT_EQ(ViewInfo->GetButton(1)->Bounds, (TRect{1, 1, 13, 19}));
+  EXPECT_EQ(ViewInfo->GetButton(0)->Bounds, (TRect{13, 1, 25, 19}));
+  EXPECT_TRUE(ViewInfo->GetButton(1)->IsFirstInGroup);
+  EXPECT_TRUE(ViewInfo->GetButton(0)->IsLastInGroup);
+  // The button beside the text has a whole clBtnShadow frame; the outer one leaves its inner
+  // side in the face colour.
+  for (int y = 2; y < 18; ++y) {
+    EXPECT_EQ(At(24, y), ColorToRGB(clBtnShadow)) << y;
+    EXPECT_EQ(At(13, y), ColorToRGB(clBtnShadow)) << y;
+    EXPECT_EQ(At(1, y), ColorToRGB(clBtnShadow)) << y;
+    EXPECT_EQ(At(12, y), ColorToRGB(clBtnFace)) << y;
+  }
+}
+
+TEST_F(EditPaintTest, StretchedLeftButtonsPushTheirNeighboursAlong) {
+  // Buttons only: the buttons share the whole width.
+  Properties->SetButtonsViewStyle(1);
+  for (int i = 0; i < 2; ++i) {
+    TcxEditButton* button = Properties->GetButtons()->Add();
+    button->SetWidth(10);
+    button->SetLeftAlignment(true);
+  }
+  Paint(TRect{0, 0, 60, 20});
+  ASSERT_EQ(ViewInfo->GetButtonCount(), 2);
+  EXPECT_EQ(ViewInfo->GetButton(1)->Bounds, (TRect{1, 1, 30, 19}));
+  EXPECT_EQ(ViewInfo->GetButton(0)->Bounds, (TRect{30, 1, 59, 19}));
+}
+
 TEST_F(EditPaintTest, DisabledEllipsisDotsAreEmbossed) {
   Style->SetButtonStyle(btsUltraFlat);
   TcxEditButton* button = Properties->GetButtons()->Add();
