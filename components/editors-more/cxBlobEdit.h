@@ -45,7 +45,7 @@ class TcxCustomBlobEditProperties : public TcxCustomPopupEditProperties {
   void EditValueToDisplayText(const Variant& value, AnsiString& text) override;
   Integer GetEditorTraits() override;
   Word GetCapabilities() override;
-  Boolean AcceptsEditValue(const Variant& value) override { return true; }
+  Boolean AcceptsEditValueFocused(const Variant& value, Boolean focused) override { return true; }
   Integer GetValueExchangeMode(Boolean focused) override;
   Boolean IsDropDownOnClick() override { return true; }
   orv::ClassOf<TcxCustomEditPopupWindow> GetPopupWindowClass() override;

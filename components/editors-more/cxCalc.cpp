@@ -723,7 +723,7 @@ Boolean TcxCustomCalcEditProperties::TextToValue(const AnsiString& text, Variant
   return false;
 }
 
-Boolean TcxCustomCalcEditProperties::AcceptsEditValue(const Variant& value) {
+Boolean TcxCustomCalcEditProperties::AcceptsEditValueFocused(const Variant& value, Boolean focused) {
   if (VarIsNull(value) || VarIsEmpty(value) || IsNumericVariant(value)) return true;
   if (VarIsStr(value)) {
     if (VarToStr(value).empty()) return true;

@@ -198,7 +198,7 @@ class TcxCustomCalcEditProperties : public TcxCustomPopupEditProperties {
   Boolean NeedRemoveThousandSeparators(Boolean synchronizing) override {
     return FUseThousandSeparator && !FScientificFormat;
   }
-  Boolean AcceptsEditValue(const Variant& value) override;
+  Boolean AcceptsEditValueFocused(const Variant& value, Boolean focused) override;
   void EditValueToDisplayValue(const Variant& value, Variant& displayValue, Boolean focused) override;
   // Exchanged as a value only while unfocused, without a display format of its own, when the
   // data formats the number itself.

@@ -315,7 +315,7 @@ Boolean TcxCustomDateEditProperties::IsDisplayValueValid(Variant& displayValue, 
   return TryTextToDateTime(VarToStr(displayValue), d) && d != NullDate;
 }
 
-Boolean TcxCustomDateEditProperties::AcceptsEditValue(const Variant& value) {
+Boolean TcxCustomDateEditProperties::AcceptsEditValueFocused(const Variant& value, Boolean focused) {
   if (VarIsStr(value)) {
     const Variant v = TextToDateValue(VarToStr(value));
     return !VarIsNull(v) && !IsNullDateValue(v);

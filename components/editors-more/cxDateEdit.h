@@ -47,7 +47,7 @@ class TcxCustomDateEditProperties : public TcxCustomPopupEditProperties {
   orv::ClassOf<TcxCustomEditPopupWindow> GetPopupWindowClass() override;
   Boolean PopupMustFitWorkArea() override { return false; }
   Boolean IsDisplayValueValid(Variant& displayValue, Boolean focused) override;
-  Boolean AcceptsEditValue(const Variant& value) override;
+  Boolean AcceptsEditValueFocused(const Variant& value, Boolean focused) override;
   void EditValueToDisplayValue(const Variant& value, Variant& displayValue, Boolean focused) override;
   void CheckDisplayValue(Variant& displayValue, AnsiString& errorText, TcxCustomEdit* editor,
                          Boolean& error) override;

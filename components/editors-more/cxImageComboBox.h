@@ -76,7 +76,7 @@ class TcxCustomImageComboBoxProperties : public TcxCustomComboBoxProperties {
   void EditValueToDisplayText(const Variant& value, AnsiString& text) override;
   Boolean AreDisplayValuesEqual(const Variant& v1, const Variant& v2) override;
   Boolean IsLookupText(const AnsiString& text) override { return FindItemByDescription(text) != nullptr; }
-  Boolean AcceptsEditValue(const Variant& value) override { return true; }
+  Boolean AcceptsEditValueFocused(const Variant& value, Boolean focused) override { return true; }
   Word GetCapabilities() override;
   Integer GetValueExchangeMode(Boolean focused) override { return 0; }
   Integer GetDisplayFormatOptions() override { return 0; }

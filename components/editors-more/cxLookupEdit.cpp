@@ -73,6 +73,16 @@ void TcxCustomLookupEditProperties::EditValueToDisplayValue(const Variant& value
   displayValue = Variant(GetKeyDisplayText(value));
 }
 
+void TcxCustomLookupEditProperties::EditValueToDisplayText(const Variant& value, AnsiString& text) {
+  // With a bound lookup field the data's value is the looked-up text itself: it is converted as
+  // it shows when not editing, not looked up once more as a key (which finds nothing).
+  if (IsLookupFieldBound()) {
+    EditValueToDisplayTextFocused(value, text, false);
+    return;
+  }
+  inherited::EditValueToDisplayText(value, text);
+}
+
 Boolean TcxCustomLookupEditProperties::IsLookupText(const AnsiString& text) {
   return GetEffectiveListFieldIndex() != -1 && GetListDataController() &&
          FindRecordIndexByText(GetEffectiveListFieldIndex(), text, false) != -1;

@@ -33,8 +33,9 @@ class TcxCustomLookupEditProperties : public TcxCustomComboBoxProperties {
   Integer GetDisplayFormatOptions() override { return 0; }
   Boolean IsFocusDependent() override { return false; }
   Word GetCapabilities() override;
-  Boolean AcceptsEditValue(const Variant& value) override { return true; }
+  Boolean AcceptsEditValueFocused(const Variant& value, Boolean focused) override { return true; }
   void EditValueToDisplayValue(const Variant& value, Variant& displayValue, Boolean focused) override;
+  void EditValueToDisplayText(const Variant& value, AnsiString& text) override;
   Integer GetValueExchangeMode(Boolean focused) override { return EditsKeyAsText() ? 1 : 0; }
   Boolean IsLookupText(const AnsiString& text) override;
   TClass GetLookupDataClass() override;

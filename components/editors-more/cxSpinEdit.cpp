@@ -288,7 +288,7 @@ Integer TcxCustomSpinEditProperties::GetValueExchangeMode(Boolean focused) {
   return (focused || GetTextAssignedValues()->GetDisplayFormat()) ? 0 : 1;
 }
 
-Boolean TcxCustomSpinEditProperties::AcceptsEditValue(const Variant& value) {
+Boolean TcxCustomSpinEditProperties::AcceptsEditValueFocused(const Variant& value, Boolean focused) {
   if (VarIsNull(value) || VarIsEmpty(value)) return true;
   if (VarIsStr(value) || SpinIsNumeric(value)) {
     Variant number;

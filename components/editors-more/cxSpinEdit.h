@@ -71,7 +71,7 @@ class TcxCustomSpinEditProperties : public TcxCustomMaskEditProperties {
   TcxCustomEditClass GetEditClass() override;
   Integer GetValueExchangeMode(Boolean focused) override;
   Boolean IsEditValueNumeric() override { return true; }
-  Boolean AcceptsEditValue(const Variant& value) override;
+  Boolean AcceptsEditValueFocused(const Variant& value, Boolean focused) override;
   // A text that is no number is refused (unless ChecksNumericText says otherwise); a number out
   // of the bounds passes, written as the number itself.
   Boolean IsDisplayValueValid(Variant& displayValue, Boolean focused) override;

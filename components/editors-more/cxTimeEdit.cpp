@@ -196,7 +196,7 @@ Boolean TcxCustomTimeEditProperties::IsDisplayValueValid(Variant& displayValue, 
   return true;
 }
 
-Boolean TcxCustomTimeEditProperties::AcceptsEditValue(const Variant& value) {
+Boolean TcxCustomTimeEditProperties::AcceptsEditValueFocused(const Variant& value, Boolean focused) {
   if (VarIsStr(value)) {
     Variant v = value;
     return IsDisplayValueValid(v, false);

@@ -35,7 +35,7 @@ class TcxCustomTimeEditProperties : public TcxCustomSpinEditProperties {
   Integer GetDisplayFormatOptions() override { return dfoSupports | dfoNoCurrencyValue; }
   Integer GetValueExchangeMode(Boolean focused) override { return UsesDefaultDisplayFormat(focused) ? 1 : 0; }
   Boolean IsEditValueNumeric() override { return false; }
-  Boolean AcceptsEditValue(const Variant& value) override;
+  Boolean AcceptsEditValueFocused(const Variant& value, Boolean focused) override;
   Boolean IsDisplayValueValid(Variant& displayValue, Boolean focused) override;
   void EditValueToDisplayValue(const Variant& value, Variant& displayValue, Boolean focused) override;
   void CheckDisplayValue(Variant& displayValue, AnsiString& errorText, TcxCustomEdit* editor,

@@ -1130,8 +1130,8 @@ TcxCustomEditClass TcxCustomMaskEditProperties::GetEditClass() { return TcxMaskE
 
 Integer TcxCustomMaskEditProperties::GetDisplayFormatOptions() { return IsMasked() ? 0 : dfoSupports; }
 
-Boolean TcxCustomMaskEditProperties::AcceptsEditValue(const Variant& value) {
-  return IsMasked() || inherited::AcceptsEditValue(value);
+Boolean TcxCustomMaskEditProperties::AcceptsEditValueFocused(const Variant& value, Boolean focused) {
+  return IsMasked() || inherited::AcceptsEditValueFocused(value, focused);
 }
 
 void TcxCustomMaskEditProperties::EditValueToDisplayValue(const Variant& value, Variant& displayValue,

@@ -322,7 +322,7 @@ class TcxCustomMaskEditProperties : public TcxCustomTextEditProperties, public o
 
   TcxCustomEditClass GetEditClass() override;
   Integer GetDisplayFormatOptions() override;
-  Boolean AcceptsEditValue(const Variant& value) override;
+  Boolean AcceptsEditValueFocused(const Variant& value, Boolean focused) override;
   void EditValueToDisplayValue(const Variant& value, Variant& displayValue, Boolean focused) override;
   void CheckDisplayValue(Variant& displayValue, AnsiString& errorText, TcxCustomEdit* editor,
                          Boolean& error) override;

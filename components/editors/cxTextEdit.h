@@ -253,8 +253,9 @@ class TcxCustomTextEditProperties : public TcxCustomEditProperties, public IcxLo
 
   // The text of a value as EditValueToDisplayText makes it, for a given focus.
   void EditValueToDisplayTextFocused(const Variant& value, AnsiString& text, Boolean focused);
-  // With `focused`, AcceptsEditValue asks for the focused form.
-  Boolean AcceptsEditValueFocused(const Variant& value, Boolean focused);
+  // With `focused`, AcceptsEditValue asks for the focused form. Every text editor kind that
+  // accepts values of its own overrides this one: the text editor's display and drawing ask it.
+  virtual Boolean AcceptsEditValueFocused(const Variant& value, Boolean focused);
   // The numeric formatting of a value for display (not focused) or editing (focused).
   AnsiString FormatNumericValue(const Variant& value, Boolean focused);
   void DoNewLookupDisplayText(TObject* sender, const AnsiString& text);

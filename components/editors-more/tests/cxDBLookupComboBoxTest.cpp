@@ -135,6 +135,41 @@ TEST_F(LookupComboBoxTest, ShowsTheNameAndKeepsTheKey) {
   EXPECT_EQ(combo->GetText(), "");
 }
 
+TEST_F(LookupComboBoxTest, AStringKeyShowsTheNameOfItsRecord) {
+  // Keys that are texts themselves, and no list text.
+  Owned<TComponent> root(new TComponent(nullptr));
+  auto* data = new TRxMemoryData(root.get());
+  data->GetFieldDefs().Add("CODE", ftString, 4);
+  data->GetFieldDefs().Add("NAME", ftString, 30);
+  data->Open();
+  const char* const codes[] = {"RU", "FR", "DE"};
+  for (int i = 0; i < 3; ++i) {
+    data->Append();
+    data->FieldByName("CODE")->SetAsString(codes[i]);
+    data->FieldByName("NAME")->SetAsString(AnsiString(kCountries[i].Name));
+    data->Post();
+  }
+  auto* source = new TDataSource(root.get());
+  source->SetDataSet(data);
+  auto* combo = new TcxLookupComboBox(Form.get());
+  combo->SetParent(Form.get());
+  combo->SetBounds(10, 10, 160, 21);
+  combo->GetProperties()->SetListSource(source);
+  combo->GetProperties()->SetKeyFieldNames("CODE");
+  combo->GetProperties()->SetListFieldNames("NAME");
+  Show();
+  for (int i = 0; i < 3; ++i) {
+    combo->SetEditValueProperty(Variant(AnsiString(codes[i])));
+    EXPECT_EQ(combo->GetText(), AnsiString(kCountries[i].Name)) << codes[i];
+    EXPECT_EQ(VarToStr(Value(combo)), codes[i]);
+  }
+  // Focused, the key's name is what the user edits.
+  combo->SetFocus();
+  Run();
+  combo->SetEditValueProperty(Variant(AnsiString("FR")));
+  EXPECT_EQ(combo->GetText(), AnsiString(kCountries[1].Name));
+}
+
 TEST_F(LookupComboBoxTest, TypingANameFindsItsKey) {
   TCountryTable table;
   TcxLookupComboBox* combo = NewCombo(table);
