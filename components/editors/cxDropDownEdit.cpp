@@ -1132,7 +1132,9 @@ void TcxCustomEditPopupWindow::GetMinimalSize(TSize& size) {
   TcxCustomEditPopupWindowViewInfo* vi = GetPopupViewInfo();
   const TRect e = vi->GetPopupClientExtent();
   size = TSize{e.Left + e.Right, e.Top + e.Bottom};
-  if (FSizeable && FHasSysPanel) size.cx += (SystemPanelMetric() - 4) + (SystemPanelMetric() - 2) + 10;
+  // The grip, 10 pixels, and the close button when the panel shows one.
+  if (FSizeable && FHasSysPanel)
+    size.cx += (FShowsCloseButton ? SystemPanelMetric() - 4 : 0) + (SystemPanelMetric() - 2) + 10;
 }
 
 void TcxCustomEditPopupWindow::CalculateSize() {

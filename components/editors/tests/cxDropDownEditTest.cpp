@@ -410,6 +410,41 @@ TEST_F(DropDownEditTest, DraggingTheGripSnapsTheListToWholeRowsAndTheNextOpening
   Press(VK_ESCAPE);
 }
 
+// Dragged as narrow as it goes, a sizeable popup keeps room for its frame, its grip, 10 pixels
+// and its close button, and for no close button when the style hides it.
+TEST_F(DropDownEditTest, ANarrowedPopupKeepsRoomForTheCloseButtonOnlyWhenItShowsOne) {
+  // Items narrow enough that a narrowed list needs no scroll bar.
+  TcxComboBox* c = AddCombo(0);
+  c->GetProperties()->GetItems()->Add("a");
+  c->GetProperties()->GetItems()->Add("b");
+  c->GetProperties()->SetDropDownSizeable(true);
+  ShowAndFocus(c);
+  const Integer a = std::max(GetSystemMetrics(SM_CYHSCROLL), GetSystemMetrics(SM_CYSIZE));
+  for (const bool closeButton : {true, false}) {
+    c->GetEditStyle()->SetShowPopupCloseButton(closeButton);
+    Press(VK_F4);
+    ASSERT_TRUE(c->HasOpenPopup());
+    TcxCustomEditPopupWindow* popup = c->GetPopupWindow();
+    TcxCustomEditPopupWindowViewInfo* vi = popup->GetPopupViewInfo();
+    ASSERT_EQ(vi->GripCorner, 3);
+    const TRect grip = vi->GripHitRect;
+    const TPoint start = popup->ClientToScreen(TPoint{(grip.Left + grip.Right) / 2, (grip.Top + grip.Bottom) / 2});
+    orv::headless::MouseMove(start.X, start.Y);
+    Run();
+    orv::headless::MouseDown();
+    Run();
+    orv::headless::MouseMove(start.X - 400, start.Y);
+    Run();
+    orv::headless::MouseUp();
+    Run();
+    ASSERT_TRUE(c->HasOpenPopup());
+    const TRect e = vi->GetPopupClientExtent();
+    const Integer expected = e.Left + e.Right + (a - 2) + 10 + (closeButton ? a - 4 : 0);
+    EXPECT_EQ(ScreenRect(popup).Width(), expected) << (closeButton ? "with" : "without") << " a close button";
+    Press(VK_ESCAPE);
+  }
+}
+
 // The list's size is snapped while the user drags the popup's grip. Asked for a width below
 // its items' while rows stay hidden, it keeps room for the vertical scroll bar and for it once
 // more (the horizontal bar's arrows beside it). The popup's own frame keeps a dragged popup
