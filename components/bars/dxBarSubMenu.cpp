@@ -2238,9 +2238,46 @@ void TdxBarPainter::DrawMenuItemContent(TdxBarItemControlDrawParams* params, con
   textRect.Top -= offset;
   textRect.Bottom += offset;
   const Integer arrowColumn = control->GetParent() ? control->GetParent()->GetTextSize() + 5 : 0;
+  TdxBarItemLinks* links = control->GetItemLink() ? control->GetItemLink()->GetOwnerLinks() : nullptr;
+  // A large item that shows its description: at most two lines of it at the bottom of the text
+  // rectangle, under a bold caption.
+  TcxCanvas* textCanvas = control->GetCanvas() ? control->GetCanvas() : canvas;
+  const Boolean description = links && control->GetMenuItemSize() == misLarge && links->GetShowDescriptions() &&
+                              !params->Description.empty();
+  TFontStyles captionStyle = textCanvas->GetFont()->GetStyle();
+  if (description) {
+    const Integer lineHeight = textCanvas->TextHeight("Wg");
+    const Integer top = textRect.Bottom - (textRect.Height() - 3 * lineHeight) / 4 * 2 - 2 * lineHeight;
+    const Integer right = textRect.Right - (control->GetParent() ? control->GetParent()->GetTextSize() : 0);
+    textRect.Bottom = top;
+    // The first line takes the words that fit; the second the whole rest, cut with an ellipsis.
+    const AnsiString& text = params->Description;
+    const Integer width = right - textRect.Left;
+    size_t end = AnsiString::npos;
+    for (size_t space = text.find(' ', 1);; space = text.find(' ', space + 1)) {
+      const size_t stop = space == AnsiString::npos ? text.size() : space;
+      if (end != AnsiString::npos && textCanvas->TextWidth(text.substr(0, stop)) > width) break;
+      end = stop;
+      if (space == AnsiString::npos) break;
+    }
+    const AnsiString first = text.substr(0, end);
+    const size_t restStart = text.find_first_not_of(' ', end);
+    const size_t restEnd = text.find_last_not_of(' ');
+    const AnsiString rest = restStart == AnsiString::npos ? AnsiString() : text.substr(restStart, restEnd - restStart + 1);
+    Integer y = top;
+    for (const AnsiString* line : {&first, &rest}) {
+      if (line->empty()) continue;
+      DrawItemText(control, dc, DT_END_ELLIPSIS, IsFlatOnNonWhiteFace(), false, false, selected && !IsFlatStyle(),
+                   params->Enabled, 0, TRect{textRect.Left, y, right, y + lineHeight}, *line);
+      y += lineHeight;
+    }
+    TFontStyles bold = captionStyle;
+    bold.Include(fsBold);
+    textCanvas->GetFont()->SetStyle(bold);
+  }
   DrawItemText(control, dc, DT_SINGLELINE, IsFlatOnNonWhiteFace(), false, false, selected && !IsFlatStyle(),
                params->Enabled, 0, textRect, params->Caption);
-  TdxBarItemLinks* links = control->GetItemLink() ? control->GetItemLink()->GetOwnerLinks() : nullptr;
+  if (description) textCanvas->GetFont()->SetStyle(captionStyle);
   if ((!links || links->GetShowShortCuts()) && !params->ShortCutText.empty()) {
     TRect shortCut = textRect;
     shortCut.Right -= arrowColumn;

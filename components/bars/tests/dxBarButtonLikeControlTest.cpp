@@ -170,6 +170,56 @@ TEST_F(ButtonLikeControlTest, ArrowPartsAreTheManagersOnToolbarsAndTheMenusArrow
   EXPECT_LE(std::abs((left + right + 1) - (part.Left + part.Right)), 1);
 }
 
+// A large menu item that shows its description: the description in two lines at the bottom of
+// the item, the second line taking the rest of the text, and the caption above them.
+TEST_F(ButtonLikeControlTest, ALargeMenuItemShowsItsDescriptionInTwoLinesUnderItsCaption) {
+  auto* print = NewButton("Print");
+  // Every word capitalised, so that each line's ink starts at the same height in its line.
+  print->SetDescription("Sends The Chart To The Printer With Every Page, Its Legend And The Notes");
+  auto* exit = NewButton("Exit");
+  ASSERT_NE(OpenFileMenu({print, exit}), nullptr);
+  ClickFile();
+  ASSERT_EQ(File->GetItemLinks()->GetBarControl(), nullptr);
+  File->GetItemLinks()->GetItemOptions()->SetSize(misLarge);
+  File->GetItemLinks()->GetItemOptions()->SetShowDescriptions(true);
+  orv::headless::AdvanceTime(1000);
+  TdxBarSubMenuControl* menu = ClickFile();
+  ASSERT_NE(menu, nullptr);
+  // The rows of the item with ink of the text colour, in runs: the caption and two lines.
+  const orv::TSurface surface = orv::headless::CaptureClient(menu->GetHandle());
+  const std::uint32_t text = std::uint32_t(ColorToRGB(clBtnText));
+  auto inkIn = [&](const TRect& r, Integer& count) {
+    std::vector<std::pair<Integer, Integer>> runs;
+    count = 0;
+    for (Integer y = r.Top; y < r.Bottom; ++y) {
+      Integer row = 0;
+      for (Integer x = r.Left + menu->GetIconAreaSize(); x < r.Right; ++x)
+        if (orv::PixelToColor(surface.Pixel(x, y)) == text) ++row;
+      count += row;
+      if (row == 0) continue;
+      if (!runs.empty() && runs.back().second == y - 1)
+        runs.back().second = y;
+      else
+        runs.push_back({y, y});
+    }
+    return runs;
+  };
+  Integer printInk = 0, exitInk = 0;
+  const TRect printRect = File->GetItemLinks()->GetItem(0)->GetItemRect();
+  const auto runs = inkIn(printRect, printInk);
+  ASSERT_EQ(runs.size(), 3u);
+  // The two lines lie one under the other in the lower part of the item.
+  EXPECT_GT(runs[1].first, (printRect.Top + printRect.Bottom) / 2 - (runs[1].second - runs[1].first));
+  EXPECT_LT(runs[2].second, printRect.Bottom);
+  // The caption is bold: more ink to a letter than the plain caption of the item without a
+  // description.
+  Integer captionInk = 0;
+  inkIn(TRect{printRect.Left, runs[0].first, printRect.Right, runs[0].second + 1}, captionInk);
+  const auto exitRuns = inkIn(File->GetItemLinks()->GetItem(1)->GetItemRect(), exitInk);
+  ASSERT_EQ(exitRuns.size(), 1u);
+  EXPECT_GT(captionInk / 5, exitInk / 4 * 3 / 2);
+}
+
 // A button that opens its drop-down menu tells its window; a button whose menu cannot open tells
 // nothing.
 TEST_F(ButtonLikeControlTest, OpeningADropDownTellsTheWindowOfTheButton) {
