@@ -302,13 +302,27 @@ TcxValueDefReader* TcxDBDataProvider::CreateValueDefReader() { return new TcxVal
 
 Boolean TcxDBDataProvider::IsDataSetModified() {
   TDataSet* dataSet = GetDataSet();
-  if (!dataSet || !dataSet->GetModified()) return false;
-  if (FAssignedFields.empty()) return true;
-  // Values the controller wrote itself into a new record (grouping values) are no user change.
-  for (Integer i = 0; i < dataSet->GetFieldCount(); ++i) {
-    TField* field = dataSet->GetFields().GetField(i);
-    if (std::find(FAssignedFields.begin(), FAssignedFields.end(), field) != FAssignedFields.end()) continue;
-    if (!field->GetIsNull()) return true;
+  if (!dataSet) return false;
+  if (dataSet->GetModified()) {
+    if (FAssignedFields.empty()) return true;
+    // Values the controller wrote itself into a new record (grouping values) are no user change.
+    for (Integer i = 0; i < dataSet->GetFieldCount(); ++i) {
+      TField* field = dataSet->GetFields().GetField(i);
+      if (std::find(FAssignedFields.begin(), FAssignedFields.end(), field) != FAssignedFields.end()) continue;
+      if (!field->GetIsNull()) return true;
+    }
+  }
+  // A value typed into an item bound to no field changes the record too, though the dataset
+  // does not know it.
+  const Integer recordIndex = GetEditingRecordIndex();
+  if (!inherited::IsModified() || recordIndex == cxNullEditingRecordIndex) return false;
+  TcxCustomDataController* controller = DataController();
+  for (Integer i = 0; i < controller->GetItemCount(); ++i) {
+    TcxCustomDataField* field = controller->GetItemField(i);
+    if (!field->IsUnbound()) continue;
+    Variant value;
+    GetEditValue(recordIndex, field, evsValue, value);
+    if (!value.IsNull()) return true;
   }
   return false;
 }

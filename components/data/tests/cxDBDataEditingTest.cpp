@@ -191,3 +191,23 @@ TEST(cxDBDataEditing, EditsStartedOnTheDatasetAreMirrored) {
   EXPECT_EQ(table->GetState(), dsBrowse);
   EXPECT_FALSE(c->IsEditing());
 }
+
+TEST(cxDBDataEditing, ANewTownWithOnlyAnUnboundValueTypedIsPostedNotDropped) {
+  TFixtureTownTable fixture;
+  TDsDbfTable* table = fixture.Town->Table;
+  TDBControllerPtr c = MakeTownController(fixture.Town->Source);
+  // A column of the program's own, bound to no field, holding texts.
+  const Integer note = c->AddFieldItem("");
+  c->SetItemValueTypeClass(note, TcxStringValueType::StaticClass());
+  const Integer count = c->GetRecordCount();
+  c->Append();
+  ASSERT_EQ(table->GetState(), dsInsert);
+  EXPECT_FALSE(c->GetEditState() & TcxCustomDataController::dceModified);
+  // Only the unbound column is typed into: the record counts as changed and is kept.
+  ASSERT_TRUE(c->SetEditValue(note, Variant("проверить"_a), evsValue));
+  EXPECT_TRUE(c->GetEditState() & TcxCustomDataController::dceModified);
+  c->CheckBrowseMode();
+  EXPECT_EQ(table->GetState(), dsBrowse);
+  EXPECT_EQ(c->GetRecordCount(), count + 1);
+  EXPECT_EQ(FileTowns(fixture.Temp.Dir).size(), std::size_t(count + 1));
+}
