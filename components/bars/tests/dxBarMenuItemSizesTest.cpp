@@ -168,6 +168,59 @@ TEST_F(MenuItemSizesTest, ACaptionedSeparatorIsMeasuredBoldAndTallerByItsLines) 
 
 // A toolbar button without an image counts its glyph as the manager's glyph size: 16, and 32
 // with large icons.
+// Large icons take the width of the large images when they are used for large icons.
+TEST_F(MenuItemSizesTest, LargeIconsTakeTheLargeImagesWidthWhenThoseAreUsed) {
+  auto* large = new TCustomImageList(Form.get(), 48, 48);
+  TdxBarImageOptions* options = Manager->GetImageOptions();
+  options->SetLargeImages(large);
+  options->SetLargeIcons(true);
+  EXPECT_EQ(options->GetGlyphSize(), 32);
+  options->SetLargeIcons(false);
+  EXPECT_EQ(options->GetGlyphSize(), 16);
+  options->SetUseLargeImagesForLargeIcons(true);
+  options->SetLargeIcons(true);
+  EXPECT_EQ(options->GetGlyphSize(), 48);
+}
+
+// An image list freed while the manager holds it leaves the property that held it empty, and
+// a shown toolbar that drew from it still paints.
+TEST_F(MenuItemSizesTest, AFreedImageListLeavesItsPropertyEmpty) {
+  TdxBarImageOptions* options = Manager->GetImageOptions();
+  using TGet = TCustomImageList* (TdxBarImageOptions::*)() const;
+  using TSet = void (TdxBarImageOptions::*)(TCustomImageList*);
+  struct TCase {
+    const char* Name;
+    TGet Get;
+    TSet Set;
+  };
+  const TCase cases[] = {{"Images", &TdxBarImageOptions::GetImages, &TdxBarImageOptions::SetImages},
+                         {"DisabledImages", &TdxBarImageOptions::GetDisabledImages, &TdxBarImageOptions::SetDisabledImages},
+                         {"HotImages", &TdxBarImageOptions::GetHotImages, &TdxBarImageOptions::SetHotImages},
+                         {"LargeImages", &TdxBarImageOptions::GetLargeImages, &TdxBarImageOptions::SetLargeImages},
+                         {"DisabledLargeImages", &TdxBarImageOptions::GetDisabledLargeImages,
+                          &TdxBarImageOptions::SetDisabledLargeImages}};
+  TdxBar* bar = AddTestToolbar(Manager, Form.get(), "Bar", dsTop, 0);
+  TdxBarButton* button = NewTestButton(Manager, Form.get(), "Open");
+  button->SetImageIndex(0);
+  bar->GetLinks()->AddItem(button);
+  Show();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* list = new TCustomImageList(Form.get(), 16, 16);
+    orv::test::Owned<TBitmap> picture(new TBitmap());
+    picture->SetSize(16, 16);
+    list->Add(picture.get(), nullptr);
+    (options->*c.Set)(list);
+    Run();
+    ASSERT_EQ((options->*c.Get)(), list);
+    list->Free();
+    EXPECT_EQ((options->*c.Get)(), nullptr);
+    bar->GetControl()->Repaint();
+    Run();
+    orv::headless::CaptureClient(bar->GetControl()->GetHandle());
+  }
+}
+
 TEST_F(MenuItemSizesTest, WithoutAnImageTheGlyphIsTheManagersGlyphSize) {
   auto* images = new TCustomImageList(Form.get(), 24, 24);
   Manager->GetImageOptions()->SetImages(images);
