@@ -121,6 +121,18 @@ class ItemControlTest : public BarFormTest {
 
 // ---- What a control lets go of when it goes
 
+// A screen point taken to a link's own coordinates: from the top-left corner of its item in the
+// bar window, wherever the window stands.
+TEST_F(ItemControlTest, AScreenPointIsTakenToTheLinksItemCoordinates) {
+  TdxBarItemLink* save = LinkOf(Save);
+  const TRect r = save->GetItemRect();
+  ASSERT_GT(r.Left, 0);
+  POINT corner{r.Left, r.Top};
+  ClientToScreen(Window()->GetHandle(), &corner);
+  EXPECT_EQ(save->ScreenToItem(TPoint{corner.X + 3, corner.Y + 4}), (TPoint{3, 4}));
+  EXPECT_EQ(save->ScreenToItem(TPoint{corner.X - 2, corner.Y}), (TPoint{-2, 0}));
+}
+
 TEST_F(ItemControlTest, AControlFreedWhileItsHintWaitsLeavesTheManagerNothingToAsk) {
   MoveTo(Open);
   ASSERT_EQ(Window()->GetSelectedItemControl(), ControlOf(Open));

@@ -526,6 +526,24 @@ TEST_F(BarItemTest, LinksRefuseSeparatorsOnToolbarsAndRecursiveMenus) {
   EXPECT_EQ(outer->GetLinks()->GetCount(), 0);
 }
 
+// A program adds a link with an item made for it; a kind the links refuse leaves neither a link
+// nor an item behind.
+TEST_F(BarItemTest, AddNewItemMakesTheLinksItemAndTakesBothBackWhenRefused) {
+  TdxBarItemLinks* links = Bar->GetLinks();
+  const Integer items = Manager->GetItemCount();
+  TdxBarItemLink* link = links->AddNewItem(TdxBarButton::StaticClass());
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(links->GetCount(), 1);
+  auto* button = dynamic_cast<TdxBarButton*>(link->GetItem());
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->GetOwner(), Manager);
+  EXPECT_EQ(button->GetBarManager(), Manager);
+  EXPECT_EQ(Manager->GetItemCount(), items + 1);
+  EXPECT_THROW(links->AddNewItem(TdxBarSeparator::StaticClass()), EdxException);
+  EXPECT_EQ(links->GetCount(), 1);
+  EXPECT_EQ(Manager->GetItemCount(), items + 1);
+}
+
 TEST_F(BarItemTest, MenusHideLoneSeparatorsAndPassGroupStartsOfHiddenLinks) {
   auto* menu = NewItem<TdxBarSubItem>("menu");
   TdxBarItemLinks* links = menu->GetLinks();
