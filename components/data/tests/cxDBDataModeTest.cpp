@@ -358,3 +358,33 @@ TEST(cxDBDataModeController, TypingInGridModeSearchesTheTextsTheRowsShow) {
     EXPECT_FALSE(controller->GetSearch()->Locate(kFieldCity, city));
   }
 }
+
+TEST(cxDBDataModeController, TypingThatMovesTheGridModeBufferNamesTheRowThatLostTheSelection) {
+  TFixtureTownTable fixture;
+  TDsDbfTable* table = fixture.Town->Table;
+  TDBControllerPtr controller = MakeTownController(fixture.Town->Source);
+  controller->GetDataModeController()->SetGridModeBufferCount(5);
+  controller->GetDataModeController()->SetGridMode(true);
+  controller->SetMultiSelect(true);
+  table->First();
+  TSelectionNotices notices;
+  controller->SetOnUpdateControl(TcxUpdateControlEvent(&notices, &TSelectionNotices::Update));
+  // The fourth town is clicked; the seventh, below the buffer, is then found by typing.
+  controller->ChangeFocusedRowIndex(3);
+  controller->SelectFocusedRow();
+  const Integer clickedId = controller->GetValue(3, kFieldId).AsInteger();
+  table->MoveBy(3);
+  const Integer foundId = table->FieldByName("ID")->GetAsInteger();
+  const AnsiString city = table->FieldByName("CITY")->GetAsString();
+  table->MoveBy(-3);
+  notices.Rows.clear();
+  ASSERT_TRUE(controller->GetSearch()->Locate(kFieldCity, city));
+  // The buffer moved on by two: the clicked town stands on row 1, the found one on row 4 and
+  // is now the only one selected. The notice names both rows.
+  ASSERT_EQ(controller->GetValue(1, kFieldId).AsInteger(), clickedId);
+  ASSERT_EQ(controller->GetValue(4, kFieldId).AsInteger(), foundId);
+  EXPECT_FALSE(controller->IsRowSelected(1));
+  EXPECT_TRUE(controller->IsRowSelected(4));
+  ASSERT_FALSE(notices.Rows.empty());
+  EXPECT_EQ(notices.Rows.front(), (std::vector<Integer>{1, 4}));
+}
