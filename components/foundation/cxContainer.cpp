@@ -1727,6 +1727,19 @@ void TcxContainer::Paint() {
   if (!canvas->IsRectVisible(viewInfo->Bounds)) return;
   if (GetControlState().Contains(csPaintCopy)) ClipCanvasToShape(canvas);
   UpdateStateIfIdle();
+  // The inner control's native bars are first visible when the form shows, which moves nothing
+  // here: when the own bars are seen not to match them, they are placed again.
+  if (FInnerControl && UseOwnScrollBars() && NeedsScrollBars() && GetHScrollBar() &&
+      !HasPendingMessage(GetHandle(), DXM_UPDATEINNERSCROLLBARS)) {
+    for (TcxScrollBar* bar : {GetHScrollBar(), GetVScrollBar()}) {
+      SCROLLBARINFO info;
+      const Boolean shown = GetInnerScrollBarInfo(bar->GetKind(), info) && IsNativeScrollBarShown(info);
+      if (shown != bar->GetVisible()) {
+        PostUpdateInnerScrollBars();
+        break;
+      }
+    }
+  }
   if (viewInfo->Painter && viewInfo->BorderStyle != cbsNone) {
     // A skin's frame may leave its corners open: what lies behind shows there.
     canvas->PushClipRegion();

@@ -300,6 +300,24 @@ TEST_F(InnerListBoxTest, ContainerBarsMirrorTheInnerControlsBars) {
   EXPECT_EQ(r, TRect{});
 }
 
+TEST_F(InnerListBoxTest, ContainerBarsCoverTheNativeOnesAsSoonAsTheFormShows) {
+  // Filled before the form shows: the native bars are visible only once it has shown.
+  auto* c = new TScrollingContainer(Form.get());
+  c->SetParent(Form.get());
+  c->SetBounds(150, 10, 120, 100);
+  for (int i = 0; i < 40; ++i) c->List->GetItems()->Add("Line " + std::to_string(i));
+  Show();
+  TcxScrollBar* v = c->GetVScrollBar();
+  ASSERT_TRUE(v->GetVisible());
+  SCROLLBARINFO info;
+  ASSERT_TRUE(QueryScrollBarInfo(c->List->GetHandle(), OBJID_VSCROLL, info));
+  TRect r;
+  c->ScreenToClientRect(info.rcScrollBar, r);
+  EXPECT_EQ(v->GetBoundsRect(), (TRect{r.Left, r.Top, r.Left + r.Right, r.Top + r.Bottom}));
+  EXPECT_EQ(v->GetMax(), 39);
+  EXPECT_FALSE(c->GetHScrollBar()->GetVisible());
+}
+
 TEST_F(InnerListBoxTest, PressOnASelectedItemDragsWithoutChangingTheSelection) {
   Fill(6);
   List()->SetMultiSelect(true);
