@@ -1568,8 +1568,19 @@ void TdxBarSubMenuControl::DoMouseMove(TShiftState shift, const TPoint& point, T
     StopScrolling();
     Invalidate();
   }
+  // The last position recorded before this move: a hint shown over the menu goes once the
+  // pointer really moves on.
+  const TPoint last = FLastMousePos;
   inherited::DoMouseMove(shift, point, control);
-  if (self.Alive() && IsDetachCaptionVisible()) SetDetachCaptionSelected(MenuPointInRect(GetDetachCaptionRect(), point));
+  if (!self.Alive()) return;
+  if (const TdxBarHintServices& hints = BarHintServices(); hints.IsHintWindowVisible && hints.IsHintWindowVisible()) {
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    if (cursor.X != last.X || cursor.Y != last.Y)
+      if (TdxBarManager* manager = GetOwnerBarManager()) manager->HideHint();
+    if (!self.Alive()) return;
+  }
+  if (IsDetachCaptionVisible()) SetDetachCaptionSelected(MenuPointInRect(GetDetachCaptionRect(), point));
 }
 
 void TdxBarSubMenuControl::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {

@@ -169,3 +169,24 @@ TEST_F(BarPartHintsTest, FourSecondsAfterTheLastSelectionChangeTheExpandButtonLi
   ASSERT_TRUE(alive.Alive());
   EXPECT_EQ(menu->GetMarkState(), 1);
 }
+
+// A hint shown over a menu goes as soon as the pointer moves on, even within the part it names;
+// a mouse move that leaves the pointer where it was keeps it.
+TEST_F(BarPartHintsTest, AHintShownOverAMenuGoesWhenThePointerMovesOn) {
+  TdxBarSubMenuControl* menu = OpenMenuWithHiddenItems(false);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(menu->IsMarkVisible());
+  TPartHintWindow::Install();
+  MoveTo(MenuScreenCentre(menu, menu->GetViewInfoControl(0)->GetItemRect()));
+  const TPoint mark = MenuScreenCentre(menu, menu->GetMarkRect());
+  MoveTo(mark);
+  Rest();
+  ASSERT_EQ(TPartHintWindow::Shown, (std::vector<std::string>{"Expand (Ctrl-Down)"}));
+  ASSERT_TRUE(TPartHintWindow::Visible);
+  PostMessage(menu->GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(menu->ScreenToClient(mark).X, menu->ScreenToClient(mark).Y));
+  Run();
+  EXPECT_TRUE(TPartHintWindow::Visible) << "the pointer did not move";
+  MoveTo(TPoint{mark.X + 1, mark.Y});
+  EXPECT_EQ(menu->GetMarkState(), 1) << "still on the expand button";
+  EXPECT_FALSE(TPartHintWindow::Visible);
+}
