@@ -180,6 +180,11 @@ void TcxCustomGridTableFiltering::SetItemMRUItemsListCount(Integer value) {
   value = std::max<Integer>(value, 0);
   if (FItemMRUItemsListCount == value) return;
   FItemMRUItemsListCount = value;
+  // Every item's recent values follow at once: a lower count drops their oldest values now.
+  if (TcxCustomGridTableView* view = GetTableView())
+    for (Integer i = 0; i < view->GetItemCount(); ++i)
+      if (TcxGridItemDataBinding* binding = view->GetItem(i)->GetDataBinding())
+        binding->GetFilterMRUValueItems()->SetMaxCount(value);
   Changed(vcProperty);
 }
 

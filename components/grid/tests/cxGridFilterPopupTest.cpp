@@ -293,6 +293,32 @@ TEST_F(GridFilterPopupTest, AColumnBoundToAnotherFieldForgetsTheValuesItWasFilte
   Key(VK_ESCAPE);
 }
 
+TEST_F(GridFilterPopupTest, LoweringTheColumnsRecentValuesCountCutsEveryColumnsRecentValuesAtOnce) {
+  TcxGridDBColumn* column = Column("COUNTRY");
+  column->GetOptions()->SetFilteringPopupMultiSelect(false);
+  static const orv::AnsiLiteral kCountries[] = {"Россия"_a, "Гана"_a, "Бразилия"_a};
+  for (const orv::AnsiLiteral& country : kCountries) {
+    TcxGridFilterPopup* popup = OpenFilterPopup(column);
+    ClickEntry(popup->GetListBox(), popup->GetListBox()->GetItems()->IndexOf(AnsiString(country)));
+    ASSERT_FALSE(popup->IsVisible());
+  }
+  TcxGridFilterPopup* popup = OpenFilterPopup(column);
+  ASSERT_EQ(popup->EntryKind(3), Integer(fvkGridSeparator)) << "three recent values head the list";
+  Key(VK_ESCAPE);
+
+  // The published count, set while the view shows: the two most recent values stay.
+  auto* filtering = dynamic_cast<TcxGridTableFiltering*>(View->GetFiltering());
+  ASSERT_NE(filtering, nullptr);
+  filtering->SetColumnMRUItemsListCount(2);
+  popup = OpenFilterPopup(column);
+  EXPECT_EQ(popup->GetListBox()->GetItems()->Get(0), "Бразилия"_a);
+  EXPECT_EQ(popup->GetListBox()->GetItems()->Get(1), "Гана"_a);
+  EXPECT_EQ(popup->EntryKind(2), Integer(fvkGridSeparator));
+  const std::vector<AnsiString> texts = ListTexts(popup->GetListBox());
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "Россия"_a), 1) << "Россия is left only among the column's values";
+  Key(VK_ESCAPE);
+}
+
 TEST_F(GridFilterPopupTest, CheckedEntriesFilterByEachOfThemAndTheListShowsThemCheckedNextTime) {
   TcxGridFilterPopup* popup = OpenFilterPopup(Column("COUNTRY"));
   TcxGridFilterPopupListBox* list = popup->GetListBox();
