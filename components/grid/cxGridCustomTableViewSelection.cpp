@@ -446,6 +446,10 @@ void TcxCustomGridTableController::ScrollPullFocusing(TcxDirection direction) {
   if (direction == dirUp || direction == dirDown) {
     Integer from = direction == dirUp ? GetTopRecordIndex()
                                       : GetTopRecordIndex() + std::max(0, GetVisibleRecordCount() - 1);
+    // The row at the edge takes the focus first, so that a pointer pulled past rows it never
+    // crossed still reaches that edge where no further row follows.
+    if (TcxCustomGridRecord* edge = GetTableViewData()->CheckedRecordAt(from)) FocusRecord(edge);
+    if (!link->GetGridView()) return;
     const Boolean allowAppend = GetAllowAppend();
     SetAllowAppend(false);
     orv::TScopeExit restore{[this, allowAppend] { SetAllowAppend(allowAppend); }};

@@ -354,6 +354,40 @@ TEST_F(TableViewControllerTest, PullFocusingFollowsThePressedMouseAndScrollsOnBe
   EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), page + 2);
 }
 
+// With pull focusing the pressed mouse pulled in one move past the last row, where no row is left
+// to scroll to, focuses the last row shown and selects up to it; pulled above the rows, the top row.
+TEST_F(TableViewControllerTest, PullFocusingPastTheRowsWithNothingLeftToScrollFocusesTheRowAtThatEdge) {
+  Configure(true);
+  FillTowns(5);
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  View->GetOptionsBehavior()->SetPullFocusing(true);
+  Run();
+  ASSERT_EQ(Ctrl()->GetVisibleRecordCount(), 5) << "every row shown";
+  orv::headless::AdvanceTime(1000);
+  MoveTo(RowPoint(1));
+  orv::headless::MouseDown(0);
+  Run();
+  MoveTo(TPoint{RowPoint(1).X, View->GetSite()->GetHeight() + 10});
+  orv::headless::AdvanceTime(50);
+  Run();
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 4);
+  EXPECT_EQ(SelectedRows(), (std::vector<Integer>{1, 2, 3, 4}));
+  orv::headless::MouseUp(0);
+  Run();
+
+  orv::headless::AdvanceTime(1000);
+  MoveTo(RowPoint(3));
+  orv::headless::MouseDown(0);
+  Run();
+  MoveTo(TPoint{RowPoint(3).X, -10});
+  orv::headless::AdvanceTime(50);
+  Run();
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 0);
+  EXPECT_EQ(SelectedRows(), (std::vector<Integer>{0, 1, 2, 3}));
+  orv::headless::MouseUp(0);
+  Run();
+}
+
 // With pull focusing and cell selection the pressed mouse held right of the columns moves the
 // focus a cell on every 50 ms to the record's last cell, and held left of them back to its first.
 TEST_F(TableViewControllerTest, PullFocusingBesideTheColumnsWalksTheFocusedRecordsCells) {
