@@ -1592,8 +1592,15 @@ void TdxBarSubMenuControl::MouseDown(TMouseButton button, TShiftState shift, Int
     return;
   }
   if (button == mbLeft && IsMarkVisible() && MenuPointInRect(GetMarkRect(), TPoint{x, y})) {
-    if (FMarkState == 0) SetSelectedItemControl(nullptr);
-    SetMarkState(FMarkState == 0 ? 1 : 2);
+    if (FMarkState == 0) {
+      SetSelectedItemControl(nullptr);
+      SetMarkState(1);
+      return;
+    }
+    // The menu expands under the pointer: the release of this press is no click on whatever
+    // item then stands there.
+    SetIgnoreNextClick(true);
+    SetMarkState(2);
     return;
   }
   inherited::MouseDown(button, shift, x, y);

@@ -190,3 +190,44 @@ TEST_F(BarPartHintsTest, AHintShownOverAMenuGoesWhenThePointerMovesOn) {
   EXPECT_EQ(menu->GetMarkState(), 1) << "still on the expand button";
   EXPECT_FALSE(TPartHintWindow::Visible);
 }
+
+// Pressing the lit expand button expands the menu under the pointer; the release of that press
+// (after the hand shook onto the item now standing there) runs nothing.
+TEST_F(BarPartHintsTest, TheReleaseOfThePressThatExpandsAMenuRunsNoItem) {
+  TClickLog log;
+  Manager->SetMenusShowRecentItemsFirst(true);
+  Manager->SetShowFullMenusAfterDelay(false);
+  TdxBarSubItem* file = AddTestMainMenuSubItem(Manager, Form.get(), "File");
+  for (const char* caption : {"Open", "Save", "Print"})
+    file->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), caption, TNotifyEvent(&log, &TClickLog::Click)))
+        ->SetMostRecentlyUsed(AnsiString(caption) != "Print");
+  Show();
+  Run();
+  TdxBarSubMenuControl* menu = ClickFirstMainMenuItem(Manager);
+  ASSERT_NE(menu, nullptr);
+  MoveTo(MenuScreenCentre(menu, menu->GetViewInfoControl(0)->GetItemRect()));
+  const TPoint mark = MenuScreenCentre(menu, menu->GetMarkRect());
+  MoveTo(mark);
+  ASSERT_EQ(menu->GetMarkState(), 1);
+  orv::headless::MouseDown();
+  Run();
+  ASSERT_EQ(menu->GetViewInfoCount(), 3) << "expanded";
+  MoveTo(TPoint{mark.X + 1, mark.Y});
+  ASSERT_NE(menu->GetSelectedItemControl(), nullptr);
+  EXPECT_EQ(menu->GetSelectedItemControl()->GetItem()->GetCaption(), "Print");
+  orv::headless::MouseUp();
+  Run();
+  EXPECT_TRUE(log.Clicks.empty());
+  ASSERT_NE(dynamic_cast<TdxBarSubItemControl*>(Manager->GetMainMenuBar()->GetLinks()->GetItem(0)->GetControl()), nullptr);
+  EXPECT_EQ(dynamic_cast<TdxBarSubItemControl*>(Manager->GetMainMenuBar()->GetLinks()->GetItem(0)->GetControl())
+                ->GetSubMenuControl(),
+            menu)
+      << "the menu stays open";
+
+  // The next press and release on the item runs it.
+  MoveTo(TPoint{mark.X, mark.Y});
+  orv::headless::MouseDown();
+  orv::headless::MouseUp();
+  Run();
+  EXPECT_EQ(log.Clicks, (std::vector<std::string>{"Print"}));
+}
