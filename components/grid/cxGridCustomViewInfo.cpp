@@ -24,6 +24,9 @@ void TcxCustomGridCellViewInfo::AfterConstruction() {
 }
 
 void TcxCustomGridCellViewInfo::BeforeDestruction() {
+  // The mouse tracker knows this cell through a link: it must be stopped while the link still
+  // finds the cell, or it stays behind in the tracker list once the cell is gone.
+  StopMouseTracking(this);
   // A cell's own steps hold a link on it across calls that may make the cells again.
   InvalidateObjectLinks(this);
   FDestroying = true;

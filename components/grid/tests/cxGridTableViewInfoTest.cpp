@@ -9,6 +9,7 @@
 #include "components/data/cxDataStorage.h"
 #include "components/editors-more/cxSpinEdit.h"
 #include "components/editors/cxTextEdit.h"
+#include "components/foundation/cxControls.h"
 #include "components/grid/tests/GridTableViewFixture.h"
 
 namespace grid_table_view_test {
@@ -824,6 +825,23 @@ TEST_F(TableViewLayoutTest, NumbersShowingTheSameFormattedTextMergeIntoOneCell) 
   EXPECT_EQ(first->MergedCellCount(), 1);
   EXPECT_TRUE(Row(1)->ExistingCell(0)->IsMerged());
   EXPECT_FALSE(Row(2)->ExistingCell(0)->IsMerged());
+}
+
+TEST_F(TableViewLayoutTest, AHotColumnHeaderFreedWithItsGridLeavesNoMouseTrackingBehind) {
+  AddColumn("Город"_a, 120);
+  AddColumn("Страна"_a, 120);
+  FillTowns(2);
+  Layout();
+  const Integer before = GetMouseTrackingCount();
+  TcxGridColumnHeaderViewInfo* header = Header()->Item(0);
+  const TPoint p = View->GetSite()->ClientToScreen(Point(header->GetBounds().Left + 10, header->GetBounds().Top + 5));
+  orv::headless::MouseMove(p.X, p.Y);
+  Run();
+  ASSERT_EQ(header->GetState(), gcsSelected);
+  ASSERT_EQ(GetMouseTrackingCount(), before + 1);
+  // The pointer is still over the header when the grid goes: its tracking ends with it.
+  FreeAndNil(Grid);
+  EXPECT_EQ(GetMouseTrackingCount(), before);
 }
 
 }  // namespace
