@@ -555,7 +555,7 @@ void TcxCustomGridItemsCustomizationPopup::FillItems() {
     TcxCustomGridTableItem* item = view->GetItem(i);
     if (!item->GetVisibleInQuickCustomizationPopup()) continue;
     TcxCheckListBoxItem* entry = items->Add();
-    entry->SetText(item->GetAlternateCaptionInEffect());
+    entry->SetText(item->GetCaption());
     entry->SetItemObject(item);
     entry->SetState(item->GetVisible() ? cbsChecked : cbsUnchecked);
   }

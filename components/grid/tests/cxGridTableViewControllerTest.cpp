@@ -870,6 +870,27 @@ TEST_F(TableViewControllerTest, QuickCustomizationPopupHidesAndShowsAColumnWithI
   EXPECT_FALSE(popup->IsVisible());
 }
 
+// The quick customization list names each column by its caption, as its header does, also when
+// the column has another caption for the filter texts.
+TEST_F(TableViewControllerTest, QuickCustomizationListsTheColumnsByTheirCaptions) {
+  Configure(true);
+  View->GetOptionsCustomize()->SetColumnsQuickCustomization(true);
+  City->SetAlternateCaption("Населённый пункт"_a);
+  Run();
+  const TRect b = Indicator()->Item(0)->GetBounds();
+  auto* popup = dynamic_cast<TcxGridColumnsCustomizationPopup*>(Ctrl()->GetItemsCustomizationPopup());
+  ASSERT_NE(popup, nullptr);
+  popup->SetOwnLoop(false);  // the test drives the desktop's loop itself
+  ClickAt(TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2});
+  ASSERT_TRUE(popup->IsVisible());
+  TcxCheckListBox* list = popup->GetCheckListBox();
+  std::vector<AnsiString> texts;
+  for (Integer i = 0; i < list->GetItems()->GetCount(); ++i) texts.push_back(list->GetItems()->GetItem(i)->GetText());
+  EXPECT_EQ(texts, (std::vector<AnsiString>{"Страна"_a, "Город"_a, "Г.Долгота"_a, "Г.Широта"_a}));
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+}
+
 // A view with more columns than the quick customization list can show between its place and the
 // bottom of the work area shows the list in several columns, the popup within the work area; with
 // room enough it is one column again.
