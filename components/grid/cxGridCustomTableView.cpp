@@ -1305,8 +1305,14 @@ Boolean TcxCustomGridTableView::CanBeTabStop() {
 Boolean TcxCustomGridTableView::HasFocusedControls() {
   if (inherited::HasFocusedControls()) return true;
   TcxCustomGridTableController* controller = GetTableController();
-  TcxGridEditingController* editing = controller ? controller->FindEditingController() : nullptr;
-  return editing && editing->IsEditing() && editing->GetEdit() && editing->GetEdit()->IsFocused();
+  if (!controller) return false;
+  TcxGridEditingController* editing = controller->FindEditingController();
+  if (editing && editing->IsEditing() && editing->GetEdit() && editing->GetEdit()->IsFocused()) return true;
+  // A drop-down of the view holds the focus for the view: its selection stays active meanwhile.
+  for (TcxCustomGridPopup* popup : {controller->FindFilterPopup(), controller->FindFilterMRUItemsPopup(),
+                                    controller->FindItemsCustomizationPopup()})
+    if (popup && popup->IsVisible()) return true;
+  return false;
 }
 
 void TcxCustomGridTableView::PrepareLayoutView(TcxCustomGridView* layoutView) {

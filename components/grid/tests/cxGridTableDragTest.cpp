@@ -511,6 +511,48 @@ TEST_F(TableDragTest, ATallQuickCustomizationListShowsInColumnsThatFitTheWorkAre
   Run();
 }
 
+// While one of its drop-downs is open the view still counts as focused: the focused record keeps
+// its active selection look, and the grid's look is the same once the drop-down closes.
+TEST_F(TableDragTest, AnOpenQuickCustomizationListKeepsTheSelectionActive) {
+  Configure(10, 230);
+  View->GetOptionsView()->SetIndicator(true);
+  View->GetOptionsCustomize()->SetColumnsQuickCustomization(true);
+  Run();
+  Site()->SetFocus();
+  Ctrl()->SetFocusedRecordIndex(1);
+  Run();
+  ASSERT_TRUE(View->IsControlFocused());
+  const TRect row = Row(1)->GetBounds();
+  auto rowPixels = [&](const orv::TSurface& surface) {
+    std::vector<uint32_t> pixels;
+    for (int y = row.Top; y < row.Bottom; ++y)
+      for (int x = row.Left; x < row.Right; ++x) pixels.push_back(surface.Pixel(x, y) & 0xFFFFFF);
+    return pixels;
+  };
+  const std::vector<uint32_t> before = rowPixels(Capture());
+
+  auto* popup = dynamic_cast<TcxGridColumnsCustomizationPopup*>(Ctrl()->GetItemsCustomizationPopup());
+  ASSERT_NE(popup, nullptr);
+  popup->SetOwnLoop(false);
+  const TRect b = Indicator()->Item(0)->GetBounds();
+  orv::headless::AdvanceTime(1000);
+  MoveTo(TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2});
+  orv::headless::MouseDown(0);
+  Run();
+  orv::headless::MouseUp(0);
+  Run();
+  ASSERT_TRUE(popup->IsVisible());
+  EXPECT_TRUE(View->IsControlFocused());
+  EXPECT_TRUE(View->IsSelectionActive(Ctrl()->GetFocusedRecord()));
+  EXPECT_TRUE(rowPixels(Capture()) == before) << "the focused row changed its look";
+
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  ASSERT_FALSE(popup->IsVisible());
+  EXPECT_TRUE(View->IsControlFocused());
+  EXPECT_TRUE(rowPixels(Capture()) == before);
+}
+
 TEST_F(TableDragTest, AnEntryRestingAtAnEdgeOfAListInColumnsScrollsItEveryFourHundredMilliseconds) {
   TcxGridColumnsCustomizationPopup* popup = OpenQuickCustomizationOfSixtyColumns();
   ASSERT_NE(popup, nullptr);
