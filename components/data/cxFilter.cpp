@@ -1300,6 +1300,35 @@ void TcxFilterCriteria::LoadFromStream(TStream* stream) {
   });
 }
 
+namespace {
+
+const orv::EnumNames<TcxFilterCriteriaOption> kFilterCriteriaOptionNames(
+    "TcxFilterCriteriaOption",
+    {"fcoCaseInsensitive", "fcoShowOperatorDescription", "fcoSoftNull", "fcoSoftCompare", "fcoIgnoreNull"});
+
+// A wildcard is one character, written as a one-character text.
+char WildcardOfText(const AnsiString& text) {
+  if (text.size() != 1) orv::detail::BadValue(orv::FormValue::Str(text));
+  return text[0];
+}
+
+}  // namespace
+
+ORV_PUBLISH(TcxFilterCriteria) {
+  using T = TcxFilterCriteria;
+  p.Property("MaxValueListCount", &T::GetMaxValueListCount, &T::SetMaxValueListCount).Default(0);
+  p.Property("Options", &T::GetOptions, &T::SetOptions).Default(TcxFilterCriteriaOptions{});
+  p.Property(
+       "PercentWildcard", [](T* self) { return AnsiString(1, self->GetPercentWildcard()); },
+       [](T* self, AnsiString value) { self->SetPercentWildcard(WildcardOfText(value)); })
+      .Default(AnsiString("%"));
+  p.Property(
+       "UnderscoreWildcard", [](T* self) { return AnsiString(1, self->GetUnderscoreWildcard()); },
+       [](T* self, AnsiString value) { self->SetUnderscoreWildcard(WildcardOfText(value)); })
+      .Default(AnsiString("_"));
+  p.Property("OnChanged", &T::GetOnChanged, &T::SetOnChanged);
+}
+
 ORV_PUBLISH(TFilterWrapper) {
   using T = TFilterWrapper;
   p.Property("Filter", &T::GetFilter, &T::SetFilter);

@@ -335,6 +335,51 @@ TEST(cxDataFilterCriteria, FormDescriptionRoundTrip) {
   EXPECT_EQ(orv::WriteComponentToText(empty.get()).find("Filter."), std::string::npos);
 }
 
+namespace {
+struct TChangeCounter {
+  Integer Count = 0;
+  void Changed(TObject*) { ++Count; }
+};
+}  // namespace
+
+// A form description sets every property the criteria publish: the value list limit, the
+// options, the two wildcards and the change handler.
+class TFilterHostForm : public TFilterHost {
+  ORV_CLASS(TFilterHostForm, TFilterHost)
+ public:
+  explicit TFilterHostForm(TComponent* owner) : TFilterHost(owner) {}
+  void FilterChanged(TObject* sender) { Counter.Changed(sender); }
+  TChangeCounter Counter;
+};
+
+ORV_PUBLISH(TFilterHostForm) { p.Method("FilterChanged", &TFilterHostForm::FilterChanged); }
+
+TEST(cxDataFilterCriteria, AFormDescriptionSetsEveryPublishedCriteriaProperty) {
+  const std::string text =
+      "object Host: TFilterHostForm\n"
+      "  Filter.MaxValueListCount = 25\n"
+      "  Filter.Options = [fcoCaseInsensitive, fcoSoftNull]\n"
+      "  Filter.PercentWildcard = '*'\n"
+      "  Filter.UnderscoreWildcard = '?'\n"
+      "  Filter.OnChanged = FilterChanged\n"
+      "end\n";
+  std::unique_ptr<TFilterHostForm, orv::FreeDeleter> host(new TFilterHostForm(nullptr));
+  orv::ReadComponentFromText(host.get(), text);
+  TcxDataFilterCriteria* filter = host->GetFilter();
+  EXPECT_EQ(filter->GetMaxValueListCount(), 25);
+  EXPECT_EQ(filter->GetOptions(), (TcxFilterCriteriaOptions{fcoCaseInsensitive, fcoSoftNull}));
+  EXPECT_EQ(filter->GetPercentWildcard(), '*');
+  EXPECT_EQ(filter->GetUnderscoreWildcard(), '?');
+  EXPECT_EQ(orv::WriteComponentToText(host.get()), text);
+  host->Counter.Count = 0;
+  filter->SetActive(true);
+  EXPECT_EQ(host->Counter.Count, 1);
+  // The defaults are not stored.
+  std::unique_ptr<TFilterHost, orv::FreeDeleter> plain(new TFilterHost(nullptr));
+  plain->SetName("Host");
+  EXPECT_EQ(orv::WriteComponentToText(plain.get()).find("Filter."), std::string::npos);
+}
+
 TEST(cxDataFilterCriteria, HostileCriteriaBytesAreRefused) {
   std::unique_ptr<TFilterHost, orv::FreeDeleter> target(new TFilterHost(nullptr));
   // Version 3, root AND, a child count far beyond the bytes.
