@@ -428,7 +428,11 @@ TdxBarManager::TdxBarManager(TComponent* owner) : TComponent(CheckedManagerOwner
   StyleChanged();  // Style starts as bmsEnhanced: builds the painter
   FInternalItems = new TdxObjectList;
   FItemList = new TdxBarComponentList;
+  // The category a new manager starts with is part of making it, not an edit: a form opened in
+  // the designer is not reported changed for it.
+  LockDesignerModified(true);
   FCategories = new TdxBarManagerCategories(this);
+  LockDesignerModified(false, false);
   FBars = new TdxBars(this);
   FPopupMenuLinks = new TdxBarPopupMenuLinks(this);
   for (auto& handlers : FHandlers) handlers = new TcxEventHandlerCollection;

@@ -210,6 +210,41 @@ TEST_F(BarManagerDescriptionTest, APopupMenuReadInTheDesignerReportsNoChange) {
   EXPECT_EQ(ChangesReportedReading(withMenu.c_str()), ChangesReportedReading(withoutMenu.c_str()));
 }
 
+// Opening a form that holds a bar manager in the designer is no edit of it: the category the
+// manager makes for itself before the reader fills it in is not reported, and the category the
+// description names is the one read.
+TEST_F(BarManagerDescriptionTest, AManagerReadInTheDesignerReportsNoChange) {
+  const char* const text = R"(object FOpened: TForm
+  Left = 40
+  Top = 40
+  Caption = 'Opened'
+  ClientHeight = 240
+  ClientWidth = 400
+  object dxBarManager1: TdxBarManager
+    Categories.Strings = (
+      'File')
+    Categories.ItemsVisibles = (
+      2)
+    Categories.Visibles = (
+      True)
+    Style = bmsStandard
+    object bOpen: TdxBarButton
+      Caption = 'Open'
+      Category = 0
+    end
+  end
+end
+)";
+  EXPECT_EQ(ChangesReportedReading(text), 0);
+  Owned<TForm> form(new TForm(nullptr));
+  IncludeComponentState(form.get(), TComponentState{csDesigning});
+  orv::ReadComponentFromText(form.get(), text);
+  auto* manager = dynamic_cast<TdxBarManager*>(form->FindComponent("dxBarManager1"));
+  ASSERT_NE(manager, nullptr);
+  ASSERT_EQ(manager->GetCategories()->GetCount(), 1);
+  EXPECT_EQ(manager->GetCategories()->Get(0), "File"_a);
+}
+
 // The popup menu links a description gives the manager: a right click on the panel shows the
 // linked menu there, and the written description keeps the link for the next reading.
 TEST_F(BarManagerDescriptionTest, APopupMenuLinkIsReadFromTheDescriptionAndShowsItsMenuOnARightClick) {
