@@ -1010,7 +1010,9 @@ Boolean TcxGridTableDataCellViewInfo::PressCell(TcxCustomGridHitTest* hitTest, T
       }
     }
   }
-  if (self.Alive() && link->GetGridView() && controller->GetFocusedItem() != FItem) controller->SetPressedCell(this);
+  // The press is the cell's unless it opened the item's editor, which takes the mouse-up: the
+  // mouse-up then tells OnCellClick.
+  if (self.Alive() && link->GetGridView() && controller->GetEditingItem() != FItem) controller->SetPressedCell(this);
   return handled;
 }
 

@@ -870,6 +870,35 @@ TEST_F(TableViewControllerTest, QuickCustomizationPopupHidesAndShowsAColumnWithI
   EXPECT_FALSE(popup->IsVisible());
 }
 
+// A click on a cell tells the view's OnCellClick, the first click that focuses the cell and a
+// click on the cell already focused alike; a handler that answers handled keeps the editor shut.
+TEST_F(TableViewControllerTest, AClickOnACellFiresOnCellClick) {
+  Configure();
+  View->GetOptionsSelection()->SetCellSelect(true);
+  View->GetOptionsData()->SetEditing(true);
+  View->GetOptionsBehavior()->SetImmediateEditor(false);
+  std::vector<TcxCustomGridTableItem*> clicked;
+  Boolean answer = false;
+  auto onClick = [&](TcxCustomGridTableView*, TcxGridTableDataCellViewInfo* cell, TMouseButton, TShiftState,
+                     Boolean& handled) {
+    clicked.push_back(cell->GetItem());
+    handled = answer;
+  };
+  View->SetOnCellClick(TcxGridCellClickEvent::Callable(onClick));
+  Run();
+  const TPoint cityOfRow2{HeaderCentre(City).X, RowPoint(2).Y};
+  ClickAt(cityOfRow2);
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 2);
+  EXPECT_EQ(Ctrl()->GetFocusedItem(), City);
+  EXPECT_EQ(clicked, (std::vector<TcxCustomGridTableItem*>{City}));
+  answer = true;
+  ClickAt(cityOfRow2);
+  orv::headless::AdvanceTime(1000);
+  Run();
+  EXPECT_EQ(clicked, (std::vector<TcxCustomGridTableItem*>{City, City}));
+  EXPECT_FALSE(Ctrl()->IsEditing()) << "a handled click opens no editor";
+}
+
 // The quick customization list names each column by its caption, as its header does, also when
 // the column has another caption for the filter texts.
 TEST_F(TableViewControllerTest, QuickCustomizationListsTheColumnsByTheirCaptions) {
