@@ -712,8 +712,31 @@ void TdxBarCustomCustomizationForm::CreateParams(TCreateParams& params) {
     params.WndParent = owner->GetHandle();
 }
 
+namespace {
+// Set while the customization form carries out a show or hide of its own through ShowWindow, whose
+// window-position change then passes as it is (one form exists per process).
+bool custFormShowingItself = false;
+}  // namespace
+
 void TdxBarCustomCustomizationForm::Dispatch(TMessage& message) {
   switch (message.Msg) {
+    case WM_WINDOWPOSCHANGING:
+      // A show or hide asked through a window-position change is carried out as a full show or
+      // hide (ShowWindow): the form then comes forward active whatever the change asked for.
+      if (auto* pos = reinterpret_cast<WINDOWPOS*>(message.LParam);
+          pos && (pos->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) && !custFormShowingItself && HandleAllocated()) {
+        const int command = (pos->flags & SWP_SHOWWINDOW) ? SW_SHOW : SW_HIDE;
+        pos->flags &= ~static_cast<UINT>(SWP_SHOWWINDOW | SWP_HIDEWINDOW);
+        custFormShowingItself = true;
+        try {
+          ShowWindow(GetHandle(), command);
+        } catch (...) {
+          custFormShowingItself = false;
+          throw;
+        }
+        custFormShowingItself = false;
+      }
+      break;
     case WM_NCHITTEST:
       inherited::Dispatch(message);
       // The form is sized only vertically: the side borders are client area, the corners the

@@ -249,6 +249,28 @@ TEST_F(BarCustFormWindowTest, TheFormHidesAndShowsWithTheCustomizedManagersForm)
   EXPECT_TRUE(IsWindowVisible(Window(form)));
 }
 
+// A show or hide asked of the form through a window-position change is a full show or hide:
+// shown so, the form comes forward active even when the change asked for no activation.
+TEST_F(BarCustFormWindowTest, AShowThroughAWindowPositionChangeActivatesTheForm) {
+  TdxBarCustomizationForm* form = Open(First.Manager);
+  ASSERT_NE(form, nullptr);
+  const HWND custom = Window(form);
+  SetWindowPos(custom, nullptr, 0, 0, 0, 0,
+               SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  orv::headless::ProcessMessages();
+  ASSERT_FALSE(IsWindowVisible(custom));
+  Owned<TForm> third = orv::test::MakeHeadlessForm({500, 20, 200, 100}, false);
+  third->Show();
+  orv::headless::ProcessMessages();
+  ASSERT_EQ(GetActiveWindow(), Window(third.get()));
+  SetWindowPos(custom, nullptr, 0, 0, 0, 0,
+               SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  orv::headless::ProcessMessages();
+  EXPECT_TRUE(IsWindowVisible(custom));
+  EXPECT_EQ(GetActiveWindow(), custom);
+  EXPECT_EQ(GetActiveCustomizationForm(), form);
+}
+
 TEST_F(BarCustFormWindowTest, ActivationOfTheFormReachesTheCustomizedManagersForm) {
   TdxBarCustomizationForm* form = Open(First.Manager);
   ASSERT_NE(form, nullptr);
