@@ -159,7 +159,15 @@ Boolean TdxBarSubItemControl::IsExpandKey(Word key) {
 
 Boolean TdxBarSubItemControl::IsCaptionSelected() { return inherited::IsCaptionSelected(); }
 
-Boolean TdxBarSubItemControl::CanDropDown() { return IsEnabled(); }
+// In the designer a disabled sub item still opens, so that its links can be edited, unless it is
+// a design editor's own internal one.
+Boolean TdxBarSubItemControl::CanDropDown() {
+  if (IsEnabled()) return true;
+  TdxBarManager* manager = GetBarManager();
+  TdxBarItem* item = GetItem();
+  TdxBarItemLinks* links = item ? item->GetItemLinks() : nullptr;
+  return manager && manager->IsDesigning() && !(links && links->GetInternal());
+}
 
 void TdxBarSubItemControl::CalcDrawParams(Boolean full) {
   inherited::CalcDrawParams(full);

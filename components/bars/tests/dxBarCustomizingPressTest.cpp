@@ -179,6 +179,26 @@ TEST_F(BarCustomizingPressTest, ARightPressOnTheActiveControlDeactivatesItAndKee
   }
 }
 
+// In the designer a disabled sub item still opens its menu when pressed, so that its links can be
+// edited; customized at run time, or when it is an editor's own internal sub item, it stays closed.
+TEST_F(BarCustomizingPressTest, ADisabledSubItemOpensWhenPressedOnlyInTheDesigner) {
+  Sub->SetEnabled(false);
+  StartCustomizing();
+  PressLink(1, 0);
+  EXPECT_FALSE(SubMenuOpen());
+  Manager->SetCustomizingMode(false);
+  Run();
+  StartCustomizing(true);
+  PressLink(1, 0);
+  EXPECT_TRUE(SubMenuOpen());
+  PressLink(2, 0);
+  ASSERT_FALSE(SubMenuOpen());
+  Sub->SetInternal(true);
+  PressLink(1, 0);
+  EXPECT_FALSE(SubMenuOpen());
+  Sub->SetInternal(false);
+}
+
 // The designer is told to add the pressed link to the selection (0) only when it is selected
 // already and no selected item has several links; else it becomes the only one (2). Shift does
 // not count for the right button.
