@@ -551,7 +551,11 @@ void TcxDBDataProvider::DataScrolled(Integer distance) {
   FCurrentRecordIndex = FDataLink->GetActiveRecord();
   controller->LockUpdate();
   try {
-    if (distance != 0) controller->GridModeBufferScrolled();
+    if (distance != 0) {
+      controller->GridModeBufferScrolled();
+      // The rows show other records now: a row selected alone is looked up again (see Scroll).
+      controller->RereadPrevSelection();
+    }
     // An expanded detail belongs to the record its buffer row showed before: the details close.
     if (HasDetailRelations()) controller->CollapseDetails();
     inherited::DataScrolled(distance);

@@ -292,6 +292,32 @@ TEST(cxDBDataModeController, AfterAPageMoveInGridModeAClickNamesTheRowThatLostTh
   EXPECT_EQ(notices.Rows.back(), (std::vector<Integer>{1, 3}));
 }
 
+TEST(cxDBDataModeController, AfterStepsPastTheGridModeBufferAClickNamesTheRowThatLostTheSelection) {
+  TFixtureTownTable fixture;
+  TDsDbfTable* table = fixture.Town->Table;
+  TDBControllerPtr controller = MakeTownController(fixture.Town->Source);
+  controller->GetDataModeController()->SetGridModeBufferCount(5);
+  controller->GetDataModeController()->SetGridMode(true);
+  controller->SetMultiSelect(true);
+  table->First();
+  TSelectionNotices notices;
+  controller->SetOnUpdateControl(TcxUpdateControlEvent(&notices, &TSelectionNotices::Update));
+  // The third town is clicked; four steps on (a navigator's Next) move the buffer past it
+  // by two: it stands on row 0.
+  controller->ChangeFocusedRowIndex(2);
+  controller->SelectFocusedRow();
+  const Integer selectedId = controller->GetValue(2, kFieldId).AsInteger();
+  for (Integer i = 0; i < 4; ++i) controller->GotoNext();
+  ASSERT_EQ(controller->GetValue(0, kFieldId).AsInteger(), selectedId);
+  ASSERT_TRUE(controller->IsRowSelected(0));
+  notices.Rows.clear();
+  controller->ChangeFocusedRowIndex(3);
+  controller->SelectFocusedRow();
+  EXPECT_FALSE(controller->IsRowSelected(0));
+  ASSERT_FALSE(notices.Rows.empty());
+  EXPECT_EQ(notices.Rows.back(), (std::vector<Integer>{0, 3}));
+}
+
 TEST(cxDBDataModeController, AfterGoingBackToTheBookmarkInGridModeAClickNamesTheRowThatLostTheSelection) {
   TFixtureTownTable fixture;
   TDsDbfTable* table = fixture.Town->Table;
