@@ -715,6 +715,14 @@ void TdxBarControl::MouseDown(TMouseButton button, TShiftState shift, Integer x,
   const Boolean onItem = GetItemControlAtPos(TPoint{x, y}) != nullptr;
   orv::TObjectLinkGuard self(this);
   inherited::MouseDown(button, shift, x, y);
+  // While the bars are customized the press has selected the toolbar; its grip or an empty spot
+  // still moves it.
+  if (self.Alive() && button == mbLeft && InCustomizingMode() && hitCode == HTCAPTION && !onItem &&
+      !shift.Contains(ssDouble) && !onCaptionButton) {
+    if (TdxBarManager* manager = GetOwnerBarManager())
+      if (!manager->IsDesigning() && manager->GetBars()) manager->GetBars()->MoveBarControl(this);
+    return;
+  }
   // A press the window took for the system's part of the frame (the close button, a button of
   // the caption) goes to it.
   if (self.Alive() && button == mbLeft && !InCustomizingMode() && !onItem && (hitCode == HTCLOSE || onCaptionButton) &&

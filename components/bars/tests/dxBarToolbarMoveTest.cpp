@@ -384,3 +384,24 @@ TEST_F(ToolbarMoveTest, GoldenImagesOfTheMark) {
     EXPECT_TRUE(MatchBarGolden(orv::headless::CaptureWindow(top->GetHandle()), c.Golden));
   }
 }
+
+// While the user customizes the bars a press on a toolbar's grip selects the toolbar and a drag
+// from there still moves it: off its dock into the middle of the form it floats.
+TEST_F(ToolbarMoveTest, DraggingTheGripMovesTheToolbarWhileTheBarsAreCustomized) {
+  Manager->SetWaitForDockingTime(0);
+  TdxBar* bar = AddToolbar("A", dsTop, 3);
+  Show();
+  Manager->SetCustomizingMode(true);
+  orv::headless::ProcessMessages();
+  ASSERT_TRUE(Manager->IsCustomizing());
+  const TPoint grip = GripPoint(WindowOf(bar));
+  const TPoint middle = ClientToScreenPoint(Form.get(), 200, 140);
+  Drag(grip, {TPoint{grip.X + 5, grip.Y + 40}, middle});
+  EXPECT_EQ(bar->GetDockingStyle(), dsNone);
+  TdxBarControl* window = WindowOf(bar);
+  ASSERT_NE(window, nullptr);
+  const TRect floating = ScreenRect(window);
+  EXPECT_TRUE(middle.X >= floating.Left && middle.X < floating.Right && middle.Y >= floating.Top &&
+              middle.Y < floating.Bottom);
+  Manager->SetCustomizingMode(false);
+}
