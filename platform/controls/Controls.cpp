@@ -1616,6 +1616,12 @@ void TWinControl::Dispatch(TMessage& message) {
     case CM_DIALOGCHAR: CMDialogChar(message); return;
     case CM_SHOWHINTCHANGED: CMShowHintChanged(message); return;
     case CM_FOCUSCHANGED: Broadcast(message); return;
+    case WM_SYSCOLORCHANGE:
+      // The system tells the top-level windows; the controls hear it as CM_SYSCOLORCHANGE.
+      inherited::Dispatch(message);
+      Perform(CM_SYSCOLORCHANGE, 0, 0);
+      return;
+    case CM_SYSCOLORCHANGE: Broadcast(message); return;
     default: break;
   }
   inherited::Dispatch(message);

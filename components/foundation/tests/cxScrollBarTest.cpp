@@ -3,6 +3,7 @@
 // cancelling), and its pictures in two looks.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -343,6 +344,32 @@ TEST_F(ScrollBarMouse, AWideRangeWithoutAPageKeepsTheThumbOnTheTrack) {
   Press(80, 8);
   Release();
   EXPECT_EQ(Bar->GetPosition(), 0);
+}
+
+TEST_F(ScrollBarMouse, PageAreasTakeTheNewColoursWhenTheSystemColoursChange) {
+  Bar->SetScrollParameters(0, 100, 0, 10);
+  orv::headless::ProcessMessages();
+  // The light page brush alternates the face and highlight colours pixel by pixel.
+  auto pagePixels = [&] {
+    Bar->Invalidate();
+    orv::headless::ProcessMessages();
+    const orv::TSurface s = orv::headless::CaptureWindow(Bar->GetHandle());
+    return std::vector<std::uint32_t>{s.Pixel(80, 4) & 0xFFFFFF, s.Pixel(81, 4) & 0xFFFFFF};
+  };
+  const std::vector<std::uint32_t> before = pagePixels();
+  const INT element = COLOR_BTNFACE;
+  const COLORREF classic = GetSysColor(COLOR_BTNFACE);
+  const COLORREF face = RGB(200, 100, 50);
+  ASSERT_TRUE(SetSysColors(1, &element, &face));
+  orv::headless::ProcessMessages();
+  const std::vector<std::uint32_t> after = pagePixels();
+  // Back to the classic colours the same way, so that the shared brushes follow.
+  SetSysColors(1, &element, &classic);
+  orv::SetSysColorTable(nullptr);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(before[1], after[1]);  // the highlight colour did not change
+  EXPECT_NE(before[0], after[0]);
+  EXPECT_EQ(after[0], std::uint32_t(0xC86432));  // the new face colour
 }
 
 TEST_F(ScrollBarMouse, PaintsThroughThePainterOfItsLook) {
