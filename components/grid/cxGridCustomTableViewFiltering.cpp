@@ -998,6 +998,20 @@ void orv::grid::ApplyFilterSelectedIndexes(TcxCustomGridTableItem* item, TcxGrid
   filter->EndUpdate();
 }
 
+namespace {
+
+// The relative date operator a date entry's value names, or -1 when it names none.
+Integer RelativeDateOperatorOf(const Variant& value) {
+  const TVarType type = value.GetType();
+  if (type != varSmallint && type != varInteger && type != varShortInt && type != varByte && type != varWord &&
+      type != varLongWord && type != varInt64)
+    return -1;
+  const Int64 kind = value.AsInt64();
+  return kind >= focYesterday && kind <= focInFuture ? Integer(kind) : -1;
+}
+
+}  // namespace
+
 void orv::grid::ApplyFilterValueEntry(TcxGridFilterValueList* valueList, TcxCustomGridTableItem* item, Integer index,
                                       Boolean addToMRUValues, Boolean replaceExisting,
                                       TcxFilterCriteriaItemList* group) {
@@ -1049,9 +1063,10 @@ void orv::grid::ApplyFilterValueEntry(TcxGridFilterValueList* valueList, TcxCust
             add(focBetween, entry.Value,
                 text(entry.Value.GetElement(entry.Value.LowBound())) + ";" +
                     text(entry.Value.GetElement(entry.Value.HighBound())));
-          } else {
-            add(TcxFilterOperatorCode(entry.Value.AsInteger()), Null(), AnsiString());
+          } else if (const Integer kind = RelativeDateOperatorOf(entry.Value); kind >= 0) {
+            add(TcxFilterOperatorCode(kind), Null(), AnsiString());
           }
+          // Any other value (one date of an application's range) names no operator: no condition.
         }
         break;
     }

@@ -319,6 +319,32 @@ TEST_F(GridFilterPopupTest, LoweringTheColumnsRecentValuesCountCutsEveryColumnsR
   Key(VK_ESCAPE);
 }
 
+struct TFilterPopupErrorLog {
+  std::vector<AnsiString> Texts;
+  void Handle(TObject*, Exception& e) { Texts.push_back(e.GetMessage()); }
+};
+
+// A date entry that the application adds with a single date, neither a range nor a relative
+// date, filters by no condition (its value names no operator) and raises no error.
+TEST_F(GridFilterPopupTest, AnApplicationsDateEntryOfOneDateAddsNoCondition) {
+  TFilterPopupErrorLog errors;
+  Application->SetOnException(TExceptionEvent(&errors, &TFilterPopupErrorLog::Handle));
+  orv::TScopeExit restore{[] { Application->SetOnException(TExceptionEvent()); }};
+  TcxGridDBColumn* column = Column("CITY");
+  column->GetOptions()->SetFilteringPopupMultiSelect(false);
+  auto onValues = [](TcxCustomGridTableItem*, TcxDataFilterValueList* list) {
+    list->AddEntry(fvkGridDate, Variant(TDateTime(45413.0)), false, "1 мая"_a);
+  };
+  column->SetOnGetFilterValues(TcxGridGetFilterValuesEvent::Callable(onValues));
+  TcxGridFilterPopup* popup = OpenFilterPopup(column);
+  const Integer entry = popup->GetListBox()->GetItems()->IndexOf("1 мая"_a);
+  ASSERT_GE(entry, 0);
+  ClickEntry(popup->GetListBox(), entry);
+  EXPECT_FALSE(popup->IsVisible());
+  EXPECT_TRUE(errors.Texts.empty()) << errors.Texts.front();
+  EXPECT_TRUE(DC()->GetFilter()->IsEmptyCriteria()) << DC()->GetFilter()->GetFilterCaption();
+}
+
 TEST_F(GridFilterPopupTest, CheckedEntriesFilterByEachOfThemAndTheListShowsThemCheckedNextTime) {
   TcxGridFilterPopup* popup = OpenFilterPopup(Column("COUNTRY"));
   TcxGridFilterPopupListBox* list = popup->GetListBox();
