@@ -2005,7 +2005,13 @@ void TcxCustomGridRowViewInfo::GetLevelIndentBounds(Integer level, TRect& rect) 
     rect.Left += level * indent;
     rect.Right = rect.Left + indent;
   }
-  rect.Bottom -= GetBottomPartHeight() - GetSeparatorWidth();
+  if (HasClosingGridLine()) rect.Bottom -= TableViewInfo()->GetGridLineWidth();
+  // A group footer starts under its group's own indent: the indents of the groups further out go
+  // on beside it, and an indent ends where the first footer lying under it begins.
+  Integer footerTop;
+  if (TcxGridRowFootersViewInfo* footers = FootersViewInfo())
+    if (footers->GetFooterTopForLevel(level == -1 ? 0 : GetLevel() - level, footerTop))
+      rect.Bottom = std::min(rect.Bottom, footerTop);
 }
 
 void TcxCustomGridRowViewInfo::CalculateAt(Integer left, Integer top) { inherited::CalculateAt(left, top); }

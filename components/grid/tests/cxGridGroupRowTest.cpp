@@ -165,6 +165,44 @@ TEST_F(GroupRowTest, GroupFootersShowTheGroupsSummariesBelowTheirLastTown) {
   EXPECT_EQ(text, "2"_a);
 }
 
+TEST_F(GroupRowTest, TheIndentBesideAnOuterGroupsFooterShowsItsGroupColour) {
+  GroupByCountry();
+  View->GetOptionsView()->SetGroupRowStyle(grsStandard);
+  City()->SetGroupIndex(1);
+  View->GetOptionsView()->SetGroupFooters(gfVisibleWhenExpanded);
+  auto* towns = static_cast<TcxGridTableSummaryItem*>(
+      View->GetDataController()->GetSummary()->GetDefaultGroupSummaryItems()->Add());
+  towns->SetColumn(View->GetColumn(2));
+  towns->SetKind(skCount);
+  towns->SetPosition(spFooter);
+  Grid->SetBounds(0, 0, 660, 400);
+  View->GetDataController()->GetGroups()->FullExpand();
+  Layout();
+  // Австралия, then Сидней, then the town that ends both groups: a footer for each.
+  TcxCustomGridRowViewInfo* sydney = Rows()->Row(2);
+  ASSERT_TRUE(sydney->GetGridRecord()->GetIsData());
+  TcxGridRowFootersViewInfo* footers = sydney->FootersViewInfo();
+  ASSERT_NE(footers, nullptr);
+  ASSERT_EQ(footers->Count(), 2);
+  const Integer indent = ViewInfo()->LevelIndent();
+  const TRect inner = footers->Item(0)->GetBounds();
+  const TRect outer = footers->Item(1)->GetBounds();
+  const Integer left = sydney->GetBounds().Left;
+  ASSERT_EQ(inner.Left, left + 2 * indent);
+  ASSERT_EQ(outer.Left, left + indent);
+  const orv::TSurface shot = Capture();
+  auto at = [&](int x, int y) { return orv::PixelToColor(shot.Pixel(x, y)) & 0xFFFFFF; };
+  TcxViewParams outerGroup, innerGroup;
+  View->GetStyles()->GetGroupParams(sydney->GetGridRecord(), 0, outerGroup);
+  View->GetStyles()->GetGroupParams(sydney->GetGridRecord(), 1, innerGroup);
+  // Beside the inner footer both indents go on; beside the outer one only the outer group's.
+  const Integer y1 = (inner.Top + inner.Bottom) / 2;
+  const Integer y2 = (outer.Top + outer.Bottom) / 2;
+  EXPECT_EQ(at(left + indent / 2, y1), COLORREF(ColorToRGB(outerGroup.Color)));
+  EXPECT_EQ(at(left + indent + indent / 2, y1), COLORREF(ColorToRGB(innerGroup.Color)));
+  EXPECT_EQ(at(left + indent / 2, y2), COLORREF(ColorToRGB(outerGroup.Color)));
+}
+
 TEST_F(GroupRowTest, AlwaysVisibleFootersShowUnderACollapsedGroup) {
   GroupByCountry();
   View->GetOptionsView()->SetGroupFooters(gfAlwaysVisible);
