@@ -2415,7 +2415,6 @@ ORV_PUBLISH(TcxGridTableView) {
   p.Property("Preview", &T::GetPreview, &T::SetPreview);
   p.Property("Styles", &T::GetStyles, &T::SetStyles);
   p.Property("OnColumnHeaderClick", &T::GetOnColumnHeaderClick, &T::SetOnColumnHeaderClick);
-  p.Property("OnInitGroupingDateRanges", &T::GetOnInitGroupingDateRanges, &T::SetOnInitGroupingDateRanges);
   p.Property("OnColumnPosChanged", &T::GetOnColumnPosChanged, &T::SetOnColumnPosChanged);
   p.Property("OnColumnSizeChanged", &T::GetOnColumnSizeChanged, &T::SetOnColumnSizeChanged);
   p.Property("OnCustomDrawColumnHeader", &T::GetOnCustomDrawColumnHeader, &T::SetOnCustomDrawColumnHeader);
@@ -2424,5 +2423,6 @@ ORV_PUBLISH(TcxGridTableView) {
   p.Property("OnCustomDrawGroupSummaryCell", &T::GetOnCustomDrawGroupSummaryCell, &T::SetOnCustomDrawGroupSummaryCell);
   p.Property("OnCustomDrawIndicatorCell", &T::GetOnCustomDrawIndicatorCell, &T::SetOnCustomDrawIndicatorCell);
   p.Property("OnCustomization", &T::GetOnCustomization, &T::SetOnCustomization);
+  p.Property("OnInitGroupingDateRanges", &T::GetOnInitGroupingDateRanges, &T::SetOnInitGroupingDateRanges);
   p.Property("OnLeftPosChanged", &T::GetOnLeftPosChanged, &T::SetOnLeftPosChanged);
 }

@@ -23,11 +23,19 @@ class TGridHost : public TForm {
   explicit TGridHost(TComponent* owner) : TForm(owner) {}
   int DblClicks = 0;
   void grdOrvaneDblClick(TObject* sender) { ++DblClicks; }
+  void ViewColumnHeaderClick(TcxGridTableView* sender, TcxGridColumn* column) {}
+  void ViewInitDateRanges(TcxCustomGridTableItem* sender, TcxGridDateRanges* dateRanges) {}
+  void ViewNotify(TObject* sender) {}
 };
 
 }  // namespace
 
-ORV_PUBLISH(TGridHost) { p.Method("grdOrvaneDblClick", &TGridHost::grdOrvaneDblClick); }
+ORV_PUBLISH(TGridHost) {
+  p.Method("grdOrvaneDblClick", &TGridHost::grdOrvaneDblClick);
+  p.Method("ViewColumnHeaderClick", &TGridHost::ViewColumnHeaderClick);
+  p.Method("ViewInitDateRanges", &TGridHost::ViewInitDateRanges);
+  p.Method("ViewNotify", &TGridHost::ViewNotify);
+}
 
 namespace {
 
@@ -94,6 +102,34 @@ TEST_F(StreamingTest, AGridWithLevelsAndViewsRoundTrips) {
   EXPECT_EQ(readLevel->GetItem(0)->GetMaxDetailHeight(), 120);
   EXPECT_EQ(readLevel->GetItem(0)->GetOptions()->GetDetailFrameWidth(), 3);
   EXPECT_EQ(orv::WriteComponentToText(target.get()), text);
+}
+
+TEST_F(StreamingTest, ATableViewWritesItsEventsInTheirPublishedOrder) {
+  Owned<TGridHost> source = NewHost();
+  auto* grid = new TcxGrid(source.get());
+  grid->SetName("grdTowns");
+  grid->SetParent(source.get());
+  auto* view = static_cast<TcxGridTableView*>(grid->CreateView(TcxGridTableView::StaticClass()));
+  view->SetName("grdTownsView");
+  grid->AddLevel()->SetGridView(view);
+  TGridHost* host = source.get();
+  view->SetOnColumnHeaderClick(TcxGridColumnEvent(host, &TGridHost::ViewColumnHeaderClick));
+  view->SetOnCustomization(TNotifyEvent(host, &TGridHost::ViewNotify));
+  view->SetOnInitGroupingDateRanges(TcxGridInitDateRangesEvent(host, &TGridHost::ViewInitDateRanges));
+  view->SetOnLeftPosChanged(TNotifyEvent(host, &TGridHost::ViewNotify));
+
+  const AnsiString text = orv::WriteComponentToText(source.get());
+  const auto click = text.find("OnColumnHeaderClick = ViewColumnHeaderClick");
+  const auto customization = text.find("OnCustomization = ViewNotify");
+  const auto dateRanges = text.find("OnInitGroupingDateRanges = ViewInitDateRanges");
+  const auto leftPos = text.find("OnLeftPosChanged = ViewNotify");
+  ASSERT_NE(click, AnsiString::npos) << text;
+  ASSERT_NE(customization, AnsiString::npos) << text;
+  ASSERT_NE(dateRanges, AnsiString::npos) << text;
+  ASSERT_NE(leftPos, AnsiString::npos) << text;
+  EXPECT_LT(click, customization) << text;
+  EXPECT_LT(customization, dateRanges) << text;
+  EXPECT_LT(dateRanges, leftPos) << text;
 }
 
 TEST_F(StreamingTest, AControlInsideTheGridIsWrittenOnce) {
