@@ -530,7 +530,10 @@ class TdxBarItem : public TdxBarComponent {
   // the object whose links that window shows.
   TObject* GetNextSelectableItem() override;
   TObject* GetSelectableParent() override;
-  // The link whose control is the selected one of its bar window (nil when none).
+  // Escape on the item: its selected link selects the object whose links it stands among.
+  Boolean SelectLinkExclusively() override;
+  // The link whose control is the selected one of its bar window; else the first link (nil
+  // without links).
   TdxBarItemLink* GetSelectedLink() const;
 
   // Items with a category are streamed inside their manager; the others beside it.

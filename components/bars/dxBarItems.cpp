@@ -782,7 +782,7 @@ TdxBarItemLink* TdxBarItem::GetSelectedLink() const {
     TdxBarItemControl* control = link->GetControl();
     if (control && control->GetParent() && control->GetParent()->GetSelectedItemControl() == control) return link;
   }
-  return nullptr;
+  return FLinks.empty() ? nullptr : FLinks.front();
 }
 
 TObject* TdxBarItem::GetNextSelectableItem() {
@@ -790,6 +790,11 @@ TObject* TdxBarItem::GetNextSelectableItem() {
   for (TdxBarItemLink* link = start ? start->GetNextLink() : nullptr; link && link != start; link = link->GetNextLink())
     if (link->GetItem() != this) return link->GetItem();
   return nullptr;
+}
+
+Boolean TdxBarItem::SelectLinkExclusively() {
+  TdxBarItemLink* link = GetSelectedLink();
+  return link && link->SelectParent();
 }
 
 TObject* TdxBarItem::GetSelectableParent() {

@@ -262,6 +262,24 @@ TEST_F(BarDesignSelectionTest, SelectingLinksAndTakingTheLastSelectedOneOut) {
   EXPECT_EQ(Designer.Selection, (std::vector<TPersistent*>{Links->GetItem(2)->GetItem()}));
 }
 
+// A button selected on its toolbar while designing is selected as its item; Escape then selects
+// the toolbar the button stands on, and the button is no longer drawn as selected.
+TEST_F(BarDesignSelectionTest, EscapeSelectsTheToolbarOfTheSelectedButton) {
+  Design();
+  Select(1, 2);
+  ASSERT_EQ(Designer.Selection, (std::vector<TPersistent*>{Links->GetItem(1)->GetItem()}));
+  SetFocus(Form->GetHandle());
+  ASSERT_EQ(GetFocus(), Form->GetHandle());
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  EXPECT_EQ(Designer.Selection, (std::vector<TPersistent*>{Bar}));
+  EXPECT_EQ(Bar->GetControl()->GetSelectedItemControl(), nullptr);
+  // Escape on the toolbar itself leaves the selection as it is.
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  EXPECT_EQ(Designer.Selection, (std::vector<TPersistent*>{Bar}));
+}
+
 TEST_F(BarDesignSelectionTest, ADeletedLinkHandsTheSelectionToTheNextLink) {
   Design();
   TdxBarDesignController* controller = GetBarDesignController();
