@@ -690,6 +690,7 @@ void TdxBarItem::Assign(TPersistent* source) {
   SetMergeKind(item->FMergeKind);
   SetMergeOrder(item->FMergeOrder);
   SetStyle(item->GetStyle());
+  SetScreenTip(item->FScreenTip);
   SetVisible(item->FVisible);
   FUserData = item->FUserData;
   SetGlyph(item->FGlyph);

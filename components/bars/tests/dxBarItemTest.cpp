@@ -10,7 +10,9 @@
 #include <sstream>
 
 #include "components/bars/dxBar.h"
+#include "components/bars/dxBarScreenTip.h"
 #include "components/bars/dxBarStrs.h"
+#include "components/foundation/cxStyles.h"
 #include "components/foundation/cxControls.h"
 #include "platform/controls/ActnList.h"
 #include "platform/controls/Forms.h"
@@ -84,6 +86,53 @@ TEST_F(BarItemTest, ANewItemJoinsItsOwnersManagerWithoutCategory) {
   auto* stray = new TdxBarButton(plain.get());
   EXPECT_EQ(stray->GetBarManager(), Manager);
   stray->Free();
+}
+
+// An item assigned from another takes each of the values that make the command: placement,
+// texts, state, merge rules, style, screen tip, images, shortcut and click.
+TEST_F(BarItemTest, AssignCopiesEveryValueOfTheCommand) {
+  Manager->GetCategories()->Add("Edit");
+  auto* style = new TcxStyle(Form.get());
+  auto* repository = new TdxBarScreenTipRepository(Form.get());
+  TdxBarScreenTip* tip = repository->GetItems()->Add();
+  auto* source = NewItem("&Copy");
+  source->SetAlign(iaRight);
+  source->SetCategory(1);
+  source->SetDescription("Copies the rows");
+  source->SetEnabled(false);
+  source->SetHelpContext(17);
+  source->SetHint("Copy|Copies the selected rows");
+  source->SetKeyTip("C");
+  source->SetMergeKind(mkMergeByCaption);
+  source->SetMergeOrder(4);
+  source->SetStyle(style);
+  source->SetScreenTip(tip);
+  source->SetVisible(ivInCustomizing);
+  source->SetUserData(42);
+  source->SetImageIndex(3);
+  source->SetLargeImageIndex(5);
+  source->SetShortCut(0x4043);
+  source->SetOnClick(TNotifyEvent(&Events, &TItemEvents::Click));
+  auto* copy = NewItem();
+  copy->Assign(source);
+  EXPECT_EQ(copy->GetAlign(), iaRight);
+  EXPECT_EQ(copy->GetCaption(), "&Copy");
+  EXPECT_EQ(copy->GetCategory(), 1);
+  EXPECT_EQ(copy->GetDescription(), "Copies the rows");
+  EXPECT_FALSE(copy->GetEnabled());
+  EXPECT_EQ(copy->GetHelpContext(), 17);
+  EXPECT_EQ(copy->GetHint(), "Copy|Copies the selected rows");
+  EXPECT_EQ(copy->GetKeyTip(), "C");
+  EXPECT_EQ(copy->GetMergeKind(), mkMergeByCaption);
+  EXPECT_EQ(copy->GetMergeOrder(), 4);
+  EXPECT_EQ(copy->GetStyle(), style);
+  EXPECT_EQ(copy->GetScreenTip(), tip);
+  EXPECT_EQ(copy->GetVisible(), ivInCustomizing);
+  EXPECT_EQ(copy->GetUserData(), 42);
+  EXPECT_EQ(copy->GetImageIndex(), 3);
+  EXPECT_EQ(copy->GetLargeImageIndex(), 5);
+  EXPECT_EQ(copy->GetShortCut(), 0x4043);
+  EXPECT_TRUE(copy->GetOnClick() == source->GetOnClick());
 }
 
 TEST_F(BarItemTest, SetParentComponentTakesOnlyAManager) {
