@@ -290,8 +290,10 @@ Boolean TdxBarHintWindow::ShowHint(TdxBarManager* manager, const AnsiString& hin
   else if (barPainter)
     info = barPainter->CreateHintViewInfo(manager, hint, shortCut);
   if (!info) info = new TdxBarHintViewInfo(manager, TPoint{cursor.X, cursor.Y}, hint, shortCut);
-  FViewInfo = info;
+  // Prepared before the window holds it: turning the window into the other kind hides it, and
+  // a hidden window frees the view info it holds.
   info->PrepareHintWindow(this);
+  FViewInfo = info;
   info->Calculate(GetCanvas());
   const TRect bounds = info->GetBounds();
   if (bounds.Right <= bounds.Left || bounds.Bottom <= bounds.Top) return false;
