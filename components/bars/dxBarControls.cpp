@@ -145,6 +145,8 @@ void InstallBarWindowServices() {
 
 }  // namespace
 
+Boolean orv::dxbar_internal::IsBarHintWindowScreenTip() { return gHintWindow && gHintWindow->GetIsScreenTip(); }
+
 void FreeBarHintWindow() {
   orv::Free(gHintWindow);
   gHintWindow = nullptr;

@@ -97,6 +97,8 @@ void ForgetBarHintObject(TObject* object) {
 
 void TdxBarManager::ActivateHint(Boolean show, const AnsiString& text, TObject* object) {
   if (InCustomizingMode() || !FShowHint) return;
+  // A screen tip goes before anything else is asked for: the next hint waits its own delay.
+  if (show && IsBarHintWindowScreenTip()) UpdateHint(false, AnsiString(), nullptr);
   UpdateHint(show, text, object);
 }
 

@@ -20,6 +20,8 @@ Boolean PointInRect(const TRect& r, const TPoint& p);
 
 // A manager that goes takes its pending or shown hint with it.
 void ForgetHintOf(TdxBarManager* manager);
+// Whether the bars' shared hint window is made for screen tips (shown or not).
+Boolean IsBarHintWindowScreenTip();
 
 // The width of a combo's arrow button for an item's draw parameters: its bar window's, measured
 // in the window's item font.

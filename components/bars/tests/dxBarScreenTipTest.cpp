@@ -183,6 +183,55 @@ TEST_F(BarScreenTipTest, AScreenTipWindowTakesARegionOfItsNewSizeWhenResizedAndA
   DeleteObject(region);
 }
 
+// The pointer moving from a button whose screen tip shows onto a button with a plain hint: the
+// screen tip goes at once, and the plain hint waits a show delay instead of replacing the tip
+// at once.
+TEST_F(BarScreenTipTest, LeavingAShownScreenTipForAPlainHintWaitsAShowDelay) {
+  auto* manager = new TdxBarManager(Form.get());
+  manager->GetFont()->SetName(orv::kTestFontFace);
+  manager->GetFont()->SetHeight(-11);
+  TdxBar* bar = manager->AddToolbar(true);
+  TdxBarButton* buttons[2] = {};
+  const char* captions[2] = {"Find", "Copy"};
+  for (Integer i = 0; i < 2; ++i) {
+    buttons[i] = new TdxBarButton(Form.get());
+    buttons[i]->SetParentComponent(manager);
+    buttons[i]->SetCaption(captions[i]);
+    buttons[i]->SetPaintStyle(psCaption);
+    bar->GetLinks()->AddItem(buttons[i]);
+  }
+  TdxBarScreenTip* tip = Repository->GetItems()->Add();
+  tip->GetHeader()->SetText("Find towns");
+  buttons[0]->SetScreenTip(tip);
+  Show();
+  const auto moveOnto = [&](Integer index) {
+    const TRect r = bar->GetLinks()->GetItem(index)->GetItemRect();
+    POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    ClientToScreen(bar->GetControl()->GetHandle(), &p);
+    orv::headless::MouseMove(p.X, p.Y);
+    Run();
+  };
+  moveOnto(0);
+  orv::headless::AdvanceTime(900);
+  HWND hint = VisibleHintWindow(Form->GetHandle());
+  ASSERT_NE(hint, nullptr);
+  ASSERT_TRUE(dynamic_cast<TdxBarHintWindow*>(FindControl(hint))->GetIsScreenTip());
+
+  moveOnto(1);
+  EXPECT_EQ(VisibleHintWindow(Form->GetHandle()), nullptr);
+  orv::headless::AdvanceTime(899);
+  EXPECT_EQ(VisibleHintWindow(Form->GetHandle()), nullptr);
+  orv::headless::AdvanceTime(101);
+  hint = VisibleHintWindow(Form->GetHandle());
+  ASSERT_NE(hint, nullptr);
+  auto* window = dynamic_cast<TdxBarHintWindow*>(FindControl(hint));
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(window->GetIsScreenTip());
+  auto* info = dynamic_cast<TdxBarHintViewInfo*>(window->GetViewInfo());
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->GetText(), "Copy");
+}
+
 // The pointer moving from a button whose plain hint shows onto a button with a screen tip: the
 // hint window, already up, turns into the screen tip at once.
 TEST_F(BarScreenTipTest, MovingFromAShownPlainHintOntoAScreenTipButtonShowsTheTipAtOnce) {
