@@ -120,6 +120,13 @@ AnsiString TcxFilterControlCriteriaItem::GetFieldName() {
   return index < 0 ? AnsiString() : Link()->GetFieldName(index);
 }
 
+TcxFilterOperatorClass TcxFilterControlCriteriaItem::GetOperatorClass() {
+  TcxFilterOperatorClass result = inherited::GetOperatorClass();
+  if (auto* criteria = dynamic_cast<TcxFilterControlCriteria*>(OwnerCriteria()))
+    if (TcxCustomFilterControl* control = criteria->GetControl()) control->AdjustOperatorClass(result);
+  return result;
+}
+
 // ==== Rows =====================================================================================
 
 TcxCustomRowViewInfo::TcxCustomRowViewInfo(TcxCustomFilterControl* control, TcxCustomFilterCriteriaItem* criteriaItem,

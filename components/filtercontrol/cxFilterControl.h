@@ -72,6 +72,8 @@ class TcxFilterControlCriteriaItem : public TcxFilterCriteriaItem {
   void GetDataValue(Integer recordIndex, Variant& value) override { value = Null(); }
   AnsiString GetFieldCaption() override;
   AnsiString GetFieldName() override;
+  // The usual operator for the condition, as the owning control adjusts it.
+  TcxFilterOperatorClass GetOperatorClass() override;
   // The position of the linked item among the link's items, -1 when absent.
   Integer GetItemIndex();
 

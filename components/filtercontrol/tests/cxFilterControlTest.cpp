@@ -459,6 +459,45 @@ class TApplyLog : public TObject {
 };
 }  // namespace
 
+namespace {
+// A filter control that writes every like condition it builds as not like.
+class TLikeAsNotLikeFilterControl : public TcxFilterControl {
+  ORV_CLASS(TLikeAsNotLikeFilterControl, TcxFilterControl)
+ public:
+  using TcxFilterControl::TcxFilterControl;
+  void AdjustOperatorClass(TcxFilterOperatorClass& operatorClass) override {
+    if (operatorClass == TcxFilterLikeOperator::StaticClass()) operatorClass = TcxFilterNotLikeOperator::StaticClass();
+  }
+};
+}  // namespace
+
+// The conditions the control builds take their operator through the control's hook, so that a
+// descendant control decides how its conditions compare.
+TEST_F(FilterControlTest, ADescendantControlChoosesTheOperatorsOfTheConditionsItBuilds) {
+  orv::Free(Control);
+  Control = new TLikeAsNotLikeFilterControl(Form.get());
+  Control->SetParent(Form.get());
+  Control->SetBounds(0, 0, 420, 220);
+  Control->SetLinkComponent(Link);
+  Show();
+  Control->SetFocus();
+  Run();
+  Key(VK_INSERT);  // a condition on COUNTRY, "like" for a text item
+  ASSERT_EQ(Control->GetRowCount(), 2);
+  ASSERT_EQ(Condition(1)->GetOperator(), fcopLike);
+  Key(VK_RIGHT);  // operator
+  Key(VK_RIGHT);  // value
+  Type("R%");
+  Key(VK_RETURN);
+  Control->ApplyFilter();
+  auto* condition = static_cast<TcxFilterCriteriaItem*>(Link->Criteria->GetRoot()->GetItem(0));
+  ASSERT_NE(condition->GetOperator(), nullptr);
+  EXPECT_EQ(condition->GetOperator()->ClassType(), TcxFilterLikeOperator::StaticClass());
+  auto* own = static_cast<TcxFilterCriteriaItem*>(Control->GetCriteria()->GetRoot()->GetItem(0));
+  ASSERT_NE(own->GetOperator(), nullptr);
+  EXPECT_EQ(own->GetOperator()->ClassType(), TcxFilterNotLikeOperator::StaticClass());
+}
+
 TEST_F(FilterControlTest, ApplyingFiresOnApplyFilterInsideTheTargetsLock) {
   Owned<TApplyLog> log(new TApplyLog(Link));
   Control->SetOnApplyFilter(TNotifyEvent(log.get(), &TApplyLog::Applied));
