@@ -365,8 +365,10 @@ void TdxBarPopupMenuLink::LinkWndProc(TMessage& message) {
 void TdxBarPopupMenuLink::ContextPopup(TObject* sender, TPoint mousePos, Boolean& handled) {
   if (FPreviousContextPopup) FPreviousContextPopup(sender, mousePos, handled);
   if (handled || !FControl) return;
+  // Without its children the link leaves alone a point on any child, windowed ones (an edit)
+  // included.
   if (!FProcessChildren)
-    if (auto* windowed = dynamic_cast<TWinControl*>(FControl); windowed && windowed->ControlAtPos(mousePos, false))
+    if (auto* windowed = dynamic_cast<TWinControl*>(FControl); windowed && windowed->ControlAtPos(mousePos, true, true))
       return;
   Boolean allowPopup = FPopupMenu != nullptr;
   const Boolean byMouse = !(mousePos.X == -1 && mousePos.Y == -1);

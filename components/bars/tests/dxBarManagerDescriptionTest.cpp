@@ -13,6 +13,7 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/ImgList.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/forms/Filer.h"
 #include "platform/forms/Published.h"
@@ -295,6 +296,43 @@ TEST_F(BarManagerDescriptionTest, APopupMenuLinkIsReadFromTheDescriptionAndShows
   EXPECT_FALSE(manager->GetPopupMenuLinks()->GetItem(0)->GetProcessChildren());
 }
 
+
+// A panel whose link does not take its children's clicks: a right click on an edit inside it
+// shows no menu, a right click on the panel itself shows it.
+TEST_F(BarManagerDescriptionTest, APopupMenuLinkWithoutChildrenIgnoresARightClickOnAChildWindow) {
+  std::string text = kPopupLinksForm;
+  const std::string panelEnd = "    Height = 120\n  end\n";
+  ASSERT_NE(text.find(panelEnd), std::string::npos);
+  text.replace(text.find(panelEnd), panelEnd.size(),
+               "    Height = 120\n    object Edit1: TEdit\n      Left = 10\n      Top = 10\n      Width = 100\n"
+               "      Height = 21\n    end\n  end\n");
+  struct TCase {
+    TPoint at;
+    bool menu;
+  } cases[] = {{TPoint{30, 20}, false}, {TPoint{150, 80}, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.menu ? "on the panel" : "on the edit");
+    Owned<TForm> form(new TForm(nullptr));
+    ASSERT_NE(ShowFormFromText(form.get(), text), nullptr);
+    auto* panel = dynamic_cast<TPanel*>(form->FindComponent("Panel1"));
+    auto* popup = dynamic_cast<TdxBarPopupMenu*>(form->FindComponent("pmPanel"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(form->FindComponent("Edit1"), nullptr);
+    bool seen = false;
+    orv::headless::SetIdleHandler([&] {
+      if (!popup->GetSubMenuControl() || seen) return false;
+      seen = true;
+      orv::headless::PressKey(VK_ESCAPE);
+      return true;
+    });
+    const TPoint at = panel->ClientToScreen(c.at);
+    orv::headless::Click(at.X, at.Y, 1);
+    orv::headless::ProcessMessages();
+    orv::headless::SetIdleHandler(nullptr);
+    EXPECT_EQ(seen, c.menu);
+  }
+}
 }  // namespace
 
 namespace {
