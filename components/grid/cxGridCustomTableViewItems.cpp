@@ -510,7 +510,8 @@ Integer TcxCustomGridTableItem::GetWidth() { return FIsWidthAssigned ? FWidth : 
 void TcxCustomGridTableItem::SetWidth(Integer value) {
   const Integer minimum = HasFixedWidth() ? 0 : FMinWidth;
   value = std::max(value, minimum);
-  if (!IsLoading(this) && FIsWidthAssigned && value == FWidth) return;
+  // The width the item has already, its default too, is no width of its own.
+  if (!IsLoading(this) && value == GetWidth()) return;
   FWidth = value;
   FIsWidthAssigned = true;
   Changed(vcSize);

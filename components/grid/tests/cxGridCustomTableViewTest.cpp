@@ -446,6 +446,31 @@ TEST_F(TableViewTest, ItemsTravelThroughAFormDescriptionWithOrderWidthsVisibilit
   EXPECT_EQ(orv::WriteComponentToText(target.get()), text);
 }
 
+// A width set to the width the item has already is no width of its own: the form description
+// leaves it out, and the item goes on following its default.
+TEST_F(TableViewTest, AWidthSetToTheItemsCurrentWidthStaysOutOfTheFormDescription) {
+  Owned<TTableHost> source(new TTableHost(nullptr));
+  source->AfterConstruction();
+  source->SetName("Host");
+  auto* grid = new TcxGrid(source.get());
+  grid->SetName("grd");
+  grid->SetParent(source.get());
+  auto* view = static_cast<TTestTableView*>(grid->CreateView(TTestTableView::StaticClass()));
+  view->SetName("grdView");
+  TcxCustomGridTableItem* item = view->CreateItem();
+  item->SetName("grdViewTown");
+  const Integer width = item->GetWidth();
+  item->SetWidth(width);
+  EXPECT_FALSE(item->IsWidthStored());
+  const auto itemText = [&] {
+    const AnsiString text = orv::WriteComponentToText(source.get());
+    return text.substr(text.find("object grdViewTown"));
+  };
+  EXPECT_EQ(itemText().find("Width = "), AnsiString::npos) << itemText();
+  item->SetWidth(width + 10);
+  EXPECT_NE(itemText().find("Width = " + std::to_string(width + 10)), AnsiString::npos) << itemText();
+}
+
 TEST_F(TableViewTest, EvenAndOddRowsTakeTheirStylesAndTheEventWins) {
   FillNumbered(4);
   Owned<TcxStyle> even(new TcxStyle(nullptr)), odd(new TcxStyle(nullptr)), chosen(new TcxStyle(nullptr));
