@@ -2057,6 +2057,11 @@ Boolean TcxGridTableView::ValueChangesKeepLayout() {
 }
 
 void TcxGridTableView::ItemVisibilityChanged(TcxCustomGridTableItem* item, Boolean value) {
+  // A range of selected columns cannot start at a hidden column: it starts at the focused one.
+  if (!value)
+    if (auto* controller = dynamic_cast<TcxGridTableController*>(GetController()))
+      if (item && controller->GetCellSelectionAnchor() == item)
+        controller->SetCellSelectionAnchor(controller->GetFocusedColumn());
   inherited::ItemVisibilityChanged(item, value);
 }
 

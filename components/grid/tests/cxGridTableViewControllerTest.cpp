@@ -775,6 +775,26 @@ TEST_F(TableViewControllerTest, PagesStepByTheShownRowsLessOneSoThatARowOfTheLas
   EXPECT_EQ(Ctrl()->GetTopRecordIndex(), top + page - 1);
 }
 
+// Hiding the column where a range of selected columns starts moves the start to the focused
+// column: Shift with an arrow then selects from there, not from the first column.
+TEST_F(TableViewControllerTest, HidingTheCellSelectionAnchorsColumnMovesTheAnchorToTheFocusedColumn) {
+  Configure(true);
+  View->GetOptionsSelection()->SetCellMultiSelect(true);
+  Run();
+  ClickAt(TPoint{HeaderCentre(City).X, RowPoint(2).Y});
+  ClickAt(TPoint{HeaderCentre(Lon).X, RowPoint(2).Y}, kShift);
+  ASSERT_EQ(Ctrl()->GetFocusedColumn(), Lon);
+  ASSERT_EQ(Ctrl()->GetSelectedColumnCount(), 2);
+  City->SetVisible(false);
+  Run();
+  EXPECT_EQ(Ctrl()->GetCellSelectionAnchor(), Lon);
+  ClickAt(TPoint{HeaderCentre(Lat).X, RowPoint(2).Y}, kShift);
+  ASSERT_EQ(Ctrl()->GetFocusedColumn(), Lat);
+  EXPECT_FALSE(Country->GetSelected());
+  EXPECT_TRUE(Lon->GetSelected());
+  EXPECT_TRUE(Lat->GetSelected());
+}
+
 // With cell multi-select, Ctrl+A selects every record and every column, and Ctrl+C then copies
 // every column of every record; clearing the selection clears both.
 TEST_F(TableViewControllerTest, CtrlASelectsEveryRecordAndEveryColumnOfACellMultiSelectView) {
