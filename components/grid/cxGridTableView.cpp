@@ -224,6 +224,15 @@ TcxGridColumn::TcxGridColumn(TComponent* owner) : TcxCustomGridTableItem(owner) 
 TcxGridColumn::~TcxGridColumn() = default;
 
 void TcxGridColumn::BeforeDestruction() {
+  // The controller keeps no freed column among its selected columns nor as its selection anchor.
+  if (TcxGridTableView* view = GetGridView(); view && !view->IsDestroying())
+    if (auto* controller = dynamic_cast<TcxGridTableController*>(view->GetController())) {
+      if (FSelected) controller->ColumnSelectionChanged(this, false);
+      if (controller->GetCellSelectionAnchor() == this) {
+        TcxGridColumn* focused = controller->GetFocusedColumn();
+        controller->SetCellSelectionAnchor(focused != this ? focused : nullptr);
+      }
+    }
   FSelected = false;
   if (TcxGridTableView* view = GetGridView())
     if (view->GetPreview()) view->GetPreview()->ColumnRemoved(this);

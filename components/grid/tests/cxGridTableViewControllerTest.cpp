@@ -795,6 +795,27 @@ TEST_F(TableViewControllerTest, HidingTheCellSelectionAnchorsColumnMovesTheAncho
   EXPECT_TRUE(Lat->GetSelected());
 }
 
+// A selected column that the program frees leaves the selected columns: nothing is left to
+// deselect when the selection is cleared afterwards.
+TEST_F(TableViewControllerTest, AFreedSelectedColumnLeavesTheColumnSelection) {
+  Configure(true);
+  View->GetOptionsSelection()->SetCellMultiSelect(true);
+  Run();
+  ClickAt(TPoint{HeaderCentre(City).X, RowPoint(2).Y});
+  orv::headless::PressKey('A', false, true);
+  Run();
+  ASSERT_EQ(Ctrl()->GetSelectedColumnCount(), 4);
+  Ctrl()->SetCellSelectionAnchor(Lat);
+  FreeAndNil(Lat);
+  Run();
+  ASSERT_EQ(Ctrl()->GetSelectedColumnCount(), 3);
+  EXPECT_EQ(Ctrl()->GetCellSelectionAnchor(), Ctrl()->GetFocusedColumn());
+  Ctrl()->ClearSelection();
+  Run();
+  EXPECT_EQ(Ctrl()->GetSelectedColumnCount(), 0);
+  for (TcxGridColumn* column : {Country, City, Lon}) EXPECT_FALSE(column->GetSelected());
+}
+
 // With cell multi-select, Ctrl+A selects every record and every column, and Ctrl+C then copies
 // every column of every record; clearing the selection clears both.
 TEST_F(TableViewControllerTest, CtrlASelectsEveryRecordAndEveryColumnOfACellMultiSelectView) {
