@@ -1974,7 +1974,9 @@ void TcxCustomFilterControl::KeyPress(char& key) {
   if (key == '\r' || key == ' ') {
     key = 0;
     ActivatePart(false);
-  } else if (key != 27 && key != '\t' && FFocusedPart == fhtValue && static_cast<unsigned char>(key) >= 32) {
+  } else if (key != 27 && key != '\t' && FFocusedPart == fhtValue) {
+    // Every other character starts editing the value with it (Backspace too); Tab was taken by
+    // the key handling already.
     const char typed = key;
     key = 0;
     ShowValueEditor(1, typed);

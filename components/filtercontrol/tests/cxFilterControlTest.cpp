@@ -299,6 +299,29 @@ TEST_F(FilterControlTest, TypingOnAValueOpensTheEditorWithTheLetterAndRejectsABa
   EXPECT_EQ(Control->GetValueEditor(), nullptr);
 }
 
+// Every typed character but Esc opens the editor on a focused value with that character, so
+// Backspace starts editing the value there too.
+TEST_F(FilterControlTest, BackspaceOnAValueOpensTheEditorWithIt) {
+  Show();
+  Control->SetFocus();
+  Run();
+  Key(VK_INSERT);  // COUNTRY like <empty>
+  Key(VK_RIGHT);
+  Key(VK_RIGHT);
+  ASSERT_EQ(Control->GetFocusedPart(), fhtValue);
+  Type("Mos");
+  Key(VK_RETURN);
+  ASSERT_EQ(Control->GetValueEditor(), nullptr);
+  ASSERT_EQ(Condition(1)->GetValues()->GetValue(0)->ValueText, "Mos");
+  Key(VK_BACK);
+  ASSERT_NE(Control->GetValueEditor(), nullptr);
+  Variant typed;
+  Control->GetValueEditor()->GetEditingValue(typed);
+  EXPECT_NE(VarToStr(typed), "Mos") << "the Backspace reached the editor";
+  Key(VK_ESCAPE);
+  EXPECT_EQ(Condition(1)->GetValues()->GetValue(0)->ValueText, "Mos");
+}
+
 TEST_F(FilterControlTest, AnOpenValueEditorTakesTheValueCellsStyle) {
   Control->GetLookAndFeel()->SetKind(lfOffice11);
   Control->GetLookAndFeel()->SetNativeStyle(false);
