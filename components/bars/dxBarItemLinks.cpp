@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "components/bars/dxBarDesignController.h"
+#include "components/bars/dxBarEdit.h"
 #include "components/foundation/cxGeometry.h"
 #include "platform/forms/Filer.h"
 #include "platform/runtime/Math.h"
@@ -409,7 +410,9 @@ TdxBarPaintStyle TdxBarItemLink::GetPaintStyle() const {
 
 Integer TdxBarItemLink::GetWidth() const {
   if (FUserDefine.Contains(udWidth)) return FUserWidth;
-  return 0;  // edits publish their own width
+  // An edit's link shows the edit's own width until it is given one of its own.
+  if (auto* edit = dynamic_cast<TdxCustomBarEdit*>(GetItem())) return edit->GetWidth();
+  return 0;
 }
 
 Boolean TdxBarItemLink::CanBeShown() const {

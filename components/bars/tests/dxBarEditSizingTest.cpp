@@ -217,6 +217,25 @@ TEST_F(BarEditSizingTest, TheNewWidthOutlivesCustomizingAndIsSavedInTheLayout) {
   EXPECT_NE(layout.find("UserWidth=" + std::to_string(editWidth)), std::string::npos) << layout;
 }
 
+// A link's UserWidth set to the width its edit already shows is no width of its own: the link
+// keeps following the item's Width.
+TEST_F(BarEditSizingTest, AUserWidthEqualToTheEditsWidthLeavesTheLinkFollowingTheItem) {
+  EditLink()->SetUserWidth(kEditWidth);
+  EXPECT_FALSE(EditLink()->GetUserDefine().Contains(udWidth));
+  Edit->SetWidth(kEditWidth + 40);
+  Run();
+  TRect edit;
+  EditControl()->GetEditRect(edit);
+  EXPECT_EQ(edit.Right - edit.Left, kEditWidth + 40);
+  // Another width is the link's own, and the item's next width leaves it alone.
+  EditLink()->SetUserWidth(kEditWidth + 10);
+  EXPECT_TRUE(EditLink()->GetUserDefine().Contains(udWidth));
+  Edit->SetWidth(kEditWidth);
+  Run();
+  EditControl()->GetEditRect(edit);
+  EXPECT_EQ(edit.Right - edit.Left, kEditWidth + 10);
+}
+
 TEST_F(BarEditSizingTest, LosingTheMouseWhileSizingKeepsTheOldWidth) {
   StartCustomizing();
   SelectEdit();
