@@ -888,6 +888,18 @@ void TcxCustomGridTableView::RecordsViewDataChanged() {
   if (TcxCustomGrid* grid = GetControlGrid()) grid->NotifyListeners(gnkRecordCountChanged, this);
 }
 
+void TcxCustomGridTableView::DataControllerNotification(TComponent* childLevel, Integer oldVisibleCount,
+                                                        Integer newVisibleCount) {
+  if (IsPattern()) {
+    GridTableLocked(this, [&] {
+      for (Integer i = 0; i < CloneCount(); ++i)
+        GetClone(i)->DataControllerNotification(childLevel, oldVisibleCount, newVisibleCount);
+    });
+  } else if (oldVisibleCount == 0 || newVisibleCount == 0) {
+    DataChanged();
+  }
+}
+
 void TcxCustomGridTableView::DataLayoutChanged() {
   GetTableViewData()->RefreshRecordInfos();
   SizeChanged(false, false);

@@ -2052,6 +2052,9 @@ class TcxCustomGridTableView : public TcxCustomGridView, public IcxNavigator, pu
   }
   virtual void DataChanged();
   virtual void DataLayoutChanged();
+  // The level's visible child levels came or went: the records are made again when the view
+  // starts or stops having details (a pattern passes the notice to its clones).
+  void DataControllerNotification(TComponent* childLevel, Integer oldVisibleCount, Integer newVisibleCount) override;
   virtual void DoFocusedItemChanged(TcxCustomGridTableItem* prevFocusedItem, TcxCustomGridTableItem* focusedItem);
   virtual void FocusedRecordChanged(Integer prevFocusedRecordIndex, Integer focusedRecordIndex,
                                     Boolean newItemRecordFocusingChanged);

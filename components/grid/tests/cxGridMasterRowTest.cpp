@@ -867,5 +867,31 @@ TEST_F(MasterRowTopRecordTest, ADetailLaidOutWithinItsMasterKeepsItsLastPageFull
   EXPECT_EQ(differing, 0);
 }
 
+// The master view makes its records again when its level starts or stops having visible detail
+// levels, not when one of several detail levels comes or goes: a listener of the grid hears each
+// rebuild.
+TEST_F(MasterRowTest, TheRecordsAreMadeAgainWhenTheLastDetailLevelGoesOrTheFirstComes) {
+  struct TRebuilds : public IcxGridNotificationHandler {
+    std::vector<TObject*> Views;
+    TcxGridNotificationKinds NotificationKinds() override { return {gnkRecordCountChanged}; }
+    void Notify(TcxGridNotificationKind kind, TObject* data, Boolean& handled) override { Views.push_back(data); }
+  } rebuilds;
+  TcxGridLevel* countries = AddDetailLevel("Страны"_a, "Страна"_a);
+  Layout();
+  Grid->AddListener(&rebuilds);
+  countries->SetVisible(false);
+  Run();
+  EXPECT_TRUE(rebuilds.Views.empty()) << "one detail level is left";
+  TownsLevel->SetVisible(false);
+  Run();
+  EXPECT_EQ(rebuilds.Views, (std::vector<TObject*>{View}));
+  rebuilds.Views.clear();
+  TownsLevel->SetVisible(true);
+  Run();
+  ASSERT_FALSE(rebuilds.Views.empty());
+  for (TObject* view : rebuilds.Views) EXPECT_EQ(view, View);
+  Grid->RemoveListener(&rebuilds);
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
