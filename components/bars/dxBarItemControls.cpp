@@ -1322,6 +1322,9 @@ Integer TdxBarSubItemControl::GetCaptionAreaWidth() {
 }
 
 Byte TdxBarSubItemControl::GetDefaultContentKinds() {
-  if (GetHostKind() == hkMenu) return ceIcon | ceText;
-  return HasImageForSize(GetSizeMode()) ? Byte(ceIcon | ceText) : Byte(ceText);
+  TdxBarItem* item = GetItem();
+  const Boolean text = GetHostKind() == hkMenu || (item && item->GetShowCaption());
+  // Without its caption the sub item keeps its icon place even when it has no image.
+  if (text && !HasImageForSize(GetSizeMode())) return ceText;
+  return text ? Byte(ceIcon | ceText) : Byte(ceIcon);
 }

@@ -493,3 +493,31 @@ TEST_F(ButtonLikeControlTest, ALargeMenuItemMeasuresItsDescriptionWhenWider) {
   File->GetItemLinks()->GetItemOptions()->SetShowDescriptions(false);
   EXPECT_EQ(control->CalcWidth(), plain);
 }
+
+// A sub item that does not show its caption on a toolbar keeps only its icon place, even without
+// an image; one that shows it is as wide as its caption asks.
+TEST_F(ButtonLikeControlTest, ASubItemWithoutCaptionOnAToolbarKeepsOnlyItsIconPlace) {
+  auto* plain = new TdxBarSubItem(Form.get());
+  plain->SetParentComponent(Manager);
+  plain->SetCaption("Untitled menu");
+  plain->SetShowCaption(false);
+  plain->GetItemLinks()->AddItem(NewButton("Inside"));
+  auto* inner = new TdxBarSubItem(Form.get());
+  inner->SetParentComponent(Manager);
+  inner->SetCaption("Inner menu");
+  inner->SetShowCaption(false);
+  inner->GetItemLinks()->AddItem(NewButton("Deep"));
+  TdxBarSubMenuControl* menu = OpenFileMenu({NewButton("Open"), inner}, {plain});
+  ASSERT_NE(menu, nullptr);
+  TdxBarItemControl* fileControl = Toolbar->GetLinks()->GetItem(0)->GetControl();
+  TdxBarItemControl* plainControl = Toolbar->GetLinks()->GetItem(1)->GetControl();
+  ASSERT_NE(plainControl, nullptr);
+  EXPECT_EQ(fileControl->GetContentKinds(), ceText);
+  EXPECT_EQ(plainControl->GetContentKinds(), ceIcon);
+  EXPECT_LT(plainControl->GetItemRect().Width(), fileControl->GetItemRect().Width());
+  // In a menu the caption shows whatever the item says.
+  TdxBarItemControl* innerControl = File->GetItemLinks()->GetItem(1)->GetControl();
+  ASSERT_NE(innerControl, nullptr);
+  EXPECT_TRUE(innerControl->GetContentKinds() & ceText);
+  EXPECT_EQ(innerControl->GetItemRect().Height(), File->GetItemLinks()->GetItem(0)->GetControl()->GetItemRect().Height());
+}
