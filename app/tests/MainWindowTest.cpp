@@ -754,3 +754,33 @@ TEST(ProgramStartWithoutData, AMissingOrDamagedTableGivesOneBoxAndNoWindow) {
 }
 
 }  // namespace
+
+TEST_F(MainWindow, F2AndCtrlCDoNothingWhileTheLastSearchFoundNothing) {
+  TypeInto(FMain->cxCalcEdit1, "0");
+  TypeInto(FMain->cxCalcEdit2, "89");
+  Click(FMain->cxButton1);
+  ASSERT_EQ(StatusText(), orv::FoundCountText(0));
+  bool asked = false;
+  orv::SetFileDialogHandler([&](TOpenDialog*, bool, AnsiString&) {
+    asked = true;
+    return false;
+  });
+  FMain->grdOrvane->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_F2);
+  Run();
+  EXPECT_FALSE(asked);
+  orv::headless::SetDesktopClipboard("before");
+  orv::headless::PressKey('C', false, true);
+  Run();
+  EXPECT_EQ(orv::headless::DesktopClipboard(), "before");
+
+  // Once a search finds towns again, F2 asks for the file.
+  TypeInto(FMain->cxCalcEdit2, "50");
+  TypeInto(FMain->cxSpinEdit2, "10");
+  Click(FMain->cxButton1);
+  ASSERT_TRUE(FMain->aWriteToFile->GetEnabled());
+  orv::headless::PressKey(VK_F2);
+  Run();
+  EXPECT_TRUE(asked);
+}
