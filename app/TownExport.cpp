@@ -103,10 +103,18 @@ bool WriteAll(int fd, const std::string& bytes) {
 }  // namespace
 
 void ReplaceFileContents(const AnsiString& fileName, const std::string& bytes) {
-  const std::string target = ResolveFileName(fileName);
+  std::string target = ResolveFileName(fileName);
   // The file keeps its permissions; a new one gets those of a newly created file.
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
+  // A name that links to a file stands for that file: it is the file that is replaced, beside
+  // itself, and the link stays as it was.
+  if (exists) {
+    if (char* real = ::realpath(target.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  }
   // A file without any write permission is read-only even to a user whom the system would let
   // write it anyway.
   if (exists && (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0))

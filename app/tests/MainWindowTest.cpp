@@ -784,3 +784,23 @@ TEST_F(MainWindow, F2AndCtrlCDoNothingWhileTheLastSearchFoundNothing) {
   Run();
   EXPECT_TRUE(asked);
 }
+
+// A name the user picks that links to a file elsewhere stands for that file: the export goes
+// into it and the link stays a link.
+TEST_F(MainWindow, TheExportThroughALinkWritesTheLinkedFileAndKeepsTheLink) {
+  TempDir temp;
+  const std::string real = temp.File("real.txt");
+  WriteBytes(real, {'o', 'l', 'd'});
+  std::filesystem::create_symlink(real, temp.File("link.txt"));
+  orv::SetFileDialogHandler([&](TOpenDialog*, bool, AnsiString& fileName) {
+    fileName = temp.Dir() + "link.txt";
+    return true;
+  });
+  Click(FMain->cxButton6);
+  EXPECT_TRUE(Boxes->Shown.empty());
+  EXPECT_TRUE(std::filesystem::is_symlink(temp.File("link.txt")));
+  const std::vector<char> written = ReadBytes(real);
+  EXPECT_EQ(std::string(written.begin(), written.end()).rfind(std::string(103, '-') + "\r\n", 0), 0u);
+  // Nothing but the two names is left in the folder.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.File("")), std::filesystem::directory_iterator()), 2);
+}
