@@ -333,6 +333,15 @@ void TdxBarOffice11Painter::DrawDockedBorder(TdxBarControl* toolbar, HDC dc, HBR
   auto toolbarFill = [&](const TRect& r) {
     if (!RectIsEmpty(r)) DrawDockBackgroundUnderBar(toolbar, dc, clNone, brush, client, r);
   };
+  // A movable bar shows its grip dots in the grip area its layout leaves, whatever its frame.
+  auto gripDots = [&]() {
+    if (!toolbar->CanMove()) return;
+    const TRect inner = Shrunk(window, 2);
+    const Integer start = (vertical ? inner.Top : inner.Left) + GetGripIndent();
+    const TRect grip = vertical ? TRect{inner.Left + 3, start, inner.Right - 3, start + GetGripWidth()}
+                                : TRect{start, inner.Top + 3, start + GetGripWidth(), inner.Bottom - 3};
+    DrawGripDots(toolbar, dc, !vertical, grip);
+  };
   if (toolbar->IsMainMenu() || !bar || bar->GetBorderStyle() != bbsSingle) {
     // Only strips of the dock along both long edges.
     if (toolbar->IsMainMenu()) {
@@ -343,6 +352,7 @@ void TdxBarOffice11Painter::DrawDockedBorder(TdxBarControl* toolbar, HDC dc, HBR
         dockFill(TRect{window.Left, window.Top, window.Right, window.Top + 2});
         dockFill(TRect{window.Left, window.Bottom - 2, window.Right, window.Bottom});
       }
+      gripDots();
     }
     return;
   }
@@ -483,13 +493,7 @@ void TdxBarOffice11Painter::DrawDockedBorder(TdxBarControl* toolbar, HDC dc, HBR
     dockFill(TRect{R - 1, B - 1, R, B});
   }
   RestoreDC(dc, saved);
-  if (toolbar->CanMove()) {
-    const TRect inner = Shrunk(window, 2);
-    const Integer start = (vertical ? inner.Top : inner.Left) + GetGripIndent();
-    const TRect grip = vertical ? TRect{inner.Left + 3, start, inner.Right - 3, start + GetGripWidth()}
-                                : TRect{start, inner.Top + 3, start + GetGripWidth(), inner.Bottom - 3};
-    DrawGripDots(toolbar, dc, !vertical, grip);
-  }
+  gripDots();
   rect = client;
 }
 

@@ -278,6 +278,35 @@ TEST_F(DockSiteTest, Office11DocksAreShadedAcrossAndToolbarsDownwards) {
   (void)side;
 }
 
+// A movable main menu shows its grip dots in the Office 2003 look, in the grip area its layout
+// leaves free before the first entry, as every other movable docked bar does.
+TEST_F(DockSiteTest, AMovableOffice11MainMenuShowsItsGripDots) {
+  Manager->SetStyle(bmsOffice11);
+  TdxBar* menu = Manager->AddToolbar(true);
+  AddButton(menu, "File");
+  Show();
+  TdxBarControl* window = WindowOf(menu);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(menu->CanMove());
+  const orv::TSurface surface = orv::headless::CaptureWindow(window->GetHandle());
+  const std::uint32_t dark = std::uint32_t(ColorToRGB(Office11Color11));
+  const std::uint32_t light = std::uint32_t(ColorToRGB(Office11Color12));
+  // The columns of the window before the first entry: the border and the grip area.
+  TRect borders;
+  window->GetBorders(borders);
+  const Integer end = borders.Left + menu->GetLinks()->GetItem(0)->GetItemRect().Left;
+  ASSERT_GT(end, 4);
+  Integer darkDots = 0, lightDots = 0;
+  for (Integer y = 0; y < window->GetHeight(); ++y)
+    for (Integer x = 0; x < end; ++x) {
+      const std::uint32_t c = orv::PixelToColor(surface.Pixel(x, y));
+      darkDots += c == dark;
+      lightDots += c == light;
+    }
+  EXPECT_GT(darkDots, 0);
+  EXPECT_GT(lightDots, 0);
+}
+
 TEST_F(DockSiteTest, GoldenImagesOfDockedBarsInTheFlatAndOffice11Looks) {
   Form->SetBounds(100, 100, 300, 110);
   TdxBar* menu = Manager->AddToolbar(true);
