@@ -100,6 +100,18 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
+// Writes `bytes` over the existing file `target` itself.
+void WriteInPlace(const std::string& target, const AnsiString& fileName, const std::string& bytes) {
+  const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) CannotCreate(fileName, errno);
+  const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  const int writeError = errno;
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed)
+    throw EWriteError("Stream write error: \"" + fileName + "\". " +
+                      Utf8ToAnsi(std::strerror(written ? errno : writeError)));
+}
+
 }  // namespace
 
 void ReplaceFileContents(const AnsiString& fileName, const std::string& bytes) {
@@ -132,7 +144,12 @@ void ReplaceFileContents(const AnsiString& fileName, const std::string& bytes) {
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
   std::string temp = folder + "." + name + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
-  if (fd < 0) CannotCreate(fileName, errno);
+  if (fd < 0) {
+    // No new file can be made beside it (a folder the user may not add to): a file that the
+    // user may write is written where it stands.
+    if (exists) return WriteInPlace(target, fileName, bytes);
+    CannotCreate(fileName, errno);
+  }
   const bool written = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
   const int writeError = errno;
   const bool closed = ::close(fd) == 0;
@@ -144,6 +161,7 @@ void ReplaceFileContents(const AnsiString& fileName, const std::string& bytes) {
   if (::rename(temp.c_str(), target.c_str()) != 0) {
     const int error = errno;
     ::unlink(temp.c_str());
+    if (exists) return WriteInPlace(target, fileName, bytes);
     CannotCreate(fileName, error);
   }
 }

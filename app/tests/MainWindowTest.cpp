@@ -7,6 +7,11 @@
 #include <filesystem>
 #include <string>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include "app/Program.h"
 #include "app/StatusLine.h"
 #include "app/UMain.h"
@@ -803,4 +808,44 @@ TEST_F(MainWindow, TheExportThroughALinkWritesTheLinkedFileAndKeepsTheLink) {
   EXPECT_EQ(std::string(written.begin(), written.end()).rfind(std::string(103, '-') + "\r\n", 0), 0u);
   // Nothing but the two names is left in the folder.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.File("")), std::filesystem::directory_iterator()), 2);
+}
+
+namespace {
+
+// Sets or clears the folder's immutable flag, which lets nothing be added to it or taken from
+// it while its files stay writable; false where the file system or the user cannot.
+bool SetFolderImmutable(const std::string& folder, bool on) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(fd);
+  return done;
+}
+
+}  // namespace
+
+// A file the user may write, in a folder where no new file can be made: the export writes the
+// file where it stands.
+TEST_F(MainWindow, TheExportWritesAWritableFileInAFolderThatTakesNoNewFiles) {
+  TempDir temp;
+  const std::string folder = temp.File("shared");
+  std::filesystem::create_directory(folder);
+  const std::string target = folder + "/towns.txt";
+  WriteBytes(target, {'o', 'l', 'd'});
+  if (!SetFolderImmutable(folder, true)) GTEST_SKIP() << "the folder cannot be closed to new files here";
+  orv::SetFileDialogHandler([&](TOpenDialog*, bool, AnsiString& fileName) {
+    fileName = orv::Utf8ToAnsi(target);
+    return true;
+  });
+  Click(FMain->cxButton6);
+  const std::vector<char> written = ReadBytes(target);
+  SetFolderImmutable(folder, false);
+  EXPECT_TRUE(Boxes->Shown.empty());
+  EXPECT_EQ(std::string(written.begin(), written.end()).rfind(std::string(103, '-') + "\r\n", 0), 0u);
+  EXPECT_EQ(StatusText(), orv::FoundCountText(FMain->grdOrvaneDBTableView1->GetDataController()->GetRecordCount()));
 }
