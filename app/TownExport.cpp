@@ -139,6 +139,8 @@ void ReplaceFileContents(const AnsiString& fileName, const std::string& bytes) {
     ::umask(mask);
     mode &= ~mask;
   }
+  // A file known by other names too is one file to all of them: it is written where it stands.
+  if (exists && old.st_nlink > 1) return WriteInPlace(target, fileName, bytes);
   const std::size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -149,6 +151,15 @@ void ReplaceFileContents(const AnsiString& fileName, const std::string& bytes) {
     // user may write is written where it stands.
     if (exists) return WriteInPlace(target, fileName, bytes);
     CannotCreate(fileName, errno);
+  }
+  // The file keeps its owner and group, so that those who shared it still may write it; where
+  // the new file cannot be given them, the file is written where it stands.
+  struct stat made {};
+  if (exists && (::fstat(fd, &made) != 0 || made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+      ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return WriteInPlace(target, fileName, bytes);
   }
   const bool written = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
   const int writeError = errno;

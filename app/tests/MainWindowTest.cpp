@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/Program.h"
@@ -848,4 +849,39 @@ TEST_F(MainWindow, TheExportWritesAWritableFileInAFolderThatTakesNoNewFiles) {
   EXPECT_TRUE(Boxes->Shown.empty());
   EXPECT_EQ(std::string(written.begin(), written.end()).rfind(std::string(103, '-') + "\r\n", 0), 0u);
   EXPECT_EQ(StatusText(), orv::FoundCountText(FMain->grdOrvaneDBTableView1->GetDataController()->GetRecordCount()));
+}
+
+// A file shared with others keeps what they share: its other names show the new text too, and
+// its owner and group stay those it had.
+TEST_F(MainWindow, TheExportKeepsTheFilesOtherNamesOwnerAndGroup) {
+  TempDir temp;
+  const std::string target = temp.File("towns.txt");
+  const std::string other = temp.File("also.txt");
+  WriteBytes(target, {'o', 'l', 'd'});
+  std::filesystem::create_hard_link(target, other);
+  const std::string single = temp.File("shared.txt");
+  WriteBytes(single, {'o', 'l', 'd'});
+  struct stat before {};
+  ASSERT_EQ(::stat(single.c_str(), &before), 0);
+  const uid_t owner = before.st_uid == 4321 ? 4322 : 4321;
+  if (::chown(single.c_str(), owner, owner) != 0) GTEST_SKIP() << "the file cannot be given to another owner here";
+  ::chmod(single.c_str(), 0664);
+  const std::string dashes = std::string(103, '-') + "\r\n";
+  for (const std::string& name : {target, single}) {
+    orv::SetFileDialogHandler([&](TOpenDialog*, bool, AnsiString& fileName) {
+      fileName = orv::Utf8ToAnsi(name);
+      return true;
+    });
+    Click(FMain->cxButton6);
+  }
+  EXPECT_TRUE(Boxes->Shown.empty());
+  const std::vector<char> linked = ReadBytes(other);
+  EXPECT_EQ(std::string(linked.begin(), linked.end()).rfind(dashes, 0), 0u);
+  struct stat after {};
+  ASSERT_EQ(::stat(single.c_str(), &after), 0);
+  EXPECT_EQ(after.st_uid, owner);
+  EXPECT_EQ(after.st_gid, gid_t(owner));
+  EXPECT_EQ(after.st_mode & 07777, 0664u);
+  const std::vector<char> written = ReadBytes(single);
+  EXPECT_EQ(std::string(written.begin(), written.end()).rfind(dashes, 0), 0u);
 }
