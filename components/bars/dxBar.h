@@ -3552,6 +3552,8 @@ class TdxBarSubItemControl : public TdxBarButtonLikeControl {
   Boolean IsDroppedDown() override;
   Boolean IsExpandKey(Word key) override;
   Boolean WantsDoubleClick() override { return true; }
+  // In the designer a double click on a sub item is a second press.
+  Boolean CanDoubleClick() override;
   Boolean IsCaptionSelected() override;
   // A sub item's caption keeps the look's drop-down gap on each side.
   Integer GetCaptionOffset() override;

@@ -157,6 +157,11 @@ Boolean TdxBarSubItemControl::IsExpandKey(Word key) {
   return key == VK_UP || key == VK_DOWN;
 }
 
+Boolean TdxBarSubItemControl::CanDoubleClick() {
+  TdxBarManager* manager = GetBarManager();
+  return !(manager && manager->IsDesigning()) && inherited::CanDoubleClick();
+}
+
 Boolean TdxBarSubItemControl::IsCaptionSelected() { return inherited::IsCaptionSelected(); }
 
 // In the designer a disabled sub item still opens, so that its links can be edited, unless it is

@@ -199,6 +199,28 @@ TEST_F(BarCustomizingPressTest, ADisabledSubItemOpensWhenPressedOnlyInTheDesigne
   Sub->SetInternal(false);
 }
 
+// In the designer a double click on a command hands it to the designer to edit; on a sub item it
+// is a second press, which leaves the item to its menu.
+TEST_F(BarCustomizingPressTest, InTheDesignerADoubleClickEditsACommandButNotASubItem) {
+  // A look that knows double clicks (the classic one takes them as two presses).
+  Manager->SetStyle(bmsFlat);
+  SetDesigning(true);
+  Manager->SetDesigner(&Designer);
+  Run();
+  for (const Integer index : {1, 2}) {
+    SCOPED_TRACE(index);
+    const TPoint p = LinkCentre(index);
+    orv::headless::MouseMove(p.X, p.Y);
+    Run();
+    orv::headless::DoubleClick(p.X, p.Y);
+    Run();
+    if (TCustomdxBarControl* menu = Sub->GetItemLinks()->GetBarControl()) menu->HideControl();
+    Run();
+  }
+  ASSERT_EQ(Designer.Edited.size(), 1u);
+  EXPECT_EQ(Designer.Edited[0], Links->GetItem(2)->GetItem());
+}
+
 // The designer is told to add the pressed link to the selection (0) only when it is selected
 // already and no selected item has several links; else it becomes the only one (2). Shift does
 // not count for the right button.
