@@ -3590,6 +3590,8 @@ class TdxBarContainerItemControl : public TdxBarSubItemControl {
  public:
   using TdxBarSubItemControl::TdxBarSubItemControl;
   void CreateSubMenu() override;
+  // In a menu the item's own entry, seen only while customizing, reads as "(caption)".
+  AnsiString GetCaption() override;
 };
 
 // ==== Categories, image options and backgrounds ===============================================

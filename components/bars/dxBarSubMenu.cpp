@@ -303,6 +303,13 @@ class TContainerItemSubMenuControl : public TdxBarSubMenuControl {
 
 }  // namespace
 
+AnsiString TdxBarContainerItemControl::GetCaption() {
+  AnsiString caption = inherited::GetCaption();
+  auto* item = dynamic_cast<TCustomdxBarContainerItem*>(GetItem());
+  if (item && GetHostKind() == hkMenu && item->HidesOwnLink()) caption = "(" + caption + ")";
+  return caption;
+}
+
 void TdxBarContainerItemControl::CreateSubMenu() {
   auto* item = dynamic_cast<TCustomdxBarContainerItem*>(GetItem());
   TdxBarManager* manager = GetBarManager();

@@ -190,3 +190,18 @@ TEST_F(BarContainerItemTest, InsideAMenuTheyShowTheirLinksInPlaceOfTheirOwnUntil
   EXPECT_EQ(Log.Events.back(), "click Route");
   EXPECT_EQ(linkItems(), designed);
 }
+
+// While customizing a menu shows the list and container items' own entries, which read as their
+// captions in parentheses; on the toolbar the captions stand plain.
+TEST_F(BarContainerItemTest, WhileCustomizingTheirOwnEntriesInAMenuReadInParentheses) {
+  Manager->SetCustomizingMode(true);
+  Run();
+  TdxBarSubMenuControl* menu = Open(2);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(Shown(menu), (std::vector<AnsiString>{"Find", "(Towns)", "(Tools)", "Print"}));
+  EXPECT_EQ(ControlOf(0)->GetCaption(), "Towns");
+  EXPECT_EQ(ControlOf(1)->GetCaption(), "Tools");
+  menu->HideControl();
+  Manager->SetCustomizingMode(false);
+  Run();
+}
