@@ -96,6 +96,8 @@ namespace orv::dxbar_internal {
 
 TdxBarHookServices gServices;
 
+void ClearAltAlone() { gAltAlone = false; }
+
 TCustomdxBarControl* ActiveBarControl() {
   return gServices.GetActiveBarControl ? gServices.GetActiveBarControl() : nullptr;
 }

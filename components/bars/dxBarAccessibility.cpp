@@ -11,6 +11,7 @@
 
 #include "components/bars/dxBarCaptionButtons.h"
 #include "components/bars/dxBarEdit.h"
+#include "components/bars/dxBarInternal.h"
 #include "components/bars/dxBarQuickControl.h"
 #include "components/bars/dxBarStrs.h"
 #include "components/foundation/cxClasses.h"
@@ -1452,7 +1453,12 @@ void TdxBarNavigationController::StartNavigation(TdxBarAccessibilityHelper* root
   selection->MakeSelected(false);
 }
 
-void TdxBarNavigationController::EndKeyboardNavigation() { FNavigationMode = false; }
+void TdxBarNavigationController::EndKeyboardNavigation() {
+  // A bare Alt still held is no longer alone (a click came in between): its key-up must not
+  // start the navigation again.
+  orv::dxbar_internal::ClearAltAlone();
+  FNavigationMode = false;
+}
 
 Boolean TdxBarNavigationController::IsNavigationMode() {
   if (!FNavigationMode) return false;

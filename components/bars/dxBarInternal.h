@@ -14,6 +14,8 @@ constexpr UINT WM_DXBAR_REPAINT = 0x8065;
 
 TCustomdxBarControl* ActiveBarControl();
 Boolean IsChildWindow(HWND window);
+// Forgets that a bare Alt or F10 went down: its key-up then starts no keyboard navigation.
+void ClearAltAlone();
 
 // Whether a point lies in a rectangle (its right and bottom edges outside).
 Boolean PointInRect(const TRect& r, const TPoint& p);

@@ -473,3 +473,33 @@ TEST(KeyTipTextsTest, RepeatedTextsAreNumberedAndPrefixesGetAOne) {
     EXPECT_EQ(texts, c.Out);
   }
 }
+
+// A click while Alt is held ends the keyboard's part: Alt coming up afterwards is no bare Alt, so
+// it neither activates the main menu nor shows key tips.
+TEST_F(KeyTipsTest, AClickWhileAltIsHeldLeavesTheMainMenuAloneWhenAltComesUp) {
+  Show();
+  TdxBarNavigationController* controller = GetBarNavigationController();
+  orv::headless::KeyDown(VK_MENU);
+  orv::headless::ProcessMessages();
+  ASSERT_TRUE(controller->IsWaitingForKeyTips());
+  RECT client{};
+  GetClientRect(Form->GetHandle(), &client);
+  POINT point{client.Right / 2, client.Bottom - 5};
+  ClientToScreen(Form->GetHandle(), &point);
+  orv::headless::Click(point.X, point.Y);
+  orv::headless::ProcessMessages();
+  EXPECT_FALSE(controller->IsWaitingForKeyTips());
+  orv::headless::KeyUp(VK_MENU);
+  orv::headless::ProcessMessages();
+  EXPECT_FALSE(MenuWindow->IsActive());
+  EXPECT_EQ(MenuWindow->GetSelectedItemControl(), nullptr);
+  EXPECT_FALSE(controller->IsNavigationMode());
+  EXPECT_FALSE(controller->IsShowingKeyTips());
+  EXPECT_TRUE(ShownTips().empty());
+  // The next bare Alt still works.
+  AltAlone();
+  EXPECT_TRUE(MenuWindow->IsActive());
+  EXPECT_EQ(MenuWindow->GetSelectedItemControl(), MenuWindow->GetViewInfoControl(0));
+  Type(VK_ESCAPE);
+  Type(VK_ESCAPE);
+}
