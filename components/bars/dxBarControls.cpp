@@ -870,6 +870,9 @@ void TCustomdxBarControl::SetActive(Boolean value) {
   if (value) {
     FActive = true;
     FClosedByEscape = false;
+    // The first window of a chain decides whether its menus show all their items: while the bars
+    // are customized every item must be there to be moved.
+    if (!gActiveBarControl) TdxBarSubMenuControl::SetShowFullMenus(InCustomizingMode());
     FPreviousActive = gActiveBarControl;
     gActiveBarControl = this;
     if (!InCustomizingMode() && FItemLinks) FItemLinks->UpdateActions();

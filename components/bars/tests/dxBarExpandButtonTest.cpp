@@ -424,3 +424,15 @@ TEST_F(BarExpandButtonTest, AnOffice2003ExpandButtonShowsThePalettesChevron) {
                                hot ? "menu-expand-office11-hot.png" : "menu-expand-office11.png"));
   }
 }
+
+// While the bars are customized every item of a menu is there to be moved: none is hidden as
+// rarely used, and no expand button stands at the bottom.
+TEST_F(BarExpandButtonTest, WhileCustomizingAMenuShowsItsRarelyUsedItemsToo) {
+  Manager->SetCustomizingMode(true);
+  Run();
+  TdxBarSubMenuControl* menu = Open();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(Shown(menu), (std::vector<AnsiString>{"Open", "Save", "Print", "Export"}));
+  Manager->SetCustomizingMode(false);
+  Run();
+}
