@@ -517,7 +517,8 @@ TdxBarDropDownListBox::TdxBarDropDownListBox(TComponent* owner, TdxBarCustomComb
 
 void TdxBarDropDownListBox::CreateParams(TCreateParams& params) {
   inherited::CreateParams(params);
-  params.Style = (params.Style & ~(WS_CHILD | WS_BORDER)) | WS_POPUP | WS_BORDER;
+  // The frame is the bar painter's (see WM_NCCALCSIZE and WM_NCPAINT), not the window's own.
+  params.Style = (params.Style & ~(WS_CHILD | WS_BORDER)) | WS_POPUP;
   params.ExStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
   params.WindowClass.style |= CS_SAVEBITS;
   params.WndParent = nullptr;
@@ -536,6 +537,10 @@ void TdxBarDropDownListBox::SetBarControl(TCustomdxBarControl* value) {
   // whose control hands both requests back to this list.
   HWND owner = value && value->HandleAllocated() ? value->GetHandle() : nullptr;
   if (owner || HandleAllocated()) SetWindowLongPtr(GetHandle(), GWLP_HWNDPARENT, LONG_PTR(owner));
+  // The frame's width is that bar window's painter's.
+  if (HandleAllocated())
+    SetWindowPos(GetHandle(), nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 void TdxBarDropDownListBox::ChooseAt(const TPoint& point) {
@@ -564,6 +569,31 @@ void TdxBarDropDownListBox::WndProc(TMessage& message) {
     case WM_CAPTURECHANGED:
       FCapturedFromPress = false;
       break;
+    case WM_NCCALCSIZE: {
+      TdxBarPainter* painter = FBarControl ? FBarControl->GetPainter() : nullptr;
+      if (!painter) break;
+      auto* rect = reinterpret_cast<RECT*>(message.LParam);
+      if (message.WParam) rect = &reinterpret_cast<NCCALCSIZE_PARAMS*>(message.LParam)->rgrc[0];
+      const Integer border = painter->GetDropDownListBorderSize();
+      rect->Left += border;
+      rect->Top += border;
+      rect->Right = std::max<LONG>(rect->Left, rect->Right - border);
+      rect->Bottom = std::max<LONG>(rect->Top, rect->Bottom - border);
+      message.Result = 0;
+      return;
+    }
+    case WM_NCPAINT: {
+      TdxBarPainter* painter = FBarControl ? FBarControl->GetPainter() : nullptr;
+      if (!painter) break;
+      RECT window{};
+      GetWindowRect(GetHandle(), &window);
+      HDC dc = GetWindowDC(GetHandle());
+      painter->DrawDropDownListBorder(dc, GetColor(),
+                                      TRect{0, 0, window.Right - window.Left, window.Bottom - window.Top});
+      ReleaseDC(GetHandle(), dc);
+      message.Result = 0;
+      return;
+    }
     case WM_MOUSEMOVE: {
       const TPoint point = MessagePoint(message.LParam);
       if (FCapturedFromPress && PointInItemRect(GetClientRect(), point)) {

@@ -604,6 +604,32 @@ TEST_F(BarEditTest, TheDroppedComboListShowsEveryEntryAtTheCombosItemHeight) {
   Key(VK_ESCAPE);
 }
 
+// The dropped list's frame is the painter's: as wide as its list border on every side, outlined in
+// the button-shadow colour with the list's own colour inside.
+TEST_F(BarEditTest, TheDroppedComboListHasThePaintersBorder) {
+  Show();
+  ClickEditArea(Combo);
+  Key(VK_F4);
+  ASSERT_TRUE(ControlOf<TdxBarComboControl>(Combo)->IsDroppedDown());
+  TdxBarDropDownListBox* list = Combo->GetListBox();
+  const Integer border = ControlOf<TdxBarComboControl>(Combo)->GetPainter()->GetDropDownListBorderSize();
+  RECT window{}, client{};
+  GetWindowRect(list->GetHandle(), &window);
+  GetClientRect(list->GetHandle(), &client);
+  EXPECT_EQ(client.Right, window.Right - window.Left - 2 * border);
+  EXPECT_EQ(client.Bottom, window.Bottom - window.Top - 2 * border);
+  RedrawWindow(list->GetHandle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  const orv::TSurface pixels = orv::headless::CaptureWindow(list->GetHandle());
+  const orv::TPixel shadow = orv::ColorToPixel(GetSysColor(COLOR_BTNSHADOW)) & 0xFFFFFF;
+  const orv::TPixel inside = orv::ColorToPixel(ColorToRGB(list->GetColor())) & 0xFFFFFF;
+  const Integer w = pixels.Width(), h = pixels.Height();
+  for (const auto& [x, y] : std::vector<std::pair<Integer, Integer>>{{0, 0}, {w - 1, h / 2}, {w / 2, h - 1}, {0, h / 2}})
+    EXPECT_EQ(pixels.Pixel(x, y) & 0xFFFFFF, shadow) << x << "," << y;
+  EXPECT_EQ(pixels.Pixel(1, h / 2) & 0xFFFFFF, inside);
+  EXPECT_EQ(pixels.Pixel(w / 2, 1) & 0xFFFFFF, inside);
+  Key(VK_ESCAPE);
+}
+
 // A combo's list dropped on a docked toolbar, on a floating toolbar and in a popup menu draws its
 // entries and leaves the keyboard in the combo's edit and the active window as they were; once
 // closed (by a pick, by a click outside) it is hidden and owned by no window, the form active.
