@@ -263,18 +263,27 @@ struct TSelectionNotices {
   }
 };
 
+// A grid-mode controller over the town table (a buffer of five rows, multi-select) standing on
+// the first town, with the selection notices it sends recorded.
+struct TGridModeSelection {
+  TFixtureTownTable Fixture;
+  TDBControllerPtr Controller = MakeTownController(Fixture.Town->Source);
+  TSelectionNotices Notices;
+  TGridModeSelection() {
+    Controller->GetDataModeController()->SetGridModeBufferCount(5);
+    Controller->GetDataModeController()->SetGridMode(true);
+    Controller->SetMultiSelect(true);
+    Fixture.Town->Table->First();
+    Controller->SetOnUpdateControl(TcxUpdateControlEvent(&Notices, &TSelectionNotices::Update));
+  }
+};
+
 }  // namespace
 
 TEST(cxDBDataModeController, AfterAPageMoveInGridModeAClickNamesTheRowThatLostTheSelection) {
-  TFixtureTownTable fixture;
-  TDsDbfTable* table = fixture.Town->Table;
-  TDBControllerPtr controller = MakeTownController(fixture.Town->Source);
-  controller->GetDataModeController()->SetGridModeBufferCount(5);
-  controller->GetDataModeController()->SetGridMode(true);
-  controller->SetMultiSelect(true);
-  table->First();
-  TSelectionNotices notices;
-  controller->SetOnUpdateControl(TcxUpdateControlEvent(&notices, &TSelectionNotices::Update));
+  TGridModeSelection grid;
+  TDBControllerPtr& controller = grid.Controller;
+  TSelectionNotices& notices = grid.Notices;
   // The third town is clicked, then the grid scrolls a page down: that town is now on row 1.
   controller->ChangeFocusedRowIndex(2);
   controller->SelectFocusedRow();
@@ -293,15 +302,9 @@ TEST(cxDBDataModeController, AfterAPageMoveInGridModeAClickNamesTheRowThatLostTh
 }
 
 TEST(cxDBDataModeController, AfterStepsPastTheGridModeBufferAClickNamesTheRowThatLostTheSelection) {
-  TFixtureTownTable fixture;
-  TDsDbfTable* table = fixture.Town->Table;
-  TDBControllerPtr controller = MakeTownController(fixture.Town->Source);
-  controller->GetDataModeController()->SetGridModeBufferCount(5);
-  controller->GetDataModeController()->SetGridMode(true);
-  controller->SetMultiSelect(true);
-  table->First();
-  TSelectionNotices notices;
-  controller->SetOnUpdateControl(TcxUpdateControlEvent(&notices, &TSelectionNotices::Update));
+  TGridModeSelection grid;
+  TDBControllerPtr& controller = grid.Controller;
+  TSelectionNotices& notices = grid.Notices;
   // The third town is clicked; four steps on (a navigator's Next) move the buffer past it
   // by two: it stands on row 0.
   controller->ChangeFocusedRowIndex(2);
@@ -319,15 +322,10 @@ TEST(cxDBDataModeController, AfterStepsPastTheGridModeBufferAClickNamesTheRowTha
 }
 
 TEST(cxDBDataModeController, AfterGoingBackToTheBookmarkInGridModeAClickNamesTheRowThatLostTheSelection) {
-  TFixtureTownTable fixture;
-  TDsDbfTable* table = fixture.Town->Table;
-  TDBControllerPtr controller = MakeTownController(fixture.Town->Source);
-  controller->GetDataModeController()->SetGridModeBufferCount(5);
-  controller->GetDataModeController()->SetGridMode(true);
-  controller->SetMultiSelect(true);
-  table->First();
-  TSelectionNotices notices;
-  controller->SetOnUpdateControl(TcxUpdateControlEvent(&notices, &TSelectionNotices::Update));
+  TGridModeSelection grid;
+  TDsDbfTable* table = grid.Fixture.Town->Table;
+  TDBControllerPtr& controller = grid.Controller;
+  TSelectionNotices& notices = grid.Notices;
   // The fifth town is bookmarked and the third one clicked; the table then moves further on.
   controller->ChangeFocusedRowIndex(4);
   controller->SaveBookmark();
@@ -386,15 +384,10 @@ TEST(cxDBDataModeController, TypingInGridModeSearchesTheTextsTheRowsShow) {
 }
 
 TEST(cxDBDataModeController, TypingThatMovesTheGridModeBufferNamesTheRowThatLostTheSelection) {
-  TFixtureTownTable fixture;
-  TDsDbfTable* table = fixture.Town->Table;
-  TDBControllerPtr controller = MakeTownController(fixture.Town->Source);
-  controller->GetDataModeController()->SetGridModeBufferCount(5);
-  controller->GetDataModeController()->SetGridMode(true);
-  controller->SetMultiSelect(true);
-  table->First();
-  TSelectionNotices notices;
-  controller->SetOnUpdateControl(TcxUpdateControlEvent(&notices, &TSelectionNotices::Update));
+  TGridModeSelection grid;
+  TDsDbfTable* table = grid.Fixture.Town->Table;
+  TDBControllerPtr& controller = grid.Controller;
+  TSelectionNotices& notices = grid.Notices;
   // The fourth town is clicked; the seventh, below the buffer, is then found by typing.
   controller->ChangeFocusedRowIndex(3);
   controller->SelectFocusedRow();
