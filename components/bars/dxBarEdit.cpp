@@ -1614,7 +1614,7 @@ void TCustomdxBarComboControl::HandleWindowMessage(TMessage& message) {
     message.Result = 0;
     return;
   }
-  if ((message.Msg == WM_KEYDOWN || message.Msg == WM_KEYUP) && FDroppedDown && combo) {
+  if ((message.Msg == WM_KEYDOWN || message.Msg == WM_KEYUP || message.Msg == WM_CHAR) && FDroppedDown && combo) {
     HWND dropDown = combo->GetDropDownWindow();
     if (dropDown && combo->CheckKeyForDropDownWindow(Word(message.WParam), KeyShiftState(message.LParam))) {
       message.Result = SendMessage(dropDown, message.Msg, message.WParam, message.LParam);

@@ -13,6 +13,7 @@
 #include "components/bars/tests/BarManagerFixture.h"
 #include "components/foundation/cxClasses.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/drawing/GoldenImage.h"
@@ -602,6 +603,46 @@ TEST_F(BarEditTest, TheDroppedComboListShowsEveryEntryAtTheCombosItemHeight) {
     EXPECT_GT(inked, 0) << "entry " << i << " shows no text";
   }
   Key(VK_ESCAPE);
+}
+
+namespace {
+
+struct DropDownEditSource {
+  HWND Window = nullptr;
+  void GetWindow(TObject*, HWND& window) { window = Window; }
+};
+
+}  // namespace
+
+// A combo dropping a window of its own hands that window the characters typed while it is down:
+// they go into the drop-down window, not into the combo's edit.
+TEST_F(BarEditTest, CharactersTypedWhileDroppedGoToTheComboDropDownWindow) {
+  auto* target = new TEdit(Form.get());
+  target->SetVisible(false);
+  target->SetParent(Form.get());
+  DropDownEditSource source{target->GetHandle()};
+  Manager->BeginUpdate();
+  auto* combo = new TCustomdxBarCombo(Form.get());
+  combo->SetParentComponent(Manager);
+  combo->SetWidth(90);
+  combo->SetCaption("Date");
+  Toolbar->GetLinks()->Clear();
+  combo->SetOnGetDropDownWindow(TdxBarGetDropDownWindowEvent(&source, &DropDownEditSource::GetWindow));
+  Toolbar->GetLinks()->AddItem(combo);
+  Manager->EndUpdate();
+  Show();
+  auto* control = ControlOf<TCustomdxBarComboControl>(combo);
+  ASSERT_NE(control, nullptr);
+  combo->SetFocus();
+  Run();
+  ASSERT_TRUE(control->GetFocused());
+  Key(VK_F4);
+  ASSERT_TRUE(control->IsDroppedDown());
+  Type("x");
+  EXPECT_EQ(target->GetText(), "x");
+  EXPECT_EQ(combo->GetCurText(), "");
+  Key(VK_ESCAPE);
+  combo->SetOnGetDropDownWindow(TdxBarGetDropDownWindowEvent());
 }
 
 // The dropped list's frame is the painter's: as wide as its list border on every side, outlined in
