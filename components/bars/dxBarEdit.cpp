@@ -1614,7 +1614,11 @@ void TCustomdxBarComboControl::HandleWindowMessage(TMessage& message) {
     message.Result = 0;
     return;
   }
-  if ((message.Msg == WM_KEYDOWN || message.Msg == WM_KEYUP || message.Msg == WM_CHAR) && FDroppedDown && combo) {
+  // A string list is browsed with keys only: a character whose code equals an arrow or page key
+  // ("&", "(", "!", '"') is typed text and stays in the edit.
+  const Boolean keyForWindow = message.Msg == WM_KEYDOWN || message.Msg == WM_KEYUP ||
+                               (message.Msg == WM_CHAR && !dynamic_cast<TdxBarCustomCombo*>(combo));
+  if (keyForWindow && FDroppedDown && combo) {
     HWND dropDown = combo->GetDropDownWindow();
     if (dropDown && combo->CheckKeyForDropDownWindow(Word(message.WParam), KeyShiftState(message.LParam))) {
       message.Result = SendMessage(dropDown, message.Msg, message.WParam, message.LParam);

@@ -645,6 +645,29 @@ TEST_F(BarEditTest, CharactersTypedWhileDroppedGoToTheComboDropDownWindow) {
   combo->SetOnGetDropDownWindow(TdxBarGetDropDownWindowEvent());
 }
 
+// A dropped string list browses with the arrow and page keys only: characters whose codes equal
+// those keys ("&", "(", "!", '"'), typed without Shift as another keyboard layout or the input method
+// gives them, land in the edit like any other character.
+TEST_F(BarEditTest, CharactersTypedIntoADroppedStringComboGoToItsEditNotToTheList) {
+  Show();
+  ClickEditArea(Combo);
+  auto* control = ControlOf<TdxBarComboControl>(Combo);
+  ASSERT_NE(control, nullptr);
+  Key(VK_F4);
+  ASSERT_TRUE(control->IsDroppedDown());
+  Key(VK_DOWN);
+  ASSERT_EQ(Combo->GetListBox()->GetItemIndex(), 1);
+  Key(VK_END);
+  orv::headless::TypeUtf8("&(!\"");
+  Run();
+  EXPECT_EQ(WindowText(Combo), "ALBUM&(!\"");
+  EXPECT_TRUE(control->IsDroppedDown());
+  // The page keys themselves still reach the list.
+  Key(VK_NEXT);
+  EXPECT_EQ(Combo->GetListBox()->GetItemIndex(), 3);
+  Key(VK_ESCAPE);
+}
+
 // The dropped list's frame is the painter's: as wide as its list border on every side, outlined in
 // the button-shadow colour with the list's own colour inside.
 TEST_F(BarEditTest, TheDroppedComboListHasThePaintersBorder) {
