@@ -380,10 +380,12 @@ void TdxBar::SetDockingStyle(TdxBarDockingStyle value) {
   if (!FChangingDockingStyle) FDockControl = nullptr;
   // A bar that changes sides shows all its links again until it has measured its new room.
   FItemLinks->SetRecentItemCount(-1);
-  if (!FChangingDockingStyle)
-    if (TdxBarManager* manager = GetBarManager()) manager->DoBarDockingStyleChange(this);
+  TdxBarManager* manager = GetBarManager();
+  // The window takes the new side before the event tells of it (a site setting the side for its
+  // bar moves the window itself, and tells once it has).
+  if (manager && !FChangingDockingStyle) UpdateBarControls(manager);
+  if (manager && !FChangingDockingStyle) manager->DoBarDockingStyleChange(this);
   ReportChange();
-  if (TdxBarManager* manager = GetBarManager()) UpdateBarControls(manager);
 }
 
 void TdxBar::DockTo(TdxBarDockingStyle style, TdxDockControl* dockControl) {
@@ -419,9 +421,10 @@ void TdxBar::SetVisible(Boolean value) {
   if (!value && !FReadingLayout)
     if (auto* toolbar = dynamic_cast<TdxBarControl*>(FControl); toolbar && !toolbar->IsPopup()) toolbar->StorePosition();
   FVisible = value;
+  // The window comes or goes first: the event's handler sees the bar as it now stands.
+  if (manager) UpdateBarControls(manager);
   ReportChange();
   if (manager && !manager->InDestruction()) manager->DoBarVisibleChange(this);
-  if (manager) UpdateBarControls(manager);
   // A bar shown no longer waits for its dock site's window.
   if (value && manager) manager->RemoveRestoringBar(this);
 }

@@ -145,10 +145,11 @@ void TdxBar::SetDockControl(TdxBarDockControl* value) {
     orv::TFlagScope changing(FChangingDockingStyle, true);
     SetDockingStyle(value->GetDockingStyle());
   }
+  // The window moves into the new site (or back to the form edge of its side), then the event
+  // tells of it.
+  if (manager) UpdateBarControls(manager);
   if (manager && !FChangingDockingStyle) manager->DoBarDockingStyleChange(this);
   ReportChange();
-  // The window moves into the new site (or back to the form edge of its side).
-  if (manager) UpdateBarControls(manager);
 }
 
 void TdxBar::SetDockedDockControl(TdxBarDockControl* value) {

@@ -196,3 +196,44 @@ TEST_F(BarPlacementTest, MultiLineWrapsTheButtonsOfADockedToolbarAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a handler of the bar events sees of the bar's window.
+class TBarWindowWatch : public TObject {
+  ORV_CLASS(TBarWindowWatch, TObject)
+ public:
+  TBarWindowWatch() = default;
+  void VisibleChange(TdxBarManager*, TdxBar* bar) {
+    auto* window = dynamic_cast<TdxBarControl*>(bar->GetControl());
+    Log.push_back(AnsiString(bar->GetVisible() ? "shown:" : "hidden:") +
+                  (window && window->HandleAllocated() && IsWindowVisible(window->GetHandle()) ? "window" : "none"));
+  }
+  void DockingStyleChange(TdxBarManager*, TdxBar* bar) {
+    auto* window = dynamic_cast<TdxBarControl*>(bar->GetControl());
+    Log.push_back("dock:" + AnsiString(window && window->GetDockingStyle() == bar->GetDockingStyle() ? "window follows"
+                                                                                                   : "window behind"));
+  }
+  std::vector<AnsiString> Log;
+};
+
+}  // namespace
+
+// The bar events come once the bar's window stands as the change left it: shown or gone, on its
+// new side.
+TEST_F(BarPlacementTest, BarEventsComeAfterTheWindowFollowsTheChange) {
+  TdxBar* bar = AddToolbar("A", dsTop, 2);
+  Show();
+  TBarWindowWatch watch;
+  Manager->SetOnBarVisibleChange(TdxBarVisibleChangeEvent(&watch, &TBarWindowWatch::VisibleChange));
+  Manager->SetOnBarDockingStyleChange(TdxBarEvent(&watch, &TBarWindowWatch::DockingStyleChange));
+  bar->SetDockingStyle(dsLeft);
+  bar->SetDockingStyle(dsNone);
+  bar->SetVisible(false);
+  bar->SetVisible(true);
+  Run();
+  EXPECT_EQ(watch.Log, (std::vector<AnsiString>{"dock:window follows", "dock:window follows", "hidden:none",
+                                                "shown:window"}));
+  Manager->SetOnBarVisibleChange(TdxBarVisibleChangeEvent());
+  Manager->SetOnBarDockingStyleChange(TdxBarEvent());
+}
