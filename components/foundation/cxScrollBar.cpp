@@ -33,6 +33,15 @@ Int64 RoundedMulDiv(Int64 number, Int64 numerator, Int64 denominator) {
   return (number * numerator + denominator / 2) / denominator;
 }
 
+// The position the pressed thumb stands for at its place now. The thumb's place stands for
+// several positions when the range is finer than the track: a thumb back where it was pressed
+// stands for the position it was pressed at, so that a press let go without a move (or a drag
+// given up) scrolls nothing.
+Integer TrackedPosition(TcxScrollBar* bar, Integer pressedThumbStart, Integer pressedPosition) {
+  if (bar->GetViewInfo()->ThumbStart() == pressedThumbStart) return pressedPosition;
+  return bar->PositionFromThumb();
+}
+
 }  // namespace
 
 TSize GetSystemScrollBarSize() { return {GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CYHSCROLL)}; }
@@ -404,7 +413,7 @@ void TcxScrollBar::ScrollByPart(TcxScrollBarPart part) {
 void TcxScrollBar::StopScrolling() {
   if (FPressedPart == sbpNone) return;
   if (FPressedPart == sbpThumbnail) {
-    SetPosition(PositionFromThumb());
+    SetPosition(TrackedPosition(this, AlongBar(FSaveThumbnailPos), FSavePosition));
     PerformScroll(scPosition);
   }
   FTimer->SetEnabled(false);
@@ -472,7 +481,7 @@ void TcxScrollBar::MouseMove(TShiftState shift, Integer x, Integer y) {
     if (offset == 0 && FViewInfo->ThumbStart() == AlongBar(FSaveThumbnailPos)) return;
     FViewInfo->SetThumbStart(AlongBar(FSaveThumbnailPos) + offset);
     Redraw();
-    const Integer position = PositionFromThumb();
+    const Integer position = TrackedPosition(this, AlongBar(FSaveThumbnailPos), FSavePosition);
     if (position != FPosition) {
       FPosition = position;
       PerformScroll(scTrack);

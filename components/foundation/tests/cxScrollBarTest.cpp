@@ -296,6 +296,34 @@ TEST_F(ScrollBarMouse, DraggingTheThumbTracksAndSnapsBackFarAway) {
   EXPECT_EQ(Bar->GetPosition(), dropped);
 }
 
+// A range finer than the track's pixels: the thumb's place stands for several positions, so
+// the position read back from it differs from the one the thumb was placed for (500 of 1000
+// puts the thumb 37 pixels in, which reads back as 507).
+TEST_F(ScrollBarMouse, AThumbLetGoWhereItWasPressedKeepsThePosition) {
+  Bar->SetScrollParameters(0, 1000, 500, 0);
+  const TRect thumb = Bar->GetViewInfo()->GetThumbnailRect();
+  ASSERT_NE(Bar->PositionFromThumb(), 500);
+  for (const int awayY : {8, 16 + 137}) {
+    SCOPED_TRACE(awayY);
+    Log.Codes.clear();
+    Log.Positions.clear();
+    Log.Changes = 0;
+    // Pressed and let go without moving, or dragged and then taken so far away that the thumb
+    // snaps back: either way nothing was scrolled.
+    Press(thumb.Left + 4, 8);
+    MoveTo(thumb.Left + 24, 8);
+    MoveTo(thumb.Left + 4, awayY);
+    Release();
+    EXPECT_EQ(Bar->GetPosition(), 500);
+    EXPECT_EQ(Bar->GetViewInfo()->GetThumbnailRect(), thumb);
+    ASSERT_EQ(Log.Codes.size(), Log.Positions.size());
+    ASSERT_GE(Log.Codes.size(), 2u);
+    EXPECT_EQ(Log.Codes[Log.Codes.size() - 2], scPosition);
+    EXPECT_EQ(Log.Positions[Log.Positions.size() - 2], 500);
+    EXPECT_EQ(Log.Codes.back(), scEndScroll);
+  }
+}
+
 TEST_F(ScrollBarMouse, UnlimitedTrackingFollowsFarAway) {
   Bar->SetUnlimitedTracking(true);
   const TRect thumb = Bar->GetViewInfo()->GetThumbnailRect();
