@@ -1026,6 +1026,14 @@ ORV_PUBLISH(TcxCustomEdit) {
 TcxCustomEdit::TcxCustomEdit(TComponent* owner) : TcxContainer(owner) {
   FIsInplace = gCreatingInplace;
   gCreatingInplace = false;
+  // What needs no virtual call is set here, at construction: the rest of the set-up waits for the
+  // first use, and must not undo what a caller set in between.
+  TControlStyle style = GetControlStyle();
+  style.Include(csCaptureMouse);
+  style.Include(csSetCaption);
+  style.Include(csReplicatable);
+  SetControlStyle(style);
+  SetTabStop(true);
 }
 
 TcxCustomEdit* TcxCustomEdit::CreateInplace(TcxCustomEditClass cls, TComponent* owner, Boolean isInplace) {
@@ -1058,12 +1066,6 @@ void TcxCustomEdit::Initialize() {
   FChangeEventsCatcher = new TcxEditChangeEventsCatcher(this);
   if (!FProperties) FProperties = GetPropertiesClass().Create(this);
   RememberEditMetrics();
-  TControlStyle style = GetControlStyle();
-  style.Include(csCaptureMouse);
-  style.Include(csSetCaption);
-  style.Include(csReplicatable);
-  SetControlStyle(style);
-  SetTabStop(true);
   CreateInnerEdit();
   if (FInnerEdit) {
     InitializeInnerEdit();

@@ -1803,7 +1803,7 @@ void TcxCustomTextEditViewData::CalculateTextContentSize(TcxCanvas* canvas, cons
 void TcxCustomTextEdit::Initialize() {
   EnsureTextEditUnitStarted();
   inherited::Initialize();
-  FBeepOnEnter = true;
+  // BeepOnEnter starts True with the object and keeps what a caller set before this first use.
   FIncrementalSearchShown = false;
   if (IcxInnerTextEdit* inner = GetInnerTextEdit()) {
     inner->GetControl()->SetColor(clWindow);

@@ -614,6 +614,26 @@ TEST_F(TextEditTest, AColourGivenBeforeTheEditorIsPlacedIsTheOneItShows) {
   EXPECT_EQ(shot.Pixel(e->GetWidth() - 5, e->GetHeight() / 2) & 0xFFFFFF, 0xFF0000u) << "the ground is red";
 }
 
+// A program takes an editor out of the tab order and keeps Enter from the edit window before it
+// places the editor: both settings stay once the editor is placed and used.
+TEST_F(TextEditTest, TabStopAndBeepOnEnterGivenBeforeTheEditorIsPlacedStay) {
+  TcxTextEdit* first = Add(10, 10);
+  auto* skipped = new TKeyedTextEdit(Form.get());
+  skipped->SetTabStop(false);
+  skipped->SetBeepOnEnter(false);
+  skipped->SetParent(Form.get());
+  skipped->SetBounds(10, 40, 100, 21);
+  TcxTextEdit* last = Add(10, 70);
+  ShowAndFocus(first);
+  Press(VK_TAB);
+  EXPECT_TRUE(last->Focused()) << "Tab passes over the editor that left the tab order";
+  EXPECT_FALSE(skipped->GetTabStop());
+  EXPECT_FALSE(skipped->GetBeepOnEnter());
+  char enter = '\r';
+  static_cast<TKeyedInnerEdit*>(skipped->GetInnerEdit()->GetControl())->KeyPress(enter);
+  EXPECT_EQ(enter, 0) << "Enter does not reach the edit window";
+}
+
 TEST_F(TextEditTest, GetTextCopiesWhatTheBufferHolds) {
   TcxTextEdit* e = Add();
   e->SetTextProperty("Den Haag");
