@@ -669,8 +669,52 @@ AnsiString TcxCustomSpinEdit::ValueToDisplayText(const Variant& value) {
   return VarToStr(display);
 }
 
+namespace {
+
+// The spin arithmetic of an integer editor, in 64-bit integers: a double holds only 53 bits, so
+// large values would step by the wrong amount and a step next to a type limit would wrap.
+
+Int64 SpinToInt64(const Variant& v) {
+  if (VarType(v) == varInt64) return v.AsInt64();
+  const Double d = SpinToDouble(v);
+  if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return std::numeric_limits<Int64>::min();
+  return Int64(std::nearbyint(d));
+}
+
+// Bound - value; a difference beyond the 64-bit range is the type's limit on that side.
+Int64 SpinDistanceToBound(Int64 value, Int64 bound) {
+  Int64 distance = 0;
+  if (__builtin_sub_overflow(bound, value, &distance))
+    return bound < value ? std::numeric_limits<Int64>::min() : std::numeric_limits<Int64>::max();
+  return distance;
+}
+
+Int64 SpinSaturatedAdd(Int64 a, Int64 b) {
+  Int64 sum = 0;
+  if (__builtin_add_overflow(a, b, &sum)) return b < 0 ? std::numeric_limits<Int64>::min() : std::numeric_limits<Int64>::max();
+  return sum;
+}
+
+}  // namespace
+
 Variant TcxCustomSpinEdit::AddIncrement(const Variant& value, Double increment, Boolean& ok) {
   TcxCustomSpinEditProperties* p = SpinProperties();
+  if (p->GetValueType() == vtInt) {
+    const Int64 v = SpinToInt64(value);
+    const Int64 i = SpinToInt64(Variant(increment));
+    const Int64 min = SpinToInt64(p->GetSpinMinValue());
+    const Int64 max = SpinToInt64(p->GetSpinMaxValue());
+    const Int64 low = SpinDistanceToBound(v, min);
+    const Int64 high = SpinDistanceToBound(v, max);
+    ok = true;
+    if (i >= low && i <= high) return Variant(v + i);
+    switch (p->GetBoundsBehavior()) {
+      case 0: ok = false; return value;
+      case 1: return Variant(i < low ? min : max);
+      // One step past a bound lands on the other bound.
+      default: return Variant(i < low ? SpinSaturatedAdd(max, i - low + 1) : SpinSaturatedAdd(min, i - 1 - high));
+    }
+  }
   const Double v = SpinToDouble(value);
   const Double min = SpinToDouble(p->GetSpinMinValue());
   const Double max = SpinToDouble(p->GetSpinMaxValue());
@@ -689,19 +733,27 @@ Boolean TcxCustomSpinEdit::CalculateSpinValue(Integer kind, Variant& result) {
   TcxCustomSpinEditProperties* p = SpinProperties();
   const Integer behavior = p->GetBoundsBehavior();
   const Variant v = GetValue();
-  const Double d = SpinToDouble(v);
-  const Double min = SpinToDouble(p->GetSpinMinValue());
-  const Double max = SpinToDouble(p->GetSpinMaxValue());
   const Boolean up = kind == 1 || kind == 3;
+  Boolean below = false;
+  Boolean above = false;
+  if (p->GetValueType() == vtInt) {
+    const Int64 i = SpinToInt64(v);
+    below = i < SpinToInt64(p->GetSpinMinValue());
+    above = i > SpinToInt64(p->GetSpinMaxValue());
+  } else {
+    const Double d = SpinToDouble(v);
+    below = d < SpinToDouble(p->GetSpinMinValue());
+    above = d > SpinToDouble(p->GetSpinMaxValue());
+  }
   Boolean ok = true;
-  if (d < min) {
+  if (below) {
     if (up)
       result = p->GetSpinMinValue();
     else if (behavior == 2)
       result = p->GetSpinMaxValue();
     else
       return false;
-  } else if (d > max) {
+  } else if (above) {
     if (!up)
       result = p->GetSpinMaxValue();
     else if (behavior == 2)

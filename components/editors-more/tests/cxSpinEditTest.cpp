@@ -760,3 +760,38 @@ TEST_F(SpinEditTest, AButtonHeldWithoutActiveDataDoesNotRepeat) {
   orv::headless::MouseUp();
   Run();
 }
+
+TEST_F(SpinEditTest, LargeIntegersStepByExactlyOneStep) {
+  auto* s = new TcxSpinEdit(Form.get());
+  s->SetParent(Form.get());
+  s->SetBounds(10, 10, 200, 21);
+  Show();
+  s->SetFocus();
+  Run();
+  constexpr Int64 kMax = std::numeric_limits<Int64>::max();
+  constexpr Int64 kMin = std::numeric_limits<Int64>::min();
+  // Beyond 2^53 a double no longer tells neighbouring integers apart.
+  struct Step {
+    Int64 from;
+    WORD key;
+    Int64 to;
+  } steps[] = {{9007199254740993LL, VK_UP, 9007199254740994LL},
+               {9007199254740993LL, VK_DOWN, 9007199254740992LL},
+               {kMax - 1, VK_UP, kMax},
+               {kMax, VK_DOWN, kMax - 1},
+               {kMax, VK_UP, kMax},
+               {kMin, VK_DOWN, kMin},
+               {kMin, VK_UP, kMin + 1},
+               {kMax - 3, VK_PRIOR, kMax}};
+  for (const Step& step : steps) {
+    s->SetValue(Variant(step.from));
+    orv::headless::PressKey(step.key);
+    Run();
+    EXPECT_EQ(s->GetValue().AsInt64(), step.to) << step.from << " and key " << step.key;
+  }
+  s->GetProperties()->SetCircular(true);
+  s->SetValue(Variant(kMax));
+  orv::headless::PressKey(VK_UP);
+  Run();
+  EXPECT_EQ(s->GetValue().AsInt64(), kMin) << "a circular spinner wraps to the other type limit";
+}
