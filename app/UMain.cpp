@@ -215,8 +215,21 @@ void TFMain::cxButton1Click(TObject* sender) {
 void TFMain::cxButton2Click(TObject* sender) {
   if (cxComboBox1->GetText().empty()) cxComboBox1->SetItemIndex(0);
   if (cxComboBox2->GetText().empty()) cxComboBox2->SetItemIndex(0);
+  // The lists find an entry for a typed text without regard to case and keep the case it was
+  // typed in; the search is for the entry so selected, in the case the table holds it. A text
+  // that is an entry as it stands (names that differ in case only are entries of their own)
+  // is searched for as it stands.
+  auto entryText = [](TcxComboBox* list) {
+    const AnsiString text = list->GetText();
+    const Integer index = list->GetItemIndex();
+    TStrings* items = list->GetProperties()->GetItems();
+    if (index <= 0 || index >= items->GetCount() || items->Get(index) == text) return text;
+    for (Integer i = 1; i < items->GetCount(); ++i)
+      if (items->Get(i) == text) return text;
+    return items->Get(index);
+  };
   const std::vector<AnsiString> pieces = orv::NameFilterPieces(
-      cxComboBox1->GetItemIndex(), cxComboBox1->GetText(), cxComboBox2->GetItemIndex(), cxComboBox2->GetText());
+      cxComboBox1->GetItemIndex(), entryText(cxComboBox1), cxComboBox2->GetItemIndex(), entryText(cxComboBox2));
   RunSearch([&pieces] { return pieces; });
 }
 

@@ -275,6 +275,27 @@ TEST_F(MainWindow, ANameSearchAndTheClearButtons) {
   EXPECT_FALSE(FMain->aCopyToClipboard->GetEnabled());
 }
 
+// Names typed in other letter cases select their entries of the lists (the lists look entries up
+// without regard to case and complete the typed text in the case it was typed): the search looks
+// for the towns of the entries they select, as it does when the entries are picked.
+TEST_F(MainWindow, ANameSearchTypedInSmallLettersFindsTheTownsOfTheEntriesItSelects) {
+  PickCountryAndTown("россия"_a, "моск"_a);
+  const Integer country = FMain->cxComboBox1->GetItemIndex(), town = FMain->cxComboBox2->GetItemIndex();
+  ASSERT_GT(country, 0);
+  ASSERT_GT(town, 0);
+  EXPECT_EQ(FMain->cxComboBox1->GetProperties()->GetItems()->Get(country), "Россия"_a);
+  EXPECT_EQ(FMain->cxComboBox2->GetProperties()->GetItems()->Get(town), "Москва"_a);
+  Click(FMain->cxButton2);
+  EXPECT_EQ(DM->tblOrvane->GetFilter(), "(country = 'Россия*') and (city = 'Москва*')"_a);
+  std::vector<Integer> expected;
+  for (const RawTown& t : BundledTowns())
+    if (t.Country.starts_with("Россия"_a) && t.City.starts_with("Москва"_a)) expected.push_back(t.Id);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(ShownIds(DM->tblOrvane), expected);
+  EXPECT_EQ(StatusText(), orv::FoundCountText(Integer(expected.size())));
+  EXPECT_TRUE(Boxes->Shown.empty());
+}
+
 TEST_F(MainWindow, ACoordinateThatIsNoWholeNumberGivesTheProgramsBoxAndShowsEveryTown) {
   Click(FMain->cxButton1);  // the default search: a result that is not every town
   ASSERT_TRUE(DM->tblOrvane->GetFiltered());
