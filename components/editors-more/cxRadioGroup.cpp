@@ -160,14 +160,16 @@ void TcxRadioButton::DrawCaption(TcxCanvas* canvas, Boolean nativeStyle) {
   canvas->SetBrushClear(true);
   AdjustTextRect(r, nativeStyle);
   const Integer flags = GetWordWrap() ? 1697 : 609;
-  const Boolean embossed = !enabled && painter->DefaultEditorTextColor(true) == clDefault && !IsInplace() && !nativeStyle;
+  // A radio group's buttons show a disabled group in the colour alone, as its painted cells do.
+  const Boolean groupButton = dynamic_cast<TcxCustomRadioGroupButton*>(this) != nullptr;
+  const Boolean embossed = !enabled && painter->DefaultEditorTextColor(true) == clDefault && !groupButton && !nativeStyle;
   canvas->DrawTextInRect(GetCaption(), r, flags, !embossed);
   canvas->SetBrushClear(false);
   if (Focused() && !GetCaption().empty()) {
     TRect f = r;
     canvas->MeasureTextRect(GetCaption(), f, flags);
     f = TRect{f.Left - 1, f.Top - 1, f.Right + 1, f.Bottom + 2};
-    if (IsInplace()) {
+    if (groupButton) {
       f.Top = std::max(f.Top, 1);
       f.Bottom = std::min(f.Bottom, GetHeight() - 1);
       f.Right = std::min(f.Right, GetWidth());

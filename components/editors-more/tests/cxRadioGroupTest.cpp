@@ -580,3 +580,32 @@ TEST_F(RadioGroupTest, TheButtonsOfAnInplaceGroupShowTheHostsBackground) {
     EXPECT_EQ(Pixel(button, 0, 0), fuchsia) << "button " << i;
   }
 }
+
+TEST_F(RadioGroupTest, ADisabledGroupsCaptionsAreShadowedNotEmbossed) {
+  TcxRadioGroup* g = Add({"Alpha"});
+  auto* single = new TcxRadioButton(Form.get());
+  single->SetParent(Form.get());
+  single->SetBounds(10, 150, 120, 20);
+  single->GetFont()->SetName(orv::kTestFontFace);
+  single->GetFont()->SetHeight(-8);
+  single->SetCaption("Alpha");
+  Show();
+  g->SetEnabled(false);
+  single->SetEnabled(false);
+  Run();
+  // The caption lies right of the glyph; count its two colours there.
+  auto captionPixels = [](TWinControl* c, int sysColor) {
+    const orv::TSurface s = orv::headless::CaptureWindow(c->GetHandle());
+    int n = 0;
+    for (int y = 0; y < s.Height(); ++y)
+      for (int x = 20; x < s.Width(); ++x) {
+        const std::uint32_t p = s.Pixel(x, y);
+        if (RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) == GetSysColor(sysColor)) ++n;
+      }
+    return n;
+  };
+  TWinControl* button = g->GetButton(0);
+  EXPECT_GT(captionPixels(button, COLOR_BTNSHADOW), 0);
+  EXPECT_EQ(captionPixels(button, COLOR_BTNHIGHLIGHT), 0) << "a group's button is not embossed";
+  EXPECT_GT(captionPixels(single, COLOR_BTNHIGHLIGHT), 0) << "a stand-alone button is";
+}
