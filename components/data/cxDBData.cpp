@@ -1602,6 +1602,8 @@ void TcxDBDataController::CheckBrowseMode() {
       }
     }
   }
+  // The details' datasets leave their edits too, before the master row they belong to goes.
+  CheckDetailsBrowseMode();
 }
 
 void TcxDBDataController::RefreshExternalData() {

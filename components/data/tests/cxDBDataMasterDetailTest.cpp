@@ -628,3 +628,32 @@ TEST(cxDBDataMasterDetail, AGridModeMasterClosesTheDetailOfAnotherRowEvenWhenIts
     EXPECT_FALSE(c.Master->GetDetailExpanding(by));
   }
 }
+
+TEST(cxDBDataMasterDetail, ATownEditOpenInADetailIsPostedWhenItsCountryCollapses) {
+  TCountryTownTables tables;
+  TCountryTownControllers c(tables.CountrySource, tables.TownSource);
+  const Integer ruRecord = c.MasterRecordOf("RU");
+  ASSERT_TRUE(c.Master->ChangeFocusedRecordIndex(ruRecord));
+  ASSERT_TRUE(c.Master->ChangeDetailExpanding(ruRecord, true));
+  TcxCustomDataController* ru = c.DetailOf("RU");
+  ASSERT_NE(ru, nullptr);
+
+  // Collapsing the country's row ends the edit of its town: the new name is written.
+  ASSERT_TRUE(ru->ChangeFocusedRowIndex(1));
+  ASSERT_TRUE(ru->SetEditValue(kMDTownCity, Variant("Мурманск-2"_a), evsValue));
+  ASSERT_EQ(tables.Towns->GetState(), dsEdit);
+  ASSERT_TRUE(c.Master->ChangeDetailExpanding(ruRecord, false));
+  EXPECT_EQ(tables.Towns->GetState(), dsBrowse);
+  EXPECT_EQ(DetailCities(ru), (std::vector<AnsiString>{"Москва"_a, "Мурманск-2"_a, "Омск"_a, "Тверь"_a}));
+
+  // Closing every detail (as a grid-mode master does when it scrolls) frees the detail: its
+  // edit is written first, not left on the shared dataset for the next detail to give up.
+  ASSERT_TRUE(c.Master->ChangeDetailExpanding(ruRecord, true));
+  ru = c.DetailOf("RU");
+  ASSERT_TRUE(ru->ChangeFocusedRowIndex(2));
+  ASSERT_TRUE(ru->SetEditValue(kMDTownCity, Variant("Омск-2"_a), evsValue));
+  c.Master->CollapseDetails();
+  EXPECT_EQ(tables.Towns->GetState(), dsBrowse);
+  EXPECT_EQ(DetailCities(c.DetailOf("BY")), FixtureCitiesOf("BY"));
+  EXPECT_EQ(DetailCities(c.DetailOf("RU")), (std::vector<AnsiString>{"Москва"_a, "Мурманск-2"_a, "Омск-2"_a, "Тверь"_a}));
+}
