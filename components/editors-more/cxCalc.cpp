@@ -514,7 +514,7 @@ namespace {
 const bool kCalcEditRegistered = [] {
   GetEditPropertiesRegistry()->AddClass(TcxCalcEditProperties::StaticClass(),
                                         GetLocalizedResourceString(&scxSEditRepositoryCalcItem));
-  FilterEditsController()->AddHelperClass(TcxCalcEditProperties::StaticClass(),
+  FilterEditsController()->AddRegistration(TcxCalcEditProperties::StaticClass(),
                                           TcxFilterCalcEditHelper::StaticClass());
   return true;
 }();

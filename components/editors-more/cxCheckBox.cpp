@@ -85,7 +85,7 @@ class TcxFilterCheckBoxHelper : public TcxFilterComboBoxHelper {
 const bool kCheckBoxRegistered = [] {
   GetEditPropertiesRegistry()->AddClass(TcxCheckBoxProperties::StaticClass(),
                                         GetLocalizedResourceString(&scxSEditRepositoryCheckBoxItem));
-  FilterEditsController()->AddHelperClass(TcxCheckBoxProperties::StaticClass(),
+  FilterEditsController()->AddRegistration(TcxCheckBoxProperties::StaticClass(),
                                           TcxFilterCheckBoxHelper::StaticClass());
   return true;
 }();

@@ -16,7 +16,7 @@ namespace {
 const bool kCurrencyEditRegistered = [] {
   GetEditPropertiesRegistry()->AddClass(TcxCurrencyEditProperties::StaticClass(),
                                         GetLocalizedResourceString(&scxSEditRepositoryCurrencyItem));
-  FilterEditsController()->AddHelperClass(TcxCurrencyEditProperties::StaticClass(),
+  FilterEditsController()->AddRegistration(TcxCurrencyEditProperties::StaticClass(),
                                           TcxFilterCurrencyEditHelper::StaticClass());
   return true;
 }();

@@ -16,7 +16,7 @@ namespace {
 const bool kLookupComboBoxRegistered = [] {
   GetEditPropertiesRegistry()->AddClass(TcxLookupComboBoxProperties::StaticClass(),
                                         GetLocalizedResourceString(&scxSEditRepositoryLookupComboBoxItem));
-  FilterEditsController()->AddHelperClass(TcxLookupComboBoxProperties::StaticClass(),
+  FilterEditsController()->AddRegistration(TcxLookupComboBoxProperties::StaticClass(),
                                           TcxFilterLookupComboBoxHelper::StaticClass());
   return true;
 }();

@@ -19,7 +19,7 @@ namespace {
 const bool kDateEditRegistered = [] {
   GetEditPropertiesRegistry()->AddClass(TcxDateEditProperties::StaticClass(),
                                         GetLocalizedResourceString(&scxSEditRepositoryDateItem));
-  FilterEditsController()->AddHelperClass(TcxDateEditProperties::StaticClass(),
+  FilterEditsController()->AddRegistration(TcxDateEditProperties::StaticClass(),
                                           TcxFilterDateEditHelper::StaticClass());
   return true;
 }();

@@ -15,7 +15,7 @@ namespace {
 const bool kHyperLinkEditRegistered = [] {
   GetEditPropertiesRegistry()->AddClass(TcxHyperLinkEditProperties::StaticClass(),
                                         GetLocalizedResourceString(&scxSEditRepositoryHyperLinkItem));
-  FilterEditsController()->AddHelperClass(TcxHyperLinkEditProperties::StaticClass(),
+  FilterEditsController()->AddRegistration(TcxHyperLinkEditProperties::StaticClass(),
                                           TcxFilterHyperLinkEditHelper::StaticClass());
   return true;
 }();

@@ -20,7 +20,7 @@ namespace {
 const bool kImageComboBoxRegistered = [] {
   GetEditPropertiesRegistry()->AddClass(TcxImageComboBoxProperties::StaticClass(),
                                         GetLocalizedResourceString(&scxSEditRepositoryImageComboBoxItem));
-  FilterEditsController()->AddHelperClass(TcxImageComboBoxProperties::StaticClass(),
+  FilterEditsController()->AddRegistration(TcxImageComboBoxProperties::StaticClass(),
                                           TcxFilterImageComboBoxHelper::StaticClass());
   return true;
 }();

@@ -46,7 +46,7 @@ const bool kLabelRegistered = [] {
   GetEditPropertiesRegistry()->AddClass(TcxLabelProperties::StaticClass(),
                                         GetLocalizedResourceString(&scxSEditRepositoryLabelItem));
   // A label column is filtered by typing its text.
-  FilterEditsController()->AddHelperClass(TcxLabelProperties::StaticClass(), TcxFilterTextEditHelper::StaticClass());
+  FilterEditsController()->AddRegistration(TcxLabelProperties::StaticClass(), TcxFilterTextEditHelper::StaticClass());
   return true;
 }();
 

@@ -10,7 +10,7 @@ namespace {
 const bool kMRUEditRegistered = [] {
   GetEditPropertiesRegistry()->AddClass(TcxMRUEditProperties::StaticClass(),
                                         GetLocalizedResourceString(&scxSEditRepositoryMRUItem));
-  FilterEditsController()->AddHelperClass(TcxMRUEditProperties::StaticClass(), TcxFilterTextEditHelper::StaticClass());
+  FilterEditsController()->AddRegistration(TcxMRUEditProperties::StaticClass(), TcxFilterTextEditHelper::StaticClass());
   return true;
 }();
 

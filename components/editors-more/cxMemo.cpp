@@ -21,7 +21,7 @@ namespace {
 const bool kMemoRegistered = [] {
   GetEditPropertiesRegistry()->AddClass(TcxMemoProperties::StaticClass(),
                                         GetLocalizedResourceString(&scxSEditRepositoryMemoItem));
-  FilterEditsController()->AddHelperClass(TcxMemoProperties::StaticClass(), TcxFilterMemoHelper::StaticClass());
+  FilterEditsController()->AddRegistration(TcxMemoProperties::StaticClass(), TcxFilterMemoHelper::StaticClass());
   return true;
 }();
 

@@ -36,7 +36,7 @@ inline constexpr TResStringRec scxSEditRepositoryProgressBarItem{"ProgressBar|Re
 const bool kProgressBarRegistered = [] {
   GetEditPropertiesRegistry()->AddClass(TcxProgressBarProperties::StaticClass(),
                                         GetLocalizedResourceString(&scxSEditRepositoryProgressBarItem));
-  FilterEditsController()->AddHelperClass(TcxProgressBarProperties::StaticClass(),
+  FilterEditsController()->AddRegistration(TcxProgressBarProperties::StaticClass(),
                                           TcxFilterProgressBarHelper::StaticClass());
   return true;
 }();

@@ -419,7 +419,7 @@ class TcxFilterRadioGroupHelper : public TcxFilterComboBoxHelper {
 const bool kRadioGroupRegistered = [] {
   GetEditPropertiesRegistry()->AddClass(TcxRadioGroupProperties::StaticClass(),
                                         GetLocalizedResourceString(&scxSEditRepositoryRadioGroupItem));
-  FilterEditsController()->AddHelperClass(TcxRadioGroupProperties::StaticClass(),
+  FilterEditsController()->AddRegistration(TcxRadioGroupProperties::StaticClass(),
                                           TcxFilterRadioGroupHelper::StaticClass());
   return true;
 }();

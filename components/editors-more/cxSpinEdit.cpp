@@ -24,7 +24,7 @@ namespace {
 const bool kSpinEditRegistered = [] {
   GetEditPropertiesRegistry()->AddClass(TcxSpinEditProperties::StaticClass(),
                                         GetLocalizedResourceString(&scxSEditRepositorySpinItem));
-  FilterEditsController()->AddHelperClass(TcxSpinEditProperties::StaticClass(),
+  FilterEditsController()->AddRegistration(TcxSpinEditProperties::StaticClass(),
                                           TcxFilterSpinEditHelper::StaticClass());
   return true;
 }();

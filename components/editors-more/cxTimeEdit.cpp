@@ -17,7 +17,7 @@ namespace {
 const bool kTimeEditRegistered = [] {
   GetEditPropertiesRegistry()->AddClass(TcxTimeEditProperties::StaticClass(),
                                         GetLocalizedResourceString(&scxSEditRepositoryTimeItem));
-  FilterEditsController()->AddHelperClass(TcxTimeEditProperties::StaticClass(),
+  FilterEditsController()->AddRegistration(TcxTimeEditProperties::StaticClass(),
                                           TcxFilterTimeEditHelper::StaticClass());
   return true;
 }();

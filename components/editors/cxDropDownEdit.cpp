@@ -21,7 +21,7 @@ const bool kDropDownEditorsRegistered = [] {
                                         GetLocalizedResourceString(&scxSEditRepositoryComboBoxItem));
   GetEditPropertiesRegistry()->AddClass(TcxPopupEditProperties::StaticClass(),
                                         GetLocalizedResourceString(&scxSEditRepositoryPopupItem));
-  FilterEditsController()->AddHelperClass(TcxComboBoxProperties::StaticClass(),
+  FilterEditsController()->AddRegistration(TcxComboBoxProperties::StaticClass(),
                                           TcxFilterComboBoxHelper::StaticClass());
   return true;
 }();

@@ -77,17 +77,13 @@ Boolean TcxCustomFilterEditHelper::IsValueConvertible(TcxValueTypeClass valueTyp
 
 // ==== Registry ================================================================================
 
-TcxFilterEditsController::TcxFilterEditsController() : FList(new TcxRegisteredClassList) {}
-
-TcxFilterEditsController::~TcxFilterEditsController() { orv::Free(FList); }
-
-void TcxFilterEditsController::AddHelperClass(TClass propertiesClass, TClass helperClass) {
-  FList->AddRegistration(propertiesClass->ClassParent(), helperClass);
+void TcxFilterEditsController::AddRegistration(TClass propertiesClass, TClass helperClass) {
+  inherited::AddRegistration(propertiesClass->ClassParent(), helperClass);
 }
 
-void TcxFilterEditsController::RemoveHelperClass(TClass propertiesClass, TClass helperClass) {
-  FList->RemoveRegistration(propertiesClass->ClassParent(), helperClass);
-  if (FList->GetRegistrationCount() == 0 && gFilterEditsController == this) {
+void TcxFilterEditsController::RemoveRegistration(TClass propertiesClass, TClass helperClass) {
+  inherited::RemoveRegistration(propertiesClass->ClassParent(), helperClass);
+  if (GetRegistrationCount() == 0 && gFilterEditsController == this) {
     gFilterEditsController = nullptr;
     Free();
   }
@@ -95,7 +91,7 @@ void TcxFilterEditsController::RemoveHelperClass(TClass propertiesClass, TClass 
 
 TcxCustomFilterEditHelperClass TcxFilterEditsController::FindFilterEditHelper(TClass propertiesClass) {
   if (!propertiesClass) return nullptr;
-  return TcxCustomFilterEditHelper::Of(FList->FindRegisteredClass(propertiesClass->ClassParent()));
+  return TcxCustomFilterEditHelper::Of(FindRegisteredClass(propertiesClass->ClassParent()));
 }
 
 TcxFilterEditsController* FilterEditsController() {

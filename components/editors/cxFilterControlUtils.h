@@ -39,21 +39,18 @@ class TcxCustomFilterEditHelper : public TObject {
 };
 using TcxCustomFilterEditHelperClass = const TcxCustomFilterEditHelper*;
 
-// The registry: helper classes by the parent class of the properties class each was given.
-class TcxFilterEditsController : public TObject {
-  ORV_CLASS(TcxFilterEditsController, TObject)
+// The registry: helper classes by the parent class of the properties class each was given, so
+// that a lookup for any properties class whose parent descends from a registered key finds it.
+class TcxFilterEditsController : public TcxRegisteredClassList {
+  ORV_CLASS(TcxFilterEditsController, TcxRegisteredClassList)
  public:
-  TcxFilterEditsController();
-  ~TcxFilterEditsController() override;
-  void AddHelperClass(TClass propertiesClass, TClass helperClass);
+  TcxFilterEditsController() = default;
+  // Both take the editor properties class; the key is its parent class.
+  void AddRegistration(TClass propertiesClass, TClass helperClass) override;
   // Frees the controller when its list has become empty.
-  void RemoveHelperClass(TClass propertiesClass, TClass helperClass);
+  void RemoveRegistration(TClass propertiesClass, TClass helperClass) override;
   // The helper of the most derived registration the properties class descends from, or nullptr.
   TcxCustomFilterEditHelperClass FindFilterEditHelper(TClass propertiesClass);
-  Integer GetRegistrationCount() const { return FList->GetRegistrationCount(); }
-
- private:
-  TcxRegisteredClassList* FList;
 };
 
 // The single controller, made on the first call.

@@ -1003,7 +1003,7 @@ struct TMaskEditUnitStart {
   TMaskEditUnitStart() {
     GetEditPropertiesRegistry()->AddClass(TcxMaskEditProperties::StaticClass(),
                                           GetLocalizedResourceString(&scxSEditRepositoryMaskItem));
-    FilterEditsController()->AddHelperClass(TcxMaskEditProperties::StaticClass(),
+    FilterEditsController()->AddRegistration(TcxMaskEditProperties::StaticClass(),
                                             TcxFilterMaskEditHelper::StaticClass());
   }
 };

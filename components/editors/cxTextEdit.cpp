@@ -157,7 +157,7 @@ void EnsureTextEditUnitStarted() {
     registered = true;
     GetEditPropertiesRegistry()->AddClass(TcxTextEditProperties::StaticClass(),
                                           TextEditResText(&scxSEditRepositoryTextItem));
-    FilterEditsController()->AddHelperClass(TcxTextEditProperties::StaticClass(),
+    FilterEditsController()->AddRegistration(TcxTextEditProperties::StaticClass(),
                                             TcxFilterTextEditHelper::StaticClass());
   }
 }

@@ -34,6 +34,43 @@ TEST(cxFilterEditHelpers, TheMostDerivedEditorKindFindsItsHelper) {
   EXPECT_EQ(controller->FindFilterEditHelper(TcxCustomEditProperties::StaticClass()), nullptr);
 }
 
+// An editor unit's own kind, registered and removed as a unit does at its start and end.
+class TRegistryProbeProperties : public TcxTextEditProperties {
+  ORV_CLASS(TRegistryProbeProperties, TcxTextEditProperties)
+ public:
+  using TcxTextEditProperties::TcxTextEditProperties;
+};
+class TRegistryProbeHelper : public TcxFilterTextEditHelper {
+  ORV_CLASS(TRegistryProbeHelper, TcxFilterTextEditHelper)
+ public:
+  TRegistryProbeHelper() = default;
+};
+
+TEST(cxFilterEditHelpers, UnitsRegisterAndRemoveHelpersUnderTheParentOfTheirPropertiesClass) {
+  Owned<TcxTextEditProperties> text(new TcxTextEditProperties(nullptr));
+  TcxRegisteredClassList* list = FilterEditsController();
+  const Integer count = list->GetRegistrationCount();
+  FilterEditsController()->AddRegistration(TRegistryProbeProperties::StaticClass(),
+                                           TRegistryProbeHelper::StaticClass());
+  EXPECT_EQ(list->GetRegistrationCount(), count + 1);
+  // The key is the parent class: the probe's own class finds its helper through it.
+  EXPECT_EQ(list->FindRegisteredClass(TcxTextEditProperties::StaticClass()), TRegistryProbeHelper::StaticClass());
+  TcxCustomFilterEditHelperClass found =
+      FilterEditsController()->FindFilterEditHelper(TRegistryProbeProperties::StaticClass());
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->ClassType(), TRegistryProbeHelper::StaticClass());
+  // Removing a pair that was never registered removes nothing; the unit's own pair goes.
+  FilterEditsController()->RemoveRegistration(TRegistryProbeProperties::StaticClass(),
+                                              TcxFilterTextEditHelper::StaticClass());
+  EXPECT_EQ(FilterEditsController()->GetRegistrationCount(), count + 1);
+  FilterEditsController()->RemoveRegistration(TRegistryProbeProperties::StaticClass(),
+                                              TRegistryProbeHelper::StaticClass());
+  EXPECT_EQ(FilterEditsController()->GetRegistrationCount(), count);
+  found = FilterEditsController()->FindFilterEditHelper(TRegistryProbeProperties::StaticClass());
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->ClassType(), TcxFilterTextEditHelper::StaticClass());
+}
+
 TEST(cxFilterEditHelpers, AFilterEditorGetsAPlainCopyOfTheColumnsProperties) {
   TFilterLog log;
   Owned<TcxMaskEditProperties> source(new TcxMaskEditProperties(nullptr));
