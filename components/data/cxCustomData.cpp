@@ -1405,8 +1405,11 @@ Integer TcxCustomDataController::GetCurrentRecordIndex() {
 
 Boolean TcxCustomDataController::ChangeFocusedRowIndex(Integer rowIndex) {
   TcxCustomDataProvider* provider = GetProvider();
-  if (provider->IsSyncMode() && !provider->IsInserting() && rowIndex != GetFocusedRowIndex() && !CanChangeFocusedRow())
+  const Integer previousRowIndex = GetFocusedRowIndex();
+  if (provider->IsSyncMode() && !provider->IsInserting() && rowIndex != previousRowIndex && !CanChangeFocusedRow())
     return false;
+  // The details of the record that loses the focus end their edits first.
+  if (rowIndex != previousRowIndex) CheckDetailsBrowseMode();
   FInfo->ChangeFocusedRowIndex(rowIndex);
   return true;
 }

@@ -657,3 +657,21 @@ TEST(cxDBDataMasterDetail, ATownEditOpenInADetailIsPostedWhenItsCountryCollapses
   EXPECT_EQ(DetailCities(c.DetailOf("BY")), FixtureCitiesOf("BY"));
   EXPECT_EQ(DetailCities(c.DetailOf("RU")), (std::vector<AnsiString>{"Москва"_a, "Мурманск-2"_a, "Омск-2"_a, "Тверь"_a}));
 }
+
+TEST(cxDBDataMasterDetail, ATownEditOpenInADetailIsPostedWhenTheFocusMovesToAnotherCountry) {
+  TCountryTownTables tables;
+  TCountryTownControllers c(tables.CountrySource, tables.TownSource);
+  // The countries' focus moves without moving their dataset's cursor.
+  c.Master->GetDataModeController()->SetSyncMode(false);
+  ASSERT_TRUE(c.Master->ChangeFocusedRecordIndex(c.MasterRecordOf("RU")));
+  TcxCustomDataController* ru = c.DetailOf("RU");
+  ASSERT_NE(ru, nullptr);
+  ASSERT_TRUE(ru->ChangeFocusedRowIndex(1));
+  ASSERT_TRUE(ru->SetEditValue(kMDTownCity, Variant("Мурманск-2"_a), evsValue));
+  ASSERT_EQ(tables.Towns->GetState(), dsEdit);
+
+  ASSERT_TRUE(c.Master->ChangeFocusedRecordIndex(c.MasterRecordOf("BY")));
+  EXPECT_EQ(tables.Towns->GetState(), dsBrowse);
+  EXPECT_FALSE(ru->GetProvider()->IsEditing());
+  EXPECT_EQ(DetailCities(ru), (std::vector<AnsiString>{"Москва"_a, "Мурманск-2"_a, "Омск"_a, "Тверь"_a}));
+}
