@@ -2896,6 +2896,8 @@ class TdxDockControl : public TCustomControl {
   void WndProc(TMessage& message) override;
   void Paint() override;
   void AlignControls(TControl* control, TRect& rect) override;
+  // The application's idle update: the actions of the items on the manager's visible bars.
+  void InitiateAction() override;
   void Notification(TComponent* component, TOperation operation) override;
   Integer ClientExtent();
   Integer ClientLength();

@@ -223,6 +223,8 @@ TdxDockControl::TdxDockControl(TComponent* owner) : TCustomControl(owner) {
   FBackgroundBitmap = new TBitmap();
   FBackgroundBitmap->SetOnChange(TNotifyEvent(this, &TdxDockControl::BitmapChanged));
   SetParentColor(true);
+  // The application's idle update asks the site to update the actions of the bars' items.
+  SetControlStyle(GetControlStyle() + TControlStyle{csActionClient});
   LiveDockControls().push_back(this);
 }
 
@@ -778,6 +780,13 @@ void TdxDockControl::UpdateSize() {
 void TdxDockControl::AlignControls(TControl* control, TRect& rect) {
   // The toolbars are placed by the rows, not by their alignment.
   if (FBarManager && !FBarManager->IsLoading()) Realign();
+}
+
+void TdxDockControl::InitiateAction() {
+  inherited::InitiateAction();
+  if (!FBarManager || FBarManager->InDestruction()) return;
+  for (Integer i = 0; i < FBarManager->GetBarCount(); ++i)
+    if (TdxBar* bar = FBarManager->GetBar(i); bar->GetVisible()) bar->GetLinks()->UpdateActions();
 }
 
 Boolean TdxDockControl::CanDockBar(TdxBar* bar) { return FAllowDocking; }

@@ -11,6 +11,7 @@
 
 #include "components/bars/dxBar.h"
 #include "components/bars/tests/BarManagerFixture.h"
+#include "platform/controls/ActnList.h"
 #include "platform/controls/Forms.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/Messages.h"
@@ -236,4 +237,38 @@ TEST_F(BarPlacementTest, BarEventsComeAfterTheWindowFollowsTheChange) {
                                                 "shown:window"}));
   Manager->SetOnBarVisibleChange(TdxBarVisibleChangeEvent());
   Manager->SetOnBarDockingStyleChange(TdxBarEvent());
+}
+
+namespace {
+
+class TActionState : public TObject {
+  ORV_CLASS(TActionState, TObject)
+ public:
+  TActionState() = default;
+  void Update(TObject* sender) { static_cast<TAction*>(sender)->SetEnabled(Available); }
+  Boolean Available = true;
+};
+
+}  // namespace
+
+// The application's idle update reaches the actions of the buttons on docked toolbars: a button
+// follows its action's OnUpdate without its toolbar being touched.
+TEST_F(BarPlacementTest, TheIdleActionUpdateReachesTheButtonsOfDockedToolbars) {
+  TdxBar* bar = AddToolbar("A", dsTop, 1);
+  auto* actions = new TActionList(Form.get());
+  auto* action = new TAction(Form.get());
+  action->SetActionList(actions);
+  TActionState state;
+  action->SetOnUpdate(TNotifyEvent(&state, &TActionState::Update));
+  TdxBarItem* button = bar->GetLinks()->GetItem(0)->GetItem();
+  button->SetAction(action);
+  Show();
+  ASSERT_TRUE(button->GetEnabled());
+  state.Available = false;
+  Form->UpdateActions();
+  EXPECT_FALSE(button->GetEnabled());
+  state.Available = true;
+  Form->UpdateActions();
+  EXPECT_TRUE(button->GetEnabled());
+  action->SetOnUpdate(TNotifyEvent());
 }
