@@ -2898,6 +2898,8 @@ class TdxDockControl : public TCustomControl {
   void AlignControls(TControl* control, TRect& rect) override;
   // The application's idle update: the actions of the items on the manager's visible bars.
   void InitiateAction() override;
+  // An open popup of a control inside the site keeps the click to itself.
+  Boolean IsBlockedByPopup();
   void Notification(TComponent* component, TOperation operation) override;
   Integer ClientExtent();
   Integer ClientLength();

@@ -9,6 +9,7 @@
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarDesignController.h"
 #include "components/bars/dxBarDrawing.h"
+#include "components/foundation/cxControls.h"
 #include "components/foundation/cxGeometry.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Graphics.h"
@@ -858,6 +859,18 @@ void TdxDockControl::DrawBackground(HDC dc, const TRect& rect, TColor color, HBR
 
 void TdxDockControl::Paint() {}
 
+Boolean TdxDockControl::IsBlockedByPopup() {
+  if (!HandleAllocated()) return false;
+  for (Integer i = 0; i < GetOpenPopupCount(); ++i) {
+    TcxCustomPopupWindow* popup = GetOpenPopup(i);
+    auto* owner = popup ? dynamic_cast<TWinControl*>(popup->GetOwnerControl()) : nullptr;
+    if (owner && owner->HandleAllocated() &&
+        (owner->GetHandle() == GetHandle() || IsChild(GetHandle(), owner->GetHandle())))
+      return true;
+  }
+  return false;
+}
+
 void TdxDockControl::RefreshFrames() {
   if (!HandleAllocated()) return;
   SetWindowPos(GetHandle(), nullptr, 0, 0, 0, 0,
@@ -911,8 +924,15 @@ void TdxDockControl::WndProc(TMessage& message) {
       ResetBackgroundCache();
       break;
     case WM_MOUSEACTIVATE:
-      if (FBarManager && !FBarManager->IsDesigning()) {
+      if (FBarManager && !FBarManager->IsDesigning() && !IsBlockedByPopup()) {
+        // The site never takes the activation; the form it stands on comes forward instead.
         message.Result = MA_NOACTIVATE;
+        TCustomForm* form = GetParentForm(this);
+        if (!form) form = FindBarManagerForm(FBarManager, fsoMainOnly);
+        if (form && form->HandleAllocated()) {
+          BringWindowToTop(form->GetHandle());
+          SetActiveWindow(form->GetHandle());
+        }
         return;
       }
       break;

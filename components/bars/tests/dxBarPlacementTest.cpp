@@ -13,6 +13,7 @@
 #include "components/bars/tests/BarManagerFixture.h"
 #include "platform/controls/ActnList.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/Messages.h"
 #include "platform/windowing/User.h"
@@ -38,7 +39,7 @@ class BarPlacementTest : public BarFormTest {
     return AddTestToolbar(Manager, Form.get(), caption, style, count);
   }
   static TdxBarControl* WindowOf(TdxBar* bar) { return dynamic_cast<TdxBarControl*>(bar->GetControl()); }
-  static TRect ScreenRect(TdxBarControl* window) {
+  static TRect ScreenRect(TWinControl* window) {
     RECT r{};
     GetWindowRect(window->GetHandle(), &r);
     return TRect{r.Left, r.Top, r.Right, r.Bottom};
@@ -271,4 +272,25 @@ TEST_F(BarPlacementTest, TheIdleActionUpdateReachesTheButtonsOfDockedToolbars) {
   Form->UpdateActions();
   EXPECT_TRUE(button->GetEnabled());
   action->SetOnUpdate(TNotifyEvent());
+}
+
+// A click on the free room of a dock site of an inactive form brings that form forward and makes
+// it active, though the site itself never takes the activation.
+TEST_F(BarPlacementTest, AClickOnTheFreeRoomOfADockSiteActivatesItsForm) {
+  TdxBar* bar = AddToolbar("A", dsTop, 1);
+  Show();
+  TdxDockControl* site = bar->GetRealDockControl();
+  ASSERT_NE(site, nullptr);
+  orv::test::Owned<TForm> other(new TForm(nullptr));
+  other->SetBounds(500, 100, 200, 150);
+  other->AfterConstruction();
+  other->Show();
+  Run();
+  ASSERT_EQ(GetActiveWindow(), other->GetHandle());
+  const TRect room = ScreenRect(site);
+  ASSERT_GT(room.Right - 3, ScreenRect(WindowOf(bar)).Right);
+  orv::headless::Click(room.Right - 3, (room.Top + room.Bottom) / 2);
+  Run();
+  EXPECT_EQ(GetActiveWindow(), Form->GetHandle());
+  EXPECT_NE(GetActiveWindow(), site->GetHandle());
 }
