@@ -701,7 +701,11 @@ Variant TcxCustomSpinEdit::AddIncrement(const Variant& value, Double increment, 
   TcxCustomSpinEditProperties* p = SpinProperties();
   if (p->GetValueType() == vtInt) {
     const Int64 v = SpinToInt64(value);
-    const Int64 i = SpinToInt64(Variant(increment));
+    // A step beyond the 64-bit range keeps its direction.
+    const Int64 i = std::isnan(increment)                   ? 0
+                    : increment >= 9223372036854775808.0    ? std::numeric_limits<Int64>::max()
+                    : increment < -9223372036854775808.0 ? std::numeric_limits<Int64>::min()
+                                                          : Int64(std::nearbyint(increment));
     const Int64 min = SpinToInt64(p->GetSpinMinValue());
     const Int64 max = SpinToInt64(p->GetSpinMaxValue());
     const Int64 low = SpinDistanceToBound(v, min);

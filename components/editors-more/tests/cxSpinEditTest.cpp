@@ -794,4 +794,10 @@ TEST_F(SpinEditTest, LargeIntegersStepByExactlyOneStep) {
   orv::headless::PressKey(VK_UP);
   Run();
   EXPECT_EQ(s->GetValue().AsInt64(), kMin) << "a circular spinner wraps to the other type limit";
+  s->GetProperties()->SetCircular(false);
+  s->GetProperties()->SetIncrement(1e30);
+  s->SetValue(Variant(Int64(5)));
+  orv::headless::PressKey(VK_UP);
+  Run();
+  EXPECT_EQ(s->GetValue().AsInt64(), kMax) << "a step beyond the type's range still steps up";
 }
