@@ -2650,7 +2650,7 @@ TcxCustomEdit* TcxInplaceEditList::FindEditorFor(TcxCustomEditProperties* proper
   return nullptr;
 }
 
-TcxCustomEdit* TcxInplaceEditList::GetEditorFor(TcxCustomEditProperties* properties) {
+TcxCustomEdit* TcxInplaceEditList::GetEdit(TcxCustomEditProperties* properties) {
   TcxCustomEdit* edit = FindEditorFor(properties);
   if (!edit) {
     edit = TcxCustomEdit::CreateInplace(properties->GetEditClass(), FEditorOwner, true);
@@ -2671,7 +2671,7 @@ TcxCustomEdit* TcxInplaceEditList::FindEditorOfClass(TcxCustomEditPropertiesClas
   return nullptr;
 }
 
-TcxCustomEdit* TcxInplaceEditList::GetEditorOfClass(TcxCustomEditPropertiesClass propertiesClass) {
+TcxCustomEdit* TcxInplaceEditList::GetEdit(TcxCustomEditPropertiesClass propertiesClass) {
   if (TcxCustomEdit* edit = FindEditorOfClass(propertiesClass)) return edit;
   TcxCustomEdit* edit = CreateEditor(propertiesClass);
   FItems.push_back(TItem{edit, nullptr});

@@ -1484,8 +1484,11 @@ class TcxInplaceEditList : public TObject {
   explicit TcxInplaceEditList(TComponent* editorOwner);
   void BeforeDestruction() override;
 
-  TcxCustomEdit* GetEditorFor(TcxCustomEditProperties* properties);
-  TcxCustomEdit* GetEditorOfClass(TcxCustomEditPropertiesClass propertiesClass);
+  // The kept editor for the properties (their copy in effect), made hidden and without parent on
+  // first use.
+  TcxCustomEdit* GetEdit(TcxCustomEditProperties* properties);
+  // The kept editor of the properties class, made hidden and without parent on first use.
+  TcxCustomEdit* GetEdit(TcxCustomEditPropertiesClass propertiesClass);
   TcxCustomEdit* FindEditorFor(TcxCustomEditProperties* properties);
   TcxCustomEdit* FindEditorOfClass(TcxCustomEditPropertiesClass propertiesClass);
   void ForgetProperties(TcxCustomEditProperties* properties);

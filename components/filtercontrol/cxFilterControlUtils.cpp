@@ -76,7 +76,7 @@ TcxCustomEdit* GetFilterEdit(TcxCustomFilterEditHelperClass helper, TcxCustomEdi
   if (!editClass) editClass = TcxTextEdit::StaticClass();
   TcxCustomEdit* edit = nullptr;
   if (editList) {
-    edit = editList->GetEditorOfClass(PropertiesClassOfEditor(editClass));
+    edit = editList->GetEdit(PropertiesClassOfEditor(editClass));
   } else {
     edit = editClass.Create(nullptr);
   }

@@ -459,7 +459,7 @@ Boolean TcxGridEditingController::PrepareEdit(TcxCustomGridTableItem* item, Bool
       // with an editor kept for its own properties, which then shows the repository item's.
       TcxEditRepositoryItem* repositoryItem = item->GetRepositoryItem();
       const Boolean ownUsed = UseOwnPropertiesIfCompatible(item->GetPropertiesObject(), repositoryItem, properties);
-      FEdit = FEditList->GetEditorFor(properties);
+      FEdit = FEditList->GetEdit(properties);
       if (ownUsed) FEdit->SetRepositoryItem(repositoryItem);
     } catch (...) {
       FEdit = nullptr;

@@ -562,7 +562,7 @@ TEST_F(RadioGroupTest, TheButtonsOfAnInplaceGroupShowTheHostsBackground) {
   properties->GetRadioItems()->Add()->SetCaption("A");
   properties->GetRadioItems()->Add()->SetCaption("B");
   properties->SetColumns(2);
-  auto* group = dynamic_cast<TcxCustomRadioGroup*>(list->GetEditorFor(properties.get()));
+  auto* group = dynamic_cast<TcxCustomRadioGroup*>(list->GetEdit(properties.get()));
   ASSERT_NE(group, nullptr);
   ASSERT_TRUE(group->IsInplace());
   TRadioCellBackground cell;

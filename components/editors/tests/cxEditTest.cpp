@@ -413,24 +413,24 @@ TEST_F(EditTest, InplaceEditListKeepsOneEditorPerProperties) {
   Owned<TTestEditProperties> a(new TTestEditProperties(nullptr));
   Owned<TTestEditProperties> b(new TTestEditProperties(nullptr));
   a->SetBeepOnError(true);
-  TcxCustomEdit* editA = list->GetEditorFor(a.get());
-  TcxCustomEdit* editB = list->GetEditorFor(b.get());
+  TcxCustomEdit* editA = list->GetEdit(a.get());
+  TcxCustomEdit* editB = list->GetEdit(b.get());
   EXPECT_NE(editA, editB);
   EXPECT_TRUE(editA->IsInplace());
   EXPECT_FALSE(editA->GetVisible());
   EXPECT_TRUE(editA->GetProperties()->GetBeepOnError());
-  EXPECT_EQ(list->GetEditorFor(a.get()), editA);
+  EXPECT_EQ(list->GetEdit(a.get()), editA);
 
   // A later change of the column's properties arrives at the next activation.
   a->SetImmediatePost(true);
-  list->GetEditorFor(a.get());
+  list->GetEdit(a.get());
   EXPECT_TRUE(editA->GetProperties()->GetImmediatePost());
 
   // Freed properties leave their editor for another properties object of the class.
   a.reset();
   EXPECT_EQ(list->GetPairedProperties(0), nullptr);
   Owned<TTestEditProperties> c(new TTestEditProperties(nullptr));
-  EXPECT_EQ(list->GetEditorFor(c.get()), editA);
+  EXPECT_EQ(list->GetEdit(c.get()), editA);
   EXPECT_EQ(list->GetCount(), 2);
   list->RemoveByProperties(b.get());
   EXPECT_EQ(list->GetCount(), 1);
