@@ -1084,6 +1084,9 @@ void TcxCustomDataController::DataChanged(TcxDataChange kind, Integer itemIndex,
         FInfo->Refresh();
       break;
   }
+  // The data of a detail changed: its master asks again which of its records have details.
+  if ((IsProviderMode() || GetProvider()->IsActive()) && IsDetailMode() && !GetProvider()->IsEditing())
+    if (TcxCustomDataController* master = GetMasterDataController()) master->ResetDetailHasChildren();
   CheckChanges();
 }
 

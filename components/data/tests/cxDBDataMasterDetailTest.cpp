@@ -675,3 +675,20 @@ TEST(cxDBDataMasterDetail, ATownEditOpenInADetailIsPostedWhenTheFocusMovesToAnot
   EXPECT_FALSE(ru->GetProvider()->IsEditing());
   EXPECT_EQ(DetailCities(ru), (std::vector<AnsiString>{"Москва"_a, "Мурманск-2"_a, "Омск"_a, "Тверь"_a}));
 }
+
+TEST(cxDBDataMasterDetail, ATownMovedToACountryWithoutTownsGivesThatCountryChildren) {
+  TCountryTownTables tables;
+  TCountryTownControllers c(tables.CountrySource, tables.TownSource);
+  // The countries do not follow the town cursor: no country opens its detail by itself.
+  c.Master->GetDataModeController()->SetSyncMode(false);
+  const Integer ghRecord = c.MasterRecordOf("GH");
+  EXPECT_FALSE(c.Master->HasDetailChildren(ghRecord, 0));
+
+  // The town of no country is given to Ghana.
+  ASSERT_TRUE(tables.Towns->Locate("ID", Variant(13), {}));
+  tables.Towns->Edit();
+  tables.Towns->FieldByName("CODE")->SetAsString("GH"_a);
+  tables.Towns->Post();
+  EXPECT_FALSE(c.Master->IsDetailDataControllerExist(ghRecord, 0));
+  EXPECT_TRUE(c.Master->HasDetailChildren(ghRecord, 0));
+}
