@@ -2900,6 +2900,8 @@ class TdxDockControl : public TCustomControl {
   void InitiateAction() override;
   // An open popup of a control inside the site keeps the click to itself.
   Boolean IsBlockedByPopup();
+  // After a change of size: an open menu of the manager is closed.
+  void CloseActiveBarControlAfterResize();
   void Notification(TComponent* component, TOperation operation) override;
   Integer ClientExtent();
   Integer ClientLength();

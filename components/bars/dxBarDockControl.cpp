@@ -9,6 +9,7 @@
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarDesignController.h"
 #include "components/bars/dxBarDrawing.h"
+#include "components/bars/dxBarQuickControl.h"
 #include "components/foundation/cxControls.h"
 #include "components/foundation/cxGeometry.h"
 #include "platform/controls/Forms.h"
@@ -776,6 +777,23 @@ void TdxDockControl::UpdateSize() {
     // The other controls of the form take the room that is left.
     parent->Realign();
   }
+  CloseActiveBarControlAfterResize();
+}
+
+void TdxDockControl::CloseActiveBarControlAfterResize() {
+  if (!HandleAllocated() || !IsWindowVisible(GetHandle()) || !BarHookServices().GetActiveBarControl) return;
+  TCustomdxBarControl* active = BarHookServices().GetActiveBarControl();
+  // A menu open under the bars would stand where they no longer are; the "More Buttons" popup
+  // and a window the mouse holds (a drag under way) stay.
+  if (!active || dynamic_cast<TdxBarQuickControl*>(active) || !active->HandleAllocated() ||
+      GetCapture() == active->GetHandle())
+    return;
+  TCustomForm* form = GetParentForm(this);
+  if (form && active->GetOwnerBarManager() != FBarManager) return;
+  // A user site leaves alone a toolbar docked at the form's edge.
+  if (auto* toolbar = dynamic_cast<TdxBarControl*>(active); toolbar && dynamic_cast<TdxBarDockControl*>(this))
+    if (TdxDockControl* site = toolbar->GetDockControl(); site && !dynamic_cast<TdxBarDockControl*>(site)) return;
+  active->Close();
 }
 
 void TdxDockControl::AlignControls(TControl* control, TRect& rect) {

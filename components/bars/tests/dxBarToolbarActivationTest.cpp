@@ -424,4 +424,24 @@ TEST_F(ToolbarActivationTest, AToolbarAsksADialogForTheArrowsTabAndAllKeys) {
   EXPECT_EQ(SendMessage(tools->GetHandle(), WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS);
 }
 
+// A dock site that changes its size under an open menu of its manager (the program shows or hides
+// a toolbar meanwhile) closes the menu, which would stand where the bars no longer are.
+TEST_F(ToolbarActivationTest, ADockSiteChangingSizeUnderAnOpenMenuClosesIt) {
+  Press(VK_F10);
+  Press(VK_DOWN);
+  TdxBarControl* menu = WindowOf(MainMenu);
+  ASSERT_TRUE(menu->IsActive());
+  TCustomdxBarControl* submenu = File->GetItemLinks()->GetBarControl();
+  ASSERT_NE(submenu, nullptr);
+  ASSERT_TRUE(IsWindowVisible(submenu->GetHandle()));
+  TdxDockControl* top = MainMenu->GetRealDockControl();
+  const Integer height = top->GetHeight();
+  Tools->SetVisible(false);
+  Run();
+  ASSERT_LT(top->GetHeight(), height);
+  EXPECT_EQ(File->GetItemLinks()->GetBarControl(), nullptr);
+  EXPECT_FALSE(menu->IsActive());
+  EXPECT_TRUE(Log.Clicks.empty());
+}
+
 }  // namespace toolbar_activation_test
