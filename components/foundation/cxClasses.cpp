@@ -6,6 +6,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/forms/Published.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/windowing/User.h"
@@ -45,6 +46,26 @@ AnsiString GetLocalizedResourceString(PResStringRec rec) {
 
 // ==== Base classes ===========================================================================
 
+ORV_PUBLISH(TcxComponent) {
+  using T = TcxComponent;
+  p.Property("FakeComponentLink1", &T::GetFakeComponentLink1, &T::SetFakeComponentLink1);
+  p.Property("FakeComponentLink2", &T::GetFakeComponentLink2, &T::SetFakeComponentLink2);
+  p.Property("FakeComponentLink3", &T::GetFakeComponentLink3, &T::SetFakeComponentLink3);
+}
+
+void TcxComponent::SetFakeComponentLink(TComponent*& link, TComponent* value) {
+  if (link == value) return;
+  link = value;
+  if (value && value != this) value->FreeNotification(this);
+}
+
+void TcxComponent::Notification(TComponent* component, TOperation operation) {
+  inherited::Notification(component, operation);
+  if (operation != opRemove) return;
+  for (TComponent** link : {&FFakeComponentLink1, &FFakeComponentLink2, &FFakeComponentLink3})
+    if (*link == component) *link = nullptr;
+}
+
 void TcxComponent::Loaded() {
   inherited::Loaded();
   RefreshFakeComponentLinks();
@@ -64,9 +85,9 @@ void TcxComponent::RefreshFakeComponentLinks() {
   auto link = [&](Integer i) {
     return i < list->GetCount() ? static_cast<TComponent*>(list->Get(i)) : nullptr;
   };
-  FFakeComponentLink1 = link(0);
-  FFakeComponentLink2 = link(1);
-  FFakeComponentLink3 = link(2);
+  SetFakeComponentLink1(link(0));
+  SetFakeComponentLink2(link(1));
+  SetFakeComponentLink3(link(2));
 }
 
 void TcxOwnedInterfacedCollection::SetSortedState(Boolean value) {

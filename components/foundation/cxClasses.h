@@ -59,20 +59,25 @@ class TcxComponent : public TComponent {
   void Loaded() override;
   void BeforeDestruction() override;
 
+  // Published, so that form descriptions written at design time read back; a linked component
+  // that is freed leaves its link empty.
   TComponent* GetFakeComponentLink1() const { return FFakeComponentLink1; }
-  void SetFakeComponentLink1(TComponent* value) { FFakeComponentLink1 = value; }
+  void SetFakeComponentLink1(TComponent* value) { SetFakeComponentLink(FFakeComponentLink1, value); }
   TComponent* GetFakeComponentLink2() const { return FFakeComponentLink2; }
-  void SetFakeComponentLink2(TComponent* value) { FFakeComponentLink2 = value; }
+  void SetFakeComponentLink2(TComponent* value) { SetFakeComponentLink(FFakeComponentLink2, value); }
   TComponent* GetFakeComponentLink3() const { return FFakeComponentLink3; }
-  void SetFakeComponentLink3(TComponent* value) { FFakeComponentLink3 = value; }
+  void SetFakeComponentLink3(TComponent* value) { SetFakeComponentLink(FFakeComponentLink3, value); }
 
  protected:
+  void Notification(TComponent* component, TOperation operation) override;
   // Adds the components to show as links at design time; none here.
   virtual void CollectFakeComponentLinks(TList* list) {}
   // At design time, unless destroying or unowned: the links from CollectFakeComponentLinks.
   void RefreshFakeComponentLinks();
 
  private:
+  void SetFakeComponentLink(TComponent*& link, TComponent* value);
+
   TComponent* FFakeComponentLink1 = nullptr;
   TComponent* FFakeComponentLink2 = nullptr;
   TComponent* FFakeComponentLink3 = nullptr;

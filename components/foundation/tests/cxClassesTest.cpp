@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "components/foundation/cxClasses.h"
+#include "platform/forms/Filer.h"
+#include "platform/forms/Published.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 
@@ -297,6 +299,46 @@ TEST(TcxFreeNotificator, ForwardsTheRemovalOfWatchedComponents) {
   dropped->Free();
   ASSERT_EQ(log.Freed.size(), 1u);
   EXPECT_EQ(log.Freed[0], watched);
+}
+
+
+// A library component inside a form: its three design-time links are published references.
+class TLinkedLibraryComponent : public TcxComponent {
+  ORV_CLASS(TLinkedLibraryComponent, TcxComponent)
+ public:
+  explicit TLinkedLibraryComponent(TComponent* owner) : TcxComponent(owner) {}
+};
+
+}  // namespace
+
+ORV_PUBLISH(TLinkedLibraryComponent) {}
+
+namespace {
+
+TEST(TcxComponent, FormDescriptionsReadAndWriteTheFakeComponentLinks) {
+  Owned<TDataModule> root(new TDataModule(nullptr));
+  orv::ReadComponentFromText(root.get(),
+                             "object Root: TDataModule\n"
+                             "  object Target: TLinkedLibraryComponent\n"
+                             "  end\n"
+                             "  object Linked: TLinkedLibraryComponent\n"
+                             "    FakeComponentLink1 = Target\n"
+                             "    FakeComponentLink3 = Root\n"
+                             "  end\n"
+                             "end\n");
+  auto* linked = static_cast<TcxComponent*>(root->FindComponent("Linked"));
+  ASSERT_NE(linked, nullptr);
+  EXPECT_EQ(linked->GetFakeComponentLink1(), root->FindComponent("Target"));
+  EXPECT_EQ(linked->GetFakeComponentLink2(), nullptr);
+  EXPECT_EQ(linked->GetFakeComponentLink3(), root.get());
+  // Links that are set are written back; an unset one is left out.
+  const std::string text = orv::WriteComponentToText(root.get());
+  EXPECT_NE(text.find("FakeComponentLink1 = Target"), std::string::npos) << text;
+  EXPECT_NE(text.find("FakeComponentLink3 = Root"), std::string::npos) << text;
+  EXPECT_EQ(text.find("FakeComponentLink2"), std::string::npos) << text;
+  // A linked component that is freed leaves the link empty.
+  root->FindComponent("Target")->Free();
+  EXPECT_EQ(linked->GetFakeComponentLink1(), nullptr);
 }
 
 }  // namespace
