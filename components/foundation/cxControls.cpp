@@ -788,7 +788,11 @@ void ApplyFontToForm(TCustomForm* form, TFont* font) {
   const Integer newHeight = canvas->TextHeight("Qq");
   if (oldHeight <= 0 || newHeight == oldHeight) return;
   const Integer clientWidth = form->GetClientWidth(), clientHeight = form->GetClientHeight();
-  form->ScaleBy(newHeight, oldHeight);
+  // The form's controls only: scaling the form itself would move it and scale the font it was
+  // just given a second time.
+  form->DisableAlign();
+  for (Integer i = 0; i < form->GetControlCount(); ++i) form->GetControl(i)->ScaleBy(newHeight, oldHeight);
+  form->EnableAlign();
   form->SetClientWidth(MulDiv(clientWidth, newHeight, oldHeight));
   form->SetClientHeight(MulDiv(clientHeight, newHeight, oldHeight));
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "components/foundation/cxControls.h"
+#include "platform/runtime/Math.h"
 #include "components/foundation/cxGraphics.h"
 #include "components/foundation/cxImageList.h"
 #include "platform/controls/Menus.h"
@@ -535,6 +536,37 @@ TEST_F(TrackingTest, WindowRoutines) {
   Probe->SetName("Probe");
   Form->SetName("MainForm");
   EXPECT_EQ(GetComponentNamePath(Probe), "MainForm.Probe");
+}
+
+TEST_F(TrackingTest, ApplyingAFontToAFormScalesItsControlsAndClientAreaOnce) {
+  TFont small, large;
+  small.SetName("Arial");
+  small.SetHeight(-11);
+  large.SetName("Arial");
+  large.SetHeight(-22);
+  Form->GetFont()->Assign(&small);
+  Probe->SetParentFont(true);
+  auto* own = new TProbe(Form.get());
+  own->SetParent(Form.get());
+  own->SetBounds(20, 60, 40, 20);
+  own->GetFont()->Assign(&small);
+  Form->SetClientWidth(200);
+  Form->SetClientHeight(150);
+  const TPoint formAt{Form->GetLeft(), Form->GetTop()};
+  const Integer before = Form->GetCanvas()->TextHeight("Qq");
+  ApplyFontToForm(Form.get(), &large);
+  const Integer after = Form->GetCanvas()->TextHeight("Qq");
+  ASSERT_GT(after, before);
+  // The form takes the font as given; its controls and its client area grow by the text's ratio.
+  EXPECT_EQ(Form->GetFont()->GetHeight(), -22);
+  EXPECT_EQ(Probe->GetFont()->GetHeight(), -22);
+  EXPECT_EQ(own->GetFont()->GetHeight(), MulDiv(-11, after, before));
+  EXPECT_EQ(own->GetLeft(), MulDiv(20, after, before));
+  EXPECT_EQ(own->GetWidth(), MulDiv(60, after, before) - MulDiv(20, after, before));
+  EXPECT_EQ(Form->GetClientWidth(), MulDiv(200, after, before));
+  EXPECT_EQ(Form->GetClientHeight(), MulDiv(150, after, before));
+  // The form itself stays where it is.
+  EXPECT_EQ((TPoint{Form->GetLeft(), Form->GetTop()}), formAt);
 }
 
 TEST_F(TrackingTest, HourglassIsCounted) {
