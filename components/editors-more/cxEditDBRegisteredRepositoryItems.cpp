@@ -42,7 +42,6 @@ TcxEditRepositoryItem* TcxEditDBRegisteredRepositoryItems::ItemForField(TField* 
 void RegisterDefaultFieldTypeEditors(TcxEditDBRegisteredRepositoryItems* registry) {
   TcxEditRepository* repository = GetGlobalEditRepository();
   registry->RegisterDefault(-1, repository->CreateItem(TcxEditRepositoryMaskItem::StaticClass()));
-  registry->RegisterForFieldType(ftBoolean, -1, repository->CreateItem(TcxEditRepositoryCheckBoxItem::StaticClass()));
   TcxEditRepositoryItem* currency = repository->CreateItem(TcxEditRepositoryCurrencyItem::StaticClass());
   registry->RegisterCurrencyItem(-1, currency);
   // Lookup fields: a plain list of the result field, without header or lines.
@@ -52,19 +51,32 @@ void RegisterDefaultFieldTypeEditors(TcxEditDBRegisteredRepositoryItems* registr
   lookup->GetItemProperties()->SetDropDownListStyle(lsEditFixedList);
   lookup->GetItemProperties()->GetListOptions()->SetShowHeader(false);
   registry->RegisterLookupItem(-1, lookup);
-  // Currency, BCD and FMTBcd fields have no item of their own: a field flagged as currency
-  // takes the currency item above, any other the default masked text item.
-  // One new item per registration, so that changing one field type's editor leaves the others.
-  auto item = [repository](TcxEditRepositoryItemClass itemClass) { return repository->CreateItem(itemClass); };
-  registry->RegisterForFieldType(ftTime, -1, item(TcxEditRepositoryTimeItem::StaticClass()));
-  for (TFieldType t : {ftDate, ftDateTime, ftTimeStamp})
-    registry->RegisterForFieldType(t, -1, item(TcxEditRepositoryDateItem::StaticClass()));
-  for (TFieldType t : {ftMemo, ftOraClob})
-    registry->RegisterForFieldType(t, -1, item(TcxEditRepositoryMemoItem::StaticClass()));
-  registry->RegisterForFieldType(ftGraphic, -1, item(TcxEditRepositoryImageItem::StaticClass()));
-  // A formatted memo is kept whole by the BLOB editor rather than shown as plain text.
-  for (TFieldType t : {ftBytes, ftVarBytes, ftBlob, ftFmtMemo, ftParadoxOle, ftDBaseOle, ftTypedBinary})
-    registry->RegisterForFieldType(t, -1, item(TcxEditRepositoryBlobItem::StaticClass()));
+  // One new item per field type, in the order of the types, so that changing one field type's
+  // editor leaves the others. Currency, BCD and FMTBcd fields have no item of their own: a field
+  // flagged as currency takes the currency item above, any other the default masked text item;
+  // a formatted memo is kept whole by the BLOB editor rather than shown as plain text.
+  for (Integer type = ftUnknown; type <= ftFMTBcd; ++type) {
+    TcxEditRepositoryItemClass itemClass;
+    switch (TFieldType(type)) {
+      case ftBoolean: itemClass = TcxEditRepositoryCheckBoxItem::StaticClass(); break;
+      case ftDate:
+      case ftDateTime:
+      case ftTimeStamp: itemClass = TcxEditRepositoryDateItem::StaticClass(); break;
+      case ftTime: itemClass = TcxEditRepositoryTimeItem::StaticClass(); break;
+      case ftBytes:
+      case ftVarBytes:
+      case ftBlob:
+      case ftFmtMemo:
+      case ftParadoxOle:
+      case ftDBaseOle:
+      case ftTypedBinary: itemClass = TcxEditRepositoryBlobItem::StaticClass(); break;
+      case ftMemo:
+      case ftOraClob: itemClass = TcxEditRepositoryMemoItem::StaticClass(); break;
+      case ftGraphic: itemClass = TcxEditRepositoryImageItem::StaticClass(); break;
+      default: continue;
+    }
+    registry->RegisterForFieldType(TFieldType(type), -1, repository->CreateItem(itemClass));
+  }
 }
 
 TcxEditDBRegisteredRepositoryItems* FieldTypeEditorRegistry() {

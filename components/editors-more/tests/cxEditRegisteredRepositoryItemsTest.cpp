@@ -144,3 +144,35 @@ TEST(cxEditRepositoryNaming, AnItemTakesItsRepositorysNameAndItsKind) {
   repository->CreateItem(TcxEditRepositorySpinItem::StaticClass())->GetDefaultItemName(name);
   EXPECT_EQ(name, "Repository1SpinItem");
 }
+
+// The field-type registry's start-up fills the global repository in a fixed order: the default,
+// currency and lookup items, then one item per field type in the order of the types.
+TEST(cxEditRegistry, FieldTypeItemsAreMadeInTheOrderOfTheFieldTypes) {
+  TcxEditRepository* repository = GetGlobalEditRepository();
+  const Integer before = repository->GetCount();
+  RegistryOwnedPtr<TcxEditDBRegisteredRepositoryItems> registry(new TcxEditDBRegisteredRepositoryItems);
+  RegisterDefaultFieldTypeEditors(registry.get());
+  const TClass expected[] = {
+      TcxEditRepositoryMaskItem::StaticClass(),     TcxEditRepositoryCurrencyItem::StaticClass(),
+      TcxEditRepositoryLookupComboBoxItem::StaticClass(),
+      TcxEditRepositoryCheckBoxItem::StaticClass(),  // ftBoolean
+      TcxEditRepositoryDateItem::StaticClass(),      // ftDate
+      TcxEditRepositoryTimeItem::StaticClass(),      // ftTime
+      TcxEditRepositoryDateItem::StaticClass(),      // ftDateTime
+      TcxEditRepositoryBlobItem::StaticClass(),      // ftBytes
+      TcxEditRepositoryBlobItem::StaticClass(),      // ftVarBytes
+      TcxEditRepositoryBlobItem::StaticClass(),      // ftBlob
+      TcxEditRepositoryMemoItem::StaticClass(),      // ftMemo
+      TcxEditRepositoryImageItem::StaticClass(),     // ftGraphic
+      TcxEditRepositoryBlobItem::StaticClass(),      // ftFmtMemo
+      TcxEditRepositoryBlobItem::StaticClass(),      // ftParadoxOle
+      TcxEditRepositoryBlobItem::StaticClass(),      // ftDBaseOle
+      TcxEditRepositoryBlobItem::StaticClass(),      // ftTypedBinary
+      TcxEditRepositoryMemoItem::StaticClass(),      // ftOraClob
+      TcxEditRepositoryDateItem::StaticClass(),      // ftTimeStamp
+  };
+  ASSERT_EQ(repository->GetCount() - before, Integer(std::size(expected)));
+  for (Integer i = 0; i < Integer(std::size(expected)); ++i)
+    EXPECT_EQ(repository->GetItem(before + i)->ClassType(), expected[i]) << "item " << i;
+  EXPECT_EQ(registry->ItemForFieldType(ftTime), repository->GetItem(before + 5));
+}
