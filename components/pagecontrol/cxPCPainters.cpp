@@ -1869,7 +1869,8 @@ void TcxPCOffice11Painter::PaintPageClientArea() {
   if (!page || page->GetParentColor()) {
     const TcxPCOptions o = GetTabControl()->GetOptions();
     if (o.Contains(pcoGradient) && o.Contains(pcoGradientClientArea))
-      DrawGradientRect(GetCanvas()->GetHandle(), r, Office11BackgroundColor1, Office11BackgroundColor2, false);
+      DrawGradientRect(GetCanvas()->GetHandle(), r, Office11BackgroundColor1, Office11BackgroundColor2,
+                       GradientHorizontal());
     else
       FillRect(r, BlendColors(Office11BackgroundColor1, Office11BackgroundColor2, 50));
     return;

@@ -129,6 +129,22 @@ TEST_F(PCTest, Office11WithoutTabsIsOneGradient) {
   EXPECT_EQ(Pixel(c, 1, 30), mix);
 }
 
+// Office11 gradients run across the strip's direction: left to right for tabs on the left or
+// right, the page's gradient too.
+TEST_F(PCTest, Office11PageGradientRunsLeftToRightBesideLeftOrRightTabs) {
+  for (TcxTabPosition position : {tpLeft, tpRight}) {
+    SCOPED_TRACE(int(position));
+    auto* c = Add(10, 10, 100, 60);
+    c->SetStyle(8);
+    c->SetTabPosition(position);
+    Show();
+    EXPECT_EQ(Pixel(c, 0, 30), COLORREF(ColorToRGB(Office11BackgroundColor1)));
+    EXPECT_EQ(Pixel(c, 99, 30), COLORREF(ColorToRGB(Office11BackgroundColor2)));
+    EXPECT_EQ(Pixel(c, 50, 0), Pixel(c, 50, 59));
+    c->Free();
+  }
+}
+
 TEST_F(PCTest, ExtraFlatLinesBetweenRowAndPage) {
   auto* c = Add(10, 10, 200, 80);
   c->SetStyle(5);
