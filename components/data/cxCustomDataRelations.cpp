@@ -173,13 +173,12 @@ void TcxCustomDataRelationList::Changed(TcxCustomDataRelation* relation) {
   TcxCustomDataController* controller = FDataController;
   controller->LockUpdate();
   ScopeExit unlock{[controller] { controller->UnlockUpdate(); }};
-  // Every record's details collapse: their relations are not the same any more.
-  for (TcxDetailObject* object : FDetailObjects)
-    if (object) {
-      object->ClearInfoObjects();
-      object->Expanded = false;
-    }
-  if (FItems.empty()) FreeDetailObjects();
+  // Every record's details close (their open edits end first): their relations are not the same
+  // any more.
+  if (FItems.empty())
+    FreeDetailObjects();
+  else
+    controller->CollapseDetails();
   controller->RelationChanged(relation);
 }
 

@@ -692,3 +692,23 @@ TEST(cxDBDataMasterDetail, ATownMovedToACountryWithoutTownsGivesThatCountryChild
   EXPECT_FALSE(c.Master->IsDetailDataControllerExist(ghRecord, 0));
   EXPECT_TRUE(c.Master->HasDetailChildren(ghRecord, 0));
 }
+
+TEST(cxDBDataMasterDetail, ATownEditOpenInADetailIsPostedWhenTheCountriesGetAnotherRelation) {
+  TCountryTownTables tables;
+  TCountryTownControllers c(tables.CountrySource, tables.TownSource);
+  const Integer ruRecord = c.MasterRecordOf("RU");
+  ASSERT_TRUE(c.Master->ChangeFocusedRecordIndex(ruRecord));
+  ASSERT_TRUE(c.Master->ChangeDetailExpanding(ruRecord, true));
+  TcxCustomDataController* ru = c.DetailOf("RU");
+  ASSERT_NE(ru, nullptr);
+  ASSERT_TRUE(ru->ChangeFocusedRowIndex(2));
+  ASSERT_TRUE(ru->SetEditValue(kMDTownCity, Variant("Омск-2"_a), evsValue));
+
+  // A second level under the countries: every country's details close, the open edit is written.
+  TMDObjectLevel secondLevel;
+  c.Master->GetRelationList()->Add(&secondLevel);
+  EXPECT_FALSE(c.Master->GetDetailExpanding(ruRecord));
+  EXPECT_EQ(tables.Towns->GetState(), dsBrowse);
+  EXPECT_EQ(DetailCities(c.DetailOf("BY")), FixtureCitiesOf("BY"));
+  EXPECT_EQ(DetailCities(c.DetailOf("RU")), (std::vector<AnsiString>{"Москва"_a, "Мурманск"_a, "Омск-2"_a, "Тверь"_a}));
+}
