@@ -702,8 +702,10 @@ void TcxCustomGridTableView::ItemVisibilityChanged(TcxCustomGridTableItem* item,
   TcxCustomGridTableController* controller = GetTableController();
   if (value) {
     if (controller && !controller->GetFocusedItem() && !IsLoading()) item->SetFocused(true);
-  } else if (controller && controller->GetFocusedItem() == item) {
-    item->SetFocused(false);
+  } else if (controller) {
+    // A search in a column that is no longer shown ends, whether or not the column has the focus.
+    if (controller->IsIncSearching() && controller->GetIncSearchingItem() == item) controller->CancelIncSearching();
+    if (controller->GetFocusedItem() == item) item->SetFocused(false);
   }
   Changed(vcSize);
 }

@@ -96,5 +96,16 @@ TEST_F(IncSearchPaintTest, SwitchingTheSearchOffEndsARunningSearchAndItsHighligh
   EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 1);  // Санкт-Петербург
 }
 
+TEST_F(IncSearchPaintTest, HidingTheSearchedColumnEndsTheSearch) {
+  orv::headless::TypeUtf8("Мо");
+  Run();
+  ASSERT_TRUE(Ctrl()->IsIncSearching());
+  ASSERT_EQ(Ctrl()->GetIncSearchingItem(), City);
+  City->SetVisible(false);
+  Run();
+  EXPECT_FALSE(Ctrl()->IsIncSearching());
+  EXPECT_EQ(Ctrl()->GetIncSearchingText(), AnsiString());
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
