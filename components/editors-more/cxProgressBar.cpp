@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "components/editors-more/cxExtEditUtils.h"
 #include "components/editors-more/cxSpinEdit.h"
@@ -840,6 +841,20 @@ void TcxCustomProgressBarViewData::CalculateViewInfo(TcxCanvas* canvas, const TR
     if (!info->ForegroundImage) info->ForegroundImage = new TBitmap;
     info->ForegroundImage->Assign(p->GetForegroundImage());
     p->ImageChanged = false;
+    const Integer w = info->ForegroundImage->GetWidth();
+    const Integer h = info->ForegroundImage->GetHeight();
+    if (p->GetTransparentImage() && w > 0 && h > 0) {
+      // The image's transparent colour shows the bar's background: the copy is drawn transparently
+      // over the background colour and that picture replaces it.
+      info->ForegroundImage->SetTransparent(true);
+      std::unique_ptr<TBitmap, orv::FreeDeleter> filled(new TBitmap);
+      filled->SetWidth(w);
+      filled->SetHeight(h);
+      filled->GetCanvas()->GetBrush()->SetColor(info->BackgroundColor);
+      filled->GetCanvas()->FillRect(TRect{0, 0, w, h});
+      filled->GetCanvas()->Draw(0, 0, info->ForegroundImage);
+      info->ForegroundImage->Assign(filled.get());
+    }
   }
   const Integer size = info->GetAnimationBarSize();
   if (horizontal)

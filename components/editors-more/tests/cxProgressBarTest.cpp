@@ -318,3 +318,28 @@ TEST_F(ProgressBarTest, GoldenStatusBarBarAndStyles) {
   Run();
   ExpectGolden(Form.get(), "progressbar-styles");
 }
+
+// A bitmap bar: the image's transparent colour (its bottom-left pixel) shows the bar's
+// background unless TransparentImage is switched off.
+TEST_F(ProgressBarTest, TheForegroundImagesTransparentColourShowsTheBackground) {
+  TcxProgressBar* b = Add();
+  b->GetStyle()->SetColor(clWhite);
+  Owned<TBitmap> image(new TBitmap);
+  image->SetWidth(4);
+  image->SetHeight(4);
+  image->GetCanvas()->GetBrush()->SetColor(clBlue);
+  image->GetCanvas()->FillRect(TRect{0, 0, 4, 4});
+  image->GetCanvas()->SetPixels(0, 3, clRed);
+  image->GetCanvas()->SetPixels(2, 1, clRed);
+  b->GetProperties()->SetBarStyle(cxbsBitmap);
+  b->GetProperties()->SetForegroundImage(image.get());
+  b->GetProperties()->SetShowText(false);
+  b->SetPosition(100);
+  Show();
+  EXPECT_GT(CountColor(b, RGB(0, 0, 255)), 0);
+  EXPECT_EQ(CountColor(b, RGB(255, 0, 0)), 0) << "the transparent colour is the background's";
+  b->GetProperties()->SetTransparentImage(false);
+  b->GetProperties()->SetForegroundImage(image.get());
+  Run();
+  EXPECT_GT(CountColor(b, RGB(255, 0, 0)), 0);
+}
