@@ -1467,9 +1467,14 @@ void TcxCustomTextEditLookupData::SyncWithEditText() {
   if (!edit || edit->IsInOnEditing()) return;
   const AnsiString text = edit->GetText();
   if (FListIndex < GetItemCount() && AnsiUpperCase(GetKeyText(FListIndex)) == AnsiUpperCase(text)) return;
+  // The items after the current one are tried first; when none of them fits, the list is searched
+  // again from its start, so a text trimmed down to an earlier item's text finds that item.
+  const Boolean afterCurrent = FListIndex >= 0;
   AnsiString t = text;
   AnsiString tail;
-  LocateTextEx(t, tail, true, false);
+  if (LocateTextEx(t, tail, true, false) || !afterCurrent) return;
+  t = text;
+  LocateTextEx(t, tail, false, false);
 }
 
 // ==== View info ===============================================================================

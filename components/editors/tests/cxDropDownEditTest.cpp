@@ -232,6 +232,37 @@ TEST_F(DropDownEditTest, TypingOpensTheListAndFindsTheFirstItemStartingSoWithout
   EXPECT_EQ(c->GetItemIndexProperty(), -1);
 }
 
+// A user who picked a long entry and trims it down to the text of an earlier entry has that entry:
+// the list is searched again from its start when nothing after the current entry fits.
+TEST_F(DropDownEditTest, TrimmingAPickedItemToAnEarlierItemsTextShowsThatItem) {
+  TcxComboBox* c = AddCombo(0);
+  TStrings* items = c->GetProperties()->GetItems();
+  for (const char* name : {"*", "Осло", "Осло-Центр", "Рим"}) items->Add(orv::Utf8ToAnsi(name));
+  ShowAndFocus(c);
+  Press(VK_F4);
+  for (int i = 0; i < 3; ++i) Press(VK_DOWN);
+  Press(VK_RETURN);
+  ASSERT_EQ(c->GetTextProperty(), "Осло-Центр"_a);
+  ASSERT_EQ(c->GetItemIndexProperty(), 2);
+  // Backspace by Backspace down to the earlier entry.
+  Press(VK_END);
+  for (int i = 0; i < 6; ++i) Press(VK_BACK);
+  if (c->HasOpenPopup()) Press(VK_ESCAPE);
+  EXPECT_EQ(c->GetTextProperty(), "Осло"_a);
+  EXPECT_EQ(c->GetItemIndexProperty(), 1);
+  // The same in one step: the tail selected and deleted.
+  Press(VK_F4);
+  Press(VK_DOWN);
+  Press(VK_RETURN);
+  ASSERT_EQ(c->GetItemIndexProperty(), 2);
+  Press(VK_END);
+  for (int i = 0; i < 6; ++i) Press(VK_LEFT, true);
+  Press(VK_DELETE);
+  if (c->HasOpenPopup()) Press(VK_ESCAPE);
+  EXPECT_EQ(c->GetTextProperty(), "Осло"_a);
+  EXPECT_EQ(c->GetItemIndexProperty(), 1);
+}
+
 TEST_F(DropDownEditTest, TheOpenListScrollsByWheelAndPagesByKeys) {
   TcxComboBox* c = AddCombo(100);
   c->GetProperties()->SetDropDownRows(10);
