@@ -719,10 +719,16 @@ Integer TcxGridTableController::GetScrollBarRecordCount() {
 
 void TcxGridTableController::KeyDown(Word& key, TShiftState shift) {
   TcxGridColumn* prevFocused = GetFocusedColumn();
+  const Word pressed = key;
   LinkPtr link(GetGridView()->AddListenerLink());
   inherited::KeyDown(key, shift);
   if (!link->GetGridView()) return;
-  if (key != 0 && NeedsCellSelectionUpdate(prevFocused)) UpdateCellSelection(shift);
+  // The keys that move the focus among a record's cells are taken by those moves (so that an open
+  // editor does not act on them too), yet they are the ones that widen or reset the column
+  // selection: Shift with them selects from the anchor to the newly focused column.
+  const Boolean cellMoveKey =
+      pressed == VK_LEFT || pressed == VK_RIGHT || pressed == VK_HOME || pressed == VK_END || pressed == VK_TAB;
+  if ((key != 0 || cellMoveKey) && NeedsCellSelectionUpdate(prevFocused)) UpdateCellSelection(shift);
 }
 
 void TcxGridTableController::DoKeyDown(Word& key, TShiftState shift) {

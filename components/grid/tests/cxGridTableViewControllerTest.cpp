@@ -1188,5 +1188,45 @@ TEST_F(TableViewControllerTest, TabPastTheNewItemRowsLastCellPostsTheRecordAndSt
   EXPECT_EQ(Ctrl()->GetFocusedItem(), Country);
 }
 
+
+// With cell multi-select, Shift with Right or Left widens the column selection from the anchor to
+// the newly focused column; Right alone reduces it to the focused column; Shift+End reaches the
+// last column.
+TEST_F(TableViewControllerTest, ShiftWithArrowKeysSelectsTheColumnsFromTheAnchorInCellMultiSelect) {
+  Configure(true);
+  View->GetOptionsSelection()->SetCellSelect(true);
+  View->GetOptionsSelection()->SetCellMultiSelect(true);
+  Run();
+  ClickAt(TPoint{HeaderCentre(Country).X, RowPoint(2).Y});
+  ASSERT_EQ(Ctrl()->GetFocusedColumn(), Country);
+  ASSERT_EQ(Ctrl()->GetSelectedColumnCount(), 1);
+  const auto selected = [&] {
+    std::vector<TcxGridColumn*> columns;
+    for (TcxGridColumn* column : {Country, City, Lon, Lat})
+      if (column->GetSelected()) columns.push_back(column);
+    return columns;
+  };
+  struct TStep {
+    int Key;
+    bool Shift;
+    TcxGridColumn* Focused;
+    std::vector<TcxGridColumn*> Selected;
+  };
+  const TStep steps[] = {
+      {VK_RIGHT, true, City, {Country, City}},
+      {VK_RIGHT, true, Lon, {Country, City, Lon}},
+      {VK_LEFT, true, City, {Country, City}},
+      {VK_RIGHT, false, Lon, {Lon}},
+      {VK_END, true, Lat, {Lon, Lat}},
+  };
+  for (const TStep& step : steps) {
+    orv::headless::PressKey(step.Key, step.Shift);
+    Run();
+    EXPECT_EQ(Ctrl()->GetFocusedColumn(), step.Focused) << step.Key << " shift " << step.Shift;
+    EXPECT_EQ(selected(), step.Selected) << step.Key << " shift " << step.Shift;
+    EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 2);
+  }
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
