@@ -194,7 +194,9 @@ void TcxRadioButton::DrawButton(Boolean focusOnly) {
   FButtonRect.Top = (GetHeight() - size.cy) / 2;
   FButtonRect.Bottom = FButtonRect.Top + size.cy;
   if (GetAlignment() == taRightJustify) {
-    FButtonRect.Left = (!IsNativeStyle() && !IsInplace()) ? 1 : 0;
+    // A radio group's buttons put their glyph at the very left, as the group's painted cells do.
+    const Boolean groupButton = dynamic_cast<TcxCustomRadioGroupButton*>(this) != nullptr;
+    FButtonRect.Left = (!IsNativeStyle() && !groupButton) ? 1 : 0;
     FButtonRect.Right = FButtonRect.Left + size.cx;
   } else {
     FButtonRect.Right = GetWidth();

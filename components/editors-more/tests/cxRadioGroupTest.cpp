@@ -609,3 +609,25 @@ TEST_F(RadioGroupTest, ADisabledGroupsCaptionsAreShadowedNotEmbossed) {
   EXPECT_EQ(captionPixels(button, COLOR_BTNHIGHLIGHT), 0) << "a group's button is not embossed";
   EXPECT_GT(captionPixels(single, COLOR_BTNHIGHLIGHT), 0) << "a stand-alone button is";
 }
+
+// The glyph of a group's button stands at the button's left edge; a stand-alone radio button
+// keeps one pixel free before it.
+TEST_F(RadioGroupTest, AGroupsButtonGlyphStartsAtItsLeftEdge) {
+  TcxRadioGroup* g = Add({"Alpha"});
+  auto* single = new TcxRadioButton(Form.get());
+  single->SetParent(Form.get());
+  single->SetBounds(10, 150, 120, 20);
+  single->SetCaption("Alpha");
+  Show();
+  // The first column (from the left) holding anything but the button's background.
+  auto firstDrawnColumn = [](TWinControl* c) {
+    const orv::TSurface s = orv::headless::CaptureWindow(c->GetHandle());
+    const std::uint32_t background = s.Pixel(s.Width() - 1, 0);
+    for (int x = 0; x < s.Width(); ++x)
+      for (int y = 0; y < s.Height(); ++y)
+        if (s.Pixel(x, y) != background) return x;
+    return -1;
+  };
+  EXPECT_EQ(firstDrawnColumn(g->GetButton(0)), 0);
+  EXPECT_EQ(firstDrawnColumn(single), 1);
+}
