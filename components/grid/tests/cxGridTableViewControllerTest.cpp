@@ -1228,5 +1228,40 @@ TEST_F(TableViewControllerTest, ShiftWithArrowKeysSelectsTheColumnsFromTheAnchor
   }
 }
 
+
+// With GroupBySorting, a click on a header sorts and groups the view by that column alone, a
+// click on another header regroups by it, and Ctrl+click hands the grouping to the first column
+// still sorted.
+TEST_F(TableViewControllerTest, HeaderClicksWithGroupBySortingGroupByTheSortedColumn) {
+  Configure();
+  View->GetOptionsView()->SetGroupByBox(true);
+  View->GetOptionsCustomize()->SetGroupBySorting(true);
+  Layout();
+  const auto grouped = [&] {
+    std::vector<TcxGridColumn*> columns;
+    for (Integer i = 0; i < View->GetGroupedColumnCount(); ++i) columns.push_back(View->GetGroupedColumn(i));
+    return columns;
+  };
+  ClickAt(HeaderCentre(City));
+  EXPECT_EQ(City->GetSortOrder(), soAscending);
+  EXPECT_EQ(grouped(), std::vector<TcxGridColumn*>{City});
+  Layout();
+
+  ClickAt(HeaderCentre(Country));
+  EXPECT_EQ(grouped(), std::vector<TcxGridColumn*>{Country});
+  EXPECT_EQ(City->GetSortOrder(), soNone);
+  EXPECT_TRUE(City->GetVisible());
+  Layout();
+
+  ClickAt(HeaderCentre(Lon), kShift);  // Shift adds a sorted column, grouping stays
+  EXPECT_EQ(Lon->GetSortOrder(), soAscending);
+  EXPECT_EQ(grouped(), std::vector<TcxGridColumn*>{Country});
+  Layout();
+
+  ClickAt(HeaderCentre(Lon), kCtrl);  // Ctrl on a column not leading the grouping: only its sorting goes
+  EXPECT_EQ(Lon->GetSortOrder(), soNone);
+  EXPECT_EQ(grouped(), std::vector<TcxGridColumn*>{Country});
+}
+
 }  // namespace
 }  // namespace grid_table_view_test

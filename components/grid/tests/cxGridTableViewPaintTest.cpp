@@ -17,6 +17,7 @@
 #include "components/editors-more/cxHyperLinkEdit.h"
 #include "components/editors-more/cxRadioGroup.h"
 #include "components/editors/cxTextEdit.h"
+#include "components/grid/cxGridTableViewController.h"
 #include "components/grid/tests/GridTableViewFixture.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/drawing/GoldenImage.h"
@@ -1114,6 +1115,30 @@ TEST_F(TableViewPaintTest, RadioGroupCellsDrawTheItemOfTheirValueChecked) {
   std::set<uint32_t> colours;
   for (const uint32_t c : half(3, true)) colours.insert(c);
   EXPECT_GE(colours.size(), 3u) << "a glyph and a caption on the background";
+}
+
+
+// Columns wider than the view scrolled sideways by the arrow keys: the header, rows and footer
+// move by copying pixels and the strip they uncover is painted, so each step shows what a fresh
+// layout and full paint show.
+TEST_F(TableViewPaintTest, ScrollingSidewaysByKeysShowsWhatAFreshFullPaintShows) {
+  for (const char* caption : {"Страна", "Город", "Долгота", "Широта", "Население"})
+    AddColumn(AnsiString(caption), 170);
+  View->GetOptionsView()->SetIndicator(true);
+  View->GetOptionsView()->SetFooter(true);
+  View->GetOptionsSelection()->SetCellSelect(false);
+  View->GetOptionsData()->SetEditing(false);
+  FillTowns(8);
+  Layout();
+  View->GetSite()->SetFocus();
+  Run();
+  auto* ctrl = static_cast<TcxGridTableController*>(View->GetController());
+  for (int key : {VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_LEFT}) {
+    SCOPED_TRACE(key);
+    const Integer leftPos = ctrl->GetLeftPos();
+    ExpectChangeShowsAFreshFullPaint([key] { orv::headless::PressKey(key); });
+    EXPECT_EQ(ctrl->GetLeftPos(), leftPos + (key == VK_RIGHT ? 10 : -10));
+  }
 }
 
 }  // namespace
