@@ -31,6 +31,8 @@ TdxBar::~TdxBar() {
 
 void TdxBar::BeforeDestruction() {
   Destroying();
+  // The handler sees the bar as it stood: shown, with its window, in its row.
+  if (TdxBarManager* manager = GetBarManager(); manager && !manager->InDestruction()) manager->DoBarDelete(this);
   FreeCaptionButtons();
   InvalidateObjectLinks(this);
   if (TCustomdxBarControl* control = FControl) {
@@ -39,10 +41,8 @@ void TdxBar::BeforeDestruction() {
     control->Free();
   }
   if (FDockRow) FDockRow->RemoveBar(this, true);
-  if (TdxBarManager* manager = GetBarManager()) {
-    if (!manager->InDestruction()) manager->DoBarDelete(this);
+  if (TdxBarManager* manager = GetBarManager())
     if (manager->GetMainMenuBarRaw() == this) manager->SetMainMenuBar(nullptr);
-  }
   // A merged bar leaves its target, and bars merged here go back, visible as before.
   if (FMergeTarget) FMergeTarget->UnmergeFrom(this, true);
   UnmergeFrom(nullptr, true);

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "components/bars/dxBar.h"
@@ -293,4 +294,34 @@ TEST_F(BarPlacementTest, AClickOnTheFreeRoomOfADockSiteActivatesItsForm) {
   Run();
   EXPECT_EQ(GetActiveWindow(), Form->GetHandle());
   EXPECT_NE(GetActiveWindow(), site->GetHandle());
+}
+
+namespace {
+
+class TBarDeleteWatch : public TObject {
+  ORV_CLASS(TBarDeleteWatch, TObject)
+ public:
+  TBarDeleteWatch() = default;
+  void Delete(TdxBarManager*, TdxBar* bar) {
+    auto* window = dynamic_cast<TdxBarControl*>(bar->GetControl());
+    Log.push_back(AnsiString(bar->GetVisible() ? "visible:" : "hidden:") +
+                  (window && window->HandleAllocated() && IsWindowVisible(window->GetHandle()) ? "window" : "none") +
+                  (bar->GetDockRow() ? ":in its row" : ":in no row"));
+  }
+  std::vector<AnsiString> Log;
+};
+
+}  // namespace
+
+// OnBarDelete comes while the bar is still whole: shown, with its window, in its row.
+TEST_F(BarPlacementTest, OnBarDeleteSeesTheBarAsItStoodBeforeItGoes) {
+  AddToolbar("A", dsTop, 1);
+  TdxBar* second = AddToolbar("B", dsTop, 1);
+  Show();
+  TBarDeleteWatch watch;
+  Manager->SetOnBarDelete(TdxBarEvent(&watch, &TBarDeleteWatch::Delete));
+  second->Free();
+  Run();
+  EXPECT_EQ(watch.Log, (std::vector<AnsiString>{"visible:window:in its row"}));
+  Manager->SetOnBarDelete(TdxBarEvent());
 }
