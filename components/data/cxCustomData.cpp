@@ -1498,6 +1498,10 @@ void TcxCustomDataController::SetMultiSelect(Boolean value) {
       FInfo->ClearSelection();
     else if (GetFocusedRowIndex() != -1)
       FInfo->ChangeRowSelection(GetFocusedRowIndex(), true);
+    // Summaries of the selected records count another selection now.
+    if (FSummary && (FSummary->GetOptions().Contains(soSelectedRecords) ||
+                     FSummary->GetOptions().Contains(soMultipleSelectedRecords)))
+      SummaryChanged(false);
   } catch (...) {
     UnlockUpdate();
     throw;

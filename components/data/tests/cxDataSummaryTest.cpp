@@ -212,6 +212,21 @@ TEST(TcxDataSummary, SelectionOptions) {
   EXPECT_EQ(summary->GetFooterSummaryValue(0).AsInteger(), 14);
 }
 
+TEST(TcxDataSummary, SwitchingMultiSelectionOffCountsTheFocusedRecordAgain) {
+  TControllerPtr c = MakeTownController();
+  TcxDataSummary* summary = c->GetSummary();
+  summary->SetOptions(TcxSummaryOptions{soSelectedRecords});
+  AddFooter(c.get(), kLat, skCount);
+  c->ChangeFocusedRowIndex(3);
+  c->SetMultiSelect(true);
+  c->ClearSelection();
+  EXPECT_EQ(summary->GetFooterSummaryValue(0).AsInteger(), 0);
+  // Back to single selection: the focused row is the selection again, and the footer counts it.
+  c->SetMultiSelect(false);
+  EXPECT_EQ(c->GetSelectedCount(), 1);
+  EXPECT_EQ(summary->GetFooterSummaryValue(0).AsInteger(), 1);
+}
+
 TEST(TcxDataSummary, EventsOfTheCalculation) {
   TControllerPtr c = MakeNumberController({1.0, 2.0, 3.0});
   struct Handlers {
