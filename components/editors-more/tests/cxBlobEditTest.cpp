@@ -236,3 +236,31 @@ TEST_F(BlobEditTest, PropertiesRoundTripThroughAFormDescription) {
   EXPECT_FALSE(q->GetAlwaysSaveData());
   EXPECT_EQ(q->GetPictureTransparency(), gtOpaque);
 }
+
+// Closing the memo popup with the editor's own drop-down button is like F4: the text is saved
+// only with AlwaysSaveData.
+TEST_F(BlobEditTest, TheDropDownButtonClosesTheMemoSavingOnlyWithAlwaysSaveData) {
+  TcxBlobEdit* blob = NewBlob(bekMemo);
+  blob->SetEditValueProperty(Variant(AnsiString("first")));
+  Show();
+  auto typeAndCloseWithTheButton = [&](const char* text) {
+    OpenPopup(blob);
+    ASSERT_TRUE(blob->HasOpenPopup());
+    auto* memo = dynamic_cast<TcxPopupMemo*>(blob->GetPopupContent());
+    ASSERT_NE(memo, nullptr);
+    memo->SelectAll();
+    orv::headless::TypeText(text);
+    Run();
+    const TRect b = blob->GetEditViewInfo()->GetButton(0)->Bounds;
+    const TPoint p = blob->ClientToScreen(TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2});
+    orv::headless::Click(p.X, p.Y);
+    Run();
+    EXPECT_FALSE(blob->HasOpenPopup());
+  };
+  blob->GetProperties()->SetAlwaysSaveData(false);
+  typeAndCloseWithTheButton("second");
+  EXPECT_EQ(VarToStr(blob->GetEditValueProperty()), "first");
+  blob->GetProperties()->SetAlwaysSaveData(true);
+  typeAndCloseWithTheButton("third");
+  EXPECT_EQ(VarToStr(blob->GetEditValueProperty()), "third");
+}
