@@ -314,13 +314,11 @@ void TcxCustomGridCustomizationPopup::AdjustSize(Boolean keepHeight) {
   } else {
     width = ItemWidth() * columns;
   }
-  // The rows as the list's window lays them out (its row height follows the font it was given).
-  TcxCustomInnerCheckListBox* inner = FCheckListBox->GetInnerCheckListBox();
-  const Integer metricHeight = inner->GetItemHeight();
-  const Integer rowHeight = inner->HandleAllocated() && count > 0 ? inner->ItemRect(0).Height() : metricHeight;
   rows = std::max(rows, 1);
+  // The list's own height for the rows: its window takes up the list's item height before it shows
+  // (a row measured in the window now may still have the height of the font it was made with).
   Integer height = keepHeight ? FCheckListBox->GetHeight() + GetSystemMetrics(SM_CYHSCROLL)
-                              : FCheckListBox->GetHeightForItemCount(rows) + rows * (rowHeight - metricHeight);
+                              : FCheckListBox->GetHeightForItemCount(rows);
   width = std::max(width, GetMinWidth());
   FCheckListBox->SetBounds(FCheckListBox->GetLeft(), FCheckListBox->GetTop(), width, height);
 }

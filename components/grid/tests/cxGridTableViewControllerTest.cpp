@@ -961,6 +961,30 @@ TEST_F(TableViewControllerTest, QuickCustomizationListsTheColumnsByTheirCaptions
   Run();
 }
 
+// A quick customization list of more entries than its maximum drop-down count shows exactly that
+// many rows, with a vertical scroll bar for the rest.
+TEST_F(TableViewControllerTest, AQuickCustomizationListShowsItsMaximumDropDownCountOfRows) {
+  Configure(true);
+  for (Integer i = 1; i <= 16; ++i) AddColumn("Столбец "_a + IntToStr(i), 30);
+  View->GetOptionsCustomize()->SetColumnsQuickCustomization(true);
+  View->GetOptionsCustomize()->SetColumnsQuickCustomizationMaxDropDownCount(5);
+  auto* popup = dynamic_cast<TcxGridColumnsCustomizationPopup*>(Ctrl()->GetItemsCustomizationPopup());
+  ASSERT_NE(popup, nullptr);
+  popup->SetOwnLoop(false);  // the test drives the desktop's loop itself
+  orv::SystemSettings().WorkArea = TRect{0, 0, 760, 1200};
+  Run();
+  const TRect b = Indicator()->Item(0)->GetBounds();
+  ClickAt(TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2});
+  ASSERT_TRUE(popup->IsVisible());
+  TcxCustomInnerCheckListBox* inner = popup->GetCheckListBox()->GetInnerCheckListBox();
+  ASSERT_EQ(popup->GetCheckListBox()->GetItems()->GetCount(), 20);
+  EXPECT_LT(popup->GetColumnCount(), 2);
+  EXPECT_EQ(inner->GetClientHeight(), 5 * inner->ItemRect(0).Height());
+  EXPECT_NE(GetWindowLong(inner->GetHandle(), GWL_STYLE) & WS_VSCROLL, 0);
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+}
+
 // A view with more columns than the quick customization list can show between its place and the
 // bottom of the work area shows the list in several columns, the popup within the work area; with
 // room enough it is one column again.
