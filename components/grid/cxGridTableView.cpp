@@ -1,9 +1,11 @@
 #include "components/grid/cxGridTableView.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "components/foundation/dxOffice11.h"
 #include "components/grid/cxGrid.h"
+#include "components/grid/cxGridCustomTableViewFiltering.h"
 #include "components/grid/cxGridGroupRowViewInfo.h"
 #include "components/grid/cxGridLevel.h"
 #include "components/grid/cxGridSortingBySummary.h"
@@ -783,6 +785,12 @@ AnsiString TcxGridFilterRow::GetDisplayTextForValue(Integer index, const Variant
   TcxCustomGridTableView* view = GetGridView();
   TcxCustomGridTableItem* item = view->GetItem(index);
   AnsiString text;
+  // A value the column's filter list holds is named as that list names it (its drop-down, the
+  // application's own entries); any other value as the column's editor shows it.
+  std::unique_ptr<TcxGridFilterValueList, orv::FreeDeleter> values(orv::grid::NewFilterValueList(item));
+  orv::grid::LoadFilterValueList(item, values.get(), false, false, false);
+  const Integer listed = values->FindValue(value);
+  if (listed >= 0) return values->GetEntry(listed).DisplayText;
   if (TcxCustomEditProperties* properties = item->GetPropertiesForRecord(this))
     properties->EditValueToDisplayText(value, text);
   else

@@ -174,5 +174,36 @@ TEST_F(FilterRowEditTest, ImmediateApplyingFiltersWithEveryTypedCharacterAndEsca
   EXPECT_EQ(Cities().size(), 10u);
 }
 
+
+// A value typed into a filter row cell that the column's filter list holds takes that list's text
+// as its condition's display text, so the filter reads as the column's drop-down names it.
+TEST_F(FilterRowEditTest, ATypedValueTakesItsDisplayTextFromTheColumnsFilterList) {
+  Configure(fracOnCellExit);
+  auto onFilterValues = [](TcxCustomGridTableItem*, TcxDataFilterValueList* values) {
+    const Integer index = values->FindValue(Variant("Рим"_a));
+    if (index < 0) return;
+    values->DeleteEntry(index);
+    values->AddEntry(fvkValue, Variant("Рим"_a), false, "Рим (Италия)"_a);
+  };
+  City->SetOnGetFilterValues(TcxGridGetFilterValuesEvent::Callable(onFilterValues));
+  ClickAt(FilterCell(City));
+  orv::headless::TypeUtf8("Рим");
+  Run();
+  orv::headless::PressKey(VK_DELETE);  // the completion offered after the typed text goes
+  orv::headless::PressKey(VK_RETURN);
+  Run();
+  ASSERT_NE(Condition(City), nullptr);
+  EXPECT_EQ(Cities(), (std::vector<AnsiString>{"Рим"_a}));
+  EXPECT_EQ(Condition(City)->GetDisplayValue(), "Рим (Италия)"_a);
+
+  // A value the list does not hold is named by the column's editor.
+  ClickAt(FilterCell(Country));
+  orv::headless::TypeUtf8("Ита%");
+  orv::headless::PressKey(VK_RETURN);
+  Run();
+  ASSERT_NE(Condition(Country), nullptr);
+  EXPECT_EQ(Condition(Country)->GetDisplayValue(), "Ита%"_a);
+}
+
 }  // namespace
 }  // namespace grid_filter_row_edit_test
