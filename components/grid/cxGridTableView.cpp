@@ -440,6 +440,9 @@ void TcxGridColumn::FocusWithSelection() {
     try {
       for (Integer i = 0; i < view->GetColumnCount(); ++i) view->GetColumn(i)->SetSelected(false);
       SetSelected(true);
+      // The next range of selected columns starts here.
+      if (auto* controller = dynamic_cast<TcxGridTableController*>(GetController()))
+        controller->SetCellSelectionAnchor(this);
     } catch (...) {
       view->EndUpdate();
       throw;

@@ -1287,5 +1287,27 @@ TEST_F(TableViewControllerTest, HeaderClicksWithGroupBySortingGroupByTheSortedCo
   EXPECT_EQ(grouped(), std::vector<TcxGridColumn*>{Country});
 }
 
+
+// A column focused with selection (as the editing of an item focuses it) becomes the only
+// selected column and the start of the next range: Shift with an arrow selects from there.
+TEST_F(TableViewControllerTest, AColumnFocusedWithSelectionStartsTheNextRangeOfSelectedColumns) {
+  Configure(true);
+  View->GetOptionsSelection()->SetCellMultiSelect(true);
+  Run();
+  ClickAt(TPoint{HeaderCentre(Country).X, RowPoint(2).Y});
+  ASSERT_EQ(Ctrl()->GetCellSelectionAnchor(), Country);
+  Lat->FocusWithSelection();
+  Run();
+  EXPECT_EQ(Ctrl()->GetFocusedColumn(), Lat);
+  EXPECT_EQ(Ctrl()->GetCellSelectionAnchor(), Lat);
+  EXPECT_EQ(Ctrl()->GetSelectedColumnCount(), 1);
+  EXPECT_TRUE(Lat->GetSelected());
+  orv::headless::PressKey(VK_LEFT, true);
+  Run();
+  ASSERT_EQ(Ctrl()->GetFocusedColumn(), Lon);
+  for (TcxGridColumn* column : {Country, City}) EXPECT_FALSE(column->GetSelected());
+  for (TcxGridColumn* column : {Lon, Lat}) EXPECT_TRUE(column->GetSelected());
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
