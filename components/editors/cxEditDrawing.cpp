@@ -320,7 +320,19 @@ void TcxCustomEditViewData::CalculateViewInfo(TcxCanvas* canvas, const TRect& bo
   viewInfo->GetPainterColors(background, textColor);
   if (textColor == clDefault) textColor = Style->GetTextColor();
   viewInfo->DefaultTextColor = textColor;
-  if ((Edit && Edit->UsesParentColorByDefault()) || background == clDefault) background = Style->GetVisibleColor();
+  if ((Edit && Edit->UsesParentColorByDefault()) || background == clDefault) {
+    background = Style->GetVisibleColor();
+    // A disabled themed editor whose style leaves the colour open is filled as the theme fills a
+    // disabled edit.
+    if (UsesNativeStyleFlag && !IsEnabledView && !Style->IsValueAssigned(csvColor))
+      if (const TdxTheme theme = GetThemeHandle(totEdit)) {
+        constexpr int kThemeFillColor = 3802;
+        COLORREF fill = 0;
+        if (GetThemeColor(theme, IsDesktopCompositionEnabled() ? 3 : 1, viewInfo->NativeState, kThemeFillColor, fill) ==
+            S_OK)
+          background = TColor(fill);
+      }
+  }
   viewInfo->AssignBackgroundColor(background);
   // Buttons, client area, popup frame.
   CalculateButtonsViewInfo(canvas, bounds, isMouseEvent, viewInfo, shift, button, mousePos);

@@ -13,6 +13,7 @@
 
 #include "components/editors/cxEdit.h"
 #include "components/editors/cxEditPaintUtils.h"
+#include "components/foundation/dxThemeManager.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
@@ -676,6 +677,44 @@ TEST_F(EditTest, TheInnerControlReportsItsChangesAndTakesTheReadOnlyState) {
   // A read-only editor drops the modification it had.
   EXPECT_FALSE(e->GetModifiedAfterEnter());
   EXPECT_EQ(e->GetColorState(), 3);
+}
+
+// A visual-styles library that opens every class and gives the edit part its fill colour only in
+// the disabled state.
+struct TDisabledFillTheme {
+  static HTHEME Open(HANDLE, const char16_t*) { return HTHEME(1); }
+  static HRESULT Close(HTHEME) { return S_OK; }
+  static BOOL Active() { return TRUE; }
+  static HRESULT Color(HTHEME, int part, int state, int property, COLORREF* color) {
+    if (part != 1 || state != 4 || property != 3802) return E_FAIL;
+    *color = RGB(40, 90, 160);
+    return S_OK;
+  }
+};
+
+TEST_F(EditTest, ADisabledNativeEditorTakesTheThemesFillColourUnlessItsColourIsSet) {
+  orv::TThemeLibrary library;
+  library.OpenThemeData = TDisabledFillTheme::Open;
+  library.CloseThemeData = TDisabledFillTheme::Close;
+  library.IsThemeActive = TDisabledFillTheme::Active;
+  library.GetThemeColor = TDisabledFillTheme::Color;
+  orv::BindThemeLibrary(&library);
+  struct TUnbind {
+    ~TUnbind() { orv::BindThemeLibrary(nullptr); }
+  } unbind;
+  TTestEdit* plain = Add(10, 10);
+  TTestEdit* coloured = Add(10, 40);
+  coloured->GetStyleDisabled()->SetColor(clYellow);
+  for (TTestEdit* e : {plain, coloured}) {
+    e->GetStyle()->GetLookAndFeel()->SetNativeStyle(true);
+    e->SetEnabled(false);
+  }
+  Show();
+  ASSERT_TRUE(plain->GetViewInfo()->NativeStyle);
+  EXPECT_EQ(ColorToRGB(plain->GetViewInfo()->BackgroundColor), RGB(40, 90, 160));
+  // The theme leaves the frame to the editor's background brush.
+  EXPECT_EQ(Pixel(plain, 1, 1), RGB(40, 90, 160));
+  EXPECT_EQ(ColorToRGB(coloured->GetViewInfo()->BackgroundColor), ColorToRGB(clYellow));
 }
 
 }  // namespace
