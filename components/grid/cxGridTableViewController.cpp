@@ -159,7 +159,9 @@ void TcxGridTableController::FocusedRecordChanged(Integer prevFocusedRecordIndex
   TcxGridFilterRow* filterRow = data && data->HasFilterRow() ? data->GetFilterRow() : nullptr;
   if (filterRow && filterRow->GetSelected() && FApplyingFilterRowValue) return;
   inherited::FocusedRecordChanged(prevFocusedRecordIndex, focusedRecordIndex, newItemRecordFocusingChanged);
-  if (filterRow && prevFocusedRecordIndex != focusedRecordIndex) filterRow->SetSelected(false);
+  // The new item row taking the focus moves no index, yet the filter row lets the focus go too.
+  if (filterRow && (prevFocusedRecordIndex != focusedRecordIndex || newItemRecordFocusingChanged))
+    filterRow->SetSelected(false);
 }
 
 void TcxGridTableController::FocusLost() {

@@ -1309,5 +1309,39 @@ TEST_F(TableViewControllerTest, AColumnFocusedWithSelectionStartsTheNextRangeOfS
   for (TcxGridColumn* column : {Lon, Lat}) EXPECT_TRUE(column->GetSelected());
 }
 
+
+// The new item row taking the focus from the filter row (the program asks the data controller
+// for it) leaves one special row focused: the filter row lets it go.
+TEST_F(TableViewControllerTest, TheNewItemRowFocusedByTheProgramTakesTheFocusFromTheFilterRow) {
+  Configure(true);
+  View->GetFilterRow()->SetVisible(true);
+  View->GetNewItemRow()->SetVisible(true);
+  Run();
+  const TRect filterRow = ViewInfo()->RowsViewInfo()->FilterRowViewInfo()->GetBounds();
+  ClickAt(TPoint{HeaderCentre(City).X, (filterRow.Top + filterRow.Bottom) / 2});
+  TcxGridFilterRow* filter = View->GetViewData()->GetFilterRow();
+  ASSERT_TRUE(filter->GetSelected());
+  ASSERT_EQ(Ctrl()->GetFocusedRecord(), filter);
+  DC()->SetNewItemRowFocused(true);
+  Run();
+  EXPECT_TRUE(Ctrl()->GetNewItemRecordFocused());
+  EXPECT_FALSE(filter->GetSelected());
+  EXPECT_NE(Ctrl()->GetFocusedRecord(), filter);
+
+  // The keys walk the special rows one at a time: the filter row, the new item row, the records.
+  enum { kFilter, kNewItem, kFirst };
+  const std::pair<int, int> steps[] = {{VK_DOWN, kFirst}, {VK_UP, kNewItem}, {VK_UP, kFilter},
+                                       {VK_DOWN, kNewItem}, {VK_DOWN, kFirst}};
+  for (const auto& [key, where] : steps) {
+    orv::headless::PressKey(key);
+    Run();
+    EXPECT_EQ(filter->GetSelected(), where == kFilter) << key << " " << where;
+    EXPECT_EQ(Ctrl()->GetNewItemRecordFocused(), where == kNewItem) << key << " " << where;
+    if (where == kFirst) {
+      EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
