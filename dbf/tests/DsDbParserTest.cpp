@@ -572,7 +572,8 @@ TEST(DsDbParserText, OrderingComparisonsNeverUseWildcards) {
   const TCase cases[] = {
       {"name <> 'A*'", "True"},  {"name <> 'AB'", "False"}, {"name > 'AA'", "True"},
       {"name < 'AC'", "True"},   {"name >= 'AB'", "True"},  {"name <= 'A'", "False"},
-      {"name > 'ab'", "True"},  // the locale puts lower case first  {"'b' > name", "True"},
+      {"name > 'ab'", "True"},  // the locale puts lower case first
+      {"'b' > name", "True"},
       {"country = ''", "False"},
   };
   RunCases(f.R, cases);
