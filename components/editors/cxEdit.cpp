@@ -1062,6 +1062,19 @@ void TcxCustomEdit::EnsureInitialized() {
   FInitialized = true;
 }
 
+namespace {
+// Lets a control be painted as a copy of itself: every child control, at any depth.
+void MarkChildrenReplicatable(TWinControl* control) {
+  for (Integer i = 0; i < control->GetControlCount(); ++i) {
+    TControl* child = control->GetControl(i);
+    TControlStyle style = child->GetControlStyle();
+    style.Include(csReplicatable);
+    child->SetControlStyle(style);
+    if (auto* container = dynamic_cast<TWinControl*>(child)) MarkChildrenReplicatable(container);
+  }
+}
+}  // namespace
+
 void TcxCustomEdit::Initialize() {
   FChangeEventsCatcher = new TcxEditChangeEventsCatcher(this);
   if (!FProperties) FProperties = GetPropertiesClass().Create(this);
@@ -1071,6 +1084,9 @@ void TcxCustomEdit::Initialize() {
     InitializeInnerEdit();
     SetInnerControl(FInnerEdit->GetControl());
   }
+  // The editor's own style took the flag at construction; its child controls take it here, once
+  // they exist (the scroll bars and the size grip have it from the control).
+  MarkChildrenReplicatable(this);
   FDataBinding = GetDataBindingClass().Create(this);
   FAutoSize = !FIsInplace;
   FCapturedButtonIndex = -1;

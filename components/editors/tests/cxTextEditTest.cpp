@@ -68,6 +68,14 @@ class TextEditTest : public orv::test::HeadlessFormTest {
   TTextEditLog Log;
 };
 
+TEST_F(TextEditTest, TheEditorAndItsInnerControlMayBePaintedAsCopies) {
+  TcxTextEdit* e = Add();
+  Form->Show();
+  Run();
+  EXPECT_TRUE(e->GetControlStyle().Contains(csReplicatable));
+  EXPECT_TRUE(Inner(e)->GetControlStyle().Contains(csReplicatable));
+}
+
 TEST_F(TextEditTest, TypedLatinAndRussianTextReachesTheValueWithOneChangePerCharacter) {
   TcxTextEdit* e = Add();
   ShowAndFocus(e);
