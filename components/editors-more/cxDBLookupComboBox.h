@@ -94,6 +94,6 @@ class TcxFilterLookupComboBoxHelper : public TcxFilterComboBoxHelper {
                              TcxFilterControlOperators& operators, Boolean extended) const override;
   void InitFilterProperties(TcxCustomEditProperties* properties, TcxCustomEditProperties* sourceProperties,
                             Boolean keepButtons) const override;
-  Boolean IsValueConvertible(TcxValueTypeClass valueTypeClass, const Variant& value) const override { return true; }
+  Boolean IsValueConvertible(TcxValueTypeClass valueTypeClass, Variant& value) const override { return true; }
   Boolean KeepsDefaultValuesProvider(TcxCustomEditProperties* sourceProperties) const override;
 };

@@ -69,10 +69,9 @@ void TcxCustomFilterEditHelper::InitFilterProperties(TcxCustomEditProperties* pr
   ClearEventHandlers(properties);
 }
 
-Boolean TcxCustomFilterEditHelper::IsValueConvertible(TcxValueTypeClass valueTypeClass, const Variant& value) const {
+Boolean TcxCustomFilterEditHelper::IsValueConvertible(TcxValueTypeClass valueTypeClass, Variant& value) const {
   if (valueTypeClass.Get() == nullptr) return false;
-  Variant v = value;
-  return valueTypeClass->IsValueValid(v);
+  return valueTypeClass->IsValueValid(value);
 }
 
 // ==== Registry ================================================================================

@@ -30,7 +30,8 @@ class TcxCustomFilterEditHelper : public TObject {
                                      TcxFilterControlOperators& operators, Boolean extended) const;
   virtual void InitFilterProperties(TcxCustomEditProperties* properties, TcxCustomEditProperties* sourceProperties,
                                     Boolean keepButtons) const;
-  virtual Boolean IsValueConvertible(TcxValueTypeClass valueTypeClass, const Variant& value) const;
+  // Whether the value fits the value type; it may come back converted to the type's variant type.
+  virtual Boolean IsValueConvertible(TcxValueTypeClass valueTypeClass, Variant& value) const;
   virtual void SetEditValue(TcxCustomEdit* edit, TcxCustomEditProperties* properties, const Variant& value) const {}
   virtual Boolean UsesDisplayText() const { return false; }
 

@@ -92,12 +92,9 @@ void ValidateFilterValue(TcxCustomEdit* edit, Variant& value, Integer op, TcxVal
   if (!helper) helper = FilterTextEditHelper();
   Boolean ok = false;
   try {
-    ok = helper->IsValueConvertible(valueTypeClass, value);
-    if (ok) {
-      Variant converted = value;
-      ok = valueTypeClass->IsValueValid(converted);
-      if (ok) value = converted;
-    }
+    Variant converted = value;
+    ok = helper->IsValueConvertible(valueTypeClass, converted);
+    if (ok) value = converted;
   } catch (const Exception&) {
     ok = false;
   }

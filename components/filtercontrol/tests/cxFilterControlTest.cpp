@@ -299,6 +299,68 @@ TEST_F(FilterControlTest, TypingOnAValueOpensTheEditorWithTheLetterAndRejectsABa
   EXPECT_EQ(Control->GetValueEditor(), nullptr);
 }
 
+namespace {
+
+// An editor kind whose filter helper takes every typed value as it stands (as the lookup combo
+// box's does for its keys), registered as an editor unit registers its helper.
+class TAnyValueFilterProperties : public TcxTextEditProperties {
+  ORV_CLASS(TAnyValueFilterProperties, TcxTextEditProperties)
+ public:
+  using TcxTextEditProperties::TcxTextEditProperties;
+};
+class TAnyValueFilterHelper : public TcxFilterTextEditHelper {
+  ORV_CLASS(TAnyValueFilterHelper, TcxFilterTextEditHelper)
+ public:
+  TAnyValueFilterHelper() = default;
+  Boolean IsValueConvertible(TcxValueTypeClass valueTypeClass, Variant& value) const override { return true; }
+};
+
+}  // namespace
+
+// The item's helper alone decides whether a typed value fits the item's type (and converts it):
+// a helper that takes any value keeps a word typed for a number item; the text helper converts a
+// typed number to the number.
+TEST_F(FilterControlTest, TheItemsFilterHelperDecidesWhetherATypedValueFits) {
+  struct TRegistration {
+    TRegistration() {
+      FilterEditsController()->AddRegistration(TAnyValueFilterProperties::StaticClass(),
+                                               TAnyValueFilterHelper::StaticClass());
+    }
+    ~TRegistration() {
+      FilterEditsController()->RemoveRegistration(TAnyValueFilterProperties::StaticClass(),
+                                                  TAnyValueFilterHelper::StaticClass());
+    }
+  } registration;
+  Owned<TAnyValueFilterProperties> anyValue(new TAnyValueFilterProperties(nullptr));
+  const auto release = UseItemProperties(2, anyValue.get());
+  Show();
+  Control->SetFocus();
+  Run();
+  Key(VK_INSERT);
+  Control->SetFocusedPart(fhtItem, Row(1));
+  Key(VK_RETURN);
+  PickInChooser("LAT");
+  ASSERT_EQ(Condition(1)->GetOperator(), fcopEqual);
+  Key(VK_RIGHT);
+  ASSERT_EQ(Control->GetFocusedPart(), fhtValue);
+  Type("abc");
+  Key(VK_RETURN);
+  EXPECT_EQ(Control->GetValueEditor(), nullptr) << "the helper took the value";
+  EXPECT_EQ(VarToStr(Condition(1)->GetValues()->GetValue(0)->Value), "abc");
+
+  // The text helper (COUNTRY's) checks a number typed for LAT against its type and converts it.
+  Link->ItemProperties[2] = nullptr;
+  Key(VK_INSERT);
+  Control->SetFocusedPart(fhtItem, Row(2));
+  Key(VK_RETURN);
+  PickInChooser("LAT");
+  Key(VK_RIGHT);
+  Type("60");
+  Key(VK_RETURN);
+  ASSERT_EQ(Control->GetValueEditor(), nullptr);
+  EXPECT_EQ(VarType(Condition(2)->GetValues()->GetValue(0)->Value), varDouble);
+}
+
 // Every typed character but Esc opens the editor on a focused value with that character, so
 // Backspace starts editing the value there too.
 TEST_F(FilterControlTest, BackspaceOnAValueOpensTheEditorWithIt) {
