@@ -912,24 +912,6 @@ void TcxInternalValueDefs::RemoveByLink(TObject* linkObject) {
 
 // ==== Data storage: records ==================================================================
 
-namespace orv {
-
-void* AllocateRecordList(std::size_t bytes) {
-  constexpr std::size_t kLargePage = std::size_t(2) << 20;
-  void* p;
-  if (bytes >= kLargePage) {
-    p = std::aligned_alloc(kLargePage, (bytes + kLargePage - 1) & ~(kLargePage - 1));
-    if (p) madvise(p, bytes, MADV_HUGEPAGE);
-  } else {
-    p = std::malloc(bytes ? bytes : 1);
-  }
-  if (!p) throw std::bad_alloc();
-  return p;
-}
-
-void FreeRecordList(void* p) noexcept { std::free(p); }
-
-}  // namespace orv
 
 namespace {
 
@@ -972,7 +954,34 @@ long FreeLargePages() {
   return large;
 }
 
+// The free large pages left to the rest of the system (256 MB) before a list or a load's block
+// asks for large pages.
+constexpr long kLargePagesLeft = 128;
+
 }  // namespace
+
+namespace orv {
+
+// A list of 2 MB or more asks for large pages only while the system has plenty free: on a fault
+// in a region that asks for them the system compacts memory first when it has none, which stalls
+// a load for longer than the small pages' faults would cost.
+void* AllocateRecordList(std::size_t bytes) {
+  constexpr std::size_t kLargePage = std::size_t(2) << 20;
+  void* p;
+  if (bytes >= kLargePage) {
+    const std::size_t size = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+    p = std::aligned_alloc(kLargePage, size);
+    if (p && FreeLargePages() >= kLargePagesLeft + long(size / kLargePage)) madvise(p, bytes, MADV_HUGEPAGE);
+  } else {
+    p = std::malloc(bytes ? bytes : 1);
+  }
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+void FreeRecordList(void* p) noexcept { std::free(p); }
+
+}  // namespace orv
 
 // What a load keeps: the blocks its record buffers and texts live in, and how each definition
 // is filled.
@@ -987,8 +996,6 @@ struct TcxDataStorage::TLoad {
   // to compact memory, which costs more than the small pages' faults.
   static constexpr std::size_t kBlockSize = std::size_t(4) << 20;
   static constexpr std::size_t kBlockAlign = std::size_t(2) << 20;
-  // The free large pages left to the rest of the system (256 MB) before a block asks for them.
-  static constexpr long kLargePagesLeft = 128;
 
   enum class TStep : Byte { Variant, Text, StoredText, Float };
   struct TFill {
