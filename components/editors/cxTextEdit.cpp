@@ -655,9 +655,11 @@ AnsiString TcxCustomTextEditProperties::FormatNumericValue(const Variant& value,
     if (NeedRemoveThousandSeparators(false) && RegroupedThousands(general, grouped)) general = grouped;
     return general;
   }
+  // Unfocused without a display format the value shows as its own text: a 64-bit integer keeps
+  // every digit, which a double's fifteen would turn into an exponent.
   const AnsiString format = GetDisplayFormat();
   if (!format.empty() && isNumber) return FormatFloat(format, number);
-  return isNumber && VarIsNumeric(value) ? FloatToStrF(number, ffGeneral, 15, 0) : text;
+  return text;
 }
 
 void TcxCustomTextEditProperties::EditValueToDisplayValue(const Variant& value, Variant& displayValue,

@@ -801,3 +801,27 @@ TEST_F(SpinEditTest, LargeIntegersStepByExactlyOneStep) {
   Run();
   EXPECT_EQ(s->GetValue().AsInt64(), kMax) << "a step beyond the type's range still steps up";
 }
+
+TEST_F(SpinEditTest, AnUnfocusedSpinnerShowsALargeIntegerWithAllItsDigits) {
+  auto* s = new TcxSpinEdit(Form.get());
+  s->SetParent(Form.get());
+  s->SetBounds(10, 10, 200, 21);
+  auto* other = new TcxSpinEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(10, 40, 200, 21);
+  Show();
+  other->SetFocus();
+  Run();
+  struct Shown {
+    Variant value;
+    const char* text;
+  } cases[] = {{Variant(Int64(9007199254740993LL)), "9007199254740993"},
+               {Variant(std::numeric_limits<Int64>::max()), "9223372036854775807"},
+               {Variant(Int64(-1234567890123456789LL)), "-1234567890123456789"},
+               {Variant(Int64(42)), "42"}};
+  for (const Shown& shown : cases) {
+    s->SetValue(shown.value);
+    Run();
+    EXPECT_EQ(s->GetText(), AnsiString(shown.text));
+  }
+}
