@@ -1446,6 +1446,21 @@ void TdxBarNavigationController::ForgetHelper(TdxBarAccessibilityHelper* helper)
   if (FKeyTips.Container == helper) HideKeyTips();
 }
 
+namespace {
+
+// The manager whose key-tip windows show a container's key tips.
+TdxBarManager* KeyTipsManagerOf(TdxBarAccessibilityHelper* container) {
+  if (auto* window = dynamic_cast<TCustomdxBarControlAccessibilityHelper*>(container))
+    return window->GetBarWindow() ? window->GetBarWindow()->GetOwnerBarManager() : nullptr;
+  try {
+    return container ? container->GetOwnerManager() : nullptr;
+  } catch (const EdxException&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
 void TdxBarNavigationController::StartNavigation(TdxBarAccessibilityHelper* root) {
   TdxBarAccessibilityHelper* selection = root ? root->GetDefaultSelection() : nullptr;
   if (!selection) return;
@@ -1457,7 +1472,18 @@ void TdxBarNavigationController::EndKeyboardNavigation() {
   // A bare Alt still held is no longer alone (a click came in between): its key-up must not
   // start the navigation again.
   orv::dxbar_internal::ClearAltAlone();
+  PurgeHelpers();  // a selected object whose owner went is forgotten first
+  TdxBarAccessibilityHelper* parent = FSelectedParent ? FSelectedParent : GetNavigationParent();
+  if (TdxBarManager* manager = KeyTipsManagerOf(parent ? parent : FSelected)) manager->HideHint();
+  // The keyboard's selection is forgotten. A part of a toolbar that the keyboard lit (its mark, a
+  // caption button) goes dark; an item stays with its window, which the press or the command
+  // that ended the navigation deactivates or runs.
+  TdxBarAccessibilityHelper* selected = FSelected;
   FNavigationMode = false;
+  if (dynamic_cast<TdxBarToolbarPartAccessibilityHelper*>(selected)) selected->ClearSelected(nullptr);
+  FSelected = nullptr;
+  FSelectedParent = nullptr;
+  HideKeyTips();
 }
 
 Boolean TdxBarNavigationController::IsNavigationMode() {
@@ -1539,20 +1565,6 @@ void TdxBarNavigationController::ClearKeyTips() {
   FKeyTips.KeyTips.clear();
 }
 
-namespace {
-
-// The manager whose key-tip windows show a container's key tips.
-TdxBarManager* KeyTipsManagerOf(TdxBarAccessibilityHelper* container) {
-  if (auto* window = dynamic_cast<TCustomdxBarControlAccessibilityHelper*>(container))
-    return window->GetBarWindow() ? window->GetBarWindow()->GetOwnerBarManager() : nullptr;
-  try {
-    return container ? container->GetOwnerManager() : nullptr;
-  } catch (const EdxException&) {
-    return nullptr;
-  }
-}
-
-}  // namespace
 
 void TdxBarNavigationController::ShowKeyTips(TCustomdxBarControl* container, const AnsiString& typed) {
   ShowKeyTips(container ? GetBarAccessibilityHelper(container) : nullptr, typed);

@@ -389,3 +389,36 @@ TEST_F(BarAccessibilityTest, InAnOpenMenuDownUpAndTabStepThroughItsItemsByItsHel
   press(VK_ESCAPE);
   EXPECT_EQ(control->GetSubMenuControl(), nullptr);
 }
+
+// A mouse press ends the keyboard mode wherever the keys left the selection: on a toolbar's
+// mark (no item control) or on an item, the toolbar lets go and the controller holds nothing.
+TEST_F(BarAccessibilityTest, AMousePressEndsTheKeyboardSelectionOnAMarkOrAnItem) {
+  TdxBar* bar = AddToolbar({"One", "Two"});
+  Show();
+  Run();
+  auto* window = dynamic_cast<TdxBarControl*>(bar->GetControl());
+  ASSERT_NE(window, nullptr);
+  TdxBarNavigationController* controller = GetBarNavigationController();
+  const auto pressOnForm = [this] {
+    RECT client{};
+    GetClientRect(Form->GetHandle(), &client);
+    POINT point{client.Right / 2, client.Bottom - 5};
+    ClientToScreen(Form->GetHandle(), &point);
+    orv::headless::Click(point.X, point.Y);
+    Run();
+  };
+  for (const Boolean onMark : {true, false}) {
+    window->ActivateWithItem(bar->GetLinks()->GetItem(1)->GetControl());
+    orv::headless::PressKey(onMark ? VK_TAB : VK_LEFT);
+    Run();
+    ASSERT_TRUE(window->IsActive());
+    ASSERT_EQ(window->GetMarkState(), onMark ? 1 : 0);
+    ASSERT_NE(controller->GetSelectedObject(), nullptr);
+    pressOnForm();
+    EXPECT_EQ(window->GetMarkState(), 0) << onMark;
+    EXPECT_FALSE(window->IsActive()) << onMark;
+    EXPECT_EQ(window->GetSelectedItemControl(), nullptr) << onMark;
+    EXPECT_EQ(controller->GetSelectedObject(), nullptr) << onMark;
+    EXPECT_EQ(controller->GetSelectedParent(), nullptr) << onMark;
+  }
+}

@@ -503,3 +503,29 @@ TEST_F(KeyTipsTest, AClickWhileAltIsHeldLeavesTheMainMenuAloneWhenAltComesUp) {
   Type(VK_ESCAPE);
   Type(VK_ESCAPE);
 }
+
+// A press of the mouse ends the keyboard mode but leaves a menu that the keyboard opened open
+// for the press: a click on one of its items runs that item, and nothing stays selected for the
+// keyboard afterwards.
+TEST_F(KeyTipsTest, AClickInAMenuOpenedByTheKeyboardRunsTheItemClicked) {
+  Show();
+  TdxBarNavigationController* controller = GetBarNavigationController();
+  AltAlone();
+  Type('F');
+  auto* menu = dynamic_cast<TdxBarSubMenuControl*>(MenuWindow->GetChildBarControl());
+  ASSERT_NE(menu, nullptr);
+  Type(VK_DOWN);
+  ASSERT_NE(menu->GetSelectedItemControl(), nullptr);
+  ASSERT_NE(controller->GetSelectedObject(), nullptr);
+  TRect item;
+  menu->GetItemControlRect(FileItem->GetItemLinks()->GetItem(1)->GetControl(), item);
+  POINT p{(item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2};
+  ClientToScreen(menu->GetHandle(), &p);
+  orv::headless::Click(p.X, p.Y);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(Clicks.Log, (std::vector<AnsiString>{"&Save"}));
+  EXPECT_EQ(MenuWindow->GetChildBarControl(), nullptr);
+  EXPECT_FALSE(MenuWindow->IsActive());
+  EXPECT_FALSE(controller->IsNavigationMode());
+  EXPECT_EQ(controller->GetSelectedObject(), nullptr);
+}
