@@ -2209,14 +2209,20 @@ void TcxCustomEdit::ProcessButtonStateChange(TcxCustomEditViewInfo* previous) {
       previous->HotButtonIndex == viewInfo->HotButtonIndex)
     return;
   TLinkGuard guard(this);
+  // The view infos count the visible buttons only; the handlers name a button by its place among
+  // all the buttons of the properties.
+  const auto buttonIndex = [viewInfo](Integer infoIndex) {
+    return infoIndex < viewInfo->GetButtonCount() ? viewInfo->GetButton(infoIndex)->ButtonIndex : infoIndex;
+  };
   const Integer pressed = previous->PressedButtonIndex;
   if (pressed >= 0 && viewInfo->PressedButtonIndex != pressed) {
     const Boolean releasedOver = viewInfo->HotButtonIndex == pressed;
-    DoButtonUp(pressed);
-    if (guard.Alive() && releasedOver) DoButtonClick(pressed);
+    const Integer index = buttonIndex(pressed);
+    DoButtonUp(index);
+    if (guard.Alive() && releasedOver) DoButtonClick(index);
     if (!guard.Alive()) return;
   }
-  if (viewInfo->PressedButtonIndex >= 0 && pressed < 0) DoButtonDown(viewInfo->PressedButtonIndex);
+  if (viewInfo->PressedButtonIndex >= 0 && pressed < 0) DoButtonDown(buttonIndex(viewInfo->PressedButtonIndex));
 }
 
 // ==== Focus ===================================================================================

@@ -372,6 +372,30 @@ TEST_F(EditTest, ButtonsAreLaidOutPressedAndClicked) {
   EXPECT_EQ(std::count(e->Log.begin(), e->Log.end(), "click 0"), 0);
 }
 
+TEST_F(EditTest, AClickedButtonIsReportedByItsIndexAmongAllButtons) {
+  auto* e = new TTestEdit(Form.get());
+  e->SetAutoSize(false);
+  e->SetParent(Form.get());
+  e->SetBounds(10, 10, 120, 21);
+  e->GetProperties()->GetButtons()->Add()->SetVisible(false);
+  e->GetProperties()->GetButtons()->Add()->SetKind(bkEllipsis);
+  e->GetProperties()->SetOnButtonClick(TcxEditButtonClickEvent(&Log, &TEventLog::ButtonClick));
+  e->GetEditStyle()->SetHotTrack(false);
+  Show();
+  TcxCustomEditViewInfo* viewInfo = e->GetEditViewInfo();
+  ASSERT_EQ(viewInfo->GetButtonCount(), 1);
+  const TRect b = viewInfo->GetButton(0)->Bounds;
+  const TPoint p = e->ClientToScreen(Point((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2));
+  orv::headless::MouseMove(p.X, p.Y);
+  Run();
+  orv::headless::MouseDown();
+  Run();
+  orv::headless::MouseUp();
+  Run();
+  EXPECT_EQ(e->Log, (std::vector<std::string>{"down 1", "up 1", "click 1"}));
+  EXPECT_EQ(Log.Events, (std::vector<std::string>{"button 1"}));
+}
+
 TEST_F(EditTest, BorderExtentsAndStretchedButtons) {
   Owned<TTestEditProperties> properties(new TTestEditProperties(nullptr));
   Owned<TcxEditStyle> style(new TcxEditStyle(nullptr, false));
