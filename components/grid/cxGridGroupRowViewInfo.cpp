@@ -123,7 +123,7 @@ TcxAlignmentVert TcxGridGroupRowSpacerViewInfo::GetAlignmentVert() {
 
 void TcxGridGroupRowSpacerViewInfo::GetViewParams(TcxViewParams& params) {
   static_cast<TcxGridTableViewStyles*>(FRowViewInfo->GridView()->GetStyles())
-      ->GetGroupSummaryCellContentParams(FRowViewInfo->GroupRow(), nullptr, params);
+      ->GetGroupRowSummaryParams(FRowViewInfo->GroupRow(), nullptr, params);
 }
 
 TClass TcxGridGroupRowSpacerViewInfo::GetHitTestClass() { return TcxGridRecordHitTest::StaticClass(); }
@@ -225,7 +225,7 @@ TcxAlignmentVert TcxGridGroupSummaryCellViewInfo::GetAlignmentVert() {
 
 void TcxGridGroupSummaryCellViewInfo::GetViewParams(TcxViewParams& params) {
   static_cast<TcxGridTableViewStyles*>(FRowViewInfo->GridView()->GetStyles())
-      ->GetGroupSummaryCellContentParams(FRowViewInfo->GroupRow(), FSummaryItem, params);
+      ->GetGroupRowSummaryParams(FRowViewInfo->GroupRow(), FSummaryItem, params);
 }
 
 void TcxGridGroupSummaryCellViewInfo::GetFocusRectBounds(TRect& rect) {

@@ -1698,6 +1698,15 @@ void TcxGridTableViewStyles::GetGroupSummaryCellContentParams(TcxGridGroupRow* r
     GetGroupSummaryParams(row, summaryItem, params);
 }
 
+void TcxGridTableViewStyles::GetGroupRowSummaryParams(TcxGridGroupRow* row, TcxDataSummaryItem* summaryItem,
+                                                      TcxViewParams& params) {
+  TcxGridTableView* view = GetGridTableView();
+  if (row && view && view->IsRecordDrawnSelected(row))
+    GetSelectionParams(row, nullptr, params);
+  else
+    GetGroupSummaryCellContentParams(row, summaryItem, params);
+}
+
 void TcxGridTableViewStyles::GetGroupSummaryParams(TcxCustomGridRecord* record, TcxDataSummaryItem* summaryItem,
                                                    TcxViewParams& params) {
   TcxStyle* style = nullptr;

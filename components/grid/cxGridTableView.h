@@ -1035,6 +1035,9 @@ class TcxGridTableViewStyles : public TcxCustomGridTableViewStyles {
                                                 TcxViewParams& params);
   virtual void GetGroupSummaryParams(TcxCustomGridRecord* record, TcxDataSummaryItem* summaryItem,
                                      TcxViewParams& params);
+  // The look of a group row's summary texts: the group summary cell's, or the selection's while
+  // the row is drawn selected.
+  virtual void GetGroupRowSummaryParams(TcxGridGroupRow* row, TcxDataSummaryItem* summaryItem, TcxViewParams& params);
   virtual void GetHeaderParams(TcxGridColumn* column, TcxViewParams& params);
   virtual void GetPreviewParams(TcxCustomGridRecord* record, TcxCustomGridTableItem* item, TcxViewParams& params);
   void GetContentParams(TcxCustomGridRecord* record, TcxCustomGridTableItem* item, TcxViewParams& params) override;

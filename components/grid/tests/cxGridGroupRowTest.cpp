@@ -311,5 +311,40 @@ TEST_F(GroupRowTest, CustomDrawHandlersDrawTheGroupCellAndTheGroupSummaryCells) 
   View->SetOnCustomDrawGroupSummaryCell(nullptr);
 }
 
+
+// A group row drawn selected shows its summaries and the texts around them in the selection's
+// colours, like its group text.
+TEST_F(GroupRowTest, TheSummariesOfASelectedGroupRowTakeTheSelectionColours) {
+  GroupByCountry();
+  Layout();
+  View->GetSite()->SetFocus();
+  Run();
+  const TRect bounds = GroupRow(6)->CellViewInfo()->GetBounds();
+  const TPoint p = View->GetSite()->ClientToScreen(TPoint{bounds.Left + 40, (bounds.Top + bounds.Bottom) / 2});
+  orv::headless::Click(p.X, p.Y);
+  Run();
+  ASSERT_EQ(View->GetTableController()->GetFocusedRecordIndex(), 6);
+  TcxGridGroupRowViewInfo* selected = GroupRow(6);
+  ASSERT_TRUE(View->IsRecordDrawnSelected(selected->GetGridRecord()));
+  TcxViewParams selection;
+  View->GetStyles()->GetSelectionParams(selected->GetGridRecord(), nullptr, selection);
+  const auto textColor = [](TcxCustomGridViewCellViewInfo* cell) {
+    cell->CheckCalculateParams();
+    return cell->Params().TextColor;
+  };
+  EXPECT_EQ(textColor(selected->CellViewInfo()), selection.TextColor);
+  ASSERT_GE(selected->SummaryCellCount(), 1);
+  EXPECT_EQ(textColor(selected->SummaryCell(0)), selection.TextColor);
+  EXPECT_EQ(textColor(selected->BeginningSpacer()), selection.TextColor);
+  EXPECT_EQ(textColor(selected->EndingSpacer()), selection.TextColor);
+  // Another group row keeps the group summary look.
+  TcxViewParams summary;
+  static_cast<TcxGridTableViewStyles*>(View->GetStyles())
+      ->GetGroupSummaryCellContentParams(static_cast<TcxGridGroupRow*>(GroupRow(5)->GetGridRecord()),
+                                         GroupRow(5)->SummaryCell(0)->SummaryItem(), summary);
+  EXPECT_EQ(textColor(GroupRow(5)->SummaryCell(0)), summary.TextColor);
+  EXPECT_NE(summary.TextColor, selection.TextColor);
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
