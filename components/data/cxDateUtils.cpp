@@ -1080,10 +1080,10 @@ Integer TcxCustomCalendarTable::LunarWeekNumberIn(const TcxEraDateTime& date, In
     return s;
   };
   const TDateTime day = GetDatePart(JoinDateTime(date));
-  TDateTime s = firstWeekStart(date.Year);
-  // A day before week 1 belongs to the last week of the year before.
-  if (day < s && date.Year > INT_MIN) s = firstWeekStart(date.Year - 1);
-  const Integer week = std::max<Integer>(1, Integer((day - s) / 7) + 1);
+  // Weeks count from the first week's start in the record's own year; the division truncates
+  // toward zero, so the days of month 1 before that start count as week 1.
+  const TDateTime s = firstWeekStart(date.Year);
+  const Integer week = Integer((day - s) / 7) + 1;
   if (date.Month == MonthCountInEra(date.Era, date.Year)) {
     TcxEraDateTime start;
     WeekStartIn(date, start);

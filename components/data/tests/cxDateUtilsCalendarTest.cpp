@@ -401,4 +401,32 @@ TEST(CalendarTables, Hebrew) {
   EXPECT_EQ(table.WeekNumberIn(Parts(-1, 5784, 1, 8), 1, 1), 2);
 }
 
+// Under the full-week and four-day rules the days of month 1 before the first week's start are
+// counted from that start with the division truncating toward zero: they are in week 1, not in
+// the last week of the year before.
+TEST(CalendarTables, LunarDaysBeforeTheFirstWeekAreInWeekOne) {
+  TcxHijriCalendarTable hijri;
+  TcxHebrewCalendarTable hebrew;
+  struct TCase {
+    TcxCustomCalendarTable* Table;
+    TcxEraDateTime Day;
+    Integer Rule, Week;
+  };
+  // 1 Muharram 1445 is a Wednesday (weeks from Saturday): the first full week starts on the 5th.
+  // 1 Muharram 1447 is a Thursday: the week of the 1st has two days in the year.
+  // 1 Tishri 5784 is a Saturday (weeks from Sunday): the first full week starts on the 2nd.
+  const TCase cases[] = {
+      {&hijri, Parts(-1, 1445, 1, 1), 2, 1}, {&hijri, Parts(-1, 1445, 1, 4), 2, 1},
+      {&hijri, Parts(-1, 1445, 1, 5), 2, 1}, {&hijri, Parts(-1, 1445, 1, 12), 2, 2},
+      {&hijri, Parts(-1, 1447, 1, 1), 3, 1}, {&hijri, Parts(-1, 1447, 1, 2), 3, 1},
+      {&hijri, Parts(-1, 1447, 1, 3), 3, 1}, {&hijri, Parts(-1, 1447, 1, 10), 3, 2},
+      {&hebrew, Parts(-1, 5784, 1, 1), 2, 1}, {&hebrew, Parts(-1, 5784, 1, 2), 2, 1},
+      {&hebrew, Parts(-1, 5784, 1, 9), 2, 2},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(c.Table->WeekNumberOf(c.Table->JoinDateTime(c.Day), 0, c.Rule), c.Week)
+        << c.Table->CalendarIdent() << " " << c.Day.Year << "-" << c.Day.Month << "-" << c.Day.Day << " rule " << c.Rule;
+  }
+}
+
 }  // namespace
