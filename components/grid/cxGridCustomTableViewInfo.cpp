@@ -1475,8 +1475,9 @@ void TcxCustomGridTableViewInfo::GetNoDataInfoTextAreaBounds(TRect& rect) {
   }
 }
 
+// The no-data text is part of the view's background: its Background style (grey text by default).
 void TcxCustomGridTableViewInfo::GetNoDataInfoTextParams(TcxViewParams& params) {
-  GetGridView()->GetStyles()->ResolveStyleParams(vsContent, nullptr, nullptr, params);
+  GetGridView()->GetStyles()->ResolveStyleParams(vsBackground, nullptr, nullptr, params);
 }
 
 Boolean TcxCustomGridTableViewInfo::ShowsNoDataInfoText() {

@@ -230,12 +230,14 @@ TEST_F(TableLayoutTest, AnEmptyViewShowsTheNoDataTextCentred) {
   View->GetTableOptionsView()->SetNoDataToDisplayInfoText("Нет данных"_a);
   Run();
   orv::TSurface surface = orv::headless::CaptureWindow(View->GetSite()->GetHandle());
-  // Dark text pixels only around the middle of the view.
+  // Text pixels (as dark as the background style's grey text, or nearly) only around the middle.
   const int w = surface.Width(), h = surface.Height();
+  const auto lightness = [](COLORREF c) { return int(c & 0xFF) + int((c >> 8) & 0xFF) + int((c >> 16) & 0xFF); };
+  const int textLightness = lightness(ColorToRGB(clGrayText));
   int dark = 0, darkOffCentre = 0;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      if ((orv::PixelToColor(surface.Pixel(x, y)) & 0x808080) == 0) {
+      if (lightness(orv::PixelToColor(surface.Pixel(x, y))) <= textLightness + 48) {
         ++dark;
         if (std::abs(y - h / 2) > 10 || std::abs(x - w / 2) > 40) ++darkOffCentre;
       }

@@ -106,6 +106,26 @@ TEST_F(TableViewPaintTest, ApplicationGridWithoutTownsShowsTheNoDataText) {
   ExpectGolden("table-view-no-data.png");
 }
 
+// The no-data text takes the view's Background style: the application's background style gives
+// only a colour, so the text shows in the style's default grey text colour.
+TEST_F(TableViewPaintTest, TheNoDataTextIsDrawnInTheBackgroundStylesTextColour) {
+  ConfigureAsApplication();
+  Grid->SetBounds(0, 0, 470, 120);
+  Layout();
+  TRect area;
+  ViewInfo()->GetNoDataInfoTextAreaBounds(area);
+  const orv::TSurface shown = Capture();
+  // The text's own colour is its darkest pixel (the edges blend it with the white background).
+  const auto lightness = [](COLORREF c) { return (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF); };
+  COLORREF darkest = ColorToRGB(clWhite) & 0xFFFFFF;
+  for (int y = area.Top; y < area.Bottom; ++y)
+    for (int x = area.Left; x < area.Right; ++x) {
+      const COLORREF c = orv::PixelToColor(shown.Pixel(x, y)) & 0xFFFFFF;
+      if (lightness(c) < lightness(darkest)) darkest = c;
+    }
+  EXPECT_EQ(darkest, COLORREF(ColorToRGB(clGrayText) & 0xFFFFFF));
+}
+
 TEST_F(TableViewPaintTest, HeaderWithSortMarksAndFooterWithASummary) {
   Grid->GetLookAndFeel()->SetKind(lfOffice11);
   Grid->GetLookAndFeel()->SetNativeStyle(false);
