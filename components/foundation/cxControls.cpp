@@ -1180,15 +1180,15 @@ void TcxControl::RemoveFontListener(IcxControlFontListener* listener) {
   if (it != FFontListeners.end()) FFontListeners.erase(it);
 }
 
-// The platform fires the events itself when the mouse enters or leaves the control; the
-// control adds them for its children (the scroll bars), so that the pointer moving onto a bar
-// counts for the control too.
+// Every enter or leave notice fires the event once, with the control as sender: the control's
+// own (from the application or from the mouse-leave tracker, which names the control) and its
+// children's (the scroll bars), so that the pointer moving onto a bar counts for the control too.
 void TcxControl::MouseEnter(TControl* control) {
-  if (control != this && GetOnMouseEnter()) GetOnMouseEnter()(this);
+  if (GetOnMouseEnter()) GetOnMouseEnter()(this);
 }
 
 void TcxControl::MouseLeave(TControl* control) {
-  if (control != this && GetOnMouseLeave()) GetOnMouseLeave()(this);
+  if (GetOnMouseLeave()) GetOnMouseLeave()(this);
 }
 
 Boolean TcxControl::IsInternalControl(TControl* control) {
@@ -2078,9 +2078,14 @@ void TcxControl::Dispatch(TMessage& message) {
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE: {
       TLinkGuard guard(this);
-      inherited::Dispatch(message);
-      if (!guard.Alive()) return;
       TControl* control = message.LParam ? reinterpret_cast<TControl*>(message.LParam) : this;
+      // The platform fires the events itself only for a notice that names no control; the
+      // notice goes on naming this control, so that MouseEnter/MouseLeave below fire them once.
+      TMessage named = message;
+      named.LParam = reinterpret_cast<LPARAM>(control);
+      inherited::Dispatch(named);
+      message.Result = named.Result;
+      if (!guard.Alive()) return;
       if (message.Msg == CM_MOUSEENTER)
         MouseEnter(control);
       else

@@ -855,4 +855,40 @@ TEST_F(ControlTest, ChildComponentsFollowTheirControl) {
   child->Free();
 }
 
+// A hot-tracked element of a control: tracks the pointer over the control's client area.
+class THotElement : public TObject, public IcxMouseTrackingCaller {
+  ORV_CLASS(THotElement, TObject)
+ public:
+  THotElement() = default;
+  void MouseLeave() override { ++Leaves; }
+  int Leaves = 0;
+};
+
+TEST_F(ControlTest, MouseEnterAndLeaveFireOnceForEveryNotice) {
+  TTestControl* c = Add(10, 10, 120, 80, {10, 10});
+  TTestControl* other = Add(150, 10, 40, 40, {10, 10});
+  std::vector<std::string> log;
+  auto enter = [&](TObject* s) { log.push_back(s == c ? "enter" : "enter ?"); };
+  auto leave = [&](TObject* s) { log.push_back(s == c ? "leave" : "leave ?"); };
+  c->SetOnMouseEnter(TNotifyEvent::Callable(enter));
+  c->SetOnMouseLeave(TNotifyEvent::Callable(leave));
+  Show();
+  Move(c, 20, 20);
+  Move(other, 5, 5);
+  EXPECT_EQ(log, (std::vector<std::string>{"enter", "leave"}));
+
+  // The pointer rests on a hot element of the control when the control is disabled: the tracker
+  // tells the control that the mouse left it, naming the control itself.
+  log.clear();
+  Move(c, 20, 20);
+  THotElement element;
+  StartMouseTracking(c, Rect(0, 0, 60, 40), &element);
+  c->SetEnabled(false);
+  orv::headless::AdvanceTime(10);
+  Run();
+  EXPECT_EQ(element.Leaves, 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"enter", "leave"}));
+  EXPECT_FALSE(IsMouseTrackingActive(&element));
+}
+
 }  // namespace
