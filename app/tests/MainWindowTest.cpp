@@ -348,6 +348,27 @@ TEST_F(MainWindow, TheCloseBoxEndsTheMessageLoop) {
   EXPECT_TRUE(Boxes->Shown.empty());
 }
 
+// The window's own texts for the grid: an empty result and the header's column button.
+TEST_F(MainWindow, AnEmptyResultSaysNoDataAndTheColumnButtonHintsInRussian) {
+  TypeInto(FMain->cxCalcEdit1, "0");
+  TypeInto(FMain->cxCalcEdit2, "89");
+  TypeInto(FMain->cxSpinEdit1, "1");
+  TypeInto(FMain->cxSpinEdit2, "1");
+  Click(FMain->cxButton1);
+  ASSERT_EQ(StatusText(), orv::FoundCountText(0));
+  auto* info = static_cast<TcxGridTableViewInfo*>(FMain->grdOrvaneDBTableView1->GetViewInfo());
+  ASSERT_TRUE(info->ShowsNoDataInfoText());
+  AnsiString text;
+  info->GetNoDataInfoText(text);
+  EXPECT_EQ(text, "Нет данных"_a);
+  auto* button = dynamic_cast<TcxGridIndicatorHeaderItemViewInfo*>(info->IndicatorViewInfo()->Item(0));
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->SupportsQuickCustomization());
+  AnsiString hint;
+  button->GetHintText(hint);
+  EXPECT_EQ(hint, "Управление видимостью столбцов"_a);
+}
+
 TEST_F(MainWindow, ResizingMovesTheButtonPanelAndWidensTheCountPanel) {
   const Integer left = FMain->cxGroupBox6->GetLeft();
   const Integer width = FMain->dxStatusBar->GetPanels()->GetItem(0)->GetWidth();
