@@ -1020,6 +1020,10 @@ void TcxContainer::SetDragMode(TDragMode value) {
   if (FInnerControl) FInnerControl->SetDragMode(value);
 }
 
+TDragImageList* TcxContainer::GetDragImages() {
+  return FInnerControl ? FInnerControl->GetDragImages() : inherited::GetDragImages();
+}
+
 void TcxContainer::DragCanceled() {
   inherited::DragCanceled();
   if (FInnerControl) FInnerControl->DragCanceled();

@@ -438,6 +438,8 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
   void SetFocus() override;
   bool Focused() override;
   void SetDragMode(TDragMode value) override;
+  // A drag of the container shows the inner control's images, when there is one.
+  TDragImageList* GetDragImages() override;
   // The inner control drags with the container, so it hears of a cancelled drag too.
   void DragCanceled() override;
   void Invalidate() override;

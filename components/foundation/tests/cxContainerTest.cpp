@@ -10,6 +10,8 @@
 
 #include "components/foundation/cxContainer.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/Graphics.h"
+#include "platform/controls/ImgList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/drawing/Gdi.h"
@@ -31,6 +33,9 @@ class TInnerEdit : public TEdit {
     inherited::DragCanceled();
   }
   int Cancels = 0;
+  // The images a drag of this edit shows (none unless a test gives some).
+  TDragImageList* Images = nullptr;
+  TDragImageList* GetDragImages() override { return Images; }
   void WndProc(TMessage& message) override {
     inherited::WndProc(message);
     if (message.Msg == WM_SETFOCUS || message.Msg == WM_KILLFOCUS)
@@ -586,6 +591,28 @@ TEST_F(ContainerTest, ADragOfTheContainerGivenUpByEscapeIsToldToItsInnerControl)
   Run();
   EXPECT_FALSE(c->Dragging());
   EXPECT_EQ(c->Edit->Cancels, 2);
+}
+
+TEST_F(ContainerTest, ADragOfTheContainerShowsItsInnerControlsImages) {
+  auto* c = Add(10, 10);
+  std::unique_ptr<TDragImageList, orv::FreeDeleter> images(new TDragImageList(nullptr));
+  images->SetWidth(8);
+  images->SetHeight(8);
+  std::unique_ptr<TBitmap, orv::FreeDeleter> bitmap(new TBitmap);
+  bitmap->SetSize(8, 8);
+  images->Add(bitmap.get(), nullptr);
+  c->Edit->Images = images.get();
+  Show();
+  Move(c, 5, 5);
+  c->BeginDrag(true);
+  Move(c, 8, 8);
+  ASSERT_TRUE(c->Dragging());
+  EXPECT_TRUE(images->GetDragging());
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  EXPECT_FALSE(c->Dragging());
+  EXPECT_FALSE(images->GetDragging());
+  c->Edit->Images = nullptr;
 }
 
 }  // namespace
