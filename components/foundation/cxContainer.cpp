@@ -2525,8 +2525,8 @@ void TcxCustomInnerListBox::KeyPress(char& key) {
   if (FContainer) FContainer->KeyPress(key);
   if (!guard.Alive()) return;
   if (key == '\r') key = 0;
-  if (key == 0) return;
-  // OnKeyPress, without the platform list box's own search: the search below replaces it.
+  // OnKeyPress, also with a key the container or Enter emptied, without the platform list box's
+  // own search: the search below replaces it.
   TWinControl::KeyPress(key);
   if (guard.Alive() && key != 0) ProcessAutoCompleteKey(key);
 }

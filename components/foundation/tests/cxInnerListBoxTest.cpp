@@ -213,7 +213,8 @@ TEST_F(InnerListBoxTest, KeysMouseAndClicksReachTheContainer) {
   EXPECT_EQ(GetFocus(), List()->GetHandle());
   EXPECT_TRUE(Box->Focused());
   EXPECT_TRUE(Box->GetViewInfo()->ContainerState.Contains(csActive));
-  // Keys go to the container first; Tab and Enter never reach the list box's own handling.
+  // Keys go to the container first; Tab and Enter never reach the list box's own handling
+  // (Enter reaches its OnKeyPress emptied).
   rec.Log.clear();
   orv::headless::PressKey(VK_DOWN);
   Run();
@@ -223,7 +224,28 @@ TEST_F(InnerListBoxTest, KeysMouseAndClicksReachTheContainer) {
   orv::headless::TypeText("x"_a);
   orv::headless::PressKey(VK_RETURN);
   Run();
-  EXPECT_EQ(rec.Keys, "x");
+  EXPECT_EQ(rec.Keys, std::string("x\0", 2));
+}
+
+// A key the container takes (its OnKeyPress empties it) still reaches the list box's OnKeyPress,
+// emptied; Enter reaches it emptied too; neither starts a search.
+TEST_F(InnerListBoxTest, KeysTheContainerTakesReachTheListsOnKeyPressEmptied) {
+  Fill(5);
+  std::string seen;
+  auto listKey = [&seen](TObject*, char& key) { seen += key == 0 ? '0' : key; };
+  auto takeX = [](TObject*, char& key) {
+    if (key == 'x') key = 0;
+  };
+  List()->SetOnKeyPress(TKeyPressEvent::Callable(listKey));
+  Box->SetOnKeyPress(TKeyPressEvent::Callable(takeX));
+  Show();
+  List()->SetFocus();
+  Run();
+  orv::headless::TypeText("xI"_a);
+  orv::headless::PressKey(VK_RETURN);
+  Run();
+  EXPECT_EQ(seen, "0I0");
+  EXPECT_EQ(List()->GetItemIndex(), 0);
 }
 
 TEST_F(InnerListBoxTest, ItemsArePaintedSelectedInTheHighlightColours) {
