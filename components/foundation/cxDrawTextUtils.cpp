@@ -7,6 +7,7 @@
 #include "components/foundation/cxGeometry.h"
 #include "components/foundation/cxGraphics.h"
 #include "components/foundation/dxCore.h"
+#include "platform/controls/Graphics.h"
 #include "platform/drawing/Gdi.h"
 
 // StripAccelCharsW of the control unit. Its header brings in the controls layer's graphics,
@@ -583,12 +584,16 @@ void DrawTextRows(HDC dc, const TRect& textRect, const TextLayoutParams& params,
 // ==== One call ================================================================================
 
 Integer DrawFormattedTextWide(HDC dc, const WideString& text, TRect& rect, Cardinal flags,
-                              Integer highlightStart, Integer highlightLength, HFONT font,
+                              Integer highlightStart, Integer highlightLength, TFont* font,
                               TColor highlightBackground, TColor highlightText, Integer maxRows,
                               Integer leftIndent, Integer rightIndent, TColor textColor, Double lineSpacing) {
   if (text.empty()) return 0;
   const COLORREF oldColor = GetTextColor(dc);
-  HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
+  HGDIOBJ oldFont = nullptr;
+  if (font) {
+    oldFont = SelectObject(dc, font->GetHandle());
+    SetTextColor(dc, ColorToRGB(font->GetColor()));
+  }
   if (textColor != clDefault) SetTextColor(dc, ColorToRGB(textColor));
 
   Integer result = 0;
@@ -634,20 +639,16 @@ Integer DrawFormattedTextWide(HDC dc, const WideString& text, TRect& rect, Cardi
   return result;
 }
 
-Integer DrawFormattedTextDC(HDC dc, const AnsiString& text, TRect& rect, Cardinal flags, HFONT font,
+Integer DrawFormattedTextDC(HDC dc, const AnsiString& text, TRect& rect, Cardinal flags, TFont* font,
                             Integer maxRows, Integer leftIndent, Integer rightIndent, TColor textColor,
                             Double lineSpacing) {
-  Integer charset = GetTextCharset(dc);
-  if (font) {
-    LOGFONT lf{};
-    if (GetObject(font, sizeof(lf), &lf)) charset = lf.lfCharSet;
-  }
+  const Integer charset = font ? Integer(font->GetCharset()) : GetTextCharset(dc);
   const WideString wide = AnsiToWideWithCodePage(text, Cardinal(CharsetToCodePage(Byte(charset))));
   return DrawFormattedTextWide(dc, wide, rect, flags, 0, 0, font, clDefault, clDefault, maxRows, leftIndent,
                                rightIndent, textColor, lineSpacing);
 }
 
-Integer DrawFormattedText(TcxCanvas* canvas, const AnsiString& text, TRect& rect, Cardinal flags, HFONT font,
+Integer DrawFormattedText(TcxCanvas* canvas, const AnsiString& text, TRect& rect, Cardinal flags, TFont* font,
                           Integer maxRows, Integer leftIndent, Integer rightIndent, TColor textColor,
                           Double lineSpacing) {
   return DrawFormattedTextDC(canvas->GetDCHandle(), text, rect, flags, font, maxRows, leftIndent, rightIndent,

@@ -25,6 +25,7 @@
 #include "platform/runtime/Types.h"
 
 class TcxCanvas;
+class TFont;
 
 // ==== Draw flags ==============================================================================
 // The values are fixed: callers in other subsystems compose them.
@@ -159,22 +160,22 @@ void DrawTextRows(HDC dc, const TRect& textRect, const TextLayoutParams& params,
 // ==== One call ================================================================================
 
 // Lays out and draws (or, with TextFlagCalcRect, measures into `rect`) the text. `font`
-// (nullptr: the DC's) is selected for the call; a text colour other than clDefault is set for
-// it. The answer: the row count with TextFlagReturnRowCount, else the height of the rows (the
+// (nullptr: the DC's) is selected for the call and its colour becomes the text colour; a text
+// colour other than clDefault then overrides it. The answer: the row count with TextFlagReturnRowCount, else the height of the rows (the
 // row count when that is 0); 0 for an empty text or a rectangle without room. Every font,
 // colour, mode, justification and clip region is restored.
 Integer DrawFormattedTextWide(HDC dc, const WideString& text, TRect& rect, Cardinal flags,
-                              Integer highlightStart, Integer highlightLength, HFONT font,
+                              Integer highlightStart, Integer highlightLength, TFont* font,
                               TColor highlightBackground, TColor highlightText, Integer maxRows = 0,
                               Integer leftIndent = 0, Integer rightIndent = 0,
                               TColor textColor = clDefault, Double lineSpacing = 1.0);
 // The 8-bit text converted with the code page of the font's character set (of the DC's when no
 // font is given); no highlight.
 Integer DrawFormattedTextDC(HDC dc, const AnsiString& text, TRect& rect, Cardinal flags,
-                            HFONT font = nullptr, Integer maxRows = 0, Integer leftIndent = 0,
+                            TFont* font = nullptr, Integer maxRows = 0, Integer leftIndent = 0,
                             Integer rightIndent = 0, TColor textColor = clDefault, Double lineSpacing = 1.0);
 Integer DrawFormattedText(TcxCanvas* canvas, const AnsiString& text, TRect& rect, Cardinal flags,
-                          HFONT font = nullptr, Integer maxRows = 0, Integer leftIndent = 0,
+                          TFont* font = nullptr, Integer maxRows = 0, Integer leftIndent = 0,
                           Integer rightIndent = 0, TColor textColor = clDefault, Double lineSpacing = 1.0);
 
 namespace orv {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "components/foundation/cxDrawTextUtils.h"
 #include "components/foundation/dxCore.h"
 #include "components/foundation/tests/PaintFixture.h"
+#include "platform/controls/Graphics.h"
 #include "platform/drawing/Gdi.h"
 
 namespace {
@@ -20,6 +22,16 @@ HFONT MakeTestFont(int height, bool bold = false) {
   lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
   std::strcpy(lf.lfFaceName, orv::kTestFontFace);
   return CreateFontIndirect(&lf);
+}
+
+// The test font as a font object, as the editors hand their fonts to the one-call drawing.
+std::unique_ptr<TFont, orv::FreeDeleter> MakeTestFontObject(int height, bool bold = false, TColor color = clBlack) {
+  std::unique_ptr<TFont, orv::FreeDeleter> font(new TFont);
+  font->SetName(orv::kTestFontFace);
+  font->SetHeight(height);
+  font->SetStyle(bold ? TFontStyles{fsBold} : TFontStyles{});
+  font->SetColor(color);
+  return font;
 }
 
 std::u16string Rows(TcxTextRows& rows, Integer count) {
@@ -259,13 +271,45 @@ TEST_F(TextLayout, NothingToDrawAnswersZeroAndDrawsNothing) {
     for (int x = 0; x < 120; ++x) ASSERT_EQ(Dc.At(x, y), 0xFFFFFFu);
   // The DC keeps its colour, font and background mode.
   SetBkMode(Dc.Dc, OPAQUE);
-  HFONT other = MakeTestFont(-16);
+  auto other = MakeTestFontObject(-16, false, clBlue);
   r = {0, 0, 100, 40};
-  EXPECT_EQ(DrawFormattedTextDC(Dc.Dc, "abc", r, 0, other, 0, 0, 0, clRed), 20);
+  EXPECT_EQ(DrawFormattedTextDC(Dc.Dc, "abc", r, 0, other.get(), 0, 0, 0, clRed), 20);
   EXPECT_EQ(GetTextColor(Dc.Dc), 0x000000u);
   EXPECT_EQ(GetCurrentObject(Dc.Dc, OBJ_FONT), Font);
   EXPECT_EQ(GetBkMode(Dc.Dc), OPAQUE);
-  DeleteObject(other);
+}
+
+// A font given to the one-call drawing brings its colour as the text colour; a text colour
+// other than clDefault wins over it; without a font the DC's colour stays.
+TEST_F(TextLayout, AGivenFontsColourIsTheTextColour) {
+  struct TCase {
+    TColor FontColor;
+    TColor TextColor;
+    bool WithFont;
+    COLORREF Drawn;
+  };
+  const TCase cases[] = {
+      {clRed, clDefault, true, 0x0000FF},
+      {clRed, clBlue, true, 0xFF0000},
+      {clRed, clDefault, false, 0x000000},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.FontColor << " " << c.TextColor << " " << c.WithFont);
+    auto font = MakeTestFontObject(-8, false, c.FontColor);
+    PatBlt(Dc.Dc, 0, 0, 120, 80, WHITENESS);
+    TRect r{0, 0, 100, 20};
+    EXPECT_EQ(DrawFormattedTextDC(Dc.Dc, "I", r, 0, c.WithFont ? font.get() : nullptr, 0, 0, 0, c.TextColor), 10);
+    int drawn = 0, other = 0;
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 5; ++x) {
+        const COLORREF p = Dc.At(x, y);
+        if (p == c.Drawn) ++drawn;
+        else if (p != 0xFFFFFF) ++other;
+      }
+    EXPECT_GT(drawn, 0);
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(GetTextColor(Dc.Dc), 0x000000u);
+  }
 }
 
 TEST_F(TextLayout, EllipsisEndsTheLastVisibleRow) {
@@ -379,12 +423,12 @@ TEST_F(TextLayout, HighlightedRange) {
 }
 
 TEST_F(TextLayout, TinyFontsDrawPatterns) {
-  HFONT tiny = MakeTestFont(-4);  // cell 5 pixels, characters 2 wide
-  HFONT tinyBold = MakeTestFont(-4, true);
+  auto tiny = MakeTestFontObject(-4);  // cell 5 pixels, characters 2 wide
+  auto tinyBold = MakeTestFontObject(-4, true);
   TRect r{0, 0, 20, 10};
-  DrawFormattedTextDC(Dc.Dc, "abcd", r, TextFlagPatternFill, tiny);
+  DrawFormattedTextDC(Dc.Dc, "abcd", r, TextFlagPatternFill, tiny.get());
   r = {0, 5, 20, 10};
-  DrawFormattedTextDC(Dc.Dc, "ab", r, TextFlagPatternFill, tinyBold);
+  DrawFormattedTextDC(Dc.Dc, "ab", r, TextFlagPatternFill, tinyBold.get());
   EXPECT_TRUE(Art({0, 0, 20, 10}, R"(
       ....................
       .#.#.#.#............
@@ -399,8 +443,6 @@ TEST_F(TextLayout, TinyFontsDrawPatterns) {
   // A readable font ignores the flag.
   CalculateTextParams(Dc.Dc, TextFlagPatternFill, Params);
   EXPECT_FALSE(Params.PatternFill);
-  DeleteObject(tiny);
-  DeleteObject(tinyBold);
 }
 
 TEST_F(TextLayout, AParagraphInOneCall) {
