@@ -349,7 +349,7 @@ void TcxCustomStyles::SetValue(Integer index, TcxCustomStyle* style) {
   const Integer position = Find(index, found);
   if (found) {
     TcxCustomStylesItem* item = FItems[std::size_t(position)];
-    item->Style->DetachListener(this);
+    TcxCustomStyle* old = item->Style;
     if (style) {
       item->Style = style;
       style->AttachListener(this);
@@ -357,6 +357,9 @@ void TcxCustomStyles::SetValue(Integer index, TcxCustomStyle* style) {
       item->Free();
       FItems.erase(FItems.begin() + position);
     }
+    // The old style stays observed while another item still uses it.
+    if (std::none_of(FItems.begin(), FItems.end(), [old](const TcxCustomStylesItem* i) { return i->Style == old; }))
+      old->DetachListener(this);
   } else if (style) {
     FItems.insert(FItems.begin() + position, new TcxCustomStylesItem(index, style));
     style->AttachListener(this);

@@ -143,6 +143,24 @@ TEST(TcxStyles, FreeingAStyleRemovesEveryItemThatUsesIt) {
   EXPECT_EQ(styles->GetStyleValue(3), nullptr);
 }
 
+// An element given another style stops hearing of its old one, while the other elements that
+// still use the old style go on hearing of its changes.
+TEST(TcxStyles, AStyleReplacedAtOneIndexStillNotifiesTheOthersThatUseIt) {
+  ComponentPtr form(new TComponent(nullptr));
+  StylesPtr styles(new TTestStyles(nullptr));
+  auto* shared = new TcxStyle(form.get());
+  auto* other = new TcxStyle(form.get());
+  styles->SetStyleValue(1, shared);
+  styles->SetStyleValue(2, shared);
+  styles->SetStyleValue(1, other);
+  styles->Changed.clear();
+  shared->SetColor(clRed);
+  EXPECT_EQ(styles->Changed, (std::vector<Integer>{2}));
+  styles->Changed.clear();
+  other->SetColor(clBlue);
+  EXPECT_EQ(styles->Changed, (std::vector<Integer>{1}));
+}
+
 TEST(TcxStyleSheet, SheetsSupplyStylesAndRefuseWrongClassesAndCycles) {
   ComponentPtr form(new TComponent(nullptr));
   auto* repository = new TcxStyleRepository(form.get());
