@@ -725,6 +725,8 @@ void TcxComponentList::BeforeDestruction() {
 
 void TcxComponentList::Notify(void* ptr, TListNotification action) {
   auto* object = static_cast<TObject*>(ptr);
+  // An empty entry (added as nil, which tells nothing) leaves without a notice too.
+  if (!object) return;
   if (object->InheritsFrom(GetAcceptedClass())) {
     HandleItemNotification(static_cast<TComponent*>(object), action);
   } else if (action == lnAdded) {

@@ -132,6 +132,17 @@ TEST(TcxComponentList, ChangeNoticesAndFreedMembers) {
   a->Free();
 }
 
+TEST(TcxComponentList, AnEmptyEntryComesAndGoesWithoutNotices) {
+  ListLog log;
+  Owned<TcxComponentList> list(new TcxComponentList);
+  list->SetOnComponentListChanged(TcxComponentListChangeEvent(&log, &ListLog::Changed));
+  list->Add(nullptr);
+  EXPECT_EQ(list->GetCount(), 1);
+  EXPECT_EQ(list->Extract(nullptr), nullptr);
+  EXPECT_EQ(list->GetCount(), 0);
+  EXPECT_TRUE(log.Changes.empty());
+}
+
 // ---- Component collections ----
 
 class TTestCollectionItem;
