@@ -1880,15 +1880,21 @@ void TcxPCOffice11Painter::PaintPageClientArea() {
 
 void TcxPCOffice11Painter::FillTabBitmapBackground(TcxBitmap* bitmap, const TRect& rect, Integer visibleIndex) {
   if (visibleIndex < 0) return;
-  TRect body = GetTabBodyRect(visibleIndex, false);
-  if (!GetTab(visibleIndex)->IsMainTab()) body = ExtendTowardsPage(body, visibleIndex, 0);
-  // The body in the bitmap's coordinates: the bitmap shows `rect` of the control.
-  body = GetOffsetRect(body, -rect.Left, -rect.Top);
-  if (GetCaptionOrientation() != 0 && rect.Width() != bitmap->GetWidth()) {
-    // A caption drawn upright and turned afterwards: the body is laid out turned too.
-    body = {0, 0, bitmap->GetWidth(), bitmap->GetHeight()};
+  // The body exactly as DrawTab paints it, in the coordinates of `rect`, the part of the control
+  // the bitmap shows: a gradient over any other rect would not meet the one around the caption.
+  const TRect body = GetOffsetRect(GetTabBodyRect(visibleIndex, false), -rect.Left, -rect.Top);
+  const Integer orientation = GetCaptionOrientation();
+  if (orientation == 0) {
+    DrawTabBody(bitmap->GetCanvas(), body, visibleIndex);
+    return;
   }
-  DrawTabBody(bitmap->GetCanvas(), body, visibleIndex, GetCaptionOrientation() != 0);
+  // With turned captions a caption or an image is drawn upright and turned afterwards (square
+  // images too): the body is drawn as it lies on the control, then turned back the other way, so
+  // that turning the bitmap puts the gradient in place.
+  std::unique_ptr<TcxBitmap32, orv::FreeDeleter> turned(new TcxBitmap32(rect.Width(), rect.Height()));
+  DrawTabBody(turned->GetCanvas(), body, visibleIndex);
+  RotateBitmap(turned.get(), orientation == 1 ? 2 : 1);
+  bitmap->GetCanvas()->CopyRectFrom(bitmap->GetBoundsRect(), turned->GetCanvas(), turned->GetBoundsRect());
 }
 
 // ==== Flat =====================================================================================

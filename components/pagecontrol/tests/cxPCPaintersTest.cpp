@@ -463,3 +463,34 @@ TEST_F(PCTest, GoldenSlantedAndOneNoteRows) {
   EXPECT_TRUE(Golden(oneNote, "multiline-onenote.png"));
   EXPECT_TRUE(Golden(oneNoteBottom, "multiline-onenote-bottom.png"));
 }
+
+// A caption is drawn on a bitmap of its own; with Office11 that bitmap carries the tab's gradient,
+// so the caption sits on the tab without a box around it, turned captions of side tabs too.
+TEST_F(PCTest, Office11CaptionBackgroundContinuesTheTabGradient) {
+  struct TCase {
+    TcxTabPosition Position;
+    Boolean TopToBottom;
+  };
+  for (const TCase& k : {TCase{tpTop, false}, TCase{tpLeft, false}, TCase{tpRight, false}, TCase{tpLeft, true}}) {
+    SCOPED_TRACE(testing::Message() << int(k.Position) << " " << k.TopToBottom);
+    auto* c = Add(10, 10, 200, 150);
+    c->SetStyle(8);
+    c->SetTabPosition(k.Position);
+    if (k.TopToBottom) c->SetOptions(cxPCDefaultOptions + TcxPCOptions{pcoTopToBottomText});
+    AddTabs(c, {"One", "      "});
+    Show();
+    // Across the second (not selected) tab: a line through its caption and one beside it.
+    const TRect r = TabRect(c, 1);
+    const Boolean horizontal = k.Position == tpTop;
+    const Integer across = horizontal ? r.Height() : r.Width();
+    const TPoint middle = Center(r);
+    Integer differences = 0;
+    for (Integer i = 0; i < across; ++i) {
+      const COLORREF caption = horizontal ? Pixel(c, middle.X, r.Top + i) : Pixel(c, r.Left + i, middle.Y);
+      const COLORREF beside = horizontal ? Pixel(c, r.Left + 3, r.Top + i) : Pixel(c, r.Left + i, r.Top + 3);
+      if (caption != beside) ++differences;
+    }
+    EXPECT_EQ(differences, 0);
+    c->Free();
+  }
+}
