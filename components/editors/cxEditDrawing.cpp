@@ -1257,12 +1257,13 @@ void TcxCustomEditViewInfo::DrawButtonContent(TcxCanvas* canvas, TcxEditButtonVi
           r.Bottom = r.Top + h;
         }
         if (pressedOffset) r = GetOffsetRect(r, 1, 1);
-        const TSize arrow = CalculateArrowSize(TSize{r.Width(), r.Height()}, cxEditArrowDown);
+        // The standard look's down arrow, whatever look the editor has.
+        const TcxCustomLookAndFeelPainterClass painter = TcxStandardLookAndFeelPainter::Class();
         if (disabled) {
-          DrawEditArrow(canvas, arrow.cy, r, cxEditArrowDown, false, true, clBtnHighlight);
-          DrawEditArrow(canvas, arrow.cy, r, cxEditArrowDown, false, false, clBtnShadow);
+          painter->DrawDirectionArrow(canvas, GetOffsetRect(r, 1, 1), adDown, clBtnHighlight);
+          painter->DrawDirectionArrow(canvas, r, adDown, clBtnShadow);
         } else {
-          DrawEditArrow(canvas, arrow.cy, r, cxEditArrowDown, false, false, textColor);
+          painter->DrawDirectionArrow(canvas, r, adDown, textColor);
         }
         break;
       }
