@@ -166,3 +166,38 @@ TEST_F(PCTest, RotatedTabsStandAcrossTheRow) {
   c->SetMaxRotatedTabWidth(50);
   EXPECT_EQ(c->GetRowHeight(), 50);
 }
+
+// An Office11 side tab turns its image with its caption; the image's transparent part shows the
+// tab's own gradient, not a box of its own (a square image too).
+TEST_F(PCTest, Office11TurnedImageShowsTheTabGradientThroughItsTransparentPart) {
+  auto* images = new TImageList(Form.get());
+  images->SetSize(16, 16);
+  Owned<TBitmap> bitmap(new TBitmap);
+  bitmap->SetSize(16, 16);
+  bitmap->GetCanvas()->GetBrush()->SetColor(clFuchsia);
+  bitmap->GetCanvas()->FillRect({0, 0, 16, 16});
+  bitmap->GetCanvas()->GetBrush()->SetColor(clRed);
+  bitmap->GetCanvas()->FillRect({6, 6, 10, 10});
+  images->AddMasked(bitmap.get(), clFuchsia);
+  auto* c = Add(10, 10, 200, 150);
+  c->SetStyle(8);
+  c->SetTabPosition(tpLeft);
+  c->SetImages(images);
+  AddTabs(c, {"", "Two"});
+  c->SetTabIndex(1);
+  Show();
+  // Tab 0 shows only the image; its gradient runs left to right, so each column has one colour.
+  const TRect r = TabRect(c, 0);
+  const orv::TSurface surface = orv::headless::CaptureWindow(c->GetHandle());
+  Integer red = 0, differences = 0;
+  for (Integer y = r.Top; y < r.Bottom; ++y)
+    for (Integer x = r.Left; x < r.Right; ++x) {
+      const COLORREF pixel = orv::PixelToColor(surface.Pixel(x, y));
+      if (pixel == COLORREF(0x0000FF))
+        ++red;
+      else if (pixel != orv::PixelToColor(surface.Pixel(x, r.Top)))
+        ++differences;
+    }
+  EXPECT_EQ(red, 16);
+  EXPECT_EQ(differences, 0);
+}
