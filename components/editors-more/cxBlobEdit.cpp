@@ -365,8 +365,8 @@ void TcxBlobEditPopupWindow::SendCharToFocusedControl(char c) {
 TcxCustomEditPropertiesClass TcxCustomBlobEdit::GetPropertiesClass() { return TcxCustomBlobEditProperties::StaticClass(); }
 TcxCustomEditPropertiesClass TcxBlobEdit::GetPropertiesClass() { return TcxBlobEditProperties::StaticClass(); }
 
-void TcxCustomBlobEdit::Initialize() {
-  inherited::Initialize();
+// At construction, not at the first use: a caller's TabStop given in between is kept.
+TcxCustomBlobEdit::TcxCustomBlobEdit(TComponent* owner) : TcxCustomPopupEdit(owner) {
   SetControlStyle(GetControlStyle() - TControlStyle{csSetCaption});
   SetTabStop(true);
 }

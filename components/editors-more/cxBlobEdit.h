@@ -180,7 +180,7 @@ class TcxBlobEditPopupWindow : public TcxPopupEditPopupWindow {
 class TcxCustomBlobEdit : public TcxCustomPopupEdit {
   ORV_CLASS(TcxCustomBlobEdit, TcxCustomPopupEdit)
  public:
-  explicit TcxCustomBlobEdit(TComponent* owner) : TcxCustomPopupEdit(owner) {}
+  explicit TcxCustomBlobEdit(TComponent* owner);
   void BeforeDestruction() override;
 
   TcxCustomBlobEditProperties* BlobProperties() {
@@ -204,7 +204,6 @@ class TcxCustomBlobEdit : public TcxCustomPopupEdit {
 
   // ---- Overrides ----
   TcxCustomEditPropertiesClass GetPropertiesClass() override;
-  void Initialize() override;
   Boolean InnerEditDisplaysText() override { return false; }
   void GetDisplayText(AnsiString& text) override;
   void GetEditingValue(Variant& value) override;

@@ -412,6 +412,13 @@ void TcxGroupBoxViewInfo::DoPaint(TcxCanvas* canvas) {
 // ==== The control ==============================================================================
 
 TcxCustomGroupBox::TcxCustomGroupBox(TComponent* owner) : TcxCustomEdit(owner) {
+  // At construction, not at the first use: a caller's TabStop given in between is kept.
+  TControlStyle style = GetControlStyle();
+  style.Include(csAcceptsControls);
+  style.Include(csCaptureMouse);
+  style.Include(csClickEvents);
+  SetControlStyle(style);
+  SetTabStop(false);
   FCaptionFont = new TFont;
   SetBounds(GetLeft(), GetTop(), 185, 105);
   InitParentColor();
@@ -430,12 +437,6 @@ TcxCustomEditPropertiesClass TcxCustomGroupBox::GetPropertiesClass() {
 
 void TcxCustomGroupBox::Initialize() {
   inherited::Initialize();
-  TControlStyle style = GetControlStyle();
-  style.Include(csAcceptsControls);
-  style.Include(csCaptureMouse);
-  style.Include(csClickEvents);
-  SetControlStyle(style);
-  SetTabStop(false);
   if (!FPanelStyle) FPanelStyle = CreatePanelStyle();
   UpdateCaptionFont();
 }
@@ -1009,7 +1010,6 @@ TcxCustomEditPropertiesClass TcxCustomButtonGroup::GetPropertiesClass() {
 void TcxCustomButtonGroup::Initialize() {
   inherited::Initialize();
   SetAutoSize(false);
-  SetTabStop(true);
   FButtonsReady = true;
 }
 

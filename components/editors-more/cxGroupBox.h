@@ -348,7 +348,7 @@ class TcxButtonGroupViewData : public TcxGroupBoxViewData {
 class TcxCustomButtonGroup : public TcxCustomGroupBox {
   ORV_CLASS(TcxCustomButtonGroup, TcxCustomGroupBox)
  public:
-  explicit TcxCustomButtonGroup(TComponent* owner) : TcxCustomGroupBox(owner) {}
+  explicit TcxCustomButtonGroup(TComponent* owner) : TcxCustomGroupBox(owner) { SetTabStop(true); }
   void BeforeDestruction() override;
 
   TcxCustomEditPropertiesClass GetPropertiesClass() override;

@@ -686,16 +686,13 @@ void TcxCustomLabelViewInfo::DrawContent(TcxCanvas* canvas, const TRect& area, c
 // ==== The control ==============================================================================
 
 TcxCustomLabel::TcxCustomLabel(TComponent* owner) : TcxCustomEdit(owner) {
-  SetDefaultSize(121, 21);
-  InitParentColor();
-}
-
-void TcxCustomLabel::Initialize() {
-  inherited::Initialize();
+  // At construction, not at the first use: a caller's TabStop given in between is kept.
   TControlStyle style = GetControlStyle();
   style.Exclude(csCaptureMouse);
   SetControlStyle(style);
   SetTabStop(false);
+  SetDefaultSize(121, 21);
+  InitParentColor();
 }
 
 void TcxCustomLabel::BeforeDestruction() {

@@ -223,7 +223,6 @@ class TcxCustomLabel : public TcxCustomEdit {
   void UpdateDisplayValue() override;
   void GetDisplayText(AnsiString& text) override;
   void HandlePropertiesChange(TObject* sender) override;
-  void Initialize() override;
 
   TcxCustomLabelProperties* GetLabelProperties() {
     return static_cast<TcxCustomLabelProperties*>(GetProperties());

@@ -3,7 +3,10 @@
 // window's sign labels.
 #include <gtest/gtest.h>
 
+#include "components/editors-more/cxBlobEdit.h"
+#include "components/editors-more/cxGroupBox.h"
 #include "components/editors-more/cxLabel.h"
+#include "components/editors-more/cxRadioGroup.h"
 #include "components/editors-more/tests/EditorsMoreFixture.h"
 #include "components/foundation/cxLookAndFeels.h"
 #include "platform/controls/StdCtrls.h"
@@ -256,5 +259,25 @@ TEST(cxLabelProperties, AnInPlaceLabelEndsWithAnEllipsisOnlyWhenItsHostAsks) {
     data->CalculateViewInfo(canvas.get(), TRect{0, 0, 60, 16}, false, info.get());
     EXPECT_EQ(info->ShowEndEllipsis, c.Ellipsis) << "paint flags " << c.PaintFlags;
     EXPECT_EQ((labelData->GetTextOutFlags() & cxShowEndEllipsis) != 0, c.Ellipsis) << "paint flags " << c.PaintFlags;
+  }
+}
+
+// A program may set TabStop on a new editor before it is placed; the editor's set-up at its
+// first use must not undo it.
+TEST_F(LabelTest, ATabStopGivenBeforeTheEditorIsPlacedIsKept) {
+  struct Kind {
+    const char* name;
+    TcxCustomEdit* (*make)(TComponent* owner);
+    Boolean given;
+  } kinds[] = {{"label", [](TComponent* o) -> TcxCustomEdit* { return new TcxLabel(o); }, true},
+               {"group box", [](TComponent* o) -> TcxCustomEdit* { return new TcxGroupBox(o); }, true},
+               {"radio group", [](TComponent* o) -> TcxCustomEdit* { return new TcxRadioGroup(o); }, false},
+               {"blob editor", [](TComponent* o) -> TcxCustomEdit* { return new TcxBlobEdit(o); }, false}};
+  for (const Kind& kind : kinds) {
+    TcxCustomEdit* edit = kind.make(Form.get());
+    edit->SetTabStop(kind.given);
+    edit->SetParent(Form.get());
+    Show();
+    EXPECT_EQ(edit->GetTabStop(), kind.given) << kind.name;
   }
 }
