@@ -736,6 +736,32 @@ void TdxBarWinControl::ControlClick(Boolean byMouse) {
   if (self.Alive()) CheckMouseOutside(byMouse);
 }
 
+void TdxBarWinControl::ClickInActiveBar(Boolean alreadySelected, Boolean& handled) {
+  if (!alreadySelected || !FFocused) {
+    inherited::ClickInActiveBar(alreadySelected, handled);
+    return;
+  }
+  // A press on the focused control beside its window (its frame, say) is the window's: the caret
+  // goes where the press was, and the text keeps its selection rules; nothing else happens.
+  handled = true;
+  HWND window = GetWindowHandle();
+  if (!window || !IsWindowVisible(window) || !GetParent()) return;
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  RECT bounds{};
+  ::GetWindowRect(window, &bounds);
+  if (cursor.X >= bounds.Left && cursor.X < bounds.Right && cursor.Y >= bounds.Top && cursor.Y < bounds.Bottom) return;
+  POINT inWindow = cursor;
+  ::ScreenToClient(window, &inWindow);
+  WPARAM keys = MK_LBUTTON;
+  if (GetKeyState(VK_SHIFT) < 0) keys |= MK_SHIFT;
+  if (GetKeyState(VK_CONTROL) < 0) keys |= MK_CONTROL;
+  // Straight to the window's own procedure: the press lies outside the window, where this
+  // control's filter keeps the presses for the item.
+  TMessage message{WM_LBUTTONDOWN, keys, LPARAM(MAKELPARAM(inWindow.X, inWindow.Y)), 0};
+  CallPreviousProc(message);
+}
+
 void TdxBarWinControl::EnabledChanged() {
   orv::TObjectLinkGuard self(this);
   SetFocused(false);

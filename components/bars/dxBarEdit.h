@@ -297,6 +297,7 @@ class TdxBarWinControl : public TdxBarItemControl {
   Boolean CanCloseMenusOnClick() override { return false; }
   void ControlInactivate(Boolean immediate) override;
   void ControlClick(Boolean byMouse) override;
+  void ClickInActiveBar(Boolean alreadySelected, Boolean& handled) override;
   void EnabledChanged() override;
 
  protected:

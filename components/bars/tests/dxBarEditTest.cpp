@@ -14,6 +14,7 @@
 #include "components/foundation/cxClasses.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/controls/UserControls.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/drawing/GoldenImage.h"
@@ -768,4 +769,47 @@ TEST_F(BarEditTest, TheDroppedComboListWorksOnEveryHostAndLeavesFocusAndActivati
   ASSERT_TRUE(ControlOf<TdxBarComboControl>(Combo)->IsDroppedDown());
   Form.reset();
   Run();
+}
+
+// A press beside the window of the edit being typed into (on its frame) is the window's: the
+// caret goes to the press, the typed text stays as it is and the edit keeps the focus; the whole
+// text is selected only by the click that opens the edit.
+TEST_F(BarEditTest, APressOnTheFrameOfTheEditBeingTypedIntoMovesTheCaretThere) {
+  Edit->SetText("Moscow");
+  Show();
+  ClickEditArea(Edit);
+  auto* control = ControlOf<TdxBarEditControl>(Edit);
+  ASSERT_NE(control, nullptr);
+  HWND window = control->GetWindowHandle();
+  ASSERT_EQ(GetFocus(), window);
+  Type("Omsk");
+  RECT bounds{};
+  ::GetWindowRect(window, &bounds);
+  struct Case {
+    const char* Name;
+    TPoint Press;  // on the screen
+    DWORD Caret;
+  };
+  const Case cases[] = {
+      {"right of the window, past the text", TPoint{bounds.Right, (bounds.Top + bounds.Bottom) / 2}, 4},
+      {"above the window, before the first letter", TPoint{bounds.Left, bounds.Top - 1}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // The press lies on the item, outside its window.
+    POINT inBar{c.Press.X, c.Press.Y};
+    ScreenToClient(Window()->GetHandle(), &inBar);
+    const TRect item = control->GetItemRect();
+    ASSERT_TRUE(inBar.X >= item.Left && inBar.X < item.Right && inBar.Y >= item.Top && inBar.Y < item.Bottom);
+    SendMessage(window, EM_SETSEL, 2, 2);
+    ClickAt(c.Press);
+    DWORD start = 0, end = 0;
+    SendMessage(window, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+    EXPECT_EQ(start, c.Caret);
+    EXPECT_EQ(end, c.Caret);
+    EXPECT_EQ(GetFocus(), window);
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(WindowText(Edit), "Omsk");
+    EXPECT_EQ(Edit->GetText(), "Moscow");
+  }
 }
