@@ -1706,7 +1706,7 @@ void TcxCustomDataController::PostEditing() {
 
 Boolean TcxCustomDataController::CanFocusRecord(Integer recordIndex) {
   TcxCustomDataProvider* provider = GetProvider();
-  if (!provider->HasOpenDataSet() && provider->IsEditing() && recordIndex != provider->GetEditingRecordIndex()) Post(false);
+  if (!provider->HasOpenDataSet() && recordIndex != provider->GetEditingRecordIndex()) Post(false);
   return true;
 }
 

@@ -542,3 +542,32 @@ TEST(TcxDataControllerRows, MultiSelectionFollowsRowsAcrossASort) {
 }
 
 }  // namespace
+
+// A focus move in a controller without a dataset posts (nothing to post here), which asks the
+// next filtering to focus the first row when the focused record no longer passes: a typed
+// incremental filter or a value that the filter now rejects moves the focus to the first row
+// instead of leaving no row focused.
+TEST(TcxDataControllerRows, AFocusedRecordFilteredOutAfterAFocusMoveFocusesTheFirstRow) {
+  struct Filter {
+    void Accept(TcxCustomDataController* dc, Integer record, Boolean& accept) {
+      accept = VarToStr(dc->GetValue(record, kCountry)) != "Украина"_a;
+    }
+  } filter;
+  for (const Boolean byValue : {false, true}) {
+    SCOPED_TRACE(byValue ? "a value the filter rejects" : "an incremental filter");
+    TControllerPtr c = MakeTownController();
+    if (byValue) c->SetOnFilterRecord(TcxDataFilterRecordEvent(&filter, &Filter::Accept));
+    c->ChangeFocusedRowIndex(5);
+    c->ChangeFocusedRowIndex(6);
+    const Integer focused = c->GetFocusedRecordIndex();
+    ASSERT_EQ(orv::AnsiToUtf8(VarToStr(c->GetValue(focused, kCity))).rfind("Ростов", 0), 0u);
+    if (byValue)
+      c->SetValue(focused, kCountry, Variant("Украина"_a));
+    else
+      c->SetIncrementalFilter(kCity, "К"_a);
+    ASSERT_GT(c->GetRowCount(), 0);
+    EXPECT_EQ(c->GetRowIndexByRecordIndex(focused, false), -1);
+    EXPECT_EQ(c->GetFocusedRowIndex(), 0);
+    EXPECT_EQ(c->GetFocusedRecordIndex(), c->GetRowInfo(0).RecordIndex);
+  }
+}
