@@ -315,15 +315,26 @@ TObject* TcxCustomDataController::GetDetailLinkObject(Integer recordIndex, Integ
   if (!object || relationIndex < 0 || relationIndex >= FRelations->Count()) return nullptr;
   TObject* link = object->GetLinkObject(relationIndex);
   if (link || FCreatingLinkObject) return link;
-  FCreatingLinkObject = true;
-  ScopeExit reset{[this] { FCreatingLinkObject = false; }};
-  link = CreateDetailLinkObject(FRelations->GetItem(relationIndex), recordIndex);
-  // The record may have gone meanwhile.
-  if (link && FRelations->GetStoredDetailObject(recordIndex) != object) {
-    link->Free();
-    return nullptr;
+  // A link made for a detail state that went while it was made is dropped, and one more is made
+  // for the record's state as it is now.
+  for (Integer attempt = 0; attempt < 2 && !link; ++attempt) {
+    if (attempt > 0) {
+      if (recordIndex >= GetRecordCount()) return nullptr;
+      object = FRelations->GetDetailObject(recordIndex);
+      if (!object) return nullptr;
+      if ((link = object->GetLinkObject(relationIndex))) return link;
+    }
+    FCreatingLinkObject = true;
+    ScopeExit reset{[this] { FCreatingLinkObject = false; }};
+    link = CreateDetailLinkObject(FRelations->GetItem(relationIndex), recordIndex);
+    // The record's detail state may have been made anew meanwhile (its data read again).
+    if (link && FRelations->GetStoredDetailObject(recordIndex) != object) {
+      link->Free();
+      link = nullptr;
+    } else if (link) {
+      object->SetLinkObject(relationIndex, link);
+    }
   }
-  if (link) object->SetLinkObject(relationIndex, link);
   return link;
 }
 

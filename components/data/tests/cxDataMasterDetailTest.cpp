@@ -248,3 +248,40 @@ TEST(TcxDataMasterDetail, SyncDetailsFocusFocusesTheFirstRowOfAnUnfocusedDetail)
   master->SyncDetailsFocus(3);
   EXPECT_EQ(detail->GetFocusedRowIndex(), 2);
 }
+
+namespace {
+
+// A master whose first detail made reloads its records (as a detail dataset query may make its
+// master read its data again): the record's detail state is made anew meanwhile.
+class TReloadingMasterController : public TMasterController {
+  ORV_CLASS(TReloadingMasterController, TMasterController)
+ public:
+  explicit TReloadingMasterController(TComponent* owner) : TMasterController(owner) {}
+  Integer Made = 0;
+  TObject* CreateDetailLinkObject(TcxCustomDataRelation* relation, Integer recordIndex) override {
+    if (Made++ == 0) {
+      const Integer count = GetRecordCount();
+      SetRecordCount(0);
+      SetRecordCount(count);
+    }
+    return TMasterController::CreateDetailLinkObject(relation, recordIndex);
+  }
+};
+
+}  // namespace
+
+TEST(TcxDataMasterDetail, ADetailWhoseRecordWasMadeAnewWhileItsLinkWasMadeIsMadeOnceMore) {
+  std::unique_ptr<TReloadingMasterController, orv::FreeDeleter> master(new TReloadingMasterController(nullptr));
+  master->AddTestItem(TcxStringValueType::StaticClass());
+  master->SetRecordCount(4);
+  TTestItem level;
+  TcxCustomDataRelation* relation = master->GetRelationList()->Add(&level);
+  TControllerPtr pattern(new TTestDataController(nullptr));
+  pattern->AttachAsDetailTemplate(relation, true);
+  TcxCustomDataController* clone = master->GetDetailDataController(2, 0);
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(master->Made, 2);
+  EXPECT_EQ(clone->GetMasterRecordIndex(), 2);
+  EXPECT_TRUE(master->IsDetailDataControllerExist(2, 0));
+  EXPECT_EQ(master->GetDetailDataController(2, 0), clone);
+}
