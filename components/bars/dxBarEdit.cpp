@@ -1323,9 +1323,6 @@ void TdxBarCustomEditControl::StartSizing(const TPoint& point) {
   FSizingItemRect = GetItemRect();
   FRightBorderSizing = point.X >= FSizingItemRect.Right - kSizingBandWidth;
   FSizingWidth = FSizingItemRect.Right - FSizingItemRect.Left;
-  // The edge keeps its distance from the pointer, so that the width changes by the mouse's move
-  // and does not jump by where in the band the press was.
-  FSizingGrabOffset = FRightBorderSizing ? FSizingItemRect.Right - point.X : point.X - FSizingItemRect.Left;
   // The control shows as it is now under the frame.
   Invalidate();
   if (TCustomdxBarControl* parent = GetParent(); parent && parent->HandleAllocated()) UpdateWindow(parent->GetHandle());
@@ -1335,8 +1332,8 @@ void TdxBarCustomEditControl::StartSizing(const TPoint& point) {
 
 void TdxBarCustomEditControl::DoSizing(const TPoint& point) {
   if (!FSizingFrameShown) return;
-  Integer width =
-      (FRightBorderSizing ? point.X - FSizingItemRect.Left : FSizingItemRect.Right - point.X) + FSizingGrabOffset;
+  // The moved end goes to the pointer: the width is the pointer's distance from the other end.
+  Integer width = FRightBorderSizing ? point.X - FSizingItemRect.Left : FSizingItemRect.Right - point.X;
   // Never narrower than the caption with the smallest edit area (a glyph in front of the edit
   // area counts too: the edit area itself keeps its smallest width).
   width = std::max({width, GetMinWidth(), GetSpaceBeforeEdit() + GetMinEditWidth()});

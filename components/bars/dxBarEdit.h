@@ -402,7 +402,6 @@ class TdxBarCustomEditControl : public TdxBarWinControl {
   HBRUSH FEditBrush = nullptr;
   Boolean FEditColorNotifyPending = false;
   Integer FSizingWidth = 0;
-  Integer FSizingGrabOffset = 0;
   Boolean FRightBorderSizing = false;
   Boolean FSizingFrameShown = false;
   TRect FSizingItemRect{};

@@ -123,12 +123,13 @@ TEST_F(BarEditSizingTest, DraggingAnEndOfTheSelectedEditGivesItsLinkTheNewEditWi
     Integer Move;
     Integer EditWidth;
   };
-  // The left end grows the edit when it moves left; no edit area is narrower than 20 pixels.
+  // The moved end goes to the pointer (the presses are 2 pixels inside the ends); the left end
+  // grows the edit when it moves left; no edit area is narrower than 20 pixels.
   const Case cases[] = {
-      {"right end out", true, 30, kEditWidth + 30},
-      {"right end in", true, -25, kEditWidth - 25},
-      {"left end out", false, -20, kEditWidth + 20},
-      {"left end in", false, 15, kEditWidth - 15},
+      {"right end out", true, 30, kEditWidth - 2 + 30},
+      {"right end in", true, -25, kEditWidth - 2 - 25},
+      {"left end out", false, -20, kEditWidth - 2 + 20},
+      {"left end in", false, 15, kEditWidth - 2 - 15},
       {"right end far in", true, -200, 20},
       {"left end far in", false, 200, 20},
   };
@@ -203,7 +204,7 @@ TEST_F(BarEditSizingTest, TheNewWidthOutlivesCustomizingAndIsSavedInTheLayout) {
   Release();
   Manager->SetCustomizingMode(false);
   Run();
-  const Integer editWidth = kEditWidth + 30;
+  const Integer editWidth = kEditWidth - 2 + 30;
   ASSERT_EQ(EditLink()->GetUserWidth(), editWidth);
   TRect edit;
   EditControl()->GetEditRect(edit);
@@ -289,8 +290,9 @@ TEST_F(BarEditSizingTest, AnInvertedFrameShowsTheNewWidthWhileSizing) {
     const TPoint p = ToScreen(client);
     return s.Pixel(p.X, p.Y) & 0xFFFFFFu;
   };
-  // Two pixels of each side, at the new width.
-  for (const TPoint& p : {TPoint{item.Right + 29, middle}, TPoint{item.Right + 28, middle},
+  // Two pixels of each side, at the new width: the right end is at the pointer, 2 pixels short
+  // of the move as the press was 2 pixels inside the end.
+  for (const TPoint& p : {TPoint{item.Right + 27, middle}, TPoint{item.Right + 26, middle},
                           TPoint{item.Left + 10, item.Top}, TPoint{item.Left + 10, item.Top + 1},
                           TPoint{item.Left + 10, item.Bottom - 1}, TPoint{item.Left, middle},
                           TPoint{item.Left + 1, middle}}) {
@@ -298,7 +300,7 @@ TEST_F(BarEditSizingTest, AnInvertedFrameShowsTheNewWidthWhileSizing) {
     EXPECT_EQ(rgb(during, p), rgb(after, p) ^ 0xFFFFFFu);
   }
   // Inside and outside the frame nothing is inverted.
-  for (const TPoint& p : {TPoint{item.Right + 27, middle}, TPoint{item.Right + 30, middle},
+  for (const TPoint& p : {TPoint{item.Right + 25, middle}, TPoint{item.Right + 28, middle},
                           TPoint{item.Left + 10, item.Top + 2}, TPoint{item.Left + 2, middle}}) {
     SCOPED_TRACE(testing::Message() << p.X << "," << p.Y);
     EXPECT_EQ(rgb(during, p), rgb(after, p));
