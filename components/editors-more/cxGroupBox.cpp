@@ -41,6 +41,17 @@ Integer GroupBoxPanelFlags(TcxCaptionAlignment a) {
   return horz[a] | vert[a];
 }
 
+// The message a group box posts to itself to have its frame (the non-client area) recalculated
+// and redrawn once the caption's side, size or text settled.
+struct TGroupBoxUnitStart {
+  UINT UpdateNonClientAreaMessage = RegisterWindowMessage("WM_DXUPDATENONCLIENTAREA");
+};
+
+UINT GroupBoxUpdateNonClientAreaMessage() {
+  static TGroupBoxUnitStart start;
+  return start.UpdateNonClientAreaMessage;
+}
+
 }  // namespace
 
 TcxCaptionPosition GetCaptionPosition(TcxCaptionAlignment alignment) {
@@ -472,6 +483,7 @@ void TcxCustomGroupBox::CaptionLayoutChanged() {
   UpdateCaptionText();
   if (HandleAllocated()) {
     RefreshStateAtCursor(false);
+    UpdateNonClientArea();
     Realign();
     Invalidate();
   }
@@ -498,10 +510,10 @@ void TcxCustomGroupBox::UpdateCaptionFont() {
 
 void TcxCustomGroupBox::UpdateCaptionText() {
   const AnsiString caption = GetCaption();
+  AnsiString text;
   // A turned caption is drawn without accelerator processing: "&&" shows as one "&" and a lone
   // "&" disappears.
   if (IsVerticalCaption()) {
-    AnsiString text;
     for (std::size_t i = 0; i < caption.size(); ++i) {
       if (caption[i] != '&') {
         text += caption[i];
@@ -510,10 +522,32 @@ void TcxCustomGroupBox::UpdateCaptionText() {
         ++i;
       }
     }
-    FCaptionText = text;
   } else {
-    FCaptionText = caption;
+    text = caption;
   }
+  if (text == FCaptionText) return;
+  FCaptionText = text;
+  UpdateNonClientArea();
+}
+
+void TcxCustomGroupBox::UpdateNonClientArea() {
+  if (HandleAllocated() && SupportsNonClientArea())
+    PostMessage(GetHandle(), GroupBoxUpdateNonClientAreaMessage(), 0, 0);
+}
+
+void TcxCustomGroupBox::CreateHandle() {
+  inherited::CreateHandle();
+  UpdateNonClientArea();
+}
+
+void TcxCustomGroupBox::WndProc(TMessage& message) {
+  if (message.Msg == GroupBoxUpdateNonClientAreaMessage() && SupportsNonClientArea()) {
+    SetWindowPos(GetHandle(), nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    RedrawWindow(GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    Realign();
+  }
+  inherited::WndProc(message);
 }
 
 void TcxCustomGroupBox::PrepareCaptionCanvas(TcxCanvas* canvas) {
@@ -577,6 +611,8 @@ Boolean TcxCustomGroupBox::NeedsRedrawOnResize() { return FRedrawOnResize && IsN
 void TcxCustomGroupBox::ContainerStyleChanged(TObject* sender) {
   UpdateCaptionFont();
   inherited::ContainerStyleChanged(sender);
+  // The look and feel's changes arrive here too: a skin may move the caption into the frame.
+  UpdateNonClientArea();
 }
 
 void TcxCustomGroupBox::TextChanged() {

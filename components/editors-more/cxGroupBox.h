@@ -133,8 +133,10 @@ class TcxCustomGroupBox : public TcxCustomEdit {
   virtual Boolean IsCaptionInNonClientArea();
   virtual Boolean SupportsNonClientArea();
 
-  // Recomputes the caption font and text and realigns the children.
+  // Recomputes the caption font and text, posts the non-client update and realigns the children.
   void CaptionLayoutChanged();
+  // Posts the box's registered non-client update message to its own window, when it has one.
+  void UpdateNonClientArea();
   void UpdateCaptionFont();
   void UpdateCaptionText();
   // The canvas takes the caption font and its colour.
@@ -175,6 +177,10 @@ class TcxCustomGroupBox : public TcxCustomEdit {
   void FontChanged() override;
   void Paint() override;
   void Dispatch(TMessage& message) override;
+  void CreateHandle() override;
+
+ public:
+  void WndProc(TMessage& message) override;
 
  private:
   TcxCaptionAlignment FAlignment = alTopLeft;

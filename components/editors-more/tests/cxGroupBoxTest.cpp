@@ -3,6 +3,9 @@
 // box with its two radio buttons driven by mouse and keys, with golden images.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "components/editors-more/cxGroupBox.h"
 #include "components/editors-more/cxRadioGroup.h"
 #include "components/editors-more/tests/EditorsMoreFixture.h"
@@ -97,6 +100,56 @@ TEST_F(GroupBoxTest, TheCaptionBandIsReservedEvenWithoutCaption) {
   box->SetAlignment(alCenterCenter);
   Run();
   EXPECT_EQ(child->GetBoundsRect(), (TRect{1, 1, 99, 79}));
+}
+
+// Records the messages reaching a control's window procedure before handing them on.
+class TGroupMessageLog : public TObject {
+ public:
+  void Attach(TControl* control) {
+    Control = control;
+    Previous = control->GetWindowProc();
+    control->SetWindowProc(TWndMethod(this, &TGroupMessageLog::Record));
+  }
+  void Detach() { Control->SetWindowProc(Previous); }
+  void Record(TMessage& message) {
+    Messages.push_back(message.Msg);
+    Previous(message);
+  }
+  Integer Count(UINT msg) const { return Integer(std::count(Messages.begin(), Messages.end(), msg)); }
+  TControl* Control = nullptr;
+  TWndMethod Previous;
+  std::vector<UINT> Messages;
+};
+
+TEST_F(GroupBoxTest, CaptionChangesRecalculateTheFrameThroughThePostedNonClientUpdate) {
+  const UINT update = RegisterWindowMessage("WM_DXUPDATENONCLIENTAREA");
+  TcxGroupBox* box = AddBox("Town", 10, 10, 100, 80);
+  Show();
+  TGroupMessageLog log;
+  log.Attach(box);
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"Alignment", [&] { box->SetAlignment(alLeftTop); }},
+      {"Caption", [&] { box->SetCaption("Village"); }},
+      {"PanelStyle.Active", [&] { box->GetPanelStyle()->SetActive(true); }},
+      {"LookAndFeel.Kind", [&] { box->GetStyle()->GetLookAndFeel()->SetKind(lfOffice11); }},
+  };
+  for (const Change& c : changes) {
+    log.Messages.clear();
+    c.apply();
+    EXPECT_EQ(log.Count(update), 0) << c.what << ": the update is posted, not sent";
+    Run();
+    EXPECT_GE(log.Count(update), 1) << c.what;
+    EXPECT_GE(log.Count(WM_NCCALCSIZE), 1) << c.what << ": the frame is recalculated";
+  }
+  log.Messages.clear();
+  box->SetCaption("Village");
+  Run();
+  EXPECT_EQ(log.Count(update), 0) << "an unchanged caption posts nothing";
+  log.Detach();
 }
 
 TEST_F(GroupBoxTest, PanelStyleSettings) {
