@@ -8,6 +8,7 @@
 #include "components/editors/cxFilterControlUtils.h"
 #include "components/editors/cxTextEdit.h"
 #include "components/foundation/cxGraphics.h"
+#include "components/foundation/dxThemeManager.h"
 #include "platform/controls/ControlProperties.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Graphics.h"
@@ -41,6 +42,13 @@ AnsiString LabelStripAccelChars(const AnsiString& text) {
 
 // Font size in points of the canvas font (the font's own notion of its size).
 Integer LabelFontPointSize(TcxCanvas* canvas) { return canvas->GetFont()->GetSize(); }
+
+// Whether the font selected into the canvas is a TrueType font: only such fonts give text paths.
+Boolean LabelFontIsTrueType(TcxCanvas* canvas) {
+  TEXTMETRIC metrics{};
+  GetTextMetrics(canvas->GetDCHandle(), &metrics);
+  return (metrics.tmPitchAndFamily & TMPF_TRUETYPE) != 0;
+}
 
 const bool kLabelRegistered = [] {
   GetEditPropertiesRegistry()->AddClass(TcxLabelProperties::StaticClass(),
@@ -419,6 +427,7 @@ void TcxCustomLabelViewData::CalculateViewInfo(TcxCanvas* canvas, const TRect& b
   else
     info->FocusFrame = TRect{info->LabelTextBounds.Left - 1, info->LabelTextBounds.Top - 1, info->LabelTextBounds.Right + 1, info->LabelTextBounds.Bottom + 1};
   info->TextMargins = GetTextOffsets();
+  info->CacheDirty = true;
 }
 
 TSize TcxCustomLabelViewData::GetContentSize(TcxCanvas* canvas, const Variant& value,
@@ -479,6 +488,7 @@ void TcxCustomLabelViewInfo::Assign(TObject* source) {
     Text = s->Text;
     LabelTextBounds = s->LabelTextBounds;
     SeparatorRect = s->SeparatorRect;
+    CacheDirty = true;
   }
 }
 
@@ -487,6 +497,7 @@ void TcxCustomLabelViewInfo::OffsetRects(Integer dx, Integer dy) {
   LabelTextBounds = GetOffsetRect(LabelTextBounds, dx, dy);
   if (!orv::IsEmptyRect(SeparatorRect)) SeparatorRect = GetOffsetRect(SeparatorRect, dx, dy);
   if (!orv::IsEmptyRect(FocusFrame)) FocusFrame = GetOffsetRect(FocusFrame, dx, dy);
+  if (Transparent) CacheDirty = true;
 }
 
 void TcxCustomLabelViewInfo::DoPaint(TcxCanvas* canvas) {
@@ -513,7 +524,44 @@ void TcxCustomLabelViewInfo::DrawLabel(TcxCanvas* canvas) {
   if (InplaceView) textRect = TRect{textRect.Left + TextMargins.Left, textRect.Top + TextMargins.Top, textRect.Right - TextMargins.Right, textRect.Bottom - TextMargins.Bottom};
   canvas->PushState();
   try {
-    DrawContent(canvas, ClientRect, textRect, SeparatorRect);
+    if (Transparent) {
+      // What lies beneath may change at any time: a transparent label is drawn afresh straight
+      // over it on every paint.
+      CacheDirty = true;
+      DrawContent(canvas, ClientRect, textRect, SeparatorRect);
+    } else {
+      TRect content = ClientRect;
+      if (!InplaceView && NativeStyle) {
+        if (const TdxTheme theme = GetThemeHandle(totEdit))
+          GetThemeBackgroundContentRect(theme, canvas->GetDCHandle(), 1, NativeState, Bounds, content);
+      }
+      const TPoint origin = Edit && !InplaceView ? TPoint{Edit->GetLeft(), Edit->GetTop()} : Bounds.TopLeft();
+      const Integer width = GetClampedRectWidth(content);
+      const Integer height = GetClampedRectHeight(content);
+      if (!CacheBitmap) CacheBitmap = std::make_unique<TcxBitmap>();
+      if (!(origin == CachedOrigin) || CacheDirty || CachedBackgroundColor != BackgroundColor ||
+          CacheBitmap->GetWidth() != width || CacheBitmap->GetHeight() != height) {
+        CachedOrigin = origin;
+        CachedBackgroundColor = BackgroundColor;
+        CacheBitmap->SetSize(width, height);
+        const TRect lines = orv::IsEmptyRect(SeparatorRect)
+                                ? SeparatorRect
+                                : GetOffsetRect(SeparatorRect, -content.Left, -content.Top);
+        TcxCanvas* cache = CacheBitmap->GetcxCanvas();
+        cache->PushState();
+        try {
+          DrawContent(cache, CacheBitmap->GetBoundsRect(), GetOffsetRect(textRect, -content.Left, -content.Top),
+                      lines);
+        } catch (...) {
+          cache->PopState();
+          throw;
+        }
+        cache->PopState();
+        CacheDirty = false;
+      }
+      BitBlt(canvas->GetDCHandle(), content.Left, content.Top, width, height,
+             CacheBitmap->GetCanvas()->GetDCHandle(), 0, 0, SRCCOPY);
+    }
   } catch (...) {
     canvas->PopState();
     throw;
@@ -537,7 +585,7 @@ void TcxCustomLabelViewInfo::DrawTextAt(TcxCanvas* canvas, const TPoint& at, con
 }
 
 void TcxCustomLabelViewInfo::DrawTexturedText(TcxCanvas* canvas, const TPoint& at, const TRect& textRect) {
-  if (Glyph && !Glyph->GetEmpty()) {
+  if (Glyph && !Glyph->GetEmpty() && LabelFontIsTrueType(canvas)) {
     const HDC dc = canvas->GetDCHandle();
     ::BeginPath(dc);
     DrawTextAt(canvas, at, textRect);
@@ -651,7 +699,9 @@ void TcxCustomLabelViewInfo::DrawContent(TcxCanvas* canvas, const TRect& area, c
       break;
     case cxlsOutLine: {
       canvas->SetFontColor(TextColor);
-      if (Glyph && !Glyph->GetEmpty()) DrawTexturedText(canvas, p, textRect);
+      const Boolean trueType = LabelFontIsTrueType(canvas);
+      if ((Glyph && !Glyph->GetEmpty()) || !trueType) DrawTexturedText(canvas, p, textRect);
+      if (!trueType) break;
       const HDC dc = canvas->GetDCHandle();
       ::BeginPath(dc);
       DrawTextAt(canvas, p, textRect);

@@ -4,6 +4,8 @@
 // cells and filter rows draw it from TcxLabelProperties.
 #pragma once
 
+#include <memory>
+
 #include "components/editors/cxEdit.h"
 
 class TBitmap;
@@ -167,6 +169,12 @@ class TcxCustomLabelViewInfo : public TcxCustomEditViewInfo {
   Boolean Transparent = false;
   TColor TextColor = clWindowText;
   TcxCustomLookAndFeelPainterClass LinePainter;
+  // An opaque label is drawn once into this bitmap and copied onto the screen until its layout,
+  // its place in the owner or its background colour changes.
+  std::unique_ptr<TcxBitmap> CacheBitmap;
+  TPoint CachedOrigin{orv::kMaxInt, orv::kMaxInt};
+  Boolean CacheDirty = true;
+  TColor CachedBackgroundColor = clDefault;
 
  private:
   void DrawContent(TcxCanvas* canvas, const TRect& area, const TRect& textRect, const TRect& lineRect);

@@ -168,6 +168,43 @@ TEST_F(LabelTest, SignLabelsAreClickedAndRecoloured) {
   EXPECT_GT(CountColor(l, RGB(0, 0, 255)), 20);
 }
 
+TEST_F(LabelTest, AnOpaqueUnchangedLabelIsCopiedFromItsCache) {
+  TcxLabel* l = Add("Lat", 10, 10);
+  l->GetStyle()->SetTextColor(clRed);
+  Show();
+  auto* info = static_cast<TcxCustomLabelViewInfo*>(l->GetEditViewInfo());
+  ASSERT_TRUE(info->CacheBitmap);
+  EXPECT_FALSE(info->CacheDirty);
+  EXPECT_EQ(info->CachedOrigin, (TPoint{10, 10}));
+  EXPECT_EQ(info->CacheBitmap->GetWidth(), info->ClientRect.Width());
+  EXPECT_EQ(info->CacheBitmap->GetHeight(), info->ClientRect.Height());
+  const int red = CountColor(l, RGB(255, 0, 0));
+  EXPECT_GT(red, 10);
+  // Marks the cache so that a repaint shows whether it was copied or drawn afresh.
+  auto spoilCache = [&] {
+    info->CacheBitmap->GetcxCanvas()->FillRectWithColor(info->CacheBitmap->GetBoundsRect(), clBlue);
+  };
+  spoilCache();
+  l->Invalidate();
+  Run();
+  EXPECT_EQ(CountColor(l, RGB(255, 0, 0)), 0) << "an unchanged label is copied from its cache";
+  EXPECT_GT(CountColor(l, RGB(0, 0, 255)), 10);
+  l->SetCaption("Lon");
+  Run();
+  EXPECT_EQ(CountColor(l, RGB(0, 0, 255)), 0) << "a new caption redraws the cache";
+  EXPECT_GT(CountColor(l, RGB(255, 0, 0)), 10);
+  l->SetLeft(40);
+  Run();
+  EXPECT_EQ(info->CachedOrigin, (TPoint{40, 10}));
+  l->SetTransparent(true);
+  Run();
+  spoilCache();
+  l->Invalidate();
+  Run();
+  EXPECT_EQ(CountColor(l, RGB(0, 0, 255)), 0) << "a transparent label is drawn afresh on every paint";
+  EXPECT_GT(CountColor(l, RGB(255, 0, 0)), 10);
+}
+
 TEST_F(LabelTest, GoldenImagesOfEffectsStylesAndLines) {
   Form->SetBounds(100, 100, 240, 110);
   auto big = [&](const AnsiString& caption, Integer x, Integer y) {
