@@ -510,21 +510,9 @@ void TcxCustomGroupBox::UpdateCaptionFont() {
 
 void TcxCustomGroupBox::UpdateCaptionText() {
   const AnsiString caption = GetCaption();
-  AnsiString text;
-  // A turned caption is drawn without accelerator processing: "&&" shows as one "&" and a lone
-  // "&" disappears.
-  if (IsVerticalCaption()) {
-    for (std::size_t i = 0; i < caption.size(); ++i) {
-      if (caption[i] != '&') {
-        text += caption[i];
-      } else if (i + 1 < caption.size() && caption[i + 1] == '&') {
-        text += '&';
-        ++i;
-      }
-    }
-  } else {
-    text = caption;
-  }
+  // A turned caption is drawn without accelerator processing: "&&" shows as one "&", a lone
+  // "&" disappears and a trailing one shows as "_".
+  const AnsiString text = IsVerticalCaption() ? StripAccelChars(caption, true) : caption;
   if (text == FCaptionText) return;
   FCaptionText = text;
   UpdateNonClientArea();

@@ -152,6 +152,26 @@ TEST_F(GroupBoxTest, CaptionChangesRecalculateTheFrameThroughThePostedNonClientU
   log.Detach();
 }
 
+TEST_F(GroupBoxTest, ATurnedCaptionShowsItsAcceleratorsAsText) {
+  struct Case {
+    const char* caption;
+    TcxCaptionAlignment alignment;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"Lat && Lon", alLeftTop, "Lat & Lon"}, {"&Lat", alRightBottom, "Lat"},
+      {"Lat&", alLeftCenter, "Lat_"},         {"Lat&", alTopLeft, "Lat&"},
+  };
+  TcxGroupBox* box = AddBox("", 10, 10, 100, 80);
+  Show();
+  for (const Case& c : cases) {
+    box->SetAlignment(c.alignment);
+    box->SetCaption(c.caption);
+    Run();
+    EXPECT_EQ(box->GetCaptionText(), c.shown) << c.caption;
+  }
+}
+
 TEST_F(GroupBoxTest, PanelStyleSettings) {
   TcxGroupBox* box = AddBox("Panel", 10, 10, 100, 60);
   box->GetPanelStyle()->SetCaptionIndent(0);
