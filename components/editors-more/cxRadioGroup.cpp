@@ -142,16 +142,34 @@ void TcxRadioButton::DrawBackground() {
 
 void TcxRadioButton::DrawCaption(TcxCanvas* canvas, Boolean nativeStyle) {
   TcxCustomLookAndFeelPainterClass painter = FLookAndFeel->CurrentPainter();
-  canvas->SetFont(GetFont());
   const Boolean enabled = GetEnabled();
-  TColor color = GetFont()->GetColor();
-  TColor painterColor = clDefault;
-  if (color == clWindowText) painterColor = painter->DefaultEditorTextColor(!enabled);
-  if (painterColor != clDefault)
-    color = painterColor;
-  else
-    color = enabled ? GetFont()->GetColor() : clBtnShadow;
-  canvas->SetFontColor(color);
+  auto* groupButton = dynamic_cast<TcxCustomRadioGroupButton*>(this);
+  if (groupButton && groupButton->GetGroup()) {
+    // A group's items are written like the group's caption: its caption font and colour.
+    TcxCustomRadioGroup* group = groupButton->GetGroup();
+    canvas->SetFont(group->GetCaptionFont());
+    // The caption font is turned for a caption on the left or right side; the items are not.
+    LOGFONT lf = canvas->GetFontInfo();
+    if (lf.lfEscapement != 0 || lf.lfOrientation != 0) {
+      lf.lfEscapement = 0;
+      lf.lfOrientation = 0;
+      canvas->SetFont(lf);
+    }
+    TColor background = clDefault;
+    TColor text = clDefault;
+    group->GetPainterColors(background, text);
+    if (text != clDefault) canvas->SetFontColor(text);
+  } else {
+    canvas->SetFont(GetFont());
+    TColor color = GetFont()->GetColor();
+    TColor painterColor = clDefault;
+    if (color == clWindowText) painterColor = painter->DefaultEditorTextColor(!enabled);
+    if (painterColor != clDefault)
+      color = painterColor;
+    else
+      color = enabled ? GetFont()->GetColor() : clBtnShadow;
+    canvas->SetFontColor(color);
+  }
   TRect r{0, 0, GetWidth(), GetHeight()};
   if (GetAlignment() == taRightJustify)
     r.Left = FButtonRect.Right;
@@ -161,7 +179,6 @@ void TcxRadioButton::DrawCaption(TcxCanvas* canvas, Boolean nativeStyle) {
   AdjustTextRect(r, nativeStyle);
   const Integer flags = GetWordWrap() ? 1697 : 609;
   // A radio group's buttons show a disabled group in the colour alone, as its painted cells do.
-  const Boolean groupButton = dynamic_cast<TcxCustomRadioGroupButton*>(this) != nullptr;
   const Boolean embossed = !enabled && painter->DefaultEditorTextColor(true) == clDefault && !groupButton && !nativeStyle;
   canvas->DrawTextInRect(GetCaption(), r, flags, !embossed);
   canvas->SetBrushClear(false);

@@ -2,6 +2,8 @@
 // column layout and arrow-key moves between the buttons, clicks, and a golden image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "components/editors-more/cxRadioGroup.h"
 #include "components/editors-more/tests/EditorsMoreFixture.h"
 #include "components/editors/cxDropDownEdit.h"
@@ -630,4 +632,36 @@ TEST_F(RadioGroupTest, AGroupsButtonGlyphStartsAtItsLeftEdge) {
   };
   EXPECT_EQ(firstDrawnColumn(g->GetButton(0)), 0);
   EXPECT_EQ(firstDrawnColumn(single), 1);
+}
+
+// A group's buttons write their captions in the group's caption font and colour, as the
+// group's own caption is: the group's text colour, its disabled style's colour when disabled,
+// and never turned with a caption on the left or right side.
+TEST_F(RadioGroupTest, AGroupsButtonsWriteInTheGroupsCaptionFont) {
+  TcxRadioGroup* g = Add({"Alpha"});
+  g->GetStyle()->SetTextColor(clRed);
+  g->GetStyleDisabled()->SetTextColor(clGreen);
+  Show();
+  TWinControl* button = g->GetButton(0);
+  EXPECT_GT(CountColor(button, RGB(255, 0, 0)), 10);
+  g->SetAlignment(alLeftTop);
+  Run();
+  const int red = CountColor(button, RGB(255, 0, 0));
+  EXPECT_GT(red, 10);
+  // Unturned: the caption's pixels lie in one text line beside the glyph.
+  const orv::TSurface s = orv::headless::CaptureWindow(button->GetHandle());
+  int top = s.Height(), bottom = -1;
+  for (int y = 0; y < s.Height(); ++y)
+    for (int x = 0; x < s.Width(); ++x) {
+      const std::uint32_t p = s.Pixel(x, y);
+      if (RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) == RGB(255, 0, 0)) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  EXPECT_LE(bottom - top, 10) << "the caption is not turned";
+  g->SetEnabled(false);
+  Run();
+  EXPECT_EQ(CountColor(button, RGB(255, 0, 0)), 0);
+  EXPECT_GT(CountColor(button, RGB(0, 128, 0)), 10) << "a disabled group's buttons take its disabled style's colour";
 }
