@@ -139,7 +139,8 @@ void TcxDBDataController::ForEachRow(Boolean selectedRowsOnly, const TcxDataCont
   if (selectedRowsOnly) {
     if (IsSingleSelectMode()) {
       const Integer row = GetFocusedRowIndex();
-      if (row >= 0 && row < GetRowCount() && GetSelectedCount() > 0) proc(data, row, GetRowInfo(row));
+      // The focused row stands for the selection, whether or not it counts as selected now.
+      if (row >= 0 && row < GetRowCount()) proc(data, row, GetRowInfo(row));
       return;
     }
     // Each selected bookmark becomes the dataset's record in turn.

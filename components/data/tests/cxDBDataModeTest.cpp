@@ -407,3 +407,30 @@ TEST(cxDBDataModeController, TypingThatMovesTheGridModeBufferNamesTheRowThatLost
   ASSERT_FALSE(notices.Rows.empty());
   EXPECT_EQ(notices.Rows.front(), (std::vector<Integer>{1, 4}));
 }
+
+// In grid mode with single selection, the selected rows a caller walks are the focused row,
+// whether or not the focused row counts as selected at the moment.
+TEST(cxDBDataModeController, GridModeSingleSelectionWalksTheFocusedRowAsTheSelectedOne) {
+  TFixtureTownTable fixture;
+  TDsDbfTable* table = fixture.Town->Table;
+  TDBControllerPtr controller = MakeTownController(fixture.Town->Source);
+  controller->GetDataModeController()->SetGridModeBufferCount(5);
+  controller->GetDataModeController()->SetGridMode(true);
+  ASSERT_TRUE(controller->IsGridMode());
+  ASSERT_TRUE(controller->IsSingleSelectMode());
+  table->First();
+  controller->GotoNext();
+  const Integer focusedRow = controller->GetFocusedRowIndex();
+  ASSERT_GE(focusedRow, 0);
+  struct Walk {
+    std::vector<Integer> Rows;
+    void Row(Pointer, Integer row, const TcxRowInfo&) { Rows.push_back(row); }
+  };
+  for (const Boolean focusedSelected : {true, false}) {
+    SCOPED_TRACE(focusedSelected ? "focused row selected" : "focused row not selected");
+    controller->SetFocusedSelected(focusedSelected);
+    Walk walk;
+    controller->ForEachRow(true, TcxCustomDataController::TcxDataControllerEachRowProc(&walk, &Walk::Row), nullptr);
+    EXPECT_EQ(walk.Rows, std::vector<Integer>{focusedRow});
+  }
+}
