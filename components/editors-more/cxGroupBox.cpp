@@ -594,6 +594,21 @@ TRect TcxCustomGroupBox::GetOuterRect() {
   return r;
 }
 
+TRect TcxCustomGroupBox::GetShadowInsets() {
+  TRect insets = inherited::GetShadowInsets();
+  // The outer rectangle reaches the control's edge on the caption's side; the shadow starts
+  // beside the frame, not beside the caption band.
+  const TRect frame = GetPanelStyle()->GetActive() ? static_cast<TcxGroupBoxViewInfo*>(GetEditViewInfo())->PanelRect
+                                                   : inherited::GetOuterRect();
+  const TRect outer = GetOuterRect();
+  switch (GetCaptionPosition()) {
+    case cpTop: insets.Top = frame.Top - outer.Top; break;
+    case cpLeft: insets.Left = frame.Left - outer.Left; break;
+    default: break;
+  }
+  return insets;
+}
+
 Boolean TcxCustomGroupBox::NeedsRedrawOnResize() { return FRedrawOnResize && IsNativeStyleAvailable(); }
 
 void TcxCustomGroupBox::ContainerStyleChanged(TObject* sender) {

@@ -172,6 +172,22 @@ TEST_F(GroupBoxTest, ATurnedCaptionShowsItsAcceleratorsAsText) {
   }
 }
 
+TEST_F(GroupBoxTest, TheShadowBeginsBesideTheFrameNotBesideTheCaption) {
+  TcxGroupBox* box = AddBox("Town", 10, 10, 100, 80);
+  box->GetStyle()->SetBorderStyle(cbsSingle);
+  box->GetStyle()->SetShadow(true);
+  Show();
+  ASSERT_TRUE(box->HasShadow());
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(GetWindowRgn(box->GetHandle(), region), ERROR);
+  const TRect frame = box->GetEditViewInfo()->BorderRect;
+  // Right of the frame, level with the caption band above the frame's top: outside the box.
+  EXPECT_FALSE(PtInRegion(region, 98, frame.Top)) << "frame top " << frame.Top;
+  // Beside the frame, three pixels below its top: the shadow.
+  EXPECT_TRUE(PtInRegion(region, 98, frame.Top + 4));
+  DeleteObject(region);
+}
+
 TEST_F(GroupBoxTest, PanelStyleSettings) {
   TcxGroupBox* box = AddBox("Panel", 10, 10, 100, 60);
   box->GetPanelStyle()->SetCaptionIndent(0);
