@@ -4683,6 +4683,9 @@ class TCustomdxBarControl : public TCustomControl, public IcxMouseTrackingHitTes
   void SetPressedDownMode(Boolean value) { FPressedDownMode = value; }
   void Close();
   void CloseByEscape();
+  // Escape left the control's in-place window: the window selects the control again where its
+  // behaviour keeps the selection, else it closes one level as by Escape.
+  void SelectOrClose(TdxBarItemControl* control);
   virtual Boolean IsPopup() { return false; }
   virtual Boolean IsPopupStyle() { return false; }
   // The "More Buttons" popup of a toolbar and the quick-customization menu opened from it.

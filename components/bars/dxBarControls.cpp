@@ -932,6 +932,13 @@ void TCustomdxBarControl::DoClose() {
   if (self.Alive() && FParentBarControl && !FClosedByEscape) FParentBarControl->Close();
 }
 
+void TCustomdxBarControl::SelectOrClose(TdxBarItemControl* control) {
+  if (GetBehaviorFlags() & 0x2)
+    ChangeSelection(control);
+  else
+    CloseByEscape();
+}
+
 void TCustomdxBarControl::CloseByEscape() {
   FClosedByEscape = true;
   Close();

@@ -935,7 +935,7 @@ void TdxBarWinControl::WindowKeyDown(Word& key, TShiftState shift) {
       FEscaping = true;
       if (parent) parent->SetSelectedItemControl(nullptr);
       if (self.Alive()) FEscaping = false;
-      if (parent && TCustomdxBarControl::IsAlive(parent)) parent->CloseByEscape();
+      if (self.Alive() && parent && TCustomdxBarControl::IsAlive(parent)) parent->SelectOrClose(this);
       key = 0;
       break;
     }

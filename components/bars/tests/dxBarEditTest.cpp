@@ -212,6 +212,25 @@ TEST_F(BarEditTest, EscapeLeavesTheValueEvenWithAlwaysSaveText) {
   EXPECT_FALSE(IsWindowVisible(ControlOf<TdxBarEditControl>(Edit)->GetWindowHandle()));
 }
 
+// Escape in a toolbar's edit leaves the typing, not the toolbar: the edit stays its selected
+// item, and a second Escape leaves the toolbar.
+TEST_F(BarEditTest, EscapeInAToolbarEditKeepsTheEditSelectedAndASecondEscapeLeavesTheToolbar) {
+  Edit->SetText("Moscow");
+  Show();
+  ClickEditArea(Edit);
+  auto* control = ControlOf<TdxBarEditControl>(Edit);
+  ASSERT_NE(control, nullptr);
+  Type("Omsk");
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(IsWindowVisible(control->GetWindowHandle()));
+  EXPECT_EQ(Edit->GetText(), "Moscow");
+  EXPECT_TRUE(Window()->IsActive());
+  EXPECT_EQ(Window()->GetSelectedItemControl(), control);
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(Window()->IsActive());
+  EXPECT_EQ(Window()->GetSelectedItemControl(), nullptr);
+}
+
 TEST_F(BarEditTest, ClickingElsewhereStoresTheTextOnlyWithAlwaysSaveText) {
   for (const Boolean save : {false, true}) {
     SCOPED_TRACE(save ? "AlwaysSaveText" : "without AlwaysSaveText");
