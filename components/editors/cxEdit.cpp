@@ -2672,7 +2672,7 @@ TcxCustomEdit* TcxInplaceEditList::FindEditorFor(TcxCustomEditProperties* proper
   return nullptr;
 }
 
-TcxCustomEdit* TcxInplaceEditList::GetEdit(TcxCustomEditProperties* properties) {
+TcxCustomEdit* TcxInplaceEditList::GetEditorFor(TcxCustomEditProperties* properties) {
   TcxCustomEdit* edit = FindEditorFor(properties);
   if (!edit) {
     edit = TcxCustomEdit::CreateInplace(properties->GetEditClass(), FEditorOwner, true);
@@ -2693,7 +2693,7 @@ TcxCustomEdit* TcxInplaceEditList::FindEditorOfClass(TcxCustomEditPropertiesClas
   return nullptr;
 }
 
-TcxCustomEdit* TcxInplaceEditList::GetEdit(TcxCustomEditPropertiesClass propertiesClass) {
+TcxCustomEdit* TcxInplaceEditList::GetEditorOfClass(TcxCustomEditPropertiesClass propertiesClass) {
   if (TcxCustomEdit* edit = FindEditorOfClass(propertiesClass)) return edit;
   TcxCustomEdit* edit = CreateEditor(propertiesClass);
   FItems.push_back(TItem{edit, nullptr});

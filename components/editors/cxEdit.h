@@ -1486,9 +1486,12 @@ class TcxInplaceEditList : public TObject {
 
   // The kept editor for the properties (their copy in effect), made hidden and without parent on
   // first use.
-  TcxCustomEdit* GetEdit(TcxCustomEditProperties* properties);
+  TcxCustomEdit* GetEditorFor(TcxCustomEditProperties* properties);
   // The kept editor of the properties class, made hidden and without parent on first use.
-  TcxCustomEdit* GetEdit(TcxCustomEditPropertiesClass propertiesClass);
+  TcxCustomEdit* GetEditorOfClass(TcxCustomEditPropertiesClass propertiesClass);
+  // The two under the one name the grid and the filter control ask by.
+  TcxCustomEdit* GetEdit(TcxCustomEditProperties* properties) { return GetEditorFor(properties); }
+  TcxCustomEdit* GetEdit(TcxCustomEditPropertiesClass propertiesClass) { return GetEditorOfClass(propertiesClass); }
   TcxCustomEdit* FindEditorFor(TcxCustomEditProperties* properties);
   TcxCustomEdit* FindEditorOfClass(TcxCustomEditPropertiesClass propertiesClass);
   void ForgetProperties(TcxCustomEditProperties* properties);

@@ -438,8 +438,8 @@ TEST_F(EditTest, InplaceEditListKeepsOneEditorPerProperties) {
   Owned<TTestEditProperties> a(new TTestEditProperties(nullptr));
   Owned<TTestEditProperties> b(new TTestEditProperties(nullptr));
   a->SetBeepOnError(true);
-  TcxCustomEdit* editA = list->GetEdit(a.get());
-  TcxCustomEdit* editB = list->GetEdit(b.get());
+  TcxCustomEdit* editA = list->GetEditorFor(a.get());
+  TcxCustomEdit* editB = list->GetEditorFor(b.get());
   EXPECT_NE(editA, editB);
   EXPECT_TRUE(editA->IsInplace());
   EXPECT_FALSE(editA->GetVisible());
