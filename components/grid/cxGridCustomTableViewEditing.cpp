@@ -738,7 +738,6 @@ void TcxGridEditingController::EditValueChanged(TObject* sender) {
 void TcxGridEditingController::DoEditKeyDown(Word& key, TShiftState shift) {
   switch (key) {
     case VK_RETURN: {
-      if (shift.Contains(ssCtrl) || shift.Contains(ssAlt)) return;
       HideEdit(true);
       if (IsEditing()) return;  // the value was refused; the editor stays
       if (GetGridView()->GetTableOptionsBehavior()->GetGoToNextCellOnEnter()) {

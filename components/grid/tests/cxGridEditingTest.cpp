@@ -674,6 +674,32 @@ TEST_F(GridEditingTest, ShiftEnterOpensTheEditorAndCtrlEnterDoesNot) {
   EXPECT_TRUE(Editing()->GetEdit()->IsFocused());
 }
 
+// Enter closes the open editor and writes what was typed whatever modifier is held with it.
+TEST_F(GridEditingTest, EnterWithAnyModifierClosesTheEditorAndWritesItsValue) {
+  struct TCase {
+    const char* Name;
+    bool Shift, Ctrl, Alt;
+    const char* Typed;
+    const char* Written;
+  };
+  const TCase cases[] = {
+      {"Ctrl+Enter", false, true, false, "Калуга", "Калуга"},
+      {"Alt+Enter", false, false, true, "Тверь", "Тверь"},
+      {"Shift+Enter", true, false, false, "Клин", "Клин"},
+  };
+  FillTowns(3);
+  Layout();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    OpenEditor(City);
+    Type(c.Typed);
+    orv::headless::PressKey(VK_RETURN, c.Shift, c.Ctrl, c.Alt);
+    Run();
+    EXPECT_FALSE(Editing()->IsEditing());
+    EXPECT_EQ(VarToStr(DC()->GetValue(0, City->GetIndex())), orv::Utf8ToAnsi(c.Written));
+  }
+}
+
 // The press that opens a radio group in a cell also chooses the item under it.
 TEST_F(GridEditingTest, TheClickOpeningARadioGroupInACellChecksTheItemUnderIt) {
   FillTowns(3);
