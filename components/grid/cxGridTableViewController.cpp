@@ -733,6 +733,20 @@ void TcxGridTableController::KeyDown(Word& key, TShiftState shift) {
   if ((key != 0 || cellMoveKey) && NeedsCellSelectionUpdate(prevFocused)) UpdateCellSelection(shift);
 }
 
+Boolean TcxGridTableController::IsKeyForController(Word key, TShiftState shift) {
+  if (inherited::IsKeyForController(key, shift)) return true;
+  switch (key) {
+    case VK_UP:
+    case VK_DOWN: return true;
+    case VK_HOME:
+    case VK_END: {
+      TcxCustomGridRecord* record = GetFocusedRecord();
+      return !(GridView()->GetOptionsSelection()->GetCellSelect() && record && record->GetHasCells());
+    }
+    default: return false;
+  }
+}
+
 void TcxGridTableController::DoKeyDown(Word& key, TShiftState shift) {
   TcxGridTableView* view = GridView();
   switch (key) {

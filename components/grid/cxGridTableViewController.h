@@ -106,6 +106,9 @@ class TcxGridTableController : public TcxCustomGridTableController {
   void SetFocusedItem(TcxCustomGridTableItem* value) override;
   void KeyDown(Word& key, TShiftState shift) override;
   void DoKeyDown(Word& key, TShiftState shift) override;
+  // Up and Down always go from an open editor to the controller; Home and End too unless the
+  // focused record's cells take them (CellSelect).
+  Boolean IsKeyForController(Word key, TShiftState shift) override;
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void CancelMouseOperation() override;

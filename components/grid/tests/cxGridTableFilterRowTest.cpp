@@ -205,5 +205,30 @@ TEST_F(FilterRowEditTest, ATypedValueTakesItsDisplayTextFromTheColumnsFilterList
   EXPECT_EQ(Condition(Country)->GetDisplayValue(), "Ита%"_a);
 }
 
+// End in the filter row's open editor that leaves its text and caret as they are: with cell
+// selection it stays in the row's cells; without, it goes on to the view and focuses the last town.
+TEST_F(FilterRowEditTest, EndInTheFilterRowsEditorFocusesTheLastRecordOnlyWithoutCellSelection) {
+  Configure(fracOnCellExit);
+  auto openEditor = [&] {
+    ClickAt(FilterCell(City));
+    ASSERT_TRUE(FilterRow()->GetSelected());
+    orv::headless::PressKey(VK_F2);
+    Run();
+    ASSERT_TRUE(Ctrl()->IsEditing());
+  };
+  openEditor();
+  orv::headless::PressKey(VK_END);
+  Run();
+  EXPECT_TRUE(FilterRow()->GetSelected()) << "with cell selection End stays in the filter row";
+
+  View->GetOptionsSelection()->SetCellSelect(false);
+  Run();
+  openEditor();
+  orv::headless::PressKey(VK_END);
+  Run();
+  EXPECT_FALSE(FilterRow()->GetSelected()) << "End leaves the filter row";
+  EXPECT_EQ(View->GetDataController()->GetFocusedRowIndex(), View->GetViewData()->GetRowCount() - 1);
+}
+
 }  // namespace
 }  // namespace grid_filter_row_edit_test
