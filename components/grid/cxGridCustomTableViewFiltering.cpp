@@ -920,6 +920,17 @@ Integer TcxGridFilterValueList::GetIndexForCondition(TcxFilterCriteriaItem* cond
   return inherited::GetIndexForCondition(condition);
 }
 
+TcxFilterCriteriaItem* orv::grid::AddItemFilterCondition(TcxFilterCriteriaItemList* parent,
+                                                         TcxCustomGridTableItem* item,
+                                                         TcxFilterOperatorCode operatorKind, const Variant& value,
+                                                         AnsiString displayText, Boolean replaceExisting) {
+  if (displayText.empty() && !value.IsNull() && !VarIsArray(value)) displayText = VarToStr(value);
+  item->GetFilterDisplayText(value, displayText);
+  TcxDataFilterCriteria* filter = item->GetGridView()->GetDataController()->GetFilter();
+  if (replaceExisting) filter->RemoveItemsByLink(item);
+  return filter->AddItem(parent, item, operatorKind, value, displayText);
+}
+
 TcxGridFilterValueList* orv::grid::NewFilterValueList(TcxCustomGridTableItem* item) {
   return new TcxGridFilterValueList(item->GetGridView()->GetDataController()->GetFilter());
 }
@@ -1027,8 +1038,8 @@ void orv::grid::ApplyFilterValueEntry(TcxGridFilterValueList* valueList, TcxCust
   try {
     if (!group) group = filter->GetRoot();
     auto add = [&](TcxFilterOperatorCode kind, const Variant& value, const AnsiString& text) {
-      if (replaceExisting) filter->RemoveItemsByLink(item);
-      filter->AddItem(replaceExisting ? filter->GetRoot() : group, item, kind, value, text);
+      orv::grid::AddItemFilterCondition(replaceExisting ? filter->GetRoot() : group, item, kind, value, text,
+                                        replaceExisting);
     };
     switch (entry.Kind) {
       case fvkAll:

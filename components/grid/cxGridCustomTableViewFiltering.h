@@ -181,6 +181,12 @@ void ApplyFilterSelectedIndexes(TcxCustomGridTableItem* item, TcxGridFilterValue
                                 const TcxGridIndexes& indexes);
 void ApplyFilterValueEntry(TcxGridFilterValueList* valueList, TcxCustomGridTableItem* item, Integer index,
                            Boolean addToMRUValues, Boolean replaceExisting, TcxFilterCriteriaItemList* group);
+// Adds the item's condition to the view's filter under `parent`: an empty display text of a single
+// value becomes the value as text, then the item's filter display text event may rename it;
+// `replaceExisting` first removes the item's conditions.
+TcxFilterCriteriaItem* AddItemFilterCondition(TcxFilterCriteriaItemList* parent, TcxCustomGridTableItem* item,
+                                              TcxFilterOperatorCode operatorKind, const Variant& value,
+                                              AnsiString displayText, Boolean replaceExisting);
 // A new value list for the item's view (the caller frees it).
 TcxGridFilterValueList* NewFilterValueList(TcxCustomGridTableItem* item);
 }  // namespace orv::grid

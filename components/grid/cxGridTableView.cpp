@@ -771,11 +771,12 @@ void TcxGridFilterRow::SetValue(Integer itemIndex, const Variant& value) {
   } restoreApplying{controller, wasApplying};
   filter->BeginUpdate();
   try {
-    filter->RemoveItemsByLink(column);
-    if (!empty) {
+    if (empty) {
+      filter->RemoveItemsByLink(column);
+    } else {
       filter->SetActive(true);
-      const AnsiString displayText = GetDisplayTextForValue(itemIndex, value);
-      filter->AddItem(filter->GetRoot(), column, GetOperatorForValue(value, true), value, displayText);
+      orv::grid::AddItemFilterCondition(filter->GetRoot(), column, GetOperatorForValue(value, true), value,
+                                        GetDisplayTextForValue(itemIndex, value), true);
     }
   } catch (...) {
     filter->EndUpdate();

@@ -230,5 +230,23 @@ TEST_F(FilterRowEditTest, EndInTheFilterRowsEditorFocusesTheLastRecordOnlyWithou
   EXPECT_EQ(View->GetDataController()->GetFocusedRowIndex(), View->GetViewData()->GetRowCount() - 1);
 }
 
+// The condition a typed value writes is named through the column's filter display text event.
+TEST_F(FilterRowEditTest, ATypedValuesConditionIsNamedThroughTheColumnsFilterDisplayTextEvent) {
+  Configure(fracOnCellExit);
+  auto onFilterDisplayText = [](TcxCustomGridTableItem*, const Variant& value, AnsiString& text) {
+    text = "город "_a + VarToStr(value);
+  };
+  City->SetOnGetFilterDisplayText(TcxGridGetFilterDisplayTextEvent::Callable(onFilterDisplayText));
+  ClickAt(FilterCell(City));
+  orv::headless::TypeUtf8("Рим");
+  Run();
+  orv::headless::PressKey(VK_DELETE);  // the completion offered after the typed text goes
+  orv::headless::PressKey(VK_RETURN);
+  Run();
+  ASSERT_NE(Condition(City), nullptr);
+  EXPECT_EQ(Cities(), (std::vector<AnsiString>{"Рим"_a}));
+  EXPECT_EQ(Condition(City)->GetDisplayValue(), "город Рим"_a);
+}
+
 }  // namespace
 }  // namespace grid_filter_row_edit_test
