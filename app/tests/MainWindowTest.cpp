@@ -77,6 +77,9 @@ class MainWindow : public ::testing::Test {
     Run();
   }
   static AnsiString StatusText() { return FMain->dxStatusBar->GetPanels()->GetItem(0)->GetText(); }
+  // A click on the name search with Россия and Москва selected: the filter, the towns shown and
+  // their count.
+  static void SearchByNameShowsTheTownsOfMoscowInRussia();
 
   std::unique_ptr<MessageBoxes> Boxes;
 };
@@ -121,6 +124,17 @@ void PickCountryAndTown(const AnsiString& country, const AnsiString& town) {
   TypeHere(town);
   orv::headless::PressKey(VK_TAB);
   Application->ProcessMessages();
+}
+
+void MainWindow::SearchByNameShowsTheTownsOfMoscowInRussia() {
+  Click(FMain->cxButton2);
+  EXPECT_EQ(DM->tblOrvane->GetFilter(), "(country = 'Россия*') and (city = 'Москва*')"_a);
+  std::vector<Integer> expected;
+  for (const RawTown& t : BundledTowns())
+    if (t.Country.starts_with("Россия"_a) && t.City.starts_with("Москва"_a)) expected.push_back(t.Id);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(ShownIds(DM->tblOrvane), expected);
+  EXPECT_EQ(StatusText(), orv::FoundCountText(Integer(expected.size())));
 }
 
 TEST_F(MainWindow, StartsWithTheTitleTheHiddenAboutBoxAndFilledPickLists) {
@@ -244,14 +258,7 @@ TEST_F(MainWindow, ANameSearchAndTheClearButtons) {
   PickCountryAndTown("Россия"_a, "Москва"_a);
   ASSERT_GT(FMain->cxComboBox1->GetItemIndex(), 0);
   ASSERT_GT(FMain->cxComboBox2->GetItemIndex(), 0);
-  Click(FMain->cxButton2);
-  EXPECT_EQ(DM->tblOrvane->GetFilter(), "(country = 'Россия*') and (city = 'Москва*')"_a);
-  std::vector<Integer> expected;
-  for (const RawTown& t : BundledTowns())
-    if (t.Country.starts_with("Россия"_a) && t.City.starts_with("Москва"_a)) expected.push_back(t.Id);
-  ASSERT_FALSE(expected.empty());
-  EXPECT_EQ(ShownIds(DM->tblOrvane), expected);
-  EXPECT_EQ(StatusText(), orv::FoundCountText(Integer(expected.size())));
+  SearchByNameShowsTheTownsOfMoscowInRussia();
 
   // The crosses clear the texts; the search then takes "*" and shows every town.
   Click(FMain->cxButton3);
@@ -285,14 +292,7 @@ TEST_F(MainWindow, ANameSearchTypedInSmallLettersFindsTheTownsOfTheEntriesItSele
   ASSERT_GT(town, 0);
   EXPECT_EQ(FMain->cxComboBox1->GetProperties()->GetItems()->Get(country), "Россия"_a);
   EXPECT_EQ(FMain->cxComboBox2->GetProperties()->GetItems()->Get(town), "Москва"_a);
-  Click(FMain->cxButton2);
-  EXPECT_EQ(DM->tblOrvane->GetFilter(), "(country = 'Россия*') and (city = 'Москва*')"_a);
-  std::vector<Integer> expected;
-  for (const RawTown& t : BundledTowns())
-    if (t.Country.starts_with("Россия"_a) && t.City.starts_with("Москва"_a)) expected.push_back(t.Id);
-  ASSERT_FALSE(expected.empty());
-  EXPECT_EQ(ShownIds(DM->tblOrvane), expected);
-  EXPECT_EQ(StatusText(), orv::FoundCountText(Integer(expected.size())));
+  SearchByNameShowsTheTownsOfMoscowInRussia();
   EXPECT_TRUE(Boxes->Shown.empty());
 }
 
