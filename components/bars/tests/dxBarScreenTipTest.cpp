@@ -35,6 +35,36 @@ class BarScreenTipTest : public orv::test::HeadlessFormTest {
     HeadlessFormTest::TearDown();
   }
 
+  // The form shown with a toolbar of two captioned buttons, the one at `tipIndex` with the
+  // screen tip "Find towns".
+  TdxBar* ShowTwoButtonToolbar(const char* first, const char* second, Integer tipIndex) {
+    auto* manager = new TdxBarManager(Form.get());
+    manager->GetFont()->SetName(orv::kTestFontFace);
+    manager->GetFont()->SetHeight(-11);
+    TdxBar* bar = manager->AddToolbar(true);
+    const char* captions[2] = {first, second};
+    TdxBarScreenTip* tip = Repository->GetItems()->Add();
+    tip->GetHeader()->SetText("Find towns");
+    for (Integer i = 0; i < 2; ++i) {
+      auto* button = new TdxBarButton(Form.get());
+      button->SetParentComponent(manager);
+      button->SetCaption(captions[i]);
+      button->SetPaintStyle(psCaption);
+      if (i == tipIndex) button->SetScreenTip(tip);
+      bar->GetLinks()->AddItem(button);
+    }
+    Show();
+    return bar;
+  }
+  // The pointer moved onto the middle of the bar's item.
+  static void MoveOnto(TdxBar* bar, Integer index) {
+    const TRect r = bar->GetLinks()->GetItem(index)->GetItemRect();
+    POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    ClientToScreen(bar->GetControl()->GetHandle(), &p);
+    orv::headless::MouseMove(p.X, p.Y);
+    Run();
+  }
+
   TdxBarScreenTipRepository* Repository = nullptr;
 };
 
@@ -187,30 +217,8 @@ TEST_F(BarScreenTipTest, AScreenTipWindowTakesARegionOfItsNewSizeWhenResizedAndA
 // screen tip goes at once, and the plain hint waits a show delay instead of replacing the tip
 // at once.
 TEST_F(BarScreenTipTest, LeavingAShownScreenTipForAPlainHintWaitsAShowDelay) {
-  auto* manager = new TdxBarManager(Form.get());
-  manager->GetFont()->SetName(orv::kTestFontFace);
-  manager->GetFont()->SetHeight(-11);
-  TdxBar* bar = manager->AddToolbar(true);
-  TdxBarButton* buttons[2] = {};
-  const char* captions[2] = {"Find", "Copy"};
-  for (Integer i = 0; i < 2; ++i) {
-    buttons[i] = new TdxBarButton(Form.get());
-    buttons[i]->SetParentComponent(manager);
-    buttons[i]->SetCaption(captions[i]);
-    buttons[i]->SetPaintStyle(psCaption);
-    bar->GetLinks()->AddItem(buttons[i]);
-  }
-  TdxBarScreenTip* tip = Repository->GetItems()->Add();
-  tip->GetHeader()->SetText("Find towns");
-  buttons[0]->SetScreenTip(tip);
-  Show();
-  const auto moveOnto = [&](Integer index) {
-    const TRect r = bar->GetLinks()->GetItem(index)->GetItemRect();
-    POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
-    ClientToScreen(bar->GetControl()->GetHandle(), &p);
-    orv::headless::MouseMove(p.X, p.Y);
-    Run();
-  };
+  TdxBar* bar = ShowTwoButtonToolbar("Find", "Copy", 0);
+  const auto moveOnto = [&](Integer index) { MoveOnto(bar, index); };
   moveOnto(0);
   orv::headless::AdvanceTime(900);
   HWND hint = VisibleHintWindow(Form->GetHandle());
@@ -235,30 +243,8 @@ TEST_F(BarScreenTipTest, LeavingAShownScreenTipForAPlainHintWaitsAShowDelay) {
 // The pointer moving from a button whose plain hint shows onto a button with a screen tip: the
 // hint window, already up, turns into the screen tip at once.
 TEST_F(BarScreenTipTest, MovingFromAShownPlainHintOntoAScreenTipButtonShowsTheTipAtOnce) {
-  auto* manager = new TdxBarManager(Form.get());
-  manager->GetFont()->SetName(orv::kTestFontFace);
-  manager->GetFont()->SetHeight(-11);
-  TdxBar* bar = manager->AddToolbar(true);
-  TdxBarButton* buttons[2] = {};
-  const char* captions[2] = {"Copy", "Find"};
-  for (Integer i = 0; i < 2; ++i) {
-    buttons[i] = new TdxBarButton(Form.get());
-    buttons[i]->SetParentComponent(manager);
-    buttons[i]->SetCaption(captions[i]);
-    buttons[i]->SetPaintStyle(psCaption);
-    bar->GetLinks()->AddItem(buttons[i]);
-  }
-  TdxBarScreenTip* tip = Repository->GetItems()->Add();
-  tip->GetHeader()->SetText("Find towns");
-  buttons[1]->SetScreenTip(tip);
-  Show();
-  const auto moveOnto = [&](Integer index) {
-    const TRect r = bar->GetLinks()->GetItem(index)->GetItemRect();
-    POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
-    ClientToScreen(bar->GetControl()->GetHandle(), &p);
-    orv::headless::MouseMove(p.X, p.Y);
-    Run();
-  };
+  TdxBar* bar = ShowTwoButtonToolbar("Copy", "Find", 1);
+  const auto moveOnto = [&](Integer index) { MoveOnto(bar, index); };
   moveOnto(0);
   orv::headless::AdvanceTime(1000);
   HWND hint = VisibleHintWindow(Form->GetHandle());

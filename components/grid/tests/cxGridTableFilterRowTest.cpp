@@ -71,6 +71,16 @@ class FilterRowEditTest : public GridTableViewTest {
     return cities;
   }
   TcxFilterCriteriaItem* Condition(TcxGridColumn* column) { return FilterRow()->GetFilterCriteriaItem(column->GetIndex()); }
+  // A click into the City filter cell, "Рим" typed and entered without the completion offered
+  // after it.
+  void EnterRomeIntoTheCityFilterCell() {
+    ClickAt(FilterCell(City));
+    orv::headless::TypeUtf8("Рим");
+    Run();
+    orv::headless::PressKey(VK_DELETE);
+    orv::headless::PressKey(VK_RETURN);
+    Run();
+  }
 
   TcxGridColumn* Country = nullptr;
   TcxGridColumn* City = nullptr;
@@ -186,12 +196,7 @@ TEST_F(FilterRowEditTest, ATypedValueTakesItsDisplayTextFromTheColumnsFilterList
     values->AddEntry(fvkValue, Variant("Рим"_a), false, "Рим (Италия)"_a);
   };
   City->SetOnGetFilterValues(TcxGridGetFilterValuesEvent::Callable(onFilterValues));
-  ClickAt(FilterCell(City));
-  orv::headless::TypeUtf8("Рим");
-  Run();
-  orv::headless::PressKey(VK_DELETE);  // the completion offered after the typed text goes
-  orv::headless::PressKey(VK_RETURN);
-  Run();
+  EnterRomeIntoTheCityFilterCell();
   ASSERT_NE(Condition(City), nullptr);
   EXPECT_EQ(Cities(), (std::vector<AnsiString>{"Рим"_a}));
   EXPECT_EQ(Condition(City)->GetDisplayValue(), "Рим (Италия)"_a);
@@ -237,12 +242,7 @@ TEST_F(FilterRowEditTest, ATypedValuesConditionIsNamedThroughTheColumnsFilterDis
     text = "город "_a + VarToStr(value);
   };
   City->SetOnGetFilterDisplayText(TcxGridGetFilterDisplayTextEvent::Callable(onFilterDisplayText));
-  ClickAt(FilterCell(City));
-  orv::headless::TypeUtf8("Рим");
-  Run();
-  orv::headless::PressKey(VK_DELETE);  // the completion offered after the typed text goes
-  orv::headless::PressKey(VK_RETURN);
-  Run();
+  EnterRomeIntoTheCityFilterCell();
   ASSERT_NE(Condition(City), nullptr);
   EXPECT_EQ(Cities(), (std::vector<AnsiString>{"Рим"_a}));
   EXPECT_EQ(Condition(City)->GetDisplayValue(), "город Рим"_a);
