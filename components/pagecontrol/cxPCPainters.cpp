@@ -2004,32 +2004,43 @@ void TcxPCSlantedPainter::GetImageWithBorderSize(Integer& width, Integer& height
   height = size.cy > 0 ? size.cy + 2 * border : 0;
 }
 
-// Across a row the caption's margins do not depend on the cut: a slant lies along the row, so
-// the cut value only widens the tab (taking it across as well would make every layout taller
-// than the one before, since the cut follows the tab height).
+namespace {
+
+// The part of the cut that widens a caption's margins across the tab. A slant's cut follows the
+// tab's height (it is that height less one), so taking it across would make every layout
+// thicker than the one before; a cut corner is a fixed 6 pixels and keeps its room.
+Integer SlantedAcrossCut(TcxCustomTabControl* c, Integer cutValue) {
+  return c->GetTabSlants()->GetKind() == skCutCorner ? cutValue : 0;
+}
+
+}  // namespace
+
 void TcxPCSlantedPainter::GetImageWithTextContentOffsets(Integer visibleIndex, Integer (&offsets)[4]) {
   TcxCustomTabControl* c = GetTabControl();
+  const Integer cut = SlantedAcrossCut(c, FCutValue);
   offsets[0] = 0;
   offsets[2] = 0;
   if (!c->GetRotate()) {
-    offsets[1] = 3;
+    offsets[1] = cut + 3;
     offsets[3] = 1;
     return;
   }
   const Boolean cutCorner = c->GetTabSlants()->GetKind() == skCutCorner && !c->GetTabSlants()->GetPositions().Empty();
-  offsets[1] = offsets[3] = cutCorner ? FCutValue + 2 : FCutValue + 1;
+  offsets[1] = offsets[3] = cutCorner ? cut + 2 : cut + 1;
 }
 
 void TcxPCSlantedPainter::GetTextContentOffsets(Integer visibleIndex, Integer (&offsets)[4]) {
+  TcxCustomTabControl* c = GetTabControl();
+  const Integer cut = SlantedAcrossCut(c, FCutValue);
   offsets[0] = 0;
   offsets[2] = 0;
-  if (!GetTabControl()->GetRotate()) {
-    offsets[1] = 4;
+  if (!c->GetRotate()) {
+    offsets[1] = cut + 4;
     offsets[3] = 1;
     return;
   }
-  offsets[1] = FCutValue + 3;
-  offsets[3] = FCutValue + 1;
+  offsets[1] = cut + 3;
+  offsets[3] = cut + 1;
 }
 
 void TcxPCSlantedPainter::GetTabTextWOffset(Integer visibleIndex, Integer& offset1, Integer& offset2) {

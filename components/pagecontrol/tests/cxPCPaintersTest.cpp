@@ -213,6 +213,28 @@ TEST_F(PCTest, SlantedTabsKeepTheirHeightFromLayoutToLayout) {
   EXPECT_EQ(static_cast<TcxPCSlantedPainter*>(c->GetPainter())->GetMinTabExtraWidth(), 0);
 }
 
+// Turned tabs keep their thickness too: with the slant kind the cut follows the tab height, so it
+// may not widen the caption's margins across, or every layout would be wider than the one before.
+// With cut corners the cut is a fixed 6 pixels and widens the margins across the caption.
+TEST_F(PCTest, SlantedTabsKeepTheirHeightWhenRotatedAndResized) {
+  auto* c = Add(10, 10, 240, 200);
+  c->SetStyle(9);
+  AddTabs(c, {"One", "Two"});
+  Show();
+  c->SetRotate(true);
+  const Integer height = c->GetTabs()->GetTabNormalHeight();
+  c->SetBounds(10, 10, 250, 200);
+  c->SetBounds(10, 10, 260, 210);
+  EXPECT_EQ(c->GetTabs()->GetTabNormalHeight(), height);
+  const Integer text = c->GetTabs()->GetTabNormalHeight() - 4;  // caption height and margins 3 and 1
+  c->GetTabSlants()->SetKind(skCutCorner);
+  c->SetBounds(10, 10, 250, 200);
+  EXPECT_EQ(c->GetTabs()->GetTabNormalHeight(), text + 6 + 3 + 6 + 1);
+  c->SetRotate(false);
+  c->SetBounds(10, 10, 260, 210);
+  EXPECT_EQ(c->GetTabs()->GetTabNormalHeight(), text + 6 + 4 + 1);
+}
+
 TEST_F(PCTest, GoldenMultiLineAndOtherSides) {
   auto makeRows = [&](Integer x, Integer y, TcxPCStyleID style, TcxTabPosition position) {
     auto* c = Add(x, y, 180, 110);
