@@ -20,7 +20,7 @@ inline constexpr TResStringRec scxPCVisibleTabListEmpty{"There are no visible ta
 inline constexpr TResStringRec scxPCAllowRotateError{"%s style does not support rotation of tabs"_a};
 
 // The group name under which the texts are registered.
-inline constexpr const char* kPCConstsProductName = "ExpressPageControl";
+inline constexpr const char* kPCConstsProductName = "Page Control";
 
 namespace orv {
 // Registers the texts once (the page-control classes call it before their first use); they are
