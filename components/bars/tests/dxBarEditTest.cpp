@@ -231,6 +231,28 @@ TEST_F(BarEditTest, EscapeInAToolbarEditKeepsTheEditSelectedAndASecondEscapeLeav
   EXPECT_EQ(Window()->GetSelectedItemControl(), nullptr);
 }
 
+// The focus leaves the toolbar's in-place windows for the window that had it before the first
+// of them was entered, also after Tab moved the typing from one to the next.
+TEST_F(BarEditTest, LeavingTheEditsHandsTheFocusBackToTheWindowThatHadItBeforeTheFirst) {
+  auto* box = new TEdit(Form.get());
+  box->SetParent(Form.get());
+  box->SetBounds(10, 60, 120, 24);
+  Show();
+  box->SetFocus();
+  Run();
+  ASSERT_EQ(GetFocus(), box->GetHandle());
+  ClickEditArea(Edit);
+  ASSERT_EQ(GetFocus(), ControlOf<TdxBarEditControl>(Edit)->GetWindowHandle());
+  Key(VK_TAB);
+  auto* combo = ControlOf<TdxBarWinControl>(Combo);
+  ASSERT_TRUE(combo->GetFocused());
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(combo->GetFocused());
+  EXPECT_EQ(GetFocus(), box->GetHandle());
+  Key(VK_ESCAPE);
+  EXPECT_EQ(GetFocus(), box->GetHandle());
+}
+
 TEST_F(BarEditTest, ClickingElsewhereStoresTheTextOnlyWithAlwaysSaveText) {
   for (const Boolean save : {false, true}) {
     SCOPED_TRACE(save ? "AlwaysSaveText" : "without AlwaysSaveText");
