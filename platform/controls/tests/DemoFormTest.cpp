@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <system_error>
 #include <memory>
 #include <unistd.h>
 #include <string>
@@ -120,6 +121,8 @@ TEST(DemoFormTest, KeyboardAndMouseDriveTheFormAndItsPictureMatches) {
 
   const std::string png = (std::filesystem::temp_directory_path() / ("orv-demo-form-" + std::to_string(::getpid()) + ".png")).string();
   EXPECT_TRUE(orv::headless::SaveWindowPng(form->GetHandle(), png));
+  std::error_code removed;
+  EXPECT_TRUE(std::filesystem::remove(png, removed));
   const orv::TSurface picture = orv::headless::CaptureWindow(form->GetHandle());
   EXPECT_TRUE(orv::MatchGoldenImage(picture, std::string(ORV_SOURCE_DIR) + "/platform/controls/tests/golden/demo_form.png"));
   form.reset();
