@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "components/editors-more/cxBlobEdit.h"
@@ -158,6 +159,7 @@ TEST_F(BlobEditTest, APictureLoadedAfterThePopupClosedBecomesTheValue) {
   orv::SetFileDialogHandler(nullptr);
   EXPECT_EQ(closedReason, Integer(dcrCancel));
   EXPECT_EQ(VarToStr(blob->GetEditValueProperty()), value);
+  std::remove(path.c_str());
 }
 
 TEST_F(BlobEditTest, ReadOnlyDataShowsOnlyClose) {
