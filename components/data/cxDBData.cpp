@@ -1589,14 +1589,17 @@ void TcxDBDataController::CheckBrowseMode() {
     if (state == dsEdit || state == dsInsert) {
       dataSet->UpdateRecord();
       if (GetDBProvider()->IsDataSetModified()) {
-        dataSet->DisableControls();
+        // A full reload waits for the post's change notice until the post is over; smart refresh
+        // and grid mode take it as the dataset sends it.
+        const Boolean holdNotices = !IsSmartRefresh() && !IsGridMode();
+        if (holdNotices) dataSet->DisableControls();
         try {
           dataSet->Post();
         } catch (...) {
-          dataSet->EnableControls();
+          if (holdNotices) dataSet->EnableControls();
           throw;
         }
-        dataSet->EnableControls();
+        if (holdNotices) dataSet->EnableControls();
       } else {
         Cancel();
       }

@@ -60,6 +60,31 @@ TEST(cxDBDataSmartRefresh, APostReadsTheEditedTownAloneWithoutAReload) {
   }
 }
 
+TEST(cxDBDataSmartRefresh, LeavingAnEditedTownPostsItWithTheDatasetsControlsOnlyDisabledForAFullReload) {
+  // A full reload waits for the post's change notice until the post is over; smart refresh and
+  // grid mode take it while the dataset posts.
+  for (const Integer mode : {0, 1, 2}) {
+    SCOPED_TRACE(mode == 0 ? "full reload" : mode == 1 ? "smart refresh" : "grid mode");
+    TFixtureTownTable fixture;
+    TDsDbfTable* table = fixture.Town->Table;
+    TDBControllerPtr c = MakeTownController(fixture.Town->Source);
+    c->SetKeyFieldNames("ID");
+    c->GetDataModeController()->SetSmartRefresh(mode == 1);
+    c->GetDataModeController()->SetGridMode(mode == 2);
+    c->ChangeFocusedRowIndex(2);
+    std::vector<Boolean> disabledAtAfterPost;
+    auto afterPost = [&](TDataSet* dataSet) { disabledAtAfterPost.push_back(dataSet->ControlsDisabled()); };
+    table->SetAfterPost(TDataSetNotifyEvent::Callable(afterPost));
+    ASSERT_TRUE(c->SetEditValue(kFieldCity, Variant("Киев-Пассажирский"_a), evsValue));
+    c->ChangeFocusedRowIndex(3);
+    table->SetAfterPost(nullptr);
+    EXPECT_EQ(table->GetState(), dsBrowse);
+    EXPECT_EQ(disabledAtAfterPost, (std::vector<Boolean>{mode == 0}));
+    EXPECT_EQ(orv::AnsiToUtf8(VarToStr(c->GetValue(c->GetRowInfo(2).RecordIndex, kFieldCity))), "Киев-Пассажирский");
+    EXPECT_EQ(c->GetFocusedRowIndex(), 3);
+  }
+}
+
 TEST(cxDBDataSmartRefresh, DeletedTownsLeaveTheControllerWithoutAReload) {
   for (const Boolean smart : {false, true}) {
     SCOPED_TRACE(smart ? "smart refresh" : "full reload");
