@@ -279,7 +279,17 @@ TcxCustomDataController* TcxCustomDataController::GetRootDataController() {
 
 TcxCustomDataController* TcxCustomDataController::GetPatternDataController() {
   if (!FMasterRelation) return this;
-  return FMasterRelation->GetDetailDataController() ? FMasterRelation->GetDetailDataController() : this;
+  if (TcxCustomDataController* pattern = FMasterRelation->GetDetailDataController()) return pattern;
+  // A clone's relations are copies without templates: a detail of a clone has the template of
+  // the relation at the same place in its master's own template.
+  TcxCustomDataController* master = GetMasterDataController();
+  TcxCustomDataController* masterPattern = master ? master->GetPatternDataController() : nullptr;
+  TcxCustomDataRelationList* relations =
+      masterPattern && masterPattern != master ? masterPattern->FindRelationList() : nullptr;
+  const Integer index = FMasterRelation->GetIndex();
+  if (relations && index >= 0 && index < relations->Count())
+    if (TcxCustomDataController* pattern = relations->GetItem(index)->GetDetailDataController()) return pattern;
+  return this;
 }
 
 void TcxCustomDataController::SetMasterRelation(TcxCustomDataRelation* relation, Integer masterRecordIndex) {

@@ -73,6 +73,37 @@ TEST_F(MasterDetailTest, ExpandingAMasterRowMakesADetailCloneForItsRecord) {
   EXPECT_FALSE(MasterRow(2)->GetExpanded());
 }
 
+TEST_F(MasterDetailTest, EveryLevelOfFourOpensItsDetailForTheFirstRecord) {
+  // Streets below towns below districts: each detail clone is a master of the next level down.
+  std::vector<TcxGridTableView*> patterns{Pattern};
+  TcxGridLevel* level = DetailLevel;
+  const orv::AnsiLiteral captions[] = {"Район"_a, "Улица"_a};
+  for (const orv::AnsiLiteral& caption : captions) {
+    level = level->Add();
+    auto* pattern = static_cast<TcxGridTableView*>(Grid->CreateView(TcxGridTableView::StaticClass()));
+    pattern->CreateColumn()->SetCaption(AnsiString(caption));
+    level->SetGridView(pattern);
+    patterns.push_back(pattern);
+  }
+  Run();
+  TcxGridTableView* master = View;
+  for (std::size_t depth = 0; depth < patterns.size(); ++depth) {
+    SCOPED_TRACE(depth);
+    auto* row = dynamic_cast<TcxGridMasterDataRow*>(master->GetViewData()->GetRow(0));
+    ASSERT_NE(row, nullptr);
+    row->SetExpanded(true);
+    Run();
+    ASSERT_TRUE(row->GetExpanded());
+    auto* detail = dynamic_cast<TcxGridTableView*>(row->GetActiveDetailGridView());
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->PatternGridView(), patterns[depth]);
+    EXPECT_EQ(detail->GetDataController()->GetPatternDataController(), patterns[depth]->GetDataController());
+    detail->GetDataController()->SetRecordCount(2);
+    Run();
+    master = detail;
+  }
+}
+
 // A master view of many rows, scrolled to its top, with a detail expanded for a row far below
 // the first page.
 class MasterScrollTest : public MasterDetailTest {
