@@ -891,4 +891,101 @@ TEST_F(ControlTest, MouseEnterAndLeaveFireOnceForEveryNotice) {
   EXPECT_FALSE(IsMouseTrackingActive(&element));
 }
 
+// A control whose focus can be refused: it records the presses that reach its handlers and
+// the point of the last press its window procedure saw.
+class TFocusingControl : public TcxControl {
+  ORV_CLASS(TFocusingControl, TcxControl)
+ public:
+  explicit TFocusingControl(TComponent* owner) : TcxControl(owner) {}
+  Boolean Focusable = true;
+  Boolean PressWithoutFocus = false;
+  TPoint LastPress{-1, -1};
+  Boolean MayFocus() override { return Focusable; }
+
+ protected:
+  Boolean AllowMouseDownWithoutFocus() override { return PressWithoutFocus; }
+  void AfterMouseDown(TMouseButton button, Integer x, Integer y) override {
+    LastPress = Point(x, y);
+    inherited::AfterMouseDown(button, x, y);
+  }
+};
+
+// Event sinks of the focusing path: the presses heard, and what entering the control does.
+class TFocusSink : public TObject {
+  ORV_CLASS(TFocusSink, TObject)
+ public:
+  TFocusSink() = default;
+  std::vector<std::string> Log;
+  TWinControl* TakeFocusTo = nullptr;
+  TControl* MoveLeft = nullptr;
+  void MouseDown(TObject*, TMouseButton, TShiftState, Integer x, Integer y) {
+    Log.push_back("down " + std::to_string(x) + "," + std::to_string(y));
+  }
+  void Enter(TObject*) {
+    Log.push_back("enter");
+    if (TakeFocusTo) TakeFocusTo->SetFocus();
+    // A control that scrolls itself into view as it takes the focus.
+    if (MoveLeft) MoveLeft->SetLeft(MoveLeft->GetLeft() - 10);
+  }
+};
+
+TEST_F(ControlTest, APressFocusesTheControlBeforeItsHandlersHearIt) {
+  auto* other = new TTestControl(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(200, 10, 50, 20);
+  auto* c = new TFocusingControl(Form.get());
+  c->SetParent(Form.get());
+  c->SetBounds(20, 10, 100, 80);
+  TFocusSink sink;
+  c->SetOnMouseDown(TMouseEvent(&sink, &TFocusSink::MouseDown));
+  c->SetOnEnter(TNotifyEvent(&sink, &TFocusSink::Enter));
+  Show();
+  auto press = [&](Integer x, Integer y) {
+    other->SetFocus();
+    Run();
+    sink.Log.clear();
+    Press(c, x, y);
+    Release();
+  };
+  press(30, 20);
+  EXPECT_TRUE(c->Focused());
+  EXPECT_EQ(sink.Log, (std::vector<std::string>{"enter", "down 30,20"}));
+
+  // A control that moves as it takes the focus hears the press where it now lies under the
+  // pointer.
+  sink.MoveLeft = c;
+  press(30, 20);
+  EXPECT_EQ(sink.Log, (std::vector<std::string>{"enter", "down 40,20"}));
+  sink.MoveLeft = nullptr;
+  c->SetLeft(20);
+
+  // The focus refused: the press ends unheard, unless the control takes presses without it.
+  sink.TakeFocusTo = other;
+  press(30, 20);
+  EXPECT_FALSE(c->Focused());
+  EXPECT_EQ(sink.Log, (std::vector<std::string>{"enter"}));
+  c->PressWithoutFocus = true;
+  press(30, 20);
+  EXPECT_EQ(sink.Log, (std::vector<std::string>{"enter", "down 30,20"}));
+  sink.TakeFocusTo = nullptr;
+
+  // A control that may not take the focus hears every press and leaves the focus where it was.
+  c->Focusable = false;
+  c->PressWithoutFocus = false;
+  press(30, 20);
+  EXPECT_TRUE(other->Focused());
+  EXPECT_EQ(sink.Log, (std::vector<std::string>{"down 30,20"}));
+}
+
+TEST_F(ControlTest, AControlWiderThanTheMessageCoordinatesReadsThePressFromTheCursor) {
+  // The message carries 16-bit coordinates: past 32768 pixels the point comes from the cursor.
+  auto* wide = new TFocusingControl(Form.get());
+  wide->SetParent(Form.get());
+  wide->SetBounds(-35000, 10, 40000, 80);
+  Show();
+  Press(wide, 35010, 20);
+  Release();
+  EXPECT_EQ(wide->LastPress, Point(35010, 20));
+}
+
 }  // namespace
