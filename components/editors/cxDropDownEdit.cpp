@@ -278,16 +278,30 @@ void TcxCustomDropDownEditViewData::CalculateViewInfo(TcxCanvas* canvas, const T
                                     !(edit && properties->GetKeepFixedListPrefix() && edit->GetIncrementalSearchShown());
 }
 
+namespace {
+
+// The view info lists the visible buttons only: the drop-down button is the one whose place
+// among all the buttons is the default glyph button's, so another button stays pressable and
+// unheld when a hidden drop-down button would have come before it.
+Boolean IsDropDownButtonAt(TcxCustomDropDownEditProperties* properties, TcxCustomEditViewInfo* viewInfo,
+                           Integer index) {
+  const Integer buttonIndex =
+      viewInfo && index >= 0 && index < viewInfo->GetButtonCount() ? viewInfo->GetButton(index)->ButtonIndex : index;
+  return buttonIndex == properties->GetDefaultGlyphButtonIndex();
+}
+
+}  // namespace
+
 Boolean TcxCustomDropDownEditViewData::CanPressButton(TcxCustomEditViewInfo* viewInfo, Integer index) {
   auto* properties = static_cast<TcxCustomDropDownEditProperties*>(Properties);
-  return !(index == properties->GetDefaultGlyphButtonIndex() && HotWhileOpen);
+  return !(HotWhileOpen && IsDropDownButtonAt(properties, viewInfo, index));
 }
 
 Boolean TcxCustomDropDownEditViewData::IsButtonHeldDown(TcxCustomEditViewInfo* viewInfo, Integer index) {
   if (inherited::IsButtonHeldDown(viewInfo, index)) return true;
   if (!Edit || !(PopupOpen || HotWhileOpen)) return false;
   auto* properties = static_cast<TcxCustomDropDownEditProperties*>(Properties);
-  return index == properties->GetDefaultGlyphButtonIndex() && ButtonHeldWhileOpen;
+  return ButtonHeldWhileOpen && IsDropDownButtonAt(properties, viewInfo, index);
 }
 
 // ==== Drop-down editor ========================================================================

@@ -206,6 +206,33 @@ TEST_F(DropDownEditTest, TheButtonOpensARowClickPicksAndAClickOutsideCloses) {
   EXPECT_EQ(Log.Reasons, (std::vector<Integer>{dcrAccept, dcrOther, dcrOther}));
 }
 
+class TButtonClickLog : public TObject {
+ public:
+  void Click(TObject*, Integer index) { Indexes.push_back(index); }
+  std::vector<Integer> Indexes;
+};
+
+// Only the drop-down button of an open list cannot be pressed: with that button hidden, the
+// ellipsis button shown in its place is clicked as usual while the list is open.
+TEST_F(DropDownEditTest, AnotherButtonInTheHiddenDropDownButtonsPlaceIsClickedWhileTheListIsOpen) {
+  TcxComboBox* c = AddCombo(5);
+  c->GetProperties()->GetButtons()->GetItem(0)->SetVisible(false);
+  c->GetProperties()->GetButtons()->Add()->SetKind(bkEllipsis);
+  TButtonClickLog clicks;
+  c->GetProperties()->SetOnButtonClick(TcxEditButtonClickEvent(&clicks, &TButtonClickLog::Click));
+  ShowAndFocus(c);
+  Press(VK_F4);
+  ASSERT_TRUE(c->HasOpenPopup());
+  const TRect editor = ScreenRect(c);
+  const TPoint button{editor.Right - 6, editor.Top + editor.Height() / 2};
+  orv::headless::AdvanceTime(1000);
+  orv::headless::MouseMove(button.X - 1, button.Y);
+  Run();
+  PressAndRelease(button);
+  EXPECT_FALSE(c->HasOpenPopup());
+  EXPECT_EQ(clicks.Indexes, (std::vector<Integer>{1}));
+}
+
 TEST_F(DropDownEditTest, TypingOpensTheListAndFindsTheFirstItemStartingSoWithoutRegardToCase) {
   TcxComboBox* c = AddCombo(0);
   TStrings* items = c->GetProperties()->GetItems();
