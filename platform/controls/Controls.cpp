@@ -1622,6 +1622,13 @@ void TWinControl::Dispatch(TMessage& message) {
       Perform(CM_SYSCOLORCHANGE, 0, 0);
       return;
     case CM_SYSCOLORCHANGE: Broadcast(message); return;
+    case WM_WININICHANGE:
+      // Likewise a settings change: the controls hear it as CM_WININICHANGE, with its action and
+      // section.
+      inherited::Dispatch(message);
+      Perform(CM_WININICHANGE, message.WParam, message.LParam);
+      return;
+    case CM_WININICHANGE: Broadcast(message); return;
     default: break;
   }
   inherited::Dispatch(message);

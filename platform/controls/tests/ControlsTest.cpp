@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -827,6 +828,42 @@ TEST_F(ControlsTest, AParentFreedByItsChildsClickHandlerTakesTheChildWhenTheClic
   const std::vector<std::string> expected = {"panel freed", "click handled 1", "destroyed"};
   EXPECT_EQ(log, expected);
   EXPECT_EQ(Form->GetControlCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The desktop's settings and colour changes reach the top-level windows only; every control of
+// a form, nested ones too, hears them as the class library's notices.
+TEST_F(ControlsTest, SettingAndColourChangesReachNestedControlsAsNotices) {
+  MakeForm();
+  auto* outer = Add<TProbe>(10, 10, 100, 100);
+  auto* inner = Add<TProbe>(5, 5, 40, 40, outer);
+  Run();
+  struct TCase {
+    const char* Change;
+    UINT Notice;
+    std::function<void()> Make;
+  };
+  const TCase cases[] = {
+      {"wheel lines", CM_WININICHANGE,
+       [] { SystemParametersInfo(SPI_SETWHEELSCROLLLINES, 5, nullptr, SPIF_SENDCHANGE); }},
+      {"window colour", CM_SYSCOLORCHANGE, [] {
+         const INT element = COLOR_WINDOW;
+         const COLORREF color = 0x00EEDDCC;
+         SetSysColors(1, &element, &color);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Change);
+    outer->Notices.clear();
+    inner->Notices.clear();
+    c.Make();
+    Run();
+    EXPECT_EQ(outer->Count(c.Notice), 1);
+    EXPECT_EQ(inner->Count(c.Notice), 1);
+  }
 }
 
 }  // namespace
