@@ -296,12 +296,22 @@ void TcxCustomDataController::SetMasterRelation(TcxCustomDataRelation* relation,
   if (relation == FMasterRelation && masterRecordIndex == FMasterRecordIndex) return;
   LockUpdate();
   ScopeExit unlock{[this] { UnlockUpdate(); }};
-  if (FMasterRelation && FMasterRecordIndex == -1 && FMasterRelation->FDetailDataController == this)
-    FMasterRelation->FDetailDataController = nullptr;
+  if (FMasterRelation) {
+    if (FMasterRecordIndex == -1) {
+      if (FMasterRelation->FDetailDataController == this) FMasterRelation->FDetailDataController = nullptr;
+    } else {
+      // A clone gives back the record source it took from its template.
+      SetCustomDataSource(nullptr);
+    }
+  }
   FMasterRelation = relation;
   if (relation && masterRecordIndex == -1) {
     relation->FDetailDataController = this;
     if (relation->FRelationList) relation->FRelationList->GetDataController()->RelationChanged(relation);
+  } else if (relation) {
+    // A clone reads its master record's details from the record source of its template.
+    TcxCustomDataController* pattern = GetPatternDataController();
+    if (pattern != this) SetCustomDataSource(pattern->GetCustomDataSource());
   }
   FMasterRecordIndex = relation ? masterRecordIndex : -1;
   LayoutChanged(2);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "components/grid/tests/GridTableViewFixture.h"
@@ -102,6 +103,43 @@ TEST_F(MasterDetailTest, EveryLevelOfFourOpensItsDetailForTheFirstRecord) {
     Run();
     master = detail;
   }
+}
+
+// The streets of each town, handed to the detail level's controllers by the application's own
+// record source.
+class TStreetsSource : public TcxCustomDataSource {
+  ORV_CLASS(TStreetsSource, TcxCustomDataSource)
+ public:
+  TStreetsSource() = default;
+  // Records 1 .. n + 1 for master record n.
+  void LoadRecordHandles() override {
+    const Integer master = GetDataController()->GetMasterRecordIndex();
+    for (NativeInt i = 1; i <= master + 1; ++i) AppendRecordHandle(reinterpret_cast<Pointer>(i));
+  }
+  Variant GetValue(Pointer recordHandle, Pointer) override {
+    return Variant(Integer(reinterpret_cast<NativeInt>(recordHandle)));
+  }
+};
+
+TEST_F(MasterDetailTest, ADetailCloneReadsItsRecordsFromTheTemplatesRecordSource) {
+  std::unique_ptr<TStreetsSource, orv::FreeDeleter> source(new TStreetsSource);
+  Pattern->GetDataController()->SetCustomDataSource(source.get());
+  for (const Integer master : {2, 0}) {
+    SCOPED_TRACE(master);
+    MasterRow(master)->SetExpanded(true);
+    Run();
+    auto* detail = dynamic_cast<TcxGridTableView*>(MasterRow(master)->GetActiveDetailGridView());
+    ASSERT_NE(detail, nullptr);
+    TcxCustomDataController* dc = detail->GetDataController();
+    EXPECT_EQ(dc->GetCustomDataSource(), source.get());
+    ASSERT_EQ(dc->GetRecordCount(), master + 1);
+    EXPECT_EQ(dc->GetValue(master, 0).AsInteger(), master + 1);
+  }
+  // Collapsed details give their clones up; the record source outlives them.
+  MasterRow(0)->SetExpanded(false);
+  MasterRow(2)->SetExpanded(false);
+  Run();
+  Pattern->GetDataController()->SetCustomDataSource(nullptr);
 }
 
 // A master view of many rows, scrolled to its top, with a detail expanded for a row far below
