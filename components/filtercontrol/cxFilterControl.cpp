@@ -584,6 +584,8 @@ void TcxFilterControlViewInfo::Calculate() {
     rowRect.Bottom += FRowHeight;
   }
   const Integer indent = last ? last->GetIndent() : 0;
+  // Measured in the font it is drawn in: the rows leave the canvas in one of theirs.
+  FCanvas->SetFont(FControl->GetFont());
   const Integer buttonWidth = FCanvas->TextWidth(FAddConditionCaption + "00");
   FAddConditionRect =
       SizedRect(rowRect.Left + indent + 4, rowRect.Top + 2, buttonWidth, FRowHeight - 4);

@@ -107,6 +107,24 @@ TEST_F(FilterControlTest, ANewControlShowsTheRootOnlyAndAppliesAnEmptyFilter) {
   EXPECT_TRUE(Link->Criteria->IsEmptyCriteria());
 }
 
+// The add-condition button is as wide as its caption in the control's font, whatever row comes
+// last and whatever the value font: the button shows the whole caption.
+TEST_F(FilterControlTest, TheAddConditionButtonFitsItsCaptionWhateverTheValueFont) {
+  Show();
+  Control->SetFocus();
+  Run();
+  TcxCanvas* canvas = Control->GetViewInfo()->GetCanvas();
+  canvas->SetFont(Control->GetFont());
+  const Integer width = canvas->TextWidth(GetLocalizedResourceString(&cxSFilterFooterAddCondition) + "00");
+  EXPECT_EQ(Control->GetViewInfo()->GetAddConditionRect().Width(), width);
+  Key(VK_INSERT);
+  ASSERT_EQ(Control->GetRowCount(), 2);
+  for (Integer height : {-6, -24}) {
+    Control->GetFontValue()->SetHeight(height);
+    EXPECT_EQ(Control->GetViewInfo()->GetAddConditionRect().Width(), width) << height;
+  }
+}
+
 // COUNTRY = Россия and (CITY like 'Мос%' or LAT > 60), made with the keys and the mouse only.
 TEST_F(FilterControlTest, BuildsACriteriaTreeByKeyboardAndMouse) {
   Show();
