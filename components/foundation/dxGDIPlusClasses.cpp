@@ -225,11 +225,7 @@ void TdxGPImage::DrawOnDC(HDC dc, const TRect& dest) const {
 
 void TdxGPImage::DrawOnDC(HDC dc, const TRect& dest, const TRect& source) const {
   if (IsEmpty() || !dc || !RectVisible(dc, &dest)) return;
-  TRect src = source;
-  // Scaling up reads one pixel less in each direction that grows, so that the last row and
-  // column are not blended with what lies beyond the image.
-  if (dest.Width() > src.Width() && src.Width() > 1) --src.Right;
-  if (dest.Height() > src.Height() && src.Height() > 1) --src.Bottom;
+  const TRect src = source;
   BITMAPINFO info = TopDown32BitInfo(FWidth, FHeight);
   void* bits = nullptr;
   HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
@@ -367,7 +363,13 @@ void TdxPNGImage::DrawWhole(HDC dc, const TRect& rect) {
 }
 
 void TdxPNGImage::DrawOnDC(HDC dc, const TRect& dest, const TRect& source) {
-  if (FImage) FImage->DrawOnDC(dc, dest, source);
+  if (!FImage) return;
+  TRect src = source;
+  // A picture scaled up reads one pixel less in each direction that grows, so that its last row
+  // and column are not blended with what lies beyond it.
+  if (dest.Width() > src.Width() && src.Width() > 1) --src.Right;
+  if (dest.Height() > src.Height() && src.Height() > 1) --src.Bottom;
+  FImage->DrawOnDC(dc, dest, src);
 }
 
 // ---- Unit start and end ---------------------------------------------------------------------------

@@ -130,6 +130,8 @@ class TdxPNGImage : public TGraphic {
   virtual TBitmap* CreateBitmap();
   virtual void AssignFromPersistent(TPersistent* source);
   virtual void DrawWhole(HDC dc, const TRect& rect);
+  // `source` of the image scaled into `dest`; scaled up, one source pixel less in each direction
+  // that grows.
   virtual void DrawOnDC(HDC dc, const TRect& dest, const TRect& source);
 
   TdxGPImage* GetImage() const { return FImage; }

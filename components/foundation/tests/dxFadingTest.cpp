@@ -237,6 +237,22 @@ TEST_F(FadingTest, NoFadeWhenNotWantedOrNotPossible) {
   EXPECT_EQ(thing->Redraws, 0);
 }
 
+// The running frame drawn into a rectangle larger than the snapshots is the whole frame scaled:
+// its last column shows too.
+TEST_F(FadingTest, AFrameDrawnLargerShowsTheWholePicture) {
+  TFadingThing* thing = Make();
+  thing->Normal = {0xFFFF0000u, 0xFF0000FFu};  // red, blue
+  thing->Hot = thing->Normal;
+  Fader->FadeIn(thing);
+  ASSERT_FALSE(thing->IsIdle());
+  TPaintDC dc(4, 1, 0x00FF00);
+  thing->DrawFadingFrame(dc.Dc, {0, 0, 4, 1});
+  EXPECT_EQ(dc.At(0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(dc.At(1, 0), RGB(255, 0, 0));
+  EXPECT_EQ(dc.At(2, 0), RGB(0, 0, 255));
+  EXPECT_EQ(dc.At(3, 0), RGB(0, 0, 255));
+}
+
 TEST_F(FadingTest, StopFadingShowsTheEndAndTheObjectPaintsItself) {
   TFadingThing* thing = Make();
   Fader->FadeIn(thing);

@@ -131,7 +131,8 @@ TEST(GPImage, DrawsBlendedAndScaled) {
   EXPECT_EQ(dc.At(0, 0), RGB(255, 127, 127));
   EXPECT_EQ(dc.At(1, 1), RGB(255, 127, 127));
   EXPECT_EQ(dc.At(2, 2), RGB(255, 255, 255));
-  // Scaling 10 x 10 up to 20 x 20 reads a 9 x 9 source: the last column and row stay out.
+  // The whole image scaled: 10 x 10 up to 20 x 20 shows its last column and row, two pixels
+  // wide each.
   TdxRGBColors pixels(100, kArgbRed);
   for (int i = 0; i < 10; ++i) pixels[std::size_t(i * 10 + 9)] = pixels[std::size_t(90 + i)] = kArgbBlue;
   Ptr<TdxGPImage> image(TdxGPImage::CreateFromBits(10, 10, pixels, true));
@@ -143,13 +144,43 @@ TEST(GPImage, DrawsBlendedAndScaled) {
       red += dc.At(x, y) == RGB(255, 0, 0);
       blue += dc.At(x, y) == RGB(0, 0, 255);
     }
-  EXPECT_EQ(red, 400);
-  EXPECT_EQ(blue, 0);
+  EXPECT_EQ(red, 18 * 18);
+  EXPECT_EQ(blue, 400 - 18 * 18);
   // A rect outside the clip draws nothing.
   dc.Clear(0xFFFFFF);
   IntersectClipRect(dc.Dc, 0, 0, 4, 4);
   image->DrawOnDC(dc.Dc, {10, 10, 20, 20});
   EXPECT_EQ(dc.At(15, 15), RGB(255, 255, 255));
+}
+
+// A picture stretched onto a canvas reads one source pixel less in each direction that grows:
+// 10 x 10 into 20 x 20 draws from a 9 x 9 source, so the last column and row stay out.
+TEST(PNGPicture, StretchedLeavesTheLastColumnAndRowOut) {
+  TdxRGBColors pixels(100, kArgbRed);
+  for (int i = 0; i < 10; ++i) pixels[std::size_t(i * 10 + 9)] = pixels[std::size_t(90 + i)] = kArgbBlue;
+  Ptr<TMemoryStream> stream(PngStream(10, 10, pixels));
+  Ptr<TdxPNGImage> picture(new TdxPNGImage);
+  picture->LoadFromStream(stream.get());
+  TPaintDC dc(30, 30);
+  Ptr<TCanvas> canvas(new TCanvas);
+  canvas->SetHandle(dc.Dc);
+  canvas->StretchDraw({5, 5, 25, 25}, picture.get());
+  canvas->SetHandle(nullptr);
+  int red = 0, blue = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 30; ++x) {
+      red += dc.At(x, y) == RGB(255, 0, 0);
+      blue += dc.At(x, y) == RGB(0, 0, 255);
+    }
+  EXPECT_EQ(red, 400);
+  EXPECT_EQ(blue, 0);
+  // Drawn at its own size nothing is left out.
+  dc.Clear(0xFFFFFF);
+  canvas->SetHandle(dc.Dc);
+  canvas->Draw(0, 0, picture.get());
+  canvas->SetHandle(nullptr);
+  EXPECT_EQ(dc.At(9, 9), RGB(0, 0, 255));
+  EXPECT_EQ(dc.At(8, 8), RGB(255, 0, 0));
 }
 
 TEST(PNGPicture, StreamsDrawsAndCompares) {
