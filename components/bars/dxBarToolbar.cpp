@@ -1229,7 +1229,7 @@ void TdxBarControl::WndProc(TMessage& message) {
     }
     case WM_LBUTTONDBLCLK:
       // A double click on the grip or the caption docks a floating toolbar and floats a docked one.
-      if (FLastHitCode == HTCAPTION && !InCustomizingMode()) {
+      if (FLastHitCode == HTCAPTION) {
         ToggleDocking();
         message.Result = 0;
         return;

@@ -143,7 +143,10 @@ bool MouseMessage(const TInputEvent& ev, MSG& m, int& hit, bool& dbl) {
   std::memcpy(keys, s.KeyState, sizeof keys);
   if (ev.Kind != TInputKind::MouseMove) SetKey(keys, ButtonKey(ev.Button), ev.Kind == TInputKind::MouseDown, false);
   if (ev.Kind == TInputKind::MouseDown) {
-    bool classDbl = hit != HTCLIENT || (target->Class->Info.style & CS_DBLCLKS);
+    // Non-client presses pair into double clicks whatever the class says; so do presses on a
+    // disabled window, which the system takes as an error hit on its non-client area.
+    const bool disabled = !FromHandle(s.Capture) && (TopLevelOf(target)->Style & WS_DISABLED);
+    bool classDbl = hit != HTCLIENT || disabled || (target->Class->Info.style & CS_DBLCLKS);
     std::int64_t now = Now();
     int cx = GetSystemMetrics(SM_CXDOUBLECLK) / 2, cy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
     if (classDbl && s.LastDownMessage == msg && s.LastDownWindow == target->Handle &&
@@ -261,6 +264,20 @@ void CheckHover() {
   }
 }
 
+// A press is remembered for pairing with the next one into a double click; the second press of
+// a double click pairs with nothing.
+void RecordPress(const TInputEvent& ev, HWND window, bool dbl) {
+  TState& s = S();
+  if (dbl) {
+    s.LastDownMessage = 0;
+    return;
+  }
+  s.LastDownMessage = ButtonMessage(ev.Button, true);
+  s.LastDownWindow = window;
+  s.LastDownTime = Now();
+  s.LastDownPos = ev.Pos;
+}
+
 bool TakeInput(MSG& msg, HWND filter, UINT first, UINT last, bool remove) {
   TState& s = S();
   while (!s.Input.empty()) {
@@ -297,6 +314,7 @@ bool TakeInput(MSG& msg, HWND filter, UINT first, UINT last, bool remove) {
       if (!remove) return false;
       // Taken off the queue first: whatever the hooks do, the event is not delivered again.
       s.Input.pop_front();
+      if (ev.Kind == TInputKind::MouseDown) RecordPress(ev, m.hwnd, dbl);
       const size_t posted = s.Posted.size();
       if (HasHooks(WH_MOUSE) && OfferDisabledMouseMessage(ev, m, target)) {
         if (ev.Kind != TInputKind::MouseMove && ev.Kind <= TInputKind::MouseUp)
@@ -360,16 +378,7 @@ bool TakeInput(MSG& msg, HWND filter, UINT first, UINT last, bool remove) {
     if (ev.Kind == TInputKind::MouseDown || ev.Kind == TInputKind::MouseUp) {
       bool down = ev.Kind == TInputKind::MouseDown;
       SetKey(s.KeyState, ButtonKey(ev.Button), down, false);
-      if (down) {
-        if (dbl) {
-          s.LastDownMessage = 0;
-        } else {
-          s.LastDownMessage = ButtonMessage(ev.Button, true);
-          s.LastDownWindow = m.hwnd;
-          s.LastDownTime = Now();
-          s.LastDownPos = ev.Pos;
-        }
-      }
+      if (down) RecordPress(ev, m.hwnd, dbl);
     }
     bool eat = false;
     bool captured = FromHandle(s.Capture) != nullptr;

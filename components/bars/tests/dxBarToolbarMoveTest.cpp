@@ -15,6 +15,7 @@
 #include "components/bars/dxBarDesignController.h"
 #include "components/bars/dxBarQuickControl.h"
 #include "components/bars/dxBarQuickCust.h"
+#include "components/bars/dxBarCustomCustomizationForm.h"
 #include "components/bars/tests/BarManagerFixture.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
@@ -254,19 +255,34 @@ TEST_F(ToolbarMoveTest, TheMoveLoopPaintsWhatWaitedFirstAndIsKnownAsMovingWhileI
   EXPECT_EQ(paints.Captures.front(), nullptr) << "the form was painted with the mouse held by the loop";
 }
 
+// Also while the user customizes the bars, when the form under them takes no input of its own.
 TEST_F(ToolbarMoveTest, DoubleClicksOnTheGripAndTheCaptionToggleDocking) {
   TdxBar* bar = AddToolbar("A", dsTop, 2);
   Show();
-  const TPoint grip = GripPoint(WindowOf(bar));
-  orv::headless::DoubleClick(grip.X, grip.Y);
-  orv::headless::ProcessMessages();
-  EXPECT_EQ(bar->GetDockingStyle(), dsNone);
-  TdxBarControl* window = WindowOf(bar);
-  const TRect r = ScreenRect(window);
-  const TRect caption = window->GetCaptionRect();
-  orv::headless::DoubleClick(r.Left + caption.Left + 8, r.Top + (caption.Top + caption.Bottom) / 2);
-  orv::headless::ProcessMessages();
-  EXPECT_EQ(bar->GetDockingStyle(), dsTop);
+  for (const Boolean customizing : {false, true}) {
+    SCOPED_TRACE(customizing ? "customizing" : "in use");
+    if (customizing) {
+      Manager->SetCustomizingMode(true);
+      orv::headless::ProcessMessages();
+      ASSERT_FALSE(IsWindowEnabled(Form->GetHandle()));
+      // The customization form beside the bars' form, not over it.
+      TForm* form = GetActiveCustomizationForm();
+      ASSERT_NE(form, nullptr);
+      form->SetBounds(600, 400, form->GetWidth(), form->GetHeight());
+      orv::headless::ProcessMessages();
+    }
+    const TPoint grip = GripPoint(WindowOf(bar));
+    orv::headless::DoubleClick(grip.X, grip.Y);
+    orv::headless::ProcessMessages();
+    EXPECT_EQ(bar->GetDockingStyle(), dsNone);
+    TdxBarControl* window = WindowOf(bar);
+    const TRect r = ScreenRect(window);
+    const TRect caption = window->GetCaptionRect();
+    orv::headless::DoubleClick(r.Left + caption.Left + 8, r.Top + (caption.Top + caption.Bottom) / 2);
+    orv::headless::ProcessMessages();
+    EXPECT_EQ(bar->GetDockingStyle(), dsTop);
+  }
+  Manager->SetCustomizingMode(false);
 }
 
 TEST_F(ToolbarMoveTest, DraggingAFloatingToolbarsSideWrapsItsButtonsIntoRows) {
