@@ -842,6 +842,8 @@ void TcxCustomDataController::RebuildStructure() {
     TcxCustomDataProvider* provider = GetProvider();
     provider->ResetEditing();
     if (!IsUnboundMode() || (FInSetDataSource && !provider->GetCustomDataSource())) FDataStorage->ClearAll(false);
+    // The records are read anew: a bookmarked index would name whichever record takes its place.
+    ClearBookmark();
     CheckSelection(-1);
     FDataStorage->SetKeepOnlyStoredValues(IsProviderMode() || IsGridMode());
     FDataStorage->SetKeepRecordIDs(IsUnboundMode() && UsesRecordID());

@@ -451,6 +451,24 @@ TEST(TcxCustomDataProvider, CustomDataSourceSuppliesTheRecords) {
   EXPECT_EQ(c->GetRecordHandlesField(), nullptr);
 }
 
+TEST(TcxCustomDataProvider, AnotherCustomDataSourceDropsTheBookmarkOfTheOldRecords) {
+  TControllerPtr c(new TTestDataController(nullptr));
+  c->AddTestItem(TcxStringValueType::StaticClass());
+  std::unique_ptr<TTextSource, orv::FreeDeleter> first(new TTextSource), second(new TTextSource);
+  first->Texts = {"Омск"_a, "Абакан"_a, "Москва"_a};
+  second->Texts = {"Киев"_a, "Минск"_a, "Гомель"_a};
+  c->SetCustomDataSource(first.get());
+  c->ChangeFocusedRecordIndex(2);
+  c->SaveBookmark();
+  ASSERT_TRUE(c->HasBookmark());
+  // The new source's third record is another town: going back to the bookmark must not land on it.
+  c->SetCustomDataSource(second.get());
+  EXPECT_FALSE(c->HasBookmark());
+  c->ChangeFocusedRecordIndex(0);
+  c->RestoreBookmark();
+  EXPECT_EQ(c->GetFocusedRecordIndex(), 0);
+}
+
 // ---- Small record classes ----
 
 TEST(TcxDataControllerRecords, SelectionFocusingAndExpandingInfos) {
