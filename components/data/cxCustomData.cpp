@@ -829,7 +829,11 @@ void TcxCustomDataController::ReadRecords() {
   provider->Unfreeze();
 }
 
-void TcxCustomDataController::DataLoaded() { NotifyDataLoaded(); }
+void TcxCustomDataController::DataLoaded() {
+  // A detail that holds a master record's records tells its template (delivered at the unlock).
+  if (GetDetailMode() == 2) Change(dccDetailLoaded);
+  NotifyDataLoaded();
+}
 
 void TcxCustomDataController::StorageCleared(TObject* sender) {
   if (FProvider) FProvider->FSavedRecordIndex = 0;
@@ -1228,6 +1232,10 @@ void TcxCustomDataController::ApplyChanges() {
       throw;
     }
     FInSortingChangedEvent = false;
+  }
+  if ((changes & dccDetailLoaded) && GetDetailMode() == 2) {
+    TcxCustomDataController* pattern = GetPatternDataController();
+    if (pattern && pattern != this) pattern->CheckFocusedRow();
   }
 }
 

@@ -285,3 +285,43 @@ TEST(TcxDataMasterDetail, ADetailWhoseRecordWasMadeAnewWhileItsLinkWasMadeIsMade
   EXPECT_TRUE(master->IsDetailDataControllerExist(2, 0));
   EXPECT_EQ(master->GetDetailDataController(2, 0), clone);
 }
+
+namespace {
+
+// A detail template that counts the focus checks asked of it.
+class TCheckCountingTemplate : public TTestDataController {
+  ORV_CLASS(TCheckCountingTemplate, TTestDataController)
+ public:
+  explicit TCheckCountingTemplate(TComponent* owner) : TTestDataController(owner) {}
+  Integer FocusChecks = 0;
+  void CheckFocusedRow() override {
+    ++FocusChecks;
+    TTestDataController::CheckFocusedRow();
+  }
+};
+
+}  // namespace
+
+TEST(TcxDataMasterDetail, ADetailThatLoadedItsRecordsHasItsTemplateCheckTheFocusAtTheUnlock) {
+  std::unique_ptr<TMasterController, orv::FreeDeleter> master(new TMasterController(nullptr));
+  master->AddTestItem(TcxStringValueType::StaticClass());
+  master->SetRecordCount(4);
+  TTestItem level;
+  TcxCustomDataRelation* relation = master->GetRelationList()->Add(&level);
+  std::unique_ptr<TCheckCountingTemplate, orv::FreeDeleter> pattern(new TCheckCountingTemplate(nullptr));
+  pattern->AttachAsDetailTemplate(relation, true);
+  ASSERT_TRUE(master->ChangeDetailExpanding(3, true));
+  TcxCustomDataController* detail = master->GetDetailDataController(3, 0);
+  ASSERT_NE(detail, nullptr);
+  pattern->FocusChecks = 0;
+  // The detail reads its records again inside a lock: the template is told once, at the unlock.
+  detail->BeginUpdate();
+  detail->LoadData();
+  EXPECT_EQ(pattern->FocusChecks, 0);
+  detail->EndUpdate();
+  EXPECT_EQ(pattern->FocusChecks, 1);
+  // The template's own load is no detail's.
+  pattern->FocusChecks = 0;
+  pattern->LoadData();
+  EXPECT_EQ(pattern->FocusChecks, 0);
+}
