@@ -1500,6 +1500,8 @@ void TcxCustomDataControllerInfo::Update() {
     if (FChanges & (ricGrouping | ricSorting)) FocusTopRowAfterSorting();
     RestoreStates(savedStates);
     CheckFocusingAfterRebuild();
+    // A bookmarked record that no longer has a row (filtered out, or gone) loses the bookmark.
+    controller->CheckBookmark(-1);
     if (summaries) {
       if (summary->HasSelectionOptions()) summary->CalculateFooter();
       summary->CalculateGroupsAndNotify();
@@ -1512,6 +1514,7 @@ void TcxCustomDataControllerInfo::Update() {
       engine.reset();
       FExpandingFlag = true;
       CheckFocusingAfterRebuild();
+      controller->CheckBookmark(-1);
     }
   } catch (...) {
     finish();

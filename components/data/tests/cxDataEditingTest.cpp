@@ -217,6 +217,28 @@ TEST(TcxDataEditing, BookmarkFollowsItsRecord) {
   EXPECT_FALSE(c->HasBookmark());
 }
 
+TEST(TcxDataEditing, ABookmarkedRecordThatLeavesTheRowsDropsTheBookmark) {
+  // An incremental filter that hides the bookmarked town.
+  TControllerPtr c = MakeTownController();
+  c->ChangeFocusedRecordIndex(5);  // Минск
+  c->SaveBookmark();
+  ASSERT_TRUE(c->HasBookmark());
+  c->SetIncrementalFilter(kCity, "Мо"_a);
+  EXPECT_FALSE(c->HasBookmark());
+  c->ResetIncrementalFilter();
+  c->ChangeFocusedRecordIndex(0);
+  c->RestoreBookmark();
+  EXPECT_EQ(c->GetFocusedRecordIndex(), 0);
+
+  // Records cut off below the bookmarked one: a record added later at its index is another one.
+  c->ChangeFocusedRecordIndex(10);
+  c->SaveBookmark();
+  c->SetRecordCount(3);
+  EXPECT_FALSE(c->HasBookmark());
+  c->SetRecordCount(14);
+  EXPECT_FALSE(c->IsBookmarkRow(10));
+}
+
 TEST(TcxDataEditing, IncrementalFilterUpperCasesWithTheLocale) {
   TControllerPtr c = MakeTownController();
   struct Case {
