@@ -497,7 +497,7 @@ void DrawTextRows(HDC dc, const TRect& textRect, const TextLayoutParams& params,
     const TRect band{textRect.Left, row.Top, textRect.Right, row.Top + params.RowHeight};
     if (row.Length == 0) {
       // An empty last row of a text that did not fit still says so.
-      if (last && textDidNotFit && params.EndEllipsis && !params.PatternFill)
+      if (last && textDidNotFit && params.EndEllipsis)
         DrawEllipsis(dc, textRect, band, 0, row.Top, params);
       continue;
     }

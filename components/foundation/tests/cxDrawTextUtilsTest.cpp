@@ -445,6 +445,22 @@ TEST_F(TextLayout, TinyFontsDrawPatterns) {
   EXPECT_FALSE(Params.PatternFill);
 }
 
+// With a font drawn as patterns, an empty last row of a text that did not fit still ends in the
+// ellipsis, as it does with a readable font.
+TEST_F(TextLayout, TinyFontsStillEllipsizeAnEmptyLastRow) {
+  auto tiny = MakeTestFontObject(-4);  // cell 5 pixels
+  // Room for one row and part of a second: the empty second row is the last visible one.
+  TRect r{0, 0, 20, 7};
+  DrawFormattedTextDC(Dc.Dc, "ab\n\ncd", r, TextFlagPatternFill | TextFlagEndEllipsis, tiny.get());
+  int ink = 0;
+  for (int y = 5; y < 10; ++y)
+    for (int x = 0; x < 20; ++x) ink += Dc.At(x, y) != 0xFFFFFFu;
+  EXPECT_GT(ink, 0);
+  // The first row is the pattern, not text.
+  EXPECT_EQ(Dc.At(0, 1), 0xFFFFFFu);
+  EXPECT_EQ(Dc.At(1, 1), 0x000000u);
+}
+
 TEST_F(TextLayout, AParagraphInOneCall) {
   TRect r{4, 4, 116, 76};
   Dc.Clear(0xFFFFFF);
