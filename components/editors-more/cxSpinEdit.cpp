@@ -1012,6 +1012,12 @@ const orv::EnumNames<TcxSpinEditValueType> kSpinValueTypeNames("TcxSpinEditValue
 const orv::EnumNames<TcxSpinEditButtonsPosition> kSpinPositionNames("TcxSpinEditButtonsPosition",
                                                                     {"sbpHorzLeftRight", "sbpHorzRight", "sbpVert"});
 
+// The flag is read from descriptions but never written: ValueType is stored exactly when it is set.
+ORV_PUBLISH(TcxSpinEditPropertiesValues) {
+  using T = TcxSpinEditPropertiesValues;
+  p.Property("ValueType", &T::GetValueType, &T::SetValueType).Stored([](T*) { return false; });
+}
+
 ORV_PUBLISH(TcxSpinEditButtons) {
   using T = TcxSpinEditButtons;
   p.Property("Position", &T::GetPosition, &T::SetPosition).Default(sbpVert);

@@ -284,6 +284,25 @@ TEST_F(SpinEditTest, ZeroStepsAndTheStylesButtonValuesSurviveAFormDescription) {
   EXPECT_EQ(copy->GetValue().AsInt64(), 5);
 }
 
+// A description that names the assigned-value flag of the value type is read: the flag is
+// published though never written (the value type itself says whether it was set).
+TEST_F(SpinEditTest, AFormDescriptionNamingTheValueTypeFlagIsRead) {
+  Owned<TForm> form(new TForm(nullptr));
+  ASSERT_NO_THROW(orv::ReadComponentFromText(form.get(),
+                                             "object SpinForm: TForm\n"
+                                             "  object Spin1: TcxSpinEdit\n"
+                                             "    Properties.AssignedValues.ValueType = True\n"
+                                             "  end\n"
+                                             "end\n"));
+  auto* s = dynamic_cast<TcxSpinEdit*>(form->FindComponent("Spin1"));
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(s->GetProperties()->GetSpinAssignedValues()->GetValueType());
+  s->SetParent(form.get());
+  const std::string text = orv::WriteComponentToText(form.get());
+  EXPECT_EQ(text.find("AssignedValues.ValueType"), std::string::npos) << text;
+  EXPECT_NE(text.find("Properties.ValueType = vtInt"), std::string::npos) << text;
+}
+
 // With CanEdit off a focused editor's text is not cut, cleared or pasted over (the Edit
 // menu's commands call these), while a spin still changes the value.
 TEST_F(SpinEditTest, AFocusedEditorThatCannotBeEditedIgnoresCutClearAndPaste) {
