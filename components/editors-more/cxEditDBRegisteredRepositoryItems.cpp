@@ -32,6 +32,11 @@ TcxEditRepositoryItem* TcxEditDBRegisteredRepositoryItems::LookupItem() {
   return FLookupEntries.empty() ? DefaultRepositoryItem() : FLookupEntries.front().RepositoryItem;
 }
 
+Boolean TcxEditDBRegisteredRepositoryItems::IsCurrencyField(TField* field) {
+  auto* real = dynamic_cast<orv::TRealField*>(field);
+  return real && real->GetCurrency();
+}
+
 TcxEditRepositoryItem* TcxEditDBRegisteredRepositoryItems::ItemForField(TField* field) {
   if (!field) return DefaultRepositoryItem();
   if (field->GetFieldKind() == fkLookup) return LookupItem();

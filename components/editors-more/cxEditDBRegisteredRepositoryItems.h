@@ -16,6 +16,9 @@ class TcxEditDBRegisteredRepositoryItems : public TcxEditRegisteredRepositoryIte
   void RepositoryItemDestroyed(TcxEditRepositoryItem* item) override;
 
   TcxEditRepositoryItem* ItemForField(TField* field);
+  // Whether the field says its values are money amounts (its Currency flag). Unlike the data
+  // controller's rule of the same name, a display format or a text handler does not matter here.
+  static Boolean IsCurrencyField(TField* field);
   TcxEditRepositoryItem* ItemForFieldType(TFieldType fieldType) { return ItemForDataType(Integer(fieldType) & 127); }
   void RegisterForFieldType(TFieldType fieldType, Integer version, TcxEditRepositoryItem* item) {
     RegisterForDataType(Integer(fieldType) & 127, version, item);

@@ -14,6 +14,12 @@ namespace {
 template <class T>
 using RegistryOwnedPtr = std::unique_ptr<T, orv::FreeDeleter>;
 
+// A field's text handler, as an application would give one.
+class TFieldTextSource : public TObject {
+ public:
+  void GetText(TField*, AnsiString& text, bool) { text = "amount"; }
+};
+
 }  // namespace
 
 TEST(cxEditRegistry, NewestVersionAnswersAndTheFirstRegistrationWins) {
@@ -82,6 +88,16 @@ TEST(cxEditRegistry, DefaultEditorPerFieldType) {
   lon->SetCurrency(true);
   EXPECT_TRUE(IsCurrencyField(lon));
   EXPECT_EQ(registry->ItemForField(lon), registry->CurrencyItem());
+  // The editor follows the field's currency flag alone: a display format or a text handler,
+  // which change how the data controller keeps the field's texts, leave it the currency editor.
+  lon->SetDisplayFormat("0.00");
+  EXPECT_EQ(registry->ItemForField(lon), registry->CurrencyItem()) << "with a display format";
+  lon->SetDisplayFormat("");
+  TFieldTextSource texts;
+  lon->SetOnGetText(TFieldGetTextEvent(&texts, &TFieldTextSource::GetText));
+  EXPECT_EQ(registry->ItemForField(lon), registry->CurrencyItem()) << "with an OnGetText handler";
+  lon->SetCurrency(false);
+  EXPECT_EQ(registry->ItemForField(lon), fallback);
 }
 
 TEST(cxEditRegistry, DefaultEditorKindPerFieldDataType) {
