@@ -24,6 +24,15 @@ void TcxEditDBRegisteredRepositoryItems::RepositoryItemDestroyed(TcxEditReposito
   RemoveItemFrom(FCurrencyEntries, item);
 }
 
+Boolean TcxEditDBRegisteredRepositoryItems::HoldsItem(TcxEditRepositoryItem* item) const {
+  const auto holds = [item](const TcxEditRegisteredRepositoryItemsDataArray& entries) {
+    for (const TcxEditRegisteredRepositoryItemsData& e : entries)
+      if (e.RepositoryItem == item) return true;
+    return false;
+  };
+  return inherited::HoldsItem(item) || holds(FLookupEntries) || holds(FCurrencyEntries);
+}
+
 TcxEditRepositoryItem* TcxEditDBRegisteredRepositoryItems::CurrencyItem() {
   return FCurrencyEntries.empty() ? DefaultRepositoryItem() : FCurrencyEntries.front().RepositoryItem;
 }

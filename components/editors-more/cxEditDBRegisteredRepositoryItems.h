@@ -14,6 +14,7 @@ class TcxEditDBRegisteredRepositoryItems : public TcxEditRegisteredRepositoryIte
   using TcxEditRegisteredRepositoryItems::TcxEditRegisteredRepositoryItems;
   void BeforeDestruction() override;
   void RepositoryItemDestroyed(TcxEditRepositoryItem* item) override;
+  Boolean HoldsItem(TcxEditRepositoryItem* item) const override;
 
   TcxEditRepositoryItem* ItemForField(TField* field);
   // Whether the field says its values are money amounts (its Currency flag). Unlike the data

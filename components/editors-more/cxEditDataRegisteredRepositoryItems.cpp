@@ -1,5 +1,6 @@
 #include "components/editors-more/cxEditDataRegisteredRepositoryItems.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "components/editors-more/cxEditRepositoryItems.h"
@@ -60,8 +61,23 @@ Integer TcxEditRegisteredRepositoryItems::InsertEntry(TcxEditRegisteredRepositor
 void TcxEditRegisteredRepositoryItems::DeleteEntry(TcxEditRegisteredRepositoryItemsDataArray& entries, Integer index) {
   TcxEditRepositoryItem* item = entries[std::size_t(index)].RepositoryItem;
   entries.erase(entries.begin() + index);
-  if (item) item->RemoveListener(this);
+  // The item adds a listener once however often it is registered: the registry stops listening
+  // only with its last entry, or the item's other entries would outlive it.
+  if (item && !HoldsItem(item)) item->RemoveListener(this);
   RegistryChanged();
+}
+
+namespace {
+
+Boolean EntriesHoldItem(const TcxEditRegisteredRepositoryItemsDataArray& entries, TcxEditRepositoryItem* item) {
+  return std::any_of(entries.begin(), entries.end(),
+                     [item](const TcxEditRegisteredRepositoryItemsData& e) { return e.RepositoryItem == item; });
+}
+
+}  // namespace
+
+Boolean TcxEditRegisteredRepositoryItems::HoldsItem(TcxEditRepositoryItem* item) const {
+  return EntriesHoldItem(FDefaultEntries, item) || EntriesHoldItem(FEntries, item);
 }
 
 void TcxEditRegisteredRepositoryItems::ClearEntries() {

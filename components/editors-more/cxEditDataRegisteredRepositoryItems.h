@@ -41,6 +41,10 @@ class TcxEditRegisteredRepositoryItems : public TcxInterfacedPersistent, public 
   virtual void UnregisterDefault(Integer version);
   virtual void UnregisterForDataType(std::intptr_t key, Integer version);
 
+  // Whether an entry of any of the registry's arrays still hands out the item: an item stays
+  // listened to while one does, so that its destruction still removes that entry.
+  virtual Boolean HoldsItem(TcxEditRepositoryItem* item) const;
+
   void ClearEntries();
   void DeleteEntry(TcxEditRegisteredRepositoryItemsDataArray& entries, Integer index);
   static Boolean LocateEntry(const TcxEditRegisteredRepositoryItemsDataArray& entries, std::intptr_t key,

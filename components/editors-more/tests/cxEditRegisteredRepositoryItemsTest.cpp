@@ -56,6 +56,24 @@ TEST(cxEditRegistry, NewestVersionAnswersAndTheFirstRegistrationWins) {
   EXPECT_EQ(registry->ItemForDataType(5), v2);
 }
 
+// One item registered in several places: unregistering one of them leaves the registry
+// listening, so destroying the item still removes the others and none hands out a freed item.
+TEST(cxEditRegistry, AnItemUnregisteredInOnePlaceStillLeavesTheOthersWhenDestroyed) {
+  RegistryOwnedPtr<TcxEditRepository> repository(new TcxEditRepository(nullptr));
+  RegistryOwnedPtr<TcxEditDBRegisteredRepositoryItems> registry(new TcxEditDBRegisteredRepositoryItems);
+  TcxEditRepositoryItem* shared = repository->CreateItem(TcxEditRepositoryTextItem::StaticClass());
+  registry->RegisterForDataType(1, -1, shared);
+  registry->RegisterForDataType(2, -1, shared);
+  registry->RegisterLookupItem(-1, shared);
+  registry->UnregisterForDataType(1, -1);
+  ASSERT_EQ(registry->ItemForDataType(2), shared);
+  shared->Free();
+  EXPECT_EQ(registry->EntryCount(), 0);
+  EXPECT_EQ(registry->LookupEntryCount(), 0);
+  EXPECT_EQ(registry->ItemForDataType(2), nullptr);
+  EXPECT_EQ(registry->LookupItem(), nullptr);
+}
+
 TEST(cxEditRegistry, DefaultEditorPerValueType) {
   TcxEditDataRegisteredRepositoryItems* registry = ValueTypeEditorRegistry();
   TcxEditRepositoryItem* boolean = registry->ItemForValueType(TcxBooleanValueType::StaticClass());
