@@ -291,8 +291,11 @@ void TcxPageControl::RemovePage(TcxTabSheet* page) {
   }
   SetTabIndexDirect(-1);
   SetMainTabDirect(-1);
-  if (page == FActivePage) FActivePage = nullptr;
-  if (!IsDestroying()) SetActivePage(next == page ? nullptr : next);
+  // The next page takes the place of the active one only; a page removed behind it leaves the
+  // active page where it is, and its tab selected again.
+  const Boolean wasActive = page == FActivePage;
+  if (wasActive) FActivePage = nullptr;
+  if (!IsDestroying()) SetActivePage(wasActive ? (next == page ? nullptr : next) : FActivePage);
   page->FPageControl = nullptr;
 }
 

@@ -69,8 +69,8 @@ TEST_F(PCTest, ADockedFormGetsItsOwnPageAndUndockingRemovesIt) {
   EXPECT_EQ(pc->GetPageCount(), 3);
   EXPECT_EQ(docked->GetParent(), page);
 
-  // Floating: the page goes (the page before it, as for any freed last page, becomes active) and
-  // the form survives on its own.
+  // Floating: the page goes (the next page, wrapping round to the first, becomes active) and the
+  // form survives on its own.
   log.Allow = true;
   pc->SetActivePage(page);
   ASSERT_TRUE(docked->ManualDock(nullptr));
@@ -80,7 +80,8 @@ TEST_F(PCTest, ADockedFormGetsItsOwnPageAndUndockingRemovesIt) {
   EXPECT_EQ(docked->GetHostDockSite(), nullptr);
   EXPECT_EQ(docked->GetAlign(), alNone);
   EXPECT_EQ(pc->GetDockClientCount(), 0);
-  EXPECT_EQ(pc->GetActivePage(), last);
+  EXPECT_EQ(pc->GetActivePage(), first);
+  EXPECT_EQ(pc->GetTabIndex(), 0);
   EXPECT_EQ(first->GetPageIndex(), 0);
 }
 

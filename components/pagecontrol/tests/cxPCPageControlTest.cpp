@@ -129,6 +129,30 @@ TEST_F(PCTest, FreeingTheActivePageActivatesTheNext) {
   EXPECT_EQ(pc->GetTabIndex(), 1);
 }
 
+// Only the active page hands its place on: a page freed or taken away behind it leaves the
+// active page and its tab where they are, without a change event.
+TEST_F(PCTest, APageRemovedBehindTheActivePageLeavesItActive) {
+  auto* pc = Add<TcxPageControl>(10, 10, 300, 200);
+  TcxTabSheet* a = AddSheet(pc, "A");
+  TcxTabSheet* b = AddSheet(pc, "B");
+  TcxTabSheet* c = AddSheet(pc, "C");
+  AddSheet(pc, "D");
+  Show();
+  pc->SetActivePage(b);
+  TEventLog log;
+  pc->SetOnChange(TNotifyEvent(&log, &TEventLog::Change));
+  c->Free();
+  EXPECT_EQ(pc->GetActivePage(), b);
+  EXPECT_EQ(pc->GetTabIndex(), 1);
+  EXPECT_TRUE(b->GetVisible());
+  a->SetPageControl(nullptr);
+  EXPECT_EQ(pc->GetActivePage(), b);
+  EXPECT_EQ(pc->GetTabIndex(), 0);
+  EXPECT_TRUE(b->GetVisible());
+  EXPECT_EQ(log.Changes, 0);
+  a->Free();
+}
+
 TEST_F(PCTest, PageOrderAndItsError) {
   auto* pc = Add<TcxPageControl>(10, 10, 300, 200);
   TcxTabSheet* a = AddSheet(pc, "A");
