@@ -860,6 +860,12 @@ void TcxCustomTabControl::Dispatch(TMessage& message) {
       return;
     }
     case CM_ENABLEDCHANGED:
+      inherited::Dispatch(message);
+      Invalidate();
+      // A disabled control tracks nothing: the tab or button under a resting pointer is drawn
+      // hot no longer (and enabled again, it is hot again at once).
+      UpdateHotTrack(KeyboardStateToShiftState());
+      return;
     case CM_PARENTCOLORCHANGED:
       inherited::Dispatch(message);
       Invalidate();

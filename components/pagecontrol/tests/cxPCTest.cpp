@@ -628,6 +628,38 @@ TEST_F(PCTest, HotTrackWheelAndAccelerators) {
   EXPECT_FALSE(c->ProcessAccelerator('x'));
 }
 
+// Disabling the control ends hot tracking under a resting pointer: neither the tab nor a
+// navigator button stays drawn hot (the slanted style marks a hot tab with a highlight band).
+TEST_F(PCTest, DisablingTheControlEndsHotTracking) {
+  auto* c = Add(10, 10, 150, 60);
+  c->SetStyle(9);
+  c->SetHotTrack(true);
+  AddTabs(c, {"One", "Two", "Three", "Four", "Five", "Six"});
+  Show();
+  const TRect second = TabRect(c, 1);
+  Move(c, Center(second).X, Center(second).Y);
+  ASSERT_EQ(c->GetHotTabVisibleIndex(), 1);
+  c->SetEnabled(false);
+  Run();
+  EXPECT_EQ(c->GetHotTabVisibleIndex(), -1);
+  const orv::TSurface surface = orv::headless::CaptureWindow(c->GetHandle());
+  EXPECT_NE(orv::PixelToColor(surface.Pixel(Center(second).X, second.Top + 2)), ColorToRGB(clHighlight));
+  c->SetEnabled(true);
+  Run();
+  // The forward arrow: the navigator's last button at the right end of the strip.
+  TPoint over{-1, -1};
+  for (Integer x = c->GetWidth() - 1; x >= 0 && over.X < 0; --x) {
+    TcxPCNavigatorButton button;
+    if (c->GetPainter()->GetButtonAt(x, 8, button) && button == nbBottomRight) over = {x - 4, 8};
+  }
+  ASSERT_GE(over.X, 0);
+  Move(c, over.X, over.Y);
+  ASSERT_EQ(c->GetNavigatorButtonState(nbBottomRight), nbsHotTrack);
+  c->SetEnabled(false);
+  Run();
+  EXPECT_NE(c->GetNavigatorButtonState(nbBottomRight), nbsHotTrack);
+}
+
 namespace {
 
 class TOwnerDraw : public TObject {
