@@ -8,6 +8,7 @@
 #include "components/foundation/cxClasses.h"
 #include "components/data/cxVariants.h"
 #include "platform/controls/Clipbrd.h"
+#include "platform/controls/UserControls.h"
 #include "platform/controls/ControlProperties.h"
 #include "platform/forms/Published.h"
 #include "platform/runtime/SysUtils.h"
@@ -244,9 +245,13 @@ bool TcxMaskEditStandardMode::IsLiteralAt(Integer position) const {
          FMask->GetItem(position)->InheritsFrom(TcxStandardMaskLiteralItem::StaticClass());
 }
 
+// The active end of the inner edit's selection: the mode's own one-character selection has the
+// caret after its character, a selection the user extended leftwards has it at its start.
 Integer TcxMaskEditStandardMode::CaretIndex() const {
-  const Integer length = GetSelLength();
-  return length <= 1 ? GetSelStart() : GetSelStart() + length;
+  IcxCustomInnerEdit* inner = FEdit ? FEdit->GetInnerEdit() : nullptr;
+  if (inner && inner->GetControl()->HandleAllocated())
+    return Integer(SendMessage(inner->GetControl()->GetHandle(), EM_GETCARETINDEX, 0, 0));
+  return GetSelStart() + GetSelLength();
 }
 
 void TcxMaskEditStandardMode::UpdateEditValueAfterCompile() {

@@ -1108,6 +1108,7 @@ LRESULT EditProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (lParam) *reinterpret_cast<DWORD*>(lParam) = DWORD(SelMax(s));
       return LRESULT(MAKELONG(WORD(std::min(SelMin(s), 0xFFFF)), WORD(std::min(SelMax(s), 0xFFFF))));
     }
+    case EM_GETCARETINDEX: return s->Caret;
     case EM_SETSEL: {
       const int n = int(s->Text.size());
       int start = int(std::intptr_t(wParam)), end = int(lParam);

@@ -100,6 +100,24 @@ TEST_F(MaskEditTest, CaretKeysSkipLiteralsAndDeleteWritesBlanks) {
   EXPECT_EQ(Log.Keys, (std::vector<Word>{VK_UP, VK_LEFT}));
 }
 
+// The mode's caret is one selected character with the edit's caret after it: Shift+Right grows
+// the selection from there one character at a time.
+TEST_F(MaskEditTest, ShiftRightExtendsTheSelectionFromTheCaret) {
+  TcxMaskEdit* e = Add(emkStandard, "9999");
+  Press(VK_HOME);
+  Type("1234");
+  Press(VK_HOME);
+  ASSERT_EQ(e->GetInnerSelStart(), 0);
+  ASSERT_EQ(e->GetInnerSelLength(), 1);
+  Press(VK_RIGHT, true);
+  EXPECT_EQ(e->GetInnerSelStart(), 0);
+  EXPECT_EQ(e->GetInnerSelLength(), 2);
+  Press(VK_RIGHT, true);
+  EXPECT_EQ(e->GetInnerSelLength(), 3);
+  Type("5");
+  EXPECT_EQ(Shown(e), "5__4");
+}
+
 TEST_F(MaskEditTest, ARegularExpressionMaskTakesOnlyWhatTheExpressionCanContinueWith) {
   TcxMaskEdit* e = Add(emkRegExpr, "\\d+");
   Type("12a3");
