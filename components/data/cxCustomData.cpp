@@ -351,6 +351,14 @@ void TcxCustomDataController::Assign(TPersistent* source) {
     return;
   }
   SetOptions(other->FOptions);
+  FOnAfterCancel = other->FOnAfterCancel;
+  FOnAfterDelete = other->FOnAfterDelete;
+  FOnAfterInsert = other->FOnAfterInsert;
+  FOnAfterPost = other->FOnAfterPost;
+  FOnBeforeCancel = other->FOnBeforeCancel;
+  FOnBeforeDelete = other->FOnBeforeDelete;
+  FOnBeforeInsert = other->FOnBeforeInsert;
+  FOnBeforePost = other->FOnBeforePost;
   FOnCompare = other->FOnCompare;
   FOnDataChanged = other->FOnDataChanged;
   FOnGroupingChanged = other->FOnGroupingChanged;

@@ -194,6 +194,30 @@ TEST(TcxDataEditing, EachOperationReportsOnceInOrder) {
   EXPECT_EQ(log.Events, (std::vector<std::string>{"BeforeDelete " + std::to_string(focused), "DataChanged", "AfterDelete"}));
 }
 
+TEST(TcxDataEditing, AControllerAssignedFromAnotherReportsItsEditingCycleToTheSameHandlers) {
+  // As a grid's detail view is made from its pattern view: the controller takes the pattern's.
+  TControllerPtr pattern = MakeTownController();
+  TEventLog log;
+  log.Attach(pattern.get());
+  TControllerPtr c = MakeTownController();
+  c->Assign(pattern.get());
+  c->ChangeFocusedRowIndex(5);
+  log.Events.clear();
+
+  c->Insert();
+  c->SetEditValue(kCity, Variant("Тула"_a), evsValue);
+  c->Post();
+  c->SetEditValue(kCity, Variant("Тула-2"_a), evsValue);
+  c->Cancel();
+  const Integer focused = c->GetFocusedRecordIndex();
+  c->DeleteFocused();
+  EXPECT_EQ(log.Events, (std::vector<std::string>{"BeforeInsert", "DataChanged", "AfterInsert", "DataChanged",
+                                                  "BeforePost", "AfterPost", "DataChanged", "DataChanged",
+                                                  "BeforeCancel", "DataChanged", "AfterCancel",
+                                                  "BeforeDelete " + std::to_string(focused), "DataChanged",
+                                                  "AfterDelete"}));
+}
+
 TEST(TcxDataEditing, BookmarkFollowsItsRecord) {
   TControllerPtr c = MakeTownController();
   c->ChangeFocusedRecordIndex(6);
