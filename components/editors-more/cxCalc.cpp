@@ -946,13 +946,21 @@ Boolean TcxCustomCalcEdit::IsValidChar(char c) {
   for (char ch : text)
     if (ch != FormatSettings.ThousandSeparator) plain += ch;
   double d = 0;
-  // A number still being typed ("1e", "2.") is checked as the prefix of a number.
+  // A number still being typed is checked as the start of a number: an exponent mark after a
+  // mantissa ("1e"), its sign ("1e-"), or a separator after a lone sign ("-."). Anything else
+  // that does not convert ("1.2.", "5-", "1e5e") can never become a number.
   if (!TextToFloat(plain, d)) {
     const char last = plain.empty() ? 0 : plain.back();
-    if (last == 'e' || last == 'E' || last == '-' || last == '+' || last == separator) {
-      AnsiString head = plain.substr(0, plain.size() - 1);
-      if (head.empty() || head == "-") return true;
-      if (!TextToFloat(head, d)) return false;
+    const AnsiString head = plain.substr(0, plain.size() - 1);
+    const auto hasExponent = [](const AnsiString& t) { return t.find_first_of("eE") != AnsiString::npos; };
+    if (last == separator) return head.empty() || head == "-" || head == "+";
+    if (last == 'e' || last == 'E') {
+      if (hasExponent(head) || !TextToFloat(head, d)) return false;
+    } else if (last == '-' || last == '+') {
+      if (head.empty()) return true;
+      const char mark = head.back();
+      const AnsiString mantissa = head.substr(0, head.size() - 1);
+      if ((mark != 'e' && mark != 'E') || hasExponent(mantissa) || !TextToFloat(mantissa, d)) return false;
     } else {
       return false;
     }

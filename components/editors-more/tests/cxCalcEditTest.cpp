@@ -6,6 +6,7 @@
 #include "components/editors-more/tests/EditorsMoreFixture.h"
 #include "components/editors/cxFilterControlUtils.h"
 #include "platform/controls/Clipbrd.h"
+#include "platform/controls/StdCtrls.h"
 #include "components/foundation/cxGeometry.h"
 #include "components/foundation/cxLookAndFeels.h"
 #include "platform/runtime/Locale.h"
@@ -215,6 +216,38 @@ TEST_F(CalcEditTest, OnlyNumberCharactersAreTyped) {
   orv::headless::TypeText("5");
   Run();
   EXPECT_EQ(e->GetText(), "-1.5") << "a comma types the decimal separator, a letter is refused";
+}
+
+// A character that leaves no number, nor the start of one, is refused: a second decimal
+// separator, a sign after digits or a second exponent would make the text void and the value
+// typed so far would be lost when the editor is left. An exponent can still be typed.
+TEST_F(CalcEditTest, ACharacterThatCanStartNoNumberIsRefusedAndTheValueKept) {
+  orv::TLocaleScope english(orv::TLocaleProfile::EnglishUS);
+  auto* other = new TEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(100, 10, 60, 21);
+  TcxCalcEdit* e = Add();
+  e->GetProperties()->SetCalcBeepOnError(false);
+  Show();
+  struct Case {
+    const char* typed;
+    const char* text;
+    Double value;
+  };
+  const Case cases[] = {
+      {"1.2.", "1.2", 1.2}, {"5-", "5", 5}, {"1e5e", "1e5", 1e5}, {"2e-3", "2e-3", 2e-3}, {"-.5", "-.5", -0.5},
+  };
+  for (const Case& c : cases) {
+    e->SetFocus();
+    Run();
+    e->SelectAll();
+    for (const char* k = c.typed; *k; ++k) orv::headless::TypeText(std::string(1, *k));
+    Run();
+    EXPECT_EQ(e->GetText(), c.text) << c.typed;
+    other->SetFocus();
+    Run();
+    EXPECT_DOUBLE_EQ(e->GetValue(), c.value) << c.typed;
+  }
 }
 
 TEST_F(CalcEditTest, GoldenEditorAndPopupInOffice2003Look) {
