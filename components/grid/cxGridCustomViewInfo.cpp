@@ -1284,9 +1284,11 @@ void TcxGridSite::SetParent(TWinControl* value) {
     if (value && GetGridView()->LookAndFeel()) GetLookAndFeel()->SetMaster(GetGridView()->LookAndFeel());
     auto* level = dynamic_cast<TcxGridLevel*>(GetGridView()->GetLevel());
     GetGridView()->SetSiteTabStop(level && level->IsTop());
+    // The grid's focused view keeps a window to type into: its old parent. The grid parks that
+    // view's site instead of taking it away, so this runs only for a caller that takes it.
     if (!value && old && GetGridView()->GetIsFocused()) {
       const Boolean oldDestroying = old->GetComponentState().Contains(csDestroying);
-      if (!oldDestroying && Focused() && old->CanFocus()) old->SetFocus();
+      if (!oldDestroying && old->CanFocus()) old->SetFocus();
     }
   }
   inherited::SetParent(value);

@@ -270,6 +270,41 @@ TEST_F(TableFocusTest, SwitchingTheSearchOffInTheSearchedColumnEndsTheSearch) {
   EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 4);
 }
 
+// A view's site leaves its parent only when it is not the grid's focused view's (that one is
+// parked): hiding a detail level moves the grid's focus to the master first, and the focus that
+// the detail's window had goes with it; an edit outside the grid keeps its focus. A focused
+// view's site that is taken from its parent all the same hands the focus to that parent.
+TEST_F(TableFocusTest, TheFocusedViewsSiteTakenFromItsParentHandsTheFocusToTheParent) {
+  FillTowns(4);
+  AddDetailLevel();
+  Show();
+  Run();
+  TcxGridLevel* detailLevel = Grid->GetRootLevel()->GetItem(0)->GetItem(0);
+  ASSERT_NE(ExpandDetail(1), nullptr);
+  for (const bool focusOutside : {false, true}) {
+    SCOPED_TRACE(focusOutside ? "an edit outside the grid focused" : "the detail focused");
+    detailLevel->SetVisible(true);
+    Run();
+    TcxCustomGridView* detail = MasterRow(1)->GetActiveDetailGridView();
+    ASSERT_NE(detail, nullptr);
+    detail->GetSite()->SetFocus();
+    Run();
+    ASSERT_EQ(Grid->GetFocusedView(), detail);
+    if (focusOutside) FocusOutside();
+    detailLevel->SetVisible(false);
+    Run();
+    EXPECT_EQ(Grid->GetFocusedView(), View);
+    EXPECT_EQ(GetFocus(), focusOutside ? Outside->GetHandle() : View->GetSite()->GetHandle());
+  }
+  // The grid's focused view loses its window's parent while the edit has the focus.
+  FocusOutside();
+  ASSERT_EQ(Grid->GetFocusedView(), View);
+  View->GetSite()->SetParent(nullptr);
+  Run();
+  EXPECT_EQ(GetFocus(), Grid->GetHandle());
+  View->GetSite()->SetParent(Grid);
+}
+
 TEST_F(TableFocusTest, ADetailTakingTheFocusFocusesItsMasterRow) {
   FillTowns(4);
   AddDetailLevel();
