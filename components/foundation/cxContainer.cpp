@@ -68,7 +68,11 @@ ORV_PUBLISH(TcxContainerStyle) {
   p.Property("Edges", &T::GetEdges, &T::SetEdges).Stored(stored(csvEdges));
   p.Property("Font", &T::GetFont, &T::SetFont).Stored(stored(csvFont));
   p.Property("HotTrack", &T::GetHotTrack, &T::SetHotTrack).Stored(stored(csvHotTrack));
-  p.Property("LookAndFeel", &T::GetLookAndFeel, &T::SetLookAndFeel);
+  // The look and feel is the normal style's; a state style only reads it.
+  p.Property("LookAndFeel", &T::GetLookAndFeel, &T::SetLookAndFeel).Stored([](T* s) {
+    TcxContainer* container = s->GetOwnerContainer();
+    return !container || container->IsStylePropertyStored("LookAndFeel", s->GetState() != csNormalStyle);
+  });
   p.Property("Shadow", &T::GetShadow, &T::SetShadow).Stored(stored(csvShadow));
   p.Property("StyleController", &T::GetStyleController, &T::SetStyleController)
       .Stored([](T* s) { return s->IsStyleControllerStored(); });

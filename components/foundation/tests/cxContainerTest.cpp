@@ -16,6 +16,8 @@
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/drawing/Surface.h"
+#include "platform/forms/Filer.h"
+#include "platform/forms/Published.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
 
@@ -377,6 +379,40 @@ TEST_F(ContainerTest, LongCaptionsFollowThroughSetText) {
     c->Free();
   }
   UnhookWindowsHookEx(hook);
+}
+
+// A container that publishes its four styles, as the editors do.
+class TStyledContainer : public TcxContainer {
+  ORV_CLASS(TStyledContainer, TcxContainer)
+ public:
+  explicit TStyledContainer(TComponent* owner) : TcxContainer(owner) {}
+};
+
+ORV_PUBLISH(TStyledContainer) {
+  using T = TStyledContainer;
+  p.Property("Style", [](T* c) { return c->GetStyle(); });
+  p.Property("StyleDisabled", [](T* c) { return c->GetStyleDisabled(); });
+  p.Property("StyleFocused", [](T* c) { return c->GetStyleFocused(); });
+  p.Property("StyleHot", [](T* c) { return c->GetStyleHot(); });
+}
+
+// The look and feel belongs to the normal style: a form description writes it with Style only,
+// though every state style reads it.
+TEST_F(ContainerTest, AFormDescriptionWritesTheLookAndFeelWithTheNormalStyleOnly) {
+  Owned<TStyledContainer> c(new TStyledContainer(nullptr));
+  c->SetName("Styled1");
+  c->GetStyle()->GetLookAndFeel()->SetKind(lfOffice11);
+  c->GetStyleFocused()->SetBorderColor(clRed);
+  const std::string text = orv::WriteComponentToText(c.get());
+  EXPECT_NE(text.find("Style.LookAndFeel.Kind = lfOffice11"), std::string::npos) << text;
+  EXPECT_NE(text.find("StyleFocused.BorderColor = clRed"), std::string::npos) << text;
+  for (const char* state : {"StyleDisabled.LookAndFeel", "StyleFocused.LookAndFeel", "StyleHot.LookAndFeel"})
+    EXPECT_EQ(text.find(state), std::string::npos) << state << "\n" << text;
+
+  Owned<TStyledContainer> copy(new TStyledContainer(nullptr));
+  orv::ReadComponentFromText(copy.get(), text);
+  EXPECT_EQ(copy->GetStyleHot()->GetLookAndFeel()->GetKind(), lfOffice11);
+  EXPECT_EQ(copy->GetStyleFocused()->GetBorderColor(), clRed);
 }
 
 TEST_F(ContainerTest, StoredStylePropertiesAndRefusedRefreshes) {
