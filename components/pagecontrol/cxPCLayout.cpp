@@ -539,9 +539,10 @@ void TcxCustomTabControl::PositionRowsAcross() {
   }
   SetAcrossEnd(FExtendedTopOrLeftTabsRect, horizontal, nearEnd);
   SetAcrossStart(FExtendedBottomOrRightTabsRect, horizontal, farStart);
-  // An area without rows stays empty.
-  if (p == 0) FExtendedTopOrLeftTabsRect = TRect();
-  if (n - p == 0) FExtendedBottomOrRightTabsRect = TRect();
+  // An area without rows stays empty across, but keeps its extent along: a new row order (a
+  // click with ScrollOpposite) may move rows into it without a whole layout.
+  if (p == 0) SetAcrossEnd(FExtendedTopOrLeftTabsRect, horizontal, xs);
+  if (n - p == 0) SetAcrossStart(FExtendedBottomOrRightTabsRect, horizontal, xe);
 }
 
 Integer TcxCustomTabControl::CalcTabsFullLength() {

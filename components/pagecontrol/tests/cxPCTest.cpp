@@ -350,6 +350,36 @@ TEST_F(PCTest, NavigatorButtonOrderAtEitherEnd) {
   EXPECT_EQ(TabRect(c, 1).Left, 72 + 2 + 42);
 }
 
+// With ScrollOpposite, a click that moves rows to the side that had none shows them there: the
+// tabs that moved stay visible and take clicks (for either tab position).
+TEST_F(PCTest, RowsAClickMovesToTheOtherSideStayVisible) {
+  for (TcxTabPosition position : {tpBottom, tpTop}) {
+    SCOPED_TRACE(position);
+    auto* c = Add(10, 10, 200, 150);
+    c->SetStyle(8);
+    c->SetTabPosition(position);
+    c->SetMultiLine(true);
+    c->SetScrollOpposite(true);
+    AddTabs(c, {"Alpha one", "Beta two", "Gamma three", "Delta four", "Eps five"});
+    ASSERT_EQ(c->GetRowCount(), 2);
+    // The tab whose row lies on the other side when it is selected: the main tab's row and those
+    // before it stay on the tab position's side.
+    const Integer first = position == tpBottom ? 0 : 4, other = position == tpBottom ? 4 : 0;
+    c->SetTabIndex(first);
+    Show();
+    ASSERT_EQ(c->GetTopOrLeftPartRowCount(), position == tpBottom ? 0 : 2);
+    const TPoint p = Center(c->GetTabs()->GetTab(other)->GetVisibleRect());
+    Click(c, p.X, p.Y);
+    ASSERT_EQ(c->GetTabIndex(), other);
+    ASSERT_EQ(c->GetTopOrLeftPartRowCount(), 1);
+    for (Integer i = 0; i < 5; ++i) EXPECT_TRUE(c->GetTabs()->GetTab(i)->IsShown()) << i;
+    const TPoint q = Center(c->GetTabs()->GetTab(1)->GetVisibleRect());
+    Click(c, q.X, q.Y);
+    EXPECT_EQ(c->GetTabIndex(), 1);
+    c->Free();
+  }
+}
+
 TEST_F(PCTest, MultiLineRowsAreBalancedAndOrdered) {
   auto* c = Add(0, 0, 289, 193);
   c->SetStyle(1);
