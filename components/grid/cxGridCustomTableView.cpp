@@ -1394,6 +1394,7 @@ void TcxCustomGridTableView::DoAssign(TcxCustomGridView* source) {
       FDateTimeHandling->Assign(table->GetDateTimeHandling());
       FOptionsCustomize->Assign(table->GetOptionsCustomize());
       FFilterBox->Assign(table->GetFilterBox());
+      FFiltering->Assign(table->GetFiltering());
       FNavigatorButtons->Assign(table->GetNavigatorButtons());
       FOnCellClick = table->FOnCellClick;
       FOnCellDblClick = table->FOnCellDblClick;

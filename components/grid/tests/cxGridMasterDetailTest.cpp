@@ -74,6 +74,29 @@ TEST_F(MasterDetailTest, ExpandingAMasterRowMakesADetailCloneForItsRecord) {
   EXPECT_FALSE(MasterRow(2)->GetExpanded());
 }
 
+// A detail is a copy of its level's view: the filtering settings made on that view hold in the
+// detail the user opens, as they do in a view a program assigns from another.
+TEST_F(MasterDetailTest, ADetailCloneAndAnAssignedViewTakeTheFilteringSettings) {
+  TcxCustomGridTableFiltering* filtering = Pattern->GetFiltering();
+  filtering->SetMRUItemsList(false);
+  filtering->SetMRUItemsListCount(3);
+  filtering->SetItemFilteredItemsList(true);
+  filtering->SetItemMRUItemsListCount(2);
+  MasterRow(1)->SetExpanded(true);
+  Run();
+  auto* detail = dynamic_cast<TcxGridTableView*>(MasterRow(1)->GetActiveDetailGridView());
+  ASSERT_NE(detail, nullptr);
+  auto* copy = static_cast<TcxGridTableView*>(Grid->CreateView(TcxGridTableView::StaticClass()));
+  copy->Assign(Pattern);
+  for (TcxGridTableView* view : {detail, copy}) {
+    SCOPED_TRACE(view == detail ? "the detail clone" : "the assigned view");
+    EXPECT_FALSE(view->GetFiltering()->GetMRUItemsList());
+    EXPECT_EQ(view->GetFiltering()->GetMRUItemsListCount(), 3);
+    EXPECT_TRUE(view->GetFiltering()->GetItemFilteredItemsList());
+    EXPECT_EQ(view->GetFiltering()->GetItemMRUItemsListCount(), 2);
+  }
+}
+
 TEST_F(MasterDetailTest, EveryLevelOfFourOpensItsDetailForTheFirstRecord) {
   // Streets below towns below districts: each detail clone is a master of the next level down.
   std::vector<TcxGridTableView*> patterns{Pattern};
