@@ -50,6 +50,11 @@ class TcxFilterEditsController : public TcxRegisteredClassList {
   void AddRegistration(TClass propertiesClass, TClass helperClass) override;
   // Frees the controller when its list has become empty.
   void RemoveRegistration(TClass propertiesClass, TClass helperClass) override;
+  // The editors' service list names the two registrations so.
+  void AddHelperClass(TClass propertiesClass, TClass helperClass) { AddRegistration(propertiesClass, helperClass); }
+  void RemoveHelperClass(TClass propertiesClass, TClass helperClass) {
+    RemoveRegistration(propertiesClass, helperClass);
+  }
   // The helper of the most derived registration the properties class descends from, or nullptr.
   TcxCustomFilterEditHelperClass FindFilterEditHelper(TClass propertiesClass);
 };

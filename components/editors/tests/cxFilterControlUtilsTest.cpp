@@ -71,6 +71,22 @@ TEST(cxFilterEditHelpers, UnitsRegisterAndRemoveHelpersUnderTheParentOfTheirProp
   EXPECT_EQ(found->ClassType(), TcxFilterTextEditHelper::StaticClass());
 }
 
+TEST(cxFilterEditHelpers, AddHelperClassAndRemoveHelperClassAreTheRegistrationsUnderTheEditorsNames) {
+  Owned<TcxTextEditProperties> text(new TcxTextEditProperties(nullptr));
+  const Integer count = FilterEditsController()->GetRegistrationCount();
+  FilterEditsController()->AddHelperClass(TRegistryProbeProperties::StaticClass(), TRegistryProbeHelper::StaticClass());
+  TcxCustomFilterEditHelperClass found =
+      FilterEditsController()->FindFilterEditHelper(TRegistryProbeProperties::StaticClass());
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->ClassType(), TRegistryProbeHelper::StaticClass());
+  FilterEditsController()->RemoveHelperClass(TRegistryProbeProperties::StaticClass(),
+                                             TRegistryProbeHelper::StaticClass());
+  EXPECT_EQ(FilterEditsController()->GetRegistrationCount(), count);
+  found = FilterEditsController()->FindFilterEditHelper(TRegistryProbeProperties::StaticClass());
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->ClassType(), TcxFilterTextEditHelper::StaticClass());
+}
+
 TEST(cxFilterEditHelpers, AFilterEditorGetsAPlainCopyOfTheColumnsProperties) {
   TFilterLog log;
   Owned<TcxMaskEditProperties> source(new TcxMaskEditProperties(nullptr));
