@@ -643,9 +643,6 @@ void TcxGridTableController::MouseDown(TMouseButton button, TShiftState shift, I
   inherited::MouseDown(button, shift, x, y);
   if (!link->GetGridView()) return;
   TcxCustomGridHitTest* hitTest = GetViewInfo()->GetHitTest(x, y);
-  auto* header = dynamic_cast<TcxGridColumnHeaderHitTest*>(hitTest);
-  if (header && button == mbLeft && !shift.Contains(ssDouble))
-    SetPressedColumn(static_cast<TcxGridColumn*>(header->GetColumn()));
   if (IsCellMultiSelect() && button == mbLeft && !shift.Contains(ssDouble)) {
     if (dynamic_cast<TcxGridRowIndicatorHitTest*>(hitTest))
       SelectAllColumns();

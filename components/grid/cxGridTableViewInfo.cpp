@@ -856,14 +856,27 @@ void TcxGridColumnHeaderViewInfo::StateChanged(TcxGridCellState prevState) {
   inherited::StateChanged(prevState);
 }
 
-Boolean TcxGridColumnHeaderViewInfo::IsHeaderPressed() { return GetState() == gcsPressed; }
-
-Boolean TcxGridColumnHeaderViewInfo::MouseDown(TcxCustomGridHitTest* hitTest, TMouseButton button, TShiftState shift) {
-  return inherited::MouseDown(hitTest, button, shift);
+Boolean TcxGridColumnHeaderViewInfo::IsHeaderPressed() {
+  if (!CanPress()) return false;
+  if (GetState() == gcsPressed) return true;
+  // The press the controller holds shows also where the look does not track the mouse.
+  auto* controller = dynamic_cast<TcxGridTableController*>(GridView()->GetController());
+  return controller && FColumn && controller->GetPressedColumn() == FColumn;
 }
 
-void TcxGridColumnHeaderViewInfo::Click() {
-  if (FColumn && CanPress()) FColumn->DoHeaderClick();
+Boolean TcxGridColumnHeaderViewInfo::MouseDown(TcxCustomGridHitTest* hitTest, TMouseButton button, TShiftState shift) {
+  const Boolean handled = inherited::MouseDown(hitTest, button, shift);
+  if (button != mbLeft || shift.Contains(ssDouble) || !CanPress() || !FColumn) return handled;
+  TcxGridTableView* view = GridView();
+  if (view->IsDesignTime()) {
+    if (TcxCustomGridDesignController* design = view->GetController()->DesignController())
+      design->SelectObject(FColumn, !shift.Contains(ssShift));
+    return true;
+  }
+  if (auto* controller = dynamic_cast<TcxGridTableController*>(view->GetController())) controller->SetPressedColumn(FColumn);
+  // The handlers may lay the view out again, which frees this header: nothing of it is used after.
+  FColumn->DoHeaderClick();
+  return true;
 }
 
 Boolean TcxGridColumnHeaderViewInfo::HasCustomDraw() {

@@ -326,8 +326,9 @@ class TcxGridColumnHeaderViewInfo : public TcxCustomGridViewCellViewInfo {
   // Areas shown only while the header is hot take their room when it turns hot and give it back.
   void StateChanged(TcxGridCellState prevState) override;
   Boolean CaptureMouseOnPress() override { return CanPress(); }
+  // A left press (not a double click) selects the column at design time; at run time the table
+  // controller holds the column as pressed and the column reports its header click.
   Boolean MouseDown(TcxCustomGridHitTest* hitTest, TMouseButton button, TShiftState shift) override;
-  void Click() override;
   Boolean HasCustomDraw() override;
   Boolean CustomDraw(TcxCanvas* canvas) override;
 

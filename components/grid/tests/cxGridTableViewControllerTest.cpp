@@ -165,6 +165,48 @@ TEST_F(TableViewControllerTest, HeaderClicksSortReverseAddAndRemoveSortColumns) 
   EXPECT_EQ(clicks, 5);
 }
 
+// With a look whose headers do not track the mouse (the standard one, filtering off) a header
+// still shows pressed while the button is down on it, and the column and the view still report
+// the click.
+TEST_F(TableViewControllerTest, AHeaderWithoutHotTrackingPaintsPressedAndReportsItsClick) {
+  Configure();
+  Grid->GetLookAndFeel()->SetKind(lfStandard);
+  Run();
+  int columnClicks = 0, viewClicks = 0;
+  auto onColumnClick = [&](TObject* sender) {
+    ++columnClicks;
+    EXPECT_EQ(sender, City);
+  };
+  auto onViewClick = [&](TcxGridTableView*, TcxGridColumn* column) {
+    ++viewClicks;
+    EXPECT_EQ(column, City);
+  };
+  City->SetOnHeaderClick(TNotifyEvent::Callable(onColumnClick));
+  View->SetOnColumnHeaderClick(TcxGridColumnEvent::Callable(onViewClick));
+  const TRect header = HeaderBounds(City);
+  auto headerPixels = [&] {
+    const orv::TSurface shot = orv::headless::CaptureWindow(View->GetSite()->GetHandle());
+    std::vector<unsigned> pixels;
+    for (int y = header.Top; y < header.Bottom; ++y)
+      for (int x = header.Left; x < header.Right; ++x) pixels.push_back(shot.Pixel(x, y) & 0xFFFFFF);
+    return pixels;
+  };
+  const std::vector<unsigned> released = headerPixels();
+
+  orv::headless::AdvanceTime(1000);
+  MoveTo(HeaderCentre(City));
+  orv::headless::MouseDown(0);
+  Run();
+  EXPECT_TRUE(headerPixels() != released) << "the header paints pressed while the button is down";
+  orv::headless::MouseUp(0);
+  Run();
+  EXPECT_EQ(City->GetSortOrder(), soAscending);
+  EXPECT_EQ(columnClicks, 1);
+  EXPECT_EQ(viewClicks, 1);
+  const orv::TSurface shown = Capture();
+  EXPECT_EQ(CountDifferingPixels(shown, FreshFullPaint()), 0) << "released once the button comes up";
+}
+
 TEST_F(TableViewControllerTest, AColumnThatCannotSortIgnoresHeaderClicks) {
   Configure();
   City->GetOptions()->SetSorting(false);
