@@ -975,6 +975,16 @@ Boolean TcxGridColumnHeaderFilterButtonViewInfo::GetVisible() {
   return state == gcsSelected || state == gcsPressed || GetState() == gcsPressed;
 }
 
+void TcxGridColumnHeaderFilterButtonViewInfo::StateChanged(TcxGridCellState prevState) {
+  inherited::StateChanged(prevState);
+  if (!FWasVisible || GetVisible()) return;
+  TcxGridColumnHeaderViewInfo* header = ColumnHeaderViewInfo();
+  if (header->GetCalculated() && !header->IsDestroying()) {
+    header->CalculateAreas();
+    header->Invalidate();
+  }
+}
+
 Integer TcxGridColumnHeaderFilterButtonViewInfo::CalculateWidth() {
   return TableViewPainter(GetGridView())->FilterDropDownArrowButtonSize().X;
 }

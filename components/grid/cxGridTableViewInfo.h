@@ -425,11 +425,17 @@ class TcxGridColumnHeaderFilterButtonViewInfo : public TcxGridColumnHeaderAreaVi
   Boolean ShowsOnlyWhenHot() override { return !IsAlwaysShown(); }
   Boolean GetVisible() override;
   Boolean OccupiesTextArea() override { return GetVisible(); }
+  // A button that goes with its state gives its header's caption the room back.
+  void BeforeStateChange() override { FWasVisible = GetVisible(); }
+  void StateChanged(TcxGridCellState prevState) override;
   Integer CalculateWidth() override;
   Integer CalculateHeight() override;
   TAlignment GetAlignmentHorz() override { return taRightJustify; }
   TClass GetHitTestClass() override;
   TcxCustomGridCellPainterClass GetPainterClass() override;
+
+ private:
+  Boolean FWasVisible = false;
 };
 
 class TcxGridColumnHeaderSortingMarkViewInfo : public TcxGridColumnHeaderAreaViewInfo {

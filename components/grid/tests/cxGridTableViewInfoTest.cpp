@@ -10,6 +10,7 @@
 #include "components/editors-more/cxSpinEdit.h"
 #include "components/editors/cxTextEdit.h"
 #include "components/foundation/cxControls.h"
+#include "components/grid/cxGridFilterPopup.h"
 #include "components/grid/tests/GridTableViewFixture.h"
 
 namespace grid_table_view_test {
@@ -622,6 +623,51 @@ TEST_F(TableViewLayoutTest, FilterButtonShowsWhileTheHeaderIsHotUnlessAlwaysShow
 
 namespace grid_table_view_test {
 namespace {
+
+// A column's filter drop-down closed while the mouse is away from the header takes its button
+// off the header, and the caption gets its room back (centred, it moves back to the middle).
+TEST_F(TableViewLayoutTest, ClosingAFilterDropDownAwayFromTheHeaderGivesTheCaptionItsRoomBack) {
+  Grid->GetLookAndFeel()->SetKind(lfOffice11);
+  Grid->GetLookAndFeel()->SetNativeStyle(false);
+  AddColumn("Страна"_a, 150)->SetHeaderAlignmentHorz(taCenter);
+  AddColumn("Город"_a, 150);
+  View->GetOptionsView()->SetGroupByBox(false);
+  FillTowns(5);
+  Layout();
+  auto moveTo = [&](const TPoint& client) {
+    const TPoint p = View->GetSite()->ClientToScreen(client);
+    orv::headless::MouseMove(p.X, p.Y);
+    Run();
+  };
+  const TRect header = Header()->Item(0)->GetBounds();
+  moveTo(TPoint{(header.Left + header.Right) / 2, (header.Top + header.Bottom) / 2});
+  TcxGridColumnHeaderAreaViewInfo* button = nullptr;
+  for (Integer i = 0; i < Header()->Item(0)->AreaCount(); ++i)
+    if (dynamic_cast<TcxGridColumnHeaderFilterButtonViewInfo*>(Header()->Item(0)->Area(i)))
+      button = Header()->Item(0)->Area(i);
+  ASSERT_NE(button, nullptr);
+  TcxCustomGridPopup* popup = View->GetTableController()->GetFilterPopup();
+  popup->SetOwnLoop(false);  // the test drives the desktop's loop itself
+  const TRect b = button->GetBounds();
+  moveTo(TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2});
+  orv::headless::AdvanceTime(1000);
+  orv::headless::MouseDown(0);
+  Run();
+  orv::headless::MouseUp(0);
+  Run();
+  ASSERT_TRUE(popup->IsVisible());
+  // The mouse goes onto the drop-down: the header is no longer hot, its pressed button stays.
+  const TRect p = popup->GetBoundsRect();
+  orv::headless::MouseMove((p.Left + p.Right) / 2, (p.Top + p.Bottom) / 2);
+  Run();
+  orv::headless::AdvanceTime(100);
+  Run();
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  ASSERT_FALSE(popup->IsVisible());
+  const orv::TSurface shown = Capture();
+  EXPECT_EQ(CountDifferingPixels(shown, FreshFullPaint()), 0);
+}
 
 TEST_F(TableViewLayoutTest, HidingThePinnedRowsFreesTheirLayoutBeforeTheirRecords) {
   AddColumn("Страна"_a, 100);
