@@ -1388,6 +1388,10 @@ Integer TcxGridGroupByBoxColumnHeaderViewInfo::CalculateWidth() {
   return GetBounds().Width() > 0 ? GetBounds().Width() : GetBestFitWidth();
 }
 
+Boolean TcxGridGroupByBoxColumnHeaderViewInfo::IsMultiLineDriven() {
+  return static_cast<TcxGridGroupByBoxViewInfo*>(GetContainer())->IsCalculatingColumnWidth() || inherited::IsMultiLineDriven();
+}
+
 void TcxGridGroupByBoxColumnHeaderViewInfo::GetCaption(AnsiString& text) {
   text = GetColumn() ? GetColumn()->GetAlternateCaptionInEffect() : AnsiString();
 }

@@ -296,6 +296,9 @@ class TcxGridColumnHeaderViewInfo : public TcxCustomGridViewCellViewInfo {
   virtual Integer CalculateMinWidth();
   virtual Boolean IsAutoHeightByContainer() { return false; }
   virtual Boolean HasHeaderGlyph();
+  // Whether the header's caption is laid out as if its hot-only filter button showed: a wrapped
+  // caption then keeps its lines when the button comes and goes.
+  virtual Boolean IsMultiLineDriven() { return GetMultiLine(); }
 
   // ---- Overrides ----
   void Calculate(Integer leftBound, Integer topBound, Integer width = -1, Integer height = -1) override;
@@ -424,7 +427,7 @@ class TcxGridColumnHeaderFilterButtonViewInfo : public TcxGridColumnHeaderAreaVi
   virtual Boolean IsAlwaysShown();
   Boolean ShowsOnlyWhenHot() override { return !IsAlwaysShown(); }
   Boolean GetVisible() override;
-  Boolean OccupiesTextArea() override { return GetVisible(); }
+  Boolean OccupiesTextArea() override { return GetVisible() || ColumnHeaderViewInfo()->IsMultiLineDriven(); }
   // A button that goes with its state gives its header's caption the room back.
   void BeforeStateChange() override { FWasVisible = GetVisible(); }
   void StateChanged(TcxGridCellState prevState) override;
@@ -496,6 +499,8 @@ class TcxGridGroupByBoxColumnHeaderViewInfo : public TcxGridColumnHeaderViewInfo
   void GetCaption(AnsiString& text) override;
   Boolean CanHorzSize() override { return false; }
   void CalculateVisible(Integer left, Integer width) override { SetVisible(true); }
+  // While the box measures its buttons, a filter button counts whether it shows or not.
+  Boolean IsMultiLineDriven() override;
 };
 
 // ==== Indicator ==================================================================================

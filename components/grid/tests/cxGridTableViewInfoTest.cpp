@@ -624,6 +624,56 @@ TEST_F(TableViewLayoutTest, FilterButtonShowsWhileTheHeaderIsHotUnlessAlwaysShow
 namespace grid_table_view_test {
 namespace {
 
+// A group-by box button is made wide enough for its caption and the filter button that shows
+// while the mouse is over it: pointing at the button cuts nothing of the caption.
+TEST_F(TableViewLayoutTest, AGroupByBoxButtonKeepsItsWholeCaptionWhenItsFilterButtonShows) {
+  Grid->GetLookAndFeel()->SetKind(lfOffice11);
+  Grid->GetLookAndFeel()->SetNativeStyle(false);
+  TcxGridColumn* country = AddColumn("Страна"_a, 100);
+  AddColumn("Город"_a, 100);
+  FillTowns(5);
+  country->SetGroupIndex(0);
+  Layout();
+  TcxGridColumnHeaderViewInfo* button = ViewInfo()->GroupByBoxViewInfo()->Item(0);
+  const Integer captionWidth = button->TextWidth();
+  const TRect bounds = button->GetBounds();
+  const TPoint centre = View->GetSite()->ClientToScreen(TPoint{(bounds.Left + bounds.Right) / 2, (bounds.Top + bounds.Bottom) / 2});
+  orv::headless::MouseMove(centre.X, centre.Y);
+  Run();
+  button = ViewInfo()->GroupByBoxViewInfo()->Item(0);
+  ASSERT_EQ(button->GetState(), gcsSelected);
+  TcxGridColumnHeaderAreaViewInfo* filterButton = nullptr;
+  for (Integer i = 0; i < button->AreaCount(); ++i)
+    if (dynamic_cast<TcxGridColumnHeaderFilterButtonViewInfo*>(button->Area(i))) filterButton = button->Area(i);
+  ASSERT_NE(filterButton, nullptr);
+  EXPECT_TRUE(filterButton->GetVisible());
+  EXPECT_GE(button->TextAreaBounds().Width(), captionWidth);
+}
+
+// A header that wraps its caption (HeaderAutoHeight) lays it out beside its filter button whether
+// the button shows or not, so that pointing at the header does not change its lines: only the
+// 2-pixel gap a shown button keeps from the caption comes and goes.
+TEST_F(TableViewLayoutTest, AWrappingHeaderKeepsItsCaptionAreaWhenItsFilterButtonShows) {
+  Grid->GetLookAndFeel()->SetKind(lfOffice11);
+  Grid->GetLookAndFeel()->SetNativeStyle(false);
+  AddColumn("Географическая долгота города"_a, 90);
+  AddColumn("Город"_a, 150);
+  View->GetOptionsView()->SetGroupByBox(false);
+  View->GetOptionsView()->SetHeaderAutoHeight(true);
+  FillTowns(5);
+  Layout();
+  const TRect area = Header()->Item(0)->TextAreaBounds();
+  const TRect header = Header()->Item(0)->GetBounds();
+  const TPoint centre = View->GetSite()->ClientToScreen(TPoint{(header.Left + header.Right) / 2, (header.Top + header.Bottom) / 2});
+  orv::headless::MouseMove(centre.X, centre.Y);
+  Run();
+  ASSERT_EQ(Header()->Item(0)->GetState(), gcsSelected);
+  const TRect hotArea = Header()->Item(0)->TextAreaBounds();
+  EXPECT_EQ(hotArea.Left, area.Left);
+  EXPECT_EQ(hotArea.Right, area.Right - 2);
+  EXPECT_EQ(Header()->Item(0)->GetBounds(), header);
+}
+
 // A column's filter drop-down closed while the mouse is away from the header takes its button
 // off the header, and the caption gets its room back (centred, it moves back to the middle).
 TEST_F(TableViewLayoutTest, ClosingAFilterDropDownAwayFromTheHeaderGivesTheCaptionItsRoomBack) {
