@@ -1011,7 +1011,14 @@ void TcxGridGroupRow::GetDisplayText(Integer itemIndex, AnsiString& text) {
 
 Variant TcxGridGroupRow::GetGroupValue() {
   TcxGridColumn* column = GetGroupedColumn();
-  return column ? GetValues(column->GetIndex()) : Variant::NullValue();
+  if (!column) return Variant::NullValue();
+  const Variant value = GetValues(column->GetIndex());
+  // Dates grouped by ranges group by the range's value (a month by its first day).
+  TcxCustomGridTableViewData* data = GetGridView()->GetTableViewData();
+  if (!data || !data->UsesDateHandling(column, 1)) return value;
+  Variant converted;
+  data->ConvertDateValue(column, value, converted, 1);
+  return converted;
 }
 
 AnsiString TcxGridGroupRow::GetCaption() {

@@ -541,6 +541,20 @@ TEST_F(GridDateRangesTest, GroupingByDateRangesPutsTheDatesOfARangeInOneGroup) {
   EXPECT_EQ(groups().size(), std::size(dates));
 }
 
+// A group row of dates grouped by month gives the month as its group value (its first day), not
+// the date of whichever record the group row stands on.
+TEST_F(GridDateRangesTest, AGroupRowOfAMonthGivesTheMonthAsItsGroupValue) {
+  TcxGridColumn* column = DateColumn({EncodeDate(2024, 3, 13) + EncodeTime(9, 0, 0, 0), EncodeDate(2024, 3, 20),
+                                      EncodeDate(2024, 2, 20)});
+  column->SetDateTimeGrouping(dtgByMonth);
+  column->SetGroupIndex(0);
+  std::vector<TDateTime> values;
+  TcxGridViewData* data = View->GetViewData();
+  for (Integer i = 0; i < data->GetRowCount(); ++i)
+    if (auto* row = dynamic_cast<TcxGridGroupRow*>(data->GetRow(i))) values.push_back(VarToDateTime(row->GetGroupValue()));
+  EXPECT_EQ(values, (std::vector<TDateTime>{EncodeDate(2024, 2, 1), EncodeDate(2024, 3, 1)}));
+}
+
 // By hour: the nine o'clock records of three days share one group named by the hour, and within it
 // they sort by their time of day, not by their dates.
 TEST_F(GridDateRangesTest, GroupingByHourSortsTheRecordsOfAnHourByTheirTimeOfDay) {
