@@ -884,9 +884,10 @@ void TcxCustomProgressBarViewData::CalculateEditSize(TcxCanvas* canvas, Boolean 
 
 TSize TcxCustomProgressBarViewData::GetContentSize(TcxCanvas* canvas, const Variant& value,
                                                    const TcxEditSizeProperties& sizeLimits) {
+  // One line of the font and the content margins above and below it, as for any text line.
   canvas->SetFont(Style->GetVisibleFont());
-  const Integer h = canvas->TextHeightOf("Zg");
-  return TSize{sizeLimits.Width >= 0 && sizeLimits.Width != orv::kMaxInt ? sizeLimits.Width : 0, h + 3};
+  const Integer h = canvas->TextHeightOf("Zg") + GetContentExtents().cy;
+  return TSize{sizeLimits.Width >= 0 && sizeLimits.Width != orv::kMaxInt ? sizeLimits.Width : 0, h};
 }
 
 // ==== The control ==============================================================================

@@ -6,6 +6,7 @@
 
 #include "components/editors-more/cxProgressBar.h"
 #include "components/editors-more/tests/EditorsMoreFixture.h"
+#include "components/foundation/cxGraphics.h"
 #include "components/foundation/cxLookAndFeels.h"
 #include "platform/runtime/Locale.h"
 
@@ -108,23 +109,37 @@ TEST_F(ProgressBarTest, BarRectanglesOverloadAndPeak) {
   b->GetProperties()->SetShowPeak(true);
   Show();
   TcxCustomProgressBarViewInfo* info = b->GetBarViewInfo();
-  // Auto-sized to the text height (10 + 3) and the 2-pixel transparent border: a bar of 117 x 13.
-  EXPECT_EQ(info->BarBounds, (TRect{2, 2, 119, 15}));
+  // Auto-sized to the text height with its margins (10 + 1 + 3) and the 2-pixel transparent border:
+  // a bar of 117 x 14.
+  EXPECT_EQ(info->BarBounds, (TRect{2, 2, 119, 16}));
   b->SetPosition(50);
   Run();
-  EXPECT_EQ(info->FilledBounds, (TRect{2, 2, 60, 15}));
+  EXPECT_EQ(info->FilledBounds, (TRect{2, 2, 60, 16}));
   EXPECT_FALSE(info->OverloadShown);
-  EXPECT_EQ(info->PeakBounds, (TRect{60, 2, 62, 15}));
+  EXPECT_EQ(info->PeakBounds, (TRect{60, 2, 62, 16}));
   b->SetPosition(90);
   Run();
   EXPECT_TRUE(info->OverloadShown);
-  EXPECT_EQ(info->FilledBounds, (TRect{2, 2, 95, 15}));
-  EXPECT_EQ(info->OverloadBounds, (TRect{95, 2, 107, 15}));
+  EXPECT_EQ(info->FilledBounds, (TRect{2, 2, 95, 16}));
+  EXPECT_EQ(info->OverloadBounds, (TRect{95, 2, 107, 16}));
   // The peak stays at the highest position laid out.
   b->SetPosition(20);
   Run();
   EXPECT_EQ(b->GetProperties()->GetPeakValue(), 90);
   EXPECT_EQ(info->PeakBounds.Left, 2 + 105);
+}
+
+// An auto-sized bar is as high as its frame, one line of its font and the content margins above
+// and below that line (1 and 3 pixels stand-alone), like a text editor in the same font.
+TEST_F(ProgressBarTest, AnAutoSizedBarTakesTheHeightOfALineAndItsMargins) {
+  TcxProgressBar* b = Add(10, 10, 121, 40);
+  Show();
+  ASSERT_TRUE(b->GetAutoSize());
+  TcxCustomEditViewInfo* info = b->GetEditViewInfo();
+  const Integer frame = (info->ClientRect.Top - info->Bounds.Top) + (info->Bounds.Bottom - info->ClientRect.Bottom);
+  TcxScreenCanvas* canvas = GetScreenCanvas();
+  canvas->SetFont(b->GetStyle()->GetVisibleFont());
+  EXPECT_EQ(b->GetHeight(), frame + canvas->TextHeightOf("Zg") + 1 + 3);
 }
 
 TEST_F(ProgressBarTest, LEDSizeFollowsTheBarThickness) {
