@@ -1432,6 +1432,15 @@ Boolean TcxCustomDataController::ChangeFocusedRowIndex(Integer rowIndex) {
   // The details of the record that loses the focus end their edits first.
   if (rowIndex != previousRowIndex) CheckDetailsBrowseMode();
   FInfo->ChangeFocusedRowIndex(rowIndex);
+  // A synchronized master that follows its dataset's cursor gives the newly focused record's
+  // detail a focused row (its first) when it has none.
+  const Integer recordIndex = GetFocusedRecordIndex();
+  if (GetFocusedRowIndex() != previousRowIndex && provider->IsSyncMode() && IsSynchronizationEnabled() &&
+      recordIndex >= 0 && !FInFocusDetails) {
+    FInFocusDetails = true;
+    ScopeExit reset{[this] { FInFocusDetails = false; }};
+    SyncDetailsFocus(recordIndex);
+  }
   return true;
 }
 

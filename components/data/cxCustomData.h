@@ -2534,6 +2534,8 @@ class TcxCustomDataController : public TInterfacedPersistent {
   Boolean FIsPattern = false;
   Boolean FCreatingLinkObject = false;
   Boolean FInDetailExpanding = false;
+  // The details of a newly focused master record are being given a focused row.
+  Boolean FInFocusDetails = false;
   TcxDataControllerSearch* FSearch = nullptr;
   Boolean FSearching = false;
   AnsiString FSearchText;

@@ -55,6 +55,10 @@ class TMDTestDBController : public TTestDBDataController {
   using TcxCustomDataController::GetDetailDataController;
 
   Integer ClonesMade = 0;
+
+  // The view's say on whether its details follow the master's focus (a grid view's own answer).
+  Boolean IsSynchronizationEnabled() override { return SynchronizationEnabled; }
+  Boolean SynchronizationEnabled = false;
 };
 
 using TMDControllerPtr = std::unique_ptr<TMDTestDBController, orv::FreeDeleter>;
@@ -711,4 +715,28 @@ TEST(cxDBDataMasterDetail, ATownEditOpenInADetailIsPostedWhenTheCountriesGetAnot
   EXPECT_EQ(tables.Towns->GetState(), dsBrowse);
   EXPECT_EQ(DetailCities(c.DetailOf("BY")), FixtureCitiesOf("BY"));
   EXPECT_EQ(DetailCities(c.DetailOf("RU")), (std::vector<AnsiString>{"Москва"_a, "Мурманск"_a, "Омск-2"_a, "Тверь"_a}));
+}
+
+TEST(cxDBDataMasterDetail, AMasterFocusMovedToACountryFocusesTheFirstTownOfItsUnfocusedDetailWhenSynchronized) {
+  TCountryTownTables tables;
+  TCountryTownControllers c(tables.CountrySource, tables.TownSource);
+  TcxCustomDataController* ru = c.DetailOf("RU");
+  TcxCustomDataController* by = c.DetailOf("BY");
+  ASSERT_TRUE(ru && by);
+  ASSERT_TRUE(c.Master->ChangeDetailExpanding(c.MasterRecordOf("BY"), true));
+  // Focusing a Russian town takes the town dataset, and the focus, from Belarus's detail.
+  ASSERT_TRUE(ru->ChangeFocusedRowIndex(2));
+  ASSERT_EQ(by->GetFocusedRowIndex(), -1);
+
+  // Without synchronization the master's move leaves the detail as it is.
+  ASSERT_TRUE(c.Master->ChangeFocusedRecordIndex(c.MasterRecordOf("BY")));
+  EXPECT_EQ(by->GetFocusedRowIndex(), -1);
+
+  c.Master->SynchronizationEnabled = true;
+  ASSERT_TRUE(c.Master->ChangeFocusedRecordIndex(c.MasterRecordOf("RU")));
+  ASSERT_TRUE(ru->ChangeFocusedRowIndex(1));
+  ASSERT_EQ(by->GetFocusedRowIndex(), -1);
+  ASSERT_TRUE(c.Master->ChangeFocusedRecordIndex(c.MasterRecordOf("BY")));
+  EXPECT_EQ(by->GetFocusedRowIndex(), 0);
+  EXPECT_EQ(tables.Towns->FieldByName("CITY")->GetAsString(), "Минск"_a);
 }
