@@ -544,7 +544,12 @@ void TcxCustomDropDownEdit::CloseUp(TcxDropDownCloseReason reason) {
       PostEditValue(true);
   }
   changeLock.Unlock();
-  if (guard.Alive() && FPopupWindow) FPopupWindow->CloseUp();
+  if (!guard.Alive()) return;
+  // Closed by a key or by the program, the popup no longer keeps the drop-down button from being
+  // pressed under a resting pointer. (A press that closes it from outside does not come here: it
+  // must not press the drop-down button and open the popup again.)
+  FHotWhileOpen = false;
+  if (FPopupWindow) FPopupWindow->CloseUp();
 }
 
 void TcxCustomDropDownEdit::PopupWindowClosed(TObject* sender) {

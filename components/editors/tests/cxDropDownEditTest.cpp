@@ -233,6 +233,34 @@ TEST_F(DropDownEditTest, AnotherButtonInTheHiddenDropDownButtonsPlaceIsClickedWh
   EXPECT_EQ(clicks.Indexes, (std::vector<Integer>{1}));
 }
 
+// A list closed by a key while the pointer rests on the drop-down button leaves that button
+// pressable: the next click there opens the list again without the mouse having moved.
+TEST_F(DropDownEditTest, AListClosedByAKeyUnderTheRestingPointerOpensAgainOnTheNextClick) {
+  TcxComboBox* c = AddCombo(5);
+  ShowAndFocus(c);
+  const TRect editor = ScreenRect(c);
+  const TPoint button{editor.Right - 6, editor.Top + editor.Height() / 2};
+  for (int key : {VK_ESCAPE, VK_RETURN, VK_F4}) {
+    SCOPED_TRACE(key);
+    Press(VK_F4);
+    ASSERT_TRUE(c->HasOpenPopup());
+    orv::headless::AdvanceTime(1000);
+    orv::headless::MouseMove(button.X - 1, button.Y);
+    Run();
+    orv::headless::MouseMove(button.X, button.Y);
+    Run();
+    Press(key);
+    ASSERT_FALSE(c->HasOpenPopup());
+    orv::headless::AdvanceTime(1000);
+    orv::headless::MouseDown();
+    Run();
+    orv::headless::MouseUp();
+    Run();
+    EXPECT_TRUE(c->HasOpenPopup());
+    Press(VK_ESCAPE);
+  }
+}
+
 TEST_F(DropDownEditTest, TypingOpensTheListAndFindsTheFirstItemStartingSoWithoutRegardToCase) {
   TcxComboBox* c = AddCombo(0);
   TStrings* items = c->GetProperties()->GetItems();
