@@ -22,9 +22,6 @@ struct TFlagHold {
   ~TFlagHold() { Flag = false; }
 };
 
-// The system's double-click time, after which a click on the focused cell opens its editor.
-constexpr Cardinal kDoubleClickTime = 500;
-
 // The item's kept editor state for `edit`; state another kind of editor left (properties that
 // differ per record) is dropped first, for the editor to make its own.
 TcxCustomEditData*& EditDataFor(TcxCustomGridTableItem* item, TcxCustomEdit* edit) {
@@ -655,7 +652,8 @@ void TcxGridEditingController::ShowEditDelayed(TcxCustomGridTableItem* item) {
   StopEditShowingTimer();
   FEditShowingTimerItem = item;
   FEditShowingTimer = new TcxTimer(nullptr);
-  FEditShowingTimer->SetInterval(kDoubleClickTime);
+  // A second click inside the user's double-click time is a double click, not an editor opening.
+  FEditShowingTimer->SetInterval(QueryDoubleClickTime());
   FEditShowingTimer->SetOnTimer(TNotifyEvent(this, &TcxGridEditingController::EditShowingTimerHandler));
   FEditShowingTimer->SetEnabled(true);
 }

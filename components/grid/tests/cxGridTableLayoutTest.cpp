@@ -418,6 +418,36 @@ TEST_F(TableLayoutTest, AClickFocusesTheCellAndASecondClickOpensItsEditorAfterTh
   EXPECT_EQ(editing->GetEditingItem(), Town);
 }
 
+TEST_F(TableLayoutTest, TheSecondClickWaitsForTheDoubleClickTimeTheSystemIsSetTo) {
+  Fill({{"Россия"_a, "Казань"_a, 1}, {"Россия"_a, "Москва"_a, 2}});
+  View->GetTableOptionsSelection()->SetCellSelect(true);
+  View->GetTableOptionsBehavior()->SetImmediateEditor(false);
+  Layout();
+  const UINT systemTime = GetDoubleClickTime();
+  struct TRestore {
+    UINT Time;
+    ~TRestore() { SetDoubleClickTime(Time); }
+  } restore{systemTime};
+  SetDoubleClickTime(1200);
+  const Integer rowHeight = Row(0)->GetBounds().Height();
+  const TPoint town = View->GetSite()->ClientToScreen(TPoint{150, rowHeight + rowHeight / 2});
+  TcxGridEditingController* editing = Ctrl()->GetEditingController();
+  orv::headless::Click(town.X, town.Y);
+  Run();
+  orv::headless::AdvanceTime(2000);
+  orv::headless::Click(town.X, town.Y);
+  Run();
+  // Past the usual half second, still inside the user's slower double-click time: no editor yet.
+  orv::headless::AdvanceTime(700);
+  Run();
+  EXPECT_FALSE(editing->IsEditing());
+  EXPECT_TRUE(editing->IsEditShowingTimerActive());
+  orv::headless::AdvanceTime(600);
+  Run();
+  EXPECT_TRUE(editing->IsEditing());
+  EXPECT_EQ(editing->GetEditingItem(), Town);
+}
+
 TEST_F(TableLayoutTest, ACellShowsAHintOnlyForATruncatedTextOrFromItsItemsHandler) {
   Fill({{"Россия"_a, "Петропавловск-Камчатский, Камчатский край"_a, 1}, {"Россия"_a, "Омск"_a, 2}});
   View->GetTableOptionsBehavior()->SetCellHints(true);
