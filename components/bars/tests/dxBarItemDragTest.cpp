@@ -486,6 +486,8 @@ TEST_F(BarItemDragStepsTest, APressOnASubItemWhileCustomizingOpensItsMenuAndTheN
   const auto press = [&] {
     const TPoint p = At(MainMenu->GetItem(1));
     orv::headless::MouseMove(p.X, p.Y);
+    // A press of its own, not the second of a double click.
+    orv::headless::AdvanceTime(GetDoubleClickTime() + 1);
     orv::headless::MouseDown();
     orv::headless::MouseUp();
     orv::headless::ProcessMessages();

@@ -124,6 +124,8 @@ TEST_F(Hooks, MouseHookSeesInputToADisabledWindowAsAnErrorHitFirst) {
   ClientToScreen(child, &over);
   gPostTo = modal;
   for (bool take : {true, false}) {
+    // Far enough apart not to pair into a double click.
+    headless::AdvanceTime(GetDoubleClickTime() + 1);
     SetActiveWindow(owner);
     gTakeDisabledInput = take;
     gHooked.clear();
@@ -167,6 +169,17 @@ TEST_F(Hooks, MouseHookSeesInputToADisabledWindowAsAnErrorHitFirst) {
       EXPECT_EQ(GetActiveWindow(), modal);
     }
   }
+  // Two quick presses pair into a double click, as they do on any non-client area.
+  SetActiveWindow(owner);
+  gTakeDisabledInput = true;
+  headless::AdvanceTime(GetDoubleClickTime() + 1);
+  gHooked.clear();
+  headless::DoubleClick(over.X, over.Y);
+  headless::ProcessMessages();
+  std::vector<UINT> presses;
+  for (const THookedMouse& h : gHooked)
+    if (h.Message != WM_NCMOUSEMOVE) presses.push_back(h.Message);
+  EXPECT_EQ(presses, (std::vector<UINT>{WM_NCLBUTTONDOWN, WM_NCLBUTTONUP, WM_NCLBUTTONDBLCLK, WM_NCLBUTTONUP}));
   // An enabled window's input reaches the hook with its own hit code as before.
   EnableWindow(owner, TRUE);
   gTakeDisabledInput = true;
