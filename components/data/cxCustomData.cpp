@@ -691,6 +691,15 @@ Variant TcxCustomDataController::GetRecordID(Integer recordIndex) {
   return Null();
 }
 
+std::vector<Variant> TcxCustomDataController::GetGroupingValues(Integer recordIndex) {
+  TcxGroupingFieldList* grouping = FInfo->GetGroupingFieldList();
+  std::vector<Variant> values(std::size_t(grouping->Count()), Null());
+  if (recordIndex >= 0 && recordIndex < GetRecordCount())
+    for (Integer level = 0; level < grouping->Count(); ++level)
+      values[std::size_t(level)] = GetGroupingValue(recordIndex, grouping->GetItem(level).Field);
+  return values;
+}
+
 Variant TcxCustomDataController::GetRecordKeyValues(Integer recordIndex, const std::vector<TcxCustomDataField*>& keyFields) {
   if (keyFields.empty()) return IsProviderMode() ? GetProvider()->GetRecordId(recordIndex) : Null();
   if (keyFields.size() == 1) return GetFieldValue(recordIndex, keyFields.front());

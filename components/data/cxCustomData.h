@@ -1915,6 +1915,9 @@ class TcxCustomDataController : public TInterfacedPersistent {
   virtual Variant GetRecordID(Integer recordIndex);
   virtual Variant GetRecordKeyValues(Integer recordIndex, const std::vector<TcxCustomDataField*>& keyFields);
   virtual Variant GetGroupingValue(Integer recordIndex, TcxCustomDataField* field) { return GetFieldValue(recordIndex, field); }
+  // One value per grouping level, in level order: the record's grouping values, all Null for a
+  // record that is not stored.
+  virtual std::vector<Variant> GetGroupingValues(Integer recordIndex);
   Integer AppendRecord();
   void InsertRecord(Integer recordIndex);
   void DeleteRecord(Integer recordIndex);

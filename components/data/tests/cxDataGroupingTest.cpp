@@ -291,3 +291,18 @@ TEST(TcxDataGroups, AFilterAndNewRecordsRegroup) {
 }
 
 }  // namespace
+
+TEST(TcxDataGroups, GroupingValuesOfARecordFollowTheGroupingLevels) {
+  TControllerPtr c = MakeTownController();
+  EXPECT_TRUE(c->GetGroupingValues(4).empty());
+  c->GetGroups()->ChangeGrouping(kCountry, 0);
+  c->GetGroups()->ChangeGrouping(kCity, 1);
+  const std::vector<Variant> values = c->GetGroupingValues(5);
+  ASSERT_EQ(values.size(), 2u);
+  EXPECT_EQ(values[0].AsString(), "Беларусь"_a);
+  EXPECT_EQ(values[1].AsString(), "Минск"_a);
+  // A record that is not stored has one Null per level.
+  const std::vector<Variant> none = c->GetGroupingValues(c->GetRecordCount());
+  ASSERT_EQ(none.size(), 2u);
+  EXPECT_TRUE(none[0].IsNull() && none[1].IsNull());
+}
