@@ -2044,6 +2044,10 @@ void TdxBarManager::WMActivateApp(Boolean active) {
     if (activeBar && gServices.GetBarControlManager && gServices.GetBarControlManager(activeBar) == this &&
         gServices.CloseActiveBarControls)
       gServices.CloseActiveBarControls();
+    // What the pointer lit goes out with the program's activation, though the pointer stays.
+    if (TCustomdxBarControl* window = FSelectedItem ? FSelectedItem->GetParent() : nullptr;
+        window && TCustomdxBarControl::IsAlive(window) && window->HandleAllocated())
+      SendMessage(window->GetHandle(), WM_MOUSELEAVE, 0, 0);
   } else if (FMainFormDisabled) {
     SetOwnerFormActive(true, false);
     FMainFormDisabled = false;

@@ -129,4 +129,17 @@ TEST_F(BarMouseTrackingTest, TheWatchedToolbarGoesColdWhenAnotherFormIsActivated
   EXPECT_EQ(Manager->GetMouseTrackingBarControl(), nullptr);
 }
 
+// The program losing the activation puts out the item the pointer lit, though the pointer stays
+// on it: the system tells every window of the program, the form included, that it is inactive.
+TEST_F(BarMouseTrackingTest, TheLitToolbarGoesColdWhenTheProgramIsDeactivated) {
+  TdxBarControl* upper = WindowOf(Upper);
+  MoveTo(LinkScreenCentre(Upper->GetLinks()->GetItem(0)));
+  ASSERT_TRUE(LooksHot(upper, Upper));
+  SendMessage(Form->GetHandle(), WM_ACTIVATEAPP, FALSE, 0);
+  Run();
+  EXPECT_FALSE(LooksHot(upper, Upper));
+  EXPECT_EQ(Manager->GetSelectedItem(), nullptr);
+  SendMessage(Form->GetHandle(), WM_ACTIVATEAPP, TRUE, 0);
+}
+
 }  // namespace bar_mouse_tracking_test
