@@ -616,8 +616,10 @@ void TcxGridRowFooterCellViewInfo::GetCaption(AnsiString& text) {
       try {
         text = summary->GetGroupFooterSummaryText(row->GetIndex(), footer->GroupLevel(), i);
       } catch (Exception&) {
-        // A formatting failure leaves the cell empty.
+        // A value the format (or the item's text handler) fails on is reported to the
+        // application and leaves the cell empty.
         text.clear();
+        if (Application) Application->HandleException(GridView()->GetControl());
       }
       return;
     }

@@ -383,6 +383,38 @@ TEST_F(TableViewLayoutTest, ASummaryTextThatFailsIsReportedToTheApplication) {
   EXPECT_FALSE(reported.empty());
 }
 
+// A group footer's summary text the program's handler fails to make is reported to the
+// application as the footer's and the group row's are.
+TEST_F(TableViewLayoutTest, AGroupFooterSummaryTextThatFailsIsReportedToTheApplication) {
+  TcxGridColumn* country = AddColumn("Страна"_a, 120);
+  TcxGridColumn* city = AddColumn("Город"_a, 200);
+  FillTowns(10);
+  View->GetOptionsView()->SetGroupFooters(gfVisibleWhenExpanded);
+  country->SetGroupIndex(0);
+  city->GetSummary()->SetGroupFooterKind(skCount);
+  View->GetDataController()->GetGroups()->FullExpand();
+  auto failingText = [&](TcxDataSummaryItem*, const Variant&, Boolean, AnsiString&) {
+    throw Exception("нет итога группы"_a);
+  };
+  TcxDataSummaryItems* groupItems = View->GetDataController()->GetSummary()->GetGroupSummaryItems(0);
+  ASSERT_GT(groupItems->GetCount(), 0);
+  for (Integer i = 0; i < groupItems->GetCount(); ++i)
+    groupItems->GetSummaryItem(i)->SetOnGetText(TcxDataSummaryItemGetTextEvent::Callable(failingText));
+  std::vector<AnsiString> reported;
+  auto onException = [&](TObject* sender, Exception& e) {
+    reported.push_back(e.GetMessage());
+    EXPECT_EQ(sender, Grid);
+  };
+  Application->SetOnException(TExceptionEvent::Callable(onException));
+  struct TRestore {
+    ~TRestore() { Application->SetOnException(TExceptionEvent()); }
+  } restore;
+  Layout();
+  FreshFullPaint();
+  ASSERT_FALSE(reported.empty());
+  EXPECT_EQ(reported.front(), "нет итога группы"_a);
+}
+
 // A text column of codes: the least and the greatest are found by comparing texts, and each,
 // reading as a number, shows as that number through the format, as a number column's would.
 TEST_F(TableViewLayoutTest, FooterShowsTheLeastAndGreatestCodesOfATextColumnAsNumbers) {
