@@ -7,6 +7,7 @@
 #include "components/foundation/cxGeometry.h"
 #include "components/foundation/cxLookAndFeelPainters.h"
 #include "components/grid/cxGrid.h"
+#include "components/grid/cxGridGroupRowViewInfo.h"
 #include "components/grid/cxGridTableViewInfo.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/windowing/User.h"
@@ -471,7 +472,11 @@ void TcxCustomGridRowPainter::DrawIndentPart(Integer level, const TRect& rect) {
   const Integer depth = row->GetLevel() - 1 - level;
   const Boolean groupEnds = depth >= 0 && row->GetGridRecord()->IsParentRecordLast(depth);
   if (groupEnds && horzLines) background.Bottom -= lineWidth;
-  if (groupEnds) background.Bottom -= row->GetSeparatorWidth();
+  // A group that shows its footer here is closed by the footer, not by the row separator.
+  Boolean footerShown = false;
+  if (TcxGridRowFootersViewInfo* footers = groupEnds ? row->FootersViewInfo() : nullptr)
+    for (Integer i = 0; i < footers->Count() && !footerShown; ++i) footerShown = footers->Item(i)->GroupLevel() == level;
+  if (groupEnds && !footerShown) background.Bottom -= row->GetSeparatorWidth();
   TcxCanvas* canvas = GetCanvas();
   if (TBitmap* bitmap = row->RowsViewInfo()->GetRowBackgroundBitmap()) {
     canvas->FillRectOrTile(background, bitmap, false);

@@ -17,6 +17,7 @@
 #include "components/editors-more/cxHyperLinkEdit.h"
 #include "components/editors-more/cxRadioGroup.h"
 #include "components/editors/cxTextEdit.h"
+#include "components/grid/cxGridGroupRowViewInfo.h"
 #include "components/grid/cxGridTableViewController.h"
 #include "components/grid/tests/GridTableViewFixture.h"
 #include "platform/controls/StdCtrls.h"
@@ -1159,6 +1160,49 @@ TEST_F(TableViewPaintTest, ScrollingSidewaysByKeysShowsWhatAFreshFullPaintShows)
     ExpectChangeShowsAFreshFullPaint([key] { orv::headless::PressKey(key); });
     EXPECT_EQ(ctrl->GetLeftPos(), leftPos + (key == VK_RIGHT ? 10 : -10));
   }
+}
+
+}  // namespace
+}  // namespace grid_table_view_test
+
+namespace grid_table_view_test {
+namespace {
+
+// Beside the group footer under the last row of a group, the group's indent keeps the group
+// colour down to the row separator: the footer closes the group, so no grid line is drawn above
+// the separator there.
+TEST_F(TableViewPaintTest, AnIndentBesideAGroupFooterKeepsTheGroupColourDownToTheSeparator) {
+  Grid->GetLookAndFeel()->SetKind(lfStandard);
+  Grid->GetLookAndFeel()->SetNativeStyle(false);
+  TcxGridColumn* country = AddColumn("Страна"_a, 120);
+  TcxGridColumn* city = AddColumn("Город"_a, 160);
+  View->GetOptionsView()->SetGroupByBox(false);
+  View->GetOptionsView()->SetGridLines(glBoth);
+  View->GetOptionsView()->SetRowSeparatorWidth(4);
+  View->GetOptionsView()->SetGroupFooters(gfVisibleWhenExpanded);
+  View->GetStyles()->SetGroup(MakeStyle(clYellow));
+  FillTowns(10);
+  country->SetGroupIndex(0);
+  city->GetSummary()->SetGroupFooterKind(skCount);
+  View->GetDataController()->GetGroups()->FullExpand();
+  Grid->SetBounds(0, 0, 400, 300);
+  Layout();
+  TcxCustomGridRowViewInfo* lastOfGroup = nullptr;
+  for (Integer i = 0; i < Rows()->Count() && !lastOfGroup; ++i) {
+    auto* row = dynamic_cast<TcxCustomGridRowViewInfo*>(Rows()->ExistingItem(i));
+    if (row && row->GetGridRecord()->GetIsData() && row->FootersViewInfo()) lastOfGroup = row;
+  }
+  ASSERT_NE(lastOfGroup, nullptr);
+  TRect indent;
+  lastOfGroup->GetLevelIndentBounds(0, indent);
+  const orv::TSurface shot = Capture();
+  const Integer x = indent.Left + 2;
+  auto at = [&](Integer y) { return orv::PixelToColor(shot.Pixel(x, y)) & 0xFFFFFF; };
+  TRect separator;
+  lastOfGroup->GetSeparatorBounds(separator);
+  ASSERT_LE(separator.Left, x) << "the separator runs under the ending group's indent";
+  for (Integer y = indent.Top; y < separator.Top; ++y) EXPECT_EQ(at(y), ColorToRGB(clYellow)) << "y " << y;
+  for (Integer y = separator.Top; y < separator.Bottom; ++y) EXPECT_EQ(at(y), ColorToRGB(lastOfGroup->GetSeparatorColor())) << "y " << y;
 }
 
 }  // namespace
