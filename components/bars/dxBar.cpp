@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "components/bars/dxBarAccessibility.h"
 #include "components/bars/dxBarApplicationMenu.h"
 #include "components/bars/dxBarCaptionButtons.h"
 #include "components/bars/dxBarCustomCustomizationForm.h"
@@ -340,24 +341,27 @@ TShortCut KeyToShortCut(Word key, LPARAM keyData) {
 
 namespace {
 
-// Walks from a window up through child windows to the first that owns a manager.
-TdxBarManager* ManagerFromWindowUp(HWND window) {
+// Walks from a window up through child windows to the first that owns a manager; for the menu
+// keys, to the first whose manager has a main menu to open (its root of keyboard navigation), so
+// that a manager without one on a panel leaves them to the form's manager.
+TdxBarManager* ManagerFromWindowUp(HWND window, Boolean needsRoot) {
   for (; window; window = GetParent(window)) {
-    if (TdxBarManager* manager = FindBarManagerOfWindow(window)) return manager;
+    if (TdxBarManager* manager = FindBarManagerOfWindow(window))
+      if (!needsRoot || FindRootAccessibilityHelper(manager)) return manager;
     if (!IsChildWindow(window)) break;
   }
   return nullptr;
 }
 
 TdxBarManager* FindKeyTargetManager(Boolean altOrF10) {
-  TdxBarManager* manager = ManagerFromWindowUp(GetFocus());
+  TdxBarManager* manager = ManagerFromWindowUp(GetFocus(), altOrF10);
   if (!manager)
     if (TCustomForm* form = FindActiveEnabledForm(); form && form->HandleAllocated())
-      manager = ManagerFromWindowUp(form->GetHandle());
+      manager = ManagerFromWindowUp(form->GetHandle(), altOrF10);
   if (!manager && Application)
     if (TForm* mainForm = Application->GetMainForm();
         mainForm && mainForm->HandleAllocated() && IsWindowEnabled(mainForm->GetHandle()))
-      if (TdxBarManager* candidate = ManagerFromWindowUp(mainForm->GetHandle());
+      if (TdxBarManager* candidate = ManagerFromWindowUp(mainForm->GetHandle(), altOrF10);
           candidate && candidate->GetAllowCallFromAnotherForm())
         manager = candidate;
   if (!manager && !altOrF10) {

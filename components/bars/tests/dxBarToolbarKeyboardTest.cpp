@@ -11,6 +11,8 @@
 
 #include "components/bars/dxBar.h"
 #include "components/bars/tests/BarManagerFixture.h"
+#include "platform/controls/ExtCtrls.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
 
@@ -198,6 +200,36 @@ TEST_F(BarToolbarKeyboardTest, ATakenShiftIsForgottenWhenItsKeyUpGoesElsewhere) 
     EXPECT_EQ(Active(), "Standard: Standard button");
     for (int n = 0; n < 5 && Active() != "<none>"; ++n) Press(VK_ESCAPE);
   }
+}
+
+// F10 and Alt open the main menu of the form also while the focus lies in a panel that holds a
+// bar manager of its own with no main menu: the menu keys pass that manager by.
+TEST_F(BarToolbarKeyboardTest, MenuKeysFromAPanelWithAManagerOfItsOwnSelectTheFormsMainMenu) {
+  auto* panel = new TPanel(Form.get());
+  panel->SetParent(Form.get());
+  panel->SetBounds(10, 120, 300, 120);
+  auto* edit = new TEdit(Form.get());
+  edit->SetParent(panel);
+  edit->SetBounds(10, 60, 100, 20);
+  auto* inner = new TdxBarManager(panel);
+  TdxBar* panelBar = inner->AddToolbar(false);
+  panelBar->GetLinks()->AddItem(NewTestButton(inner, Form.get(), "Panel button"));
+  Run();
+  edit->SetFocus();
+  Run();
+  ASSERT_EQ(GetFocus(), edit->GetHandle());
+  Press(VK_F10);
+  EXPECT_EQ(Active(), "Main menu: Main menu button");
+  Press(VK_ESCAPE);
+  Press(VK_ESCAPE);
+  edit->SetFocus();
+  Run();
+  ASSERT_EQ(Active(), "<none>");
+  orv::headless::KeyDown(VK_MENU);
+  Run();
+  orv::headless::KeyUp(VK_MENU);
+  Run();
+  EXPECT_EQ(Active(), "Main menu: Main menu button");
 }
 
 }  // namespace
