@@ -885,7 +885,9 @@ void TCustomListBox::CreateParams(TCreateParams& params) {
   inherited::CreateParams(params);
   orv::RegisterStandardControls();
   CreateSubClass(params, "LISTBOX");
-  params.Style |= WS_VSCROLL | LBS_NOTIFY | LBS_HASSTRINGS;
+  // The bars show only while there is something to scroll: the vertical one for items that do not
+  // fit, the horizontal one for a ScrollWidth wider than the list.
+  params.Style |= WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_HASSTRINGS;
   if (FSorted) params.Style |= LBS_SORT;
   if (FMultiSelect) params.Style |= FExtendedSelect ? LBS_EXTENDEDSEL : LBS_MULTIPLESEL;
   if (!FIntegralHeight) params.Style |= LBS_NOINTEGRALHEIGHT;

@@ -1262,10 +1262,15 @@ struct TItem {
 };
 
 struct TListState {
-  explicit TListState(const CREATESTRUCT* cs) : WantsVScroll(cs && (DWORD(cs->style) & WS_VSCROLL)) {}
+  explicit TListState(const CREATESTRUCT* cs)
+      : WantsVScroll(cs && (DWORD(cs->style) & WS_VSCROLL)),
+        WantsHScroll(cs && (DWORD(cs->style) & WS_HSCROLL) && !(DWORD(cs->style) & LBS_MULTICOLUMN)) {}
   // Created with a vertical scroll bar: the bar comes and goes with the items, while the style
   // bit only tells whether it shows now.
   bool WantsVScroll;
+  // Created with a horizontal scroll bar (a single-column list): the bar comes and goes with the
+  // horizontal extent.
+  bool WantsHScroll;
   std::vector<TItem> Items;
   int Cur = -1;     // the selected item of a single-selection list
   int Caret = 0;    // the focused item
@@ -1273,6 +1278,7 @@ struct TListState {
   int Top = 0;
   int ItemHeight = 13;
   int HorizontalExtent = 0;
+  int Left = 0;         // pixels scrolled sideways (a single-column list wider than its window)
   int ColumnWidth = 0;  // multi-column lists
   int TabStop = 32;     // dialog units (a quarter of an average character)
   HFONT Font = nullptr;
@@ -1322,7 +1328,7 @@ RECT ItemRect(HWND w, const TListState* s, int index) {
   } else {
     for (int i = index; i < s->Top; ++i) y -= ItemHeightOf(w, s, i);
   }
-  return {client.Left, y, client.Right, y + ItemHeightOf(w, s, index)};
+  return {client.Left - s->Left, y, client.Right, y + ItemHeightOf(w, s, index)};
 }
 
 int VisibleCount(HWND w, const TListState* s) {
@@ -1339,15 +1345,52 @@ int VisibleCount(HWND w, const TListState* s) {
   return std::max(1, n);
 }
 
+// How far a single-column list may scroll sideways: its horizontal extent beyond its width.
+int MaxLeft(HWND w, const TListState* s) {
+  if (!s->WantsHScroll) return 0;
+  RECT client;
+  GetClientRect(w, &client);
+  return std::max(0, s->HorizontalExtent - int(client.Right));
+}
+
 void ListScrollBar(HWND w, TListState* s) {
-  if (!s->WantsVScroll) return;
-  SCROLLINFO si;
-  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | ((ListStyle(w) & LBS_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0);
-  si.nMin = 0;
-  si.nMax = std::max(0, int(s->Items.size()) - 1);
-  si.nPage = UINT(VisibleCount(w, s));
-  si.nPos = s->Top;
-  SetScrollInfo(w, SB_VERT, &si, TRUE);
+  if (s->WantsVScroll) {
+    // LBS_DISABLENOSCROLL keeps the vertical bar, disabled, when nothing is to scroll; the
+    // horizontal bar always goes.
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | ((ListStyle(w) & LBS_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0);
+    si.nMin = 0;
+    si.nMax = std::max(0, int(s->Items.size()) - 1);
+    si.nPage = UINT(VisibleCount(w, s));
+    si.nPos = s->Top;
+    SetScrollInfo(w, SB_VERT, &si, TRUE);
+  }
+  if (s->WantsHScroll && IsWindow(w)) {
+    RECT client;
+    GetClientRect(w, &client);
+    s->Left = std::clamp(s->Left, 0, MaxLeft(w, s));
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = 0;
+    si.nMax = std::max(0, s->HorizontalExtent - 1);
+    si.nPage = UINT(std::max<LONG>(0, client.Right));
+    si.nPos = s->Left;
+    SetScrollInfo(w, SB_HORZ, &si, TRUE);
+    // The bar coming or going changes the client width, and with it how far the list scrolls.
+    const int maxLeft = MaxLeft(w, s);
+    if (s->Left > maxLeft) {
+      s->Left = maxLeft;
+      SetScrollPos(w, SB_HORZ, s->Left, TRUE);
+    }
+  }
+}
+
+void SetLeft(HWND w, TListState* s, int left) {
+  left = std::clamp(left, 0, MaxLeft(w, s));
+  if (left == s->Left) return;
+  s->Left = left;
+  SetScrollPos(w, SB_HORZ, left, TRUE);
+  InvalidateRect(w, nullptr, TRUE);
 }
 
 void SetTop(HWND w, TListState* s, int top) {
@@ -1625,6 +1668,31 @@ LRESULT ListProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     }
+    case WM_HSCROLL: {
+      if (!s->WantsHScroll) return 0;
+      RECT client;
+      GetClientRect(w, &client);
+      // A line is a character's width, a page the window's.
+      HDC dc = GetDC(w);
+      HGDIOBJ old = SelectObject(dc, FontOr(s->Font));
+      TEXTMETRIC tm{};
+      GetTextMetrics(dc, &tm);
+      SelectObject(dc, old);
+      ReleaseDC(w, dc);
+      const int line = std::max<int>(1, tm.tmAveCharWidth);
+      switch (LOWORD(wParam)) {
+        case SB_LINELEFT: SetLeft(w, s, s->Left - line); break;
+        case SB_LINERIGHT: SetLeft(w, s, s->Left + line); break;
+        case SB_PAGELEFT: SetLeft(w, s, s->Left - int(client.Right)); break;
+        case SB_PAGERIGHT: SetLeft(w, s, s->Left + int(client.Right)); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: SetLeft(w, s, SHORT(HIWORD(wParam))); break;
+        case SB_LEFT: SetLeft(w, s, 0); break;
+        case SB_RIGHT: SetLeft(w, s, MaxLeft(w, s)); break;
+        default: break;
+      }
+      return 0;
+    }
     case WM_KEYDOWN: {
       if (count == 0) return 0;
       const bool shift = GetKeyState(VK_SHIFT) < 0 && (ListStyle(w) & LBS_EXTENDEDSEL);
@@ -1851,7 +1919,11 @@ LRESULT ListProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
       s->Anchor = int(wParam);
       return 0;
     case LB_GETANCHORINDEX: return s->Anchor;
-    case LB_SETHORIZONTALEXTENT: s->HorizontalExtent = int(wParam); return 0;
+    case LB_SETHORIZONTALEXTENT:
+      s->HorizontalExtent = std::max(0, int(wParam));
+      ListScrollBar(w, s);
+      InvalidateRect(w, nullptr, TRUE);
+      return 0;
     case LB_GETHORIZONTALEXTENT: return s->HorizontalExtent;
     case LB_SETCOUNT:
       if (!(ListStyle(w) & LBS_NODATA)) return LB_ERR;

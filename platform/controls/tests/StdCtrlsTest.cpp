@@ -450,6 +450,55 @@ TEST_F(StdCtrlsTest, AListShownEmptyGetsItsScrollBarWhenItemsOverflow) {
   EXPECT_FALSE(GetWindowLong(h, GWL_STYLE) & WS_VSCROLL);
 }
 
+// A list given a scroll width wider than its window shows a horizontal bar, and its texts move
+// sideways when the user scrolls it; a scroll width that fits takes the bar away again.
+TEST_F(StdCtrlsTest, AListWiderThanItsWindowScrollsSideways) {
+  auto* list = Add<TListBox>(10, 10, 100, 52);
+  list->GetItems()->Add("Moscow");
+  Show();
+  HWND h = list->GetHandle();
+  EXPECT_FALSE(GetWindowLong(h, GWL_STYLE) & WS_HSCROLL);
+  // The rightmost column of the first item's text, in the list's client coordinates (inside the
+  // item's focus frame).
+  auto textRight = [&] {
+    RECT client{};
+    GetClientRect(h, &client);
+    HDC dc = GetDC(h);
+    const COLORREF background = GetPixel(dc, client.Right - 2, 2);
+    int right = -1;
+    for (int x = client.Right - 2; x >= 1 && right < 0; --x)
+      for (int y = 1; y < list->GetItemHeight() - 1 && right < 0; ++y)
+        if (GetPixel(dc, x, y) != background) right = x;
+    ReleaseDC(h, dc);
+    return right;
+  };
+  const int before = textRight();
+  ASSERT_GE(before, 0);
+  list->SetScrollWidth(300);
+  Run();
+  ASSERT_TRUE(GetWindowLong(h, GWL_STYLE) & WS_HSCROLL);
+  EXPECT_EQ(list->GetScrollWidth(), 300);
+  // A click on the bar's right arrow.
+  RECT window{};
+  GetWindowRect(h, &window);
+  const int arrow = GetSystemMetrics(SM_CXHSCROLL);
+  orv::headless::Click(window.Right - 2 - arrow / 2, window.Bottom - 2 - GetSystemMetrics(SM_CYHSCROLL) / 2);
+  Run();
+  const int step = GetScrollPos(h, SB_HORZ);
+  EXPECT_GT(step, 0);
+  EXPECT_EQ(textRight(), before - step);
+  // The thumb dragged to the end shows the last stretch of the scroll width.
+  RECT client{};
+  GetClientRect(h, &client);
+  SendMessage(h, WM_HSCROLL, SB_RIGHT, 0);
+  Run();
+  EXPECT_EQ(GetScrollPos(h, SB_HORZ), 300 - client.Right);
+  list->SetScrollWidth(50);
+  Run();
+  EXPECT_FALSE(GetWindowLong(h, GWL_STYLE) & WS_HSCROLL);
+  EXPECT_EQ(textRight(), before);
+}
+
 TEST_F(StdCtrlsTest, ListBoxExtendedSelectionAndOwnerDrawing) {
   auto* list = Add<TListBox>(10, 10, 100, 100);
   list->SetMultiSelect(true);
