@@ -148,6 +148,30 @@ TEST_F(ListBoxTest, OwnerDrawnItemsGoThroughOnDrawItem) {
   EXPECT_EQ(Pixel(list, r.Left + 3, r.Top + 3), RGB(255, 0, 0));
 }
 
+// A ScrollWidth wider than the list brings the list's own horizontal bar, which scrolls the
+// native list sideways.
+TEST_F(ListBoxTest, AScrollWidthWiderThanTheListScrollsItSideways) {
+  TBoundListBox* list = Add(5);
+  Show();
+  TcxScrollBar* bar = list->GetInnerListBox()->GetHScrollBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_FALSE(bar->GetVisible());
+  list->SetScrollWidth(400);
+  Run();
+  EXPECT_EQ(list->GetScrollWidth(), 400);
+  ASSERT_TRUE(bar->GetVisible());
+  // A click on the bar's right arrow.
+  const TPoint arrow = bar->ClientToScreen(TPoint{bar->GetWidth() - 3, bar->GetHeight() / 2});
+  orv::headless::AdvanceTime(1000);
+  orv::headless::Click(arrow.X, arrow.Y);
+  Run();
+  EXPECT_GT(GetScrollPos(list->GetInnerListBox()->GetHandle(), SB_HORZ), 0);
+  EXPECT_EQ(bar->GetPosition(), GetScrollPos(list->GetInnerListBox()->GetHandle(), SB_HORZ));
+  list->SetScrollWidth(0);
+  Run();
+  EXPECT_FALSE(bar->GetVisible());
+}
+
 TEST_F(ListBoxTest, IntegralHeightCutsNoItem) {
   TBoundListBox* list = Add(30);
   list->SetListStyle(lbOwnerDrawFixed);
