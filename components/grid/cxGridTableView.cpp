@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "components/filtercontrol/cxFilterControlUtils.h"
 #include "components/foundation/dxOffice11.h"
 #include "components/grid/cxGrid.h"
 #include "components/grid/cxGridCustomTableViewFiltering.h"
@@ -563,11 +564,18 @@ TcxGridFilterRow* FocusedFilterRow(TcxCustomGridTableItem* item) {
   return controller ? dynamic_cast<TcxGridFilterRow*>(controller->GetFocusedRecord()) : nullptr;
 }
 
-// Whether the filter row edits the column's text with a trailing percent wildcard.
+// Whether the filter row edits the column's text with a trailing percent wildcard: when it
+// applies at once and the column's editor offers the like operator for filtering.
 Boolean UsesImmediateLike(TcxGridColumn* column) {
   TcxGridTableView* view = column->GetGridView();
-  return view && view->GetFilterRow()->GetApplyChanges() == fracImmediately &&
-         column->GetDataController()->GetFilter()->GetSupportedLike();
+  if (!view || view->GetFilterRow()->GetApplyChanges() != fracImmediately) return false;
+  TcxCustomEditProperties* properties = column->GetPropertiesValue();
+  if (!properties) return false;
+  TcxCustomFilterEditHelperClass helper = FilterEditsController()->FindFilterEditHelper(properties->ClassType());
+  if (!helper) helper = FilterTextEditHelper();
+  TcxFilterControlOperators operators;
+  helper->GetSupportedOperators(properties, column->GetDataBinding()->GetValueTypeClass(), operators, false);
+  return operators.Contains(fcopLike);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // character) writes the column's filter condition, and the view shows only the matching towns.
 #include <gtest/gtest.h>
 
+#include "components/editors/cxMaskEdit.h"
+
 #include <string>
 #include <vector>
 
@@ -184,6 +186,27 @@ TEST_F(FilterRowEditTest, ImmediateApplyingFiltersWithEveryTypedCharacterAndEsca
   EXPECT_EQ(Cities().size(), 10u);
 }
 
+
+// Immediate applying appends the wildcard only where the column's editor offers the like
+// operator: a masked text column does not, so a typed text filters for equality as typed.
+TEST_F(FilterRowEditTest, ImmediateApplyingInAMaskedColumnFiltersForEqualityWithoutAWildcard) {
+  Configure(fracImmediately);
+  City->SetPropertiesClass(TcxMaskEditProperties::StaticClass());
+  auto* mask = static_cast<TcxMaskEditProperties*>(City->GetPropertiesObject());
+  mask->SetMaskKind(emkRegExpr);
+  mask->SetEditMask(".*");
+  Layout();
+  ClickAt(FilterCell(City));
+  orv::headless::TypeUtf8("Рим");
+  Run();
+  ASSERT_TRUE(Ctrl()->IsEditing());
+  ASSERT_NE(Condition(City), nullptr);
+  EXPECT_EQ(Condition(City)->GetOperatorCode(), focEqual);
+  EXPECT_EQ(Condition(City)->GetValue().AsString(), "Рим"_a);
+  EXPECT_EQ(Cities(), (std::vector<AnsiString>{"Рим"_a}));
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+}
 
 // A value typed into a filter row cell that the column's filter list holds takes that list's text
 // as its condition's display text, so the filter reads as the column's drop-down names it.
