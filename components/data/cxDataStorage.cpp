@@ -641,6 +641,10 @@ void TcxFMTBcdValueType::VariantToBuffer(void* buffer, const Variant& value) con
   WriteBcd(static_cast<Byte*>(buffer), VariantToDecimal(value), value);
 }
 
+void TcxFMTBcdValueType::StreamOutValue(const void* buffer, TStream* stream) const {
+  SaveVariant(stream, Variant(DecimalText(ReadBcd(static_cast<const Byte*>(buffer)), FormatSettings.DecimalSeparator)));
+}
+
 Integer TcxFMTBcdValueType::CompareData(const void* data1, const void* data2) const {
   return CompareDecimals(ReadBcd(static_cast<const Byte*>(data1)), ReadBcd(static_cast<const Byte*>(data2)));
 }

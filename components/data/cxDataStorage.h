@@ -277,6 +277,9 @@ class TcxFMTBcdValueType : public TcxValueType {
   // The number in general format (no leading or trailing zeros, the locale's separator).
   AnsiString BufferDisplayText(const void* buffer) const override;
   void VariantToBuffer(void* buffer, const Variant& value) const override;
+  // The number's text as a string value, every digit kept (its variant is a double); read back
+  // through VariantToBuffer.
+  void StreamOutValue(const void* buffer, TStream* stream) const override;
   Integer CompareData(const void* data1, const void* data2) const override;
   TVarType VariantTypeCode() const override { return varDouble; }
 };

@@ -7,6 +7,7 @@
 
 #include "components/data/tests/DataControllerFixture.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/Locale.h"
 #include "platform/runtime/Streams.h"
 
 namespace {
@@ -97,6 +98,25 @@ TEST(TcxDataController, RemovingASortedItemLeavesNoReference) {
   EXPECT_EQ(c->GetSortingBySummaryItemIndex(), -1);
   EXPECT_EQ(RowRecords(c.get()).front(), 7);  // Ростов, the northernmost
   EXPECT_DOUBLE_EQ(c->GetValue(7, 1).AsDouble(), 57.1855);
+}
+
+TEST(TcxDataController, DataStreamKeepsEveryDigitOfADecimalNumber) {
+  const AnsiString separator(1, FormatSettings.DecimalSeparator);
+  const AnsiString values[] = {"12345678901234567890" + separator + "12", "-0" + separator + "000000000000000000001",
+                               "7"};
+  TControllerPtr c(new TTestDataController(nullptr));
+  c->AddTestItem(TcxFMTBcdValueType::StaticClass());
+  c->SetRecordCount(4);  // the last one stays empty
+  for (Integer r = 0; r < 3; ++r) c->SetValue(r, 0, Variant(values[r]));
+  TMemoryStream stream;
+  c->SaveDataToStream(&stream);
+  TControllerPtr d(new TTestDataController(nullptr));
+  d->AddTestItem(TcxFMTBcdValueType::StaticClass());
+  stream.SetPosition(0);
+  d->LoadDataFromStream(&stream);
+  ASSERT_EQ(d->GetRecordCount(), 4);
+  for (Integer r = 0; r < 3; ++r) EXPECT_EQ(d->GetDisplayText(r, 0), values[r]) << r;
+  EXPECT_TRUE(d->GetValue(3, 0).IsNull());
 }
 
 TEST(TcxDataController, DataStreamRoundTripAndFormatErrors) {
