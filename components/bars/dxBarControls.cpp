@@ -736,6 +736,7 @@ void TCustomdxBarControl::SetSelectedItemControl(TdxBarItemControl* control) {
   TdxBarManager* manager = old && control ? GetOwnerBarManager() : nullptr;
   orv::TObjectLinkGuard managerAlive(manager);
   orv::TObjectLinkGuard oldAlive(old);
+  orv::TObjectLinkGuard newAlive(control);
   if (manager) manager->LockFocusChange();
   try {
     if (old && old->IsActive()) old->ControlInactivate(true);
@@ -749,10 +750,13 @@ void TCustomdxBarControl::SetSelectedItemControl(TdxBarItemControl* control) {
     if (manager && managerAlive.Alive()) manager->UnlockFocusChange();
     throw;
   }
-  if (!manager || !managerAlive.Alive()) return;
-  manager->UnlockFocusChange();
-  if (auto* win = dynamic_cast<TdxBarWinControl*>(old); win && oldAlive.Alive() && !manager->IsFocusChangeLocked())
-    win->FinishFocusHandBack();
+  if (manager && managerAlive.Alive()) {
+    manager->UnlockFocusChange();
+    if (auto* win = dynamic_cast<TdxBarWinControl*>(old); win && oldAlive.Alive() && !manager->IsFocusChangeLocked())
+      win->FinishFocusHandBack();
+  }
+  // The window hears of the control it has selected once the move is over.
+  if (control && self.Alive() && newAlive.Alive()) SelectionChanged(control);
 }
 
 void TCustomdxBarControl::SelectItemControlByMouse(TdxBarItemControl* control) {

@@ -797,6 +797,10 @@ void TdxBarWinControl::SetFocused(Boolean value) {
     FHandBackPending = false;
     if (!IsActive()) ControlActivate(true, false);
     if (!self.Alive()) return;
+    if (TCustomdxBarControl* parent = GetParent()) {
+      parent->SelectionChanged(this);
+      if (!self.Alive()) return;
+    }
     ShowInPlaceWindow();
     return;
   }

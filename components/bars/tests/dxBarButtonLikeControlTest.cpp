@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "components/bars/dxBar.h"
+#include "components/bars/dxBarEdit.h"
 #include "components/bars/tests/BarManagerFixture.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/ImgList.h"
@@ -520,4 +521,60 @@ TEST_F(ButtonLikeControlTest, ASubItemWithoutCaptionOnAToolbarKeepsOnlyItsIconPl
   ASSERT_NE(innerControl, nullptr);
   EXPECT_TRUE(innerControl->GetContentKinds() & ceText);
   EXPECT_EQ(innerControl->GetItemRect().Height(), File->GetItemLinks()->GetItem(0)->GetControl()->GetItemRect().Height());
+}
+
+// Moving through a menu with the arrow keys tells the window of each control that became the
+// selected one.
+TEST_F(ButtonLikeControlTest, ArrowKeysInAMenuTellTheWindowOfEachNewSelection) {
+  auto* popup = new TNotingPopupMenu(Form.get());
+  popup->SetBarManager(Manager);
+  popup->GetLinks()->AddItem(NewButton("First"));
+  popup->GetLinks()->AddItem(NewButton("Second"));
+  Show();
+  popup->PopupEx(150, 150, 0, 0, false, nullptr, false, nullptr);
+  Run();
+  auto* window = dynamic_cast<TNotingSubMenuControl*>(popup->GetSubMenuControl());
+  ASSERT_NE(window, nullptr);
+  window->Noted.clear();
+  for (int i = 0; i < 2; ++i) {
+    orv::headless::KeyDown(VK_DOWN);
+    orv::headless::KeyUp(VK_DOWN);
+    Run();
+  }
+  TdxBarItemControl* first = ControlIn(popup->GetLinks(), 0);
+  TdxBarItemControl* second = ControlIn(popup->GetLinks(), 1);
+  ASSERT_EQ(window->GetSelectedItemControl(), second);
+  EXPECT_EQ(window->Noted, (std::vector<TdxBarItemControl*>{first, second}));
+}
+
+// An edit of a menu reached with the arrow keys and opened for typing with Enter tells its window
+// again as it takes the keyboard.
+TEST_F(ButtonLikeControlTest, AnEditOfAMenuTakingTheKeyboardTellsItsWindow) {
+  auto* popup = new TNotingPopupMenu(Form.get());
+  popup->SetBarManager(Manager);
+  auto* edit = new TdxBarEdit(Form.get());
+  edit->SetParentComponent(Manager);
+  edit->SetCaption("Street");
+  edit->SetWidth(90);
+  popup->GetLinks()->AddItem(edit);
+  Show();
+  popup->PopupEx(150, 150, 0, 0, false, nullptr, false, nullptr);
+  Run();
+  auto* window = dynamic_cast<TNotingSubMenuControl*>(popup->GetSubMenuControl());
+  ASSERT_NE(window, nullptr);
+  auto* control = dynamic_cast<TdxBarEditControl*>(popup->GetLinks()->GetItem(0)->GetControl());
+  ASSERT_NE(control, nullptr);
+  orv::headless::KeyDown(VK_DOWN);
+  orv::headless::KeyUp(VK_DOWN);
+  Run();
+  ASSERT_EQ(window->GetSelectedItemControl(), control);
+  window->Noted.clear();
+  orv::headless::KeyDown(VK_RETURN);
+  orv::headless::KeyUp(VK_RETURN);
+  Run();
+  ASSERT_TRUE(control->GetFocused());
+  EXPECT_EQ(window->Noted, (std::vector<TdxBarItemControl*>{control}));
+  orv::headless::KeyDown(VK_ESCAPE);
+  orv::headless::KeyUp(VK_ESCAPE);
+  Run();
 }
