@@ -757,9 +757,25 @@ void TcxGridEditingController::DoEditKeyDown(Word& key, TShiftState shift) {
     }
     case VK_ESCAPE: {
       const Boolean modified = FEdit && FEdit->GetModified();
+      TcxCustomEdit* edit = FEdit;
       HideEdit(false);
       FController->ShowEditorIfNeeded();
-      if (modified) key = 0;
+      if (modified) {
+        key = 0;
+        break;
+      }
+      // Unchanged, the Escape is the grid's (it cancels the record's edit). The editor just closed
+      // no longer hands keys on to the grid; one opened again at once does so itself.
+      if (IsEditing() && FEdit == edit) break;
+      std::unique_ptr<TcxGridListenerLink, orv::FreeDeleter> link(GetGridView()->AddListenerLink());
+      FController->SetKeyFromEditor(true);
+      try {
+        FController->KeyDown(key, shift);
+      } catch (...) {
+        if (link->GetGridView()) FController->SetKeyFromEditor(false);
+        throw;
+      }
+      if (link->GetGridView()) FController->SetKeyFromEditor(false);
       break;
     }
     case VK_DELETE:

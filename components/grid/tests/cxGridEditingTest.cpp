@@ -701,6 +701,37 @@ TEST_F(GridEditingTest, EnterWithAnyModifierClosesTheEditorAndWritesItsValue) {
 }
 
 // The press that opens a radio group in a cell also chooses the item under it.
+TEST_F(GridEditingTest, EscapeInAnUnchangedEditorGoesOnToCancelTheRecordsEdit) {
+  FillTowns(3);
+  Layout();
+  OpenEditor(City);
+  const AnsiString original = VarToStr(DC()->GetValue(0, City->GetIndex()));
+  Type("Клин");
+  Press(VK_RETURN);
+  ASSERT_FALSE(Editing()->IsEditing());
+  ASSERT_TRUE(DC()->IsEditing()) << "the typed town waits in the record's edit";
+  // Reopened and left unchanged: Escape closes it and cancels the record's edit too.
+  Press(VK_F2);
+  ASSERT_TRUE(Editing()->IsEditing());
+  Press(VK_ESCAPE);
+  EXPECT_FALSE(Editing()->IsEditing());
+  EXPECT_FALSE(DC()->IsEditing());
+  EXPECT_EQ(VarToStr(DC()->GetValue(0, City->GetIndex())), original);
+  // Changed: the first Escape drops only the editor's change, the second the record's.
+  Press(VK_F2);
+  Type("Тверь");
+  Press(VK_RETURN);
+  Press(VK_F2);
+  Type("Калуга");
+  Press(VK_ESCAPE);
+  EXPECT_FALSE(Editing()->IsEditing());
+  ASSERT_TRUE(DC()->IsEditing());
+  EXPECT_EQ(VarToStr(DC()->GetValue(0, City->GetIndex())), "Тверь"_a);
+  Press(VK_ESCAPE);
+  EXPECT_FALSE(DC()->IsEditing());
+  EXPECT_EQ(VarToStr(DC()->GetValue(0, City->GetIndex())), original);
+}
+
 TEST_F(GridEditingTest, TheClickOpeningARadioGroupInACellChecksTheItemUnderIt) {
   FillTowns(3);
   City->SetPropertiesClass(TcxRadioGroupProperties::StaticClass());
