@@ -378,6 +378,43 @@ TEST_F(GridFilterPopupTest, CheckedEntriesFilterByEachOfThemAndTheListShowsThemC
   Key(VK_ESCAPE);
 }
 
+TEST_F(GridFilterPopupTest, CheckedValuesBesideAnotherColumnsConditionJoinItAloneOrAsOneOrGroup) {
+  TcxDataFilterCriteria* filter = static_cast<TcxDataFilterCriteria*>(DC()->GetFilter());
+  filter->AddItem(filter->GetRoot(), Column("CITY"), focNotEqual, Variant("Аккра"_a), "Аккра"_a);
+  filter->SetActive(true);
+  Run();
+  TcxGridFilterPopup* popup = OpenFilterPopup(Column("COUNTRY"));
+  TcxGridFilterPopupListBox* list = popup->GetListBox();
+  // One checked value: its condition goes straight into the AND root beside the city's.
+  ClickEntry(list, list->GetItems()->IndexOf("Гана"_a), true);
+  TcxFilterCriteriaItemList* root = filter->GetRoot();
+  ASSERT_EQ(root->GetCount(), 2);
+  EXPECT_FALSE(root->GetItem(1)->IsGroup());
+  EXPECT_EQ(static_cast<TcxFilterCriteriaItem*>(root->GetItem(1))->GetLinkedItem(), Column("COUNTRY"));
+  // Two: they form an OR group of their own under that root.
+  ClickEntry(list, list->GetItems()->IndexOf("Украина"_a), true);
+  ASSERT_EQ(root->GetCount(), 2);
+  ASSERT_TRUE(root->GetItem(1)->IsGroup());
+  auto* group = static_cast<TcxFilterCriteriaItemList*>(root->GetItem(1));
+  EXPECT_EQ(group->GetBoolOperator(), fbcOr);
+  EXPECT_EQ(group->GetCount(), 2);
+  Key(VK_ESCAPE);
+}
+
+TEST_F(GridFilterPopupTest, ValuesInsideANotGroupAreNotShownChecked) {
+  TcxDataFilterCriteria* filter = static_cast<TcxDataFilterCriteria*>(DC()->GetFilter());
+  TcxFilterCriteriaItemList* excluded = filter->GetRoot()->AddGroup(fbcNotOr);
+  filter->AddItem(excluded, Column("COUNTRY"), focEqual, Variant("Гана"_a), "Гана"_a);
+  filter->AddItem(excluded, Column("COUNTRY"), focEqual, Variant("Украина"_a), "Украина"_a);
+  filter->SetActive(true);
+  Run();
+  TcxGridFilterPopup* popup = OpenFilterPopup(Column("COUNTRY"));
+  TcxGridIndexes checked;
+  popup->GetListBox()->GetCheckedIndexes(checked);
+  EXPECT_TRUE(checked.empty()) << "the two countries are the ones left out, not the ones chosen";
+  Key(VK_ESCAPE);
+}
+
 TEST_F(GridFilterPopupTest, WithChangesAppliedByTheButtonNothingChangesUntilItIsPressed) {
   View->GetFiltering()->GetItemPopup()->SetApplyMultiSelectChanges(fpacOnButtonClick);
   TcxGridFilterPopup* popup = OpenFilterPopup(Column("COUNTRY"));
