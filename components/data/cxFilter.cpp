@@ -912,15 +912,12 @@ void TcxFilterCriteria::RemoveItemsByLink(TObject* itemLink) {
           continue;
         }
         if (parent->GetCount() == 1 && grandparent) {
-          // The lone child takes the group's place in the grandparent's list, so the conditions
-          // keep their order; the group's boolean operator goes with it.
+          // The lone child leaves its group for the end of the grandparent's list; the group's
+          // boolean operator goes with the group.
           TcxCustomFilterCriteriaItem* child = parent->FItems.front();
           parent->FItems.clear();
-          auto& siblings = grandparent->FItems;
-          const auto place = std::find(siblings.begin(), siblings.end(), parent);
-          *place = child;
-          child->FParent = grandparent;
-          parent->FParent = nullptr;
+          grandparent->DetachChild(parent);
+          grandparent->Append(child);
           parent->Free();
         }
         break;

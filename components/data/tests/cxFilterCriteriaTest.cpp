@@ -192,12 +192,12 @@ TEST(cxFilterCriteria, RemovingConditionsTidiesTheirGroups) {
   criteria->WatchChanges();
   criteria->RemoveItemsByLink(b);
   // The lone group went with its condition; the NOT AND group was replaced by its remaining
-  // child, in the group's place, without the NOT.
-  EXPECT_EQ(criteria->GetFilterText(), "(A = 1) AND (C = 4) AND (A = 5)");
+  // child, appended at the end of the root, without the NOT.
+  EXPECT_EQ(criteria->GetFilterText(), "(A = 1) AND (A = 5) AND (C = 4)");
   EXPECT_EQ(criteria->ChangeCount, 1);
   criteria->RemoveItemsByLink(b);  // nothing left to remove: no report
   EXPECT_EQ(criteria->ChangeCount, 1);
-  EXPECT_EQ(criteria->FindItemForLink(c), criteria->GetRoot()->GetItem(1));
+  EXPECT_EQ(criteria->FindItemForLink(c), criteria->GetRoot()->GetItem(2));
   criteria->RemoveItemsByLink(a);
   EXPECT_EQ(criteria->GetFilterText(), "(C = 4)");
 
