@@ -3319,6 +3319,9 @@ class TdxBarItemControl : public TcxIUnknownObject, public IdxFadingObject, publ
   void RestoreFont(const TdxBarSavedFont& saved);
   // The last glyph drawn (filled and used by the painters when the manager caches glyphs).
   TdxCachedImageOptions* GetCachedImageOptions() const { return FCachedImageOptions; }
+  // Takes the item style's colour and font again (the item tells its controls of a new style or
+  // of a change to its colour).
+  void CalcStyleParams();
 
  protected:
   virtual TdxBarItemControlDrawParamsClass GetDrawParamsClass();
@@ -3339,7 +3342,6 @@ class TdxBarItemControl : public TcxIUnknownObject, public IdxFadingObject, publ
   // The margins around the content of a part of the control (`part`: 0 the glyph, 1 the caption).
   virtual void AdjustContentRect(Integer part, TRect& margins);
   virtual void DoCalcStyleParams();
-  void CalcStyleParams();
   // Puts `font` into the control's canvas, keeping to that canvas; `saved` holds what to put back.
   void PutCanvasFont(const LOGFONT& font, TdxBarSavedFont& saved);
   void SetParts(const std::vector<TRect>& parts) { FParts = parts; }

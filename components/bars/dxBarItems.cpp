@@ -627,6 +627,10 @@ void TdxBarItem::StyleChanged(Integer changeKind) {
     });
     RepaintBars();
   } else if (changeKind == 0) {
+    // The controls hold the style's colour as a brush of their own: they take the new one first.
+    ForEachLink([](TdxBarItemLink* link) {
+      if (TdxBarItemControl* control = link->GetControl()) control->CalcStyleParams();
+    });
     InvalidateControls();
   }
 }

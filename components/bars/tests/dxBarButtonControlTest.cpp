@@ -683,3 +683,27 @@ TEST_F(ButtonControlTest, AFlatFaceFrameIsDrawnOnlyWhereItFitsAroundTheGlyph) {
   EXPECT_NE(at(bigMiddle), std::uint32_t(ColorToRGB(clYellow)));
   EXPECT_EQ(at(bigEdge), at(bigMiddle));
 }
+
+// A new colour given to the style of a shown button paints its face in that colour: the control
+// takes the style's colour again, not only a repaint with the one it had.
+TEST_F(ButtonControlTest, AButtonTakesTheNewColourOfItsStyle) {
+  Manager->SetStyle(bmsFlat);
+  auto* style = new TcxStyle(Form.get());
+  style->SetColor(clYellow);
+  auto* button = AddButton<TdxBarButton>("Small");
+  orv::test::Owned<TBitmap> glyph(NewGlyph(clBlue, 16));
+  glyph->GetCanvas()->SetPixels(0, glyph->GetHeight() - 1, clFuchsia);
+  button->SetGlyph(glyph.get());
+  button->SetStyle(style);
+  Show();
+  const auto edgeColour = [&] {
+    UpdateWindow(Window()->GetHandle());
+    const orv::TSurface surface = orv::headless::CaptureClient(Window()->GetHandle());
+    const TRect rect = ControlOf(button)->GetItemRect();
+    return orv::PixelToColor(surface.Pixel((rect.Left + rect.Right) / 2, rect.Top));
+  };
+  ASSERT_EQ(edgeColour(), std::uint32_t(ColorToRGB(clYellow)));
+  style->SetColor(clLime);
+  Run();
+  EXPECT_EQ(edgeColour(), std::uint32_t(ColorToRGB(clLime)));
+}
