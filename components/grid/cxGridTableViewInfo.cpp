@@ -856,6 +856,8 @@ void TcxGridColumnHeaderViewInfo::StateChanged(TcxGridCellState prevState) {
   inherited::StateChanged(prevState);
 }
 
+Boolean TcxGridColumnHeaderViewInfo::HasHint() { return GridView()->GetOptionsBehavior()->GetColumnHeaderHints(); }
+
 Boolean TcxGridColumnHeaderViewInfo::IsHeaderPressed() {
   if (!CanPress()) return false;
   if (GetState() == gcsPressed) return true;

@@ -329,6 +329,8 @@ class TcxGridColumnHeaderViewInfo : public TcxCustomGridViewCellViewInfo {
   // Areas shown only while the header is hot take their room when it turns hot and give it back.
   void StateChanged(TcxGridCellState prevState) override;
   Boolean CaptureMouseOnPress() override { return CanPress(); }
+  // A cut caption shows whole as a hint while the view's ColumnHeaderHints is set.
+  Boolean HasHint() override;
   // A left press (not a double click) selects the column at design time; at run time the table
   // controller holds the column as pressed and the column reports its header click.
   Boolean MouseDown(TcxCustomGridHitTest* hitTest, TMouseButton button, TShiftState shift) override;
@@ -477,6 +479,8 @@ class TcxGridFooterCellViewInfo : public TcxGridColumnHeaderViewInfo {
   void GetViewParams(TcxViewParams& params) override;
   TBitmap* GetBackgroundBitmap() override;
   Boolean GetShowEndEllipsis() override { return false; }
+  // The header's hints are its own: a footer cell shows none, as any cell.
+  Boolean HasHint() override { return false; }
   TClass GetHitTestClass() override { return TcxGridFooterCellHitTest::StaticClass(); }
   void InitHitTest(TcxCustomGridHitTest* hitTest) override;
   TcxCustomGridCellPainterClass GetPainterClass() override;

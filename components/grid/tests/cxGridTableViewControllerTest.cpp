@@ -207,6 +207,29 @@ TEST_F(TableViewControllerTest, AHeaderWithoutHotTrackingPaintsPressedAndReports
   EXPECT_EQ(CountDifferingPixels(shown, FreshFullPaint()), 0) << "released once the button comes up";
 }
 
+// A header whose caption is cut shows the whole caption as a hint while the mouse rests on it,
+// as OptionsBehavior.ColumnHeaderHints asks by default; without the option it shows none, and a
+// caption that fits never does.
+TEST_F(TableViewControllerTest, ACutHeaderCaptionShowsAHintWhileColumnHeaderHintsIsOn) {
+  Configure();
+  View->GetOptionsView()->SetHeaderEndEllipsis(true);
+  Lat->SetCaption("Географическая широта"_a);
+  Run();
+  TcxCustomGridController* controller = View->GetController();
+  orv::headless::AdvanceTime(1000);
+  MoveTo(HeaderCentre(Lat));
+  ASSERT_NE(controller->GetHintWindow(), nullptr);
+  EXPECT_TRUE(IsWindowVisible(controller->GetHintWindow()->GetHandle()));
+  EXPECT_EQ(controller->GetHintWindow()->GetCaption(), "Географическая широта"_a);
+  MoveTo(HeaderCentre(Country));  // "Страна" fits its column
+  EXPECT_EQ(controller->GetHintCell(), nullptr);
+
+  View->GetOptionsBehavior()->SetColumnHeaderHints(false);
+  Run();
+  MoveTo(HeaderCentre(Lat));
+  EXPECT_EQ(controller->GetHintCell(), nullptr);
+}
+
 TEST_F(TableViewControllerTest, AColumnThatCannotSortIgnoresHeaderClicks) {
   Configure();
   City->GetOptions()->SetSorting(false);
