@@ -641,6 +641,28 @@ TEST_F(TableViewControllerTest, TheCustomizationFormListsAColumnDraggedOutOfTheV
   View->GetController()->SetCustomization(false);
 }
 
+TEST_F(TableViewControllerTest, TheCustomizationFormRefusesAColumnThatMayNotBeRemoved) {
+  Configure();
+  Lon->SetVisibleForCustomization(false);
+  View->GetController()->SetCustomization(true);
+  auto* form = dynamic_cast<TcxGridTableCustomizationForm*>(View->GetController()->GetCustomizationForm());
+  ASSERT_NE(form, nullptr);
+  form->SetBounds(600, 150, 180, 300);
+  Run();
+  TcxCustomGridTableItemsListBox* list = form->GetItemsListBox();
+  ASSERT_NE(list, nullptr);
+  const TPoint listCentre =
+      View->GetSite()->ScreenToClient(list->ClientToScreen(TPoint{list->GetWidth() / 2, list->GetHeight() / 2}));
+  DragFromTo(HeaderCentre(Lon), listCentre);
+  EXPECT_TRUE(Lon->GetVisible());
+  EXPECT_EQ(list->GetCount(), 0);
+  // A column that may go is taken as before.
+  DragFromTo(HeaderCentre(Lat), listCentre);
+  EXPECT_FALSE(Lat->GetVisible());
+  EXPECT_EQ(list->GetCount(), 1);
+  View->GetController()->SetCustomization(false);
+}
+
 // The customization form's list has no border of its own in the classic looks: a one-pixel
 // sunken edge, dark at the top and left and light at the bottom and right, frames its items.
 TEST_F(TableViewControllerTest, TheCustomizationFormsListIsFramedByASunkenEdge) {
