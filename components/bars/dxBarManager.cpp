@@ -785,6 +785,8 @@ void TdxBarManager::SetCustomizingMode(Boolean value) {
   for (Integer i = 0; i < GetItemCount(); ++i)
     if (TdxBarItemLinks* links = GetItem(i)->GetItemLinks(); links && links->GetBarManager() == this)
       links->RefreshLists();
+  for (TdxBarComponent* component : std::vector<TdxBarComponent*>(FPopupMenus))
+    if (auto* menu = dynamic_cast<TdxBarCustomPopupMenu*>(component)) menu->GetLinks()->RefreshLists();
   // The user customizes the bars as designed: merges are taken apart meanwhile, and made again
   // once the form is gone and the program was told so.
   if (value) {

@@ -509,6 +509,34 @@ TEST_F(SubMenuTest, ARightPressBesideTheOpenItemClosesTheMenusBeforeTheToolbarsM
   EXPECT_NE(GetBarDesignController()->GetToolbarsMenu(), nullptr);
 }
 
+// While the bars are customized a popup menu shows the commands that show only while customizing,
+// as the menus of sub items do; afterwards they are gone again.
+TEST_F(SubMenuTest, APopupMenuShownWhileCustomizingShowsTheCommandsOnlyCustomizingShows) {
+  auto* popup = new TdxBarPopupMenu(Form.get());
+  popup->GetLinks()->AddItem(Find<TdxBarButton>("dxBarButton1"));
+  auto* extra = new TdxBarButton(Form.get());
+  extra->SetParentComponent(Manager);
+  extra->SetCaption("Extra");
+  extra->SetVisible(ivInCustomizing);
+  popup->GetLinks()->AddItem(extra);
+  const auto shownCount = [&] {
+    popup->PopupEx(300, 250, 0, 0, false, nullptr, false, nullptr);
+    Run();
+    TdxBarSubMenuControl* menu = popup->GetSubMenuControl();
+    const Integer count = menu ? menu->GetItemLinks()->GetVisibleItemCount() : -1;
+    if (menu) menu->Hide();
+    Run();
+    return count;
+  };
+  EXPECT_EQ(shownCount(), 1);
+  Manager->SetCustomizingMode(true);
+  Run();
+  EXPECT_EQ(shownCount(), 2);
+  Manager->SetCustomizingMode(false);
+  Run();
+  EXPECT_EQ(shownCount(), 1);
+}
+
 TEST_F(SubMenuTest, APopupMenuShowsAtAPointAndRunsItsItems) {
   auto* popup = new TdxBarPopupMenu(Form.get());
   popup->GetLinks()->AddItem(Find<TdxBarButton>("dxBarButton1"));
