@@ -826,8 +826,9 @@ TdxBarItemLink* TdxBarSubMenuControlItemLinks::FindLinkByAccelerator(Word key, T
   // Every link that may show, those cut off as rarely used too.
   const Integer count = GetCanVisibleItemCount();
   if (count == 0) return nullptr;
-  // From after the start round to the start itself; from the first without a start.
-  const Integer startIndex = start ? start->GetCanVisibleIndex() : -1;
+  // From after the start round to the start itself; without a start the first link is the start,
+  // so a menu that has no selection tries its first link last.
+  const Integer startIndex = start ? start->GetCanVisibleIndex() : 0;
   const Integer from = startIndex < 0 ? 0 : (startIndex + 1) % count;
   for (Integer n = 0; n < count; ++n) {
     TdxBarItemLink* link = GetCanVisibleItem((from + n) % count);

@@ -138,3 +138,31 @@ TEST_F(BarAcceleratorSearchTest, ALetterInAnOpenMenuReachesAnEntryHiddenAsRarely
   Run();
   EXPECT_EQ(Log.Clicks, (std::vector<std::string>{"E&xport"}));
 }
+
+// A menu opened by the mouse has no selected entry: a letter that two entries share starts its
+// search after the first entry, so the second is selected first, and the next press goes back
+// round to the first. Neither runs, since the letter is not unique.
+TEST_F(BarAcceleratorSearchTest, ALetterInAMenuOpenedByTheMouseStartsAfterItsFirstEntry) {
+  Manager->BeginUpdate();
+  TdxBar* bar = Manager->AddToolbar(true);
+  auto* file = new TdxBarSubItem(Form.get());
+  file->SetParentComponent(Manager);
+  file->SetCaption("&File");
+  TdxBarItemLink* alpha = file->GetItemLinks()->AddItem(Button("&Alpha"));
+  TdxBarItemLink* another = file->GetItemLinks()->AddItem(Button("&Another"));
+  file->GetItemLinks()->AddItem(Button("&Close"));
+  bar->GetLinks()->AddItem(file);
+  bar->SetVisible(true);
+  Manager->EndUpdate();
+  Show();
+  TdxBarSubMenuControl* menu = ClickFirstMainMenuItem(Manager);
+  ASSERT_NE(menu, nullptr) << "a click on File opens its menu";
+  ASSERT_EQ(menu->GetSelectedItemControl(), nullptr) << "a menu opened by the mouse selects nothing";
+  orv::headless::PressKey('A');
+  Run();
+  EXPECT_EQ(menu->GetSelectedItemControl(), another->GetControl());
+  orv::headless::PressKey('A');
+  Run();
+  EXPECT_EQ(menu->GetSelectedItemControl(), alpha->GetControl());
+  EXPECT_TRUE(Log.Clicks.empty());
+}
