@@ -866,7 +866,10 @@ Boolean TCustomdxBarControl::CanActivate() { return IsBarApplicationActive() || 
 
 void TCustomdxBarControl::SetActiveState(Boolean value) {
   if (TdxBarManager* manager = GetOwnerBarManager()) manager->HideHint();
-  if (value == FActive || (value && !CanActivate())) return;
+  if (value == FActive) return;
+  // A window that could not be activated now (the program in the background and the window
+  // disabled) keeps its state, except that while the bars are customized it may always let go.
+  if (!CanActivate() && (value || !InCustomizingMode())) return;
   SetActive(value);
 }
 

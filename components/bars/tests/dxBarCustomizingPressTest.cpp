@@ -156,6 +156,28 @@ TEST_F(BarCustomizingPressTest, ClosingTheWindowKeepsTheManagersSelection) {
   EXPECT_EQ(Manager->GetSelectedItem(), Links->GetItem(3)->GetControl());
 }
 
+// Outside customizing a window that could not be activated now (the program is in the
+// background and the window disabled) is not deactivated either.
+TEST_F(BarCustomizingPressTest, AWindowThatCannotBeActivatedStaysActiveWhenClosed) {
+  TdxBarItemControl* control = Links->GetItem(2)->GetControl();
+  Window()->ActivateWithItem(control);
+  Run();
+  ASSERT_TRUE(Window()->IsActive());
+  EnableWindow(Window()->GetHandle(), false);
+  orv::headless::SetAppActive(false);
+  Run();
+  Window()->Close();
+  const Boolean stayed = Window()->IsActive();
+  EnableWindow(Window()->GetHandle(), true);
+  orv::headless::SetAppActive(true);
+  Run();
+  EXPECT_TRUE(stayed);
+  // Once it could be activated again it closes as usual.
+  Window()->Close();
+  Run();
+  EXPECT_FALSE(Window()->IsActive());
+}
+
 // The left press toggles the pressed control; a right press on it afterwards leaves it inactive
 // (the edit stops, the sub item's menu closes), keeps its link selected and opens the link menu.
 TEST_F(BarCustomizingPressTest, ARightPressOnTheActiveControlDeactivatesItAndKeepsItSelected) {
