@@ -8,6 +8,7 @@
 #include "components/foundation/cxClasses.h"
 #include "components/grid/cxGrid.h"
 #include "components/grid/cxGridCustomTableView.h"
+#include "components/grid/cxGridCustomization.h"
 #include "components/grid/cxGridDBTableView.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -500,7 +501,7 @@ void TcxCustomGridTableController::SetMovingItem(TcxCustomGridTableItem* value) 
 }
 
 TcxCustomGridPopupClass TcxCustomGridTableController::GetItemsCustomizationPopupClass() {
-  return TcxCustomGridPopupClass();
+  return TcxCustomGridItemsCustomizationPopup::StaticClass();
 }
 
 TcxCustomGridPopup* TcxCustomGridTableController::GetItemsCustomizationPopup() {

@@ -7,8 +7,10 @@
 
 #include "components/data/cxFilter.h"
 #include "components/editors/cxTextEdit.h"
+#include "components/editors-more/cxCheckListBox.h"
 #include "components/grid/tests/GridFixture.h"
 #include "components/grid/tests/GridTableRows.h"
+#include "components/grid/cxGridCustomization.h"
 #include "components/grid/cxGridStrs.h"
 #include "platform/drawing/GoldenImage.h"
 
@@ -416,6 +418,19 @@ TEST_F(TableLayoutTest, AClickFocusesTheCellAndASecondClickOpensItsEditorAfterTh
   Run();
   EXPECT_TRUE(editing->IsEditing());
   EXPECT_EQ(editing->GetEditingItem(), Town);
+}
+
+TEST_F(TableLayoutTest, ATableViewsQuickCustomizationPopupListsItsItems) {
+  Fill({{"Россия"_a, "Казань"_a, 1}});
+  Layout();
+  auto* popup = dynamic_cast<TcxCustomGridItemsCustomizationPopup*>(Ctrl()->GetItemsCustomizationPopup());
+  ASSERT_NE(popup, nullptr);
+  popup->FillItems();
+  TcxCheckListBoxItems* entries = popup->GetCheckListBox()->GetItems();
+  ASSERT_EQ(entries->GetCount(), 3);
+  EXPECT_EQ(entries->GetItemObject(0), Country);
+  EXPECT_EQ(entries->GetItemObject(1), Town);
+  EXPECT_EQ(entries->GetItemObject(2), Id);
 }
 
 TEST_F(TableLayoutTest, TheSecondClickWaitsForTheDoubleClickTimeTheSystemIsSetTo) {
