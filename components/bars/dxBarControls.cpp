@@ -1285,12 +1285,26 @@ void TCustomdxBarControl::SelectEdgeLink(Boolean last) {
   if (TdxBarItemControl* control = link ? link->GetControl() : nullptr) SetSelectedItemControl(control);
 }
 
+namespace {
+// The modifiers of the key being handled. The keys come through the keyboard hook, which may have
+// taken the modifier's own message before the thread's key state saw it: the physical state
+// counts too.
+TShiftState BarKeyShiftState() {
+  TShiftState shift = GetHookShiftState();
+  if (GetAsyncKeyState(VK_SHIFT) < 0) shift += TShiftState{ssShift};
+  if (GetAsyncKeyState(VK_CONTROL) < 0) shift += TShiftState{ssCtrl};
+  return shift;
+}
+}  // namespace
+
 TdxBarItemLink* TCustomdxBarControl::FindLinkByKey(Word key, Boolean& several, TdxBarItemLink* start) {
   several = false;
   if (!FItemLinks) return nullptr;
-  TdxBarItemLink* link = FItemLinks->FindAcceleratorLink(key, start);
+  // With Ctrl held a letter is no accelerator, nor is a digit with any modifier.
+  const TShiftState shift = BarKeyShiftState();
+  TdxBarItemLink* link = FItemLinks->FindAcceleratorLink(key, shift, start);
   if (!link || !link->GetItem() || !link->GetItem()->GetEnabled()) return nullptr;
-  TdxBarItemLink* next = FItemLinks->FindAcceleratorLink(key, link);
+  TdxBarItemLink* next = FItemLinks->FindAcceleratorLink(key, shift, link);
   several = next && next != link;
   return link;
 }
@@ -1365,9 +1379,7 @@ void TCustomdxBarControl::HandleKeyDown(TMessage& message) {
   Word key = received;
   // The keys come through the keyboard hook, which may have taken the modifier's own message
   // before the thread's key state saw it: the physical state counts too.
-  TShiftState shift = GetHookShiftState();
-  if (GetAsyncKeyState(VK_SHIFT) < 0) shift += TShiftState{ssShift};
-  if (GetAsyncKeyState(VK_CONTROL) < 0) shift += TShiftState{ssCtrl};
+  const TShiftState shift = BarKeyShiftState();
   // On toolbars the arrows and Tab move through the accessibility tree (so Down may reach the
   // toolbar below), once the selected item has not taken the key to open its menu.
   const Boolean navigationKey =

@@ -578,3 +578,40 @@ TEST_F(ButtonLikeControlTest, AnEditOfAMenuTakingTheKeyboardTellsItsWindow) {
   orv::headless::KeyUp(VK_ESCAPE);
   Run();
 }
+
+// In an open menu a letter with Ctrl held is no accelerator: the entry it underlines is not run.
+TEST_F(ButtonLikeControlTest, CtrlWithAnAcceleratorLetterInAMenuRunsNoEntry) {
+  struct TClicks {
+    Integer Count = 0;
+    void Click(TObject*) { ++Count; }
+  };
+  const struct {
+    Boolean Ctrl;
+    Integer Clicks;
+  } cases[] = {{true, 0}, {false, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Ctrl ? "Ctrl+A" : "A");
+    auto* popup = new TdxBarPopupMenu(Form.get());
+    popup->SetBarManager(Manager);
+    TClicks clicks;
+    TdxBarButton* alpha = NewButton("&Alpha");
+    alpha->SetOnClick(TNotifyEvent(&clicks, &TClicks::Click));
+    popup->GetLinks()->AddItem(NewButton("First"));
+    popup->GetLinks()->AddItem(alpha);
+    Show();
+    popup->PopupEx(150, 150, 0, 0, false, nullptr, false, nullptr);
+    Run();
+    if (c.Ctrl) orv::headless::KeyDown(VK_CONTROL);
+    orv::headless::KeyDown('A');
+    orv::headless::KeyUp('A');
+    if (c.Ctrl) orv::headless::KeyUp(VK_CONTROL);
+    Run();
+    EXPECT_EQ(clicks.Count, c.Clicks);
+    EXPECT_EQ(popup->IsShown(), c.Clicks == 0);
+    if (popup->IsShown()) {
+      orv::headless::KeyDown(VK_ESCAPE);
+      orv::headless::KeyUp(VK_ESCAPE);
+      Run();
+    }
+  }
+}
