@@ -2318,6 +2318,8 @@ class TcxCustomDataController : public TInterfacedPersistent {
   Boolean ChangeDetailExpanding(Integer recordIndex, Boolean expanded);
   // Whether ChangeDetailExpanding is expanding or collapsing a record's details right now.
   Boolean IsDetailExpanding() const { return FInDetailExpanding; }
+  // The focus moved onto a master record and its details are being given their first rows.
+  Boolean IsFocusingDetails() const { return FInFocusDetails; }
   Integer GetDetailActiveRelationIndex(Integer recordIndex);
   void ChangeDetailActiveRelationIndex(Integer recordIndex, Integer relationIndex);
   void ClearDetailLinkObject(Integer recordIndex, Integer relationIndex);

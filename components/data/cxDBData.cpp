@@ -1030,7 +1030,10 @@ TcxCustomDataController* TcxDBDataController::FindDetailForDataSetPosition() {
     masterDataSet->GetFieldList(masterFields, FMasterKeyFieldNames);
     // Read before the master moves: with one dataset for both, the locate moves this one too.
     const Variant keyValues = ReadFieldValues(dataSet, detailFields);
-    if (CompareVariants(keyValues, ReadFieldValues(masterDataSet, masterFields)) != 0) {
+    const Boolean sameKey = CompareVariants(keyValues, ReadFieldValues(masterDataSet, masterFields)) == 0;
+    // The master moved its details onto their first rows itself: the cursor went where it stands.
+    if (sameKey && master->IsFocusingDetails()) return nullptr;
+    if (!sameKey) {
       TcxDBDataProvider* masterProvider = master->GetDBProvider();
       Boolean found = false;
       masterProvider->LockLocate();

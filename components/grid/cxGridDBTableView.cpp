@@ -254,6 +254,11 @@ Integer TcxGridDBDataController::IsItemEditable(Integer itemIndex) {
   return orv::grid::ViewItemEditValueSource(GetGridViewValue(), itemIndex);
 }
 
+Boolean TcxGridDBDataController::IsSynchronizationEnabled() {
+  TcxCustomGridTableView* view = GetGridViewValue();
+  return view && view->IsSynchronizationActive();
+}
+
 Integer TcxGridDBDataController::GetDefaultActiveRelationIndex() {
   return orv::grid::ViewDefaultActiveRelationIndex(GetGridViewValue(), inherited::GetDefaultActiveRelationIndex());
 }

@@ -67,6 +67,7 @@ class TcxGridDBDataController : public TcxDBDataController,
   Boolean GetItemSortByDisplayText(Integer itemIndex, Boolean defaultValue) override;
   void BeginUpdate() override;
   void EndUpdate() override;
+  Boolean IsSynchronizationEnabled() override;
   TcxDataSummaryItemClass GetSummaryItemClass() override;
   TcxDataSummaryGroupItemLinkClass GetSummaryGroupItemLinkClass() override;
   void FilterChanged() override;

@@ -228,4 +228,36 @@ TEST_F(GridDBMasterDetailTest, ATownEditedInTheDetailIsPostedWhenTheCountriesTak
   EXPECT_EQ(Countries->GetDataController()->GetFocusedRowIndex(), russia);
 }
 
+TEST_F(GridDBMasterDetailTest, ACountryTakingTheFocusFocusesTheFirstTownOfItsOpenDetail) {
+  Integer russia = -1, belarus = -1;
+  for (Integer i = 0; i < Countries->GetViewData()->GetRowCount(); ++i) {
+    if (CodeOfRow(i) == "RU") russia = i;
+    if (CodeOfRow(i) == "BY") belarus = i;
+  }
+  ASSERT_NE(russia, -1);
+  ASSERT_NE(belarus, -1);
+  TcxCustomDataController* countries = Countries->GetDataController();
+  ASSERT_TRUE(countries->ChangeFocusedRowIndex(belarus));
+  MasterRow(belarus)->SetExpanded(true);
+  MasterRow(russia)->SetExpanded(true);
+  TcxCustomDataController* byTowns = MasterRow(belarus)->GetActiveDetailGridView()->GetDataController();
+  TcxCustomDataController* ruTowns = MasterRow(russia)->GetActiveDetailGridView()->GetDataController();
+  // A town of Belarus takes the town table: the Russian towns have no focused row then.
+  ASSERT_TRUE(byTowns->ChangeFocusedRowIndex(1));
+  ASSERT_EQ(ruTowns->GetFocusedRowIndex(), -1);
+  // Russia focused: its open detail focuses its first town, and the town table follows.
+  ASSERT_TRUE(countries->ChangeFocusedRowIndex(russia));
+  EXPECT_EQ(ruTowns->GetFocusedRowIndex(), 0);
+  ASSERT_GE(ruTowns->GetFocusedRecordIndex(), 0);
+  EXPECT_EQ(ruTowns->GetDisplayText(ruTowns->GetFocusedRecordIndex(), 1), "Москва"_a);
+  EXPECT_EQ(Tables->Towns->FieldByName("CITY")->GetAsString(), "Москва"_a);
+  // Without synchronization the detail is left as it is.
+  Countries->SetSynchronization(false);
+  ASSERT_TRUE(byTowns->ChangeFocusedRowIndex(2));
+  ASSERT_EQ(ruTowns->GetFocusedRowIndex(), -1);
+  ASSERT_TRUE(countries->ChangeFocusedRowIndex(belarus));
+  ASSERT_TRUE(countries->ChangeFocusedRowIndex(russia));
+  EXPECT_EQ(ruTowns->GetFocusedRowIndex(), -1);
+}
+
 }  // namespace grid_db_master_detail_test
