@@ -1724,10 +1724,14 @@ TcxDataSelection* TcxCustomDataControllerInfo::GetSelection() {
 
 void TcxCustomDataControllerInfo::CheckSelection() {
   if (!FSelection || FSelection->Count() == 0 || FDataController->IsGridMode()) return;
-  const Integer count = FDataController->GetRecordCount();
+  TcxCustomDataController* controller = FDataController;
+  const Integer count = controller->GetRecordCount();
+  // Records with keys find their selection entries again after a reload (the saved keys put
+  // each entry on its record's new index), so entries beyond the new record count stay.
+  const Boolean foundByKeys = controller->HasRecordKeys() && !controller->IsSmartRefresh() && !controller->IsProviderMode();
   if (count == 0) {
     FSelection->ClearAndNotify();
-  } else {
+  } else if (!foundByKeys) {
     Boolean removed = false;
     for (Integer i = FSelection->Count() - 1; i >= 0; --i) {
       const TcxDataSelectionItem& item = FSelection->GetItem(i);

@@ -290,6 +290,41 @@ TEST(cxDBDataReload, SelectedTownsAreFoundAgainByTheirKeysAfterAReload) {
   }
 }
 
+TEST(cxDBDataReload, ASelectedTownBeyondTheNewRecordCountIsFoundAgainByItsKey) {
+  // The last towns are selected; a filter drops the first five, so their old record indexes lie
+  // beyond the new record count. Grouped by country or not, the same towns stay selected.
+  for (const Boolean grouped : {false, true}) {
+    SCOPED_TRACE(grouped ? "grouped" : "plain");
+    TFixtureTownTable fixture;
+    TDBControllerPtr c = MakeTownController(fixture.Town->Source);
+    c->SetKeyFieldNames("ID");
+    c->SetMultiSelect(true);
+    if (grouped) {
+      c->GetGroups()->ChangeGroupIndex(kFieldCountry, 0);
+      c->GetGroups()->FullExpand();
+    }
+    std::vector<Integer> wanted;
+    c->ClearSelection();
+    for (Integer row = 0; row < c->GetRowCount(); ++row) {
+      const TcxRowInfo info = c->GetRowInfo(row);
+      if (info.Level != c->GetGroups()->GetGroupingLevelCount()) continue;
+      const Integer id = c->GetValue(info.RecordIndex, kFieldId).AsInteger();
+      if (id == 14 || id == 15) {
+        c->ChangeRowSelection(row, true);
+        wanted.push_back(id);
+      }
+    }
+    ASSERT_EQ(c->GetSelectedCount(), 2);
+    std::sort(wanted.begin(), wanted.end());
+    Search(fixture.Town->Table, {"ID > 5"});
+    std::vector<Integer> selected;
+    for (Integer i = 0; i < c->GetSelectedCount(); ++i)
+      selected.push_back(c->GetValue(c->GetRowInfo(c->GetSelectedRowIndex(i)).RecordIndex, kFieldId).AsInteger());
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, wanted);
+  }
+}
+
 TEST(cxDBDataDetailMode, DetailFirstLocatesTheMasterKeyWithoutAnEventAndNoQueryIsCurrentWithoutParams) {
   TFixtureTownTable fixture;
   TDsDbfTable* table = fixture.Town->Table;
