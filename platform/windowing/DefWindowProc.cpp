@@ -633,6 +633,14 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYDOWN:
       if (wParam == WPARAM(VK_F4) && (lParam & KF_ALTDOWN_BIT))
         Send(TopLevelOf(w), WM_SYSCOMMAND, SC_CLOSE, 0);
+      // Shift+F10 asks for the window's context menu from the keyboard (the point (-1, -1)).
+      else if (wParam == WPARAM(VK_F10) && GetKeyState(VK_SHIFT) < 0)
+        Send(w, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), LPARAM(0xFFFFFFFF));
+      return 0;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      // So does the menu key when it is let go.
+      if (wParam == WPARAM(VK_APPS)) Send(w, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), LPARAM(0xFFFFFFFF));
       return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;

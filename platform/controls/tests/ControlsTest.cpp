@@ -515,6 +515,26 @@ TEST_F(ControlsTest, ContextMenuPopsUpAndRunsTheChosenItem) {
   orv::headless::Click(115, 115, 1);
   Run();
   EXPECT_TRUE(log.empty());
+  // From the keyboard, Shift+F10 and the menu key open the focused control's menu at its corner.
+  p->SetFocus();
+  Run();
+  for (const bool menuKey : {false, true}) {
+    SCOPED_TRACE(menuKey ? "menu key" : "Shift+F10");
+    step = 0;
+    orv::headless::SetIdleHandler([&] {
+      if (step++ > 0) return false;
+      orv::headless::PressKey('O');
+      return true;
+    });
+    log.clear();
+    if (menuKey)
+      orv::headless::PressKey(VK_APPS);
+    else
+      orv::headless::PressKey(VK_F10, true);
+    Run();
+    EXPECT_EQ(log, std::vector<std::string>{"one"});
+    EXPECT_EQ(menu->GetPopupComponent(), p);
+  }
 }
 
 TEST_F(ControlsTest, HintsShowAfterThePauseAndGoWithTheMouse) {
