@@ -740,8 +740,9 @@ void TdxBarFlatPainter::DrawMarkBackground(TdxBarControl* toolbar, HDC dc, HBRUS
                                            const TRect& rect) {
   RECT r{rect.Left, rect.Top, rect.Right, rect.Bottom};
   if (state == 2) {
-    // Open: the mark joins its popup in the popup's owner colour.
-    FillRect(dc, &r, GetOwnerLinkBrush(toolbar->GetOwnerBarManager()));
+    // Open: the mark joins its popup like any owner of a popup: framed on the sides away from
+    // the popup, the popup's owner colour inside.
+    FillOwnerJoint(toolbar->GetQuickControl(), dc, toolbar, rect);
     return;
   }
   if (state == 1)

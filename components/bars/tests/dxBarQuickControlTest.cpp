@@ -424,3 +424,33 @@ TEST_F(BarQuickControlTest, DownOnAHiddenSplitButtonInThePopupOpensItsMenuAndEnt
   EXPECT_FALSE(SplitMenu->IsShown());
   EXPECT_EQ(window->GetQuickControl(), nullptr);
 }
+
+TEST_F(BarQuickControlTest, AnOpenMarkOfAFlatToolbarKeepsTheFlatBorderOnTheSidesAwayFromItsPopup) {
+  Manager->SetStyle(bmsFlat);
+  TdxBar* bar = AddToolbar("Button", dsTop, 12);
+  Show();
+  TdxBarControl* window = WindowOf(bar);
+  ASSERT_TRUE(window->IsTruncated());
+  const TRect mark = window->GetMarkScreenRect();
+  TdxBarQuickControl* popup = OpenMark(window);
+  ASSERT_NE(popup, nullptr);
+  ASSERT_EQ(window->GetMarkState(), 2);
+  window->Repaint();
+  Run();
+  LOGBRUSH border{}, link{};
+  ASSERT_NE(GetObject(Manager->GetFlatBrush(0), sizeof(border), &border), 0);
+  ASSERT_NE(GetObject(Manager->GetPainter()->GetOwnerLinkBrush(Manager), sizeof(link), &link), 0);
+  ASSERT_NE(border.lbColor, link.lbColor);
+  const TRect frame = ScreenRect(window);
+  const orv::TSurface surface = orv::headless::CaptureWindow(window->GetHandle());
+  auto colour = [&](Integer x, Integer y) {
+    return orv::PixelToColor(surface.Pixel(x - frame.Left, y - frame.Top)) & 0xFFFFFF;
+  };
+  // The popup hangs below the mark: the top row and both side columns are the flat border, the
+  // inside is the popup's owner colour.
+  const Integer midX = (mark.Left + mark.Right) / 2, midY = (mark.Top + mark.Bottom) / 2;
+  EXPECT_EQ(colour(midX, mark.Top), border.lbColor);
+  EXPECT_EQ(colour(mark.Left, midY), border.lbColor);
+  EXPECT_EQ(colour(mark.Right - 1, midY), border.lbColor);
+  EXPECT_EQ(colour(mark.Left + 1, mark.Top + 1), link.lbColor);
+}
