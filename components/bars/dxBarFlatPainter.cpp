@@ -403,7 +403,11 @@ void TdxBarFlatPainter::DrawCaptionMarkButton(TdxBarControl* toolbar, HDC dc, co
   const TColor caption = GetFloatingCaptionColor(toolbar, manager && manager->IsOwnerFormActive());
   // The column between the mark's button and the close button keeps the caption's colour.
   if (toolbar->HasCloseButton()) FillDCRectWithColor(dc, TRect{rect.Right, rect.Top, rect.Right + 1, rect.Bottom}, caption);
-  DrawCaptionButtonBackground(toolbar, dc, std::clamp(toolbar->GetMarkState(), 0, 2), rect);
+  // Open, the button joins its popup as the docked mark does.
+  if (toolbar->GetMarkState() == 2)
+    FillOwnerJoint(toolbar->GetQuickControl(), dc, toolbar, rect);
+  else
+    DrawCaptionButtonBackground(toolbar, dc, std::clamp(toolbar->GetMarkState(), 0, 2), rect);
   TdxBarPainter::DrawCaptionMarkButton(toolbar, dc, rect);
 }
 
@@ -552,8 +556,22 @@ void TdxBarFlatPainter::DrawOwnerJointAndFrame(TCustomdxBarControl* popup, HDC d
   }
   RECT wr{};
   GetWindowRect(popup->GetHandle(), &wr);
-  joint = ScreenToClientRect(ownerWindow, joint);
-  const TRect popupRect = ScreenToClientRect(ownerWindow, TRect{wr.Left, wr.Top, wr.Right, wr.Bottom});
+  TRect popupRect{wr.Left, wr.Top, wr.Right, wr.Bottom};
+  // Into the DC's coordinates: the owner's client area when the joint lies in it, else its
+  // window (a floating toolbar's caption button draws on the window DC).
+  const TRect clientJoint = ScreenToClientRect(ownerWindow, joint);
+  const TRect client{0, 0, ownerWindow->GetClientWidth(), ownerWindow->GetClientHeight()};
+  if (clientJoint.Left < client.Right && client.Left < clientJoint.Right && clientJoint.Top < client.Bottom &&
+      client.Top < clientJoint.Bottom) {
+    joint = clientJoint;
+    popupRect = ScreenToClientRect(ownerWindow, popupRect);
+  } else {
+    RECT ow{};
+    GetWindowRect(ownerWindow->GetHandle(), &ow);
+    joint = TRect{joint.Left - ow.Left, joint.Top - ow.Top, joint.Right - ow.Left, joint.Bottom - ow.Top};
+    popupRect = TRect{popupRect.Left - ow.Left, popupRect.Top - ow.Top, popupRect.Right - ow.Left,
+                      popupRect.Bottom - ow.Top};
+  }
   HRGN saved = nullptr;
   Boolean had = false;
   SaveClipRegion(dc, saved, had);
