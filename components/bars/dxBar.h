@@ -559,6 +559,10 @@ class TdxBarItem : public TdxBarComponent {
   void RemoveLink(TdxBarItemLink* link);
   // Every link of the item that has (or would have) a control; bar windows tell controls.
   void ForEachLink(const std::function<void(TdxBarItemLink*)>& action);
+  // The item's style slots (slot 0 `Style`). A class with more slots than its base makes them
+  // again from its own constructor, where its GetStyleCount is the one in force.
+  TdxBarItemStylesData* GetStylesData() const { return FStylesData; }
+  void MakeStyleSlots();
 
  private:
   void ActionLinkChanged(TObject* sender);

@@ -138,7 +138,11 @@ TClass TdxBarWindowItem::GetControlClass(Boolean textRotated) {
 
 // ---- Edits
 
-TdxCustomBarEdit::TdxCustomBarEdit(TComponent* owner) : TdxBarWindowItem(owner) { inherited::SetWidth(100); }
+TdxCustomBarEdit::TdxCustomBarEdit(TComponent* owner) : TdxBarWindowItem(owner) {
+  // Slot 1 holds the edit area's style: the base made only the slot every item has.
+  MakeStyleSlots();
+  inherited::SetWidth(100);
+}
 
 void TdxCustomBarEdit::SetWidth(Integer value) {
   if (value <= 0) return;
@@ -157,11 +161,6 @@ void TdxCustomBarEdit::DrawCustomizationEntry(TCanvas* canvas, const TRect& rect
   if (form && form->GetPainter()) form->GetPainter()->DrawEditEntry(canvas, rect, selected, false, this);
 }
 
-void TdxBarEdit::BeforeDestruction() {
-  SetStyleEdit(nullptr);
-  inherited::BeforeDestruction();
-}
-
 void TdxBarEdit::SetMaxLength(Integer value) {
   if (value < 0) value = 0;
   if (value == FMaxLength) return;
@@ -177,18 +176,10 @@ void TdxBarEdit::SetReadOnly(Boolean value) {
   InvalidateControls();
 }
 
-void TdxBarEdit::SetStyleEdit(TcxStyle* value) {
-  if (value == FStyleEdit) return;
-  if (FStyleEdit) FStyleEdit->RemoveFreeNotification(this);
-  FStyleEdit = value;
-  if (FStyleEdit) FStyleEdit->FreeNotification(this);
-  if (!IsLoadingNow() && !GetComponentState().Contains(csDestroying)) UpdateControlsLayout();
-}
-
-void TdxBarEdit::Notification(TComponent* component, TOperation operation) {
-  inherited::Notification(component, operation);
-  if (operation == opRemove && component == FStyleEdit) FStyleEdit = nullptr;
-}
+// The slot's listener re-lays out the controls for a new font and repaints them for new colours,
+// when the style is given and whenever it changes later.
+TcxStyle* TdxBarEdit::GetStyleEdit() const { return GetStylesData()->GetStyle(1); }
+void TdxBarEdit::SetStyleEdit(TcxStyle* value) { GetStylesData()->SetStyle(1, value); }
 
 void TdxBarEdit::DrawInterior(TdxBarItemControl* control, TcxCanvas* canvas, const TRect& rect) {
   TdxBarPainter* painter = control ? control->GetPainter() : nullptr;

@@ -100,16 +100,14 @@ class TdxBarEdit : public TdxCustomBarEdit {
   ORV_CLASS(TdxBarEdit, TdxCustomBarEdit)
  public:
   explicit TdxBarEdit(TComponent* owner) : TdxCustomBarEdit(owner) {}
-  void BeforeDestruction() override;
 
   Integer GetMaxLength() const { return FMaxLength; }
   void SetMaxLength(Integer value);
   Boolean GetReadOnly() const { return FReadOnly; }
   void SetReadOnly(Boolean value);
   // The style of the edit area (slot 1): its font, colour and text colour.
-  TcxStyle* GetStyleEdit() const { return FStyleEdit; }
+  TcxStyle* GetStyleEdit() const;
   void SetStyleEdit(TcxStyle* value);
-  void Notification(TComponent* component, TOperation operation) override;
 
   // Draws the value without the in-place window.
   virtual void DrawInterior(TdxBarItemControl* control, TcxCanvas* canvas, const TRect& rect);
@@ -117,7 +115,6 @@ class TdxBarEdit : public TdxCustomBarEdit {
  private:
   Integer FMaxLength = 0;
   Boolean FReadOnly = false;
-  TcxStyle* FStyleEdit = nullptr;
 };
 
 // An edit with a drop-down window (the item supplies it).

@@ -398,6 +398,16 @@ void TdxBarItem::SetEnabled(Boolean value) {
   if (!IsLoadingNow()) EnabledChanged();
 }
 
+void TdxBarItem::MakeStyleSlots() {
+  const Integer count = GetStyleCount();
+  if (FStylesData->GetCount() == count) return;
+  std::vector<TcxStyle*> held;
+  for (Integer i = 0; i < std::min(count, FStylesData->GetCount()); ++i) held.push_back(FStylesData->GetStyle(i));
+  orv::Free(FStylesData);
+  FStylesData = new TdxBarItemStylesData(count, TdxBarItemStylesData::TChangeEvent(this, &TdxBarItem::StyleChanged));
+  for (size_t i = 0; i < held.size(); ++i) FStylesData->SetStyle(Integer(i), held[i]);
+}
+
 TcxStyle* TdxBarItem::GetStyle() const { return FStylesData->GetStyle(0); }
 void TdxBarItem::SetStyle(TcxStyle* value) { FStylesData->SetStyle(0, value); }
 

@@ -12,12 +12,14 @@
 #include "components/bars/dxBarEdit.h"
 #include "components/bars/tests/BarManagerFixture.h"
 #include "components/foundation/cxClasses.h"
+#include "components/foundation/cxStyles.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/UserControls.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/drawing/GoldenImage.h"
+#include "platform/forms/Filer.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/Messages.h"
 #include "platform/windowing/User.h"
@@ -853,4 +855,72 @@ TEST_F(BarEditTest, APressOnTheFrameOfTheEditBeingTypedIntoMovesTheCaretThere) {
     EXPECT_EQ(WindowText(Edit), "Omsk");
     EXPECT_EQ(Edit->GetText(), "Moscow");
   }
+}
+
+// An edit style given to a shown edit, and a later change of that style's font, size the edit
+// box as a style given before the edit showed does.
+TEST_F(BarEditTest, AnEditStyleGivenOrChangedWhileShownSizesTheEditBox) {
+  Show();
+  const Integer plain = ControlOf<TdxBarCustomEditControl>(Combo)->GetPartRect(0).Height();
+  ASSERT_EQ(ControlOf<TdxBarCustomEditControl>(Edit)->GetPartRect(0).Height(), plain);
+  auto* style = new TcxStyle(Form.get());
+  auto* font = new TFont();
+  font->Assign(Manager->GetEditFont());
+  font->SetHeight(font->GetHeight() < 0 ? font->GetHeight() - 8 : font->GetHeight() + 8);
+  style->SetFont(font);
+  font->Free();
+  Edit->SetStyleEdit(style);
+  Run();
+  EXPECT_GT(ControlOf<TdxBarCustomEditControl>(Edit)->GetPartRect(0).Height(), plain);
+  style->SetFont(Manager->GetEditFont());
+  Run();
+  EXPECT_EQ(ControlOf<TdxBarCustomEditControl>(Edit)->GetPartRect(0).Height(), plain);
+}
+
+// An edit's StyleEdit read from a form description names the style it held when written, and a
+// style freed while held leaves the edit without one.
+TEST_F(BarEditTest, AnEditStyleIsReadFromAndWrittenToAFormDescription) {
+  const AnsiString text =
+      "object EditForm: TForm\n"
+      "  object dxBarManager1: TdxBarManager\n"
+      "    Categories.Strings = (\n"
+      "      'Default')\n"
+      "    object Town: TdxBarEdit\n"
+      "      Category = 0\n"
+      "      Width = 90\n"
+      "      StyleEdit = Wide\n"
+      "    end\n"
+      "  end\n"
+      "  object Looks: TcxStyleRepository\n"
+      "    object Wide: TcxStyle\n"
+      "      AssignedValues = [svTextColor]\n"
+      "      TextColor = clRed\n"
+      "    end\n"
+      "  end\n"
+      "end\n";
+  orv::test::Owned<TForm> form(new TForm(nullptr));
+  orv::ReadComponentFromText(form.get(), text);
+  auto* town = dynamic_cast<TdxBarEdit*>(form->FindComponent("Town"));
+  ASSERT_NE(town, nullptr);
+  auto* looks = dynamic_cast<TcxStyleRepository*>(form->FindComponent("Looks"));
+  ASSERT_NE(looks, nullptr);
+  ASSERT_EQ(looks->GetCount(), 1);
+  auto* wide = static_cast<TcxStyle*>(looks->GetItem(0));
+  EXPECT_EQ(town->GetStyleEdit(), wide);
+  EXPECT_EQ(town->GetStyle(), nullptr);
+
+  const AnsiString written = orv::WriteComponentToText(form.get());
+  EXPECT_NE(written.find("StyleEdit = Wide"), AnsiString::npos) << written;
+  orv::test::Owned<TForm> again(new TForm(nullptr));
+  orv::ReadComponentFromText(again.get(), written);
+  auto* copy = dynamic_cast<TdxBarEdit*>(again->FindComponent("Town"));
+  ASSERT_NE(copy, nullptr);
+  auto* copyLooks = dynamic_cast<TcxStyleRepository*>(again->FindComponent("Looks"));
+  ASSERT_NE(copyLooks, nullptr);
+  ASSERT_EQ(copyLooks->GetCount(), 1);
+  EXPECT_EQ(copy->GetStyleEdit(), copyLooks->GetItem(0));
+
+  wide->Free();
+  EXPECT_EQ(town->GetStyleEdit(), nullptr);
+  EXPECT_EQ(orv::WriteComponentToText(form.get()).find("StyleEdit ="), AnsiString::npos);
 }
