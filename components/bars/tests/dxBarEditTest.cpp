@@ -924,3 +924,25 @@ TEST_F(BarEditTest, AnEditStyleIsReadFromAndWrittenToAFormDescription) {
   EXPECT_EQ(town->GetStyleEdit(), nullptr);
   EXPECT_EQ(orv::WriteComponentToText(form.get()).find("StyleEdit ="), AnsiString::npos);
 }
+
+// One style given as both Style and StyleEdit of an edit listens once; it stops listening only
+// when neither holds it, and a change to it while StyleEdit alone holds it still reaches the edit.
+TEST_F(BarEditTest, AStyleHeldAsBothStyleAndStyleEditListensOnceUntilNeitherHoldsIt) {
+  Show();
+  auto* style = new TcxStyle(Form.get());
+  Edit->SetStyle(style);
+  Edit->SetStyleEdit(style);
+  EXPECT_EQ(style->GetListenerCount(), 1);
+  Edit->SetStyle(nullptr);
+  EXPECT_EQ(style->GetListenerCount(), 1);
+  const Integer plain = ControlOf<TdxBarCustomEditControl>(Edit)->GetPartRect(0).Height();
+  auto* font = new TFont();
+  font->Assign(Manager->GetEditFont());
+  font->SetHeight(font->GetHeight() < 0 ? font->GetHeight() - 8 : font->GetHeight() + 8);
+  style->SetFont(font);
+  font->Free();
+  Run();
+  EXPECT_GT(ControlOf<TdxBarCustomEditControl>(Edit)->GetPartRect(0).Height(), plain);
+  Edit->SetStyleEdit(nullptr);
+  EXPECT_EQ(style->GetListenerCount(), 0);
+}
