@@ -625,8 +625,17 @@ LRESULT MouseHookProc(int code, WPARAM wParam, LPARAM lParam) {
   try {
     const auto* info = reinterpret_cast<const MOUSEHOOKSTRUCT*>(lParam);
     const UINT message = UINT(wParam);
-    if (code == HC_ACTION && IsButtonDownMessage(message) && gServices.EndKeyboardNavigation)
+    if (code == HC_ACTION && IsButtonDownMessage(message) && gServices.EndKeyboardNavigation) {
+      // A bar window that the keyboard activated (a bare Alt or F10 lit the main menu's first
+      // item) holds that item only for the keys: a press ends the keyboard's hold and the window
+      // lets go of the keyboard too, unless it has a menu open that the press may be about to use.
+      TCustomdxBarControl* keyboardWindow =
+          GetBarNavigationController()->IsNavigationMode() ? ActiveBarControl() : nullptr;
+      orv::TObjectLinkGuard keyboardWindowAlive(keyboardWindow);
       gServices.EndKeyboardNavigation();
+      if (keyboardWindow && keyboardWindowAlive.Alive() && !keyboardWindow->GetChildBarControl())
+        keyboardWindow->DeactivateIfFocused();
+    }
     if (code >= 0 && message == WM_MOUSEWHEEL && gServices.ActiveBarControlTakesKeys &&
         gServices.ActiveBarControlTakesKeys())
       consumed = true;

@@ -529,3 +529,26 @@ TEST_F(KeyTipsTest, AClickInAMenuOpenedByTheKeyboardRunsTheItemClicked) {
   EXPECT_FALSE(controller->IsNavigationMode());
   EXPECT_EQ(controller->GetSelectedObject(), nullptr);
 }
+
+// A press on the main menu's empty stretch after a bare Alt ends the keyboard mode: the main
+// menu that the keyboard activated lets go of its lit item instead of staying active for keys
+// that no longer drive it.
+TEST_F(KeyTipsTest, APressOnTheMainMenusEmptyStretchEndsTheKeyboardActivation) {
+  Show();
+  TdxBarNavigationController* controller = GetBarNavigationController();
+  AltAlone();
+  ASSERT_TRUE(MenuWindow->IsActive());
+  ASSERT_NE(MenuWindow->GetSelectedItemControl(), nullptr);
+  RECT client{};
+  GetClientRect(MenuWindow->GetHandle(), &client);
+  POINT point{client.Right - 3, client.Bottom / 2};
+  ClientToScreen(MenuWindow->GetHandle(), &point);
+  ASSERT_EQ(MenuWindow->GetItemControlAtPos(TPoint{client.Right - 3, client.Bottom / 2}), nullptr);
+  orv::headless::Click(point.X, point.Y);
+  orv::headless::ProcessMessages();
+  EXPECT_FALSE(controller->IsNavigationMode());
+  EXPECT_EQ(controller->GetSelectedObject(), nullptr);
+  EXPECT_FALSE(MenuWindow->IsActive());
+  EXPECT_EQ(MenuWindow->GetSelectedItemControl(), nullptr);
+  EXPECT_EQ(Manager->GetFocusedBarControl(), nullptr);
+}
