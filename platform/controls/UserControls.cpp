@@ -1365,7 +1365,9 @@ void ListScrollBar(HWND w, TListState* s) {
     si.nPos = s->Top;
     SetScrollInfo(w, SB_VERT, &si, TRUE);
   }
-  if (s->WantsHScroll && IsWindow(w)) {
+  if (s->WantsHScroll) {
+    // A change of the client width (the vertical bar coming or going) arrives here through
+    // WM_SIZE, so the scrolled distance is kept within reach first.
     RECT client;
     GetClientRect(w, &client);
     s->Left = std::clamp(s->Left, 0, MaxLeft(w, s));
@@ -1376,12 +1378,6 @@ void ListScrollBar(HWND w, TListState* s) {
     si.nPage = UINT(std::max<LONG>(0, client.Right));
     si.nPos = s->Left;
     SetScrollInfo(w, SB_HORZ, &si, TRUE);
-    // The bar coming or going changes the client width, and with it how far the list scrolls.
-    const int maxLeft = MaxLeft(w, s);
-    if (s->Left > maxLeft) {
-      s->Left = maxLeft;
-      SetScrollPos(w, SB_HORZ, s->Left, TRUE);
-    }
   }
 }
 

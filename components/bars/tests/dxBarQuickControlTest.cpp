@@ -425,65 +425,48 @@ TEST_F(BarQuickControlTest, DownOnAHiddenSplitButtonInThePopupOpensItsMenuAndEnt
   EXPECT_EQ(window->GetQuickControl(), nullptr);
 }
 
+// The popup hangs below the mark of a docked toolbar and below the caption's mark button of a
+// floating one: the mark's top row and both side columns are the flat border, its inside the
+// popup's owner colour, and the side on the popup is open to it.
 TEST_F(BarQuickControlTest, AnOpenMarkOfAFlatToolbarKeepsTheFlatBorderOnTheSidesAwayFromItsPopup) {
   Manager->SetStyle(bmsFlat);
-  TdxBar* bar = AddToolbar("Button", dsTop, 12);
-  Show();
-  TdxBarControl* window = WindowOf(bar);
-  ASSERT_TRUE(window->IsTruncated());
-  const TRect mark = window->GetMarkScreenRect();
-  TdxBarQuickControl* popup = OpenMark(window);
-  ASSERT_NE(popup, nullptr);
-  ASSERT_EQ(window->GetMarkState(), 2);
-  window->Repaint();
-  Run();
-  LOGBRUSH border{}, link{};
-  ASSERT_NE(GetObject(Manager->GetFlatBrush(0), sizeof(border), &border), 0);
-  ASSERT_NE(GetObject(Manager->GetPainter()->GetOwnerLinkBrush(Manager), sizeof(link), &link), 0);
-  ASSERT_NE(border.lbColor, link.lbColor);
-  const TRect frame = ScreenRect(window);
-  const orv::TSurface surface = orv::headless::CaptureWindow(window->GetHandle());
-  auto colour = [&](Integer x, Integer y) {
-    return orv::PixelToColor(surface.Pixel(x - frame.Left, y - frame.Top)) & 0xFFFFFF;
+  struct TCase {
+    const char* Name;
+    TdxBarDockingStyle Docking;
+    Integer Buttons;
   };
-  // The popup hangs below the mark: the top row and both side columns are the flat border, the
-  // inside is the popup's owner colour.
-  const Integer midX = (mark.Left + mark.Right) / 2, midY = (mark.Top + mark.Bottom) / 2;
-  EXPECT_EQ(colour(midX, mark.Top), border.lbColor);
-  EXPECT_EQ(colour(mark.Left, midY), border.lbColor);
-  EXPECT_EQ(colour(mark.Right - 1, midY), border.lbColor);
-  EXPECT_EQ(colour(mark.Left + 1, mark.Top + 1), link.lbColor);
-  // The side on the popup is open to it.
-  EXPECT_EQ(colour(midX, mark.Bottom - 1), link.lbColor);
-}
-
-TEST_F(BarQuickControlTest, AnOpenCaptionMarkOfAFloatingFlatToolbarKeepsTheFlatBorderAwayFromItsPopup) {
-  Manager->SetStyle(bmsFlat);
-  TdxBar* bar = AddToolbar("Button", dsNone, 3);
-  Show();
-  TdxBarControl* window = WindowOf(bar);
-  const TRect mark = window->GetMarkScreenRect();
-  TdxBarQuickControl* popup = OpenMark(window);
-  ASSERT_NE(popup, nullptr);
-  ASSERT_EQ(window->GetMarkState(), 2);
-  RedrawWindow(window->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
-  Run();
-  LOGBRUSH border{}, link{};
-  ASSERT_NE(GetObject(Manager->GetFlatBrush(0), sizeof(border), &border), 0);
-  ASSERT_NE(GetObject(Manager->GetPainter()->GetOwnerLinkBrush(Manager), sizeof(link), &link), 0);
-  ASSERT_NE(border.lbColor, link.lbColor);
-  const TRect frame = ScreenRect(window);
-  const orv::TSurface surface = orv::headless::CaptureWindow(window->GetHandle());
-  auto colour = [&](Integer x, Integer y) {
-    return orv::PixelToColor(surface.Pixel(x - frame.Left, y - frame.Top)) & 0xFFFFFF;
-  };
-  // The popup hangs below the caption's mark button: its top row and both side columns are the
-  // flat border, the inside is the popup's owner colour.
-  const Integer midX = (mark.Left + mark.Right) / 2, midY = (mark.Top + mark.Bottom) / 2;
-  EXPECT_EQ(colour(midX, mark.Top), border.lbColor);
-  EXPECT_EQ(colour(mark.Left, midY), border.lbColor);
-  EXPECT_EQ(colour(mark.Right - 1, midY), border.lbColor);
-  EXPECT_EQ(colour(mark.Left + 1, mark.Top + 1), link.lbColor);
-  // The side on the popup is open to it.
-  EXPECT_EQ(colour(midX, mark.Bottom - 1), link.lbColor);
+  const TCase cases[] = {{"docked", dsTop, 12}, {"floating, on the caption", dsNone, 3}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TdxBar* bar = AddToolbar("Button", c.Docking, c.Buttons);
+    Show();
+    TdxBarControl* window = WindowOf(bar);
+    if (c.Docking != dsNone) {
+      ASSERT_TRUE(window->IsTruncated());
+    }
+    const TRect mark = window->GetMarkScreenRect();
+    TdxBarQuickControl* popup = OpenMark(window);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(window->GetMarkState(), 2);
+    RedrawWindow(window->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+    Run();
+    LOGBRUSH border{}, link{};
+    ASSERT_NE(GetObject(Manager->GetFlatBrush(0), sizeof(border), &border), 0);
+    ASSERT_NE(GetObject(Manager->GetPainter()->GetOwnerLinkBrush(Manager), sizeof(link), &link), 0);
+    ASSERT_NE(border.lbColor, link.lbColor);
+    const TRect frame = ScreenRect(window);
+    const orv::TSurface surface = orv::headless::CaptureWindow(window->GetHandle());
+    auto colour = [&](Integer x, Integer y) {
+      return orv::PixelToColor(surface.Pixel(x - frame.Left, y - frame.Top)) & 0xFFFFFF;
+    };
+    const Integer midX = (mark.Left + mark.Right) / 2, midY = (mark.Top + mark.Bottom) / 2;
+    EXPECT_EQ(colour(midX, mark.Top), border.lbColor);
+    EXPECT_EQ(colour(mark.Left, midY), border.lbColor);
+    EXPECT_EQ(colour(mark.Right - 1, midY), border.lbColor);
+    EXPECT_EQ(colour(mark.Left + 1, mark.Top + 1), link.lbColor);
+    EXPECT_EQ(colour(midX, mark.Bottom - 1), link.lbColor);
+    // The next case has a toolbar of its own: hiding this one takes its popup along.
+    bar->SetVisible(false);
+    Run();
+  }
 }

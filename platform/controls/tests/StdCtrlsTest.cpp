@@ -487,11 +487,14 @@ TEST_F(StdCtrlsTest, AListWiderThanItsWindowScrollsSideways) {
   const int step = GetScrollPos(h, SB_HORZ);
   EXPECT_GT(step, 0);
   EXPECT_EQ(textRight(), before - step);
-  // The thumb dragged to the end shows the last stretch of the scroll width.
+  // Clicks on the bar beside its right arrow page on up to the last stretch of the scroll width.
   RECT client{};
   GetClientRect(h, &client);
-  SendMessage(h, WM_HSCROLL, SB_RIGHT, 0);
-  Run();
+  for (int i = 0; i < 4; ++i) {
+    orv::headless::AdvanceTime(1000);
+    orv::headless::Click(window.Right - 2 - arrow - 2, window.Bottom - 2 - GetSystemMetrics(SM_CYHSCROLL) / 2);
+    Run();
+  }
   EXPECT_EQ(GetScrollPos(h, SB_HORZ), 300 - client.Right);
   list->SetScrollWidth(50);
   Run();
