@@ -15,6 +15,7 @@
 #include "platform/controls/Graphics.h"
 #include "platform/controls/Menus.h"
 #include "platform/forms/Published.h"
+#include "platform/runtime/Math.h"
 #include "platform/runtime/Streams.h"
 #include "platform/windowing/User.h"
 
@@ -566,7 +567,7 @@ void TcxFilterControlViewInfo::Calculate() {
     height = std::max(height,
                       FControl->GetDefaultProperties()->CalculateEditSize(FCanvas, style, true, Variant("Yy"), limits).cy);
   }
-  FRowHeight = height * 3 / 2;
+  FRowHeight = MulDiv(height, 3, 2);
   FCanvas->SetFont(FControl->GetFont());
   FMinValueWidth = 12 * FCanvas->TextWidth("0");
 

@@ -1069,6 +1069,27 @@ TEST_F(FilterControlTest, AControlReadOntoAShownFormIsLaidOutInTheFontItWasReadW
   host->Hide();
 }
 
+// Rows are one and a half times the tallest line high, a half pixel counting as a whole one: a
+// larger item font makes every row, and the add-condition button's line, that much taller.
+TEST_F(FilterControlTest, RowsAreOneAndAHalfTheTallestLineHighRoundedUp) {
+  Show();
+  Control->SetFocus();
+  Run();
+  Key(VK_INSERT);
+  ASSERT_EQ(Control->GetRowCount(), 2);
+  TcxCanvas* canvas = Control->GetViewInfo()->GetCanvas();
+  // Odd and even line heights of the test font, each taller than the value cells.
+  for (Integer height : {-20, -22, -24, -27}) {
+    SCOPED_TRACE(height);
+    Control->GetFontItem()->SetHeight(height);
+    const Integer line = canvas->FontHeight(Control->GetFontItem());
+    const Integer expected = (line * 3 + 1) / 2;
+    EXPECT_EQ(Row(1)->GetRowRect().Top - Row(0)->GetRowRect().Top, expected) << line;
+    EXPECT_EQ(Row(1)->GetRowRect().Height(), expected);
+    EXPECT_EQ(Control->GetViewInfo()->GetAddConditionRect().Bottom, Row(1)->GetRowRect().Bottom + expected - 2);
+  }
+}
+
 // Closing a chooser without a change, with Esc or with Enter on the entry it showed, leaves the
 // condition as it was and the focus on the part the chooser was opened on.
 TEST_F(FilterControlTest, AChooserClosedWithoutAChangeLeavesTheFocusOnItsPart) {
