@@ -616,8 +616,10 @@ void TcxCustomDataController::SetRecordCount(Integer value) {
     GetProvider()->SetRecordCount(value);
     return;
   }
-  FDataStorage->SetStoredRecordCount(value);
+  // Free the details of the records that go while those records still exist: freeing a focused
+  // detail hands the focus back to the master, which repaints from the master's records.
   if (FRelations) FRelations->TrimDetailObjects(value);
+  FDataStorage->SetStoredRecordCount(value);
   CheckSelection(-1);
   ValidateEditingRecord(-1);
   DataChanged(value > count ? dcNew : dcDeleted, -1, -1);
@@ -649,6 +651,8 @@ void TcxCustomDataController::DeleteRecord(Integer recordIndex) {
     GetProvider()->DeleteRecord(recordIndex);
     return;
   }
+  // The record's details go while the record still exists (see SetRecordCount).
+  if (FRelations) FRelations->ClearDetailObject(recordIndex, -1);
   DeleteRecordFromStorage(recordIndex);
   FInfo->RecordIndexesShifted(recordIndex, -1);
   RecordDeleted(recordIndex);

@@ -305,6 +305,38 @@ TEST_F(MasterDetailTest, FocusingADetailsRecordMakesTheDetailTheGridsFocusedView
   EXPECT_EQ(Grid->GetFocusedView(), detail);
 }
 
+// Emptying the master while a record of an open detail has the focus frees that detail: the focus
+// goes back to the master view and nothing reads the master records that are gone.
+TEST_F(MasterDetailTest, EmptyingTheMasterWhileADetailRecordIsFocusedLeavesAnEmptyMaster) {
+  TcxGridTableView* detail = ExpandWithRecords(3, 3);
+  ASSERT_NE(detail, nullptr);
+  detail->GetViewData()->RecordAt(1)->SetFocused(true);
+  Run();
+  ASSERT_EQ(Grid->GetFocusedView(), detail);
+  EXPECT_NO_THROW(View->GetDataController()->SetRecordCount(0));
+  EXPECT_NO_THROW(Run());
+  EXPECT_EQ(View->GetDataController()->GetRecordCount(), 0);
+  EXPECT_EQ(View->GetViewData()->GetRowCount(), 0);
+  EXPECT_EQ(Grid->GetFocusedView(), View);
+  // The master takes records again and opens a fresh detail.
+  View->GetDataController()->SetRecordCount(2);
+  Run();
+  ASSERT_NE(MasterRow(1), nullptr);
+  EXPECT_FALSE(MasterRow(1)->GetExpanded());
+}
+
+TEST_F(MasterDetailTest, DeletingTheLastMasterRecordWhileItsDetailHasTheFocusLeavesTheOthers) {
+  TcxGridTableView* detail = ExpandWithRecords(3, 3);
+  ASSERT_NE(detail, nullptr);
+  detail->GetViewData()->RecordAt(1)->SetFocused(true);
+  Run();
+  ASSERT_EQ(Grid->GetFocusedView(), detail);
+  EXPECT_NO_THROW(View->GetDataController()->DeleteRecord(3));
+  EXPECT_NO_THROW(Run());
+  EXPECT_EQ(View->GetViewData()->GetRowCount(), 3);
+  EXPECT_EQ(Grid->GetFocusedView(), View);
+}
+
 TEST_F(MasterDetailTest, GoingToTheNextAndPriorRecordIntoDetailsWalksThroughAnExpandedRowsDetail) {
   TcxGridTableView* detail = ExpandWithRecords(1, 2);
   ASSERT_NE(detail, nullptr);
