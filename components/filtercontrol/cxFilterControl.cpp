@@ -1155,10 +1155,10 @@ void TcxCustomFilterControl::LoadFromStream(TStream* stream) {
     FCriteria->ReadBinaryData(stream);
     BuildFromCriteria();
   } catch (...) {
-    // A damaged file leaves an empty filter, never a part of one.
+    // A damaged file shows no part of a filter: only the root stays. The criteria keep what the
+    // reader got to; the next build from the rows replaces them.
     {
       TFilterControlLock lock(FLockCount);
-      FCriteria->RemoveAllItems();
       RemoveAllRows();
     }
     Changed();

@@ -517,11 +517,25 @@ TEST_F(FilterControlTest, ADamagedOrTruncatedFilterStreamFailsCleanly) {
     }
     return true;
   };
+  // What the criteria reader itself leaves of the bytes: the control's criteria keep just that.
+  auto readerLeaves = [&](const std::string& bytes) {
+    TTestLinkCriteria plain(&Link->Items);
+    TMemoryStream stream;
+    stream.WriteBuffer(bytes.data(), Integer(bytes.size()));
+    stream.SetPosition(0);
+    try {
+      plain.ReadBinaryData(&stream);
+    } catch (const Exception&) {
+    }
+    return Describe(plain.GetRoot());
+  };
+  Integer partlyRead = 0;
   for (std::size_t length = 0; length < good.size(); ++length) {
     SCOPED_TRACE(length);
     if (load(good.substr(0, length))) continue;  // a cut after a whole child may read as shorter
-    EXPECT_EQ(Control->GetRowCount(), 1) << "no part of the filter stays";
-    EXPECT_TRUE(Control->GetCriteria()->IsEmptyCriteria());
+    EXPECT_EQ(Control->GetRowCount(), 1) << "no part of the filter shows";
+    EXPECT_EQ(Describe(Control->GetCriteria()->GetRoot()), readerLeaves(good.substr(0, length)));
+    if (!Control->GetCriteria()->IsEmptyCriteria()) ++partlyRead;
     Control->ApplyFilter();
     EXPECT_TRUE(Link->Criteria->IsEmptyCriteria());
     Link->Criteria->GetRoot()->AddItem(Item(0), focEqual, Variant(AnsiString("kept")), "kept");
@@ -540,10 +554,11 @@ TEST_F(FilterControlTest, ADamagedOrTruncatedFilterStreamFailsCleanly) {
   // the name "COUNTRY".
   std::string badVariant = good;
   badVariant[firstCondition + 6 + 1 + (4 + 6) + 4 + (4 + 7)] = char(0xEE);
+  EXPECT_GT(partlyRead, 0) << "some cuts leave conditions read before the damage";
   for (const std::string& damaged : {badOperator, hugeCount, badVariant}) {
     EXPECT_FALSE(load(damaged));
     EXPECT_EQ(Control->GetRowCount(), 1);
-    EXPECT_TRUE(Control->GetCriteria()->IsEmptyCriteria());
+    EXPECT_EQ(Describe(Control->GetCriteria()->GetRoot()), readerLeaves(damaged));
   }
   EXPECT_EQ(Describe(Link->Criteria->GetRoot()), before) << "the link's filter is untouched until applied";
   EXPECT_TRUE(load(good));
