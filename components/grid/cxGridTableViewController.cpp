@@ -173,6 +173,30 @@ void TcxGridTableController::FocusLost() {
   inherited::FocusLost();
 }
 
+namespace {
+
+Boolean IsFilterRowFocusedIn(TcxGridTableView* view) {
+  TcxGridViewData* data = view->GetViewData();
+  return data && data->HasFilterRow() && data->GetFilterRow() && data->GetFilterRow()->GetSelected();
+}
+
+}  // namespace
+
+Boolean TcxGridTableController::CanAppend(Boolean checkOptions) {
+  if (checkOptions && GridView()->GetViewData() && GridView()->GetViewData()->HasNewItemRecord()) return false;
+  return inherited::CanAppend(checkOptions);
+}
+
+Boolean TcxGridTableController::CanDelete(Boolean checkOptions) {
+  return !IsSpecialRowFocused() && inherited::CanDelete(checkOptions);
+}
+
+Boolean TcxGridTableController::CanEdit() { return !IsFilterRowFocusedIn(GridView()) && inherited::CanEdit(); }
+
+Boolean TcxGridTableController::CanInsert(Boolean checkOptions) {
+  return !IsFilterRowFocusedIn(GridView()) && inherited::CanInsert(checkOptions);
+}
+
 TcxGridEditingControllerClass TcxGridTableController::GetEditingControllerClass() {
   return TcxGridTableEditingController::StaticClass();
 }

@@ -71,6 +71,13 @@ class TcxGridTableController : public TcxCustomGridTableController {
                             Boolean newItemRecordFocusingChanged) override;
   void FocusLost() override;
   TcxGridEditingControllerClass GetEditingControllerClass() override;
+  // The data operations the special rows leave out: the keyboard appends no record beside a new
+  // item row (which is there to add them), neither special row deletes a record, and the filter
+  // row, which edits conditions, inserts and edits none.
+  Boolean CanAppend(Boolean checkOptions) override;
+  Boolean CanDelete(Boolean checkOptions) override;
+  Boolean CanEdit() override;
+  Boolean CanInsert(Boolean checkOptions) override;
   // A level tab of an expanded master row's details, besides the base's expand buttons.
   TcxCustomGridDragOpenInfo* GetDragOpenInfo(TcxCustomGridHitTest* hitTest) override;
 
