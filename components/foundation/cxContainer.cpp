@@ -68,11 +68,9 @@ ORV_PUBLISH(TcxContainerStyle) {
   p.Property("Edges", &T::GetEdges, &T::SetEdges).Stored(stored(csvEdges));
   p.Property("Font", &T::GetFont, &T::SetFont).Stored(stored(csvFont));
   p.Property("HotTrack", &T::GetHotTrack, &T::SetHotTrack).Stored(stored(csvHotTrack));
-  // The look and feel is the normal style's; a state style only reads it.
-  p.Property("LookAndFeel", &T::GetLookAndFeel, &T::SetLookAndFeel).Stored([](T* s) {
-    TcxContainer* container = s->GetOwnerContainer();
-    return !container || container->IsStylePropertyStored("LookAndFeel", s->GetState() != csNormalStyle);
-  });
+  // Every style writes the look and feel it reads (a state style's is the normal style's), so
+  // that each style of a form description names its look.
+  p.Property("LookAndFeel", &T::GetLookAndFeel, &T::SetLookAndFeel);
   p.Property("Shadow", &T::GetShadow, &T::SetShadow).Stored(stored(csvShadow));
   p.Property("StyleController", &T::GetStyleController, &T::SetStyleController)
       .Stored([](T* s) { return s->IsStyleControllerStored(); });

@@ -396,23 +396,30 @@ ORV_PUBLISH(TStyledContainer) {
   p.Property("StyleHot", [](T* c) { return c->GetStyleHot(); });
 }
 
-// The look and feel belongs to the normal style: a form description writes it with Style only,
-// though every state style reads it.
-TEST_F(ContainerTest, AFormDescriptionWritesTheLookAndFeelWithTheNormalStyleOnly) {
+// Every style of a form description writes the look and feel it reads, the state styles too (theirs
+// is the normal style's); reading any of them sets that one look and feel.
+TEST_F(ContainerTest, AFormDescriptionWritesTheLookAndFeelWithEveryStyle) {
   Owned<TStyledContainer> c(new TStyledContainer(nullptr));
   c->SetName("Styled1");
   c->GetStyle()->GetLookAndFeel()->SetKind(lfOffice11);
   c->GetStyleFocused()->SetBorderColor(clRed);
   const std::string text = orv::WriteComponentToText(c.get());
-  EXPECT_NE(text.find("Style.LookAndFeel.Kind = lfOffice11"), std::string::npos) << text;
-  EXPECT_NE(text.find("StyleFocused.BorderColor = clRed"), std::string::npos) << text;
-  for (const char* state : {"StyleDisabled.LookAndFeel", "StyleFocused.LookAndFeel", "StyleHot.LookAndFeel"})
-    EXPECT_EQ(text.find(state), std::string::npos) << state << "\n" << text;
+  for (const char* line : {"Style.LookAndFeel.Kind = lfOffice11", "StyleDisabled.LookAndFeel.Kind = lfOffice11",
+                           "StyleFocused.LookAndFeel.Kind = lfOffice11", "StyleHot.LookAndFeel.Kind = lfOffice11",
+                           "StyleFocused.BorderColor = clRed"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 
   Owned<TStyledContainer> copy(new TStyledContainer(nullptr));
   orv::ReadComponentFromText(copy.get(), text);
-  EXPECT_EQ(copy->GetStyleHot()->GetLookAndFeel()->GetKind(), lfOffice11);
+  EXPECT_EQ(copy->GetStyle()->GetLookAndFeel()->GetKind(), lfOffice11);
   EXPECT_EQ(copy->GetStyleFocused()->GetBorderColor(), clRed);
+  EXPECT_EQ(orv::WriteComponentToText(copy.get()), text);
+
+  // A state style's line alone sets the normal style's look and feel.
+  Owned<TStyledContainer> hot(new TStyledContainer(nullptr));
+  orv::ReadComponentFromText(hot.get(), "object Styled2: TStyledContainer\n  StyleHot.LookAndFeel.Kind = lfFlat\nend\n");
+  EXPECT_EQ(hot->GetStyle()->GetLookAndFeel()->GetKind(), lfFlat);
+  EXPECT_TRUE(hot->GetStyle()->GetLookAndFeel()->GetAssignedValues().Contains(lfvKind));
 }
 
 TEST_F(ContainerTest, StoredStylePropertiesAndRefusedRefreshes) {
