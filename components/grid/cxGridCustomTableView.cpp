@@ -1521,6 +1521,7 @@ ORV_PUBLISH(TcxCustomGridTableItem) {
   p.Property("PropertiesEvents", &T::GetPropertiesEvents, &T::SetPropertiesEvents);
   p.Property("StylesEvents", &T::GetStylesEvents, &T::SetStylesEvents);
   p.Property("Tag", &T::GetTag, &T::SetTag).Default(NativeInt(0));
+  p.Property("OnCustomDrawCell", &T::GetOnCustomDrawCell, &T::SetOnCustomDrawCell);
   p.Property("OnGetDataText", &T::GetOnGetDataText, &T::SetOnGetDataText);
   p.Property("OnGetCellHint", &T::GetOnGetCellHint, &T::SetOnGetCellHint);
   p.Property("OnGetDisplayText", &T::GetOnGetDisplayText, &T::SetOnGetDisplayText);

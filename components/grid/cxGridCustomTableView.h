@@ -1037,7 +1037,7 @@ class TcxCustomGridTableItem : public TcxComponent,
   // editor on first use).
   TcxCustomEditData*& GetEditDataRef() { return FEditData; }
   const TcxGridTableDataCellCustomDrawEvent& GetOnCustomDrawCell() const { return FOnCustomDrawCell; }
-  void SetOnCustomDrawCell(const TcxGridTableDataCellCustomDrawEvent& value) { FOnCustomDrawCell = value; }
+  void SetOnCustomDrawCell(const TcxGridTableDataCellCustomDrawEvent& value);
   virtual TcxCustomEditStyle* CreateEditStyle();
   virtual void InitStyle(TcxCustomEditStyle* style, const TcxViewParams& params, Boolean focused);
   virtual Boolean ShowsEditButtons(Boolean focused);

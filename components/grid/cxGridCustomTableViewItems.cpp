@@ -254,6 +254,7 @@ void TcxCustomGridTableItem::Assign(TPersistent* source) {
   SetVisible(item->GetVisible());
   SetVisibleForCustomization(item->GetVisibleForCustomization());
   SetTag(item->GetTag());
+  SetOnCustomDrawCell(item->GetOnCustomDrawCell());
   SetOnGetDataText(item->GetOnGetDataText());
   SetOnGetCellHint(item->GetOnGetCellHint());
   SetOnGetDisplayText(item->GetOnGetDisplayText());
@@ -1079,6 +1080,7 @@ void TcxCustomGridTableItem::ApplyBestFit(Boolean checkCanSize, Boolean fireEven
     F##Name = value;                                                      \
     Changed(Kind);                                                        \
   }
+ORV_GRID_ITEM_EVENT(OnCustomDrawCell, TcxGridTableDataCellCustomDrawEvent, vcProperty)
 ORV_GRID_ITEM_EVENT(OnGetDataText, TcxGridGetDataTextEvent, vcProperty)
 ORV_GRID_ITEM_EVENT(OnGetCellHint, TcxGridGetCellHintEvent, vcProperty)
 ORV_GRID_ITEM_EVENT(OnGetDisplayText, TcxGridGetDisplayTextEvent, vcProperty)

@@ -97,6 +97,24 @@ TEST_F(MasterDetailTest, ADetailCloneAndAnAssignedViewTakeTheFilteringSettings) 
   }
 }
 
+// A column's cell drawing handler set on the level's view draws the cells of every detail made
+// from it.
+TEST_F(MasterDetailTest, ADetailClonesCellsAreDrawnByThePatternColumnsHandler) {
+  std::vector<TcxCustomGridTableView*> senders;
+  auto draw = [&](TcxCustomGridTableView* sender, TcxCanvas*, TcxGridTableDataCellViewInfo*, Boolean&) {
+    senders.push_back(sender);
+  };
+  Pattern->GetColumn(0)->SetOnCustomDrawCell(TcxGridTableDataCellCustomDrawEvent::Callable(draw));
+  TcxGridTableView* detail = ExpandWithRecords(1, 2);
+  ASSERT_NE(detail, nullptr);
+  senders.clear();
+  Grid->Invalidate();
+  View->GetSite()->Invalidate();
+  detail->GetSite()->Invalidate();
+  Run();
+  EXPECT_EQ(std::count(senders.begin(), senders.end(), detail), 2);
+}
+
 TEST_F(MasterDetailTest, EveryLevelOfFourOpensItsDetailForTheFirstRecord) {
   // Streets below towns below districts: each detail clone is a master of the next level down.
   std::vector<TcxGridTableView*> patterns{Pattern};

@@ -26,6 +26,8 @@ class TGridHost : public TForm {
   void ViewColumnHeaderClick(TcxGridTableView* sender, TcxGridColumn* column) {}
   void ViewInitDateRanges(TcxCustomGridTableItem* sender, TcxGridDateRanges* dateRanges) {}
   void ViewNotify(TObject* sender) {}
+  void ColumnCustomDrawCell(TcxCustomGridTableView* sender, TcxCanvas* canvas, TcxGridTableDataCellViewInfo* viewInfo,
+                            Boolean& done) {}
 };
 
 }  // namespace
@@ -35,6 +37,7 @@ ORV_PUBLISH(TGridHost) {
   p.Method("ViewColumnHeaderClick", &TGridHost::ViewColumnHeaderClick);
   p.Method("ViewInitDateRanges", &TGridHost::ViewInitDateRanges);
   p.Method("ViewNotify", &TGridHost::ViewNotify);
+  p.Method("ColumnCustomDrawCell", &TGridHost::ColumnCustomDrawCell);
 }
 
 namespace {
@@ -130,6 +133,30 @@ TEST_F(StreamingTest, ATableViewWritesItsEventsInTheirPublishedOrder) {
   EXPECT_LT(click, customization) << text;
   EXPECT_LT(customization, dateRanges) << text;
   EXPECT_LT(dateRanges, leftPos) << text;
+}
+
+// A column's cell drawing handler is part of the form: written with the column and read back.
+TEST_F(StreamingTest, AColumnsCustomDrawCellHandlerIsWrittenAndReadBack) {
+  Owned<TGridHost> source = NewHost();
+  auto* grid = new TcxGrid(source.get());
+  grid->SetName("grdTowns");
+  grid->SetParent(source.get());
+  auto* view = static_cast<TcxGridTableView*>(grid->CreateView(TcxGridTableView::StaticClass()));
+  view->SetName("grdTownsView");
+  grid->AddLevel()->SetGridView(view);
+  TcxGridColumn* column = view->CreateColumn();
+  column->SetName("grdTownsViewCity");
+  column->SetOnCustomDrawCell(TcxGridTableDataCellCustomDrawEvent(source.get(), &TGridHost::ColumnCustomDrawCell));
+
+  const AnsiString text = orv::WriteComponentToText(source.get());
+  EXPECT_NE(text.find("OnCustomDrawCell = ColumnCustomDrawCell"), AnsiString::npos) << text;
+
+  Owned<TGridHost> target = NewHost();
+  orv::ReadComponentFromText(target.get(), text);
+  auto* readColumn = dynamic_cast<TcxGridColumn*>(target->FindComponent("grdTownsViewCity"));
+  ASSERT_NE(readColumn, nullptr);
+  EXPECT_TRUE(readColumn->GetOnCustomDrawCell() ==
+              TcxGridTableDataCellCustomDrawEvent(target.get(), &TGridHost::ColumnCustomDrawCell));
 }
 
 TEST_F(StreamingTest, AControlInsideTheGridIsWrittenOnce) {
