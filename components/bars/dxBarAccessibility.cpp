@@ -1279,6 +1279,15 @@ void TdxBarKeyTipWindow::CreateParams(TCreateParams& params) {
   params.WndParent = nullptr;
 }
 
+// A key tip is a label over its item: the mouse goes through it to the item underneath.
+void TdxBarKeyTipWindow::WndProc(TMessage& message) {
+  if (message.Msg == WM_NCHITTEST) {
+    message.Result = HTTRANSPARENT;
+    return;
+  }
+  inherited::WndProc(message);
+}
+
 void TdxBarKeyTipWindow::ShowAt(const AnsiString& text, const TPoint& basePoint, Integer horzAlign,
                                 Integer vertAlign, Boolean enabled) {
   FText = text;

@@ -474,6 +474,7 @@ class TdxBarKeyTipWindow : public TCustomControl {
  protected:
   void CreateParams(TCreateParams& params) override;
   void Paint() override;
+  void WndProc(TMessage& message) override;
 
  private:
   AnsiString FText;

@@ -552,3 +552,25 @@ TEST_F(KeyTipsTest, APressOnTheMainMenusEmptyStretchEndsTheKeyboardActivation) {
   EXPECT_EQ(MenuWindow->GetSelectedItemControl(), nullptr);
   EXPECT_EQ(Manager->GetFocusedBarControl(), nullptr);
 }
+
+// Key tips stand over their items, and a click there is a click on the item: after a bare Alt, a
+// click in the middle of "&Help", where its key tip stands, opens the Help menu.
+TEST_F(KeyTipsTest, AClickOnAnItemUnderItsKeyTipOpensItsMenu) {
+  Show();
+  AltAlone();
+  ASSERT_TRUE(MenuWindow->IsActive());
+  ASSERT_EQ(ShownTips(), (std::vector<AnsiString>{"F", "H"}));
+  TdxBarItemControl* help = MenuWindow->GetViewInfoControl(1);
+  const TRect r = help->GetItemRect();
+  POINT point{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+  ClientToScreen(MenuWindow->GetHandle(), &point);
+  orv::headless::MouseMove(point.X, point.Y);
+  orv::headless::ProcessMessages();
+  orv::headless::Click(point.X, point.Y);
+  orv::headless::ProcessMessages();
+  EXPECT_TRUE(ShownTips().empty());
+  EXPECT_TRUE(MenuWindow->IsActive());
+  EXPECT_EQ(MenuWindow->GetSelectedItemControl(), help);
+  ASSERT_NE(MenuWindow->GetChildBarControl(), nullptr);
+  EXPECT_TRUE(IsWindowVisible(MenuWindow->GetChildBarControl()->GetHandle()));
+}
