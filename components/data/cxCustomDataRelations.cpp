@@ -307,7 +307,8 @@ void TcxCustomDataController::SetMasterRelation(TcxCustomDataRelation* relation,
   FMasterRelation = relation;
   if (relation && masterRecordIndex == -1) {
     relation->FDetailDataController = this;
-    if (relation->FRelationList) relation->FRelationList->GetDataController()->RelationChanged(relation);
+    // The master's records close their details: those open were made from another template.
+    if (relation->FRelationList) relation->Changed();
   } else if (relation) {
     // A clone reads its master record's details from the record source of its template.
     TcxCustomDataController* pattern = GetPatternDataController();

@@ -445,5 +445,25 @@ TEST_F(MasterDetailTest, AWalkIntoADetailAndOutOfItLeavesTheFocusedRecordAloneSe
   EXPECT_EQ(SelectedRows(detail), std::vector<Integer>{0});
 }
 
+// A program that gives the detail level another view closes the master rows that showed the old
+// view's details: expanded again, a row shows a copy of the level's new view.
+TEST_F(MasterDetailTest, AnotherViewGivenToTheDetailLevelClosesTheDetailsOfTheOldView) {
+  MasterRow(1)->SetExpanded(true);
+  Run();
+  ASSERT_NE(MasterRow(1)->GetActiveDetailGridView(), nullptr);
+  ASSERT_EQ(Pattern->CloneCount(), 1);
+  auto* other = static_cast<TcxGridTableView*>(Grid->CreateView(TcxGridTableView::StaticClass()));
+  other->CreateColumn()->SetCaption("Страна"_a);
+  DetailLevel->SetGridView(other);
+  Run();
+  EXPECT_FALSE(MasterRow(1)->GetExpanded());
+  EXPECT_EQ(Pattern->CloneCount(), 0);
+  MasterRow(1)->SetExpanded(true);
+  Run();
+  TcxCustomGridView* detail = MasterRow(1)->GetActiveDetailGridView();
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(detail->PatternGridView(), other);
+}
+
 }  // namespace
 }  // namespace grid_table_view_test

@@ -280,12 +280,12 @@ TEST_F(TableFocusTest, TheFocusedViewsSiteTakenFromItsParentHandsTheFocusToThePa
   Show();
   Run();
   TcxGridLevel* detailLevel = Grid->GetRootLevel()->GetItem(0)->GetItem(0);
-  ASSERT_NE(ExpandDetail(1), nullptr);
   for (const bool focusOutside : {false, true}) {
     SCOPED_TRACE(focusOutside ? "an edit outside the grid focused" : "the detail focused");
+    // A level shown again closes the master rows' details: the row is opened anew.
     detailLevel->SetVisible(true);
     Run();
-    TcxCustomGridView* detail = MasterRow(1)->GetActiveDetailGridView();
+    TcxCustomGridView* detail = ExpandDetail(1);
     ASSERT_NE(detail, nullptr);
     detail->GetSite()->SetFocus();
     Run();
