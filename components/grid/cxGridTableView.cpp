@@ -689,6 +689,9 @@ void TcxCustomGridRow::KeyDown(Word& key, TShiftState shift) {
       break;
     case VK_MULTIPLY:
       if (GetExpandable()) {
+        // The "*" character that follows the key must reach neither the incremental search nor
+        // an editor.
+        GetController()->SetSwallowNextChar();
         DoExpand(true);
         key = 0;
       }
