@@ -1643,6 +1643,7 @@ ORV_PUBLISH(TcxCustomGridTableView) {
   p.Property("OnGetDragDropText", &T::GetOnGetDragDropText, &T::SetOnGetDragDropText);
   p.Property("OnInitEdit", &T::GetOnInitEdit, &T::SetOnInitEdit);
   p.Property("OnInitEditValue", &T::GetOnInitEditValue, &T::SetOnInitEditValue);
+  p.Property("OnInitFilteringDateRanges", &T::GetOnInitFilteringDateRanges, &T::SetOnInitFilteringDateRanges);
   p.Property("OnFilterControlDialogShow", &T::GetOnFilterControlDialogShow, &T::SetOnFilterControlDialogShow);
   p.Property("OnFilterCustomization", &T::GetOnFilterCustomization, &T::SetOnFilterCustomization);
   p.Property("OnFilterDialogShow", &T::GetOnFilterDialogShow, &T::SetOnFilterDialogShow);

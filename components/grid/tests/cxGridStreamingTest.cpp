@@ -159,6 +159,28 @@ TEST_F(StreamingTest, AColumnsCustomDrawCellHandlerIsWrittenAndReadBack) {
               TcxGridTableDataCellCustomDrawEvent(target.get(), &TGridHost::ColumnCustomDrawCell));
 }
 
+// The view's handler that initialises its columns' filtering date ranges is part of the form.
+TEST_F(StreamingTest, AViewsInitFilteringDateRangesHandlerIsWrittenAndReadBack) {
+  Owned<TGridHost> source = NewHost();
+  auto* grid = new TcxGrid(source.get());
+  grid->SetName("grdTowns");
+  grid->SetParent(source.get());
+  auto* view = static_cast<TcxGridTableView*>(grid->CreateView(TcxGridTableView::StaticClass()));
+  view->SetName("grdTownsView");
+  grid->AddLevel()->SetGridView(view);
+  view->SetOnInitFilteringDateRanges(TcxGridInitDateRangesEvent(source.get(), &TGridHost::ViewInitDateRanges));
+
+  const AnsiString text = orv::WriteComponentToText(source.get());
+  EXPECT_NE(text.find("OnInitFilteringDateRanges = ViewInitDateRanges"), AnsiString::npos) << text;
+
+  Owned<TGridHost> target = NewHost();
+  orv::ReadComponentFromText(target.get(), text);
+  auto* readView = dynamic_cast<TcxGridTableView*>(target->FindComponent("grdTownsView"));
+  ASSERT_NE(readView, nullptr);
+  EXPECT_TRUE(readView->GetOnInitFilteringDateRanges() ==
+              TcxGridInitDateRangesEvent(target.get(), &TGridHost::ViewInitDateRanges));
+}
+
 TEST_F(StreamingTest, AControlInsideTheGridIsWrittenOnce) {
   Owned<TGridHost> source = NewHost();
   auto* grid = new TcxGrid(source.get());
