@@ -4650,7 +4650,7 @@ class TCustomdxBarControl : public TCustomControl, public IcxMouseTrackingHitTes
   void DoubleClickItemControl(TdxBarItemControl* control);
   // The next link from `start` whose caption's accelerator is the key (nil when none or its item
   // is disabled); `several` when another link shares the letter.
-  virtual TdxBarItemLink* FindLinkByKey(Word key, Boolean& several, TdxBarItemLink* start);
+  virtual TdxBarItemLink* FindLinkByKey(Word key, TShiftState shift, Boolean& several, TdxBarItemLink* start);
   // The screen rectangle a menu opened from this window takes as its own (False: none).
   virtual Boolean GetExtraPaneScreenRect(TRect& rect) { return false; }
   Boolean IsActive() const { return FActive; }

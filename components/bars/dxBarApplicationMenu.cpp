@@ -272,9 +272,10 @@ Boolean TdxBarExtraPaneControl::IsInActiveChain() {
   return inherited::IsInActiveChain() || (FApplicationMenu && FApplicationMenu->IsInActiveChain());
 }
 
-TdxBarItemLink* TdxBarExtraPaneControl::FindLinkByKey(Word key, Boolean& several, TdxBarItemLink* start) {
-  if (FApplicationMenu) return FApplicationMenu->FindLinkByKey(key, several, start);
-  return inherited::FindLinkByKey(key, several, start);
+TdxBarItemLink* TdxBarExtraPaneControl::FindLinkByKey(Word key, TShiftState shift, Boolean& several,
+                                                     TdxBarItemLink* start) {
+  if (FApplicationMenu) return FApplicationMenu->FindLinkByKey(key, shift, several, start);
+  return inherited::FindLinkByKey(key, shift, several, start);
 }
 
 void TdxBarExtraPaneControl::SelectAndClick(TdxBarItemControl* control, Boolean selectOnly) {
@@ -601,23 +602,21 @@ TdxBarItemControl* TdxBarApplicationMenuControl::GetItemControlAtPos(const TPoin
 
 namespace {
 
-// The next link after `after` (from the first when nil or not listed), going round, whose
-// caption's accelerator is the key; links without a control (not shown now) are passed over.
-TdxBarItemLink* FindAcceleratorIn(const std::vector<TdxBarItemLink*>& links, Word key, TdxBarItemLink* after) {
+// The next link after `after` (from the first when nil or not listed), going round, whose item
+// takes the key with these modifiers (Alt aside) as its accelerator, as in every other menu;
+// links without a control (not shown now) are passed over.
+TdxBarItemLink* FindAcceleratorIn(const std::vector<TdxBarItemLink*>& links, Word key, TShiftState shift,
+                                  TdxBarItemLink* after) {
   const size_t count = links.size();
   if (count == 0) return nullptr;
-  const UINT mapped = MapVirtualKey(key, 2);
-  if (mapped == 0 || mapped > 255) return nullptr;
-  const AnsiString keyText = AnsiUpperCase(AnsiString(1, char(mapped)));
+  shift -= TShiftState{ssAlt};
   size_t start = 0;
   for (size_t i = 0; i < count; ++i)
     if (links[i] == after) start = i + 1;
   for (size_t n = 0; n < count; ++n) {
     TdxBarItemLink* link = links[(start + n) % count];
     if (!link->GetItem() || !link->GetControl() || TdxBarExtraPaneControl::IsExpandedLink(link)) continue;
-    AnsiString caption = link->GetCaption();
-    const Integer position = GetAcceleratorPosition(caption, false);
-    if (position > 0 && AnsiUpperCase(caption.substr(size_t(position - 1), 1)) == keyText) return link;
+    if (link->GetItem()->CanUseAccelerator(link) && link->IsAccelerator(key, shift)) return link;
   }
   return nullptr;
 }
@@ -629,15 +628,16 @@ void AppendLinks(std::vector<TdxBarItemLink*>& all, TdxBarItemLinks* links) {
 
 }  // namespace
 
-TdxBarItemLink* TdxBarApplicationMenuControl::FindLinkByKey(Word key, Boolean& several, TdxBarItemLink* start) {
+TdxBarItemLink* TdxBarApplicationMenuControl::FindLinkByKey(Word key, TShiftState shift, Boolean& several,
+                                                           TdxBarItemLink* start) {
   several = false;
   std::vector<TdxBarItemLink*> all;
   AppendLinks(all, FItemLinks);
   if (!IsCustomizing()) AppendLinks(all, FExtraPane->GetItemLinks());
   AppendLinks(all, FButtonLinks);
-  TdxBarItemLink* link = FindAcceleratorIn(all, key, start);
+  TdxBarItemLink* link = FindAcceleratorIn(all, key, shift, start);
   if (!link || !link->GetItem()->GetEnabled()) return nullptr;
-  TdxBarItemLink* next = FindAcceleratorIn(all, key, link);
+  TdxBarItemLink* next = FindAcceleratorIn(all, key, shift, link);
   several = next && next != link;
   return link;
 }

@@ -162,7 +162,7 @@ class TdxBarExtraPaneControl : public TdxBarControl {
   TdxBarPainter* GetPainter() override;
   Integer GetBehaviorFlags() override;
   Boolean IsInActiveChain() override;
-  TdxBarItemLink* FindLinkByKey(Word key, Boolean& several, TdxBarItemLink* start) override;
+  TdxBarItemLink* FindLinkByKey(Word key, TShiftState shift, Boolean& several, TdxBarItemLink* start) override;
   void SelectAndClick(TdxBarItemControl* control, Boolean selectOnly) override;
   void UpdateLayout() override;
   // The pane is repainted with its menu, never on its own request.
@@ -246,7 +246,7 @@ class TdxBarApplicationMenuControl : public TdxBarSubMenuControl {
   void SetItemLinks(TdxBarItemLinks* value) override;
   TdxBarItemControl* GetItemControlAtPos(const TPoint& point) override;
   // Accelerators are looked up in the menu's links, then the extra pane's, then the buttons'.
-  TdxBarItemLink* FindLinkByKey(Word key, Boolean& several, TdxBarItemLink* start) override;
+  TdxBarItemLink* FindLinkByKey(Word key, TShiftState shift, Boolean& several, TdxBarItemLink* start) override;
   // Selects the control in the window that shows it (the menu or its extra pane) and clicks it.
   void SelectAndClick(TdxBarItemControl* control, Boolean selectOnly) override;
 

@@ -1297,11 +1297,10 @@ TShiftState BarKeyShiftState() {
 }
 }  // namespace
 
-TdxBarItemLink* TCustomdxBarControl::FindLinkByKey(Word key, Boolean& several, TdxBarItemLink* start) {
+TdxBarItemLink* TCustomdxBarControl::FindLinkByKey(Word key, TShiftState shift, Boolean& several,
+                                                  TdxBarItemLink* start) {
   several = false;
   if (!FItemLinks) return nullptr;
-  // With Ctrl held a letter is no accelerator, nor is a digit with any modifier.
-  const TShiftState shift = BarKeyShiftState();
   TdxBarItemLink* link = FItemLinks->FindAcceleratorLink(key, shift, start);
   if (!link || !link->GetItem() || !link->GetItem()->GetEnabled()) return nullptr;
   TdxBarItemLink* next = FItemLinks->FindAcceleratorLink(key, shift, link);
@@ -1448,7 +1447,7 @@ void TCustomdxBarControl::HandleKeyDown(TMessage& message) {
     default:
       if (IsCharacterKey(key) && key != VK_SPACE) {
         Boolean several = false;
-        if (TdxBarItemLink* link = FindLinkByKey(key, several, FSelectedLink)) {
+        if (TdxBarItemLink* link = FindLinkByKey(key, BarKeyShiftState(), several, FSelectedLink)) {
           if (!link->GetControl()) break;
           SelectAndClick(link->GetControl(), several);
         }

@@ -435,6 +435,30 @@ TEST_F(ApplicationMenuWindowTest, AcceleratorsGoRoundTheItemsTheEntriesAndTheBut
   EXPECT_FALSE(AppButtonControl()->IsDroppedDown());
 }
 
+// Accelerators are plain keys as in every other menu: with Ctrl held a letter selects nothing and
+// runs nothing, nor does a digit with Shift or Ctrl.
+TEST_F(ApplicationMenuWindowTest, ALetterWithCtrlOrADigitWithAModifierIsNoAccelerator) {
+  Menu->RoomForButtons = true;
+  TdxBarApplicationMenuControl* window = Open();
+  ASSERT_NE(window, nullptr);
+  TdxBarItemLink* selected = window->GetSelectedLink();
+  const struct {
+    Word Key;
+    bool Shift, Ctrl;
+  } cases[] = {{'P', false, true}, {'X', false, true}, {'2', true, false}, {'2', false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << char(c.Key) << (c.Shift ? " shift" : "") << (c.Ctrl ? " ctrl" : ""));
+    orv::headless::PressKey(c.Key, c.Shift, c.Ctrl);
+    Run();
+    EXPECT_TRUE(Menu->IsShown());
+    EXPECT_EQ(window->GetSelectedLink(), selected);
+    EXPECT_TRUE(Log.Clicks.empty());
+  }
+  // The plain key still is one.
+  Press('P');
+  EXPECT_EQ(window->GetSelectedLink(), LinkCaptioned(Menu->GetLinks(), "&Print"));
+}
+
 // The row's entries are buttons inside the menu: drawn as toolbar buttons, the caption alone
 // without an image, the image beside it with one; as wide as the entry's Width, or their own
 // width without one. A change of the mirrored button repaints the menu and keeps its layout.
