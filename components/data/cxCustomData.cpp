@@ -626,6 +626,10 @@ void TcxCustomDataController::SetRecordCount(Integer value) {
 }
 
 Integer TcxCustomDataController::AppendRecord() {
+  if (IsIncrementalLoadMode()) {
+    AppendRecordFromProvider();
+    return GetRecordCount() - 1;
+  }
   if (IsProviderMode()) return GetProvider()->AppendRecord();
   const Integer recordIndex = FDataStorage->AddRecord();
   DataChanged(dcNew, -1, recordIndex);
@@ -634,6 +638,10 @@ Integer TcxCustomDataController::AppendRecord() {
 
 void TcxCustomDataController::InsertRecord(Integer recordIndex) {
   if (recordIndex < 0 || recordIndex > GetRecordCount()) RaiseControllerError(cxSDataRecordIndexError);
+  if (IsIncrementalLoadMode()) {
+    AppendRecordFromProvider();
+    return;
+  }
   if (IsProviderMode()) {
     GetProvider()->InsertRecord(recordIndex);
     return;
@@ -646,6 +654,10 @@ void TcxCustomDataController::InsertRecord(Integer recordIndex) {
 
 void TcxCustomDataController::DeleteRecord(Integer recordIndex) {
   CheckRecordRange(recordIndex);
+  if (FInIncrementalAppend) {
+    DeleteRecordFromStorage(recordIndex);
+    return;
+  }
   if (GetProvider()->GetEditingRecordIndex() == recordIndex) GetProvider()->SetEditingRecordIndex(cxNullEditingRecordIndex);
   if (IsProviderMode() && recordIndex >= 0) {
     GetProvider()->DeleteRecord(recordIndex);
@@ -743,6 +755,17 @@ void TcxCustomDataController::AppendRecordFromReader(TcxValueDefReader* reader) 
   AfterReadRecord(recordIndex);
 }
 
+void TcxCustomDataController::AppendRecordFromProvider() {
+  {
+    const Boolean saved = FInIncrementalAppend;
+    FInIncrementalAppend = true;
+    ScopeExit reset{[this, saved] { FInIncrementalAppend = saved; }};
+    std::unique_ptr<TcxValueDefReader, orv::FreeDeleter> reader(GetProvider()->CreateValueDefReader());
+    AppendRecordFromReader(reader.get());
+  }
+  DataChanged(dcNew, -1, GetRecordCount() - 1);
+}
+
 namespace {
 
 // A group row shows the value of its level's grouping item.
@@ -795,8 +818,10 @@ Boolean TcxCustomDataController::IsUnboundMode() {
 // ---- Loading and structure ----
 
 void TcxCustomDataController::LoadData() {
-  if (FRelations) FRelations->FreeDetailObjects();
-  FDataStorage->ClearAll(false);
+  if (!FInIncrementalAppend) {
+    if (FRelations) FRelations->FreeDetailObjects();
+    FDataStorage->ClearAll(false);
+  }
   TcxCustomDataProvider* provider = GetProvider();
   if (provider->IsActive() && !IsIncrementalLoadMode()) {
     if (!IsDetailTemplate()) ReadRecords();

@@ -1928,6 +1928,9 @@ class TcxCustomDataController : public TInterfacedPersistent {
   virtual void DeleteRecordFromStorage(Integer recordIndex);
   virtual void AfterReadRecord(Integer recordIndex);
   virtual void AppendRecordFromReader(TcxValueDefReader* reader);
+  // In incremental load mode: the provider's next record, read while the incremental-append
+  // flag is set, then reported as an added record.
+  virtual void AppendRecordFromProvider();
   virtual void BeginInternalRecordRead() {}
   virtual void EndInternalRecordRead() {}
   virtual Boolean UsesRecordID() { return false; }
@@ -2509,6 +2512,9 @@ class TcxCustomDataController : public TInterfacedPersistent {
   Boolean FInSetDataSource = false;
   Boolean FJustLoaded = false;
   Boolean FInLoadStorage = false;
+  // An incremental append is reading its record: a reload keeps the storage, a delete only
+  // takes the record out of it.
+  Boolean FInIncrementalAppend = false;
   Boolean FDestroying = false;
 
   // Focus, selection and sorting state the row model reads.

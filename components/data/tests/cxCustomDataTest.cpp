@@ -86,6 +86,87 @@ TEST(TcxDataController, AppendInsertDeleteAndKeys) {
   EXPECT_EQ(c->GetRecordCount(), 0);
 }
 
+// The next towns of a growing source, one per record read; an empty city is a record the
+// controller below drops as soon as it has read it.
+std::vector<std::pair<const char*, double>> gIncomingTowns;
+
+class TIncomingTownReader : public TcxValueDefReader {
+  ORV_CLASS(TIncomingTownReader, TcxValueDefReader)
+ public:
+  TIncomingTownReader() = default;
+  Variant ProvideValue(TcxValueDef* def) override {
+    auto* field = dynamic_cast<TcxCustomDataField*>(def->GetLinkedObject());
+    if (!field || gIncomingTowns.empty()) return Null();
+    const auto& town = gIncomingTowns.front();
+    return field->GetIndex() == 0 ? Variant(orv::Utf8ToAnsi(town.first)) : Variant(town.second);
+  }
+};
+
+class TIncomingTownProvider : public TcxCustomDataProvider {
+  ORV_CLASS(TIncomingTownProvider, TcxCustomDataProvider)
+ public:
+  explicit TIncomingTownProvider(TcxCustomDataController* dataController) : TcxCustomDataProvider(dataController) {}
+  TcxValueDefReader* CreateValueDefReader() override { return new TIncomingTownReader; }
+};
+
+// Takes each new record from its provider, as a controller that loads a growing source record
+// by record does. (Made straight on the base controller: its provider is made on first use, of
+// the class this controller names.)
+class TIncrementalController : public TcxCustomDataController {
+  ORV_CLASS(TIncrementalController, TcxCustomDataController)
+ public:
+  explicit TIncrementalController(TComponent* owner) : TcxCustomDataController(owner) {}
+  TObject* GetItem(Integer index) override { return FItems.at(std::size_t(index)); }
+  void AddTestItem(TcxValueTypeClass valueType) {
+    FItems.push_back(new TTestItem);
+    AddItem(FItems.back());
+    SetItemValueTypeClass(Integer(FItems.size()) - 1, valueType);
+  }
+  Boolean IsIncrementalLoadMode() override { return true; }
+  TcxCustomDataProviderClass GetProviderClass() override { return TIncomingTownProvider::StaticClass(); }
+  void AfterReadRecord(Integer recordIndex) override {
+    inherited::AfterReadRecord(recordIndex);
+    gIncomingTowns.erase(gIncomingTowns.begin());
+    if (VarToStr(GetValue(recordIndex, 0)).empty()) DeleteRecord(recordIndex);
+  }
+  void BeforeDestruction() override {
+    inherited::BeforeDestruction();
+    for (TObject* item : FItems) item->Free();
+    FItems.clear();
+  }
+
+ private:
+  std::vector<TObject*> FItems;
+};
+
+TEST(TcxDataController, IncrementalLoadModeAppendsTheProvidersNextRecord) {
+  std::unique_ptr<TIncrementalController, orv::FreeDeleter> c(new TIncrementalController(nullptr));
+  c->AddTestItem(TcxStringValueType::StaticClass());
+  c->AddTestItem(TcxFloatValueType::StaticClass());
+  std::vector<Integer> kinds;
+  struct Watcher {
+    std::vector<Integer>* Kinds;
+    void Update(TcxUpdateControlInfo* info) {
+      if (auto* data = dynamic_cast<TcxDataChangedInfo*>(info)) Kinds->push_back(data->GetKind());
+    }
+  } watcher{&kinds};
+  c->SetOnUpdateControl(TcxUpdateControlEvent(&watcher, &Watcher::Update));
+  gIncomingTowns = {{"Тверь", 56.8587}, {"Псков", 57.8136}, {"", 0.0}};
+  EXPECT_EQ(c->AppendRecord(), 0);
+  // An insert takes the next record too: the source only grows at its end.
+  c->InsertRecord(0);
+  ASSERT_EQ(c->GetRecordCount(), 2);
+  EXPECT_EQ(orv::AnsiToUtf8(VarToStr(c->GetValue(0, 0))), "Тверь");
+  EXPECT_DOUBLE_EQ(c->GetValue(1, 1).AsDouble(), 57.8136);
+  EXPECT_EQ(kinds, (std::vector<Integer>{dcNew, dcNew}));
+  // A record dropped while it is read only leaves the storage: the append is all that is told.
+  kinds.clear();
+  c->AppendRecord();
+  EXPECT_EQ(c->GetRecordCount(), 2);
+  EXPECT_EQ(kinds, (std::vector<Integer>{dcNew}));
+  EXPECT_TRUE(gIncomingTowns.empty());
+}
+
 TEST(TcxDataController, RemovingASortedItemLeavesNoReference) {
   TControllerPtr c = MakeTownController();
   c->ChangeSorting(kCity, soAscending);
