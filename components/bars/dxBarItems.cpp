@@ -7,6 +7,7 @@
 
 #include "components/bars/dxBarCustomCustomizationForm.h"
 #include "components/bars/dxBarDesignController.h"
+#include "components/bars/dxBarQuickControl.h"
 #include "components/bars/dxBarScreenTip.h"
 #include "components/bars/dxBarStrs.h"
 #include "platform/forms/Filer.h"
@@ -92,6 +93,9 @@ TdxBarComponent* TdxBarGroup::GetItem(Integer index) const {
 
 void TdxBarGroup::SetEnabled(Boolean value) {
   FEnabled = value;
+  // The open "More Buttons" popup shows the members as they are; they keep their own state while
+  // it exists.
+  if (TdxBarQuickControl::GetOpenQuickControl()) return;
   ApplyToMembers([value](TdxBarComponent* member) { member->SetEnabled(value); });
 }
 

@@ -238,6 +238,30 @@ TEST_F(BarQuickControlTest, APressElsewhereHidesThePopup) {
   EXPECT_EQ(TdxBarQuickControl::GetOpenQuickControl(), nullptr);
 }
 
+// While the "More Buttons" popup is open a group's Enabled is kept by the group alone: its members
+// keep theirs. With the popup closed the group passes it on.
+TEST_F(BarQuickControlTest, AGroupsEnabledReachesItsMembersOnlyWhileNoPopupIsOpen) {
+  TdxBar* bar = AddToolbar("Button", dsTop, 12);
+  Show();
+  TdxBarGroup* group = Manager->AddGroup();
+  TdxBarItem* first = bar->GetLinks()->GetItem(0)->GetItem();
+  TdxBarItem* last = bar->GetLinks()->GetItem(11)->GetItem();
+  group->Add(first);
+  group->Add(last);
+  ASSERT_NE(OpenMark(WindowOf(bar)), nullptr);
+  group->SetEnabled(false);
+  EXPECT_FALSE(group->GetEnabled());
+  EXPECT_TRUE(first->GetEnabled());
+  EXPECT_TRUE(last->GetEnabled());
+  const TRect form = ScreenRect(Form.get());
+  orv::headless::Click(form.Left + 20, form.Bottom - 20);
+  Run();
+  ASSERT_EQ(TdxBarQuickControl::GetOpenQuickControl(), nullptr);
+  group->SetEnabled(false);
+  EXPECT_FALSE(first->GetEnabled());
+  EXPECT_FALSE(last->GetEnabled());
+}
+
 // A toolbar freed while its popup is open takes the popup and its hidden bar with it.
 TEST_F(BarQuickControlTest, AToolbarFreedWithItsPopupOpenTakesThePopupAlong) {
   TdxBar* bar = AddToolbar("Button", dsTop, 12);
