@@ -139,6 +139,31 @@ void TcxCustomDropDownEditProperties::SetButtonGlyph(TBitmap* value) {
     button->SetKind(bkDown);
 }
 
+void TcxCustomDropDownEditProperties::SyncGlyphButtonKind() {
+  if (FGlyphButtonIndex < 0 || FGlyphButtonIndex >= GetButtons()->GetCount()) return;
+  auto* button = static_cast<TcxEditButton*>(GetButtons()->GetItem(FGlyphButtonIndex));
+  const Boolean empty = !button->HasGlyph() || button->GetGlyph()->GetEmpty();
+  if (!empty)
+    button->SetKind(bkGlyph);
+  else if (button->GetKind() == bkGlyph)
+    button->SetKind(bkDown);
+}
+
+void TcxCustomDropDownEditProperties::NotifyChanged() {
+  // A glyph also reaches the glyph button without ButtonGlyph (drawn into its bitmap at run
+  // time): the button's Kind follows its glyph before the change is told, and the Kind's own
+  // change is part of this one.
+  BeginUpdate();
+  try {
+    SyncGlyphButtonKind();
+  } catch (...) {
+    EndUpdate(false);
+    throw;
+  }
+  EndUpdate(false);
+  inherited::NotifyChanged();
+}
+
 void TcxCustomDropDownEditProperties::SetGlyphButtonIndex(Integer value) {
   if (value == FGlyphButtonIndex) return;
   TBitmap* glyph = GetButtonGlyph();
@@ -875,6 +900,21 @@ Boolean TcxCustomDropDownEdit::Deactivate() {
   const Boolean result = inherited::Deactivate();
   if (guard.Alive()) CancelPendingShow();
   return result;
+}
+
+void TcxCustomDropDownEdit::Loaded() {
+  // A glyph read from the form description went into the glyph button's bitmap while changes
+  // were not told: its Kind follows it before the editor takes its properties in.
+  auto* own = static_cast<TcxCustomDropDownEditProperties*>(GetProperties());
+  own->BeginUpdate();
+  try {
+    own->SyncGlyphButtonKind();
+  } catch (...) {
+    own->EndUpdate(false);
+    throw;
+  }
+  own->EndUpdate(false);
+  inherited::Loaded();
 }
 
 void TcxCustomDropDownEdit::InitializeViewData(TcxCustomEditViewData* viewData) {

@@ -50,6 +50,9 @@ class TcxCustomDropDownEditProperties : public TcxCustomMaskEditProperties {
   TcxCustomEditClass GetEditClass() override;
   TcxCustomEditViewDataClass GetViewDataClass() override;
   Boolean ShowsLookupListInPopup() override { return true; }
+  void NotifyChanged() override;
+  // The glyph button's Kind follows its glyph: bkGlyph with a glyph, bkDown again without one.
+  void SyncGlyphButtonKind();
 
   // ---- Properties ----
   TBitmap* GetButtonGlyph();
@@ -257,6 +260,7 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit {
   Boolean PassesActivationKey(char key) override;
   void InitializeViewData(TcxCustomEditViewData* viewData) override;
   TcxContainerStyleValues GetUnstoredStyleValues() override;
+  void Loaded() override;
 
  protected:
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;

@@ -19,6 +19,7 @@
 #include "platform/windowing/Backend.h"
 #include "platform/windowing/Headless.h"
 #include "platform/controls/UserControls.h"
+#include "platform/forms/Filer.h"
 #include "platform/windowing/User.h"
 
 namespace {
@@ -1109,4 +1110,42 @@ TEST_F(DropDownEditTest, APressThatOpensTheListAndIsDraggedIntoItPicksTheRowWher
     EXPECT_EQ(c->GetEditViewInfo()->PressedButtonIndex, -1) << "the drop-down button is up again";
     c->Free();
   }
+}
+
+namespace {
+
+TcxEditButtonKind DropDownButtonKind(TcxComboBox* c) {
+  return static_cast<TcxEditButton*>(c->GetProperties()->GetButtons()->GetItem(0))->GetKind();
+}
+
+}  // namespace
+
+// A glyph that reaches the drop-down button without the ButtonGlyph setter (read from a form
+// description into the button's bitmap, or drawn into that bitmap at run time) still shows in
+// place of the arrow, and the arrow comes back when the glyph is emptied.
+TEST_F(DropDownEditTest, AGlyphLoadedIntoTheButtonsBitmapReplacesTheArrowUntilItIsEmptied) {
+  Owned<TBitmap> glyph(new TBitmap);
+  glyph->SetSize(12, 12);
+  glyph->GetCanvas()->GetBrush()->SetColor(clRed);
+  glyph->GetCanvas()->FillRect(TRect{0, 0, 12, 12});
+
+  TcxComboBox* written = AddCombo(0);
+  written->SetName("Combo1");
+  written->GetProperties()->SetButtonGlyph(glyph.get());
+  ASSERT_EQ(DropDownButtonKind(written), bkGlyph);
+  const std::string text = orv::WriteComponentToText(Form.get());
+  ASSERT_NE(text.find("ButtonGlyph.Data"), std::string::npos) << text;
+  written->Free();
+  orv::ReadComponentFromText(Form.get(), text);
+  auto* read = dynamic_cast<TcxComboBox*>(Form->FindComponent("Combo1"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_FALSE(read->GetProperties()->GetButtonGlyph()->GetEmpty());
+  EXPECT_EQ(DropDownButtonKind(read), bkGlyph) << "read from the form description";
+
+  TcxComboBox* c = AddCombo(0);
+  c->GetProperties()->GetButtonGlyph()->Assign(glyph.get());
+  EXPECT_EQ(DropDownButtonKind(c), bkGlyph) << "drawn into at run time";
+  Owned<TBitmap> empty(new TBitmap);
+  c->GetProperties()->GetButtonGlyph()->Assign(empty.get());
+  EXPECT_EQ(DropDownButtonKind(c), bkDown) << "emptied";
 }
