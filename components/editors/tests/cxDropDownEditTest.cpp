@@ -11,6 +11,7 @@
 #include "components/editors/cxDropDownEdit.h"
 #include "components/editors/cxEditConsts.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/controls/Clipbrd.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/drawing/Gdi.h"
@@ -1148,4 +1149,72 @@ TEST_F(DropDownEditTest, AGlyphLoadedIntoTheButtonsBitmapReplacesTheArrowUntilIt
   Owned<TBitmap> empty(new TBitmap);
   c->GetProperties()->GetButtonGlyph()->Assign(empty.get());
   EXPECT_EQ(DropDownButtonKind(c), bkDown) << "emptied";
+}
+
+// A press into the text area of an open list closes it with nothing taken, whatever the list's
+// style: free text (the caret is placed), a list limited to its items, a fixed list.
+TEST_F(DropDownEditTest, APressIntoTheTextOfAnOpenListClosesItTakingNothing) {
+  for (const TcxEditDropDownListStyle style : {lsEditList, lsEditFixedList, lsFixedList}) {
+    SCOPED_TRACE(int(style));
+    Log.Reasons.clear();
+    TcxComboBox* c = AddCombo(5);
+    c->GetProperties()->SetDropDownListStyle(style);
+    c->SetItemIndexProperty(1);
+    ShowAndFocus(c);
+    Press(VK_F4);
+    ASSERT_TRUE(c->HasOpenPopup());
+    Press(VK_DOWN);
+    const TRect editor = ScreenRect(c);
+    PressAndRelease(TPoint{editor.Left + 20, editor.Top + 8});
+    EXPECT_FALSE(c->HasOpenPopup());
+    EXPECT_EQ(c->GetTextProperty(), "Item 1");
+    EXPECT_EQ(Log.Reasons, (std::vector<Integer>{dcrOther}));
+    c->Free();
+  }
+}
+
+// Pasting text that changes the editor's text opens the list at the item the text names; a
+// paste that changes nothing, or a combo box without ImmediateDropDown, leaves it closed.
+TEST_F(DropDownEditTest, PastingTextOpensTheListAtTheItemItNames) {
+  TcxComboBox* c = AddCombo(6);
+  ShowAndFocus(c);
+  Clipboard()->SetAsText("Item 3");
+  Press('V', false, true);
+  EXPECT_EQ(c->GetTextProperty(), "Item 3");
+  ASSERT_TRUE(c->HasOpenPopup());
+  EXPECT_EQ(List(c)->GetItemIndex(), 3);
+  Press(VK_ESCAPE);
+
+  c->SelectAll();
+  Press('V', false, true);
+  EXPECT_FALSE(c->HasOpenPopup()) << "the same text again";
+
+  c->GetProperties()->SetImmediateDropDown(false);
+  c->SelectAll();
+  Clipboard()->SetAsText("Item 4");
+  Press('V', false, true);
+  EXPECT_EQ(c->GetTextProperty(), "Item 4");
+  EXPECT_FALSE(c->HasOpenPopup());
+}
+
+// Revertable: each double click into the closed combo box shows the next item, the first
+// after the last; an open list is left alone.
+TEST_F(DropDownEditTest, ADoubleClickOnARevertableComboShowsTheNextItemAndWrapsAround) {
+  TcxComboBox* c = AddCombo(3);
+  c->GetProperties()->SetRevertable(true);
+  c->SetItemIndexProperty(1);
+  ShowAndFocus(c);
+  const TRect editor = ScreenRect(c);
+  const TPoint text{editor.Left + 20, editor.Top + 8};
+  for (const char* expected : {"Item 2", "Item 0", "Item 1"}) {
+    orv::headless::AdvanceTime(1000);
+    orv::headless::DoubleClick(text.X, text.Y);
+    Run();
+    EXPECT_EQ(c->GetTextProperty(), expected);
+  }
+  c->GetProperties()->SetRevertable(false);
+  orv::headless::AdvanceTime(1000);
+  orv::headless::DoubleClick(text.X, text.Y);
+  Run();
+  EXPECT_EQ(c->GetTextProperty(), "Item 1") << "not revertable";
 }
