@@ -501,7 +501,8 @@ void TcxCustomLabelViewInfo::OffsetRects(Integer dx, Integer dy) {
 }
 
 void TcxCustomLabelViewInfo::DoPaint(TcxCanvas* canvas) {
-  if (!Transparent || InplaceView) inherited::DoPaint(canvas);
+  // A transparent label keeps what lies beneath it: its frame is drawn, its background is not.
+  DrawEditBackgroundAndButtons(canvas, this, !Transparent || InplaceView, 0);
   DrawLabel(canvas);
 }
 

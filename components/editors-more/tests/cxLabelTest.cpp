@@ -205,6 +205,25 @@ TEST_F(LabelTest, AnOpaqueUnchangedLabelIsCopiedFromItsCache) {
   EXPECT_GT(CountColor(l, RGB(255, 0, 0)), 10);
 }
 
+// A transparent label shows what lies beneath it inside its frame, and still draws the frame
+// itself in the style's border colour.
+TEST_F(LabelTest, ATransparentLabelKeepsItsFrame) {
+  Form->SetColor(clYellow);
+  TcxLabel* l = Add("AB", 10, 10);
+  l->SetAutoSize(false);
+  l->SetBounds(10, 10, 80, 20);
+  l->GetStyle()->SetBorderStyle(cbsSingle);
+  l->GetStyle()->SetBorderColor(clRed);
+  l->GetStyle()->SetTransparentBorder(false);
+  l->SetTransparent(true);
+  Show();
+  const TRect client = l->GetEditViewInfo()->ClientRect;
+  ASSERT_GT(client.Left, 0) << "the frame lies outside the client area";
+  for (const TPoint& p : {TPoint{0, 10}, TPoint{40, 0}, TPoint{79, 10}, TPoint{40, 19}})
+    EXPECT_EQ(Pixel(l, p.X, p.Y), RGB(255, 0, 0)) << "frame pixel " << p.X << "," << p.Y;
+  EXPECT_EQ(Pixel(l, 70, 10), RGB(255, 255, 0)) << "the parent shows inside the frame";
+}
+
 TEST_F(LabelTest, GoldenImagesOfEffectsStylesAndLines) {
   Form->SetBounds(100, 100, 240, 110);
   auto big = [&](const AnsiString& caption, Integer x, Integer y) {
