@@ -816,7 +816,7 @@ void TcxDBDataProvider::RefreshUpdatedRecord() {
         const Integer found = controller->FindRecordIndexByKey(storedKey);
         if (found == -1 || found == recordIndex) {
           // The dataset no longer holds the stored key: the record goes from the storage.
-          controller->DeleteRecordFromStorage(recordIndex);
+          controller->DeleteRecord(recordIndex);
           controller->CheckFocusedRow();
           recordIndex = std::min(recordIndex, controller->GetRecordCount() - 1);
         }

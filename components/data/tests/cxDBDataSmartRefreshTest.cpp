@@ -455,3 +455,25 @@ TEST(cxDBDataSmartRefresh, ATownPostedFromTheNewItemRowJoinsTheRecordsWithoutARe
     EXPECT_TRUE(VarIsNull(c->GetValue(c->GetNewItemRecordIndex(), kAutoCity)));
   }
 }
+
+// A posted town that the table's filter no longer lets through leaves the records without a
+// reload; the records after it move up, and the bookmark goes with its town.
+TEST(cxDBDataSmartRefresh, ATownPostedOutOfTheFilterLeavesTheBookmarkOnItsTown) {
+  TFixtureTownTable fixture;
+  Search(fixture.Town->Table, {AnsiString("COUNTRY = '") + AnsiString("Россия"_a) + "'"});
+  TDBControllerPtr c = MakeTownController(fixture.Town->Source);
+  c->SetKeyFieldNames("ID");
+  c->GetDataModeController()->SetSmartRefresh(true);
+  ASSERT_EQ(RecordIds(c.get()), (std::vector<Integer>{1, 2, 12, 13, 15}));
+  c->ChangeFocusedRowIndex(3);
+  c->SetBookmark();
+  c->ChangeFocusedRowIndex(1);
+  c->LoadCount = 0;
+  ASSERT_TRUE(c->SetEditValue(kFieldCountry, Variant("Украина"_a), evsValue));
+  c->Post();
+  EXPECT_EQ(c->LoadCount, 0);
+  EXPECT_EQ(RecordIds(c.get()), (std::vector<Integer>{1, 12, 13, 15}));
+  ASSERT_TRUE(c->HasBookmark());
+  c->GotoBookmark();
+  EXPECT_EQ(SmartFocusedId(c.get()), 13);
+}
