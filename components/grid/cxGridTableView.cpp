@@ -1151,7 +1151,7 @@ TcxGridMasterDataRow* TcxGridViewData::GetFirstVisibleExpandedMasterRow() {
   return nullptr;
 }
 
-TcxCustomGridView* TcxGridViewData::MakeDetailVisible(TComponent* detailLevel) {
+TcxCustomGridView* TcxGridViewData::GetDetailView(TComponent* detailLevel) {
   TcxGridMasterDataRow* row = GetFirstVisibleExpandedMasterRow();
   if (!row) return nullptr;
   auto* level = dynamic_cast<TcxGridLevel*>(detailLevel);

@@ -667,7 +667,10 @@ class TcxGridViewData : public TcxCustomGridTableViewData {
   // Makes the filter row while the options show it and frees it otherwise.
   void CheckFilterRow();
   TcxGridMasterDataRow* GetFirstVisibleExpandedMasterRow();
-  TcxCustomGridView* MakeDetailVisible(TComponent* detailLevel);
+  // The detail view of a level, shown: the first master row in view that is open (else the first
+  // from the top, opened) shows the level when it is one of the view level's children, and is
+  // brought into view; nil without such a row or when the row shows another level.
+  TcxCustomGridView* GetDetailView(TComponent* detailLevel) override;
 
  private:
   TcxGridFilterRow* FFilterRow = nullptr;

@@ -893,5 +893,30 @@ TEST_F(MasterRowTest, TheRecordsAreMadeAgainWhenTheLastDetailLevelGoesOrTheFirst
   Grid->RemoveListener(&rebuilds);
 }
 
+// Asked for the detail view of a level, the view data opens the first master row in view on that
+// level's tab and answers the detail shown there; a row already open in view is taken first.
+TEST_F(MasterRowTest, TheViewDataOpensTheFirstRowInViewOnTheLevelAskedFor) {
+  TcxGridLevel* countriesLevel = AddDetailLevel("Страны"_a, "Страна"_a);
+  Layout();
+  TcxCustomGridViewData* data = View->GetViewData();
+  ASSERT_FALSE(MasterRow(0)->GetExpanded());
+  TcxCustomGridView* detail = data->GetDetailView(countriesLevel);
+  Run();
+  EXPECT_TRUE(MasterRow(0)->GetExpanded());
+  EXPECT_EQ(MasterRow(0)->GetActiveDetailIndex(), countriesLevel->GetIndex());
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(detail, MasterRow(0)->GetActiveDetailGridView());
+  EXPECT_EQ(detail->GetLevel(), countriesLevel);
+  // Row 2 open, row 0 closed: row 2 is the one in view that is open already.
+  MasterRow(0)->SetExpanded(false);
+  MasterRow(2)->SetExpanded(true);
+  Run();
+  detail = data->GetDetailView(TownsLevel);
+  Run();
+  EXPECT_FALSE(MasterRow(0)->GetExpanded());
+  EXPECT_EQ(MasterRow(2)->GetActiveDetailIndex(), TownsLevel->GetIndex());
+  EXPECT_EQ(detail, MasterRow(2)->GetActiveDetailGridView());
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
