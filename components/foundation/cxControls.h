@@ -1061,8 +1061,8 @@ class TcxCustomPopupWindow : public TcxPopupWindow {
   Boolean IsVisible() const;
   // The owner has a window and it is visible.
   Boolean IsOwnerControlVisible();
-  // A library control owning the popup hears that its focus state changed (the popup closed
-  // under it when the program lost the activation).
+  // A container owning the popup hears that its focus state changed (the popup closed under it
+  // when the program lost the activation).
   void NotifyOwnerFocusChanged();
   // While raised, losing the activation does not close the popup.
   void LockClosing(Boolean lock);

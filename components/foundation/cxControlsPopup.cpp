@@ -743,7 +743,7 @@ Boolean TcxCustomPopupWindow::IsOwnerControlVisible() {
 }
 
 void TcxCustomPopupWindow::NotifyOwnerFocusChanged() {
-  if (auto* control = dynamic_cast<TcxControl*>(FOwnerControl)) control->FocusChanged();
+  if (auto* container = dynamic_cast<TcxContainer*>(FOwnerControl)) container->FocusChanged();
 }
 
 void TcxCustomPopupWindow::LockClosing(Boolean lock) {

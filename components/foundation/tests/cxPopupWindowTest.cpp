@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "components/foundation/cxContainer.h"
 #include "components/foundation/cxControls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
@@ -637,6 +638,54 @@ TEST_F(PopupHookTest, DeactivatingTheProgramKeepsOnlyAnActiveCapturingPopup) {
   orv::headless::SetAppActive(false);
   Application->ProcessMessages();
   EXPECT_FALSE(Popup->IsVisible());
+}
+
+// A library control that counts the focus changes it hears of, as a container or as a plain
+// control of the library.
+template <class Base>
+class TFocusCounting : public Base {
+ public:
+  explicit TFocusCounting(TComponent* owner) : Base(owner) {}
+  int FocusChanges = 0;
+  void FocusChanged() override {
+    ++FocusChanges;
+    Base::FocusChanged();
+  }
+};
+
+// A popup closed because the program lost the activation tells its owner of a focus change only
+// when the owner is a container; another control of the library hears nothing of it.
+class PopupOwnerFocusTest : public PopupHookTest {
+ protected:
+  // The focus changes the owner hears of while its open non-capturing popup closes because the
+  // program loses the activation.
+  template <class T>
+  int FocusChangesOnDeactivation() {
+    auto* owner = new TFocusCounting<T>(Form.get());
+    owner->SetParent(Form.get());
+    owner->SetBounds(10, 100, 50, 20);
+    Application->ProcessMessages();
+    Owned<TTestPopupWindow> popup(new TTestPopupWindow(owner));
+    popup->SetOwnLoop(false);
+    popup->SetCaptureFocus(false);
+    popup->SetBounds(0, 0, 40, 40);
+    popup->Popup(Other);  // the focus goes to another control of the form, not to the owner
+    EXPECT_TRUE(popup->IsVisible());
+    Application->ProcessMessages();
+    owner->FocusChanges = 0;
+    orv::headless::SetAppActive(false);
+    Application->ProcessMessages();
+    EXPECT_FALSE(popup->IsVisible());
+    return owner->FocusChanges;
+  }
+};
+
+TEST_F(PopupOwnerFocusTest, DeactivatingTheProgramTellsAContainerOwnerOfTheFocusChange) {
+  EXPECT_EQ(FocusChangesOnDeactivation<TcxContainer>(), 1);
+}
+
+TEST_F(PopupOwnerFocusTest, DeactivatingTheProgramTellsAnotherLibraryControlNothing) {
+  EXPECT_EQ(FocusChangesOnDeactivation<TcxControl>(), 0);
 }
 
 // Counts the non-client deactivations that reach the form's own procedure.
