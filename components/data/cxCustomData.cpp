@@ -941,9 +941,9 @@ void TcxCustomDataController::UpdateStructure(Boolean force) {
       if (force || GetProvider()->AreFieldsAvailable()) {
         if (FUpdateFieldsLockCount > 0)
           FUpdateFieldsPending = true;
-        else if (!GetProvider()->IsGridModeUpdating() || !GetProvider()->IsInserting())
+        else if (!GetProvider()->IsGridModeUpdating() || !(GetProvider()->IsInserting() || FFields->GetFieldDestroyed()))
           // A grid-mode refill under an insert keeps the fields the new record is being
-          // edited through.
+          // edited through, and one after a field was destroyed the fields as they are.
           UpdateFields();
       }
       if (!FStructureChanged) LoadData();

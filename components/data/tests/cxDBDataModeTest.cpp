@@ -129,6 +129,44 @@ TEST(cxDBDataModeController, GridModeLoadsTheLinksBufferOnly) {
   EXPECT_EQ(controller->GetRecordCount(), count);
 }
 
+// Counts the passes over its fields that a grid-mode buffer refill makes.
+class TRefillFieldsController : public TTestDBDataController {
+  ORV_CLASS(TRefillFieldsController, TTestDBDataController)
+ public:
+  explicit TRefillFieldsController(TComponent* owner) : TTestDBDataController(owner) {}
+  void UpdateFields() override {
+    if (GetProvider()->IsGridModeUpdating()) ++RefillFieldPasses;
+    inherited::UpdateFields();
+  }
+  void RemoveItemAt(Integer index) { RemoveItem(GetItem(index)); }
+  Integer RefillFieldPasses = 0;
+};
+
+TEST(cxDBDataModeController, ARefillAfterAFieldWasDestroyedKeepsTheFieldsAndReloads) {
+  TFixtureTownTable fixture;
+  TDsDbfTable* table = fixture.Town->Table;
+  std::unique_ptr<TRefillFieldsController, orv::FreeDeleter> controller(new TRefillFieldsController(nullptr));
+  controller->AddFieldItems(TownFieldNames());
+  controller->SetDataSource(fixture.Town->Source);
+  controller->GetDataModeController()->SetGridModeBufferCount(5);
+  controller->GetDataModeController()->SetGridMode(true);
+  ASSERT_TRUE(controller->IsGridMode());
+  // A search that leaves fewer towns than the buffer holds refills it with a reload.
+  table->SetFilter("ID < 3");
+  table->SetFiltered(true);
+  EXPECT_EQ(controller->RefillFieldPasses, 1);
+  table->SetFiltered(false);
+  EXPECT_EQ(controller->RefillFieldPasses, 2);
+  // With a field destroyed since the last pass the refill reloads over the fields as they are.
+  controller->RemoveItemAt(kFieldEclLat);
+  table->SetFiltered(true);
+  EXPECT_EQ(controller->RefillFieldPasses, 2);
+  EXPECT_EQ(ModeRowIds(controller.get()), (std::vector<Integer>{1, 2}));
+  table->First();
+  EXPECT_EQ(controller->GetDisplayText(controller->GetRowInfo(0).RecordIndex, kFieldCity),
+            table->FieldByName("CITY")->GetDisplayText());
+}
+
 TEST(cxDBDataModeController, GridModeSelectsByBookmarks) {
   TFixtureTownTable fixture;
   TDsDbfTable* table = fixture.Town->Table;
