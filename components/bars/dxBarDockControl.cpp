@@ -360,9 +360,17 @@ Integer TdxDockControl::GetRowThickness(Integer index) {
 void TdxDockControl::GetRowRect(Integer index, TRect& rect) {
   rect = TRect();
   if (index < 0 || index >= GetRowCount()) return;
-  Integer start = 0;
-  for (Integer i = 0; i < index; ++i) start += GetRowThickness(i);
   const Integer thickness = GetRowThickness(index);
+  Integer start = 0;
+  // While a toolbar moves, the rows of a right or bottom site stay against its far edge, where
+  // they stand on screen: a row the toolbar leaves empties out on the near side.
+  TdxBars* bars = FBarManager ? FBarManager->GetBars() : nullptr;
+  if (bars && bars->GetMovingBarControl() && IsFarStyle(GetDockingStyle())) {
+    start = ClientExtent();
+    for (Integer i = index; i < GetRowCount(); ++i) start -= GetRowThickness(i);
+  } else {
+    for (Integer i = 0; i < index; ++i) start += GetRowThickness(i);
+  }
   if (IsVertical())
     rect = TRect{start, 0, start + thickness, GetClientHeight()};
   else
@@ -575,12 +583,9 @@ void TdxDockControl::RemoveBarControl(TdxBarControl* barControl, Boolean realign
 void TdxDockControl::MoveBarControl(TdxBarControl* barControl, const TPoint& point) {
   TdxDockRow* row;
   const Integer index = FindCol(barControl, row);
+  // The row stays while its bar belongs to it: a toolbar alone in its row, moved along the row,
+  // finds its own (now empty) row under the pointer. Inserted elsewhere, it leaves the row then.
   if (index >= 0) row->DeleteCol(index);
-  // A row left without columns goes once none of its bars stays in it.
-  if (row && row->GetColCount() == 0 && barControl->GetBar() && row->HasBar(barControl->GetBar()) &&
-      row->GetBarCount() == 1) {
-    row->RemoveBar(barControl->GetBar(), true);
-  }
   InsertBarControl(barControl, point, true);
   if (NeedDoubleBuffering()) {
     ResetBackgroundCache();

@@ -162,16 +162,26 @@ void TdxBars::MoveBarControl(TdxBarControl* barControl) {
   gMove.GrabPoint = TPoint{cursor.X - window.Left, cursor.Y - window.Top};
   gMove.GrabSize = TSize{std::max<Integer>(window.Right - window.Left, 1), std::max<Integer>(window.Bottom - window.Top, 1)};
   gMove.CaptureWindow = captureWindow;
-  // A toolbar grabbed in its row keeps to that row while the pointer stays within the row's band.
-  if (TdxDockControl* site = barControl->GetDockControl())
-    if (TdxDockCol* col = site->FindCol(barControl)) {
+  // A toolbar grabbed in its row keeps to that row while the pointer stays within the row's band:
+  // the offset maps the pointer to the place that puts the bar back where it is, measured with
+  // the toolbar out of its row (as every step of the move measures), and the toolbar then goes
+  // back into its row and column.
+  if (TdxDockControl* site = barControl->GetDockControl()) {
+    TdxDockCol* col = site->FindCol(barControl);
+    TdxDockRow* row = col ? col->GetRow() : nullptr;
+    if (const Integer colIndex = row ? row->IndexOfCol(barControl) : -1; colIndex >= 0) {
+      const TPoint requested{bar->GetDockedLeft(), bar->GetDockedTop()};
+      row->DeleteCol(colIndex);
       TPoint insert{cursor.X, cursor.Y};
-      site->GetRowInsertPoint(site->IndexOfRow(col->GetRow()), false, insert);
+      site->GetRowInsertPoint(bar->GetRow(), bar->GetOneOnRow(), insert);
       if (site->IsVertical())
         gMove.DragOffset.X = insert.X - cursor.X;
       else
         gMove.DragOffset.Y = insert.Y - cursor.Y;
+      row->InsertCol(colIndex, barControl);
+      row->GetCol(colIndex)->RequestedPos = requested;
     }
+  }
   barControl->SetMoving(true);
   orv::TObjectLinkGuard alive(barControl);
   // The windows uncovered so far are painted before the loop holds the messages back.

@@ -188,6 +188,40 @@ TEST_F(ToolbarMoveTest, DraggingTheGripFloatsTheToolbarAndDraggingItsCaptionDock
   EXPECT_EQ(top->IndexOfRow(top->FindCol(window)->GetRow()), 1);
 }
 
+// A toolbar dragged along its own row stays in it, on either side: at the top, where rows stack
+// from the form's edge, and at the bottom, where they stand against the far edge while the
+// toolbar moves; the first, middle and last rows alike.
+TEST_F(ToolbarMoveTest, AToolbarAloneInItsRowDraggedAlongTheRowStaysInItsRow) {
+  Manager->SetWaitForDockingTime(0);
+  for (const TdxBarDockingStyle side : {dsTop, dsBottom}) {
+    const std::string name = side == dsTop ? "T" : "B";
+    TdxBar* third = AddToolbar(AnsiString(name + "3"), side, 2);
+    TdxBar* second = AddToolbar(AnsiString(name + "2"), side, 2);
+    TdxBar* first = AddToolbar(AnsiString(name + "1"), side, 2);
+    Show();
+    TdxDockControl* site = Manager->GetBars()->GetDockControl(side);
+    TdxBar* rows[] = {first, second, third};
+    for (Integer moved = 0; moved < 3; ++moved) {
+      SCOPED_TRACE(name + " site, row " + std::to_string(moved));
+      ASSERT_EQ(site->GetRowCount(), 3);
+      for (Integer i = 0; i < 3; ++i) ASSERT_EQ(rows[i]->GetRow(), i);
+      const Integer height = site->GetHeight();
+      const Integer left = WindowOf(rows[moved])->GetLeft();
+      const TPoint grip = GripPoint(WindowOf(rows[moved]));
+      Drag(grip, {TPoint{grip.X + 10, grip.Y}, TPoint{grip.X + 30, grip.Y}});
+      EXPECT_EQ(site->GetRowCount(), 3);
+      for (Integer i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows[i]->GetRow(), i);
+        EXPECT_TRUE(rows[i]->GetOneOnRow());
+      }
+      EXPECT_EQ(site->GetHeight(), height);
+      EXPECT_EQ(WindowOf(rows[moved])->GetLeft(), left + 30);
+      // Back where it was for the next case.
+      rows[moved]->SetDockedLeft(0);
+    }
+  }
+}
+
 TEST_F(ToolbarMoveTest, DockingAtTheLeftEdgeStandsTheToolbarUpright) {
   Manager->SetWaitForDockingTime(0);
   TdxBar* bar = AddToolbar("A", dsTop, 3);
