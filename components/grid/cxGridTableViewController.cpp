@@ -426,6 +426,15 @@ void TcxGridTableController::InitScrollBarsParameters() {
 }
 
 void TcxGridTableController::Scroll(TScrollBarKind kind, TScrollCode code, Integer& position) {
+  if (kind == sbVertical) {
+    // In grid mode the records go to the thumb where it is let go, not while it is dragged (each
+    // step would move the dataset's buffer); elsewhere they follow it as it moves.
+    const Boolean gridMode = GetDataController()->IsGridMode();
+    if ((code == scTrack && gridMode) || (code == scPosition && !gridMode)) {
+      position = GetScrollBarPos();
+      return;
+    }
+  }
   if (kind != sbHorizontal || DataWidth() <= VisibleDataWidth()) {
     inherited::Scroll(kind, code, position);
     return;

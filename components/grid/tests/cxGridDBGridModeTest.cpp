@@ -206,6 +206,34 @@ class GridModeTest : public ::testing::Test {
 
 using namespace grid_mode_test;
 
+// In grid mode the records follow the vertical thumb only when it is let go: dragging it moves
+// neither the dataset nor the rows shown.
+TEST_F(GridModeTest, TheRowsFollowADraggedThumbOnlyWhenItIsLetGo) {
+  TRxMemoryData* towns = OpenMemoryTowns();
+  ShowGridOver(towns);
+  const std::vector<Integer> shown = ShownIds();
+  const Integer current = CurrentId(towns);
+  TcxGridSite* site = View->GetSite();
+  TcxControlScrollBar* bar = site->GetVScrollBar();
+  ASSERT_TRUE(site->IsVScrollBarVisible());
+  const TRect bounds = bar->GetBoundsRect();
+  const TRect thumb = bar->GetViewInfo()->GetThumbnailRect();
+  const Integer x = bounds.Left + bounds.Width() / 2;
+  const TPoint from = site->ClientToScreen(TPoint{x, bounds.Top + (thumb.Top + thumb.Bottom) / 2});
+  const TPoint to = site->ClientToScreen(TPoint{x, bounds.Bottom + 20});
+  orv::headless::MouseMove(from.X, from.Y);
+  orv::headless::ProcessMessages();
+  orv::headless::MouseDown();
+  orv::headless::ProcessMessages();
+  orv::headless::MouseMove(to.X, to.Y);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(ShownIds(), shown);
+  EXPECT_EQ(CurrentId(towns), current);
+  orv::headless::MouseUp();
+  orv::headless::ProcessMessages();
+  EXPECT_NE(ShownIds(), shown);
+}
+
 TEST_F(GridModeTest, DeletingASelectionDeletesEverySelectedTownInViewOrScrolledAway) {
   TDsDbfTable* table = OpenTownTable();
   ShowGridOver(table);
