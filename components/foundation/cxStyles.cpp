@@ -331,7 +331,9 @@ TcxCustomStyle* TcxCustomStyles::FindStyle(Integer index) const {
   const Integer position = Find(index, found);
   if (found) return FItems[std::size_t(position)]->Style;
   if (!FStyleSheet) return nullptr;
-  auto* owner = dynamic_cast<TComponent*>(TopOwner(const_cast<TcxCustomStyles*>(this)));
+  // While the component that owns these styles is written, only its own styles count: a style
+  // of the sheet is the sheet's to write.
+  auto* owner = dynamic_cast<TComponent*>(const_cast<TcxCustomStyles*>(this)->GetOwner());
   if (owner && owner->GetComponentState().Contains(csWriting)) return nullptr;
   return FStyleSheet->GetStylesValue()->FindStyle(index);
 }

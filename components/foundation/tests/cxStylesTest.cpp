@@ -207,6 +207,91 @@ TEST(TcxStyleSheet, SheetsSupplyStylesAndRefuseWrongClassesAndCycles) {
   EXPECT_EQ(repository->GetStyleSheetCount(), 1);
 }
 
+// A view of the program: a component that publishes a styles object with one style slot.
+class TProbeViewStyles : public TcxStyles {
+  ORV_CLASS(TProbeViewStyles, TcxStyles)
+ public:
+  explicit TProbeViewStyles(TPersistent* owner) : TcxStyles(owner) {}
+  TcxStyle* GetContent() const { return GetStyleValue(0); }
+  void SetContent(TcxStyle* value) { SetStyleValue(0, value); }
+};
+
+class TProbeViewStyleSheet : public TcxCustomStyleSheet {
+  ORV_CLASS(TProbeViewStyleSheet, TcxCustomStyleSheet)
+ public:
+  explicit TProbeViewStyleSheet(TComponent* owner) : TcxCustomStyleSheet(owner) {}
+  TcxCustomStylesClass StylesClass() const override { return TProbeViewStyles::StaticClass(); }
+  TProbeViewStyles* Styles() const { return static_cast<TProbeViewStyles*>(GetStylesValue()); }
+};
+
+// The form a view lies on: it writes the components it owns that have no parent of their own.
+class TProbeStylesForm : public TComponent {
+  ORV_CLASS(TProbeStylesForm, TComponent)
+ public:
+  explicit TProbeStylesForm(TComponent* owner) : TComponent(owner) {}
+  void GetChildren(TGetChildProc proc, TComponent* root) override {
+    for (Integer i = 0; i < GetComponentCount(); ++i)
+      if (!GetComponent(i)->HasParent()) proc(GetComponent(i));
+  }
+};
+
+class TProbeStylesView : public TComponent {
+  ORV_CLASS(TProbeStylesView, TComponent)
+ public:
+  explicit TProbeStylesView(TComponent* owner) : TComponent(owner), FStyles(new TProbeViewStyles(this)) {}
+  ~TProbeStylesView() override { FStyles->Free(); }
+  TProbeViewStyles* GetStyles() const { return FStyles; }
+
+ private:
+  TProbeViewStyles* FStyles;
+};
+
+}  // namespace
+
+ORV_PUBLISH(TProbeViewStyles) {
+  using T = TProbeViewStyles;
+  p.Property("Content", &T::GetContent, &T::SetContent);
+}
+
+ORV_PUBLISH(TProbeStylesView) {
+  using T = TProbeStylesView;
+  p.Property("Styles", [](T* v) { return v->GetStyles(); });
+}
+
+namespace {
+
+// A style that only comes from the style sheet is the sheet's: writing the component whose
+// styles use the sheet leaves it out, whether the whole form is written or that component alone.
+TEST(TcxStyleSheet, AStyleFromTheSheetIsNotWrittenAsTheComponentsOwn) {
+  ComponentPtr form(new TProbeStylesForm(nullptr));
+  form->SetName("Form1");
+  auto* repository = new TcxStyleRepository(form.get());
+  repository->SetName("Repository1");
+  auto* red = static_cast<TcxStyle*>(repository->CreateStyle(TcxStyle::StaticClass()));
+  red->SetName("Red");
+  auto* sheet = static_cast<TProbeViewStyleSheet*>(repository->CreateSheet(TProbeViewStyleSheet::StaticClass()));
+  sheet->SetName("Sheet1");
+  sheet->Styles()->SetContent(red);
+  auto* view = new TProbeStylesView(form.get());
+  view->SetName("View1");
+  view->GetStyles()->SetStyleSheet(sheet);
+  ASSERT_EQ(view->GetStyles()->GetContent(), red);
+
+  for (TComponent* root : {form.get(), static_cast<TComponent*>(view)}) {
+    SCOPED_TRACE(root->GetName());
+    const std::string text = orv::WriteComponentToText(root);
+    const std::size_t at = text.find("object View1");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.find("Styles.Content", at), std::string::npos) << text;
+  }
+  // The view's own style is written, the view alone too.
+  auto* blue = static_cast<TcxStyle*>(repository->CreateStyle(TcxStyle::StaticClass()));
+  blue->SetName("Blue");
+  view->GetStyles()->SetContent(blue);
+  EXPECT_NE(orv::WriteComponentToText(view).find("Styles.Content"), std::string::npos);
+  EXPECT_EQ(view->GetStyles()->GetContent(), blue);
+}
+
 TEST(TcxStyleSheet, CaptionFollowsTheNameUntilSetToSomethingElse) {
   ComponentPtr form(new TComponent(nullptr));
   auto* sheet = new TTestStyleSheet(form.get());
