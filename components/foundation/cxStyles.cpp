@@ -430,7 +430,8 @@ void TcxCustomStyles::CollectSheetIndexes(TcxCustomStyleSheet* sheet,
        s = s->GetStylesValue()->GetStyleSheet()) {
     seen.push_back(s);
     const TcxCustomStyles* styles = s->GetStylesValue();
-    for (const TcxCustomStylesItem* item : styles->FItems) indexes.push_back(item->Index);
+    for (const TcxCustomStylesItem* item : styles->FItems)
+      if (std::find(indexes.begin(), indexes.end(), item->Index) == indexes.end()) indexes.push_back(item->Index);
   }
 }
 

@@ -196,10 +196,11 @@ TEST(TcxStyleSheet, SheetsSupplyStylesAndRefuseWrongClassesAndCycles) {
   EXPECT_EQ(sheetA->Styles()->GetStyleSheet(), sheetB);
   EXPECT_EQ(styles->GetStyleValue(2), blue);  // through the sheet's sheet
 
-  // Switching sheets notifies every index of the old chain and of the new one.
+  // Switching sheets notifies every index of the old chain and of the new one, each once (2 is
+  // defined in both).
   styles->Changed.clear();
   styles->SetStyleSheet(sheetB);
-  EXPECT_EQ(styles->Changed, (std::vector<Integer>{1, 2, 2}));
+  EXPECT_EQ(styles->Changed, (std::vector<Integer>{1, 2}));
   // A freed sheet lets its users go.
   sheetB->Free();
   EXPECT_EQ(styles->GetStyleSheet(), nullptr);
