@@ -946,6 +946,21 @@ void TdxDockControl::WndProc(TMessage& message) {
     case WM_SIZE:
       ResetBackgroundCache();
       break;
+    case WM_WINDOWPOSCHANGED: {
+      inherited::WndProc(message);
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
+      if (!pos || ((pos->flags & SWP_NOMOVE) && (pos->flags & SWP_NOSIZE))) return;
+      // A bottom site that moves takes its status-bar-like toolbars to or from the form's bottom
+      // edge without moving them in the site: their size grips come or go with it.
+      if (GetDockingStyle() == dsBottom)
+        for (TdxDockRow* row : FRows)
+          for (Integer i = 0; i < row->GetColCount(); ++i)
+            if (TdxBarControl* toolbar = row->GetCol(i)->GetBarControl();
+                toolbar && toolbar->GetBar() && toolbar->GetBar()->CanHaveSizeGrip())
+              toolbar->FrameChanged();
+      if (NeedDoubleBuffering()) RepaintBarControls();
+      return;
+    }
     case WM_MOUSEACTIVATE:
       if (FBarManager && !FBarManager->IsDesigning() && !IsBlockedByPopup()) {
         // The site never takes the activation; the form it stands on comes forward instead.

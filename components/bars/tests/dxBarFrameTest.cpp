@@ -12,6 +12,7 @@
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarDesignController.h"
 #include "components/bars/tests/BarManagerFixture.h"
+#include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/drawing/Surface.h"
@@ -329,6 +330,42 @@ TEST_F(BarFrameTest, AStatusBarLikeToolbarShowsItsBandAndSizeGrip) {
   EXPECT_FALSE(window->IsSizeGripShown());
   window->GetBorders(borders);
   EXPECT_NE(borders.Left, 0);
+}
+
+// The grip shows only while the bar stands at the form's bottom edge: a panel below the bottom
+// dock site shown or hidden moves the site, not the toolbar in it, and the grip follows.
+TEST_F(BarFrameTest, AStatusBarLikeToolbarsGripFollowsItsDockSiteToAndFromTheFormsBottom) {
+  auto* panel = new TPanel(Form.get());
+  panel->SetHeight(30);
+  panel->SetAlign(alBottom);
+  panel->SetParent(Form.get());
+  Manager->BeginUpdate();
+  TdxBar* bar = AddTestToolbar(Manager, Form.get(), "Status", dsBottom, 2);
+  bar->SetBorderStyle(bbsNone);
+  bar->SetWholeRow(true);
+  Manager->EndUpdate();
+  Show();
+  TdxBarControl* window = WindowOf(bar);
+  ASSERT_NE(window, nullptr);
+  TdxDockControl* site = Manager->GetBars()->GetDockControl(dsBottom);
+  ASSERT_EQ(site->GetTop() + site->GetHeight(), panel->GetTop());
+  EXPECT_FALSE(window->IsSizeGripShown());
+  panel->SetVisible(false);
+  Run();
+  ASSERT_EQ(site->GetTop() + site->GetHeight(), Form->GetClientHeight());
+  ASSERT_EQ(WindowOf(bar), window);
+  EXPECT_TRUE(window->IsSizeGripShown());
+  TRect borders;
+  window->GetBorders(borders);
+  EXPECT_EQ(borders.Right, GetSystemMetrics(SM_CXHSCROLL));
+  // Shown again below the site: the site moves up, off the bottom edge.
+  panel->SetTop(Form->GetClientHeight());
+  panel->SetVisible(true);
+  Run();
+  ASSERT_EQ(site->GetTop() + site->GetHeight(), panel->GetTop());
+  EXPECT_FALSE(window->IsSizeGripShown());
+  window->GetBorders(borders);
+  EXPECT_EQ(borders.Right, 0);
 }
 
 // A floating toolbar casts a shadow in the flat look: strips along its bottom and right edges that
