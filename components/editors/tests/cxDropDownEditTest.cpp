@@ -1218,3 +1218,48 @@ TEST_F(DropDownEditTest, ADoubleClickOnARevertableComboShowsTheNextItemAndWrapsA
   Run();
   EXPECT_EQ(c->GetTextProperty(), "Item 1") << "not revertable";
 }
+
+// A character typed into a closed popup editor opens the popup and goes to the control in it,
+// not into the editor's own text.
+TEST_F(DropDownEditTest, ACharacterTypedIntoAClosedPopupEditorIsTypedIntoItsControl) {
+  auto* inner = new TEdit(Form.get());
+  inner->SetParent(Form.get());
+  inner->SetBounds(200, 300, 120, 24);
+  inner->SetVisible(false);
+  auto* e = new TcxPopupEdit(Form.get());
+  e->SetParent(Form.get());
+  e->SetBounds(10, 10, 150, 21);
+  e->GetProperties()->SetPopupControl(inner);
+  e->GetPopupWindow()->SetOwnLoop(false);  // the test drives the desktop's loop itself
+  ShowAndFocus(e);
+  Type("a");
+  ASSERT_TRUE(e->HasOpenPopup());
+  EXPECT_EQ(inner->GetText(), "a");
+  EXPECT_EQ(e->GetTextProperty(), "");
+  Type("b");
+  EXPECT_EQ(inner->GetText(), "ab") << "the control in the popup has the focus";
+  e->ClosePopup(dcrCancel);
+  Run();
+  EXPECT_FALSE(e->HasOpenPopup());
+  EXPECT_EQ(inner->GetParent(), Form.get());
+}
+
+// Without auto-size and without a requested width the popup is as wide as the editor.
+TEST_F(DropDownEditTest, APopupThatIsNotAutoSizedAndHasNoWidthIsAsWideAsTheEditor) {
+  auto* panel = new TGroupBox(Form.get());
+  panel->SetParent(Form.get());
+  panel->SetBounds(200, 300, 120, 80);
+  panel->SetVisible(false);
+  auto* e = new TcxPopupEdit(Form.get());
+  e->SetParent(Form.get());
+  e->SetBounds(10, 10, 300, 21);
+  e->GetProperties()->SetPopupControl(panel);
+  e->GetProperties()->SetPopupAutoSize(false);
+  e->GetProperties()->SetPopupWidth(0);
+  ShowAndFocus(e);
+  Press(VK_F4);
+  ASSERT_TRUE(e->HasOpenPopup());
+  EXPECT_EQ(ScreenRect(e->GetPopupWindow()).Width(), e->GetPopupOwnerBounds().Width());
+  EXPECT_EQ(ScreenRect(e->GetPopupWindow()).Height(), 200) << "the requested height";
+  Press(VK_ESCAPE);
+}
