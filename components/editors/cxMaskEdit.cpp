@@ -1536,8 +1536,11 @@ void TcxCustomMaskEdit::DoEditKeyDown(Word& key, TShiftState shift) {
     case VK_DELETE:
       if (!shift.Contains(ssShift))
         handled(FMode->ProcessDelete());
-      else if (GetInnerSelLength() == 0)
+      else if (GetInnerSelLength() == 0) {
+        // Shift+Delete with nothing selected is a Backspace: its Shift extends no selection.
+        FShiftKeyPressed = false;
         handled(FMode->ProcessBackspace());
+      }
       break;
     case VK_HOME: handled(FMode->ProcessHome()); break;
     case VK_END: handled(FMode->ProcessEnd()); break;

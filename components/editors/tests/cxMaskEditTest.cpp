@@ -197,4 +197,44 @@ TEST(cxMaskEditProperties, AMaskLeavesNoLengthAndSpacesAreNoMask) {
   EXPECT_EQ(VarToStr(shown), "12.34");
 }
 
+// At the text's end: Right goes to the owner, Shift+Delete with nothing selected blanks the
+// character before the caret as Backspace does.
+TEST_F(MaskEditTest, AtTheEndRightGoesToTheOwnerAndShiftDeleteActsAsBackspace) {
+  TcxMaskEdit* e = Add(emkStandard, "9999");
+  Press(VK_HOME);
+  Type("1234");
+  ASSERT_EQ(e->GetInnerSelStart(), 4);
+  ASSERT_EQ(e->GetInnerSelLength(), 0);
+  Log.Keys.clear();
+  Press(VK_RIGHT);
+  EXPECT_EQ(Log.Keys, (std::vector<Word>{VK_RIGHT}));
+  Press(VK_DELETE, true);
+  EXPECT_EQ(Shown(e), "123_");
+}
+
+// With IgnoreMaskBlank a text of blanks and literals only is valid; once one position is
+// filled the whole mask must be satisfied.
+TEST_F(MaskEditTest, IgnoreMaskBlankLetsOnlyTheWhollyBlankTextPass) {
+  TcxMaskEdit* e = Add(emkStandard, "00.00");
+  e->GetProperties()->SetIgnoreMaskBlank(true);
+  EXPECT_TRUE(e->GetMode()->IsTextValid("__.__"));
+  EXPECT_FALSE(e->GetMode()->IsTextValid("1_.__"));
+  EXPECT_TRUE(e->GetMode()->IsTextValid("12.34"));
+  e->GetProperties()->SetIgnoreMaskBlank(false);
+  EXPECT_FALSE(e->GetMode()->IsTextValid("__.__"));
+}
+
+// Switching between the classic and a regular-expression kind clears the mask; between the
+// two regular-expression kinds it stays.
+TEST_F(MaskEditTest, TheMaskGoesWhenTheMaskLanguageChanges) {
+  TcxMaskEdit* e = Add(emkStandard, "999");
+  e->GetProperties()->SetMaskKind(emkRegExpr);
+  EXPECT_EQ(e->GetProperties()->GetOwnEditMask(), "");
+  e->GetProperties()->SetEditMask("\\d+");
+  e->GetProperties()->SetMaskKind(emkRegExprEx);
+  EXPECT_EQ(e->GetProperties()->GetOwnEditMask(), "\\d+");
+  Type("12a");
+  EXPECT_EQ(Shown(e), "12");
+}
+
 }  // namespace
