@@ -371,7 +371,7 @@ void TcxCustomDataProvider::StartInserting(Boolean append) {
       } else {
         const Integer focused = controller->GetFocusedRecordIndex();
         const Integer position = focused != -1 ? focused : 0;
-        groupingValues = GroupingValuesOf(controller, focused);
+        groupingValues = GroupingValuesOf(controller, position);
         Integer inserted;
         if (controller->IsProviderMode()) {
           if (position < 0 || position > controller->GetRecordCount()) RaiseControllerError(cxSDataRecordIndexError);

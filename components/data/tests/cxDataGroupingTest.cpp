@@ -292,6 +292,18 @@ TEST(TcxDataGroups, AFilterAndNewRecordsRegroup) {
 
 }  // namespace
 
+// A record inserted while no row is focused goes to the first record's place and takes that
+// record's grouping values, so it joins that record's group.
+TEST(TcxDataGroups, ARecordInsertedWithoutAFocusedRowTakesTheFirstRecordsGroupingValues) {
+  TControllerPtr c = MakeGroupedTowns();
+  c->ChangeFocusedRowIndex(-1);
+  ASSERT_EQ(c->GetFocusedRecordIndex(), -1);
+  c->Insert();
+  const Integer inserted = c->GetProvider()->GetEditingRecordIndex();
+  ASSERT_EQ(inserted, 0);
+  EXPECT_EQ(orv::AnsiToUtf8(VarToStr(c->GetValue(inserted, kCountry))), "Россия");
+}
+
 TEST(TcxDataGroups, GroupingValuesOfARecordFollowTheGroupingLevels) {
   TControllerPtr c = MakeTownController();
   EXPECT_TRUE(c->GetGroupingValues(4).empty());
