@@ -1202,8 +1202,8 @@ ORV_PUBLISH(TdxBarItemOptions) {
   p.Property("Size", &T::GetSize, &T::SetSize).Stored(ItemOptionsSizeStored);
 }
 
-ORV_PUBLISH(TdxBarSubItem) {
-  using T = TdxBarSubItem;
+ORV_PUBLISH(TCustomdxBarSubItem) {
+  using T = TCustomdxBarSubItem;
   p.Property("BarSize", &T::GetBarSize, &T::SetBarSize).Default(0);
   p.Property("Detachable", &T::GetDetachable, &T::SetDetachable).Default(false);
   p.Property("DetachingBar", &T::GetDetachingBar, &T::SetDetachingBar).Default(-1);
@@ -1212,6 +1212,10 @@ ORV_PUBLISH(TdxBarSubItem) {
   p.Property("OnClick", &T::GetOnClick, &T::SetOnClick).Stored(&T::IsOnClickStored);
   p.Property("OnDetaching", &T::GetOnDetaching, &T::SetOnDetaching);
   p.Property("OnPaintBar", &T::GetOnPaintBar, &T::SetOnPaintBar);
+}
+
+ORV_PUBLISH(TdxBarSubItem) {
+  using T = TdxBarSubItem;
   p.Property("AllowCustomizing", &T::GetAllowCustomizing, &T::SetAllowCustomizing).Default(true);
   p.Property("ItemLinks", &T::GetLinks);
   p.Property("ItemOptions", &T::GetItemOptions);
@@ -1219,16 +1223,18 @@ ORV_PUBLISH(TdxBarSubItem) {
   p.Property("OnPopup", &T::GetOnPopup, &T::SetOnPopup);
 }
 
+ORV_PUBLISH(TCustomdxBarContainerItem) {
+  using T = TCustomdxBarContainerItem;
+  p.Property("OnGetData", &T::GetOnGetData, &T::SetOnGetData);
+}
+
 ORV_PUBLISH(TdxBarListItem) {
   using T = TdxBarListItem;
+  p.Property("DataIndex", &T::GetDataIndex, &T::SetDataIndex).Stored([](T*) { return false; });
   p.Property("ItemIndex", &T::GetItemIndex, &T::SetItemIndex).Default(-1);
   p.Property("Items", &T::GetItems);
-  p.Property("LargeGlyph", &T::GetLargeGlyph, &T::SetLargeGlyph);
-  p.Property("LargeImageIndex", &T::GetLargeImageIndex, &T::SetLargeImageIndex).Default(-1);
   p.Property("ShowCheck", &T::GetShowCheck, &T::SetShowCheck).Default(false);
   p.Property("ShowNumbers", &T::GetShowNumbers, &T::SetShowNumbers).Default(true);
-  p.Property("OnGetData", &T::GetOnGetData, &T::SetOnGetData);
-  p.Property("OnClick", &T::GetOnClick, &T::SetOnClick).Stored(&T::IsOnClickStored);
 }
 
 // Its entries come from the program at run time: nothing of its own is published.
@@ -1237,7 +1243,6 @@ ORV_PUBLISH(TdxBarExtraPaneListItem) {}
 ORV_PUBLISH(TdxBarContainerItem) {
   using T = TdxBarContainerItem;
   p.Property("ItemLinks", &T::GetLinks);
-  p.Property("OnGetData", &T::GetOnGetData, &T::SetOnGetData);
 }
 
 ORV_PUBLISH(TdxBarItemLink) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -456,6 +457,127 @@ TEST_F(BarManagerDescriptionTest, SettingALinksPublishedItemRelinksItAndNilFrees
   EXPECT_EQ(copyItem->GetLinkCount(), 1);
   ASSERT_NE(links->GetItem(1)->GetControl(), nullptr);
   EXPECT_EQ(links->GetItem(1)->GetControl()->GetCaption(), "Again");
+}
+
+}  // namespace
+
+namespace {
+
+// List and container items take the sub item's own properties (the glyph, the band, the tearing
+// off, the caption shown) from their description as a sub item does.
+const char* const kSubItemKindsForm = R"(object FSubItems: TForm
+  Left = 40
+  Top = 40
+  Caption = 'Sub items'
+  ClientHeight = 200
+  ClientWidth = 400
+  object dxBarManager1: TdxBarManager
+    Style = bmsStandard
+    object dxBarManager1Bar1: TdxBar
+      Caption = 'Tools'
+      DockingStyle = dsTop
+      ItemLinks = <
+        item
+          ItemName = 'liRecent'
+        end
+        item
+          ItemName = 'ciTools'
+        end>
+      Row = 0
+      Visible = True
+    end
+    object liRecent: TdxBarListItem
+      Caption = 'Recent'
+      Category = 0
+      BarSize = 7
+      Detachable = True
+      DetachingBar = 0
+      ImageIndex = 3
+      LargeImageIndex = 4
+      ShowCaption = False
+      ItemIndex = 1
+      Items.Strings = (
+        'Omsk'
+        'Tara')
+      ShowCheck = True
+    end
+    object ciTools: TdxBarContainerItem
+      Caption = 'Tools'
+      Category = 0
+      BarSize = 5
+      Detachable = True
+      ImageIndex = 2
+      ShowCaption = False
+    end
+  end
+end
+)";
+
+std::vector<std::string> PublishedNames(TObject* object) {
+  std::vector<std::string> names;
+  for (const orv::BoundProperty& bound : orv::GetPublishedProperties(orv::Instance::Of(object)))
+    names.push_back(std::string(bound.Info->GetName()));
+  return names;
+}
+
+// The names an item kind publishes beyond those of every item (a label publishes none of its own).
+std::vector<std::string> OwnPublishedNames(TObject* object) {
+  Owned<TdxBarLabel> label(new TdxBarLabel(nullptr));
+  const std::vector<std::string> common = PublishedNames(label.get());
+  std::vector<std::string> names = PublishedNames(object);
+  std::erase_if(names, [&common](const std::string& name) { return std::find(common.begin(), common.end(), name) != common.end(); });
+  return names;
+}
+
+TEST_F(BarManagerDescriptionTest, ListAndContainerItemsReadAndWriteTheSubItemsProperties) {
+  std::string written;
+  {
+    Owned<TForm> form(new TForm(nullptr));
+    TdxBarManager* manager = ShowFormFromText(form.get(), kSubItemKindsForm);
+    ASSERT_NE(manager, nullptr);
+    auto* list = dynamic_cast<TdxBarListItem*>(form->FindComponent("liRecent"));
+    auto* container = dynamic_cast<TdxBarContainerItem*>(form->FindComponent("ciTools"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(list->GetBarSize(), 7);
+    EXPECT_TRUE(list->GetDetachable());
+    EXPECT_EQ(list->GetDetachingBarObject(), manager->GetBar(0));
+    EXPECT_EQ(list->GetImageIndex(), 3);
+    EXPECT_EQ(list->GetLargeImageIndex(), 4);
+    EXPECT_FALSE(list->GetShowCaption());
+    EXPECT_EQ(list->GetItemIndex(), 1);
+    EXPECT_TRUE(list->GetShowCheck());
+    EXPECT_EQ(container->GetBarSize(), 5);
+    EXPECT_TRUE(container->GetDetachable());
+    EXPECT_EQ(container->GetImageIndex(), 2);
+    EXPECT_FALSE(container->GetShowCaption());
+
+    // Each kind's names beyond the item's, in their order.
+    const std::vector<std::string> subItem{"BarSize",   "Detachable",      "DetachingBar", "Glyph",
+                                           "ImageIndex", "LargeGlyph",     "LargeImageIndex", "ShowCaption",
+                                           "OnClick",   "OnDetaching",     "OnPaintBar"};
+    auto with = [&subItem](std::vector<std::string> more) {
+      std::vector<std::string> names = subItem;
+      names.insert(names.end(), more.begin(), more.end());
+      return names;
+    };
+    Owned<TdxBarSubItem> plain(new TdxBarSubItem(nullptr));
+    EXPECT_EQ(OwnPublishedNames(plain.get()),
+              with({"AllowCustomizing", "ItemLinks", "ItemOptions", "OnCloseUp", "OnPopup"}));
+    EXPECT_EQ(OwnPublishedNames(list),
+              with({"OnGetData", "DataIndex", "ItemIndex", "Items", "ShowCheck", "ShowNumbers"}));
+    EXPECT_EQ(OwnPublishedNames(container), with({"OnGetData", "ItemLinks"}));
+
+    written = orv::WriteComponentToText(form.get());
+    EXPECT_EQ(written.find("DataIndex"), std::string::npos) << "the position among the entries is not stored";
+  }
+  Owned<TForm> copy(new TForm(nullptr));
+  ASSERT_NE(ShowFormFromText(copy.get(), written), nullptr);
+  EXPECT_EQ(orv::WriteComponentToText(copy.get()), written);
+  auto* list = dynamic_cast<TdxBarListItem*>(copy->FindComponent("liRecent"));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->GetImageIndex(), 3);
+  EXPECT_EQ(list->GetDetachingBar(), 0);
 }
 
 }  // namespace
