@@ -145,7 +145,9 @@ Integer BuildTextRow(HDC dc, const char16_t* text, Integer pos, Integer end, Int
     measuredLength = unitEnd - rowStart;
     measuredSize = MeasureTextRun(dc, text + rowStart, measuredLength, params);
     const Integer measured = measuredSize.cx;
-    if (s.WordBreak && measured > width) {
+    // An empty unit (the row begins at a line end) adds no width: the line end below takes it,
+    // also when the rectangle has no room at all, so that every row moves on.
+    if (s.WordBreak && unitEnd > pos && measured > width) {
       if (!firstUnit && !s.LastRowWithEllipsis) {
         wrapped = true;  // the row ends before this unit
       } else if (s.CharBreak) {

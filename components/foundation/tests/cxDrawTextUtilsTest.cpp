@@ -161,6 +161,24 @@ TEST_F(TextLayout, LineBreaking) {
   }
 }
 
+// A row that begins at a line end takes the line end and moves on, also in a rectangle with no
+// room at all (right of left): the layout ends however many rows it may make.
+TEST_F(TextLayout, ARowAtALineEndMovesOnWhateverTheWidth) {
+  const std::u16string text = u"abcdefgh\r\nxy";
+  for (const Integer width : {20, -10}) {
+    for (const Cardinal flags : {TextFlagWordBreak | TextFlagCenterVert, TextFlagWordBreak | TextFlagReturnRowCount}) {
+      SCOPED_TRACE(testing::Message() << "width " << width << " flags " << flags);
+      CalculateTextParams(Dc.Dc, flags, Params);
+      TcxTextRows rows;
+      Integer count = 0;
+      MakeTextRowsWide(Dc.Dc, text.data(), Integer(text.size()), TRect{0, 0, width, 100}, Params, rows, count, 50);
+      ASSERT_EQ(Rows(rows, count), u"abcdefgh||xy");
+      MakeTextRowsWide(Dc.Dc, text.data(), Integer(text.size()), TRect{0, 0, width, 100}, Params, rows, count, 0);
+      EXPECT_EQ(Rows(rows, count), u"abcdefgh||xy");
+    }
+  }
+}
+
 TEST_F(TextLayout, JustifyLeavesParagraphEndsAloneDistributeDoesNot) {
   Integer count = Layout(u"aa bb cc dd", TextFlagJustify, 30);
   ASSERT_EQ(count, 2);
