@@ -40,6 +40,20 @@ AnsiString LabelStripAccelChars(const AnsiString& text) {
   return result;
 }
 
+// The text engine's flags for the same layout as the canvas text flags given.
+Cardinal LabelTextOutFlags(Integer canvasFlags) {
+  Cardinal flags = TextFlagLeft | TextFlagTop;
+  if (canvasFlags & cxAlignRight) flags |= TextFlagRight;
+  if (canvasFlags & cxAlignHCenter) flags |= TextFlagCenterHorz;
+  if (canvasFlags & cxAlignBottom) flags |= TextFlagBottom;
+  if (canvasFlags & cxAlignVCenter) flags |= TextFlagCenterVert;
+  if (canvasFlags & cxSingleLine) flags |= TextFlagSingleLine;
+  if (canvasFlags & cxWordBreak) flags |= TextFlagWordBreak;
+  if (canvasFlags & cxShowEndEllipsis) flags |= TextFlagEndEllipsis;
+  if (canvasFlags & cxExpandTabs) flags |= TextFlagExpandTabs;
+  return flags;
+}
+
 // Font size in points of the canvas font (the font's own notion of its size).
 Integer LabelFontPointSize(TcxCanvas* canvas) { return canvas->GetFont()->GetSize(); }
 
@@ -353,7 +367,9 @@ void TcxCustomLabelViewData::MeasureCaption(TcxCanvas* canvas, const TRect& rect
 Integer TcxCustomLabelViewData::GetTextOutFlags() {
   TcxCustomLabelProperties* p = LabelProperties();
   const Boolean wordWrap = p->GetWordWrap() && ((p->GetAngle() % 360) + 360) % 360 == 0;
-  return MakeTextFlags(0, HorzAlignment, VertAlignment, (PaintFlags & cxEditPaintOptionEndEllipsis) != 0, wordWrap, 0, false, false);
+  return Integer(LabelTextOutFlags(MakeTextFlags(0, HorzAlignment, VertAlignment,
+                                                 (PaintFlags & cxEditPaintOptionEndEllipsis) != 0, wordWrap, 0,
+                                                 false, false)));
 }
 
 Integer TcxCustomLabelViewData::GetSeparatorHeight() {
@@ -373,7 +389,10 @@ void TcxCustomLabelViewData::SetViewInfoValue(TcxCanvas* canvas, const Variant& 
                                               TcxCustomEditViewInfo* viewInfo) {
   AnsiString text;
   EditValueToDrawText(value, text);
-  static_cast<TcxCustomLabelViewInfo*>(viewInfo)->Text = text;
+  auto* info = static_cast<TcxCustomLabelViewInfo*>(viewInfo);
+  info->Text = text;
+  // The text editor part holds the same text, so that a host can tell when the label cuts it.
+  info->ShownText = text;
 }
 
 void TcxCustomLabelViewData::CalculateViewInfo(TcxCanvas* canvas, const TRect& bounds, Boolean isMouseEvent,
@@ -402,6 +421,9 @@ void TcxCustomLabelViewData::CalculateViewInfo(TcxCanvas* canvas, const TRect& b
   info->ExtrusionExtent = p->CalculateExtrusionExtent();
   info->TextColor = info->DefaultTextColor;
   info->LinePainter = Style->GetLookAndFeel()->CurrentPainter();
+  // The label draws its text itself; the text editor part only describes it.
+  info->ShownText = info->Text;
+  info->TextFlags = Cardinal(GetTextOutFlags());
   // Text layout.
   canvas->PushState();
   try {
@@ -417,6 +439,7 @@ void TcxCustomLabelViewData::CalculateViewInfo(TcxCanvas* canvas, const TRect& b
     CalculateSeparatorRect(textRect, info->ClientRect, info->SeparatorRect, info->SeparatorVertical,
                            GetSeparatorHeight(), AreSeparatorsShown(angle), p->GetLineOptions()->GetAlignment());
     info->LabelTextBounds = textRect;
+    info->TextArea = textRect;
   } catch (...) {
     canvas->PopState();
     throw;

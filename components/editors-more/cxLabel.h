@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "components/editors/cxEdit.h"
+#include "components/editors/cxTextEdit.h"
 
 class TBitmap;
 
@@ -127,8 +128,10 @@ class TcxLabelEditStyle : public TcxEditStyle {
   Boolean GetDefaultHotTrack() const override { return false; }
 };
 
-class TcxCustomLabelViewInfo : public TcxCustomEditViewInfo {
-  ORV_CLASS(TcxCustomLabelViewInfo, TcxCustomEditViewInfo)
+// The text editor part describes the label's text (its text, area and flags) for hosts that ask
+// whether it is cut; the label draws the text itself.
+class TcxCustomLabelViewInfo : public TcxCustomTextEditViewInfo {
+  ORV_CLASS(TcxCustomLabelViewInfo, TcxCustomTextEditViewInfo)
  public:
   TcxCustomLabelViewInfo();
   ~TcxCustomLabelViewInfo() override;

@@ -8,6 +8,7 @@
 #include "components/data/cxFilter.h"
 #include "components/editors/cxTextEdit.h"
 #include "components/editors-more/cxCheckListBox.h"
+#include "components/editors-more/cxLabel.h"
 #include "components/grid/tests/GridFixture.h"
 #include "components/grid/tests/GridTableRows.h"
 #include "components/grid/cxGridCustomization.h"
@@ -501,6 +502,32 @@ TEST_F(TableLayoutTest, ACellShowsAHintOnlyForATruncatedTextOrFromItsItemsHandle
   moveTo(230, rowHeight + rowHeight / 2);
   ASSERT_TRUE(hintShown());
   EXPECT_EQ(ctrl->GetHintWindow()->GetCaption(), "Второй"_a);
+}
+
+// A label column's cells are drawn by the label itself; a text it cuts is still offered whole as
+// the cell's hint, and a text that fits shows none.
+TEST_F(TableLayoutTest, ALabelCellShowsItsCutTextAsAHint) {
+  Fill({{"Россия"_a, "Петропавловск-Камчатский, Камчатский край"_a, 1}, {"Россия"_a, "Омск"_a, 2}});
+  Town->SetPropertiesClass(TcxLabelProperties::StaticClass());
+  View->GetTableOptionsBehavior()->SetCellHints(true);
+  Layout();
+  const Integer rowHeight = Row(0)->GetBounds().Height();
+  TcxCustomGridController* ctrl = View->GetController();
+  auto moveTo = [&](Integer x, Integer y) {
+    const TPoint p = View->GetSite()->ClientToScreen(TPoint{x, y});
+    orv::headless::MouseMove(p.X, p.Y);
+    Run();
+  };
+  auto hintShown = [&]() {
+    THintWindow* hint = ctrl->GetHintWindow();
+    return ctrl->GetHintCell() && hint && hint->HandleAllocated() && IsWindowVisible(hint->GetHandle());
+  };
+  moveTo(150, rowHeight / 2);
+  ASSERT_TRUE(hintShown());
+  EXPECT_EQ(ctrl->GetHintCell(), Row(0)->Cells[1]);
+  EXPECT_EQ(ctrl->GetHintWindow()->GetCaption(), "Петропавловск-Камчатский, Камчатский край"_a);
+  moveTo(150, rowHeight + rowHeight / 2);
+  EXPECT_FALSE(hintShown());
 }
 
 TEST_F(TableLayoutTest, ACellWithEditButtonsTracksTheMouseOverItsButtonAndLetsGoWhenItLeaves) {
