@@ -1319,7 +1319,15 @@ TCustomdxBarSubItem::~TCustomdxBarSubItem() {
   orv::Free(FItemLinks);
 }
 
-TdxBarSubMenuControl* TCustomdxBarSubItem::CreateBarControl() { return new TdxBarSubMenuControl(GetBarManager()); }
+// Opened from one of its links, the menu belongs to the bar that link stands on: a sub item merged
+// into another manager's bar opens a menu of that manager, owned by that bar's window.
+TdxBarSubMenuControl* TCustomdxBarSubItem::CreateBarControl() {
+  TdxBarItemLink* link = GetActiveLink();
+  if (!link) return new TdxBarSubMenuControl(GetBarManager());
+  auto* menu = new TdxBarSubMenuControl(link->GetBarManager());
+  if (TCustomdxBarControl* bar = link->GetBarControl(); bar && bar->HandleAllocated()) menu->SetParentWindow(bar->GetHandle());
+  return menu;
+}
 
 Integer TCustomdxBarSubItem::GetCustomizationCommands() {
   return inherited::GetCustomizationCommands() | (IsDesigningNow() ? 0x100 : 0);

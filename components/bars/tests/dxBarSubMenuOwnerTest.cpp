@@ -241,3 +241,40 @@ TEST_F(BarSubMenuOwnerTest, TheViewInfoListsTheItemsInViewAndTheGroupLines) {
   ASSERT_EQ(info->GetSeparatorCount(), 1);
   EXPECT_EQ(info->GetSeparator(0).Control, links->GetItem(2)->GetControl());
 }
+
+// A sub item of another form's manager merged into the main menu opens its menu as one of the main
+// menu's: drawn by the main menu's manager and owned by the window that shows the main menu, not
+// by the other form, which may never show.
+TEST_F(BarSubMenuOwnerTest, AMergedSubItemsMenuBelongsToTheMenuItIsShownOn) {
+  Load();
+  orv::test::Owned<TForm> child(new TForm(nullptr));
+  auto* childManager = NewTestBarManager(child.get());
+  childManager->SetStyle(bmsStandard);
+  TdxBar* childBar = childManager->AddToolbar(false);
+  auto* tools = new TdxBarSubItem(child.get());
+  tools->SetParentComponent(childManager);
+  tools->SetCaption("Tools");
+  auto* measure = new TdxBarButton(child.get());
+  measure->SetParentComponent(childManager);
+  measure->SetCaption("Measure");
+  tools->GetItemLinks()->AddItem(measure);
+  childBar->GetLinks()->AddItem(tools);
+  TdxBar* mainMenu = Manager->GetMainMenuBar();
+  mainMenu->Merge(childBar);
+  Run();
+  ASSERT_EQ(mainMenu->GetLinks()->GetCount(), 2);
+
+  TdxBarItemLink* link = mainMenu->GetLinks()->GetItem(1);
+  const TRect r = link->GetItemRect();
+  POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+  ClientToScreen(link->GetBarControl()->GetHandle(), &p);
+  orv::headless::Click(p.X, p.Y);
+  Run();
+  auto* menu = dynamic_cast<TdxBarSubMenuControl*>(tools->GetItemLinks()->GetBarControl());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->GetOwnerBarManager(), Manager);
+  EXPECT_EQ(GetWindow(menu->GetHandle(), GW_OWNER), Form->GetHandle());
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  mainMenu->UnMerge(childBar);
+}
