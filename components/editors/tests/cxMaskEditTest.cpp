@@ -237,4 +237,67 @@ TEST_F(MaskEditTest, TheMaskGoesWhenTheMaskLanguageChanges) {
   EXPECT_EQ(Shown(e), "12");
 }
 
+// Deleting in a plain regular-expression mask: what still fits after the caret stays, what no
+// longer fits goes.
+TEST_F(MaskEditTest, DeletingInARegularExpressionMaskKeepsOnlyATailThatStillFits) {
+  struct Case {
+    const char* mask;
+    Integer leftPresses;  // from the end
+    const char* shown;
+  };
+  for (const Case& k : {Case{"ab", 1, "a"}, Case{"ab|b", 2, "b"}, Case{"ab", 2, ""}}) {
+    SCOPED_TRACE(k.mask);
+    TcxMaskEdit* e = Add(emkRegExpr, k.mask);
+    Type("ab");
+    ASSERT_EQ(Shown(e), "ab");
+    for (Integer n = 0; n < k.leftPresses; ++n) Press(VK_LEFT);
+    Press(VK_DELETE);
+    EXPECT_EQ(Shown(e), k.shown);
+    e->Free();
+  }
+}
+
+// Letters of a plain regular-expression mask follow CaseInsensitive; an accepted letter is
+// inserted in the case the expression holds.
+TEST_F(MaskEditTest, ARegularExpressionMaskTakesLettersInItsOwnCase) {
+  struct Case {
+    const char* mask;
+    bool caseInsensitive;
+    const char* typed;
+    const char* shown;
+  };
+  for (const Case& k : {Case{"[abc]+", false, "Ab", "b"}, Case{"[abc]+", true, "Ab", "ab"},
+                        Case{"[a-c]+", true, "Ab", "b"}, Case{"A+", true, "aA", "AA"}}) {
+    SCOPED_TRACE(k.mask);
+    TcxMaskEdit* e = Add(emkRegExpr, k.mask);
+    e->GetProperties()->SetCaseInsensitive(k.caseInsensitive);
+    Type(k.typed);
+    EXPECT_EQ(Shown(e), k.shown);
+    e->Free();
+  }
+}
+
+// The extended mode: Backspace after a forced hyphen takes it and the digit before it; Left
+// from behind the hyphen goes between the digits; a forced prefix cannot be deleted.
+TEST_F(MaskEditTest, TheExtendedModeMovesAndDeletesForcedCharactersWithTheirDigit) {
+  TcxMaskEdit* e = Add(emkRegExprEx, "\\d\\d-\\d\\d");
+  Type("12");
+  ASSERT_EQ(Shown(e), "12-");
+  Press(VK_LEFT);
+  EXPECT_EQ(e->GetInnerSelStart(), 1);
+  Press(VK_END);
+  Press(VK_BACK);
+  EXPECT_EQ(Shown(e), "1");
+  e->Free();
+
+  TcxMaskEdit* p = Add(emkRegExprEx, "'('\\d\\d')'");
+  p->SetTextProperty("");
+  Press(VK_END);
+  ASSERT_EQ(Shown(p), "(");
+  Press(VK_BACK);
+  EXPECT_EQ(Shown(p), "(");
+  Type("42");
+  EXPECT_EQ(Shown(p), "(42)");
+}
+
 }  // namespace
