@@ -1283,6 +1283,19 @@ void ShownAndDrawnTexts(TcxCustomTextEditProperties* properties, const Variant& 
   viewData->GetTextForValue(value, drawn);
 }
 
+// Tab moves the focus on, Shift+Tab back; with Ctrl held it stays in the editor.
+TEST_F(TextEditTest, TabMovesTheFocusUnlessCtrlIsHeld) {
+  TcxTextEdit* first = Add(10, 10);
+  TcxTextEdit* second = Add(10, 40);
+  ShowAndFocus(first);
+  Press(VK_TAB, false, true);
+  EXPECT_TRUE(first->Focused()) << "Ctrl+Tab";
+  Press(VK_TAB);
+  EXPECT_TRUE(second->Focused()) << "Tab";
+  Press(VK_TAB, true);
+  EXPECT_TRUE(first->Focused()) << "Shift+Tab";
+}
+
 }  // namespace
 
 // A text editor shows and draws a value in its character case and echo: strings, the empty
