@@ -621,6 +621,10 @@ void TdxDockControl::Realign() {
 void TdxDockControl::ArrangeAll() {
   if (FRows.empty() || !FBarManager || FBarManager->IsLoading() || FBarManager->InDestruction()) return;
   if (FArranging) return;
+  // The site stands in front of the form's other children, so that nothing placed over the
+  // form's edge hides its toolbars.
+  if (!GetComponentState().Contains(csDesigning) && HandleAllocated())
+    SetWindowPos(GetHandle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   FArranging = true;
   try {
     ArrangeRows();

@@ -13,6 +13,7 @@
 #include "components/bars/dxBar.h"
 #include "components/bars/tests/BarManagerFixture.h"
 #include "platform/controls/ActnList.h"
+#include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/windowing/Headless.h"
@@ -324,4 +325,24 @@ TEST_F(BarPlacementTest, OnBarDeleteSeesTheBarAsItStoodBeforeItGoes) {
   Run();
   EXPECT_EQ(watch.Log, (std::vector<AnsiString>{"visible:window:in its row"}));
   Manager->SetOnBarDelete(TdxBarEvent());
+}
+
+// A dock site laid out again comes in front of the form's other children, so that a control
+// placed over the form's edge later does not hide the toolbars.
+TEST_F(BarPlacementTest, ADockSiteLaidOutComesInFrontOfAControlPlacedOverIt) {
+  TdxBar* first = AddToolbar("A", dsTop, 2);
+  Show();
+  TdxDockControl* top = Manager->GetBars()->GetDockControl(dsTop);
+  ASSERT_NE(top, nullptr);
+  auto* panel = new TPanel(Form.get());
+  panel->SetBounds(0, 0, Form->GetClientWidth(), 40);
+  panel->SetParent(Form.get());
+  Run();
+  const POINT beside{Form->GetClientWidth() - 5, 5};
+  ASSERT_LT(WindowOf(first)->GetLeft() + WindowOf(first)->GetWidth(), beside.X);
+  panel->BringToFront();
+  ASSERT_EQ(ChildWindowFromPointEx(Form->GetHandle(), beside, CWP_SKIPINVISIBLE), panel->GetHandle());
+  first->SetDockedLeft(10);
+  Run();
+  EXPECT_EQ(ChildWindowFromPointEx(Form->GetHandle(), beside, CWP_SKIPINVISIBLE), top->GetHandle());
 }
