@@ -899,7 +899,12 @@ void TdxBarWinControl::WindowKeyDown(Word& key, TShiftState shift) {
   switch (key) {
     case VK_TAB: {
       StoreText();
-      if (!self.Alive()) break;
+      // The change handler may have taken the focus elsewhere (the window is hidden then): the
+      // keyboard stays where it went.
+      if (!self.Alive() || !IsWindow(window) || !IsWindowVisible(window)) {
+        key = 0;
+        break;
+      }
       RemovePendingCharMessages(window);
       TdxBarHookServices& services = BarHookServices();
       if (services.NavigationProcessKey)

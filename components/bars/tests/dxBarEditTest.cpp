@@ -946,3 +946,50 @@ TEST_F(BarEditTest, AStyleHeldAsBothStyleAndStyleEditListensOnceUntilNeitherHold
   Edit->SetStyleEdit(nullptr);
   EXPECT_EQ(style->GetListenerCount(), 0);
 }
+
+// An OnChange handler that leaves the edit (it focuses a box of the form, or disables the item)
+// hides the edit window: the Tab or Enter that stored the text then leaves the keyboard where
+// the handler left it; Tab does not move on to the next item, which would take the focus back.
+TEST_F(BarEditTest, TabOrEnterWhoseChangeHandlerLeavesTheEditLeaveTheKeyboardThere) {
+  // The form's first box holds the focus when it shows; a handler may move it to the second.
+  auto* first = new TEdit(Form.get());
+  first->SetParent(Form.get());
+  first->SetBounds(10, 60, 120, 24);
+  auto* box = new TEdit(Form.get());
+  box->SetParent(Form.get());
+  box->SetBounds(140, 60, 120, 24);
+  struct THandler {
+    TEdit* Box;
+    TdxBarEdit* Edit;
+    Boolean Disable;
+    void Change(TObject*) {
+      if (Disable)
+        Edit->SetEnabled(false);
+      else
+        Box->SetFocus();
+    }
+  } handler{box, Edit, false};
+  Edit->SetOnChange(TNotifyEvent(&handler, &THandler::Change));
+  Show();
+  for (const Boolean disable : {false, true}) {
+    for (const Word key : {Word(VK_TAB), Word(VK_RETURN)}) {
+      SCOPED_TRACE(std::string(key == VK_TAB ? "Tab" : "Enter") + (disable ? ", disabling" : ", focusing a box"));
+      handler.Disable = false;
+      Edit->SetEnabled(true);
+      Edit->SetText("Moscow");
+      handler.Disable = disable;
+      first->SetFocus();
+      Run();
+      ClickEditArea(Edit);
+      auto* control = ControlOf<TdxBarEditControl>(Edit);
+      ASSERT_EQ(GetFocus(), control->GetWindowHandle());
+      Type("Omsk");
+      Key(key);
+      EXPECT_EQ(Edit->GetText(), "Omsk");
+      EXPECT_FALSE(IsWindowVisible(control->GetWindowHandle()));
+      EXPECT_FALSE(ControlOf<TdxBarWinControl>(Combo)->GetFocused());
+      EXPECT_EQ(GetFocus(), disable ? first->GetHandle() : box->GetHandle());
+      EXPECT_NE(Window()->GetSelectedItemControl(), LinkOf(Combo)->GetControl());
+    }
+  }
+}
