@@ -696,6 +696,11 @@ ORV_PUBLISH(TcxGroupBox) {
   orv::PublishDrag(p);
   p.Property("Alignment", &T::GetAlignment, &T::SetAlignment).Default(alTopLeft);
   p.Property("DockSite", &TWinControl::GetDockSite, &TWinControl::SetDockSite).Default(false);
+  // A dock site's own events: controls docking into the box, leaving it or dragged over it.
+  p.Property("OnDockDrop", &TWinControl::GetOnDockDrop, &TWinControl::SetOnDockDrop);
+  p.Property("OnDockOver", &TWinControl::GetOnDockOver, &TWinControl::SetOnDockOver);
+  p.Property("OnGetSiteInfo", &TWinControl::GetOnGetSiteInfo, &TWinControl::SetOnGetSiteInfo);
+  p.Property("OnUnDock", &TWinControl::GetOnUnDock, &TWinControl::SetOnUnDock);
   p.Property("CaptionBkColor", &T::GetCaptionBkColor, &T::SetCaptionBkColor).Kind("TColor").Stored([](T*) { return false; });
   // The style's colour and font under the control's names; the style stores them itself.
   p.Property("Color", [](T* x) { return x->GetStyle()->GetColor(); },

@@ -329,3 +329,79 @@ TEST_F(GroupBoxTest, ADescriptionsColorAndFontAreTheStyles) {
   Show();
   EXPECT_EQ(Pixel(box, 50, 30), COLORREF(ColorToRGB(clRed)));
 }
+
+namespace {
+
+// A form whose handlers a group box's dock-site events name in a form description.
+class TGroupDockHostForm : public TForm {
+  ORV_CLASS(TGroupDockHostForm, TForm)
+ public:
+  explicit TGroupDockHostForm(TComponent* owner) : TForm(owner) {}
+  void BoxDockOver(TObject*, TDragDockObject*, Integer, Integer, TDragState, bool&) { ++Overs; }
+  void BoxDockDrop(TObject*, TDragDockObject*, Integer, Integer) { ++Drops; }
+  void BoxGetSiteInfo(TObject*, TControl*, TRect&, TPoint, bool&) { ++SiteInfos; }
+  void BoxUnDock(TObject*, TControl*, TWinControl*, bool& allow) {
+    ++UnDocks;
+    allow = false;
+  }
+  int Overs = 0, Drops = 0, SiteInfos = 0, UnDocks = 0;
+};
+
+}  // namespace
+
+ORV_PUBLISH(TGroupDockHostForm) {
+  using T = TGroupDockHostForm;
+  p.Method("BoxDockOver", &T::BoxDockOver);
+  p.Method("BoxDockDrop", &T::BoxDockDrop);
+  p.Method("BoxGetSiteInfo", &T::BoxGetSiteInfo);
+  p.Method("BoxUnDock", &T::BoxUnDock);
+}
+
+// A group box that is a dock site tells the form's handlers named in its description when a
+// control docks into it, asks to leave it, or is dragged over it, and writes them back.
+TEST(cxGroupBoxDocking, ADescribedGroupBoxsDockSiteEventsReachTheFormsHandlers) {
+  Owned<TGroupDockHostForm> host(new TGroupDockHostForm(nullptr));
+  orv::ReadComponentFromText(host.get(),
+                             "object Host: TGroupDockHostForm\n"
+                             "  Width = 400\n"
+                             "  Height = 300\n"
+                             "  object Box: TcxGroupBox\n"
+                             "    Caption = 'Tools'\n"
+                             "    DockSite = True\n"
+                             "    OnDockDrop = BoxDockDrop\n"
+                             "    OnDockOver = BoxDockOver\n"
+                             "    OnGetSiteInfo = BoxGetSiteInfo\n"
+                             "    OnUnDock = BoxUnDock\n"
+                             "    Height = 200\n"
+                             "    Width = 300\n"
+                             "  end\n"
+                             "end\n");
+  auto* box = dynamic_cast<TcxGroupBox*>(host->FindComponent("Box"));
+  ASSERT_NE(box, nullptr);
+  host->SetBounds(50, 50, 400, 300);
+  host->SetVisible(true);
+  orv::headless::ProcessMessages();
+  Owned<TForm> docked(new TForm(nullptr));
+  docked->AfterConstruction();
+  docked->SetVisible(true);
+  ASSERT_TRUE(docked->ManualDock(box));
+  EXPECT_EQ(host->Drops, 1);
+  EXPECT_EQ(docked->GetHostDockSite(), box);
+  EXPECT_FALSE(docked->ManualDock(nullptr)) << "the form's handler keeps the client docked";
+  EXPECT_EQ(host->UnDocks, 1);
+  ASSERT_TRUE(box->GetOnDockOver());
+  ASSERT_TRUE(box->GetOnGetSiteInfo());
+  bool accept = false;
+  box->GetOnDockOver()(box, nullptr, 0, 0, dsDragMove, accept);
+  TRect influence;
+  bool canDock = true;
+  box->GetOnGetSiteInfo()(box, docked.get(), influence, TPoint{0, 0}, canDock);
+  EXPECT_EQ(host->Overs, 1);
+  EXPECT_EQ(host->SiteInfos, 1);
+  const std::string written = orv::WriteComponentToText(host.get());
+  for (const char* line : {"OnDockDrop = BoxDockDrop", "OnDockOver = BoxDockOver", "OnGetSiteInfo = BoxGetSiteInfo",
+                           "OnUnDock = BoxUnDock"})
+    EXPECT_NE(written.find(line), std::string::npos) << line << "\n" << written;
+  box->SetOnUnDock(TUnDockEvent());
+  docked->ManualDock(nullptr);
+}
