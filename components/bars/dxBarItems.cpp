@@ -1042,7 +1042,7 @@ Boolean LinksHoldItem(TdxBarItemLinks* links, TdxBarItem* item, Integer depth) {
 
 void TdxBarButton::SetDropDownMenu(TdxBarPopupMenu* value) {
   if (FDropDownMenu == value) return;
-  if (value && LinksHoldItem(value->GetLinks(), this, 0)) throw EdxException(LoadResString(&dxSBAR_RECURSIVEMENUS));
+  if (value && LinksHoldItem(value->GetLinks(), this, 0)) throw EdxException(GetLocalizedResourceString(&dxSBAR_RECURSIVEMENUS));
   if (FDropDownMenu) FDropDownMenu->RemoveFreeNotification(this);
   FDropDownMenu = value;
   if (value) value->FreeNotification(this);

@@ -41,7 +41,7 @@ Boolean LinksContain(TdxBarItemLinks* links, TdxBarItemLinks* target, Integer de
 
 TdxBarCustomPopupMenu::TdxBarCustomPopupMenu(TComponent* owner) : TdxBarComponent(owner) {
   TdxBarManager* manager = PopupMenuManagerFor(owner);
-  if (!manager) throw EdxException(LoadResString(&dxSBAR_NOBARMANAGERS));
+  if (!manager) throw EdxException(GetLocalizedResourceString(&dxSBAR_NOBARMANAGERS));
   FBackgroundBitmap = new TBitmap();
   FEditFont = new TFont();
   FEditFont->Assign(manager->GetFont());
@@ -121,7 +121,7 @@ void TdxBarCustomPopupMenu::ManagerFontChanged() {
 Boolean TdxBarCustomPopupMenu::CanContainItem(TdxBarItem* item, AnsiString& errorText) {
   if (!item || !item->CanBePlacedOn(1, nullptr, errorText)) return false;
   if (TdxBarItemLinks* links = item->GetItemLinks(); links && LinksContain(links, FItemLinks)) {
-    errorText = LoadResString(&dxSBAR_RECURSIVEMENUS);
+    errorText = GetLocalizedResourceString(&dxSBAR_RECURSIVEMENUS);
     return false;
   }
   return true;

@@ -122,7 +122,7 @@ TdxBarQuickAccessItem* AddQuickCustomizationItem(TdxBar* toolbar, TdxBarItemLink
   auto* item = new TdxBarQuickAccessItem(manager ? manager->GetOwner() : nullptr);
   item->SetParentComponent(manager);
   item->SetToolbar(toolbar);
-  item->SetCaption(LoadResString(&dxSBAR_ADDREMOVEBUTTONS));
+  item->SetCaption(GetLocalizedResourceString(&dxSBAR_ADDREMOVEBUTTONS));
   TdxBarItemLink* link = links->AddItem(item);
   link->SetBeginGroup(true);
   return item;
