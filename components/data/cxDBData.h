@@ -254,6 +254,7 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   Boolean IsEOF() override;
   Boolean IsInserting() override;
   Boolean IsModified() override;
+  Boolean CanDelete() override;
   Boolean CanModify() override;
   Integer GetRecordIndex() override;
   TcxValueDefReader* CreateValueDefReader() override;

@@ -288,6 +288,9 @@ Boolean TcxDBDataProvider::IsInserting() {
 
 Boolean TcxDBDataProvider::IsModified() { return inherited::IsModified() || IsDataSetModified(); }
 
+// A dataset that cannot be modified has no record to delete either.
+Boolean TcxDBDataProvider::CanDelete() { return inherited::CanDelete() && CanModify(); }
+
 Boolean TcxDBDataProvider::CanModify() {
   TDataSet* dataSet = GetDataSet();
   return dataSet && dataSet->GetActive() && dataSet->GetCanModify() && IsSyncMode();

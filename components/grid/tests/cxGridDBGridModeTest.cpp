@@ -206,6 +206,22 @@ class GridModeTest : public ::testing::Test {
 
 using namespace grid_mode_test;
 
+// Over a table opened read-only the grid offers no delete: the navigator's Delete button stays
+// disabled and Ctrl+Delete leaves every town in place.
+TEST_F(GridModeTest, OverAReadOnlyTableNeitherTheNavigatorNorCtrlDeleteDeletes) {
+  Towns = std::make_unique<orv::test::TFixtureTownTable>();
+  orv::test::TTownTable readOnly(Towns->Temp.Dir, true);
+  ShowGridOver(readOnly.Table);
+  const std::vector<Integer> ids = orv::test::DataSetIds(readOnly.Table);
+  ASSERT_EQ(ids.size(), 14u);
+  readOnly.Table->First();
+  EXPECT_FALSE(NavigatorButtonEnabled(NBDI_DELETE));
+  EXPECT_FALSE(NavigatorButtonEnabled(NBDI_INSERT));
+  Press(VK_DELETE, false, true);
+  EXPECT_EQ(orv::test::DataSetIds(readOnly.Table), ids);
+  Host.reset();
+}
+
 // In grid mode the records follow the vertical thumb only when it is let go: dragging it moves
 // neither the dataset nor the rows shown.
 TEST_F(GridModeTest, TheRowsFollowADraggedThumbOnlyWhenItIsLetGo) {
