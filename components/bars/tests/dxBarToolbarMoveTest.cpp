@@ -188,13 +188,14 @@ TEST_F(ToolbarMoveTest, DraggingTheGripFloatsTheToolbarAndDraggingItsCaptionDock
   EXPECT_EQ(top->IndexOfRow(top->FindCol(window)->GetRow()), 1);
 }
 
-// A toolbar dragged along its own row stays in it, on either side: at the top, where rows stack
-// from the form's edge, and at the bottom, where they stand against the far edge while the
-// toolbar moves; the first, middle and last rows alike.
+// A toolbar dragged along its own row stays in it, on every side: at the top and left, where rows
+// stack from the form's edge, and at the bottom and right, where they stand against the far edge
+// while the toolbar moves; the first, middle and last rows alike.
 TEST_F(ToolbarMoveTest, AToolbarAloneInItsRowDraggedAlongTheRowStaysInItsRow) {
   Manager->SetWaitForDockingTime(0);
-  for (const TdxBarDockingStyle side : {dsTop, dsBottom}) {
-    const std::string name = side == dsTop ? "T" : "B";
+  for (const TdxBarDockingStyle side : {dsTop, dsBottom, dsLeft, dsRight}) {
+    const std::string name = side == dsTop ? "T" : side == dsBottom ? "B" : side == dsLeft ? "L" : "R";
+    const Boolean vertical = side == dsLeft || side == dsRight;
     TdxBar* third = AddToolbar(AnsiString(name + "3"), side, 2);
     TdxBar* second = AddToolbar(AnsiString(name + "2"), side, 2);
     TdxBar* first = AddToolbar(AnsiString(name + "1"), side, 2);
@@ -205,19 +206,25 @@ TEST_F(ToolbarMoveTest, AToolbarAloneInItsRowDraggedAlongTheRowStaysInItsRow) {
       SCOPED_TRACE(name + " site, row " + std::to_string(moved));
       ASSERT_EQ(site->GetRowCount(), 3);
       for (Integer i = 0; i < 3; ++i) ASSERT_EQ(rows[i]->GetRow(), i);
-      const Integer height = site->GetHeight();
-      const Integer left = WindowOf(rows[moved])->GetLeft();
+      const Integer depth = vertical ? site->GetWidth() : site->GetHeight();
+      const Integer along = vertical ? WindowOf(rows[moved])->GetTop() : WindowOf(rows[moved])->GetLeft();
       const TPoint grip = GripPoint(WindowOf(rows[moved]));
-      Drag(grip, {TPoint{grip.X + 10, grip.Y}, TPoint{grip.X + 30, grip.Y}});
+      if (vertical)
+        Drag(grip, {TPoint{grip.X, grip.Y + 10}, TPoint{grip.X, grip.Y + 30}});
+      else
+        Drag(grip, {TPoint{grip.X + 10, grip.Y}, TPoint{grip.X + 30, grip.Y}});
       EXPECT_EQ(site->GetRowCount(), 3);
       for (Integer i = 0; i < 3; ++i) {
         EXPECT_EQ(rows[i]->GetRow(), i);
         EXPECT_TRUE(rows[i]->GetOneOnRow());
       }
-      EXPECT_EQ(site->GetHeight(), height);
-      EXPECT_EQ(WindowOf(rows[moved])->GetLeft(), left + 30);
+      EXPECT_EQ(vertical ? site->GetWidth() : site->GetHeight(), depth);
+      EXPECT_EQ(vertical ? WindowOf(rows[moved])->GetTop() : WindowOf(rows[moved])->GetLeft(), along + 30);
       // Back where it was for the next case.
-      rows[moved]->SetDockedLeft(0);
+      if (vertical)
+        rows[moved]->SetDockedTop(0);
+      else
+        rows[moved]->SetDockedLeft(0);
     }
   }
 }
