@@ -1256,14 +1256,12 @@ void TdxBarCustomCustomizationForm::CommandsListMouseDown(TObject* sender, TMous
                                                           Integer x, Integer y) {
   TListBox* list = GetCommandsListBox();
   const Integer row = list->ItemAtPos(TPoint{x, y}, true);
-  if (list->GetMultiSelect()) {
-    // The list selects what a left press selects itself; a right press makes the row under the
-    // mouse the only selected one.
-    if (button == mbRight && row >= 0) {
-      if (list->CanFocus()) list->SetFocus();
-      SelectSingleRow(list, row);
-    }
-  } else if (row >= 0 && row != list->GetItemIndex()) {
+  if (button == mbRight) {
+    // The list selects what a left press selects itself; a right press takes the focus (as a
+    // left one does) and makes the row under the mouse the only selected one.
+    if (list->CanFocus()) list->SetFocus();
+    if (row >= 0) SelectSingleRow(list, row);
+  } else if (!list->GetMultiSelect() && row >= 0 && row != list->GetItemIndex()) {
     list->SetItemIndex(row);
   }
   SyncSelectionToDesigner(list);

@@ -998,3 +998,24 @@ TEST_F(BarCustomizationFormTest, GoldenImagesOfThePages) {
 }
 
 }  // namespace
+
+// A right press on a command at run time takes the focus into the commands list, as a left one
+// does, and selects the command under the mouse.
+TEST_F(BarCustomizationFormTest, ARightClickOnACommandFocusesTheListAndSelectsIt) {
+  TdxBarCustomizationForm* form = Open();
+  ASSERT_NE(form, nullptr);
+  TListBox* bars = form->GetBarsListBox();
+  ASSERT_TRUE(bars->CanFocus());
+  bars->SetFocus();
+  form->GetPageControl()->SetActivePage(form->GetPageControl()->GetPage(1));
+  orv::headless::ProcessMessages();
+  TListBox* commands = form->GetCommandsListBox();
+  ASSERT_EQ(Rows(commands), "&New|&Open|&Save|");
+  ASSERT_NE(GetFocus(), commands->GetHandle());
+  const TPoint save = ScreenCenter(commands, commands->ItemRect(2));
+  orv::headless::Click(save.X, save.Y, 1);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(GetFocus(), commands->GetHandle());
+  EXPECT_EQ(commands->GetItemIndex(), 2);
+  EXPECT_TRUE(Manager->IsSelectedObject(Manager->GetItemByName("bSave")));
+}
