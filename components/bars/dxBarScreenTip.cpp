@@ -88,6 +88,10 @@ TdxBarScreenTipRepository* TdxBarScreenTip::GetRepository() const {
   return GetCollection() ? dynamic_cast<TdxBarScreenTipRepository*>(GetCollection()->GetParentComponent()) : nullptr;
 }
 
+bool TdxBarScreenTip::HasParent() const {
+  return GetComponentState().Contains(csReading) || inherited::HasParent();
+}
+
 TcxComponentCollection* TdxBarScreenTip::GetParentCollection(TComponent* parent) {
   auto* repository = dynamic_cast<TdxBarScreenTipRepository*>(parent);
   return repository ? repository->GetItems() : nullptr;

@@ -92,6 +92,8 @@ class TdxBarScreenTip : public TcxComponentCollectionItem {
   void Assign(TPersistent* source) override;
   void SetName(const AnsiString& newName) override;
   AnsiString GetDisplayName() override;
+  // A tip read from a description has no collection yet: it joins the repository it is read under.
+  bool HasParent() const override;
 
  protected:
   TcxComponentCollection* GetParentCollection(TComponent* parent) override;

@@ -12,6 +12,7 @@
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/drawing/GoldenImage.h"
+#include "platform/forms/Filer.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
 
@@ -118,6 +119,70 @@ TEST_F(BarScreenTipTest, FontsAreBoldDarkGreyHintFontsUntilAssigned) {
   other->Assign(Repository);
   EXPECT_EQ(other->GetStandardFooter()->GetText(), "Press F1 for help");
   EXPECT_EQ(other->GetAssignedFonts(), TdxScreenTipRepositoryFonts{stbHeader});
+}
+
+namespace {
+
+// A repository with one tip and a button that shows it; no font is assigned.
+const char* const kTipsForm = R"(object FTips: TForm
+  Left = 40
+  Top = 40
+  Caption = 'Tips'
+  ClientHeight = 120
+  ClientWidth = 300
+  object Tips: TdxBarScreenTipRepository
+    object TipsScreenTip1: TdxBarScreenTip
+      Header.Text = 'Find towns'
+      Description.Text = 'Lists the towns near a place'
+      UseStandardFooter = True
+      Width = 250
+    end
+  end
+  object dxBarManager1: TdxBarManager
+    object bFind: TdxBarButton
+      Caption = 'Find'
+      Category = 0
+      ScreenTip = TipsScreenTip1
+    end
+  end
+end
+)";
+
+}  // namespace
+
+// A tip read under its repository is one of the repository's tips (its fonts and standard footer
+// apply) and is written under it again.
+TEST_F(BarScreenTipTest, ADescriptionKeepsTheTipsInTheirRepository) {
+  std::string written;
+  {
+    orv::test::Owned<TForm> form(new TForm(nullptr));
+    orv::ReadComponentFromText(form.get(), kTipsForm);
+    auto* tips = dynamic_cast<TdxBarScreenTipRepository*>(form->FindComponent("Tips"));
+    auto* tip = dynamic_cast<TdxBarScreenTip*>(form->FindComponent("TipsScreenTip1"));
+    auto* find = dynamic_cast<TdxBarItem*>(form->FindComponent("bFind"));
+    ASSERT_NE(tips, nullptr);
+    ASSERT_NE(tip, nullptr);
+    ASSERT_NE(find, nullptr);
+    ASSERT_EQ(tips->GetItems()->GetCount(), 1);
+    EXPECT_EQ(tips->GetItems()->GetItem(0), tip);
+    EXPECT_EQ(tip->GetRepository(), tips);
+    EXPECT_EQ(tip->GetHeader()->GetFont(), tips->GetFont(stbHeader));
+    EXPECT_EQ(find->GetScreenTip(), tip);
+
+    written = orv::WriteComponentToText(form.get());
+    const size_t repository = written.find("object Tips: TdxBarScreenTipRepository");
+    const size_t nested = written.find("\n    object TipsScreenTip1: TdxBarScreenTip");
+    ASSERT_NE(repository, std::string::npos) << written;
+    EXPECT_NE(nested, std::string::npos) << "the tip stands inside its repository\n" << written;
+    EXPECT_GT(nested, repository) << written;
+  }
+  orv::test::Owned<TForm> copy(new TForm(nullptr));
+  orv::ReadComponentFromText(copy.get(), written);
+  auto* tips = dynamic_cast<TdxBarScreenTipRepository*>(copy->FindComponent("Tips"));
+  ASSERT_NE(tips, nullptr);
+  ASSERT_EQ(tips->GetItems()->GetCount(), 1);
+  EXPECT_EQ(tips->GetItems()->GetItem(0)->GetHeader()->GetText(), "Find towns");
+  EXPECT_EQ(orv::WriteComponentToText(copy.get()), written);
 }
 
 TEST_F(BarScreenTipTest, DestroyingTheTipClearsTheItemsScreenTip) {
