@@ -707,11 +707,23 @@ void TdxDockControl::ArrangeRow(Integer rowIndex, Integer length) {
       limit = start;
     }
   } else {
+    TdxBarControl* moving = FBarManager->GetBars() ? FBarManager->GetBars()->GetMovingBarControl() : nullptr;
     Integer limit = length;
     for (Integer k = count - 1; k >= 0; --k) {
       TColInfo& c = cols[size_t(k)];
       Integer start = vertical ? c.Col->RequestedPos.Y : c.Col->RequestedPos.X;
       start = std::clamp(start, sumBefore(k, false), std::max(sumBefore(k, false), sumBefore(k, true)));
+      // The toolbar after the one being dragged follows it towards the row's start, and keeps
+      // that place: the room the dragged toolbar gives up goes to it.
+      if (k > 0 && moving && cols[size_t(k - 1)].Toolbar == moving) {
+        const TColInfo& before = cols[size_t(k - 1)];
+        const Integer requested = vertical ? before.Col->RequestedPos.Y : before.Col->RequestedPos.X;
+        const Integer end = std::max(requested, sumBefore(k - 1, false)) + before.MaxSize;
+        if (end < start) {
+          start = end;
+          (vertical ? c.Col->RequestedPos.Y : c.Col->RequestedPos.X) = start;
+        }
+      }
       if (limit - start < c.MaxSize) {
         const Boolean canTruncate = !c.Toolbar->IsMultiLine() && c.MinSize != c.MaxSize;
         c.Length = std::max(limit - start, c.MinSize);

@@ -229,6 +229,38 @@ TEST_F(ToolbarMoveTest, AToolbarAloneInItsRowDraggedAlongTheRowStaysInItsRow) {
   }
 }
 
+// In a row too short for its toolbars, the toolbar dragged towards the row's start takes the one
+// after it along: the pointer moves it, and the next toolbar, cut short before, gets the room.
+TEST_F(ToolbarMoveTest, ATruncatedToolbarFollowsTheOneBeforeItDraggedTowardsTheRowsStart) {
+  Manager->SetWaitForDockingTime(0);
+  Manager->BeginUpdate();
+  TdxBar* a = AddToolbar("A", dsTop, 6);
+  TdxBar* b = AddToolbar("B", dsTop, 6);
+  TdxBar* c = AddToolbar("C", dsTop, 6);
+  for (TdxBar* bar : {a, b, c}) {
+    bar->SetRow(0);
+    bar->SetOneOnRow(false);
+  }
+  b->SetDockedLeft(60);
+  c->SetDockedLeft(200);
+  Manager->EndUpdate();
+  Form->SetWidth(300);
+  Show();
+  TdxDockControl* top = Manager->GetBars()->GetDockControl(dsTop);
+  ASSERT_EQ(top->GetRowCount(), 1);
+  TdxBarControl* second = WindowOf(b);
+  TdxBarControl* third = WindowOf(c);
+  ASSERT_EQ(second->GetLeft(), 60);
+  ASSERT_EQ(third->GetLeft(), 200);
+  ASSERT_TRUE(third->IsTruncated());
+  const TPoint grip = GripPoint(second);
+  Drag(grip, {TPoint{grip.X - 5, grip.Y}, TPoint{grip.X - 15, grip.Y}});
+  EXPECT_EQ(second->GetLeft(), 45);
+  EXPECT_EQ(third->GetLeft(), second->GetLeft() + second->GetWidth());
+  EXPECT_EQ(third->GetLeft() + third->GetWidth(), Form->GetClientWidth());
+  EXPECT_LT(third->GetLeft(), 200);
+}
+
 TEST_F(ToolbarMoveTest, DockingAtTheLeftEdgeStandsTheToolbarUpright) {
   Manager->SetWaitForDockingTime(0);
   TdxBar* bar = AddToolbar("A", dsTop, 3);
