@@ -325,6 +325,15 @@ void TdxBarItemControl::CalculateHintPosition(const TPoint& cursor, Integer hint
 
 // ==== Published properties ====================================================================
 
+namespace {
+
+const orv::EnumNames<TdxBarScreenTipBandType> kScreenTipBandTypeNames("TdxBarScreenTipBandType",
+                                                                      {"stbHeader", "stbDescription", "stbFooter"});
+const orv::EnumNames<TdxBarScreenTipBandTextAlign> kScreenTipTextAlignNames("TdxBarScreenTipBandTextAlign",
+                                                                            {"stbtaLeft", "stbtaRight"});
+
+}  // namespace
+
 ORV_PUBLISH(TdxBarCustomScreenTipBand) {
   using T = TdxBarCustomScreenTipBand;
   p.Property("Glyph", &T::GetGlyph, &T::SetGlyph);

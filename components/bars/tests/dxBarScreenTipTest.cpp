@@ -185,6 +185,36 @@ TEST_F(BarScreenTipTest, ADescriptionKeepsTheTipsInTheirRepository) {
   EXPECT_EQ(orv::WriteComponentToText(copy.get()), written);
 }
 
+// A band's alignment and the repository's assigned fonts are read and written by their names.
+TEST_F(BarScreenTipTest, ABandsAlignmentAndTheAssignedFontsAreReadAndWrittenByName) {
+  std::string text = kTipsForm;
+  const std::string header = "      Header.Text = 'Find towns'\n";
+  ASSERT_NE(text.find(header), std::string::npos);
+  text.insert(text.find(header) + header.size(), "      Header.TextAlign = stbtaLeft\n");
+  const std::string repository = "  object Tips: TdxBarScreenTipRepository\n";
+  text.insert(text.find(repository) + repository.size(),
+              "    AssignedFonts = [stbHeader, stbFooter]\n    HeaderFont.Height = -14\n");
+  std::string written;
+  {
+    orv::test::Owned<TForm> form(new TForm(nullptr));
+    orv::ReadComponentFromText(form.get(), text);
+    auto* tips = dynamic_cast<TdxBarScreenTipRepository*>(form->FindComponent("Tips"));
+    auto* tip = dynamic_cast<TdxBarScreenTip*>(form->FindComponent("TipsScreenTip1"));
+    ASSERT_NE(tips, nullptr);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->GetHeader()->GetTextAlign(), stbtaLeft);
+    EXPECT_EQ(tip->GetDescription()->GetTextAlign(), stbtaRight);
+    EXPECT_EQ(tips->GetAssignedFonts(), (TdxScreenTipRepositoryFonts{stbHeader, stbFooter}));
+    EXPECT_EQ(tips->GetFont(stbHeader)->GetHeight(), -14);
+    written = orv::WriteComponentToText(form.get());
+    EXPECT_NE(written.find("Header.TextAlign = stbtaLeft"), std::string::npos) << written;
+    EXPECT_NE(written.find("AssignedFonts = [stbHeader, stbFooter]"), std::string::npos) << written;
+  }
+  orv::test::Owned<TForm> copy(new TForm(nullptr));
+  orv::ReadComponentFromText(copy.get(), written);
+  EXPECT_EQ(orv::WriteComponentToText(copy.get()), written);
+}
+
 TEST_F(BarScreenTipTest, DestroyingTheTipClearsTheItemsScreenTip) {
   auto* manager = new TdxBarManager(Form.get());
   auto* button = new TdxBarButton(Form.get());
