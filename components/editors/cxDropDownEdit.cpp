@@ -150,9 +150,7 @@ void TcxCustomDropDownEditProperties::SyncGlyphButtonKind() {
 }
 
 void TcxCustomDropDownEditProperties::NotifyChanged() {
-  // A glyph also reaches the glyph button without ButtonGlyph (drawn into its bitmap at run
-  // time): the button's Kind follows its glyph before the change is told, and the Kind's own
-  // change is part of this one.
+  // The Kind's own change is part of this one.
   BeginUpdate();
   try {
     SyncGlyphButtonKind();
@@ -162,6 +160,21 @@ void TcxCustomDropDownEditProperties::NotifyChanged() {
   }
   EndUpdate(false);
   inherited::NotifyChanged();
+}
+
+void TcxCustomDropDownEditProperties::ButtonsChanged(TObject* sender) {
+  // A glyph also reaches the glyph button without ButtonGlyph: read into its bitmap from a form
+  // description (while changes are not told) or drawn into it at run time. The Kind follows at
+  // once, so that an editor or a repository item loaded with a glyph shows it.
+  BeginUpdate();
+  try {
+    SyncGlyphButtonKind();
+  } catch (...) {
+    EndUpdate(false);
+    throw;
+  }
+  EndUpdate(false);
+  inherited::ButtonsChanged(sender);
 }
 
 void TcxCustomDropDownEditProperties::SetGlyphButtonIndex(Integer value) {
@@ -900,21 +913,6 @@ Boolean TcxCustomDropDownEdit::Deactivate() {
   const Boolean result = inherited::Deactivate();
   if (guard.Alive()) CancelPendingShow();
   return result;
-}
-
-void TcxCustomDropDownEdit::Loaded() {
-  // A glyph read from the form description went into the glyph button's bitmap while changes
-  // were not told: its Kind follows it before the editor takes its properties in.
-  auto* own = static_cast<TcxCustomDropDownEditProperties*>(GetProperties());
-  own->BeginUpdate();
-  try {
-    own->SyncGlyphButtonKind();
-  } catch (...) {
-    own->EndUpdate(false);
-    throw;
-  }
-  own->EndUpdate(false);
-  inherited::Loaded();
 }
 
 void TcxCustomDropDownEdit::InitializeViewData(TcxCustomEditViewData* viewData) {

@@ -51,6 +51,7 @@ class TcxCustomDropDownEditProperties : public TcxCustomMaskEditProperties {
   TcxCustomEditViewDataClass GetViewDataClass() override;
   Boolean ShowsLookupListInPopup() override { return true; }
   void NotifyChanged() override;
+  void ButtonsChanged(TObject* sender) override;
   // The glyph button's Kind follows its glyph: bkGlyph with a glyph, bkDown again without one.
   void SyncGlyphButtonKind();
 
@@ -260,7 +261,6 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit {
   Boolean PassesActivationKey(char key) override;
   void InitializeViewData(TcxCustomEditViewData* viewData) override;
   TcxContainerStyleValues GetUnstoredStyleValues() override;
-  void Loaded() override;
 
  protected:
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;

@@ -6,7 +6,9 @@
 #include "components/editors-more/cxEditDataRegisteredRepositoryItems.h"
 #include "components/editors-more/cxDBEditRepository.h"
 #include "components/editors-more/cxEditRepositoryItems.h"
+#include "components/editors-more/tests/EditorsMoreFixture.h"
 #include "memdata/RxMemDS.h"
+#include "platform/forms/Filer.h"
 #include "platform/dataset/Fields.h"
 
 namespace {
@@ -210,3 +212,33 @@ TEST(cxEditRegistry, FieldTypeItemsAreMadeInTheOrderOfTheFieldTypes) {
     EXPECT_EQ(repository->GetItem(before + i)->ClassType(), expected[i]) << "item " << i;
   EXPECT_EQ(registry->ItemForFieldType(ftTime), repository->GetItem(before + 5));
 }
+
+namespace {
+
+class RepositoryFormTest : public FormTest {};
+
+// A combo box repository item whose glyph is read from a form description gives its editors
+// the glyph in place of the drop-down arrow.
+TEST_F(RepositoryFormTest, AComboItemsGlyphReadFromAFormDescriptionReplacesTheArrow) {
+  auto* repository = new TcxEditRepository(Form.get());
+  repository->SetName("Repository1");
+  auto* item = static_cast<TcxEditRepositoryComboBoxItem*>(
+      repository->CreateItemEx(TcxEditRepositoryComboBoxItem::StaticClass(), Form.get()));
+  item->SetName("ComboItem1");
+  RegistryOwnedPtr<TBitmap> glyph(new TBitmap);
+  glyph->SetSize(12, 12);
+  glyph->GetCanvas()->GetBrush()->SetColor(clRed);
+  glyph->GetCanvas()->FillRect(TRect{0, 0, 12, 12});
+  static_cast<TcxComboBoxProperties*>(item->GetProperties())->SetButtonGlyph(glyph.get());
+  const std::string text = orv::WriteComponentToText(Form.get());
+  ASSERT_NE(text.find("ButtonGlyph.Data"), std::string::npos) << text;
+  repository->Free();
+  item = nullptr;
+  orv::ReadComponentFromText(Form.get(), text);
+  auto* read = dynamic_cast<TcxEditRepositoryComboBoxItem*>(Form->FindComponent("ComboItem1"));
+  ASSERT_NE(read, nullptr);
+  auto* properties = static_cast<TcxComboBoxProperties*>(read->GetProperties());
+  EXPECT_EQ(static_cast<TcxEditButton*>(properties->GetButtons()->GetItem(0))->GetKind(), bkGlyph);
+}
+
+}  // namespace

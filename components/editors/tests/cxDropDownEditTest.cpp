@@ -1263,3 +1263,30 @@ TEST_F(DropDownEditTest, APopupThatIsNotAutoSizedAndHasNoWidthIsAsWideAsTheEdito
   EXPECT_EQ(ScreenRect(e->GetPopupWindow()).Height(), 200) << "the requested height";
   Press(VK_ESCAPE);
 }
+
+// The drop-down button is hot only while the mouse is over it: leaving the editor, or the
+// editor being disabled under the resting mouse, ends the hot look.
+TEST_F(DropDownEditTest, TheDropDownButtonIsHotOnlyWhileTheMouseIsOverTheEnabledEditor) {
+  TcxComboBox* c = AddCombo(3);
+  c->GetStyle()->SetHotTrack(true);
+  ShowAndFocus(c);
+  const TRect editor = ScreenRect(c);
+  const TPoint button{editor.Right - 6, editor.Top + editor.Height() / 2};
+  orv::headless::MouseMove(button.X, button.Y);
+  Run();
+  ASSERT_EQ(c->GetEditViewInfo()->GetButton(0)->State, ebsSelected);
+  orv::headless::MouseMove(editor.Left + 300, editor.Top + 300);
+  Run();
+  EXPECT_EQ(c->GetEditViewInfo()->GetButton(0)->State, ebsNormal) << "the mouse left";
+  orv::headless::MouseMove(button.X, button.Y);
+  Run();
+  ASSERT_EQ(c->GetEditViewInfo()->GetButton(0)->State, ebsSelected);
+  c->SetEnabled(false);
+  Run();
+  EXPECT_EQ(c->GetEditViewInfo()->GetButton(0)->State, ebsDisabled) << "disabled";
+  orv::headless::MouseMove(editor.Left + 300, editor.Top + 300);
+  Run();
+  c->SetEnabled(true);
+  Run();
+  EXPECT_EQ(c->GetEditViewInfo()->GetButton(0)->State, ebsNormal) << "enabled again away from the mouse";
+}
