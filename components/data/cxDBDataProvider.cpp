@@ -1048,6 +1048,16 @@ void TcxDBDataProvider::AssignItemValue(Integer recordIndex, TcxCustomDataField*
     inherited::AssignItemValue(recordIndex, field, value);
     return;
   }
+  // A lookup field's value is its key: it goes into the fields the lookup reads the key from.
+  if (dataSetField->GetLookup()) {
+    if (TDataSet* dataSet = dataSetField->GetDataSet()) {
+      dataSet->SetFieldValues(dataSetField->GetKeyFields(), value);
+      std::vector<TField*> keyFields;
+      dataSet->GetFieldList(keyFields, dataSetField->GetKeyFields());
+      for (TField* keyField : keyFields) AddAssignedField(keyField);
+    }
+    return;
+  }
   dataSetField->SetAsVariant(value);
   AddAssignedField(dataSetField);
 }

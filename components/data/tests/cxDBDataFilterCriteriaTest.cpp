@@ -1,6 +1,7 @@
 // Criteria of the dataset-bound controller over the fixture town table: the loaded records
 // filtered by conditions, the blank tests (SQL forms on query datasets), the dataset's own filter
-// fed from the criteria, and the adapter registry.
+// fed from the criteria, and the adapter registry; a lookup column's key through its filter
+// values and its group.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -183,6 +184,52 @@ TEST(cxDBDataFilterCriteria, ALookupColumnFiltersByItsKeyUnderTheLookedUpNames) 
     cities.push_back(controller->GetValue(controller->GetRowInfo(row).RecordIndex, 2).AsString());
   EXPECT_EQ(cities, FixtureCitiesOf("RU"));
   EXPECT_EQ(filter->GetFilterText(), "(CODE = 'RU')");
+}
+
+// Towns grouped by a looked-up country name: a town inserted in Russia's group takes Russia's
+// code in the field the lookup reads its key from.
+TEST(cxDBDataLookupColumn, ATownInsertedInItsGroupTakesTheGroupsKey) {
+  TCountryTownTables tables;
+  std::unique_ptr<TComponent, orv::FreeDeleter> owner(new TComponent(nullptr));
+  auto* towns = new TRxMemoryData(owner.get());
+  towns->GetFieldDefs().Add("ID", ftInteger);
+  towns->GetFieldDefs().Add("CODE", ftString, 2);
+  towns->GetFieldDefs().Add("CITY", ftString, 20);
+  for (Integer i = 0; i < towns->GetFieldDefs().GetCount(); ++i) towns->GetFieldDefs()[i]->CreateField(owner.get());
+  auto* name = new TStringField(owner.get());
+  name->SetFieldName("COUNTRYNAME");
+  name->SetFieldKind(fkLookup);
+  name->SetLookupDataSet(tables.Countries);
+  name->SetKeyFields("CODE");
+  name->SetLookupKeyFields("CODE");
+  name->SetLookupResultField("NAME");
+  name->SetSize(20);
+  name->SetDataSet(towns);
+  towns->Open();
+  for (const TTownOfCountryRow& t : FixtureTownsOfCountries()) {
+    towns->Append();
+    towns->FieldByName("ID")->SetAsInteger(t.Id);
+    towns->FieldByName("CODE")->SetAsString(t.Code);
+    towns->FieldByName("CITY")->SetAsString(t.City);
+    towns->Post();
+  }
+  auto* source = new TDataSource(owner.get());
+  source->SetDataSet(towns);
+  TDBControllerPtr controller(new TTestDBDataController(nullptr));
+  controller->AddFieldItems({"ID", "CODE", "CITY", "COUNTRYNAME"});
+  controller->SetDataSource(source);
+  constexpr Integer kName = 3;
+  controller->GetGroups()->ChangeGroupIndex(kName, 0);
+  Integer moscow = -1;
+  for (Integer r = 0; r < controller->GetRecordCount(); ++r)
+    if (controller->GetValue(r, 2).AsString() == "Москва"_a) moscow = r;
+  ASSERT_GE(moscow, 0);
+  ASSERT_TRUE(controller->ChangeFocusedRecordIndex(moscow));
+  controller->Insert();
+  ASSERT_EQ(towns->GetState(), dsInsert);
+  EXPECT_EQ(towns->FieldByName("CODE")->GetAsString(), "RU");
+  EXPECT_EQ(towns->FieldByName("COUNTRYNAME")->GetAsString(), "Россия"_a);
+  controller->Cancel();
 }
 
 TEST(cxDBDataFilterCriteria, BeforeChangeHandlerTakesOverFiltering) {
