@@ -3567,6 +3567,9 @@ class TdxBarSubItemControl : public TdxBarButtonLikeControl {
   // In the designer a double click on a sub item is a second press.
   Boolean CanDoubleClick() override;
   Boolean IsCaptionSelected() override;
+  // The flat looks write a sub item's caption flat (a disabled one in the gray text colour, not
+  // embossed), unless the button face is white and the button-like rule says otherwise.
+  Boolean IsCaptionFlat() override;
   // A sub item's caption keeps the look's drop-down gap on each side.
   Integer GetCaptionOffset() override;
   void CalcDrawParams(Boolean full = true) override;

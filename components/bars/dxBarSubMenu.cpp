@@ -164,6 +164,12 @@ Boolean TdxBarSubItemControl::CanDoubleClick() {
 
 Boolean TdxBarSubItemControl::IsCaptionSelected() { return inherited::IsCaptionSelected(); }
 
+Boolean TdxBarSubItemControl::IsCaptionFlat() {
+  TdxBarPainter* painter = GetPainter();
+  if (!painter || !painter->IsFlatStyle()) return false;
+  return !IsWhiteButtonFace() || inherited::IsCaptionFlat();
+}
+
 // In the designer a disabled sub item still opens, so that its links can be edited, unless it is
 // a design editor's own internal one.
 Boolean TdxBarSubItemControl::CanDropDown() {

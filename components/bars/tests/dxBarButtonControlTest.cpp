@@ -707,3 +707,30 @@ TEST_F(ButtonControlTest, AButtonTakesTheNewColourOfItsStyle) {
   Run();
   EXPECT_EQ(edgeColour(), std::uint32_t(ColorToRGB(clLime)));
 }
+
+// In the flat look a disabled caption is written flat in the gray text colour, a sub item's as a
+// button's, not embossed with a highlight shadow as in the standard look.
+TEST_F(ButtonControlTest, AFlatDisabledSubItemWritesItsCaptionFlatAsADisabledButton) {
+  auto* save = AddButton<TdxBarButton>("Save");
+  TdxBarSubItem* file = AddFileSubItem();
+  save->SetEnabled(false);
+  file->SetEnabled(false);
+  Manager->SetStyle(bmsFlat);
+  Show();
+  const orv::TSurface surface = orv::headless::CaptureClient(Window()->GetHandle());
+  const std::uint32_t highlight = std::uint32_t(ColorToRGB(clBtnHighlight));
+  const std::uint32_t gray = std::uint32_t(ColorToRGB(clGrayText));
+  for (TdxBarItem* item : {static_cast<TdxBarItem*>(save), static_cast<TdxBarItem*>(file)}) {
+    SCOPED_TRACE(item->GetCaption());
+    const TRect r = LinkOf(item)->GetControl()->GetItemRect();
+    Integer highlights = 0, grays = 0;
+    for (Integer y = r.Top + 1; y < r.Bottom - 1; ++y)
+      for (Integer x = r.Left + 1; x < r.Right - 1; ++x) {
+        const std::uint32_t color = orv::PixelToColor(surface.Pixel(x, y));
+        highlights += color == highlight;
+        grays += color == gray;
+      }
+    EXPECT_GT(grays, 0);
+    EXPECT_EQ(highlights, 0);
+  }
+}
