@@ -403,14 +403,24 @@ Boolean TdxBarDesignController::DeleteSelectedObjects(Boolean withItems, Boolean
       }
       ReleaseObjectLink(objects[size_t(i)]);
     }
-    if (nextLink && nextLink->Ref) SelectPersistent(nextLink->Ref, 2);
+    // The manager found before the deletion stays the customized one: with its selection gone
+    // it could no longer be found, and an object that is not selectable (the owner form of a
+    // deleted bar) would reach no designer.
+    if (TObject* object = nextLink ? nextLink->Ref : nullptr) {
+      if (IsSelectableObject(object))
+        SelectPersistent(object, 2);
+      else if (auto* persistent = dynamic_cast<TPersistent*>(object); persistent && managerAlive.Alive())
+        manager->ChangeSelection(persistent, 2);
+    }
     ReleaseObjectLink(nextLink);
   } catch (...) {
     if (managerAlive.Alive()) manager->EndUpdate();
     throw;
   }
-  if (managerAlive.Alive()) manager->EndUpdate();
-  NotifyModified();
+  if (managerAlive.Alive()) {
+    manager->EndUpdate();
+    manager->DesignerModified();
+  }
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "components/bars/dxBar.h"
@@ -754,3 +755,60 @@ TEST_F(BarDesignSelectionTest, OpeningTheLinkMenuDeactivatesTheSelectedEditFirst
 }
 
 }  // namespace
+
+// A designer that, as a form designer does, drops a freed object from its selection.
+class TPruningSelectionDesigner : public TSelectionTestDesigner {
+ public:
+  ~TPruningSelectionDesigner() override {
+    for (auto& watched : Watched) ReleaseObjectLink(watched.second);
+  }
+  void Watch(TPersistent* object) { Watched.emplace_back(object, CreateObjectLink(object)); }
+  void FillSelection(TList* list) override {
+    for (TPersistent* object : Selection)
+      if (IsAlive(object)) list->Add(object);
+  }
+  Boolean IsAlive(TPersistent* object) const {
+    for (const auto& watched : Watched)
+      if (watched.first == object) return watched.second->Ref != nullptr;
+    return true;
+  }
+  std::vector<std::pair<TPersistent*, TcxObjectLink*>> Watched;
+};
+
+struct TDeletionModifiedCounter : IDesignerNotify {
+  Integer Count = 0;
+  void Modified() override { ++Count; }
+};
+
+// Deleting the manager's only toolbar leaves no bar to select: its owner form becomes the
+// selection, and the form's designer hears of the change, though nothing of the manager is
+// selected any more once the bar is gone.
+TEST_F(BarDesignSelectionTest, DeletingTheOnlyToolbarSelectsItsFormAndTellsTheDesigner) {
+  Design();
+  TPruningSelectionDesigner designer;
+  TDeletionModifiedCounter modified;
+  Manager->SetDesigner(&designer);
+  Form->SetDesigner(&modified);
+  // Both designers are let go before they are.
+  struct TReleaseDesigners {
+    TdxBarManager* Manager;
+    TCustomForm* Form;
+    ~TReleaseDesigners() {
+      Form->SetDesigner(nullptr);
+      Manager->SetDesigner(nullptr);
+    }
+  } release{Manager, Form.get()};
+  for (Integer i = 0; i < Manager->GetBarCount(); ++i)
+    if (Manager->GetBar(i) != Bar) Manager->GetBar(i)->Free();
+  ASSERT_EQ(Manager->GetBarCount(), 1);
+  designer.Watch(Bar);
+  TdxBarDesignController* controller = GetBarDesignController();
+  controller->SelectPersistent(Bar, 2);
+  ASSERT_EQ(designer.Selection, (std::vector<TPersistent*>{Bar}));
+  modified.Count = 0;
+  EXPECT_TRUE(controller->DeleteSelectedObjects(false, false));
+  Bar = nullptr;
+  EXPECT_EQ(Manager->GetBarCount(), 0);
+  EXPECT_EQ(designer.Selection, (std::vector<TPersistent*>{Form.get()}));
+  EXPECT_GE(modified.Count, 1);
+}
