@@ -355,9 +355,13 @@ ORV_PUBLISH(TdxBarScreenTipRepository) {
   using T = TdxBarScreenTipRepository;
   p.Property("AssignedFonts", &T::GetAssignedFonts, &T::SetAssignedFonts).Default(TdxScreenTipRepositoryFonts());
   p.Property("Items", &T::GetItems, &T::SetItems);
-  p.Property("DescriptionFont", &T::GetDescriptionFont, &T::SetDescriptionFont);
-  p.Property("FooterFont", &T::GetFooterFont, &T::SetFooterFont);
-  p.Property("HeaderFont", &T::GetHeaderFont, &T::SetHeaderFont);
+  // A font is written only when the repository was given it; the others follow the hint font.
+  p.Property("DescriptionFont", &T::GetDescriptionFont, &T::SetDescriptionFont)
+      .Stored([](T* r) { return r->GetAssignedFonts().Contains(stbDescription); });
+  p.Property("FooterFont", &T::GetFooterFont, &T::SetFooterFont)
+      .Stored([](T* r) { return r->GetAssignedFonts().Contains(stbFooter); });
+  p.Property("HeaderFont", &T::GetHeaderFont, &T::SetHeaderFont)
+      .Stored([](T* r) { return r->GetAssignedFonts().Contains(stbHeader); });
   p.Property("StandardFooter", &T::GetStandardFooter, &T::SetStandardFooter);
   p.Property("ShowDescription", &T::GetShowDescription, &T::SetShowDescription).Default(true);
 }

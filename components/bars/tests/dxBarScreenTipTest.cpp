@@ -215,6 +215,33 @@ TEST_F(BarScreenTipTest, ABandsAlignmentAndTheAssignedFontsAreReadAndWrittenByNa
   EXPECT_EQ(orv::WriteComponentToText(copy.get()), written);
 }
 
+// Fonts the repository was not given follow the hint font and are not written; a font given to
+// it is written and read back as given.
+TEST_F(BarScreenTipTest, TheRepositoryWritesOnlyTheFontsItWasGiven) {
+  orv::test::Owned<TForm> form(new TForm(nullptr));
+  orv::ReadComponentFromText(form.get(), kTipsForm);
+  auto* tips = dynamic_cast<TdxBarScreenTipRepository*>(form->FindComponent("Tips"));
+  ASSERT_NE(tips, nullptr);
+  std::string written = orv::WriteComponentToText(form.get());
+  for (const char* name : {"HeaderFont", "DescriptionFont", "FooterFont"})
+    EXPECT_EQ(written.find(name), std::string::npos) << name << "\n" << written;
+
+  TFont font;
+  font.SetName(orv::kTestFontFace);
+  font.SetHeight(-14);
+  tips->SetDescriptionFont(&font);
+  written = orv::WriteComponentToText(form.get());
+  EXPECT_NE(written.find("DescriptionFont.Height = -14"), std::string::npos) << written;
+  EXPECT_EQ(written.find("HeaderFont"), std::string::npos) << written;
+  EXPECT_EQ(written.find("FooterFont"), std::string::npos) << written;
+  orv::test::Owned<TForm> copy(new TForm(nullptr));
+  orv::ReadComponentFromText(copy.get(), written);
+  auto* read = dynamic_cast<TdxBarScreenTipRepository*>(copy->FindComponent("Tips"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->GetAssignedFonts(), TdxScreenTipRepositoryFonts{stbDescription});
+  EXPECT_EQ(read->GetFont(stbDescription)->GetHeight(), -14);
+}
+
 TEST_F(BarScreenTipTest, DestroyingTheTipClearsTheItemsScreenTip) {
   auto* manager = new TdxBarManager(Form.get());
   auto* button = new TdxBarButton(Form.get());
