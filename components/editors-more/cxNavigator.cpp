@@ -380,11 +380,21 @@ void TcxNavigatorViewInfo::CalculateBounds(Integer& width, Integer& height, Bool
   TcxNavigatorButton* pressed = FPressed ? FPressed->Button : nullptr;
   FHotTrack = FPressed = nullptr;
   TcxCustomNavigatorButtons* buttons = FNavigator->GetNavigatorButtons();
+  // A button keeps the state and hint it was last calculated with; a button that was not in the
+  // row has none yet and stays disabled until the next calculation.
+  const std::vector<TcxNavigatorButtonViewInfo> previous = std::move(FButtons);
   FButtons.clear();
   for (Integer i = 0; i < buttons->GetButtonCount(); ++i)
     if (buttons->GetButton(i)->GetVisible()) {
       TcxNavigatorButtonViewInfo info;
       info.Button = buttons->GetButton(i);
+      info.Enabled = false;
+      for (const TcxNavigatorButtonViewInfo& old : previous)
+        if (old.Button == info.Button) {
+          info.Enabled = old.Enabled;
+          info.Hint = old.Hint;
+          break;
+        }
       FButtons.push_back(info);
     }
   const TRect border = Painter()->GroupButtonBorderWidths(3, 1);

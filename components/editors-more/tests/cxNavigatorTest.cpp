@@ -133,6 +133,29 @@ TEST_F(NavigatorTest, ClicksActAndNextRepeatsWhileHeld) {
   EXPECT_EQ(host.Refreshes, 3);
 }
 
+// A button shown again by a new layout keeps the enabled state it was calculated with until the
+// next calculation: a disabled button laid out anew does not act when clicked before that.
+TEST_F(NavigatorTest, ALayoutAfterAButtonWasShownLeavesADisabledButtonDisabled) {
+  Show();
+  TTestHost host(Form.get());
+  Owned<TcxNavigatorViewInfo> info(new TcxNavigatorViewInfo(&host, false));
+  info->Calculate();
+  // The host lays the row out again when a button is shown (as on NavigatorStateChanged).
+  host.Buttons->GetButton(NBDI_APPEND)->SetVisible(true);
+  Integer width = 0, height = 20;
+  info->CalculateBounds(width, height);
+  TcxNavigatorButtonViewInfo* first = info->FindButtonViewInfo(host.Buttons->GetButton(NBDI_FIRST));
+  ASSERT_NE(first, nullptr);
+  EXPECT_FALSE(first->Enabled) << "at the beginning of the data";
+  info->MouseDown(first->Bounds.Left + 2, first->Bounds.Top + 2);
+  info->MouseUp(first->Bounds.Left + 2, first->Bounds.Top + 2);
+  EXPECT_TRUE(host.Data.Actions.empty()) << "a disabled button does not act";
+  info->Calculate();
+  TcxNavigatorButtonViewInfo* append = info->FindButtonViewInfo(host.Buttons->GetButton(NBDI_APPEND));
+  ASSERT_NE(append, nullptr);
+  EXPECT_TRUE(append->Enabled) << "the next calculation takes the shown button's state";
+}
+
 TEST_F(NavigatorTest, DeleteAsksFirstAndTheNotifierRefreshesEveryHost) {
   TTestHost host(Form.get());
   auto refuse = [](const AnsiString&) -> Boolean { return false; };
