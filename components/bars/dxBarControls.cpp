@@ -1376,6 +1376,15 @@ void TCustomdxBarControl::HandleKeyDown(TMessage& message) {
   if (!gActiveBarControl) return;
   const Word received = Word(message.WParam);
   Word key = received;
+  // On a window docked at the side the arrows turn with it, also for the item that is offered
+  // the key (Right opens the drop-down that Down opens on a horizontal toolbar).
+  Word turned = received;
+  if (IsVertical()) {
+    if (received == VK_LEFT) turned = VK_UP;
+    else if (received == VK_UP) turned = VK_LEFT;
+    else if (received == VK_RIGHT) turned = VK_DOWN;
+    else if (received == VK_DOWN) turned = VK_RIGHT;
+  }
   // The keys come through the keyboard hook, which may have taken the modifier's own message
   // before the thread's key state saw it: the physical state counts too.
   const TShiftState shift = BarKeyShiftState();
@@ -1397,7 +1406,7 @@ void TCustomdxBarControl::HandleKeyDown(TMessage& message) {
   }
   if (GetKind() != 2 && navigationKey) {
     TdxBarItemControl* selected = GetSelectedItemControl();
-    Word offered = received;
+    Word offered = turned;
     if (selected && selected->IsEnabled() && selected->IsExpandKey(offered)) {
       selected->KeyDown(offered, shift);
       return;
@@ -1407,12 +1416,7 @@ void TCustomdxBarControl::HandleKeyDown(TMessage& message) {
         GetBarAccessibilityHelper(this));
     return;
   }
-  if (IsVertical()) {
-    if (key == VK_LEFT) key = VK_UP;
-    else if (key == VK_UP) key = VK_LEFT;
-    else if (key == VK_RIGHT) key = VK_DOWN;
-    else if (key == VK_DOWN) key = VK_RIGHT;
-  }
+  key = turned;
   if (GetKind() == 2) {
     if (key == VK_LEFT || key == VK_RIGHT) key = 0;
     else if (key == VK_UP) key = VK_LEFT;
@@ -1456,11 +1460,11 @@ void TCustomdxBarControl::HandleKeyDown(TMessage& message) {
   }
   if (!self.Alive() || !gActiveBarControl || message.WParam == 0) return;
   TdxBarItemControl* control = GetSelectedItemControl();
-  Word offered = received;
+  Word offered = turned;
   if (control && control->IsEnabled() && control->IsExpandKey(offered))
     control->KeyDown(offered, shift);
   else
-    DoKeyDown(received, shift);
+    DoKeyDown(turned, shift);
 }
 
 void TCustomdxBarControl::RestoreFocus() {

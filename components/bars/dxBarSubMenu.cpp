@@ -153,7 +153,6 @@ Boolean TdxBarSubItemControl::IsExpandKey(Word key) {
   if (key == VK_RETURN) return true;
   TCustomdxBarControl* parent = GetParent();
   if (parent && parent->GetKind() == 2) return key == VK_RIGHT;
-  if (parent && parent->IsVertical()) return key == VK_RIGHT;
   return key == VK_UP || key == VK_DOWN;
 }
 

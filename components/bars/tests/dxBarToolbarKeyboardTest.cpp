@@ -233,3 +233,46 @@ TEST_F(BarToolbarKeyboardTest, MenuKeysFromAPanelWithAManagerOfItsOwnSelectTheFo
 }
 
 }  // namespace
+
+// On a toolbar docked at the side the arrows turn with it: Down moves to the next item and Right
+// opens the drop-down of a split button or a sub item; moving onto one opens nothing.
+TEST_F(BarToolbarKeyboardTest, OnASideToolbarDownMovesOnAndRightOpensTheDropDown) {
+  Manager->BeginUpdate();
+  auto* split = NewTestButton(Manager, Form.get(), "Open");
+  split->SetButtonStyle(bsDropDown);
+  auto* menu = new TdxBarPopupMenu(Form.get());
+  menu->SetBarManager(Manager);
+  menu->GetLinks()->AddItem(NewTestButton(Manager, Form.get(), "Recent"));
+  split->SetDropDownMenu(menu);
+  auto* more = new TdxBarSubItem(Form.get());
+  more->SetParentComponent(Manager);
+  more->SetCaption("More");
+  more->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), "Print"));
+  Tools->GetLinks()->AddItem(split);
+  Tools->GetLinks()->AddItem(more);
+  Tools->SetDockingStyle(dsLeft);
+  Manager->EndUpdate();
+  Run();
+  ASSERT_TRUE(Tools->GetControl()->IsVertical());
+  Press(VK_F10);
+  Press(VK_TAB, false, true);
+  Press(VK_TAB, false, true);
+  ASSERT_EQ(Active(), "Tools: Tools button");
+  Press(VK_DOWN);
+  EXPECT_EQ(Active(), "Tools: Open");
+  EXPECT_FALSE(menu->IsShown());
+  Press(VK_RIGHT);
+  EXPECT_TRUE(menu->IsShown());
+  Press(VK_ESCAPE);
+  ASSERT_FALSE(menu->IsShown());
+  ASSERT_EQ(Active(), "Tools: Open");
+  Press(VK_DOWN);
+  EXPECT_EQ(Active(), "Tools: More");
+  auto* control = dynamic_cast<TdxBarSubItemControl*>(Tools->GetControl()->GetSelectedItemControl());
+  ASSERT_NE(control, nullptr);
+  EXPECT_FALSE(control->IsDroppedDown());
+  Press(VK_RIGHT);
+  EXPECT_TRUE(control->IsDroppedDown());
+  Press(VK_ESCAPE);
+  Press(VK_ESCAPE);
+}
