@@ -45,6 +45,11 @@ TdxBarNameEd::TdxBarNameEd(TComponent* owner) : TForm(owner) {
   BCancel->SetTabOrder(2);
 }
 
+void TdxBarNameEd::CreateParams(TCreateParams& params) {
+  inherited::CreateParams(params);
+  if (FActiveWindow && IsWindow(FActiveWindow)) params.WndParent = FActiveWindow;
+}
+
 void TdxBarNameEd::ENameChange(TObject* sender) { BOK->SetEnabled(!EName->GetText().empty()); }
 
 void TdxBarNameEd::FormCloseQuery(TObject* sender, bool& canClose) {
@@ -61,6 +66,8 @@ void TdxBarNameEd::FormCloseQuery(TObject* sender, bool& canClose) {
 Boolean ShowNameEditor(AnsiString& name, Integer kind, Integer mode, TdxBar* bar, TdxBarManager* manager) {
   auto* dialog = new TdxBarNameEd(nullptr);
   dialog->AfterConstruction();
+  dialog->FActiveWindow = GetActiveWindow();
+  if (dialog->HandleAllocated()) dialog->RecreateWnd();
   TdxBarNameEd* previous = gActiveNameEditor;
   gActiveNameEditor = dialog;
   Boolean result = false;

@@ -20,6 +20,9 @@ class TdxBarNameEd : public TForm {
   TButton* GetOKButton() const { return BOK; }
   TButton* GetCancelButton() const { return BCancel; }
 
+ protected:
+  void CreateParams(TCreateParams& params) override;
+
  private:
   friend Boolean ShowNameEditor(AnsiString& name, Integer kind, Integer mode, TdxBar* bar, TdxBarManager* manager);
   void ENameChange(TObject* sender);
@@ -33,6 +36,8 @@ class TdxBarNameEd : public TForm {
   TdxBarManager* FManager = nullptr;
   // The toolbar being renamed (nil when one is added, and for categories).
   TdxBar* FBar = nullptr;
+  // The window active when the dialog was asked for: the dialog belongs to it.
+  HWND FActiveWindow = nullptr;
 };
 
 // Asks for a name (modal). `kind` 0 is a toolbar, with `mode` 0 adding and 1 renaming `bar`;

@@ -1019,3 +1019,27 @@ TEST_F(BarCustomizationFormTest, ARightClickOnACommandFocusesTheListAndSelectsIt
   EXPECT_EQ(commands->GetItemIndex(), 2);
   EXPECT_TRUE(Manager->IsSelectedObject(Manager->GetItemByName("bSave")));
 }
+
+// The name dialog belongs to the window active when it opens (here the customization form, whose
+// "&New..." button was clicked), so it stays above that window and goes with it.
+TEST_F(BarCustomizationFormTest, TheNameDialogBelongsToTheWindowActiveWhenItOpens) {
+  TdxBarCustomizationForm* form = Open();
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(GetActiveWindow(), form->GetHandle());
+  TButton* newButton = form->GetToolbarButton(0);
+  ASSERT_EQ(newButton->GetCaption(), "&New...");
+  HWND owner = nullptr;
+  orv::headless::SetIdleHandler([&] {
+    TdxBarNameEd* editor = GetActiveNameEditor();
+    if (!editor || !editor->HandleAllocated()) return false;
+    owner = GetWindow(editor->GetHandle(), GW_OWNER);
+    editor->GetCancelButton()->Click();
+    return true;
+  });
+  const TPoint p = ScreenCenter(newButton, newButton->GetClientRect());
+  orv::headless::Click(p.X, p.Y);
+  orv::headless::ProcessMessages();
+  orv::headless::SetIdleHandler(nullptr);
+  EXPECT_EQ(owner, form->GetHandle());
+  EXPECT_EQ(Manager->GetBarCount(), 3);
+}
