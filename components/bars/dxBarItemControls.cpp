@@ -985,7 +985,8 @@ void TdxBarButtonControl::PaintStyleChanged() {
 
 Boolean TdxBarButtonControl::CanCloseMenusOnClick() {
   TdxBarButton* button = GetButton();
-  return (GetParent() && GetParent()->GetKind() == 0) || (button && button->GetCloseSubMenuOnClick());
+  // Any toolbar window closes the menus, the popup of a toolbar's mark (itself a toolbar) too.
+  return dynamic_cast<TdxBarControl*>(GetParent()) != nullptr || (button && button->GetCloseSubMenuOnClick());
 }
 
 void TdxBarButtonControl::CalcDrawParams(Boolean full) {

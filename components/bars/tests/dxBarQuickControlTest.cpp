@@ -494,3 +494,28 @@ TEST_F(BarQuickControlTest, AnOpenMarkOfAFlatToolbarKeepsTheFlatBorderOnTheSides
     Run();
   }
 }
+
+// The popup is a toolbar: a click on a hidden button there closes it, also for a button whose
+// CloseSubMenuOnClick keeps menus open, and the button's click runs.
+TEST_F(BarQuickControlTest, AClickOnAHiddenButtonInThePopupClosesItAlsoWithoutCloseSubMenuOnClick) {
+  TdxBar* bar = AddTestToolbar(Manager, Form.get(), "Button", dsTop, 12, TNotifyEvent(&Log, &TClickLog::Click));
+  auto* last = dynamic_cast<TdxBarButton*>(bar->GetLinks()->GetItem(11)->GetItem());
+  ASSERT_NE(last, nullptr);
+  last->SetCloseSubMenuOnClick(false);
+  Show();
+  TdxBarControl* window = WindowOf(bar);
+  TdxBarQuickControl* popup = OpenMark(window);
+  ASSERT_NE(popup, nullptr);
+  TdxBarItemLink* link = nullptr;
+  for (Integer i = 0; i < popup->GetItemLinks()->GetCount(); ++i)
+    if (popup->GetItemLinks()->GetItem(i)->GetItem() == last) link = popup->GetItemLinks()->GetItem(i);
+  ASSERT_NE(link, nullptr);
+  MoveTo(LinkScreenCentre(link));
+  orv::headless::MouseDown();
+  Run();
+  orv::headless::MouseUp();
+  Run();
+  EXPECT_EQ(Log.Clicks, (std::vector<std::string>{"Button12"}));
+  EXPECT_EQ(window->GetQuickControl(), nullptr);
+  EXPECT_EQ(TdxBarQuickControl::GetOpenQuickControl(), nullptr);
+}
