@@ -492,8 +492,9 @@ void TCheckableButton::Paint() {
 // ==== While designing ==========================================================================
 
 namespace {
-constexpr UINT WM_REFRESHALLCOMMANDS = WM_USER + 0x68;
-constexpr UINT WM_REFRESHCATEGORIES = WM_USER + 0x69;
+// The form's deferred refresh of a list box (wParam): the requests waiting fold into one refill.
+constexpr UINT WM_REFRESHLISTBOX = 0x8068;
+constexpr UINT WM_REFRESHCATEGORIES = 0x8069;
 
 // Whether the item's class publishes a ShortCut property.
 Boolean HasPublishedShortCut(TdxBarItem* item) {
@@ -786,10 +787,15 @@ void TdxBarCustomizationForm::BeforeDestruction() {
 }
 
 void TdxBarCustomizationForm::Dispatch(TMessage& message) {
-  if (message.Msg == WM_REFRESHALLCOMMANDS) {
+  if (message.Msg == WM_REFRESHLISTBOX) {
     // Several link changes in a row refill the table once.
-    if (HandleAllocated()) DiscardPendingMessages(GetHandle(), WM_REFRESHALLCOMMANDS, WM_REFRESHALLCOMMANDS);
-    RefreshAllCommands();
+    if (HandleAllocated()) DiscardPendingMessages(GetHandle(), WM_REFRESHLISTBOX, WM_REFRESHLISTBOX);
+    const auto* list = reinterpret_cast<const TListBox*>(message.WParam);
+    if (list && list == LAllCommands) RefreshAllCommands();
+    else if (list && list == GetCommandsListBox()) RefreshCommandsList();
+    else if (list && list == GetBarsListBox()) RefreshBarsList();
+    else if (list && list == lbGroups) RefreshGroups();
+    else if (list && list == lbGroupItems) RefreshGroupItems();
     return;
   }
   if (message.Msg == WM_REFRESHCATEGORIES) {
@@ -837,7 +843,7 @@ void TdxBarCustomizationForm::FollowCategories() {
 
 void TdxBarCustomizationForm::PostAllCommandsRefresh(TdxBarManager* sender, TdxBarItemLink* link) {
   if (HandleAllocated() && !GetComponentState().Contains(csDestroying))
-    PostMessage(GetHandle(), WM_REFRESHALLCOMMANDS, 0, 0);
+    PostMessage(GetHandle(), WM_REFRESHLISTBOX, reinterpret_cast<WPARAM>(LAllCommands), 0);
 }
 
 void TdxBarCustomizationForm::ItemListChanged(TcxComponentList* sender, TComponent* component,

@@ -283,6 +283,25 @@ TEST_F(BarCustFormDesignTest, AllCommandsTableListsCommandsWithTheirLinksAndShor
   EXPECT_EQ(Selected(table), "0|");
 }
 
+// Link changes ask for the all-commands table's refill with the form's private message 0x8068,
+// naming the list box; the waiting requests fold into one refill.
+TEST_F(BarCustFormDesignTest, LinkChangesPostOneRefreshMessageNamingTheList) {
+  TdxBarCustomizationForm* form = Open();
+  ASSERT_NE(form, nullptr);
+  TListBox* table = form->GetAllCommandsListBox();
+  orv::headless::ProcessMessages();
+  TdxBar* bar = Manager->GetBar(0);
+  for (Integer i = 0; i < 3; ++i) bar->GetLinks()->AddItem(Item("bOpen"));
+  MSG msg{};
+  ASSERT_TRUE(PeekMessage(&msg, form->GetHandle(), 0x8068, 0x8068, PM_NOREMOVE));
+  EXPECT_EQ(msg.wParam, reinterpret_cast<WPARAM>(table));
+  orv::headless::ProcessMessages();
+  EXPECT_FALSE(PeekMessage(&msg, form->GetHandle(), 0x8068, 0x8068, PM_NOREMOVE));
+  TCanvas* canvas = table->GetCanvas();
+  canvas->SetFont(table->GetFont());
+  EXPECT_EQ(form->GetAllCommandsColumnWidth(2), canvas->TextWidth("3 link(s)"));
+}
+
 TEST_F(BarCustFormDesignTest, GroupsPageEditsGroupsAndTheirMembers) {
   TdxBarGroup* files = AddGroup("gFiles", {Item("bNew"), Item("bOpen")});
   TdxBarGroup* help = AddGroup("gHelp", {Item("bAbout")});
