@@ -700,6 +700,18 @@ void TcxCustomDataControllerInfo::FocusChanged(Boolean newItemRowFocusingChanged
 void TcxCustomDataControllerInfo::RecordsCountChanged() { AddChanges(ricRecheckFocus); }
 
 void TcxCustomDataControllerInfo::RecordIndexesShifted(Integer recordIndex, Integer delta) {
+  // The selected records keep their selection across the shift; a deleted record's goes with it.
+  // The rows are rebuilt next, and the selection is told of then.
+  if (FSelection) {
+    for (Integer i = FSelection->Count() - 1; i >= 0; --i) {
+      TcxDataSelectionItem& item = FSelection->GetItemRef(i);
+      if (item.Level == -1 || item.RecordIndex < recordIndex) continue;
+      if (delta < 0 && item.RecordIndex == recordIndex)
+        FSelection->DeleteItem(i);
+      else
+        item.RecordIndex += delta;
+    }
+  }
   // Only grouped rows find the focus by its record at more than one row; the focused record
   // follows the shift, so that the rebuild does not expand the group of whichever record took
   // its index (a deleted one is simply lost).

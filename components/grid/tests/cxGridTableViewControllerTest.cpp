@@ -1430,5 +1430,36 @@ TEST_F(TableViewControllerTest, TheNewItemRowFocusedByTheProgramTakesTheFocusFro
   }
 }
 
+// The towns the user selected stay selected when the program deletes a record before them or
+// between them, and the deleted town's selection goes with it.
+TEST_F(TableViewControllerTest, TheSelectedTownsStaySelectedWhenAnEarlierRecordIsDeleted) {
+  Configure();
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  Run();
+  ClickAt(RowPoint(2));
+  ClickAt(RowPoint(4), kCtrl);
+  ClickAt(RowPoint(6), kCtrl);
+  ASSERT_EQ(SelectedRows(), (std::vector<Integer>{2, 4, 6}));
+  const auto selectedCities = [this] {
+    std::vector<AnsiString> cities;
+    for (Integer r : SelectedRows()) cities.push_back(View->GetViewData()->GetRow(r)->GetDisplayTexts(City->GetIndex()));
+    return cities;
+  };
+  const std::vector<AnsiString> before = selectedCities();
+  DC()->DeleteRecord(0);
+  Run();
+  EXPECT_EQ(selectedCities(), before);
+  DC()->DeleteRecord(3);  // the second selected town
+  Run();
+  EXPECT_EQ(selectedCities(), (std::vector<AnsiString>{before[0], before[2]}));
+  // The last record, selected.
+  const Integer last = DC()->GetRecordCount() - 1;
+  ClickAt(RowPoint(last), kCtrl);
+  ASSERT_EQ(SelectedRows().size(), 3u);
+  DC()->DeleteRecord(last);
+  Run();
+  EXPECT_EQ(selectedCities(), (std::vector<AnsiString>{before[0], before[2]}));
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
