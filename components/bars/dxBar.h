@@ -2846,6 +2846,9 @@ class TdxDockControl : public TCustomControl {
   TdxBarDockingStyle GetFixedStyle() const { return FFixedStyle; }
   Boolean IsVertical() const;
   Boolean IsDestroyingWindows() const { return FDestroyingWindows; }
+  // Set while the site's toolbar windows go down (with the site's window or from outside): the
+  // bars keep their stored places and rows meanwhile.
+  void SetDestroyingWindows(Boolean value) { FDestroyingWindows = value; }
 
   // ---- Rows
   Integer GetRowCount() const { return Integer(FRows.size()); }

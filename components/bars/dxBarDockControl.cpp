@@ -962,6 +962,15 @@ void TdxDockControl::WndProc(TMessage& message) {
     case WM_SIZE:
       ResetBackgroundCache();
       break;
+    case WM_DESTROY:
+      // The toolbar windows go down with the site's window (after it): their bars keep the
+      // places and rows they had, to come back there with the site's next window.
+      FDestroyingWindows = true;
+      break;
+    case WM_NCDESTROY:
+      inherited::WndProc(message);
+      if (!GetComponentState().Contains(csDestroying)) FDestroyingWindows = false;
+      return;
     case WM_WINDOWPOSCHANGED: {
       inherited::WndProc(message);
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);

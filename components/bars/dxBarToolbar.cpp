@@ -1199,7 +1199,13 @@ void TdxBarControl::WndProc(TMessage& message) {
       manager->BeginUpdate();
       try {
         manager->AddRestoringBar(bar);
-        if (TdxDockControl* dock = GetDockControl()) dock->RemoveBarControl(this, false);
+        if (TdxDockControl* dock = GetDockControl()) {
+          // The other toolbars of the row keep their one-on-row flags: they come back together.
+          const Boolean was = dock->IsDestroyingWindows();
+          dock->SetDestroyingWindows(true);
+          dock->RemoveBarControl(this, false);
+          dock->SetDestroyingWindows(was);
+        }
         SetItemLinks(nullptr);
         if (bar->GetControl() == this) bar->SetControl(nullptr);
         FBar = nullptr;

@@ -191,3 +191,29 @@ TEST_F(BarRestoringTest, WindowsTakenDownByTheBarsThemselvesPutNothingOnTheList)
   Floating->SetVisible(false);
   EXPECT_FALSE(Manager->IsBarRestoring(Floating));
 }
+
+// Toolbars that shared a row of a site whose window is made again share it again: the windows
+// going down with the site leave the bars' places as they were.
+TEST_F(BarRestoringTest, ToolbarsSharingASiteRowShareItAgainAfterTheSitesWindowIsMadeAgain) {
+  Manager->BeginUpdate();
+  TdxBar* second = AddTestToolbar(Manager, Form.get(), "Second", dsTop, 1);
+  second->SetDockControl(Site);
+  second->SetRow(0);
+  second->SetOneOnRow(false);
+  second->SetDockedLeft(120);
+  Manager->EndUpdate();
+  Run();
+  ASSERT_EQ(Site->GetRowCount(), 1);
+  ASSERT_FALSE(InSite->GetOneOnRow());
+  ASSERT_FALSE(second->GetOneOnRow());
+  ASSERT_EQ(second->GetControl()->GetTop(), InSite->GetControl()->GetTop());
+  Panel->RecreateWnd();
+  Run();
+  FreeDestroyedWindows();
+  ASSERT_TRUE(InSite->GetVisible());
+  ASSERT_TRUE(second->GetVisible());
+  EXPECT_EQ(Site->GetRowCount(), 1);
+  EXPECT_FALSE(InSite->GetOneOnRow());
+  EXPECT_FALSE(second->GetOneOnRow());
+  EXPECT_EQ(second->GetControl()->GetTop(), InSite->GetControl()->GetTop());
+}
