@@ -1239,7 +1239,9 @@ Integer TdxBarCustomEditControl::GetHeight() {
   TdxBarPainter* painter = GetPainter();
   const Integer textSize = FEditTextSize ? FEditTextSize : (GetParent() ? GetParent()->GetEditTextHeight() : 13);
   Integer height = painter ? painter->CalcEditHeight(this, textSize) : textSize + 9;
-  if (IsCaptionShown()) height = std::max(height, GetTextSize());
+  // With its caption the edit is at least as tall as the window's other items (large menu items
+  // are taller than the text).
+  if (IsCaptionShown()) height = std::max(height, GetParent() ? GetParent()->GetItemTextSize(this) : GetTextSize());
   return height;
 }
 

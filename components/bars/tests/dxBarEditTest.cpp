@@ -993,3 +993,22 @@ TEST_F(BarEditTest, TabOrEnterWhoseChangeHandlerLeavesTheEditLeaveTheKeyboardThe
     }
   }
 }
+
+// In a menu of large items an edit's row takes the large items' text size (twice the menu's),
+// not only the height of its box.
+TEST_F(BarEditTest, AnEditInAMenuOfLargeItemsTakesTheLargeItemsTextSize) {
+  auto* popup = new TdxBarPopupMenu(Form.get());
+  popup->SetBarManager(Manager);
+  popup->GetLinks()->AddItem(NewTestButton(Manager, Form.get(), "Open"));
+  popup->GetLinks()->AddItem(Edit);
+  popup->GetLinks()->GetItemOptions()->SetSize(misLarge);
+  Show();
+  popup->PopupEx(150, 150, 0, 0, false, nullptr, false, nullptr);
+  Run();
+  TdxBarSubMenuControl* menu = popup->GetSubMenuControl();
+  ASSERT_NE(menu, nullptr);
+  const TRect edit = popup->GetLinks()->GetItem(1)->GetItemRect();
+  EXPECT_EQ(edit.Bottom - edit.Top, 2 * menu->GetTextSize());
+  menu->Close();
+  Run();
+}
