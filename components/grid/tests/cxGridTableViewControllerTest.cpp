@@ -1431,8 +1431,8 @@ TEST_F(TableViewControllerTest, TheNewItemRowFocusedByTheProgramTakesTheFocusFro
 }
 
 // The towns the user selected stay selected when the program deletes a record before them or
-// between them, and the deleted town's selection goes with it.
-TEST_F(TableViewControllerTest, TheSelectedTownsStaySelectedWhenAnEarlierRecordIsDeleted) {
+// between them or inserts one before them, and the deleted town's selection goes with it.
+TEST_F(TableViewControllerTest, TheSelectedTownsStaySelectedWhenRecordsBeforeThemAreDeletedOrInserted) {
   Configure();
   View->GetOptionsSelection()->SetMultiSelect(true);
   Run();
@@ -1457,6 +1457,10 @@ TEST_F(TableViewControllerTest, TheSelectedTownsStaySelectedWhenAnEarlierRecordI
   ClickAt(RowPoint(last), kCtrl);
   ASSERT_EQ(SelectedRows().size(), 3u);
   DC()->DeleteRecord(last);
+  Run();
+  EXPECT_EQ(selectedCities(), (std::vector<AnsiString>{before[0], before[2]}));
+  // A record inserted before them.
+  DC()->InsertRecord(0);
   Run();
   EXPECT_EQ(selectedCities(), (std::vector<AnsiString>{before[0], before[2]}));
 }
