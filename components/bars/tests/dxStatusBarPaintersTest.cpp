@@ -128,12 +128,14 @@ TEST_F(StatusBarPaintersTest, GripSquareReachesFurtherWhenPanelsFillTheWidth) {
   Show();
   ASSERT_FALSE(Bar->GetViewInfo()->GetPanelsFillWidth());
   const TRect r = Bar->GetPanelsBounds();
-  // The grip's background square ends one pixel inside the content; it fills one more column
+  // The grip's background square ends one pixel inside the content, so above the corner column
+  // the last panel's edge still shows in the content's last column; it fills that column too
   // when the panels fill the width.
   Bar->SetColor(clRed);
   Run();
-  const int y = r.Bottom - 12;
-  EXPECT_EQ(At(Capture(), r.Right - 1, y), ColorToRGB(clRed));
+  const int y = r.Bottom - 15;
+  EXPECT_NE(At(Capture(), r.Right - 1, y), ColorToRGB(clRed));
+  EXPECT_EQ(At(Capture(), r.Right - 2, y), ColorToRGB(clRed));
   TdxStatusBarPanel* wide = AddPanel("TdxStatusBarTextPanelStyle", 2000);
   (void)wide;
   Run();
