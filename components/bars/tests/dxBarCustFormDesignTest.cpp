@@ -302,6 +302,39 @@ TEST_F(BarCustFormDesignTest, LinkChangesPostOneRefreshMessageNamingTheList) {
   EXPECT_EQ(form->GetAllCommandsColumnWidth(2), canvas->TextWidth("3 link(s)"));
 }
 
+// Two toolbars chosen in the toolbars list (a click and a Ctrl+click) and the Delete button: one
+// question for both; Cancel keeps them.
+TEST_F(BarCustFormDesignTest, DeletingTwoSelectedToolbarsAsksOnceForBoth) {
+  Manager->AddToolbar(false)->SetCaption("Drawing");
+  TdxBarCustomizationForm* form = Open();
+  ASSERT_NE(form, nullptr);
+  form->SetActivePageIndex(0);
+  orv::headless::ProcessMessages();
+  TListBox* bars = form->GetBarsListBox();
+  ASSERT_EQ(bars->GetItems()->GetCount(), 2);
+  ASSERT_TRUE(bars->GetMultiSelect());
+  // Beside the check boxes, so that no bar is shown or hidden.
+  const TPoint first = ScreenCenter(bars, 0), second = ScreenCenter(bars, 1);
+  orv::headless::Click(first.X, first.Y);
+  orv::headless::ProcessMessages();
+  orv::headless::KeyDown(VK_CONTROL);
+  orv::headless::Click(second.X, second.Y);
+  orv::headless::KeyUp(VK_CONTROL);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(Selected(bars), "0|1|");
+  // The form designer tells the form that its selection changed.
+  form->SelectionChanged(nullptr);
+  TButton* remove = form->GetToolbarButton(2);
+  ASSERT_TRUE(remove->GetEnabled());
+  AnswerMessages(IDCANCEL);
+  const TPoint p = remove->ClientToScreen(TPoint{remove->GetWidth() / 2, remove->GetHeight() / 2});
+  orv::headless::Click(p.X, p.Y);
+  orv::headless::ProcessMessages();
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(Messages[0], "Are you sure you want to delete selected toolbars? 49");
+  EXPECT_EQ(Manager->GetBarCount(), 2);
+}
+
 TEST_F(BarCustFormDesignTest, GroupsPageEditsGroupsAndTheirMembers) {
   TdxBarGroup* files = AddGroup("gFiles", {Item("bNew"), Item("bOpen")});
   TdxBarGroup* help = AddGroup("gHelp", {Item("bAbout")});
