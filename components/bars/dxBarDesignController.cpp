@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "components/bars/dxBarApplicationMenu.h"
 #include "components/bars/dxBarCustomCustomizationForm.h"
 #include "components/bars/dxBarDrawing.h"
 #include "components/bars/dxBarEdit.h"
@@ -74,6 +75,8 @@ TdxBarDesignController::TdxBarDesignController()
     : FInternalItems(new TComponentList(true)), FDesignHelpers(new TcxRegisteredClassList) {
   RegisterBarControlDesignHelper(TdxBarControl::StaticClass(), TdxBarControlDesignHelper::StaticClass());
   RegisterBarControlDesignHelper(TdxBarSubMenuControl::StaticClass(), TdxBarSubMenuControlDesignHelper::StaticClass());
+  RegisterBarControlDesignHelper(TdxBarApplicationMenuControl::StaticClass(),
+                                 TdxBarApplicationMenuControlDesignHelper::StaticClass());
   RegisterBarControlEditor(TdxAddSubItemEditor::StaticClass());
   RegisterBarControlEditor(TdxAddButtonEditor::StaticClass());
   RegisterBarControlEditor(TdxAddLargeButtonEditor::StaticClass());

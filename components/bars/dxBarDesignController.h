@@ -107,6 +107,13 @@ class TdxBarSubMenuControlDesignHelper : public TCustomdxBarControlDesignHelper 
   Word GetUnsupportedCommands() override { return 0x03E0; }
 };
 
+// Application menus are menus: they offer what submenus offer.
+class TdxBarApplicationMenuControlDesignHelper : public TdxBarSubMenuControlDesignHelper {
+  ORV_CLASS(TdxBarApplicationMenuControlDesignHelper, TdxBarSubMenuControlDesignHelper)
+ public:
+  TdxBarApplicationMenuControlDesignHelper() = default;
+};
+
 // A design-time "add" entry of the link menu: the entry it adds and the kind of item a click on
 // it creates at the customized link. Used through class references; an instance lives only for
 // one call.

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "components/bars/dxBar.h"
+#include "components/bars/dxBarApplicationMenu.h"
 #include "components/bars/dxBarCustomCustomizationForm.h"
 #include "components/bars/dxBarDesignController.h"
 #include "components/bars/dxBarEdit.h"
@@ -214,3 +216,21 @@ TEST_F(BarToolbarsMenuTest, TheLinkMenuOfAToolbarButtonWhileCustomizing) {
 }
 
 }  // namespace
+
+// Each kind of bar window finds the design helper registered for it at start-up, an
+// application menu its own rather than the one of the menus it derives from.
+TEST(BarDesignHelperRegistryTest, EachKindOfBarWindowHasItsOwnDesignHelper) {
+  TdxBarDesignController* controller = GetBarDesignController();
+  ASSERT_NE(controller, nullptr);
+  const std::pair<TClass, const char*> cases[] = {
+      {TdxBarControl::StaticClass(), "TdxBarControlDesignHelper"},
+      {TdxBarSubMenuControl::StaticClass(), "TdxBarSubMenuControlDesignHelper"},
+      {TdxBarApplicationMenuControl::StaticClass(), "TdxBarApplicationMenuControlDesignHelper"},
+  };
+  for (const auto& [windowClass, helper] : cases) {
+    SCOPED_TRACE(windowClass->ClassName());
+    TClass found = controller->GetDesignHelperClass(windowClass);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(std::string(found->ClassName()), helper);
+  }
+}
