@@ -602,20 +602,35 @@ TdxBarItemControl* TdxBarApplicationMenuControl::GetItemControlAtPos(const TPoin
 
 namespace {
 
-// The next link after `after` (from the first when nil or not listed), going round, whose item
-// takes the key with these modifiers (Alt aside) as its accelerator, as in every other menu;
-// links without a control (not shown now) are passed over.
+Boolean TakesPartInAcceleratorSearch(TdxBarItemLink* link) {
+  return link->GetItem() && link->GetControl() && !TdxBarExtraPaneControl::IsExpandedLink(link);
+}
+
+// The next link after `after`, going round and ending with `after` itself, whose item takes the
+// key with these modifiers (Alt aside) as its accelerator, as in every other menu; links without
+// a control (not shown now) are passed over. Without `after` (or with one not listed) the walk
+// starts after the first link, which so comes last, as a menu with no selection tries its first
+// item last.
 TdxBarItemLink* FindAcceleratorIn(const std::vector<TdxBarItemLink*>& links, Word key, TShiftState shift,
                                   TdxBarItemLink* after) {
   const size_t count = links.size();
   if (count == 0) return nullptr;
   shift -= TShiftState{ssAlt};
   size_t start = 0;
-  for (size_t i = 0; i < count; ++i)
-    if (links[i] == after) start = i + 1;
+  Boolean listed = false;
+  for (size_t i = 0; i < count && after; ++i)
+    if (links[i] == after) {
+      start = i + 1;
+      listed = true;
+    }
+  for (size_t i = 0; i < count && !listed; ++i)
+    if (TakesPartInAcceleratorSearch(links[i])) {
+      start = i + 1;
+      break;
+    }
   for (size_t n = 0; n < count; ++n) {
     TdxBarItemLink* link = links[(start + n) % count];
-    if (!link->GetItem() || !link->GetControl() || TdxBarExtraPaneControl::IsExpandedLink(link)) continue;
+    if (!TakesPartInAcceleratorSearch(link)) continue;
     if (link->GetItem()->CanUseAccelerator(link) && link->IsAccelerator(key, shift)) return link;
   }
   return nullptr;

@@ -459,6 +459,27 @@ TEST_F(ApplicationMenuWindowTest, ALetterWithCtrlOrADigitWithAModifierIsNoAccele
   EXPECT_EQ(window->GetSelectedLink(), LinkCaptioned(Menu->GetLinks(), "&Print"));
 }
 
+// With nothing selected the search for a letter tries the menu's first item last, as in every
+// other menu: a letter that the first item shares with a button selects the button first.
+TEST_F(ApplicationMenuWindowTest, WithNothingSelectedASharedLetterTriesTheFirstItemLast) {
+  Menu->RoomForButtons = true;
+  TdxBarApplicationMenuButton* entry = Menu->Buttons->Add();
+  entry->SetItem(NewTestButton(Manager, Form.get(), "&Network", TNotifyEvent(&Log, &TAppMenuClickLog::Click)));
+  entry->SetWidth(kEntryWidth);
+  TdxBarApplicationMenuControl* window = Open();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->GetSelectedLink(), nullptr);
+  TdxBarItemLink* network = LinkCaptioned(window->GetButtonLinks(), "&Network");
+  TdxBarItemLink* newItem = LinkCaptioned(Menu->GetLinks(), "&New");
+  ASSERT_NE(network, nullptr);
+  ASSERT_NE(newItem, nullptr);
+  Press('N');
+  EXPECT_EQ(window->GetSelectedLink(), network);
+  Press('N');
+  EXPECT_EQ(window->GetSelectedLink(), newItem);
+  EXPECT_TRUE(Log.Clicks.empty());
+}
+
 // The row's entries are buttons inside the menu: drawn as toolbar buttons, the caption alone
 // without an image, the image beside it with one; as wide as the entry's Width, or their own
 // width without one. A change of the mirrored button repaints the menu and keeps its layout.
