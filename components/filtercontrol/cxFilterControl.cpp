@@ -1830,7 +1830,9 @@ void TcxCustomFilterControl::ShowValueEditor(Integer activation, char key) {
   FChooserMode = 5;
   switch (activation) {
     case 1: edit->ActivateByKey(key, condition->EditData()); break;
-    case 2: edit->ActivateByMouse(FMouseDownShift, FMouseDownPos.X - r.Left, FMouseDownPos.Y - r.Top, condition->EditData()); break;
+    // The press is replayed where it was made: the editor takes the point in this control's
+    // coordinates and converts it to its own.
+    case 2: edit->ActivateByMouse(FMouseDownShift, FMouseDownPos.X, FMouseDownPos.Y, condition->EditData()); break;
     default: edit->Activate(condition->EditData()); break;
   }
 }

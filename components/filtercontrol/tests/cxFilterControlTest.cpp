@@ -1212,3 +1212,33 @@ TEST_F(FilterControlTest, LeftFromAnAddValueButtonReachedBackwardsFocusesTheLast
   Control->ApplyFilter();
   EXPECT_EQ(Describe(Link->Criteria->GetRoot()), "AND(CITY 10 a;c, LAT 0 60)");
 }
+
+// A click on a value opens its editor with the press replayed where it was made: a click on the
+// drop-down button of a combo box item's value presses that button, so its list opens.
+TEST_F(FilterControlTest, AClickOnAValuesDropDownButtonOpensItsList) {
+  Owned<TcxImageComboBoxProperties> codes(new TcxImageComboBoxProperties(nullptr));
+  for (const char* value : {"ru", "fr"}) {
+    TcxImageComboBoxItem* item = codes->GetItems()->Add();
+    item->SetValue(Variant(AnsiString(value)));
+    item->SetDescription(AnsiString(value) + "!");
+  }
+  const auto release = UseItemProperties(0, codes.get());
+  Link->Criteria->GetRoot()->AddItem(Item(0), focEqual, Variant(AnsiString("ru")), "ru");
+  Control->LinkChanged();
+  Show();
+  Control->SetFocus();
+  Control->SetFocusedPart(fhtValue, Row(1), 0);
+  Run();
+  auto* cell = dynamic_cast<TcxImageComboBoxViewInfo*>(Condition(1)->GetValues()->GetValue(0)->ViewInfo);
+  ASSERT_TRUE(cell);
+  ASSERT_EQ(cell->GetButtonCount(), 1) << "the focused value shows its button";
+  const TRect button = cell->GetButton(0)->VisibleBounds;
+  ASSERT_FALSE(RectIsEmpty(button));
+  ClickAt(button);
+  auto* edit = dynamic_cast<TcxCustomDropDownEdit*>(Control->GetValueEditor());
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(edit->HasOpenPopup());
+  edit->CloseUp(dcrCancel);
+  Run();
+  Control->CloseValueEditor(false);
+}
