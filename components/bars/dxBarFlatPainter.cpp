@@ -330,7 +330,12 @@ void TdxBarFlatPainter::DrawButtonContent(TdxBarItemControlDrawParams* params, c
                  button->CaptionSelected, params->Enabled, alignment, text, params->Caption);
   }
   if (!UsesNativeBackground()) DrawGlyphFrame(button, dc, content);
-  if (dropDownButton && !button->InMainMenu) DrawButtonDropDownPart(params, rect);
+  if (params->HasDropDown && !button->InMainMenu) {
+    if (dropDownButton)
+      DrawButtonDropDownPart(params, rect);
+    else
+      DrawSubItemArrow(params, rect);
+  }
 }
 
 Integer TdxBarFlatPainter::GetDropDownGap(TdxBarItemControl* control) {

@@ -494,7 +494,14 @@ void TdxBarPainter::DrawButtonContent(TdxBarItemControlDrawParams* params, const
     }
   }
   if (button && !frameFirst) DrawGlyphFrame(button, dc, content);
-  if (params->HasDropDown && !(button && button->InMainMenu) && dropDownButton) DrawButtonDropDownPart(params, rect);
+  // A split button draws its drop-down part; a sub item its arrow at the end of its face. Main
+  // menu items show no arrow.
+  if (params->HasDropDown && !(button && button->InMainMenu)) {
+    if (dropDownButton)
+      DrawButtonDropDownPart(params, rect);
+    else
+      DrawSubItemArrow(params, rect);
+  }
 }
 
 void TdxBarPainter::DrawButtonFrame(TdxBarItemControlDrawParams* params, const TRect& rect, HBRUSH brush) {

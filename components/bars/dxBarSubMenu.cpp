@@ -2336,15 +2336,36 @@ void TdxBarPainter::DrawMenuItemContent(TdxBarItemControlDrawParams* params, con
 
 void TdxBarPainter::DrawSubItemArrow(TdxBarItemControlDrawParams* params, const TRect& itemRect) {
   TdxBarItemControl* control = params->Owner;
+  TCustomdxBarControl* parent = control->GetParent();
   const Boolean menu = params->HostKind == hkMenu;
-  const Integer column = control->GetParent() ? control->GetParent()->GetTextSize() : itemRect.Height();
+  const Integer column = parent ? parent->GetTextSize() : itemRect.Height();
   TRect r = itemRect;
-  if (menu) r.Left = r.Right - column;
-  const Boolean selected = params->Selected && params->Enabled && !IsFlatStyle();
-  const TColor color = selected ? TColor(GetSysColor(COLOR_HIGHLIGHTTEXT)) : clDefault;
-  // Through the look's arrow, so that a look with arrows of its own draws them here too.
-  DrawDirectionArrow(params->Canvas->GetHandle(), r, color, AllowsShadows(), params->Enabled, false,
-                     std::max(3, control->GetParent() ? control->GetParent()->GetMenuArrowHeight() : 4), menu ? 3 : 1);
+  if (menu) {
+    r.Left = r.Right - column;
+    const Boolean selected = params->Selected && params->Enabled && !IsFlatStyle();
+    const TColor color = selected ? TColor(GetSysColor(COLOR_HIGHLIGHTTEXT)) : clDefault;
+    // Through the look's arrow, so that a look with arrows of its own draws them here too.
+    DrawDirectionArrow(params->Canvas->GetHandle(), r, color, AllowsShadows(), params->Enabled, false,
+                       std::max(3, parent ? parent->GetMenuArrowHeight() : 4), 3);
+    return;
+  }
+  // On a toolbar the arrow moves with the face while the sub item is dropped down, and stands
+  // half the font's and half the text's height before the face's far end.
+  auto* button = dynamic_cast<TdxBarButtonLikeControlDrawParams*>(params);
+  OffsetPressedContent(false, params->MenuOpen, r);
+  const Integer size = std::max(1, (button ? button->ArrowSize.cy : 4) - 1);
+  const Integer start = GetDropDownGap(control) + column / 2;
+  const Integer across = 2 * size - 1;
+  const Boolean vertical = params->HostKind == hkRotatedToolbar;
+  if (vertical) {
+    r.Top = r.Bottom - start;
+    r.Bottom = r.Top + across;
+  } else {
+    r.Left = r.Right - start;
+    r.Right = r.Left + across;
+  }
+  DrawDirectionArrow(params->Canvas->GetHandle(), r, GetItemTextColorOrDefault(params), IsFlatStyle(),
+                     params->Enabled, button && button->CaptionSelected, size, vertical ? 3 : 1);
 }
 
 void TdxBarPainter::DrawScrollButton(TdxBarSubMenuControl* subMenu, TcxCanvas* canvas, Boolean bottom) {

@@ -602,4 +602,74 @@ TEST_F(PainterWindowTest, LargeMenuItemsIconColumnRoundsHalvesToEven) {
   EXPECT_EQ(menu->GetPainter()->GetIconAreaSize(menu), 52 + 2);
 }
 
+
+// Sub items on toolbars other than the main menu: their arrow at the far end of the face.
+class SubItemArrowTest : public BarFormTest {
+ protected:
+  SubItemArrowTest() : BarFormTest({100, 100, 320, 260}) {}
+};
+
+// A sub item on a toolbar shows its arrow, one pixel smaller than the bar's menu arrow, half the
+// font's and half the text's height before the far end of its face: pointing down on a
+// horizontal toolbar, right on a vertical one; in the plain and in the flat look.
+TEST_F(SubItemArrowTest, AToolbarSubItemShowsItsArrowBeforeTheFarEndOfItsFace) {
+  for (const TdxBarManagerStyle style : {bmsStandard, bmsFlat}) {
+    for (const TdxBarDockingStyle side : {dsTop, dsLeft}) {
+      SCOPED_TRACE(testing::Message() << "style " << Integer(style) << " side " << Integer(side));
+      // A fresh form and manager for each case.
+      Form.reset();
+      ResetBarServices();
+      orv::test::ResetHeadlessDesktop();
+      Form = orv::test::MakeHeadlessForm({100, 100, 320, 260});
+      Manager = NewTestBarManager(Form.get());
+      Manager->SetStyle(style);
+      Manager->BeginUpdate();
+      TdxBar* bar = Manager->AddToolbar(false);
+      auto* item = new TdxBarSubItem(Form.get());
+      item->SetParentComponent(Manager);
+      item->SetCaption("Sub");
+      bar->GetLinks()->AddItem(item);
+      bar->SetRow(0);
+      bar->SetOneOnRow(true);
+      bar->SetDockingStyle(side);
+      Manager->EndUpdate();
+      Show();
+      Run();
+      auto* window = dynamic_cast<TdxBarControl*>(bar->GetControl());
+      ASSERT_NE(window, nullptr);
+      const TRect face = bar->GetLinks()->GetItem(0)->GetItemRect();
+      const Integer size = window->GetMenuArrowHeight() - 1;
+      const Integer start = -window->GetFont()->GetHeight() / 2 + window->GetTextSize() / 2;
+      TRect expected;
+      if (side == dsTop) {
+        const Integer top = face.Top + (face.Height() - size) / 2;
+        expected = TRect{face.Right - start, top, face.Right - start + 2 * size - 1, top + size};
+      } else {
+        const Integer left = face.Left + (face.Width() - size) / 2;
+        expected = TRect{left, face.Bottom - start, left + size, face.Bottom - start + 2 * size - 1};
+      }
+      const orv::TSurface shown = orv::headless::CaptureWindow(window->GetHandle());
+      POINT origin{0, 0};
+      ClientToScreen(window->GetHandle(), &origin);
+      RECT bounds{};
+      GetWindowRect(window->GetHandle(), &bounds);
+      const Integer dx = origin.X - bounds.Left, dy = origin.Y - bounds.Top;
+      // The arrow's pixels: the button text colour in the arrow's end of the face (the caption
+      // lies before it).
+      const std::uint32_t text = Sys(COLOR_BTNTEXT);
+      TRect found{face.Right, face.Bottom, face.Left, face.Top};
+      for (Integer y = (side == dsTop ? face.Top : expected.Top - 1); y < face.Bottom; ++y)
+        for (Integer x = (side == dsTop ? expected.Left - 1 : face.Left); x < face.Right; ++x)
+          if (orv::PixelToColor(shown.Pixel(dx + x, dy + y)) == text) {
+            found.Left = std::min(found.Left, x);
+            found.Top = std::min(found.Top, y);
+            found.Right = std::max(found.Right, x + 1);
+            found.Bottom = std::max(found.Bottom, y + 1);
+          }
+      EXPECT_EQ(found, expected) << "face " << face.Left << "," << face.Top << "," << face.Right << ","
+                                 << face.Bottom;
+    }
+  }
+}
+
 }  // namespace painter_item_kinds_test
