@@ -616,8 +616,8 @@ TdxBarAccessibilityHelper* TdxBarControlAccessibilityHelper::FindNextItemInDirec
   if (!window || !item) return nullptr;
   if (direction == 1 || direction == 3) return item->TdxBarAccessibilityHelper::FindNextInDirection(direction);
   if (direction != 0 && direction != 2) return nullptr;
-  // Along the bar the enabled items, round at the ends; the mark and the caption buttons come
-  // after them in tree order (Tab) and by Up and Down.
+  // Along the bar the selectable items, disabled ones too, round at the ends; the mark and the
+  // caption buttons come after them in tree order (Tab) and by Up and Down.
   const Integer count = window->GetViewInfoCount();
   Integer index = -1;
   for (Integer i = 0; i < count; ++i)
@@ -626,7 +626,7 @@ TdxBarAccessibilityHelper* TdxBarControlAccessibilityHelper::FindNextItemInDirec
   for (Integer step = 1; step < count; ++step) {
     TdxBarItemControl* control = window->GetViewInfoControl((index + (direction == 2 ? step : count - step)) % count);
     TdxBarAccessibilityHelper* helper = GetBarAccessibilityHelper(control);
-    if (helper && helper->CanBeSelected() && control->IsEnabled()) return helper;
+    if (helper && helper->CanBeSelected()) return helper;
   }
   return nullptr;
 }
@@ -723,7 +723,7 @@ TdxBarItemLink* TdxBarSubMenuControlAccessibilityHelper::GetNextLink(TdxBarItemL
     index = index < 0 ? 0 : (index + (forward ? 1 : count - 1)) % count;
     TdxBarItemControl* next = menu->GetViewInfoControl(index);
     TdxBarAccessibilityHelper* helper = GetBarAccessibilityHelper(next);
-    if (helper && helper->CanBeSelected() && next->IsEnabled()) return next->GetItemLink();
+    if (helper && helper->CanBeSelected()) return next->GetItemLink();
   }
   return nullptr;
 }

@@ -221,9 +221,9 @@ class TdxBarControlAccessibilityHelper : public TCustomdxBarControlAccessibility
   TcxAccessibilityHelper* GetParentHelper() override;
   // Navigation starting at a toolbar selects the toolbar itself (its first item).
   TdxBarAccessibilityHelper* GetDefaultSelection() override { return this; }
-  // Left and right step to the previous and next enabled item (round at the ends; on a vertical
-  // toolbar too, where the items stand one under the other); up and down reach the nearest
-  // object of the whole tree, which may lie on another toolbar.
+  // Left and right step to the previous and next selectable item, disabled or not (round at the
+  // ends; on a vertical toolbar too, where the items stand one under the other); up and down
+  // reach the nearest object of the whole tree, which may lie on another toolbar.
   TdxBarAccessibilityHelper* FindNextItemInDirection(TdxBarAccessibilityHelper* item, Integer direction) override;
   // Selecting the toolbar itself activates its window on its first item; clearing it closes it.
   void MakeSelected(Boolean setFocus) override;
@@ -353,8 +353,8 @@ class TdxBarSubMenuControlAccessibilityHelper : public TCustomdxBarControlAccess
   // Over the glyph column, in the item's middle.
   void GetKeyTipPosition(TdxBarItemControl* control, TPoint& point, Integer& horzAlign, Integer& vertAlign) override;
   // Up or Down (Tab counts as Down, Shift+Tab as Up): the selection steps from the selected
-  // item to the next shown one in that direction that takes it, round at the ends; with none
-  // selected, to the first.
+  // item to the next shown one in that direction that takes it (a disabled one too), round at
+  // the ends; with none selected, to the first.
   void MoveVertically(Boolean up, Boolean byTab);
   // Left or Right: Left in a menu opened from a menu closes this menu; otherwise the menu bar
   // that opened the chain moves to its previous or next item and opens its menu (Left on a

@@ -315,6 +315,29 @@ TEST_F(BarAccessibilityTest, OnALeftDockedToolbarRightAndLeftStepThroughItsItems
   }
 }
 
+// Left and Right step along a toolbar's links one by one, a disabled item included (it is
+// selected, not run), and round at the ends.
+TEST_F(BarAccessibilityTest, LeftAndRightOnAToolbarStopAtADisabledItem) {
+  TdxBar* bar = AddToolbar({"One", "Two", "Three"});
+  static_cast<TdxBarButton*>(bar->GetLinks()->GetItem(1)->GetItem())->SetEnabled(false);
+  Show();
+  Run();
+  auto* window = dynamic_cast<TdxBarControl*>(bar->GetControl());
+  ASSERT_NE(window, nullptr);
+  auto control = [bar](Integer i) { return bar->GetLinks()->GetItem(i)->GetControl(); };
+  window->ActivateWithItem(control(0));
+  const struct {
+    Word Key;
+    Integer Expected;
+  } steps[] = {{VK_RIGHT, 1}, {VK_RIGHT, 2}, {VK_RIGHT, 0}, {VK_LEFT, 2}, {VK_LEFT, 1}, {VK_LEFT, 0}};
+  for (const auto& step : steps) {
+    orv::headless::PressKey(step.Key);
+    Run();
+    ASSERT_TRUE(window->IsActive());
+    EXPECT_EQ(window->GetSelectedItemControl(), control(step.Expected)) << step.Key << " to " << step.Expected;
+  }
+}
+
 // The controller remembers the selected object through its helper; a helper whose owner goes is
 // forgotten, so no freed object stays selected.
 TEST_F(BarAccessibilityTest, TheSelectedObjectIsForgottenWhenItsOwnerGoes) {
@@ -339,7 +362,7 @@ TEST_F(BarAccessibilityTest, TheSelectedObjectIsForgottenWhenItsOwnerGoes) {
 
 // In an open menu Down, Up and Tab step through the menu's items by its helper: the controller
 // then holds the item reached as the selected object and the menu as its parent; a disabled
-// item is passed over and the ends go round.
+// item is a stop like any other and the ends go round.
 TEST_F(BarAccessibilityTest, InAnOpenMenuDownUpAndTabStepThroughItsItemsByItsHelper) {
   Manager->BeginUpdate();
   TdxBar* bar = Manager->AddToolbar(false);
@@ -373,9 +396,10 @@ TEST_F(BarAccessibilityTest, InAnOpenMenuDownUpAndTabStepThroughItsItemsByItsHel
     Word Key;
     Boolean Shift;
     Integer Expected;
-  } steps[] = {{VK_DOWN, false, 2},  // past the disabled one
-               {VK_DOWN, false, 0},  // round
-               {VK_UP, false, 2},    {VK_UP, false, 0}, {VK_TAB, false, 2}, {VK_TAB, true, 0}};
+  } steps[] = {{VK_DOWN, false, 1},  // a disabled item is a stop too
+               {VK_DOWN, false, 2},  {VK_DOWN, false, 0},  // round
+               {VK_UP, false, 2},    {VK_UP, false, 1},   {VK_UP, false, 0},
+               {VK_TAB, false, 1},   {VK_TAB, true, 0}};
   // Opened from the keyboard, the menu starts on its first item.
   EXPECT_EQ(menu->GetSelectedItemControl(), links->GetItem(0)->GetControl());
   for (const auto& step : steps) {
