@@ -2224,9 +2224,12 @@ void TdxBarPainter::DrawMenuFrame(TdxBarSubMenuControl* subMenu, HDC dc, const T
 }
 
 void TdxBarPainter::DrawMenuClientFrame(TdxBarSubMenuControl* subMenu, HDC dc, HBRUSH brush, const TRect& rect) {
-  RECT r{rect.Left, rect.Top, rect.Right, rect.Bottom};
+  // Under a detach caption the frame's top lies in the caption's frame, so the client shows
+  // only its sides there.
+  const Integer top = subMenu && subMenu->IsDetachCaptionVisible() ? rect.Top - 2 : rect.Top;
+  RECT r{rect.Left, top, rect.Right, rect.Bottom};
   DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
-  RECT inner{rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1};
+  RECT inner{rect.Left + 1, top + 1, rect.Right - 1, rect.Bottom - 1};
   if (inner.Right > inner.Left && inner.Bottom > inner.Top) FrameRect(dc, &inner, brush);
 }
 

@@ -12,6 +12,8 @@
 #include "components/bars/tests/BarManagerFixture.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/drawing/Gdi.h"
+#include "platform/drawing/Surface.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
 
@@ -215,6 +217,36 @@ TEST_F(BarDetachCaptionTest, TheHotCaptionInTheOffice2003AndClassicLooks) {
     orv::headless::AdvanceTime(1000);
     Run();
   }
+}
+
+// In the classic look the caption's frame runs on into the menu's own frame: the client frame
+// starts two rows higher, under the caption, so the menu's top rows show only its sides (light
+// left edge, background ring) and no second light line right under the caption.
+TEST_F(BarDetachCaptionTest, TheClassicMenuFrameRunsOnUnderTheCaptionWithoutATopLine) {
+  Manager->SetStyle(bmsStandard);
+  Run();
+  TdxBarSubMenuControl* menu = Open();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(menu->IsDetachCaptionVisible());
+  const orv::TSurface client = orv::headless::CaptureClient(menu->GetHandle());
+  ASSERT_GT(client.Width(), 4);
+  const Integer right = client.Width() - 1;
+  const auto at = [&](Integer x, Integer y) { return orv::PixelToColor(client.Pixel(x, y)); };
+  const std::uint32_t light = std::uint32_t(GetSysColor(COLOR_BTNHIGHLIGHT));
+  const std::uint32_t shadow = std::uint32_t(GetSysColor(COLOR_BTNSHADOW));
+  LOGBRUSH background{};
+  ASSERT_NE(GetObject(menu->GetBackgroundBrush(), sizeof(background), &background), 0);
+  const std::uint32_t ring = std::uint32_t(background.lbColor);
+  ASSERT_NE(light, ring);
+  for (Integer y : {0, 1}) {
+    SCOPED_TRACE(y);
+    EXPECT_EQ(at(0, y), light) << "the light left edge";
+    EXPECT_EQ(at(1, y), ring) << "the background ring, no top line";
+    EXPECT_EQ(at(right - 1, y), ring) << "the background ring, no top line";
+    EXPECT_EQ(at(right, y), shadow) << "the dark right edge";
+  }
+  // The bottom keeps its edge.
+  EXPECT_EQ(at(right / 2, client.Height() - 1), shadow);
 }
 
 // Over the caption the pointer is the move cursor, as the menu's own cursor, so that every
