@@ -581,8 +581,6 @@ Boolean TcxCustomDateEdit::CanInsertCharAt(char& key, Integer position) {
 
 // ---- Popup ------------------------------------------------------------------------------------
 
-Boolean TcxCustomDateEdit::CanDropDown() { return !DateProperties()->GetReadOnly(); }
-
 void TcxCustomDateEdit::CreatePopupWindow() {
   inherited::CreatePopupWindow();
   GetPopupWindow()->SetOwnLoop(false);

@@ -154,7 +154,6 @@ class TcxCustomDateEdit : public TcxCustomPopupEdit {
   Boolean CanSynchronizeModeText() override { return Focused() || IsValidating(); }
   Boolean CanInsertCharAt(char& key, Integer position) override;
   void UpdateDisplayValueFromText() override {}
-  Boolean CanDropDown() override;
   void CreatePopupWindow() override;
   void DropDown() override;
   void ApplyPopupWindowProperties() override;

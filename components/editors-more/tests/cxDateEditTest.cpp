@@ -176,6 +176,29 @@ TEST_F(DateEditTest, PopupCalendarPicksADay) {
   EXPECT_EQ(Stamp(e->GetDate()), "2024-02-08 00:00");
 }
 
+TEST_F(DateEditTest, ReadOnlyEditorShowsItsCalendarButKeepsItsDate) {
+  TcxDateEdit* e = AddEdit();
+  Show();
+  e->SetDate(EncodeDate(2024, 2, 10));
+  static_cast<TcxDateEditProperties*>(e->GetProperties())->SetReadOnly(true);
+  e->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_F4);
+  Run();
+  ASSERT_TRUE(e->HasOpenPopup());
+  TcxPopupCalendar* c = e->GetCalendar();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd", c->GetSelectedDate()), "2024-02-10");
+  // Choosing a day closes the calendar and leaves the value as it was.
+  const TRect cell = c->GetCellRect(2, 1);  // 7 February
+  const TPoint p = c->ClientToScreen(TPoint{(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2});
+  orv::headless::Click(p.X, p.Y);
+  Run();
+  EXPECT_FALSE(e->HasOpenPopup());
+  EXPECT_EQ(Stamp(e->GetDate()), "2024-02-10 00:00");
+  EXPECT_EQ(e->GetText(), "10.02.2024");
+}
+
 TEST_F(DateEditTest, DateRoundTripsThroughADatasetField) {
   Owned<TComponent> root(new TComponent(nullptr));
   auto* data = new TRxMemoryData(root.get());
