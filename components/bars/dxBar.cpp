@@ -397,6 +397,9 @@ Boolean ProcessActiveBarKey(WPARAM key, LPARAM data) {
     gKeyRemembered = false;
     return true;
   }
+  // A drag (an item's, a menu's caption torn off) reads its keys in its own loop.
+  if (TdxBarDesignController* controller = GetBarDesignController(); controller && controller->IsDragging())
+    return false;
   const TShiftState shift = GetHookShiftState();
   if (gServices.NavigationWantsKey && gServices.NavigationWantsKey(key, shift)) {
     if (keyDown) {

@@ -10,6 +10,7 @@
 
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarAccessibility.h"
+#include "components/bars/dxBarDesignController.h"
 #include "components/bars/dxBarDragInfo.h"
 #include "components/bars/dxBarDrawing.h"
 #include "components/bars/dxBarEdit.h"
@@ -768,6 +769,17 @@ void TdxBarSubMenuControl::DetachLoop() {
   orv::TObjectLinkGuard parentAlive(parent);
   orv::TObjectLinkGuard openerAlive(opener);
   const HWND capture = parent->GetHandle();
+  // The drag reads its keys itself: while it runs the keyboard hook leaves them (Escape above all)
+  // to this loop.
+  struct TDraggingScope {
+    TdxBarDesignController* Controller;
+    explicit TDraggingScope(TdxBarDesignController* controller) : Controller(controller) {
+      if (Controller) Controller->SetDragging(true);
+    }
+    ~TDraggingScope() {
+      if (Controller) Controller->SetDragging(false);
+    }
+  } dragging(GetBarDesignController());
   SetCapture(capture);
   Boolean shown = false, released = false, reopen = false;
   TPoint last{-100000, -100000};
@@ -839,7 +851,8 @@ void TdxBarSubMenuControl::DetachLoop() {
   }
   if (GetCapture() == capture) ReleaseCapture();
   if (!barAlive.Alive()) return;
-  if (shown && !released && !reopen) bar->SetVisible(false);
+  // Escape, like the way back over the caption, takes the bar away again: only a release keeps it.
+  if (shown && !released && bar->GetVisible()) bar->SetVisible(false);
   if (released && shown) {
     if (auto* window = dynamic_cast<TdxBarControl*>(bar->GetControl())) window->StorePosition();
   }

@@ -274,3 +274,25 @@ TEST_F(BarDetachCaptionTest, ThePointerOverTheCaptionIsTheMoveCursorForAsLongAsI
   EXPECT_EQ(menu->GetCursor(), crDefault);
   EXPECT_EQ(GetCursor(), Screen->GetCursors(crDefault));
 }
+
+// Escape while the caption is dragged out ends the drag, and the bar shown for it hides again:
+// the keys of the drag are the drag's, not the menu's, and only a release keeps the bar.
+TEST_F(BarDetachCaptionTest, EscapeWhileDraggingTheCaptionOutEndsTheDragAndHidesTheBarAgain) {
+  TdxBarSubMenuControl* menu = Open();
+  ASSERT_NE(menu, nullptr);
+  const POINT centre = CaptionCentre(menu);
+  orv::headless::MouseMove(centre.X, centre.Y);
+  Run();
+  ASSERT_TRUE(menu->IsDetachCaptionSelected());
+  orv::headless::MouseDown();
+  orv::headless::MouseMove(centre.X + 60, centre.Y + 130);
+  orv::headless::KeyDown(VK_ESCAPE);
+  orv::headless::KeyUp(VK_ESCAPE);
+  Run();
+  EXPECT_EQ(Log.Events, (std::vector<std::string>{"detaching"}));
+  EXPECT_FALSE(FileBar->GetVisible());
+  EXPECT_EQ(GetCapture(), nullptr);
+  orv::headless::MouseUp();
+  Run();
+  EXPECT_FALSE(FileBar->GetVisible());
+}
