@@ -217,7 +217,23 @@ void TdxBarPainter::DrawItemGlyph(TdxBarItemControlDrawParams* params, HDC dc, c
     if (!frameFirst) DrawGlyphFrame(button, dc, area);
     return;
   }
-  const TSize size = control->GetImageDrawSize(params->SizeMode, images, glyph);
+  TSize size = control->GetImageDrawSize(params->SizeMode, images, glyph);
+  // A menu whose text is taller than the items' base height stretches its glyphs alike (unless
+  // the manager keeps glyphs at their size); a glyph that grew loses a pixel both ways where
+  // it would otherwise stand half a pixel off the centre.
+  TCustomdxBarControl* parent = control->GetParent();
+  TdxBarManager* manager = control->GetBarManager();
+  if (params->HostKind == hkMenu && parent && manager && manager->GetImageOptions() &&
+      manager->GetImageOptions()->GetStretchGlyphs()) {
+    const double ratio = parent->GetSizeRatio();
+    const TSize scaled{Integer(Round(size.cx * ratio)), Integer(Round(size.cy * ratio))};
+    const Boolean grew = scaled.cx > size.cx && scaled.cy > size.cy;
+    size = scaled;
+    if (grew && (area.Width() - size.cx) % 2 != 0 && (area.Height() - size.cy) % 2 != 0) {
+      --size.cx;
+      --size.cy;
+    }
+  }
   glyphRect = ItemGlyphRect(this, params, size, area);
   if (button && frameFirst) DrawGlyphFrame(button, dc, area);
   DrawGlyphImage(params, dc, glyphRect, area, index, images, glyph);

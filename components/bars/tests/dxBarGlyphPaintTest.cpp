@@ -16,6 +16,7 @@
 #include "platform/controls/ImgList.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/drawing/Surface.h"
+#include "platform/runtime/Math.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
 
@@ -644,6 +645,69 @@ TEST_F(BarGlyphPaintTest, TheParentBackgroundIsTheBarWindowsBackground) {
   EXPECT_EQ(s.At(2, 2), std::uint32_t(clAqua));
   EXPECT_EQ(s.At(11, 11), std::uint32_t(clAqua));
   EXPECT_EQ(s.At(12, 12), 0xFFFFFFu);
+}
+
+
+
+// The red rectangle a menu with a tall font shows for a glyph red to its edges, and the 16
+// pixel side scaled by the menu's size ratio.
+struct TGpStretchedGlyph {
+  TRect Red;
+  Integer ScaledSide = 0;
+};
+
+// A menu whose text is taller than the items' base height stretches its glyphs by the same
+// ratio (a glyph that grew may give up one pixel to stand on the centre); with StretchGlyphs
+// off they keep their size.
+TEST_F(BarGlyphPaintTest, AMenuWithATallFontStretchesItsGlyphsUnlessTheManagerKeepsThem) {
+  auto show = [this](Boolean stretch) {
+    Owned<TBitmap> solid(new TBitmap);
+    solid->SetSize(16, 16);
+    solid->GetCanvas()->GetBrush()->SetColor(clRed);
+    solid->GetCanvas()->FillRect(Rect(0, 0, 16, 16));
+    Images->AddMasked(solid.get(), clFuchsia);
+    // A font of its own, at the height set rather than the system's menu font height.
+    Manager->SetScaled(false);
+    Manager->GetFont()->SetHeight(-30);
+    Manager->SetStretchGlyphs(stretch);
+    TGpStretchedGlyph result;
+    TdxBarSubMenuControl* menu = OpenMenu({NewButton("Open", Images->GetCount() - 1)});
+    if (!menu) return result;
+    EXPECT_GT(menu->GetSizeRatio(), 1.4);
+    result.ScaledSide = Integer(Round(16 * menu->GetSizeRatio()));
+    const TRect row = Menu->GetLinks()->GetItem(0)->GetItemRect();
+    const orv::TSurface screen = orv::headless::CaptureScreen();
+    TRect red{row.Right, row.Bottom, row.Left, row.Top};
+    for (Integer y = row.Top; y < row.Bottom; ++y)
+      for (Integer x = row.Left; x < row.Right; ++x) {
+        POINT p{x, y};
+        ClientToScreen(menu->GetHandle(), &p);
+        if ((orv::PixelToColor(screen.Pixel(p.X, p.Y)) & 0xFFFFFF) != 0x0000FFu) continue;
+        red.Left = std::min(red.Left, x);
+        red.Top = std::min(red.Top, y);
+        red.Right = std::max(red.Right, x + 1);
+        red.Bottom = std::max(red.Bottom, y + 1);
+      }
+    result.Red = red;
+    return result;
+  };
+  const TGpStretchedGlyph stretched = show(true);
+  EXPECT_EQ(stretched.Red.Width(), stretched.Red.Height());
+  EXPECT_LE(stretched.Red.Width(), stretched.ScaledSide);
+  EXPECT_GE(stretched.Red.Width(), stretched.ScaledSide - 1);
+  // The same menu again, the manager keeping glyphs at their size.
+  Form.reset();
+  ResetBarServices();
+  orv::test::ResetHeadlessDesktop();
+  Form = orv::test::MakeHeadlessForm({100, 100, 320, 200});
+  Manager = NewTestBarManager(Form.get());
+  Images = new TCustomImageList(Form.get(), 16, 16);
+  Manager->SetImages(Images);
+  Form->Show();
+  Run();
+  const TGpStretchedGlyph kept = show(false);
+  EXPECT_EQ(kept.Red.Width(), 16);
+  EXPECT_EQ(kept.Red.Height(), 16);
 }
 
 }  // namespace
