@@ -338,6 +338,45 @@ TEST_F(BarAccessibilityTest, LeftAndRightOnAToolbarStopAtADisabledItem) {
   }
 }
 
+// Right in an open menu moves to the next sub item of the main menu and opens its menu; a
+// disabled sub item is reached and selected, but its menu stays shut.
+TEST_F(BarAccessibilityTest, RightInAMenuReachesADisabledSubItemOfTheBarWithoutOpeningIt) {
+  Manager->BeginUpdate();
+  TdxBar* bar = Manager->AddToolbar(false);
+  std::vector<TdxBarSubItem*> subs;
+  for (const char* caption : {"&File", "&Edit", "&Help"}) {
+    auto* sub = new TdxBarSubItem(Form.get());
+    sub->SetParentComponent(Manager);
+    sub->SetCaption(caption);
+    bar->GetLinks()->AddItem(sub);
+    AddButton(sub->GetItemLinks(), "&Open");
+    subs.push_back(sub);
+  }
+  subs[1]->SetEnabled(false);
+  bar->SetIsMainMenu(true);
+  bar->SetVisible(true);
+  Manager->EndUpdate();
+  Show();
+  auto control = [bar](Integer i) {
+    return dynamic_cast<TdxBarSubItemControl*>(bar->GetLinks()->GetItem(i)->GetControl());
+  };
+  ASSERT_NE(control(0), nullptr);
+  orv::headless::PressKey(VK_F10);
+  Run();
+  orv::headless::PressKey(VK_DOWN);
+  Run();
+  ASSERT_NE(control(0)->GetSubMenuControl(), nullptr);
+  orv::headless::PressKey(VK_RIGHT);
+  Run();
+  TCustomdxBarControl* window = bar->GetControl();
+  EXPECT_EQ(window->GetSelectedItemControl(), control(1));
+  EXPECT_EQ(control(0)->GetSubMenuControl(), nullptr);
+  EXPECT_EQ(control(1)->GetSubMenuControl(), nullptr) << "a disabled sub item opens nothing";
+  orv::headless::PressKey(VK_RIGHT);
+  Run();
+  EXPECT_EQ(window->GetSelectedItemControl(), control(2));
+}
+
 // The controller remembers the selected object through its helper; a helper whose owner goes is
 // forgotten, so no freed object stays selected.
 TEST_F(BarAccessibilityTest, TheSelectedObjectIsForgottenWhenItsOwnerGoes) {
