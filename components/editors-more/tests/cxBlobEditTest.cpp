@@ -266,3 +266,42 @@ TEST_F(BlobEditTest, TheDropDownButtonClosesTheMemoSavingOnlyWithAlwaysSaveData)
   typeAndCloseWithTheButton("third");
   EXPECT_EQ(VarToStr(blob->GetEditValueProperty()), "third");
 }
+
+TEST_F(BlobEditTest, MemoAutoReplaceTakesTheTypedCharacterAndClosingKeysFollowAlwaysSaveData) {
+  TcxBlobEdit* blob = NewBlob(bekMemo);
+  blob->SetEditValueProperty(Variant(AnsiString("old text")));
+  blob->GetProperties()->SetMemoAutoReplace(true);
+  Show();
+  blob->SetFocus();
+  Run();
+  orv::headless::TypeText("x");
+  Run();
+  ASSERT_TRUE(blob->HasOpenPopup());
+  auto* memo = dynamic_cast<TcxPopupMemo*>(blob->GetPopupContent());
+  ASSERT_NE(memo, nullptr);
+  EXPECT_EQ(memo->GetText(), "x");
+  EXPECT_EQ(memo->GetSelectionStart(), 1);
+  orv::headless::PressKey(VK_F4);
+  Run();
+  EXPECT_FALSE(blob->HasOpenPopup());
+  EXPECT_EQ(VarToStr(blob->GetEditValueProperty()), "x") << "F4 with AlwaysSaveData saves";
+  blob->GetProperties()->SetMemoWantReturns(false);
+  blob->GetProperties()->SetMemoAutoReplace(false);
+  OpenPopup(blob);
+  memo = dynamic_cast<TcxPopupMemo*>(blob->GetPopupContent());
+  memo->SelectAll();
+  orv::headless::TypeText("yz");
+  orv::headless::PressKey(VK_RETURN);
+  Run();
+  EXPECT_FALSE(blob->HasOpenPopup());
+  EXPECT_EQ(VarToStr(blob->GetEditValueProperty()), "yz");
+  blob->GetProperties()->SetAlwaysSaveData(false);
+  OpenPopup(blob);
+  memo = dynamic_cast<TcxPopupMemo*>(blob->GetPopupContent());
+  memo->SelectAll();
+  orv::headless::TypeText("q");
+  orv::headless::PressKey(VK_DOWN, false, false, true);
+  Run();
+  EXPECT_FALSE(blob->HasOpenPopup());
+  EXPECT_EQ(VarToStr(blob->GetEditValueProperty()), "yz") << "Alt+Down without AlwaysSaveData cancels";
+}
