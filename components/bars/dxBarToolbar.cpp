@@ -815,6 +815,15 @@ void TdxBarControl::Paint() {
   DrawMark(dc);
   if (TdxBarPainter* painter = GetPainter()) painter->DrawBarControlBackground(this);
   RestoreDC(dc, saved);
+  // A toolbar selected while designing is framed: doubly when the commands act on it alone.
+  if (FBar && owner && owner->IsDesigning() && FBar->IsInSelection()) {
+    const TRect client = GetClientRect();
+    TdxBarDesignController* controller = GetBarDesignController();
+    if (controller && controller->ShouldSelectDefault(FBar))
+      DrawDoubleFrame(dc, client, COLOR_WINDOWTEXT);
+    else
+      DrawDottedFocusRect(dc, client);
+  }
   // The toolbars of a manager wait, dimmed, while another one customizes.
   if (TdxBarManager* manager = GetOwnerBarManager(); manager && manager->IsAnotherManagerCustomizing())
     DimArea(dc, GetClientRect());

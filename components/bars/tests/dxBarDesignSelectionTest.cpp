@@ -18,6 +18,7 @@
 #include "components/bars/tests/BarManagerFixture.h"
 #include "components/foundation/cxClasses.h"
 #include "platform/controls/Forms.h"
+#include "platform/drawing/Surface.h"
 #include "platform/windowing/Backend.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
@@ -279,6 +280,39 @@ TEST_F(BarDesignSelectionTest, EscapeSelectsTheToolbarOfTheSelectedButton) {
   orv::headless::PressKey(VK_ESCAPE);
   Run();
   EXPECT_EQ(Designer.Selection, (std::vector<TPersistent*>{Bar}));
+}
+
+// A toolbar selected while designing, alone, is framed doubly in the window-text colour around its
+// client area.
+TEST_F(BarDesignSelectionTest, ASelectedToolbarIsFramedWhileDesigning) {
+  Design();
+  auto* window = dynamic_cast<TdxBarControl*>(Bar->GetControl());
+  ASSERT_NE(window, nullptr);
+  // The pixels of the window-text colour down the client area's first two columns.
+  auto framed = [&] {
+    RedrawWindow(window->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+    Run();
+    TRect borders;
+    window->GetBorders(borders);
+    const orv::TSurface s = orv::headless::CaptureWindow(window->GetHandle());
+    const COLORREF text = GetSysColor(COLOR_WINDOWTEXT) & 0xFFFFFF;
+    std::vector<Integer> counts{0, 0};
+    for (Integer column = 0; column < 2; ++column)
+      for (Integer y = 0; y < window->GetClientHeight(); ++y)
+        counts[size_t(column)] +=
+            (orv::PixelToColor(s.Pixel(borders.Left + column, borders.Top + y)) & 0xFFFFFF) == text;
+    return counts;
+  };
+  const Integer height = window->GetClientHeight();
+  Select(1, 2);
+  ASSERT_EQ(Designer.Selection, (std::vector<TPersistent*>{Links->GetItem(1)->GetItem()}));
+  EXPECT_LT(framed()[0], height);
+  // Escape selects the toolbar itself.
+  SetFocus(Form->GetHandle());
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  ASSERT_EQ(Designer.Selection, (std::vector<TPersistent*>{Bar}));
+  EXPECT_EQ(framed(), (std::vector<Integer>{height, height}));
 }
 
 TEST_F(BarDesignSelectionTest, ADeletedLinkHandsTheSelectionToTheNextLink) {
