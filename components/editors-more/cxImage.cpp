@@ -655,17 +655,17 @@ void TcxCustomImage::HandlePictureChange(TObject* sender) {
     FPicture->SetOnChange(saved);
   }
   if (!GetComponentState().Contains(csLoading)) {
-    // A new picture shows from its top-left corner.
-    if (sender) ResetScrollPositions();
+    // A new picture, or new properties, show the picture from its top-left corner.
+    ResetScrollPositions();
     AlignInnerControl();
   }
-  if (!FAssigningValue && sender) {
+  if (!FAssigningValue) {
     if (GetUserChangeInProgress()) SetModifiedAfterEnter(true);
     DoChange();
     Invalidate();
   }
-  if (sender && p->GetImmediatePost() && CanPostEditValue() && ValidateEditValue(true)) PostEditValue(false);
-  if (sender) UpdateScrollBars();
+  if (p->GetImmediatePost() && CanPostEditValue() && ValidateEditValue(true)) PostEditValue(false);
+  UpdateScrollBars();
   changeLock.Unlock();
 }
 

@@ -446,3 +446,29 @@ TEST_F(ImageEditorTest, APictureLargerThanTheEditorScrollsUnlessCentredOrStretch
   EXPECT_FALSE(h->GetVisible());
   EXPECT_FALSE(v->GetVisible());
 }
+
+TEST_F(ImageEditorTest, APropertyChangeShowsThePictureFromItsCornerAndReportsAChange) {
+  TcxImage* image = NewImage();
+  image->GetProperties()->SetCenter(false);
+  image->GetProperties()->SetProportional(false);
+  Show();
+  Owned<TBitmap> big(new TBitmap);
+  big->SetSize(300, 200);
+  image->GetPicture()->Assign(big.get());
+  Run();
+  struct Counter {
+    int Count = 0;
+    void Changed(TObject*) { ++Count; }
+  } changes;
+  image->GetProperties()->SetOnChange(TNotifyEvent(&changes, &Counter::Changed));
+  TcxControlScrollBar* v = image->GetVScrollBar();
+  ASSERT_NE(v, nullptr);
+  Integer position = 24;
+  v->GetOnScroll()(v, scTrack, position);
+  ASSERT_EQ(image->GetScrollOffset().Y, 24);
+  image->GetProperties()->SetShowFocusRect(false);
+  Run();
+  EXPECT_EQ(image->GetScrollOffset(), (TPoint{0, 0}));
+  EXPECT_EQ(v->GetData().Position, 0);
+  EXPECT_EQ(changes.Count, 1);
+}
