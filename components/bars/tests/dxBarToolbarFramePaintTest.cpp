@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "components/bars/dxBar.h"
 #include "components/bars/tests/BarManagerFixture.h"
@@ -345,6 +347,65 @@ TEST_F(ToolbarFramePaintTest, TheOffice2003MarksFrameStripFollowsItsState) {
     Repaint(bar);
     EXPECT_TRUE(TfSamePicture(shown, orv::headless::CaptureWindow(window->GetHandle())));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The mark's pixels in the text colour, one string per row ('#' for the colour), in client
+// coordinates of the mark's rectangle.
+std::vector<std::string> TfMarkRows(TdxBarControl* window, COLORREF color) {
+  TRect borders;
+  window->GetBorders(borders);
+  const TRect mark = window->GetMarkRect();
+  const orv::TSurface s = orv::headless::CaptureWindow(window->GetHandle());
+  std::vector<std::string> rows;
+  for (Integer y = mark.Top; y < mark.Bottom; ++y) {
+    std::string row;
+    for (Integer x = mark.Left; x < mark.Right; ++x)
+      row += (orv::PixelToColor(s.Pixel(x + borders.Left, y + borders.Top)) & 0xFFFFFF) == (color & 0xFFFFFF) ? '#' : '.';
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// A docked toolbar whose buttons do not all fit shows two pairs of chevrons and the customize
+// arrow on its mark: pointing right and down across a top toolbar, down and left along a left one.
+TEST_F(ToolbarFramePaintTest, ATruncatedToolbarsMarkShowsChevronsAndTheCustomizeArrow) {
+  TdxBar* top = AddTestToolbar(Manager, Form.get(), "Top", dsTop, 40);
+  TdxBar* left = AddTestToolbar(Manager, Form.get(), "Left", dsLeft, 40);
+  Show();
+  Manager->SetStyle(bmsEnhanced);
+  Run();
+  const COLORREF text = GetSysColor(COLOR_BTNTEXT);
+
+  TdxBarControl* across = WindowOf(top);
+  ASSERT_TRUE(across->IsTruncated());
+  Repaint(top);
+  std::vector<std::string> rows = TfMarkRows(across, text);
+  ASSERT_EQ(rows.size(), 22u);
+  ASSERT_EQ(rows[0].size(), 11u);
+  const std::vector<std::string> chevrons{"..##..##...", "...##..##..", "....##..##.", "...##..##..", "..##..##..."};
+  EXPECT_EQ(std::vector<std::string>(rows.begin() + 4, rows.begin() + 9), chevrons);
+  // Seven above the bottom: a triangle of 5, 3 and 1 pixels starting 3 from the mark's left.
+  EXPECT_EQ(rows[15], "...#####...");
+  EXPECT_EQ(rows[16], "....###....");
+  EXPECT_EQ(rows[17], ".....#.....");
+  for (Integer y : {0, 3, 9, 14, 18, 21}) EXPECT_EQ(rows[y], std::string(11, '.')) << y;
+
+  TdxBarControl* along = WindowOf(left);
+  ASSERT_TRUE(along->IsTruncated());
+  Repaint(left);
+  rows = TfMarkRows(along, text);
+  ASSERT_EQ(rows.size(), 11u);
+  // Client width 23: each chevron spans columns 15 to 19, the pairs start 2 and 6 rows down.
+  const std::vector<std::string> expected{
+      ".......................", ".......................", "...............#...#...",
+      ".....#.........##.##...", "....##..........###....", "...###...........#.....",
+      "....##.........#...#...", ".....#.........##.##...", "................###....",
+      ".................#.....", "......................."};
+  EXPECT_EQ(rows, expected);
 }
 
 }  // namespace
