@@ -143,22 +143,22 @@ void TcxCustomDropDownEditProperties::SyncGlyphButtonKind() {
   if (FGlyphButtonIndex < 0 || FGlyphButtonIndex >= GetButtons()->GetCount()) return;
   auto* button = static_cast<TcxEditButton*>(GetButtons()->GetItem(FGlyphButtonIndex));
   const Boolean empty = !button->HasGlyph() || button->GetGlyph()->GetEmpty();
-  if (!empty)
-    button->SetKind(bkGlyph);
-  else if (button->GetKind() == bkGlyph)
-    button->SetKind(bkDown);
-}
-
-void TcxCustomDropDownEditProperties::NotifyChanged() {
-  // The Kind's own change is part of this one.
+  // The Kind's own change is part of the change that called for it: it is not told of itself.
   BeginUpdate();
   try {
-    SyncGlyphButtonKind();
+    if (!empty)
+      button->SetKind(bkGlyph);
+    else if (button->GetKind() == bkGlyph)
+      button->SetKind(bkDown);
   } catch (...) {
     EndUpdate(false);
     throw;
   }
   EndUpdate(false);
+}
+
+void TcxCustomDropDownEditProperties::NotifyChanged() {
+  SyncGlyphButtonKind();
   inherited::NotifyChanged();
 }
 
@@ -166,14 +166,7 @@ void TcxCustomDropDownEditProperties::ButtonsChanged(TObject* sender) {
   // A glyph also reaches the glyph button without ButtonGlyph: read into its bitmap from a form
   // description (while changes are not told) or drawn into it at run time. The Kind follows at
   // once, so that an editor or a repository item loaded with a glyph shows it.
-  BeginUpdate();
-  try {
-    SyncGlyphButtonKind();
-  } catch (...) {
-    EndUpdate(false);
-    throw;
-  }
-  EndUpdate(false);
+  SyncGlyphButtonKind();
   inherited::ButtonsChanged(sender);
 }
 
