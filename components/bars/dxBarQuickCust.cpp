@@ -149,8 +149,27 @@ void TdxCustomQuickCustItemControl::Draw(const TRect& rect, Integer hostKind) {
   IntersectClipRect(dc, content.Left, content.Top, content.Right, content.Bottom);
   painter->DrawButtonContent(GetDrawParams(), content);
   RestoreDC(dc, saved);
+  // The check area is drawn as a checked menu item's glyph cell: on the selection's background
+  // while the entry is selected (not a disabled one picked by the mouse), with the glyph frame.
   const Boolean checked = IsChecked();
-  painter->DrawCheckMarkCentered(this, dc, checked, hkMenu, check);
+  const Boolean selected = IsInSelection();
+  if (auto* button = dynamic_cast<TdxBarButtonLikeControlDrawParams*>(GetDrawParams())) {
+    const Boolean down = button->Down, wasSelected = button->Selected;
+    button->Down = checked;
+    button->Selected = selected;
+    const Boolean frameFirst = painter->UsesNativeBackground();
+    if (frameFirst) painter->DrawGlyphFrame(button, dc, check);
+    if (!frameFirst)
+      painter->FillItemBackground(this, dc,
+                                  painter->IsItemHighlighted(this, selected, painter->IsFlatStyle(), button->Sunken, true),
+                                  painter->GetEditBackgroundBrush(button, true), check);
+    painter->DrawCheckMarkCentered(this, dc, checked, hkMenu, check);
+    if (!frameFirst) painter->DrawGlyphFrame(button, dc, check);
+    button->Down = down;
+    button->Selected = wasSelected;
+  } else {
+    painter->DrawCheckMarkCentered(this, dc, checked, hkMenu, check);
+  }
   painter->DrawQuickCustCheck(this, dc, checked, check, rect);
 }
 

@@ -421,3 +421,35 @@ TEST_F(BarQuickResetTest, ResetEntryAsksAndReadsTheDesignedToolbarBack) {
   EXPECT_TRUE(events.empty());
   EXPECT_FALSE(bar->GetLinks()->GetItem(0)->GetVisible());
 }
+
+// The entry under the mouse shows its check area in the selection's look, as a checked menu
+// item under the mouse does: the check area is part of the highlighted entry.
+TEST_F(BarQuickCustTest, TheCheckAreaOfTheEntryUnderTheMouseIsHighlighted) {
+  auto* popup = new TdxBarPopupMenu(Form.get());
+  popup->SetBarManager(Manager);
+  TdxBarQuickAccessItem* access = AddQuickCustomizationItem(Toolbar, popup->GetItemLinks());
+  ASSERT_NE(access, nullptr);
+  Show();
+  popup->PopupEx(150, 150, 0, 0, true, nullptr, false, nullptr);
+  Run();
+  ClickLink(popup->GetItemLinks()->GetItem(0));
+  TdxBarItemLinks* entries = access->GetLinks();
+  ASSERT_NE(entries->GetBarControl(), nullptr);
+  HWND menu = entries->GetBarControl()->GetHandle();
+  // A point inside the check area, clear of the check mark: near its top-left corner.
+  auto checkAreaPixel = [&](Integer index) {
+    const TRect r = entries->GetItem(index)->GetItemRect();
+    const orv::TSurface pixels = orv::headless::CaptureClient(menu);
+    return pixels.Pixel(r.Left + 4, r.Top + 4) & 0xFFFFFF;
+  };
+  const orv::TPixel before = checkAreaPixel(1);
+  const TRect r = entries->GetItem(1)->GetItemRect();
+  POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+  ClientToScreen(menu, &p);
+  orv::headless::MouseMove(p.X, p.Y);
+  Run();
+  ASSERT_EQ(entries->GetBarControl()->GetSelectedItemControl(), entries->GetItem(1)->GetControl());
+  UpdateWindow(menu);
+  EXPECT_NE(checkAreaPixel(1), before);
+  EXPECT_EQ(checkAreaPixel(2), before);
+}
