@@ -704,7 +704,9 @@ class TdxBarItemOptions : public TPersistent {
 };
 
 // A button: a command that may also be a check button, a radio-group member or a drop-down.
-class TdxBarButton : public TdxBarItem {
+// It owns the links of its drop-down menu, so a menu that holds the button is seen as holding
+// the menu's links too.
+class TdxBarButton : public TdxBarItem, public IdxBarLinksOwner {
   ORV_CLASS(TdxBarButton, TdxBarItem)
  public:
   explicit TdxBarButton(TComponent* owner);
@@ -732,6 +734,9 @@ class TdxBarButton : public TdxBarItem {
   virtual void DropDown(TdxBarItemControl* control, Integer x, Integer y, Boolean byMouse);
   // The links of the drop-down menu (nil without one): its shortcuts work while it is closed.
   TdxBarItemLinks* GetItemLinks() override;
+  // The drop-down menu decides what it may hold; without a menu nothing can be linked here.
+  Boolean CanContainItem(TdxBarItem* item, AnsiString& errorText) override;
+  TComponent* GetInstance() override { return this; }
 
   // Another button of the group is down.
   Boolean IsGroupDownButton();

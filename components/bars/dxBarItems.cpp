@@ -1088,6 +1088,10 @@ void TdxBarButton::DropDown(TdxBarItemControl* control, Integer x, Integer y, Bo
 
 TdxBarItemLinks* TdxBarButton::GetItemLinks() { return FDropDownMenu ? FDropDownMenu->GetItemLinks() : nullptr; }
 
+Boolean TdxBarButton::CanContainItem(TdxBarItem* item, AnsiString& errorText) {
+  return FDropDownMenu && FDropDownMenu->CanContainItem(item, errorText);
+}
+
 void TdxBarButton::SetDropDownEnabled(Boolean value) {
   if (FDropDownEnabled == value) return;
   FDropDownEnabled = value;

@@ -575,6 +575,35 @@ TEST_F(BarItemTest, LinksRefuseSeparatorsOnToolbarsAndRecursiveMenus) {
   EXPECT_EQ(outer->GetLinks()->GetCount(), 0);
 }
 
+// A drop-down button owns the links of its menu: a sub item cannot take a button whose menu
+// holds the sub item, directly or through a deeper sub item.
+TEST_F(BarItemTest, ASubItemRefusesADropDownButtonWhoseMenuHoldsIt) {
+  auto* outer = NewItem<TdxBarSubItem>("outer");
+  auto* inner = NewItem<TdxBarSubItem>("inner");
+  inner->GetLinks()->AddItem(outer);
+  auto* menu = new TdxBarPopupMenu(Form.get());
+  menu->SetBarManager(Manager);
+  auto* opener = NewItem("opener");
+  opener->SetButtonStyle(bsDropDown);
+  opener->SetDropDownMenu(menu);
+  for (TdxBarItem* held : {static_cast<TdxBarItem*>(outer), static_cast<TdxBarItem*>(inner)}) {
+    menu->GetLinks()->Clear();
+    menu->GetLinks()->AddItem(held);
+    try {
+      outer->GetLinks()->AddItem(opener);
+      ADD_FAILURE() << "the button went into a menu its own menu holds: " << held->GetCaption();
+    } catch (const EdxException& e) {
+      EXPECT_EQ(e.GetMessage(), LoadResString(&dxSBAR_RECURSIVEMENUS));
+    }
+    EXPECT_EQ(outer->GetLinks()->GetCount(), 0);
+  }
+  // A button without a menu, or with one that does not hold the sub item, goes in.
+  menu->GetLinks()->Clear();
+  EXPECT_NO_THROW(outer->GetLinks()->AddItem(opener));
+  EXPECT_NO_THROW(outer->GetLinks()->AddItem(NewItem("plain")));
+  EXPECT_EQ(outer->GetLinks()->GetCount(), 2);
+}
+
 // A program adds a link with an item made for it; a kind the links refuse leaves neither a link
 // nor an item behind.
 TEST_F(BarItemTest, AddNewItemMakesTheLinksItemAndTakesBothBackWhenRefused) {
