@@ -5590,7 +5590,10 @@ class TdxBarAnimationThread : public TObject {
 
 // A context menu of bar item links shown as a submenu window at a screen point: by code, by a
 // control's PopupMenu, or by the manager's PopupMenuLinks for a control.
-class TdxBarCustomPopupMenu : public TdxBarComponent, public IdxBarLinksOwner, public IdxBarSubMenuOwner {
+class TdxBarCustomPopupMenu : public TdxBarComponent,
+                              public IdxBarLinksOwner,
+                              public IdxBarSubMenuOwner,
+                              public IcxPopupMenuSupport {
   ORV_CLASS(TdxBarCustomPopupMenu, TdxBarComponent)
  public:
   explicit TdxBarCustomPopupMenu(TComponent* owner);
@@ -5635,7 +5638,7 @@ class TdxBarCustomPopupMenu : public TdxBarComponent, public IdxBarLinksOwner, p
 
   // Shows the menu at a screen point; with its own message loop (the default) the call returns
   // when the menu has closed.
-  void Popup(Integer x, Integer y);
+  void Popup(Integer x, Integer y) override;
   // The window that shows the links (owners of larger menus make windows of their own).
   virtual TdxBarSubMenuControl* CreateBarControl();
   void PopupEx(Integer x, Integer y, Integer ownerWidth, Integer ownerHeight, Boolean animate, const TRect* ownerBounds,
@@ -5645,6 +5648,9 @@ class TdxBarCustomPopupMenu : public TdxBarComponent, public IdxBarLinksOwner, p
   // The window while the menu is shown.
   TdxBarSubMenuControl* GetSubMenuControl() const;
   Boolean IsShortCutKey(TShortCut shortCut);
+  // A key message while a control whose PopupMenu this is has the focus: whether one of the
+  // items ran it as its shortcut.
+  Boolean IsShortCutKey(TMessage& message) override;
   // The menu's part of its manager's shortcut search: none (its items answer shortcuts through
   // the menu's links to controls, or as a control's PopupMenu, only while that control has the
   // focus).

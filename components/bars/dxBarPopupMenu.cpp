@@ -133,6 +133,10 @@ TdxBarSubMenuControl* TdxBarCustomPopupMenu::GetSubMenuControl() const {
 
 Boolean TdxBarCustomPopupMenu::IsShortCutKey(TShortCut shortCut) { return shortCut && FItemLinks->IsShortCut(shortCut); }
 
+Boolean TdxBarCustomPopupMenu::IsShortCutKey(TMessage& message) {
+  return IsShortCutKey(KeyToShortCut(Word(message.WParam), message.LParam));
+}
+
 void TdxBarCustomPopupMenu::Loaded() {
   inherited::Loaded();
   // The links taking their items is part of reading the form, no change to tell its designer.

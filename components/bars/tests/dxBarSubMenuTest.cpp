@@ -14,6 +14,7 @@
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarDesignController.h"
 #include "components/bars/tests/MainMenuFixture.h"
+#include "components/foundation/cxControls.h"
 #include "platform/controls/ActnList.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
@@ -642,6 +643,56 @@ TEST_F(SubMenuTest, AControlsContextMenuComesFromItsPopupMenuLink) {
   EXPECT_NE(seen, nullptr);
   EXPECT_EQ(Form->Log, (std::vector<std::string>{"exit"}));
   EXPECT_FALSE(popup->IsShown());
+}
+
+// A foundation control takes a popup menu as its PopupMenu: a right click on it shows the menu
+// at the click, and a shortcut of the menu's items runs while the control has the focus.
+TEST_F(SubMenuTest, AFoundationControlShowsItsPopupMenuAndRunsItsShortCuts) {
+  struct TPlainControl : TcxControl {
+    using TcxControl::TcxControl;
+  };
+  auto* control = new TPlainControl(Form.get());
+  control->SetParent(Form.get());
+  control->SetBounds(200, 150, 200, 150);
+  auto* popup = new TdxBarPopupMenu(Form.get());
+  popup->GetLinks()->AddItem(Find<TdxBarButton>("dxBarButton4"));
+  struct TClicks : TObject {
+    std::vector<std::string> Log;
+    void Click(TObject*) { Log.push_back("refresh"); }
+  } clicks;
+  auto* refresh = new TdxBarButton(Form.get());
+  refresh->SetParentComponent(Manager);
+  refresh->SetCaption("Обновить"_a);
+  refresh->SetShortCut(TShortCut(0x4000 + 'K'));
+  refresh->SetOnClick(TNotifyEvent(&clicks, &TClicks::Click));
+  popup->GetLinks()->AddItem(refresh);
+  control->SetPopupMenu(popup);
+  ASSERT_EQ(control->GetPopupMenuValue(), popup);
+  Run();
+  const TPoint at = control->ClientToScreen(TPoint{30, 40});
+  TRect shown{};
+  bool seen = false;
+  orv::headless::SetIdleHandler([&] {
+    if (TdxBarSubMenuControl* menu = popup->GetSubMenuControl(); menu && !seen) {
+      seen = true;
+      shown = WindowRect(menu);
+      orv::headless::PressKey(VK_ESCAPE);
+      return true;
+    }
+    return false;
+  });
+  orv::headless::Click(at.X, at.Y, 1);
+  Run();
+  orv::headless::SetIdleHandler(nullptr);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(shown.Left, at.X);
+  EXPECT_EQ(shown.Top, at.Y);
+  EXPECT_FALSE(popup->IsShown());
+  control->SetFocus();
+  Run();
+  ASSERT_TRUE(control->Focused());
+  Press('K', false, true);
+  EXPECT_EQ(clicks.Log, std::vector<std::string>{"refresh"});
 }
 
 // A context menu asked for from the keyboard (the message without a point) opens at the
