@@ -519,15 +519,15 @@ TEST_F(FilterControlTest, ADamagedOrTruncatedFilterStreamFailsCleanly) {
   };
   // What the criteria reader itself leaves of the bytes: the control's criteria keep just that.
   auto readerLeaves = [&](const std::string& bytes) {
-    TTestLinkCriteria plain(&Link->Items);
+    std::unique_ptr<TTestLinkCriteria, orv::FreeDeleter> plain(new TTestLinkCriteria(&Link->Items));
     TMemoryStream stream;
     stream.WriteBuffer(bytes.data(), Integer(bytes.size()));
     stream.SetPosition(0);
     try {
-      plain.ReadBinaryData(&stream);
+      plain->ReadBinaryData(&stream);
     } catch (const Exception&) {
     }
-    return Describe(plain.GetRoot());
+    return Describe(plain->GetRoot());
   };
   Integer partlyRead = 0;
   for (std::size_t length = 0; length < good.size(); ++length) {
