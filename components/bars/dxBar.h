@@ -1075,6 +1075,9 @@ class TdxBarItemLinks : public TOwnedCollection {
   TdxBarItemLink* FindAcceleratorLink(Word key, TdxBarItemLink* start = nullptr) {
     return FindAcceleratorLink(key, TShiftState{}, start);
   }
+  // The test each search applies to a link: its item may use accelerators and the key with
+  // these modifiers (Alt already taken out) is the link's accelerator.
+  static Boolean LinkTakesAccelerator(TdxBarItemLink* link, Word key, TShiftState shift);
   // The search above with Alt taken out of `shift`; each kind of links walks its own way.
   virtual TdxBarItemLink* FindLinkByAccelerator(Word key, TShiftState shift, TdxBarItemLink* start) = 0;
 

@@ -631,7 +631,7 @@ TdxBarItemLink* FindAcceleratorIn(const std::vector<TdxBarItemLink*>& links, Wor
   for (size_t n = 0; n < count; ++n) {
     TdxBarItemLink* link = links[(start + n) % count];
     if (!TakesPartInAcceleratorSearch(link)) continue;
-    if (link->GetItem()->CanUseAccelerator(link) && link->IsAccelerator(key, shift)) return link;
+    if (TdxBarItemLinks::LinkTakesAccelerator(link, key, shift)) return link;
   }
   return nullptr;
 }

@@ -795,14 +795,10 @@ Boolean TdxBarItemLinks::IsShortCut(TShortCut shortCut) {
   return false;
 }
 
-namespace {
-
-Boolean LinkTakesAccelerator(TdxBarItemLink* link, Word key, TShiftState shift) {
+Boolean TdxBarItemLinks::LinkTakesAccelerator(TdxBarItemLink* link, Word key, TShiftState shift) {
   TdxBarItem* item = link ? link->GetItem() : nullptr;
   return item && item->CanUseAccelerator(link) && link->IsAccelerator(key, shift);
 }
-
-}  // namespace
 
 TdxBarItemLink* TdxBarItemLinks::FindAcceleratorLink(Word key, TShiftState shift, TdxBarItemLink* start) {
   shift -= TShiftState{ssAlt};
