@@ -337,6 +337,20 @@ Integer TcxImageComboBoxListBox::GetItemWidth(Integer index) {
   return p && p->GetMultiLineText() ? 0 : inherited::GetItemWidth(index);
 }
 
+Integer TcxImageComboBoxListBox::GetWidestItemWidth() {
+  TcxCustomImageComboBoxProperties* p = ImageProperties();
+  if (!p) return 0;
+  TCustomImageList* images = p->GetLargeImages() ? p->GetLargeImages() : p->GetImages();
+  TcxScreenCanvas* canvas = GetScreenCanvas();
+  canvas->SetCanvasFont(GetFont());
+  Integer widest = 0;
+  for (Integer i = 0; i < p->GetItems()->GetCount(); ++i)
+    widest = std::max(widest, canvas->TextWidthOf(p->GetItems()->GetItem(i)->GetDescription()));
+  Integer width = (images ? images->GetWidth() + 8 : 4) + widest;
+  if (p->GetItems()->GetCount() > p->GetDropDownRows()) width += GetSystemMetrics(SM_CXVSCROLL);
+  return width;
+}
+
 void TcxImageComboBoxListBox::RecalculateItems() {
   inherited::RecalculateItems();
   TcxCustomImageComboBoxProperties* p = ImageProperties();
@@ -582,11 +596,14 @@ void TcxFilterImageComboBoxHelper::InitFilterProperties(TcxCustomEditProperties*
 
 void TcxCustomImageComboBox::GetPopupContentSize(TSize& size) {
   inherited::GetPopupContentSize(size);
-  TcxCustomImageComboBoxProperties* p = ImageComboProperties();
-  if (!p->GetMultiLineText()) return;
+  TcxCustomTextEditLookupData* data = GetLookupData();
+  auto* list = data ? dynamic_cast<TcxImageComboBoxListBox*>(data->GetListControl()) : nullptr;
+  if (!ImageComboProperties()->GetMultiLineText()) {
+    if (list) size.cx = std::max(size.cx, list->GetWidestItemWidth());
+    return;
+  }
   size.cx = 0;
-  if (TcxCustomTextEditLookupData* data = GetLookupData())
-    if (auto* list = dynamic_cast<TcxImageComboBoxListBox*>(data->GetListControl())) list->RecalculateItems();
+  if (list) list->RecalculateItems();
 }
 
 // ==== Published ================================================================================

@@ -135,6 +135,9 @@ class TcxImageComboBoxListBox : public TcxComboBoxListBox {
   // every item is among the rows.
   Integer GetRowsHeight(Integer count) override;
   void RecalculateItems() override;
+  // The width a one-line row needs: its image with the gaps around it beside the longest
+  // description, and the scroll bar when not every item is among the rows.
+  Integer GetWidestItemWidth();
   Integer GetMeasuringWidth() const { return FMeasuringWidth; }
   Boolean GetHasScrollBar() const { return FHasScrollBar; }
 
@@ -197,7 +200,8 @@ class TcxCustomImageComboBox : public TcxCustomComboBox {
   Variant LookupKeyToEditValue(const Variant& key) override;
   Boolean IsValidChar(char c) override { return Byte(c) >= 32; }
   void UpdateDisplayValue() override;
-  // Multi-line lists keep the editor's width; their rows are measured in it.
+  // Multi-line lists keep the editor's width; their rows are measured in it. One-line lists are
+  // at least as wide as their widest row.
   void GetPopupContentSize(TSize& size) override;
 };
 

@@ -3,10 +3,12 @@
 #include "components/data/cxVariants.h"
 #include "components/editors-more/cxImageComboBox.h"
 #include "components/editors-more/tests/EditorsMoreFixture.h"
+#include "components/foundation/cxGraphics.h"
 #include "platform/controls/ImgList.h"
 #include "platform/controls/UserControls.h"
 #include "platform/runtime/Streams.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -171,6 +173,42 @@ TEST_F(ImageComboBoxTest, MultiLineDescriptionsMeasureTheirRowsInTheListWidth) {
   EXPECT_LE(combo->GetPopupWindow()->GetWidth(), combo->GetWidth() + 2);
   combo->CloseUp(dcrCancel);
   Run();
+}
+
+// A one-line list shows each item's image beside its description, so the popup takes the width
+// of both: images and gaps, the longest description and, with more items than rows, the scroll bar.
+TEST_F(ImageComboBoxTest, ThePopupListFitsTheImageBesideTheLongestDescription) {
+  auto* combo = new TcxImageComboBox(Form.get());
+  combo->SetParent(Form.get());
+  combo->SetBounds(10, 10, 60, 21);
+  TcxImageComboBoxProperties* p = combo->GetProperties();
+  p->SetImages(NewImages(Form.get(), 3));
+  AddItem(p, Variant(1), "Тверь"_a);
+  AddItem(p, Variant(2), "Ярославская область"_a);
+  AddItem(p, Variant(3), "Кострома"_a);
+  Show();
+  combo->SetFocus();
+  Run();
+  auto listWidths = [&] {
+    orv::headless::PressKey(VK_F4);
+    Run();
+    auto* list = dynamic_cast<TcxImageComboBoxListBox*>(combo->GetLookupData()->GetListControl());
+    EXPECT_TRUE(combo->HasOpenPopup());
+    std::pair<Integer, Integer> widths{0, 0};
+    if (list) {
+      TcxScreenCanvas* canvas = GetScreenCanvas();
+      canvas->SetCanvasFont(list->GetFont());
+      widths = {list->GetClientWidth(), 16 + 8 + canvas->TextWidthOf("Ярославская область"_a)};
+    }
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
+    return widths;
+  };
+  std::pair<Integer, Integer> w = listWidths();
+  EXPECT_GE(w.first, w.second) << "the longest description fits beside its image";
+  p->SetDropDownRows(2);
+  w = listWidths();
+  EXPECT_GE(w.first, w.second) << "the scroll bar takes no room from the descriptions";
 }
 
 // An item's value is found by what it is, whatever integer width holds it: a filter value read
