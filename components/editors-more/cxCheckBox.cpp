@@ -212,10 +212,15 @@ void DrawEditCheck(TcxCanvas* canvas, const TRect& checkRect, TcxCheckBoxState s
     canvas->FillRectWithColor(mark, face);
     if (state == cbsChecked || (state == cbsGrayed && nullStyle == nssGrayedChecked)) {
       const TColor markColor = (state == cbsChecked && checkState != ecsDisabled) ? clBtnText : clBtnShadow;
+      // Only the mark goes on the face filled above: the painter fills the square's own face
+      // (white for a hot box) unless the brush is clear.
+      const Boolean brushClear = canvas->IsBrushClear();
       canvas->SaveDC();
       canvas->IntersectClip(mark);
+      canvas->SetBrushClear(true);
       TcxCustomLookAndFeelPainterClass(TcxUltraFlatLookAndFeelPainter::StaticClass())
           ->DrawCheckMark(canvas, CheckDeflate(mark, -2), CheckPainterState(checkState), true, markColor);
+      canvas->SetBrushClear(brushClear);
       canvas->RestoreDC();
     }
     return;

@@ -10,6 +10,7 @@
 #include "platform/controls/Menus.h"
 #include "components/editors-more/tests/EditorsMoreFixture.h"
 #include "components/editors/cxDropDownEdit.h"
+#include "components/editors/cxEditPaintUtils.h"
 #include "components/editors/cxFilterControlUtils.h"
 #include "components/foundation/cxLookAndFeels.h"
 
@@ -218,6 +219,39 @@ TEST_F(CheckBoxTest, GlyphIndexAndBorderOffsets) {
   EXPECT_EQ(GetEditCheckBorderOffset(ebsNone, true, false, nullptr), 0);
   EXPECT_EQ(GetEditCheckBorderOffset(lfStandard, false, false, nullptr), 0);
   EXPECT_EQ(GetEditCheckBorderOffset(lfUltraFlat, false, false, nullptr), 1);
+}
+
+// In the flat looks the square's face follows the mouse (hot, pressed) whether the box is checked
+// or not, and the mark on it is the classic check mark.
+TEST_F(CheckBoxTest, FlatLookChecksKeepTheirHotFaceUnderTheMark) {
+  TcxCheckBox* classic = Add("Classic", 10, 10);
+  classic->SetChecked(true);
+  TcxCheckBox* boxes[2] = {Add("Empty", 10, 40), Add("Checked", 10, 70)};
+  boxes[1]->SetChecked(true);
+  for (TcxCheckBox* b : boxes) b->GetStyle()->SetBorderStyle(cbsOffice11);
+  Show();
+  auto checkRect = [](TcxCheckBox* b) { return static_cast<TcxCustomCheckBoxViewInfo*>(b->GetEditViewInfo())->CheckBoxRect; };
+  const COLORREF hot = ColorToRGB(GetUltraFlatButtonColor(false, true));
+  for (TcxCheckBox* b : boxes) {
+    const TRect r = checkRect(b);
+    const TPoint p = b->ClientToScreen(TPoint{r.Left + 6, r.Top + 6});
+    orv::headless::MouseMove(p.X, p.Y);
+    Run();
+    EXPECT_EQ(Pixel(b, r.Left + 3, r.Top + 3), hot) << b->GetCaption();
+    orv::headless::MouseMove(0, 0);
+    Run();
+  }
+  // The mark: the same pixels as the classic box's mark, in the button text colour.
+  const TRect rc = checkRect(classic), ro = checkRect(boxes[1]);
+  const COLORREF text = ColorToRGB(clBtnText);
+  int marked = 0;
+  for (int y = 2; y < rc.Height() - 2; ++y)
+    for (int x = 2; x < rc.Width() - 2; ++x) {
+      const bool classicMark = Pixel(classic, rc.Left + x, rc.Top + y) == text;
+      marked += classicMark;
+      EXPECT_EQ(Pixel(boxes[1], ro.Left + x, ro.Top + y) == text, classicMark) << x << "," << y;
+    }
+  EXPECT_GT(marked, 10);
 }
 
 TEST(cxCheckStates, CaptionsFormat) {
