@@ -2062,7 +2062,9 @@ Integer TcxPCSlantedPainter::GetTabExtraWidth(Integer visibleIndex) {
   Integer o1, o2;
   GetTabTextWOffset(std::max(visibleIndex, 0), o1, o2);
   Integer result = o1 + o2;
-  if (visibleIndex != -1 && ShowsImage(visibleIndex)) {
+  // Turned tabs all keep the image column when drawn, also those without an image of their own:
+  // without it in their width the widest caption would be cut.
+  if ((visibleIndex != -1 && ShowsImage(visibleIndex)) || (HasImages() && GetTabControl()->GetRotate())) {
     Integer w, h;
     GetImageWithBorderSize(w, h);
     result += w;

@@ -1,5 +1,7 @@
 // Tab images: the image column in tab widths, effective image indexes, the image list going
 // away, turned images for vertical captions; and the control read from a form description.
+#include <map>
+
 #include "components/foundation/cxGeometry.h"
 #include "components/pagecontrol/tests/PCFixture.h"
 #include "platform/controls/ImgList.h"
@@ -200,4 +202,51 @@ TEST_F(PCTest, Office11TurnedImageShowsTheTabGradientThroughItsTransparentPart) 
     }
   EXPECT_EQ(red, 16);
   EXPECT_EQ(differences, 0);
+}
+
+namespace {
+
+// Keeps the text rect of every tab it draws.
+class TTextRectsTabControl : public TcxTabControl {
+  ORV_CLASS(TTextRectsTabControl, TcxTabControl)
+ public:
+  using TcxTabControl::TcxTabControl;
+  void NotifyTabDrawn(TcxCanvas* canvas, TcxTab* tab, const TRect& imageRect, const TRect& textRect) override {
+    TextRects[tab->GetIndex()] = textRect;
+  }
+  std::map<Integer, TRect> TextRects;
+};
+
+}  // namespace
+
+// Turned tabs all keep a column for an image, also those without one: a Slanted tab without an
+// image is as wide as its caption needs beside that column, so the widest caption shows whole.
+TEST_F(PCTest, SlantedTurnedTabsMakeRoomForTheImageColumn) {
+  TImageList* images = MakeImages(Form.get());
+  auto* c = new TTextRectsTabControl(Form.get());
+  c->SetParent(Form.get());
+  c->SetBounds(10, 10, 200, 160);
+  c->GetFont()->SetName(orv::kTestFontFace);
+  c->GetFont()->SetHeight(-10);
+  c->SetStyle(9);
+  c->SetImages(images);
+  c->SetTabPosition(tpLeft);
+  c->SetRotate(true);
+  AddTabs(c, {"ab", "abcdefghij"});
+  c->GetTabs()->GetTab(0)->SetImageIndex(0);
+  c->GetTabs()->GetTab(1)->SetImageIndex(-1);
+  c->SetTabIndex(0);
+  Show();
+  TcxCanvas* canvas = GetScreenCanvas();
+  canvas->SetFontHandle(c->GetFont()->GetHandle());
+  const Integer caption = canvas->TextWidthOf("abcdefghij");
+  ASSERT_EQ(c->TextRects.count(1), 1u);
+  EXPECT_EQ(c->TextRects[1].Width(), caption);
+  // The tab without an image is as wide as the one with it would be with this caption.
+  c->GetTabs()->GetTab(1)->SetImageIndex(0);
+  Run();
+  const Integer withImage = c->GetTabs()->GetTab(1)->GetNormalWidth();
+  c->GetTabs()->GetTab(1)->SetImageIndex(-1);
+  Run();
+  EXPECT_EQ(c->GetTabs()->GetTab(1)->GetNormalWidth(), withImage);
 }
