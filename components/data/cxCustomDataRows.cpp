@@ -700,6 +700,8 @@ void TcxCustomDataControllerInfo::FocusChanged(Boolean newItemRowFocusingChanged
 void TcxCustomDataControllerInfo::RecordsCountChanged() { AddChanges(ricRecheckFocus); }
 
 void TcxCustomDataControllerInfo::RecordIndexesShifted(Integer recordIndex, Integer delta) {
+  // An internal record (the new-item row's, given up with its insert) moves no stored record.
+  if (recordIndex < 0) return;
   // The selected records keep their selection across the shift; a deleted record's goes with it.
   // The rows are rebuilt next, and the selection is told of then.
   if (FSelection) {

@@ -340,3 +340,26 @@ TEST(TcxDataEditing, AllowedOperationsAndSelectionAnchor) {
   EXPECT_TRUE(c->FocusSelectedRow(1));
   EXPECT_EQ(c->GetFocusedRowIndex(), 3);
 }
+
+// A town typed in the new-item row and given up leaves the towns selected before as they were.
+TEST(TcxDataEditing, AnInsertGivenUpInTheNewItemRowLeavesTheSelectedTowns) {
+  TControllerPtr c = MakeTownController();
+  c->SetMultiSelect(true);
+  c->SetUseNewItemRowForEditing(true);
+  c->ChangeRowSelection(2, true);
+  c->ChangeRowSelection(3, true);
+  const auto selectedCities = [&c] {
+    std::vector<std::string> cities;
+    for (Integer i = 0; i < c->GetSelectedCount(); ++i)
+      cities.push_back(CityOf(c.get(), c->GetRowInfo(c->GetSelectedRowIndex(i)).RecordIndex));
+    return cities;
+  };
+  ASSERT_EQ(selectedCities(), (std::vector<std::string>{"Омск", "Киев"}));
+  c->SetNewItemRowFocused(true);
+  c->Insert();
+  ASSERT_TRUE(c->SetEditValue(kCity, Variant("Тверь"_a), evsValue));
+  c->Cancel();
+  EXPECT_FALSE(c->IsEditing());
+  EXPECT_EQ(c->GetRecordCount(), Integer(Towns().size()));
+  EXPECT_EQ(selectedCities(), (std::vector<std::string>{"Омск", "Киев"}));
+}
