@@ -663,8 +663,9 @@ void TcxCustomDataController::DeleteRecord(Integer recordIndex) {
     GetProvider()->DeleteRecord(recordIndex);
     return;
   }
-  // The record's details go while the record still exists (see SetRecordCount).
-  if (FRelations) FRelations->ClearDetailObject(recordIndex, -1);
+  // The record's details go while the record still exists (see SetRecordCount); an internal
+  // record (the new-item row's) has none.
+  if (FRelations && recordIndex >= 0) FRelations->ClearDetailObject(recordIndex, -1);
   DeleteRecordFromStorage(recordIndex);
   FInfo->RecordIndexesShifted(recordIndex, -1);
   RecordDeleted(recordIndex);

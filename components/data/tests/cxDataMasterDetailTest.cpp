@@ -118,6 +118,32 @@ TEST(TcxDataMasterDetail, TemplatesClonesAndExpanding) {
   EXPECT_FALSE(master->ChangeDetailExpanding(1, true));
 }
 
+// A master record typed in the new-item row and given up goes without touching the details of
+// the stored records.
+TEST(TcxDataMasterDetail, AnInsertGivenUpInTheNewItemRowLeavesTheOpenDetails) {
+  std::unique_ptr<TMasterController, orv::FreeDeleter> master(new TMasterController(nullptr));
+  master->AddTestItem(TcxStringValueType::StaticClass());
+  master->SetRecordCount(4);
+  TTestItem level;
+  TcxCustomDataRelation* relation = master->GetRelationList()->Add(&level);
+  TControllerPtr pattern(new TTestDataController(nullptr));
+  pattern->AttachAsDetailTemplate(relation, true);
+  ASSERT_TRUE(master->ChangeDetailExpanding(2, true));
+  TcxCustomDataController* clone = master->GetDetailDataController(2, 0);
+  ASSERT_NE(clone, nullptr);
+
+  master->SetUseNewItemRowForEditing(true);
+  master->SetNewItemRowFocused(true);
+  master->Insert();
+  ASSERT_TRUE(master->SetEditValue(0, Variant("Тверь"_a), evsValue));
+  EXPECT_NO_THROW(master->Cancel());
+  EXPECT_FALSE(master->IsEditing());
+  EXPECT_EQ(master->GetRecordCount(), 4);
+  EXPECT_TRUE(master->GetDetailExpanding(2));
+  EXPECT_EQ(master->GetDetailDataController(2, 0), clone);
+  EXPECT_EQ(clone->GetMasterRecordIndex(), 2);
+}
+
 TEST(TcxDataMasterDetail, AFreedRelationDetachesItsTemplate) {
   std::unique_ptr<TMasterController, orv::FreeDeleter> master(new TMasterController(nullptr));
   master->AddTestItem(TcxStringValueType::StaticClass());
