@@ -609,7 +609,7 @@ void TcxCustomDateEdit::ApplyPopupWindowProperties() {
   inherited::ApplyPopupWindowProperties();
   TcxCustomDateEditProperties* p = DateProperties();
   FCalendar->HandleNeeded();
-  FCalendar->SetColor(GetStyle()->GetColor());
+  FCalendar->SetColor(GetActiveStyle()->GetColor());
   FCalendar->SetFlat(GetPopupLookAndFeel()->GetKind() != lfStandard);
   FCalendar->SetDateButtons(p->GetDateButtons());
   FCalendar->SetOnDateTimeChosen({});

@@ -176,6 +176,19 @@ TEST_F(DateEditTest, PopupCalendarPicksADay) {
   EXPECT_EQ(Stamp(e->GetDate()), "2024-02-08 00:00");
 }
 
+// The calendar takes the colour of the style the editor shows while it has the focus.
+TEST_F(DateEditTest, TheCalendarTakesTheFocusedStylesColour) {
+  TcxDateEdit* e = AddEdit();
+  e->GetStyleFocused()->SetColor(clYellow);
+  Show();
+  e->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_F4);
+  Run();
+  ASSERT_TRUE(e->HasOpenPopup());
+  EXPECT_EQ(e->GetCalendar()->GetColor(), clYellow);
+}
+
 TEST_F(DateEditTest, ReadOnlyEditorShowsItsCalendarButKeepsItsDate) {
   TcxDateEdit* e = AddEdit();
   Show();
