@@ -484,6 +484,10 @@ Boolean ProcessManagerKey(WPARAM key, LPARAM data) {
     if (gServices.StartNavigation) gServices.StartNavigation(manager);
     return true;
   }
+  // Any other key coming up (Shift released while Alt is held, as the layout switch does) ends
+  // the wait for key tips, and with it the Alt-alone state, as a key going down does.
+  gAltAlone = false;
+  if (gServices.MenuKey) gServices.MenuKey(manager, false);
   return false;
 }
 

@@ -825,6 +825,24 @@ TEST_F(BarManagerTest, F10AndAltSelectTheMainMenu) {
   EXPECT_EQ(gNavigationStarts, 2);
 }
 
+// Shift held, Alt pressed, Shift released, Alt released: the keyboard layout switch. Any key that
+// comes up while Alt is held ends the Alt-alone state as a key going down does.
+TEST_F(BarManagerTest, AKeyReleasedWhileAltIsHeldKeepsAltFromSelectingTheMainMenu) {
+  ShowAndFocus();
+  orv::headless::KeyDown(VK_SHIFT);
+  orv::headless::KeyDown(VK_MENU);
+  orv::headless::KeyUp(VK_SHIFT);
+  orv::headless::KeyUp(VK_MENU);
+  Run();
+  EXPECT_EQ(gNavigationStarts, 0);
+
+  // Alt alone afterwards still selects it.
+  orv::headless::KeyDown(VK_MENU);
+  orv::headless::KeyUp(VK_MENU);
+  Run();
+  EXPECT_EQ(gNavigationStarts, 1);
+}
+
 TEST_F(BarManagerTest, F10ShortcutRunsWhenF10IsNoMenuKey) {
   TdxBarButton* exit = AddButton("Exit", VK_F10);
   MainMenu->GetLinks()->AddItem(exit);
