@@ -409,6 +409,11 @@ Boolean ProcessActiveBarKey(WPARAM key, LPARAM data) {
     }
     return true;
   }
+  // A character the navigation does not take ends it while key tips wait or show.
+  if (IsCharacterKey(Word(key)) && gServices.EndKeyboardNavigation) {
+    TdxBarNavigationController* navigation = GetBarNavigationController();
+    if (navigation->IsWaitingForKeyTips() || navigation->IsShowingKeyTips()) gServices.EndKeyboardNavigation();
+  }
   const Boolean takesKeys = gServices.ActiveBarControlTakesKeys && gServices.ActiveBarControlTakesKeys();
   if (!takesKeys) {
     TCustomdxBarControl* active = ActiveBarControl();

@@ -457,6 +457,19 @@ TEST_F(KeyTipsTest, AnArrowWhileKeyTipsShowHidesThemAndMovesTheSelection) {
   Type(VK_ESCAPE);
 }
 
+// A printable key that can type no key tip (";") ends the key tips and the keyboard navigation.
+TEST_F(KeyTipsTest, APrintableKeyThatCanTypeNoKeyTipEndsTheKeyTips) {
+  Show();
+  AltAlone();
+  TdxBarNavigationController* controller = GetBarNavigationController();
+  ASSERT_TRUE(controller->IsShowingKeyTips());
+  Type(VK_OEM_1);
+  EXPECT_FALSE(controller->IsShowingKeyTips());
+  EXPECT_TRUE(ShownTips().empty());
+  EXPECT_FALSE(controller->IsNavigationMode());
+  EXPECT_TRUE(Clicks.Log.empty());
+}
+
 TEST(KeyTipTextsTest, RepeatedTextsAreNumberedAndPrefixesGetAOne) {
   const struct {
     std::vector<AnsiString> In, Out;
