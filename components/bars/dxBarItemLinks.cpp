@@ -233,8 +233,11 @@ Boolean TdxBarItemLink::GetBeginGroup() const {
     if (v == -1) return true;
     return !dynamic_cast<TdxBarSeparator*>(links->GetVisibleItem(v - 1)->GetItem());
   }
-  if (v > 0) {
-    // A group start of hidden links moves on to the next shown link.
+  // A group start of hidden links moves on to the next shown link, but not to a control that
+  // stands centred or at the right end of a bar that aligns its controls.
+  const Boolean alignedApart = FControl && (FControl->GetAlign() == iaCenter || FControl->GetAlign() == iaRight) &&
+                               FControl->GetParent() && (FControl->GetParent()->GetBehaviorFlags() & 0x10);
+  if (v > 0 && !alignedApart) {
     const Integer from = links->GetVisibleItem(v - 1)->GetIndex();
     for (Integer i = from + 1; i < GetIndex(); ++i)
       if (links->GetItem(i)->FBeginGroup) return true;

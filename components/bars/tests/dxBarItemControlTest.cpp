@@ -123,6 +123,28 @@ class ItemControlTest : public BarFormTest {
 
 // A screen point taken to a link's own coordinates: from the top-left corner of its item in the
 // bar window, wherever the window stands.
+// The group start of a hidden link moves on to the next shown link, but not to one that the rest
+// of the row places centred or at its right end.
+TEST_F(ItemControlTest, AHiddenLinksGroupStartSkipsALastControlCentredOrRightInTheRestSpace) {
+  TNoticeButton* exit = AddButton("Exit", "Exit");
+  Bar->SetUseRestSpace(true);
+  TdxBarItemLink* save = LinkOf(Save);
+  save->SetBeginGroup(true);
+  save->SetVisible(false);
+  const struct {
+    TdxBarItemAlign Align;
+    bool BeginsGroup;
+  } cases[] = {{iaLeft, true}, {iaCenter, false}, {iaRight, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.Align));
+    exit->SetAlign(c.Align);
+    Run();
+    ASSERT_NE(ControlOf(exit), nullptr);
+    ASSERT_EQ(ControlOf(exit)->GetAlign(), c.Align);
+    EXPECT_EQ(LinkOf(exit)->GetBeginGroup(), c.BeginsGroup);
+  }
+}
+
 TEST_F(ItemControlTest, AScreenPointIsTakenToTheLinksItemCoordinates) {
   TdxBarItemLink* save = LinkOf(Save);
   const TRect r = save->GetItemRect();
