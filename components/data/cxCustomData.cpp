@@ -2413,11 +2413,18 @@ void TcxSelectedKeys::RestoreData() {
   TcxCustomDataController* controller = GetDataController();
   TcxDataSelection* selection = controller->GetSelection();
   if (selection->Count() == 0) return;
-  // Each saved entry takes the record that now has its key; entries whose key is gone go.
+  // Each saved entry takes the record that now has its key; entries whose key is gone go. A key
+  // info is taken once: records that share a key value take its saved entries one by one.
   std::vector<Integer> records(std::size_t(selection->Count()), -1);
+  std::vector<char> taken(std::size_t(Count()), 0);
   for (Integer r = 0; r < controller->GetRecordCount(); ++r) {
-    const Integer index = FindRecordKey(r);
+    Integer index = FindRecordKey(r);
+    while (index != -1 && taken[std::size_t(index)]) {
+      const Boolean sameKey = index + 1 < Count() && CompareVariants(GetInfo(index + 1).Key, GetInfo(index).Key) == 0;
+      index = sameKey ? index + 1 : -1;
+    }
     if (index == -1) continue;
+    taken[std::size_t(index)] = 1;
     const Integer entry = GetInfo(index).SelectionIndex;
     if (entry >= 0 && entry < Integer(records.size())) records[std::size_t(entry)] = r;
   }

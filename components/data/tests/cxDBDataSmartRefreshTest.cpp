@@ -325,6 +325,27 @@ TEST(cxDBDataReload, ASelectedTownBeyondTheNewRecordCountIsFoundAgainByItsKey) {
   }
 }
 
+TEST(cxDBDataReload, TwoSelectedTownsSharingTheirKeyValueStayTwoSelectedTowns) {
+  // COUNTRY as the key: the Russian towns share one key value. Each Russian town the reload reads
+  // takes the next saved selection of that value, so both selected towns keep their selection.
+  TFixtureTownTable fixture;
+  TDBControllerPtr c = MakeTownController(fixture.Town->Source);
+  c->SetKeyFieldNames("COUNTRY");
+  c->SetMultiSelect(true);
+  ASSERT_EQ(RecordIds(c.get()).front(), 1);
+  ASSERT_EQ(RecordIds(c.get())[1], 2);
+  c->ClearSelection();
+  c->ChangeRowSelection(0, true);  // Москва
+  c->ChangeRowSelection(1, true);  // Мурманск
+  ASSERT_EQ(c->GetSelectedCount(), 2);
+  Search(fixture.Town->Table, {"ID <> 3"});
+  std::vector<Integer> selected;
+  for (Integer i = 0; i < c->GetSelectedCount(); ++i)
+    selected.push_back(c->GetValue(c->GetRowInfo(c->GetSelectedRowIndex(i)).RecordIndex, kFieldId).AsInteger());
+  std::sort(selected.begin(), selected.end());
+  EXPECT_EQ(selected, (std::vector<Integer>{1, 2}));
+}
+
 TEST(cxDBDataDetailMode, DetailFirstLocatesTheMasterKeyWithoutAnEventAndNoQueryIsCurrentWithoutParams) {
   TFixtureTownTable fixture;
   TDsDbfTable* table = fixture.Town->Table;
