@@ -4776,6 +4776,8 @@ class TCustomdxBarControl : public TCustomControl, public IcxMouseTrackingHitTes
   void UpdateDoubleClicks();
   void CreateWnd() override;
   void DestroyWnd() override;
+  // A mouse message (client or non-client) for a window outside the active chain: not handled.
+  Boolean DropsMouseMessage(UINT message);
   void WndProc(TMessage& message) override;
   void Paint() override;
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;

@@ -1522,7 +1522,15 @@ void TCustomdxBarControl::AdjustHintPosition(TPoint& point, Integer hintHeight) 
   }
 }
 
+Boolean TCustomdxBarControl::DropsMouseMessage(UINT message) {
+  const Boolean mouse = (message >= 0xA0 && message <= 0xA9) || (message >= 0x200 && message <= 0x20A);
+  return mouse && !IsInActiveChain();
+}
+
 void TCustomdxBarControl::WndProc(TMessage& message) {
+  // Mouse input, presses included, belongs to the windows of the active chain only: a window
+  // under an active popup of its own (the "More Buttons" popup) takes none of it meanwhile.
+  if (DropsMouseMessage(message.Msg)) return;
   switch (message.Msg) {
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDBLCLK:
@@ -1630,9 +1638,6 @@ void TCustomdxBarControl::WndProc(TMessage& message) {
       HandleKeyDown(message);
       return;
     default:
-      if (((message.Msg >= 0xA0 && message.Msg <= 0xA9) || (message.Msg >= 0x200 && message.Msg <= 0x20A)) &&
-          !IsInActiveChain())
-        return;
       break;
   }
   inherited::WndProc(message);

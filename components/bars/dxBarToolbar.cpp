@@ -1114,6 +1114,8 @@ void TdxBarControl::ClickItemControl(TdxBarItemControl* control) {
 }
 
 void TdxBarControl::WndProc(TMessage& message) {
+  // Its frame's presses (sizing, caption buttons) too.
+  if (DropsMouseMessage(message.Msg)) return;
   if (message.Msg == CloseMarkMessage()) {
     if (FQuickControl && !FQuickControl->IsDestroying() &&
         (!FQuickControl->HandleAllocated() || !IsWindowVisible(FQuickControl->GetHandle())))

@@ -337,4 +337,30 @@ TEST_F(BarControlWindowTest, APopupEndsTheActiveChainAtTheWindowItWasOpenedFrom)
   Run();
 }
 
+// A press and release on the toolbar under its active "More Buttons" popup are not the toolbar's
+// either: the button under the pointer does not run and the toolbar does not take the keyboard.
+TEST_F(BarControlWindowTest, APressOnAToolbarOutsideTheActiveChainIsDropped) {
+  Manager->SetStyle(bmsOffice11);
+  Build();
+  auto* toolbar = dynamic_cast<TdxBarControl*>(Window());
+  ASSERT_NE(toolbar, nullptr);
+  ASSERT_TRUE(toolbar->IsMarkVisible());
+  toolbar->SetMarkState(2);
+  Run();
+  TdxBarQuickControl* popup = toolbar->GetQuickControl();
+  ASSERT_NE(popup, nullptr);
+  ASSERT_GT(popup->GetViewInfoCount(), 0);
+  popup->ActivateWithItem(popup->GetViewInfoControl(0));
+  ASSERT_TRUE(popup->IsActive());
+  ASSERT_FALSE(toolbar->IsInActiveChain());
+  PressAndRelease(1);
+  EXPECT_EQ(Hold->ControlClicks, 0);
+  EXPECT_FALSE(toolbar->IsActive());
+  EXPECT_NE(toolbar->GetSelectedLink(), Link(1));
+  ASSERT_TRUE(TCustomdxBarControl::IsAlive(popup));
+  EXPECT_TRUE(popup->IsActive());
+  popup->Close();
+  Run();
+}
+
 }  // namespace
