@@ -594,15 +594,12 @@ void TcxContainerStyles::SetOnChanged(const TcxContainerStyleChangedEvent& value
 
 // ==== Style controller ========================================================================
 
+// Only FakeStyleController, so that designers list the style controller; the styles and the
+// change event are published by the descendants that offer them (the edit style controller).
 ORV_PUBLISH(TcxStyleController) {
   using T = TcxStyleController;
-  p.Property("Style", &T::GetStyle, &T::SetStyle);
-  p.Property("StyleDisabled", &T::GetStyleDisabled, &T::SetStyleDisabled);
-  p.Property("StyleFocused", &T::GetStyleFocused, &T::SetStyleFocused);
-  p.Property("StyleHot", &T::GetStyleHot, &T::SetStyleHot);
   p.Property("FakeStyleController", &T::GetFakeStyleController, &T::SetFakeStyleController)
       .Stored([](T*) { return false; });
-  p.Property("OnStyleChanged", &T::GetOnStyleChanged, &T::SetOnStyleChanged);
 }
 
 TcxStyleController::TcxStyleController(TComponent* owner) : TComponent(owner) {}

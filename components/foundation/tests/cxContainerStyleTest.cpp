@@ -9,6 +9,8 @@
 #include "components/foundation/cxContainer.h"
 #include "platform/controls/Graphics.h"
 #include "platform/forms/Filer.h"
+#include "platform/forms/Published.h"
+#include "platform/runtime/Exceptions.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 
 namespace {
@@ -538,8 +540,15 @@ TEST_F(ContainerStyleTest, StoredValues) {
   EXPECT_FALSE(Style(1)->IsStyleControllerStored());
 }
 
+// A style controller that publishes its four styles, as the edit style controller does.
+class TPublishingStyleController : public TcxStyleController {
+  ORV_CLASS(TPublishingStyleController, TcxStyleController)
+ public:
+  explicit TPublishingStyleController(TComponent* owner) : TcxStyleController(owner) {}
+};
+
 TEST_F(ContainerStyleTest, FormDescriptionKeepsAssignedValuesOnly) {
-  auto* c = NewController();
+  Owned<TPublishingStyleController> c(new TPublishingStyleController(nullptr));
   c->SetName("Look");
   TFont f;
   f.SetName("Orv Test");
@@ -547,23 +556,52 @@ TEST_F(ContainerStyleTest, FormDescriptionKeepsAssignedValuesOnly) {
   c->GetStyle()->SetBorderStyle(cbsThick);
   c->GetStyleHot()->SetBorderColor(clRed);
   c->GetStyleHot()->SetShadow(true);  // the normal style's value
-  const std::string text = orv::WriteComponentToText(c);
+  const std::string text = orv::WriteComponentToText(c.get());
   EXPECT_NE(text.find("IsFontAssigned = True"), std::string::npos) << text;
   EXPECT_NE(text.find("BorderStyle = cbsThick"), std::string::npos) << text;
   EXPECT_EQ(text.find("AssignedValues"), std::string::npos) << text;
   EXPECT_EQ(text.find("HotTrack"), std::string::npos) << text;
 
-  auto* d = NewController();
-  orv::ReadComponentFromText(d, text);
+  Owned<TPublishingStyleController> d(new TPublishingStyleController(nullptr));
+  orv::ReadComponentFromText(d.get(), text);
   EXPECT_EQ(d->GetStyle()->GetBorderStyle(), cbsThick);
   EXPECT_TRUE(d->GetStyle()->GetAssignedValues().Contains(csvFont));
   EXPECT_EQ(d->GetStyleHot()->GetBorderColor(), clRed);
   EXPECT_TRUE(d->GetStyle()->GetShadow());
 
   // Whatever the flag says, a font that was written is an assigned one.
-  auto* e = NewController();
-  orv::ReadComponentFromText(e, "object Look2: TcxStyleController\n  Style.IsFontAssigned = False\nend\n");
+  Owned<TPublishingStyleController> e(new TPublishingStyleController(nullptr));
+  orv::ReadComponentFromText(e.get(), "object Look2: TPublishingStyleController\n  Style.IsFontAssigned = False\nend\n");
   EXPECT_TRUE(e->GetStyle()->GetAssignedValues().Contains(csvFont));
 }
 
+// A plain style controller publishes FakeStyleController alone: its styles are set in code, so
+// a form description of it names none of them (descendants publish the styles they offer).
+TEST_F(ContainerStyleTest, APlainStyleControllerPublishesOnlyFakeStyleController) {
+  const orv::PropertyList* own = orv::FindPublished(TcxStyleController::StaticClass());
+  ASSERT_NE(own, nullptr);
+  std::vector<std::string> names;
+  for (const auto& info : own->GetProperties()) names.emplace_back(info->GetName());
+  EXPECT_EQ(names, std::vector<std::string>{"FakeStyleController"});
+
+  auto* c = NewController();
+  c->SetName("Plain");
+  c->GetStyle()->SetColor(clRed);
+  c->GetStyleFocused()->SetBorderColor(clRed);
+  const std::string text = orv::WriteComponentToText(c);
+  EXPECT_EQ(text, "object Plain: TcxStyleController\nend\n");
+  auto* d = NewController();
+  EXPECT_THROW(orv::ReadComponentFromText(d, "object Plain: TcxStyleController\n  Style.Color = clRed\nend\n"),
+               Exception);
+}
+
 }  // namespace
+
+ORV_PUBLISH(TPublishingStyleController) {
+  using T = TPublishingStyleController;
+  p.Property("Style", &T::GetStyle, &T::SetStyle);
+  p.Property("StyleDisabled", &T::GetStyleDisabled, &T::SetStyleDisabled);
+  p.Property("StyleFocused", &T::GetStyleFocused, &T::SetStyleFocused);
+  p.Property("StyleHot", &T::GetStyleHot, &T::SetStyleHot);
+  p.Property("OnStyleChanged", &T::GetOnStyleChanged, &T::SetOnStyleChanged);
+}
