@@ -465,5 +465,46 @@ TEST_F(MasterDetailTest, AnotherViewGivenToTheDetailLevelClosesTheDetailsOfTheOl
   EXPECT_EQ(detail->PatternGridView(), other);
 }
 
+struct TMasterDetailErrorLog {
+  std::vector<AnsiString> Texts;
+  void Handle(TObject*, Exception& e) { Texts.push_back(e.GetMessage()); }
+};
+
+// A town typed in the master's new-item row and given up with Esc shows no error and leaves the
+// master rows and their open details as they were.
+TEST_F(MasterDetailTest, ATownGivenUpInTheMastersNewItemRowLeavesTheOpenDetails) {
+  TMasterDetailErrorLog errors;
+  Application->SetOnException(TExceptionEvent(&errors, &TMasterDetailErrorLog::Handle));
+  orv::TScopeExit restore{[] { Application->SetOnException(TExceptionEvent()); }};
+  View->GetOptionsData()->SetEditing(true);
+  View->GetOptionsData()->SetInserting(true);
+  View->GetOptionsSelection()->SetCellSelect(true);
+  View->GetNewItemRow()->SetVisible(true);
+  TcxGridTableView* detail = ExpandWithRecords(1, 2);
+  ASSERT_NE(detail, nullptr);
+  TcxCustomDataController* dc = View->GetDataController();
+  const Integer count = dc->GetRecordCount();
+  View->GetSite()->SetFocus();
+  View->GetViewData()->GetNewItemRecord()->SetFocused(true);
+  View->GetColumn(1)->SetFocused(true);
+  Run();
+  ASSERT_TRUE(dc->GetNewItemRowFocused());
+  orv::headless::PressKey(VK_F2);
+  Run();
+  orv::headless::TypeUtf8("Лима");
+  Run();
+  ASSERT_TRUE(dc->IsEditing());
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  EXPECT_TRUE(errors.Texts.empty()) << errors.Texts.front();
+  EXPECT_FALSE(dc->IsEditing());
+  EXPECT_EQ(dc->GetRecordCount(), count);
+  EXPECT_TRUE(MasterRow(1)->GetExpanded());
+  EXPECT_EQ(MasterRow(1)->GetActiveDetailGridView(), detail);
+  EXPECT_EQ(detail->GetDataController()->GetRecordCount(), 2);
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
