@@ -158,6 +158,9 @@ void TcxCustomTabControl::CalculateLayout() {
   if (FHotTabVisibleIndex >= count) FHotTabVisibleIndex = -1;
   if (FMainTabVisibleIndex >= count) FMainTabVisibleIndex = -1;
   if (FPressedTabVisibleIndex >= count) FPressedTabVisibleIndex = -1;
+  // The keyboard's tracking tab too: a tab removed before it leaves its index past the list, and
+  // the next repaint or key would ask for a tab that is not there.
+  if (FTrackingTabVisibleIndex >= count) FTrackingTabVisibleIndex = -1;
   FRowCount = 0;
   if (FTabIndex >= FTabs->GetCount()) FTabIndex = FTabs->GetCount() - 1;
   FTopOrLeftPartRowCount = 0;

@@ -1,5 +1,7 @@
 // The page control: sheets mirrored into tabs, switching pages by tab, by ActivePage and by
 // freeing the active page, OnPageChanging, page order and its error.
+#include <vector>
+
 #include "components/foundation/cxClasses.h"
 #include "components/foundation/cxGeometry.h"
 #include "components/pagecontrol/tests/PCFixture.h"
@@ -321,4 +323,65 @@ TEST_F(PCTest, TabSheetsStoreTheirOwnPropertiesButNotTheirPlaceInThePageControl)
   // The page control places and shows its pages: none of that is a page's to store.
   for (const char* name : {"Left", "Top", "Width", "Height", "Visible", "PageIndex"})
     EXPECT_EQ(text.find(AnsiString("    ") + name + " ="), AnsiString::npos) << name << "\n" << text;
+}
+
+namespace {
+
+// Keeps the messages of the errors that reach the application.
+class TErrorMessages : public TObject {
+  ORV_CLASS(TErrorMessages, TObject)
+ public:
+  TErrorMessages() = default;
+  void Handle(TObject*, Exception& e) { Messages.push_back(e.GetMessage()); }
+  std::vector<AnsiString> Messages;
+};
+
+}  // namespace
+
+// The keyboard's tracking tab of a button style lies on the last tab when the close button frees
+// the active page: the page goes, the next page is shown, and the arrow keys go on from a tab
+// that still exists. The same for a tab control closing its current tab.
+TEST_F(PCTest, ClosingATabBeforeTheTrackedOneKeepsTheKeyboardWorking) {
+  auto* pc = Add<TcxPageControl>(10, 10, 300, 120);
+  pc->SetStyle(2);
+  pc->SetOptions(cxPCDefaultOptions + TcxPCOptions{pcoCloseButton});
+  for (const char* caption : {"A", "B", "C"}) {
+    auto* sheet = new TcxTabSheet(Form.get());
+    sheet->SetCaption(caption);
+    sheet->SetPageControl(pc);
+  }
+  auto* tc = Add(10, 140, 300, 60);
+  tc->SetStyle(2);
+  tc->SetOptions(cxPCDefaultOptions + TcxPCOptions{pcoCloseButton});
+  AddTabs(tc, {"A", "B", "C"});
+  Owned<TErrorMessages> errors(new TErrorMessages);
+  Application->SetOnException(TExceptionEvent(errors.get(), &TErrorMessages::Handle));
+  Show();
+  for (TcxCustomTabControl* c : {static_cast<TcxCustomTabControl*>(pc), static_cast<TcxCustomTabControl*>(tc)}) {
+    SCOPED_TRACE(c->ClassName().c_str());
+    c->SetFocus();
+    Run();
+    orv::headless::PressKey(VK_RIGHT);
+    orv::headless::PressKey(VK_RIGHT);
+    Run();
+    ASSERT_EQ(c->GetTrackingTabVisibleIndex(), 2);
+    ASSERT_EQ(c->GetTabIndex(), 0);
+    TRect close{};
+    for (const auto& entry : static_cast<TcxPCStandardPainter*>(c->GetPainter())->GetButtonPositions())
+      if (entry.Button == nbClose) close = entry.Rect;
+    ASSERT_FALSE(RectIsEmpty(close));
+    Click(c, Center(close).X, Center(close).Y);
+    ASSERT_EQ(c->GetTabs()->GetCount(), 2);
+    EXPECT_EQ(c->GetTabs()->Get(0), "B");
+    EXPECT_EQ(c->GetTabIndex(), 0);
+    orv::headless::PressKey(VK_RIGHT);
+    orv::headless::PressKey(VK_RETURN);
+    Run();
+    EXPECT_EQ(c->GetTabIndex(), 1);
+  }
+  Application->SetOnException(TExceptionEvent());
+  EXPECT_TRUE(errors->Messages.empty()) << errors->Messages.front();
+  EXPECT_EQ(pc->GetPageCount(), 2);
+  EXPECT_EQ(pc->GetActivePage(), pc->GetPage(1));
+  EXPECT_EQ(pc->GetPage(1)->GetCaption(), "C");
 }
