@@ -703,6 +703,22 @@ const orv::EnumNames<TDateOnError> kDateOnErrorNames("TDateOnError", {"deNoChang
 const orv::EnumNames<TCalendarButton> kDateButtonNames("TDateButton", {"btnClear", "btnNow", "btnToday", "btnOk"});
 const orv::EnumNames<TcxCalendarKind> kCalendarKindNames("TcxCalendarKind", {"ckDate", "ckDateTime"});
 
+Boolean TcxDateEditPropertiesValues::IsMaxDateStored() {
+  return GetMaxValue() && Properties() && Properties()->GetMaxValue() == 0;
+}
+
+Boolean TcxDateEditPropertiesValues::IsMinDateStored() {
+  return GetMinValue() && Properties() && Properties()->GetMinValue() == 0;
+}
+
+ORV_PUBLISH(TcxDateEditPropertiesValues) {
+  using T = TcxDateEditPropertiesValues;
+  p.Property("DateButtons", &T::GetDateButtons, &T::SetDateButtons).Stored([](T*) { return false; });
+  p.Property("InputKind", &T::GetInputKind, &T::SetInputKind).Stored([](T*) { return false; });
+  p.Property("MaxDate", &T::GetMaxValue, &T::SetMaxValue).Stored([](T* x) { return x->IsMaxDateStored(); });
+  p.Property("MinDate", &T::GetMinValue, &T::SetMinValue).Stored([](T* x) { return x->IsMinDateStored(); });
+}
+
 ORV_PUBLISH(TcxDateEditProperties) {
   using T = TcxDateEditProperties;
   orv::PublishEditPropertiesRun(p, {"Alignment"});

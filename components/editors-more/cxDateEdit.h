@@ -20,6 +20,10 @@ class TcxDateEditPropertiesValues : public TcxTextEditPropertiesValues {
   void SetDateButtons(Boolean value);
   Boolean GetInputKind() const { return FInputKind; }
   void SetInputKind(Boolean value);
+  // The bound flags under their date names: written only for a date of 0, which the dates
+  // themselves do not write.
+  Boolean IsMaxDateStored();
+  Boolean IsMinDateStored();
 
  private:
   Boolean FDateButtons = false;

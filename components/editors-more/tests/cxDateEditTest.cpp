@@ -16,6 +16,7 @@
 #include "components/editors/cxButtons.h"
 #include "memdata/RxMemDS.h"
 #include "platform/dataset/Fields.h"
+#include "platform/forms/Filer.h"
 #include "platform/runtime/DateTime.h"
 
 using namespace edmore_test;
@@ -80,6 +81,42 @@ TEST_F(DateEditTest, KindDecidesInputKindAndButtonsUnlessAssigned) {
   p->SetMaxDate(EncodeDate(2023, 1, 1));
   EXPECT_FALSE(p->IsValueBoundsDefined());
   EXPECT_FALSE(p->IsValueBoundDefined(0));
+}
+
+// The assigned-value flags of a date editor's properties, read from a form description by their
+// date names; a minimum date of 0 set on purpose keeps its flag through writing and reading.
+TEST_F(DateEditTest, AssignedValuesReadAndWriteTheirDateNames) {
+  auto* loaded = static_cast<TcxDateEdit*>(orv::CreateComponentFromText(
+      "object DE: TcxDateEdit\n"
+      "  Properties.AssignedValues.DateButtons = True\n"
+      "  Properties.AssignedValues.InputKind = True\n"
+      "  Properties.AssignedValues.MaxDate = True\n"
+      "  Properties.AssignedValues.MinDate = True\n"
+      "end\n",
+      Form.get()));
+  auto* values = loaded->GetProperties()->GetDateAssignedValues();
+  EXPECT_TRUE(values->GetDateButtons());
+  EXPECT_TRUE(values->GetInputKind());
+  EXPECT_TRUE(values->GetMaxValue());
+  EXPECT_TRUE(values->GetMinValue());
+
+  TcxDateEdit* e = AddEdit();
+  e->SetName("Since");
+  e->GetProperties()->SetMinDate(0);
+  e->GetProperties()->SetMaxDate(EncodeDate(2030, 1, 1));
+  // The editor's own block of the form's description.
+  const AnsiString form = orv::WriteComponentToText(Form.get());
+  const std::size_t from = form.find("object Since");
+  const std::size_t to = form.find("\n  end", from);
+  ASSERT_NE(to, AnsiString::npos) << form;
+  const AnsiString text = form.substr(from, to + 7 - from) + "\n";
+  EXPECT_NE(text.find("Properties.AssignedValues.MinDate = True"), AnsiString::npos) << text;
+  EXPECT_EQ(text.find("Properties.AssignedValues.MaxDate"), AnsiString::npos) << "the date itself is written";
+  EXPECT_EQ(text.find("Properties.AssignedValues.InputKind"), AnsiString::npos) << text;
+  e->Free();
+  auto* back = static_cast<TcxDateEdit*>(orv::CreateComponentFromText(text, Form.get()));
+  EXPECT_TRUE(back->GetProperties()->GetDateAssignedValues()->GetMinValue());
+  EXPECT_EQ(back->GetProperties()->GetMaxDate(), EncodeDate(2030, 1, 1));
 }
 
 TEST_F(DateEditTest, TypedDatesAreConfirmedWithEnter) {
