@@ -567,6 +567,10 @@ void TcxDataSummary::Assign(TPersistent* source) {
   ScopeExit end{[this] { EndUpdate(); }};
   FDefaultGroupSummaryItems->Assign(other->FDefaultGroupSummaryItems);
   FDefaultGroupSummaryItems->CopyEvents(other->FDefaultGroupSummaryItems);
+  // The group rows' brackets and separator go with their items, as a summary group's do.
+  FDefaultGroupSummaryItems->SetBeginText(other->FDefaultGroupSummaryItems->GetBeginText());
+  FDefaultGroupSummaryItems->SetEndText(other->FDefaultGroupSummaryItems->GetEndText());
+  FDefaultGroupSummaryItems->SetSeparator(other->FDefaultGroupSummaryItems->GetSeparator());
   FFooterSummaryItems->Assign(other->FFooterSummaryItems);
   FFooterSummaryItems->CopyEvents(other->FFooterSummaryItems);
   FSummaryGroups->Assign(other->FSummaryGroups);

@@ -97,6 +97,30 @@ TEST_F(MasterDetailTest, ADetailCloneAndAnAssignedViewTakeTheFilteringSettings) 
   }
 }
 
+// The brackets and separator of the group row summaries set on the level's view hold in the
+// detail the user opens, as they do in a view a program assigns from another.
+TEST_F(MasterDetailTest, ADetailCloneAndAnAssignedViewTakeTheGroupSummaryBracketsAndSeparator) {
+  TcxDataGroupSummaryItems* items = Pattern->GetDataController()->GetSummary()->GetDefaultGroupSummaryItems();
+  items->SetBeginText("[");
+  items->SetEndText("]");
+  items->SetSeparator(";");
+  items->AddItem(Pattern->GetColumn(0), spGroup, skCount, "");
+  items->AddItem(Pattern->GetColumn(0), spGroup, skCount, "");
+  TcxGridTableView* detail = ExpandWithRecords(1, 2);
+  ASSERT_NE(detail, nullptr);
+  auto* copy = static_cast<TcxGridTableView*>(Grid->CreateView(TcxGridTableView::StaticClass()));
+  copy->Assign(Pattern);
+  copy->GetDataController()->SetRecordCount(2);
+  for (TcxGridTableView* view : {detail, copy}) {
+    SCOPED_TRACE(view == detail ? "the detail clone" : "the assigned view");
+    view->GetColumn(0)->SetGroupIndex(0);
+    Run();
+    TcxCustomDataController* dc = view->GetDataController();
+    ASSERT_EQ(dc->GetRowCount(), 1);
+    EXPECT_EQ(dc->GetSummary()->GetGroupSummaryText(0), "[COUNT=2; COUNT=2]");
+  }
+}
+
 // A column's cell drawing handler set on the level's view draws the cells of every detail made
 // from it.
 TEST_F(MasterDetailTest, ADetailClonesCellsAreDrawnByThePatternColumnsHandler) {
