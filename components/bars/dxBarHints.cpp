@@ -107,8 +107,13 @@ void TdxBarManager::UpdateHint(Boolean show, const AnsiString& text, TObject* ob
   gHint.Requested = show;
   gHint.Text = text;
   gHint.Shown = false;
-  // Moving over a bar whose menu is open asks for no hint unless a text or object is given.
-  const Boolean wanted = show && (!text.empty() || object || !FSelectedItem);
+  // Moving over a bar whose menu is open asks for no hint unless a text or object is given; a
+  // request with neither and no selected control (the pointer went onto an empty part of a bar,
+  // or off it) found nothing to show.
+  TCustomdxBarControl* selectedWindow = FSelectedItem ? FSelectedItem->GetParent() : nullptr;
+  const Boolean idleSelection = selectedWindow && TCustomdxBarControl::IsAlive(selectedWindow) &&
+                                !selectedWindow->IsActive();
+  const Boolean wanted = show && (!text.empty() || object || idleSelection);
   StopHintTimer();
   gHint.Object = object;
   if (wanted) {

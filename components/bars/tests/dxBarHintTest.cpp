@@ -257,6 +257,45 @@ TEST_F(BarWindowHintTest, ABarWindowsOwnHintIsMadeByItsPainter) {
 
 // Selecting an item of a menu shown from a popup menu that passes its hints puts the long part
 // of the item's hint on the application; other menus leave the application's hint alone.
+// The pointer leaves a button whose hint shows and comes onto another button within 400 ms: the
+// other button's hint shows at once; later than that it waits its second again.
+TEST_F(BarWindowHintTest, AButtonReachedWithin400msAfterTheLastHintWentShowsItsHintAtOnce) {
+  TdxBar* bar = AddTestToolbar(Manager, Form.get(), "Tools", dsTop, 3);
+  bar->GetLinks()->GetItem(0)->GetItem()->SetHint("One");
+  bar->GetLinks()->GetItem(2)->GetItem()->SetHint("Three");
+  Show();
+  const auto moveTo = [&](Integer index) {
+    const TRect r = bar->GetLinks()->GetItem(index)->GetItemRect();
+    POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    ClientToScreen(bar->GetControl()->GetHandle(), &p);
+    orv::headless::MouseMove(p.X, p.Y);
+    Run();
+  };
+  const auto moveAway = [&] {
+    POINT p{5, 150};
+    ClientToScreen(Form->GetHandle(), &p);
+    orv::headless::MouseMove(p.X, p.Y);
+    Run();
+  };
+  moveTo(0);
+  orv::headless::AdvanceTime(999);
+  EXPECT_EQ(ShownHintWindow(), nullptr);
+  orv::headless::AdvanceTime(1);
+  ASSERT_NE(ShownHintWindow(), nullptr);
+  moveAway();
+  EXPECT_EQ(ShownHintWindow(), nullptr);
+  orv::headless::AdvanceTime(300);
+  moveTo(2);
+  EXPECT_NE(ShownHintWindow(), nullptr);
+
+  moveAway();
+  orv::headless::AdvanceTime(400);
+  moveTo(0);
+  EXPECT_EQ(ShownHintWindow(), nullptr);
+  orv::headless::AdvanceTime(1000);
+  EXPECT_NE(ShownHintWindow(), nullptr);
+}
+
 TEST_F(BarWindowHintTest, APopupMenuThatPassesHintsSetsTheApplicationsHint) {
   Show();
   struct TCase {

@@ -1045,10 +1045,9 @@ TEST_F(BarManagerTest, HintsShowAfterTheDelayAndAtOnceWithinTheQuickReshowPeriod
   ASSERT_EQ(TFakeHintWindow::Shown.size(), 1u);
   EXPECT_EQ(TFakeHintWindow::Shown[0], "Copy");  // no shortcut unless asked
 
-  // Moving onto an empty part of the bar hides it; the next item within 400 ms shows at once.
-  Manager->StoreSelectedItem(reinterpret_cast<TdxBarItemControl*>(&copy));
+  // Moving onto an empty part of the bar (nothing selected there) hides it; the next item within
+  // 400 ms shows at once.
   Manager->ActivateHint(true, AnsiString(), nullptr);
-  Manager->StoreSelectedItem(nullptr);
   EXPECT_FALSE(TFakeHintWindow::Visible);
   orv::headless::AdvanceTime(300);
   Manager->SetShowShortCutInHint(true);
