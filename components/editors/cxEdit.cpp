@@ -1203,8 +1203,13 @@ TcxCustomEditViewData* TcxCustomEdit::CreateViewData() {
 void TcxCustomEdit::InitializeViewData(TcxCustomEditViewData* viewData) {
   viewData->IsEnabledView = GetEnabled();
   viewData->IsFocusedView = Focused();
+  // Shown scroll bars of the editor's own take their room from the client area. An editor with
+  // an inner control lays its bars over the inner control's own, which already make room.
+  const Boolean ownBars = !GetInnerControl();
+  viewData->HScrollBarRef = ownBars && IsHScrollBarVisible() ? GetHScrollBar() : nullptr;
   viewData->InnerEditRef = FInnerEdit;
   viewData->IsDesignView = IsDesigning();
+  viewData->VScrollBarRef = ownBars && IsVScrollBarVisible() ? GetVScrollBar() : nullptr;
 }
 
 // ==== Repository item =========================================================================
@@ -1271,6 +1276,13 @@ void TcxCustomEdit::SetTransparent(Boolean value) {
     style.Include(csOpaque);
   SetControlStyle(style);
   RefreshStateAtCursor(false);
+}
+
+void TcxCustomEdit::BoundsChanged() {
+  // Own scroll bars that appear or go change the client area they are placed around.
+  if (NeedsScrollBars() && !GetInnerControl() && HandleAllocated() && !GetComponentState().Contains(csDestroying))
+    RefreshStateAtCursor(false);
+  inherited::BoundsChanged();
 }
 
 void TcxCustomEdit::UpdateInnerEditReadOnly() {

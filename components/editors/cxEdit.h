@@ -1084,6 +1084,7 @@ class TcxCustomEdit : public TcxContainer,
   Boolean MovesFocusOnTab() override { return !FIsInplace; }
   void FocusInnerControl() override;
   void AlignInnerControl() override;
+  void BoundsChanged() override;
   Boolean RefreshViewState(const TPoint& point, Integer button, Boolean isMouseEvent, TShiftState shift) override;
   TRect GetBorderExtent() override;
   Integer GetColorState() override;

@@ -472,3 +472,31 @@ TEST_F(ImageEditorTest, APropertyChangeShowsThePictureFromItsCornerAndReportsACh
   EXPECT_EQ(v->GetData().Position, 0);
   EXPECT_EQ(changes.Count, 1);
 }
+
+
+TEST_F(ImageEditorTest, TheScrollBarsOfALargePictureLieInsideTheEditorAndScrollIt) {
+  TcxImage* image = NewImage();
+  image->GetProperties()->SetCenter(false);
+  image->GetProperties()->SetProportional(false);
+  Show();
+  Owned<TBitmap> big(new TBitmap);
+  big->SetSize(300, 200);
+  image->GetPicture()->Assign(big.get());
+  Run();
+  TcxControlScrollBar* h = image->GetHScrollBar();
+  TcxControlScrollBar* v = image->GetVScrollBar();
+  ASSERT_TRUE(h->GetVisible());
+  ASSERT_TRUE(v->GetVisible());
+  // Both bars, and the client area beside them, lie within the editor's frame.
+  const TRect client = image->GetViewInfo()->ClientRect;
+  const TRect border = image->GetViewInfo()->BorderRect;
+  EXPECT_EQ(v->GetBoundsRect(), (TRect{client.Right, client.Top, border.Right, client.Bottom}));
+  EXPECT_EQ(h->GetBoundsRect(), (TRect{client.Left, client.Bottom, client.Right, border.Bottom}));
+  EXPECT_EQ(h->GetData().PageSize, client.Width());
+  EXPECT_EQ(v->GetData().PageSize, client.Height());
+  // A click on the vertical bar's lower arrow scrolls the picture by a line.
+  const TPoint arrow = v->ClientToScreen(TPoint{v->GetWidth() / 2, v->GetHeight() - 3});
+  orv::headless::Click(arrow.X, arrow.Y);
+  Run();
+  EXPECT_EQ(image->GetScrollOffset(), (TPoint{0, 8}));
+}
