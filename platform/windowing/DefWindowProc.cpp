@@ -569,6 +569,90 @@ LRESULT DefSetCursor(TWnd* w, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+// The sizes WM_GETMINMAXINFO allows a sizable or captioned top-level window.
+MINMAXINFO TrackLimits(TWnd* w) {
+  MINMAXINFO mmi;
+  mmi.ptMaxSize = {GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED)};
+  mmi.ptMaxPosition = {-GetSystemMetrics(SM_CXFRAME), -GetSystemMetrics(SM_CYFRAME)};
+  mmi.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+  mmi.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+  Send(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  return mmi;
+}
+
+// The window a press on a sizing part of `w`'s frame sizes: a sizable top-level window itself,
+// and the top-level window a child lies in for the bottom-right corner, the part a size grip
+// (a status bar's, a scroll-bar corner's) answers for the form it sits in. Null when nothing is
+// sized: no sizing frame, a maximized or minimized window.
+TWnd* SizedBy(TWnd* w, int hit) {
+  TWnd* target = w->IsChild() ? (hit == HTBOTTOMRIGHT ? TopLevelOf(w) : nullptr) : w;
+  if (!target || !(target->Style & WS_THICKFRAME) || (target->Style & (WS_MAXIMIZE | WS_DISABLED)) || target->Iconic)
+    return nullptr;
+  return target;
+}
+
+// The move of the mouse applied to the edges that `edge` (WMSZ_LEFT .. WMSZ_BOTTOMRIGHT) names;
+// an edge stops where the window would get smaller or larger than its track sizes, the other
+// edges stay.
+RECT SizedRect(const RECT& start, int edge, int dx, int dy, const MINMAXINFO& mmi) {
+  RECT r = start;
+  const bool left = edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT;
+  const bool right = edge == WMSZ_RIGHT || edge == WMSZ_TOPRIGHT || edge == WMSZ_BOTTOMRIGHT;
+  const bool top = edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT;
+  const bool bottom = edge == WMSZ_BOTTOM || edge == WMSZ_BOTTOMLEFT || edge == WMSZ_BOTTOMRIGHT;
+  const int minW = mmi.ptMinTrackSize.X, maxW = std::max(minW, mmi.ptMaxTrackSize.X);
+  const int minH = mmi.ptMinTrackSize.Y, maxH = std::max(minH, mmi.ptMaxTrackSize.Y);
+  const int width = start.Right - start.Left, height = start.Bottom - start.Top;
+  if (left) r.Left = start.Right - std::clamp(width - dx, minW, maxW);
+  if (right) r.Right = start.Left + std::clamp(width + dx, minW, maxW);
+  if (top) r.Top = start.Bottom - std::clamp(height - dy, minH, maxH);
+  if (bottom) r.Bottom = start.Top + std::clamp(height + dy, minH, maxH);
+  return r;
+}
+
+// Sizing a window with the mouse (WM_SYSCOMMAND SC_SIZE): while the left button is held the
+// named edges follow the mouse, each new rectangle offered to the window as WM_SIZING first;
+// letting go keeps the size, Escape puts the window back as it was. Sizing from the keyboard
+// (no button held) is not offered.
+void SizeLoop(TWnd* w, int edge) {
+  HWND h = w->Handle;
+  if (edge < WMSZ_LEFT || edge > WMSZ_BOTTOMRIGHT || GetKeyState(VK_LBUTTON) >= 0) return;
+  RECT start;
+  GetWindowRect(h, &start);
+  POINT from;
+  GetCursorPos(&from);
+  SetCapture(h);
+  Send(w, WM_ENTERSIZEMOVE, 0, 0);
+  MSG m;
+  while (FromHandle(h) && GetCapture() == h && GetMessage(&m, nullptr, 0, 0)) {
+    if (m.message == WM_MOUSEMOVE) {
+      POINT p{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
+      ClientToScreen(m.hwnd, &p);
+      TWnd* cur = FromHandle(h);
+      if (!cur) break;
+      RECT r = SizedRect(start, edge, p.X - from.X, p.Y - from.Y, TrackLimits(cur));
+      Send(cur, WM_SIZING, WPARAM(edge), reinterpret_cast<LPARAM>(&r));
+      if (FromHandle(h))
+        SetWindowPos(h, nullptr, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top, SWP_NOZORDER | SWP_NOACTIVATE);
+      continue;
+    }
+    if (m.message == WM_LBUTTONUP) break;
+    if (m.message == WM_KEYDOWN && m.wParam == WPARAM(VK_ESCAPE)) {
+      SetWindowPos(h, nullptr, start.Left, start.Top, start.Right - start.Left, start.Bottom - start.Top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      break;
+    }
+    if (m.message == WM_QUIT) {
+      PostQuitMessage(int(m.wParam));
+      break;
+    }
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  if (GetCapture() == h) ReleaseCapture();
+  if (TWnd* cur = FromHandle(h)) Send(cur, WM_EXITSIZEMOVE, 0, 0);
+}
+
 void FillBackground(TWnd* w, HDC dc) {
   HBRUSH b = w->Class->Info.hbrBackground;
   if (!b) return;
@@ -619,6 +703,9 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       } else if (wParam == HTCAPTION || wParam == HTCLOSE) {
         TWnd* top = TopLevelOf(w);
         if (top->Handle != S().Active) ActivateInternal(top->Handle, WA_CLICKACTIVE);
+      } else if (wParam >= WPARAM(HTLEFT) && wParam <= WPARAM(HTBOTTOMRIGHT)) {
+        if (TWnd* sized = SizedBy(w, int(wParam)))
+          Send(sized, WM_SYSCOMMAND, SC_SIZE + (wParam - HTLEFT + WMSZ_LEFT), lParam);
       }
       return 0;
     case WM_NCLBUTTONUP:
@@ -629,6 +716,7 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if ((wParam & 0xFFF0) == SC_CLOSE) Send(w, WM_CLOSE, 0, 0);
       else if ((wParam & 0xFFF0) == SC_MINIMIZE) ShowWindow(window, SW_MINIMIZE);
       else if ((wParam & 0xFFF0) == SC_RESTORE) ShowWindow(window, SW_RESTORE);
+      else if ((wParam & 0xFFF0) == SC_SIZE && SizedBy(w, HTBOTTOMRIGHT) == w) SizeLoop(w, int(wParam & 0xF));
       return 0;
     case WM_SYSKEYDOWN:
       if (wParam == WPARAM(VK_F4) && (lParam & KF_ALTDOWN_BIT))
@@ -682,12 +770,7 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (!pos || (pos->flags & SWP_NOSIZE) || !w->IsTopLevel() || w->IsChild() ||
           !((w->Style & WS_THICKFRAME) || captioned))
         return 0;
-      MINMAXINFO mmi;
-      mmi.ptMaxSize = {GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED)};
-      mmi.ptMaxPosition = {-GetSystemMetrics(SM_CXFRAME), -GetSystemMetrics(SM_CYFRAME)};
-      mmi.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-      mmi.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
-      Send(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+      const MINMAXINFO mmi = TrackLimits(w);
       pos->cx = std::clamp(pos->cx, mmi.ptMinTrackSize.X, std::max(mmi.ptMinTrackSize.X, mmi.ptMaxTrackSize.X));
       pos->cy = std::clamp(pos->cy, mmi.ptMinTrackSize.Y, std::max(mmi.ptMinTrackSize.Y, mmi.ptMaxTrackSize.Y));
       return 0;

@@ -167,6 +167,64 @@ TEST_F(StatusBarTest, SizeGripOnlyAtTheCornerOfASizableRestoredForm) {
   EXPECT_EQ(hitTest(c2.Right - 1, c2.Bottom - 1), HTCLIENT);
 }
 
+// Dragging the size grip sizes the form the bar sits in: the corner follows the mouse while the
+// button is held, the form keeps to its smallest size, and Escape puts it back as it was.
+TEST_F(StatusBarTest, DraggingTheSizeGripSizesTheForm) {
+  AddPanel(kText, 100);
+  Show();
+  ASSERT_TRUE(Bar->IsSizeGripVisible());
+  const TRect c = Bar->GetClientBounds();
+  const TPoint grip = Bar->ClientToScreen(Point(c.Right - 4, c.Bottom - 4));
+  const TRect before = Form->GetBoundsRect();
+  // Presses the grip, moves through `path` while the form holds the mouse and, at its end, lets
+  // go or presses Escape.
+  auto drag = [&](TPoint from, std::vector<TPoint> path, bool escape) {
+    size_t next = 0;
+    orv::headless::SetIdleHandler([&] {
+      if (!GetCapture()) return false;
+      if (next < path.size()) {
+        orv::headless::MouseMove(path[next].X, path[next].Y);
+        ++next;
+      } else if (escape) {
+        orv::headless::PressKey(VK_ESCAPE);
+        escape = false;
+      } else {
+        orv::headless::MouseUp();
+      }
+      return true;
+    });
+    orv::headless::MouseMove(from.X, from.Y);
+    orv::headless::AdvanceTime(1000);  // each press its own, not a double click
+    orv::headless::MouseDown();
+    Run();
+    orv::headless::SetIdleHandler(nullptr);
+    if (GetAsyncKeyState(VK_LBUTTON) < 0) {
+      orv::headless::MouseUp();
+      Run();
+    }
+  };
+
+  drag(grip, {{grip.X + 10, grip.Y + 5}, {grip.X + 40, grip.Y + 25}}, false);
+  EXPECT_EQ(Form->GetBoundsRect(), Rect(before.Left, before.Top, before.Right + 40, before.Bottom + 25));
+  EXPECT_EQ(GetCapture(), nullptr);
+  // The status bar went along with the form's bottom edge, the grip still at its corner.
+  EXPECT_TRUE(Bar->IsSizeGripVisible());
+  EXPECT_EQ(Bar->GetWidth(), Form->GetClientWidth());
+
+  // Escape while sizing: the form is as it was before the press.
+  const TRect grown = Form->GetBoundsRect();
+  const TPoint grip2 = Bar->ClientToScreen(Point(Bar->GetClientBounds().Right - 4, Bar->GetClientBounds().Bottom - 4));
+  drag(grip2, {{grip2.X - 30, grip2.Y + 30}}, true);
+  EXPECT_EQ(Form->GetBoundsRect(), grown);
+
+  // Far up and to the left the form stops at its smallest size, its top-left corner in place.
+  Form->GetConstraints()->SetMinWidth(200);
+  Form->GetConstraints()->SetMinHeight(90);
+  const TPoint grip3 = Bar->ClientToScreen(Point(Bar->GetClientBounds().Right - 4, Bar->GetClientBounds().Bottom - 4));
+  drag(grip3, {{grip3.X - 300, grip3.Y - 300}}, false);
+  EXPECT_EQ(Form->GetBoundsRect(), Rect(grown.Left, grown.Top, grown.Left + 200, grown.Top + 90));
+}
+
 TEST_F(StatusBarTest, TextAlignmentFollowsTheStyle) {
   TdxStatusBarPanel* panel = AddPanel(kText, 150, "ABC");
   AddPanel(kText, 50);

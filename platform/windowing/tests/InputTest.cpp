@@ -278,5 +278,120 @@ TEST_F(Input, TheCursorComesFromSetCursorAnswers) {
   EXPECT_TRUE(DestroyCursor(own));
 }
 
+// A press on a sizing part of a sizable window's frame sizes it with the mouse: the pressed edges
+// follow, each rectangle offered as WM_SIZING first, between WM_ENTERSIZEMOVE and
+// WM_EXITSIZEMOVE; a child answering a frame's edge sizes nothing, one answering the bottom-right
+// corner (a size grip) sizes its top-level window; a window without a sizing frame stays.
+TEST_F(Input, PressingAFramesSizingPartSizesTheWindowWithTheMouse) {
+  struct TCase {
+    const char* name;
+    DWORD style;
+    int hit;       // what the pressed window answers to WM_NCHITTEST
+    bool onChild;  // the press lands on a child covering the client area
+    RECT expected;
+  };
+  // The window lies at (100, 100), 200 x 150; the mouse moves by (+30, +20).
+  const TCase cases[] = {
+      {"left edge", WS_OVERLAPPEDWINDOW, HTLEFT, false, {130, 100, 300, 250}},
+      {"top-right corner", WS_OVERLAPPEDWINDOW, HTTOPRIGHT, false, {100, 120, 330, 250}},
+      {"bottom edge", WS_OVERLAPPEDWINDOW, HTBOTTOM, false, {100, 100, 300, 270}},
+      {"bottom-right corner", WS_OVERLAPPEDWINDOW, HTBOTTOMRIGHT, false, {100, 100, 330, 270}},
+      {"grip of a child", WS_OVERLAPPEDWINDOW, HTBOTTOMRIGHT, true, {100, 100, 330, 270}},
+      {"edge of a child", WS_OVERLAPPEDWINDOW, HTRIGHT, true, {100, 100, 300, 250}},
+      {"no sizing frame", WS_CAPTION | WS_SYSMENU, HTBOTTOMRIGHT, false, {100, 100, 300, 250}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND top = Make(c.style | WS_VISIBLE, 100, 100, 200, 150);
+    RECT client;
+    GetClientRect(top, &client);
+    HWND pressed = c.onChild ? MakeChild(top, 0, 0, client.Right, client.Bottom) : top;
+    Handlers[pressed] = [&c](HWND, UINT m, WPARAM, LPARAM, bool& handled) -> LRESULT {
+      handled = m == WM_NCHITTEST;
+      return c.hit;
+    };
+    Clear();
+    headless::MouseMove(150, 150);
+    headless::AdvanceTime(1000);
+    int moves = 0;
+    headless::SetIdleHandler([&] {
+      if (GetCapture() != top) return false;
+      if (moves < 2) {
+        ++moves;
+        headless::MouseMove(150 + 15 * moves, 150 + 10 * moves);
+      } else {
+        headless::MouseUp();
+      }
+      return true;
+    });
+    headless::MouseDown();
+    headless::ProcessMessages();
+    headless::SetIdleHandler(nullptr);
+    if (GetAsyncKeyState(VK_LBUTTON) < 0) headless::MouseUp();
+    headless::ProcessMessages();
+    RECT r;
+    GetWindowRect(top, &r);
+    EXPECT_EQ(r, c.expected);
+    EXPECT_EQ(GetCapture(), nullptr);
+    const bool sized = c.expected.Right - c.expected.Left != 200 || c.expected.Bottom - c.expected.Top != 150 ||
+                       c.expected.Left != 100 || c.expected.Top != 100;
+    EXPECT_EQ(Count(top, WM_ENTERSIZEMOVE), sized ? 1 : 0);
+    EXPECT_EQ(Count(top, WM_SIZING), sized ? 2 : 0);
+    EXPECT_EQ(Count(top, WM_EXITSIZEMOVE), sized ? 1 : 0);
+    DestroyWindow(top);
+  }
+}
+
+// WM_SIZING may change the rectangle the window takes; Escape puts the window back as it was.
+TEST_F(Input, SizingTakesTheWindowsAnswerToSizingAndEscapeUndoesIt) {
+  HWND top = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 150);
+  Handlers[top] = [](HWND, UINT m, WPARAM wp, LPARAM lp, bool& handled) -> LRESULT {
+    if (m == WM_NCHITTEST) {
+      handled = true;
+      return HTBOTTOMRIGHT;
+    }
+    if (m == WM_SIZING && wp == WPARAM(WMSZ_BOTTOMRIGHT)) {
+      // Widths in steps of 25.
+      auto* r = reinterpret_cast<RECT*>(lp);
+      r->Right = r->Left + (r->Right - r->Left) / 25 * 25;
+    }
+    return 0;
+  };
+  auto drag = [&](POINT to, bool escape) {
+    headless::MouseMove(150, 150);
+    headless::AdvanceTime(1000);
+    bool moved = false;
+    RECT during{};
+    headless::SetIdleHandler([&] {
+      if (GetCapture() != top) return false;
+      if (!moved) {
+        moved = true;
+        headless::MouseMove(to.X, to.Y);
+      } else if (escape) {
+        GetWindowRect(top, &during);
+        headless::PressKey(VK_ESCAPE);
+        escape = false;
+      } else {
+        headless::MouseUp();
+      }
+      return true;
+    });
+    headless::MouseDown();
+    headless::ProcessMessages();
+    headless::SetIdleHandler(nullptr);
+    if (GetAsyncKeyState(VK_LBUTTON) < 0) headless::MouseUp();
+    headless::ProcessMessages();
+    return during;
+  };
+  drag({190, 160}, false);
+  RECT r;
+  GetWindowRect(top, &r);
+  EXPECT_EQ(r, (RECT{100, 100, 325, 260}));
+  const RECT during = drag({250, 250}, true);
+  EXPECT_EQ(during, (RECT{100, 100, 425, 360}));
+  GetWindowRect(top, &r);
+  EXPECT_EQ(r, (RECT{100, 100, 325, 260}));
+}
+
 }  // namespace
 }  // namespace orv::test
