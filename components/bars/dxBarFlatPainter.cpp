@@ -640,7 +640,8 @@ void TdxBarFlatPainter::DrawMenuItemBackground(TdxBarItemControlDrawParams* para
   const Integer iconArea = parent ? GetIconAreaSize(parent) : rect.Height();
   TRect iconRect;
   CalcMenuIconRect(rect, iconArea, iconRect);
-  const Boolean selected = params->Selected && params->Enabled;
+  // A disabled item the keyboard stands on shows the selection too (the mouse selects none).
+  const Boolean selected = params->Selected;
   HBRUSH column = GetFlatToolbarBrush(control);
   HBRUSH background = parent ? parent->GetBackgroundBrush() : GetMenuBrush(nullptr);
   const Integer split = std::min(rect.Left + iconArea + 1, rect.Right);

@@ -620,7 +620,8 @@ void TdxBarOffice11Painter::DrawMenuItemBackground(TdxBarItemControlDrawParams* 
   const Integer iconArea = parent ? GetIconAreaSize(parent) : rect.Height();
   TRect iconRect;
   CalcMenuIconRect(rect, iconArea, iconRect);
-  const Boolean selected = params->Selected && params->Enabled;
+  // A disabled item the keyboard stands on shows the selection too (the mouse selects none).
+  const Boolean selected = params->Selected;
   HBRUSH background = parent ? parent->GetBackgroundBrush() : GetMenuBrush(nullptr);
   if (selected) {
     DrawSelectionFrame(dc, rect);

@@ -331,7 +331,8 @@ void TdxBarPainter::FillClassicMenuItem(TdxBarItemControlDrawParams* params, con
   TCustomdxBarControl* parent = control->GetParent();
   TRect icon;
   CalcMenuIconRect(rect, parent ? GetIconAreaSize(parent) : rect.Height(), icon);
-  const Boolean selected = params->Selected && params->Enabled;
+  // A disabled item the keyboard stands on shows the selection too (the mouse selects none).
+  const Boolean selected = params->Selected;
   const Boolean useBrush = selected || nonRecent;
   auto* button = dynamic_cast<TdxBarButtonLikeControlDrawParams*>(params);
   const Boolean down = button && button->Down;

@@ -209,6 +209,39 @@ TEST_F(MenuPaintersTest, TheHotItemIsFramedAndFilledWithTheSelection) {
   }
 }
 
+// The keyboard reaches a disabled command too (a mouse over it selects nothing): the command it
+// stands on shows the selection in every look, so that the user sees where the keyboard is.
+TEST_F(MenuPaintersTest, ADisabledItemSelectedByTheKeyboardShowsTheSelection) {
+  struct TCase {
+    TdxBarManagerStyle style;
+    const char* name;
+  } cases[] = {{bmsStandard, "standard"}, {bmsFlat, "flat"}, {bmsOffice11, "office11"}};
+  Find<TdxBarButton>("dxBarButton4")->SetEnabled(false);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TdxBarSubMenuControl* menu = OpenProgram(c.style);
+    ASSERT_NE(menu, nullptr);
+    // Away from the menu: the mouse selects nothing in it.
+    const TRect window = WindowRect(menu);
+    Hover(TPoint{window.Right + 40, window.Bottom + 40});
+    TdxBarItemLink* exitLink = LinkIn(menu, "Выход"_a);
+    ASSERT_NE(exitLink, nullptr);
+    for (Integer i = 0; i < 8 && menu->GetSelectedLink() != exitLink; ++i) {
+      orv::headless::PressKey(VK_DOWN, false, false);
+      Run();
+    }
+    ASSERT_EQ(menu->GetSelectedLink(), exitLink);
+    const TRect exitItem = ItemScreenRect(menu, "Выход"_a);
+    LOGBRUSH selection{};
+    GetObject(Manager->GetPainter()->GetSelectionBrush(), sizeof(selection), &selection);
+    EXPECT_EQ(ScreenRgb(exitItem.Right - 3, exitItem.Top + 2), std::uint32_t(selection.lbColor) & 0xFFFFFF);
+    orv::headless::PressKey(VK_ESCAPE, false, false);
+    Run();
+    orv::headless::Click(window.Right + 50, window.Bottom + 50);
+    Run();
+  }
+}
+
 // The flat check mark (also the Office 2003 one): a tick two pixels thick in black, one row
 // lower in the shadow colour for a disabled item.
 TEST_F(MenuPaintersTest, TheFlatCheckMarkIsATwoPixelTick) {
