@@ -39,16 +39,18 @@ void TdxBarItemLink::SetSourceItemLink(TdxBarItemLink* value) {
 }
 
 void TdxBarItemLink::BeforeDestruction() {
+  // The manager hears of the deletion first, while the link is whole and still shown.
+  TdxBarItemLinks* links = GetOwnerLinks();
+  TdxBarManager* manager = links ? links->GetBarManager() : nullptr;
+  if (manager && !manager->InDestruction() && manager->GetOnItemLinkDelete()) manager->GetOnItemLinkDelete()(manager, this);
   // Whoever holds the link through an object link (a saved selection, a step after a call into
   // handlers) sees it gone.
   InvalidateObjectLinks(this);
   if (TdxBarDesignController* controller = GetBarDesignController()) controller->ForgetSelectable(this);
-  TdxBarItemLinks* links = GetOwnerLinks();
+  links = GetOwnerLinks();
   if (TCustomdxBarControl* barControl = GetBarControl())
     if (barControl->GetSelectedLink() == this) barControl->ClearSelectedLink();
   DestroyControl();
-  TdxBarManager* manager = links ? links->GetBarManager() : nullptr;
-  if (manager && !manager->InDestruction() && manager->GetOnItemLinkDelete()) manager->GetOnItemLinkDelete()(manager, this);
   if (FItem) {
     FItem->RemoveLink(this);
     FItem = nullptr;

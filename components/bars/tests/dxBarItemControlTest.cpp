@@ -145,6 +145,29 @@ TEST_F(ItemControlTest, AHiddenLinksGroupStartSkipsALastControlCentredOrRightInT
   }
 }
 
+// The manager hears of a link being deleted before anything of it goes: its control still shows
+// it and it still names its item.
+TEST_F(ItemControlTest, TheManagerHearsOfADeletedLinkWhileItsControlStillShowsIt) {
+  struct TDeletions : TObject {
+    Integer Calls = 0;
+    Boolean HadControl = false;
+    TdxBarItem* Item = nullptr;
+    void Deleted(TdxBarManager*, TdxBarItemLink* link) {
+      ++Calls;
+      HadControl = link->GetControl() != nullptr;
+      Item = link->GetItem();
+    }
+  } deletions;
+  Manager->SetOnItemLinkDelete(TdxBarItemLinkEvent(&deletions, &TDeletions::Deleted));
+  ASSERT_NE(ControlOf(Save), nullptr);
+  LinkOf(Save)->Free();
+  Run();
+  EXPECT_EQ(deletions.Calls, 1);
+  EXPECT_TRUE(deletions.HadControl);
+  EXPECT_EQ(deletions.Item, Save);
+  Manager->SetOnItemLinkDelete(TdxBarItemLinkEvent());
+}
+
 TEST_F(ItemControlTest, AScreenPointIsTakenToTheLinksItemCoordinates) {
   TdxBarItemLink* save = LinkOf(Save);
   const TRect r = save->GetItemRect();
