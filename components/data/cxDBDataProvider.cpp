@@ -99,7 +99,8 @@ Boolean TcxDBDataProvider::IsOtherInsert() {
 Boolean TcxDBDataProvider::IsSyncMode() {
   TDataSet* dataSet = GetDataSet();
   TcxDBDataController* controller = DataController();
-  if (!dataSet || !dataSet->GetActive() || !controller->GetDataModeController()->GetSyncMode() ||
+  // Grid mode shows the rows around the cursor: it follows the cursor whatever SyncMode says.
+  if (!dataSet || !dataSet->GetActive() || !(IsGridMode() || controller->GetDataModeController()->GetSyncMode()) ||
       dataSet->IsUnidirectional())
     return false;
   if (!controller->IsDetailMode()) return true;

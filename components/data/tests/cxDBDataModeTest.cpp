@@ -142,6 +142,34 @@ class TRefillFieldsController : public TTestDBDataController {
   Integer RefillFieldPasses = 0;
 };
 
+// Grid mode shows the rows around the dataset's cursor: the focus and the cursor go together
+// whatever SyncMode says (a lookup's list turns SyncMode off).
+TEST(cxDBDataModeController, GridModeKeepsFocusAndCursorTogetherWithSyncModeOff) {
+  TFixtureTownTable fixture;
+  TDsDbfTable* table = fixture.Town->Table;
+  const std::vector<Integer> all = DataSetIds(table);
+  TDBControllerPtr controller = MakeTownController(fixture.Town->Source);
+  TcxDBDataModeController* mode = controller->GetDataModeController();
+  mode->SetSyncMode(false);
+  mode->SetGridModeBufferCount(5);
+  mode->SetGridMode(true);
+  table->First();
+  auto focusedId = [&] {
+    const Integer record = controller->GetFocusedRecordIndex();
+    return record < 0 ? -1 : controller->GetValue(record, kFieldId).AsInteger();
+  };
+  EXPECT_EQ(focusedId(), all[0]);
+  controller->GotoNext();
+  controller->GotoNext();
+  EXPECT_EQ(table->FieldByName("ID")->GetAsInteger(), all[2]);
+  EXPECT_EQ(focusedId(), all[2]);
+  controller->ChangeFocusedRowIndex(1);
+  EXPECT_EQ(table->FieldByName("ID")->GetAsInteger(), all[1]);
+  controller->GotoLast();
+  EXPECT_EQ(focusedId(), all.back());
+  EXPECT_EQ(table->FieldByName("ID")->GetAsInteger(), all.back());
+}
+
 TEST(cxDBDataModeController, ARefillAfterAFieldWasDestroyedKeepsTheFieldsAndReloads) {
   TFixtureTownTable fixture;
   TDsDbfTable* table = fixture.Town->Table;

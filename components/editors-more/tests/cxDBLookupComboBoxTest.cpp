@@ -217,8 +217,9 @@ TEST_F(LookupComboBoxTest, ChoosingInTheListTakesTheRowKey) {
 }
 
 // In grid mode the list holds only a few countries around the table's current one: a key is
-// looked for among them and, when they do not hold it, in the table itself.
-TEST_F(LookupComboBoxTest, InGridModeTheListOpensOnTheCountryOfTheKeyOrOnNone) {
+// looked for among them and, when they do not hold it, in the table itself. The list follows the
+// table's cursor: a key no country has leaves it on the country the table stands on.
+TEST_F(LookupComboBoxTest, InGridModeTheListOpensOnTheCountryOfTheKeyOrStaysOnTheTablesCountry) {
   TCountryTable table;
   // More countries than the list's buffer holds, after the twelve.
   for (int id = 1001; id <= 1150; ++id) {
@@ -259,8 +260,10 @@ TEST_F(LookupComboBoxTest, InGridModeTheListOpensOnTheCountryOfTheKeyOrOnNone) {
     EXPECT_NE(itemIndex, -1);
   }
   const auto [focused, itemIndex] = openOn(Variant(999));
-  EXPECT_TRUE(VarIsNull(focused)) << "no row of the list is focused";
-  EXPECT_EQ(itemIndex, -1);
+  ASSERT_FALSE(VarIsNull(focused));
+  EXPECT_EQ(focused.AsInteger(), 1002) << "the country the table still stands on";
+  EXPECT_EQ(table.Data->FieldByName("ID")->GetAsInteger(), 1002);
+  EXPECT_EQ(itemIndex, -1) << "the combo shows no country";
 }
 
 TEST_F(LookupComboBoxTest, TypingWithTheListOpenNarrowsItToTheMatchingNames) {
