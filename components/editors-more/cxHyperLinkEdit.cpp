@@ -257,16 +257,37 @@ Boolean TcxCustomHyperLinkEdit::InClient(Integer x, Integer y) {
 }
 
 void TcxCustomHyperLinkEdit::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  if (button == mbLeft) FLeftPressed = true;
   inherited::MouseDown(button, shift, x, y);
   if (button == mbLeft && shift.Contains(ssDouble) && !HyperLinkProperties()->GetSingleClick() && InClient(x, y))
     StartLink();
 }
 
-// The release of a left click, on the editor or on its inner edit (whose own release stays with
-// the edit window's selection handling).
-void TcxCustomHyperLinkEdit::Click() {
-  inherited::Click();
+// A release of the left button on the editor or its inner edit starts a single-click link; it
+// arrives as Click when the press was on the same control (the inner edit hands its click on
+// after its own selection handling), else as MouseUp. Click alone does not tell the mouse's
+// release: the editor also clicks itself from keys (an incremental search landing on another
+// lookup item), so a left press must have come first.
+void TcxCustomHyperLinkEdit::StartLinkOnRelease() {
+  if (!FLeftPressed) return;
+  FLeftPressed = false;
   if (HyperLinkProperties()->GetSingleClick() && GetSelectionLength() == 0) StartLink();
+}
+
+void TcxCustomHyperLinkEdit::Click() {
+  orv::TObjectLinkGuard guard(this);
+  inherited::Click();
+  if (guard.Alive()) StartLinkOnRelease();
+}
+
+void TcxCustomHyperLinkEdit::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  orv::TObjectLinkGuard guard(this);
+  inherited::MouseUp(button, shift, x, y);
+  if (!guard.Alive() || button != mbLeft) return;
+  if (InClient(x, y))
+    StartLinkOnRelease();
+  else
+    FLeftPressed = false;
 }
 
 TcxCustomEditClass TcxFilterHyperLinkEditHelper::GetFilterEditorClass() const {

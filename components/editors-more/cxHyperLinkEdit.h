@@ -102,6 +102,7 @@ class TcxCustomHyperLinkEdit : public TcxCustomTextEdit {
   void MouseEnter(TControl* control) override;
   void MouseMove(TShiftState shift, Integer x, Integer y) override;
   void MouseLeave(TControl* control) override;
+  void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void Click() override;
 
  private:
@@ -110,8 +111,11 @@ class TcxCustomHyperLinkEdit : public TcxCustomTextEdit {
   void ShowHandCursor();
   void RestoreCursor();
   void SetCursors(TCursor cursor);
+  void StartLinkOnRelease();
   TCursor FSavedCursor = crDefault;
   Boolean FHandShown = false;
+  // A left press on the editor waits for its release.
+  Boolean FLeftPressed = false;
 };
 
 class TcxHyperLinkEdit : public TcxCustomHyperLinkEdit {

@@ -199,3 +199,30 @@ TEST_F(HyperLinkEditTest, SingleClickShowsTheHandOverTheEditor) {
   EXPECT_EQ(plain->GetCursor(), crDefault);
   EXPECT_EQ(Screen->GetCursor(), crDefault);
 }
+
+// With SingleClick the left button's release on the editor starts the link; a typed letter that
+// makes the incremental search land on another item with nothing left to complete does not.
+TEST_F(HyperLinkEditTest, SingleClickLinksStartOnAReleaseNotOnTyping) {
+  TcxHyperLinkEdit* e = AddEdit("");
+  e->GetProperties()->SetSingleClick(true);
+  e->GetProperties()->GetLookupItems()->Add("town.rv");
+  e->GetProperties()->GetLookupItems()->Add("town.ru");
+  Show();
+  e->SetFocus();
+  Run();
+  orv::headless::TypeText("town.r");
+  Run();
+  ASSERT_EQ(e->GetText(), "town.rv");
+  orv::headless::TypeText("u");
+  Run();
+  EXPECT_EQ(e->GetText(), "town.ru");
+  EXPECT_EQ(e->GetSelectionLength(), 0);
+  EXPECT_TRUE(Opened.empty()) << "typing starts no link";
+
+  const TPoint p = Centre(e);
+  orv::headless::AdvanceTime(1000);
+  orv::headless::Click(p.X, p.Y);
+  Run();
+  ASSERT_EQ(Opened.size(), 1u);
+  EXPECT_EQ(Opened[0].File, "http://town.ru");
+}
