@@ -648,6 +648,8 @@ void TcxCustomDataController::InsertRecord(Integer recordIndex) {
   }
   FDataStorage->InsertRecordAt(recordIndex);
   FInfo->RecordIndexesShifted(recordIndex, 1);
+  // The bookmark follows its record one place up, as it follows a deleted one down.
+  if (FBookmarkRecordIndex >= recordIndex) ++FBookmarkRecordIndex;
   RecordInserted(recordIndex);
   DataChanged(dcNew, -1, recordIndex);
 }

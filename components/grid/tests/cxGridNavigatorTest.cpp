@@ -391,6 +391,42 @@ TEST_F(NavigatorTest, InsertAndDeleteAskAsTheDataOptionsSay) {
   EXPECT_EQ(DC()->GetRecordCount(), 2) << "inserting switched off";
 }
 
+// A bookmarked town stays the bookmarked one when a town is inserted before it, whether the new
+// town is given up or posted.
+TEST_F(NavigatorTest, TheBookmarkStaysOnItsTownWhenATownIsInsertedBeforeIt) {
+  Fill(8);
+  Layout();
+  Ctrl()->SetFocusedRecordIndex(5);
+  Run();
+  ClickButton(NBDI_SAVEBOOKMARK);
+  const auto bookmarkedTown = [this] {
+    ClickButton(NBDI_LAST);
+    ClickButton(NBDI_GOTOBOOKMARK);
+    return VarToStr(DC()->GetValue(DC()->GetFocusedRecordIndex(), 1));
+  };
+  Ctrl()->SetFocusedRecordIndex(2);
+  Run();
+  ClickButton(NBDI_INSERT);
+  ASSERT_TRUE(DC()->IsEditing());
+  ClickButton(NBDI_CANCEL);
+  ASSERT_EQ(DC()->GetRecordCount(), 8);
+  EXPECT_EQ(bookmarkedTown(), "Town5"_a);
+
+  Ctrl()->SetFocusedRecordIndex(2);
+  Run();
+  View->GetTableOptionsSelection()->SetCellSelect(true);
+  View->GetSite()->SetFocus();
+  View->GetItem(1)->SetFocused(true);
+  ClickButton(NBDI_INSERT);
+  ASSERT_TRUE(DC()->IsEditing());
+  orv::headless::TypeUtf8("Тверь");
+  Run();
+  ClickButton(NBDI_POST);
+  ASSERT_EQ(VarToStr(DC()->GetValue(2, 1)), "Тверь"_a);
+  ASSERT_EQ(DC()->GetRecordCount(), 9);
+  EXPECT_EQ(bookmarkedTown(), "Town5"_a);
+}
+
 TEST_F(NavigatorTest, HoldingNextRepeatsAndAHintShowsTheButtonsText) {
   Fill(40);
   View->GetTableOptionsBehavior()->SetNavigatorHints(true);
