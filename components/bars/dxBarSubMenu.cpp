@@ -2281,7 +2281,9 @@ void TdxBarPainter::DrawMenuItemContent(TdxBarItemControlDrawParams* params, con
   HDC dc = canvas->GetHandle();
   auto* subMenu = dynamic_cast<TdxBarSubMenuControl*>(control->GetParent());
   DrawMenuItemBackground(params, itemRect);
-  const Boolean selected = params->Selected && params->Enabled;
+  // A disabled item the keyboard stands on is selected too: its text is the flat grey of a
+  // selected disabled item, not the embossed one.
+  const Boolean selected = params->Selected;
   TRect iconRect;
   CalcMenuIconRect(itemRect, subMenu ? subMenu->GetIconAreaSize() : itemRect.Height(), iconRect);
   auto* button = dynamic_cast<TdxBarButtonLikeControlDrawParams*>(params);

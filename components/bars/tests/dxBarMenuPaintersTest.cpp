@@ -242,6 +242,39 @@ TEST_F(MenuPaintersTest, ADisabledItemSelectedByTheKeyboardShowsTheSelection) {
   }
 }
 
+// In the classic look the text of that disabled item is flat grey on the selection: the embossed
+// text of an unselected disabled item (a light copy under the grey) would stand out there.
+TEST_F(MenuPaintersTest, ADisabledItemSelectedByTheKeyboardHasFlatGreyTextInTheClassicLook) {
+  Find<TdxBarButton>("dxBarButton4")->SetEnabled(false);
+  TdxBarSubMenuControl* menu = OpenProgram(bmsStandard);
+  ASSERT_NE(menu, nullptr);
+  const TRect window = WindowRect(menu);
+  Hover(TPoint{window.Right + 40, window.Bottom + 40});
+  TdxBarItemLink* exitLink = LinkIn(menu, "Выход"_a);
+  ASSERT_NE(exitLink, nullptr);
+  for (Integer i = 0; i < 8 && menu->GetSelectedLink() != exitLink; ++i) {
+    orv::headless::PressKey(VK_DOWN, false, false);
+    Run();
+  }
+  ASSERT_EQ(menu->GetSelectedLink(), exitLink);
+  const TRect row = ItemScreenRect(menu, "Выход"_a);
+  const orv::TSurface screen = orv::headless::CaptureScreen();
+  const std::uint32_t grey = std::uint32_t(GetSysColor(COLOR_GRAYTEXT)) & 0xFFFFFF;
+  const std::uint32_t light = std::uint32_t(GetSysColor(COLOR_BTNHIGHLIGHT)) & 0xFFFFFF;
+  Integer greyPixels = 0, lightPixels = 0;
+  // The text area: right of the icon column, inside the row's frame.
+  for (Integer y = row.Top + 2; y < row.Bottom - 2; ++y)
+    for (Integer x = row.Left + menu->GetIconAreaSize() + 3; x < row.Right - 2; ++x) {
+      const std::uint32_t c = orv::PixelToColor(screen.Pixel(x, y)) & 0xFFFFFF;
+      greyPixels += c == grey;
+      lightPixels += c == light;
+    }
+  EXPECT_GT(greyPixels, 0);
+  EXPECT_EQ(lightPixels, 0);
+  orv::headless::PressKey(VK_ESCAPE, false, false);
+  Run();
+}
+
 // The flat check mark (also the Office 2003 one): a tick two pixels thick in black, one row
 // lower in the shadow colour for a disabled item.
 TEST_F(MenuPaintersTest, TheFlatCheckMarkIsATwoPixelTick) {
