@@ -1448,7 +1448,7 @@ TdxStatusBarPanel* TdxCustomStatusBar::GetPanelAt(Integer x, Integer y) {
   return nullptr;
 }
 
-Boolean TdxCustomStatusBar::ExecuteAction(TBasicAction* action) {
+bool TdxCustomStatusBar::ExecuteAction(TBasicAction* action) {
   TdxStatusBarPanel* hintPanel = nullptr;
   for (Integer i = 0; i < FPanels->GetCount(); ++i) {
     auto* text = dynamic_cast<TdxStatusBarTextPanelStyle*>(FPanels->GetItem(i)->GetPanelStyle());
@@ -1459,7 +1459,7 @@ Boolean TdxCustomStatusBar::ExecuteAction(TBasicAction* action) {
     hintPanel->SetText(hintAction->GetHint());
     return true;
   }
-  return false;
+  return inherited::ExecuteAction(action);
 }
 
 void TdxCustomStatusBar::SetImages(TCustomImageList* value) {

@@ -636,7 +636,7 @@ class TdxCustomStatusBar : public TcxControl {
 
   // A hint action (an action of class THintAction) shows its hint in the last text panel that
   // has AutoHint, unless OnHint handles it; true when handled here.
-  virtual Boolean ExecuteAction(TBasicAction* action);
+  bool ExecuteAction(TBasicAction* action) override;
 
   Boolean MayFocus() override { return false; }
 

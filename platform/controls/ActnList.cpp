@@ -7,10 +7,13 @@
 namespace {
 
 orv::ActionRouter gRouter = nullptr;
+orv::ActionTargetRouter gTargetRouter = nullptr;
 
 }  // namespace
 
 void orv::SetApplicationActionRouter(ActionRouter router) { gRouter = router; }
+
+void orv::SetActionTargetRouter(ActionTargetRouter router) { gTargetRouter = router; }
 
 // ---- TBasicActionLink -------------------------------------------------------------------------
 
@@ -126,7 +129,8 @@ void TContainedAction::BeforeDestruction() {
 bool TContainedAction::Execute() {
   if (FActionList && FActionList->ExecuteAction(this)) return true;
   if (gRouter && gRouter(this, true)) return true;
-  return inherited::Execute();
+  if (inherited::Execute()) return true;
+  return gTargetRouter && gTargetRouter(this);
 }
 
 bool TContainedAction::Update() {

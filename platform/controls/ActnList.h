@@ -191,6 +191,14 @@ class TAction : public TCustomAction {
   explicit TAction(TComponent* owner) : TCustomAction(owner) {}
 };
 
+// The action the application runs when its hint changes and no OnHint takes it: its Hint is the
+// new hint, for a control that shows it (a status bar panel) to pick up.
+class THintAction : public TCustomAction {
+  ORV_CLASS(THintAction, TCustomAction)
+ public:
+  explicit THintAction(TComponent* owner) : TCustomAction(owner) { SetDisableIfNoHandler(false); }
+};
+
 // The link of a control or menu item to a TCustomAction: the client overrides the setters it
 // shows and the Is...Linked tests say which of the client's properties follow the action.
 class TActionLink : public TBasicActionLink {
@@ -286,5 +294,9 @@ namespace orv {
 // the application events); the forms unit installs it.
 using ActionRouter = bool (*)(TBasicAction* action, bool execute);
 void SetApplicationActionRouter(ActionRouter router);
+// Where an action goes that neither its list, the application nor its own OnExecute handled: the
+// controls of the active and the main form; the forms unit installs it.
+using ActionTargetRouter = bool (*)(TBasicAction* action);
+void SetActionTargetRouter(ActionTargetRouter router);
 
 }  // namespace orv

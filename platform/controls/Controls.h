@@ -537,6 +537,9 @@ class TControl : public TComponent {
   TControlActionLink* GetActionLink() const { return FActionLink; }
   // Updates the action (the application does it for visible action clients when idle).
   virtual void InitiateAction();
+  // Offered an action that nothing else handled (a hint action, for one) while the control lies
+  // on the active or main form; true when the control acted on it. The base acts on none.
+  virtual bool ExecuteAction(TBasicAction* action) { return false; }
 
   // ---- Dragging ----
   TDragMode GetDragMode() const { return FDragMode; }

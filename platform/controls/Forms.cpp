@@ -29,6 +29,36 @@ bool RouteAction(TBasicAction* action, bool execute) {
 
 const bool kRouterInstalled = (orv::SetApplicationActionRouter(RouteAction), true);
 
+// An action nothing else handled, offered to the controls inside a showing container: each
+// visible control in turn, a windowed one's own controls after it, depth first.
+bool OfferToControls(TWinControl* container, TBasicAction* action) {
+  if (!container->GetShowing()) return false;
+  for (Integer i = 0; i < container->GetControlCount(); ++i) {
+    TControl* control = container->GetControl(i);
+    if (control->GetVisible() && control->ExecuteAction(action)) return true;
+    if (auto* inner = dynamic_cast<TWinControl*>(control); inner && OfferToControls(inner, action)) return true;
+  }
+  return false;
+}
+
+// ... to a showing form: its active control first, then the form, then the rest.
+bool OfferToForm(TCustomForm* form, TBasicAction* action) {
+  if (!form || form->GetComponentState().Contains(csDesigning) || !form->GetShowing()) return false;
+  if (TWinControl* active = form->GetActiveControl(); active && active->ExecuteAction(action)) return true;
+  return form->ExecuteAction(action) || OfferToControls(form, action);
+}
+
+// ... to the active form, then to the main form.
+bool RouteActionToTargets(TBasicAction* action) {
+  if (!Application || !Screen) return false;
+  TCustomForm* active = Screen->GetActiveForm();
+  if (OfferToForm(active, action)) return true;
+  TCustomForm* main = Application->GetMainForm();
+  return main != active && OfferToForm(main, action);
+}
+
+const bool kTargetRouterInstalled = (orv::SetActionTargetRouter(RouteActionToTargets), true);
+
 // Sends a focus message; false when the focus moved elsewhere meanwhile.
 bool SendFocusMessage(HWND window, UINT msg) {
   const Integer count = gFocusCount;
@@ -1044,9 +1074,19 @@ void TApplication::ShowException(Exception& e) {
 void TApplication::SetHint(const AnsiString& value) {
   if (value == FHint) return;
   FHint = value;
+  bool handled = bool(FOnHint);
   if (FOnHint) FOnHint(this);
-  for (Integer i = FEvents->GetCount() - 1; i >= 0; --i)
-    static_cast<TCustomApplicationEvents*>(FEvents->Get(i))->DoHint(this);
+  for (Integer i = FEvents->GetCount() - 1; i >= 0; --i) {
+    auto* events = static_cast<TCustomApplicationEvents*>(FEvents->Get(i));
+    handled = handled || bool(events->GetOnHint());
+    events->DoHint(this);
+  }
+  // Without a handler of its own the application hands the hint on as a hint action, which a
+  // control showing hints (a status bar's AutoHint panel) picks up.
+  if (handled) return;
+  std::unique_ptr<THintAction, orv::FreeDeleter> action(new THintAction(nullptr));
+  action->SetHint(value);
+  action->Execute();
 }
 
 namespace {

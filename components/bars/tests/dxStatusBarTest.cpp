@@ -9,6 +9,7 @@
 #include "components/bars/tests/StatusBarFixture.h"
 #include "components/foundation/tests/PaintFixture.h"
 #include "platform/controls/ActnList.h"
+#include "platform/controls/ExtCtrls.h"
 #include "platform/forms/Filer.h"
 
 using namespace sb_test;
@@ -36,13 +37,6 @@ class TLog : public TObject {
   std::vector<TObject*> Clicks;
   std::vector<TObject*> DblClicks;
   int Hints = 0;
-};
-
-// The platform's hint action, as the application would send it.
-class THintAction : public TCustomAction {
-  ORV_CLASS(THintAction, TCustomAction)
- public:
-  explicit THintAction(TComponent* owner) : TCustomAction(owner) {}
 };
 
 }  // namespace
@@ -419,26 +413,55 @@ TEST_F(StatusBarTest, ClicksReachThePanelUnderTheMouse) {
   EXPECT_EQ(log.DblClicks, (std::vector<TObject*>{p0}));
 }
 
-TEST_F(StatusBarTest, AutoHintPanelTakesHintActions) {
-  TdxStatusBarPanel* p0 = AddPanel(kText);
-  TdxStatusBarPanel* p1 = AddPanel(kText);
+// The application's hint (the long part of the hint of the control under the mouse) shows in
+// the text panel with AutoHint, at most one panel having it; the bar's OnHint, or a handler of
+// the application's own, takes it instead.
+TEST_F(StatusBarTest, AutoHintPanelShowsTheHintOfTheControlUnderTheMouse) {
+  TdxStatusBarPanel* p0 = AddPanel(kText, 100);
+  TdxStatusBarPanel* p1 = AddPanel(kText, 100);
   auto* s0 = static_cast<TdxStatusBarTextPanelStyle*>(p0->GetPanelStyle());
   auto* s1 = static_cast<TdxStatusBarTextPanelStyle*>(p1->GetPanelStyle());
   s0->SetAutoHint(true);
   s1->SetAutoHint(true);
   EXPECT_FALSE(s0->GetAutoHint());
   EXPECT_TRUE(s1->GetAutoHint());
-  Owned<THintAction> action(new THintAction(nullptr));
-  action->SetHint("Подсказка"_a);
-  EXPECT_TRUE(Bar->ExecuteAction(action.get()));
-  EXPECT_EQ(p1->GetText(), "Подсказка"_a);
-  // OnHint handles it instead.
+  auto* first = new TPanel(Form.get());
+  first->SetParent(Form.get());
+  first->SetBounds(10, 10, 60, 30);
+  first->SetHint("Поиск|Найти города"_a);
+  auto* second = new TPanel(Form.get());
+  second->SetParent(Form.get());
+  second->SetBounds(100, 10, 60, 30);
+  second->SetHint("Другая"_a);
+  Show();
+  auto hover = [&](TControl* control) {
+    const TPoint p = control->ClientToScreen(Point(5, 5));
+    orv::headless::MouseMove(p.X, p.Y);
+    Run();
+  };
+
+  hover(first);
+  EXPECT_EQ(p1->GetText(), "Найти города"_a);
+  EXPECT_EQ(p0->GetText(), ""_a);
+  hover(second);
+  EXPECT_EQ(p1->GetText(), "Другая"_a);
+
+  // The bar's OnHint handles it instead.
   TLog log;
   Bar->SetOnHint(TNotifyEvent(&log, &TLog::Hint));
-  action->SetHint("Другая"_a);
-  EXPECT_FALSE(Bar->ExecuteAction(action.get()));
+  hover(first);
   EXPECT_EQ(log.Hints, 1);
-  EXPECT_EQ(p1->GetText(), "Подсказка"_a);
+  EXPECT_EQ(p1->GetText(), "Другая"_a);
+  Bar->SetOnHint(TNotifyEvent());
+
+  // So does the application's own OnHint.
+  Application->SetOnHint(TNotifyEvent(&log, &TLog::Hint));
+  hover(second);
+  Application->SetOnHint(TNotifyEvent());
+  EXPECT_EQ(log.Hints, 2);
+  EXPECT_EQ(p1->GetText(), "Другая"_a);
+  hover(first);
+  EXPECT_EQ(p1->GetText(), "Найти города"_a);
 }
 
 TEST_F(StatusBarTest, PanelsAndStylesInAFormDescription) {

@@ -297,6 +297,62 @@ TEST_F(FormsTest, ActionsDriveTheirClientsAndAnswerShortcuts) {
   EXPECT_EQ(client->GetAction(), nullptr);
 }
 
+// A control that logs the actions it is offered and acts on those named in `Takes`.
+class TActionTarget : public TCustomControl {
+  ORV_CLASS(TActionTarget, TCustomControl)
+ public:
+  explicit TActionTarget(TComponent* owner) : TCustomControl(owner) {}
+  bool ExecuteAction(TBasicAction* action) override {
+    if (gLog) gLog->push_back(GetName().c_str());
+    return Takes;
+  }
+  bool Takes = false;
+};
+
+// An action that its list, the application and its own OnExecute leave alone goes to the active
+// form: its active control, the form, then its visible controls depth first, until one acts on
+// it; then to the main form. A hidden control, or one in a hidden container, is not asked.
+TEST_F(FormsTest, AnUnhandledActionIsOfferedToTheControlsOfTheActiveForm) {
+  Owned<TForm> form(new TForm(nullptr));
+  form->SetBounds(0, 0, 300, 200);
+  auto make = [&](TWinControl* parent, const char* name) {
+    auto* control = new TActionTarget(form.get());
+    control->SetName(name);
+    control->SetParent(parent);
+    control->SetBounds(0, 0, 50, 50);
+    return control;
+  };
+  TActionTarget* outer = make(form.get(), "outer");
+  TActionTarget* inner = make(outer, "inner");
+  TActionTarget* focused = make(form.get(), "focused");
+  focused->SetTabStop(true);
+  TActionTarget* hidden = make(form.get(), "hidden");
+  hidden->SetVisible(false);
+  make(hidden, "insideHidden");
+  form->AfterConstruction();
+  form->Show();
+  Application->ProcessMessages();
+  form->SetActiveControl(focused);
+  Application->ProcessMessages();
+  ASSERT_EQ(Screen->GetActiveForm(), form.get());
+
+  Owned<TAction> action(new TAction(nullptr));
+  EXPECT_FALSE(action->Execute());
+  EXPECT_EQ(Log, (std::vector<std::string>{"focused", "outer", "inner", "focused"}));
+  Log.clear();
+  inner->Takes = true;
+  EXPECT_TRUE(action->Execute());
+  EXPECT_EQ(Log, (std::vector<std::string>{"focused", "outer", "inner"}));
+  // An action with a handler of its own never reaches the controls.
+  Log.clear();
+  int executed = 0;
+  auto execute = [&](TObject*) { ++executed; };
+  action->SetOnExecute(TNotifyEvent::Callable(execute));
+  EXPECT_TRUE(action->Execute());
+  EXPECT_EQ(executed, 1);
+  EXPECT_TRUE(Log.empty());
+}
+
 TEST_F(FormsTest, ReadingADescriptionDefersTheClientSizeToItsEnd) {
   // A stand-in for the form-description reader: it sets the client size and adds a child.
   static TControlState seenState;
