@@ -1064,7 +1064,9 @@ void TcxDBDataProvider::AssignItemValue(Integer recordIndex, TcxCustomDataField*
 }
 
 void TcxDBDataProvider::AssignItemValues(Integer recordIndex, const std::vector<Variant>& groupingValues) {
-  if (IsInserting() || FInInitEditing || IsOtherInsert()) {
+  // Only a record a controller over the dataset adds takes values from it; one that another
+  // control appends keeps what that control gives it.
+  if (FInInsert || FInInitEditing || IsOtherInsert()) {
     FAssignedFields.clear();
     inherited::AssignItemValues(recordIndex, groupingValues);
     // A new detail record belongs to its master record: it takes the master's key.

@@ -192,6 +192,24 @@ TEST(cxDBDataEditing, EditsStartedOnTheDatasetAreMirrored) {
   EXPECT_FALSE(c->IsEditing());
 }
 
+// The grouping values of the rows go only into records the controller itself adds: a town that
+// another control appends keeps the values that control gives it.
+TEST(cxDBDataEditing, ATownAppendedByAnotherControlTakesNoGroupingValues) {
+  TFixtureTownTable fixture;
+  TDsDbfTable* table = fixture.Town->Table;
+  TDBControllerPtr c = MakeTownController(fixture.Town->Source);
+  c->GetGroups()->ChangeGroupIndex(kFieldCountry, 0);
+  c->GetGroups()->FullExpand();
+  table->Append();
+  EXPECT_EQ(c->GetEditState() & TcxCustomDataController::dceInsert, TcxCustomDataController::dceInsert);
+  EXPECT_TRUE(table->FieldByName("COUNTRY")->GetIsNull());
+  table->Cancel();
+  // The controller's own new record takes the country of the row it is added after.
+  c->Append();
+  EXPECT_FALSE(table->FieldByName("COUNTRY")->GetIsNull());
+  table->Cancel();
+}
+
 TEST(cxDBDataEditing, ANewTownWithOnlyAnUnboundValueTypedIsPostedNotDropped) {
   TFixtureTownTable fixture;
   TDsDbfTable* table = fixture.Town->Table;
