@@ -1489,10 +1489,6 @@ void TcxDBDataController::LoadData() {
 
 void TcxDBDataController::NotifyDataLoaded() { GetDBProvider()->NotifyListeners(); }
 
-void TcxDBDataController::DeferredDataSetRefresh() {
-  if (TcxDBDataProvider* provider = GetDBProvider()) provider->MakeHeldDataSetChange();
-}
-
 void TcxDBDataController::RebuildStructure() {
   GetDBProvider()->GetDBDataLink()->SetBufferCount(1);
   inherited::RebuildStructure();

@@ -352,8 +352,6 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
 
   // The data link's data-set change.
   void DataSetChanged();
-  // The data-set change held back while the controller deferred refreshes, made now.
-  void MakeHeldDataSetChange();
   // Grid mode: the buffer is sized again and reloaded when its record count changed, else its
   // values are read anew.
   void RefillGridModeBuffer();
@@ -421,8 +419,6 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   Boolean FInNotify = false;
   std::vector<TcxDBDataProvider*> FListeners;
   Boolean FPostLocate = false;
-  // A whole-data change arrived while the controller deferred dataset refreshes.
-  Boolean FDataSetChangeHeld = false;
   // The shared detail dataset stands for this detail.
   Boolean FDataSetCurrent = false;
   // Smart refresh: the record whose dataset edit is pending (kNoUpdatingRecord when none).
@@ -722,7 +718,6 @@ class TcxDBDataController : public TcxCustomDataController {
   Boolean IsDataStructureChanging() override;
   void LoadData() override;
   void NotifyDataLoaded() override;
-  void DeferredDataSetRefresh() override;
   void UpdateField(TcxCustomDataField* field) override;
   void UpdateFields() override;
   void RebuildStructure() override;

@@ -694,12 +694,6 @@ void TcxDBDataProvider::DataSetChanged() {
     return;
   }
   if (!dataSet || !IsEditState(dataSet)) {
-    // Held while the controller defers refreshes, unless a record of the controller is being
-    // edited: posting and cancelling rely on the reload they cause.
-    if (DataController()->IsDataSetRefreshDeferred() && !IsEditing() && !IsInserting()) {
-      FDataSetChangeHeld = true;
-      return;
-    }
     if (DataController()->IsSmartRefresh())
       RefreshUpdatedRecord();
     else
@@ -832,13 +826,6 @@ void TcxDBDataProvider::RefreshUpdatedRecord() {
   controller->FilterChanged();
   controller->SummaryChanged(false);
   FPostLocate = false;
-}
-
-void TcxDBDataProvider::MakeHeldDataSetChange() {
-  if (!FDataSetChangeHeld) return;
-  FDataSetChangeHeld = false;
-  // A dataset closed meanwhile was handled as it closed.
-  if (FDataLink->GetActive()) DataSetChanged();
 }
 
 void TcxDBDataProvider::MirrorInsert() {
