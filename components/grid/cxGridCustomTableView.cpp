@@ -1595,7 +1595,7 @@ ORV_PUBLISH(TcxCustomGridTableOptionsView) {
 ORV_PUBLISH(TcxCustomGridTableDateTimeHandling) {
   using T = TcxCustomGridTableDateTimeHandling;
   p.Property("DateFormat", &T::GetDateFormat, &T::SetDateFormat);
-  p.Property("Filters", &T::GetFilters, &T::SetFilters);
+  p.Property("Filters", &T::GetFilters, &T::SetFilters).Default(TcxGridDateTimeFilters{});
   p.Property("Grouping", &T::GetGrouping, &T::SetGrouping).Default(dtgByDateAndTime);
   p.Property("HourFormat", &T::GetHourFormat, &T::SetHourFormat);
   p.Property("IgnoreTimeForFiltering", &T::GetIgnoreTimeForFiltering, &T::SetIgnoreTimeForFiltering).Default(false);

@@ -658,7 +658,8 @@ void ViewRefreshGroupingDateRanges(TcxCustomGridTableView* view);
 template <class T, class P>
 void PublishGridDataController(P& p) {
   p.Property("Filter", &T::GetFilter, &T::SetFilter);
-  p.Property("Options", &T::GetOptions, &T::SetOptions);
+  p.Property("Options", &T::GetOptions, &T::SetOptions)
+      .Default(TcxDataControllerOptions{dcoAssignGroupingValues, dcoAssignMasterDetailKeys, dcoSaveExpanding});
   p.Property("Summary", &T::GetSummary, &T::SetSummary);
   p.Property("OnAfterCancel", &T::GetOnAfterCancel, &T::SetOnAfterCancel);
   p.Property("OnAfterDelete", &T::GetOnAfterDelete, &T::SetOnAfterDelete);

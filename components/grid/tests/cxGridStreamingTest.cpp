@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "components/grid/cxGridDBTableView.h"
 #include "components/grid/cxGridTableView.h"
 #include "components/grid/tests/GridFixture.h"
 #include "platform/forms/Filer.h"
@@ -157,6 +158,45 @@ TEST_F(StreamingTest, AColumnsCustomDrawCellHandlerIsWrittenAndReadBack) {
   ASSERT_NE(readColumn, nullptr);
   EXPECT_TRUE(readColumn->GetOnCustomDrawCell() ==
               TcxGridTableDataCellCustomDrawEvent(target.get(), &TGridHost::ColumnCustomDrawCell));
+}
+
+// A view's data-controller options and date filters stay out of the form description while they
+// hold their defaults; other values are written and read back.
+TEST_F(StreamingTest, DataControllerOptionsAndDateFiltersAreWrittenOnlyWhenNotDefault) {
+  for (TcxCustomGridViewClass viewClass : {TcxCustomGridViewClass(TcxGridTableView::StaticClass()),
+                                           TcxCustomGridViewClass(TcxGridDBTableView::StaticClass())}) {
+    SCOPED_TRACE(viewClass->ClassName());
+    Owned<TGridHost> source = NewHost();
+    auto* grid = new TcxGrid(source.get());
+    grid->SetName("grdTowns");
+    grid->SetParent(source.get());
+    auto* view = static_cast<TcxGridTableView*>(grid->CreateView(viewClass));
+    view->SetName("grdTownsView");
+    grid->AddLevel()->SetGridView(view);
+
+    const AnsiString plain = orv::WriteComponentToText(source.get());
+    EXPECT_EQ(plain.find("DataController.Options"), AnsiString::npos) << plain;
+    EXPECT_EQ(plain.find("DateTimeHandling.Filters"), AnsiString::npos) << plain;
+
+    TcxCustomDataController* dc = view->GetDataController();
+    TcxDataControllerOptions options = dc->GetOptions();
+    options.Include(dcoAnsiSort);
+    dc->SetOptions(options);
+    view->GetDateTimeHandling()->SetFilters(TcxGridDateTimeFilters{dtfYears});
+    const AnsiString text = orv::WriteComponentToText(source.get());
+    EXPECT_NE(text.find("DataController.Options = [dcoAnsiSort, dcoAssignGroupingValues, dcoAssignMasterDetailKeys, "
+                        "dcoSaveExpanding]"),
+              AnsiString::npos)
+        << text;
+    EXPECT_NE(text.find("DateTimeHandling.Filters = [dtfYears]"), AnsiString::npos) << text;
+
+    Owned<TGridHost> target = NewHost();
+    orv::ReadComponentFromText(target.get(), text);
+    auto* readView = dynamic_cast<TcxGridTableView*>(target->FindComponent("grdTownsView"));
+    ASSERT_NE(readView, nullptr);
+    EXPECT_TRUE(readView->GetDataController()->GetOptions() == options);
+    EXPECT_TRUE(readView->GetDateTimeHandling()->GetFilters() == TcxGridDateTimeFilters{dtfYears});
+  }
 }
 
 // The view's handler that initialises its columns' filtering date ranges is part of the form.
@@ -364,10 +404,7 @@ TEST_F(StreamingTest, EachNewlyPublishedPropertyReadsAndWritesBackUnchanged) {
                             c.gridLine +
                             "    TabOrder = 0\n"
                             "    object grdTownsView: TcxGridTableView\n"
-                            "      NavigatorButtons.ConfirmDelete = False\n"
-                            "      DataController.Options = [dcoAssignGroupingValues, dcoAssignMasterDetailKeys, "
-                            "dcoSaveExpanding]\n"
-                            "      DateTimeHandling.Filters = []\n" +
+                            "      NavigatorButtons.ConfirmDelete = False\n" +
                             c.viewLine +
                             "    end\n"
                             "    object grdTownsLevel: TcxGridLevel\n"
