@@ -236,8 +236,9 @@ void TdxBarFlatPainter::DrawOwnerFrame(TCustomdxBarControl* barControl, HDC dc, 
   FrameRectWithBrush(dc, rect, FlatBrush(this, 0, COLOR_BTNSHADOW));
 }
 
+// A selected item is hot: a disabled item is selected only by the keyboard, and then looks so too.
 HBRUSH TdxBarFlatPainter::GetButtonFaceBrush(TdxBarButtonLikeControlDrawParams* params) {
-  const Boolean hot = params->Selected && params->Enabled;
+  const Boolean hot = params->Selected;
   if (params->MenuOpen) return params->Down ? GetFaceBrush() : FlatBrush(this, 1, COLOR_BTNFACE);
   if (!hot) return params->Down ? GetCheckedBrush() : params->Owner->GetBkBrush();
   return !params->Sunken && !params->Down ? GetSelectionBrush() : GetFaceBrush();
@@ -245,7 +246,7 @@ HBRUSH TdxBarFlatPainter::GetButtonFaceBrush(TdxBarButtonLikeControlDrawParams* 
 
 HBRUSH TdxBarFlatPainter::GetEditBackgroundBrush(TdxBarButtonLikeControlDrawParams* params, Boolean checkMark) {
   // An idle glyph in a menu lies on the icon column; elsewhere the brush of the face's state.
-  const Boolean hot = params->Selected && params->Enabled;
+  const Boolean hot = params->Selected;
   if (params->HostKind == hkMenu && !hot && !params->Down && !params->MenuOpen && !params->Owner->HasOwnBkBrush())
     return GetFlatToolbarBrush(params->Owner);
   return GetButtonFaceBrush(params);
@@ -259,7 +260,7 @@ Boolean TdxBarFlatPainter::IsItemHighlighted(TdxBarItemControl* control, Boolean
 
 void TdxBarFlatPainter::DrawGlyphFrame(TdxBarButtonLikeControlDrawParams* params, HDC dc, const TRect& rect) {
   TdxBarItemControl* control = params->Owner;
-  const Boolean hot = params->Selected && params->Enabled;
+  const Boolean hot = params->Selected;
   const Boolean inMenu = params->HostKind == hkMenu;
   if (params->MenuOpen && !inMenu) {
     TCustomdxBarControl* parent = control->GetParent();
@@ -304,7 +305,7 @@ void TdxBarFlatPainter::DrawButtonContent(TdxBarItemControlDrawParams* params, c
   TRect content = rect;
   const Boolean dropDownButton = button->IsButton && params->HasDropDown;
   if (dropDownButton) content.Right -= button->ArrowSize.cx;
-  const Boolean hot = params->Selected && params->Enabled;
+  const Boolean hot = params->Selected;
   const Boolean highlighted = hot || button->Sunken || button->Down || params->MenuOpen || control->HasOwnBkBrush();
   // The face: a painter shading the bar draws its frame (with its fill) first; the flat look
   // fills first and frames last.

@@ -174,7 +174,8 @@ void TdxBarOffice11Painter::DrawOwnerFrame(TCustomdxBarControl* barControl, HDC 
 void TdxBarOffice11Painter::DrawGlyphFrame(TdxBarButtonLikeControlDrawParams* params, HDC dc, const TRect& rect) {
   TdxBarItemControl* control = params->Owner;
   TCustomdxBarControl* parent = control->GetParent();
-  const Boolean hot = params->Selected && params->Enabled;
+  // A disabled item is selected only by the keyboard, and then looks so too.
+  const Boolean hot = params->Selected;
   const Boolean pressed = params->Sunken;
   const Boolean down = params->Down;
   const Boolean inMenu = params->HostKind == hkMenu;

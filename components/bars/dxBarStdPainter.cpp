@@ -107,8 +107,9 @@ namespace {
 
 // Whether a selected item looks hot: always in a look that hot-tracks; otherwise only when it was
 // reached by keyboard or its window is in menu mode, not merely under the mouse.
+// A disabled item is selected only by the keyboard, and then looks so too.
 Boolean SpLooksHot(TdxBarPainter* painter, TdxBarItemControlDrawParams* params) {
-  if (!params->Selected || !params->Enabled) return false;
+  if (!params->Selected) return false;
   if (painter->SupportsHotTracking() || params->KeyboardSelected) return true;
   TCustomdxBarControl* parent = params->Owner ? params->Owner->GetParent() : nullptr;
   return parent && parent->IsActive();

@@ -18,6 +18,7 @@
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
+#include "platform/drawing/Surface.h"
 
 namespace {
 
@@ -335,6 +336,45 @@ TEST_F(BarAccessibilityTest, LeftAndRightOnAToolbarStopAtADisabledItem) {
     Run();
     ASSERT_TRUE(window->IsActive());
     EXPECT_EQ(window->GetSelectedItemControl(), control(step.Expected)) << step.Key << " to " << step.Expected;
+  }
+}
+
+// The disabled item the keyboard stands on looks selected as an enabled one does (its frame is
+// that of the selection), in every look; the mouse over it selects nothing.
+TEST_F(BarAccessibilityTest, ADisabledToolbarItemSelectedByTheKeyboardLooksSelected) {
+  for (TdxBarManagerStyle style : {bmsStandard, bmsFlat, bmsOffice11}) {
+    SCOPED_TRACE(int(style));
+    Manager->SetStyle(style);
+    TdxBar* bar = AddToolbar({"One", "Two", "Three"});
+    auto* two = static_cast<TdxBarButton*>(bar->GetLinks()->GetItem(1)->GetItem());
+    Show();
+    Run();
+    auto* window = dynamic_cast<TdxBarControl*>(bar->GetControl());
+    ASSERT_NE(window, nullptr);
+    auto control = [bar](Integer i) { return bar->GetLinks()->GetItem(i)->GetControl(); };
+    const TRect r = control(1)->GetItemRect();
+    POINT p{r.Left, r.Top + r.Height() / 2};
+    ClientToScreen(window->GetHandle(), &p);
+    auto pixel = [&]() { return orv::PixelToColor(orv::headless::CaptureScreen().Pixel(p.X, p.Y)) & 0xFFFFFF; };
+    auto selectTwo = [&]() {
+      window->ActivateWithItem(control(0));
+      orv::headless::PressKey(VK_RIGHT);
+      Run();
+      ASSERT_EQ(window->GetSelectedItemControl(), control(1));
+    };
+    selectTwo();
+    const auto selected = pixel();
+    window->Deactivate();
+    Run();
+    ASSERT_NE(pixel(), selected);  // idle looks otherwise
+    two->SetEnabled(false);
+    Run();
+    selectTwo();
+    EXPECT_EQ(pixel(), selected);
+    window->Deactivate();
+    Run();
+    bar->Free();
+    Run();
   }
 }
 
