@@ -10,6 +10,7 @@
 #include "components/editors/cxTextEditPublished.h"
 #include "components/editors/cxEditPaintUtils.h"
 #include "components/editors/cxExtEditConsts.h"
+#include "components/foundation/dxThemeManager.h"
 #include "platform/controls/Clipbrd.h"
 #include "platform/controls/ControlProperties.h"
 #include "platform/controls/Forms.h"
@@ -1636,6 +1637,22 @@ TRect TcxCustomTextEditViewData::GetTextAreaMargins() {
       ++r.Left;
   }
   return r;
+}
+
+void TcxCustomTextEditViewData::CalculateButtonNativeInfo(TcxEditButtonViewInfo* button) {
+  inherited::CalculateButtonNativeInfo(button);
+  // Under desktop composition a stand-alone list-only editor is drawn as one themed box whose
+  // button shows no state of its own.
+  if (UsesNativeStyleFlag && IsDesktopCompositionEnabled() && !IsInplace && TextProperties()->GetEditingStyle() == 2 &&
+      button->NativeStyle && button->NativeState != 4)
+    button->NativeState = 1;
+}
+
+TRect TcxCustomTextEditViewData::GetContentExtent(TcxCanvas* canvas, TcxCustomEditViewInfo* viewInfo) {
+  TRect e = inherited::GetContentExtent(canvas, viewInfo);
+  // A themed combo-like box keeps a pixel between its text and its button.
+  if (!IsInplace && IsComboBoxStyle() && UsesNativeStyle(Style->GetLookAndFeel())) ++e.Right;
+  return e;
 }
 
 void TcxCustomTextEditViewData::InitializeFromProperties() {

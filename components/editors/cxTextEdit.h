@@ -608,6 +608,7 @@ class TcxCustomTextEditViewData : public TcxCustomEditViewData {
   virtual TRect GetTextAreaMargins();
 
   // ---- Overrides ----
+  void CalculateButtonNativeInfo(TcxEditButtonViewInfo* button) override;
   void InitializeFromProperties() override;
   void EditValueToDrawText(const Variant& value, AnsiString& text) override;
   void CalculateContentSize(TcxCanvas* canvas, const Variant& value, TSize& size,
@@ -616,6 +617,7 @@ class TcxCustomTextEditViewData : public TcxCustomEditViewData {
                          TcxCustomEditViewInfo* viewInfo, TShiftState shift = {}, Integer button = 0,
                          const TPoint& mousePos = TPoint{-1, -1}) override;
   void SetViewInfoValue(TcxCanvas* canvas, const Variant& value, TcxCustomEditViewInfo* viewInfo) override;
+  TRect GetContentExtent(TcxCanvas* canvas, TcxCustomEditViewInfo* viewInfo) override;
 
   // The size of a text for the content of an editor (auto-size, grid rows).
   void CalculateTextContentSize(TcxCanvas* canvas, const AnsiString& text, TSize& size, Boolean addExtents,

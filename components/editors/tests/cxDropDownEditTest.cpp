@@ -10,6 +10,7 @@
 
 #include "components/editors/cxDropDownEdit.h"
 #include "components/editors/cxEditConsts.h"
+#include "components/foundation/dxThemeManager.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/Clipbrd.h"
 #include "platform/controls/Forms.h"
@@ -1289,4 +1290,54 @@ TEST_F(DropDownEditTest, TheDropDownButtonIsHotOnlyWhileTheMouseIsOverTheEnabled
   c->SetEnabled(true);
   Run();
   EXPECT_EQ(c->GetEditViewInfo()->GetButton(0)->State, ebsNormal) << "enabled again away from the mouse";
+}
+
+// Visual styles that open every class, and desktop composition turned on.
+struct TComposedComboTheme {
+  static HTHEME Open(HANDLE, const char16_t*) { return HTHEME(1); }
+  static HRESULT Close(HTHEME) { return S_OK; }
+  static BOOL Active() { return TRUE; }
+  static HRESULT Composition(BOOL* enabled) {
+    *enabled = TRUE;
+    return S_OK;
+  }
+};
+
+// Under visual styles a stand-alone combo box keeps a pixel between its text and its drop-down
+// button; with desktop composition on, the button of a list-only combo box is drawn as part of
+// the box and so never shows a hot state of its own, while a free-text combo box's button does.
+TEST_F(DropDownEditTest, AThemedComboBoxSpacesItsTextAndAListOnlyOneKeepsItsButtonPlain) {
+  orv::TThemeLibrary library;
+  library.OpenThemeData = TComposedComboTheme::Open;
+  library.CloseThemeData = TComposedComboTheme::Close;
+  library.IsThemeActive = TComposedComboTheme::Active;
+  orv::BindThemeLibrary(&library);
+  orv::TCompositionLibrary composition;
+  composition.DwmIsCompositionEnabled = TComposedComboTheme::Composition;
+  orv::BindCompositionLibrary(&composition, 6);
+  struct TUnbind {
+    ~TUnbind() {
+      orv::BindCompositionLibrary(nullptr, 6);
+      orv::BindThemeLibrary(nullptr);
+    }
+  } unbind;
+  TcxComboBox* free = AddCombo(3);
+  TcxComboBox* listOnly = AddCombo(3, 50);
+  listOnly->GetProperties()->SetDropDownListStyle(lsFixedList);
+  for (TcxComboBox* c : {free, listOnly}) {
+    c->GetStyle()->GetLookAndFeel()->SetNativeStyle(true);
+    c->GetStyle()->SetHotTrack(true);
+  }
+  ShowAndFocus(free);
+  for (TcxComboBox* c : {free, listOnly}) {
+    TcxCustomEditViewInfo* viewInfo = c->GetEditViewInfo();
+    ASSERT_TRUE(viewInfo->NativeStyle);
+    ASSERT_EQ(viewInfo->GetButtonCount(), 1);
+    EXPECT_EQ(viewInfo->ClientRect.Right, viewInfo->GetButton(0)->Bounds.Left - 1);
+    const TRect editor = ScreenRect(c);
+    orv::headless::MouseMove(editor.Right - 6, editor.Top + editor.Height() / 2);
+    Run();
+    ASSERT_EQ(viewInfo->GetButton(0)->State, ebsSelected);
+    EXPECT_EQ(viewInfo->GetButton(0)->NativeState, c == free ? 2 : 1);
+  }
 }
