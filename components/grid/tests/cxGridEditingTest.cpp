@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "components/editors-more/cxEditRepositoryItems.h"
+#include "components/editors-more/cxHyperLinkEdit.h"
 #include "components/editors-more/cxMRUEdit.h"
 #include "components/editors-more/cxNavigator.h"
 #include "components/editors-more/cxRadioGroup.h"
@@ -19,6 +20,7 @@
 #include "components/grid/cxGridTableViewController.h"
 #include "components/grid/tests/GridTableViewFixture.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/windowing/ShellApi.h"
 
 namespace grid_table_view_test {
 namespace {
@@ -758,6 +760,30 @@ TEST_F(GridEditingTest, TheClickOpeningARadioGroupInACellChecksTheItemUnderIt) {
   EXPECT_EQ(VarToStr(group->GetEditValueProperty()), "East");
   Press(VK_RETURN);
   EXPECT_EQ(VarToStr(DC()->GetValue(2, City->GetIndex())), "East");
+}
+
+// A single-click link in a cell opens on the click that activates the cell, as on any later
+// click; the link text is not selected by the activation.
+TEST_F(GridEditingTest, ASingleClickLinkCellOpensOnTheActivatingClick) {
+  std::vector<AnsiString> opened;
+  const orv::TShellOpener previous = orv::SetShellOpener([&](const AnsiString&, const AnsiString& file, int) {
+    opened.push_back(file);
+    return true;
+  });
+  City->SetPropertiesClass(TcxHyperLinkEditProperties::StaticClass());
+  static_cast<TcxHyperLinkEditProperties*>(City->GetPropertiesObject())->SetSingleClick(true);
+  FillTowns(3);
+  for (Integer r = 0; r < 3; ++r) DC()->SetValue(r, City->GetIndex(), Variant(AnsiString("town.ru")));
+  Layout();
+  View->GetSite()->SetFocus();
+  Run();
+  ClickCell(1, City);
+  EXPECT_TRUE(Editing()->IsEditing());
+  EXPECT_EQ(opened, std::vector<AnsiString>{"http://town.ru"});
+  orv::headless::AdvanceTime(1000);
+  ClickCell(1, City);
+  EXPECT_EQ(opened.size(), 2u);
+  orv::SetShellOpener(previous);
 }
 
 // A key that opens a radio group in a cell gives the focus to its checked item: the arrows move
