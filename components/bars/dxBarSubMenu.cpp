@@ -245,13 +245,9 @@ void TdxBarSubItemControl::ControlClick(Boolean byMouse) {
   if (!self.Alive() || byMouse) return;
   TdxBarSubMenuControl* menu = GetSubMenuControl();
   if (menu && menu->GetSubItemControl() == this && menu->SelectsFirstItem() && menu->HandleAllocated()) {
-    for (Integer i = 0; i < menu->GetViewInfoCount(); ++i) {
-      TdxBarItemControl* control = menu->GetViewInfoControl(i);
-      if (control->AcceptsSelection() && control->IsEnabled()) {
-        menu->SetSelectedItemControl(control);
-        break;
-      }
-    }
+    // The first link that takes the selection, a disabled command too: the keyboard reaches it.
+    TdxBarItemLink* first = menu->GetItemLinks() ? menu->GetItemLinks()->GetFirstSelectableLink() : nullptr;
+    if (TdxBarItemControl* control = first ? first->GetControl() : nullptr) menu->SetSelectedItemControl(control);
   }
 }
 

@@ -256,6 +256,35 @@ TEST_F(SubMenuTest, F10AndAltEnterKeyboardModeAndTheArrowsAndEnterRunAnItem) {
   }
 }
 
+// Before a search both export commands are disabled; a menu opened from the keyboard still starts
+// on its first entry (the keyboard reaches disabled commands too), for Right and for Enter.
+TEST_F(SubMenuTest, AMenuOpenedByTheKeyboardStartsOnItsFirstEntryAlsoWhenThatIsDisabled) {
+  Find<TAction>("aWriteToFile")->SetEnabled(false);
+  Find<TAction>("aCopyToClipboard")->SetEnabled(false);
+  for (Word key : {Word(VK_RIGHT), Word(VK_RETURN)}) {
+    SCOPED_TRACE(key);
+    Press(VK_F10);
+    Press(VK_RETURN);
+    TdxBarSubMenuControl* menu = MenuOf("dxBarSubItem1");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->GetSelectedItemControl(), nullptr);
+    ASSERT_EQ(menu->GetSelectedItemControl()->GetCaption(), "Результат поиска"_a);
+    Press(key);
+    TdxBarSubMenuControl* nested = MenuOf("dxBarSubItem3");
+    ASSERT_NE(nested, nullptr);
+    ASSERT_NE(nested->GetSelectedItemControl(), nullptr);
+    EXPECT_EQ(nested->GetSelectedItemControl()->GetCaption(), "Записать в файл..."_a);
+    // Enter on the disabled command runs nothing.
+    Press(VK_RETURN);
+    EXPECT_TRUE(Form->Log.empty());
+    Press(VK_ESCAPE);
+    Press(VK_ESCAPE);
+    Press(VK_ESCAPE);
+    Press(VK_ESCAPE);
+    ASSERT_FALSE(MenuBar()->IsActive());
+  }
+}
+
 TEST_F(SubMenuTest, EscapeClosesOneLevelAtATimeAndRightMovesToTheNextBarItem) {
   Press(VK_F10);
   Press(VK_RETURN);
