@@ -596,13 +596,14 @@ void TdxBarDropDownListBox::WndProc(TMessage& message) {
         return;
       }
       inherited::WndProc(message);
-      // Hot tracking: the entry under the mouse is the selected one.
+      // Hot tracking: the entry under the mouse is the selected one. Only the list's own tracking
+      // of a held button chooses it for the edit; a mere hover leaves the edit's string alone.
       const Integer index = ItemAtPos(point, true);
       if (index >= 0 && index != GetItemIndex()) {
         SetItemIndex(index);
         TdxBarItemLink* link = FCombo ? FCombo->GetActiveLink() : nullptr;
-        if (auto* control = link ? dynamic_cast<TdxBarComboControl*>(link->GetControl()) : nullptr)
-          control->SetLocalItemIndex(index);
+        auto* control = link ? dynamic_cast<TdxBarComboControl*>(link->GetControl()) : nullptr;
+        if (control && (message.WParam & MK_LBUTTON)) control->SetLocalItemIndex(index);
       }
       return;
     }

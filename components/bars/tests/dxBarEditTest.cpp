@@ -374,6 +374,30 @@ TEST_F(BarEditTest, ComboButtonOpensTheListAndAClickInItPicksTheEntry) {
   EXPECT_EQ(Log.Count("change:BETA"), 1);
 }
 
+// The mouse over an open list marks the entry under it; the edit keeps the shown string until an
+// entry is chosen (a click, or a key in the list).
+TEST_F(BarEditTest, HoveringTheOpenComboListLeavesTheEditsStringAlone) {
+  Combo->SetItemIndex(0);
+  Show();
+  ClickEditArea(Combo);
+  auto* control = ControlOf<TdxBarComboControl>(Combo);
+  ASSERT_NE(control, nullptr);
+  Key(VK_F4);
+  ASSERT_TRUE(control->IsDroppedDown());
+  const AnsiString shown = WindowText(Combo);
+  EXPECT_EQ(shown, Combo->GetItems()->Get(0));
+  HWND list = Combo->GetListBox()->GetHandle();
+  const TRect entry = Combo->GetListBox()->ItemRect(2);
+  POINT p{(entry.Left + entry.Right) / 2, (entry.Top + entry.Bottom) / 2};
+  ClientToScreen(list, &p);
+  orv::headless::MouseMove(p.X, p.Y);
+  Run();
+  EXPECT_EQ(Combo->GetListBox()->GetItemIndex(), 2);
+  EXPECT_EQ(WindowText(Combo), shown);
+  EXPECT_EQ(control->GetLocalItemIndex(), 0);
+  EXPECT_EQ(Combo->GetItemIndex(), 0);
+}
+
 TEST_F(BarEditTest, ComboTextAndItemIndexKeepInStep) {
   Combo->SetText("BETA");
   EXPECT_EQ(Combo->GetItemIndex(), 2);
