@@ -116,8 +116,9 @@ void TcxGridFilterMRUItems::RefreshVisibleItems() {
 
 void TcxGridFilterMRUItems::AddFilter(TcxFilterCriteria* filter) {
   if (!filter || filter->IsEmptyCriteria()) return;
-  // The visible list points at items the push may free.
-  FVisibleItems.clear();
+  // The visible list points at items the push may free: it keeps only its length, against which
+  // the refresh tells whether the drop-down button comes or goes.
+  FVisibleItems.assign(FVisibleItems.size(), nullptr);
   PushItem(new TcxGridFilterMRUItem(filter));
   RefreshVisibleItems();
 }

@@ -607,6 +607,34 @@ TEST_F(GridFilterPopupTest, TheRecentFiltersDropDownReappliesAFilterAndPutsItFir
   EXPECT_FALSE(popup->IsVisible());
 }
 
+// Recording a filter among the recent ones lays the view out again only when the filter box's
+// drop-down button comes or goes: with recent filters on offer before and after, the layout
+// stays as it is.
+TEST_F(GridFilterPopupTest, RecordingAFilterWhileRecentOnesStayOfferedKeepsTheLayout) {
+  View->GetFilterBox()->SetVisible(fvAlways);
+  TcxDataFilterCriteria* filter = DC()->GetFilter();
+  static const orv::AnsiLiteral kCities[] = {"Омск"_a, "Киев"_a};
+  for (const orv::AnsiLiteral& literal : kCities) {
+    const AnsiString city(literal);
+    filter->RemoveAllItems();
+    filter->AddItem(filter->GetRoot(), Column("CITY"), focEqual, Variant(city), city);
+    filter->SetActive(true);
+    View->GetFiltering()->AddFilterToMRUItems();
+  }
+  Run();
+  TcxGridFilterPopup* popup = OpenFilterPopup(Column("COUNTRY"));
+  ClickEntry(popup->GetListBox(), popup->GetListBox()->GetItems()->IndexOf("Гана"_a), true);
+  ASSERT_TRUE(popup->IsVisible());
+  ASSERT_EQ(View->GetFiltering()->GetMRUItems()->GetVisibleItemCount(), 2);
+  TcxGridRowsViewInfo* rows = ViewInfo()->RowsViewInfo();
+  // Closing records the filter in force: it is not offered, the two others still are.
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(popup->IsVisible());
+  EXPECT_EQ(View->GetFiltering()->GetMRUItems()->GetItemCount(), 3);
+  EXPECT_EQ(View->GetFiltering()->GetMRUItems()->GetVisibleItemCount(), 2);
+  EXPECT_EQ(ViewInfo()->RowsViewInfo(), rows) << "the view was laid out anew";
+}
+
 // A recent filter whose every condition named a column that is freed has nothing left to
 // offer: it leaves the list instead of showing as a blank line.
 TEST_F(GridFilterPopupTest, FreeingAColumnDropsTheRecentFiltersItEmptied) {
