@@ -1061,9 +1061,9 @@ void TControl::WMLButtonUp(TMessage& message) {
     const TPoint p = MessagePos(message);
     const TRect r = GetClientRect();
     if (p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom) {
-      // The click may free the control: nothing of it is touched afterwards.
       Click();
-      return;
+      // A control the click freed (its Free waits for this message to return) hears no more.
+      if (FFreeDeferred) return;
     }
   }
   DoMouseUp(message, mbLeft);

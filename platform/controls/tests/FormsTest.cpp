@@ -353,6 +353,49 @@ TEST_F(FormsTest, AnUnhandledActionIsOfferedToTheControlsOfTheActiveForm) {
   EXPECT_TRUE(Log.empty());
 }
 
+// A control that logs its clicks and its mouse releases.
+class TClickTarget : public TCustomControl {
+  ORV_CLASS(TClickTarget, TCustomControl)
+ public:
+  explicit TClickTarget(TComponent* owner) : TCustomControl(owner) {
+    SetControlStyle(GetControlStyle() + TControlStyle{csClickEvents, csCaptureMouse});
+  }
+  void Click() override {
+    if (gLog) gLog->push_back("click");
+    TCustomControl::Click();
+  }
+  void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override {
+    if (gLog) gLog->push_back("up " + std::to_string(x) + "," + std::to_string(y));
+    TCustomControl::MouseUp(button, shift, x, y);
+  }
+};
+
+// A click on a control that takes clicks is its Click, then its mouse release like any other;
+// a press let go outside it is a release only.
+TEST_F(FormsTest, AClickIsFollowedByTheMouseRelease) {
+  Owned<TForm> form(new TForm(nullptr));
+  form->SetBounds(0, 0, 300, 200);
+  auto* target = new TClickTarget(form.get());
+  target->SetParent(form.get());
+  target->SetBounds(10, 10, 50, 30);
+  form->AfterConstruction();
+  form->Show();
+  Application->ProcessMessages();
+  const TPoint p = target->ClientToScreen(TPoint{5, 6});
+  orv::headless::AdvanceTime(1000);
+  orv::headless::Click(p.X, p.Y);
+  Application->ProcessMessages();
+  EXPECT_EQ(Log, (std::vector<std::string>{"click", "up 5,6"}));
+  Log.clear();
+  orv::headless::AdvanceTime(1000);
+  orv::headless::MouseMove(p.X, p.Y);
+  orv::headless::MouseDown();
+  orv::headless::MouseMove(p.X + 100, p.Y);
+  orv::headless::MouseUp();
+  Application->ProcessMessages();
+  EXPECT_EQ(Log, (std::vector<std::string>{"up 105,6"}));
+}
+
 TEST_F(FormsTest, ReadingADescriptionDefersTheClientSizeToItsEnd) {
   // A stand-in for the form-description reader: it sets the client size and adds a child.
   static TControlState seenState;
