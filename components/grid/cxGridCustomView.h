@@ -433,6 +433,8 @@ class TcxCustomGridCellViewInfo : public TcxIUnknownObject,
   const TRect& GetBounds() const { return FBounds; }
   void SetBounds(const TRect& value) { FBounds = value; }
   Boolean GetCalculated() const { return FCalculated; }
+  // Left out of painting and hit tests until it is calculated again.
+  void ResetCalculated() { FCalculated = false; }
   const TRect& ClientBounds();
   const TRect& CachedContentRect();
   virtual void GetClientBounds(TRect& rect);

@@ -1225,7 +1225,12 @@ void TcxGridFooterViewInfo::Offset(Integer dx, Integer dy) {
   TcxCustomGridPartViewInfo::Offset(dx, dy);
   for (Integer i = 0; i < GetItemCount(); ++i) {
     TcxGridColumnHeaderViewInfo* item = ExistingItem(i);
-    if (!IsCellVisible(i)) continue;
+    if (!IsCellVisible(i)) {
+      // Its column left the view: the cell stays where it was, so it is neither painted nor hit
+      // there, and it is laid out anew under its column when the column comes back.
+      if (item) item->ResetCalculated();
+      continue;
+    }
     if (item && item->GetCalculated())
       item->Offset(dx, dy);
     else

@@ -449,6 +449,41 @@ TEST_F(TableDragTest, ScrollingTheColumnsShowsWhatAFreshLayoutPaints) {
   EXPECT_EQ(differing, 0);
 }
 
+// The footer moves with the columns: a footer cell whose column leaves the view while it scrolls
+// is neither shown nor hit where the column was, and is back under its column when it returns.
+TEST_F(TableDragTest, FooterCellsFollowTheirColumnsOutOfViewAndBack) {
+  Configure(10, 230);
+  View->GetOptionsView()->SetFooter(true);
+  Country->GetSummary()->SetFooterKind(skCount);
+  City->GetSummary()->SetFooterKind(skCount);
+  Grid->SetBounds(0, 0, 250, 230);
+  Run();
+  Site()->SetFocus();
+  Run();
+  TcxGridFooterViewInfo* footer = ViewInfo()->FooterViewInfo();
+  ASSERT_EQ(footer->GetItemCount(), 2);
+  ASSERT_EQ(footer->Item(0)->GetColumn(), Country);
+  ASSERT_EQ(footer->Item(1)->GetColumn(), City);
+  const TRect countryCell = footer->Item(0)->GetBounds();
+  const TRect cityCell = footer->Item(1)->GetBounds();
+  // Right scrolls 10 pixels at a time: ten presses take the 90-pixel country column out of view.
+  for (int i = 0; i < 10; ++i) orv::headless::PressKey(VK_RIGHT);
+  Run();
+  ASSERT_EQ(Ctrl()->GetLeftPos(), 100);
+  ASSERT_EQ(ViewInfo()->FooterViewInfo(), footer) << "moved, not laid out again";
+  ASSERT_FALSE(Header()->Item(0)->GetVisible());
+  const TPoint p{cityCell.Left - 100 + 15, (cityCell.Top + cityCell.Bottom) / 2};
+  ASSERT_GE(p.X, footer->GetBounds().Left);
+  auto* hitTest = dynamic_cast<TcxGridFooterCellHitTest*>(ViewInfo()->GetHitTest(p));
+  ASSERT_NE(hitTest, nullptr);
+  EXPECT_EQ(hitTest->GetColumn(), City) << "the city's footer cell lies under the point";
+  for (int i = 0; i < 10; ++i) orv::headless::PressKey(VK_LEFT);
+  Run();
+  ASSERT_EQ(Ctrl()->GetLeftPos(), 0);
+  EXPECT_EQ(footer->Item(0)->GetBounds(), countryCell);
+  EXPECT_EQ(footer->Item(1)->GetBounds(), cityCell);
+}
+
 TEST_F(TableDragTest, LeftPosScrollsTheColumnsWithinTheDataWidth) {
   Configure(10, 230);
   Grid->SetBounds(0, 0, 250, 230);
