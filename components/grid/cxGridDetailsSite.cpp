@@ -143,6 +143,8 @@ void TcxGridLevelTabControl::PrepareTabFont(TcxTab* tab, TcxCanvas* canvas) {
   inherited::PrepareTabFont(tab, canvas);
   auto* level = dynamic_cast<TcxGridLevel*>(tab->GetObject());
   if (!level || !FSiteViewInfo) return;
+  // A skin draws its tabs in its own font and colours.
+  if (GetLookAndFeel()->GetSkinPainter()) return;
   TcxViewParams params;
   FSiteViewInfo->GetTabParams(level, params);
   if (params.Font) canvas->SetFont(params.Font);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "components/foundation/cxLookAndFeelPainters.h"
+#include "components/foundation/cxStyles.h"
 #include "components/grid/tests/GridFixture.h"
 #include "platform/drawing/GoldenImage.h"
 
@@ -178,6 +180,51 @@ TEST_F(DetailsSiteTest, WithoutAcceleratorsCaptionsShowTheirAmpersandsLiterally)
     Tabs()->SetShowAccelerators(true);
     EXPECT_EQ(Tabs()->GetTabs()->GetTab(0)->GetCaption(), AnsiString(c.Caption));
   }
+}
+
+// A skin of the level tabs' own.
+class TLevelTabsSkin : public TcxUltraFlatLookAndFeelPainter {
+  ORV_CLASS(TLevelTabsSkin, TcxUltraFlatLookAndFeelPainter)
+};
+
+const TLevelTabsSkin& LevelTabsSkin() {
+  static const TLevelTabsSkin skin;
+  return skin;
+}
+
+// Pixels of the control that are clearly red (the captions' smoothed edges included).
+Integer RedPixels(TWinControl* control) {
+  const orv::TSurface surface = orv::headless::CaptureWindow(control->GetHandle());
+  Integer count = 0;
+  for (int y = 0; y < surface.Height(); ++y)
+    for (int x = 0; x < surface.Width(); ++x) {
+      const COLORREF c = orv::PixelToColor(surface.Pixel(x, y));
+      if (GetRValue(c) >= 0xC0 && GetGValue(c) < 0x40 && GetBValue(c) < 0x40) ++count;
+    }
+  return count;
+}
+
+// The level's tab style colours the tab captions, unless a skin draws the tabs: then the skin's
+// own text colour stands.
+TEST_F(DetailsSiteTest, TheTabStyleColoursTheCaptionsExceptUnderASkin) {
+  RegisterLookAndFeelPainter(&LevelTabsSkin());
+  GetExtendedStylePainters()->Register("LevelTabsSkin", &LevelTabsSkin());
+  Owned<TcxStyle> tab(new TcxStyle(nullptr));
+  tab->SetTextColor(clRed);
+  Grid->GetRootLevelStyles()->SetTab(tab.get());
+  ShowWithTabs(dtpTop);
+  Tabs()->Update();
+  EXPECT_GT(RedPixels(Tabs()), 0) << "captions in the style's text colour";
+  Grid->GetLookAndFeel()->SetSkinName("LevelTabsSkin");
+  Run();
+  ASSERT_NE(Tabs()->GetLookAndFeel()->GetSkinPainter(), nullptr);
+  Tabs()->Invalidate();
+  Tabs()->Update();
+  EXPECT_EQ(RedPixels(Tabs()), 0) << "captions in the skin's colour";
+  Grid->GetLookAndFeel()->SetSkinName("");
+  Run();
+  Grid->GetRootLevelStyles()->SetTab(nullptr);
+  GetExtendedStylePainters()->Unregister("LevelTabsSkin");
 }
 
 TEST_F(DetailsSiteTest, AnEmptyLevelHasNoTabWhenTabsForEmptyDetailsIsOff) {
