@@ -3,6 +3,7 @@
 // text, activation and cursor defaults, and WM_PRINT.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "platform/windowing/WindowInternal.h"
 
@@ -267,6 +268,30 @@ void DefNcPaint(TWnd* w, HDC dc) {
   }
 }
 
+// What a loop holding the mouse did with a message.
+enum class THeld { Taken, Done, Pass };
+
+// Runs the messages while `h` holds the mouse capture the caller gave it: `take` sees each one
+// first; what it passes is dispatched, except that the left button coming up ends the loop and a
+// WM_QUIT is put back for the outer loop. Ends when `take` is done, the capture goes or the
+// window does, and releases the capture.
+static void HoldMouse(HWND h, const std::function<THeld(const MSG&)>& take) {
+  MSG m;
+  while (FromHandle(h) && GetCapture() == h && GetMessage(&m, nullptr, 0, 0)) {
+    const THeld held = take(m);
+    if (held == THeld::Done) break;
+    if (held == THeld::Taken) continue;
+    if (m.message == WM_LBUTTONUP) break;
+    if (m.message == WM_QUIT) {
+      PostQuitMessage(int(m.wParam));
+      break;
+    }
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  if (GetCapture() == h) ReleaseCapture();
+}
+
 // A press on one of the window's own scroll bars: arrows and page areas scroll by steps, the
 // thumb follows the mouse; the procedure holds the mouse until the button comes up.
 void ScrollBarClick(TWnd* w, int hit, POINT screen) {
@@ -300,36 +325,26 @@ void ScrollBarClick(TWnd* w, int hit, POINT screen) {
   int grab = at - p.ThumbStart;
   int trackPos = s.Pos;
   if (!thumb) Notify(w, bar, code, 0);
-  MSG m;
-  while (FromHandle(h) && GetCapture() == h && GetMessage(&m, nullptr, 0, 0)) {
-    if (m.message == WM_LBUTTONUP) break;
-    if (m.message == WM_MOUSEMOVE && thumb) {
-      POINT pt{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
-      ClientToScreen(m.hwnd, &pt);
-      TWnd* cur = FromHandle(h);
-      if (!cur) break;
-      TBarParts q = BarParts(cur, bar, length);
-      int track = length - 2 * q.Arrow - q.ThumbLength;
-      int offset = (vert ? pt.Y - o.Y - r.Top : pt.X - o.X - r.Left) - grab - q.Arrow;
-      const TScrollBarState& st = cur->Scroll[bar];
-      long long maxPos = (long long)st.Max - std::max<long long>((long long)st.Page - 1, 0);
-      long long span = maxPos - st.Min;
-      int pos = track > 0 ? int(st.Min + std::clamp<long long>((long long)offset * span / track, 0, span)) : st.Min;
-      if (pos != trackPos) {
-        trackPos = pos;
-        cur->Scroll[bar].TrackPos = pos;
-        Notify(cur, bar, SB_THUMBTRACK, pos);
-      }
-      continue;
+  HoldMouse(h, [&](const MSG& m) {
+    if (m.message != WM_MOUSEMOVE || !thumb) return THeld::Pass;
+    POINT pt{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
+    ClientToScreen(m.hwnd, &pt);
+    TWnd* cur = FromHandle(h);
+    if (!cur) return THeld::Done;
+    TBarParts q = BarParts(cur, bar, length);
+    int track = length - 2 * q.Arrow - q.ThumbLength;
+    int offset = (vert ? pt.Y - o.Y - r.Top : pt.X - o.X - r.Left) - grab - q.Arrow;
+    const TScrollBarState& st = cur->Scroll[bar];
+    long long maxPos = (long long)st.Max - std::max<long long>((long long)st.Page - 1, 0);
+    long long span = maxPos - st.Min;
+    int pos = track > 0 ? int(st.Min + std::clamp<long long>((long long)offset * span / track, 0, span)) : st.Min;
+    if (pos != trackPos) {
+      trackPos = pos;
+      cur->Scroll[bar].TrackPos = pos;
+      Notify(cur, bar, SB_THUMBTRACK, pos);
     }
-    if (m.message == WM_QUIT) {
-      PostQuitMessage(int(m.wParam));
-      break;
-    }
-    TranslateMessage(&m);
-    DispatchMessage(&m);
-  }
-  if (GetCapture() == h) ReleaseCapture();
+    return THeld::Taken;
+  });
   if (TWnd* cur = FromHandle(h)) {
     if (thumb) Notify(cur, bar, SB_THUMBPOSITION, trackPos);
     if (FromHandle(h)) Notify(cur, bar, SB_ENDSCROLL, 0);
@@ -623,33 +638,25 @@ void SizeLoop(TWnd* w, int edge) {
   GetCursorPos(&from);
   SetCapture(h);
   Send(w, WM_ENTERSIZEMOVE, 0, 0);
-  MSG m;
-  while (FromHandle(h) && GetCapture() == h && GetMessage(&m, nullptr, 0, 0)) {
+  HoldMouse(h, [&](const MSG& m) {
     if (m.message == WM_MOUSEMOVE) {
       POINT p{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
       ClientToScreen(m.hwnd, &p);
       TWnd* cur = FromHandle(h);
-      if (!cur) break;
+      if (!cur) return THeld::Done;
       RECT r = SizedRect(start, edge, p.X - from.X, p.Y - from.Y, TrackLimits(cur));
       Send(cur, WM_SIZING, WPARAM(edge), reinterpret_cast<LPARAM>(&r));
       if (FromHandle(h))
         SetWindowPos(h, nullptr, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top, SWP_NOZORDER | SWP_NOACTIVATE);
-      continue;
+      return THeld::Taken;
     }
-    if (m.message == WM_LBUTTONUP) break;
     if (m.message == WM_KEYDOWN && m.wParam == WPARAM(VK_ESCAPE)) {
       SetWindowPos(h, nullptr, start.Left, start.Top, start.Right - start.Left, start.Bottom - start.Top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
-      break;
+      return THeld::Done;
     }
-    if (m.message == WM_QUIT) {
-      PostQuitMessage(int(m.wParam));
-      break;
-    }
-    TranslateMessage(&m);
-    DispatchMessage(&m);
-  }
-  if (GetCapture() == h) ReleaseCapture();
+    return THeld::Pass;
+  });
   if (TWnd* cur = FromHandle(h)) Send(cur, WM_EXITSIZEMOVE, 0, 0);
 }
 
