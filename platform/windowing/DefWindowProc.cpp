@@ -595,15 +595,19 @@ MINMAXINFO TrackLimits(TWnd* w) {
   return mmi;
 }
 
+// Whether the mouse may size the window now: it has a sizing frame and is enabled, neither
+// maximized nor minimized.
+bool IsSizable(const TWnd* w) {
+  return (w->Style & WS_THICKFRAME) && !(w->Style & (WS_MAXIMIZE | WS_DISABLED)) && !w->Iconic;
+}
+
 // The window a press on a sizing part of `w`'s frame sizes: a sizable top-level window itself,
 // and the top-level window a child lies in for the bottom-right corner, the part a size grip
 // (a status bar's, a scroll-bar corner's) answers for the form it sits in. Null when nothing is
-// sized: no sizing frame, a maximized or minimized window.
+// sized.
 TWnd* SizedBy(TWnd* w, int hit) {
   TWnd* target = w->IsChild() ? (hit == HTBOTTOMRIGHT ? TopLevelOf(w) : nullptr) : w;
-  if (!target || !(target->Style & WS_THICKFRAME) || (target->Style & (WS_MAXIMIZE | WS_DISABLED)) || target->Iconic)
-    return nullptr;
-  return target;
+  return target && IsSizable(target) ? target : nullptr;
 }
 
 // The move of the mouse applied to the edges that `edge` (WMSZ_LEFT .. WMSZ_BOTTOMRIGHT) names;
@@ -638,13 +642,15 @@ void SizeLoop(TWnd* w, int edge) {
   GetCursorPos(&from);
   SetCapture(h);
   Send(w, WM_ENTERSIZEMOVE, 0, 0);
+  if (!FromHandle(h)) return;
+  const MINMAXINFO limits = TrackLimits(w);
   HoldMouse(h, [&](const MSG& m) {
     if (m.message == WM_MOUSEMOVE) {
       POINT p{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
       ClientToScreen(m.hwnd, &p);
       TWnd* cur = FromHandle(h);
       if (!cur) return THeld::Done;
-      RECT r = SizedRect(start, edge, p.X - from.X, p.Y - from.Y, TrackLimits(cur));
+      RECT r = SizedRect(start, edge, p.X - from.X, p.Y - from.Y, limits);
       Send(cur, WM_SIZING, WPARAM(edge), reinterpret_cast<LPARAM>(&r));
       if (FromHandle(h))
         SetWindowPos(h, nullptr, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -723,7 +729,7 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if ((wParam & 0xFFF0) == SC_CLOSE) Send(w, WM_CLOSE, 0, 0);
       else if ((wParam & 0xFFF0) == SC_MINIMIZE) ShowWindow(window, SW_MINIMIZE);
       else if ((wParam & 0xFFF0) == SC_RESTORE) ShowWindow(window, SW_RESTORE);
-      else if ((wParam & 0xFFF0) == SC_SIZE && SizedBy(w, HTBOTTOMRIGHT) == w) SizeLoop(w, int(wParam & 0xF));
+      else if ((wParam & 0xFFF0) == SC_SIZE && !w->IsChild() && IsSizable(w)) SizeLoop(w, int(wParam & 0xF));
       return 0;
     case WM_SYSKEYDOWN:
       if (wParam == WPARAM(VK_F4) && (lParam & KF_ALTDOWN_BIT))
