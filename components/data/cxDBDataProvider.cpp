@@ -1051,10 +1051,12 @@ void TcxDBDataProvider::AssignItemValue(Integer recordIndex, TcxCustomDataField*
 }
 
 void TcxDBDataProvider::AssignItemValues(Integer recordIndex, const std::vector<Variant>& groupingValues) {
+  // The fields written into an earlier new record say nothing about this one: left over, they
+  // would make a record another control appends look unchanged and be cancelled.
+  FAssignedFields.clear();
   // Only a record a controller over the dataset adds takes values from it; one that another
   // control appends keeps what that control gives it.
   if (FInInsert || FInInitEditing || IsOtherInsert()) {
-    FAssignedFields.clear();
     inherited::AssignItemValues(recordIndex, groupingValues);
     // A new detail record belongs to its master record: it takes the master's key.
     TcxDBDataController* controller = DataController();

@@ -210,6 +210,28 @@ TEST(cxDBDataEditing, ATownAppendedByAnotherControlTakesNoGroupingValues) {
   table->Cancel();
 }
 
+// The values the controller wrote into its own new record say nothing about the next one: a
+// town another control appends after an insert given up in the grid, with only its country
+// typed, is kept when the grid is clicked.
+TEST(cxDBDataEditing, ATownAnotherControlAppendsAfterAGivenUpInsertKeepsItsCountry) {
+  TFixtureTownTable fixture;
+  TDsDbfTable* table = fixture.Town->Table;
+  TDBControllerPtr c = MakeTownController(fixture.Town->Source);
+  c->GetGroups()->ChangeGroupIndex(kFieldCountry, 0);
+  c->GetGroups()->FullExpand();
+  const Integer count = c->GetRecordCount();
+  c->Append();
+  ASSERT_FALSE(table->FieldByName("COUNTRY")->GetIsNull());
+  c->Cancel();
+  ASSERT_EQ(table->GetState(), dsBrowse);
+  table->Append();
+  table->FieldByName("COUNTRY")->SetAsString("Латвия"_a);
+  ASSERT_TRUE(c->ChangeFocusedRowIndex(1));
+  EXPECT_EQ(table->GetState(), dsBrowse);
+  EXPECT_EQ(FileTowns(fixture.Temp.Dir).size(), std::size_t(count + 1));
+  EXPECT_TRUE(table->Locate("COUNTRY", Variant("Латвия"_a), {}));
+}
+
 TEST(cxDBDataEditing, ANewTownWithOnlyAnUnboundValueTypedIsPostedNotDropped) {
   TFixtureTownTable fixture;
   TDsDbfTable* table = fixture.Town->Table;
