@@ -159,10 +159,15 @@ void TcxTab::SetVisible(Boolean value) {
   const Boolean wasShown = IsShown();
   control->GetVisibleTabList()->Remove(FIndex);
   FVisible = false;
-  if (wasShown || control->GetMultiLine())
+  if (wasShown || control->GetMultiLine()) {
     FTabs->Changed(-1, tpcLayout);
-  else if (!control->IsTabsLoading())
+  } else if (!control->IsTabsLoading()) {
     control->CalculateLayout();
+    // The layout dropped a main tab that now lies past the visible tabs (the last tab hidden
+    // while scrolled out of view); take it again from TabIndex, so that the page case below
+    // finds the visible tab that takes the hidden one's place.
+    FTabs->UpdateMainTab();
+  }
   if (activePageCase && !control->IsTabsLoading()) {
     const Integer main = control->GetMainTabVisibleIndex();
     if (main >= 0 && main < control->GetVisibleTabList()->GetCount())

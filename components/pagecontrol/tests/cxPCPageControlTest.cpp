@@ -131,6 +131,36 @@ TEST_F(PCTest, FreeingTheActivePageActivatesTheNext) {
   EXPECT_EQ(pc->GetTabIndex(), 1);
 }
 
+// Hiding the active page's tab hands the page on also when the user scrolled that tab out of
+// view first: the last page's tab gives way to the page before it, another to the next one.
+TEST_F(PCTest, HidingTheTabOfAnActivePageScrolledOutOfViewActivatesItsNeighbour) {
+  struct Case {
+    Integer active;
+    const char* expected;
+  };
+  for (const Case& k : {Case{5, "Page4"}, Case{4, "Page5"}}) {
+    SCOPED_TRACE(k.active);
+    auto* pc = Add<TcxPageControl>(10, 10, 160, 120);
+    pc->SetStyle(1);
+    std::vector<TcxTabSheet*> sheets;
+    for (const char* caption : {"Page0", "Page1", "Page2", "Page3", "Page4", "Page5"})
+      sheets.push_back(AddSheet(pc, caption));
+    Show();
+    pc->SetActivePage(sheets[std::size_t(k.active)]);
+    TRect back;
+    for (const auto& b : static_cast<TcxPCStandardPainter*>(pc->GetPainter())->GetButtonPositions())
+      if (b.Button == nbTopLeft) back = b.Rect;
+    ASSERT_FALSE(RectIsEmpty(back));
+    while (pc->GetNavigatorButtonState(nbTopLeft) != nbsDisabled) Click(pc, Center(back).X, Center(back).Y);
+    ASSERT_FALSE(pc->IsTabShown(k.active));
+    sheets[std::size_t(k.active)]->SetTabVisible(false);
+    ASSERT_NE(pc->GetActivePage(), nullptr);
+    EXPECT_EQ(pc->GetActivePage()->GetCaption(), k.expected);
+    EXPECT_EQ(pc->GetTabs()->Get(pc->GetTabIndex()), k.expected);
+    pc->Free();
+  }
+}
+
 // Only the active page hands its place on: a page freed or taken away behind it leaves the
 // active page and its tab where they are, without a change event.
 TEST_F(PCTest, APageRemovedBehindTheActivePageLeavesItActive) {
