@@ -270,6 +270,12 @@ void TcxCustomTabControl::CalculateSingleRowLayout() {
 }
 
 void TcxCustomTabControl::CalculateMultiRowLayout() {
+  // Rows show no navigator buttons: a hot or held one goes back to normal, or it would come
+  // back in one row still drawn hot, or held and so no longer pressable.
+  for (TcxPCNavigatorButton b : {nbTopLeft, nbBottomRight, nbGoDialog, nbClose}) {
+    if (FHotNavigatorButton.Contains(b) || FPressedNavigatorButton.Contains(b)) FNavigatorButtonStates[b] = nbsNormal;
+  }
+  if (!FPressedNavigatorButton.Empty()) StopScrollTimer();
   FHotNavigatorButton = {};
   FPressedNavigatorButton = {};
   SetNavigatorButtons({});

@@ -555,6 +555,36 @@ TEST_F(PCTest, HeldArrowScrollsOnTheTimer) {
   EXPECT_TRUE(c->GetLastTabFullyVisible());
 }
 
+// Rows that take the navigator buttons away (MultiLine switched on while an arrow is held or
+// hot) leave the buttons in their normal state: back in one row the arrow works and is not
+// drawn hot under a pointer that has gone.
+TEST_F(PCTest, MultiLineDropsTheStateOfAHeldOrHotArrow) {
+  auto* c = Add(10, 10, 200, 100);
+  c->SetStyle(1);
+  c->SetHotTrack(true);
+  for (int i = 0; i < 10; ++i) c->GetTabs()->Add("Tab" + std::to_string(i));
+  Show();
+  const TRect arrow = static_cast<TcxPCStandardPainter*>(c->GetPainter())->GetButtonPositions()[1].Rect;
+  ASSERT_EQ(static_cast<TcxPCStandardPainter*>(c->GetPainter())->GetButtonPositions()[1].Button, nbBottomRight);
+  const TPoint p = Center(arrow);
+  Press(c, p.X, p.Y);
+  ASSERT_EQ(c->GetFirstShownTab(), 1);
+  c->SetMultiLine(true);
+  Release();
+  Move(c, 100, 90);
+  c->SetMultiLine(false);
+  EXPECT_EQ(c->GetNavigatorButtonState(nbBottomRight), nbsNormal);
+  Click(c, p.X, p.Y);
+  EXPECT_EQ(c->GetFirstShownTab(), 2);
+
+  Move(c, p.X, p.Y);
+  ASSERT_EQ(c->GetNavigatorButtonState(nbBottomRight), nbsHotTrack);
+  c->SetMultiLine(true);
+  Move(c, 100, 90);
+  c->SetMultiLine(false);
+  EXPECT_EQ(c->GetNavigatorButtonState(nbBottomRight), nbsNormal);
+}
+
 TEST_F(PCTest, CloseButtonAsksAndDeletesTheTab) {
   auto* c = Add(10, 10, 289, 100);
   c->SetStyle(1);
