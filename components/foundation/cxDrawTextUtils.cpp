@@ -247,16 +247,30 @@ class TClipSaver {
   Boolean FHadClip;
 };
 
-void DrawRowText(HDC dc, const TextRow& row, Integer length, const TextLayoutParams& params) {
+void DrawRowText(HDC dc, const TextRow& row, Integer left, Integer length, const TextLayoutParams& params) {
   if (params.ExpandTabs)
-    TabbedTextOutW(dc, row.Left, row.Top, row.Start, length, 0, nullptr, row.Left);
+    TabbedTextOutW(dc, left, row.Top, row.Start, length, 0, nullptr, left);
   else
-    TextOutW(dc, row.Left, row.Top, row.Start, length);
+    TextOutW(dc, left, row.Top, row.Start, length);
 }
 
-void DrawEllipsis(HDC dc, const TRect& textRect, const TRect& band, Integer rowWidth, Integer top,
+// Where a row that ends in the ellipsis starts: the text kept and the ellipsis are placed
+// together by the alignment, so that right- or centre-aligned text wider than the rectangle keeps
+// its first characters and the ellipsis follows the text (left-aligned rows stay where they are).
+Integer EllipsisRowLeft(const TRect& textRect, const TextRow& row, Integer keptWidth,
+                        const TextLayoutParams& params) {
+  const Integer whole = keptWidth + params.EllipsisWidth;
+  Integer left;
+  switch (params.HorzAlign) {
+    case 1: left = textRect.Left + (textRect.Width() - whole) / 2; break;
+    case 2: left = textRect.Right - whole; break;
+    default: return row.Left;
+  }
+  return std::max(left, textRect.Left);
+}
+
+void DrawEllipsis(HDC dc, const TRect& textRect, const TRect& band, Integer x, Integer top,
                   const TextLayoutParams& params) {
-  const Integer x = textRect.Left + rowWidth;
   if (x >= textRect.Right) return;
   const Boolean clipped = !params.NoClip && x + params.EllipsisWidth > textRect.Right;
   RECT clip = band;
@@ -500,7 +514,7 @@ void DrawTextRows(HDC dc, const TRect& textRect, const TextLayoutParams& params,
     if (row.Length == 0) {
       // An empty last row of a text that did not fit still says so.
       if (last && textDidNotFit && params.EndEllipsis)
-        DrawEllipsis(dc, textRect, band, 0, row.Top, params);
+        DrawEllipsis(dc, textRect, band, EllipsisRowLeft(textRect, row, 0, params), row.Top, params);
       continue;
     }
     RECT bandRect = band;
@@ -525,6 +539,7 @@ void DrawTextRows(HDC dc, const TRect& textRect, const TextLayoutParams& params,
     const Integer rowFrom = std::max(highlightStart, row.Offset);
     Integer length = row.Length;
     Integer width = row.Width;
+    Integer left = row.Left;
     if (ellipsis) {
       const Integer available = std::max(0, rectWidth - params.EllipsisWidth);
       INT fit = 0;
@@ -533,6 +548,7 @@ void DrawTextRows(HDC dc, const TRect& textRect, const TextLayoutParams& params,
       length = fit;
       if (length == 0 && params.HorzAlign == 0) length = 1;
       width = MeasureTextRun(dc, row.Start, length, params).cx;
+      left = EllipsisRowLeft(textRect, row, width, params);
     }
     const Integer rowTo = std::min(highlightStart + highlightLength, row.Offset + length);
     const Boolean rowHighlighted = highlight && rowFrom < rowTo;
@@ -549,11 +565,11 @@ void DrawTextRows(HDC dc, const TRect& textRect, const TextLayoutParams& params,
       if (rowHighlighted) {
         const Integer x1 = MeasureTextRun(dc, row.Start, rowFrom - row.Offset, params).cx;
         const Integer x2 = MeasureTextRun(dc, row.Start, rowTo - row.Offset, params).cx;
-        TRect area{row.Left + x1, band.Top, row.Left + x2, band.Bottom};
+        TRect area{left + x1, band.Top, left + x2, band.Bottom};
         const AnsiString rowText = WideToAnsiWithCodePage(WideString(row.Start, std::size_t(length)),
                                                           Cardinal(CharsetToCodePage(params.CharSet)));
         if (IsChineseOrArabicCharset(params.CharSet, rowText)) {
-          const Integer right = row.Left + row.Width;
+          const Integer right = left + width;
           area = {right - x2, band.Top, right - x1, band.Bottom};
         }
         if (area.Left < area.Right) {
@@ -564,9 +580,9 @@ void DrawTextRows(HDC dc, const TRect& textRect, const TextLayoutParams& params,
             if (highlightBrush) FillRect(dc, &fill, highlightBrush);
             const COLORREF oldColor = GetTextColor(dc);
             if (useHighlightText) SetTextColor(dc, ColorToRGB(highlightText));
-            DrawRowText(dc, row, length, params);
+            DrawRowText(dc, row, left, length, params);
             if (ellipsis && rowTo == row.Offset + length) {
-              DrawEllipsis(dc, textRect, band, width, row.Top, params);
+              DrawEllipsis(dc, textRect, band, left + width, row.Top, params);
               ellipsisDrawn = true;
             }
             SetTextColor(dc, oldColor);
@@ -574,8 +590,8 @@ void DrawTextRows(HDC dc, const TRect& textRect, const TextLayoutParams& params,
           ExcludeClipRect(dc, area.Left, area.Top, area.Right, area.Bottom);
         }
       }
-      DrawRowText(dc, row, length, params);
-      if (ellipsis && !ellipsisDrawn) DrawEllipsis(dc, textRect, band, width, row.Top, params);
+      DrawRowText(dc, row, left, length, params);
+      if (ellipsis && !ellipsisDrawn) DrawEllipsis(dc, textRect, band, left + width, row.Top, params);
     }
     if (justify) SetTextJustification(dc, 0, 0);
   }
