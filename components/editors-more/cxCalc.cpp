@@ -491,13 +491,16 @@ void TcxCustomCalculator::KeyPress(char& key) {
   PressKeyButton(code);
 }
 
+void TcxCustomCalculator::ReleaseKeyButton() {
+  if (FKeyButton == cbNone) return;
+  FButtons[FKeyButton].Down = false;
+  InvalidateButton(FKeyButton);
+  FKeyButton = cbNone;
+}
+
 void TcxCustomCalculator::KeyUp(Word& key, TShiftState shift) {
   inherited::KeyUp(key, shift);
-  if (FKeyButton != cbNone) {
-    FButtons[FKeyButton].Down = false;
-    InvalidateButton(FKeyButton);
-    FKeyButton = cbNone;
-  }
+  ReleaseKeyButton();
 }
 
 void TcxCustomCalculator::FocusChanged() {

@@ -98,6 +98,8 @@ class TcxCustomCalculator : public TcxControl {
   void UpdateMemoryButtons();
   void InvalidateButton(TcxCalcButtonKind code);
   void PressKeyButton(TcxCalcButtonKind code);
+  // The button held by a key comes up and no key counts as held.
+  void ReleaseKeyButton();
   Boolean InPopup = false;
 
  private:
@@ -152,7 +154,9 @@ class TcxPopupCalculator : public TcxCustomCalculator {
   void GetCalcText(AnsiString& text) override;
   void SetCalcText(const AnsiString& text) override;
   void LockDisplayChanges(Boolean lock, Boolean fire) override;
-  void ResetKeyButton() { PressKeyButton(cbNone); }
+  // The key that closed the popup is let go after the popup has gone: the next opening must not
+  // take it as still held, or the same key would not act again.
+  void ResetKeyButton() { ReleaseKeyButton(); }
   // Lays the buttons out again for the current font.
   void FitToFont() { Resize(); }
   TcxCustomCalcEdit* GetOwnerEdit() const { return FOwnerEdit; }

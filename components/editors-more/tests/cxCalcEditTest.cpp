@@ -373,3 +373,52 @@ TEST_F(CalcEditTest, TheHotButtonCoolsWhenTheMouseLeavesTheCalculator) {
   EXPECT_TRUE(e->HasOpenPopup());
   EXPECT_EQ(Pixel(calc, x, y), normal) << "normal once the mouse has left";
 }
+
+// A key that closes the popup (Escape, Enter) is let go after the popup has gone, so its release
+// never reaches the calculator: each opening starts with no key held, and the same key acts again
+// when the popup was opened with the mouse.
+TEST_F(CalcEditTest, AKeyThatClosedThePopupActsAgainWhenItIsReopenedWithTheMouse) {
+  orv::TLocaleScope english(orv::TLocaleProfile::EnglishUS);
+  TcxCalcEdit* e = Add();
+  e->GetProperties()->SetCalcBeepOnError(false);
+  Show();
+  e->SetFocus();
+  Run();
+  auto press = [&](int key) {
+    orv::headless::KeyDown(key);
+    Run();
+    orv::headless::KeyUp(key);
+    Run();
+  };
+  auto type = [&](const char* keys) {
+    for (const char* k = keys; *k; ++k) {
+      orv::headless::TypeText(std::string(1, *k));
+      Run();
+    }
+  };
+  auto clickButton = [&] {
+    const TPoint p = e->ClientToScreen(TPoint{e->GetWidth() - 6, e->GetHeight() / 2});
+    orv::headless::Click(p.X, p.Y);
+    Run();
+  };
+  for (int round = 0; round < 2; ++round) {
+    e->SelectAll();
+    type("42");
+    ASSERT_EQ(e->GetText(), "42");
+    clickButton();
+    ASSERT_TRUE(e->HasOpenPopup()) << round;
+    press(VK_ESCAPE);
+    EXPECT_FALSE(e->HasOpenPopup());
+    EXPECT_EQ(e->GetText(), "0") << "Escape clears the calculator before it closes; round " << round;
+  }
+  Integer results = 0;
+  auto counted = [&](TObject*) { ++results; };
+  e->GetCalculator()->SetOnCalcResult(TNotifyEvent::Callable(counted));
+  for (int round = 0; round < 2; ++round) {
+    clickButton();
+    ASSERT_TRUE(e->HasOpenPopup()) << round;
+    press(VK_RETURN);
+    EXPECT_FALSE(e->HasOpenPopup());
+    EXPECT_EQ(results, round + 1) << "Enter computes \"=\" on every opening";
+  }
+}
