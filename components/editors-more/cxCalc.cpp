@@ -948,26 +948,10 @@ Boolean TcxCustomCalcEdit::IsValidChar(char c) {
   AnsiString plain;
   for (char ch : text)
     if (ch != FormatSettings.ThousandSeparator) plain += ch;
+  // The text must be a number as it stands: the start of one that does not convert yet ("1e",
+  // "-.") is refused too.
   double d = 0;
-  // A number still being typed is checked as the start of a number: an exponent mark after a
-  // mantissa ("1e"), its sign ("1e-"), or a separator after a lone sign ("-."). Anything else
-  // that does not convert ("1.2.", "5-", "1e5e") can never become a number.
-  if (!TextToFloat(plain, d)) {
-    const char last = plain.empty() ? 0 : plain.back();
-    const AnsiString head = plain.substr(0, plain.size() - 1);
-    const auto hasExponent = [](const AnsiString& t) { return t.find_first_of("eE") != AnsiString::npos; };
-    if (last == separator) return head.empty() || head == "-" || head == "+";
-    if (last == 'e' || last == 'E') {
-      if (hasExponent(head) || !TextToFloat(head, d)) return false;
-    } else if (last == '-' || last == '+') {
-      if (head.empty()) return true;
-      const char mark = head.back();
-      const AnsiString mantissa = head.substr(0, head.size() - 1);
-      if ((mark != 'e' && mark != 'E') || hasExponent(mantissa) || !TextToFloat(mantissa, d)) return false;
-    } else {
-      return false;
-    }
-  }
+  if (!TextToFloat(plain, d)) return false;
   const double magnitude = std::fabs(d);
   return magnitude == 0 || (magnitude >= 5.0E-324 && magnitude <= 1.7E308);
 }

@@ -218,10 +218,10 @@ TEST_F(CalcEditTest, OnlyNumberCharactersAreTyped) {
   EXPECT_EQ(e->GetText(), "-1.5") << "a comma types the decimal separator, a letter is refused";
 }
 
-// A character that leaves no number, nor the start of one, is refused: a second decimal
-// separator, a sign after digits or a second exponent would make the text void and the value
-// typed so far would be lost when the editor is left. An exponent can still be typed.
-TEST_F(CalcEditTest, ACharacterThatCanStartNoNumberIsRefusedAndTheValueKept) {
+// A typed character is taken only when the text with it in place is a number (a lone "-" aside):
+// the start of a number that does not convert yet ("1e", "-.", ".") is refused like any other
+// text that is no number, and the value typed so far stays.
+TEST_F(CalcEditTest, ATypedCharacterIsTakenOnlyWhenTheTextStaysANumber) {
   orv::TLocaleScope english(orv::TLocaleProfile::EnglishUS);
   auto* other = new TEdit(Form.get());
   other->SetParent(Form.get());
@@ -235,7 +235,8 @@ TEST_F(CalcEditTest, ACharacterThatCanStartNoNumberIsRefusedAndTheValueKept) {
     Double value;
   };
   const Case cases[] = {
-      {"1.2.", "1.2", 1.2}, {"5-", "5", 5}, {"1e5e", "1e5", 1e5}, {"2e-3", "2e-3", 2e-3}, {"-.5", "-.5", -0.5},
+      {"1.2.", "1.2", 1.2}, {"5-", "5", 5},     {"1e5e", "15", 15}, {"2e-3", "23", 23},
+      {"-.5", "-5", -5},    {".5", "5", 5},     {"+7", "7", 7},     {"2.", "2.", 2},
   };
   for (const Case& c : cases) {
     e->SetFocus();
@@ -248,6 +249,19 @@ TEST_F(CalcEditTest, ACharacterThatCanStartNoNumberIsRefusedAndTheValueKept) {
     Run();
     EXPECT_DOUBLE_EQ(e->GetValue(), c.value) << c.typed;
   }
+  // An exponent goes in where the text around it stays a number.
+  e->SetFocus();
+  Run();
+  e->SelectAll();
+  orv::headless::TypeText("15");
+  Run();
+  e->SetSelection(1, 0);
+  orv::headless::TypeText("e");
+  Run();
+  EXPECT_EQ(e->GetText(), "1e5");
+  other->SetFocus();
+  Run();
+  EXPECT_DOUBLE_EQ(e->GetValue(), 1e5);
 }
 
 TEST_F(CalcEditTest, GoldenEditorAndPopupInOffice2003Look) {
