@@ -376,6 +376,67 @@ TEST_F(BarTest, LinksCopiedWhileABarIsResetTakeTheFormsItemsOfTheSameNames) {
   manager->SetOnBarVisibleChange(TdxBarVisibleChangeEvent());
 }
 
+// A full reset reads a container item's designed links back, and the container, hidden while it
+// had none, shows again on its toolbar: each link read back is reported as a visibility change of
+// the container, also while the bar is being reset.
+TEST_F(BarTest, AFullResetGivesAContainerItemItsLinksBackAndShowsItAgain) {
+  const char* text =
+      "object ResetForm: TForm\n"
+      "  object dxBarManager1: TdxBarManager\n"
+      "    Categories.Strings = (\n"
+      "      'Default')\n"
+      "    UseFullReset = True\n"
+      "    object btnOpen: TdxBarButton\n"
+      "      Caption = 'Open'\n"
+      "      Category = 0\n"
+      "    end\n"
+      "    object btnSave: TdxBarButton\n"
+      "      Caption = 'Save'\n"
+      "      Category = 0\n"
+      "    end\n"
+      "    object cntFiles: TdxBarContainerItem\n"
+      "      Caption = 'Files'\n"
+      "      Category = 0\n"
+      "      ItemLinks = <\n"
+      "        item\n"
+      "          ItemName = 'btnOpen'\n"
+      "        end\n"
+      "        item\n"
+      "          ItemName = 'btnSave'\n"
+      "        end>\n"
+      "    end\n"
+      "    object dxBarManager1Bar1: TdxBar\n"
+      "      Caption = 'Tools'\n"
+      "      ItemLinks = <\n"
+      "        item\n"
+      "          ItemName = 'cntFiles'\n"
+      "        end>\n"
+      "      Visible = True\n"
+      "    end\n"
+      "  end\n"
+      "end\n";
+  Form.reset();
+  Owned<TForm> form(new TForm(nullptr));
+  orv::ReadComponentFromText(form.get(), text);
+  TdxBarManager* manager = GetBarManagerOwnedBy(form.get());
+  ASSERT_NE(manager, nullptr);
+  ASSERT_TRUE(manager->GetUseFullReset());
+  auto* files = dynamic_cast<TdxBarContainerItem*>(manager->GetItemByName("cntFiles"));
+  ASSERT_NE(files, nullptr);
+  ASSERT_EQ(files->GetLinks()->GetCount(), 2);
+
+  // The user emptied the container, which leaves the toolbar with nothing to show.
+  TdxBarItemLinks* tools = manager->GetBar(0)->GetLinks();
+  ASSERT_EQ(tools->GetVisibleItemCount(), 1);
+  files->GetLinks()->Clear();
+  ASSERT_EQ(tools->GetVisibleItemCount(), 0);
+
+  manager->GetBar(0)->Reset();
+  EXPECT_EQ(files->GetLinks()->GetCount(), 2);
+  EXPECT_EQ(tools->GetVisibleItemCount(), 1);
+  EXPECT_FALSE(IsBarResetting());
+}
+
 struct TCountingDesigner : IDesignerNotify {
   int Modified_ = 0;
   void Modified() override { ++Modified_; }
