@@ -174,3 +174,41 @@ TEST_F(CalcTest, ASingleBorderSurroundsAStandAloneCalculator) {
   Run();
   EXPECT_EQ(c->GetDisplayText(), "1");
 }
+
+// Each key of the calculator's key table, pressed as a person would, acts as its button.
+TEST_F(CalcTest, EveryKeyOfTheKeyTableActsAsItsButton) {
+  orv::TLocaleScope english(orv::TLocaleProfile::EnglishUS);
+  TcxCalculator* calc = Add();
+  calc->SetBeepOnError(false);
+  Show();
+  calc->SetFocus();
+  Run();
+  struct Case {
+    const char* typed;  // characters typed first
+    int key;            // then this key (0: none)
+    bool ctrl;
+    const char* display;
+    Double memory;
+  };
+  const Case cases[] = {
+      {"12", VK_F9, false, "-12", 0},      {"12", VK_DELETE, false, "0", 0},   {"12", 'C', false, "0", 0},
+      {"12", VK_ESCAPE, false, "0", 0},    {"4", 'R', false, "0.25", 0},       {"9@", 0, false, "3", 0},
+      {"7", 'M', true, "7", 7},            {"2", 'P', true, "2", 9},           {"1", 'R', true, "9", 9},
+      {"5", 'L', true, "5", 0},            {"3+4", VK_RETURN, false, "7", 0},  {"3,5", 0, false, "3.5", 0},
+      {"100-20%", 0, false, "80", 0},      {"8/2=", 0, false, "4", 0},         {"123\b", 0, false, "12", 0},
+  };
+  for (const Case& c : cases) {
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
+    for (const char* k = c.typed; *k; ++k) {
+      orv::headless::TypeText(std::string(1, *k));
+      Run();
+    }
+    if (c.key) {
+      orv::headless::PressKey(c.key, false, c.ctrl);
+      Run();
+    }
+    EXPECT_EQ(calc->GetDisplayText(), c.display) << c.typed << " then key " << c.key;
+    EXPECT_EQ(calc->GetMemory(), c.memory) << c.typed << " then key " << c.key;
+  }
+}

@@ -665,3 +665,41 @@ TEST_F(RadioGroupTest, AGroupsButtonsWriteInTheGroupsCaptionFont) {
   EXPECT_EQ(CountColor(button, RGB(255, 0, 0)), 0);
   EXPECT_GT(CountColor(button, RGB(0, 128, 0)), 10) << "a disabled group's buttons take its disabled style's colour";
 }
+
+// A click with ImmediatePost tells the change and then the new edit value, once each; Clear gives
+// DefaultValue (checking its item when it matches one); a read-only group drops clicks and Space.
+TEST_F(RadioGroupTest, ImmediatePostClicksClearAndReadOnlyClicks) {
+  TcxRadioGroup* g = Add({"North", "South"});
+  std::string order;
+  auto change = [&](TObject*) { order += "C"; };
+  auto evc = [&](TObject*) { order += "V"; };
+  g->GetProperties()->SetOnChange(TNotifyEvent::Callable(change));
+  g->GetProperties()->SetOnEditValueChanged(TNotifyEvent::Callable(evc));
+  g->GetProperties()->SetImmediatePost(true);
+  Show();
+  const TPoint p = g->GetButton(1)->ClientToScreen(TPoint{6, 6});
+  orv::headless::Click(p.X, p.Y);
+  Run();
+  EXPECT_EQ(g->GetItemIndex(), 1);
+  EXPECT_EQ(order, "CV");
+  g->GetProperties()->SetDefaultValue(Variant(AnsiString("North")));
+  g->Clear();
+  EXPECT_EQ(g->GetItemIndex(), 0);
+  g->GetProperties()->SetDefaultValue(Variant(AnsiString("X")));
+  g->Clear();
+  EXPECT_EQ(g->GetItemIndex(), -1);
+  EXPECT_EQ(VarToStr(g->GetEditValueProperty()), "X");
+  EXPECT_FALSE(g->GetRadioButton(0)->GetChecked());
+  EXPECT_FALSE(g->GetRadioButton(1)->GetChecked());
+  g->GetProperties()->SetReadOnly(true);
+  orv::headless::Click(p.X, p.Y);
+  Run();
+  EXPECT_EQ(g->GetItemIndex(), -1);
+  const TPoint q = g->GetButton(0)->ClientToScreen(TPoint{6, 6});
+  orv::headless::Click(q.X, q.Y);
+  Run();
+  EXPECT_EQ(g->GetItemIndex(), -1);
+  orv::headless::TypeText(" ");
+  Run();
+  EXPECT_EQ(g->GetItemIndex(), -1);
+}
