@@ -573,20 +573,22 @@ void DrawTextRows(HDC dc, const TRect& textRect, const TextLayoutParams& params,
           area = {right - x2, band.Top, right - x1, band.Bottom};
         }
         if (area.Left < area.Right) {
+          const COLORREF oldColor = GetTextColor(dc);
+          if (useHighlightText) SetTextColor(dc, ColorToRGB(highlightText));
           {
             TClipSaver inner(dc);
             IntersectClipRect(dc, area.Left, area.Top, area.Right, area.Bottom);
             RECT fill = area;
             if (highlightBrush) FillRect(dc, &fill, highlightBrush);
-            const COLORREF oldColor = GetTextColor(dc);
-            if (useHighlightText) SetTextColor(dc, ColorToRGB(highlightText));
             DrawRowText(dc, row, left, length, params);
-            if (ellipsis && rowTo == row.Offset + length) {
-              DrawEllipsis(dc, textRect, band, left + width, row.Top, params);
-              ellipsisDrawn = true;
-            }
-            SetTextColor(dc, oldColor);
           }
+          // The ellipsis lies beyond the highlighted characters: it is drawn outside their clip,
+          // in their colour.
+          if (ellipsis && rowTo == row.Offset + length) {
+            DrawEllipsis(dc, textRect, band, left + width, row.Top, params);
+            ellipsisDrawn = true;
+          }
+          SetTextColor(dc, oldColor);
           ExcludeClipRect(dc, area.Left, area.Top, area.Right, area.Bottom);
         }
       }
