@@ -1230,6 +1230,7 @@ class TcxGridIndicatorFooterItemPainter : public TcxCustomGridIndicatorItemPaint
   ORV_CLASS(TcxGridIndicatorFooterItemPainter, TcxCustomGridIndicatorItemPainter)
  public:
   using TcxCustomGridIndicatorItemPainter::TcxCustomGridIndicatorItemPainter;
+  void DrawContent() override;
   void DrawBorders() override;
 };
 

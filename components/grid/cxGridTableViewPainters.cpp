@@ -417,6 +417,24 @@ void TcxGridIndicatorRowItemPainter::DrawContent() {
       ->DrawIndicatorCell(GetCanvas(), item->GetBounds(), item->GetIndicatorKind(), item->Params().Color, background);
 }
 
+void TcxGridIndicatorFooterItemPainter::DrawContent() {
+  TcxCustomGridIndicatorItemViewInfo* item = ItemViewInfo();
+  TcxControl* grid = item->GetGridView()->GetControl();
+  // Under a skin the cell beside the footer is a plain header cell in the skin's look; otherwise an
+  // ordinary cell on its background.
+  if (!grid || !grid->GetLookAndFeel()->GetSkinPainter()) {
+    inherited::DrawContent();
+    return;
+  }
+  TcxDrawBackgroundEvent background;
+  if (item->GetBackgroundBitmap())
+    background = TcxDrawBackgroundEvent(this, &TcxCustomGridIndicatorItemPainter::DrawItemBackground);
+  GridViewPainter(item->GetGridView())
+      ->DrawHeaderCell(GetCanvas(), item->GetBounds(), item->GetBounds(), TcxNeighbors(), cxBordersAll, cxbsNormal,
+                       taLeftJustify, vaTop, false, false, AnsiString(), item->Params().Font, clNone,
+                       item->Params().Color, background);
+}
+
 void TcxGridIndicatorFooterItemPainter::DrawBorders() {
   auto* item = static_cast<TcxGridIndicatorFooterItemViewInfo*>(ItemViewInfo());
   TcxCustomLookAndFeelPainterClass painter = GridViewPainter(item->GetGridView());

@@ -148,6 +148,56 @@ TEST_F(TableViewPaintTest, HeaderWithSortMarksAndFooterWithASummary) {
   ExpectGolden("table-view-sort-marks-footer.png");
 }
 
+// A skin whose header cells are lime.
+class TLimeHeaderSkin : public TcxUltraFlatLookAndFeelPainter {
+  ORV_CLASS(TLimeHeaderSkin, TcxUltraFlatLookAndFeelPainter)
+ public:
+  void DrawHeaderCell(TcxCanvas* canvas, const TRect& bounds, const TRect& textRect, TcxNeighbors neighbors,
+                      TcxBorders borders, TcxButtonState state, TcxAlignmentHorz alignmentHorz,
+                      TcxAlignmentVert alignmentVert, Boolean multiLine, Boolean showEndEllipsis,
+                      const AnsiString& text, TFont* font, TColor textColor, TColor backgroundColor,
+                      TcxDrawBackgroundEvent onDrawBackground, Boolean isLast, Boolean isGroup) const override {
+    canvas->FillRectWithColor(bounds, clLime);
+  }
+};
+
+const TLimeHeaderSkin& LimeHeaderSkin() {
+  static const TLimeHeaderSkin skin;
+  return skin;
+}
+
+// Under a skin the indicator's cell beside the footer is drawn as a plain header cell; without
+// one it is an ordinary cell on its background.
+TEST_F(TableViewPaintTest, UnderASkinTheIndicatorsFooterCellIsAHeaderCell) {
+  RegisterLookAndFeelPainter(&LimeHeaderSkin());
+  GetExtendedStylePainters()->Register("LimeHeaderSkin", &LimeHeaderSkin());
+  AddColumn("Town", 150);
+  View->GetOptionsView()->SetIndicator(true);
+  View->GetOptionsView()->SetFooter(true);
+  FillTowns(4);
+  Grid->SetBounds(0, 0, 300, 140);
+  Layout();
+  auto limePixels = [&] {
+    // The view info is made anew by a layout: read it at each count.
+    const TRect indicator = ViewInfo()->IndicatorViewInfo()->GetBounds();
+    const TRect footer = ViewInfo()->FooterViewInfo()->GetBounds();
+    const TRect item{indicator.Left, footer.Top, indicator.Right, footer.Bottom};
+    const orv::TSurface surface = Capture();
+    Integer count = 0;
+    for (int y = item.Top; y < item.Bottom; ++y)
+      for (int x = item.Left; x < item.Right; ++x)
+        if (orv::PixelToColor(surface.Pixel(x, y)) == ColorToRGB(clLime)) ++count;
+    return count;
+  };
+  EXPECT_EQ(limePixels(), 0);
+  Grid->GetLookAndFeel()->SetSkinName("LimeHeaderSkin");
+  Layout();
+  EXPECT_GT(limePixels(), 0);
+  Grid->GetLookAndFeel()->SetSkinName("");
+  Layout();
+  GetExtendedStylePainters()->Unregister("LimeHeaderSkin");
+}
+
 TEST_F(TableViewPaintTest, VerticalGridLinesAreDrawnAfterTheRowsInTheGridLineColour) {
   ConfigureAsApplication();
   View->GetOptionsView()->SetGridLineColor(TColor(0x0000FF));
