@@ -2,6 +2,7 @@
 // their grid lines drawn in one call, background), scrolling by copying the window's pixels,
 // the strips and their cells, the indicator, and the rows with their cells.
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "components/foundation/cxGeometry.h"
@@ -356,7 +357,13 @@ void TcxGridColumnHeaderFilterButtonPainter::Paint() {
 
 void TcxGridColumnHeaderGlyphPainter::Paint() {
   TcxGridColumnHeaderAreaViewInfo* area = AreaViewInfo();
-  GetCanvas()->DrawGraphic(area->GetBounds().Left, area->GetBounds().Top, area->GetColumn()->GetHeaderGlyph());
+  TBitmap* glyph = area->GetColumn()->GetHeaderGlyph();
+  if (!glyph || glyph->GetEmpty()) return;
+  // Drawn as a glyph: its own transparent colour lets the header show through.
+  std::unique_ptr<TcxBitmap, orv::FreeDeleter> source(new TcxBitmap);
+  source->Assign(glyph);
+  DrawGlyphOrImage(GetCanvas()->GetDCHandle(), area->GetBounds(), area->GetBounds(), source.get(), nullptr, -1, idmNormal,
+                   false, nullptr, clNone);
 }
 
 // ==== Indicator ==================================================================================

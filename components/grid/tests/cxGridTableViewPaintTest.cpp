@@ -198,6 +198,34 @@ TEST_F(TableViewPaintTest, UnderASkinTheIndicatorsFooterCellIsAHeaderCell) {
   GetExtendedStylePainters()->Unregister("LimeHeaderSkin");
 }
 
+// A header glyph is drawn as a glyph: its transparent colour (the bottom-left pixel's) lets the
+// header show through, and only the picture on it is drawn.
+TEST_F(TableViewPaintTest, AHeaderGlyphShowsTheHeaderThroughItsTransparentColour) {
+  TcxGridColumn* town = AddColumn("Town", 150);
+  FillTowns(4);
+  Owned<TBitmap> glyph(new TBitmap());
+  glyph->SetWidth(10);
+  glyph->SetHeight(10);
+  glyph->GetCanvas()->GetBrush()->SetColor(clFuchsia);
+  glyph->GetCanvas()->FillRect(TRect{0, 0, 10, 10});
+  glyph->GetCanvas()->GetBrush()->SetColor(clBlue);
+  glyph->GetCanvas()->FillRect(TRect{3, 3, 7, 7});
+  town->SetHeaderGlyph(glyph.get());
+  Grid->SetBounds(0, 0, 300, 140);
+  Layout();
+  const TRect header = Header()->Item(0)->GetBounds();
+  const orv::TSurface surface = Capture();
+  Integer fuchsia = 0, blue = 0;
+  for (int y = header.Top; y < header.Bottom; ++y)
+    for (int x = header.Left; x < header.Right; ++x) {
+      const auto c = orv::PixelToColor(surface.Pixel(x, y));
+      if (c == ColorToRGB(clFuchsia)) ++fuchsia;
+      if (c == ColorToRGB(clBlue)) ++blue;
+    }
+  EXPECT_EQ(blue, 16) << "the picture on the glyph";
+  EXPECT_EQ(fuchsia, 0) << "the glyph's transparent colour";
+}
+
 TEST_F(TableViewPaintTest, VerticalGridLinesAreDrawnAfterTheRowsInTheGridLineColour) {
   ConfigureAsApplication();
   View->GetOptionsView()->SetGridLineColor(TColor(0x0000FF));
