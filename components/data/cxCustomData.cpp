@@ -846,8 +846,10 @@ void TcxCustomDataController::ReadRecords() {
     return;
   }
   provider->Freeze();
+  Boolean positionSaved = false;
   try {
     provider->SavePos();
+    positionSaved = true;
     provider->First();
     if (provider->GetFieldsRecreated()) UpdateFields();
     FDataStorage->StartLoading();
@@ -870,6 +872,19 @@ void TcxCustomDataController::ReadRecords() {
     }
     FDataStorage->FinishLoading();
     FJustLoaded = provider->GetActiveChanging();
+  } catch (...) {
+    // A read that failed halfway still puts the dataset back where it stood; the read's own
+    // error is the one reported.
+    if (positionSaved) {
+      try {
+        provider->RestorePos();
+      } catch (...) {
+      }
+    }
+    provider->Unfreeze();
+    throw;
+  }
+  try {
     provider->RestorePos();
   } catch (...) {
     provider->Unfreeze();

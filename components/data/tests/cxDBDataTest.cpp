@@ -545,4 +545,39 @@ TEST(cxDBDataController, KeyValuesFitTheDataset) {
   EXPECT_EQ(both.GetElement(1).AsString(), "Москва"_a);
 }
 
+
+// A city text that cannot be made breaks a reload halfway: the dataset goes back to the record it
+// stood on, and the next reload, with the text mended, reads every town again.
+struct TFailingCityText {
+  Integer FailingId = -1;
+  void GetText(TField* sender, AnsiString& text, bool displayText) {
+    if (FailingId != -1 && sender->GetDataSet()->FieldByName("ID")->GetAsInteger() == FailingId)
+      throw EDatabaseError("The city text cannot be made");
+    text = sender->GetAsString();
+  }
+};
+
+TEST(cxDBDataController, AFailedReloadPutsTheDatasetBackOnItsRecord) {
+  TFixtureTownTable fixture;
+  TDsDbfTable* table = fixture.Town->Table;
+  TFailingCityText cityText;
+  table->FieldByName("CITY")->SetOnGetText(TFieldGetTextEvent(&cityText, &TFailingCityText::GetText));
+  TDBControllerPtr controller = MakeTownController(fixture.Town->Source);
+  const Integer count = controller->GetRecordCount();
+  ASSERT_GT(count, 10);
+  controller->ChangeFocusedRowIndex(4);
+  const Integer focusedId = CurrentRecordId(table);
+  ASSERT_EQ(FocusedRecordId(controller.get()), focusedId);
+
+  cityText.FailingId = controller->GetValue(10, kFieldId).AsInteger();
+  EXPECT_THROW(table->Refresh(), EDatabaseError);
+  EXPECT_EQ(CurrentRecordId(table), focusedId);
+
+  cityText.FailingId = -1;
+  table->Refresh();
+  EXPECT_EQ(controller->GetRecordCount(), count);
+  ExpectInStep(controller.get(), table, "after the mended reload");
+  EXPECT_EQ(FocusedRecordId(controller.get()), focusedId);
+}
+
 }  // namespace
