@@ -490,10 +490,8 @@ void TcxCustomDataController::UpdateFields() {
 }
 
 void TcxCustomDataController::FieldRemoved(TcxCustomDataField* field) {
-  if (FIncrementalFilterField == field) {
-    FIncrementalFilterField = nullptr;
-    FIncrementalFilterText.clear();
-  }
+  // The rows the filter hid come back (the rebuild waits for the caller's lock).
+  if (FIncrementalFilterField == field) ResetIncrementalFilter();
   if (FRecordHandlesField == field) FRecordHandlesField = nullptr;
   if (FSortingBySummaryField == field) FSortingBySummaryField = nullptr;
   if (FSearchField == field) {

@@ -293,6 +293,17 @@ TEST(TcxDataEditing, IncrementalFilterUpperCasesWithTheLocale) {
   EXPECT_THROW(c->SetIncrementalFilter(7, "а"_a), EcxInvalidDataControllerOperation);
 }
 
+// The incremental filter goes with its item, and the rows it hid come back.
+TEST(TcxDataEditing, RemovingTheIncrementalFilterItemShowsEveryTownAgain) {
+  TControllerPtr c = MakeTownController();
+  c->SetIncrementalFilter(kCity, "О"_a);
+  ASSERT_EQ(RowCities(c.get()), (std::vector<std::string>{"Орёл", "Омск"}));
+  c->RemoveTestItem(kCity);
+  EXPECT_FALSE(c->HasIncrementalFilter());
+  EXPECT_EQ(c->GetIncrementalFilterItemIndex(), -1);
+  EXPECT_EQ(c->GetRowCount(), 14);
+}
+
 TEST(TcxDataEditing, FindRecordByTextSearchesBothWaysAndWraps) {
   TControllerPtr c = MakeTownController();
   struct Case {
