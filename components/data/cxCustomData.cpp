@@ -648,6 +648,12 @@ void TcxCustomDataController::InsertRecord(Integer recordIndex) {
   FInfo->RecordIndexesShifted(recordIndex, 1);
   // The bookmark follows its record one place up, as it follows a deleted one down.
   if (FBookmarkRecordIndex >= recordIndex) ++FBookmarkRecordIndex;
+  // So does an open edit, with the neighbours it sorts between: what is typed next, a post and a
+  // cancel still reach the record being edited, not the one that moved into its place.
+  if (FProvider) {
+    for (Integer* index : {&FProvider->FEditingRecordIndex, &FProvider->FEditingRecordIndex1, &FProvider->FEditingRecordIndex2})
+      if (*index != cxNullEditingRecordIndex && *index >= recordIndex) ++*index;
+  }
   RecordInserted(recordIndex);
   DataChanged(dcNew, -1, recordIndex);
 }

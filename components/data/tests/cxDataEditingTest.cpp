@@ -218,6 +218,33 @@ TEST(TcxDataEditing, AControllerAssignedFromAnotherReportsItsEditingCycleToTheSa
                                                   "AfterDelete"}));
 }
 
+// A program inserts a town while the user edits another one further down.
+TEST(TcxDataEditing, AnEditStaysOnItsTownWhenAProgramInsertsATownBeforeIt) {
+  TControllerPtr c = MakeTownController();
+  // Cancel: the edited town gets its name back; the town that moved into its index keeps its own.
+  c->ChangeFocusedRecordIndex(5);  // Минск
+  c->Edit();
+  ASSERT_TRUE(c->SetEditValue(kCity, Variant("Пинск"_a), evsValue));
+  c->InsertRecord(2);
+  EXPECT_EQ(c->GetEditingRecordIndex(), 6);
+  c->Cancel();
+  EXPECT_EQ(CityOf(c.get(), 5), "Екатеринбург");
+  EXPECT_EQ(CityOf(c.get(), 6), "Минск");
+  EXPECT_EQ(c->GetRecordCount(), 15);
+
+  // Post: what is typed after the insert goes to the edited town.
+  c->ChangeFocusedRecordIndex(6);  // Минск
+  c->Edit();
+  ASSERT_TRUE(c->SetEditValue(kCity, Variant("Пинск"_a), evsValue));
+  c->InsertRecord(0);
+  ASSERT_TRUE(c->SetEditValue(kCity, Variant("Брест"_a), evsValue));
+  c->Post();
+  EXPECT_EQ(c->GetEditState(), 0);
+  EXPECT_EQ(CityOf(c.get(), 6), "Екатеринбург");
+  EXPECT_EQ(CityOf(c.get(), 7), "Брест");
+  EXPECT_EQ(CityOf(c.get(), 8), "Ростов-на-Дону");
+}
+
 TEST(TcxDataEditing, BookmarkFollowsItsRecord) {
   TControllerPtr c = MakeTownController();
   c->ChangeFocusedRecordIndex(6);
