@@ -13,6 +13,7 @@
 #include "components/foundation/cxLookAndFeelPainters.h"
 #include "components/foundation/cxLookAndFeels.h"
 #include "platform/controls/Forms.h"
+#include "platform/forms/Published.h"
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/Math.h"
 #include "platform/windowing/User.h"
@@ -58,6 +59,18 @@ TDateTime FirstOfMonth(TcxCustomCalendarTable* table, TDateTime date) {
 
 TcxClock::TcxClock(TComponent* owner) : TcxControl(owner) {
   SetBounds(0, 0, 60, 60);
+}
+
+// A clock read from a form description brings its colours and its time.
+ORV_PUBLISH(TcxClock) {
+  using T = TcxClock;
+  // The clock takes its parent's colour until one is given.
+  p.Property("Color", &TControl::GetColor, &TControl::SetColor)
+      .Kind("TColor")
+      .Default(clWindow)
+      .Stored([](T* x) { return !x->GetParentColor(); });
+  p.Property("MinuteDotColor", &T::GetMinuteDotColor, &T::SetMinuteDotColor).Kind("TColor").Default(clWindow);
+  p.Property("Time", [](T* x) { return x->GetTime(); }, [](T* x, TDateTime v) { x->SetTime(v); });
 }
 
 void TcxClock::SetMinuteDotColor(TColor value) {

@@ -12,6 +12,7 @@
 #include "components/foundation/cxControls.h"
 #include "components/foundation/cxLookAndFeelPainters.h"
 #include "components/foundation/cxLookAndFeels.h"
+#include "platform/forms/Filer.h"
 #include "platform/runtime/DateTime.h"
 
 using namespace edmore_test;
@@ -449,4 +450,32 @@ TEST_F(CalendarTest, ASkinDrawsTheHeaderAsAHeaderCell) {
   ASSERT_FALSE(CalendarTestSkin().Borders.empty());
   EXPECT_EQ(CalendarTestSkin().Borders.back(), cxBordersAll) << "date-and-time kind: every border";
   c->GetLookAndFeel()->SetSkinName("");
+}
+
+// The clock publishes its colours and its time: a description names them and gets them back.
+TEST(cxClockDescription, AClocksColoursAndTimeAreReadAndWritten) {
+  const char* text =
+      "object ClockForm: TForm\n"
+      "  object Clock1: TcxClock\n"
+      "    Left = 8\n"
+      "    Top = 8\n"
+      "    Width = 80\n"
+      "    Height = 80\n"
+      "    MinuteDotColor = clRed\n"
+      "    Time = 1.75\n"
+      "  end\n"
+      "end\n";
+  orv::test::Owned<TForm> form(new TForm(nullptr));
+  orv::ReadComponentFromText(form.get(), text);
+  auto* clock = dynamic_cast<TcxClock*>(form->FindComponent("Clock1"));
+  ASSERT_NE(clock, nullptr);
+  EXPECT_EQ(clock->GetMinuteDotColor(), clRed);
+  EXPECT_DOUBLE_EQ(clock->GetTime(), 0.75) << "only the time of day";
+  std::string written = orv::WriteComponentToText(form.get());
+  EXPECT_NE(written.find("MinuteDotColor = clRed"), std::string::npos) << written;
+  EXPECT_NE(written.find("Time = 0.75"), std::string::npos) << written;
+  EXPECT_EQ(written.find("\n    Color ="), std::string::npos) << "the parent's colour is not written: " << written;
+  clock->SetColor(clYellow);
+  written = orv::WriteComponentToText(form.get());
+  EXPECT_NE(written.find("\n    Color = clYellow"), std::string::npos) << written;
 }
