@@ -1688,7 +1688,8 @@ void TcxCustomFilterControl::AdjustSupportedOperators(TcxConditionViewInfo* row)
   }
 }
 
-void TcxCustomFilterControl::ShowChooser(Integer mode, TFont* font, const TRect& rect, const AnsiString& text) {
+void TcxCustomFilterControl::ShowChooser(Integer mode, TFont* font, const TRect& rect, const AnsiString& text,
+                                         Integer current) {
   TStrings* items = FChooser->GetProperties()->GetItems();
   if (items->GetCount() == 0) return;
   FChooserMode = mode;
@@ -1697,9 +1698,14 @@ void TcxCustomFilterControl::ShowChooser(Integer mode, TFont* font, const TRect&
   FChooser->GetProperties()->SetDropDownRows(std::min<Integer>(items->GetCount(), 12));
   FChooser->SetVisible(true);
   FChooser->SetEditValueProperty(Variant(text));
-  // The entry of the part's text is the chooser's current one (not one of the list it showed
-  // last), so that closing without a choice reads the part's own value.
-  if (const Integer current = items->IndexOf(text); current >= 0) FChooser->SetItemIndexProperty(current);
+  // The part's own entry is the chooser's current one (not one of the list it showed last), so
+  // that closing without a choice reads the part's own value. It is found by its object: two
+  // items may share a caption.
+  Integer entry = -1;
+  for (Integer i = 0; i < items->GetCount() && entry < 0; ++i)
+    if (Integer(reinterpret_cast<intptr_t>(items->GetObject(i))) == current) entry = i;
+  if (entry < 0) entry = items->IndexOf(text);
+  if (entry >= 0) FChooser->SetItemIndexProperty(entry);
   FChooser->SetModifiedAfterEnter(false);
   FChooser->SetFocus();
   FChooser->ChangeDropState(true);
@@ -1722,7 +1728,7 @@ void TcxCustomFilterControl::SelectItem() {
   items->Clear();
   FillItems(items);
   auto* condition = static_cast<TcxConditionViewInfo*>(FFocusedRow);
-  ShowChooser(2, GetFontItem(), condition->GetItemRect(), condition->GetItemText());
+  ShowChooser(2, GetFontItem(), condition->GetItemRect(), condition->GetItemText(), condition->GetItemIndex());
 }
 
 void TcxCustomFilterControl::SelectOperator() {
@@ -1731,7 +1737,8 @@ void TcxCustomFilterControl::SelectOperator() {
   items->Clear();
   FillOperators(items);
   auto* condition = static_cast<TcxConditionViewInfo*>(FFocusedRow);
-  ShowChooser(4, GetFontCondition(), condition->GetOperatorRect(), condition->GetOperatorText());
+  ShowChooser(4, GetFontCondition(), condition->GetOperatorRect(), condition->GetOperatorText(),
+              condition->GetOperator());
 }
 
 void TcxCustomFilterControl::SelectBoolOperator() {
@@ -1741,7 +1748,8 @@ void TcxCustomFilterControl::SelectBoolOperator() {
   for (Integer i = 0; i < 4; ++i)
     items->AddObject(GetLocalizedResourceString(kBoolOperatorTexts[i]), reinterpret_cast<TObject*>(intptr_t(i)));
   auto* group = static_cast<TcxGroupViewInfo*>(FFocusedRow);
-  ShowChooser(3, GetFontBoolOperator(), group->GetBoolOperatorRect(), group->GetBoolOperatorText());
+  ShowChooser(3, GetFontBoolOperator(), group->GetBoolOperatorRect(), group->GetBoolOperatorText(),
+              group->GetBoolOperator());
 }
 
 void TcxCustomFilterControl::ChooserKeyPress(TObject* sender, char& key) {

@@ -472,7 +472,7 @@ class TcxCustomFilterControl : public TcxControl, public IcxFormatsChangeListene
   // otherwise the focus stays as it is.
   void RestoreFocus(Integer rowIndex, TcxFilterControlHitTest part, Integer valueIndex);
   TcxGroupViewInfo* GroupOf(TcxCustomRowViewInfo* row);
-  void ShowChooser(Integer mode, TFont* font, const TRect& rect, const AnsiString& text);
+  void ShowChooser(Integer mode, TFont* font, const TRect& rect, const AnsiString& text, Integer current);
   void ChooserCloseUp(TObject* sender);
   void ChooserExit(TObject* sender);
   void ChooserPopup(TObject* sender);

@@ -1139,6 +1139,38 @@ TEST_F(FilterControlTest, AChooserClosedWithoutAChangeLeavesTheFocusOnItsPart) {
   EXPECT_EQ(Control->GetFocusedValueIndex(), 0);
 }
 
+// Two items may share a caption (two columns both called the same): the item chooser opened on a
+// condition of the second one and closed without a choice leaves the condition on its own item,
+// with its operator and value.
+TEST_F(FilterControlTest, AnItemChooserClosedWithoutAChoiceKeepsAnItemWhoseCaptionAnotherShares) {
+  Item(1)->Caption = "COUNTRY";
+  Link->Criteria->GetRoot()->AddItem(Item(1), focEqual, Variant(AnsiString("Paris")), "Paris");
+  Control->SetLinkComponent(nullptr);
+  Control->SetLinkComponent(Link);
+  Show();
+  Control->SetFocus();
+  Run();
+  for (int k : {VK_ESCAPE, VK_RETURN}) {
+    SCOPED_TRACE(k == VK_ESCAPE ? "Esc" : "Enter");
+    Control->SetFocusedPart(fhtItem, Row(1));
+    Key(VK_RETURN);
+    ASSERT_TRUE(Control->GetChooser()->HasOpenPopup());
+    Key(k);
+    EXPECT_FALSE(Control->GetChooser()->HasOpenPopup());
+    Control->ApplyFilter();
+    EXPECT_EQ(Describe(Link->Criteria->GetRoot()), "AND(CITY 0 Paris)");
+    EXPECT_EQ(Control->GetFocusedPart(), fhtItem);
+  }
+  // The twin is still a choice of its own: Up picks the first item of that caption.
+  Control->SetFocusedPart(fhtItem, Row(1));
+  Key(VK_RETURN);
+  ASSERT_TRUE(Control->GetChooser()->HasOpenPopup());
+  Key(VK_UP);
+  Key(VK_RETURN);
+  EXPECT_EQ(Condition(1)->GetItemIndex(), 0);
+  EXPECT_EQ(Control->GetFocusedPart(), fhtOperator);
+}
+
 // A program moves the focus while the user types a value: Enter puts the value into the cell it
 // was typed in.
 TEST_F(FilterControlTest, AValueTypedWhileAProgramMovesTheFocusGoesIntoItsOwnCell) {
