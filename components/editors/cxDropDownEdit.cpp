@@ -299,14 +299,26 @@ void TcxCustomDropDownEditViewData::CalculateViewInfo(TcxCanvas* canvas, const T
                                                       Boolean isMouseEvent, TcxCustomEditViewInfo* viewInfo,
                                                       TShiftState shift, Integer button, const TPoint& mousePos) {
   auto* properties = static_cast<TcxCustomDropDownEditProperties*>(Properties);
-  ButtonHeldWhileOpen = properties->GetButtonHeldWhileOpen();
+  // A themed box under desktop composition holds its drop-down button while the list is open and
+  // draws no selection bar of its own.
+  const Boolean composedNative = UsesNativeStyleFlag && IsDesktopCompositionEnabled();
+  ButtonHeldWhileOpen = properties->GetButtonHeldWhileOpen() || composedNative;
   inherited::CalculateViewInfo(canvas, bounds, isMouseEvent, viewInfo, shift, button, mousePos);
   auto* textViewInfo = static_cast<TcxCustomTextEditViewInfo*>(viewInfo);
   textViewInfo->PopupIsOpen = PopupOpen;
   auto* edit = dynamic_cast<TcxCustomTextEdit*>(Edit);
   textViewInfo->SelectionBarShown = properties->GetEditingStyle() == 2 && !viewInfo->InplaceView &&
                                     viewInfo->IsFocused && !viewInfo->IsTransparentView && !PopupOpen &&
+                                    !composedNative &&
                                     !(edit && properties->GetKeepFixedListPrefix() && edit->GetIncrementalSearchShown());
+}
+
+Integer TcxCustomDropDownEditViewData::GetEditNativeState(TcxCustomEditViewInfo* viewInfo) {
+  const Integer state = inherited::GetEditNativeState(viewInfo);
+  // A focused list-only box under composition looks like a button: normal, or hot under the mouse.
+  if (state == 3 && TextProperties()->GetEditingStyle() == 2 && !PopupOpen)
+    return ContainerStateFlags.Contains(csHotTrack) ? 2 : 1;
+  return state;
 }
 
 namespace {

@@ -175,6 +175,7 @@ class TcxCustomDropDownEditViewData : public TcxCustomTextEditViewData {
                          const TPoint& mousePos = TPoint{-1, -1}) override;
   Boolean CanPressButton(TcxCustomEditViewInfo* viewInfo, Integer index) override;
   Boolean IsButtonHeldDown(TcxCustomEditViewInfo* viewInfo, Integer index) override;
+  Integer GetEditNativeState(TcxCustomEditViewInfo* viewInfo) override;
 
   Boolean PopupOpen = false;
   Boolean HotWhileOpen = false;

@@ -1341,3 +1341,52 @@ TEST_F(DropDownEditTest, AThemedComboBoxSpacesItsTextAndAListOnlyOneKeepsItsButt
     EXPECT_EQ(viewInfo->GetButton(0)->NativeState, c == free ? 2 : 1);
   }
 }
+
+// Under visual styles with desktop composition a list-only combo box is drawn as one themed box:
+// focused it still looks normal (hot under the mouse) and shows no selection bar of its own; and
+// the drop-down button of a native combo box stays held down while its list is open.
+TEST_F(DropDownEditTest, AComposedNativeComboBoxLooksLikeAThemedBoxAndHoldsItsButtonWhileOpen) {
+  orv::TThemeLibrary library;
+  library.OpenThemeData = TComposedComboTheme::Open;
+  library.CloseThemeData = TComposedComboTheme::Close;
+  library.IsThemeActive = TComposedComboTheme::Active;
+  orv::BindThemeLibrary(&library);
+  orv::TCompositionLibrary composition;
+  composition.DwmIsCompositionEnabled = TComposedComboTheme::Composition;
+  orv::BindCompositionLibrary(&composition, 6);
+  struct TUnbind {
+    ~TUnbind() {
+      orv::BindCompositionLibrary(nullptr, 6);
+      orv::BindThemeLibrary(nullptr);
+    }
+  } unbind;
+  TcxComboBox* free = AddCombo(3);
+  TcxComboBox* listOnly = AddCombo(3, 50);
+  listOnly->GetProperties()->SetDropDownListStyle(lsFixedList);
+  for (TcxComboBox* c : {free, listOnly}) {
+    c->GetStyle()->GetLookAndFeel()->SetNativeStyle(true);
+    c->GetStyle()->SetHotTrack(true);
+  }
+  for (TcxComboBox* c : {free, listOnly}) {
+    SCOPED_TRACE(c == free ? "free text" : "list only");
+    ShowAndFocus(c);
+    auto* viewInfo = static_cast<TcxCustomTextEditViewInfo*>(c->GetEditViewInfo());
+    ASSERT_TRUE(viewInfo->NativeStyle);
+    ASSERT_TRUE(viewInfo->ContainerState.Contains(csActive));
+    // Focused: the themed box of a free-text combo box shows the focus, a list-only one does not.
+    EXPECT_EQ(viewInfo->NativeState, c == free ? 3 : 1);
+    EXPECT_FALSE(viewInfo->SelectionBarShown);
+    const TRect editor = ScreenRect(c);
+    orv::headless::MouseMove(editor.Left + 20, editor.Top + editor.Height() / 2);
+    Run();
+    EXPECT_EQ(c->GetEditViewInfo()->NativeState, c == free ? 3 : 2);
+    orv::headless::MouseMove(editor.Left + 20, editor.Bottom + 200);
+    Run();
+    Press(VK_F4);
+    ASSERT_TRUE(c->HasOpenPopup());
+    EXPECT_EQ(c->GetEditViewInfo()->GetButton(0)->State, ebsPressed);
+    Press(VK_ESCAPE);
+    ASSERT_FALSE(c->HasOpenPopup());
+    EXPECT_EQ(c->GetEditViewInfo()->GetButton(0)->State, ebsNormal);
+  }
+}
