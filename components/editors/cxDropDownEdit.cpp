@@ -246,10 +246,7 @@ void TcxCustomDropDownEditProperties::SetPopupSysPanelStyle(Boolean value) {
 // ==== Popup look and feel, inner edit, view data ==============================================
 
 TcxEditPopupControlLookAndFeel::TcxEditPopupControlLookAndFeel(TcxCustomDropDownEdit* edit)
-    : TcxLookAndFeel(edit), FEdit(edit) {
-  FSyncedKind = GetEffectiveKind();
-  FSyncedNativeStyle = GetEffectiveNativeStyle();
-}
+    : TcxLookAndFeel(edit), FEdit(edit) {}
 
 TcxLookAndFeelKind TcxEditPopupControlLookAndFeel::GetEffectiveKind() const {
   if (!FEdit) return lfStandard;
@@ -271,18 +268,23 @@ Boolean TcxEditPopupControlLookAndFeel::GetEffectiveNativeStyle() const {
   return viewInfo && viewInfo->NativeStyle;
 }
 
+// The skin of the editor's own style: the popup and the controls in it are drawn with it.
+AnsiString TcxEditPopupControlLookAndFeel::GetEffectiveSkinName() const {
+  return FEdit ? FEdit->GetStyle()->GetLookAndFeel()->GetSkinName() : AnsiString();
+}
+
+TcxCustomLookAndFeelPainterClass TcxEditPopupControlLookAndFeel::GetEffectiveSkinPainter() const {
+  TcxCustomLookAndFeelPainterClass painter;
+  FindSkinPainter(GetEffectiveSkinName(), painter);
+  return painter;
+}
+
 void TcxEditPopupControlLookAndFeel::SyncWithEditor() {
   TcxLookAndFeelValues changed;
-  const TcxLookAndFeelKind kind = GetEffectiveKind();
-  const Boolean native = GetEffectiveNativeStyle();
-  if (kind != FSyncedKind) changed.Include(lfvKind);
-  if (native != FSyncedNativeStyle) changed.Include(lfvNativeStyle);
-  FSyncedKind = kind;
-  FSyncedNativeStyle = native;
-  if (!changed.Empty()) {
-    RefreshCurrentState();
-    Changed(changed);
-  }
+  if (GetEffectiveKind() != GetKind()) changed.Include(lfvKind);
+  if (GetEffectiveNativeStyle() != GetNativeStyle()) changed.Include(lfvNativeStyle);
+  if (GetEffectiveSkinName() != GetSkinName()) changed.Include(lfvSkinName);
+  if (!changed.Empty()) HandleMasterChanged(this, changed);
 }
 
 void TcxCustomDropDownInnerEdit::Dispatch(TMessage& message) {

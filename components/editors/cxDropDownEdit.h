@@ -145,17 +145,17 @@ class TcxEditPopupControlLookAndFeel : public TcxLookAndFeel {
   ORV_CLASS(TcxEditPopupControlLookAndFeel, TcxLookAndFeel)
  public:
   explicit TcxEditPopupControlLookAndFeel(TcxCustomDropDownEdit* edit);
-  // Hands the values that differ from the last synchronised ones to the change handlers.
+  // Hands the effective values that differ from the current ones to the change handlers.
   void SyncWithEditor();
 
  protected:
   TcxLookAndFeelKind GetEffectiveKind() const override;
   Boolean GetEffectiveNativeStyle() const override;
+  AnsiString GetEffectiveSkinName() const override;
+  TcxCustomLookAndFeelPainterClass GetEffectiveSkinPainter() const override;
 
  private:
   TcxCustomDropDownEdit* FEdit;
-  TcxLookAndFeelKind FSyncedKind;
-  Boolean FSyncedNativeStyle;
 };
 
 class TcxCustomDropDownInnerEdit : public TcxCustomInnerTextEdit {

@@ -1342,6 +1342,50 @@ TEST_F(DropDownEditTest, AThemedComboBoxSpacesItsTextAndAListOnlyOneKeepsItsButt
   }
 }
 
+// A skin that records the popup close buttons it draws.
+class TPopupTestSkinPainter : public TcxUltraFlatLookAndFeelPainter {
+  ORV_CLASS(TPopupTestSkinPainter, TcxUltraFlatLookAndFeelPainter)
+ public:
+  void DrawFilterBoxCloseButton(TcxCanvas* canvas, const TRect& rect, TcxButtonState state) const override {
+    ++CloseButtons;
+    TcxUltraFlatLookAndFeelPainter::DrawFilterBoxCloseButton(canvas, rect, state);
+  }
+  mutable int CloseButtons = 0;
+};
+
+const TPopupTestSkinPainter& PopupTestSkin() {
+  static const TPopupTestSkinPainter painter;
+  return painter;
+}
+
+// The skin of a combo box's style is the skin of its popup: the popup's frame and the list in it
+// are drawn with it, also when the skin is chosen while the editor is already shown.
+TEST_F(DropDownEditTest, ThePopupTakesTheSkinOfTheEditorsStyle) {
+  RegisterLookAndFeelPainter(&PopupTestSkin());
+  GetExtendedStylePainters()->Register("PopupTestSkin", &PopupTestSkin());
+  struct TUnregister {
+    ~TUnregister() { GetExtendedStylePainters()->Unregister("PopupTestSkin"); }
+  } unregister;
+  TcxComboBox* c = AddCombo(10);
+  c->GetProperties()->SetDropDownSizeable(true);
+  ShowAndFocus(c);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "skin chosen while shown" : "skin taken off again");
+    c->GetStyle()->GetLookAndFeel()->SetSkinName(round == 0 ? "PopupTestSkin" : "");
+    Run();
+    PopupTestSkin().CloseButtons = 0;
+    Press(VK_F4);
+    ASSERT_TRUE(c->HasOpenPopup());
+    c->GetPopupWindow()->Repaint();
+    Run();
+    ASSERT_FALSE(RectIsEmpty(c->GetPopupWindow()->GetPopupViewInfo()->CloseButtonRect));
+    EXPECT_EQ(PopupTestSkin().CloseButtons > 0, round == 0);
+    EXPECT_EQ(c->GetPopupLookAndFeel()->GetSkinName(), round == 0 ? "PopupTestSkin" : "");
+    EXPECT_EQ(List(c)->GetLookAndFeel()->GetSkinPainter() == &PopupTestSkin(), round == 0);
+    Press(VK_ESCAPE);
+  }
+}
+
 // Under visual styles with desktop composition a list-only combo box is drawn as one themed box:
 // focused it still looks normal (hot under the mouse) and shows no selection bar of its own; and
 // the drop-down button of a native combo box stays held down while its list is open.
