@@ -831,7 +831,20 @@ void TcxCustomDataController::LoadData() {
   }
   TcxCustomDataProvider* provider = GetProvider();
   if (provider->IsActive() && !IsIncrementalLoadMode()) {
-    if (!IsDetailTemplate()) ReadRecords();
+    if (!IsDetailTemplate()) {
+      try {
+        ReadRecords();
+      } catch (...) {
+        // The storage keeps the records read before the failure; the rows and the selection are
+        // made anew for them, so that none names a record that is no longer there.
+        try {
+          CheckSelection(-1);
+          FInfo->Refresh();
+        } catch (...) {
+        }
+        throw;
+      }
+    }
     FInLoadStorage = true;
     CheckSelection(-1);
     FInLoadStorage = false;

@@ -580,4 +580,33 @@ TEST(cxDBDataController, AFailedReloadPutsTheDatasetBackOnItsRecord) {
   EXPECT_EQ(FocusedRecordId(controller.get()), focusedId);
 }
 
+
+// The rows after a reload that failed halfway are the towns read before the failure: every row
+// shows its town, and the rows sort.
+TEST(cxDBDataController, AFailedReloadLeavesARowForEachTownReadAndNoOther) {
+  TFixtureTownTable fixture;
+  TDsDbfTable* table = fixture.Town->Table;
+  TFailingCityText cityText;
+  table->FieldByName("CITY")->SetOnGetText(TFieldGetTextEvent(&cityText, &TFailingCityText::GetText));
+  TDBControllerPtr controller = MakeTownController(fixture.Town->Source);
+  const Integer count = controller->GetRecordCount();
+  ASSERT_GT(count, 10);
+  controller->ChangeFocusedRowIndex(4);
+
+  cityText.FailingId = controller->GetValue(10, kFieldId).AsInteger();
+  EXPECT_THROW(table->Refresh(), EDatabaseError);
+  const Integer read = controller->GetRecordCount();
+  ASSERT_LT(read, count);
+  EXPECT_EQ(controller->GetRowCount(), read);
+  for (Integer row = 0; row < controller->GetRowCount(); ++row)
+    EXPECT_NO_THROW(controller->GetDisplayText(controller->GetRowInfo(row).RecordIndex, kFieldCity)) << row;
+  EXPECT_NO_THROW(controller->ChangeSorting(kFieldCity, soDescending));
+  EXPECT_EQ(controller->GetRowCount(), read);
+
+  cityText.FailingId = -1;
+  table->Refresh();
+  EXPECT_EQ(controller->GetRecordCount(), count);
+  EXPECT_EQ(controller->GetRowCount(), count);
+}
+
 }  // namespace
