@@ -307,9 +307,7 @@ void TcxCustomCalculator::ExecuteButton(TcxCalcButtonKind code) {
               case cbMul: SetCalcValue(FOperand * v); break;
               case cbSub: SetCalcValue(FOperand - v); break;
               case cbAdd: SetCalcValue(FOperand + v); break;
-              default:
-                if (code == cbPercent) SetCalcValue(v);
-                break;
+              default: break;  // nothing pending: the display stays as typed
             }
           }
           if (FEntryState != csError) {

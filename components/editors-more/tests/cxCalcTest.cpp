@@ -212,3 +212,26 @@ TEST_F(CalcTest, EveryKeyOfTheKeyTableActsAsItsButton) {
     EXPECT_EQ(calc->GetMemory(), c.memory) << c.typed << " then key " << c.key;
   }
 }
+
+// "%" with no arithmetic operator pending computes nothing: the display stays as it was typed.
+TEST_F(CalcTest, PercentWithoutAPendingOperatorLeavesTheDisplay) {
+  orv::TLocaleScope english(orv::TLocaleProfile::EnglishUS);
+  TcxCalculator* calc = Add();
+  Integer changes = 0;
+  auto counted = [&](TObject*) { ++changes; };
+  calc->SetOnDisplayValueChange(TNotifyEvent::Callable(counted));
+  Show();
+  calc->SetFocus();
+  Run();
+  for (const char* k : {"5", ".", "%"}) {
+    orv::headless::TypeText(k);
+    Run();
+  }
+  EXPECT_EQ(calc->GetDisplayText(), "5.");
+  EXPECT_EQ(changes, 0) << "no computed value changed the display";
+  for (const char* k : {"+", "1", "0", "%"}) {
+    orv::headless::TypeText(k);
+    Run();
+  }
+  EXPECT_EQ(calc->GetDisplayText(), "5.5") << "10 % of 5 added";
+}
