@@ -2076,6 +2076,33 @@ void TcxCustomTextEdit::AdjustInnerEditPosition() {
   if (control->HandleAllocated()) AlignControl(control);
 }
 
+// The client area, less a pixel at the top and bottom in place, and less one at the right and
+// bottom of a stand-alone themed editor whose text can be typed.
+TRect TcxCustomTextEdit::InnerEditAlignRect() {
+  TRect r = GetViewInfo()->ClientRect;
+  if (IsInplace()) {
+    ++r.Top;
+    --r.Bottom;
+  } else if (GetViewInfo()->NativeStyle && GetViewInfo()->NativeState != 0 &&
+             TextProperties()->GetEditingStyle() < 2) {
+    --r.Right;
+    --r.Bottom;
+  }
+  return r;
+}
+
+void TcxCustomTextEdit::AlignControls(TControl* control, TRect& rect) {
+  // A multi-line inner edit (the memo's) fills the text area and keeps the whole window.
+  IcxCustomInnerEdit* inner = GetInnerEdit();
+  if (control && inner && control == inner->GetControl() && !TextProperties()->IsMultiLine() &&
+      !IsContainerDestroying()) {
+    TRect r = InnerEditAlignRect();
+    inherited::AlignControls(control, r);
+    return;
+  }
+  inherited::AlignControls(control, rect);
+}
+
 void TcxCustomTextEdit::UpdateInnerEditStyle() {
   IcxCustomInnerEdit* inner = GetInnerEdit();
   if (!inner || IsInnerEditPending()) return;

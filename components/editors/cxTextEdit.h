@@ -752,6 +752,10 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxLocaleFormatListener {
   Boolean InnerEditDisplaysText() override;
   void GetAutoSizeLimits(TcxEditSizeProperties& limits) override;
   void AdjustInnerEditPosition() override;
+  // The single-line edit window is clipped to the text area (InnerEditAlignRect), not to the
+  // whole window: a text row higher than the client area leaves the frame to the editor.
+  void AlignControls(TControl* control, TRect& rect) override;
+  TRect InnerEditAlignRect();
   void Activate(TcxCustomEditData*& editData) override;
   void SelectAll() override;
   void CopyToClipboard() override;

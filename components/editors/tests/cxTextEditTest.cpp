@@ -1296,6 +1296,33 @@ TEST_F(TextEditTest, TabMovesTheFocusUnlessCtrlIsHeld) {
   EXPECT_TRUE(first->Focused()) << "Shift+Tab";
 }
 
+// An editor made lower than its font needs keeps its whole frame: the edit window, one text row
+// high, shows only inside the client area and leaves the frame's bottom line to the editor.
+TEST_F(TextEditTest, AnEditorLowerThanItsTextKeepsItsBottomFrameLine) {
+  struct Case {
+    Integer FontSize;
+    Integer Height;
+  };
+  for (const Case c : {Case{8, 14}, Case{16, 16}}) {
+    TcxTextEdit* e = Add();
+    e->SetAutoSize(false);
+    e->GetStyle()->SetBorderStyle(cbsSingle);
+    e->GetStyle()->GetFont()->SetSize(c.FontSize);
+    e->SetBounds(10, 10, 100, c.Height);
+    e->SetText("Wg");
+    Form->Show();
+    Run();
+    const TRect client = e->GetViewInfo()->ClientRect;
+    ASSERT_GT(Inner(e)->GetBoundsRect().Bottom, client.Bottom) << "the text row is higher than the client area";
+    const orv::TSurface shot = orv::headless::CaptureWindow(e->GetHandle());
+    const Integer x = e->GetWidth() / 2;
+    const std::uint32_t top = shot.Pixel(x, client.Top - 1) & 0xFFFFFF;
+    EXPECT_NE(top, shot.Pixel(x, client.Top) & 0xFFFFFF) << "font " << c.FontSize << ": a frame line above";
+    EXPECT_EQ(shot.Pixel(x, client.Bottom) & 0xFFFFFF, top) << "font " << c.FontSize << ": the frame line below";
+    e->Free();
+  }
+}
+
 }  // namespace
 
 // A text editor shows and draws a value in its character case and echo: strings, the empty
