@@ -1697,14 +1697,15 @@ void TcxCustomFilterControl::ShowChooser(Integer mode, TFont* font, const TRect&
   FChooser->SetBounds(rect.Left, rect.Top, rect.Width(), rect.Height());
   FChooser->GetProperties()->SetDropDownRows(std::min<Integer>(items->GetCount(), 12));
   FChooser->SetVisible(true);
-  FChooser->SetEditValueProperty(Variant(text));
   // The part's own entry is the chooser's current one (not one of the list it showed last), so
   // that closing without a choice reads the part's own value. It is found by its object: two
-  // items may share a caption.
+  // items may share a caption. A part the list does not offer (an item whose editor enters no
+  // filter values) leaves no entry current, so that closing without a choice changes nothing.
+  FChooser->SetItemIndexProperty(-1);
+  FChooser->SetEditValueProperty(Variant(text));
   Integer entry = -1;
   for (Integer i = 0; i < items->GetCount() && entry < 0; ++i)
     if (Integer(reinterpret_cast<intptr_t>(items->GetObject(i))) == current) entry = i;
-  if (entry < 0) entry = items->IndexOf(text);
   if (entry >= 0) FChooser->SetItemIndexProperty(entry);
   FChooser->SetModifiedAfterEnter(false);
   FChooser->SetFocus();

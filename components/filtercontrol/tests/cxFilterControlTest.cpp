@@ -1171,6 +1171,36 @@ TEST_F(FilterControlTest, AnItemChooserClosedWithoutAChoiceKeepsAnItemWhoseCapti
   EXPECT_EQ(Control->GetFocusedPart(), fhtOperator);
 }
 
+// A condition may name an item the chooser does not offer (its editor enters no filter values; the
+// condition came from a program or a filter file): the chooser opened on it and closed with Esc
+// leaves the condition as it was, also after another chooser was open before.
+TEST_F(FilterControlTest, AnItemChooserClosedWithEscKeepsAnItemItDoesNotOffer) {
+  ASSERT_NE(TdxPNGImage::StaticClass(), nullptr);
+  Owned<TcxBlobEditProperties> blob(new TcxBlobEditProperties(nullptr));
+  auto guard = UseItemProperties(1, blob.get());
+  Show();
+  for (TcxFilterControlHitTest before : {fhtItem, fhtOperator}) {
+    SCOPED_TRACE(int(before));
+    Link->Criteria->RemoveAllItems();
+    Link->Criteria->GetRoot()->AddItem(Item(1), focEqual, Variant(AnsiString("Paris")), "Paris");
+    Control->SetLinkComponent(nullptr);
+    Control->SetLinkComponent(Link);
+    Control->SetFocus();
+    Run();
+    Control->SetFocusedPart(before, Row(1));
+    Key(VK_RETURN);
+    ASSERT_TRUE(Control->GetChooser()->HasOpenPopup());
+    Key(VK_ESCAPE);
+    Control->SetFocusedPart(fhtItem, Row(1));
+    Key(VK_RETURN);
+    ASSERT_TRUE(Control->GetChooser()->HasOpenPopup());
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(Control->GetChooser()->HasOpenPopup());
+    Control->ApplyFilter();
+    EXPECT_EQ(Describe(Link->Criteria->GetRoot()), "AND(CITY 0 Paris)");
+  }
+}
+
 // A program moves the focus while the user types a value: Enter puts the value into the cell it
 // was typed in.
 TEST_F(FilterControlTest, AValueTypedWhileAProgramMovesTheFocusGoesIntoItsOwnCell) {
