@@ -12,6 +12,7 @@
 #include "platform/dataset/Fields.h"
 #include "components/editors-more/tests/EditorsMoreFixture.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/forms/Filer.h"
 #include "platform/runtime/Locale.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -203,4 +204,29 @@ TEST_F(CurrencyEditTest, CurrencyFieldsAndValuesTakeTheCurrencyEditor) {
   EXPECT_TRUE(values->ItemForValueType(TcxSQLTimeStampValueType::StaticClass())
                   ->GetProperties()
                   ->InheritsFrom(TcxDateEditProperties::StaticClass()));
+}
+
+// A form description that marks the display format as given without giving one (the flag older
+// descriptions carry) shows the amount as its plain number; writing keeps the mark as the
+// assigned-values flag, which reads back the same way.
+TEST_F(CurrencyEditTest, ADisplayFormatMarkedAsGivenButEmptyShowsThePlainAmount) {
+  orv::ReadComponentFromText(Form.get(), "object CurrencyForm: TForm\n"
+                                         "  object Marked: TcxCurrencyEdit\n"
+                                         "    Left = 10\n"
+                                         "    Top = 80\n"
+                                         "    Properties.IsDisplayFormatAssigned = True\n"
+                                         "  end\n"
+                                         "end\n");
+  auto* marked = dynamic_cast<TcxCurrencyEdit*>(Form->FindComponent("Marked"));
+  ASSERT_TRUE(marked);
+  TcxCurrencyEdit* plain = AddEdit();
+  Show();
+  Other->SetFocus();
+  for (TcxCurrencyEdit* e : {marked, plain}) e->SetValue(1234.5);
+  Run();
+  EXPECT_EQ(plain->GetText(), "1\xA0" "234,50 " + FormatSettings.CurrencyString);
+  EXPECT_EQ(marked->GetText(), "1234,5");
+  const std::string text = orv::WriteComponentToText(Form.get());
+  EXPECT_EQ(text.find("IsDisplayFormatAssigned"), std::string::npos) << text;
+  EXPECT_NE(text.find("Properties.AssignedValues.DisplayFormat = True"), std::string::npos) << text;
 }
