@@ -2193,6 +2193,13 @@ void TcxGridDataCellViewInfo::Offset(Integer dx, Integer dy) {
   FUnmergedBounds = GetOffsetRect(FUnmergedBounds, dx, dy);
 }
 
+void TcxGridDataCellViewInfo::Paint(TcxCanvas* canvas) {
+  inherited::Paint(canvas);
+  // A row that fills its background bitmap first has covered the part of the merging cell above
+  // that lies over it: the merging cell paints again.
+  if (FIsMerged && FMergingCell && GetRecordViewInfo()->GetBackgroundBitmap()) FMergingCell->Paint(canvas);
+}
+
 Boolean TcxGridDataCellViewInfo::HasHitTestPoint(const TPoint& point) {
   if (FIsMerging) return IsPointInRect(FUnmergedBounds, point);
   return inherited::HasHitTestPoint(point);

@@ -839,6 +839,7 @@ class TcxGridDataCellViewInfo : public TcxGridTableDataCellViewInfo {
   Boolean GetVisibleForHitTest() override { return inherited::GetVisible(); }
   Boolean HasHitTestPoint(const TPoint& point) override;
   void Offset(Integer dx, Integer dy) override;
+  void Paint(TcxCanvas* canvas = nullptr) override;
 
   TcxBorders GetBorders() override;
   TColor GetBorderColor(TcxBorder side) override;

@@ -226,6 +226,42 @@ TEST_F(TableViewPaintTest, AHeaderGlyphShowsTheHeaderThroughItsTransparentColour
   EXPECT_EQ(fuchsia, 0) << "the glyph's transparent colour";
 }
 
+// The dark pixels of a text drawn on a light background.
+bool IsDarkPixel(COLORREF c) { return GetRValue(c) < 128 && GetGValue(c) < 128 && GetBValue(c) < 128; }
+
+// Equal values of a merging column show in one cell over their rows. Rows with a background
+// bitmap fill their background before their cells: the rows below the merging cell must not
+// cover the part of it that lies over them.
+TEST_F(TableViewPaintTest, AMergedValueShowsOverRowsThatFillABackgroundBitmap) {
+  TcxGridColumn* country = AddColumn("Страна"_a, 100);
+  AddColumn("Город"_a, 140);
+  View->GetOptionsView()->SetGroupByBox(false);
+  FillTowns(3);
+  View->GetDataController()->SetValue(2, 0, Variant("Россия"_a));
+  country->GetOptions()->SetCellMerging(true);
+  country->SetPropertiesClass(TcxTextEditProperties::StaticClass());
+  country->GetPropertiesObject()->GetAlignment()->SetVert(taVCenter);
+  Owned<TBitmap> bitmap(new TBitmap());
+  bitmap->SetWidth(8);
+  bitmap->SetHeight(8);
+  bitmap->GetCanvas()->GetBrush()->SetColor(clWhite);
+  bitmap->GetCanvas()->FillRect(TRect{0, 0, 8, 8});
+  View->GetBackgroundBitmaps()->SetContent(bitmap.get());
+  Grid->SetBounds(0, 0, 300, 140);
+  Layout();
+  TcxGridDataCellViewInfo* merging = Row(0)->ExistingCell(0);
+  ASSERT_TRUE(merging->IsMerging());
+  ASSERT_EQ(merging->MergedCellCount(), 2);
+  // The value stands in the middle of the merged cell: on the second row.
+  const TRect middle = Row(1)->ExistingCell(0)->UnmergedBounds();
+  const orv::TSurface surface = Capture();
+  Integer text = 0;
+  for (int y = middle.Top; y < middle.Bottom; ++y)
+    for (int x = middle.Left; x < middle.Right; ++x)
+      if (IsDarkPixel(orv::PixelToColor(surface.Pixel(x, y)))) ++text;
+  EXPECT_GT(text, 0) << "the merged value on the second row";
+}
+
 TEST_F(TableViewPaintTest, VerticalGridLinesAreDrawnAfterTheRowsInTheGridLineColour) {
   ConfigureAsApplication();
   View->GetOptionsView()->SetGridLineColor(TColor(0x0000FF));
