@@ -76,9 +76,15 @@ void TcxDBDataProvider::RemoveListener(TcxDBDataProvider* provider) {
 void TcxDBDataProvider::NotifyListeners() {
   if (FInNotify) return;
   const orv::TFlagScope notifying(FInNotify, true);
-  while (!FListeners.empty()) {
-    TcxDBDataProvider* provider = FListeners.front();
-    FListeners.erase(FListeners.begin());
+  // Each provider waiting now handles its change once. One that has to wait again (this provider
+  // still locating its own record) is listed anew for the next notice: handled here it would
+  // wait again at once, for ever.
+  const std::vector<TcxDBDataProvider*> waiting = FListeners;
+  for (TcxDBDataProvider* provider : waiting) {
+    // A provider destroyed meanwhile has left the list.
+    const auto at = std::find(FListeners.begin(), FListeners.end(), provider);
+    if (at == FListeners.end()) continue;
+    FListeners.erase(at);
     provider->DataSetChanged();
   }
 }

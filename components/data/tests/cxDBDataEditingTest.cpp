@@ -232,6 +232,30 @@ TEST(cxDBDataEditing, ATownAnotherControlAppendsAfterAGivenUpInsertKeepsItsCount
   EXPECT_TRUE(table->Locate("COUNTRY", Variant("Латвия"_a), {}));
 }
 
+// Two controls with keys over one table: the other one waits while the grid locates its
+// clicked row, and takes the table's change once the grid is done, without waiting on the grid
+// for ever.
+TEST(cxDBDataEditing, AnInsertGivenUpByClickingARowWhileAnotherKeyedControlShowsTheTableEndsInBothControls) {
+  TFixtureTownTable fixture;
+  TDsDbfTable* table = fixture.Town->Table;
+  TDBControllerPtr grid = MakeTownController(fixture.Town->Source);
+  TDBControllerPtr other = MakeTownController(fixture.Town->Source);
+  grid->SetKeyFieldNames("ID");
+  other->SetKeyFieldNames("ID");
+  const Ids towns = RecordIds(grid.get());
+  ASSERT_TRUE(grid->ChangeFocusedRowIndex(3));
+  grid->Append();
+  ASSERT_EQ(table->GetState(), dsInsert);
+  ASSERT_EQ(other->GetRecordCount(), Integer(towns.size()) + 1);
+  ASSERT_TRUE(grid->ChangeFocusedRowIndex(1));
+  EXPECT_EQ(table->GetState(), dsBrowse);
+  EXPECT_EQ(FocusedId(grid.get()), towns[1]);
+  EXPECT_EQ(CurrentId(table), towns[1]);
+  EXPECT_EQ(RecordIds(grid.get()), towns);
+  EXPECT_EQ(RecordIds(other.get()), towns);
+  EXPECT_EQ(grid->GetDBProvider()->GetListenerCount(), 0);
+}
+
 TEST(cxDBDataEditing, ANewTownWithOnlyAnUnboundValueTypedIsPostedNotDropped) {
   TFixtureTownTable fixture;
   TDsDbfTable* table = fixture.Town->Table;
