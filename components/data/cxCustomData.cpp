@@ -1098,6 +1098,9 @@ void TcxCustomDataController::LoadDataFromStream(TStream* stream) {
   LockUpdate();
   try {
     ClearSelection();
+    // The records read replace every record, as a load does: no detail stays open under a
+    // record that is gone, nor passes to the record read at its index.
+    if (FRelations) FRelations->FreeDetailObjects();
     FDataStorage->SetStoredRecordCount(count);
     FDataStorage->StartStreaming(&CompareDefsByItem);
     try {

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "components/data/tests/DataControllerFixture.h"
+#include "platform/runtime/Streams.h"
 
 namespace {
 
@@ -142,6 +143,36 @@ TEST(TcxDataMasterDetail, AnInsertGivenUpInTheNewItemRowLeavesTheOpenDetails) {
   EXPECT_TRUE(master->GetDetailExpanding(2));
   EXPECT_EQ(master->GetDetailDataController(2, 0), clone);
   EXPECT_EQ(clone->GetMasterRecordIndex(), 2);
+}
+
+// Records read from a data stream replace the master's records: the details open under the old
+// ones close, and a record that later takes an old one's index opens none.
+TEST(TcxDataMasterDetail, RecordsLoadedFromAStreamCloseTheDetailsOfTheRecordsTheyReplace) {
+  std::unique_ptr<TMasterController, orv::FreeDeleter> master(new TMasterController(nullptr));
+  master->AddTestItem(TcxStringValueType::StaticClass());
+  master->SetRecordCount(6);
+  TTestItem level;
+  TcxCustomDataRelation* relation = master->GetRelationList()->Add(&level);
+  TControllerPtr pattern(new TTestDataController(nullptr));
+  pattern->AttachAsDetailTemplate(relation, true);
+  ASSERT_TRUE(master->ChangeDetailExpanding(1, true));
+  ASSERT_TRUE(master->ChangeDetailExpanding(5, true));
+
+  TMemoryStream stream;
+  {
+    TControllerPtr other(new TTestDataController(nullptr));
+    other->AddTestItem(TcxStringValueType::StaticClass());
+    other->SetRecordCount(2);
+    other->SetValue(1, 0, Variant("Тверь"_a));
+    other->SaveDataToStream(&stream);
+  }
+  stream.SetPosition(0);
+  master->LoadDataFromStream(&stream);
+  ASSERT_EQ(master->GetRecordCount(), 2);
+  EXPECT_EQ(orv::AnsiToUtf8(VarToStr(master->GetValue(1, 0))), "Тверь");
+  EXPECT_FALSE(master->GetDetailExpanding(1));
+  master->SetRecordCount(6);
+  EXPECT_FALSE(master->GetDetailExpanding(5));
 }
 
 TEST(TcxDataMasterDetail, AFreedRelationDetachesItsTemplate) {
