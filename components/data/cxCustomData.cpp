@@ -1102,6 +1102,8 @@ void TcxCustomDataController::LoadDataFromStream(TStream* stream) {
     // record that is gone, nor passes to the record read at its index.
     if (FRelations) FRelations->FreeDetailObjects();
     FDataStorage->SetStoredRecordCount(count);
+    // Nor does an edit stay open on a record that was replaced.
+    ValidateEditingRecord(-1);
     FDataStorage->StartStreaming(&CompareDefsByItem);
     try {
       for (Integer i = 0; i < count; ++i) FDataStorage->LoadRecord(i, stream);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "components/data/tests/DataControllerFixture.h"
+#include "platform/runtime/Streams.h"
 
 using namespace orv::test;
 
@@ -243,6 +244,33 @@ TEST(TcxDataEditing, AnEditStaysOnItsTownWhenAProgramInsertsATownBeforeIt) {
   EXPECT_EQ(CityOf(c.get(), 6), "Екатеринбург");
   EXPECT_EQ(CityOf(c.get(), 7), "Брест");
   EXPECT_EQ(CityOf(c.get(), 8), "Ростов-на-Дону");
+}
+
+// Records loaded from a data stream end the edit of a record they replace: the next value typed
+// goes to the record then focused.
+TEST(TcxDataEditing, RecordsLoadedFromAStreamEndTheEditOfTheRecordTheyReplace) {
+  TMemoryStream stream;
+  {
+    TControllerPtr other = MakeTownController();
+    other->SetRecordCount(3);
+    other->SaveDataToStream(&stream);
+  }
+  TControllerPtr c = MakeTownController();
+  c->ChangeFocusedRecordIndex(10);  // Гомель
+  c->Edit();
+  ASSERT_TRUE(c->SetEditValue(kCity, Variant("Пинск"_a), evsValue));
+  stream.SetPosition(0);
+  c->LoadDataFromStream(&stream);
+  ASSERT_EQ(c->GetRecordCount(), 3);
+  EXPECT_EQ(c->GetEditState(), 0);
+  EXPECT_FALSE(c->IsEditing());
+
+  c->ChangeFocusedRecordIndex(1);  // Орёл
+  c->Edit();
+  ASSERT_TRUE(c->SetEditValue(kCity, Variant("Брест"_a), evsValue));
+  c->Post();
+  EXPECT_EQ(CityOf(c.get(), 1), "Брест");
+  EXPECT_EQ(CityOf(c.get(), 2), "Омск");
 }
 
 TEST(TcxDataEditing, BookmarkFollowsItsRecord) {
