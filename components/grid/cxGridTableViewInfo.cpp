@@ -1617,10 +1617,6 @@ void TcxGridIndicatorFooterItemViewInfo::GetFooterContentBounds(TRect& rect) {
   rect.Top += GetContainer()->GridViewInfo()->FooterViewInfo()->GetFooterSeparatorHeight();
 }
 
-void TcxGridIndicatorFooterItemViewInfo::GetViewParams(TcxViewParams& params) {
-  GridView()->GetStyles()->GetFooterParams(nullptr, nullptr, -1, nullptr, params);
-}
-
 TBitmap* TcxGridIndicatorFooterItemViewInfo::GetBackgroundBitmap() {
   return GridView()->GetBackgroundBitmaps()->GetBitmap(bbFooter);
 }

@@ -621,7 +621,6 @@ class TcxGridIndicatorFooterItemViewInfo : public TcxCustomGridIndicatorItemView
   virtual void GetFooterSeparatorBounds(TRect& rect);
   TcxBorders GetBorders() override;
   Integer GetBorderWidth(TcxBorder side) override;
-  void GetViewParams(TcxViewParams& params) override;
   TBitmap* GetBackgroundBitmap() override;
   TcxCustomGridCellPainterClass GetPainterClass() override;
 };

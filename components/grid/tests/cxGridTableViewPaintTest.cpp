@@ -262,6 +262,39 @@ TEST_F(TableViewPaintTest, AMergedValueShowsOverRowsThatFillABackgroundBitmap) {
   EXPECT_GT(text, 0) << "the merged value on the second row";
 }
 
+// The indicator's cell beside the footer is an indicator cell: it takes the indicator's style,
+// while the footer strip beside it keeps the footer's.
+TEST_F(TableViewPaintTest, TheIndicatorsFooterCellTakesTheIndicatorStyle) {
+  AddColumn("Town", 150);
+  View->GetOptionsView()->SetIndicator(true);
+  View->GetOptionsView()->SetFooter(true);
+  FillTowns(4);
+  Owned<TcxStyle> indicatorStyle(new TcxStyle(nullptr));
+  indicatorStyle->SetColor(clRed);
+  Owned<TcxStyle> footerStyle(new TcxStyle(nullptr));
+  footerStyle->SetColor(clBlue);
+  View->GetStyles()->SetIndicator(indicatorStyle.get());
+  View->GetStyles()->SetFooter(footerStyle.get());
+  Grid->SetBounds(0, 0, 300, 140);
+  Layout();
+  const TRect footer = ViewInfo()->FooterViewInfo()->GetBounds();
+  const TRect indicator = ViewInfo()->IndicatorViewInfo()->GetBounds();
+  const orv::TSurface surface = Capture();
+  auto count = [&](const TRect& r, TColor color) {
+    Integer n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x)
+        if (orv::PixelToColor(surface.Pixel(x, y)) == ColorToRGB(color)) ++n;
+    return n;
+  };
+  const TRect item{indicator.Left, footer.Top, indicator.Right, footer.Bottom};
+  EXPECT_GT(count(item, clRed), 0) << "the indicator's colour";
+  EXPECT_EQ(count(item, clBlue), 0) << "not the footer's";
+  EXPECT_GT(count(footer, clBlue), 0) << "the footer keeps its own";
+  View->GetStyles()->SetIndicator(nullptr);
+  View->GetStyles()->SetFooter(nullptr);
+}
+
 TEST_F(TableViewPaintTest, VerticalGridLinesAreDrawnAfterTheRowsInTheGridLineColour) {
   ConfigureAsApplication();
   View->GetOptionsView()->SetGridLineColor(TColor(0x0000FF));
