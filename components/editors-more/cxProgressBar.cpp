@@ -927,7 +927,7 @@ Double TcxCustomProgressBar::GetPosition() {
 
 void TcxCustomProgressBar::SetPosition(Double value) {
   TcxCustomProgressBarViewInfo* info = GetBarViewInfo();
-  if (value == info->Position && !VarIsNull(GetEditValueProperty())) return;
+  if (value == info->Position) return;
   TcxCustomProgressBarProperties* p = GetActiveBarProperties();
   p->PositionChanged = true;
   if (!GetComponentState().Contains(csLoading) && p->GetMax() > p->GetMin())

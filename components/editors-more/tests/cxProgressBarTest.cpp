@@ -358,3 +358,19 @@ TEST_F(ProgressBarTest, TheForegroundImagesTransparentColourShowsTheBackground) 
   Run();
   EXPECT_GT(CountColor(b, RGB(255, 0, 0)), 0);
 }
+
+TEST_F(ProgressBarTest, PositionSetToTheShownPositionOfAnEmptyBarChangesNothing) {
+  // A new bar has no value and shows position 0: asking for 0 moves nothing, so the value stays
+  // empty and no change is told; another position is stored and told once.
+  TcxProgressBar* b = Add();
+  TRefusingClick log;
+  b->GetProperties()->SetOnEditValueChanged(TNotifyEvent(&log, &TRefusingClick::EditValueChanged));
+  Show();
+  ASSERT_EQ(b->GetPosition(), 0);
+  b->SetPosition(0);
+  EXPECT_TRUE(VarIsNull(b->GetEditValueProperty()));
+  EXPECT_EQ(log.EditValueChanges, 0);
+  b->SetPosition(10);
+  EXPECT_EQ(b->GetEditValueProperty().AsDouble(), 10);
+  EXPECT_EQ(log.EditValueChanges, 1);
+}
