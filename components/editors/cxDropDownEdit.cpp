@@ -1915,6 +1915,8 @@ TcxCustomEditPropertiesClass TcxCustomComboBox::GetPropertiesClass() {
   return TcxCustomComboBoxProperties::StaticClass();
 }
 
+TClass TcxCustomComboBox::GetInnerEditClass() { return TcxCustomComboBoxInnerEdit::StaticClass(); }
+
 void TcxCustomComboBox::Initialize() {
   inherited::Initialize();
   TControlStyle style = GetControlStyle();
@@ -2055,6 +2057,16 @@ void TcxCustomComboBox::DblClick() {
   if (!guard.Alive()) return;
   SetNavigatingLookupItems(wasNavigating);
   changeLock.Unlock();
+}
+
+void TcxCustomComboBoxInnerEdit::Dispatch(TMessage& message) {
+  if (message.Msg == WM_LBUTTONUP) {
+    // A mouse release over the text does not click the combo box.
+    TControlState state = GetControlState();
+    state.Exclude(csClicked);
+    SetControlState(state);
+  }
+  inherited::Dispatch(message);
 }
 
 void TcxCustomComboBox::Dispatch(TMessage& message) {

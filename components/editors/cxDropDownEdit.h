@@ -165,6 +165,15 @@ class TcxCustomDropDownInnerEdit : public TcxCustomInnerTextEdit {
   void Dispatch(TMessage& message) override;
 };
 
+// The inner edit of a combo box: a mouse release over the text is no click (a combo box clicks
+// when an item is picked).
+class TcxCustomComboBoxInnerEdit : public TcxCustomDropDownInnerEdit {
+  ORV_CLASS(TcxCustomComboBoxInnerEdit, TcxCustomDropDownInnerEdit)
+ public:
+  explicit TcxCustomComboBoxInnerEdit(TComponent* owner) : TcxCustomDropDownInnerEdit(owner) {}
+  void Dispatch(TMessage& message) override;
+};
+
 class TcxCustomDropDownEditViewData : public TcxCustomTextEditViewData {
   ORV_CLASS(TcxCustomDropDownEditViewData, TcxCustomTextEditViewData)
  public:
@@ -595,6 +604,7 @@ class TcxCustomComboBox : public TcxCustomDropDownEdit {
 
   // ---- Overrides ----
   TcxCustomEditPropertiesClass GetPropertiesClass() override;
+  TClass GetInnerEditClass() override;
   Boolean CanDropDown() override;
   void GetPopupContentSize(TSize& size) override;
   void ApplyPopupWindowProperties() override;

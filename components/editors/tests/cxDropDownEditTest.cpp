@@ -209,6 +209,25 @@ TEST_F(DropDownEditTest, TheButtonOpensARowClickPicksAndAClickOutsideCloses) {
   EXPECT_EQ(Log.Reasons, (std::vector<Integer>{dcrAccept, dcrOther, dcrOther}));
 }
 
+// A combo box clicks when the user picks an item, not when the mouse is released over its text.
+TEST_F(DropDownEditTest, AClickIntoTheTextOfAComboBoxIsNoClickButPickingARowIs) {
+  TcxComboBox* c = AddCombo(10);
+  c->SetOnClick(TNotifyEvent(&Log, &TPopupLog::Click));
+  ShowAndFocus(c);
+  const TRect editor = ScreenRect(c);
+  PressAndRelease(TPoint{editor.Left + 20, editor.Top + editor.Height() / 2});
+  ASSERT_FALSE(c->HasOpenPopup());
+  EXPECT_EQ(Log.Clicks, 0);
+  PressAndRelease(TPoint{editor.Right - 6, editor.Top + editor.Height() / 2});
+  ASSERT_TRUE(c->HasOpenPopup());
+  const TRect listRect = ScreenRect(List(c));
+  const Integer row = List(c)->GetItemHeight(-1);
+  PressAndRelease(TPoint{listRect.Left + 20, listRect.Top + 2 * row + row / 2});
+  ASSERT_FALSE(c->HasOpenPopup());
+  EXPECT_EQ(c->GetTextProperty(), "Item 2");
+  EXPECT_EQ(Log.Clicks, 1);
+}
+
 class TButtonClickLog : public TObject {
  public:
   void Click(TObject*, Integer index) { Indexes.push_back(index); }
