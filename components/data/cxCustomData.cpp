@@ -664,7 +664,14 @@ void TcxCustomDataController::DeleteRecord(Integer recordIndex) {
     DeleteRecordFromStorage(recordIndex);
     return;
   }
-  if (GetProvider()->GetEditingRecordIndex() == recordIndex) GetProvider()->SetEditingRecordIndex(cxNullEditingRecordIndex);
+  if (GetProvider()->GetEditingRecordIndex() == recordIndex) {
+    // An edit ends with its stored record, insert and modified state included: kept, they would
+    // make the next plain edit an insert, whose cancel deletes the record edited then.
+    if (recordIndex >= 0)
+      GetProvider()->ResetEditing();
+    else
+      GetProvider()->SetEditingRecordIndex(cxNullEditingRecordIndex);
+  }
   if (IsProviderMode() && recordIndex >= 0) {
     GetProvider()->DeleteRecord(recordIndex);
     return;

@@ -273,6 +273,27 @@ TEST(TcxDataEditing, RecordsLoadedFromAStreamEndTheEditOfTheRecordTheyReplace) {
   EXPECT_EQ(CityOf(c.get(), 2), "Омск");
 }
 
+// The town being inserted is deleted (the delete key on its row): the insert ends with it, and the
+// next edit of another town is a plain edit whose cancel keeps that town.
+TEST(TcxDataEditing, DeletingTheTownBeingInsertedEndsTheInsert) {
+  TControllerPtr c = MakeTownController();
+  c->ChangeFocusedRecordIndex(2);  // Омск
+  c->Insert();
+  ASSERT_TRUE(c->SetEditValue(kCity, Variant("Тверь"_a), evsValue));
+  ASSERT_EQ(c->GetRecordCount(), 15);
+  c->DeleteFocused();
+  EXPECT_EQ(c->GetRecordCount(), 14);
+  EXPECT_EQ(c->GetEditState(), 0);
+
+  c->ChangeFocusedRecordIndex(3);  // Киев
+  c->Edit();
+  EXPECT_EQ(c->GetEditState(), TcxCustomDataController::dceEdit);
+  ASSERT_TRUE(c->SetEditValue(kCity, Variant("Львов"_a), evsValue));
+  c->Cancel();
+  EXPECT_EQ(c->GetRecordCount(), 14);
+  EXPECT_EQ(CityOf(c.get(), 3), "Киев");
+}
+
 TEST(TcxDataEditing, BookmarkFollowsItsRecord) {
   TControllerPtr c = MakeTownController();
   c->ChangeFocusedRecordIndex(6);
