@@ -1261,14 +1261,14 @@ ORV_PUBLISH(TdxStatusBar) {
   p.Property("OnDblClick", &T::GetOnDblClick, &T::SetOnDblClick);
   p.Property("OnDragDrop", &T::GetOnDragDrop, &T::SetOnDragDrop);
   p.Property("OnDragOver", &T::GetOnDragOver, &T::SetOnDragOver);
+  p.Property("OnEndDock", &T::GetOnEndDock, &T::SetOnEndDock);
   p.Property("OnEndDrag", &T::GetOnEndDrag, &T::SetOnEndDrag);
   p.Property("OnMouseDown", &T::GetOnMouseDown, &T::SetOnMouseDown);
   p.Property("OnMouseMove", &T::GetOnMouseMove, &T::SetOnMouseMove);
   p.Property("OnMouseUp", &T::GetOnMouseUp, &T::SetOnMouseUp);
   p.Property("OnResize", &T::GetOnResize, &T::SetOnResize);
-  p.Property("OnStartDrag", &T::GetOnStartDrag, &T::SetOnStartDrag);
-  p.Property("OnEndDock", &T::GetOnEndDock, &T::SetOnEndDock);
   p.Property("OnStartDock", &T::GetOnStartDock, &T::SetOnStartDock);
+  p.Property("OnStartDrag", &T::GetOnStartDrag, &T::SetOnStartDrag);
 }
 
 TdxCustomStatusBar::TdxCustomStatusBar(TComponent* owner) : TcxControl(owner) {

@@ -3,6 +3,7 @@
 // descriptions.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "components/bars/dxBarDrawing.h"
@@ -11,6 +12,7 @@
 #include "platform/controls/ActnList.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/forms/Filer.h"
+#include "platform/forms/Published.h"
 
 using namespace sb_test;
 
@@ -646,4 +648,40 @@ TEST_F(StatusBarTest, FormDescriptionBindsTheStreamedContainer) {
   const AnsiString written = orv::WriteComponentToText(form.get());
   EXPECT_NE(written.find("PanelStyle.Container = Cont1"), AnsiString::npos) << written;
   EXPECT_NE(written.find("object Cont1: TdxStatusBarContainerControl"), AnsiString::npos) << written;
+}
+
+// A form description writes the status bar's own properties, a panel's and each panel style's in
+// the order they are published; right-to-left settings are left out (see the README).
+TEST_F(StatusBarTest, PublishedNamesInTheirOrder) {
+  auto own = [](TClass c) {
+    std::vector<std::string> names;
+    for (const auto& info : orv::FindPublished(c)->GetProperties()) names.push_back(std::string(info->GetName()));
+    return names;
+  };
+  EXPECT_EQ(own(TdxStatusBar::StaticClass()),
+            (std::vector<std::string>{"Images", "Panels", "PaintStyle", "SizeGrip", "LookAndFeel", "OnHint",
+                                      "BorderWidth", "Anchors", "DragCursor", "DragKind", "DragMode", "Enabled",
+                                      "Font", "Color", "Constraints", "ShowHint", "ParentFont", "ParentShowHint",
+                                      "PopupMenu", "Visible", "OnContextPopup", "OnClick", "OnDblClick",
+                                      "OnDragDrop", "OnDragOver", "OnEndDock", "OnEndDrag", "OnMouseDown",
+                                      "OnMouseMove", "OnMouseUp", "OnResize", "OnStartDock", "OnStartDrag"}));
+  EXPECT_EQ(own(TdxStatusBarPanel::StaticClass()),
+            (std::vector<std::string>{"PanelStyleClassName", "PanelStyle", "PanelStyleEvents", "Bevel", "Fixed",
+                                      "MinWidth", "Text", "Visible", "Width", "OnClick", "OnDblClick",
+                                      "OnDrawPanel"}));
+  EXPECT_EQ(own(TdxStatusBarTextPanelStyle::StaticClass()),
+            (std::vector<std::string>{"Alignment", "AutoHint", "Color", "ImageIndex", "EllipsisType", "Font",
+                                      "ParentFont", "OnGetText"}));
+  EXPECT_EQ(own(TdxStatusBarContainerPanelStyle::StaticClass()),
+            (std::vector<std::string>{"AlignControl", "Container"}));
+  EXPECT_EQ(own(TdxStatusBarKeyboardStatePanelStyle::StaticClass()),
+            (std::vector<std::string>{"Color", "Font", "KeyboardStates", "FullRect", "CapsLockKeyAppearance",
+                                      "NumLockKeyAppearance", "ScrollLockKeyAppearance", "InsertKeyAppearance",
+                                      "ParentFont"}));
+  EXPECT_EQ(own(TdxStatusBarKeyStateAppearance::StaticClass()),
+            (std::vector<std::string>{"ActiveFontColor", "InactiveFontColor", "ActiveCaption", "InactiveCaption"}));
+  EXPECT_EQ(own(TdxStatusBarStateIndicatorPanelStyle::StaticClass()),
+            (std::vector<std::string>{"Color", "Indicators", "Spacing"}));
+  EXPECT_EQ(own(TdxStatusBarStateIndicatorItem::StaticClass()),
+            (std::vector<std::string>{"IndicatorType", "Visible"}));
 }
