@@ -109,7 +109,13 @@ void TCollection::Delete(Integer index) {
 void TCollection::Clear() {
   if (FItems.empty()) return;
   BeginUpdate();
-  while (!FItems.empty()) FItems.back()->Free();
+  try {
+    while (!FItems.empty()) FItems.back()->Free();
+  } catch (...) {
+    // An item that refuses to go stays; the collection must still take changes afterwards.
+    EndUpdate();
+    throw;
+  }
   EndUpdate();
 }
 

@@ -165,4 +165,30 @@ TEST(Collection, AnItemWhoseConstructorThrowsLeavesNoTrace) {
   c->Free();
 }
 
+// An item that refuses to be freed while Refuse is set (its BeforeDestruction raises).
+class TRefusingColumn : public TColumn {
+  ORV_CLASS(TRefusingColumn, TColumn)
+ public:
+  explicit TRefusingColumn(TCollection* c) : TColumn(c) {}
+  void BeforeDestruction() override {
+    if (Refuse) throw EInvalidOperation("refused");
+    inherited::BeforeDestruction();
+  }
+  bool Refuse = false;
+};
+
+TEST(Collection, ClearThatAnItemRefusesEndsItsUpdate) {
+  auto* c = new TOwnedCollection(nullptr, TRefusingColumn::StaticClass());
+  auto* refusing = static_cast<TRefusingColumn*>(c->Add());
+  c->Add();
+  refusing->Refuse = true;
+  EXPECT_THROW(c->Clear(), EInvalidOperation);
+  // The item after it went; the refusing one stays, and the collection takes changes again.
+  EXPECT_EQ(c->GetCount(), 1);
+  EXPECT_EQ(c->GetItem(0), refusing);
+  EXPECT_EQ(c->GetUpdateCount(), 0);
+  refusing->Refuse = false;
+  c->Free();
+}
+
 }  // namespace
