@@ -1040,7 +1040,17 @@ Boolean TcxCustomEditPopupWindowViewInfo::HitTestSizingArea(const TPoint& point,
   return true;
 }
 
+Boolean TcxCustomEditPopupWindowViewInfo::DrawCustomBorder(TcxCanvas* canvas, TRect& rect) {
+  if (!FOnCustomDrawBorder) return false;
+  Integer width = 0;
+  Boolean handled = false;
+  FOnCustomDrawBorder(this, canvas, width, handled, rect);
+  if (handled) rect = TRect{rect.Left + width, rect.Top + width, rect.Right - width, rect.Bottom - width};
+  return handled;
+}
+
 void TcxCustomEditPopupWindowViewInfo::DrawPopupBorder(TcxCanvas* canvas, TRect& rect) {
+  if (DrawCustomBorder(canvas, rect)) return;
   if (NativeStyle || FrameStyle == epbsSingle) {
     canvas->DrawBorderLines(rect, clBtnText, 1, cxBordersAll);
     rect = TRect{rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1};
@@ -2192,6 +2202,7 @@ void TcxPopupEditPopupWindowViewInfo::DrawPopupBorder(TcxCanvas* canvas, TRect& 
     inherited::DrawPopupBorder(canvas, rect);
     return;
   }
+  if (DrawCustomBorder(canvas, rect)) return;
   canvas->Draw3DEdge(rect, false, true);
   rect = TRect{rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1};
   canvas->Draw3DEdge(rect, false, false);

@@ -299,11 +299,20 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit {
 
 // ==== Editor popup window =====================================================================
 
+class TcxCustomEditPopupWindowViewInfo;
+// Draws the popup's outer frame instead of the view info: sets `handled` and gives the width of
+// the frame it drew.
+using TcxEditPopupWindowCustomDrawBorderEvent = orv::Event<void(
+    TcxCustomEditPopupWindowViewInfo* viewInfo, TcxCanvas* canvas, Integer& frameWidth, Boolean& handled,
+    const TRect& rect)>;
+
 class TcxCustomEditPopupWindowViewInfo : public TcxContainerViewInfo {
   ORV_CLASS(TcxCustomEditPopupWindowViewInfo, TcxContainerViewInfo)
  public:
   TcxCustomEditPopupWindowViewInfo() = default;
   void DoPaint(TcxCanvas* canvas) override;
+  const TcxEditPopupWindowCustomDrawBorderEvent& GetOnCustomDrawBorder() const { return FOnCustomDrawBorder; }
+  void SetOnCustomDrawBorder(const TcxEditPopupWindowCustomDrawBorderEvent& value) { FOnCustomDrawBorder = value; }
 
   // ---- New virtual operations ----
   virtual void CalculateLayout();
@@ -342,6 +351,13 @@ class TcxCustomEditPopupWindowViewInfo : public TcxContainerViewInfo {
   Integer SizingBorderWidth = 0;
   Integer SysPanelHeight = 0;
   Boolean HasSysPanel = false;
+
+ protected:
+  // Runs the custom-draw handler; true when it drew the frame (the rectangle then lies inside it).
+  Boolean DrawCustomBorder(TcxCanvas* canvas, TRect& rect);
+
+ private:
+  TcxEditPopupWindowCustomDrawBorderEvent FOnCustomDrawBorder;
 };
 
 class TcxCustomEditPopupWindow : public TcxCustomPopupWindow {

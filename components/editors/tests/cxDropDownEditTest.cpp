@@ -795,6 +795,44 @@ TEST_F(DropDownEditTest, WhatOnDrawItemDrawsInAFixedListsEditAreaIsWhatTheScreen
   EXPECT_FALSE(greenAtCentre());
 }
 
+// A program may draw the popup's frame itself: what it draws is what the screen shows, and a
+// frame it leaves to the popup is drawn as usual (here a flat frame, two pixels wide).
+TEST_F(DropDownEditTest, APopupFrameThatTheProgramDrawsReplacesTheOwnFrame) {
+  class TFrame : public TObject {
+   public:
+    void Draw(TcxCustomEditPopupWindowViewInfo*, TcxCanvas* canvas, Integer& width, Boolean& handled,
+              const TRect& rect) {
+      ++Calls;
+      if (!Handle) return;
+      canvas->DrawBorderLines(rect, TColor(RGB(0, 160, 0)), 2, cxBordersAll);
+      width = 2;
+      handled = true;
+    }
+    int Calls = 0;
+    bool Handle = true;
+  } frame;
+  TcxComboBox* c = AddCombo(5);
+  c->GetEditStyle()->SetPopupBorderStyle(epbsFlat);
+  c->GetPopupWindow()->GetPopupViewInfo()->SetOnCustomDrawBorder(
+      TcxEditPopupWindowCustomDrawBorderEvent(&frame, &TFrame::Draw));
+  ShowAndFocus(c);
+  const auto greenCorner = [&] {
+    const orv::TSurface shot = orv::headless::CaptureWindow(c->GetPopupWindow()->GetHandle());
+    const auto green = orv::ColorToPixel(RGB(0, 160, 0));
+    return shot.Row(0)[0] == green && shot.Row(1)[1] == green;
+  };
+  Press(VK_F4);
+  ASSERT_TRUE(c->HasOpenPopup());
+  EXPECT_GT(frame.Calls, 0);
+  EXPECT_TRUE(greenCorner());
+  Press(VK_ESCAPE);
+  frame.Handle = false;
+  Press(VK_F4);
+  ASSERT_TRUE(c->HasOpenPopup());
+  EXPECT_FALSE(greenCorner());
+  Press(VK_ESCAPE);
+}
+
 TEST_F(DropDownEditTest, PopupSizeSettersKeepTheMinimums) {
   Owned<TcxPopupEditProperties> p(new TcxPopupEditProperties(nullptr));
   EXPECT_EQ(p->GetPopupWidth(), 250);
