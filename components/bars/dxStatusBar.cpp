@@ -1011,8 +1011,9 @@ TdxStatusBarPanel::TdxStatusBarPanel(TCollection* collection) : TCollectionItem(
 }
 
 void TdxStatusBarPanel::BeforeDestruction() {
-  // A style that refuses deletion is still freed here: teardown cannot be refused.
-  FreePanelStyle();
+  // A style that refuses deletion raises here, before the panel leaves its collection, so the
+  // panel and its style stay; while the status bar itself goes, every style is freed.
+  DestroyPanelStyle();
   inherited::BeforeDestruction();
 }
 

@@ -559,6 +559,25 @@ TEST_F(StatusBarTest, AnInheritedContainerRefusesToLoseItsStyle) {
   EXPECT_THROW(panel->SetPanelStyleClassName(kText), EdxException);
   EXPECT_EQ(panel->GetPanelStyle(), style);
   EXPECT_EQ(panel->GetPanelStyleClassName(), kContainer);
+  // Deleting the panel is refused the same way: the panel and its style stay.
+  AddPanel(kText, 60);
+  try {
+    Bar->GetPanels()->Delete(0);
+    ADD_FAILURE() << "the panel was deleted";
+  } catch (const EdxException& e) {
+    EXPECT_EQ(e.GetMessage(), "Selection contains a component introduced in an ancestor form which cannot be deleted");
+  }
+  ASSERT_EQ(Bar->GetPanels()->GetCount(), 2);
+  EXPECT_EQ(Bar->GetPanels()->GetItem(0), panel);
+  EXPECT_EQ(panel->GetPanelStyle(), style);
+  EXPECT_EQ(style->GetContainer()->GetPanelStyle(), style);
+  // Clearing the panels frees the others and stops at it; the bar still lays itself out after.
+  EXPECT_THROW(Bar->GetPanels()->Clear(), EdxException);
+  ASSERT_EQ(Bar->GetPanels()->GetCount(), 1);
+  EXPECT_EQ(Bar->GetPanels()->GetItem(0), panel);
+  ASSERT_EQ(Bar->GetViewInfo()->GetPanelCount(), 1);
+  panel->SetVisible(false);
+  EXPECT_EQ(Bar->GetViewInfo()->GetPanelCount(), 0);
 }
 
 TEST_F(StatusBarTest, StylesFollowTheBarsFontUntilTheyHaveTheirOwn) {
