@@ -522,10 +522,14 @@ void DrawTextRows(HDC dc, const TRect& textRect, const TextLayoutParams& params,
 
     if (params.PatternFill) {
       const Integer one = params.OnePixel;
-      RECT fill{row.Left, band.Top + one, std::min(row.Left + row.Width, textRect.Right), band.Bottom - one};
+      TRect fill{row.Left, band.Top + one, std::min(row.Left + row.Width, textRect.Right), band.Bottom - one};
       if (fill.Bottom - fill.Top < one) fill.Bottom = fill.Top + one;
+      // The pattern stands in for the text and, unless rows may run on, stays inside the
+      // rectangle as clipped text does.
+      if (!params.NoClip && !IntersectRects(fill, fill, textRect)) continue;
       const COLORREF oldBk = SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-      FillRect(dc, &fill, PatternBrush(params.IsBold));
+      RECT area = fill;
+      FillRect(dc, &area, PatternBrush(params.IsBold));
       SetBkColor(dc, oldBk);
       continue;
     }

@@ -522,6 +522,36 @@ TEST_F(TextLayout, TinyFontsDrawPatterns) {
   EXPECT_FALSE(Params.PatternFill);
 }
 
+// Patterns stand in for text and stay inside the rectangle as clipped text does: a right-aligned
+// row wider than the rectangle, and rows that centring puts above and below it.
+TEST_F(TextLayout, TinyFontPatternsStayInsideTheRectangle) {
+  auto tiny = MakeTestFontObject(-4);  // cell 5 pixels, characters 2 wide
+  TRect r{20, 0, 30, 5};
+  DrawFormattedTextDC(Dc.Dc, "abcdefgh", r, TextFlagPatternFill | TextFlagRight | TextFlagSingleLine, tiny.get());
+  r = {40, 20, 60, 25};
+  DrawFormattedTextDC(Dc.Dc, "ab\ncd\nef", r, TextFlagPatternFill | TextFlagCenterVert, tiny.get());
+  int insideFirst = 0, insideSecond = 0, outside = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 80; ++x) {
+      if (Dc.At(x, y) == 0xFFFFFFu) continue;
+      if (x >= 20 && x < 30 && y < 5) ++insideFirst;
+      else if (x >= 40 && x < 60 && y >= 20 && y < 25) ++insideSecond;
+      else ++outside;
+    }
+  EXPECT_GT(insideFirst, 0);
+  EXPECT_GT(insideSecond, 0);
+  EXPECT_EQ(outside, 0);
+  // Rows may run on when asked to.
+  Dc.Clear(0xFFFFFF);
+  r = {20, 0, 30, 5};
+  DrawFormattedTextDC(Dc.Dc, "abcdefgh", r, TextFlagPatternFill | TextFlagRight | TextFlagSingleLine | TextFlagNoClip,
+                      tiny.get());
+  int runOn = 0;
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 20; ++x) runOn += Dc.At(x, y) != 0xFFFFFFu;
+  EXPECT_GT(runOn, 0);
+}
+
 // With a font drawn as patterns, an empty last row of a text that did not fit still ends in the
 // ellipsis, as it does with a readable font.
 TEST_F(TextLayout, TinyFontsStillEllipsizeAnEmptyLastRow) {
