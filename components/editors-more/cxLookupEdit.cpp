@@ -225,7 +225,7 @@ TSize TcxCustomLookupEditLookupData::GetListPreferredSize() {
   return TSize{p->GetListWidth(), p->GetListHeightForRows(rows)};
 }
 
-void TcxCustomLookupEditLookupData::MoveListFocus(Integer direction, Boolean cycle) {
+void TcxCustomLookupEditLookupData::MoveCurrent(Integer direction, Boolean cycle) {
   TcxCustomDataController* dc = DataController();
   if (!dc || dc->GetRecordCount() == 0) return;
   TcxCustomLookupEditProperties* p = LookupProperties();
@@ -241,15 +241,12 @@ void TcxCustomLookupEditLookupData::MoveListFocus(Integer direction, Boolean cyc
         default: {
           SyncListToKey();
           const Integer rows = p->GetDropDownRows();
-          const Boolean hasFocus = dc->GetFocusedRowIndex() != -1;
           if (direction == cxLookupNext || direction == cxLookupPageDown) {
-            if (!hasFocus) dc->GotoFirst();
-            else if (cycle && dc->IsEOF()) dc->GotoFirst();
+            if (cycle && dc->IsEOF()) dc->GotoFirst();
             else if (direction == cxLookupNext) dc->GotoNext();
             else dc->MoveBy(rows);
           } else {
-            if (!hasFocus) dc->GotoLast();
-            else if (cycle && dc->IsBOF()) dc->GotoLast();
+            if (cycle && dc->IsBOF()) dc->GotoLast();
             else if (direction == cxLookupPrev) dc->GotoPrev();
             else dc->MoveBy(-rows);
           }

@@ -109,7 +109,8 @@ class TcxCustomLookupEditLookupData : public TcxCustomTextEditLookupData {
   Variant GetKey() override { return FCurrentKey; }
   AnsiString GetKeyDisplayText(const Variant& key) override;
   TSize GetListPreferredSize() override;
-  void MoveListFocus(Integer direction, Boolean cycle) override;
+  // The editor's keys and the list's step reach the list's data controller here.
+  void MoveCurrent(Integer direction, Boolean cycle) override;
   void PrepareList(TWinControl* parent) override;
   Boolean IsListEmpty() override;
   Boolean IsRowAtPoint(const TPoint& screenPoint) override;

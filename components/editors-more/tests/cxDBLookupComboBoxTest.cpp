@@ -504,3 +504,40 @@ TEST_F(LookupGridTest, CellsAreDrawnByTheirColumnsEditors) {
   EXPECT_EQ(vi->Rows[0].Cells[1].EditViewInfo->BackgroundColor, grid->GetColor());
   ExpectGolden(Form.get(), "lookupgrid-cells");
 }
+
+TEST_F(LookupComboBoxTest, ArrowAndPageKeysStepAClosedComboThroughItsList) {
+  // The list holds the countries in the table's order; the keys move the editor's record without
+  // opening the list.
+  TCountryTable table;
+  TcxLookupComboBox* combo = NewCombo(table);
+  Show();
+  combo->SetEditValueProperty(Variant(7));
+  combo->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_DOWN);
+  Run();
+  EXPECT_FALSE(combo->HasOpenPopup());
+  EXPECT_EQ(combo->GetText(), CountryName(33)) << "Down: the next record";
+  orv::headless::PressKey(VK_UP);
+  orv::headless::PressKey(VK_UP);
+  Run();
+  EXPECT_EQ(combo->GetText(), CountryName(7)) << "Up stops at the first record";
+  const Integer rows = combo->GetProperties()->GetDropDownRows();
+  ASSERT_LT(rows, Integer(std::size(kCountries)));
+  orv::headless::PressKey(VK_NEXT);
+  Run();
+  EXPECT_EQ(combo->GetText(), AnsiString(kCountries[rows].Name)) << "PageDown: as many records as the list shows";
+  combo->PostEditValue();
+  EXPECT_EQ(Value(combo).AsInteger(), kCountries[rows].Id);
+  // With no value yet, Up and Down both start at the first record.
+  for (Word key : {Word(VK_UP), Word(VK_DOWN)}) {
+    TcxLookupComboBox* empty = NewCombo(table);
+    empty->SetTop(40);
+    empty->SetFocus();
+    Run();
+    orv::headless::PressKey(key);
+    Run();
+    EXPECT_EQ(empty->GetText(), CountryName(7)) << key;
+    empty->Free();
+  }
+}
