@@ -5195,6 +5195,10 @@ class TdxBarControl : public TCustomdxBarControl {
   TPoint FInsertPoint{};
   Integer FMarkState = 0;
   Boolean FMarkKeyboardSelected = false;
+  // While the mark of a floating toolbar is hot, this timer of its window looks every 50 ms
+  // whether the pointer is still on it (CheckHotMark).
+  static constexpr UINT_PTR kMarkTimerID = 0x7D02;
+  void CheckHotMark();
   // The manager's focused bar before this toolbar took the keyboard.
   TcxObjectLink* FPrevFocusedBarControl = nullptr;
   // The manager's focused bar goes back to the one before, when that one is still active.

@@ -1231,6 +1231,12 @@ void TdxBarControl::WndProc(TMessage& message) {
       FreeOrphanedBarControlLater(this);
       return;
     }
+    case WM_TIMER:
+      if (message.WParam == kMarkTimerID) {
+        CheckHotMark();
+        return;
+      }
+      break;
     case WM_NCHITTEST:
       message.Result = HitTest(TPoint{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)}, HTNOWHERE);
       return;

@@ -926,6 +926,7 @@ void TdxBarControl::SetMarkState(Integer value) {
   if (InCustomizingMode() || FMarkState == value) return;
   const Integer old = FMarkState;
   FMarkState = value;
+  if (HandleAllocated()) KillTimer(GetHandle(), kMarkTimerID);
   TdxBarManager* manager = GetOwnerBarManager();
   orv::TObjectLinkGuard alive(this);
   if (TdxBarQuickControl* old = FQuickControl) {
@@ -946,6 +947,11 @@ void TdxBarControl::SetMarkState(Integer value) {
   }
   // The hot mark says what it is for; going back to normal takes that hint away unless an item
   // is selected, whose own hint stands.
+  if (value == 1 && FDockingStyle == dsNone && HandleAllocated()) {
+    // The mark of a floating toolbar stands in its caption, beside the sizing border: the pointer
+    // may go onto the frame, where no client move reports it, without leaving the window.
+    SetTimer(GetHandle(), kMarkTimerID, 50, nullptr);
+  }
   if (manager && value == 1) {
     manager->ActivateHint(true, GetLocalizedResourceString(&dxSBAR_MOREBUTTONS), this);
     if (!alive.Alive()) return;
@@ -961,6 +967,19 @@ void TdxBarControl::SetMarkState(Integer value) {
       FMarkFadingHelper->FadeIn();
   }
   InvalidateMark();
+}
+
+void TdxBarControl::CheckHotMark() {
+  if (HandleAllocated()) KillTimer(GetHandle(), kMarkTimerID);
+  if (FMarkState != 1) return;
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  const TRect mark = GetMarkScreenRect();
+  if (!HandleAllocated() || !IsWindowVisible(GetHandle()) || !IsInRect(mark, TPoint{cursor.X, cursor.Y})) {
+    SetMarkState(0);
+    return;
+  }
+  SetTimer(GetHandle(), kMarkTimerID, 50, nullptr);
 }
 
 void TdxBarControl::SetMarkKeyboardSelected(Boolean value) {

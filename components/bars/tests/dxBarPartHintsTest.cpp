@@ -95,6 +95,39 @@ TEST_F(BarPartHintsTest, RestingOnTheMarkShowsMoreButtonsAndLeavingItHidesTheHin
   EXPECT_FALSE(TPartHintWindow::Visible);
 }
 
+// The mark of a floating toolbar stands in its caption, just below the top sizing border. The
+// pointer moving up onto that border leaves the client area for the frame: the mark goes cold
+// (and its hint goes) a moment later, while a pointer resting on the mark keeps it hot.
+TEST_F(BarPartHintsTest, AFloatingToolbarsMarkGoesColdWhenThePointerMovesOntoTheSizingBorderAboveIt) {
+  TdxBar* bar = AddTestToolbar(Manager, Form.get(), "Button", dsNone, 3);
+  bar->SetFloatLeft(150);
+  bar->SetFloatTop(260);
+  // Shown again at that place, away from the form.
+  bar->SetVisible(false);
+  bar->SetVisible(true);
+  Show();
+  TPartHintWindow::Install();
+  auto* toolbar = dynamic_cast<TdxBarControl*>(bar->GetControl());
+  ASSERT_NE(toolbar, nullptr);
+  ASSERT_TRUE(toolbar->IsMarkVisible());
+  const TRect mark = toolbar->GetMarkScreenRect();
+  MoveTo(Centre(mark));
+  Rest();
+  EXPECT_EQ(toolbar->GetMarkState(), 1) << "resting on the mark";
+  EXPECT_EQ(TPartHintWindow::Shown, (std::vector<std::string>{"More Buttons"}));
+  ASSERT_TRUE(TPartHintWindow::Visible);
+
+  RECT window{};
+  GetWindowRect(toolbar->GetHandle(), &window);
+  const TPoint border{Centre(mark).X, window.Top};
+  ASSERT_EQ(SendMessage(toolbar->GetHandle(), WM_NCHITTEST, 0, MAKELPARAM(border.X, border.Y)), HTTOP);
+  MoveTo(border);
+  orv::headless::AdvanceTime(100);
+  Run();
+  EXPECT_EQ(toolbar->GetMarkState(), 0);
+  EXPECT_FALSE(TPartHintWindow::Visible);
+}
+
 // Without the delayed expansion the hot expand button tells how to expand from the keyboard.
 TEST_F(BarPartHintsTest, RestingOnTheExpandButtonShowsItsKeyAndGoingBackToAnItemHidesIt) {
   TdxBarSubMenuControl* menu = OpenMenuWithHiddenItems(false);
