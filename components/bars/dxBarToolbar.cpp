@@ -879,20 +879,20 @@ Boolean TdxBarControl::ItemLinkAtPos(const TPoint& point, TdxBarItemLink*& link,
   if (inherited::ItemLinkAtPos(point, link, vertical, before, onSeparator)) return true;
   if (FViewInfos.empty() || !PointInRect(GetClientRect(), point)) return false;
   const Boolean across = IsVertical();
-  // The rows of the bar, each ended by its last control: the first row that reaches past the
-  // point across the bar holds it (the last row also takes the room after it).
+  // The rows of the bar, each ended by the control the layout marked so: the first row that
+  // reaches past the point across the bar holds it (the last row also takes the room after it).
+  // Rows run down a horizontal bar; the columns of a vertical bar run from its right edge leftwards.
   size_t first = 0;
   for (size_t i = 0; i < FViewInfos.size(); ++i) {
     const TRect r = FViewInfos[i]->GetItemRect();
-    const Boolean lastInRow = i + 1 == FViewInfos.size() || (across ? FViewInfos[i + 1]->GetItemRect().Left >= r.Right
-                                                                     : FViewInfos[i + 1]->GetItemRect().Top >= r.Bottom);
+    const Boolean lastInRow = i + 1 == FViewInfos.size() || FViewInfos[i]->GetEndsRow();
     if (!lastInRow) continue;
-    Integer rowEnd = 0;
+    Integer rowEnd = across ? r.Left : r.Bottom;
     for (size_t j = first; j <= i; ++j) {
       const TRect c = FViewInfos[j]->GetItemRect();
-      rowEnd = std::max(rowEnd, across ? c.Right : c.Bottom);
+      rowEnd = across ? std::min(rowEnd, c.Left) : std::max(rowEnd, c.Bottom);
     }
-    if ((across ? point.X : point.Y) < rowEnd || i + 1 == FViewInfos.size()) {
+    if ((across ? point.X >= rowEnd : point.Y < rowEnd) || i + 1 == FViewInfos.size()) {
       TdxBarItemControl* last = FViewInfos[i];
       if (!last->GetItemLink()) return false;
       vertical = GetDrawVertical();

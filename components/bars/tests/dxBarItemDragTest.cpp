@@ -517,3 +517,35 @@ TEST_F(BarItemDragStepsTest, APressOnASubItemWhileCustomizingOpensItsMenuAndTheN
 }
 
 }  // namespace
+
+// A toolbar docked at the left in several columns stands its first column at its right edge. A
+// command dropped on the empty room below a column lands after that column's last link, not after
+// the last link of the toolbar.
+TEST_F(BarItemDragStepsTest, ACommandDroppedBelowAColumnOfAMultiLineSideToolbarLandsAtThatColumnsEnd) {
+  Manager->BeginUpdate();
+  TdxBar* side = Manager->AddToolbar(false);
+  side->SetCaption("Side");
+  for (Integer i = 0; i < 30; ++i) side->GetLinks()->AddItem(Item(i % 2 ? "bOpen" : "bNew"));
+  side->SetMultiLine(true);
+  side->SetDockingStyle(dsLeft);
+  side->SetVisible(true);
+  Manager->EndUpdate();
+  orv::headless::ProcessMessages();
+  TdxBarItemLinks* links = side->GetLinks();
+  TCustomdxBarControl* window = links->GetBarControl();
+  ASSERT_NE(window, nullptr);
+  // The last link of the first column: the one before the first link standing left of it.
+  Integer last = -1;
+  for (Integer i = 0; i + 1 < links->GetCount() && last < 0; ++i)
+    if (links->GetItem(i + 1)->GetItemRect().Right <= links->GetItem(i)->GetItemRect().Left) last = i;
+  ASSERT_GE(last, 0) << "the links take more than one column";
+  const TRect end = links->GetItem(last)->GetItemRect();
+  const TRect client = window->GetClientRect();
+  ASSERT_GT(client.Bottom - end.Bottom, 2) << "room below the first column";
+  POINT below{(end.Left + end.Right) / 2, (end.Bottom + client.Bottom) / 2};
+  ClientToScreen(window->GetHandle(), &below);
+  Drag(CommandRow("bSave"), {[&] { return TPoint{below.X, below.Y}; }});
+  ASSERT_EQ(links->GetCount(), 31);
+  EXPECT_EQ(links->GetItem(last + 1)->GetItem(), Item("bSave"));
+  EXPECT_NE(links->GetItem(30)->GetItem(), Item("bSave"));
+}
