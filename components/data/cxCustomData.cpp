@@ -691,6 +691,17 @@ void TcxCustomDataController::DeleteRecordFromStorage(Integer recordIndex) { FDa
 
 void TcxCustomDataController::RecordDeleted(Integer recordIndex) {
   ValidateEditingRecord(recordIndex);
+  // The rows an edited record sorts between follow the records that stay; a neighbour that went
+  // is no longer one (an index at or past the end would name no record at all).
+  if (FProvider && recordIndex >= 0) {
+    for (Integer* index : {&FProvider->FEditingRecordIndex1, &FProvider->FEditingRecordIndex2}) {
+      if (*index == cxNullEditingRecordIndex || *index < recordIndex) continue;
+      if (*index == recordIndex)
+        *index = cxNullEditingRecordIndex;
+      else
+        --*index;
+    }
+  }
   if (FRelations) {
     FRelations->RecordDeleted(recordIndex);
     ReindexDetailMasters(recordIndex);

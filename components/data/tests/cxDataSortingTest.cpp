@@ -355,6 +355,23 @@ TEST(TcxDataControllerSorting, EditedRecordKeepsItsPlace) {
   EXPECT_EQ(RowRecords(c.get()).front(), last);
 }
 
+// A program deletes the town of the row below the one being edited: the rows stay sorted and
+// the edited town keeps its place.
+TEST(TcxDataControllerSorting, DeletingTheTownBelowTheEditedOneKeepsTheRowsSorted) {
+  TControllerPtr c = MakeTownController();
+  c->ChangeSorting(kCity, soAscending);
+  c->ChangeFocusedRecordIndex(3);  // Киев, above Комсомольск-на-Амуре (record 13)
+  c->Edit();
+  ASSERT_TRUE(c->SetEditValue(kCity, Variant("Киевец"_a), evsValue));
+  EXPECT_NO_THROW(c->DeleteRecord(13));
+  const std::vector<std::string> sorted = {"Ёлкино", "Абакан", "Алматы", "Гомель", "Екатеринбург", "Ессентуки", "Киевец",
+                                           "Минск", "Москва", "Омск", "Орёл", "Ростов", "Ростов-на-Дону"};
+  EXPECT_EQ(RowCities(c.get()), sorted);
+  EXPECT_NO_THROW(c->Refresh());
+  EXPECT_EQ(RowCities(c.get()), sorted);
+  EXPECT_EQ(c->GetFocusedRowIndex(), 6);
+}
+
 TEST(TcxDataControllerSorting, SortIndexOfAGroupedItem) {
   TControllerPtr c = MakeTownController();
   TcxCustomDataField* country = c->GetItemField(kCountry);
