@@ -921,6 +921,8 @@ class TcxCustomGridTableItem : public TcxComponent,
   Integer GetVisibleIndex() const { return FVisibleIndex; }
   Integer GetWidth();
   void SetWidth(Integer value);
+  // A width raised to the least the item may have (its minimum width, 0 for a fixed width).
+  Integer CheckWidthValue(Integer value);
   Boolean IsWidthStored() const { return FIsWidthAssigned; }
   Boolean GetWasVisibleBeforeGrouping() const { return FWasVisibleBeforeGrouping; }
   TcxDataSortOrder GetSortOrder();

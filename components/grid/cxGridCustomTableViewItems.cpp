@@ -508,9 +508,12 @@ void TcxCustomGridTableItem::SetMinWidth(Integer value) {
 
 Integer TcxCustomGridTableItem::GetWidth() { return FIsWidthAssigned ? FWidth : GetDefaultWidth(); }
 
+Integer TcxCustomGridTableItem::CheckWidthValue(Integer value) {
+  return std::max(value, HasFixedWidth() ? 0 : FMinWidth);
+}
+
 void TcxCustomGridTableItem::SetWidth(Integer value) {
-  const Integer minimum = HasFixedWidth() ? 0 : FMinWidth;
-  value = std::max(value, minimum);
+  value = CheckWidthValue(value);
   // The width the item has already, its default too, is no width of its own.
   if (!IsLoading(this) && value == GetWidth()) return;
   FWidth = value;

@@ -348,12 +348,13 @@ Integer TcxGridItemDBDataBinding::GetDefaultWidth(Boolean considerHeader) {
   TField* field = GetField();
   TcxCustomGridTableView* view = GetGridView();
   if (!field || !view || !view->GetViewInfo() || !view->GetViewInfo()->Canvas())
-    return inherited::GetDefaultWidth(considerHeader);
+    return GetItem()->CheckWidthValue(inherited::GetDefaultWidth(considerHeader));
   TcxViewParams params;
   GetItem()->GetStyles()->GetContentParams(nullptr, params);
   TcxCanvas* canvas = view->GetViewInfo()->Canvas();
   if (params.Font) canvas->SetFont(params.Font);
-  return canvas->TextWidth("0") * field->GetDisplayWidth() + 4;
+  // A narrow field still gets a column as wide as the column's minimum.
+  return GetItem()->CheckWidthValue(canvas->TextWidth("0") * field->GetDisplayWidth() + 4);
 }
 
 // ==== Summary item ==============================================================================

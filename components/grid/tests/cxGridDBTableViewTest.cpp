@@ -704,3 +704,36 @@ TEST_F(GridDBTableViewTest, ASourceSwitchedToAnotherOpenDatasetShowsItsTowns) {
 
 }  // namespace
 }  // namespace grid_db_test
+
+namespace grid_db_test {
+namespace {
+
+// A column of no width of its own is as wide as its field's display width in "0"s plus 4, but
+// never narrower than the column's minimum width.
+TEST_F(GridDBTableViewTest, AColumnsWidthFromItsFieldNeverFallsBelowItsMinimumWidth) {
+  View->GetOptionsView()->SetColumnAutoWidth(false);
+  TcxGridDBColumn* lat = Column("LAT");
+  lat->SetVisible(true);
+  TcxCanvas* canvas = View->GetViewInfo()->Canvas();
+  TcxViewParams params;
+  lat->GetStyles()->GetContentParams(nullptr, params);
+  if (params.Font) canvas->SetFont(params.Font);
+  const Integer zero = canvas->TextWidth("0");
+  ASSERT_GT(zero, 0);
+
+  Table->FieldByName("LAT")->SetDisplayWidth(25);
+  EXPECT_EQ(lat->GetWidth(), 25 * zero + 4);
+
+  Table->FieldByName("LAT")->SetDisplayWidth(1);
+  ASSERT_LT(zero + 4, lat->GetMinWidth());
+  EXPECT_EQ(lat->GetWidth(), lat->GetMinWidth());
+  lat->SetMinWidth(zero + 6);
+  EXPECT_EQ(lat->GetWidth(), zero + 6);
+  orv::headless::ProcessMessages();
+  TcxGridHeaderViewInfo* header = static_cast<TcxGridTableViewInfo*>(View->GetViewInfo())->HeaderViewInfo();
+  ASSERT_EQ(header->GetItemColumn(header->Count() - 1), lat);
+  EXPECT_GE(header->Item(header->Count() - 1)->GetBounds().Width(), zero + 6) << "the header shows the minimum";
+}
+
+}  // namespace
+}  // namespace grid_db_test
