@@ -1178,7 +1178,8 @@ void TcxCustomLookupGrid::ScrollTimerTick(TObject* sender) {
   if (p.Y < rows.Top)
     row = FTopRowIndex - 1;
   else if (p.Y >= rows.Bottom)
-    row = FTopRowIndex + GetViewInfo()->VisibleRowCount + 1;
+    // The first row below the visible ones: one row further per tick, as upwards.
+    row = FTopRowIndex + GetViewInfo()->VisibleRowCount;
   else
     return;
   row = std::clamp(row, 0, std::max(0, GetRowCount() - 1));

@@ -541,3 +541,41 @@ TEST_F(LookupComboBoxTest, ArrowAndPageKeysStepAClosedComboThroughItsList) {
     empty->Free();
   }
 }
+
+TEST_F(LookupGridTest, DraggingOutsideTheRowsScrollsOneRowPerTick) {
+  // The button pressed on a row and held: below the rows every 50 ms tick brings the next row
+  // into view and focuses it, above them the previous one; no row is skipped.
+  TCountryTable table;
+  TcxCustomLookupDBGrid* grid = NewGrid(table, 100);
+  Show();
+  Run();
+  TcxLookupGridViewInfo* vi = grid->GetViewInfo();
+  const Integer visible = vi->VisibleRowCount;
+  ASSERT_GT(visible, 1);
+  ASSERT_LT(visible + 3, grid->GetRowCount()) << "the fixture must leave rows to scroll to";
+  const TRect first = vi->Rows.front().Bounds;
+  const TPoint press = grid->ClientToScreen(TPoint{50, (first.Top + first.Bottom) / 2});
+  orv::headless::MouseMove(press.X, press.Y);
+  orv::headless::MouseDown(0);
+  Run();
+  const TPoint below = grid->ClientToScreen(TPoint{50, vi->VisibleRowsArea.Bottom + 5});
+  orv::headless::MouseMove(below.X, below.Y);
+  Run();
+  for (Integer tick = 1; tick <= 3; ++tick) {
+    orv::headless::AdvanceTime(50);
+    Run();
+    EXPECT_EQ(grid->GetTopRowIndex(), tick) << tick;
+    EXPECT_EQ(grid->GetFocusedRowIndex(), tick + visible - 1) << tick;
+  }
+  const TPoint above = grid->ClientToScreen(TPoint{50, vi->VisibleRowsArea.Top - 5});
+  orv::headless::MouseMove(above.X, above.Y);
+  Run();
+  for (Integer tick = 1; tick <= 2; ++tick) {
+    orv::headless::AdvanceTime(50);
+    Run();
+    EXPECT_EQ(grid->GetTopRowIndex(), 3 - tick) << tick;
+    EXPECT_EQ(grid->GetFocusedRowIndex(), 3 - tick) << tick;
+  }
+  orv::headless::MouseUp(0);
+  Run();
+}
