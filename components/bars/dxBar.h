@@ -4736,6 +4736,9 @@ class TCustomdxBarControl : public TCustomControl, public IcxMouseTrackingHitTes
                                 Boolean& onSeparator);
   // The separator drawn in front of a control's link, client coordinates (False: none).
   virtual Boolean GetItemSeparatorRect(TdxBarItemControl* control, TRect& rect) { return false; }
+  // The room a control's link takes in the window, which a dragged item landing there lands on:
+  // its own rectangle here.
+  virtual TRect GetItemDrawRect(TdxBarItemControl* control) { return control->GetItemRect(); }
   // Whether the links are drawn one under the other (menus always are).
   virtual Boolean GetDrawVertical() { return IsVertical(); }
   // The window before `window` in a chain of open bar windows: its parent, except that a chain
@@ -4902,6 +4905,9 @@ class TdxBarControl : public TCustomdxBarControl {
   Boolean ItemLinkAtPos(const TPoint& point, TdxBarItemLink*& link, Boolean& vertical, Boolean& before,
                         Boolean& onSeparator) override;
   Boolean GetItemSeparatorRect(TdxBarItemControl* control, TRect& rect) override;
+  // A control's rectangle widened across to its row's thickness, centred on the control: the
+  // room above and below a control lower than its row belongs to it.
+  TRect GetItemDrawRect(TdxBarItemControl* control) override;
   virtual AnsiString GetCaption();
   virtual Boolean HasCloseButton();
   // Whether a floating window shows its caption (the mark's popup does not).

@@ -974,7 +974,7 @@ Boolean TCustomdxBarControl::ItemLinkAtPos(const TPoint& point, TdxBarItemLink*&
   vertical = GetDrawVertical();
   for (TdxBarItemControl* control : FViewInfos) {
     if (!control->GetItemLink() || !control->IsCustomizable()) continue;
-    const TRect own = control->GetItemRect();
+    const TRect own = GetItemDrawRect(control);
     TRect separator;
     const Boolean hasSeparator = GetItemSeparatorRect(control, separator);
     const Boolean onOwn = PointInRect(own, point);

@@ -855,6 +855,20 @@ Boolean TdxBarControl::CalcSeparatorRect(TdxBarItemLink* link, TRect& rect, Bool
   return true;
 }
 
+TRect TdxBarControl::GetItemDrawRect(TdxBarItemControl* control) {
+  TRect r = control->GetItemRect();
+  const Integer thickness = control->GetItemLink() ? control->GetItemLink()->GetRowThickness() : 0;
+  if (thickness <= 0 || RectIsEmpty(r)) return r;
+  if (IsVertical()) {
+    r.Left -= (thickness - r.Width()) / 2;
+    r.Right = r.Left + thickness;
+  } else {
+    r.Top -= (thickness - r.Height()) / 2;
+    r.Bottom = r.Top + thickness;
+  }
+  return r;
+}
+
 Boolean TdxBarControl::GetItemSeparatorRect(TdxBarItemControl* control, TRect& rect) {
   Boolean horizontalLine = false;
   return control && CalcSeparatorRect(control->GetItemLink(), rect, horizontalLine);

@@ -12,6 +12,7 @@
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarCustForm.h"
 #include "components/bars/dxBarDragInfo.h"
+#include "components/bars/dxBarEdit.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
 #include "components/bars/tests/BarManagerFixture.h"
@@ -548,4 +549,26 @@ TEST_F(BarItemDragStepsTest, ACommandDroppedBelowAColumnOfAMultiLineSideToolbarL
   ASSERT_EQ(links->GetCount(), 31);
   EXPECT_EQ(links->GetItem(last + 1)->GetItem(), Item("bSave"));
   EXPECT_NE(links->GetItem(30)->GetItem(), Item("bSave"));
+}
+
+// In a toolbar row made taller by an edit, the buttons stand centred with room above and below
+// them. A command dropped in that room lands beside the button there, as on the button itself.
+TEST_F(BarItemDragStepsTest, ACommandDroppedAboveAButtonInATallerRowLandsBesideThatButton) {
+  auto* edit = new TdxBarEdit(Form.get());
+  edit->SetParentComponent(Manager);
+  edit->SetCaption("Town");
+  edit->SetWidth(60);
+  Standard->AddItem(edit);
+  orv::headless::ProcessMessages();
+  ASSERT_EQ(Names(Standard), std::string("bNew|bOpen|") + edit->GetName() + "|");
+  TCustomdxBarControl* window = Standard->GetBarControl();
+  ASSERT_NE(window, nullptr);
+  const TRect open = Standard->GetItem(1)->GetItemRect();
+  const TRect client = window->GetClientRect();
+  ASSERT_GT(open.Top, client.Top) << "room above the button";
+  // Over the first half of Open, in the room above it.
+  POINT above{open.Left + open.Width() / 4, client.Top};
+  ClientToScreen(window->GetHandle(), &above);
+  Drag(CommandRow("bSave"), {[&] { return TPoint{above.X, above.Y}; }});
+  EXPECT_EQ(Names(Standard), std::string("bNew|bSave|bOpen|") + edit->GetName() + "|");
 }
