@@ -215,7 +215,7 @@ TEST(cxEditRegistry, FieldTypeItemsAreMadeInTheOrderOfTheFieldTypes) {
 
 namespace {
 
-class RepositoryFormTest : public FormTest {};
+class RepositoryFormTest : public edmore_test::FormTest {};
 
 // A combo box repository item whose glyph is read from a form description gives its editors
 // the glyph in place of the drop-down arrow.
