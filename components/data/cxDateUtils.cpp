@@ -875,6 +875,9 @@ TDateTime TcxCustomCalendarTable::ShiftMonths(const TcxEraDateTime& date, Intege
   }
   Integer day = std::min(date.Day, MonthLengthInEra(e, y, Integer(m)));
   NormalizeEraYearAt(y, e, Integer(m), day);
+  // A day in no era (before the first one, or past 9999) is outside the calendar: read as a year
+  // of the default era it would land in another millennium.
+  if (e < 0 && FEras->GetCount() > 0) return EarliestDate();
   TcxEraDateTime result = date;
   result.Era = e, result.Year = y, result.Month = Integer(m), result.Day = day;
   if (!DayInRangeInEra(e, y, Integer(m), day)) return EarliestDate();
@@ -890,11 +893,17 @@ TDateTime TcxCustomCalendarTable::ShiftYears(const TcxEraDateTime& date, Integer
   const Int64 target = Int64(date.Year) + count;
   if (target < -20000 || target > 20000) return EarliestDate();
   Integer y = Integer(target), e = date.Era;
-  NormalizeEraYear(y, e);
+  Integer normalYear = y, normalEra = e;
+  NormalizeEraYear(normalYear, normalEra);
+  // The first day of a year that begins before the first era (or lies past 9999) has no era: the
+  // year stays one of the record's era, and its own month and day decide below.
+  const Boolean hasEras = FEras->GetCount() > 0;
+  if (normalEra >= 0 || !hasEras) y = normalYear, e = normalEra;
   if (!YearInRangeInEra(e, y)) return EarliestDate();
   const Integer month = std::min(date.Month, MonthCountInEra(e, y));
   const Integer day = std::min(date.Day, MonthLengthInEra(e, y, month));
   NormalizeEraYearAt(y, e, month, day);
+  if (e < 0 && hasEras) return EarliestDate();
   TcxEraDateTime result = date;
   result.Era = e, result.Year = y, result.Month = month, result.Day = day;
   return JoinDateTime(result);

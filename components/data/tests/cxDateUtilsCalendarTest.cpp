@@ -179,6 +179,31 @@ TEST(CalendarTables, YearsOfTheEraCalendars) {
   EXPECT_EQ(japan->JoinDateTime(Parts(2, 63, 12, 31)), D(1988, 12, 31));
 }
 
+TEST(CalendarTables, EraShiftsOutsideTheErasGiveTheEarliestDate) {
+  // The calendar's arrows step a Meiji 1 date back past the first era's start: the result is the
+  // calendar's first day, not a date in another millennium.
+  TTable japan = Make(CAL_JAPAN);
+  const TDateTime earliest = japan->EarliestDate();
+  EXPECT_EQ(japan->ShiftMonthsOf(D(1868, 10, 1), -1), earliest);  // 1868-09-01 lies before Meiji 1-09-08
+  EXPECT_EQ(japan->ShiftMonthsOf(D(1868, 10, 1), -5), earliest);
+  EXPECT_EQ(japan->ShiftMonthsOf(D(1868, 12, 31), -12), earliest);
+  EXPECT_EQ(japan->ShiftYearsOf(D(1868, 10, 1), -1), earliest);
+  EXPECT_EQ(japan->ShiftYearsOf(D(1869, 5, 1), -1), earliest);
+  TTable taiwan = Make(CAL_TAIWAN);
+  EXPECT_EQ(taiwan->ShiftYearsOf(D(1912, 6, 1), -1), taiwan->EarliestDate());
+  EXPECT_EQ(taiwan->ShiftMonthsOf(D(1912, 6, 1), -6), taiwan->EarliestDate());
+  // Past 9999 the one-era calendars have no date either: the result is the earliest date, as the
+  // Gregorian calendar's is.
+  for (const Integer type : {CAL_THAI, CAL_KOREA, CAL_TAIWAN, CAL_JAPAN}) {
+    TTable table = Make(type);
+    EXPECT_EQ(table->ShiftYearsOf(D(9999, 6, 1), 1), table->EarliestDate()) << type;
+    EXPECT_EQ(table->ShiftMonthsOf(D(9999, 12, 1), 1), table->EarliestDate()) << type;
+  }
+  // Within the eras the shifts are unchanged.
+  EXPECT_EQ(japan->ShiftMonthsOf(D(1868, 10, 1), 3), D(1869, 1, 1));
+  EXPECT_EQ(japan->ShiftYearsOf(D(1869, 10, 1), -1), D(1868, 10, 1));
+}
+
 TEST(CalendarTables, GregorianShiftsAndLeaps) {
   TTable table = Make(CAL_GREGORIAN);
   const struct {
