@@ -8,6 +8,7 @@
 #include "components/foundation/cxGeometry.h"
 #include "components/pagecontrol/cxPCConsts.h"
 #include "components/pagecontrol/tests/PCFixture.h"
+#include "platform/forms/Published.h"
 
 using namespace pc_test;
 
