@@ -429,6 +429,15 @@ void TcxCustomTabControl::UpdateNavigatorButtonStates() {
       state = nbsNormal;
     if (state == old) continue;
     if (state == nbsDisabled) {
+      // The hot or held button goes back to normal with its mark: a held arrow that the
+      // keyboard scrolled past would stay drawn pressed, and a pressed state refuses the next
+      // press.
+      for (TcxPCNavigatorButton other : {nbTopLeft, nbBottomRight, nbGoDialog, nbClose}) {
+        if (other == button || !(FHotNavigatorButton.Contains(other) || FPressedNavigatorButton.Contains(other)))
+          continue;
+        if (FNavigatorButtonStates[other] == nbsHotTrack || FNavigatorButtonStates[other] == nbsPressed)
+          SetNavigatorButtonState(other, nbsNormal);
+      }
       FHotNavigatorButton = {};
       FPressedNavigatorButton = {};
       if (button != nbClose) StopScrollTimer();

@@ -754,3 +754,29 @@ TEST_F(PCTest, OwnerDrawnTabs) {
   const orv::TSurface surface = orv::headless::CaptureWindow(c->GetHandle());
   EXPECT_EQ(orv::PixelToColor(surface.Pixel(p.X, p.Y)), COLORREF(0x0000FF));
 }
+
+// A held arrow that the keyboard scrolls away from stays a working arrow: Home while the forward
+// arrow is held scrolls back to the start (the back arrow goes disabled), and the forward arrow,
+// released, is drawn normal and scrolls again at the next click.
+TEST_F(PCTest, AHeldArrowStillWorksAfterTheKeyboardScrollsTheRow) {
+  auto* c = Add(10, 10, 200, 100);
+  c->SetStyle(1);
+  for (int i = 0; i < 10; ++i) c->GetTabs()->Add("Tab" + std::to_string(i));
+  Show();
+  c->SetFocus();
+  Run();
+  c->SetTabIndex(3);
+  const TRect arrow = static_cast<TcxPCStandardPainter*>(c->GetPainter())->GetButtonPositions()[1].Rect;
+  ASSERT_EQ(static_cast<TcxPCStandardPainter*>(c->GetPainter())->GetButtonPositions()[1].Button, nbBottomRight);
+  const TPoint p = Center(arrow);
+  Press(c, p.X, p.Y);
+  ASSERT_GT(c->GetFirstShownTab(), 0);
+  orv::headless::PressKey(VK_HOME);
+  Run();
+  ASSERT_EQ(c->GetTabIndex(), 0);
+  ASSERT_EQ(c->GetFirstShownTab(), 0);
+  Release();
+  EXPECT_EQ(c->GetNavigatorButtonState(nbBottomRight), nbsNormal);
+  Click(c, p.X, p.Y);
+  EXPECT_EQ(c->GetFirstShownTab(), 1);
+}
