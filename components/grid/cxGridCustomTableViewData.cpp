@@ -553,8 +553,8 @@ TDateTime RangeLookupDate(TcxGridDateRanges* ranges, const Variant& value) {
 Boolean TcxCustomGridTableViewData::UsesDateHandling(TcxCustomGridTableItem* item, Integer mode) {
   // Only grouping (1) and filtering (2) look at dates apart; a cell's text (0) never does.
   if ((mode != 1 && mode != 2) || !item || !item->GetDataBinding()) return false;
-  const Boolean dates = TClass(item->GetDataBinding()->GetValueTypeClass()) == TClass(TcxDateTimeValueType::StaticClass());
-  if (!dates) return false;
+  // Time stamps hold date-times as well.
+  if (!IsDateTimeValueType(item->GetDataBinding()->GetValueTypeClass())) return false;
   if (mode == 1) return ActiveGroupingRanges(item) != nullptr;
   if (mode != 2) return false;
   return item->CanIgnoreTimeForFiltering();

@@ -555,6 +555,42 @@ TEST_F(GridDateRangesTest, AGroupRowOfAMonthGivesTheMonthAsItsGroupValue) {
   EXPECT_EQ(values, (std::vector<TDateTime>{EncodeDate(2024, 2, 1), EncodeDate(2024, 3, 1)}));
 }
 
+// A column of SQL time stamps holds date-times as a date-time column does: grouped by month, the
+// records of a month share one group row named by the month; with the time ignored for filtering,
+// its filter drop-down lists each day once and the day picked there keeps all of its records.
+TEST_F(GridDateRangesTest, TimeStampColumnsGroupAndFilterByTheirDatesAsDateTimeColumnsDo) {
+  TcxGridColumn* column = View->CreateColumn();
+  column->GetDataBinding()->SetValueType("SQLTimeStamp");
+  ASSERT_EQ(TClass(column->GetDataBinding()->GetValueTypeClass()), TClass(TcxSQLTimeStampValueType::StaticClass()));
+  const TDateTime march13 = EncodeDate(2024, 3, 13);
+  const TDateTime dates[] = {march13 + EncodeTime(9, 0, 0, 0), march13 + EncodeTime(18, 30, 0, 0),
+                             EncodeDate(2024, 3, 20), EncodeDate(2024, 2, 20) + EncodeTime(12, 0, 0, 0)};
+  TcxCustomDataController* dc = View->GetDataController();
+  dc->SetRecordCount(Integer(std::size(dates)));
+  for (Integer i = 0; i < Integer(std::size(dates)); ++i) dc->SetValue(i, column->GetIndex(), VarFromDateTime(dates[i]));
+
+  column->SetDateTimeGrouping(dtgByMonth);
+  column->SetGroupIndex(0);
+  EXPECT_EQ(RowTexts(column), (std::vector<AnsiString>{AnsiString("Февраль 2024"_a), AnsiString("Март 2024"_a)}));
+  column->SetGroupIndex(-1);
+
+  View->GetDateTimeHandling()->SetIgnoreTimeForFiltering(true);
+  Owned<TStringList> strings(new TStringList);
+  Owned<TcxGridFilterValueList> values(orv::grid::NewFilterValueList(column));
+  orv::grid::GetFilterStrings(column, strings.get(), values.get());
+  std::vector<TDateTime> listed;
+  Integer picked = -1;
+  for (Integer i = 0; i < values->GetCount(); ++i) {
+    if (values->GetEntry(i).Kind != fvkValue) continue;
+    listed.push_back(VarToDateTime(values->GetEntry(i).Value));
+    if (listed.back() == march13) picked = i;
+  }
+  EXPECT_EQ(listed, (std::vector<TDateTime>{EncodeDate(2024, 2, 20), march13, EncodeDate(2024, 3, 20)}));
+  ASSERT_NE(picked, -1);
+  orv::grid::ApplyFilterValueEntry(values.get(), column, picked, false, true, nullptr);
+  EXPECT_EQ(dc->GetFilteredRecordCount(), 2);
+}
+
 // By hour: the nine o'clock records of three days share one group named by the hour, and within it
 // they sort by their time of day, not by their dates.
 TEST_F(GridDateRangesTest, GroupingByHourSortsTheRecordsOfAnHourByTheirTimeOfDay) {
