@@ -15,8 +15,12 @@
 
 namespace {
 
+// A confirmation box centred on the screen, captioned with the grid's own text.
 Boolean NavAskDeleteConfirmation(const AnsiString& caption, const AnsiString& text) {
-  return MessageDlg(text, mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}) == mrOk;
+  std::unique_ptr<TForm, orv::FreeDeleter> form(CreateMessageDialog(text, mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}));
+  form->SetCaption(caption);
+  form->AfterConstruction();
+  return form->ShowModal() == mrOk;
 }
 
 }  // namespace

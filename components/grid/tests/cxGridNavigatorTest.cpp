@@ -120,8 +120,7 @@ class NavigatorTest : public GridFixture {
   Boolean Enabled(Integer index) { return View->GetNavigatorButtons()->GetButton(index)->GetEffectiveEnabled(); }
 
   TNavView* View = nullptr;
-
- private:
+  // The question the program asks when no test stands in for it.
   Boolean (*FSavedQuestion)(const AnsiString&, const AnsiString&) = nullptr;
 };
 
@@ -389,6 +388,54 @@ TEST_F(NavigatorTest, InsertAndDeleteAskAsTheDataOptionsSay) {
   orv::headless::PressKey(VK_INSERT);
   Run();
   EXPECT_EQ(DC()->GetRecordCount(), 2) << "inserting switched off";
+}
+
+// The delete question itself: a modal message box captioned with the grid's own text (as the
+// program may have replaced it) that asks the grid's question; Cancel keeps the record, OK
+// deletes it.
+TEST_F(NavigatorTest, TheDeleteQuestionIsCaptionedWithTheGridsText) {
+  TcxCustomGridTableController::DeleteConfirmationQuestion = FSavedQuestion;
+  Fill(4);
+  Layout();
+  View->GetSite()->SetFocus();
+  Ctrl()->SetFocusedRecordIndex(1);
+  Run();
+  struct TSeen {
+    AnsiString Caption, Text;
+    Integer Boxes = 0;
+  };
+  // Delete pressed in the grid; the box that comes up is read and answered with `key`.
+  auto pressDelete = [&](Word key) {
+    TSeen seen;
+    orv::headless::SetIdleHandler([&seen, key] {
+      for (Integer i = 0; i < Screen->GetCustomFormCount(); ++i) {
+        TCustomForm* form = Screen->GetCustomForm(i);
+        auto* message = dynamic_cast<TLabel*>(form->FindComponent("Message"));
+        if (!message || !form->GetVisible()) continue;
+        ++seen.Boxes;
+        seen.Caption = form->GetCaption();
+        seen.Text = message->GetCaption();
+        orv::headless::PressKey(key);
+        return true;
+      }
+      return false;
+    });
+    orv::headless::PressKey(VK_DELETE);
+    Run();
+    orv::headless::SetIdleHandler(nullptr);
+    return seen;
+  };
+  TSeen seen = pressDelete(VK_ESCAPE);
+  EXPECT_EQ(seen.Boxes, 1);
+  EXPECT_EQ(seen.Caption, "Confirm");
+  EXPECT_EQ(seen.Text, "Delete record?");
+  EXPECT_EQ(DC()->GetRecordCount(), 4);
+
+  cxSetResourceString(&scxGridDeletingConfirmationCaption, "Удаление"_a);
+  seen = pressDelete(VK_RETURN);
+  cxSetResourceString(&scxGridDeletingConfirmationCaption, LoadResString(&scxGridDeletingConfirmationCaption));
+  EXPECT_EQ(seen.Caption, "Удаление"_a);
+  EXPECT_EQ(DC()->GetRecordCount(), 3);
 }
 
 // A bookmarked town stays the bookmarked one when a town is inserted before it, whether the new
