@@ -326,13 +326,15 @@ void TcxCustomGridController::ShowHint(const TRect& hintAreaBounds, const TRect&
   rect.Bottom -= 2;
   const TPoint origin = GetSite()->ClientToScreen(textRect.TopLeft());
   rect = GetOffsetRect(rect, origin.X - rect.Left, origin.Y - rect.Top);
-  TPoint border{2, 2};
-  if (FHintWindow->HandleAllocated()) {
-    const TPoint clientOrigin = FHintWindow->ClientToScreen(TPoint{0, 0});
-    const TRect windowRect = SafeGetWindowRect(FHintWindow->GetHandle());
-    border.X += clientOrigin.X - windowRect.Left;
-    border.Y += clientOrigin.Y - windowRect.Top;
+  // The window's own border counts from the first hint on: a window not yet made is made, at the
+  // size it is about to show, to be measured.
+  if (!FHintWindow->HandleAllocated()) {
+    FHintWindow->HandleNeeded();
+    FHintWindow->SetBounds(rect.Left, rect.Top, rect.Width(), rect.Height());
   }
+  const TPoint clientOrigin = FHintWindow->ClientToScreen(TPoint{0, 0});
+  const TRect windowRect = SafeGetWindowRect(FHintWindow->GetHandle());
+  const TPoint border{clientOrigin.X - windowRect.Left + 2, clientOrigin.Y - windowRect.Top + 2};
   rect = GetInflatedRect(rect, border.X, border.Y);
   FitRectIntoWorkArea(rect, rect.TopLeft());
   rect.Bottom -= 4;

@@ -131,6 +131,37 @@ TEST_F(ViewTest, ATruncatedCellTextShowsAHintThatGoesWithTheMouse) {
   EXPECT_FALSE(IsWindowVisible(window->GetHandle()));
 }
 
+// The hint window is placed so that its text lies over the cell's: its rectangle grows by the
+// window's own border, which the very first hint of a view must count as every later one does.
+TEST_F(ViewTest, TheFirstHintWindowTakesThePlaceAndSizeOfEveryLaterOne) {
+  TTestCellViewInfo* cell = View->TestViewInfo()->Cells[0];
+  cell->Hinted = true;
+  cell->CellText = "A text far wider than its cell"_a;
+  cell->Recalculate();
+  TcxCustomGridController* controller = View->GetController();
+  auto hintRect = [&] {
+    MoveTo(20, 20);
+    EXPECT_NE(controller->GetHintWindow(), nullptr);
+    if (!controller->GetHintWindow()) return TRect();
+    EXPECT_TRUE(IsWindowVisible(controller->GetHintWindow()->GetHandle()));
+    return SafeGetWindowRect(controller->GetHintWindow()->GetHandle());
+  };
+  const TRect first = hintRect();
+  MoveTo(200, 150);  // off the cell: the hint goes
+  orv::headless::AdvanceTime(50);
+  Run();
+  ASSERT_EQ(controller->GetHintCell(), nullptr);
+  const TRect second = hintRect();
+  EXPECT_EQ(first, second);
+  // Its client area starts where the cell's text area does, less the 2-pixel margin.
+  const TPoint clientOrigin = controller->GetHintWindow()->ClientToScreen(TPoint{0, 0});
+  TRect textArea;
+  cell->GetTextAreaBounds(textArea);
+  const TPoint textOrigin = View->GetSite()->ClientToScreen(textArea.TopLeft());
+  EXPECT_EQ(clientOrigin.X, textOrigin.X - 2);
+  EXPECT_EQ(clientOrigin.Y, textOrigin.Y - 2);
+}
+
 TEST_F(ViewTest, AMouseMoveGoesToTheCellHoldingTheCapture) {
   TTestCellViewInfo* a = View->TestViewInfo()->Cells[0];
   TTestCellViewInfo* b = View->TestViewInfo()->Cells[1];
