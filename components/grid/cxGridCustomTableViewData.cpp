@@ -192,8 +192,11 @@ void TcxGridFocusedRecordChange::Run() {
       if (TcxCustomGridRecord* record = viewData->CheckedRecordAt(FFocusedRecordIndex)) record->Invalidate();
     if (FNewItemRecordFocusingChanged && viewData->GetNewItemRecord()) viewData->GetNewItemRecord()->Invalidate();
   }
-  // An editor kept open across records shows the newly focused record's value.
+  // An editor kept open across records shows the newly focused record's value; one that could
+  // not stay (it closed as the focus moved) opens again on the new record once that is painted,
+  // where editors are always shown.
   if (TcxGridEditingController* editing = controller->FindEditingController()) editing->UpdateEditValue();
+  if (!controller->IsEditing()) controller->RequestEditorCheck();
   view->DoFocusedRecordChanged(FPrevFocusedRecordIndex, FFocusedRecordIndex, FNewItemRecordFocusingChanged);
 }
 

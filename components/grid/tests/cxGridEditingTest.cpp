@@ -333,6 +333,38 @@ TEST_F(GridEditingTest, AnEditorKeptOpenAcrossRecordsShowsAndWritesTheRecordItSt
   EXPECT_EQ(VarToStr(DC()->GetValue(2, City->GetIndex())), "Париж"_a);
 }
 
+// With editors always shown, an editor that cannot stay across records (its column chooses its
+// properties per record, or the view handles OnEditing or OnInitEdit) closes as the focus moves
+// and opens again on the newly focused record.
+TEST_F(GridEditingTest, AnEditorThatCannotStayAcrossRecordsOpensAgainOnTheNextRecord) {
+  FillTowns(3);
+  auto sameProperties = [](TcxCustomGridTableItem*, TcxCustomGridRecord*, TcxCustomEditProperties*&) {};
+  auto allowEditing = [](TcxCustomGridTableView*, TcxCustomGridTableItem*, Boolean&) {};
+  auto initEdit = [](TcxCustomGridTableView*, TcxCustomGridTableItem*, TcxCustomEdit*) {};
+  const std::vector<std::pair<const char*, std::function<void(Boolean)>>> cases = {
+      {"OnGetProperties",
+       [&](Boolean on) { City->SetOnGetProperties(on ? TcxGridGetPropertiesEvent::Callable(sameProperties) : nullptr); }},
+      {"OnEditing", [&](Boolean on) { View->SetOnEditing(on ? TcxGridEditingEvent::Callable(allowEditing) : nullptr); }},
+      {"OnInitEdit", [&](Boolean on) { View->SetOnInitEdit(on ? TcxGridInitEditEvent::Callable(initEdit) : nullptr); }},
+  };
+  ShowWithEditorAlwaysOn(City);
+  for (const auto& [name, assign] : cases) {
+    SCOPED_TRACE(name);
+    assign(true);
+    Ctrl()->SetFocusedRecordIndex(0);
+    Run();
+    ASSERT_TRUE(Editing()->IsEditing());
+    Press(VK_DOWN);
+    ASSERT_EQ(Ctrl()->GetFocusedRecordIndex(), 1);
+    EXPECT_TRUE(Editing()->IsEditing());
+    EXPECT_EQ(Ctrl()->GetEditingItem(), City);
+    ASSERT_NE(TextEdit(), nullptr);
+    EXPECT_EQ(TextEdit()->GetTextProperty(), "Санкт-Петербург"_a);
+    EXPECT_TRUE(TextEdit()->IsFocused());
+    assign(false);
+  }
+}
+
 // A value a program writes into the record under an open editor shows in the editor; values
 // of other records leave it alone.
 TEST_F(GridEditingTest, AValueSetFromCodeShowsInTheEditorOpenOnItsRecord) {
