@@ -317,11 +317,13 @@ void TcxPageControl::SetActivePage(TcxTabSheet* value) {
   if (FActivePageSetting) return;
   if (value && value->FPageControl != this) return;
   ChangeActivePage(value);
-  if (value && value == FActivePage && value->FTab) {
+  // No active page selects no tab: the tab of the page just hidden would stay drawn as the
+  // current one, and a click on it would change nothing.
+  if (value == FActivePage && (!value || value->FTab)) {
     FActivePageSetting = true;
     LockChangeEvents(true);
     try {
-      SetTabIndex(value->GetTabVisible() ? value->FTab->GetIndex() : -1);
+      SetTabIndex(value && value->GetTabVisible() ? value->FTab->GetIndex() : -1);
     } catch (...) {
       LockChangeEvents(false);
       FActivePageSetting = false;

@@ -415,3 +415,25 @@ TEST_F(PCTest, ClosingATabBeforeTheTrackedOneKeepsTheKeyboardWorking) {
   EXPECT_EQ(pc->GetActivePage(), pc->GetPage(1));
   EXPECT_EQ(pc->GetPage(1)->GetCaption(), "C");
 }
+
+// A program that takes the active page away (ActivePage nil) leaves no tab selected: the tab of
+// the hidden page is no longer drawn as the current one, and a click on it shows its page again.
+TEST_F(PCTest, NoActivePageLeavesNoTabSelected) {
+  auto* pc = Add<TcxPageControl>(10, 10, 300, 200);
+  TcxTabSheet* a = AddSheet(pc, "A");
+  AddSheet(pc, "B");
+  TEventLog log;
+  pc->SetOnChange(TNotifyEvent(&log, &TEventLog::Change));
+  Show();
+  ASSERT_EQ(pc->GetActivePage(), a);
+  pc->SetActivePage(nullptr);
+  EXPECT_FALSE(a->GetVisible());
+  EXPECT_EQ(pc->GetTabIndex(), -1);
+  EXPECT_EQ(pc->GetMainTabVisibleIndex(), -1);
+  EXPECT_EQ(log.Changes, 1);
+  const TPoint p = Center(TabRect(pc, 0));
+  Click(pc, p.X, p.Y);
+  EXPECT_EQ(pc->GetActivePage(), a);
+  EXPECT_TRUE(a->GetVisible());
+  EXPECT_EQ(pc->GetTabIndex(), 0);
+}
