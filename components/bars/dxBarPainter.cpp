@@ -20,6 +20,7 @@
 #include "components/foundation/dxFading.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/Math.h"
 #include "platform/windowing/User.h"
 
 // ==== Painter: colours, glyphs, text and buttons ==============================================
