@@ -785,7 +785,7 @@ void TcxCustomGrid::SetDragOpeningWaitTime(Integer value) { FDragOpeningWaitTime
 void TcxCustomGrid::SetTabStopValue(Boolean value) {
   if (FTabStop == value) return;
   FTabStop = value;
-  for (TcxCustomGridView* view : FViews) view->SetSiteTabStop(view->GetSite() && view->GetSite()->GetTabStop());
+  for (TcxCustomGridView* view : FViews) view->RefreshSiteTabStop();
 }
 
 // ---- Listeners ----

@@ -981,6 +981,7 @@ void TcxCustomGridView::SetLevel(TComponent* value) {
 }
 
 void TcxCustomGridView::SetSiteTabStop(Boolean value) {
+  FSiteTabStopWanted = value;
   if (TcxGridSite* site = GetSite()) site->SetTabStopValue(value && CanBeTabStop());
 }
 

@@ -1605,6 +1605,8 @@ class TcxCustomGridView : public TcxControlChildComponent,
   virtual void RestoringFinished() {}
   virtual void SetLevel(TComponent* value);
   virtual void SetSiteTabStop(Boolean value);
+  // Gives the site the tab stop last asked for again, as the grid's TabStop now allows it.
+  void RefreshSiteTabStop() { SetSiteTabStop(FSiteTabStopWanted); }
   virtual void UpdateControl(TcxUpdateControlInfo* info);
   virtual void RunPostponedWork();
   virtual TcxCustomGridControllerClass GetControllerClass() = 0;
@@ -1665,6 +1667,7 @@ class TcxCustomGridView : public TcxControlChildComponent,
   Integer FStoredVersion = 0;
   AnsiString FStoringName;
   TcxCustomGridStyles* FStyles = nullptr;
+  Boolean FSiteTabStopWanted = false;
   Boolean FSynchronization = true;
   Boolean FSynchronizationAssignNeeded = false;
   Boolean FSynchronizationNeeded = false;

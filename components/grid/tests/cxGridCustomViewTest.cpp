@@ -7,6 +7,7 @@
 #include "components/grid/tests/GridFixture.h"
 #include "platform/drawing/GoldenImage.h"
 #include "platform/drawing/Surface.h"
+#include "platform/controls/StdCtrls.h"
 
 namespace grid_test {
 namespace {
@@ -174,6 +175,35 @@ TEST_F(ViewTest, AMouseMoveGoesToTheCellHoldingTheCapture) {
   EXPECT_EQ(a->GetState(), gcsPressed);
   a->SetMouseCapture(false);
   EXPECT_EQ(a->GetState(), gcsNone);  // the capture lost
+}
+
+// The grid's TabStop decides whether Tab stops at its views: turned off and on again, the Tab
+// key reaches the view as it did before.
+TEST_F(ViewTest, TabReachesTheViewAgainOnceTheGridsTabStopIsBackOn) {
+  auto* before = new TButton(Form.get());
+  before->SetParent(Form.get());
+  before->SetBounds(10, 215, 60, 20);
+  before->SetTabOrder(0);
+  Grid->SetTabOrder(1);
+  auto* after = new TButton(Form.get());
+  after->SetParent(Form.get());
+  after->SetBounds(80, 215, 60, 20);
+  after->SetTabOrder(2);
+  Run();
+  auto tabFromTheFirstButton = [&]() -> TWinControl* {
+    before->SetFocus();
+    Run();
+    orv::headless::PressKey(VK_TAB);
+    Run();
+    if (View->GetSite()->Focused()) return View->GetSite();
+    if (after->Focused()) return after;
+    return nullptr;
+  };
+  EXPECT_EQ(tabFromTheFirstButton(), View->GetSite());
+  Grid->SetTabStopValue(false);
+  EXPECT_EQ(tabFromTheFirstButton(), after);
+  Grid->SetTabStopValue(true);
+  EXPECT_EQ(tabFromTheFirstButton(), View->GetSite());
 }
 
 TEST_F(ViewTest, CellParametersAreComputedOnceUntilRecalculation) {
