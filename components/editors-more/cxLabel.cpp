@@ -402,7 +402,8 @@ void TcxCustomLabelViewData::CalculateViewInfo(TcxCanvas* canvas, const TRect& b
   if (IsInplace && (bounds.Bottom == orv::kMaxInt || bounds.Right == orv::kMaxInt)) return;
   auto* info = static_cast<TcxCustomLabelViewInfo*>(viewInfo);
   TcxCustomLabelProperties* p = LabelProperties();
-  if (!IsInplace && Edit) info->Transparent = Edit->GetTransparent();
+  // In place the host says whether it draws beneath the cell (a background bitmap, say).
+  info->Transparent = IsInplace ? info->IsTransparentView : Edit && Edit->GetTransparent();
   info->LabelEffect = p->GetLabelEffect();
   info->LabelStyle = p->GetLabelStyle();
   info->Orientation = p->GetOrientation();
@@ -535,7 +536,8 @@ void TcxCustomLabelViewInfo::DrawLabelBackground(TcxCanvas* canvas, const TRect&
     BackgroundDrawHandler(this, canvas, handled);
     if (handled) return;
   }
-  if (Transparent) {
+  // A transparent label keeps what lies beneath it, except in place while it has the focus.
+  if (Transparent && !(InplaceView && IsFocused)) {
     if (!InplaceView && Edit && !IsPaintingCopy) DrawTransparentBackground(Edit, canvas, rect);
     return;
   }

@@ -15,6 +15,7 @@
 #include "components/data/cxCustomData.h"
 #include "components/editors-more/cxButtonEdit.h"
 #include "components/editors-more/cxHyperLinkEdit.h"
+#include "components/editors-more/cxLabel.h"
 #include "components/editors-more/cxRadioGroup.h"
 #include "components/editors/cxTextEdit.h"
 #include "components/grid/cxGridGroupRowViewInfo.h"
@@ -260,6 +261,32 @@ TEST_F(TableViewPaintTest, AMergedValueShowsOverRowsThatFillABackgroundBitmap) {
     for (int x = middle.Left; x < middle.Right; ++x)
       if (IsDarkPixel(orv::PixelToColor(surface.Pixel(x, y)))) ++text;
   EXPECT_GT(text, 0) << "the merged value on the second row";
+}
+
+// A label drawn in a cell whose row fills a background bitmap lets the bitmap show around its
+// text, as a text cell does: a label is transparent wherever its host draws beneath it.
+TEST_F(TableViewPaintTest, ALabelCellKeepsTheRowsBackgroundBitmapAroundItsText) {
+  AddColumn("Страна"_a, 100);
+  TcxGridColumn* town = AddColumn("Город"_a, 140);
+  View->GetOptionsView()->SetGroupByBox(false);
+  FillTowns(3);
+  town->SetPropertiesClass(TcxLabelProperties::StaticClass());
+  const TColor green = RGB(0, 200, 0);
+  Owned<TBitmap> bitmap(new TBitmap());
+  bitmap->SetWidth(8);
+  bitmap->SetHeight(8);
+  bitmap->GetCanvas()->GetBrush()->SetColor(green);
+  bitmap->GetCanvas()->FillRect(TRect{0, 0, 8, 8});
+  View->GetBackgroundBitmaps()->SetContent(bitmap.get());
+  Grid->SetBounds(0, 0, 300, 140);
+  Layout();
+  const orv::TSurface surface = Capture();
+  // Row 2 is neither focused nor selected; its cells' right ends hold no text.
+  for (Integer column : {0, 1}) {
+    const TRect cell = Row(2)->ExistingCell(column)->GetBounds();
+    EXPECT_EQ(orv::PixelToColor(surface.Pixel(cell.Right - 3, cell.Bottom - 3)), ColorToRGB(green))
+        << "column " << column;
+  }
 }
 
 // The indicator's cell beside the footer is an indicator cell: it takes the indicator's style,
