@@ -360,6 +360,8 @@ void TcxCustomGridTableController::MouseUp(TMouseButton button, TShiftState shif
   LinkPtr link(GetGridView()->AddListenerLink());
   inherited::MouseUp(button, shift, x, y);
   if (!link->GetGridView()) return;
+  // The press ends here wherever the mouse went up: a later release on its cell is no click.
+  SetPressedCell(nullptr);
   if (button == mbLeft) MultiSelectMouseUp(GetViewInfo()->GetHitTest(x, y), shift);
   if (!link->GetGridView()) return;
   ResetUnselecting();

@@ -1027,6 +1027,27 @@ TEST_F(TableViewControllerTest, AClickOnACellFiresOnCellClick) {
   EXPECT_FALSE(Ctrl()->IsEditing()) << "a handled click opens no editor";
 }
 
+// OnCellClick tells of a press and a release on the same cell: a press that goes up elsewhere
+// clicks nothing, and neither does a later release on that cell of a press that began outside it.
+TEST_F(TableViewControllerTest, OnlyAPressAndAReleaseOnTheSameCellClickIt) {
+  Configure();
+  View->GetOptionsSelection()->SetCellSelect(true);
+  std::vector<TcxCustomGridTableItem*> clicked;
+  auto onClick = [&](TcxCustomGridTableView*, TcxGridTableDataCellViewInfo* cell, TMouseButton, TShiftState,
+                     Boolean&) { clicked.push_back(cell->GetItem()); };
+  View->SetOnCellClick(TcxGridCellClickEvent::Callable(onClick));
+  Run();
+  const TPoint cell{HeaderCentre(City).X, RowPoint(2).Y};
+  const TPoint belowTheRows{HeaderCentre(City).X, View->GetSite()->GetClientRect().Bottom - 3};
+  ASSERT_EQ(ViewInfo()->GetHitTest(belowTheRows)->GetHitTestCode(), htNone);
+  DragFromTo(cell, belowTheRows);
+  EXPECT_TRUE(clicked.empty());
+  DragFromTo(belowTheRows, cell);
+  EXPECT_TRUE(clicked.empty());
+  ClickAt(cell);
+  EXPECT_EQ(clicked, (std::vector<TcxCustomGridTableItem*>{City}));
+}
+
 // The quick customization list names each column by its caption, as its header does, also when
 // the column has another caption for the filter texts.
 TEST_F(TableViewControllerTest, QuickCustomizationListsTheColumnsByTheirCaptions) {
