@@ -1812,8 +1812,10 @@ void TcxCustomFilterControl::ShowValueEditor(Integer activation, char key) {
   if (FFocusedValueIndex < 0 || FFocusedValueIndex >= values->GetCount()) return;
   MakeFocusedVisible();
   TcxValueInfo* info = values->GetValue(FFocusedValueIndex);
+  // The helper reads and writes values with the item's own properties (a check box's checked
+  // and unchecked values, a radio group's items), not with those of the editor that enters them.
   TcxCustomEdit* edit = GetFilterEdit(condition->GetFilterEditHelper(), condition->GetItemProperties(), FEditList);
-  condition->GetFilterEditHelper()->SetEditValue(edit, edit->GetEffectiveProperties(), info->Value);
+  condition->GetFilterEditHelper()->SetEditValue(edit, condition->GetItemProperties(), info->Value);
   if (auto* text = dynamic_cast<TcxCustomTextEditProperties*>(edit->GetEffectiveProperties())) {
     const TcxFilterControlOperator op = condition->GetOperator();
     if (op == fcopLike || op == fcopNotLike) {
@@ -1858,7 +1860,7 @@ void TcxCustomFilterControl::CloseValueEditor(Boolean accept) {
     TcxConditionViewInfo* condition = FEditedRow;
     Variant value;
     AnsiString text;
-    condition->GetFilterEditHelper()->GetEditValueAndText(edit, edit->GetEffectiveProperties(), text, value);
+    condition->GetFilterEditHelper()->GetEditValueAndText(edit, condition->GetItemProperties(), text, value);
     try {
       ValidateFilterValue(edit, value, condition->GetOperator(), condition->GetValueType(),
                           condition->GetFilterEditHelper());

@@ -6,7 +6,9 @@
 
 #include "components/data/cxFilterConsts.h"
 #include "components/editors-more/cxBlobEdit.h"
+#include "components/editors-more/cxCheckBox.h"
 #include "components/editors-more/cxImageComboBox.h"
+#include "components/editors-more/cxRadioGroup.h"
 #include "components/editors/cxTextEdit.h"
 #include "components/filtercontrol/cxFilterControl.h"
 #include "components/filtercontrol/cxFilterControlStrs.h"
@@ -1303,4 +1305,75 @@ TEST_F(FilterControlTest, AClickOnAValuesDropDownButtonOpensItsList) {
   edit->CloseUp(dcrCancel);
   Run();
   Control->CloseValueEditor(false);
+}
+
+// A check-box or a radio-group item is filtered by one of its own values, picked from the value
+// editor's list: the condition takes that value with its caption, and the editor opened on the
+// condition again shows that entry.
+TEST_F(FilterControlTest, AValuePickedForACheckBoxOrRadioGroupItemIsOneOfTheItemsValues) {
+  Owned<TcxCheckBoxProperties> check(new TcxCheckBoxProperties(nullptr));
+  check->SetValueChecked(Variant(AnsiString("Y")));
+  check->SetValueUnchecked(Variant(AnsiString("N")));
+  AnsiString uncheckedText;
+  check->EditValueToDisplayText(check->GetValueUnchecked(), uncheckedText);
+  Owned<TcxRadioGroupProperties> radio(new TcxRadioGroupProperties(nullptr));
+  radio->GetRadioItems()->Add()->SetCaption("Low");
+  radio->GetRadioItems()->GetItem(0)->SetValue(Variant(AnsiString("L")));
+  radio->GetRadioItems()->Add()->SetCaption("High");
+  radio->GetRadioItems()->GetItem(1)->SetValue(Variant(AnsiString("H")));
+  const auto checkGuard = UseItemProperties(0, check.get());
+  const auto radioGuard = UseItemProperties(1, radio.get());
+  struct TCase {
+    const char* Item;
+    Integer Entry;
+    const char* Value;
+    AnsiString Text;
+  };
+  const TCase cases[] = {{"COUNTRY", 1, "N", uncheckedText}, {"CITY", 1, "H", "High"}};
+  Show();
+  Control->SetFocus();
+  Run();
+  Integer row = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Item);
+    ++row;
+    Key(VK_INSERT);  // a condition on COUNTRY, focused on its item
+    if (AnsiString(c.Item) == "COUNTRY") {
+      Key(VK_RIGHT);
+    } else {
+      Key(VK_RETURN);
+      PickInChooser(c.Item);
+    }
+    ASSERT_EQ(Condition(row)->GetOperator(), fcopEqual);
+    Key(VK_RIGHT);
+    ASSERT_EQ(Control->GetFocusedPart(), fhtValue);
+    Key(VK_RETURN);
+    ASSERT_NE(Control->GetValueEditor(), nullptr);
+    Key(VK_F4);
+    for (Integer i = 0; i <= c.Entry; ++i) Key(VK_DOWN);
+    Key(VK_RETURN);  // the list closes on the entry
+    Key(VK_RETURN);  // the value is taken
+    ASSERT_EQ(Control->GetValueEditor(), nullptr);
+    TcxValueInfo* value = Condition(row)->GetValues()->GetValue(0);
+    EXPECT_EQ(VarToStr(value->Value), c.Value);
+    EXPECT_EQ(value->ValueText, c.Text);
+  }
+  Control->ApplyFilter();
+  EXPECT_EQ(Describe(Link->Criteria->GetRoot()),
+            "AND(COUNTRY 0 " + orv::AnsiToUtf8(uncheckedText) + ", CITY 0 High)");
+
+  // Conditions on the first entries, copied from the link: each value editor opens on its entry.
+  Link->Criteria->RemoveAllItems();
+  Link->Criteria->AddItem(nullptr, Item(0), focEqual, Variant(AnsiString("Y")), "Y");
+  Link->Criteria->AddItem(nullptr, Item(1), focEqual, Variant(AnsiString("L")), "Low");
+  Control->LinkChanged();
+  for (Integer i = 1; i <= 2; ++i) {
+    SCOPED_TRACE(i);
+    Control->SetFocusedPart(fhtValue, Row(i), 0);
+    Key(VK_RETURN);
+    auto* combo = dynamic_cast<TcxComboBox*>(Control->GetValueEditor());
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->GetItemIndexProperty(), 0);
+    Key(VK_ESCAPE);
+  }
 }
