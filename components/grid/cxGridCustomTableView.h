@@ -2606,6 +2606,10 @@ class TcxGridTableDataCellViewInfo : public TcxGridTableCellViewInfo {
   virtual Boolean UsesBaseHint() { return false; }
   virtual void InitStyle();
   virtual void InvalidateCell(Boolean recalculate);
+  // The look the cell is painted in: drawn selected, drawn as the focused cell. Here the cell's
+  // own record and item decide; a value merged over several rows answers for the rows it covers.
+  virtual Boolean IsDrawnSelected();
+  virtual Boolean IsDrawnFocused() { return IsFocusedCell(); }
 
   // ---- Cell overrides ----
   void Calculate(Integer leftBound, Integer topBound, Integer width = -1, Integer height = -1) override;

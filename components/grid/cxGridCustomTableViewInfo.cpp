@@ -744,7 +744,7 @@ Boolean TcxGridTableDataCellViewInfo::GetEditLookInputs(const TPoint& mousePos, 
   if (GetShowEndEllipsis()) inputs.PaintFlags |= cxEditPaintOptionEndEllipsis;
   const TcxCustomGridRecordViewInfo::TCellsCommon* common = GetRecordViewInfo()->CellsCommon();
   inputs.RecordFocused = common ? common->RecordFocused : record->GetFocused();
-  inputs.FocusedCell = IsFocusedCell();
+  inputs.FocusedCell = IsDrawnFocused();
   inputs.Editing = IsEditing();
   inputs.ShowsButtons = FItem->ShowsEditButtons(inputs.RecordFocused);
   inputs.Selected = Selected();
@@ -892,9 +892,15 @@ void TcxGridTableDataCellViewInfo::GetViewParams(TcxViewParams& params) {
   TcxCustomGridTableView* view = GetTableView();
   TcxCustomGridTableViewStyles* styles = view->GetTableStyles();
   TcxCustomGridRecord* record = GetGridRecord();
+  const auto resolve = [&](Boolean selected) {
+    if (selected)
+      styles->GetSelectionParams(record, FItem, params);
+    else
+      styles->GetDataCellParams(record, FItem, true, this, false, params);
+  };
   if (styles->AsksContentStyleEvents(FItem)) {
     FStyleParamsValid = false;
-    styles->GetDataCellParams(record, FItem, false, this, false, params);
+    resolve(IsDrawnSelected());
     return;
   }
   TStyleParamsInputs inputs;
@@ -902,8 +908,7 @@ void TcxGridTableDataCellViewInfo::GetViewParams(TcxViewParams& params) {
   inputs.Painter = view->LookAndFeelPainter();
   inputs.Record = record;
   inputs.RecordIndex = record ? record->GetIndex() : -1;
-  const TcxCustomGridRecordViewInfo::TCellsCommon* common = GetRecordViewInfo()->CellsCommon();
-  inputs.Selected = (!common || common->CellsMayBeSelected) && view->IsRecordCellDrawnSelected(record, FItem);
+  inputs.Selected = IsDrawnSelected();
   // Whether the selection is active (the grid focused) is asked only of a selected cell: the
   // others' parameters never read it, and the question walks the focused controls.
   inputs.SelectionActive = inputs.Selected && view->IsSelectionActive(record);
@@ -911,10 +916,15 @@ void TcxGridTableDataCellViewInfo::GetViewParams(TcxViewParams& params) {
     params = FStyleParams;
     return;
   }
-  styles->GetDataCellParams(record, FItem, false, this, false, params);
+  resolve(inputs.Selected);
   FStyleParamsInputs = inputs;
   FStyleParams = params;
   FStyleParamsValid = true;
+}
+
+Boolean TcxGridTableDataCellViewInfo::IsDrawnSelected() {
+  const TcxCustomGridRecordViewInfo::TCellsCommon* common = GetRecordViewInfo()->CellsCommon();
+  return (!common || common->CellsMayBeSelected) && GetTableView()->IsRecordCellDrawnSelected(GetGridRecord(), FItem);
 }
 
 void TcxGridTableDataCellViewInfo::Offset(Integer dx, Integer dy) {
@@ -1694,7 +1704,7 @@ void TcxGridTableDataCellPainter::DrawFocusRect() {
   TcxGridTableDataCellViewInfo* viewInfo = CellViewInfo();
   TcxCustomGridTableView* view = viewInfo->GetTableView();
   if (!view->GetTableOptionsView()->GetFocusRect()) return;
-  if (!viewInfo->IsFocusedCell() || !viewInfo->DrawsFocusRect()) return;
+  if (!viewInfo->IsDrawnFocused() || !viewInfo->DrawsFocusRect()) return;
   TRect rect;
   viewInfo->GetContentBounds(rect);
   view->GetPainter()->DrawFocusRect(rect, view->GetTableOptionsSelection()->GetHideFocusRectOnExit());

@@ -2201,6 +2201,35 @@ Boolean TcxGridDataCellViewInfo::HasHitTestPoint(const TPoint& point) {
   return inherited::HasHitTestPoint(point);
 }
 
+TcxGridDataCellViewInfo* TcxGridDataCellViewInfo::FocusedMergedCell() const {
+  for (TcxGridDataCellViewInfo* cell : FMergedCells)
+    if (cell->GetGridRecord()->GetFocused()) return cell;
+  return nullptr;
+}
+
+Boolean TcxGridDataCellViewInfo::IsDrawnSelected() {
+  const Boolean selected = inherited::IsDrawnSelected();
+  if (!FIsMerging) return selected;
+  const auto anyCoveredSelected = [this] {
+    return std::any_of(FMergedCells.begin(), FMergedCells.end(),
+                       [](TcxGridDataCellViewInfo* cell) { return cell->inherited::IsDrawnSelected(); });
+  };
+  if (GetGridRecord()->GetFocused()) {
+    // This row's cell of the focused column is the focused cell: it keeps its own look.
+    TcxCustomGridTableOptionsSelection* options = GetTableView()->GetTableOptionsSelection();
+    return selected || (options->GetMultiSelect() && !options->GetInvertSelect() && !GetItem()->GetFocused() &&
+                        anyCoveredSelected());
+  }
+  if (TcxGridDataCellViewInfo* focused = FocusedMergedCell()) return focused->inherited::IsDrawnSelected();
+  return selected || anyCoveredSelected();
+}
+
+Boolean TcxGridDataCellViewInfo::IsDrawnFocused() {
+  if (FIsMerging && !GetGridRecord()->GetFocused())
+    if (TcxGridDataCellViewInfo* focused = FocusedMergedCell()) return focused->IsFocusedCell();
+  return inherited::IsDrawnFocused();
+}
+
 void TcxGridDataCellViewInfo::ResetMerging() {
   FIsMerged = false;
   FIsMerging = false;
@@ -2514,6 +2543,25 @@ TcxGridTableDataCellViewInfo* TcxGridDataRowViewInfo::GetCellViewInfoByItem(TcxC
 void TcxGridDataRowViewInfo::GetCellBoundsForItem(TcxCustomGridTableItem* item, TRect& rect) {
   TcxGridTableDataCellViewInfo* cell = GetCellViewInfoByItem(item);
   rect = cell && cell->GetCalculated() ? cell->GetBounds() : TRect{};
+}
+
+// A merged value is painted by its merging cell and shows the state of every row it covers: the
+// row's repaint reaches over the merging cells it has and over those that cover its cells.
+void TcxGridDataRowViewInfo::GetInvalidateBounds(TcxCustomGridTableItem* item, TRect& rect) {
+  inherited::GetInvalidateBounds(item, rect);
+  if (RectIsEmpty(rect)) return;
+  for (TcxGridDataCellViewInfo* cell : FCells) {
+    if (!cell || !cell->GetCalculated() || (item && cell->GetItem() != item)) continue;
+    TcxGridDataCellViewInfo* merging = cell->IsMerging() ? cell : cell->MergingCell();
+    if (!merging || !merging->GetCalculated()) continue;
+    const TRect& bounds = merging->GetBounds();
+    rect.Top = std::min(rect.Top, bounds.Top);
+    rect.Bottom = std::max(rect.Bottom, bounds.Bottom);
+    if (item) {
+      rect.Left = std::min(rect.Left, bounds.Left);
+      rect.Right = std::max(rect.Right, bounds.Right);
+    }
+  }
 }
 
 TcxCustomGridHitTest* TcxGridDataRowViewInfo::GetHitTest(const TPoint& point) {

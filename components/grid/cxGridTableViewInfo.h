@@ -837,6 +837,10 @@ class TcxGridDataCellViewInfo : public TcxGridTableDataCellViewInfo {
   Boolean GetVisible() override { return !FIsMerged && inherited::GetVisible(); }
   Boolean GetVisibleForHitTest() override { return inherited::GetVisible(); }
   Boolean HasHitTestPoint(const TPoint& point) override;
+  // A merging cell shows the selection of the rows it covers and the focus of the covered cell
+  // in the focused row.
+  Boolean IsDrawnSelected() override;
+  Boolean IsDrawnFocused() override;
   void Offset(Integer dx, Integer dy) override;
   void Paint(TcxCanvas* canvas = nullptr) override;
 
@@ -851,6 +855,8 @@ class TcxGridDataCellViewInfo : public TcxGridTableDataCellViewInfo {
  private:
   // Back to the cell's own bounds, recalculated when they changed.
   void RestoreUnmergedBounds();
+  // The covered cell in the focused row, when the focused row is one of the covered rows.
+  TcxGridDataCellViewInfo* FocusedMergedCell() const;
 
   Boolean FIsMerged = false;
   Boolean FIsMerging = false;
@@ -912,6 +918,7 @@ class TcxGridDataRowViewInfo : public TcxCustomGridRowViewInfo {
   void GetRecordContentBounds(TRect& rect) override;
   TcxGridTableDataCellViewInfo* GetCellViewInfoByItem(TcxCustomGridTableItem* item) override;
   void GetCellBoundsForItem(TcxCustomGridTableItem* item, TRect& rect) override;
+  void GetInvalidateBounds(TcxCustomGridTableItem* item, TRect& rect) override;
   TcxCustomGridHitTest* GetHitTest(const TPoint& point) override;
   TcxCustomGridCellPainterClass GetPainterClass() override;
 

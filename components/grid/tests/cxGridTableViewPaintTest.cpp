@@ -289,6 +289,78 @@ TEST_F(TableViewPaintTest, ALabelCellKeepsTheRowsBackgroundBitmapAroundItsText) 
   }
 }
 
+// A value merged over several rows shows the selection and focus of the rows it covers: a
+// click on a covered row paints the merged cell as that row's cell would be painted, and a
+// selected covered row makes the merged cell selected.
+TEST_F(TableViewPaintTest, AMergedValueShowsTheSelectionAndFocusOfTheRowsItCovers) {
+  struct TClick {
+    Integer Row, Column;
+    Boolean Ctrl;
+  };
+  struct TCase {
+    const char* Name;
+    Boolean MultiSelect, InvertSelect;
+    std::vector<TClick> Clicks;
+    Boolean Selected, Focused;
+  };
+  const TCase cases[] = {
+      {"the town of a covered row clicked: its country is selected with it", false, true, {{1, 1, false}}, true, false},
+      {"the town of the last covered row clicked", false, true, {{2, 1, false}}, true, false},
+      {"a row below the merged rows clicked", false, true, {{3, 1, false}}, false, false},
+      {"a row below clicked, then a covered row", false, true, {{3, 1, false}, {1, 1, false}}, true, false},
+      {"a covered row clicked, then a row below", false, true, {{1, 1, false}, {3, 1, false}}, false, false},
+      {"the country of a covered row clicked: the focused cell", false, false, {{1, 0, false}}, true, true},
+      {"a covered row selected, then a row below added with Ctrl", true, false, {{1, 1, false}, {3, 1, true}}, true,
+       false},
+      {"a row below clicked alone in multi-select", true, false, {{3, 1, false}}, false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (&c != cases) {  // a fresh grid for each case
+      TearDown();
+      SetUp();
+    }
+    TcxGridColumn* country = AddColumn("Страна"_a, 100);
+    AddColumn("Город"_a, 140);
+    View->GetOptionsView()->SetGroupByBox(false);
+    View->GetOptionsData()->SetEditing(false);
+    View->GetOptionsSelection()->SetMultiSelect(c.MultiSelect);
+    View->GetOptionsSelection()->SetInvertSelect(c.InvertSelect);
+    View->GetStyles()->SetContent(MakeStyle(clWhite));
+    View->GetStyles()->SetSelection(MakeStyle(TColor(0x00C000)));
+    FillTowns(5);
+    View->GetDataController()->SetValue(2, 0, Variant("Россия"_a));
+    country->GetOptions()->SetCellMerging(true);
+    Grid->SetBounds(0, 0, 300, 160);
+    Layout();
+    for (const TClick& click : c.Clicks) {
+      const TRect cell = Row(click.Row)->ExistingCell(click.Column)->UnmergedBounds();
+      const TPoint p = View->GetSite()->ClientToScreen(TPoint{cell.Left + 30, (cell.Top + cell.Bottom) / 2});
+      if (click.Ctrl) orv::headless::KeyDown(VK_CONTROL);
+      orv::headless::Click(p.X, p.Y);
+      if (click.Ctrl) orv::headless::KeyUp(VK_CONTROL);
+      Run();
+    }
+    TcxGridDataCellViewInfo* merging = Row(0)->ExistingCell(0);
+    ASSERT_TRUE(merging->IsMerging());
+    ASSERT_EQ(merging->MergedCellCount(), 2);
+    TRect content;
+    merging->GetContentBounds(content);
+    const orv::TSurface surface = Capture();
+    // The fill of the merged cell, away from its text and edges, on each row it covers.
+    for (Integer r = 0; r < 3; ++r) {
+      const TRect band = Row(r)->ExistingCell(0)->UnmergedBounds();
+      const COLORREF fill = orv::PixelToColor(surface.Pixel(content.Right - 4, (band.Top + band.Bottom) / 2));
+      EXPECT_EQ(fill, ColorToRGB(c.Selected ? TColor(0x00C000) : clWhite)) << "row " << r;
+    }
+    // A focus rectangle around the merged cell shows as dots on its top edge, in the first row.
+    const orv::TPixel fill = surface.Pixel(content.Right - 4, content.Top + 3) & 0xFFFFFF;
+    Integer dots = 0;
+    for (int x = content.Left; x < content.Right; ++x) dots += (surface.Pixel(x, content.Top) & 0xFFFFFF) != fill;
+    EXPECT_EQ(dots > 0, c.Focused) << dots << " dots";
+  }
+}
+
 // The indicator's cell beside the footer is an indicator cell: it takes the indicator's style,
 // while the footer strip beside it keeps the footer's.
 TEST_F(TableViewPaintTest, TheIndicatorsFooterCellTakesTheIndicatorStyle) {
