@@ -1432,6 +1432,8 @@ void TcxCustomDataController::EndUpdateFields() {
   }
 }
 
+Boolean TcxCustomDataController::HasRecordKeys() { return IsProviderMode() && GetProvider()->IsRecordIdSupported(); }
+
 void TcxCustomDataController::BeginSaveState() {
   if (FSaveStateCount++ != 0) return;
   BeginUpdate();

@@ -1954,7 +1954,8 @@ class TcxCustomDataController : public TInterfacedPersistent {
   virtual Boolean IsLoading();
   virtual Boolean IsSingleSelectMode() { return !FMultiSelect; }
   virtual Boolean IsImmediatePost() { return FOptions.Contains(dcoImmediatePost) || GetProvider()->EditsInStorage(); }
-  virtual Boolean HasRecordKeys() { return false; }
+  // A custom data source that gives record IDs keys its records by them.
+  virtual Boolean HasRecordKeys();
   // The fields whose values are a record's key (none here).
   virtual void GetKeyFieldList(std::vector<TcxCustomDataField*>& list) {}
   virtual Boolean NeedsStructureUpdate();

@@ -481,13 +481,27 @@ void TcxCustomDataProvider::Delete() {
   const Integer recordIndex = controller->GetFocusedRecordIndex();
   if (recordIndex < 0) return;
   controller->DoBeforeDelete(recordIndex);
-  controller->DeleteRecord(recordIndex);
-  controller->FocusNearestRecord();
+  {
+    // A custom data source may renumber its records: expanded details and selected rows are kept
+    // by their keys across the delete.
+    const Boolean saveState = controller->IsProviderMode();
+    if (saveState) controller->BeginSaveState();
+    ScopeExit restore{[controller, saveState] {
+      if (saveState) controller->EndSaveState();
+    }};
+    controller->DeleteRecord(recordIndex);
+    controller->FocusNearestRecord();
+  }
   controller->DoAfterDelete();
 }
 
 void TcxCustomDataProvider::DeleteRecords(const std::vector<Integer>& recordIndexes) {
   TcxCustomDataController* controller = FDataController;
+  const Boolean saveState = controller->IsProviderMode();
+  if (saveState) controller->BeginSaveState();
+  ScopeExit restore{[controller, saveState] {
+    if (saveState) controller->EndSaveState();
+  }};
   {
     controller->BeginUpdate();
     ScopeExit unlock{[controller] { controller->EndUpdate(); }};
