@@ -352,7 +352,11 @@ void TcxDBDataProvider::CancelDataSet() {
 }
 
 void TcxDBDataProvider::RecordChanged(TField* field) {
-  if (IsEditing()) RereadEditingRecord();
+  // A synchronised detail that the shared dataset does not stand for now has nothing to re-read.
+  TcxDBDataController* controller = DataController();
+  const Boolean elsewhere = controller->IsDetailMode() && controller->GetDataModeController()->GetDetailSyncMode() &&
+                            !IsDataSetCurrent();
+  if (!elsewhere && IsEditing()) RereadEditingRecord();
   ResetChanging();
 }
 
