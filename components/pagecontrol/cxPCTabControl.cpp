@@ -870,13 +870,17 @@ void TcxCustomTabControl::Dispatch(TMessage& message) {
     }
     case CM_ENABLEDCHANGED:
       inherited::Dispatch(message);
+      // Turned captions are drawn once into a bitmap and kept: the kept ones show the old state.
+      if (FTabs) FTabs->FreeVerticalTextBitmaps();
       Invalidate();
       // A disabled control tracks nothing: the tab or button under a resting pointer is drawn
       // hot no longer (and enabled again, it is hot again at once).
       UpdateHotTrack(KeyboardStateToShiftState());
       return;
+    case CM_COLORCHANGED:
     case CM_PARENTCOLORCHANGED:
       inherited::Dispatch(message);
+      if (FTabs) FTabs->FreeVerticalTextBitmaps();
       Invalidate();
       return;
     default:

@@ -1,6 +1,7 @@
 // The tab painters: the shared drawing routines, the sizes each style gives, and one golden
 // image per style (classic system colours, the test font).
 #include <cstring>
+#include <functional>
 
 #include "components/foundation/cxGeometry.h"
 #include "components/foundation/cxLookAndFeels.h"
@@ -514,5 +515,45 @@ TEST_F(PCTest, Office11CaptionBackgroundContinuesTheTabGradient) {
     }
     EXPECT_EQ(differences, 0);
     c->Free();
+  }
+}
+
+// Captions that read up or down are drawn once into a turned bitmap and kept. A control that is
+// disabled, or given another colour, after it painted them shows them as one that starts that way
+// does: the disabled captions embossed, the captions on the new body colour (Slanted tabs take
+// the control's colour).
+TEST_F(PCTest, TurnedCaptionsFollowTheControlsEnabledStateAndColour) {
+  struct TCase {
+    Integer Style;
+    std::function<void(TcxTabControl*)> Change;
+  };
+  const TCase cases[] = {
+      {1, [](TcxTabControl* c) { c->SetEnabled(false); }},
+      {9, [](TcxTabControl* c) { c->SetColor(clYellow); }},
+  };
+  for (const TCase& k : cases) {
+    auto make = [&](Integer x) {
+      auto* c = Add(x, 10, 120, 150);
+      c->SetStyle(k.Style);
+      c->SetTabPosition(tpLeft);
+      c->SetFocusable(false);
+      AddTabs(c, {"One", "Two"});
+      return c;
+    };
+    TcxTabControl* changed = make(10);
+    TcxTabControl* fresh = make(140);
+    k.Change(fresh);
+    Show();
+    k.Change(changed);
+    Run();
+    const orv::TSurface a = orv::headless::CaptureWindow(changed->GetHandle());
+    const orv::TSurface b = orv::headless::CaptureWindow(fresh->GetHandle());
+    int differing = 0;
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x)
+        if (orv::PixelToColor(a.Pixel(x, y)) != orv::PixelToColor(b.Pixel(x, y))) ++differing;
+    EXPECT_EQ(differing, 0) << "style " << k.Style;
+    changed->Free();
+    fresh->Free();
   }
 }
