@@ -201,11 +201,13 @@ void TcxFilterDialog::LoadFromCriteria() {
   else
     cbOperator1->SetItemIndexProperty(0);
   cbOperator2->SetItemIndexProperty(0);
+  // Values go between the criteria and the editors through the item's own properties (a check
+  // box's checked and unchecked values, a radio group's items), not the editors' copies.
   if (TcxFilterCriteriaItem* condition = FindConditionFor(FCriteria->GetRoot(), FItem)) {
     auto load = [&](TcxFilterCriteriaItem* c, TcxComboBox* comboBox, TcxCustomEdit* edit) {
       const Boolean isNull = VarIsNull(c->GetValue()) || VarIsEmpty(c->GetValue());
       SelectOperator(comboBox, OperatorKindToFilterControlOperator(c->GetOperatorCode(), isNull));
-      FHelper->SetEditValue(edit, edit->GetEffectiveProperties(), c->GetValue());
+      FHelper->SetEditValue(edit, FProperties, c->GetValue());
     };
     load(condition, cbOperator1, FValueEdit1);
     TcxFilterCriteriaItemList* group = condition->GetParent();
@@ -263,7 +265,7 @@ void TcxFilterDialog::FormCloseQuery(TObject* sender, bool& canClose) {
     value = Null();
     text.clear();
     if (comboBox->GetItemIndexProperty() < 0) return;
-    FHelper->GetEditValueAndText(edit, edit->GetEffectiveProperties(), text, value);
+    FHelper->GetEditValueAndText(edit, FProperties, text, value);
     ValidateFilterValue(edit, value, OperatorOf(comboBox), FValueTypeClass, FHelper);
   };
   read(FValueEdit1, cbOperator1, FValue1, FText1);

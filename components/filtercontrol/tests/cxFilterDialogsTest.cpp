@@ -6,6 +6,7 @@
 #include <string>
 
 #include "components/data/cxFilterConsts.h"
+#include "components/editors-more/cxCheckBox.h"
 #include "components/editors-more/cxRadioGroup.h"
 #include "components/editors/cxButtons.h"
 #include "components/editors/cxDropDownEdit.h"
@@ -450,4 +451,52 @@ TEST_F(FilterDialogsTest, TheBuildersPanelsTakeTheSkinsContentColourOrTheControl
   EXPECT_EQ(withColour.Bottom, clYellow);
   EXPECT_EQ(withColour.BottomRight, clYellow);
   GetExtendedStylePainters()->Unregister("BuilderTealSkin");
+}
+
+// The custom dialog over a check-box or a radio-group item opens on the value of the item's
+// condition and stores the entry the user picks as one of the item's own values.
+TEST_F(FilterDialogsTest, TheCustomDialogKeepsACheckBoxOrRadioGroupItemsOwnValues) {
+  Owned<TcxCheckBoxProperties> check(new TcxCheckBoxProperties(nullptr));
+  check->SetValueChecked(Variant(AnsiString("Y")));
+  check->SetValueUnchecked(Variant(AnsiString("N")));
+  AnsiString checkedText;
+  check->EditValueToDisplayText(check->GetValueChecked(), checkedText);
+  Owned<TcxRadioGroupProperties> radio(new TcxRadioGroupProperties(nullptr));
+  radio->GetRadioItems()->Add()->SetCaption("Low");
+  radio->GetRadioItems()->GetItem(0)->SetValue(Variant(AnsiString("L")));
+  radio->GetRadioItems()->Add()->SetCaption("High");
+  radio->GetRadioItems()->GetItem(1)->SetValue(Variant(AnsiString("H")));
+  struct TCase {
+    TcxCustomEditProperties* Properties;
+    const char* Stored;
+    const char* Picked;
+    AnsiString PickedText;
+  };
+  const TCase cases[] = {{check.get(), "N", "Y", checkedText}, {radio.get(), "H", "L", "Low"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Picked);
+    Link->Criteria->RemoveAllItems();
+    Link->Criteria->AddItem(nullptr, Item(0), focEqual, Variant(AnsiString(c.Stored)), c.Stored);
+    Integer shown = -2;
+    WhenShown([&] {
+      TcxFilterDialog* dialog = OpenCustomDialog();
+      ASSERT_NE(dialog, nullptr);
+      auto* combo = dynamic_cast<TcxComboBox*>(dialog->GetValueEdit1());
+      ASSERT_NE(combo, nullptr);
+      shown = combo->GetItemIndexProperty();
+      combo->SetFocus();
+      orv::headless::PressKey(VK_F4);
+      orv::headless::PressKey(VK_UP);
+      orv::headless::PressKey(VK_RETURN);
+      ClickControl(dialog->btnOK);
+    });
+    EXPECT_TRUE(ShowFilterDialog(Link->Criteria, Item(0), c.Properties, DialogFont.get(), nullptr,
+                                 Item(0)->ValueType, Item(0)->Caption));
+    EXPECT_EQ(shown, 1) << "the dialog opens on the stored value";
+    ASSERT_EQ(Link->Criteria->GetRoot()->GetCount(), 1);
+    auto* condition = static_cast<TcxFilterCriteriaItem*>(Link->Criteria->GetRoot()->GetItem(0));
+    EXPECT_EQ(condition->GetOperatorCode(), focEqual);
+    EXPECT_EQ(VarToStr(condition->GetValue()), c.Picked);
+    EXPECT_EQ(condition->GetDisplayValue(), c.PickedText);
+  }
 }
