@@ -2171,6 +2171,20 @@ void TcxGridDataCellViewInfo::Calculate(Integer leftBound, Integer topBound, Int
   inherited::Calculate(leftBound, topBound, width, height);
   if (FCalculatingMerged) return;
   FUnmergedBounds = GetBounds();
+  // Its row laid out again alone (its focus or selection changed): the value keeps reaching over
+  // the rows below that it shows for.
+  if (FIsMerging && !FMergedCells.empty()) {
+    TRect bounds = FUnmergedBounds;
+    bounds.Bottom = std::max(bounds.Bottom, FMergedCells.back()->FUnmergedBounds.Bottom);
+    FCalculatingMerged = true;
+    try {
+      inherited::Calculate(bounds);
+    } catch (...) {
+      FCalculatingMerged = false;
+      throw;
+    }
+    FCalculatingMerged = false;
+  }
   // The cell that shows this value for it follows.
   if (FIsMerged && FMergingCell && FMergingCell->GetCalculated() && !FMergingCell->FCalculatingMerged) {
     FMergingCell->FCalculatingMerged = true;

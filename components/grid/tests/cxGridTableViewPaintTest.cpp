@@ -361,6 +361,52 @@ TEST_F(TableViewPaintTest, AMergedValueShowsTheSelectionAndFocusOfTheRowsItCover
   }
 }
 
+// The row that holds a merged value is laid out again alone when its focus or selection changes:
+// the value keeps reaching over the rows below it, and the window shows what a fresh layout shows.
+TEST_F(TableViewPaintTest, AMergedValueStaysWholeWhenItsOwnRowIsLaidOutAgain) {
+  TcxGridColumn* country = AddColumn("Страна"_a, 100);
+  AddColumn("Город"_a, 140);
+  View->GetOptionsView()->SetGroupByBox(false);
+  View->GetOptionsData()->SetEditing(false);
+  View->GetStyles()->SetSelection(MakeStyle(TColor(0x00C000)));
+  FillTowns(5);
+  View->GetDataController()->SetValue(2, 0, Variant("Россия"_a));
+  country->GetOptions()->SetCellMerging(true);
+  Grid->SetBounds(0, 0, 300, 160);
+  Layout();
+  const auto clickTown = [&](Integer row) {
+    const TRect cell = Row(row)->ExistingCell(1)->GetBounds();
+    const TPoint p = View->GetSite()->ClientToScreen(TPoint{cell.Left + 30, (cell.Top + cell.Bottom) / 2});
+    orv::headless::Click(p.X, p.Y);
+  };
+  clickTown(3);
+  Run();
+  struct TCase {
+    const char* Name;
+    std::function<void()> Change;
+  };
+  const TCase cases[] = {
+      {"the first merged row clicked", [&] { clickTown(0); }},
+      {"down to the second merged row", [] { orv::headless::PressKey(VK_DOWN); }},
+      {"up to the first again", [] { orv::headless::PressKey(VK_UP); }},
+      {"a row below clicked", [&] { clickTown(4); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Change();
+    Run();
+    const orv::TSurface shown = Capture();
+    TcxGridDataCellViewInfo* merging = Row(0)->ExistingCell(0);
+    ASSERT_TRUE(merging->IsMerging());
+    EXPECT_EQ(merging->GetBounds().Bottom, Row(2)->ExistingCell(0)->UnmergedBounds().Bottom);
+    // Its own place stays the first row's: the rows below keep answering for themselves.
+    const TRect town = Row(0)->ExistingCell(1)->GetBounds();
+    EXPECT_EQ(merging->UnmergedBounds().Top, town.Top);
+    EXPECT_EQ(merging->UnmergedBounds().Bottom, town.Bottom);
+    EXPECT_EQ(CountDifferingPixels(shown, FreshFullPaint()), 0);
+  }
+}
+
 // The indicator's cell beside the footer is an indicator cell: it takes the indicator's style,
 // while the footer strip beside it keeps the footer's.
 TEST_F(TableViewPaintTest, TheIndicatorsFooterCellTakesTheIndicatorStyle) {
