@@ -319,7 +319,11 @@ void TcxCustomGridController::ShowHint(const TRect& hintAreaBounds, const TRect&
     FHintWindow->SetColor(Application->GetHintColor());
   }
   FHintTextRect = textRect;
-  if (font) FHintWindow->GetCanvas()->SetFont(font);
+  // The window measures and paints its text in its own font: the cell's font is given to both.
+  if (font) {
+    FHintWindow->GetFont()->Assign(font);
+    FHintWindow->GetCanvas()->SetFont(font);
+  }
   const Integer maxWidth = isHintMultiLine ? textRect.Width() : 107374182;
   TRect rect = FHintWindow->CalcHintRect(maxWidth, text, nullptr);
   rect.Right -= 6;

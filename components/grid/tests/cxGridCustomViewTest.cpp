@@ -163,6 +163,29 @@ TEST_F(ViewTest, TheFirstHintWindowTakesThePlaceAndSizeOfEveryLaterOne) {
   EXPECT_EQ(clientOrigin.Y, textOrigin.Y - 2);
 }
 
+// A hint completes a cut cell text in the cell's own font: a grid font larger than the hint
+// font gives a hint that holds the whole text at the cell's size.
+TEST_F(ViewTest, AHintShowsTheCellsTextInTheCellsFont) {
+  Grid->GetFont()->SetName("MS Sans Serif");
+  Grid->GetFont()->SetHeight(-20);
+  ASSERT_NE(Grid->GetFont()->GetHeight(), Screen->GetHintFont()->GetHeight());
+  TTestCellViewInfo* cell = View->TestViewInfo()->Cells[0];
+  cell->Hinted = true;
+  cell->CellText = "A text far wider than its cell"_a;
+  cell->Recalculate();
+  TcxCustomGridController* controller = View->GetController();
+  MoveTo(20, 20);
+  ASSERT_NE(controller->GetHintWindow(), nullptr);
+  THintWindow* hint = controller->GetHintWindow();
+  ASSERT_TRUE(IsWindowVisible(hint->GetHandle()));
+  EXPECT_GE(hint->GetClientWidth(), cell->TextWidth());
+  EXPECT_GE(hint->GetClientHeight(), cell->TextHeight());
+  // What the window paints: the cell's text, measured in the window's font as the cell measures it.
+  TcxCanvas canvas(hint->GetCanvas());
+  canvas.SetFont(hint->GetFont());
+  EXPECT_EQ(canvas.TextWidthOf(cell->CellText), cell->TextWidth());
+}
+
 TEST_F(ViewTest, AMouseMoveGoesToTheCellHoldingTheCapture) {
   TTestCellViewInfo* a = View->TestViewInfo()->Cells[0];
   TTestCellViewInfo* b = View->TestViewInfo()->Cells[1];
