@@ -72,10 +72,10 @@ void TcxGridRecordChange::Run() {
   if (!view) return;
   // The record is looked up by its row again: the object named at submission may have been
   // replaced since (a data change is never queued, so it does not absorb this change). The
-  // new-item row is no data row: the view data holds it by itself.
+  // new-item row and the filter row are no data rows: the view data holds them by themselves.
   TcxCustomGridTableViewData* viewData = view->GetTableViewData();
   TcxCustomGridRecord* record =
-      FRecord && FRecord == viewData->GetNewItemRecord() ? FRecord : viewData->ExistingRecordAt(FRecordIndex);
+      FRecord && viewData->KindOfRecord(FRecord) != 0 ? FRecord : viewData->ExistingRecordAt(FRecordIndex);
   if (!record || record != FRecord) return;
   TcxCustomGridCellViewInfo* viewInfo = record->GetViewInfo();
   if (!viewInfo) return;

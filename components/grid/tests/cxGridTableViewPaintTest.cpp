@@ -407,6 +407,45 @@ TEST_F(TableViewPaintTest, AMergedValueStaysWholeWhenItsOwnRowIsLaidOutAgain) {
   }
 }
 
+// The filter row and the new-item row show their info text while they are not focused and their
+// cells once focused. Moving the focus onto them, along them and away from them with the keys
+// repaints them: the window shows what a fresh layout shows.
+TEST_F(TableViewPaintTest, TheSpecialRowsRepaintAsTheKeysMoveTheFocusOverThem) {
+  AddColumn("Страна"_a, 120);
+  AddColumn("Город"_a, 140);
+  View->GetOptionsView()->SetIndicator(true);
+  View->GetOptionsData()->SetEditing(false);
+  View->GetStyles()->SetSelection(MakeStyle(TColor(0x00C000)));
+  View->GetNewItemRow()->SetVisible(true);
+  View->GetFilterRow()->SetVisible(true);
+  FillTowns(8);
+  Grid->SetBounds(0, 0, 320, 220);
+  Layout();
+  View->GetSite()->SetFocus();
+  View->GetTableController()->SetFocusedRecordIndex(0);
+  Run();
+  struct TCase {
+    const char* Name;
+    Word Key;
+  };
+  const TCase cases[] = {
+      {"up from the first row to the new-item row", VK_UP},
+      {"up to the filter row", VK_UP},
+      {"right along the filter row", VK_RIGHT},
+      {"down to the new-item row", VK_DOWN},
+      {"up to the filter row again", VK_UP},
+      {"page down to the new-item row", VK_NEXT},
+      {"down to the first row", VK_DOWN},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    orv::headless::PressKey(c.Key);
+    Run();
+    const orv::TSurface shown = Capture();
+    EXPECT_EQ(CountDifferingPixels(shown, FreshFullPaint()), 0);
+  }
+}
+
 // The indicator's cell beside the footer is an indicator cell: it takes the indicator's style,
 // while the footer strip beside it keeps the footer's.
 TEST_F(TableViewPaintTest, TheIndicatorsFooterCellTakesTheIndicatorStyle) {
