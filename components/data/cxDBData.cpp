@@ -1060,13 +1060,6 @@ void TcxDBDataController::LocateDetailForDataSetPosition() {
   // A controller reading, notifying or locating over the dataset moved it itself.
   for (TcxDBDataProvider* other : provider->ProvidersOverDataSet(true))
     if (other->GetLockCount() > 0 || other->FInNotify || other->GetLocateCount() > 0) return;
-  // Only a move of the cursor is followed: reloads and checks that leave it on its record (as
-  // when the grid is opened) expand no master record of their own accord.
-  TDataSet* dataSet = GetDataSet();
-  const TBookmarkStr position = dataSet && !dataSet->IsEmpty() ? dataSet->GetBookmarkStr() : TBookmarkStr();
-  const Boolean moved = !FFollowedPosition.empty() && !position.empty() && position != FFollowedPosition;
-  FFollowedPosition = position;
-  if (!moved) return;
   TcxCustomDataController* detail = FindDetailForDataSetPosition();
   if (detail && detail != this) detail->CheckFocusedRow();
 }

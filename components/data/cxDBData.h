@@ -853,8 +853,6 @@ class TcxDBDataController : public TcxCustomDataController {
   Boolean FInCheckCurrentQuery = false;
   // The dataset is being moved to the master record of a detail's position.
   Boolean FInUpdateDataSetPos = false;
-  // A template: the dataset's record when it last looked.
-  TBookmarkStr FFollowedPosition;
   Boolean FInCheckBrowseMode = false;
   Boolean FInUnboundCopy = false;
   Integer FGridModeNotifyLockCount = 0;

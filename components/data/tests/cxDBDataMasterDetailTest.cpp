@@ -558,10 +558,18 @@ TEST(cxDBDataMasterDetail, ADetailInSQLModeQueriesItsCountryAgainBeforeItFocuses
 TEST(cxDBDataMasterDetail, MovingTheTownCursorBringsTheMasterToTheTownsCountryAndOpensItsDetail) {
   TCountryTownTables tables;
   TCountryTownControllers c(tables.CountrySource, tables.TownSource);
-  ASSERT_EQ(c.Master->GetFocusedRecordIndex(), c.MasterRecordOf("AU"));
-  // A reload that leaves the cursor where it was opens nothing.
+  const Integer au = c.MasterRecordOf("AU");
+  ASSERT_EQ(c.Master->GetFocusedRecordIndex(), au);
+  // A reload of the towns, the cursor still on Sydney: the master shows that town too, its
+  // country open with Sydney focused, and no other country open.
   tables.Towns->Refresh();
-  for (Integer r = 0; r < c.Master->GetRecordCount(); ++r) EXPECT_FALSE(c.Master->GetDetailExpanding(r)) << r;
+  ASSERT_EQ(tables.Towns->FieldByName("CITY")->GetAsString(), "Сидней"_a);
+  EXPECT_EQ(c.Master->GetFocusedRecordIndex(), au);
+  for (Integer r = 0; r < c.Master->GetRecordCount(); ++r) EXPECT_EQ(c.Master->GetDetailExpanding(r), r == au) << r;
+  if (TcxCustomDataController* sydney = c.Master->GetDetailExpanding(au) ? c.DetailOf("AU") : nullptr) {
+    ASSERT_GE(sydney->GetFocusedRecordIndex(), 0);
+    EXPECT_EQ(sydney->GetValue(sydney->GetFocusedRecordIndex(), kMDTownCity).AsString(), "Сидней"_a);
+  }
 
   // The application moves the shared town dataset onto a Russian town.
   ASSERT_TRUE(tables.Towns->Locate("ID", Variant(Integer(9)), {}));

@@ -181,11 +181,25 @@ TEST_F(GridDBMasterDetailTest, AnExpandedCountryShowsItsTownsInsideItsRow) {
 }
 
 TEST_F(GridDBMasterDetailTest, MovingTheTownCursorOpensTheTownsCountryWithTheTownFocused) {
+  Integer russia = -1, australia = -1;
+  for (Integer i = 0; i < Countries->GetViewData()->GetRowCount(); ++i) {
+    if (CodeOfRow(i) == "RU") russia = i;
+    if (CodeOfRow(i) == "AU") australia = i;
+  }
+  ASSERT_NE(russia, -1);
+  ASSERT_NE(australia, -1);
+  // The grid opened with the town cursor on Sydney: Australia shows it, open with Sydney focused.
+  ASSERT_EQ(Tables->Towns->FieldByName("CITY")->GetAsString(), "Сидней"_a);
+  EXPECT_EQ(Countries->GetDataController()->GetFocusedRowIndex(), australia);
+  ASSERT_TRUE(MasterRow(australia)->GetExpanded());
+  ASSERT_NE(MasterRow(australia)->GetActiveDetailGridView(), nullptr);
+  TcxCustomDataController* sydney = MasterRow(australia)->GetActiveDetailGridView()->GetDataController();
+  ASSERT_GE(sydney->GetFocusedRecordIndex(), 0);
+  EXPECT_EQ(sydney->GetDisplayText(sydney->GetFocusedRecordIndex(), 1), "Сидней"_a);
+
   ASSERT_TRUE(Tables->Towns->Locate("ID", Variant(Integer(9)), {}));
-  Integer russia = -1;
   for (Integer i = 0; i < Countries->GetViewData()->GetRowCount(); ++i)
     if (CodeOfRow(i) == "RU") russia = i;
-  ASSERT_NE(russia, -1);
   EXPECT_EQ(Countries->GetDataController()->GetFocusedRowIndex(), russia);
   ASSERT_TRUE(MasterRow(russia)->GetExpanded());
   TcxCustomGridView* detail = MasterRow(russia)->GetActiveDetailGridView();
@@ -194,8 +208,9 @@ TEST_F(GridDBMasterDetailTest, MovingTheTownCursorOpensTheTownsCountryWithTheTow
   TcxCustomDataController* towns = detail->GetDataController();
   ASSERT_GE(towns->GetFocusedRecordIndex(), 0);
   EXPECT_EQ(towns->GetDisplayText(towns->GetFocusedRecordIndex(), 1), "Омск"_a);
+  // Australia stays open; no other country opened.
   for (Integer i = 0; i < Countries->GetViewData()->GetRowCount(); ++i)
-    if (i != russia) {
+    if (CodeOfRow(i) != "RU" && CodeOfRow(i) != "AU") {
       EXPECT_FALSE(MasterRow(i)->GetExpanded()) << CodeOfRow(i);
     }
 }
