@@ -1598,7 +1598,7 @@ void TcxCustomDataController::CheckFocusedRow() {
 }
 
 Integer TcxCustomDataController::GetRecordIndexForEditing() {
-  if (FUseNewItemRowForEditing && FNewItemRowFocused) return GetNewItemRecordIndex();
+  if (IsNewItemRowEditing()) return GetNewItemRecordIndex();
   if (GetFocusedRowIndex() == -1) return cxNullEditingRecordIndex;
   return GetFocusedRecordIndex();
 }

@@ -2113,7 +2113,8 @@ class TcxCustomDataController : public TInterfacedPersistent {
   virtual Variant GetRowID(Integer rowIndex) { return Variant(rowIndex); }
   Boolean GetNewItemRowFocused() const { return FNewItemRowFocused; }
   Boolean GetUseNewItemRowForEditing() const { return FUseNewItemRowForEditing; }
-  Boolean IsNewItemRowEditing() const { return FUseNewItemRowForEditing && FNewItemRowFocused; }
+  // Edits go to the new-item record: the row is used for editing, focused, and no data row is.
+  Boolean IsNewItemRowEditing() { return FUseNewItemRowForEditing && FNewItemRowFocused && GetFocusedRowIndex() == -1; }
   // The new-item record while the new-item row is focused for editing, no record without a
   // focused row, else the focused row's record.
   virtual Integer GetRecordIndexForEditing();

@@ -1669,9 +1669,12 @@ void TcxCustomDataControllerInfo::ChangeFocusedRow(Integer rowIndex, Boolean for
     if (TcxDataSummary* summary = FDataController->FindSummary();
         summary && summary->HasSelectionOptions() && FDataController->IsSingleSelectMode())
       AddChanges(ricSummary);
-    if (FDataController->FNewItemRowFocusingChanged) {
+    // The focus moving to another row leaves the new-item row: the flag is cleared and its
+    // change reported, so that edits go to the focused row and views repaint both rows.
+    if (FDataController->FNewItemRowFocusingChanged || FDataController->FNewItemRowFocused) {
       FPrevFocusingInfo->SetChanged(true);
       FDataController->FNewItemRowFocusingChanged = false;
+      FDataController->FNewItemRowFocused = false;
     }
     FDataController->FocusedRecordChanged(FPrevFocusingInfo->GetRecordIndex(), FFocusingInfo->GetRecordIndex());
     FDataController->SetFocusedSelected(true);

@@ -145,8 +145,23 @@ Boolean TcxCustomGridTableController::FocusNextCell(Boolean goForward, Boolean s
     const Integer from = FFocusedItem ? FFocusedItem->GetVisibleIndex() : -1;
     if (FocusNextItem(from, goForward, false)) return true;
     if (!(nextRecordOnCycle && onCycle)) return false;
-    // Past the record's end: the next record, at its first (or last) cell.
     std::unique_ptr<TcxGridListenerLink, orv::FreeDeleter> link(view->AddListenerLink());
+    if (record->IsNewItemRecord()) {
+      // Past the new-item row's end the record typed there is posted and the row, focused again,
+      // starts the next one.
+      TcxCustomDataController* dc = GetDataController();
+      if (dc->IsEditing()) {
+        dc->UpdateData();
+        if (!link->GetGridView()) return true;
+        dc->Post();
+        if (!link->GetGridView()) return true;
+      }
+      TcxCustomGridTableViewData* viewData = GetTableViewData();
+      if (viewData && viewData->GetNewItemRecord()) FocusRecord(viewData->GetNewItemRecord());
+      if (!dc->GetNewItemRowFocused()) return false;
+      return FocusNextItem(goForward ? -1 : view->GetVisibleItemCount(), goForward, false);
+    }
+    // Past the record's end: the next record, at its first (or last) cell.
     const Integer row = GetFocusedRecordIndex();
     if (!FocusNextRecord(row, goForward, false) || !link->GetGridView() || GetFocusedRecordIndex() == row) return false;
     return FocusNextItem(goForward ? -1 : view->GetVisibleItemCount(), goForward, false);

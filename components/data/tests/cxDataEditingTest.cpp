@@ -450,3 +450,28 @@ TEST(TcxDataEditing, AnInsertGivenUpInTheNewItemRowLeavesTheSelectedTowns) {
   EXPECT_EQ(c->GetRecordCount(), Integer(Towns().size()));
   EXPECT_EQ(selectedCities(), (std::vector<std::string>{"Омск", "Киев"}));
 }
+
+// A town focused after the new-item row takes the focus from it, and what is typed next edits
+// that town; focusing the new-item row again makes the next value a new town.
+TEST(TcxDataEditing, ATownFocusedAfterTheNewItemRowTakesTheEdits) {
+  TControllerPtr c = MakeTownController();
+  c->SetUseNewItemRowForEditing(true);
+  c->SetNewItemRowFocused(true);
+  ASSERT_EQ(c->GetEditingRecordIndex(), c->GetNewItemRecordIndex());
+  c->ChangeFocusedRowIndex(2);
+  EXPECT_FALSE(c->GetNewItemRowFocused());
+  EXPECT_FALSE(c->IsNewItemRowEditing());
+  EXPECT_EQ(c->GetEditingRecordIndex(), 2);
+  ASSERT_TRUE(c->SetEditValue(kCity, Variant("Тверь"_a), evsValue));
+  c->Post();
+  EXPECT_EQ(c->GetRecordCount(), Integer(Towns().size()));
+  EXPECT_EQ(CityOf(c.get(), 2), "Тверь");
+
+  c->SetNewItemRowFocused(true);
+  EXPECT_EQ(c->GetFocusedRowIndex(), -1);
+  ASSERT_TRUE(c->SetEditValue(kCity, Variant("Ржев"_a), evsValue));
+  c->Post();
+  ASSERT_EQ(c->GetRecordCount(), Integer(Towns().size()) + 1);
+  EXPECT_EQ(CityOf(c.get(), Integer(Towns().size())), "Ржев");
+  EXPECT_EQ(CityOf(c.get(), 2), "Тверь");
+}

@@ -1320,6 +1320,37 @@ TEST_F(TableViewControllerTest, TabPastTheNewItemRowsLastCellPostsTheRecordAndSt
   EXPECT_EQ(Ctrl()->GetFocusedItem(), Country);
 }
 
+// A click on a town while the new-item row has the focus moves the focus to that town, and what
+// is typed then changes that town, not a new one.
+TEST_F(TableViewControllerTest, AClickOnATownFromTheNewItemRowEditsThatTown) {
+  Configure();
+  View->GetOptionsSelection()->SetCellSelect(true);
+  View->GetOptionsData()->SetEditing(true);
+  View->GetOptionsData()->SetInserting(true);
+  View->GetNewItemRow()->SetVisible(true);
+  Run();
+  TcxCustomDataController* dc = DC();
+  const Integer count = dc->GetRecordCount();
+  const TRect newRow = ViewInfo()->RowsViewInfo()->NewItemRowViewInfo()->GetBounds();
+  ClickAt(TPoint{(newRow.Left + newRow.Right) / 2, (newRow.Top + newRow.Bottom) / 2});
+  ASSERT_TRUE(Ctrl()->GetNewItemRecordFocused());
+  ClickAt(TPoint{HeaderCentre(City).X, RowPoint(3).Y});
+  EXPECT_FALSE(Ctrl()->GetNewItemRecordFocused());
+  ASSERT_EQ(dc->GetFocusedRowIndex(), 3);
+  const Integer record = dc->GetFocusedRecordIndex();
+  orv::headless::PressKey(VK_F2);
+  Run();
+  orv::headless::TypeUtf8("Лима");
+  Run();
+  orv::headless::PressKey(VK_RETURN);
+  Run();
+  orv::headless::PressKey(VK_DOWN);  // leaving the town posts it
+  Run();
+  EXPECT_FALSE(dc->IsEditing());
+  EXPECT_EQ(dc->GetRecordCount(), count);
+  EXPECT_EQ(dc->GetValue(record, City->GetIndex()).AsString(), "Лима"_a);
+}
+
 
 // With cell multi-select, Shift with Right or Left widens the column selection from the anchor to
 // the newly focused column; Right alone reduces it to the focused column; Shift+End reaches the
