@@ -43,6 +43,9 @@ class TcxFilterCheckBoxHelper : public TcxFilterComboBoxHelper {
     auto* check = dynamic_cast<TcxCustomCheckBoxProperties*>(sourceProperties);
     if (!combo || !check) return;
     combo->SetDropDownListStyle(lsFixedList);
+    // Entry 0 stands for the checked value and entry 1 for the unchecked one: the list keeps that
+    // order, whatever item the same filter editor served before.
+    combo->SetSorted(false);
     TStrings* items = combo->GetItems();
     items->Clear();
     AnsiString text;

@@ -1377,3 +1377,55 @@ TEST_F(FilterControlTest, AValuePickedForACheckBoxOrRadioGroupItemIsOneOfTheItem
     Key(VK_ESCAPE);
   }
 }
+
+// The value editor of a check-box or a radio-group item lists the item's values in the item's own
+// order, also when the same editor has just served a sorted combo-box item: it shows the
+// condition's own value.
+TEST_F(FilterControlTest, ACheckBoxOrRadioGroupValueListKeepsItsOrderAfterASortedComboBox) {
+  Owned<TcxComboBoxProperties> sorted(new TcxComboBoxProperties(nullptr));
+  sorted->GetItems()->Add("b");
+  sorted->GetItems()->Add("a");
+  sorted->SetSorted(true);
+  Owned<TcxCheckBoxProperties> check(new TcxCheckBoxProperties(nullptr));
+  check->SetValueChecked(Variant(AnsiString("Y")));
+  check->SetValueUnchecked(Variant(AnsiString("N")));
+  AnsiString checkedText, uncheckedText;
+  check->EditValueToDisplayText(check->GetValueChecked(), checkedText);
+  check->EditValueToDisplayText(check->GetValueUnchecked(), uncheckedText);
+  Owned<TcxRadioGroupProperties> radio(new TcxRadioGroupProperties(nullptr));
+  radio->GetRadioItems()->Add()->SetCaption("Low");
+  radio->GetRadioItems()->GetItem(0)->SetValue(Variant(10));
+  radio->GetRadioItems()->Add()->SetCaption("High");
+  radio->GetRadioItems()->GetItem(1)->SetValue(Variant(20));
+  const auto sortedGuard = UseItemProperties(1, sorted.get());
+  const auto checkGuard = UseItemProperties(0, check.get());
+  const auto radioGuard = UseItemProperties(2, radio.get());
+  Link->Criteria->AddItem(nullptr, Item(1), focEqual, Variant(AnsiString("a")), "a");
+  Link->Criteria->AddItem(nullptr, Item(0), focEqual, Variant(AnsiString("Y")), checkedText);
+  Link->Criteria->AddItem(nullptr, Item(2), focEqual, Variant(20), "High");
+  Control->LinkChanged();
+  Show();
+  Control->SetFocus();
+  Run();
+  struct TCase {
+    Integer Row;
+    AnsiString First, Second, Shown;
+  };
+  for (const TCase& c : {TCase{2, checkedText, uncheckedText, checkedText}, TCase{3, "Low", "High", "High"}}) {
+    SCOPED_TRACE(c.Row);
+    Control->SetFocusedPart(fhtValue, Row(1), 0);  // the sorted combo box item's value
+    Key(VK_RETURN);
+    ASSERT_NE(Control->GetValueEditor(), nullptr);
+    Key(VK_ESCAPE);
+    Control->SetFocusedPart(fhtValue, Row(c.Row), 0);
+    Key(VK_RETURN);
+    auto* editor = dynamic_cast<TcxComboBox*>(Control->GetValueEditor());
+    ASSERT_NE(editor, nullptr);
+    TStrings* items = editor->GetProperties()->GetItems();
+    ASSERT_EQ(items->GetCount(), 2);
+    EXPECT_EQ(items->Get(0), c.First);
+    EXPECT_EQ(items->Get(1), c.Second);
+    EXPECT_EQ(editor->GetText(), c.Shown);
+    Key(VK_ESCAPE);
+  }
+}
