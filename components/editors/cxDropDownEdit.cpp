@@ -1655,7 +1655,11 @@ void TcxCustomComboBoxListBox::MouseMove(TShiftState shift, Integer x, Integer y
     combo->SetSkipNextListMouseMove(false);
     return;
   }
+  orv::TObjectLinkGuard guard(this);
   inherited::MouseMove(shift, x, y);
+  // The row this move lit is the mouse's own: the next move is not to be ignored for it.
+  if (!guard.Alive()) return;
+  if (TcxCustomComboBox* tracked = ComboBox()) tracked->SetSkipNextListMouseMove(false);
 }
 
 void TcxCustomComboBoxListBox::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {

@@ -1491,3 +1491,30 @@ TEST_F(DropDownEditTest, AComposedNativeComboBoxLooksLikeAThemedBoxAndHoldsItsBu
     EXPECT_EQ(c->GetEditViewInfo()->GetButton(0)->State, ebsNormal);
   }
 }
+
+// The mouse moving down an open list lights each row it passes, not every other one: the row that
+// a move itself chose is no reason to ignore the next move. Enter takes the row last pointed at.
+TEST_F(DropDownEditTest, HotTrackingFollowsEveryMouseMoveAcrossTheRows) {
+  TcxComboBox* c = AddCombo(10);
+  c->SetItemIndexProperty(0);
+  ShowAndFocus(c);
+  const TRect editor = ScreenRect(c);
+  orv::headless::MouseMove(editor.Left + 20, editor.Top + 8);
+  Run();
+  Press(VK_F4);
+  ASSERT_TRUE(c->HasOpenPopup());
+  const Integer row = List(c)->GetItemHeight(-1);
+  const TRect listRect = ScreenRect(List(c));
+  for (Integer i = 1; i <= 6; ++i) {
+    orv::headless::MouseMove(listRect.Left + 20, listRect.Top + i * row + row / 2);
+    Run();
+    if (i > 1) {
+      EXPECT_EQ(List(c)->GetItemIndex(), i) << "the mouse rests on row " << i;
+    }
+  }
+  orv::headless::MouseMove(listRect.Left + 20, listRect.Top + 3 * row + row / 2);
+  Run();
+  EXPECT_EQ(List(c)->GetItemIndex(), 3) << "moving back up";
+  Press(VK_RETURN);
+  EXPECT_EQ(c->GetTextProperty(), "Item 3");
+}
