@@ -335,7 +335,9 @@ void TcxGridColumn::SetSelected(Boolean value) {
   FSelected = value;
   if (auto* controller = dynamic_cast<TcxGridTableController*>(GetController()))
     controller->ColumnSelectionChanged(this, value);
-  if (TcxGridTableView* view = GetGridView()) view->Changed(vcProperty);
+  // The column's cells in every row change their look: the view lays its rows out again, as for a
+  // change of the selection that lists no rows.
+  if (TcxGridTableView* view = GetGridView()) view->LayoutChanged(true);
 }
 
 #define ORV_COLUMN_EVENT(Type, Name)                    \

@@ -446,6 +446,42 @@ TEST_F(TableViewPaintTest, TheSpecialRowsRepaintAsTheKeysMoveTheFocusOverThem) {
   }
 }
 
+// In cell multi-select the selected columns change with the focused cell: the keys that move it
+// repaint the cells whose selection changed, and the window shows what a fresh layout shows.
+TEST_F(TableViewPaintTest, CellsRepaintAsTheKeysChangeTheSelectedColumns) {
+  AddColumn("Страна"_a, 120);
+  AddColumn("Город"_a, 140);
+  AddColumn("Д"_a, 80);
+  View->GetOptionsView()->SetIndicator(true);
+  View->GetOptionsData()->SetEditing(false);
+  View->GetOptionsSelection()->SetCellMultiSelect(true);
+  View->GetStyles()->SetSelection(MakeStyle(TColor(0x00C000)));
+  FillTowns(8);
+  Grid->SetBounds(0, 0, 340, 200);
+  Layout();
+  View->GetSite()->SetFocus();
+  Run();
+  struct TCase {
+    const char* Name;
+    Word Key;
+    Boolean Shift;
+  };
+  const TCase cases[] = {
+      {"down onto the first row", VK_DOWN, false},
+      {"right to the next cell", VK_RIGHT, false},
+      {"shift+right over the third column", VK_RIGHT, true},
+      {"shift+down to the next row", VK_DOWN, true},
+      {"left to one cell again", VK_LEFT, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    orv::headless::PressKey(c.Key, c.Shift);
+    Run();
+    const orv::TSurface shown = Capture();
+    EXPECT_EQ(CountDifferingPixels(shown, FreshFullPaint()), 0);
+  }
+}
+
 // The indicator's cell beside the footer is an indicator cell: it takes the indicator's style,
 // while the footer strip beside it keeps the footer's.
 TEST_F(TableViewPaintTest, TheIndicatorsFooterCellTakesTheIndicatorStyle) {
