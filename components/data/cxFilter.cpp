@@ -685,7 +685,8 @@ void TcxFilterCriteriaItemList::LoadItem(TStream* stream) {
 }
 
 void TcxFilterCriteriaItemList::LoadChildren(TStream* stream, Integer count) {
-  if (count < 0) orv::RaiseDataReadError();
+  // A count below zero reads no child.
+  if (count <= 0) return;
   orv::CheckReadCount(stream, count, kMinChildBytes);
   for (Integer i = 0; i < count; ++i) {
     const Boolean isGroup = orv::ReadByte(stream) != 0;
@@ -1252,11 +1253,10 @@ void TcxFilterCriteria::ReadBinaryData(TStream* stream) {
     if (versionID == -2 || versionID == -1) {
       FReadVersion = versionID == -2 ? 3 : 2;
       FRoot->LoadItem(stream);
-    } else if (versionID >= 0) {
+    } else {
+      // Any other ID is version 1's count of root children.
       FReadVersion = 1;
       FRoot->LoadChildren(stream, versionID);
-    } else {
-      orv::RaiseDataReadError();
     }
   });
 }

@@ -126,6 +126,19 @@ TEST(cxFilterStream, OlderFormsAndEmptyStreams) {
   EXPECT_EQ(criteria->GetRoot()->GetBoolOperator(), fbcAnd);
   EXPECT_EQ(criteria->GetReadVersion(), 1);
 
+  // Any other version ID is the root's child count of version 1: a negative one counts none, as
+  // does a negative child count of a group.
+  criteria->AddItem(nullptr, criteria->Field(0), focEqual, 1, "1");
+  ReadInto(criteria.get(), {0xFD, 0xFF, 0xFF, 0xFF});
+  EXPECT_TRUE(criteria->IsEmptyCriteria());
+  EXPECT_EQ(criteria->GetReadVersion(), 1);
+  std::vector<Byte> noChildren = kGoldenVersion3;
+  std::fill(noChildren.begin() + 5, noChildren.begin() + 9, Byte(0xFF));
+  criteria->AddItem(nullptr, criteria->Field(0), focEqual, 1, "1");
+  ReadInto(criteria.get(), noChildren);
+  EXPECT_TRUE(criteria->IsEmptyCriteria());
+  EXPECT_EQ(criteria->GetReadVersion(), 3);
+
   // Version 1 with one condition written before signatures existed.
   const std::vector<Byte> old = {0x01, 0, 0, 0,  // one root child
                                  0x00,           // a condition
@@ -212,11 +225,9 @@ TEST(cxFilterStream, BrokenStreamsAreRefused) {
   };
   std::vector<std::vector<Byte>> broken = {
       {},                                           // no version
-      {0xFD, 0xFF, 0xFF, 0xFF},                     // an unknown negative version
       {0xFF, 0xFF, 0xFF, 0x7F},                     // two thousand million root children
       with(4, {0x04}),                              // boolean operator 4
       with(5, {0xFF, 0xFF, 0xFF, 0x7F}),            // child count beyond the bytes left
-      with(5, {0xFF, 0xFF, 0xFF, 0xFF}),            // a negative child count
       with(16, {36}),                               // operator code 36
       with(16, {0xFF}),                             // operator code 255
       with(17, {0xFF, 0xFF, 0xFF, 0x7F}),           // display value longer than the stream
