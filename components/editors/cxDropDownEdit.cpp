@@ -2226,8 +2226,13 @@ TcxCustomEditPropertiesClass TcxCustomPopupEdit::GetPropertiesClass() {
 }
 
 void TcxCustomPopupEdit::BeforeDestruction() {
-  if (HasOpenPopup() || FControlInPopup) RestorePopupControlData();
+  RestorePopupControlData();
   inherited::BeforeDestruction();
+}
+
+void TcxCustomPopupEdit::Notification(TComponent* component, TOperation operation) {
+  inherited::Notification(component, operation);
+  if (operation == opRemove && component && component == FShownControl) FShownControl = nullptr;
 }
 
 Boolean TcxCustomPopupEdit::CanDropDown() { return PopupProperties()->GetPopupControl() != nullptr; }
@@ -2253,13 +2258,18 @@ void TcxCustomPopupEdit::SavePopupControlData() {
   FSavedBounds = control->GetBoundsRect();
   FSavedParent = control->GetParent();
   FSavedVisible = control->GetVisible();
+  FShownControl = control;
+  FShownControl->FreeNotification(this);
   FControlInPopup = true;
 }
 
 void TcxCustomPopupEdit::RestorePopupControlData() {
-  TControl* control = PopupProperties()->GetPopupControl();
-  if (!control || !FControlInPopup) return;
+  if (!FControlInPopup) return;
+  TControl* control = FShownControl;
   FControlInPopup = false;
+  FShownControl = nullptr;
+  if (!control) return;
+  if (control != PopupProperties()->GetPopupControl()) control->RemoveFreeNotification(this);
   control->Hide();
   control->SetParent(FSavedParent);
   control->SetAlign(FSavedAlign);
@@ -2270,6 +2280,12 @@ void TcxCustomPopupEdit::RestorePopupControlData() {
 
 void TcxCustomPopupEdit::SetupPopupWindow() {
   TControl* control = PopupProperties()->GetPopupControl();
+  // Another control than the one shown (PopupControl changed while open) takes its place.
+  if (FControlInPopup && FShownControl != control) RestorePopupControlData();
+  if (!control) {
+    inherited::SetupPopupWindow();
+    return;
+  }
   if (!FControlInPopup) SavePopupControlData();
   control->SetParent(GetPopupWindow());
   control->SetVisible(true);

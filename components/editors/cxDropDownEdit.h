@@ -719,6 +719,7 @@ class TcxCustomPopupEdit : public TcxCustomDropDownEdit {
  public:
   explicit TcxCustomPopupEdit(TComponent* owner) : TcxCustomDropDownEdit(owner) {}
   void BeforeDestruction() override;
+  void Notification(TComponent* component, TOperation operation) override;
 
   TcxCustomPopupEditProperties* PopupProperties() {
     return static_cast<TcxCustomPopupEditProperties*>(GetEffectiveProperties());
@@ -746,7 +747,10 @@ class TcxCustomPopupEdit : public TcxCustomDropDownEdit {
   TWinControl* FSavedParent = nullptr;
   Boolean FSavedVisible = false;
   TFormBorderStyle FSavedBorderStyle = bsNone;
+  // The control the popup shows, whose data is saved: the one put back on closing, whatever
+  // PopupControl names by then (nil once that control was freed while shown).
   Boolean FControlInPopup = false;
+  TControl* FShownControl = nullptr;
 };
 
 class TcxPopupEdit : public TcxCustomPopupEdit {

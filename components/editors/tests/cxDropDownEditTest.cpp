@@ -1177,6 +1177,71 @@ TcxEditButtonKind DropDownButtonKind(TcxComboBox* c) {
   return static_cast<TcxEditButton*>(c->GetProperties()->GetButtons()->GetItem(0))->GetKind();
 }
 
+// The control put back on closing is the one the popup showed: a PopupControl changed or freed
+// while the popup is open leaves no control stranded in the popup and moves no other control to
+// the shown one's place.
+TEST_F(DropDownEditTest, APopupEditorPutsBackTheControlItShowedWhenPopupControlChangesWhileOpen) {
+  auto makePanel = [&](const TRect& r, bool visible) {
+    auto* panel = new TGroupBox(Form.get());
+    panel->SetParent(Form.get());
+    panel->SetBoundsRect(r);
+    panel->SetVisible(visible);
+    return panel;
+  };
+  TGroupBox* shown = makePanel(TRect{200, 300, 320, 380}, false);
+  TGroupBox* other = makePanel(TRect{20, 400, 80, 450}, true);
+  auto* e = new TcxPopupEdit(Form.get());
+  e->SetParent(Form.get());
+  e->SetBounds(10, 10, 150, 21);
+  e->GetProperties()->SetPopupControl(shown);
+  ShowAndFocus(e);
+  Press(VK_F4);
+  ASSERT_TRUE(e->HasOpenPopup());
+  e->GetProperties()->SetPopupControl(other);
+  e->ClosePopup(dcrCancel);
+  Run();
+  ASSERT_FALSE(e->HasOpenPopup());
+  EXPECT_EQ(shown->GetParent(), Form.get()) << "the shown control is back on its form";
+  EXPECT_EQ(shown->GetBoundsRect(), (TRect{200, 300, 320, 380}));
+  EXPECT_FALSE(shown->GetVisible());
+  EXPECT_EQ(other->GetParent(), Form.get());
+  EXPECT_EQ(other->GetBoundsRect(), (TRect{20, 400, 80, 450})) << "the new control stays where it was";
+  EXPECT_TRUE(other->GetVisible());
+  e->Free();
+}
+
+TEST_F(DropDownEditTest, AControlFreedWhileAPopupEditorShowsItLeavesTheNextControlItsOwnPlace) {
+  auto makePanel = [&](const TRect& r, bool visible) {
+    auto* panel = new TGroupBox(Form.get());
+    panel->SetParent(Form.get());
+    panel->SetBoundsRect(r);
+    panel->SetVisible(visible);
+    return panel;
+  };
+  TGroupBox* freed = makePanel(TRect{20, 400, 80, 450}, true);
+  TGroupBox* next = makePanel(TRect{200, 300, 320, 380}, false);
+  auto* e = new TcxPopupEdit(Form.get());
+  e->SetParent(Form.get());
+  e->SetBounds(10, 10, 150, 21);
+  e->GetProperties()->SetPopupControl(freed);
+  ShowAndFocus(e);
+  Press(VK_F4);
+  ASSERT_TRUE(e->HasOpenPopup());
+  freed->Free();
+  e->ClosePopup(dcrCancel);
+  Run();
+  ASSERT_FALSE(e->HasOpenPopup());
+  e->GetProperties()->SetPopupControl(next);
+  Press(VK_F4);
+  ASSERT_TRUE(e->HasOpenPopup());
+  EXPECT_EQ(next->GetParent(), e->GetPopupWindow());
+  e->ClosePopup(dcrCancel);
+  Run();
+  EXPECT_EQ(next->GetParent(), Form.get());
+  EXPECT_EQ(next->GetBoundsRect(), (TRect{200, 300, 320, 380})) << "its own place, not the freed one's";
+  EXPECT_FALSE(next->GetVisible());
+}
+
 }  // namespace
 
 // A glyph that reaches the drop-down button without the ButtonGlyph setter (read from a form
