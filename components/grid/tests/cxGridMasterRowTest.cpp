@@ -790,14 +790,14 @@ TEST_F(MasterRowTopRecordTest, AMasterScrolledByOneRecordIsLaidOutAgainAndItsExp
   ASSERT_NE(detail, nullptr);
   TcxCustomGridTableController* controller = ControllerOf(View);
   ASSERT_EQ(controller->GetTopRecordIndex(), 0);
-  TcxCustomGridRowViewInfo* second = Rows()->Row(1);
   const Integer firstHeight = RowInfo(0)->GetBounds().Height();
   const TRect site = detail->GetSite()->GetBoundsRect();
   const std::vector<TcxCustomGridView*> layouts = LayoutsDuring([&] { controller->SetTopRecordIndex(1); });
+  // Laid out afresh, not shifted: a shift lays nothing out. (The rows' objects cannot tell: a new
+  // row may be given the memory the old one freed.)
   EXPECT_EQ(layouts, std::vector<TcxCustomGridView*>{nullptr}) << "measured again: one layout of the grid";
   EXPECT_EQ(controller->GetTopRecordIndex(), 1);
   EXPECT_EQ(Rows()->Row(0)->GetGridRecord()->GetIndex(), 1);
-  EXPECT_NE(Rows()->Row(0), second) << "rows laid out afresh, not shifted";
   EXPECT_EQ(detail->GetSite()->GetTop(), site.Top - firstHeight);
   EXPECT_EQ(detail->GetSite()->GetBoundsRect(), RowInfo(2)->DetailsSiteViewInfo()->GetClientBoundsValue());
 }
