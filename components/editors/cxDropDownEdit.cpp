@@ -1222,11 +1222,16 @@ void TcxCustomEditPopupWindow::CalculateSize() {
   GetMinimalSize(m);
   TSize c;
   edit->GetPopupContentSize(c);
-  Integer w = FAutoSizeContent ? e.Left + e.Right + c.cx : (FRequestedWidth != 0 ? FRequestedWidth : owner.Width());
+  // A size the user gave by the grip is kept over the content's (the content, put back after each
+  // closing, has its own size again).
+  const Boolean userSized = edit->GetPopupSizeChanged() && FSizeable;
+  Integer w = FAutoSizeContent && !(userSized && FRequestedWidth > 0)
+                  ? e.Left + e.Right + c.cx
+                  : (FRequestedWidth != 0 ? FRequestedWidth : owner.Width());
   if (FSizeable && FMinWidth > 0) w = std::max(w, FMinWidth);
   w = std::max<Integer>(w, m.cx);
   Integer h;
-  if (FAutoSizeContent)
+  if (FAutoSizeContent && !(userSized && FRequestedHeight > 0))
     h = e.Top + e.Bottom + c.cy;
   else
     h = FRequestedHeight > 0 ? FRequestedHeight : std::max<Integer>(m.cy, FMinHeight);

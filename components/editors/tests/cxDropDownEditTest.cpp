@@ -1583,3 +1583,50 @@ TEST_F(DropDownEditTest, HotTrackingFollowsEveryMouseMoveAcrossTheRows) {
   Press(VK_RETURN);
   EXPECT_EQ(c->GetTextProperty(), "Item 3");
 }
+
+// A popup editor whose popup the user resized by its grip opens at that size again, as a combo
+// box does; once it is no longer sizeable it takes its control's size again.
+TEST_F(DropDownEditTest, AResizedPopupEditorReopensAtTheUsersSize) {
+  auto* panel = new TGroupBox(Form.get());
+  panel->SetParent(Form.get());
+  panel->SetBounds(200, 300, 150, 120);
+  panel->SetVisible(false);
+  auto* e = new TcxPopupEdit(Form.get());
+  e->SetParent(Form.get());
+  e->SetBounds(10, 10, 150, 21);
+  e->GetProperties()->SetPopupControl(panel);
+  e->GetProperties()->SetPopupSysPanelStyle(true);
+  ShowAndFocus(e);
+  Press(VK_F4);
+  ASSERT_TRUE(e->HasOpenPopup());
+  TcxCustomEditPopupWindow* popup = e->GetPopupWindow();
+  const TRect opened = ScreenRect(popup);
+  const TRect grip = popup->GetPopupViewInfo()->GripHitRect;
+  const TPoint start = popup->ClientToScreen(TPoint{(grip.Left + grip.Right) / 2, (grip.Top + grip.Bottom) / 2});
+  orv::headless::MouseMove(start.X, start.Y);
+  Run();
+  orv::headless::MouseDown();
+  Run();
+  orv::headless::MouseMove(start.X + 40, start.Y + 30);
+  Run();
+  orv::headless::MouseUp();
+  Run();
+  const TRect resized = ScreenRect(popup);
+  ASSERT_EQ(resized.Width(), opened.Width() + 40);
+  ASSERT_EQ(resized.Height(), opened.Height() + 30);
+  e->ClosePopup(dcrCancel);
+  Run();
+  EXPECT_EQ(panel->GetBoundsRect(), (TRect{200, 300, 350, 420})) << "the control is back at its own size";
+  Press(VK_F4);
+  ASSERT_TRUE(e->HasOpenPopup());
+  EXPECT_EQ(ScreenRect(popup).Width(), resized.Width()) << "reopened at the user's size";
+  EXPECT_EQ(ScreenRect(popup).Height(), resized.Height());
+  e->ClosePopup(dcrCancel);
+  Run();
+
+  e->GetProperties()->SetPopupSizeable(false);
+  Press(VK_F4);
+  ASSERT_TRUE(e->HasOpenPopup());
+  EXPECT_EQ(ScreenRect(popup).Width(), opened.Width()) << "not sizeable: the control's size again";
+  EXPECT_EQ(ScreenRect(popup).Height(), opened.Height());
+}
