@@ -2176,26 +2176,24 @@ void TcxGridDataCellViewInfo::Calculate(Integer leftBound, Integer topBound, Int
   if (FIsMerging && !FMergedCells.empty()) {
     TRect bounds = FUnmergedBounds;
     bounds.Bottom = std::max(bounds.Bottom, FMergedCells.back()->FUnmergedBounds.Bottom);
-    FCalculatingMerged = true;
-    try {
-      inherited::Calculate(bounds);
-    } catch (...) {
-      FCalculatingMerged = false;
-      throw;
-    }
-    FCalculatingMerged = false;
+    CalculateWithin(bounds);
   }
   // The cell that shows this value for it follows.
   if (FIsMerged && FMergingCell && FMergingCell->GetCalculated() && !FMergingCell->FCalculatingMerged) {
-    FMergingCell->FCalculatingMerged = true;
-    try {
-      FMergingCell->inherited::Calculate(FMergingCell->GetBounds());
-    } catch (...) {
-      FMergingCell->FCalculatingMerged = false;
-      throw;
-    }
-    FMergingCell->FCalculatingMerged = false;
+    FMergingCell->CalculateWithin(FMergingCell->GetBounds());
   }
+}
+
+void TcxGridDataCellViewInfo::CalculateWithin(const TRect& bounds) {
+  // Laid out over the merged rows (or back over its own): no merging bookkeeping on the way.
+  FCalculatingMerged = true;
+  try {
+    inherited::Calculate(bounds);
+  } catch (...) {
+    FCalculatingMerged = false;
+    throw;
+  }
+  FCalculatingMerged = false;
 }
 
 void TcxGridDataCellViewInfo::Offset(Integer dx, Integer dy) {
@@ -2261,14 +2259,7 @@ Boolean TcxGridDataCellViewInfo::CanMerge() {
 
 void TcxGridDataCellViewInfo::RestoreUnmergedBounds() {
   if (GetBounds() == FUnmergedBounds) return;
-  FCalculatingMerged = true;
-  try {
-    inherited::Calculate(FUnmergedBounds);
-  } catch (...) {
-    FCalculatingMerged = false;
-    throw;
-  }
-  FCalculatingMerged = false;
+  CalculateWithin(FUnmergedBounds);
 }
 
 void TcxGridDataCellViewInfo::CalculateMerging() {
@@ -2301,14 +2292,7 @@ void TcxGridDataCellViewInfo::CalculateMerging() {
   if (FIsMerging) {
     TRect bounds = FUnmergedBounds;
     bounds.Bottom = FMergedCells.back()->FUnmergedBounds.Bottom;
-    FCalculatingMerged = true;
-    try {
-      inherited::Calculate(bounds);
-    } catch (...) {
-      FCalculatingMerged = false;
-      throw;
-    }
-    FCalculatingMerged = false;
+    CalculateWithin(bounds);
   } else {
     RestoreUnmergedBounds();
   }

@@ -855,6 +855,7 @@ class TcxGridDataCellViewInfo : public TcxGridTableDataCellViewInfo {
  private:
   // Back to the cell's own bounds, recalculated when they changed.
   void RestoreUnmergedBounds();
+  void CalculateWithin(const TRect& bounds);
   // The covered cell in the focused row, when the focused row is one of the covered rows.
   TcxGridDataCellViewInfo* FocusedMergedCell() const;
 
