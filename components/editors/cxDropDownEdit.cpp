@@ -1491,7 +1491,8 @@ void TcxCustomEditPopupWindow::MouseMove(TShiftState shift, Integer x, Integer y
     if (!over && vi->CloseButtonState != cxbsNormal) {
       vi->CloseButtonState = cxbsNormal;
       RepaintCloseButton();
-    } else if (over && vi->CloseButtonState == cxbsNormal && !shift.Contains(ssLeft) && !shift.Contains(ssShift)) {
+    } else if (over && vi->CloseButtonState == cxbsNormal && !shift.Contains(ssLeft) && !shift.Contains(ssRight) &&
+               !shift.Contains(ssMiddle) && !shift.Contains(ssShift)) {
       vi->CloseButtonState = cxbsHot;
       RepaintCloseButton();
     }

@@ -621,6 +621,39 @@ TEST_F(DropDownEditTest, TheCloseButtonClosesOnReleaseOverItUnlessCloseQueryRefu
   EXPECT_EQ(Log.Reasons, (std::vector<Integer>{dcrOther}));
 }
 
+// The popup's close button lights under the mouse only while no mouse button is held: a move
+// over it with the right or middle button down leaves it normal.
+TEST_F(DropDownEditTest, TheCloseButtonLightsOnlyUnderAMouseWithNoButtonHeld) {
+  TcxComboBox* c = AddCombo(10);
+  c->GetProperties()->SetDropDownSizeable(true);
+  ShowAndFocus(c);
+  Press(VK_F4);
+  TcxCustomEditPopupWindow* popup = c->GetPopupWindow();
+  TcxCustomEditPopupWindowViewInfo* vi = popup->GetPopupViewInfo();
+  ASSERT_FALSE(RectIsEmpty(vi->CloseButtonRect));
+  const TRect b = vi->CloseButtonRect;
+  const TPoint on = popup->ClientToScreen(TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2});
+  const TPoint beside{on.X + 40, on.Y};
+  for (const int button : {1, 2}) {
+    SCOPED_TRACE(button == 1 ? "right button" : "middle button");
+    orv::headless::MouseMove(beside.X, beside.Y);
+    Run();
+    orv::headless::MouseDown(button);
+    Run();
+    orv::headless::MouseMove(on.X, on.Y);
+    Run();
+    EXPECT_EQ(vi->CloseButtonState, cxbsNormal);
+    orv::headless::MouseMove(beside.X, beside.Y);
+    Run();
+    orv::headless::MouseUp(button);
+    Run();
+    ASSERT_TRUE(c->HasOpenPopup());
+  }
+  orv::headless::MouseMove(on.X, on.Y);
+  Run();
+  EXPECT_EQ(vi->CloseButtonState, cxbsHot) << "no button held";
+}
+
 TEST_F(DropDownEditTest, AFilterRowEntersComboValuesWithAFreeTextComboThatKeepsItsButton) {
   TcxCustomFilterEditHelperClass helper =
       FilterEditsController()->FindFilterEditHelper(TcxComboBoxProperties::StaticClass());
