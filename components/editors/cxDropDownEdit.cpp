@@ -525,6 +525,8 @@ void TcxCustomDropDownEdit::SetupPopupWindow() {
   FPopupWindow->SetBounds(position.X, position.Y, FPopupWindow->GetWidth(), FPopupWindow->GetHeight());
   FPopupWindow->CalculateViewInfo();
   PositionPopupContent(FPopupWindow->GetPopupViewInfo()->ClientRect);
+  // The grip corner may have changed without the size: the shape follows the new position.
+  FPopupWindow->UpdateWindowRegion();
 }
 
 TWinControl* TcxCustomDropDownEdit::GetPopupFocusedControl() {
@@ -1401,6 +1403,10 @@ void TcxCustomEditPopupWindow::CreateParams(TCreateParams& params) {
 
 void TcxCustomEditPopupWindow::Resize() {
   inherited::Resize();
+  UpdateWindowRegion();
+}
+
+void TcxCustomEditPopupWindow::UpdateWindowRegion() {
   if (!HandleAllocated() || FNativeStyle) return;
   TRect outer{0, 0, GetWidth(), GetHeight()};
   TRect excluded{};

@@ -374,6 +374,9 @@ class TcxCustomEditPopupWindow : public TcxCustomPopupWindow {
   }
   // Takes the owner bounds again, recalculates and repaints the content.
   void RefreshContent();
+  // The window's shape from its size, shadow and grip corner (the strip over the editor is cut
+  // away from a shadowed popup that grows upwards).
+  void UpdateWindowRegion();
   // The user's size: marks the editor's size as changed, sets the bounds, refreshes.
   void ApplyUserSize(Integer left, Integer top, Integer width, Integer height);
   // The largest content the work area leaves beside the editor.

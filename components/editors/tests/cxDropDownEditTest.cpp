@@ -402,6 +402,35 @@ TEST_F(DropDownEditTest, TheListOpensAboveTheEditorWhenThereIsNoRoomBelow) {
   Press(VK_ESCAPE);
 }
 
+// A shadowed list that opens above its editor leaves the editor's top uncovered: the 3-pixel strip
+// of the popup's bottom shadow that lies over the editor is not part of the popup's window, also
+// when the list opened below the editor before.
+TEST_F(DropDownEditTest, AShadowedListOpeningAboveItsEditorDoesNotCoverTheEditor) {
+  Form->SetBounds(100, 0, 400, 768);
+  TcxComboBox* c = AddCombo(10, 10);
+  c->GetStyle()->SetShadow(true);
+  ShowAndFocus(c);
+  Press(VK_F4);
+  ASSERT_TRUE(c->HasOpenPopup());
+  ASSERT_EQ(c->GetPopupWindow()->GetPopupViewInfo()->GripCorner, 3) << "opened below the editor";
+  Press(VK_ESCAPE);
+  c->SetTop(700);
+  Run();
+  Press(VK_F4);
+  ASSERT_TRUE(c->HasOpenPopup());
+  TcxCustomEditPopupWindow* popup = c->GetPopupWindow();
+  ASSERT_EQ(popup->GetPopupViewInfo()->GripCorner, 1) << "opened above the editor";
+  const TRect window = ScreenRect(popup);
+  const TRect editor = ScreenRect(c);
+  ASSERT_GT(window.Bottom, editor.Top) << "the shadow strip reaches over the editor";
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(GetWindowRgn(popup->GetHandle(), region), ERROR);
+  const Integer overEditor = editor.Left - window.Left + 10;
+  EXPECT_FALSE(PtInRegion(region, overEditor, window.Height() - 1)) << "the strip over the editor is cut away";
+  EXPECT_TRUE(PtInRegion(region, overEditor, window.Height() - 4)) << "the list above it stays";
+  DeleteObject(region);
+}
+
 TEST_F(DropDownEditTest, AnEmptyListDoesNotOpen) {
   TcxComboBox* c = AddCombo(0);
   ShowAndFocus(c);
