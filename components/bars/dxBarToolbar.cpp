@@ -451,10 +451,9 @@ void TdxBarControl::CalcBarControlSize(TdxBarDockingStyle style, TSize& size) {
   const Integer horz = borders.Left + borders.Right;
   const Integer vert = borders.Top + borders.Bottom;
   if (style == dsNone) {
-    // As wide as the longest row the links wrap into at the stored width (a bar that never
-    // floated has none: one row); a wider stored width leaves no empty room.
-    const Integer wanted = FBar && FBar->GetFloatClientWidth() > 0 ? FBar->GetFloatClientWidth() : CalcWidthForStyle(dsNone);
-    const TSize client = CalcFloatingSize(wanted);
+    // As wide as the longest row the links wrap into at the stored width (none stored: the
+    // narrowest the links allow); a wider stored width leaves no empty room.
+    const TSize client = CalcFloatingSize(FBar ? FBar->GetFloatClientWidth() : 0);
     size = TSize{client.cx + horz, client.cy + vert};
     return;
   }

@@ -105,6 +105,7 @@ TEST_F(MainMenuCloseButtonTest, TheCloseButtonEndsTheLastLineInEveryPlacement) {
       {"floating", dsNone, false},
       {"left", dsLeft, false},
   };
+  MainMenu->SetFloatClientWidth(1000);  // floating: room for one row
   Show();
   const Integer rowHeight = MainMenu->GetLinks()->GetItem(0)->GetItemRect().Height();
   const Integer wideWidth = Form->GetClientWidth();
@@ -170,6 +171,7 @@ TEST_F(MainMenuCloseButtonTest, AMainMenuDockedLeftCentresItsLinksAndTheButtonIn
 TEST_F(MainMenuCloseButtonTest, AFloatingMainMenuSizedByTheUserKeepsRoomForTheButton) {
   // Dragging a floating main menu's side wraps its rows into the width wanted: the button ends
   // the last row where it fits after it, else it takes a row of its own below.
+  MainMenu->SetFloatClientWidth(1000);  // room for one row
   MainMenu->SetDockingStyle(dsNone);
   Show();
   TdxBarControl* window = MainWindow();

@@ -166,6 +166,7 @@ TEST_F(BarPlacementTest, SettingAFloatingPlaceOrClientWidthMovesOrSizesTheWindow
   TdxBar* bar = AddToolbar("A", dsTop, 8);
   bar->SetFloatLeft(150);
   bar->SetFloatTop(250);
+  bar->SetFloatClientWidth(1000);  // room for one line
   bar->SetDockingStyle(dsNone);
   Show();
   TdxBarControl* window = WindowOf(bar);
@@ -184,6 +185,22 @@ TEST_F(BarPlacementTest, SettingAFloatingPlaceOrClientWidthMovesOrSizesTheWindow
   EXPECT_LT(window->GetClientWidth(), width);
   EXPECT_GT(window->GetClientHeight(), oneLine);
   EXPECT_EQ(ScreenRect(window).Left, 170);
+}
+
+// A toolbar floated with no width stored for it wraps its buttons at the narrowest width they
+// allow; the user widens it by its side.
+TEST_F(BarPlacementTest, AToolbarFloatedWithoutAStoredWidthIsAsNarrowAsItsButtonsAllow) {
+  TdxBar* bar = AddToolbar("A", dsTop, 8);
+  ASSERT_EQ(bar->GetFloatClientWidth(), 0);
+  bar->SetDockingStyle(dsNone);
+  Show();
+  TdxBarControl* window = WindowOf(bar);
+  ASSERT_NE(window, nullptr);
+  const TRect first = bar->GetLinks()->GetItem(0)->GetItemRect();
+  const TRect last = bar->GetLinks()->GetItem(7)->GetItemRect();
+  EXPECT_GT(last.Top, first.Top) << "the buttons wrap into rows";
+  EXPECT_LT(window->GetClientWidth(), 8 * first.Width()) << "narrower than one row of them";
+  EXPECT_EQ(window->GetClientWidth(), window->CalcFloatingSize(0).cx);
 }
 
 TEST_F(BarPlacementTest, MultiLineWrapsTheButtonsOfADockedToolbarAtOnce) {

@@ -362,6 +362,7 @@ TEST_F(ToolbarMoveTest, DraggingAFloatingToolbarsSideWrapsItsButtonsIntoRows) {
   TdxBar* bar = AddToolbar("A", dsNone, 4);
   bar->SetFloatLeft(150);
   bar->SetFloatTop(200);
+  bar->SetFloatClientWidth(1000);  // room for one row
   bar->SetDockingStyle(dsTop);
   bar->SetDockingStyle(dsNone);
   Show();
