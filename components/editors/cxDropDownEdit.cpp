@@ -2085,23 +2085,26 @@ void TcxCustomComboBox::DblClick() {
   changeLock.Unlock();
 }
 
+namespace {
+
+// A mouse release does not click a combo box, over its text or elsewhere: it clicks when an item
+// is picked.
+void ForgetClickOnRelease(TControl* control, const TMessage& message) {
+  if (message.Msg != WM_LBUTTONUP) return;
+  TControlState state = control->GetControlState();
+  state.Exclude(csClicked);
+  control->SetControlState(state);
+}
+
+}  // namespace
+
 void TcxCustomComboBoxInnerEdit::Dispatch(TMessage& message) {
-  if (message.Msg == WM_LBUTTONUP) {
-    // A mouse release over the text does not click the combo box.
-    TControlState state = GetControlState();
-    state.Exclude(csClicked);
-    SetControlState(state);
-  }
+  ForgetClickOnRelease(this, message);
   inherited::Dispatch(message);
 }
 
 void TcxCustomComboBox::Dispatch(TMessage& message) {
-  if (message.Msg == WM_LBUTTONUP) {
-    // A mouse release does not click a combo box.
-    TControlState state = GetControlState();
-    state.Exclude(csClicked);
-    SetControlState(state);
-  }
+  ForgetClickOnRelease(this, message);
   inherited::Dispatch(message);
 }
 

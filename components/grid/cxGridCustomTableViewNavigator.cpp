@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "components/data/cxCustomData.h"
+#include "components/foundation/cxControls.h"
 #include "components/foundation/cxLookAndFeelPainters.h"
 #include "components/grid/cxGrid.h"
 #include "components/grid/cxGridCustomTableView.h"
@@ -17,10 +18,7 @@ namespace {
 
 // A confirmation box centred on the screen, captioned with the grid's own text.
 Boolean NavAskDeleteConfirmation(const AnsiString& caption, const AnsiString& text) {
-  std::unique_ptr<TForm, orv::FreeDeleter> form(CreateMessageDialog(text, mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}));
-  form->SetCaption(caption);
-  form->AfterConstruction();
-  return form->ShowModal() == mrOk;
+  return ShowMessageDialogCentered(text, caption, mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}, 0) == mrOk;
 }
 
 }  // namespace
