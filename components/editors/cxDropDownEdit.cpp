@@ -941,13 +941,13 @@ TcxContainerStyleValues TcxCustomDropDownEdit::GetUnstoredStyleValues() {
 // ==== Editor popup window: view info ==========================================================
 
 Integer TcxCustomEditPopupWindowViewInfo::OuterFrameWidth() {
-  if (NativeStyle) return 1;
+  if (NativeStyle || SkinPainter) return 1;
   static constexpr Integer widths[] = {0, 1, 4, 2};
   return widths[FrameStyle];
 }
 
 Integer TcxCustomEditPopupWindowViewInfo::ClientEdgeWidth() {
-  if (NativeStyle) return 2;
+  if (NativeStyle || SkinPainter) return 2;
   static constexpr Integer widths[] = {0, 2, 2, 1};
   return widths[FrameStyle];
 }
@@ -965,7 +965,7 @@ void TcxCustomEditPopupWindowViewInfo::GetBorderExtents(TRect& extents) {
     extents.Bottom += kShadowSize;
   }
   if (HasSysPanel) {
-    const Integer extra = GetSysPanelHeight() + (NativeStyle || FrameStyle == epbsSingle ? 1 : 0);
+    const Integer extra = GetSysPanelHeight() + (NativeStyle || SkinPainter || FrameStyle == epbsSingle ? 1 : 0);
     if (GripCorner >= 2)
       extents.Bottom += extra;
     else
@@ -1051,10 +1051,17 @@ Boolean TcxCustomEditPopupWindowViewInfo::DrawCustomBorder(TcxCanvas* canvas, TR
   return handled;
 }
 
+TColor TcxCustomEditPopupWindowViewInfo::SkinBorderColor() const {
+  const TColor color = SkinPainter ? SkinPainter->DefaultEditorBorderColor(false) : clDefault;
+  return color == clDefault ? clBtnText : color;
+}
+
 void TcxCustomEditPopupWindowViewInfo::DrawPopupBorder(TcxCanvas* canvas, TRect& rect) {
   if (DrawCustomBorder(canvas, rect)) return;
-  if (NativeStyle || FrameStyle == epbsSingle) {
-    canvas->DrawBorderLines(rect, clBtnText, 1, cxBordersAll);
+  // Natively (no desktop composition here) and single: one pixel of clBtnText; skinned: one
+  // pixel of the skin's border colour.
+  if (NativeStyle || SkinPainter || FrameStyle == epbsSingle) {
+    canvas->DrawBorderLines(rect, NativeStyle ? clBtnText : SkinBorderColor(), 1, cxBordersAll);
     rect = TRect{rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1};
     return;
   }
@@ -1084,10 +1091,14 @@ void TcxCustomEditPopupWindowViewInfo::DrawGrip(TcxCanvas* canvas) {
   HGDIOBJ old = SelectObject(memory, bitmap);
   {
     TcxCanvas grip(memory);
-    grip.FillRect(TRect{0, 0, w, h}, clBtnFace);
+    if (SkinPainter) {
+      SkinPainter->DrawSizeGripArea(&grip, TRect{0, 0, w, h}, clBtnFace);
+    } else {
+      grip.FillRect(TRect{0, 0, w, h}, clBtnFace);
+      RECT r{0, 0, w, h};
+      DrawFrameControl(memory, &r, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
+    }
   }
-  RECT r{0, 0, w, h};
-  DrawFrameControl(memory, &r, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
   const Boolean flipX = GripCorner == 0 || GripCorner == 2, flipY = GripCorner <= 1;
   StretchBlt(dc, flipX ? GripRect.Right : GripRect.Left, flipY ? GripRect.Bottom : GripRect.Top,
              flipX ? -w : w, flipY ? -h : h, memory, 0, 0, w, h, SRCCOPY);
@@ -1114,14 +1125,15 @@ void TcxCustomEditPopupWindowViewInfo::DoPaint(TcxCanvas* canvas) {
       panel.Top = ClientRect.Bottom + (HasClientEdge ? ClientEdgeWidth() : 0);
     else
       panel.Bottom = ClientRect.Top - (HasClientEdge ? ClientEdgeWidth() : 0);
-    canvas->FillRect(panel, clBtnFace);
+    FillBackground(canvas, panel);
     if (FrameStyle == epbsSingle) {
       const Integer y = GripCorner >= 2 ? panel.Top : panel.Bottom - 1;
-      canvas->FillRect(TRect{panel.Left, y, panel.Right, y + 1}, clBtnText);
+      canvas->FillRect(TRect{panel.Left, y, panel.Right, y + 1}, SkinBorderColor());
     }
     if (!RectIsEmpty(GripRect)) DrawGrip(canvas);
     if (!RectIsEmpty(CloseButtonRect)) {
-      if (Painter) Painter->DrawFilterBoxCloseButton(canvas, CloseButtonRect, CloseButtonState);
+      if (TcxCustomLookAndFeelPainterClass painter = SkinPainter ? SkinPainter : Painter)
+        painter->DrawFilterBoxCloseButton(canvas, CloseButtonRect, CloseButtonState);
     }
   }
   if (HasClientEdge) {
@@ -1133,7 +1145,14 @@ void TcxCustomEditPopupWindowViewInfo::DoPaint(TcxCanvas* canvas) {
       canvas->Draw3DEdge(edge, true, false);
     }
   }
-  canvas->FillRect(ClientRect, clBtnFace);
+  FillBackground(canvas, ClientRect);
+}
+
+void TcxCustomEditPopupWindowViewInfo::FillBackground(TcxCanvas* canvas, const TRect& rect) {
+  if (SkinPainter)
+    SkinPainter->FillWindowBackground(canvas, rect);
+  else
+    canvas->FillRect(rect, clBtnFace);
 }
 
 // ==== Editor popup window =====================================================================
@@ -1275,6 +1294,7 @@ void TcxCustomEditPopupWindow::CalculateViewInfo() {
     if (edit->GetPopupLookAndFeel()) {
       vi->LookAndFeelKind = edit->GetPopupLookAndFeel()->GetKind();
       vi->Painter = edit->GetPopupLookAndFeel()->CurrentPainter();
+      vi->SkinPainter = edit->GetPopupLookAndFeel()->GetSkinPainter();
     }
 }
 

@@ -331,8 +331,12 @@ class TcxCustomEditPopupWindowViewInfo : public TcxContainerViewInfo {
 
   Integer OuterFrameWidth();
   Integer ClientEdgeWidth();
+  // The frame colour of a skinned popup: the skin's border colour (clBtnText when it has none).
+  TColor SkinBorderColor() const;
   // The size grip, mirrored into the grip corner.
   void DrawGrip(TcxCanvas* canvas);
+  // The panel's and client area's ground: the skin's window background, else clBtnFace.
+  void FillBackground(TcxCanvas* canvas, const TRect& rect);
 
   TcxEditPopupBorderStyle FrameStyle = epbsDefault;
   Boolean HasClientEdge = false;
@@ -341,6 +345,8 @@ class TcxCustomEditPopupWindowViewInfo : public TcxContainerViewInfo {
   TcxLookAndFeelKind LookAndFeelKind = lfStandard;
   TcxButtonState CloseButtonState = cxbsNormal;
   Integer MinSysPanelHeight = 0;
+  // The skin painter of the popup's look and feel; nil when the popup is not skinned.
+  TcxCustomLookAndFeelPainterClass SkinPainter = nullptr;
   Boolean ShowsShadow = false;
   Boolean Sizeable = false;
   // 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right: the corner away from the editor.

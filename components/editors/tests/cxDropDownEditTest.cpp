@@ -1570,6 +1570,65 @@ TEST_F(DropDownEditTest, ThePopupTakesTheSkinOfTheEditorsStyle) {
   }
 }
 
+// A skin that gives the popup its own frame colour, background and size grip.
+class TPopupFrameSkinPainter : public TcxUltraFlatLookAndFeelPainter {
+  ORV_CLASS(TPopupFrameSkinPainter, TcxUltraFlatLookAndFeelPainter)
+ public:
+  static constexpr TColor Border = TColor(RGB(200, 0, 100));
+  static constexpr TColor Background = TColor(RGB(0, 120, 200));
+  static constexpr TColor Grip = TColor(RGB(250, 200, 0));
+  TColor DefaultEditorBorderColor(Boolean) const override { return Border; }
+  void FillWindowBackground(TcxCanvas* canvas, const TRect& rect) const override {
+    canvas->FillRectWithColor(rect, Background);
+  }
+  void DrawSizeGripArea(TcxCanvas* canvas, const TRect& rect, TColor) const override {
+    canvas->FillRectWithColor(rect, Grip);
+  }
+};
+
+// A skinned popup is framed, grounded and gripped by its skin: a one-pixel frame in the skin's
+// border colour with a one-pixel line more beside the system panel, the panel filled with the
+// skin's background and the skin's grip in the grip corner.
+TEST_F(DropDownEditTest, ASkinnedPopupTakesItsFrameBackgroundAndGripFromTheSkin) {
+  static const TPopupFrameSkinPainter skin;
+  RegisterLookAndFeelPainter(&skin);
+  GetExtendedStylePainters()->Register("PopupFrameSkin", &skin);
+  struct TUnregister {
+    ~TUnregister() { GetExtendedStylePainters()->Unregister("PopupFrameSkin"); }
+  } unregister;
+  TcxComboBox* c = AddCombo(10);
+  c->GetProperties()->SetDropDownSizeable(true);
+  c->GetEditStyle()->SetPopupBorderStyle(epbsFrame3D);
+  ShowAndFocus(c);
+  Press(VK_F4);  // opened once unskinned: the skin chosen later must not find a stale layout
+  ASSERT_TRUE(c->HasOpenPopup());
+  Press(VK_ESCAPE);
+  c->GetStyle()->GetLookAndFeel()->SetSkinName("PopupFrameSkin");
+  Run();
+  Press(VK_F4);
+  ASSERT_TRUE(c->HasOpenPopup());
+  c->GetPopupWindow()->Repaint();
+  Run();
+  TcxCustomEditPopupWindowViewInfo* vi = c->GetPopupWindow()->GetPopupViewInfo();
+  ASSERT_EQ(vi->GripCorner, 3);
+  const TRect e = vi->GetPopupClientExtent();
+  const Integer edge = vi->HasClientEdge ? 2 : 0;
+  EXPECT_EQ(e.Left, 1 + edge) << "a skinned frame is one pixel wide";
+  EXPECT_EQ(e.Bottom, 1 + edge + vi->SysPanelHeight + 1) << "and a line more beside the panel";
+  const orv::TSurface shot = orv::headless::CaptureWindow(c->GetPopupWindow()->GetHandle());
+  const auto at = [&](Integer x, Integer y) { return shot.Row(y)[x]; };
+  const Integer w = c->GetPopupWindow()->GetWidth(), h = c->GetPopupWindow()->GetHeight();
+  EXPECT_EQ(at(0, 0), orv::ColorToPixel(TPopupFrameSkinPainter::Border));
+  EXPECT_EQ(at(w / 2, h - 1), orv::ColorToPixel(TPopupFrameSkinPainter::Border));
+  const TRect grip = vi->GripRect;
+  ASSERT_FALSE(RectIsEmpty(grip));
+  EXPECT_EQ(at((grip.Left + grip.Right) / 2, (grip.Top + grip.Bottom) / 2),
+            orv::ColorToPixel(TPopupFrameSkinPainter::Grip));
+  const Integer panelMiddle = h - 1 - vi->SysPanelHeight / 2;
+  EXPECT_EQ(at(w / 2, panelMiddle), orv::ColorToPixel(TPopupFrameSkinPainter::Background));
+  Press(VK_ESCAPE);
+}
+
 // Under visual styles with desktop composition a list-only combo box is drawn as one themed box:
 // focused it still looks normal (hot under the mouse) and shows no selection bar of its own; and
 // the drop-down button of a native combo box stays held down while its list is open.
