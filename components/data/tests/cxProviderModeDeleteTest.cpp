@@ -62,3 +62,67 @@ TEST(TcxCustomDataProvider, DeletingThroughAKeyedSourceKeepsTheOtherSelectedReco
 }
 
 }  // namespace
+
+namespace {
+
+// A link object holding a detail controller, as a grid's detail view holds its controller.
+class TDetailLink : public TObject {
+  ORV_CLASS(TDetailLink, TObject)
+ public:
+  explicit TDetailLink(TTestDataController* controller) : Controller(controller) {}
+  void BeforeDestruction() override {
+    Controller->Free();
+    inherited::BeforeDestruction();
+  }
+  TTestDataController* Controller;
+};
+
+// A master over a custom data source whose records have details made from the relation's
+// template.
+class TSourceMasterController : public TTestDataController {
+  ORV_CLASS(TSourceMasterController, TTestDataController)
+ public:
+  explicit TSourceMasterController(TComponent* owner) : TTestDataController(owner) {}
+  TObject* CreateDetailLinkObject(TcxCustomDataRelation* relation, Integer recordIndex) override {
+    auto* clone = new TTestDataController(nullptr);
+    clone->AddTestItem(TcxIntegerValueType::StaticClass());
+    clone->SetMasterRelation(relation, recordIndex);
+    return new TDetailLink(clone);
+  }
+  TcxCustomDataController* GetDetailDataController(TObject* linkObject) override {
+    return static_cast<TDetailLink*>(linkObject)->Controller;
+  }
+  using TcxCustomDataController::GetDetailDataController;
+};
+
+std::vector<std::string> ExpandedTexts(TcxCustomDataController* c) {
+  std::vector<std::string> texts;
+  for (Integer r = 0; r < c->GetRecordCount(); ++r)
+    if (c->GetDetailExpanding(r)) texts.push_back(orv::AnsiToUtf8(VarToStr(c->GetValue(r, 0))));
+  return texts;
+}
+
+TEST(TcxCustomDataProvider, DeletingTheFocusedRecordOfAKeyedSourceKeepsTheOtherDetailsOpenOnTheirRecords) {
+  std::unique_ptr<TSourceMasterController, orv::FreeDeleter> c(new TSourceMasterController(nullptr));
+  c->AddTestItem(TcxStringValueType::StaticClass());
+  std::unique_ptr<TKeyedTownSource, orv::FreeDeleter> source(new TKeyedTownSource);
+  source->Texts = {"Омск"_a, "Абакан"_a, "Москва"_a, "Киев"_a};
+  source->Ids = {1, 2, 3, 4};
+  c->SetCustomDataSource(source.get());
+  TTestItem level;
+  TcxCustomDataRelation* relation = c->GetRelationList()->Add(&level);
+  TControllerPtr pattern(new TTestDataController(nullptr));
+  pattern->AttachAsDetailTemplate(relation, true);
+  ASSERT_TRUE(c->ChangeDetailExpanding(2, true));  // Москва
+  ASSERT_TRUE(c->ChangeDetailExpanding(3, true));  // Киев
+  ASSERT_EQ(ExpandedTexts(c.get()), (std::vector<std::string>{"Москва", "Киев"}));
+
+  c->ChangeFocusedRowIndex(0);
+  c->DeleteFocused();  // Омск
+  ASSERT_EQ(c->GetRecordCount(), 3);
+  EXPECT_EQ(ExpandedTexts(c.get()), (std::vector<std::string>{"Москва", "Киев"}));
+  EXPECT_EQ(orv::AnsiToUtf8(VarToStr(c->GetValue(c->GetFocusedRecordIndex(), 0))), "Абакан");
+  c->GetRelationList()->Clear();
+}
+
+}  // namespace
