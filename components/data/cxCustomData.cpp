@@ -70,9 +70,10 @@ void TcxCustomDataField::ChangeValueType(TcxValueTypeClass valueTypeClass) {
 
 void TcxCustomDataField::ChangeTextStored(Boolean value) {
   if (FReferenceField || FTextStored == value) return;
-  BeginRecreate();
   FTextStored = value;
-  EndRecreate();
+  // The definition gains or drops its text slots in place: the records keep their values. (Inside
+  // a rebuild the definition is made anew with the setting at its end.)
+  if (FValueDef) FValueDef->SetKeepsText(value);
 }
 
 void TcxCustomDataField::ChangeInternal(Boolean value) {

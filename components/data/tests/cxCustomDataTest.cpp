@@ -86,6 +86,34 @@ TEST(TcxDataController, AppendInsertDeleteAndKeys) {
   EXPECT_EQ(c->GetRecordCount(), 0);
 }
 
+TEST(TcxDataController, StoringAnItemsDisplayTextsKeepsItsValues) {
+  TControllerPtr c = MakeTownController();
+  const Integer newItem = c->GetNewItemRecordIndex();
+  c->SetValue(newItem, kCity, Variant("Тверь"_a));
+  c->ChangeSorting(kCity, soAscending);
+  const std::vector<std::string> sorted = RowCities(c.get());
+
+  c->SetItemTextStored(kCity, true);
+  EXPECT_TRUE(c->GetItemTextStored(kCity));
+  for (Integer i = 0; i < c->GetRecordCount(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(orv::AnsiToUtf8(VarToStr(c->GetValue(i, kCity))), Towns()[std::size_t(i)].City);
+    EXPECT_EQ(c->GetValue(i, kLat).AsDouble(), Towns()[std::size_t(i)].Lat);
+  }
+  EXPECT_EQ(VarToStr(c->GetValue(newItem, kCity)), "Тверь"_a);
+  EXPECT_EQ(RowCities(c.get()), sorted);
+  // The texts are the ones stored from now on.
+  EXPECT_EQ(c->GetDisplayText(0, kCity), "");
+  c->SetDisplayText(0, kCity, "г. Москва"_a);
+  EXPECT_EQ(c->GetDisplayText(0, kCity), "г. Москва"_a);
+  EXPECT_EQ(VarToStr(c->GetValue(0, kCity)), "Москва"_a);
+
+  c->SetItemTextStored(kCity, false);
+  EXPECT_EQ(c->GetDisplayText(0, kCity), "Москва"_a);
+  EXPECT_EQ(VarToStr(c->GetValue(3, kCity)), "Киев"_a);
+  EXPECT_EQ(VarToStr(c->GetValue(newItem, kCity)), "Тверь"_a);
+}
+
 // The next towns of a growing source, one per record read; an empty city is a record the
 // controller below drops as soon as it has read it.
 std::vector<std::pair<const char*, double>> gIncomingTowns;
