@@ -341,7 +341,16 @@ void TcxPageControl::ChangeActivePage(TcxTabSheet* page) {
       (form->GetActiveControl() == FActivePage || FActivePage->ContainsControl(form->GetActiveControl()))) {
     form->SetActiveControl(FActivePage);
     if (form->GetActiveControl() != FActivePage) {
-      SetTabIndexDirect(FActivePage->FTab ? FActivePage->FTab->GetIndex() : -1);
+      // The focus stays on the current page: its tab is selected again through the setter (the
+      // main tab and its drawing follow it), without events for this return.
+      LockChangeEvents(true);
+      try {
+        SetTabIndex(FActivePage->FTab && FActivePage->GetTabVisible() ? FActivePage->FTab->GetIndex() : -1);
+      } catch (...) {
+        LockChangeEvents(false);
+        throw;
+      }
+      LockChangeEvents(false);
       return;
     }
   }

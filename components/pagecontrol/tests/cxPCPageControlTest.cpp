@@ -31,6 +31,19 @@ class TPageChild : public TcxControl {
   }
 };
 
+// An editor's exit handler that keeps the focus in its editor (a value it refuses to leave).
+class TFocusKeeper : public TObject {
+  ORV_CLASS(TFocusKeeper, TObject)
+ public:
+  TFocusKeeper() = default;
+  TEdit* Edit = nullptr;
+  int Exits = 0;
+  void Exit(TObject* sender) {
+    ++Exits;
+    Edit->SetFocus();
+  }
+};
+
 }  // namespace
 
 TEST_F(PCTest, AChildInvalidatedOnAPageOfAGradientPageControlIsInvalidatedOnce) {
@@ -436,4 +449,40 @@ TEST_F(PCTest, NoActivePageLeavesNoTabSelected) {
   EXPECT_EQ(pc->GetActivePage(), a);
   EXPECT_TRUE(a->GetVisible());
   EXPECT_EQ(pc->GetTabIndex(), 0);
+}
+
+// A click on another tab while the focused editor of the current page refuses to lose the focus
+// leaves the current page shown and its tab drawn as the selected one; a later click on that tab
+// changes nothing, and once the editor lets go a click switches as usual.
+TEST_F(PCTest, ATabClickThatTheFocusedEditorRefusesKeepsTheCurrentTabSelected) {
+  auto* pc = Add<TcxPageControl>(10, 10, 300, 200);
+  pc->SetStyle(1);
+  TcxTabSheet* a = AddSheet(pc, "Alpha");
+  TcxTabSheet* b = AddSheet(pc, "Beta");
+  auto* edit = new TEdit(Form.get());
+  edit->SetParent(a);
+  edit->SetBounds(10, 10, 80, 24);
+  TFocusKeeper keeper;
+  keeper.Edit = edit;
+  Show();
+  edit->SetFocus();
+  Run();
+  edit->SetOnExit(TNotifyEvent(&keeper, &TFocusKeeper::Exit));
+
+  const TPoint beta = Center(TabRect(pc, 1));
+  Click(pc, beta.X, beta.Y);
+  ASSERT_EQ(keeper.Exits, 1);
+  EXPECT_EQ(GetFocus(), edit->GetHandle());
+  EXPECT_EQ(pc->GetActivePage(), a);
+  EXPECT_FALSE(b->GetVisible());
+  EXPECT_EQ(pc->GetTabIndex(), 0);
+  EXPECT_EQ(pc->GetMainTabVisibleIndex(), 0);
+  EXPECT_TRUE(pc->GetTabs()->GetTab(0)->IsMainTab());
+  EXPECT_FALSE(pc->GetTabs()->GetTab(1)->IsMainTab());
+
+  edit->SetOnExit(TNotifyEvent());
+  Click(pc, beta.X, beta.Y);
+  EXPECT_EQ(pc->GetActivePage(), b);
+  EXPECT_EQ(pc->GetTabIndex(), 1);
+  EXPECT_EQ(pc->GetMainTabVisibleIndex(), 1);
 }
