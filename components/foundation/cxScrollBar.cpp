@@ -242,8 +242,9 @@ void TcxScrollBar::SetScrollParameters(Integer min, Integer max, Integer positio
     if (redraw) Repaint();
     return;
   }
-  // Setting the position re-enables the bar (the thumb needs it to be placed).
-  SetEnabled(true);
+  // Setting the position re-enables the bar (the thumb needs it to be placed); a position read
+  // from a form description leaves the Enabled the description gave.
+  if (!GetComponentState().Contains(csLoading)) SetEnabled(true);
   FPosition = position;
   FViewInfo->CalculateThumb();
   if (redraw) Repaint();

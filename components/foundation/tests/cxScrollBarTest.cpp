@@ -515,4 +515,24 @@ TEST(ScrollBarFormDescription, Ctl3DFollowsTheParentUntilSetOwnValue) {
   EXPECT_EQ(written.find("Ctl3D"), std::string::npos) << written;
 }
 
+// A bar described as disabled stays disabled, whatever position the description gives it.
+TEST(ScrollBarFormDescription, ADisabledBarWithAPositionReadsBackDisabled) {
+  Owned<TScrollBarHostForm> form(new TScrollBarHostForm(nullptr));
+  form->SetName("Host");
+  auto* bar = new TcxScrollBar(form.get());
+  bar->SetName("Bar");
+  bar->SetParent(form.get());
+  bar->SetPosition(30);
+  bar->SetEnabled(false);
+  const std::string written = orv::WriteComponentToText(form.get());
+  Owned<TScrollBarHostForm> read(new TScrollBarHostForm(nullptr));
+  orv::ReadComponentFromText(read.get(), written);
+  auto* again = dynamic_cast<TcxScrollBar*>(read->FindComponent("Bar"));
+  ASSERT_NE(again, nullptr) << written;
+  EXPECT_FALSE(again->GetEnabled()) << written;
+  EXPECT_EQ(again->GetPosition(), 30);
+  // Disabled, it shows no thumb.
+  EXPECT_TRUE(RectIsEmpty(again->GetViewInfo()->GetThumbnailRect()));
+}
+
 }  // namespace
