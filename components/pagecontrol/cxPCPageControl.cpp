@@ -295,7 +295,12 @@ void TcxPageControl::RemovePage(TcxTabSheet* page) {
   // active page where it is, and its tab selected again.
   const Boolean wasActive = page == FActivePage;
   if (wasActive) FActivePage = nullptr;
-  if (!IsDestroying()) SetActivePage(wasActive ? (next == page ? nullptr : next) : FActivePage);
+  if (!IsDestroying()) {
+    SetActivePage(wasActive ? (next == page ? nullptr : next) : FActivePage);
+    // The active page went and no page took its place: the control shows none now, a change of
+    // the active page like any other.
+    if (wasActive && !FActivePage) PageChanged();
+  }
   page->FPageControl = nullptr;
 }
 

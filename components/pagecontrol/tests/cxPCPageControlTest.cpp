@@ -486,3 +486,27 @@ TEST_F(PCTest, ATabClickThatTheFocusedEditorRefusesKeepsTheCurrentTabSelected) {
   EXPECT_EQ(pc->GetTabIndex(), 1);
   EXPECT_EQ(pc->GetMainTabVisibleIndex(), 1);
 }
+
+// The close button reports each closed page through OnChange, the last one too: the control then
+// shows no page, and a handler that follows the active page learns of it.
+TEST_F(PCTest, ClosingTheLastPageIsReportedAsAChangeToo) {
+  auto* pc = Add<TcxPageControl>(10, 10, 300, 200);
+  pc->SetStyle(1);
+  pc->SetOptions(cxPCDefaultOptions + TcxPCOptions{pcoCloseButton});
+  AddSheet(pc, "A");
+  TcxTabSheet* b = AddSheet(pc, "B");
+  TEventLog log;
+  pc->SetOnChange(TNotifyEvent(&log, &TEventLog::Change));
+  Show();
+  const TRect close = static_cast<TcxPCStandardPainter*>(pc->GetPainter())->GetButtonPositions()[0].Rect;
+  ASSERT_EQ(static_cast<TcxPCStandardPainter*>(pc->GetPainter())->GetButtonPositions()[0].Button, nbClose);
+  Click(pc, Center(close).X, Center(close).Y);
+  ASSERT_EQ(pc->GetPageCount(), 1);
+  EXPECT_EQ(pc->GetActivePage(), b);
+  EXPECT_EQ(log.Changes, 1);
+  Click(pc, Center(close).X, Center(close).Y);
+  EXPECT_EQ(pc->GetPageCount(), 0);
+  EXPECT_EQ(pc->GetActivePage(), nullptr);
+  EXPECT_EQ(pc->GetTabIndex(), -1);
+  EXPECT_EQ(log.Changes, 2);
+}
