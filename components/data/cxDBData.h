@@ -478,7 +478,8 @@ class TcxDBDataSelection : public TcxDataSelection {
   // position.
   Boolean FindBookmark(const TBookmarkStr& bookmark, Integer& index) const;
   TcxBookmarkList* GetBookmarks() const { return FBookmarks; }
-  const TBookmarkStr& GetAnchorBookmark() const { return FAnchorBookmark; }
+  // The anchor of a range selection in grid mode; outside grid mode there is none to read.
+  const TBookmarkStr& GetAnchorBookmark() const;
   void SetAnchorBookmark(const TBookmarkStr& value) { FAnchorBookmark = value; }
 
  private:

@@ -215,6 +215,11 @@ TcxDBDataController* TcxDBDataSelection::DBController() const {
 
 Boolean TcxDBDataSelection::InGridMode() const { return DBController()->IsGridMode(); }
 
+const TBookmarkStr& TcxDBDataSelection::GetAnchorBookmark() const {
+  if (!InGridMode()) throw EcxInvalidDataControllerOperation(GetLocalizedResourceString(&cxSDBNotInGridMode));
+  return FAnchorBookmark;
+}
+
 void TcxDBDataSelection::ClearAnchor() {
   inherited::ClearAnchor();
   FAnchorBookmark.clear();

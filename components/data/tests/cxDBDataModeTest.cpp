@@ -202,6 +202,8 @@ TEST(cxDBDataModeController, GridModeSelectsByBookmarks) {
   const Integer count = Integer(all.size());
   TDBControllerPtr controller = MakeTownController(fixture.Town->Source);
   EXPECT_THROW(controller->GetSelectedBookmark(0), EcxInvalidDataControllerOperation);
+  EXPECT_THROW(static_cast<TcxDBDataSelection*>(controller->GetSelection())->GetAnchorBookmark(),
+               EcxInvalidDataControllerOperation);
   controller->GetDataModeController()->SetGridModeBufferCount(5);
   controller->GetDataModeController()->SetGridMode(true);
   controller->SetMultiSelect(true);
