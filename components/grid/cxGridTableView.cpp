@@ -2071,17 +2071,12 @@ Boolean TcxGridTableView::IsRecordCellDrawnSelected(TcxCustomGridRecord* record,
   if (!GetOptionsSelection()->GetCellMultiSelect()) return inherited::IsRecordCellDrawnSelected(record, item);
   auto* row = orv::GridObjectAs<TcxCustomGridRow>(record);
   if (!row || !row->TakesPartInCellSelection()) return inherited::IsRecordCellDrawnSelected(record, item);
+  // The selected cells are those of the selected rows in the selected columns.
+  if (!IsRecordDrawnSelected(record) || !IsSelectionVisible()) return false;
   auto* column = orv::GridObjectAs<TcxGridColumn>(item);
   if (!column || !column->GetSelected()) return false;
   // The focused cell is drawn as focused, not as selected.
   return !(record->GetFocused() && column->GetFocused());
-}
-
-Boolean TcxGridTableView::MayDrawRecordCellsSelected(TcxCustomGridRecord* record) {
-  // Selected cells are drawn selected whatever the record's own selection.
-  if (GetOptionsSelection()->GetCellMultiSelect())
-    if (auto* row = orv::GridObjectAs<TcxCustomGridRow>(record); row && row->TakesPartInCellSelection()) return true;
-  return inherited::MayDrawRecordCellsSelected(record);
 }
 
 // A master's rows carry their expanded details, whose windows sit where the last layout put

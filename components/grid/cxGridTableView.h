@@ -1227,7 +1227,6 @@ class TcxGridTableView : public TcxCustomGridTableView {
   void DetailDataChanged(TcxCustomGridView* detail) override;
   void GetItemsForCopy(std::vector<TcxCustomGridTableItem*>& list, Boolean copyAll) override;
   Boolean IsRecordCellDrawnSelected(TcxCustomGridRecord* record, TcxCustomGridTableItem* item) override;
-  Boolean MayDrawRecordCellsSelected(TcxCustomGridRecord* record) override;
   Boolean RecordHeightsFixed() override;
   Boolean CanOffset(Integer recordCountDelta, Integer dx, Integer dy) override;
   Boolean RecordHeightsVary() override;

@@ -482,6 +482,58 @@ TEST_F(TableViewPaintTest, CellsRepaintAsTheKeysChangeTheSelectedColumns) {
   }
 }
 
+// In cell multi-select the selection is the selected rows' cells in the selected columns: a
+// selected column lights the cells of the selected rows only, and the other rows keep their look.
+TEST_F(TableViewPaintTest, CellMultiSelectLightsTheSelectedColumnsOnlyInTheSelectedRows) {
+  AddColumn("Страна"_a, 120);
+  AddColumn("Город"_a, 140);
+  AddColumn("Д"_a, 80);
+  View->GetOptionsView()->SetGroupByBox(false);
+  View->GetOptionsData()->SetEditing(false);
+  View->GetOptionsSelection()->SetCellMultiSelect(true);
+  View->GetStyles()->SetContent(MakeStyle(clWhite));
+  View->GetStyles()->SetSelection(MakeStyle(TColor(0x00C000)));
+  FillTowns(6);
+  Grid->SetBounds(0, 0, 360, 200);
+  Layout();
+  // A click on the second row's first cell, then Shift+Right and Shift+Down: rows 1 and 2,
+  // columns 0 and 1.
+  const TRect first = Row(1)->ExistingCell(0)->GetBounds();
+  const TPoint p = View->GetSite()->ClientToScreen(TPoint{first.Left + 30, (first.Top + first.Bottom) / 2});
+  orv::headless::Click(p.X, p.Y);
+  Run();
+  orv::headless::PressKey(VK_RIGHT, true);
+  Run();
+  orv::headless::PressKey(VK_DOWN, true);
+  Run();
+  ASSERT_TRUE(View->GetColumn(0)->GetSelected());
+  ASSERT_TRUE(View->GetColumn(1)->GetSelected());
+  ASSERT_FALSE(View->GetColumn(2)->GetSelected());
+  const orv::TSurface surface = Capture();
+  auto lit = [&](Integer row, Integer column) {
+    TRect content;
+    Row(row)->ExistingCell(column)->GetContentBounds(content);
+    Integer n = 0;
+    for (int y = content.Top; y < content.Bottom; ++y)
+      for (int x = content.Left; x < content.Right; ++x)
+        if (orv::PixelToColor(surface.Pixel(x, y)) == TColor(0x00C000)) ++n;
+    return n > 0;
+  };
+  struct TCase {
+    Integer Row, Column;
+    Boolean Lit;
+  };
+  const TCase cases[] = {
+      {1, 0, true},  {1, 1, true},  {1, 2, false},  // a selected row
+      {0, 0, false}, {0, 1, false}, {0, 2, false},  // rows outside the selection
+      {3, 0, false}, {4, 1, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "row " << c.Row << ", column " << c.Column);
+    EXPECT_EQ(lit(c.Row, c.Column), c.Lit);
+  }
+}
+
 // The indicator's cell beside the footer is an indicator cell: it takes the indicator's style,
 // while the footer strip beside it keeps the footer's.
 TEST_F(TableViewPaintTest, TheIndicatorsFooterCellTakesTheIndicatorStyle) {
