@@ -168,7 +168,9 @@ Integer BuildTextRow(HDC dc, const char16_t* text, Integer pos, Integer end, Int
         rowEnd = unitEnd;
         pos = unitEnd;
         wrapped = true;
-        if (s.EndEllipsis && pos < end && IsLineEnd(text[pos])) {
+        // A line end right after the word ends this row, as it ends any other: left for the next
+        // row, it would make an empty row that the text does not have.
+        if (pos < end && IsLineEnd(text[pos])) {
           pos = SkipLineEnd(text, pos, end);
           wrapped = false;
         }

@@ -141,6 +141,10 @@ TEST_F(TextLayout, LineBreaking) {
       {u"abcdefgh xy", 20, wb | TextFlagCharBreak, u"abcd|efgh|xy"},
       {u"abcdefgh xy", 20, wb | TextFlagEditControl, u"abcd|efgh|xy"},
       {u"abcdefgh", 3, wb | TextFlagCharBreak, u"a|b|c|d|e|f|g|h"},  // one character at least
+      // The line end right after a word wider than the row ends that row: no empty row follows.
+      {u"Hi\r\nabcdefgh\r\nxy", 20, wb, u"Hi|abcdefgh|xy"},
+      {u"Hi\nabcdefgh\nxy", 20, wb, u"Hi|abcdefgh|xy"},
+      {u"Hi abcdefgh\n\nxy", 20, wb, u"Hi |abcdefgh||xy"},
       // Line ends: CR LF, LF CR, and a pair of the same kind makes an empty row.
       {u"AB\r\nCD", 100, wb, u"AB|CD"},
       {u"AB\n\rCD", 100, wb, u"AB|CD"},
@@ -172,9 +176,9 @@ TEST_F(TextLayout, ARowAtALineEndMovesOnWhateverTheWidth) {
       TcxTextRows rows;
       Integer count = 0;
       MakeTextRowsWide(Dc.Dc, text.data(), Integer(text.size()), TRect{0, 0, width, 100}, Params, rows, count, 50);
-      ASSERT_EQ(Rows(rows, count), u"abcdefgh||xy");
+      ASSERT_EQ(Rows(rows, count), u"abcdefgh|xy");
       MakeTextRowsWide(Dc.Dc, text.data(), Integer(text.size()), TRect{0, 0, width, 100}, Params, rows, count, 0);
-      EXPECT_EQ(Rows(rows, count), u"abcdefgh||xy");
+      EXPECT_EQ(Rows(rows, count), u"abcdefgh|xy");
     }
   }
 }
@@ -268,6 +272,9 @@ TEST_F(TextLayout, MeasuringInOneCall) {
   EXPECT_EQ(r, (TRect{0, 0, 10, 30}));
   r = {0, 0, 100, 0};
   EXPECT_EQ(DrawFormattedTextDC(Dc.Dc, "a\nb\nc", r, TextFlagCalcRect | TextFlagReturnRowCount), 3);
+  // A line wider than the rectangle is one row, also when counted.
+  r = {0, 0, 20, 100};
+  EXPECT_EQ(DrawFormattedTextDC(Dc.Dc, "Hi\r\nabcdefgh\r\nxy", r, TextFlagWordBreak | TextFlagReturnRowCount), 3);
   r = {0, 0, 100, 0};
   EXPECT_EQ(DrawFormattedTextDC(Dc.Dc, "a\nb\nc", r, TextFlagCalcRect, nullptr, 2), 20);
   EXPECT_EQ(r.Bottom, 20);
