@@ -196,10 +196,11 @@ Boolean TcxPageControl::BeginUndock(TWinControl* newTarget, TControl* client) {
 }
 
 void TcxPageControl::DockOver(TDragDockObject* source, Integer x, Integer y, TDragState state, bool& accept) {
-  // The whole page control is where the control goes.
+  // The whole page control is where the control goes. The handler comes after: it sees that
+  // rect and may choose another (the platform's own step would offer only the client rect).
   const TPoint origin = GetParent() ? GetParent()->ClientToScreen(TPoint{GetLeft(), GetTop()}) : TPoint{GetLeft(), GetTop()};
-  inherited::DockOver(source, x, y, state, accept);
   source->SetDockRect(Bounds(origin.X, origin.Y, GetWidth(), GetHeight()));
+  if (GetOnDockOver()) GetOnDockOver()(this, source, x, y, state, accept);
 }
 
 void TcxPageControl::DockDrop(TDragDockObject* source, Integer x, Integer y) {

@@ -1,5 +1,6 @@
 // A page control as a dock site: a docked form gets a page of its own that follows its caption
 // and visibility, and undocking removes the page again.
+#include "components/foundation/cxGeometry.h"
 #include "components/pagecontrol/tests/PCFixture.h"
 #include "platform/controls/Forms.h"
 #include "platform/forms/Filer.h"
@@ -109,11 +110,19 @@ struct DockLog {
   int Drops = 0;
   int UnDocks = 0;
   int SiteInfos = 0;
-  void DockOver(TObject*, TDragDockObject*, Integer, Integer, TDragState, bool& accept) {
+  TRect SeenRect;     // the dock rect the last DockOver handler found
+  TRect ChosenRect;   // when not empty, the dock rect the DockOver handler sets
+  TRect DroppedRect;  // the dock rect at the drop
+  void DockOver(TObject*, TDragDockObject* source, Integer, Integer, TDragState, bool& accept) {
     ++Overs;
     accept = true;
+    SeenRect = source->GetDockRect();
+    if (!RectIsEmpty(ChosenRect)) source->SetDockRect(ChosenRect);
   }
-  void DockDrop(TObject*, TDragDockObject*, Integer, Integer) { ++Drops; }
+  void DockDrop(TObject*, TDragDockObject* source, Integer, Integer) {
+    ++Drops;
+    DroppedRect = source->GetDockRect();
+  }
   void UnDock(TObject*, TControl*, TWinControl*, bool& allow) {
     ++UnDocks;
     allow = true;
@@ -291,4 +300,42 @@ TEST_F(PCTest, ADescribedTabOrPageControlsDockEventsReachTheFormsHandlers) {
     pc->SetOnUnDock(TUnDockEvent());
     docked->ManualDock(nullptr);
   }
+}
+
+// The page control offers its whole screen rect as the dock rect, and a DockOver handler that
+// chooses another rect (to show where the control goes) keeps its choice up to the drop.
+TEST_F(PCTest, ADockOverHandlerSeesThePageControlsRectAndMayChooseAnother) {
+  auto* pc = Add<TcxPageControl>(10, 10, 300, 200);
+  pc->SetDockSite(true);
+  DockLog log;
+  log.ChosenRect = Bounds(At(pc, 0, 0).X, At(pc, 0, 0).Y, 150, 100);
+  pc->SetOnDockOver(TDockOverEvent(&log, &DockLog::DockOver));
+  pc->SetOnDockDrop(TDockDropEvent(&log, &DockLog::DockDrop));
+  Show();
+  orv::test::Owned<TForm> docked(new TForm(nullptr));
+  docked->AfterConstruction();
+  docked->SetBorderStyle(bsNone);
+  docked->SetCaption("Tools");
+  docked->SetBounds(600, 400, 120, 90);
+  docked->SetDragKind(dkDock);
+  docked->SetDragMode(dmAutomatic);
+  docked->SetVisible(true);
+  Run();
+  const TPoint from{640, 430}, to = At(pc, 150, 120);
+  orv::headless::AdvanceTime(1000);
+  orv::headless::MouseMove(from.X, from.Y);
+  Run();
+  orv::headless::MouseDown(0);
+  Run();
+  for (int i = 1; i <= 5; ++i) {
+    orv::headless::MouseMove(from.X + (to.X - from.X) * i / 5, from.Y + (to.Y - from.Y) * i / 5);
+    Run();
+  }
+  orv::headless::MouseUp(0);
+  Run();
+  ASSERT_GT(log.Overs, 0);
+  ASSERT_EQ(log.Drops, 1);
+  EXPECT_EQ(log.SeenRect, Bounds(At(pc, 0, 0).X, At(pc, 0, 0).Y, 300, 200));
+  EXPECT_EQ(log.DroppedRect, log.ChosenRect);
+  EXPECT_EQ(pc->GetPageCount(), 1);
 }
