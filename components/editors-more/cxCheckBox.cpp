@@ -42,6 +42,7 @@ class TcxFilterCheckBoxHelper : public TcxFilterComboBoxHelper {
     auto* combo = dynamic_cast<TcxCustomComboBoxProperties*>(properties);
     auto* check = dynamic_cast<TcxCustomCheckBoxProperties*>(sourceProperties);
     if (!combo || !check) return;
+    ResetToNewProperties(combo);
     combo->SetDropDownListStyle(lsFixedList);
     // Entry 0 stands for the checked value and entry 1 for the unchecked one: the list keeps that
     // order, whatever item the same filter editor served before.

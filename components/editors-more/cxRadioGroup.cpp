@@ -393,6 +393,7 @@ class TcxFilterRadioGroupHelper : public TcxFilterComboBoxHelper {
     auto* combo = dynamic_cast<TcxCustomComboBoxProperties*>(properties);
     auto* radio = dynamic_cast<TcxCustomRadioGroupProperties*>(sourceProperties);
     if (!combo || !radio) return;
+    ResetToNewProperties(combo);
     // An entry's index is its radio item's: the list keeps the items' order, whatever item the
     // same filter editor served before.
     combo->SetSorted(false);

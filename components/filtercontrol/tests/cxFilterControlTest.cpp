@@ -1429,3 +1429,79 @@ TEST_F(FilterControlTest, ACheckBoxOrRadioGroupValueListKeepsItsOrderAfterASorte
     Key(VK_ESCAPE);
   }
 }
+
+namespace {
+// Counts the list entries a combo box's draw handler was asked to paint.
+class TDrawLog : public TObject {
+  ORV_CLASS(TDrawLog, TObject)
+ public:
+  TDrawLog() = default;
+  void Draw(TcxCustomComboBox*, TcxCanvas*, Integer, const TRect&, TOwnerDrawState) { ++Count; }
+  Integer Count = 0;
+};
+}  // namespace
+
+// The value editor of a check-box or a radio-group item is a plain drop-down list of the item's
+// values, also when the same editor has just served a combo-box item that types in capitals,
+// hides what is typed, limits its length and draws its own entries: none of that comes along.
+TEST_F(FilterControlTest, ACheckBoxOrRadioGroupValueEditorTakesNoSettingsFromAComboBoxItem) {
+  TDrawLog drawLog;
+  Owned<TcxComboBoxProperties> combo(new TcxComboBoxProperties(nullptr));
+  combo->GetItems()->Add("a");
+  combo->SetCharCase(ecUpperCase);
+  combo->SetEchoMode(eemPassword);
+  combo->SetMaxLength(1);
+  combo->SetOnDrawItem(TcxEditDrawItemEvent(&drawLog, &TDrawLog::Draw));
+  Owned<TcxCheckBoxProperties> check(new TcxCheckBoxProperties(nullptr));
+  check->SetValueChecked(Variant(AnsiString("Y")));
+  check->SetValueUnchecked(Variant(AnsiString("N")));
+  AnsiString uncheckedText;
+  check->EditValueToDisplayText(check->GetValueUnchecked(), uncheckedText);
+  Owned<TcxRadioGroupProperties> radio(new TcxRadioGroupProperties(nullptr));
+  radio->GetRadioItems()->Add()->SetCaption("Low");
+  radio->GetRadioItems()->GetItem(0)->SetValue(Variant(10));
+  radio->GetRadioItems()->Add()->SetCaption("High");
+  radio->GetRadioItems()->GetItem(1)->SetValue(Variant(20));
+  const auto comboGuard = UseItemProperties(1, combo.get());
+  const auto checkGuard = UseItemProperties(0, check.get());
+  const auto radioGuard = UseItemProperties(2, radio.get());
+  Link->Criteria->AddItem(nullptr, Item(1), focEqual, Variant(AnsiString("a")), "a");
+  Link->Criteria->AddItem(nullptr, Item(0), focEqual, Variant(AnsiString("Y")), "Y");
+  Link->Criteria->AddItem(nullptr, Item(2), focEqual, Variant(10), "Low");
+  Control->LinkChanged();
+  Show();
+  Control->SetFocus();
+  Run();
+  struct TCase {
+    Integer Row;
+    AnsiString Picked;
+    const char* Value;
+  };
+  for (const TCase& c : {TCase{2, uncheckedText, "N"}, TCase{3, "High", "20"}}) {
+    SCOPED_TRACE(c.Row);
+    Control->SetFocusedPart(fhtValue, Row(1), 0);  // the combo-box item's value
+    Key(VK_RETURN);
+    ASSERT_NE(Control->GetValueEditor(), nullptr);
+    Key(VK_ESCAPE);
+    drawLog.Count = 0;
+    Control->SetFocusedPart(fhtValue, Row(c.Row), 0);
+    Key(VK_RETURN);
+    auto* editor = dynamic_cast<TcxComboBox*>(Control->GetValueEditor());
+    ASSERT_NE(editor, nullptr);
+    TcxComboBoxProperties* properties = editor->GetProperties();
+    EXPECT_EQ(properties->GetEchoMode(), eemNormal);
+    EXPECT_EQ(properties->GetCharCase(), ecNormal);
+    EXPECT_EQ(properties->GetMaxLength(), 0);
+    Key(VK_F4);
+    ASSERT_TRUE(editor->HasOpenPopup());
+    Key(VK_DOWN);
+    Key(VK_RETURN);  // the list closes on the second entry
+    EXPECT_EQ(editor->GetText(), c.Picked);
+    Key(VK_RETURN);  // the value is taken
+    ASSERT_EQ(Control->GetValueEditor(), nullptr);
+    EXPECT_EQ(drawLog.Count, 0);
+    TcxValueInfo* value = Condition(c.Row)->GetValues()->GetValue(0);
+    EXPECT_EQ(VarToStr(value->Value), c.Value);
+    EXPECT_EQ(value->ValueText, c.Picked);
+  }
+}
