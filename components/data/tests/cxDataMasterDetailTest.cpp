@@ -119,6 +119,29 @@ TEST(TcxDataMasterDetail, TemplatesClonesAndExpanding) {
   EXPECT_FALSE(master->ChangeDetailExpanding(1, true));
 }
 
+// A master with two detail levels of which only the second has a template: a record's details
+// show that level, the first one having nothing to show.
+TEST(TcxDataMasterDetail, TheActiveRelationIsTheFirstThatHasATemplate) {
+  std::unique_ptr<TMasterController, orv::FreeDeleter> master(new TMasterController(nullptr));
+  master->AddTestItem(TcxStringValueType::StaticClass());
+  master->SetRecordCount(3);
+  TTestItem towns, rivers;
+  master->GetRelationList()->Add(&towns);
+  TcxCustomDataRelation* riverRelation = master->GetRelationList()->Add(&rivers);
+  TControllerPtr pattern(new TTestDataController(nullptr));
+  pattern->AttachAsDetailTemplate(riverRelation, true);
+
+  ASSERT_TRUE(master->ChangeDetailExpanding(2, true));
+  EXPECT_EQ(master->GetDetailActiveRelationIndex(2), 1);
+  TcxCustomDataController* clone = master->GetDetailDataController(2, 1);
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(clone->GetPatternDataController(), pattern.get());
+  // Asked for a relation that has no detail, the record keeps the one that has.
+  master->ChangeDetailActiveRelationIndex(2, 0);
+  EXPECT_EQ(master->GetDetailActiveRelationIndex(2), 1);
+  master->GetRelationList()->Clear();
+}
+
 // A master record typed in the new-item row and given up goes without touching the details of
 // the stored records.
 TEST(TcxDataMasterDetail, AnInsertGivenUpInTheNewItemRowLeavesTheOpenDetails) {
