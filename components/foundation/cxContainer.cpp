@@ -1838,6 +1838,21 @@ Boolean TcxContainer::IsInnerScrollBarEnabled(TcxScrollBar* scrollBar, const SCR
          (info.rgstate[0] & STATE_SYSTEM_UNAVAILABLE) == 0;
 }
 
+namespace {
+
+// An own bar takes the range, page and position of the native bar it lies over. A new position
+// would enable the bar (the scroll bar's own rule for a position set by a program); whether it is
+// enabled follows the native bar and the bar's parent instead, as its placing set it.
+void SetScrollBarParametersFromNative(TcxScrollBar* bar, const SCROLLINFO& si) {
+  const Boolean enabled = bar->GetEnabled();
+  const Integer max = std::max(si.nMin, si.nMax);
+  // The bar refuses a page above its maximum.
+  bar->SetScrollParameters(si.nMin, max, si.nPos, std::min<Integer>(Integer(si.nPage), max), true);
+  bar->SetEnabled(enabled);
+}
+
+}  // namespace
+
 void TcxContainer::ScreenToClientRect(const TRect& screenRect, TRect& result) {
   const TPoint p = ScreenToClient(screenRect.TopLeft());
   result = TRect{p.X, p.Y, screenRect.Width(), screenRect.Height()};
@@ -1878,9 +1893,7 @@ void TcxContainer::UpdateInnerScrollBars(Boolean skipPlacing) {
     si.fMask = SIF_ALL;
     if (!GetScrollInfo(FInnerControl->GetHandle(), bar->GetKind() == sbHorizontal ? SB_HORZ : SB_VERT, &si))
       continue;
-    const Integer max = std::max(si.nMin, si.nMax);
-    // The bar refuses a page above its maximum.
-    bar->SetScrollParameters(si.nMin, max, si.nPos, std::min<Integer>(Integer(si.nPage), max), true);
+    SetScrollBarParametersFromNative(bar, si);
   }
   TcxScrollBar* h = GetHScrollBar();
   TcxScrollBar* v = GetVScrollBar();
@@ -2264,9 +2277,7 @@ void TcxCustomInnerListBox::SyncScrollBar(TcxScrollBar* bar) {
   si.cbSize = 28;
   si.fMask = SIF_ALL;
   if (!GetScrollInfo(GetHandle(), horizontal ? SB_HORZ : SB_VERT, &si)) return;
-  const Integer max = std::max(si.nMin, si.nMax);
-  // The bar refuses a page above its maximum.
-  bar->SetScrollParameters(si.nMin, max, si.nPos, std::min<Integer>(Integer(si.nPage), max), true);
+  SetScrollBarParametersFromNative(bar, si);
 }
 
 void TcxCustomInnerListBox::SyncScrollBars() {

@@ -322,6 +322,45 @@ TEST_F(InnerListBoxTest, ContainerBarsMirrorTheInnerControlsBars) {
   EXPECT_EQ(r, TRect{});
 }
 
+// A disabled container whose list the program scrolls keeps its bar disabled: the bar takes the
+// native bar's new position without becoming enabled.
+TEST_F(InnerListBoxTest, ABarOfADisabledListStaysDisabledWhenTheProgramScrollsTheList) {
+  Fill(30);
+  Show();
+  TcxScrollBar* bar = List()->GetVScrollBar();
+  ASSERT_TRUE(bar->GetVisible());
+  Box->SetEnabled(false);
+  Run();
+  ASSERT_FALSE(bar->GetEnabled());
+  List()->SetTopIndex(5);
+  Run();
+  EXPECT_EQ(bar->GetPosition(), 5);
+  EXPECT_FALSE(bar->GetEnabled());
+
+  auto* c = new TScrollingContainer(Form.get());
+  c->SetParent(Form.get());
+  c->SetBounds(150, 10, 120, 100);
+  for (int i = 0; i < 40; ++i) c->List->GetItems()->Add("Line " + std::to_string(i));
+  Run();
+  TcxScrollBar* v = c->GetVScrollBar();
+  ASSERT_TRUE(v->GetVisible());
+  c->SetEnabled(false);
+  Run();
+  ASSERT_FALSE(v->GetEnabled());
+  c->List->SetTopIndex(7);
+  c->PostUpdateInnerScrollBars();
+  Run();
+  EXPECT_EQ(v->GetPosition(), 7);
+  EXPECT_FALSE(v->GetEnabled());
+  // Enabled again, both bars are enabled again.
+  Box->SetEnabled(true);
+  c->SetEnabled(true);
+  c->PostUpdateInnerScrollBars();
+  Run();
+  EXPECT_TRUE(bar->GetEnabled());
+  EXPECT_TRUE(v->GetEnabled());
+}
+
 TEST_F(InnerListBoxTest, ContainerBarsCoverTheNativeOnesAsSoonAsTheFormShows) {
   // Filled before the form shows: the native bars are visible only once it has shown.
   auto* c = new TScrollingContainer(Form.get());
