@@ -1006,7 +1006,11 @@ Integer TcxCustomGridTableItem::CalculateBestFitWidth() {
     ~TViewDataGuard() { Item->DestroyEditViewData(Data); }
   } guard{this, viewData};
   TcxEditSizeProperties limits;
-  if (FGridView->GetTableOptionsView()->GetCellAutoHeight()) {
+  // Cells that show their text on several lines are as wide as its widest line needs.
+  TcxCustomGridTableViewInfo* tableViewInfo = FGridView->GetTableViewInfo();
+  TcxCustomGridRecordsViewInfo* records = tableViewInfo ? tableViewInfo->GetRecordsViewInfo() : nullptr;
+  if (records && records->ItemCellsMultiLine(this)) {
+    viewData->PaintFlags |= cxEditPaintOptionMultiLine;
     viewData->MaxLineCount = FGridView->GetTableOptionsView()->GetCellTextMaxLineCount();
     limits.MaxLineCount = viewData->MaxLineCount;
   }

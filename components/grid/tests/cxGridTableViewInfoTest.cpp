@@ -924,6 +924,37 @@ TEST_F(BestFitTest, BestFitAddsTheEditButtonsTheCellsShow) {
   EXPECT_EQ(withButtons - withoutButtons, cell->GetButton(0)->Bounds.Width());
 }
 
+// A value of two lines is fitted by its wider line where the cells show several lines (their
+// heights follow the content, or the rows have a height of their own), and by its whole text
+// where the cells show one line.
+TEST_F(BestFitTest, AValueOfTwoLinesFitsByItsWiderLineWhereTheCellsShowSeveralLines) {
+  const Integer oneLine = FitByDoubleClick(City);
+  View->GetDataController()->SetValue(1, City->GetIndex(), Variant(AnsiString("Санкт-Петербург\r\nЛенинград"_a)));
+  Run();
+  struct TCase {
+    const char* Name;
+    Boolean AutoHeight;
+    Integer RowHeight;
+    Boolean ByWiderLine;
+  };
+  const TCase cases[] = {
+      {"heights follow the content", true, 0, true},
+      {"rows of a height of their own", false, 40, true},
+      {"cells of one line", false, 0, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    View->GetOptionsView()->SetCellAutoHeight(c.AutoHeight);
+    View->GetOptionsView()->SetDataRowHeight(c.RowHeight);
+    City->SetWidth(60);
+    Run();
+    if (c.ByWiderLine)
+      EXPECT_EQ(FitByDoubleClick(City), oneLine);
+    else
+      EXPECT_GE(FitByDoubleClick(City), oneLine + TextWidth("Ленинград"_a));
+  }
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
 
