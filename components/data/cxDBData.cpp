@@ -1427,8 +1427,9 @@ Boolean TcxDBDataController::LocateByKey(const Variant& keyValue) {
     return false;
   }
   const Integer rowIndex = GetRowIndexByRecordIndex(recordIndex, true);
-  if (rowIndex == -1) return false;
+  // A record the filter hides has no row to focus: no row stands for it.
   ChangeFocusedRowIndex(rowIndex);
+  if (rowIndex == -1) return false;
   return GetFocusedRowIndex() == rowIndex;
 }
 

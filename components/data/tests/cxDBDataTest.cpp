@@ -610,3 +610,27 @@ TEST(cxDBDataController, AFailedReloadLeavesARowForEachTownReadAndNoOther) {
 }
 
 }  // namespace
+
+// A list that focuses the record of a key without moving the dataset: a key whose town the
+// filter hides has no row, and the row focused before must not stand for it (as for a key of no
+// town at all).
+TEST(cxDBDataController, LocatingAKeyWhoseTownTheFilterHidesLeavesNoRowFocused) {
+  TFixtureTownTable fixture;
+  TDBControllerPtr controller = MakeTownController(fixture.Town->Source);
+  controller->SetKeyFieldNames("ID");
+  controller->GetDataModeController()->SetSyncMode(false);
+  TcxDataFilterCriteria* filter = controller->GetFilter();
+  filter->AddItem(nullptr, controller->GetItem(kFieldCountry), focEqual, Variant("Россия"_a), "");
+  filter->SetActive(true);
+  const Integer kyiv = controller->FindRecordIndexByKey(Variant(3));
+  ASSERT_NE(kyiv, -1);  // loaded, but filtered out
+  ASSERT_EQ(controller->GetValue(kyiv, kFieldCity).AsString(), "Киев"_a);
+
+  for (const Integer key : {99, 3}) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(controller->LocateByKey(Variant(2)));  // a Russian town: it has a row
+    ASSERT_NE(controller->GetFocusedRowIndex(), -1);
+    EXPECT_FALSE(controller->LocateByKey(Variant(key)));
+    EXPECT_EQ(controller->GetFocusedRowIndex(), -1);
+  }
+}
