@@ -601,7 +601,8 @@ void TcxGridEditingController::HideEdit(Boolean accept) {
   // Its cell shows its focus rectangle and selected look again.
   if (TcxCustomGridRecord* record = FController->GetFocusedRecord()) record->Invalidate(edited);
   TcxGridSite* site = view->GetSite();
-  if (site && view->GetIsFocused()) site->SetTabStop(true);
+  // The site takes back the tab stop the grid allows it (none while the grid's TabStop is off).
+  if (site && view->GetIsFocused()) view->SetSiteTabStop(true);
   if (FEdit) {
     UninitEdit();
     if (FEdit->IsFocused() && site && !view->IsDestroying()) {

@@ -766,6 +766,50 @@ TEST_F(GridEditingTest, EscapeInAnUnchangedEditorGoesOnToCancelTheRecordsEdit) {
   EXPECT_EQ(VarToStr(DC()->GetValue(0, City->GetIndex())), original);
 }
 
+// The grid's TabStop decides whether Tab stops at its view, also once an in-place editor has
+// come and gone: closing the editor gives the view back the tab stop the grid allows, no more.
+TEST_F(GridEditingTest, ClosingTheEditorKeepsTheGridsTabStop) {
+  auto* before = new TButton(Form.get());
+  before->SetParent(Form.get());
+  before->SetBounds(670, 10, 60, 20);
+  before->SetTabOrder(0);
+  Grid->SetTabOrder(1);
+  auto* after = new TButton(Form.get());
+  after->SetParent(Form.get());
+  after->SetBounds(670, 40, 60, 20);
+  after->SetTabOrder(2);
+  FillTowns(3);
+  Layout();
+  auto tabFromTheFirstButton = [&]() -> TWinControl* {
+    before->SetFocus();
+    Run();
+    Press(VK_TAB);
+    if (View->GetSite()->Focused()) return View->GetSite();
+    if (after->Focused()) return after;
+    return nullptr;
+  };
+  struct TCase {
+    const char* Name;
+    Boolean TabStop;
+    Word CloseKey;
+  };
+  const TCase cases[] = {
+      {"tab stop off, the editor closed by Escape", false, VK_ESCAPE},
+      {"tab stop off, the editor closed by Enter", false, VK_RETURN},
+      {"tab stop on, the editor closed by Escape", true, VK_ESCAPE},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Grid->SetTabStopValue(c.TabStop);
+    TWinControl* const expected = c.TabStop ? static_cast<TWinControl*>(View->GetSite()) : after;
+    ASSERT_EQ(tabFromTheFirstButton(), expected) << "before the editor opens";
+    OpenEditor(City);
+    Press(c.CloseKey);
+    ASSERT_FALSE(Editing()->IsEditing());
+    EXPECT_EQ(tabFromTheFirstButton(), expected) << "after the editor closed";
+  }
+}
+
 TEST_F(GridEditingTest, TheClickOpeningARadioGroupInACellChecksTheItemUnderIt) {
   FillTowns(3);
   City->SetPropertiesClass(TcxRadioGroupProperties::StaticClass());
