@@ -1,7 +1,6 @@
 #include "components/editors/cxDropDownEdit.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "components/data/cxVariants.h"
 #include "components/editors/cxEditConsts.h"
@@ -2171,12 +2170,6 @@ void TcxFilterComboBoxHelper::InitFilterProperties(TcxCustomEditProperties* prop
   combo->SetImmediateDropDown(false);
   combo->SetPopupAlignment(taLeftJustify);
   combo->SetRevertable(false);
-}
-
-void TcxFilterComboBoxHelper::ResetToNewProperties(TcxCustomEditProperties* properties) {
-  const TcxCustomEditPropertiesClass propertiesClass = properties->ClassType();
-  std::unique_ptr<TcxCustomEditProperties, orv::FreeDeleter> fresh(propertiesClass.Create(nullptr));
-  properties->Assign(fresh.get());
 }
 
 // ==== Popup editor ============================================================================

@@ -677,13 +677,6 @@ class TcxFilterComboBoxHelper : public TcxFilterDropDownEditHelper {
   TcxCustomEditClass GetFilterEditorClass() const override;
   void InitFilterProperties(TcxCustomEditProperties* properties, TcxCustomEditProperties* sourceProperties,
                             Boolean keepButtons) const override;
-
- protected:
-  // Gives the properties the settings of new properties of their class. The filter control keeps
-  // one combo box for every item entered with one; the kinds that fill its list themselves (check
-  // box, radio group) start from these, so that a letter case, a password echo, a length limit or
-  // a draw handler of a combo box item served before does not carry over.
-  static void ResetToNewProperties(TcxCustomEditProperties* properties);
 };
 
 // ==== Popup editor ============================================================================

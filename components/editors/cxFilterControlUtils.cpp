@@ -58,6 +58,7 @@ void TcxCustomFilterEditHelper::GetSupportedOperators(TcxCustomEditProperties* p
 void TcxCustomFilterEditHelper::InitFilterProperties(TcxCustomEditProperties* properties,
                                                      TcxCustomEditProperties* sourceProperties,
                                                      Boolean keepButtons) const {
+  ResetToNewProperties(properties);
   properties->Assign(sourceProperties);
   properties->GetAlignment()->SetHorz(taLeftJustify);
   properties->GetAlignment()->SetVert(taTopJustify);
@@ -67,6 +68,12 @@ void TcxCustomFilterEditHelper::InitFilterProperties(TcxCustomEditProperties* pr
   properties->SetValidateOnEnter(true);
   if (!KeepsDefaultValuesProvider(sourceProperties)) properties->SetDefaultValuesProvider(nullptr);
   ClearEventHandlers(properties);
+}
+
+void TcxCustomFilterEditHelper::ResetToNewProperties(TcxCustomEditProperties* properties) {
+  const TcxCustomEditPropertiesClass propertiesClass = properties->ClassType();
+  std::unique_ptr<TcxCustomEditProperties, orv::FreeDeleter> fresh(propertiesClass.Create(nullptr));
+  properties->Assign(fresh.get());
 }
 
 Boolean TcxCustomFilterEditHelper::IsValueConvertible(TcxValueTypeClass valueTypeClass, Variant& value) const {

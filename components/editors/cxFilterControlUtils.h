@@ -37,6 +37,14 @@ class TcxCustomFilterEditHelper : public TObject {
 
   // The one instance of a helper class (nullptr for nil; EInvalidOperation for another class).
   static const TcxCustomFilterEditHelper* Of(TClass helperClass);
+
+ protected:
+  // Gives the properties the settings of new properties of their class. A filter control keeps
+  // one value editor per editor class for items of every kind; set-ups start from these, so that
+  // what an item served before had set (a letter case, a password echo, a length limit, a draw
+  // handler) does not stay where the next item's properties cannot copy over it: a source of
+  // another class (a label's for a text editor) or none at all (the check box, the radio group).
+  static void ResetToNewProperties(TcxCustomEditProperties* properties);
 };
 using TcxCustomFilterEditHelperClass = const TcxCustomFilterEditHelper*;
 

@@ -8,6 +8,7 @@
 #include "components/editors-more/cxBlobEdit.h"
 #include "components/editors-more/cxCheckBox.h"
 #include "components/editors-more/cxImageComboBox.h"
+#include "components/editors-more/cxLabel.h"
 #include "components/editors-more/cxRadioGroup.h"
 #include "components/editors/cxTextEdit.h"
 #include "components/filtercontrol/cxFilterControl.h"
@@ -1504,4 +1505,39 @@ TEST_F(FilterControlTest, ACheckBoxOrRadioGroupValueEditorTakesNoSettingsFromACo
     EXPECT_EQ(VarToStr(value->Value), c.Value);
     EXPECT_EQ(value->ValueText, c.Picked);
   }
+}
+
+// A label item's value is typed into the same text editor as a text item's; what the text item
+// set on it (capitals, a hidden echo, a length limit) does not come along: the value is stored
+// as typed.
+TEST_F(FilterControlTest, ALabelItemsValueIsStoredAsTypedAfterATextItemsEditor) {
+  Owned<TcxTextEditProperties> text(new TcxTextEditProperties(nullptr));
+  text->SetCharCase(ecUpperCase);
+  text->SetEchoMode(eemPassword);
+  text->SetMaxLength(3);
+  Owned<TcxLabelProperties> label(new TcxLabelProperties(nullptr));
+  const auto textGuard = UseItemProperties(1, text.get());
+  const auto labelGuard = UseItemProperties(0, label.get());
+  Link->Criteria->AddItem(nullptr, Item(1), focEqual, Variant(AnsiString("ABC")), "ABC");
+  Link->Criteria->AddItem(nullptr, Item(0), focEqual, Variant(AnsiString("x")), "x");
+  Control->LinkChanged();
+  Show();
+  Control->SetFocus();
+  Run();
+  Control->SetFocusedPart(fhtValue, Row(1), 0);  // the text item's value
+  Key(VK_RETURN);
+  ASSERT_NE(Control->GetValueEditor(), nullptr);
+  Key(VK_ESCAPE);
+  Control->SetFocusedPart(fhtValue, Row(2), 0);
+  Type("london");
+  auto* editor = dynamic_cast<TcxTextEdit*>(Control->GetValueEditor());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->GetProperties()->GetEchoMode(), eemNormal);
+  Key(VK_RETURN);
+  ASSERT_EQ(Control->GetValueEditor(), nullptr);
+  TcxValueInfo* value = Condition(2)->GetValues()->GetValue(0);
+  EXPECT_EQ(VarToStr(value->Value), "london");
+  EXPECT_EQ(value->ValueText, "london");
+  Control->ApplyFilter();
+  EXPECT_EQ(Describe(Link->Criteria->GetRoot()), "AND(CITY 0 ABC, COUNTRY 0 london)");
 }
