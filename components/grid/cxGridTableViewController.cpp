@@ -603,6 +603,22 @@ void TcxGridTableController::SetFocusedItem(TcxCustomGridTableItem* value) {
   if (!FCellSelectionAnchor) FCellSelectionAnchor = GetFocusedColumn();
 }
 
+// While the form is designed, the clicks that select a column or a summary in the designer, or
+// that expand a row, switch a detail tab or open the column list, go to the grid.
+Boolean TcxGridTableController::IsDesignHitTest(TcxCustomGridHitTest* hitTest) {
+  if (inherited::IsDesignHitTest(hitTest)) return true;
+  if (!hitTest) return false;
+  if (auto* footerCell = dynamic_cast<TcxGridFooterCellHitTest*>(hitTest)) return footerCell->GetSummaryItem() != nullptr;
+  switch (hitTest->GetHitTestCode()) {
+    case htTab:
+    case htExpandButton:
+    case htColumnHeader:
+    case htIndicatorHeader:
+    case htGroupSummary: return true;
+    default: return false;
+  }
+}
+
 // ---- Header press and click ----
 
 void TcxGridTableController::SetPressedColumn(TcxGridColumn* value) {

@@ -135,6 +135,7 @@ class TcxGridTableController : public TcxCustomGridTableController {
   TCustomForm* CreateCustomizationForm() override;
   void RefreshCustomizationForm() override;
   Boolean IsPixelScrollBar(TScrollBarKind kind) override { return kind == sbHorizontal; }
+  Boolean IsDesignHitTest(TcxCustomGridHitTest* hitTest) override;
   void InitScrollBarsParameters() override;
   void Scroll(TScrollBarKind kind, TScrollCode code, Integer& position) override;
   void DoRangeSelection(Boolean replace) override;

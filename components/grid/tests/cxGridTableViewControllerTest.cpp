@@ -10,6 +10,7 @@
 #include "components/data/cxCustomData.h"
 #include "components/editors-more/cxCheckListBox.h"
 #include "components/grid/cxGridCustomization.h"
+#include "components/grid/cxGridGroupRowViewInfo.h"
 #include "components/grid/cxGridStrs.h"
 #include "components/pagecontrol/cxPC.h"
 #include "components/grid/cxGridTableViewController.h"
@@ -1395,6 +1396,68 @@ TEST_F(TableViewControllerTest, ShiftWithArrowKeysSelectsTheColumnsFromTheAnchor
 // With GroupBySorting, a click on a header sorts and groups the view by that column alone, a
 // click on another header regroups by it, and Ctrl+click hands the grouping to the first column
 // still sorted.
+// While the form is designed, the designer asks the grid which points it handles itself: besides
+// what starts a drag, the group rows' expand buttons, the column headers (a click selects the
+// column), the indicator's header, the footer cells that show a summary and the group rows'
+// summaries belong to the grid; an empty footer cell and a data cell go to the designer.
+TEST_F(TableViewControllerTest, WhileDesigningTheGridTakesClicksOnItsButtonsHeadersAndSummaries) {
+  Grid->GetLookAndFeel()->SetKind(lfOffice11);
+  Grid->GetLookAndFeel()->SetNativeStyle(false);
+  Country = AddColumn("Страна"_a, 120);
+  City = AddColumn("Город"_a, 140);
+  Lon = AddColumn("Г.Долгота"_a, 80);
+  for (TcxGridColumn* column : {Country, City, Lon}) column->GetOptions()->SetMoving(false);
+  View->GetOptionsView()->SetIndicator(true);
+  View->GetOptionsView()->SetFooter(true);
+  View->GetOptionsCustomize()->SetColumnsQuickCustomization(true);
+  City->GetSummary()->SetFooterKind(skCount);
+  City->GetSummary()->SetGroupKind(skCount);
+  FillTowns();
+  Country->SetGroupIndex(0);
+  View->GetDataController()->GetGroups()->FullExpand();
+  Grid->SetBounds(0, 0, 420, 320);
+  Layout();
+  for (TComponent* component : {static_cast<TComponent*>(Grid), static_cast<TComponent*>(View)})
+    IncludeComponentState(component, TComponentState{csDesigning});
+  Run();
+  auto centre = [](const TRect& r) { return TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; };
+  auto* groupRow = static_cast<TcxGridGroupRowViewInfo*>(Rows()->Row(0));
+  ASSERT_FALSE(groupRow->InlineSummaryCells().empty());
+  TcxGridFooterViewInfo* footer = ViewInfo()->FooterViewInfo();
+  ASSERT_EQ(footer->Count(), 1);
+  const TRect lonHeader = HeaderBounds(Lon);
+  TcxGridDataRowViewInfo* dataRow = nullptr;
+  for (Integer i = 0; i < Rows()->Count() && !dataRow; ++i)
+    dataRow = dynamic_cast<TcxGridDataRowViewInfo*>(Rows()->Row(i));
+  ASSERT_NE(dataRow, nullptr);
+  struct TCase {
+    const char* Name;
+    TPoint Point;
+    Integer Code;
+    Boolean Grids;
+  };
+  const TCase cases[] = {
+      {"expand button", centre(groupRow->ExpandButtonBounds()), htExpandButton, true},
+      {"column header", centre(HeaderBounds(City)), htColumnHeader, true},
+      {"indicator header", TPoint{Indicator()->GetBounds().Left + 5, Header()->GetBounds().Top + 3},
+       htIndicatorHeader, true},
+      {"group summary", centre(groupRow->InlineSummaryCells().front()->GetBounds()), htGroupSummary, true},
+      {"footer cell with a summary", centre(footer->Item(0)->GetBounds()), htFooterCell, true},
+      {"footer without a summary", TPoint{(lonHeader.Left + lonHeader.Right) / 2, centre(footer->Item(0)->GetBounds()).Y},
+       htFooterCell, false},
+      {"data cell", centre(dataRow->ExistingCell(1)->GetBounds()), htCell, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_EQ(ViewInfo()->GetHitTest(c.Point)->GetHitTestCode(), c.Code);
+    const LRESULT answer =
+        SendMessage(View->GetSite()->GetHandle(), CM_DESIGNHITTEST, MK_LBUTTON, MAKELPARAM(c.Point.X, c.Point.Y));
+    EXPECT_EQ(answer != 0, c.Grids);
+  }
+  for (TComponent* component : {static_cast<TComponent*>(Grid), static_cast<TComponent*>(View)})
+    ExcludeComponentState(component, TComponentState{csDesigning});
+}
+
 TEST_F(TableViewControllerTest, HeaderClicksWithGroupBySortingGroupByTheSortedColumn) {
   Configure();
   View->GetOptionsView()->SetGroupByBox(true);
