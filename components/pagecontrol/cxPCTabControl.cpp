@@ -627,7 +627,8 @@ void TcxCustomTabControl::MouseLeave(TControl* control) {
 }
 
 Boolean TcxCustomTabControl::HandleWheel(TPoint mousePos, TcxPCNavigatorButton button) {
-  if (FMultiLine || FFirstVisibleTab == -1 || FVisibleTabList->GetCount() == 0) return false;
+  // Hidden tabs take no input: the row stays as it was hidden.
+  if (FHideTabs || FMultiLine || FFirstVisibleTab == -1 || FVisibleTabList->GetCount() == 0) return false;
   const TPoint p = ScreenToClient(mousePos);
   const TRect r = FTabs->GetVisibleTab(FFirstVisibleTab)->GetFullRect();
   const Boolean over = IsHorizontalStrip() ? p.Y >= r.Top && p.Y < r.Bottom : p.X >= r.Left && p.X < r.Right;

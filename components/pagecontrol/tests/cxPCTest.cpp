@@ -780,3 +780,25 @@ TEST_F(PCTest, AHeldArrowStillWorksAfterTheKeyboardScrollsTheRow) {
   Click(c, p.X, p.Y);
   EXPECT_EQ(c->GetFirstShownTab(), 1);
 }
+
+// Hidden tabs take no input: the wheel over the control leaves the hidden row where it was, so
+// the tabs come back as they were hidden.
+TEST_F(PCTest, TheWheelDoesNotScrollHiddenTabs) {
+  auto* c = Add(10, 10, 150, 60);
+  c->SetStyle(1);
+  AddTabs(c, {"One", "Two", "Three", "Four", "Five"});
+  Show();
+  ASSERT_FALSE(c->GetNavigatorButtons().Empty());
+  c->SetHideTabs(true);
+  Move(c, 20, 10);
+  orv::headless::Wheel(-WHEEL_DELTA);
+  Run();
+  EXPECT_EQ(c->GetFirstShownTab(), 0);
+  c->SetHideTabs(false);
+  EXPECT_EQ(c->GetFirstShownTab(), 0);
+  // Shown again, the wheel scrolls as before.
+  Move(c, 20, 10);
+  orv::headless::Wheel(-WHEEL_DELTA);
+  Run();
+  EXPECT_EQ(c->GetFirstShownTab(), 1);
+}
