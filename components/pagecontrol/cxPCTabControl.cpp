@@ -330,6 +330,8 @@ void TcxCustomTabControl::CloseCurrent() {
 }
 
 Boolean TcxCustomTabControl::ProcessAccelerator(char key) {
+  // Hidden tabs take no input: a key typed to a page must not switch to an unseen one.
+  if (FHideTabs) return false;
   for (Integer i = 0; i < FTabs->GetCount(); ++i) {
     if (IsAccel(Word(static_cast<unsigned char>(key)), FTabs->GetTab(i)->GetCaption()) && CanSelectTab(i) &&
         CanFocus()) {

@@ -510,3 +510,30 @@ TEST_F(PCTest, ClosingTheLastPageIsReportedAsAChangeToo) {
   EXPECT_EQ(pc->GetTabIndex(), -1);
   EXPECT_EQ(log.Changes, 2);
 }
+
+// Hidden tabs take no input: their accelerators switch no page, typed alone or with Alt, while the
+// tabs are hidden (a page control driven by the program); shown again they do.
+TEST_F(PCTest, AcceleratorsOfHiddenTabsSwitchNoPage) {
+  auto* pc = Add<TcxPageControl>(10, 10, 300, 200);
+  TcxTabSheet* one = AddSheet(pc, "&One");
+  TcxTabSheet* two = AddSheet(pc, "&Two");
+  auto* button = new TButton(Form.get());
+  button->SetParent(one);
+  button->SetBounds(10, 10, 80, 24);
+  pc->SetHideTabs(true);
+  Show();
+  button->SetFocus();
+  Run();
+  orv::headless::TypeText("t");
+  Run();
+  EXPECT_EQ(pc->GetActivePage(), one);
+  orv::headless::PressKey('T', false, false, true);
+  Run();
+  EXPECT_EQ(pc->GetActivePage(), one);
+  EXPECT_EQ(pc->GetTabIndex(), 0);
+
+  pc->SetHideTabs(false);
+  orv::headless::PressKey('T', false, false, true);
+  Run();
+  EXPECT_EQ(pc->GetActivePage(), two);
+}
