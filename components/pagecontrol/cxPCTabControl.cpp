@@ -120,6 +120,9 @@ void TcxCustomTabControl::SetHideTabs(Boolean value) {
   FHideTabs = value;
   Invalidate();
   Realign();
+  // Hidden, nothing is hot; shown again, what lies under the pointer is (the pointer may have
+  // moved while the tabs took no input).
+  UpdateHotTrack(KeyboardStateToShiftState());
 }
 
 void TcxCustomTabControl::SetHotTrack(Boolean value) {
@@ -518,7 +521,8 @@ void TcxCustomTabControl::UpdateHotTrack(TShiftState shift) {
     return;
   TcxPCNavigatorButtons hotButton;
   Integer hotTab = -1;
-  if ((FHotTrack || FPainter->NeedsHotTrack()) && GetEnabled()) {
+  // Hidden tabs and buttons take no input, so none of them is hot.
+  if ((FHotTrack || FPainter->NeedsHotTrack()) && GetEnabled() && !FHideTabs) {
     TPoint p;
     GetCursorPos(&p);
     p = ScreenToClient(p);

@@ -802,3 +802,36 @@ TEST_F(PCTest, TheWheelDoesNotScrollHiddenTabs) {
   Run();
   EXPECT_EQ(c->GetFirstShownTab(), 1);
 }
+
+// Hidden tabs and buttons are not hot: a tab or arrow hot when the tabs were hidden, or an arrow
+// the pointer crossed while they were hidden, is not drawn hot when they come back under a
+// pointer that has gone elsewhere; a tab under the pointer when they come back is.
+TEST_F(PCTest, HiddenTabsKeepNoHotState) {
+  auto* c = Add(10, 10, 150, 60);
+  c->SetStyle(1);
+  c->SetHotTrack(true);
+  AddTabs(c, {"One", "Two", "Three", "Four", "Five"});
+  Show();
+  const TRect second = TabRect(c, 1);
+  Move(c, Center(second).X, Center(second).Y);
+  ASSERT_EQ(c->GetHotTabVisibleIndex(), 1);
+  c->SetHideTabs(true);
+  Move(c, 100, 50);
+  c->SetHideTabs(false);
+  EXPECT_EQ(c->GetHotTabVisibleIndex(), -1);
+  EXPECT_EQ(c->GetPainter()->GetTabTextColor(1), TColor(clBtnText));
+
+  const TRect arrow = static_cast<TcxPCStandardPainter*>(c->GetPainter())->GetButtonPositions()[1].Rect;
+  ASSERT_EQ(static_cast<TcxPCStandardPainter*>(c->GetPainter())->GetButtonPositions()[1].Button, nbBottomRight);
+  c->SetHideTabs(true);
+  Move(c, Center(arrow).X, Center(arrow).Y);
+  c->SetWidth(151);  // a layout while the tabs are hidden
+  Move(c, 100, 50);
+  c->SetHideTabs(false);
+  EXPECT_EQ(c->GetNavigatorButtonState(nbBottomRight), nbsNormal);
+
+  c->SetHideTabs(true);
+  Move(c, Center(second).X, Center(second).Y);
+  c->SetHideTabs(false);
+  EXPECT_EQ(c->GetHotTabVisibleIndex(), 1);
+}
