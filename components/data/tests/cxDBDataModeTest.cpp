@@ -1,6 +1,8 @@
 // The data mode settings of the dataset-bound controller.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "components/data/tests/DBDataFixture.h"
 
 namespace {
@@ -500,5 +502,41 @@ TEST(cxDBDataModeController, GridModeSingleSelectionWalksTheFocusedRowAsTheSelec
     Walk walk;
     controller->ForEachRow(true, TcxCustomDataController::TcxDataControllerEachRowProc(&walk, &Walk::Row), nullptr);
     EXPECT_EQ(walk.Rows, std::vector<Integer>{focusedRow});
+  }
+}
+
+// Typing a letter and asking for the next and the previous town that begins with it (as the grid
+// does on Ctrl+Down and Ctrl+Up during an incremental search) visits the table's matches in table
+// order once each way: a search from the next record stops at the end instead of wrapping, in
+// grid mode too, where it walks the dataset beyond the rows shown.
+TEST(cxDBDataModeController, NextAndPreviousMatchesOfATypedLetterStopAtTheEnds) {
+  for (const Boolean gridMode : {false, true}) {
+    SCOPED_TRACE(gridMode ? "grid mode" : "all records loaded");
+    TFixtureTownTable fixture;
+    TDsDbfTable* table = fixture.Town->Table;
+    TDBControllerPtr controller = MakeTownController(fixture.Town->Source);
+    controller->GetDataModeController()->SetGridModeBufferCount(4);
+    controller->GetDataModeController()->SetGridMode(gridMode);
+    // A first letter of three towns or more, and its towns in table order.
+    std::map<AnsiString, Integer> letters;
+    for (table->First(); !table->GetEOF(); table->Next()) ++letters[table->FieldByName("CITY")->GetAsString().substr(0, 1)];
+    AnsiString letter;
+    for (const auto& [first, count] : letters)
+      if (count >= 3 && letter.empty()) letter = first;
+    ASSERT_FALSE(letter.empty());
+    std::vector<Integer> matches;
+    for (table->First(); !table->GetEOF(); table->Next())
+      if (table->FieldByName("CITY")->GetAsString().substr(0, 1) == letter) matches.push_back(table->FieldByName("ID")->GetAsInteger());
+    const std::size_t bound = matches.size() + 2;  // a search that wraps would never stop
+
+    table->First();
+    TcxDataControllerSearch* search = controller->GetSearch();
+    ASSERT_TRUE(search->Locate(kFieldCity, letter));
+    std::vector<Integer> forward{table->FieldByName("ID")->GetAsInteger()};
+    while (forward.size() < bound && search->LocateNext(true)) forward.push_back(table->FieldByName("ID")->GetAsInteger());
+    EXPECT_EQ(forward, matches);
+    std::vector<Integer> backward{table->FieldByName("ID")->GetAsInteger()};
+    while (backward.size() < bound && search->LocateNext(false)) backward.push_back(table->FieldByName("ID")->GetAsInteger());
+    EXPECT_EQ(backward, std::vector<Integer>(matches.rbegin(), matches.rend()));
   }
 }
