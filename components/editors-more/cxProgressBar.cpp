@@ -112,6 +112,8 @@ void TcxCustomProgressBarProperties::Assign(TPersistent* source) {
     SetTextOrientation(s->FTextOrientation);
     SetSolidTextColor(s->FSolidTextColor);
     SetBarStyle(s->FBarStyle);
+    // An animation style starts from its own green: the source's colour is taken again after it.
+    SetBeginColor(s->FBeginColor);
     SetTransparentImage(s->FTransparentImage);
     SetBorderWidth(s->FBorderWidth);
     SetOverloadValue(s->FOverloadValue);

@@ -374,3 +374,20 @@ TEST_F(ProgressBarTest, PositionSetToTheShownPositionOfAnEmptyBarChangesNothing)
   EXPECT_EQ(b->GetEditValueProperty().AsDouble(), 10);
   EXPECT_EQ(log.EditValueChanges, 1);
 }
+
+// The in-place editor of a grid cell takes the column's settings through Assign: an animated bar
+// keeps the colour chosen for it, not the green an animation style starts from.
+TEST_F(ProgressBarTest, AnInplaceAnimatedBarKeepsItsColumnsBeginColor) {
+  Props column(new TcxProgressBarProperties(nullptr));
+  column->SetBarStyle(cxbsAnimationLEDs);
+  column->SetBeginColor(clRed);
+  Owned<TcxInplaceEditList> list(new TcxInplaceEditList(Form.get()));
+  auto* cell = dynamic_cast<TcxProgressBar*>(list->GetEdit(column.get()));
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->GetProperties()->GetBarStyle(), cxbsAnimationLEDs);
+  EXPECT_EQ(cell->GetProperties()->GetBeginColor(), clRed);
+  // A stand-alone bar given those settings by the program likewise.
+  TcxProgressBar* b = Add();
+  b->SetProperties(column.get());
+  EXPECT_EQ(b->GetProperties()->GetBeginColor(), clRed);
+}
