@@ -99,6 +99,7 @@ void TcxCustomProgressBarProperties::Assign(TPersistent* source) {
     inherited::Assign(source);
     SetAnimationPath(s->FAnimationPath);
     SetAnimationRestartDelay(s->FAnimationRestartDelay);
+    SetAnimationSpeed(s->FAnimationSpeed);
     SetBeginColor(s->FBeginColor);
     SetBarBevelOuter(s->FBarBevelOuter);
     SetEndColor(s->FEndColor);
@@ -108,6 +109,8 @@ void TcxCustomProgressBarProperties::Assign(TPersistent* source) {
     SetMax(s->GetMax());
     SetOrientation(s->FOrientation);
     SetShowText(s->FShowText);
+    // The text before its style: a text switches the style to text, the source's style then holds.
+    SetText(s->FText);
     SetShowTextStyle(s->FShowTextStyle);
     SetTextOrientation(s->FTextOrientation);
     SetSolidTextColor(s->FSolidTextColor);

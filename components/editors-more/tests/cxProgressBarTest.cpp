@@ -391,3 +391,17 @@ TEST_F(ProgressBarTest, AnInplaceAnimatedBarKeepsItsColumnsBeginColor) {
   b->SetProperties(column.get());
   EXPECT_EQ(b->GetProperties()->GetBeginColor(), clRed);
 }
+
+// A cell's in-place bar shows what the column's bar shows: the column's own text and animation
+// speed come with its other settings.
+TEST_F(ProgressBarTest, AnInplaceBarTakesTheColumnsTextAndAnimationSpeed) {
+  Props column(new TcxProgressBarProperties(nullptr));
+  column->SetText("Loading");
+  column->SetAnimationSpeed(3);
+  Owned<TcxInplaceEditList> list(new TcxInplaceEditList(Form.get()));
+  auto* cell = dynamic_cast<TcxProgressBar*>(list->GetEdit(column.get()));
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->GetProperties()->GetShowTextStyle(), cxtsText);
+  EXPECT_EQ(cell->GetProperties()->GetText(), "Loading");
+  EXPECT_EQ(cell->GetProperties()->GetAnimationSpeed(), 3);
+}
