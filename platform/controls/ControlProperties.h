@@ -48,8 +48,18 @@ void PublishState(Published<T>& p) {
       .Default(true)
       .Stored([](T* c) { return IsControlEnabledStored(c); });
   p.Property("ParentShowHint", &TControl::GetParentShowHint, &TControl::SetParentShowHint).Default(true);
-  p.Property("PopupMenu", [](T* c) { return c->GetPopupMenu(); },
-             [](T* c, TPopupMenu* value) { c->SetPopupMenu(value); });
+  if constexpr (requires(T* c, TComponent* value) {
+                  c->GetPopupMenuValue();
+                  c->SetPopupMenu(value);
+                }) {
+    // A control that takes any component offering a popup menu (the component library's, which
+    // take a bar popup menu too) reads and writes that component.
+    p.Property("PopupMenu", [](T* c) { return c->GetPopupMenuValue(); },
+               [](T* c, TComponent* value) { c->SetPopupMenu(value); });
+  } else {
+    p.Property("PopupMenu", [](T* c) { return c->GetPopupMenu(); },
+               [](T* c, TPopupMenu* value) { c->SetPopupMenu(value); });
+  }
   p.Property("ShowHint", &TControl::GetShowHint, &TControl::SetShowHint)
       .Stored([](T* c) { return !c->GetParentShowHint(); });
   p.Property("Visible", &TControl::GetVisible, &TControl::SetVisible)

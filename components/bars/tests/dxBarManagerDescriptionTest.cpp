@@ -11,6 +11,7 @@
 
 #include "components/bars/dxBar.h"
 #include "components/bars/tests/BarManagerFixture.h"
+#include "components/pagecontrol/cxPC.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/ImgList.h"
@@ -297,6 +298,70 @@ TEST_F(BarManagerDescriptionTest, APopupMenuLinkIsReadFromTheDescriptionAndShows
   EXPECT_FALSE(manager->GetPopupMenuLinks()->GetItem(0)->GetProcessChildren());
 }
 
+
+// A library control (here a tab control) takes a bar popup menu as its PopupMenu in a form
+// description: the form reads, a right click shows the menu, and the description written back
+// names the menu again.
+TEST_F(BarManagerDescriptionTest, ALibraryControlsBarPopupMenuIsReadShownAndWritten) {
+  const char* const text = R"(object FTab: TForm
+  Left = 40
+  Top = 40
+  Caption = 'Tab'
+  ClientHeight = 240
+  ClientWidth = 400
+  object Tab1: TcxTabControl
+    Left = 100
+    Top = 60
+    Width = 200
+    Height = 120
+    PopupMenu = pmTab
+  end
+  object dxBarManager1: TdxBarManager
+    Style = bmsStandard
+    object bCopy: TdxBarButton
+      Caption = 'Copy'
+      Category = 0
+    end
+  end
+  object pmTab: TdxBarPopupMenu
+    BarManager = dxBarManager1
+    ItemLinks = <
+      item
+        ItemName = 'bCopy'
+      end>
+  end
+end
+)";
+  std::string written;
+  {
+    Owned<TForm> form(new TForm(nullptr));
+    ASSERT_NE(ShowFormFromText(form.get(), text), nullptr);
+    auto* tab = dynamic_cast<TcxTabControl*>(form->FindComponent("Tab1"));
+    auto* popup = dynamic_cast<TdxBarPopupMenu*>(form->FindComponent("pmTab"));
+    ASSERT_NE(tab, nullptr);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(tab->GetPopupMenuValue(), popup);
+    const TPoint at = tab->ClientToScreen(TPoint{30, 40});
+    bool seen = false;
+    orv::headless::SetIdleHandler([&] {
+      if (!popup->GetSubMenuControl() || seen) return false;
+      seen = true;
+      orv::headless::PressKey(VK_ESCAPE);
+      return true;
+    });
+    orv::headless::Click(at.X, at.Y, 1);
+    orv::headless::ProcessMessages();
+    orv::headless::SetIdleHandler(nullptr);
+    EXPECT_TRUE(seen) << "no menu on the right click";
+    written = orv::WriteComponentToText(form.get());
+  }
+  EXPECT_NE(written.find("PopupMenu = pmTab"), std::string::npos) << written;
+  Owned<TForm> copy(new TForm(nullptr));
+  ASSERT_NE(ShowFormFromText(copy.get(), written), nullptr);
+  auto* tab = dynamic_cast<TcxTabControl*>(copy->FindComponent("Tab1"));
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(tab->GetPopupMenuValue(), copy->FindComponent("pmTab"));
+}
 
 // A panel whose link does not take its children's clicks: a right click on an edit inside it
 // shows no menu, a right click on the panel itself shows it.
