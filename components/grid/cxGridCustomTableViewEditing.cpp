@@ -509,7 +509,17 @@ void TcxGridEditingController::UpdateEdit() {
   TRect bounds;
   cell->GetEditorBounds(bounds);
   FEdit->SetBoundsRect(bounds);
-  if (TcxCustomEditStyle* style = FEditingItem->GetCellStyle()) FEdit->GetStyle()->Assign(style);
+  // The editor takes the look of its cell: the cell fills the item's shared cell style (which
+  // holds whatever cell was laid out last, or is gone after the layout) for itself first.
+  TcxCustomEditStyle* style = FEditingItem->AcquireCellStyle();
+  try {
+    cell->InitStyle();
+    FEdit->GetStyle()->Assign(style);
+  } catch (...) {
+    FEditingItem->ReleaseCellStyle();
+    throw;
+  }
+  FEditingItem->ReleaseCellStyle();
   GetGridView()->DoInitEdit(FEditingItem, FEdit);
 }
 

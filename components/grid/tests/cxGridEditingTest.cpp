@@ -942,5 +942,39 @@ TEST_F(GridEditingTest, TheCellUnderAnOpenEditorIsNotDrawnSelected) {
   }
 }
 
+// An editor opened over a cell takes the cell's look: the colour, text colour and font of the
+// row's own content style (even and odd rows alike), not the editor's defaults.
+TEST_F(GridEditingTest, AnOpenEditorTakesTheColourAndFontOfItsCell) {
+  FillTowns(6);
+  TcxStyle* even = MakeStyle(TColor(0xC0FFC0));
+  even->SetTextColor(TColor(0x800000));
+  TcxStyle* odd = MakeStyle(TColor(0xFFC0C0));
+  odd->SetTextColor(TColor(0x000080));
+  odd->GetFont()->SetStyle(TFontStyles{fsBold});
+  View->GetStyles()->SetContentEven(even);
+  View->GetStyles()->SetContentOdd(odd);
+  Layout();
+  View->GetSite()->SetFocus();
+  for (const Integer row : {1, 4, 5, 0}) {
+    SCOPED_TRACE(row);
+    Ctrl()->SetFocusedRecordIndex(row);
+    Ctrl()->SetFocusedItem(City);
+    Run();
+    Press(VK_F2);
+    ASSERT_TRUE(Editing()->IsEditing());
+    TcxStyle* expected = row % 2 == 0 ? even : odd;
+    auto* style = Editing()->GetEdit()->GetStyle();
+    EXPECT_EQ(style->GetColor(), expected->GetColor());
+    EXPECT_EQ(style->GetTextColor(), expected->GetTextColor());
+    EXPECT_EQ(style->GetFont()->GetStyle().Contains(fsBold), row % 2 != 0);
+    // Beside its text the editor shows the row's colour.
+    const TRect bounds = Editing()->GetEdit()->GetBoundsRect();
+    const orv::TSurface shown = Capture();
+    EXPECT_EQ(orv::PixelToColor(shown.Pixel(bounds.Right - 3, (bounds.Top + bounds.Bottom) / 2)),
+              ColorToRGB(expected->GetColor()));
+    Press(VK_ESCAPE);
+  }
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
