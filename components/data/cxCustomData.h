@@ -845,7 +845,8 @@ class TcxDataGroups : public TObject {
 
   std::vector<TcxCustomDataField*> FLevelFields;
   std::vector<TcxDataGroupInfo> FItems;
-  // The deepest groups in list order (their record positions increase).
+  // The deepest groups in the order of their record positions (a sorting-by-summary engine may
+  // have put them in another order in the list).
   std::vector<Integer> FDeepest;
   friend class TcxCustomDataControllerInfo;
 };

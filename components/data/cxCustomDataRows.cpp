@@ -584,6 +584,10 @@ void TcxDataGroups::UpdateIndexes() {
   }
   for (Integer i = 0; i < GetCount(); ++i)
     if (FItems[std::size_t(i)].Level != deepest) FItems[std::size_t(i)].Last = GetSubtreeEnd(i);
+  // Searched by record position: groups a sorting-by-summary engine reordered no longer lie in
+  // the order of their records.
+  std::sort(FDeepest.begin(), FDeepest.end(),
+            [this](Integer a, Integer b) { return FItems[std::size_t(a)].First < FItems[std::size_t(b)].First; });
   Renumber();
 }
 

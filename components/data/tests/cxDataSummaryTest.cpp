@@ -378,6 +378,33 @@ TEST(TcxDataSummary, ASortedGroupItemLetsTheEngineOrderTheGroups) {
   EXPECT_EQ(gEngineSorts, sorts);
 }
 
+TEST(TcxDataSummary, RowsOfGroupsTheEngineOrderedStillShowTheirRecords) {
+  std::unique_ptr<TEngineController, orv::FreeDeleter> c(new TEngineController(nullptr));
+  c->AddTestItem(TcxStringValueType::StaticClass());
+  c->SetRecordCount(4);
+  const char* countries[] = {"A", "A", "B", "B"};
+  for (Integer i = 0; i < 4; ++i) c->SetValue(i, 0, Variant(countries[i]));
+  c->GetGroups()->ChangeGroupIndex(0, 0);
+  c->GetSummary()->GetDefaultGroupSummaryItems()->AddItem(nullptr, spGroup, skCount, "")->SetSorted(true);
+  // The engine put the group B first.
+  c->GetGroups()->ChangeExpanding(0, true, false);
+  ASSERT_EQ(RowRecords(c.get()), (std::vector<Integer>{2, 2, 3, 0}));
+  c->SetMultiSelect(true);
+  c->ChangeFocusedRowIndex(1);
+  c->ChangeRowSelection(2, true);
+  EXPECT_EQ(c->GetRowIndexByRecordIndex(3, false), 2);
+
+  // The rows are made anew, and the engine orders the groups again: the focused and the selected
+  // towns keep their rows.
+  c->Refresh();
+  EXPECT_EQ(RowRecords(c.get()), (std::vector<Integer>{2, 2, 3, 0}));
+  EXPECT_EQ(c->GetFocusedRowIndex(), 1);
+  EXPECT_EQ(c->GetFocusedRecordIndex(), 2);
+  EXPECT_TRUE(c->IsRowSelected(2));
+  EXPECT_EQ(c->GetRowIndexByRecordIndex(3, false), 2);
+  EXPECT_EQ(c->GetRowIndexByRecordIndex(0, true), 4) << "the group A opens for its first town";
+}
+
 class TSummaryHost : public TComponent {
   ORV_CLASS(TSummaryHost, TComponent)
  public:
