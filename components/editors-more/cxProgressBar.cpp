@@ -280,7 +280,12 @@ void TcxCustomProgressBarProperties::SetShowTextStyle(TcxProgressBarTextStyle va
 void TcxCustomProgressBarProperties::SetText(const AnsiString& value) {
   if (value == FText) return;
   FText = value;
-  if (!value.empty()) FShowTextStyle = cxtsText;
+  // A form description gives the text style apart (written before the text, or left out as the
+  // default percent): the text read after it does not override it.
+  auto* owner = dynamic_cast<TComponent*>(GetOwner());
+  const Boolean reading = owner && (owner->GetComponentState().Contains(csLoading) ||
+                                    owner->GetComponentState().Contains(csReading));
+  if (!value.empty() && !reading) FShowTextStyle = cxtsText;
   Changed();
 }
 

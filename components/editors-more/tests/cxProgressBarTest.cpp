@@ -8,6 +8,7 @@
 #include "components/editors-more/tests/EditorsMoreFixture.h"
 #include "components/foundation/cxGraphics.h"
 #include "components/foundation/cxLookAndFeels.h"
+#include "platform/forms/Filer.h"
 #include "platform/runtime/Locale.h"
 
 using namespace edmore_test;
@@ -404,4 +405,26 @@ TEST_F(ProgressBarTest, AnInplaceBarTakesTheColumnsTextAndAnimationSpeed) {
   EXPECT_EQ(cell->GetProperties()->GetShowTextStyle(), cxtsText);
   EXPECT_EQ(cell->GetProperties()->GetText(), "Loading");
   EXPECT_EQ(cell->GetProperties()->GetAnimationSpeed(), 3);
+}
+
+// A bar that shows its percent or position and also holds a text is written without its text
+// style (percent, the default) or with it before the text: read back, it shows what it showed.
+TEST_F(ProgressBarTest, ABarWithATextKeepsItsTextStyleThroughAFormDescription) {
+  for (const TcxProgressBarTextStyle style : {cxtsPercent, cxtsPosition, cxtsText}) {
+    SCOPED_TRACE(int(style));
+    Owned<TcxProgressBar> bar(new TcxProgressBar(nullptr));
+    bar->SetName("Bar1");
+    bar->GetProperties()->SetText("Copying");
+    bar->GetProperties()->SetShowTextStyle(style);
+    const std::string text = orv::WriteComponentToText(bar.get());
+    Owned<TComponent> read(orv::CreateComponentFromText(text, nullptr));
+    auto* copy = dynamic_cast<TcxProgressBar*>(read.get());
+    ASSERT_NE(copy, nullptr) << text;
+    EXPECT_EQ(copy->GetProperties()->GetShowTextStyle(), style) << text;
+    EXPECT_EQ(copy->GetProperties()->GetText(), "Copying");
+  }
+  // Set by the program, a text still switches the bar to show it.
+  TcxProgressBar* b = Add();
+  b->GetProperties()->SetText("Done");
+  EXPECT_EQ(b->GetProperties()->GetShowTextStyle(), cxtsText);
 }
