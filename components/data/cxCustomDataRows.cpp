@@ -1495,7 +1495,12 @@ void TcxCustomDataControllerInfo::Update() {
       controller->RebuildStructure();
       AddChanges(ricRecordList);
     }
-    if (controller->FSortingBySummaryChanged) AddChanges(ricSorting | ricGrouping | ricSummary);
+    // Another sorting-by-summary item: a resort, after which the engine orders the groups again;
+    // the groups are rebuilt (and their summaries taken anew) only when no engine orders them.
+    if (controller->FSortingBySummaryChanged) {
+      AddChanges(ricSorting);
+      if (!IsSortingBySummary()) AddChanges(ricGrouping | ricSummary);
+    }
     TComponent* owner = controller->GetOwnerComponent();
     TcxDataSummary* summary = controller->FindSummary();
     const Boolean summaries = summary && (FChanges & ricSummary) && !controller->IsDestroying() &&

@@ -3,6 +3,7 @@
 // columns use, selection-based options and the events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -403,6 +404,65 @@ TEST(TcxDataSummary, RowsOfGroupsTheEngineOrderedStillShowTheirRecords) {
   EXPECT_TRUE(c->IsRowSelected(2));
   EXPECT_EQ(c->GetRowIndexByRecordIndex(3, false), 2);
   EXPECT_EQ(c->GetRowIndexByRecordIndex(0, true), 4) << "the group A opens for its first town";
+}
+
+// Orders the groups of a one-level grouping by their values, the greatest first: the same order
+// however often it runs.
+class TDescendingEngine : public TcxSortingBySummaryEngine {
+  ORV_CLASS(TDescendingEngine, TcxSortingBySummaryEngine)
+ public:
+  explicit TDescendingEngine(TcxCustomDataControllerInfo* info) : TcxSortingBySummaryEngine(info) {}
+  void Sort() override {
+    TcxDataGroups* groups = GetDataControllerInfo()->GetDataGroups();
+    std::vector<TcxDataGroupInfo> items;
+    for (Integer i = 0; i < groups->GetCount(); ++i) items.push_back(*groups->GetItem(i));
+    std::stable_sort(items.begin(), items.end(), [](const TcxDataGroupInfo& a, const TcxDataGroupInfo& b) {
+      return CompareVariants(a.GroupingValue, b.GroupingValue) > 0;
+    });
+    for (Integer i = 0; i < groups->GetCount(); ++i) groups->SetItem(i, items[std::size_t(i)]);
+    groups->UpdateIndexes();
+  }
+};
+
+class TDescendingEngineController : public TTestDataController {
+  ORV_CLASS(TDescendingEngineController, TTestDataController)
+ public:
+  explicit TDescendingEngineController(TComponent* owner) : TTestDataController(owner) {}
+  TcxSortingBySummaryEngineClass GetSortingBySummaryEngineClass() override {
+    return TDescendingEngine::StaticClass();
+  }
+  std::vector<std::string> Notices;
+  void Notice(TcxUpdateControlInfo* info) { Notices.push_back(info->ClassName()); }
+};
+
+TEST(TcxDataSummary, AnotherSortingBySummaryItemResortsTheGroupsItSortsWithoutRebuildingThem) {
+  std::unique_ptr<TDescendingEngineController, orv::FreeDeleter> c(new TDescendingEngineController(nullptr));
+  c->AddTestItem(TcxStringValueType::StaticClass());
+  c->AddTestItem(TcxIntegerValueType::StaticClass());
+  c->SetOptions(TcxDataControllerOptions{});  // no saved expanding: a rebuild collapses every group
+  c->SetRecordCount(4);
+  const char* countries[] = {"A", "A", "B", "B"};
+  for (Integer i = 0; i < 4; ++i) {
+    c->SetValue(i, 0, Variant(countries[i]));
+    c->SetValue(i, 1, Variant(int(i)));
+  }
+  c->GetGroups()->ChangeGroupIndex(0, 0);
+  c->GetSummary()->GetDefaultGroupSummaryItems()->AddItem(nullptr, spGroup, skCount, "")->SetSorted(true);
+  // Both groups open, the group B first.
+  c->GetGroups()->ChangeExpanding(1, true, false);
+  c->GetGroups()->ChangeExpanding(0, true, false);
+  ASSERT_EQ(RowRecords(c.get()), (std::vector<Integer>{2, 2, 3, 0, 0, 1}));
+  c->ChangeFocusedRowIndex(1);
+
+  c->SetOnUpdateControl(TcxUpdateControlEvent(c.get(), &TDescendingEngineController::Notice));
+  c->SetSortingBySummaryItemIndex(1);
+  // The next rebuild of the rows (a click on another town) resorts, and the engine orders the
+  // groups again; the groups stay as they are, both open.
+  c->ChangeFocusedRowIndex(2);
+  EXPECT_EQ(RowRecords(c.get()), (std::vector<Integer>{2, 2, 3, 0, 0, 1}));
+  EXPECT_EQ(c->GetFocusedRecordIndex(), 3);
+  EXPECT_EQ(std::count(c->Notices.begin(), c->Notices.end(), std::string("TcxGroupingChangingInfo")), 0);
+  EXPECT_EQ(std::count(c->Notices.begin(), c->Notices.end(), std::string("TcxDataChangedInfo")), 0);
 }
 
 class TSummaryHost : public TComponent {
