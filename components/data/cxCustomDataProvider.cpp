@@ -377,8 +377,12 @@ void TcxCustomDataProvider::StartInserting(Boolean append) {
           if (position < 0 || position > controller->GetRecordCount()) RaiseControllerError(cxSDataRecordIndexError);
           inserted = InsertRecord(position);
         } else {
+          const Integer before = controller->GetRecordCount();
           controller->InsertRecord(position);
-          inserted = position;
+          // In incremental load mode the new record is the provider's next one, taken at the end.
+          inserted = controller->IsIncrementalLoadMode() && controller->GetRecordCount() > before
+                         ? controller->GetRecordCount() - 1
+                         : position;
         }
         FEditingRecordIndex = inserted;
         FEditingRecordIndex2 =

@@ -195,6 +195,30 @@ TEST(TcxDataController, IncrementalLoadModeAppendsTheProvidersNextRecord) {
   EXPECT_TRUE(gIncomingTowns.empty());
 }
 
+// An insert in incremental load mode takes the provider's next record, which lands at the end:
+// that record is the one being edited, and giving the insert up drops it, not the record the
+// focus stood on.
+TEST(TcxDataController, GivingUpAnInsertInIncrementalLoadModeDropsTheRecordTheInsertTook) {
+  std::unique_ptr<TIncrementalController, orv::FreeDeleter> c(new TIncrementalController(nullptr));
+  c->AddTestItem(TcxStringValueType::StaticClass());
+  c->AddTestItem(TcxFloatValueType::StaticClass());
+  gIncomingTowns = {{"Тверь", 56.8587}, {"Псков", 57.8136}, {"Омск", 54.9885}};
+  c->AppendRecord();
+  c->AppendRecord();
+  auto cities = [&] {
+    std::vector<std::string> texts;
+    for (Integer r = 0; r < c->GetRecordCount(); ++r) texts.push_back(orv::AnsiToUtf8(VarToStr(c->GetValue(r, 0))));
+    return texts;
+  };
+  ASSERT_TRUE(c->ChangeFocusedRowIndex(0));
+  c->Insert();
+  ASSERT_EQ(cities(), (std::vector<std::string>{"Тверь", "Псков", "Омск"}));
+  EXPECT_EQ(c->GetEditingRecordIndex(), 2);
+  c->Cancel();
+  EXPECT_EQ(cities(), (std::vector<std::string>{"Тверь", "Псков"}));
+  gIncomingTowns.clear();
+}
+
 TEST(TcxDataController, RemovingASortedItemLeavesNoReference) {
   TControllerPtr c = MakeTownController();
   c->ChangeSorting(kCity, soAscending);
