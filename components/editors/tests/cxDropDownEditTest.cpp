@@ -916,6 +916,26 @@ TEST_F(DropDownEditTest, PopupSizeSettersKeepTheMinimums) {
   EXPECT_EQ(combo->GetDropDownRows(), 8) << "rows below 1 are ignored";
 }
 
+// A popup size below the default minimum, written with its own minimum, is read back as it was:
+// the height comes before the minimum in the description and is not held to the old minimum.
+TEST_F(DropDownEditTest, APopupSizeBelowTheDefaultMinimumSurvivesAFormDescription) {
+  auto* edit = new TcxPopupEdit(Form.get());
+  edit->SetName("PopupEdit1");
+  edit->SetParent(Form.get());
+  edit->GetProperties()->SetPopupMinHeight(50);
+  edit->GetProperties()->SetPopupMinWidth(40);
+  edit->GetProperties()->SetPopupHeight(60);
+  edit->GetProperties()->SetPopupWidth(70);
+  const std::string text = orv::WriteComponentToText(Form.get());
+  Owned<TForm> form(new TForm(nullptr));
+  orv::ReadComponentFromText(form.get(), text);
+  auto* copy = dynamic_cast<TcxPopupEdit*>(form->FindComponent("PopupEdit1"));
+  ASSERT_NE(copy, nullptr) << text;
+  EXPECT_EQ(copy->GetProperties()->GetPopupMinHeight(), 50);
+  EXPECT_EQ(copy->GetProperties()->GetPopupHeight(), 60) << text;
+  EXPECT_EQ(copy->GetProperties()->GetPopupWidth(), 70) << text;
+}
+
 TEST_F(DropDownEditTest, APopupEditorShowsItsControlAndPutsItBackAfterEachClosing) {
   auto* panel = new TGroupBox(Form.get());
   panel->SetParent(Form.get());
