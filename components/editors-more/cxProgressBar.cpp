@@ -282,17 +282,20 @@ void TcxCustomProgressBarProperties::SetText(const AnsiString& value) {
   FText = value;
   // A form description gives the text style apart (written before the text, or left out as the
   // default percent): the text read after it does not override it.
-  auto* owner = dynamic_cast<TComponent*>(GetOwner());
-  const Boolean reading = owner && (owner->GetComponentState().Contains(csLoading) ||
-                                    owner->GetComponentState().Contains(csReading));
-  if (!value.empty() && !reading) FShowTextStyle = cxtsText;
+  if (!value.empty() && !IsOwnerBeingRead()) FShowTextStyle = cxtsText;
   Changed();
+}
+
+Boolean TcxCustomProgressBarProperties::IsOwnerBeingRead() {
+  auto* owner = dynamic_cast<TComponent*>(GetOwner());
+  return owner && (owner->GetComponentState().Contains(csLoading) || owner->GetComponentState().Contains(csReading));
 }
 
 void TcxCustomProgressBarProperties::SetBarStyle(TcxProgressBarBarStyle value) {
   if (value == FBarStyle) return;
   FBarStyle = value;
-  if (IsAnimationStyle(value)) FBeginColor = TColor(0x00D328);
+  // Read from a description, the colour is the one written (or the default, left out).
+  if (IsAnimationStyle(value) && !IsOwnerBeingRead()) FBeginColor = TColor(0x00D328);
   Changed();
 }
 

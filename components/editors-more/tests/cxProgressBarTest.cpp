@@ -428,3 +428,21 @@ TEST_F(ProgressBarTest, ABarWithATextKeepsItsTextStyleThroughAFormDescription) {
   b->GetProperties()->SetText("Done");
   EXPECT_EQ(b->GetProperties()->GetShowTextStyle(), cxtsText);
 }
+
+// An animated bar keeps the colour it was written with, the default navy included (not written):
+// the style read before it does not turn it green.
+TEST_F(ProgressBarTest, AnAnimatedBarKeepsItsBeginColorThroughAFormDescription) {
+  for (const TColor color : {TColor(0x800000), TColor(clRed)}) {
+    SCOPED_TRACE(int(color));
+    Owned<TcxProgressBar> bar(new TcxProgressBar(nullptr));
+    bar->SetName("Bar1");
+    bar->GetProperties()->SetBarStyle(cxbsAnimation);
+    bar->GetProperties()->SetBeginColor(color);
+    const std::string text = orv::WriteComponentToText(bar.get());
+    Owned<TComponent> read(orv::CreateComponentFromText(text, nullptr));
+    auto* copy = dynamic_cast<TcxProgressBar*>(read.get());
+    ASSERT_NE(copy, nullptr) << text;
+    EXPECT_EQ(copy->GetProperties()->GetBarStyle(), cxbsAnimation);
+    EXPECT_EQ(copy->GetProperties()->GetBeginColor(), color) << text;
+  }
+}
