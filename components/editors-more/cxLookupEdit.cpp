@@ -437,7 +437,10 @@ void TcxCustomLookupEditLookupData::UpdateDropDownHeight() {
   const Integer h = p->GetListHeightForRows(rows);
   TWinControl* list = GetListControl();
   if (list && h != list->GetClientHeight()) {
-    p->SetPopupHeight(0);
+    // A popup the user sized while it is open keeps that size (the list shows the rows left
+    // within it): its size is stored only when it closes, so set up again it would lose it.
+    if (edit->GetPopupResizedWhileOpen()) return;
+    edit->ResetPopupHeight();
     edit->SetupPopupWindow();
   }
 }

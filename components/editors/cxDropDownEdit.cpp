@@ -2010,6 +2010,9 @@ void TcxCustomComboBox::ResetPopupHeight() {
     data->PopupSizeChanged = false;
   else
     ComboProperties()->SetPopupHeight(0);
+  // A sizeable popup forgets the user's size altogether: still marked as the user's, the cleared
+  // height would be taken as the size asked for, and the popup would shrink to its frame.
+  if (ComboProperties()->GetPopupSizeable()) SetPopupSizeChanged(false);
 }
 
 Boolean TcxCustomComboBox::CanDropDown() {

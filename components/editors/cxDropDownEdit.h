@@ -209,6 +209,7 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit {
   Boolean GetHotWhileOpen() const { return FHotWhileOpen; }
   Boolean GetPopupSizeChanged() const { return FPopupSizeChanged; }
   void SetPopupSizeChanged(Boolean value) { FPopupSizeChanged = value; }
+  Boolean GetPopupResizedWhileOpen() const { return FPopupResizedWhileOpen; }
   void SetPopupResizedWhileOpen(Boolean value) { FPopupResizedWhileOpen = value; }
   Boolean GetSkipNextListMouseMove() const { return FSkipNextListMouseMove; }
   void SetSkipNextListMouseMove(Boolean value) { FSkipNextListMouseMove = value; }

@@ -579,3 +579,66 @@ TEST_F(LookupGridTest, DraggingOutsideTheRowsScrollsOneRowPerTick) {
   orv::headless::MouseUp(0);
   Run();
 }
+
+// A list the user sized with the popup's grip keeps that size while typing narrows it; once the
+// popup is open again with the size kept, typing makes it forget that size and fit the matching
+// rows. Either way the rows stay in view.
+TEST_F(LookupComboBoxTest, TypingIntoAUserSizedListKeepsItsRowsInView) {
+  TCountryTable table;
+  TcxLookupComboBox* combo = NewCombo(table);
+  combo->GetProperties()->SetDropDownSizeable(true);
+  Show();
+  combo->SetFocus();
+  Run();
+  auto open = [&] {
+    orv::headless::PressKey(VK_DOWN, false, false, true);
+    Run();
+    ASSERT_TRUE(combo->HasOpenPopup());
+  };
+  auto close = [&] {
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
+    ASSERT_FALSE(combo->HasOpenPopup());
+  };
+  open();
+  TcxCustomLookupDBGrid* grid = combo->GetProperties()->GetGrid();
+  const Integer row = grid->GetRowHeight();
+  const Integer header = grid->GetListHeightForRows(0);
+  ASSERT_EQ(grid->GetClientHeight(), header + 8 * row);
+  // Two and a half rows shorter by the grip: two whole rows less.
+  TcxCustomEditPopupWindow* popup = combo->GetPopupWindow();
+  const TRect grip = popup->GetPopupViewInfo()->GripHitRect;
+  const TPoint start = popup->ClientToScreen(TPoint{(grip.Left + grip.Right) / 2, (grip.Top + grip.Bottom) / 2});
+  orv::headless::MouseMove(start.X, start.Y);
+  Run();
+  orv::headless::MouseDown();
+  Run();
+  orv::headless::MouseMove(start.X, start.Y - row * 5 / 2);
+  Run();
+  orv::headless::MouseUp();
+  Run();
+  const Integer sized = grid->GetClientHeight();
+  ASSERT_EQ(sized, header + 5 * row);
+
+  orv::headless::TypeText("И"_a);  // Италия, Испания, Индия
+  Run();
+  ASSERT_EQ(grid->GetDataController()->GetRowCount(), 3);
+  EXPECT_EQ(grid->GetClientHeight(), sized) << "sized while open, the popup keeps the user's size";
+  EXPECT_EQ(grid->GetViewInfo()->VisibleRowCount, 3);
+  close();
+
+  combo->SetEditValue(Variant());
+  open();
+  EXPECT_EQ(grid->GetClientHeight(), sized) << "the user's size is kept for the next opening";
+  orv::headless::TypeText("И"_a);
+  Run();
+  ASSERT_EQ(grid->GetDataController()->GetRowCount(), 3);
+  EXPECT_EQ(grid->GetClientHeight(), header + 3 * row) << "the kept size is forgotten: the list fits its rows";
+  EXPECT_EQ(grid->GetViewInfo()->VisibleRowCount, 3);
+  close();
+
+  combo->SetEditValue(Variant());
+  open();
+  EXPECT_EQ(grid->GetClientHeight(), header + 8 * row) << "and opens as high as its rows again";
+  close();
+}
