@@ -1055,8 +1055,9 @@ void TcxCustomButton::PaintOn(HDC dc, Boolean selected, Boolean focused) {
     if (FKind == cxbkDropDownButton) clip.Right -= 13;
     canvas->IntersectClip(clip);
     const Integer w0 = painter->ButtonBorderWidth(cxbsDefault);
+    // The glyph and caption are laid out over the whole face; the clip above keeps them off a
+    // split button's arrow part.
     TRect content{client.Left + w0, client.Top + w0, client.Right - w0, client.Bottom - w0};
-    if (FKind == cxbkDropDownButton) content.Right -= 13;
     SetTextColor(canvas->GetHandle(), ColorToRGB(textColor));
     UpdateImageInfo();
     FGlyph->PaintGlyph(canvas, content, TPoint{shift, shift}, GetCaption(), FLayout, FMargin, FSpacing, state, 0,

@@ -217,6 +217,32 @@ TEST_F(ButtonTest, DropDownKindsOpenTheMenuInsteadOfClicking) {
   EXPECT_EQ(Log.Clicks.size(), 1u);
 }
 
+// A split button lays its caption out over the whole face and only clips it where the arrow
+// part begins: a short caption stands at the middle of the button, not of its main part.
+TEST_F(ButtonTest, ASplitButtonsCaptionIsCentredOnTheWholeFace) {
+  TcxButton* b = Add(10, 10);
+  b->SetBounds(10, 10, 120, 25);
+  b->SetCaption("WWWW");
+  b->GetLookAndFeel()->SetKind(lfStandard);
+  b->SetKind(cxbkDropDownButton);
+  Form->Show();
+  Run();
+  const orv::TSurface shot = orv::headless::CaptureClient(b->GetHandle());
+  const COLORREF c = ColorToRGB(clBtnText);
+  const uint32_t ink = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+  // The caption's ink, left of the arrow part (its 15 pixels at the right) and inside the frame.
+  int left = -1;
+  int right = -1;
+  for (int x = 4; x < 120 - 15; ++x)
+    for (int y = 4; y < 21; ++y)
+      if ((shot.Pixel(x, y) & 0xFFFFFF) == ink) {
+        if (left < 0) left = x;
+        right = x;
+      }
+  ASSERT_GE(left, 0);
+  EXPECT_NEAR((left + right) / 2.0, 60.0, 1.5) << "ink from " << left << " to " << right;
+}
+
 TEST(cxButtonColors, AStateWithoutItsOwnColourTakesTheNormalOneAndClearingUnassigns) {
   TcxButtonColors colors(nullptr);
   EXPECT_EQ(colors.GetBackgroundColor(cxbsHot), clDefault);
