@@ -1215,7 +1215,13 @@ void TcxCustomEdit::InitializeViewData(TcxCustomEditViewData* viewData) {
 // ==== Repository item =========================================================================
 
 void TcxCustomEdit::ItemRemoved(TcxEditRepositoryItem* sender) {
-  if (sender == FRepositoryItem) FRepositoryItem = nullptr;
+  if (sender != FRepositoryItem) return;
+  FRepositoryItem = nullptr;
+  // The item goes: the editor answers to its own properties again, as when the item is taken
+  // away (their changes reach it, and the data defaults come back; the latter notifies a change).
+  if (IsLoadingOrDestroying() || !FProperties) return;
+  AttachPropertiesHandler();
+  FProperties->SetDefaultValuesProvider(GetDataBinding()->GetDefaultValuesProviderIntf());
 }
 
 void TcxCustomEdit::PropertiesChanged(TcxEditRepositoryItem* sender) {

@@ -1363,3 +1363,36 @@ TEST(TextEditValueTextsTest, ValuesShowAndDrawInThePropertiesCharacterCaseAndEch
     }
   }
 }
+
+namespace {
+
+class TTextRepositoryItem : public TcxEditRepositoryItem {
+  ORV_CLASS(TTextRepositoryItem, TcxEditRepositoryItem)
+ public:
+  explicit TTextRepositoryItem(TComponent* owner) : TcxEditRepositoryItem(owner) {}
+  TcxCustomEditPropertiesClass GetPropertiesClass() override { return TcxTextEditProperties::StaticClass(); }
+};
+
+// Once the repository item it used is freed, the editor answers to its own properties again:
+// settings made on them afterwards show at once, as they do on an editor that never had an item.
+TEST_F(TextEditTest, AnEditorWhoseRepositoryItemIsFreedFollowsItsOwnPropertiesAgain) {
+  TcxTextEdit* e = Add();
+  auto* item = new TTextRepositoryItem(Form.get());
+  e->SetRepositoryItem(item);
+  ShowAndFocus(e);
+  item->Free();
+  ASSERT_EQ(e->GetRepositoryItem(), nullptr);
+  e->GetProperties()->SetReadOnly(true);
+  EXPECT_TRUE(Inner(e)->GetReadOnly());
+  Type("Omsk");
+  EXPECT_EQ(e->GetText(), ""_a);
+  e->GetProperties()->GetButtons()->Add();
+  EXPECT_EQ(e->GetEditViewInfo()->GetButtonCount(), 1);
+  // A setting taken back lets the user type again.
+  e->GetProperties()->SetReadOnly(false);
+  EXPECT_FALSE(Inner(e)->GetReadOnly());
+  Type("Omsk");
+  EXPECT_EQ(e->GetText(), "Omsk"_a);
+}
+
+}  // namespace
