@@ -497,9 +497,64 @@ void TcxCustomProgressBarViewInfo::StepTimerHandler(TObject*) {
 
 void TcxCustomProgressBarViewInfo::DoPaint(TcxCanvas* canvas) {
   if (BarBoundsChanged) BarBoundsChanged = false;
+  if (Painter) {
+    DrawSkinnedBar(canvas);
+    RectsChanged = false;
+    return;
+  }
   if (!NativeStyle && (!InplaceView || !DrawTransparent)) inherited::DoPaint(canvas);
   DrawBar(canvas);
   RectsChanged = false;
+}
+
+void TcxCustomProgressBarViewInfo::DrawSkinnedBar(TcxCanvas* canvas) {
+  const Boolean vertical = Orientation == cxorVertical;
+  const Double range = Max == Min ? 1 : Max - Min;
+  const Double extent = Marquee ? Max - Min : Position - Min;
+  canvas->PushState();
+  canvas->SaveDC();
+  try {
+    if (InplaceView)
+      canvas->FillRectWithColor(Bounds, BackgroundColor);
+    else if (Edit)
+      DrawTransparentBackground(Edit, canvas, Bounds);
+    const TRect bar = BarBounds;
+    const TRect widths = Painter->ProgressBarBorderWidths(vertical);
+    const TRect content{bar.Left + widths.Left, bar.Top + widths.Top, bar.Right - widths.Right,
+                        bar.Bottom - widths.Bottom};
+    // The part of the content that a fraction of the range fills.
+    auto filledTo = [&](Double fraction) {
+      TRect r = content;
+      if (vertical)
+        r.Top += Integer(std::trunc(GetClampedRectHeight(content) * (1 - fraction)));
+      else
+        r.Right = r.Left + Integer(std::trunc(fraction * GetClampedRectWidth(content)));
+      return r;
+    };
+    TRect fill;
+    if (Marquee && !InplaceView)
+      fill = vertical ? GetOffsetRect(AnimationBounds, 0, AnimationOffset) : GetOffsetRect(AnimationBounds, AnimationOffset, 0);
+    else
+      fill = filledTo(extent / range);
+    Painter->DrawProgressBarBorder(canvas, bar, vertical);
+    canvas->IntersectClip(content);
+    Painter->DrawProgressBarFill(canvas, fill, vertical);
+    if (OverloadShown) {
+      // Beyond the overload value the fill shows inverted.
+      const TRect threshold = filledTo((OverloadValue - Min) / range);
+      const TRect zone = vertical ? TRect{fill.Left, fill.Top, fill.Right, threshold.Top}
+                                  : TRect{threshold.Right, fill.Top, fill.Right, fill.Bottom};
+      if (!orv::IsEmptyRect(zone))
+        PatBlt(canvas->GetDCHandle(), zone.Left, zone.Top, zone.Right - zone.Left, zone.Bottom - zone.Top, DSTINVERT);
+    }
+  } catch (...) {
+    canvas->RestoreDC();
+    canvas->PopState();
+    throw;
+  }
+  canvas->RestoreDC();
+  PaintText(canvas);
+  canvas->PopState();
 }
 
 void TcxCustomProgressBarViewInfo::DrawBevel(TcxCanvas* canvas, const TRect& rect) {

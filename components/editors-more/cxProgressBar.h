@@ -246,6 +246,8 @@ class TcxCustomProgressBarViewInfo : public TcxCustomEditViewInfo {
   void ResetAnimation();
   void PauseAnimation();
   void MeasureFilledSpan(Integer& lo, Integer& hi);
+  // The bar as a skin draws it: the skin's frame around the bar and its fill over the filled part.
+  void DrawSkinnedBar(TcxCanvas* canvas);
   void DrawBevel(TcxCanvas* canvas, const TRect& rect);
   void DrawGlass(TcxCanvas* canvas, const TRect& rect, Boolean big, TColor color);
   // The moving highlight of the animation styles: the band `animation` lightens what the bar

@@ -446,3 +446,59 @@ TEST_F(ProgressBarTest, AnAnimatedBarKeepsItsBeginColorThroughAFormDescription) 
     EXPECT_EQ(copy->GetProperties()->GetBeginColor(), color) << text;
   }
 }
+
+namespace {
+
+// A skin that draws the bar's frame and its fill itself, within a 3-pixel frame.
+class TBarSkinPainter : public TcxUltraFlatLookAndFeelPainter {
+  ORV_CLASS(TBarSkinPainter, TcxUltraFlatLookAndFeelPainter)
+ public:
+  static constexpr COLORREF Frame = RGB(200, 0, 100);
+  static constexpr COLORREF Fill = RGB(0, 160, 60);
+  TRect ProgressBarBorderWidths(Boolean) const override { return TRect{3, 3, 3, 3}; }
+  void DrawProgressBarBorder(TcxCanvas* canvas, const TRect& rect, Boolean) const override {
+    canvas->FillRectWithColor(rect, TColor(Frame));
+  }
+  void DrawProgressBarFill(TcxCanvas* canvas, const TRect& rect, Boolean) const override {
+    canvas->FillRectWithColor(rect, TColor(Fill));
+  }
+};
+
+}  // namespace
+
+// With a skin the skin draws the bar: its frame around the bar, its fill over the filled part of
+// what lies inside the frame; the overload zone shows as the fill inverted.
+TEST_F(ProgressBarTest, ASkinDrawsTheBarsFrameAndFill) {
+  static const TBarSkinPainter skin;
+  RegisterLookAndFeelPainter(&skin);
+  GetExtendedStylePainters()->Register("ProgressBarTestSkin", &skin);
+  struct TUnregister {
+    ~TUnregister() { GetExtendedStylePainters()->Unregister("ProgressBarTestSkin"); }
+  } unregister;
+  TcxProgressBar* b = Add(10, 10, 121, 21);
+  b->GetProperties()->SetShowText(false);
+  b->GetStyle()->GetLookAndFeel()->SetSkinName("ProgressBarTestSkin");
+  Show();
+  b->SetPosition(50);
+  Run();
+  TcxCustomProgressBarViewInfo* info = b->GetBarViewInfo();
+  const TRect bar = info->BarBounds;
+  const TRect c{bar.Left + 3, bar.Top + 3, bar.Right - 3, bar.Bottom - 3};
+  const int y = (c.Top + c.Bottom) / 2;
+  const int fillEnd = c.Left + c.Width() / 2;
+  EXPECT_EQ(Pixel(b, bar.Left, y), TBarSkinPainter::Frame);
+  EXPECT_EQ(Pixel(b, c.Left + 1, y), TBarSkinPainter::Fill);
+  EXPECT_EQ(Pixel(b, fillEnd - 1, y), TBarSkinPainter::Fill);
+  EXPECT_EQ(Pixel(b, fillEnd + 1, y), TBarSkinPainter::Frame) << "the frame lies under the unfilled part";
+
+  // The overload zone from 30 to the position: the fill there inverted.
+  b->GetProperties()->SetShowOverload(true);
+  b->GetProperties()->SetOverloadValue(30);
+  Run();
+  const int threshold = c.Left + c.Width() * 30 / 100;
+  const COLORREF inverted = RGB(255, 255 - 160, 255 - 60);
+  EXPECT_EQ(Pixel(b, threshold - 1, y), TBarSkinPainter::Fill);
+  EXPECT_EQ(Pixel(b, threshold + 1, y), inverted);
+  EXPECT_EQ(Pixel(b, fillEnd - 1, y), inverted);
+  EXPECT_EQ(Pixel(b, fillEnd + 1, y), TBarSkinPainter::Frame);
+}
