@@ -608,8 +608,14 @@ void TdxBarItem::UpdateControlsLayout() {
   });
 }
 void TdxBarItem::InvalidateControls() {
+  // The control the keyboard stands on in an active bar window is left as it is (its menu or its
+  // editing goes on); the window repaints it when the selection moves.
   ForEachLink([](TdxBarItemLink* link) {
-    if (TdxBarItemControl* control = link->GetControl()) control->Invalidate();
+    TdxBarItemControl* control = link->GetControl();
+    if (!control) return;
+    TCustomdxBarControl* window = control->GetParent();
+    if (window && window->IsActive() && window->GetSelectedItemControl() == control) return;
+    control->Invalidate();
   });
 }
 void TdxBarItem::RepaintBars(TdxBarKinds kinds) {
@@ -629,7 +635,9 @@ void TdxBarItem::RepaintBars(TdxBarKinds kinds) {
 
 void TdxBarItem::SelectionChanged() {
   GetBarDesignController()->SyncLastSelectedItem();
-  InvalidateControls();
+  ForEachLink([](TdxBarItemLink* link) {
+    if (TdxBarItemControl* control = link->GetControl()) control->Invalidate();
+  });
 }
 
 void TdxBarItem::StyleChanged(Integer changeKind) {

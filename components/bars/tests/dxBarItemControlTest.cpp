@@ -413,6 +413,32 @@ TEST_F(ItemControlNoticeTest, APressedControlIsRepaintedWhenItIsReleased) {
   EXPECT_FALSE(open->GetPressed());
 }
 
+// A change that only asks the item's controls to repaint leaves alone the control the keyboard
+// stands on in an active bar: the others repaint, that one does not.
+TEST_F(ItemControlNoticeTest, AnItemsRepaintSkipsTheSelectedControlOfAnActiveBar) {
+  Open->SetButtonStyle(bsChecked);
+  Save->SetButtonStyle(bsChecked);
+  Bar->SetIsMainMenu(true);
+  Run();
+  orv::headless::PressKey(VK_F10);
+  Run();
+  TdxBarControl* window = Window();
+  ASSERT_TRUE(window->IsActive());
+  ASSERT_EQ(window->GetSelectedItemControl(), ControlOf(Open));
+  TRect pending;
+  EXPECT_FALSE(Relaid([&] { Open->SetDown(true); }, &pending));
+  EXPECT_TRUE(Open->GetDown());
+  EXPECT_TRUE(pending.Right <= pending.Left || pending.Bottom <= pending.Top) << "the selected control was repainted";
+  EXPECT_FALSE(Relaid([&] { Save->SetDown(true); }, &pending));
+  EXPECT_EQ(pending, LinkOf(Save)->GetItemRect());
+  // Out of the active bar the control repaints again.
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  ASSERT_FALSE(window->IsActive());
+  EXPECT_FALSE(Relaid([&] { Open->SetDown(false); }, &pending));
+  EXPECT_EQ(pending, LinkOf(Open)->GetItemRect());
+}
+
 // ---- Questions and the press in an active toolbar
 
 TEST_F(ItemControlTest, APressInAnActiveToolbarSelectsTheControlAndEndsThePressedDownMode) {
