@@ -12,6 +12,7 @@
 #include "platform/forms/Published.h"
 #include "platform/runtime/Math.h"
 #include "components/foundation/cxContainer.h"
+#include "components/foundation/dxThemeManager.h"
 #include "platform/windowing/User.h"
 
 namespace {
@@ -720,6 +721,11 @@ void TcxCustomButton::LookAndFeelChanged(TcxLookAndFeel* sender, TcxLookAndFeelV
 
 TcxCustomLookAndFeelPainterClass TcxCustomButton::GetPainter() {
   if (TcxCustomLookAndFeelPainterClass skin = FLookAndFeel->GetSkinPainter()) return skin;
+  // A native look draws with the theme's painter where a visual style serves buttons, and with
+  // the standard one where none does, whatever kind the look and feel names.
+  if (FLookAndFeel->GetNativeStyle())
+    return IsVisualStyleActive(TdxThemedObjectKinds{totButton}) ? TcxWinXPLookAndFeelPainter::Class()
+                                                                : TcxStandardLookAndFeelPainter::Class();
   return FLookAndFeel->CurrentPainter();
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "components/editors/cxButtons.h"
 #include "components/editors/cxTextEdit.h"
@@ -241,6 +242,34 @@ TEST_F(ButtonTest, ASplitButtonsCaptionIsCentredOnTheWholeFace) {
       }
   ASSERT_GE(left, 0);
   EXPECT_NEAR((left + right) / 2.0, 60.0, 1.5) << "ink from " << left << " to " << right;
+}
+
+// A button whose look and feel asks for the native style, where no visual style serves buttons,
+// is drawn by the standard painter, whatever kind the look and feel names.
+TEST_F(ButtonTest, ANativeStyleButtonWithoutVisualStylesLooksStandard) {
+  TcxButton* native = Add(10, 10);
+  native->GetLookAndFeel()->SetKind(lfUltraFlat);
+  native->GetLookAndFeel()->SetNativeStyle(true);
+  TcxButton* standard = Add(100, 10);
+  standard->GetLookAndFeel()->SetKind(lfStandard);
+  standard->GetLookAndFeel()->SetNativeStyle(false);
+  TcxButton* ultraFlat = Add(10, 50);
+  ultraFlat->GetLookAndFeel()->SetKind(lfUltraFlat);
+  ultraFlat->GetLookAndFeel()->SetNativeStyle(false);
+  Form->Show();
+  Run();
+  // The focused button has the default look: the two compared stay unfocused.
+  ultraFlat->SetFocus();
+  Run();
+  auto pixels = [](TcxButton* b) {
+    const orv::TSurface shot = orv::headless::CaptureClient(b->GetHandle());
+    std::vector<uint32_t> result;
+    for (int y = 0; y < shot.Height(); ++y)
+      for (int x = 0; x < shot.Width(); ++x) result.push_back(shot.Pixel(x, y) & 0xFFFFFF);
+    return result;
+  };
+  ASSERT_NE(pixels(standard), pixels(ultraFlat)) << "the two kinds must differ for this test to tell them apart";
+  EXPECT_TRUE(pixels(native) == pixels(standard));
 }
 
 TEST(cxButtonColors, AStateWithoutItsOwnColourTakesTheNormalOneAndClearingUnassigns) {
