@@ -5021,6 +5021,9 @@ class TdxBarControl : public TCustomdxBarControl {
   // links as fit, and leaves the links cut to them (all when all fit) until the caller puts the
   // cut back; other styles and multi-line bars measure as above.
   TSize CalcFloatingSize(TdxBarDockingStyle style, Integer wantedWidth);
+  // The same line for any docked style, along its length: a left or right bar measures heights
+  // along and is as wide as the links it measured.
+  TSize CalcLineSize(TdxBarDockingStyle style, Integer wantedLength);
   // Moves the window into a dock site at a screen point (no site: the form's edge of the side;
   // dsNone: floating, held under the point) and stores its new place into the bar.
   void MoveToDock(TdxBarDockingStyle style, TdxDockControl* site, const TPoint& point);

@@ -1165,12 +1165,11 @@ TSize TdxBarControl::CalcDockedSize(TdxBarDockingStyle style, Integer length) {
   if (IsMultiLine()) {
     // The links wrap into as many rows (columns of a vertical bar) as that length needs.
     across = CalcDockedMultiLineAcross(style, length - (vertical ? vert : horz));
-  } else if (vertical) {
-    across = CalcWidthForStyle(style);
   } else {
-    // A row is as tall as the links that fit in its length.
+    // A row is as tall, and a column as wide, as the links that fit in its length.
     const Integer before = FItemLinks ? FItemLinks->GetRecentItemCount() : -1;
-    across = CalcFloatingSize(style, length - horz).cy;
+    const TSize line = CalcLineSize(style, length - (vertical ? vert : horz));
+    across = vertical ? line.cx : line.cy;
     RestoreRecentCut(before);
   }
   return vertical ? TSize{across + horz, length} : TSize{length, across + vert};

@@ -478,9 +478,16 @@ void TdxBarControl::CalcBarControlSize(TdxBarDockingStyle style, TSize& size) {
   }
   TWinControl* parent = GetParent();
   const Integer height = FBar && FBar->GetWholeRow() && parent ? parent->GetClientHeight() : CalcHeightForStyle(style) + vert;
-  Integer width = CalcWidthForStyle(style);
-  // Columns of a multi-line bar: as many as its links need in that height.
-  if (IsMultiLine()) width = CalcDockedMultiLineAcross(style, height - vert);
+  Integer width;
+  if (IsMultiLine()) {
+    // Columns of a multi-line bar: as many as its links need in that height.
+    width = CalcDockedMultiLineAcross(style, height - vert);
+  } else {
+    // One column: as wide as the links that fit in that height.
+    const Integer before = FItemLinks ? FItemLinks->GetRecentItemCount() : -1;
+    width = CalcLineSize(style, height - vert).cx;
+    RestoreRecentCut(before);
+  }
   size = TSize{width + horz, height};
 }
 

@@ -512,13 +512,21 @@ TSize TdxBarControl::CalcFloatingSize(TdxBarDockingStyle style, Integer wantedWi
   if (style == dsNone || IsMultiLine()) return CalcFloatingSize(wantedWidth);
   CreateShownControls();
   if (style == dsLeft || style == dsRight) return TSize{GetMinWidth(style), CalcHeightForStyle(style)};
+  return CalcLineSize(style, wantedWidth);
+}
+
+TSize TdxBarControl::CalcLineSize(TdxBarDockingStyle style, Integer wantedLength) {
+  CreateShownControls();
+  const Boolean vertical = style == dsLeft || style == dsRight;
   TSize size{GetMinWidth(style), GetMinHeight(style)};
   if (!FItemLinks || FItemLinks->GetAvailableItemCount() == 0) return size;
+  Integer& sizeAlong = vertical ? size.cy : size.cx;
+  Integer& sizeAcross = vertical ? size.cx : size.cy;
   const Integer mdi = GetMDIButtonsLength();
   const Integer mark = GetMarkAreaSize();
-  const Integer length = std::max(wantedWidth, size.cx) - mdi - mark;
-  // One line of the given links: its length and the tallest of them; false when a link after the
-  // first overflows the length (and `fitting` asks to stop there).
+  const Integer length = std::max(wantedLength, sizeAlong) - mdi - mark;
+  // One line of the given links: its length and the thickest of them; false when a link after
+  // the first overflows the length (and `fitting` asks to stop there).
   auto measure = [&](const std::vector<TdxBarItemLink*>& links, Boolean fitting, Integer& along, Integer& across) {
     along = 0;
     across = 0;
@@ -526,9 +534,10 @@ TSize TdxBarControl::CalcFloatingSize(TdxBarDockingStyle style, Integer wantedWi
       TdxBarItemControl* c = links[i]->GetControl();
       if (!c) continue;
       const Integer gap = links[i]->GetBeginGroup() && along > 0 ? GetBeginGroupSize() : 0;
-      if (fitting && along > 0 && along + gap + c->CalcWidth() > length) return false;
-      along += gap + c->CalcWidth();
-      across = std::max(across, c->CalcHeight());
+      const Integer linkAlong = vertical ? c->CalcHeight() : c->CalcWidth();
+      if (fitting && along > 0 && along + gap + linkAlong > length) return false;
+      along += gap + linkAlong;
+      across = std::max(across, vertical ? c->CalcWidth() : c->CalcHeight());
     }
     return true;
   };
@@ -551,9 +560,9 @@ TSize TdxBarControl::CalcFloatingSize(TdxBarDockingStyle style, Integer wantedWi
     cut = fitted >= all ? -1 : fitted;
     FItemLinks->SetRecentItemCount(cut);
   }
-  size.cx = std::max(size.cx, along + mark) + mdi;
-  size.cy = across;
-  if (mdi > 0) size.cy = std::max(size.cy, GetMDIButtonSize().cy);
+  sizeAlong = std::max(sizeAlong, along + mark) + mdi;
+  sizeAcross = across;
+  if (mdi > 0) sizeAcross = std::max(sizeAcross, GetMDIButtonSize().cy);
   return size;
 }
 

@@ -142,6 +142,30 @@ TEST_F(RecentSizingTest, MeasuringPutsTheCutBackAndRebuildsTheShownListAtMostTwi
   }
 }
 
+// Down a side of the form the same holds with heights: a column short of room is as wide as the
+// most recently used links that fit its height, not as its widest link.
+TEST_F(RecentSizingTest, AColumnIsAsWideAsTheMostRecentlyUsedLinksThatFitItsHeight) {
+  Bar->SetRotateWhenVertical(false);
+  Bar->SetDockingStyle(dsLeft);
+  Show();
+  ASSERT_TRUE(WidthsDiffer());
+  TRect borders;
+  Manager->GetPainter()->CalcBarBorders(Bar, dsLeft, borders, false);
+  const Integer horz = borders.Left + borders.Right;
+  const Integer vert = borders.Top + borders.Bottom;
+  const Integer mark = Window()->GetMarkAreaSize();
+  // Room for the most recently used link (3) but not for the next one (1, the widest).
+  Form->SetClientHeight(vert + HeightOf(3) + mark + HeightOf(1) / 2);
+  Run();
+  ASSERT_NE(Window(), nullptr);
+  EXPECT_EQ(Window()->GetWidth(), WidthOf(3) + horz);
+  EXPECT_EQ(Links()->GetRecentItemCount(), -1);
+  // With room for every link the column is as wide as the widest of them.
+  Form->SetClientHeight(vert + mark + 5 * HeightOf(3) + 20);
+  Run();
+  EXPECT_EQ(Window()->GetWidth(), WidthOf(1) + horz);
+}
+
 TEST_F(RecentSizingTest, RowMeasuresAllLinksWhenRecentUseDoesNotApply) {
   ASSERT_TRUE(WidthsDiffer());
   struct TCase {
