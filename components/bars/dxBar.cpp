@@ -1171,9 +1171,9 @@ ORV_PUBLISH(TdxBarButton) {
   p.Property("ButtonStyle", &T::GetButtonStyle, &T::SetButtonStyle).Default(bsDefault);
   p.Property("CloseSubMenuOnClick", &T::GetCloseSubMenuOnClick, &T::SetCloseSubMenuOnClick).Default(true);
   p.Property("DropDownEnabled", &T::GetDropDownEnabled, &T::SetDropDownEnabled).Default(true);
-  p.Property("DropDownMenu", &T::GetDropDownMenu, &T::SetDropDownMenu);
   p.Property("GroupIndex", &T::GetGroupIndex, &T::SetGroupIndex).Default(0);
   p.Property("Down", &T::GetDown, &T::SetDown).Default(false).Stored(&T::IsDownStored);
+  p.Property("DropDownMenu", &T::GetDropDownMenu, &T::SetDropDownMenu);
   PublishBarItemImages(p);
   p.Property("Lowered", &T::GetLowered, &T::SetLowered).Default(false);
   p.Property("PaintStyle", &T::GetPaintStyle, &T::SetPaintStyle).Default(psStandard);

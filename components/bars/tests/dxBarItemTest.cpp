@@ -411,6 +411,53 @@ TdxBarLargeButton* ReadLargeButton(Owned<TForm>& form, const char* values) {
   return dynamic_cast<TdxBarLargeButton*>(form->FindComponent("Large"));
 }
 
+// A button written to a description lists its group, its state and its drop-down menu in that
+// order, and reads back the same.
+TEST_F(BarItemTest, AButtonWritesItsGroupItsStateAndThenItsDropDownMenu) {
+  const char* text =
+      "object ButtonForm: TForm\n"
+      "  object dxBarManager1: TdxBarManager\n"
+      "    Categories.Strings = (\n"
+      "      'Default')\n"
+      "    object Check: TdxBarButton\n"
+      "      Caption = 'Check'\n"
+      "      Category = 0\n"
+      "      ButtonStyle = bsCheckedDropDown\n"
+      "      DropDownMenu = Menu\n"
+      "      GroupIndex = 1\n"
+      "      Down = True\n"
+      "    end\n"
+      "  end\n"
+      "  object Menu: TdxBarPopupMenu\n"
+      "    BarManager = dxBarManager1\n"
+      "  end\n"
+      "end\n";
+  Form.reset();
+  Owned<TForm> form(new TForm(nullptr));
+  orv::ReadComponentFromText(form.get(), text);
+  auto* check = dynamic_cast<TdxBarButton*>(form->FindComponent("Check"));
+  ASSERT_NE(check, nullptr);
+  EXPECT_EQ(check->GetGroupIndex(), 1);
+  EXPECT_TRUE(check->GetDown());
+  EXPECT_EQ(check->GetDropDownMenu(), form->FindComponent("Menu"));
+  const std::string written = orv::WriteComponentToText(form.get());
+  const size_t group = written.find("GroupIndex = 1");
+  const size_t down = written.find("Down = True");
+  const size_t menu = written.find("DropDownMenu = Menu");
+  ASSERT_NE(group, std::string::npos) << written;
+  ASSERT_NE(down, std::string::npos) << written;
+  ASSERT_NE(menu, std::string::npos) << written;
+  EXPECT_LT(group, down) << written;
+  EXPECT_LT(down, menu) << written;
+  Owned<TForm> again(new TForm(nullptr));
+  orv::ReadComponentFromText(again.get(), written);
+  auto* copy = dynamic_cast<TdxBarButton*>(again->FindComponent("Check"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetGroupIndex(), 1);
+  EXPECT_TRUE(copy->GetDown());
+  EXPECT_EQ(copy->GetDropDownMenu(), again->FindComponent("Menu"));
+}
+
 TEST_F(BarItemTest, ALargeButtonsSmallIndexMirrorsTheLargeOneUntilSetByHand) {
   auto* large = NewItem<TdxBarLargeButton>("Big");
   EXPECT_TRUE(large->GetShowCaption());
