@@ -237,6 +237,10 @@ Boolean TcxCustomGridTableController::CanFocusOnClick(Integer x, Integer y) {
 void TcxCustomGridTableController::ControlFocusChanged() {
   inherited::ControlFocusChanged();
   InvalidateSelection();
+  // The focused record shows the control's focus too (its focus rectangle), also when it is not
+  // among the selected ones.
+  if (TcxCustomGridRecord* record = GetFocusedRecord())
+    if (!record->GetSelected()) record->Invalidate();
 }
 
 void TcxCustomGridTableController::DetailFocused(TcxCustomGridView* detail) {

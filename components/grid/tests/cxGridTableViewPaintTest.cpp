@@ -534,6 +534,32 @@ TEST_F(TableViewPaintTest, CellMultiSelectLightsTheSelectedColumnsOnlyInTheSelec
   }
 }
 
+// With multi-select the focused row need not be selected (Ctrl+Space takes it out of the
+// selection). The focus leaving the grid and coming back repaints that row too: its focus
+// rectangle goes with the focus and comes back with it, as a fresh layout and paint show.
+TEST_F(TableViewPaintTest, AnUnselectedFocusedRowFollowsTheGridsFocusInMultiSelect) {
+  ConfigureAsApplication();
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  FillTowns(8);
+  auto* edit = new TEdit(Form.get());
+  edit->SetParent(Form.get());
+  edit->SetBounds(10, 310, 100, 21);
+  Grid->SetBounds(0, 0, 660, 220);
+  Layout();
+  const TRect row = Row(3)->GetBounds();
+  const TPoint p = View->GetSite()->ClientToScreen(TPoint{(row.Left + row.Right) / 2, (row.Top + row.Bottom) / 2});
+  orv::headless::Click(p.X, p.Y);
+  Run();
+  orv::headless::PressKey(VK_SPACE, false, true);
+  Run();
+  ASSERT_EQ(View->GetTableController()->GetFocusedRecordIndex(), 3);
+  ASSERT_EQ(View->GetDataController()->GetSelectedCount(), 0);
+  SCOPED_TRACE("the focus goes to another control");
+  ExpectChangeShowsAFreshFullPaint([&] { edit->SetFocus(); });
+  SCOPED_TRACE("the focus comes back");
+  ExpectChangeShowsAFreshFullPaint([&] { View->GetSite()->SetFocus(); });
+}
+
 // The indicator's cell beside the footer is an indicator cell: it takes the indicator's style,
 // while the footer strip beside it keeps the footer's.
 TEST_F(TableViewPaintTest, TheIndicatorsFooterCellTakesTheIndicatorStyle) {
