@@ -471,8 +471,13 @@ void TcxImageComboBoxViewData::CalculateViewInfo(TcxCanvas* canvas, const TRect&
       vi->ImageRect.Bottom += dy;
     }
   }
-  if (!IsInplace) vi->TextArea = TRect{text.Left + 2, text.Top + 1, text.Right - 2, text.Bottom - 1};
-  else vi->TextArea = text;
+  if (!IsInplace) {
+    // The inner edit sits in the client area: beside the image, never over it.
+    vi->ClientRect = text;
+    vi->TextArea = TRect{text.Left + 2, text.Top + 1, text.Right - 2, text.Bottom - 1};
+  } else {
+    vi->TextArea = text;
+  }
   if (!p->GetShowDescriptions()) vi->ShownText.clear();
 }
 

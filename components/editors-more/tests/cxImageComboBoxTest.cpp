@@ -295,3 +295,38 @@ TEST_F(ImageComboBoxTest, AnItemPickedWhileOnEditingReloadsTheItemsIsTheOneTaken
   EXPECT_EQ(combo->GetText(), "Германия"_a);
   EXPECT_EQ(VarToStr(combo->GetEditValueProperty()), "de");
 }
+
+// Focused, the editor types its text beside the image: the inner edit keeps clear of it, and the
+// image shows as it does unfocused.
+TEST_F(ImageComboBoxTest, AFocusedEditorTypesBesideItsImage) {
+  for (const TcxImageAlign align : {iaLeft, iaRight}) {
+    SCOPED_TRACE(align == iaLeft ? "image left" : "image right");
+    auto* combo = new TcxImageComboBox(Form.get());
+    combo->SetParent(Form.get());
+    combo->SetBounds(10, 10, 160, 21);
+    TcxImageComboBoxProperties* p = combo->GetProperties();
+    p->SetImages(NewImages(Form.get(), 3));
+    p->SetImageAlign(align);
+    AddItem(p, Variant(1), "Тверь"_a);
+    AddItem(p, Variant(2), "Кострома"_a);
+    combo->SetEditValue(Variant(2));
+    Show();
+    auto* vi = static_cast<TcxImageComboBoxViewInfo*>(combo->GetViewInfo());
+    const TRect image = vi->ImageRect;
+    std::vector<COLORREF> unfocused;
+    for (Integer x = image.Left; x < image.Right; ++x) unfocused.push_back(Pixel(combo, x, (image.Top + image.Bottom) / 2));
+    combo->SetFocus();
+    Run();
+    ASSERT_TRUE(combo->Focused());
+    TWinControl* inner = combo->GetInnerControl();
+    ASSERT_NE(inner, nullptr);
+    const TRect edit = inner->GetBoundsRect();
+    EXPECT_TRUE(edit.Right <= image.Left || edit.Left >= image.Right)
+        << "inner edit " << edit.Left << ".." << edit.Right << ", image " << image.Left << ".." << image.Right;
+    std::vector<COLORREF> focused;
+    for (Integer x = image.Left; x < image.Right; ++x) focused.push_back(Pixel(combo, x, (image.Top + image.Bottom) / 2));
+    EXPECT_EQ(focused, unfocused) << "the image shows as it did";
+    combo->Free();
+    Run();
+  }
+}
