@@ -1754,7 +1754,7 @@ ORV_PUBLISH(TdxBarWindowItem) {
 ORV_PUBLISH(TdxCustomBarEdit) {
   using T = TdxCustomBarEdit;
   p.Property("Glyph", &T::GetGlyph, &T::SetGlyph);
-  p.Property("ImageIndex", &T::GetImageIndex, &T::SetImageIndex).Default(-1);
+  p.Property("ImageIndex", &T::GetImageIndex, &T::SetImageIndex).Default(-1).Stored(&T::IsImageIndexStored);
   p.Property("ShowCaption", &T::GetShowCaption, &T::SetShowCaption).Default(false);
   p.Property("Width", &T::GetWidth, &T::SetWidth);
   p.Property("OnClick", &T::GetOnClick, &T::SetOnClick);

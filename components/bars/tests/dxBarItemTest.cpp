@@ -338,6 +338,48 @@ TEST_F(BarItemTest, TheActionFillsTheItemAndItsLinkedValuesAreNotStored) {
   EXPECT_EQ(item->GetImageIndex(), 5);
 }
 
+// An item of any kind bound to an action takes the action's image and leaves it out of the
+// description it is written to; read back, it takes it from the action again.
+TEST_F(BarItemTest, AnImageIndexTakenFromTheActionIsNotWrittenForAnyItemKind) {
+  for (const char* kind : {"TdxBarButton", "TdxBarSubItem", "TdxBarEdit", "TdxBarCombo"}) {
+    SCOPED_TRACE(kind);
+    const std::string text = std::string(
+                                 "object ActionForm: TForm\n"
+                                 "  object dxBarManager1: TdxBarManager\n"
+                                 "    Categories.Strings = (\n"
+                                 "      'Default')\n"
+                                 "    object Bound: ") +
+                             kind +
+                             "\n"
+                             "      Action = aCopy\n"
+                             "      Category = 0\n"
+                             "    end\n"
+                             "  end\n"
+                             "  object Actions: TActionList\n"
+                             "    object aCopy: TAction\n"
+                             "      Caption = 'Copy'\n"
+                             "      ImageIndex = 5\n"
+                             "    end\n"
+                             "  end\n"
+                             "end\n";
+    Owned<TForm> form(new TForm(nullptr));
+    orv::ReadComponentFromText(form.get(), text);
+    auto* item = dynamic_cast<TdxBarItem*>(form->FindComponent("Bound"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetImageIndex(), 5);
+    const std::string written = orv::WriteComponentToText(form.get());
+    const size_t from = written.find("object Bound:");
+    const size_t to = written.find("end", from);
+    ASSERT_NE(from, std::string::npos) << written;
+    EXPECT_EQ(written.substr(from, to - from).find("ImageIndex"), std::string::npos) << written;
+    Owned<TForm> again(new TForm(nullptr));
+    orv::ReadComponentFromText(again.get(), written);
+    auto* copy = dynamic_cast<TdxBarItem*>(again->FindComponent("Bound"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetImageIndex(), 5);
+  }
+}
+
 // ---- Buttons
 
 TEST_F(BarItemTest, RadioGroupButtonsStayExclusive) {
