@@ -1757,7 +1757,7 @@ ORV_PUBLISH(TdxCustomBarEdit) {
   p.Property("ImageIndex", &T::GetImageIndex, &T::SetImageIndex).Default(-1).Stored(&T::IsImageIndexStored);
   p.Property("ShowCaption", &T::GetShowCaption, &T::SetShowCaption).Default(false);
   p.Property("Width", &T::GetWidth, &T::SetWidth);
-  p.Property("OnClick", &T::GetOnClick, &T::SetOnClick);
+  p.Property("OnClick", &T::GetOnClick, &T::SetOnClick).Stored(&T::IsOnClickStored);
 }
 
 ORV_PUBLISH(TdxBarEdit) {

@@ -124,6 +124,27 @@ TEST_F(BarMainMenuTest, ShortcutsRunTheClicksAndTheActions) {
   EXPECT_EQ(Form->Log, (std::vector<std::string>{"write"}));
 }
 
+// An item of any kind that takes its click from an action leaves the click out of the
+// description it is written to, and takes it from the action again when read back.
+TEST_F(BarMainMenuTest, AClickTakenFromTheActionIsNotWrittenForAnyItemKind) {
+  const char* kinds[] = {"TdxBarButton", "TdxBarSubItem", "TdxBarEdit", "TdxBarCombo"};
+  for (const char* kind : kinds) {
+    SCOPED_TRACE(kind);
+    TdxBarItem* item = orv::ClassOf<TdxBarItem>(FindClass(kind)).Create(static_cast<TComponent*>(Form.get()));
+    item->SetName("Bound");
+    item->SetParentComponent(Manager);
+    item->SetCategory(0);
+    item->SetAction(Find<TAction>("aWriteToFile"));
+    ASSERT_TRUE(item->GetOnClick() == TNotifyEvent(Form.get(), &TMainMenuForm::aWriteToFileExecute));
+    const std::string written = orv::WriteComponentToText(Form.get());
+    const size_t from = written.find("object Bound:");
+    ASSERT_NE(from, std::string::npos) << written;
+    const std::string block = written.substr(from, written.find("end", from) - from);
+    EXPECT_EQ(block.find("OnClick"), std::string::npos) << block;
+    item->Free();
+  }
+}
+
 TEST_F(BarMainMenuTest, TheShownMenuIsAChildWindowAtTheTopWithItsCaptionsInOneRow) {
   Form->Show();
   Run();
