@@ -942,6 +942,34 @@ TEST_F(GridEditingTest, TheCellUnderAnOpenEditorIsNotDrawnSelected) {
   }
 }
 
+// The program asking a column to edit opens its editor only while the grid has the focus: with
+// the focus in another control of the form nothing opens and that control keeps the focus.
+TEST_F(GridEditingTest, AColumnAskedToEditOpensItsEditorOnlyInTheFocusedGrid) {
+  FillTowns(3);
+  Layout();
+  View->GetSite()->SetFocus();
+  Ctrl()->SetFocusedRecordIndex(1);
+  Ctrl()->SetFocusedItem(City);
+  Run();
+  auto* other = new TEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(0, 400, 100, 20);
+  Run();
+  other->SetFocus();
+  Run();
+  ASSERT_TRUE(other->Focused());
+  City->SetItemEditing(true);
+  Run();
+  EXPECT_FALSE(Editing()->IsEditing());
+  EXPECT_TRUE(other->Focused());
+  View->GetSite()->SetFocus();
+  Run();
+  City->SetItemEditing(true);
+  Run();
+  EXPECT_TRUE(Editing()->IsEditing());
+  EXPECT_EQ(Editing()->GetEditingItem(), City);
+}
+
 // An editor opened over a cell takes the cell's look: the colour, text colour and font of the
 // row's own content style (even and odd rows alike), not the editor's defaults.
 TEST_F(GridEditingTest, AnOpenEditorTakesTheColourAndFontOfItsCell) {
