@@ -805,10 +805,10 @@ void TdxBarItem::AddSelectionOwner(TdxObjectList* list) {
 }
 
 TdxBarItemLink* TdxBarItem::GetSelectedLink() const {
-  for (TdxBarItemLink* link : FLinks) {
-    TdxBarItemControl* control = link->GetControl();
-    if (control && control->GetParent() && control->GetParent()->GetSelectedItemControl() == control) return link;
-  }
+  // The manager's selection outlives the bar window's own (a closed window forgets its selected
+  // link; the customization form goes on following the manager's).
+  if (TdxBarItemControl* selected = FBarManager ? FBarManager->GetSelectedItem() : nullptr)
+    if (TdxBarItemLink* link = selected->GetItemLink(); link && link->GetItem() == this) return link;
   return FLinks.empty() ? nullptr : FLinks.front();
 }
 

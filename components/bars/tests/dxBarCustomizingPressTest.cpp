@@ -156,6 +156,26 @@ TEST_F(BarCustomizingPressTest, ClosingTheWindowKeepsTheManagersSelection) {
   EXPECT_EQ(Manager->GetSelectedItem(), Links->GetItem(3)->GetControl());
 }
 
+// Of an item standing twice on the bar, the selected link is the one the manager holds as
+// selected, also after the window stopped showing it as selected.
+TEST_F(BarCustomizingPressTest, AnItemsSelectedLinkIsTheManagersSelectionAmongItsLinks) {
+  TdxBarItem* item = Links->GetItem(2)->GetItem();
+  TdxBarItemLink* second = Links->AddItem(item);
+  Run();
+  StartCustomizing();
+  PressLink(second->GetIndex(), 0);
+  ASSERT_EQ(Manager->GetSelectedItem(), second->GetControl());
+  EXPECT_EQ(item->GetSelectedLink(), second);
+  Window()->Close();
+  Run();
+  ASSERT_EQ(Window()->GetSelectedLink(), nullptr);
+  ASSERT_EQ(Manager->GetSelectedItem(), second->GetControl());
+  EXPECT_EQ(item->GetSelectedLink(), second);
+  // Another item selected: the item's own first link.
+  PressLink(3, 0);
+  EXPECT_EQ(item->GetSelectedLink(), Links->GetItem(2));
+}
+
 // Outside customizing a window that could not be activated now (the program is in the
 // background and the window disabled) is not deactivated either.
 TEST_F(BarCustomizingPressTest, AWindowThatCannotBeActivatedStaysActiveWhenClosed) {
