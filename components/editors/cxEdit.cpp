@@ -1780,10 +1780,17 @@ Integer TcxCustomEdit::ClickDefaultButton() {
   TcxCustomEditViewInfo* viewInfo = GetEditViewInfo();
   for (Integer i = 0; i < viewInfo->GetButtonCount(); ++i)
     if (viewInfo->GetButton(i)->Default) {
+      // A disabled button is not clicked from the keyboard any more than with the mouse.
+      if (!IsEditButtonEnabled(viewInfo->GetButton(i)->ButtonIndex)) return 0;
       DoButtonClick(viewInfo->GetButton(i)->ButtonIndex);
       return 1;
     }
   return 0;
+}
+
+Boolean TcxCustomEdit::IsEditButtonEnabled(Integer index) {
+  TcxEditButtons* buttons = GetEffectiveProperties()->GetButtons();
+  return index >= 0 && index < buttons->GetCount() && buttons->GetItem(index)->GetEnabled();
 }
 
 // ==== Validation, posting, revert =============================================================
@@ -2431,7 +2438,7 @@ void TcxCustomEdit::Dispatch(TMessage& message) {
       TcxCustomEditViewInfo* viewInfo = GetEditViewInfo();
       for (Integer i = 0; i < viewInfo->GetButtonCount(); ++i) {
         TcxEditButtonViewInfo* b = viewInfo->GetButton(i);
-        if (b->Kind == bkText && IsAccel(Word(message.WParam), b->Caption)) {
+        if (b->Kind == bkText && IsEditButtonEnabled(b->ButtonIndex) && IsAccel(Word(message.WParam), b->Caption)) {
           DoButtonClick(b->ButtonIndex);
           message.Result = 1;
           return;

@@ -1232,6 +1232,8 @@ class TcxCustomEdit : public TcxContainer,
   virtual void CreateInnerEdit();
   virtual TcxCustomEditViewData* CreateViewData();
   virtual Integer ClickDefaultButton();
+  // The edit button of that index among all the buttons exists and is enabled.
+  Boolean IsEditButtonEnabled(Integer index);
   virtual void AutoSizeChanged() {}
   virtual void DoButtonClick(Integer index);
   virtual void DoButtonDown(Integer index) {}

@@ -1396,3 +1396,38 @@ TEST_F(TextEditTest, AnEditorWhoseRepositoryItemIsFreedFollowsItsOwnPropertiesAg
 }
 
 }  // namespace
+
+namespace {
+
+class TButtonClickLog : public TObject {
+ public:
+  void Click(TObject*, Integer index) { Clicks.push_back(index); }
+  std::vector<Integer> Clicks;
+};
+
+// A disabled edit button cannot be clicked from the keyboard either: neither Ctrl+Enter on a
+// default button nor the accelerator of a text button clicks it while it is disabled.
+TEST_F(TextEditTest, KeysClickOnlyEnabledEditButtons) {
+  TcxTextEdit* e = Add();
+  TButtonClickLog clicks;
+  e->GetProperties()->SetOnButtonClick(TcxEditButtonClickEvent(&clicks, &TButtonClickLog::Click));
+  TcxEditButton* button = e->GetProperties()->GetButtons()->Add();
+  button->SetKind(bkText);
+  button->SetCaption("&Go");
+  button->SetDefault(true);
+  button->SetEnabled(false);
+  ShowAndFocus(e);
+  Press(VK_RETURN, false, true);
+  orv::headless::PressKey('G', false, false, true);
+  Run();
+  EXPECT_TRUE(clicks.Clicks.empty());
+  // Enabled, both keys click it.
+  button->SetEnabled(true);
+  Run();
+  Press(VK_RETURN, false, true);
+  orv::headless::PressKey('G', false, false, true);
+  Run();
+  EXPECT_EQ(clicks.Clicks, (std::vector<Integer>{0, 0}));
+}
+
+}  // namespace
