@@ -384,7 +384,8 @@ void TdxBarXPPainter::DrawMDIChildButton(TdxBarControl* toolbar, Integer kind, c
 }
 
 Integer TdxBarXPPainter::GetDetachCaptionHeight(TdxBarSubMenuControl* subMenu) {
-  return TdxBarPainter::GetDetachCaptionHeight(subMenu) + 1;
+  // The caption itself plus one row; the base answer adds three.
+  return TdxBarPainter::GetDetachCaptionHeight(subMenu) - 2;
 }
 
 void TdxBarXPPainter::CalcMenuGroupSeparatorRect(TdxBarSubMenuControl* subMenu, TdxBarItemControl* control,
@@ -405,7 +406,8 @@ void TdxBarXPPainter::DrawMenuFrame(TdxBarSubMenuControl* subMenu, HDC dc, const
     FrameRect(dc, &inner, GetMenuBrush(subMenu));
     TRect caption = rect;
     DeflateDetachCaptionRect(subMenu, caption);
-    caption.Bottom = caption.Top + TdxBarPainter::GetDetachCaptionHeight(subMenu);
+    // As high as the caption itself (the base height less its three rows of margin).
+    caption.Bottom = caption.Top + TdxBarPainter::GetDetachCaptionHeight(subMenu) - 3;
     FillMenuArea(subMenu, dc, caption);
   }
 }

@@ -10,6 +10,7 @@
 
 #include "components/bars/dxBar.h"
 #include "components/bars/tests/BarManagerFixture.h"
+#include "components/foundation/dxThemeManager.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/drawing/Gdi.h"
@@ -217,6 +218,58 @@ TEST_F(BarDetachCaptionTest, TheHotCaptionInTheOffice2003AndClassicLooks) {
     orv::headless::AdvanceTime(1000);
     Run();
   }
+}
+
+// A theme library that opens every class and draws nothing, so that the XP look is in use.
+HTHEME DcOpenTheme(HANDLE, const char16_t*) { return HTHEME(1); }
+HRESULT DcCloseTheme(HTHEME) { return S_OK; }
+BOOL DcThemeActive() { return TRUE; }
+HRESULT DcDrawThemeBackground(HTHEME, HDC, int, int, const RECT*, const RECT*) { return S_OK; }
+
+// The frame's top grows by the caption: half the height of "Qq" made odd, plus what each look
+// adds (3 in the classic look, 1 in the flat and XP looks, 5 in the Office 2003 look).
+TEST_F(BarDetachCaptionTest, EachLookAddsItsOwnMarginToTheCaptionAboveTheItems) {
+  orv::TThemeLibrary library;
+  library.OpenThemeData = DcOpenTheme;
+  library.CloseThemeData = DcCloseTheme;
+  library.IsThemeActive = DcThemeActive;
+  library.DrawThemeBackground = DcDrawThemeBackground;
+  struct TCase {
+    TdxBarManagerStyle style;
+    Boolean themed;
+    Integer extra;
+  } cases[] = {{bmsStandard, false, 3}, {bmsFlat, false, 1}, {bmsOffice11, false, 5}, {bmsXP, true, 1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(int(c.style));
+    orv::BindThemeLibrary(c.themed ? &library : nullptr);
+    Manager->SetStyle(bmsStandard);
+    Manager->SetStyle(c.style);
+    Run();
+    if (c.themed) {
+      ASSERT_TRUE(dynamic_cast<TdxBarXPPainter*>(Manager->GetPainter()));
+    }
+    TdxBarSubMenuControl* menu = Open();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->IsDetachCaptionVisible());
+    Integer size = menu->GetBarControlCanvas()->TextHeight("Qq") / 2;
+    if (size % 2 == 0) ++size;
+    RECT window{};
+    GetWindowRect(menu->GetHandle(), &window);
+    POINT origin{0, 0};
+    ClientToScreen(menu->GetHandle(), &origin);
+    TRect frame;
+    menu->GetBorderSizes(false, frame);
+    EXPECT_EQ(origin.Y - window.Top - frame.Top, size + c.extra);
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
+    orv::headless::MouseMove(0, 0);
+    orv::headless::AdvanceTime(1000);
+    Run();
+  }
+  orv::BindThemeLibrary(nullptr);
+  TdxBarXPPainter::MeasureThemeMetrics();
 }
 
 // In the classic look the caption's frame runs on into the menu's own frame: the client frame
