@@ -502,6 +502,25 @@ void TcxImageComboBoxViewData::SetViewInfoValue(TcxCanvas* canvas, const Variant
   vi->ImageIndex = image;
 }
 
+// What a stand-alone editor shows: the item of the list's current index, or else the item of its
+// edit value, with that item's image.
+void TcxImageComboBoxViewData::DisplayValueToDrawValue(const Variant& displayValue,
+                                                       TcxCustomTextEditViewInfo* viewInfo) {
+  auto* p = AsImageComboProperties(Properties);
+  auto* edit = dynamic_cast<TcxCustomImageComboBox*>(Edit);
+  TcxImageComboBoxItem* item = nullptr;
+  const Integer index = edit && edit->GetLookupData() ? edit->GetItemIndex() : -1;
+  if (index >= 0 && index < p->GetItems()->GetCount())
+    item = p->GetItems()->GetItem(index);
+  else if (edit)
+    item = p->FindItemByValue(edit->GetEditValueProperty());
+  AnsiString text;
+  Integer image = -1;
+  p->GetItemDescriptionAndImage(item, text, false, image);
+  inherited::DisplayValueToDrawValue(edit ? Variant(text) : displayValue, viewInfo);
+  static_cast<TcxImageComboBoxViewInfo*>(viewInfo)->ImageIndex = image;
+}
+
 void TcxImageComboBoxViewData::EditValueToDrawText(const Variant& value, AnsiString& text) {
   Integer image = -1;
   auto* p = AsImageComboProperties(Properties);

@@ -183,6 +183,7 @@ class TcxImageComboBoxViewData : public TcxCustomComboBoxViewData {
                          const TPoint& mousePos = TPoint{-1, -1}) override;
   void SetViewInfoValue(TcxCanvas* canvas, const Variant& value, TcxCustomEditViewInfo* viewInfo) override;
   void EditValueToDrawText(const Variant& value, AnsiString& text) override;
+  void DisplayValueToDrawValue(const Variant& displayValue, TcxCustomTextEditViewInfo* viewInfo) override;
   void CalculateEditSize(TcxCanvas* canvas, Boolean isInplace, const Variant& value, TcxCustomEditViewInfo* viewInfo,
                          TSize& frameSize, TSize& minContentSize, const TcxEditSizeProperties& sizeLimits) override;
 };

@@ -330,3 +330,48 @@ TEST_F(ImageComboBoxTest, AFocusedEditorTypesBesideItsImage) {
     Run();
   }
 }
+
+// The editor shows its item's image: focused or not, with or without the descriptions (then
+// centred).
+TEST_F(ImageComboBoxTest, TheEditorShowsItsItemsImage) {
+  auto* images = new TImageList(Form.get());
+  images->SetSize(16, 16);
+  for (const TColor color : {TColor(RGB(0, 0, 200)), TColor(RGB(200, 0, 0))}) {
+    Owned<TBitmap> b(new TBitmap);
+    b->SetSize(16, 16);
+    b->GetCanvas()->GetBrush()->SetColor(clWhite);
+    b->GetCanvas()->FillRect(TRect{0, 0, 16, 16});
+    b->GetCanvas()->GetBrush()->SetColor(color);
+    b->GetCanvas()->FillRect(TRect{2, 2, 14, 14});
+    images->Add(b.get(), nullptr);
+  }
+  auto* other = new TcxImageComboBox(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(10, 100, 160, 21);
+  for (const bool descriptions : {true, false}) {
+    SCOPED_TRACE(descriptions ? "with descriptions" : "image only");
+    auto* combo = new TcxImageComboBox(Form.get());
+    combo->SetParent(Form.get());
+    combo->SetBounds(10, 10, 160, 21);
+    TcxImageComboBoxProperties* p = combo->GetProperties();
+    p->SetImages(images);
+    p->SetShowDescriptions(descriptions);
+    AddItem(p, Variant(1), "Тверь"_a);
+    AddItem(p, Variant(2), "Кострома"_a);
+    combo->SetEditValue(Variant(2));
+    Show();
+    other->SetFocus();
+    Run();
+    auto* vi = static_cast<TcxImageComboBoxViewInfo*>(combo->GetViewInfo());
+    const TPoint centre{(vi->ImageRect.Left + vi->ImageRect.Right) / 2, (vi->ImageRect.Top + vi->ImageRect.Bottom) / 2};
+    if (!descriptions) {
+      EXPECT_NEAR(centre.X, (vi->ClientRect.Left + vi->ClientRect.Right) / 2, 1) << "centred beside the button";
+    }
+    EXPECT_EQ(Pixel(combo, centre.X, centre.Y), RGB(200, 0, 0)) << "unfocused";
+    combo->SetFocus();
+    Run();
+    EXPECT_EQ(Pixel(combo, centre.X, centre.Y), RGB(200, 0, 0)) << "focused";
+    combo->Free();
+    Run();
+  }
+}
