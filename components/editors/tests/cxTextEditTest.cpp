@@ -1431,3 +1431,30 @@ TEST_F(TextEditTest, KeysClickOnlyEnabledEditButtons) {
 }
 
 }  // namespace
+
+namespace {
+
+// The accelerator of a text button does nothing while its editor is disabled, as a click on it
+// does nothing.
+TEST_F(TextEditTest, TheAcceleratorOfATextButtonDoesNothingWhileItsEditorIsDisabled) {
+  TcxTextEdit* e = Add();
+  TcxTextEdit* other = Add(10, 60);
+  TButtonClickLog clicks;
+  e->GetProperties()->SetOnButtonClick(TcxEditButtonClickEvent(&clicks, &TButtonClickLog::Click));
+  TcxEditButton* button = e->GetProperties()->GetButtons()->Add();
+  button->SetKind(bkText);
+  button->SetCaption("&Go");
+  ShowAndFocus(other);
+  e->SetEnabled(false);
+  Run();
+  orv::headless::PressKey('G', false, false, true);
+  Run();
+  EXPECT_TRUE(clicks.Clicks.empty());
+  e->SetEnabled(true);
+  Run();
+  orv::headless::PressKey('G', false, false, true);
+  Run();
+  EXPECT_EQ(clicks.Clicks, (std::vector<Integer>{0}));
+}
+
+}  // namespace
