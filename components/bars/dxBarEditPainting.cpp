@@ -855,7 +855,14 @@ void TdxBarOffice11Painter::DrawComboButton(TdxBarItemControlDrawParams* params,
   if (params->Selected && params->Enabled) {
     const TRect outer{rect.Left - 1, rect.Top - 1, rect.Right + 1, rect.Bottom + 1};
     DrawSelectionFrame(dc, outer);
-    EpFill(dc, rect, params->MenuOpen ? GetFaceBrush() : GetSelectionBrush());
+    // The gradient of a hot item, the dropped-down list counting as pressed: flat in a menu (the
+    // popup owner's colour while dropped down), shaded top to bottom on a toolbar.
+    TCustomdxBarControl* parent = control ? control->GetParent() : nullptr;
+    const Boolean pressed = params->MenuOpen;
+    TColor c1 = pressed ? Office11PressedGradientColor2 : Office11HotGradientColor1;
+    TColor c2 = pressed ? Office11PressedGradientColor1 : Office11HotGradientColor2;
+    if (parent && parent->IsPopup()) c1 = c2 = pressed ? Office11PopupOwnerColor : Office11HotGradientColor1;
+    DrawGradientRect(dc, rect, c1, c2, false);
     rect = EpInset(rect, 1);
   } else {
     HBRUSH frame = params->Enabled && control ? control->GetBkBrush() : brush;

@@ -371,6 +371,50 @@ TEST_F(PainterMenuOverridesTest, AFlatMenuEditsCaptionIsHotUnderThePointer) {
   Run();
 }
 
+// An Office 2003 combo in a menu fills its button as the menu's open items are filled: the
+// selection colour under the pointer, the popup owner's colour while its list is dropped down.
+TEST_F(PainterMenuOverridesTest, AnOffice2003MenuCombosButtonTakesThePopupOwnerColourWhileDroppedDown) {
+  Manager->SetStyle(bmsOffice11);
+  auto* combo = new TdxBarCombo(Form.get());
+  combo->SetParentComponent(Manager);
+  combo->SetCaption("Country");
+  combo->SetWidth(90);
+  combo->GetItems()->Add("ALPHA");
+  combo->GetItems()->Add("BETA");
+  TdxBarSubMenuControl* menu = Popup({combo, NewTestButton(Manager, Form.get(), "Open")});
+  ASSERT_NE(menu, nullptr);
+  auto* control = dynamic_cast<TdxBarComboControl*>(menu->GetViewInfoControl(0));
+  ASSERT_NE(control, nullptr);
+  ASSERT_GT(control->GetPartCount(), 3);
+  const TRect button = control->GetPartRect(3);
+  ASSERT_GT(button.Width(), 4);
+  // Columns of the button away from its centred arrow.
+  auto fills = [&](std::uint32_t color) {
+    Integer count = 0;
+    for (Integer y = button.Top + 2; y < button.Bottom - 2; ++y)
+      for (Integer x : {button.Left + 2, button.Right - 3}) count += PixelAt(menu, TPoint{x, y}) == color ? 1 : 0;
+    return count;
+  };
+  const Integer rows = 2 * (button.Height() - 4);
+  POINT p{(button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2};
+  ClientToScreen(menu->GetHandle(), &p);
+  orv::headless::MouseMove(p.X, p.Y);
+  Run();
+  orv::headless::Click(p.X, p.Y);
+  Run();
+  ASSERT_TRUE(control->IsDroppedDown());
+  EXPECT_EQ(fills(PoRgb(Office11PopupOwnerColor)), rows);
+  EXPECT_EQ(fills(PoRgb(Office11PressedSelectedColor)), 0);
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  ASSERT_FALSE(control->IsDroppedDown());
+  orv::headless::MouseMove(p.X, p.Y + 1);
+  Run();
+  EXPECT_EQ(fills(PoRgb(Office11SelectedColor)), rows);
+  menu->Close();
+  Run();
+}
+
 // The flat look raises an edit's glyph in a menu only while the pointer is over the caption, not
 // whenever the edit is the selected item: the pointer on the edit's box leaves the glyph as an
 // untouched menu shows it.
