@@ -2,6 +2,10 @@
 
 #include "platform/forms/Published.h"
 
+TcxCustomEditPropertiesClass TcxEditRepositoryLookupComboBoxItem::GetPropertiesClass() {
+  return TcxLookupComboBoxProperties::StaticClass();
+}
+
 ORV_PUBLISH(TcxEditRepositoryLookupComboBoxItem) {
   using T = TcxEditRepositoryLookupComboBoxItem;
   p.Property("Properties", &T::GetItemProperties, &T::SetItemProperties);

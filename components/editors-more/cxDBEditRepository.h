@@ -8,7 +8,9 @@ class TcxEditRepositoryLookupComboBoxItem : public TcxEditRepositoryItem {
   ORV_CLASS(TcxEditRepositoryLookupComboBoxItem, TcxEditRepositoryItem)
  public:
   explicit TcxEditRepositoryLookupComboBoxItem(TComponent* owner) : TcxEditRepositoryItem(owner) {}
-  TcxCustomEditPropertiesClass GetPropertiesClass() override { return TcxLookupComboBoxProperties::StaticClass(); }
+  // Defined with the unit's published properties, so that a program using the item links them
+  // (and its class is found by name in form descriptions).
+  TcxCustomEditPropertiesClass GetPropertiesClass() override;
   TcxLookupComboBoxProperties* GetItemProperties() {
     return static_cast<TcxLookupComboBoxProperties*>(GetProperties());
   }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "components/editors-more/cxDBEditRepository.h"
 #include "components/editors-more/cxDBLookupComboBox.h"
 #include "components/editors-more/cxEditRepositoryItems.h"
 #include "components/editors-more/cxImageComboBox.h"
@@ -10,6 +11,7 @@
 #include "memdata/RxMemDS.h"
 #include "platform/dataset/DataSource.h"
 #include "platform/dataset/Fields.h"
+#include "platform/forms/Filer.h"
 #include "platform/runtime/SysUtils.h"
 
 namespace {
@@ -641,4 +643,20 @@ TEST_F(LookupComboBoxTest, TypingIntoAUserSizedListKeepsItsRowsInView) {
   open();
   EXPECT_EQ(grid->GetClientHeight(), header + 8 * row) << "and opens as high as its rows again";
   close();
+}
+
+// A form description may hold a lookup combo box repository item: it is made by its class name
+// and takes its properties.
+TEST(LookupComboBoxRepositoryItem, IsReadFromAFormDescription) {
+  Owned<TcxEditRepository> repository(new TcxEditRepository(nullptr));
+  orv::ReadComponentFromText(repository.get(),
+                             "object Repository: TcxEditRepository\n"
+                             "  object LookupItem: TcxEditRepositoryLookupComboBoxItem\n"
+                             "    Properties.DropDownRows = 5\n"
+                             "  end\n"
+                             "end\n");
+  ASSERT_EQ(repository->GetCount(), 1);
+  auto* item = dynamic_cast<TcxEditRepositoryLookupComboBoxItem*>(repository->GetItem(0));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->GetItemProperties()->GetDropDownRows(), 5);
 }
