@@ -222,6 +222,8 @@ void TcxCustomGridTableController::UnselectRecordOnExit(TcxCustomGridRecord* rec
 void TcxCustomGridTableController::FocusLost() {
   UnselectRecordOnExit(GetFocusedRecord());
   inherited::FocusLost();
+  // The focused record no longer shows the view's focus.
+  InvalidateFocusedRecord();
 }
 
 // ---- Focus of the site ----------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "components/editors-more/cxRadioGroup.h"
 #include "components/editors/cxTextEdit.h"
 #include "components/grid/cxGridGroupRowViewInfo.h"
+#include "components/grid/cxGridMasterDataRowViewInfo.h"
 #include "components/grid/cxGridTableViewController.h"
 #include "components/grid/tests/GridTableViewFixture.h"
 #include "platform/controls/StdCtrls.h"
@@ -558,6 +559,32 @@ TEST_F(TableViewPaintTest, AnUnselectedFocusedRowFollowsTheGridsFocusInMultiSele
   ExpectChangeShowsAFreshFullPaint([&] { edit->SetFocus(); });
   SCOPED_TRACE("the focus comes back");
   ExpectChangeShowsAFreshFullPaint([&] { View->GetSite()->SetFocus(); });
+}
+
+// The focused row of a master shows its focus rectangle only while the master is the focused
+// view: a click into an expanded detail takes it away, as a fresh layout and paint show.
+TEST_F(TableViewPaintTest, AMastersFocusedRowLosesItsFocusRectangleWhenItsDetailTakesTheFocus) {
+  ConfigureAsApplication();
+  FillTowns(4);
+  TcxGridLevel* detailLevel = Grid->GetRootLevel()->GetItem(0)->Add();
+  auto* pattern = static_cast<TcxGridTableView*>(Grid->CreateView(TcxGridTableView::StaticClass()));
+  pattern->CreateColumn()->SetCaption("Город"_a);
+  detailLevel->SetGridView(pattern);
+  Grid->SetBounds(0, 0, 660, 300);
+  Layout();
+  View->GetSite()->SetFocus();
+  View->GetTableController()->SetFocusedRecordIndex(1);
+  Run();
+  orv::headless::PressKey(VK_ADD);
+  Run();
+  auto* row = dynamic_cast<TcxGridMasterDataRow*>(View->GetViewData()->GetRow(1));
+  ASSERT_TRUE(row && row->GetExpanded());
+  TcxCustomGridView* detail = row->GetActiveDetailGridView();
+  ASSERT_NE(detail, nullptr);
+  const TRect area = detail->GetSite()->GetClientRect();
+  const TPoint p = detail->GetSite()->ClientToScreen(TPoint{area.Width() / 2, area.Height() - 3});
+  ExpectChangeShowsAFreshFullPaint([&] { orv::headless::Click(p.X, p.Y); });
+  EXPECT_EQ(Grid->GetFocusedView(), detail);
 }
 
 // The indicator's cell beside the footer is an indicator cell: it takes the indicator's style,
