@@ -688,7 +688,8 @@ void TdxBarOffice11Painter::DrawMenuFrame(TdxBarSubMenuControl* subMenu, HDC dc,
   if (!subMenu || !subMenu->IsDetachCaptionVisible()) return;
   HBRUSH menu = GetMenuBrush(subMenu);
   const TRect inner = Shrunk(rect, 1);
-  const TRect caption{inner.Left, inner.Top, inner.Right, inner.Top + GetDetachCaptionHeight(subMenu) + 5};
+  // The caption area is the whole caption height of the top border (the caption and its 5 rows).
+  const TRect caption{inner.Left, inner.Top, inner.Right, inner.Top + GetDetachCaptionHeight(subMenu)};
   RECT f{caption.Left, caption.Top, caption.Right, caption.Bottom};
   FrameRect(dc, &f, menu);
   RECT top{caption.Left, caption.Top, caption.Right, caption.Top + 2};

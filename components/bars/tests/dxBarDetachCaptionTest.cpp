@@ -10,6 +10,7 @@
 
 #include "components/bars/dxBar.h"
 #include "components/bars/tests/BarManagerFixture.h"
+#include "components/foundation/dxOffice11.h"
 #include "components/foundation/dxThemeManager.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
@@ -270,6 +271,32 @@ TEST_F(BarDetachCaptionTest, EachLookAddsItsOwnMarginToTheCaptionAboveTheItems) 
   }
   orv::BindThemeLibrary(nullptr);
   TdxBarXPPainter::MeasureThemeMetrics();
+}
+
+// The hot caption of an Office 2003 menu is framed on all four sides within the menu's top
+// border: at its middle column the highlight runs across it twice, above and below the fill.
+TEST_F(BarDetachCaptionTest, TheHotOffice2003CaptionIsFramedWithinTheTopBorder) {
+  Manager->SetStyle(bmsOffice11);
+  Run();
+  TdxBarSubMenuControl* menu = Open();
+  ASSERT_NE(menu, nullptr);
+  const POINT centre = CaptionCentre(menu);
+  orv::headless::MouseMove(centre.X, centre.Y);
+  Run();
+  ASSERT_TRUE(menu->IsDetachCaptionSelected());
+  RECT window{};
+  GetWindowRect(menu->GetHandle(), &window);
+  POINT origin{0, 0};
+  ClientToScreen(menu->GetHandle(), &origin);
+  const Integer clientTop = origin.Y - window.Top;
+  const orv::TSurface shown = orv::headless::CaptureWindow(menu->GetHandle());
+  const Integer x = centre.X - window.Left;
+  std::vector<Integer> frameRows;
+  for (Integer y = 0; y < clientTop; ++y)
+    if ((orv::PixelToColor(shown.Pixel(x, y)) & 0xFFFFFF) == (std::uint32_t(ColorToRGB(Office11HighlightColor)) & 0xFFFFFF))
+      frameRows.push_back(y);
+  ASSERT_EQ(frameRows.size(), 2u);
+  EXPECT_GT(frameRows[1] - frameRows[0], 2);
 }
 
 // In the classic look the caption's frame runs on into the menu's own frame: the client frame
