@@ -2435,8 +2435,9 @@ void TcxCustomEdit::Dispatch(TMessage& message) {
     case WM_CUT:
     case WM_PASTE: HandleClipboardMessage(message); return;
     case CM_DIALOGCHAR: {
-      // A disabled editor's buttons take no clicks, from the mouse or from their accelerators.
-      if (!GetEnabled()) break;
+      // A disabled or hidden editor's buttons take no clicks, from the mouse or from their
+      // accelerators.
+      if (!GetEnabled() || !HandleAllocated() || !IsWindowVisible(GetHandle())) break;
       TcxCustomEditViewInfo* viewInfo = GetEditViewInfo();
       for (Integer i = 0; i < viewInfo->GetButtonCount(); ++i) {
         TcxEditButtonViewInfo* b = viewInfo->GetButton(i);

@@ -1458,3 +1458,39 @@ TEST_F(TextEditTest, TheAcceleratorOfATextButtonDoesNothingWhileItsEditorIsDisab
 }
 
 }  // namespace
+
+namespace {
+
+// Nor while the editor is hidden, by itself or with the panel it lies on.
+TEST_F(TextEditTest, TheAcceleratorOfATextButtonDoesNothingWhileItsEditorIsHidden) {
+  auto* panel = new TPanel(Form.get());
+  panel->SetParent(Form.get());
+  panel->SetBounds(10, 10, 200, 40);
+  auto* e = new TcxTextEdit(Form.get());
+  e->SetParent(panel);
+  TcxTextEdit* other = Add(10, 60);
+  TButtonClickLog clicks;
+  e->GetProperties()->SetOnButtonClick(TcxEditButtonClickEvent(&clicks, &TButtonClickLog::Click));
+  TcxEditButton* button = e->GetProperties()->GetButtons()->Add();
+  button->SetKind(bkText);
+  button->SetCaption("&Go");
+  ShowAndFocus(other);
+  const auto pressAccelerator = [] {
+    orv::headless::PressKey('G', false, false, true);
+    Run();
+  };
+  e->SetVisible(false);
+  Run();
+  pressAccelerator();
+  e->SetVisible(true);
+  panel->SetVisible(false);
+  Run();
+  pressAccelerator();
+  EXPECT_TRUE(clicks.Clicks.empty());
+  panel->SetVisible(true);
+  Run();
+  pressAccelerator();
+  EXPECT_EQ(clicks.Clicks, (std::vector<Integer>{0}));
+}
+
+}  // namespace
