@@ -991,6 +991,9 @@ class TdxBarItemLink : public TCollectionItem, public IdxBarSelectableItem {
   void ReadItemName(TReader* reader);
   void WriteItemName(TWriter* writer);
   void UserGlyphChanged(TObject* sender) { GlyphChanged(); }
+  // An override value stored: its flag is added, or, when the link already had it, the control
+  // is told of the new value.
+  void UserValueChanged(TdxBarUserDefine flag);
   void LinkChanged(Boolean structural);
   TdxBarItem* FItem = nullptr;
   AnsiString FLoadedItemName;

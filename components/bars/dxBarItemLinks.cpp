@@ -313,34 +313,43 @@ void TdxBarItemLink::SetViewLevels(TdxBarItemViewLevels value) {
   LinkChanged(true);
 }
 
+void TdxBarItemLink::UserValueChanged(TdxBarUserDefine flag) {
+  if (!FUserDefine.Contains(flag)) {
+    TdxBarUserDefines defines = FUserDefine;
+    defines.Include(flag);
+    SetUserDefine(defines);
+    return;
+  }
+  if (FControl) switch (flag) {
+      case udCaption: FControl->CaptionChanged(); break;
+      case udGlyph: break;  // the glyph's own change notice told the control
+      case udPaintStyle: FControl->PaintStyleChanged(); break;
+      case udWidth: FControl->WidthChanged(); break;
+    }
+  LinkChanged(false);
+}
+
 void TdxBarItemLink::SetUserCaption(const AnsiString& value) {
+  if (FUserDefine.Contains(udCaption) && value == FUserCaption) return;
   FUserCaption = value;
-  TdxBarUserDefines defines = FUserDefine;
-  defines.Include(udCaption);
-  SetUserDefine(defines);
+  UserValueChanged(udCaption);
 }
 
 void TdxBarItemLink::SetUserGlyph(TBitmap* value) {
   if (value != FUserGlyph) FUserGlyph->Assign(value);
-  TdxBarUserDefines defines = FUserDefine;
-  defines.Include(udGlyph);
-  SetUserDefine(defines);
+  UserValueChanged(udGlyph);
 }
 
 void TdxBarItemLink::SetUserPaintStyle(TdxBarPaintStyle value) {
   if (value == GetPaintStyle()) return;
   FUserPaintStyle = value;
-  TdxBarUserDefines defines = FUserDefine;
-  defines.Include(udPaintStyle);
-  SetUserDefine(defines);
+  UserValueChanged(udPaintStyle);
 }
 
 void TdxBarItemLink::SetUserWidth(Integer value) {
   if (value == GetWidth()) return;
   FUserWidth = value;
-  TdxBarUserDefines defines = FUserDefine;
-  defines.Include(udWidth);
-  SetUserDefine(defines);
+  UserValueChanged(udWidth);
 }
 
 void TdxBarItemLink::SetUserDefine(TdxBarUserDefines value) {

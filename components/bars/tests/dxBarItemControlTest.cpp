@@ -292,6 +292,19 @@ TEST_F(ItemControlNoticeTest, ChangesThatMoveTheLayoutMakeTheControlsAnew) {
   EXPECT_EQ(LinkOf(Open)->GetControl()->GetDrawParams()->Caption, "Chart");
 }
 
+// A link's own caption, glyph width or paint style changed again while the link already has
+// its own shows the new value: the bar lays the control out anew.
+TEST_F(ItemControlNoticeTest, ALinksOwnValueChangedAgainShowsTheNewValue) {
+  LinkOf(Open)->SetUserCaption("Chart");
+  LinkOf(Open)->SetUserWidth(70);
+  Run();
+  ASSERT_EQ(ControlOf(Open)->GetDrawParams()->Caption, "Chart");
+  EXPECT_TRUE(Relaid([&] { LinkOf(Open)->SetUserCaption("Map of towns"); }));
+  EXPECT_EQ(ControlOf(Open)->GetDrawParams()->Caption, "Map of towns");
+  EXPECT_TRUE(Relaid([&] { LinkOf(Open)->SetUserWidth(90); }));
+  EXPECT_EQ(LinkOf(Open)->GetWidth(), 90);
+}
+
 TEST_F(ItemControlNoticeTest, ALinkWithItsOwnValueIgnoresTheItemsChange) {
   LinkOf(Open)->SetUserCaption("Chart");
   LinkOf(Open)->SetUserPaintStyle(psCaptionGlyph);
