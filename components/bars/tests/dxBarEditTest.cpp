@@ -312,6 +312,28 @@ TEST_F(BarEditTest, ComboArrowsBrowseWithoutChangingTheItemUntilEnter) {
   EXPECT_EQ(Log.Count("change:GAMMA"), 1);
 }
 
+// Near the bottom of the work area the list opens above the combo, where there is more room.
+TEST_F(BarEditTest, ComboNearTheWorkAreasBottomDropsTheListAboveIt) {
+  RECT work{};
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  Form->SetBounds(100, work.Bottom - 45, 420, 200);
+  Show();
+  ClickEditArea(Combo);
+  auto* control = ControlOf<TdxBarComboControl>(Combo);
+  Key(VK_F4);
+  ASSERT_TRUE(control->IsDroppedDown());
+  HWND list = Combo->GetListBox()->GetHandle();
+  RECT listRect{};
+  GetWindowRect(list, &listRect);
+  const TRect item = LinkOf(Combo)->GetItemRect();
+  POINT top{item.Left, item.Top};
+  ClientToScreen(Window()->GetHandle(), &top);
+  ASSERT_GT(top.Y + (listRect.Bottom - listRect.Top), work.Bottom) << "the list would not fit below";
+  EXPECT_EQ(listRect.Bottom, top.Y);
+  EXPECT_LE(listRect.Bottom, work.Bottom);
+  Key(VK_ESCAPE);
+}
+
 TEST_F(BarEditTest, ComboF4AndAltDownDropTheListAndKeysPickAnEntry) {
   Show();
   ClickEditArea(Combo);
