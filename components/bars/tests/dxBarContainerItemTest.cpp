@@ -155,6 +155,29 @@ TEST_F(BarContainerItemTest, WhileCustomizingAContainerItemOpensNoMenu) {
   Manager->SetCustomizingMode(false);
 }
 
+// A list item standing twice in a menu asks for its data once per opening and shows its entries
+// at both places; closed, the menu has its two own links back.
+TEST_F(BarContainerItemTest, AListItemTwiceInAMenuAsksForItsDataOncePerOpening) {
+  Places->GetItemLinks()->AddItem(List);
+  Run();
+  const Integer designed = Places->GetItemLinks()->GetCount();
+  TdxBarSubMenuControl* menu = Open(2);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(Shown(menu),
+            (std::vector<AnsiString>{"Find", "&1 Omsk", "&2 Tara", "Measure", "Route", "Print", "&1 Omsk", "&2 Tara"}));
+  EXPECT_EQ(Log.Events, (std::vector<std::string>{"data"}));
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  EXPECT_EQ(ControlOf(2)->GetSubMenuControl(), nullptr);
+  EXPECT_EQ(Places->GetItemLinks()->GetCount(), designed);
+  orv::headless::AdvanceTime(1000);
+  menu = Open(2);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(Log.Events, (std::vector<std::string>{"data", "data"}));
+}
+
 TEST_F(BarContainerItemTest, InsideAMenuTheyShowTheirLinksInPlaceOfTheirOwnUntilItCloses) {
   auto linkItems = [this] {
     std::vector<TdxBarItem*> items;
