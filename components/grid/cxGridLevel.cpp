@@ -353,7 +353,11 @@ void TcxGridLevel::SetVisible(Boolean value) {
     SetActive(true);
   Changed(true);
   if (FControl) FControl->CheckFocusedView();
-  if (!value && FGridView) UpdateViewRelation(false, !IsTop());
+  if (!value && FGridView) {
+    UpdateViewRelation(false, !IsTop());
+    // The masters laid out above still counted this level's details: they go without them now.
+    Changed(true);
+  }
 }
 
 void TcxGridLevel::VisibleChildChanged(TcxGridLevel* child) {

@@ -587,6 +587,27 @@ TEST_F(TableViewPaintTest, AMastersFocusedRowLosesItsFocusRectangleWhenItsDetail
   EXPECT_EQ(Grid->GetFocusedView(), detail);
 }
 
+// Hiding the detail level while a master row shows its detail lays the master out again without
+// the detail: the window shows what a fresh layout and paint show, not the detail's empty area.
+TEST_F(TableViewPaintTest, HidingTheDetailLevelTakesTheDetailAreaOutOfAnExpandedMasterRow) {
+  ConfigureAsApplication();
+  FillTowns(6);
+  TcxGridLevel* detailLevel = Grid->GetRootLevel()->GetItem(0)->Add();
+  auto* pattern = static_cast<TcxGridTableView*>(Grid->CreateView(TcxGridTableView::StaticClass()));
+  pattern->CreateColumn()->SetCaption("Город"_a);
+  detailLevel->SetGridView(pattern);
+  Grid->SetBounds(0, 0, 660, 300);
+  Layout();
+  View->GetSite()->SetFocus();
+  View->GetTableController()->SetFocusedRecordIndex(1);
+  Run();
+  orv::headless::PressKey(VK_ADD);
+  Run();
+  auto* row = dynamic_cast<TcxGridMasterDataRow*>(View->GetViewData()->GetRow(1));
+  ASSERT_TRUE(row && row->GetExpanded());
+  ExpectChangeShowsAFreshFullPaint([&] { detailLevel->SetVisible(false); });
+}
+
 // The indicator's cell beside the footer is an indicator cell: it takes the indicator's style,
 // while the footer strip beside it keeps the footer's.
 TEST_F(TableViewPaintTest, TheIndicatorsFooterCellTakesTheIndicatorStyle) {
