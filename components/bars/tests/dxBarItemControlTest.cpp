@@ -452,6 +452,37 @@ TEST_F(ItemControlNoticeTest, AnItemsRepaintSkipsTheSelectedControlOfAnActiveBar
   EXPECT_EQ(pending, LinkOf(Open)->GetItemRect());
 }
 
+// An item freed while it stands twice on each of three shown toolbars takes its links in one
+// update: each toolbar makes its controls anew once, not once per link.
+TEST_F(ItemControlNoticeTest, AnItemFreedFromThreeToolbarsLaysEachOutOnce) {
+  Manager->BeginUpdate();
+  std::vector<TdxBar*> bars{Bar};
+  for (const char* caption : {"Second", "Third"}) {
+    TdxBar* bar = Manager->AddToolbar(false);
+    bar->SetCaption(caption);
+    bar->GetLinks()->AddItem(Save);
+    bar->SetDockingStyle(dsTop);
+    bar->SetVisible(true);
+    bars.push_back(bar);
+  }
+  auto* gone = new TdxBarButton(Form.get());
+  gone->SetParentComponent(Manager);
+  gone->SetCaption("Gone");
+  for (TdxBar* bar : bars) {
+    bar->GetLinks()->AddItem(gone);
+    bar->GetLinks()->AddItem(gone);
+  }
+  Manager->EndUpdate();
+  Run();
+  for (TdxBar* bar : bars) ASSERT_NE(bar->GetControl(), nullptr);
+  Settle();
+  gone->Free();
+  Run();
+  // Each toolbar's notice button (Save, and Open on the first) was made anew once.
+  EXPECT_EQ(TNoticeButtonControl::Made, 4);
+  for (TdxBar* bar : bars) EXPECT_EQ(bar->GetLinks()->GetCount(), bar == Bar ? 2 : 1);
+}
+
 // ---- Questions and the press in an active toolbar
 
 TEST_F(ItemControlTest, APressInAnActiveToolbarSelectsTheControlAndEndsThePressedDownMode) {
