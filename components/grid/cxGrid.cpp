@@ -833,6 +833,10 @@ void TcxCustomGrid::SiteFocusChanged(Boolean focused) {
   if ((focused && !FSiteFocused) || (!focused && !IsFocused())) {
     FSiteFocused = focused;
     if (TcxCustomGridController* controller = FController->GetFocusedController()) controller->SubmitControlFocusChange();
+    // The masters of a focused detail show their selection in the control's focus too.
+    if (FFocusedView)
+      for (TcxCustomGridView* master = FFocusedView->MasterGridView(); master; master = master->MasterGridView())
+        if (master->GetController()) master->GetController()->SubmitControlFocusChange();
   }
 }
 

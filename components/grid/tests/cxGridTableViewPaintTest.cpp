@@ -608,6 +608,44 @@ TEST_F(TableViewPaintTest, HidingTheDetailLevelTakesTheDetailAreaOutOfAnExpanded
   ExpectChangeShowsAFreshFullPaint([&] { detailLevel->SetVisible(false); });
 }
 
+// A master keeps its selected rows while its expanded detail holds the focus; when the focus
+// leaves the grid they take the inactive look too, as a fresh layout and paint show.
+TEST_F(TableViewPaintTest, AMastersSelectionTurnsInactiveWhenTheFocusLeavesTheGridFromItsDetail) {
+  ConfigureAsApplication();
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  View->GetStyles()->SetInactive(MakeStyle(TColor(0x0000C0)));
+  FillTowns(6);
+  TcxGridLevel* detailLevel = Grid->GetRootLevel()->GetItem(0)->Add();
+  auto* pattern = static_cast<TcxGridTableView*>(Grid->CreateView(TcxGridTableView::StaticClass()));
+  pattern->CreateColumn()->SetCaption("Город"_a);
+  detailLevel->SetGridView(pattern);
+  auto* edit = new TEdit(Form.get());
+  edit->SetParent(Form.get());
+  edit->SetBounds(10, 310, 100, 21);
+  Grid->SetBounds(0, 0, 660, 300);
+  Layout();
+  const TRect first = Row(0)->GetBounds();
+  const TPoint p = View->GetSite()->ClientToScreen(TPoint{300, (first.Top + first.Bottom) / 2});
+  orv::headless::Click(p.X, p.Y);
+  Run();
+  orv::headless::PressKey(VK_DOWN, true);
+  Run();
+  orv::headless::PressKey(VK_ADD);
+  Run();
+  ASSERT_EQ(View->GetDataController()->GetSelectedCount(), 2);
+  auto* row = dynamic_cast<TcxGridMasterDataRow*>(View->GetViewData()->GetRow(1));
+  ASSERT_TRUE(row && row->GetExpanded());
+  TcxCustomGridView* detail = row->GetActiveDetailGridView();
+  ASSERT_NE(detail, nullptr);
+  const TRect area = detail->GetSite()->GetClientRect();
+  const TPoint q = detail->GetSite()->ClientToScreen(TPoint{area.Width() / 2, area.Height() - 3});
+  orv::headless::Click(q.X, q.Y);
+  Run();
+  ASSERT_EQ(Grid->GetFocusedView(), detail);
+  ASSERT_EQ(View->GetDataController()->GetSelectedCount(), 2);
+  ExpectChangeShowsAFreshFullPaint([&] { edit->SetFocus(); });
+}
+
 // The indicator's cell beside the footer is an indicator cell: it takes the indicator's style,
 // while the footer strip beside it keeps the footer's.
 TEST_F(TableViewPaintTest, TheIndicatorsFooterCellTakesTheIndicatorStyle) {
