@@ -1103,8 +1103,8 @@ class TdxBarItemLinks : public TOwnedCollection {
   void SetItemOptions(TdxBarItemOptions* value) { FItemOptions->Assign(value); }
   Integer GetDefaultItemOptionValue(TdxBarItemOption option) const;
   Integer GetItemOptionValue(TdxBarItemOption option) const;
-  TdxBarItemLinks* GetParentLinks() const { return FParentLinks; }
-  void SetParentLinks(TdxBarItemLinks* value) { FParentLinks = value; }
+  // The links of the bar window that opened the window of these links (nil for none).
+  TdxBarItemLinks* GetParentLinks() const;
   Boolean GetShowDescriptions() const { return GetItemOptionValue(ioShowDescriptions) != 0; }
   Boolean GetShowShortCuts() const { return GetItemOptionValue(ioShowShortCuts) != 0; }
   TdxBarMenuItemSize GetItemSize() const { return TdxBarMenuItemSize(GetItemOptionValue(ioSize)); }
@@ -1164,7 +1164,6 @@ class TdxBarItemLinks : public TOwnedCollection {
   Integer FListRefreshCount = 0;
   Boolean FUseRecentItems = true;
   TdxBarItemOptions* FItemOptions = nullptr;
-  TdxBarItemLinks* FParentLinks = nullptr;
   Boolean FInternal = false;
   Boolean FAssigning = false;
   TNotifyEvent FOnChange;

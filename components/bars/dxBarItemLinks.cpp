@@ -759,9 +759,15 @@ void TdxBarItemLinks::RefreshLists() {
   }
 }
 
+TdxBarItemLinks* TdxBarItemLinks::GetParentLinks() const {
+  TCustomdxBarControl* parent = FBarControl ? FBarControl->GetParentBarControl() : nullptr;
+  return parent ? parent->GetItemLinks() : nullptr;
+}
+
 Boolean TdxBarItemLinks::UsesRecentItems() const {
   TdxBarManager* manager = GetBarManager();
-  return manager && manager->SupportsRecentItems() && FUseRecentItems && (!FParentLinks || FParentLinks->UsesRecentItems());
+  TdxBarItemLinks* parent = GetParentLinks();
+  return manager && manager->SupportsRecentItems() && FUseRecentItems && (!parent || parent == this || parent->UsesRecentItems());
 }
 
 void TdxBarItemLinks::SetRecentItemCount(Integer count) {
@@ -922,8 +928,9 @@ Integer TdxBarItemLinks::GetDefaultItemOptionValue(TdxBarItemOption option) cons
 }
 
 Integer TdxBarItemLinks::GetItemOptionValue(TdxBarItemOption option) const {
-  if (FItemOptions->IsOptionStored(option) || !FParentLinks) return FItemOptions->GetValue(option);
-  return FParentLinks->GetItemOptionValue(option);
+  TdxBarItemLinks* parent = GetParentLinks();
+  if (FItemOptions->IsOptionStored(option) || !parent || parent == this) return FItemOptions->GetValue(option);
+  return parent->GetItemOptionValue(option);
 }
 
 Boolean TdxBarItemLinks::HasLinksOwner(IdxBarLinksOwner* owner) {

@@ -178,6 +178,29 @@ TEST_F(BarContainerItemTest, AListItemTwiceInAMenuAsksForItsDataOncePerOpening) 
   EXPECT_EQ(Log.Events, (std::vector<std::string>{"data", "data"}));
 }
 
+// A submenu takes the item options of the menu that opened it unless it sets its own.
+TEST_F(BarContainerItemTest, ASubmenuTakesTheOptionsOfTheMenuThatOpenedIt) {
+  auto* more = new TdxBarSubItem(Form.get());
+  more->SetParentComponent(Manager);
+  more->SetCaption("More");
+  more->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), "Inside", TNotifyEvent(&Log, &TContainerLog::Click)));
+  Places->GetItemLinks()->AddItem(more);
+  Places->GetItemOptions()->SetShowDescriptions(true);
+  Places->GetItemOptions()->SetShowShortCuts(false);
+  more->GetItemOptions()->SetShowShortCuts(true);
+  Run();
+  TdxBarSubMenuControl* menu = Open(2);
+  ASSERT_NE(menu, nullptr);
+  auto* moreControl = dynamic_cast<TdxBarSubItemControl*>(more->GetLink(0)->GetControl());
+  ASSERT_NE(moreControl, nullptr);
+  ClickAt(menu, moreControl->GetItemRect());
+  TdxBarSubMenuControl* submenu = moreControl->GetSubMenuControl();
+  ASSERT_NE(submenu, nullptr);
+  EXPECT_TRUE(submenu->GetItemLinks()->GetShowDescriptions()) << "the opening menu's option";
+  EXPECT_TRUE(submenu->GetItemLinks()->GetShowShortCuts()) << "its own option";
+  EXPECT_EQ(submenu->GetItemLinks()->GetItemSize(), misNormal);
+}
+
 TEST_F(BarContainerItemTest, InsideAMenuTheyShowTheirLinksInPlaceOfTheirOwnUntilItCloses) {
   auto linkItems = [this] {
     std::vector<TdxBarItem*> items;

@@ -1029,9 +1029,9 @@ TEST_F(BarItemTest, ItemOptionsFallBackToTheOpeningMenu) {
   TdxBarItemOptions* options = submenu->GetItemOptions();
   EXPECT_TRUE(options->GetShowShortCuts());
   EXPECT_FALSE(options->IsOptionStored(ioShowShortCuts));
-  submenu->GetLinks()->SetParentLinks(menu->GetLinks());
+  // Without an opening menu the defaults apply (the opening menu's options: the container test).
   menu->GetItemOptions()->SetShowDescriptions(true);
-  EXPECT_TRUE(submenu->GetLinks()->GetShowDescriptions());
+  EXPECT_FALSE(submenu->GetLinks()->GetShowDescriptions());
   options->SetShowShortCuts(false);
   EXPECT_TRUE(options->IsOptionStored(ioShowShortCuts));
   EXPECT_FALSE(submenu->GetLinks()->GetShowShortCuts());
