@@ -594,6 +594,17 @@ void TcxCustomImageComboBox::UpdateDisplayValue() {
   RefreshFocusDependentText();
 }
 
+void TcxCustomImageComboBox::RefreshFocusDependentText() {
+  inherited::RefreshFocusDependentText();
+  if (IsInnerEditPending() || !GetInnerEdit()) return;
+  const AnsiString text = GetTextViewInfo()->ShownText;
+  // Only a text that differs is put in: the same text put again would lose the caret and the
+  // selection an incremental search keeps in the text box.
+  Variant shown;
+  GetInnerEdit()->GetEditValue(shown);
+  if (VarToStr(shown) != text) SetInnerDisplayValue(Variant(text));
+}
+
 // ==== Filter helper ============================================================================
 
 TcxCustomEditClass TcxFilterImageComboBoxHelper::GetFilterEditorClass() const { return TcxImageComboBox::StaticClass(); }

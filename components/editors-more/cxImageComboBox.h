@@ -200,7 +200,12 @@ class TcxCustomImageComboBox : public TcxCustomComboBox {
   void GetDisplayValue(Variant& value) override;
   Variant LookupKeyToEditValue(const Variant& key) override;
   Boolean IsValidChar(char c) override { return Byte(c) >= 32; }
+  // The items are no string list: no item carries an object.
+  TObject* GetItemObject() override { return nullptr; }
   void UpdateDisplayValue() override;
+  // The text box shows the text drawn for the value: the description, or nothing without
+  // descriptions.
+  void RefreshFocusDependentText() override;
   // Multi-line lists keep the editor's width; their rows are measured in it. One-line lists are
   // at least as wide as their widest row.
   void GetPopupContentSize(TSize& size) override;

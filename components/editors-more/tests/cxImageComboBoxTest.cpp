@@ -375,3 +375,30 @@ TEST_F(ImageComboBoxTest, TheEditorShowsItsItemsImage) {
     Run();
   }
 }
+
+// Without descriptions an image combo box shows only images: focused, its text box stays empty
+// as the item changes, and its item carries no object of a string list.
+TEST_F(ImageComboBoxTest, WithoutDescriptionsTheFocusedEditorShowsNoText) {
+  auto* combo = new TcxImageComboBox(Form.get());
+  combo->SetParent(Form.get());
+  combo->SetBounds(10, 10, 150, 21);
+  TcxImageComboBoxProperties* p = combo->GetProperties();
+  AddItem(p, Variant("ru"), "Россия"_a);
+  AddItem(p, Variant("fr"), "Франция"_a);
+  AddItem(p, Variant("de"), "Германия"_a);
+  p->SetShowDescriptions(false);
+  combo->SetEditValueProperty(Variant("ru"));
+  Show();
+  combo->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_DOWN);
+  Run();
+  EXPECT_EQ(VarToStr(combo->GetEditValueProperty()), "fr");
+  EXPECT_EQ(combo->GetText(), "");
+  EXPECT_EQ(combo->GetItemObject(), nullptr);
+  p->SetShowDescriptions(true);
+  Run();
+  orv::headless::PressKey(VK_DOWN);
+  Run();
+  EXPECT_EQ(combo->GetText(), "Германия"_a) << "with descriptions the text follows the item";
+}
