@@ -282,20 +282,15 @@ void TcxCustomProgressBarProperties::SetText(const AnsiString& value) {
   FText = value;
   // A form description gives the text style apart (written before the text, or left out as the
   // default percent): the text read after it does not override it.
-  if (!value.empty() && !IsOwnerBeingRead()) FShowTextStyle = cxtsText;
+  if (!value.empty() && !IsOwnerLoading()) FShowTextStyle = cxtsText;
   Changed();
-}
-
-Boolean TcxCustomProgressBarProperties::IsOwnerBeingRead() {
-  auto* owner = dynamic_cast<TComponent*>(GetOwner());
-  return owner && (owner->GetComponentState().Contains(csLoading) || owner->GetComponentState().Contains(csReading));
 }
 
 void TcxCustomProgressBarProperties::SetBarStyle(TcxProgressBarBarStyle value) {
   if (value == FBarStyle) return;
   FBarStyle = value;
   // Read from a description, the colour is the one written (or the default, left out).
-  if (IsAnimationStyle(value) && !IsOwnerBeingRead()) FBeginColor = TColor(0x00D328);
+  if (IsAnimationStyle(value) && !IsOwnerLoading()) FBeginColor = TColor(0x00D328);
   Changed();
 }
 

@@ -125,8 +125,6 @@ class TcxCustomProgressBarProperties : public TcxCustomEditProperties {
 
  private:
   void ImageChangedHandler(TObject* sender) { Changed(); }
-  // Whether the component that owns these settings is being read from a form description.
-  Boolean IsOwnerBeingRead();
   TcxProgressBarAnimationPath FAnimationPath = cxapCycle;
   Cardinal FAnimationRestartDelay = 0;
   TcxProgressBarAnimationSpeed FAnimationSpeed = 10;

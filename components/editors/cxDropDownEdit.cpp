@@ -65,14 +65,6 @@ void WithFlag(Boolean& flag, Boolean value, F&& body) {
   flag = saved;
 }
 
-// Whether the component that owns the properties (the editor, a repository item, a grid column)
-// is being read from a form description.
-Boolean IsOwnerBeingRead(TPersistent* owner) {
-  auto* component = dynamic_cast<TComponent*>(owner);
-  return component && (component->GetComponentState().Contains(csLoading) ||
-                       component->GetComponentState().Contains(csReading));
-}
-
 }  // namespace
 
 // ==== Drop-down editor properties =============================================================
@@ -221,7 +213,7 @@ void TcxCustomDropDownEditProperties::SetPopupClientEdge(Boolean value) {
 void TcxCustomDropDownEditProperties::SetPopupHeight(Integer value) {
   // A description gives the height before its minimum: it is not held to the minimum it replaces
   // (the minimum read next sets the height again).
-  if (value < FPopupMinHeight && !IsOwnerBeingRead(GetOwner())) value = FPopupMinHeight;
+  if (value < FPopupMinHeight && !IsOwnerLoading()) value = FPopupMinHeight;
   FPopupHeight = value;
 }
 
