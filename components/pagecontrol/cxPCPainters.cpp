@@ -2116,7 +2116,11 @@ TcxPCMargins TcxPCSlantedPainter::GetTabsAreaExtension() {
 TcxPCMargins TcxPCSlantedPainter::GetTabsContainerOffsets() {
   if (!GetTabControl()->GetIsTabsContainer()) return TRect();
   const TcxTabSlantPositions positions = GetSlantPositions();
-  return {positions.Contains(spLeft) ? 1 : 2, 0, positions.Contains(spRight) ? 1 : 2, 2};
+  Integer left = positions.Contains(spLeft) ? 1 : 2, right = positions.Contains(spRight) ? 1 : 2;
+  // Tabs at the bottom or on the right take the row ends the other way round.
+  const TcxTabPosition position = GetTabControl()->GetTabPosition();
+  if (position == tpBottom || position == tpRight) std::swap(left, right);
+  return {left, 0, right, 2};
 }
 
 TColor TcxPCSlantedPainter::GetClientColor() {

@@ -557,3 +557,45 @@ TEST_F(PCTest, TurnedCaptionsFollowTheControlsEnabledStateAndColour) {
     fresh->Free();
   }
 }
+
+// A Slanted tabs container keeps its row ends off the control's edges: one pixel where a slant
+// position is and two elsewhere, the two ends exchanged for tabs at the bottom or on the right,
+// on top of the pixel the tabs area gives a slanted end. Measured from the control's edge at the
+// row's start to the foot of the first tab's outline on its page side.
+TEST_F(PCTest, SlantedTabsContainerRowStartsOffTheEdge) {
+  struct TCase {
+    TcxTabPosition Position;
+    TcxTabSlantPosition Slant;
+    int Inset;
+  };
+  const TCase cases[] = {{tpTop, spLeft, 2},    {tpTop, spRight, 2},  {tpBottom, spLeft, 2}, {tpBottom, spRight, 2},
+                         {tpLeft, spLeft, 3},   {tpLeft, spRight, 1}, {tpRight, spLeft, 3},  {tpRight, spRight, 1}};
+  const COLORREF border = ColorToRGB(clBtnShadow);
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(testing::Message() << "position " << int(k.Position) << ", slant " << int(k.Slant));
+    auto* c = Add(10, 10, 160, 120);
+    c->SetStyle(9);
+    c->SetIsTabsContainer(true);
+    c->GetTabSlants()->SetPositions({k.Slant});
+    c->SetTabPosition(k.Position);
+    AddTabs(c, {"One", "Two", "Three"});
+    c->SetTabIndex(1);
+    Show();
+    const orv::TSurface surface = orv::headless::CaptureWindow(c->GetHandle());
+    auto at = [&](int x, int y) { return orv::PixelToColor(surface.Pixel(x, y)); };
+    // The first tab starts the row: at the left end of a horizontal strip, at the bottom of a
+    // vertical one (side captions read bottom to top).
+    const TRect first = TabRect(c, 0);
+    int inset = -1;
+    for (int d = 0; d < 10 && inset == -1; ++d) {
+      switch (k.Position) {
+        case tpTop: if (at(d, first.Bottom - 1) == border) inset = d; break;
+        case tpBottom: if (at(d, first.Top) == border) inset = d; break;
+        case tpLeft: if (at(first.Right - 1, c->GetHeight() - 1 - d) == border) inset = d; break;
+        case tpRight: if (at(first.Left, c->GetHeight() - 1 - d) == border) inset = d; break;
+      }
+    }
+    EXPECT_EQ(inset, k.Inset);
+    c->Free();
+  }
+}
