@@ -1280,15 +1280,18 @@ TcxGridColumnHeaderViewInfo* TcxCustomGridColumnSizingObject::HeaderCell() const
   return viewInfo ? ColumnCell(viewInfo->HeaderViewInfo(), FColumn) : nullptr;
 }
 
+// The header's own bounds: a header that reaches over its left neighbour's border line (a look
+// without left header borders) starts where its column starts, not over that line.
 void TcxCustomGridColumnSizingObject::GetSizingItemBounds(TRect& rect) {
   TcxGridColumnHeaderViewInfo* cell = HeaderCell();
   rect = cell ? cell->GetBounds() : TRect{};
+  if (cell) rect.Left += cell->AdditionalWidthAtLeft();
 }
 
 void TcxGridColumnHorzSizingObject::Init(const TPoint& p, TcxCustomGridHitTest* hitTest) {
   inherited::Init(p, hitTest);
   TcxGridColumnHeaderViewInfo* cell = HeaderCell();
-  SetStartSize(cell ? cell->GetBounds().Width() : 0);
+  SetStartSize(cell ? cell->WidthValue() : 0);
 }
 
 Integer TcxGridColumnHorzSizingObject::GetCurrentSize() {

@@ -280,6 +280,23 @@ TEST_F(TableViewControllerTest, DraggingAColumnBorderSizesTheColumn) {
   EXPECT_EQ(City->GetSortOrder(), soNone) << "a sizing drag is no header click";
 }
 
+// In the ultra-flat look a header with a left neighbour reaches one border width over the
+// neighbour's border line; the column still grows by exactly what its border was dragged, in
+// every look.
+TEST_F(TableViewControllerTest, DraggingAColumnBorderWidensTheColumnByTheDragInEveryLook) {
+  Configure();
+  for (TcxLookAndFeelKind kind : {lfUltraFlat, lfFlat, lfStandard, lfOffice11}) {
+    Grid->GetLookAndFeel()->SetKind(kind);
+    City->SetWidth(120);
+    Run();
+    const TRect header = HeaderBounds(City);
+    const TPoint edge{header.Right - 1, (header.Top + header.Bottom) / 2};
+    DragFromTo(edge, TPoint{edge.X + 25, edge.Y});
+    EXPECT_EQ(City->GetWidth(), 145) << "look " << int(kind);
+    EXPECT_EQ(HeaderBounds(City).Right, header.Right + 25) << "look " << int(kind);
+  }
+}
+
 TEST_F(TableViewControllerTest, DraggingARowsIndicatorEdgeSizesTheRows) {
   Configure(true);
   View->GetOptionsCustomize()->SetDataRowSizing(true);
