@@ -815,6 +815,7 @@ TcxCustomFilterControl::TcxCustomFilterControl(TComponent* owner) : TcxControl(o
 
 void TcxCustomFilterControl::BeforeDestruction() {
   Destroying();
+  StopMouseTracking(this);
   if (FFormatListening) {
     FFormatListening = false;
     if (TcxFormatController* controller = GetFormatController()) controller->RemoveFormatListener(this);
@@ -2014,6 +2015,9 @@ void TcxCustomFilterControl::MouseDown(TMouseButton button, TShiftState shift, I
 }
 
 void TcxCustomFilterControl::MouseMove(TShiftState shift, Integer x, Integer y) {
+  // Watched while over the control, so that the hot part goes when the pointer leaves it for a
+  // place where no window of the program would say so.
+  StartMouseTracking(this, TRect{0, 0, GetWidth(), GetHeight()}, this);
   // The hot part first: the inherited move sets the cursor from it.
   TcxFilterControlHitData old = FHotData;
   FViewInfo->GetHitTestInfo(shift, TPoint{x, y}, FHotData);
@@ -2029,8 +2033,20 @@ void TcxCustomFilterControl::MouseMove(TShiftState shift, Integer x, Integer y) 
   }
 }
 
+void TcxCustomFilterControl::MouseEnter(TControl* control) {
+  inherited::MouseEnter(control);
+  StartMouseTracking(this, TRect{0, 0, GetWidth(), GetHeight()}, this);
+}
+
 void TcxCustomFilterControl::MouseLeave(TControl* control) {
   inherited::MouseLeave(control);
+  StopMouseTracking(this);
+  FHotData = TcxFilterControlHitData{};
+  Changed();
+}
+
+void TcxCustomFilterControl::MouseLeave() {
+  if (IsDestroying()) return;
   FHotData = TcxFilterControlHitData{};
   Changed();
 }

@@ -322,7 +322,7 @@ class TcxFilterControlPainter : public TObject {
 
 // ==== The control ==============================================================================
 
-class TcxCustomFilterControl : public TcxControl, public IcxFormatsChangeListener {
+class TcxCustomFilterControl : public TcxControl, public IcxFormatsChangeListener, public IcxMouseTrackingCaller {
   ORV_CLASS(TcxCustomFilterControl, TcxControl)
  public:
   explicit TcxCustomFilterControl(TComponent* owner);
@@ -445,7 +445,11 @@ class TcxCustomFilterControl : public TcxControl, public IcxFormatsChangeListene
   void KeyPress(char& key) override;
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void MouseMove(TShiftState shift, Integer x, Integer y) override;
+  void MouseEnter(TControl* control) override;
   void MouseLeave(TControl* control) override;
+  // IcxMouseTrackingCaller: the pointer left the control's bounds (for another window, or for
+  // none of the program's).
+  void MouseLeave() override;
   void FocusChanged() override;
   void FontChanged() override;
   using TcxControl::FontChanged;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "components/data/cxFilterConsts.h"
 #include "components/editors-more/cxBlobEdit.h"
@@ -1014,6 +1015,42 @@ TEST_F(FilterControlTest, TheCursorFollowsTheHotPartOnTheSameMove) {
   orv::headless::MouseMove(empty.X, empty.Y);
   Run();
   EXPECT_EQ(Control->GetCursor(), crDefault);
+}
+
+// A pointer that leaves the program's window from a hot button (for the desktop, where no window
+// of the program tells the control) takes the button's hot look with it.
+TEST_F(FilterControlTest, APointerLeavingTheProgramFromAHotButtonLeavesItPlain) {
+  Show();
+  Run();
+  const TRect button = Control->GetViewInfo()->GetAddConditionRect();
+  const TPoint onButton =
+      Control->ClientToScreen(TPoint{(button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2});
+  auto buttonPixels = [&] {
+    const orv::TSurface s = orv::headless::CaptureWindow(Control->GetHandle());
+    std::vector<orv::TPixel> pixels;
+    for (int y = button.Top; y < button.Bottom; ++y)
+      for (int x = button.Left; x < button.Right; ++x) pixels.push_back(s.Pixel(x, y));
+    return pixels;
+  };
+  const TPoint empty = Control->ClientToScreen(TPoint{Control->GetClientWidth() - 20, Control->GetClientHeight() - 20});
+  orv::headless::MouseMove(empty.X, empty.Y);
+  Run();
+  const auto plain = buttonPixels();
+  orv::headless::MouseMove(onButton.X, onButton.Y);
+  Run();
+  ASSERT_EQ(Control->GetHotData().HitTest, fhtAddCondition);
+  ASSERT_NE(buttonPixels(), plain) << "the hovered button looks hot";
+  // Off every window of the program.
+  const TPoint desktop{Form->GetLeft() / 2, Form->GetTop() / 2};
+  const HWND there = WindowFromPoint(POINT{desktop.X, desktop.Y});
+  ASSERT_TRUE(there != Form->GetHandle() && !IsChild(Form->GetHandle(), there));
+  orv::headless::MouseMove(desktop.X, desktop.Y);
+  Run();
+  orv::headless::AdvanceTime(50);
+  Run();
+  EXPECT_EQ(Control->GetHotData().HitTest, fhtNone);
+  EXPECT_EQ(Control->GetViewInfo()->GetAddConditionButtonState(), cxbsNormal);
+  EXPECT_EQ(buttonPixels(), plain);
 }
 
 // The chooser lies exactly over the part it changes, and the part keeps its focus frame around it
