@@ -1105,15 +1105,26 @@ void TcxCustomDataControllerInfo::FilterRecordList() {
   // One pass from the last position to the first (the order the handler sees); the records
   // that stay are gathered at the end of the list, which is then cut at the front.
   std::size_t kept = FRecordList.size();
-  for (std::size_t i = FRecordList.size(); i-- > 0;) {
-    const Integer recordIndex = FRecordList[i];
-    Boolean accept = true;
-    if (recordIndex != editing) {
-      if (byEvent) controller->DoFilterRecord(recordIndex, accept);
-      if (accept && byIncremental) accept = controller->MatchesIncrementalFilter(recordIndex);
-      if (accept && byCriteria) accept = criteria->DoFilterRecord(recordIndex);
+  std::size_t i = FRecordList.size();
+  try {
+    while (i-- > 0) {
+      const Integer recordIndex = FRecordList[i];
+      Boolean accept = true;
+      if (recordIndex != editing) {
+        if (byEvent) controller->DoFilterRecord(recordIndex, accept);
+        if (accept && byIncremental) accept = controller->MatchesIncrementalFilter(recordIndex);
+        if (accept && byCriteria) accept = criteria->DoFilterRecord(recordIndex);
+      }
+      if (accept) FRecordList[--kept] = recordIndex;
     }
-    if (accept) FRecordList[--kept] = recordIndex;
+  } catch (...) {
+    // A test that raised stops the pass: the records not yet tested (and the one that raised)
+    // stay before the ones kept, and what lay between them was rejected or moved. Every record
+    // keeps one row at most.
+    FRecordList.erase(FRecordList.begin() + std::ptrdiff_t(i + 1), FRecordList.begin() + std::ptrdiff_t(kept));
+    RebuildPositions();
+    if (FSelection && !controller->IsGridMode()) FSelection->RemoveFilteredOut();
+    throw;
   }
   if (kept == 0) return;
   FRecordList.erase(FRecordList.begin(), FRecordList.begin() + std::ptrdiff_t(kept));

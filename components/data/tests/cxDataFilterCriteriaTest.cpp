@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
 
 #include "components/data/tests/DataControllerFixture.h"
 #include "platform/forms/Filer.h"
@@ -148,6 +149,51 @@ TEST(cxDataFilterCriteria, CriteriaAndEventBothFilter) {
   for (std::size_t i = 0; i < Towns().size(); ++i)
     if (i % 2 == 0 && Is(Towns()[i].Country, "Россия")) expected.push_back(Integer(i));
   EXPECT_EQ(RowRecords(controller.get()), expected);
+}
+
+// A filter that fails part way through the records (a handler that raises, a condition that
+// cannot compare its value without fcoSoftCompare) passes its error on and leaves rows that show
+// each record at most once: the records it had rejected are gone, the rest stay.
+TEST(cxDataFilterCriteria, AFilterThatFailsPartWayLeavesEveryRecordInOneRowAtMost) {
+  struct TRaisingHandler : TObject {
+    // Rejects record 12 and raises at record 10; the records are tested from the last one.
+    void Handle(TcxCustomDataController*, Integer record, Boolean& accept) {
+      if (record == 10) throw Exception("the handler failed");
+      accept = record != 12;
+    }
+  };
+  const struct {
+    const char* name;
+    std::function<void(TCountingController*, TRaisingHandler&)> build;
+  } cases[] = {
+      {"handler",
+       [](TCountingController* c, TRaisingHandler& handler) {
+         c->SetOnFilterRecord(TcxDataFilterRecordEvent(&handler, &TRaisingHandler::Handle));
+       }},
+      {"condition",
+       [](TCountingController* c, TRaisingHandler&) {
+         // Records 11 to 13 have no latitude, which compares with the text; record 12 lies in
+         // another country. Record 10's latitude cannot be compared with the text.
+         for (Integer r = 11; r <= 13; ++r) c->SetValue(r, kLat, Null());
+         c->SetValue(12, kCountry, Variant("Украина"_a));
+         TcxDataFilterCriteria* filter = c->GetFilter();
+         filter->AddItem(nullptr, Item(c, kCountry), focEqual, Variant("Россия"_a), "Россия"_a);
+         filter->AddItem(nullptr, Item(c, kLat), focLess, Variant("abc"_a), "abc"_a);
+         filter->SetActive(true);
+       }},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    auto controller = MakeTowns();
+    TRaisingHandler handler;
+    EXPECT_ANY_THROW(test.build(controller.get(), handler));
+    std::vector<Integer> expected(Towns().size());
+    std::iota(expected.begin(), expected.end(), 0);
+    expected.erase(expected.begin() + 12);
+    EXPECT_EQ(RowRecords(controller.get()), expected);
+    for (Integer row = 0; row < controller->GetRowCount(); ++row)
+      EXPECT_EQ(controller->GetRowIndexByRecordIndex(controller->GetRowInfo(row).RecordIndex, false), row);
+  }
 }
 
 TEST(cxDataFilterCriteria, ActiveWithoutConditionsKeepsEveryRow) {
