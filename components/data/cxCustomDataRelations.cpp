@@ -298,7 +298,18 @@ void TcxCustomDataController::SetMasterRelation(TcxCustomDataRelation* relation,
   ScopeExit unlock{[this] { UnlockUpdate(); }};
   if (FMasterRelation) {
     if (FMasterRecordIndex == -1) {
-      if (FMasterRelation->FDetailDataController == this) FMasterRelation->FDetailDataController = nullptr;
+      if (FMasterRelation->FDetailDataController == this) {
+        FMasterRelation->FDetailDataController = nullptr;
+        // The details the master's records made from this template go with it: a clone left
+        // behind would stand for a relation that no longer has a template.
+        TcxCustomDataController* master = FMasterRelation->FRelationList ? FMasterRelation->GetDataController() : nullptr;
+        if (master && !master->IsDestroying()) {
+          const Integer index = FMasterRelation->GetIndex();
+          master->LockUpdate();
+          ScopeExit unlockMaster{[master] { master->UnlockUpdate(); }};
+          for (Integer r = 0; r < master->GetRecordCount(); ++r) master->ClearDetailLinkObject(r, index);
+        }
+      }
     } else {
       // A clone gives back the record source it took from its template.
       SetCustomDataSource(nullptr);

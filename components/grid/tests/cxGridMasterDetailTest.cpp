@@ -489,6 +489,30 @@ TEST_F(MasterDetailTest, AnotherViewGivenToTheDetailLevelClosesTheDetailsOfTheOl
   EXPECT_EQ(detail->PatternGridView(), other);
 }
 
+// A detail level left without a view, or hidden, takes the open details of its old view with
+// it: no copy of that view stays behind for the master records.
+TEST_F(MasterDetailTest, ADetailLevelLeftWithoutItsViewOrHiddenFreesTheOpenDetails) {
+  for (const bool hide : {false, true}) {
+    SCOPED_TRACE(hide ? "hidden" : "view taken away");
+    if (!hide) {
+      MasterRow(1)->SetExpanded(true);
+      Run();
+      ASSERT_EQ(Pattern->CloneCount(), 1);
+      DetailLevel->SetGridView(nullptr);
+    } else {
+      DetailLevel->SetGridView(Pattern);
+      Run();
+      MasterRow(1)->SetExpanded(true);
+      Run();
+      ASSERT_EQ(Pattern->CloneCount(), 1);
+      DetailLevel->SetVisible(false);
+    }
+    Run();
+    EXPECT_EQ(Pattern->CloneCount(), 0);
+    EXPECT_FALSE(View->GetDataController()->IsDetailDataControllerExist(1, 0));
+  }
+}
+
 struct TMasterDetailErrorLog {
   std::vector<AnsiString> Texts;
   void Handle(TObject*, Exception& e) { Texts.push_back(e.GetMessage()); }
