@@ -1498,6 +1498,8 @@ void TcxCustomDataControllerInfo::Update() {
     FInUpdate = false;
     ReportChanges();
   };
+  // Whether the record list was rebuilt or reordered, and whether the groups were built on it.
+  Boolean listChanged = false, groupsBuilt = false;
   try {
     // Grouped rows need every record: a grid-mode controller switches to a full load and back.
     const Boolean wasGridMode = controller->IsGridMode();
@@ -1517,7 +1519,7 @@ void TcxCustomDataControllerInfo::Update() {
     const Boolean summaries = summary && (FChanges & ricSummary) && !controller->IsDestroying() &&
                               !(owner && owner->GetComponentState().Contains(csReading));
     const Integer savedStates = SaveStates();
-    const Boolean listChanged = (FChanges & (ricRecordList | ricGrouping | ricSorting)) != 0;
+    listChanged = (FChanges & (ricRecordList | ricGrouping | ricSorting)) != 0;
     if (FChanges & ricRecordList) {
       RebuildRecordList();
       FilterRecordList();
@@ -1531,6 +1533,7 @@ void TcxCustomDataControllerInfo::Update() {
       controller->NotifyControl(new TcxGroupingChangingInfo);
       BuildGroups();
     }
+    groupsBuilt = true;
     if (FChanges & (ricGrouping | ricSorting)) FocusTopRowAfterSorting();
     RestoreStates(savedStates);
     CheckFocusingAfterRebuild();
@@ -1551,6 +1554,18 @@ void TcxCustomDataControllerInfo::Update() {
       controller->CheckBookmark(-1);
     }
   } catch (...) {
+    if (listChanged) {
+      // A failed step (a comparison handler that raised, say) left the list filtered but
+      // perhaps not ordered: the rows stay those of the list, each record found in its own row.
+      // Groups not made on this list would point at other records; they go until the next
+      // rebuild makes them again.
+      RebuildPositions();
+      if (!groupsBuilt) FDataGroups->Clear();
+      // A focused row beyond the rows left is no row; the focused record is found again by the
+      // next rebuild.
+      if (FFocusingInfo->GetRowIndex() >= GetRowCount()) FFocusingInfo->SetRowIndex(-1);
+      if (FPrevFocusingInfo->GetRowIndex() >= GetRowCount()) FPrevFocusingInfo->SetRowIndex(-1);
+    }
     finish();
     throw;
   }

@@ -301,6 +301,63 @@ TEST(TcxDataControllerSorting, ContradictoryComparisonStillEndsWithEveryRecord) 
   for (Integer r = 0; r < 3000; r += 97) EXPECT_EQ(c->GetRowInfo(c->GetRowIndexByRecordIndex(r, false)).RecordIndex, r);
 }
 
+// A comparison handler that raises part way through a sort passes its error on; the rows it
+// leaves are the records in whatever order the sort reached, each found in its own row, and the
+// next refresh sorts and groups them again.
+TEST(TcxDataControllerSorting, AComparisonThatRaisesLeavesRowsThatFindTheirRecords) {
+  struct TRaising {
+    Integer Calls = 0;
+    Integer RaiseAt = -1;
+    void Compare(TcxCustomDataController*, Integer, Integer, Integer, const Variant& v1, const Variant& v2, Integer& r) {
+      if (++Calls == RaiseAt) throw Exception("comparison failed");
+      r = CompareVariants(v1, v2);
+    }
+  };
+  auto checkRows = [](TcxCustomDataController* c, Integer recordCount) {
+    std::vector<Integer> rows = RowRecords(c);
+    for (Integer row = 0; row < c->GetRowCount(); ++row) {
+      const Integer record = c->GetRowInfo(row).RecordIndex;
+      ASSERT_GE(record, 0);
+      ASSERT_LT(record, recordCount);
+      EXPECT_EQ(c->GetRowIndexByRecordIndex(record, false), row);
+    }
+    std::sort(rows.begin(), rows.end());
+    std::vector<Integer> all(static_cast<std::size_t>(recordCount));
+    std::iota(all.begin(), all.end(), 0);
+    EXPECT_EQ(rows, all);
+    EXPECT_LT(c->GetFocusedRowIndex(), c->GetRowCount());
+  };
+  {
+    SCOPED_TRACE("sorted rows");
+    TControllerPtr c = MakeTownController();
+    TRaising handler;
+    c->SetOnCompare(TcxDataControllerCompareEvent(&handler, &TRaising::Compare));
+    c->ChangeSorting(kCity, soAscending);
+    handler.RaiseAt = handler.Calls + 5;
+    EXPECT_THROW(c->ChangeSorting(kCity, soDescending), Exception);
+    checkRows(c.get(), c->GetRecordCount());
+  }
+  {
+    SCOPED_TRACE("grouped rows");
+    TControllerPtr c = MakeTownController();
+    TRaising handler;
+    c->SetOnCompare(TcxDataControllerCompareEvent(&handler, &TRaising::Compare));
+    c->GetGroups()->ChangeGrouping(kCountry, 0);
+    c->GetGroups()->FullExpand();
+    c->ChangeFocusedRowIndex(c->GetRowCount() - 1);
+    handler.RaiseAt = handler.Calls + 3;
+    EXPECT_THROW(c->SetRecordCount(4), Exception);
+    checkRows(c.get(), 4);
+    handler.RaiseAt = -1;
+    c->Refresh();
+    // Россия (0, 1, 2) and Украина (3), expanded again or not, each record in one data row.
+    EXPECT_EQ(c->GetRowInfo(0).Level, 0);
+    Integer dataRows = 0;
+    for (Integer row = 0; row < c->GetRowCount(); ++row) dataRows += c->GetRowInfo(row).Level == 1;
+    EXPECT_LE(dataRows, 4);
+  }
+}
+
 TEST(TcxDataControllerSorting, QuickSortListSortsPointerListsAndSurvivesChaos) {
   std::mt19937 random(3);
   TList list;
