@@ -1850,6 +1850,14 @@ void TcxGridRowsViewInfo::Calculate() {
       item->CalculateAt(ContentBounds().Left, top);
       top = item->GetBounds().Bottom;
     }
+    // A row may come out lower when it is laid than when the rows were counted: a master row
+    // whose detail state goes as its details are first asked for (its detail level was hidden
+    // meanwhile) shows no detail area. The records after the last counted row then follow it down
+    // to the bottom, as a fresh layout lays them.
+    if (placed > 0 && TableViewInfo()->CalculateDown()) {
+      FCalculating = false;
+      AddRowsDownToContentBottom();
+    }
     if (!TableViewInfo()->IsPaging())
       for (Integer i = 0; i < Count(); ++i)
         if (auto* row = static_cast<TcxCustomGridRowViewInfo*>(ExistingItem(i))) row->CalculateCellMerging();

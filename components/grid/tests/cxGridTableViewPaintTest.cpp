@@ -646,6 +646,42 @@ TEST_F(TableViewPaintTest, AMastersSelectionTurnsInactiveWhenTheFocusLeavesTheGr
   ExpectChangeShowsAFreshFullPaint([&] { edit->SetFocus(); });
 }
 
+// A master row whose detail level was hidden while its group was closed still holds its detail
+// state until it is laid out again: opening the group near the bottom shows the rows down to the
+// bottom of the view, the partly visible one included, as a fresh layout and paint show them.
+TEST_F(TableViewPaintTest, OpeningAGroupOverAMasterWhoseDetailLevelWentFillsTheViewDownToItsBottom) {
+  ConfigureAsApplication();
+  FillTowns(12);
+  TcxGridLevel* detailLevel = Grid->GetRootLevel()->GetItem(0)->Add();
+  auto* pattern = static_cast<TcxGridTableView*>(Grid->CreateView(TcxGridTableView::StaticClass()));
+  pattern->CreateColumn()->SetCaption("Город"_a);
+  detailLevel->SetGridView(pattern);
+  // Ten groups of one town each, but the second town's (records 1 and 11), the second last group.
+  View->GetColumn(4)->SetGroupIndex(0);
+  Grid->SetBounds(0, 0, 660, 280);
+  Layout();
+  View->GetSite()->SetFocus();
+  orv::headless::PressKey(VK_END);
+  orv::headless::PressKey(VK_UP);
+  Run();
+  TcxCustomGridRecord* group = View->GetViewData()->GetRow(8);
+  ASSERT_EQ(View->GetDataController()->GetRowInfo(8).RecordIndex, 1);
+  ASSERT_TRUE(group->GetFocused());
+  // The group opened, its first town's detail opened, the group closed again.
+  orv::headless::PressKey(VK_RIGHT);
+  orv::headless::PressKey(VK_DOWN);
+  orv::headless::PressKey(VK_ADD);
+  orv::headless::PressKey(VK_UP);
+  orv::headless::PressKey(VK_LEFT);
+  Run();
+  ASSERT_TRUE(View->GetDataController()->GetDetailExpanding(1));
+  ASSERT_FALSE(View->GetViewData()->GetRow(8)->GetExpanded());
+  detailLevel->SetVisible(false);
+  Run();
+  ExpectChangeShowsAFreshFullPaint([&] { orv::headless::PressKey(VK_RIGHT); });
+  EXPECT_TRUE(View->GetViewData()->GetRow(8)->GetExpanded());
+}
+
 // The indicator's cell beside the footer is an indicator cell: it takes the indicator's style,
 // while the footer strip beside it keeps the footer's.
 TEST_F(TableViewPaintTest, TheIndicatorsFooterCellTakesTheIndicatorStyle) {
