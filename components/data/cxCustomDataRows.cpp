@@ -1870,10 +1870,16 @@ Boolean TcxDataControllerGroups::IsRowInGroup(Integer rowIndex, Integer groupRow
 void TcxDataControllerGroups::CollectRecordIndexes(std::vector<Integer>& list, Integer dataGroupIndex) {
   TcxDataGroups* groups = DataGroups();
   if (dataGroupIndex < 0 || dataGroupIndex >= groups->GetCount()) return;
-  // The records under a group lie side by side in the record list.
-  const Integer last = groups->GetLastRecordListIndex(dataGroupIndex);
-  for (Integer position = groups->GetFirstRecordListIndex(dataGroupIndex); position <= last; ++position)
-    list.push_back(FDataController->GetFilteredRecordIndex(position));
+  // The records of each deepest group under it, in the order of its groups: groups ordered by
+  // their summaries no longer lie in the order of their records, so the records of a group
+  // are not one stretch of the record list.
+  const Integer deepest = groups->GetLevelCount() - 1;
+  for (Integer index = dataGroupIndex, end = groups->GetSubtreeEnd(dataGroupIndex); index <= end; ++index) {
+    const TcxDataGroupInfo* group = groups->GetItem(index);
+    if (group->Level != deepest) continue;
+    for (Integer position = group->First; position <= group->Last; ++position)
+      list.push_back(FDataController->GetFilteredRecordIndex(position));
+  }
 }
 
 void TcxDataControllerGroups::CollectRowRecordIndexes(std::vector<Integer>& list, Integer rowIndex) {

@@ -3,6 +3,7 @@
 // data on the headless desktop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "components/grid/cxGridTableView.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/forms/Filer.h"
+#include "platform/windowing/Headless.h"
 
 namespace grid_table_model_test {
 namespace {
@@ -352,6 +354,36 @@ TEST_F(TableViewModelTest, GroupsSortByTheirSummaryAndTiesKeepTheRecordOrder) {
   View->GetViewData()->ExpandAll(true);
   EXPECT_EQ(Texts(Country).back(), "Россия"_a);
   EXPECT_EQ(View->GetViewData()->GetRowCount(), 3 + kTownCount);
+}
+
+// Ctrl+Delete on a group row deletes every town under it, also when the groups inside it are
+// ordered by their summary rather than by their records.
+TEST_F(TableViewModelTest, CtrlDeleteOnAGroupRowDeletesTheTownsOfItsSummarySortedSubgroups) {
+  Country->SetGroupIndex(0);
+  Population->SetGroupIndex(1);
+  TcxDataSummaryItem* count =
+      View->GetDataController()->GetSummary()->GetDefaultGroupSummaryItems()->AddItem(City, spGroup, skCount, "");
+  count->SetSorted(true);
+  View->GetOptionsData()->SetDeletingConfirmation(false);
+  Show();
+  View->GetSite()->SetFocus();
+  orv::headless::ProcessMessages();
+  // Россия, with the most towns, is the last group row: Германия 2, Франция 2, Россия 3.
+  TcxGridViewData* data = View->GetViewData();
+  ASSERT_EQ(data->GetRowCount(), 3);
+  ASSERT_EQ(data->GetRow(2)->GetDisplayTexts(Country->GetIndex()), "Россия"_a);
+  // Inside it the towns of 1 inhabitant (two) follow the town of 12 (one).
+  data->GetRow(2)->SetExpanded(true);
+  ASSERT_EQ(data->GetRowCount(), 5);
+  ASSERT_EQ(data->GetRow(3)->GetDisplayTexts(Population->GetIndex()), "12"_a);
+  data->GetRow(2)->SetFocused(true);
+  orv::headless::PressKey(VK_DELETE, false, true);
+  orv::headless::ProcessMessages();
+  TcxCustomDataController* dc = View->GetDataController();
+  std::vector<AnsiString> countries;
+  for (Integer r = 0; r < dc->GetRecordCount(); ++r) countries.push_back(VarToStr(dc->GetValue(r, Country->GetIndex())));
+  std::sort(countries.begin(), countries.end());
+  EXPECT_EQ(countries, (std::vector<AnsiString>{"Германия"_a, "Германия"_a, "Франция"_a, "Франция"_a}));
 }
 
 TEST_F(TableViewModelTest, TheFilterRowChoosesLikeOnlyForWildcardsAndClearsOneColumn) {
