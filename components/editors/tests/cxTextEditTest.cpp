@@ -1437,7 +1437,12 @@ namespace {
 // The accelerator of a text button does nothing while its editor is disabled, as a click on it
 // does nothing.
 TEST_F(TextEditTest, TheAcceleratorOfATextButtonDoesNothingWhileItsEditorIsDisabled) {
-  TcxTextEdit* e = Add();
+  // Disabled by itself, or with the panel it lies on, which takes the input from all it holds.
+  auto* panel = new TPanel(Form.get());
+  panel->SetParent(Form.get());
+  panel->SetBounds(10, 10, 200, 40);
+  auto* e = new TcxTextEdit(Form.get());
+  e->SetParent(panel);
   TcxTextEdit* other = Add(10, 60);
   TButtonClickLog clicks;
   e->GetProperties()->SetOnButtonClick(TcxEditButtonClickEvent(&clicks, &TButtonClickLog::Click));
@@ -1445,15 +1450,22 @@ TEST_F(TextEditTest, TheAcceleratorOfATextButtonDoesNothingWhileItsEditorIsDisab
   button->SetKind(bkText);
   button->SetCaption("&Go");
   ShowAndFocus(other);
+  const auto pressAccelerator = [] {
+    orv::headless::PressKey('G', false, false, true);
+    Run();
+  };
   e->SetEnabled(false);
   Run();
-  orv::headless::PressKey('G', false, false, true);
-  Run();
+  pressAccelerator();
   EXPECT_TRUE(clicks.Clicks.empty());
   e->SetEnabled(true);
+  panel->SetEnabled(false);
   Run();
-  orv::headless::PressKey('G', false, false, true);
+  pressAccelerator();
+  EXPECT_TRUE(clicks.Clicks.empty());
+  panel->SetEnabled(true);
   Run();
+  pressAccelerator();
   EXPECT_EQ(clicks.Clicks, (std::vector<Integer>{0}));
 }
 
