@@ -598,6 +598,14 @@ Boolean TcxGridTableController::CanPostponeRecordSelection(TShiftState shift) {
   return !IsCellMultiSelect() && inherited::CanPostponeRecordSelection(shift);
 }
 
+// The filter row takes the focus from a press but never the record selection: the rows selected
+// below it stay selected, and Ctrl does not toggle its focus flag.
+Boolean TcxGridTableController::CanProcessMultiSelect(TcxCustomGridHitTest* hitTest, TShiftState shift) {
+  auto* recordHitTest = dynamic_cast<TcxGridRecordHitTest*>(hitTest);
+  if (recordHitTest && dynamic_cast<TcxGridFilterRow*>(recordHitTest->HitRecord())) return false;
+  return inherited::CanProcessMultiSelect(hitTest, shift);
+}
+
 void TcxGridTableController::SetFocusedItem(TcxCustomGridTableItem* value) {
   inherited::SetFocusedItem(value);
   if (!FCellSelectionAnchor) FCellSelectionAnchor = GetFocusedColumn();

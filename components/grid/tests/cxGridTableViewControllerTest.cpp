@@ -756,6 +756,26 @@ TEST_F(TableViewControllerTest, CtrlAndShiftClicksSelectRows) {
   EXPECT_EQ(SelectedRows(), (std::vector<Integer>{2}));
 }
 
+// The filter row takes the focus from a press like any row, but the rows selected below it stay
+// selected: a plain press does not reduce the selection to the (row-less) focus, and Ctrl does not
+// toggle the filter row's focus away.
+TEST_F(TableViewControllerTest, APressOnTheFilterRowLeavesTheSelectedRowsSelected) {
+  Configure(true);
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  View->GetFilterRow()->SetVisible(true);
+  Run();
+  ClickAt(RowPoint(1));
+  ClickAt(RowPoint(3), kShift);
+  ASSERT_EQ(SelectedRows(), (std::vector<Integer>{1, 2, 3}));
+  const TRect filterRow = Rows()->FilterRowViewInfo()->GetBounds();
+  const TPoint inFilterRow{HeaderCentre(City).X, (filterRow.Top + filterRow.Bottom) / 2};
+  for (int modifiers : {kNone, kCtrl}) {
+    ClickAt(inFilterRow, modifiers);
+    EXPECT_NE(dynamic_cast<TcxGridFilterRow*>(Ctrl()->GetFocusedRecord()), nullptr) << modifiers;
+    EXPECT_EQ(SelectedRows(), (std::vector<Integer>{1, 2, 3})) << modifiers;
+  }
+}
+
 // A program walks what the user selected and focused through the controller.
 TEST_F(TableViewControllerTest, TheControllerAnswersTheSelectedRecordsAndTheFocusedCell) {
   Configure(true);
