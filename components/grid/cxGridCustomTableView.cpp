@@ -133,7 +133,12 @@ void TcxCustomGridTableOptionsBehavior::Assign(TPersistent* source) {
     SetGoToNextCellOnEnter(o->GetGoToNextCellOnEnter());
     SetImmediateEditor(o->GetImmediateEditor());
     SetIncSearch(o->GetIncSearch());
-    SetIncSearchItem(o->GetIncSearchItem());
+    // The search column is a column of this view: the one the source's stands for (same ID), as
+    // the view's own assignment pairs its columns; a column of another view would go with that view.
+    TcxCustomGridTableItem* item = o->GetIncSearchItem();
+    auto* view = dynamic_cast<TcxCustomGridTableView*>(GetGridView());
+    if (item && view && item->GetGridView() != view) item = view->FindItemByID(item->GetID());
+    SetIncSearchItem(item);
     SetNavigatorHints(o->GetNavigatorHints());
     SetPullFocusing(o->GetPullFocusing());
   }

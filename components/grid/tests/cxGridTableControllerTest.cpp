@@ -169,6 +169,40 @@ TEST_F(TableControllerTest, TypingARussianPrefixFindsTheTown) {
   EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 2);
 }
 
+// A view made a copy of another searches its own column: the source's search column, turned away
+// from searching or freed with its view, no longer decides what typing in the copy finds.
+TEST_F(TableControllerTest, AViewAssignedFromAnotherSearchesInItsOwnColumn) {
+  View->GetTableOptionsBehavior()->SetIncSearch(true);
+  View->GetTableOptionsSelection()->SetCellSelect(false);
+  View->GetTableOptionsBehavior()->SetIncSearchItem(Town);
+  auto* copy = static_cast<TTestTableView*>(Grid->CreateView(TTestTableView::StaticClass()));
+  Grid->AddLevel()->SetGridView(copy);
+  copy->Assign(View);
+  ASSERT_EQ(copy->GetItemCount(), 3);
+  TcxCustomGridTableItem* copyTown = copy->GetItem(1);
+  TcxCustomDataController* data = copy->GetDataController();
+  const AnsiString towns[] = {"Казань"_a, "Москва"_a, "Минск"_a, "Мурманск"_a};
+  data->SetRecordCount(4);
+  for (Integer r = 0; r < 4; ++r) data->SetValue(r, 1, Variant(towns[r]));
+  TcxCustomGridTableController* controller = copy->GetTableController();
+  auto type = [&](const AnsiString& text) {
+    for (char c : text) controller->KeyPress(c);
+  };
+  Town->GetOptions()->SetIncSearch(false);
+  controller->GoToFirst();
+  type("Му"_a);
+  EXPECT_EQ(controller->GetIncSearchingItem(), copyTown);
+  EXPECT_EQ(controller->GetFocusedRecordIndex(), 3);
+  ASSERT_EQ(copy->GetTableOptionsBehavior()->GetIncSearchItem(), copyTown);
+  controller->CancelIncSearching();
+  // The source view goes with its columns; the copy keeps searching.
+  View->Free();
+  View = nullptr;
+  controller->GoToFirst();
+  type("Мо"_a);
+  EXPECT_EQ(controller->GetFocusedRecordIndex(), 1);
+}
+
 TEST_F(TableControllerTest, NavigatorMovesUnderMultiSelectionSelectTheNewRecordAloneAndCtrlKeysKeepIt) {
   FillNumbered(30);
   View->GetTableOptionsSelection()->SetMultiSelect(true);
