@@ -2471,7 +2471,10 @@ void TcxCustomEdit::Dispatch(TMessage& message) {
         hint = GetEffectiveProperties()->GetButtons()->GetItem(part)->GetHint();
       if (hint.empty() && GetShowHint()) hint = GetHint();
       info->HintStr = hint.substr(0, hint.find('|'));
-      info->CursorRect = viewInfo->GetPartRect(part);
+      // The hint stays while the pointer stays on this part; the application keeps that
+      // rectangle in screen coordinates.
+      const TPoint origin = ClientToScreen(TPoint{0, 0});
+      info->CursorRect = GetOffsetRect(viewInfo->GetPartRect(part), origin.X, origin.Y);
       message.Result = 0;
       return;
     }

@@ -595,6 +595,46 @@ TEST_F(EditTest, ActivationByMousePressesTheButtonUnderIt) {
   EXPECT_TRUE(e->CanUseMouseWheel(TShiftState{ssCtrl}));
 }
 
+// A button's hint stays while the pointer moves over the button, and the pointer moving on to
+// the text shows the editor's own hint instead.
+TEST_F(EditTest, AButtonsHintStaysWhileThePointerMovesOverTheButton) {
+  auto* e = new TTestEdit(Form.get());
+  e->SetAutoSize(false);
+  e->SetParent(Form.get());
+  e->SetBounds(10, 10, 120, 21);
+  TcxEditButton* button = e->GetProperties()->GetButtons()->Add();
+  button->SetKind(bkEllipsis);
+  button->SetHint("Go|Go to the town");
+  e->SetHint("Town|The town's name");
+  e->SetShowHint(true);
+  Show();
+  const auto hintShown = [] {
+    THintWindow* w = Application->GetHintWindow();
+    return w && w->HandleAllocated() && IsWindowVisible(w->GetHandle());
+  };
+  const auto waitForHint = [&](const AnsiString& text) {
+    for (int i = 0; i < 50 && !(hintShown() && Application->GetHintWindow()->GetCaption() == text); ++i) {
+      orv::headless::AdvanceTime(50);
+      Run();
+    }
+    return hintShown() ? Application->GetHintWindow()->GetCaption() : AnsiString();
+  };
+  const TRect b = e->GetEditViewInfo()->GetButton(0)->Bounds;
+  const TPoint over = e->ClientToScreen(Point((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2));
+  orv::headless::MouseMove(over.X, over.Y);
+  Run();
+  EXPECT_EQ(waitForHint("Go"), "Go");
+  for (int dx : {1, 2, -1}) {
+    orv::headless::MouseMove(over.X + dx, over.Y);
+    Run();
+    EXPECT_TRUE(hintShown()) << "moved by " << dx;
+  }
+  const TPoint text = e->ClientToScreen(Point(20, 10));
+  orv::headless::MouseMove(text.X, text.Y);
+  Run();
+  EXPECT_EQ(waitForHint("Town"), "Town");
+}
+
 TEST(cxEditRegistry, PropertiesClassesAreListedByDescription) {
   TcxRegisteredClasses* registry = GetEditPropertiesRegistry();
   // The editor kinds of this library may already be registered.
