@@ -603,8 +603,18 @@ Boolean TcxGridTableController::CanPostponeRecordSelection(TShiftState shift) {
 Boolean TcxGridTableController::CanProcessMultiSelect(TcxCustomGridHitTest* hitTest, TShiftState shift) {
   auto* recordHitTest = dynamic_cast<TcxGridRecordHitTest*>(hitTest);
   if (recordHitTest && dynamic_cast<TcxGridFilterRow*>(recordHitTest->HitRecord())) return false;
+  // In cell multi-select a press on the focused cell with another button (a right click that
+  // opens a menu for the selected cells) keeps the selection.
+  if (IsCellMultiSelect() && !shift.Contains(ssLeft))
+    if (auto* cellHitTest = dynamic_cast<TcxGridRecordCellHitTest*>(hitTest))
+      if (cellHitTest->HitRecord() && cellHitTest->HitRecord() == GetFocusedRecord() &&
+          cellHitTest->GetItem() && cellHitTest->GetItem() == GetFocusedItem())
+        return false;
   return inherited::CanProcessMultiSelect(hitTest, shift);
 }
+
+// Cell multi-select toggles no single row with Ctrl: a Ctrl+click selects the clicked row alone.
+Boolean TcxGridTableController::CanToggleSelection() { return !IsCellMultiSelect() && inherited::CanToggleSelection(); }
 
 void TcxGridTableController::SetFocusedItem(TcxCustomGridTableItem* value) {
   inherited::SetFocusedItem(value);

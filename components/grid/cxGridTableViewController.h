@@ -146,6 +146,7 @@ class TcxGridTableController : public TcxCustomGridTableController {
   void MultiSelectKeyDown(Word& key, TShiftState shift) override;
   Boolean CanPostponeRecordSelection(TShiftState shift) override;
   Boolean CanProcessMultiSelect(TcxCustomGridHitTest* hitTest, TShiftState shift) override;
+  Boolean CanToggleSelection() override;
   // Pages of the shown rows less one, so that a row of the last page stays in view.
   void ScrollPageDown() override;
   void ScrollPageUp() override;

@@ -776,6 +776,29 @@ TEST_F(TableViewControllerTest, APressOnTheFilterRowLeavesTheSelectedRowsSelecte
   }
 }
 
+// Cell multi-select chooses rows only by plain, Shift and Shift+Ctrl clicks: a Ctrl+click selects
+// the clicked row alone instead of adding it, and a right click on the focused cell (to open a
+// menu for the selected cells) leaves the selected rows as they are.
+TEST_F(TableViewControllerTest, InCellMultiSelectCtrlClickSelectsTheRowAloneAndARightClickKeepsTheSelection) {
+  Configure(true);
+  View->GetOptionsSelection()->SetCellMultiSelect(true);
+  Run();
+  ClickAt(RowPoint(1));
+  ClickAt(RowPoint(3), kShift);
+  ASSERT_EQ(SelectedRows(), (std::vector<Integer>{1, 2, 3}));
+  orv::headless::AdvanceTime(1000);
+  MoveTo(RowPoint(3));
+  orv::headless::MouseDown(1);
+  Run();
+  orv::headless::MouseUp(1);
+  Run();
+  EXPECT_EQ(SelectedRows(), (std::vector<Integer>{1, 2, 3})) << "right click on the focused cell";
+  ClickAt(RowPoint(5), kCtrl);
+  EXPECT_EQ(SelectedRows(), (std::vector<Integer>{5})) << "Ctrl+click";
+  ClickAt(RowPoint(7), kCtrl | kShift);
+  EXPECT_EQ(SelectedRows(), (std::vector<Integer>{5, 6, 7})) << "Ctrl+Shift+click keeps nothing before the anchor";
+}
+
 // A program walks what the user selected and focused through the controller.
 TEST_F(TableViewControllerTest, TheControllerAnswersTheSelectedRecordsAndTheFocusedCell) {
   Configure(true);
