@@ -183,6 +183,18 @@ const orv::EnumNames<TcxTextEditViewStyle> kTextEditViewStyleNames(
 
 ORV_PUBLISH(TcxTextEditPropertiesValues) {
   using T = TcxTextEditPropertiesValues;
+  // A bound of 0 (the owner's default value) may travel as its flag alone: the flag is read, and
+  // written for a zero bound of an owner that publishes that bound.
+  p.Property("MaxValue", &T::GetMaxValue, &T::SetMaxValue).Stored([](T* v) {
+    auto* owner = dynamic_cast<TcxCustomTextEditProperties*>(v->GetOwner());
+    return v->GetMaxValue() && owner && owner->GetMaxValue() == 0 &&
+           TextEditClassPublishes(owner->ClassType(), "MaxValue");
+  });
+  p.Property("MinValue", &T::GetMinValue, &T::SetMinValue).Stored([](T* v) {
+    auto* owner = dynamic_cast<TcxCustomTextEditProperties*>(v->GetOwner());
+    return v->GetMinValue() && owner && owner->GetMinValue() == 0 &&
+           TextEditClassPublishes(owner->ClassType(), "MinValue");
+  });
   p.Property("DisplayFormat", &T::GetDisplayFormat, &T::SetDisplayFormat)
       .Stored([](T* v) { return v->IsDisplayFormatStored(); });
   p.Property("EditFormat", &T::GetEditFormat, &T::SetEditFormat).Stored([](T* v) { return v->IsEditFormatStored(); });

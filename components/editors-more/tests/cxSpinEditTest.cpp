@@ -303,6 +303,36 @@ TEST_F(SpinEditTest, AFormDescriptionNamingTheValueTypeFlagIsRead) {
   EXPECT_NE(text.find("Properties.ValueType = vtInt"), std::string::npos) << text;
 }
 
+// A zero bound travels in a form description as its assigned-value flag, the value itself being
+// the default: such a description is read, the bound holds, and it is written the same way.
+TEST_F(SpinEditTest, AZeroBoundNamedByItsAssignedValueFlagIsReadAndHolds) {
+  Owned<TForm> form(new TForm(nullptr));
+  ASSERT_NO_THROW(orv::ReadComponentFromText(form.get(),
+                                             "object SpinForm: TForm\n"
+                                             "  object Spin1: TcxSpinEdit\n"
+                                             "    Properties.AssignedValues.MinValue = True\n"
+                                             "    Properties.MaxValue = 100.000000000000000000\n"
+                                             "  end\n"
+                                             "end\n"));
+  auto* s = dynamic_cast<TcxSpinEdit*>(form->FindComponent("Spin1"));
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(s->GetProperties()->GetAssignedValues()->GetMinValue());
+  s->SetParent(Form.get());
+  s->SetValue(Variant(Int64(0)));
+  Show();
+  s->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_DOWN);
+  Run();
+  EXPECT_EQ(s->GetValue().AsInt64(), 0) << "the zero minimum holds";
+  s->SetParent(form.get());
+  const std::string text = orv::WriteComponentToText(form.get());
+  EXPECT_NE(text.find("Properties.AssignedValues.MinValue = True"), std::string::npos) << text;
+  EXPECT_EQ(text.find("AssignedValues.MaxValue"), std::string::npos) << text;
+  Owned<TForm> other(new TForm(nullptr));
+  ASSERT_NO_THROW(orv::ReadComponentFromText(other.get(), text));
+}
+
 // With CanEdit off a focused editor's text is not cut, cleared or pasted over (the Edit
 // menu's commands call these), while a spin still changes the value.
 TEST_F(SpinEditTest, AFocusedEditorThatCannotBeEditedIgnoresCutClearAndPaste) {
