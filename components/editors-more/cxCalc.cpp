@@ -310,11 +310,11 @@ void TcxCustomCalculator::ExecuteButton(TcxCalcButtonKind code) {
               default: break;  // nothing pending: the display stays as typed
             }
           }
-          if (FEntryState != csError) {
-            FPendingOperator = code;
-            FOperand = GetCalcValue();
-            if ((code == cbEqual || code == cbPercent) && FOnCalcResult) FOnCalcResult(this);
-          }
+          // Also after an error (a division by zero): "=" and "%" still end a calculation, and
+          // the error state keeps the operand at 0 until "C" or "CE".
+          FPendingOperator = code;
+          FOperand = GetCalcValue();
+          if ((code == cbEqual || code == cbPercent) && FOnCalcResult) FOnCalcResult(this);
         }
         break;
     }

@@ -235,3 +235,32 @@ TEST_F(CalcTest, PercentWithoutAPendingOperatorLeavesTheDisplay) {
   }
   EXPECT_EQ(calc->GetDisplayText(), "5.5") << "10 % of 5 added";
 }
+
+// "=" that ends in an error (a division by zero) still ends a calculation: the application hears
+// of the result, which the display shows as the error; buttons pressed in the error state do not.
+TEST_F(CalcTest, EqualsEndingInAnErrorStillReportsTheResult) {
+  TcxCalculator* calc = Add();
+  calc->SetBeepOnError(false);
+  Integer results = 0;
+  auto counted = [&](TObject*) { ++results; };
+  calc->SetOnCalcResult(TNotifyEvent::Callable(counted));
+  Show();
+  calc->SetFocus();
+  Run();
+  for (const char* k : {"5", "/", "0", "="}) {
+    orv::headless::TypeText(k);
+    Run();
+  }
+  EXPECT_EQ(calc->GetDisplayText(), "Error");
+  EXPECT_EQ(results, 1) << "the = that divided by zero reports its result";
+  orv::headless::TypeText("=");
+  Run();
+  EXPECT_EQ(results, 1) << "in the error state = only shows the error again";
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  for (const char* k : {"8", "+", "2", "%"}) {
+    orv::headless::TypeText(k);
+    Run();
+  }
+  EXPECT_EQ(results, 2) << "% reports its result too";
+}
