@@ -914,7 +914,9 @@ void TcxCustomCheckListBox::AlignInnerControl() {
 }
 
 void TcxCustomCheckListBox::RefreshFromData() {
-  if (!FInnerCheckListBox) return;
+  // A binding without a data component has no value to give: the checks and the selection the
+  // items brought stay (its stored value, Null, would uncheck every item and select none).
+  if (!FInnerCheckListBox || !FDataBinding->GetDataComponent()) return;
   if (FShowChecks) {
     SetEditValue(FDataBinding->GetStoredValue(evsValue, Focused()));
   } else if (FDataBinding->IsDataAvailable()) {

@@ -273,6 +273,36 @@ TEST_F(CheckListBoxTest, AnIntegerValueUsingAll64BitsChecksItsItems) {
   EXPECT_EQ(States(box), std::string(63, '0') + "1");
 }
 
+// Items given to a list keep what they carry: their checks, the edit value built from them, and
+// without checks the selected item.
+TEST_F(CheckListBoxTest, AssignedItemsKeepTheirChecksAndTheSelection) {
+  TcxCheckListBox* source = Add({"One", "Two", "Three"});
+  source->SetEditValueFormat(cvfStatesString);
+  source->GetItems()->GetItem(1)->SetState(cbsChecked);
+  source->GetItems()->GetItem(2)->SetState(cbsGrayed);
+  TcxCheckListBox* box = Add({"Old"}, 160);
+  box->SetEditValueFormat(cvfStatesString);
+  Show();
+  box->SetItems(source->GetItems());
+  Run();
+  EXPECT_EQ(States(box), "012");
+  EXPECT_EQ(VarToStr(box->GetEditValue()), "012");
+  // A click goes on from the copied checks.
+  orv::headless::Click(CheckCentre(box, 0).X, CheckCentre(box, 0).Y);
+  Run();
+  EXPECT_EQ(States(box), "112");
+
+  TcxCheckListBox* plain = Add({"A", "B"}, 10, 120);
+  plain->SetShowChecks(false);
+  Run();
+  orv::headless::Click(TextPoint(plain, 1).X, TextPoint(plain, 1).Y);
+  Run();
+  ASSERT_EQ(plain->GetItemIndex(), 1);
+  TcxCheckListBox* other = Add({"A", "B", "C"}, 160, 120);
+  plain->SetItems(other->GetItems());
+  EXPECT_EQ(plain->GetItemIndex(), 1) << "the selected item stays selected";
+}
+
 TEST_F(CheckListBoxTest, WithoutChecksItIsASelectionList) {
   TcxCheckListBox* box = Add({"One", "Two"});
   Show();
