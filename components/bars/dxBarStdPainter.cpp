@@ -7,6 +7,7 @@
 
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarDrawing.h"
+#include "components/bars/dxBarQuickCust.h"
 #include "components/foundation/cxGraphics.h"
 #include "components/foundation/dxOffice11.h"
 #include "platform/controls/Graphics.h"
@@ -115,16 +116,37 @@ Boolean SpLooksHot(TdxBarPainter* painter, TdxBarItemControlDrawParams* params) 
   return parent && parent->IsActive();
 }
 
+// Whether a glyph frame is drawn around a check mark instead of a glyph: a checked item without
+// an image of its own, or the check area of a quick-customization entry.
+Boolean SpFramesCheckMark(TdxBarButtonLikeControlDrawParams* params) {
+  TdxBarItemControl* control = params->Owner;
+  if (!control) return false;
+  if (dynamic_cast<TdxCustomQuickCustItemControl*>(control)) return true;
+  Integer index;
+  TCustomImageList* images;
+  TBitmap* glyph;
+  return !control->GetImageSource(params->SizeMode, params->Selected && params->Enabled, index, images, glyph);
+}
+
 }  // namespace
 
 void TdxBarStandardPainter::DrawGlyphFrame(TdxBarButtonLikeControlDrawParams* params, HDC dc, const TRect& rect) {
-  const Boolean hot = SpLooksHot(this, params);
+  TdxBarItemControl* control = params->Owner;
+  // In a menu a check mark is not raised under the mouse: only a checked one gets its edge.
+  const Boolean checkMarkInMenu = params->HostKind == hkMenu && SpFramesCheckMark(params);
+  const Boolean hot = SpLooksHot(this, params) && !checkMarkInMenu;
   // A split button's glyph stays raised while only its drop-down part is open.
   const Boolean split = params->IsButton && params->HasDropDown;
   const Boolean sunken = params->Down || params->Sunken || (params->MenuOpen && !split);
-  if (!sunken && !hot) return;
-  RECT r{rect.Left, rect.Top, rect.Right, rect.Bottom};
-  DrawEdge(dc, &r, sunken ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+  if (params->Down || hot || (sunken && !checkMarkInMenu)) {
+    RECT r{rect.Left, rect.Top, rect.Right, rect.Bottom};
+    DrawEdge(dc, &r, sunken ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+    return;
+  }
+  // Otherwise a frame with room around the glyph takes the glyph's background up to its edge.
+  if (!control || !GlyphNeedsBorder(params, rect)) return;
+  const Boolean useBrush = params->Selected || params->Sunken || SpNonRecent(control) || control->HasOwnBkBrush();
+  FrameItemBackground(control, dc, useBrush, GetEditBackgroundBrush(params, checkMarkInMenu), rect);
 }
 
 void TdxBarStandardPainter::DrawButtonFrame(TdxBarItemControlDrawParams* params, const TRect& rect, HBRUSH brush) {

@@ -453,3 +453,47 @@ TEST_F(BarQuickCustTest, TheCheckAreaOfTheEntryUnderTheMouseIsHighlighted) {
   EXPECT_NE(checkAreaPixel(1), before);
   EXPECT_EQ(checkAreaPixel(2), before);
 }
+
+// In the classic looks an entry's check area under the mouse is not raised like a button: a
+// check mark in a menu gets an edge only while checked (sunken), and the area of an unchecked
+// entry stays in the selection's colour up to its edge.
+TEST_F(BarQuickCustTest, TheClassicLooksRaiseNoEdgeAroundTheCheckAreaOfAnUncheckedEntry) {
+  for (const TdxBarManagerStyle style : {bmsStandard, bmsEnhanced}) {
+    SCOPED_TRACE(style == bmsStandard ? "standard" : "enhanced");
+    Manager->SetStyle(style);
+    auto* popup = new TdxBarPopupMenu(Form.get());
+    popup->SetBarManager(Manager);
+    TdxBarQuickAccessItem* access = AddQuickCustomizationItem(Toolbar, popup->GetItemLinks());
+    ASSERT_NE(access, nullptr);
+    Show();
+    popup->PopupEx(150, 150, 0, 0, true, nullptr, false, nullptr);
+    Run();
+    ClickLink(popup->GetItemLinks()->GetItem(0));
+    TdxBarItemLinks* entries = access->GetLinks();
+    ASSERT_NE(entries->GetBarControl(), nullptr);
+    // "Copy" unchecked: its button leaves the toolbar.
+    if (Toolbar->GetLinks()->GetItem(1)->GetVisible()) ClickLink(entries->GetItem(1));
+    ASSERT_NE(entries->GetBarControl(), nullptr);
+    auto* entry = dynamic_cast<TdxBarQuickCustItemControl*>(entries->GetItem(1)->GetControl());
+    ASSERT_NE(entry, nullptr);
+    ASSERT_FALSE(entry->IsChecked());
+    TCustomdxBarControl* menu = entries->GetBarControl();
+    const TRect r = entries->GetItem(1)->GetItemRect();
+    POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    ClientToScreen(menu->GetHandle(), &p);
+    orv::headless::MouseMove(p.X, p.Y);
+    Run();
+    ASSERT_EQ(menu->GetSelectedItemControl(), entry);
+    UpdateWindow(menu->GetHandle());
+    // The check area is the square at the entry's left end.
+    const orv::TSurface pixels = orv::headless::CaptureClient(menu->GetHandle());
+    const std::uint32_t selection = std::uint32_t(GetSysColor(COLOR_HIGHLIGHT)) & 0xFFFFFF;
+    const Integer side = r.Height();
+    for (const TPoint corner : {TPoint{r.Left, r.Top}, TPoint{r.Left + side - 1, r.Bottom - 1}}) {
+      SCOPED_TRACE(testing::Message() << corner.X << "," << corner.Y);
+      EXPECT_EQ(orv::PixelToColor(pixels.Pixel(corner.X, corner.Y)) & 0xFFFFFF, selection);
+    }
+    popup->Free();
+    Run();
+  }
+}
