@@ -352,10 +352,14 @@ void TdxBarPainter::EraseItemFrame(TdxBarItemControlDrawParams* params, const TR
 }
 
 HBRUSH TdxBarPainter::GetDropDownPartBrush(TdxBarItemControlDrawParams* params) {
-  if (params->Enabled && (params->Selected || params->MenuOpen)) {
-    if (IsFlatStyle() && !params->MenuOpen) return GetSelectionBrush();
-    return GetFaceBrush();
+  if (IsFlatStyle()) {
+    // The flat look fills the part as its items: a menu item that is not selected stands on the
+    // menu's background, otherwise the part takes the item background of its state (a disabled
+    // item the keyboard stands on shows the selection too).
+    if (EpInMenu(params) && !params->Selected) return EpParentBrush(this, params);
+    return GetItemBackgroundBrush(params);
   }
+  if (params->Enabled && (params->Selected || params->MenuOpen)) return GetFaceBrush();
   return EpParentBrush(this, params);
 }
 

@@ -415,6 +415,43 @@ TEST_F(PainterMenuOverridesTest, AnOffice2003MenuCombosButtonTakesThePopupOwnerC
   Run();
 }
 
+// The flat look fills a combo's button in a menu as it fills the item: a disabled combo the
+// keyboard stands on shows the selection there too, not a white box inside the selected row.
+TEST_F(PainterMenuOverridesTest, AFlatMenuCombosButtonTakesTheSelectionWhereTheKeyboardStandsOnIt) {
+  Manager->SetStyle(bmsFlat);
+  auto* combo = new TdxBarCombo(Form.get());
+  combo->SetParentComponent(Manager);
+  combo->SetCaption("Country");
+  combo->SetWidth(90);
+  combo->GetItems()->Add("ALPHA");
+  combo->SetEnabled(false);
+  TdxBarSubMenuControl* menu = Popup({combo, NewTestButton(Manager, Form.get(), "Open")});
+  ASSERT_NE(menu, nullptr);
+  TdxBarPainter* painter = Manager->GetPainter();
+  auto* control = dynamic_cast<TdxBarComboControl*>(menu->GetViewInfoControl(0));
+  ASSERT_NE(control, nullptr);
+  ASSERT_GT(control->GetPartCount(), 3);
+  const TRect button = control->GetPartRect(3);
+  ASSERT_GT(button.Width(), 4);
+  // Columns of the button away from its centred arrow.
+  auto fills = [&](std::uint32_t color) {
+    Integer count = 0;
+    for (Integer y = button.Top + 2; y < button.Bottom - 2; ++y)
+      for (Integer x : {button.Left + 2, button.Right - 3}) count += PixelAt(menu, TPoint{x, y}) == color ? 1 : 0;
+    return count;
+  };
+  const Integer rows = 2 * (button.Height() - 4);
+  const std::uint32_t selection = PoBrushRgb(painter->GetSelectionBrush());
+  ASSERT_NE(selection, PoBrushRgb(menu->GetBackgroundBrush()));
+  EXPECT_EQ(fills(selection), 0);
+  orv::headless::PressKey(VK_DOWN);
+  Run();
+  ASSERT_EQ(menu->GetSelectedItemControl(), control);
+  EXPECT_EQ(fills(selection), rows);
+  menu->Close();
+  Run();
+}
+
 // The flat look raises an edit's glyph in a menu only while the pointer is over the caption, not
 // whenever the edit is the selected item: the pointer on the edit's box leaves the glyph as an
 // untouched menu shows it.
