@@ -262,7 +262,10 @@ Boolean TcxDBDataProvider::GetDetailHasChildren(Integer recordIndex, Integer rel
     event(controller, recordIndex, relationIndex, detail->GetMasterDetailKeyFieldNames(), keyValues, hasChildren);
     return hasChildren;
   }
-  if (detail->IsGridMode() || detail->GetDataModeController()->GetDetailInSQLMode()) return true;
+  // A template is never in grid mode itself: its details are, when it asks for grid mode. A
+  // detail read a buffer at a time, or queried per master record, is not searched here.
+  TcxDBDataModeController* mode = detail->GetDataModeController();
+  if (mode->GetGridMode() || mode->GetDetailInSQLMode()) return true;
   TDataSet* dataSet = detail->GetDataSet();
   if (!dataSet || !dataSet->GetActive()) return false;
   // Without a key link every master record has the whole dataset.

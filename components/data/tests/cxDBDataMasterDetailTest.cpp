@@ -748,3 +748,29 @@ TEST(cxDBDataMasterDetail, AMasterFocusMovedToACountryFocusesTheFirstTownOfItsUn
   EXPECT_EQ(by->GetFocusedRowIndex(), 0);
   EXPECT_EQ(tables.Towns->FieldByName("CITY")->GetAsString(), "Минск"_a);
 }
+
+TEST(cxDBDataMasterDetail, ADetailInGridOrSQLModeGivesEveryCountryChildrenWithoutAskingTheTowns) {
+  // A detail that reads its dataset a buffer at a time, or queries it per country, cannot say
+  // which countries have towns without reading them: every country shows an expand button.
+  struct TCase {
+    const char* Name;
+    Boolean GridMode;
+    Boolean SQLMode;
+  };
+  for (const TCase& mode : {TCase{"grid mode", true, false}, TCase{"SQL mode", false, true}}) {
+    SCOPED_TRACE(mode.Name);
+    TCountryTownTables tables;
+    TCountryTownControllers c(tables.CountrySource, tables.TownSource);
+    c.Template->GetDataModeController()->SetGridMode(mode.GridMode);
+    c.Template->GetDataModeController()->SetDetailInSQLMode(mode.SQLMode);
+    ASSERT_TRUE(tables.Towns->Locate("ID", Variant(7), {}));
+    for (Integer r = 0; r < c.Master->GetRecordCount(); ++r)
+      EXPECT_TRUE(c.Master->HasDetailChildren(r, 0)) << c.Master->GetValue(r, kMDCountryCode).AsString();
+    EXPECT_EQ(tables.Towns->FieldByName("CITY")->GetAsString(), "Москва"_a) << "the town cursor stayed";
+  }
+  // Read record by record, the towns are asked; a closed town table gives no country children.
+  TCountryTownTables tables;
+  TCountryTownControllers c(tables.CountrySource, tables.TownSource);
+  tables.Towns->Close();
+  EXPECT_FALSE(c.Master->HasDetailChildren(c.MasterRecordOf("RU"), 0));
+}
