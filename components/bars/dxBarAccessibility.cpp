@@ -46,11 +46,12 @@ Boolean StartsWith(const AnsiString& text, const AnsiString& prefix) {
   return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// The character a key types into a key tip (0 for keys that type none).
+// The character a key types into a key tip, in upper case: every key that types a printable
+// character other than a space (punctuation too, whose tips the program may set); 0 for the rest.
 char KeyTipChar(Word key) {
-  if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) return char(key);
-  if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) return char('0' + (key - VK_NUMPAD0));
-  return 0;
+  if (!IsCharacterKey(key)) return 0;
+  const UINT c = MapVirtualKey(key, 2);
+  return c > 0xFF ? 0 : UpperAnsi(char(c));
 }
 
 TCustomdxBarControl* MainMenuWindow(TdxBarManager* manager) {

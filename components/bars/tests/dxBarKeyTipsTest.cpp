@@ -15,6 +15,7 @@
 #include "components/bars/dxBarEdit.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/windowing/Backend.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
 
@@ -457,17 +458,29 @@ TEST_F(KeyTipsTest, AnArrowWhileKeyTipsShowHidesThemAndMovesTheSelection) {
   Type(VK_ESCAPE);
 }
 
-// A printable key that can type no key tip (";") ends the key tips and the keyboard navigation.
-TEST_F(KeyTipsTest, APrintableKeyThatCanTypeNoKeyTipEndsTheKeyTips) {
+// Every key that types a character types into the key tips: a tip of punctuation is typed with
+// its own key, and a printable key of no tip (";") only beeps, the tips staying as they are.
+TEST_F(KeyTipsTest, APunctuationKeyTypesItsKeyTipAndOneOfNoTipOnlyBeeps) {
+  AddButton(FileItem->GetItemLinks(), "Minus")->SetKeyTip("-");
   Show();
+  Integer beeps = 0;
+  orv::SetSoundSink([&beeps](const orv::TSoundEvent& e) { beeps += e.Beep ? 1 : 0; });
+  struct TSinkReset {
+    ~TSinkReset() { orv::SetSoundSink(nullptr); }
+  } sinkReset;
   AltAlone();
   TdxBarNavigationController* controller = GetBarNavigationController();
   ASSERT_TRUE(controller->IsShowingKeyTips());
   Type(VK_OEM_1);
-  EXPECT_FALSE(controller->IsShowingKeyTips());
-  EXPECT_TRUE(ShownTips().empty());
-  EXPECT_FALSE(controller->IsNavigationMode());
-  EXPECT_TRUE(Clicks.Log.empty());
+  EXPECT_EQ(beeps, 1);
+  EXPECT_TRUE(controller->IsShowingKeyTips());
+  EXPECT_EQ(ShownTips(), (std::vector<AnsiString>{"F", "H"}));
+  EXPECT_EQ(controller->GetTypedKeyTip(), "");
+  Type('F');
+  ASSERT_NE(MenuWindow->GetChildBarControl(), nullptr);
+  Type(VK_OEM_MINUS);
+  EXPECT_EQ(Clicks.Log, (std::vector<AnsiString>{"Minus"}));
+  EXPECT_EQ(beeps, 1);
 }
 
 TEST(KeyTipTextsTest, RepeatedTextsAreNumberedAndPrefixesGetAOne) {
