@@ -556,10 +556,20 @@ void TdxBarItemLink::CopyRecentData(TdxBarItemLink* source) {
 void TdxBarItemLink::RecalcVisible() {
   TdxBarItemLinks* links = GetOwnerLinks();
   if (links) links->RefreshLists();
-  if (CanBeShown())
+  // The window showing the links takes the entry in or out and lays itself out again.
+  if (CanBeShown()) {
     MarkUsed(false);
-  else
+    if (links && links->GetBarControl()) {
+      CreateControl();
+      if (FControl) FControl->VisibleChanged();
+    }
+  } else {
     SendToBottom();
+    if (FControl) {
+      FControl->VisibleChanged();
+      DestroyControl();
+    }
+  }
 }
 
 void TdxBarItemLink::UpdateItemAction() {

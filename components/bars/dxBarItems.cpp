@@ -584,6 +584,15 @@ void TdxBarItem::ShortCutChanged() {
 
 void TdxBarItem::VisibleChanged() {
   TdxBarManager* manager = FBarManager;
+  // The last unlock lays out the toolbars again, not the open menus: those showing the item's
+  // links repaint (and so take its entries in or out) once the update ends.
+  std::vector<TCustomdxBarControl*> menus;
+  for (TdxBarItemLink* link : FLinks) {
+    TdxBarItemLinks* links = link->GetOwnerLinks();
+    TCustomdxBarControl* window = links ? links->GetBarControl() : nullptr;
+    if (window && !dynamic_cast<TdxBarControl*>(window) && std::find(menus.begin(), menus.end(), window) == menus.end())
+      menus.push_back(window);
+  }
   if (manager) manager->BeginUpdate();
   try {
     ForEachLink([](TdxBarItemLink* link) { link->RecalcVisible(); });
@@ -593,6 +602,8 @@ void TdxBarItem::VisibleChanged() {
     throw;
   }
   if (manager) manager->EndUpdate();
+  for (TCustomdxBarControl* menu : menus)
+    if (TCustomdxBarControl::IsAlive(menu) && !(manager && manager->IsUpdateLocked())) menu->Repaint();
   NotifyChanged();
 }
 

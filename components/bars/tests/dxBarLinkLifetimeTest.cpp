@@ -1,5 +1,5 @@
 // Links, items, bars and menus while windows show them: a command used deep in a menu counts a
-// use of every menu on the way; a link hidden or shown again on a shown toolbar leaves or joins
+// use of every menu on the way; a link hidden or shown again on a shown toolbar (or a command in an open popup menu) leaves or joins
 // the toolbar at once; a list standing in for its own link in an open menu keeps that link's
 // place among the recent ones; and items, bars and menus freed while their windows are open (by
 // a click's own handler, or while a menu is open) take their windows along without harm.
@@ -313,3 +313,52 @@ TEST_F(BarLinkLifetimeTest, APopupMenuFreedWhileOpenTakesItsWindowAlong) {
     Run();
   }
 }
+
+namespace {
+
+// A menu command that shows or hides another command of the same menu and leaves the menu open.
+struct TToggleOther {
+  TdxBarItem* Other = nullptr;
+  void Click(TObject*) { Other->SetVisible(Other->GetVisible() == ivAlways ? ivNever : ivAlways); }
+};
+
+}  // namespace
+
+// A command hidden while a popup menu shows it leaves the open menu at once, and comes back into it
+// when shown again: the menu takes away or makes its entry and arranges its entries anew.
+TEST_F(BarLinkLifetimeTest, AnItemHiddenOrShownWhileAPopupMenuShowsItLeavesOrJoinsTheOpenMenu) {
+  TToggleOther toggle;
+  TdxBarButton* more = NewTestButton(Manager, Form.get(), "More", TNotifyEvent(&toggle, &TToggleOther::Click));
+  more->SetCloseSubMenuOnClick(false);
+  TdxBarButton* purge = NewTestButton(Manager, Form.get(), "Purge");
+  toggle.Other = purge;
+  Show();
+  auto* popup = new TdxBarPopupMenu(Form.get());
+  popup->GetLinks()->AddItem(more);
+  TdxBarItemLink* purgeLink = popup->GetLinks()->AddItem(purge);
+  TdxBarItemLink* exitLink = popup->GetLinks()->AddItem(NewTestButton(Manager, Form.get(), "Exit"));
+  popup->PopupEx(300, 250, 0, 0, false, nullptr, false, nullptr);
+  Run();
+  TdxBarSubMenuControl* menu = popup->GetSubMenuControl();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_NE(purgeLink->GetControl(), nullptr);
+  ASSERT_EQ(menu->GetViewInfoCount(), 3);
+  const TRect purgeRect = purgeLink->GetItemRect();
+  const TRect exitRect = exitLink->GetItemRect();
+
+  ClickLink(popup->GetLinks()->GetItem(0));
+  ASSERT_EQ(popup->GetSubMenuControl(), menu) << "More leaves its menu open";
+  EXPECT_EQ(purgeLink->GetControl(), nullptr);
+  EXPECT_EQ(menu->GetViewInfoCount(), 2);
+  EXPECT_EQ(exitLink->GetItemRect().Top, purgeRect.Top) << "Exit moves up into Purge's place";
+
+  ClickLink(popup->GetLinks()->GetItem(0));
+  ASSERT_EQ(popup->GetSubMenuControl(), menu);
+  EXPECT_NE(purgeLink->GetControl(), nullptr);
+  EXPECT_EQ(menu->GetViewInfoCount(), 3);
+  EXPECT_EQ(purgeLink->GetItemRect(), purgeRect);
+  EXPECT_EQ(exitLink->GetItemRect(), exitRect);
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+}
+
