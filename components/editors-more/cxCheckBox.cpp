@@ -613,6 +613,16 @@ void TcxCustomCheckBoxProperties::EditValueToDisplayText(const Variant& value, A
 
 // ==== View info ================================================================================
 
+namespace {
+
+// A disabled box draws its caption embossed unless its text colour is its own (assigned, or a
+// container's inner control) or the native style draws it.
+Boolean CaptionDrawnEmbossed(const TcxCustomCheckBoxViewInfo* info) {
+  return !info->IsEnabled && !info->IsInnerControlOfContainer && !info->IsTextColorAssigned && !info->NativeStyle;
+}
+
+}  // namespace
+
 void TcxCustomCheckBoxViewInfo::Assign(TObject* source) {
   inherited::Assign(source);
   if (auto* s = dynamic_cast<TcxCustomCheckBoxViewInfo*>(source)) {
@@ -651,8 +661,7 @@ void TcxCustomCheckBoxViewInfo::DoPaint(TcxCanvas* canvas) {
     canvas->SetFont(TextFont);
     canvas->SetFontColor(DefaultTextColor);
     canvas->SetBrushClear(true);
-    const Boolean embossed = !IsEnabled && !IsInnerControlOfContainer && !IsTextColorAssigned && !NativeStyle;
-    canvas->DrawTextInRect(Text, TextRect, TextFlags, !embossed);
+    canvas->DrawTextInRect(Text, TextRect, TextFlags, !CaptionDrawnEmbossed(this));
     canvas->SetBrushClear(false);
   }
   if (!orv::IsEmptyRect(FocusRect)) {
@@ -739,6 +748,11 @@ void TcxCustomCheckBoxViewData::CalculateViewInfo(TcxCanvas* canvas, const TRect
     t.Left = c.Right + 3;
   } else if (info->Alignment == taRightJustify) {
     t.Right = c.Left - 3;
+  }
+  // An embossed caption's raised copy lies one pixel right and below the text.
+  if (!info->Painter && CaptionDrawnEmbossed(info)) {
+    t.Right += 1;
+    t.Bottom += 1;
   }
   info->TextRect = t;
   // Mouse state.

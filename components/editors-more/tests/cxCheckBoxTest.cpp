@@ -512,3 +512,26 @@ TEST_F(CheckBoxTest, AChangeHandlerRaisingOnTheWayOutOfARefusedClickIsReportedTo
   EXPECT_EQ(errors, (std::vector<AnsiString>{"value refused.", "refused."}));
   EXPECT_TRUE(c->GetChecked());
 }
+
+// A caption drawn embossed (a disabled box without a disabled text colour of its own) takes one pixel more
+// to the right and below, where its raised copy is drawn; a caption drawn plain keeps its room.
+TEST_F(CheckBoxTest, AnEmbossedCaptionTakesAPixelMoreRightAndBelow) {
+  TcxCheckBox* enabled = Add("Caption", 10, 10);
+  TcxCheckBox* disabled = Add("Caption", 10, 40);
+  disabled->SetEnabled(false);
+  TcxCheckBox* coloured = Add("Caption", 10, 70);
+  coloured->SetEnabled(false);
+  coloured->GetEditStyleDisabled()->SetTextColor(clRed);
+  Show();
+  auto textRect = [](TcxCheckBox* b) { return static_cast<TcxCustomCheckBoxViewInfo*>(b->GetEditViewInfo())->TextRect; };
+  const TRect plain = textRect(enabled);
+  ASSERT_GT(plain.Width(), 0);
+  const TRect embossed = textRect(disabled);
+  EXPECT_EQ(embossed.Left, plain.Left);
+  EXPECT_EQ(embossed.Top, plain.Top);
+  EXPECT_EQ(embossed.Right, plain.Right + 1);
+  EXPECT_EQ(embossed.Bottom, plain.Bottom + 1);
+  const TRect own = textRect(coloured);
+  EXPECT_EQ(own.Right, plain.Right);
+  EXPECT_EQ(own.Bottom, plain.Bottom);
+}
