@@ -524,6 +524,11 @@ void TcxCustomGridView::Notification(TComponent* component, TOperation operation
   inherited::Notification(component, operation);
   for (TcxCustomGridOptions* options : std::vector<TcxCustomGridOptions*>(FOptionsList))
     options->Notification(component, operation);
+  // The image list of a table view's navigator buttons going away: the buttons let it go.
+  if (operation == opRemove && component)
+    if (auto* table = dynamic_cast<TcxCustomGridTableView*>(this))
+      if (TcxCustomNavigatorButtons* buttons = table->GetNavigatorButtons())
+        if (component == buttons->GetImages()) buttons->SetImages(nullptr);
 }
 
 void TcxCustomGridView::Loaded() {

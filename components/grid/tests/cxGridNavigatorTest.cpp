@@ -4,6 +4,8 @@
 // to its focused view, the Insert and Delete keys, and the painted strip (golden image).
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "components/grid/cxGrid.h"
 #include "components/grid/cxGridStrs.h"
 #include "components/grid/tests/GridFixture.h"
@@ -503,6 +505,30 @@ TEST_F(NavigatorTest, HoldingNextRepeatsAndAHintShowsTheButtonsText) {
   orv::headless::MouseMove(last.X, last.Y);
   orv::headless::AdvanceTime(600);
   EXPECT_EQ(Navigator()->GetHintWindow(), nullptr);
+}
+
+// An image list that the navigator's buttons draw from and that goes before the grid (the
+// program frees it, or the form frees it first) is let go: the buttons draw their own images again
+// and nothing is left pointing at the freed list.
+TEST_F(NavigatorTest, AnImageListFreedBeforeTheGridIsLetGoByTheNavigator) {
+  Fill(3);
+  auto* images = new TCustomImageList(Form.get());
+  images->SetWidth(12);
+  images->SetHeight(11);
+  std::unique_ptr<TBitmap, orv::FreeDeleter> glyph(new TBitmap);
+  glyph->SetSize(12, 11);
+  images->Add(glyph.get(), nullptr);
+  TcxCustomNavigatorButtons* buttons = View->GetNavigatorButtons();
+  buttons->SetImages(images);
+  buttons->GetButton(NBDI_NEXT)->SetImageIndex(0);
+  Layout();
+  ASSERT_TRUE(buttons->GetButton(NBDI_NEXT)->HasCustomImage());
+  orv::Free(images);
+  EXPECT_EQ(buttons->GetImages(), nullptr);
+  EXPECT_FALSE(buttons->GetButton(NBDI_NEXT)->HasCustomImage());
+  EXPECT_EQ(buttons->GetButton(NBDI_NEXT)->GetImageList(), GetNavigatorDefaultImages());
+  Grid->Invalidate();
+  Run();
 }
 
 TEST_F(NavigatorTest, TheGridNavigatesItsFocusedView) {
