@@ -2437,9 +2437,7 @@ void TcxCustomEdit::Dispatch(TMessage& message) {
     case CM_DIALOGCHAR: {
       // A disabled or hidden editor's buttons take no clicks, from the mouse or from their
       // accelerators; a disabled parent takes the input from everything it holds.
-      Boolean enabled = true;
-      for (TControl* c = this; c && enabled; c = c->GetParent()) enabled = c->GetEnabled();
-      if (!enabled || !HandleAllocated() || !IsWindowVisible(GetHandle())) break;
+      if (!HandleAllocated() || !IsWindowEnabledWithParents(GetHandle()) || !IsWindowVisible(GetHandle())) break;
       TcxCustomEditViewInfo* viewInfo = GetEditViewInfo();
       for (Integer i = 0; i < viewInfo->GetButtonCount(); ++i) {
         TcxEditButtonViewInfo* b = viewInfo->GetButton(i);
