@@ -8,6 +8,7 @@
 #include "components/bars/dxBarCustomCustomizationForm.h"
 #include "components/bars/dxBarDesignController.h"
 #include "components/bars/dxBarDragInfo.h"
+#include "components/bars/dxBarEdit.h"
 #include "components/bars/dxBarNameEd.h"
 #include "components/bars/dxBarQuickControl.h"
 #include "components/bars/dxBarDrawing.h"
@@ -2000,12 +2001,21 @@ void TdxBarManager::WMActivate(Integer state, Boolean minimized, HWND other, HWN
         form && form->GetFormStyle() == fsMDIChild && form->GetHandle() != GetActiveMDIChildWindow();
     if (!otherMDIChild) {
       // Losing the activation to a bar window of a manager of the same main form is no
-      // deactivation: the form's own menus are open.
-      TdxBarManager* otherManager = nullptr;
-      if (state == WA_INACTIVE && other && gServices.GetActiveBarControl && gServices.GetBarControlManager)
-        if (TCustomdxBarControl* active = ActiveBarControl())
-          otherManager = gServices.GetBarControlManager(active);
-      if (!(otherManager && otherManager->GetMainForm() == GetMainForm())) {
+      // deactivation: the form's own menus are open. Nor is losing it to a window the selected
+      // control of the open bar window owns (a combo's drop-down list). Any other window, say
+      // another form of the program shown while a menu is open, takes it: the menus close and
+      // the keys go to that window.
+      Boolean keepsActivation = false;
+      if (state == WA_INACTIVE && other) {
+        if (auto* otherBar = dynamic_cast<TCustomdxBarControl*>(FindControl(other))) {
+          TdxBarManager* otherManager = otherBar->GetOwnerBarManager();
+          keepsActivation = otherManager && otherManager->GetMainForm() == GetMainForm();
+        }
+        if (TCustomdxBarControl* active = ActiveBarControl(); !keepsActivation && active)
+          if (auto* win = dynamic_cast<TdxBarWinControl*>(active->GetSelectedItemControl()))
+            keepsActivation = win->IsOwnWindow(other);
+      }
+      if (!keepsActivation) {
         TCustomForm* mainForm = GetMainForm();
         HWND mainWindow = mainForm && mainForm->HandleAllocated() ? mainForm->GetHandle() : nullptr;
         const Boolean active = state != WA_INACTIVE || (other && other == mainWindow) ||

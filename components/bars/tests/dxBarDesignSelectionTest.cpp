@@ -664,11 +664,10 @@ TEST_F(BarDesignSelectionTest, SetMenuTopMostOrdersTheMenuAndTheCustomizedWindow
     return windows;
   };
   const auto topMost = [](HWND window) { return (GetWindowLong(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
-  // Another topmost window on top of all: the menu window of the link comes out behind the link
-  // menu only by the call.
-  HWND other = CreateWindowEx(WS_EX_TOPMOST, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr, nullptr,
-                              nullptr, nullptr);
-  SetWindowPos(other, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // Another topmost window on top of all, shown without taking the activation (which would
+  // close the menus): the menu window of the link comes out behind the link menu only by the call.
+  HWND other = CreateWindowEx(WS_EX_TOPMOST, "STATIC", "", WS_POPUP, 0, 0, 20, 20, nullptr, nullptr, nullptr, nullptr);
+  SetWindowPos(other, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   ASSERT_EQ(GetTopWindow(nullptr), other);
   controller->SetMenuTopMost(true);
   std::vector<HWND> windows = order();

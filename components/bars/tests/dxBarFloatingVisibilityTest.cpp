@@ -10,6 +10,7 @@
 #include "components/bars/dxBar.h"
 #include "components/bars/tests/BarManagerFixture.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
@@ -155,6 +156,43 @@ TEST_F(FloatingVisibilityTest, CustomizingKeepsTheFloatingBarsShown) {
 
   Manager->SetCustomizingMode(false);
   Run();
+  EXPECT_TRUE(Shown(bar));
+}
+
+// Another form of the program comes up while a menu of the form is open (a program's message
+// shown on a timer): the form is no longer active, so the menu closes, the floating bars go, and
+// what the user types reaches the new form instead of the menu.
+TEST_F(FloatingVisibilityTest, AnotherFormShownWhileAMenuIsOpenClosesItAndTakesTheKeys) {
+  TdxBarSubItem* file = AddTestMainMenuSubItem(Manager, Form.get(), "File");
+  file->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), "Open"));
+  Show();
+  TdxBar* bar = AddFloatingBar();
+  ASSERT_TRUE(Shown(bar));
+  TdxBarSubMenuControl* menu = ClickFirstMainMenuItem(Manager);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(IsWindowVisible(menu->GetHandle()));
+  ASSERT_TRUE(Manager->IsOwnerFormActive());
+
+  orv::test::Owned<TForm> other = orv::test::MakeHeadlessForm({500, 100, 200, 100});
+  auto* edit = new TEdit(other.get());
+  edit->SetParent(other.get());
+  other->Show();
+  Run();
+  ASSERT_EQ(GetActiveWindow(), other->GetHandle());
+  EXPECT_FALSE(Manager->IsOwnerFormActive());
+  EXPECT_FALSE(Shown(bar));
+  TdxBar* main = Manager->GetMainMenuBarRaw();
+  ASSERT_NE(main->GetControl(), nullptr);
+  EXPECT_FALSE(main->GetControl()->IsActive());
+  edit->SetFocus();
+  Run();
+  orv::headless::TypeText("ok");
+  Run();
+  EXPECT_EQ(edit->GetText(), "ok");
+
+  SetActiveWindow(Form->GetHandle());
+  Run();
+  EXPECT_TRUE(Manager->IsOwnerFormActive());
   EXPECT_TRUE(Shown(bar));
 }
 
