@@ -251,11 +251,12 @@ void TdxBarSubItemControl::ControlClick(Boolean byMouse) {
   }
 }
 
+// Dropping down is the sub item's click: a closed menu opens (by key with its first entry
+// selected); an open one is treated as a click on it. Opening first and then clicking would be a
+// second click, which closes the menu again in the classic look.
 void TdxBarSubItemControl::DropDown(Boolean byMouse) {
   if (TCustomdxBarControl* parent = GetParent()) parent->SetPressedDownMode(true);
-  orv::TObjectLinkGuard self(this);
-  if (!IsDroppedDown()) ControlActivate(true, byMouse);
-  if (self.Alive()) ControlClick(byMouse);
+  ControlClick(byMouse);
 }
 
 void TdxBarSubItemControl::KeyDown(Word& key, TShiftState shift) {

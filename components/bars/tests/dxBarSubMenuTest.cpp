@@ -256,6 +256,50 @@ TEST_F(SubMenuTest, F10AndAltEnterKeyboardModeAndTheArrowsAndEnterRunAnItem) {
   }
 }
 
+// Down and Enter open a main-menu entry's menu in every look, the classic one too, with its first
+// entry selected, and Right goes on into the nested menu and then to the next entry's menu; a
+// second click on an open entry closes it only in the classic look, but opening by key is no
+// second click.
+TEST_F(SubMenuTest, DownAndEnterOpenAMainMenuEntryInEveryLook) {
+  struct Case {
+    TdxBarManagerStyle Style;
+    TcxLookAndFeelKind Kind;
+  };
+  const Case cases[] = {{bmsStandard, lfOffice11}, {bmsUseLookAndFeel, lfStandard}, {bmsFlat, lfStandard},
+                        {bmsOffice11, lfStandard}};
+  for (const Case& c : cases) {
+    for (Word key : {Word(VK_DOWN), Word(VK_RETURN)}) {
+      SCOPED_TRACE(testing::Message() << "style " << int(c.Style) << ", kind " << int(c.Kind) << ", key " << key);
+      Manager->GetLookAndFeel()->SetKind(c.Kind);
+      Manager->SetStyle(c.Style);
+      Run();
+      Press(VK_F10);
+      ASSERT_TRUE(MenuBar()->IsActive());
+      Press(key);
+      TdxBarSubMenuControl* menu = MenuOf("dxBarSubItem1");
+      ASSERT_NE(menu, nullptr);
+      ASSERT_NE(menu->GetSelectedItemControl(), nullptr);
+      EXPECT_EQ(menu->GetSelectedItemControl()->GetCaption(), "Результат поиска"_a);
+      // Right opens the nested menu; Right on its command opens the next bar item's menu.
+      Press(VK_RIGHT);
+      TdxBarSubMenuControl* nested = MenuOf("dxBarSubItem3");
+      ASSERT_NE(nested, nullptr);
+      ASSERT_NE(nested->GetSelectedItemControl(), nullptr);
+      EXPECT_EQ(nested->GetSelectedItemControl()->GetCaption(), "Записать в файл..."_a);
+      Press(VK_RIGHT);
+      EXPECT_EQ(MenuOf("dxBarSubItem1"), nullptr);
+      TdxBarSubMenuControl* about = MenuOf("dxBarSubItem2");
+      ASSERT_NE(about, nullptr);
+      ASSERT_NE(about->GetSelectedItemControl(), nullptr);
+      EXPECT_EQ(about->GetSelectedItemControl()->GetCaption(), "О программе"_a);
+      Press(VK_ESCAPE);
+      Press(VK_ESCAPE);
+      ASSERT_EQ(MenuOf("dxBarSubItem2"), nullptr);
+      ASSERT_FALSE(MenuBar()->IsActive());
+    }
+  }
+}
+
 // Before a search both export commands are disabled; a menu opened from the keyboard still starts
 // on its first entry (the keyboard reaches disabled commands too), for Right and for Enter.
 TEST_F(SubMenuTest, AMenuOpenedByTheKeyboardStartsOnItsFirstEntryAlsoWhenThatIsDisabled) {
