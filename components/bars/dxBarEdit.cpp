@@ -1667,12 +1667,48 @@ void TCustomdxBarComboControl::HandleWindowMessage(TMessage& message) {
     point = TPoint{p.X, p.Y};
   }
   inherited::HandleWindowMessage(message);
-  if (!self.Alive() || !(press || release) || !window || !IsWindowVisible(window)) return;
+  if (!self.Alive() || !(press || release)) return;
+  ToggleByMouse(point, press);
+}
+
+void TCustomdxBarComboControl::ToggleByMouse(const TPoint& point, Boolean press) {
+  HWND window = GetWindowHandle();
+  if (!window || !IsWindowVisible(window)) return;
+  TCustomdxBarCombo* combo = GetCombo();
   if (press) FDroppedDownAtPress = FDroppedDown;
   const Boolean overButton = GetPartCount() > 3 && PointInItemRect(GetPartRect(3), point);
   const Boolean overEdit = GetPartCount() > 0 && PointInItemRect(GetPartRect(0), point);
   const Boolean over = overButton || (combo && !combo->GetShowEditor() && overEdit);
-  if (over && ((!FDroppedDownAtPress && press) || (FDroppedDownAtPress && release))) SetDroppedDown(!FDroppedDown);
+  if (over && ((!FDroppedDownAtPress && press) || (FDroppedDownAtPress && !press))) SetDroppedDown(!FDroppedDown);
+}
+
+TPoint TCustomdxBarComboControl::CursorInParent() {
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  if (GetParent() && GetParent()->HandleAllocated()) ::ScreenToClient(GetParent()->GetHandle(), &cursor);
+  return TPoint{cursor.X, cursor.Y};
+}
+
+void TCustomdxBarComboControl::ClickInActiveBar(Boolean alreadySelected, Boolean& handled) {
+  orv::TObjectLinkGuard self(this);
+  inherited::ClickInActiveBar(alreadySelected, handled);
+  // The windowed rule handed a press beside the window straight to the window's own procedure,
+  // past this control's message handling; a press inside the window reaches that handling itself.
+  HWND window = GetWindowHandle();
+  if (!self.Alive() || !handled || !window || !IsWindowVisible(window)) return;
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  RECT bounds{};
+  ::GetWindowRect(window, &bounds);
+  if (cursor.X >= bounds.Left && cursor.X < bounds.Right && cursor.Y >= bounds.Top && cursor.Y < bounds.Bottom) return;
+  ToggleByMouse(CursorInParent(), true);
+}
+
+void TCustomdxBarComboControl::ExecuteClick(Boolean byMouse) {
+  orv::TObjectLinkGuard self(this);
+  inherited::ExecuteClick(byMouse);
+  // The bar window took the release of a press beside the edit window.
+  if (byMouse && self.Alive()) ToggleByMouse(CursorInParent(), false);
 }
 
 TdxBarCustomCombo* TdxBarComboControl::GetStringCombo() const { return dynamic_cast<TdxBarCustomCombo*>(GetItem()); }

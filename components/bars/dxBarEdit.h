@@ -458,6 +458,10 @@ class TCustomdxBarComboControl : public TdxBarEditControl {
   void EnabledChanged() override;
   void AdjustEditFrameRect(TRect& rect) override;
   void DrawEditContent() override;
+  // A press on the focused combo beside its edit window (its button) and the release the bar
+  // window then takes: the button opens or closes the list as for a press in the window.
+  void ClickInActiveBar(Boolean alreadySelected, Boolean& handled) override;
+  void ExecuteClick(Boolean byMouse) override;
 
  protected:
   Boolean IsMenuKey(Word key, TShiftState shift) override;
@@ -467,6 +471,12 @@ class TCustomdxBarComboControl : public TdxBarEditControl {
   void HandleWindowMessage(TMessage& message) override;
 
  private:
+  // A left press or release at a point of the parent window: over the button (without the
+  // editor, over the edit area too) a press opens a closed list at once, and the release of a
+  // press on the open list closes it.
+  void ToggleByMouse(const TPoint& point, Boolean press);
+  // The cursor in the parent window's client coordinates.
+  TPoint CursorInParent();
   Boolean FDroppedDownAtPress = false;
   Boolean FDroppedDown = false;
 };

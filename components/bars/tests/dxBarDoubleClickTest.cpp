@@ -173,7 +173,7 @@ TEST_F(BarDoubleClickTest, ADoubleClickOnAnEditOpensItsWindowForTyping) {
   EXPECT_EQ(Edit->GetText(), "Ufa");
 }
 
-TEST_F(BarDoubleClickTest, ADoubleClickOnAComboButtonDropsTheListDownOnce) {
+TEST_F(BarDoubleClickTest, ADoubleClickOnAComboButtonDropsTheListDownAndClosesItAgain) {
   Build(bmsFlat);
   auto* control = dynamic_cast<TdxBarComboControl*>(ControlOf(Combo));
   ASSERT_NE(control, nullptr);
@@ -182,10 +182,10 @@ TEST_F(BarDoubleClickTest, ADoubleClickOnAComboButtonDropsTheListDownOnce) {
   Combo->SetOnDropDown(TNotifyEvent(&log, &TDropDownLog::DropDown));
   Combo->SetOnCloseUp(TNotifyEvent(&log, &TDropDownLog::CloseUp));
   // The first press drops the list down; the second, a press on the open list's button, closes it
-  // only when released over the list's edit window, as a second click does.
+  // when it is released, as a second click does.
   DoubleClickAt(ScreenPoint(control->GetPartRect(3)));
-  EXPECT_TRUE(control->IsDroppedDown());
-  EXPECT_TRUE(IsWindowVisible(Combo->GetListBox()->GetHandle()));
+  EXPECT_FALSE(control->IsDroppedDown());
+  EXPECT_FALSE(IsWindowVisible(Combo->GetListBox()->GetHandle()));
   EXPECT_EQ(log.DropDowns, 1);
-  EXPECT_EQ(log.CloseUps, 0);
+  EXPECT_EQ(log.CloseUps, 1);
 }

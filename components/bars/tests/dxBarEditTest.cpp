@@ -396,6 +396,49 @@ TEST_F(BarEditTest, ComboButtonOpensTheListAndAClickInItPicksTheEntry) {
   EXPECT_EQ(Log.Count("change:BETA"), 1);
 }
 
+// A press on the button opens the list at once; a click on the button of the open list closes it
+// when the button is let go, and chooses nothing. Without its editor the combo's edit area acts as
+// its button.
+TEST_F(BarEditTest, AClickOnTheButtonOfAnOpenComboListClosesItOnRelease) {
+  struct Case {
+    const char* Name;
+    Boolean ShowEditor;
+    Integer Part;
+  } cases[] = {{"button", true, 3}, {"button without editor", false, 3}, {"edit area without editor", false, 0}};
+  Combo->SetItemIndex(1);
+  Show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Combo->SetShowEditor(c.ShowEditor);
+    Run();
+    auto* control = ControlOf<TdxBarComboControl>(Combo);
+    ASSERT_NE(control, nullptr);
+    ASSERT_GE(control->GetPartCount(), 4);
+    const TPoint at = ScreenPoint(Combo, control->GetPartRect(c.Part));
+    orv::headless::MouseMove(at.X, at.Y);
+    Run();
+    orv::headless::MouseDown();
+    Run();
+    ASSERT_TRUE(control->IsDroppedDown()) << "the press opens the list";
+    orv::headless::MouseUp();
+    Run();
+    ASSERT_TRUE(control->IsDroppedDown()) << "the release of that press keeps it open";
+    HWND list = Combo->GetListBox()->GetHandle();
+    ASSERT_TRUE(IsWindowVisible(list));
+    orv::headless::MouseDown();
+    Run();
+    EXPECT_TRUE(control->IsDroppedDown()) << "a press on the open list's button waits for the release";
+    orv::headless::MouseUp();
+    Run();
+    EXPECT_FALSE(control->IsDroppedDown());
+    EXPECT_FALSE(IsWindowVisible(list));
+    EXPECT_EQ(Combo->GetItemIndex(), 1);
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+    ASSERT_FALSE(Window()->IsActive());
+  }
+}
+
 // The mouse over an open list marks the entry under it; the edit keeps the shown string until an
 // entry is chosen (a click, or a key in the list).
 TEST_F(BarEditTest, HoveringTheOpenComboListLeavesTheEditsStringAlone) {
