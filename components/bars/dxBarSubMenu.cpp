@@ -752,6 +752,7 @@ void TdxBarSubMenuControl::DetachLoop() {
   auto* item = opener ? dynamic_cast<TCustomdxBarSubItem*>(opener->GetItem()) : nullptr;
   TCustomdxBarControl* parent = FParentBarControl;
   if (!item || !parent || !parent->HandleAllocated()) return;
+  orv::TObjectLinkGuard self(this);
   orv::TObjectLinkGuard itemAlive(item);
   item->DoDetaching();
   if (!itemAlive.Alive()) return;
@@ -765,6 +766,8 @@ void TdxBarSubMenuControl::DetachLoop() {
   orv::TObjectLinkGuard barAlive(bar);
   orv::TObjectLinkGuard parentAlive(parent);
   orv::TObjectLinkGuard openerAlive(opener);
+  TdxBarItemLink* openerLink = opener->GetItemLink();
+  orv::TObjectLinkGuard openerLinkAlive(openerLink);
   const HWND capture = parent->GetHandle();
   // The drag reads its keys itself: while it runs the keyboard hook leaves them (Escape above all)
   // to this loop.
@@ -803,6 +806,9 @@ void TdxBarSubMenuControl::DetachLoop() {
         // Out of the caption: the menu goes and the bar floats at the pointer.
         shown = true;
         if (openerAlive.Alive()) opener->ControlInactivate(true);
+        // Closed under its own press, the menu goes once that press returns; its links are free
+        // meanwhile, so that the way back over the caption (or Escape) opens the menu anew.
+        if (self.Alive() && IsFreeDeferred()) SetItemLinks(nullptr);
         if (!barAlive.Alive()) break;
         if (bar->GetDockingStyle() != dsNone) {
           bar->SetVisible(false);
@@ -853,7 +859,11 @@ void TdxBarSubMenuControl::DetachLoop() {
   if (released && shown) {
     if (auto* window = dynamic_cast<TdxBarControl*>(bar->GetControl())) window->StorePosition();
   }
-  if (reopen && openerAlive.Alive() && !opener->IsDroppedDown()) opener->DropDown(false);
+  if (!reopen || !openerLinkAlive.Alive()) return;
+  // The toolbar may have made its controls anew meanwhile (the bar shown and hidden again): the
+  // menu opens again from the control its item's link has now.
+  auto* control = dynamic_cast<TdxBarSubItemControl*>(openerLink->GetControl());
+  if (control && !control->IsDroppedDown()) control->DropDown(false);
 }
 
 void TdxBarSubMenuControl::GetContentOffsets(TRect& rect) {

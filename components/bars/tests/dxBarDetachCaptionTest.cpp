@@ -376,3 +376,43 @@ TEST_F(BarDetachCaptionTest, EscapeWhileDraggingTheCaptionOutEndsTheDragAndHides
   Run();
   EXPECT_FALSE(FileBar->GetVisible());
 }
+
+// Dragging the caption out and then back over it, or pressing Escape on the way, takes the
+// floating bar away and opens the menu again under its item, while the toolbar made its
+// controls anew for the bar shown meanwhile; the menu that was closed does not stand in for it.
+TEST_F(BarDetachCaptionTest, TheWayBackOverTheCaptionOrEscapeOpensTheMenuAgain) {
+  for (const bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "Escape" : "back over the caption");
+    TdxBarSubMenuControl* menu = Open();
+    ASSERT_NE(menu, nullptr);
+    const POINT centre = CaptionCentre(menu);
+    orv::headless::MouseMove(centre.X, centre.Y);
+    Run();
+    ASSERT_TRUE(menu->IsDetachCaptionSelected());
+    orv::headless::MouseDown();
+    orv::headless::MouseMove(centre.X + 60, centre.Y + 130);
+    // A key between the two moves keeps them apart (the drag swallows it).
+    orv::headless::KeyDown(escape ? VK_ESCAPE : VK_SHIFT);
+    orv::headless::KeyUp(escape ? VK_ESCAPE : VK_SHIFT);
+    if (!escape) orv::headless::MouseMove(centre.X, centre.Y);
+    Run();
+    EXPECT_FALSE(FileBar->GetVisible());
+    EXPECT_EQ(GetCapture(), nullptr);
+    auto* control = dynamic_cast<TdxBarSubItemControl*>(Main->GetLinks()->GetItem(0)->GetControl());
+    ASSERT_NE(control, nullptr);
+    TdxBarSubMenuControl* again = control->GetSubMenuControl();
+    ASSERT_NE(again, nullptr) << "the menu opens again";
+    EXPECT_EQ(again->GetSubItemControl(), control);
+    ASSERT_TRUE(again->HandleAllocated());
+    EXPECT_TRUE(IsWindowVisible(again->GetHandle()));
+    EXPECT_TRUE(again->IsDetachCaptionVisible());
+    orv::headless::MouseUp();
+    Run();
+    EXPECT_EQ(control->GetSubMenuControl(), again) << "it stays open";
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
+    orv::headless::AdvanceTime(1000);
+  }
+}
