@@ -395,6 +395,42 @@ void TcxCustomBlobEdit::GetEditingValue(Variant& value) {
   GetEditValue(value);
 }
 
+void TcxCustomBlobEdit::DoGetText(AnsiString& text) {
+  text.clear();
+  const Variant value = GetEditValueProperty();
+  if (IsDesigning()) {
+    if (!VarIsNull(value)) text = VarToStr(value);
+    return;
+  }
+  if (BlobProperties()->GetBlobEditKind() != bekMemo) return;
+  if (auto* memo = dynamic_cast<TcxPopupMemo*>(FPopupContent); memo && HasOpenPopup())
+    text = memo->GetText();
+  else if (VarIsStr(value))
+    text = VarToStr(value);
+}
+
+Boolean TcxCustomBlobEdit::DoSetText(const AnsiString& text) {
+  if (IsDesigning()) {
+    SetEditValue(Variant(text));
+    return true;
+  }
+  // Only a memo value is text; a picture or raw data is not replaced by one.
+  if (BlobProperties()->GetBlobEditKind() != bekMemo) return false;
+  if (auto* memo = dynamic_cast<TcxPopupMemo*>(FPopupContent); memo && HasOpenPopup())
+    memo->SetTextIfEditable(text);
+  else
+    SetEditValue(Variant(text));
+  return true;
+}
+
+void TcxCustomBlobEdit::SetTextIfEditable(const AnsiString& text) {
+  if (BlobProperties()->GetBlobEditKind() != bekMemo) return;
+  if (HasOpenPopup())
+    DoSetText(text);
+  else
+    inherited::SetTextIfEditable(text);
+}
+
 void TcxCustomBlobEdit::UpdateDisplayValue() { RefreshStateAtCursor(false); }
 
 void TcxCustomBlobEdit::UpdateEditValue() {

@@ -207,6 +207,10 @@ class TcxCustomBlobEdit : public TcxCustomPopupEdit {
   Boolean InnerEditDisplaysText() override { return false; }
   void GetDisplayText(AnsiString& text) override;
   void GetEditingValue(Variant& value) override;
+  // The Text of a program: a memo's text (the popup's while it is open); other kinds have none.
+  void DoGetText(AnsiString& text) override;
+  Boolean DoSetText(const AnsiString& text) override;
+  void SetTextIfEditable(const AnsiString& text) override;
   void UpdateDisplayValue() override;
   void UpdateEditValue() override;
   void HandlePropertiesChange(TObject* sender) override;

@@ -121,6 +121,44 @@ TEST_F(BlobEditTest, MemoPopupSavesOnCtrlEnterAndNotOnEscape) {
   EXPECT_EQ(VarToStr(blob->GetEditValueProperty()), "third") << "Ctrl+Enter closes and saves";
 }
 
+TEST_F(BlobEditTest, AProgramsTextIsTheMemoAndNothingElse) {
+  TcxBlobEdit* blob = NewBlob(bekMemo);
+  blob->SetEditValueProperty(Variant(AnsiString("abc\r\ndef")));
+  Show();
+  EXPECT_EQ(blob->GetText(), "abc\r\ndef") << "the whole memo, though the closed editor shows a glyph";
+  blob->SetText("typed by a program");
+  EXPECT_EQ(VarToStr(blob->GetEditValueProperty()), "typed by a program");
+  OpenPopup(blob);
+  ASSERT_TRUE(blob->HasOpenPopup());
+  auto* memo = dynamic_cast<TcxPopupMemo*>(blob->GetPopupContent());
+  ASSERT_NE(memo, nullptr);
+  memo->SelectAll();
+  orv::headless::TypeText("open");
+  Run();
+  EXPECT_EQ(blob->GetText(), "open") << "while the popup is open, its memo's text";
+  blob->SetText("set while open");
+  EXPECT_EQ(memo->GetText(), "set while open");
+  orv::headless::PressKey(VK_RETURN, false, true);
+  Run();
+  EXPECT_FALSE(blob->HasOpenPopup());
+  EXPECT_EQ(VarToStr(blob->GetEditValueProperty()), "set while open");
+
+  // A picture or raw data has no text, and a text never replaces it.
+  struct Case {
+    TcxBlobEditKind kind;
+    const char* value;
+  } cases[] = {{bekPict, "BM picture bytes"}, {bekBlob, "raw bytes"}, {bekOle, "object bytes"}};
+  for (const Case& c : cases) {
+    TcxBlobEdit* other = NewBlob(c.kind);
+    other->SetEditValueProperty(Variant(AnsiString(c.value)));
+    Run();
+    EXPECT_EQ(other->GetText(), "") << int(c.kind);
+    other->SetText("text");
+    EXPECT_EQ(VarToStr(other->GetEditValueProperty()), c.value) << int(c.kind);
+    EXPECT_EQ(other->GetText(), "") << int(c.kind);
+  }
+}
+
 TEST_F(BlobEditTest, APictureLoadedAfterThePopupClosedBecomesTheValue) {
   TcxBlobEdit* blob = NewBlob(bekPict);
   Integer closedReason = -1;
