@@ -740,6 +740,15 @@ void TdxBarItemControl::ClickInActiveBar(Boolean alreadySelected, Boolean& handl
 
 void TdxBarItemControl::Paint(TcxCanvas* canvas, const TRect& rect, Integer hostKind) {
   if (RectIsEmpty(rect) || !FDrawParams) return;
+  // Painted into a canvas of its own (a picture of a fade), the control draws in its window's
+  // font, which that canvas does not have; the canvas gets its font back afterwards.
+  TcxCanvas* normal = FParent ? FParent->GetBarControlCanvas() : nullptr;
+  std::unique_ptr<TFont> canvasFont;
+  if (canvas && normal && canvas != normal) {
+    canvasFont = std::make_unique<TFont>();
+    canvasFont->Assign(canvas->GetFont());
+    canvas->SetFont(normal->GetFont());
+  }
   TcxCanvas* previous = FActiveCanvas;
   FActiveCanvas = canvas;
   try {
@@ -749,10 +758,12 @@ void TdxBarItemControl::Paint(TcxCanvas* canvas, const TRect& rect, Integer host
   } catch (...) {
     FActiveCanvas = previous;
     CalcDrawParams(false);
+    if (canvasFont) canvas->SetFont(canvasFont.get());
     throw;
   }
   FActiveCanvas = previous;
   CalcDrawParams(false);
+  if (canvasFont) canvas->SetFont(canvasFont.get());
 }
 
 // ---- Click

@@ -311,3 +311,44 @@ TEST_F(BarManagerOptionsTest, AMenuWindowIsShapedByItsLookForItsSize) {
   dxBarSkinPainterClass = saved;
   GetExtendedStylePainters()->Unregister("BarShapingTestSkin");
 }
+
+// The pictures a fade blends are the button painted into bitmaps of their own: they show the
+// caption in the bar's font, as the button shows it when it does not fade, and not in the font a
+// new bitmap starts with.
+TEST_F(BarManagerOptionsTest, AFadingButtonShowsItsCaptionInTheBarsFont) {
+  SystemParametersInfo(SPI_SETMENUANIMATION, 0, reinterpret_cast<void*>(1), 0);
+  const TdxBarPainterClass saved = dxBarSkinPainterClass;
+  dxBarSkinPainterClass = TButtonFadingTestPainter::StaticClass();
+  RegisterLookAndFeelPainter(&ButtonFadingTestSkin());
+  GetExtendedStylePainters()->Register("BarButtonFadingTestSkin", &ButtonFadingTestSkin());
+  Manager->GetLookAndFeel()->SetSkinName("BarButtonFadingTestSkin");
+  Manager->SetStyle(bmsUseLookAndFeel);
+  TdxBar* bar = AddTestToolbar(Manager, Form.get(), "Button", dsTop, 1);
+  Show();
+  ASSERT_TRUE(Manager->GetPainter()->SupportsFading());
+  TCustomdxBarControl* window = bar->GetControl();
+  TdxBarItemLink* link = bar->GetLinks()->GetItem(0);
+  const TRect r = link->GetItemRect();
+  // Where the caption's strokes lie: the dark pixels of the button.
+  const auto strokes = [&] {
+    std::string shape;
+    for (Integer y = r.Top; y < r.Bottom; ++y)
+      for (Integer x = r.Left; x < r.Right; ++x) shape += GetRValue(WindowPixel(window, x, y)) < 100 ? '#' : '.';
+    return shape;
+  };
+  const std::string cold = strokes();
+  ASSERT_NE(cold.find('#'), std::string::npos);
+
+  const TPoint p = ScreenCentre(window, r);
+  orv::headless::MouseMove(p.X, p.Y);
+  Run();
+  ASSERT_NE(GetGlobalFader()->FindElement(link->GetControl()), nullptr) << "the button fades in";
+  orv::headless::AdvanceTime(10);
+  Run();
+  ASSERT_NE(GetGlobalFader()->FindElement(link->GetControl()), nullptr) << "a frame between the two pictures";
+  EXPECT_EQ(strokes(), cold);
+
+  Form.reset();
+  dxBarSkinPainterClass = saved;
+  GetExtendedStylePainters()->Unregister("BarButtonFadingTestSkin");
+}
