@@ -218,6 +218,10 @@ void TdxBarImageOptions::ImageListFreed(TComponent* sender) {
     if (FImages[kind] == sender) {
       FImages[kind] = nullptr;
       if (const TNotifyEvent& handler = FChangeLinks[kind]->GetOnChange()) handler(this);
+      // Large icons sized by the large images that went take their own size again.
+      if (kind == kLarge && FLargeIcons && FUseLargeImagesForLargeIcons && FBarManager &&
+          !FBarManager->InDestruction())
+        GlyphSizeChanged();
     }
 }
 

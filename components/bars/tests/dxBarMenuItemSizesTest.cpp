@@ -182,6 +182,29 @@ TEST_F(MenuItemSizesTest, LargeIconsTakeTheLargeImagesWidthWhenThoseAreUsed) {
   EXPECT_EQ(options->GetGlyphSize(), 48);
 }
 
+// Freeing the large images that set the large glyph size gives large icons their size without
+// them again, 32, and a shown toolbar's buttons shrink to it.
+TEST_F(MenuItemSizesTest, FreeingTheLargeImagesInUseGivesLargeIconsTheirOwnSizeAgain) {
+  auto* large = new TCustomImageList(Form.get(), 48, 48);
+  TdxBarImageOptions* options = Manager->GetImageOptions();
+  options->SetLargeImages(large);
+  options->SetUseLargeImagesForLargeIcons(true);
+  options->SetLargeIcons(true);
+  TdxBar* bar = AddTestToolbar(Manager, Form.get(), "Bar", dsTop, 0);
+  TdxBarButton* button = NewTestButton(Manager, Form.get(), "Open");
+  button->SetPaintStyle(psCaptionGlyph);
+  bar->GetLinks()->AddItem(button);
+  Show();
+  ASSERT_EQ(options->GetGlyphSize(), 48);
+  const Integer extra = Manager->GetPainter()->GetExtraHeight();
+  ASSERT_EQ(bar->GetLinks()->GetItem(0)->GetItemRect().Height(), 48 + extra);
+  large->Free();
+  Run();
+  EXPECT_EQ(options->GetLargeImages(), nullptr);
+  EXPECT_EQ(options->GetGlyphSize(), 32);
+  EXPECT_EQ(bar->GetLinks()->GetItem(0)->GetItemRect().Height(), 32 + extra);
+}
+
 // An image list freed while the manager holds it leaves the property that held it empty, and
 // a shown toolbar that drew from it still paints.
 TEST_F(MenuItemSizesTest, AFreedImageListLeavesItsPropertyEmpty) {
