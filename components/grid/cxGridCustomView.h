@@ -917,6 +917,8 @@ class TcxGridSite : public TcxControl {
   void BeginDragAndDrop() override;
   void DragAndDrop(const TPoint& point, Boolean& accepted) override;
   void EndDragAndDrop(Boolean accepted) override;
+  // An action nothing else took: the focused view's data controller may act on it.
+  bool ExecuteAction(TBasicAction* action) override;
   // The grid-site focus bookkeeping asks this after an internal focus change.
   void SetTabStopValue(Boolean value) { SetTabStop(value); }
 

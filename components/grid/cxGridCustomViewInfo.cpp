@@ -1251,6 +1251,12 @@ void TcxGridSite::SetFocus() {
   if (guard.Alive()) inherited::SetFocus();
 }
 
+bool TcxGridSite::ExecuteAction(TBasicAction* action) {
+  if (inherited::ExecuteAction(action)) return true;
+  TcxCustomGridView* view = GetGridView();
+  return view->GetIsFocused() && view->GetDataController() && view->GetDataController()->ExecuteAction(action);
+}
+
 TCursor TcxGridSite::GetCurrentCursor(Integer x, Integer y) {
   const TCursor cursor = GetController()->GetCursor(x, y);
   return cursor != crDefault ? cursor : inherited::GetCurrentCursor(x, y);

@@ -7,6 +7,7 @@
 #include "components/grid/tests/GridFixture.h"
 #include "platform/drawing/GoldenImage.h"
 #include "platform/drawing/Surface.h"
+#include "platform/controls/ActnList.h"
 #include "platform/controls/StdCtrls.h"
 
 namespace grid_test {
@@ -388,6 +389,54 @@ TEST_F(ViewTest, AMovedItemOutsideTheViewShowsTheRemoveOrNoDropCursor) {
 TEST_F(ViewTest, StartingDragAndDropNeedsAClassFromTheHitTest) {
   EXPECT_FALSE(View->GetController()->StartDragAndDrop(Point(20, 20)));
   EXPECT_FALSE(View->GetController()->StartDragAndDrop(Point(200, 100)));
+}
+
+// Data that keeps the actions offered to it and handles those whose name is "Taken".
+class TActionDataController : public TTestDataController {
+  ORV_CLASS(TActionDataController, TTestDataController)
+ public:
+  explicit TActionDataController(TComponent* owner) : TTestDataController(owner) {}
+  std::vector<TBasicAction*> Offered;
+  Boolean ExecuteAction(TBasicAction* action) override {
+    Offered.push_back(action);
+    return action->GetName() == "Taken";
+  }
+};
+
+class TActionGridView : public TTestGridView {
+  ORV_CLASS(TActionGridView, TTestGridView)
+ public:
+  explicit TActionGridView(TComponent* owner) : TTestGridView(owner) {}
+  TcxCustomDataControllerClass GetDataControllerClass() override { return TActionDataController::StaticClass(); }
+};
+
+// An action that nothing else handles reaches the focused view's data through the view's window,
+// which answers whether the data acted on it.
+TEST_F(ViewTest, AnActionNothingElseHandlesGoesToTheFocusedViewsData) {
+  auto* view = static_cast<TActionGridView*>(Grid->CreateView(TActionGridView::StaticClass()));
+  Grid->GetActiveLevel()->SetGridView(view);
+  Run();
+  auto* data = static_cast<TActionDataController*>(view->GetDataController());
+  auto* taken = new TAction(Form.get());
+  taken->SetName("Taken");
+  auto* left = new TAction(Form.get());
+  left->SetName("Left");
+  const TPoint p = view->GetSite()->ClientToScreen(Point(200, 150));
+  orv::headless::AdvanceTime(1000);
+  orv::headless::MouseMove(p.X, p.Y);
+  Run();
+  orv::headless::MouseDown(0);
+  orv::headless::MouseUp(0);
+  Run();
+  ASSERT_TRUE(view->GetSite()->Focused());
+  ASSERT_EQ(Grid->GetFocusedView(), view);
+  EXPECT_TRUE(taken->Execute());
+  ASSERT_FALSE(data->Offered.empty());
+  EXPECT_EQ(data->Offered.front(), taken);
+  data->Offered.clear();
+  EXPECT_FALSE(left->Execute());
+  ASSERT_FALSE(data->Offered.empty());
+  EXPECT_EQ(data->Offered.front(), left);
 }
 
 }  // namespace
