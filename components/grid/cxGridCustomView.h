@@ -876,8 +876,8 @@ class TcxCustomGridViewData : public TcxGridViewHandler {
  public:
   explicit TcxCustomGridViewData(TcxCustomGridView* gridView) : TcxGridViewHandler(gridView) {}
 
-  // The engine that sorts groups by a summary; none until the table views bring theirs.
-  virtual TClass GetSortingBySummaryEngineClass() { return nullptr; }
+  // The engine that orders a grouped view's groups by a group summary value.
+  virtual TClass GetSortingBySummaryEngineClass();
   virtual Boolean IsEmpty();
   virtual TcxCustomGridView* GetDetailView(TComponent* level) { return nullptr; }
 };

@@ -6,6 +6,7 @@
 #include "components/grid/cxGrid.h"
 #include "components/grid/cxGridCustomView.h"
 #include "components/grid/cxGridLevel.h"
+#include "components/grid/cxGridSortingBySummary.h"
 #include "platform/controls/Forms.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/windowing/User.h"
@@ -1111,6 +1112,8 @@ void TcxCustomGridPainter::Invalidate(const TRect& rect) {
 void TcxCustomGridPainter::Invalidate(TcxRegion* region) {
   if (TcxGridSite* site = GetSite()) site->InvalidateRegion(region, false);
 }
+
+TClass TcxCustomGridViewData::GetSortingBySummaryEngineClass() { return TcxGridSortingBySummaryEngine::StaticClass(); }
 
 Boolean TcxCustomGridViewData::IsEmpty() { return !GetDataController() || GetDataController()->GetRowCount() == 0; }
 

@@ -158,6 +158,25 @@ TEST_F(TableViewTest, GroupRowsExpandAndCollapseThroughTheController) {
   EXPECT_EQ(Data()->GetRecordCount(), 2);
 }
 
+// A table view of any kind orders its groups by a group summary marked sorted, not by the
+// grouping value: here countries by their number of towns.
+TEST_F(TableViewTest, GroupsOrderByTheirSortedSummary) {
+  const AnsiString france("Франция"_a), russia("Россия"_a), germany("Германия"_a);
+  Fill({{france, "Paris", 1}, {russia, "Moscow", 2}, {germany, "Berlin", 3}, {russia, "Omsk", 4},
+        {germany, "Bonn", 5}, {russia, "Tver", 6}});
+  Country->SetGroupIndex(0);
+  auto groups = [&] {
+    std::vector<AnsiString> texts;
+    for (Integer i = 0; i < Data()->GetRecordCount(); ++i) texts.push_back(Data()->RecordAt(i)->GetDisplayTexts(0));
+    return texts;
+  };
+  ASSERT_EQ(groups(), (std::vector<AnsiString>{germany, russia, france}));
+  DC()->GetSummary()->GetDefaultGroupSummaryItems()->AddItem(Town, spGroup, skCount, "")->SetSorted(true);
+  EXPECT_EQ(groups(), (std::vector<AnsiString>{france, germany, russia}));
+  Country->SetSortOrder(soDescending);
+  EXPECT_EQ(groups(), (std::vector<AnsiString>{russia, germany, france}));
+}
+
 TEST_F(TableViewTest, ABurstOfDataNoticesInsideTheGridLockLaysOutOnce) {
   Show();
   FillNumbered(20);
