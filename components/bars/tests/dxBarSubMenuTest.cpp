@@ -802,6 +802,70 @@ TEST_F(SubMenuTest, AKeyboardContextMenuOfALinkedControlOpensAtTheControlsTopLef
   EXPECT_FALSE(popup->IsShown());
 }
 
+// The link's rules on a right click: without ProcessChildren a click on a child of the linked
+// panel (an edit, a label) shows no menu while one on the panel itself does; an OnAction that
+// refuses the popup keeps both the menu and the menu's shortcuts away; a control of another form
+// is no control of the link.
+TEST_F(SubMenuTest, ALinksChildrenRuleAndItsActionDecideWhetherTheMenuShows) {
+  TPanel* panel = nullptr;
+  TdxBarPopupMenu* popup = nullptr;
+  TdxBarPopupMenuLink* link = LinkedPanel(panel, popup);
+  auto* edit = new TEdit(Form.get());
+  edit->SetParent(panel);
+  edit->SetBounds(10, 10, 80, 21);
+  auto* label = new TLabel(Form.get());
+  label->SetParent(panel);
+  label->SetBounds(10, 60, 80, 20);
+  label->SetCaption("Метка"_a);
+  struct TActions {
+    Boolean Allow = true;
+    Integer Count = 0;
+    void Action(TdxBarPopupMenuLink*, Integer, Integer, Boolean, Boolean& allow) {
+      ++Count;
+      allow = allow && Allow;
+    }
+  } actions;
+  link->SetOnAction(TdxBarPopupMenuLinkActionEvent(&actions, &TActions::Action));
+  Run();
+  // Whether a right click at a point of the panel shows the menu (closed again by Escape).
+  const auto shows = [&](const TPoint& client) {
+    const TPoint at = panel->ClientToScreen(client);
+    bool seen = false;
+    orv::headless::SetIdleHandler([&] {
+      if (popup->GetSubMenuControl() && !seen) {
+        seen = true;
+        orv::headless::PressKey(VK_ESCAPE);
+        return true;
+      }
+      return false;
+    });
+    orv::headless::Click(at.X, at.Y, 1);
+    Run();
+    orv::headless::SetIdleHandler(nullptr);
+    return seen;
+  };
+  const TPoint onPanel{150, 120}, onEdit{20, 20}, onLabel{20, 65};
+  EXPECT_TRUE(shows(onEdit));
+  EXPECT_TRUE(shows(onLabel));
+  link->SetProcessChildren(false);
+  EXPECT_FALSE(shows(onEdit));
+  EXPECT_FALSE(shows(onLabel));
+  EXPECT_TRUE(shows(onPanel));
+
+  actions.Allow = false;
+  const Integer before = actions.Count;
+  EXPECT_FALSE(shows(onPanel));
+  EXPECT_EQ(actions.Count, before + 1);
+  EXPECT_FALSE(Manager->GetPopupMenuLinks()->ExecuteShortCut(panel, TShortCut(VK_F10)));
+
+  auto* other = new TForm(nullptr);
+  Owned<TForm> otherForm(other);
+  auto* foreign = new TPanel(other);
+  foreign->SetParent(other);
+  link->SetControl(foreign);
+  EXPECT_EQ(link->GetControl(), nullptr);
+}
+
 // A form placed inside the linked panel has a manager of its own without links: while its edit
 // has the focus, a shortcut of the panel's popup menu still runs, found through the manager of
 // the form the inner form lies in.
