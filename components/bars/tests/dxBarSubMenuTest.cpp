@@ -866,6 +866,57 @@ TEST_F(SubMenuTest, ALinksChildrenRuleAndItsActionDecideWhetherTheMenuShows) {
   EXPECT_EQ(link->GetControl(), nullptr);
 }
 
+// A popup menu shown by the program runs its own loop: a click on a button of the form closes
+// the menu and still presses that button; a quit request arriving meanwhile ends the loop and
+// stays for the application.
+TEST_F(SubMenuTest, AClickThatClosesAPopupMenuStillReachesItsButton) {
+  auto* popup = new TdxBarPopupMenu(Form.get());
+  popup->GetLinks()->AddItem(Find<TdxBarButton>("dxBarButton4"));
+  struct TPresses : TObject {
+    Integer Count = 0;
+    void Press(TObject*) { ++Count; }
+  } presses;
+  auto* button = new TButton(Form.get());
+  button->SetParent(Form.get());
+  button->SetBounds(250, 200, 80, 25);
+  button->SetOnClick(TNotifyEvent(&presses, &TPresses::Press));
+  Run();
+  const TPoint at = button->ClientToScreen(TPoint{40, 12});
+  bool seen = false;
+  orv::headless::SetIdleHandler([&] {
+    if (popup->GetSubMenuControl() && !seen) {
+      seen = true;
+      orv::headless::Click(at.X, at.Y);
+      return true;
+    }
+    return false;
+  });
+  const TPoint origin = Form->ClientToScreen(TPoint{10, 40});
+  popup->Popup(origin.X, origin.Y);
+  orv::headless::SetIdleHandler(nullptr);
+  ASSERT_TRUE(seen);
+  EXPECT_FALSE(popup->IsShown());
+  Run();
+  EXPECT_EQ(presses.Count, 1);
+
+  seen = false;
+  orv::headless::SetIdleHandler([&] {
+    if (popup->GetSubMenuControl() && !seen) {
+      seen = true;
+      PostQuitMessage(7);
+      return true;
+    }
+    return false;
+  });
+  popup->Popup(origin.X, origin.Y);
+  orv::headless::SetIdleHandler(nullptr);
+  ASSERT_TRUE(seen);
+  MSG msg{};
+  ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 7u);
+  Press(VK_ESCAPE);
+}
+
 // A form placed inside the linked panel has a manager of its own without links: while its edit
 // has the focus, a shortcut of the panel's popup menu still runs, found through the manager of
 // the form the inner form lies in.
