@@ -386,7 +386,9 @@ Boolean TdxBarDesignController::DeleteSelectedObjects(Boolean withItems, Boolean
   if (!withItems) {
     Boolean complex = false;
     for (Integer i = 0; i < deletion.GetCount() && !complex; ++i) complex = SelectableAt(&deletion, i)->IsComplex();
-    if (complex && ShowApplicationMessageBox(GetLocalizedResourceString(&dxSBAR_WANTTODELETECOMPLEXITEM),
+    // The question comes from the library's own table, as the design editors' captions do: an
+    // application's replacement text does not reach it.
+    if (complex && ShowApplicationMessageBox(LoadResString(&dxSBAR_WANTTODELETECOMPLEXITEM),
                                              MB_YESNO | MB_ICONQUESTION) != IDYES)
       return true;
   }

@@ -15,6 +15,7 @@
 #include "components/bars/dxBarCustomCustomizationForm.h"
 #include "components/bars/dxBarDesignController.h"
 #include "components/bars/dxBarEdit.h"
+#include "components/bars/dxBarStrs.h"
 #include "components/bars/tests/BarManagerFixture.h"
 #include "components/foundation/cxClasses.h"
 #include "platform/controls/Forms.h"
@@ -346,6 +347,32 @@ TEST_F(BarDesignSelectionTest, AnItemWithSeveralLinksIsDeletedOnlyWhenTheUserAgr
   // Both links went; the item stays a command.
   EXPECT_EQ(Captions(), "Tools1;Tools3;");
   EXPECT_EQ(Manager->GetItemByName("Second"), second);
+}
+
+// The several-links question is read straight from the library's own table: a text the
+// application put in the strings repository does not replace it.
+TEST_F(BarDesignSelectionTest, TheSeveralLinksQuestionKeepsItsOwnTextOverAReplacement) {
+  Design();
+  TdxBarItem* second = Links->GetItem(1)->GetItem();
+  second->SetName("Second");
+  Links->AddItem(second);
+  Run();
+  Select(1, 2);
+  TdxBarItemLinks* entries = OpenLinkMenu(Bar->GetControl(), Links->GetItem(1));
+  TdxBarItem* remove = FindEntry(entries, "&Delete");
+  ASSERT_NE(remove, nullptr);
+  std::vector<std::string> texts;
+  orv::SetMessageBoxHandler([&texts](HWND, const AnsiString& text, const AnsiString&, UINT) {
+    texts.push_back(std::string(text));
+    return IDNO;
+  });
+  cxSetResourceString(&dxSBAR_WANTTODELETECOMPLEXITEM, "Replaced");
+  remove->Click();
+  Run();
+  cxSetResourceString(&dxSBAR_WANTTODELETECOMPLEXITEM, dxSBAR_WANTTODELETECOMPLEXITEM.DefaultText);
+  EXPECT_EQ(texts, (std::vector<std::string>{"One of the selected objects is an item which has several links. "
+                                             "Are you sure you want to delete these links?"}));
+  EXPECT_EQ(Captions(), "Tools1;Tools2;Tools3;Tools2;");
 }
 
 TEST_F(BarDesignSelectionTest, DeletingWithItemsFreesTheItemAndSkipsWhatGoesWithIt) {
