@@ -255,6 +255,8 @@ void TdxBarImageOptions::SetUseLargeImagesForLargeIcons(Boolean value) {
   if (FUseLargeImagesForLargeIcons == value) return;
   FUseLargeImagesForLargeIcons = value;
   GlyphOptionsChanged();
+  // Large icons already on now take, or give up, the large images' size.
+  if (FLargeIcons && GetLargeImages()) GlyphSizeChanged();
 }
 
 void TdxBarImageOptions::SetUseLeftBottomPixelAsTransparent(Boolean value) {

@@ -182,6 +182,32 @@ TEST_F(MenuItemSizesTest, LargeIconsTakeTheLargeImagesWidthWhenThoseAreUsed) {
   EXPECT_EQ(options->GetGlyphSize(), 48);
 }
 
+// Large icons switched on before the manager is told to use its large images: from then on the
+// toolbar's buttons take the large images' size, where they kept the 32 pixels of large icons
+// without them and cut the larger images off.
+TEST_F(MenuItemSizesTest, UsingTheLargeImagesForLargeIconsAlreadyOnTakesTheirSize) {
+  auto* large = new TCustomImageList(Form.get(), 48, 48);
+  TdxBarImageOptions* options = Manager->GetImageOptions();
+  TdxBar* bar = AddTestToolbar(Manager, Form.get(), "Bar", dsTop, 0);
+  TdxBarButton* button = NewTestButton(Manager, Form.get(), "Open");
+  button->SetPaintStyle(psCaptionGlyph);
+  bar->GetLinks()->AddItem(button);
+  Show();
+  options->SetLargeIcons(true);
+  options->SetLargeImages(large);
+  Run();
+  const Integer extra = Manager->GetPainter()->GetExtraHeight();
+  ASSERT_EQ(bar->GetLinks()->GetItem(0)->GetItemRect().Height(), 32 + extra);
+  options->SetUseLargeImagesForLargeIcons(true);
+  Run();
+  EXPECT_EQ(options->GetGlyphSize(), 48);
+  EXPECT_EQ(bar->GetLinks()->GetItem(0)->GetItemRect().Height(), 48 + extra);
+  options->SetUseLargeImagesForLargeIcons(false);
+  Run();
+  EXPECT_EQ(options->GetGlyphSize(), 32);
+  EXPECT_EQ(bar->GetLinks()->GetItem(0)->GetItemRect().Height(), 32 + extra);
+}
+
 // Freeing the large images that set the large glyph size gives large icons their size without
 // them again, 32, and a shown toolbar's buttons shrink to it.
 TEST_F(MenuItemSizesTest, FreeingTheLargeImagesInUseGivesLargeIconsTheirOwnSizeAgain) {
