@@ -480,8 +480,10 @@ Integer TdxBarItemControl::GetCaptionAreaWidth() {
     TRect margins{3, 0, 3, 0};
     AdjustContentRect(1, margins);
     TdxBarItemLinks* links = FItemLink ? FItemLink->GetOwnerLinks() : nullptr;
-    const AnsiString shortCut = ShortCutToText(GetShortCut());
-    const Boolean showsShortCut = (!links || links->GetShowShortCuts()) && !shortCut.empty() && GetCanvas();
+    // Only button controls draw their shortcut's text; any item with a shortcut keeps the gap.
+    const AnsiString shortCut =
+        dynamic_cast<TdxBarButtonControl*>(this) ? ShortCutToText(GetShortCut()) : AnsiString();
+    const Boolean showsShortCut = (!links || links->GetShowShortCuts()) && GetShortCut() != 0 && GetCanvas();
     Integer width = caption + (showsShortCut ? GetCanvas()->TextWidth(shortCut) + FParent->GetTextSize() - 6 : 0);
     const AnsiString description = GetItem() ? GetItem()->GetDescription() : AnsiString();
     if (links && GetMenuItemSize() == misLarge && links->GetShowDescriptions() && !description.empty() &&

@@ -114,6 +114,29 @@ TEST_F(MenuItemSizesTest, AShortCutAddsItsTextAfterAGapOfTheTextSizeLessSix) {
   }
 }
 
+// A sub item shows no shortcut text in a menu: one with a shortcut takes only the gap of the text
+// size less 6, not the room of a text it never draws.
+TEST_F(MenuItemSizesTest, ASubItemWithAShortCutTakesNoRoomForAShortCutText) {
+  for (const TLook& look : kLooks) {
+    SCOPED_TRACE(look.Name);
+    Manager->SetStyle(look.Style);
+    auto* sub = new TdxBarSubItem(Form.get());
+    sub->SetParentComponent(Manager);
+    sub->SetCaption("Morecommandsunderhere");
+    sub->SetShortCut(ShortCut('O', false, true, false));
+    sub->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), "Inner"));
+    TdxBarSubMenuControl* menu = Popup({sub, NewTestButton(Manager, Form.get(), "Open")});
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->GetViewInfoControl(0)->GetDrawParams()->ShortCutText, "");
+    TCanvas* canvas = menu->GetCanvas();
+    canvas->SetFont(menu->GetFont());
+    const Integer expected = menu->GetIconAreaSize() + canvas->TextWidth(sub->GetCaption()) + menu->GetTextSize() - 6 +
+                             3 + 3 + menu->GetBeginGroupSize() + LookWidening() + menu->GetTextSize() / 2;
+    EXPECT_EQ(menu->GetViewInfoControl(0)->GetItemRect().Width(), expected);
+    CloseMenus();
+  }
+}
+
 // A captioned separator is written in bold and measured so: the widest entry, it makes the menu as
 // wide as its bold caption with the separator's offsets and room, and the caption's ink stays
 // inside the entry. It is two separator lines taller than an entry, one as the first entry.
