@@ -2008,14 +2008,20 @@ void TdxBarManager::WMActivate(Integer state, Boolean minimized, HWND other, HWN
     if (!otherMDIChild) {
       // Losing the activation to a bar window of a manager of the same main form is no
       // deactivation: the form's own menus are open. Nor is losing it to a window the selected
-      // control of the open bar window owns (a combo's drop-down list). Any other window, say
+      // control of the open bar window owns (a combo's drop-down list). Any other form, say
       // another form of the program shown while a menu is open, takes it: the menus close and
-      // the keys go to that window.
+      // the keys go to that form.
       Boolean keepsActivation = false;
       if (state == WA_INACTIVE && other) {
-        if (auto* otherBar = dynamic_cast<TCustomdxBarControl*>(FindControl(other))) {
+        TWinControl* otherControl = FindControl(other);
+        if (auto* otherBar = dynamic_cast<TCustomdxBarControl*>(otherControl)) {
           TdxBarManager* otherManager = otherBar->GetOwnerBarManager();
           keepsActivation = otherManager && otherManager->GetMainForm() == GetMainForm();
+        } else if (otherControl && !dynamic_cast<TCustomForm*>(otherControl) && ActiveBarControl()) {
+          // The windows an open menu shows beside itself (its shadow strips, a hint) are shown
+          // without the activation; they take it only on a desktop that gives the keyboard to
+          // every window it maps, and the menu stays.
+          keepsActivation = true;
         }
         if (TCustomdxBarControl* active = ActiveBarControl(); !keepsActivation && active)
           if (auto* win = dynamic_cast<TdxBarWinControl*>(active->GetSelectedItemControl()))

@@ -196,4 +196,23 @@ TEST_F(FloatingVisibilityTest, AnotherFormShownWhileAMenuIsOpenClosesItAndTakesT
   EXPECT_TRUE(Shown(bar));
 }
 
+// A desktop that gives the keyboard to every window it maps activates the windows an open menu
+// shows beside itself (its shadow strips, a hint): the menu stays open and the form active.
+TEST_F(FloatingVisibilityTest, AHintWindowTakingTheActivationLeavesTheMenuOpen) {
+  TdxBarSubItem* file = AddTestMainMenuSubItem(Manager, Form.get(), "File");
+  file->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), "Open"));
+  Show();
+  TdxBarSubMenuControl* menu = ClickFirstMainMenuItem(Manager);
+  ASSERT_NE(menu, nullptr);
+  orv::test::Owned<THintWindow> hint(new THintWindow(nullptr));
+  hint->SetBounds(400, 400, 60, 20);
+  ShowWindow(hint->GetHandle(), SW_SHOWNA);
+  SetActiveWindow(hint->GetHandle());
+  Run();
+  ASSERT_EQ(GetActiveWindow(), hint->GetHandle());
+  EXPECT_TRUE(Manager->IsOwnerFormActive());
+  EXPECT_TRUE(IsWindowVisible(menu->GetHandle()));
+  EXPECT_TRUE(menu->IsActive());
+}
+
 }  // namespace
