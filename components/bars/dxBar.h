@@ -3620,6 +3620,10 @@ class TdxBarContainerItemControl : public TdxBarSubItemControl {
   void CreateSubMenu() override;
   // In a menu the item's own entry, seen only while customizing, reads as "(caption)".
   AnsiString GetCaption() override;
+
+ protected:
+  // That entry is drawn as a plain menu entry: no submenu arrow, since it opens none there.
+  void Draw(const TRect& rect, Integer hostKind) override;
 };
 
 // ==== Categories, image options and backgrounds ===============================================

@@ -313,6 +313,25 @@ AnsiString TdxBarContainerItemControl::GetCaption() {
   return caption;
 }
 
+void TdxBarContainerItemControl::Draw(const TRect& rect, Integer hostKind) {
+  TdxBarButtonLikeControlDrawParams* params = GetButtonDrawParams();
+  if (hostKind != hkMenu || !params) {
+    inherited::Draw(rect, hostKind);
+    return;
+  }
+  TdxBarPainter* painter = GetPainter();
+  if (!painter) return;
+  const Boolean dropDown = params->HasDropDown;
+  params->HasDropDown = false;
+  try {
+    painter->DrawMenuItemContent(params, rect);
+  } catch (...) {
+    params->HasDropDown = dropDown;
+    throw;
+  }
+  params->HasDropDown = dropDown;
+}
+
 void TdxBarContainerItemControl::CreateSubMenu() {
   auto* item = dynamic_cast<TCustomdxBarContainerItem*>(GetItem());
   TdxBarManager* manager = GetBarManager();

@@ -12,6 +12,7 @@
 #include "components/bars/tests/BarManagerFixture.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/drawing/Surface.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
 
@@ -247,6 +248,41 @@ TEST_F(BarContainerItemTest, WhileCustomizingTheirOwnEntriesInAMenuReadInParenth
   EXPECT_EQ(Shown(menu), (std::vector<AnsiString>{"Find", "(Towns)", "(Tools)", "Print"}));
   EXPECT_EQ(ControlOf(0)->GetCaption(), "Towns");
   EXPECT_EQ(ControlOf(1)->GetCaption(), "Tools");
+  menu->HideControl();
+  Manager->SetCustomizingMode(false);
+  Run();
+}
+
+// Such an own entry in a menu is drawn as a plain menu entry: its caption, and no submenu arrow at
+// the right end, where a sub item shows one.
+TEST_F(BarContainerItemTest, WhileCustomizingTheirOwnEntriesInAMenuShowNoSubmenuArrow) {
+  auto* nested = new TdxBarSubItem(Form.get());
+  nested->SetParentComponent(Manager);
+  nested->SetCaption("More");
+  Places->GetItemLinks()->AddItem(nested);
+  Manager->SetCustomizingMode(true);
+  Run();
+  TdxBarSubMenuControl* menu = Open(2);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(Shown(menu), (std::vector<AnsiString>{"Find", "(Towns)", "(Tools)", "Print", "More"}));
+  const orv::TSurface shot = orv::headless::CaptureWindow(menu->GetHandle());
+  RECT window{};
+  GetWindowRect(menu->GetHandle(), &window);
+  POINT origin{0, 0};
+  ClientToScreen(menu->GetHandle(), &origin);
+  // The pixels of an entry's arrow column (the column as wide as the menu's text), framed off.
+  auto arrowColumn = [&](Integer index) {
+    const TRect r = menu->GetViewInfoControl(index)->GetItemRect();
+    std::vector<orv::TPixel> pixels;
+    for (Integer y = r.Top + 2; y < r.Bottom - 2; ++y)
+      for (Integer x = r.Right - menu->GetTextSize(); x < r.Right - 2; ++x)
+        pixels.push_back(shot.Pixel(x + origin.X - window.Left, y + origin.Y - window.Top));
+    return pixels;
+  };
+  const std::vector<orv::TPixel> plain = arrowColumn(0);
+  ASSERT_NE(arrowColumn(4), plain) << "a sub item shows its arrow there";
+  EXPECT_EQ(arrowColumn(1), plain);
+  EXPECT_EQ(arrowColumn(2), plain);
   menu->HideControl();
   Manager->SetCustomizingMode(false);
   Run();
