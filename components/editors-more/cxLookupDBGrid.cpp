@@ -108,6 +108,12 @@ TObject* TcxLookupGridDBDataController::GetItem(Integer index) {
   return grid ? grid->GetColumns()->GetColumn(index) : nullptr;
 }
 
+void TcxLookupGridDBDataController::GridModePositionChanged() {
+  inherited::GridModePositionChanged();
+  auto* grid = dynamic_cast<TcxCustomLookupGrid*>(GetOwnerComponent());
+  if (grid && grid->HandleAllocated() && !grid->GetComponentState().Contains(csDestroying)) grid->UpdateScrollBars();
+}
+
 // ==== The grid =================================================================================
 
 TcxLookupGridColumns* TcxCustomLookupDBGrid::CreateColumns() {

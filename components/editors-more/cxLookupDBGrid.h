@@ -61,6 +61,8 @@ class TcxLookupGridDBDataController : public TcxDBDataController {
  public:
   explicit TcxLookupGridDBDataController(TComponent* owner);
   TObject* GetItem(Integer index) override;
+  // In grid mode the scroll bar shows the dataset's record number: it follows every move.
+  void GridModePositionChanged() override;
 };
 
 class TcxCustomLookupDBGrid : public TcxCustomLookupGrid {

@@ -660,3 +660,43 @@ TEST(LookupComboBoxRepositoryItem, IsReadFromAFormDescription) {
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->GetItemProperties()->GetDropDownRows(), 5);
 }
+
+// In grid mode the list holds only a buffer of the table's countries, and its scroll bar stands
+// for the table's record number: the thumb follows every step of the keys, also within the rows
+// the list already shows.
+TEST_F(LookupGridTest, InGridModeTheScrollBarFollowsTheTablesRecord) {
+  TCountryTable table;
+  for (int id = 1001; id <= 1150; ++id) {
+    table.Data->Append();
+    table.Data->FieldByName("ID")->SetAsInteger(id);
+    table.Data->FieldByName("NAME")->SetAsString("Страна "_a + IntToStr(id));
+    table.Data->Post();
+  }
+  table.Data->First();
+  TcxCustomLookupDBGrid* grid = NewGrid(table, 120);
+  grid->GetDBDataController()->GetDataModeController()->SetGridMode(true);
+  Show();
+  grid->SetFocus();
+  Run();
+  ASSERT_TRUE(grid->GetDataController()->IsGridMode());
+  ASSERT_TRUE(grid->GetDBDataController()->IsDataSetSequenced());
+  TcxControlScrollBar* bar = grid->GetVScrollBar();
+  const Integer visible = grid->GetViewInfo()->VisibleRowCount;
+  ASSERT_GT(visible, 2);
+  EXPECT_EQ(bar->GetMax(), table.Data->GetRecordCount() + visible - 2);
+  EXPECT_EQ(bar->GetPosition(), 0);
+  for (int step = 1; step <= visible + 1; ++step) {
+    SCOPED_TRACE(step);
+    orv::headless::PressKey(VK_DOWN);
+    Run();
+    ASSERT_EQ(table.Data->GetRecNo(), step + 1);
+    EXPECT_EQ(bar->GetPosition(), table.Data->GetRecNo() - 1);
+  }
+  orv::headless::PressKey(VK_UP);
+  Run();
+  EXPECT_EQ(bar->GetPosition(), table.Data->GetRecNo() - 1);
+  orv::headless::PressKey(VK_END, false, true);
+  Run();
+  EXPECT_EQ(table.Data->GetRecNo(), table.Data->GetRecordCount());
+  EXPECT_EQ(bar->GetPosition(), table.Data->GetRecNo() - 1);
+}
