@@ -50,6 +50,9 @@ Boolean IsKeyValidForFields(TDataSet* dataSet, const AnsiString& names, const Va
   return true;
 }
 
+// Whether the dataset is open and only browsing: a Locate there moves the cursor and nothing else.
+Boolean IsBrowsing(TDataSet* dataSet) { return dataSet && dataSet->GetActive() && dataSet->GetState() == dsBrowse; }
+
 }  // namespace
 
 // ==== Properties ===============================================================================
@@ -207,7 +210,7 @@ Integer TcxCustomDBLookupEditProperties::FindRecordIndexByText(Integer listField
   LockListDataChanged();
   try {
     TDataSet* dataSet = dc->GetDataSet();
-    if (dataSet && dataSet->GetActive() && listFieldIndex != -1) {
+    if (IsBrowsing(dataSet) && listFieldIndex != -1) {
       TField* field = GetListColumnField(listFieldIndex);
       const Variant value = text.empty() && !dynamic_cast<TStringField*>(field) ? Null() : Variant(text);
       TLocateOptions options;
@@ -235,15 +238,29 @@ AnsiString TcxCustomDBLookupEditProperties::GetKeyDisplayText(const Variant& key
   if (GetGridMode()) {
     Integer index = 0;
     if (FLookupList->Find(key, index)) return FLookupList->EntryAt(index)->DisplayText;
+    // Looking the key up moves the table's cursor, which would end an edit or an insert the
+    // program or another control has begun there: the text waits (uncached) for the record's post.
+    if (!IsBrowsing(dc->GetDataSet())) return {};
     AnsiString text;
     LockListDataChanged();
     try {
       TDataSet* dataSet = dc->GetDataSet();
       TField* listField = GetListField();
       const AnsiString names = GetKeyFieldNames();
-      if (dataSet && dataSet->GetActive() && listField && IsKeyValidForFields(dataSet, names, key) &&
-          dataSet->Locate(names, key, TLocateOptions()))
-        text = listField->GetDisplayText();
+      if (listField && IsKeyValidForFields(dataSet, names, key)) {
+        // Only the text is wanted: the cursor goes back to the record the table stood on, so
+        // that the program's own position in the table (and the record it edits next) stays.
+        const TBookmarkStr here = dataSet->GetBookmark();
+        dataSet->DisableControls();
+        try {
+          if (dataSet->Locate(names, key, TLocateOptions())) text = listField->GetDisplayText();
+          if (!here.empty() && dataSet->BookmarkValid(here)) dataSet->SetBookmark(here);
+        } catch (...) {
+          dataSet->EnableControls();
+          throw;
+        }
+        dataSet->EnableControls();
+      }
     } catch (const EDatabaseError&) {
     } catch (const EVariantError&) {
     } catch (...) {

@@ -700,3 +700,37 @@ TEST_F(LookupGridTest, InGridModeTheScrollBarFollowsTheTablesRecord) {
   EXPECT_EQ(table.Data->GetRecNo(), table.Data->GetRecordCount());
   EXPECT_EQ(bar->GetPosition(), table.Data->GetRecNo() - 1);
 }
+
+// A lookup combo box in grid mode finds the text of its key in the countries table itself. The
+// program, or another control, works in that table meanwhile: the record it goes to stays its
+// current one, its edit is not ended, and the combo box shows the new name once it is posted.
+TEST_F(LookupComboBoxTest, InGridModeTheProgramsRecordAndEditInTheListsTableStay) {
+  TCountryTable table;
+  TcxLookupComboBox* combo = NewCombo(table);
+  combo->GetProperties()->SetGridMode(true);
+  Show();
+  combo->SetEditValueProperty(Variant(49));
+  Run();
+  ASSERT_EQ(combo->GetText(), CountryName(49));
+  struct TCase {
+    int Id;
+    orv::AnsiLiteral Name;
+  };
+  // Another country than the combo box shows, then the one it shows.
+  for (const TCase& c : {TCase{33, "Франция и Монако"_a}, TCase{49, "ФРГ"_a}}) {
+    SCOPED_TRACE(c.Id);
+    ASSERT_TRUE(table.Data->Locate("ID", Variant(c.Id), TLocateOptions()));
+    table.Data->Edit();
+    ASSERT_EQ(table.Data->GetState(), dsEdit) << "the edit is not ended by the combo box";
+    ASSERT_EQ(table.Data->FieldByName("ID")->GetAsInteger(), c.Id) << "the cursor stays on the record";
+    table.Data->FieldByName("NAME")->SetAsString(AnsiString(c.Name));
+    EXPECT_EQ(table.Data->GetState(), dsEdit);
+    EXPECT_EQ(table.Data->FieldByName("ID")->GetAsInteger(), c.Id);
+    table.Data->Post();
+    Run();
+    ASSERT_TRUE(table.Data->Locate("ID", Variant(c.Id), TLocateOptions()));
+    EXPECT_EQ(table.Data->FieldByName("NAME")->GetAsString(), AnsiString(c.Name)) << "the new name is kept";
+  }
+  EXPECT_EQ(combo->GetText(), AnsiString("ФРГ"_a)) << "the posted name of the combo box's country";
+  EXPECT_EQ(Value(combo).AsInteger(), 49);
+}
