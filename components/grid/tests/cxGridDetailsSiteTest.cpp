@@ -12,6 +12,7 @@
 #include "components/foundation/cxStyles.h"
 #include "components/grid/tests/GridFixture.h"
 #include "platform/drawing/GoldenImage.h"
+#include "platform/controls/ExtCtrls.h"
 
 namespace grid_test {
 namespace {
@@ -152,6 +153,53 @@ TEST_F(DetailsSiteTest, ATabIsHitTestedAndOpenedByADragRestingOnIt) {
   info->Open();
   info->Free();
   EXPECT_EQ(Grid->GetActiveLevel(), CountriesLevel);
+}
+
+// Something dragged from another control and held over a tab opens that tab once the grid's wait
+// time has passed, not before; with drag opening off it never does.
+TEST_F(DetailsSiteTest, ADragHeldOverATabOpensItAfterTheWaitTime) {
+  ShowWithTabs(dtpTop);
+  auto* source = new TPanel(Form.get());
+  source->SetParent(Form.get());
+  source->SetBounds(320, 10, 50, 50);
+  source->SetDragMode(dmAutomatic);
+  Run();
+  const auto dragOverSecondTab = [&] {
+    const TPoint from = source->ClientToScreen(TPoint{10, 10});
+    const TPoint tab = TabPoint(1);
+    orv::headless::MouseMove(from.X, from.Y);
+    orv::headless::MouseDown();
+    Run();
+    orv::headless::MouseMove(from.X + 10, from.Y + 10);
+    Run();
+    orv::headless::MouseMove(tab.X, tab.Y);
+    Run();
+    orv::headless::MouseMove(tab.X + 1, tab.Y);  // the same tab: the wait goes on
+    Run();
+  };
+  const auto drop = [&] {
+    orv::headless::MouseUp();
+    Run();
+  };
+
+  Grid->SetDragOpeningWaitTime(300);
+  dragOverSecondTab();
+  orv::headless::AdvanceTime(250);
+  Run();
+  EXPECT_EQ(Grid->GetActiveLevel(), TownsLevel) << "still waiting";
+  orv::headless::AdvanceTime(100);
+  Run();
+  EXPECT_EQ(Grid->GetActiveLevel(), CountriesLevel);
+  drop();
+
+  TownsLevel->SetActive(true);
+  Run();
+  Grid->SetDragOpening(false);
+  dragOverSecondTab();
+  orv::headless::AdvanceTime(1000);
+  Run();
+  EXPECT_EQ(Grid->GetActiveLevel(), TownsLevel);
+  drop();
 }
 
 TEST_F(DetailsSiteTest, TheTopTabsAcceleratorsSelectTheirLevel) {
