@@ -87,8 +87,10 @@ void TcxCustomGridTableController::DeleteSelection() {
   TcxCustomDataController* data = GetDataController();
   const Integer focused = GetFocusedRecordIndex();
   const Integer selected = data->GetSelectedCount();
+  // With no focused row, a single selected row is not the focused one either (and asking whether
+  // row -1 is selected is an error).
   const Boolean several = view->GetTableOptionsSelection()->GetMultiSelect() &&
-                          (selected > 1 || (selected == 1 && !data->IsRowSelected(focused)));
+                          (selected > 1 || (selected == 1 && (focused == -1 || !data->IsRowSelected(focused))));
   if (!several && focused == -1) return;
   if (view->GetTableOptionsData()->GetDeletingConfirmation() &&
       !DeleteConfirmationQuestion(GetLocalizedResourceString(&scxGridDeletingConfirmationCaption),

@@ -1640,5 +1640,40 @@ TEST_F(TableViewControllerTest, TheSelectedTownsStaySelectedWhenRecordsBeforeThe
   EXPECT_EQ(selectedCities(), (std::vector<AnsiString>{before[0], before[2]}));
 }
 
+// With no row focused, the one selected town is not the focused one: Delete takes it, as it takes
+// several selected towns, and reports no error.
+TEST_F(TableViewControllerTest, DeleteWithOneSelectedTownAndNoFocusedRowDeletesThatTown) {
+  struct TErrors {
+    std::vector<AnsiString> Texts;
+    void Handle(TObject*, Exception& e) { Texts.push_back(e.GetMessage()); }
+  } errors;
+  Application->SetOnException(TExceptionEvent(&errors, &TErrors::Handle));
+  orv::TScopeExit restore{[] { Application->SetOnException(TExceptionEvent()); }};
+  Configure();
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  View->GetOptionsData()->SetInserting(true);
+  View->GetOptionsData()->SetDeleting(true);
+  View->GetOptionsData()->SetDeletingConfirmation(false);
+  View->GetNewItemRow()->SetVisible(true);
+  Run();
+  TcxCustomDataController* dc = DC();
+  const Integer count = dc->GetRecordCount();
+  ClickAt(TPoint{HeaderCentre(City).X, RowPoint(3).Y});
+  const AnsiString town = dc->GetValue(dc->GetFocusedRecordIndex(), City->GetIndex()).AsString();
+  const TRect newRow = ViewInfo()->RowsViewInfo()->NewItemRowViewInfo()->GetBounds();
+  ClickAt(TPoint{(newRow.Left + newRow.Right) / 2, (newRow.Top + newRow.Bottom) / 2}, kCtrl);
+  ASSERT_EQ(dc->GetFocusedRowIndex(), -1);
+  ASSERT_EQ(dc->GetSelectedCount(), 1);
+  orv::headless::PressKey(VK_DELETE);
+  Run();
+  EXPECT_EQ(errors.Texts, std::vector<AnsiString>{});
+  EXPECT_EQ(dc->GetRecordCount(), count - 1);
+  for (Integer r = 0; r < dc->GetRecordCount(); ++r) EXPECT_NE(dc->GetValue(r, City->GetIndex()).AsString(), town);
+  // Nothing was focused before: the last town takes the focus, and with it the selection.
+  EXPECT_EQ(dc->GetFocusedRowIndex(), dc->GetRowCount() - 1);
+  EXPECT_EQ(dc->GetSelectedCount(), 1);
+  EXPECT_EQ(dc->GetSelectedRowIndex(0), dc->GetRowCount() - 1);
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
