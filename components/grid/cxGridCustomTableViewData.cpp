@@ -821,9 +821,11 @@ Integer ViewItemID(TObject* item) {
   return tableItem ? tableItem->GetID() : -1;
 }
 
+// An item whose editor takes its values as text shows the record's own display text, which the
+// controller forms; only items that take plain values get their text from the editor.
 Boolean ViewDisplayText(TcxCustomGridTableView* view, Integer recordIndex, Integer itemIndex, AnsiString& text) {
   return view && view->GetTableViewData() &&
-         view->GetTableViewData()->ItemDisplayText(recordIndex, itemIndex, 0, true, text);
+         view->GetTableViewData()->ItemDisplayText(recordIndex, itemIndex, 0, false, text);
 }
 
 void ItemDataText(TcxCustomGridTableView* view, Integer recordIndex, Integer itemIndex, AnsiString& text) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "components/data/cxCustomData.h"
+#include "components/editors-more/cxBlobEdit.h"
 #include "components/editors-more/cxButtonEdit.h"
 #include "components/editors-more/cxHyperLinkEdit.h"
 #include "components/editors-more/cxLabel.h"
@@ -226,6 +227,51 @@ TEST_F(TableViewPaintTest, AHeaderGlyphShowsTheHeaderThroughItsTransparentColour
     }
   EXPECT_EQ(blue, 16) << "the picture on the glyph";
   EXPECT_EQ(fuchsia, 0) << "the glyph's transparent colour";
+}
+
+// A column of memo texts shown by the BLOB editor, over unbound data: the editor takes its values
+// as text, so each cell shows what its record holds - the glyph of a filled memo (its lines drawn
+// in the window text colour) or of an empty one, and under the text paint style the first line.
+TEST_F(TableViewPaintTest, AMemoColumnOfTheBlobEditorShowsEachRecordsOwnMemo) {
+  TcxGridColumn* memo = AddColumn("Заметка"_a, 100);
+  memo->SetPropertiesClass(TcxBlobEditProperties::StaticClass());
+  auto* properties = static_cast<TcxBlobEditProperties*>(memo->GetPropertiesObject());
+  TcxCustomDataController* dc = View->GetDataController();
+  dc->SetRecordCount(3);
+  dc->SetValue(0, 0, Variant("memo text"_a));
+  dc->SetValue(1, 0, Null());
+  dc->SetValue(2, 0, Variant("Первая строка\r\nвторая строка"_a));
+  Grid->SetBounds(0, 0, 300, 140);
+  Layout();
+  ASSERT_EQ(properties->GetValueExchangeMode(false), 1) << "the memo travels as text";
+  struct TCase {
+    Integer Row;
+    Integer Glyph;
+    Boolean Inked;
+    orv::AnsiLiteral FirstLine;
+  };
+  const TCase cases[] = {{0, 3, true, "memo text"_a}, {1, 2, false, ""_a}, {2, 3, true, "Первая строка"_a}};
+  const orv::TSurface surface = Capture();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Row);
+    TcxGridDataCellViewInfo* cell = Row(c.Row)->ExistingCell(0);
+    auto* blob = dynamic_cast<TcxBlobEditViewInfo*>(cell->GetEditViewInfo());
+    ASSERT_NE(blob, nullptr);
+    EXPECT_EQ(blob->KindGlyphIndex, c.Glyph);
+    const TRect r = cell->GetBounds();
+    Integer ink = 0;
+    for (Integer y = r.Top + 1; y < r.Bottom - 1; ++y)
+      for (Integer x = r.Left + 1; x < r.Right - 1; ++x) ink += (surface.Pixel(x, y) & 0xFFFFFF) == ColorToRGB(clWindowText);
+    EXPECT_EQ(ink > 0, c.Inked) << ink << " pixels in the window text colour";
+  }
+  properties->SetBlobPaintStyle(bpsText);
+  Run();
+  for (const TCase& c : cases) {
+    auto* blob = dynamic_cast<TcxBlobEditViewInfo*>(Row(c.Row)->ExistingCell(0)->GetEditViewInfo());
+    ASSERT_NE(blob, nullptr);
+    EXPECT_EQ(blob->KindGlyphIndex, -1);
+    EXPECT_EQ(blob->ShownText, AnsiString(c.FirstLine)) << c.Row;
+  }
 }
 
 // The dark pixels of a text drawn on a light background.
