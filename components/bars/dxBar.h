@@ -5380,6 +5380,9 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   Boolean IsInPopupChain() override { return FParentBarControl && FParentBarControl->IsInPopupChain(); }
   void CalcMetrics() override;
   void UpdateLayout() override;
+  // Links changed while the menu is open: besides making its controls anew, an open menu takes
+  // the place it was asked for again, as large as what it now shows.
+  void Repaint() override;
 
   // ---- What the opener sets
   Integer GetOwnerWidth() const { return FOwnerWidth; }

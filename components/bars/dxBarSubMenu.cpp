@@ -1017,6 +1017,35 @@ void TdxBarSubMenuControl::UpdateLayout() {
   ArrangeItemLinks();
 }
 
+void TdxBarSubMenuControl::Repaint() {
+  // Not while the menu expands or unfolds, which place it anyway, nor while it closes.
+  const Boolean refits = HandleAllocated() && IsWindowVisible(GetHandle()) && !IsDestroying() && !(FState & 0x1A3) &&
+                         !FExpanding && !FPlacing && !FAnimationThread && !IsUpdateLocked();
+  orv::TObjectLinkGuard self(this);
+  inherited::Repaint();
+  if (!refits || !self.Alive() || !HandleAllocated() || IsDestroying()) return;
+  // Back at the place first asked for, where the placement starts from.
+  FPlacing = true;
+  SetBounds(FOnShowPos.X, FOnShowPos.Y, GetWidth(), GetHeight());
+  FPlacing = false;
+  Boolean flippedH = false, flippedV = false;
+  CalcPosition(TSize{0, 0}, flippedH, flippedV);
+  UpdateLayout();
+  // A menu scrolled down to its end that now has room above fills its window again.
+  if (FUpArrowVisible && !FDownArrowVisible) {
+    while (FTopIndex > 0 && !FDownArrowVisible) {
+      SetTopIndex(FTopIndex - 1);
+      UpdateLayout();
+    }
+    if (FDownArrowVisible) {
+      SetTopIndex(FTopIndex + 1);
+      UpdateLayout();
+    }
+  }
+  Invalidate();
+  UpdateShadow();
+}
+
 void TdxBarSubMenuControl::ArrangeItemLinks() {
   if (!FItemLinks) return;
   FItemLinks->ClearItemRects();

@@ -362,3 +362,58 @@ TEST_F(BarLinkLifetimeTest, AnItemHiddenOrShownWhileAPopupMenuShowsItLeavesOrJoi
   Run();
 }
 
+namespace {
+
+// A menu command that adds another command to the menu it stands in and leaves the menu open.
+struct TAddTo {
+  TdxBarItemLinks* Links = nullptr;
+  TdxBarItem* Added = nullptr;
+  void Click(TObject*) { Links->AddItem(Added); }
+};
+
+}  // namespace
+
+// A command the program adds to an open popup menu shows at once: the menu grows by its entry
+// instead of scrolling in its old size, and shrinks again when a command leaves it.
+TEST_F(BarLinkLifetimeTest, AnOpenPopupMenuGrowsAndShrinksWithTheCommandsItShows) {
+  TAddTo add;
+  TdxBarButton* more = NewTestButton(Manager, Form.get(), "More", TNotifyEvent(&add, &TAddTo::Click));
+  more->SetCloseSubMenuOnClick(false);
+  TdxBarButton* recent = NewTestButton(Manager, Form.get(), "Recent");
+  Show();
+  auto* popup = new TdxBarPopupMenu(Form.get());
+  popup->GetLinks()->AddItem(more);
+  popup->GetLinks()->AddItem(NewTestButton(Manager, Form.get(), "Exit"));
+  add.Links = popup->GetLinks();
+  add.Added = recent;
+  popup->PopupEx(300, 250, 0, 0, false, nullptr, false, nullptr);
+  Run();
+  TdxBarSubMenuControl* menu = popup->GetSubMenuControl();
+  ASSERT_NE(menu, nullptr);
+  const Integer height = menu->GetHeight();
+  const Integer left = menu->GetLeft(), top = menu->GetTop();
+  const Integer itemHeight = popup->GetLinks()->GetItem(1)->GetItemRect().Height();
+
+  ClickLink(popup->GetLinks()->GetItem(0));
+  ASSERT_EQ(popup->GetSubMenuControl(), menu) << "More leaves its menu open";
+  TdxBarItemLink* added = LinkIn(popup->GetLinks(), recent);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(menu->GetHeight(), height + itemHeight);
+  EXPECT_EQ(menu->GetLeft(), left);
+  EXPECT_EQ(menu->GetTop(), top);
+  const TRect r = added->GetItemRect();
+  EXPECT_GT(r.Width(), 0);
+  EXPECT_GT(r.Height(), 0);
+  EXPECT_LE(r.Bottom, menu->GetClientHeight());
+  EXPECT_FALSE(menu->IsDownArrowVisible());
+  EXPECT_EQ(menu->GetViewInfoCount(), 3);
+
+  recent->SetVisible(ivNever);
+  Run();
+  ASSERT_EQ(popup->GetSubMenuControl(), menu);
+  EXPECT_EQ(menu->GetHeight(), height);
+  EXPECT_EQ(menu->GetViewInfoCount(), 2);
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+}
+
