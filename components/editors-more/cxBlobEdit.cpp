@@ -317,6 +317,14 @@ void TcxBlobEditViewData::EditValueToDrawText(const Variant& value, AnsiString& 
   text = AsBlobProperties(Properties)->BlobDisplayText(value, false);
 }
 
+// A kind glyph takes no text's room: the editor keeps the glyph's width beside its content.
+void TcxBlobEditViewData::CalculateEditSize(TcxCanvas* canvas, Boolean isInplace, const Variant& value,
+                                            TcxCustomEditViewInfo* viewInfo, TSize& frameSize, TSize& minContentSize,
+                                            const TcxEditSizeProperties& sizeLimits) {
+  inherited::CalculateEditSize(canvas, isInplace, value, viewInfo, frameSize, minContentSize, sizeLimits);
+  if (AsBlobProperties(Properties)->GetBlobPaintStyle() == bpsIcon) frameSize.cx += kBlobGlyphWidth;
+}
+
 // ==== Popup content and window =================================================================
 
 void TcxPopupMemo::SetEditValueExternally(const Variant& value) {

@@ -146,6 +146,8 @@ class TcxBlobEditViewData : public TcxCustomDropDownEditViewData {
                          const TPoint& mousePos = TPoint{-1, -1}) override;
   void SetViewInfoValue(TcxCanvas* canvas, const Variant& value, TcxCustomEditViewInfo* viewInfo) override;
   void EditValueToDrawText(const Variant& value, AnsiString& text) override;
+  void CalculateEditSize(TcxCanvas* canvas, Boolean isInplace, const Variant& value, TcxCustomEditViewInfo* viewInfo,
+                         TSize& frameSize, TSize& minContentSize, const TcxEditSizeProperties& sizeLimits) override;
 };
 
 // The memo and the image shown in the popup: their keys may close it.

@@ -1038,21 +1038,20 @@ Integer TcxCustomGridTableItem::CalculateBestFitWidth() {
   }
   viewData->Data = nullptr;
   width = std::max<Integer>(width, viewData->GetContentSize(canvas, Variant(), limits).cx);
-  // Edit buttons that the cells show take their room beside the text: the frame the empty
-  // content is measured in, with the buttons shown less without them.
-  if (ShowsEditButtons(true) && properties->GetButtons()->GetVisibleCount() > 0) {
-    const TcxEditButtonTransparency transparency = viewData->Style->GetButtonTransparency();
-    auto frameWidth = [&](TcxEditButtonTransparency buttons) {
-      viewData->Style->SetButtonTransparency(buttons);
-      TSize frame{0, 0}, minContent{0, 0};
-      viewData->CalculateSizeWithViewInfo(canvas, Variant(), nullptr, frame, minContent, limits);
-      return frame.cx;
-    };
-    const Integer withButtons = frameWidth(ebtNone);
-    const Integer withoutButtons = frameWidth(ebtHideInactive);
-    viewData->Style->SetButtonTransparency(transparency);
-    width += std::max(0, withButtons - withoutButtons);
-  }
+  // What the cells keep beside their text takes its room too: the frame the empty content is
+  // measured in (a kind glyph, an image), and the edit buttons when the cells show them.
+  const TcxEditButtonTransparency transparency = viewData->Style->GetButtonTransparency();
+  auto frameWidth = [&](TcxEditButtonTransparency buttons) {
+    viewData->Style->SetButtonTransparency(buttons);
+    TSize frame{0, 0}, minContent{0, 0};
+    viewData->CalculateSizeWithViewInfo(canvas, Variant(), nullptr, frame, minContent, limits);
+    return frame.cx;
+  };
+  const Integer withoutButtons = frameWidth(ebtHideInactive);
+  width += std::max(0, withoutButtons);
+  if (ShowsEditButtons(true) && properties->GetButtons()->GetVisibleCount() > 0)
+    width += std::max(0, frameWidth(ebtNone) - withoutButtons);
+  viewData->Style->SetButtonTransparency(transparency);
   if (width != 0) width += 2;
   return width;
 }

@@ -274,6 +274,32 @@ TEST_F(TableViewPaintTest, AMemoColumnOfTheBlobEditorShowsEachRecordsOwnMemo) {
   }
 }
 
+// Best fit of a BLOB column whose cells show only the kind glyph, without a header to widen it:
+// the column keeps the glyph's room and the glyph shows whole in its cell.
+TEST_F(TableViewPaintTest, ABestFitBlobColumnShowsItsWholeKindGlyph) {
+  TcxGridColumn* memo = AddColumn(""_a, 100);
+  AddColumn("Город"_a, 140);
+  memo->SetPropertiesClass(TcxBlobEditProperties::StaticClass());
+  View->GetOptionsView()->SetHeader(false);
+  TcxCustomDataController* dc = View->GetDataController();
+  dc->SetRecordCount(2);
+  dc->SetValue(0, 0, Variant("memo text"_a));
+  Grid->SetBounds(0, 0, 300, 140);
+  Layout();
+  memo->ApplyBestFit();
+  Run();
+  for (Integer row = 0; row < 2; ++row) {
+    SCOPED_TRACE(row);
+    auto* blob = dynamic_cast<TcxBlobEditViewInfo*>(Row(row)->ExistingCell(0)->GetEditViewInfo());
+    ASSERT_NE(blob, nullptr);
+    ASSERT_NE(blob->KindGlyphIndex, -1);
+    const TRect glyph = blob->KindGlyphRect;
+    const TRect client = blob->ClientRect;
+    EXPECT_GE(glyph.Left, client.Left) << memo->GetWidth();
+    EXPECT_LE(glyph.Right, client.Right) << memo->GetWidth();
+  }
+}
+
 // The dark pixels of a text drawn on a light background.
 bool IsDarkPixel(COLORREF c) { return GetRValue(c) < 128 && GetGValue(c) < 128 && GetBValue(c) < 128; }
 
