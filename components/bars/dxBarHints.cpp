@@ -117,6 +117,9 @@ void TdxBarManager::UpdateHint(Boolean show, const AnsiString& text, TObject* ob
   StopHintTimer();
   gHint.Object = object;
   if (wanted) {
+    // The object is this manager's from now on, also when it shows at once: the hint window
+    // asks the object only of the manager it shows for.
+    gHint.Manager = this;
     if (HintWindowVisible() || gHint.QuickReshow)
       ShowHintNow();
     else if (auto* source = dynamic_cast<IdxBarHintSource*>(object); source && source->HasScreenTip())

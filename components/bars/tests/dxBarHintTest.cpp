@@ -296,6 +296,65 @@ TEST_F(BarWindowHintTest, AButtonReachedWithin400msAfterTheLastHintWentShowsItsH
   EXPECT_NE(ShownHintWindow(), nullptr);
 }
 
+// With two bar managers on two forms, the pointer leaving a button of one whose hint shows and
+// coming within 400 ms onto a button of the other's floating toolbar: the second hint shows at
+// once, made and placed by its own button, below the pointer like the first.
+TEST_F(BarWindowHintTest, AHintShownAtOnceByAnotherManagerIsPlacedByItsButton) {
+  TdxBar* first = AddTestToolbar(Manager, Form.get(), "Tools", dsTop, 1);
+  first->GetLinks()->GetItem(0)->GetItem()->SetHint("One");
+  Show();
+  orv::test::Owned<TForm> otherForm = orv::test::MakeHeadlessForm({100, 320, 300, 200});
+  auto* otherManager = new TdxBarManager(otherForm.get());
+  otherManager->GetFont()->SetName(orv::kTestFontFace);
+  otherManager->GetFont()->SetHeight(-11);
+  otherManager->SetHideFloatingBarsWhenInactive(false);
+  TdxBar* second = AddTestToolbar(otherManager, otherForm.get(), "Edit", dsNone, 1);
+  second->SetFloatLeft(450);
+  second->SetFloatTop(120);
+  second->GetLinks()->GetItem(0)->GetItem()->SetHint("Two");
+  otherForm->Show();
+  Run();
+  SetActiveWindow(Form->GetHandle());
+  Run();
+  const auto moveTo = [&](TdxBar* bar) {
+    const TRect r = bar->GetLinks()->GetItem(0)->GetItemRect();
+    POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    ClientToScreen(bar->GetControl()->GetHandle(), &p);
+    orv::headless::MouseMove(p.X, p.Y);
+    Run();
+    return p;
+  };
+  const auto hintOffset = [](const POINT& cursor) {
+    TdxBarHintWindow* window = ShownHintWindow();
+    EXPECT_NE(window, nullptr);
+    if (!window) return TPoint{-1, -1};
+    RECT r{};
+    GetWindowRect(window->GetHandle(), &r);
+    return TPoint{r.Left - cursor.X, r.Top - cursor.Y};
+  };
+  const POINT atFirst = moveTo(first);
+  orv::headless::AdvanceTime(1000);
+  const TPoint firstOffset = hintOffset(atFirst);
+  EXPECT_GT(firstOffset.Y, 0);
+
+  POINT away{5, 150};
+  ClientToScreen(Form->GetHandle(), &away);
+  orv::headless::MouseMove(away.X, away.Y);
+  Run();
+  EXPECT_EQ(ShownHintWindow(), nullptr);
+  const POINT atSecond = moveTo(second);
+  TdxBarHintWindow* window = ShownHintWindow();
+  ASSERT_NE(window, nullptr);
+  auto* info = dynamic_cast<TdxBarHintViewInfo*>(window->GetViewInfo());
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->GetText(), "Two");
+  EXPECT_EQ(info->GetBarManager(), otherManager);
+  const TPoint secondOffset = hintOffset(atSecond);
+  EXPECT_EQ(secondOffset.X, firstOffset.X);
+  EXPECT_EQ(secondOffset.Y, firstOffset.Y);
+  otherForm.reset();
+}
+
 TEST_F(BarWindowHintTest, APopupMenuThatPassesHintsSetsTheApplicationsHint) {
   Show();
   struct TCase {
