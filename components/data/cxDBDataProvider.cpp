@@ -818,7 +818,9 @@ void TcxDBDataProvider::RefreshUpdatedRecord() {
         return field && field->GetDataType() == ftAutoInc && !VarIsNull(dataSetKey) &&
                controller->FindRecordIndexByKey(dataSetKey) == -1;
       };
-      if (VarEqualsExactly(storedKey, dataSetKey) || numberedByPost()) {
+      // Keys compare by value: a storage column and its dataset field may hold one number in
+      // variants of different widths (a small-integer field reads back as an integer).
+      if (SameVariants(storedKey, dataSetKey) || numberedByPost()) {
         // The same record: its values are read again.
         TcxValueDefDBReader reader;
         controller->GetDataStorage()->FillRecord(recordIndex, &reader);

@@ -498,3 +498,40 @@ TEST(cxDBDataSmartRefresh, ATownPostedOutOfTheFilterLeavesTheBookmarkOnItsTown) 
   c->GotoBookmark();
   EXPECT_EQ(SmartFocusedId(c.get()), 13);
 }
+
+TEST(cxDBDataSmartRefresh, APostKeepsTheEditedTownWhenItsKeyFieldReadsBackInAnotherVariantType) {
+  // The storage keeps a small integer, a word or a BCD number in its own variant type, while the
+  // dataset's field reads back an integer or a float: the same key all the same.
+  for (const TFieldType keyType : {ftSmallint, ftWord, ftBCD, ftInteger}) {
+    SCOPED_TRACE(int(keyType));
+    std::unique_ptr<TComponent, orv::FreeDeleter> owner(new TComponent(nullptr));
+    auto* towns = new TRxMemoryData(owner.get());
+    towns->GetFieldDefs().Add("ID", keyType);
+    towns->GetFieldDefs().Add("CITY", ftString, 20);
+    for (Integer i = 0; i < towns->GetFieldDefs().GetCount(); ++i) towns->GetFieldDefs()[i]->CreateField(owner.get());
+    towns->Open();
+    for (Integer id = 1; id <= 4; ++id) {
+      towns->Append();
+      towns->FieldByName("ID")->SetAsInteger(id * 10);
+      towns->FieldByName("CITY")->SetAsString("Город "_a + IntToStr(id));
+      towns->Post();
+    }
+    auto* source = new TDataSource(owner.get());
+    source->SetDataSet(towns);
+    TDBControllerPtr c(new TTestDBDataController(nullptr));
+    c->AddFieldItems({"ID", "CITY"});
+    c->SetDataSource(source);
+    c->SetKeyFieldNames("ID");
+    c->GetDataModeController()->SetSmartRefresh(true);
+    ASSERT_TRUE(c->IsSmartRefresh());
+    c->ChangeFocusedRowIndex(1);
+    c->LoadCount = 0;
+    ASSERT_TRUE(c->SetEditValue(1, Variant("Киев"_a), evsValue));
+    c->Post();
+    EXPECT_EQ(c->LoadCount, 0);
+    ASSERT_EQ(c->GetRecordCount(), 4);
+    EXPECT_EQ(VarToStr(c->GetValue(1, 1)), "Киев"_a);
+    EXPECT_EQ(c->GetFocusedRecordIndex(), 1);
+    EXPECT_EQ(towns->FieldByName("CITY")->GetAsString(), "Киев"_a);
+  }
+}
