@@ -1105,6 +1105,14 @@ void TcxGridViewData::CheckFilterRow() {
     FFilterRow = static_cast<TcxGridFilterRow*>(FilterRowClass().Create(this, -1, TcxRowInfo()));
     FFilterRow->RefreshRecordInfo();
   } else {
+    // A focused filter row gives up the focus before it goes. An editor open in its cell closes
+    // without applying its text: the row that text was for is no longer there.
+    if (FFilterRow && FFilterRow->GetSelected()) {
+      if (TcxGridTableView* view = GetGridView())
+        if (TcxGridEditingController* editing = view->GetTableController()->FindEditingController())
+          editing->HideEdit(false);
+      FFilterRow->SetSelected(false);
+    }
     FreeAndNil(FFilterRow);
   }
 }

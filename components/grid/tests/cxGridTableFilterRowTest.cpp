@@ -271,5 +271,36 @@ TEST_F(FilterRowEditTest, ATypedValuesConditionIsNamedThroughTheColumnsFilterDis
   EXPECT_EQ(Condition(City)->GetDisplayValue(), "город Рим"_a);
 }
 
+
+// A program that hides the filter row while the user types in it closes the cell's editor with
+// the row: no editor is left open over a row that is gone.
+TEST_F(FilterRowEditTest, HidingTheFilterRowWhileItsCellIsEditedClosesTheEditor) {
+  Configure(fracOnCellExit);
+  View->GetOptionsData()->SetEditing(true);
+  ClickAt(FilterCell(City));
+  orv::headless::TypeUtf8("Рим");
+  Run();
+  ASSERT_TRUE(Ctrl()->IsEditing());
+  const std::vector<AnsiString> cities = Cities();
+
+  View->GetFilterRow()->SetVisible(false);
+  Run();
+  EXPECT_EQ(View->GetViewData()->GetFilterRow(), nullptr);
+  EXPECT_FALSE(Ctrl()->IsEditing()) << "the editor went with its row";
+  EXPECT_EQ(Ctrl()->GetEditingItem(), nullptr);
+  EXPECT_EQ(Cities().size(), cities.size()) << "the text typed for the filter went to no town";
+  for (Integer r = 0; r < View->GetDataController()->GetRecordCount(); ++r)
+    EXPECT_NE(View->GetDataController()->GetValue(r, City->GetIndex()).AsString(), "Рим"_a + "Рим"_a);
+
+  // The keys go to the view again, and the row shown anew is not focused.
+  orv::headless::PressKey(VK_DOWN);
+  Run();
+  EXPECT_FALSE(Ctrl()->IsEditing());
+  View->GetFilterRow()->SetVisible(true);
+  Run();
+  ASSERT_NE(FilterRow(), nullptr);
+  EXPECT_FALSE(FilterRow()->GetSelected());
+}
+
 }  // namespace
 }  // namespace grid_filter_row_edit_test
