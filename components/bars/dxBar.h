@@ -288,8 +288,9 @@ class TdxBarGroup : public TdxBarComponent {
   void SetEnabled(Boolean value) override;
   void SetVisible(TdxBarItemVisible value) override;
 
-  // Streamed inside their manager.
-  bool HasParent() const override { return true; }
+  // Streamed inside their manager (a group being read takes the parent it is read in); a group
+  // of no manager is a plain component of its form.
+  bool HasParent() const override { return GetComponentState().Contains(csReading) || FBarManager != nullptr; }
   TComponent* GetParentComponent() const override;
   void SetParentComponent(TComponent* value) override;
   void Loaded() override;

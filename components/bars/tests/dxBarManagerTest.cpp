@@ -626,6 +626,30 @@ TEST_F(BarManagerTest, GroupsSetTheirMembersAndRefuseRecursion) {
   EXPECT_THROW(outer->Add(outer), EdxException);
 }
 
+// A group made without a manager belongs to none: a form description writes it as a component
+// of the form, like any other, and reads it back; a manager's group is written inside its manager.
+TEST_F(BarManagerTest, AGroupOfNoManagerIsWrittenWithTheFormAndReadBack) {
+  Owned<TForm> form(new TForm(nullptr));
+  form->SetName("GroupForm");
+  auto* manager = new TdxBarManager(form.get());
+  manager->SetName("dxBarManager1");
+  manager->AddGroup()->SetName("grpKept");
+  auto* lonely = new TdxBarGroup(form.get());
+  lonely->SetName("grpLonely");
+  ASSERT_EQ(lonely->GetParentComponent(), nullptr);
+  const std::string written = orv::WriteComponentToText(form.get());
+  EXPECT_NE(written.find("object grpLonely: TdxBarGroup"), std::string::npos) << written;
+  EXPECT_NE(written.find("    object grpKept: TdxBarGroup"), std::string::npos) << written;
+  form.reset();
+  Owned<TForm> copy(new TForm(nullptr));
+  orv::ReadComponentFromText(copy.get(), written);
+  EXPECT_NE(dynamic_cast<TdxBarGroup*>(copy->FindComponent("grpLonely")), nullptr);
+  TdxBarManager* copyManager = GetBarManagerOwnedBy(copy.get());
+  ASSERT_NE(copyManager, nullptr);
+  ASSERT_EQ(copyManager->GetGroupCount(), 1);
+  EXPECT_EQ(copyManager->GetGroup(0)->GetName(), "grpKept");
+}
+
 // ---- Shortcut dispatch
 
 TEST_F(BarManagerTest, ShortcutReachesOnClickOnceAndNotTheFocusedEdit) {
