@@ -647,7 +647,8 @@ Boolean TcxDBProviderDetailFilterAdapter::IsCurrentQuery(TDataSet* dataSet, cons
                                                          const Variant& value) {
   TParams* params = DetailDataSetParams(dataSet);
   TParam* param = params ? params->FindParam(paramName) : nullptr;
-  return param && VarEqualsExactly(param->GetValue(), value);
+  // By value: the parameter may hold the key in another variant type than the master's field.
+  return param && SameVariants(param->GetValue(), value);
 }
 
 void TcxDBProviderDetailFilterAdapter::ReopenSQL(TDataSet* dataSet, const AnsiString& paramName, const Variant& value,
@@ -656,7 +657,7 @@ void TcxDBProviderDetailFilterAdapter::ReopenSQL(TDataSet* dataSet, const AnsiSt
   TParam* param = params ? params->FindParam(paramName) : nullptr;
   // Without the parameter the query cannot be made for the key.
   if (!param) return;
-  if (VarEqualsExactly(param->GetValue(), value)) {
+  if (SameVariants(param->GetValue(), value)) {
     dataSet->First();
     return;
   }

@@ -774,3 +774,20 @@ TEST(cxDBDataMasterDetail, ADetailInGridOrSQLModeGivesEveryCountryChildrenWithou
   tables.Towns->Close();
   EXPECT_FALSE(c.Master->HasDetailChildren(c.MasterRecordOf("RU"), 0));
 }
+
+TEST(cxDBDataMasterDetail, ADetailInSQLModeTakesAQueryMadeForItsCodeAsAWideStringAsCurrent) {
+  // The program opened the query for Australia with the code as a wide string before any detail
+  // asked for it: Australia's detail finds its towns there without querying again.
+  TCountryTownTables tables;
+  std::unique_ptr<TComponent, orv::FreeDeleter> owner(new TComponent(nullptr));
+  auto* query = new TMemTownQuery(owner.get());
+  query->GetParams()->ParamByName("CODE")->SetValue(VarAsType(Variant("AU"_a), varOleStr));
+  query->Open();
+  auto* source = new TDataSource(owner.get());
+  source->SetDataSet(query);
+  TCountryTownControllers c(tables.CountrySource, source);
+  c.Template->GetDataModeController()->SetDetailInSQLMode(true);
+  const Integer opensBefore = query->Opens;
+  ExpectEveryDetailRight(c);
+  EXPECT_EQ(query->Opens - opensBefore, Integer(FixtureCountries().size()) - 1) << "every country but Australia queried";
+}
