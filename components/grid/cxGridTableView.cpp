@@ -2302,6 +2302,7 @@ ORV_PUBLISH(TcxGridTableSummaryItem) {
   using T = TcxGridTableSummaryItem;
   p.Property("Column", &T::GetColumn, &T::SetColumn);
   p.Property("DisplayText", &T::GetDisplayText, &T::SetDisplayText);
+  p.Property("Sorted", &T::GetSorted, &T::SetSorted).Default(false);
   p.Property("VisibleForCustomization", &T::GetVisibleForCustomization, &T::SetVisibleForCustomization).Default(true);
 }
 

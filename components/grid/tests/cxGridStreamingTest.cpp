@@ -423,5 +423,36 @@ TEST_F(StreamingTest, EachNewlyPublishedPropertyReadsAndWritesBackUnchanged) {
   }
 }
 
+
+// A summary item of the table view that orders the groups keeps doing so through its form
+// description: "Sorted" is written with it and read back.
+TEST_F(StreamingTest, ASortedSummaryItemOfATableViewIsWrittenAndReadBackSorted) {
+  Owned<TGridHost> source = NewHost();
+  auto* grid = new TcxGrid(source.get());
+  grid->SetName("grd");
+  grid->SetParent(source.get());
+  auto* view = static_cast<TcxGridTableView*>(grid->CreateView(TcxGridTableView::StaticClass()));
+  view->SetName("grdView");
+  grid->AddLevel()->SetGridView(view);
+  TcxGridColumn* city = view->CreateColumn();
+  city->SetName("grdViewCity");
+  TcxDataSummaryItems* items = view->GetDataController()->GetSummary()->GetDefaultGroupSummaryItems();
+  items->AddItem(city, spGroup, skCount, "")->SetSorted(true);
+  items->AddItem(city, spFooter, skCount, "");
+
+  const AnsiString text = orv::WriteComponentToText(source.get());
+  EXPECT_NE(text.find("Sorted = True"), AnsiString::npos) << text;
+
+  Owned<TGridHost> target = NewHost();
+  orv::ReadComponentFromText(target.get(), text);
+  auto* readView = dynamic_cast<TcxGridTableView*>(target->FindComponent("grdView"));
+  ASSERT_NE(readView, nullptr);
+  TcxDataSummaryItems* readItems = readView->GetDataController()->GetSummary()->GetDefaultGroupSummaryItems();
+  ASSERT_EQ(readItems->Count(), 2);
+  EXPECT_TRUE(readItems->GetSummaryItem(0)->GetSorted());
+  EXPECT_FALSE(readItems->GetSummaryItem(1)->GetSorted());
+  EXPECT_EQ(orv::WriteComponentToText(target.get()), text);
+}
+
 }  // namespace
 }  // namespace grid_test
