@@ -161,7 +161,9 @@ TEST_F(TableViewTest, GroupRowsExpandAndCollapseThroughTheController) {
 // A table view of any kind orders its groups by a group summary marked sorted, not by the
 // grouping value: here countries by their number of towns.
 TEST_F(TableViewTest, GroupsOrderByTheirSortedSummary) {
-  const AnsiString france("Франция"_a), russia("Россия"_a), germany("Германия"_a);
+  const AnsiString france = "Франция"_a;
+  const AnsiString russia = "Россия"_a;
+  const AnsiString germany = "Германия"_a;
   Fill({{france, "Paris", 1}, {russia, "Moscow", 2}, {germany, "Berlin", 3}, {russia, "Omsk", 4},
         {germany, "Bonn", 5}, {russia, "Tver", 6}});
   Country->SetGroupIndex(0);
