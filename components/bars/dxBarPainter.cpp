@@ -462,14 +462,16 @@ void TdxBarPainter::DrawButtonContent(TdxBarItemControlDrawParams* params, const
   TdxBarItemControl* control = params->Owner;
   TcxCanvas* canvas = params->Canvas;
   if (!canvas) return;
-  if (params->HostKind == hkMenu) {
-    DrawMenuItemContent(params, itemRect);
-    return;
-  }
   HDC dc = canvas->GetHandle();
   auto* button = dynamic_cast<TdxBarButtonLikeControlDrawParams*>(params);
   TRect rect = itemRect;
+  // A lowered button sits in its sunken edge wherever it is shown, a menu included: the extra
+  // room it was given around it is for that edge.
   if (button && button->Lowered) DrawLoweredEdge(dc, rect);
+  if (params->HostKind == hkMenu) {
+    DrawMenuItemContent(params, rect);
+    return;
+  }
   TRect content = rect;
   const Boolean dropDownButton = button && button->IsButton && params->HasDropDown;
   if (dropDownButton) content.Right -= button->ArrowSize.cx;

@@ -1,8 +1,8 @@
 // What the painters draw for items' glyphs and arrows: a toolbar button's face framed once (under
 // the glyph with a themed background, over it otherwise), the check mark of a checked menu item
 // without a glyph, faded disabled glyphs in the looks that fade them, the drop-down part of a
-// split button in a menu, the caption offset of items without a glyph, the check area of
-// quick-customization entries, and toolbar separators.
+// split button in a menu, the sunken edge of a lowered button in a menu, the caption offset of
+// items without a glyph, the check area of quick-customization entries, and toolbar separators.
 
 #include <gtest/gtest.h>
 
@@ -711,3 +711,38 @@ TEST_F(BarGlyphPaintTest, AMenuWithATallFontStretchesItsGlyphsUnlessTheManagerKe
 }
 
 }  // namespace
+
+// ==== A lowered button in a menu ===================================================================
+
+// A lowered button keeps its sunken edge in a menu too, inside the room it is given for it: the
+// classic looks' sunken outer edge (shadow above and left, highlight below and right), the flat
+// looks' frame of the shadow colour. A plain button beside it has no edge.
+TEST_F(BarGlyphPaintTest, ALoweredButtonInAMenuSitsInItsSunkenEdge) {
+  struct TCase {
+    TdxBarManagerStyle style;
+    int left, top, right, bottom;
+  };
+  const TCase cases[] = {
+      {bmsStandard, COLOR_BTNSHADOW, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT, COLOR_BTNHIGHLIGHT},
+      {bmsFlat, COLOR_BTNSHADOW, COLOR_BTNSHADOW, COLOR_BTNSHADOW, COLOR_BTNSHADOW},
+  };
+  for (const TCase& c : cases) {
+    Manager->SetStyle(c.style);
+    TdxBarButton* lowered = NewButton("Open", -1);
+    lowered->SetLowered(true);
+    TdxBarButton* plain = NewButton("Save", -1);
+    TdxBarSubMenuControl* menu = OpenMenu({lowered, plain});
+    ASSERT_NE(menu, nullptr);
+    const TRect r = menu->GetItemLinks()->GetItem(0)->GetControl()->GetItemRect();
+    const Integer x = (r.Left + r.Right) / 2, y = (r.Top + r.Bottom) / 2;
+    EXPECT_EQ(ClientRgb(menu, r.Left, y), GpSys(c.left)) << c.style;
+    EXPECT_EQ(ClientRgb(menu, x, r.Top), GpSys(c.top)) << c.style;
+    EXPECT_EQ(ClientRgb(menu, r.Right - 1, y), GpSys(c.right)) << c.style;
+    EXPECT_EQ(ClientRgb(menu, x, r.Bottom - 1), GpSys(c.bottom)) << c.style;
+    const TRect p = menu->GetItemLinks()->GetItem(1)->GetControl()->GetItemRect();
+    EXPECT_NE(ClientRgb(menu, p.Left, (p.Top + p.Bottom) / 2), GpSys(COLOR_BTNSHADOW)) << c.style;
+    EXPECT_NE(ClientRgb(menu, (p.Left + p.Right) / 2, p.Bottom - 1), GpSys(COLOR_BTNSHADOW)) << c.style;
+    menu->HideControl();
+    Run();
+  }
+}
