@@ -652,7 +652,11 @@ Integer TcxGridRowFooterViewInfo::GroupLevel() {
   return level;
 }
 
-Integer TcxGridRowFooterViewInfo::GetVisualGroupLevel() { return GridViewInfo()->GetVisualLevel(GroupLevel() + 1); }
+// The footer of a group `FLevel` levels above its row starts at the indent of that distance; the
+// row's outer indents stop at its top (GetLevelIndentBounds), so the footer covers the rest.
+Integer TcxGridRowFooterViewInfo::GetVisualGroupLevel() {
+  return GridViewInfo()->GetVisualLevel(FContainer->RowViewInfo()->GetLevel() - FLevel);
+}
 
 Integer TcxGridRowFooterViewInfo::IndentWidth() { return GetVisualGroupLevel() * GridViewInfo()->LevelIndent(); }
 

@@ -225,6 +225,44 @@ TEST_F(GroupRowTest, AlwaysVisibleFootersShowUnderACollapsedGroup) {
   EXPECT_EQ(text, "2"_a);
 }
 
+// With footers always shown, a group's footer lies at that group's own indent, under its last town
+// and under the group row when collapsed: the whole band beside it is painted, none left as it was.
+TEST_F(GroupRowTest, AlwaysVisibleFootersStartAtTheirGroupsIndentAndLeaveNoUnpaintedGap) {
+  GroupByCountry();
+  View->GetOptionsView()->SetGroupRowStyle(grsStandard);
+  View->GetOptionsView()->SetGroupFooters(gfAlwaysVisible);
+  View->GetStyles()->SetGroup(MakeStyle(clRed));
+  View->GetStyles()->SetFooter(MakeStyle(clLime));
+  auto* towns = static_cast<TcxGridTableSummaryItem*>(
+      View->GetDataController()->GetSummary()->GetDefaultGroupSummaryItems()->Add());
+  towns->SetColumn(City());
+  towns->SetKind(skCount);
+  towns->SetPosition(spFooter);
+  Grid->SetBounds(0, 0, 660, 340);
+  View->GetDataController()->GetGroups()->FullExpand();
+  Layout();
+  // Австралия (group, Сидней): the town row ends the group and carries its footer.
+  TcxCustomGridRowViewInfo* sydney = Rows()->Row(1);
+  ASSERT_EQ(dynamic_cast<TcxGridGroupRowViewInfo*>(sydney), nullptr);
+  TcxGridRowFootersViewInfo* footers = sydney->FootersViewInfo();
+  ASSERT_NE(footers, nullptr);
+  ASSERT_EQ(footers->Count(), 1);
+  const TRect footer = footers->Item(0)->GetBounds();
+  EXPECT_EQ(footers->Item(0)->GroupLevel(), 0);
+  EXPECT_EQ(footer.Left, Rows()->Row(0)->GetBounds().Left);
+  const orv::TSurface shot = Capture();
+  const Integer y = (footer.Top + footer.Bottom) / 2;
+  const COLORREF lime = COLORREF(ColorToRGB(clLime));
+  for (Integer x = sydney->GetBounds().Left + 2; x < sydney->GetBounds().Left + sydney->TableViewInfo()->LevelIndent(); x += 4)
+    EXPECT_EQ(COLORREF(orv::PixelToColor(shot.Pixel(x, y)) & 0xFFFFFF), lime) << x;
+  // Collapsed, the group row carries the footer, again at the group row's own left.
+  View->GetDataController()->GetGroups()->FullCollapse();
+  Layout();
+  footers = Rows()->Row(0)->FootersViewInfo();
+  ASSERT_NE(footers, nullptr);
+  EXPECT_EQ(footers->Item(0)->GetBounds().Left, Rows()->Row(0)->GetBounds().Left);
+}
+
 TEST_F(GroupRowTest, Office2003GroupRowsGolden) {
   GroupByCountry();
   Grid->SetBounds(0, 0, 560, 300);
