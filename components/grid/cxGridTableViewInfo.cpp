@@ -2608,6 +2608,15 @@ Integer TcxGridNewItemRowViewInfo::CalculateHeight() {
   return FHeight;
 }
 
+Integer TcxGridNewItemRowViewInfo::GetCellLeft(Integer index) {
+  TcxGridColumnHeaderViewInfo* header = TableViewInfo()->HeaderViewInfo()->Item(index);
+  return header->GetBounds().Right - header->WidthValue();
+}
+
+Integer TcxGridNewItemRowViewInfo::GetCellWidth(Integer index) {
+  return TableViewInfo()->HeaderViewInfo()->Item(index)->WidthValue();
+}
+
 Integer TcxGridNewItemRowViewInfo::GetSeparatorWidth() {
   return static_cast<TcxGridSpecialRowOptions*>(GetSpecialRowOptions())->GetSeparatorWidth();
 }

@@ -962,6 +962,10 @@ class TcxGridNewItemRowViewInfo : public TcxGridDataRowViewInfo {
   Boolean HasAutoHeight() override { return false; }
   Boolean HasPreview() override { return false; }
   Boolean CanSize() override { return false; }
+  // The row belongs to no group: its cells span their whole column headers, the first one over
+  // the group indents too.
+  Integer GetCellLeft(Integer index) override;
+  Integer GetCellWidth(Integer index) override;
   Integer GetSeparatorWidth() override;
   TColor GetSeparatorColor() override;
   void GetInfoTextAreaBounds(TRect& rect);

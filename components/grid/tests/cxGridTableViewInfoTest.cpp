@@ -1005,3 +1005,57 @@ TEST_F(TableViewLayoutTest, AHotColumnHeaderFreedWithItsGridLeavesNoMouseTrackin
 
 }  // namespace
 }  // namespace grid_table_view_test
+
+namespace grid_table_view_test {
+namespace {
+
+// Under grouping the first column header reaches over the group indents; the pinned rows belong
+// to no group, so their first cell spans its whole header: a click there edits that cell.
+TEST_F(TableViewLayoutTest, PinnedRowCellsSpanTheirWholeColumnHeadersBesideGroupIndents) {
+  Grid->GetLookAndFeel()->SetKind(lfOffice11);
+  Grid->GetLookAndFeel()->SetNativeStyle(false);
+  TcxGridColumn* country = AddColumn("Страна"_a, 100);
+  TcxGridColumn* city = AddColumn("Город"_a, 140);
+  View->GetOptionsView()->SetGroupByBox(false);
+  View->GetOptionsView()->SetIndicator(true);
+  View->GetOptionsView()->SetGroupRowStyle(grsStandard);
+  View->GetOptionsSelection()->SetCellSelect(true);
+  FillTowns(5);
+  country->SetGroupIndex(0);
+  View->GetFilterRow()->SetVisible(true);
+  View->GetNewItemRow()->SetVisible(true);
+  Layout();
+  ASSERT_EQ(ViewInfo()->GetLevelIndentsWidth(), 17);
+  const TRect countryHeader = Header()->Item(0)->GetBounds();
+  for (TcxCustomGridRowViewInfo* special : {Rows()->FilterRowViewInfo(), Rows()->NewItemRowViewInfo()}) {
+    auto* row = dynamic_cast<TcxGridNewItemRowViewInfo*>(special);
+    ASSERT_TRUE(row);
+    for (Integer i = 0; i < 2; ++i) {
+      ASSERT_TRUE(row->ExistingCell(i));
+      const TRect cell = row->ExistingCell(i)->GetBounds();
+      EXPECT_EQ(cell.Left, Header()->Item(i)->GetBounds().Left) << "column " << i;
+      EXPECT_EQ(cell.Right, Header()->Item(i)->GetBounds().Right) << "column " << i;
+    }
+  }
+  const auto clickAt = [&](const TPoint& client) {
+    orv::headless::AdvanceTime(1000);
+    const TPoint p = View->GetSite()->ClientToScreen(client);
+    orv::headless::MouseMove(p.X, p.Y);
+    orv::headless::MouseDown(0);
+    Run();
+    orv::headless::MouseUp(0);
+    Run();
+  };
+  // The city's cell of the new-item row first, then the country's, over its group indent.
+  const TRect newRow = Rows()->NewItemRowViewInfo()->GetBounds();
+  const Integer y = (newRow.Top + newRow.Bottom) / 2;
+  const TRect cityHeader = Header()->Item(1)->GetBounds();
+  clickAt(TPoint{(cityHeader.Left + cityHeader.Right) / 2, y});
+  ASSERT_TRUE(View->GetTableController()->GetNewItemRecordFocused());
+  ASSERT_EQ(View->GetTableController()->GetFocusedItem(), city);
+  clickAt(TPoint{countryHeader.Left + 5, y});
+  EXPECT_EQ(View->GetTableController()->GetFocusedItem(), country);
+}
+
+}  // namespace
+}  // namespace grid_table_view_test
