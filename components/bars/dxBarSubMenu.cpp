@@ -2415,11 +2415,12 @@ void TdxBarPainter::DrawSubItemArrow(TdxBarItemControlDrawParams* params, const 
   TRect r = itemRect;
   if (menu) {
     r.Left = r.Right - column;
-    const Boolean selected = params->Selected && params->Enabled && !IsFlatStyle();
-    const TColor color = selected ? TColor(GetSysColor(COLOR_HIGHLIGHTTEXT)) : clDefault;
+    // A selected item's arrow takes the selected colour, as its caption does: in the flat looks
+    // only on a white button face, where the selection is dark.
+    const Boolean selected = params->Selected && !IsFlatOnNonWhiteFace();
     // Through the look's arrow, so that a look with arrows of its own draws them here too.
-    DrawDirectionArrow(params->Canvas->GetHandle(), r, color, AllowsShadows(), params->Enabled, false,
-                       std::max(3, parent ? parent->GetMenuArrowHeight() : 4), 3);
+    DrawDirectionArrow(params->Canvas->GetHandle(), r, GetItemTextColorOrDefault(params), IsFlatStyle(),
+                       params->Enabled, selected, std::max(3, parent ? parent->GetMenuArrowHeight() : 4), 3);
     return;
   }
   // On a toolbar the arrow moves with the face while the sub item is dropped down, and stands

@@ -1,8 +1,9 @@
 // What the painters draw for items' glyphs and arrows: a toolbar button's face framed once (under
 // the glyph with a themed background, over it otherwise), the check mark of a checked menu item
 // without a glyph, faded disabled glyphs in the looks that fade them, the drop-down part of a
-// split button in a menu, the sunken edge of a lowered button in a menu, the caption offset of
-// items without a glyph, the check area of quick-customization entries, and toolbar separators.
+// split button in a menu, the sunken edge of a lowered button in a menu, the arrow of a selected
+// sub item in a menu, the caption offset of items without a glyph, the check area of
+// quick-customization entries, and toolbar separators.
 
 #include <gtest/gtest.h>
 
@@ -742,6 +743,52 @@ TEST_F(BarGlyphPaintTest, ALoweredButtonInAMenuSitsInItsSunkenEdge) {
     const TRect p = menu->GetItemLinks()->GetItem(1)->GetControl()->GetItemRect();
     EXPECT_NE(ClientRgb(menu, p.Left, (p.Top + p.Bottom) / 2), GpSys(COLOR_BTNSHADOW)) << c.style;
     EXPECT_NE(ClientRgb(menu, (p.Left + p.Right) / 2, p.Bottom - 1), GpSys(COLOR_BTNSHADOW)) << c.style;
+    menu->HideControl();
+    Run();
+  }
+}
+
+// ==== The arrow of a selected sub item in a menu ===================================================
+
+// A selected sub item's arrow takes the selected colour as its caption does: always in the classic
+// looks, and in the flat look only on a white button face (where the selection is dark); on any
+// other face the flat look keeps the button text colour.
+TEST_F(BarGlyphPaintTest, ASelectedSubItemsArrowTakesTheSelectedColourWhereItsCaptionDoes) {
+  struct TCase {
+    TdxBarManagerStyle style;
+    Boolean whiteFace;
+    int arrow;
+  };
+  const TCase cases[] = {
+      {bmsStandard, false, COLOR_HIGHLIGHTTEXT},
+      {bmsFlat, false, COLOR_BTNTEXT},
+      {bmsFlat, true, COLOR_BTNFACE},
+  };
+  const INT element = COLOR_BTNFACE;
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  struct TFaceRestorer {
+    INT element;
+    COLORREF face;
+    ~TFaceRestorer() { SetSysColors(1, &element, &face); }
+  } restorer{element, face};
+  for (const TCase& c : cases) {
+    const COLORREF wanted = c.whiteFace ? RGB(255, 255, 255) : face;
+    SetSysColors(1, &element, &wanted);
+    Manager->SetStyle(c.style);
+    auto* more = new TdxBarSubItem(Form.get());
+    more->SetParentComponent(Manager);
+    more->SetCaption("More");
+    more->GetItemLinks()->AddItem(NewButton("Inner", -1));
+    TdxBarSubMenuControl* menu = OpenMenu({more, NewButton("Save", -1)});
+    ASSERT_NE(menu, nullptr);
+    TdxBarItemControl* control = menu->GetItemLinks()->GetItem(0)->GetControl();
+    const TRect r = control->GetItemRect();
+    Hover(menu, TRect{r.Left + 2, r.Top, r.Left + 10, r.Bottom});
+    ASSERT_TRUE(control->GetDrawParams()->Selected) << c.style << c.whiteFace;
+    const TRect arrow{r.Right - menu->GetTextSize(), r.Top + 1, r.Right - 1, r.Bottom - 1};
+    // The selection under the arrow is not of the arrow's colour.
+    ASSERT_NE(ClientRgb(menu, arrow.Left + 1, arrow.Top + 1), GpSys(c.arrow)) << c.style << c.whiteFace;
+    EXPECT_GE(CountRgb(menu, arrow, GpSys(c.arrow)), 4) << c.style << c.whiteFace;
     menu->HideControl();
     Run();
   }
