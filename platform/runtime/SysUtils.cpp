@@ -1,5 +1,6 @@
 #include "platform/runtime/SysUtils.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -649,6 +650,35 @@ AnsiString FormatFloat(const AnsiString& format, double value) {
 
 namespace {
 
+// Whether a number in the form [sign] digits [. digits] [e [sign] digits] that a double cannot
+// hold is too large for it (true) or too small (false): the power of ten of its first
+// significant digit decides. (The parse leaves the target untouched in both cases.)
+bool AboveDoubleRange(std::string_view normal) {
+  std::size_t i = !normal.empty() && (normal[0] == '+' || normal[0] == '-') ? 1 : 0;
+  long long order = 0;
+  bool significant = false;
+  for (; i < normal.size() && normal[i] >= '0' && normal[i] <= '9'; ++i) {
+    if (normal[i] != '0') significant = true;
+    if (significant) ++order;
+  }
+  if (i < normal.size() && normal[i] == '.') {
+    for (++i; i < normal.size() && normal[i] >= '0' && normal[i] <= '9'; ++i) {
+      if (normal[i] != '0') significant = true;
+      if (!significant) --order;
+    }
+  }
+  if (i < normal.size() && normal[i] == 'e') {
+    ++i;
+    const bool negative = i < normal.size() && normal[i] == '-';
+    if (i < normal.size() && (normal[i] == '+' || normal[i] == '-')) ++i;
+    long long exponent = 0;
+    // Far beyond either end of the range once it has more than nine digits.
+    for (; i < normal.size(); ++i) exponent = std::min(exponent * 10 + (normal[i] - '0'), 1000000000LL);
+    order += negative ? -exponent : exponent;
+  }
+  return order > 0;
+}
+
 // Parses [sign] digits [sep digits] [e [sign] digits] at s[i]; stops at the first character
 // that does not continue the number. Returns false when no digit was read.
 bool ScanReal(std::string_view s, std::size_t& i, char separator, double& value) {
@@ -682,7 +712,7 @@ bool ScanReal(std::string_view s, std::size_t& i, char separator, double& value)
   const auto [end, ec] = std::from_chars(begin, normal.data() + normal.size(), value);
   if (ec == std::errc::result_out_of_range) {
     // Underflow reads as zero; overflow is no number.
-    if (std::fabs(value) > 1) return false;
+    if (AboveDoubleRange(normal)) return false;
     value = 0;
     return true;
   }

@@ -147,6 +147,28 @@ TEST(cxValueTypes, ConversionsTheTypeRefuses) {
   EXPECT_THROW(bcd.Set(AnsiString(70, '9')), EVariantError);
 }
 
+TEST(cxValueTypes, TextsBeyondTheFloatRangeAreRefused) {
+  // A text too large for a double is no number: the field refuses it and keeps its value. One
+  // too small for a double reads as zero.
+  std::unique_ptr<TcxDataStorage, orv::FreeDeleter> storage(new TcxDataStorage);
+  const TcxValueTypeClass floats = TcxFloatValueType::StaticClass();
+  TcxValueDef* ratio = storage->GetValueDefs()->AddValueDef(floats, true, false, nullptr);
+  storage->AddRecord();
+  storage->StoreValue(0, ratio, 2.5);
+  for (const char* text : {"1e999", "-1e999", "123456789e301", "0,5e309", "1e99999999999999999999"}) {
+    EXPECT_THROW(storage->StoreValue(0, ratio, Variant(AnsiString(text))), EVariantError) << text;
+    EXPECT_EQ(storage->FetchValue(0, ratio).AsDouble(), 2.5) << text;
+    Variant value{AnsiString(text)};
+    EXPECT_FALSE(floats->CoerceVariant(value)) << text;
+    EXPECT_EQ(value.GetType(), varString) << text;
+  }
+  for (const char* text : {"1e-999", "-0,001e-330", "1e-99999999999999999999"}) {
+    storage->StoreValue(0, ratio, 2.5);
+    storage->StoreValue(0, ratio, Variant(AnsiString(text)));
+    EXPECT_EQ(storage->FetchValue(0, ratio).AsDouble(), 0) << text;
+  }
+}
+
 TEST(cxValueTypes, CoerceVariant) {
   const TcxValueTypeClass integer = TcxIntegerValueType::StaticClass();
   Variant text("12a");

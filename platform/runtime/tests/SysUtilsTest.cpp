@@ -150,6 +150,16 @@ TEST(SysUtils, FloatToStrFFormats) {
     EXPECT_EQ(FloatToStrF(c.Value, c.Format, c.Precision, c.Digits), c.Expected) << c.Expected;
 }
 
+TEST(SysUtils, NumbersBeyondTheDoubleRange) {
+  // Too large is no number; too small reads as zero.
+  for (const char* text : {"1e999", "-1e999", "0,5e309", "123456789e301"})
+    EXPECT_THROW(StrToFloat(text), EConvertError) << text;
+  EXPECT_EQ(StrToFloat("1,7e308"), 1.7e308);
+  EXPECT_EQ(StrToFloat("1e-999"), 0);
+  EXPECT_EQ(StrToFloat("-0,001e-330"), 0);
+  EXPECT_EQ(StrToFloat("0,000e999"), 0);
+}
+
 TEST(SysUtils, RussianSeparatorsInNumbers) {
   EXPECT_EQ(FloatToStr(55.75), "55,75");
   EXPECT_EQ(FloatToStrF(1234567.891, ffNumber, 15, 2), "1\xA0" "234\xA0" "567,89");
