@@ -211,6 +211,8 @@ void TcxGridFilterPopup::SetChangesPending(Boolean value) {
 void TcxGridFilterPopup::Popup() {
   auto* owner = dynamic_cast<IcxGridFilterPopupOwner*>(GetPopupOwner());
   FItem = owner ? owner->GetItem() : nullptr;
+  auto* button = dynamic_cast<TcxGridColumnHeaderFilterButtonViewInfo*>(GetPopupOwner());
+  FOwnerContainerKind = button ? Integer(button->ColumnHeaderViewInfo()->GetContainer()->GetContainerKind()) : -1;
   {
     orv::TFlagScope initializing(FilterPopupInitializing(), true);
     // The list is measured in the font it will show.
@@ -390,6 +392,9 @@ void TcxGridColumnHeaderFilterButtonViewInfo::GetPopupOwnerBounds(TRect& bounds)
 
 Boolean TcxGridColumnHeaderFilterButtonViewInfo::IsPopupUnowned() {
   if (!inherited::IsPopupUnowned()) return false;
+  // The same column shows in the header and in the group-by box: the drop-down goes back only to
+  // a button of the strip it was opened from.
   auto* popup = dynamic_cast<TcxGridFilterPopup*>(GetPopup());
-  return popup && popup->GetItem() == GetColumn();
+  return popup && popup->GetItem() == GetColumn() &&
+         popup->GetOwnerContainerKind() == Integer(ColumnHeaderViewInfo()->GetContainer()->GetContainerKind());
 }

@@ -64,6 +64,8 @@ class TcxGridFilterPopup : public TcxCustomGridPopup {
 
   TcxCustomGridTableView* TableView() const;
   TcxCustomGridTableItem* GetItem() const { return FItem; }
+  // The kind of column strip (header, group-by box) whose button opened it; -1 for any other owner.
+  Integer GetOwnerContainerKind() const { return FOwnerContainerKind; }
   TcxGridFilterPopupListBox* GetListBox() const { return FListBox; }
   TcxButton* GetApplyButton() const { return FApplyButton; }
   TcxGridFilterValueList* GetValueList() const { return FValueList; }
@@ -79,6 +81,7 @@ class TcxGridFilterPopup : public TcxCustomGridPopup {
 
   TcxButton* FApplyButton = nullptr;
   TcxCustomGridTableItem* FItem = nullptr;
+  Integer FOwnerContainerKind = -1;
   TcxGridFilterPopupListBox* FListBox = nullptr;
   Boolean FChangesPending = false;
   TStringList* FValues = nullptr;

@@ -1059,3 +1059,62 @@ TEST_F(TableViewLayoutTest, PinnedRowCellsSpanTheirWholeColumnHeadersBesideGroup
 
 }  // namespace
 }  // namespace grid_table_view_test
+
+namespace grid_table_view_test {
+namespace {
+
+TcxGridColumnHeaderFilterButtonViewInfo* FilterButtonOf(TcxGridColumnHeaderViewInfo* header) {
+  for (Integer i = 0; i < header->AreaCount(); ++i)
+    if (auto* button = dynamic_cast<TcxGridColumnHeaderFilterButtonViewInfo*>(header->Area(i))) return button;
+  return nullptr;
+}
+
+// A grouped column shows both in the group-by box and in the header, each with a filter button.
+// The drop-down opened from the header stays with the header's button when the view is laid out
+// again while it is open: the group-by box's button of the same column does not take it over.
+TEST_F(TableViewLayoutTest, AnOpenFilterDropDownStaysWithTheButtonOfTheStripItWasOpenedFrom) {
+  Grid->GetLookAndFeel()->SetKind(lfOffice11);
+  Grid->GetLookAndFeel()->SetNativeStyle(false);
+  TcxGridColumn* country = AddColumn("Страна"_a, 150);
+  AddColumn("Город"_a, 150);
+  FillTowns(5);
+  country->SetGroupIndex(0);
+  Layout();
+  ASSERT_EQ(Header()->GetItemColumn(0), country);
+  ASSERT_EQ(ViewInfo()->GroupByBoxViewInfo()->GetItemColumn(0), country);
+  auto moveTo = [&](const TPoint& client) {
+    const TPoint p = View->GetSite()->ClientToScreen(client);
+    orv::headless::MouseMove(p.X, p.Y);
+    Run();
+  };
+  const TRect header = Header()->Item(0)->GetBounds();
+  moveTo(TPoint{(header.Left + header.Right) / 2, (header.Top + header.Bottom) / 2});
+  TcxGridColumnHeaderFilterButtonViewInfo* button = FilterButtonOf(Header()->Item(0));
+  ASSERT_NE(button, nullptr);
+  TcxCustomGridPopup* popup = View->GetTableController()->GetFilterPopup();
+  popup->SetOwnLoop(false);  // the test drives the desktop's loop itself
+  const TRect b = button->GetBounds();
+  moveTo(TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2});
+  orv::headless::AdvanceTime(1000);
+  orv::headless::MouseDown(0);
+  Run();
+  orv::headless::MouseUp(0);
+  Run();
+  ASSERT_TRUE(popup->IsVisible());
+  // The grid is made narrower while the drop-down is open: every view info is made anew.
+  Grid->SetBounds(0, 0, 640, 300);
+  Run();
+  ASSERT_TRUE(popup->IsVisible());
+  TcxGridColumnHeaderFilterButtonViewInfo* headerButton = FilterButtonOf(Header()->Item(0));
+  TcxGridColumnHeaderFilterButtonViewInfo* boxButton = FilterButtonOf(ViewInfo()->GroupByBoxViewInfo()->Item(0));
+  ASSERT_TRUE(headerButton && boxButton);
+  EXPECT_EQ(popup->GetPopupOwner(), static_cast<IcxCustomGridPopupOwner*>(headerButton));
+  EXPECT_EQ(headerButton->GetState(), gcsPressed);
+  EXPECT_NE(boxButton->GetState(), gcsPressed);
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  EXPECT_FALSE(popup->IsVisible());
+}
+
+}  // namespace
+}  // namespace grid_table_view_test
