@@ -5363,6 +5363,9 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   // them itself.
   HBRUSH GetItemControlBackgroundBrush(TdxBarItemControl* control) override;
   void DrawBackground(HDC dc, const TRect& rect, HBRUSH brush, TColor color) override;
+  // The picture behind the items: a popup menu's own when it has one, else the manager's menu
+  // picture; nil or empty when there is none.
+  TBitmap* GetBackgroundBitmap();
   // A menu picture (the popup menu's own or the manager's), else the painter's wish to draw
   // whole bars.
   Boolean NeedsDoubleBuffering() override;

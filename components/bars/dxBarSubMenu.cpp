@@ -688,12 +688,16 @@ void TdxBarSubMenuControl::DrawBackground(HDC dc, const TRect& rect, HBRUSH brus
   RestoreDC(dc, saved);
 }
 
-Boolean TdxBarSubMenuControl::NeedsDoubleBuffering() {
+TBitmap* TdxBarSubMenuControl::GetBackgroundBitmap() {
   TComponent* owner = FItemLinks ? FItemLinks->GetOwnerComponent() : nullptr;
   if (auto* popup = dynamic_cast<TdxBarCustomPopupMenu*>(owner); popup && !popup->GetBackgroundBitmap()->GetEmpty())
-    return true;
+    return popup->GetBackgroundBitmap();
   TdxBarManager* manager = GetOwnerBarManager();
-  if (manager && !manager->GetBackgrounds()->GetSubMenu()->GetEmpty()) return true;
+  return manager ? manager->GetBackgrounds()->GetSubMenu() : nullptr;
+}
+
+Boolean TdxBarSubMenuControl::NeedsDoubleBuffering() {
+  if (!orv::IsBitmapEmpty(GetBackgroundBitmap())) return true;
   TdxBarPainter* painter = GetPainter();
   return painter && painter->DrawsWholeBar();
 }
@@ -2309,6 +2313,12 @@ void TdxBarPainter::FillMenuArea(TdxBarSubMenuControl* subMenu, HDC dc, const TR
 
 void TdxBarPainter::DrawMenuBand(TdxBarSubMenuControl* subMenu, TcxCanvas* canvas, TColor color, HBRUSH brush,
                                  const TRect& rect) {
+  // The menu's picture, tiled from the window's client origin, stands behind everything.
+  if (TBitmap* picture = subMenu ? subMenu->GetBackgroundBitmap() : nullptr; !orv::IsBitmapEmpty(picture)) {
+    FillRectOrTile(canvas->GetHandle(), rect, TRect{0, 0, subMenu->GetClientWidth(), subMenu->GetClientHeight()},
+                   picture, color, brush);
+    return;
+  }
   RECT r{rect.Left, rect.Top, rect.Right, rect.Bottom};
   if (color != clNone && color != clDefault) {
     HBRUSH solid = CreateSolidBrush(ColorToRGB(color));

@@ -348,3 +348,40 @@ TEST_F(MenuPaintersTest, GoldenImagesOfOpenMenus) {
 }
 
 }  // namespace
+
+// The menu picture the program sets at run time is tiled behind the items of an open menu; a
+// popup menu's own picture takes its place in that popup.
+TEST_F(MenuPaintersTest, AnOpenMenuShowsTheManagersMenuPictureBehindItsItems) {
+  const auto solid = [](TColor color) {
+    auto* picture = new TBitmap;
+    picture->SetSize(8, 8);
+    picture->GetCanvas()->GetBrush()->SetColor(color);
+    picture->GetCanvas()->FillRect(Rect(0, 0, 8, 8));
+    return orv::test::Owned<TBitmap>(picture);
+  };
+  orv::test::Owned<TBitmap> yellow = solid(clYellow);
+  Manager->GetBackgrounds()->SetSubMenu(yellow.get());
+  struct TCase {
+    TdxBarManagerStyle style;
+    const char* name;
+  } cases[] = {{bmsStandard, "standard"}, {bmsFlat, "flat"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TdxBarSubMenuControl* menu = OpenProgram(c.style);
+    ASSERT_NE(menu, nullptr);
+    // The far end of an item that is not selected, clear of its text and arrow, and the items
+    // area beside the icon column.
+    const TRect item = ItemScreenRect(menu, "Результат поиска"_a);
+    EXPECT_EQ(ScreenRgb(item.Right - 30, item.Top + 1), Rgb(clYellow));
+    const TRect window = WindowRect(menu);
+    orv::headless::Click(window.Right + 50, window.Bottom + 50);
+    Run();
+    ASSERT_EQ(MenuOf("dxBarSubItem1"), nullptr);
+  }
+  // Without the picture the menu is back to its plain face.
+  Manager->GetBackgrounds()->SetSubMenu(nullptr);
+  TdxBarSubMenuControl* menu = OpenProgram(bmsStandard);
+  ASSERT_NE(menu, nullptr);
+  const TRect item = ItemScreenRect(menu, "Результат поиска"_a);
+  EXPECT_EQ(ScreenRgb(item.Right - 30, item.Top + 1), std::uint32_t(GetSysColor(COLOR_BTNFACE)) & 0xFFFFFF);
+}
