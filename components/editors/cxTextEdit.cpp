@@ -1818,10 +1818,15 @@ void TcxCustomTextEditViewData::CalculateTextContentSize(TcxCanvas* canvas, cons
     if (c > 0) {
       size.cx = w;
       if (!text.empty()) {
-        TRect r{0, 0, c, orv::kMaxInt / 2};
-        const Integer rows = DrawFormattedText(
-            canvas, text, r,
-            ((flags & ~Cardinal(TextFlagSingleLine | 0x30)) | 0x4100 | TextFlagCalcRect | TextFlagReturnRowCount));
+        // Counted with the row breaking the cell is painted with (between words), not with the
+        // rectangle calculation, which breaks whole lines at any character: the height must
+        // hold the rows that will be drawn.
+        TextLayoutParams params;
+        CalculateTextParamsForCanvas(
+            canvas, (flags & ~Cardinal(TextFlagSingleLine | 0x30)) | 0x4100 | TextFlagReturnRowCount, params);
+        TcxTextRows textRows;
+        Integer rows = 0;
+        MakeTextRowsOnCanvas(canvas, text, 0, TRect{0, 0, c, orv::kMaxInt / 2}, params, textRows, rows);
         size.cy = std::max<Integer>(1, rows) * rowHeight;
       } else {
         size.cy = (PaintFlags & 1) ? 0 : rowHeight;

@@ -1012,6 +1012,29 @@ TEST_F(TextCellPaintTest, ALongTextOnOneRowEndsWithAnEllipsisAndTheMarkedRangeSt
   EXPECT_TRUE(ViewInfo->IsTextTruncated());
 }
 
+// A host sizes a word-wrapped cell by the content size at the cell's width and then paints the
+// value in it: the rows measured are the rows painted, broken between words.
+TEST_F(TextCellPaintTest, AWrappedCellIsAsHighAsTheRowsItPaints) {
+  auto* data = static_cast<TcxCustomTextEditViewData*>(ViewData.get());
+  data->PaintFlags = 2;
+  TcxEditSizeProperties limits;
+  const struct {
+    const char* Text;
+    Integer Width;
+    Integer Rows;
+  } cases[] = {{"aa bbbb cc", 27, 3}, {"AB CD EF", 12, 3}, {"AB CD EF", 17, 3}, {"AB CD EF", 27, 2}, {"ABCDEFGH", 17, 3}};
+  for (const auto& c : cases) {
+    limits.Width = c.Width;
+    const TSize size = ViewData->GetContentSize(Canvas.get(), Variant(AnsiString(c.Text)), limits);
+    // The test font: every character 5 wide, 10 high; a cell keeps one pixel around its text.
+    EXPECT_EQ(size.cy, c.Rows * 10 + 2) << c.Text << " at " << c.Width;
+    ViewData->SetViewInfoValue(Canvas.get(), Variant(AnsiString(c.Text)), ViewInfo.get());
+    ViewData->CalculateViewInfo(Canvas.get(), TRect{0, 0, c.Width, size.cy}, false, ViewInfo.get());
+    ViewInfo->Paint(Canvas.get());
+    EXPECT_FALSE(ViewInfo->IsTextTruncated()) << c.Text << " at " << c.Width;
+  }
+}
+
 }  // namespace
 
 TEST_F(TextEditTest, TypedTextSurvivesAPropertyChangeBeforeValidation) {
