@@ -742,7 +742,7 @@ void TdxBarWinControl::ClickInActiveBar(Boolean alreadySelected, Boolean& handle
   GetCursorPos(&cursor);
   RECT bounds{};
   ::GetWindowRect(window, &bounds);
-  if (cursor.X >= bounds.Left && cursor.X < bounds.Right && cursor.Y >= bounds.Top && cursor.Y < bounds.Bottom) return;
+  if (IsPointInRect(TRect{bounds.Left, bounds.Top, bounds.Right, bounds.Bottom}, cursor.X, cursor.Y)) return;
   POINT inWindow = cursor;
   ::ScreenToClient(window, &inWindow);
   WPARAM keys = MK_LBUTTON;
@@ -1700,7 +1700,7 @@ void TCustomdxBarComboControl::ClickInActiveBar(Boolean alreadySelected, Boolean
   GetCursorPos(&cursor);
   RECT bounds{};
   ::GetWindowRect(window, &bounds);
-  if (cursor.X >= bounds.Left && cursor.X < bounds.Right && cursor.Y >= bounds.Top && cursor.Y < bounds.Bottom) return;
+  if (IsPointInRect(TRect{bounds.Left, bounds.Top, bounds.Right, bounds.Bottom}, cursor.X, cursor.Y)) return;
   ToggleByMouse(CursorInParent(), true);
 }
 

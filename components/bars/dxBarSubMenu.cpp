@@ -1022,7 +1022,8 @@ void TdxBarSubMenuControl::UpdateLayout() {
 }
 
 void TdxBarSubMenuControl::Repaint() {
-  // Not while the menu expands or unfolds, which place it anyway, nor while it closes.
+  // Not while the menu expands or unfolds, which place it anyway, nor while its item controls are
+  // made or freed (0x1, 0x2), it refreshes (0x80), closes (0x20) or hides (0x100).
   const Boolean refits = HandleAllocated() && IsWindowVisible(GetHandle()) && !IsDestroying() && !(FState & 0x1A3) &&
                          !FExpanding && !FPlacing && !FAnimationThread && !IsUpdateLocked();
   orv::TObjectLinkGuard self(this);

@@ -121,6 +121,14 @@ Boolean TextEditClassPublishes(TClass c, const char* name) {
   return false;
 }
 
+// A bound of 0 (the owner's default value) may travel as its assigned flag alone: the flag is
+// written for a zero bound of an owner that publishes that bound.
+Boolean ZeroBoundFlagStored(TcxTextEditPropertiesValues* values, Boolean assigned,
+                            Double (TcxCustomEditProperties::*bound)(), const char* name) {
+  auto* owner = dynamic_cast<TcxCustomTextEditProperties*>(values->GetOwner());
+  return assigned && owner && (owner->*bound)() == 0 && TextEditClassPublishes(owner->ClassType(), name);
+}
+
 AnsiString TextEditPlainText(const Variant& value) {
   if (VarIsNull(value) || VarIsEmpty(value)) return {};
   try {
@@ -183,17 +191,12 @@ const orv::EnumNames<TcxTextEditViewStyle> kTextEditViewStyleNames(
 
 ORV_PUBLISH(TcxTextEditPropertiesValues) {
   using T = TcxTextEditPropertiesValues;
-  // A bound of 0 (the owner's default value) may travel as its flag alone: the flag is read, and
-  // written for a zero bound of an owner that publishes that bound.
+  // Read always; written for a zero bound (see ZeroBoundFlagStored).
   p.Property("MaxValue", &T::GetMaxValue, &T::SetMaxValue).Stored([](T* v) {
-    auto* owner = dynamic_cast<TcxCustomTextEditProperties*>(v->GetOwner());
-    return v->GetMaxValue() && owner && owner->GetMaxValue() == 0 &&
-           TextEditClassPublishes(owner->ClassType(), "MaxValue");
+    return ZeroBoundFlagStored(v, v->GetMaxValue(), &TcxCustomEditProperties::GetMaxValue, "MaxValue");
   });
   p.Property("MinValue", &T::GetMinValue, &T::SetMinValue).Stored([](T* v) {
-    auto* owner = dynamic_cast<TcxCustomTextEditProperties*>(v->GetOwner());
-    return v->GetMinValue() && owner && owner->GetMinValue() == 0 &&
-           TextEditClassPublishes(owner->ClassType(), "MinValue");
+    return ZeroBoundFlagStored(v, v->GetMinValue(), &TcxCustomEditProperties::GetMinValue, "MinValue");
   });
   p.Property("DisplayFormat", &T::GetDisplayFormat, &T::SetDisplayFormat)
       .Stored([](T* v) { return v->IsDisplayFormatStored(); });
