@@ -1020,6 +1020,9 @@ void TCustomdxBarControl::DoMouseEnter(const TPoint& point, TdxBarItemControl* c
 }
 
 void TCustomdxBarControl::DoMouseMove(TShiftState shift, const TPoint& point, TdxBarItemControl* control) {
+  // A move that did not move the pointer (one posted at the cursor) leaves the selection as the
+  // keyboard made it.
+  if (IsMouseOutside(true)) return;
   // Hot tracking of the item under the mouse.
   TdxBarItemLink* link = control ? control->GetItemLink() : nullptr;
   if (link != FTrackedLink) {

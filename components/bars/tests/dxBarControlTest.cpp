@@ -190,9 +190,11 @@ TEST_F(BarControlTest, HoverHotTracksAndAClickFiresOnClickOnce) {
   EXPECT_EQ(window->GetSelectedItemControl(), nullptr);
 }
 
-// An item enabled or disabled under the resting mouse is tracked at once: disabled it loses the
-// hot look, enabled again it is hot and selected without another move.
-TEST_F(BarControlTest, AnItemEnabledUnderTheMouseTurnsHotWithoutAMove) {
+// The mouse move posted when an item is enabled or disabled is at the cursor: under a pointer that
+// did not move it changes nothing. Disabled, the item under the pointer loses its hot look and the
+// selection at once; enabled again it waits for the pointer to move, and a selection the keyboard
+// made meanwhile stays where the keys put it.
+TEST_F(BarControlTest, AnItemEnabledUnderTheRestingMouseWaitsForAMove) {
   Show();
   TdxBarControl* window = MainWindow();
   MoveTo(Copy);
@@ -203,12 +205,31 @@ TEST_F(BarControlTest, AnItemEnabledUnderTheMouseTurnsHotWithoutAMove) {
   Run();
   copy = LinkOf(Copy)->GetControl();
   EXPECT_EQ(copy->GetHotPartIndex(), -1);
+  EXPECT_EQ(window->GetSelectedItemControl(), nullptr);
   Copy->SetEnabled(true);
   Run();
   copy = LinkOf(Copy)->GetControl();
+  EXPECT_EQ(copy->GetHotPartIndex(), -1);
+  EXPECT_EQ(window->GetSelectedItemControl(), nullptr);
+  // The first real move lights it.
+  const TPoint p = ScreenCentreOf(Copy);
+  orv::headless::MouseMove(p.X + 1, p.Y);
+  Run();
   EXPECT_EQ(copy->GetHotPartIndex(), 0);
   EXPECT_EQ(window->GetSelectedItemControl(), copy);
-  EXPECT_TRUE(copy->IsInSelection());
+
+  // With the toolbar in keyboard mode, Right moves the selection off the item under the pointer;
+  // enabling an item there leaves the keys' choice alone.
+  window->ActivateWithItem(copy);
+  ASSERT_TRUE(window->IsActive());
+  orv::headless::PressKey(VK_RIGHT);
+  Run();
+  ASSERT_EQ(window->GetSelectedItemControl(), LinkOf(Exit)->GetControl());
+  Find->SetEnabled(false);
+  Run();
+  Find->SetEnabled(true);
+  Run();
+  EXPECT_EQ(window->GetSelectedItemControl(), LinkOf(Exit)->GetControl());
 }
 
 TEST_F(BarControlTest, AClickHandlerThatFreesTheBarLeavesNoDanglingWindow) {
