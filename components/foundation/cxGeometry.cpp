@@ -2,13 +2,15 @@
 
 #include "platform/forms/Published.h"
 
-// A component that publishes a rectangle stores its four edges and its change handler.
+// A component that publishes a rectangle stores its four edges and its change handler. The edges
+// have no default and are always written: the component that reads them back may start from a
+// rectangle of its own, which a left-out zero edge would keep.
 ORV_PUBLISH(TcxRect) {
   using T = TcxRect;
-  p.Property("Left", &T::GetLeft, &T::SetLeft).Default(0);
-  p.Property("Top", &T::GetTop, &T::SetTop).Default(0);
-  p.Property("Right", &T::GetRight, &T::SetRight).Default(0);
-  p.Property("Bottom", &T::GetBottom, &T::SetBottom).Default(0);
+  p.Property("Left", &T::GetLeft, &T::SetLeft);
+  p.Property("Top", &T::GetTop, &T::SetTop);
+  p.Property("Right", &T::GetRight, &T::SetRight);
+  p.Property("Bottom", &T::GetBottom, &T::SetBottom);
   p.Property("OnChange", &T::GetOnChange, &T::SetOnChange);
 }
 

@@ -154,11 +154,14 @@ TEST(TcxRect, ValidateRectAdjustsBeforeStoring) {
   EXPECT_EQ(counter.Changes, 1);
 }
 
-// A component that publishes a rectangle, with a handler for its changes.
+// A component that publishes a rectangle, with a handler for its changes. Its margins start at
+// 4 on every side, as a component's own starting rectangle may.
 class TRectHolderForGeometry : public TComponent {
   ORV_CLASS(TRectHolderForGeometry, TComponent)
  public:
-  explicit TRectHolderForGeometry(TComponent* owner) : TComponent(owner), FMargins(new TcxRect(this)) {}
+  explicit TRectHolderForGeometry(TComponent* owner) : TComponent(owner), FMargins(new TcxRect(this)) {
+    FMargins->SetRect(TRect{4, 4, 4, 4});
+  }
   ~TRectHolderForGeometry() override { orv::Free(FMargins); }
   TcxRect* GetMargins() const { return FMargins; }
   void MarginsChanged(TObject*) { ++Changes; }
@@ -176,11 +179,11 @@ ORV_PUBLISH(TRectHolderForGeometry) {
 TEST(TcxRect, EdgesAndChangeHandlerTravelThroughFormDescriptions) {
   std::unique_ptr<TRectHolderForGeometry, orv::FreeDeleter> holder(new TRectHolderForGeometry(nullptr));
   holder->SetName("Holder");
-  // A zero edge is the default and is not written.
+  // Every edge is written, a zero one too: the reading component may start from other margins.
   holder->GetMargins()->SetRect(TRect{0, 2, 30, -4});
   holder->GetMargins()->SetOnChange(TNotifyEvent(holder.get(), &TRectHolderForGeometry::MarginsChanged));
   const std::string text = orv::WriteComponentToText(holder.get());
-  EXPECT_EQ(text.find("Margins.Left"), std::string::npos) << text;
+  EXPECT_NE(text.find("Margins.Left = 0"), std::string::npos) << text;
   EXPECT_NE(text.find("Margins.Top = 2"), std::string::npos) << text;
   EXPECT_NE(text.find("Margins.Right = 30"), std::string::npos) << text;
   EXPECT_NE(text.find("Margins.Bottom = -4"), std::string::npos) << text;
