@@ -1438,7 +1438,16 @@ void TcxContainer::ChangeScale(Integer m, Integer d) {
     TFlagScope applying(FIsStyleApplying, !GetParentFont());
     inherited::ChangeScale(m, d);
   }
-  if (!scaleFont) return;
+  if (!scaleFont) {
+    // A font the control was given from outside is kept in the style without being assigned
+    // there: the style takes the scaled font too, or the next style change would put the
+    // unscaled one back (and the inner control shows it meanwhile).
+    if (m != d && !GetParentFont() && !style->IsValueAssigned(csvFont) && !SameFont(style->GetFont(), GetFont())) {
+      style->SetFont(GetFont());
+      style->FAssignedValues.Exclude(csvFont);
+    }
+    return;
+  }
   if (style->GetAssignedValues().Contains(csvFont)) {
     TFont* font = style->GetFont();
     font->SetSize(MulDiv(font->GetSize(), m, d));

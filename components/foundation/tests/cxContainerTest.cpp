@@ -311,6 +311,23 @@ TEST_F(ContainerTest, ScalingScalesTheStyleFont) {
   EXPECT_EQ(plain->GetWidth(), 200);
 }
 
+TEST_F(ContainerTest, AFontGivenFromOutsideStaysScaledThroughLaterStyleChanges) {
+  TTestContainer* c = Add(10, 10, 100, 20);
+  Show();
+  c->GetFont()->SetName(orv::kTestFontFace);
+  c->GetFont()->SetSize(10);
+  ASSERT_FALSE(c->GetParentFont());
+  ASSERT_FALSE(c->GetStyle()->GetAssignedValues().Contains(csvFont));
+  c->ScaleBy(2, 1);
+  EXPECT_EQ(c->GetFont()->GetSize(), 20);
+  EXPECT_EQ(c->Edit->GetFont()->GetSize(), 20);
+  EXPECT_FALSE(c->GetStyle()->GetAssignedValues().Contains(csvFont));
+  // Another look asked of the style keeps the scaled font.
+  c->GetStyle()->SetColor(clYellow);
+  EXPECT_EQ(c->GetFont()->GetSize(), 20);
+  EXPECT_EQ(c->Edit->GetFont()->GetSize(), 20);
+}
+
 TEST_F(ContainerTest, WindowShapeCutsTheTransparentBandAndFollowsTheShadow) {
   TTestContainer* c = Add(10, 10, 40, 20);
   Show();
