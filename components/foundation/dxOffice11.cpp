@@ -229,14 +229,18 @@ TColor ExpandButtonColor(char ch) {
                    : ch == 'x' ? 0x000000 : 0xFFFFFF;
 }
 
+// The 11 x 11 expand buttons of the Office 11 look: a frame with rounded corners (the painter
+// mixes the four corner pixels with the background before each use; the top-left one is the
+// light edge) around a white face with a black sign of five pixels in its middle.
 HBITMAP CreateExpandButtonBitmap(bool plus) {
-  static const char* const minus[] = {"#########", "#.......#", "#.......#", "#.......#",
-                                      "#.xxxxx.#", "#.......#", "#.......#", "#.......#",
-                                      "#########"};
-  static const char* const plusRows[] = {"#########", "#.......#", "#...x...#", "#...x...#",
-                                         "#.xxxxx.#", "#...x...#", "#...x...#", "#.......#",
-                                         "#########"};
-  return BitmapFromArt(plus ? plusRows : minus, 9, ExpandButtonColor);
+  static const char* const minus[] = {"o#########o", "#.........#", "#.........#", "#.........#",
+                                      "#.........#", "#..xxxxx..#", "#.........#", "#.........#",
+                                      "#.........#", "#.........#", "o#########o"};
+  static const char* const plusRows[] = {"o#########o", "#.........#", "#.........#",
+                                         "#....x....#", "#....x....#", "#..xxxxx..#",
+                                         "#....x....#", "#....x....#", "#.........#",
+                                         "#.........#", "o#########o"};
+  return BitmapFromArt(plus ? plusRows : minus, 11, ExpandButtonColor);
 }
 
 void CreateResources() {

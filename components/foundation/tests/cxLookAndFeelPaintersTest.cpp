@@ -491,6 +491,40 @@ TEST_F(PainterTest, ExpandButtons) {
       dddddddddddd.......................)"));
 }
 
+TEST_F(PainterTest, Office11ExpandButtonsFillTheirSquareAndBlendTheirCorners) {
+  // The Office 11 button is as large as the painter says (11), its four rounded corners mixed
+  // with what lies beneath, its plus or minus centred.
+  ASSERT_EQ(kOffice11->ExpandCollapseButtonSize(), 11);
+  TPaintDC dc(24, 11, kBack);
+  CanvasPtr canvas(new TcxCanvas(dc.Dc));
+  kOffice11->DrawExpandCollapseButton(canvas.get(), {0, 0, 11, 11}, false);
+  kOffice11->DrawSmallPlusMinusButton(canvas.get(), {12, 0, 23, 11}, true, clRed, clRed);
+  const COLORREF light = ColorToRGB(BlendColors(TColor(RGB(158, 174, 191)), TColor(kBack), 25));
+  const COLORREF dark = ColorToRGB(BlendColors(TColor(RGB(46, 70, 95)), TColor(kBack), 25));
+  const COLORREF frame = RGB(46, 70, 95), kWhite = 0xFFFFFF;
+  for (const int left : {0, 12}) {
+    EXPECT_EQ(dc.At(left, 0), light) << left;
+    EXPECT_EQ(dc.At(left + 10, 0), dark) << left;
+    EXPECT_EQ(dc.At(left, 10), dark) << left;
+    EXPECT_EQ(dc.At(left + 10, 10), dark) << left;
+    for (int i = 1; i < 10; ++i) {
+      EXPECT_EQ(dc.At(left + i, 0), frame) << left << "," << i;
+      EXPECT_EQ(dc.At(left + i, 10), frame) << left << "," << i;
+      EXPECT_EQ(dc.At(left, i), frame) << left << "," << i;
+      EXPECT_EQ(dc.At(left + 10, i), frame) << left << "," << i;
+    }
+    // The bar of the sign: five pixels on the middle row.
+    EXPECT_EQ(dc.At(left + 2, 5), kWhite) << left;
+    for (int x = 3; x <= 7; ++x) EXPECT_EQ(dc.At(left + x, 5), 0u) << left << "," << x;
+    EXPECT_EQ(dc.At(left + 8, 5), kWhite) << left;
+  }
+  // The plus has its upright, the minus (expanded, from the small button) has none.
+  for (int y = 3; y <= 7; ++y) EXPECT_EQ(dc.At(5, y), 0u) << y;
+  EXPECT_EQ(dc.At(5, 2), kWhite);
+  EXPECT_EQ(dc.At(17, 3), kWhite);
+  EXPECT_EQ(dc.At(23, 5), kBack);
+}
+
 TEST_F(PainterTest, HeaderCellsJoinWithoutDoubleLines) {
   TPaintDC dc(12, 5, kBack);
   CanvasPtr canvas(new TcxCanvas(dc.Dc));
