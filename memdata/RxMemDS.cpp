@@ -277,6 +277,9 @@ Integer TRxMemoryData::NextID() {
 void TRxMemoryData::ClearRecords() {
   std::vector<TMemoryRecord*> records;
   records.swap(FRecords);
+  // The emptied list keeps its room: its capacity is a property of the dataset, which opening
+  // and closing leave as it was set.
+  FRecords.reserve(records.capacity());
   // The list and the blocks go as a whole: the records need not leave them one by one. They go
   // in the order of their places in memory, which a sort of the list has scattered.
   SortByLeadingBytes(records.data(), records.data() + records.size(),

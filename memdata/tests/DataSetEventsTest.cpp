@@ -254,3 +254,37 @@ TEST(DataSetEvents, ADescriptionSettingTheMemoryDatasetsObjectViewIsReadAndWritt
   memory->Post();
   EXPECT_EQ(memory->FieldByName("ID")->GetAsInteger(), 7);
 }
+
+// The record list's capacity that a description sets is the dataset's own: opening the dataset
+// (as a description with Active = True does once it is read) and closing it again empty the list
+// but keep its room, and the description is written back as it was read.
+TEST(DataSetEvents, ADescribedCapacityOutlivesOpeningAndClosingAndIsWrittenBack) {
+  const std::string text =
+      "object Module: TEventsModule\n"
+      "  object Memory: TRxMemoryData\n"
+      "    Active = True\n"
+      "    FieldDefs = <\n"
+      "      item\n"
+      "        Name = 'ID'\n"
+      "        DataType = ftInteger\n"
+      "      end>\n"
+      "    Capacity = 64\n"
+      "  end\n"
+      "end\n";
+  std::unique_ptr<TEventsModule, orv::FreeDeleter> root{new TEventsModule(nullptr)};
+  root->SetName("Module");
+  orv::ReadComponentFromText(root.get(), text);
+  auto* memory = dynamic_cast<TRxMemoryData*>(root->FindComponent("Memory"));
+  ASSERT_NE(memory, nullptr);
+  ASSERT_TRUE(memory->GetActive());
+  EXPECT_EQ(memory->GetCapacity(), 64);
+  EXPECT_EQ(orv::WriteComponentToText(root.get()), text);
+  memory->Append();
+  memory->FieldByName("ID")->SetAsInteger(1);
+  memory->Post();
+  memory->Close();
+  EXPECT_EQ(memory->GetCapacity(), 64);
+  memory->Open();
+  EXPECT_EQ(memory->GetCapacity(), 64);
+  EXPECT_EQ(memory->GetRecordCount(), 0);
+}
