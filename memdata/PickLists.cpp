@@ -70,6 +70,9 @@ bool ReadPickColumns(TDataSet* source, TTextColumn& countries, TTextColumn& citi
     if (dataSize <= 0 || dataSize >= kNativeValueLimit) return false;
     limits[f] = dataSize - 1;
   }
+  // A bulk read starts at the current record; the lists hold every town, as the copy that
+  // starts from the first record does.
+  if (!source->GetBOF()) source->First();
   std::unique_ptr<TDataSetBulkRead> bulk = FindDataSetBulkRead(source);
   if (!bulk) return false;
   if (const Integer bound = bulk->RemainingBound(); bound > 0) {

@@ -7,8 +7,8 @@
 
 namespace orv {
 
-// Opens `source` (a town table with COUNTRY and CITY), copies it into `memory`, closes `source`
-// again, and adds to the lists (after what they hold):
+// Opens `source` (a town table with COUNTRY and CITY), copies it from its first record on into
+// `memory`, closes `source` again, and adds to the lists (after what they hold):
 //   - `countries`: each country once per run of equal texts in the order of COUNTRY sorted
 //     without regard to case (texts that differ in case only are both added; the empty country
 //     is not);

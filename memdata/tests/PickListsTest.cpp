@@ -254,6 +254,29 @@ TEST(FillCountryCityLists, ATableReadInBulkGivesTheListsOfOneWalkedRecordByRecor
   }
 }
 
+// A table that is already open and stands on a later town still gives the lists of all its
+// towns, read in bulk or walked: the copy starts from its first record.
+TEST(FillCountryCityLists, AnOpenTableStandingOnALaterTownGivesTheListsOfAllItsTowns) {
+  const AnsiString folder = AnsiString(ORV_SOURCE_DIR) + "/DB";
+  Strings whole[2];
+  {
+    TPickListSource t(folder, "ORVANE.DBF", false);
+    t.Fill();
+    whole[0] = Utf8(t.Countries);
+    whole[1] = Utf8(t.Cities);
+  }
+  for (const bool watched : {false, true}) {
+    SCOPED_TRACE(watched ? "walked" : "read in bulk");
+    TPickListSource t(folder, "ORVANE.DBF", watched);
+    t.Source->Open();
+    for (int i = 0; i < 100; ++i) t.Source->Next();
+    ASSERT_FALSE(t.Source->GetEOF());
+    t.Fill();
+    EXPECT_EQ(Utf8(t.Countries), whole[0]);
+    EXPECT_EQ(Utf8(t.Cities), whole[1]);
+  }
+}
+
 // A table without a town column fails as the copy fails: the countries are listed, the table
 // is closed again and the error reaches the caller, whether or not the table reads in bulk.
 TEST(FillCountryCityLists, ATableWithoutATownColumnFailsAfterListingTheCountries) {
