@@ -135,6 +135,8 @@ Integer BuildTextRow(HDC dc, const char16_t* text, Integer pos, Integer end, Int
   const Integer rowStart = pos;
   Integer rowEnd = pos;
   Boolean wrapped = false;
+  // The row ended before a unit that did not fit (rather than inside or after one).
+  Boolean endedBeforeUnit = false;
   Boolean firstUnit = true;
   // The run last measured from the row's start: a row that ends where it ends (a whole line, as
   // every single-line text is) needs no second measuring.
@@ -150,6 +152,7 @@ Integer BuildTextRow(HDC dc, const char16_t* text, Integer pos, Integer end, Int
     if (s.WordBreak && unitEnd > pos && measured > width) {
       if (!firstUnit && !s.LastRowWithEllipsis) {
         wrapped = true;  // the row ends before this unit
+        endedBeforeUnit = true;
       } else if (s.CharBreak) {
         // The longest prefix of the unit that fits beside what the row holds (one character
         // at least).
@@ -201,6 +204,10 @@ Integer BuildTextRow(HDC dc, const char16_t* text, Integer pos, Integer end, Int
       default:
         break;
     }
+    // A blank that did not fit on this row is where the row broke: the next row does not begin
+    // with it, whatever the alignment (alone on a row of its own it would make an empty row that
+    // the text does not have).
+    if (endedBeforeUnit && s.HorzAlign >= 2 && pos < end && IsBlank(text[pos])) ++pos;
     if (s.SkipLeadingBlanks)
       while (pos < end && text[pos] == kSpace) ++pos;
   }

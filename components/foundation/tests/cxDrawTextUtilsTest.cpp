@@ -132,6 +132,11 @@ TEST_F(TextLayout, LineBreaking) {
       {u"aa bb cc", 20, wb, u"aa |bb |cc"},
       {u"aa bb cc", 12, wb, u"aa|bb|cc"},
       {u"aa bb cc", 20, wb | TextFlagRight, u"aa|bb|cc"},
+      // A blank that does not fit where the row breaks begins no row, whatever the alignment.
+      {u"aa bb cc", 12, wb | TextFlagRight, u"aa|bb|cc"},
+      {u"aa bb cc", 12, TextFlagJustify, u"aa|bb|cc"},
+      {u"aa bb cc", 12, TextFlagDistribute, u"aa|bb|cc"},
+      {u"aaa bb", 17, TextFlagJustify, u"aaa|bb"},
       {u"aa bb cc", 20, wb | TextFlagCenterHorz, u"aa|bb|cc"},
       // Justify and distribute always break, and trim the blanks at the end.
       {u"aa bb cc", 20, TextFlagJustify, u"aa|bb|cc"},
@@ -281,6 +286,9 @@ TEST_F(TextLayout, MeasuringInOneCall) {
   r = {0, 0, 100, 100};
   EXPECT_EQ(DrawFormattedTextDC(Dc.Dc, "&File", r, TextFlagCalcRect | TextFlagSingleLine | TextFlagRemovePrefix), 10);
   EXPECT_EQ(r.Right, 20);
+  // Right-aligned words in a rectangle without room for the blank between them: a row each.
+  r = {0, 0, 12, 100};
+  EXPECT_EQ(DrawFormattedTextDC(Dc.Dc, "aa bb cc", r, TextFlagWordBreak | TextFlagRight), 30);
 }
 
 TEST_F(TextLayout, NothingToDrawAnswersZeroAndDrawsNothing) {
