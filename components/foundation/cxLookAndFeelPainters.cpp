@@ -800,8 +800,10 @@ void DrawHorizontalArrow(TcxCanvas* canvas, Integer tipX, Integer centerY, Integ
 // The arrows of a month header inside its inner rect (1 left, 2 right, 3 both), as high as the
 // odd number nearest half the inner height.
 void DrawMonthHeaderArrows(TcxCanvas* canvas, const TRect& inner, Integer arrows) {
+  // Half of an odd height lies between an even number and the odd one above it, which is the
+  // nearer; half of an even height that is even has two odd neighbours: the lower is taken.
   Integer height = inner.Height() / 2;
-  if (height % 2 == 0) --height;
+  if (height % 2 == 0) height += inner.Height() % 2 != 0 ? 1 : -1;
   if (height < 1) return;
   const Integer centerY = (inner.Top + inner.Bottom) / 2, margin = height / 2 + 2;
   if (arrows == 1 || arrows == 3)

@@ -201,6 +201,21 @@ TEST_F(PainterElementsTest, CalendarPanelsAndMonthHeaders) {
   kUltraFlatPainter->DrawCalendarMonthHeader(canvas.get(), {0, 0, 100, 20}, "", {}, params, 1, {});
   EXPECT_GT(Count(dc, {0, 0, 15, 20}, ColorToRGB(clWindowText)), 4);
   EXPECT_EQ(Count(dc, {85, 2, 98, 18}, ColorToRGB(clWindowText)), 0);
+  // The arrows are as high as the odd number nearest half the inner height: 17 inner rows (a
+  // 19-row header less its frame) give 9, 15 give 7, 14 give 7.
+  for (const auto& [height, arrow] : {std::pair{19, 9}, {17, 7}, {16, 7}}) {
+    dc.Clear(0x00FF00);
+    kUltraFlatPainter->DrawCalendarMonthHeader(canvas.get(), {0, 0, 100, height}, "", {}, params, 1,
+                                               {});
+    int top = height, bottom = -1;
+    for (int y = 1; y < height - 1; ++y)  // inside the frame
+      for (int x = 1; x < 15; ++x)
+        if (dc.At(x, y) == ColorToRGB(clWindowText)) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    EXPECT_EQ(bottom - top + 1, arrow) << height;
+  }
 }
 
 TEST_F(PainterElementsTest, NavigatorGlyphIsTheImageListsImage) {
