@@ -168,7 +168,9 @@ class TcxConditionViewInfo : public TcxCustomRowViewInfo {
   Integer GetWidth() override;
   void Calculate(const TRect& rowRect) override;
   void GetHitTestInfo(const TPoint& point, TcxFilterControlHitData& hitInfo) override;
-  Boolean Ready() override { return !FItemText.empty() && !FOperatorText.empty(); }
+  // Complete once it names an item and an operator. Their texts play no part: an item may have
+  // no caption (a column with a blank header), and its conditions count like any other.
+  Boolean Ready() override { return FItemLink != nullptr && FOperator != fcopNone; }
   virtual Boolean HasValues();
   virtual void PrepareEditor();
 

@@ -629,6 +629,39 @@ TEST_F(FilterControlTest, ApplyingFiresOnApplyFilterInsideTheTargetsLock) {
   EXPECT_EQ(Link->Criteria->GetRoot()->GetCount(), 1);
 }
 
+// An item may have no caption (a column with a blank header). Conditions on it are as complete as
+// any other: Apply hands the whole tree to the link, and the rows the user made stay.
+TEST_F(FilterControlTest, ConditionsOnAnItemWithoutACaptionAreAppliedWithTheOthers) {
+  Item(1)->Caption = "";
+  Link->Criteria->GetRoot()->AddItem(Item(1), focEqual, Variant(AnsiString("x")), "x");
+  Control->LinkChanged();
+  Show();
+  Control->SetFocus();
+  Control->SetFocusedPart(fhtItem, Row(1));
+  Run();
+  // A second condition: COUNTRY equals "abc", typed by the user.
+  Key(VK_INSERT);
+  ASSERT_EQ(Control->GetRowCount(), 3);
+  Key(VK_RIGHT);
+  Key(VK_RETURN);
+  PickInChooser("equals");
+  Type("abc");
+  Key(VK_RETURN);
+  // The uncaptioned item is chosen for a new condition too.
+  Key(VK_INSERT);
+  ASSERT_EQ(Control->GetRowCount(), 4);
+  Key(VK_RETURN);
+  PickInChooser("");
+  EXPECT_EQ(Condition(3)->GetItemLink(), Item(1));
+  ASSERT_EQ(Control->GetFocusedPart(), fhtOperator);
+  Key(VK_RETURN);
+  PickInChooser("is blank");
+
+  Control->ApplyFilter();
+  EXPECT_EQ(Describe(Link->Criteria->GetRoot()), "AND(CITY 0 x, COUNTRY 0 abc, CITY 0 null)");
+  EXPECT_EQ(Control->GetRowCount(), 4) << "the rows the user made are gone after Apply";
+}
+
 // A value cell is drawn by its item's editor: an image combo box item shows the description of
 // its value (with the drop-down button while the cell is active), a missing value the null text
 // in a plain text editor, and a disabled control greys the values.
