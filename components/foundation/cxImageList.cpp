@@ -182,8 +182,10 @@ Integer TcxImageList::AddToPlatform(TcxBitmap* image, TcxBitmap* mask, Boolean m
   const Integer w = image->GetWidth(), h = image->GetHeight();
   const Boolean cells = w % cx == 0 && h % cy == 0;
   // The platform takes every image across the bitmap's top row of cells; the entries count the
-  // cells of every row, or one image when the size is no multiple of the image size.
-  if (w < 2 * cx || (cells && h == cy && !single)) return add(image, mask);
+  // cells of every row, or one image when the size is no multiple of the image size. A bitmap of
+  // several rows goes in row by row, also when it is one cell wide.
+  const Boolean rows = cells && h != cy && !single;
+  if (!rows && (w < 2 * cx || (cells && !single))) return add(image, mask);
   std::vector<TRect> parts;
   if (single || !cells) {
     parts.push_back({0, 0, std::min(cx, w), std::min(cy, h)});

@@ -301,8 +301,8 @@ TEST(TcxImageList, BitmapsAddAsManyPlatformImagesAsEntries) {
     int w, h, images;
   };
   // Whole multiples are cut row by row; any other size is one image.
-  for (const Case c : {Case{48, 16, 3}, Case{32, 32, 4}, Case{16, 16, 1}, Case{40, 16, 1}, Case{8, 8, 1},
-                       Case{36, 12, 1}}) {
+  for (const Case c : {Case{48, 16, 3}, Case{32, 32, 4}, Case{16, 32, 2}, Case{16, 48, 3}, Case{16, 16, 1},
+                       Case{40, 16, 1}, Case{8, 8, 1}, Case{36, 12, 1}}) {
     ListPtr list(new TcxImageList(nullptr, 16, 16));
     BitmapPtr image = Grid(c.w, c.h);
     EXPECT_EQ(list->AddImage(image.get(), nullptr), 0);
@@ -314,6 +314,12 @@ TEST(TcxImageList, BitmapsAddAsManyPlatformImagesAsEntries) {
   ListPtr list(new TcxImageList(nullptr, 16, 16));
   list->AddImage(Grid(32, 32).get(), nullptr);
   EXPECT_TRUE(InStep(list.get(), {RGB(0, 0, 9), RGB(0, 4, 9), RGB(4, 0, 9), RGB(4, 4, 9)}));
+  // A column of two cells, then one more image: the later image is found at its own index.
+  ListPtr column(new TcxImageList(nullptr, 4, 4));
+  column->AddImage(Grid(4, 8).get(), nullptr);
+  column->AddImage(Strip(1).get(), nullptr);
+  EXPECT_TRUE(InStep(column.get(), {RGB(0, 0, 9), RGB(1, 0, 9), RGB(1, 0, 0)}));
+  EXPECT_EQ(FirstPixel(column.get(), 2), RGB(1, 0, 0));
   // The list is 32-bit colour with masks.
   EXPECT_EQ(ImageList_GetFlags(list->GetHandle()), 0x21u);
   EXPECT_EQ(TcxImageList::GetPlatformPixelFormat(list->GetHandle()), 32);
