@@ -473,6 +473,10 @@ class TcxBitmap32 : public TcxBitmap {
   static TcxBitmap32* CreateSizeCleared(Integer width, Integer height, Boolean clear) {
     return new TcxBitmap32(width, height, clear);
   }
+  static TcxBitmap32* CreateOfRectSize(const TRect& rect) { return CreateSize(rect.Width(), rect.Height()); }
+  static TcxBitmap32* CreateFromRect(const TRect& rect, Boolean clear) {
+    return new TcxBitmap32(rect.Width(), rect.Height(), clear);
+  }
 
   // Fills the bounds with black (alpha 0).
   virtual void FillBlack();
@@ -517,6 +521,7 @@ class TcxAlphaBitmap : public TcxBitmap32 {
   // when its alpha is not 0.
   TcxAlphaBitmap(Integer width, Integer height, Cardinal background);
   static TcxAlphaBitmap* CreateSize(Integer width, Integer height) { return new TcxAlphaBitmap(width, height); }
+  static TcxAlphaBitmap* CreateOfRectSize(const TRect& rect) { return CreateSize(rect.Width(), rect.Height()); }
   static TcxAlphaBitmap* CreateWithBackground(Integer width, Integer height, Cardinal background) {
     return new TcxAlphaBitmap(width, height, background);
   }

@@ -79,6 +79,24 @@ TEST(TcxBitmap32, OnlyThirtyTwoBitsPerPixel) {
   }
 }
 
+TEST(TcxBitmap32, MadeForARectangleEachClassKeepsItsOwnKindAndFormat) {
+  const TRect rect{2, 3, 7, 5};
+  BitmapPtr plain(TcxBitmap::CreateOfRectSize(rect));
+  EXPECT_STREQ(plain->ClassName().c_str(), "TcxBitmap");
+  EXPECT_EQ(plain->GetPixelFormat(), pf24bit);
+  BitmapPtr b32(TcxBitmap32::CreateOfRectSize(rect));
+  EXPECT_STREQ(b32->ClassName().c_str(), "TcxBitmap32");
+  EXPECT_EQ(b32->GetPixelFormat(), pf32bit);
+  BitmapPtr alpha(TcxAlphaBitmap::CreateOfRectSize(rect));
+  EXPECT_STREQ(alpha->ClassName().c_str(), "TcxAlphaBitmap");
+  EXPECT_EQ(alpha->GetPixelFormat(), pf32bit);
+  for (const TcxBitmap* b : {plain.get(), b32.get(), alpha.get()})
+    EXPECT_EQ(b->GetBoundsRect(), (TRect{0, 0, 5, 2}));
+  Bitmap32Ptr cleared(TcxBitmap32::CreateFromRect(rect, true));
+  EXPECT_EQ(cleared->GetPixelFormat(), pf32bit);
+  EXPECT_EQ(cleared->GetBoundsRect(), (TRect{0, 0, 5, 2}));
+}
+
 // ---- The compressed stream ----
 
 // Decodes what EncodeXdbm wrote.
