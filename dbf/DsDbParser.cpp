@@ -722,8 +722,8 @@ class TDsDbParser::TCompiler {
       case dkField: {
         ++FPos;
         const TDbKind kind = FieldKind(P.FSource->GetFilterFieldType(t.Index));
-        if (kind == dkNone) return false;
-        kinds = Bit(kind) | Bit(dkNull);
+        // A field of a type the language reads no value of is still NULL where it is null.
+        kinds = kind == dkNone ? Bit(dkNull) : Bit(kind) | Bit(dkNull);
         TOp o;
         o.Code = opField;
         o.Index = Slot(t.Index, kind);
@@ -1055,14 +1055,15 @@ bool TDsDbParser::ReadField(Integer field, char* buffer, TDbValue& value) const 
 }
 
 bool TDsDbParser::ReadField(Integer field, TDbKind kind, char* buffer, TDbValue& value) const {
-  if (kind == dkNone) return false;
   TDbFieldData data;
   data.Text = buffer;
   if (!FSource->GetFilterFieldData(field, data)) {
     value.Kind = dkNull;
     return true;
   }
+  // A type the language reads no value of: not null, so no value.
   value.Kind = kind;
+  if (kind == dkNone) return false;
   switch (kind) {
     case dkText:
       ::SetText(value, buffer, std::size_t(std::clamp<Integer>(data.TextLength, 0, DbMaxText)));
@@ -1112,7 +1113,9 @@ const TDbValue* TDsDbParser::Run(Integer begin, Integer end) {
         *sp++ = op->Value;
         break;
       case opField:
-        *sp++ = FieldValue(op->Index);
+        *sp = FieldValue(op->Index);
+        if (sp->Kind == dkNone) return nullptr;
+        ++sp;
         break;
       case opFieldOperatorConstant: {
         if (op->Anchor > 0 && !(FOptions & dpoNoPartialCompare) && RejectedByBytes(*op)) {
@@ -1120,6 +1123,7 @@ const TDbValue* TDsDbParser::Run(Integer begin, Integer end) {
           break;
         }
         const TDbValue& field = FieldValue(op->Index);
+        if (field.Kind == dkNone) return nullptr;
         if (op->NumberComparison && IsNumber(field.Kind)) {
           // Two numbers compare as doubles (exact for 32-bit integers).
           SetBoolean(*sp++, Compare(op->Operator, NumberOf(field), op->Number));

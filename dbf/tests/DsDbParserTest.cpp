@@ -211,8 +211,7 @@ TEST(DsDbParserCheck, RefusesInvalidTexts) {
       "UPPER(5)",
       "INTTOSTR(1.5)",
       "FIELD('nosuch')",
-      "FIELD('memo')",         // a field type the language cannot read
-      "memo = 1",
+      "FIELD('memo')",         // a field type the language cannot read, and FIELD is never NULL
       "lat = 1 ()",
   };
   for (std::string_view text : refused) {

@@ -416,6 +416,48 @@ TEST_F(DsDbfTableFiles, FiltersReadTheirExpressionAndLeaveTheRestAlone) {
   }
 }
 
+// A field whose kind the language reads no value of (a memo, a letter it does not know) is
+// still NULL where it is blank, so a filter can ask for the records that leave it empty.
+TEST_F(DsDbfTableFiles, AFilterAsksWhetherAFieldOfAKindWithoutValuesIsEmpty) {
+  const std::vector<dbftest::TFieldSpec> fields = {{"ID", 'N', 3}, {"NAME", 'C', 5}, {"NOTE", 'M', 10}, {"ODD", 'X', 3}};
+  WriteBytes(Path("NOTES.DBF"), dbftest::BuildDbf(0x83, 0, fields,
+                                                  {"  1abc           1xyz", "  2abd              ",
+                                                   "  3bcd          12   ", "  4abe              "}));
+  std::unique_ptr<TComponent, orv::FreeDeleter> owner(new TComponent(nullptr));
+  auto* database = new TDsDatabase(owner.get());
+  database->SetDatabaseName(Dir);
+  auto* table = new TDsDbfTable(owner.get());
+  table->SetDatabase(database);
+  table->SetTableName("notes");
+  table->Open();
+  const struct {
+    const char* filter;
+    Ids ids;
+  } cases[] = {
+      {"NOTE = NULL", {2, 4}},
+      {"(NAME = 'ab*') AND (NOTE = NULL)", {2, 4}},
+      {"(NOTE = NULL) AND (ID > 2)", {4}},
+      {"NULL = NOTE", {2, 4}},
+      {"ODD = NULL", {2, 3, 4}},
+      // A memo that is not blank has no value to compare: its record is rejected.
+      {"NOTE <> NULL", {}},
+      {"NOTE = 12", {}},
+      {"(NOTE = NULL) OR (ID = 3)", {2, 4}},
+  };
+  for (const auto& c : cases) {
+    try {
+      table->SetFiltered(false);
+      table->SetFilter(c.filter);
+      table->SetFiltered(true);
+    } catch (const Exception& e) {
+      ADD_FAILURE() << c.filter << ": " << e.GetMessage();
+      continue;
+    }
+    EXPECT_EQ(IdsForward(table), c.ids) << c.filter;
+    EXPECT_EQ(IdsBackward(table), c.ids) << c.filter;
+  }
+}
+
 TEST_F(DsDbfTableFiles, BookmarksAndRecordNumbersArePhysical) {
   auto dm = Open();
   TDsDbfTable* t = dm->tblOrvane;
