@@ -168,12 +168,13 @@ void TcxTab::SetVisible(Boolean value) {
     // finds the visible tab that takes the hidden one's place.
     FTabs->UpdateMainTab();
   }
+  // The page of the tab that takes the hidden one's place becomes active. Without a visible tab
+  // left, the page stays on show (a program may switch pages without tabs); the sheet selects
+  // no tab for it.
   if (activePageCase && !control->IsTabsLoading()) {
     const Integer main = control->GetMainTabVisibleIndex();
     if (main >= 0 && main < control->GetVisibleTabList()->GetCount())
       control->SetTabIndex(control->GetVisibleTabList()->GetTabIndex(main));
-    else
-      control->SetTabIndex(-1);
   }
 }
 

@@ -174,6 +174,37 @@ TEST_F(PCTest, HidingTheTabOfAnActivePageScrolledOutOfViewActivatesItsNeighbour)
   }
 }
 
+// A program that hides every tab (pages switched by ActivePage alone) keeps a page on show: the
+// active page whose tab was the last visible one stays active and shown, with no tab selected
+// and no change reported; its tab shown again is selected again.
+TEST_F(PCTest, HidingTheLastVisibleTabKeepsItsPageShown) {
+  auto* pc = Add<TcxPageControl>(10, 10, 300, 200);
+  TcxTabSheet* a = AddSheet(pc, "A");
+  TcxTabSheet* b = AddSheet(pc, "B");
+  TEventLog log;
+  pc->SetOnChange(TNotifyEvent(&log, &TEventLog::Change));
+  pc->SetOnPageChanging(TcxPageChangingEvent(&log, &TEventLog::PageChanging));
+  Show();
+  ASSERT_EQ(pc->GetActivePage(), a);
+  // Another tab is still visible: its page takes over.
+  a->SetTabVisible(false);
+  ASSERT_EQ(pc->GetActivePage(), b);
+  ASSERT_EQ(log.Changes, 1);
+  // No visible tab is left: the page stays.
+  b->SetTabVisible(false);
+  Run();
+  EXPECT_EQ(pc->GetActivePage(), b);
+  EXPECT_TRUE(b->GetVisible());
+  EXPECT_FALSE(a->GetVisible());
+  EXPECT_EQ(pc->GetTabIndex(), -1);
+  EXPECT_EQ(log.Changes, 1);
+  EXPECT_EQ(log.PageChangings, 1);
+  b->SetTabVisible(true);
+  EXPECT_EQ(pc->GetActivePage(), b);
+  EXPECT_EQ(pc->GetTabIndex(), 1);
+  EXPECT_EQ(pc->GetMainTabVisibleIndex(), 0);
+}
+
 // Only the active page hands its place on: a page freed or taken away behind it leaves the
 // active page and its tab where they are, without a change event.
 TEST_F(PCTest, APageRemovedBehindTheActivePageLeavesItActive) {
