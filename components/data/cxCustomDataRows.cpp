@@ -1550,6 +1550,9 @@ void TcxCustomDataControllerInfo::Update() {
       engine->Sort();
       engine.reset();
       FExpandingFlag = true;
+      // Group rows are selected by their place in the group list, which the engine changed:
+      // the saved states find each group again by its values.
+      RestoreStates(savedStates);
       CheckFocusingAfterRebuild();
       controller->CheckBookmark(-1);
     }

@@ -406,6 +406,28 @@ TEST(TcxDataSummary, RowsOfGroupsTheEngineOrderedStillShowTheirRecords) {
   EXPECT_EQ(c->GetRowIndexByRecordIndex(0, true), 4) << "the group A opens for its first town";
 }
 
+TEST(TcxDataSummary, ASelectedGroupRowStaysSelectedWhenTheEngineOrdersTheRebuiltGroups) {
+  std::unique_ptr<TEngineController, orv::FreeDeleter> c(new TEngineController(nullptr));
+  c->AddTestItem(TcxStringValueType::StaticClass());
+  c->SetRecordCount(4);
+  const char* countries[] = {"A", "A", "B", "B"};
+  for (Integer i = 0; i < 4; ++i) c->SetValue(i, 0, Variant(countries[i]));
+  c->GetGroups()->ChangeGroupIndex(0, 0);
+  c->GetSummary()->GetDefaultGroupSummaryItems()->AddItem(nullptr, spGroup, skCount, "")->SetSorted(true);
+  c->SetMultiSelect(true);
+  // The engine put the group B first; its row is selected.
+  ASSERT_EQ(c->GetRowInfo(0).RecordIndex, 2);
+  c->ChangeRowSelection(0, true);
+
+  // The groups are built anew in their value order (A, B), then the engine turns them round:
+  // the selection stays on the group B, not on whichever group took its place in the list.
+  c->Refresh();
+  ASSERT_EQ(c->GetRowInfo(0).RecordIndex, 2);
+  EXPECT_TRUE(c->IsRowSelected(0));
+  EXPECT_FALSE(c->IsRowSelected(1));
+  EXPECT_EQ(c->GetSelectedCount(), 1);
+}
+
 // Orders the groups of a one-level grouping by their values, the greatest first: the same order
 // however often it runs.
 class TDescendingEngine : public TcxSortingBySummaryEngine {
@@ -501,3 +523,4 @@ TEST(TcxDataSummary, FormDescriptionRoundTrip) {
 }
 
 }  // namespace
+
