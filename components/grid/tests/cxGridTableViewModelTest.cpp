@@ -356,6 +356,32 @@ TEST_F(TableViewModelTest, GroupsSortByTheirSummaryAndTiesKeepTheRecordOrder) {
   EXPECT_EQ(View->GetViewData()->GetRowCount(), 3 + kTownCount);
 }
 
+// The groups are built in the order of their values and then ordered by their summary: a
+// selected group row keeps its group when its rows are made anew.
+TEST_F(TableViewModelTest, ASelectedGroupRowOfSummarySortedGroupsStaysOnItsCountryWhenTheRowsAreMadeAnew) {
+  Country->SetGroupIndex(0);
+  View->GetDataController()->GetSummary()->GetDefaultGroupSummaryItems()->AddItem(City, spGroup, skCount, "")->SetSorted(
+      true);
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  Show();
+  View->GetSite()->SetFocus();
+  orv::headless::ProcessMessages();
+  // Германия 2, Франция 2, Россия 3; End goes to Россия and selects it.
+  TcxGridViewData* data = View->GetViewData();
+  ASSERT_EQ(Texts(Country), (std::vector<AnsiString>{"Германия"_a, "Франция"_a, "Россия"_a}));
+  orv::headless::PressKey(VK_END, false, false);
+  orv::headless::ProcessMessages();
+  ASSERT_TRUE(data->GetRow(2)->GetSelected());
+
+  // Another population: every row is made anew.
+  View->GetDataController()->SetValue(3, Population->GetIndex(), Variant(4));
+  orv::headless::ProcessMessages();
+  ASSERT_EQ(Texts(Country), (std::vector<AnsiString>{"Германия"_a, "Франция"_a, "Россия"_a}));
+  EXPECT_FALSE(data->GetRow(0)->GetSelected());
+  EXPECT_FALSE(data->GetRow(1)->GetSelected());
+  EXPECT_TRUE(data->GetRow(2)->GetSelected());
+}
+
 // Ctrl+Delete on a group row deletes every town under it, also when the groups inside it are
 // ordered by their summary rather than by their records.
 TEST_F(TableViewModelTest, CtrlDeleteOnAGroupRowDeletesTheTownsOfItsSummarySortedSubgroups) {
