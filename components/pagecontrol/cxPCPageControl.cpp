@@ -292,12 +292,11 @@ void TcxPageControl::RemovePage(TcxTabSheet* page) {
   }
   SetTabIndexDirect(-1);
   SetMainTabDirect(-1);
-  // The next page takes the place of the active one only; a page removed behind it leaves the
-  // active page where it is, and its tab selected again.
+  // The page next to the removed one becomes active, whichever page was active before.
   const Boolean wasActive = page == FActivePage;
   if (wasActive) FActivePage = nullptr;
   if (!IsDestroying()) {
-    SetActivePage(wasActive ? (next == page ? nullptr : next) : FActivePage);
+    SetActivePage(next == page ? nullptr : next);
     // The active page went and no page took its place: the control shows none now, a change of
     // the active page like any other.
     if (wasActive && !FActivePage) PageChanged();

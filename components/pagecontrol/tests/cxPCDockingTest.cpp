@@ -70,8 +70,8 @@ TEST_F(PCTest, ADockedFormGetsItsOwnPageAndUndockingRemovesIt) {
   EXPECT_EQ(pc->GetPageCount(), 3);
   EXPECT_EQ(docked->GetParent(), page);
 
-  // Floating: the page goes (the next page, wrapping round to the first, becomes active) and the
-  // form survives on its own.
+  // Floating: the page goes and the form survives on its own. The page before the freed last
+  // page, its neighbour, ends active.
   log.Allow = true;
   pc->SetActivePage(page);
   ASSERT_TRUE(docked->ManualDock(nullptr));
@@ -81,8 +81,8 @@ TEST_F(PCTest, ADockedFormGetsItsOwnPageAndUndockingRemovesIt) {
   EXPECT_EQ(docked->GetHostDockSite(), nullptr);
   EXPECT_EQ(docked->GetAlign(), alNone);
   EXPECT_EQ(pc->GetDockClientCount(), 0);
-  EXPECT_EQ(pc->GetActivePage(), first);
-  EXPECT_EQ(pc->GetTabIndex(), 0);
+  EXPECT_EQ(pc->GetActivePage(), last);
+  EXPECT_EQ(pc->GetTabIndex(), 1);
   EXPECT_EQ(first->GetPageIndex(), 0);
 }
 

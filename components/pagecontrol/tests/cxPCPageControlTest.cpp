@@ -205,28 +205,32 @@ TEST_F(PCTest, HidingTheLastVisibleTabKeepsItsPageShown) {
   EXPECT_EQ(pc->GetMainTabVisibleIndex(), 0);
 }
 
-// Only the active page hands its place on: a page freed or taken away behind it leaves the
-// active page and its tab where they are, without a change event.
-TEST_F(PCTest, APageRemovedBehindTheActivePageLeavesItActive) {
+// Removing a page makes the page next to it active (forward, else backward), whichever page was
+// active: freeing a page behind the active one moves to the freed page's neighbour, with a change
+// event.
+TEST_F(PCTest, APageRemovedBehindTheActivePageActivatesItsNeighbour) {
   auto* pc = Add<TcxPageControl>(10, 10, 300, 200);
   TcxTabSheet* a = AddSheet(pc, "A");
   TcxTabSheet* b = AddSheet(pc, "B");
   TcxTabSheet* c = AddSheet(pc, "C");
-  AddSheet(pc, "D");
+  TcxTabSheet* d = AddSheet(pc, "D");
   Show();
   pc->SetActivePage(b);
   TEventLog log;
   pc->SetOnChange(TNotifyEvent(&log, &TEventLog::Change));
   c->Free();
+  EXPECT_EQ(pc->GetActivePage(), d);
+  EXPECT_EQ(pc->GetTabIndex(), 2);
+  EXPECT_TRUE(d->GetVisible());
+  EXPECT_FALSE(b->GetVisible());
+  EXPECT_EQ(log.Changes, 1);
+  // The last page has no page after it: the one before it takes its place.
+  pc->SetActivePage(a);
+  d->SetPageControl(nullptr);
   EXPECT_EQ(pc->GetActivePage(), b);
   EXPECT_EQ(pc->GetTabIndex(), 1);
   EXPECT_TRUE(b->GetVisible());
-  a->SetPageControl(nullptr);
-  EXPECT_EQ(pc->GetActivePage(), b);
-  EXPECT_EQ(pc->GetTabIndex(), 0);
-  EXPECT_TRUE(b->GetVisible());
-  EXPECT_EQ(log.Changes, 0);
-  a->Free();
+  d->Free();
 }
 
 TEST_F(PCTest, PageOrderAndItsError) {
