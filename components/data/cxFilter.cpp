@@ -977,26 +977,14 @@ void TcxFilterCriteria::DoChanged() {
   if (FOnChanged) FOnChanged(this);
 }
 
-void TcxFilterCriteria::RebuildOperators(TcxFilterCriteriaItemList* group) {
-  for (Integer i = 0; i < group->GetCount(); ++i) {
-    TcxCustomFilterCriteriaItem* child = group->GetItem(i);
-    if (child->IsGroup())
-      RebuildOperators(static_cast<TcxFilterCriteriaItemList*>(child));
-    else
-      static_cast<TcxFilterCriteriaItem*>(child)->RebuildOperator();
-  }
-}
-
 // ---- properties
 
 void TcxFilterCriteria::SetOptions(TcxFilterCriteriaOptions value) {
   if (FOptions == value) return;
-  WithChangesLocked(this, [&] {
-    FOptions = value;
-    // The blank operators of '' values follow fcoSoftNull.
-    RebuildOperators(FRoot);
-    MarkChanged();
-  });
+  // A condition's operator is chosen when its code or value is set: fcoSoftNull decides for the
+  // conditions built or changed from now on, not for those already there.
+  FOptions = value;
+  MarkChanged();
 }
 
 void TcxFilterCriteria::SetPercentWildcard(char value) {

@@ -578,7 +578,6 @@ class TcxFilterCriteria : public TPersistent {
   AnsiString GroupText(TcxFilterCriteriaItemList* group, Boolean useCaptions);
   TcxFilterCriteriaItem* FindItemForLinkIn(TcxFilterCriteriaItemList* group, TObject* itemLink);
   void PrepareOperators(TcxFilterCriteriaItemList* group);
-  void RebuildOperators(TcxFilterCriteriaItemList* group);
 
   TcxFilterCriteriaItemList* FRoot = nullptr;
   Integer FMaxValueListCount = 0;

@@ -188,12 +188,18 @@ TEST(cxFilterOperators, NullAndEqualCodesPickTheBlankOperators) {
     TcxFilterCriteriaItem* item = criteria->AddItem(nullptr, field, c.code, c.value, "");
     EXPECT_EQ(item->GetOperator()->ClassType(), c.expected) << Integer(c.code);
   }
-  // With fcoSoftNull an empty string counts as blank; existing conditions follow the option.
+  // With fcoSoftNull an empty string counts as blank in the conditions built from then on. A
+  // condition built before keeps its operator until its code or value changes.
   TcxFilterCriteriaItem* empty = criteria->AddItem(nullptr, field, focEqual, "", "");
   criteria->SetOptions({fcoSoftNull});
-  EXPECT_EQ(empty->GetOperator()->ClassType(), TcxFilterNullOperator::StaticClass());
+  EXPECT_EQ(empty->GetOperator()->ClassType(), TcxFilterEqualOperator::StaticClass());
   EXPECT_EQ(criteria->AddItem(nullptr, field, focNotEqual, "", "")->GetOperator()->ClassType(),
             TcxFilterNotNullOperator::StaticClass());
+  empty->SetOperatorCode(focLike);
+  EXPECT_EQ(empty->GetOperator()->ClassType(), TcxFilterNullOperator::StaticClass());
+  empty->SetOperatorCode(focEqual);
+  criteria->SetOptions({});
+  EXPECT_EQ(empty->GetOperator()->ClassType(), TcxFilterNullOperator::StaticClass());
 }
 
 TEST(cxFilterOperators, EveryCodeHasItsClass) {
