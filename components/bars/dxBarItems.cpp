@@ -240,7 +240,8 @@ void TdxBarItem::DeleteLinks() {
     while (!FLinks.empty()) {
       TdxBarItemLink* link = FLinks.back();
       FLinks.pop_back();
-      link->FItem = nullptr;
+      // The link keeps its item while it goes: its control closes what it opened from the item
+      // (a sub item's open menu).
       link->Free();
     }
   } catch (...) {

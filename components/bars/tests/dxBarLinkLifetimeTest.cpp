@@ -314,6 +314,52 @@ TEST_F(BarLinkLifetimeTest, APopupMenuFreedWhileOpenTakesItsWindowAlong) {
   }
 }
 
+// A sub item freed while its menu is open closes that menu: whether a command of the menu that
+// leaves the menus open frees it, or the program frees it meanwhile, its window goes with it and no
+// stray menu stays on the screen.
+TEST_F(BarLinkLifetimeTest, ASubItemFreedWhileItsMenuIsOpenTakesTheMenuAlong) {
+  struct TFreeing {
+    TObject* Victim = nullptr;
+    void Click(TObject*) {
+      orv::Free(Victim);
+      Victim = nullptr;
+    }
+  };
+  TFreeing freeing;
+  MenuBar = Manager->AddToolbar(true);
+  for (Boolean byItsOwnCommand : {false, true}) {
+    SCOPED_TRACE(byItsOwnCommand ? "freed by a command of its menu" : "freed from outside");
+    TdxBarSubItem* file = NewSubItem("File");
+    TdxBarButton* forget = NewTestButton(Manager, Form.get(), "Forget", TNotifyEvent(&freeing, &TFreeing::Click));
+    forget->SetCloseSubMenuOnClick(false);
+    file->GetItemLinks()->AddItem(forget);
+    file->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), "Exit"));
+    MenuBar->GetLinks()->AddItem(file);
+    Show();
+    TdxBarItemLink* fileLink = LinkIn(MenuBar->GetLinks(), file);
+    ClickLink(fileLink);
+    TdxBarSubMenuControl* menu = MenuOf(fileLink);
+    ASSERT_NE(menu, nullptr);
+    const HWND handle = menu->GetHandle();
+    ASSERT_TRUE(IsWindowVisible(handle));
+    TcxObjectLink* window = CreateObjectLink(menu);
+    freeing.Victim = file;
+    if (byItsOwnCommand)
+      ClickLink(LinkIn(menu->GetItemLinks(), forget));
+    else
+      freeing.Click(nullptr);
+    Run();
+    EXPECT_EQ(freeing.Victim, nullptr);
+    EXPECT_EQ(window->Ref, nullptr) << "the menu window went with its sub item";
+    EXPECT_FALSE(IsWindow(handle) && IsWindowVisible(handle)) << "no menu is left on the screen";
+    ReleaseObjectLink(window);
+    // The bars still take the keyboard and the mouse.
+    orv::headless::PressKey(VK_ESCAPE);
+    orv::headless::Click(300, 250);
+    Run();
+  }
+}
+
 namespace {
 
 // A menu command that shows or hides another command of the same menu and leaves the menu open.
