@@ -23,8 +23,8 @@ AnsiString DsErrorMessage(Integer code) {
 }
 
 Integer DsCheck(Integer code) {
-  const Integer low = code & 0xFF;
-  if (low != 0) throw EDatabaseError(DsErrorMessage(low));
+  // A code is one byte, and its text is found by the lower seven bits.
+  if ((code & 0xFF) != 0) throw EDatabaseError(DsErrorMessage(code & 0x7F));
   return code;
 }
 

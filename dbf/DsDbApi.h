@@ -20,8 +20,9 @@
 // a code the table does not hold.
 AnsiString DsErrorMessage(Integer code);
 
-// Raises EDatabaseError with the message of the code when its low byte is not 0; returns the
-// code otherwise. Every handle result that the components check goes through it.
+// Raises EDatabaseError with the message of the code's lower seven bits when its low byte is
+// not 0; returns the code otherwise. Every handle result that the components check goes through
+// it.
 Integer DsCheck(Integer code);
 
 namespace orv {

@@ -87,11 +87,27 @@ TEST(DsErrors, ACodeOutsideTheTableGetsAGenericMessage) {
   EXPECT_EQ(DsErrorMessage(62), "Unknown error code 62");
   EXPECT_EQ(DsErrorMessage(200), "Unknown error code 200");
   EXPECT_EQ(DsErrorMessage(-1), "Unknown error code -1");
-  try {
-    DsCheck(130);  // not masked to 7 bits: 130 is no "Cannot open file"
-    FAIL() << "no exception";
-  } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.GetMessage(), "Unknown error code 130");
+}
+
+// DsCheck raises the text of the low byte's lower seven bits: a caller's code with the high bit
+// of its low byte set still names the failure it carries.
+TEST(DsErrors, CheckMasksTheLowByteToSevenBits) {
+  const struct {
+    Integer code;
+    const char* message;
+  } cases[] = {
+      {0x82, "Cannot open file"},
+      {0x182, "Cannot open file"},
+      {0xAD, "Invalid parameter"},
+      {0x80, ""},
+  };
+  for (const auto& c : cases) {
+    try {
+      DsCheck(c.code);
+      ADD_FAILURE() << c.code << ": no exception";
+    } catch (const EDatabaseError& e) {
+      EXPECT_EQ(e.GetMessage(), c.message) << c.code;
+    }
   }
 }
 
