@@ -14,15 +14,17 @@ void TDsDatabase::SetDatabaseName(const AnsiString& value) {
   if (FHandle) FHandle->SetDatabaseName(value);
 }
 
+// Only a connection that is made has anything to close: asking for none while a description
+// is read would drop the Connected it set before (the connection is made once it is loaded).
 void TDsDatabase::SetExclusive(bool value) {
   if (value == FExclusive) return;
-  SetConnected(false);
+  if (GetConnected()) SetConnected(false);
   FExclusive = value;
 }
 
 void TDsDatabase::SetReadOnly(bool value) {
   if (value == FReadOnly) return;
-  SetConnected(false);
+  if (GetConnected()) SetConnected(false);
   FReadOnly = value;
 }
 

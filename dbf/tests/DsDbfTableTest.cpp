@@ -1124,11 +1124,13 @@ ORV_PUBLISH(TConnectionModule) {
 }  // namespace database_description_test
 
 // Every name the database component publishes, set by a description, read and written back.
+// Exclusive and ReadOnly, read after Connected, leave the connection to be made once loaded.
 TEST(DsDatabaseDescription, EveryPublishedNameIsReadAndWrittenBack) {
   using database_description_test::TConnectionModule;
   const std::string text =
       "object Module: TConnectionModule\n"
       "  object Database: TDsDatabase\n"
+      "    Connected = True\n"
       "    AfterConnect = DatabaseAfterConnect\n"
       "    AfterDisconnect = DatabaseAfterDisconnect\n"
       "    BeforeConnect = DatabaseBeforeConnect\n"
@@ -1149,5 +1151,6 @@ TEST(DsDatabaseDescription, EveryPublishedNameIsReadAndWrittenBack) {
   EXPECT_EQ(database->GetDatabaseName(), "/tmp/towns/");
   EXPECT_TRUE(database->GetExclusive());
   EXPECT_TRUE(database->GetReadOnly());
+  EXPECT_TRUE(database->GetConnected());
   EXPECT_EQ(orv::WriteComponentToText(root.get()), text);
 }
