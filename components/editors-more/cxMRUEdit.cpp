@@ -160,7 +160,10 @@ void TcxCustomMRUEdit::DoButtonClick(Integer index) {
 }
 
 void TcxCustomMRUEdit::DoEditKeyDown(Word& key, TShiftState shift) {
-  if (key == VK_RETURN && !shift.Contains(ssAlt) && !(HasOpenPopup() && GetLookupData() && GetLookupData()->GetCurrentItem() >= 0))
+  // With the list open, Enter takes the row lit in the list (the drop-down's Enter handling), which
+  // may be another than the current item: the typed text is confirmed only without such a row.
+  if (key == VK_RETURN && !shift.Contains(ssAlt) &&
+      !(HasOpenPopup() && GetLookupData() && GetLookupData()->GetListIndex() >= 0))
     AddText(GetText());
   inherited::DoEditKeyDown(key, shift);
 }

@@ -150,6 +150,33 @@ TEST_F(MRUEditTest, EnterAfterTypingANewTextWithTheListOpenKeepsTheTypedText) {
   }
 }
 
+// With the list open, Enter takes the row the mouse lit even when the typed text names no item:
+// the row is confirmed, and the typed text does not join the recent texts.
+TEST_F(MRUEditTest, EnterTakesTheRowLitInTheOpenListNotTheTypedText) {
+  TcxMRUEdit* e = AddEdit({"A", "B", "C"});
+  Show();
+  e->SetFocus();
+  Run();
+  orv::headless::TypeText("Z");
+  Run();
+  ASSERT_TRUE(e->HasOpenPopup());
+  TcxCustomEditListBox* list = e->GetLookupData()->GetListBox();
+  ASSERT_NE(list, nullptr);
+  const TRect row = list->ItemRect(1);
+  const TPoint p = list->ClientToScreen(TPoint{row.Left + 5, row.Top + row.Height() / 2});
+  // The first move over a list that opened under the mouse is the desktop's, not the user's.
+  orv::headless::MouseMove(p.X, p.Y);
+  Run();
+  orv::headless::MouseMove(p.X + 1, p.Y);
+  Run();
+  ASSERT_EQ(list->GetItemIndex(), 1) << "row B lit";
+  orv::headless::PressKey(VK_RETURN);
+  Run();
+  EXPECT_FALSE(e->HasOpenPopup());
+  EXPECT_EQ(e->GetText(), "B");
+  EXPECT_EQ(Items(e), (std::vector<AnsiString>{"B", "A", "C"}));
+}
+
 TEST_F(MRUEditTest, TheRecentTextsCopyOnlyToOtherMRUProperties) {
   orv::test::Owned<TcxMRUEditProperties> source(new TcxMRUEditProperties(nullptr));
   orv::test::Owned<TcxMRUEditProperties> target(new TcxMRUEditProperties(nullptr));
