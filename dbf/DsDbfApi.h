@@ -481,8 +481,7 @@ class TDbfHandle;
 // read or allocated: a memo that would start inside the 512-byte header or past the end of the
 // file, or run past its end, gives dsErrInvalidBlock. Content of "M" fields is translated from
 // the table's code page; other blob fields are passed as they are. A table without a memo file
-// opens; its memos then fail with dsErrCannotOpenFile (blank memos read as empty), and the
-// table component names the missing file in its error.
+// opens; its memos then fail with dsErrCannotSeekFile (blank memos read as empty).
 //
 // The engine stores no memo content: writes that would change a memo are refused (see
 // DbfPutBlob).
@@ -506,7 +505,7 @@ class TDbfBlobHandle {
   const Byte* GetHeader() const { return FHeader.data(); }
 
   // The memo length of field `fieldNo` (from 1) of `record`: 0 for a blank memo; otherwise
-  // dsErrCannotOpenFile (no memo file), dsErrCannotSeekFile, dsErrCannotReadFile,
+  // dsErrCannotSeekFile (also when there is no memo file), dsErrCannotReadFile,
   // dsErrInvalidBlock or dsErrNotBlobField.
   Byte GetBlobSize(const Byte* record, Integer fieldNo, Integer& size);
   // Reads up to `count` bytes of the memo from `offset` on. Fewer bytes than asked for (the
