@@ -360,6 +360,65 @@ TEST_F(BarLinkLifetimeTest, ASubItemFreedWhileItsMenuIsOpenTakesTheMenuAlong) {
   }
 }
 
+// A drop-down button freed while its menu is dropped down from it closes that menu, and the menu
+// no longer reports to the button's freed control when it closes.
+TEST_F(BarLinkLifetimeTest, ADropDownButtonFreedWhileItsMenuIsOpenClosesTheMenu) {
+  struct TFreeing {
+    TObject* Victim = nullptr;
+    void Click(TObject*) {
+      orv::Free(Victim);
+      Victim = nullptr;
+    }
+  };
+  TFreeing freeing;
+  TdxBar* bar = AddTestToolbar(Manager, Form.get(), "Tool", dsTop, 1);
+  auto* popup = new TdxBarPopupMenu(Form.get());
+  popup->SetBarManager(Manager);
+  TdxBarButton* forget = NewTestButton(Manager, Form.get(), "Forget", TNotifyEvent(&freeing, &TFreeing::Click));
+  forget->SetCloseSubMenuOnClick(false);
+  popup->GetLinks()->AddItem(forget);
+  popup->GetLinks()->AddItem(NewTestButton(Manager, Form.get(), "Other"));
+  Show();
+  for (Boolean byItsOwnCommand : {false, true}) {
+    SCOPED_TRACE(byItsOwnCommand ? "freed by a command of its menu" : "freed from outside");
+    TdxBarButton* open = NewTestButton(Manager, Form.get(), "Open");
+    open->SetButtonStyle(bsDropDown);
+    open->SetDropDownMenu(popup);
+    TdxBarItemLink* openLink = bar->GetLinks()->AddItem(open);
+    Run();
+    auto* control = dynamic_cast<TdxBarButtonControl*>(openLink->GetControl());
+    ASSERT_NE(control, nullptr);
+    const TRect arrow = control->GetPartRect(1);
+    POINT p{(arrow.Left + arrow.Right) / 2, (arrow.Top + arrow.Bottom) / 2};
+    ClientToScreen(bar->GetControl()->GetHandle(), &p);
+    orv::headless::MouseMove(p.X, p.Y);
+    Run();
+    orv::headless::MouseDown();
+    Run();
+    orv::headless::MouseUp();
+    Run();
+    TdxBarSubMenuControl* menu = popup->GetSubMenuControl();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(popup->GetDropDownControl(), control);
+    TcxObjectLink* window = CreateObjectLink(menu);
+    freeing.Victim = open;
+    if (byItsOwnCommand)
+      ClickLink(LinkIn(menu->GetItemLinks(), forget));
+    else
+      freeing.Click(nullptr);
+    Run();
+    EXPECT_EQ(freeing.Victim, nullptr);
+    EXPECT_EQ(popup->GetDropDownControl(), nullptr) << "the menu forgot the freed control";
+    EXPECT_EQ(window->Ref, nullptr) << "the menu window went with its button";
+    EXPECT_FALSE(popup->IsShown());
+    ReleaseObjectLink(window);
+    // The bars still take the keyboard and the mouse.
+    orv::headless::PressKey(VK_ESCAPE);
+    orv::headless::Click(300, 250);
+    Run();
+  }
+}
+
 namespace {
 
 // A menu command that shows or hides another command of the same menu and leaves the menu open.
