@@ -19,6 +19,13 @@ using orv::PropKind;
 
 namespace {
 
+// The collection object behind a collection property, when it is a TCollection: its own
+// published properties are stored beside its items. Lists of plain records have none.
+TPersistent* CollectionObject(const CollectionRef& ref) {
+  if (!ref.List || ref.Access != &orv::CollectionItemsAccess()) return nullptr;
+  return static_cast<TCollection*>(ref.List);
+}
+
 // ---- Values that runtime classes store themselves ----
 
 // A component that is not a control keeps its position on the designer's surface in
@@ -322,6 +329,9 @@ void TReader::ReadValue(const Instance& instance, const AnsiString& name, const 
     } else if (bp.Info->GetKind() == PropKind::Component) {
       TComponent* c = bp.Info->GetComponent(bp.Self);
       if (c && c->GetComponentStyle().Contains(csSubComponent)) object = c;
+    } else if (bp.Info->GetKind() == PropKind::Collection) {
+      // A collection's own published properties (the texts of a summary item list, say).
+      object = CollectionObject(bp.Info->GetCollection(bp.Self));
     }
     if (!object) Fail(false, "Property " + head + " holds no object");
     ReadValue(Instance::Of(object), name.substr(dot + 1), value, path);
@@ -656,6 +666,8 @@ void TWriter::WriteProperties(const Instance& instance, const AnsiString& prefix
         break;
       case PropKind::Collection: {
         const CollectionRef ref = info.GetCollection(bp.Self);
+        // The collection's own published properties go ahead of its items, as nested ones.
+        if (TPersistent* object = CollectionObject(ref)) WriteProperties(Instance::Of(object), name + ".", out);
         if (ref.List && ref.Access->Count(ref.List) > 0)
           out.push_back(FormProperty{name, WriteItems(ref), 0});
         break;

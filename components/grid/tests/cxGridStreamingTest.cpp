@@ -304,12 +304,6 @@ TEST_F(StreamingTest, RenamingTheGridRenamesItsViewsAndLevels) {
   EXPECT_EQ(other->GetName(), "Other");
 }
 
-}  // namespace
-}  // namespace grid_test
-
-namespace grid_test {
-namespace {
-
 // The unbound view's records travel with the form as its data controller's "Data".
 TEST_F(StreamingTest, AnUnboundViewsRecordsTravelWithTheFormOnlyWhenThereAreAny) {
   Owned<TGridHost> source = NewHost();
@@ -353,12 +347,6 @@ TEST_F(StreamingTest, AnUnboundViewsRecordsTravelWithTheFormOnlyWhenThereAreAny)
   Owned<TGridHost> damaged = NewHost();
   EXPECT_ANY_THROW(orv::ReadComponentFromText(damaged.get(), spoiled));
 }
-
-}  // namespace
-}  // namespace grid_test
-
-namespace grid_test {
-namespace {
 
 // A form that sets one property that was not readable before reads it, and writes back the same
 // text.
@@ -452,6 +440,59 @@ TEST_F(StreamingTest, ASortedSummaryItemOfATableViewIsWrittenAndReadBackSorted) 
   EXPECT_TRUE(readItems->GetSummaryItem(0)->GetSorted());
   EXPECT_FALSE(readItems->GetSummaryItem(1)->GetSorted());
   EXPECT_EQ(orv::WriteComponentToText(target.get()), text);
+}
+
+// The texts around and between a view's group summaries live on the summary item collection
+// itself, beside its items: a description that sets them is read, and they are written back
+// ahead of the items.
+TEST_F(StreamingTest, GroupSummaryTextsOfATableViewAreReadAndWrittenBack) {
+  const AnsiString text =
+      "object Host: TGridHost\n"
+      "  Left = 0\n"
+      "  Top = 0\n"
+      "  Caption = 'Host'\n"
+      "  ClientHeight = 0\n"
+      "  ClientWidth = 0\n"
+      "  Font.Charset = DEFAULT_CHARSET\n"
+      "  Font.Color = clWindowText\n"
+      "  Font.Height = -11\n"
+      "  Font.Name = 'MS Sans Serif'\n"
+      "  Font.Style = []\n"
+      "  OldCreateOrder = False\n"
+      "  PixelsPerInch = 96\n"
+      "  object grdTowns: TcxGrid\n"
+      "    Left = 0\n"
+      "    Top = 0\n"
+      "    Width = 250\n"
+      "    Height = 200\n"
+      "    TabOrder = 0\n"
+      "    object grdTownsView: TcxGridTableView\n"
+      "      NavigatorButtons.ConfirmDelete = False\n"
+      "      DataController.Summary.DefaultGroupSummaryItems.BeginText = '['\n"
+      "      DataController.Summary.DefaultGroupSummaryItems.EndText = ']'\n"
+      "      DataController.Summary.DefaultGroupSummaryItems.Separator = ';'\n"
+      "      DataController.Summary.DefaultGroupSummaryItems = <\n"
+      "        item\n"
+      "          Kind = skCount\n"
+      "          Position = spFooter\n"
+      "        end>\n"
+      "    end\n"
+      "    object grdTownsLevel: TcxGridLevel\n"
+      "      GridView = grdTownsView\n"
+      "    end\n"
+      "  end\n"
+      "end\n";
+  Owned<TGridHost> host = NewHost();
+  orv::ReadComponentFromText(host.get(), text);
+  auto* view = dynamic_cast<TcxGridTableView*>(host->FindComponent("grdTownsView"));
+  ASSERT_NE(view, nullptr);
+  TcxDataGroupSummaryItems* items = view->GetDataController()->GetSummary()->GetDefaultGroupSummaryItems();
+  EXPECT_EQ(items->GetBeginText(), "[");
+  EXPECT_EQ(items->GetEndText(), "]");
+  EXPECT_EQ(items->GetSeparator(), ";");
+  ASSERT_EQ(items->Count(), 1);
+  EXPECT_EQ(items->GetSummaryItem(0)->GetKind(), skCount);
+  EXPECT_EQ(orv::WriteComponentToText(host.get()), text);
 }
 
 }  // namespace
