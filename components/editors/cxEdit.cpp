@@ -778,6 +778,14 @@ void StartEditFramework() {
 
 }  // namespace orv
 
+TcxCustomEditStyle::TcxCustomEditStyle(TPersistent* owner, Boolean directAccess, TcxContainerStyle* parentStyle,
+                                       Integer state)
+    : TcxContainerStyle(owner, directAccess, parentStyle, state) {
+  // The container style linked the new root style to the default controller before this class's
+  // answer counted: a style that hosts fill directly, or one of an in-place editor, follows none.
+  if (IsRootStyle()) SetStyleController(nullptr);
+}
+
 void TcxCustomEditStyle::Assign(TPersistent* source) {
   auto* s = dynamic_cast<TcxCustomEditStyle*>(source);
   if (!s) {

@@ -610,8 +610,7 @@ class TcxCustomEditStyle : public TcxContainerStyle {
   ORV_CLASS(TcxCustomEditStyle, TcxContainerStyle)
  public:
   TcxCustomEditStyle(TPersistent* owner, Boolean directAccess, TcxContainerStyle* parentStyle = nullptr,
-                     Integer state = csNormalStyle)
-      : TcxContainerStyle(owner, directAccess, parentStyle, state) {}
+                     Integer state = csNormalStyle);
 
   void Assign(TPersistent* source) override;
   Integer GetValueCount() const override { return 16; }

@@ -569,6 +569,37 @@ TEST_F(EditTest, InplaceStylesFollowNoDefaultController) {
   EXPECT_FALSE(standAlone->GetUnstoredStyleValues().Contains(csvColor));
 }
 
+// What a program gives the default edit style controller reaches the stand-alone editors only:
+// the editor a host takes from its in-place edit list and the styles hosts fill directly follow
+// no controller.
+TEST_F(EditTest, TheDefaultControllersValuesReachStandAloneEditorsOnly) {
+  TcxEditStyle* defaults = GetDefaultEditStyleController()->GetStyle();
+  struct TResetDefaults {
+    TcxEditStyle* Style;
+    ~TResetDefaults() { Style->ResetToDefaults(); }
+  } reset{defaults};
+  defaults->SetButtonStyle(btsFlat);
+  defaults->SetColor(clRed);
+
+  TTestEdit* standAlone = Add();
+  EXPECT_EQ(standAlone->GetEditStyle()->GetButtonStyle(), btsFlat);
+  EXPECT_EQ(standAlone->GetEditStyle()->GetColor(), clRed);
+
+  Owned<TcxInplaceEditList> list(new TcxInplaceEditList(Form.get()));
+  Owned<TTestEditProperties> properties(new TTestEditProperties(nullptr));
+  TcxCustomEdit* inplace = list->GetEditorFor(properties.get());
+  ASSERT_TRUE(inplace->IsInplace());
+  TcxCustomEditStyle* style = inplace->GetEditStyle();
+  EXPECT_EQ(style->GetEffectiveStyleController(), nullptr);
+  EXPECT_EQ(style->GetButtonStyle(), btsDefault);
+  EXPECT_FALSE(style->IsValueAssigned(svButtonStyle));
+  EXPECT_NE(style->GetColor(), clRed);
+
+  Owned<TcxEditStyle> cellStyle(new TcxEditStyle(nullptr, true));
+  EXPECT_EQ(cellStyle->GetEffectiveStyleController(), nullptr);
+  EXPECT_FALSE(cellStyle->IsValueAssigned(svButtonStyle));
+}
+
 TEST_F(EditTest, ActivationByMousePressesTheButtonUnderIt) {
   auto* e = static_cast<TTestEdit*>(TcxCustomEdit::CreateInplace(TTestEdit::StaticClass(), Form.get(), true));
   e->GetProperties()->GetButtons()->Add()->SetWidth(16);
