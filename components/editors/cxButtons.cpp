@@ -9,6 +9,7 @@
 #include "platform/controls/Graphics.h"
 #include "platform/controls/UserControls.h"
 #include "platform/drawing/Gdi.h"
+#include "platform/drawing/Surface.h"
 #include "platform/forms/Published.h"
 #include "platform/runtime/Math.h"
 #include "components/foundation/cxContainer.h"
@@ -273,7 +274,8 @@ Integer TcxButtonGlyph::StateImageIndex(TcxButtonState state) {
   HDC imageDC = image->GetCanvas()->GetHandle();
   TColor transparent = clNone;
   if (!glyph->GetEmpty()) {
-    transparent = glyph->GetTransparentColor();
+    // A bitmap's transparent colour carries the platform's flag byte, which no pixel does.
+    transparent = TColor(glyph->GetTransparentColor() & 0xFFFFFF);
     FillRect(imageDC, &bounds, GetCachedSolidBrush(transparent));
     if (number == 1 && FNumGlyphs == 1) {
       ButtonOwned<TcxBitmap> whole(new TcxBitmap(glyph->GetWidth(), glyph->GetHeight()));
@@ -290,12 +292,18 @@ Integer TcxButtonGlyph::StateImageIndex(TcxButtonState state) {
     DrawGlyphOrImage(imageDC, bounds, bounds, nullptr, FImageInfo->GetImages(), FImageInfo->GetImageIndex(),
                      number == 1 ? idmDisabled : idmNormal, false, nullptr, clNone);
   }
-  // The mask: white where the transparent colour shows.
+  // The mask: white where the transparent colour shows. The image keeps the same outline in its
+  // alpha: a drawing step may have left alpha in some pixels, and an image with any alpha is
+  // drawn by its alpha alone, so the transparent pixels become empty and the others opaque.
   HDC maskDC = mask->GetCanvas()->GetHandle();
-  const COLORREF key = ColorToRGB(transparent);
+  const COLORREF key = ColorToRGB(transparent) & 0xFFFFFF;
+  orv::TSurface* pixels = orv::GetBitmapSurface(image->GetHandle());
   for (Integer y = 0; y < size.cy; ++y)
-    for (Integer x = 0; x < size.cx; ++x)
-      SetPixel(maskDC, x, y, GetPixel(imageDC, x, y) == key ? RGB(255, 255, 255) : RGB(0, 0, 0));
+    for (Integer x = 0; x < size.cx; ++x) {
+      const Boolean clear = (GetPixel(imageDC, x, y) & 0xFFFFFF) == key;
+      SetPixel(maskDC, x, y, clear ? RGB(255, 255, 255) : RGB(0, 0, 0));
+      if (pixels) pixels->SetPixel(x, y, clear ? orv::TPixel(0) : pixels->Pixel(x, y) | 0xFF000000u);
+    }
   if (!FGlyphList) {
     if (!gButtonGlyphCache) gButtonGlyphCache = new TcxGlyphCache;
     FGlyphList = gButtonGlyphCache->ListForSize(size.cx, size.cy);

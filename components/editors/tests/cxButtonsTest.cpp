@@ -338,6 +338,71 @@ TEST(cxButtonGlyph, StripWidthGivesTheImageCountAndStatesPickTheirSlices) {
   EXPECT_EQ(glyph->GetGlyphList()->GetUsedCount(), 2);
 }
 
+// The see-through part of a picture lets the face show through in every state: the glyph's
+// transparent colour (its bottom-left pixel) in the normal image, the greyed image of a
+// one-image strip and the disabled slice of a longer strip, and the masked part of an action's
+// image, enabled and greyed.
+TEST_F(ButtonTest, ThePicturesTransparentPartShowsTheFaceBeneath) {
+  struct Case {
+    int images;  // images in the glyph strip, 0 for the action's image instead
+    bool enabled;
+    uint32_t ink;  // the colour of the square inside the image shown, 0 for a greyed one
+  };
+  for (const Case& c : {Case{1, true, 0xFF0000}, Case{1, false, 0}, Case{2, true, 0xFF0000},
+                        Case{2, false, 0x0000FF}, Case{0, true, 0xFF0000}, Case{0, false, 0}}) {
+    const int slices = std::max(c.images, 1);
+    Owned<TBitmap> strip(new TBitmap);
+    strip->SetSize(16 * slices, 16);
+    TCanvas* canvas = strip->GetCanvas();
+    canvas->GetBrush()->SetColor(clFuchsia);
+    canvas->FillRect(TRect{0, 0, 16 * slices, 16});
+    const TColor squares[2] = {clRed, clBlue};
+    for (int k = 0; k < slices; ++k) {
+      canvas->GetBrush()->SetColor(squares[k]);
+      canvas->FillRect(TRect{16 * k + 4, 4, 16 * k + 12, 12});
+    }
+    TcxButton* b = Add(10, 10);
+    b->SetCaption("");
+    b->GetLookAndFeel()->SetKind(lfStandard);
+    if (c.images > 0) {
+      b->SetGlyph(strip.get());
+    } else {
+      auto* images = new TImageList(b);
+      images->SetSize(16, 16);
+      images->AddMasked(strip.get(), clFuchsia);
+      auto* actions = new TActionList(b);
+      actions->SetImages(images);
+      auto* action = new TAction(b);
+      action->SetActionList(actions);
+      action->SetImageIndex(0);
+      b->SetAction(action);
+      b->SetCaption("");
+    }
+    b->SetEnabled(c.enabled);
+    Form->Show();
+    Run();
+    const orv::TSurface shot = orv::headless::CaptureClient(b->GetHandle());
+    int keyed = 0;
+    int ink = 0;
+    for (int y = 0; y < shot.Height(); ++y)
+      for (int x = 0; x < shot.Width(); ++x) {
+        const uint32_t pixel = shot.Pixel(x, y) & 0xFFFFFF;
+        if (pixel == 0xFF00FF) ++keyed;
+        if (c.ink && pixel == c.ink) ++ink;
+      }
+    EXPECT_EQ(keyed, 0) << c.images << " image(s), enabled " << c.enabled;
+    if (c.ink) {
+      EXPECT_EQ(ink, 64) << c.images << " image(s), enabled " << c.enabled;
+    }
+    // Just inside the glyph's corner, the face as it is beside the glyph.
+    const int left = (75 - 16) / 2;
+    const int top = (25 - 16) / 2;
+    EXPECT_EQ(shot.Pixel(left + 1, top + 1) & 0xFFFFFF, shot.Pixel(left - 6, top + 1) & 0xFFFFFF)
+        << c.images << " image(s), enabled " << c.enabled;
+    b->Free();
+  }
+}
+
 TEST(cxButtonGlyph, GlyphsOfOneSizeShareAListThatGoesWithTheLastOfThem) {
   Owned<TBitmap> bitmap(new TBitmap);
   bitmap->SetSize(16, 16);
