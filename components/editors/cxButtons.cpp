@@ -971,6 +971,14 @@ void TcxCustomButton::Dispatch(TMessage& message) {
       }
       return;
     case CM_CLOSEUPPOPUPMENU: return;
+    case CM_WANTSPECIALKEY:
+      // Shift with Up or Down opens a split button's menu (KeyDown) instead of moving the focus.
+      if (FKind == cxbkDropDownButton && (message.WParam == VK_UP || message.WParam == VK_DOWN) &&
+          GetKeyState(VK_SHIFT) < 0) {
+        message.Result = 1;
+        return;
+      }
+      break;
     case CM_MOUSEENTER:
       inherited::Dispatch(message);
       MouseEntered();

@@ -218,6 +218,40 @@ TEST_F(ButtonTest, DropDownKindsOpenTheMenuInsteadOfClicking) {
   EXPECT_EQ(Log.Clicks.size(), 1u);
 }
 
+// A focused split button opens its menu for Up or Down with Alt or Shift held, and keeps the
+// focus; the plain arrows still move the focus on, as they do from any button.
+TEST_F(ButtonTest, ASplitButtonOpensItsMenuForUpOrDownWithAltOrShift) {
+  TcxButton* split = Add(10, 10);
+  split->SetKind(cxbkDropDownButton);
+  split->SetOnDropDownMenuPopup(TcxButtonDropDownMenuPopupEvent(&Log, &TButtonLog::MenuPopup));
+  TcxButton* next = Add(100, 10);
+  Form->Show();
+  Run();
+  struct Key {
+    int vk;
+    bool shift;
+    bool alt;
+  };
+  for (const Key& k : {Key{VK_DOWN, false, true}, Key{VK_UP, false, true}, Key{VK_DOWN, true, false},
+                       Key{VK_UP, true, false}}) {
+    split->SetFocus();
+    Run();
+    const std::size_t before = Log.Menus.size();
+    orv::headless::PressKey(k.vk, k.shift, false, k.alt);
+    Run();
+    EXPECT_EQ(Log.Menus.size(), before + 1) << "key " << k.vk << " shift " << k.shift << " alt " << k.alt;
+    EXPECT_TRUE(split->Focused()) << "key " << k.vk << " shift " << k.shift << " alt " << k.alt;
+  }
+  EXPECT_TRUE(Log.Clicks.empty());
+  const std::size_t opened = Log.Menus.size();
+  split->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_DOWN);
+  Run();
+  EXPECT_EQ(Log.Menus.size(), opened);
+  EXPECT_TRUE(next->Focused());
+}
+
 // A split button lays its caption out over the whole face and only clips it where the arrow
 // part begins: a short caption stands at the middle of the button, not of its main part.
 TEST_F(ButtonTest, ASplitButtonsCaptionIsCentredOnTheWholeFace) {
