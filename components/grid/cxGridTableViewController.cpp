@@ -322,8 +322,13 @@ void TcxGridTableController::MakeItemVisible(TcxCustomGridTableItem* item) {
   viewInfo->GetClientBounds(area);
   const TRect bounds = cell->GetBounds();
   Integer leftPos = FLeftPos;
-  if (bounds.Width() < area.Width() && bounds.Right > area.Right) leftPos += bounds.Right - area.Right;
-  if (bounds.Left - (leftPos - FLeftPos) < area.Left) leftPos -= area.Left - (bounds.Left - (leftPos - FLeftPos));
+  if (bounds.Width() >= area.Width()) {
+    // Too wide to show whole: it is shown from its left edge, wherever it lay.
+    leftPos += bounds.Left - area.Left;
+  } else {
+    if (bounds.Right > area.Right) leftPos += bounds.Right - area.Right;
+    if (bounds.Left - (leftPos - FLeftPos) < area.Left) leftPos -= area.Left - (bounds.Left - (leftPos - FLeftPos));
+  }
   SetLeftPos(leftPos);
 }
 

@@ -1315,6 +1315,42 @@ TEST_F(TableViewControllerTest, TheFocusedColumnIsScrolledIntoViewAndItsEditorOp
   EXPECT_EQ(Ctrl()->GetLeftPos(), 0);
 }
 
+// A column at least as wide as the view cannot be shown whole: focusing it brings its left edge to
+// the data area's left edge, whichever side it lay on.
+TEST_F(TableViewControllerTest, AFocusedColumnWiderThanTheViewIsShownFromItsLeftEdge) {
+  Configure();
+  View->GetOptionsSelection()->SetCellSelect(true);
+  Country->SetWidth(300);
+  City->SetWidth(300);
+  Grid->SetBounds(0, 0, 250, 230);
+  Run();
+  View->GetSite()->SetFocus();
+  Ctrl()->GoToFirst();
+  Country->SetFocused(true);
+  Run();
+  TRect client;
+  ViewInfo()->GetClientBounds(client);
+  ASSERT_LT(client.Width(), 300);
+  ASSERT_EQ(Ctrl()->GetLeftPos(), 0);
+  // Right: the next wide column lay wholly beyond the right edge.
+  orv::headless::PressKey(VK_RIGHT);
+  Run();
+  ASSERT_EQ(Ctrl()->GetFocusedItem(), City);
+  EXPECT_EQ(HeaderBounds(City).Left, client.Left);
+  EXPECT_EQ(Ctrl()->GetLeftPos(), 300);
+  // Left: back to the first one, which lay wholly beyond the left edge.
+  orv::headless::PressKey(VK_LEFT);
+  Run();
+  ASSERT_EQ(Ctrl()->GetFocusedItem(), Country);
+  EXPECT_EQ(HeaderBounds(Country).Left, client.Left);
+  EXPECT_EQ(Ctrl()->GetLeftPos(), 0);
+  // A narrow column after them still comes in at the right edge.
+  orv::headless::PressKey(VK_END);
+  Run();
+  ASSERT_EQ(Ctrl()->GetFocusedItem(), Lat);
+  EXPECT_EQ(HeaderBounds(Lat).Right, client.Right);
+}
+
 TEST_F(TableViewControllerTest, ALayoutBringsTheHorizontalPositionBackWithinTheColumns) {
   Configure();
   Grid->SetBounds(0, 0, 250, 230);  // 350 pixels of columns in 250
