@@ -422,6 +422,16 @@ void TcxGridTableController::ScrollPullFocusing(TcxDirection direction) {
   inherited::ScrollPullFocusing(direction);
 }
 
+void TcxGridTableController::PullFocusingSelect(TcxCustomGridHitTest* hitTest) {
+  LinkPtr link(GetGridView()->AddListenerLink());
+  inherited::PullFocusingSelect(hitTest);
+  if (!link->GetGridView() || !IsCellMultiSelect()) return;
+  if (dynamic_cast<TcxGridRowIndicatorHitTest*>(hitTest))
+    SelectAllColumns();
+  else if (dynamic_cast<TcxGridRecordCellHitTest*>(hitTest) && GetFocusedColumn())
+    SelectColumnRange(FCellSelectionAnchor, GetFocusedColumn());
+}
+
 void TcxGridTableController::InitScrollBarsParameters() {
   inherited::InitScrollBarsParameters();
   const Integer visible = VisibleDataWidth();

@@ -500,6 +500,60 @@ TEST_F(TableViewControllerTest, PullFocusingBesideTheColumnsWalksTheFocusedRecor
   Run();
 }
 
+// In cell multi-select the mouse pulled with the button held over the cells selects a block: the
+// rows passed over and the columns from the pressed one to the one under the mouse, back again
+// when it returns; over the row indicators every column. A copy then holds that block.
+TEST_F(TableViewControllerTest, PullFocusingInCellMultiSelectSelectsTheColumnsPassedOver) {
+  Configure(true);
+  View->GetOptionsSelection()->SetCellMultiSelect(true);
+  View->GetOptionsBehavior()->SetPullFocusing(true);
+  Run();
+  const auto cell = [&](Integer row, TcxGridColumn* column) { return TPoint{HeaderCentre(column).X, RowPoint(row).Y}; };
+  const auto selectedColumns = [&]() {
+    std::vector<TcxGridColumn*> columns;
+    for (TcxGridColumn* column : {Country, City, Lon, Lat})
+      if (column->GetSelected()) columns.push_back(column);
+    return columns;
+  };
+  orv::headless::AdvanceTime(1000);
+  MoveTo(cell(1, City));
+  orv::headless::MouseDown(0);
+  Run();
+  MoveTo(cell(2, Lon));
+  MoveTo(cell(3, Lat));
+  EXPECT_EQ(Ctrl()->GetFocusedItem(), Lat);
+  EXPECT_EQ(SelectedRows(), (std::vector<Integer>{1, 2, 3}));
+  EXPECT_EQ(selectedColumns(), (std::vector<TcxGridColumn*>{City, Lon, Lat}));
+  MoveTo(cell(3, Country));
+  EXPECT_EQ(selectedColumns(), (std::vector<TcxGridColumn*>{Country, City}));
+  MoveTo(cell(2, Lon));
+  EXPECT_EQ(selectedColumns(), (std::vector<TcxGridColumn*>{City, Lon}));
+  EXPECT_EQ(SelectedRows(), (std::vector<Integer>{1, 2}));
+  orv::headless::MouseUp(0);
+  Run();
+  EXPECT_EQ(selectedColumns(), (std::vector<TcxGridColumn*>{City, Lon}));
+
+  View->GetSite()->SetFocus();
+  orv::headless::PressKey('C', false, true);
+  Run();
+  EXPECT_EQ(orv::headless::DesktopClipboard(),
+            "Город\tГ.Долгота\r\nСанкт-Петербург\t30в19\r\nПариж\t2в21");
+
+  // Pulled over the row indicators: the rows passed over with every column.
+  const TRect indicator = Indicator()->GetBounds();
+  const Integer indicatorX = (indicator.Left + indicator.Right) / 2;
+  orv::headless::AdvanceTime(1000);
+  MoveTo(cell(4, Lon));
+  orv::headless::MouseDown(0);
+  Run();
+  MoveTo(TPoint{indicatorX, RowPoint(5).Y});
+  ASSERT_NE(dynamic_cast<TcxGridRowIndicatorHitTest*>(ViewInfo()->GetHitTest(TPoint{indicatorX, RowPoint(5).Y})), nullptr);
+  EXPECT_EQ(SelectedRows(), (std::vector<Integer>{4, 5}));
+  EXPECT_EQ(selectedColumns(), (std::vector<TcxGridColumn*>{Country, City, Lon, Lat}));
+  orv::headless::MouseUp(0);
+  Run();
+}
+
 TEST_F(TableViewControllerTest, DraggingAHeaderMovesTheColumnWhereMovingIsAllowed) {
   Configure();
   int moves = 0;
