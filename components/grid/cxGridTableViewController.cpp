@@ -549,6 +549,7 @@ void TcxGridTableController::ClearColumnSelection() {
     FSelectedColumns.pop_back();
     column->SetSelected(false);
   }
+  view->DoSelectionChanged();
 }
 
 Boolean TcxGridTableController::NeedsCellSelectionUpdate(TcxGridColumn* prevFocusedColumn) {

@@ -1057,6 +1057,32 @@ TEST_F(TableViewControllerTest, CtrlASelectsEveryRecordAndEveryColumnOfACellMult
   for (TcxGridColumn* column : {Country, City, Lon, Lat}) EXPECT_FALSE(column->GetSelected());
 }
 
+// The view is told of every change of the selected columns, their clearing too: a handler that
+// shows what is selected reads the columns as they are after the change.
+TEST_F(TableViewControllerTest, ClearingTheSelectedColumnsTellsTheViewOfTheSelectionChange) {
+  Configure(true);
+  View->GetOptionsSelection()->SetCellMultiSelect(true);
+  Run();
+  std::vector<Integer> columnCounts;
+  auto onSelection = [&](TcxCustomGridTableView*) { columnCounts.push_back(Ctrl()->GetSelectedColumnCount()); };
+  View->SetOnSelectionChanged(TcxGridCustomTableViewEvent::Callable(onSelection));
+  ClickAt(TPoint{HeaderCentre(City).X, RowPoint(2).Y});
+  orv::headless::PressKey(VK_RIGHT, true);
+  Run();
+  ASSERT_EQ(Ctrl()->GetSelectedColumnCount(), 2);
+  ASSERT_FALSE(columnCounts.empty());
+  EXPECT_EQ(columnCounts.back(), 2);
+  columnCounts.clear();
+  Ctrl()->ClearColumnSelection();
+  Run();
+  EXPECT_EQ(Ctrl()->GetSelectedColumnCount(), 0);
+  EXPECT_EQ(columnCounts, std::vector<Integer>{0});
+  // Nothing left to clear: nothing to tell.
+  Ctrl()->ClearColumnSelection();
+  Run();
+  EXPECT_EQ(columnCounts, std::vector<Integer>{0});
+}
+
 TEST_F(TableViewControllerTest, QuickCustomizationPopupHidesAndShowsAColumnWithItsRussianHint) {
   Configure(true);
   View->GetOptionsCustomize()->SetColumnsQuickCustomization(true);
