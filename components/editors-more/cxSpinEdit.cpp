@@ -854,8 +854,17 @@ void TcxCustomSpinEdit::DoButtonDown(Integer index) {
 }
 
 void TcxCustomSpinEdit::DoButtonUp(Integer index) {
-  StopRepeating();
+  // A press dragged off its button still holds the mouse: it only pauses, and spins on when it
+  // comes back over the button. A release (the mouse already let go) ends it.
+  if (!HandleAllocated() || GetCapture() != GetHandle() || GetCapturedButtonIndex() < 0) StopRepeating();
   inherited::DoButtonUp(index);
+}
+
+// A press let go away from its button ends here: no button came up for it.
+void TcxCustomSpinEdit::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  orv::TObjectLinkGuard guard(this);
+  inherited::MouseUp(button, shift, x, y);
+  if (guard.Alive() && button == mbLeft) StopRepeating();
 }
 
 void TcxCustomSpinEdit::DoEditKeyDown(Word& key, TShiftState shift) {

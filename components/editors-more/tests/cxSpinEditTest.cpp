@@ -182,6 +182,46 @@ TEST_F(SpinEditTest, AHeldButtonRepeatsAfter400ThenEvery100Ms) {
   EXPECT_EQ(s->GetValue().AsInt64(), 5) << "released: no more repeats";
 }
 
+// A press dragged off its button pauses the spinning and keeps the mouse: back on the button it
+// steps at once and repeats again; let go off the button, it stops and lets the mouse go.
+TEST_F(SpinEditTest, AHeldButtonDraggedOffAndBackSpinsOn) {
+  TcxSpinEdit* s = AddTolerance(180, 10, 10);
+  s->SetAutoSize(false);
+  s->SetBounds(10, 10, 60, 24);
+  Show();
+  const TRect up = s->GetEditViewInfo()->GetButton(1)->Bounds;
+  const TPoint on = s->ClientToScreen(TPoint{(up.Left + up.Right) / 2, (up.Top + up.Bottom) / 2});
+  const TPoint off{on.X + 100, on.Y + 100};
+  orv::headless::MouseMove(on.X, on.Y);
+  orv::headless::MouseDown();
+  Run();
+  ASSERT_EQ(s->GetValue().AsInt64(), 2);
+  orv::headless::MouseMove(off.X, off.Y);
+  Run();
+  orv::headless::AdvanceTime(1000);
+  Run();
+  EXPECT_EQ(s->GetValue().AsInt64(), 2) << "off the button: no steps";
+  EXPECT_EQ(GetCapture(), s->GetHandle()) << "the press still holds the mouse";
+  orv::headless::MouseMove(on.X, on.Y);
+  Run();
+  EXPECT_EQ(s->GetValue().AsInt64(), 3) << "back on the button: a step at once";
+  EXPECT_EQ(s->GetEditViewInfo()->GetButton(1)->State, ebsPressed);
+  orv::headless::AdvanceTime(400);
+  Run();
+  EXPECT_EQ(s->GetValue().AsInt64(), 4) << "and the repeat after 400 ms";
+  orv::headless::MouseMove(off.X, off.Y);
+  Run();
+  orv::headless::MouseUp();
+  Run();
+  EXPECT_NE(GetCapture(), s->GetHandle());
+  orv::headless::MouseMove(on.X, on.Y);
+  Run();
+  orv::headless::AdvanceTime(1000);
+  Run();
+  EXPECT_EQ(s->GetValue().AsInt64(), 4) << "let go: no more steps";
+  EXPECT_NE(s->GetEditViewInfo()->GetButton(1)->State, ebsPressed);
+}
+
 TEST_F(SpinEditTest, GoldenTolerancesInOffice2003Look) {
   Form->SetBounds(100, 100, 120, 40);
   TcxSpinEdit* lon = AddTolerance(180, 4, 8);
