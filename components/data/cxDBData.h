@@ -494,6 +494,9 @@ class TcxDBDataSelection : public TcxDataSelection {
 
   TcxBookmarkList* FBookmarks;
   TBookmarkStr FAnchorBookmark;
+  // The anchor of the range the bookmark list holds as the last range selection left it; empty
+  // once anything else changed the list (a record added or taken off on its own, a select-all).
+  TBookmarkStr FRangeAnchor;
   Boolean FInSelectAll = false;
 };
 

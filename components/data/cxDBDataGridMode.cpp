@@ -228,6 +228,7 @@ void TcxDBDataSelection::ClearAnchor() {
 void TcxDBDataSelection::AddItem(Integer position, Integer rowIndex, Integer recordIndex, Integer level) {
   inherited::AddItem(position, rowIndex, recordIndex, level);
   if (!InGridMode() || FInSelectAll) return;
+  FRangeAnchor.clear();
   const TBookmarkStr bookmark = DBController()->GetRowBookmark(rowIndex);
   if (position < 0 || position >= FBookmarks->GetCount())
     FBookmarks->Add(bookmark);
@@ -238,11 +239,13 @@ void TcxDBDataSelection::AddItem(Integer position, Integer rowIndex, Integer rec
 void TcxDBDataSelection::ClearItems() {
   inherited::ClearItems();
   FBookmarks->Clear();
+  FRangeAnchor.clear();
 }
 
 void TcxDBDataSelection::DeleteItem(Integer index) {
   inherited::DeleteItem(index);
   if (!InGridMode() || FInSelectAll || index >= FBookmarks->GetCount()) return;
+  FRangeAnchor.clear();
   TDataSet* dataSet = DBController()->GetDataSet();
   if (!FAnchorBookmark.empty() && dataSet && dataSet->CompareBookmarks(FBookmarks->Get(index), FAnchorBookmark) == 0)
     FAnchorBookmark.clear();
@@ -338,6 +341,7 @@ void TcxDBDataSelection::SelectAll() {
   WalkDataSet([&] {
     inherited::ClearItems();
     FBookmarks->Clear();
+    FRangeAnchor.clear();
     for (dataSet->First(); !dataSet->GetEOF(); dataSet->Next())
       if (controller->CanSelectRow(-1)) FBookmarks->Add(dataSet->GetBookmarkStr());
   });
@@ -350,7 +354,9 @@ void TcxDBDataSelection::SelectRange(const TBookmarkStr& bookmark1, const TBookm
   auto same = [dataSet](const TBookmarkStr& a, const TBookmarkStr& b) { return dataSet->CompareBookmarks(a, b) == 0; };
   // A range that moved by one record from the same anchor (Shift and an arrow key) gains or
   // loses one entry instead of being walked again; whether that applied. The anchor is the
-  // first bookmark, the target the moving end.
+  // first bookmark, the target the moving end. Only a list that the last range from this anchor
+  // made is adjusted: one changed since (a town taken off with Ctrl, or added) may have gaps
+  // inside the new range, which only a walk fills.
   auto adjust = [&](const TBookmarkStr& anchor, const TBookmarkStr& target) {
     const Integer count = FBookmarks->GetCount();
     const Integer order = dataSet->CompareBookmarks(target, anchor);
@@ -387,7 +393,13 @@ void TcxDBDataSelection::SelectRange(const TBookmarkStr& bookmark1, const TBookm
     return true;
   };
   WalkDataSet([&] {
-    if (!keepSelection && FBookmarks->GetCount() > 0 && adjust(bookmark1, bookmark2)) return;
+    const Boolean adjustable =
+        !keepSelection && FBookmarks->GetCount() > 0 && !FRangeAnchor.empty() && same(FRangeAnchor, bookmark1);
+    FRangeAnchor.clear();
+    if (adjustable && adjust(bookmark1, bookmark2)) {
+      FRangeAnchor = bookmark1;
+      return;
+    }
     const Boolean ordered = dataSet->CompareBookmarks(bookmark1, bookmark2) <= 0;
     const TBookmarkStr& first = ordered ? bookmark1 : bookmark2;
     const TBookmarkStr& last = ordered ? bookmark2 : bookmark1;
@@ -398,6 +410,7 @@ void TcxDBDataSelection::SelectRange(const TBookmarkStr& bookmark1, const TBookm
       if (dataSet->CompareBookmarks(dataSet->GetBookmarkStr(), last) == 0) break;
       dataSet->Next();
     }
+    if (!keepSelection) FRangeAnchor = bookmark1;
   });
 }
 

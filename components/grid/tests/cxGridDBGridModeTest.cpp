@@ -12,6 +12,7 @@
 #include "components/data/tests/DBDataFixture.h"
 #include "components/grid/cxGrid.h"
 #include "components/grid/cxGridDBTableView.h"
+#include "components/grid/cxGridTableViewInfo.h"
 #include "memdata/RxMemDS.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
@@ -153,6 +154,38 @@ class GridModeTest : public ::testing::Test {
   Integer FocusedId() {
     TcxCustomGridRecord* record = View->GetTableController()->GetFocusedRecord();
     return record ? std::stoi(record->GetDisplayTexts(0)) : -1;
+  }
+  // A click on the row showing the town, with Shift and Ctrl held around it as asked.
+  void ClickTown(Integer id, bool shift = false, bool ctrl = false) {
+    auto* rows = static_cast<TcxGridTableViewInfo*>(View->GetViewInfo())->RowsViewInfo();
+    for (Integer i = 0; i < rows->Count(); ++i) {
+      TcxCustomGridRecord* record = rows->Row(i)->GetGridRecord();
+      if (std::stoi(record->GetDisplayTexts(0)) != id) continue;
+      const TRect b = rows->Row(i)->GetBounds();
+      const TPoint p = View->GetSite()->ClientToScreen(TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2});
+      orv::headless::AdvanceTime(1000);  // never a double click
+      orv::headless::MouseMove(p.X, p.Y);
+      if (shift) orv::headless::KeyDown(VK_SHIFT);
+      if (ctrl) orv::headless::KeyDown(VK_CONTROL);
+      orv::headless::Click(p.X, p.Y);
+      orv::headless::ProcessMessages();
+      if (ctrl) orv::headless::KeyUp(VK_CONTROL);
+      if (shift) orv::headless::KeyUp(VK_SHIFT);
+      orv::headless::ProcessMessages();
+      return;
+    }
+    ADD_FAILURE() << "town " << id << " not shown";
+  }
+  // The towns selected, in the selection's order, read through a second table over the same
+  // file so that the grid's table keeps its place.
+  std::vector<Integer> SelectedIds() {
+    orv::test::TTownTable other(Towns->Temp.Dir, true);
+    std::vector<Integer> ids;
+    for (Integer i = 0; i < DC->GetSelectedCount(); ++i) {
+      other.Table->SetBookmarkStr(DC->GetSelectedBookmark(i));
+      ids.push_back(CurrentId(other.Table));
+    }
+    return ids;
   }
   // The vertical scroll bar's thumb pressed and let go below the bar's end.
   void DragThumbToTheBottom() {
@@ -608,4 +641,25 @@ TEST_F(GridModeTest, ATownFoundByTypingBeyondTheBufferLeavesNoOtherTownShownSele
     Memory.reset();
     Towns.reset();
   }
+}
+
+// Shift+click selects every town from the anchor to the clicked one, also when the towns selected
+// before (one clicked, another added with Ctrl) left a gap that the new range covers.
+TEST_F(GridModeTest, AShiftClickSelectsEveryTownBetweenTheAnchorAndTheClickedTown) {
+  TDsDbfTable* table = OpenTownTable();
+  table->First();
+  ShowGridOver(table);
+  ASSERT_EQ(ShownIds(), (std::vector<Integer>{1, 2, 3, 4, 5}));
+  ClickTown(4);
+  ClickTown(2, false, true);  // Ctrl: town 2 joins and becomes the anchor
+  ASSERT_EQ(DC->GetSelectedCount(), 2);
+  ClickTown(5, true);         // Shift: towns 2 to 5
+  EXPECT_EQ(SelectedIds(), (std::vector<Integer>{2, 3, 4, 5}));
+  ClickTown(1);
+  ClickTown(3, false, true);
+  ClickTown(4, false, true);  // towns 1, 3 and 4, the anchor on 4
+  ClickTown(1, false, true);
+  ClickTown(1, false, true);  // town 1 off and on again: the anchor on 1, towns 1, 3 and 4
+  ClickTown(3, true);         // Shift: towns 1 to 3
+  EXPECT_EQ(SelectedIds(), (std::vector<Integer>{1, 2, 3}));
 }
