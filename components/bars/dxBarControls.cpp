@@ -146,6 +146,8 @@ void InstallBarWindowServices() {
 }  // namespace
 
 Boolean orv::dxbar_internal::IsBarHintWindowScreenTip() { return gHintWindow && gHintWindow->GetIsScreenTip(); }
+TdxBarCustomHintViewInfo* orv::dxbar_internal::BarHintViewInfo() { return gHintWindow ? gHintWindow->GetViewInfo() : nullptr; }
+void orv::dxbar_internal::HideBarHint() { HideBarHintWindow(); }
 
 void FreeBarHintWindow() {
   orv::Free(gHintWindow);

@@ -24,6 +24,10 @@ Boolean PointInRect(const TRect& r, const TPoint& p);
 void ForgetHintOf(TdxBarManager* manager);
 // Whether the bars' shared hint window is made for screen tips (shown or not).
 Boolean IsBarHintWindowScreenTip();
+// The view info the bars' shared hint window paints (nil while it shows nothing).
+TdxBarCustomHintViewInfo* BarHintViewInfo();
+// Takes the bars' shared hint window off the screen at once.
+void HideBarHint();
 
 // The width of a combo's arrow button for an item's draw parameters: its bar window's, measured
 // in the window's item font.

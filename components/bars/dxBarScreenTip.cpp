@@ -3,6 +3,8 @@
 
 #include "components/bars/dxBarScreenTip.h"
 
+#include "components/bars/dxBarInternal.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,6 +20,15 @@ namespace {
 
 constexpr TColor kScreenTipTextColor = TColor(0x4C4C4C);  // RGB 76, 76, 76
 constexpr Integer kScreenTipMargin = 6;
+
+// A shown hint that paints `tip`, or any tip of `repository`, goes at once: its bands, fonts and
+// standard footer go with them.
+void HideHintShowing(TdxBarScreenTip* tip, TdxBarScreenTipRepository* repository) {
+  auto* info = dynamic_cast<TdxBarScreenTipViewInfo*>(orv::dxbar_internal::BarHintViewInfo());
+  TdxBarScreenTip* shown = info ? info->GetScreenTip() : nullptr;
+  if (shown && (shown == tip || (repository && shown->GetRepository() == repository)))
+    orv::dxbar_internal::HideBarHint();
+}
 
 }  // namespace
 
@@ -76,6 +87,11 @@ TdxBarScreenTip::TdxBarScreenTip(TComponent* owner) : TcxComponentCollectionItem
   FHeader = new TdxBarScreenTipBand(this, stbHeader);
   FDescription = new TdxBarScreenTipBand(this, stbDescription);
   FFooter = new TdxBarScreenTipBand(this, stbFooter);
+}
+
+void TdxBarScreenTip::BeforeDestruction() {
+  HideHintShowing(this, nullptr);
+  inherited::BeforeDestruction();
 }
 
 TdxBarScreenTip::~TdxBarScreenTip() {
@@ -154,6 +170,11 @@ TdxBarScreenTipRepository::TdxBarScreenTipRepository(TComponent* owner) : TCompo
   }
   FStandardFooter = new TdxBarScreenTipFooterBand(this);
   FItems = CreateItems();
+}
+
+void TdxBarScreenTipRepository::BeforeDestruction() {
+  HideHintShowing(nullptr, this);
+  inherited::BeforeDestruction();
 }
 
 TdxBarScreenTipRepository::~TdxBarScreenTipRepository() {

@@ -72,6 +72,8 @@ class TdxBarScreenTip : public TcxComponentCollectionItem {
  public:
   explicit TdxBarScreenTip(TComponent* owner);
   ~TdxBarScreenTip() override;
+  // A hint window showing the tip takes it off the screen first.
+  void BeforeDestruction() override;
 
   TdxBarScreenTipBand* GetHeader() const { return FHeader; }
   void SetHeader(TdxBarScreenTipBand* value) { FHeader->Assign(value); }
@@ -124,6 +126,8 @@ class TdxBarScreenTipRepository : public TComponent {
  public:
   explicit TdxBarScreenTipRepository(TComponent* owner);
   ~TdxBarScreenTipRepository() override;
+  // A hint window showing one of its tips takes it off the screen first.
+  void BeforeDestruction() override;
 
   TdxScreenTipRepositoryFonts GetAssignedFonts() const { return FAssignedFonts; }
   void SetAssignedFonts(TdxScreenTipRepositoryFonts value) { FAssignedFonts = value; }
@@ -172,6 +176,7 @@ class TdxBarScreenTipViewInfo : public TdxBarCustomHintViewInfo {
   void Paint(TCanvas* canvas) override;
   void PrepareHintWindow(TdxBarHintWindow* window) override;
   AnsiString GetHeaderText() const;
+  TdxBarScreenTip* GetScreenTip() const { return FScreenTip; }
 
  private:
   struct TBand {

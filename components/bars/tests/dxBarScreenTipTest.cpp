@@ -383,3 +383,44 @@ TEST_F(BarScreenTipTest, MovingFromAShownPlainHintOntoAScreenTipButtonShowsTheTi
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->GetHeaderText(), "Find towns");
 }
+
+// A screen tip freed while it shows, or its repository freed, takes the shown tip off the screen:
+// nothing paints the freed tip any more, and the pointer moving on shows the next hints as ever.
+TEST_F(BarScreenTipTest, AScreenTipFreedWhileItShowsTakesItsHintWindowDown) {
+  for (Boolean repositoryGoes : {false, true}) {
+    SCOPED_TRACE(repositoryGoes ? "the repository freed" : "the tip freed");
+    TdxBar* bar = ShowTwoButtonToolbar("Copy", "Find", 1);
+    TdxBarItem* find = bar->GetLinks()->GetItem(1)->GetItem();
+    TdxBarScreenTip* tip = find->GetScreenTip();
+    ASSERT_NE(tip, nullptr);
+    MoveOnto(bar, 1);
+    orv::headless::AdvanceTime(1000);
+    HWND hint = VisibleHintWindow(Form->GetHandle());
+    ASSERT_NE(hint, nullptr);
+    ASSERT_TRUE(dynamic_cast<TdxBarHintWindow*>(FindControl(hint))->GetIsScreenTip());
+    if (repositoryGoes) {
+      Repository->Free();
+      Repository = nullptr;
+    } else {
+      tip->Free();
+    }
+    EXPECT_EQ(find->GetScreenTip(), nullptr);
+    EXPECT_FALSE(IsWindowVisible(hint)) << "the freed tip is no longer shown";
+    InvalidateRect(hint, nullptr, TRUE);
+    Run();
+    // The other button's plain hint comes as usual.
+    MoveOnto(bar, 0);
+    orv::headless::AdvanceTime(1000);
+    hint = VisibleHintWindow(Form->GetHandle());
+    ASSERT_NE(hint, nullptr);
+    EXPECT_FALSE(dynamic_cast<TdxBarHintWindow*>(FindControl(hint))->GetIsScreenTip());
+    // A fresh repository for the next round, and no bars left from this one.
+    TdxBarManager* manager = bar->GetBarManager();
+    manager->Free();
+    Run();
+    if (!Repository) {
+      Repository = new TdxBarScreenTipRepository(Form.get());
+      Repository->SetName("Tips2");
+    }
+  }
+}
