@@ -1099,6 +1099,9 @@ TEST_F(TableViewControllerTest, QuickCustomizationPopupHidesAndShowsAColumnWithI
   ASSERT_NE(controller->GetHintWindow(), nullptr);
   EXPECT_EQ(controller->GetHintWindow()->GetCaption(), "Управление видимостью столбцов"_a);
 
+  std::vector<TcxGridColumn*> moved;
+  auto onPos = [&](TcxGridTableView*, TcxGridColumn* column) { moved.push_back(column); };
+  View->SetOnColumnPosChanged(TcxGridColumnEvent::Callable(onPos));
   auto* popup = dynamic_cast<TcxGridColumnsCustomizationPopup*>(Ctrl()->GetItemsCustomizationPopup());
   ASSERT_NE(popup, nullptr);
   popup->SetOwnLoop(false);  // the test drives the desktop's loop itself
@@ -1122,6 +1125,7 @@ TEST_F(TableViewControllerTest, QuickCustomizationPopupHidesAndShowsAColumnWithI
   Run();
   EXPECT_FALSE(City->GetVisible());
   EXPECT_EQ(VisibleCaptions(), (std::vector<AnsiString>{"Страна"_a, "Г.Долгота"_a, "Г.Широта"_a}));
+  EXPECT_EQ(moved, std::vector<TcxGridColumn*>{City}) << "hiding tells OnColumnPosChanged";
   ASSERT_TRUE(popup->IsVisible()) << "the popup stays open";
   EXPECT_EQ(list->GetItems()->GetItem(1)->GetState(), cbsUnchecked);
   const orv::TImageCheck shot = orv::MatchGoldenImage(orv::headless::CaptureScreen(),
@@ -1134,6 +1138,7 @@ TEST_F(TableViewControllerTest, QuickCustomizationPopupHidesAndShowsAColumnWithI
   Run();
   EXPECT_TRUE(City->GetVisible());
   EXPECT_EQ(City->GetVisibleIndex(), 1);
+  EXPECT_EQ(moved, (std::vector<TcxGridColumn*>{City, City}));
   orv::headless::PressKey(VK_ESCAPE);
   Run();
   EXPECT_FALSE(popup->IsVisible());
@@ -1275,6 +1280,9 @@ TEST_F(TableViewControllerTest, AnEntryDraggedByTheMouseInTheQuickCustomizationL
   Configure(true);
   View->GetOptionsCustomize()->SetColumnsQuickCustomization(true);
   Run();
+  std::vector<TcxGridColumn*> moved;
+  auto onPos = [&](TcxGridTableView*, TcxGridColumn* column) { moved.push_back(column); };
+  View->SetOnColumnPosChanged(TcxGridColumnEvent::Callable(onPos));
   auto* popup = dynamic_cast<TcxGridColumnsCustomizationPopup*>(Ctrl()->GetItemsCustomizationPopup());
   ASSERT_NE(popup, nullptr);
   popup->SetOwnLoop(false);
@@ -1314,6 +1322,7 @@ TEST_F(TableViewControllerTest, AnEntryDraggedByTheMouseInTheQuickCustomizationL
   EXPECT_EQ(inner->GetDragMode(), dmAutomatic);
   dragEntry(3, 1);
   EXPECT_EQ(VisibleCaptions(), (std::vector<AnsiString>{"Г.Широта"_a, "Г.Долгота"_a, "Страна"_a, "Город"_a}));
+  EXPECT_EQ(moved, (std::vector<TcxGridColumn*>{Lat, Lon})) << "each move tells OnColumnPosChanged";
   ASSERT_TRUE(popup->IsVisible()) << "the popup stays open";
   for (Integer i = 0; i < 4; ++i) EXPECT_EQ(list->GetItems()->GetItem(i)->GetState(), cbsChecked) << i;
   orv::headless::PressKey(VK_ESCAPE);
