@@ -1485,6 +1485,12 @@ void TcxCustomTextEditLookupData::SyncWithEditText() {
   if (!edit || edit->IsInOnEditing()) return;
   const AnsiString text = edit->GetText();
   if (FListIndex < GetItemCount() && AnsiUpperCase(GetKeyText(FListIndex)) == AnsiUpperCase(text)) return;
+  // An emptied text (a clear key, a value of Null) shows no item, whatever the editing style; a
+  // search in a list-only editor, which keeps its item for an empty prefix, never empties it.
+  if (text.empty()) {
+    SetCurrentItem(FindItem(text));
+    return;
+  }
   // The items after the current one are tried first; when none of them fits, the list is searched
   // again from its start, so a text trimmed down to an earlier item's text finds that item.
   const Boolean afterCurrent = FListIndex >= 0;

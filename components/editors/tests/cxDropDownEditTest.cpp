@@ -510,6 +510,27 @@ TEST_F(DropDownEditTest, AFixedListOpensOnAClickIntoTheTextAndTypingOnlySearches
   EXPECT_FALSE(c->HasOpenPopup()) << "a free-text combo box only places the caret";
 }
 
+// A fixed list emptied by its clear key or by a value of Null selects no item: ItemIndex reads -1
+// and Down then takes the first item, not the one after the item it showed before.
+TEST_F(DropDownEditTest, AnEmptiedFixedListSelectsNoItem) {
+  TcxComboBox* c = AddCombo(5);
+  c->GetProperties()->SetDropDownListStyle(lsFixedList);
+  c->GetProperties()->SetClearKey(ShortCut(VK_DELETE, false, true, false));
+  ShowAndFocus(c);
+  c->SetItemIndexProperty(2);
+  Press(VK_DELETE, false, true);
+  EXPECT_EQ(c->GetTextProperty(), "");
+  EXPECT_EQ(c->GetItemIndexProperty(), -1);
+  Press(VK_DOWN);
+  EXPECT_EQ(c->GetTextProperty(), "Item 0");
+  EXPECT_EQ(c->GetItemIndexProperty(), 0);
+
+  c->SetItemIndexProperty(3);
+  c->SetEditValue(Variant());
+  EXPECT_EQ(c->GetTextProperty(), "");
+  EXPECT_EQ(c->GetItemIndexProperty(), -1);
+}
+
 TEST_F(DropDownEditTest, DraggingTheGripSnapsTheListToWholeRowsAndTheNextOpeningKeepsTheSize) {
   TcxComboBox* c = AddCombo(30);
   c->GetProperties()->SetDropDownSizeable(true);
