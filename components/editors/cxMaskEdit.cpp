@@ -710,6 +710,10 @@ void TcxMaskEditRegExprExMode::ShiftLeft() {
   FTextBeforeCaret.erase(FTextBeforeCaret.size() - count);
 }
 
+// The record follows the caret from where it stands, a typed character together with the
+// characters forced after it. A step that jumps over the caret (it landed inside such a run) is
+// taken back, and the caret goes where the record stopped: coming from the left it stops before
+// the run's typed character, coming from the right behind the run.
 void TcxMaskEditRegExprExMode::SyncWithCaret() {
   if (!HasInnerEdit() || !FEdit->HandleAllocated()) return;
   const AnsiString text = GetEditText();
@@ -722,21 +726,20 @@ void TcxMaskEditRegExprExMode::SyncWithCaret() {
   FCaretMoved = false;
   const Integer a = GetSelStart();
   const Integer b = a + GetSelLength();
-  SetForced(false);
-  GetMaskExpression()->Restart();
-  FTextAfterCaret = FTextBeforeCaret + FTextAfterCaret;
-  if (FTextAfterCaret.empty()) FTextAfterCaret = text;
-  FTextBeforeCaret.clear();
-  SetForced(true);
-  ResetForcedText();
-  FTextBeforeCaret += FForcedText;
-  if (FForcedText.size() <= FTextAfterCaret.size()) FTextAfterCaret.erase(0, FForcedText.size());
-  while (Integer(FTextBeforeCaret.size()) < a && !FTextAfterCaret.empty()) ShiftRight();
-  if (Integer(FTextBeforeCaret.size()) != a) SetSelStart(Integer(FTextBeforeCaret.size()));
+  auto length = [this] { return Integer(FTextBeforeCaret.size()); };
+  if (length() < a) {
+    while (length() < a && !FTextAfterCaret.empty()) ShiftRight();
+    if (length() > a) ShiftLeft();
+  } else if (length() > a) {
+    while (length() > a) ShiftLeft();
+    if (length() < a) ShiftRight();
+  }
+  const Integer start = length();
+  if (start != a) SetSelStart(start);
   if (a < b) {
-    while (Integer(FTextBeforeCaret.size()) < b && !FTextAfterCaret.empty()) ShiftRight();
-    SetSelStart(a);
-    SetSelLength(Integer(FTextBeforeCaret.size()) - a);
+    while (length() < b && !FTextAfterCaret.empty()) ShiftRight();
+    SetSelStart(start);
+    SetSelLength(length() - start);
   }
   ResetForcedText();
 }

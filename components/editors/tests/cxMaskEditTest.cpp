@@ -4,11 +4,13 @@
 // characters appearing by themselves in the extended mode.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "components/editors/cxMaskEdit.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/UserControls.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
@@ -48,6 +50,16 @@ class MaskEditTest : public orv::test::HeadlessFormTest {
     Run();
   }
   static AnsiString Shown(TcxMaskEdit* e) { return e->GetInnerText(); }
+  // A click in the inner edit just right of the boundary before character `index`.
+  static void ClickBefore(TcxMaskEdit* e, Integer index) {
+    HWND h = e->GetInnerEdit()->GetControl()->GetHandle();
+    const LRESULT pos = SendMessage(h, EM_POSFROMCHAR, WPARAM(index), 0);
+    POINT p{LOWORD(std::uintptr_t(pos)) + 1, HIWORD(std::uintptr_t(pos)) + 3};
+    ClientToScreen(h, &p);
+    orv::headless::AdvanceTime(5000);  // no double click with an earlier click
+    orv::headless::Click(p.X, p.Y);
+    Run();
+  }
 
   TMaskEditLog Log;
 };
@@ -298,6 +310,28 @@ TEST_F(MaskEditTest, TheExtendedModeMovesAndDeletesForcedCharactersWithTheirDigi
   EXPECT_EQ(Shown(p), "(");
   Type("42");
   EXPECT_EQ(Shown(p), "(42)");
+}
+
+// A click between a typed character and the characters forced after it: the caret goes before
+// the typed character when it comes from the left and behind the forced ones when it comes from
+// the right; the next typed character goes there.
+TEST_F(MaskEditTest, AClickInsideForcedCharactersPutsTheCaretByTheSideItCameFrom) {
+  struct Case {
+    Word from;
+    const char* shown;
+    Integer caret;
+  };
+  for (const Case& k : {Case{VK_HOME, "59-", 3}, Case{VK_END, "56-9", 4}}) {
+    TcxMaskEdit* e = Add(emkRegExprEx, "\\d\\d-\\d\\d");
+    Type("5678");
+    ASSERT_EQ(Shown(e), "56-78");
+    Press(k.from);
+    ClickBefore(e, 2);
+    Type("9");
+    EXPECT_EQ(Shown(e), k.shown) << "from " << (k.from == VK_HOME ? "Home" : "End");
+    EXPECT_EQ(e->GetInnerSelStart(), k.caret);
+    e->Free();
+  }
 }
 
 }  // namespace
