@@ -946,7 +946,7 @@ bool TcxMaskEditRegExprExMode::ProcessLeft() {
   if (FTextBeforeCaret.empty()) return true;
   TcxMaskEditRegExprMode::ProcessLeft();
   Integer removed = FRemovedCount;
-  if (GetMaskExpression()->IsAtStart() && (start == 0 ? length : start) - 1 == removed && removed > 0) --removed;
+  if (GetMaskExpression()->IsAtStart() && (start == 0 ? length : start) == removed && removed > 0) --removed;
   for (Integer i = 0; i < removed && !FTextBeforeCaret.empty(); ++i) {
     FTextAfterCaret.insert(FTextAfterCaret.begin(), FTextBeforeCaret.back());
     FTextBeforeCaret.pop_back();

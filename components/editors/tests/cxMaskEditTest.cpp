@@ -334,4 +334,28 @@ TEST_F(MaskEditTest, AClickInsideForcedCharactersPutsTheCaretByTheSideItCameFrom
   }
 }
 
+// Left from behind a typed digit and the characters forced after it, when only they stand
+// before the caret, goes before the digit; a digit typed there starts the text again instead of
+// landing inside the forced characters.
+TEST_F(MaskEditTest, LeftOverTheFirstDigitAndItsForcedCharactersGoesBeforeTheDigit) {
+  struct Case {
+    const char* mask;
+    const char* typed;
+    Integer lefts;
+    const char* shownBefore;
+  };
+  for (const Case& k : {Case{"\\d'xy'", "5", 1, "5xy"}, Case{"\\d'xy'\\d", "56", 2, "5xy6"}}) {
+    SCOPED_TRACE(k.mask);
+    TcxMaskEdit* e = Add(emkRegExprEx, k.mask);
+    Type(k.typed);
+    ASSERT_EQ(Shown(e), k.shownBefore);
+    for (Integer n = 0; n < k.lefts; ++n) Press(VK_LEFT);
+    EXPECT_EQ(e->GetInnerSelStart(), 0);
+    Type("7");
+    EXPECT_EQ(Shown(e), "7xy");
+    EXPECT_EQ(e->GetInnerSelStart(), 3);
+    e->Free();
+  }
+}
+
 }  // namespace
