@@ -1348,6 +1348,9 @@ void TcxCustomEdit::CalculateAutoSize(Integer& width, Integer& height) {
 void TcxCustomEdit::CalculateAnchors() {
   const TComponentState state = GetComponentState();
   if (state.Contains(csLoading) || state.Contains(csReading)) return;
+  // Streamed anchors wait for the placement that applies them: a form description leaves an
+  // auto-sized editor's width out, so its bounds say nothing of its anchor until it is measured.
+  if (FKeepStreamedAnchors) return;
   TcxCustomEditProperties* properties = GetEffectiveProperties();
   if (UsesAnchorX())
     FAnchorX = properties->GetAlignment()->GetHorz() == taCenter ? GetLeft() + (GetWidth() + 1) / 2
@@ -1367,9 +1370,10 @@ void TcxCustomEdit::AlignInnerControl() {
   CalculateAutoSize(w, h);
   Integer left = GetLeft();
   Integer top = GetTop();
+  const Boolean keepStreamedAnchors = FKeepStreamedAnchors;
+  FKeepStreamedAnchors = false;
   if (UsesAnchors() && IsAutoWidth()) {
-    if (!FKeepStreamedAnchors) CalculateAnchors();
-    FKeepStreamedAnchors = false;
+    if (!keepStreamedAnchors) CalculateAnchors();
     TcxCustomEditProperties* properties = GetEffectiveProperties();
     if (UsesAnchorX() && FAnchorX != orv::kMaxInt)
       left = properties->GetAlignment()->GetHorz() == taCenter ? FAnchorX - (w + 1) / 2 : FAnchorX - w;

@@ -11,6 +11,7 @@
 #include "components/foundation/cxLookAndFeels.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/drawing/Gdi.h"
+#include "platform/forms/Filer.h"
 
 using namespace edmore_test;
 
@@ -335,5 +336,43 @@ TEST_F(LabelTest, ATabStopGivenBeforeTheEditorIsPlacedIsKept) {
     edit->SetParent(Form.get());
     Show();
     EXPECT_EQ(edit->GetTabStop(), kind.given) << kind.name;
+  }
+}
+
+// A centred or right-aligned label keeps its anchor: read back from the form description the
+// system wrote, it lies where it was, although the description leaves its width out (the label
+// measures its caption again).
+TEST_F(LabelTest, AnAnchoredLabelReadFromItsFormDescriptionStaysWhereItWas) {
+  for (TAlignment alignment : {taCenter, taRightJustify}) {
+    SCOPED_TRACE(int(alignment));
+    orv::test::Owned<TForm> form = orv::test::MakeHeadlessForm({100, 100, 320, 240});
+    form->SetName("LabelForm");
+    auto* label = new TcxLabel(form.get());
+    label->SetName("Label1");
+    label->SetParent(form.get());
+    label->GetProperties()->GetAlignment()->SetHorz(alignment);
+    label->SetLeft(100);
+    label->SetCaption("Town");
+    form->Show();
+    Run();
+    label->SetCaption("A longer town name");
+    Run();
+    const Integer left = label->GetLeft();
+    const Integer anchor = label->GetAnchorX();
+    // Hidden, so that the copy is shown by the program and not by its description.
+    form->Hide();
+    const std::string written = orv::WriteComponentToText(form.get());
+    ASSERT_NE(written.find("AnchorX = " + std::to_string(anchor)), std::string::npos) << written;
+    ASSERT_EQ(written.find("    Width = "), std::string::npos) << written;
+
+    orv::test::Owned<TForm> copy = orv::test::MakeHeadlessForm({100, 100, 320, 240});
+    orv::ReadComponentFromText(copy.get(), written);
+    copy->Show();
+    Run();
+    auto* read = dynamic_cast<TcxLabel*>(copy->FindComponent("Label1"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetWidth(), label->GetWidth());
+    EXPECT_EQ(read->GetLeft(), left);
+    EXPECT_EQ(read->GetAnchorX(), anchor);
   }
 }
