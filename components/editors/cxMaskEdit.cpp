@@ -789,11 +789,9 @@ bool TcxMaskEditRegExprExMode::SkipForcedPrefix() {
   FTextAfterCaret = FCutText.substr(skip) + FTextAfterCaret;
   FCutText.clear();
   SetSelStart(Integer(prefix.size()));
+  // The selected characters behind the prefix stand after the caret again, still selected: the
+  // operation run again behind the prefix cuts them.
   SetSelLength(std::max<Integer>(end - Integer(prefix.size()), 0));
-  // The selected characters behind the prefix stand after the caret again; take them as cut.
-  FCutText = FTextAfterCaret.substr(0, std::size_t(GetSelLength()));
-  FTextAfterCaret.erase(0, FCutText.size());
-  FCutFromAfterCaret = true;
   return true;
 }
 

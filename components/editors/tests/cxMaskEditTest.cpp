@@ -358,4 +358,31 @@ TEST_F(MaskEditTest, LeftOverTheFirstDigitAndItsForcedCharactersGoesBeforeTheDig
   }
 }
 
+// A selection from the start of the text takes the forced prefix with it: the prefix stays, the
+// selected characters behind it are replaced (or deleted), and the text after the selection stays
+// when it still fits and goes when it no longer does.
+TEST_F(MaskEditTest, ASelectionOverTheForcedPrefixIsReplacedBehindThePrefix) {
+  struct Case {
+    const char* typed;
+    Word key;
+    const char* shown;
+  };
+  for (const Case& k : {Case{"2", 0, "(20)"}, Case{"", VK_BACK, "("}, Case{"", VK_DELETE, "("}}) {
+    SCOPED_TRACE(k.key ? (k.key == VK_BACK ? "Backspace" : "Delete") : k.typed);
+    TcxMaskEdit* e = Add(emkRegExprEx, "'('\\d\\d')'");
+    Type("10");
+    ASSERT_EQ(Shown(e), "(10)");
+    Press(VK_HOME);
+    Press(VK_RIGHT, true);
+    Press(VK_RIGHT, true);
+    ASSERT_EQ(e->GetInnerSelStart(), 0);
+    ASSERT_EQ(e->GetInnerSelLength(), 2);
+    if (k.key) Press(k.key);
+    Type(k.typed);
+    EXPECT_EQ(Shown(e), k.shown);
+    EXPECT_EQ(e->GetInnerSelStart(), Integer(AnsiString(k.shown).size()) - (k.key ? 0 : 2));
+    e->Free();
+  }
+}
+
 }  // namespace
