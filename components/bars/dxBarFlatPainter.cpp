@@ -286,9 +286,13 @@ void TdxBarFlatPainter::DrawButtonEdge(TdxBarItemControl* control, HDC dc, Boole
 void TdxBarFlatPainter::DrawButtonFrame(TdxBarItemControlDrawParams* params, const TRect& rect, HBRUSH brush) {
   inherited::DrawButtonFrame(params, rect, brush);
   auto* button = dynamic_cast<TdxBarButtonLikeControlDrawParams*>(params);
-  if (params->MenuOpen && params->HostKind != hkMenu) return;
+  const Boolean inMenu = params->HostKind == hkMenu;
+  if (params->MenuOpen && !inMenu) return;
+  // On toolbars the edge takes the column the base filled: one split line between face and part.
+  TRect edge = rect;
+  if (!inMenu) edge.Left -= 1;
   DrawButtonEdge(params->Owner, params->Canvas->GetHandle(), button && button->Down, params->Selected, params->HostKind,
-                 brush, rect);
+                 brush, edge);
 }
 
 void TdxBarFlatPainter::DrawButtonContent(TdxBarItemControlDrawParams* params, const TRect& itemRect) {
@@ -308,11 +312,13 @@ void TdxBarFlatPainter::DrawButtonContent(TdxBarItemControlDrawParams* params, c
   const Boolean hot = params->Selected;
   const Boolean highlighted = hot || button->Sunken || button->Down || params->MenuOpen || control->HasOwnBkBrush();
   // The face: a painter shading the bar draws its frame (with its fill) first; the flat look
-  // fills first and frames last.
+  // fills first and frames last. A face whose menu is open spans the drop-down part too, framed
+  // as one with the menu.
+  const TRect face = params->MenuOpen ? rect : content;
   if (UsesNativeBackground())
-    DrawGlyphFrame(button, dc, content);
+    DrawGlyphFrame(button, dc, face);
   else
-    FillItemBackground(control, dc, highlighted, GetButtonFaceBrush(button), content);
+    FillItemBackground(control, dc, highlighted, GetButtonFaceBrush(button), face);
   if (params->Content & ceIcon) {
     TRect area = content;
     if (params->Content & ceText) {
@@ -330,7 +336,7 @@ void TdxBarFlatPainter::DrawButtonContent(TdxBarItemControlDrawParams* params, c
     DrawItemText(control, dc, DT_SINGLELINE, button->CaptionFlat, false, params->HostKind == hkRotatedToolbar,
                  button->CaptionSelected, params->Enabled, alignment, text, params->Caption);
   }
-  if (!UsesNativeBackground()) DrawGlyphFrame(button, dc, content);
+  if (!UsesNativeBackground()) DrawGlyphFrame(button, dc, face);
   if (params->HasDropDown && !button->InMainMenu) {
     if (dropDownButton)
       DrawButtonDropDownPart(params, rect);

@@ -524,7 +524,14 @@ void TdxBarPainter::DrawButtonContent(TdxBarItemControlDrawParams* params, const
 }
 
 void TdxBarPainter::DrawButtonFrame(TdxBarItemControlDrawParams* params, const TRect& rect, HBRUSH brush) {
-  FillItemBackground(params->Owner, params->Canvas->GetHandle(), IsItemFramed(params), brush, rect);
+  TRect frame = rect;
+  if (IsFlatStyle() && params->HostKind != hkMenu) {
+    // A flat toolbar's drop-down part shares its left column with the face's frame; while its menu
+    // is open the face is framed whole, joined to the menu, and the part draws nothing of its own.
+    frame.Left -= 1;
+    if (params->MenuOpen) return;
+  }
+  FillItemBackground(params->Owner, params->Canvas->GetHandle(), IsItemFramed(params), brush, frame);
 }
 
 void TdxBarPainter::DrawButtonDropDownPart(TdxBarItemControlDrawParams* params, const TRect& itemRect) {

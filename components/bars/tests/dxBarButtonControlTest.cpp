@@ -651,6 +651,51 @@ TEST_F(ButtonControlTest, AFlatSplitButtonJoinsItsOpenMenu) {
   }
 }
 
+// A flat split button under the pointer shows one split line between its face and its drop-down
+// part, the top and bottom edges unbroken; once its menu is open the whole button, drop-down part
+// included, is one face framed with the menu, without a split line.
+TEST_F(ButtonControlTest, AFlatSplitButtonHasOneSplitLineAndOneFaceWhileItsMenuIsOpen) {
+  MakeSplitButton();
+  Show();
+  for (TdxBarManagerStyle style : {bmsFlat, bmsOffice11}) {
+    SCOPED_TRACE(int(style));
+    Manager->SetStyle(style);
+    Run();
+    TdxBarButtonControl* split = ControlOf(Split);
+    const TRect item = split->GetItemRect();
+    const TRect part = split->GetPartRect(1);
+    const Integer middle = (item.Top + item.Bottom) / 2;
+    const auto capture = [&] {
+      UpdateWindow(Window()->GetHandle());
+      return orv::headless::CaptureClient(Window()->GetHandle());
+    };
+    const auto at = [](const orv::TSurface& s, Integer x, Integer y) { return orv::PixelToColor(s.Pixel(x, y)); };
+
+    MoveTo(Centre(part));
+    const orv::TSurface hot = capture();
+    const std::uint32_t hotFrame = at(hot, item.Left, middle);
+    EXPECT_EQ(at(hot, part.Left - 1, middle), hotFrame);
+    EXPECT_NE(at(hot, part.Left, middle), hotFrame);
+    EXPECT_NE(at(hot, part.Left - 2, middle), hotFrame);
+    for (Integer x = item.Left; x < item.Right; ++x) {
+      EXPECT_EQ(at(hot, x, item.Top), hotFrame) << x;
+      EXPECT_EQ(at(hot, x, item.Bottom - 1), hotFrame) << x;
+    }
+
+    Press();
+    Release();
+    ASSERT_TRUE(split->IsDroppedDown());
+    const orv::TSurface open = capture();
+    const std::uint32_t openFrame = at(open, item.Left, middle);
+    for (Integer x = item.Left; x < item.Right; ++x) EXPECT_EQ(at(open, x, item.Top), openFrame) << x;
+    EXPECT_EQ(at(open, item.Right - 1, middle), openFrame);
+    for (Integer x = part.Left - 2; x <= part.Left + 1; ++x) EXPECT_NE(at(open, x, item.Top + 2), openFrame) << x;
+    split->CloseDropDown(true);
+    Run();
+    MoveTo(TPoint{item.Right + 40, item.Top});
+  }
+}
+
 // In the flat look an idle button with a colour of its own frames its face with that colour only
 // where a frame fits around the glyph; a glyph that fills the face keeps its edge.
 TEST_F(ButtonControlTest, AFlatFaceFrameIsDrawnOnlyWhereItFitsAroundTheGlyph) {
@@ -734,3 +779,4 @@ TEST_F(ButtonControlTest, AFlatDisabledSubItemWritesItsCaptionFlatAsADisabledBut
     EXPECT_EQ(highlights, 0);
   }
 }
+
