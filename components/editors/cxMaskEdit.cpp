@@ -1600,6 +1600,9 @@ void TcxCustomMaskEdit::CutToClipboard() {
     inherited::CutToClipboard();
     return;
   }
+  // Nothing selected, nothing cut: the modes' Delete would remove the character after the caret,
+  // and the Backspace that follows one answering true the character before it.
+  if (GetInnerSelLength() == 0) return;
   if (Focused() && !DoEditing()) return;
   CopyToClipboard();
   if (FMode->ProcessDelete()) SendInternalChar('\b');

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "components/editors/cxMaskEdit.h"
@@ -45,8 +46,8 @@ class MaskEditTest : public orv::test::HeadlessFormTest {
     orv::headless::TypeText(text);
     Run();
   }
-  static void Press(int vk, bool shift = false) {
-    orv::headless::PressKey(vk, shift);
+  static void Press(int vk, bool shift = false, bool ctrl = false) {
+    orv::headless::PressKey(vk, shift, ctrl);
     Run();
   }
   static AnsiString Shown(TcxMaskEdit* e) { return e->GetInnerText(); }
@@ -381,6 +382,30 @@ TEST_F(MaskEditTest, ASelectionOverTheForcedPrefixIsReplacedBehindThePrefix) {
     Type(k.typed);
     EXPECT_EQ(Shown(e), k.shown);
     EXPECT_EQ(e->GetInnerSelStart(), Integer(AnsiString(k.shown).size()) - (k.key ? 0 : 2));
+    e->Free();
+  }
+}
+
+// Ctrl+X with nothing selected cuts nothing in a regular-expression mask: the text stays, the
+// clipboard keeps what it held, and typing goes on where it was.
+TEST_F(MaskEditTest, CuttingWithNothingSelectedLeavesTheTextAndTheClipboard) {
+  struct Case {
+    TcxEditMaskKind kind;
+    Word where;
+    const char* shown;
+  };
+  for (const Case& k : {Case{emkRegExpr, VK_END, "47-"}, Case{emkRegExpr, VK_HOME, "47"},
+                        Case{emkRegExprEx, VK_END, "47-"}, Case{emkRegExprEx, VK_HOME, "47-"}}) {
+    SCOPED_TRACE(std::string(k.kind == emkRegExpr ? "plain, " : "extended, ") + (k.where == VK_END ? "End" : "Home"));
+    TcxMaskEdit* e = Add(k.kind, "\\d\\d-\\d\\d");
+    orv::headless::SetDesktopClipboard("kept");
+    Type("47");
+    Press(k.where);
+    ASSERT_EQ(e->GetInnerSelLength(), 0);
+    Press('X', false, true);
+    EXPECT_EQ(orv::headless::DesktopClipboard(), "kept");
+    if (k.where == VK_END) Type("-");
+    EXPECT_EQ(Shown(e), k.shown);
     e->Free();
   }
 }
