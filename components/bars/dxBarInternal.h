@@ -33,4 +33,8 @@ void HideBarHint();
 // in the window's item font.
 Integer ComboArrowWidthOf(TdxBarPainter* painter, TdxBarItemControlDrawParams* params);
 
+// Whether a bar window paints a picture under its items: the picture of its bar or the manager's
+// toolbar picture, or the picture of the dock site it lies in. Menus paint none.
+Boolean DrawsBackgroundPicture(TCustomdxBarControl* barControl);
+
 }  // namespace orv::dxbar_internal

@@ -7,11 +7,14 @@
 
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarDrawing.h"
+#include "components/bars/dxBarInternal.h"
 #include "components/foundation/cxGeometry.h"
 #include "components/foundation/dxOffice11.h"
 #include "platform/controls/Graphics.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/windowing/User.h"
+
+using orv::dxbar_internal::DrawsBackgroundPicture;
 
 namespace {
 
@@ -293,7 +296,8 @@ void TdxBarOffice11Painter::DrawDockBackground(TdxDockControl* dockControl, HDC 
 void TdxBarOffice11Painter::DrawDockBackgroundUnderBar(TdxBarControl* toolbar, HDC dc, TColor color, HBRUSH brush,
                                                        const TRect& origin, const TRect& rect) {
   TdxBar* bar = toolbar->GetBar();
-  if (!bar || bar->GetBorderStyle() == bbsNone || toolbar->IsMainMenu() || !bar->GetBackgroundBitmap()->GetEmpty()) {
+  // A picture of the bar, of the manager's toolbars or of the dock shows instead of the gradient.
+  if (!bar || bar->GetBorderStyle() == bbsNone || toolbar->IsMainMenu() || DrawsBackgroundPicture(toolbar)) {
     TdxBarFlatPainter::DrawDockBackgroundUnderBar(toolbar, dc, color, brush, origin, rect);
     return;
   }
@@ -308,9 +312,7 @@ void TdxBarOffice11Painter::DrawDockBackgroundUnderBar(TdxBarControl* toolbar, H
 
 void TdxBarOffice11Painter::DrawBarBackgroundBitmap(TCustomdxBarControl* barControl, HDC dc, TColor color,
                                                     HBRUSH brush, const TRect& origin, const TRect& rect) {
-  auto* toolbar = dynamic_cast<TdxBarControl*>(barControl);
-  const Boolean picture = toolbar && toolbar->GetBar() && !toolbar->GetBar()->GetBackgroundBitmap()->GetEmpty();
-  if (barControl->IsPopup() || picture) {
+  if (barControl->IsPopup() || DrawsBackgroundPicture(barControl)) {
     TdxBarFlatPainter::DrawBarBackgroundBitmap(barControl, dc, color, brush, origin, rect);
     return;
   }

@@ -78,8 +78,10 @@ Boolean IsNonRecentMenuItem(TdxBarItemControl* control) {
   return subMenu && subMenu->IsNonRecent(control);
 }
 
-// Whether a bar window paints a picture under its items: the picture of its bar or the manager's
-// toolbar picture, or the picture of the dock site it lies in. Menus paint none.
+}  // namespace
+
+namespace orv::dxbar_internal {
+
 Boolean DrawsBackgroundPicture(TCustomdxBarControl* barControl) {
   auto* toolbar = dynamic_cast<TdxBarControl*>(barControl);
   if (!toolbar) return false;
@@ -91,7 +93,9 @@ Boolean DrawsBackgroundPicture(TCustomdxBarControl* barControl) {
          (manager && !orv::IsBitmapEmpty(manager->GetBackgrounds()->GetBar()));
 }
 
-}  // namespace
+}  // namespace orv::dxbar_internal
+
+using orv::dxbar_internal::DrawsBackgroundPicture;
 
 Boolean TdxBarPainter::IsItemHighlighted(TdxBarItemControl* control, Boolean hot, Boolean flat, Boolean pressed,
                                          Boolean checked) {

@@ -278,6 +278,43 @@ TEST_F(DockSiteTest, Office11DocksAreShadedAcrossAndToolbarsDownwards) {
   (void)side;
 }
 
+// A background picture set at run time shows under Office 2003 toolbars as under the other looks,
+// in place of the toolbar's gradient: the manager's toolbar picture under docked and floating
+// toolbars, a dock site's picture under the toolbars docked on it.
+TEST_F(DockSiteTest, Office11ToolbarsShowTheBackgroundPictureInsteadOfTheirGradient) {
+  Manager->SetStyle(bmsOffice11);
+  TdxBar* docked = AddToolbar("D", dsTop, 0, 2);
+  TdxBar* floating = AddTestToolbar(Manager, Form.get(), "F", dsNone, 2);
+  floating->SetFloatLeft(150);
+  floating->SetFloatTop(320);
+  Show();
+  orv::test::Owned<TBitmap> picture(new TBitmap);
+  picture->SetSize(8, 8);
+  picture->GetCanvas()->GetBrush()->SetColor(clRed);
+  picture->GetCanvas()->FillRect(Rect(0, 0, 8, 8));
+  const auto pictureShare = [](TdxBar* bar) {
+    TCustomdxBarControl* window = bar->GetControl();
+    UpdateWindow(window->GetHandle());
+    const orv::TSurface surface = orv::headless::CaptureClient(window->GetHandle());
+    Integer red = 0;
+    for (Integer y = 0; y < window->GetClientHeight(); ++y)
+      for (Integer x = 0; x < window->GetClientWidth(); ++x)
+        red += orv::PixelToColor(surface.Pixel(x, y)) == std::uint32_t(ColorToRGB(clRed));
+    return double(red) / (window->GetClientWidth() * window->GetClientHeight());
+  };
+  ASSERT_EQ(pictureShare(docked), 0.0);
+  ASSERT_EQ(pictureShare(floating), 0.0);
+  Manager->GetBackgrounds()->SetBar(picture.get());
+  Run();
+  EXPECT_GT(pictureShare(docked), 0.5);
+  EXPECT_GT(pictureShare(floating), 0.5);
+  Manager->GetBackgrounds()->SetBar(nullptr);
+  Site(dsTop)->SetBackgroundBitmap(picture.get());
+  Run();
+  EXPECT_GT(pictureShare(docked), 0.5);
+  EXPECT_EQ(pictureShare(floating), 0.0);
+}
+
 // A movable main menu shows its grip dots in the Office 2003 look, in the grip area its layout
 // leaves free before the first entry, as every other movable docked bar does.
 TEST_F(DockSiteTest, AMovableOffice11MainMenuShowsItsGripDots) {
