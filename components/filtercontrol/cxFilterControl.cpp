@@ -1258,6 +1258,11 @@ void TcxCustomFilterControl::FontChanged() {
   Changed();
 }
 
+void TcxCustomFilterControl::ControlColorChanged() {
+  inherited::ControlColorChanged();
+  Changed();
+}
+
 // ---- window ----
 
 void TcxCustomFilterControl::CreateWnd() {

@@ -455,6 +455,8 @@ class TcxCustomFilterControl : public TcxControl, public IcxFormatsChangeListene
   void FocusChanged() override;
   void FontChanged() override;
   using TcxControl::FontChanged;
+  // The value cells are laid out on the control's colour: a new colour lays them out again.
+  void ControlColorChanged() override;
   Integer GetBorderSize() override;
   void SetInternalControlsParent() override;
   void InitScrollBarsParameters() override;

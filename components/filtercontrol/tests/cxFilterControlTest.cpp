@@ -1130,6 +1130,31 @@ TEST_F(FilterControlTest, ASkinLaysTheControlOnItsContentColour) {
   GetExtendedStylePainters()->Unregister("FilterAquaSkin");
 }
 
+// A colour given to a shown control, or taken from its parent, reaches the value cells at once:
+// they lie on the control's colour like the rest of the row, not on the colour they were laid
+// out on.
+TEST_F(FilterControlTest, ValueCellsTakeANewControlColourAtOnce) {
+  Link->Criteria->GetRoot()->AddItem(Item(0), focEqual, Variant(AnsiString("abcdef")), "abcdef");
+  Control->LinkChanged();
+  Show();
+  Run();
+  ASSERT_EQ(Control->GetRowCount(), 2);
+  const TRect cell = Condition(1)->GetValues()->GetValue(0)->ValueRect;
+  ASSERT_FALSE(RectIsEmpty(cell));
+  const TPoint inCell{cell.Left + 1, cell.Top + 1};
+  ASSERT_EQ(ControlPixel(Control, inCell.X, inCell.Y), ColorToRGB(clBtnFace));
+  Control->SetColor(clYellow);
+  Run();
+  Control->Update();
+  EXPECT_EQ(ControlPixel(Control, inCell.X, inCell.Y), ColorToRGB(clYellow)) << "a colour set at run time";
+  Control->SetParentColor(true);
+  Form->SetColor(clLime);
+  Run();
+  Control->Update();
+  EXPECT_EQ(Control->GetColor(), clLime);
+  EXPECT_EQ(ControlPixel(Control, inCell.X, inCell.Y), ColorToRGB(clLime)) << "the parent's colour";
+}
+
 // A filter control read from a form description onto a form already on the screen is laid out
 // in the font it was read with, as one made in code with that font is.
 TEST_F(FilterControlTest, AControlReadOntoAShownFormIsLaidOutInTheFontItWasReadWith) {
