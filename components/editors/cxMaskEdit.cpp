@@ -1,6 +1,7 @@
 #include "components/editors/cxMaskEdit.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "components/editors/cxEditConsts.h"
@@ -948,7 +949,7 @@ bool TcxMaskEditRegExprExMode::ProcessLeft() {
   for (Integer i = 0; i < removed && !FTextBeforeCaret.empty(); ++i) {
     FTextAfterCaret.insert(FTextAfterCaret.begin(), FTextBeforeCaret.back());
     FTextBeforeCaret.pop_back();
-    FEdit->SendInternalKeyDown(VK_LEFT);
+    FEdit->SendInternalKeyDown(VK_LEFT, shift ? TShiftState{ssShift} : TShiftState{});
   }
   ResetForcedText();
   return true;
@@ -976,7 +977,7 @@ bool TcxMaskEditRegExprExMode::ProcessRight() {
   for (std::size_t i = 0; i < forced.size() && !FTextAfterCaret.empty(); ++i) {
     FTextBeforeCaret += FTextAfterCaret.front();
     FTextAfterCaret.erase(0, 1);
-    FEdit->SendInternalKeyDown(VK_RIGHT);
+    FEdit->SendInternalKeyDown(VK_RIGHT, shift ? TShiftState{ssShift} : TShiftState{});
   }
   ResetForcedText();
   return true;
@@ -1284,32 +1285,47 @@ void TcxCustomMaskEdit::SetSelLengthInternal(Integer value) {
   FInternalSelectionChange = old;
 }
 
+namespace {
+
+// While an internal key message is handled, Shift, Ctrl and Alt read as the message means them,
+// not as the keyboard holds them: a Right that the mode sends while the user still holds Ctrl
+// (for the Ctrl+X that cut) moves one character, not one word.
+class TInternalModifiers {
+ public:
+  explicit TInternalModifiers(TShiftState shift) {
+    GetKeyboardState(FSaved);
+    BYTE state[256];
+    std::copy(std::begin(FSaved), std::end(FSaved), std::begin(state));
+    auto set = [&state](int key, bool down) { state[key] = down ? Byte(state[key] | 0x80) : Byte(state[key] & 0x7F); };
+    for (int key : {VK_SHIFT, VK_LSHIFT, VK_RSHIFT}) set(key, shift.Contains(ssShift));
+    for (int key : {VK_CONTROL, VK_LCONTROL, VK_RCONTROL}) set(key, shift.Contains(ssCtrl));
+    for (int key : {VK_MENU, VK_LMENU, VK_RMENU}) set(key, shift.Contains(ssAlt));
+    SetKeyboardState(state);
+  }
+  ~TInternalModifiers() { SetKeyboardState(FSaved); }
+  TInternalModifiers(const TInternalModifiers&) = delete;
+  TInternalModifiers& operator=(const TInternalModifiers&) = delete;
+
+ private:
+  BYTE FSaved[256];
+};
+
+}  // namespace
+
 void TcxCustomMaskEdit::SendInternalKeyDown(Word key, TShiftState shift) {
   IcxCustomInnerEdit* inner = GetInnerEdit();
   if (!inner || !inner->GetControl()->HandleAllocated()) return;
-  const Boolean old = FInternalKeyMessage;
-  FInternalKeyMessage = true;
-  try {
-    SendMessage(inner->GetControl()->GetHandle(), WM_KEYDOWN, key, 1);
-  } catch (...) {
-    FInternalKeyMessage = old;
-    throw;
-  }
-  FInternalKeyMessage = old;
+  orv::TFlagScope internal(FInternalKeyMessage, true);
+  TInternalModifiers modifiers(shift);
+  SendMessage(inner->GetControl()->GetHandle(), WM_KEYDOWN, key, 1);
 }
 
 void TcxCustomMaskEdit::SendInternalChar(char ch) {
   IcxCustomInnerEdit* inner = GetInnerEdit();
   if (!inner || !inner->GetControl()->HandleAllocated()) return;
-  const Boolean old = FInternalKeyMessage;
-  FInternalKeyMessage = true;
-  try {
-    SendMessage(inner->GetControl()->GetHandle(), WM_CHAR, WPARAM(Byte(ch)), 1);
-  } catch (...) {
-    FInternalKeyMessage = old;
-    throw;
-  }
-  FInternalKeyMessage = old;
+  orv::TFlagScope internal(FInternalKeyMessage, true);
+  TInternalModifiers modifiers{TShiftState{}};
+  SendMessage(inner->GetControl()->GetHandle(), WM_CHAR, WPARAM(Byte(ch)), 1);
 }
 
 void TcxCustomMaskEdit::KeyDown(Word& key, TShiftState shift) {

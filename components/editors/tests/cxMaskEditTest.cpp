@@ -410,4 +410,22 @@ TEST_F(MaskEditTest, CuttingWithNothingSelectedLeavesTheTextAndTheClipboard) {
   }
 }
 
+// The mode moves the caret and deletes through keys of its own. Ctrl, still held for the Ctrl+X
+// that cut, does not turn them into word moves: the caret stays where the cut was.
+TEST_F(MaskEditTest, CuttingWithCtrlXKeepsTheCaretWhereTheCutWas) {
+  TcxMaskEdit* e = Add(emkRegExprEx, "\\d\\d\\d'-'\\d\\d");
+  Type("47951");
+  ASSERT_EQ(Shown(e), "479-51");
+  Press(VK_LEFT);
+  Press(VK_LEFT, true);
+  ASSERT_EQ(e->GetInnerSelStart(), 4);
+  ASSERT_EQ(e->GetInnerSelLength(), 1);
+  Press('X', false, true);
+  EXPECT_EQ(orv::headless::DesktopClipboard(), "5");
+  EXPECT_EQ(Shown(e), "479-1");
+  EXPECT_EQ(e->GetInnerSelStart(), 4);
+  Type("8");
+  EXPECT_EQ(Shown(e), "479-81");
+}
+
 }  // namespace
