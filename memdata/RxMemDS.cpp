@@ -195,7 +195,9 @@ TMemoryRecord::TMemoryRecord(TRxMemoryData* memoryData, bool updateParent) {
   SetMemoryData(memoryData, updateParent);
 }
 
-TMemoryRecord::~TMemoryRecord() = default;
+TMemoryRecord::~TMemoryRecord() {
+  if (FOwnData) delete[] FData;
+}
 
 void TMemoryRecord::BeforeDestruction() {
   SetMemoryData(nullptr, true);
@@ -206,8 +208,12 @@ void TMemoryRecord::SetMemoryData(TRxMemoryData* value, bool updateParent) {
   if (FMemoryData == value) return;
   if (FMemoryData) {
     FMemoryData->DetachRecord(this);
-    FMemoryData->ReleaseBlock(FData);
+    if (FOwnData)
+      delete[] FData;
+    else
+      FMemoryData->ReleaseBlock(FData);
     FData = nullptr;
+    FOwnData = false;
     FBlobs.reset();
     FMemoryData = nullptr;
   }
@@ -215,8 +221,13 @@ void TMemoryRecord::SetMemoryData(TRxMemoryData* value, bool updateParent) {
   if (updateParent) {
     FID = value->NextID();
     value->FRecords.push_back(this);
+    FData = value->AllocBlock();
+  } else {
+    // Not in the list, the record is not freed with it: the pool's blocks go when the list is
+    // cleared (the dataset closing or opening), so it keeps a block of its own.
+    FData = new Byte[static_cast<std::size_t>(std::max(value->FRecordSize, 1))]();
+    FOwnData = true;
   }
-  FData = value->AllocBlock();
   if (value->FBlobCount > 0) FBlobs.reset(new AnsiString[static_cast<std::size_t>(value->FBlobCount)]);
   FMemoryData = value;
 }

@@ -71,7 +71,10 @@ class TMemoryRecord : public TPersistent {
 
   TRxMemoryData* FMemoryData = nullptr;
   Integer FID = 0;
-  Byte* FData = nullptr;  // a block of the dataset's block pool
+  // A record of the list has a block of the dataset's block pool, which goes when the list is
+  // cleared; one kept out of the list has a block of its own, which lives as long as it does.
+  Byte* FData = nullptr;
+  bool FOwnData = false;
   std::unique_ptr<AnsiString[]> FBlobs;
 };
 

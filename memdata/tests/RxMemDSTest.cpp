@@ -523,6 +523,32 @@ TEST(RxMemoryData, MemoryRecordsKnowTheirPlace) {
   EXPECT_EQ(Column(data, "ID"), (Strings{"1", "2", "3", "4", "5"}));
 }
 
+// A record made without joining the list (as a program may keep one aside) holds its data as long
+// as it lives: the dataset closing and opening again, and the records it then takes, leave it
+// alone, and freeing it afterwards gives no other record's room away.
+TEST(RxMemoryData, ARecordKeptOutOfTheListKeepsItsDataWhenTheDatasetClosesAndOpens) {
+  Owner owner;
+  TRxMemoryData* data = MakeTowns(owner.Root, kMemTowns);
+  auto* aside = new TMemoryRecord(data, false);
+  EXPECT_EQ(aside->GetIndex(), -1);
+  EXPECT_EQ(data->GetRecordCount(), 5);
+  std::memcpy(aside->GetData(), "ASIDE", 5);
+  data->Close();
+  data->Open();
+  Strings ids;
+  for (Integer id = 11; id <= 17; ++id) {
+    memtest::AppendTown(data, {id, "Россия", "Омск", 54.98});
+    ids.push_back(std::to_string(id));
+  }
+  EXPECT_EQ(std::memcmp(aside->GetData(), "ASIDE", 5), 0);
+  aside->Free();
+  for (Integer id = 18; id <= 19; ++id) {
+    memtest::AppendTown(data, {id, "Россия", "Томск", 56.5});
+    ids.push_back(std::to_string(id));
+  }
+  EXPECT_EQ(Column(data, "ID"), ids);
+}
+
 TEST(RxMemoryData, ADeletedRecordsRoomIsTakenByTheNextRecord) {
   Owner owner;
   TRxMemoryData* data = MakeTowns(owner.Root, kMemTowns);
