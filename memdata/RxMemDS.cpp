@@ -471,11 +471,17 @@ const TRxMemoryData::Slot* TRxMemoryData::FieldSlot(const TField* field) const {
 
 void TRxMemoryData::OpenCursor(bool infoQuery) {
   if (!infoQuery) {
-    // Records made while the dataset was closed have no layout to keep to.
-    ClearRecords();
     // Field objects, when there are any, define the structure.
     if (GetFieldCount() > 0) InitFieldDefsFromFields();
     CalcLayout();
+    // Records attached while the dataset was closed are its records now. Their blocks were cut
+    // for no layout or another one: each gets a new block of this layout, without values.
+    ResetBlocks();
+    for (TMemoryRecord* record : FRecords) {
+      record->FData = AllocBlock();
+      record->FBlobs.reset(FBlobCount > 0 ? new AnsiString[static_cast<std::size_t>(FBlobCount)] : nullptr);
+    }
+    FRecordPos = -1;
     FActive = true;
   }
   inherited::OpenCursor(infoQuery);

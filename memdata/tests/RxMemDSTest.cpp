@@ -549,6 +549,31 @@ TEST(RxMemoryData, ARecordKeptOutOfTheListKeepsItsDataWhenTheDatasetClosesAndOpe
   EXPECT_EQ(Column(data, "ID"), ids);
 }
 
+// A record attached while the dataset is closed joins its records: once the dataset opens it is
+// one of them, without values, and the program that made it may fill it and free it.
+TEST(RxMemoryData, ARecordAttachedWhileTheDatasetIsClosedIsOneOfItsRecordsOnceItOpens) {
+  Owner owner;
+  auto* data = new TRxMemoryData(owner.Root);
+  memtest::AddTownDefs(data);
+  auto* early = new TMemoryRecord(data);
+  EXPECT_EQ(early->GetIndex(), 0);
+  data->Open();
+  ASSERT_EQ(data->GetRecordCount(), 1);
+  EXPECT_EQ(early->GetIndex(), 0);
+  EXPECT_EQ(Column(data, "ID"), (Strings{"<null>"}));
+  EXPECT_EQ(Column(data, "CITY"), (Strings{"<null>"}));
+  data->First();
+  data->Edit();
+  data->FieldByName("ID")->SetAsInteger(7);
+  data->FieldByName("CITY")->SetAsString("Омск"_a);
+  data->Post();
+  memtest::AppendTown(data, {8, "Россия", "Томск", 56.5});
+  EXPECT_EQ(Column(data, "CITY"), (Strings{"Омск", "Томск"}));
+  early->Free();
+  data->Refresh();
+  EXPECT_EQ(Column(data, "ID"), (Strings{"8"}));
+}
+
 TEST(RxMemoryData, ADeletedRecordsRoomIsTakenByTheNextRecord) {
   Owner owner;
   TRxMemoryData* data = MakeTowns(owner.Root, kMemTowns);
