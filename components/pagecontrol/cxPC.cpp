@@ -157,7 +157,16 @@ void TcxTab::SetVisible(Boolean value) {
   }
   const Boolean activePageCase = control->HasPages() && FIndex == control->GetTabIndex();
   const Boolean wasShown = IsShown();
-  control->GetVisibleTabList()->Remove(FIndex);
+  // What the row shows, by tab: a tab hidden out of view can still change it, when the tabs
+  // after it move up into a scrolled row or when the rest now fits and the arrows go.
+  TcxVisibleTabList* list = control->GetVisibleTabList();
+  const auto shownTab = [list](Integer visibleIndex) {
+    return visibleIndex >= 0 && visibleIndex < list->GetCount() ? list->GetTabIndex(visibleIndex) : -1;
+  };
+  const Integer firstShownTab = shownTab(control->GetFirstShownTab());
+  const Integer lastShownTab = shownTab(control->GetLastShownTab());
+  const TcxPCNavigatorButtons navigatorButtons = control->GetNavigatorButtons();
+  list->Remove(FIndex);
   FVisible = false;
   if (wasShown || control->GetMultiLine()) {
     FTabs->Changed(-1, tpcLayout);
@@ -167,6 +176,11 @@ void TcxTab::SetVisible(Boolean value) {
     // while scrolled out of view); take it again from TabIndex, so that the page case below
     // finds the visible tab that takes the hidden one's place.
     FTabs->UpdateMainTab();
+    // The screen follows: tabs or arrows drawn where they no longer are would take a click for
+    // another tab, or for nothing.
+    if (shownTab(control->GetFirstShownTab()) != firstShownTab ||
+        shownTab(control->GetLastShownTab()) != lastShownTab || control->GetNavigatorButtons() != navigatorButtons)
+      control->Invalidate();
   }
   // The page of the tab that takes the hidden one's place becomes active. Without a visible tab
   // left, the page stays on show (a program may switch pages without tabs); the sheet selects

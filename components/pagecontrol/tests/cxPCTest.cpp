@@ -331,6 +331,53 @@ TEST_F(PCTest, ScrollArrowsAndGoDialogButton) {
   EXPECT_TRUE(RectIsEmpty(c->GetNearTabsArea()));
 }
 
+// A tab hidden out of view changes what the strip shows when the tabs after it move up into the
+// scrolled row, or when the rest now fits and the arrows go: the screen shows that at once, not
+// tabs and arrows that are no longer where they are drawn (a click on them would hit another
+// tab or nothing).
+TEST_F(PCTest, HidingATabOutOfViewRepaintsWhatTheStripNowShows) {
+  auto* c = Add(10, 10, 200, 60);
+  c->SetStyle(1);
+  // Captions of different lengths: each tab looks different from its neighbours.
+  AddTabs(c, {"W", "WWWW", "WWWWWWW", "WW", "WWWWW", "WWWWWWWW", "WWW", "WWWWWW", "W", "WWWW"});
+  Show();
+  auto screen = [&] { return orv::headless::CaptureWindow(Form->GetHandle()); };
+  auto differing = [](const orv::TSurface& a, const orv::TSurface& b) {
+    int n = 0;
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x) n += a.Pixel(x, y) != b.Pixel(x, y);
+    return n;
+  };
+  auto repaintedNow = [&] {
+    for (int i = 0; i < Form->GetControlCount(); ++i) Form->GetControl(i)->Invalidate();
+    Run();
+    return screen();
+  };
+  const TRect forward = static_cast<TcxPCStandardPainter*>(c->GetPainter())->GetButtonPositions()[1].Rect;
+  ASSERT_EQ(static_cast<TcxPCStandardPainter*>(c->GetPainter())->GetButtonPositions()[1].Button, nbBottomRight);
+  for (int i = 0; i < 4; ++i) Click(c, Center(forward).X, Center(forward).Y);
+  ASSERT_EQ(c->GetFirstShownTab(), 4);
+  ASSERT_EQ(c->GetTabIndex(), 0);
+  // Hidden before the row: the row now starts with the next tab.
+  c->GetTabs()->GetTab(2)->SetVisible(false);
+  Run();
+  EXPECT_EQ(c->GetVisibleTabList()->GetTabIndex(c->GetFirstShownTab()), 5);
+  orv::TSurface shown = screen();
+  EXPECT_EQ(differing(shown, repaintedNow()), 0);
+  // Hidden after the row until the rest fits: the arrows go.
+  auto* d = Add(10, 80, 200, 60);
+  d->SetStyle(1);
+  AddTabs(d, {"Tab0", "Tab1", "Tab2", "Tab3", "Tab4", "Tab5", "Tab6", "Tab7"});
+  Run();
+  ASSERT_EQ(d->GetLastShownTab(), 3);
+  ASSERT_FALSE(d->GetNavigatorButtons().Empty());
+  for (int i = 7; i >= 4; --i) d->GetTabs()->GetTab(i)->SetVisible(false);
+  Run();
+  EXPECT_TRUE(d->GetNavigatorButtons().Empty());
+  shown = screen();
+  EXPECT_EQ(differing(shown, repaintedNow()), 0);
+}
+
 TEST_F(PCTest, NavigatorButtonOrderAtEitherEnd) {
   auto* c = Add(0, 0, 150, 100);
   c->SetStyle(1);
