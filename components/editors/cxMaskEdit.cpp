@@ -1554,9 +1554,12 @@ void TcxCustomMaskEdit::DoEditKeyDown(Word& key, TShiftState shift) {
       if (!shift.Contains(ssShift))
         handled(FMode->ProcessDelete());
       else if (GetInnerSelLength() == 0) {
-        // Shift+Delete with nothing selected is a Backspace: its Shift extends no selection.
+        // Shift+Delete with nothing selected is a Backspace: its Shift extends no selection, and
+        // a Backspace the mode leaves to the edit box is sent as one (the edit box itself would
+        // take Shift+Delete for a cut of nothing).
         FShiftKeyPressed = false;
-        handled(FMode->ProcessBackspace());
+        if (FMode->ProcessBackspace()) SendInternalChar('\b');
+        key = 0;
       }
       break;
     case VK_HOME: handled(FMode->ProcessHome()); break;

@@ -428,4 +428,27 @@ TEST_F(MaskEditTest, CuttingWithCtrlXKeepsTheCaretWhereTheCutWas) {
   EXPECT_EQ(Shown(e), "479-81");
 }
 
+// Shift+Delete with nothing selected is a Backspace in every kind of mask: the character before
+// the caret goes, and typing goes on from there.
+TEST_F(MaskEditTest, ShiftDeleteWithNothingSelectedRemovesTheCharacterBeforeTheCaret) {
+  struct Case {
+    TcxEditMaskKind kind;
+    const char* mask;
+    const char* shownAfterDelete;
+    const char* shownAfterTyping;
+  };
+  for (const Case& k : {Case{emkStandard, "99", "1_", "13"}, Case{emkRegExpr, "\\d\\d-\\d\\d", "1", "13"},
+                        Case{emkRegExprEx, "\\d\\d-\\d\\d", "1", "13-"}}) {
+    SCOPED_TRACE(k.mask);
+    TcxMaskEdit* e = Add(k.kind, k.mask);
+    Press(VK_HOME);
+    Type("12");
+    Press(VK_DELETE, true);
+    EXPECT_EQ(Shown(e), k.shownAfterDelete);
+    Type("3");
+    EXPECT_EQ(Shown(e), k.shownAfterTyping);
+    e->Free();
+  }
+}
+
 }  // namespace
