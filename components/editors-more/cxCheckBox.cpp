@@ -793,6 +793,15 @@ TSize TcxCustomCheckBoxViewData::GetContentSize(TcxCanvas* canvas, const Variant
                                        p->GetGlyphCount(), Style->GetLookAndFeel()->GetSkinPainter());
   AnsiString caption = box ? box->GetCaption() : AnsiString();
   canvas->SetFont(Style->GetVisibleFont());
+  if (IsInplace) {
+    // A cell shows no caption: the square with the room its border style leaves around it, but
+    // at least a line of the cell's text, so that a column of checks does not make rows taller.
+    const Integer offset = GetEditCheckBorderOffset(
+        Style->GetEditBorderStyle(), UsesNativeStyleFlag,
+        CheckGlyphUsable(p->HasGlyph() ? p->GetGlyph() : nullptr, p->GetGlyphCount()),
+        Style->GetLookAndFeel()->GetSkinPainter());
+    return TSize{check.cx + 4, std::max(check.cy + 2 * (1 - offset), canvas->TextHeightOf("Gg") + GetContentExtents().cy)};
+  }
   TSize size{check.cx + 4, check.cy + 4};
   if (!IsInplace && !caption.empty() && p->GetCheckAlignment() != taCenter) {
     TRect r{0, 0, sizeLimits.Width >= 0 && sizeLimits.Width != orv::kMaxInt ? sizeLimits.Width : 0x7FFFF, 0};

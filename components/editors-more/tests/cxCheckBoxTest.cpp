@@ -12,6 +12,8 @@
 #include "components/editors/cxDropDownEdit.h"
 #include "components/editors/cxEditPaintUtils.h"
 #include "components/editors/cxFilterControlUtils.h"
+#include "components/editors/cxTextEdit.h"
+#include "components/foundation/cxGraphics.h"
 #include "components/foundation/cxLookAndFeels.h"
 
 using namespace edmore_test;
@@ -534,4 +536,38 @@ TEST_F(CheckBoxTest, AnEmbossedCaptionTakesAPixelMoreRightAndBelow) {
   const TRect own = textRect(coloured);
   EXPECT_EQ(own.Right, plain.Right);
   EXPECT_EQ(own.Bottom, plain.Bottom);
+}
+
+// A host sizing an in-place check (a grid's rows, a best fit) gets the square and the room its
+// border style leaves around it, but never less than a line of the cell's text: a column of checks
+// beside text columns keeps the rows as high as the text does.
+TEST_F(CheckBoxTest, AnInplaceCheckIsAsHighAsItsSquareAndBorderOrALineOfText) {
+  struct Case {
+    TcxEditBorderStyle border;
+    Integer fontHeight;
+    Integer height;  // 0: as high as a text editor's line in the same style
+  };
+  // The standard square is 13 pixels; the border style leaves 2 x (1 - its check border offset).
+  const Case cases[] = {
+      {ebs3D, -8, 15},  {ebsSingle, -8, 13}, {ebsUltraFlat, -8, 13}, {ebsNone, -8, 0},
+      {ebs3D, -11, 0},  {ebsSingle, -11, 0}, {ebsUltraFlat, -11, 0}, {ebsNone, -11, 0},
+      {ebs3D, -20, 0},  {ebsUltraFlat, -20, 0},
+  };
+  TcxScreenCanvas* canvas = GetScreenCanvas();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "border " << int(c.border) << ", font " << c.fontHeight);
+    auto* host = new TcxTextEdit(Form.get());
+    host->SetParent(Form.get());
+    auto* style = static_cast<TcxCustomEditStyle*>(host->GetStyle());
+    style->SetBorderStyle(TcxContainerBorderStyle(c.border));
+    style->GetFont()->SetName(orv::kTestFontFace);
+    style->GetFont()->SetHeight(c.fontHeight);
+    Owned<TcxCheckBoxProperties> check(new TcxCheckBoxProperties(nullptr));
+    Owned<TcxTextEditProperties> text(new TcxTextEditProperties(nullptr));
+    TcxEditSizeProperties limits{-1, 0, -1};
+    const TSize checkSize = check->CalculateEditSize(canvas, style, true, Variant(true), limits);
+    const TSize lineSize = text->CalculateEditSize(canvas, style, true, Variant(AnsiString("Zg")), limits);
+    EXPECT_EQ(checkSize.cy, c.height ? c.height : lineSize.cy);
+    EXPECT_EQ(checkSize.cx, 13 + 4);
+  }
 }
