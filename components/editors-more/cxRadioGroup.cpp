@@ -519,7 +519,8 @@ Integer TcxCustomRadioGroupProperties::GetItemIndexByValue(const Variant& value)
   for (Integer i = 0; i < items->GetCount(); ++i) {
     TcxRadioGroupItem* item = items->GetItem(i);
     if (VarIsNull(item->GetValue())) {
-      if (!VarIsNull(value) && !VarIsEmpty(value) && item->GetCaption() == VarToStr(value)) return i;
+      // An item without a value stands for its caption; Null and Empty read as the empty caption.
+      if (item->GetCaption() == VarToStr(value)) return i;
     } else if (AreVariantsEqual(value, item->GetValue())) {
       return i;
     }

@@ -703,3 +703,22 @@ TEST_F(RadioGroupTest, ImmediatePostClicksClearAndReadOnlyClicks) {
   Run();
   EXPECT_EQ(g->GetItemIndex(), -1);
 }
+
+// An item without a value stands for its caption, the empty caption too: a group whose edit value
+// is Null (nothing chosen, the default value) shows its item without caption and value checked.
+TEST_F(RadioGroupTest, AnItemWithoutCaptionOrValueStandsForNull) {
+  TcxRadioGroup* g = Add({"", "B"});
+  Show();
+  g->SetItemIndex(1);
+  EXPECT_EQ(VarToStr(g->GetEditValueProperty()), "B");
+  g->Clear();
+  EXPECT_TRUE(VarIsNull(g->GetEditValueProperty()));
+  EXPECT_EQ(g->GetItemIndex(), 0);
+  EXPECT_TRUE(g->GetRadioButton(0)->GetChecked());
+  g->SetEditValueProperty(Variant(AnsiString("B")));
+  g->SetEditValueProperty(Null());
+  EXPECT_EQ(g->GetItemIndex(), 0);
+  AnsiString text = "?";
+  g->GetProperties()->EditValueToDisplayText(Null(), text);
+  EXPECT_EQ(text, "");
+}
