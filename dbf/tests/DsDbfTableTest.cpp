@@ -488,6 +488,29 @@ TEST_F(DsDbfTableFiles, BookmarksAndRecordNumbersArePhysical) {
   EXPECT_EQ(IdsForward(t).size(), 14u);
 }
 
+// ShowDeleted and CodePage set on an open table change the records it shows at once, where it
+// stands: a grid over the table shows the new set without anyone moving the table.
+TEST_F(DsDbfTableFiles, ShowDeletedAndCodePageSetWhileOpenChangeTheShownRecordsAtOnce) {
+  auto dm = Open();
+  TDsDbfTable* t = dm->tblOrvane;
+  t->SetShowDeleted(true);
+  t->SetRecNo(10);  // deleted
+  ASSERT_EQ(t->GetRecNo(), 10);
+  t->SetShowDeleted(false);
+  EXPECT_EQ(t->GetRecNo(), 11);
+  EXPECT_EQ(t->FieldByName("CITY")->GetAsString(), "Сидней"_a);
+
+  t->SetFilter("(city = 'Москва*')"_a);
+  t->SetFiltered(true);
+  ASSERT_EQ(t->GetRecNo(), 1);
+  // Read in another code page, the stored bytes name no Moscow.
+  t->SetCodePage(ascii_ANSI);
+  EXPECT_TRUE(t->IsEmpty());
+  t->SetCodePage(dBASE_RUS_cp866);
+  ASSERT_FALSE(t->IsEmpty());
+  EXPECT_EQ(t->GetRecNo(), 1);
+}
+
 TEST_F(DsDbfTableFiles, LocateLookupAndFind) {
   auto dm = Open();
   TDsDbfTable* t = dm->tblOrvane;
@@ -898,6 +921,11 @@ TEST_F(DsDbfTableFiles, ConnectionRules) {
   dm->tblOrvane->SetReadOnly(false);
   EXPECT_TRUE(dm->tblOrvane->GetReadOnly());
   dm->DsDatabase->SetReadOnly(false);
+  // And one that sets Exclusive, exclusive ones.
+  dm->DsDatabase->SetExclusive(true);
+  dm->tblOrvane->SetExclusive(false);
+  EXPECT_TRUE(dm->tblOrvane->GetExclusive());
+  dm->DsDatabase->SetExclusive(false);
 
   // Freeing the database leaves its tables closed and without a database.
   dm->tblOrvane->Open();
