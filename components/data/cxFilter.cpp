@@ -15,10 +15,6 @@
 
 namespace {
 
-// The smallest child in a criteria stream: the is-group byte, then a group's operator byte and
-// child count (a condition takes at least 11 bytes).
-constexpr Int64 kMinChildBytes = 6;
-
 // A pair the platform cannot compare raises EVariantError instead of reading as "less": a
 // condition such as "less than 'abc'" on a number is an error that fcoSoftCompare turns into a
 // failed test, never a match.
@@ -685,9 +681,10 @@ void TcxFilterCriteriaItemList::LoadItem(TStream* stream) {
 }
 
 void TcxFilterCriteriaItemList::LoadChildren(TStream* stream, Integer count) {
-  // A count below zero reads no child.
+  // A count below zero reads no child. A count larger than the bytes left is not refused up
+  // front: every child takes bytes of its own, so a short stream ends at its first missing child
+  // with a read error, and the children read before it stay.
   if (count <= 0) return;
-  orv::CheckReadCount(stream, count, kMinChildBytes);
   for (Integer i = 0; i < count; ++i) {
     const Boolean isGroup = orv::ReadByte(stream) != 0;
     TcxCustomFilterCriteriaItem* child =

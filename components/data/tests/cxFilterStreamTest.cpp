@@ -227,7 +227,6 @@ TEST(cxFilterStream, BrokenStreamsAreRefused) {
       {},                                           // no version
       {0xFF, 0xFF, 0xFF, 0x7F},                     // two thousand million root children
       with(4, {0x04}),                              // boolean operator 4
-      with(5, {0xFF, 0xFF, 0xFF, 0x7F}),            // child count beyond the bytes left
       with(16, {36}),                               // operator code 36
       with(16, {0xFF}),                             // operator code 255
       with(17, {0xFF, 0xFF, 0xFF, 0x7F}),           // display value longer than the stream
@@ -257,6 +256,27 @@ TEST(cxFilterStream, BrokenStreamsAreRefused) {
   EXPECT_THROW(ReadInto(criteria.get(), bytes), EReadError);
   EXPECT_EQ(criteria->GetFilterText(), "(PRICE = 1)");
   EXPECT_EQ(criteria->ChangeCount, 1);
+}
+
+TEST(cxFilterStream, ACountBeyondTheBytesLeftKeepsTheChildrenReadBeforeTheEnd) {
+  auto source = MakeCriteria(3);
+  source->AddItem(nullptr, source->Field(0), focEqual, 1, "1");
+  source->AddItem(nullptr, source->Field(1), focEqual, 2, "2");
+  // Two thousand million root children claimed where two follow: in version 3 the root group's
+  // count, in version 1 the version ID itself.
+  std::vector<Byte> version3 = Written(source.get());
+  std::vector<Byte> version1 = Written(source.get(), 1);
+  for (std::size_t k = 0; k < 4; ++k) {
+    version3[5 + k] = k == 3 ? 0x7F : 0xFF;
+    version1[k] = k == 3 ? 0x7F : 0xFF;
+  }
+  for (const std::vector<Byte>& bytes : {version3, version1}) {
+    auto criteria = MakeCriteria(3);
+    criteria->WatchChanges();
+    EXPECT_THROW(ReadInto(criteria.get(), bytes), EReadError);
+    EXPECT_EQ(criteria->GetFilterText(), "(PRICE = 1) AND (CITY = 2)");
+    EXPECT_EQ(criteria->ChangeCount, 1);
+  }
 }
 
 TEST(cxFilterStream, RandomMutationsNeverCrashOrOverAllocate) {
