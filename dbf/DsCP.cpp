@@ -483,6 +483,8 @@ constexpr TTables BuildTables(TCodePageGroup group) {
         if (high[x] == c) found = 0x80 + x;
     t.Write[b] = static_cast<Byte>(found < 0 ? '#' : found);
   }
+  // The ISO Latin-2 Czech driver has no character at 0x7F: it reads and writes "#" there.
+  if (group == cpgIso88592) t.Read[0x7F] = t.Write[0x7F] = '#';
   return t;
 }
 

@@ -4,10 +4,14 @@
 
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "dbf/DsDatabase.h"
+#include "dbf/DsDbfTable.h"
+#include "dbf/tests/DbfTestSupport.h"
 #include "platform/runtime/AnsiString.h"
 
 namespace {
@@ -117,20 +121,24 @@ TEST(DsCP, DosCodePagesFollowTheSameRulesAsPythonCodecs) {
   for (const auto& c : cases) {
     const std::string codec = c.Codec;
     ASSERT_TRUE(tables.count(codec + " read")) << codec;
-    ExpectTable(DsReadTable(c.Driver), tables.at(codec + " read"), codec + " read");
-    ExpectTable(DsWriteTable(c.Driver), tables.at(codec + " write"), codec + " write");
+    std::vector<Byte> read = tables.at(codec + " read"), write = tables.at(codec + " write");
+    // The Czech ISO Latin-2 driver also turns 0x7F into "#".
+    if (c.Driver == pdx_ISO_L_2_Czech) read[0x7F] = write[0x7F] = '#';
+    ExpectTable(DsReadTable(c.Driver), read, codec + " read");
+    ExpectTable(DsWriteTable(c.Driver), write, codec + " write");
   }
   EXPECT_EQ(DsReadTable(dBASE_ENU_cp437)[0x82], 'e');  // é reads as plain e
   EXPECT_EQ(DsReadTable(dBASE_ENU_cp437)[0x80], 'C');  // Ç
   EXPECT_EQ(DsReadTable(dBASE_ENU_cp437)[0xC4], '#');  // box drawing
 }
 
-TEST(DsCP, EveryDosDriverKeepsAsciiAndMapsOnlyToDefinedBytes) {
+TEST(DsCP, DosDriversKeepAsciiAndMapOnlyToDefinedBytes) {
   for (Integer i = 0; i < CP_TYPE_COUNT; ++i) {
     const auto cp = static_cast<CP_TYPE>(i);
     for (int b = 0; b < 0x80; ++b) {
-      ASSERT_EQ(DsReadTable(cp)[b], b) << DsCodePageName(cp);
-      ASSERT_EQ(DsWriteTable(cp)[b], b) << DsCodePageName(cp);
+      const Byte expected = cp == pdx_ISO_L_2_Czech && b == 0x7F ? '#' : Byte(b);
+      ASSERT_EQ(DsReadTable(cp)[b], expected) << DsCodePageName(cp);
+      ASSERT_EQ(DsWriteTable(cp)[b], expected) << DsCodePageName(cp);
     }
     // A character written and read back is itself or "#" (cp866 writes Ѓ, ѓ, Ќ, ќ as
     // their plain letters).
@@ -155,6 +163,34 @@ TEST(DsCP, UpperCaseTableFollowsWindows1251LetterCases) {
   EXPECT_EQ(DsUpperCaseTable[Byte("я"_a[0])], Byte("Я"_a[0]));
   EXPECT_EQ(DsUpperCaseTable['z'], 'Z');
   EXPECT_EQ(DsUpperCaseTable['*'], '*');
+}
+
+// The Paradox ISO Latin-2 Czech driver turns byte 0x7F into "#" both ways: a table of that
+// driver shows a stored 0x7F as "#" and stores "#" for a typed 0x7F.
+TEST(DsCP, TheCzechIsoLatin2DriverTurnsByte7FIntoAHashInATable) {
+  dbftest::TTempDir temp;
+  const std::string path =
+      temp.Write("CZ.DBF", dbftest::BuildDbf(0x03, 0x65, {{"NAME", 'C', 6}}, {"a\x7F" "b", "c"}));
+  std::unique_ptr<TComponent, orv::FreeDeleter> owner(new TComponent(nullptr));
+  auto* database = new TDsDatabase(owner.get());
+  database->SetDatabaseName(temp.Dir);
+  auto* table = new TDsDbfTable(owner.get());
+  table->SetCodePage(pdx_ISO_L_2_Czech);
+  table->SetDatabase(database);
+  table->SetTableName("CZ");
+  table->Open();
+  EXPECT_EQ(table->FieldByName("NAME")->GetAsString(), "a#b");
+  table->Next();
+  table->Edit();
+  table->FieldByName("NAME")->SetAsString("x\x7Fy");
+  table->Post();
+  table->Close();
+  const std::vector<Byte> bytes = dbftest::ReadFileBytes(path);
+  const std::size_t second = bytes.size() - 1 - 6;  // the last record's NAME, before the end mark
+  EXPECT_EQ(std::string(bytes.begin() + std::ptrdiff_t(second), bytes.begin() + std::ptrdiff_t(second) + 3), "x#y");
+  // Drivers whose code pages leave 0x7F alone keep it.
+  EXPECT_EQ(DsReadTable(dBASE_PLK_cp852)[0x7F], 0x7F);
+  EXPECT_EQ(DsWriteTable(ascii_ANSI)[0x7F], 0x7F);
 }
 
 }  // namespace
