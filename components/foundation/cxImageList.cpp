@@ -76,6 +76,11 @@ ORV_PUBLISH(TcxImageList) {
   p.Property("ShareImages", &T::GetShareImages, &T::SetShareImages).Default(false);
   p.Property("Width", &T::GetWidth, &T::SetWidth).Default(16);
   p.Property("OnChange", &T::GetOnChange, &T::SetOnChange);
+  // The platform list's growth, colour depth and mask flag are the component's own (always 32-bit
+  // colour with masks): read from descriptions that carry them, never written.
+  p.Property("AllocBy", &T::GetAllocBy, &T::SetAllocBy).Stored(false);
+  p.Property("ColorDepth", &T::GetColorDepth, &T::SetColorDepth).Stored(false);
+  p.Property("Masked", &T::GetMasked, &T::SetMasked).Stored(false);
 }
 
 // ---- TcxImageInfo ----

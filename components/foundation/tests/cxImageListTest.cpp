@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -613,6 +614,40 @@ TEST(TcxImageListStreaming, AnEmptyListWritesNoImageInfo) {
   EXPECT_EQ(text.find("ImageInfo"), std::string::npos) << text;
   EXPECT_EQ(text.find("Bitmap"), std::string::npos) << text;
   EXPECT_NE(text.find("Width = 8"), std::string::npos) << text;
+}
+
+TEST(TcxImageListStreaming, WritesItsOwnPublishedPropertiesOnly) {
+  // Every published property away from its default: the description names these and no other
+  // (the platform list's colour depth, growth and mask flag are the component's own business).
+  ListPtr list(new TcxImageList(nullptr, 8, 6));
+  list->SetName("Images");
+  list->SetAllocBy(9);
+  list->SetBlendColor(clBlue);
+  list->SetBkColor(clRed);
+  list->SetCompressData(true);
+  list->SetDrawingStyle(dsSelected);
+  list->SetImageType(itMask);
+  list->SetShareImages(true);
+  list->AddImage(Grid(8, 6).get(), nullptr);
+  const std::string text = orv::WriteComponentToText(list.get());
+  std::vector<std::string> names;
+  std::size_t at = 0;
+  while ((at = text.find("\n  ", at)) != std::string::npos) {
+    at += 3;
+    if (text[at] == ' ') continue;  // nested in a value
+    names.push_back(text.substr(at, text.find(" =", at) - at));
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"BkColor", "BlendColor", "CompressData", "DesignInfo", "DrawingStyle",
+                                             "FormatVersion", "Height", "ImageInfo", "ImageType", "ShareImages",
+                                             "Width"}))
+      << text;
+  // Descriptions that carry them still read, and the list stays one of 32-bit images with masks.
+  const std::string older = "object Images: TcxImageList\n  AllocBy = 4\n  ColorDepth = cd32Bit\n  Height = 4\n"
+                            "  Masked = True\n  Width = 4\nend\n";
+  std::unique_ptr<TComponent, orv::FreeDeleter> read(orv::CreateComponentFromText(older));
+  ASSERT_NE(dynamic_cast<TcxImageList*>(read.get()), nullptr);
+  EXPECT_EQ(ImageList_GetFlags(static_cast<TcxImageList*>(read.get())->GetHandle()), 0x21u);
 }
 
 TEST(TcxImageListStreaming, RoundTripsInTextAndTreeFormCompressedOrNot) {
