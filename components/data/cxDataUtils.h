@@ -16,7 +16,7 @@ class TBasicAction;
 extern Integer FirstWeekdayOverride;
 
 // A number-format pattern for currency values from the locale: ",0." and one "0" per currency
-// decimal (",0" without decimals), the currency symbol (its ',' and '.' quoted) before or after
+// decimal (",0." alone without decimals), the currency symbol (its ',' and '.' quoted) before or after
 // the digits as the locale's currency position says (with a blank for positions 2 and 3).
 AnsiString CurrencyDisplayFormat();
 // The date-time truncated toward zero, and its fractional part.
