@@ -39,6 +39,10 @@ TEST(TcxAutoWidthObject, DistributionTable) {
       {"proportional", 200, {{100, 0, false}, {300, 0, false}}, {50, 150}},
       {"running totals sum exactly", 10, {{1, 0, false}, {1, 0, false}, {1, 0, false}}, {3, 4, 3}},
       {"share equal to the minimum pins it", 200, {{100, 50, false}, {300, 0, false}}, {50, 150}},
+      // The last item's share 3 equals its minimum: pinned, it leaves the next pass, which splits
+      // the 7 left between the first two as 4 and 3 (unpinned, the shares would stay 3, 4, 3).
+      {"share equal to the minimum pins it before the others are split", 10,
+       {{1, 0, false}, {1, 0, false}, {1, 3, false}}, {4, 3, 3}},
       {"pinned item leaves, the rest share what is left",
        100, {{10, 40, false}, {50, 0, false}, {40, 0, false}}, {40, 33, 27}},
       {"minimums above the available width", 10, {{50, 20, false}, {50, 20, false}}, {20, 20}},

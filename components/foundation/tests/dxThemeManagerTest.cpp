@@ -153,6 +153,12 @@ TEST_F(ThemeManager, FailuresAreNotCached) {
   EXPECT_EQ(GetThemeHandle(totEdit), 0u);
   FakeThemes::FailEdit = false;
   EXPECT_NE(GetThemeHandle(totEdit), 0u);
+  // Nor is a class list that failed to open: the next plain ask opens the kind's own list.
+  FakeThemes::FailEdit = true;
+  EXPECT_EQ(GetThemeHandle(totButton, u"Edit"), 0u);
+  FakeThemes::FailEdit = false;
+  EXPECT_NE(GetThemeHandle(totButton), 0u);
+  EXPECT_EQ(FakeThemes::Opened.back(), u"Button");
 }
 
 TEST_F(ThemeManager, AThemeChangeClosesEveryHandleAndReopensWithTheStoredList) {
