@@ -1454,6 +1454,9 @@ void TcxCustomDataController::EndSaveState() {
   ScopeExit end{[this] {
     FreeAndNil(FSaveObject);
     EndUpdate();
+    // Group states kept for a rebuild that the reload did not bring would be applied by an
+    // unrelated later one.
+    if (FInfo->LockCount() == 0) FInfo->ForgetSavedGroupStates();
   }};
   if (FSaveObject) FSaveObject->Restore(this);
 }
@@ -2462,6 +2465,8 @@ void TcxSelectedKeys::SaveData() {
     info.SelectionIndex = i;
     AddInfo(std::move(info));
   }
+  // Selected and expanded group rows are found again by their grouping values.
+  controller->GetDataControllerInfo()->SaveGroupStates();
 }
 
 void TcxSelectedKeys::RestoreData() {

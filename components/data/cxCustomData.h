@@ -879,6 +879,11 @@ class TcxCustomDataControllerInfo : public TObject {
   void ExpandingChanged();
   // Every selection entry takes its row again at the end of the next rebuild.
   void MarkExpandingChanged() { FExpandingFlag = true; }
+  // Saves the expanded and the selected group rows for the next rebuild, which finds them again
+  // by their values (records with keys are read again between the two).
+  void SaveGroupStates();
+  // Drops group states saved for a rebuild that did not come.
+  void ForgetSavedGroupStates();
   void FocusChanged(Boolean newItemRowFocusingChanged);
   void FieldRemoved(TcxCustomDataField* field);
   void FieldComparisonChanged(TcxCustomDataField* field);

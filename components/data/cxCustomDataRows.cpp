@@ -1235,15 +1235,29 @@ Integer TcxCustomDataControllerInfo::SaveStates() {
   TcxCustomDataController* controller = FDataController;
   const Boolean saveExpanding = controller->FOptions.Contains(dcoSaveExpanding);
   const Boolean selected = FSelection && FSelection->Count() > 0;
-  Integer states = 0;
-  if (saveExpanding && (FChanges & (ricRecordList | ricGrouping))) states |= TcxDataExpandingInfos::essExpanding;
-  if (selected && (FChanges & (ricRecordList | ricGrouping | ricSorting | ricExpanding)))
-    states |= TcxDataExpandingInfos::essSelection;
-  SaveExpanding(states);
-  return states;
+  // Neither kind of state is kept by this rebuild: what a saved state of keyed records put
+  // aside stays for it.
+  if (saveExpanding || selected) {
+    Integer states = 0;
+    if (saveExpanding && (FChanges & (ricRecordList | ricGrouping))) states |= TcxDataExpandingInfos::essExpanding;
+    if (selected && (FChanges & (ricRecordList | ricGrouping | ricSorting | ricExpanding)))
+      states |= TcxDataExpandingInfos::essSelection;
+    SaveExpanding(states);
+  }
+  return FExpandingInfos->GetSaveStates();
+}
+
+void TcxCustomDataControllerInfo::SaveGroupStates() {
+  if (!FInUpdate) SaveExpanding(TcxDataExpandingInfos::essExpanding | TcxDataExpandingInfos::essSelection);
+}
+
+void TcxCustomDataControllerInfo::ForgetSavedGroupStates() {
+  if (!FInUpdate) FExpandingInfos->Clear();
 }
 
 void TcxCustomDataControllerInfo::SaveExpanding(Integer states) {
+  // The states of the groups as they were when they were saved stay.
+  if (states == FExpandingInfos->GetSaveStates()) return;
   FExpandingInfos->Clear();
   FExpandingInfos->SetSaveStates(states);
   if (states == 0) return;

@@ -634,3 +634,52 @@ TEST(cxDBDataController, LocatingAKeyWhoseTownTheFilterHidesLeavesNoRowFocused) 
     EXPECT_EQ(controller->GetFocusedRowIndex(), -1);
   }
 }
+
+// Towns with keys read again keep the country group the user opened, also where the controller
+// is told not to save expanded groups; without keys the groups close. A selected group row stays
+// selected either way. States saved for a reload that changed nothing are not applied by a later
+// collapse.
+TEST(cxDBDataController, AReloadOfTownsWithKeysKeepsTheOpenedCountryGroup) {
+  TFixtureTownTable fixture;
+  TDBControllerPtr controller = MakeTownController(fixture.Town->Source);
+  TcxDataControllerOptions options = controller->GetOptions();
+  options.Exclude(dcoSaveExpanding);
+  controller->SetOptions(options);
+  controller->SetMultiSelect(true);
+  controller->GetGroups()->ChangeGroupIndex(kFieldCountry, 0);
+  const Integer groups = controller->GetRowCount();
+  ASSERT_GT(groups, 2);
+  auto countryOf = [&](Integer row) {
+    return controller->GetValue(controller->GetRowInfo(row).RecordIndex, kFieldCountry).AsString();
+  };
+  const AnsiString firstCountry = countryOf(0), lastCountry = countryOf(groups - 1);
+
+  for (const Boolean keys : {true, false}) {
+    SCOPED_TRACE(keys ? "with keys" : "without keys");
+    controller->SetKeyFieldNames(keys ? "ID" : "");
+    controller->ClearSelection();
+    controller->GetGroups()->FullCollapse();
+    controller->GetGroups()->ChangeExpanding(0, true, false);
+    const Integer rows = controller->GetRowCount();
+    ASSERT_GT(rows, groups);
+    fixture.Town->Table->Refresh();
+    EXPECT_EQ(controller->GetRowCount(), keys ? rows : groups);
+    EXPECT_EQ(controller->GetRowInfo(0).Expanded, keys);
+    EXPECT_EQ(countryOf(0), firstCountry);
+
+    controller->GetGroups()->FullCollapse();
+    controller->ChangeRowSelection(groups - 1, true);
+    fixture.Town->Table->Refresh();
+    ASSERT_EQ(controller->GetSelectedCount(), 1);
+    EXPECT_EQ(countryOf(controller->GetSelectedRowIndex(0)), lastCountry);
+  }
+
+  controller->SetKeyFieldNames("ID");
+  controller->ClearSelection();
+  controller->GetGroups()->ChangeExpanding(0, true, false);
+  controller->BeginSaveState();
+  controller->EndSaveState();
+  controller->GetGroups()->ChangeExpanding(0, false, false);
+  EXPECT_EQ(controller->GetRowCount(), groups);
+  EXPECT_FALSE(controller->GetRowInfo(0).Expanded);
+}
