@@ -299,6 +299,17 @@ TEST(TcxFreeNotificator, ForwardsTheRemovalOfWatchedComponents) {
   dropped->Free();
   ASSERT_EQ(log.Freed.size(), 1u);
   EXPECT_EQ(log.Freed[0], watched);
+
+  // Owned by a form, it also hears of the form's other components arriving, which is no removal,
+  // and of their leaving, which is.
+  log.Freed.clear();
+  Owned<TComponent> form(new TComponent(nullptr));
+  auto* owned = new TcxFreeNotificator(form.get());
+  owned->SetOnFreeNotification(TcxFreeNotificationEvent(&log, &Log::OnFree));
+  auto* sibling = new TComponent(form.get());
+  EXPECT_TRUE(log.Freed.empty());
+  sibling->Free();
+  EXPECT_EQ(log.Freed, std::vector<TComponent*>{sibling});
 }
 
 

@@ -264,6 +264,10 @@ TEST_F(Office11, ArrowsAreSizedByTheirRectangleAndColouredByState) {
       ........#........
       .................
       .................)", {{'.', 0xFFFFFF}, {'#', 0}}));
+  // Selected on any other button face: the text colour still.
+  dc.Clear(0x808080);
+  DrawOffice11Arrow(dc.Dc, {0, 0, 16, 8}, true, 3, true, true);
+  EXPECT_EQ(dc.At(7, 3), RGB(0, 0, 0));
   // Selected on a white button face: white.
   orv::SetSysColor(COLOR_BTNFACE, 0xFFFFFF);
   dc.Clear(0);
@@ -278,6 +282,15 @@ TEST_F(Office11, SelectionFrame) {
       hhhh
       h..h
       hhhh)", {{'.', 0xFFFFFF}, {'h', RGB(10, 36, 106)}}));
+  // On a black button face the frame takes the highlight text colour instead.
+  orv::SetSysColor(COLOR_BTNFACE, 0);
+  orv::SetSysColor(COLOR_HIGHLIGHTTEXT, RGB(0, 200, 0));
+  TPaintDC black(4, 3);
+  DrawOffice11SelectionFrame(black.Dc, {0, 0, 4, 3});
+  EXPECT_TRUE(black.Art({0, 0, 4, 3}, R"(
+      tttt
+      t..t
+      tttt)", {{'.', 0xFFFFFF}, {'t', RGB(0, 200, 0)}}));
 }
 
 TEST_F(Office11, GradientsGolden) {
