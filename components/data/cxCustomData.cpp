@@ -2513,6 +2513,10 @@ void TcxSaveObject::Restore(TcxCustomDataController* dataController) {
   } else {
     dataController->ClearDetails();
   }
+  // Group states saved for rows that are not rebuilt under a lock (a detail's) would be applied
+  // by an unrelated later rebuild.
+  TcxCustomDataControllerInfo* info = dataController->GetDataControllerInfo();
+  if (info->LockCount() == 0) info->ForgetSavedGroupStates();
 }
 
 // ==== Unbound controller =====================================================================

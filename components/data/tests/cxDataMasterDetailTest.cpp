@@ -264,6 +264,55 @@ TEST(TcxDataMasterDetail, SavedKeysKeepExpandedDetailsAndSelectionAcrossAReload)
   EXPECT_EQ(master->GetRowInfo(master->GetSelectedRowIndex(0)).RecordIndex, 2);  // B
 }
 
+
+// A keyed master whose details are keyed controllers too, grouped by their one item and not
+// told to save expanded groups (of the master's class, so that their state is saved with the
+// master's): each master record's detail holds the values 0, 0, 1, 1, 2.
+class TKeyedGroupedMaster : public TKeyedController {
+  ORV_CLASS(TKeyedGroupedMaster, TKeyedController)
+ public:
+  explicit TKeyedGroupedMaster(TComponent* owner) : TKeyedController(owner) {}
+  TObject* CreateDetailLinkObject(TcxCustomDataRelation* relation, Integer recordIndex) override {
+    auto* clone = new TKeyedGroupedMaster(nullptr);
+    clone->AddTestItem(TcxIntegerValueType::StaticClass());
+    TcxDataControllerOptions options = clone->GetOptions();
+    options.Exclude(dcoSaveExpanding);
+    clone->SetOptions(options);
+    clone->SetMasterRelation(relation, recordIndex);
+    clone->SetRecordCount(5);
+    for (Integer r = 0; r < 5; ++r) clone->SetValue(r, 0, Variant(r / 2));
+    clone->GetGroups()->ChangeGroupIndex(0, 0);
+    return new TTestLink(clone);
+  }
+};
+
+// Group rows of a detail are saved with the master's state; a state restored without a reload
+// leaves them as they are, so that the user collapses a detail's group afterwards for good.
+TEST(TcxDataMasterDetail, AGroupOfAnExpandedDetailCollapsedAfterAStateWithoutReloadStaysCollapsed) {
+  std::unique_ptr<TKeyedGroupedMaster, orv::FreeDeleter> master(new TKeyedGroupedMaster(nullptr));
+  master->AddTestItem(TcxStringValueType::StaticClass());
+  master->SetRecordCount(2);
+  master->SetValue(0, 0, Variant("A"));
+  master->SetValue(1, 0, Variant("B"));
+  TTestItem level;
+  TcxCustomDataRelation* relation = master->GetRelationList()->Add(&level);
+  TControllerPtr pattern(new TTestDataController(nullptr));
+  pattern->AttachAsDetailTemplate(relation, true);
+  ASSERT_TRUE(master->ChangeDetailExpanding(1, true));
+  TcxCustomDataController* detail = master->GetDetailDataController(1, 0);
+  ASSERT_NE(detail, nullptr);
+  ASSERT_EQ(detail->GetRowCount(), 3);
+  detail->GetGroups()->ChangeExpanding(0, true, false);
+  ASSERT_EQ(detail->GetRowCount(), 5);
+
+  master->BeginSaveState();
+  master->EndSaveState();
+  ASSERT_EQ(master->GetDetailDataController(1, 0), detail);
+  detail->GetGroups()->ChangeExpanding(0, false, false);
+  EXPECT_EQ(detail->GetRowCount(), 3);
+  EXPECT_FALSE(detail->GetRowInfo(0).Expanded);
+}
+
 }  // namespace
 
 namespace {
