@@ -693,8 +693,9 @@ void TcxFilterCriteriaItemList::LoadChildren(TStream* stream, Integer count) {
     try {
       child->LoadItem(stream);
     } catch (...) {
-      // A child read halfway is no condition or group of the stream: it goes with the error.
-      child->Free();
+      // A condition read halfway has no item yet and goes with the error; a group that broke
+      // off keeps the whole conditions read into it, unless it has none.
+      if (child->IsVoid()) child->Free();
       throw;
     }
     if (child->IsVoid()) child->Free();

@@ -279,6 +279,28 @@ TEST(cxFilterStream, ACountBeyondTheBytesLeftKeepsTheChildrenReadBeforeTheEnd) {
   }
 }
 
+TEST(cxFilterStream, AGroupBrokenOffAfterWholeConditionsKeepsThem) {
+  auto source = MakeCriteria(3);
+  TcxFilterCriteriaItemList* group = source->GetRoot()->AddGroup(fbcOr);
+  source->AddItem(group, source->Field(1), focEqual, 2, "2");
+  source->AddItem(group, source->Field(0), focEqual, 1, "1");
+  std::vector<Byte> bytes = Written(source.get());
+  // Version, root operator and count, the group's is-group and operator bytes: then its count.
+  const std::size_t countAt = 4 + 1 + 4 + 1 + 1;
+  ASSERT_EQ(bytes[countAt], 2);
+  bytes[countAt] = 3;
+  auto criteria = MakeCriteria(3);
+  criteria->WatchChanges();
+  EXPECT_THROW(ReadInto(criteria.get(), bytes), EReadError);
+  EXPECT_EQ(criteria->GetFilterText(), "((CITY = 2) OR (PRICE = 1))");
+  EXPECT_EQ(criteria->ChangeCount, 1);
+
+  // A group that broke off before any whole condition is no group of the stream.
+  bytes.resize(countAt + 4 + 3);
+  EXPECT_THROW(ReadInto(criteria.get(), bytes), EReadError);
+  EXPECT_TRUE(criteria->IsEmptyCriteria());
+}
+
 TEST(cxFilterStream, RandomMutationsNeverCrashOrOverAllocate) {
   auto source = MakeCriteria(3);
   FillEverything(source.get());
