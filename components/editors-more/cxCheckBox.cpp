@@ -870,6 +870,14 @@ TcxContainerStyleValues TcxCustomCheckBox::GetUnstoredStyleValues() {
   return values;
 }
 
+void TcxCustomCheckBox::GetAutoSizeLimits(TcxEditSizeProperties& limits) {
+  inherited::GetAutoSizeLimits(limits);
+  // The caption wraps in the room beside the check, where it is drawn, not in the whole width.
+  limits.MaxLineCount = GetActiveCheckProperties()->GetMultiLine() ? 0 : 1;
+  const TRect& text = GetCheckViewInfo()->TextRect;
+  if (!orv::IsEmptyRect(text)) limits.Width = text.Right - text.Left;
+}
+
 void TcxCustomCheckBox::DisplayValueToEditValue(const Variant& displayValue, Variant& editValue, Boolean) {
   if (!IsNumericVariant(displayValue)) return;
   const Integer state = Integer(displayValue.AsDouble());

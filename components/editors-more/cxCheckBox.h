@@ -254,6 +254,7 @@ class TcxCustomCheckBox : public TcxCustomEdit {
   Boolean UsesParentColorByDefault() override { return true; }
   Boolean PaintsOwnFrame() override { return !IsInplace() || inherited::PaintsOwnFrame(); }
   TcxContainerStyleValues GetUnstoredStyleValues() override;
+  void GetAutoSizeLimits(TcxEditSizeProperties& limits) override;
   void GetDisplayText(AnsiString& text) override { text = GetCaption(); }
 
   virtual void Toggle();

@@ -571,3 +571,30 @@ TEST_F(CheckBoxTest, AnInplaceCheckIsAsHighAsItsSquareAndBorderOrALineOfText) {
     EXPECT_EQ(checkSize.cx, 13 + 4);
   }
 }
+
+// An auto-sized multi-line box wraps its caption in the room beside the check, where it is
+// drawn: it grows until every wrapped line lies inside the text rectangle, and keeps its width.
+TEST_F(CheckBoxTest, AnAutoSizedMultiLineBoxHoldsEveryLineOfItsWrappedCaption) {
+  const char* const captions[] = {"Alpha beta gamma delta", "Word word word word word word",
+                                  "Alpha beta gamma delta epsilon zeta eta theta iota kappa"};
+  Integer y = 10;
+  std::vector<TcxCheckBox*> boxes;
+  for (const char* caption : captions) {
+    TcxCheckBox* c = Add(caption, 10, y);
+    c->GetProperties()->SetMultiLine(true);
+    boxes.push_back(c);
+    y += 70;
+  }
+  Show();
+  TcxScreenCanvas* canvas = GetScreenCanvas();
+  for (TcxCheckBox* c : boxes) {
+    SCOPED_TRACE(c->GetCaption());
+    auto* info = static_cast<TcxCustomCheckBoxViewInfo*>(c->GetEditViewInfo());
+    canvas->SetFont(c->GetStyle()->GetVisibleFont());
+    TRect needed{0, 0, info->TextRect.Width(), 0};
+    canvas->MeasureTextRect(c->GetCaption(), needed, cxAlignLeft | cxAlignTop | cxWordBreak | cxShowPrefix);
+    EXPECT_EQ(c->GetWidth(), 121);
+    EXPECT_GE(info->TextRect.Height(), needed.Height());
+    EXPECT_LE(info->TextRect.Bottom, c->GetHeight());
+  }
+}
