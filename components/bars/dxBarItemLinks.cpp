@@ -955,8 +955,9 @@ Boolean TdxBarItemLinks::HasLinksOwner(IdxBarLinksOwner* owner) {
 void TdxBarItemLinks::ResolveLoadedItems() {
   TdxBarManager* manager = GetBarManager();
   for (Integer i = 0; i < GetCount(); ++i) GetItem(i)->ResolveLoadedItemName(manager);
-  for (Integer i = GetCount() - 1; i >= 0; --i) GetItem(i)->ApplyLoadedVisible();
-  RefreshLists();
+  // With their items the links take their recent-use places: those not marked as recently used
+  // go to the bottom of the recent list, wherever they were read.
+  ApplyLoadedRecentData(true);
 }
 
 void TdxBarItemLinks::RemoveItem(TdxBarItem* item) {

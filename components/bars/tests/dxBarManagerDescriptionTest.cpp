@@ -646,3 +646,68 @@ TEST_F(BarManagerDescriptionTest, ListAndContainerItemsReadAndWriteTheSubItemsPr
 }
 
 }  // namespace
+
+// A menu command a description marks as not recently used (MostRecentlyUsed = False) is hidden
+// as rarely used when its menu first opens, wherever it stands among the menu's links, just as
+// when the menu is built at run time.
+TEST_F(BarManagerDescriptionTest, AMenuLinkReadAsNotRecentlyUsedIsHiddenWhenTheMenuFirstOpens) {
+  const char* const text = R"(object FRecent: TForm
+  Left = 40
+  Top = 40
+  Caption = 'Recent'
+  ClientHeight = 200
+  ClientWidth = 400
+  object dxBarManager1: TdxBarManager
+    MenusShowRecentItemsFirst = True
+    ShowFullMenusAfterDelay = False
+    Style = bmsEnhanced
+    object MainBar: TdxBar
+      Caption = 'Main Menu'
+      DockingStyle = dsTop
+      IsMainMenu = True
+      ItemLinks = <
+        item
+          ItemName = 'sFile'
+        end>
+      Row = 0
+      Visible = True
+    end
+  end
+  object sFile: TdxBarSubItem
+    Caption = '&File'
+    ItemLinks = <
+      item
+        MostRecentlyUsed = False
+        ItemName = 'bPrint'
+      end
+      item
+        ItemName = 'bOpen'
+      end
+      item
+        ItemName = 'bSave'
+      end>
+  end
+  object bPrint: TdxBarButton
+    Caption = 'Print'
+  end
+  object bOpen: TdxBarButton
+    Caption = 'Open'
+  end
+  object bSave: TdxBarButton
+    Caption = 'Save'
+  end
+end
+)";
+  Owned<TForm> form(new TForm(nullptr));
+  TdxBarManager* manager = ShowFormFromText(form.get(), text);
+  ASSERT_NE(manager, nullptr);
+  TdxBarSubMenuControl* menu = ClickFirstMainMenuItem(manager);
+  ASSERT_NE(menu, nullptr);
+  std::vector<std::string> shown;
+  TdxBarItemLinks* links = menu->GetItemLinks();
+  for (Integer i = 0; i < links->GetVisibleItemCount(); ++i)
+    shown.push_back(links->GetVisibleItem(i)->GetItem()->GetCaption());
+  EXPECT_EQ(shown, (std::vector<std::string>{"Open", "Save"}));
+  orv::headless::PressKey(VK_ESCAPE);
+  orv::headless::ProcessMessages();
+}
