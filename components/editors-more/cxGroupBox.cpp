@@ -580,6 +580,14 @@ Boolean TcxCustomGroupBox::RefreshViewState(const TPoint& point, Integer button,
   return alive;
 }
 
+void TcxCustomGroupBox::AdjustClientRect(TRect& rect) {
+  inherited::AdjustClientRect(rect);
+  // A panel keeps its border width free inside it, around the controls aligned in it.
+  if (GetComponentState().Contains(csDestroying) || !GetPanelStyle()->GetActive()) return;
+  const Integer margin = GetPanelStyle()->GetBorderWidth();
+  rect = TRect{rect.Left + margin, rect.Top + margin, rect.Right - margin, rect.Bottom - margin};
+}
+
 TRect TcxCustomGroupBox::GetOuterRect() {
   TRect r = GetPanelStyle()->GetActive() ? static_cast<TcxGroupBoxViewInfo*>(GetEditViewInfo())->PanelRect
                                          : inherited::GetOuterRect();

@@ -122,6 +122,7 @@ class TcxCustomGroupBox : public TcxCustomEdit {
   Boolean IsNativeBackground() override;
   Boolean HasShadow() override;
   TRect GetOuterRect() override;
+  void AdjustClientRect(TRect& rect) override;
   TRect GetShadowInsets() override;
   void ContainerStyleChanged(TObject* sender) override;
   Boolean RefreshViewState(const TPoint& point, Integer button, Boolean isMouseEvent, TShiftState shift) override;

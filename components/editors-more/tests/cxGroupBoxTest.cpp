@@ -405,3 +405,33 @@ TEST(cxGroupBoxDocking, ADescribedGroupBoxsDockSiteEventsReachTheFormsHandlers) 
   box->SetOnUnDock(TUnDockEvent());
   docked->ManualDock(nullptr);
 }
+
+// A panel's border width is a margin inside it: controls aligned to its client area keep that
+// many pixels from the panel on every side; outside panel mode it is ignored.
+TEST_F(GroupBoxTest, APanelsBorderWidthKeepsItsChildrenInside) {
+  orv::ReadComponentFromText(Form.get(), "object PanelForm: TForm\n"
+                                         "  object Box1: TcxGroupBox\n"
+                                         "    Left = 10\n"
+                                         "    Top = 10\n"
+                                         "    PanelStyle.Active = True\n"
+                                         "    PanelStyle.BorderWidth = 10\n"
+                                         "    Height = 120\n"
+                                         "    Width = 160\n"
+                                         "    object Inner1: TEdit\n"
+                                         "      Align = alClient\n"
+                                         "    end\n"
+                                         "  end\n"
+                                         "end\n");
+  auto* box = dynamic_cast<TcxGroupBox*>(Form->FindComponent("Box1"));
+  auto* inner = dynamic_cast<TEdit*>(Form->FindComponent("Inner1"));
+  ASSERT_TRUE(box && inner);
+  Show();
+  const TRect plain = box->GetViewInfo()->ClientRect;
+  EXPECT_EQ(inner->GetBoundsRect(), (TRect{plain.Left + 10, plain.Top + 10, plain.Right - 10, plain.Bottom - 10}));
+  box->GetPanelStyle()->SetBorderWidth(4);
+  Run();
+  EXPECT_EQ(inner->GetBoundsRect(), (TRect{plain.Left + 4, plain.Top + 4, plain.Right - 4, plain.Bottom - 4}));
+  box->GetPanelStyle()->SetActive(false);
+  Run();
+  EXPECT_EQ(inner->GetBoundsRect(), box->GetViewInfo()->ClientRect) << "a group box frame has no panel margin";
+}
