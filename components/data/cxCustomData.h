@@ -879,8 +879,9 @@ class TcxCustomDataControllerInfo : public TObject {
   void ExpandingChanged();
   // Every selection entry takes its row again at the end of the next rebuild.
   void MarkExpandingChanged() { FExpandingFlag = true; }
-  // Saves the expanded and the selected group rows for the next rebuild, which finds them again
-  // by their values (records with keys are read again between the two).
+  // Under a lock: saves the expanded and the selected group rows for the rebuild at the lock's
+  // end, which finds them again by their values (records with keys are read again between the
+  // two); they are dropped at that end when no rebuild comes.
   void SaveGroupStates();
   // Drops group states saved for a rebuild that did not come.
   void ForgetSavedGroupStates();

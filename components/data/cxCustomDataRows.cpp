@@ -631,6 +631,9 @@ void TcxCustomDataControllerInfo::CheckUpdate() {
 void TcxCustomDataControllerInfo::EndUpdate() {
   if (FLockCount > 0) --FLockCount;
   CheckUpdate();
+  // Group states saved under the lock are for the rebuild at its end: when none came, they go,
+  // so that an unrelated later rebuild does not apply them.
+  if (FLockCount == 0 && !FInUpdate) FExpandingInfos->Clear();
 }
 
 void TcxCustomDataControllerInfo::SortingListChanged(TObject*) { AddChanges(ricSorting); }
@@ -1248,7 +1251,9 @@ Integer TcxCustomDataControllerInfo::SaveStates() {
 }
 
 void TcxCustomDataControllerInfo::SaveGroupStates() {
-  if (!FInUpdate) SaveExpanding(TcxDataExpandingInfos::essExpanding | TcxDataExpandingInfos::essSelection);
+  // Only a rebuild at the end of a lock takes them.
+  if (!FInUpdate && FLockCount > 0)
+    SaveExpanding(TcxDataExpandingInfos::essExpanding | TcxDataExpandingInfos::essSelection);
 }
 
 void TcxCustomDataControllerInfo::ForgetSavedGroupStates() {

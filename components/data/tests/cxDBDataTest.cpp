@@ -676,10 +676,15 @@ TEST(cxDBDataController, AReloadOfTownsWithKeysKeepsTheOpenedCountryGroup) {
 
   controller->SetKeyFieldNames("ID");
   controller->ClearSelection();
-  controller->GetGroups()->ChangeExpanding(0, true, false);
-  controller->BeginSaveState();
-  controller->EndSaveState();
-  controller->GetGroups()->ChangeExpanding(0, false, false);
-  EXPECT_EQ(controller->GetRowCount(), groups);
-  EXPECT_FALSE(controller->GetRowInfo(0).Expanded);
+  for (const Boolean locked : {false, true}) {
+    SCOPED_TRACE(locked ? "inside a lock" : "alone");
+    controller->GetGroups()->ChangeExpanding(0, true, false);
+    if (locked) controller->BeginUpdate();
+    controller->BeginSaveState();
+    controller->EndSaveState();
+    if (locked) controller->EndUpdate();
+    controller->GetGroups()->ChangeExpanding(0, false, false);
+    EXPECT_EQ(controller->GetRowCount(), groups);
+    EXPECT_FALSE(controller->GetRowInfo(0).Expanded);
+  }
 }
