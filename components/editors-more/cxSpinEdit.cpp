@@ -860,6 +860,13 @@ void TcxCustomSpinEdit::DoButtonUp(Integer index) {
   inherited::DoButtonUp(index);
 }
 
+// A press beside the buttons ends any spinning, a held spin key's pressed look included.
+void TcxCustomSpinEdit::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  orv::TObjectLinkGuard guard(this);
+  inherited::MouseDown(button, shift, x, y);
+  if (guard.Alive() && GetButtonIndexAt(TPoint{x, y}) < 0) StopRepeating();
+}
+
 // A press let go away from its button ends here: no button came up for it.
 void TcxCustomSpinEdit::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   orv::TObjectLinkGuard guard(this);

@@ -232,6 +232,7 @@ class TcxCustomSpinEdit : public TcxCustomMaskEdit {
  protected:
   bool DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) override;
   void DoExit() override;
+  void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
 
  private:

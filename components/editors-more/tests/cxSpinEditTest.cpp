@@ -914,3 +914,27 @@ TEST_F(SpinEditTest, AnUnfocusedSpinnerShowsALargeIntegerWithAllItsDigits) {
     EXPECT_EQ(s->GetText(), AnsiString(shown.text));
   }
 }
+
+
+// A press in the text while a spin key is held ends the key's spinning look at once: the button
+// drawn pressed for the key comes up with the press, not only when the mouse is let go.
+TEST_F(SpinEditTest, APressInTheTextWhileASpinKeyIsHeldRaisesTheButton) {
+  TcxSpinEdit* s = AddTolerance(180);
+  s->SetBounds(10, 10, 80, 21);
+  Show();
+  s->SetFocus();
+  Run();
+  orv::headless::KeyDown(VK_UP);
+  Run();
+  ASSERT_EQ(s->GetEditViewInfo()->GetButton(1)->State, ebsPressed) << "the key shows its button pressed";
+  const TPoint text = s->ClientToScreen(TPoint{5, s->GetHeight() / 2});
+  orv::headless::MouseMove(text.X, text.Y);
+  orv::headless::MouseDown();
+  Run();
+  EXPECT_EQ(s->GetKeyPressedButton(), 0);
+  EXPECT_EQ(s->GetEditViewInfo()->GetButton(1)->State, ebsNormal);
+  orv::headless::MouseUp();
+  orv::headless::KeyUp(VK_UP);
+  Run();
+  EXPECT_EQ(s->GetValue().AsInt64(), 2) << "one step, from the key";
+}
