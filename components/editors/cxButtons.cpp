@@ -286,11 +286,32 @@ Integer TcxButtonGlyph::StateImageIndex(TcxButtonState state) {
       const Integer k = number < FNumGlyphs ? number : 0;
       BitBlt(imageDC, 0, 0, size.cx, size.cy, glyph->GetCanvas()->GetHandle(), k * size.cx, 0, SRCCOPY);
     }
-  } else {
+  } else if (number == 1) {
     transparent = TColor(0xFF00FF);
     FillRect(imageDC, &bounds, GetCachedSolidBrush(transparent));
     DrawGlyphOrImage(imageDC, bounds, bounds, nullptr, FImageInfo->GetImages(), FImageInfo->GetImageIndex(),
-                     number == 1 ? idmDisabled : idmNormal, false, nullptr, clNone);
+                     idmDisabled, false, nullptr, clNone);
+  } else {
+    // The list's own image and mask, its alpha kept: drawn over a key colour, a half-transparent
+    // edge would take the key colour in and show it on the face.
+    TCustomImageList* images = FImageInfo->GetImages();
+    if (!TcxImageList::GetPlatformImageInfo(images->GetHandle(), FImageInfo->GetImageIndex(), mask.get(),
+                                            image.get()))
+      return -1;
+    if (mask->GetWidth() != size.cx || mask->GetHeight() != size.cy) {
+      // A list without masks: its pixels show where their alpha does, or all of them.
+      mask->SetPixelFormat(pf1bit);
+      mask->SetSize(size.cx, size.cy);
+      const orv::TSurface* from = orv::GetBitmapSurface(image->GetHandle());
+      orv::TSurface* to = orv::GetBitmapSurface(mask->GetHandle());
+      Boolean anyAlpha = false;
+      for (Integer y = 0; from && y < size.cy; ++y)
+        for (Integer x = 0; x < size.cx; ++x) anyAlpha = anyAlpha || orv::PixelAlpha(from->Pixel(x, y)) != 0;
+      for (Integer y = 0; from && to && y < size.cy; ++y)
+        for (Integer x = 0; x < size.cx; ++x)
+          to->SetPixel(x, y, anyAlpha && orv::PixelAlpha(from->Pixel(x, y)) == 0 ? 0x00FFFFFFu : 0u);
+    }
+    return StoreBuiltImage(number, size, image.get(), mask.get());
   }
   // The mask: white where the transparent colour shows. The image keeps the same outline in its
   // alpha: a drawing step may have left alpha in some pixels, and an image with any alpha is
@@ -304,11 +325,15 @@ Integer TcxButtonGlyph::StateImageIndex(TcxButtonState state) {
       SetPixel(maskDC, x, y, clear ? RGB(255, 255, 255) : RGB(0, 0, 0));
       if (pixels) pixels->SetPixel(x, y, clear ? orv::TPixel(0) : pixels->Pixel(x, y) | 0xFF000000u);
     }
+  return StoreBuiltImage(number, size, image.get(), mask.get());
+}
+
+Integer TcxButtonGlyph::StoreBuiltImage(Integer number, const TSize& size, TcxBitmap* image, TcxBitmap* mask) {
   if (!FGlyphList) {
     if (!gButtonGlyphCache) gButtonGlyphCache = new TcxGlyphCache;
     FGlyphList = gButtonGlyphCache->ListForSize(size.cx, size.cy);
   }
-  FCachedIndexes[number] = FGlyphList->StoreImage(image.get(), mask.get());
+  FCachedIndexes[number] = FGlyphList->StoreImage(image, mask);
   return FCachedIndexes[number];
 }
 

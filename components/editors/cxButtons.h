@@ -139,6 +139,8 @@ class TcxButtonGlyph : public TObject {
 
  private:
   void PictureChanged(TObject* sender);
+  // Puts a built image of an image number into the shared list of its size.
+  Integer StoreBuiltImage(Integer number, const TSize& size, TcxBitmap* image, TcxBitmap* mask);
   void MeasureGlyphCaption(TcxCanvas* canvas, const TRect& client, const AnsiString& caption, TButtonLayout layout,
                            Integer spacing, UINT textFlags, Boolean wordWrap, TRect& textRect, TSize& extent);
 

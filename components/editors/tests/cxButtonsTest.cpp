@@ -844,3 +844,41 @@ TEST_F(ButtonTest, AComponentThatIsNoMenuIsNoContextMenu) {
   EXPECT_EQ(b->GetButtonPopupMenu(), nullptr);
   EXPECT_EQ(orv::WriteComponentToText(Form.get()).find("PopupMenu"), std::string::npos);
 }
+
+// An action's image with soft edges: a half-transparent pixel is mixed with the face beneath it,
+// and no colour of the button's own making shows through it.
+TEST_F(ButtonTest, AHalfTransparentActionImageBlendsWithTheFace) {
+  Owned<TBitmap> picture(new TBitmap);
+  picture->SetPixelFormat(pf32bit);
+  picture->SetSize(16, 16);
+  orv::TSurface* pixels = orv::GetBitmapSurface(picture->GetHandle());
+  // Left half empty, right half red at half opacity.
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) pixels->SetPixel(x, y, x < 8 ? 0x00000000u : 0x80FF0000u);
+  auto* images = new TImageList(Form.get());
+  images->SetSize(16, 16);
+  images->Add(picture.get(), nullptr);
+  auto* actions = new TActionList(Form.get());
+  actions->SetImages(images);
+  auto* action = new TAction(Form.get());
+  action->SetActionList(actions);
+  action->SetImageIndex(0);
+  TcxButton* b = Add(10, 10);
+  b->GetLookAndFeel()->SetKind(lfStandard);
+  b->SetAction(action);
+  b->SetCaption("");
+  Form->Show();
+  Run();
+  const orv::TSurface shot = orv::headless::CaptureClient(b->GetHandle());
+  const int left = (75 - 16) / 2;
+  const int top = (25 - 16) / 2;
+  const uint32_t face = shot.Pixel(left - 6, top + 4) & 0xFFFFFF;
+  EXPECT_EQ(shot.Pixel(left + 2, top + 4) & 0xFFFFFF, face) << "the empty half shows the face";
+  // Red has no green or blue: those of the mixed pixel are half the face's.
+  const uint32_t mixed = shot.Pixel(left + 12, top + 4);
+  for (int shift : {8, 0}) {
+    const int got = int((mixed >> shift) & 0xFF);
+    const int want = int((face >> shift) & 0xFF) / 2;
+    EXPECT_NEAR(got, want, 1) << "channel at bit " << shift << " of " << std::hex << mixed;
+  }
+}
