@@ -150,6 +150,13 @@ void TcxGridTableController::FocusRecord(TcxCustomGridRecord* record) {
     filterRow->SetSelected(false);
     if (!record) return;
   }
+  // No record to focus takes the focus from the new item row too: the row index alone is already
+  // none there, so the base would leave the row focused.
+  if (!record && data && data->HasNewItemRecord() && GetDataController()->GetNewItemRowFocused()) {
+    TcxGridEditingController* editing = FindEditingController();
+    if (editing && editing->IsErrorOnEditExit()) return;
+    GetDataController()->SetNewItemRowFocused(false);
+  }
   inherited::FocusRecord(record);
 }
 

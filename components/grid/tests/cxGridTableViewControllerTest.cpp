@@ -1730,6 +1730,24 @@ TEST_F(TableViewControllerTest, TheNewItemRowFocusedByTheProgramTakesTheFocusFro
   }
 }
 
+// The program asking for no focused record takes the focus from the new item row the user went
+// to: no row is focused afterwards, and Down goes back to the first town.
+TEST_F(TableViewControllerTest, NoFocusedRecordSetByTheProgramTakesTheFocusFromTheNewItemRow) {
+  Configure(true);
+  View->GetNewItemRow()->SetVisible(true);
+  Run();
+  ClickAt(RowPoint(0));
+  orv::headless::PressKey(VK_UP);
+  Run();
+  ASSERT_TRUE(Ctrl()->GetNewItemRecordFocused());
+  ASSERT_EQ(Ctrl()->GetFocusedRecordIndex(), -1);
+  Ctrl()->SetFocusedRecord(nullptr);
+  Run();
+  EXPECT_FALSE(Ctrl()->GetNewItemRecordFocused());
+  EXPECT_EQ(Ctrl()->GetFocusedRecord(), nullptr);
+  EXPECT_FALSE(View->GetViewData()->GetNewItemRecord()->GetFocused());
+}
+
 // The towns the user selected stay selected when the program deletes a record before them or
 // between them or inserts one before them, and the deleted town's selection goes with it.
 TEST_F(TableViewControllerTest, TheSelectedTownsStaySelectedWhenRecordsBeforeThemAreDeletedOrInserted) {
