@@ -1019,8 +1019,9 @@ void TcxCustomButton::Dispatch(TMessage& message) {
       return;
     case CM_ENABLEDCHANGED:
       inherited::Dispatch(message);
-      // A disabled button is not hot; enabled again, it becomes hot on the next mouse move.
-      if (!GetEnabled()) FMouseFlags &= ~kHotFlag;
+      // A disabled button is not hot; enabled again, it becomes hot on the next mouse move. The
+      // mouse counts as gone: the application hears it leave, as it heard it enter.
+      if (!GetEnabled()) MouseLeft();
       Invalidate();
       return;
     case CM_TEXTCHANGED:

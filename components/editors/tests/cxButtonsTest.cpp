@@ -882,3 +882,43 @@ TEST_F(ButtonTest, AHalfTransparentActionImageBlendsWithTheFace) {
     EXPECT_NEAR(got, want, 1) << "channel at bit " << shift << " of " << std::hex << mixed;
   }
 }
+
+namespace {
+
+class TEnterLeaveLog : public TObject {
+ public:
+  void Enter(TObject*) { ++Enters; }
+  void Leave(TObject*) { ++Leaves; }
+  int Enters = 0;
+  int Leaves = 0;
+};
+
+}  // namespace
+
+// Every OnMouseEnter has its OnMouseLeave, also when the button is disabled under the mouse.
+TEST_F(ButtonTest, ADisabledButtonTellsTheMouseLeftAsItToldItEntered) {
+  TEnterLeaveLog log;
+  TcxButton* a = Add(10, 10);
+  a->SetOnMouseEnter(TNotifyEvent(&log, &TEnterLeaveLog::Enter));
+  a->SetOnMouseLeave(TNotifyEvent(&log, &TEnterLeaveLog::Leave));
+  Form->Show();
+  Run();
+  const TPoint over = a->ClientToScreen(TPoint{10, 10});
+  const TPoint away = a->ClientToScreen(TPoint{160, 110});
+  orv::headless::MouseMove(over.X, over.Y);
+  Run();
+  ASSERT_EQ(log.Enters, 1);
+  a->SetEnabled(false);
+  Run();
+  orv::headless::MouseMove(away.X, away.Y);
+  Run();
+  EXPECT_EQ(log.Leaves, 1);
+  a->SetEnabled(true);
+  Run();
+  orv::headless::MouseMove(over.X, over.Y);
+  Run();
+  orv::headless::MouseMove(away.X, away.Y);
+  Run();
+  EXPECT_EQ(log.Enters, 2);
+  EXPECT_EQ(log.Leaves, 2);
+}
