@@ -420,6 +420,9 @@ Boolean TcxGridTableController::GetPullFocusingScrollingDirection(Integer x, Int
   return true;
 }
 
+// Selecting cells is pulling the mouse over them: cell multi-select needs no option for it.
+Boolean TcxGridTableController::SupportsPullFocusing() { return inherited::SupportsPullFocusing() || IsCellMultiSelect(); }
+
 void TcxGridTableController::ScrollPullFocusing(TcxDirection direction) {
   if (direction == dirLeft || direction == dirRight) {
     LinkPtr link(GetGridView()->AddListenerLink());

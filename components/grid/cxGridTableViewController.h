@@ -129,6 +129,7 @@ class TcxGridTableController : public TcxCustomGridTableController {
   // cells.
   Boolean GetPullFocusingScrollingDirection(Integer x, Integer y, TcxDirection& direction) override;
   void ScrollPullFocusing(TcxDirection direction) override;
+  Boolean SupportsPullFocusing() override;
   // In cell multi-select the mouse pulled over the cells selects the columns from the anchor to
   // the focused one as well, over the row indicators every column.
   void PullFocusingSelect(TcxCustomGridHitTest* hitTest) override;

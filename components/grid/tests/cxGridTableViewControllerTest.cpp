@@ -503,6 +503,28 @@ TEST_F(TableViewControllerTest, PullFocusingBesideTheColumnsWalksTheFocusedRecor
 // In cell multi-select the mouse pulled with the button held over the cells selects a block: the
 // rows passed over and the columns from the pressed one to the one under the mouse, back again
 // when it returns; over the row indicators every column. A copy then holds that block.
+// Cell multi-select pulls the focus with the mouse by itself: a drag over the cells selects the
+// rows and the columns passed over, with the view's own pull focusing left off.
+TEST_F(TableViewControllerTest, DraggingOverTheCellsInCellMultiSelectSelectsTheRowsAndColumnsPassedOver) {
+  Configure(true);
+  View->GetOptionsSelection()->SetCellMultiSelect(true);
+  ASSERT_FALSE(View->GetOptionsBehavior()->GetPullFocusing());
+  Run();
+  const auto cell = [&](Integer row, TcxGridColumn* column) { return TPoint{HeaderCentre(column).X, RowPoint(row).Y}; };
+  orv::headless::AdvanceTime(1000);
+  MoveTo(cell(1, City));
+  orv::headless::MouseDown(0);
+  Run();
+  MoveTo(cell(2, Lon));
+  MoveTo(cell(3, Lat));
+  orv::headless::MouseUp(0);
+  Run();
+  EXPECT_EQ(Ctrl()->GetFocusedItem(), Lat);
+  EXPECT_EQ(SelectedRows(), (std::vector<Integer>{1, 2, 3}));
+  for (TcxGridColumn* column : {City, Lon, Lat}) EXPECT_TRUE(column->GetSelected()) << column->GetCaption().c_str();
+  EXPECT_FALSE(Country->GetSelected());
+}
+
 TEST_F(TableViewControllerTest, PullFocusingInCellMultiSelectSelectsTheColumnsPassedOver) {
   Configure(true);
   View->GetOptionsSelection()->SetCellMultiSelect(true);
