@@ -49,6 +49,15 @@ Integer TcxMaskEditCustomMode::GetSelStart() const { return FEdit ? FEdit->GetIn
 
 Integer TcxMaskEditCustomMode::GetSelLength() const { return FEdit ? FEdit->GetInnerSelLength() : 0; }
 
+// The active end of the inner edit's selection, where its caret stands: the start of a selection
+// the user made or extended leftwards, the end otherwise.
+Integer TcxMaskEditCustomMode::CaretIndex() const {
+  IcxCustomInnerEdit* inner = FEdit ? FEdit->GetInnerEdit() : nullptr;
+  if (inner && inner->GetControl()->HandleAllocated())
+    return Integer(SendMessage(inner->GetControl()->GetHandle(), EM_GETCARETINDEX, 0, 0));
+  return GetSelStart() + GetSelLength();
+}
+
 void TcxMaskEditCustomMode::SetSelStart(Integer value) {
   if (FEdit) FEdit->SetSelStartInternal(value);
 }
@@ -246,15 +255,6 @@ bool TcxMaskEditStandardMode::IsLiteralAt(Integer position) const {
          FMask->GetItem(position)->InheritsFrom(TcxStandardMaskLiteralItem::StaticClass());
 }
 
-// The active end of the inner edit's selection: the mode's own one-character selection has the
-// caret after its character, a selection the user extended leftwards has it at its start.
-Integer TcxMaskEditStandardMode::CaretIndex() const {
-  IcxCustomInnerEdit* inner = FEdit ? FEdit->GetInnerEdit() : nullptr;
-  if (inner && inner->GetControl()->HandleAllocated())
-    return Integer(SendMessage(inner->GetControl()->GetHandle(), EM_GETCARETINDEX, 0, 0));
-  return GetSelStart() + GetSelLength();
-}
-
 void TcxMaskEditStandardMode::UpdateEditValueAfterCompile() {
   if (!FNeedUpdateEditValue || !FEdit) return;
   AnsiString empty;
@@ -450,7 +450,7 @@ void TcxMaskEditRegExprMode::SyncWithText() {
   FMaskExpression->Restart();
   FTextAfterCaret = text;
   FTextBeforeCaret.clear();
-  const Integer caret = std::min<Integer>(GetSelStart() + GetSelLength(), Integer(text.size()));
+  const Integer caret = std::min<Integer>(CaretIndex(), Integer(text.size()));
   for (Integer i = 0; i < caret; ++i) {
     char c = FTextAfterCaret.front();
     FMaskExpression->Step(c);

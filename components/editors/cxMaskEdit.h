@@ -108,6 +108,8 @@ class TcxMaskEditCustomMode : public TObject {
   Integer GetSelLength() const;
   void SetSelStart(Integer value);
   void SetSelLength(Integer value);
+  // The caret index: where the selection's moving end is (its start for a one-character caret).
+  Integer CaretIndex() const;
   void BeepOnError();
 
   TEditCharCase FCharCase = ecNormal;
@@ -158,9 +160,6 @@ class TcxMaskEditStandardMode : public TcxMaskEditCustomMode {
  private:
   bool IsLiteralAt(Integer position) const;
   bool IsEditableAt(Integer position) const { return position >= 0 && position < FMask->GetCount() && !IsLiteralAt(position); }
-  // The caret index: where the selection's moving end is (its start for a one-character caret).
-  Integer CaretIndex() const;
-
   TcxStandardMask* FMask;
   Integer FPasteSelStart = 0;
 };

@@ -451,4 +451,37 @@ TEST_F(MaskEditTest, ShiftDeleteWithNothingSelectedRemovesTheCharacterBeforeTheC
   }
 }
 
+
+// A selection dragged from right to left leaves the caret at its start: Shift+Left grows it from
+// there, and a character typed over it replaces the whole selection (the tail that no longer fits
+// after it goes).
+TEST_F(MaskEditTest, ARegularExpressionMaskFollowsASelectionDraggedFromRightToLeft) {
+  TcxMaskEdit* e = Add(emkRegExpr, "abcd");
+  Type("abcd");
+  HWND h = e->GetInnerEdit()->GetControl()->GetHandle();
+  auto before = [h](Integer index) {
+    const LRESULT pos = SendMessage(h, EM_POSFROMCHAR, WPARAM(index), 0);
+    POINT p{LOWORD(std::uintptr_t(pos)) + 1, HIWORD(std::uintptr_t(pos)) + 3};
+    ClientToScreen(h, &p);
+    return p;
+  };
+  const POINT from = before(3), to = before(1);
+  orv::headless::AdvanceTime(5000);
+  orv::headless::MouseMove(from.X, from.Y);
+  orv::headless::MouseDown();
+  Run();
+  orv::headless::MouseMove(to.X, to.Y);
+  orv::headless::MouseUp();
+  Run();
+  ASSERT_EQ(e->GetInnerSelStart(), 1);
+  ASSERT_EQ(e->GetInnerSelLength(), 2);
+  Press(VK_LEFT, true);
+  ASSERT_EQ(e->GetInnerSelStart(), 0);
+  ASSERT_EQ(e->GetInnerSelLength(), 3);
+  Type("a");
+  EXPECT_EQ(Shown(e), "a");
+  EXPECT_EQ(e->GetInnerSelStart(), 1);
+  e->Free();
+}
+
 }  // namespace
