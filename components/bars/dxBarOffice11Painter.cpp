@@ -244,16 +244,15 @@ void TdxBarOffice11Painter::DrawToolbarSeparator(TCustomdxBarControl* barControl
                                                  HBRUSH brush, const TRect& rect) {
   barControl->DrawBackground(dc, rect, brush, clNone);
   const Integer offset = GetSeparatorOffset();
+  // The dark and the light line lie on the gap's first two rows (columns), shortened at both ends.
   if (horizontal) {
     const TRect r{rect.Left + offset, rect.Top, rect.Right - offset, rect.Bottom};
-    const Integer y = rect.Top + (rect.Height() - 2) / 2;
-    FillDCRectWithColor(dc, TRect{r.Left + 3, y, r.Right - 4, y + 1}, Office11SeparatorDarkColor);
-    FillDCRectWithColor(dc, TRect{r.Left + 4, y + 1, r.Right - 3, y + 2}, Office11SeparatorLightColor);
+    FillDCRectWithColor(dc, TRect{r.Left + 3, r.Top, r.Right - 4, r.Top + 1}, Office11SeparatorDarkColor);
+    FillDCRectWithColor(dc, TRect{r.Left + 4, r.Top + 1, r.Right - 3, r.Top + 2}, Office11SeparatorLightColor);
   } else {
     const TRect r{rect.Left, rect.Top + offset, rect.Right, rect.Bottom - offset};
-    const Integer x = rect.Left + (rect.Width() - 2) / 2;
-    FillDCRectWithColor(dc, TRect{x, r.Top + 3, x + 1, r.Bottom - 4}, Office11SeparatorDarkColor);
-    FillDCRectWithColor(dc, TRect{x + 1, r.Top + 4, x + 2, r.Bottom - 3}, Office11SeparatorLightColor);
+    FillDCRectWithColor(dc, TRect{r.Left, r.Top + 3, r.Left + 1, r.Bottom - 4}, Office11SeparatorDarkColor);
+    FillDCRectWithColor(dc, TRect{r.Left + 1, r.Top + 4, r.Left + 2, r.Bottom - 3}, Office11SeparatorLightColor);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -373,5 +374,37 @@ TEST_F(DockSiteTest, GoldenImagesOfDockedBarsInTheFlatAndOffice11Looks) {
     EXPECT_TRUE(MatchBarGolden(orv::headless::CaptureWindow(Form->GetHandle()), c.Golden));
     orv::headless::MouseMove(50, 600);
     Run();
+  }
+}
+
+// An Office 2003 separator draws its dark and light lines on the first two rows (or columns) of its
+// gap, each line short of the gap's ends by the separator offset and 3 or 4 more pixels.
+TEST_F(DockSiteTest, AnOffice2003SeparatorLiesOnTheFirstTwoLinesOfItsGap) {
+  TdxBar* across = AddToolbar("T", dsTop, 0, 3);
+  across->GetLinks()->GetItem(1)->SetBeginGroup(true);
+  TdxBar* down = AddToolbar("S", dsLeft, 0, 3);
+  down->GetLinks()->GetItem(1)->SetBeginGroup(true);
+  Manager->SetStyle(bmsOffice11);
+  Show();
+  const std::uint32_t dark = ColorToRGB(Office11SeparatorDarkColor), light = ColorToRGB(Office11SeparatorLightColor);
+  for (TdxBar* bar : {across, down}) {
+    SCOPED_TRACE(bar->GetCaption().c_str());
+    TdxBarControl* window = WindowOf(bar);
+    TRect gap;
+    ASSERT_TRUE(window->GetItemSeparatorRect(window->GetItemLinks()->GetVisibleItem(1)->GetControl(), gap));
+    UpdateWindow(window->GetHandle());
+    const orv::TSurface s = orv::headless::CaptureClient(window->GetHandle());
+    // Position `i` along the line on line `k` of the gap (0 the first).
+    const bool vertical = bar == down;
+    const auto at = [&](Integer k, Integer i) {
+      return orv::PixelToColor(vertical ? s.Pixel(gap.Left + i, gap.Top + k) : s.Pixel(gap.Left + k, gap.Top + i));
+    };
+    const Integer length = vertical ? gap.Width() : gap.Height();
+    for (Integer i = 0; i < length; ++i) {
+      EXPECT_EQ(at(0, i) == dark, i >= 2 + 3 && i < length - 2 - 4) << i;
+      EXPECT_EQ(at(1, i) == light, i >= 2 + 4 && i < length - 2 - 3) << i;
+      EXPECT_NE(at(2, i), dark) << i;
+      EXPECT_NE(at(2, i), light) << i;
+    }
   }
 }
