@@ -285,6 +285,26 @@ Integer TcxButtonGlyph::StateImageIndex(TcxButtonState state) {
     } else {
       const Integer k = number < FNumGlyphs ? number : 0;
       BitBlt(imageDC, 0, 0, size.cx, size.cy, glyph->GetCanvas()->GetHandle(), k * size.cx, 0, SRCCOPY);
+      // A slice with an alpha channel shows where its alpha does: its colours, black included,
+      // are no key, and its half-transparent edges stay so.
+      const orv::TSurface* from =
+          glyph->GetPixelFormat() == pf32bit ? orv::GetBitmapSurface(glyph->GetHandle()) : nullptr;
+      Boolean anyAlpha = false;
+      for (Integer y = 0; from && y < size.cy && y < from->Height(); ++y)
+        for (Integer x = 0; x < size.cx && k * size.cx + x < from->Width(); ++x)
+          anyAlpha = anyAlpha || orv::PixelAlpha(from->Pixel(k * size.cx + x, y)) != 0;
+      orv::TSurface* to = orv::GetBitmapSurface(image->GetHandle());
+      orv::TSurface* maskPixels = orv::GetBitmapSurface(mask->GetHandle());
+      if (anyAlpha && to && maskPixels) {
+        for (Integer y = 0; y < size.cy; ++y)
+          for (Integer x = 0; x < size.cx; ++x) {
+            const orv::TPixel p = from->Pixel(k * size.cx + x, y);
+            to->SetPixel(x, y, p);
+            SetPixel(mask->GetCanvas()->GetHandle(), x, y,
+                     orv::PixelAlpha(p) == 0 ? RGB(255, 255, 255) : RGB(0, 0, 0));
+          }
+        return StoreBuiltImage(number, size, image.get(), mask.get());
+      }
     }
   } else if (number == 1) {
     transparent = TColor(0xFF00FF);

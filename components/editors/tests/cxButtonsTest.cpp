@@ -922,3 +922,30 @@ TEST_F(ButtonTest, ADisabledButtonTellsTheMouseLeftAsItToldItEntered) {
   EXPECT_EQ(log.Enters, 2);
   EXPECT_EQ(log.Leaves, 2);
 }
+
+// A glyph with an alpha channel: its transparent part shows the face, its opaque black stays
+// black and its half-transparent pixels are mixed with the face.
+TEST_F(ButtonTest, AGlyphWithAlphaShowsWhereItsAlphaDoes) {
+  Owned<TBitmap> picture(new TBitmap);
+  picture->SetPixelFormat(pf32bit);
+  picture->SetSize(16, 16);
+  orv::TSurface* pixels = orv::GetBitmapSurface(picture->GetHandle());
+  // Columns 0-7 empty, 8-11 red at half opacity, 12-15 opaque black.
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) pixels->SetPixel(x, y, x < 8 ? 0x00000000u : x < 12 ? 0x80FF0000u : 0xFF000000u);
+  TcxButton* b = Add(10, 10);
+  b->GetLookAndFeel()->SetKind(lfStandard);
+  b->SetGlyph(picture.get());
+  b->SetCaption("");
+  Form->Show();
+  Run();
+  const orv::TSurface shot = orv::headless::CaptureClient(b->GetHandle());
+  const int left = (75 - 16) / 2;
+  const int top = (25 - 16) / 2;
+  const uint32_t face = shot.Pixel(left - 6, top + 4) & 0xFFFFFF;
+  EXPECT_EQ(shot.Pixel(left + 2, top + 4) & 0xFFFFFF, face);
+  EXPECT_EQ(shot.Pixel(left + 14, top + 4) & 0xFFFFFF, 0u) << "opaque black is no key colour";
+  const uint32_t mixed = shot.Pixel(left + 10, top + 4);
+  for (int shift : {8, 0})
+    EXPECT_NEAR(int((mixed >> shift) & 0xFF), int((face >> shift) & 0xFF) / 2, 1) << std::hex << mixed;
+}
