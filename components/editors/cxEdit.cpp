@@ -801,7 +801,6 @@ void TcxCustomEditStyle::Assign(TPersistent* source) {
     FGradientDirection = s->FGradientDirection;
     FPopupBorderStyle = s->FPopupBorderStyle;
     FShowPopupCloseButton = s->FShowPopupCloseButton;
-    FEditAssigned = s->FEditAssigned;
     inherited::Assign(source);
     StyleChanged();
   } catch (...) {
@@ -862,6 +861,10 @@ Boolean TcxCustomEditStyle::IsEditValueStored(Integer index, const char* name) c
   return true;
 }
 
+// The six values share the container's assigned-value set, so that resetting the style or
+// setting its AssignedValues clears them with the container's own.
+void TcxCustomEditStyle::MarkEditValueAssigned(Integer index) { MarkAssigned(TcxContainerStyleValue(index)); }
+
 TcxCustomEditStyle* TcxCustomEditStyle::WriteTarget(Integer index) {
   return index == svButtonStyle ? this : GetBaseStyle();
 }
@@ -876,8 +879,7 @@ TcxCustomEditStyle* TcxCustomEditStyle::WriteTarget(Integer index) {
     TcxCustomEditStyle* target = WriteTarget(Index);                                    \
     if (target->IsOwnValueAssigned(Index) && Type(target->Field) == value) return;      \
     target->Field = Byte(value);                                                        \
-    target->FEditAssigned |= 1u << (Index);                                             \
-    target->StyleChanged();                                                             \
+    target->MarkEditValueAssigned(Index);                                               \
   }
 ORV_EDIT_STYLE_VALUE(ButtonStyle, TcxEditButtonStyle, FButtonStyle, svButtonStyle)
 ORV_EDIT_STYLE_VALUE(ButtonTransparency, TcxEditButtonTransparency, FButtonTransparency, svButtonTransparency)

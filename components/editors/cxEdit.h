@@ -640,7 +640,9 @@ class TcxCustomEditStyle : public TcxContainerStyle {
   // The editor the style belongs to, or none.
   TcxCustomEdit* GetEdit() const;
   // Whether the assigned bit of an edit style value (10 .. 15) is set on this style itself.
-  Boolean IsOwnValueAssigned(Integer index) const { return (FEditAssigned & (1u << index)) != 0; }
+  Boolean IsOwnValueAssigned(Integer index) const {
+    return GetAssignedValues().Contains(TcxContainerStyleValue(index));
+  }
   // The stored rule of a published value by name.
   Boolean IsEditValueStored(Integer index, const char* name) const;
 
@@ -656,6 +658,7 @@ class TcxCustomEditStyle : public TcxContainerStyle {
   // The style (own or a controller's for this state) that assigns `index`, or none.
   const TcxCustomEditStyle* FindEditValueSource(Integer index) const;
   TcxCustomEditStyle* WriteTarget(Integer index);
+  void MarkEditValueAssigned(Integer index);
   Byte FButtonStyle = btsDefault;
   Byte FButtonTransparency = ebtNone;
   Byte FGradient = 0;
@@ -663,7 +666,6 @@ class TcxCustomEditStyle : public TcxContainerStyle {
   Byte FGradientDirection = dirDown;
   Byte FPopupBorderStyle = epbsDefault;
   Byte FShowPopupCloseButton = 1;
-  Cardinal FEditAssigned = 0;
 };
 
 class TcxEditStyle : public TcxCustomEditStyle {

@@ -188,6 +188,8 @@ class TcxContainerStyle : public TcxInterfacedPersistent {
  protected:
   void LookAndFeelChanged(TcxLookAndFeel* sender, TcxLookAndFeelValues changedValues);
   void CheckChanges();
+  // Adds `value` to the assigned values and announces the change; the font is left as it is.
+  void MarkAssigned(TcxContainerStyleValue value);
 
  private:
   friend class TcxStyleController;
@@ -201,7 +203,6 @@ class TcxContainerStyle : public TcxInterfacedPersistent {
   const TcxContainerStyle* FindValueSource(TcxContainerStyleValue value) const;
   TcxContainerStyle* ControllerStyle(Integer state) const;
   void LinkController(TcxStyleController* value);
-  void MarkAssigned(TcxContainerStyleValue value);
   void ReadIsFontAssigned(TReader* reader);
   void WriteIsFontAssigned(TWriter* writer);
 

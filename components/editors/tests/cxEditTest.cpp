@@ -600,6 +600,32 @@ TEST_F(EditTest, TheDefaultControllersValuesReachStandAloneEditorsOnly) {
   EXPECT_FALSE(cellStyle->IsValueAssigned(svButtonStyle));
 }
 
+// The edit style's own values are part of its assigned-value set: the program reads them there,
+// and resetting the style or emptying the set gives the defaults back.
+TEST_F(EditTest, ResettingAnEditorsStyleClearsItsEditStyleValues) {
+  TTestEdit* e = Add();
+  TcxCustomEditStyle* style = e->GetEditStyle();
+  const auto assigned = [&](Integer index) {
+    return style->GetAssignedValues().Contains(TcxContainerStyleValue(index));
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    style->SetButtonStyle(btsFlat);
+    static_cast<TcxCustomEditStyle*>(e->GetStyleFocused())->SetGradient(true);
+    style->SetColor(clRed);
+    EXPECT_TRUE(assigned(svButtonStyle)) << pass;
+    EXPECT_TRUE(assigned(svGradient)) << pass;
+    if (pass == 0)
+      style->ResetToDefaults();
+    else
+      style->SetAssignedValues({});
+    EXPECT_FALSE(style->IsValueAssigned(csvColor)) << pass;
+    EXPECT_EQ(style->GetButtonStyle(), btsDefault) << pass;
+    EXPECT_FALSE(style->IsValueAssigned(svButtonStyle)) << pass;
+    EXPECT_FALSE(style->GetGradient()) << pass;
+    EXPECT_FALSE(static_cast<TcxCustomEditStyle*>(e->GetStyleFocused())->GetGradient()) << pass;
+  }
+}
+
 TEST_F(EditTest, ActivationByMousePressesTheButtonUnderIt) {
   auto* e = static_cast<TTestEdit*>(TcxCustomEdit::CreateInplace(TTestEdit::StaticClass(), Form.get(), true));
   e->GetProperties()->GetButtons()->Add()->SetWidth(16);
