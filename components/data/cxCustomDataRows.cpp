@@ -1797,9 +1797,18 @@ TcxDataSelection* TcxCustomDataControllerInfo::GetSelection() {
 }
 
 void TcxCustomDataControllerInfo::CheckSelection() {
-  if (!FSelection || FSelection->Count() == 0 || FDataController->IsGridMode()) return;
+  if (!FSelection || FSelection->Count() == 0) return;
   TcxCustomDataController* controller = FDataController;
   const Integer count = controller->GetRecordCount();
+  // A grid-mode selection names records by bookmark, not by buffer row: only records gone
+  // altogether (a rebuild, a switch into grid mode) drop it.
+  if (controller->IsGridMode()) {
+    if (count == 0) {
+      FSelection->ClearAndNotify();
+      CheckUpdate();
+    }
+    return;
+  }
   // Records with keys find their selection entries again after a reload (the saved keys put
   // each entry on its record's new index), so entries beyond the new record count stay.
   const Boolean foundByKeys = controller->HasRecordKeys() && !controller->IsSmartRefresh() && !controller->IsProviderMode();

@@ -540,3 +540,36 @@ TEST(cxDBDataModeController, NextAndPreviousMatchesOfATypedLetterStopAtTheEnds) 
     EXPECT_EQ(backward, std::vector<Integer>(matches.rbegin(), matches.rend()));
   }
 }
+
+// Towns selected while grouped (every record loaded) are not taken into grid mode when the
+// grouping goes: the bookmarks of a grid-mode selection were never taken for them, so they are
+// dropped with the records, as when grouping starts.
+TEST(cxDBDataModeController, TownsSelectedWhileGroupedAreDroppedWhenTheGridModeBufferComesBack) {
+  TFixtureTownTable fixture;
+  TDsDbfTable* table = fixture.Town->Table;
+  TDBControllerPtr controller = MakeTownController(fixture.Town->Source);
+  controller->GetDataModeController()->SetGridModeBufferCount(5);
+  controller->GetDataModeController()->SetGridMode(true);
+  controller->SetMultiSelect(true);
+  table->First();
+  controller->GetGroups()->ChangeGroupIndex(kFieldCountry, 0);
+  ASSERT_FALSE(controller->IsGridMode());
+  controller->GetGroups()->FullExpand();
+  Integer townRow = -1;
+  for (Integer row = 0; row < controller->GetRowCount() && townRow == -1; ++row)
+    if (controller->GetRowInfo(row).Level == 1) townRow = row;
+  ASSERT_GE(townRow, 0);
+  controller->ChangeRowSelection(townRow, true);
+  controller->ChangeRowSelection(townRow + 1, true);
+  ASSERT_EQ(controller->GetSelectedCount(), 2);
+
+  controller->GetGroups()->ClearGrouping();
+  ASSERT_TRUE(controller->IsGridMode());
+  EXPECT_EQ(controller->GetSelectedCount(), 0);
+  // The selection is whole again: a town selected now is counted and named by its bookmark.
+  controller->ChangeRowSelection(2, true);
+  ASSERT_EQ(controller->GetSelectedCount(), 1);
+  table->First();
+  table->MoveBy(2);
+  EXPECT_EQ(table->CompareBookmarks(controller->GetSelectedBookmark(0), table->GetBookmarkStr()), 0);
+}
