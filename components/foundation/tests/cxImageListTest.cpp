@@ -630,6 +630,8 @@ TEST(TcxImageListStreaming, WritesItsOwnPublishedPropertiesOnly) {
   list->SetShareImages(true);
   list->AddImage(Grid(8, 6).get(), nullptr);
   const std::string text = orv::WriteComponentToText(list.get());
+  // A list that shares its images leaves them to their owner: this one owns them after all.
+  list->SetShareImages(false);
   std::vector<std::string> names;
   std::size_t at = 0;
   while ((at = text.find("\n  ", at)) != std::string::npos) {

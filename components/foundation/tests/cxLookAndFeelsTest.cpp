@@ -251,15 +251,19 @@ TEST_F(LookAndFeelTest, SystemColourChangeNotifiesNativeStyle) {
   child->AddChangeListener(recorder.get());
   // The window system broadcasts the change to the palette listener's hidden window.
   const INT element = COLOR_BTNFACE;
+  const COLORREF classic = GetSysColor(COLOR_BTNFACE);
   const COLORREF color = RGB(190, 190, 190);
   ASSERT_TRUE(SetSysColors(1, &element, &color));
-  orv::SetSysColorTable(nullptr);
   EXPECT_FALSE(Events.empty());
   for (const auto& values : Events) EXPECT_EQ(values, TcxLookAndFeelValues{lfvNativeStyle});
   EXPECT_FALSE(recorder->Changes.empty());
   for (const auto& values : recorder->Changes)
     EXPECT_EQ(values, TcxLookAndFeelValues{lfvNativeStyle});
   child->RemoveChangeListener(recorder.get());
+  // Back to the classic colour the same way, so that whatever the broadcast recoloured (the
+  // painters' colours, the shared brushes) follows it back for the tests after this one.
+  SetSysColors(1, &element, &classic);
+  orv::SetSysColorTable(nullptr);
 }
 
 // Counts the system palette changes it hears.
