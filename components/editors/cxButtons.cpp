@@ -260,6 +260,18 @@ void TcxButtonGlyph::ReleaseImages() {
   FGlyphList = nullptr;
 }
 
+namespace {
+
+// Whether a pixel of `surface` in the `size` wide stretch from column `left` has alpha.
+Boolean AnyAlpha(const orv::TSurface* surface, Integer left, const TSize& size) {
+  for (Integer y = 0; surface && y < size.cy && y < surface->Height(); ++y)
+    for (Integer x = 0; x < size.cx && left + x < surface->Width(); ++x)
+      if (orv::PixelAlpha(surface->Pixel(left + x, y)) != 0) return true;
+  return false;
+}
+
+}  // namespace
+
 Integer TcxButtonGlyph::StateImageIndex(TcxButtonState state) {
   Integer number = 0;
   if (state == cxbsPressed) number = FNumGlyphs < 3 ? 0 : 2;
@@ -289,13 +301,9 @@ Integer TcxButtonGlyph::StateImageIndex(TcxButtonState state) {
       // are no key, and its half-transparent edges stay so.
       const orv::TSurface* from =
           glyph->GetPixelFormat() == pf32bit ? orv::GetBitmapSurface(glyph->GetHandle()) : nullptr;
-      Boolean anyAlpha = false;
-      for (Integer y = 0; from && y < size.cy && y < from->Height(); ++y)
-        for (Integer x = 0; x < size.cx && k * size.cx + x < from->Width(); ++x)
-          anyAlpha = anyAlpha || orv::PixelAlpha(from->Pixel(k * size.cx + x, y)) != 0;
       orv::TSurface* to = orv::GetBitmapSurface(image->GetHandle());
       orv::TSurface* maskPixels = orv::GetBitmapSurface(mask->GetHandle());
-      if (anyAlpha && to && maskPixels) {
+      if (AnyAlpha(from, k * size.cx, size) && to && maskPixels) {
         for (Integer y = 0; y < size.cy; ++y)
           for (Integer x = 0; x < size.cx; ++x) {
             const orv::TPixel p = from->Pixel(k * size.cx + x, y);
@@ -324,9 +332,7 @@ Integer TcxButtonGlyph::StateImageIndex(TcxButtonState state) {
       mask->SetSize(size.cx, size.cy);
       const orv::TSurface* from = orv::GetBitmapSurface(image->GetHandle());
       orv::TSurface* to = orv::GetBitmapSurface(mask->GetHandle());
-      Boolean anyAlpha = false;
-      for (Integer y = 0; from && y < size.cy; ++y)
-        for (Integer x = 0; x < size.cx; ++x) anyAlpha = anyAlpha || orv::PixelAlpha(from->Pixel(x, y)) != 0;
+      const Boolean anyAlpha = AnyAlpha(from, 0, size);
       for (Integer y = 0; from && to && y < size.cy; ++y)
         for (Integer x = 0; x < size.cx; ++x)
           to->SetPixel(x, y, anyAlpha && orv::PixelAlpha(from->Pixel(x, y)) == 0 ? 0x00FFFFFFu : 0u);
