@@ -997,13 +997,18 @@ Boolean TcxGridTableDataCellViewInfo::PressCell(TcxCustomGridHitTest* hitTest, T
   if (shift.Contains(ssDouble)) {
     if (view->DoCellDblClick(this, button, shift) || !self.Alive()) return false;
   }
+  // Focusing the record may write an edited value back, which makes the records' cells anew and
+  // frees this one: the item and the press point carry the rest of the press.
+  TcxCustomGridTableItem* item = FItem;
+  orv::TObjectLinkGuard itemAlive(item);
+  const TPoint pos = hitTest->GetPos();
   Boolean handled = inherited::MouseDown(hitTest, button, shift);
-  if (!link->GetGridView() || !self.Alive()) return handled;
+  if (!link->GetGridView() || !itemAlive.Alive() || view->IndexOfItem(item) < 0) return handled;
   TcxGridEditingController* editing = controller->GetEditingController();
   if (handled && !editing->IsEditPreparing() && !editing->IsEditHiding()) {
-    FItem->SetFocused(true);
-    itemFocused = FItem->GetFocused();
-    if (itemFocused && !self.Alive()) return handled;
+    item->SetFocused(true);
+    if (!link->GetGridView() || !itemAlive.Alive()) return handled;
+    itemFocused = item->GetFocused();
     if (itemFocused) {
       if (button == mbMiddle || shift.Contains(ssShift) || shift.Contains(ssCtrl) || !editorOnMouseDown) {
         editing->SetEditShowPending(true);
@@ -1011,11 +1016,11 @@ Boolean TcxGridTableDataCellViewInfo::PressCell(TcxCustomGridHitTest* hitTest, T
         if (TcxGridSite* site = view->GetSite())
           if (site->CanFocus()) site->SetFocus();
         if (hotTracks) {
-          editing->ShowEditByMouse(FItem, shift, hitTest->GetPos());
+          editing->ShowEditByMouse(item, shift, pos);
         } else {
           editing->StopEditShowingTimer();
           editing->SetEditShowPending(false);
-          editing->ShowEdit(FItem);
+          editing->ShowEdit(item);
         }
       }
     }

@@ -1004,5 +1004,38 @@ TEST_F(GridEditingTest, AnOpenEditorTakesTheColourAndFontOfItsCell) {
   }
 }
 
+// A press on a cell of another row while the open editor holds a typed value writes the value,
+// then goes on as any press on that cell: its row and column take the focus, and the editor opens
+// there on the release unless ImmediateEditor is off, which waits for a second click.
+TEST_F(GridEditingTest, APressOnAnotherRowWritesTheTypedValueAndFocusesThePressedCell) {
+  FillTowns(5);
+  Layout();
+  struct TCase {
+    Boolean ImmediateEditor;
+    Integer Row;
+    Boolean EditorOpens;
+  };
+  static const TCase cases[] = {{true, 2, true}, {false, 3, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.ImmediateEditor ? "ImmediateEditor" : "no ImmediateEditor");
+    View->GetOptionsBehavior()->SetImmediateEditor(c.ImmediateEditor);
+    OpenEditor(City);
+    Type("Тверь");
+    ClickCell(c.Row, Country);
+    EXPECT_EQ(VarToStr(DC()->GetValue(0, City->GetIndex())), "Тверь"_a);
+    EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), c.Row);
+    EXPECT_EQ(Ctrl()->GetFocusedItem(), Country);
+    ASSERT_EQ(Editing()->IsEditing(), c.EditorOpens);
+    if (c.EditorOpens) {
+      EXPECT_EQ(Ctrl()->GetEditingItem(), Country);
+      ASSERT_NE(TextEdit(), nullptr);
+      EXPECT_EQ(TextEdit()->GetTextProperty(), VarToStr(DC()->GetValue(c.Row, Country->GetIndex())));
+      EXPECT_TRUE(TextEdit()->IsFocused());
+    }
+    Editing()->HideEdit(false);
+    Run();
+  }
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
