@@ -453,7 +453,11 @@ void TcxCustomCalculator::KeyDown(Word& key, TShiftState shift) {
   TcxCalcButtonKind code = cbNone;
   switch (key) {
     case VK_RETURN: code = cbEqual; break;
-    case VK_ESCAPE: code = cbClear; break;
+    // In a popup Escape dismisses the calculator (the popup closes, cancelled): clearing the
+    // display first would put 0 into the editor's text.
+    case VK_ESCAPE:
+      if (!InPopup) code = cbClear;
+      break;
     case VK_DELETE: code = cbCancel; break;
     case VK_F9: code = cbSign; break;
     case 'C': if (!ctrl) code = cbClear; break;

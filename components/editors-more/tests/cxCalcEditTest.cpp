@@ -137,8 +137,7 @@ TEST_F(CalcEditTest, CalculatorLivesInThePopupEditorsPopup) {
   ASSERT_TRUE(e->HasOpenPopup());
   EXPECT_EQ(calc->GetParent(), e->GetPopupWindow());
   EXPECT_TRUE(calc->Focused()) << "the popup takes the keys";
-  // Escape is the calculator's "C" and then closes without taking the result as the value; the
-  // text the calculator wrote stays.
+  // Escape closes without taking the result as the value; the text the calculator wrote stays.
   e->SetValue(2);
   for (const char* keys : {"9", "+", "1", "="}) orv::headless::TypeText(keys);
   Run();
@@ -147,7 +146,7 @@ TEST_F(CalcEditTest, CalculatorLivesInThePopupEditorsPopup) {
   Run();
   EXPECT_FALSE(e->HasOpenPopup());
   EXPECT_EQ(calc->GetParent(), e->GetPopupWindow()) << "the calculator is put back where it was";
-  EXPECT_EQ(e->GetText(), "0");
+  EXPECT_EQ(e->GetText(), "10");
   EXPECT_EQ(e->GetValue(), 2);
   // Shift+Insert in the open calculator pastes the clipboard's number into the editor.
   e->DropDown();
@@ -423,7 +422,7 @@ TEST_F(CalcEditTest, AKeyThatClosedThePopupActsAgainWhenItIsReopenedWithTheMouse
     ASSERT_TRUE(e->HasOpenPopup()) << round;
     press(VK_ESCAPE);
     EXPECT_FALSE(e->HasOpenPopup());
-    EXPECT_EQ(e->GetText(), "0") << "Escape clears the calculator before it closes; round " << round;
+    EXPECT_EQ(e->GetText(), "42") << "Escape closes the calculator on every opening; round " << round;
   }
   Integer results = 0;
   auto counted = [&](TObject*) { ++results; };
@@ -435,4 +434,34 @@ TEST_F(CalcEditTest, AKeyThatClosedThePopupActsAgainWhenItIsReopenedWithTheMouse
     EXPECT_FALSE(e->HasOpenPopup());
     EXPECT_EQ(results, round + 1) << "Enter computes \"=\" on every opening";
   }
+}
+
+// Escape dismisses the popup calculator: the number it shows stays in the editor and the value is
+// not changed by the cancel. (A stand-alone calculator's Escape clears it, as "C" does.)
+TEST_F(CalcEditTest, EscapeClosesThePopupCalculatorKeepingTheNumberItShows) {
+  orv::TLocaleScope english(orv::TLocaleProfile::EnglishUS);
+  TcxCalcEdit* e = Add();
+  auto* other = new TEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(100, 10, 60, 21);
+  e->SetValue(42);
+  Show();
+  e->SetFocus();
+  Run();
+  e->DropDown();
+  Run();
+  ASSERT_TRUE(e->HasOpenPopup());
+  for (const char* keys : {"1", "2", "+", "3"}) {
+    orv::headless::TypeText(keys);
+    Run();
+  }
+  ASSERT_EQ(e->GetText(), "3");
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  EXPECT_FALSE(e->HasOpenPopup());
+  EXPECT_EQ(e->GetText(), "3") << "the calculator's number stays";
+  EXPECT_DOUBLE_EQ(e->GetValue(), 42) << "a cancel takes no value";
+  other->SetFocus();
+  Run();
+  EXPECT_DOUBLE_EQ(e->GetValue(), 3) << "leaving the editor takes its text";
 }
