@@ -237,6 +237,28 @@ TEST_F(MaskEditTest, IgnoreMaskBlankLetsOnlyTheWhollyBlankTextPass) {
   EXPECT_FALSE(e->GetMode()->IsTextValid("__.__"));
 }
 
+// A group that may match nothing, such as (a?) or (a*), may be left out at the end of a mask
+// as anywhere else: the plain mode takes x alone for x(a?), and the extended mode neither
+// shows the optional letter by itself nor stores it in an empty editor.
+TEST_F(MaskEditTest, AGroupThatMayMatchNothingIsNeitherRequiredNorForced) {
+  struct Case {
+    TcxEditMaskKind kind;
+    const char* mask;
+    const char* typed;
+    const char* shown;
+  };
+  for (const Case& k : {Case{emkRegExpr, "x(a?)", "x", "x"}, Case{emkRegExprEx, "x(a?)", "", "x"},
+                        Case{emkRegExprEx, "(a*)", "", ""}, Case{emkRegExprEx, "(a*)", "aa", "aa"}}) {
+    SCOPED_TRACE(k.mask);
+    TcxMaskEdit* e = Add(k.kind, k.mask);
+    Press(VK_END);
+    Type(k.typed);
+    EXPECT_EQ(Shown(e), k.shown);
+    EXPECT_TRUE(e->ValidateEditValue(false));
+    e->Free();
+  }
+}
+
 // Switching between the classic and a regular-expression kind clears the mask; between the
 // two regular-expression kinds it stays.
 TEST_F(MaskEditTest, TheMaskGoesWhenTheMaskLanguageChanges) {
