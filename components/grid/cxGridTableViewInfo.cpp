@@ -2449,8 +2449,10 @@ Integer TcxGridDataRowViewInfo::GetResizableHeight() { return GetDataHeight() - 
 
 Boolean TcxGridDataRowViewInfo::CanSize() { return RowsViewInfo()->IsDataRowSizingAllowed(); }
 
+// What a sizing does not change: the bottom part and the preview, and a master row's expanded
+// details, which the row's bounds (and so the sized height) take in below its data part.
 void TcxGridDataRowViewInfo::CheckHeight(Integer& height) {
-  const Integer nonResizable = GetBottomPartHeight() + PreviewHeight();
+  const Integer nonResizable = GetNonResizableHeight();
   height -= nonResizable;
   if (height <= 0) height = 1;
   height = std::max(height, RowsViewInfo()->CalculateDataRowHeight());
@@ -2459,7 +2461,7 @@ void TcxGridDataRowViewInfo::CheckHeight(Integer& height) {
 
 void TcxGridDataRowViewInfo::SetHeightBySizing(Integer value) {
   if (value == GetBounds().Height()) return;
-  GridView()->GetOptionsView()->SetDataRowHeight(value - (GetBottomPartHeight() + PreviewHeight()));
+  GridView()->GetOptionsView()->SetDataRowHeight(value - GetNonResizableHeight());
 }
 
 void TcxGridDataRowViewInfo::CalculateCellsAreaBounds(TRect& rect) {

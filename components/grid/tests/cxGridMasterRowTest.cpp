@@ -420,6 +420,42 @@ TEST_F(MasterRowTest, ADoubleClickOnAMasterRowTogglesItOnlyWithExpandMasterRowOn
   EXPECT_EQ(View->GetTableController()->GetFocusedRecordIndex(), 1) << "the clicks still focus the row";
 }
 
+// The indicator of an expanded master row runs down beside its detail, and so does its sizing
+// edge: dragging that edge sizes the row's data part, the detail below keeping its height. The
+// new data row height is the data part's, never the data part with the detail added.
+TEST_F(MasterRowTest, DraggingAnExpandedRowsIndicatorEdgeSizesItsDataPartNotItsDetail) {
+  View->GetOptionsCustomize()->SetDataRowSizing(true);
+  Layout();
+  Expand(1, 3);
+  TcxGridMasterDataRowViewInfo* row = RowInfo(1);
+  ASSERT_NE(row->DetailsSiteViewInfo(), nullptr);
+  const Integer dataHeight = row->GetDataHeight();
+  const Integer detailHeight = row->DetailsSiteViewInfo()->GetHeight();
+  const TPoint edge{Indicator()->GetBounds().Left + 5, row->GetBounds().Bottom - 1};
+  ASSERT_NE(dynamic_cast<TcxGridRowSizingEdgeHitTest*>(ViewInfo()->GetHitTest(edge)), nullptr);
+
+  const auto dragBy = [&](Integer dy) {
+    const auto moveTo = [&](Integer y) {
+      const TPoint p = View->GetSite()->ClientToScreen(TPoint{edge.X, y});
+      orv::headless::MouseMove(p.X, p.Y);
+      Run();
+    };
+    orv::headless::AdvanceTime(1000);
+    moveTo(edge.Y);
+    orv::headless::MouseDown(0);
+    Run();
+    moveTo(edge.Y + dy / 2);
+    moveTo(edge.Y + dy);
+    orv::headless::MouseUp(0);
+    Run();
+  };
+  dragBy(6);
+  EXPECT_EQ(View->GetOptionsView()->GetDataRowHeight(), dataHeight + 6);
+  EXPECT_EQ(RowInfo(1)->GetDataHeight(), dataHeight + 6);
+  EXPECT_EQ(RowInfo(1)->DetailsSiteViewInfo()->GetHeight(), detailHeight);
+  EXPECT_EQ(RowInfo(0)->GetDataHeight(), dataHeight + 6) << "every data row takes the new height";
+}
+
 class MasterRowTabsTest : public MasterRowTest {
  protected:
   void SetUp() override {
