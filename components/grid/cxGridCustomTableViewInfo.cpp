@@ -955,6 +955,7 @@ Boolean TcxGridTableDataCellViewInfo::MouseDown(TcxCustomGridHitTest* hitTest, T
   TcxCustomGridTableView* view = GetTableView();
   TcxCustomGridTableController* controller = view->GetTableController();
   Owned<TcxGridListenerLink> link(view->AddListenerLink());
+  orv::TObjectLinkGuard self(this);
   // While the press is handled the records and items stay where the press found them: the focus
   // moves, but bringing the focused record or item into view waits.
   controller->SetIsLayoutKnown(false);
@@ -973,10 +974,11 @@ Boolean TcxGridTableDataCellViewInfo::MouseDown(TcxCustomGridHitTest* hitTest, T
   if (!link->GetGridView()) return handled;
   view->SetDontMakeMasterRecordVisible(false);
   controller->SetIsLayoutKnown(true);
-  // This cell may go from here on. A focused item had its cell shown in the layout the press
-  // saw, which is still the view's; else the focus moved without the item (the press changed
-  // the layout, or the item takes no focus), and what waits runs on the next layout.
-  if (itemFocused)
+  // This cell may go from here on. A focused item whose cell is still there had it shown in the
+  // layout the press saw, which is still the view's; else the press changed the layout (a value
+  // written made the cells anew) or the focus moved without the item, and what waits runs on the
+  // next layout.
+  if (itemFocused && self.Alive())
     controller->RunPendingFocusAction();
   else
     controller->RunPendingFocusActionAfterLayout();
