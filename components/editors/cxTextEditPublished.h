@@ -63,7 +63,22 @@ bool PublishTextEditProperty(Published<T>& p, std::string_view n) {
   } else if (n == "OEMConvert") {
     p.Property("OEMConvert", &T::GetOEMConvert, &T::SetOEMConvert).Default(false);
   } else if (n == "PasswordChar") {
-    p.Property("PasswordChar", &T::GetPasswordChar, &T::SetPasswordChar).Default(char(0));
+    // A character, written quoted ('*') as descriptions hold characters; #0 is not written. A
+    // character code (the form this library wrote before) is read as that character.
+    p.Property(
+        "PasswordChar",
+        [](T* x) { return x->GetPasswordChar() ? Variant(AnsiString(1, x->GetPasswordChar())) : Variant(); },
+        [](T* x, const Variant& v) {
+          if (VarIsStr(v)) {
+            const AnsiString text = VarToStr(v);
+            if (text.size() > 1) throw EConvertError("Invalid property value '" + text + "'");
+            x->SetPasswordChar(text.empty() ? char(0) : text[0]);
+          } else {
+            const Int64 code = v.AsInt64();
+            if (code < 0 || code > 255) throw EConvertError("Invalid property value '" + VarToStr(v) + "'");
+            x->SetPasswordChar(char(code));
+          }
+        });
   } else if (n == "ReadOnly") {
     p.Property("ReadOnly", &T::GetReadOnly, &T::SetReadOnly).Stored([](T* x) { return x->IsReadOnlyStored(); });
   } else if (n == "UseDisplayFormatWhenEditing") {

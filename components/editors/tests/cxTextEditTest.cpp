@@ -18,6 +18,7 @@
 #include "platform/drawing/Surface.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/forms/Filer.h"
 #include "platform/windowing/Backend.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
@@ -1347,6 +1348,48 @@ TEST_F(TextEditTest, AnEditorLowerThanItsTextKeepsItsBottomFrameLine) {
 }
 
 }  // namespace
+
+// The password character travels in form descriptions as a quoted character, as the design
+// tools write it; a description holding its character code still loads.
+TEST_F(TextEditTest, ThePasswordCharacterIsReadAndWrittenAsACharacterInFormDescriptions) {
+  struct TCase {
+    const char* Written;
+    char Expected;
+  };
+  for (const TCase& c : {TCase{"'*'", '*'}, TCase{"'#'", '#'}, TCase{"#37", '%'}, TCase{"35", '#'}}) {
+    SCOPED_TRACE(c.Written);
+    Owned<TForm> form(new TForm(nullptr));
+    orv::ReadComponentFromText(form.get(), std::string("object PasswordForm: TForm\n"
+                                                       "  object Edit1: TcxTextEdit\n"
+                                                       "    Properties.EchoMode = eemPassword\n"
+                                                       "    Properties.PasswordChar = ") +
+                                               c.Written + "\n  end\nend\n");
+    auto* e = dynamic_cast<TcxTextEdit*>(form->FindComponent("Edit1"));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->GetProperties()->GetPasswordChar(), c.Expected);
+    EXPECT_EQ(e->GetInnerTextEdit()->GetPasswordChar(), c.Expected);
+  }
+  TcxTextEdit* e = Add();
+  e->SetName("Secret");
+  e->GetProperties()->SetEchoMode(eemPassword);
+  const auto written = [&] { return orv::WriteComponentToText(Form.get()); };
+  EXPECT_EQ(written().find("PasswordChar"), std::string::npos) << "the default is not written";
+  e->GetProperties()->SetPasswordChar('#');
+  const std::string text = written();
+  EXPECT_NE(text.find("    Properties.PasswordChar = '#'\n"), std::string::npos) << text;
+  Owned<TForm> copy(new TForm(nullptr));
+  orv::ReadComponentFromText(copy.get(), text);
+  auto* read = dynamic_cast<TcxTextEdit*>(copy->FindComponent("Secret"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->GetProperties()->GetPasswordChar(), '#');
+  // Two characters are no password character.
+  Owned<TForm> bad(new TForm(nullptr));
+  EXPECT_THROW(orv::ReadComponentFromText(bad.get(), "object BadForm: TForm\n"
+                                                     "  object Edit1: TcxTextEdit\n"
+                                                     "    Properties.PasswordChar = '**'\n"
+                                                     "  end\nend\n"),
+               Exception);
+}
 
 // A text editor shows and draws a value in its character case and echo: strings, the empty
 // string, a number and no value, for the text properties themselves, for a class derived from
