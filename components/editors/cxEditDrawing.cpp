@@ -1097,10 +1097,8 @@ void TcxCustomEditViewInfo::DrawButtonBorderSimple(TcxCanvas* canvas, TcxEditBut
                                                    TColor& faceColor, TColor& textColor) {
   faceColor = FaceColorOf(button);
   textColor = clBtnText;
-  if (!IsTransparentView)
-    DrawRectSidesAndShrink(canvas, rect, cxEditSidesAll, button->BackgroundColor);
-  else
-    rect = GetInflatedRect(rect, -1, -1);
+  // Over a transparent view no frame is drawn, and the face reaches the button's edges.
+  if (!IsTransparentView) DrawRectSidesAndShrink(canvas, rect, cxEditSidesAll, button->BackgroundColor);
   DrawRectSidesAndShrink(canvas, rect, cxEditSideLeft | cxEditSideRight, faceColor);
 }
 

@@ -533,6 +533,30 @@ TEST_F(EditPaintTest, DisabledEllipsisDotsAreEmbossed) {
   EXPECT_EQ(At(content.Left + 3, y), ColorToRGB(clBtnShadow));
 }
 
+// A simple-style button: a frame in the editor's background colour and the face inside it; a
+// transparent view (a cell over a picture) draws no frame, and its face lines stand on the
+// button's own edges, so the face covers the whole button.
+TEST_F(EditPaintTest, ASimpleButtonOfATransparentViewIsFaceToItsEdges) {
+  Style->SetEditBorderStyle(ebsNone);
+  Style->SetColor(clWindow);
+  Style->SetButtonStyle(btsSimple);
+  Properties->GetButtons()->Add()->SetWidth(12);
+  for (const bool transparent : {false, true}) {
+    Surface().Fill(orv::ColorToPixel(0x00FF00));
+    Owned<TcxCustomEditViewData> viewData(Properties->CreateViewData(Style.get(), false));
+    ViewInfo.reset(new TcxCustomEditViewInfo);
+    viewData->CalculateViewInfo(Canvas.get(), TRect{0, 0, 60, 20}, false, ViewInfo.get());
+    ViewInfo->IsTransparentView = transparent;
+    ViewInfo->Paint(Canvas.get());
+    ASSERT_EQ(ViewInfo->GetButton(0)->Bounds, (TRect{48, 0, 60, 20}));
+    const TColor edge = transparent ? clBtnFace : clWindow;
+    for (const TPoint p : {TPoint{48, 10}, TPoint{59, 10}, TPoint{52, 0}, TPoint{52, 19}})
+      EXPECT_EQ(At(p.X, p.Y), ColorToRGB(edge)) << transparent << " at " << p.X << "," << p.Y;
+    for (const TPoint p : {TPoint{49, 10}, TPoint{58, 10}, TPoint{50, 1}, TPoint{50, 18}})
+      EXPECT_EQ(At(p.X, p.Y), ColorToRGB(clBtnFace)) << transparent << " at " << p.X << "," << p.Y;
+  }
+}
+
 TEST_F(EditPaintTest, ShadowIsDrawnAroundTheFrame) {
   Style->SetShadow(true);
   Paint(TRect{0, 0, 60, 20});
