@@ -2773,7 +2773,11 @@ void TcxCustomTextEdit::DoEditKeyPress(char& key) {
         SetIncrementalSearchShown(true);
       }
       if (FIncrementalSearchShown) {
-        AnsiString prefix = text.substr(0, std::size_t(std::clamp(selStart, 0, Integer(text.size()))));
+        // The text without its selected tail (the completion): a caret moved into the text keeps
+        // what stands after it.
+        const Integer length = Integer(text.size());
+        const Integer tail = inner ? inner->GetSelLength() : 0;
+        AnsiString prefix = text.substr(0, std::size_t(std::clamp(length - tail, 0, length)));
         if (!prefix.empty()) prefix.pop_back();
         FLookupSyncSuppressed = true;
         found = SearchStep(prefix, s);

@@ -688,6 +688,29 @@ TEST_F(TextEditTest, IncrementalSearchCompletesFromTheLookupItems) {
   EXPECT_EQ(e->GetText(), "bxerlin");
 }
 
+// Backspace while a completion is shown searches again for the typed text less its last
+// character; with the caret moved into the text (nothing selected) that is the whole text less
+// its last character, and the text is never thrown away.
+TEST_F(TextEditTest, BackspaceAfterTheCaretLeftACompletionSearchesForTheTextLessItsLastCharacter) {
+  TcxTextEdit* e = Add();
+  e->GetProperties()->GetLookupItems()->SetText("Berlin\r\nBern\r\nBonn");
+  ShowAndFocus(e);
+  Type("b");
+  Press(VK_HOME);
+  ASSERT_TRUE(e->GetIncrementalSearchShown());
+  Press(VK_BACK);
+  EXPECT_EQ(e->GetText(), "berlin");
+  EXPECT_EQ(e->GetSelectionStart(), 5);
+  EXPECT_EQ(e->GetSelectionLength(), 1);
+  e->SetTextProperty("");
+  Type("bo");
+  ASSERT_EQ(e->GetText(), "bonn");
+  e->SetSelection(1, 0);
+  Press(VK_BACK);
+  EXPECT_EQ(e->GetText(), "bonn");
+  EXPECT_EQ(e->GetSelectedText(), "n");
+}
+
 TEST_F(TextEditTest, ATextThatIsNoLookupItemIsAnnouncedWhenItIsTaken) {
   TcxTextEdit* e = Add();
   TcxTextEdit* other = Add(10, 60);
