@@ -113,7 +113,10 @@ TFontStyles TcxHyperLinkStyle::GetTextStyle() const {
 
 TColor TcxHyperLinkEditViewInfo::GetLinkColor() {
   auto* p = dynamic_cast<TcxCustomHyperLinkEditProperties*>(Properties);
-  return p ? p->GetLinkColor() : clBlue;
+  const TColor color = p ? p->GetLinkColor() : clBlue;
+  // The default link colour is the skin's own under a skin.
+  if (color == clBlue && Painter) return Painter->DefaultHyperlinkTextColor();
+  return color;
 }
 
 Boolean TcxHyperLinkEditViewInfo::SingleClick() {

@@ -8,6 +8,7 @@
 #include "components/editors-more/cxHyperLinkEdit.h"
 #include "components/editors-more/tests/EditorsMoreFixture.h"
 #include "components/foundation/cxControls.h"
+#include "components/foundation/cxLookAndFeelPainters.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/windowing/ShellApi.h"
@@ -173,6 +174,39 @@ TEST_F(HyperLinkEditTest, TheTextIsDrawnUnderlinedInTheLinkColour) {
   Run();
   EXPECT_GT(LongestRun(e, RGB(255, 0, 0)), 60);
   EXPECT_EQ(CountColor(e, RGB(0, 0, 255)), 0);
+}
+
+namespace {
+
+// A skin whose links are green.
+class TGreenLinkSkinPainter : public TcxUltraFlatLookAndFeelPainter {
+  ORV_CLASS(TGreenLinkSkinPainter, TcxUltraFlatLookAndFeelPainter)
+ public:
+  TColor DefaultHyperlinkTextColor() const override { return TColor(RGB(0, 128, 0)); }
+};
+
+}  // namespace
+
+// Under a skin the default link colour is the skin's; a link colour of the editor's own stays.
+TEST_F(HyperLinkEditTest, ASkinnedEditorDrawsTheDefaultLinkColourOfItsSkin) {
+  static const TGreenLinkSkinPainter skin;
+  RegisterLookAndFeelPainter(&skin);
+  GetExtendedStylePainters()->Register("GreenLinkSkin", &skin);
+  struct TUnregister {
+    ~TUnregister() { GetExtendedStylePainters()->Unregister("GreenLinkSkin"); }
+  } unregister;
+  Form->SetBounds(100, 100, 180, 41);
+  TcxHyperLinkEdit* e = AddEdit("example.org/towns");
+  e->GetStyle()->GetFont()->SetName("Arial");
+  e->GetStyle()->GetFont()->SetHeight(-11);
+  e->GetStyle()->GetLookAndFeel()->SetSkinName("GreenLinkSkin");
+  Show();
+  EXPECT_GT(LongestRun(e, RGB(0, 128, 0)), 60) << "an underline in the skin's link colour";
+  EXPECT_EQ(CountColor(e, RGB(0, 0, 255)), 0);
+  e->GetProperties()->SetLinkColor(clRed);
+  Run();
+  EXPECT_GT(LongestRun(e, RGB(255, 0, 0)), 60) << "the editor's own link colour";
+  EXPECT_EQ(CountColor(e, RGB(0, 128, 0)), 0);
 }
 
 // With SingleClick the mouse over the editor shows the hand, and the cursor comes back when it
