@@ -454,6 +454,8 @@ struct TLine {
 struct TEditState {
   explicit TEditState(const CREATESTRUCT* cs) {
     if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) Text = cs->lpszName;
+    if (cs && (cs->style & ES_UPPERCASE)) Text = AnsiUpperCase(Text);
+    if (cs && (cs->style & ES_LOWERCASE)) Text = AnsiLowerCase(Text);
     if (cs && (cs->style & ES_PASSWORD)) Password = '*';
   }
   AnsiString Text;
@@ -949,6 +951,9 @@ LRESULT EditProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         const std::size_t brk = s->Text.find_first_of("\r\n");
         if (brk != AnsiString::npos) s->Text.resize(brk);
       }
+      // A case style holds for every text the edit takes, set as well as typed.
+      if (StyleOf(w) & ES_UPPERCASE) s->Text = AnsiUpperCase(s->Text);
+      if (StyleOf(w) & ES_LOWERCASE) s->Text = AnsiLowerCase(s->Text);
       s->Anchor = s->Caret = 0;
       s->ScrollX = 0;
       s->FirstLine = 0;

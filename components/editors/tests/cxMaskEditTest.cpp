@@ -259,6 +259,34 @@ TEST_F(MaskEditTest, AGroupThatMayMatchNothingIsNeitherRequiredNorForced) {
   }
 }
 
+// CharCase applies to what a masked editor shows and keeps, whatever writes the text into the
+// edit box: the classic mask puts each typed character there itself, a regular-expression mask
+// puts back the text in the expression's own case.
+TEST_F(MaskEditTest, AnUpperCaseEditorTurnsLettersTypedIntoAMaskToCapitals) {
+  struct Case {
+    TcxEditMaskKind kind;
+    const char* mask;
+  };
+  for (const Case& k : {Case{emkStandard, "LLL"}, Case{emkStandard, "CCC"}, Case{emkRegExpr, "[abc]+"},
+                        Case{emkRegExprEx, "[abc]+"}}) {
+    SCOPED_TRACE(k.mask);
+    TcxMaskEdit* e = Add(k.kind, k.mask);
+    e->GetProperties()->SetCharCase(ecUpperCase);
+    Run();
+    Press(VK_HOME);
+    Type("abc");
+    EXPECT_EQ(Shown(e), "ABC");
+    EXPECT_EQ(e->GetText(), "ABC");
+    // Leaving the editor keeps the capitals, on the screen and in the value.
+    TcxMaskEdit* next = Add(emkStandard, "");
+    ASSERT_FALSE(e->Focused());
+    EXPECT_EQ(Shown(e), "ABC");
+    EXPECT_EQ(VarToStr(e->GetEditValueProperty()), "ABC");
+    next->Free();
+    e->Free();
+  }
+}
+
 // Switching between the classic and a regular-expression kind clears the mask; between the
 // two regular-expression kinds it stays.
 TEST_F(MaskEditTest, TheMaskGoesWhenTheMaskLanguageChanges) {

@@ -85,6 +85,26 @@ TEST_F(StdCtrlsTest, EditTypingSelectionAndUndo) {
   EXPECT_EQ(edit->GetSelText(), "one ");
 }
 
+// An edit's case holds for every text it takes: typed, set by the program, or kept across a
+// change of the case that remakes the window.
+TEST_F(StdCtrlsTest, AnEditsCaseHoldsForTypedAndSetTexts) {
+  TEdit* edit = Add<TEdit>(10, 10, 200, 21);
+  edit->SetCharCase(ecUpperCase);
+  Show();
+  ASSERT_TRUE(edit->Focused());
+  Type("tver");
+  EXPECT_EQ(edit->GetText(), "TVER");
+  edit->SetText(orv::Utf8ToAnsi("москва"));
+  EXPECT_EQ(orv::AnsiToUtf8(edit->GetText()), "МОСКВА");
+  edit->SetCharCase(ecLowerCase);
+  EXPECT_EQ(orv::AnsiToUtf8(edit->GetText()), "москва");
+  edit->SetText("Kazan");
+  EXPECT_EQ(edit->GetText(), "kazan");
+  edit->SetCharCase(ecNormal);
+  edit->SetText("Kazan");
+  EXPECT_EQ(edit->GetText(), "Kazan");
+}
+
 TEST_F(StdCtrlsTest, TheFocusedEditOwnsTheCaret) {
   TEdit* first = Add<TEdit>(10, 10, 200, 21);
   TEdit* second = Add<TEdit>(10, 40, 200, 21);
