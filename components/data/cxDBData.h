@@ -491,12 +491,16 @@ class TcxDBDataSelection : public TcxDataSelection {
   void WalkDataSet(TWalk walk);
   // Inserts the current record's bookmark in order unless it is there.
   void AddCurrentBookmark();
+  // The order of two records as the dataset shows them (-1, 0 or 1); moves the dataset.
+  Integer CompareRecordOrder(const TBookmarkStr& bookmark1, const TBookmarkStr& bookmark2);
 
   TcxBookmarkList* FBookmarks;
   TBookmarkStr FAnchorBookmark;
   // The anchor of the range the bookmark list holds as the last range selection left it; empty
   // once anything else changed the list (a record added or taken off on its own, a select-all).
   TBookmarkStr FRangeAnchor;
+  // That range's other end.
+  TBookmarkStr FRangeTarget;
   Boolean FInSelectAll = false;
 };
 

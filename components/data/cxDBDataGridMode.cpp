@@ -287,6 +287,20 @@ void TcxDBDataSelection::SyncItemCount() {
   FInSelectAll = false;
 }
 
+Integer TcxDBDataSelection::CompareRecordOrder(const TBookmarkStr& bookmark1, const TBookmarkStr& bookmark2) {
+  TDataSet* dataSet = DBController()->GetDataSet();
+  // A sequenced dataset numbers its records in the order it shows them. Its bookmarks need not
+  // follow that order: a sorted in-memory dataset keeps them in the order its records were added.
+  if (dataSet->IsSequenced()) {
+    dataSet->SetBookmarkStr(bookmark1);
+    const Integer recNo1 = dataSet->GetRecNo();
+    dataSet->SetBookmarkStr(bookmark2);
+    const Integer recNo2 = dataSet->GetRecNo();
+    if (recNo1 > 0 && recNo2 > 0) return recNo1 < recNo2 ? -1 : (recNo1 > recNo2 ? 1 : 0);
+  }
+  return dataSet->CompareBookmarks(bookmark1, bookmark2);
+}
+
 void TcxDBDataSelection::AddCurrentBookmark() {
   const TBookmarkStr bookmark = DBController()->GetDataSet()->GetBookmarkStr();
   Integer index;
@@ -356,7 +370,17 @@ void TcxDBDataSelection::SelectRange(const TBookmarkStr& bookmark1, const TBookm
   // loses one entry instead of being walked again; whether that applied. The anchor is the
   // first bookmark, the target the moving end. Only a list that the last range from this anchor
   // made is adjusted: one changed since (a town taken off with Ctrl, or added) may have gaps
-  // inside the new range, which only a walk fills.
+  // inside the new range, which only a walk fills. The list is in bookmark order, which need not
+  // be the order of the records (a sorted in-memory dataset): the entry dropped must be the
+  // range's old end next to the target, and an added target must keep the list in order.
+  auto nextTo = [&](const TBookmarkStr& bookmark, const TBookmarkStr& neighbour) {
+    dataSet->SetBookmarkStr(bookmark);
+    dataSet->Prior();
+    if (same(dataSet->GetBookmarkStr(), neighbour)) return true;
+    dataSet->SetBookmarkStr(bookmark);
+    dataSet->Next();
+    return same(dataSet->GetBookmarkStr(), neighbour);
+  };
   auto adjust = [&](const TBookmarkStr& anchor, const TBookmarkStr& target) {
     const Integer count = FBookmarks->GetCount();
     const Integer order = dataSet->CompareBookmarks(target, anchor);
@@ -366,30 +390,31 @@ void TcxDBDataSelection::SelectRange(const TBookmarkStr& bookmark1, const TBookm
       if (controller->CanSelectRow(-1)) FBookmarks->Add(target);
       return true;
     }
-    if (order > 0) {
-      if (count >= 2 && same(FBookmarks->Get(count - 2), target)) {
-        if (!same(FBookmarks->Get(0), anchor)) return false;
-        FBookmarks->Delete(count - 1);
-        return true;
-      }
-      dataSet->SetBookmarkStr(target);
+    const Integer oldEnd = order > 0 ? count - 1 : 0;
+    if (count >= 2 && same(FBookmarks->Get(order > 0 ? count - 2 : 1), target)) {
+      if (!same(FBookmarks->Get(order > 0 ? 0 : count - 1), anchor)) return false;
+      if (!same(FBookmarks->Get(oldEnd), FRangeTarget) || !nextTo(FRangeTarget, target)) return false;
+      FBookmarks->Delete(oldEnd);
+      return true;
+    }
+    dataSet->SetBookmarkStr(target);
+    if (order > 0)
       dataSet->Prior();
-      if (!same(FBookmarks->Get(count - 1), dataSet->GetBookmarkStr()) || !same(FBookmarks->Get(0), anchor))
-        return false;
-      dataSet->SetBookmarkStr(target);
-      if (controller->CanSelectRow(-1)) FBookmarks->Add(target);
-      return true;
-    }
-    if (count >= 2 && same(FBookmarks->Get(1), target)) {
-      if (!same(FBookmarks->Get(count - 1), anchor)) return false;
-      FBookmarks->Delete(0);
-      return true;
-    }
+    else
+      dataSet->Next();
+    if (!same(FBookmarks->Get(oldEnd), dataSet->GetBookmarkStr()) ||
+        !same(FBookmarks->Get(order > 0 ? 0 : count - 1), anchor))
+      return false;
+    if (!same(FBookmarks->Get(oldEnd), FRangeTarget)) return false;
+    const Integer beyond = dataSet->CompareBookmarks(target, FBookmarks->Get(oldEnd));
+    if (beyond == 0 || (beyond > 0) != (order > 0)) return false;
     dataSet->SetBookmarkStr(target);
-    dataSet->Next();
-    if (!same(FBookmarks->Get(0), dataSet->GetBookmarkStr()) || !same(FBookmarks->Get(count - 1), anchor)) return false;
-    dataSet->SetBookmarkStr(target);
-    if (controller->CanSelectRow(-1)) FBookmarks->Insert(0, target);
+    if (controller->CanSelectRow(-1)) {
+      if (order > 0)
+        FBookmarks->Add(target);
+      else
+        FBookmarks->Insert(0, target);
+    }
     return true;
   };
   WalkDataSet([&] {
@@ -398,9 +423,10 @@ void TcxDBDataSelection::SelectRange(const TBookmarkStr& bookmark1, const TBookm
     FRangeAnchor.clear();
     if (adjustable && adjust(bookmark1, bookmark2)) {
       FRangeAnchor = bookmark1;
+      FRangeTarget = bookmark2;
       return;
     }
-    const Boolean ordered = dataSet->CompareBookmarks(bookmark1, bookmark2) <= 0;
+    const Boolean ordered = CompareRecordOrder(bookmark1, bookmark2) <= 0;
     const TBookmarkStr& first = ordered ? bookmark1 : bookmark2;
     const TBookmarkStr& last = ordered ? bookmark2 : bookmark1;
     if (!keepSelection) FBookmarks->Clear();
@@ -410,7 +436,10 @@ void TcxDBDataSelection::SelectRange(const TBookmarkStr& bookmark1, const TBookm
       if (dataSet->CompareBookmarks(dataSet->GetBookmarkStr(), last) == 0) break;
       dataSet->Next();
     }
-    if (!keepSelection) FRangeAnchor = bookmark1;
+    if (!keepSelection) {
+      FRangeAnchor = bookmark1;
+      FRangeTarget = bookmark2;
+    }
   });
 }
 

@@ -1,9 +1,11 @@
 // The data mode settings of the dataset-bound controller.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "components/data/tests/DBDataFixture.h"
+#include "memdata/RxMemDS.h"
 
 namespace {
 
@@ -572,4 +574,70 @@ TEST(cxDBDataModeController, TownsSelectedWhileGroupedAreDroppedWhenTheGridModeB
   table->First();
   table->MoveBy(2);
   EXPECT_EQ(table->CompareBookmarks(controller->GetSelectedBookmark(0), table->GetBookmarkStr()), 0);
+}
+
+// An in-memory dataset sorted by the town name keeps the bookmarks of its records in the order
+// the records were added, which its sort no longer follows: a range of rows selected with Shift
+// is still the towns between its ends as the rows show them, and Ctrl+Del deletes those.
+TEST(cxDBDataModeController, ARangeOverASortedMemoryDatasetHoldsTheTownsBetweenItsEnds) {
+  TFixtureTownTable fixture;
+  TDsDbfTable* table = fixture.Town->Table;
+  std::unique_ptr<TComponent, orv::FreeDeleter> owner(new TComponent(nullptr));
+  auto* towns = new TRxMemoryData(owner.get());
+  towns->GetFieldDefs().Add("ID", ftInteger);
+  towns->GetFieldDefs().Add("CITY", ftString, 40);
+  towns->Open();
+  for (table->First(); !table->GetEOF(); table->Next()) {
+    towns->Append();
+    towns->FieldByName("ID")->SetAsInteger(table->FieldByName("ID")->GetAsInteger());
+    towns->FieldByName("CITY")->SetAsString(table->FieldByName("CITY")->GetAsString());
+    towns->Post();
+  }
+  towns->SortByFields("CITY");
+  auto* source = new TDataSource(owner.get());
+  source->SetDataSet(towns);
+  TDBControllerPtr controller(new TTestDBDataController(nullptr));
+  controller->AddFieldItems({"ID", "CITY"});
+  controller->SetDataSource(source);
+  controller->GetDataModeController()->SetGridModeBufferCount(6);
+  controller->GetDataModeController()->SetGridMode(true);
+  controller->SetMultiSelect(true);
+  // The towns in the order the rows show them, and the town of each bookmark.
+  std::vector<Integer> shown;
+  std::map<TBookmarkStr, Integer> townOf;
+  for (towns->First(); !towns->GetEOF(); towns->Next()) {
+    shown.push_back(towns->FieldByName("ID")->GetAsInteger());
+    townOf[towns->GetBookmarkStr()] = shown.back();
+  }
+  towns->First();
+  ASSERT_EQ(controller->GetRowCount(), 6);
+  auto selected = [&] {
+    std::vector<Integer> ids;
+    for (Integer i = 0; i < controller->GetSelectedCount(); ++i) ids.push_back(townOf[controller->GetSelectedBookmark(i)]);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  };
+  auto townsOfRows = [&](Integer first, Integer last) {
+    std::vector<Integer> ids(shown.begin() + first, shown.begin() + last + 1);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  };
+  // The anchor on the second row; Shift+click on the fourth, then Shift+Down, Shift+Up, and
+  // back past the anchor.
+  const struct {
+    Integer Row, First, Last;
+  } steps[] = {{3, 1, 3}, {4, 1, 4}, {5, 1, 5}, {4, 1, 4}, {3, 1, 3}, {1, 1, 1}, {0, 0, 1}, {2, 1, 2}};
+  controller->SetSelectionAnchor(1);
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Row);
+    controller->SelectFromAnchor(step.Row, false);
+    EXPECT_EQ(selected(), townsOfRows(step.First, step.Last));
+  }
+  // Ctrl+Del takes the two selected towns and no other.
+  controller->DeleteSelection();
+  std::vector<Integer> left;
+  for (towns->First(); !towns->GetEOF(); towns->Next()) left.push_back(towns->FieldByName("ID")->GetAsInteger());
+  std::vector<Integer> expected = shown;
+  expected.erase(expected.begin() + 1, expected.begin() + 3);
+  EXPECT_EQ(left, expected);
 }
