@@ -1091,7 +1091,7 @@ ORV_PUBLISH(TcxProgressBarProperties) {
   p.Property("Orientation", &T::GetOrientation, &T::SetOrientation).Default(cxorHorizontal);
   p.Property("OverloadBeginColor", &T::GetOverloadBeginColor, &T::SetOverloadBeginColor).Kind("TColor").Default(TColor(0x8080FF));
   p.Property("OverloadEndColor", &T::GetOverloadEndColor, &T::SetOverloadEndColor).Kind("TColor").Default(TColor(0xFF00FF));
-  p.Property("OverloadValue", &T::GetOverloadValue, &T::SetOverloadValue).Stored([](T* x) { return x->GetOverloadValue() != 80; });
+  p.Property("OverloadValue", &T::GetOverloadValue, &T::SetOverloadValue).Default(Double(80));
   p.Property("PeakColor", &T::GetPeakColor, &T::SetPeakColor).Kind("TColor").Default(TColor(0x0000FF));
   p.Property("PeakSize", &T::GetPeakSize, &T::SetPeakSize).Default(2);
   p.Property("PeakValue", &T::GetPeakValue, &T::SetPeakValue).Stored([](T* x) { return x->GetPeakValue() != 0; });

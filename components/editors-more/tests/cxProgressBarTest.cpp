@@ -502,3 +502,20 @@ TEST_F(ProgressBarTest, ASkinDrawsTheBarsFrameAndFill) {
   EXPECT_EQ(Pixel(b, fillEnd - 1, y), inverted);
   EXPECT_EQ(Pixel(b, fillEnd + 1, y), TBarSkinPainter::Frame);
 }
+
+// The overload threshold is written whenever it differs from its default of 80, a threshold at
+// the bottom of the range (0) included: it is read back as it was, not as 80.
+TEST_F(ProgressBarTest, AnOverloadThresholdOfZeroSurvivesAFormDescription) {
+  for (const Double value : {0.0, 35.0, 80.0}) {
+    SCOPED_TRACE(value);
+    Owned<TcxProgressBar> bar(new TcxProgressBar(nullptr));
+    bar->SetName("Bar1");
+    bar->GetProperties()->SetOverloadValue(value);
+    const std::string text = orv::WriteComponentToText(bar.get());
+    EXPECT_EQ(text.find("OverloadValue") != std::string::npos, value != 80) << text;
+    Owned<TComponent> read(orv::CreateComponentFromText(text, nullptr));
+    auto* copy = dynamic_cast<TcxProgressBar*>(read.get());
+    ASSERT_NE(copy, nullptr) << text;
+    EXPECT_EQ(copy->GetProperties()->GetOverloadValue(), value) << text;
+  }
+}
