@@ -1033,7 +1033,15 @@ void TcxCustomProgressBar::UpdateDisplayValue() {
 
 void TcxCustomProgressBar::HandlePropertiesChange(TObject* sender) {
   if (!IsLoadingOrDestroying()) ClampEditValueIfStandAlone();
-  GetActiveBarProperties()->ClampViewInfoPosition(GetBarViewInfo());
+  TcxCustomProgressBarViewInfo* info = GetBarViewInfo();
+  if (!GetComponentState().Contains(csDestroying)) {
+    // The shown position is the value's, in the range now in effect: a form description gives
+    // the position before its range, and it was shown clamped to the range it met then.
+    Variant display;
+    EditValueToDisplayValue(GetEditValueProperty(), display, Focused());
+    info->Position = BarVariantToDouble(display);
+  }
+  GetActiveBarProperties()->ClampViewInfoPosition(info);
   inherited::HandlePropertiesChange(sender);
   if (GetTransparent()) Invalidate();
 }

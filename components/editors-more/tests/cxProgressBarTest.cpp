@@ -8,6 +8,7 @@
 #include "components/editors-more/tests/EditorsMoreFixture.h"
 #include "components/foundation/cxGraphics.h"
 #include "components/foundation/cxLookAndFeels.h"
+#include "platform/controls/Forms.h"
 #include "platform/forms/Filer.h"
 #include "platform/runtime/Locale.h"
 
@@ -517,5 +518,44 @@ TEST_F(ProgressBarTest, AnOverloadThresholdOfZeroSurvivesAFormDescription) {
     auto* copy = dynamic_cast<TcxProgressBar*>(read.get());
     ASSERT_NE(copy, nullptr) << text;
     EXPECT_EQ(copy->GetProperties()->GetOverloadValue(), value) << text;
+  }
+}
+
+// A form description gives the position before the range it lies in: the bar read back shows the
+// position written, in that range, and writes it again as it was.
+TEST_F(ProgressBarTest, APositionOutsideTheDefaultRangeSurvivesAFormDescription) {
+  struct Case {
+    Double min, max, position, filledFraction;
+  };
+  for (const Case c : {Case{0, 200, 150, 0.75}, Case{-50, 100, -20, 0.2}, Case{10, 20, 15, 0.5}}) {
+    SCOPED_TRACE(c.position);
+    Owned<TForm> form(new TForm(nullptr));
+    form->SetName("BarForm");
+    auto* bar = new TcxProgressBar(form.get());
+    bar->SetName("Bar1");
+    bar->SetParent(form.get());
+    bar->GetProperties()->SetMin(c.min);
+    bar->GetProperties()->SetMax(c.max);
+    bar->SetPosition(c.position);
+    const std::string text = orv::WriteComponentToText(form.get());
+    Owned<TComponent> read(orv::CreateComponentFromText(text, nullptr));
+    auto* copyForm = dynamic_cast<TForm*>(read.get());
+    ASSERT_NE(copyForm, nullptr) << text;
+    auto* copy = dynamic_cast<TcxProgressBar*>(copyForm->FindComponent("Bar1"));
+    ASSERT_NE(copy, nullptr) << text;
+    EXPECT_EQ(copy->GetPosition(), c.position) << text;
+    copyForm->SetBounds(0, 0, 200, 100);
+    copyForm->Show();
+    Run();
+    TcxCustomProgressBarViewInfo* info = copy->GetBarViewInfo();
+    const Integer inner = info->BorderRect.Width() - 2 * copy->GetProperties()->GetBorderWidth();
+    EXPECT_EQ(info->FilledBounds.Width(), Integer(c.filledFraction * inner)) << text;
+    // Written again, the position line is the one read.
+    auto positionLine = [](const std::string& description) {
+      const std::size_t at = description.find("Position = ");
+      return at == std::string::npos ? std::string() : description.substr(at, description.find('\n', at) - at);
+    };
+    ASSERT_FALSE(positionLine(text).empty()) << text;
+    EXPECT_EQ(positionLine(orv::WriteComponentToText(copyForm)), positionLine(text));
   }
 }
