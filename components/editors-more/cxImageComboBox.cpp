@@ -385,9 +385,11 @@ Boolean TcxImageComboBoxListBox::DoDrawItem(Integer index, const TRect& rect, TO
   }
   canvas->SetBrushClear(true);
   canvas->SetFontColor(selected ? clHighlightText : clWindowText);
+  // The canvas's own text flags: left-aligned, no accelerator prefix; wrapped from the top, or one
+  // line centred vertically.
   canvas->DrawTextInRect(item->GetDescription(), text,
-                         p->GetMultiLineText() ? DT_WORDBREAK | DT_NOPREFIX
-                                               : DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+                         p->GetMultiLineText() ? cxAlignLeft | cxAlignTop | cxWordBreak
+                                               : cxAlignLeft | cxAlignVCenter | cxSingleLine);
   canvas->SetBrushClear(false);
   return true;
 }

@@ -402,3 +402,68 @@ TEST_F(ImageComboBoxTest, WithoutDescriptionsTheFocusedEditorShowsNoText) {
   Run();
   EXPECT_EQ(combo->GetText(), "Германия"_a) << "with descriptions the text follows the item";
 }
+
+// The open list writes each description from the left of its row, beside the image: on one line
+// centred vertically, or with MultiLineText wrapped from the row's top over as many lines as the
+// row was measured for.
+TEST_F(ImageComboBoxTest, TheListWritesItsDescriptionsFromTheLeftAndWrapsThemWhenMultiLine) {
+  auto* combo = new TcxImageComboBox(Form.get());
+  combo->SetParent(Form.get());
+  combo->SetBounds(10, 10, 160, 21);
+  TcxImageComboBoxProperties* p = combo->GetProperties();
+  AddItem(p, Variant(1), "Ab"_a);
+  AddItem(p, Variant(2), "A rather long description that wraps over several lines"_a);
+  Show();
+  struct Ink {
+    TRect row, ink;
+  };
+  // The rows of the open list and the box around the dark (text) pixels in each.
+  auto openList = [&] {
+    combo->SetFocus();
+    Run();
+    orv::headless::PressKey(VK_F4);
+    Run();
+    std::vector<Ink> rows;
+    auto* list = dynamic_cast<TcxImageComboBoxListBox*>(combo->GetLookupData()->GetListControl());
+    EXPECT_NE(list, nullptr);
+    if (list) {
+      const orv::TSurface s = orv::headless::CaptureWindow(list->GetHandle());
+      for (Integer item = 0; item < 2; ++item) {
+        const TRect row = list->ItemRect(item);
+        TRect ink{orv::kMaxInt, orv::kMaxInt, -1, -1};
+        for (int y = row.Top; y < row.Bottom && y < s.Height(); ++y)
+          for (int x = row.Left; x < row.Right && x < s.Width(); ++x)
+            if (const COLORREF c = orv::PixelToColor(s.Pixel(x, y));
+                GetRValue(c) < 128 && GetGValue(c) < 128 && GetBValue(c) < 128) {
+              ink = TRect{std::min(ink.Left, x), std::min(ink.Top, y), std::max(ink.Right, x + 1), std::max(ink.Bottom, y + 1)};
+            }
+        rows.push_back(Ink{row, ink});
+      }
+    }
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
+    return rows;
+  };
+  TcxScreenCanvas* canvas = GetScreenCanvas();
+  canvas->SetCanvasFont(combo->GetStyle()->GetFont());
+  const Integer line = canvas->TextHeightOf("Wg"_a);
+
+  std::vector<Ink> rows = openList();
+  ASSERT_EQ(rows.size(), 2u);
+  for (const Ink& r : rows) {
+    ASSERT_GE(r.ink.Right, 0) << "a description is written";
+    EXPECT_LE(r.ink.Left, r.row.Left + 4) << "from the left, 2 pixels in";
+    EXPECT_LE(r.ink.Bottom - r.ink.Top, line) << "on one line";
+  }
+  EXPECT_LE(std::abs((rows[0].ink.Top - rows[0].row.Top) - (rows[0].row.Bottom - rows[0].ink.Bottom)), 2)
+      << "centred vertically";
+
+  p->SetMultiLineText(true);
+  rows = openList();
+  ASSERT_EQ(rows.size(), 2u);
+  const Ink& wrapped = rows[1];
+  ASSERT_GE(wrapped.ink.Right, 0);
+  EXPECT_LE(wrapped.ink.Left, wrapped.row.Left + 4);
+  EXPECT_LE(wrapped.ink.Top - wrapped.row.Top, line / 2) << "from the row's top";
+  EXPECT_GE(wrapped.ink.Bottom - wrapped.ink.Top, 2 * line) << "over several lines";
+}
