@@ -995,8 +995,12 @@ ORV_PUBLISH(TdxStatusBarPanel) {
   p.Property("PanelStyle", &T::GetPanelStyle);
   p.Property("PanelStyleEvents", &T::GetPanelStyleEvents, &T::SetPanelStyleEvents);
   p.Property("Bevel", &T::GetBevel, &T::SetBevel).Default(dxpbLowered);
+  p.Property("BiDiMode", &T::GetBiDiMode, &T::SetBiDiMode)
+      .Default(bdLeftToRight)
+      .Stored([](T* x) { return !x->GetParentBiDiMode(); });
   p.Property("Fixed", &T::GetFixed, &T::SetFixed).Default(true);
   p.Property("MinWidth", &T::GetMinWidth, &T::SetMinWidth).Stored(&T::IsMinWidthStored);
+  p.Property("ParentBiDiMode", &T::GetParentBiDiMode, &T::SetParentBiDiMode).Default(true);
   p.Property("Text", &T::GetText, &T::SetText);
   p.Property("Visible", &T::GetVisible, &T::SetVisible).Default(true);
   p.Property("Width", &T::GetWidth, &T::SetWidth).Stored(&T::IsWidthStored);
@@ -1006,6 +1010,7 @@ ORV_PUBLISH(TdxStatusBarPanel) {
 }
 
 TdxStatusBarPanel::TdxStatusBarPanel(TCollection* collection) : TCollectionItem(collection) {
+  ParentBiDiModeChanged();
   TdxCustomStatusBar* statusBar = GetStatusBar();
   if (statusBar && !IsLoadingOrReading(statusBar)) SetPanelStyleClass(statusBar->GetDefaultPanelStyleClass());
 }
@@ -1071,6 +1076,27 @@ void TdxStatusBarPanel::SetBevel(TdxStatusBarPanelBevel value) {
   if (FBevel == value) return;
   FBevel = value;
   Changed(false);
+}
+
+void TdxStatusBarPanel::SetBiDiMode(TBiDiMode value) {
+  if (FBiDiMode == value) return;
+  FBiDiMode = value;
+  FParentBiDiMode = false;
+  Changed(false);
+}
+
+void TdxStatusBarPanel::SetParentBiDiMode(Boolean value) {
+  if (FParentBiDiMode == value) return;
+  FParentBiDiMode = value;
+  ParentBiDiModeChanged();
+}
+
+void TdxStatusBarPanel::ParentBiDiModeChanged() {
+  if (!FParentBiDiMode || !GetCollection()) return;
+  if (TdxCustomStatusBar* statusBar = GetStatusBar()) {
+    SetBiDiMode(statusBar->GetBiDiMode());
+    FParentBiDiMode = true;
+  }
 }
 
 Boolean TdxStatusBarPanel::GetFixed() const { return StyleCanSizing() ? FFixed : true; }
@@ -1151,6 +1177,7 @@ void TdxStatusBarPanel::RestoreDefaults() {
   FMinWidth = 20;
   FWidth = 50;
   FFixed = true;
+  FParentBiDiMode = true;
   FBevel = dxpbLowered;
   FIsMinWidthAssigned = false;
   FIsWidthAssigned = false;
@@ -1171,8 +1198,10 @@ void TdxStatusBarPanel::Assign(TPersistent* source) {
     SetPanelStyle(panel->GetPanelStyle());
     SetVisible(panel->GetVisible());
     SetBevel(panel->GetBevel());
+    SetBiDiMode(panel->GetBiDiMode());
     SetFixed(panel->GetFixed());
     if (panel->IsMinWidthStored()) SetMinWidth(panel->GetMinWidth());
+    SetParentBiDiMode(panel->GetParentBiDiMode());
     SetText(panel->GetText());
     if (panel->IsWidthStored()) SetWidth(panel->GetWidth());
     SetOnClick(panel->GetOnClick());
@@ -1245,6 +1274,9 @@ ORV_PUBLISH(TdxStatusBar) {
   p.Property("OnHint", &T::GetOnHint, &T::SetOnHint);
   p.Property("BorderWidth", &T::GetBorderWidth, &T::SetBorderWidth).Default(0);
   p.Property("Anchors", &T::GetAnchors, &T::SetAnchors).Default(TAnchors{akLeft, akTop});
+  p.Property("BiDiMode", &T::GetBiDiMode, &T::SetBiDiMode)
+      .Default(bdLeftToRight)
+      .Stored([](T* x) { return !x->GetParentBiDiMode(); });
   p.Property("DragCursor", &T::GetDragCursor, &T::SetDragCursor).Default(crDrag);
   p.Property("DragKind", &T::GetDragKind, &T::SetDragKind).Default(dkDrag);
   p.Property("DragMode", &T::GetDragMode, &T::SetDragMode).Default(dmManual);
@@ -1253,6 +1285,7 @@ ORV_PUBLISH(TdxStatusBar) {
   p.Property("Color", &T::GetColor, &T::SetColor).Kind("TColor").Default(clBtnFace);
   p.Property("Constraints", &T::GetConstraints);
   p.Property("ShowHint", &T::GetShowHint, &T::SetShowHint).Default(false);
+  p.Property("ParentBiDiMode", &T::GetParentBiDiMode, &T::SetParentBiDiMode).Default(true);
   p.Property("ParentFont", &T::GetParentFont, &T::SetParentFont).Default(false);
   p.Property("ParentShowHint", &T::GetParentShowHint, &T::SetParentShowHint).Default(true);
   p.Property("PopupMenu", &T::GetPopupMenuValue, &T::SetPopupMenu);
@@ -1603,6 +1636,16 @@ void TdxCustomStatusBar::Dispatch(TMessage& message) {
     case CM_ENABLEDCHANGED:
       inherited::Dispatch(message);
       Invalidate();
+      return;
+    case CM_BIDIMODECHANGED:
+      inherited::Dispatch(message);
+      if (HandleAllocated() && FPanels) {
+        for (Integer i = 0; i < FPanels->GetCount(); ++i) {
+          TdxStatusBarPanel* panel = FPanels->GetItem(i);
+          if (panel->GetParentBiDiMode()) panel->ParentBiDiModeChanged();
+        }
+      }
+      LayoutChanged();
       return;
     default: inherited::Dispatch(message);
   }

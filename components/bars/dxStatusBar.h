@@ -480,6 +480,14 @@ class TdxStatusBarPanel : public TCollectionItem {
   void SetPanelStyleEvents(const TNotifyEvent& value) { FPanelStyleEvents = value; }
   TdxStatusBarPanelBevel GetBevel() const { return FBevel; }
   void SetBevel(TdxStatusBarPanelBevel value);
+  // The panel's reading order: the status bar's while ParentBiDiMode is on; setting it turns
+  // ParentBiDiMode off.
+  TBiDiMode GetBiDiMode() const { return FBiDiMode; }
+  void SetBiDiMode(TBiDiMode value);
+  Boolean GetParentBiDiMode() const { return FParentBiDiMode; }
+  void SetParentBiDiMode(Boolean value);
+  // Takes the status bar's BiDiMode while ParentBiDiMode is on.
+  void ParentBiDiModeChanged();
   Boolean GetFixed() const;
   void SetFixed(Boolean value);
   Integer GetMinWidth() const;
@@ -520,6 +528,8 @@ class TdxStatusBarPanel : public TCollectionItem {
   TdxStatusBarPanelStyle* FPanelStyle = nullptr;
   TNotifyEvent FPanelStyleEvents;
   TdxStatusBarPanelBevel FBevel = dxpbLowered;
+  TBiDiMode FBiDiMode = bdLeftToRight;
+  Boolean FParentBiDiMode = true;
   Boolean FFixed = true;
   Integer FMinWidth = 20;
   Boolean FIsMinWidthAssigned = false;

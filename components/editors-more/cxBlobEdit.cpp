@@ -784,6 +784,7 @@ ORV_PUBLISH(TcxBlobEditProperties) {
 ORV_PUBLISH(TcxBlobEdit) {
   using T = TcxBlobEdit;
   orv::PublishTextEditorSet(p);
+  orv::PublishBiDiMode(p);
   p.Property("Properties", [](T* x) { return x->GetProperties(); }, [](T* x, TcxBlobEditProperties* v) { x->SetProperties(v); });
   p.Property("EditValue", [](T* x) { return x->GetEditValueProperty(); }, [](T* x, Variant v) { x->SetEditValue(v); });
   // The shown text follows the value, which the description already holds.

@@ -1015,6 +1015,7 @@ ORV_PUBLISH(TcxCalcEditProperties) {
 ORV_PUBLISH(TcxCalcEdit) {
   using T = TcxCalcEdit;
   orv::PublishTextEditorSet(p);
+  orv::PublishBiDiMode(p);
   p.Property("EditValue", [](T* x) { return x->GetEditValueProperty(); }, [](T* x, Variant v) { x->SetEditValueProperty(v); })
       .Stored([](T* x) { return !VarIsNull(x->GetEditValueProperty()); });
   p.Property("Properties", [](T* x) { return x->GetProperties(); }, [](T* x, TcxCalcEditProperties* v) { x->SetProperties(v); });

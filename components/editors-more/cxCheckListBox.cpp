@@ -1034,6 +1034,7 @@ ORV_PUBLISH(TcxCheckListBox) {
   orv::PublishLayout(p);
   orv::PublishState(p);
   orv::PublishDrag(p);
+  orv::PublishBiDiMode(p);
   p.Property("AllowDblClickToggle", [](T* x) { return bool(x->GetAllowDblClickToggle()); },
              [](T* x, bool v) { x->SetAllowDblClickToggle(v); })
       .Default(true);

@@ -341,6 +341,7 @@ ORV_PUBLISH(TcxCurrencyEditProperties) {
 ORV_PUBLISH(TcxCurrencyEdit) {
   using T = TcxCurrencyEdit;
   orv::PublishTextEditorSet(p);
+  orv::PublishBiDiMode(p, false);
   p.Property("Properties", [](T* x) { return x->GetProperties(); },
              [](T* x, TcxCurrencyEditProperties* v) { x->SetProperties(v); });
   p.Property("EditValue", [](T* x) { return x->GetEditValueProperty(); },

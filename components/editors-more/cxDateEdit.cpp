@@ -746,6 +746,7 @@ ORV_PUBLISH(TcxDateEditProperties) {
 ORV_PUBLISH(TcxDateEdit) {
   using T = TcxDateEdit;
   orv::PublishTextEditorSet(p);
+  orv::PublishBiDiMode(p);
   p.Property("Properties", [](T* x) { return x->GetProperties(); }, [](T* x, TcxDateEditProperties* v) { x->SetProperties(v); });
   p.Property("EditValue", [](T* x) { return x->GetEditValueProperty(); }, [](T* x, Variant v) { x->SetEditValue(v); });
   p.Property("Date", [](T* x) { return x->GetDate(); }, [](T* x, TDateTime v) { x->SetDate(v); }).Stored(false);

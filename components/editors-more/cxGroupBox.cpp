@@ -391,9 +391,14 @@ void TcxGroupBoxViewInfo::DrawFrame(TcxCanvas* canvas) {
           ->DrawGroupBoxOutline(canvas, r, IsEnabled, cpNone, edges);
       break;
     case ebs3D:
-      // Controls here are always three-dimensional (the platform has no flat Ctl3D switch).
-      TcxCustomLookAndFeelPainterClass(TcxStandardLookAndFeelPainter::StaticClass())
-          ->DrawGroupBoxOutline(canvas, r, IsEnabled, cpNone, edges);
+      if (TcxCustomGroupBox* box = GetGroupBox(); !box || box->GetCtl3D()) {
+        TcxCustomLookAndFeelPainterClass(TcxStandardLookAndFeelPainter::StaticClass())
+            ->DrawGroupBoxOutline(canvas, r, IsEnabled, cpNone, edges);
+      } else {
+        // A flat box: a window-frame line with a line of the background inside it.
+        canvas->DrawBorderLines(r, clWindowFrame, 1, edges);
+        canvas->DrawBorderLines(TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1}, BackgroundColor, 1, edges);
+      }
       break;
     default: break;
   }
@@ -702,6 +707,8 @@ ORV_PUBLISH(TcxGroupBox) {
   orv::PublishState(p);
   orv::PublishCaption(p);
   orv::PublishDrag(p);
+  orv::PublishBiDiMode(p);
+  orv::PublishCtl3D(p);
   p.Property("Alignment", &T::GetAlignment, &T::SetAlignment).Default(alTopLeft);
   p.Property("DockSite", &TWinControl::GetDockSite, &TWinControl::SetDockSite).Default(false);
   // A dock site's own events: controls docking into the box, leaving it or dragged over it.

@@ -324,6 +324,7 @@ ORV_PUBLISH(TcxHyperLinkEditProperties) {
 ORV_PUBLISH(TcxHyperLinkEdit) {
   using T = TcxHyperLinkEdit;
   orv::PublishTextEditorSet(p);
+  orv::PublishBiDiMode(p, false);
   p.Property("Properties", [](T* x) { return x->GetProperties(); },
              [](T* x, TcxHyperLinkEditProperties* v) { x->SetProperties(v); });
   p.Property("Text", [](T* x) { return x->GetTextProperty(); }, [](T* x, AnsiString v) { x->SetTextProperty(v); });

@@ -308,6 +308,7 @@ ORV_PUBLISH(TcxListBox) {
   using T = TcxListBox;
   orv::PublishLayout(p);
   orv::PublishDrag(p);
+  orv::PublishBiDiMode(p);
   orv::PublishState(p);
   orv::PublishFont(p);
   // The list's own settings and virtual-list events live on the inner list box.

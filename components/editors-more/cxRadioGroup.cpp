@@ -1067,6 +1067,8 @@ ORV_PUBLISH(TcxRadioGroup) {
   orv::PublishState(p);
   orv::PublishCaption(p);
   orv::PublishDrag(p);
+  orv::PublishBiDiMode(p);
+  orv::PublishCtl3D(p);
   p.Property("Alignment", &T::GetAlignment, &T::SetAlignment).Default(alTopLeft);
   p.Property("ItemIndex", &T::GetItemIndex, &T::SetItemIndex).Default(-1);
   p.Property("ParentBackground", &TWinControl::GetParentBackground, &TWinControl::SetParentBackground).Default(true);

@@ -85,6 +85,7 @@ ORV_PUBLISH(TcxButton) {
   p.Property("AllowAllUp", &T::GetAllowAllUp, &T::SetAllowAllUp).Stored([](T*) { return false; });
   orv::PublishLayout(p);
   p.Property("Action", &TControl::GetAction, &TControl::SetAction);
+  orv::PublishBiDiMode(p);
   p.Property("Enabled", &TControl::GetEnabled, &TControl::SetEnabled).Default(true);
   p.Property("ParentShowHint", &TControl::GetParentShowHint, &TControl::SetParentShowHint).Default(true);
   p.Property("ShowHint", &TControl::GetShowHint, &TControl::SetShowHint)

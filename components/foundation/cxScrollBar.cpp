@@ -161,7 +161,7 @@ ORV_PUBLISH(TcxScrollBar) {
   p.Property("Max", &T::GetMax, &T::SetMax).Default(100);
   p.Property("Min", &T::GetMin, &T::SetMin).Default(0);
   p.Property("PageSize", &T::GetPageSize, &T::SetPageSize).Default(0);
-  p.Property("ParentCtl3D", &T::GetParentCtl3D, &T::SetParentCtl3D).Default(true);
+  p.Property("ParentCtl3D", &TWinControl::GetParentCtl3D, &TWinControl::SetParentCtl3D).Default(true);
   p.Property("ParentShowHint", &T::GetParentShowHint, &T::SetParentShowHint).Default(true);
   p.Property("PopupMenu", [](T* c) { return c->GetPopupMenu(); },
              [](T* c, TPopupMenu* value) { c->SetPopupMenu(value); });
@@ -265,18 +265,11 @@ void TcxScrollBar::SetKind(TScrollBarKind value) {
 void TcxScrollBar::SetLookAndFeel(TcxLookAndFeel* value) { FLookAndFeel->Assign(value); }
 
 void TcxScrollBar::SetCtl3D(Boolean value) {
-  FParentCtl3D = false;
-  if (FRealCtl3D == value && FCtl3D == value) return;
   FRealCtl3D = value;
-  LookAndFeelChangeHandler(FLookAndFeel, {});
-}
-
-void TcxScrollBar::SetParentCtl3D(Boolean value) {
-  if (FParentCtl3D == value) return;
-  if (value) {
-    SetCtl3D(true);  // what every parent here draws with
-  }
-  FParentCtl3D = value;
+  if (TWinControl::GetCtl3D() != value)
+    TWinControl::SetCtl3D(value);  // CM_CTL3DCHANGED re-reads the look and feel
+  else
+    LookAndFeelChangeHandler(FLookAndFeel, {});
 }
 
 void TcxScrollBar::NotifyChange() {
@@ -297,7 +290,7 @@ Integer TcxScrollBar::GetMinThumbSize() const {
 void TcxScrollBar::LookAndFeelChangeHandler(TcxLookAndFeel* sender, TcxLookAndFeelValues values) {
   // Skinned painters draw their own depth: there are none here, so the current value simply
   // follows the stored one.
-  FCtl3D = FRealCtl3D;
+  if (TWinControl::GetCtl3D() != FRealCtl3D) TWinControl::SetCtl3D(FRealCtl3D);
   FViewInfo->SetMinThumbnailSize(GetMinThumbSize());
   RecalculateLayout();
   Invalidate();
@@ -542,7 +535,7 @@ void TcxScrollBar::Dispatch(TMessage& message) {
     case WM_ERASEBKGND: message.Result = 1; return;
     case CM_CTL3DCHANGED:
       inherited::Dispatch(message);
-      FRealCtl3D = FCtl3D;
+      FRealCtl3D = TWinControl::GetCtl3D();
       LookAndFeelChangeHandler(FLookAndFeel, {});
       return;
     case CM_MOUSEENTER:

@@ -102,13 +102,11 @@ class TcxScrollBar : public TCustomControl {
   TcxLookAndFeel* GetLookAndFeel() const { return FLookAndFeel; }
   // Assigns the values into the bar's own look and feel.
   void SetLookAndFeel(TcxLookAndFeel* value);
-  // True when either the current or the stored value is.
-  Boolean GetCtl3D() const { return FCtl3D || FRealCtl3D; }
-  // Setting Ctl3D makes it the bar's own (ParentCtl3D false).
+  // True when either the current or the stored ("real") value is.
+  Boolean GetCtl3D() const { return TWinControl::GetCtl3D() || FRealCtl3D; }
+  // Stores the value as the real one and makes it current when it differs (which turns
+  // ParentCtl3D off).
   void SetCtl3D(Boolean value);
-  // The bar takes its depth from its parent; the platform's parents are always drawn in 3D.
-  Boolean GetParentCtl3D() const { return FParentCtl3D; }
-  void SetParentCtl3D(Boolean value);
 
   const TNotifyEvent& GetOnChange() const { return FOnChange; }
   void SetOnChange(const TNotifyEvent& value) { FOnChange = value; }
@@ -172,9 +170,7 @@ class TcxScrollBar : public TCustomControl {
   Integer FMin = 0;
   Integer FPageSize = 0;
   Integer FPosition = 0;
-  Boolean FCtl3D = true;
   Boolean FRealCtl3D = true;
-  Boolean FParentCtl3D = true;
   Integer FSavePosition = 0;
   TPoint FSaveThumbnailPos;
   SmallInt FSmallChange = 1;

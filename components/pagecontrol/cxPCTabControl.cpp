@@ -988,6 +988,7 @@ ORV_PUBLISH(TcxCustomTabControl) {
   p.Property("OnGetImageIndex", &T::GetOnGetImageIndex, &T::SetOnGetImageIndex);
   // The platform's control properties and events.
   orv::PublishLayout(p);
+  orv::PublishBiDiMode(p);
   orv::PublishState(p);
   orv::PublishColor(p, clBtnFace);
   orv::PublishFont(p);

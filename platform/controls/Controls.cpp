@@ -570,6 +570,7 @@ void TControl::Dispatch(TMessage& message) {
     case CM_PARENTCOLORCHANGED: CMParentColorChanged(message); return;
     case CM_PARENTFONTCHANGED: CMParentFontChanged(message); return;
     case CM_PARENTSHOWHINTCHANGED: CMParentShowHintChanged(message); return;
+    case CM_PARENTBIDIMODECHANGED: CMParentBiDiModeChanged(message); return;
     case CM_HITTEST: message.Result = HTCLIENT; return;
     case CM_MOUSEENTER: CMMouseEnter(message); return;
     case CM_MOUSELEAVE: CMMouseLeave(message); return;
@@ -646,7 +647,11 @@ void TControl::ReadState(TReader* reader) {
     Perform(CM_PARENTCOLORCHANGED, 0, 0);
     Perform(CM_PARENTFONTCHANGED, 0, 0);
     Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
-    if (auto* win = dynamic_cast<TWinControl*>(this)) win->UpdateControlState();
+    Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
+    if (auto* win = dynamic_cast<TWinControl*>(this)) {
+      win->Perform(CM_PARENTCTL3DCHANGED, 0, 0);
+      win->UpdateControlState();
+    }
   }
 }
 
@@ -899,6 +904,25 @@ void TControl::CMParentShowHintChanged(TMessage& message) {
   FShowHint = FParent->FShowHint;
   FParentShowHint = true;
   Perform(CM_SHOWHINTCHANGED, 0, 0);
+}
+
+void TControl::SetBiDiMode(TBiDiMode value) {
+  if (value == FBiDiMode) return;
+  FBiDiMode = value;
+  FParentBiDiMode = false;
+  Perform(CM_BIDIMODECHANGED, 0, 0);
+}
+
+void TControl::SetParentBiDiMode(bool value) {
+  if (value == FParentBiDiMode) return;
+  FParentBiDiMode = value;
+  if (FParent && !GetComponentState().Contains(csReading)) Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
+}
+
+void TControl::CMParentBiDiModeChanged(TMessage& message) {
+  if (!FParentBiDiMode || !FParent) return;
+  SetBiDiMode(FParent->FBiDiMode);
+  FParentBiDiMode = true;
 }
 
 void TControl::SetCursor(TCursor value) {
@@ -1607,6 +1631,9 @@ void TWinControl::Dispatch(TMessage& message) {
     case CM_SHOWINGCHANGED: CMShowingChanged(message); return;
     case CM_COLORCHANGED: CMColorChanged(message); return;
     case CM_FONTCHANGED: CMFontChanged(message); return;
+    case CM_CTL3DCHANGED: CMCtl3DChanged(message); return;
+    case CM_PARENTCTL3DCHANGED: CMParentCtl3DChanged(message); return;
+    case CM_BIDIMODECHANGED: CMBiDiModeChanged(message); return;
     case CM_CURSORCHANGED: CMCursorChanged(message); return;
     case CM_ENTER: CMEnter(message); return;
     case CM_EXIT: CMExit(message); return;
@@ -1874,6 +1901,38 @@ void TWinControl::CMFontChanged(TMessage& message) {
 }
 
 void TWinControl::CMShowHintChanged(TMessage& message) { NotifyControls(CM_PARENTSHOWHINTCHANGED); }
+
+void TWinControl::SetCtl3D(bool value) {
+  if (value == FCtl3D) return;
+  FCtl3D = value;
+  FParentCtl3D = false;
+  Perform(CM_CTL3DCHANGED, 0, 0);
+}
+
+void TWinControl::SetParentCtl3D(bool value) {
+  if (value == FParentCtl3D) return;
+  FParentCtl3D = value;
+  if (FParent && !GetComponentState().Contains(csReading)) Perform(CM_PARENTCTL3DCHANGED, 0, 0);
+}
+
+void TWinControl::CMCtl3DChanged(TMessage& message) {
+  Invalidate();
+  NotifyControls(CM_PARENTCTL3DCHANGED);
+}
+
+void TWinControl::CMParentCtl3DChanged(TMessage& message) {
+  if (!FParentCtl3D) return;
+  if (message.WParam)
+    SetCtl3D(message.LParam != 0);
+  else if (FParent)
+    SetCtl3D(FParent->FCtl3D);
+  FParentCtl3D = true;
+}
+
+void TWinControl::CMBiDiModeChanged(TMessage& message) {
+  Invalidate();
+  NotifyControls(CM_PARENTBIDIMODECHANGED);
+}
 
 void TWinControl::CMCursorChanged(TMessage& message) {
   if (!FHandle) return;
@@ -2183,8 +2242,11 @@ void TWinControl::InsertControl(TControl* control) {
     control->Perform(CM_PARENTCOLORCHANGED, 0, 0);
     control->Perform(CM_PARENTFONTCHANGED, 0, 0);
     control->Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
-    if (auto* win = dynamic_cast<TWinControl*>(control))
+    control->Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
+    if (auto* win = dynamic_cast<TWinControl*>(control)) {
+      win->Perform(CM_PARENTCTL3DCHANGED, 0, 0);
       win->UpdateControlState();
+    }
     else if (FHandle)
       control->Invalidate();
     AlignControl(control);
@@ -2933,6 +2995,8 @@ namespace {
 
 const orv::EnumNames<TAlign> kAlignNames("TAlign",
                                          {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"});
+const orv::EnumNames<TBiDiMode> kBiDiModeNames(
+    "TBiDiMode", {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"});
 const orv::EnumNames<TAnchorKind> kAnchorKindNames("TAnchorKind", {"akLeft", "akTop", "akRight", "akBottom"});
 const orv::EnumNames<TShiftStateItem> kShiftStateNames("TShiftState", {"ssShift", "ssAlt", "ssCtrl", "ssLeft",
                                                                        "ssRight", "ssMiddle", "ssDouble"});

@@ -136,6 +136,10 @@ constexpr UINT CN_NOTIFY = CN_BASE + WM_NOTIFY;
 // ---- Types ------------------------------------------------------------------------------------
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+// Reading order and alignment of a control's text. The backends here lay text out left to right
+// only: the value is kept, inherited from the parent and written to form descriptions, and controls
+// that follow it are told when it changes.
+enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 using TAlignSet = orv::Set<TAlign>;
 enum TAnchorKind { akLeft, akTop, akRight, akBottom };
 using TAnchors = orv::Set<TAnchorKind>;
@@ -498,6 +502,11 @@ class TControl : public TComponent {
   void SetShowHint(bool value);
   bool GetParentShowHint() const { return FParentShowHint; }
   void SetParentShowHint(bool value);
+  // BiDiMode comes from the parent while ParentBiDiMode is on; setting it turns ParentBiDiMode off.
+  TBiDiMode GetBiDiMode() const { return FBiDiMode; }
+  void SetBiDiMode(TBiDiMode value);
+  bool GetParentBiDiMode() const { return FParentBiDiMode; }
+  void SetParentBiDiMode(bool value);
   // The control's own popup menu (nullptr: none).
   virtual TPopupMenu* GetPopupMenu();
   void SetPopupMenu(TPopupMenu* value);
@@ -691,6 +700,7 @@ class TControl : public TComponent {
   void CMParentColorChanged(TMessage& message);
   void CMParentFontChanged(TMessage& message);
   void CMParentShowHintChanged(TMessage& message);
+  void CMParentBiDiModeChanged(TMessage& message);
   void CMMouseEnter(TMessage& message);
   void CMMouseLeave(TMessage& message);
 
@@ -722,6 +732,8 @@ class TControl : public TComponent {
   bool FParentFont = true;
   bool FShowHint = false;
   bool FParentShowHint = true;
+  TBiDiMode FBiDiMode = bdLeftToRight;
+  bool FParentBiDiMode = true;
   TCursor FCursor = crDefault;
   AnsiString FHint;
   THelpContext FHelpContext = 0;
@@ -857,6 +869,12 @@ class TWinControl : public TControl {
   void SetDoubleBuffered(bool value) { FDoubleBuffered = value; }
   bool GetParentBackground() const { return FControlStyle.Contains(csParentBackground); }
   virtual void SetParentBackground(bool value);
+  // Whether the control draws its frame sunken (three-dimensional) or flat. Ctl3D comes from the
+  // parent while ParentCtl3D is on; setting it turns ParentCtl3D off.
+  bool GetCtl3D() const { return FCtl3D; }
+  void SetCtl3D(bool value);
+  bool GetParentCtl3D() const { return FParentCtl3D; }
+  void SetParentCtl3D(bool value);
   TBorderWidth GetBorderWidth() const { return FBorderWidth; }
   void SetBorderWidth(TBorderWidth value);
   void Invalidate() override;
@@ -967,6 +985,9 @@ class TWinControl : public TControl {
   void CMDialogKey(TMessage& message);
   void CMDialogChar(TMessage& message);
   void CMShowHintChanged(TMessage& message);
+  void CMCtl3DChanged(TMessage& message);
+  void CMParentCtl3DChanged(TMessage& message);
+  void CMBiDiModeChanged(TMessage& message);
 
   HWND FHandle = nullptr;
   WNDPROC FDefWndProc = nullptr;
@@ -988,6 +1009,8 @@ class TWinControl : public TControl {
   TList* FTabList = nullptr;
   TList* FDockClients = nullptr;
   bool FDockSite = false;
+  bool FCtl3D = true;
+  bool FParentCtl3D = true;
   TDockOverEvent FOnDockOver;
   TDockDropEvent FOnDockDrop;
   TUnDockEvent FOnUnDock;

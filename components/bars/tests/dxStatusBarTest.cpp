@@ -535,6 +535,43 @@ TEST_F(StatusBarTest, PanelAssignCopiesStyleAndValues) {
   EXPECT_EQ(target->GetText(), "");
 }
 
+// Panels take the status bar's reading order until given their own; the bar's and a panel's own
+// value travel through a form description, and Assign copies a panel's.
+TEST_F(StatusBarTest, PanelsFollowTheBarsReadingOrderUntilGivenTheirOwn) {
+  Bar->SetName("Bar1");
+  Show();
+  TdxStatusBarPanel* follower = AddPanel(kText, 60, "a");
+  TdxStatusBarPanel* own = AddPanel(kText, 60, "b");
+  own->SetBiDiMode(bdRightToLeftReadingOnly);
+  EXPECT_FALSE(own->GetParentBiDiMode());
+  Bar->SetBiDiMode(bdRightToLeft);
+  EXPECT_EQ(follower->GetBiDiMode(), bdRightToLeft);
+  EXPECT_TRUE(follower->GetParentBiDiMode());
+  EXPECT_EQ(own->GetBiDiMode(), bdRightToLeftReadingOnly);
+  // A panel added later starts from the bar's value.
+  TdxStatusBarPanel* late = AddPanel(kText, 60, "c");
+  EXPECT_EQ(late->GetBiDiMode(), bdRightToLeft);
+
+  const std::string written = orv::WriteComponentToText(Bar);
+  EXPECT_NE(written.find("BiDiMode = bdRightToLeft\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("BiDiMode = bdRightToLeftReadingOnly"), std::string::npos) << written;
+  EXPECT_NE(written.find("ParentBiDiMode = False"), std::string::npos) << written;
+  Owned<TForm> other(new TForm(nullptr));
+  auto* bar = new TdxStatusBar(other.get());
+  orv::ReadComponentFromText(bar, written);
+  EXPECT_EQ(bar->GetBiDiMode(), bdRightToLeft);
+  ASSERT_EQ(bar->GetPanels()->GetCount(), 3);
+  EXPECT_EQ(bar->GetPanels()->GetItem(1)->GetBiDiMode(), bdRightToLeftReadingOnly);
+  EXPECT_FALSE(bar->GetPanels()->GetItem(1)->GetParentBiDiMode());
+  EXPECT_TRUE(bar->GetPanels()->GetItem(0)->GetParentBiDiMode());
+
+  late->Assign(own);
+  EXPECT_EQ(late->GetBiDiMode(), bdRightToLeftReadingOnly);
+  EXPECT_FALSE(late->GetParentBiDiMode());
+  late->SetParentBiDiMode(true);
+  EXPECT_EQ(late->GetBiDiMode(), bdRightToLeft);
+}
+
 TEST(BarDrawing, TransparentSizeGripLeavesTheBackground) {
   paint_test::TPaintDC dc(20, 20, 0x0000FF);
   DrawTransparentSizeGrip(dc.Dc, Rect(2, 2, 18, 18));
@@ -679,15 +716,16 @@ TEST_F(StatusBarTest, PublishedNamesInTheirOrder) {
   };
   EXPECT_EQ(own(TdxStatusBar::StaticClass()),
             (std::vector<std::string>{"Images", "Panels", "PaintStyle", "SizeGrip", "LookAndFeel", "OnHint",
-                                      "BorderWidth", "Anchors", "DragCursor", "DragKind", "DragMode", "Enabled",
-                                      "Font", "Color", "Constraints", "ShowHint", "ParentFont", "ParentShowHint",
+                                      "BorderWidth", "Anchors", "BiDiMode", "DragCursor", "DragKind", "DragMode",
+                                      "Enabled", "Font", "Color", "Constraints", "ShowHint", "ParentBiDiMode",
+                                      "ParentFont", "ParentShowHint",
                                       "PopupMenu", "Visible", "OnContextPopup", "OnClick", "OnDblClick",
                                       "OnDragDrop", "OnDragOver", "OnEndDock", "OnEndDrag", "OnMouseDown",
                                       "OnMouseMove", "OnMouseUp", "OnResize", "OnStartDock", "OnStartDrag"}));
   EXPECT_EQ(own(TdxStatusBarPanel::StaticClass()),
-            (std::vector<std::string>{"PanelStyleClassName", "PanelStyle", "PanelStyleEvents", "Bevel", "Fixed",
-                                      "MinWidth", "Text", "Visible", "Width", "OnClick", "OnDblClick",
-                                      "OnDrawPanel"}));
+            (std::vector<std::string>{"PanelStyleClassName", "PanelStyle", "PanelStyleEvents", "Bevel", "BiDiMode",
+                                      "Fixed", "MinWidth", "ParentBiDiMode", "Text", "Visible", "Width", "OnClick",
+                                      "OnDblClick", "OnDrawPanel"}));
   EXPECT_EQ(own(TdxStatusBarTextPanelStyle::StaticClass()),
             (std::vector<std::string>{"Alignment", "AutoHint", "Color", "ImageIndex", "EllipsisType", "Font",
                                       "ParentFont", "OnGetText"}));

@@ -435,3 +435,71 @@ TEST_F(GroupBoxTest, APanelsBorderWidthKeepsItsChildrenInside) {
   Run();
   EXPECT_EQ(inner->GetBoundsRect(), box->GetViewInfo()->ClientRect) << "a group box frame has no panel margin";
 }
+
+// A group box described flat (Ctl3D off) draws its 3D border as a window-frame line with a line of
+// the background inside it; described or set back to 3D it draws the etched outline again. The
+// depth and the reading order are read from and written to the description.
+TEST_F(GroupBoxTest, AFlatBoxFromItsDescriptionDrawsAWindowFrameLine) {
+  const char* text =
+      "object BoxForm: TForm\n"
+      "  object Box1: TcxGroupBox\n"
+      "    Left = 10\n"
+      "    Top = 10\n"
+      "    Width = 100\n"
+      "    Height = 60\n"
+      "    BiDiMode = bdRightToLeft\n"
+      "    Ctl3D = False\n"
+      "    ParentBiDiMode = False\n"
+      "    ParentCtl3D = False\n"
+      "    Style.BorderStyle = ebs3D\n"
+      "  end\n"
+      "end\n";
+  Owned<TForm> described(new TForm(nullptr));
+  orv::ReadComponentFromText(described.get(), text);
+  auto* box = dynamic_cast<TcxGroupBox*>(described->FindComponent("Box1"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_FALSE(box->GetCtl3D());
+  EXPECT_FALSE(box->GetParentCtl3D());
+  EXPECT_EQ(box->GetBiDiMode(), bdRightToLeft);
+  EXPECT_FALSE(box->GetParentBiDiMode());
+  const std::string written = orv::WriteComponentToText(described.get());
+  for (const char* line : {"BiDiMode = bdRightToLeft", "Ctl3D = False", "ParentBiDiMode = False", "ParentCtl3D = False"})
+    EXPECT_NE(written.find(line), std::string::npos) << line << "\n" << written;
+
+  box->SetParent(Form.get());
+  Show();
+  const TColor background = box->GetStyle()->GetColor();
+  EXPECT_EQ(Pixel(box, 50, 59), ColorToRGB(clWindowFrame));
+  EXPECT_EQ(Pixel(box, 50, 58), ColorToRGB(background));
+  EXPECT_EQ(Pixel(box, 0, 40), ColorToRGB(clWindowFrame));
+  box->SetCtl3D(true);
+  Run();
+  EXPECT_NE(Pixel(box, 50, 59), ColorToRGB(clWindowFrame));
+  EXPECT_NE(Pixel(box, 50, 58), ColorToRGB(background));
+}
+
+// A box that takes its depth from its parent goes flat with a flat parent, and back; one with its
+// own depth keeps it.
+TEST_F(GroupBoxTest, DepthAndReadingOrderFollowTheParent) {
+  TcxGroupBox* follower = AddBox("A", 10, 10, 100, 60);
+  TcxGroupBox* own = AddBox("B", 120, 10, 100, 60);
+  own->SetCtl3D(true);
+  own->SetParentCtl3D(false);
+  own->SetBiDiMode(bdLeftToRight);
+  own->SetParentBiDiMode(false);
+  Form->SetCtl3D(false);
+  Form->SetBiDiMode(bdRightToLeft);
+  EXPECT_FALSE(follower->GetCtl3D());
+  EXPECT_TRUE(follower->GetParentCtl3D());
+  EXPECT_EQ(follower->GetBiDiMode(), bdRightToLeft);
+  EXPECT_TRUE(follower->GetParentBiDiMode());
+  EXPECT_TRUE(own->GetCtl3D());
+  EXPECT_EQ(own->GetBiDiMode(), bdLeftToRight);
+  // A box placed on the flat form takes its depth at once.
+  TcxGroupBox* late = AddBox("C", 10, 80, 100, 60);
+  EXPECT_FALSE(late->GetCtl3D());
+  EXPECT_EQ(late->GetBiDiMode(), bdRightToLeft);
+  Form->SetCtl3D(true);
+  EXPECT_TRUE(follower->GetCtl3D());
+  EXPECT_TRUE(late->GetCtl3D());
+}

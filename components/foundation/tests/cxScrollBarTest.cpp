@@ -499,19 +499,32 @@ TEST(ScrollBarFormDescription, PlatformPropertiesAndEventsRoundTrip) {
 }
 
 TEST(ScrollBarFormDescription, Ctl3DFollowsTheParentUntilSetOwnValue) {
-  Owned<TcxScrollBar> bar(new TcxScrollBar(nullptr));
+  Owned<TScrollBarHostForm> form(new TScrollBarHostForm(nullptr));
+  form->SetName("Host");
+  auto* bar = new TcxScrollBar(form.get());
+  bar->SetName("Bar");
+  bar->SetParent(form.get());
   EXPECT_TRUE(bar->GetParentCtl3D());
   EXPECT_TRUE(bar->GetCtl3D());
+  // A flat parent makes the bar flat, and back.
+  form->SetCtl3D(false);
+  EXPECT_FALSE(bar->GetCtl3D());
+  EXPECT_TRUE(bar->GetParentCtl3D());
+  form->SetCtl3D(true);
+  EXPECT_TRUE(bar->GetCtl3D());
+  // An own value stops the following.
   bar->SetCtl3D(false);
   EXPECT_FALSE(bar->GetParentCtl3D());
   EXPECT_FALSE(bar->GetCtl3D());
-  // Back to the parent's depth: every parent here is drawn in 3D.
+  form->SetCtl3D(false);
+  form->SetCtl3D(true);
+  EXPECT_FALSE(bar->GetCtl3D());
+  // Back to the parent's depth.
   bar->SetParentCtl3D(true);
   EXPECT_TRUE(bar->GetParentCtl3D());
   EXPECT_TRUE(bar->GetCtl3D());
   // A bar that takes its parent's depth stores neither value.
-  bar->SetName("Alone");
-  const std::string written = orv::WriteComponentToText(bar.get());
+  const std::string written = orv::WriteComponentToText(form.get());
   EXPECT_EQ(written.find("Ctl3D"), std::string::npos) << written;
 }
 

@@ -366,6 +366,8 @@ TEST_F(PCTest, TabSheetsStoreTheirOwnPropertiesButNotTheirPlaceInThePageControl)
   auto* pc = Add<TcxPageControl>(10, 10, 300, 200);
   orv::ReadComponentFromText(pc,
                              "object PC: TcxPageControl\n"
+                             "  BiDiMode = bdRightToLeft\n"
+                             "  ParentBiDiMode = False\n"
                              "  object Sheet1: TcxTabSheet\n"
                              "    Left = 50\n"
                              "    Width = 7\n"
@@ -395,7 +397,9 @@ TEST_F(PCTest, TabSheetsStoreTheirOwnPropertiesButNotTheirPlaceInThePageControl)
   EXPECT_EQ(sheet->GetPageIndex(), 0);
   Show();
   const AnsiString text = orv::WriteComponentToText(pc);
-  for (const char* line : {"BorderWidth = 4", "Constraints.MinWidth = 20", "DragMode = dmAutomatic", "Enabled = False",
+  EXPECT_EQ(pc->GetBiDiMode(), bdRightToLeft);
+  for (const char* line : {"BiDiMode = bdRightToLeft", "ParentBiDiMode = False", "BorderWidth = 4",
+                           "Constraints.MinWidth = 20", "DragMode = dmAutomatic", "Enabled = False",
                            "Font.Name = 'Orv Sheet'", "ParentShowHint = False", "ShowHint = True"})
     EXPECT_NE(text.find(line), AnsiString::npos) << line << "\n" << text;
   // The page control places and shows its pages: none of that is a page's to store.
