@@ -912,6 +912,8 @@ void TcxCustomCalcEdit::DisplayValueToEditValue(const Variant& displayValue, Var
   CalcProperties()->TextToValue(VarToStr(displayValue), editValue);
 }
 
+void TcxCustomCalcEdit::GetDisplayValue(Variant& value) { CalcProperties()->TextToValue(GetText(), value); }
+
 void TcxCustomCalcEdit::SetCalculatorText(const AnsiString& text) {
   if (!DoEditing()) return;
   SetUserChangeInProgress(true);

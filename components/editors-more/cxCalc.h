@@ -247,6 +247,8 @@ class TcxCustomCalcEdit : public TcxCustomPopupEdit {
   TcxCustomEditPropertiesClass GetPropertiesClass() override;
   void Initialize() override;
   void DisplayValueToEditValue(const Variant& displayValue, Variant& editValue, Boolean focused) override;
+  // The typed text as a number: Null for an empty text or one that is no number.
+  void GetDisplayValue(Variant& value) override;
   void DoEditKeyPress(char& key) override;
   Boolean IsValidChar(char c) override;
   Boolean CanDropDown() override;

@@ -465,3 +465,28 @@ TEST_F(CalcEditTest, EscapeClosesThePopupCalculatorKeepingTheNumberItShows) {
   Run();
   EXPECT_DOUBLE_EQ(e->GetValue(), 3) << "leaving the editor takes its text";
 }
+
+// While a typed number is not yet validated, the value a host reads from the editor (a grid's
+// filter row applying it as typed, the filter control) is that number, and an emptied text is
+// Null.
+TEST_F(CalcEditTest, TheEditingValueOfATypedNumberIsTheNumber) {
+  orv::TLocaleScope english(orv::TLocaleProfile::EnglishUS);
+  TcxCalcEdit* e = Add();
+  Show();
+  e->SetFocus();
+  Run();
+  e->SelectAll();
+  for (const char* k : {"1", ".", "5"}) {
+    orv::headless::TypeText(k);
+    Run();
+  }
+  Variant editing;
+  e->GetEditingValue(editing);
+  EXPECT_TRUE(IsNumericVariant(editing)) << VarType(editing);
+  EXPECT_EQ(editing.AsDouble(), 1.5);
+  e->SelectAll();
+  orv::headless::PressKey(VK_DELETE);
+  Run();
+  e->GetEditingValue(editing);
+  EXPECT_TRUE(VarIsNull(editing));
+}
