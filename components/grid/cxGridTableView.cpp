@@ -543,10 +543,9 @@ void TcxGridColumn::ForceWidth(Integer value) {
 
 Boolean TcxGridColumn::GetFixed() {
   if (inherited::GetFixed()) return true;
-  TcxCustomGridTableController* controller = GetController();
-  auto* forced = controller ? dynamic_cast<TcxGridColumn*>(controller->GetForcingWidthItem()) : nullptr;
-  if (!forced || forced->IsLast()) return false;
-  return GetVisibleIndex() >= 0 && GetVisibleIndex() < forced->GetVisibleIndex();
+  // Which columns keep their widths while another is sized is the table controller's answer.
+  auto* controller = dynamic_cast<TcxGridTableController*>(GetController());
+  return controller && controller->IsColumnFixedDuringHorzSizing(this);
 }
 
 Boolean TcxGridColumn::ReadVisible() { return inherited::ReadVisible() && !IsPreview(); }

@@ -52,7 +52,7 @@ Boolean TcxGridTableController::IsColumnFixedDuringHorzSizing(TcxGridColumn* col
   auto* forced = dynamic_cast<TcxGridColumn*>(GetForcingWidthItem());
   if (!forced) return false;
   if (column == forced) return true;
-  return !forced->IsLast() && column->GetVisibleIndex() < forced->GetVisibleIndex();
+  return !forced->IsLast() && column->GetVisibleIndex() >= 0 && column->GetVisibleIndex() < forced->GetVisibleIndex();
 }
 
 void TcxGridTableController::LeftPosChanged() { GridView()->LayoutChanged(); }

@@ -1840,5 +1840,41 @@ TEST_F(TableViewControllerTest, DeleteWithOneSelectedTownAndNoFocusedRowDeletesT
   EXPECT_EQ(dc->GetSelectedRowIndex(0), dc->GetRowCount() - 1);
 }
 
+
+// A program's table controller that lets only the sized column keep its width while a column is
+// sized under automatic widths: the columns on both sides then share the difference.
+class TSharingSizingController : public TcxGridTableController {
+  ORV_CLASS(TSharingSizingController, TcxGridTableController)
+ public:
+  explicit TSharingSizingController(TcxCustomGridView* gridView) : TcxGridTableController(gridView) {}
+  Boolean IsColumnFixedDuringHorzSizing(TcxGridColumn* column) override {
+    return column == GetForcingWidthItem();
+  }
+};
+
+class TSharingSizingView : public TcxGridTableView {
+  ORV_CLASS(TSharingSizingView, TcxGridTableView)
+ public:
+  explicit TSharingSizingView(TComponent* owner) : TcxGridTableView(owner) {}
+  TcxCustomGridControllerClass GetControllerClass() override { return TSharingSizingController::StaticClass(); }
+};
+
+// Which columns keep their widths while one is sized is the table controller's answer, so that a
+// program's controller decides it for every column of its view.
+TEST_F(TableViewControllerTest, TheControllerDecidesWhichColumnsKeepTheirWidthsWhileOneIsSized) {
+  View = static_cast<TcxGridTableView*>(Grid->CreateView(TSharingSizingView::StaticClass()));
+  Grid->GetRootLevel()->GetItem(0)->SetGridView(View);
+  Configure();
+  View->GetOptionsView()->SetColumnAutoWidth(true);
+  Run();
+  const Integer countryWidth = HeaderBounds(Country).Width();
+  const Integer cityWidth = HeaderBounds(City).Width();
+  const TRect city = HeaderBounds(City);
+  const TPoint edge{city.Right - 1, (city.Top + city.Bottom) / 2};
+  DragFromTo(edge, TPoint{edge.X + 30, edge.Y});
+  EXPECT_EQ(HeaderBounds(City).Width(), cityWidth + 30);
+  EXPECT_LT(HeaderBounds(Country).Width(), countryWidth) << "the column left of the sized one gives way too";
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
