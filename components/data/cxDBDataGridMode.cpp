@@ -449,9 +449,11 @@ Integer TcxDBDataController::GetSelectedRowIndex(Integer index) {
   TDataSet* dataSet = GetDataSet();
   if (!dataSet || index < 0 || index >= selection->GetBookmarks()->GetCount() || GetRowCount() == 0) return -1;
   const TBookmarkStr bookmark = selection->GetBookmarks()->Get(index);
-  // Only a bookmark within the buffer has a row.
-  if (dataSet->CompareBookmarks(bookmark, GetRowBookmark(0)) < 0 ||
-      dataSet->CompareBookmarks(bookmark, GetRowBookmark(GetRowCount() - 1)) > 0)
+  // Only a bookmark within the buffer has a row. Where the bookmarks follow the records' order
+  // the buffer's ends tell; a sequenced dataset (a sorted in-memory one) may keep its bookmarks
+  // in another order, and its rows are looked through.
+  if (!dataSet->IsSequenced() && (dataSet->CompareBookmarks(bookmark, GetRowBookmark(0)) < 0 ||
+                                  dataSet->CompareBookmarks(bookmark, GetRowBookmark(GetRowCount() - 1)) > 0))
     return -1;
   for (Integer row = 0; row < GetRowCount(); ++row)
     if (dataSet->CompareBookmarks(GetRowBookmark(row), bookmark) == 0) return row;

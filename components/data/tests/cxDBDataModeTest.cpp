@@ -576,52 +576,70 @@ TEST(cxDBDataModeController, TownsSelectedWhileGroupedAreDroppedWhenTheGridModeB
   EXPECT_EQ(table->CompareBookmarks(controller->GetSelectedBookmark(0), table->GetBookmarkStr()), 0);
 }
 
-// An in-memory dataset sorted by the town name keeps the bookmarks of its records in the order
-// the records were added, which its sort no longer follows: a range of rows selected with Shift
-// is still the towns between its ends as the rows show them, and Ctrl+Del deletes those.
-TEST(cxDBDataModeController, ARangeOverASortedMemoryDatasetHoldsTheTownsBetweenItsEnds) {
-  TFixtureTownTable fixture;
-  TDsDbfTable* table = fixture.Town->Table;
-  std::unique_ptr<TComponent, orv::FreeDeleter> owner(new TComponent(nullptr));
-  auto* towns = new TRxMemoryData(owner.get());
-  towns->GetFieldDefs().Add("ID", ftInteger);
-  towns->GetFieldDefs().Add("CITY", ftString, 40);
-  towns->Open();
-  for (table->First(); !table->GetEOF(); table->Next()) {
-    towns->Append();
-    towns->FieldByName("ID")->SetAsInteger(table->FieldByName("ID")->GetAsInteger());
-    towns->FieldByName("CITY")->SetAsString(table->FieldByName("CITY")->GetAsString());
-    towns->Post();
-  }
-  towns->SortByFields("CITY");
-  auto* source = new TDataSource(owner.get());
-  source->SetDataSet(towns);
-  TDBControllerPtr controller(new TTestDBDataController(nullptr));
-  controller->AddFieldItems({"ID", "CITY"});
-  controller->SetDataSource(source);
-  controller->GetDataModeController()->SetGridModeBufferCount(6);
-  controller->GetDataModeController()->SetGridMode(true);
-  controller->SetMultiSelect(true);
+namespace {
+
+// The fixture's towns (ID and CITY) in an in-memory dataset sorted by the town name: its
+// bookmarks keep the order the towns were added in, which the sort no longer follows. A
+// grid-mode controller over it (a buffer of six rows, multi-select) stands on the first town.
+struct TSortedMemoryTowns {
+  TFixtureTownTable Fixture;
+  std::unique_ptr<TComponent, orv::FreeDeleter> Owner{new TComponent(nullptr)};
+  TRxMemoryData* Towns = new TRxMemoryData(Owner.get());
+  TDBControllerPtr Controller{new TTestDBDataController(nullptr)};
   // The towns in the order the rows show them, and the town of each bookmark.
-  std::vector<Integer> shown;
-  std::map<TBookmarkStr, Integer> townOf;
-  for (towns->First(); !towns->GetEOF(); towns->Next()) {
-    shown.push_back(towns->FieldByName("ID")->GetAsInteger());
-    townOf[towns->GetBookmarkStr()] = shown.back();
+  std::vector<Integer> Shown;
+  std::map<TBookmarkStr, Integer> TownOf;
+  TSelectionNotices Notices;
+
+  TSortedMemoryTowns() {
+    TDsDbfTable* table = Fixture.Town->Table;
+    Towns->GetFieldDefs().Add("ID", ftInteger);
+    Towns->GetFieldDefs().Add("CITY", ftString, 40);
+    Towns->Open();
+    for (table->First(); !table->GetEOF(); table->Next()) {
+      Towns->Append();
+      Towns->FieldByName("ID")->SetAsInteger(table->FieldByName("ID")->GetAsInteger());
+      Towns->FieldByName("CITY")->SetAsString(table->FieldByName("CITY")->GetAsString());
+      Towns->Post();
+    }
+    Towns->SortByFields("CITY");
+    auto* source = new TDataSource(Owner.get());
+    source->SetDataSet(Towns);
+    Controller->AddFieldItems({"ID", "CITY"});
+    Controller->SetDataSource(source);
+    Controller->GetDataModeController()->SetGridModeBufferCount(6);
+    Controller->GetDataModeController()->SetGridMode(true);
+    Controller->SetMultiSelect(true);
+    for (Towns->First(); !Towns->GetEOF(); Towns->Next()) {
+      Shown.push_back(Towns->FieldByName("ID")->GetAsInteger());
+      TownOf[Towns->GetBookmarkStr()] = Shown.back();
+    }
+    Towns->First();
+    Controller->SetOnUpdateControl(TcxUpdateControlEvent(&Notices, &TSelectionNotices::Update));
   }
-  towns->First();
-  ASSERT_EQ(controller->GetRowCount(), 6);
-  auto selected = [&] {
+  // The selected towns, by ID.
+  std::vector<Integer> Selected() {
     std::vector<Integer> ids;
-    for (Integer i = 0; i < controller->GetSelectedCount(); ++i) ids.push_back(townOf[controller->GetSelectedBookmark(i)]);
+    for (Integer i = 0; i < Controller->GetSelectedCount(); ++i) ids.push_back(TownOf[Controller->GetSelectedBookmark(i)]);
     std::sort(ids.begin(), ids.end());
     return ids;
-  };
-  auto townsOfRows = [&](Integer first, Integer last) {
-    std::vector<Integer> ids(shown.begin() + first, shown.begin() + last + 1);
+  }
+  // The towns of rows first to last, by ID.
+  std::vector<Integer> TownsOfRows(Integer first, Integer last) {
+    std::vector<Integer> ids(Shown.begin() + first, Shown.begin() + last + 1);
     std::sort(ids.begin(), ids.end());
     return ids;
-  };
+  }
+};
+
+}  // namespace
+
+// A range of rows selected with Shift is the towns between its ends as the rows show them, and
+// Ctrl+Del deletes those.
+TEST(cxDBDataModeController, ARangeOverASortedMemoryDatasetHoldsTheTownsBetweenItsEnds) {
+  TSortedMemoryTowns grid;
+  TcxDBDataController* controller = grid.Controller.get();
+  ASSERT_EQ(controller->GetRowCount(), 6);
   // The anchor on the second row; Shift+click on the fourth, then Shift+Down, Shift+Up, and
   // back past the anchor.
   const struct {
@@ -631,13 +649,33 @@ TEST(cxDBDataModeController, ARangeOverASortedMemoryDatasetHoldsTheTownsBetweenI
   for (const auto& step : steps) {
     SCOPED_TRACE(step.Row);
     controller->SelectFromAnchor(step.Row, false);
-    EXPECT_EQ(selected(), townsOfRows(step.First, step.Last));
+    EXPECT_EQ(grid.Selected(), grid.TownsOfRows(step.First, step.Last));
   }
   // Ctrl+Del takes the two selected towns and no other.
   controller->DeleteSelection();
   std::vector<Integer> left;
-  for (towns->First(); !towns->GetEOF(); towns->Next()) left.push_back(towns->FieldByName("ID")->GetAsInteger());
-  std::vector<Integer> expected = shown;
+  for (grid.Towns->First(); !grid.Towns->GetEOF(); grid.Towns->Next())
+    left.push_back(grid.Towns->FieldByName("ID")->GetAsInteger());
+  std::vector<Integer> expected = grid.Shown;
   expected.erase(expected.begin() + 1, expected.begin() + 3);
   EXPECT_EQ(left, expected);
+}
+
+// The town clicked on any row is named by that row as the selected one, and a click on the next
+// row names both rows in its notice.
+TEST(cxDBDataModeController, ClickedRowsOverASortedMemoryDatasetAreNamedAsTheSelectedRows) {
+  TSortedMemoryTowns grid;
+  TcxDBDataController* controller = grid.Controller.get();
+  ASSERT_EQ(controller->GetRowCount(), 6);
+  for (Integer row = 0; row + 1 < controller->GetRowCount(); ++row) {
+    SCOPED_TRACE(row);
+    controller->ChangeFocusedRowIndex(row);
+    controller->SelectFocusedRow();
+    EXPECT_EQ(controller->GetSelectedRowIndex(0), row);
+    grid.Notices.Rows.clear();
+    controller->ChangeFocusedRowIndex(row + 1);
+    controller->SelectFocusedRow();
+    ASSERT_FALSE(grid.Notices.Rows.empty());
+    EXPECT_EQ(grid.Notices.Rows.back(), (std::vector<Integer>{row, row + 1}));
+  }
 }
