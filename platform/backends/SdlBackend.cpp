@@ -4,13 +4,16 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <optional>
+#include <string>
 #include <unordered_map>
 
 #include "platform/backends/X11Desktop.h"
 #include "platform/runtime/AnsiString.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace orv {
 
@@ -76,6 +79,29 @@ int VirtualKeyOf(SDL_Scancode sc, bool& extended) {
     case SDL_SCANCODE_RGUI: extended = true; return VK_RWIN;
     default: return 0;
   }
+}
+
+// With the left Alt held the desktop types nothing, and the character of a system key (the one an
+// accelerator is matched with) is the one the key carries in the desktop's current layout: under a
+// Cyrillic layout Alt+A is Alt+"ф", not Alt+"a". 0 for keys whose layout character is plain ASCII
+// (the platform's own key mapping gives those) or has no Windows-1251 form.
+char AltLayoutChar(const SDL_Keysym& key) {
+  if (!(key.mod & KMOD_LALT) || (key.mod & KMOD_CTRL)) return 0;
+  const SDL_Keycode sym = key.sym;
+  if (sym < 0x80 || sym > 0x10FFFF || (sym & SDLK_SCANCODE_MASK)) return 0;
+  std::string utf8;
+  const auto code = std::uint32_t(sym);
+  if (code < 0x800) {
+    utf8 = {char(0xC0 | (code >> 6)), char(0x80 | (code & 0x3F))};
+  } else if (code < 0x10000) {
+    utf8 = {char(0xE0 | (code >> 12)), char(0x80 | ((code >> 6) & 0x3F)), char(0x80 | (code & 0x3F))};
+  } else {
+    utf8 = {char(0xF0 | (code >> 18)), char(0x80 | ((code >> 12) & 0x3F)), char(0x80 | ((code >> 6) & 0x3F)),
+            char(0x80 | (code & 0x3F))};
+  }
+  const AnsiString ansi = Utf8ToAnsi(utf8, 0);
+  if (ansi.size() != 1 || ansi[0] == 0) return 0;
+  return (key.mod & KMOD_SHIFT) ? AnsiUpperCase(ansi)[0] : ansi[0];
 }
 
 // Keys whose press the desktop's text input turns into a character of its own.
@@ -327,6 +353,12 @@ struct TSdlBackend::TImpl {
         ev.VirtualKey = vk;
         ev.Extended = extended;
         ev.CharFollows = ev.Kind == TInputKind::KeyDown && TypesText(vk, e.key.keysym.mod);
+        if (ev.Kind == TInputKind::KeyDown && !ev.CharFollows) {
+          if (const char c = AltLayoutChar(e.key.keysym)) {
+            ev.Char = c;
+            ev.HasChar = true;
+          }
+        }
         PostInputEvent(ev);
         break;
       }

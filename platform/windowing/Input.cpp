@@ -111,6 +111,24 @@ const TOemChar kOemChars[] = {
 };
 const char kShiftedDigits[] = ")!@#$%^&*(";
 
+// The keys of the standard Russian layout: the key's virtual key and the Windows-1251 letters it
+// types without and with Shift.
+struct TCyrillicKey {
+  int Vk;
+  unsigned char Lower, Upper;
+};
+const TCyrillicKey kCyrillicKeys[] = {
+    {'Q', 0xE9, 0xC9},       {'W', 0xF6, 0xD6},       {'E', 0xF3, 0xD3},        {'R', 0xEA, 0xCA},
+    {'T', 0xE5, 0xC5},       {'Y', 0xED, 0xCD},       {'U', 0xE3, 0xC3},        {'I', 0xF8, 0xD8},
+    {'O', 0xF9, 0xD9},       {'P', 0xE7, 0xC7},       {VK_OEM_4, 0xF5, 0xD5},   {VK_OEM_6, 0xFA, 0xDA},
+    {'A', 0xF4, 0xD4},       {'S', 0xFB, 0xDB},       {'D', 0xE2, 0xC2},        {'F', 0xE0, 0xC0},
+    {'G', 0xEF, 0xCF},       {'H', 0xF0, 0xD0},       {'J', 0xEE, 0xCE},        {'K', 0xEB, 0xCB},
+    {'L', 0xE4, 0xC4},       {VK_OEM_1, 0xE6, 0xC6},  {VK_OEM_7, 0xFD, 0xDD},   {'Z', 0xFF, 0xDF},
+    {'X', 0xF7, 0xD7},       {'C', 0xF1, 0xD1},       {'V', 0xEC, 0xCC},        {'B', 0xE8, 0xC8},
+    {'N', 0xF2, 0xD2},       {'M', 0xFC, 0xDC},       {VK_OEM_COMMA, 0xE1, 0xC1}, {VK_OEM_PERIOD, 0xFE, 0xDE},
+    {VK_OEM_3, 0xB8, 0xA8},
+};
+
 HCURSOR ArrowCursor() { return LoadCursor(nullptr, IDC_ARROW); }
 
 // ---- Mouse events into messages ---------------------------------------------------------------
@@ -710,6 +728,12 @@ SHORT VkKeyScan(char ch) {
     if (o.Shifted == ch) return SHORT(0x100 | o.Vk);
   }
   if (c >= 1 && c <= 26) return SHORT(0x200 | ('A' + c - 1));
+  // Cyrillic letters sit on the keys of the standard Russian layout, which every desktop here
+  // offers beside the Latin one: an accelerator "&Файл" answers the key that types "ф".
+  for (const TCyrillicKey& k : kCyrillicKeys) {
+    if (k.Lower == c) return SHORT(k.Vk);
+    if (k.Upper == c) return SHORT(0x100 | k.Vk);
+  }
   return -1;
 }
 

@@ -166,3 +166,26 @@ TEST_F(BarAcceleratorSearchTest, ALetterInAMenuOpenedByTheMouseStartsAfterItsFir
   EXPECT_EQ(menu->GetSelectedItemControl(), alpha->GetControl());
   EXPECT_TRUE(Log.Clicks.empty());
 }
+
+// Cyrillic accelerators answer the keys of the Russian layout: Alt with the key that types "ф"
+// opens "&Файл", and in the open menu the key that types "в" runs "&Выход".
+TEST_F(BarAcceleratorSearchTest, CyrillicAcceleratorsAnswerTheKeysOfTheRussianLayout) {
+  Manager->BeginUpdate();
+  TdxBar* bar = Manager->AddToolbar(true);
+  auto* file = new TdxBarSubItem(Form.get());
+  file->SetParentComponent(Manager);
+  file->SetCaption("&Файл"_a);
+  file->GetItemLinks()->AddItem(Button("&Открыть"_a));
+  file->GetItemLinks()->AddItem(Button("&Выход"_a));
+  bar->GetLinks()->AddItem(file);
+  bar->SetVisible(true);
+  Manager->EndUpdate();
+  Show();
+  AltPress('A');
+  auto* control = dynamic_cast<TdxBarSubItemControl*>(bar->GetLinks()->GetItem(0)->GetControl());
+  ASSERT_NE(control, nullptr);
+  ASSERT_NE(control->GetSubMenuControl(), nullptr) << "Alt+Ф opens the menu";
+  orv::headless::PressKey('D');
+  Run();
+  EXPECT_EQ(Log.Clicks, (std::vector<std::string>{std::string("&Выход"_a)}));
+}

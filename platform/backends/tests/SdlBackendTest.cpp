@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "platform/backends/SdlBackend.h"
 #include "platform/backends/X11Desktop.h"
@@ -67,6 +68,7 @@ struct TDesktopSession {
 };
 
 std::vector<std::pair<UINT, LPARAM>> gLog;
+std::string gSysChars;
 
 LRESULT Painter(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   if (m == WM_PAINT) {
@@ -84,6 +86,7 @@ LRESULT Painter(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     return 0;
   }
   if (m == WM_LBUTTONDOWN || m == WM_KEYDOWN || m == WM_CHAR) gLog.push_back({m, lp});
+  if (m == WM_SYSCHAR) gSysChars += char(wp);
   return DefWindowProc(w, m, wp, lp);
 }
 
@@ -168,6 +171,34 @@ TEST(SdlBackend, ShowsWindowsOnTheDesktopAndTurnsDesktopInputIntoMessages) {
   std::vector<std::pair<UINT, LPARAM>> expected = {{WM_LBUTTONDOWN, MAKELPARAM(7, 9)},
                                                    {WM_CHAR, 1}};
   EXPECT_EQ(gLog, expected);
+
+  // Alt with a key of a Cyrillic layout: the system character is the layout's letter, so an
+  // accelerator on a Cyrillic caption can match it.
+  gSysChars.clear();
+  for (const auto& [scancode, sym, mod] : {std::tuple{SDL_SCANCODE_LALT, SDL_Keycode(SDLK_LALT), Uint16(KMOD_NONE)},
+                                           std::tuple{SDL_SCANCODE_A, SDL_Keycode(0x444), Uint16(KMOD_LALT)},
+                                           std::tuple{SDL_SCANCODE_D, SDL_Keycode(0x432),
+                                                      Uint16(KMOD_LALT | KMOD_LSHIFT)}}) {
+    SDL_Event k{};
+    k.type = SDL_KEYDOWN;
+    k.key.windowID = e.button.windowID;
+    k.key.state = SDL_PRESSED;
+    k.key.keysym.scancode = scancode;
+    k.key.keysym.sym = sym;
+    k.key.keysym.mod = mod;
+    SDL_PushEvent(&k);
+  }
+  headless::ProcessMessages();
+  EXPECT_EQ(gSysChars, std::string("фВ"_a));
+  for (SDL_Scancode up : {SDL_SCANCODE_D, SDL_SCANCODE_A, SDL_SCANCODE_LALT}) {
+    SDL_Event k{};
+    k.type = SDL_KEYUP;
+    k.key.windowID = e.button.windowID;
+    k.key.state = SDL_RELEASED;
+    k.key.keysym.scancode = up;
+    SDL_PushEvent(&k);
+  }
+  headless::ProcessMessages();
 
   // The clipboard is the desktop's, in UTF-8.
   AnsiString text = "Москва"_a;
