@@ -661,7 +661,8 @@ Integer TdxBarSubMenuControl::GetBorderOffset() {
 Integer TdxBarSubMenuControl::GetItemTextSize(TdxBarItemControl* control) {
   const Integer size = inherited::GetItemTextSize(control);
   if (!FItemLinks || FItemLinks->GetItemSize() != misLarge) return size;
-  return FItemLinks->GetShowDescriptions() ? (size * 5 + 1) / 2 : 2 * size;
+  // Two and a half text heights, a half rounded to the even neighbour.
+  return FItemLinks->GetShowDescriptions() ? Integer(Round(size * 2.5)) : 2 * size;
 }
 
 HBRUSH TdxBarSubMenuControl::GetBackgroundBrush() {

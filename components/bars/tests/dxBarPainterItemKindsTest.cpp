@@ -602,6 +602,37 @@ TEST_F(PainterWindowTest, LargeMenuItemsIconColumnRoundsHalvesToEven) {
   EXPECT_EQ(menu->GetPainter()->GetIconAreaSize(menu), 52 + 2);
 }
 
+// Large menu items that show their descriptions are two and a half text heights high, a half
+// rounded to the even neighbour: 13 x 2.5 = 32.5 gives 32, 15 x 2.5 = 37.5 gives 38 (then the
+// flat look's 2 more); without descriptions twice the text height.
+TEST_F(PainterWindowTest, LargeMenuItemsWithDescriptionsRoundTheirTextHeightHalvesToEven) {
+  struct TCase {
+    Integer MenuTextHeight;
+    Boolean Descriptions;
+    Integer ItemHeight;
+  };
+  for (const TCase& c : {TCase{13, true, 32 + 2}, TCase{15, true, 38 + 2}, TCase{13, false, 26 + 2}}) {
+    SCOPED_TRACE(testing::Message() << "text height " << c.MenuTextHeight << " descriptions " << c.Descriptions);
+    // The flat look's menus are one pixel taller than its text.
+    TPikWindowPainter::gTextHeight = c.MenuTextHeight - 1;
+    auto* popup = new TdxBarPopupMenu(Form.get());
+    auto* open = NewTestButton(Manager, Form.get(), "Open");
+    open->SetDescription("Opens a file");
+    popup->GetLinks()->AddItem(open);
+    popup->GetLinks()->GetItemOptions()->SetSize(misLarge);
+    popup->GetLinks()->GetItemOptions()->SetShowDescriptions(c.Descriptions);
+    Show();
+    popup->PopupEx(150, 150, 0, 0, false, nullptr, false, nullptr);
+    Run();
+    TdxBarSubMenuControl* menu = popup->GetSubMenuControl();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->GetTextSize(), c.MenuTextHeight);
+    EXPECT_EQ(popup->GetLinks()->GetItem(0)->GetItemRect().Height(), c.ItemHeight);
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
+  }
+}
+
 
 // Sub items on toolbars other than the main menu: their arrow at the far end of the face.
 class SubItemArrowTest : public BarFormTest {
