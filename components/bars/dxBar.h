@@ -5474,6 +5474,8 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   void Expand();
   // Whether the item is one of the rarely used items shown after expanding.
   Boolean IsNonRecent(TdxBarItemControl* control);
+  // Sets the links' recent item count for the menu as it shows now.
+  void UpdateRecentItemCount();
   Boolean StartsRecentGroup(TdxBarItemControl* control);
   TdxBarShadow* GetShadow() const { return FShadow; }
   Boolean IsShadowVisible();

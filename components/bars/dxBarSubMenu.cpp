@@ -493,11 +493,7 @@ void TdxBarSubMenuControl::CreateWnd() {
   FOnShowPos = TPoint{GetLeft(), GetTop()};
   SetActiveState(true);
   if (FItemLinks) {
-    TdxBarManager* manager = GetOwnerBarManager();
-    if (!manager || !manager->UseRecentItems() || gShowFullMenus)
-      FItemLinks->SetRecentItemCount(-1);
-    else
-      FItemLinks->SetRecentItemCount(FItemLinks->CalcRecentItemCount());
+    UpdateRecentItemCount();
     // The lists of shown links follow the count.
     RecreateItemControls();
   }
@@ -512,6 +508,17 @@ void TdxBarSubMenuControl::CreateWnd() {
     FAnimationThread->Start();
   }
   PlayMenuSound(msPopup);
+}
+
+// How many of the most recently used links the menu shows: all of them unless the manager keeps
+// rarely used ones back and the menus of the chain are not expanded.
+void TdxBarSubMenuControl::UpdateRecentItemCount() {
+  if (!FItemLinks) return;
+  TdxBarManager* manager = GetOwnerBarManager();
+  if (!manager || !manager->UseRecentItems() || gShowFullMenus)
+    FItemLinks->SetRecentItemCount(-1);
+  else
+    FItemLinks->SetRecentItemCount(FItemLinks->CalcRecentItemCount());
 }
 
 void TdxBarSubMenuControl::DestroyWnd() {
@@ -1028,6 +1035,9 @@ void TdxBarSubMenuControl::Repaint() {
   const Boolean refits = HandleAllocated() && IsWindowVisible(GetHandle()) && !IsDestroying() && !(FState & 0x1A3) &&
                          !FExpanding && !FPlacing && !FAnimationThread && !IsUpdateLocked();
   orv::TObjectLinkGuard self(this);
+  // Links that came or went change which links are the most recently used: the menu counts the
+  // ones it shows again, as when it opens, before it makes their controls anew.
+  if (refits) UpdateRecentItemCount();
   inherited::Repaint();
   if (!refits || !self.Alive() || !HandleAllocated() || IsDestroying()) return;
   // Back at the place first asked for, where the placement starts from.

@@ -522,3 +522,45 @@ TEST_F(BarLinkLifetimeTest, AnOpenPopupMenuGrowsAndShrinksWithTheCommandsItShows
   Run();
 }
 
+
+// A command the program adds to an open menu that keeps its rarely used commands back joins the
+// commands the menu shows: the ones shown before stay shown, and the rarely used one stays
+// behind the expand button, as when the menu is opened anew.
+TEST_F(BarLinkLifetimeTest, ACommandAddedToAnOpenMenuThatHidesRarelyUsedOnesLeavesTheShownOnesShown) {
+  Manager->SetStyle(bmsOffice11);
+  Manager->SetMenusShowRecentItemsFirst(true);
+  Manager->SetShowFullMenusAfterDelay(false);
+  TdxBarSubItem* file = AddTestMainMenuSubItem(Manager, Form.get(), "File");
+  TAddTo add;
+  TdxBarButton* open = NewTestButton(Manager, Form.get(), "Open");
+  TdxBarButton* more = NewTestButton(Manager, Form.get(), "More", TNotifyEvent(&add, &TAddTo::Click));
+  more->SetCloseSubMenuOnClick(false);
+  TdxBarButton* print = NewTestButton(Manager, Form.get(), "Print");
+  file->GetItemLinks()->AddItem(open)->SetMostRecentlyUsed(true);
+  file->GetItemLinks()->AddItem(more)->SetMostRecentlyUsed(true);
+  file->GetItemLinks()->AddItem(print)->SetMostRecentlyUsed(false);
+  add.Links = file->GetItemLinks();
+  add.Added = NewTestButton(Manager, Form.get(), "New");
+  Show();
+  Run();
+  TdxBarSubMenuControl* menu = ClickFirstMainMenuItem(Manager);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->GetViewInfoCount(), 2);
+  ASSERT_TRUE(menu->IsMarkVisible());
+
+  orv::TObjectLinkGuard alive(menu);
+  ClickLink(LinkIn(file->GetItemLinks(), more));
+  ASSERT_TRUE(alive.Alive()) << "More leaves its menu open";
+  TdxBarItemLink* added = LinkIn(file->GetItemLinks(), add.Added);
+  ASSERT_NE(added, nullptr);
+  for (TdxBarItem* item : std::vector<TdxBarItem*>{open, more, add.Added}) {
+    TdxBarItemLink* link = LinkIn(file->GetItemLinks(), item);
+    EXPECT_GE(link->GetVisibleIndex(), 0) << item->GetCaption();
+    EXPECT_GT(link->GetItemRect().Height(), 0) << item->GetCaption();
+  }
+  EXPECT_LT(LinkIn(file->GetItemLinks(), print)->GetVisibleIndex(), 0);
+  EXPECT_EQ(menu->GetViewInfoCount(), 3);
+  EXPECT_TRUE(menu->IsMarkVisible());
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+}
