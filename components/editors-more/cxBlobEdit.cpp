@@ -325,6 +325,14 @@ void TcxBlobEditViewData::CalculateEditSize(TcxCanvas* canvas, Boolean isInplace
   if (AsBlobProperties(Properties)->GetBlobPaintStyle() == bpsIcon) frameSize.cx += kBlobGlyphWidth;
 }
 
+// One line, left and vertically centred, whatever the alignment; a stand-alone editor (or a host
+// that asks for it) ends a line that does not fit in an ellipsis.
+void TcxBlobEditViewData::CalculateTextLayout(TcxCanvas* canvas, TcxCustomTextEditViewInfo* viewInfo) {
+  inherited::CalculateTextLayout(canvas, viewInfo);
+  viewInfo->TextFlags = TextFlagSingleLine | TextFlagCenterVert;
+  if (!IsInplace || (PaintFlags & cxEditPaintOptionEndEllipsis)) viewInfo->TextFlags |= TextFlagEndEllipsis;
+}
+
 // ==== Popup content and window =================================================================
 
 void TcxPopupMemo::SetEditValueExternally(const Variant& value) {

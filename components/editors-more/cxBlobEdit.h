@@ -148,6 +148,7 @@ class TcxBlobEditViewData : public TcxCustomDropDownEditViewData {
   void EditValueToDrawText(const Variant& value, AnsiString& text) override;
   void CalculateEditSize(TcxCanvas* canvas, Boolean isInplace, const Variant& value, TcxCustomEditViewInfo* viewInfo,
                          TSize& frameSize, TSize& minContentSize, const TcxEditSizeProperties& sizeLimits) override;
+  void CalculateTextLayout(TcxCanvas* canvas, TcxCustomTextEditViewInfo* viewInfo) override;
 };
 
 // The memo and the image shown in the popup: their keys may close it.

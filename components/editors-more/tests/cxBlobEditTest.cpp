@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -343,3 +344,38 @@ TEST_F(BlobEditTest, MemoAutoReplaceTakesTheTypedCharacterAndClosingKeysFollowAl
   EXPECT_FALSE(blob->HasOpenPopup());
   EXPECT_EQ(VarToStr(blob->GetEditValueProperty()), "yz") << "Alt+Down without AlwaysSaveData cancels";
 }
+
+// The first memo line of a stand-alone editor stands centred in its height and, when it does not
+// fit, ends in an ellipsis.
+TEST_F(BlobEditTest, AStandAloneTextLineIsCentredAndEndsInAnEllipsis) {
+  TcxBlobEdit* blob = NewBlob(bekMemo);
+  blob->GetProperties()->SetBlobPaintStyle(bpsText);
+  blob->SetBounds(10, 10, 120, 44);
+  blob->SetEditValueProperty(Variant(AnsiString("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW\r\nsecond line")));
+  Show();
+  Run();
+  const orv::TSurface s = orv::headless::CaptureWindow(blob->GetHandle());
+  // Dark pixels of the text, away from the frame and the button at the right.
+  const int right = s.Width() - 24;
+  auto dark = [&](int x, int y) {
+    const std::uint32_t p = s.Pixel(x, y);
+    return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 300;
+  };
+  int top = -1, bottom = -1, lastColumn = -1;
+  for (int y = 2; y < s.Height() - 2; ++y)
+    for (int x = 2; x < right; ++x)
+      if (dark(x, y)) {
+        if (top < 0) top = y;
+        bottom = y;
+        lastColumn = std::max(lastColumn, x);
+      }
+  ASSERT_GE(top, 0) << "the first line is drawn";
+  EXPECT_NEAR((top + bottom) / 2, s.Height() / 2, 3) << "text rows " << top << ".." << bottom;
+  // The last few columns with ink hold the ellipsis dots: only near the baseline.
+  int highestInTail = s.Height();
+  for (int x = lastColumn - 2; x <= lastColumn; ++x)
+    for (int y = top; y <= bottom; ++y)
+      if (dark(x, y)) highestInTail = std::min(highestInTail, y);
+  EXPECT_GT(highestInTail, top + (bottom - top) / 2) << "the cut line ends in dots, not in a clipped letter";
+}
+
