@@ -743,6 +743,21 @@ void TcxCustomBlobEdit::PopupWindowClosed(TObject* sender) {
   FPopupModalResult = mrNone;
 }
 
+// The open popup's memo and buttons keep to the editor's font, and the memo to its colour.
+void TcxCustomBlobEdit::FontChanged() {
+  inherited::FontChanged();
+  if (GetComponentState().Contains(csDestroying) || !HasOpenPopup()) return;
+  if (auto* memo = dynamic_cast<TcxPopupMemo*>(FPopupContent)) memo->GetEditStyle()->GetFont()->Assign(GetActiveFont());
+  if (FOKButton) FOKButton->GetFont()->Assign(GetActiveFont());
+  if (FCancelButton) FCancelButton->GetFont()->Assign(GetActiveFont());
+}
+
+void TcxCustomBlobEdit::ControlColorChanged() {
+  inherited::ControlColorChanged();
+  if (GetComponentState().Contains(csDestroying) || !HasOpenPopup()) return;
+  if (auto* memo = dynamic_cast<TcxPopupMemo*>(FPopupContent)) memo->GetEditStyle()->SetColor(GetBackgroundColor());
+}
+
 // ==== Published ================================================================================
 
 const orv::EnumNames<TcxBlobEditKind> kBlobEditKindNames("TcxBlobEditKind",

@@ -224,6 +224,8 @@ class TcxCustomBlobEdit : public TcxCustomPopupEdit {
   void GetPopupContentSize(TSize& size) override;
   void SetupPopupWindow() override;
   void PopupWindowClosed(TObject* sender) override;
+  void FontChanged() override;
+  void ControlColorChanged() override;
 
  private:
   template <class T>

@@ -379,3 +379,21 @@ TEST_F(BlobEditTest, AStandAloneTextLineIsCentredAndEndsInAnEllipsis) {
   EXPECT_GT(highestInTail, top + (bottom - top) / 2) << "the cut line ends in dots, not in a clipped letter";
 }
 
+// While the popup is open, the memo and its buttons follow the editor's font, and the memo its colour.
+TEST_F(BlobEditTest, AnOpenPopupFollowsTheEditorsFontAndColour) {
+  TcxBlobEdit* blob = NewBlob(bekMemo);
+  blob->SetEditValueProperty(Variant(AnsiString("text")));
+  Show();
+  OpenPopup(blob);
+  ASSERT_TRUE(blob->HasOpenPopup());
+  auto* memo = dynamic_cast<TcxPopupMemo*>(blob->GetPopupContent());
+  ASSERT_NE(memo, nullptr);
+  ASSERT_NE(blob->GetOKButton(), nullptr);
+  blob->GetStyle()->GetFont()->SetSize(20);
+  blob->GetStyle()->SetColor(0x00FF00);
+  Run();
+  EXPECT_EQ(memo->GetEditStyle()->GetFont()->GetSize(), 20);
+  EXPECT_EQ(blob->GetOKButton()->GetFont()->GetSize(), 20);
+  EXPECT_EQ(blob->GetCancelButton()->GetFont()->GetSize(), 20);
+  EXPECT_EQ(memo->GetEditStyle()->GetColor(), TColor(0x00FF00));
+}
