@@ -449,6 +449,13 @@ void TcxCustomBlobEdit::SetTextIfEditable(const AnsiString& text) {
 
 void TcxCustomBlobEdit::UpdateDisplayValue() { RefreshStateAtCursor(false); }
 
+// A memo's shown text is its popup memo's: a value the validation rewrote goes there first.
+void TcxCustomBlobEdit::ApplyValidatedDisplayValue(const Variant& value) {
+  if (auto* memo = dynamic_cast<TcxPopupMemo*>(FPopupContent); memo && BlobProperties()->GetBlobEditKind() == bekMemo)
+    memo->SetText(VarToStr(value));
+  inherited::ApplyValidatedDisplayValue(value);
+}
+
 void TcxCustomBlobEdit::UpdateEditValue() {
   if (BlobProperties()->GetBlobEditKind() == bekMemo && FPopupContent) inherited::UpdateEditValue();
 }

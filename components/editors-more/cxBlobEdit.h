@@ -215,6 +215,7 @@ class TcxCustomBlobEdit : public TcxCustomPopupEdit {
   Boolean DoSetText(const AnsiString& text) override;
   void SetTextIfEditable(const AnsiString& text) override;
   void UpdateDisplayValue() override;
+  void ApplyValidatedDisplayValue(const Variant& value) override;
   void UpdateEditValue() override;
   void HandlePropertiesChange(TObject* sender) override;
   void CreatePopupWindow() override;

@@ -397,3 +397,38 @@ TEST_F(BlobEditTest, AnOpenPopupFollowsTheEditorsFontAndColour) {
   EXPECT_EQ(blob->GetCancelButton()->GetFont()->GetSize(), 20);
   EXPECT_EQ(memo->GetEditStyle()->GetColor(), TColor(0x00FF00));
 }
+
+namespace {
+// An OnValidate handler that corrects whatever was typed.
+struct TCorrectingValidate : public TObject {
+  void Validate(TObject*, Variant& displayValue, AnsiString&, Boolean&) {
+    displayValue = Variant(AnsiString("corrected"));
+    ++Calls;
+  }
+  int Calls = 0;
+};
+}  // namespace
+
+TEST_F(BlobEditTest, AMemoValueTheValidationRewritesIsTheOneKept) {
+  TcxBlobEdit* blob = NewBlob(bekMemo);
+  TCorrectingValidate validate;
+  blob->GetProperties()->SetOnValidate(TcxEditValidateEvent(&validate, &TCorrectingValidate::Validate));
+  auto* other = new TcxBlobEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(10, 60, 120, 21);
+  blob->SetEditValueProperty(Variant(AnsiString("first")));
+  Show();
+  OpenPopup(blob);
+  auto* memo = dynamic_cast<TcxPopupMemo*>(blob->GetPopupContent());
+  ASSERT_NE(memo, nullptr);
+  memo->SelectAll();
+  orv::headless::TypeText("second");
+  orv::headless::PressKey(VK_RETURN, false, true);
+  Run();
+  ASSERT_FALSE(blob->HasOpenPopup());
+  EXPECT_EQ(VarToStr(blob->GetEditValueProperty()), "second");
+  other->SetFocus();
+  Run();
+  EXPECT_EQ(validate.Calls, 1) << "leaving the editor validates what was typed";
+  EXPECT_EQ(VarToStr(blob->GetEditValueProperty()), "corrected");
+}
