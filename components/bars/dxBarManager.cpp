@@ -195,9 +195,13 @@ void TdxBarImageOptions::SetImageListChangeHandler(Integer kind, const TNotifyEv
 
 void TdxBarImageOptions::SetImageList(Integer kind, TCustomImageList* value) {
   if (FImages[kind] == value) return;
-  if (FImages[kind]) {
-    FImages[kind]->UnRegisterChanges(FChangeLinks[kind]);
-    FFreeNotificator->RemoveSender(FImages[kind]);
+  if (TCustomImageList* old = FImages[kind]) {
+    old->UnRegisterChanges(FChangeLinks[kind]);
+    FImages[kind] = nullptr;
+    // One list may serve several kinds: it stays watched while another kind still holds it, so
+    // that its destruction clears that kind too.
+    if (std::find(std::begin(FImages), std::end(FImages), old) == std::end(FImages))
+      FFreeNotificator->RemoveSender(old);
   }
   FImages[kind] = value;
   if (value) {

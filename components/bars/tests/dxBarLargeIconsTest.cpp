@@ -145,6 +145,24 @@ TEST_F(BarLargeIconsTest, ToolbarButtonsTakeTheLargeImagesWhenTheManagerUsesThem
   EXPECT_EQ(ButtonPixels(clBlue), 0);
 }
 
+// One image list may serve several of the manager's lists. Freed, it leaves every list that still
+// holds it, also after it stopped serving another one: the toolbar then shows no picture instead of
+// drawing from the freed list.
+TEST_F(BarLargeIconsTest, AFreedImageListLeavesEveryListOfTheManagerThatStillHoldsIt) {
+  Manager->SetHotImages(Images);
+  Manager->SetDisabledImages(Images);
+  Manager->SetHotImages(nullptr);
+  ASSERT_EQ(Manager->GetImages(), Images);
+  Images->Free();
+  Images = nullptr;
+  EXPECT_EQ(Manager->GetImages(), nullptr);
+  EXPECT_EQ(Manager->GetDisabledImages(), nullptr);
+  EXPECT_EQ(Manager->GetHotImages(), nullptr);
+  Button->InvalidateControls();
+  Run();
+  EXPECT_EQ(ButtonPixels(clRed), 0);
+}
+
 // Menus keep their small images under large icons.
 TEST_F(BarLargeIconsTest, MenuItemsKeepTheSmallImages) {
   Manager->SetUseLargeImagesForLargeIcons(true);
