@@ -804,6 +804,7 @@ TcxCustomFilterControl::TcxCustomFilterControl(TComponent* owner) : TcxControl(o
     FFonts[i]->SetStyle(PartFontStyle(i));
     FFonts[i]->SetOnChange(TNotifyEvent(this, &TcxCustomFilterControl::FontChangedHandler));
   }
+  FFontState = StateOf(GetFont());
   CreateInternalControls();
   FFocusedRow = FRoot;
   FFocusedPart = fhtBoolOperator;
@@ -1244,9 +1245,17 @@ void TcxCustomFilterControl::SetWantTabs(Boolean value) {
   SetWantedKeys(keys);
 }
 
+TcxCustomFilterControl::TFontState TcxCustomFilterControl::StateOf(const TFont* font) {
+  return TFontState{font->GetName(),  font->GetHeight(), font->GetCharset(),   font->GetColor(),
+                    font->GetStyle(), font->GetPitch(),  font->GetOrientation()};
+}
+
 void TcxCustomFilterControl::FontChanged() {
   inherited::FontChanged();
-  if (!FFonts[0] || (IsLoading() && !GetComponentState().Contains(csReading))) return;
+  const TFontState state = StateOf(GetFont());
+  const bool changed = !(state == FFontState);
+  FFontState = state;
+  if (!changed || !FFonts[0] || (IsLoading() && !GetComponentState().Contains(csReading))) return;
   {
     TFilterControlLock lock(FLockCount);
     for (TFont* font : FFonts) {

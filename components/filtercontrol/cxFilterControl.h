@@ -500,6 +500,20 @@ class TcxCustomFilterControl : public TcxControl, public IcxFormatsChangeListene
   TcxCustomRowViewInfo* FFocusedRow = nullptr;
   Integer FFocusedValueIndex = -1;
   TFont* FFonts[4] = {};
+  // The control's font as the last change notice left it: a notice that changes nothing (the
+  // parent's same font handed over again) is no change of the font.
+  struct TFontState {
+    AnsiString Name;
+    Integer Height = 0;
+    TFontCharset Charset = 0;
+    TColor Color = clNone;
+    TFontStyles Style;
+    TFontPitch Pitch = fpDefault;
+    Integer Orientation = 0;
+    bool operator==(const TFontState&) const = default;
+  };
+  static TFontState StateOf(const TFont* font);
+  TFontState FFontState;
   TcxFilterControlHitData FHotData;
   TcxInplaceEditList* FEditList = nullptr;
   Integer FLeftOffset = 0;

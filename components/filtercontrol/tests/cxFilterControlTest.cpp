@@ -1182,6 +1182,44 @@ TEST_F(FilterControlTest, AControlReadOntoAShownFormIsLaidOutInTheFontItWasReadW
   host->Hide();
 }
 
+// A control that takes its parent's font keeps the part fonts of its description: the parent's
+// font, handed over again once the control is read, is the font it already has.
+TEST_F(FilterControlTest, PartFontsOfADescriptionSurviveTheParentsFont) {
+  auto hostWithFilter = [] {
+    Owned<TForm> host(new TForm(nullptr));
+    host->AfterConstruction();
+    host->SetName("Host");
+    return host;
+  };
+  Owned<TForm> source = hostWithFilter();
+  auto* written = new TcxFilterControl(source.get());
+  written->SetName("Filter");
+  written->SetParent(source.get());
+  ASSERT_TRUE(written->GetParentFont());
+  written->GetFontValue()->SetHeight(-25);
+  written->GetFontItem()->SetName("Courier New");
+  written->GetFontCondition()->SetCharset(RUSSIAN_CHARSET);
+  const std::string text = orv::WriteComponentToText(source.get());
+  ASSERT_NE(text.find("FontValue.Height = -25"), std::string::npos) << text;
+
+  Owned<TForm> target = hostWithFilter();
+  orv::ReadComponentFromText(target.get(), text);
+  auto* read = dynamic_cast<TcxFilterControl*>(target->FindComponent("Filter"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(read->GetParentFont());
+  EXPECT_EQ(read->GetFontValue()->GetHeight(), -25);
+  EXPECT_EQ(read->GetFontItem()->GetName(), "Courier New");
+  EXPECT_EQ(read->GetFontCondition()->GetCharset(), RUSSIAN_CHARSET);
+  EXPECT_EQ(orv::WriteComponentToText(target.get()), text);
+
+  // A real change of the control's font still hands its face and size to every part.
+  read->GetFont()->SetHeight(-15);
+  for (TFont* part : {read->GetFontBoolOperator(), read->GetFontItem(), read->GetFontCondition(), read->GetFontValue()}) {
+    EXPECT_EQ(part->GetHeight(), -15);
+    EXPECT_EQ(part->GetName(), read->GetFont()->GetName());
+  }
+}
+
 // Rows are one and a half times the tallest line high, a half pixel counting as a whole one: a
 // larger item font makes every row, and the add-condition button's line, that much taller.
 TEST_F(FilterControlTest, RowsAreOneAndAHalfTheTallestLineHighRoundedUp) {
@@ -1636,3 +1674,4 @@ TEST_F(FilterControlTest, ALabelItemsValueIsStoredAsTypedAfterATextItemsEditor) 
   Control->ApplyFilter();
   EXPECT_EQ(Describe(Link->Criteria->GetRoot()), "AND(CITY 0 ABC, COUNTRY 0 london)");
 }
+
