@@ -3667,6 +3667,8 @@ class TdxBarManagerCategories : public TStringList {
   void Insert(Integer index, const AnsiString& s) override;
   void Exchange(Integer index1, Integer index2) override;
   void Move(Integer curIndex, Integer newIndex) override;
+  // Names only: the data objects belong to the list that made them (Assign comes here too).
+  void AddStrings(TStrings* strings) override;
   void DefineProperties(TFiler* filer) override;
 
  protected:

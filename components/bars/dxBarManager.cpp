@@ -126,6 +126,20 @@ void TdxBarManagerCategories::Move(Integer curIndex, Integer newIndex) {
   FMoving = false;
 }
 
+void TdxBarManagerCategories::AddStrings(TStrings* strings) {
+  // Another list's objects are not category data of this list (another manager's would be freed
+  // twice, anything else read as category data): the categories come by name, with the settings
+  // of a new category.
+  BeginUpdate();
+  try {
+    for (Integer i = 0; i < strings->GetCount(); ++i) Add(strings->Get(i));
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
 void TdxBarManagerCategories::Changed() {
   inherited::Changed();
   FBarManager->DesignerModified();

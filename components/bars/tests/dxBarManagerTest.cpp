@@ -566,6 +566,32 @@ TEST_F(BarManagerTest, CategoryEditsKeepTheItemsCategories) {
   EXPECT_EQ(categories->Get(0), "Default");
 }
 
+// Categories given by another manager (or any string list) are taken by name: the other list keeps
+// its own category data, so the first manager's setting stays its own and freeing the other
+// manager leaves these categories whole.
+TEST_F(BarManagerTest, CategoriesTakenFromAnotherManagerAreCopiedByName) {
+  Second.reset(new TForm(nullptr));
+  auto* other = new TdxBarManager(Second.get());
+  other->GetCategories()->Add("File");
+  other->SetCategoryVisible(1, false);
+  other->SetCategoryItemsVisible(1, ivInCustomizing);
+
+  Manager->SetCategories(other->GetCategories());
+  ASSERT_EQ(Manager->GetCategories()->GetCount(), 2);
+  EXPECT_EQ(Manager->GetCategories()->Get(1), "File");
+  EXPECT_TRUE(Manager->GetCategoryVisible(1));
+  EXPECT_EQ(Manager->GetCategoryItemsVisible(1), ivAlways);
+  Manager->SetCategoryVisible(1, false);
+  Manager->SetCategoryVisible(1, true);
+  EXPECT_FALSE(other->GetCategoryVisible(1));
+
+  Second.reset();
+  ASSERT_EQ(Manager->GetCategories()->GetCount(), 2);
+  EXPECT_TRUE(Manager->GetCategoryVisible(1));
+  Manager->SetCategoryVisible(0, false);
+  EXPECT_FALSE(Manager->GetCategoryVisible(0));
+}
+
 // Exchanging two categories swaps their items' categories and the two names; the item list
 // keeps its order.
 TEST_F(BarManagerTest, ExchangingCategoriesSwapsTheItemsCategoriesInPlace) {
