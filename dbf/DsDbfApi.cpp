@@ -1033,7 +1033,14 @@ Byte TDbfHeader::Read() {
     FLevel = dlUnknown;
     return dsErrCannotReadFile;
   }
-  const Byte code = ReadDescriptors(area.data(), got);
+  Byte code = ReadDescriptors(area.data(), got);
+  // A file that ends before the descriptors' end mark was cut short: read as it stands it would
+  // open as a table without (some of) its fields.
+  if (code == dsErrNone && got < static_cast<Integer>(area.size())) {
+    bool ended = false;
+    for (Integer at = 0; at < got && !ended; at += GetDescriptorSize()) ended = area[std::size_t(at)] == kDescriptorEnd;
+    if (!ended) code = dsErrCannotReadFile;
+  }
   if (code != dsErrNone) {
     ClearFields();
     FLevel = dlUnknown;

@@ -777,13 +777,16 @@ TEST_F(MainWindow, AClickIntoTheOtherComboBoxMovesTheFocusThere) {
 }
 
 TEST(ProgramStartWithoutData, AMissingOrDamagedTableGivesOneBoxAndNoWindow) {
-  for (const char* damage : {"missing", "damaged"}) {
+  for (const char* damage : {"missing", "damaged", "cut"}) {
     SCOPED_TRACE(damage);
     orv::test::ResetHeadlessDesktop();
     TempDir temp;
-    if (std::string(damage) == "damaged") {
+    if (std::string(damage) != "missing") {
       std::vector<char> bytes = ReadBytes(BundledTable());
-      bytes[0] = 0x55;  // no version of the format
+      if (std::string(damage) == "damaged")
+        bytes[0] = 0x55;  // no version of the format
+      else
+        bytes.resize(32);  // cut after the first 32 bytes: the fields are lost
       WriteBytes(temp.File("ORVANE.DBF"), bytes);
     }
     TTestDM::Folder() = temp.Dir();

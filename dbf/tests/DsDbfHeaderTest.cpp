@@ -184,6 +184,8 @@ TEST(DbfHeader, RefusesHeadersThatCannotBeRead) {
       {"record size below the fields", setWord(good, 10, 20), dsErrInvalidDatabaseFile},
       {"descriptor cut by the header size", halfDescriptor, dsErrInvalidDatabaseFile},
       {"descriptor cut by the end of the file", cut(good, 32 + 32 + 10), dsErrInvalidDatabaseFile},
+      {"file ending after the prefix", cut(good, 32), dsErrCannotReadFile},
+      {"file ending before the descriptors' end mark", cut(good, 32 + 32), dsErrCannotReadFile},
   };
   for (const auto& c : cases) {
     THeaderFixture f(c.Bytes);

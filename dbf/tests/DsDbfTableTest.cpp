@@ -230,6 +230,8 @@ TEST_F(DsDbfTableFiles, OpenFailuresRaiseTheDatabaseErrorTheConnectionBoxCatches
   wrongVersion[0] = 0x31;
   std::vector<Byte> damaged = dbftest::TownTableBytes();
   damaged[10] = damaged[11] = 0;  // record size 0
+  std::vector<Byte> cut = dbftest::TownTableBytes();
+  cut.resize(32);  // the prefix alone, the field descriptors lost
   const struct {
     const char* what;
     std::vector<Byte> bytes;  // empty: no file
@@ -240,6 +242,7 @@ TEST_F(DsDbfTableFiles, OpenFailuresRaiseTheDatabaseErrorTheConnectionBoxCatches
       {"missing file", {}, "", "Cannot open file"},
       {"wrong version byte", wrongVersion, "", "Invalid database file"},
       {"damaged header", damaged, "", "Invalid database file"},
+      {"cut inside its header", cut, "", "Cannot read file"},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(Path("ORVANE.DBF"));
