@@ -3,7 +3,9 @@
 
 #include "components/data/cxDBData.h"
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "components/data/cxDataConsts.h"
 #include "components/foundation/cxClasses.h"
@@ -298,7 +300,15 @@ Integer TcxDBDataSelection::CompareRecordOrder(const TBookmarkStr& bookmark1, co
     const Integer recNo2 = dataSet->GetRecNo();
     if (recNo1 > 0 && recNo2 > 0) return recNo1 < recNo2 ? -1 : (recNo1 > recNo2 ? 1 : 0);
   }
-  return dataSet->CompareBookmarks(bookmark1, bookmark2);
+  // Without record numbers (a filtered one) the bookmarks tell which record to start from; the
+  // other one is then met stepping forward, or else it comes first.
+  const Integer order = dataSet->CompareBookmarks(bookmark1, bookmark2);
+  if (order == 0) return 0;
+  const TBookmarkStr& last = order < 0 ? bookmark2 : bookmark1;
+  dataSet->SetBookmarkStr(order < 0 ? bookmark1 : bookmark2);
+  for (; !dataSet->GetEOF(); dataSet->Next())
+    if (dataSet->CompareBookmarks(dataSet->GetBookmarkStr(), last) == 0) return order;
+  return -order;
 }
 
 void TcxDBDataSelection::AddCurrentBookmark() {
@@ -449,12 +459,8 @@ Integer TcxDBDataController::GetSelectedRowIndex(Integer index) {
   TDataSet* dataSet = GetDataSet();
   if (!dataSet || index < 0 || index >= selection->GetBookmarks()->GetCount() || GetRowCount() == 0) return -1;
   const TBookmarkStr bookmark = selection->GetBookmarks()->Get(index);
-  // Only a bookmark within the buffer has a row. Where the bookmarks follow the records' order
-  // the buffer's ends tell; a sequenced dataset (a sorted in-memory one) may keep its bookmarks
-  // in another order, and its rows are looked through.
-  if (!dataSet->IsSequenced() && (dataSet->CompareBookmarks(bookmark, GetRowBookmark(0)) < 0 ||
-                                  dataSet->CompareBookmarks(bookmark, GetRowBookmark(GetRowCount() - 1)) > 0))
-    return -1;
+  // Only a bookmark within the buffer has a row. The buffer's ends cannot tell: a dataset may keep
+  // its bookmarks in another order than its records (a sorted in-memory one, filtered or not).
   for (Integer row = 0; row < GetRowCount(); ++row)
     if (dataSet->CompareBookmarks(GetRowBookmark(row), bookmark) == 0) return row;
   return -1;

@@ -578,8 +578,13 @@ TEST(cxDBDataModeController, TownsSelectedWhileGroupedAreDroppedWhenTheGridModeB
 
 namespace {
 
-// The fixture's towns (ID and CITY) in an in-memory dataset sorted by the town name: its
-// bookmarks keep the order the towns were added in, which the sort no longer follows. A
+// Accepts every record: a dataset filtered by it shows every record but no longer numbers them.
+struct TAcceptEveryTown {
+  void Filter(TDataSet*, bool& accept) { accept = true; }
+};
+
+// The fixture's towns (ID and CITY) in an in-memory dataset sorted by the town name, filtered or
+// not: its bookmarks keep the order the towns were added in, which the sort no longer follows. A
 // grid-mode controller over it (a buffer of six rows, multi-select) stands on the first town.
 struct TSortedMemoryTowns {
   TFixtureTownTable Fixture;
@@ -590,8 +595,9 @@ struct TSortedMemoryTowns {
   std::vector<Integer> Shown;
   std::map<TBookmarkStr, Integer> TownOf;
   TSelectionNotices Notices;
+  TAcceptEveryTown Filter;
 
-  TSortedMemoryTowns() {
+  explicit TSortedMemoryTowns(Boolean filtered = false) {
     TDsDbfTable* table = Fixture.Town->Table;
     Towns->GetFieldDefs().Add("ID", ftInteger);
     Towns->GetFieldDefs().Add("CITY", ftString, 40);
@@ -603,6 +609,10 @@ struct TSortedMemoryTowns {
       Towns->Post();
     }
     Towns->SortByFields("CITY");
+    if (filtered) {
+      Towns->SetOnFilterRecord(TFilterRecordEvent(&Filter, &TAcceptEveryTown::Filter));
+      Towns->SetFiltered(true);
+    }
     auto* source = new TDataSource(Owner.get());
     source->SetDataSet(Towns);
     Controller->AddFieldItems({"ID", "CITY"});
@@ -637,45 +647,51 @@ struct TSortedMemoryTowns {
 // A range of rows selected with Shift is the towns between its ends as the rows show them, and
 // Ctrl+Del deletes those.
 TEST(cxDBDataModeController, ARangeOverASortedMemoryDatasetHoldsTheTownsBetweenItsEnds) {
-  TSortedMemoryTowns grid;
-  TcxDBDataController* controller = grid.Controller.get();
-  ASSERT_EQ(controller->GetRowCount(), 6);
-  // The anchor on the second row; Shift+click on the fourth, then Shift+Down, Shift+Up, and
-  // back past the anchor.
-  const struct {
-    Integer Row, First, Last;
-  } steps[] = {{3, 1, 3}, {4, 1, 4}, {5, 1, 5}, {4, 1, 4}, {3, 1, 3}, {1, 1, 1}, {0, 0, 1}, {2, 1, 2}};
-  controller->SetSelectionAnchor(1);
-  for (const auto& step : steps) {
-    SCOPED_TRACE(step.Row);
-    controller->SelectFromAnchor(step.Row, false);
-    EXPECT_EQ(grid.Selected(), grid.TownsOfRows(step.First, step.Last));
+  for (const Boolean filtered : {false, true}) {
+    SCOPED_TRACE(filtered ? "filtered" : "not filtered");
+    TSortedMemoryTowns grid(filtered);
+    TcxDBDataController* controller = grid.Controller.get();
+    ASSERT_EQ(controller->GetRowCount(), 6);
+    // The anchor on the second row; Shift+click on the fourth, then Shift+Down, Shift+Up, and
+    // back past the anchor.
+    const struct {
+      Integer Row, First, Last;
+    } steps[] = {{3, 1, 3}, {4, 1, 4}, {5, 1, 5}, {4, 1, 4}, {3, 1, 3}, {1, 1, 1}, {0, 0, 1}, {2, 1, 2}};
+    controller->SetSelectionAnchor(1);
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.Row);
+      controller->SelectFromAnchor(step.Row, false);
+      EXPECT_EQ(grid.Selected(), grid.TownsOfRows(step.First, step.Last));
+    }
+    // Ctrl+Del takes the two selected towns and no other.
+    controller->DeleteSelection();
+    std::vector<Integer> left;
+    for (grid.Towns->First(); !grid.Towns->GetEOF(); grid.Towns->Next())
+      left.push_back(grid.Towns->FieldByName("ID")->GetAsInteger());
+    std::vector<Integer> expected = grid.Shown;
+    expected.erase(expected.begin() + 1, expected.begin() + 3);
+    EXPECT_EQ(left, expected);
   }
-  // Ctrl+Del takes the two selected towns and no other.
-  controller->DeleteSelection();
-  std::vector<Integer> left;
-  for (grid.Towns->First(); !grid.Towns->GetEOF(); grid.Towns->Next())
-    left.push_back(grid.Towns->FieldByName("ID")->GetAsInteger());
-  std::vector<Integer> expected = grid.Shown;
-  expected.erase(expected.begin() + 1, expected.begin() + 3);
-  EXPECT_EQ(left, expected);
 }
 
 // The town clicked on any row is named by that row as the selected one, and a click on the next
 // row names both rows in its notice.
 TEST(cxDBDataModeController, ClickedRowsOverASortedMemoryDatasetAreNamedAsTheSelectedRows) {
-  TSortedMemoryTowns grid;
-  TcxDBDataController* controller = grid.Controller.get();
-  ASSERT_EQ(controller->GetRowCount(), 6);
-  for (Integer row = 0; row + 1 < controller->GetRowCount(); ++row) {
-    SCOPED_TRACE(row);
-    controller->ChangeFocusedRowIndex(row);
-    controller->SelectFocusedRow();
-    EXPECT_EQ(controller->GetSelectedRowIndex(0), row);
-    grid.Notices.Rows.clear();
-    controller->ChangeFocusedRowIndex(row + 1);
-    controller->SelectFocusedRow();
-    ASSERT_FALSE(grid.Notices.Rows.empty());
-    EXPECT_EQ(grid.Notices.Rows.back(), (std::vector<Integer>{row, row + 1}));
+  for (const Boolean filtered : {false, true}) {
+    SCOPED_TRACE(filtered ? "filtered" : "not filtered");
+    TSortedMemoryTowns grid(filtered);
+    TcxDBDataController* controller = grid.Controller.get();
+    ASSERT_EQ(controller->GetRowCount(), 6);
+    for (Integer row = 0; row + 1 < controller->GetRowCount(); ++row) {
+      SCOPED_TRACE(row);
+      controller->ChangeFocusedRowIndex(row);
+      controller->SelectFocusedRow();
+      EXPECT_EQ(controller->GetSelectedRowIndex(0), row);
+      grid.Notices.Rows.clear();
+      controller->ChangeFocusedRowIndex(row + 1);
+      controller->SelectFocusedRow();
+      ASSERT_FALSE(grid.Notices.Rows.empty());
+      EXPECT_EQ(grid.Notices.Rows.back(), (std::vector<Integer>{row, row + 1}));
+    }
   }
 }
