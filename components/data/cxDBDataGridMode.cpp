@@ -366,8 +366,17 @@ void TcxDBDataSelection::SelectAll() {
     inherited::ClearItems();
     FBookmarks->Clear();
     FRangeAnchor.clear();
+    std::vector<TBookmarkStr> bookmarks;
     for (dataSet->First(); !dataSet->GetEOF(); dataSet->Next())
-      if (controller->CanSelectRow(-1)) FBookmarks->Add(dataSet->GetBookmarkStr());
+      if (controller->CanSelectRow(-1)) bookmarks.push_back(dataSet->GetBookmarkStr());
+    // The list is searched by bookmark; a dataset whose bookmarks do not follow the order of its
+    // records (a sorted in-memory one) hands them out of that order.
+    const auto before = [dataSet](const TBookmarkStr& a, const TBookmarkStr& b) {
+      return dataSet->CompareBookmarks(a, b) < 0;
+    };
+    if (!std::is_sorted(bookmarks.begin(), bookmarks.end(), before))
+      std::stable_sort(bookmarks.begin(), bookmarks.end(), before);
+    for (const TBookmarkStr& bookmark : bookmarks) FBookmarks->Add(bookmark);
   });
 }
 

@@ -695,3 +695,24 @@ TEST(cxDBDataModeController, ClickedRowsOverASortedMemoryDatasetAreNamedAsTheSel
     }
   }
 }
+
+// Ctrl+A selects every town, and every row shows its town as selected; Ctrl+click on a row then
+// takes off that town alone.
+TEST(cxDBDataModeController, EveryRowOverASortedMemoryDatasetIsSelectedAfterSelectAll) {
+  TSortedMemoryTowns grid;
+  TcxDBDataController* controller = grid.Controller.get();
+  ASSERT_EQ(controller->GetRowCount(), 6);
+  controller->SelectAll();
+  ASSERT_EQ(controller->GetSelectedCount(), static_cast<Integer>(grid.Shown.size()));
+  std::vector<Integer> rows;
+  for (Integer i = 0; i < controller->GetSelectedCount(); ++i)
+    if (controller->GetSelectedRowIndex(i) != -1) rows.push_back(controller->GetSelectedRowIndex(i));
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<Integer>{0, 1, 2, 3, 4, 5}));
+  for (Integer row = 0; row < controller->GetRowCount(); ++row) EXPECT_TRUE(controller->IsRowSelected(row)) << row;
+  controller->ChangeRowSelection(1, false);
+  std::vector<Integer> expected = grid.Shown;
+  expected.erase(expected.begin() + 1);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(grid.Selected(), expected);
+}
