@@ -130,9 +130,13 @@ void TdxBarManagerCategories::AddStrings(TStrings* strings) {
   // Another list's objects are not category data of this list (another manager's would be freed
   // twice, anything else read as category data): the categories come by name, with the settings
   // of a new category.
+  // The names are taken first: the list given may be this one, which grows as they are added.
+  std::vector<AnsiString> names;
+  names.reserve(size_t(strings->GetCount()));
+  for (Integer i = 0; i < strings->GetCount(); ++i) names.push_back(strings->Get(i));
   BeginUpdate();
   try {
-    for (Integer i = 0; i < strings->GetCount(); ++i) Add(strings->Get(i));
+    for (const AnsiString& name : names) Add(name);
   } catch (...) {
     EndUpdate();
     throw;

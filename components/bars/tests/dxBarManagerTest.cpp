@@ -592,6 +592,21 @@ TEST_F(BarManagerTest, CategoriesTakenFromAnotherManagerAreCopiedByName) {
   EXPECT_FALSE(Manager->GetCategoryVisible(0));
 }
 
+// A program that adds its manager's categories to themselves gets each name once more, the new
+// ones with the settings of a new category, and the first ones keep theirs.
+TEST_F(BarManagerTest, CategoriesAddedToThemselvesComeOnceMore) {
+  TdxBarManagerCategories* categories = Manager->GetCategories();
+  categories->Add("File");
+  Manager->SetCategoryVisible(1, false);
+  categories->AddStrings(categories);
+  ASSERT_EQ(categories->GetCount(), 4);
+  EXPECT_EQ(categories->Get(2), "Default");
+  EXPECT_EQ(categories->Get(3), "File");
+  EXPECT_FALSE(Manager->GetCategoryVisible(1));
+  EXPECT_TRUE(Manager->GetCategoryVisible(3));
+  EXPECT_EQ(Button->GetCategory(), 0);
+}
+
 // Exchanging two categories swaps their items' categories and the two names; the item list
 // keeps its order.
 TEST_F(BarManagerTest, ExchangingCategoriesSwapsTheItemsCategoriesInPlace) {
