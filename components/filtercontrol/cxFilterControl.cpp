@@ -904,6 +904,7 @@ Boolean TcxCustomFilterControl::HotTrackApplies() {
 
 void TcxCustomFilterControl::Loaded() {
   inherited::Loaded();
+  for (bool& read : FPartFontRead) read = false;
   // Laid out anew in the fonts and size the stream gave (a window made while loading kept the
   // layout of construction).
   Changed();
@@ -1200,7 +1201,12 @@ void TcxCustomFilterControl::RefreshTexts() {
 
 // ---- properties ----
 
-void TcxCustomFilterControl::FontChangedHandler(TObject* sender) { Changed(); }
+void TcxCustomFilterControl::FontChangedHandler(TObject* sender) {
+  if (!FSyncingPartFonts && GetComponentState().Contains(csReading))
+    for (Integer i = 0; i < 4; ++i)
+      if (sender == FFonts[i]) FPartFontRead[i] = true;
+  Changed();
+}
 
 void TcxCustomFilterControl::SetFontBoolOperator(TFont* value) { FFonts[0]->Assign(value); }
 void TcxCustomFilterControl::SetFontItem(TFont* value) { FFonts[1]->Assign(value); }
@@ -1258,10 +1264,17 @@ void TcxCustomFilterControl::FontChanged() {
   if (!changed || !FFonts[0] || (IsLoading() && !GetComponentState().Contains(csReading))) return;
   {
     TFilterControlLock lock(FLockCount);
-    for (TFont* font : FFonts) {
-      font->SetName(GetFont()->GetName());
-      font->SetHeight(GetFont()->GetHeight());
-      font->SetCharset(GetFont()->GetCharset());
+    const bool reading = IsLoading();
+    FSyncingPartFonts = true;
+    struct TSyncEnd {
+      bool& Flag;
+      ~TSyncEnd() { Flag = false; }
+    } syncEnd{FSyncingPartFonts};
+    for (Integer i = 0; i < 4; ++i) {
+      if (reading && FPartFontRead[i]) continue;
+      FFonts[i]->SetName(GetFont()->GetName());
+      FFonts[i]->SetHeight(GetFont()->GetHeight());
+      FFonts[i]->SetCharset(GetFont()->GetCharset());
     }
   }
   Changed();

@@ -514,6 +514,11 @@ class TcxCustomFilterControl : public TcxControl, public IcxFormatsChangeListene
   };
   static TFontState StateOf(const TFont* font);
   TFontState FFontState;
+  // The part fonts a form description set while the control was read: the font the control takes
+  // from its parent once it is read leaves them as described (the others follow it). Cleared when
+  // loading ends.
+  bool FPartFontRead[4] = {};
+  bool FSyncingPartFonts = false;
   TcxFilterControlHitData FHotData;
   TcxInplaceEditList* FEditList = nullptr;
   Integer FLeftOffset = 0;

@@ -1220,6 +1220,50 @@ TEST_F(FilterControlTest, PartFontsOfADescriptionSurviveTheParentsFont) {
   }
 }
 
+// On a form of a font of its own, a control that takes its parent's font gets that font only once
+// it is read: the part fonts its description sets keep their face, size and charset, and the
+// others take the form's.
+TEST_F(FilterControlTest, PartFontsOfADescriptionSurviveAFormFontOfItsOwn) {
+  auto hostWithFont = [] {
+    Owned<TForm> host(new TForm(nullptr));
+    host->AfterConstruction();
+    host->SetName("Host");
+    host->GetFont()->SetHeight(-19);
+    host->GetFont()->SetName("Courier New");
+    return host;
+  };
+  Owned<TForm> source = hostWithFont();
+  auto* written = new TcxFilterControl(source.get());
+  written->SetName("Filter");
+  written->SetParent(source.get());
+  ASSERT_TRUE(written->GetParentFont());
+  ASSERT_EQ(written->GetFontItem()->GetHeight(), -19);
+  written->GetFontValue()->SetHeight(-25);
+  written->GetFontCondition()->SetCharset(RUSSIAN_CHARSET);
+  const std::string text = orv::WriteComponentToText(source.get());
+  ASSERT_NE(text.find("FontValue.Height = -25"), std::string::npos) << text;
+  ASSERT_EQ(text.find("FontItem."), std::string::npos) << text;
+
+  Owned<TForm> target = hostWithFont();
+  orv::ReadComponentFromText(target.get(), text);
+  auto* read = dynamic_cast<TcxFilterControl*>(target->FindComponent("Filter"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(read->GetParentFont());
+  EXPECT_EQ(read->GetFont()->GetHeight(), -19);
+  EXPECT_EQ(read->GetFontValue()->GetHeight(), -25);
+  EXPECT_EQ(read->GetFontCondition()->GetCharset(), RUSSIAN_CHARSET);
+  for (TFont* part : {read->GetFontBoolOperator(), read->GetFontItem(), read->GetFontCondition()}) {
+    EXPECT_EQ(part->GetHeight(), -19);
+    EXPECT_EQ(part->GetName(), "Courier New");
+  }
+  EXPECT_EQ(orv::WriteComponentToText(target.get()), text);
+
+  // Once read, a new font of the form reaches every part again.
+  target->GetFont()->SetHeight(-15);
+  for (TFont* part : {read->GetFontBoolOperator(), read->GetFontItem(), read->GetFontCondition(), read->GetFontValue()})
+    EXPECT_EQ(part->GetHeight(), -15);
+}
+
 // Rows are one and a half times the tallest line high, a half pixel counting as a whole one: a
 // larger item font makes every row, and the add-condition button's line, that much taller.
 TEST_F(FilterControlTest, RowsAreOneAndAHalfTheTallestLineHighRoundedUp) {
@@ -1674,4 +1718,5 @@ TEST_F(FilterControlTest, ALabelItemsValueIsStoredAsTypedAfterATextItemsEditor) 
   Control->ApplyFilter();
   EXPECT_EQ(Describe(Link->Criteria->GetRoot()), "AND(CITY 0 ABC, COUNTRY 0 london)");
 }
+
 
