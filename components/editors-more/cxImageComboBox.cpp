@@ -314,9 +314,9 @@ Integer TcxImageComboBoxListBox::GetRowsHeight(Integer count) {
     FMeasuringWidth = 0;
     return inherited::GetRowsHeight(count);
   }
-  // Rows wrap in the popup's width: the editor's (or the drop-down width), less the popup frame
-  // and, when not every item fits, the scroll bar.
-  Integer width = p->GetDropDownWidth() >= 1 ? p->GetDropDownWidth() : combo->GetWidth();
+  // Rows wrap in the popup's width: the one it opens with beside the editor (or the drop-down
+  // width), less the popup frame and, when not every item fits, the scroll bar.
+  Integer width = p->GetDropDownWidth() >= 1 ? p->GetDropDownWidth() : combo->GetPopupOwnerBounds().Width();
   if (TcxCustomEditPopupWindow* popup = combo->GetPopupWindow()) {
     const TRect e = popup->GetPopupViewInfo()->GetPopupClientExtent();
     width -= e.Left + e.Right;
@@ -371,7 +371,8 @@ Boolean TcxImageComboBoxListBox::DoDrawItem(Integer index, const TRect& rect, TO
   canvas->FillRect(rect, selected ? clHighlight : GetColor());
   TcxImageComboBoxItem* item = p->GetItems()->GetItem(index);
   TCustomImageList* images = p->GetLargeImages() ? p->GetLargeImages() : p->GetImages();
-  TRect text{rect.Left + 2, rect.Top, rect.Right - 2, rect.Bottom};
+  // Indented at the start of the line only: the width left is the one the row was measured in.
+  TRect text{rect.Left + 2, rect.Top, rect.Right, rect.Bottom};
   if (images) {
     const Integer areaWidth = images->GetWidth() + 4;
     const Integer areaLeft = p->GetImageAlign() == iaRight ? rect.Right - areaWidth : rect.Left;

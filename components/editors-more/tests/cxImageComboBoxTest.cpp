@@ -467,3 +467,74 @@ TEST_F(ImageComboBoxTest, TheListWritesItsDescriptionsFromTheLeftAndWrapsThemWhe
   EXPECT_LE(wrapped.ink.Top - wrapped.row.Top, line / 2) << "from the row's top";
   EXPECT_GE(wrapped.ink.Bottom - wrapped.ink.Top, 2 * line) << "over several lines";
 }
+
+// A multi-line row is measured for the lines its description wraps into in the width it is drawn
+// in: the row less its 2-pixel indent. A description that just fits that width stays on one line
+// and is written whole; one that overflows it by a pixel or two gets a second line in its row
+// rather than a last word broken off below the row's bottom.
+TEST_F(ImageComboBoxTest, AMultiLineDescriptionIsMeasuredInTheWidthItIsDrawnIn) {
+  auto* combo = new TcxImageComboBox(Form.get());
+  combo->SetParent(Form.get());
+  combo->SetBounds(10, 10, 140, 21);
+  TcxImageComboBoxProperties* p = combo->GetProperties();
+  p->SetMultiLineText(true);
+  AddItem(p, Variant(1), "x"_a);
+  Show();
+  auto openList = [&]() -> TcxImageComboBoxListBox* {
+    combo->SetFocus();
+    Run();
+    orv::headless::PressKey(VK_F4);
+    Run();
+    return dynamic_cast<TcxImageComboBoxListBox*>(combo->GetLookupData()->GetListControl());
+  };
+  auto closeList = [&] {
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
+  };
+  TcxImageComboBoxListBox* list = openList();
+  ASSERT_NE(list, nullptr);
+  const Integer textWidth = list->ItemRect(0).Width() - 2;
+  closeList();
+  TcxScreenCanvas* canvas = GetScreenCanvas();
+  canvas->SetCanvasFont(list->GetFont());
+  const Integer lineHeight = canvas->TextHeightOf("Wg"_a);
+  // Two words whose width lies in (lo, hi].
+  auto twoWords = [&](Integer lo, Integer hi) {
+    for (Integer a = 1; a < 40; ++a)
+      for (Integer b = 1; b < 60; ++b) {
+        const AnsiString t = AnsiString(std::size_t(a), 'W') + " " + AnsiString(std::size_t(b), 'i');
+        const Integer w = canvas->TextWidthOf(t);
+        if (w > lo && w <= hi) return t;
+      }
+    return AnsiString();
+  };
+  struct Case {
+    AnsiString text;
+    Boolean oneLine;
+  };
+  for (const Case& c : {Case{twoWords(textWidth - 2, textWidth), true}, Case{twoWords(textWidth, textWidth + 2), false}}) {
+    SCOPED_TRACE(c.text);
+    ASSERT_FALSE(c.text.empty());
+    p->GetItems()->GetItem(0)->SetDescription(c.text);
+    list = openList();
+    ASSERT_NE(list, nullptr);
+    const TRect row = list->ItemRect(0);
+    const orv::TSurface s = orv::headless::CaptureWindow(list->GetHandle());
+    Integer inkRight = -1, inkBottom = -1;
+    for (int y = row.Top; y < row.Bottom && y < s.Height(); ++y)
+      for (int x = row.Left; x < row.Right && x < s.Width(); ++x)
+        if (const COLORREF color = orv::PixelToColor(s.Pixel(x, y));
+            GetRValue(color) < 128 && GetGValue(color) < 128 && GetBValue(color) < 128) {
+          inkRight = std::max(inkRight, Integer(x));
+          inkBottom = std::max(inkBottom, Integer(y));
+        }
+    closeList();
+    if (c.oneLine) {
+      EXPECT_LT(row.Height(), 2 * lineHeight) << "measured on one line";
+      EXPECT_GT(inkRight, row.Left + canvas->TextWidthOf(c.text) - 4) << "written whole on it";
+    } else {
+      EXPECT_GE(row.Height(), 2 * lineHeight) << "measured on two lines";
+      EXPECT_GE(inkBottom, row.Top + lineHeight) << "the second line is written in the row";
+    }
+  }
+}
