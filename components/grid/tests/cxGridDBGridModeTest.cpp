@@ -663,3 +663,55 @@ TEST_F(GridModeTest, AShiftClickSelectsEveryTownBetweenTheAnchorAndTheClickedTow
   ClickTown(3, true);         // Shift: towns 1 to 3
   EXPECT_EQ(SelectedIds(), (std::vector<Integer>{1, 2, 3}));
 }
+
+namespace grid_mode_test {
+
+// Shows every town but numbers none of them: the dataset it filters is no longer sequenced.
+struct TEveryTown {
+  void Filter(TDataSet*, bool& accept) { accept = true; }
+};
+
+}  // namespace grid_mode_test
+
+// Over towns sorted in memory (whose bookmarks keep the order the towns were added in), filtered
+// or not, Shift+click selects the rows between the anchor and the clicked one and the rows show
+// it; Ctrl+A shows every row selected and a Ctrl+click then takes one town off.
+TEST_F(GridModeTest, OverSortedMemoryTownsTheRowsClickedAreTheRowsSelected) {
+  for (Boolean filtered : {false, true}) {
+    SCOPED_TRACE(filtered ? "filtered" : "not filtered");
+    TRxMemoryData* towns = OpenMemoryTowns();
+    towns->SortByFields("CITY");
+    TEveryTown every;
+    if (filtered) {
+      towns->SetOnFilterRecord(TFilterRecordEvent(&every, &TEveryTown::Filter));
+      towns->SetFiltered(true);
+    }
+    towns->First();
+    ShowGridOver(towns);
+    const std::vector<Integer> shown = ShownIds();
+    ASSERT_EQ(shown.size(), 5u);
+    TcxCustomGridTableViewData* data = View->GetTableViewData();
+    auto rowsSelected = [&] {
+      std::vector<Integer> rows;
+      for (Integer row = 0; row < 5; ++row)
+        if (data->RecordAt(row)->GetSelected()) rows.push_back(row);
+      return rows;
+    };
+    // The third row's town was added after the fifth row's.
+    ASSERT_GT(shown[2], shown[4]);
+    ClickTown(shown[2]);
+    ClickTown(shown[4], true);  // Shift: the third to the fifth row
+    EXPECT_EQ(DC->GetSelectedCount(), 3);
+    EXPECT_EQ(rowsSelected(), (std::vector<Integer>{2, 3, 4}));
+    Press('A', false, true);
+    const Integer all = DC->GetSelectedCount();
+    EXPECT_EQ(all, towns->GetRecordCount());
+    EXPECT_EQ(rowsSelected(), (std::vector<Integer>{0, 1, 2, 3, 4}));
+    ClickTown(shown[2], false, true);  // Ctrl: the third row's town off
+    EXPECT_EQ(DC->GetSelectedCount(), all - 1);
+    EXPECT_EQ(rowsSelected(), (std::vector<Integer>{0, 1, 3, 4}));
+    Host.reset();
+    Memory.reset();
+    Towns.reset();
+  }
+}
