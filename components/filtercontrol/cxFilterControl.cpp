@@ -803,6 +803,7 @@ TcxCustomFilterControl::TcxCustomFilterControl(TComponent* owner) : TcxControl(o
     FFonts[i]->SetColor(kPartFontColors[i]);
     FFonts[i]->SetStyle(PartFontStyle(i));
     FFonts[i]->SetOnChange(TNotifyEvent(this, &TcxCustomFilterControl::FontChangedHandler));
+    FPartFontFaces[i] = FaceOf(FFonts[i]);
   }
   FFontState = StateOf(GetFont());
   CreateInternalControls();
@@ -904,7 +905,7 @@ Boolean TcxCustomFilterControl::HotTrackApplies() {
 
 void TcxCustomFilterControl::Loaded() {
   inherited::Loaded();
-  for (bool& read : FPartFontRead) read = false;
+  for (Integer i = 0; i < 4; ++i) FPartFontFaces[i] = FaceOf(FFonts[i]);
   // Laid out anew in the fonts and size the stream gave (a window made while loading kept the
   // layout of construction).
   Changed();
@@ -1201,12 +1202,7 @@ void TcxCustomFilterControl::RefreshTexts() {
 
 // ---- properties ----
 
-void TcxCustomFilterControl::FontChangedHandler(TObject* sender) {
-  if (!FSyncingPartFonts && GetComponentState().Contains(csReading))
-    for (Integer i = 0; i < 4; ++i)
-      if (sender == FFonts[i]) FPartFontRead[i] = true;
-  Changed();
-}
+void TcxCustomFilterControl::FontChangedHandler(TObject* sender) { Changed(); }
 
 void TcxCustomFilterControl::SetFontBoolOperator(TFont* value) { FFonts[0]->Assign(value); }
 void TcxCustomFilterControl::SetFontItem(TFont* value) { FFonts[1]->Assign(value); }
@@ -1256,6 +1252,10 @@ TcxCustomFilterControl::TFontState TcxCustomFilterControl::StateOf(const TFont* 
                     font->GetStyle(), font->GetPitch(),  font->GetOrientation()};
 }
 
+TcxCustomFilterControl::TFontFace TcxCustomFilterControl::FaceOf(const TFont* font) {
+  return TFontFace{font->GetName(), font->GetHeight(), font->GetCharset()};
+}
+
 void TcxCustomFilterControl::FontChanged() {
   inherited::FontChanged();
   const TFontState state = StateOf(GetFont());
@@ -1264,17 +1264,13 @@ void TcxCustomFilterControl::FontChanged() {
   if (!changed || !FFonts[0] || (IsLoading() && !GetComponentState().Contains(csReading))) return;
   {
     TFilterControlLock lock(FLockCount);
-    const bool reading = IsLoading();
-    FSyncingPartFonts = true;
-    struct TSyncEnd {
-      bool& Flag;
-      ~TSyncEnd() { Flag = false; }
-    } syncEnd{FSyncingPartFonts};
+    const bool loading = IsLoading();
     for (Integer i = 0; i < 4; ++i) {
-      if (reading && FPartFontRead[i]) continue;
+      if (loading && !(FaceOf(FFonts[i]) == FPartFontFaces[i])) continue;
       FFonts[i]->SetName(GetFont()->GetName());
       FFonts[i]->SetHeight(GetFont()->GetHeight());
       FFonts[i]->SetCharset(GetFont()->GetCharset());
+      FPartFontFaces[i] = FaceOf(FFonts[i]);
     }
   }
   Changed();

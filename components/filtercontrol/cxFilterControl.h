@@ -514,11 +514,17 @@ class TcxCustomFilterControl : public TcxControl, public IcxFormatsChangeListene
   };
   static TFontState StateOf(const TFont* font);
   TFontState FFontState;
-  // The part fonts a form description set while the control was read: the font the control takes
-  // from its parent once it is read leaves them as described (the others follow it). Cleared when
-  // loading ends.
-  bool FPartFontRead[4] = {};
-  bool FSyncingPartFonts = false;
+  // The face, height and charset each part font last took from the control's font. A part font
+  // that a form description gave another one keeps it when the control takes its parent's font
+  // once it is read; the others follow that font.
+  struct TFontFace {
+    AnsiString Name;
+    Integer Height = 0;
+    TFontCharset Charset = 0;
+    bool operator==(const TFontFace&) const = default;
+  };
+  static TFontFace FaceOf(const TFont* font);
+  TFontFace FPartFontFaces[4];
   TcxFilterControlHitData FHotData;
   TcxInplaceEditList* FEditList = nullptr;
   Integer FLeftOffset = 0;

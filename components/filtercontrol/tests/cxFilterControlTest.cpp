@@ -1262,6 +1262,19 @@ TEST_F(FilterControlTest, PartFontsOfADescriptionSurviveAFormFontOfItsOwn) {
   target->GetFont()->SetHeight(-15);
   for (TFont* part : {read->GetFontBoolOperator(), read->GetFontItem(), read->GetFontCondition(), read->GetFontValue()})
     EXPECT_EQ(part->GetHeight(), -15);
+
+  // A description that gives a part font only another colour leaves it the form's face and size.
+  Owned<TForm> colourOnly = hostWithFont();
+  orv::ReadComponentFromText(colourOnly.get(), "object Host: TForm\n"
+                                               "  object Filter: TcxFilterControl\n"
+                                               "    FontItem.Color = clRed\n"
+                                               "  end\n"
+                                               "end\n");
+  auto* coloured = dynamic_cast<TcxFilterControl*>(colourOnly->FindComponent("Filter"));
+  ASSERT_NE(coloured, nullptr);
+  EXPECT_EQ(coloured->GetFontItem()->GetColor(), clRed);
+  EXPECT_EQ(coloured->GetFontItem()->GetHeight(), -19);
+  EXPECT_EQ(coloured->GetFontItem()->GetName(), "Courier New");
 }
 
 // Rows are one and a half times the tallest line high, a half pixel counting as a whole one: a
