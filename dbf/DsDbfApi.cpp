@@ -1033,14 +1033,15 @@ Byte TDbfHeader::Read() {
     FLevel = dlUnknown;
     return dsErrCannotReadFile;
   }
-  Byte code = ReadDescriptors(area.data(), got);
-  // A file that ends before the descriptors' end mark was cut short: read as it stands it would
-  // open as a table without (some of) its fields.
-  if (code == dsErrNone && got < static_cast<Integer>(area.size())) {
+  // A file that ends before the descriptors' end mark, between two descriptors or inside one, was
+  // cut short: read as it stands it would open as a table without (some of) its fields.
+  Byte code = dsErrNone;
+  if (got < static_cast<Integer>(area.size())) {
     bool ended = false;
     for (Integer at = 0; at < got && !ended; at += GetDescriptorSize()) ended = area[std::size_t(at)] == kDescriptorEnd;
     if (!ended) code = dsErrCannotReadFile;
   }
+  if (code == dsErrNone) code = ReadDescriptors(area.data(), got);
   if (code != dsErrNone) {
     ClearFields();
     FLevel = dlUnknown;

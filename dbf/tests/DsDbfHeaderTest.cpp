@@ -183,7 +183,7 @@ TEST(DbfHeader, RefusesHeadersThatCannotBeRead) {
       {"fields longer than the record", wideField, dsErrInvalidDatabaseFile},
       {"record size below the fields", setWord(good, 10, 20), dsErrInvalidDatabaseFile},
       {"descriptor cut by the header size", halfDescriptor, dsErrInvalidDatabaseFile},
-      {"descriptor cut by the end of the file", cut(good, 32 + 32 + 10), dsErrInvalidDatabaseFile},
+      {"descriptor cut by the end of the file", cut(good, 32 + 32 + 10), dsErrCannotReadFile},
       {"file ending after the prefix", cut(good, 32), dsErrCannotReadFile},
       {"file ending before the descriptors' end mark", cut(good, 32 + 32), dsErrCannotReadFile},
   };

@@ -232,6 +232,8 @@ TEST_F(DsDbfTableFiles, OpenFailuresRaiseTheDatabaseErrorTheConnectionBoxCatches
   damaged[10] = damaged[11] = 0;  // record size 0
   std::vector<Byte> cut = dbftest::TownTableBytes();
   cut.resize(32);  // the prefix alone, the field descriptors lost
+  std::vector<Byte> cutInDescriptor = dbftest::TownTableBytes();
+  cutInDescriptor.resize(32 + 3 * 32 + 10);  // the file ends inside the fourth field descriptor
   const struct {
     const char* what;
     std::vector<Byte> bytes;  // empty: no file
@@ -243,6 +245,7 @@ TEST_F(DsDbfTableFiles, OpenFailuresRaiseTheDatabaseErrorTheConnectionBoxCatches
       {"wrong version byte", wrongVersion, "", "Invalid database file"},
       {"damaged header", damaged, "", "Invalid database file"},
       {"cut inside its header", cut, "", "Cannot read file"},
+      {"cut inside a field descriptor", cutInDescriptor, "", "Cannot read file"},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(Path("ORVANE.DBF"));
