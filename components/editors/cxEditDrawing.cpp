@@ -1217,11 +1217,15 @@ void TcxCustomEditViewInfo::DrawButtonContent(TcxCanvas* canvas, TcxEditButtonVi
   const Boolean disabled = button->State == ebsDisabled;
   try {
     if (Painter) {
+      // The skin draws the whole button with the mark of its kind (ellipsis 3, arrow 1, glyph and
+      // text 2); only a glyph or a caption goes on top of its face.
+      static constexpr Integer kKinds[] = {3, 1, 2, 2};
       static constexpr TcxButtonState kStates[] = {cxbsDisabled, cxbsNormal, cxbsPressed, cxbsHot};
-      Painter->DrawPushButton(canvas, button->Bounds, AnsiString(), kStates[button->State], true, faceColor, textColor);
+      Painter->DrawEditButton(canvas, button->Bounds, kKinds[button->Kind], kStates[button->State]);
     }
     switch (button->Kind) {
       case bkEllipsis: {
+        if (Painter) break;
         const Integer dot = button->Bounds.Width() > 11 ? 2 : 1;
         const Integer width = 3 * dot + 4;
         Integer x = rect.Left + (rect.Width() - width) / 2;
@@ -1245,6 +1249,7 @@ void TcxCustomEditViewInfo::DrawButtonContent(TcxCanvas* canvas, TcxEditButtonVi
         break;
       }
       case bkDown: {
+        if (Painter) break;
         TRect r = rect;
         const Integer extra = button->Bounds.Width() - rect.Width();
         r.Left -= extra / 2;

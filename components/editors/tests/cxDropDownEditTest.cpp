@@ -1670,6 +1670,74 @@ TEST_F(DropDownEditTest, ASkinnedPopupTakesItsFrameBackgroundAndGripFromTheSkin)
   Press(VK_ESCAPE);
 }
 
+// A skin that draws the editors' buttons itself: each face filled with its own colour, the kind
+// and state asked for recorded.
+class TEditButtonSkinPainter : public TcxUltraFlatLookAndFeelPainter {
+  ORV_CLASS(TEditButtonSkinPainter, TcxUltraFlatLookAndFeelPainter)
+ public:
+  static constexpr TColor Face = TColor(RGB(0, 160, 90));
+  void DrawEditButton(TcxCanvas* canvas, const TRect& rect, Integer buttonKind,
+                      TcxButtonState state) const override {
+    Calls.push_back({buttonKind, Integer(state)});
+    canvas->FillRectWithColor(rect, Face);
+  }
+  mutable std::vector<std::pair<Integer, Integer>> Calls;
+};
+
+// The buttons of a skinned editor are drawn by the skin, which is told each button's kind and
+// state: its drop-down arrow and ellipsis are the skin's alone, while a text button's caption is
+// written on the skin's face.
+TEST_F(DropDownEditTest, TheButtonsOfASkinnedEditorAreDrawnByTheSkin) {
+  static const TEditButtonSkinPainter skin;
+  RegisterLookAndFeelPainter(&skin);
+  GetExtendedStylePainters()->Register("EditButtonSkin", &skin);
+  struct TUnregister {
+    ~TUnregister() { GetExtendedStylePainters()->Unregister("EditButtonSkin"); }
+  } unregister;
+  TcxComboBox* c = AddCombo(3);
+  TcxEditButton* ellipsis = c->GetProperties()->GetButtons()->Add();
+  ellipsis->SetKind(bkEllipsis);
+  ellipsis->SetWidth(17);
+  TcxEditButton* text = c->GetProperties()->GetButtons()->Add();
+  text->SetKind(bkText);
+  text->SetCaption("W");
+  text->SetWidth(17);
+  c->GetStyle()->GetLookAndFeel()->SetSkinName("EditButtonSkin");
+  Form->Show();
+  Run();
+  const auto paint = [&] {
+    skin.Calls.clear();
+    c->Repaint();
+    Run();
+    return orv::headless::CaptureWindow(c->GetHandle());
+  };
+  orv::TSurface shot = paint();
+  auto* vi = static_cast<TcxCustomEditViewInfo*>(c->GetViewInfo());
+  ASSERT_EQ(vi->GetButtonCount(), 3);
+  EXPECT_EQ(skin.Calls, (std::vector<std::pair<Integer, Integer>>{{1, 1}, {3, 1}, {2, 1}}));
+  // Colours compared without alpha: text drawing leaves the alpha byte as it was.
+  const auto count = [&](const TRect& r, TColor color) {
+    int n = 0;
+    for (Integer y = r.Top; y < r.Bottom; ++y)
+      for (Integer x = r.Left; x < r.Right; ++x)
+        n += (shot.Row(y)[x] & 0xFFFFFF) == (orv::ColorToPixel(color) & 0xFFFFFF);
+    return n;
+  };
+  for (Integer i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "drop-down button" : "ellipsis button");
+    const TRect b = vi->GetButton(i)->Bounds;
+    EXPECT_EQ(count(b, TEditButtonSkinPainter::Face), b.Width() * b.Height()) << "no mark over the skin's face";
+  }
+  const TRect t = vi->GetButton(2)->Bounds;
+  const int face = count(t, TEditButtonSkinPainter::Face);
+  EXPECT_GT(face, 0);
+  EXPECT_LT(face, t.Width() * t.Height()) << "the caption on the skin's face";
+  c->SetEnabled(false);
+  Run();
+  paint();
+  EXPECT_EQ(skin.Calls, (std::vector<std::pair<Integer, Integer>>{{1, 4}, {3, 4}, {2, 4}}));
+}
+
 // Under visual styles with desktop composition a list-only combo box is drawn as one themed box:
 // focused it still looks normal (hot under the mouse) and shows no selection bar of its own; and
 // the drop-down button of a native combo box stays held down while its list is open.
