@@ -254,8 +254,10 @@ void TcxCustomHyperLinkEdit::ActivateByMouse(TShiftState shift, Integer x, Integ
 }
 
 Boolean TcxCustomHyperLinkEdit::InClient(Integer x, Integer y) {
-  // A press or release outside the editor (a drag that left it) starts nothing.
-  const TRect r = GetClientRect();
+  // The link is its text area, inside the frame: a press or release on the frame, or outside
+  // the editor (a drag that left it), starts nothing.
+  TRect r = GetEditViewInfo()->ClientRect;
+  if (r.Right <= r.Left || r.Bottom <= r.Top) r = GetClientRect();  // not laid out yet
   return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
 }
 

@@ -209,6 +209,30 @@ TEST_F(HyperLinkEditTest, ASkinnedEditorDrawsTheDefaultLinkColourOfItsSkin) {
   EXPECT_EQ(CountColor(e, RGB(0, 128, 0)), 0);
 }
 
+// A link starts from its text area, inside the frame: a double click on the frame starts
+// nothing, one just inside it starts the link.
+TEST_F(HyperLinkEditTest, ADoubleClickOnTheFrameStartsNoLink) {
+  TcxHyperLinkEdit* e = AddEdit("site.ru");
+  e->GetStyle()->SetBorderStyle(cbs3D);
+  Show();
+  const TRect text = e->GetEditViewInfo()->ClientRect;
+  ASSERT_GT(text.Left, 0) << "a 3-D frame stands around the text area";
+  const Integer y = (text.Top + text.Bottom) / 2;
+  for (Integer x = 0; x < text.Left; ++x) {
+    const TPoint p = e->ClientToScreen(TPoint{x, y});
+    orv::headless::AdvanceTime(1000);
+    orv::headless::DoubleClick(p.X, p.Y);
+    Run();
+    EXPECT_TRUE(Opened.empty()) << "a double click on the frame at x = " << x;
+  }
+  const TPoint inside = e->ClientToScreen(TPoint{text.Left, y});
+  orv::headless::AdvanceTime(1000);
+  orv::headless::DoubleClick(inside.X, inside.Y);
+  Run();
+  ASSERT_EQ(Opened.size(), 1u) << "a double click just inside the frame";
+  EXPECT_EQ(Opened[0].File, "http://site.ru");
+}
+
 // With SingleClick the mouse over the editor shows the hand, and the cursor comes back when it
 // leaves; without SingleClick nothing changes.
 TEST_F(HyperLinkEditTest, SingleClickShowsTheHandOverTheEditor) {
