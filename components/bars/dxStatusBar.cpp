@@ -996,7 +996,6 @@ ORV_PUBLISH(TdxStatusBarPanel) {
   p.Property("PanelStyleEvents", &T::GetPanelStyleEvents, &T::SetPanelStyleEvents);
   p.Property("Bevel", &T::GetBevel, &T::SetBevel).Default(dxpbLowered);
   p.Property("BiDiMode", &T::GetBiDiMode, &T::SetBiDiMode)
-      .Default(bdLeftToRight)
       .Stored([](T* x) { return !x->GetParentBiDiMode(); });
   p.Property("Fixed", &T::GetFixed, &T::SetFixed).Default(true);
   p.Property("MinWidth", &T::GetMinWidth, &T::SetMinWidth).Stored(&T::IsMinWidthStored);
@@ -1275,7 +1274,6 @@ ORV_PUBLISH(TdxStatusBar) {
   p.Property("BorderWidth", &T::GetBorderWidth, &T::SetBorderWidth).Default(0);
   p.Property("Anchors", &T::GetAnchors, &T::SetAnchors).Default(TAnchors{akLeft, akTop});
   p.Property("BiDiMode", &T::GetBiDiMode, &T::SetBiDiMode)
-      .Default(bdLeftToRight)
       .Stored([](T* x) { return !x->GetParentBiDiMode(); });
   p.Property("DragCursor", &T::GetDragCursor, &T::SetDragCursor).Default(crDrag);
   p.Property("DragKind", &T::GetDragKind, &T::SetDragKind).Default(dkDrag);

@@ -150,7 +150,7 @@ void TcxScrollBarViewInfo::SetThumbStart(Integer start) {
 ORV_PUBLISH(TcxScrollBar) {
   using T = TcxScrollBar;
   orv::PublishLayout(p);
-  p.Property("Ctl3D", &T::GetCtl3D, &T::SetCtl3D).Default(true).Stored([](T* c) { return !c->GetParentCtl3D(); });
+  p.Property("Ctl3D", &T::GetCtl3D, &T::SetCtl3D).Stored([](T* c) { return !c->GetParentCtl3D(); });
   orv::PublishDrag(p);
   p.Property("Enabled", &T::GetEnabled, &T::SetEnabled)
       .Default(true)

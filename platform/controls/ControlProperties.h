@@ -92,22 +92,21 @@ void PublishFont(Published<T>& p, bool parentFontDefault = true) {
   p.Property("ParentFont", &TControl::GetParentFont, &TControl::SetParentFont).Default(parentFontDefault);
 }
 
-// BiDiMode (stored unless it comes from the parent) and, unless the class leaves it out,
+// BiDiMode (stored whenever it is the control's own, left to right too, so that a parent's value
+// cannot replace it when the description is read) and, unless the class leaves it out,
 // ParentBiDiMode.
 template <class T>
 void PublishBiDiMode(Published<T>& p, bool withParentBiDiMode = true) {
   p.Property("BiDiMode", &TControl::GetBiDiMode, &TControl::SetBiDiMode)
-      .Default(bdLeftToRight)
       .Stored([](T* c) { return !c->GetParentBiDiMode(); });
   if (withParentBiDiMode)
     p.Property("ParentBiDiMode", &TControl::GetParentBiDiMode, &TControl::SetParentBiDiMode).Default(true);
 }
 
-// Ctl3D (stored unless it comes from the parent) and ParentCtl3D.
+// Ctl3D (stored whenever it is the control's own, on too) and ParentCtl3D.
 template <class T>
 void PublishCtl3D(Published<T>& p) {
   p.Property("Ctl3D", &TWinControl::GetCtl3D, &TWinControl::SetCtl3D)
-      .Default(true)
       .Stored([](T* c) { return !c->GetParentCtl3D(); });
   p.Property("ParentCtl3D", &TWinControl::GetParentCtl3D, &TWinControl::SetParentCtl3D).Default(true);
 }

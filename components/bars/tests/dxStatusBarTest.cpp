@@ -742,3 +742,22 @@ TEST_F(StatusBarTest, PublishedNamesInTheirOrder) {
   EXPECT_EQ(own(TdxStatusBarStateIndicatorItem::StaticClass()),
             (std::vector<std::string>{"IndicatorType", "Visible"}));
 }
+
+// A panel with its own reading order writes it even when it is left to right, so that the panel
+// read into a right-to-left bar keeps it.
+TEST_F(StatusBarTest, APanelsOwnLeftToRightReadingOrderTravelsThroughTheDescription) {
+  Bar->SetName("Bar1");
+  TdxStatusBarPanel* own = AddPanel(kText, 60, "a");
+  own->SetParentBiDiMode(false);
+  const std::string written = orv::WriteComponentToText(Bar);
+  EXPECT_NE(written.find("BiDiMode = bdLeftToRight"), std::string::npos) << written;
+
+  Owned<TForm> other(new TForm(nullptr));
+  auto* bar = new TdxStatusBar(other.get());
+  bar->SetParent(other.get());
+  bar->SetBiDiMode(bdRightToLeft);
+  orv::ReadComponentFromText(bar, written);
+  ASSERT_EQ(bar->GetPanels()->GetCount(), 1);
+  EXPECT_EQ(bar->GetPanels()->GetItem(0)->GetBiDiMode(), bdLeftToRight);
+  EXPECT_FALSE(bar->GetPanels()->GetItem(0)->GetParentBiDiMode());
+}

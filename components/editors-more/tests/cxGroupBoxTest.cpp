@@ -503,3 +503,28 @@ TEST_F(GroupBoxTest, DepthAndReadingOrderFollowTheParent) {
   EXPECT_TRUE(follower->GetCtl3D());
   EXPECT_TRUE(late->GetCtl3D());
 }
+
+// A box with its own depth and reading order writes both to its description even when they are the
+// values a box starts with, so that a box read from it under a flat, right-to-left parent keeps them
+// instead of taking the parent's.
+TEST_F(GroupBoxTest, OwnDepthAndReadingOrderTravelThroughTheDescription) {
+  TcxGroupBox* own = AddBox("B", 10, 10, 100, 60);
+  own->SetName("Own");
+  own->SetParentCtl3D(false);
+  own->SetParentBiDiMode(false);
+  const std::string written = orv::WriteComponentToText(own);
+  for (const char* line : {"Ctl3D = True", "BiDiMode = bdLeftToRight", "ParentCtl3D = False", "ParentBiDiMode = False"})
+    EXPECT_NE(written.find(line), std::string::npos) << line << "\n" << written;
+  own->SetName("Written");
+
+  TcxGroupBox* outer = AddBox("Outer", 120, 10, 200, 150);
+  outer->SetCtl3D(false);
+  outer->SetBiDiMode(bdRightToLeft);
+  TcxGroupBox* read = AddBox("", 10, 20, 100, 60, outer);
+  ASSERT_FALSE(read->GetCtl3D());
+  orv::ReadComponentFromText(read, written);
+  EXPECT_TRUE(read->GetCtl3D());
+  EXPECT_FALSE(read->GetParentCtl3D());
+  EXPECT_EQ(read->GetBiDiMode(), bdLeftToRight);
+  EXPECT_FALSE(read->GetParentBiDiMode());
+}

@@ -526,6 +526,17 @@ TEST(ScrollBarFormDescription, Ctl3DFollowsTheParentUntilSetOwnValue) {
   // A bar that takes its parent's depth stores neither value.
   const std::string written = orv::WriteComponentToText(form.get());
   EXPECT_EQ(written.find("Ctl3D"), std::string::npos) << written;
+  // An own depth is stored, 3-D too, so that a flat parent does not replace it when read.
+  bar->SetParentCtl3D(false);
+  const std::string own = orv::WriteComponentToText(bar);
+  EXPECT_NE(own.find("Ctl3D = True"), std::string::npos) << own;
+  auto* read = new TcxScrollBar(form.get());
+  read->SetParent(form.get());
+  form->SetCtl3D(false);
+  bar->SetName("Written");
+  orv::ReadComponentFromText(read, own);
+  EXPECT_TRUE(read->GetCtl3D());
+  EXPECT_FALSE(read->GetParentCtl3D());
 }
 
 // A bar described as disabled stays disabled, whatever position the description gives it.
