@@ -314,10 +314,15 @@ Integer TcxImageComboBoxListBox::GetRowsHeight(Integer count) {
     FMeasuringWidth = 0;
     return inherited::GetRowsHeight(count);
   }
-  // Rows wrap in the popup's width: the one it opens with beside the editor (or the drop-down
-  // width), less the popup frame and, when not every item fits, the scroll bar.
-  Integer width = p->GetDropDownWidth() >= 1 ? p->GetDropDownWidth() : combo->GetPopupOwnerBounds().Width();
+  // Rows wrap in the width the popup opens with: the width asked of it (a user's resize of a
+  // sizeable popup, or a drop-down width without automatic sizing), else the width beside the
+  // editor; less the popup frame and, when not every item fits, the scroll bar.
+  Integer width = combo->GetPopupOwnerBounds().Width();
   if (TcxCustomEditPopupWindow* popup = combo->GetPopupWindow()) {
+    if ((combo->GetPopupSizeChanged() && popup->GetSizeable()) ||
+        (!popup->GetAutoSizeContent() && popup->GetRequestedWidth() > 0))
+      width = popup->GetRequestedWidth();
+    if (popup->GetSizeable()) width = std::max(width, popup->GetMinWidth());
     const TRect e = popup->GetPopupViewInfo()->GetPopupClientExtent();
     width -= e.Left + e.Right;
   }

@@ -538,3 +538,45 @@ TEST_F(ImageComboBoxTest, AMultiLineDescriptionIsMeasuredInTheWidthItIsDrawnIn) 
     }
   }
 }
+
+// The rows are measured in the width the popup really opens with, whatever DropDownWidth says:
+// with the automatic width the popup keeps to the editor, without it the popup takes the width set,
+// and a sizeable popup is at least its least width.
+TEST_F(ImageComboBoxTest, MultiLineRowsAreMeasuredInTheWidthThePopupOpensWith) {
+  struct Case {
+    Integer dropDownWidth;
+    Boolean autoWidth, sizeable;
+  };
+  for (const Case c : {Case{200, true, false}, Case{90, true, false}, Case{200, false, false}, Case{90, true, true}}) {
+    SCOPED_TRACE(testing::Message() << c.dropDownWidth << (c.autoWidth ? " auto" : " fixed")
+                                    << (c.sizeable ? " sizeable" : ""));
+    auto* combo = new TcxImageComboBox(Form.get());
+    combo->SetParent(Form.get());
+    combo->SetBounds(10, 10, 140, 21);
+    TcxImageComboBoxProperties* p = combo->GetProperties();
+    p->SetMultiLineText(true);
+    p->SetDropDownAutoWidth(c.autoWidth);
+    p->SetDropDownWidth(c.dropDownWidth);
+    p->SetDropDownSizeable(c.sizeable);
+    for (Integer i = 0; i < 12; ++i) AddItem(p, Variant(i), "a description of several words"_a);
+    Show();
+    combo->SetFocus();
+    Run();
+    orv::headless::PressKey(VK_F4);
+    Run();
+    ASSERT_TRUE(combo->HasOpenPopup());
+    auto* list = dynamic_cast<TcxImageComboBoxListBox*>(combo->GetLookupData()->GetListControl());
+    ASSERT_NE(list, nullptr);
+    // The lines the description takes in the row as drawn: the list's width less the indent.
+    TcxScreenCanvas* canvas = GetScreenCanvas();
+    canvas->SetCanvasFont(list->GetFont());
+    const AnsiString text = p->GetItems()->GetItem(0)->GetDescription();
+    TRect r{0, 0, list->GetClientWidth() - 2, 0};
+    DrawText(canvas->GetDCHandle(), text.data(), int(text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    EXPECT_EQ(list->ItemRect(0).Height(), r.Height() + 2)
+        << "popup " << combo->GetPopupWindow()->GetWidth() << ", list " << list->GetClientWidth();
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
+    combo->SetVisible(false);
+  }
+}
