@@ -282,7 +282,13 @@ void TcxCustomHyperLinkEdit::StartLinkOnRelease() {
 void TcxCustomHyperLinkEdit::Click() {
   orv::TObjectLinkGuard guard(this);
   inherited::Click();
-  if (guard.Alive()) StartLinkOnRelease();
+  if (!guard.Alive()) return;
+  // A press and release on the frame clicks the editor itself: that is not the link.
+  const TPoint p = ScreenToClient(SafeGetCursorPos());
+  if (InClient(p.X, p.Y))
+    StartLinkOnRelease();
+  else
+    FLeftPressed = false;
 }
 
 void TcxCustomHyperLinkEdit::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {

@@ -284,3 +284,30 @@ TEST_F(HyperLinkEditTest, SingleClickLinksStartOnAReleaseNotOnTyping) {
   ASSERT_EQ(Opened.size(), 1u);
   EXPECT_EQ(Opened[0].File, "http://town.ru");
 }
+
+// With SingleClick a click on the frame, on any side, starts nothing either; one just inside it,
+// on the text area around the inner edit, starts the link.
+TEST_F(HyperLinkEditTest, ASingleClickOnTheFrameStartsNoLink) {
+  TcxHyperLinkEdit* e = AddEdit("site.ru");
+  e->GetStyle()->SetBorderStyle(cbs3D);
+  e->GetProperties()->SetSingleClick(true);
+  Show();
+  const TRect text = e->GetEditViewInfo()->ClientRect;
+  const TRect bounds = e->GetClientRect();
+  ASSERT_GT(text.Left, 0) << "a 3-D frame stands around the text area";
+  const Integer mx = (text.Left + text.Right) / 2, my = (text.Top + text.Bottom) / 2;
+  const auto click = [&](Integer x, Integer y) {
+    const TPoint p = e->ClientToScreen(TPoint{x, y});
+    orv::headless::AdvanceTime(1000);
+    orv::headless::Click(p.X, p.Y);
+    Run();
+  };
+  const TPoint frame[] = {{0, my}, {bounds.Right - 1, my}, {mx, 0}, {mx, bounds.Bottom - 1}};
+  for (const TPoint& p : frame) {
+    click(p.X, p.Y);
+    EXPECT_TRUE(Opened.empty()) << "a click on the frame at " << p.X << ", " << p.Y;
+  }
+  click(text.Left, text.Top);
+  ASSERT_EQ(Opened.size(), 1u) << "a click just inside the frame";
+  EXPECT_EQ(Opened[0].File, "http://site.ru");
+}
