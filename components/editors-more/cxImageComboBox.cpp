@@ -646,7 +646,12 @@ void TcxCustomImageComboBox::GetPopupContentSize(TSize& size) {
     return;
   }
   size.cx = 0;
-  if (list) list->RecalculateItems();
+  if (!list) return;
+  // Descriptions wrap in the list's width, so no item is wider than the list: a horizontal extent
+  // of the longest description would add a horizontal scroll bar, and with it a vertical one that
+  // narrows the rows measured for the whole width.
+  list->SetScrollWidth(list->GetItemWidth(-1) + 4);
+  list->RecalculateItems();
 }
 
 // ==== Published ================================================================================

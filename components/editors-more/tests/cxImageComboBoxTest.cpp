@@ -465,7 +465,9 @@ TEST_F(ImageComboBoxTest, TheListWritesItsDescriptionsFromTheLeftAndWrapsThemWhe
   ASSERT_GE(wrapped.ink.Right, 0);
   EXPECT_LE(wrapped.ink.Left, wrapped.row.Left + 4);
   EXPECT_LE(wrapped.ink.Top - wrapped.row.Top, line / 2) << "from the row's top";
-  EXPECT_GE(wrapped.ink.Bottom - wrapped.ink.Top, 2 * line) << "over several lines";
+  // Two lines of ink span a line and the glyphs of the next, not quite two full lines.
+  EXPECT_GT(wrapped.ink.Bottom - wrapped.ink.Top, line + line / 2) << "over several lines";
+  EXPECT_GE(wrapped.row.Height(), 2 * line) << "in a row measured for them";
 }
 
 // A multi-line row is measured for the lines its description wraps into in the width it is drawn
@@ -579,4 +581,39 @@ TEST_F(ImageComboBoxTest, MultiLineRowsAreMeasuredInTheWidthThePopupOpensWith) {
     Run();
     combo->SetVisible(false);
   }
+}
+
+// A multi-line list wraps its descriptions in its own width, so nothing in it runs past the right
+// edge: it has no horizontal scroll bar, and with every item among its rows no vertical one either,
+// and each row holds all the lines its description takes beside the image.
+TEST_F(ImageComboBoxTest, AMultiLineListWithEveryItemShownHasNoScrollBars) {
+  Owned<TComponent> root(new TComponent(nullptr));
+  auto* combo = new TcxImageComboBox(Form.get());
+  combo->SetParent(Form.get());
+  combo->SetBounds(10, 10, 140, 21);
+  TcxImageComboBoxProperties* p = combo->GetProperties();
+  p->SetImages(NewImages(root.get(), 3));
+  p->SetMultiLineText(true);
+  for (Integer i = 0; i < 3; ++i) AddItem(p, Variant(i), "a description of several words that wraps"_a);
+  Show();
+  combo->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_F4);
+  Run();
+  ASSERT_TRUE(combo->HasOpenPopup());
+  auto* list = dynamic_cast<TcxImageComboBoxListBox*>(combo->GetLookupData()->GetListControl());
+  ASSERT_NE(list, nullptr);
+  const LONG_PTR style = GetWindowLongPtr(list->GetHandle(), GWL_STYLE);
+  EXPECT_EQ(style & WS_HSCROLL, 0) << "horizontal extent " << SendMessage(list->GetHandle(), LB_GETHORIZONTALEXTENT, 0, 0);
+  EXPECT_EQ(style & WS_VSCROLL, 0);
+  // The description's lines in the width it is drawn in: the row less the image area.
+  TcxScreenCanvas* canvas = GetScreenCanvas();
+  canvas->SetCanvasFont(list->GetFont());
+  const AnsiString text = p->GetItems()->GetItem(0)->GetDescription();
+  TRect r{0, 0, list->GetClientWidth() - (16 + 4), 0};
+  DrawText(canvas->GetDCHandle(), text.data(), int(text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  for (Integer i = 0; i < 3; ++i) EXPECT_GE(list->ItemRect(i).Height(), r.Height()) << "row " << i;
+  EXPECT_LE(list->ItemRect(2).Bottom, list->GetClientHeight()) << "the last row is shown whole";
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
 }
