@@ -277,9 +277,11 @@ TcxCustomImageComboBoxProperties* TcxImageComboBoxListBox::ImageProperties() {
 }
 
 Integer TcxImageComboBoxListBox::GetItemHeight(Integer index) {
-  Integer h = inherited::GetItemHeight(index);
   TcxCustomImageComboBoxProperties* p = ImageProperties();
-  if (!p) return h;
+  if (!p) return inherited::GetItemHeight(index);
+  // The row's own height (its text line or the image, or a multi-line description); the combo's
+  // measure-item event then has the last word.
+  Integer h = inherited::GetItemHeight(-1);
   TCustomImageList* images = p->GetLargeImages() ? p->GetLargeImages() : p->GetImages();
   const Integer imagePart = images ? images->GetHeight() + 2 : 0;
   h = std::max(h, imagePart);
@@ -293,15 +295,15 @@ Integer TcxImageComboBoxListBox::GetItemHeight(Integer index) {
     DrawText(canvas->GetDCHandle(), text.data(), int(text.size()), &r,
              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
     h = std::max(imagePart, Integer(r.Bottom - r.Top) + 2);
-    TcxCustomComboBox* combo = ComboBox();
-    if (combo->HasCustomMeasureItem()) combo->FireMeasureItem(index, GetCanvas(), h);
   }
+  TcxCustomComboBox* combo = ComboBox();
+  if (combo && index >= 0 && combo->HasCustomMeasureItem()) combo->FireMeasureItem(index, GetCanvas(), h);
   return h;
 }
 
 void TcxImageComboBoxListBox::MeasureItem(Integer index, Integer& height) {
-  TcxCustomImageComboBoxProperties* p = ImageProperties();
-  if (p && p->GetMultiLineText())
+  // Each row its own height: the one the popup was sized for.
+  if (ImageProperties())
     height = GetItemHeight(index);
   else
     inherited::MeasureItem(index, height);

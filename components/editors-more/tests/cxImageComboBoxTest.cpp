@@ -617,3 +617,43 @@ TEST_F(ImageComboBoxTest, AMultiLineListWithEveryItemShownHasNoScrollBars) {
   orv::headless::PressKey(VK_ESCAPE);
   Run();
 }
+
+// A measure-item event has the last word on a row's height, in one-line and multi-line lists alike:
+// the rows the list shows take the height it gave, the one the popup was sized for.
+TEST_F(ImageComboBoxTest, TheMeasureItemEventSetsTheRowsOfTheOpenList) {
+  class TMeasure : public TObject {
+   public:
+    Integer Height = 0;
+    void Measure(TcxCustomComboBox*, Integer index, TcxCanvas*, Integer& height) { height = Height + index; }
+  } measure;
+  Owned<TComponent> root(new TComponent(nullptr));
+  struct Case {
+    Integer height;
+    Boolean multiLine;
+  };
+  for (const Case c : {Case{40, false}, Case{8, false}, Case{40, true}, Case{8, true}}) {
+    SCOPED_TRACE(testing::Message() << c.height << (c.multiLine ? " multi-line" : " one line"));
+    auto* combo = new TcxImageComboBox(Form.get());
+    combo->SetParent(Form.get());
+    combo->SetBounds(10, 10, 140, 21);
+    TcxImageComboBoxProperties* p = combo->GetProperties();
+    p->SetImages(NewImages(root.get(), 3));
+    p->SetMultiLineText(c.multiLine);
+    measure.Height = c.height;
+    p->SetOnMeasureItem(TcxComboBoxMeasureItemEvent(&measure, &TMeasure::Measure));
+    for (Integer i = 0; i < 3; ++i) AddItem(p, Variant(i), "abc"_a);
+    Show();
+    combo->SetFocus();
+    Run();
+    orv::headless::PressKey(VK_F4);
+    Run();
+    ASSERT_TRUE(combo->HasOpenPopup());
+    auto* list = dynamic_cast<TcxImageComboBoxListBox*>(combo->GetLookupData()->GetListControl());
+    ASSERT_NE(list, nullptr);
+    for (Integer i = 0; i < 3; ++i) EXPECT_EQ(list->ItemRect(i).Height(), c.height + i) << "row " << i;
+    EXPECT_EQ(list->GetClientHeight(), 3 * c.height + 3) << "the popup holds the rows";
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
+    combo->SetVisible(false);
+  }
+}
