@@ -903,6 +903,15 @@ Boolean TcxCustomFilterControl::HotTrackApplies() {
          HasItems();
 }
 
+void TcxCustomFilterControl::ReadState(TReader* reader) {
+  // The parent's font reaches a control only once its description is read. Taken before that, it
+  // is the font the part fonts of the description were saved against: a part font the description
+  // gives (even one of the face a new font has) differs from it and is kept, the others follow it,
+  // and the same font handed over again after reading changes nothing.
+  if (GetParentFont() && GetParent()) Perform(CM_PARENTFONTCHANGED, 0, 0);
+  inherited::ReadState(reader);
+}
+
 void TcxCustomFilterControl::Loaded() {
   inherited::Loaded();
   for (Integer i = 0; i < 4; ++i) FPartFontFaces[i] = FaceOf(FFonts[i]);

@@ -360,6 +360,7 @@ class TcxCustomFilterControl : public TcxControl, public IcxFormatsChangeListene
   // ---- operations ----
   // Read from a form stream: laid out in what it was read with.
   void Loaded() override;
+  void ReadState(TReader* reader) override;
   Boolean HasItems();
   void BuildCriteria();
   void Changed() override;

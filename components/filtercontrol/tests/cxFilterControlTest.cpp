@@ -1277,6 +1277,40 @@ TEST_F(FilterControlTest, PartFontsOfADescriptionSurviveAFormFontOfItsOwn) {
   EXPECT_EQ(coloured->GetFontItem()->GetName(), "Courier New");
 }
 
+// On a form of a font of its own, a part font given back the face and size of a new font is
+// stored (it differs from the control's) and comes back as saved, not in the form's font.
+TEST_F(FilterControlTest, APartFontOfTheDefaultFaceSurvivesAFormFontOfItsOwn) {
+  auto hostWithFont = [] {
+    Owned<TForm> host(new TForm(nullptr));
+    host->AfterConstruction();
+    host->SetName("Host");
+    host->GetFont()->SetHeight(-19);
+    host->GetFont()->SetName("Courier New");
+    return host;
+  };
+  const TFont fresh;
+  Owned<TForm> source = hostWithFont();
+  auto* written = new TcxFilterControl(source.get());
+  written->SetName("Filter");
+  written->SetParent(source.get());
+  ASSERT_TRUE(written->GetParentFont());
+  written->GetFontValue()->SetName(fresh.GetName());
+  written->GetFontValue()->SetHeight(fresh.GetHeight());
+  const std::string text = orv::WriteComponentToText(source.get());
+  ASSERT_NE(text.find("FontValue.Name = '" + fresh.GetName() + "'"), std::string::npos) << text;
+
+  Owned<TForm> target = hostWithFont();
+  orv::ReadComponentFromText(target.get(), text);
+  auto* read = dynamic_cast<TcxFilterControl*>(target->FindComponent("Filter"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(read->GetParentFont());
+  EXPECT_EQ(read->GetFontValue()->GetName(), fresh.GetName());
+  EXPECT_EQ(read->GetFontValue()->GetHeight(), fresh.GetHeight());
+  EXPECT_EQ(read->GetFontItem()->GetName(), "Courier New");
+  EXPECT_EQ(read->GetFontItem()->GetHeight(), -19);
+  EXPECT_EQ(orv::WriteComponentToText(target.get()), text);
+}
+
 // Rows are one and a half times the tallest line high, a half pixel counting as a whole one: a
 // larger item font makes every row, and the add-condition button's line, that much taller.
 TEST_F(FilterControlTest, RowsAreOneAndAHalfTheTallestLineHighRoundedUp) {
