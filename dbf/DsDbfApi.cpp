@@ -1008,10 +1008,12 @@ Byte TDbfHeader::Read() {
   if (SeekToStart() != dsErrNone) return dsErrCannotSeekFile;
   orv::IDsFile* file = GetFile();
   if (file->Read(FPrefix.data(), 32) != 32) return dsErrCannotReadFile;
+  // The whole prefix is read before it is judged: a dBASE VII file cut inside its 68 bytes is
+  // unreadable, whatever its first 32 say.
   const TDbfLevel level = LevelOf(FPrefix.data());
+  if (level == dlDBaseVII && file->Read(&FPrefix[32], 36) != 36) return dsErrCannotReadFile;
   if (level == dlUnknown) return dsErrInvalidDatabaseFile;
   if (FPrefix[15] == 1) return dsErrTableCrypted;
-  if (level == dlDBaseVII && file->Read(&FPrefix[32], 36) != 36) return dsErrCannotReadFile;
   FLevel = level;
 
   // A header that contradicts itself is refused before anything is read by its numbers.

@@ -234,6 +234,10 @@ TEST_F(DsDbfTableFiles, OpenFailuresRaiseTheDatabaseErrorTheConnectionBoxCatches
   cut.resize(32);  // the prefix alone, the field descriptors lost
   std::vector<Byte> cutInDescriptor = dbftest::TownTableBytes();
   cutInDescriptor.resize(32 + 3 * 32 + 10);  // the file ends inside the fourth field descriptor
+  std::vector<Byte> cutSevenPrefix = dbftest::TownTableBytes();
+  cutSevenPrefix[0] = 0x04;  // dBASE VII, whose prefix is 68 bytes
+  cutSevenPrefix[15] = 1;    // enciphered, but the prefix cannot be read whole first
+  cutSevenPrefix.resize(50);
   const struct {
     const char* what;
     std::vector<Byte> bytes;  // empty: no file
@@ -246,6 +250,7 @@ TEST_F(DsDbfTableFiles, OpenFailuresRaiseTheDatabaseErrorTheConnectionBoxCatches
       {"damaged header", damaged, "", "Invalid database file"},
       {"cut inside its header", cut, "", "Cannot read file"},
       {"cut inside a field descriptor", cutInDescriptor, "", "Cannot read file"},
+      {"cut inside a dBASE VII prefix", cutSevenPrefix, "", "Cannot read file"},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(Path("ORVANE.DBF"));
