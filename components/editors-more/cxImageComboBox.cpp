@@ -394,9 +394,9 @@ Boolean TcxImageComboBoxListBox::DoDrawItem(Integer index, const TRect& rect, TO
   canvas->SetBrushClear(true);
   canvas->SetFontColor(selected ? clHighlightText : clWindowText);
   // The canvas's own text flags: left-aligned, no accelerator prefix; wrapped from the top, or one
-  // line centred vertically.
+  // line centred vertically. Wrapped lines break between words only, as the row was measured.
   canvas->DrawTextInRect(item->GetDescription(), text,
-                         p->GetMultiLineText() ? cxAlignLeft | cxAlignTop | cxWordBreak
+                         p->GetMultiLineText() ? cxAlignLeft | cxAlignTop | cxWordBreak | cxDontBreakChars
                                                : cxAlignLeft | cxAlignVCenter | cxSingleLine);
   canvas->SetBrushClear(false);
   return true;

@@ -657,3 +657,41 @@ TEST_F(ImageComboBoxTest, TheMeasureItemEventSetsTheRowsOfTheOpenList) {
     combo->SetVisible(false);
   }
 }
+
+// Descriptions wrap between words as they were measured: a word wider than the list runs past its
+// edge on a line of its own instead of being split over lines the row was not measured for, and
+// the words after it keep their line.
+TEST_F(ImageComboBoxTest, AMultiLineDescriptionBreaksOnlyBetweenWords) {
+  auto* combo = new TcxImageComboBox(Form.get());
+  combo->SetParent(Form.get());
+  combo->SetBounds(10, 10, 140, 21);
+  TcxImageComboBoxProperties* p = combo->GetProperties();
+  p->SetMultiLineText(true);
+  TcxScreenCanvas* canvas = GetScreenCanvas();
+  canvas->SetCanvasFont(combo->GetStyle()->GetFont());
+  AnsiString word;
+  while (canvas->TextWidthOf(word) < 200) word += "W";
+  AddItem(p, Variant(1), word + " ab");
+  Show();
+  combo->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_F4);
+  Run();
+  ASSERT_TRUE(combo->HasOpenPopup());
+  auto* list = dynamic_cast<TcxImageComboBoxListBox*>(combo->GetLookupData()->GetListControl());
+  ASSERT_NE(list, nullptr);
+  canvas->SetCanvasFont(list->GetFont());
+  const Integer line = canvas->TextHeightOf("Wg"_a);
+  const TRect row = list->ItemRect(0);
+  ASSERT_EQ(row.Height(), 2 * line + 2) << "measured for the word and the words after it";
+  const orv::TSurface s = orv::headless::CaptureWindow(list->GetHandle());
+  Integer secondLineRight = -1;
+  for (int y = row.Top + line; y < row.Bottom && y < s.Height(); ++y)
+    for (int x = row.Left; x < row.Right && x < s.Width(); ++x)
+      if (const COLORREF c = orv::PixelToColor(s.Pixel(x, y)); GetRValue(c) < 128 && GetGValue(c) < 128 && GetBValue(c) < 128)
+        secondLineRight = std::max(secondLineRight, Integer(x));
+  EXPECT_GE(secondLineRight, row.Left) << "the second line is written";
+  EXPECT_LE(secondLineRight, row.Left + 2 + canvas->TextWidthOf("ab"_a)) << "and holds the words after the long one";
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+}
