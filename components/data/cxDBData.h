@@ -489,10 +489,11 @@ class TcxDBDataSelection : public TcxDataSelection {
   void SyncItemCount();
   template <class TWalk>
   void WalkDataSet(TWalk walk);
-  // Inserts the current record's bookmark in order unless it is there.
-  void AddCurrentBookmark();
-  // The order of two records as the dataset shows them (-1, 0 or 1); moves the dataset.
-  Integer CompareRecordOrder(const TBookmarkStr& bookmark1, const TBookmarkStr& bookmark2);
+  // Inserts the current record's bookmark in order unless it is there; whether it did.
+  Boolean AddCurrentBookmark();
+  // The order of two records (-1, 0 or 1): as the dataset shows them when it numbers them (sure
+  // is then True), else their bookmarks' order, which a walk must confirm; moves the dataset.
+  Integer CompareRecordOrder(const TBookmarkStr& bookmark1, const TBookmarkStr& bookmark2, Boolean& sure);
 
   TcxBookmarkList* FBookmarks;
   TBookmarkStr FAnchorBookmark;

@@ -289,7 +289,8 @@ void TcxDBDataSelection::SyncItemCount() {
   FInSelectAll = false;
 }
 
-Integer TcxDBDataSelection::CompareRecordOrder(const TBookmarkStr& bookmark1, const TBookmarkStr& bookmark2) {
+Integer TcxDBDataSelection::CompareRecordOrder(const TBookmarkStr& bookmark1, const TBookmarkStr& bookmark2,
+                                               Boolean& sure) {
   TDataSet* dataSet = DBController()->GetDataSet();
   // A sequenced dataset numbers its records in the order it shows them. Its bookmarks need not
   // follow that order: a sorted in-memory dataset keeps them in the order its records were added.
@@ -298,23 +299,19 @@ Integer TcxDBDataSelection::CompareRecordOrder(const TBookmarkStr& bookmark1, co
     const Integer recNo1 = dataSet->GetRecNo();
     dataSet->SetBookmarkStr(bookmark2);
     const Integer recNo2 = dataSet->GetRecNo();
-    if (recNo1 > 0 && recNo2 > 0) return recNo1 < recNo2 ? -1 : (recNo1 > recNo2 ? 1 : 0);
+    sure = recNo1 > 0 && recNo2 > 0;
+    if (sure) return recNo1 < recNo2 ? -1 : (recNo1 > recNo2 ? 1 : 0);
   }
-  // Without record numbers (a filtered one) the bookmarks tell which record to start from; the
-  // other one is then met stepping forward, or else it comes first.
-  const Integer order = dataSet->CompareBookmarks(bookmark1, bookmark2);
-  if (order == 0) return 0;
-  const TBookmarkStr& last = order < 0 ? bookmark2 : bookmark1;
-  dataSet->SetBookmarkStr(order < 0 ? bookmark1 : bookmark2);
-  for (; !dataSet->GetEOF(); dataSet->Next())
-    if (dataSet->CompareBookmarks(dataSet->GetBookmarkStr(), last) == 0) return order;
-  return -order;
+  sure = false;
+  return dataSet->CompareBookmarks(bookmark1, bookmark2);
 }
 
-void TcxDBDataSelection::AddCurrentBookmark() {
+Boolean TcxDBDataSelection::AddCurrentBookmark() {
   const TBookmarkStr bookmark = DBController()->GetDataSet()->GetBookmarkStr();
   Integer index;
-  if (!FindBookmark(bookmark, index) && GetDataController()->CanSelectRow(-1)) FBookmarks->Insert(index, bookmark);
+  if (FindBookmark(bookmark, index) || !GetDataController()->CanSelectRow(-1)) return false;
+  FBookmarks->Insert(index, bookmark);
+  return true;
 }
 
 // Runs `walk` over the dataset with the provider frozen and the dataset's position kept, then
@@ -445,15 +442,32 @@ void TcxDBDataSelection::SelectRange(const TBookmarkStr& bookmark1, const TBookm
       FRangeTarget = bookmark2;
       return;
     }
-    const Boolean ordered = CompareRecordOrder(bookmark1, bookmark2) <= 0;
+    Boolean sure = false;
+    const Boolean ordered = CompareRecordOrder(bookmark1, bookmark2, sure) <= 0;
     const TBookmarkStr& first = ordered ? bookmark1 : bookmark2;
     const TBookmarkStr& last = ordered ? bookmark2 : bookmark1;
     if (!keepSelection) FBookmarks->Clear();
-    dataSet->SetBookmarkStr(first);
-    while (!dataSet->GetEOF()) {
-      AddCurrentBookmark();
-      if (dataSet->CompareBookmarks(dataSet->GetBookmarkStr(), last) == 0) break;
-      dataSet->Next();
+    // Selects from one end on to the other; whether the other end was met. The bookmarks added
+    // are kept in `added` when asked.
+    auto walk = [&](const TBookmarkStr& from, const TBookmarkStr& to, std::vector<TBookmarkStr>* added) {
+      dataSet->SetBookmarkStr(from);
+      while (!dataSet->GetEOF()) {
+        if (AddCurrentBookmark() && added) added->push_back(dataSet->GetBookmarkStr());
+        if (same(dataSet->GetBookmarkStr(), to)) return true;
+        dataSet->Next();
+      }
+      return false;
+    };
+    // Bookmarks in the order of the records (a table file) make one walk; where they are not (a
+    // sorted in-memory dataset that numbers no records) the walk from the wrong end runs out
+    // before it meets the other one: what it added goes, and the range is walked the other way.
+    std::vector<TBookmarkStr> added;
+    if (!walk(first, last, sure ? nullptr : &added) && !sure) {
+      for (const TBookmarkStr& bookmark : added) {
+        Integer index;
+        if (FindBookmark(bookmark, index)) FBookmarks->Delete(index);
+      }
+      walk(last, first, nullptr);
     }
     if (!keepSelection) {
       FRangeAnchor = bookmark1;

@@ -715,3 +715,49 @@ TEST_F(GridModeTest, OverSortedMemoryTownsTheRowsClickedAreTheRowsSelected) {
     Towns.reset();
   }
 }
+
+namespace grid_mode_test {
+
+struct TScrollCounter {
+  Integer Count = 0;
+  void Scrolled(TDataSet*) { ++Count; }
+};
+
+}  // namespace grid_mode_test
+
+// Over the program's town table a Shift+click, either way, and Shift+Ctrl+End select the towns
+// between the anchor and the target passing each town once: the table's bookmarks follow its
+// records, so no walk is needed to learn which end comes first.
+TEST_F(GridModeTest, AShiftRangeOverTheTownTablePassesEachTownOnce) {
+  auto bundled = orv::test::OpenBundledTownTable();
+  TDsDbfTable* table = bundled->Table;
+  Integer towns = 0;
+  for (table->First(); !table->GetEOF(); table->Next()) ++towns;
+  table->First();
+  ShowGridOver(table, 0);
+  const std::vector<Integer> shown = ShownIds();
+  ASSERT_GE(shown.size(), 5u);
+  const Integer rows = static_cast<Integer>(shown.size());
+  TScrollCounter scrolls;
+  table->SetAfterScroll(TDataSetNotifyEvent(&scrolls, &TScrollCounter::Scrolled));
+  struct TCase {
+    const char* name;
+    Integer anchor, target;
+  };
+  for (const TCase& c : {TCase{"down", shown.front(), shown.back()}, TCase{"up", shown.back(), shown.front()}}) {
+    SCOPED_TRACE(c.name);
+    ClickTown(c.anchor);
+    scrolls.Count = 0;
+    ClickTown(c.target, true);
+    EXPECT_EQ(DC->GetSelectedCount(), rows);
+    EXPECT_LE(scrolls.Count, rows + 4);
+  }
+  ClickTown(shown[1]);
+  Press(VK_ESCAPE);  // the click opened the cell's editor
+  scrolls.Count = 0;
+  Press(VK_END, true, true);  // from the second town to the last
+  EXPECT_EQ(DC->GetSelectedCount(), towns - 1);
+  EXPECT_LE(scrolls.Count, towns + 8);
+  table->SetAfterScroll(TDataSetNotifyEvent());
+  Host.reset();
+}
