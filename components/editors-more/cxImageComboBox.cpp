@@ -320,7 +320,9 @@ Integer TcxImageComboBoxListBox::GetRowsHeight(Integer count) {
   // sizeable popup, or a drop-down width without automatic sizing), else the width beside the
   // editor; less the popup frame and, when not every item fits, the scroll bar.
   Integer width = combo->GetPopupOwnerBounds().Width();
+  Integer limit = 0;
   if (TcxCustomEditPopupWindow* popup = combo->GetPopupWindow()) {
+    limit = popup->GetMaxVisualAreaSize().cy;
     if ((combo->GetPopupSizeChanged() && popup->GetSizeable()) ||
         (!popup->GetAutoSizeContent() && popup->GetRequestedWidth() > 0))
       width = popup->GetRequestedWidth();
@@ -335,7 +337,13 @@ Integer TcxImageComboBoxListBox::GetRowsHeight(Integer count) {
   };
   FMeasuringWidth = width;
   FHasScrollBar = count < p->GetItems()->GetCount();
-  if (FHasScrollBar) FMeasuringWidth -= GetSystemMetrics(SM_CXVSCROLL);
+  if (!FHasScrollBar) {
+    // Rows taller than the popup can be scroll too: they are measured again beside the scroll bar.
+    const Integer height = measure();
+    if (limit <= 0 || height <= limit) return height;
+    FHasScrollBar = true;
+  }
+  FMeasuringWidth -= GetSystemMetrics(SM_CXVSCROLL);
   return measure();
 }
 

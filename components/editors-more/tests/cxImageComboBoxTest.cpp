@@ -695,3 +695,32 @@ TEST_F(ImageComboBoxTest, AMultiLineDescriptionBreaksOnlyBetweenWords) {
   orv::headless::PressKey(VK_ESCAPE);
   Run();
 }
+// Rows too tall for the popup to hold are scrolled: they are measured beside the list's scroll bar,
+// and each description keeps all its lines.
+TEST_F(ImageComboBoxTest, MultiLineRowsTallerThanThePopupAreMeasuredBesideTheScrollBar) {
+  auto* combo = new TcxImageComboBox(Form.get());
+  combo->SetParent(Form.get());
+  combo->SetBounds(10, 10, 140, 21);
+  TcxImageComboBoxProperties* p = combo->GetProperties();
+  p->SetMultiLineText(true);
+  AnsiString text;
+  for (int i = 0; i < 120; ++i) text += "word" + IntToStr(i) + " ";
+  for (Integer i = 0; i < 3; ++i) AddItem(p, Variant(i), text);
+  Show();
+  combo->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_F4);
+  Run();
+  ASSERT_TRUE(combo->HasOpenPopup());
+  auto* list = dynamic_cast<TcxImageComboBoxListBox*>(combo->GetLookupData()->GetListControl());
+  ASSERT_NE(list, nullptr);
+  ASSERT_GT(3 * list->ItemRect(0).Height(), list->GetClientHeight()) << "the rows do not fit";
+  EXPECT_NE(GetWindowLongPtr(list->GetHandle(), GWL_STYLE) & WS_VSCROLL, 0);
+  TcxScreenCanvas* canvas = GetScreenCanvas();
+  canvas->SetCanvasFont(list->GetFont());
+  TRect r{0, 0, list->GetClientWidth() - 2, 0};
+  DrawText(canvas->GetDCHandle(), text.data(), int(text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  for (Integer i = 0; i < 3; ++i) EXPECT_EQ(list->ItemRect(i).Height(), r.Height() + 2) << "row " << i;
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+}
