@@ -329,6 +329,11 @@ Integer TcxImageComboBoxListBox::GetRowsHeight(Integer count) {
     if (popup->GetSizeable()) width = std::max(width, popup->GetMinWidth());
     const TRect e = popup->GetPopupViewInfo()->GetPopupClientExtent();
     width -= e.Left + e.Right;
+    // A popup the user sized keeps that height: rows beyond it scroll.
+    if (combo->GetPopupSizeChanged() && popup->GetSizeable() && popup->GetRequestedHeight() > 0) {
+      const Integer sized = popup->GetRequestedHeight() - e.Top - e.Bottom;
+      limit = limit > 0 ? std::min(limit, sized) : sized;
+    }
   }
   auto measure = [&] {
     Integer h = 0;

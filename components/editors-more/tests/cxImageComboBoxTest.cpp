@@ -724,3 +724,51 @@ TEST_F(ImageComboBoxTest, MultiLineRowsTallerThanThePopupAreMeasuredBesideTheScr
   orv::headless::PressKey(VK_ESCAPE);
   Run();
 }
+// A sizeable popup the user made lower than its rows opens again at that height with the rows
+// scrolled: they are measured beside the scroll bar, and each description keeps all its lines.
+TEST_F(ImageComboBoxTest, MultiLineRowsOfAPopupTheUserMadeLowerAreMeasuredBesideTheScrollBar) {
+  auto* combo = new TcxImageComboBox(Form.get());
+  combo->SetParent(Form.get());
+  combo->SetBounds(10, 10, 140, 21);
+  TcxImageComboBoxProperties* p = combo->GetProperties();
+  p->SetMultiLineText(true);
+  p->SetDropDownSizeable(true);
+  for (Integer i = 0; i < 3; ++i) AddItem(p, Variant(i), "a description of several words that wraps over lines"_a);
+  Show();
+  combo->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_F4);
+  Run();
+  ASSERT_TRUE(combo->HasOpenPopup());
+  TcxCustomEditPopupWindow* popup = combo->GetPopupWindow();
+  TcxCustomEditPopupWindowViewInfo* vi = popup->GetPopupViewInfo();
+  auto* list = dynamic_cast<TcxImageComboBoxListBox*>(combo->GetLookupData()->GetListControl());
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(vi->GripCorner, 3);
+  const TRect grip = vi->GripHitRect;
+  const TPoint start = popup->ClientToScreen(TPoint{(grip.Left + grip.Right) / 2, (grip.Top + grip.Bottom) / 2});
+  orv::headless::MouseMove(start.X, start.Y);
+  Run();
+  orv::headless::MouseDown();
+  Run();
+  orv::headless::MouseMove(start.X, start.Y - list->GetClientHeight() / 2);
+  Run();
+  orv::headless::MouseUp();
+  Run();
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  orv::headless::PressKey(VK_F4);
+  Run();
+  ASSERT_TRUE(combo->HasOpenPopup());
+  list = dynamic_cast<TcxImageComboBoxListBox*>(combo->GetLookupData()->GetListControl());
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(GetWindowLongPtr(list->GetHandle(), GWL_STYLE) & WS_VSCROLL, 0) << "the rows scroll";
+  TcxScreenCanvas* canvas = GetScreenCanvas();
+  canvas->SetCanvasFont(list->GetFont());
+  const AnsiString text = p->GetItems()->GetItem(0)->GetDescription();
+  TRect r{0, 0, list->GetClientWidth() - 2, 0};
+  DrawText(canvas->GetDCHandle(), text.data(), int(text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  for (Integer i = 0; i < 3; ++i) EXPECT_EQ(list->ItemRect(i).Height(), r.Height() + 2) << "row " << i;
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+}
