@@ -10,6 +10,7 @@
 #include "components/foundation/cxClasses.h"
 #include "components/foundation/cxGeometry.h"
 #include "components/foundation/cxGraphics.h"
+#include "components/foundation/dxThemeManager.h"
 #include "platform/controls/ImgList.h"
 #include "platform/forms/Published.h"
 #include "platform/runtime/SysUtils.h"
@@ -543,6 +544,8 @@ void TcxImageComboBoxViewData::DisplayValueToDrawValue(const Variant& displayVal
   inherited::DisplayValueToDrawValue(edit ? Variant(text) : displayValue, viewInfo);
   static_cast<TcxImageComboBoxViewInfo*>(viewInfo)->ImageIndex = image;
 }
+
+Boolean TcxImageComboBoxViewData::IsComboBoxStyle() { return IsDesktopCompositionEnabled(); }
 
 void TcxImageComboBoxViewData::EditValueToDrawText(const Variant& value, AnsiString& text) {
   Integer image = -1;

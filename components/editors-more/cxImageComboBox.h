@@ -178,6 +178,9 @@ class TcxImageComboBoxViewData : public TcxCustomComboBoxViewData {
   ORV_CLASS(TcxImageComboBoxViewData, TcxCustomComboBoxViewData)
  public:
   using TcxCustomComboBoxViewData::TcxCustomComboBoxViewData;
+  // Drawn as a themed combo box only under desktop composition; otherwise as an edit box with a
+  // button.
+  Boolean IsComboBoxStyle() override;
   void CalculateViewInfo(TcxCanvas* canvas, const TRect& bounds, Boolean isMouseEvent,
                          TcxCustomEditViewInfo* viewInfo, TShiftState shift = {}, Integer button = 0,
                          const TPoint& mousePos = TPoint{-1, -1}) override;

@@ -4,6 +4,7 @@
 #include "components/editors-more/cxImageComboBox.h"
 #include "components/editors-more/tests/EditorsMoreFixture.h"
 #include "components/foundation/cxGraphics.h"
+#include "components/foundation/dxThemeManager.h"
 #include "platform/controls/ImgList.h"
 #include "platform/controls/UserControls.h"
 #include "platform/runtime/Streams.h"
@@ -771,4 +772,58 @@ TEST_F(ImageComboBoxTest, MultiLineRowsOfAPopupTheUserMadeLowerAreMeasuredBeside
   for (Integer i = 0; i < 3; ++i) EXPECT_EQ(list->ItemRect(i).Height(), r.Height() + 2) << "row " << i;
   orv::headless::PressKey(VK_ESCAPE);
   Run();
+}
+
+namespace {
+// Visual styles that open every class, with desktop composition on or off.
+struct TImageComboTheme {
+  static inline BOOL Composed = FALSE;
+  static HTHEME Open(HANDLE, const char16_t*) { return HTHEME(1); }
+  static HRESULT Close(HTHEME) { return S_OK; }
+  static BOOL Active() { return TRUE; }
+  static HRESULT Composition(BOOL* enabled) {
+    *enabled = Composed;
+    return S_OK;
+  }
+};
+}  // namespace
+
+// Under visual styles an image combo box is drawn as a themed combo box (keeping a pixel between
+// its text and its button) only with desktop composition; without it, as a themed edit box with a
+// button.
+TEST_F(ImageComboBoxTest, AThemedEditorIsComboLikeOnlyWithDesktopComposition) {
+  orv::TThemeLibrary library;
+  library.OpenThemeData = TImageComboTheme::Open;
+  library.CloseThemeData = TImageComboTheme::Close;
+  library.IsThemeActive = TImageComboTheme::Active;
+  orv::BindThemeLibrary(&library);
+  orv::TCompositionLibrary composition;
+  composition.DwmIsCompositionEnabled = TImageComboTheme::Composition;
+  orv::BindCompositionLibrary(&composition, 6);
+  struct TUnbind {
+    ~TUnbind() {
+      orv::BindCompositionLibrary(nullptr, 6);
+      orv::BindThemeLibrary(nullptr);
+      TImageComboTheme::Composed = FALSE;
+    }
+  } unbind;
+  for (const BOOL composed : {FALSE, TRUE}) {
+    SCOPED_TRACE(composed ? "composition on" : "composition off");
+    TImageComboTheme::Composed = composed;
+    ASSERT_EQ(IsDesktopCompositionEnabled(), composed != FALSE);
+    auto* combo = new TcxImageComboBox(Form.get());
+    combo->SetParent(Form.get());
+    combo->SetBounds(10, 10, 140, 21);
+    combo->GetStyle()->GetLookAndFeel()->SetNativeStyle(true);
+    AddItem(combo->GetProperties(), Variant(1), "One"_a);
+    Show();
+    combo->SetFocus();
+    Run();
+    auto* viewInfo = static_cast<TcxCustomTextEditViewInfo*>(combo->GetEditViewInfo());
+    ASSERT_TRUE(viewInfo->NativeStyle);
+    ASSERT_EQ(viewInfo->GetButtonCount(), 1);
+    EXPECT_EQ(viewInfo->IsComboLike, composed != FALSE);
+    EXPECT_EQ(viewInfo->ClientRect.Right, viewInfo->GetButton(0)->Bounds.Left - (composed ? 1 : 0));
+    combo->SetVisible(false);
+  }
 }
