@@ -1,4 +1,4 @@
-// Small sets of enumeration values, as the design's "set of" types read.
+// Small sets of enumeration values: the "set of" types that properties and form descriptions use.
 //
 //   enum TComponentStateItem { csLoading, csReading, ... };
 //   using TComponentState = orv::Set<TComponentStateItem>;
