@@ -37,7 +37,22 @@ void AddItem(TcxCustomImageComboBoxProperties* p, const Variant& value, const An
   item->SetDescription(description);
 }
 
-class ImageComboBoxTest : public FormTest {};
+class ImageComboBoxTest : public FormTest {
+ protected:
+  // Shows the form, focuses the combo box and opens its list with F4; whether it opened.
+  bool OpenWithF4(TcxImageComboBox* combo) {
+    Show();
+    combo->SetFocus();
+    Run();
+    orv::headless::PressKey(VK_F4);
+    Run();
+    return combo->HasOpenPopup();
+  }
+  // The list box of the combo box's open list.
+  static TcxImageComboBoxListBox* ListOf(TcxImageComboBox* combo) {
+    return dynamic_cast<TcxImageComboBoxListBox*>(combo->GetLookupData()->GetListControl());
+  }
+};
 
 }  // namespace
 
@@ -152,7 +167,7 @@ TEST_F(ImageComboBoxTest, MultiLineDescriptionsMeasureTheirRowsInTheListWidth) {
     Run();
     combo->DropDown();
     Run();
-    auto* list = dynamic_cast<TcxImageComboBoxListBox*>(combo->GetLookupData()->GetListControl());
+    auto* list = ListOf(combo);
     std::vector<Integer> heights;
     if (list)
       for (Integer i = 0; i < 3; ++i) heights.push_back(Integer(SendMessage(list->GetHandle(), LB_GETITEMHEIGHT, WPARAM(i), 0)));
@@ -193,7 +208,7 @@ TEST_F(ImageComboBoxTest, ThePopupListFitsTheImageBesideTheLongestDescription) {
   auto listWidths = [&] {
     orv::headless::PressKey(VK_F4);
     Run();
-    auto* list = dynamic_cast<TcxImageComboBoxListBox*>(combo->GetLookupData()->GetListControl());
+    auto* list = ListOf(combo);
     EXPECT_TRUE(combo->HasOpenPopup());
     std::pair<Integer, Integer> widths{0, 0};
     if (list) {
@@ -281,12 +296,7 @@ TEST_F(ImageComboBoxTest, AnItemPickedWhileOnEditingReloadsTheItemsIsTheOneTaken
   AddItem(p, Variant("fr"), "Франция"_a);
   AddItem(p, Variant("de"), "Германия"_a);
   combo->SetEditValueProperty(Variant("fr"));
-  Show();
-  combo->SetFocus();
-  Run();
-  orv::headless::PressKey(VK_F4);
-  Run();
-  ASSERT_TRUE(combo->HasOpenPopup());
+  ASSERT_TRUE(OpenWithF4(combo));
   orv::headless::PressKey(VK_DOWN);
   Run();
   orv::headless::PressKey(VK_RETURN);
@@ -425,7 +435,7 @@ TEST_F(ImageComboBoxTest, TheListWritesItsDescriptionsFromTheLeftAndWrapsThemWhe
     orv::headless::PressKey(VK_F4);
     Run();
     std::vector<Ink> rows;
-    auto* list = dynamic_cast<TcxImageComboBoxListBox*>(combo->GetLookupData()->GetListControl());
+    auto* list = ListOf(combo);
     EXPECT_NE(list, nullptr);
     if (list) {
       const orv::TSurface s = orv::headless::CaptureWindow(list->GetHandle());
@@ -488,7 +498,7 @@ TEST_F(ImageComboBoxTest, AMultiLineDescriptionIsMeasuredInTheWidthItIsDrawnIn) 
     Run();
     orv::headless::PressKey(VK_F4);
     Run();
-    return dynamic_cast<TcxImageComboBoxListBox*>(combo->GetLookupData()->GetListControl());
+    return ListOf(combo);
   };
   auto closeList = [&] {
     orv::headless::PressKey(VK_ESCAPE);
@@ -568,7 +578,7 @@ TEST_F(ImageComboBoxTest, MultiLineRowsAreMeasuredInTheWidthThePopupOpensWith) {
     orv::headless::PressKey(VK_F4);
     Run();
     ASSERT_TRUE(combo->HasOpenPopup());
-    auto* list = dynamic_cast<TcxImageComboBoxListBox*>(combo->GetLookupData()->GetListControl());
+    auto* list = ListOf(combo);
     ASSERT_NE(list, nullptr);
     // The lines the description takes in the row as drawn: the list's width less the indent.
     TcxScreenCanvas* canvas = GetScreenCanvas();
@@ -596,13 +606,8 @@ TEST_F(ImageComboBoxTest, AMultiLineListWithEveryItemShownHasNoScrollBars) {
   p->SetImages(NewImages(root.get(), 3));
   p->SetMultiLineText(true);
   for (Integer i = 0; i < 3; ++i) AddItem(p, Variant(i), "a description of several words that wraps"_a);
-  Show();
-  combo->SetFocus();
-  Run();
-  orv::headless::PressKey(VK_F4);
-  Run();
-  ASSERT_TRUE(combo->HasOpenPopup());
-  auto* list = dynamic_cast<TcxImageComboBoxListBox*>(combo->GetLookupData()->GetListControl());
+  ASSERT_TRUE(OpenWithF4(combo));
+  auto* list = ListOf(combo);
   ASSERT_NE(list, nullptr);
   const LONG_PTR style = GetWindowLongPtr(list->GetHandle(), GWL_STYLE);
   EXPECT_EQ(style & WS_HSCROLL, 0) << "horizontal extent " << SendMessage(list->GetHandle(), LB_GETHORIZONTALEXTENT, 0, 0);
@@ -649,7 +654,7 @@ TEST_F(ImageComboBoxTest, TheMeasureItemEventSetsTheRowsOfTheOpenList) {
     orv::headless::PressKey(VK_F4);
     Run();
     ASSERT_TRUE(combo->HasOpenPopup());
-    auto* list = dynamic_cast<TcxImageComboBoxListBox*>(combo->GetLookupData()->GetListControl());
+    auto* list = ListOf(combo);
     ASSERT_NE(list, nullptr);
     for (Integer i = 0; i < 3; ++i) EXPECT_EQ(list->ItemRect(i).Height(), c.height + i) << "row " << i;
     EXPECT_EQ(list->GetClientHeight(), 3 * c.height + 3) << "the popup holds the rows";
@@ -673,13 +678,8 @@ TEST_F(ImageComboBoxTest, AMultiLineDescriptionBreaksOnlyBetweenWords) {
   AnsiString word;
   while (canvas->TextWidthOf(word) < 200) word += "W";
   AddItem(p, Variant(1), word + " ab");
-  Show();
-  combo->SetFocus();
-  Run();
-  orv::headless::PressKey(VK_F4);
-  Run();
-  ASSERT_TRUE(combo->HasOpenPopup());
-  auto* list = dynamic_cast<TcxImageComboBoxListBox*>(combo->GetLookupData()->GetListControl());
+  ASSERT_TRUE(OpenWithF4(combo));
+  auto* list = ListOf(combo);
   ASSERT_NE(list, nullptr);
   canvas->SetCanvasFont(list->GetFont());
   const Integer line = canvas->TextHeightOf("Wg"_a);
@@ -707,13 +707,8 @@ TEST_F(ImageComboBoxTest, MultiLineRowsTallerThanThePopupAreMeasuredBesideTheScr
   AnsiString text;
   for (int i = 0; i < 120; ++i) text += "word" + IntToStr(i) + " ";
   for (Integer i = 0; i < 3; ++i) AddItem(p, Variant(i), text);
-  Show();
-  combo->SetFocus();
-  Run();
-  orv::headless::PressKey(VK_F4);
-  Run();
-  ASSERT_TRUE(combo->HasOpenPopup());
-  auto* list = dynamic_cast<TcxImageComboBoxListBox*>(combo->GetLookupData()->GetListControl());
+  ASSERT_TRUE(OpenWithF4(combo));
+  auto* list = ListOf(combo);
   ASSERT_NE(list, nullptr);
   ASSERT_GT(3 * list->ItemRect(0).Height(), list->GetClientHeight()) << "the rows do not fit";
   EXPECT_NE(GetWindowLongPtr(list->GetHandle(), GWL_STYLE) & WS_VSCROLL, 0);
@@ -735,15 +730,10 @@ TEST_F(ImageComboBoxTest, MultiLineRowsOfAPopupTheUserMadeLowerAreMeasuredBeside
   p->SetMultiLineText(true);
   p->SetDropDownSizeable(true);
   for (Integer i = 0; i < 3; ++i) AddItem(p, Variant(i), "a description of several words that wraps over lines"_a);
-  Show();
-  combo->SetFocus();
-  Run();
-  orv::headless::PressKey(VK_F4);
-  Run();
-  ASSERT_TRUE(combo->HasOpenPopup());
+  ASSERT_TRUE(OpenWithF4(combo));
   TcxCustomEditPopupWindow* popup = combo->GetPopupWindow();
   TcxCustomEditPopupWindowViewInfo* vi = popup->GetPopupViewInfo();
-  auto* list = dynamic_cast<TcxImageComboBoxListBox*>(combo->GetLookupData()->GetListControl());
+  auto* list = ListOf(combo);
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(vi->GripCorner, 3);
   const TRect grip = vi->GripHitRect;
@@ -761,7 +751,7 @@ TEST_F(ImageComboBoxTest, MultiLineRowsOfAPopupTheUserMadeLowerAreMeasuredBeside
   orv::headless::PressKey(VK_F4);
   Run();
   ASSERT_TRUE(combo->HasOpenPopup());
-  list = dynamic_cast<TcxImageComboBoxListBox*>(combo->GetLookupData()->GetListControl());
+  list = ListOf(combo);
   ASSERT_NE(list, nullptr);
   ASSERT_NE(GetWindowLongPtr(list->GetHandle(), GWL_STYLE) & WS_VSCROLL, 0) << "the rows scroll";
   TcxScreenCanvas* canvas = GetScreenCanvas();
