@@ -761,3 +761,21 @@ TEST_F(StatusBarTest, APanelsOwnLeftToRightReadingOrderTravelsThroughTheDescript
   EXPECT_EQ(bar->GetPanels()->GetItem(0)->GetBiDiMode(), bdLeftToRight);
   EXPECT_FALSE(bar->GetPanels()->GetItem(0)->GetParentBiDiMode());
 }
+
+// A status bar with its own left-to-right reading order writes it, so that a bar on a right-to-left
+// form that reads the description keeps it.
+TEST_F(StatusBarTest, TheBarsOwnLeftToRightReadingOrderTravelsThroughTheDescription) {
+  Bar->SetName("Bar1");
+  Bar->SetParentBiDiMode(false);
+  const std::string written = orv::WriteComponentToText(Bar);
+  EXPECT_NE(written.find("BiDiMode = bdLeftToRight"), std::string::npos) << written;
+
+  Owned<TForm> other(new TForm(nullptr));
+  other->SetBiDiMode(bdRightToLeft);
+  auto* bar = new TdxStatusBar(other.get());
+  bar->SetParent(other.get());
+  ASSERT_EQ(bar->GetBiDiMode(), bdRightToLeft);
+  orv::ReadComponentFromText(bar, written);
+  EXPECT_EQ(bar->GetBiDiMode(), bdLeftToRight);
+  EXPECT_FALSE(bar->GetParentBiDiMode());
+}
