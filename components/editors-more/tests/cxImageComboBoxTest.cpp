@@ -9,6 +9,7 @@
 #include "platform/controls/UserControls.h"
 #include "platform/runtime/Streams.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -658,6 +659,40 @@ TEST_F(ImageComboBoxTest, TheMeasureItemEventSetsTheRowsOfTheOpenList) {
     ASSERT_NE(list, nullptr);
     for (Integer i = 0; i < 3; ++i) EXPECT_EQ(list->ItemRect(i).Height(), c.height + i) << "row " << i;
     EXPECT_EQ(list->GetClientHeight(), 3 * c.height + 3) << "the popup holds the rows";
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
+    combo->SetVisible(false);
+  }
+}
+
+// A row the list measures on its own is offered to the measure-item event at its text line with a
+// pixel above and below it, or at its image with the same margin, whichever is higher.
+TEST_F(ImageComboBoxTest, TheMeasureItemEventIsOfferedTheRowsOwnHeight) {
+  class TMeasure : public TObject {
+   public:
+    std::vector<Integer> Offered;
+    void Measure(TcxCustomComboBox*, Integer, TcxCanvas*, Integer& height) { Offered.push_back(height); }
+  } measure;
+  Owned<TComponent> root(new TComponent(nullptr));
+  for (const Boolean withImages : {false, true}) {
+    SCOPED_TRACE(withImages ? "with images" : "without images");
+    measure.Offered.clear();
+    auto* combo = new TcxImageComboBox(Form.get());
+    combo->SetParent(Form.get());
+    combo->SetBounds(10, 10, 140, 21);
+    TcxImageComboBoxProperties* p = combo->GetProperties();
+    if (withImages) p->SetImages(NewImages(root.get(), 3));
+    p->SetOnMeasureItem(TcxComboBoxMeasureItemEvent(&measure, &TMeasure::Measure));
+    for (Integer i = 0; i < 3; ++i) AddItem(p, Variant(i), "abc"_a);
+    ASSERT_TRUE(OpenWithF4(combo));
+    auto* list = ListOf(combo);
+    ASSERT_NE(list, nullptr);
+    TcxScreenCanvas* canvas = GetScreenCanvas();
+    canvas->SetCanvasFont(list->GetFont());
+    const Integer expected = std::max<Integer>(canvas->TextHeightOf("Wg"_a), withImages ? 16 : 0) + 2;
+    ASSERT_FALSE(measure.Offered.empty());
+    for (const Integer offered : measure.Offered) EXPECT_EQ(offered, expected);
+    for (Integer i = 0; i < 3; ++i) EXPECT_EQ(list->ItemRect(i).Height(), expected) << "row " << i;
     orv::headless::PressKey(VK_ESCAPE);
     Run();
     combo->SetVisible(false);
