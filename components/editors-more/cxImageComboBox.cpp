@@ -12,6 +12,7 @@
 #include "components/foundation/cxGraphics.h"
 #include "components/foundation/dxThemeManager.h"
 #include "platform/controls/ImgList.h"
+#include "platform/controls/UserControls.h"
 #include "platform/forms/Published.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/windowing/User.h"
@@ -310,6 +311,26 @@ void TcxImageComboBoxListBox::MeasureItem(Integer index, Integer& height) {
     height = GetItemHeight(index);
   else
     inherited::MeasureItem(index, height);
+}
+
+void TcxImageComboBoxListBox::Resize() {
+  inherited::Resize();
+  TcxCustomImageComboBoxProperties* p = ImageProperties();
+  TcxCustomComboBox* combo = ComboBox();
+  if (FRemeasuring || !p || !p->GetMultiLineText() || FMeasuringWidth <= 0 || !HandleAllocated() || !combo ||
+      !combo->HasOpenPopup() || !combo->GetPopupResizedWhileOpen())
+    return;
+  FRemeasuring = true;
+  // New heights can bring or take away the scroll bar, and with it the width: measured again until
+  // the width holds (narrower rows are taller, so it settles within two rounds).
+  for (int round = 0; round < 3; ++round) {
+    const Integer width = GetClientWidth();
+    if (width <= 0 || width == FMeasuringWidth) break;
+    FMeasuringWidth = width;
+    for (Integer i = 0; i < GetCount(); ++i)
+      SendMessage(GetHandle(), LB_SETITEMHEIGHT, WPARAM(i), LPARAM(GetItemHeight(i)));
+  }
+  FRemeasuring = false;
 }
 
 Integer TcxImageComboBoxListBox::GetRowsHeight(Integer count) {

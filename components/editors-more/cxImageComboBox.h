@@ -143,9 +143,13 @@ class TcxImageComboBoxListBox : public TcxComboBoxListBox {
 
  protected:
   void MeasureItem(Integer index, Integer& height) override;
+  // A multi-line list the user resizes while open measures its rows again in the width they are
+  // now drawn in (a scroll bar that comes or goes changes it too).
+  void Resize() override;
 
  private:
   TcxCustomImageComboBoxProperties* ImageProperties();
+  Boolean FRemeasuring = false;
   Integer FMeasuringWidth = 0;
   Boolean FHasScrollBar = false;
 };

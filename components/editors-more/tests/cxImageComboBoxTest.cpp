@@ -10,6 +10,7 @@
 #include "platform/runtime/Streams.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -755,8 +756,9 @@ TEST_F(ImageComboBoxTest, MultiLineRowsTallerThanThePopupAreMeasuredBesideTheScr
   orv::headless::PressKey(VK_ESCAPE);
   Run();
 }
-// A sizeable popup the user made lower than its rows opens again at that height with the rows
-// scrolled: they are measured beside the scroll bar, and each description keeps all its lines.
+// A sizeable popup the user makes lower than its rows scrolls them, while still open and when opened
+// again at that height: they are measured beside the scroll bar, and each description keeps all its
+// lines.
 TEST_F(ImageComboBoxTest, MultiLineRowsOfAPopupTheUserMadeLowerAreMeasuredBesideTheScrollBar) {
   auto* combo = new TcxImageComboBox(Form.get());
   combo->SetParent(Form.get());
@@ -781,20 +783,26 @@ TEST_F(ImageComboBoxTest, MultiLineRowsOfAPopupTheUserMadeLowerAreMeasuredBeside
   Run();
   orv::headless::MouseUp();
   Run();
-  orv::headless::PressKey(VK_ESCAPE);
-  Run();
-  orv::headless::PressKey(VK_F4);
-  Run();
-  ASSERT_TRUE(combo->HasOpenPopup());
-  list = ListOf(combo);
-  ASSERT_NE(list, nullptr);
-  ASSERT_NE(GetWindowLongPtr(list->GetHandle(), GWL_STYLE) & WS_VSCROLL, 0) << "the rows scroll";
-  TcxScreenCanvas* canvas = GetScreenCanvas();
-  canvas->SetCanvasFont(list->GetFont());
   const AnsiString text = p->GetItems()->GetItem(0)->GetDescription();
-  TRect r{0, 0, list->GetClientWidth() - 2, 0};
-  DrawText(canvas->GetDCHandle(), text.data(), int(text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-  for (Integer i = 0; i < 3; ++i) EXPECT_EQ(list->ItemRect(i).Height(), r.Height() + 2) << "row " << i;
+  // Still open at the height the user gave it, and opened again at that height.
+  for (const char* when : {"while open", "opened again"}) {
+    SCOPED_TRACE(when);
+    if (std::string(when) == "opened again") {
+      orv::headless::PressKey(VK_ESCAPE);
+      Run();
+      orv::headless::PressKey(VK_F4);
+      Run();
+    }
+    ASSERT_TRUE(combo->HasOpenPopup());
+    list = ListOf(combo);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(GetWindowLongPtr(list->GetHandle(), GWL_STYLE) & WS_VSCROLL, 0) << "the rows scroll";
+    TcxScreenCanvas* canvas = GetScreenCanvas();
+    canvas->SetCanvasFont(list->GetFont());
+    TRect r{0, 0, list->GetClientWidth() - 2, 0};
+    DrawText(canvas->GetDCHandle(), text.data(), int(text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    for (Integer i = 0; i < 3; ++i) EXPECT_EQ(list->ItemRect(i).Height(), r.Height() + 2) << "row " << i;
+  }
   orv::headless::PressKey(VK_ESCAPE);
   Run();
 }
