@@ -6,6 +6,7 @@
 #include "components/bars/dxBarDrawing.h"
 #include "components/foundation/dxOffice11.h"
 #include "components/foundation/dxThemeManager.h"
+#include "platform/controls/ControlProperties.h"
 #include "platform/controls/Forms.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/forms/Published.h"
@@ -1273,8 +1274,7 @@ ORV_PUBLISH(TdxStatusBar) {
   p.Property("OnHint", &T::GetOnHint, &T::SetOnHint);
   p.Property("BorderWidth", &T::GetBorderWidth, &T::SetBorderWidth).Default(0);
   p.Property("Anchors", &T::GetAnchors, &T::SetAnchors).Default(TAnchors{akLeft, akTop});
-  p.Property("BiDiMode", &T::GetBiDiMode, &T::SetBiDiMode)
-      .Stored([](T* x) { return !x->GetParentBiDiMode(); });
+  orv::PublishBiDiMode(p, false);  // ParentBiDiMode comes later, in the bar's own order
   p.Property("DragCursor", &T::GetDragCursor, &T::SetDragCursor).Default(crDrag);
   p.Property("DragKind", &T::GetDragKind, &T::SetDragKind).Default(dkDrag);
   p.Property("DragMode", &T::GetDragMode, &T::SetDragMode).Default(dmManual);

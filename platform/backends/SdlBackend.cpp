@@ -4,11 +4,9 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <map>
 #include <optional>
-#include <string>
 #include <unordered_map>
 
 #include "platform/backends/X11Desktop.h"
@@ -89,18 +87,9 @@ char AltLayoutChar(const SDL_Keysym& key) {
   if (!(key.mod & KMOD_LALT) || (key.mod & KMOD_CTRL)) return 0;
   const SDL_Keycode sym = key.sym;
   if (sym < 0x80 || sym > 0x10FFFF || (sym & SDLK_SCANCODE_MASK)) return 0;
-  std::string utf8;
-  const auto code = std::uint32_t(sym);
-  if (code < 0x800) {
-    utf8 = {char(0xC0 | (code >> 6)), char(0x80 | (code & 0x3F))};
-  } else if (code < 0x10000) {
-    utf8 = {char(0xE0 | (code >> 12)), char(0x80 | ((code >> 6) & 0x3F)), char(0x80 | (code & 0x3F))};
-  } else {
-    utf8 = {char(0xF0 | (code >> 18)), char(0x80 | ((code >> 12) & 0x3F)), char(0x80 | ((code >> 6) & 0x3F)),
-            char(0x80 | (code & 0x3F))};
-  }
-  const AnsiString ansi = Utf8ToAnsi(utf8, 0);
-  if (ansi.size() != 1 || ansi[0] == 0) return 0;
+  const int byte = UnicodeToCp1251(char32_t(sym));
+  if (byte <= 0) return 0;
+  const AnsiString ansi(1, char(byte));
   return (key.mod & KMOD_SHIFT) ? AnsiUpperCase(ansi)[0] : ansi[0];
 }
 
