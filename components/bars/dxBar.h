@@ -4629,7 +4629,7 @@ class TCustomdxBarControl : public TCustomControl, public IcxMouseTrackingHitTes
   Integer GetComboArrowWidth() const { return FComboArrowWidth; }
   virtual Integer GetItemTextSize(TdxBarItemControl* control);
   virtual Integer GetBeginGroupSize() { return 0; }
-  Integer GetBeginGroupOffset(TdxBarItemLink* link);
+  virtual Integer GetBeginGroupOffset(TdxBarItemLink* link);
   virtual Integer GetBehaviorFlags();
   virtual Integer GetItemPaintKind() { return IsTextRotated() ? 2 : 0; }
   virtual Boolean IsVertical() { return false; }
@@ -5358,6 +5358,9 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   Boolean CanActivate() override { return true; }
   Integer GetItemPaintKind() override { return 1; }
   Integer GetBeginGroupSize() override;
+  // A link where an expanded menu passes between recently and rarely used commands gets one more
+  // pixel above it, the row of the line that frames the rarely used group.
+  Integer GetBeginGroupOffset(TdxBarItemLink* link) override;
   Integer GetBorderOffset() override;
   Integer GetItemTextSize(TdxBarItemControl* control) override;
   HBRUSH GetBackgroundBrush() override;

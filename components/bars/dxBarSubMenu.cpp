@@ -660,6 +660,11 @@ Integer TdxBarSubMenuControl::GetBeginGroupSize() {
   return painter ? painter->GetMenuSeparatorSize() : 0;
 }
 
+Integer TdxBarSubMenuControl::GetBeginGroupOffset(TdxBarItemLink* link) {
+  const Integer offset = inherited::GetBeginGroupOffset(link);
+  return StartsRecentGroup(link->GetControl()) ? offset + 1 : offset;
+}
+
 Integer TdxBarSubMenuControl::GetBorderOffset() {
   TdxBarPainter* painter = GetPainter();
   return painter ? painter->GetMenuBorderOffset(this) : 0;

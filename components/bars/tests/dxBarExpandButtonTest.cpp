@@ -334,6 +334,37 @@ TEST_F(BarExpandButtonTest, TheDownScrollButtonLinesTheTopOfALastShownItemThatCh
   }
 }
 
+// Expanded, the classic look frames the rarely used items as a group: a shadow line over the
+// first of them, the menu background beside them and below the last one down to the bottom of
+// the menu, with a highlight pixel at that corner.
+TEST_F(BarExpandButtonTest, TheClassicLookFramesTheRarelyUsedItemsOfAnExpandedMenu) {
+  TdxBarSubMenuControl* menu = Open();
+  ASSERT_NE(menu, nullptr);
+  Press(VK_DOWN, true);
+  menu = Opener()->GetSubMenuControl();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(Shown(menu), All);
+  const TRect print = menu->GetViewInfoControl(2)->GetItemRect();
+  const TRect last = menu->GetViewInfoControl(3)->GetItemRect();
+  RedrawWindow(menu->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_FRAME);
+  Run();
+  const orv::TSurface shown = orv::headless::CaptureClient(menu->GetHandle());
+  auto at = [&](Integer x, Integer y) { return std::uint32_t(orv::PixelToColor(shown.Pixel(x, y))) & 0xFFFFFF; };
+  const std::uint32_t shadow = GetSysColor(COLOR_BTNSHADOW) & 0xFFFFFF;
+  const std::uint32_t highlight = GetSysColor(COLOR_BTNHIGHLIGHT) & 0xFFFFFF;
+  const std::uint32_t paper = std::uint32_t(ColorToRGB(TColor(GetSysColor(COLOR_BTNFACE)))) & 0xFFFFFF;
+  for (const Integer x : {print.Left - 1, (print.Left + print.Right) / 2, print.Right})
+    EXPECT_EQ(at(x, print.Top - 1), shadow) << x;
+  const Integer height = menu->GetClientHeight();
+  ASSERT_LT(last.Bottom, height - 1);
+  EXPECT_EQ(at(last.Left - 2, height - 1), highlight);
+  for (const Integer y : {last.Top, last.Bottom - 1}) {
+    EXPECT_EQ(at(last.Left - 1, y), paper) << y;
+    EXPECT_EQ(at(last.Right + 1, y), paper) << y;
+  }
+  for (Integer y = last.Bottom; y < height - 1; ++y) EXPECT_EQ(at((last.Left + last.Right) / 2, y), paper) << y;
+}
+
 // On a screen of 8 bits or less a menu that hides items keeps a one-entry palette of its light
 // colour for the rarely used items; on a true-colour screen it needs none. Either way those items
 // stand on the light colour once the menu is expanded.
