@@ -707,7 +707,7 @@ TEST_F(StatusBarTest, FormDescriptionBindsTheStreamedContainer) {
 }
 
 // A form description writes the status bar's own properties, a panel's and each panel style's in
-// the order they are published; right-to-left settings are left out (see the README).
+// the order they are published, the reading order (BiDiMode, ParentBiDiMode) among them.
 TEST_F(StatusBarTest, PublishedNamesInTheirOrder) {
   auto own = [](TClass c) {
     std::vector<std::string> names;
