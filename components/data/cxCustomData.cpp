@@ -756,7 +756,15 @@ void TcxCustomDataController::CopyRecordValues(Integer fromRecordIndex, Integer 
   if (IsProviderMode() && toRecordIndex >= 0) {
     for (Integer i = 0; i < FFields->Count(); ++i) {
       TcxCustomDataField* field = FFields->GetField(i);
-      if (!field->GetIsInternal() && field->GetValueDef()) WriteStoredValueToProvider(toRecordIndex, field);
+      TcxValueDef* def = field->GetValueDef();
+      if (field->GetIsInternal() || !def) continue;
+      if (def->GetBufferSize() > 0)
+        WriteStoredValueToProvider(toRecordIndex, field);
+      else
+        // A data source record keeps no value in the storage (only stored values take bytes in
+        // provider mode): the data source takes the source record's value itself, not the null
+        // its empty slot would read as.
+        GetProvider()->SetValue(toRecordIndex, field, reader.ProvideValue(def));
     }
   }
   if (toRecordIndex >= 0) DataChanged(dcRecord, -1, toRecordIndex);

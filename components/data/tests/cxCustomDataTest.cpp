@@ -604,6 +604,30 @@ TEST(TcxCustomDataProvider, CustomDataSourceSuppliesTheRecords) {
   EXPECT_EQ(c->GetRecordHandlesField(), nullptr);
 }
 
+TEST(TcxCustomDataProvider, CancelAndNewItemRowPostWriteTheEditedValuesToTheDataSource) {
+  TControllerPtr c(new TTestDataController(nullptr));
+  c->AddTestItem(TcxStringValueType::StaticClass());
+  std::unique_ptr<TTextSource, orv::FreeDeleter> source(new TTextSource);
+  source->Texts = {"Омск"_a, "Абакан"_a, "Москва"_a};
+  c->SetCustomDataSource(source.get());
+  // An edit given up puts the old text back into the data source.
+  c->ChangeFocusedRecordIndex(1);
+  ASSERT_TRUE(c->SetEditValue(0, Variant("Киев"_a), evsValue));
+  EXPECT_EQ(source->Texts[1], "Киев"_a);
+  c->Cancel();
+  EXPECT_FALSE(c->IsEditing());
+  EXPECT_EQ(source->Texts[1], "Абакан"_a);
+  EXPECT_EQ(c->GetValue(1, 0).AsString(), "Абакан"_a);
+  // A town typed into the new-item row becomes a data source record with that text.
+  c->SetUseNewItemRowForEditing(true);
+  c->SetNewItemRowFocused(true);
+  ASSERT_TRUE(c->SetEditValue(0, Variant("Минск"_a), evsValue));
+  c->Post(false);
+  ASSERT_EQ(source->Texts.size(), 4u);
+  EXPECT_EQ(source->Texts[3], "Минск"_a);
+  EXPECT_EQ(c->GetValue(3, 0).AsString(), "Минск"_a);
+}
+
 TEST(TcxCustomDataProvider, AnotherCustomDataSourceDropsTheBookmarkOfTheOldRecords) {
   TControllerPtr c(new TTestDataController(nullptr));
   c->AddTestItem(TcxStringValueType::StaticClass());
