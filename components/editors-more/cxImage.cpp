@@ -359,6 +359,19 @@ TRect TcxImageViewInfo::GetPictureRect() {
 void TcxImageViewInfo::DoPaint(TcxCanvas* canvas) {
   const TRect cr = ClientRect;
   const Boolean noPicture = !Picture || !Picture->GetGraphic() || Picture->GetGraphic()->GetEmpty();
+  // A transparent editor shows what lies behind it around the picture and through the
+  // picture's transparent parts, which nothing below fills.
+  if (IsTransparentView && !InplaceView && Edit) {
+    canvas->PushClipRegion();
+    try {
+      canvas->IntersectClip(Bounds);
+      DrawTransparentBackground(Edit, canvas, Bounds);
+    } catch (...) {
+      canvas->PopClipRegion();
+      throw;
+    }
+    canvas->PopClipRegion();
+  }
   if (noPicture) {
     inherited::DoPaint(canvas);
     if (!Caption.empty()) {

@@ -500,3 +500,37 @@ TEST_F(ImageEditorTest, TheScrollBarsOfALargePictureLieInsideTheEditorAndScrollI
   Run();
   EXPECT_EQ(image->GetScrollOffset(), (TPoint{0, 8}));
 }
+
+// A transparent image editor shows the form behind it around the picture and through the
+// picture's transparent parts; an opaque one fills both with its own colour.
+TEST_F(ImageEditorTest, ATransparentEditorShowsItsParentAroundAndThroughThePicture) {
+  Form->SetColor(clYellow);
+  TcxImage* image = NewImage();
+  image->SetTransparentImage(true);
+  Owned<TBitmap> mark(new TBitmap);
+  mark->SetSize(20, 20);
+  mark->GetCanvas()->GetBrush()->SetColor(clWhite);
+  mark->GetCanvas()->FillRect(TRect{0, 0, 20, 20});
+  mark->GetCanvas()->GetBrush()->SetColor(clRed);
+  mark->GetCanvas()->FillRect(TRect{5, 5, 15, 15});
+  mark->SetTransparent(true);
+  image->GetPicture()->Assign(mark.get());
+  Show();
+  Run();
+  // The picture is centred in the 120 x 90 editor: its white ring lies 8 pixels off the centre.
+  const TPoint centre{60, 45};
+  struct Case {
+    const char* where;
+    TPoint at;
+    COLORREF transparent, opaque;
+  };
+  const Case cases[] = {
+      {"the picture's mark", centre, RGB(255, 0, 0), RGB(255, 0, 0)},
+      {"around the picture", TPoint{5, 5}, RGB(255, 255, 0), RGB(255, 255, 255)},
+      {"through the picture's white", TPoint{centre.X - 8, centre.Y - 8}, RGB(255, 255, 0), RGB(255, 255, 255)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Pixel(image, c.at.X, c.at.Y), c.transparent) << "transparent: " << c.where;
+  image->SetTransparentImage(false);
+  Run();
+  for (const Case& c : cases) EXPECT_EQ(Pixel(image, c.at.X, c.at.Y), c.opaque) << "opaque: " << c.where;
+}
