@@ -454,7 +454,9 @@ void TcxImageViewData::CalculateViewInfo(TcxCanvas* canvas, const TRect& bounds,
 
 void TcxImageViewData::SetViewInfoValue(TcxCanvas* canvas, const Variant& value, TcxCustomEditViewInfo* viewInfo) {
   auto* vi = static_cast<TcxImageViewInfo*>(viewInfo);
-  if (VarToStr(value).empty()) {
+  // A picture may come as an array of bytes, which has no string form.
+  const Boolean empty = VarIsArray(value) ? PictureValueBytes(value).empty() : VarToStr(value).empty();
+  if (empty) {
     if (vi->Picture) vi->Picture->Assign(nullptr);
     return;
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -533,4 +534,25 @@ TEST_F(ImageEditorTest, ATransparentEditorShowsItsParentAroundAndThroughThePictu
   image->SetTransparentImage(false);
   Run();
   for (const Case& c : cases) EXPECT_EQ(Pixel(image, c.at.X, c.at.Y), c.opaque) << "opaque: " << c.where;
+}
+
+// A host may hold a picture as an array of bytes: a cell shows it as it shows the same bytes in a
+// string, and an empty array as no picture.
+TEST(cxImageProperties, ACellShowsAPictureHeldAsAnArrayOfBytes) {
+  TPictureFiles files;
+  const std::string bmp = TPictureFiles::ReadAll(files.WriteBmp("cell.bmp", 20, 10));
+  Variant bytes = VarArrayCreate(0, Integer(bmp.size()) - 1, varByte);
+  std::memcpy(VarArrayLock(bytes), bmp.data(), bmp.size());
+  VarArrayUnlock(bytes);
+  Owned<TcxImageProperties> p(new TcxImageProperties(nullptr));
+  Owned<TcxEditStyle> style(new TcxEditStyle(nullptr, true));
+  Owned<TcxCustomEditViewData> data(p->CreateViewData(style.get(), true));
+  Owned<TcxImageViewInfo> info(static_cast<TcxImageViewInfo*>(p->GetViewInfoClass().Create()));
+  Owned<TcxScreenCanvas> canvas(new TcxScreenCanvas);
+  data->SetViewInfoValue(canvas.get(), bytes, info.get());
+  ASSERT_NE(info->Picture, nullptr);
+  EXPECT_EQ(info->Picture->GetWidth(), 20);
+  EXPECT_EQ(info->Picture->GetHeight(), 10);
+  data->SetViewInfoValue(canvas.get(), VarArrayCreate(0, -1, varByte), info.get());
+  EXPECT_EQ(info->Picture->GetGraphic(), nullptr);
 }
