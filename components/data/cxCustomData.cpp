@@ -854,7 +854,9 @@ Boolean TcxCustomDataController::IsUnboundMode() {
 void TcxCustomDataController::LoadData() {
   if (!FInIncrementalAppend) {
     if (FRelations) FRelations->FreeDetailObjects();
-    FDataStorage->ClearAll(false);
+    // A reload that the data source reports while the new-item row's record is being appended to
+    // it keeps the internal records: that record is still to be copied into the new one.
+    FDataStorage->ClearAll(GetProvider()->GetDataChangedLocked());
   }
   TcxCustomDataProvider* provider = GetProvider();
   if (provider->IsActive() && !IsIncrementalLoadMode()) {

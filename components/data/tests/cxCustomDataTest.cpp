@@ -628,6 +628,39 @@ TEST(TcxCustomDataProvider, CancelAndNewItemRowPostWriteTheEditedValuesToTheData
   EXPECT_EQ(c->GetValue(3, 0).AsString(), "Минск"_a);
 }
 
+// A source that reports each record it appends, as a source whose records change tells its
+// controllers.
+class TReportingTextSource : public TTextSource {
+  ORV_CLASS(TReportingTextSource, TTextSource)
+ public:
+  TReportingTextSource() = default;
+  Pointer AppendRecord() override {
+    Pointer handle = TTextSource::AppendRecord();
+    DataChanged();
+    return handle;
+  }
+};
+
+TEST(TcxCustomDataProvider, ANewItemRowTownPostedToASourceThatReportsItsAppendKeepsWhatWasTyped) {
+  TControllerPtr c(new TTestDataController(nullptr));
+  c->AddTestItem(TcxStringValueType::StaticClass());
+  std::unique_ptr<TReportingTextSource, orv::FreeDeleter> source(new TReportingTextSource);
+  source->Texts = {"Омск"_a, "Абакан"_a};
+  c->SetCustomDataSource(source.get());
+  c->SetUseNewItemRowForEditing(true);
+  c->SetNewItemRowFocused(true);
+  ASSERT_TRUE(c->SetEditValue(0, Variant("Минск"_a), evsValue));
+  // The reload the source's report brings keeps the new-item row's record until it is posted.
+  c->Post(false);
+  EXPECT_FALSE(c->IsEditing());
+  ASSERT_EQ(source->Texts.size(), 3u);
+  EXPECT_EQ(source->Texts[2], "Минск"_a);
+  ASSERT_EQ(c->GetRecordCount(), 3);
+  EXPECT_EQ(c->GetValue(2, 0).AsString(), "Минск"_a);
+  // The new-item row is empty again for the next town.
+  EXPECT_TRUE(c->GetEditValue(0, evsValue).IsNull());
+}
+
 TEST(TcxCustomDataProvider, AnotherCustomDataSourceDropsTheBookmarkOfTheOldRecords) {
   TControllerPtr c(new TTestDataController(nullptr));
   c->AddTestItem(TcxStringValueType::StaticClass());
