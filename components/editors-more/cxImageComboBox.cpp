@@ -415,8 +415,11 @@ Boolean TcxImageComboBoxListBox::DoDrawItem(Integer index, const TRect& rect, TO
   canvas->FillRect(rect, selected ? clHighlight : GetColor());
   TcxImageComboBoxItem* item = p->GetItems()->GetItem(index);
   TCustomImageList* images = p->GetLargeImages() ? p->GetLargeImages() : p->GetImages();
-  // Indented at the start of the line only: the width left is the one the row was measured in.
-  TRect text{rect.Left + 2, rect.Top, rect.Right, rect.Bottom};
+  // Indented at the start of the line only (its right end when the editor reads right to left,
+  // as its popup list does): the width left is the one the row was measured in.
+  const Boolean rightToLeft = combo->GetBiDiMode() != bdLeftToRight;
+  TRect text = rightToLeft ? TRect{rect.Left, rect.Top, rect.Right - 2, rect.Bottom}
+                           : TRect{rect.Left + 2, rect.Top, rect.Right, rect.Bottom};
   if (images) {
     const Integer areaWidth = images->GetWidth() + 4;
     const Integer areaLeft = p->GetImageAlign() == iaRight ? rect.Right - areaWidth : rect.Left;

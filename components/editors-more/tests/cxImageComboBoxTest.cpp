@@ -483,6 +483,45 @@ TEST_F(ImageComboBoxTest, TheListWritesItsDescriptionsFromTheLeftAndWrapsThemWhe
   EXPECT_GE(wrapped.row.Height(), 2 * line) << "in a row measured for them";
 }
 
+// An editor read right to left starts its list's lines at their right end: the 2-pixel indent
+// moves there, and a description starts at the row's left edge.
+TEST_F(ImageComboBoxTest, ARightToLeftEditorsListIndentsItsLinesAtTheRight) {
+  auto* combo = new TcxImageComboBox(Form.get());
+  combo->SetParent(Form.get());
+  combo->SetBounds(10, 10, 160, 21);
+  TcxImageComboBoxProperties* p = combo->GetProperties();
+  AddItem(p, Variant(1), "Ab"_a);
+  AddItem(p, Variant(2), "Wg"_a);
+  // The leftmost column of dark (text) pixels in the first row of the open list, from the row's left.
+  auto firstInk = [&] {
+    int found = -1;
+    if (!OpenWithF4(combo)) return found;
+    if (auto* list = ListOf(combo)) {
+      const orv::TSurface s = orv::headless::CaptureWindow(list->GetHandle());
+      const TRect row = list->ItemRect(0);
+      for (int x = row.Left; x < row.Right && x < s.Width() && found < 0; ++x)
+        for (int y = row.Top; y < row.Bottom && y < s.Height(); ++y)
+          if (const COLORREF c = orv::PixelToColor(s.Pixel(x, y));
+              GetRValue(c) < 128 && GetGValue(c) < 128 && GetBValue(c) < 128) {
+            found = x - row.Left;
+            break;
+          }
+    }
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
+    return found;
+  };
+  const int leftToRight = firstInk();
+  ASSERT_GE(leftToRight, 2) << "written 2 pixels in from the left";
+  for (const TBiDiMode mode : {bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly}) {
+    SCOPED_TRACE(int(mode));
+    combo->SetBiDiMode(mode);
+    EXPECT_EQ(firstInk(), leftToRight - 2) << "no indent at the left";
+  }
+  combo->SetBiDiMode(bdLeftToRight);
+  EXPECT_EQ(firstInk(), leftToRight);
+}
+
 // A multi-line row is measured for the lines its description wraps into in the width it is drawn
 // in: the row less its 2-pixel indent. A description that just fits that width stays on one line
 // and is written whole; one that overflows it by a pixel or two gets a second line in its row
