@@ -568,14 +568,12 @@ TSize TdxBarControl::CalcLineSize(TdxBarDockingStyle style, Integer wantedLength
 
 TSize TdxBarControl::CalcVerticalSize(Integer wantedHeight) {
   TSize size = CalcFloatingSize(CalcWidthForStyle(dsNone));
-  // Narrower one pixel at a time while the rows stay within the height wanted.
-  for (Integer width = size.cx - 1; width >= GetMinWidth(dsNone); --width) {
-    const TSize next = CalcFloatingSize(width);
-    if (next.cy > wantedHeight) break;
-    if (next.cx < size.cx) {
-      size = next;
-      width = next.cx;
-    }
+  // From one row, narrower one pixel at a time until the rows reach the height wanted: the first
+  // layout at least that tall, or the narrowest the links allow.
+  while (size.cy < wantedHeight) {
+    const TSize next = CalcFloatingSize(size.cx - 1);
+    if (next.cx >= size.cx) break;
+    size = next;
   }
   return size;
 }

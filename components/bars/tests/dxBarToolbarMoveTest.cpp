@@ -390,6 +390,46 @@ TEST_F(ToolbarMoveTest, DraggingAFloatingToolbarsSideWrapsItsButtonsIntoRows) {
   EXPECT_EQ(bar->GetLinks()->GetItem(3)->GetItemRect().Top, 0);
 }
 
+// Dragging the top or bottom side takes the first layout, narrowing from one row, that is at
+// least as tall as the side was dragged: a few pixels past the row's edge wraps the buttons into
+// one more row, and a few pixels back up leaves the rows as they are.
+TEST_F(ToolbarMoveTest, DraggingAFloatingToolbarsBottomSideWrapsOnceItPassesTheRowsEdge) {
+  TdxBar* bar = AddToolbar("A", dsNone, 4);
+  bar->SetFloatLeft(150);
+  bar->SetFloatTop(200);
+  bar->SetFloatClientWidth(1000);  // room for one row
+  bar->SetDockingStyle(dsTop);
+  bar->SetDockingStyle(dsNone);
+  Show();
+  TdxBarControl* window = WindowOf(bar);
+  const TRect oneRow = ScreenRect(window);
+  const Integer buttonWidth = bar->GetLinks()->GetItem(0)->GetControl()->CalcWidth();
+  const Integer rowHeight = bar->GetLinks()->GetItem(0)->GetRowThickness();
+  Integer drags = 0;
+  auto dragBottom = [&](Integer dy) {
+    // Each press at another place along the side: two at one place would be a double click.
+    const TRect now = ScreenRect(window);
+    const TPoint side{now.Left + 10 + 8 * drags++, now.Bottom - 1};
+    Drag(side, {TPoint{side.X, side.Y + dy / 2}, TPoint{side.X, side.Y + dy}});
+  };
+
+  dragBottom(5);
+  const TRect twoRows = ScreenRect(window);
+  EXPECT_EQ(twoRows.Height(), oneRow.Height() + rowHeight);
+  EXPECT_EQ(twoRows.Width(), oneRow.Width() - buttonWidth);  // three buttons, then the fourth
+  const TRect fourth = bar->GetLinks()->GetItem(3)->GetItemRect();
+  EXPECT_EQ(fourth.Left, 0);
+  EXPECT_GT(fourth.Top, 0);
+
+  dragBottom(-5);
+  EXPECT_EQ(ScreenRect(window).Height(), twoRows.Height());
+  EXPECT_GT(bar->GetLinks()->GetItem(3)->GetItemRect().Top, 0);
+
+  dragBottom(-rowHeight);
+  EXPECT_EQ(ScreenRect(window).Height(), oneRow.Height());
+  EXPECT_EQ(bar->GetLinks()->GetItem(3)->GetItemRect().Top, 0);
+}
+
 TEST_F(ToolbarMoveTest, TheMarkOfAShortToolbarListsAndRunsItsHiddenButtons) {
   TdxBar* bar = AddToolbar("Button", dsTop, 12);
   Show();
