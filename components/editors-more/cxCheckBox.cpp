@@ -808,6 +808,9 @@ TSize TcxCustomCheckBoxViewData::GetContentSize(TcxCanvas* canvas, const Variant
     canvas->MeasureTextRect(caption, r, (GetDrawTextFlags() & ~cxAlignVCenter) | cxAlignTop);
     size.cx += 3 + r.Width() + 2;
     size.cy = std::max(size.cy, r.Height() + 4);
+  } else if (p->GetCheckAlignment() == taCenter) {
+    // A centred check stands in a line of the editor's text: the box is at least that high.
+    size.cy = std::max(size.cy, canvas->TextHeightOf("Gg"));
   }
   return size;
 }

@@ -598,3 +598,25 @@ TEST_F(CheckBoxTest, AnAutoSizedMultiLineBoxHoldsEveryLineOfItsWrappedCaption) {
     EXPECT_LE(info->TextRect.Bottom, c->GetHeight());
   }
 }
+
+// An auto-sized stand-alone box with its check centred is at least a line of its font high, as a
+// box with its caption beside the check is; a small font leaves the square's own height.
+TEST_F(CheckBoxTest, AnAutoSizedCentredCheckIsAtLeastALineOfItsFontHigh) {
+  TcxCheckBox* small = Add("Small", 10, 10);
+  TcxCheckBox* big = Add("Big", 10, 40);
+  TcxCheckBox* plain = Add("", 10, 100);
+  for (TcxCheckBox* c : {small, big}) c->GetProperties()->SetCheckAlignment(taCenter);
+  big->GetStyle()->GetFont()->SetHeight(-40);
+  Show();
+  TcxScreenCanvas* canvas = GetScreenCanvas();
+  canvas->SetFont(big->GetStyle()->GetVisibleFont());
+  const Integer line = canvas->TextHeightOf("Gg");
+  EXPECT_GE(big->GetHeight(), line);
+  EXPECT_EQ(small->GetHeight(), plain->GetHeight()) << "the square decides for a small font";
+  big->GetProperties()->SetCheckAlignment(taLeftJustify);
+  Run();
+  const Integer beside = big->GetHeight();
+  big->GetProperties()->SetCheckAlignment(taCenter);
+  Run();
+  EXPECT_LE(big->GetHeight(), beside);
+}
