@@ -1429,6 +1429,9 @@ void TdxBarNavigationController::WaitTimer(TObject* sender) {
 }
 
 void TdxBarNavigationController::EndKeyTipsWait(Boolean show) {
+  // Whatever ends the wait (another key, another window taking the mouse, the wait's own end)
+  // leaves Alt no longer alone: its key-up starts no keyboard navigation.
+  orv::dxbar_internal::ClearAltAlone();
   if (!FWaitingRoot) return;
   if (FWaitTimer) FWaitTimer->SetEnabled(false);
   TdxBarManager* root = FWaitingRoot;

@@ -252,6 +252,30 @@ TEST_F(KeyTipsTest, HoldingAltHalfASecondShowsTheKeyTipsAndAnotherKeyCancelsTheW
   EXPECT_FALSE(controller->IsShowingKeyTips());
 }
 
+// Alt held down while another window takes the mouse is no longer a bare Alt: releasing it
+// afterwards leaves the main menu alone, with and without key tips to wait for.
+TEST_F(KeyTipsTest, AltReleasedAfterAnotherWindowTookTheMouseDoesNotSelectTheMainMenu) {
+  Show();
+  for (const Boolean keyTips : {true, false}) {
+    SCOPED_TRACE(keyTips ? "with key tips" : "without key tips");
+    SetBarKeyTipWindowsManagerProvider(keyTips ? KeyTipWindowsOf : nullptr);
+    orv::headless::KeyDown(VK_MENU);
+    orv::headless::ProcessMessages();
+    ASSERT_EQ(GetBarNavigationController()->IsWaitingForKeyTips(), keyTips);
+    SendMessage(Form->GetHandle(), WM_CANCELMODE, 0, 0);
+    orv::headless::KeyUp(VK_MENU);
+    orv::headless::ProcessMessages();
+    EXPECT_FALSE(MenuWindow->IsActive());
+    EXPECT_FALSE(GetBarNavigationController()->IsShowingKeyTips());
+    // The next bare Alt selects the main menu again.
+    Type(VK_MENU);
+    EXPECT_TRUE(MenuWindow->IsActive());
+    Type(VK_ESCAPE);
+    Type(VK_ESCAPE);
+    ASSERT_FALSE(MenuWindow->IsActive());
+  }
+}
+
 // Another window takes the mouse (the form gets WM_CANCELMODE): Alt held down no longer waits
 // for its key tips, and an open menu closes; a main menu without open menu keeps its keyboard
 // selection (a dialog disabling the form cancels the form's modes).
