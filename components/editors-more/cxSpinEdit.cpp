@@ -388,8 +388,15 @@ void TcxSpinEditViewData::CalculateButtonBounds(TcxCanvas* canvas, TcxCustomEdit
   // W: a horizontal button, four arrows wide; F: a fast button, half as wide again.
   const Integer c = GetEditButtonWidth(canvas, buttons[count - 1]);
   info->ArrowSize = CalculateArrowSize(TSize{c + 2, rect.Height() / 2 + 2}, cxEditArrowUp).cy;
-  const Integer w = std::max(0, 4 * info->ArrowSize - 3);
-  const Integer f = MulDiv(w, 3, 2);
+  Integer w = std::max(0, 4 * info->ArrowSize - 3);
+  Integer f = MulDiv(w, 3, 2);
+  if (viewInfo->Painter) {
+    // A skin's buttons are as high as it says: half of that plus the arrow, fast ones half as
+    // wide again with the odd pixel of the skin's height.
+    const Integer skinHeight = viewInfo->Painter->EditButtonExtent().cy;
+    w = skinHeight / 2 + info->ArrowSize;
+    f = 3 * w / 2 + (skinHeight & 1);
+  }
   auto place = [&](Integer i, Integer width, Boolean left) {
     width = std::max(0, std::min(width, rect.Width()));
     TcxEditButtonViewInfo* b = buttons[i];
@@ -555,6 +562,16 @@ void TcxSpinEditViewInfo::DrawButtonContent(TcxCanvas* canvas, TcxEditButtonView
   }
   // Every arrow is drawn at the size the button widths were made for; a view info laid out
   // without it (no metrics yet) falls back to a third of the button.
+  if (Painter) {
+    // A skin draws its own spin buttons, told the direction (up 4, down 5, left 6, right 7).
+    static constexpr TcxButtonState kStates[] = {cxbsDisabled, cxbsNormal, cxbsPressed, cxbsHot};
+    const Integer code = direction == cxEditArrowUp     ? 4
+                         : direction == cxEditArrowDown ? 5
+                         : direction == cxEditArrowLeft ? 6
+                                                        : 7;
+    Painter->DrawEditButton(canvas, button->Bounds, code, kStates[button->State]);
+    return;
+  }
   const Integer size = ArrowSize > 0 ? ArrowSize : std::max(2, std::min(rect.Width(), rect.Height()) / 3);
   const Boolean fast = button->ButtonIndex >= 2;
   if (button->State == ebsDisabled) {

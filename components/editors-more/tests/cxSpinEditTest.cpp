@@ -938,3 +938,81 @@ TEST_F(SpinEditTest, APressInTheTextWhileASpinKeyIsHeldRaisesTheButton) {
   Run();
   EXPECT_EQ(s->GetValue().AsInt64(), 2) << "one step, from the key";
 }
+
+namespace {
+
+// A skin with its own edit buttons, 21 pixels high: each face filled with one colour, the kind and
+// state asked for recorded.
+class TSpinSkinPainter : public TcxUltraFlatLookAndFeelPainter {
+  ORV_CLASS(TSpinSkinPainter, TcxUltraFlatLookAndFeelPainter)
+ public:
+  static constexpr TColor Face = TColor(RGB(0, 160, 90));
+  void DrawEditButton(TcxCanvas* canvas, const TRect& rect, Integer buttonKind,
+                      TcxButtonState state) const override {
+    Calls.push_back({buttonKind, Integer(state)});
+    canvas->FillRectWithColor(rect, Face);
+  }
+  TSize EditButtonExtent() const override { return {17, 21}; }
+  mutable std::vector<std::pair<Integer, Integer>> Calls;
+};
+
+}  // namespace
+
+// A skinned spin editor's buttons are the skin's: it is told each arrow's direction (up 4, down 5,
+// left 6, right 7) and the state, draws the whole face with no arrow of ours over it, and its
+// height sets the widths of the horizontal buttons.
+TEST_F(SpinEditTest, ASkinnedEditorsSpinButtonsAreDrawnAndSizedByTheSkin) {
+  static const TSpinSkinPainter skin;
+  RegisterLookAndFeelPainter(&skin);
+  GetExtendedStylePainters()->Register("SpinSkin", &skin);
+  struct TUnregister {
+    ~TUnregister() { GetExtendedStylePainters()->Unregister("SpinSkin"); }
+  } unregister;
+  struct Case {
+    TcxSpinEditButtonsPosition position;
+    std::vector<std::pair<Integer, Integer>> calls;  // buttons 0 to 3: kind, state
+  };
+  const Case cases[] = {
+      {sbpVert, {{5, 1}, {4, 1}, {6, 1}, {7, 1}}},
+      {sbpHorzRight, {{6, 1}, {7, 1}, {6, 1}, {7, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "position " << c.position);
+    auto* s = new TcxSpinEdit(Form.get());
+    s->SetParent(Form.get());
+    s->SetAutoSize(false);
+    s->SetBounds(10, 10, 160, 24);
+    s->GetProperties()->GetSpinButtons()->SetPosition(c.position);
+    s->GetProperties()->GetSpinButtons()->SetShowFastButtons(true);
+    s->GetStyle()->GetLookAndFeel()->SetSkinName("SpinSkin");
+    Show();
+    skin.Calls.clear();
+    s->Repaint();
+    Run();
+    const orv::TSurface shot = orv::headless::CaptureWindow(s->GetHandle());
+    EXPECT_EQ(skin.Calls, c.calls);
+    auto* info = static_cast<TcxSpinEditViewInfo*>(s->GetEditViewInfo());
+    ASSERT_EQ(info->GetButtonCount(), 4);
+    for (Integer i = 0; i < 4; ++i) {
+      const TRect b = info->GetButton(i)->Bounds;
+      Integer face = 0;
+      for (Integer y = b.Top; y < b.Bottom; ++y)
+        for (Integer x = b.Left; x < b.Right; ++x)
+          face += (shot.Row(y)[x] & 0xFFFFFF) == (orv::ColorToPixel(TSpinSkinPainter::Face) & 0xFFFFFF);
+      EXPECT_EQ(face, b.Width() * b.Height()) << "button " << i << ": no arrow over the skin's face";
+    }
+    const Integer w = 21 / 2 + info->ArrowSize;
+    if (c.position != sbpVert) {
+      EXPECT_EQ(info->GetButton(0)->Bounds.Width(), w);
+      EXPECT_EQ(info->GetButton(1)->Bounds.Width(), w);
+    }
+    EXPECT_EQ(info->GetButton(2)->Bounds.Width(), 3 * w / 2 + 1);
+    EXPECT_EQ(info->GetButton(3)->Bounds.Width(), 3 * w / 2 + 1);
+    s->SetEnabled(false);
+    skin.Calls.clear();
+    s->Repaint();
+    Run();
+    for (const auto& call : skin.Calls) EXPECT_EQ(call.second, Integer(cxbsDisabled));
+    s->Free();
+  }
+}
