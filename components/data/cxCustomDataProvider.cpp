@@ -409,18 +409,20 @@ void TcxCustomDataProvider::Post(Boolean force) {
     target = FEditingRecordIndex;
     if (IsInserting() && FEditingRecordIndex != cxNullEditingRecordIndex && FEditingRecordIndex < 0 &&
         FEditingRecordIndex == controller->FNewItemRecordIndex) {
-      // A record typed in the new-item row becomes a real record only now.
+      // A record typed in the new-item row becomes a real record only now. A data source that
+      // reports the append, or each value written into the new record, reloads meanwhile: under
+      // the lock that reload keeps the new-item row's record until every value is copied.
       const Boolean savedLocked = FDataChangedLocked;
       if (FCustomDataSource) FDataChangedLocked = true;
       try {
         target = controller->AppendRecord();
+        FInsertedRecordIndex = target;
+        controller->CopyRecordValues(FEditingRecordIndex, target);
       } catch (...) {
         FDataChangedLocked = savedLocked;
         throw;
       }
       FDataChangedLocked = savedLocked;
-      FInsertedRecordIndex = target;
-      controller->CopyRecordValues(FEditingRecordIndex, target);
     }
     ResetEditing();
     posted = true;

@@ -661,6 +661,51 @@ TEST(TcxCustomDataProvider, ANewItemRowTownPostedToASourceThatReportsItsAppendKe
   EXPECT_TRUE(c->GetEditValue(0, evsValue).IsNull());
 }
 
+// Towns with their countries; the source reports every change it takes, a value written too.
+class TReportingTownSource : public TcxCustomDataSource {
+  ORV_CLASS(TReportingTownSource, TcxCustomDataSource)
+ public:
+  TReportingTownSource() = default;
+  std::vector<std::vector<AnsiString>> Rows;
+
+  void LoadRecordHandles() override {
+    for (std::size_t i = 0; i < Rows.size(); ++i) AppendRecordHandle(reinterpret_cast<Pointer>(NativeInt(i + 1)));
+  }
+  Variant GetValue(Pointer recordHandle, Pointer itemHandle) override { return Variant(Cell(recordHandle, itemHandle)); }
+  void SetValue(Pointer recordHandle, Pointer itemHandle, const Variant& value) override {
+    Cell(recordHandle, itemHandle) = value.AsString();
+    DataChanged();
+  }
+  Pointer AppendRecord() override {
+    Rows.push_back({"", ""});
+    DataChanged();
+    return reinterpret_cast<Pointer>(NativeInt(Rows.size()));
+  }
+
+ private:
+  AnsiString& Cell(Pointer recordHandle, Pointer itemHandle) {
+    return Rows.at(std::size_t(reinterpret_cast<NativeInt>(recordHandle) - 1)).at(std::size_t(reinterpret_cast<NativeInt>(itemHandle)));
+  }
+};
+
+TEST(TcxCustomDataProvider, ANewItemRowTownPostedToASourceThatReportsEachValueKeepsEveryValueTyped) {
+  TControllerPtr c(new TTestDataController(nullptr));
+  c->AddTestItem(TcxStringValueType::StaticClass());
+  c->AddTestItem(TcxStringValueType::StaticClass());
+  std::unique_ptr<TReportingTownSource, orv::FreeDeleter> source(new TReportingTownSource);
+  source->Rows = {{"Омск"_a, "Россия"_a}};
+  c->SetCustomDataSource(source.get());
+  c->SetUseNewItemRowForEditing(true);
+  c->SetNewItemRowFocused(true);
+  ASSERT_TRUE(c->SetEditValue(0, Variant("Минск"_a), evsValue));
+  ASSERT_TRUE(c->SetEditValue(1, Variant("Беларусь"_a), evsValue));
+  // The reload the first value's report brings keeps the new-item row's record for the second.
+  c->Post(false);
+  EXPECT_FALSE(c->IsEditing());
+  ASSERT_EQ(source->Rows.size(), 2u);
+  EXPECT_EQ(source->Rows[1], (std::vector<AnsiString>{"Минск"_a, "Беларусь"_a}));
+}
+
 TEST(TcxCustomDataProvider, AnotherCustomDataSourceDropsTheBookmarkOfTheOldRecords) {
   TControllerPtr c(new TTestDataController(nullptr));
   c->AddTestItem(TcxStringValueType::StaticClass());
