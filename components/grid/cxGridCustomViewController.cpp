@@ -542,7 +542,11 @@ TcxCustomGridCustomizationForm::TcxCustomGridCustomizationForm(TcxCustomGridCont
     : TForm(nullptr), FController(controller) {
   SetCaption(GetLocalizedResourceString(&scxGridCustomizationFormCaption));
   SetBorderStyle(bsSizeToolWin);
-  if (TcxCustomGrid* grid = controller->GetControl()) GetFont()->Assign(grid->GetFont());
+  if (TcxCustomGrid* grid = controller->GetControl()) {
+    GetFont()->Assign(grid->GetFont());
+    // The form's canvas measures in the form's font: the margin around the pages follows it.
+    GetCanvas()->GetFont()->Assign(GetFont());
+  }
   // A new form has no size here, and the page control's anchors only follow a parent that had
   // one when they were set: laid out in an empty client area, the pages stayed empty wherever the
   // form was placed, and the form itself took every press meant for the list.

@@ -364,6 +364,25 @@ TEST_F(ViewTest, CustomizationOpensAFormAtTheSitesBottomRightCorner) {
   EXPECT_FALSE(View->GetController()->GetCustomization());
 }
 
+// The form keeps a margin of a sixth of its text height around its pages: a grid with a large
+// font gets a form whose pages stand further in.
+TEST_F(ViewTest, TheCustomizationFormsMarginFollowsTheGridsFont) {
+  Grid->GetFont()->SetSize(30);
+  Run();
+  TBitmap measure;
+  measure.GetCanvas()->GetFont()->Assign(Grid->GetFont());
+  const Integer margin = measure.GetCanvas()->TextHeight("Qq") / 6;
+  ASSERT_GT(margin, 2);
+  View->GetController()->SetCustomization(true);
+  auto* form = dynamic_cast<TcxCustomGridCustomizationForm*>(View->GetController()->GetCustomizationForm());
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->GetMargin(), margin);
+  const TRect client = form->GetClientRect();
+  EXPECT_EQ(form->GetPageControl()->GetBoundsRect(),
+            Rect(margin, margin, client.Right - margin, client.Bottom - margin));
+  View->GetController()->SetCustomization(false);
+}
+
 class TTestMovingObject : public TcxCustomGridMovingObject {
   ORV_CLASS(TTestMovingObject, TcxCustomGridMovingObject)
  public:
