@@ -617,7 +617,11 @@ void TcxCustomGridCustomizationForm::DoShow() {
 
 void TcxCustomGridCustomizationForm::HookTimerHandler(TObject* sender) {
   if (!FController) return;
-  if (Application->GetMainForm() && Application->GetMainForm()->GetWindowState() == wsMinimized) {
+  // Minimized from its title bar, the main window is iconic while its WindowState still reads as
+  // before; its site then answers invisible too, and the form must not be taken for unused.
+  TForm* mainForm = Application->GetMainForm();
+  if (mainForm && (mainForm->GetWindowState() == wsMinimized ||
+                   (mainForm->HandleAllocated() && IsIconic(mainForm->GetHandle())))) {
     if (HandleAllocated()) ShowWindow(GetHandle(), SW_HIDE);
     return;
   }

@@ -383,6 +383,53 @@ TEST_F(ViewTest, TheCustomizationFormsMarginFollowsTheGridsFont) {
   View->GetController()->SetCustomization(false);
 }
 
+// The user minimizes the program's main window through its title bar: the open customization
+// form goes with it and stays open; restored, the main window keeps the focus while the form shows
+// again.
+TEST_F(ViewTest, MinimizingTheApplicationHidesTheCustomizationFormAndRestoringShowsItAgain) {
+  TForm* created = nullptr;
+  Application->CreateForm(created);
+  orv::test::Owned<TForm> main(created);
+  ASSERT_EQ(Application->GetMainForm(), main.get());
+  main->SetBounds(50, 50, 400, 300);
+  main->Show();
+  Grid->SetParent(main.get());
+  Run();
+  View->GetController()->SetCustomization(true);
+  TCustomForm* form = View->GetController()->GetCustomizationForm();
+  ASSERT_NE(form, nullptr);
+  Run();
+  auto tick = [] {
+    for (int i = 0; i < 3; ++i) {
+      orv::headless::AdvanceTime(150);
+      Run();
+    }
+  };
+  tick();
+  ASSERT_TRUE(IsWindowVisible(form->GetHandle()));
+
+  SendMessage(main->GetHandle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  Run();
+  tick();
+  ASSERT_TRUE(IsIconic(main->GetHandle()));
+  EXPECT_TRUE(View->GetController()->GetCustomization());
+  ASSERT_EQ(View->GetController()->GetCustomizationForm(), form);
+  EXPECT_FALSE(IsWindowVisible(form->GetHandle()));
+
+  SendMessage(main->GetHandle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  Run();
+  const HWND active = GetActiveWindow();
+  tick();
+  EXPECT_TRUE(View->GetController()->GetCustomization());
+  ASSERT_EQ(View->GetController()->GetCustomizationForm(), form);
+  EXPECT_TRUE(IsWindowVisible(form->GetHandle()));
+  EXPECT_NE(GetActiveWindow(), form->GetHandle());
+  EXPECT_EQ(GetActiveWindow(), active);
+
+  View->GetController()->SetCustomization(false);
+  Grid->SetParent(Form.get());
+}
+
 class TTestMovingObject : public TcxCustomGridMovingObject {
   ORV_CLASS(TTestMovingObject, TcxCustomGridMovingObject)
  public:
