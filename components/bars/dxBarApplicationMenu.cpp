@@ -285,6 +285,17 @@ void TdxBarExtraPaneControl::SelectAndClick(TdxBarItemControl* control, Boolean 
     inherited::SelectAndClick(control, selectOnly);
 }
 
+Boolean TdxBarExtraPaneControl::AllowsContextMenu(Boolean onPress) {
+  return FApplicationMenu ? FApplicationMenu->AllowsContextMenu(onPress) : inherited::AllowsContextMenu(onPress);
+}
+
+void TdxBarExtraPaneControl::OpenItemContext(TdxBarItemControl* control) {
+  if (FApplicationMenu)
+    FApplicationMenu->OpenItemContext(control);
+  else
+    inherited::OpenItemContext(control);
+}
+
 Boolean TdxBarExtraPaneControl::IsExpandedLink(TdxBarItemLink* link) {
   auto* container = link ? dynamic_cast<TCustomdxBarContainerItem*>(link->GetItem()) : nullptr;
   return container && container->HidesOwnLink();

@@ -164,6 +164,9 @@ class TdxBarExtraPaneControl : public TdxBarControl {
   Boolean IsInActiveChain() override;
   TdxBarItemLink* FindLinkByKey(Word key, TShiftState shift, Boolean& several, TdxBarItemLink* start) override;
   void SelectAndClick(TdxBarItemControl* control, Boolean selectOnly) override;
+  // A right click in the pane is one in the menu: no toolbars menu.
+  Boolean AllowsContextMenu(Boolean onPress) override;
+  void OpenItemContext(TdxBarItemControl* control) override;
   void UpdateLayout() override;
   // The pane is repainted with its menu, never on its own request.
   void PostRepaint() override {}

@@ -16,6 +16,7 @@
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarAccessibility.h"
 #include "components/bars/dxBarApplicationMenu.h"
+#include "components/bars/dxBarDesignController.h"
 #include "components/bars/tests/BarManagerFixture.h"
 #include "components/foundation/cxGeometry.h"
 #include "platform/controls/Forms.h"
@@ -684,6 +685,42 @@ TEST_F(ApplicationMenuWindowTest, RightMovesFromAnItemIntoThePane) {
   Press(VK_RETURN);
   EXPECT_FALSE(Menu->IsShown());
   EXPECT_EQ(Log.Clicks, std::vector<std::string>{"recent 0"});
+}
+
+// A right click in the open menu, on one of its items or on an entry of the pane, opens no menu of
+// its own: the pane answers as a part of the menu, not as a toolbar, whose right click would close
+// the menu and show the toolbars menu instead.
+TEST_F(ApplicationMenuWindowTest, ARightClickOnAnItemOrAnEntryOfThePaneLeavesTheMenuOpen) {
+  for (const char* caption : {"&Open", "&1 Alpha"}) {
+    SCOPED_TRACE(caption);
+    TdxBarApplicationMenuControl* window =
+        Menu->IsShown() ? dynamic_cast<TdxBarApplicationMenuControl*>(Menu->GetSubMenuControl()) : Open();
+    ASSERT_NE(window, nullptr);
+    TdxBarExtraPaneControl* pane = window->GetExtraPane();
+    ASSERT_NE(pane, nullptr);
+    TCustomdxBarControl* holder = nullptr;
+    TdxBarItemControl* target = nullptr;
+    const std::vector<TCustomdxBarControl*> windows{window, pane};
+    for (TCustomdxBarControl* candidate : windows)
+      for (Integer i = 0; i < candidate->GetItemLinks()->GetVisibleItemCount() && !target; ++i) {
+        TdxBarItemLink* link = candidate->GetItemLinks()->GetVisibleItem(i);
+        if (link->GetControl() && !RectIsEmpty(link->GetItemRect()) && link->GetItem()->GetCaption() == caption) {
+          target = link->GetControl();
+          holder = candidate;
+        }
+      }
+    ASSERT_NE(target, nullptr);
+    const TPoint p = ScreenCentre(holder, target->GetItemRect());
+    orv::headless::MouseMove(p.X, p.Y);
+    Run();
+    orv::headless::MouseDown(1);
+    Run();
+    orv::headless::MouseUp(1);
+    Run();
+    EXPECT_TRUE(Menu->IsShown());
+    EXPECT_EQ(GetBarDesignController()->GetToolbarsMenu(), nullptr);
+  }
+  EXPECT_TRUE(Log.Clicks.empty());
 }
 
 // The menu's helper tree: the menu's items, then the buttons of the row, then the pane's dock site
