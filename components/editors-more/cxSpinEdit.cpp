@@ -597,6 +597,11 @@ void TcxCustomSpinEdit::Initialize() {
   FKeyPressedButton = 0;
 }
 
+void TcxCustomSpinEdit::GetDisplayValue(Variant& value) {
+  AnsiString ignored;
+  TextToValue(Variant(GetText()), false, ignored, value);
+}
+
 void TcxCustomSpinEdit::BeforeDestruction() {
   FreeAndNil(FRepeatTimer);
   inherited::BeforeDestruction();

@@ -190,6 +190,9 @@ class TcxCustomSpinEdit : public TcxCustomMaskEdit {
 
   TcxCustomEditPropertiesClass GetPropertiesClass() override;
   void Initialize() override;
+  // The number being typed, as Value reads it; Null for an emptied editor, whose Value would be
+  // its lower bound.
+  void GetDisplayValue(Variant& value) override;
   TcxCustomEditViewData* CreateViewData() override;
   void DoEditKeyDown(Word& key, TShiftState shift) override;
   void DoEditKeyUp(Word& key, TShiftState shift) override;

@@ -1016,3 +1016,25 @@ TEST_F(SpinEditTest, ASkinnedEditorsSpinButtonsAreDrawnAndSizedByTheSkin) {
     s->Free();
   }
 }
+
+// While a typed number is not yet validated, the value a host reads from the editor (a grid's
+// filter row applying it as typed, the filter control) is that number, and an emptied editor is
+// Null, not its lower bound.
+TEST_F(SpinEditTest, TheEditingValueOfATypedNumberIsTheNumberAndOfAnEmptiedEditorNull) {
+  TcxSpinEdit* s = AddTolerance(180);
+  Show();
+  s->SetFocus();
+  Run();
+  s->SelectAll();
+  Type("42");
+  Variant editing;
+  s->GetEditingValue(editing);
+  EXPECT_EQ(VarType(editing), varInt64);
+  EXPECT_EQ(editing.AsInt64(), 42);
+  s->SelectAll();
+  orv::headless::PressKey(VK_DELETE);
+  Run();
+  ASSERT_EQ(s->GetText(), "");
+  s->GetEditingValue(editing);
+  EXPECT_TRUE(VarIsNull(editing)) << VarType(editing);
+}
