@@ -91,6 +91,22 @@ void NoteModifierKey(WPARAM key, LPARAM data, Boolean consumed) {
   if (taken) *taken = consumed && !IsKeyUpData(data);
 }
 
+// A key-up the hook consumed whose key-down went on to a window (the release of a bare Alt or
+// F10 that selects the main menu): the thread's key state, which only the delivered key messages
+// change, would keep the key down, and every later key would reach the windows as pressed with
+// it (typed letters as Alt keys, F10 no longer the menu key). The release is noted there.
+void ReleaseConsumedKey(WPARAM key) {
+  BYTE state[256];
+  const BYTE vk = BYTE(key);
+  if (!GetKeyboardState(state) || !(state[vk] & 0x80)) return;
+  state[vk] &= BYTE(~0x80);
+  const BYTE sides[][2] = {{VK_LSHIFT, VK_RSHIFT}, {VK_LCONTROL, VK_RCONTROL}, {VK_LMENU, VK_RMENU}};
+  const Integer modifier = vk == VK_SHIFT ? 0 : vk == VK_CONTROL ? 1 : vk == VK_MENU ? 2 : -1;
+  if (modifier >= 0)
+    for (BYTE side : sides[modifier]) state[side] &= BYTE(~0x80);
+  SetKeyboardState(state);
+}
+
 }  // namespace
 
 namespace orv::dxbar_internal {
@@ -522,6 +538,9 @@ LRESULT KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
     // Noted on every way through, the keys a held MDI button swallows and a failing handler's
     // included: a Shift or Ctrl whose key-up went unnoted would stay down for the bars.
     if (code >= 0) NoteModifierKey(wParam, lParam, consumed);
+    // A key the windows saw go down and not come up is released for them (a control calling the
+    // hook itself has its key message already).
+    if (code >= 0 && consumed && !gDirectCall && IsKeyUpData(lParam)) ReleaseConsumedKey(wParam);
   }
   if (gDirectCall) return consumed ? 1 : 0;
   const LRESULT next = CallNextHookEx(gKeyboardHook, code, wParam, lParam);

@@ -112,6 +112,37 @@ TEST_F(ToolbarActivationTest, KeyboardModeEndedByEscapeLeavesTheFocusWithTheCont
   }
 }
 
+// The release of the menu key that put the main menu into keyboard mode is the bars' own: the
+// focused control never sees it, and afterwards the key counts as up. The keys typed after the
+// keyboard mode ended reach that control as plain keys, and the menu key works again.
+TEST_F(ToolbarActivationTest, AfterTheMenuKeysKeyboardModeTheKeysTypeAndTheMenuKeyWorksAgain) {
+  for (const bool altAlone : {true, false}) {
+    SCOPED_TRACE(altAlone ? "Alt" : "F10");
+    const AnsiString before = Edit->GetText();
+    if (altAlone) {
+      orv::headless::KeyDown(VK_MENU);
+      orv::headless::KeyUp(VK_MENU);
+      Run();
+    } else {
+      Press(VK_F10);
+    }
+    TdxBarControl* menu = WindowOf(MainMenu);
+    ASSERT_TRUE(menu->IsActive());
+    EXPECT_GE(GetKeyState(altAlone ? VK_MENU : VK_F10), 0);
+    Press(VK_ESCAPE);
+    ASSERT_FALSE(menu->IsActive());
+    ASSERT_EQ(GetFocus(), Edit->GetHandle());
+    orv::headless::TypeText("ab");
+    Run();
+    EXPECT_EQ(Edit->GetText(), before + "ab");
+    Press(VK_F10);
+    EXPECT_TRUE(menu->IsActive());
+    Press(VK_ESCAPE);
+    ASSERT_FALSE(menu->IsActive());
+  }
+  EXPECT_TRUE(Log.Clicks.empty());
+}
+
 // The window that had the focus gets it back when the toolbar leaves keyboard mode, also when
 // something took it meanwhile.
 TEST_F(ToolbarActivationTest, DeactivatingGivesTheFocusBackToTheWindowThatHadIt) {
