@@ -12,6 +12,7 @@
 #include "platform/controls/Clipbrd.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/ImgList.h"
 #include "platform/controls/Jpeg.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/ControlProperties.h"
@@ -534,6 +535,7 @@ void TcxCustomImage::BeforeDestruction() {
 
 TcxCustomImage::~TcxCustomImage() {
   if (FContextMenu) FContextMenu->Free();
+  if (FMenuImages) FMenuImages->Free();
   if (FPicture) FPicture->Free();
 }
 
@@ -853,6 +855,32 @@ void TcxCustomImage::PrepareContextMenu() {
   custom->SetVisible(menuItems.Contains(pmiCustom));
   custom->SetCaption(p->GetPopupMenuLayout()->GetCustomMenuItemCaption());
   custom->SetEnabled(true);
+  // The custom item shows its glyph, made transparent (its bottom-left pixel's colour), through
+  // the menu's image list, after the places that the commands' glyphs take by their tags; this
+  // program has no pictures of its own for the commands, so their places stay empty.
+  TBitmap* glyph = p->GetPopupMenuLayout()->GetCustomMenuItemGlyph();
+  if (glyph->GetEmpty()) {
+    custom->SetImageIndex(-1);
+    return;
+  }
+  if (!FMenuImages) FMenuImages = new TImageList(nullptr);
+  FMenuImages->BeginUpdate();
+  try {
+    FMenuImages->Clear();
+    FMenuImages->SetSize(glyph->GetWidth(), glyph->GetHeight());
+    std::unique_ptr<TBitmap, orv::FreeDeleter> blank(new TBitmap);
+    blank->SetSize(glyph->GetWidth(), glyph->GetHeight());
+    blank->GetCanvas()->GetBrush()->SetColor(clFuchsia);
+    blank->GetCanvas()->FillRect(TRect{0, 0, glyph->GetWidth(), glyph->GetHeight()});
+    for (Integer tag = 0; tag < 6; ++tag) FMenuImages->AddMasked(blank.get(), clFuchsia);
+    FMenuImages->AddMasked(glyph, TColor(glyph->GetTransparentColor() & 0xFFFFFF));
+  } catch (...) {
+    FMenuImages->EndUpdate();
+    throw;
+  }
+  FMenuImages->EndUpdate();
+  GetContextMenu()->SetImages(FMenuImages);
+  custom->SetImageIndex(6);
 }
 
 void TcxCustomImage::DoContextPopup(TPoint mousePos, bool& handled) {

@@ -7,6 +7,8 @@
 #include "components/editors/cxEdit.h"
 #include "platform/controls/Graphics.h"
 
+class TCustomImageList;
+
 class TPopupMenu;
 class TMenuItem;
 
@@ -261,6 +263,8 @@ class TcxCustomImage : public TcxCustomEdit {
   TPoint FScrollOffset{0, 0};
   Word FPictureClipboardFormat = 0;
   TPopupMenu* FContextMenu = nullptr;
+  // The context menu's images: the custom item's glyph after the places of the commands' glyphs.
+  TCustomImageList* FMenuImages = nullptr;
   Boolean FAssigningValue = false;
   Boolean FDialogOpen = false;
   TPicture* FPicture = nullptr;

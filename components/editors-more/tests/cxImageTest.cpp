@@ -14,6 +14,8 @@
 #include "components/foundation/dxGDIPlusClasses.h"
 #include "memdata/RxMemDS.h"
 #include "platform/controls/Dialogs.h"
+#include "platform/controls/ImgList.h"
+#include "platform/controls/Menus.h"
 #include "platform/controls/Jpeg.h"
 #include "platform/dataset/Fields.h"
 #include "platform/runtime/Streams.h"
@@ -328,6 +330,46 @@ TEST_F(ImageEditorTest, ContextMenuFollowsTheLayoutAndTheGraphicClass) {
   image->PrepareContextMenu();
   EXPECT_FALSE(items->GetItem(4)->GetVisible()) << "no separator without Load and Save";
   EXPECT_FALSE(items->GetItem(5)->GetVisible());
+}
+
+// The custom item of the context menu shows the layout's glyph, its bottom-left colour made
+// transparent, beside the layout's caption.
+TEST_F(ImageEditorTest, TheCustomMenuItemShowsItsGlyphMadeTransparent) {
+  TcxImage* image = NewImage();
+  TcxPopupMenuLayout* layout = image->GetProperties()->GetPopupMenuLayout();
+  Owned<TBitmap> glyph(new TBitmap);
+  glyph->SetSize(16, 16);
+  glyph->GetCanvas()->GetBrush()->SetColor(clWhite);
+  glyph->GetCanvas()->FillRect(TRect{0, 0, 16, 16});
+  glyph->GetCanvas()->GetBrush()->SetColor(clRed);
+  glyph->GetCanvas()->FillRect(TRect{4, 4, 12, 12});
+  layout->SetCustomMenuItemGlyph(glyph.get());
+  layout->SetCustomMenuItemCaption("Scan");
+  layout->SetMenuItems({pmiCopy, pmiCustom});
+  Show();
+  image->PrepareContextMenu();
+  TPopupMenu* menu = image->GetContextMenu();
+  TMenuItem* custom = menu->GetItems()->GetItem(8);
+  EXPECT_TRUE(custom->GetVisible());
+  EXPECT_EQ(custom->GetCaption(), "Scan");
+  TCustomImageList* images = menu->GetImages();
+  ASSERT_NE(images, nullptr);
+  // What the menu draws for an item, over a yellow background.
+  const auto drawn = [&](Integer index, Integer x, Integer y) {
+    Owned<TBitmap> b(new TBitmap);
+    b->SetSize(16, 16);
+    b->GetCanvas()->GetBrush()->SetColor(clYellow);
+    b->GetCanvas()->FillRect(TRect{0, 0, 16, 16});
+    images->Draw(b->GetCanvas(), 0, 0, index);
+    return b->GetCanvas()->GetPixels(x, y);
+  };
+  EXPECT_EQ(drawn(custom->GetImageIndex(), 8, 8), clRed);
+  EXPECT_EQ(drawn(custom->GetImageIndex(), 1, 1), clYellow) << "the glyph's white is transparent";
+  EXPECT_EQ(drawn(menu->GetItems()->GetItem(1)->GetImageIndex(), 8, 8), clYellow) << "Copy shows no custom glyph";
+  // Without a glyph the custom item shows none.
+  layout->SetCustomMenuItemGlyph(nullptr);
+  image->PrepareContextMenu();
+  EXPECT_EQ(custom->GetImageIndex(), -1);
 }
 
 TEST_F(ImageEditorTest, CopyAndPasteGoThroughTheClipboard) {
