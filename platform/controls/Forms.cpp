@@ -287,6 +287,15 @@ void TCustomForm::Dispatch(TMessage& message) {
     case CM_SHOWINGCHANGED: CMShowingChangedForm(message); return;
     case CM_DIALOGKEY: CMDialogKeyForm(message); return;
     case CM_RELEASE: CMRelease(message); return;
+    case WM_SIZE:
+      // A window minimized or restored by the user (its title bar, the task bar) is in that state
+      // for the program too.
+      inherited::Dispatch(message);
+      if (message.WParam == SIZE_MINIMIZED)
+        FWindowState = wsMinimized;
+      else if (message.WParam == SIZE_RESTORED && FWindowState == wsMinimized && FShowing)
+        FWindowState = wsNormal;
+      return;
     case WM_NEXTDLGCTL:
       // The dialog step a control asks for: with LParam set WParam is the window to focus, else
       // 0 goes to the next control in the tab order and anything else to the previous one.

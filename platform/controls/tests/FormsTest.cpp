@@ -496,3 +496,26 @@ TEST_F(FormsTest, ImagesDrawTheirPictureWhereAsked) {
 }
 
 }  // namespace
+
+// A form minimized and restored from its title bar reads that state, as one minimized through
+// WindowState does, and restored through WindowState it shows again.
+TEST_F(FormsTest, WindowStateFollowsAMinimizeAndRestoreFromTheTitleBar) {
+  Owned<TForm> form(new TForm(nullptr));
+  form->SetBounds(10, 10, 200, 150);
+  form->Show();
+  Application->ProcessMessages();
+  ASSERT_EQ(form->GetWindowState(), wsNormal);
+  SendMessage(form->GetHandle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  Application->ProcessMessages();
+  ASSERT_TRUE(IsIconic(form->GetHandle()));
+  EXPECT_EQ(form->GetWindowState(), wsMinimized);
+  SendMessage(form->GetHandle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  Application->ProcessMessages();
+  ASSERT_FALSE(IsIconic(form->GetHandle()));
+  EXPECT_EQ(form->GetWindowState(), wsNormal);
+  SendMessage(form->GetHandle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  Application->ProcessMessages();
+  form->SetWindowState(wsNormal);
+  Application->ProcessMessages();
+  EXPECT_FALSE(IsIconic(form->GetHandle())) << "the program restores what the user minimized";
+}
