@@ -746,5 +746,7 @@ ORV_PUBLISH(TcxImageComboBox) {
   orv::PublishTextEditorSet(p);
   p.Property("Properties", [](T* x) { return x->GetProperties(); },
              [](T* x, TcxImageComboBoxProperties* v) { x->SetProperties(v); });
-  p.Property("EditValue", [](T* x) { return x->GetEditValueProperty(); }, [](T* x, Variant v) { x->SetEditValue(v); });
+  // No item chosen (a Null value) is the editor's empty state and is not written.
+  p.Property("EditValue", [](T* x) { return x->GetEditValueProperty(); }, [](T* x, Variant v) { x->SetEditValue(v); })
+      .Stored([](T* x) { return x->IsEditValueStored(); });
 }

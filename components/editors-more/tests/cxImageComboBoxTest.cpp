@@ -7,6 +7,7 @@
 #include "components/foundation/dxThemeManager.h"
 #include "platform/controls/ImgList.h"
 #include "platform/controls/UserControls.h"
+#include "platform/forms/Filer.h"
 #include "platform/runtime/Streams.h"
 
 #include <algorithm>
@@ -99,6 +100,29 @@ TEST(cxImageComboBoxProperties, NewItemsTakeTheirPositionsImage) {
   TCustomImageList* images = p->GetImages();
   images->Free();
   EXPECT_EQ(p->GetImages(), nullptr) << "a freed image list is forgotten";
+}
+
+// A box with no item chosen writes no value to its form description; a chosen item's value is
+// written and read back.
+TEST(cxImageComboBoxStreaming, OnlyAChosenValueIsWrittenToAFormDescription) {
+  Owned<TForm> form(new TForm(nullptr));
+  form->SetName("ImageForm");
+  auto* combo = new TcxImageComboBox(form.get());
+  combo->SetName("Kind");
+  combo->SetParent(form.get());
+  AddItem(combo->GetProperties(), Variant(1), "One");
+  AddItem(combo->GetProperties(), Variant(2), "Two");
+  const std::string empty = orv::WriteComponentToText(form.get());
+  EXPECT_EQ(empty.find("EditValue"), std::string::npos) << empty;
+  combo->SetEditValue(Variant(2));
+  const std::string chosen = orv::WriteComponentToText(form.get());
+  EXPECT_NE(chosen.find("EditValue = 2"), std::string::npos) << chosen;
+  Owned<TForm> other(new TForm(nullptr));
+  orv::ReadComponentFromText(other.get(), chosen);
+  auto* copy = dynamic_cast<TcxImageComboBox*>(other->FindComponent("Kind"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(AreVariantsEqual(copy->GetEditValueProperty(), Variant(2)));
+  EXPECT_EQ(copy->GetText(), "Two");
 }
 
 TEST_F(ImageComboBoxTest, ChoosingAnItemTakesItsValue) {
