@@ -2018,6 +2018,18 @@ void TcxControl::Dispatch(TMessage& message) {
       if (guard.Alive()) DoMouseUp(message, mbLeft);
       return;
     }
+    case WM_CONTEXTMENU:
+      // The own scroll bars, the size grip and the border lie outside the client bounds: a
+      // request there goes on to the parent, as one from outside the control does.
+      if (message.Result == 0 && !IsDesigning()) {
+        const TPoint p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
+        if (!(p.X == -1 && p.Y == -1) && !IsPointInRect(GetClientBounds(), ScreenToClient(p))) {
+          DefaultHandler(message);
+          return;
+        }
+      }
+      inherited::Dispatch(message);
+      return;
     case WM_ERASEBKGND:
       if (NeedsEraseBackground())
         inherited::Dispatch(message);

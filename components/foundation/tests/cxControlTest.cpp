@@ -734,6 +734,44 @@ TEST_F(ControlTest, PopupMenusOfTheLibrarysKind) {
   EXPECT_EQ(popup->Keys, (std::vector<Word>{VK_F10, VK_F9}));
 }
 
+// The own scroll bars and the size grip lie outside the client bounds: a right click there is
+// the parent's context menu request, not the control's.
+TEST_F(ControlTest, AContextMenuRequestOnTheOwnScrollBarsGoesToTheParent) {
+  TTestControl* c = Add(10, 10, 120, 80, {400, 300});
+  auto* popup = new TTestPopup(Form.get());
+  c->SetPopupMenu(popup);
+  class TFormMenus : public TObject {
+   public:
+    int Requests = 0;
+    void ContextPopup(TObject*, TPoint, Boolean&) { ++Requests; }
+  } formMenus;
+  Form->SetOnContextPopup(TContextPopupEvent(&formMenus, &TFormMenus::ContextPopup));
+  Show();
+  ASSERT_TRUE(c->IsHScrollBarVisible() && c->IsVScrollBarVisible());
+  const TRect client = c->GetClientBounds();
+  struct TCase {
+    const char* Where;
+    TPoint Point;
+    bool Parents;
+  };
+  for (const TCase& t : {TCase{"vertical bar", Point(client.Right + 8, 20), true},
+                         TCase{"horizontal bar", Point(30, client.Bottom + 8), true},
+                         TCase{"size grip", Point(client.Right + 8, client.Bottom + 8), true},
+                         TCase{"content", Point(30, 20), false}}) {
+    SCOPED_TRACE(t.Where);
+    const size_t menus = popup->Points.size();
+    const int requests = formMenus.Requests;
+    Press(c, t.Point.X, t.Point.Y, 1);
+    Release(1);
+    EXPECT_EQ(popup->Points.size(), menus + (t.Parents ? 0 : 1));
+    EXPECT_EQ(formMenus.Requests > requests, t.Parents);
+  }
+  // The keyboard's request has no point and stays the control's.
+  SendMessage(c->GetHandle(), WM_CONTEXTMENU, WPARAM(c->GetHandle()), MAKELPARAM(-1, -1));
+  EXPECT_EQ(popup->Points.size(), 2u);
+  Form->SetOnContextPopup({});
+}
+
 // An outside spell checker that records the context menu requests offered to it.
 class TSpellMenus : public IcxSpellCheckerHook {
  public:
