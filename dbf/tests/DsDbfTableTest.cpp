@@ -1193,3 +1193,63 @@ TEST(DsDatabaseDescription, EveryPublishedNameIsReadAndWrittenBack) {
   EXPECT_TRUE(database->GetConnected());
   EXPECT_EQ(orv::WriteComponentToText(root.get()), text);
 }
+
+// Every name the table component publishes beside the dataset's events, set by a description to
+// a value other than its default: read, in force once the table opens, and written back.
+TEST(DsDbfTableDescription, EveryPublishedNameIsReadTakesEffectAndIsWrittenBack) {
+  using database_description_test::TConnectionModule;
+  dbftest::TTempDir temp;
+  const std::vector<dbftest::TFieldSpec> fields = {{"ID", 'N', 3}, {"CITY", 'C', 8}};
+  WriteBytes(temp.Path("TOWNS.DBF"), dbftest::BuildDbf(0x03, 0x65, fields, {"  1\x8c\xae\xe1\xaa\xa2\xa0", "  2abc", "  3ABD"},
+                                                      {false, true, false}));
+  const std::string text =
+      "object Module: TConnectionModule\n"
+      "  object Database: TDsDatabase\n"
+      "    Connected = True\n"
+      "    DatabaseName = '" + temp.Dir + "'\n"
+      "  end\n"
+      "  object Table: TDsDbfTable\n"
+      "    Active = True\n"
+      "    AutoCalcFields = False\n"
+      "    FieldDefs = <\n"
+      "      item\n"
+      "        Name = 'ID'\n"
+      "        DataType = ftFloat\n"
+      "      end\n"
+      "      item\n"
+      "        Name = 'CITY'\n"
+      "        DataType = ftString\n"
+      "        Size = 8\n"
+      "      end>\n"
+      "    Filter = 'city = ''ab*'''\n"
+      "    Filtered = True\n"
+      "    FilterOptions = [foCaseInsensitive]\n"
+      "    BufferRecords = 2\n"
+      "    CodePage = dBASE_RUS_cp866\n"
+      "    Database = Database\n"
+      "    Exclusive = True\n"
+      "    ReadOnly = True\n"
+      "    ShowDeleted = True\n"
+      "    TableName = 'towns'\n"
+      "  end\n"
+      "end\n";
+  std::unique_ptr<TConnectionModule, orv::FreeDeleter> root{new TConnectionModule(nullptr)};
+  root->SetName("Module");
+  orv::ReadComponentFromText(root.get(), text);
+  auto* table = dynamic_cast<TDsDbfTable*>(root->FindComponent("Table"));
+  ASSERT_NE(table, nullptr);
+  ASSERT_TRUE(table->GetActive());
+  EXPECT_FALSE(table->GetAutoCalcFields());
+  EXPECT_EQ(table->GetHandle()->GetBufferRecords(), 2);
+  EXPECT_FALSE(table->GetCanModify());
+  // The deleted record shows, and the filter ignores case.
+  EXPECT_EQ(IdsForward(table), (Ids{2, 3}));
+  // Opened exclusively: nobody else opens the file.
+  TDsCustomHandle* other = nullptr;
+  EXPECT_EQ(DbfOpenTable(temp.Path("TOWNS.DBF"), true, false, nullptr, other), dsErrCannotOpenFile);
+  // The code page translates the text fields.
+  table->SetFiltered(false);
+  EXPECT_EQ(table->FieldByName("CITY")->GetAsString(), "Москва"_a);
+  table->SetFiltered(true);
+  EXPECT_EQ(orv::WriteComponentToText(root.get()), text);
+}
