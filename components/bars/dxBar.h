@@ -5361,6 +5361,8 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   // A link where an expanded menu passes between recently and rarely used commands gets one more
   // pixel above it, the row of the line that frames the rarely used group.
   Integer GetBeginGroupOffset(TdxBarItemLink* link) override;
+  // The top item's room above it: no group gap, only the row of the recent-group line.
+  Integer TopRecentGroupGap(TdxBarItemControl* control);
   Integer GetBorderOffset() override;
   Integer GetItemTextSize(TdxBarItemControl* control) override;
   HBRUSH GetBackgroundBrush() override;
@@ -5481,6 +5483,8 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   Boolean IsNonRecent(TdxBarItemControl* control);
   // Sets the links' recent item count for the menu as it shows now.
   void UpdateRecentItemCount();
+  // Whether the item starts a run of items whose recent state differs from the item above it; the
+  // top item of the menu starts one when it is rarely used and stands under the detach caption.
   Boolean StartsRecentGroup(TdxBarItemControl* control);
   TdxBarShadow* GetShadow() const { return FShadow; }
   Boolean IsShadowVisible();

@@ -660,6 +660,10 @@ Integer TdxBarSubMenuControl::GetBeginGroupSize() {
   return painter ? painter->GetMenuSeparatorSize() : 0;
 }
 
+Integer TdxBarSubMenuControl::TopRecentGroupGap(TdxBarItemControl* control) {
+  return StartsRecentGroup(control) ? 1 : 0;
+}
+
 Integer TdxBarSubMenuControl::GetBeginGroupOffset(TdxBarItemLink* link) {
   const Integer offset = inherited::GetBeginGroupOffset(link);
   return StartsRecentGroup(link->GetControl()) ? offset + 1 : offset;
@@ -937,7 +941,7 @@ TSize TdxBarSubMenuControl::CalcNaturalSize() {
     TdxBarItemLink* link = ShownLink(i);
     TdxBarItemControl* control = link->GetControl();
     if (!control) continue;
-    if (i > std::max(FTopIndex, 0)) height += GetBeginGroupOffset(link);
+    height += i > std::max(FTopIndex, 0) ? GetBeginGroupOffset(link) : TopRecentGroupGap(control);
     height += control->CalcHeight();
     width = std::max(width, control->CalcWidth());
   }
@@ -1086,7 +1090,7 @@ void TdxBarSubMenuControl::ArrangeFromTopIndex() {
     TdxBarItemLink* link = ShownLink(i);
     TdxBarItemControl* control = link->GetControl();
     if (!control) continue;
-    if (i > top) y += GetBeginGroupOffset(link);
+    y += i > top ? GetBeginGroupOffset(link) : TopRecentGroupGap(control);
     const Integer h = control->CalcHeight();
     last = TRect{items.Left, y, items.Right, y + h};
     link->SetItemRect(last);
@@ -1381,7 +1385,11 @@ Boolean TdxBarSubMenuControl::IsNonRecent(TdxBarItemControl* control) {
 
 Boolean TdxBarSubMenuControl::StartsRecentGroup(TdxBarItemControl* control) {
   const Integer index = control ? IndexOfShownLink(control->GetItemLink()) : -1;
-  if (index <= 0) return false;
+  if (index < 0) return false;
+  // The top item has no item above it: under the detach caption a rarely used one opens the
+  // framed group of the rarely used items.
+  const Integer top = std::max(FTopIndex, 0);
+  if (index <= top) return index == top && IsDetachCaptionVisible() && IsNonRecent(control);
   TdxBarItemControl* previous = ShownLink(index - 1)->GetControl();
   return previous && IsNonRecent(previous) != IsNonRecent(control);
 }

@@ -365,6 +365,31 @@ TEST_F(BarExpandButtonTest, TheClassicLookFramesTheRarelyUsedItemsOfAnExpandedMe
   for (Integer y = last.Bottom; y < height - 1; ++y) EXPECT_EQ(at((last.Left + last.Right) / 2, y), paper) << y;
 }
 
+// Under the detach caption of a tear-off menu nothing frames the top of the menu: a rarely used
+// first item gets the shadow line of the rarely used group in a row of its own below the caption,
+// and the menu grows by that row, so the last item still fits.
+TEST_F(BarExpandButtonTest, UnderTheDetachCaptionARarelyUsedFirstItemGetsTheGroupsShadowLine) {
+  Sub->SetDetachable(true);
+  Sub->GetItemLinks()->GetItem(2)->SetIndex(0);  // "Print", rarely used, first
+  ASSERT_NE(Open(), nullptr);
+  Press(VK_DOWN, true);
+  TdxBarSubMenuControl* menu = Opener()->GetSubMenuControl();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(menu->IsDetachCaptionVisible());
+  ASSERT_EQ(Shown(menu), (std::vector<AnsiString>{"Print", "Open", "Save", "Export"}));
+  EXPECT_FALSE(menu->IsDownArrowVisible());
+  const TRect print = menu->GetViewInfoControl(0)->GetItemRect();
+  ASSERT_GE(print.Top, 1);
+  EXPECT_LE(menu->GetViewInfoControl(3)->GetItemRect().Bottom, menu->GetClientHeight());
+  RedrawWindow(menu->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_FRAME);
+  Run();
+  const orv::TSurface shown = orv::headless::CaptureClient(menu->GetHandle());
+  auto at = [&](Integer x, Integer y) { return std::uint32_t(orv::PixelToColor(shown.Pixel(x, y))) & 0xFFFFFF; };
+  const std::uint32_t shadow = GetSysColor(COLOR_BTNSHADOW) & 0xFFFFFF;
+  for (const Integer x : {print.Left - 1, (print.Left + print.Right) / 2, print.Right})
+    EXPECT_EQ(at(x, print.Top - 1), shadow) << x;
+}
+
 // On a screen of 8 bits or less a menu that hides items keeps a one-entry palette of its light
 // colour for the rarely used items; on a true-colour screen it needs none. Either way those items
 // stand on the light colour once the menu is expanded.
