@@ -989,8 +989,11 @@ void TcxCustomGridTableItemMovingObject::GetSourceItemBounds(TRect& rect) {
   if (!listBox) return;
   const Integer index = listBox->IndexOfItemObject(GetSourceItem());
   if (index == -1) return;
-  TRect itemRect = listBox->ItemRect(index);
-  const TPoint topLeft = GetSite()->ScreenToClient(listBox->ClientToScreen(TPoint{itemRect.Left, itemRect.Top}));
+  // The entry's rectangle in the window that shows it: the inner list keeps an edge of its own
+  // around its items, which the outer list box's coordinates do not count.
+  TcxInnerListBox* inner = listBox->GetInnerListBox();
+  const TRect itemRect = inner->ItemRect(index);
+  const TPoint topLeft = GetSite()->ScreenToClient(inner->ClientToScreen(TPoint{itemRect.Left, itemRect.Top}));
   rect = TRect{topLeft.X, topLeft.Y, topLeft.X + itemRect.Width(), topLeft.Y + itemRect.Height()};
 }
 

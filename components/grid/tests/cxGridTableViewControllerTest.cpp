@@ -757,6 +757,46 @@ TEST_F(TableViewControllerTest, TheCustomizationFormRefusesAColumnThatMayNotBeRe
   View->GetController()->SetCustomization(false);
 }
 
+// An entry dragged out of the customization form's list: its drag image covers the entry where
+// it stood, moved by as much as the mouse moved since the press.
+TEST_F(TableViewControllerTest, AnEntryDraggedFromTheCustomizationFormsListHasItsImageOverTheEntry) {
+  Configure();
+  Lon->SetVisible(false);
+  View->GetController()->SetCustomization(true);
+  auto* form = dynamic_cast<TcxGridTableCustomizationForm*>(View->GetController()->GetCustomizationForm());
+  ASSERT_NE(form, nullptr);
+  form->SetBounds(600, 150, 180, 300);
+  Run();
+  TcxCustomGridTableItemsListBox* list = form->GetItemsListBox();
+  ASSERT_EQ(list->GetCount(), 1);
+  // The entry as its own window shows it, in screen coordinates.
+  auto* inner = static_cast<TcxInnerListBox*>(list->GetInnerListBox());
+  const TRect entry = inner->ItemRect(0);
+  const TPoint entryTopLeft = inner->ClientToScreen(TPoint{entry.Left, entry.Top});
+  const TPoint from = inner->ClientToScreen(TPoint{(entry.Left + entry.Right) / 2, (entry.Top + entry.Bottom) / 2});
+  const TPoint to{from.X - 60, from.Y - 20};
+  orv::headless::AdvanceTime(1000);
+  orv::headless::MouseMove(from.X, from.Y);
+  Run();
+  orv::headless::MouseDown(0);
+  Run();
+  orv::headless::MouseMove(from.X - 30, from.Y - 10);
+  Run();
+  orv::headless::MouseMove(to.X, to.Y);
+  Run();
+  auto* moving = dynamic_cast<TcxCustomGridMovingObject*>(View->GetController()->DragAndDropObject());
+  ASSERT_NE(moving, nullptr);
+  ASSERT_NE(moving->GetDragImage(), nullptr);
+  EXPECT_EQ(moving->GetDragImage()->GetBoundsRect(),
+            (TRect{entryTopLeft.X + to.X - from.X, entryTopLeft.Y + to.Y - from.Y,
+                   entryTopLeft.X + to.X - from.X + entry.Width(), entryTopLeft.Y + to.Y - from.Y + entry.Height()}));
+  orv::headless::KeyDown(VK_ESCAPE);
+  orv::headless::MouseUp(0);
+  Run();
+  EXPECT_FALSE(Lon->GetVisible());
+  View->GetController()->SetCustomization(false);
+}
+
 // The customization form's list has no border of its own in the classic looks: a one-pixel
 // sunken edge, dark at the top and left and light at the bottom and right, frames its items.
 TEST_F(TableViewControllerTest, TheCustomizationFormsListIsFramedByASunkenEdge) {
