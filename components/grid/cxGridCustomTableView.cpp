@@ -1488,6 +1488,17 @@ ORV_PUBLISH(TcxGridItemDataBinding) {
   p.Property("ValueType", &T::GetValueType, &T::SetValueType).Stored([](T* b) { return b->IsValueTypeStored(); });
 }
 
+namespace {
+
+// Form descriptions and programs name the items' data binding class: it is found by its name from
+// start-up on, as the columns are.
+struct TGridItemDataBindingRegistration {
+  TGridItemDataBindingRegistration() { RegisterClass(TcxGridItemDataBinding::StaticClass()); }
+  ~TGridItemDataBindingRegistration() { UnRegisterClass(TcxGridItemDataBinding::StaticClass()); }
+} gGridItemDataBindingRegistration;
+
+}  // namespace
+
 ORV_PUBLISH(TcxCustomGridTableItemCustomOptions) {}
 
 ORV_PUBLISH(TcxCustomGridTableItemOptions) {

@@ -585,6 +585,15 @@ TEST_F(TableViewTest, FilteredFalseRemovesEveryConditionOfTheItem) {
   EXPECT_TRUE(Country->GetFiltered());
 }
 
+// A program (a form description's reader among them) finds the items' data binding class by its
+// name, as it finds the columns'.
+TEST_F(TableViewTest, TheItemDataBindingClassIsFoundByItsName) {
+  TClass found = GetClass("TcxGridItemDataBinding");
+  ASSERT_EQ(found, TcxGridItemDataBinding::StaticClass());
+  EXPECT_EQ(FindClass("tcxgriditemdatabinding"), found);
+  EXPECT_TRUE(Town->GetDataBinding()->InheritsFrom(found));
+}
+
 }  // namespace
 }  // namespace grid_test
 
