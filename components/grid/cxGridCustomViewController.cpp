@@ -101,7 +101,7 @@ TObject* TcxCustomGridController::GetDesignObject(TObject* object) {
 }
 
 void TcxCustomGridController::RefreshCustomizationForm() {
-  // The table views' customization forms refresh their item lists here.
+  if (auto* form = dynamic_cast<TcxCustomGridCustomizationForm*>(FCustomizationForm)) form->RefreshData();
 }
 
 void TcxCustomGridController::FocusedChanged(Boolean value) {

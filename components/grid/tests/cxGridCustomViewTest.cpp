@@ -364,6 +364,51 @@ TEST_F(ViewTest, CustomizationOpensAFormAtTheSitesBottomRightCorner) {
   EXPECT_FALSE(View->GetController()->GetCustomization());
 }
 
+// A program's own customization form, counting the refreshes its controller asks of it.
+class TCountingCustomizationForm : public TcxCustomGridCustomizationForm {
+  ORV_CLASS(TCountingCustomizationForm, TcxCustomGridCustomizationForm)
+ public:
+  explicit TCountingCustomizationForm(TcxCustomGridController* controller)
+      : TcxCustomGridCustomizationForm(controller) {}
+  void RefreshData() override { ++Refreshes; }
+  int Refreshes = 0;
+};
+
+class TOwnFormController : public TcxCustomGridController {
+  ORV_CLASS(TOwnFormController, TcxCustomGridController)
+ public:
+  explicit TOwnFormController(TcxCustomGridView* view) : TcxCustomGridController(view) {}
+  TClass GetCustomizationFormClass() override { return TCountingCustomizationForm::StaticClass(); }
+};
+
+class TOwnFormView : public TTestGridView {
+  ORV_CLASS(TOwnFormView, TTestGridView)
+ public:
+  explicit TOwnFormView(TComponent* owner) : TTestGridView(owner) {}
+  TcxCustomGridControllerClass GetControllerClass() override { return TOwnFormController::StaticClass(); }
+};
+
+// A setting of the view changed while its customization form is open refreshes that form, also
+// one of the program's own on a view of its own.
+TEST_F(ViewTest, AChangedSettingRefreshesTheOpenCustomizationForm) {
+  auto* view = static_cast<TOwnFormView*>(Grid->CreateView(TOwnFormView::StaticClass()));
+  Grid->GetActiveLevel()->SetGridView(view);
+  Run();
+  view->RunLayoutCustomization();
+  auto* form = dynamic_cast<TCountingCustomizationForm*>(view->GetController()->GetCustomizationForm());
+  ASSERT_NE(form, nullptr);
+  const int before = form->Refreshes;
+  view->SetDragMode(dmAutomatic);
+  EXPECT_EQ(form->Refreshes, before + 1);
+  // Inside the view's update lock the refresh waits for the lock's end, and comes once.
+  view->BeginUpdate();
+  view->SetDragMode(dmManual);
+  view->SetDragMode(dmAutomatic);
+  EXPECT_EQ(form->Refreshes, before + 1);
+  view->EndUpdate();
+  EXPECT_EQ(form->Refreshes, before + 2);
+}
+
 // The form keeps a margin of a sixth of its text height around its pages: a grid with a large
 // font gets a form whose pages stand further in.
 TEST_F(ViewTest, TheCustomizationFormsMarginFollowsTheGridsFont) {
