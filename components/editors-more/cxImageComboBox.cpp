@@ -282,10 +282,10 @@ Integer TcxImageComboBoxListBox::GetItemHeight(Integer index) {
   TcxCustomImageComboBoxProperties* p = ImageProperties();
   if (!p) return inherited::GetItemHeight(index);
   // The row's own height (its text line or the image, or a multi-line description); the combo's
-  // measure-item event then has the last word.
-  Integer h = inherited::GetItemHeight(-1);
-  // A row measured on its own keeps a pixel above and below its line of text.
-  if (index >= 0 && p->GetItemHeight() <= 0) h += 2;
+  // measure-item event then has the last word. A line of text keeps a pixel above and below it,
+  // in every row and in the height the popup is sized by; the combo box's ItemHeight is not used
+  // for these rows.
+  Integer h = TcxCustomEditListBox::GetItemHeight(-1) + 2;
   TCustomImageList* images = p->GetLargeImages() ? p->GetLargeImages() : p->GetImages();
   const Integer imagePart = images ? images->GetHeight() + 2 : 0;
   h = std::max(h, imagePart);

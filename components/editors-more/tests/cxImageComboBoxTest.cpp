@@ -763,6 +763,39 @@ TEST_F(ImageComboBoxTest, TheMeasureItemEventIsOfferedTheRowsOwnHeight) {
   }
 }
 
+// A one-line list's rows are a line of text with a pixel above and below it, or the image with
+// its margin when that is taller, with or without a measure-item event; the combo box's ItemHeight
+// does not size them.
+TEST_F(ImageComboBoxTest, EveryRowOfAOneLineListIsALineOfTextWithItsMarginOrTheImage) {
+  Owned<TComponent> root(new TComponent(nullptr));
+  struct Case {
+    Boolean Images;
+    Integer ItemHeight;
+  };
+  for (const Case c : {Case{false, 0}, Case{true, 0}, Case{false, 30}}) {
+    SCOPED_TRACE(std::string(c.Images ? "with images" : "without images") + ", ItemHeight " +
+                 std::to_string(c.ItemHeight));
+    auto* combo = new TcxImageComboBox(Form.get());
+    combo->SetParent(Form.get());
+    combo->SetBounds(10, 10, 140, 21);
+    TcxImageComboBoxProperties* p = combo->GetProperties();
+    if (c.Images) p->SetImages(NewImages(root.get(), 3));
+    p->SetItemHeight(c.ItemHeight);
+    for (Integer i = 0; i < 3; ++i) AddItem(p, Variant(i), "Wg"_a);
+    ASSERT_TRUE(OpenWithF4(combo));
+    auto* list = ListOf(combo);
+    ASSERT_NE(list, nullptr);
+    TcxScreenCanvas* canvas = GetScreenCanvas();
+    canvas->SetCanvasFont(list->GetFont());
+    const Integer expected = std::max<Integer>(canvas->TextHeightOf("Wg"_a) + 2, c.Images ? 16 + 2 : 0);
+    for (Integer i = 0; i < 3; ++i) EXPECT_EQ(list->ItemRect(i).Height(), expected) << "row " << i;
+    EXPECT_EQ(list->GetClientHeight(), 3 * expected) << "the open list holds its three rows";
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
+    combo->SetVisible(false);
+  }
+}
+
 // Descriptions wrap between words as they were measured: a word wider than the list runs past its
 // edge on a line of its own instead of being split over lines the row was not measured for, and
 // the words after it keep their line.
