@@ -529,7 +529,21 @@ Byte TDsCustomHandle::UpdateRecord(const Byte* buffer) {
   if (!FFile || !FHeader) return dsErrInvalidHandle;
   if (FCursor < 1 || FCursor > GetRecordCount()) return dsErrNotCurrentRecord;
   const Integer size = GetRecordSize();
-  const Byte code = WriteAt(RecordOffset(FCursor), buffer, size);
+  const Int64 offset = RecordOffset(FCursor);
+  if (GetRecordState(buffer) != orv::dsRecDeleted) {
+    // The buffer was read before another table object on the file may have marked the record
+    // deleted: written back whole it would clear that mark, and nothing undeletes a record.
+    // The file's own mark is read, past any read-ahead.
+    FFile->DiscardReadAhead();
+    Byte mark = kBlank;
+    if (!FFile->Seek(offset)) return dsErrCannotSeekFile;
+    if (FFile->Read(&mark, 1) != 1) return dsErrCannotReadFile;
+    if (GetRecordState(&mark) == orv::dsRecDeleted) {
+      if (BlockHolds(FCursor)) BlockRecord(FCursor)[0] = mark;
+      return dsErrRecordDeleted;
+    }
+  }
+  const Byte code = WriteAt(offset, buffer, size);
   if (code != dsErrNone) return code;
   if (BlockHolds(FCursor)) std::memcpy(BlockRecord(FCursor), buffer, std::size_t(size));
   return dsErrNone;

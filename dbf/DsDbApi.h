@@ -233,7 +233,8 @@ class TDsCustomHandle {
   // on the file appended included; the cursor stands on it. Inside a batch, or when
   // `writeHeader` is off, the header prefix is left for later.
   Byte AppendRecord(const Byte* buffer, bool writeHeader);
-  // Rewrites the cursor's record.
+  // Rewrites the cursor's record; dsErrRecordDeleted, writing nothing, when the file marks the
+  // record deleted while `buffer` does not (another handle deleted it since it was read).
   Byte UpdateRecord(const Byte* buffer);
   // Marks the cursor's record deleted ("*"); there is no undelete.
   Byte DeleteRecord(bool writeHeader);

@@ -723,6 +723,46 @@ TEST_F(DsDbfTableFiles, TwoWritingTableObjectsKeepEachOthersRecords) {
   }
 }
 
+// A record that another table object deleted while this one edited it stays deleted: the post
+// is refused with the engine's message instead of writing the record back with its old mark,
+// and the edit can be cancelled.
+TEST_F(DsDbfTableFiles, AnEditOfARecordAnotherObjectDeletedIsRefusedAndTheRecordStaysDeleted) {
+  auto dm = Open();
+  TDsDbfTable* editing = dm->tblOrvane;
+  TDsDbfTable* deleting = dm->tblCountry_City;
+  deleting->Open();
+  const std::size_t at3 = std::size_t(kTownHeaderSize + 2 * kTownRecordSize);
+  editing->SetRecNo(3);
+  editing->Edit();
+  editing->FieldByName("CITY")->SetAsString("Другой"_a);
+  deleting->SetRecNo(3);
+  deleting->Delete();
+  const std::vector<Byte> deleted = Bytes();
+  ASSERT_EQ(deleted[at3], '*');
+  try {
+    editing->Post();
+    ADD_FAILURE() << "the post went through";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.GetMessage(), "The cursor is positioned on a record that has been deleted");
+  }
+  EXPECT_EQ(Bytes(), deleted);
+  EXPECT_EQ(editing->GetState(), dsEdit);
+  editing->Cancel();
+  EXPECT_EQ(editing->FieldByName("ID")->GetAsInteger(), 4);
+  const Ids left = {1, 2, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15};
+  EXPECT_EQ(IdsForward(editing), left);
+  deleting->Refresh();
+  EXPECT_EQ(IdsForward(deleting), left);
+  // A record shown deleted is edited as it stands and stays deleted.
+  editing->SetShowDeleted(true);
+  editing->SetRecNo(3);
+  editing->Edit();
+  editing->FieldByName("CITY")->SetAsString("Другой"_a);
+  editing->Post();
+  EXPECT_EQ(Bytes()[at3], '*');
+  EXPECT_EQ(editing->FieldByName("CITY")->GetAsString(), "Другой"_a);
+}
+
 // A batch of one object writes its records before it counts them: an append of the other
 // object meanwhile goes after them, and the batch's end keeps the other's record counted.
 TEST_F(DsDbfTableFiles, AnAppendBesideAnotherObjectsOpenBatchGoesAfterItsRecords) {
