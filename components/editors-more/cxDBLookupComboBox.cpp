@@ -253,5 +253,7 @@ ORV_PUBLISH(TcxLookupComboBox) {
   orv::PublishTextEditorSet(p);
   p.Property("Properties", [](T* x) { return x->GetProperties(); },
              [](T* x, TcxLookupComboBoxProperties* v) { x->SetProperties(v); });
-  p.Property("EditValue", [](T* x) { return x->GetEditValueProperty(); }, [](T* x, Variant v) { x->SetEditValue(v); });
+  // No value (Null) is the editor's empty state and is not written.
+  p.Property("EditValue", [](T* x) { return x->GetEditValueProperty(); }, [](T* x, Variant v) { x->SetEditValue(v); })
+      .Stored([](T* x) { return x->IsEditValueStored(); });
 }

@@ -748,6 +748,8 @@ ORV_PUBLISH(TcxDateEdit) {
   orv::PublishTextEditorSet(p);
   orv::PublishBiDiMode(p);
   p.Property("Properties", [](T* x) { return x->GetProperties(); }, [](T* x, TcxDateEditProperties* v) { x->SetProperties(v); });
-  p.Property("EditValue", [](T* x) { return x->GetEditValueProperty(); }, [](T* x, Variant v) { x->SetEditValue(v); });
+  // No value (Null) is the editor's empty state and is not written.
+  p.Property("EditValue", [](T* x) { return x->GetEditValueProperty(); }, [](T* x, Variant v) { x->SetEditValue(v); })
+      .Stored([](T* x) { return x->IsEditValueStored(); });
   p.Property("Date", [](T* x) { return x->GetDate(); }, [](T* x, TDateTime v) { x->SetDate(v); }).Stored(false);
 }

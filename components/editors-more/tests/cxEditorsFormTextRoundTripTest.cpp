@@ -489,3 +489,43 @@ TEST_F(EditorsFormTextRoundTrip, ParentColorGivenInCodeBeforeTheEditorIsPlacedIs
 }
 
 }  // namespace
+
+// An editor that publishes its value as EditValue writes none while it holds no value (Null, its
+// empty state, is what it reads back without one), and writes and reads a value it holds. The
+// calculator and time editors start at 0, a value they write.
+TEST_F(EditorsFormTextRoundTrip, AnEmptyEditorWritesNoEditValueAndAHeldValueTravels) {
+  struct Case {
+    TClass Class;
+    Variant Value;
+    bool StartsEmpty;
+  };
+  const Case cases[] = {
+      {TcxBlobEdit::StaticClass(), Variant(AnsiString("memo text")), true},
+      {TcxCalcEdit::StaticClass(), Variant(2.5), false},
+      {TcxCurrencyEdit::StaticClass(), Variant(2.5), true},
+      {TcxDateEdit::StaticClass(), Variant(TDateTime(45000)), true},
+      {TcxTimeEdit::StaticClass(), Variant(TDateTime(0.5)), false},
+      {TcxImageComboBox::StaticClass(), Variant(Integer(3)), true},
+      {TcxLookupComboBox::StaticClass(), Variant(Integer(3)), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Class->ClassName());
+    orv::test::Owned<TRoundTripForm> form(new TRoundTripForm(nullptr));
+    form->SetName("RoundTripForm");
+    auto* editor = static_cast<TcxCustomEdit*>(TComponentClass(c.Class).Create(form.get()));
+    editor->SetName("Editor1");
+    editor->SetParent(form.get());
+    const std::string empty = orv::WriteComponentToText(form.get());
+    EXPECT_EQ(empty.find("EditValue") == std::string::npos, c.StartsEmpty) << empty;
+    editor->SetEditValue(c.Value);
+    const std::string held = orv::WriteComponentToText(form.get());
+    ASSERT_NE(held.find("EditValue = "), std::string::npos) << held;
+    orv::test::Owned<TRoundTripForm> copy(new TRoundTripForm(nullptr));
+    orv::ReadComponentFromText(copy.get(), held);
+    auto* read = dynamic_cast<TcxCustomEdit*>(copy->FindComponent("Editor1"));
+    ASSERT_NE(read, nullptr);
+    Variant value;
+    read->GetEditValue(value);
+    EXPECT_TRUE(AreVariantsEqual(value, c.Value)) << held;
+  }
+}
