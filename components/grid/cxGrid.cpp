@@ -436,7 +436,7 @@ class TSharedCellViewData {
 
 // A repaint of one rectangle of a view (no region), or nil.
 TcxGridViewChange* AsRectRepaint(TcxCustomGridChange* change) {
-  if (change->ClassType() != TcxGridViewChange::StaticClass()) return nullptr;
+  if (!change || change->ClassType() != TcxGridViewChange::StaticClass()) return nullptr;
   auto* repaint = static_cast<TcxGridViewChange*>(change);
   return !repaint->GetUpdateRegion() && !RectIsEmpty(repaint->GetUpdateBounds()) ? repaint : nullptr;
 }
@@ -483,11 +483,30 @@ void RepaintRects(const TList& list, std::size_t first, std::size_t end) {
 
 }  // namespace
 
-void TcxCustomGrid::ProcessChanges() {
+// The changes of one run of ProcessChanges, in their order; an entry is empty once run or dropped.
+struct TcxCustomGrid::TChangeBatch {
   using TOwnedChange = std::unique_ptr<TcxCustomGridChange, orv::FreeDeleter>;
-  std::vector<TOwnedChange> list;
+  std::vector<TOwnedChange> List;
+  // The plain record changes of `List` (nil for the others), by place.
+  std::vector<TcxGridRecordChange*> Records;
+
+  // Frees the waiting changes `drop` answers True for.
+  template <typename TDrop>
+  void Drop(const TDrop& drop) {
+    for (std::size_t i = 0; i < List.size(); ++i)
+      if (List[i] && drop(List[i].get())) {
+        List[i].reset();
+        Records[i] = nullptr;
+      }
+  }
+};
+
+void TcxCustomGrid::ProcessChanges() {
+  using TOwnedChange = TChangeBatch::TOwnedChange;
+  TChangeBatch batch;
+  std::vector<TOwnedChange>& list = batch.List;
   // Which of `list` are plain record changes, and the other changes' places in it.
-  std::vector<TcxGridRecordChange*> records;
+  std::vector<TcxGridRecordChange*>& records = batch.Records;
   std::vector<std::size_t> others;
   {
     std::vector<TcxCustomGridChange*> queued;
@@ -560,10 +579,17 @@ void TcxCustomGrid::ProcessChanges() {
     RunChange(list.front().release());
     return;
   }
+  // While the batch runs, a change may free a view whose changes wait further on in it.
+  FChangeBatches.push_back(&batch);
+  struct TBatchEnd {
+    std::vector<TChangeBatch*>& Batches;
+    ~TBatchEnd() { Batches.pop_back(); }
+  } batchEnd{FChangeBatches};
   BeginUpdate();
   try {
     TSharedCellViewData shared;
     for (std::size_t i = 0; i < list.size(); ++i) {
+      if (!list[i]) continue;
       if (records[i])
         shared.Open(records[i]->GetGridView());
       else
@@ -625,15 +651,19 @@ void TcxCustomGrid::RegisterView(TcxCustomGridView* view) {
 
 void TcxCustomGrid::UnregisterView(TcxCustomGridView* view) {
   FViews.erase(std::remove(FViews.begin(), FViews.end(), view), FViews.end());
+  const auto ofView = [view](TcxCustomGridChange* change) {
+    auto* viewChange = dynamic_cast<TcxCustomGridViewChange*>(change);
+    return viewChange && viewChange->GetGridView() == view;
+  };
   for (auto it = FChanges.begin(); it != FChanges.end();) {
-    auto* change = dynamic_cast<TcxCustomGridViewChange*>(*it);
-    if (change && change->GetGridView() == view) {
-      change->Free();
+    if (ofView(*it)) {
+      (*it)->Free();
       it = FChanges.erase(it);
     } else {
       ++it;
     }
   }
+  for (TChangeBatch* batch : FChangeBatches) batch->Drop(ofView);
   if (FFocusedView == view) FFocusedView = nullptr;
 }
 

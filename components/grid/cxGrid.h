@@ -396,7 +396,10 @@ class TcxCustomGrid : public TcxControl, public IcxNavigator {
   TcxGridViewInfo* FViewInfo = nullptr;
   std::vector<TcxCustomGridView*> FViews;
   Boolean FSiteFocused = false;
-  Boolean FProcessingChanges = false;
+  // The batches ProcessChanges is running (they nest): a view that goes away meanwhile takes its
+  // changes still waiting there with it.
+  struct TChangeBatch;
+  std::vector<TChangeBatch*> FChangeBatches;
   TNotifyEvent FRootLevelStylesEvents;
   TcxGridActiveTabChangedEvent FOnActiveTabChanged;
   TcxGridFocusedViewChangedEvent FOnFocusedViewChanged;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "components/grid/cxGridMasterDataRowViewInfo.h"
@@ -927,6 +929,48 @@ TEST_F(MasterRowTest, TheRecordsAreMadeAgainWhenTheLastDetailLevelGoesOrTheFirst
   ASSERT_FALSE(rebuilds.Views.empty());
   for (TObject* view : rebuilds.Views) EXPECT_EQ(view, View);
   Grid->RemoveListener(&rebuilds);
+}
+
+// A change a program hands the grid for a view; it counts its runs.
+class TCountedViewChange : public TcxCustomGridViewChange {
+  ORV_CLASS(TCountedViewChange, TcxCustomGridViewChange)
+ public:
+  explicit TCountedViewChange(TcxCustomGridView* gridView) : TcxCustomGridViewChange(gridView) {}
+  void Run() override { ++Runs; }
+  static inline int Runs = 0;
+};
+
+// A view that goes away while the grid runs a batch of held changes takes its changes still
+// waiting in that batch with it: the master's data emptied from its focused record event frees
+// the detail shown in a row, and the detail's changes queued behind the focus move do not run on
+// the freed view.
+TEST_F(MasterRowTest, ADetailFreedWhileABatchRunsTakesItsWaitingChangesWithIt) {
+  Layout();
+  TcxGridTableView* detail = Expand(0, 2);
+  ASSERT_NE(detail, nullptr);
+  std::unique_ptr<TcxGridListenerLink, orv::FreeDeleter> link(detail->AddListenerLink());
+  Boolean empty = false;
+  auto emptyMaster = [&](TcxCustomGridTableView*, TcxCustomGridRecord*, TcxCustomGridRecord*, Boolean) {
+    if (std::exchange(empty, false)) View->GetDataController()->SetRecordCount(0);
+  };
+  View->SetOnFocusedRecordChanged(TcxGridFocusedRecordChangedEvent::Callable(emptyMaster));
+  TCountedViewChange::Runs = 0;
+  Grid->BeginUpdate();
+  empty = true;
+  View->GetDataController()->ChangeFocusedRowIndex(2);
+  detail->ViewChanged();
+  detail->AddChange(new TCountedViewChange(detail));
+  ASSERT_EQ(Grid->GetChangeCount(), 3);
+  Grid->EndUpdate();
+  EXPECT_EQ(link->GetGridView(), nullptr) << "the detail went with the master's records";
+  EXPECT_EQ(TCountedViewChange::Runs, 0);
+  EXPECT_EQ(View->GetDataController()->GetRecordCount(), 0);
+  // The master's own changes still run: a change of the master held with the detail's runs.
+  Grid->BeginUpdate();
+  View->AddChange(new TCountedViewChange(View));
+  Grid->EndUpdate();
+  EXPECT_EQ(TCountedViewChange::Runs, 1);
+  Run();
 }
 
 // Asked for the detail view of a level, the view data opens the first master row in view on that
