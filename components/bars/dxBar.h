@@ -1478,7 +1478,7 @@ class TdxBar : public TcxComponentCollectionItem, public IdxBarLinksOwner, publi
   // Leaves the bar out of the toolbars menu and the customization form's bar list; the bar
   // itself shows as Visible says.
   Boolean GetHidden() const { return FHidden; }
-  void SetHidden(Boolean value) { FHidden = value; }
+  void SetHidden(Boolean value);
   // The window is being made again (WholeRow): the bar counts as not shown for a moment.
   Boolean GetRebuildingWindow() const { return FRebuildingWindow; }
   // While the bar's window stores its own position, setting the position does not move it.

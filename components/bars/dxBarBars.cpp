@@ -478,6 +478,13 @@ void TdxBar::SetRotateWhenVertical(Boolean value) {
   FRotateWhenVertical = value;
   // The window writes its captions the other way now.
   if (FControl && FControl->HandleAllocated()) FControl->Perform(CM_FONTCHANGED, 0, 0);
+  ReportChange();
+}
+
+void TdxBar::SetHidden(Boolean value) {
+  if (FHidden == value) return;
+  FHidden = value;
+  ReportChange();
 }
 
 void TdxBar::SetWholeRow(Boolean value) {

@@ -454,6 +454,12 @@ TEST_F(BarTest, AChangedBarTellsTheFormsDesigner) {
   EXPECT_EQ(designer.Modified_, 1);
   bar->SetDockedLeft(4);
   EXPECT_EQ(designer.Modified_, 2);
+  bar->SetRotateWhenVertical(false);
+  EXPECT_EQ(designer.Modified_, 3);
+  bar->SetHidden(true);
+  EXPECT_EQ(designer.Modified_, 4);
+  bar->SetHidden(true);  // unchanged
+  EXPECT_EQ(designer.Modified_, 4);
   ExcludeComponentState(Manager, TComponentState{csDesigning});
   Form->SetDesigner(nullptr);
 }
