@@ -555,10 +555,14 @@ void TdxBar::ManagerFontChanged() {
 }
 
 Boolean TdxBar::CanMove() const {
+  // Only a list that refuses every style, the bar's own or the manager's, takes the grip away.
+  const auto refusesAll = [](const TdxBarDockingStyles& styles) {
+    for (TdxBarDockingStyle style : {dsNone, dsLeft, dsTop, dsRight, dsBottom})
+      if (!styles.Contains(style)) return false;
+    return true;
+  };
   TdxBarManager* manager = GetBarManager();
-  for (TdxBarDockingStyle style : {dsNone, dsLeft, dsTop, dsRight, dsBottom})
-    if (!FNotDocking.Contains(style) && !(manager && manager->GetNotDocking().Contains(style))) return true;
-  return false;
+  return !refusesAll(FNotDocking) && !(manager && refusesAll(manager->GetNotDocking()));
 }
 
 // ---- Merging

@@ -153,9 +153,15 @@ TEST_F(BarTest, MovingIsImpossibleOnlyWhenNoStyleIsLeft) {
   EXPECT_TRUE(bar->CanMove());
   bar->SetNotDocking(TdxBarDockingStyles{dsLeft, dsTop, dsRight, dsBottom});
   EXPECT_TRUE(bar->CanMove());  // it may still float
+  // Each list refuses some styles, neither all of them: the bar keeps its grip.
   Manager->SetNotDocking(TdxBarDockingStyles{dsNone});
+  EXPECT_TRUE(bar->CanMove());
+  bar->SetNotDocking(TdxBarDockingStyles{dsNone, dsLeft, dsTop, dsRight, dsBottom});
   EXPECT_FALSE(bar->CanMove());
   bar->SetNotDocking(TdxBarDockingStyles{});
+  Manager->SetNotDocking(TdxBarDockingStyles{dsNone, dsLeft, dsTop, dsRight, dsBottom});
+  EXPECT_FALSE(bar->CanMove());
+  Manager->SetNotDocking(TdxBarDockingStyles{});
   EXPECT_TRUE(bar->CanMove());
 
   EXPECT_FALSE(bar->CanHaveSizeGrip());
