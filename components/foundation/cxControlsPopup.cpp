@@ -656,7 +656,8 @@ Boolean IsInOpenPopupList(TControl* control) {
 
 void AddToOpenPopupList(TcxCustomPopupWindow* popup) {
   auto& list = Popups().OpenPopups;
-  if (!popup || std::find(list.begin(), list.end(), popup) != list.end()) throw EAssertionFailed("Assertion failure");
+  if (!popup || std::find(list.begin(), list.end(), popup) != list.end())
+    throw EAssertionFailed("Assertion failure (cxContainer, line 999)");
   list.push_back(popup);
   if (list.size() == 1) InstallPopupHooks();
 }
@@ -664,7 +665,7 @@ void AddToOpenPopupList(TcxCustomPopupWindow* popup) {
 void RemoveFromOpenPopupList(TcxCustomPopupWindow* popup) {
   auto& list = Popups().OpenPopups;
   auto it = std::find(list.begin(), list.end(), popup);
-  if (it == list.end()) throw EAssertionFailed("Assertion failure");
+  if (it == list.end()) throw EAssertionFailed("Assertion failure (cxContainer, line 1009)");
   list.erase(it);
   RemovePopupHooksWhenIdle();
 }

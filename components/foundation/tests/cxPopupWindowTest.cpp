@@ -3,6 +3,7 @@
 // drop-down window with the list of open popups, its own message loop, focus target, closing
 // paths and events.
 #include <gtest/gtest.h>
+#include <functional>
 
 #include <memory>
 #include <string>
@@ -471,15 +472,27 @@ TEST_F(CustomPopupTest, LosingTheActivationClosesUnlessLocked) {
   EXPECT_FALSE(Popup->IsVisible());
 }
 
+// The message of a refused list change names the unit and the place of the broken invariant.
+std::string AssertionMessage(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const EAssertionFailed& e) {
+    return e.GetMessage();
+  }
+  return "no assertion failure";
+}
+
 TEST_F(CustomPopupTest, TheListRefusesDoubleEntriesAndForgetsFreedPopups) {
   ShowForm();
   Popup->SetOwnLoop(false);
   Popup->Popup(nullptr);
-  EXPECT_THROW(AddToOpenPopupList(Popup.get()), EAssertionFailed);
+  EXPECT_EQ(AssertionMessage([&] { AddToOpenPopupList(Popup.get()); }), "Assertion failure (cxContainer, line 999)");
+  EXPECT_EQ(GetOpenPopupCount(), 1);
   Popup.reset();
   EXPECT_EQ(GetOpenPopupCount(), 0);
   Owned<TTestPopupWindow> other(new TTestPopupWindow(Owner));
-  EXPECT_THROW(RemoveFromOpenPopupList(other.get()), EAssertionFailed);
+  EXPECT_EQ(AssertionMessage([&] { RemoveFromOpenPopupList(other.get()); }),
+            "Assertion failure (cxContainer, line 1009)");
 }
 
 TEST_F(CustomPopupTest, FitsIntoTheWorkAreaWhenAsked) {
