@@ -294,7 +294,12 @@ void TcxPageControl::RemovePage(TcxTabSheet* page) {
   SetMainTabDirect(-1);
   // The page next to the removed one becomes active, whichever page was active before.
   const Boolean wasActive = page == FActivePage;
-  if (wasActive) FActivePage = nullptr;
+  if (wasActive) {
+    FActivePage = nullptr;
+    // It stops being the shown page: hidden like any page that does, or it would go on showing
+    // in the control it moves to, over that control's own page or where it shows none.
+    if (!page->GetComponentState().Contains(csDestroying)) page->SetVisible(false);
+  }
   if (!IsDestroying()) {
     SetActivePage(next == page ? nullptr : next);
     // The active page went and no page took its place: the control shows none now, a change of

@@ -233,6 +233,40 @@ TEST_F(PCTest, APageRemovedBehindTheActivePageActivatesItsNeighbour) {
   d->Free();
 }
 
+// The active page of one page control moved into another that shows a page of its own leaves
+// as the shown page: it is hidden (with its OnHide) like any page that stops being active, so it
+// does not show in the other control where that control shows its own page or none.
+TEST_F(PCTest, AnActivePageMovedToAnotherPageControlIsHidden) {
+  auto* from = Add<TcxPageControl>(10, 10, 180, 150);
+  auto* to = Add<TcxPageControl>(200, 10, 180, 150);
+  TcxTabSheet* moved = AddSheet(from, "Moved");
+  TcxTabSheet* stays = AddSheet(from, "Stays");
+  TcxTabSheet* own = AddSheet(to, "Own");
+  TEventLog log;
+  moved->SetOnHide(TNotifyEvent(&log, &TEventLog::Change));
+  Show();
+  ASSERT_EQ(from->GetActivePage(), moved);
+  moved->SetPageControl(to);
+  Run();
+  EXPECT_EQ(from->GetActivePage(), stays);
+  EXPECT_TRUE(stays->GetVisible());
+  EXPECT_EQ(to->GetActivePage(), own);
+  EXPECT_EQ(to->GetTabIndex(), 0);
+  EXPECT_FALSE(moved->GetVisible());
+  EXPECT_EQ(log.Changes, 1);
+  // With no page chosen there, the page area shows no page at all.
+  to->SetActivePage(nullptr);
+  Run();
+  const TRect page = to->GetPageClientRect();
+  const TPoint middle = to->ClientToScreen(Point((page.Left + page.Right) / 2, (page.Top + page.Bottom) / 2));
+  EXPECT_EQ(WindowFromPoint(middle), to->GetHandle());
+  // Chosen there, it shows.
+  to->SetActivePage(moved);
+  Run();
+  EXPECT_TRUE(moved->GetVisible());
+  EXPECT_EQ(WindowFromPoint(middle), moved->GetHandle());
+}
+
 TEST_F(PCTest, PageOrderAndItsError) {
   auto* pc = Add<TcxPageControl>(10, 10, 300, 200);
   TcxTabSheet* a = AddSheet(pc, "A");
