@@ -95,6 +95,11 @@ TObject* TdxBar::GetNextSelectable() {
 }
 
 TObject* TdxBar::GetSelectableParent() {
+  // The designer's object around the bar: the nearest parent of its dock site that a form
+  // description can hold (a class known by name), else the manager's owner.
+  if (TdxDockControl* site = GetRealDockControl())
+    for (TWinControl* parent = site->GetParent(); parent; parent = parent->GetParent())
+      if (GetClass(parent->ClassName()) == parent->ClassType()) return parent;
   TdxBarManager* manager = GetBarManager();
   return manager ? manager->GetOwner() : nullptr;
 }

@@ -18,6 +18,7 @@
 #include "components/bars/dxBarStrs.h"
 #include "components/bars/tests/BarManagerFixture.h"
 #include "components/foundation/cxClasses.h"
+#include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/drawing/Surface.h"
 #include "platform/windowing/Backend.h"
@@ -871,4 +872,28 @@ TEST_F(BarDesignSelectionTest, DeletingTheOnlyToolbarSelectsItsFormAndTellsTheDe
   EXPECT_EQ(Manager->GetBarCount(), 0);
   EXPECT_EQ(designer.Selection, (std::vector<TPersistent*>{Form.get()}));
   EXPECT_GE(modified.Count, 1);
+}
+
+// The last bar of a user dock site deleted while designing hands the selection to the panel that
+// holds the site, not to the form.
+TEST_F(BarDesignSelectionTest, ADeletedLastBarHandsTheSelectionToTheParentOfItsDockSite) {
+  auto* panel = new TPanel(Form.get());
+  panel->SetParent(Form.get());
+  panel->SetBounds(0, 100, 300, 80);
+  auto* site = new TdxBarDockControl(Form.get());
+  site->SetParent(panel);
+  site->SetBarManager(Manager);
+  Bar->SetDockControl(site);
+  Run();
+  Design();
+  GetBarDesignController()->SelectSelectableItem(Bar, 2);
+  Run();
+  ASSERT_EQ(Designer.Selection, (std::vector<TPersistent*>{Bar}));
+  AnswerMessageBoxes(IDOK);
+  SetFocus(Form->GetHandle());
+  orv::headless::PressKey(VK_DELETE);
+  Run();
+  Bar = nullptr;
+  EXPECT_EQ(Manager->GetBarCount(), 0);
+  EXPECT_EQ(Designer.Selection, (std::vector<TPersistent*>{panel}));
 }
