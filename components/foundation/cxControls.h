@@ -881,8 +881,13 @@ class TcxControlChildComponent : public TcxComponent {
   TcxControl* GetControl() const { return FControl; }
   virtual Boolean IsDestroying() const { return GetComponentState().Contains(csDestroying); }
   Boolean IsLoading() const { return GetComponentState().Contains(csLoading); }
-  // Stores the control (descendants move their data).
-  virtual void SetControl(TcxControl* value) { FControl = value; }
+  // Stores the control (descendants move their data). A component made with its own constructor
+  // (no virtual call reaches the descendant from there) is initialized here at the latest, before
+  // it joins its control.
+  virtual void SetControl(TcxControl* value) {
+    if (value && !IsDestroying()) InitializeOnce();
+    FControl = value;
+  }
 
   bool HasParent() const override { return FControl != nullptr; }
   TComponent* GetParentComponent() const override;

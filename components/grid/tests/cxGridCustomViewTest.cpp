@@ -49,6 +49,20 @@ TEST_F(ViewTest, TheActiveViewsSiteCoversTheGridsClientArea) {
   EXPECT_EQ(View->GetSite()->GetViewInfo(), View->GetViewInfo());
 }
 
+// A view made with its own constructor, as a program makes one in code, is whole once a level
+// of a grid takes it: it has its options and shows on the grid.
+TEST_F(ViewTest, AViewMadeWithItsOwnConstructorWorksOnceALevelTakesIt) {
+  auto* view = new TTestGridView(Form.get());
+  TcxGridLevel* level = Grid->AddLevel();
+  level->SetGridView(view);
+  Grid->SetActiveLevel(level);
+  Run();
+  EXPECT_EQ(view->GetControl(), Grid);
+  ASSERT_NE(view->GetOptionsView(), nullptr);
+  EXPECT_EQ(Grid->GetFocusedView(), view);
+  EXPECT_TRUE(view->GetSite()->GetVisible());
+}
+
 TEST_F(ViewTest, HitTestsAnswerTheCellOrTheEmptyViewAtAPoint) {
   struct TCase {
     TPoint Point;
