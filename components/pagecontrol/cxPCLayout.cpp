@@ -222,10 +222,8 @@ void TcxCustomTabControl::FitSingleRow() {
   const Integer remembered = FFirstVisibleTab;
   FFirstVisibleTab = 0;
   SetNavigatorButtons(GetRequiredNavigatorButtons(true));
-  if (FTabsPosition.NormalRowWidth < 1) {
-    FFirstVisibleTab = remembered;
-    return;
-  }
+  // No room for any row: nothing is shown and the row starts at the first tab again.
+  if (FTabsPosition.NormalRowWidth < 1) return;
   PlaceRowTabs(0, count - 1, true);
   if (!FIsLastTabFullyVisible) {
     FFirstVisibleTab = std::max(0, remembered);

@@ -331,6 +331,26 @@ TEST_F(PCTest, ScrollArrowsAndGoDialogButton) {
   EXPECT_TRUE(RectIsEmpty(c->GetNearTabsArea()));
 }
 
+// A control shrunk until no row is left forgets its scroll position: widened again, its row
+// starts at the first tab.
+TEST_F(PCTest, AControlShrunkBelowAnyRowStartsItsRowAtTheFirstTabAgain) {
+  auto* c = Add(0, 0, 200, 100);
+  c->SetStyle(1);
+  AddTabs(c, {"Tab0", "Tab1", "Tab2", "Tab3", "Tab4", "Tab5"});
+  Show();
+  for (int i = 0; i < 3; ++i) c->ScrollOneTab(nbBottomRight);
+  ASSERT_EQ(c->GetFirstShownTab(), 3);
+  c->SetWidth(3);
+  ASSERT_LT(c->GetTabsPositionRecord().NormalRowWidth, 1);
+  EXPECT_EQ(c->GetFirstShownTab(), 0);
+  // A row of 196 holds four tabs: the first four.
+  c->SetWidth(240);
+  EXPECT_EQ(c->GetFirstShownTab(), 0);
+  EXPECT_EQ(c->GetLastShownTab(), 4);
+  EXPECT_FALSE(c->GetLastTabFullyVisible());
+  EXPECT_TRUE(c->IsTabShown(0));
+}
+
 // A tab hidden out of view changes what the strip shows when the tabs after it move up into the
 // scrolled row, or when the rest now fits and the arrows go: the screen shows that at once, not
 // tabs and arrows that are no longer where they are drawn (a click on them would hit another
