@@ -316,6 +316,9 @@ Byte TDsCustomHandle::FetchRecord(Integer n, TDirection direction, Byte notThere
     }
     FBlockFirst = first;
     FBlockCount = 0;
+    // A block is read from the file as it stands now: bytes the file read ahead before another
+    // table object or program wrote would bring back records it has deleted or changed since.
+    FFile->DiscardReadAhead();
     if (!FFile->Seek(RecordOffset(first))) return dsErrCannotSeekFile;
     const Integer got = FFile->Read(FBlock.data(), static_cast<Integer>(bytes));
     if (got < 0) return dsErrCannotReadFile;

@@ -50,8 +50,9 @@ class IDsFile {
 // A read that starts where the previous one ended is served from a read-ahead window of
 // kReadAhead bytes, so that a scan through small record blocks costs one system call per
 // window instead of one per block. Any other read goes to the file; writes go to the file at
-// once and are copied into the window where they overlap it. The window is no staler than the
-// handle's own record block: both hold what the file had when they were filled.
+// once and are copied into the window where they overlap it. A handle discards the window
+// before it reads a block of records, so that each block holds what the file has when it is
+// read, not what it had when the window was filled.
 class TDsDiskFile : public IDsFile {
  public:
   static constexpr Integer kReadAhead = 64 * 1024;

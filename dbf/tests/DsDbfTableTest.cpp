@@ -1293,3 +1293,32 @@ TEST(DsDbfTableDescription, EveryPublishedNameIsReadTakesEffectAndIsWrittenBack)
   table->SetFiltered(true);
   EXPECT_EQ(orv::WriteComponentToText(root.get()), text);
 }
+
+// A walk reads each block of records from the file as it comes to it: what another table object
+// deleted or changed past the walker's block meanwhile is seen without a refresh.
+TEST_F(DsDbfTableFiles, AWalkPastItsBlockSeesWhatAnotherTableObjectWroteMeanwhile) {
+  auto dm = Open();
+  TDsDbfTable* walking = dm->tblOrvane;
+  TDsDbfTable* writing = dm->tblCountry_City;
+  walking->Close();
+  walking->SetBufferRecords(2);
+  walking->Open();
+  walking->First();
+  ASSERT_EQ(walking->GetHandle()->GetBlockFirst(), 1);
+  ASSERT_EQ(walking->GetHandle()->GetBlockCount(), 2);
+  writing->Open();
+  writing->SetRecNo(8);
+  writing->Delete();
+  writing->SetRecNo(12);
+  writing->Edit();
+  writing->FieldByName("CITY")->SetAsString("Другой"_a);
+  writing->Post();
+  Ids ids;
+  AnsiString city12;
+  for (; !walking->GetEOF(); walking->Next()) {
+    ids.push_back(walking->FieldByName("ID")->GetAsInteger());
+    if (ids.back() == 12) city12 = walking->FieldByName("CITY")->GetAsString();
+  }
+  EXPECT_EQ(ids, (Ids{1, 2, 3, 4, 5, 6, 7, 9, 11, 12, 13, 14, 15}));
+  EXPECT_EQ(city12, "Другой"_a);
+}
