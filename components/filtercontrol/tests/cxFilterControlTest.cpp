@@ -1767,3 +1767,128 @@ TEST_F(FilterControlTest, ALabelItemsValueIsStoredAsTypedAfterATextItemsEditor) 
 }
 
 
+
+// A row button's menu: on the root, "Clear &All" with its separator only while the root has rows;
+// on any other row, "&Remove Row" always. Clear All picked by keys empties the tree.
+TEST_F(FilterControlTest, TheRowMenuOffersClearAllOnTheRootAndRemoveRowElsewhere) {
+  Show();
+  Control->SetFocus();
+  Run();
+  struct TSeen {
+    bool Shown = false;
+    Integer Mode = -1;
+    AnsiString Captions[4];
+    bool Visible[4] = {};
+  };
+  // Clicks the row's button and reads the menu while it is open; `keys` then act in it.
+  auto open = [&](TcxCustomRowViewInfo* row, std::vector<Word> keys) {
+    TSeen seen;
+    orv::headless::SetIdleHandler([&] {
+      if (seen.Shown) return false;
+      seen.Shown = true;
+      seen.Mode = Control->GetChooserMode();
+      TMenuItem* items = Control->GetRowMenu()->GetItems();
+      for (Integer i = 0; i < 4; ++i) {
+        seen.Captions[i] = items->GetItem(i)->GetCaption();
+        seen.Visible[i] = items->GetItem(i)->GetVisible();
+      }
+      for (Word key : keys) orv::headless::PressKey(key);
+      return true;
+    });
+    ClickAt(row->GetButtonRect());
+    orv::headless::SetIdleHandler(nullptr);
+    return seen;
+  };
+
+  TSeen seen = open(Control->GetRoot(), {VK_ESCAPE});
+  ASSERT_TRUE(seen.Shown);
+  EXPECT_EQ(seen.Mode, 1) << "a press is ignored while the menu is open";
+  EXPECT_EQ(Control->GetChooserMode(), 0);
+  EXPECT_EQ(seen.Captions[0], "Add &Condition");
+  EXPECT_EQ(seen.Captions[1], "Add &Group");
+  EXPECT_EQ(seen.Captions[2], "-");
+  EXPECT_EQ(seen.Captions[3], "Clear &All");
+  EXPECT_TRUE(seen.Visible[0] && seen.Visible[1]);
+  EXPECT_FALSE(seen.Visible[2] || seen.Visible[3]) << "nothing to clear under an empty root";
+
+  Key(VK_INSERT);
+  Key(VK_INSERT);
+  ASSERT_EQ(Control->GetRowCount(), 3);
+  seen = open(Row(1), {VK_ESCAPE});
+  EXPECT_EQ(seen.Captions[3], "&Remove Row");
+  EXPECT_TRUE(seen.Visible[2] && seen.Visible[3]);
+  EXPECT_EQ(Control->GetRowCount(), 3) << "Esc picks nothing";
+
+  seen = open(Control->GetRoot(), {VK_UP, VK_RETURN});
+  EXPECT_EQ(seen.Captions[3], "Clear &All");
+  EXPECT_TRUE(seen.Visible[2] && seen.Visible[3]);
+  EXPECT_EQ(Control->GetRowCount(), 1) << "Clear All leaves the root alone";
+  EXPECT_EQ(Control->GetFocusedPart(), fhtBoolOperator);
+}
+
+// The vertical scroll bar's arrows move the first visible row one row at a time, and down no
+// further than the add-condition button's line coming into view.
+TEST_F(FilterControlTest, TheScrollBarArrowsStopWhereTheLastLineIsInView) {
+  Show();
+  Control->SetFocus();
+  Run();
+  for (Integer i = 0; i < 12; ++i) Key(VK_INSERT);
+  ASSERT_EQ(Control->GetRowCount(), 13);
+  const Integer rowHeight = Control->GetViewInfo()->GetRowHeight();
+  const Integer visibleRows = Control->GetClientBounds().Height() / rowHeight;
+  const Integer lastTop = Control->GetRowCount() - visibleRows + 1;
+  ASSERT_GT(lastTop, 2);
+  EXPECT_EQ(Control->GetTopVisibleRow(), lastTop) << "the new row's add-condition line is in view";
+  TcxControlScrollBar* bar = Control->GetVScrollBar();
+  ASSERT_TRUE(bar->GetVisible());
+  EXPECT_EQ(bar->GetData().Max, Control->GetRowCount() - 1);
+  EXPECT_EQ(bar->GetData().PageSize, visibleRows - 1);
+  auto clickArrow = [&](bool down) {
+    const TPoint p = bar->ClientToScreen(TPoint{bar->GetWidth() / 2, down ? bar->GetHeight() - 3 : 3});
+    orv::headless::AdvanceTime(1000);
+    orv::headless::Click(p.X, p.Y);
+    Run();
+  };
+  clickArrow(false);
+  clickArrow(false);
+  EXPECT_EQ(Control->GetTopVisibleRow(), lastTop - 2);
+  EXPECT_EQ(bar->GetData().Position, lastTop - 2);
+  EXPECT_EQ(Row(lastTop - 2)->GetRowRect().Top, Control->GetClientBounds().Top);
+  for (Integer i = 0; i < 5; ++i) clickArrow(true);
+  EXPECT_EQ(Control->GetTopVisibleRow(), lastTop);
+  EXPECT_EQ(bar->GetData().Position, lastTop);
+}
+
+// A change of translation renames the operators of the rows, the root and the null text.
+TEST_F(FilterControlTest, ATranslationChangeRenamesOperatorsRootAndNullText) {
+  Link->Criteria->GetRoot()->AddItem(Item(2), focEqual, Null(), "blank");
+  Link->Criteria->GetRoot()->AddItem(Item(2), focEqual, Variant(5), "5");
+  Control->LinkChanged();
+  Control->SetNullString("(none)");
+  Show();
+  struct TReplacement {
+    PResStringRec Rec;
+    const char* Text;
+  };
+  const TReplacement replacements[] = {{&cxSFilterOperatorEqual, "EQ"},
+                                       {&cxSFilterOperatorIsNull, "NONE"},
+                                       {&cxSFilterRootGroupCaption, "ALL ROWS"},
+                                       {&cxSFilterBoolOperatorAnd, "EVERY"},
+                                       {&cxSFilterControlNullString, "NIL"}};
+  auto translate = [](bool replaced, const TReplacement* first, const TReplacement* last) {
+    for (const TReplacement* r = first; r != last; ++r)
+      cxSetResourceString(r->Rec, replaced ? AnsiString(r->Text) : AnsiString(r->Rec->DefaultText));
+    TdxResourceStringsRepository* repository = GetResourceStringsRepository();
+    for (Integer i = 0; i < repository->GetListenerCount(); ++i) repository->GetListener(i)->TranslationChanged();
+    Run();
+  };
+  translate(true, std::begin(replacements), std::end(replacements));
+  EXPECT_EQ(Condition(1)->GetOperatorText(), "NONE");
+  EXPECT_EQ(Condition(2)->GetOperatorText(), "EQ");
+  EXPECT_EQ(Control->GetRoot()->GetCaption(), "ALL ROWS");
+  EXPECT_EQ(Control->GetRoot()->GetBoolOperatorText(), "EVERY");
+  EXPECT_EQ(Control->GetNullString(), "NIL") << "the null text is the translated one, whatever it was";
+  translate(false, std::begin(replacements), std::end(replacements));
+  EXPECT_EQ(Condition(2)->GetOperatorText(), "equals");
+  EXPECT_EQ(Control->GetNullString(), "<empty>");
+}
