@@ -147,6 +147,10 @@ void TcxGridController::DragOpen(TcxCustomGridDragOpenInfo* info) {
 
 void TcxGridController::EndDrag() { StopDragOpen(); }
 
+void TcxGridController::LevelRemoved(TcxGridLevel* level) {
+  if (auto* tab = dynamic_cast<TcxGridDragOpenInfoTab*>(FDragOpenInfo); tab && tab->GetLevel() == level) StopDragOpen();
+}
+
 void TcxGridController::DragOpenTimerHandler(TObject* sender) {
   FDragOpenTimer->SetEnabled(false);
   try {

@@ -164,6 +164,8 @@ class TcxGridController : public TcxCustomGridHandler {
   TcxCustomGridDragOpenInfo* GetDragOpenInfoValue() const { return FDragOpenInfo; }
   TcxTimer* GetDragOpenTimer() const { return FDragOpenTimer; }
   void StopDragOpen();
+  // A level leaving the tree: a drag waiting to open its tab waits no more.
+  void LevelRemoved(TcxGridLevel* level);
 
  private:
   void DragOpenTimerHandler(TObject* sender);

@@ -233,6 +233,7 @@ void TcxGridLevel::DetachChild(TcxGridLevel* child) {
     child->FParent = nullptr;
     DestroyChildRelation(child);
     if (grid && grid->GetActiveLevel() == child) grid->SetActiveLevel(nullptr);
+    if (grid && grid->GetController()) grid->GetController()->LevelRemoved(child);
     child->SetControl(nullptr);
     Changed(true);
   } catch (...) {

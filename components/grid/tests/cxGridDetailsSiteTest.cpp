@@ -202,6 +202,37 @@ TEST_F(DetailsSiteTest, ADragHeldOverATabOpensItAfterTheWaitTime) {
   drop();
 }
 
+// A level freed while a drag rests on its tab takes the pending opening with it: the wait runs
+// out without opening anything, and the active level stays.
+TEST_F(DetailsSiteTest, ALevelFreedUnderAWaitingDragIsNotOpened) {
+  ShowWithTabs(dtpTop);
+  auto* source = new TPanel(Form.get());
+  source->SetParent(Form.get());
+  source->SetBounds(320, 10, 50, 50);
+  source->SetDragMode(dmAutomatic);
+  Run();
+  Grid->SetDragOpeningWaitTime(300);
+  const TPoint from = source->ClientToScreen(TPoint{10, 10});
+  const TPoint tab = TabPoint(1);
+  orv::headless::MouseMove(from.X, from.Y);
+  orv::headless::MouseDown();
+  Run();
+  orv::headless::MouseMove(from.X + 10, from.Y + 10);
+  Run();
+  orv::headless::MouseMove(tab.X, tab.Y);
+  Run();
+  ASSERT_NE(Grid->GetController()->GetDragOpenInfoValue(), nullptr) << "the drag waits on the tab";
+  CountriesLevel->Free();
+  CountriesLevel = nullptr;
+  EXPECT_EQ(Grid->GetController()->GetDragOpenInfoValue(), nullptr);
+  EXPECT_EQ(Grid->GetController()->GetDragOpenTimer(), nullptr);
+  orv::headless::AdvanceTime(400);
+  Run();
+  EXPECT_EQ(Grid->GetActiveLevel(), TownsLevel);
+  orv::headless::MouseUp();
+  Run();
+}
+
 TEST_F(DetailsSiteTest, TheTopTabsAcceleratorsSelectTheirLevel) {
   ShowWithTabs(dtpTop);
   EXPECT_TRUE(Tabs()->GetShowAccelerators());
