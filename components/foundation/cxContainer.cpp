@@ -51,6 +51,12 @@ const orv::EnumNames<TcxContainerStyleValue> kStyleValueNames(
 
 // ==== Container style =========================================================================
 
+namespace {
+// Container styles carry the skinning mark from the start.
+[[maybe_unused]] const Boolean kContainerStyleSkinnable =
+    (RegisterSkinnableClass(TcxContainerStyle::StaticClass()), true);
+}  // namespace
+
 ORV_PUBLISH(TcxContainerStyle) {
   using T = TcxContainerStyle;
   auto stored = [](TcxContainerStyleValue v) {

@@ -77,7 +77,9 @@ class IcxContainerInnerControl : public virtual IInterface {
 
 using TcxContainerStyleChangedEvent = orv::Event<void(TObject* sender)>;
 
-class TcxContainerStyle : public TcxInterfacedPersistent {
+// Carries the skin-support mark, so that the look-and-feel code counts container styles (and the
+// edit styles derived from them) among the classes that take part in skinning.
+class TcxContainerStyle : public TcxInterfacedPersistent, public IdxSkinSupport {
   ORV_CLASS(TcxContainerStyle, TcxInterfacedPersistent)
  public:
   using TCreateSignature = void(TPersistent* owner, Boolean directAccess,

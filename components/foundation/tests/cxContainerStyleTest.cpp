@@ -251,6 +251,22 @@ const TResolutionCase kResolutionCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, ContainerStyleResolution, ::testing::ValuesIn(kResolutionCases),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
+// Container styles carry the skin-support mark: the look-and-feel code finds it on a style object
+// and on the class, a descendant's class included.
+class TMarkedEditStyle : public TcxContainerStyle {
+  ORV_CLASS(TMarkedEditStyle, TcxContainerStyle)
+ public:
+  using TcxContainerStyle::TcxContainerStyle;
+};
+
+TEST_F(ContainerStyleTest, StylesCarryTheSkinSupportMark) {
+  EXPECT_NE(Supports<IdxSkinSupport>(Style(0)), nullptr);
+  EXPECT_NE(Supports<IdxSkinSupport>(Style(3)), nullptr);
+  EXPECT_TRUE(IsSkinnableClass(TcxContainerStyle::StaticClass()));
+  EXPECT_TRUE(IsSkinnableClass(TMarkedEditStyle::StaticClass()));
+  EXPECT_FALSE(IsSkinnableClass(TcxContainerStyles::StaticClass()));
+}
+
 TEST_F(ContainerStyleTest, StylesWithoutContainerDefaultToButtonFace) {
   Owned<TcxContainerStyles> loose(new TcxContainerStyles(nullptr, TcxContainerStyle::StaticClass()));
   EXPECT_EQ(loose->GetNormalStyle()->GetColor(), clBtnFace);
