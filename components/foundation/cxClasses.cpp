@@ -271,7 +271,7 @@ void TcxRegisteredClasses::SortItems() {
 // ==== Utilities ==============================================================================
 
 void InstallThreadHook(HHOOK& hook, int hookKind, HOOKPROC proc) {
-  if (hook) throw EAssertionFailed("Assertion failure (cxClasses)");
+  if (hook) throw EAssertionFailed("Assertion failure (cxClasses, line 2662)");
   hook = SetWindowsHookEx(hookKind, proc, nullptr, GetCurrentThreadId());
 }
 

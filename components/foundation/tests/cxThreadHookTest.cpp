@@ -34,7 +34,12 @@ TEST(cxThreadHooks, InstallRefusesASecondHookAndRemoveClearsTheVariable) {
   InstallThreadHook(gHook, WH_CALLWNDPROC, &CountingHook);
   ASSERT_NE(gHook, nullptr);
   const HHOOK installed = gHook;
-  EXPECT_THROW(InstallThreadHook(gHook, WH_CALLWNDPROC, &CountingHook), EAssertionFailed);
+  try {
+    InstallThreadHook(gHook, WH_CALLWNDPROC, &CountingHook);
+    ADD_FAILURE() << "a second hook in one variable is refused";
+  } catch (const EAssertionFailed& e) {
+    EXPECT_EQ(e.GetMessage(), "Assertion failure (cxClasses, line 2662)");
+  }
   EXPECT_EQ(gHook, installed);
 
   SendMessage(w, WM_USER, 0, 0);
