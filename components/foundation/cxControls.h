@@ -895,6 +895,11 @@ class TcxControlChildComponent : public TcxComponent {
 
  protected:
   virtual void Initialize() {}
+  // The owned parts of a component made with its own constructor exist from the first time a
+  // program asks for one, whether or not the component has joined a control yet.
+  void CheckInitialized() const {
+    if (!FInitialized && !IsDestroying()) const_cast<TcxControlChildComponent*>(this)->InitializeOnce();
+  }
 
  private:
   void InitializeOnce();

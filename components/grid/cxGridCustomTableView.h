@@ -1977,10 +1977,16 @@ class TcxCustomGridTableView : public TcxCustomGridView, public IcxNavigator, pu
   TcxCustomGridTableOptionsSelection* GetTableOptionsSelection() const;
   TcxCustomGridTableOptionsView* GetTableOptionsView() const;
   TcxCustomGridTableViewStyles* GetTableStyles() const;
-  TcxCustomGridTableOptionsCustomize* GetOptionsCustomize() const { return FOptionsCustomize; }
-  void SetOptionsCustomize(TcxCustomGridTableOptionsCustomize* value) { FOptionsCustomize->Assign(value); }
-  TcxCustomGridTableDateTimeHandling* GetDateTimeHandling() const { return FDateTimeHandling; }
-  void SetDateTimeHandling(TcxCustomGridTableDateTimeHandling* value) { FDateTimeHandling->Assign(value); }
+  TcxCustomGridTableOptionsCustomize* GetOptionsCustomize() const { CheckInitialized(); return FOptionsCustomize; }
+  void SetOptionsCustomize(TcxCustomGridTableOptionsCustomize* value) {
+    CheckInitialized();
+    FOptionsCustomize->Assign(value);
+  }
+  TcxCustomGridTableDateTimeHandling* GetDateTimeHandling() const { CheckInitialized(); return FDateTimeHandling; }
+  void SetDateTimeHandling(TcxCustomGridTableDateTimeHandling* value) {
+    CheckInitialized();
+    FDateTimeHandling->Assign(value);
+  }
 
   // ---- Items ----
   Integer GetItemCount() const { return Integer(FItems.size()); }
@@ -2117,14 +2123,17 @@ class TcxCustomGridTableView : public TcxCustomGridView, public IcxNavigator, pu
   TcxCustomGridTableViewInfo* GetTableViewInfo() const;
   // Drops the laid-out records (before the records or items they show go away).
   void ClearRecordViewInfos();
-  TcxGridFilterBox* GetFilterBox() const { return FFilterBox; }
+  TcxGridFilterBox* GetFilterBox() const { CheckInitialized(); return FFilterBox; }
   void SetFilterBox(TcxGridFilterBox* value);
 
   // ---- The record navigator ----
-  TcxNavigatorControlButtons* GetNavigatorButtons() const { return FNavigatorButtons; }
-  void SetNavigatorButtons(TcxNavigatorControlButtons* value) { FNavigatorButtons->Assign(value); }
+  TcxNavigatorControlButtons* GetNavigatorButtons() const { CheckInitialized(); return FNavigatorButtons; }
+  void SetNavigatorButtons(TcxNavigatorControlButtons* value) {
+    CheckInitialized();
+    FNavigatorButtons->Assign(value);
+  }
   // The navigators that show this view.
-  TcxNavigatorControlNotifier* GetNavigatorNotifier() const { return FNavigatorNotifier; }
+  TcxNavigatorControlNotifier* GetNavigatorNotifier() const { CheckInitialized(); return FNavigatorNotifier; }
   virtual orv::ClassOf<TcxNavigatorControlButtons> GetNavigatorButtonsClass() {
     return TcxNavigatorControlButtons::StaticClass();
   }
@@ -2173,7 +2182,7 @@ class TcxCustomGridTableView : public TcxCustomGridView, public IcxNavigator, pu
   virtual TcxCustomGridTableOptionsCustomizeClass GetOptionsCustomizeClass() {
     return TcxCustomGridTableOptionsCustomize::StaticClass();
   }
-  TcxCustomGridTableFiltering* GetFiltering() const { return FFiltering; }
+  TcxCustomGridTableFiltering* GetFiltering() const { CheckInitialized(); return FFiltering; }
   void SetFiltering(TcxCustomGridTableFiltering* value);
   virtual TcxCustomGridTableFilteringClass GetFilteringClass();
   // Opens the filter dialog for the item (nil: the whole filter) through the installed opener.

@@ -115,7 +115,7 @@ TcxCustomGridTableViewInfo* TcxCustomGridTableView::GetTableViewInfo() const {
   return dynamic_cast<TcxCustomGridTableViewInfo*>(GetViewInfo());
 }
 
-void TcxCustomGridTableView::SetFilterBox(TcxGridFilterBox* value) { FFilterBox->Assign(value); }
+void TcxCustomGridTableView::SetFilterBox(TcxGridFilterBox* value) { GetFilterBox()->Assign(value); }
 
 TcxGridFilterBoxClass TcxCustomGridTableView::GetFilterBoxClass() { return TcxGridFilterBox::StaticClass(); }
 

@@ -425,7 +425,7 @@ TcxValueTypeClass TcxCustomGridTableView::GetValueType(Integer index) {
   return GetItem(index)->GetDataBinding()->GetValueTypeClass();
 }
 
-void TcxCustomGridTableView::SetFiltering(TcxCustomGridTableFiltering* value) { FFiltering->Assign(value); }
+void TcxCustomGridTableView::SetFiltering(TcxCustomGridTableFiltering* value) { GetFiltering()->Assign(value); }
 
 TcxCustomGridTableFilteringClass TcxCustomGridTableView::GetFilteringClass() {
   return TcxCustomGridTableFiltering::StaticClass();

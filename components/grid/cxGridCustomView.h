@@ -1412,26 +1412,32 @@ class TcxCustomGridView : public TcxControlChildComponent,
 
   // ---- Handlers and options ----
   TcxCustomGrid* GetControlGrid() const;
-  TcxCustomGridController* GetController() const { return FController; }
-  TcxCustomDataController* GetDataController() const { return FDataController; }
-  TcxCustomGridPainter* GetPainter() const { return FPainter; }
-  TcxCustomGridViewData* GetViewData() const { return FViewData; }
-  TcxCustomGridViewInfo* GetViewInfo() const { return FViewInfo; }
-  TcxCustomGridViewInfoCache* GetViewInfoCache() const { return FViewInfoCache; }
-  TcxCustomGridBackgroundBitmaps* GetBackgroundBitmaps() const { return FBackgroundBitmaps; }
-  void SetBackgroundBitmaps(TcxCustomGridBackgroundBitmaps* value) { FBackgroundBitmaps->Assign(value); }
-  TcxCustomGridOptionsBehavior* GetOptionsBehavior() const { return FOptionsBehavior; }
-  void SetOptionsBehavior(TcxCustomGridOptionsBehavior* value) { FOptionsBehavior->Assign(value); }
-  TcxCustomGridOptionsData* GetOptionsData() const { return FOptionsData; }
-  void SetOptionsData(TcxCustomGridOptionsData* value) { FOptionsData->Assign(value); }
-  TcxCustomGridOptionsSelection* GetOptionsSelection() const { return FOptionsSelection; }
-  void SetOptionsSelection(TcxCustomGridOptionsSelection* value) { FOptionsSelection->Assign(value); }
-  TcxCustomGridOptionsView* GetOptionsView() const { return FOptionsView; }
-  void SetOptionsView(TcxCustomGridOptionsView* value) { FOptionsView->Assign(value); }
-  TcxCustomGridStyles* GetStyles() const { return FStyles; }
-  void SetStyles(TcxCustomGridStyles* value) { FStyles->Assign(value); }
-  Integer GetOptionsCount() const { return Integer(FOptionsList.size()); }
-  TcxCustomGridOptions* GetOptions(Integer index) const { return FOptionsList[std::size_t(index)]; }
+  TcxCustomGridController* GetController() const { CheckInitialized(); return FController; }
+  TcxCustomDataController* GetDataController() const { CheckInitialized(); return FDataController; }
+  TcxCustomGridPainter* GetPainter() const { CheckInitialized(); return FPainter; }
+  TcxCustomGridViewData* GetViewData() const { CheckInitialized(); return FViewData; }
+  TcxCustomGridViewInfo* GetViewInfo() const { CheckInitialized(); return FViewInfo; }
+  TcxCustomGridViewInfoCache* GetViewInfoCache() const { CheckInitialized(); return FViewInfoCache; }
+  TcxCustomGridBackgroundBitmaps* GetBackgroundBitmaps() const { CheckInitialized(); return FBackgroundBitmaps; }
+  void SetBackgroundBitmaps(TcxCustomGridBackgroundBitmaps* value) {
+    CheckInitialized();
+    FBackgroundBitmaps->Assign(value);
+  }
+  TcxCustomGridOptionsBehavior* GetOptionsBehavior() const { CheckInitialized(); return FOptionsBehavior; }
+  void SetOptionsBehavior(TcxCustomGridOptionsBehavior* value) { CheckInitialized(); FOptionsBehavior->Assign(value); }
+  TcxCustomGridOptionsData* GetOptionsData() const { CheckInitialized(); return FOptionsData; }
+  void SetOptionsData(TcxCustomGridOptionsData* value) { CheckInitialized(); FOptionsData->Assign(value); }
+  TcxCustomGridOptionsSelection* GetOptionsSelection() const { CheckInitialized(); return FOptionsSelection; }
+  void SetOptionsSelection(TcxCustomGridOptionsSelection* value) {
+    CheckInitialized();
+    FOptionsSelection->Assign(value);
+  }
+  TcxCustomGridOptionsView* GetOptionsView() const { CheckInitialized(); return FOptionsView; }
+  void SetOptionsView(TcxCustomGridOptionsView* value) { CheckInitialized(); FOptionsView->Assign(value); }
+  TcxCustomGridStyles* GetStyles() const { CheckInitialized(); return FStyles; }
+  void SetStyles(TcxCustomGridStyles* value) { CheckInitialized(); FStyles->Assign(value); }
+  Integer GetOptionsCount() const { CheckInitialized(); return Integer(FOptionsList.size()); }
+  TcxCustomGridOptions* GetOptions(Integer index) const { CheckInitialized(); return FOptionsList[std::size_t(index)]; }
   TcxGridSite* GetSite() const;
   TcxLookAndFeel* LookAndFeel() const;
   TcxCustomLookAndFeelPainterClass LookAndFeelPainter() const;

@@ -4,6 +4,7 @@
 // options and styles bases, and pattern synchronization.
 #include <gtest/gtest.h>
 
+#include "components/grid/cxGridTableView.h"
 #include "components/grid/tests/GridFixture.h"
 #include "platform/drawing/GoldenImage.h"
 #include "platform/drawing/Surface.h"
@@ -60,6 +61,31 @@ TEST_F(ViewTest, AViewMadeWithItsOwnConstructorWorksOnceALevelTakesIt) {
   EXPECT_EQ(view->GetControl(), Grid);
   ASSERT_NE(view->GetOptionsView(), nullptr);
   EXPECT_EQ(Grid->GetFocusedView(), view);
+  EXPECT_TRUE(view->GetSite()->GetVisible());
+}
+
+// A program that makes a table view in code sets its options, adds its columns and fills its
+// data before any level takes the view: all of that is there, and kept, once the grid shows it.
+TEST_F(ViewTest, AViewMadeInCodeTakesOptionsColumnsAndDataBeforeALevelTakesIt) {
+  auto* view = new TcxGridTableView(Form.get());
+  ASSERT_NE(view->GetOptionsView(), nullptr);
+  view->GetOptionsView()->SetGroupByBox(false);
+  view->GetOptionsView()->SetFooter(true);
+  TcxGridColumn* column = view->CreateColumn();
+  column->SetCaption("Town");
+  view->GetDataController()->SetRecordCount(2);
+  view->GetDataController()->SetValue(1, 0, Variant(AnsiString("Orel")));
+  TcxGridLevel* level = Grid->AddLevel();
+  level->SetGridView(view);
+  Grid->SetActiveLevel(level);
+  Run();
+  EXPECT_EQ(view->GetControl(), Grid);
+  EXPECT_FALSE(view->GetOptionsView()->GetGroupByBox());
+  EXPECT_TRUE(view->GetOptionsView()->GetFooter());
+  ASSERT_EQ(view->GetColumnCount(), 1);
+  EXPECT_EQ(view->GetColumn(0), column);
+  EXPECT_EQ(view->GetDataController()->GetRecordCount(), 2);
+  EXPECT_EQ(view->GetViewData()->GetRecordCount(), 2);
   EXPECT_TRUE(view->GetSite()->GetVisible());
 }
 
