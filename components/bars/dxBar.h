@@ -5406,6 +5406,8 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   TdxBarSubItemControl* GetSubItemControl() const { return FSubItemControl; }
   void SetSubItemControl(TdxBarSubItemControl* value) { FSubItemControl = value; }
   Boolean GetShowAnimation() const { return FShowAnimation; }
+  // Set while the window is torn down to be shown again with every item (the menu stays open).
+  Boolean IsExpanding() const { return FExpanding; }
   void SetShowAnimation(Boolean value) { FShowAnimation = value; }
   // Popup menus: fired when the window shows and when it goes.
   const TNotifyEvent& GetOnPopup() const { return FOnPopup; }

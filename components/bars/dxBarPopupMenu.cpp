@@ -158,7 +158,9 @@ void TdxBarCustomPopupMenu::MenuPopup(TObject* sender) {
 
 void TdxBarCustomPopupMenu::MenuCloseUp(TObject* sender) {
   FShown = false;
-  if (TdxBarButtonControl* control = FDropDownControl) {
+  // A menu closed up only to show again with every item stays the drop-down of its button.
+  auto* menu = dynamic_cast<TdxBarSubMenuControl*>(sender);
+  if (TdxBarButtonControl* control = menu && menu->IsExpanding() ? nullptr : FDropDownControl) {
     FDropDownControl = nullptr;
     control->CloseDropDown(false);
   }

@@ -529,6 +529,13 @@ void TdxBarSubMenuControl::DestroyWnd() {
   if (FActive && !FExpanding) SetActiveState(false);
   if (FShadow) FShadow->SetShown(false);
   inherited::DestroyWnd();
+  // Expanding closes the menu up and shows it again: its opener hears both, so that every
+  // popup it hears of has its close-up (the close of the window freed fires the last one).
+  if (FExpanding && FOnCloseUp) {
+    orv::TObjectLinkGuard self(this);
+    FOnCloseUp(this);
+    if (!self.Alive()) return;
+  }
   if (FLightBrush) {
     DeleteObject(FLightBrush);
     FLightBrush = nullptr;

@@ -492,3 +492,37 @@ TEST_F(BarExpandButtonTest, WhileCustomizingAMenuShowsItsRarelyUsedItemsToo) {
   Manager->SetCustomizingMode(false);
   Run();
 }
+// A popup menu expanded with Ctrl+Down closes up and pops up again: its program hears each
+// popup with its close-up, where the second popup came without a close-up between.
+TEST_F(BarExpandButtonTest, AnExpandedPopupMenuClosesUpBeforeItPopsUpAgain) {
+  auto* popup = new TdxBarPopupMenu(Form.get());
+  popup->SetBarManager(Manager);
+  popup->SetUseRecentItems(true);
+  for (const char* caption : {"Open", "Save", "Print", "Export"}) {
+    TdxBarItemLink* link = popup->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), caption));
+    link->SetMostRecentlyUsed(AnsiString(caption) != "Print" && AnsiString(caption) != "Export");
+  }
+  struct TLog : TObject {
+    std::vector<std::string> Events;
+    TdxBarPopupMenu* Menu = nullptr;
+    void Popup(TObject*) { Events.push_back(Menu->IsShown() ? "popup, shown" : "popup"); }
+    void CloseUp(TObject*) { Events.push_back(Menu->IsShown() ? "close-up, shown" : "close-up"); }
+  } log;
+  log.Menu = popup;
+  popup->SetOnPopup(TNotifyEvent(&log, &TLog::Popup));
+  popup->SetOnCloseUp(TNotifyEvent(&log, &TLog::CloseUp));
+  popup->PopupEx(200, 200, 0, 0, true, nullptr, false, nullptr);
+  Run();
+  TdxBarSubMenuControl* menu = popup->GetSubMenuControl();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(Shown(menu), Recent);
+  Press(VK_DOWN, true);
+  menu = popup->GetSubMenuControl();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(Shown(menu), All);
+  EXPECT_TRUE(popup->IsShown());
+  EXPECT_EQ(log.Events, (std::vector<std::string>{"popup, shown", "close-up", "popup, shown"}));
+  Press(VK_ESCAPE);
+  EXPECT_FALSE(popup->IsShown());
+  EXPECT_EQ(log.Events, (std::vector<std::string>{"popup, shown", "close-up", "popup, shown", "close-up"}));
+}
