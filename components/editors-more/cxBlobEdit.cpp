@@ -545,7 +545,9 @@ void TcxCustomBlobEdit::CreatePopupContent() {
     ip->SetStretch(true);
     ip->SetCustomFilter(p->GetPictureFilter());
     ip->SetGraphicTransparency(p->GetPictureTransparency());
-    TcxPopupMenuItems items = ip->GetPopupMenuLayout()->GetMenuItems();
+    // From the full menu each time: the content is reused between openings, so a command taken
+    // out once must come back when its switch is turned on again.
+    TcxPopupMenuItems items = TcxPopupMenuLayout::DefaultMenuItems();
     if (!p->GetShowPicturePopup()) {
       items = TcxPopupMenuItems{};
     } else if (!p->GetShowExPopupItems()) {

@@ -64,13 +64,15 @@ class TcxPopupMenuLayout : public TPersistent {
   void SetCustomMenuItemGlyph(TBitmap* value);
   TcxPopupMenuItems GetMenuItems() const { return FMenuItems; }
   void SetMenuItems(TcxPopupMenuItems value) { FMenuItems = value; }
+  // The items a new layout offers: every command but the custom one.
+  static TcxPopupMenuItems DefaultMenuItems() { return {pmiCut, pmiCopy, pmiPaste, pmiDelete, pmiLoad, pmiSave}; }
   TcxCustomImage* GetImage() const { return FImage; }
 
  private:
   AnsiString FCustomMenuItemCaption;
   TBitmap* FCustomMenuItemGlyph = nullptr;
   TcxCustomImage* FImage;
-  TcxPopupMenuItems FMenuItems{pmiCut, pmiCopy, pmiPaste, pmiDelete, pmiLoad, pmiSave};
+  TcxPopupMenuItems FMenuItems = DefaultMenuItems();
 };
 
 class TcxCustomImageProperties : public TcxCustomEditProperties {

@@ -432,3 +432,34 @@ TEST_F(BlobEditTest, AMemoValueTheValidationRewritesIsTheOneKept) {
   EXPECT_EQ(validate.Calls, 1) << "leaving the editor validates what was typed";
   EXPECT_EQ(VarToStr(blob->GetEditValueProperty()), "corrected");
 }
+
+// The picture's context menu follows ShowPicturePopup and ShowExPopupItems at every opening, set
+// back on as well as off.
+TEST_F(BlobEditTest, ThePicturesMenuFollowsItsSwitchesEachTimeThePopupOpens) {
+  TcxBlobEdit* blob = NewBlob(bekPict);
+  Show();
+  const TcxPopupMenuItems all{pmiCut, pmiCopy, pmiPaste, pmiDelete, pmiLoad, pmiSave};
+  const TcxPopupMenuItems noLoadSave{pmiCut, pmiCopy, pmiPaste, pmiDelete};
+  struct Case {
+    bool showPicturePopup;
+    bool showExPopupItems;
+    TcxPopupMenuItems items;
+  } cases[] = {
+      {true, true, all},   {true, false, noLoadSave}, {true, true, all},
+      {false, true, {}},   {true, true, all},         {false, false, {}},
+      {true, false, noLoadSave},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.showPicturePopup << c.showExPopupItems);
+    blob->GetProperties()->SetShowPicturePopup(c.showPicturePopup);
+    blob->GetProperties()->SetShowExPopupItems(c.showExPopupItems);
+    OpenPopup(blob);
+    ASSERT_TRUE(blob->HasOpenPopup());
+    auto* image = dynamic_cast<TcxPopupImage*>(blob->GetPopupContent());
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->GetProperties()->GetPopupMenuLayout()->GetMenuItems() == c.items);
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
+    ASSERT_FALSE(blob->HasOpenPopup());
+  }
+}
