@@ -26,6 +26,9 @@ struct TLevelTabsParentMouse : TControl {
   static bool Wheel(TControl* c, TShiftState s, Integer delta, TPoint p) {
     return (c->*(&TLevelTabsParentMouse::DoMouseWheel))(s, delta, p);
   }
+  static void Drag(TControl* c, TObject* source, Integer x, Integer y, TDragState state, bool& accept) {
+    (c->*(&TLevelTabsParentMouse::DragOver))(source, x, y, state, accept);
+  }
 };
 
 }  // namespace
@@ -215,11 +218,16 @@ void TcxGridLevelTabControl::DragOver(TObject* source, Integer x, Integer y, TDr
   inherited::DragOver(source, x, y, state, accept);
   TWinControl* parent = GetParent();
   if (!parent) return;
-  const TPoint p = parent->ScreenToClient(ClientToScreen(TPoint{x, y}));
-  if (auto* site = dynamic_cast<TcxGridSite*>(parent))
-    site->GetController()->DragOver(source, p.X, p.Y, state, accept);
-  else if (auto* grid = dynamic_cast<TcxCustomGrid*>(parent))
-    grid->GetController()->DragOver(source, p, state == dsDragLeave);
+  const TPoint p = ClientToParent(TPoint{x, y}, parent);
+  TLevelTabsParentMouse::Drag(parent, source, p.X, p.Y, state, accept);
+}
+
+void TcxGridLevelTabControl::DragDrop(TObject* source, Integer x, Integer y) {
+  inherited::DragDrop(source, x, y);
+  TWinControl* parent = GetParent();
+  if (!parent) return;
+  const TPoint p = ClientToParent(TPoint{x, y}, parent);
+  parent->DragDrop(source, p.X, p.Y);
 }
 
 // ==== Painters ==================================================================================

@@ -44,9 +44,11 @@ class TcxGridLevelTabControl : public TcxTabControl {
   explicit TcxGridLevelTabControl(TcxCustomGridDetailsSiteViewInfo* siteViewInfo);
   void Notification(TComponent* component, TOperation operation) override;
   void Dispatch(TMessage& message) override;
-  // A drag over the strip is the drag over the window it lies on: that window's hit test finds
-  // the tab, so that a drag resting on a tab opens it.
+  // A drag over the strip is the drag over the window it lies on, which answers whether it takes
+  // it (its hit test finds the tab, so that a drag resting on a tab opens it); a drop on the strip
+  // is dropped on that window.
   void DragOver(TObject* source, Integer x, Integer y, TDragState state, bool& accept) override;
+  void DragDrop(TObject* source, Integer x, Integer y) override;
 
   // ---- New virtual operations ----
   virtual void GetTabCaption(TcxGridLevel* level, AnsiString& caption);

@@ -233,6 +233,48 @@ TEST_F(DetailsSiteTest, ALevelFreedUnderAWaitingDragIsNotOpened) {
   Run();
 }
 
+// The grid's own drag handlers that a program sets, noting where a drag went over and dropped.
+class TGridDrops : public TObject {
+ public:
+  void DragOver(TObject*, TObject*, Integer x, Integer y, TDragState, bool& accept) {
+    Overs.push_back(TPoint{x, y});
+    accept = true;
+  }
+  void DragDrop(TObject*, TObject*, Integer x, Integer y) { Drops.push_back(TPoint{x, y}); }
+  std::vector<TPoint> Overs;
+  std::vector<TPoint> Drops;
+};
+
+// The level tabs are part of the grid for a drag: a drag over them is the grid's to accept, in the
+// grid's coordinates, and a drop on them is dropped on the grid.
+TEST_F(DetailsSiteTest, ADropOnTheLevelTabsIsDroppedOnTheGrid) {
+  ShowWithTabs(dtpTop);
+  TGridDrops drops;
+  Grid->SetOnDragOver(TDragOverEvent(&drops, &TGridDrops::DragOver));
+  Grid->SetOnDragDrop(TDragDropEvent(&drops, &TGridDrops::DragDrop));
+  auto* source = new TPanel(Form.get());
+  source->SetParent(Form.get());
+  source->SetBounds(320, 10, 50, 50);
+  source->SetDragMode(dmAutomatic);
+  Run();
+  const TPoint from = source->ClientToScreen(TPoint{10, 10});
+  const TPoint tab = TabPoint(1);
+  orv::headless::MouseMove(from.X, from.Y);
+  orv::headless::MouseDown();
+  Run();
+  orv::headless::MouseMove(from.X + 10, from.Y + 10);
+  Run();
+  orv::headless::MouseMove(tab.X, tab.Y);
+  Run();
+  const TPoint inGrid = Grid->ScreenToClient(tab);
+  ASSERT_FALSE(drops.Overs.empty()) << "the grid is asked whether it takes the drag";
+  EXPECT_EQ(drops.Overs.back(), inGrid);
+  orv::headless::MouseUp();
+  Run();
+  ASSERT_EQ(drops.Drops.size(), 1u);
+  EXPECT_EQ(drops.Drops[0], inGrid);
+}
+
 TEST_F(DetailsSiteTest, TheTopTabsAcceleratorsSelectTheirLevel) {
   ShowWithTabs(dtpTop);
   EXPECT_TRUE(Tabs()->GetShowAccelerators());
