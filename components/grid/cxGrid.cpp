@@ -291,6 +291,10 @@ TcxCustomGrid::TcxCustomGrid(TComponent* owner) : TcxControl(owner) {
   // constructor cannot ask this class. The published TabStop is the views' sites'.
   TcxControl::SetTabStop(MayFocus());
   SetBorderStyle(cxcbsDefault);
+  // A drag shows its image over the grid, as over its views.
+  TControlStyle style = GetControlStyle();
+  style.Include(csDisplayDragImage);
+  SetControlStyle(style);
   FLevelTabs = GetLevelTabsClass().Create(this);
   FRootLevel = static_cast<TcxGridRootLevel*>(GetRootLevelClass().Create(nullptr));
   FRootLevel->SetControl(this);

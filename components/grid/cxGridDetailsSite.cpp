@@ -402,7 +402,17 @@ void TcxCustomGridDetailsSiteTabsViewInfo::Calculate(const TRect& rect) {
   TRect r;
   GetTabControlBounds(r);
   FTabControl->SetBounds(r.Left, r.Top, r.Width(), r.Height());
-  FTabControl->SetParent(FSiteViewInfo->GetContainer());
+  TcxControl* container = FSiteViewInfo->GetContainer();
+  FTabControl->SetParent(container);
+  // In a drag the strip is its container's: it shows a drag's image where the container does.
+  if (container) {
+    TControlStyle style = FTabControl->GetControlStyle();
+    if (container->GetControlStyle().Contains(csDisplayDragImage))
+      style.Include(csDisplayDragImage);
+    else
+      style.Exclude(csDisplayDragImage);
+    FTabControl->SetControlStyle(style);
+  }
 }
 
 TcxCustomGridHitTest* TcxCustomGridDetailsSiteTabsViewInfo::GetHitTest(const TPoint& p) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "components/grid/tests/GridFixture.h"
 #include "platform/drawing/GoldenImage.h"
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/ImgList.h"
 
 namespace grid_test {
 namespace {
@@ -273,6 +275,57 @@ TEST_F(DetailsSiteTest, ADropOnTheLevelTabsIsDroppedOnTheGrid) {
   Run();
   ASSERT_EQ(drops.Drops.size(), 1u);
   EXPECT_EQ(drops.Drops[0], inGrid);
+}
+
+// A panel whose drags carry a small red image.
+class TImagePanel : public TPanel {
+  ORV_CLASS(TImagePanel, TPanel)
+ public:
+  explicit TImagePanel(TComponent* owner) : TPanel(owner), Images(new TDragImageList(nullptr, 12, 8)) {
+    std::unique_ptr<TBitmap, orv::FreeDeleter> bitmap(new TBitmap);
+    bitmap->SetSize(12, 8);
+    bitmap->GetCanvas()->GetBrush()->SetColor(clRed);
+    bitmap->GetCanvas()->FillRect(TRect{0, 0, 12, 8});
+    Images->Add(bitmap.get(), nullptr);
+    Images->SetDragImage(0, 2, 3);
+  }
+  ~TImagePanel() override { Images->Free(); }
+  TDragImageList* GetDragImages() override { return Images; }
+  TDragImageList* Images;
+};
+
+// The grid shows a drag's image over its own window: over the frame around the view and over the
+// level tabs.
+TEST_F(DetailsSiteTest, ADragShowsItsImageOverTheGridsFrameAndTabs) {
+  ShowWithTabs(dtpTop, 6);
+  auto* source = new TImagePanel(Form.get());
+  source->SetParent(Form.get());
+  source->SetBounds(320, 10, 50, 50);
+  source->SetDragMode(dmAutomatic);
+  Run();
+  const TPoint from = source->ClientToScreen(TPoint{10, 10});
+  orv::headless::MouseMove(from.X, from.Y);
+  orv::headless::MouseDown();
+  Run();
+  orv::headless::MouseMove(from.X + 10, from.Y + 10);
+  Run();
+  ASSERT_TRUE(source->Dragging());
+  HWND image = source->Images->GetDragImageWindow();
+  ASSERT_NE(image, nullptr);
+  const TRect frame = Site()->GetFrameBounds();
+  const TPoint onFrame = Grid->ClientToScreen(TPoint{frame.Left + 2, frame.Bottom - 2});
+  ASSERT_EQ(FindDragTarget(onFrame, false), Grid);
+  orv::headless::MouseMove(onFrame.X, onFrame.Y);
+  Run();
+  EXPECT_TRUE(IsWindowVisible(image)) << "over the frame";
+  const TPoint tab = TabPoint(1);
+  orv::headless::MouseMove(tab.X, tab.Y);
+  Run();
+  EXPECT_TRUE(IsWindowVisible(image)) << "over a level tab";
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  orv::headless::MouseUp();
+  Run();
 }
 
 TEST_F(DetailsSiteTest, TheTopTabsAcceleratorsSelectTheirLevel) {
