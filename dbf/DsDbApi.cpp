@@ -40,6 +40,12 @@ bool DsSameName(std::string_view a, std::string_view b) {
 
 namespace orv {
 
+namespace {
+// Counts the writes of every table file of the process: a read-ahead window filled before a
+// write of any table object is not served again.
+std::atomic<std::uint64_t> gDiskFileWrites{0};
+}  // namespace
+
 std::unique_ptr<TDsDiskFile> TDsDiskFile::Open(const AnsiString& fileName, Word mode) {
   const Integer handle = FileOpen(fileName, mode);
   if (handle < 0) return nullptr;
@@ -86,6 +92,7 @@ Integer TDsDiskFile::Read(void* buffer, Integer count) {
   if (count <= 0) return 0;
   const Int64 start = FPosition;
   Integer got;
+  if (FWindowLength > 0 && FWindowWrites != gDiskFileWrites.load(std::memory_order_relaxed)) FWindowLength = 0;
   if (start >= FWindowStart && start + count <= FWindowStart + FWindowLength) {
     std::memcpy(buffer, FWindow.data() + (start - FWindowStart), std::size_t(count));
     got = count;
@@ -93,6 +100,7 @@ Integer TDsDiskFile::Read(void* buffer, Integer count) {
     // A scan: fill the window from here and serve the read from it.
     if (FWindow.empty()) FWindow.resize(kReadAhead);
     FWindowLength = 0;
+    FWindowWrites = gDiskFileWrites.load(std::memory_order_relaxed);
     const Integer filled = ReadFile(FWindow.data(), kReadAhead);
     if (filled < 0) return -1;
     FWindowStart = start;
@@ -119,6 +127,7 @@ Integer TDsDiskFile::Write(const void* buffer, Integer count) {
   }
   FFilePosition += written;
   FPosition = start + written;
+  gDiskFileWrites.fetch_add(1, std::memory_order_relaxed);
   // Keep the window true to the file where the write overlaps it.
   const Int64 from = start > FWindowStart ? start : FWindowStart;
   const Int64 to = std::min<Int64>(start + written, FWindowStart + FWindowLength);
@@ -316,9 +325,6 @@ Byte TDsCustomHandle::FetchRecord(Integer n, TDirection direction, Byte notThere
     }
     FBlockFirst = first;
     FBlockCount = 0;
-    // A block is read from the file as it stands now: bytes the file read ahead before another
-    // table object or program wrote would bring back records it has deleted or changed since.
-    FFile->DiscardReadAhead();
     if (!FFile->Seek(RecordOffset(first))) return dsErrCannotSeekFile;
     const Integer got = FFile->Read(FBlock.data(), static_cast<Integer>(bytes));
     if (got < 0) return dsErrCannotReadFile;

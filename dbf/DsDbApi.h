@@ -5,6 +5,7 @@
 // components raise a non-zero code through DsCheck.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -50,9 +51,9 @@ class IDsFile {
 // A read that starts where the previous one ended is served from a read-ahead window of
 // kReadAhead bytes, so that a scan through small record blocks costs one system call per
 // window instead of one per block. Any other read goes to the file; writes go to the file at
-// once and are copied into the window where they overlap it. A handle discards the window
-// before it reads a block of records, so that each block holds what the file has when it is
-// read, not what it had when the window was filled.
+// once and are copied into the window where they overlap it. A write through any table file of
+// the process retires every window filled before it, so a walk sees what another table object
+// wrote meanwhile; what another program writes shows once the walk reads past the window.
 class TDsDiskFile : public IDsFile {
  public:
   static constexpr Integer kReadAhead = 64 * 1024;
@@ -83,6 +84,7 @@ class TDsDiskFile : public IDsFile {
   std::vector<Byte> FWindow;
   Int64 FWindowStart = 0;
   Integer FWindowLength = 0;
+  std::uint64_t FWindowWrites = 0;
 };
 
 // Record states as reads report them and the table component keeps them.
