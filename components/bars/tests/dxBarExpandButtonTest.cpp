@@ -526,3 +526,56 @@ TEST_F(BarExpandButtonTest, AnExpandedPopupMenuClosesUpBeforeItPopsUpAgain) {
   EXPECT_FALSE(popup->IsShown());
   EXPECT_EQ(log.Events, (std::vector<std::string>{"popup, shown", "close-up", "popup, shown", "close-up"}));
 }
+
+// A button's drop-down menu expanded with Ctrl+Down is still that button's open menu: the button
+// stays dropped down while it shows every item, lets go of it when Escape closes the menu, and
+// its arrow opens the menu again.
+TEST_F(BarExpandButtonTest, AnExpandedDropDownMenuStaysTheOpenMenuOfItsButton) {
+  auto* popup = new TdxBarPopupMenu(Form.get());
+  popup->SetBarManager(Manager);
+  popup->SetUseRecentItems(true);
+  for (const char* caption : {"Open", "Save", "Print", "Export"}) {
+    TdxBarItemLink* link = popup->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), caption));
+    link->SetMostRecentlyUsed(AnsiString(caption) != "Print" && AnsiString(caption) != "Export");
+  }
+  auto* split = NewTestButton(Manager, Form.get(), "Send");
+  split->SetButtonStyle(bsDropDown);
+  split->SetDropDownMenu(popup);
+  TdxBarItemLink* splitLink = Bar->GetLinks()->AddItem(split);
+  Run();
+  auto* control = dynamic_cast<TdxBarButtonControl*>(splitLink->GetControl());
+  ASSERT_NE(control, nullptr);
+  ASSERT_EQ(control->GetPartCount(), 2);
+  const TRect arrow = control->GetPartRect(1);
+  POINT p{(arrow.Left + arrow.Right) / 2, (arrow.Top + arrow.Bottom) / 2};
+  ClientToScreen(Bar->GetControl()->GetHandle(), &p);
+  const auto clickArrow = [&] {
+    orv::headless::MouseMove(p.X, p.Y);
+    Run();
+    orv::headless::MouseDown();
+    Run();
+    orv::headless::MouseUp();
+    Run();
+  };
+  clickArrow();
+  ASSERT_TRUE(popup->IsShown());
+  ASSERT_TRUE(control->IsDroppedDown());
+  ASSERT_EQ(Shown(popup->GetSubMenuControl()), Recent);
+
+  Press(VK_DOWN, true);
+  TdxBarSubMenuControl* menu = popup->GetSubMenuControl();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(Shown(menu), All);
+  EXPECT_TRUE(popup->IsShown());
+  EXPECT_TRUE(control->IsDroppedDown());
+
+  Press(VK_ESCAPE);
+  EXPECT_FALSE(popup->IsShown());
+  EXPECT_FALSE(control->IsDroppedDown());
+
+  clickArrow();
+  EXPECT_TRUE(popup->IsShown());
+  EXPECT_TRUE(control->IsDroppedDown());
+  Press(VK_ESCAPE);
+  EXPECT_FALSE(popup->IsShown());
+}
