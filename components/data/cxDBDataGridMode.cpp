@@ -433,6 +433,18 @@ void TcxDBDataSelection::SelectRange(const TBookmarkStr& bookmark1, const TBookm
     }
     return true;
   };
+  // Two ends shown on rows of the buffer are ordered by their rows. A dataset that numbers no
+  // records and keeps its bookmarks in another order (a sorted, filtered in-memory one) is then
+  // walked from the right end at once, and no town outside the range is asked whether it can be
+  // selected. The rows are read before the walk moves the dataset and with it the buffer.
+  Integer row1 = -1, row2 = -1;
+  if (!dataSet->IsSequenced())
+    for (Integer row = 0; row < controller->GetRowCount() && (row1 < 0 || row2 < 0); ++row) {
+      const TBookmarkStr bookmark = controller->GetRowBookmark(row);
+      if (bookmark.empty()) continue;
+      if (row1 < 0 && same(bookmark, bookmark1)) row1 = row;
+      if (row2 < 0 && same(bookmark, bookmark2)) row2 = row;
+    }
   WalkDataSet([&] {
     const Boolean adjustable =
         !keepSelection && FBookmarks->GetCount() > 0 && !FRangeAnchor.empty() && same(FRangeAnchor, bookmark1);
@@ -442,8 +454,8 @@ void TcxDBDataSelection::SelectRange(const TBookmarkStr& bookmark1, const TBookm
       FRangeTarget = bookmark2;
       return;
     }
-    Boolean sure = false;
-    const Boolean ordered = CompareRecordOrder(bookmark1, bookmark2, sure) <= 0;
+    Boolean sure = row1 >= 0 && row2 >= 0;
+    const Boolean ordered = sure ? row1 <= row2 : CompareRecordOrder(bookmark1, bookmark2, sure) <= 0;
     const TBookmarkStr& first = ordered ? bookmark1 : bookmark2;
     const TBookmarkStr& last = ordered ? bookmark2 : bookmark1;
     if (!keepSelection) FBookmarks->Clear();

@@ -761,3 +761,53 @@ TEST_F(GridModeTest, AShiftRangeOverTheTownTablePassesEachTownOnce) {
   table->SetAfterScroll(TDataSetNotifyEvent());
   Host.reset();
 }
+
+namespace grid_mode_test {
+
+// Lets every town be selected and notes the town each question was asked about.
+struct TSelectQuestions {
+  TDataSet* DataSet = nullptr;
+  std::vector<Integer> Asked;
+  void CanSelect(TcxCustomGridTableView*, TcxCustomGridRecord*, Boolean& allow) {
+    Asked.push_back(DataSet->FieldByName("ID")->GetAsInteger());
+    allow = true;
+  }
+};
+
+}  // namespace grid_mode_test
+
+// Over towns sorted in memory and filtered (numbered by nothing, their bookmarks in the order the
+// towns were added), a Shift+click between two shown rows, either way, asks whether a town can be
+// selected only of the towns between them.
+TEST_F(GridModeTest, AShiftClickOverSortedFilteredMemoryTownsAsksOnlyAboutTheTownsInTheRange) {
+  TRxMemoryData* towns = OpenMemoryTowns();
+  towns->SortByFields("CITY");
+  TEveryTown every;
+  towns->SetOnFilterRecord(TFilterRecordEvent(&every, &TEveryTown::Filter));
+  towns->SetFiltered(true);
+  towns->First();
+  ShowGridOver(towns);
+  const std::vector<Integer> shown = ShownIds();
+  ASSERT_EQ(shown.size(), 5u);
+  ASSERT_GT(shown[2], shown[4]);  // the third row's town was added after the fifth row's
+  TSelectQuestions questions;
+  questions.DataSet = towns;
+  View->SetOnCanSelectRecord(TcxGridAllowRecordOperationEvent(&questions, &TSelectQuestions::CanSelect));
+  const std::vector<Integer> range{shown[2], shown[3], shown[4]};
+  struct TCase {
+    const char* name;
+    Integer anchor, target;
+  };
+  for (const TCase& c : {TCase{"down", shown[2], shown[4]}, TCase{"up", shown[4], shown[2]}}) {
+    SCOPED_TRACE(c.name);
+    ClickTown(c.anchor);
+    questions.Asked.clear();
+    ClickTown(c.target, true);
+    EXPECT_EQ(DC->GetSelectedCount(), 3);
+    for (Integer id : questions.Asked)
+      EXPECT_TRUE(std::find(range.begin(), range.end(), id) != range.end()) << "asked about town " << id;
+  }
+  Host.reset();
+  Memory.reset();
+  Towns.reset();
+}
