@@ -5757,6 +5757,7 @@ class TdxBarPopupMenuLink : public TCollectionItem {
  public:
   explicit TdxBarPopupMenuLink(TCollection* collection);
   ~TdxBarPopupMenuLink() override;
+  void BeforeDestruction() override;
   TControl* GetControl() const { return FControl; }
   void SetControl(TControl* value);
   TdxBarPopupMenu* GetPopupMenu() const { return FPopupMenu; }

@@ -287,6 +287,12 @@ TdxBarPopupMenuLink::TdxBarPopupMenuLink(TCollection* collection) : TCollectionI
 
 TdxBarPopupMenuLink::~TdxBarPopupMenuLink() { SetControl(nullptr); }
 
+// The control lets go of the link while the link still knows the other links of its collection.
+void TdxBarPopupMenuLink::BeforeDestruction() {
+  SetControl(nullptr);
+  inherited::BeforeDestruction();
+}
+
 TdxBarManager* TdxBarPopupMenuLink::GetBarManager() const {
   auto* links = dynamic_cast<TdxBarPopupMenuLinks*>(GetCollection());
   return links ? links->GetBarManager() : nullptr;
@@ -300,11 +306,18 @@ void TdxBarPopupMenuLink::SetControl(TControl* value) {
     if (!owner || (value != owner && !IsWindowInControl(owner, value))) value = nullptr;
   }
   if (value == FControl) return;
-  if (auto* old = dynamic_cast<TWinControl*>(FControl)) {
-    if (old->GetWindowProc() == TWndMethod(this, &TdxBarPopupMenuLink::LinkWndProc)) old->SetWindowProc(FPreviousWndProc);
-  } else if (FControl) {
-    if (FControl->GetWindowProc() == TWndMethod(this, &TdxBarPopupMenuLink::LinkWndProc))
+  if (FControl) {
+    const TWndMethod own(this, &TdxBarPopupMenuLink::LinkWndProc);
+    if (FControl->GetWindowProc() == own) {
       FControl->SetWindowProc(FPreviousWndProc);
+    } else if (auto* links = dynamic_cast<TdxBarPopupMenuLinks*>(GetCollection())) {
+      // Another link of the control hooked it after this one and calls this one next: it calls
+      // what this one called instead, so that the control never reaches a link that is gone.
+      for (Integer i = 0; i < links->GetCount(); ++i)
+        if (TdxBarPopupMenuLink* other = links->GetItem(i);
+            other != this && other->FControl == FControl && other->FPreviousWndProc == own)
+          other->FPreviousWndProc = FPreviousWndProc;
+    }
   }
   FControl = value;
   if (FControl) {

@@ -802,6 +802,44 @@ TEST_F(SubMenuTest, AKeyboardContextMenuOfALinkedControlOpensAtTheControlsTopLef
   EXPECT_FALSE(popup->IsShown());
 }
 
+// Two links of one panel: removing the first leaves the panel with the second, whose menu a right
+// click still shows; the panel called the removed link before, and crashed on any message.
+TEST_F(SubMenuTest, RemovingOneOfTwoLinksOfAControlLeavesTheOtherShowingItsMenu) {
+  TPanel* panel = nullptr;
+  TdxBarPopupMenu* first = nullptr;
+  LinkedPanel(panel, first);
+  auto* second = new TdxBarPopupMenu(Form.get());
+  second->GetLinks()->AddItem(Find<TdxBarButton>("dxBarButton4"));
+  TdxBarPopupMenuLink* link = Manager->GetPopupMenuLinks()->Add();
+  link->SetControl(panel);
+  link->SetPopupMenu(second);
+  Run();
+  Manager->GetPopupMenuLinks()->Delete(0);
+  ASSERT_EQ(Manager->GetPopupMenuLinks()->GetCount(), 1);
+  const TPoint at = panel->ClientToScreen(TPoint{30, 40});
+  Boolean shown = false;
+  orv::headless::SetIdleHandler([&] {
+    if (!shown && second->GetSubMenuControl()) {
+      shown = true;
+      orv::headless::PressKey(VK_ESCAPE);
+      return true;
+    }
+    return false;
+  });
+  orv::headless::Click(at.X, at.Y, 1);
+  Run();
+  orv::headless::SetIdleHandler(nullptr);
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(first->IsShown());
+  EXPECT_FALSE(second->IsShown());
+  // With the last link gone the panel has its own window procedure back: no menu shows.
+  Manager->GetPopupMenuLinks()->Delete(0);
+  orv::headless::Click(at.X, at.Y, 1);
+  Run();
+  EXPECT_FALSE(second->IsShown());
+  EXPECT_EQ(second->GetSubMenuControl(), nullptr);
+}
+
 // The link's rules on a right click: without ProcessChildren a click on a child of the linked
 // panel (an edit, a label) shows no menu while one on the panel itself does; an OnAction that
 // refuses the popup keeps both the menu and the menu's shortcuts away; a control of another form
