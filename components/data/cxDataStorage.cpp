@@ -962,44 +962,73 @@ long FreeLargePages() {
 // asks for large pages.
 constexpr long kLargePagesLeft = 128;
 
+constexpr std::size_t kLargePage = std::size_t(2) << 20;
+
+// Fresh memory of `size` bytes (a multiple of kLargePage) aligned to a large page, mapped on its
+// own rather than taken from the heap, asking for large pages while the system has plenty free.
+// A large page is given only where no small page of its 2 MB is present yet; the heap puts its
+// bookkeeping next to the blocks it hands out and reuses what they free, so that heap memory
+// asking for large pages often got small ones: the 2 MB that held a freed block's neighbour came
+// back a fault per 4 KB (each a trap to the host on a virtual machine). A mapping of its own is
+// untouched until its user writes it.
+Byte* MapLargePages(std::size_t size, bool askLarge = true) {
+  const std::size_t mapped = size + kLargePage;
+  void* m = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (m == MAP_FAILED) throw std::bad_alloc();
+  auto* start = static_cast<Byte*>(m);
+  auto* aligned = reinterpret_cast<Byte*>((reinterpret_cast<std::uintptr_t>(start) + kLargePage - 1) & ~(kLargePage - 1));
+  // What lies before and after the aligned range goes back at once.
+  if (aligned > start) munmap(start, std::size_t(aligned - start));
+  Byte* end = aligned + size;
+  if (start + mapped > end) munmap(end, std::size_t(start + mapped - end));
+  if (askLarge && FreeLargePages() >= kLargePagesLeft + long(size / kLargePage)) madvise(aligned, size, MADV_HUGEPAGE);
+  return aligned;
+}
+
+void UnmapLargePages(void* p, std::size_t size) noexcept { munmap(p, size); }
+
+std::size_t RoundToLargePages(std::size_t bytes) { return (bytes + kLargePage - 1) & ~(kLargePage - 1); }
+
 }  // namespace
 
 namespace orv {
 
-// A list of 2 MB or more asks for large pages only while the system has plenty free: on a fault
-// in a region that asks for them the system compacts memory first when it has none, which stalls
-// a load for longer than the small pages' faults would cost.
+// A list of 2 MB or more is mapped on its own (MapLargePages), its last large page included,
+// and asks for large pages only while the system has plenty free: on a fault in a region that
+// asks for them the system compacts memory first when it has none, which stalls a load for
+// longer than the small pages' faults would cost.
 void* AllocateRecordList(std::size_t bytes) {
-  constexpr std::size_t kLargePage = std::size_t(2) << 20;
-  void* p;
-  if (bytes >= kLargePage) {
-    const std::size_t size = (bytes + kLargePage - 1) & ~(kLargePage - 1);
-    p = std::aligned_alloc(kLargePage, size);
-    if (p && FreeLargePages() >= kLargePagesLeft + long(size / kLargePage)) madvise(p, bytes, MADV_HUGEPAGE);
-  } else {
-    p = std::malloc(bytes ? bytes : 1);
-  }
+  if (bytes >= kLargePage) return MapLargePages(RoundToLargePages(bytes));
+  void* p = std::malloc(bytes ? bytes : 1);
   if (!p) throw std::bad_alloc();
   return p;
 }
 
-void FreeRecordList(void* p) noexcept { std::free(p); }
+void FreeRecordList(void* p, std::size_t bytes) noexcept {
+  if (!p) return;
+  if (bytes >= kLargePage)
+    UnmapLargePages(p, RoundToLargePages(bytes));
+  else
+    std::free(p);
+}
 
 }  // namespace orv
 
 // What a load keeps: the blocks its record buffers and texts live in, and how each definition
 // is filled.
 struct TcxDataStorage::TLoad {
-  // Large blocks, made present a stretch at a time as a load fills them (Populate). A fresh block
-  // after the first one the storage fills asks to be backed by large pages while the system has
-  // plenty of them free: the system then gives and clears its memory two megabytes at a time,
-  // where small pages cost a fault, and on a virtual machine a trap to the host, per 4 KB; a bind
-  // of a million records takes more than 100 MB of fresh memory. A small load, which uses a
-  // stretch or two of its first block, is not made to take a whole large page. When large pages
-  // are scarce a block takes small pages, since getting a large page would wait for the system
-  // to compact memory, which costs more than the small pages' faults.
+  // Large blocks, each mapped on its own (MapLargePages), made present a stretch at a time as a
+  // load fills them (Populate). A fresh block after the first one the storage fills asks to be
+  // backed by large pages while the system has plenty of them free: the system then gives and
+  // clears its memory two megabytes at a time, where small pages cost a fault, and on a virtual
+  // machine a trap to the host, per 4 KB; a bind of a million records takes more than 100 MB of
+  // fresh memory. A small load, which uses a stretch or two of its first block, is not made to
+  // take a whole large page; a load that has said it will fill a block or more (ReserveRecords)
+  // asks for them from its first block on, since on a virtual machine the first touch of each
+  // small page costs a trap to the host even where the page was made present ahead. When large
+  // pages are scarce a block takes small pages, since getting a large page would wait for the
+  // system to compact memory, which costs more than the small pages' faults.
   static constexpr std::size_t kBlockSize = std::size_t(4) << 20;
-  static constexpr std::size_t kBlockAlign = std::size_t(2) << 20;
 
   enum class TStep : Byte { Variant, Text, StoredText, Float };
   struct TFill {
@@ -1191,7 +1220,7 @@ struct TcxDataStorage::TLoad {
 
   // Frees the blocks a load did not need.
   void DropSpare() {
-    for (Byte* block : Spare) std::free(block);
+    for (Byte* block : Spare) UnmapLargePages(block, kBlockSize);
     Spare.clear();
   }
 
@@ -1209,13 +1238,12 @@ struct TcxDataStorage::TLoad {
       Spare.pop_back();
       present = true;
     } else {
-      block.Start = static_cast<Byte*>(block.Size == kBlockSize ? std::aligned_alloc(kBlockAlign, block.Size)
-                                                                 : std::malloc(block.Size));
-      if (!block.Start) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-      if (block.Size == kBlockSize && !Blocks.empty() && FreeLargePages() >= kLargePagesLeft + long(kBlockSize >> 21))
-        madvise(block.Start, block.Size, MADV_HUGEPAGE);
-#endif
+      if (block.Size == kBlockSize) {
+        block.Start = MapLargePages(kBlockSize, !Blocks.empty() || Announced >= kBlockSize);
+      } else {
+        block.Start = static_cast<Byte*>(std::malloc(block.Size));
+        if (!block.Start) throw std::bad_alloc();
+      }
     }
     Blocks.insert(std::upper_bound(Blocks.begin(), Blocks.end(), block.Start,
                                    [](const Byte* a, const TBlock& b) { return a < b.Start; }),
@@ -1225,6 +1253,9 @@ struct TcxDataStorage::TLoad {
     Populated = present ? End : Next;
   }
 
+  // The record bytes this load said it will fill (ReserveRecords): a load that will fill its
+  // first block takes large pages from that block on, as it would from the second.
+  std::size_t Announced = 0;
   // In use, sorted by address (for Owns).
   std::vector<TBlock> Blocks;
   std::vector<Byte*> Spare;
@@ -1719,6 +1750,7 @@ void TcxDataStorage::StoreDisplayText(Integer recordIndex, TcxValueDef* def, con
 
 void TcxDataStorage::StartLoading() {
   FLoad->Loading = true;
+  FLoad->Announced = 0;
   FLoad->ForgetTables();
   FLoad->PlanReader = nullptr;
   FLoad->Plan.clear();
@@ -1727,6 +1759,7 @@ void TcxDataStorage::StartLoading() {
 
 void TcxDataStorage::FinishLoading() {
   FLoad->Loading = false;
+  FLoad->Announced = 0;
   FLoad->ForgetTables();
   FLoad->DropSpare();
   FLoad->PlanReader = nullptr;
@@ -1779,7 +1812,9 @@ Boolean TcxDataStorage::CanFillColumns(TcxValueDefReader* reader) {
 }
 
 void TcxDataStorage::ReserveRecords(Integer more) {
-  if (more > 0) FRecords.reserve(FRecords.size() + std::size_t(more));
+  if (more <= 0) return;
+  FRecords.reserve(FRecords.size() + std::size_t(more));
+  if (FLoad->Loading) FLoad->Announced += std::size_t(more) * std::size_t(FValueDefs->GetRecordSize());
 }
 
 void TcxDataStorage::AddFilledRecords(Byte* const* records, Integer count, TcxValueDefReader* reader) {

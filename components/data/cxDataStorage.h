@@ -47,10 +47,11 @@
 namespace orv {
 
 // Memory for a storage's list of record buffers, which grows to millions of entries: large
-// blocks are aligned so that the system may back them with large pages, which costs one page
-// fault where small pages cost hundreds.
+// blocks are mapped on their own and aligned so that the system may back them with large pages,
+// which costs one page fault where small pages cost hundreds. `bytes` on freeing is the size
+// that was allocated.
 void* AllocateRecordList(std::size_t bytes);
-void FreeRecordList(void* p) noexcept;
+void FreeRecordList(void* p, std::size_t bytes) noexcept;
 
 template <class T>
 struct TRecordListAllocator {
@@ -59,7 +60,7 @@ struct TRecordListAllocator {
   template <class U>
   TRecordListAllocator(const TRecordListAllocator<U>&) {}
   T* allocate(std::size_t n) { return static_cast<T*>(AllocateRecordList(n * sizeof(T))); }
-  void deallocate(T* p, std::size_t) noexcept { FreeRecordList(p); }
+  void deallocate(T* p, std::size_t n) noexcept { FreeRecordList(p, n * sizeof(T)); }
   friend bool operator==(const TRecordListAllocator&, const TRecordListAllocator&) { return true; }
   friend bool operator!=(const TRecordListAllocator&, const TRecordListAllocator&) { return false; }
 };
@@ -576,7 +577,8 @@ class TcxDataStorage : public TObject {
   // Inside a load: appends `count` records, their values read column by column from the
   // reader's `records`, as AddRecord and FillRecord one record at a time would store them.
   void AddFilledRecords(Byte* const* records, Integer count, TcxValueDefReader* reader);
-  // Room for that many more records in the record list.
+  // Room for that many more records in the record list. Inside a load it also tells the load how
+  // much it will fill, so that a load of a block or more takes large pages from its first block.
   void ReserveRecords(Integer more);
   // Whether the record has a buffer.
   Boolean HasBuffer(Integer recordIndex) const;
