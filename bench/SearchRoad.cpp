@@ -19,7 +19,10 @@
 //                         first record when the filter is switched on included
 //   BM_BindController     the controller bound to the unfiltered table (its first load); cpu_ms
 //                         is the processor time of one bind, sys_ms the part of it the system
-//                         spent (making fresh memory present and clearing it page by page)
+//                         spent (making fresh memory present and clearing it page by page),
+//                         faults_per_record the page faults (a large page's one, a small page's
+//                         one each), present_mb the memory the bind made present and large_mb
+//                         the part of it on large pages
 //   BM_SearchFirst        a coordinate search on the unfiltered table the program starts with
 //   BM_SearchSecond       another coordinate search right after the first
 //   BM_SearchNameNone     a name search for a country that no town has, right after a coordinate
@@ -44,6 +47,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -349,14 +353,37 @@ double ThreadSystemSeconds() {
   return double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) * 1e-6;
 }
 
+// The process's resident memory, in bytes.
+double ResidentBytes() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return double(resident) * double(sysconf(_SC_PAGESIZE));
+}
+
+// The process's anonymous memory on large pages, in bytes (0 where the system does not say).
+double LargePageBytes() {
+  double kb = 0;
+  if (FILE* f = std::fopen("/proc/self/smaps_rollup", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f))
+      if (std::strncmp(line, "AnonHugePages:", 14) == 0) kb = std::atof(line + 14);
+    std::fclose(f);
+  }
+  return kb * 1024;
+}
+
 void BM_BindController(benchmark::State& state) {
   const std::size_t count = std::size_t(state.range(0));
   TRoadTable town(count);
   TTimes times;
   Integer records = 0;
-  double faults = 0, cpu = 0, sys = 0;
+  double faults = 0, cpu = 0, sys = 0, present = 0, large = 0;
   for (auto _ : state) {
     TRoadControllerPtr controller(new TRoadController);
+    const double residentBefore = ResidentBytes(), largeBefore = LargePageBytes();
     const long before = MinorFaults();
     const double cpuStart = ThreadSeconds();
     const double sysStart = ThreadSystemSeconds();
@@ -367,6 +394,8 @@ void BM_BindController(benchmark::State& state) {
     cpu += ThreadSeconds() - cpuStart;
     sys += ThreadSystemSeconds() - sysStart;
     faults += double(MinorFaults() - before);
+    present += ResidentBytes() - residentBefore;
+    large += LargePageBytes() - largeBefore;
     controller.reset();
     times.Add(state, count, s);
   }
@@ -376,6 +405,10 @@ void BM_BindController(benchmark::State& state) {
   // The load's own processor time per bind, in milliseconds.
   state.counters["cpu_ms"] = cpu * 1e3 / double(state.iterations());
   state.counters["sys_ms"] = sys * 1e3 / double(state.iterations());
+  // Fresh memory the bind made present (each byte of it cleared by the system), and the part of
+  // it on large pages, per bind in MB.
+  state.counters["present_mb"] = present / double(1 << 20) / double(state.iterations());
+  state.counters["large_mb"] = large / double(1 << 20) / double(state.iterations());
 }
 
 // A search road: the handler's filter, then the count the status line reads.
