@@ -475,9 +475,9 @@ void TcxCustomBlobEdit::CreatePopupWindow() {
 }
 
 void TcxCustomBlobEdit::DoInitPopup() {
-  // The content is made first: the popup editor places the popup control it finds.
-  CreatePopupContent();
+  // OnInitPopup runs first, so that what a program changes there shapes the content it opens.
   inherited::DoInitPopup();
+  CreatePopupContent();
 }
 
 Boolean TcxCustomBlobEdit::CanDropDown() {

@@ -463,3 +463,24 @@ TEST_F(BlobEditTest, ThePicturesMenuFollowsItsSwitchesEachTimeThePopupOpens) {
     ASSERT_FALSE(blob->HasOpenPopup());
   }
 }
+
+// What a program switches in OnInitPopup shapes the popup that is opening, not only the next one.
+namespace {
+struct TakeOutLoadAndSave {
+  TcxBlobEdit* Blob;
+  void InitPopup(TObject*) { Blob->GetProperties()->SetShowExPopupItems(false); }
+};
+}  // namespace
+
+TEST_F(BlobEditTest, ShowExPopupItemsSwitchedOffInOnInitPopupTakesLoadAndSaveFromThatOpening) {
+  TcxBlobEdit* blob = NewBlob(bekPict);
+  Show();
+  TakeOutLoadAndSave handler{blob};
+  blob->GetProperties()->SetOnInitPopup(TNotifyEvent(&handler, &TakeOutLoadAndSave::InitPopup));
+  OpenPopup(blob);
+  ASSERT_TRUE(blob->HasOpenPopup());
+  auto* image = dynamic_cast<TcxPopupImage*>(blob->GetPopupContent());
+  ASSERT_NE(image, nullptr);
+  EXPECT_TRUE(image->GetProperties()->GetPopupMenuLayout()->GetMenuItems() ==
+              (TcxPopupMenuItems{pmiCut, pmiCopy, pmiPaste, pmiDelete}));
+}
