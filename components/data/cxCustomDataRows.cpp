@@ -1502,7 +1502,11 @@ void TcxCustomDataControllerInfo::FocusTopRowAfterSorting() {
   if (!controller->FGroupingChanged && !controller->FSortingChanged && !controller->FJustLoaded) return;
   controller->FJustLoaded = false;
   FFocusingInfo->Clear();
-  ChangeFocusedRow(0, true);
+  // A controller that follows a dataset's cursor takes its focused record from the cursor: the
+  // cursor goes to the first row's record, as when the user focuses that row.
+  TcxCustomDataProvider* provider = controller->GetProvider();
+  const Boolean followsCursor = provider->HasOpenDataSet() && provider->IsSyncMode() && !controller->IsGridMode();
+  ChangeFocusedRow(0, !followsCursor);
   ClearSelection();
 }
 

@@ -364,6 +364,36 @@ TEST(cxDBDataController, ReloadKeepsTheCurrentRecordAndNeverPartsFocusAndCursor)
   EXPECT_EQ(controller->GetFocusedRowIndex(), 7);
 }
 
+// With dcoFocusTopRowAfterSorting the first row takes the focus after a new sort order and
+// after the table opens, and the table's cursor goes to that row's town with it: the focus of a
+// controller that follows the cursor is the cursor's town.
+TEST(cxDBDataController, FocusTopRowAfterSortingMovesTheCursorToTheFirstRow) {
+  TFixtureTownTable fixture;
+  TDsDbfTable* table = fixture.Town->Table;
+  TDBControllerPtr controller = MakeTownController(fixture.Town->Source);
+  controller->SetOptions(controller->GetOptions() + TcxDataControllerOptions{dcoFocusTopRowAfterSorting});
+  controller->SetMultiSelect(true);
+  controller->ChangeFocusedRowIndex(3);
+  controller->ChangeRowSelection(5, true);
+  ASSERT_EQ(FocusedRecordId(controller.get()), CurrentRecordId(table));
+  for (const TcxDataSortOrder order : {soDescending, soAscending}) {
+    controller->ChangeSorting(kFieldCity, order);
+    EXPECT_EQ(controller->GetFocusedRowIndex(), 0) << int(order);
+    EXPECT_EQ(controller->GetFocusedRecordIndex(), controller->GetRowInfo(0).RecordIndex) << int(order);
+    EXPECT_EQ(controller->GetSelectedCount(), 0) << int(order);
+    ExpectInStep(controller.get(), table, "after the sort");
+  }
+
+  // Opened again with the sorting kept: the first row, not the table's first town.
+  table->Close();
+  EXPECT_EQ(controller->GetRecordCount(), 0);
+  table->Open();
+  ASSERT_GT(controller->GetRecordCount(), 1);
+  EXPECT_EQ(controller->GetFocusedRowIndex(), 0);
+  ExpectInStep(controller.get(), table, "after opening");
+  EXPECT_NE(controller->GetRowInfo(0).RecordIndex, 0);  // the sort moved the table's first town
+}
+
 // Two controllers over one table (a grid and a pick list, say): each reloads once per change;
 // the echo of one controller's reading waits for that reading to end and then only makes the
 // other check its focus.
