@@ -605,6 +605,8 @@ void TRxMemoryData::SetRecNo(Integer value) {
   Resync({});
 }
 
+// RecNo counts every record of the list, the filtered-out ones too: it is the position only while
+// nothing is filtered out, but it follows the list's order always.
 bool TRxMemoryData::IsSequenced() const { return !GetFiltered(); }
 
 void TRxMemoryData::InternalFirst() { FRecordPos = -1; }

@@ -105,6 +105,7 @@ class TRxMemoryData : public TDataSet {
   Integer GetRecNo() const override;
   void SetRecNo(Integer value) override;
   bool IsSequenced() const override;
+  bool IsRecNoOrdered() const override { return true; }
 
   void SetFiltered(bool value) override;
   void SetOnFilterRecord(TFilterRecordEvent value) override;

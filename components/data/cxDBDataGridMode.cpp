@@ -292,9 +292,11 @@ void TcxDBDataSelection::SyncItemCount() {
 Integer TcxDBDataSelection::CompareRecordOrder(const TBookmarkStr& bookmark1, const TBookmarkStr& bookmark2,
                                                Boolean& sure) {
   TDataSet* dataSet = DBController()->GetDataSet();
-  // A sequenced dataset numbers its records in the order it shows them. Its bookmarks need not
-  // follow that order: a sorted in-memory dataset keeps them in the order its records were added.
-  if (dataSet->IsSequenced()) {
+  // A dataset whose record numbers follow the order it shows its records in (a sequenced one, or
+  // a filtered in-memory one, which numbers all its records) is ordered by them. Its bookmarks
+  // need not follow that order: a sorted in-memory dataset keeps them in the order its records
+  // were added.
+  if (dataSet->IsRecNoOrdered()) {
     dataSet->SetBookmarkStr(bookmark1);
     const Integer recNo1 = dataSet->GetRecNo();
     dataSet->SetBookmarkStr(bookmark2);
@@ -433,12 +435,10 @@ void TcxDBDataSelection::SelectRange(const TBookmarkStr& bookmark1, const TBookm
     }
     return true;
   };
-  // Two ends shown on rows of the buffer are ordered by their rows. A dataset that numbers no
-  // records and keeps its bookmarks in another order (a sorted, filtered in-memory one) is then
-  // walked from the right end at once, and no town outside the range is asked whether it can be
-  // selected. The rows are read before the walk moves the dataset and with it the buffer.
+  // Two ends shown on rows of the buffer are ordered by their rows where the record numbers
+  // cannot order them. The rows are read before the walk moves the dataset and with it the buffer.
   Integer row1 = -1, row2 = -1;
-  if (!dataSet->IsSequenced())
+  if (!dataSet->IsRecNoOrdered())
     for (Integer row = 0; row < controller->GetRowCount() && (row1 < 0 || row2 < 0); ++row) {
       const TBookmarkStr bookmark = controller->GetRowBookmark(row);
       if (bookmark.empty()) continue;

@@ -156,6 +156,9 @@ class TDataSet : public TComponent {
   virtual Integer GetRecordCount() const { return -1; }
   // Whether RecNo gives the true position of the record.
   virtual bool IsSequenced() const { return true; }
+  // Whether RecNo, even where it is not the position among the records shown (a filter hides
+  // some), still grows in the order the records are shown, so that two records' RecNo order them.
+  virtual bool IsRecNoOrdered() const { return IsSequenced(); }
   // A forward-only cursor (none of ours is one).
   virtual bool IsUnidirectional() const { return false; }
   // Re-reads the current record and its neighbours from the cursor.

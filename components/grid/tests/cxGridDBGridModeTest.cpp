@@ -811,3 +811,49 @@ TEST_F(GridModeTest, AShiftClickOverSortedFilteredMemoryTownsAsksOnlyAboutTheTow
   Memory.reset();
   Towns.reset();
 }
+
+// The same towns, Shift+Page Down or Shift+Down pressed again and again from each of the first
+// rows: the anchor leaves the screen as the buffer moves on, and still only the towns between it
+// and the town focused are asked about.
+TEST_F(GridModeTest, AShiftRangeWhoseAnchorLeftTheScreenAsksOnlyAboutTheTownsInTheRange) {
+  struct TCase {
+    int key;
+    Integer start;
+  };
+  std::vector<TCase> cases;
+  for (int key : {VK_NEXT, VK_DOWN})
+    for (Integer start = 0; start < 9; ++start) cases.push_back({key, start});
+  for (const TCase& c : cases) {
+    const int key = c.key;
+    SCOPED_TRACE(std::string(key == VK_NEXT ? "Page Down" : "Down") + ", start row " + std::to_string(c.start));
+    TRxMemoryData* towns = OpenMemoryTowns();
+    towns->SortByFields("CITY");
+    TEveryTown every;
+    towns->SetOnFilterRecord(TFilterRecordEvent(&every, &TEveryTown::Filter));
+    towns->SetFiltered(true);
+    std::vector<Integer> order;
+    for (towns->First(); !towns->GetEOF(); towns->Next()) order.push_back(CurrentId(towns));
+    towns->First();
+    ShowGridOver(towns);
+    TSelectQuestions questions;
+    questions.DataSet = towns;
+    View->SetOnCanSelectRecord(TcxGridAllowRecordOperationEvent(&questions, &TSelectQuestions::CanSelect));
+    Press(VK_HOME, false, true);
+    for (Integer i = 0; i < c.start; ++i) Press(VK_DOWN);
+    const auto from = std::find(order.begin(), order.end(), FocusedId());
+    for (Integer page = 1; page <= (key == VK_NEXT ? 3 : 8); ++page) {
+      SCOPED_TRACE("press " + std::to_string(page));
+      questions.Asked.clear();
+      Press(key, true);
+      const auto to = std::find(order.begin(), order.end(), FocusedId());
+      ASSERT_TRUE(from <= to && to != order.end());
+      const std::vector<Integer> range(from, to + 1);
+      EXPECT_EQ(DC->GetSelectedCount(), static_cast<Integer>(range.size()));
+      for (Integer id : questions.Asked)
+        EXPECT_TRUE(std::find(range.begin(), range.end(), id) != range.end()) << "asked about town " << id;
+    }
+    Host.reset();
+    Memory.reset();
+    Towns.reset();
+  }
+}
