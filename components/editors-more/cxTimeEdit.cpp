@@ -309,6 +309,13 @@ void TcxCustomTimeEdit::AssignEditValue(const Variant& value, Boolean isUserActi
   inherited::AssignEditValue(value, isUserAction);
 }
 
+void TcxCustomTimeEdit::UpdateDisplayValueFromText() {
+  if (Focused())
+    inherited::UpdateDisplayValueFromText();
+  else
+    GetDataBinding()->UpdateDisplayValue();
+}
+
 void TcxCustomTimeEdit::HandlePropertiesChange(TObject* sender) {
   if (GetInnerEdit()) {
     if (!Focused()) GetDataBinding()->UpdateDisplayValue();

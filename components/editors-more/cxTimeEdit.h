@@ -109,6 +109,9 @@ class TcxCustomTimeEdit : public TcxCustomSpinEdit {
   Boolean DoSetText(const AnsiString& text) override { return TrySetDisplayText(text); }
   void Clear() override { SetTime(0); }
   Boolean CanInsertCharAt(char& key, Integer position) override;
+  // After loading, the text is shown again from the value. Read back through the mask, the
+  // unfocused text (a date with the time, the locale's long time) would become another time.
+  void UpdateDisplayValueFromText() override;
   Double GetIncrement(Integer kind) override;
   Variant GetValue() override;
   AnsiString ValueToDisplayText(const Variant& value) override;

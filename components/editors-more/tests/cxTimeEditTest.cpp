@@ -12,6 +12,7 @@
 #include "memdata/RxMemDS.h"
 #include "platform/dataset/DataSource.h"
 #include "platform/dataset/Fields.h"
+#include "platform/forms/Filer.h"
 #include "platform/runtime/Locale.h"
 
 using namespace edmore_test;
@@ -266,6 +267,39 @@ TEST_F(TimeEditTest, TimeRoundTripsThroughADatasetField) {
   field->SetValue(v);
   data->Post();
   EXPECT_EQ(FormatDateTime("hh:nn:ss", field->GetAsDateTime()), "07:46:00");
+}
+
+// A time editor read from a form description keeps the value written in it, also when its
+// unfocused text is not a time of the editing layout (a date shown with the time, or the locale's
+// long time such as 6:00:00).
+TEST_F(TimeEditTest, AValueReadFromADescriptionKeepsItsTime) {
+  struct Case {
+    const char* properties;
+    const char* value;
+    Double expected;
+    AnsiString text;
+  };
+  const TDateTime day = EncodeDate(2000, 1, 2);
+  const Case cases[] = {
+      {"", "0.75", 0.75, "18:00:00"},
+      {"    Properties.ShowDate = True\n", "36527.75", day + 0.75, DateTimeToStr(day + 0.75)},
+      {"    Properties.UseTimeFormatWhenUnfocused = False\n", "0.25", 0.25, TimeToStr(0.25)},
+      {"    Properties.TimeFormat = tfHourMin\n    Properties.ShowDate = True\n", "36527.25", day + 0.25,
+       DateTimeToStr(day + 0.25)},
+  };
+  for (const Case& c : cases) {
+    Owned<TForm> form(new TForm(nullptr));
+    orv::ReadComponentFromText(form.get(), std::string("object TimeForm: TForm\n"
+                                                       "  object Time1: TcxTimeEdit\n") +
+                                               c.properties + "    EditValue = " + c.value +
+                                               "\n"
+                                               "  end\n"
+                                               "end\n");
+    auto* e = dynamic_cast<TcxTimeEdit*>(form->FindComponent("Time1"));
+    ASSERT_NE(e, nullptr);
+    EXPECT_DOUBLE_EQ(e->GetEditValueProperty().AsDouble(), c.expected) << c.properties << c.value;
+    EXPECT_EQ(e->GetText(), c.text) << c.properties << c.value;
+  }
 }
 
 TEST_F(TimeEditTest, GoldenLayouts) {
