@@ -6,6 +6,7 @@
 #include "components/editors/cxTextEditPublished.h"
 #include "platform/controls/ControlProperties.h"
 #include "platform/controls/Menus.h"
+#include "platform/forms/Filer.h"
 #include "platform/forms/Published.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/windowing/ShellApi.h"
@@ -79,6 +80,16 @@ void TcxCustomHyperLinkEditProperties::AddPrefix(const AnsiString& text, AnsiStr
   if (!FPrefix.empty() && !result.empty() && result.compare(0, FPrefix.size(), FPrefix) != 0)
     result = Trim(FPrefix + result);
 }
+
+void TcxCustomHyperLinkEditProperties::DefineProperties(TFiler* filer) {
+  inherited::DefineProperties(filer);
+  filer->DefineProperty("Prefix", TReaderProc(this, &TcxCustomHyperLinkEditProperties::ReadPrefix),
+                        TWriterProc(this, &TcxCustomHyperLinkEditProperties::WritePrefix), IsPrefixStored());
+}
+
+void TcxCustomHyperLinkEditProperties::ReadPrefix(TReader* reader) { FPrefix = reader->ReadString(); }
+
+void TcxCustomHyperLinkEditProperties::WritePrefix(TWriter* writer) { writer->WriteString(FPrefix); }
 
 Word TcxCustomHyperLinkEditProperties::GetCapabilities() {
   Word capabilities = inherited::GetCapabilities();
@@ -318,7 +329,8 @@ ORV_PUBLISH(TcxHyperLinkEditProperties) {
   orv::PublishEditPropertiesRun(p, {"ClearKey", "IncrementalSearch"});
   p.Property("LinkColor", &T::GetLinkColor, &T::SetLinkColor).Kind("TColor").Default(clBlue);
   orv::PublishEditPropertiesRun(p, {"LookupItems", "LookupItemsSorted"});
-  p.Property("Prefix", &T::GetPrefix, &T::SetPrefix).Stored([](T* x) { return x->IsPrefixStored(); });
+  // Written as a defined value (DefineProperties), which keeps an empty prefix too.
+  p.Property("Prefix", &T::GetPrefix, &T::SetPrefix).Stored(false);
   orv::PublishEditPropertiesRun(p, {"ReadOnly"});
   p.Property("StartKey", &T::GetStartKey, &T::SetStartKey).Default(TShortCut(16397));
   p.Property("SingleClick", &T::GetSingleClick, &T::SetSingleClick).Default(false);

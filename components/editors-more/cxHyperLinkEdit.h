@@ -37,8 +37,13 @@ class TcxCustomHyperLinkEditProperties : public TcxCustomTextEditProperties {
   Word GetCapabilities() override;
   void CheckDisplayValue(Variant& displayValue, AnsiString& errorText, TcxCustomEdit* editor,
                          Boolean& error) override;
+  // The prefix travels as the value "Prefix" whenever it is not the default one, an empty
+  // prefix included.
+  void DefineProperties(TFiler* filer) override;
 
  private:
+  void ReadPrefix(TReader* reader);
+  void WritePrefix(TWriter* writer);
   Boolean FSingleClick = false;
   TColor FLinkColor = clBlue;
   TNotifyEvent FOnStartClick;

@@ -7,10 +7,12 @@
 
 #include "components/editors-more/cxHyperLinkEdit.h"
 #include "components/editors-more/tests/EditorsMoreFixture.h"
+#include "components/editors/cxEditConsts.h"
 #include "components/foundation/cxControls.h"
 #include "components/foundation/cxLookAndFeelPainters.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/forms/Filer.h"
 #include "platform/windowing/ShellApi.h"
 
 using namespace edmore_test;
@@ -140,6 +142,30 @@ TEST_F(HyperLinkEditTest, PrefixIsStoredOnlyWithUpAlwaysAndAHandlerReplacesTheOp
   e->StartLink();
   EXPECT_EQ(handler.Starts, 1);
   EXPECT_EQ(Opened.size(), 1u) << "the handler takes over";
+}
+
+// A prefix other than the default one is written to the form description and read back, an
+// empty prefix (no scheme put in front of the links) too; the default prefix is not written.
+TEST_F(HyperLinkEditTest, APrefixOtherThanTheDefaultTravelsThroughADescription) {
+  const AnsiString defaultPrefix = GetLocalizedResourceString(&scxSHyperLinkPrefix);
+  for (const AnsiString& prefix : {AnsiString(), AnsiString("mailto:"), defaultPrefix}) {
+    Owned<TForm> form(new TForm(nullptr));
+    auto* e = new TcxHyperLinkEdit(form.get());
+    e->SetName("Link1");
+    e->SetParent(form.get());
+    e->GetProperties()->SetPrefix(prefix);
+    const std::string text = orv::WriteComponentToText(form.get());
+    EXPECT_EQ(text.find("Properties.Prefix") != std::string::npos, prefix != defaultPrefix) << text;
+    Owned<TForm> read(new TForm(nullptr));
+    orv::ReadComponentFromText(read.get(), text);
+    auto* back = dynamic_cast<TcxHyperLinkEdit*>(read->FindComponent("Link1"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetProperties()->GetPrefix(), prefix) << text;
+    back->SetText("site.ru");
+    back->StartLink();
+    ASSERT_FALSE(Opened.empty());
+    EXPECT_EQ(Opened.back().File, prefix + "site.ru");
+  }
 }
 
 namespace {
