@@ -1,5 +1,6 @@
 #include "components/editors-more/cxImage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -53,6 +54,103 @@ AnsiString PictureValueBytes(const Variant& value) {
 
 TcxCustomImageProperties* AsImageProperties(TcxCustomEditProperties* properties) {
   return static_cast<TcxCustomImageProperties*>(properties);
+}
+
+// ---- The context menu's pictures ----------------------------------------------------------------
+
+constexpr Integer kMenuGlyphSize = 16;
+constexpr Integer kMenuGlyphCount = 6;
+// The strip's ground, taken as transparent from its top-left pixel; no picture uses it.
+constexpr TColor kMenuGlyphGround = clFuchsia;
+
+void MenuSheet(TCanvas* c, const TRect& r) {
+  c->GetPen()->SetColor(clBlack);
+  c->GetBrush()->SetColor(clWhite);
+  c->Rectangle(r.Left, r.Top, r.Right, r.Bottom);
+  c->GetBrush()->SetColor(clNavy);
+  for (Integer y = r.Top + 3; y < r.Bottom - 2; y += 2) c->FillRect(TRect{r.Left + 2, y, r.Right - 2, y + 1});
+}
+
+// Picture `index` (the command's menu tag) in the cell at x: 0 cut (scissors), 1 copy (two
+// sheets), 2 paste (a sheet on a clipboard), 3 delete (a red cross), 4 load (an open folder),
+// 5 save (a diskette).
+void DrawMenuGlyph(TCanvas* c, Integer index) {
+  const Integer x = index * kMenuGlyphSize;
+  c->GetPen()->SetWidth(1);
+  switch (index) {
+    case 0:
+      c->GetPen()->SetColor(clGray);
+      c->Polyline({TPoint{x + 5, 1}, TPoint{x + 9, 9}});
+      c->Polyline({TPoint{x + 10, 1}, TPoint{x + 6, 9}});
+      c->GetPen()->SetColor(clNavy);
+      c->GetBrush()->SetColor(clNavy);
+      c->Ellipse(x + 2, 9, x + 8, 15);
+      c->Ellipse(x + 8, 9, x + 14, 15);
+      c->GetBrush()->SetColor(kMenuGlyphGround);
+      c->GetPen()->SetColor(kMenuGlyphGround);
+      c->Ellipse(x + 4, 11, x + 6, 13);
+      c->Ellipse(x + 10, 11, x + 12, 13);
+      break;
+    case 1:
+      MenuSheet(c, TRect{x + 1, 1, x + 10, 11});
+      MenuSheet(c, TRect{x + 5, 5, x + 15, 15});
+      break;
+    case 2:
+      c->GetPen()->SetColor(clBlack);
+      c->GetBrush()->SetColor(clOlive);
+      c->Rectangle(x + 1, 2, x + 12, 15);
+      c->GetBrush()->SetColor(clSilver);
+      c->Rectangle(x + 4, 0, x + 9, 4);
+      MenuSheet(c, TRect{x + 7, 6, x + 15, 16});
+      break;
+    case 3:
+      c->GetPen()->SetColor(clRed);
+      c->GetPen()->SetWidth(2);
+      c->Polyline({TPoint{x + 3, 3}, TPoint{x + 12, 12}});
+      c->Polyline({TPoint{x + 12, 3}, TPoint{x + 3, 12}});
+      break;
+    case 4:
+      c->GetPen()->SetColor(clBlack);
+      c->GetBrush()->SetColor(clOlive);
+      c->Polygon({TPoint{x + 1, 3}, TPoint{x + 6, 3}, TPoint{x + 7, 5}, TPoint{x + 12, 5}, TPoint{x + 12, 14},
+                  TPoint{x + 1, 14}});
+      c->GetBrush()->SetColor(clYellow);
+      c->Polygon({TPoint{x + 4, 8}, TPoint{x + 15, 8}, TPoint{x + 12, 14}, TPoint{x + 1, 14}});
+      break;
+    case 5:
+      c->GetPen()->SetColor(clBlack);
+      c->GetBrush()->SetColor(clNavy);
+      c->Rectangle(x + 1, 1, x + 15, 15);
+      c->GetBrush()->SetColor(clWhite);
+      c->Rectangle(x + 4, 1, x + 12, 8);
+      c->GetBrush()->SetColor(clSilver);
+      c->Rectangle(x + 4, 10, x + 12, 15);
+      c->GetBrush()->SetColor(clNavy);
+      c->FillRect(TRect{x + 9, 11, x + 11, 14});
+      break;
+    default: break;
+  }
+}
+
+TCustomImageList* MakeMenuImages() {
+  auto* images = new TImageList(nullptr);
+  images->SetWidth(kMenuGlyphSize);
+  images->SetHeight(kMenuGlyphSize);
+  std::unique_ptr<TBitmap, orv::FreeDeleter> strip(new TBitmap);
+  strip->SetSize(kMenuGlyphSize * kMenuGlyphCount, kMenuGlyphSize);
+  TCanvas* c = strip->GetCanvas();
+  c->GetBrush()->SetColor(kMenuGlyphGround);
+  c->FillRect(TRect{0, 0, strip->GetWidth(), strip->GetHeight()});
+  for (Integer i = 0; i < kMenuGlyphCount; ++i) DrawMenuGlyph(c, i);
+  images->AddMasked(strip.get(), clDefault);
+  return images;
+}
+
+// The pictures of the context menu's commands, shared by every image editor; image i belongs to
+// the command whose tag is i.
+TCustomImageList* GetMenuImages() {
+  static std::unique_ptr<TCustomImageList, orv::FreeDeleter> images(MakeMenuImages());
+  return images.get();
 }
 
 }  // namespace
@@ -817,6 +915,7 @@ void TcxCustomImage::MenuItemClick(TObject* sender) {
 TPopupMenu* TcxCustomImage::GetContextMenu() {
   if (FContextMenu) return FContextMenu;
   FContextMenu = new TPopupMenu(nullptr);
+  FContextMenu->SetImages(GetMenuImages());
   const Integer tags[] = {0, 1, 2, 3, -1, 4, 5, -1, 6};
   for (Integer tag : tags) {
     auto* item = new TMenuItem(FContextMenu);
@@ -855,32 +954,43 @@ void TcxCustomImage::PrepareContextMenu() {
   custom->SetVisible(menuItems.Contains(pmiCustom));
   custom->SetCaption(p->GetPopupMenuLayout()->GetCustomMenuItemCaption());
   custom->SetEnabled(true);
-  // The custom item shows its glyph, made transparent (its bottom-left pixel's colour), through
-  // the menu's image list, after the places that the commands' glyphs take by their tags; this
-  // program has no pictures of its own for the commands, so their places stay empty.
+  // The custom item shows its glyph, made transparent (its bottom-left pixel's colour), after
+  // the commands' pictures in a list of the editor's own: the cells take the larger of the two
+  // sizes, each picture centred in its cell.
   TBitmap* glyph = p->GetPopupMenuLayout()->GetCustomMenuItemGlyph();
   if (glyph->GetEmpty()) {
+    GetContextMenu()->SetImages(GetMenuImages());
     custom->SetImageIndex(-1);
     return;
   }
+  TCustomImageList* shared = GetMenuImages();
+  const Integer w = std::max(glyph->GetWidth(), shared->GetWidth());
+  const Integer h = std::max(glyph->GetHeight(), shared->GetHeight());
   if (!FMenuImages) FMenuImages = new TImageList(nullptr);
   FMenuImages->BeginUpdate();
   try {
     FMenuImages->Clear();
-    FMenuImages->SetSize(glyph->GetWidth(), glyph->GetHeight());
-    std::unique_ptr<TBitmap, orv::FreeDeleter> blank(new TBitmap);
-    blank->SetSize(glyph->GetWidth(), glyph->GetHeight());
-    blank->GetCanvas()->GetBrush()->SetColor(clFuchsia);
-    blank->GetCanvas()->FillRect(TRect{0, 0, glyph->GetWidth(), glyph->GetHeight()});
-    for (Integer tag = 0; tag < 6; ++tag) FMenuImages->AddMasked(blank.get(), clFuchsia);
-    FMenuImages->AddMasked(glyph, TColor(glyph->GetTransparentColor() & 0xFFFFFF));
+    FMenuImages->SetSize(w, h);
+    std::unique_ptr<TBitmap, orv::FreeDeleter> cell(new TBitmap);
+    cell->SetSize(w, h);
+    for (Integer tag = 0; tag < shared->GetCount(); ++tag) {
+      cell->GetCanvas()->GetBrush()->SetColor(kMenuGlyphGround);
+      cell->GetCanvas()->FillRect(TRect{0, 0, w, h});
+      shared->Draw(cell->GetCanvas(), (w - shared->GetWidth()) / 2, (h - shared->GetHeight()) / 2, tag);
+      FMenuImages->AddMasked(cell.get(), kMenuGlyphGround);
+    }
+    const TColor transparent = TColor(glyph->GetTransparentColor() & 0xFFFFFF);
+    cell->GetCanvas()->GetBrush()->SetColor(transparent);
+    cell->GetCanvas()->FillRect(TRect{0, 0, w, h});
+    cell->GetCanvas()->Draw((w - glyph->GetWidth()) / 2, (h - glyph->GetHeight()) / 2, glyph);
+    FMenuImages->AddMasked(cell.get(), transparent);
   } catch (...) {
     FMenuImages->EndUpdate();
     throw;
   }
   FMenuImages->EndUpdate();
   GetContextMenu()->SetImages(FMenuImages);
-  custom->SetImageIndex(6);
+  custom->SetImageIndex(shared->GetCount());
 }
 
 void TcxCustomImage::DoContextPopup(TPoint mousePos, bool& handled) {

@@ -365,11 +365,57 @@ TEST_F(ImageEditorTest, TheCustomMenuItemShowsItsGlyphMadeTransparent) {
   };
   EXPECT_EQ(drawn(custom->GetImageIndex(), 8, 8), clRed);
   EXPECT_EQ(drawn(custom->GetImageIndex(), 1, 1), clYellow) << "the glyph's white is transparent";
-  EXPECT_EQ(drawn(menu->GetItems()->GetItem(1)->GetImageIndex(), 8, 8), clYellow) << "Copy shows no custom glyph";
+  EXPECT_NE(drawn(menu->GetItems()->GetItem(1)->GetImageIndex(), 8, 8), clRed) << "Copy shows its own picture";
   // Without a glyph the custom item shows none.
   layout->SetCustomMenuItemGlyph(nullptr);
   image->PrepareContextMenu();
   EXPECT_EQ(custom->GetImageIndex(), -1);
+}
+
+// A right click opens the image editor's context menu, whose six commands each show a picture of
+// their own beside their captions.
+TEST_F(ImageEditorTest, TheContextMenuShowsAPictureBesideEachCommand) {
+  TcxImage* image = NewImage();
+  Show();
+  std::vector<std::vector<std::uint32_t>> glyphs;
+  int step = 0;
+  orv::headless::SetIdleHandler([&] {
+    if (step++ > 0) return false;
+    HWND menu = FindWindow(kPopupMenuClassName, nullptr);
+    EXPECT_NE(menu, nullptr);
+    if (!menu) return false;
+    const orv::TSurface shot = orv::headless::CaptureWindow(menu);
+    // The picture column at the left of each row: the pixels that differ from the row's own
+    // background (taken at the row's left end) are a picture; a separator is the same all across.
+    std::vector<std::uint32_t> band;
+    for (int y = 0; y < shot.Height(); ++y) {
+      const std::uint32_t ground = shot.Pixel(4, y) & 0xFFFFFF;
+      std::vector<std::uint32_t> row;
+      bool marked = false;
+      for (int x = 5; x < 21; ++x) {
+        const std::uint32_t p = shot.Pixel(x, y) & 0xFFFFFF;
+        row.push_back(p == ground ? 0xFFFFFFFFu : p);
+        marked = marked || p != ground;
+      }
+      if (marked) {
+        band.insert(band.end(), row.begin(), row.end());
+      } else if (!band.empty()) {
+        glyphs.push_back(band);
+        band.clear();
+      }
+    }
+    orv::headless::PressKey(VK_ESCAPE);
+    return true;
+  });
+  const TPoint at = image->ClientToScreen(TPoint{30, 30});
+  orv::headless::Click(at.X, at.Y, 1);
+  Run();
+  orv::headless::SetIdleHandler(nullptr);
+  ASSERT_EQ(glyphs.size(), 6u) << "Cut, Copy, Paste, Delete, Load and Save each show a picture";
+  for (std::size_t i = 0; i < glyphs.size(); ++i)
+    for (std::size_t j = i + 1; j < glyphs.size(); ++j)
+      EXPECT_NE(glyphs[i], glyphs[j]) << "commands " << i << " and " << j << " show the same picture";
+  EXPECT_EQ(FindWindow(kPopupMenuClassName, nullptr), nullptr);
 }
 
 TEST_F(ImageEditorTest, CopyAndPasteGoThroughTheClipboard) {
