@@ -1,6 +1,7 @@
 #include "components/editors-more/cxBlobEdit.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "components/editors/cxButtons.h"
@@ -53,6 +54,18 @@ void DrawBlobKindGlyph(TcxCanvas* canvas, const TRect& r, Integer index, Boolean
           canvas->FillRect(TRect{x, y, x + 1, y + 1}, ink);
       break;
   }
+}
+
+// The characters of a value held as an array of bytes (a BLOB field's), which has no string form.
+AnsiString ByteArrayText(const Variant& value) {
+  if ((VarType(value) & varTypeMask) != varByte) return AnsiString();
+  Variant copy = value;
+  const Integer n = VarArrayHighBound(copy, 1) - VarArrayLowBound(copy, 1) + 1;
+  if (n <= 0) return AnsiString();
+  AnsiString text(std::size_t(n), '\0');
+  std::memcpy(text.data(), VarArrayLock(copy), std::size_t(n));
+  VarArrayUnlock(copy);
+  return text;
 }
 
 TcxCustomBlobEditProperties* AsBlobProperties(TcxCustomEditProperties* p) {
@@ -201,7 +214,7 @@ AnsiString TcxCustomBlobEditProperties::BlobDisplayText(const Variant& value, Bo
       return {};
     case bpsText:
       if (FBlobEditKind == bekMemo && (VarIsStr(value) || VarIsArray(value))) {
-        const AnsiString text = VarToStr(value);
+        const AnsiString text = VarIsStr(value) ? VarToStr(value) : ByteArrayText(value);
         return text.substr(0, text.find_first_of("\r\n"));
       }
       return {};

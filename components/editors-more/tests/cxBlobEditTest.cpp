@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "components/editors-more/cxBlobEdit.h"
@@ -483,4 +484,20 @@ TEST_F(BlobEditTest, ShowExPopupItemsSwitchedOffInOnInitPopupTakesLoadAndSaveFro
   ASSERT_NE(image, nullptr);
   EXPECT_TRUE(image->GetProperties()->GetPopupMenuLayout()->GetMenuItems() ==
               (TcxPopupMenuItems{pmiCut, pmiCopy, pmiPaste, pmiDelete}));
+}
+
+// A memo value held as an array of bytes (as a BLOB field may give it) shows its first line like a
+// text value: drawing it raised a conversion error (an array has no string form).
+TEST_F(BlobEditTest, AMemoHeldAsAnArrayOfBytesShowsItsFirstLine) {
+  TcxBlobEdit* blob = NewBlob(bekMemo);
+  blob->GetProperties()->SetBlobPaintStyle(bpsText);
+  Show();
+  const std::string text = "first\r\nsecond";
+  Variant bytes = VarArrayCreate(0, Integer(text.size()) - 1, varByte);
+  std::memcpy(VarArrayLock(bytes), text.data(), text.size());
+  VarArrayUnlock(bytes);
+  blob->SetEditValueProperty(bytes);
+  Run();
+  EXPECT_EQ(ViewInfo(blob)->ShownText, "first");
+  EXPECT_EQ(blob->GetProperties()->BlobDisplayText(bytes, false), "first");
 }
