@@ -155,8 +155,13 @@ void TcxCustomDBLookupEditProperties::ClearDefaultValuesProvider() {
 void TcxCustomDBLookupEditProperties::NotifyChanged() {
   if (FLookupList) FLookupList->Clear();
   if (TcxDBDataController* dc = GetDBDataController()) dc->GetDataModeController()->SetGridMode(GetGridMode());
-  UpdateLookupField();
-  AddLookupResultColumn();
+  // A change announced while a lookup field's definition is being applied (the list's data
+  // source, its columns) leaves the list to that definition: a result column added meanwhile
+  // would keep the columns it is to replace, and its values would not be read.
+  if (!FSynchronizing) {
+    UpdateLookupField();
+    AddLookupResultColumn();
+  }
   inherited::NotifyChanged();
 }
 

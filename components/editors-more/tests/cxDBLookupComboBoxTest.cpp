@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
+#include "components/editors-more/cxDBEdit.h"
 #include "components/editors-more/cxDBEditRepository.h"
 #include "components/editors-more/cxDBLookupComboBox.h"
 #include "components/editors-more/cxEditRepositoryItems.h"
@@ -317,6 +319,79 @@ TEST(LookupComboBoxProperties, ListFieldsAndKeys) {
   EXPECT_EQ(VarArrayHighBound(empty, 1) - VarArrayLowBound(empty, 1) + 1, 2);
   EXPECT_TRUE(VarIsNull(empty.GetElement(0)));
   EXPECT_TRUE(VarIsNull(empty.GetElement(1)));
+}
+
+namespace {
+
+// Towns whose country name is a lookup field into the countries table, as a grid column binds
+// its lookup editor: the host's provider names the field and the properties are told.
+struct TTownsWithCountry {
+  explicit TTownsWithCountry(TCountryTable& countries) : Root(new TComponent(nullptr)) {
+    Data = new TRxMemoryData(Root.get());
+    Data->GetFieldDefs().Add("TOWN", ftInteger);
+    Data->GetFieldDefs().Add("COUNTRY", ftInteger);
+    for (Integer i = 0; i < Data->GetFieldDefs().GetCount(); ++i) Data->GetFieldDefs()[i]->CreateField(Root.get());
+    Country = new TStringField(Root.get());
+    Country->SetFieldName("COUNTRYNAME");
+    Country->SetFieldKind(fkLookup);
+    Country->SetLookupDataSet(countries.Data);
+    Country->SetKeyFields("COUNTRY");
+    Country->SetLookupKeyFields("ID");
+    Country->SetLookupResultField("NAME");
+    Country->SetSize(30);
+    Country->SetDataSet(Data);
+    Data->Open();
+    Source = new TDataSource(Root.get());
+    Source->SetDataSet(Data);
+    Provider.reset(new TcxCustomDBEditDefaultValuesProvider(nullptr));
+    Provider->SetDataSource(Source);
+  }
+  void Bind(TcxCustomEditProperties* p, TField* field) {
+    Provider->SetField(field);
+    p->BeginUpdate();
+    p->SetDefaultValuesProvider(Provider.get());
+    p->EndUpdate(false);
+    p->Changed();
+  }
+  Owned<TComponent> Root;
+  TRxMemoryData* Data;
+  TStringField* Country;
+  TDataSource* Source;
+  Owned<TcxCustomDBEditDefaultValuesProvider> Provider;
+};
+
+}  // namespace
+
+// A list bound to a lookup field takes the field's definition: its table, key and result column,
+// whatever list fields the properties named before; those settings are then the field's alone.
+TEST(LookupComboBoxProperties, ALookupFieldDefinesTheListAndItsNamesShow) {
+  TCountryTable countries;
+  TTownsWithCountry towns(countries);
+  Owned<TcxLookupComboBoxProperties> p(new TcxLookupComboBoxProperties(nullptr));
+  p->SetListFieldNames("ID");
+  towns.Bind(p.get(), towns.Country);
+  EXPECT_EQ(p->GetListFieldNames(), "NAME");
+  EXPECT_EQ(p->GetKeyFieldNames(), "ID");
+  EXPECT_EQ(p->GetListFieldIndex(), 0);
+  EXPECT_EQ(p->GetKeyDisplayText(Variant(33)), CountryName(33));
+  EXPECT_EQ(p->GetListSource(), nullptr);
+  // The result column stays at the front of other list fields.
+  p->SetListFieldNames("ID");
+  EXPECT_EQ(p->GetListFieldNames(), "NAME;ID");
+  EXPECT_EQ(p->GetKeyDisplayText(Variant(49)), CountryName(49));
+  const auto message = [](const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const Exception& e) {
+      return e.GetMessage();
+    }
+    return AnsiString();
+  };
+  EXPECT_EQ(message([&] { p->SetListSource(countries.Source); }), "Property already defined by lookup field");
+  EXPECT_EQ(message([&] { p->SetKeyFieldNames("NAME"); }), "Property already defined by lookup field");
+  EXPECT_EQ(message([&] { p->SetListFieldIndex(1); }), "Property already defined by lookup field");
+  EXPECT_EQ(p->GetValueExchangeMode(true), 2);
+  EXPECT_EQ(p->GetValueExchangeMode(false), 1);
 }
 
 TEST(LookupComboBoxProperties, GridModeFindsTextsInTheDatasetAndCachesKeyTexts) {
