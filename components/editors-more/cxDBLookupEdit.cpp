@@ -317,7 +317,8 @@ void TcxCustomDBLookupEditProperties::CheckCircularLink(TDataSource* source) {
 void TcxCustomDBLookupEditProperties::UpdateLookupField() {
   SetLookupField(GetBoundLookupField());
   TcxDBDataController* dc = GetDBDataController();
-  if (FLookupField && dc && dc->GetDataSource()) CheckCircularLink(dc->GetDataSource());
+  // Any bound field: a list source given before the binding is checked here.
+  if (dc && dc->GetDataSource()) CheckCircularLink(dc->GetDataSource());
 }
 
 void TcxCustomDBLookupEditProperties::SetLookupField(TField* field) {

@@ -394,6 +394,32 @@ TEST(LookupComboBoxProperties, ALookupFieldDefinesTheListAndItsNamesShow) {
   EXPECT_EQ(p->GetValueExchangeMode(false), 1);
 }
 
+// A list on the very table being edited is refused, whether its source is given before or after
+// the editor is bound to a field of that table.
+TEST(LookupComboBoxProperties, AListOnTheEditedTableIsRefused) {
+  TCountryTable countries;
+  TTownsWithCountry towns(countries);
+  const char* circular = "Circular datalinks are not allowed";
+  Owned<TcxLookupComboBoxProperties> after(new TcxLookupComboBoxProperties(nullptr));
+  towns.Bind(after.get(), towns.Data->FieldByName("COUNTRY"));
+  try {
+    after->SetListSource(towns.Source);
+    ADD_FAILURE() << "a source on the edited table is taken";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.GetMessage(), circular);
+  }
+  Owned<TcxLookupComboBoxProperties> before(new TcxLookupComboBoxProperties(nullptr));
+  before->SetListSource(towns.Source);
+  before->SetKeyFieldNames("TOWN");
+  try {
+    towns.Bind(before.get(), towns.Data->FieldByName("COUNTRY"));
+    ADD_FAILURE() << "binding to the list's own table is taken";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.GetMessage(), circular);
+  }
+  before->SetDefaultValuesProvider(nullptr);
+}
+
 TEST(LookupComboBoxProperties, GridModeFindsTextsInTheDatasetAndCachesKeyTexts) {
   TCountryTable table;
   Owned<TcxLookupComboBoxProperties> p(new TcxLookupComboBoxProperties(nullptr));
