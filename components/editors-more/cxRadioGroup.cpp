@@ -932,6 +932,17 @@ void TcxCustomRadioGroup::ButtonChecked(TcxCustomRadioGroupButton* button) {
   changeLock.Unlock();
 }
 
+void TcxCustomRadioGroup::Dispatch(TMessage& message) {
+  // The caption's accelerator enters the group through its own tab order, at the chosen item: a
+  // group with no item chosen is not entered (a focused button would choose its item).
+  if (message.Msg == CM_DIALOGCHAR && IsAccel(Word(message.WParam), GetCaption()) && CanFocus()) {
+    SelectFirst();
+    message.Result = 1;
+    return;
+  }
+  inherited::Dispatch(message);
+}
+
 void TcxCustomRadioGroup::DoEditKeyDown(Word& key, TShiftState shift) {
   const Integer f = GetFocusedButtonIndex();
   if (f < 0) return;

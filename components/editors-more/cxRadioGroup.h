@@ -260,6 +260,9 @@ class TcxCustomRadioGroup : public TcxCustomButtonGroup {
   void SetDragMode(TDragMode value) override;
   void SetDragKind(TDragKind value) override;
 
+ protected:
+  void Dispatch(TMessage& message) override;
+
  private:
   void AssignEditValueAndSelect(const Variant& value, Boolean isUserAction, Boolean fromButton);
   void SelectButton(Integer index, Boolean fromButton);

@@ -11,6 +11,7 @@
 #include "components/foundation/cxLookAndFeels.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Menus.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/forms/Filer.h"
 #include "platform/windowing/Backend.h"
 
@@ -425,6 +426,33 @@ TEST_F(RadioGroupTest, ItemsTakeTheGroupsCursorAndDragTheGroup) {
   EXPECT_EQ(read->GetButton(0)->GetCursor(), crHandPoint);
   EXPECT_EQ(read->GetButton(0)->GetDragKind(), dkDock);
   EXPECT_EQ(read->GetButton(0)->GetDragMode(), dmAutomatic);
+}
+
+// The caption's accelerator enters the group at its chosen item; a group with no item chosen is
+// not entered, as it is not by the Tab key, so the key chooses nothing.
+TEST_F(RadioGroupTest, TheCaptionsAcceleratorEntersTheGroupAtItsChosenItemOnly) {
+  TcxRadioGroup* g = Add({"North", "South", "East"});
+  g->SetCaption("&Mode");
+  auto* other = new TEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(10, 150, 60, 21);
+  Show();
+  struct Case {
+    Integer index;
+    bool entered;
+  };
+  for (const Case c : {Case{1, true}, Case{-1, false}}) {
+    g->SetItemIndex(c.index);
+    other->SetFocus();
+    Run();
+    orv::headless::PressKey('M', false, false, true);
+    Run();
+    EXPECT_EQ(g->GetItemIndex(), c.index) << c.index;
+    if (c.entered)
+      EXPECT_EQ(GetFocus(), g->GetButton(c.index)->GetHandle()) << c.index;
+    else
+      EXPECT_EQ(GetFocus(), other->GetHandle()) << c.index;
+  }
 }
 
 // While an item has the focus, the shortcuts of the group's popup menu work.
