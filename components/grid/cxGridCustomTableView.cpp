@@ -872,6 +872,13 @@ void TcxCustomGridTableView::DataChanged() {
 }
 
 
+Boolean TcxCustomGridTableView::RecordHeightsVaryWithFocus() {
+  if (GetTableOptionsView()->GetShowEditButtons() != gsebForFocusedRecord) return false;
+  TcxCustomGridTableViewInfo* viewInfo = GetTableViewInfo();
+  TcxCustomGridRecordsViewInfo* records = viewInfo ? viewInfo->GetRecordsViewInfo() : nullptr;
+  return records && records->FocusMayChangeRecordHeights();
+}
+
 Boolean TcxCustomGridTableView::ValueChangesKeepLayout() {
   if (RecordHeightsVary() || GetTableOptionsView()->GetCellAutoHeight() || HasGetCellHeight()) return false;
   // A handler that styles, texts or draws a record may read any record's values: with one, every

@@ -2035,7 +2035,9 @@ class TcxCustomGridTableView : public TcxCustomGridView, public IcxNavigator, pu
   // the painted ones) instead of laying the view out again.
   virtual Boolean CanOffset(Integer recordCountDelta, Integer dx, Integer dy) { return true; }
   virtual Boolean RecordHeightsVary() { return false; }
-  virtual Boolean RecordHeightsVaryWithFocus() { return false; }
+  // Whether moving the focus may change the records' heights: cells measured by their content
+  // or by a height handler, where the focused record shows edit buttons the others do not.
+  virtual Boolean RecordHeightsVaryWithFocus();
   // Whether new values of a record change how nothing but its own cells look: no record's
   // height, no cell shared with other records and no handler that styles, texts or draws records
   // follow them.

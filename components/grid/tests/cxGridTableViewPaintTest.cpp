@@ -1844,5 +1844,41 @@ TEST_F(TableViewPaintTest, AnIndentBesideAGroupFooterKeepsTheGroupColourDownToTh
   for (Integer y = separator.Top; y < separator.Bottom; ++y) EXPECT_EQ(at(y), ColorToRGB(lastOfGroup->GetSeparatorColor())) << "y " << y;
 }
 
+
+// Where only the focused row shows edit buttons, a height handler may make the focused row taller
+// than the others: a key or a click that moves the focus lays the rows out again, so the row left
+// takes its own height back and the new one grows, as a fresh layout shows them.
+TEST_F(TableViewPaintTest, AFocusMoveLaysOutRowsWhoseHeightFollowsTheFocusWhereTheFocusedRowShowsEditButtons) {
+  AddColumn("Страна"_a, 100);
+  TcxGridColumn* city = AddColumn("Город"_a, 140);
+  city->SetPropertiesClass(TcxButtonEditProperties::StaticClass());
+  View->GetOptionsView()->SetShowEditButtons(gsebForFocusedRecord);
+  View->GetOptionsData()->SetEditing(false);
+  auto onHeight = [](TcxCustomGridTableView*, TcxCustomGridRecord* record, TcxCustomGridTableItem*,
+                     TcxGridTableDataCellViewInfo*, Integer& height) {
+    if (record && record->GetFocused()) height = 40;
+  };
+  View->SetOnGetCellHeight(TcxGridGetCellHeightEvent::Callable(onHeight));
+  FillTowns(5);
+  Layout();
+  View->GetSite()->SetFocus();
+  View->GetTableController()->SetFocusedRecordIndex(0);
+  FreshFullPaint();
+  const Integer tall = Row(0)->GetBounds().Height();
+  const Integer plain = Row(1)->GetBounds().Height();
+  ASSERT_GT(tall, plain);
+  SCOPED_TRACE("Down");
+  ExpectChangeShowsAFreshFullPaint([&] { orv::headless::PressKey(VK_DOWN); });
+  EXPECT_EQ(Row(0)->GetBounds().Height(), plain);
+  EXPECT_EQ(Row(1)->GetBounds().Height(), tall);
+  SCOPED_TRACE("a click on the fourth row");
+  const TRect row = Row(3)->GetBounds();
+  const TPoint p = View->GetSite()->ClientToScreen(TPoint{row.Left + 30, (row.Top + row.Bottom) / 2});
+  ExpectChangeShowsAFreshFullPaint([&] { orv::headless::Click(p.X, p.Y); });
+  EXPECT_EQ(View->GetTableController()->GetFocusedRecordIndex(), 3);
+  EXPECT_EQ(Row(1)->GetBounds().Height(), plain);
+  EXPECT_EQ(Row(3)->GetBounds().Height(), tall);
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
