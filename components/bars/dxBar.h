@@ -5441,6 +5441,8 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   // Places the window for the size ((0, 0): the natural size) inside the work area.
   void CalcPosition(TSize size, Boolean& flippedHorizontally, Boolean& flippedVertically);
   void MakeItemVisible(TdxBarItemControl* control);
+  // A control the keyboard or the program selects scrolls into sight.
+  void SelectionChanged(TdxBarItemControl* control) override;
   virtual Boolean SelectsFirstItem() { return true; }
   virtual Integer GetScrollInterval();
   // Opened at a point rather than beside an element, or from a menu that was: every level of a

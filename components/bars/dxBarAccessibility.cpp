@@ -712,19 +712,21 @@ TcxAccessibilityHelper* TdxBarControlAccessibilityHelper::GetParentHelper() {
   return dock ? GetBarAccessibilityHelper(dock) : nullptr;
 }
 
+// Every shown link of the menu takes its turn, also those scrolled out of sight: the menu scrolls
+// to the one the keyboard selects.
 TdxBarItemLink* TdxBarSubMenuControlAccessibilityHelper::GetNextLink(TdxBarItemLink* link, Boolean forward) {
   TCustomdxBarControl* menu = GetBarWindow();
-  if (!menu || menu->GetViewInfoCount() == 0) return nullptr;
-  TdxBarItemControl* control = link ? link->GetControl() : nullptr;
-  const Integer count = menu->GetViewInfoCount();
+  TdxBarItemLinks* links = menu ? menu->GetItemLinks() : nullptr;
+  const Integer count = links ? links->GetVisibleItemCount() : 0;
+  if (count == 0) return nullptr;
   Integer index = -1;
-  for (Integer i = 0; i < count; ++i)
-    if (menu->GetViewInfoControl(i) == control) index = i;
+  for (Integer i = 0; link && i < count; ++i)
+    if (links->GetVisibleItem(i) == link) index = i;
   for (Integer step = 0; step < count; ++step) {
     index = index < 0 ? 0 : (index + (forward ? 1 : count - 1)) % count;
-    TdxBarItemControl* next = menu->GetViewInfoControl(index);
-    TdxBarAccessibilityHelper* helper = GetBarAccessibilityHelper(next);
-    if (helper && helper->CanBeSelected()) return next->GetItemLink();
+    TdxBarItemLink* next = links->GetVisibleItem(index);
+    TdxBarItemControl* control = next->GetControl();
+    if (control && control->AcceptsSelection()) return next;
   }
   return nullptr;
 }

@@ -1242,6 +1242,11 @@ void TdxBarSubMenuControl::MakeItemVisible(TdxBarItemControl* control) {
   Invalidate();
 }
 
+void TdxBarSubMenuControl::SelectionChanged(TdxBarItemControl* control) {
+  inherited::SelectionChanged(control);
+  if (control && control == GetSelectedItemControl()) MakeItemVisible(control);
+}
+
 void TdxBarSubMenuControl::StopScrolling() {
   if (FScrollTimerID && HandleAllocated()) KillTimer(GetHandle(), kScrollTimerID);
   FScrollTimerID = 0;

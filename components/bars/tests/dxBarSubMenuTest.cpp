@@ -483,6 +483,44 @@ TEST_F(SubMenuTest, EndAndHomeReachTheEntriesOfAScrollingMenuOutOfSight) {
   EXPECT_EQ(nested->GetSelectedLink(), links->GetVisibleItem(0));
 }
 
+// The keyboard walks a menu too tall for the screen through every entry, those out of sight too,
+// and the menu scrolls to show the entry it selects: Down past the last entry in sight, Up from
+// the first entry round to the last one, End and Home.
+TEST_F(SubMenuTest, TheKeysScrollAMenuTooTallForTheScreenToTheEntryTheySelect) {
+  TdxBarSubMenuControl* nested = OpenTallResultsMenu();
+  ASSERT_NE(nested, nullptr);
+  ASSERT_TRUE(nested->IsDownArrowVisible());
+  TdxBarItemLinks* links = nested->GetItemLinks();
+  const Integer count = links->GetVisibleItemCount();
+  auto selectedIndex = [&] {
+    TdxBarItemControl* selected = nested->GetSelectedItemControl();
+    for (Integer i = 0; selected && i < count; ++i)
+      if (links->GetVisibleItem(i) == selected->GetItemLink()) return i;
+    return Integer(-1);
+  };
+  auto inSight = [&](Integer index) {
+    return index >= nested->GetFirstVisibleIndex() && index <= nested->GetLastVisibleIndex();
+  };
+  const Integer lastInSight = nested->GetLastVisibleIndex();
+  Press(VK_HOME);
+  ASSERT_EQ(selectedIndex(), 0);
+  for (Integer i = 0; i < lastInSight + 2; ++i) Press(VK_DOWN);
+  EXPECT_EQ(selectedIndex(), lastInSight + 2);
+  EXPECT_GT(nested->GetTopIndex(), 0);
+  EXPECT_TRUE(inSight(selectedIndex())) << "top " << nested->GetTopIndex() << ", last in sight "
+                                        << nested->GetLastVisibleIndex();
+  Press(VK_END);
+  EXPECT_EQ(selectedIndex(), count - 1);
+  EXPECT_TRUE(inSight(count - 1));
+  EXPECT_FALSE(nested->IsDownArrowVisible());
+  Press(VK_HOME);
+  EXPECT_EQ(selectedIndex(), 0);
+  EXPECT_EQ(nested->GetTopIndex(), 0);
+  Press(VK_UP);
+  EXPECT_EQ(selectedIndex(), count - 1);
+  EXPECT_TRUE(inSight(count - 1));
+}
+
 TEST_F(SubMenuTest, ShadowsJoinTheOpeningItemOrFollowAPointMenu) {
   const Integer s = TdxBarShadow::GetStripWidth();
   Owned<TdxBarSubMenuControl> menu(new TdxBarSubMenuControl(Manager));
