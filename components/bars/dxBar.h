@@ -3794,6 +3794,10 @@ class TdxBarManager : public TComponent, public IdxBarDesigner, public IdxSkinSu
   Boolean InCustomizingMode() const { return FIsCustomizing || IsDesigning(); }
   Boolean IsCustomizing() const { return FIsCustomizing; }
   Boolean IsUpdateLocked() const { return FLockUpdate > 0; }
+  // The open menu whose links changed while the updates were locked: it is built again when they
+  // end.
+  TdxBarSubMenuControl* GetChangedSubMenu() const { return FChangedSubMenu; }
+  void SetChangedSubMenu(TdxBarSubMenuControl* value) { FChangedSubMenu = value; }
   // How often the bars were re-laid out (each last unlock lays them out once).
   Integer GetRealignCount() const { return FRealignCount; }
   // While the older list of bars of a description is read.
@@ -4230,6 +4234,7 @@ class TdxBarManager : public TComponent, public IdxBarDesigner, public IdxSkinSu
   Boolean FDragging = false;
   // Counters and flags.
   Integer FLockUpdate = 0;
+  TdxBarSubMenuControl* FChangedSubMenu = nullptr;
   Boolean FDockSitesRedrawOff = false;
   Integer FRealignCount = 0;
   Boolean FReadingOldBars = false;
@@ -5443,6 +5448,9 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   void MakeItemVisible(TdxBarItemControl* control);
   // A control the keyboard or the program selects scrolls into sight.
   void SelectionChanged(TdxBarItemControl* control) override;
+  // While the manager's updates are locked the menu notes itself as changed, to be built again
+  // when they end.
+  Boolean IsUpdateLocked() override;
   virtual Boolean SelectsFirstItem() { return true; }
   virtual Integer GetScrollInterval();
   // Opened at a point rather than beside an element, or from a menu that was: every level of a

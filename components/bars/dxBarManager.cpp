@@ -1105,6 +1105,10 @@ void TdxBarManager::SetDockSitesRedraw(Boolean redraw) {
 
 void TdxBarManager::UpdateBars(Boolean realignChanged) {
   if (!IsUpdateLocked()) SetDockSitesRedraw(true);
+  if (TdxBarSubMenuControl* changed = FChangedSubMenu; changed && !IsUpdateLocked()) {
+    FChangedSubMenu = nullptr;
+    if (TCustomdxBarControl::IsAlive(changed)) changed->Repaint();
+  }
   if (realignChanged)
     for (Integer i = 0; i < GetBarCount(); ++i) GetBar(i)->SetChanged(false);
   ++FRealignCount;

@@ -437,6 +437,8 @@ TdxBarSubMenuControl::~TdxBarSubMenuControl() {
 }
 
 void TdxBarSubMenuControl::BeforeDestruction() {
+  if (TdxBarManager* manager = GetOwnerBarManager(); manager && manager->GetChangedSubMenu() == this)
+    manager->SetChangedSubMenu(nullptr);
   StopAnimation();
   StopScrolling();
   StopExpandTimer();
@@ -1240,6 +1242,19 @@ void TdxBarSubMenuControl::MakeItemVisible(TdxBarItemControl* control) {
   }
   UpdateLayout();
   Invalidate();
+}
+
+Boolean TdxBarSubMenuControl::IsUpdateLocked() {
+  TdxBarManager* manager = GetOwnerBarManager();
+  if (!manager || !manager->IsUpdateLocked()) return false;
+  // One menu is built again: this one, unless another is noted that is not one of the menus this
+  // one opened (building this one closes those).
+  TdxBarSubMenuControl* changed = manager->GetChangedSubMenu();
+  Boolean below = false;
+  for (TCustomdxBarControl* child = GetChildBarControl(); changed && child && !below; child = child->GetChildBarControl())
+    below = child == changed;
+  if (!changed || below) manager->SetChangedSubMenu(this);
+  return true;
 }
 
 void TdxBarSubMenuControl::SelectionChanged(TdxBarItemControl* control) {

@@ -564,3 +564,38 @@ TEST_F(BarLinkLifetimeTest, ACommandAddedToAnOpenMenuThatHidesRarelyUsedOnesLeav
   orv::headless::PressKey(VK_ESCAPE);
   Run();
 }
+
+// Commands the program adds to an open popup menu between BeginUpdate and EndUpdate show once the
+// update ends: the menu is built again then, grown by their entries.
+TEST_F(BarLinkLifetimeTest, CommandsAddedToAnOpenPopupMenuUnderTheUpdateLockShowWhenItEnds) {
+  TdxBarButton* first = NewTestButton(Manager, Form.get(), "First");
+  TdxBarButton* second = NewTestButton(Manager, Form.get(), "Second");
+  Show();
+  auto* popup = new TdxBarPopupMenu(Form.get());
+  popup->GetLinks()->AddItem(NewTestButton(Manager, Form.get(), "Exit"));
+  popup->PopupEx(300, 250, 0, 0, false, nullptr, false, nullptr);
+  Run();
+  TdxBarSubMenuControl* menu = popup->GetSubMenuControl();
+  ASSERT_NE(menu, nullptr);
+  const Integer height = menu->GetHeight();
+  const Integer itemHeight = popup->GetLinks()->GetItem(0)->GetItemRect().Height();
+
+  Manager->BeginUpdate();
+  Manager->BeginUpdate();
+  popup->GetLinks()->AddItem(first);
+  Manager->EndUpdate();
+  popup->GetLinks()->AddItem(second);
+  EXPECT_EQ(menu->GetViewInfoCount(), 1) << "nothing changes while the update lasts";
+  Manager->EndUpdate();
+  Run();
+  ASSERT_EQ(popup->GetSubMenuControl(), menu);
+  EXPECT_EQ(menu->GetViewInfoCount(), 3);
+  EXPECT_EQ(menu->GetHeight(), height + 2 * itemHeight);
+  for (TdxBarItem* item : {static_cast<TdxBarItem*>(first), static_cast<TdxBarItem*>(second)}) {
+    TdxBarItemLink* link = LinkIn(popup->GetLinks(), item);
+    ASSERT_NE(link, nullptr);
+    EXPECT_GT(link->GetItemRect().Height(), 0) << item->GetCaption();
+  }
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+}
