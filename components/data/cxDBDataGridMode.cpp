@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "components/data/cxDataConsts.h"
@@ -145,10 +146,25 @@ void TcxDBDataController::ForEachRow(Boolean selectedRowsOnly, const TcxDataCont
       if (row >= 0 && row < GetRowCount()) proc(data, row, GetRowInfo(row));
       return;
     }
-    // Each selected bookmark becomes the dataset's record in turn.
-    TcxBookmarkList* bookmarks = static_cast<TcxDBDataSelection*>(GetSelection())->GetBookmarks();
-    for (Integer i = 0; i < bookmarks->GetCount(); ++i) {
-      dataSet->SetBookmarkStr(bookmarks->Get(i));
+    // Each selected bookmark becomes the dataset's record in turn, in the order of the records.
+    // The list is kept in bookmark order, which a dataset need not keep its records in (a sorted
+    // in-memory one hands out its bookmarks in the order its records were added): where the
+    // record numbers order the records, they order the visit.
+    TcxBookmarkList* list = static_cast<TcxDBDataSelection*>(GetSelection())->GetBookmarks();
+    std::vector<TBookmarkStr> bookmarks;
+    for (Integer i = 0; i < list->GetCount(); ++i) bookmarks.push_back(list->Get(i));
+    if (bookmarks.size() > 1 && dataSet->IsRecNoOrdered()) {
+      std::vector<std::pair<Integer, TBookmarkStr>> numbered;
+      for (const TBookmarkStr& bookmark : bookmarks) {
+        dataSet->SetBookmarkStr(bookmark);
+        numbered.emplace_back(dataSet->GetRecNo(), bookmark);
+      }
+      std::stable_sort(numbered.begin(), numbered.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (std::size_t i = 0; i < numbered.size(); ++i) bookmarks[i] = numbered[i].second;
+    }
+    for (const TBookmarkStr& bookmark : bookmarks) {
+      dataSet->SetBookmarkStr(bookmark);
       const Integer row = GetFocusedRowIndex();
       if (row >= 0 && row < GetRowCount()) proc(data, row, GetRowInfo(row));
     }

@@ -14,6 +14,7 @@
 #include "components/grid/cxGridDBTableView.h"
 #include "components/grid/cxGridTableViewInfo.h"
 #include "memdata/RxMemDS.h"
+#include "platform/controls/Clipbrd.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/dataset/Fields.h"
@@ -710,6 +711,43 @@ TEST_F(GridModeTest, OverSortedMemoryTownsTheRowsClickedAreTheRowsSelected) {
     ClickTown(shown[2], false, true);  // Ctrl: the third row's town off
     EXPECT_EQ(DC->GetSelectedCount(), all - 1);
     EXPECT_EQ(rowsSelected(), (std::vector<Integer>{0, 1, 3, 4}));
+    Host.reset();
+    Memory.reset();
+    Towns.reset();
+  }
+}
+
+// Over towns sorted in memory (their bookmarks in the order the towns were added), Ctrl+C after a
+// Shift+click puts the selected towns on the clipboard in the order the rows show them.
+TEST_F(GridModeTest, OverSortedMemoryTownsCtrlCCopiesTheSelectedTownsInTheRowsOrder) {
+  for (Boolean filtered : {false, true}) {
+    SCOPED_TRACE(filtered ? "filtered" : "not filtered");
+    TRxMemoryData* towns = OpenMemoryTowns();
+    towns->SortByFields("CITY");
+    TEveryTown every;
+    if (filtered) {
+      towns->SetOnFilterRecord(TFilterRecordEvent(&every, &TEveryTown::Filter));
+      towns->SetFiltered(true);
+    }
+    towns->First();
+    ShowGridOver(towns);
+    View->GetTableOptionsBehavior()->SetCopyCaptionsToClipboard(false);
+    const std::vector<Integer> shown = ShownIds();
+    ASSERT_EQ(shown.size(), 5u);
+    const std::vector<Integer> range(shown.begin() + 1, shown.end());
+    ASSERT_FALSE(std::is_sorted(range.begin(), range.end()));  // not the order the towns were added in
+    ClickTown(shown[1]);
+    ClickTown(shown[4], true);
+    ASSERT_EQ(DC->GetSelectedCount(), 4);
+    Press('C', false, true);
+    std::vector<Integer> copied;
+    const std::string text = Clipboard()->GetAsText();
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = std::min(text.find("\r\n", at), text.size());
+      copied.push_back(std::stoi(text.substr(at, text.find('\t', at) - at)));
+      at = end + 2;
+    }
+    EXPECT_EQ(copied, range);
     Host.reset();
     Memory.reset();
     Towns.reset();
