@@ -45,6 +45,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +63,7 @@
 #include "dbf/DsDbfTable.h"
 #include "platform/dataset/DataSource.h"
 #include "platform/runtime/AnsiString.h"
+#include "platform/runtime/FileSystem.h"
 #include "tools/SyntheticTownTable.h"
 
 namespace {
@@ -90,6 +92,17 @@ struct TRoadFile {
     if (!mkdtemp(pattern)) return;
     Dir = pattern;
     orv::WriteSyntheticTownTable(Path(), count, 1);
+    WaitUntilSettled(Path());
+  }
+  // The program's table was written long before it starts; a file written a moment ago has a
+  // stamp that cannot yet prove it unchanged, so that a walk that found nothing is made again.
+  static void WaitUntilSettled(const std::string& path) {
+    const Integer handle = FileOpen(AnsiString(path.c_str()), fmOpenRead | fmShareDenyNone);
+    if (handle < 0) return;
+    orv::TFileStamp stamp;
+    while (orv::FileGetStamp(handle, stamp) && !stamp.Settled)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    FileClose(handle);
   }
   std::string Path() const { return Dir + "/ORVANE.DBF"; }
   ~TRoadFile() {

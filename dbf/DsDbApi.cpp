@@ -40,12 +40,6 @@ bool DsSameName(std::string_view a, std::string_view b) {
 
 namespace orv {
 
-namespace {
-// Counts the writes of every table file of the process: a read-ahead window filled before a
-// write of any table object is not served again.
-std::atomic<std::uint64_t> gDiskFileWrites{0};
-}  // namespace
-
 std::unique_ptr<TDsDiskFile> TDsDiskFile::Open(const AnsiString& fileName, Word mode) {
   const Integer handle = FileOpen(fileName, mode);
   if (handle < 0) return nullptr;
@@ -62,10 +56,7 @@ bool TDsDiskFile::Seek(Int64 position) {
 
 Int64 TDsDiskFile::GetSize() { return FileSize(FHandle); }
 
-void TDsDiskFile::DiscardReadAhead() {
-  FWindowLength = 0;
-  FLastReadEnd = -1;
-}
+bool TDsDiskFile::GetStamp(TFileStamp& stamp) { return FileGetStamp(FHandle, stamp); }
 
 bool TDsDiskFile::SyncPosition() {
   if (FFilePosition == FPosition) return true;
@@ -77,7 +68,8 @@ bool TDsDiskFile::SyncPosition() {
   return true;
 }
 
-Integer TDsDiskFile::ReadFile(void* buffer, Integer count) {
+Integer TDsDiskFile::Read(void* buffer, Integer count) {
+  if (count <= 0) return 0;
   if (!SyncPosition()) return -1;
   const Integer got = FileRead(FHandle, buffer, count);
   if (got < 0) {
@@ -85,40 +77,12 @@ Integer TDsDiskFile::ReadFile(void* buffer, Integer count) {
     return -1;
   }
   FFilePosition += got;
-  return got;
-}
-
-Integer TDsDiskFile::Read(void* buffer, Integer count) {
-  if (count <= 0) return 0;
-  const Int64 start = FPosition;
-  Integer got;
-  if (FWindowLength > 0 && FWindowWrites != gDiskFileWrites.load(std::memory_order_relaxed)) FWindowLength = 0;
-  if (start >= FWindowStart && start + count <= FWindowStart + FWindowLength) {
-    std::memcpy(buffer, FWindow.data() + (start - FWindowStart), std::size_t(count));
-    got = count;
-  } else if (start == FLastReadEnd && count < kReadAhead) {
-    // A scan: fill the window from here and serve the read from it.
-    if (FWindow.empty()) FWindow.resize(kReadAhead);
-    FWindowLength = 0;
-    FWindowWrites = gDiskFileWrites.load(std::memory_order_relaxed);
-    const Integer filled = ReadFile(FWindow.data(), kReadAhead);
-    if (filled < 0) return -1;
-    FWindowStart = start;
-    FWindowLength = filled;
-    got = filled < count ? filled : count;
-    if (got > 0) std::memcpy(buffer, FWindow.data(), std::size_t(got));
-  } else {
-    got = ReadFile(buffer, count);
-    if (got < 0) return -1;
-  }
-  FPosition = start + got;
-  FLastReadEnd = FPosition;
+  FPosition += got;
   return got;
 }
 
 Integer TDsDiskFile::Write(const void* buffer, Integer count) {
   if (count <= 0) return 0;
-  const Int64 start = FPosition;
   if (!SyncPosition()) return -1;
   const Integer written = FileWrite(FHandle, buffer, count);
   if (written < 0) {
@@ -126,14 +90,7 @@ Integer TDsDiskFile::Write(const void* buffer, Integer count) {
     return -1;
   }
   FFilePosition += written;
-  FPosition = start + written;
-  gDiskFileWrites.fetch_add(1, std::memory_order_relaxed);
-  // Keep the window true to the file where the write overlaps it.
-  const Int64 from = start > FWindowStart ? start : FWindowStart;
-  const Int64 to = std::min<Int64>(start + written, FWindowStart + FWindowLength);
-  if (from < to)
-    std::memcpy(FWindow.data() + (from - FWindowStart), static_cast<const Byte*>(buffer) + (from - start),
-                std::size_t(to - from));
+  FPosition += written;
   return written;
 }
 
@@ -145,7 +102,7 @@ namespace {
 
 // A block never grows beyond this, whatever the records per block asked for.
 constexpr Int64 kMaxBlockBytes = 16 * 1024 * 1024;
-// What a filtered scan reads at once.
+// The largest block one operation passing over hidden records reads at once.
 constexpr std::size_t kScanBlockBytes = std::size_t(1) << 20;
 constexpr Byte kBlank = 0x20;
 constexpr Byte kDeleted = 0x2A;
@@ -212,15 +169,18 @@ void TDsCustomHandle::ResetBlock() {
   FBlock.assign(std::size_t(FBlockCapacity) * std::size_t(std::max(GetRecordSize(), 0)), kBlank);
   FBlockFirst = 1;
   FBlockCount = 0;
+  FKeptFirst = 1;
+  FKeptLast = 0;
 }
 
 void TDsCustomHandle::DiscardBlock() {
   // The bytes stay allocated, so a current-record pointer into them stays readable.
   FBlockFirst = 1;
   FBlockCount = 0;
+  FKeptFirst = 1;
+  FKeptLast = 0;
   // What the walks found hidden is forgotten with the records they read.
   ForgetHidden();
-  if (FFile) FFile->DiscardReadAhead();
   // A count that cannot be read again stays the one held. A reader takes the count the header
   // gives, as every other reader of the file does: records another handle wrote inside a batch
   // it has not ended yet are not counted until it ends.
@@ -255,10 +215,32 @@ Integer TDsCustomHandle::GetKnownHidden() const {
   return FHiddenThrough;
 }
 
-void TDsCustomHandle::RememberHidden(Integer through) {
+void TDsCustomHandle::RememberHidden(Integer through, const orv::TFileStamp& stamp) {
+  // A stamp that is not settled cannot show a later write in the same tick of the file's clock.
+  if (!stamp.Settled) {
+    ForgetHidden();
+    return;
+  }
   FHiddenThrough = through;
   FHiddenCount = GetRecordCount();
   FHiddenWrites = gRecordWrites.load(std::memory_order_relaxed);
+  FHiddenStamp = stamp;
+}
+
+bool TDsCustomHandle::HiddenStillHolds() {
+  orv::TFileStamp now;
+  return FFile && FFile->GetStamp(now) && now.SameFileState(FHiddenStamp);
+}
+
+Integer TDsCustomHandle::ConsultHidden(orv::TFileStamp& stamp, bool& learning) {
+  Integer hidden = GetKnownHidden();
+  learning = FFile && FFile->GetStamp(stamp);
+  if (hidden > 0 && !(learning && stamp.SameFileState(FHiddenStamp))) {
+    // Written from outside since: the records are read again.
+    ForgetHidden();
+    hidden = 0;
+  }
+  return hidden;
 }
 
 Integer TDsCustomHandle::GetRecordSize() const { return FHeader ? FHeader->GetRecordSize() : 0; }
@@ -300,37 +282,64 @@ Byte TDsCustomHandle::GoTo(Integer n) {
   return dsErrNone;
 }
 
+bool TDsCustomHandle::BlockServes(Integer n, TDirection direction) {
+  if (!BlockHolds(n)) return false;
+  if (n >= FKeptFirst && n <= FKeptLast) return true;
+  // Past the kept records a block of BufferRecords would be refilled from the file here.
+  if (FBlockOperation != FOperation) return false;
+  Keep(n, direction);
+  return true;
+}
+
+void TDsCustomHandle::Keep(Integer n, TDirection direction) {
+  if (n >= FKeptFirst && n <= FKeptLast) return;
+  const Integer capacity = FBlockCapacity;
+  if (direction == dirForward) {
+    // A walk going on past the kept records refills a block of BufferRecords where they end and
+    // every BufferRecords records on; any other move refills it at n.
+    if (FKeptLast >= FKeptFirst && n > FKeptLast)
+      FKeptFirst = FKeptLast + 1 + (n - FKeptLast - 1) / capacity * capacity;
+    else
+      FKeptFirst = n;
+    FKeptLast = FKeptFirst + (capacity - 1);
+  } else {
+    FKeptLast = n;
+    FKeptFirst = std::max(1, n - capacity + 1);
+  }
+}
+
 Byte TDsCustomHandle::FetchRecord(Integer n, TDirection direction, Byte notThere, bool skipping) {
   if (!FFile || !FHeader) return notThere;
-  if (BlockHolds(n)) {
-    // The common case of a scan: one look at the record size.
-    const Integer size = GetRecordSize();
-    if (size <= 0) return notThere;
-    FCurrentRecord = FBlock.data() + std::size_t(n - FBlockFirst) * std::size_t(size);
+  const Integer size = GetRecordSize();
+  if (size <= 0) return notThere;
+  if (BlockServes(n, direction)) {
+    FCurrentRecord = BlockRecord(n);
     return dsErrNone;
   }
-  if (GetRecordSize() <= 0) return notThere;
-  {
-    if (FBlock.empty()) ResetBlock();
-    const Integer first = direction == dirForward ? n : std::max(1, n - FBlockCapacity + 1);
-    std::size_t bytes = std::size_t(FBlockCapacity) * std::size_t(GetRecordSize());
-    if (skipping && direction == dirForward && bytes < kScanBlockBytes) {
-      // A step that passes over hidden records reads on in large blocks, about as
-      // fast as the system gives the file; unfiltered browsing keeps blocks of BufferRecords.
-      bytes = kScanBlockBytes / std::size_t(GetRecordSize()) * std::size_t(GetRecordSize());
-      if (FBlock.size() < bytes) {
-        FCurrentRecord = nullptr;
-        FBlock.resize(bytes, kBlank);
-      }
-    }
-    FBlockFirst = first;
-    FBlockCount = 0;
-    if (!FFile->Seek(RecordOffset(first))) return dsErrCannotSeekFile;
-    const Integer got = FFile->Read(FBlock.data(), static_cast<Integer>(bytes));
-    if (got < 0) return dsErrCannotReadFile;
-    FBlockCount = got / GetRecordSize();
-    if (!BlockHolds(n)) return notThere;
+  if (FBlock.empty()) ResetBlock();
+  const Integer first = direction == dirForward ? n : std::max(1, n - FBlockCapacity + 1);
+  Integer records = FBlockCapacity;
+  if (skipping && direction == dirForward && FBlockOperation == FOperation && FBlockCount > 0 &&
+      n == FBlockFirst + FBlockCount) {
+    // An operation passing over hidden records reads on in blocks that double: about as fast
+    // as the system gives the file, and never much more than the operation passes.
+    const Integer most = std::max<Integer>(FBlockCapacity, Integer(kScanBlockBytes / std::size_t(size)));
+    records = std::max(FBlockCapacity, FBlockCount < most / 2 ? FBlockCount * 2 : most);
   }
+  const std::size_t bytes = std::size_t(records) * std::size_t(size);
+  if (FBlock.size() < bytes) {
+    if (FCurrentRecord >= FBlock.data() && FCurrentRecord < FBlock.data() + FBlock.size()) FCurrentRecord = nullptr;
+    FBlock.resize(bytes, kBlank);
+  }
+  FBlockFirst = first;
+  FBlockCount = 0;
+  FBlockOperation = FOperation;
+  if (!FFile->Seek(RecordOffset(first))) return dsErrCannotSeekFile;
+  const Integer got = FFile->Read(FBlock.data(), static_cast<Integer>(bytes));
+  if (got < 0) return dsErrCannotReadFile;
+  FBlockCount = got / size;
+  if (!BlockHolds(n)) return notThere;
+  Keep(n, direction);
   FCurrentRecord = BlockRecord(n);
   return dsErrNone;
 }
@@ -352,22 +361,34 @@ Byte TDsCustomHandle::Step(Byte* buffer, orv::TDsRecordInfo* info, TDirection di
   bool skipping = false;
   // Forward, the filter's record test passes over what it rejects a block at a time.
   const bool tested = direction == dirForward && FFilter && FFilter->HasRecordTest();
+  BeginOperation();
   // Records known to be hidden are passed over unread; a forward walk that starts inside them
   // (or at the first record) learns how far they reach.
-  const Integer hidden = GetKnownHidden();
-  const bool learning = direction == dirForward && FCursor <= hidden;
-  if (learning) FCursor = std::max(FCursor, hidden);
+  Integer hidden = GetKnownHidden();
+  orv::TFileStamp stamp;
+  bool learning = false;
+  if (direction == dirForward && FCursor <= hidden) {
+    hidden = ConsultHidden(stamp, learning);
+    FCursor = std::max(FCursor, hidden);
+  }
   for (;;) {
     if (direction == dirForward) {
       if (FCursor <= count) ++FCursor;
       if (FCursor > count) {
-        if (learning) RememberHidden(count);
+        if (learning) RememberHidden(count, stamp);
         return dsErrEndOfFile;
       }
     } else {
       if (FCursor > count + 1) FCursor = count + 1;
       if (FCursor > 0) --FCursor;
-      if (FCursor <= hidden) FCursor = 0;
+      if (FCursor > 0 && FCursor <= hidden) {
+        if (HiddenStillHolds()) {
+          FCursor = 0;
+        } else {
+          ForgetHidden();
+          hidden = 0;
+        }
+      }
       if (FCursor == 0) return dsErrBeginOfFile;
     }
     const Byte code =
@@ -381,12 +402,13 @@ Byte TDsCustomHandle::Step(Byte* buffer, orv::TDsRecordInfo* info, TDirection di
         FCursor += rejected - 1;
         if (FCursor >= last) continue;  // the rest of the block is rejected
         ++FCursor;
+        Keep(FCursor, dirForward);
         FCurrentRecord = BlockRecord(FCursor);
       }
     }
     FillInfo(FCursor, &local);
     if (Visible(local)) {
-      if (learning) RememberHidden(FCursor - 1);
+      if (learning) RememberHidden(FCursor - 1, stamp);
       if (info) *info = local;
       std::memcpy(buffer, FCurrentRecord, std::size_t(GetRecordSize()));
       return dsErrNone;
@@ -404,6 +426,7 @@ Byte TDsCustomHandle::GetPrior(Byte* buffer, orv::TDsRecordInfo* info) {
 }
 
 Byte TDsCustomHandle::GetCurrent(Byte* buffer, orv::TDsRecordInfo* info) {
+  BeginOperation();
   if (FCursor > GetRecordCount()) return dsErrEndOfFile;
   if (FCursor < 1) return dsErrBeginOfFile;
   const Byte code = FetchRecord(FCursor, dirForward, dsErrEndOfFile);
@@ -417,15 +440,24 @@ Byte TDsCustomHandle::GetCurrent(Byte* buffer, orv::TDsRecordInfo* info) {
 }
 
 Byte TDsCustomHandle::ScanVisible(Integer& at, Byte** records, Integer* recNos, Integer max, Integer& got) {
+  // The batches of one scan are one operation, up to EndScan or a step of the cursor.
+  if (!FScanning) {
+    BeginOperation();
+    FScanning = true;
+  }
   // As Step: the known hidden records are passed over, and a scan from inside them learns.
-  const Integer hidden = GetKnownHidden();
-  const bool learning = at <= hidden;
-  if (learning) at = std::max(at, hidden);
+  Integer hidden = GetKnownHidden();
+  orv::TFileStamp stamp;
+  bool learning = false;
+  if (at <= hidden) {
+    hidden = ConsultHidden(stamp, learning);
+    at = std::max(at, hidden);
+  }
   const Byte code = ScanFrom(at, records, recNos, max, got);
   if (learning && code == dsErrNone && got > 0)
-    RememberHidden(recNos[0] - 1);
+    RememberHidden(recNos[0] - 1, stamp);
   else if (learning && code == dsErrEndOfFile && at > GetRecordCount())
-    RememberHidden(GetRecordCount());
+    RememberHidden(GetRecordCount(), stamp);
   return code;
 }
 
@@ -441,7 +473,7 @@ Byte TDsCustomHandle::ScanFrom(Integer& at, Byte** records, Integer* recNos, Int
       return got > 0 ? dsErrNone : dsErrEndOfFile;
     }
     const Integer n = at + 1;
-    if (!BlockHolds(n)) {
+    if (!BlockServes(n, dirForward)) {
       if (got > 0) return dsErrNone;
       // Large blocks, as a scan that skips hidden records reads.
       const Byte code = FetchRecord(n, dirForward, dsErrEndOfFile, true);
@@ -466,6 +498,7 @@ Byte TDsCustomHandle::ScanFrom(Integer& at, Byte** records, Integer* recNos, Int
         }
         if (k == last) {
           at = k;
+          Keep(k, dirForward);
           FCurrentRecord = record;
           break;
         }
@@ -477,6 +510,7 @@ Byte TDsCustomHandle::ScanFrom(Integer& at, Byte** records, Integer* recNos, Int
       const Integer rejected = FFilter->SkipRejected(FCurrentRecord, last - n + 1, GetRecordSize());
       if (rejected > 0) {
         at = n + rejected - 1;
+        Keep(at, dirForward);
         continue;
       }
     }
@@ -491,6 +525,7 @@ Byte TDsCustomHandle::ScanFrom(Integer& at, Byte** records, Integer* recNos, Int
 }
 
 void TDsCustomHandle::EndScan() {
+  BeginOperation();
   if (FCursor >= 1 && FCursor <= GetRecordCount() && FetchRecord(FCursor, dirForward, dsErrEndOfFile) == dsErrNone)
     return;
   FCurrentRecord = nullptr;
@@ -523,6 +558,8 @@ Byte TDsCustomHandle::AppendRecord(const Byte* buffer, bool writeHeader) {
   } else {
     FBlockFirst = n;
     FBlockCount = 1;
+    FKeptFirst = n;
+    FKeptLast = n + FBlockCapacity - 1;
   }
   FCurrentRecord = BlockRecord(n);
   std::memcpy(FCurrentRecord, buffer, std::size_t(size));
@@ -542,8 +579,7 @@ Byte TDsCustomHandle::UpdateRecord(const Byte* buffer) {
   if (GetRecordState(buffer) != orv::dsRecDeleted) {
     // The buffer was read before another table object on the file may have marked the record
     // deleted: written back whole it would clear that mark, and nothing undeletes a record.
-    // The file's own mark is read, past any read-ahead.
-    FFile->DiscardReadAhead();
+    // The file's own mark is read.
     Byte mark = kBlank;
     if (!FFile->Seek(offset)) return dsErrCannotSeekFile;
     if (FFile->Read(&mark, 1) != 1) return dsErrCannotReadFile;

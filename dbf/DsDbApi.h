@@ -14,6 +14,7 @@
 #include "dbf/DsConsts.h"
 #include "platform/dataset/FieldTypes.h"
 #include "platform/runtime/DateTime.h"
+#include "platform/runtime/FileSystem.h"
 #include "platform/runtime/Types.h"
 #include "platform/runtime/Variants.h"
 
@@ -41,23 +42,20 @@ class IDsFile {
   // The size of the file in bytes; -1 when the file cannot tell (then nothing that the size
   // bounds, such as a memo, can be read from it).
   virtual Int64 GetSize() { return -1; }
-  // Forgets whatever bytes the file keeps read ahead, so that the next read goes to the file.
-  virtual void DiscardReadAhead() {}
+  // How the file stands now, so that what was read from it can be known to hold still: false
+  // when the file cannot tell. A file only this process writes (the default) has one settled
+  // stamp for ever.
+  virtual bool GetStamp(orv::TFileStamp& stamp) {
+    stamp = orv::TFileStamp{};
+    stamp.Settled = true;
+    return true;
+  }
 };
 
 // A table file on disk, through the platform's file layer (share modes, names in any letter
-// case, "\" separators).
-//
-// A read that starts where the previous one ended is served from a read-ahead window of
-// kReadAhead bytes, so that a scan through small record blocks costs one system call per
-// window instead of one per block. Any other read goes to the file; writes go to the file at
-// once and are copied into the window where they overlap it. A write through any table file of
-// the process retires every window filled before it, so a walk sees what another table object
-// wrote meanwhile; what another program writes shows once the walk reads past the window.
+// case, "\" separators). Every read goes to the file.
 class TDsDiskFile : public IDsFile {
  public:
-  static constexpr Integer kReadAhead = 64 * 1024;
-
   // Opens an existing file with an open mode of FileSystem.h (access or'ed with sharing);
   // null when it cannot be opened.
   static std::unique_ptr<TDsDiskFile> Open(const AnsiString& fileName, Word mode);
@@ -69,22 +67,16 @@ class TDsDiskFile : public IDsFile {
   Integer Read(void* buffer, Integer count) override;
   Integer Write(const void* buffer, Integer count) override;
   Int64 GetSize() override;
-  void DiscardReadAhead() override;
+  bool GetStamp(orv::TFileStamp& stamp) override;
 
  private:
   explicit TDsDiskFile(Integer handle) : FHandle(handle) {}
   // Moves the system's file position to FPosition unless it is there.
   bool SyncPosition();
-  Integer ReadFile(void* buffer, Integer count);
 
   Integer FHandle;
   Int64 FPosition = 0;
   Int64 FFilePosition = 0;
-  Int64 FLastReadEnd = -1;
-  std::vector<Byte> FWindow;
-  Int64 FWindowStart = 0;
-  Integer FWindowLength = 0;
-  std::uint64_t FWindowWrites = 0;
 };
 
 // Record states as reads report them and the table component keeps them.
@@ -125,12 +117,21 @@ struct Currency;
 // ends there. The current record (what the field codec and the filter read when they are given
 // no record) is the cursor's record inside the block after a read.
 //
+// One operation (a step, a re-read, or a scan's batches up to EndScan) that passes over records
+// the filter or the deletion mark hides reads on in blocks that double, up to 1 MiB, so that it
+// reads the file about as fast as the system gives it. What it read beyond the records a block
+// of GetBlockCapacity() records would hold is not used by a later operation, which reads those
+// records from the file again: what another table object or program writes between two
+// operations shows exactly as it would with blocks of that size.
+//
 // A forward walk from the first record remembers how far the records it passed were all hidden
 // (every record, when it reached the end without a visible one), and later moves over that
 // stretch without reading it again: setting a filter and then walking it reads a filter that
 // nothing passes once, not twice. What is remembered holds while the filter, the deletion
-// setting, the code page, the header and the record count stay as they were and no handle of
-// this process writes a record; a refresh (DiscardBlock) forgets it, as it forgets the block.
+// setting, the code page, the header and the record count stay as they were, no handle of this
+// process writes a record and the file's stamp shows no write from outside (a file written in
+// the last seconds, whose stamp cannot tell, is walked again); a refresh (DiscardBlock) forgets
+// it, as it forgets the block.
 //
 // A handle made with the default constructor has no file: the header, code page and current
 // record can be set by hand (the codec's and the filter's tests do that).
@@ -191,7 +192,7 @@ class TDsCustomHandle {
   virtual Byte GetDeletionByte(Byte state) const;
   // Whether record n (from 1) is one the cursor can stand on: it exists, and it is not marked
   // deleted unless deleted records are shown. Reads the record's deletion byte from the file;
-  // the cursor and the read-ahead block stay as they are.
+  // the cursor and the block stay as they are.
   bool IsRecordReachable(Integer n);
   virtual Integer GetBookmarkSize() const { return 4; }
 
@@ -217,15 +218,16 @@ class TDsCustomHandle {
   Byte ScanVisible(Integer& at, Byte** records, Integer* recNos, Integer max, Integer& got);
   void EndScan();
 
-  // How many records from the first on a walk found all hidden, while that still holds (see
-  // above; 0 when nothing is known). For tests and diagnostics.
+  // How many records from the first on a walk found all hidden, as far as this process can
+  // tell (see above; 0 when nothing is known; the next walk also asks the file's stamp). For
+  // tests and diagnostics.
   Integer GetKnownHidden() const;
 
   // ---- the block (for tests and diagnostics) ----
   Integer GetBlockCapacity() const { return FBlockCapacity; }
   Integer GetBlockFirst() const { return FBlockFirst; }
   Integer GetBlockCount() const { return FBlockCount; }
-  // Forgets the records the block (and the file's read-ahead) holds, so that the next read
+  // Forgets the records the block holds, so that the next read
   // takes them from the file again: what another handle on the same file changed since (a
   // record marked deleted, a record rewritten, records appended) then shows. The cursor stays
   // where it is.
@@ -299,6 +301,18 @@ class TDsCustomHandle {
   Byte FetchRecord(Integer n, TDirection direction, Byte notThere, bool skipping = false);
   Byte* BlockRecord(Integer n) { return FBlock.data() + std::size_t(n - FBlockFirst) * std::size_t(GetRecordSize()); }
   bool BlockHolds(Integer n) const { return n >= FBlockFirst && n < FBlockFirst + FBlockCount; }
+  // Starts an operation (see above): what the block holds beyond the kept records is read again.
+  void BeginOperation() {
+    ++FOperation;
+    FScanning = false;
+  }
+  // Whether record n may be taken from the block now: a kept record, or one this operation
+  // read. Keeps the records a block of BufferRecords would hold with n current.
+  bool BlockServes(Integer n, TDirection direction);
+  void Keep(Integer n, TDirection direction);
+  // Where a walk about to pass the records known hidden starts: whether they are still hidden
+  // as the file stands (its stamp in `stamp`), and whether the walk may learn anew (`learning`).
+  Integer ConsultHidden(orv::TFileStamp& stamp, bool& learning);
   // Whether the current record is visible (deleted ones only when shown; the filter).
   bool Visible(orv::TDsRecordInfo& info);
   void FillInfo(Integer n, orv::TDsRecordInfo* info) const;
@@ -307,8 +321,11 @@ class TDsCustomHandle {
   Byte ScanFrom(Integer& at, Byte** records, Integer* recNos, Integer max, Integer& got);
   Byte WriteAt(Int64 offset, const void* bytes, Integer count);
   void ResetBlock();
-  // Records 1 to `through` are hidden, as a walk from the first record found them.
-  void RememberHidden(Integer through);
+  // Records 1 to `through` are hidden, as a walk from the first record found them on the file
+  // as `stamp` shows it (kept only when the stamp is settled).
+  void RememberHidden(Integer through, const orv::TFileStamp& stamp);
+  // Whether what was learned still holds as the file stands now.
+  bool HiddenStillHolds();
   void ForgetHidden() { FHiddenThrough = 0; }
   // Before the count is used for a write, and on a refresh: takes the file's count, larger
   // (records another handle on the file appended), so that an append goes after them and no
@@ -331,16 +348,25 @@ class TDsCustomHandle {
   Integer FBlockCapacity = 100;
   Integer FBlockFirst = 1;
   Integer FBlockCount = 0;
+  // The records a block of BufferRecords would hold now: what a later operation may still take
+  // from the block without reading the file (see above).
+  Integer FKeptFirst = 1;
+  Integer FKeptLast = 0;
+  // Operations so far, the one that last filled the block, and whether a scan's batches go on.
+  UInt64 FOperation = 0;
+  UInt64 FBlockOperation = 0;
+  bool FScanning = false;
   Integer FCursor = 0;
   bool FBatch = false;
   bool FPendingPrefix = false;
   bool FPendingEndMark = false;
   std::unique_ptr<TDsDbParser> FFilter;
-  // The hidden stretch from the first record on, with the record count and the process's count
-  // of record writes it was found under.
+  // The hidden stretch from the first record on, with the record count, the process's count of
+  // record writes and the file's stamp it was found under.
   Integer FHiddenThrough = 0;
   Integer FHiddenCount = 0;
   UInt64 FHiddenWrites = 0;
+  orv::TFileStamp FHiddenStamp;
 };
 
 // The connection handle of a database component: the folder of its tables.

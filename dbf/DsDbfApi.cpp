@@ -1118,8 +1118,6 @@ Byte TDbfHeader::ReadRecordCount(Integer& count, bool uncounted) {
   count = GetRecordCount();
   orv::IDsFile* file = GetFile();
   if (!file) return dsErrInvalidHandle;
-  // What the file keeps read ahead may be older than what another handle wrote.
-  file->DiscardReadAhead();
   Byte stored[4];
   if (!file->Seek(4)) return dsErrCannotSeekFile;
   if (file->Read(stored, 4) != 4) return dsErrCannotReadFile;

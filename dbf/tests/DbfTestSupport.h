@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dbf/DsDbApi.h"
@@ -41,10 +43,21 @@ class TMemoryFile : public orv::IDsFile {
     return count;
   }
   Int64 GetSize() override { return static_cast<Int64>(Bytes.size()); }
+  // Any change of the bytes shows in the stamp, whoever made it; `Unsettled` plays a file
+  // written a moment ago, whose stamp cannot tell a write in the same tick.
+  bool GetStamp(orv::TFileStamp& stamp) override {
+    stamp = orv::TFileStamp{};
+    stamp.Size = static_cast<Int64>(Bytes.size());
+    const std::string_view bytes(reinterpret_cast<const char*>(Bytes.data()), Bytes.size());
+    stamp.Modified = static_cast<Int64>(std::hash<std::string_view>{}(bytes));
+    stamp.Settled = !Unsettled;
+    return true;
+  }
 
   std::vector<Byte> Bytes;
   bool FailReads = false;
   bool FailWrites = false;
+  bool Unsettled = false;
 
  private:
   Int64 FPosition = 0;

@@ -206,8 +206,9 @@ TEST(DsDbfHandle, ReadAheadBlockStartsAtTheRecordForwardAndEndsThereBackward) {
   EXPECT_EQ(t.Forward().size(), 10u);
 }
 
-// A step that passes over hidden records reads on in large blocks; a step that stops at the
-// first record it reads, and every backward step, reads blocks of BufferRecords.
+// A step that passes over hidden records reads on in blocks that double, up to 1 MiB; a step
+// that stops at the first record it reads, and every backward step, reads blocks of
+// BufferRecords.
 TEST(DsDbfHandle, AStepPassingOverHiddenRecordsReadsInLargeBlocks) {
   constexpr Integer kCount = 100000;  // about 2.9 MB
   const Int64 recordAt1 = kHeaderSize;
@@ -225,11 +226,21 @@ TEST(DsDbfHandle, AStepPassingOverHiddenRecordsReadsInLargeBlocks) {
     if (filtered) t.Handle->SetFilter("NUM = 1", 0);
     t.File->Reads.clear();
     EXPECT_EQ(t.Forward(), (Names{"R1", "R100000"}));
-    // R1 from a block of four; then the step on to R100000 reads on in 1 MiB blocks.
+    // R1 from a block of four; then the step on to R100000 reads on where each block ends, in
+    // blocks of four, eight, sixteen ... records up to 1 MiB.
+    const Integer most = (1 << 20) / kRecordSize;
     ASSERT_GE(t.File->Reads.size(), 3u);
     EXPECT_EQ(t.File->Reads[0], std::make_pair(recordAt1, 4 * kRecordSize));
-    EXPECT_EQ(t.File->Reads[1], std::make_pair(recordAt1 + 4 * kRecordSize, (1 << 20) / kRecordSize * kRecordSize));
-    EXPECT_LE(t.File->Reads.size(), 6u);
+    Int64 at = recordAt1 + 4 * kRecordSize;
+    Integer records = 4;
+    for (std::size_t i = 1; i < t.File->Reads.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(t.File->Reads[i], std::make_pair(at, records * kRecordSize));
+      at += Int64(records) * kRecordSize;
+      records = std::min(records * 2, most);
+    }
+    EXPECT_GE(at, recordAt1 + Int64(kCount) * kRecordSize);
+    EXPECT_LE(t.File->Reads.size(), 20u);
     t.File->Reads.clear();
     EXPECT_EQ(t.Backward(), (Names{"R100000", "R1"}));
     for (const auto& read : t.File->Reads) EXPECT_EQ(read.second, 4 * kRecordSize);
@@ -710,6 +721,55 @@ TEST(DsDbfHandle, AWalkFindsWhatAChangeSinceTheLastWalkMadeVisible) {
     std::reverse(backward.begin(), backward.end());
     EXPECT_EQ(t.Backward(), backward);
   }
+}
+
+// Another program writes straight into the file, past every table object of this process: a
+// record it makes visible in the stretch a walk found hidden is found by the next walk either
+// way. A file written a moment ago, whose stamp cannot tell such a write, is walked again.
+TEST(DsDbfHandle, AWalkFindsWhatAnotherProgramWroteIntoTheRecordsFoundHidden) {
+  const auto writeNum = [](TMemTable& t, Integer n, const std::string& num) {
+    const std::size_t at = std::size_t(kHeaderSize + (n - 1) * kRecordSize + 1 + 10);
+    std::memcpy(t.File->Bytes.data() + at, num.data(), 6);
+  };
+  TMemTable t(Table(50), 4);
+  ASSERT_EQ(t.Handle->SetFilter("NUM > 100", 0), dsErrNone);
+  ASSERT_EQ(t.Forward(), Names{});
+  ASSERT_EQ(t.Handle->GetKnownHidden(), 50);
+  writeNum(t, 5, " 500.0");
+  EXPECT_EQ(t.Backward(), Names{"R5"});
+  EXPECT_EQ(t.Forward(), Names{"R5"});
+  writeNum(t, 3, " 300.0");
+  EXPECT_EQ(t.Forward(), (Names{"R3", "R5"}));
+
+  TMemTable fresh(Table(50), 4);
+  fresh.File->Unsettled = true;
+  ASSERT_EQ(fresh.Handle->SetFilter("NUM > 100", 0), dsErrNone);
+  ASSERT_EQ(fresh.Forward(), Names{});
+  fresh.File->Reads.clear();
+  EXPECT_EQ(fresh.Forward(), Names{});
+  EXPECT_FALSE(fresh.File->Reads.empty());
+}
+
+// A step that passes over hidden records reads ahead in large blocks. Between two steps another
+// program makes visible a record that the earlier step read past the records a block of
+// BufferRecords holds: the next step reads it from the file again and stops there.
+TEST(DsDbfHandle, AStepFindsWhatAnotherProgramWroteAheadOfItsBlockSinceTheLastStep) {
+  std::vector<std::string> rows;
+  for (Integer i = 1; i <= 3000; ++i)
+    rows.push_back(Row("R" + std::to_string(i), i == 1 || i == 1000 || i == 3000 ? "1.0" : "0.0"));
+  TMemTable t(dbftest::BuildDbf(0x03, 0, kFields, rows), 4);
+  ASSERT_EQ(t.Handle->SetFilter("NUM = 1", 0), dsErrNone);
+  t.Handle->First();
+  ASSERT_EQ(t.Handle->GetNext(t.Buffer.data()), dsErrNone);
+  ASSERT_EQ(t.Name(), "R1");
+  ASSERT_EQ(t.Handle->GetNext(t.Buffer.data()), dsErrNone);
+  ASSERT_EQ(t.Name(), "R1000");
+  ASSERT_GE(t.Handle->GetBlockFirst() + t.Handle->GetBlockCount() - 1, 1010);
+  const std::size_t at = std::size_t(kHeaderSize + 1009 * kRecordSize + 1 + 10);
+  std::memcpy(t.File->Bytes.data() + at, "   1.0", 6);
+  Names rest;
+  while (t.Handle->GetNext(t.Buffer.data()) == dsErrNone) rest.push_back(t.Name());
+  EXPECT_EQ(rest, (Names{"R1010", "R3000"}));
 }
 
 // Two handles on one file: a record one of them rewrites in the stretch the other found hidden

@@ -1322,3 +1322,34 @@ TEST_F(DsDbfTableFiles, AWalkPastItsBlockSeesWhatAnotherTableObjectWroteMeanwhil
   EXPECT_EQ(ids, (Ids{1, 2, 3, 4, 5, 6, 7, 9, 11, 12, 13, 14, 15}));
   EXPECT_EQ(city12, "Другой"_a);
 }
+
+// The same for what another program writes straight into the file, past every table object of
+// this process.
+TEST_F(DsDbfTableFiles, AWalkPastItsBlockSeesWhatAnotherProgramWroteMeanwhile) {
+  auto dm = Open();
+  TDsDbfTable* walking = dm->tblOrvane;
+  walking->Close();
+  walking->SetBufferRecords(2);
+  walking->Open();
+  walking->First();
+  ASSERT_EQ(walking->GetHandle()->GetBlockCount(), 2);
+  {
+    std::fstream file(Path("ORVANE.DBF"), std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(file.is_open());
+    file.seekp(kTownHeaderSize + 7 * kTownRecordSize);
+    file.put('*');
+    // CITY lies after the deletion byte, ID (4) and COUNTRY (25).
+    std::string city = "Other";
+    city.resize(40, ' ');
+    file.seekp(kTownHeaderSize + 11 * kTownRecordSize + 1 + 4 + 25);
+    file.write(city.data(), std::streamsize(city.size()));
+  }
+  Ids ids;
+  AnsiString city12;
+  for (; !walking->GetEOF(); walking->Next()) {
+    ids.push_back(walking->FieldByName("ID")->GetAsInteger());
+    if (ids.back() == 12) city12 = walking->FieldByName("CITY")->GetAsString();
+  }
+  EXPECT_EQ(ids, (Ids{1, 2, 3, 4, 5, 6, 7, 9, 11, 12, 13, 14, 15}));
+  EXPECT_EQ(city12, "Other"_a);
+}

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -200,6 +202,27 @@ Int64 orv::FileSize(Integer handle) {
   struct stat st;
   if (::fstat(handle, &st) != 0) return Fail();
   return st.st_size;
+}
+
+bool orv::FileGetStamp(Integer handle, TFileStamp& stamp) {
+  struct stat st;
+  if (::fstat(handle, &st) != 0) {
+    Fail();
+    return false;
+  }
+  const auto nanoseconds = [](const struct timespec& t) { return Int64(t.tv_sec) * 1000000000 + t.tv_nsec; };
+  stamp.Device = UInt64(st.st_dev);
+  stamp.Inode = UInt64(st.st_ino);
+  stamp.Size = st.st_size;
+  stamp.Modified = nanoseconds(st.st_mtim);
+  stamp.Changed = nanoseconds(st.st_ctim);
+  // The file systems a table may lie on stamp at worst to two seconds; a time from the future
+  // (another machine's clock) is never settled.
+  constexpr Int64 kCoarsestTick = Int64(2) * 1000000000;
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  stamp.Settled = std::max(stamp.Modified, stamp.Changed) + kCoarsestTick < nanoseconds(now);
+  return true;
 }
 
 bool orv::FileTruncate(Integer handle, Int64 size) {

@@ -56,6 +56,28 @@ bool FileTruncate(Integer handle, Int64 size);
 // The operating system's text for the last failure of this layer (Windows-1251).
 AnsiString LastFileError();
 
+// What tells whether an open file was written since an earlier look: which file it is, its
+// size and the times of its last write and of its last change (nanoseconds since 1970).
+struct TFileStamp {
+  UInt64 Device = 0;
+  UInt64 Inode = 0;
+  Int64 Size = 0;
+  Int64 Modified = 0;
+  Int64 Changed = 0;
+  // Whether the two times lie far enough in the past that any later write gives a later time.
+  // A file system stamps with a clock of its own granularity (two seconds on the coarsest), so
+  // a write in the same tick as the look may leave both times as they were: equal stamps prove
+  // an unchanged file only when the first of them was settled.
+  bool Settled = false;
+
+  bool SameFileState(const TFileStamp& other) const {
+    return Device == other.Device && Inode == other.Inode && Size == other.Size &&
+           Modified == other.Modified && Changed == other.Changed;
+  }
+};
+// The stamp of an open file; false (the reason in LastFileError) when it cannot be taken.
+bool FileGetStamp(Integer handle, TFileStamp& stamp);
+
 // The name on disk (UTF-8, "/" separators) for a file name of the system: every folder and the
 // file itself are matched without regard to letter case when the exact name does not exist.
 // A part that matches nothing is kept as written (so that a new file can be created there).

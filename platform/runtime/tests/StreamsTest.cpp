@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -166,6 +167,37 @@ TEST(FileLayer, FindsNamesInAnyLetterCaseAcceptsBackslashesAndTruncates) {
   EXPECT_TRUE(FileExists(dir.Ansi("DB\\КОПИЯ.DBF")));  // Cyrillic letters match in any case too
   EXPECT_TRUE(DeleteFile(dir.Ansi("db\\копия.dbf")));
   EXPECT_FALSE(DeleteFile(dir.Ansi("db\\копия.dbf")));
+}
+
+// A stamp shows a write by anyone, through any handle; a file written a moment ago has a stamp
+// that is not settled.
+TEST(FileLayer, AStampShowsEveryWriteAndSettlesOnlyLater) {
+  TempDir dir;
+  std::ofstream(dir.Path / "T.DBF") << "0123456789";
+  const Integer h = FileOpen(dir.Ansi("T.DBF"), fmOpenRead | fmShareDenyNone);
+  ASSERT_GE(h, 0);
+  orv::TFileStamp before, again, after;
+  ASSERT_TRUE(orv::FileGetStamp(h, before));
+  EXPECT_FALSE(before.Settled);
+  EXPECT_EQ(before.Size, 10);
+  ASSERT_TRUE(orv::FileGetStamp(h, again));
+  EXPECT_TRUE(again.SameFileState(before));
+  std::ofstream(dir.Path / "T.DBF", std::ios::app) << "X";
+  ASSERT_TRUE(orv::FileGetStamp(h, after));
+  EXPECT_FALSE(after.SameFileState(before));
+  FileClose(h);
+  // A file last written a while ago (the test program, unless it was linked a moment ago) is
+  // settled.
+  const Integer old = FileOpen(orv::ExecutableFileName(), fmOpenRead | fmShareDenyNone);
+  ASSERT_GE(old, 0);
+  orv::TFileStamp program;
+  ASSERT_TRUE(orv::FileGetStamp(old, program));
+  FileClose(old);
+  const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+      std::chrono::system_clock::now().time_since_epoch());
+  if (program.Changed < (now - std::chrono::seconds(10)).count()) {
+    EXPECT_TRUE(program.Settled);
+  }
 }
 
 TEST(FileLayer, KnowsTheRunningProgram) {
