@@ -615,6 +615,9 @@ void TcxCustomGridTableView::ClearItems() {
 }
 
 void TcxCustomGridTableView::AddItem(TcxCustomGridTableItem* item) {
+  // A view made with its own constructor sets up its lists and data controller now, before the
+  // item joins them (setting them up later would start from empty lists without the item).
+  CheckInitialized();
   if (IndexOfItem(item) != -1) return;
   FItems.push_back(item);
   RefreshItemIndexes();

@@ -89,6 +89,34 @@ TEST_F(ViewTest, AViewMadeInCodeTakesOptionsColumnsAndDataBeforeALevelTakesIt) {
   EXPECT_TRUE(view->GetSite()->GetVisible());
 }
 
+// A column added as the very first thing done to a view made in code belongs to the view: the
+// view shows it and frees it with itself.
+TEST_F(ViewTest, AViewMadeInCodeKeepsAColumnAddedBeforeAnythingElse) {
+  auto* view = new TcxGridTableView(Form.get());
+  TcxGridColumn* column = view->CreateColumn();
+  column->SetCaption("Town");
+  ASSERT_EQ(view->GetColumnCount(), 1);
+  EXPECT_EQ(view->GetColumn(0), column);
+  EXPECT_EQ(column->GetGridView(), view);
+  EXPECT_EQ(view->GetDataController()->GetItemCount(), 1);
+  view->GetDataController()->SetRecordCount(1);
+  view->GetDataController()->SetValue(0, 0, Variant(AnsiString("Orel")));
+  TcxGridLevel* level = Grid->AddLevel();
+  level->SetGridView(view);
+  Grid->SetActiveLevel(level);
+  Run();
+  ASSERT_EQ(view->GetVisibleItemCount(), 1);
+  EXPECT_EQ(view->GetVisibleItem(0), column);
+  AnsiString text;
+  view->GetViewData()->RecordAt(0)->GetDisplayText(column->GetIndex(), text);
+  EXPECT_EQ(text, "Orel");
+  // The column goes with its view.
+  orv::TObjectLinkGuard columnAlive(column);
+  view->Free();
+  Run();
+  EXPECT_FALSE(columnAlive.Alive());
+}
+
 TEST_F(ViewTest, HitTestsAnswerTheCellOrTheEmptyViewAtAPoint) {
   struct TCase {
     TPoint Point;
