@@ -1139,12 +1139,21 @@ class TcxGridTableView : public TcxCustomGridTableView {
   void SetDateTimeHandling(TcxGridTableDateTimeHandling* value);
   TcxGridTableFiltering* GetFiltering() const;
   void SetFiltering(TcxGridTableFiltering* value);
-  TcxGridFilterRowOptions* GetFilterRow() const { return FFilterRow; }
-  void SetFilterRow(TcxGridFilterRowOptions* value) { FFilterRow->Assign(value); }
-  TcxGridNewItemRowOptions* GetNewItemRow() const { return FNewItemRow; }
-  void SetNewItemRow(TcxGridNewItemRowOptions* value) { FNewItemRow->Assign(value); }
-  TcxGridPreview* GetPreview() const { return FPreview; }
-  void SetPreview(TcxGridPreview* value) { FPreview->Assign(value); }
+  TcxGridFilterRowOptions* GetFilterRow() const { CheckInitialized(); return FFilterRow; }
+  void SetFilterRow(TcxGridFilterRowOptions* value) {
+    CheckInitialized();
+    FFilterRow->Assign(value);
+  }
+  TcxGridNewItemRowOptions* GetNewItemRow() const { CheckInitialized(); return FNewItemRow; }
+  void SetNewItemRow(TcxGridNewItemRowOptions* value) {
+    CheckInitialized();
+    FNewItemRow->Assign(value);
+  }
+  TcxGridPreview* GetPreview() const { CheckInitialized(); return FPreview; }
+  void SetPreview(TcxGridPreview* value) {
+    CheckInitialized();
+    FPreview->Assign(value);
+  }
   Boolean GetAllowCellMerging() const { return FAllowCellMerging; }
   void SetAllowCellMerging(Boolean value) { FAllowCellMerging = value; }
 

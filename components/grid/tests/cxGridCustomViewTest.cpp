@@ -117,6 +117,33 @@ TEST_F(ViewTest, AViewMadeInCodeKeepsAColumnAddedBeforeAnythingElse) {
   EXPECT_FALSE(columnAlive.Alive());
 }
 
+// The table view's own row options (preview, filter row, new item row) are there too before a
+// level takes a view made in code, and the grid shows what the program set.
+TEST_F(ViewTest, AViewMadeInCodeTakesItsRowOptionsBeforeALevelTakesIt) {
+  auto* view = new TcxGridTableView(Form.get());
+  ASSERT_NE(view->GetPreview(), nullptr);
+  ASSERT_NE(view->GetFilterRow(), nullptr);
+  ASSERT_NE(view->GetNewItemRow(), nullptr);
+  TcxGridColumn* column = view->CreateColumn();
+  column->SetCaption("Town");
+  view->GetPreview()->SetColumn(column);
+  view->GetPreview()->SetVisible(true);
+  view->GetFilterRow()->SetVisible(true);
+  view->GetNewItemRow()->SetVisible(true);
+  view->GetDataController()->SetRecordCount(1);
+  TcxGridLevel* level = Grid->AddLevel();
+  level->SetGridView(view);
+  Grid->SetActiveLevel(level);
+  Run();
+  EXPECT_TRUE(view->GetPreview()->GetVisible());
+  EXPECT_EQ(view->GetPreview()->GetColumn(), column);
+  EXPECT_TRUE(view->GetFilterRow()->GetVisible());
+  EXPECT_TRUE(view->GetNewItemRow()->GetVisible());
+  EXPECT_NE(view->GetViewData()->GetFilterRow(), nullptr);
+  EXPECT_NE(view->GetViewData()->GetNewItemRow(), nullptr);
+  EXPECT_TRUE(view->GetSite()->GetVisible());
+}
+
 TEST_F(ViewTest, HitTestsAnswerTheCellOrTheEmptyViewAtAPoint) {
   struct TCase {
     TPoint Point;
