@@ -2144,10 +2144,11 @@ class TcxCustomGridTableView : public TcxCustomGridView, public IcxNavigator, pu
   void SetNavigatorButtonsEvents(const TNotifyEvent& value) { FNavigatorButtonsEvents = value; }
   // The view's own navigator, its notifier and the grid's after a data-controller notice.
   void RefreshNavigators();
-  // IcxFilterControl: the filter builder edits the data controller's filter over the items.
+  // IcxFilterControl: the filter builder edits the data controller's filter over the items whose
+  // filtering is allowed (an index is a place in FilterableItems).
   using TcxCustomGridView::GetProperties;
   AnsiString GetCaption(Integer index) override;
-  Integer GetCount() override { return GetItemCount(); }
+  Integer GetCount() override { return GetFilterableItemCount(); }
   TcxFilterCriteria* GetCriteria() override;
   TObject* GetItemLink(Integer index) override;
   Integer GetItemLinkID(Integer index) override;

@@ -400,29 +400,31 @@ void TcxCustomGridTableView::DoFilterCustomize(TcxCustomGridTableItem* item) {
 
 // ---- IcxFilterControl ----
 
-AnsiString TcxCustomGridTableView::GetCaption(Integer index) { return GetItem(index)->GetAlternateCaptionInEffect(); }
+AnsiString TcxCustomGridTableView::GetCaption(Integer index) {
+  return GetFilterableItem(index)->GetAlternateCaptionInEffect();
+}
 
 TcxFilterCriteria* TcxCustomGridTableView::GetCriteria() { return GetDataController()->GetFilter(); }
 
-TObject* TcxCustomGridTableView::GetItemLink(Integer index) { return GetItem(index); }
+TObject* TcxCustomGridTableView::GetItemLink(Integer index) { return GetFilterableItem(index); }
 
-Integer TcxCustomGridTableView::GetItemLinkID(Integer index) { return GetItem(index)->GetID(); }
+Integer TcxCustomGridTableView::GetItemLinkID(Integer index) { return GetFilterableItem(index)->GetID(); }
 
 AnsiString TcxCustomGridTableView::GetItemLinkName(Integer index) {
-  return GetDataController()->GetItemName(GetItem(index));
+  return GetDataController()->GetItemName(GetFilterableItem(index));
 }
 
 AnsiString TcxCustomGridTableView::GetFieldName(Integer index) {
-  return GetItem(index)->GetDataBinding()->GetFilterFieldName();
+  return GetFilterableItem(index)->GetDataBinding()->GetFilterFieldName();
 }
 
 TcxCustomEditProperties* TcxCustomGridTableView::GetProperties(Integer index) {
-  TcxCustomGridTableItem* item = GetItem(index);
+  TcxCustomGridTableItem* item = GetFilterableItem(index);
   return item->GetPropertiesValue() ? item->GetPropertiesValue() : item->GetPropertiesObject();
 }
 
 TcxValueTypeClass TcxCustomGridTableView::GetValueType(Integer index) {
-  return GetItem(index)->GetDataBinding()->GetValueTypeClass();
+  return GetFilterableItem(index)->GetDataBinding()->GetValueTypeClass();
 }
 
 void TcxCustomGridTableView::SetFiltering(TcxCustomGridTableFiltering* value) { GetFiltering()->Assign(value); }
