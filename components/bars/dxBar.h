@@ -5394,6 +5394,9 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   Boolean GetDrawVertical() override { return true; }
   // A menu opened from a popup belongs to the popup's chain.
   Boolean IsInPopupChain() override { return FParentBarControl && FParentBarControl->IsInPopupChain(); }
+  // The menus a customizing popup opens, and those of the customization form's own sub items, run
+  // their commands while the bars are customized.
+  Boolean InCustomizingMode() override;
   void CalcMetrics() override;
   void UpdateLayout() override;
   // Links changed while the menu is open: besides making its controls anew, an open menu takes

@@ -1244,6 +1244,13 @@ void TdxBarSubMenuControl::MakeItemVisible(TdxBarItemControl* control) {
   Invalidate();
 }
 
+Boolean TdxBarSubMenuControl::InCustomizingMode() {
+  if (IsInPopupChain()) return false;
+  if (FItemLinks && FItemLinks->GetInternal() && dynamic_cast<TCustomdxBarSubItem*>(FItemLinks->GetOwnerComponent()))
+    return false;
+  return inherited::InCustomizingMode();
+}
+
 Boolean TdxBarSubMenuControl::IsUpdateLocked() {
   TdxBarManager* manager = GetOwnerBarManager();
   if (!manager || !manager->IsUpdateLocked()) return false;

@@ -897,3 +897,42 @@ TEST_F(BarDesignSelectionTest, ADeletedLastBarHandsTheSelectionToTheParentOfItsD
   EXPECT_EQ(Manager->GetBarCount(), 0);
   EXPECT_EQ(Designer.Selection, (std::vector<TPersistent*>{panel}));
 }
+
+// The link menu's submenus are menus, not bars being customized, also while the customization
+// form is open: "Add Item" opened by hovering adds the kind of item clicked in it.
+TEST_F(BarDesignSelectionTest, WithTheCustomizationFormOpenTheLinkMenusAddItemSubmenuAddsAnItem) {
+  Design();
+  Manager->SetCustomizingMode(true);
+  Run();
+  ASSERT_TRUE(Manager->IsCustomizing());
+  PressLink(1, 1);
+  TdxBarSubMenuControl* menu = GetBarDesignController()->GetCustomizingMenu();
+  ASSERT_NE(menu, nullptr);
+  TdxBarItemLink* addItem = nullptr;
+  for (Integer i = 0; i < menu->GetItemLinks()->GetCount(); ++i)
+    if (menu->GetItemLinks()->GetItem(i)->GetItem()->GetCaption() == "Add &Item") addItem = menu->GetItemLinks()->GetItem(i);
+  ASSERT_NE(addItem, nullptr);
+  const auto centre = [](TCustomdxBarControl* window, TdxBarItemLink* link) {
+    const TRect r = link->GetItemRect();
+    POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    ClientToScreen(window->GetHandle(), &p);
+    return p;
+  };
+  const POINT over = centre(menu, addItem);
+  orv::headless::MouseMove(over.X, over.Y);
+  Run();
+  orv::headless::AdvanceTime(500);
+  Run();
+  auto* nested = dynamic_cast<TdxBarSubMenuControl*>(
+      static_cast<TdxBarSubItem*>(addItem->GetItem())->GetItemLinks()->GetBarControl());
+  ASSERT_NE(nested, nullptr);
+  ASSERT_TRUE(nested->HandleAllocated());
+  EXPECT_FALSE(nested->InCustomizingMode());
+  const Integer count = Links->GetCount();
+  const POINT entry = centre(nested, nested->GetItemLinks()->GetItem(0));
+  orv::headless::MouseMove(entry.X, entry.Y);
+  Run();
+  orv::headless::Click(entry.X, entry.Y);
+  Run();
+  EXPECT_EQ(Links->GetCount(), count + 1);
+}
