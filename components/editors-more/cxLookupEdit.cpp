@@ -526,6 +526,13 @@ void TcxCustomLookupEdit::UpdateDisplayValue() {
   }
 }
 
+void TcxCustomLookupEdit::UpdateDisplayValueFromText() {
+  if (Focused())
+    inherited::UpdateDisplayValueFromText();
+  else
+    GetDataBinding()->UpdateDisplayValue();
+}
+
 void TcxCustomLookupEdit::BeforeRepositoryItemChange() { LookupProperties()->ReleaseList(); }
 
 void TcxCustomLookupEdit::GetPopupContentSize(TSize& size) {

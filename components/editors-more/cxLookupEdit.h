@@ -176,6 +176,9 @@ class TcxCustomLookupEdit : public TcxCustomComboBox {
   void EnterEdit() override;
   void DropDown() override;
   void UpdateDisplayValue() override;
+  // After loading, the text is shown again from the key. The key's name fitted into a mask is no
+  // name of the list, so read back as a typed text it would find no key.
+  void UpdateDisplayValueFromText() override;
   void BeforeRepositoryItemChange() override;
   Boolean NeedValidateListText() override { return false; }
   void GetPopupContentSize(TSize& size) override;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <vector>
+#include <string>
 
 #include "components/editors-more/cxDBEdit.h"
 #include "components/editors-more/cxDBEditRepository.h"
@@ -834,4 +835,48 @@ TEST_F(LookupComboBoxTest, InGridModeTheProgramsRecordAndEditInTheListsTableStay
   }
   EXPECT_EQ(combo->GetText(), AnsiString("ФРГ"_a)) << "the posted name of the combo box's country";
   EXPECT_EQ(Value(combo).AsInteger(), 49);
+}
+
+// A lookup combo box with an edit mask, read from a form description, keeps the key written in
+// it, and shows the key's name as it does when the program sets that key: the name fitted into
+// the mask is no name of the list, so taken back as a typed text it found no key.
+TEST(LookupComboBoxStreaming, AMaskedComboReadFromADescriptionKeepsItsKey) {
+  for (const char* mask : {"ccccccccccccccc", ">ccccccccccccccc", "C-CCCCCCCCCCCCC"}) {
+    Owned<TForm> form(new TForm(nullptr));
+    auto* data = new TRxMemoryData(form.get());
+    data->SetName("Countries");
+    data->GetFieldDefs().Add("ID", ftInteger);
+    data->GetFieldDefs().Add("NAME", ftString, 30);
+    data->Open();
+    for (const TCountry& c : kCountries) {
+      data->Append();
+      data->FieldByName("ID")->SetAsInteger(c.Id);
+      data->FieldByName("NAME")->SetAsString(AnsiString(c.Name));
+      data->Post();
+    }
+    data->First();
+    auto* source = new TDataSource(form.get());
+    source->SetName("CountriesSource");
+    source->SetDataSet(data);
+    orv::ReadComponentFromText(form.get(), std::string("object CountryForm: TForm\n"
+                                                       "  object Country: TcxLookupComboBox\n"
+                                                       "    Properties.EditMask = '") +
+                                               mask +
+                                               "'\n"
+                                               "    Properties.KeyFieldNames = 'ID'\n"
+                                               "    Properties.ListFieldNames = 'NAME'\n"
+                                               "    Properties.ListSource = CountriesSource\n"
+                                               "    EditValue = 33\n"
+                                               "  end\n"
+                                               "end\n");
+    auto* combo = dynamic_cast<TcxLookupComboBox*>(form->FindComponent("Country"));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(VarToStr(combo->GetEditValueProperty()), "33") << mask;
+    const AnsiString loadedText = combo->GetText();
+    const AnsiString loadedShown = combo->GetInnerText();
+    combo->SetEditValueProperty(Variant(7));
+    combo->SetEditValueProperty(Variant(33));
+    EXPECT_EQ(loadedText, combo->GetText()) << mask;
+    EXPECT_EQ(loadedShown, combo->GetInnerText()) << mask;
+  }
 }
