@@ -462,6 +462,26 @@ void TcxDBDataSelection::SelectRange(const TBookmarkStr& bookmark1, const TBookm
       if (row2 < 0 && same(bookmark, bookmark2)) row2 = row;
     }
   WalkDataSet([&] {
+    // An anchor whose record the dataset no longer shows (a filter hides it; its bookmark stays
+    // valid) starts no range: the dataset cannot stand on it, so a walk from it would start
+    // elsewhere (or fail). The target is selected alone and becomes the anchor, as where no
+    // anchor is set.
+    Boolean anchorShown;
+    try {
+      dataSet->SetBookmarkStr(bookmark1);
+      anchorShown = same(dataSet->GetBookmarkStr(), bookmark1);
+    } catch (const EDatabaseError&) {
+      anchorShown = false;
+    }
+    if (!anchorShown) {
+      if (!keepSelection) FBookmarks->Clear();
+      dataSet->SetBookmarkStr(bookmark2);
+      AddCurrentBookmark();
+      FAnchorBookmark = bookmark2;
+      FRangeAnchor = bookmark2;
+      FRangeTarget = bookmark2;
+      return;
+    }
     const Boolean adjustable =
         !keepSelection && FBookmarks->GetCount() > 0 && !FRangeAnchor.empty() && same(FRangeAnchor, bookmark1);
     FRangeAnchor.clear();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -748,6 +749,61 @@ TEST_F(GridModeTest, OverSortedMemoryTownsCtrlCCopiesTheSelectedTownsInTheRowsOr
       at = end + 2;
     }
     EXPECT_EQ(copied, range);
+    Host.reset();
+    Memory.reset();
+    Towns.reset();
+  }
+}
+
+namespace grid_mode_test {
+
+// Hides one town.
+struct THideTown {
+  Integer Id = -1;
+  void Filter(TDataSet* dataSet, bool& accept) { accept = dataSet->FieldByName("ID")->GetAsInteger() != Id; }
+};
+
+}  // namespace grid_mode_test
+
+// A town clicked and then hidden by a filter: its record can start no range, so a Shift+click on
+// another town selects that town alone, over the town table and over towns in memory.
+TEST_F(GridModeTest, AShiftClickAfterTheAnchorTownWasFilteredOutSelectsTheClickedTownAlone) {
+  for (Boolean memory : {false, true}) {
+    SCOPED_TRACE(memory ? "memory" : "table");
+    THideTown hide;
+    TDataSet* towns = nullptr;
+    if (memory) {
+      TRxMemoryData* data = OpenMemoryTowns();
+      data->SetOnFilterRecord(TFilterRecordEvent(&hide, &THideTown::Filter));
+      towns = data;
+    } else {
+      towns = OpenTownTable();
+    }
+    std::map<TBookmarkStr, Integer> idOf;
+    for (towns->First(); !towns->GetEOF(); towns->Next()) idOf[towns->GetBookmarkStr()] = CurrentId(towns);
+    towns->First();
+    ShowGridOver(towns);
+    const std::vector<Integer> shown = ShownIds();
+    ASSERT_EQ(shown.size(), 5u);
+    ClickTown(shown[1]);
+    if (memory) {
+      hide.Id = shown[1];
+      towns->SetFiltered(true);
+    } else {
+      towns->SetFilter("ID <> " + IntToStr(shown[1]));
+      towns->SetFiltered(true);
+    }
+    orv::headless::ProcessMessages();
+    const std::vector<Integer> now = ShownIds();
+    ASSERT_EQ(now.size(), 5u);
+    ASSERT_EQ(std::find(now.begin(), now.end(), shown[1]), now.end());
+    ClickTown(now[3], true);
+    std::vector<Integer> selected;
+    for (Integer i = 0; i < DC->GetSelectedCount(); ++i) selected.push_back(idOf[DC->GetSelectedBookmark(i)]);
+    EXPECT_EQ(selected, std::vector<Integer>{now[3]});
+    // The clicked town is the anchor now: Shift+click on the last row selects the rows between.
+    ClickTown(now[4], true);
+    EXPECT_EQ(DC->GetSelectedCount(), 2);
     Host.reset();
     Memory.reset();
     Towns.reset();
