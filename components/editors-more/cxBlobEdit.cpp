@@ -558,16 +558,17 @@ void TcxCustomBlobEdit::CreatePopupContent() {
     ip->SetStretch(true);
     ip->SetCustomFilter(p->GetPictureFilter());
     ip->SetGraphicTransparency(p->GetPictureTransparency());
-    // From the full menu each time: the content is reused between openings, so a command taken
-    // out once must come back when its switch is turned on again.
-    TcxPopupMenuItems items = TcxPopupMenuLayout::DefaultMenuItems();
-    if (!p->GetShowPicturePopup()) {
-      items = TcxPopupMenuItems{};
-    } else if (!p->GetShowExPopupItems()) {
-      items.Exclude(pmiLoad);
-      items.Exclude(pmiSave);
-    }
-    ip->GetPopupMenuLayout()->SetMenuItems(items);
+    // The content is reused between openings: what the switches took out last time comes back
+    // before they are applied again, so a command returns once its switch is on, while the
+    // commands a program chose on the image's own layout (its custom item) stay as it set them.
+    const TcxPopupMenuItems items = ip->GetPopupMenuLayout()->GetMenuItems() + FPictureMenuItemsTakenOut;
+    if (!p->GetShowPicturePopup())
+      FPictureMenuItemsTakenOut = items;
+    else if (!p->GetShowExPopupItems())
+      FPictureMenuItemsTakenOut = items * TcxPopupMenuItems{pmiLoad, pmiSave};
+    else
+      FPictureMenuItemsTakenOut = TcxPopupMenuItems{};
+    ip->GetPopupMenuLayout()->SetMenuItems(items - FPictureMenuItemsTakenOut);
     ip->SetGraphicClass(p->GetPictureGraphicClass());
     image->SetOnGetGraphicClass(TcxImageEditGraphicClassEvent(this, &TcxCustomBlobEdit::PopupImageGraphicClass));
     ip->SetOnPopupClosed(TcxEditClosePopupEvent(this, &TcxCustomBlobEdit::PopupImageClosed));
@@ -585,6 +586,7 @@ void TcxCustomBlobEdit::DestroyPopupContent() {
   if (FPopupContent && BlobProperties()->GetPopupControl() == FPopupContent) BlobProperties()->SetPopupControl(nullptr);
   FreeAndNil(FOKButton);
   FreeAndNil(FCancelButton);
+  FPictureMenuItemsTakenOut = TcxPopupMenuItems{};
   if (FPopupContent) {
     TcxCustomEdit* content = FPopupContent;
     FPopupContent = nullptr;

@@ -249,6 +249,9 @@ class TcxCustomBlobEdit : public TcxCustomPopupEdit {
   TcxButton* FOKButton = nullptr;
   TcxCustomEdit* FPopupContent = nullptr;
   TModalResult FPopupModalResult = mrNone;
+  // The picture menu's commands that ShowPicturePopup or ShowExPopupItems took out at the last
+  // opening, given back when the switch is on again.
+  TcxPopupMenuItems FPictureMenuItemsTakenOut;
   TcxImageEditGraphicClassEvent FOnGetGraphicClass;
 };
 

@@ -465,6 +465,47 @@ TEST_F(BlobEditTest, ThePicturesMenuFollowsItsSwitchesEachTimeThePopupOpens) {
   }
 }
 
+// The commands a program chose on the popup image's own layout (its custom item added, Cut taken
+// out) stay through later openings, while the switches still take out and give back Load and Save
+// or the whole menu.
+TEST_F(BlobEditTest, APicturesMenuChosenByTheProgramStaysThroughTheSwitches) {
+  TcxBlobEdit* blob = NewBlob(bekPict);
+  Show();
+  OpenPopup(blob);
+  auto* image = dynamic_cast<TcxPopupImage*>(blob->GetPopupContent());
+  ASSERT_NE(image, nullptr);
+  TcxPopupMenuLayout* layout = image->GetProperties()->GetPopupMenuLayout();
+  layout->SetMenuItems({pmiCopy, pmiPaste, pmiDelete, pmiLoad, pmiSave, pmiCustom});
+  layout->SetCustomMenuItemCaption("Scan");
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  const TcxPopupMenuItems chosen{pmiCopy, pmiPaste, pmiDelete, pmiLoad, pmiSave, pmiCustom};
+  struct Case {
+    bool showPicturePopup;
+    bool showExPopupItems;
+    TcxPopupMenuItems items;
+  } cases[] = {
+      {true, true, chosen},
+      {true, false, {pmiCopy, pmiPaste, pmiDelete, pmiCustom}},
+      {true, true, chosen},
+      {false, true, {}},
+      {true, true, chosen},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.showPicturePopup << c.showExPopupItems);
+    blob->GetProperties()->SetShowPicturePopup(c.showPicturePopup);
+    blob->GetProperties()->SetShowExPopupItems(c.showExPopupItems);
+    OpenPopup(blob);
+    ASSERT_TRUE(blob->HasOpenPopup());
+    ASSERT_EQ(blob->GetPopupContent(), image) << "the content is kept between openings";
+    EXPECT_TRUE(layout->GetMenuItems() == c.items);
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
+    ASSERT_FALSE(blob->HasOpenPopup());
+  }
+  EXPECT_EQ(layout->GetCustomMenuItemCaption(), "Scan");
+}
+
 // What a program switches in OnInitPopup shapes the popup that is opening, not only the next one.
 namespace {
 struct TakeOutLoadAndSave {
