@@ -545,7 +545,9 @@ void TcxCustomBlobEdit::CreatePopupContent() {
     mp->SetWantTabs(p->GetMemoWantTabs());
     mp->SetWordWrap(p->GetMemoWordWrap());
     p->SetPopupAutoSize(false);
-    memo->SetEditValueProperty(GetEditValueProperty());
+    // A memo held as an array of bytes (a BLOB field's) opens with its text, as its first line shows.
+    const Variant value = GetEditValueProperty();
+    memo->SetEditValueProperty(VarIsArray(value) ? Variant(ByteArrayText(value)) : value);
     memo->GetEditStyle()->GetLookAndFeel()->SetMaster(GetPopupLookAndFeel());
     memo->GetEditStyle()->GetFont()->Assign(GetActiveFont());
     memo->GetEditStyle()->SetColor(GetBackgroundColor());

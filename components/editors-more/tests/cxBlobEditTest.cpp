@@ -542,3 +542,26 @@ TEST_F(BlobEditTest, AMemoHeldAsAnArrayOfBytesShowsItsFirstLine) {
   EXPECT_EQ(ViewInfo(blob)->ShownText, "first");
   EXPECT_EQ(blob->GetProperties()->BlobDisplayText(bytes, false), "first");
 }
+
+// The popup of a memo held as an array of bytes shows the whole text, which the user edits and
+// saves like any memo's.
+TEST_F(BlobEditTest, AMemoHeldAsAnArrayOfBytesOpensWithItsText) {
+  TcxBlobEdit* blob = NewBlob(bekMemo);
+  Show();
+  const std::string text = "first\r\nsecond";
+  Variant bytes = VarArrayCreate(0, Integer(text.size()) - 1, varByte);
+  std::memcpy(VarArrayLock(bytes), text.data(), text.size());
+  VarArrayUnlock(bytes);
+  blob->SetEditValueProperty(bytes);
+  OpenPopup(blob);
+  ASSERT_TRUE(blob->HasOpenPopup());
+  auto* memo = dynamic_cast<TcxPopupMemo*>(blob->GetPopupContent());
+  ASSERT_NE(memo, nullptr);
+  EXPECT_EQ(memo->GetText(), "first\r\nsecond");
+  orv::headless::PressKey(VK_END, false, true);
+  orv::headless::TypeText("!");
+  orv::headless::PressKey(VK_RETURN, false, true);
+  Run();
+  EXPECT_FALSE(blob->HasOpenPopup());
+  EXPECT_EQ(VarToStr(blob->GetEditValueProperty()), "first\r\nsecond!");
+}
