@@ -596,9 +596,9 @@ TSize TcxImageViewData::GetContentSize(TcxCanvas* canvas, const Variant& value,
   const Integer pw = picture->GetWidth();
   const Integer ph = picture->GetHeight();
   size = TSize{pw, ph};
-  // A negative limit is no limit (and so no reason to shrink the picture).
-  const TSize area{sizeLimits.Width < 0 ? pw : sizeLimits.Width, sizeLimits.Height < 0 ? ph : sizeLimits.Height};
-  if (UsesStretchedDrawing(p, size, area)) {
+  // The limits are the area: a host that fixes only the width (a row fitting its cells) gets the
+  // picture's height at that width.
+  if (UsesStretchedDrawing(p, size, TSize{sizeLimits.Width, sizeLimits.Height})) {
     if (sizeLimits.Width > 0 && pw > 0)
       size = TSize{sizeLimits.Width, Integer(std::nearbyint(double(sizeLimits.Width) * ph / pw))};
     else if (sizeLimits.Height >= 1 && ph > 0)

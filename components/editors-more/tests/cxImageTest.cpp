@@ -202,21 +202,46 @@ TEST(cxImageProperties, AProgramWithoutThePngClassStillMakesImageEditors) {
       testing::ExitedWithCode(0), "");
 }
 
-TEST(cxImageProperties, InPlaceContentSizeFollowsTheWidthLimit) {
+// A host lays a picture out within its size limits, which are the area the picture is fitted to;
+// a limit of -1 is an area of that size, so a host that fixes only the width gets the picture's
+// height at that width. Halves round to the even neighbour.
+TEST(cxImageProperties, InPlaceContentSizeFollowsTheSizeLimits) {
   TPictureFiles files;
-  const std::string bmp = TPictureFiles::ReadAll(files.WriteBmp("wide.bmp", 200, 50));
+  const std::string wide = TPictureFiles::ReadAll(files.WriteBmp("wide.bmp", 200, 50));
+  const std::string small = TPictureFiles::ReadAll(files.WriteBmp("small.bmp", 4, 2));
   Owned<TcxImageProperties> p(new TcxImageProperties(nullptr));
   Owned<TcxEditStyle> style(new TcxEditStyle(nullptr, true));
   Owned<TcxCustomEditViewData> data(p->CreateViewData(style.get(), true));
   Owned<TcxScreenCanvas> canvas(new TcxScreenCanvas);
-  TcxEditSizeProperties limits;
-  limits.Width = 100;
-  const TSize size = data->GetContentSize(canvas.get(), Variant(AnsiString(bmp)), limits);
-  EXPECT_EQ(size.cx, 100);
-  EXPECT_EQ(size.cy, 25);
-  limits.Width = 400;
-  EXPECT_EQ(data->GetContentSize(canvas.get(), Variant(AnsiString(bmp)), limits).cx, 200)
-      << "a picture smaller than the limit keeps its size";
+  struct Case {
+    const std::string* picture;
+    bool proportional;
+    bool stretch;
+    Integer width, height;
+    TSize size;
+  } cases[] = {
+      {&wide, true, false, 100, -1, {100, 25}},
+      {&wide, true, false, 400, -1, {400, 100}},
+      {&wide, true, false, -1, -1, {200, 50}},
+      {&wide, true, false, -1, 20, {80, 20}},
+      {&wide, true, false, 400, 300, {200, 50}},
+      {&wide, false, false, 100, -1, {200, 50}},
+      {&wide, false, true, 400, 300, {400, 100}},
+      {&small, true, false, 5, -1, {5, 2}},
+      {&small, true, false, 7, -1, {7, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " proportional " << c.proportional
+                                      << " stretch " << c.stretch);
+    p->SetProportional(c.proportional);
+    p->SetStretch(c.stretch);
+    TcxEditSizeProperties limits;
+    limits.Width = c.width;
+    limits.Height = c.height;
+    const TSize size = data->GetContentSize(canvas.get(), Variant(AnsiString(*c.picture)), limits);
+    EXPECT_EQ(size.cx, c.size.cx);
+    EXPECT_EQ(size.cy, c.size.cy);
+  }
 }
 
 TEST_F(ImageEditorTest, PngAndJpegFilesRoundTripThroughABlobField) {
