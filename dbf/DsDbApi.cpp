@@ -395,7 +395,7 @@ Byte TDsCustomHandle::Step(Byte* buffer, orv::TDsRecordInfo* info, TDirection di
         FetchRecord(FCursor, direction, direction == dirForward ? dsErrEndOfFile : dsErrBeginOfFile, skipping);
     if (code != dsErrNone) return code;
     if (tested) {
-      const Integer last = std::min(count, FBlockFirst + FBlockCount - 1);
+      const Integer last = std::min(count, ServedLast());
       const Integer rejected = FFilter->SkipRejected(FCurrentRecord, last - FCursor + 1, GetRecordSize());
       if (rejected > 0) {
         skipping = true;
@@ -487,7 +487,7 @@ Byte TDsCustomHandle::ScanFrom(Integer& at, Byte** records, Integer* recNos, Int
     if (!FFilter) {
       // Only the deletion mark hides a record: the block's records in one pass, as many as the
       // batch has room for, ending where the steps one record at a time would end.
-      const Integer last = std::min({count, FBlockFirst + FBlockCount - 1, n + (max - got) - 1});
+      const Integer last = std::min({count, ServedLast(), n + (max - got) - 1});
       const std::size_t size = std::size_t(GetRecordSize());
       Byte* record = FCurrentRecord;
       for (Integer k = n;; ++k, record += size) {
@@ -506,7 +506,7 @@ Byte TDsCustomHandle::ScanFrom(Integer& at, Byte** records, Integer* recNos, Int
       continue;
     }
     if (tested) {
-      const Integer last = std::min(count, FBlockFirst + FBlockCount - 1);
+      const Integer last = std::min(count, ServedLast());
       const Integer rejected = FFilter->SkipRejected(FCurrentRecord, last - n + 1, GetRecordSize());
       if (rejected > 0) {
         at = n + rejected - 1;

@@ -5,6 +5,7 @@
 // components raise a non-zero code through DsCheck.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -301,6 +302,13 @@ class TDsCustomHandle {
   Byte FetchRecord(Integer n, TDirection direction, Byte notThere, bool skipping = false);
   Byte* BlockRecord(Integer n) { return FBlock.data() + std::size_t(n - FBlockFirst) * std::size_t(GetRecordSize()); }
   bool BlockHolds(Integer n) const { return n >= FBlockFirst && n < FBlockFirst + FBlockCount; }
+  // The last record that a look over the block from a record it served may take without
+  // reading the file again: the block's end when this operation filled it, else the end of the
+  // kept records (what lies past them was read by an earlier operation and may have changed).
+  Integer ServedLast() const {
+    const Integer end = FBlockFirst + FBlockCount - 1;
+    return FBlockOperation == FOperation ? end : std::min(end, FKeptLast);
+  }
   // Starts an operation (see above): what the block holds beyond the kept records is read again.
   void BeginOperation() {
     ++FOperation;

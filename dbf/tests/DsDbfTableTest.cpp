@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -1352,4 +1353,69 @@ TEST_F(DsDbfTableFiles, AWalkPastItsBlockSeesWhatAnotherProgramWroteMeanwhile) {
   }
   EXPECT_EQ(ids, (Ids{1, 2, 3, 4, 5, 6, 7, 9, 11, 12, 13, 14, 15}));
   EXPECT_EQ(city12, "Other"_a);
+}
+
+namespace {
+
+// 2000 towns at latitude 0 but for the IDs in `north`, at latitude 60; with `deleteSouth` the
+// others are marked deleted.
+std::vector<Byte> ManyTowns(const Ids& north, bool deleteSouth) {
+  std::vector<dbftest::TTownRow> towns;
+  for (Integer id = 1; id <= 2000; ++id) {
+    const bool up = std::find(north.begin(), north.end(), id) != north.end();
+    towns.push_back({id, "Россия"_a, "Город"_a, 30.0, up ? 60.0 : 0.0, 30.0, 0.0, false, deleteSouth && !up});
+  }
+  return dbftest::TownTableBytes(towns);
+}
+
+// Another program moves town `id` to latitude 60 and clears its deletion mark, writing straight
+// into the file.
+void MoveNorthFromOutside(const std::string& path, Integer id) {
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  ASSERT_TRUE(file.is_open());
+  const Int64 at = kTownHeaderSize + Int64(id - 1) * kTownRecordSize;
+  file.seekp(at);
+  file.put(' ');
+  // LAT lies after the deletion byte, ID (4), COUNTRY (25), CITY (40), four texts (40) and LON (10).
+  file.seekp(at + 1 + 4 + 25 + 40 + 40 + 10);
+  file.write("   60.0000", 10);
+}
+
+}  // namespace
+
+// A step of a walk passes over the towns the filter or the deletion mark hides reading ahead in
+// large blocks. A town that another program makes visible between two steps, past the records
+// that the block of BufferRecords the last step stopped in holds, is found by the next step and
+// by a bulk read from there, as the file now stands.
+TEST_F(DsDbfTableFiles, AWalkFindsATownAnotherProgramMadeVisibleBetweenTwoSteps) {
+  for (const bool filtered : {true, false}) {
+    for (const bool bulk : {false, true}) {
+      SCOPED_TRACE(std::string(filtered ? "filter, " : "deletion marks, ") + (bulk ? "bulk read" : "Next"));
+      auto dm = Open(ManyTowns({1, 995}, !filtered));
+      TDsDbfTable* table = dm->tblOrvane;
+      if (filtered) {
+        table->SetFilter("LAT >= 50");
+        table->SetFiltered(true);
+      }
+      table->First();
+      ASSERT_EQ(table->FieldByName("ID")->GetAsInteger(), 1);
+      table->Next();
+      ASSERT_EQ(table->FieldByName("ID")->GetAsInteger(), 995);
+      // The step read on past the town it stopped at, beyond town 1005.
+      ASSERT_GE(table->GetHandle()->GetBlockFirst() + table->GetHandle()->GetBlockCount() - 1, 1005);
+      MoveNorthFromOutside(Path("ORVANE.DBF"), 1005);
+      Ids ids;
+      if (bulk) {
+        std::unique_ptr<TDataSetBulkRead> read = FindDataSetBulkRead(table);
+        ASSERT_NE(read, nullptr);
+        const TDsCustomField* id = table->GetHandle()->GetHeader()->FindField("ID");
+        TRecordBuffer records[16];
+        for (Integer got; (got = read->NextRecords(records, 16)) > 0;)
+          for (Integer i = 0; i < got; ++i) ids.push_back(id->AsInteger(records[i]));
+      } else {
+        for (; !table->GetEOF(); table->Next()) ids.push_back(table->FieldByName("ID")->GetAsInteger());
+      }
+      EXPECT_EQ(ids, (Ids{995, 1005}));
+    }
+  }
 }
