@@ -673,8 +673,10 @@ Boolean TcxGridRowFooterViewInfo::AllowsMultipleSummaries() {
   return GridView()->GetOptionsView()->GetGroupFooterMultiSummaries() && GridViewInfo()->SupportsMultiSummaries();
 }
 
+// The header's width as a part, not its bounds: a hidden header has empty bounds, yet its columns
+// still place the footers' cells.
 Integer TcxGridRowFooterViewInfo::GetPartWidth() {
-  return GridViewInfo()->HeaderViewInfo()->GetBounds().Width() - IndentWidth();
+  return GridViewInfo()->HeaderViewInfo()->GetPartWidth() - IndentWidth();
 }
 
 Integer TcxGridRowFooterViewInfo::GetCellWidthForColumn(TcxGridColumn* column) {

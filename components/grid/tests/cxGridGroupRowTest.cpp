@@ -385,4 +385,40 @@ TEST_F(GroupRowTest, TheSummariesOfASelectedGroupRowTakeTheSelectionColours) {
 }
 
 }  // namespace
+
+// The header hidden, the columns still place the group footers' cells: each footer spans its row
+// and paints as it does under a shown header.
+TEST_F(GroupRowTest, GroupFootersShowUnderAHiddenHeaderAsUnderAShownOne) {
+  GroupByCountry();
+  View->GetOptionsView()->SetGroupRowStyle(grsStandard);
+  View->GetOptionsView()->SetGroupFooters(gfAlwaysVisible);
+  View->GetStyles()->SetFooter(MakeStyle(clLime));
+  auto* towns = static_cast<TcxGridTableSummaryItem*>(
+      View->GetDataController()->GetSummary()->GetDefaultGroupSummaryItems()->Add());
+  towns->SetColumn(City());
+  towns->SetKind(skCount);
+  towns->SetPosition(spFooter);
+  Grid->SetBounds(0, 0, 660, 340);
+  View->GetDataController()->GetGroups()->FullExpand();
+  std::vector<std::vector<COLORREF>> bands;
+  for (Boolean header : {true, false}) {
+    View->GetOptionsView()->SetHeader(header);
+    Layout();
+    // Австралия (group, Сидней): the town row ends the group and carries its footer.
+    TcxCustomGridRowViewInfo* sydney = Rows()->Row(1);
+    TcxGridRowFootersViewInfo* footers = sydney->FootersViewInfo();
+    ASSERT_NE(footers, nullptr);
+    const TRect footer = footers->Item(0)->GetBounds();
+    EXPECT_EQ(footer.Left, sydney->GetBounds().Left) << header;
+    EXPECT_EQ(footer.Right, sydney->GetBounds().Right) << header;
+    const orv::TSurface shot = Capture();
+    std::vector<COLORREF> band;
+    for (Integer y = footer.Top; y < footer.Bottom; ++y)
+      for (Integer x = footer.Left; x < footer.Right; ++x) band.push_back(COLORREF(orv::PixelToColor(shot.Pixel(x, y)) & 0xFFFFFF));
+    bands.push_back(band);
+  }
+  ASSERT_FALSE(bands[0].empty());
+  EXPECT_NE(std::find(bands[0].begin(), bands[0].end(), COLORREF(ColorToRGB(clLime))), bands[0].end());
+  EXPECT_TRUE(bands[0] == bands[1]) << "the footer band differs from the one under a shown header";
+}
 }  // namespace grid_table_view_test
