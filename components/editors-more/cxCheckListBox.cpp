@@ -535,8 +535,13 @@ void TcxCustomInnerCheckListBox::Dispatch(TMessage& message) {
     default: break;
   }
   inherited::Dispatch(message);
-  if (message.Msg == WM_CREATE && HandleAllocated())
-    SendMessage(GetHandle(), LB_SETITEMHEIGHT, 0, GetItemHeight());
+}
+
+// Every window of the list, a re-created one too (several columns, another selection mode), has
+// rows of the height the list measures for its font and checks, not the list's default height.
+void TcxCustomInnerCheckListBox::CreateWnd() {
+  inherited::CreateWnd();
+  SendMessage(GetHandle(), LB_SETITEMHEIGHT, 0, GetItemHeight());
 }
 
 void TcxCustomInnerCheckListBox::Click() {

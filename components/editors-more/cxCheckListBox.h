@@ -146,6 +146,7 @@ class TcxCustomInnerCheckListBox : public TcxCustomInnerListBox, public IcxMouse
 
  protected:
   void CreateParams(TCreateParams& params) override;
+  void CreateWnd() override;
   void Click() override;
   void DblClick() override;
   void KeyPress(char& key) override;

@@ -1338,6 +1338,37 @@ TEST_F(TableViewControllerTest, AQuickCustomizationListTallerThanTheWorkAreaShow
   Run();
 }
 
+// The list's window is made anew when it goes to several columns: its rows keep the height the
+// list measured for them, the height the popup was sized by.
+TEST_F(TableViewControllerTest, AQuickCustomizationListInSeveralColumnsKeepsTheHeightOfItsRows) {
+  Configure(true);
+  for (Integer i = 1; i <= 36; ++i) AddColumn("Столбец "_a + IntToStr(i), 30);
+  View->GetOptionsCustomize()->SetColumnsQuickCustomization(true);
+  auto* popup = dynamic_cast<TcxGridColumnsCustomizationPopup*>(Ctrl()->GetItemsCustomizationPopup());
+  ASSERT_NE(popup, nullptr);
+  popup->SetOwnLoop(false);  // the test drives the desktop's loop itself
+  TcxCustomInnerCheckListBox* inner = popup->GetCheckListBox()->GetInnerCheckListBox();
+  const auto rowHeightInWorkArea = [&](const TRect& workArea, Integer& columns) {
+    orv::SystemSettings().WorkArea = workArea;
+    Run();
+    const TRect b = Indicator()->Item(0)->GetBounds();
+    ClickAt(TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2});
+    EXPECT_TRUE(popup->IsVisible());
+    columns = popup->GetColumnCount();
+    const Integer height = inner->ItemRect(1).Top - inner->ItemRect(0).Top;
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
+    return height;
+  };
+  Integer columns = 0;
+  const Integer oneColumnRow = rowHeightInWorkArea(TRect{0, 0, 760, 1200}, columns);
+  ASSERT_LT(columns, 2);
+  const Integer severalColumnsRow = rowHeightInWorkArea(TRect{0, 0, 760, 300}, columns);
+  ASSERT_GE(columns, 2);
+  EXPECT_EQ(severalColumnsRow, oneColumnRow);
+  EXPECT_EQ(severalColumnsRow, inner->GetItemHeight());
+}
+
 TEST_F(TableViewControllerTest, AnEntryDraggedByTheMouseInTheQuickCustomizationListMovesItsColumn) {
   Configure(true);
   View->GetOptionsCustomize()->SetColumnsQuickCustomization(true);
