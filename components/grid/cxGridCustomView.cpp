@@ -871,6 +871,10 @@ void TcxCustomGridView::Assign(TPersistent* source) {
     inherited::Assign(source);
     return;
   }
+  // Either view may have been made with its own constructor and not yet set up: its options and
+  // handlers exist before they are copied.
+  CheckInitialized();
+  view->CheckInitialized();
   BeginUpdate();
   try {
     BeforeAssign(view);

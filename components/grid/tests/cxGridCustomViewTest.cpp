@@ -144,6 +144,44 @@ TEST_F(ViewTest, AViewMadeInCodeTakesItsRowOptionsBeforeALevelTakesIt) {
   EXPECT_TRUE(view->GetSite()->GetVisible());
 }
 
+// A program copies a table view into a view it has just made in code, with or without columns:
+// the copy takes the columns, options, row options and events, and shows them once a level
+// takes it.
+TEST_F(ViewTest, AViewMadeInCodeTakesACopyOfAnotherTableView) {
+  struct TSink {
+    void LeftPosChanged(TObject*) {}
+  } sink;
+  for (const Integer columnCount : {0, 1}) {
+    SCOPED_TRACE(columnCount);
+    auto* source = new TcxGridTableView(Form.get());
+    for (Integer i = 0; i < columnCount; ++i) source->CreateColumn()->SetCaption("Town");
+    source->GetOptionsView()->SetFooter(true);
+    source->GetFilterRow()->SetVisible(true);
+    source->GetNewItemRow()->SetVisible(true);
+    source->GetOptionsCustomize()->SetColumnMoving(false);
+    source->SetOnLeftPosChanged(TNotifyEvent(&sink, &TSink::LeftPosChanged));
+    auto* copy = new TcxGridTableView(Form.get());
+    copy->Assign(source);
+    ASSERT_EQ(copy->GetColumnCount(), columnCount);
+    if (columnCount > 0) {
+      EXPECT_EQ(copy->GetColumn(0)->GetCaption(), "Town");
+    }
+    EXPECT_TRUE(copy->GetOptionsView()->GetFooter());
+    EXPECT_TRUE(copy->GetFilterRow()->GetVisible());
+    EXPECT_TRUE(copy->GetNewItemRow()->GetVisible());
+    EXPECT_FALSE(copy->GetOptionsCustomize()->GetColumnMoving());
+    EXPECT_EQ(copy->GetOnLeftPosChanged(), source->GetOnLeftPosChanged());
+    EXPECT_FALSE(copy->IsUpdateLocked());
+    TcxGridLevel* level = Grid->AddLevel();
+    level->SetGridView(copy);
+    Grid->SetActiveLevel(level);
+    Run();
+    EXPECT_EQ(copy->GetVisibleItemCount(), columnCount);
+    EXPECT_NE(copy->GetViewData()->GetFilterRow(), nullptr);
+    EXPECT_NE(copy->GetViewData()->GetNewItemRow(), nullptr);
+  }
+}
+
 TEST_F(ViewTest, HitTestsAnswerTheCellOrTheEmptyViewAtAPoint) {
   struct TCase {
     TPoint Point;
