@@ -1143,7 +1143,15 @@ void TcxDBDataProvider::DeleteSelection() {
   dataSet->DisableControls();
   try {
     for (Integer i = bookmarks->GetCount() - 1; i >= 0; --i) {
-      dataSet->SetBookmarkStr(bookmarks->Get(i));
+      // A selected record that a filter hides keeps a valid bookmark, but the dataset cannot
+      // stand on it: it stays, and the record the dataset stands on instead is not deleted.
+      const TBookmarkStr bookmark = bookmarks->Get(i);
+      try {
+        dataSet->SetBookmarkStr(bookmark);
+      } catch (const EDatabaseError&) {
+        continue;
+      }
+      if (dataSet->CompareBookmarks(dataSet->GetBookmarkStr(), bookmark) != 0) continue;
       dataSet->Delete();
       selection->Delete(i);
     }

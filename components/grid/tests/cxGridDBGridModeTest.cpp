@@ -810,6 +810,47 @@ TEST_F(GridModeTest, AShiftClickAfterTheAnchorTownWasFilteredOutSelectsTheClicke
   }
 }
 
+// Two towns selected, one of them then hidden by a filter: Ctrl+Del deletes the town still shown
+// and no other; the hidden one stays, over the town table and over towns in memory.
+TEST_F(GridModeTest, CtrlDelAfterASelectedTownWasFilteredOutDeletesOnlyTheTownsShown) {
+  for (Boolean memory : {false, true}) {
+    SCOPED_TRACE(memory ? "memory" : "table");
+    THideTown hide;
+    TDataSet* towns = nullptr;
+    if (memory) {
+      TRxMemoryData* data = OpenMemoryTowns();
+      data->SetOnFilterRecord(TFilterRecordEvent(&hide, &THideTown::Filter));
+      towns = data;
+    } else {
+      towns = OpenTownTable();
+    }
+    const std::vector<Integer> all = orv::test::DataSetIds(towns);
+    towns->First();
+    ShowGridOver(towns);
+    const std::vector<Integer> shown = ShownIds();
+    ASSERT_EQ(shown.size(), 5u);
+    ClickTown(shown[1]);
+    ClickTown(shown[3], false, true);
+    ASSERT_EQ(DC->GetSelectedCount(), 2);
+    if (memory) {
+      hide.Id = shown[1];
+      towns->SetFiltered(true);
+    } else {
+      towns->SetFilter("ID <> " + IntToStr(shown[1]));
+      towns->SetFiltered(true);
+    }
+    orv::headless::ProcessMessages();
+    Press(VK_DELETE, false, true);
+    towns->SetFiltered(false);
+    std::vector<Integer> left = all;
+    left.erase(std::find(left.begin(), left.end(), shown[3]));
+    EXPECT_EQ(orv::test::DataSetIds(towns), left);
+    Host.reset();
+    Memory.reset();
+    Towns.reset();
+  }
+}
+
 namespace grid_mode_test {
 
 struct TScrollCounter {
