@@ -418,18 +418,19 @@ void TcxCustomGridCustomizationPopup::FitToWorkArea(TPoint& position) {
   const Integer frameHeight = GetHeight() - FCheckListBox->GetHeight();
   const Integer top = std::max(position.Y, area.Top);
   const Integer available = area.Bottom - top;
-  auto resize = [&](Integer columns) {
+  auto resize = [&](Integer columns, Boolean keepHeight) {
     FCheckListBox->SetColumns(columns);
-    AdjustSize(false);
+    AdjustSize(keepHeight);
     SetBounds(GetLeft(), GetTop(), FCheckListBox->GetWidth() + frameWidth, FCheckListBox->GetHeight() + frameHeight);
   };
   if (count > 1 && available > frameHeight && (position.Y < area.Top || position.Y + GetHeight() > area.Bottom)) {
     Integer columns = std::max<Integer>(2, (GetHeight() + available / 2) / available);
-    for (resize(columns); columns < count && GetHeight() > available; resize(++columns)) {
+    for (resize(columns, false); columns < count && GetHeight() > available; resize(++columns, false)) {
     }
+    // Fewer columns than the rows need: the list keeps the height that fits and scrolls sideways.
     if (position.X + GetWidth() > area.Right) {
       const Integer itemWidth = std::max<Integer>(1, ItemWidth());
-      resize(std::max<Integer>(2, (area.Right - position.X - frameWidth) / itemWidth));
+      resize(std::max<Integer>(2, (area.Right - position.X - frameWidth) / itemWidth), true);
     }
   }
   inherited::FitToWorkArea(position);

@@ -1369,6 +1369,31 @@ TEST_F(TableViewControllerTest, AQuickCustomizationListInSeveralColumnsKeepsTheH
   EXPECT_EQ(severalColumnsRow, inner->GetItemHeight());
 }
 
+// A list whose columns would not fit beside each other either gets the columns that do, at the
+// height that fits: the popup stays within the work area.
+TEST_F(TableViewControllerTest, AQuickCustomizationListTooWideForTheWorkAreaKeepsTheHeightThatFits) {
+  Configure(true);
+  for (Integer i = 1; i <= 96; ++i) AddColumn("Столбец "_a + IntToStr(i), 30);
+  View->GetOptionsCustomize()->SetColumnsQuickCustomization(true);
+  auto* popup = dynamic_cast<TcxGridColumnsCustomizationPopup*>(Ctrl()->GetItemsCustomizationPopup());
+  ASSERT_NE(popup, nullptr);
+  popup->SetOwnLoop(false);  // the test drives the desktop's loop itself
+  const TRect workArea{0, 0, 300, 300};
+  orv::SystemSettings().WorkArea = workArea;
+  Run();
+  const TRect b = Indicator()->Item(0)->GetBounds();
+  ClickAt(TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2});
+  ASSERT_TRUE(popup->IsVisible());
+  ASSERT_EQ(popup->GetCheckListBox()->GetItems()->GetCount(), 100);
+  EXPECT_GE(popup->GetColumnCount(), 2);
+  const TRect bounds = popup->GetBoundsRect();
+  EXPECT_GE(bounds.Top, workArea.Top);
+  EXPECT_LE(bounds.Bottom, workArea.Bottom);
+  EXPECT_LE(bounds.Right, workArea.Right);
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+}
+
 TEST_F(TableViewControllerTest, AnEntryDraggedByTheMouseInTheQuickCustomizationListMovesItsColumn) {
   Configure(true);
   View->GetOptionsCustomize()->SetColumnsQuickCustomization(true);
