@@ -164,7 +164,14 @@ void TcxDBDataController::ForEachRow(Boolean selectedRowsOnly, const TcxDataCont
       for (std::size_t i = 0; i < numbered.size(); ++i) bookmarks[i] = numbered[i].second;
     }
     for (const TBookmarkStr& bookmark : bookmarks) {
-      dataSet->SetBookmarkStr(bookmark);
+      // A selected record that a filter hides cannot be stood on: it is passed over, and the
+      // record the dataset stands on instead is not visited in its place.
+      try {
+        dataSet->SetBookmarkStr(bookmark);
+      } catch (const EDatabaseError&) {
+        continue;
+      }
+      if (dataSet->CompareBookmarks(dataSet->GetBookmarkStr(), bookmark) != 0) continue;
       const Integer row = GetFocusedRowIndex();
       if (row >= 0 && row < GetRowCount()) proc(data, row, GetRowInfo(row));
     }

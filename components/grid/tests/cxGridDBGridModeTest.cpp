@@ -851,6 +851,47 @@ TEST_F(GridModeTest, CtrlDelAfterASelectedTownWasFilteredOutDeletesOnlyTheTownsS
   }
 }
 
+// Two towns selected, one of them then hidden by a filter: Ctrl+C copies the town still shown,
+// once, over the town table and over towns in memory.
+TEST_F(GridModeTest, CtrlCAfterASelectedTownWasFilteredOutCopiesOnlyTheTownsShown) {
+  for (Boolean memory : {false, true}) {
+    SCOPED_TRACE(memory ? "memory" : "table");
+    THideTown hide;
+    TDataSet* towns = nullptr;
+    if (memory) {
+      TRxMemoryData* data = OpenMemoryTowns();
+      data->SetOnFilterRecord(TFilterRecordEvent(&hide, &THideTown::Filter));
+      towns = data;
+    } else {
+      towns = OpenTownTable();
+    }
+    towns->First();
+    ShowGridOver(towns);
+    View->GetTableOptionsBehavior()->SetCopyCaptionsToClipboard(false);
+    const std::vector<Integer> shown = ShownIds();
+    ASSERT_EQ(shown.size(), 5u);
+    ClickTown(shown[1]);
+    ClickTown(shown[3], false, true);
+    ASSERT_EQ(DC->GetSelectedCount(), 2);
+    if (memory) {
+      hide.Id = shown[1];
+      towns->SetFiltered(true);
+    } else {
+      towns->SetFilter("ID <> " + IntToStr(shown[1]));
+      towns->SetFiltered(true);
+    }
+    orv::headless::ProcessMessages();
+    Clipboard()->SetAsText("");
+    Press('C', false, true);
+    const std::string text = Clipboard()->GetAsText();
+    EXPECT_EQ(text.substr(0, text.find('\t')), std::to_string(shown[3]));
+    EXPECT_EQ(text.find("\r\n"), std::string::npos) << text;
+    Host.reset();
+    Memory.reset();
+    Towns.reset();
+  }
+}
+
 namespace grid_mode_test {
 
 struct TScrollCounter {
