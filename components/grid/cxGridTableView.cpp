@@ -2012,7 +2012,7 @@ void TcxGridTableView::GetStoredPropertyValue(const AnsiString& name, Variant& v
   else if (name == "GroupFooters")
     value = Integer(GetOptionsView()->GetGroupFooters());
   else if (name == "NewItemRow")
-    value = bool(FNewItemRow->GetVisible());
+    value = bool(GetNewItemRow()->GetVisible());
   else
     inherited::GetStoredPropertyValue(name, value);
 }
@@ -2029,7 +2029,7 @@ void TcxGridTableView::SetStoredPropertyValue(const AnsiString& name, const Vari
     else
       GetOptionsView()->SetGroupFooters(TcxGridGroupFootersMode(std::clamp<Integer>(value.AsInteger(), 0, 2)));
   } else if (name == "NewItemRow") {
-    FNewItemRow->SetVisible(value.AsBoolean());
+    GetNewItemRow()->SetVisible(value.AsBoolean());
   } else {
     inherited::SetStoredPropertyValue(name, value);
   }

@@ -182,6 +182,34 @@ TEST_F(ViewTest, AViewMadeInCodeTakesACopyOfAnotherTableView) {
   }
 }
 
+// A program restores a stored layout into a view it has just made in code: each stored value of
+// the table view reaches its option, whichever comes first.
+TEST_F(ViewTest, AViewMadeInCodeTakesStoredLayoutValuesBeforeALevelTakesIt) {
+  struct TCase {
+    const char* Name;
+    Variant Value;
+  };
+  for (const TCase& c : {TCase{"NewItemRow", Variant(true)}, TCase{"Footer", Variant(true)},
+                         TCase{"GroupFooters", Variant(2)}}) {
+    SCOPED_TRACE(c.Name);
+    auto* view = new TcxGridTableView(Form.get());
+    view->SetStoredPropertyValue(c.Name, c.Value);
+    Variant stored;
+    view->GetStoredPropertyValue(c.Name, stored);
+    EXPECT_EQ(VarToStr(stored), VarToStr(c.Value));
+    view->Free();
+  }
+  auto* view = new TcxGridTableView(Form.get());
+  view->SetStoredPropertyValue("NewItemRow", Variant(true));
+  view->CreateColumn()->SetCaption("Town");
+  TcxGridLevel* level = Grid->AddLevel();
+  level->SetGridView(view);
+  Grid->SetActiveLevel(level);
+  Run();
+  EXPECT_TRUE(view->GetNewItemRow()->GetVisible());
+  EXPECT_NE(view->GetViewData()->GetNewItemRow(), nullptr);
+}
+
 TEST_F(ViewTest, HitTestsAnswerTheCellOrTheEmptyViewAtAPoint) {
   struct TCase {
     TPoint Point;
