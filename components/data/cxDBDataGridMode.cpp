@@ -202,7 +202,23 @@ void TcxDBDataController::GotoBookmark() {
     inherited::GotoBookmark();
     return;
   }
-  if (TDataSet* dataSet = GetDataSet(); dataSet && !FBookmark.empty()) dataSet->SetBookmarkStr(FBookmark);
+  if (TDataSet* dataSet = GetDataSet(); dataSet && !FBookmark.empty()) {
+    // A bookmarked record that a filter hides keeps a valid bookmark, but the dataset cannot
+    // stand on it: the bookmark is given up, as a bookmarked record without a row is outside
+    // grid mode, and the dataset goes back to its record.
+    const TBookmarkStr back = dataSet->GetBookmarkStr();
+    Boolean reached;
+    try {
+      dataSet->SetBookmarkStr(FBookmark);
+      reached = dataSet->CompareBookmarks(dataSet->GetBookmarkStr(), FBookmark) == 0;
+    } catch (const EDatabaseError&) {
+      reached = false;
+    }
+    if (!reached) {
+      dataSet->SetBookmarkStr(back);
+      ClearBookmark();
+    }
+  }
   // The rows may show other records now (see Scroll).
   RereadPrevSelection();
 }

@@ -237,6 +237,12 @@ class GridModeTest : public ::testing::Test {
   TcxDBDataController* DC = nullptr;
 };
 
+// Hides one town.
+struct THideTown {
+  Integer Id = -1;
+  void Filter(TDataSet* dataSet, bool& accept) { accept = dataSet->FieldByName("ID")->GetAsInteger() != Id; }
+};
+
 }  // namespace grid_mode_test
 
 using namespace grid_mode_test;
@@ -386,6 +392,50 @@ TEST_F(GridModeTest, ABookmarkedTownDeletedElsewhereLeavesNoBookmarkToGoTo) {
   orv::headless::ProcessMessages();
   EXPECT_FALSE(NavigatorButtonEnabled(NBDI_GOTOBOOKMARK));
   EXPECT_FALSE(DC->HasBookmark());
+}
+
+// The navigator's bookmark of a town that a filter then hides: going to it leaves the grid on the
+// town it shows and gives the bookmark up, over the town table and over towns in memory.
+TEST_F(GridModeTest, GoingToABookmarkedTownAFilterHidesGivesTheBookmarkUp) {
+  for (Boolean memory : {false, true}) {
+    SCOPED_TRACE(memory ? "memory" : "table");
+    THideTown hide;
+    TDataSet* towns = nullptr;
+    if (memory) {
+      TRxMemoryData* data = OpenMemoryTowns();
+      data->SetOnFilterRecord(TFilterRecordEvent(&hide, &THideTown::Filter));
+      towns = data;
+    } else {
+      towns = OpenTownTable();
+    }
+    towns->First();
+    ShowGridOver(towns);
+    View->GetTableOptionsView()->SetNavigator(true);
+    orv::headless::ProcessMessages();
+    Press(VK_DOWN);
+    Press(VK_DOWN);
+    const Integer bookmarked = CurrentId(towns);
+    ClickNavigatorButton(NBDI_SAVEBOOKMARK);
+    Press(VK_HOME, false, true);
+    const Integer first = CurrentId(towns);
+    if (memory) {
+      hide.Id = bookmarked;
+      towns->SetFiltered(true);
+    } else {
+      towns->SetFilter("ID <> " + IntToStr(bookmarked));
+      towns->SetFiltered(true);
+    }
+    orv::headless::ProcessMessages();
+    ASSERT_TRUE(NavigatorButtonEnabled(NBDI_GOTOBOOKMARK));
+    ClickNavigatorButton(NBDI_GOTOBOOKMARK);
+    EXPECT_EQ(CurrentId(towns), first);
+    EXPECT_EQ(FocusedId(), first);
+    EXPECT_FALSE(DC->HasBookmark());
+    EXPECT_FALSE(NavigatorButtonEnabled(NBDI_GOTOBOOKMARK));
+    Host.reset();
+    Memory.reset();
+    Towns.reset();
+  }
 }
 
 // Up on the top row reads the town before into the buffer and goes to it, one town back, with
@@ -754,16 +804,6 @@ TEST_F(GridModeTest, OverSortedMemoryTownsCtrlCCopiesTheSelectedTownsInTheRowsOr
     Towns.reset();
   }
 }
-
-namespace grid_mode_test {
-
-// Hides one town.
-struct THideTown {
-  Integer Id = -1;
-  void Filter(TDataSet* dataSet, bool& accept) { accept = dataSet->FieldByName("ID")->GetAsInteger() != Id; }
-};
-
-}  // namespace grid_mode_test
 
 // A town clicked and then hidden by a filter: its record can start no range, so a Shift+click on
 // another town selects that town alone, over the town table and over towns in memory.
