@@ -383,7 +383,12 @@ bool TcxMaskEditStandardMode::ProcessChar(char& key) {
   if (text.empty() || start >= Integer(text.size())) return false;
   if (IsLiteralAt(start)) {
     FEdit->SetShiftKeyPressed(false);
-    if (GetSelLength() > 1) ProcessDelete();
+    if (GetSelLength() > 1) {
+      ProcessDelete();
+      // The blanked selection gives way to the caret at its start, so the character goes into
+      // the first position after the literal instead of past the selection's end.
+      SetSelStart(start);
+    }
     ProcessRight();
     if (GetSelStart() != start) ProcessChar(key);
     return false;

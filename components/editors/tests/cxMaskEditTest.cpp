@@ -535,3 +535,28 @@ TEST_F(MaskEditTest, ARegularExpressionMaskFollowsASelectionDraggedFromRightToLe
 }
 
 }  // namespace
+
+// A character typed over a selection that begins with a literal blanks the selection and goes
+// into the first editable position after the literal, as typing on the literal alone does.
+TEST_F(MaskEditTest, TypingOverASelectionThatBeginsWithALiteralKeepsTheCharacter) {
+  struct Case {
+    const char* mask;
+    const char* filled;
+    const char* shown;
+    Integer caret;
+  };
+  for (const Case& k : {Case{"(999)", "123", "(4__)", 2}, Case{"+7 999;1;*", "123", "+7 4**", 4}}) {
+    SCOPED_TRACE(k.mask);
+    TcxMaskEdit* e = Add(emkStandard, k.mask);
+    Press(VK_HOME);
+    Type(k.filled);
+    Press(VK_END);
+    Press(VK_HOME, true);
+    ASSERT_EQ(e->GetInnerSelStart(), 0);
+    ASSERT_EQ(e->GetInnerSelLength(), Integer(AnsiString(k.shown).size()));
+    Type("4");
+    EXPECT_EQ(Shown(e), k.shown);
+    EXPECT_EQ(e->GetInnerSelStart(), k.caret);
+    e->Free();
+  }
+}
