@@ -663,6 +663,8 @@ void TcxCustomGridTableView::ChangeItemIndex(TcxCustomGridTableItem* item, Integ
   FItems.erase(FItems.begin() + current);
   FItems.insert(FItems.begin() + index, item);
   RefreshItemIndexes();
+  // The filterable items follow the items' order (the filter builder lists them so).
+  RefreshFilterableItemsList();
   if (item->GetActuallyVisible()) RefreshVisibleItemsList();
   GetDataController()->UpdateItemIndexes();
   Changed(vcSize);

@@ -159,6 +159,54 @@ class GridFilterPopupTest : public orv::test::HeadlessFormTest {
     EXPECT_TRUE(popup->IsVisible());
     return popup;
   }
+  // The items the filter builder opened from the filter box offers a new condition: Insert adds
+  // a condition, Enter opens its item chooser; then Esc and Cancel.
+  std::vector<AnsiString> ItemsTheFilterBuilderOffers() {
+    View->GetFilterBox()->SetVisible(fvAlways);
+    View->GetFilterBox()->SetCustomizeDialog(true);
+    Run();
+    TcxGridFilterButtonsViewInfo* buttons = ViewInfo()->GetFilterViewInfo()->GetButtonsViewInfo();
+    TcxCustomGridFilterButtonViewInfo* customize = nullptr;
+    for (Integer i = 0; i < buttons->Count(); ++i)
+      if (dynamic_cast<TcxGridFilterCustomizeButtonViewInfo*>(buttons->Item(i))) customize = buttons->Item(i);
+    EXPECT_NE(customize, nullptr);
+    if (!customize) return {};
+    EXPECT_TRUE(customize->GetVisible());
+    std::vector<AnsiString> offered;
+    Integer step = 0;
+    orv::headless::SetIdleHandler([&] {
+      for (Integer i = 0; i < Screen->GetFormCount(); ++i)
+        if (auto* dialog = dynamic_cast<TfmFilterControlDialog*>(Screen->GetForm(i))) {
+          if (!dialog->GetVisible() || step > 3) return false;
+          TcxCustomFilterControl* control = dialog->GetFilterControl();
+          switch (step++) {
+            case 0:
+              control->SetFocus();
+              orv::headless::PressKey(VK_INSERT);
+              orv::headless::PressKey(VK_RETURN);
+              return true;
+            case 1: {
+              TStrings* items = control->GetChooser()->GetProperties()->GetItems();
+              for (Integer k = 0; k < items->GetCount(); ++k) offered.push_back(items->Get(k));
+              orv::headless::PressKey(VK_ESCAPE);
+              return true;
+            }
+            default: {
+              TcxButton* cancel = dialog->btCancel;
+              const TPoint p = cancel->ClientToScreen(TPoint{cancel->GetWidth() / 2, cancel->GetHeight() / 2});
+              orv::headless::AdvanceTime(1000);
+              orv::headless::Click(p.X, p.Y);
+              return true;
+            }
+          }
+        }
+      return false;
+    });
+    ClickSite(Centre(customize->GetBounds()));
+    orv::headless::SetIdleHandler(nullptr);
+    EXPECT_GE(step, 3);
+    return offered;
+  }
   std::vector<AnsiString> ListTexts(TcxGridPopupListBox* list) const {
     std::vector<AnsiString> texts;
     for (Integer i = 0; i < list->GetItems()->GetCount(); ++i) texts.push_back(list->GetItems()->Get(i));
@@ -568,50 +616,15 @@ TEST_F(GridFilterPopupTest, TheFilterDialogHooksFireWhereEachDialogWouldOpen) {
 // allowed: a column with its Filtering option off is not among the items a condition can take.
 TEST_F(GridFilterPopupTest, TheFilterBuilderOffersOnlyTheColumnsThatMayBeFiltered) {
   Column("CITY")->GetOptions()->SetFiltering(false);
-  View->GetFilterBox()->SetVisible(fvAlways);
-  View->GetFilterBox()->SetCustomizeDialog(true);
-  Run();
-  TcxGridFilterButtonsViewInfo* buttons = ViewInfo()->GetFilterViewInfo()->GetButtonsViewInfo();
-  TcxCustomGridFilterButtonViewInfo* customize = nullptr;
-  for (Integer i = 0; i < buttons->Count(); ++i)
-    if (dynamic_cast<TcxGridFilterCustomizeButtonViewInfo*>(buttons->Item(i))) customize = buttons->Item(i);
-  ASSERT_NE(customize, nullptr);
-  ASSERT_TRUE(customize->GetVisible());
-  // In the builder: Insert adds a condition, Enter opens its item chooser; then Esc and Cancel.
-  std::vector<AnsiString> offered;
-  Integer step = 0;
-  orv::headless::SetIdleHandler([&] {
-    for (Integer i = 0; i < Screen->GetFormCount(); ++i)
-      if (auto* dialog = dynamic_cast<TfmFilterControlDialog*>(Screen->GetForm(i))) {
-        if (!dialog->GetVisible() || step > 3) return false;
-        TcxCustomFilterControl* control = dialog->GetFilterControl();
-        switch (step++) {
-          case 0:
-            control->SetFocus();
-            orv::headless::PressKey(VK_INSERT);
-            orv::headless::PressKey(VK_RETURN);
-            return true;
-          case 1: {
-            TStrings* items = control->GetChooser()->GetProperties()->GetItems();
-            for (Integer k = 0; k < items->GetCount(); ++k) offered.push_back(items->Get(k));
-            orv::headless::PressKey(VK_ESCAPE);
-            return true;
-          }
-          default: {
-            TcxButton* cancel = dialog->btCancel;
-            const TPoint p = cancel->ClientToScreen(TPoint{cancel->GetWidth() / 2, cancel->GetHeight() / 2});
-            orv::headless::AdvanceTime(1000);
-            orv::headless::Click(p.X, p.Y);
-            return true;
-          }
-        }
-      }
-    return false;
-  });
-  ClickSite(Centre(customize->GetBounds()));
-  orv::headless::SetIdleHandler(nullptr);
-  EXPECT_EQ(offered, (std::vector<AnsiString>{"COUNTRY", "LAT"}));
-  EXPECT_GE(step, 3);
+  EXPECT_EQ(ItemsTheFilterBuilderOffers(), (std::vector<AnsiString>{"COUNTRY", "LAT"}));
+}
+
+// The builder offers the columns in the order the view holds them, also after a column moved.
+TEST_F(GridFilterPopupTest, TheFilterBuilderOffersTheColumnsInTheirOrderAfterAMove) {
+  Column("LAT")->SetIndex(0);
+  EXPECT_EQ(ItemsTheFilterBuilderOffers(), (std::vector<AnsiString>{"LAT", "COUNTRY", "CITY"}));
+  Column("COUNTRY")->SetIndex(2);
+  EXPECT_EQ(ItemsTheFilterBuilderOffers(), (std::vector<AnsiString>{"LAT", "CITY", "COUNTRY"}));
 }
 
 TEST_F(GridFilterPopupTest, TheRecentFiltersDropDownReappliesAFilterAndPutsItFirst) {
