@@ -2374,12 +2374,18 @@ TcxGridDataRowViewInfo::TcxGridDataRowViewInfo(TcxCustomGridRecordsViewInfo* rec
                                                TcxCustomGridRecord* record)
     : TcxCustomGridRowViewInfo(recordsViewInfo, record) {
   FCells.resize(std::size_t(TableViewInfo()->HeaderViewInfo()->GetItemCount()), nullptr);
+}
+
+// Made once the row is whole, so that a row kind without some of them (the new item row and the
+// filter row show no preview) is heard: the constructor would ask this class.
+void TcxGridDataRowViewInfo::AfterConstruction() {
   FCellsAreaViewInfo = GetCellsAreaViewInfoClass().Create(this);
   if (HasPreview()) {
     FPreviewViewInfo = static_cast<TcxGridDataCellViewInfo*>(
         GetPreviewViewInfoClass().Create(this, GridView()->GetPreview()->GetColumn()));
     FPreviewViewInfo->AfterConstruction();
   }
+  inherited::AfterConstruction();
 }
 
 void TcxGridDataRowViewInfo::BeforeDestruction() {

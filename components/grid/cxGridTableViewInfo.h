@@ -886,6 +886,7 @@ class TcxGridDataRowViewInfo : public TcxCustomGridRowViewInfo {
   ORV_CLASS(TcxGridDataRowViewInfo, TcxCustomGridRowViewInfo)
  public:
   TcxGridDataRowViewInfo(TcxCustomGridRecordsViewInfo* recordsViewInfo, TcxCustomGridRecord* record);
+  void AfterConstruction() override;
   void BeforeDestruction() override;
 
   // ---- New virtual operations ----

@@ -303,4 +303,37 @@ TEST_F(FilterRowEditTest, HidingTheFilterRowWhileItsCellIsEditedClosesTheEditor)
 }
 
 }  // namespace
+
+// The filter row shows no preview: with the view's preview shown, the conditions typed into the
+// row stay in their cells when the row has the focus, as without it.
+TEST_F(FilterRowEditTest, ThePreviewLeavesTheFilterRowsConditionsInSight) {
+  Configure(fracOnCellExit);
+  View->GetPreview()->SetColumn(Lon);
+  Lon->SetVisible(false);
+  std::vector<std::vector<COLORREF>> cells;
+  for (Boolean preview : {false, true}) {
+    View->GetPreview()->SetVisible(preview);
+    Layout();
+    ClickAt(FilterCell(Country));
+    orv::headless::TypeUtf8("Россия");
+    Run();
+    orv::headless::PressKey(VK_DELETE);
+    orv::headless::PressKey(VK_RETURN);
+    Run();
+    ClickAt(FilterCell(City));
+    ASSERT_EQ(Ctrl()->GetFocusedRecord(), FilterRow()) << preview;
+    ASSERT_NE(Condition(Country), nullptr) << preview;
+    // The Country cell of the focused filter row, as painted.
+    const TRect header = Header()->Item(0)->GetBounds();
+    const TRect row = FilterRow()->GetViewInfo()->GetBounds();
+    const orv::TSurface shot = Capture();
+    std::vector<COLORREF> cell;
+    for (Integer y = row.Top; y < row.Bottom; ++y)
+      for (Integer x = header.Left; x < header.Right; ++x) cell.push_back(COLORREF(orv::PixelToColor(shot.Pixel(x, y)) & 0xFFFFFF));
+    cells.push_back(cell);
+    View->GetDataController()->GetFilter()->Clear();
+    Run();
+  }
+  EXPECT_TRUE(cells[0] == cells[1]) << "the condition's cell looks otherwise under the preview";
+}
 }  // namespace grid_filter_row_edit_test
