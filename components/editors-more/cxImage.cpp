@@ -1042,13 +1042,13 @@ const orv::EnumNames<TcxPopupMenuItem> kPopupMenuItemNames(
 
 ORV_PUBLISH(TcxPopupMenuLayout) {
   using T = TcxPopupMenuLayout;
+  p.Property("MenuItems", &T::GetMenuItems, &T::SetMenuItems)
+      .Default(TcxPopupMenuItems{pmiCut, pmiCopy, pmiPaste, pmiDelete, pmiLoad, pmiSave});
   p.Property("CustomMenuItemCaption", &T::GetCustomMenuItemCaption, &T::SetCustomMenuItemCaption)
       .Stored([](T* x) { return !x->GetCustomMenuItemCaption().empty(); });
   p.Property("CustomMenuItemGlyph", [](T* x) { return x->GetCustomMenuItemGlyph(); },
              [](T* x, TBitmap* v) { x->SetCustomMenuItemGlyph(v); })
       .Stored([](T* x) { return !x->GetCustomMenuItemGlyph()->GetEmpty(); });
-  p.Property("MenuItems", &T::GetMenuItems, &T::SetMenuItems)
-      .Default(TcxPopupMenuItems{pmiCut, pmiCopy, pmiPaste, pmiDelete, pmiLoad, pmiSave});
 }
 
 ORV_PUBLISH(TcxImageProperties) {

@@ -489,6 +489,35 @@ TEST_F(ImageEditorTest, PropertiesRoundTripThroughAFormDescription) {
   orv::Free(copy);
 }
 
+// The context menu's layout is written in the order it publishes: the commands, then the custom
+// item's caption and glyph.
+TEST_F(ImageEditorTest, AMenuLayoutIsWrittenCommandsFirstThenTheCustomItem) {
+  TcxImage* image = NewImage();
+  image->SetName("Image1");
+  TcxPopupMenuLayout* layout = image->GetProperties()->GetPopupMenuLayout();
+  layout->SetMenuItems(TcxPopupMenuItems{pmiCopy, pmiCustom});
+  layout->SetCustomMenuItemCaption("Scan");
+  Owned<TBitmap> glyph(new TBitmap);
+  glyph->SetSize(4, 4);
+  layout->SetCustomMenuItemGlyph(glyph.get());
+  const std::string text = orv::WriteComponentToText(image);
+  const std::size_t items = text.find("Properties.PopupMenuLayout.MenuItems = [pmiCopy, pmiCustom]");
+  const std::size_t caption = text.find("Properties.PopupMenuLayout.CustomMenuItemCaption = 'Scan'");
+  const std::size_t picture = text.find("Properties.PopupMenuLayout.CustomMenuItemGlyph");
+  ASSERT_NE(items, std::string::npos) << text;
+  ASSERT_NE(caption, std::string::npos) << text;
+  ASSERT_NE(picture, std::string::npos) << text;
+  EXPECT_LT(items, caption) << text;
+  EXPECT_LT(caption, picture) << text;
+  auto* copy = static_cast<TcxImage*>(orv::CreateComponentFromText(text, nullptr));
+  ASSERT_NE(copy, nullptr) << text;
+  TcxPopupMenuLayout* read = copy->GetProperties()->GetPopupMenuLayout();
+  EXPECT_EQ(read->GetMenuItems(), (TcxPopupMenuItems{pmiCopy, pmiCustom}));
+  EXPECT_EQ(read->GetCustomMenuItemCaption(), "Scan");
+  EXPECT_EQ(read->GetCustomMenuItemGlyph()->GetWidth(), 4);
+  orv::Free(copy);
+}
+
 // A class left to the data (an empty GraphicClassName) survives writing and reading; the
 // default class is still left out.
 TEST_F(ImageEditorTest, AnEmptyGraphicClassSurvivesAFormDescription) {
