@@ -4975,8 +4975,9 @@ class TdxBarControl : public TCustomdxBarControl {
   // The whole window size for a docking style, frame included.
   void CalcBarControlSize(TdxBarDockingStyle style, TSize& size);
   // Places the window for its bar: docked windows along their side of the form, floating ones
-  // at the bar's float position.
-  void UpdatePlacement();
+  // at the bar's float position. With keepControls the item controls stay as they are (a menu one
+  // of them opened stays open); otherwise they are made anew.
+  void UpdatePlacement(Boolean keepControls = false);
 
   // ---- Frame and caption, window coordinates
   void GetBorders(TRect& borders);

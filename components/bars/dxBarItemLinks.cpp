@@ -527,7 +527,12 @@ void TdxBarItemLink::ResetUseCount() {
 }
 
 void TdxBarItemLink::RecreateControl() {
-  if (TdxBarManager* manager = GetBarManager(); manager && manager->IsUpdateLocked()) return;
+  if (TdxBarManager* manager = GetBarManager(); manager && manager->IsUpdateLocked()) {
+    // Made anew when the update ends: a toolbar marked changed makes its controls again then.
+    if (auto* toolbar = dynamic_cast<TdxBarControl*>(GetBarControl()); toolbar && toolbar->GetBar())
+      toolbar->GetBar()->MarkChanged();
+    return;
+  }
   DestroyControl();
   CreateControl();
 }

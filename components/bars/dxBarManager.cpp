@@ -1109,10 +1109,11 @@ void TdxBarManager::UpdateBars(Boolean realignChanged) {
     FChangedSubMenu = nullptr;
     if (TCustomdxBarControl::IsAlive(changed)) changed->Repaint();
   }
+  ++FRealignCount;
+  // The bars marked changed under the lock make their controls anew; the others keep them.
+  UpdateBarControls(this);
   if (realignChanged)
     for (Integer i = 0; i < GetBarCount(); ++i) GetBar(i)->SetChanged(false);
-  ++FRealignCount;
-  UpdateBarControls(this);
   if (gServices.RealignBars) gServices.RealignBars(this);
 }
 

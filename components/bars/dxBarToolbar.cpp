@@ -724,7 +724,7 @@ void TdxBarControl::SetDockingStyle(TdxBarDockingStyle value) {
   UpdatePlacement();
 }
 
-void TdxBarControl::UpdatePlacement() {
+void TdxBarControl::UpdatePlacement(Boolean keepControls) {
   TBarControlRehoming rehoming(this);
   // Moving: the window is set aside before a new parent would destroy it, and the one kept for
   // the style is taken up (nothing is made).
@@ -794,7 +794,7 @@ void TdxBarControl::UpdatePlacement() {
   // The frame may have changed with the painter or the bar's border.
   SetWindowPos(GetHandle(), nullptr, 0, 0, 0, 0,
                SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  Refresh(true);
+  Refresh(!keepControls);
   RedrawWindow(GetHandle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
 }
 
@@ -1410,9 +1410,15 @@ void UpdateBarControls(TdxBarManager* manager) {
       control->UpdatePlacement();
       continue;
     }
+    // A toolbar whose links and controls did not change while the updates were locked keeps its
+    // controls when a menu of its items is open: making them anew would close that menu, which
+    // the end of an update (a command hidden or added in it meanwhile) must leave open.
+    TCustomdxBarControl* menu = control->GetChildBarControl();
+    const Boolean keepControls = !bar->GetChanged() && menu && menu->HandleAllocated() &&
+                                 IsWindowVisible(menu->GetHandle());
     if (control->GetDockingStyle() != bar->GetDockingStyle())
       control->SetDockingStyle(bar->GetDockingStyle());
     else
-      control->UpdatePlacement();
+      control->UpdatePlacement(keepControls);
   }
 }

@@ -599,3 +599,49 @@ TEST_F(BarLinkLifetimeTest, CommandsAddedToAnOpenPopupMenuUnderTheUpdateLockShow
   orv::headless::PressKey(VK_ESCAPE);
   Run();
 }
+
+// The program hides, shows and adds commands of a main-menu sub item while the user has its menu
+// open: the menu stays open and takes the change, also when it comes inside BeginUpdate and
+// EndUpdate (a command's visibility changes so by itself). A toolbar the change left alone keeps
+// the control that holds the menu open.
+TEST_F(BarLinkLifetimeTest, AnOpenMainMenuStaysOpenWhileTheProgramChangesItsCommands) {
+  Manager->SetStyle(bmsOffice11);
+  TdxBarSubItem* file = AddTestMainMenuSubItem(Manager, Form.get(), "File");
+  TdxBarButton* open = NewTestButton(Manager, Form.get(), "Open");
+  file->GetItemLinks()->AddItem(open);
+  file->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), "Exit"));
+  Show();
+  Run();
+  TdxBarSubMenuControl* menu = ClickFirstMainMenuItem(Manager);
+  ASSERT_NE(menu, nullptr);
+  orv::TObjectLinkGuard alive(menu);
+  const Integer height = menu->GetHeight();
+  const Integer itemHeight = file->GetItemLinks()->GetItem(0)->GetItemRect().Height();
+
+  open->SetVisible(ivNever);
+  Run();
+  ASSERT_TRUE(alive.Alive()) << "hiding a command leaves its menu open";
+  EXPECT_TRUE(IsWindowVisible(menu->GetHandle()));
+  EXPECT_EQ(menu->GetViewInfoCount(), 1);
+  EXPECT_EQ(menu->GetHeight(), height - itemHeight);
+
+  open->SetVisible(ivAlways);
+  Run();
+  ASSERT_TRUE(alive.Alive()) << "showing it again leaves the menu open";
+  EXPECT_EQ(menu->GetViewInfoCount(), 2);
+
+  Manager->BeginUpdate();
+  TdxBarButton* print = NewTestButton(Manager, Form.get(), "Print");
+  file->GetItemLinks()->AddItem(print);
+  Manager->EndUpdate();
+  Run();
+  ASSERT_TRUE(alive.Alive()) << "a command added under the update lock leaves the menu open";
+  EXPECT_EQ(menu->GetViewInfoCount(), 3);
+  EXPECT_EQ(menu->GetHeight(), height + itemHeight);
+  TdxBarItemLink* printLink = LinkIn(file->GetItemLinks(), print);
+  ASSERT_NE(printLink, nullptr);
+  EXPECT_GT(printLink->GetItemRect().Height(), 0);
+  EXPECT_EQ(MenuOf(Manager->GetMainMenuBar()->GetLinks()->GetItem(0)), menu) << "File still holds its menu";
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+}
