@@ -240,6 +240,14 @@ Integer TDsCustomHandle::ConsultHidden(orv::TFileStamp& stamp, bool& learning) {
     ForgetHidden();
     hidden = 0;
   }
+  if (learning) {
+    // What the walk learns holds for the file as the stamp shows it: the records it passes are
+    // read from the file now, not taken from a block read before another program may have
+    // written them.
+    FKeptFirst = 1;
+    FKeptLast = 0;
+    FBlockOperation = 0;
+  }
   return hidden;
 }
 

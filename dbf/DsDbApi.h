@@ -123,12 +123,13 @@ struct Currency;
 // reads the file about as fast as the system gives it. What it read beyond the records a block
 // of GetBlockCapacity() records would hold is not used by a later operation, which reads those
 // records from the file again: what another table object or program writes between two
-// operations shows exactly as it would with blocks of that size.
+// operations shows no later than it would with blocks of that size.
 //
 // A forward walk from the first record remembers how far the records it passed were all hidden
 // (every record, when it reached the end without a visible one), and later moves over that
 // stretch without reading it again: setting a filter and then walking it reads a filter that
-// nothing passes once, not twice. What is remembered holds while the filter, the deletion
+// nothing passes once, not twice. A walk that learns reads what it passes from the file, never
+// from a block an earlier operation read. What is remembered holds while the filter, the deletion
 // setting, the code page, the header and the record count stay as they were, no handle of this
 // process writes a record and the file's stamp shows no write from outside (a file written in
 // the last seconds, whose stamp cannot tell, is walked again); a refresh (DiscardBlock) forgets

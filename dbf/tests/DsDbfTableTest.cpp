@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dbf/DsDatabase.h"
@@ -1418,4 +1419,30 @@ TEST_F(DsDbfTableFiles, AWalkFindsATownAnotherProgramMadeVisibleBetweenTwoSteps)
       EXPECT_EQ(ids, (Ids{995, 1005}));
     }
   }
+}
+
+// A walk from the first town learns how far the towns are all hidden, and later walks pass over
+// them unread while the file's stamp stays as it was. A walk that learns after another program
+// wrote takes what it passes from the file, not from the records of a block read before that
+// write: a town the other program moved into the filter there is found by the walks after it.
+TEST_F(DsDbfTableFiles, ATownAnotherProgramMovedIntoTheFilterIsFoundByTheWalksAfterIt) {
+  auto dm = Open(ManyTowns({3, 40}, false));
+  TDsDbfTable* table = dm->tblOrvane;
+  table->SetFilter("LAT >= 50");
+  table->SetFiltered(true);
+  table->First();
+  ASSERT_EQ(table->FieldByName("ID")->GetAsInteger(), 3);
+  ASSERT_EQ(table->GetHandle()->GetBlockFirst(), 1);
+  MoveNorthFromOutside(Path("ORVANE.DBF"), 2);
+  // The stamp tells a later write from this one only once the file's clock has moved on.
+  for (orv::TFileStamp stamp; table->GetHandle()->GetFile()->GetStamp(stamp) && !stamp.Settled;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const auto walk = [table] {
+    Ids ids;
+    for (table->First(); !table->GetEOF(); table->Next()) ids.push_back(table->FieldByName("ID")->GetAsInteger());
+    return ids;
+  };
+  walk();
+  EXPECT_EQ(walk(), (Ids{2, 3, 40}));
+  EXPECT_EQ(walk(), (Ids{2, 3, 40}));
 }
