@@ -319,10 +319,13 @@ void TcxCustomImageProperties::CheckDisplayValue(Variant& displayValue, AnsiStri
   if (!image) return;
   image->LockEditValueChanging(true);
   try {
-    if (FOnAssignPicture) FOnAssignPicture(editor, image->GetPicture());
+    // The editor's own handler first, then its repository item's: the validation runs on the
+    // item's properties when there is one, so the own ones are the editor's, not these.
+    auto* own = dynamic_cast<TcxCustomImageProperties*>(editor->GetProperties());
+    if (own && own->FOnAssignPicture) own->FOnAssignPicture(editor, image->GetPicture());
     if (TcxEditRepositoryItem* item = editor->GetRepositoryItem()) {
       auto* itemProperties = dynamic_cast<TcxCustomImageProperties*>(item->GetProperties());
-      if (itemProperties && itemProperties != this && itemProperties->FOnAssignPicture)
+      if (itemProperties && itemProperties != own && itemProperties->FOnAssignPicture)
         itemProperties->FOnAssignPicture(editor, image->GetPicture());
     }
     editor->SaveModifiedFlags();

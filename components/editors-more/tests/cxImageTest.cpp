@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "components/editors-more/cxBlobEdit.h"
+#include "components/editors-more/cxEditRepositoryItems.h"
 #include "components/editors-more/cxImage.h"
 #include "components/editors-more/tests/EditorsMoreFixture.h"
 #include "platform/forms/Filer.h"
@@ -487,6 +488,45 @@ TEST_F(ImageEditorTest, PropertiesRoundTripThroughAFormDescription) {
   EXPECT_EQ(q->GetPopupMenuLayout()->GetMenuItems(), (TcxPopupMenuItems{pmiCopy, pmiSave}));
   EXPECT_TRUE(copy->GetTransparentImage());
   orv::Free(copy);
+}
+
+// Names the handler that told of a picture being assigned.
+struct TAssignPictureLog {
+  std::vector<std::string>* Log;
+  const char* Name;
+  void Assign(TObject*, TPicture*) { Log->push_back(Name); }
+};
+
+// A picture the user pasted is announced to the editor's own OnAssignPicture when the editor is
+// left, and then to its repository item's: the item's handler alone was told.
+TEST_F(ImageEditorTest, APastedPictureIsAnnouncedToTheOwnHandlerThenToTheRepositoryItems) {
+  TcxImage* source = NewImage();
+  TcxImage* target = NewImage();
+  target->SetTop(110);
+  TPictureFiles files;
+  source->SetEditValueProperty(Variant(AnsiString(TPictureFiles::ReadAll(files.WriteBmp("q.bmp", 8, 6)))));
+  std::vector<std::string> log;
+  TAssignPictureLog own{&log, "own"};
+  TAssignPictureLog shared{&log, "item"};
+  Owned<TcxEditRepository> repository(new TcxEditRepository(nullptr));
+  auto* item = static_cast<TcxEditRepositoryImageItem*>(repository->CreateItem(TcxEditRepositoryImageItem::StaticClass()));
+  item->GetItemProperties()->SetOnAssignPicture(TcxImageAssignPictureEvent(&shared, &TAssignPictureLog::Assign));
+  target->GetProperties()->SetOnAssignPicture(TcxImageAssignPictureEvent(&own, &TAssignPictureLog::Assign));
+  target->SetRepositoryItem(item);
+  Show();
+  source->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_INSERT, false, true);
+  Run();
+  target->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_INSERT, true);
+  Run();
+  ASSERT_EQ(target->GetPicture()->GetWidth(), 8);
+  source->SetFocus();
+  Run();
+  EXPECT_EQ(log, (std::vector<std::string>{"own", "item"}));
+  target->SetRepositoryItem(nullptr);
 }
 
 // The context menu's layout is written in the order it publishes: the commands, then the custom
