@@ -736,10 +736,13 @@ void TcxCustomBlobEdit::SaveValueFromPopup() {
   if (image) {
     LockEditValueChanging(true);
     try {
-      if (const auto& e = BlobProperties()->GetOnAssignPicture()) e(this, image->GetPicture());
+      // The editor's own handler first, then its repository item's (the effective properties
+      // are the item's when there is one).
+      auto* own = static_cast<TcxCustomBlobEditProperties*>(GetProperties());
+      if (const auto& e = own->GetOnAssignPicture()) e(this, image->GetPicture());
       if (TcxEditRepositoryItem* item = GetRepositoryItem())
         if (auto* p = dynamic_cast<TcxCustomBlobEditProperties*>(item->GetProperties());
-            p && p != GetProperties() && p->GetOnAssignPicture())
+            p && p != own && p->GetOnAssignPicture())
           p->GetOnAssignPicture()(this, image->GetPicture());
       SaveModifiedFlags();
       SetModified(false);

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "components/editors-more/cxBlobEdit.h"
+#include "components/editors-more/cxEditRepositoryItems.h"
 #include "components/editors-more/tests/EditorsMoreFixture.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
@@ -564,4 +566,49 @@ TEST_F(BlobEditTest, AMemoHeldAsAnArrayOfBytesOpensWithItsText) {
   Run();
   EXPECT_FALSE(blob->HasOpenPopup());
   EXPECT_EQ(VarToStr(blob->GetEditValueProperty()), "first\r\nsecond!");
+}
+
+// Names the handler that told of a picture being assigned.
+namespace {
+struct TAssignPictureLog {
+  std::vector<std::string>* Log;
+  const char* Name;
+  void Assign(TObject*, TPicture*) { Log->push_back(Name); }
+};
+}  // namespace
+
+// A picture pasted into the popup and accepted is announced once to the editor's own
+// OnAssignPicture and then once to its repository item's: the item's handler was told twice and
+// the own one never.
+TEST_F(BlobEditTest, AnAcceptedPictureIsAnnouncedToTheOwnHandlerThenToTheRepositoryItems) {
+  auto* source = new TcxImage(Form.get());
+  source->SetParent(Form.get());
+  source->SetBounds(10, 40, 100, 80);
+  Owned<TBitmap> bitmap(new TBitmap);
+  bitmap->SetSize(9, 6);
+  source->GetPicture()->Assign(bitmap.get());
+  std::vector<std::string> log;
+  TAssignPictureLog own{&log, "own"};
+  TAssignPictureLog shared{&log, "item"};
+  Owned<TcxEditRepository> repository(new TcxEditRepository(nullptr));
+  auto* item = static_cast<TcxEditRepositoryBlobItem*>(repository->CreateItem(TcxEditRepositoryBlobItem::StaticClass()));
+  item->GetItemProperties()->SetBlobEditKind(bekPict);
+  item->GetItemProperties()->SetOnAssignPicture(TcxImageAssignPictureEvent(&shared, &TAssignPictureLog::Assign));
+  TcxBlobEdit* blob = NewBlob(bekPict);
+  blob->GetProperties()->SetOnAssignPicture(TcxImageAssignPictureEvent(&own, &TAssignPictureLog::Assign));
+  blob->SetRepositoryItem(item);
+  Show();
+  source->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_INSERT, false, true);
+  Run();
+  OpenPopup(blob);
+  ASSERT_TRUE(blob->HasOpenPopup());
+  orv::headless::PressKey(VK_INSERT, true);
+  orv::headless::PressKey(VK_RETURN);
+  Run();
+  ASSERT_FALSE(blob->HasOpenPopup());
+  ASSERT_FALSE(VarIsNull(blob->GetEditValueProperty())) << "the pasted picture is the value";
+  EXPECT_EQ(log, (std::vector<std::string>{"own", "item"}));
+  blob->SetRepositoryItem(nullptr);
 }
