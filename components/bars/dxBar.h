@@ -3619,6 +3619,10 @@ class TdxBarContainerItemControl : public TdxBarSubItemControl {
  public:
   using TdxBarSubItemControl::TdxBarSubItemControl;
   void CreateSubMenu() override;
+  // While the bars are customized the item opens nothing: it neither lights up as selected nor
+  // takes a double click (which is a second press then).
+  Boolean IsInSelection() override;
+  Boolean WantsDoubleClick() override;
   // In a menu the item's own entry, seen only while customizing, reads as "(caption)".
   AnsiString GetCaption() override;
 

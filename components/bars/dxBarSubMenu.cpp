@@ -332,6 +332,16 @@ void TdxBarContainerItemControl::Draw(const TRect& rect, Integer hostKind) {
   params->HasDropDown = dropDown;
 }
 
+Boolean TdxBarContainerItemControl::IsInSelection() {
+  TCustomdxBarControl* parent = GetParent();
+  return inherited::IsInSelection() && !(parent && parent->InCustomizingMode());
+}
+
+Boolean TdxBarContainerItemControl::WantsDoubleClick() {
+  TdxBarManager* manager = GetBarManager();
+  return !(manager && manager->InCustomizingMode());
+}
+
 void TdxBarContainerItemControl::CreateSubMenu() {
   auto* item = dynamic_cast<TCustomdxBarContainerItem*>(GetItem());
   TdxBarManager* manager = GetBarManager();

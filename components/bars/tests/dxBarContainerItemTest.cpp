@@ -287,3 +287,64 @@ TEST_F(BarContainerItemTest, WhileCustomizingTheirOwnEntriesInAMenuShowNoSubmenu
   Manager->SetCustomizingMode(false);
   Run();
 }
+
+// While customizing, a press selects a list or container item for customizing without lighting it
+// up as a hot item: it opens nothing then, and only the customization frame marks it. A sub item,
+// whose menu opens, does light up.
+TEST_F(BarContainerItemTest, WhileCustomizingAPressedListOrContainerItemDoesNotLightUp) {
+  Manager->SetStyle(bmsOffice11);
+  Manager->SetCustomizingMode(true);
+  Run();
+  TCustomdxBarControl* toolbar = Bar->GetControl();
+  // The inside of a link on the toolbar, clear of the customization frame along its edge.
+  auto inside = [&](Integer index) {
+    const orv::TSurface shot = orv::headless::CaptureWindow(toolbar->GetHandle());
+    RECT window{};
+    GetWindowRect(toolbar->GetHandle(), &window);
+    POINT origin{0, 0};
+    ClientToScreen(toolbar->GetHandle(), &origin);
+    const TRect r = Bar->GetLinks()->GetItem(index)->GetItemRect();
+    std::vector<orv::TPixel> pixels;
+    for (Integer y = r.Top + 3; y < r.Bottom - 3; ++y)
+      for (Integer x = r.Left + 3; x < r.Right - 3; ++x)
+        pixels.push_back(shot.Pixel(x + origin.X - window.Left, y + origin.Y - window.Top));
+    return pixels;
+  };
+  for (Integer index : {0, 1, 2}) {
+    const std::vector<orv::TPixel> before = inside(index);
+    ClickAt(toolbar, Bar->GetLinks()->GetItem(index)->GetItemRect());
+    ASSERT_EQ(toolbar->GetSelectedItemControl(), ControlOf(index)) << index;
+    if (index < 2)
+      EXPECT_EQ(inside(index), before) << Bar->GetLinks()->GetItem(index)->GetItem()->GetCaption();
+    else
+      EXPECT_NE(inside(index), before) << "the sub item lights up with its menu open";
+  }
+  if (TdxBarSubMenuControl* menu = ControlOf(2)->GetSubMenuControl()) menu->HideControl();
+  Manager->SetCustomizingMode(false);
+  Run();
+}
+
+// While customizing, the second press of a double click on a list or container item is a press
+// like the first: held, it may start dragging the item (the window takes the mouse for it).
+TEST_F(BarContainerItemTest, WhileCustomizingTheSecondPressOfADoubleClickOnAListItemMayStartItsDrag) {
+  Manager->SetCustomizingMode(true);
+  Run();
+  TCustomdxBarControl* toolbar = Bar->GetControl();
+  for (Integer index : {0, 1}) {
+    const TRect r = Bar->GetLinks()->GetItem(index)->GetItemRect();
+    POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    ClientToScreen(toolbar->GetHandle(), &p);
+    orv::headless::MouseMove(p.X, p.Y);
+    orv::headless::Click(p.X, p.Y);
+    Run();
+    ASSERT_EQ(toolbar->GetSelectedItemControl(), ControlOf(index));
+    ASSERT_NE(GetCapture(), toolbar->GetHandle()) << "the first click is over";
+    orv::headless::MouseDown();
+    Run();
+    EXPECT_EQ(GetCapture(), toolbar->GetHandle()) << Bar->GetLinks()->GetItem(index)->GetItem()->GetCaption();
+    orv::headless::MouseUp();
+    Run();
+  }
+  Manager->SetCustomizingMode(false);
+  Run();
+}
