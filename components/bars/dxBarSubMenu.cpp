@@ -1302,6 +1302,9 @@ void TdxBarSubMenuControl::ScrollTimer() {
     SetTopIndex(FTopIndex + 1);
   } else {
     StopScrolling();
+    // The pointer rests where it was: forgetting where it was seen lets the move below light up
+    // the entry under it.
+    FLastMousePos = TPoint{-1, -1};
     PostMessage(GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(cursor.X, cursor.Y));
     return;
   }

@@ -468,6 +468,38 @@ TEST_F(SubMenuTest, AMenuTallerThanTheScreenScrollsWithItsArrows) {
   EXPECT_EQ(nested->GetTopIndex(), 0);
 }
 
+// Resting on the up arrow scrolls the menu back to its first entry; there the arrow goes, the
+// scrolling stops, and the entry now under the resting pointer lights up without another move.
+TEST_F(SubMenuTest, WhenScrollingStopsTheEntryUnderTheRestingPointerLightsUp) {
+  TdxBarSubMenuControl* nested = OpenTallResultsMenu();
+  ASSERT_NE(nested, nullptr);
+  const TRect window = WindowRect(nested);
+  const Integer x = (window.Left + window.Right) / 2;
+  MoveTo(TPoint{x, window.Bottom - 4});
+  for (Integer tick = 0; tick < 2; ++tick) {
+    orv::headless::AdvanceTime(Integer(nested->GetScrollInterval()));
+    Run();
+  }
+  ASSERT_EQ(nested->GetTopIndex(), 2);
+  MoveTo(TPoint{x, (window.Top + window.Bottom) / 2});
+  ASSERT_FALSE(nested->IsScrolling());
+  MoveTo(TPoint{x, window.Top + 6});
+  ASSERT_TRUE(nested->IsScrolling());
+  ASSERT_EQ(nested->GetSelectedItemControl(), nullptr) << "the arrow takes the selection away";
+  for (Integer tick = 0; tick < 3 && nested->IsScrolling(); ++tick) {
+    orv::headless::AdvanceTime(Integer(nested->GetScrollInterval()));
+    Run();
+  }
+  ASSERT_FALSE(nested->IsScrolling());
+  EXPECT_EQ(nested->GetTopIndex(), 0);
+  EXPECT_FALSE(nested->IsUpArrowVisible());
+  TdxBarItemControl* first = nested->GetItemLinks()->GetVisibleItem(0)->GetControl();
+  ASSERT_NE(first, nullptr);
+  const TRect under = ItemScreenRect(nested, first->GetCaption());
+  ASSERT_TRUE(window.Top + 6 >= under.Top && window.Top + 6 < under.Bottom) << "the first entry is under the pointer";
+  EXPECT_EQ(nested->GetSelectedItemControl(), first);
+}
+
 // End in a menu too tall for the screen selects its last entry, out of sight below (not the last
 // one in sight); Home goes back to the first.
 TEST_F(SubMenuTest, EndAndHomeReachTheEntriesOfAScrollingMenuOutOfSight) {
