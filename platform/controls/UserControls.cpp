@@ -1269,13 +1269,17 @@ struct TItem {
 struct TListState {
   explicit TListState(const CREATESTRUCT* cs)
       : WantsVScroll(cs && (DWORD(cs->style) & WS_VSCROLL)),
-        WantsHScroll(cs && (DWORD(cs->style) & WS_HSCROLL) && !(DWORD(cs->style) & LBS_MULTICOLUMN)) {}
+        WantsHScroll(cs && (DWORD(cs->style) & WS_HSCROLL) && !(DWORD(cs->style) & LBS_MULTICOLUMN)),
+        WantsColumnScroll(cs && (DWORD(cs->style) & WS_HSCROLL) && (DWORD(cs->style) & LBS_MULTICOLUMN)) {}
   // Created with a vertical scroll bar: the bar comes and goes with the items, while the style
   // bit only tells whether it shows now.
   bool WantsVScroll;
   // Created with a horizontal scroll bar (a single-column list): the bar comes and goes with the
   // horizontal extent.
   bool WantsHScroll;
+  // Created with a horizontal scroll bar and several columns: the bar scrolls by columns, and
+  // comes and goes with the columns that do not fit.
+  bool WantsColumnScroll;
   std::vector<TItem> Items;
   int Cur = -1;     // the selected item of a single-selection list
   int Caret = 0;    // the focused item
@@ -1315,6 +1319,18 @@ int ColumnWidthOf(HWND w, const TListState* s) {
   RECT client;
   GetClientRect(w, &client);
   return s->ColumnWidth > 0 ? s->ColumnWidth : std::max(1, client.Right);
+}
+
+// Columns a multi-column list's items fill, and those its window shows whole (at least one).
+int ColumnCount(HWND w, const TListState* s) {
+  const int rows = RowsPerColumn(w, s);
+  return (int(s->Items.size()) + rows - 1) / rows;
+}
+
+int VisibleColumns(HWND w, const TListState* s) {
+  RECT client;
+  GetClientRect(w, &client);
+  return std::max(1, client.Right / ColumnWidthOf(w, s));
 }
 
 RECT ItemRect(HWND w, const TListState* s, int index) {
@@ -1359,6 +1375,22 @@ int MaxLeft(HWND w, const TListState* s) {
 }
 
 void ListScrollBar(HWND w, TListState* s) {
+  if (MultiColumn(w)) {
+    // Columns scroll sideways; a vertical bar has nothing to scroll.
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = si.nMax = si.nPos = 0;
+    si.nPage = 1;
+    if (s->WantsVScroll) SetScrollInfo(w, SB_VERT, &si, TRUE);
+    if (s->WantsColumnScroll) {
+      si.fMask |= (ListStyle(w) & LBS_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0;
+      si.nMax = std::max(0, ColumnCount(w, s) - 1);
+      si.nPage = UINT(VisibleColumns(w, s));
+      si.nPos = s->Top / RowsPerColumn(w, s);
+      SetScrollInfo(w, SB_HORZ, &si, TRUE);
+    }
+    return;
+  }
   if (s->WantsVScroll) {
     // LBS_DISABLENOSCROLL keeps the vertical bar, disabled, when nothing is to scroll; the
     // horizontal bar always goes.
@@ -1395,7 +1427,13 @@ void SetLeft(HWND w, TListState* s, int left) {
 }
 
 void SetTop(HWND w, TListState* s, int top) {
-  const int maxTop = std::max(0, int(s->Items.size()) - VisibleCount(w, s));
+  int maxTop = std::max(0, int(s->Items.size()) - VisibleCount(w, s));
+  if (MultiColumn(w)) {
+    // A multi-column list starts its window at a column's first item.
+    const int rows = RowsPerColumn(w, s);
+    maxTop = std::max(0, ColumnCount(w, s) - VisibleColumns(w, s)) * rows;
+    top = std::clamp(top, 0, maxTop) / rows * rows;
+  }
   top = std::clamp(top, 0, maxTop);
   if (top == s->Top) return;
   s->Top = top;
@@ -1405,6 +1443,13 @@ void SetTop(HWND w, TListState* s, int top) {
 
 void EnsureVisible(HWND w, TListState* s, int index) {
   if (index < 0) return;
+  if (MultiColumn(w)) {
+    const int rows = RowsPerColumn(w, s), column = index / rows, first = s->Top / rows;
+    const int shown = VisibleColumns(w, s);
+    if (column < first) SetTop(w, s, column * rows);
+    else if (column >= first + shown) SetTop(w, s, (column - shown + 1) * rows);
+    return;
+  }
   if (index < s->Top) {
     SetTop(w, s, index);
     return;
@@ -1649,9 +1694,11 @@ LRESULT ListProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (reinterpret_cast<HWND>(lParam) != w) s->Tracking = false;
       return 0;
     case WM_MOUSEWHEEL: {
+      // A notch moves a multi-column list by a column.
       UINT lines = 3;
       SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-      SetTop(w, s, s->Top - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * int(lines));
+      const int step = MultiColumn(w) ? RowsPerColumn(w, s) : int(lines);
+      SetTop(w, s, s->Top - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * step);
       return 0;
     }
     case WM_VSCROLL: {
@@ -1670,6 +1717,23 @@ LRESULT ListProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_HSCROLL: {
+      if (MultiColumn(w)) {
+        // A line is a column, a page the columns the window shows.
+        if (!s->WantsColumnScroll) return 0;
+        const int rows = RowsPerColumn(w, s), page = VisibleColumns(w, s) * rows;
+        switch (LOWORD(wParam)) {
+          case SB_LINELEFT: SetTop(w, s, s->Top - rows); break;
+          case SB_LINERIGHT: SetTop(w, s, s->Top + rows); break;
+          case SB_PAGELEFT: SetTop(w, s, s->Top - page); break;
+          case SB_PAGERIGHT: SetTop(w, s, s->Top + page); break;
+          case SB_THUMBTRACK:
+          case SB_THUMBPOSITION: SetTop(w, s, SHORT(HIWORD(wParam)) * rows); break;
+          case SB_LEFT: SetTop(w, s, 0); break;
+          case SB_RIGHT: SetTop(w, s, count); break;
+          default: break;
+        }
+        return 0;
+      }
       if (!s->WantsHScroll) return 0;
       RECT client;
       GetClientRect(w, &client);

@@ -631,19 +631,22 @@ TEST_F(TableDragTest, AnEntryRestingAtAnEdgeOfAListInColumnsScrollsItEveryFourHu
   const Integer afterTwo = inner->GetTopIndex();
   EXPECT_GT(afterTwo, afterOne);
 
-  // At the left edge it goes back one entry a tick; the new direction waits the whole interval.
+  // At the left edge the top index goes back by one a tick, which is into the column before (a
+  // list in columns starts its window at a column's first entry); the new direction waits the
+  // whole interval. Forward, each tick went on a column too.
   restAt(5);
   EXPECT_EQ(popup->GetAutoScrollDirection(), 1);
   Tick(300);
   EXPECT_EQ(inner->GetTopIndex(), afterTwo);
   Tick(100);
-  EXPECT_EQ(inner->GetTopIndex(), afterTwo - 1);
+  EXPECT_EQ(afterTwo, 2 * afterOne);
+  EXPECT_EQ(inner->GetTopIndex(), afterTwo - afterOne);
 
   // Away from the edges nothing scrolls; leaving the list and the end of the drag stop it too.
   restAt(inner->GetClientWidth() / 2);
   EXPECT_EQ(popup->GetAutoScrollDirection(), 0);
   Tick(1000);
-  EXPECT_EQ(inner->GetTopIndex(), afterTwo - 1);
+  EXPECT_EQ(inner->GetTopIndex(), afterTwo - afterOne);
   restAt(inner->GetClientWidth() - 5);
   dragOver(inner->GetClientWidth() - 5, dsDragLeave);
   EXPECT_EQ(popup->GetAutoScrollDirection(), 0);

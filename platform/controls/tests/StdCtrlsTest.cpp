@@ -522,6 +522,51 @@ TEST_F(StdCtrlsTest, AListWiderThanItsWindowScrollsSideways) {
   EXPECT_EQ(textRight(), before);
 }
 
+// A list in columns scrolls sideways a column at a time: no vertical bar clips its columns, the
+// horizontal bar's arrow brings the next column in, and the last item reached by a key comes into
+// sight. A list whose columns all fit has no bar.
+TEST_F(StdCtrlsTest, AListInColumnsScrollsSidewaysByColumns) {
+  auto* list = Add<TListBox>(10, 10, 150, 52);
+  for (int i = 0; i < 20; ++i) list->GetItems()->Add(std::to_string(i));
+  list->SetColumns(2);
+  Show();
+  HWND h = list->GetHandle();
+  EXPECT_FALSE(GetWindowLong(h, GWL_STYLE) & WS_VSCROLL);
+  ASSERT_TRUE(GetWindowLong(h, GWL_STYLE) & WS_HSCROLL);
+  // Three rows above the bar: seven columns, one of them whole in sight (the second is cut by the
+  // border).
+  const int rows = list->ItemRect(3).Left > list->ItemRect(0).Left ? 3 : 0;
+  ASSERT_EQ(rows, 3);
+  SCROLLINFO si{};
+  si.cbSize = sizeof(si);
+  si.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(h, SB_HORZ, &si));
+  EXPECT_EQ(si.nMax, 6);
+  EXPECT_EQ(si.nPage, 1u);
+  RECT window{}, client{};
+  GetWindowRect(h, &window);
+  GetClientRect(h, &client);
+  EXPECT_EQ(list->ItemRect(0).Left, 0);
+  orv::headless::Click(window.Right - 2 - GetSystemMetrics(SM_CXHSCROLL) / 2,
+                       window.Bottom - 2 - GetSystemMetrics(SM_CYHSCROLL) / 2);
+  Run();
+  EXPECT_EQ(GetScrollPos(h, SB_HORZ), 1);
+  EXPECT_EQ(list->GetTopIndex(), rows);
+  EXPECT_EQ(list->ItemRect(rows).Left, 0);
+  list->SetFocus();
+  Press(VK_END);
+  EXPECT_EQ(list->GetItemIndex(), 19);
+  const TRect last = list->ItemRect(19);
+  EXPECT_GE(last.Left, 0);
+  EXPECT_LE(last.Right, client.Right);
+  EXPECT_EQ(GetScrollPos(h, SB_HORZ), 6);
+  Press(VK_HOME);
+  EXPECT_EQ(list->GetTopIndex(), 0);
+  while (list->GetCount() > 3) list->GetItems()->Delete(list->GetCount() - 1);
+  Run();
+  EXPECT_FALSE(GetWindowLong(h, GWL_STYLE) & WS_HSCROLL);
+}
+
 TEST_F(StdCtrlsTest, ListBoxExtendedSelectionAndOwnerDrawing) {
   auto* list = Add<TListBox>(10, 10, 100, 100);
   list->SetMultiSelect(true);
