@@ -803,7 +803,11 @@ void TdxBarSubMenuControl::SetDetachCaptionSelected(Boolean value) {
 
 void TdxBarSubMenuControl::DoMouseLeave() {
   SetDetachCaptionSelected(false);
-  inherited::DoMouseLeave();
+  orv::TObjectLinkGuard self(this);
+  // The pointer gone, the expand button it lit goes out: it does not expand the menu after the
+  // pointer left it.
+  if (FMarkState == 1) SetMarkState(0);
+  if (self.Alive()) inherited::DoMouseLeave();
 }
 
 void TdxBarSubMenuControl::DetachLoop() {

@@ -176,3 +176,24 @@ TEST_F(BarExpandDelayTest, ClosingTheFormWhileTypingInAnOpenMenusEditFreesItClea
   orv::headless::MouseMove(150, 150);
   Wait(100);
 }
+
+// The pointer lights the expand button and leaves the menu before it rested there long enough:
+// the button goes out and the menu keeps its items back.
+TEST_F(BarExpandDelayTest, AnExpandButtonThePointerLeftGoesOutAndDoesNotExpandTheMenu) {
+  TdxBarSubMenuControl* menu =
+      OpenFileMenu({NewTestButton(Manager, Form.get(), "Open"), NewTestButton(Manager, Form.get(), "Save")});
+  ASSERT_NE(menu, nullptr);
+  orv::TObjectLinkGuard alive(menu);
+  MoveTo(ScreenCentre(menu, menu->GetViewInfoControl(1)->GetItemRect()));
+  MoveTo(ScreenCentre(menu, menu->GetMarkRect()));
+  ASSERT_EQ(menu->GetMarkState(), 1);
+  // Onto the form below the menu.
+  RECT window{};
+  GetWindowRect(menu->GetHandle(), &window);
+  MoveTo(TPoint{(window.Left + window.Right) / 2, window.Bottom + 30});
+  EXPECT_EQ(menu->GetMarkState(), 0);
+  Wait(1100);
+  ASSERT_TRUE(alive.Alive());
+  EXPECT_EQ(menu->GetViewInfoCount(), 2) << "not expanded";
+  EXPECT_TRUE(menu->IsMarkVisible());
+}
