@@ -244,7 +244,10 @@ Integer TDsCustomHandle::ConsultHidden(orv::TFileStamp& stamp, bool& learning) {
     // What the walk learns holds for the file as the stamp shows it: the records it passes are
     // read from the file now, not taken from a block read before another program may have
     // written them.
-    FKeptFirst = 1;
+    // The records it keeps are those of blocks of BufferRecords from the first record on, as a
+    // walk reading every record from there would hold them, not a block starting past the
+    // hidden ones.
+    FKeptFirst = 1 - FBlockCapacity;
     FKeptLast = 0;
     FBlockOperation = 0;
   }

@@ -920,3 +920,27 @@ TEST_F(DbfFiles, AFileWithoutWritePermissionOpensForReadingAndSearching) {
 }
 
 }  // namespace
+
+
+// A walk that passes over the records an earlier walk found hidden takes from its block only
+// what blocks of BufferRecords read from the first record on would hold: a record past them
+// that another program made visible meanwhile is read again from the file.
+TEST(DsDbfHandle, AWalkPastTheRecordsFoundHiddenFindsWhatAnotherProgramMadeVisibleBeyondItsBlock) {
+  std::vector<std::string> rows;
+  for (Integer i = 1; i <= 9; ++i) rows.push_back(Row("R" + std::to_string(i), i == 6 ? "43.0" : "1.0"));
+  TMemTable t(dbftest::BuildDbf(0x03, 0, kFields, rows), 8);
+  ASSERT_EQ(t.Handle->SetFilter("NUM > 11", 0), dsErrNone);
+  ASSERT_EQ(t.Forward(), Names{"R6"});
+  ASSERT_EQ(t.Handle->GetKnownHidden(), 5);
+  // The second walk starts past records 1 to 5; blocks of 8 from the first record would hold
+  // 1 to 8 and then 9.
+  ASSERT_EQ(t.Forward(), Names{"R6"});
+  const std::size_t at = std::size_t(kHeaderSize + 8 * kRecordSize + 1 + 10);
+  std::memcpy(t.File->Bytes.data() + at, "  20.0", 6);
+  // Record 9 comes from the block that the walk read last; stepping back to record 6 refills
+  // the block of 1 to 8, and the step on reads record 9 from the file again.
+  ASSERT_EQ(t.Handle->GetPrior(t.Buffer.data()), dsErrNone);
+  ASSERT_EQ(t.Name(), "R6");
+  ASSERT_EQ(t.Handle->GetNext(t.Buffer.data()), dsErrNone);
+  EXPECT_EQ(t.Name(), "R9");
+}
