@@ -431,7 +431,14 @@ void TcxDBDataSelection::SelectRange(const TBookmarkStr& bookmark1, const TBookm
   // be the order of the records (a sorted in-memory dataset): the entry dropped must be the
   // range's old end next to the target, and an added target must keep the list in order.
   auto nextTo = [&](const TBookmarkStr& bookmark, const TBookmarkStr& neighbour) {
-    dataSet->SetBookmarkStr(bookmark);
+    // The old end may be a record a filter hides since (its bookmark stays valid): the dataset
+    // cannot stand on it, so it is next to nothing and the range is walked again.
+    try {
+      dataSet->SetBookmarkStr(bookmark);
+    } catch (const EDatabaseError&) {
+      return false;
+    }
+    if (!same(dataSet->GetBookmarkStr(), bookmark)) return false;
     dataSet->Prior();
     if (same(dataSet->GetBookmarkStr(), neighbour)) return true;
     dataSet->SetBookmarkStr(bookmark);

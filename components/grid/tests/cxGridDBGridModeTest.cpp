@@ -1073,3 +1073,48 @@ TEST_F(GridModeTest, AShiftRangeWhoseAnchorLeftTheScreenAsksOnlyAboutTheTownsInT
     Towns.reset();
   }
 }
+
+
+// A range shifted down to a town that a filter then hides: a Shift+click back on the town above
+// it selects the towns from the anchor to the clicked one, over the town table and over towns
+// in memory.
+TEST_F(GridModeTest, AShiftClickBackAfterTheRangesEndTownWasFilteredOutSelectsUpToTheClickedTown) {
+  for (Boolean memory : {false, true}) {
+    SCOPED_TRACE(memory ? "memory" : "table");
+    THideTown hide;
+    TDataSet* towns = nullptr;
+    if (memory) {
+      TRxMemoryData* data = OpenMemoryTowns();
+      data->SetOnFilterRecord(TFilterRecordEvent(&hide, &THideTown::Filter));
+      towns = data;
+    } else {
+      towns = OpenTownTable();
+    }
+    std::map<TBookmarkStr, Integer> idOf;
+    for (towns->First(); !towns->GetEOF(); towns->Next()) idOf[towns->GetBookmarkStr()] = CurrentId(towns);
+    towns->First();
+    ShowGridOver(towns);
+    const std::vector<Integer> shown = ShownIds();
+    ASSERT_EQ(shown.size(), 5u);
+    ClickTown(shown[0]);
+    ClickTown(shown[2], true);
+    ASSERT_EQ(DC->GetSelectedCount(), 3);
+    if (memory) {
+      hide.Id = shown[2];
+      towns->SetFiltered(true);
+    } else {
+      towns->SetFilter("ID <> " + IntToStr(shown[2]));
+      towns->SetFiltered(true);
+    }
+    orv::headless::ProcessMessages();
+    ClickTown(shown[1], true);
+    std::vector<Integer> selected;
+    for (Integer i = 0; i < DC->GetSelectedCount(); ++i) selected.push_back(idOf[DC->GetSelectedBookmark(i)]);
+    EXPECT_EQ(selected, (std::vector<Integer>{shown[0], shown[1]}));
+    EXPECT_EQ(FocusedId(), shown[1]);
+    Host.reset();
+    Memory.reset();
+    Towns.reset();
+  }
+}
+
