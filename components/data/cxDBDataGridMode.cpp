@@ -632,6 +632,17 @@ Boolean TcxDBDataController::FocusSelectedRow(Integer selectedIndex) {
   if (!IsGridMode()) return inherited::FocusSelectedRow(selectedIndex);
   TDataSet* dataSet = GetDataSet();
   if (!dataSet) return false;
-  dataSet->SetBookmarkStr(GetSelectedBookmark(selectedIndex));
-  return true;
+  // A selected record that a filter hides keeps a valid bookmark, but the dataset cannot stand
+  // on it: nothing is focused, and the dataset goes back to its record.
+  const TBookmarkStr bookmark = GetSelectedBookmark(selectedIndex);
+  const TBookmarkStr back = dataSet->GetBookmarkStr();
+  Boolean reached;
+  try {
+    dataSet->SetBookmarkStr(bookmark);
+    reached = dataSet->CompareBookmarks(dataSet->GetBookmarkStr(), bookmark) == 0;
+  } catch (const EDatabaseError&) {
+    reached = false;
+  }
+  if (!reached) dataSet->SetBookmarkStr(back);
+  return reached;
 }

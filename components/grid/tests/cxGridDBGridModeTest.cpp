@@ -1118,3 +1118,61 @@ TEST_F(GridModeTest, AShiftClickBackAfterTheRangesEndTownWasFilteredOutSelectsUp
   }
 }
 
+// Two towns selected, one of them then hidden by a filter: the program's request to focus each
+// selected town focuses the town still shown and answers False for the hidden one, leaving the
+// grid on its town, over the town table and over towns in memory.
+TEST_F(GridModeTest, FocusingASelectedTownThatWasFilteredOutFailsAndLeavesTheGridOnItsTown) {
+  for (Boolean memory : {false, true}) {
+    SCOPED_TRACE(memory ? "memory" : "table");
+    THideTown hide;
+    TDataSet* towns = nullptr;
+    if (memory) {
+      TRxMemoryData* data = OpenMemoryTowns();
+      data->SetOnFilterRecord(TFilterRecordEvent(&hide, &THideTown::Filter));
+      towns = data;
+    } else {
+      towns = OpenTownTable();
+    }
+    std::map<TBookmarkStr, Integer> idOf;
+    for (towns->First(); !towns->GetEOF(); towns->Next()) idOf[towns->GetBookmarkStr()] = CurrentId(towns);
+    towns->First();
+    ShowGridOver(towns);
+    const std::vector<Integer> shown = ShownIds();
+    ASSERT_EQ(shown.size(), 5u);
+    ClickTown(shown[1]);
+    ClickTown(shown[3], false, true);
+    ASSERT_EQ(DC->GetSelectedCount(), 2);
+    if (memory) {
+      hide.Id = shown[1];
+      towns->SetFiltered(true);
+    } else {
+      towns->SetFilter("ID <> " + IntToStr(shown[1]));
+      towns->SetFiltered(true);
+    }
+    orv::headless::ProcessMessages();
+    ClickTown(shown[4], false, true);  // a third town, focused
+    orv::headless::ProcessMessages();
+    ASSERT_EQ(FocusedId(), shown[4]);
+    Integer hiddenIndex = -1, shownIndex = -1;
+    for (Integer i = 0; i < DC->GetSelectedCount(); ++i) {
+      const Integer id = idOf[DC->GetSelectedBookmark(i)];
+      if (id == shown[1]) hiddenIndex = i;
+      if (id == shown[3]) shownIndex = i;
+    }
+    ASSERT_GE(hiddenIndex, 0);
+    ASSERT_GE(shownIndex, 0);
+    Boolean focused = true;
+    EXPECT_NO_THROW(focused = DC->FocusSelectedRow(hiddenIndex));
+    orv::headless::ProcessMessages();
+    EXPECT_FALSE(focused);
+    EXPECT_EQ(FocusedId(), shown[4]);
+    EXPECT_EQ(CurrentId(towns), shown[4]);
+    EXPECT_TRUE(DC->FocusSelectedRow(shownIndex));
+    orv::headless::ProcessMessages();
+    EXPECT_EQ(FocusedId(), shown[3]);
+    EXPECT_EQ(CurrentId(towns), shown[3]);
+    Host.reset();
+    Memory.reset();
+    Towns.reset();
+  }
+}
