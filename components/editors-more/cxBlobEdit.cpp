@@ -766,6 +766,13 @@ void TcxCustomBlobEdit::PopupWindowClosed(TObject* sender) {
   }
   orv::TEditChangeEventsLock changeLock(this);
   SaveValueFromPopup();
+  // The memo, kept for the next opening, holds the value again: its text is the editor's display
+  // text, which leaving the editor validates into the value, so typing the user did not save
+  // must not stay there.
+  if (auto* memo = dynamic_cast<TcxPopupMemo*>(FPopupContent)) {
+    const Variant value = GetEditValueProperty();
+    memo->SetEditValueProperty(VarIsArray(value) ? Variant(ByteArrayText(value)) : value);
+  }
   inherited::PopupWindowClosed(sender);
   RefreshStateAtCursor(false);
   changeLock.Unlock();

@@ -125,6 +125,36 @@ TEST_F(BlobEditTest, MemoPopupSavesOnCtrlEnterAndNotOnEscape) {
   EXPECT_EQ(VarToStr(blob->GetEditValueProperty()), "third") << "Ctrl+Enter closes and saves";
 }
 
+// Typing cancelled in the memo is not a value, even when the user leaves an editor whose earlier
+// text was saved (and is so validated on leaving): the cancelled text was taken as the new value.
+TEST_F(BlobEditTest, TypingCancelledAfterASaveIsNotTakenWhenTheEditorIsLeft) {
+  TcxBlobEdit* blob = NewBlob(bekMemo);
+  TcxBlobEdit* next = NewBlob(bekMemo);
+  next->SetTop(60);
+  blob->SetEditValueProperty(Variant(AnsiString("first")));
+  Show();
+  OpenPopup(blob);
+  auto* memo = dynamic_cast<TcxPopupMemo*>(blob->GetPopupContent());
+  ASSERT_NE(memo, nullptr);
+  memo->SelectAll();
+  orv::headless::TypeText("second");
+  orv::headless::PressKey(VK_RETURN, false, true);
+  Run();
+  ASSERT_EQ(VarToStr(blob->GetEditValueProperty()), "second");
+  OpenPopup(blob);
+  ASSERT_TRUE(blob->HasOpenPopup());
+  memo->SelectAll();
+  orv::headless::TypeText("cancelled");
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  ASSERT_FALSE(blob->HasOpenPopup());
+  EXPECT_EQ(VarToStr(blob->GetEditValueProperty()), "second");
+  EXPECT_EQ(blob->GetText(), "second");
+  next->SetFocus();
+  Run();
+  EXPECT_EQ(VarToStr(blob->GetEditValueProperty()), "second") << "leaving the editor keeps the saved text";
+}
+
 TEST_F(BlobEditTest, AProgramsTextIsTheMemoAndNothingElse) {
   TcxBlobEdit* blob = NewBlob(bekMemo);
   blob->SetEditValueProperty(Variant(AnsiString("abc\r\ndef")));
