@@ -395,6 +395,11 @@ Byte TDsCustomHandle::Step(Byte* buffer, orv::TDsRecordInfo* info, TDirection di
       if (FCursor > 0 && FCursor <= hidden) {
         if (HiddenStillHolds()) {
           FCursor = 0;
+          // A walk back reading them would end holding the block of BufferRecords at the first
+          // record, read now: the records it kept before are not taken again.
+          FBlockCount = 0;
+          FKeptFirst = 1;
+          FKeptLast = FBlockCapacity;
         } else {
           ForgetHidden();
           hidden = 0;

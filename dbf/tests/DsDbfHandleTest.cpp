@@ -944,3 +944,20 @@ TEST(DsDbfHandle, AWalkPastTheRecordsFoundHiddenFindsWhatAnotherProgramMadeVisib
   ASSERT_EQ(t.Handle->GetNext(t.Buffer.data()), dsErrNone);
   EXPECT_EQ(t.Name(), "R9");
 }
+
+
+// A walk back over records found hidden passes them unread, and leaves what a walk back reading
+// them would leave: the block of BufferRecords at the first record. A record past it that
+// another program made visible meanwhile is read again by the next walk back.
+TEST(DsDbfHandle, AWalkBackOverTheRecordsFoundHiddenLeavesNoStaleBlockBehind) {
+  TMemTable t(Table(8), 4);
+  ASSERT_EQ(t.Handle->SetFilter("NUM > 100", 0), dsErrNone);
+  ASSERT_EQ(t.Forward(), Names{});
+  ASSERT_EQ(t.Handle->GetKnownHidden(), 8);
+  ASSERT_EQ(t.Backward(), Names{});
+  const std::size_t at = std::size_t(kHeaderSize + 7 * kRecordSize + 1 + 10);
+  std::memcpy(t.File->Bytes.data() + at, " 800.0", 6);
+  EXPECT_EQ(t.Backward(), Names{"R8"});
+  EXPECT_EQ(t.Forward(), Names{"R8"});
+}
+
