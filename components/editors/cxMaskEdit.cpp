@@ -353,6 +353,7 @@ bool TcxMaskEditStandardMode::ProcessDelete() {
   const Integer start = GetSelStart();
   const Integer length = GetSelLength();
   AnsiString text = GetEditText();
+  bool blanked = false;
   for (Integer i = start; i < start + length && i < Integer(text.size()); ++i) {
     if (!IsEditableAt(i)) continue;
     const char blank = GetBlankChar(i + 1);
@@ -360,8 +361,13 @@ bool TcxMaskEditStandardMode::ProcessDelete() {
     text[std::size_t(i)] = blank;
     FEdit->SetInnerDisplayValue(Variant(text));
     SetSelStart(start);
+    blanked = true;
   }
-  if (length > 0) {
+  if (length > 1 && blanked) {
+    // A blanked selection gives way to the caret at its start, where the next key goes on.
+    SetSelStart(start);
+    HandleLeftMouseDown();
+  } else if (length > 0) {
     SetSelStart(start);
     SetSelLength(length);
   }

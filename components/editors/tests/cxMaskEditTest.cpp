@@ -560,3 +560,36 @@ TEST_F(MaskEditTest, TypingOverASelectionThatBeginsWithALiteralKeepsTheCharacter
     e->Free();
   }
 }
+
+// Delete over a selection blanks it and leaves the caret at its start: Right then moves one
+// position on from there, and a typed character goes where the caret stands.
+TEST_F(MaskEditTest, DeletingASelectionLeavesTheCaretAtItsStart) {
+  TcxMaskEdit* e = Add(emkStandard, "999-999");
+  Press(VK_HOME);
+  Type("123456");
+  Press(VK_HOME);
+  Press(VK_RIGHT, true);
+  Press(VK_RIGHT, true);
+  ASSERT_GT(e->GetInnerSelLength(), 1);
+  Press(VK_DELETE);
+  EXPECT_EQ(Shown(e), "___-456");
+  EXPECT_EQ(e->GetInnerSelStart(), 0);
+  EXPECT_EQ(e->GetInnerSelLength(), 1) << "the caret, not the blanked selection";
+  Press(VK_RIGHT);
+  EXPECT_EQ(e->GetInnerSelStart(), 1);
+  Type("9");
+  EXPECT_EQ(Shown(e), "_9_-456");
+  // Cutting a selection leaves the caret at its start likewise.
+  Press(VK_END);
+  Press(VK_LEFT, true);
+  Press(VK_LEFT, true);
+  ASSERT_EQ(e->GetInnerSelStart(), 4);
+  ASSERT_EQ(e->GetInnerSelLength(), 3);
+  Press('X', false, true);
+  EXPECT_EQ(Shown(e), "_9_-___");
+  EXPECT_EQ(e->GetInnerSelStart(), 4);
+  EXPECT_EQ(e->GetInnerSelLength(), 1);
+  Press(VK_RIGHT);
+  Type("7");
+  EXPECT_EQ(Shown(e), "_9_-_7_");
+}
