@@ -1383,9 +1383,18 @@ void ListScrollBar(HWND w, TListState* s) {
     si.nPage = 1;
     if (s->WantsVScroll) SetScrollInfo(w, SB_VERT, &si, TRUE);
     if (s->WantsColumnScroll) {
-      si.fMask |= (ListStyle(w) & LBS_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0;
+      const bool keepsBar = (ListStyle(w) & LBS_DISABLENOSCROLL) != 0;
+      si.fMask |= keepsBar ? SIF_DISABLENOSCROLL : 0;
       si.nMax = std::max(0, ColumnCount(w, s) - 1);
       si.nPage = UINT(VisibleColumns(w, s));
+      // The bar takes its height from the rows: the columns are counted for the height the
+      // window has without it, or a bar shown once would stay for the rows it hides itself.
+      if (!keepsBar && (GetWindowLong(w, GWL_STYLE) & WS_HSCROLL)) {
+        RECT client;
+        GetClientRect(w, &client);
+        const int rows = std::max(1, (client.Bottom + GetSystemMetrics(SM_CYHSCROLL)) / std::max(1, s->ItemHeight));
+        if ((int(s->Items.size()) + rows - 1) / rows <= VisibleColumns(w, s)) si.nMax = 0;
+      }
       si.nPos = s->Top / RowsPerColumn(w, s);
       SetScrollInfo(w, SB_HORZ, &si, TRUE);
     }

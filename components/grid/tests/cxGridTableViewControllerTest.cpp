@@ -1338,6 +1338,36 @@ TEST_F(TableViewControllerTest, AQuickCustomizationListTallerThanTheWorkAreaShow
   Run();
 }
 
+// A list in several columns whose rows hold every entry shows them all side by side, with no
+// scroll bar hiding the last rows of its columns.
+TEST_F(TableViewControllerTest, AQuickCustomizationListInSeveralColumnsShowsEveryEntryThatItsRowsHold) {
+  Configure(true);
+  for (Integer i = 1; i <= 36; ++i) AddColumn("Столбец "_a + IntToStr(i), 30);
+  View->GetOptionsCustomize()->SetColumnsQuickCustomization(true);
+  auto* popup = dynamic_cast<TcxGridColumnsCustomizationPopup*>(Ctrl()->GetItemsCustomizationPopup());
+  ASSERT_NE(popup, nullptr);
+  popup->SetOwnLoop(false);  // the test drives the desktop's loop itself
+  orv::SystemSettings().WorkArea = TRect{0, 0, 760, 300};
+  Run();
+  const TRect b = Indicator()->Item(0)->GetBounds();
+  ClickAt(TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2});
+  ASSERT_TRUE(popup->IsVisible());
+  TcxCustomInnerCheckListBox* inner = popup->GetCheckListBox()->GetInnerCheckListBox();
+  const Integer count = popup->GetCheckListBox()->GetItems()->GetCount();
+  ASSERT_EQ(count, 40);
+  ASSERT_EQ(popup->GetColumnCount(), 2);
+  const Integer rows = (count + 1) / 2;
+  EXPECT_EQ(inner->GetClientHeight(), rows * inner->GetItemHeight());
+  EXPECT_EQ(GetWindowLong(inner->GetHandle(), GWL_STYLE) & WS_HSCROLL, 0);
+  const TRect client = inner->GetClientRect();
+  for (Integer i = 0; i < count; ++i) {
+    const TRect r = inner->ItemRect(i);
+    EXPECT_TRUE(r.Left >= 0 && r.Top >= 0 && r.Right <= client.Right && r.Bottom <= client.Bottom) << i;
+  }
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+}
+
 // The list's window is made anew when it goes to several columns: its rows keep the height the
 // list measured for them, the height the popup was sized by.
 TEST_F(TableViewControllerTest, AQuickCustomizationListInSeveralColumnsKeepsTheHeightOfItsRows) {

@@ -567,6 +567,30 @@ TEST_F(StdCtrlsTest, AListInColumnsScrollsSidewaysByColumns) {
   EXPECT_FALSE(GetWindowLong(h, GWL_STYLE) & WS_HSCROLL);
 }
 
+// A list in columns made tall enough for all its items in the columns it shows loses its bar:
+// the rows are counted for its height without the bar, which the bar would otherwise keep.
+TEST_F(StdCtrlsTest, AListInColumnsTallEnoughForItsItemsHasNoBar) {
+  auto* list = Add<TListBox>(10, 10, 150, 52);
+  for (int i = 0; i < 20; ++i) list->GetItems()->Add(std::to_string(i));
+  list->SetColumns(2);
+  Show();
+  HWND h = list->GetHandle();
+  ASSERT_TRUE(GetWindowLong(h, GWL_STYLE) & WS_HSCROLL);
+  RECT window{}, client{};
+  GetWindowRect(h, &window);
+  GetClientRect(h, &client);
+  // One column shows whole: twenty rows hold every item.
+  const int border = (window.Bottom - window.Top) - client.Bottom - GetSystemMetrics(SM_CYHSCROLL);
+  list->SetBounds(10, 10, 150, 20 * list->GetItemHeight() + border);
+  Run();
+  EXPECT_FALSE(GetWindowLong(h, GWL_STYLE) & WS_HSCROLL);
+  GetClientRect(h, &client);
+  EXPECT_EQ(client.Bottom, 20 * list->GetItemHeight());
+  const TRect last = list->ItemRect(19);
+  EXPECT_EQ(last.Left, 0);
+  EXPECT_EQ(last.Bottom, client.Bottom);
+}
+
 TEST_F(StdCtrlsTest, ListBoxExtendedSelectionAndOwnerDrawing) {
   auto* list = Add<TListBox>(10, 10, 100, 100);
   list->SetMultiSelect(true);
