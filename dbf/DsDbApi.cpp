@@ -569,13 +569,18 @@ Byte TDsCustomHandle::AppendRecord(const Byte* buffer, bool writeHeader) {
   FHeader->SetRecordCount(n);
   FCursor = n;
   if (FBlock.empty()) ResetBlock();
+  // The kept records are the block of BufferRecords: it grows by the new record when it ends at
+  // the previous last record and has room (the new record then lies inside it), else it starts
+  // again at the new record.
+  if (!(FKeptFirst <= count && n <= FKeptLast)) {
+    FKeptFirst = n;
+    FKeptLast = n + FBlockCapacity - 1;
+  }
   if (FBlockCount > 0 && FBlockFirst + FBlockCount - 1 == count && FBlockCount < FBlockCapacity) {
     ++FBlockCount;
   } else {
     FBlockFirst = n;
     FBlockCount = 1;
-    FKeptFirst = n;
-    FKeptLast = n + FBlockCapacity - 1;
   }
   FCurrentRecord = BlockRecord(n);
   std::memcpy(FCurrentRecord, buffer, std::size_t(size));

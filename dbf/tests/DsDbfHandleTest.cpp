@@ -961,3 +961,28 @@ TEST(DsDbfHandle, AWalkBackOverTheRecordsFoundHiddenLeavesNoStaleBlockBehind) {
   EXPECT_EQ(t.Forward(), Names{"R8"});
 }
 
+
+
+// An append after a walk that passed over records found hidden: the block of BufferRecords the
+// walk kept (10 to 12) is full, so the appended record starts a block of its own, and the steps
+// back past it read the records before it from the file as another program left them.
+TEST(DsDbfHandle, AnAppendAfterAFullBlockStartsANewOneAndTheStepsBackReadTheFile) {
+  std::vector<std::string> rows;
+  for (Integer i = 1; i <= 12; ++i) rows.push_back(Row("R" + std::to_string(i), i == 12 ? "200.0" : "1.0"));
+  TMemTable t(dbftest::BuildDbf(0x03, 0, kFields, rows), 3);
+  ASSERT_EQ(t.Handle->SetFilter("NUM > 100", 0), dsErrNone);
+  ASSERT_EQ(t.Forward(), Names{"R12"});
+  ASSERT_EQ(t.Forward(), Names{"R12"});
+  const std::string a13 = " " + Row("A13", "300.0");
+  ASSERT_EQ(t.Handle->AppendRecord(reinterpret_cast<const Byte*>(a13.data()), true), dsErrNone);
+  t.Handle->Last();
+  ASSERT_EQ(t.Handle->GetPrior(t.Buffer.data()), dsErrNone);
+  ASSERT_EQ(t.Name(), "A13");
+  const auto writeNum = [&t](Integer n, const std::string& num) {
+    std::memcpy(t.File->Bytes.data() + kHeaderSize + (n - 1) * kRecordSize + 1 + 10, num.data(), 6);
+  };
+  writeNum(12, "   0.0");
+  writeNum(11, " 500.0");
+  ASSERT_EQ(t.Handle->GetPrior(t.Buffer.data()), dsErrNone);
+  EXPECT_EQ(t.Name(), "R11");
+}
