@@ -533,6 +533,22 @@ void TcxCustomLookupEdit::UpdateDisplayValueFromText() {
     GetDataBinding()->UpdateDisplayValue();
 }
 
+Boolean TcxCustomLookupEdit::DoSetText(const AnsiString& text) {
+  TcxCustomLookupEditLookupData* data = LookupEditData();
+  if (!IsMasked() || !data || LookupProperties()->EditsKeyAsText()) return inherited::DoSetText(text);
+  Variant checked(text);
+  if (!TextProperties()->IsDisplayValueValid(checked, IsFocusedForDisplay())) return false;
+  if (GetUserChangeInProgress() && !DoEditing()) return false;
+  const AnsiString name = VarToStr(checked);
+  if (name == data->GetKeyDisplayText(data->GetKey()) || data->LocateDisplayText(name)) {
+    ChangeEditValue(data->GetKey());
+    return true;
+  }
+  // A free text, where the list style allows one, stays with an empty key.
+  StoreDisplayValue(checked);
+  return true;
+}
+
 void TcxCustomLookupEdit::BeforeRepositoryItemChange() { LookupProperties()->ReleaseList(); }
 
 void TcxCustomLookupEdit::GetPopupContentSize(TSize& size) {

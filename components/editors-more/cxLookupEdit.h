@@ -179,6 +179,9 @@ class TcxCustomLookupEdit : public TcxCustomComboBox {
   // After loading, the text is shown again from the key. The key's name fitted into a mask is no
   // name of the list, so read back as a typed text it would find no key.
   void UpdateDisplayValueFromText() override;
+  // A text the program sets names a row of the list as it stands, before a mask fits it: that
+  // row's key becomes the value. The mask editor's own way would take the text as the key.
+  Boolean DoSetText(const AnsiString& text) override;
   void BeforeRepositoryItemChange() override;
   Boolean NeedValidateListText() override { return false; }
   void GetPopupContentSize(TSize& size) override;

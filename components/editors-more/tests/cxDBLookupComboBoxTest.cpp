@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 #include <string>
@@ -878,5 +879,53 @@ TEST(LookupComboBoxStreaming, AMaskedComboReadFromADescriptionKeepsItsKey) {
     combo->SetEditValueProperty(Variant(33));
     EXPECT_EQ(loadedText, combo->GetText()) << mask;
     EXPECT_EQ(loadedShown, combo->GetInnerText()) << mask;
+  }
+}
+
+// The program sets the text of a lookup combo box to a name of its list: the name's key becomes
+// the value, with or without an edit mask, and the text shows that name as the key shows it. A
+// name the list does not hold clears the key only where typing free text is allowed.
+TEST_F(LookupComboBoxTest, TheTextSetInCodeChoosesTheKeyOfThatName) {
+  struct TCase {
+    const char* Mask;
+    TcxEditDropDownListStyle Style;
+    AnsiString Text;
+    const char* Value;
+  };
+  const AnsiString nowhere("Атлантида"_a);
+  const TCase cases[] = {
+      {"", lsEditFixedList, CountryName(33), "33"},
+      {"ccccccccccccccc", lsEditFixedList, CountryName(33), "33"},
+      {">ccccccccccccccc", lsEditFixedList, CountryName(44), "44"},
+      {"C-CCCCCCCCCCCCC", lsEditFixedList, CountryName(33), "33"},
+      {"", lsEditFixedList, nowhere, "7"},
+      {"ccccccccccccccc", lsEditFixedList, nowhere, "7"},
+      {"", lsEditList, nowhere, ""},
+      {"ccccccccccccccc", lsEditList, nowhere, ""},
+  };
+  for (const TCase& c : cases) {
+    const std::string label = std::string("mask '") + c.Mask + "' text " + orv::AnsiToUtf8(c.Text);
+    TCountryTable table;
+    TcxLookupComboBox* combo = NewCombo(table);
+    combo->GetProperties()->SetDropDownListStyle(c.Style);
+    combo->GetProperties()->SetEditMask(c.Mask);
+    combo->SetEditValueProperty(Variant(7));
+    const AnsiString shownFor7 = combo->GetInnerText();
+    combo->SetText(c.Text);
+    EXPECT_EQ(VarToStr(Value(combo)), AnsiString(c.Value)) << label;
+    if (std::string(c.Value) == "7") {
+      EXPECT_EQ(combo->GetInnerText(), shownFor7) << label;
+      continue;
+    }
+    const AnsiString shown = combo->GetInnerText();
+    const AnsiString text = combo->GetText();
+    if (!*c.Value) {
+      EXPECT_EQ(TrimRight(shown), c.Text) << label << ": the free text stays";
+      continue;
+    }
+    combo->SetEditValueProperty(Variant(7));
+    combo->SetEditValueProperty(Variant(std::atoi(c.Value)));
+    EXPECT_EQ(shown, combo->GetInnerText()) << label << ": shown as the key shows it";
+    EXPECT_EQ(text, combo->GetText()) << label;
   }
 }
