@@ -314,8 +314,9 @@ void TDsCustomHandle::Keep(Integer n, TDirection direction) {
       FKeptFirst = n;
     FKeptLast = FKeptFirst + (capacity - 1);
   } else {
-    FKeptLast = n;
+    // Refilled to end at n, or to start at the first record: a full block either way.
     FKeptFirst = std::max(1, n - capacity + 1);
+    FKeptLast = FKeptFirst + (capacity - 1);
   }
 }
 

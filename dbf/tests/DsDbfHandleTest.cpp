@@ -986,3 +986,22 @@ TEST(DsDbfHandle, AnAppendAfterAFullBlockStartsANewOneAndTheStepsBackReadTheFile
   ASSERT_EQ(t.Handle->GetPrior(t.Buffer.data()), dsErrNone);
   EXPECT_EQ(t.Name(), "R11");
 }
+
+
+// A step back that refills the block near the first record reads a whole block from record 1
+// on; steps forward from record 3 take records 4 and 5 from that block and refill after them,
+// so the next walk back reads record 5 from the file again and shows what another program
+// wrote there.
+TEST(DsDbfHandle, ABlockRefilledBackwardNearTheStartHoldsAWholeBlock) {
+  TMemTable t(Table(8), 5);
+  t.Handle->Last();
+  for (const char* name : {"R8", "R7", "R6", "R5", "R4", "R3"}) {
+    ASSERT_EQ(t.Handle->GetPrior(t.Buffer.data()), dsErrNone);
+    ASSERT_EQ(t.Name(), name);
+  }
+  Names forward;
+  while (t.Handle->GetNext(t.Buffer.data()) == dsErrNone) forward.push_back(t.Name());
+  ASSERT_EQ(forward, (Names{"R4", "R5", "R6", "R7", "R8"}));
+  std::memcpy(t.File->Bytes.data() + kHeaderSize + 4 * kRecordSize + 1, "X5", 2);
+  EXPECT_EQ(t.Backward(), (Names{"R8", "R7", "R6", "X5", "R4", "R3", "R2", "R1"}));
+}
