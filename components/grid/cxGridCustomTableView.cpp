@@ -1407,6 +1407,23 @@ void TcxCustomGridTableView::DoAssign(TcxCustomGridView* source) {
         }
         while (GetItemCount() > table->GetItemCount()) GetItem(GetItemCount() - 1)->Free();
         FNextID = table->FNextID;
+        // The copy groups and sorts by the same items, in the same order, as the source: the
+        // items' own copies carry neither.
+        for (Integer i = 0; i < GetItemCount(); ++i) {
+          TcxCustomGridTableItem* sourceItem = table->FindItemByID(GetItem(i)->GetID());
+          if (!sourceItem) continue;
+          if (sourceItem->GetGroupIndex() == -1) GetItem(i)->SetGroupIndex(-1);
+          if (sourceItem->GetSortOrder() == soNone) GetItem(i)->SetSortOrder(soNone);
+        }
+        for (Integer i = 0; i < table->GetGroupedItemCount(); ++i)
+          if (TcxCustomGridTableItem* item = FindItemByID(table->GetGroupedItem(i)->GetID())) item->SetGroupIndex(i);
+        for (Integer i = 0; i < table->GetSortedItemCount(); ++i) {
+          TcxCustomGridTableItem* sourceItem = table->GetSortedItem(i);
+          if (TcxCustomGridTableItem* item = FindItemByID(sourceItem->GetID())) {
+            item->SetSortOrder(sourceItem->GetSortOrder());
+            item->SetSortIndex(i);
+          }
+        }
       }
       FDateTimeHandling->Assign(table->GetDateTimeHandling());
       FOptionsCustomize->Assign(table->GetOptionsCustomize());

@@ -121,6 +121,33 @@ TEST_F(MasterDetailTest, ADetailCloneAndAnAssignedViewTakeTheGroupSummaryBracket
   }
 }
 
+// The grouping and sorting set on the level's view hold in the detail the user opens, and in a view
+// a program assigns from it: the same columns, in the same order, sorted the same way.
+TEST_F(MasterDetailTest, ADetailCloneAndAnAssignedViewGroupAndSortAsTheLevelsView) {
+  for (const char* caption : {"Страна", "Район", "Население"}) Pattern->CreateColumn()->SetCaption(caption);
+  Pattern->GetColumn(3)->SetGroupIndex(0);
+  Pattern->GetColumn(1)->SetGroupIndex(1);
+  Pattern->GetColumn(2)->SetSortOrder(soDescending);
+  Pattern->GetColumn(0)->SetSortOrder(soAscending);
+  auto layoutOf = [](TcxGridTableView* view) {
+    std::vector<std::pair<Integer, Integer>> layout;  // (ID, sort order) grouped first, then sorted
+    for (Integer i = 0; i < view->GetGroupedColumnCount(); ++i)
+      layout.emplace_back(view->GetGroupedColumn(i)->GetID(), -1);
+    for (Integer i = 0; i < view->GetSortedItemCount(); ++i)
+      layout.emplace_back(view->GetSortedItem(i)->GetID(), Integer(view->GetSortedItem(i)->GetSortOrder()));
+    return layout;
+  };
+  const auto expected = layoutOf(Pattern);
+  ASSERT_EQ(expected, (std::vector<std::pair<Integer, Integer>>{{3, -1}, {1, -1}, {2, soDescending}, {0, soAscending}}));
+  TcxGridTableView* detail = ExpandWithRecords(1, 2);
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(layoutOf(detail), expected) << "the detail clone";
+  auto* copy = static_cast<TcxGridTableView*>(Grid->CreateView(TcxGridTableView::StaticClass()));
+  copy->CreateColumn()->SetGroupIndex(0);  // grouping of its own that the source does not have
+  copy->Assign(Pattern);
+  EXPECT_EQ(layoutOf(copy), expected) << "the assigned view";
+}
+
 // A column's cell drawing handler set on the level's view draws the cells of every detail made
 // from it.
 TEST_F(MasterDetailTest, ADetailClonesCellsAreDrawnByThePatternColumnsHandler) {
