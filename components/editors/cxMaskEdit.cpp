@@ -1371,6 +1371,9 @@ void TcxCustomMaskEdit::StoreDisplayValue(const Variant& value) {
   else
     FMode->GetStrippedText(text, true, shown);
   inherited::StoreDisplayValue(Variant(shown));
+  // The text now shown is the editor's text, also where showing it raised no change notice.
+  FMaskText.clear();
+  FMode->GetStrippedText(GetInnerText(), true, FMaskText);
   SynchronizeModeText(GetText());
 }
 

@@ -921,6 +921,7 @@ TEST_F(LookupComboBoxTest, TheTextSetInCodeChoosesTheKeyOfThatName) {
     const AnsiString text = combo->GetText();
     if (!*c.Value) {
       EXPECT_EQ(TrimRight(shown), c.Text) << label << ": the free text stays";
+      EXPECT_EQ(TrimRight(text), c.Text) << label << ": the text reads as it shows";
       continue;
     }
     combo->SetEditValueProperty(Variant(7));
