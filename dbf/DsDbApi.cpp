@@ -232,7 +232,7 @@ bool TDsCustomHandle::HiddenStillHolds() {
   return FFile && FFile->GetStamp(now) && now.SameFileState(FHiddenStamp);
 }
 
-Integer TDsCustomHandle::ConsultHidden(orv::TFileStamp& stamp, bool& learning) {
+Integer TDsCustomHandle::ConsultHidden(Integer from, orv::TFileStamp& stamp, bool& learning) {
   Integer hidden = GetKnownHidden();
   learning = FFile && FFile->GetStamp(stamp);
   if (hidden > 0 && !(learning && stamp.SameFileState(FHiddenStamp))) {
@@ -240,6 +240,9 @@ Integer TDsCustomHandle::ConsultHidden(orv::TFileStamp& stamp, bool& learning) {
     ForgetHidden();
     hidden = 0;
   }
+  // A walk learns only when it starts at the first record or inside what is still known hidden:
+  // one that starts past the records it does not read knows nothing of them.
+  if (from > hidden) learning = false;
   if (learning) {
     // What the walk learns holds for the file as the stamp shows it: the records it passes are
     // read from the file now, not taken from a block read before another program may have
@@ -380,7 +383,7 @@ Byte TDsCustomHandle::Step(Byte* buffer, orv::TDsRecordInfo* info, TDirection di
   orv::TFileStamp stamp;
   bool learning = false;
   if (direction == dirForward && FCursor <= hidden) {
-    hidden = ConsultHidden(stamp, learning);
+    hidden = ConsultHidden(FCursor, stamp, learning);
     FCursor = std::max(FCursor, hidden);
   }
   for (;;) {
@@ -467,7 +470,7 @@ Byte TDsCustomHandle::ScanVisible(Integer& at, Byte** records, Integer* recNos, 
   orv::TFileStamp stamp;
   bool learning = false;
   if (at <= hidden) {
-    hidden = ConsultHidden(stamp, learning);
+    hidden = ConsultHidden(at, stamp, learning);
     at = std::max(at, hidden);
   }
   const Byte code = ScanFrom(at, records, recNos, max, got);

@@ -319,9 +319,10 @@ class TDsCustomHandle {
   // read. Keeps the records a block of BufferRecords would hold with n current.
   bool BlockServes(Integer n, TDirection direction);
   void Keep(Integer n, TDirection direction);
-  // Where a walk about to pass the records known hidden starts: whether they are still hidden
-  // as the file stands (its stamp in `stamp`), and whether the walk may learn anew (`learning`).
-  Integer ConsultHidden(orv::TFileStamp& stamp, bool& learning);
+  // Where a walk from `from` about to pass the records known hidden starts: whether they are
+  // still hidden as the file stands (its stamp in `stamp`), and whether the walk may learn anew
+  // (`learning`).
+  Integer ConsultHidden(Integer from, orv::TFileStamp& stamp, bool& learning);
   // Whether the current record is visible (deleted ones only when shown; the filter).
   bool Visible(orv::TDsRecordInfo& info);
   void FillInfo(Integer n, orv::TDsRecordInfo* info) const;

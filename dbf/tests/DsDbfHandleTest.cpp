@@ -1005,3 +1005,19 @@ TEST(DsDbfHandle, ABlockRefilledBackwardNearTheStartHoldsAWholeBlock) {
   std::memcpy(t.File->Bytes.data() + kHeaderSize + 4 * kRecordSize + 1, "X5", 2);
   EXPECT_EQ(t.Backward(), (Names{"R8", "R7", "R6", "X5", "R4", "R3", "R2", "R1"}));
 }
+
+
+// A walk that starts inside the records found hidden after another program wrote to the file
+// reads only the records after its start: it learns nothing of those before it, and a walk
+// from the first record finds the record the other program made visible there.
+TEST(DsDbfHandle, AWalkFromInsideTheRecordsFoundHiddenLearnsNothingOfThoseBeforeIt) {
+  TMemTable t(Table(16), 6);
+  ASSERT_EQ(t.Handle->SetFilter("NUM > 46", 0), dsErrNone);
+  ASSERT_EQ(t.Forward(), Names{});
+  ASSERT_EQ(t.Handle->GetKnownHidden(), 16);
+  std::memcpy(t.File->Bytes.data() + kHeaderSize + 2 * kRecordSize + 1 + 10, "  51.0", 6);
+  t.Handle->GoTo(10);
+  ASSERT_EQ(t.Handle->GetNext(t.Buffer.data()), dsErrEndOfFile);
+  EXPECT_EQ(t.Forward(), Names{"R3"});
+  EXPECT_EQ(t.Backward(), Names{"R3"});
+}
