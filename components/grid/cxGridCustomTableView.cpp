@@ -1346,6 +1346,30 @@ Boolean TcxCustomGridTableView::HasFocusedControls() {
   return false;
 }
 
+namespace {
+
+// The view groups and sorts by the items of the same IDs as the source, in the same order and
+// directions: the items' own copies carry neither.
+void AssignGroupingAndSorting(TcxCustomGridTableView* view, TcxCustomGridTableView* source) {
+  for (Integer i = 0; i < view->GetItemCount(); ++i) {
+    TcxCustomGridTableItem* sourceItem = source->FindItemByID(view->GetItem(i)->GetID());
+    if (!sourceItem) continue;
+    if (sourceItem->GetGroupIndex() == -1) view->GetItem(i)->SetGroupIndex(-1);
+    if (sourceItem->GetSortOrder() == soNone) view->GetItem(i)->SetSortOrder(soNone);
+  }
+  for (Integer i = 0; i < source->GetGroupedItemCount(); ++i)
+    if (TcxCustomGridTableItem* item = view->FindItemByID(source->GetGroupedItem(i)->GetID())) item->SetGroupIndex(i);
+  for (Integer i = 0; i < source->GetSortedItemCount(); ++i) {
+    TcxCustomGridTableItem* sourceItem = source->GetSortedItem(i);
+    if (TcxCustomGridTableItem* item = view->FindItemByID(sourceItem->GetID())) {
+      item->SetSortOrder(sourceItem->GetSortOrder());
+      item->SetSortIndex(i);
+    }
+  }
+}
+
+}  // namespace
+
 void TcxCustomGridTableView::PrepareLayoutView(TcxCustomGridView* layoutView) {
   inherited::PrepareLayoutView(layoutView);
   auto* view = dynamic_cast<TcxCustomGridTableView*>(layoutView);
@@ -1384,6 +1408,7 @@ void TcxCustomGridTableView::AssignLayout(TcxCustomGridView* layoutView) {
   }
   FAssigningItems = false;
   EndAssigningItems();
+  AssignGroupingAndSorting(this, view);
 }
 
 void TcxCustomGridTableView::AfterAssignOrLoad() {
@@ -1407,23 +1432,7 @@ void TcxCustomGridTableView::DoAssign(TcxCustomGridView* source) {
         }
         while (GetItemCount() > table->GetItemCount()) GetItem(GetItemCount() - 1)->Free();
         FNextID = table->FNextID;
-        // The copy groups and sorts by the same items, in the same order, as the source: the
-        // items' own copies carry neither.
-        for (Integer i = 0; i < GetItemCount(); ++i) {
-          TcxCustomGridTableItem* sourceItem = table->FindItemByID(GetItem(i)->GetID());
-          if (!sourceItem) continue;
-          if (sourceItem->GetGroupIndex() == -1) GetItem(i)->SetGroupIndex(-1);
-          if (sourceItem->GetSortOrder() == soNone) GetItem(i)->SetSortOrder(soNone);
-        }
-        for (Integer i = 0; i < table->GetGroupedItemCount(); ++i)
-          if (TcxCustomGridTableItem* item = FindItemByID(table->GetGroupedItem(i)->GetID())) item->SetGroupIndex(i);
-        for (Integer i = 0; i < table->GetSortedItemCount(); ++i) {
-          TcxCustomGridTableItem* sourceItem = table->GetSortedItem(i);
-          if (TcxCustomGridTableItem* item = FindItemByID(sourceItem->GetID())) {
-            item->SetSortOrder(sourceItem->GetSortOrder());
-            item->SetSortIndex(i);
-          }
-        }
+        AssignGroupingAndSorting(this, table);
       }
       FDateTimeHandling->Assign(table->GetDateTimeHandling());
       FOptionsCustomize->Assign(table->GetOptionsCustomize());

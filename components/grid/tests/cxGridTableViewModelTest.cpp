@@ -197,6 +197,27 @@ TEST_F(TableViewModelTest, AssigningAViewCopiesItsEventsAndSpecialRows) {
   EXPECT_EQ(copy->GetColumnCount(), 3);
 }
 
+// A layout copy the user groups and sorts differently brings its grouping and sorting back to the
+// view, in its order and directions, with the grouping the view had and the copy dropped gone.
+TEST_F(TableViewModelTest, ALayoutCopysGroupingAndSortingComeBackToTheView) {
+  Country->SetGroupIndex(0);
+  auto* copy = static_cast<TcxGridTableView*>(Grid->CreateView(TcxGridTableView::StaticClass()));
+  copy->Assign(View);
+  View->PrepareLayoutView(copy);
+  copy->GetColumn(Country->GetIndex())->SetGroupIndex(-1);
+  copy->GetColumn(Population->GetIndex())->SetGroupIndex(0);
+  copy->GetColumn(City->GetIndex())->SetSortOrder(soDescending);
+  View->AssignLayoutInUpdate(copy);
+  copy->Free();
+  Run();
+  ASSERT_EQ(View->GetGroupedColumnCount(), 1);
+  EXPECT_EQ(View->GetGroupedColumn(0), Population);
+  ASSERT_EQ(View->GetSortedItemCount(), 1);
+  EXPECT_EQ(View->GetSortedItem(0), City);
+  EXPECT_EQ(City->GetSortOrder(), soDescending);
+  EXPECT_EQ(Country->GetGroupIndex(), -1);
+}
+
 TEST_F(TableViewModelTest, AnOlderDescriptionsOptionsGoToThePropertiesThatReplacedThem) {
   const AnsiString text =
       "object Older: TForm\n"
