@@ -307,6 +307,12 @@ Boolean TcxDBDataProvider::CanModify() {
 }
 
 Integer TcxDBDataProvider::GetRecordIndex() {
+  // A record typed into the new-item row enters the grid-mode buffer as a row of its own: while
+  // the buffer is refilled the new-item row keeps the focus, not that row.
+  TcxDBDataController* controller = DataController();
+  if (FInGridModeUpdate && IsInserting() && controller->GetUseNewItemRowForEditing() &&
+      controller->GetNewItemRowFocused())
+    return controller->GetNewItemRecordIndex();
   if (IsInserting() && GetEditingRecordIndex() != cxNullEditingRecordIndex) return GetEditingRecordIndex();
   return FCurrentRecordIndex;
 }

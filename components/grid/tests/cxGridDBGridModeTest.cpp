@@ -1176,3 +1176,38 @@ TEST_F(GridModeTest, FocusingASelectedTownThatWasFilteredOutFailsAndLeavesTheGri
     Towns.reset();
   }
 }
+
+// A town typed into the new-item row of a grid in grid mode: the row keeps the focus while the
+// dataset's new record enters the buffer, and every character typed reaches the town posted,
+// over the town table and over towns in memory.
+TEST_F(GridModeTest, ATownTypedIntoTheNewItemRowKeepsTheRowAndEveryCharacter) {
+  for (Boolean memory : {false, true}) {
+    SCOPED_TRACE(memory ? "memory" : "table");
+    TDataSet* towns = memory ? static_cast<TDataSet*>(OpenMemoryTowns()) : OpenTownTable();
+    towns->First();
+    ShowGridOver(towns);
+    View->GetNewItemRow()->SetVisible(true);
+    orv::headless::ProcessMessages();
+    const TRect b = static_cast<TcxGridTableViewInfo*>(View->GetViewInfo())->RowsViewInfo()->NewItemRowViewInfo()->GetBounds();
+    const TPoint p = View->GetSite()->ClientToScreen(TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2});
+    orv::headless::AdvanceTime(1000);
+    orv::headless::MouseMove(p.X, p.Y);
+    orv::headless::Click(p.X, p.Y);
+    orv::headless::ProcessMessages();
+    ASSERT_TRUE(DC->GetNewItemRowFocused());
+    orv::headless::TypeText("Tula");
+    orv::headless::ProcessMessages();
+    EXPECT_EQ(towns->GetState(), dsInsert);
+    EXPECT_TRUE(DC->GetNewItemRowFocused());
+    Press(VK_RETURN);
+    Press(VK_DOWN);
+    ASSERT_EQ(towns->GetState(), dsBrowse);
+    std::vector<std::string> added;
+    for (towns->First(); !towns->GetEOF(); towns->Next())
+      if (towns->FieldByName("ID")->GetIsNull() || CurrentId(towns) == 0) added.push_back(towns->FieldByName("CITY")->GetAsString());
+    EXPECT_EQ(added, std::vector<std::string>{"Tula"});
+    Host.reset();
+    Memory.reset();
+    Towns.reset();
+  }
+}
