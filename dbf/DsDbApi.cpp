@@ -420,7 +420,11 @@ Byte TDsCustomHandle::Step(Byte* buffer, orv::TDsRecordInfo* info, TDirection di
       if (rejected > 0) {
         skipping = true;
         FCursor += rejected - 1;
-        if (FCursor >= last) continue;  // the rest of the block is rejected
+        if (FCursor >= last) {
+          // The rest of the block is rejected: the walk passed through its last record.
+          Keep(FCursor, dirForward);
+          continue;
+        }
         ++FCursor;
         Keep(FCursor, dirForward);
         FCurrentRecord = BlockRecord(FCursor);

@@ -1021,3 +1021,22 @@ TEST(DsDbfHandle, AWalkFromInsideTheRecordsFoundHiddenLearnsNothingOfThoseBefore
   EXPECT_EQ(t.Forward(), Names{"R3"});
   EXPECT_EQ(t.Backward(), Names{"R3"});
 }
+
+
+// A step that passes over hidden records to the end of the file has read past the block it
+// started with; the block of BufferRecords it leaves is the last one it passed (15 and 16 here),
+// so steps back from the end read records before it from the file as another program left them.
+TEST(DsDbfHandle, AStepOverHiddenRecordsToTheEndLeavesTheLastBlockItPassed) {
+  TMemTable t(Table(16), 7);
+  t.File->Unsettled = true;  // nothing is learned of hidden records: every record is read
+  ASSERT_EQ(t.Handle->SetFilter("NUM > 100", 0), dsErrNone);
+  ASSERT_EQ(t.Forward(), Names{});
+  ASSERT_EQ(t.Handle->SetFilter("NUM > 13", 0), dsErrNone);
+  t.Handle->Last();
+  ASSERT_EQ(t.Handle->GetPrior(t.Buffer.data()), dsErrNone);
+  ASSERT_EQ(t.Name(), "R16");
+  std::memcpy(t.File->Bytes.data() + kHeaderSize + 11 * kRecordSize + 1 + 10, " 500.0", 6);
+  Names back;
+  while (t.Handle->GetPrior(t.Buffer.data()) == dsErrNone) back.push_back(t.Name());
+  EXPECT_EQ(back, (Names{"R15", "R14", "R12"}));
+}
