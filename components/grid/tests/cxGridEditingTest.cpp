@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "components/editors-more/cxBlobEdit.h"
 #include "components/editors-more/cxEditRepositoryItems.h"
 #include "components/editors-more/cxHyperLinkEdit.h"
 #include "components/editors-more/cxMRUEdit.h"
@@ -1035,6 +1036,43 @@ TEST_F(GridEditingTest, APressOnAnotherRowWritesTheTypedValueAndFocusesThePresse
     Editing()->HideEdit(false);
     Run();
   }
+}
+
+// A memo cell edited in the BLOB editor's popup: text saved with Ctrl+Enter is the cell's, and
+// text typed afterwards and cancelled with Escape is not written to the record when the focus
+// moves on (it was, over the saved text).
+TEST_F(GridEditingTest, AMemoCellKeepsItsSavedTextWhenLaterTypingIsCancelled) {
+  Country->SetPropertiesClass(TcxBlobEditProperties::StaticClass());
+  static_cast<TcxBlobEditProperties*>(Country->GetPropertiesObject())->SetBlobEditKind(bekMemo);
+  FillTowns(3);
+  DC()->SetValue(0, Country->GetIndex(), Variant("first"_a));
+  Layout();
+  View->GetSite()->SetFocus();
+  Run();
+  Ctrl()->SetFocusedRecordIndex(0);
+  Ctrl()->SetFocusedItem(Country);
+  Run();
+  Press(VK_F2);
+  auto* blob = dynamic_cast<TcxBlobEdit*>(Editing()->GetEdit());
+  ASSERT_NE(blob, nullptr);
+  ASSERT_TRUE(blob->HasOpenPopup()) << "the memo opens at once";
+  auto* memo = dynamic_cast<TcxPopupMemo*>(blob->GetPopupContent());
+  ASSERT_NE(memo, nullptr);
+  memo->SelectAll();
+  orv::headless::TypeText("second");
+  orv::headless::PressKey(VK_RETURN, false, true);
+  Run();
+  ASSERT_FALSE(blob->HasOpenPopup());
+  orv::headless::PressKey(VK_DOWN, false, false, true);
+  Run();
+  ASSERT_TRUE(blob->HasOpenPopup());
+  memo->SelectAll();
+  orv::headless::TypeText("cancelled");
+  Press(VK_ESCAPE);
+  ASSERT_FALSE(blob->HasOpenPopup());
+  Press(VK_DOWN);
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 1);
+  EXPECT_EQ(VarToStr(DC()->GetValue(0, Country->GetIndex())), "second");
 }
 
 }  // namespace
