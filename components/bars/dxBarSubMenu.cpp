@@ -844,7 +844,9 @@ void TdxBarSubMenuControl::DetachLoop() {
     }
   } dragging(GetBarDesignController());
   SetCapture(capture);
-  Boolean shown = false, released = false, reopen = false;
+  // shown: the pointer left the caption and the bar went out; madeVisible: the bar was hidden and
+  // this drag showed it (a bar the user already had floating is left as it was).
+  Boolean shown = false, madeVisible = false, released = false, reopen = false;
   TPoint last{-100000, -100000};
   auto captionHalf = [&] {
     TdxBarControl* window = dynamic_cast<TdxBarControl*>(bar->GetControl());
@@ -880,6 +882,7 @@ void TdxBarSubMenuControl::DetachLoop() {
         if (!bar->GetVisible()) {
           bar->SetFloatLeft(p.X - 100);
           bar->SetFloatTop(p.Y);
+          madeVisible = true;
           bar->SetVisible(true);
           bar->SetFloatTop(p.Y - captionHalf());
         }
@@ -917,8 +920,9 @@ void TdxBarSubMenuControl::DetachLoop() {
   }
   if (GetCapture() == capture) ReleaseCapture();
   if (!barAlive.Alive()) return;
-  // Escape, like the way back over the caption, takes the bar away again: only a release keeps it.
-  if (shown && !released && bar->GetVisible()) bar->SetVisible(false);
+  // Escape, like the way back over the caption, takes away the bar the drag showed: only a release
+  // keeps it.
+  if (madeVisible && !released && bar->GetVisible()) bar->SetVisible(false);
   if (released && shown) {
     if (auto* window = dynamic_cast<TdxBarControl*>(bar->GetControl())) window->StorePosition();
   }

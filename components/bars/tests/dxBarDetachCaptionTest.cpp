@@ -377,6 +377,35 @@ TEST_F(BarDetachCaptionTest, EscapeWhileDraggingTheCaptionOutEndsTheDragAndHides
   EXPECT_FALSE(FileBar->GetVisible());
 }
 
+// The detaching bar already floats where the user put it: dragging the caption out moves that bar,
+// and Escape ends the drag without taking away a bar the drag did not show.
+TEST_F(BarDetachCaptionTest, EscapeWhileDraggingTheCaptionOutLeavesABarThatAlreadyFloatedShown) {
+  FileBar->SetDockingStyle(dsNone);
+  FileBar->SetFloatLeft(300);
+  FileBar->SetFloatTop(400);
+  FileBar->SetVisible(true);
+  Run();
+  ASSERT_TRUE(FileBar->GetVisible());
+  TdxBarSubMenuControl* menu = Open();
+  ASSERT_NE(menu, nullptr);
+  const POINT centre = CaptionCentre(menu);
+  orv::headless::MouseMove(centre.X, centre.Y);
+  Run();
+  ASSERT_TRUE(menu->IsDetachCaptionSelected());
+  orv::headless::MouseDown();
+  orv::headless::MouseMove(centre.X + 60, centre.Y + 130);
+  orv::headless::KeyDown(VK_ESCAPE);
+  orv::headless::KeyUp(VK_ESCAPE);
+  Run();
+  EXPECT_EQ(Log.Events, (std::vector<std::string>{"detaching"}));
+  EXPECT_TRUE(FileBar->GetVisible());
+  EXPECT_EQ(FileBar->GetDockingStyle(), dsNone);
+  EXPECT_EQ(GetCapture(), nullptr);
+  orv::headless::MouseUp();
+  Run();
+  EXPECT_TRUE(FileBar->GetVisible());
+}
+
 // Dragging the caption out and then back over it, or pressing Escape on the way, takes the
 // floating bar away and opens the menu again under its item, while the toolbar made its
 // controls anew for the bar shown meanwhile; the menu that was closed does not stand in for it.
