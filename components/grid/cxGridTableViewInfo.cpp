@@ -1903,6 +1903,13 @@ void TcxGridRowsViewInfo::OffsetBy(Integer dx, Integer dy) {
   if (FNewItemRowViewInfo) FNewItemRowViewInfo->Offset(dx, dy);
   for (Integer i = 0; i < Count(); ++i)
     if (TcxCustomGridRecordViewInfo* item = ExistingItem(i)) item->Offset(dx, dy);
+  // A sideways move frees the cells of the columns that leave the view and makes new ones for
+  // those that come in: equal values merge again over the rows.
+  if (dx == 0 || TableViewInfo()->IsPaging()) return;
+  for (Integer i = 0; i < Count(); ++i)
+    if (auto* row = static_cast<TcxCustomGridRowViewInfo*>(ExistingItem(i))) row->ResetCellMerging();
+  for (Integer i = 0; i < Count(); ++i)
+    if (auto* row = static_cast<TcxCustomGridRowViewInfo*>(ExistingItem(i))) row->CalculateCellMerging();
 }
 
 TcxCustomGridHitTest* TcxGridRowsViewInfo::GetHitTest(const TPoint& point) {

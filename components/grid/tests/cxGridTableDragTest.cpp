@@ -12,6 +12,7 @@
 #include "components/grid/cxGridCustomization.h"
 #include "components/grid/cxGridCommon.h"
 #include "components/grid/cxGridTableViewController.h"
+#include "components/grid/cxGridTableViewInfo.h"
 #include "components/grid/tests/GridTableViewFixture.h"
 #include "platform/drawing/GoldenImage.h"
 #include "platform/windowing/Headless.h"
@@ -482,6 +483,39 @@ TEST_F(TableDragTest, FooterCellsFollowTheirColumnsOutOfViewAndBack) {
   ASSERT_EQ(Ctrl()->GetLeftPos(), 0);
   EXPECT_EQ(footer->Item(0)->GetBounds(), countryCell);
   EXPECT_EQ(footer->Item(1)->GetBounds(), cityCell);
+}
+
+// Equal countries of a merging column that Right takes out of view and Left brings back show as
+// one value again, over the same rows, as before the column left.
+TEST_F(TableDragTest, AMergedValueMergesAgainWhenItsColumnComesBackIntoView) {
+  Configure(10, 230);
+  TcxCustomDataController* dc = View->GetDataController();
+  for (Integer r = 0; r < 3; ++r) dc->SetValue(r, Country->GetIndex(), Variant("Россия"_a));
+  Country->GetOptions()->SetCellMerging(true);
+  Grid->SetBounds(0, 0, 250, 230);
+  Run();
+  Site()->SetFocus();
+  Run();
+  const auto countryCell = [&](Integer row) {
+    return static_cast<TcxGridDataRowViewInfo*>(ViewInfo()->RowsViewInfo()->Row(row))->ExistingCell(0);
+  };
+  ASSERT_TRUE(countryCell(0)->IsMerging());
+  const TRect merged = countryCell(0)->GetBounds();
+  ASSERT_EQ(merged.Bottom, countryCell(2)->UnmergedBounds().Bottom);
+  for (int i = 0; i < 10; ++i) orv::headless::PressKey(VK_RIGHT);
+  Run();
+  ASSERT_EQ(Ctrl()->GetLeftPos(), 100);
+  ASSERT_EQ(countryCell(0), nullptr) << "the country column's cells went with it";
+  for (int i = 0; i < 10; ++i) orv::headless::PressKey(VK_LEFT);
+  Run();
+  ASSERT_EQ(Ctrl()->GetLeftPos(), 0);
+  ASSERT_NE(countryCell(0), nullptr);
+  EXPECT_TRUE(countryCell(0)->IsMerging());
+  EXPECT_EQ(countryCell(0)->GetBounds(), merged);
+  for (Integer r : {1, 2}) {
+    EXPECT_TRUE(countryCell(r)->IsMerged()) << r;
+    EXPECT_FALSE(countryCell(r)->GetVisible()) << r;
+  }
 }
 
 TEST_F(TableDragTest, LeftPosScrollsTheColumnsWithinTheDataWidth) {
