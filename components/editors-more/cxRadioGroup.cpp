@@ -751,8 +751,9 @@ void TcxCustomRadioGroupButton::Dispatch(TMessage& message) {
       FInCommand = true;
       try {
         if (GetChecked() || (FGroup->CanModify() && FGroup->DoEditing())) inherited::Dispatch(message);
-      } catch (Exception& e) {
-        Application->ShowException(e);
+      } catch (...) {
+        // The application decides how to report it: a silent abort shows nothing.
+        Application->HandleException(this);
       }
       FInCommand = false;
       return;

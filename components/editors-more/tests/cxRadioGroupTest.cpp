@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
 
 #include "components/editors-more/cxRadioGroup.h"
 #include "components/editors-more/tests/EditorsMoreFixture.h"
@@ -569,6 +571,66 @@ TEST_F(RadioGroupTest, AChoiceAfterAClickHandlerRaisedIsStillTold) {
   clickButton(2);
   EXPECT_EQ(g->GetItemIndex(), 2);
   EXPECT_EQ(handler.Changes, 1);
+}
+
+namespace {
+
+// A click handler that raises what it is given once.
+class TRaisingClick : public TObject {
+ public:
+  void Click(TObject*) {
+    ++Clicks;
+    if (Raise) {
+      auto raise = std::move(Raise);
+      raise();
+    }
+  }
+  std::function<void()> Raise;
+  int Clicks = 0;
+};
+
+}  // namespace
+
+// What a click handler raises is the application's to handle, whatever its kind: a silent abort
+// shows nothing, another exception shows its message, and the next click on the same item is
+// handled as usual.
+TEST_F(RadioGroupTest, WhatAClickHandlerRaisesGoesToTheApplication) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> Raise;
+    std::vector<AnsiString> Shown;
+  };
+  const TCase cases[] = {
+      {"silent abort", [] { throw EAbort("aborted"); }, {}},
+      {"other exception", [] { throw std::runtime_error("no room"); }, {"no room."}},
+  };
+  for (const TCase& c : cases) {
+    TcxRadioGroup* g = Add({"North", "South", "East"});
+    TRaisingClick handler;
+    handler.Raise = c.Raise;
+    g->SetOnClick(TNotifyEvent(&handler, &TRaisingClick::Click));
+    std::vector<AnsiString> shown;
+    orv::SetMessageBoxHandler([&](HWND, const AnsiString& text, const AnsiString&, UINT) {
+      shown.push_back(text);
+      return IDOK;
+    });
+    Show();
+    auto clickButton = [&](int index) {
+      const TPoint p = g->GetButton(index)->ClientToScreen(TPoint{6, 6});
+      orv::headless::MouseMove(p.X, p.Y);
+      orv::headless::MouseDown();
+      orv::headless::MouseUp();
+      Run();
+    };
+    clickButton(1);
+    EXPECT_EQ(shown, c.Shown) << c.Name;
+    clickButton(2);
+    clickButton(1);
+    EXPECT_EQ(g->GetItemIndex(), 1) << c.Name << ": the item whose click raised is chosen again";
+    EXPECT_EQ(handler.Clicks, 3) << c.Name;
+    orv::SetMessageBoxHandler(nullptr);
+    g->Free();
+  }
 }
 
 namespace {
