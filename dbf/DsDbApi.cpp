@@ -249,9 +249,16 @@ Integer TDsCustomHandle::ConsultHidden(Integer from, orv::TFileStamp& stamp, boo
     // written them.
     // The records it keeps are those of blocks of BufferRecords from the first record on, as a
     // walk reading every record from there would hold them, not a block starting past the
-    // hidden ones.
-    FKeptFirst = 1 - FBlockCapacity;
-    FKeptLast = 0;
+    // hidden ones. Passing over the hidden ones unread, it holds the block of the last of them,
+    // read now.
+    if (hidden > 0) {
+      FKeptFirst = 1 + (hidden - 1) / FBlockCapacity * FBlockCapacity;
+      FKeptLast = FKeptFirst + (FBlockCapacity - 1);
+      FBlockCount = 0;
+    } else {
+      FKeptFirst = 1 - FBlockCapacity;
+      FKeptLast = 0;
+    }
     FBlockOperation = 0;
   }
   return hidden;

@@ -1040,3 +1040,21 @@ TEST(DsDbfHandle, AStepOverHiddenRecordsToTheEndLeavesTheLastBlockItPassed) {
   while (t.Handle->GetPrior(t.Buffer.data()) == dsErrNone) back.push_back(t.Name());
   EXPECT_EQ(back, (Names{"R15", "R14", "R12"}));
 }
+
+// A walk that passes every record unread, since an earlier walk found them all hidden, ends
+// holding the last block a walk reading them would hold (33 to 39 here). The first append grows
+// that block to 40; the second starts a new one, so a step back to record 40 reads it again
+// from the file and sees that another program hid it.
+TEST(DsDbfHandle, AppendsAfterAWalkOverRecordsFoundHiddenGrowTheLastBlockItPassed) {
+  TMemTable t(Table(39), 8);
+  ASSERT_EQ(t.Handle->SetFilter("NUM > 100", 0), dsErrNone);
+  ASSERT_EQ(t.Forward(), Names{});
+  ASSERT_EQ(t.Forward(), Names{});
+  for (const char* name : {"A40", "A41"}) {
+    const std::string record = " " + Row(name, "200.0");
+    ASSERT_EQ(t.Handle->AppendRecord(reinterpret_cast<const Byte*>(record.data()), true), dsErrNone);
+  }
+  std::memcpy(t.File->Bytes.data() + kHeaderSize + 39 * kRecordSize + 1 + 10, "   0.0", 6);
+  EXPECT_EQ(t.Backward(), Names{"A41"});
+}
+
