@@ -1357,8 +1357,15 @@ void AssignGroupingAndSorting(TcxCustomGridTableView* view, TcxCustomGridTableVi
     if (sourceItem->GetGroupIndex() == -1) view->GetItem(i)->SetGroupIndex(-1);
     if (sourceItem->GetSortOrder() == soNone) view->GetItem(i)->SetSortOrder(soNone);
   }
-  for (Integer i = 0; i < source->GetGroupedItemCount(); ++i)
-    if (TcxCustomGridTableItem* item = view->FindItemByID(source->GetGroupedItem(i)->GetID())) item->SetGroupIndex(i);
+  // Grouping here would take the copied visibility (hidden by the source's grouping) as the one to
+  // bring back on ungrouping: the source's own remembered visibility holds.
+  for (Integer i = 0; i < source->GetGroupedItemCount(); ++i) {
+    TcxCustomGridTableItem* sourceItem = source->GetGroupedItem(i);
+    if (TcxCustomGridTableItem* item = view->FindItemByID(sourceItem->GetID())) {
+      item->SetGroupIndex(i);
+      item->SetWasVisibleBeforeGrouping(sourceItem->GetWasVisibleBeforeGrouping());
+    }
+  }
   for (Integer i = 0; i < source->GetSortedItemCount(); ++i) {
     TcxCustomGridTableItem* sourceItem = source->GetSortedItem(i);
     if (TcxCustomGridTableItem* item = view->FindItemByID(sourceItem->GetID())) {

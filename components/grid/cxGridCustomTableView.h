@@ -925,6 +925,7 @@ class TcxCustomGridTableItem : public TcxComponent,
   Integer CheckWidthValue(Integer value);
   Boolean IsWidthStored() const { return FIsWidthAssigned; }
   Boolean GetWasVisibleBeforeGrouping() const { return FWasVisibleBeforeGrouping; }
+  void SetWasVisibleBeforeGrouping(Boolean value) { FWasVisibleBeforeGrouping = value; }
   TcxDataSortOrder GetSortOrder();
   void SetSortOrder(TcxDataSortOrder value);
   Boolean IsSortOrderStored();

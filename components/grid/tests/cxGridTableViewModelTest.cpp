@@ -687,5 +687,30 @@ TEST_F(TableViewModelTest, ADamagedLayoutsSummaryNamesAndFilterTextsMakeNothing)
   EXPECT_EQ(footer->GetStoredPosition(), position);
 }
 
+// A column that grouping hid comes back when it is ungrouped, in a copy of the view as in the
+// view that takes a layout copy's grouping back.
+TEST_F(TableViewModelTest, AColumnHiddenByGroupingReappearsOnUngroupingInACopyAndAfterALayoutCopy) {
+  View->GetOptionsCustomize()->SetColumnHidingOnGrouping(true);
+  Country->ChangeGroupIndex(0, true);
+  Run();
+  ASSERT_FALSE(Country->GetVisible());
+  auto* copy = static_cast<TcxGridTableView*>(Grid->CreateView(TcxGridTableView::StaticClass()));
+  copy->Assign(View);
+  View->PrepareLayoutView(copy);
+  TcxGridColumn* copiedCountry = copy->GetColumn(Country->GetIndex());
+  ASSERT_EQ(copiedCountry->GetGroupIndex(), 0);
+  copiedCountry->ChangeGroupIndex(-1, true);
+  EXPECT_TRUE(copiedCountry->GetVisible());
+  copy->GetColumn(City->GetIndex())->ChangeGroupIndex(0, true);
+  ASSERT_FALSE(copy->GetColumn(City->GetIndex())->GetVisible());
+  View->AssignLayoutInUpdate(copy);
+  copy->Free();
+  Run();
+  ASSERT_EQ(City->GetGroupIndex(), 0);
+  EXPECT_FALSE(City->GetVisible());
+  City->ChangeGroupIndex(-1, true);
+  EXPECT_TRUE(City->GetVisible());
+}
+
 }  // namespace
 }  // namespace grid_table_model_test
