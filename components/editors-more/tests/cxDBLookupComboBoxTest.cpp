@@ -892,7 +892,7 @@ TEST_F(LookupComboBoxTest, TheTextSetInCodeChoosesTheKeyOfThatName) {
     AnsiString Text;
     const char* Value;
   };
-  const AnsiString nowhere("Атлантида"_a);
+  AnsiString nowhere = "Атлантида"_a;
   const TCase cases[] = {
       {"", lsEditFixedList, CountryName(33), "33"},
       {"ccccccccccccccc", lsEditFixedList, CountryName(33), "33"},
