@@ -15,6 +15,21 @@
 
 // ==== Grid mode ==============================================================================
 
+namespace {
+
+// Puts the dataset on a bookmarked record; False when it cannot stand there. A record a filter
+// hides keeps a valid bookmark, but going to it raises or leaves the dataset on another record.
+Boolean StandOn(TDataSet* dataSet, const TBookmarkStr& bookmark) {
+  try {
+    dataSet->SetBookmarkStr(bookmark);
+  } catch (const EDatabaseError&) {
+    return false;
+  }
+  return dataSet->CompareBookmarks(dataSet->GetBookmarkStr(), bookmark) == 0;
+}
+
+}  // namespace
+
 Integer TcxDBDataController::GetEffectiveFocusedRecordIndex() {
   if (!IsGridMode()) return inherited::GetEffectiveFocusedRecordIndex();
   return GetDBProvider()->GetDBDataLink()->GetActiveRecord();
@@ -166,12 +181,7 @@ void TcxDBDataController::ForEachRow(Boolean selectedRowsOnly, const TcxDataCont
     for (const TBookmarkStr& bookmark : bookmarks) {
       // A selected record that a filter hides cannot be stood on: it is passed over, and the
       // record the dataset stands on instead is not visited in its place.
-      try {
-        dataSet->SetBookmarkStr(bookmark);
-      } catch (const EDatabaseError&) {
-        continue;
-      }
-      if (dataSet->CompareBookmarks(dataSet->GetBookmarkStr(), bookmark) != 0) continue;
+      if (!StandOn(dataSet, bookmark)) continue;
       const Integer row = GetFocusedRowIndex();
       if (row >= 0 && row < GetRowCount()) proc(data, row, GetRowInfo(row));
     }
@@ -207,14 +217,7 @@ void TcxDBDataController::GotoBookmark() {
     // stand on it: the bookmark is given up, as a bookmarked record without a row is outside
     // grid mode, and the dataset goes back to its record.
     const TBookmarkStr back = dataSet->GetBookmarkStr();
-    Boolean reached;
-    try {
-      dataSet->SetBookmarkStr(FBookmark);
-      reached = dataSet->CompareBookmarks(dataSet->GetBookmarkStr(), FBookmark) == 0;
-    } catch (const EDatabaseError&) {
-      reached = false;
-    }
-    if (!reached) {
+    if (!StandOn(dataSet, FBookmark)) {
       dataSet->SetBookmarkStr(back);
       ClearBookmark();
     }
@@ -433,12 +436,7 @@ void TcxDBDataSelection::SelectRange(const TBookmarkStr& bookmark1, const TBookm
   auto nextTo = [&](const TBookmarkStr& bookmark, const TBookmarkStr& neighbour) {
     // The old end may be a record a filter hides since (its bookmark stays valid): the dataset
     // cannot stand on it, so it is next to nothing and the range is walked again.
-    try {
-      dataSet->SetBookmarkStr(bookmark);
-    } catch (const EDatabaseError&) {
-      return false;
-    }
-    if (!same(dataSet->GetBookmarkStr(), bookmark)) return false;
+    if (!StandOn(dataSet, bookmark)) return false;
     dataSet->Prior();
     if (same(dataSet->GetBookmarkStr(), neighbour)) return true;
     dataSet->SetBookmarkStr(bookmark);
@@ -496,14 +494,7 @@ void TcxDBDataSelection::SelectRange(const TBookmarkStr& bookmark1, const TBookm
     // valid) starts no range: the dataset cannot stand on it, so a walk from it would start
     // elsewhere (or fail). The target is selected alone and becomes the anchor, as where no
     // anchor is set.
-    Boolean anchorShown;
-    try {
-      dataSet->SetBookmarkStr(bookmark1);
-      anchorShown = same(dataSet->GetBookmarkStr(), bookmark1);
-    } catch (const EDatabaseError&) {
-      anchorShown = false;
-    }
-    if (!anchorShown) {
+    if (!StandOn(dataSet, bookmark1)) {
       if (!keepSelection) FBookmarks->Clear();
       dataSet->SetBookmarkStr(bookmark2);
       AddCurrentBookmark();
@@ -636,13 +627,7 @@ Boolean TcxDBDataController::FocusSelectedRow(Integer selectedIndex) {
   // on it: nothing is focused, and the dataset goes back to its record.
   const TBookmarkStr bookmark = GetSelectedBookmark(selectedIndex);
   const TBookmarkStr back = dataSet->GetBookmarkStr();
-  Boolean reached;
-  try {
-    dataSet->SetBookmarkStr(bookmark);
-    reached = dataSet->CompareBookmarks(dataSet->GetBookmarkStr(), bookmark) == 0;
-  } catch (const EDatabaseError&) {
-    reached = false;
-  }
+  const Boolean reached = StandOn(dataSet, bookmark);
   if (!reached) dataSet->SetBookmarkStr(back);
   return reached;
 }
