@@ -65,6 +65,12 @@ const char* const kGridModeText =
     "  end\n"
     "end\n";
 
+// Hides one town.
+struct THideTown {
+  Integer Id = -1;
+  void Filter(TDataSet* dataSet, bool& accept) { accept = dataSet->FieldByName("ID")->GetAsInteger() != Id; }
+};
+
 class GridModeTest : public ::testing::Test {
  protected:
   void SetUp() override { orv::headless::Reset(); }
@@ -103,6 +109,23 @@ class GridModeTest : public ::testing::Test {
   TDsDbfTable* OpenTownTable() {
     Towns = std::make_unique<orv::test::TFixtureTownTable>();
     return Towns->Town->Table;
+  }
+  // The towns over the table or in memory, one of which HideTown can then hide: the table by a
+  // filter text, the memory dataset by its filter event.
+  TDataSet* OpenHidableTowns(Boolean memory) {
+    Hide = THideTown{};
+    HidesInMemory = memory;
+    if (!memory) return OpenTownTable();
+    TRxMemoryData* data = OpenMemoryTowns();
+    data->SetOnFilterRecord(TFilterRecordEvent(&Hide, &THideTown::Filter));
+    return data;
+  }
+  void HideTown(TDataSet* towns, Integer id) {
+    if (HidesInMemory)
+      Hide.Id = id;
+    else
+      towns->SetFilter("ID <> " + IntToStr(id));
+    towns->SetFiltered(true);
   }
   // The same towns (ID and CITY) in a memory dataset owned by the test.
   TRxMemoryData* OpenMemoryTowns() {
@@ -235,12 +258,8 @@ class GridModeTest : public ::testing::Test {
   TcxGrid* Grid = nullptr;
   TcxGridDBTableView* View = nullptr;
   TcxDBDataController* DC = nullptr;
-};
-
-// Hides one town.
-struct THideTown {
-  Integer Id = -1;
-  void Filter(TDataSet* dataSet, bool& accept) { accept = dataSet->FieldByName("ID")->GetAsInteger() != Id; }
+  THideTown Hide;
+  Boolean HidesInMemory = false;
 };
 
 }  // namespace grid_mode_test
@@ -399,15 +418,7 @@ TEST_F(GridModeTest, ABookmarkedTownDeletedElsewhereLeavesNoBookmarkToGoTo) {
 TEST_F(GridModeTest, GoingToABookmarkedTownAFilterHidesGivesTheBookmarkUp) {
   for (Boolean memory : {false, true}) {
     SCOPED_TRACE(memory ? "memory" : "table");
-    THideTown hide;
-    TDataSet* towns = nullptr;
-    if (memory) {
-      TRxMemoryData* data = OpenMemoryTowns();
-      data->SetOnFilterRecord(TFilterRecordEvent(&hide, &THideTown::Filter));
-      towns = data;
-    } else {
-      towns = OpenTownTable();
-    }
+    TDataSet* towns = OpenHidableTowns(memory);
     towns->First();
     ShowGridOver(towns);
     View->GetTableOptionsView()->SetNavigator(true);
@@ -418,13 +429,7 @@ TEST_F(GridModeTest, GoingToABookmarkedTownAFilterHidesGivesTheBookmarkUp) {
     ClickNavigatorButton(NBDI_SAVEBOOKMARK);
     Press(VK_HOME, false, true);
     const Integer first = CurrentId(towns);
-    if (memory) {
-      hide.Id = bookmarked;
-      towns->SetFiltered(true);
-    } else {
-      towns->SetFilter("ID <> " + IntToStr(bookmarked));
-      towns->SetFiltered(true);
-    }
+    HideTown(towns, bookmarked);
     orv::headless::ProcessMessages();
     ASSERT_TRUE(NavigatorButtonEnabled(NBDI_GOTOBOOKMARK));
     ClickNavigatorButton(NBDI_GOTOBOOKMARK);
@@ -810,15 +815,7 @@ TEST_F(GridModeTest, OverSortedMemoryTownsCtrlCCopiesTheSelectedTownsInTheRowsOr
 TEST_F(GridModeTest, AShiftClickAfterTheAnchorTownWasFilteredOutSelectsTheClickedTownAlone) {
   for (Boolean memory : {false, true}) {
     SCOPED_TRACE(memory ? "memory" : "table");
-    THideTown hide;
-    TDataSet* towns = nullptr;
-    if (memory) {
-      TRxMemoryData* data = OpenMemoryTowns();
-      data->SetOnFilterRecord(TFilterRecordEvent(&hide, &THideTown::Filter));
-      towns = data;
-    } else {
-      towns = OpenTownTable();
-    }
+    TDataSet* towns = OpenHidableTowns(memory);
     std::map<TBookmarkStr, Integer> idOf;
     for (towns->First(); !towns->GetEOF(); towns->Next()) idOf[towns->GetBookmarkStr()] = CurrentId(towns);
     towns->First();
@@ -826,13 +823,7 @@ TEST_F(GridModeTest, AShiftClickAfterTheAnchorTownWasFilteredOutSelectsTheClicke
     const std::vector<Integer> shown = ShownIds();
     ASSERT_EQ(shown.size(), 5u);
     ClickTown(shown[1]);
-    if (memory) {
-      hide.Id = shown[1];
-      towns->SetFiltered(true);
-    } else {
-      towns->SetFilter("ID <> " + IntToStr(shown[1]));
-      towns->SetFiltered(true);
-    }
+    HideTown(towns, shown[1]);
     orv::headless::ProcessMessages();
     const std::vector<Integer> now = ShownIds();
     ASSERT_EQ(now.size(), 5u);
@@ -855,15 +846,7 @@ TEST_F(GridModeTest, AShiftClickAfterTheAnchorTownWasFilteredOutSelectsTheClicke
 TEST_F(GridModeTest, CtrlDelAfterASelectedTownWasFilteredOutDeletesOnlyTheTownsShown) {
   for (Boolean memory : {false, true}) {
     SCOPED_TRACE(memory ? "memory" : "table");
-    THideTown hide;
-    TDataSet* towns = nullptr;
-    if (memory) {
-      TRxMemoryData* data = OpenMemoryTowns();
-      data->SetOnFilterRecord(TFilterRecordEvent(&hide, &THideTown::Filter));
-      towns = data;
-    } else {
-      towns = OpenTownTable();
-    }
+    TDataSet* towns = OpenHidableTowns(memory);
     const std::vector<Integer> all = orv::test::DataSetIds(towns);
     towns->First();
     ShowGridOver(towns);
@@ -872,13 +855,7 @@ TEST_F(GridModeTest, CtrlDelAfterASelectedTownWasFilteredOutDeletesOnlyTheTownsS
     ClickTown(shown[1]);
     ClickTown(shown[3], false, true);
     ASSERT_EQ(DC->GetSelectedCount(), 2);
-    if (memory) {
-      hide.Id = shown[1];
-      towns->SetFiltered(true);
-    } else {
-      towns->SetFilter("ID <> " + IntToStr(shown[1]));
-      towns->SetFiltered(true);
-    }
+    HideTown(towns, shown[1]);
     orv::headless::ProcessMessages();
     Press(VK_DELETE, false, true);
     towns->SetFiltered(false);
@@ -896,15 +873,7 @@ TEST_F(GridModeTest, CtrlDelAfterASelectedTownWasFilteredOutDeletesOnlyTheTownsS
 TEST_F(GridModeTest, CtrlCAfterASelectedTownWasFilteredOutCopiesOnlyTheTownsShown) {
   for (Boolean memory : {false, true}) {
     SCOPED_TRACE(memory ? "memory" : "table");
-    THideTown hide;
-    TDataSet* towns = nullptr;
-    if (memory) {
-      TRxMemoryData* data = OpenMemoryTowns();
-      data->SetOnFilterRecord(TFilterRecordEvent(&hide, &THideTown::Filter));
-      towns = data;
-    } else {
-      towns = OpenTownTable();
-    }
+    TDataSet* towns = OpenHidableTowns(memory);
     towns->First();
     ShowGridOver(towns);
     View->GetTableOptionsBehavior()->SetCopyCaptionsToClipboard(false);
@@ -913,13 +882,7 @@ TEST_F(GridModeTest, CtrlCAfterASelectedTownWasFilteredOutCopiesOnlyTheTownsShow
     ClickTown(shown[1]);
     ClickTown(shown[3], false, true);
     ASSERT_EQ(DC->GetSelectedCount(), 2);
-    if (memory) {
-      hide.Id = shown[1];
-      towns->SetFiltered(true);
-    } else {
-      towns->SetFilter("ID <> " + IntToStr(shown[1]));
-      towns->SetFiltered(true);
-    }
+    HideTown(towns, shown[1]);
     orv::headless::ProcessMessages();
     Clipboard()->SetAsText("");
     Press('C', false, true);
@@ -1081,15 +1044,7 @@ TEST_F(GridModeTest, AShiftRangeWhoseAnchorLeftTheScreenAsksOnlyAboutTheTownsInT
 TEST_F(GridModeTest, AShiftClickBackAfterTheRangesEndTownWasFilteredOutSelectsUpToTheClickedTown) {
   for (Boolean memory : {false, true}) {
     SCOPED_TRACE(memory ? "memory" : "table");
-    THideTown hide;
-    TDataSet* towns = nullptr;
-    if (memory) {
-      TRxMemoryData* data = OpenMemoryTowns();
-      data->SetOnFilterRecord(TFilterRecordEvent(&hide, &THideTown::Filter));
-      towns = data;
-    } else {
-      towns = OpenTownTable();
-    }
+    TDataSet* towns = OpenHidableTowns(memory);
     std::map<TBookmarkStr, Integer> idOf;
     for (towns->First(); !towns->GetEOF(); towns->Next()) idOf[towns->GetBookmarkStr()] = CurrentId(towns);
     towns->First();
@@ -1099,13 +1054,7 @@ TEST_F(GridModeTest, AShiftClickBackAfterTheRangesEndTownWasFilteredOutSelectsUp
     ClickTown(shown[0]);
     ClickTown(shown[2], true);
     ASSERT_EQ(DC->GetSelectedCount(), 3);
-    if (memory) {
-      hide.Id = shown[2];
-      towns->SetFiltered(true);
-    } else {
-      towns->SetFilter("ID <> " + IntToStr(shown[2]));
-      towns->SetFiltered(true);
-    }
+    HideTown(towns, shown[2]);
     orv::headless::ProcessMessages();
     ClickTown(shown[1], true);
     std::vector<Integer> selected;
@@ -1124,15 +1073,7 @@ TEST_F(GridModeTest, AShiftClickBackAfterTheRangesEndTownWasFilteredOutSelectsUp
 TEST_F(GridModeTest, FocusingASelectedTownThatWasFilteredOutFailsAndLeavesTheGridOnItsTown) {
   for (Boolean memory : {false, true}) {
     SCOPED_TRACE(memory ? "memory" : "table");
-    THideTown hide;
-    TDataSet* towns = nullptr;
-    if (memory) {
-      TRxMemoryData* data = OpenMemoryTowns();
-      data->SetOnFilterRecord(TFilterRecordEvent(&hide, &THideTown::Filter));
-      towns = data;
-    } else {
-      towns = OpenTownTable();
-    }
+    TDataSet* towns = OpenHidableTowns(memory);
     std::map<TBookmarkStr, Integer> idOf;
     for (towns->First(); !towns->GetEOF(); towns->Next()) idOf[towns->GetBookmarkStr()] = CurrentId(towns);
     towns->First();
@@ -1142,13 +1083,7 @@ TEST_F(GridModeTest, FocusingASelectedTownThatWasFilteredOutFailsAndLeavesTheGri
     ClickTown(shown[1]);
     ClickTown(shown[3], false, true);
     ASSERT_EQ(DC->GetSelectedCount(), 2);
-    if (memory) {
-      hide.Id = shown[1];
-      towns->SetFiltered(true);
-    } else {
-      towns->SetFilter("ID <> " + IntToStr(shown[1]));
-      towns->SetFiltered(true);
-    }
+    HideTown(towns, shown[1]);
     orv::headless::ProcessMessages();
     ClickTown(shown[4], false, true);  // a third town, focused
     orv::headless::ProcessMessages();
