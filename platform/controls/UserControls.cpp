@@ -917,7 +917,11 @@ void EditChar(HWND w, TEditState* s, char ch) {
     return;
   }
   if (ch == '\r') {
-    if (Multi(w)) ReplaceSelection(w, s, "\r\n", true);
+    // A one-line edit window has no line to break: it beeps at Enter.
+    if (Multi(w))
+      ReplaceSelection(w, s, "\r\n", true);
+    else
+      MessageBeep(0);
     return;
   }
   if (ch == '\t') {

@@ -643,6 +643,27 @@ TEST_F(TextEditTest, TabStopAndBeepOnEnterGivenBeforeTheEditorIsPlacedStay) {
   EXPECT_EQ(enter, 0) << "Enter does not reach the edit window";
 }
 
+// Enter typed into a stand-alone editor reaches the edit window, which beeps at it as a
+// one-line edit window does; an editor told not to beep on Enter keeps the key from the window.
+TEST_F(TextEditTest, EnterBeepsInAStandAloneEditorOnlyWhileItBeepsOnEnter) {
+  int beeps = 0;
+  orv::SetSoundSink([&beeps](const orv::TSoundEvent& ev) { beeps += ev.Beep ? 1 : 0; });
+  struct TSinkReset {
+    ~TSinkReset() { orv::SetSoundSink(nullptr); }
+  } sinkReset;
+  TcxTextEdit* e = Add();
+  ShowAndFocus(e);
+  Type("ab");
+  ASSERT_EQ(beeps, 0);
+  Press(VK_RETURN);
+  EXPECT_EQ(beeps, 1) << "the edit window got Enter";
+  EXPECT_EQ(e->GetText(), "ab");
+  e->SetBeepOnEnter(false);
+  Press(VK_RETURN);
+  EXPECT_EQ(beeps, 1) << "Enter was swallowed without a beep";
+  EXPECT_EQ(e->GetText(), "ab");
+}
+
 TEST_F(TextEditTest, GetTextCopiesWhatTheBufferHolds) {
   TcxTextEdit* e = Add();
   e->SetTextProperty("Den Haag");
