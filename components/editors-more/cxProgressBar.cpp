@@ -42,12 +42,14 @@ const bool kProgressBarRegistered = [] {
   return true;
 }();
 
-// 255 - p/100 * (255 - c) per channel: p = 100 keeps the colour, less moves it toward white.
+// 255 - p/100 * (255 - c) per channel, the result truncated: p = 100 keeps the colour, less moves
+// it toward white. The whole difference is taken over 100 at once, so that a fraction left by
+// p * (255 - c) truncates the channel down instead of rounding it up.
 TColor BarFade(TColor color, Integer percent) {
   const TColor c = ColorToRGB(color);
   auto ch = [&](Integer shift) {
     const Integer v = (c >> shift) & 0xFF;
-    return Integer(255 - percent * (255 - v) / 100) & 0xFF;
+    return Integer((25500 - percent * (255 - v)) / 100) & 0xFF;
   };
   return TColor(ch(0) | (ch(8) << 8) | (ch(16) << 16));
 }

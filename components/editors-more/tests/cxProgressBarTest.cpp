@@ -559,3 +559,29 @@ TEST_F(ProgressBarTest, APositionOutsideTheDefaultRangeSurvivesAFormDescription)
     EXPECT_EQ(positionLine(orv::WriteComponentToText(copyForm)), positionLine(text));
   }
 }
+
+// The glass's highlight band starts 40 % of the way from white to the bar's colour, each channel
+// truncated: 255 - 0.4 * (255 - 128) = 204.2 gives 204, 255 - 0.4 * 254 = 153.4 gives 153, and
+// 255 - 0.4 * 55 = 233 stays whole.
+TEST_F(ProgressBarTest, TheGlassHighlightFadesTheColourTowardWhiteTruncated) {
+  for (const TcxProgressBarOrientation orientation : {cxorHorizontal, cxorVertical}) {
+    SCOPED_TRACE(orientation);
+    TcxProgressBar* b = orientation == cxorHorizontal ? Add(10, 10, 300, 21) : Add(10, 10, 21, 200);
+    b->GetProperties()->SetOrientation(orientation);
+    b->GetProperties()->SetBarStyle(cxbsAnimation);
+    b->GetProperties()->SetAnimationSpeed(0);
+    b->GetProperties()->SetShowText(false);
+    b->GetProperties()->SetBeginColor(TColor(RGB(128, 1, 200)));
+    Show();
+    b->SetPosition(100);
+    Run();
+    const TRect f = b->GetBarViewInfo()->FilledBounds;
+    ASSERT_GT(f.Width(), 6);
+    ASSERT_GT(f.Height(), 6);
+    // The band lies along the top of a horizontal bar, along the left of a vertical one.
+    const COLORREF first = orientation == cxorHorizontal ? Pixel(b, (f.Left + f.Right) / 2, f.Top)
+                                                         : Pixel(b, f.Left, (f.Top + f.Bottom) / 2);
+    EXPECT_EQ(first, RGB(204, 153, 233));
+    b->Free();
+  }
+}
