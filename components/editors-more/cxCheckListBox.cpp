@@ -281,7 +281,7 @@ TRect TcxCustomInnerCheckListBox::GetCheckRect(const TRect& itemRect, Boolean wi
   if (control && control->GetImageLayout() == ilBeforeChecks && control->GetImages())
     x += control->GetImages()->GetWidth() + 2 * FMetrics.ImageMargin;
   const Integer top = itemRect.Top + (itemRect.Height() - size.cy) / 2;
-  const Integer left = itemRect.Left + x;
+  const Integer left = IsRightToLeft() ? itemRect.Right - x - size.cx : itemRect.Left + x;
   TRect r{left, top, left + size.cx, top + size.cy};
   if (withBorder) r = TRect{r.Left - border, r.Top - border, r.Right + border, r.Bottom + border};
   return r;
@@ -299,8 +299,13 @@ TRect TcxCustomInnerCheckListBox::GetImageRect(const TRect& itemRect) {
     x += 2 * FMetrics.CheckMargin + size.cx;
   }
   const Integer top = itemRect.Top + (itemRect.Height() - images->GetHeight()) / 2;
-  const Integer left = itemRect.Left + x;
+  const Integer left = IsRightToLeft() ? itemRect.Right - x - images->GetWidth() : itemRect.Left + x;
   return TRect{left, top, left + images->GetWidth(), top + images->GetHeight()};
+}
+
+Boolean TcxCustomInnerCheckListBox::IsRightToLeft() const {
+  const TcxCustomCheckListBox* control = GetCheckListBox();
+  return (control ? control->GetBiDiMode() : GetBiDiMode()) == bdRightToLeft;
 }
 
 Integer TcxCustomInnerCheckListBox::GetCheckAt(Integer x, Integer y) {
@@ -496,9 +501,13 @@ void TcxCustomInnerCheckListBox::Dispatch(TMessage& message) {
         message.Result = 1;
         return;
       }
-      // The platform passes the text area: the checks and images lie left of it.
+      // The platform passes the text area: the checks and images lie before it (left of it, or
+      // right of it in a list read right to left).
       auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(message.LParam);
-      di->rcItem.Left += GetCheckAreaWidth();
+      if (IsRightToLeft())
+        di->rcItem.Right -= GetCheckAreaWidth();
+      else
+        di->rcItem.Left += GetCheckAreaWidth();
       inherited::Dispatch(message);
       return;
     }
@@ -981,8 +990,12 @@ void TcxCustomCheckListBox::DrawItem(TWinControl* control, Integer index, TRect 
     TcxCanvas* canvas = list->GetCanvas();
     canvas->SetFont(GetActiveFont());
     const Integer areaWidth = list->GetCheckAreaWidth();
-    const TRect row{rect.Left - areaWidth, rect.Top, rect.Right, rect.Bottom};
-    const TRect textRect{rect.Left + list->GetMetricsValue().TextIndent, rect.Top, rect.Right, rect.Bottom};
+    const Integer textIndent = list->GetMetricsValue().TextIndent;
+    const Boolean rightToLeft = list->IsRightToLeft();
+    const TRect row = rightToLeft ? TRect{rect.Left, rect.Top, rect.Right + areaWidth, rect.Bottom}
+                                  : TRect{rect.Left - areaWidth, rect.Top, rect.Right, rect.Bottom};
+    const TRect textRect = rightToLeft ? TRect{rect.Left, rect.Top, rect.Right - textIndent, rect.Bottom}
+                                       : TRect{rect.Left + textIndent, rect.Top, rect.Right, rect.Bottom};
     TcxCheckListBoxItem* item = GetItems()->GetItem(index);
     const Boolean enabled = GetEnabled() && item->GetEnabled();
     TcxLookAndFeel* lookAndFeel = GetStyle()->GetLookAndFeel();
@@ -1010,6 +1023,7 @@ void TcxCustomCheckListBox::DrawItem(TWinControl* control, Integer index, TRect 
     HDC dc = canvas->GetHandle();
     SetBkMode(dc, TRANSPARENT);
     UINT flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+    if (rightToLeft) flags |= DT_RIGHT;
     if (list->GetTabWidth() >= 1) flags |= DT_EXPANDTABS | DT_TABSTOP | (UINT(list->GetTabWidth() & 0xFF) << 8);
     RECT r = textRect;
     const AnsiString& text = item->GetText();

@@ -126,6 +126,9 @@ class TcxCustomInnerCheckListBox : public TcxCustomInnerListBox, public IcxMouse
   // border width, as it is drawn.
   TRect GetCheckRect(const TRect& itemRect, Boolean withBorder);
   TRect GetImageRect(const TRect& itemRect);
+  // A list read right to left mirrors its rows: the check and image area at the right end, the
+  // text right-aligned beside it.
+  Boolean IsRightToLeft() const;
   // The item whose (inner) check rectangle holds the point; -1 otherwise.
   Integer GetCheckAt(Integer x, Integer y);
   // The check's inner size and its border width.

@@ -355,6 +355,51 @@ TEST_F(CheckListBoxTest, ValueChangeEventsAndItemPainter) {
   EXPECT_EQ(box->GetEditValue().AsInt64(), 3);
 }
 
+// Read right to left, a row is mirrored: the check stands at its right end, where a click toggles
+// it, and the text ends at the left of the check area.
+TEST_F(CheckListBoxTest, ARightToLeftListHasItsChecksAtTheRightEnd) {
+  TcxCheckListBox* box = Add({"One", "Two"});
+  box->GetStyle()->SetColor(clWhite);
+  Show();
+  TcxCustomInnerCheckListBox* list = box->GetInnerCheckListBox();
+  const TRect row = list->ItemRect(0);
+  const TRect leftCheck = list->GetCheckRect(row, false);
+  const Integer w = leftCheck.Width(), indent = leftCheck.Left - row.Left;
+  ASSERT_GT(w, 4);
+  // Ink (anything but the white background) of a part of the list.
+  auto ink = [&](const TRect& r) {
+    const orv::TSurface s = orv::headless::CaptureWindow(list->GetHandle());
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x)
+        if ((s.Pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) ++n;
+    return n;
+  };
+  const int checkInk = ink(leftCheck);
+  ASSERT_GT(checkInk, 0);
+  box->SetBiDiMode(bdRightToLeft);
+  box->Repaint();
+  Run();
+  const TRect rightCheck{row.Right - indent - w, leftCheck.Top, row.Right - indent, leftCheck.Bottom};
+  EXPECT_EQ(ink(rightCheck), checkInk) << "the same check, drawn at the right end";
+  EXPECT_EQ(ink(TRect{row.Left + 1, row.Top + 1, row.Left + row.Width() / 2, row.Bottom - 1}), 0)
+      << "no check at the left, and the short text ends at the right";
+  // A click on the left-hand place of a check selects the row; one at the right toggles it.
+  auto click = [&](Integer x) {
+    const TPoint p = list->ClientToScreen(TPoint{x, (leftCheck.Top + leftCheck.Bottom) / 2});
+    orv::headless::Click(p.X, p.Y);
+    Run();
+  };
+  click((leftCheck.Left + leftCheck.Right) / 2);
+  EXPECT_EQ(States(box), "00");
+  click((rightCheck.Left + rightCheck.Right) / 2);
+  EXPECT_EQ(States(box), "10");
+  // Back to left to right, the check is at the left again.
+  box->SetBiDiMode(bdLeftToRight);
+  click((leftCheck.Left + leftCheck.Right) / 2);
+  EXPECT_EQ(States(box), "00");
+}
+
 TEST_F(CheckListBoxTest, IntegralHeightShowsWholeItems) {
   TcxCheckListBox* box = Add({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
   Show();
