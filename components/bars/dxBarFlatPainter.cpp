@@ -268,7 +268,11 @@ void TdxBarFlatPainter::DrawGlyphFrame(TdxBarButtonLikeControlDrawParams* params
   } else if (params->Down || (hot && !inMenu)) {
     DrawSelectionFrame(dc, rect);
   } else if (GlyphNeedsBorder(params, rect)) {
-    const Boolean useBrush = params->Sunken || control->HasOwnBkBrush();
+    // A hot menu item, a pressed one and a rarely used one keep their brush up to the glyph, so
+    // that no background picture shows through the ring.
+    auto* subMenu = dynamic_cast<TdxBarSubMenuControl*>(control->GetParent());
+    const Boolean nonRecent = subMenu && subMenu->IsNonRecent(control);
+    const Boolean useBrush = hot || params->Sunken || nonRecent || control->HasOwnBkBrush();
     // In a menu an idle glyph sits on the icon column.
     HBRUSH brush = inMenu && !hot ? GetFlatToolbarBrush(control) : GetButtonFaceBrush(params);
     FrameItemBackground(control, dc, useBrush, brush, rect);

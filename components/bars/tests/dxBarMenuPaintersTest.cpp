@@ -275,6 +275,37 @@ TEST_F(MenuPaintersTest, ADisabledItemSelectedByTheKeyboardHasFlatGreyTextInTheC
   Run();
 }
 
+// A hot item of a flat menu that shows a background picture stands wholly on the selection:
+// the ring around its glyph takes the selection brush, not the picture under the menu.
+TEST_F(MenuPaintersTest, AHotFlatMenuItemShowsNoBackgroundPictureAroundItsGlyph) {
+  TBitmap* picture = Manager->GetBackgrounds()->GetSubMenu();
+  picture->SetSize(8, 8);
+  picture->GetCanvas()->GetBrush()->SetColor(clLime);
+  picture->GetCanvas()->FillRect(Rect(0, 0, 8, 8));
+  TdxBarSubMenuControl* menu = OpenProgram(bmsFlat);
+  ASSERT_NE(menu, nullptr);
+  const TRect item = ItemScreenRect(menu, "Выход"_a);
+  Hover(CentreOf(item));
+  ASSERT_EQ(menu->GetSelectedLink(), LinkIn(menu, "Выход"_a));
+  LOGBRUSH selection{};
+  GetObject(Manager->GetFlatBrush(4), sizeof(selection), &selection);
+  const orv::TSurface screen = orv::headless::CaptureScreen();
+  Integer pictureInside = 0, selectionInside = 0;
+  for (Integer y = item.Top + 1; y < item.Bottom - 1; ++y)
+    for (Integer x = item.Left + 1; x < item.Right - 1; ++x) {
+      const std::uint32_t c = orv::PixelToColor(screen.Pixel(x, y)) & 0xFFFFFF;
+      pictureInside += c == Rgb(clLime);
+      selectionInside += c == (std::uint32_t(selection.lbColor) & 0xFFFFFF);
+    }
+  EXPECT_EQ(pictureInside, 0);
+  EXPECT_GT(selectionInside, 0);
+  // Beside the item the menu still shows its picture.
+  const TRect other = ItemScreenRect(menu, "Результат поиска"_a);
+  EXPECT_EQ(ScreenRgb(other.Right - 3, other.Top + other.Height() / 2), Rgb(clLime));
+  orv::headless::PressKey(VK_ESCAPE, false, false);
+  Run();
+}
+
 // The flat check mark (also the Office 2003 one): a tick two pixels thick in black, one row
 // lower in the shadow colour for a disabled item.
 TEST_F(MenuPaintersTest, TheFlatCheckMarkIsATwoPixelTick) {
