@@ -392,13 +392,17 @@ void TdxBarFlatPainter::DrawDockedBorder(TdxBarControl* toolbar, HDC dc, HBRUSH 
   SetPixel(dc, rect.Right - 1, rect.Bottom - 1, faceColor);
   rect = Inflated(rect, -1, -1);
   if (!toolbar->CanMove()) return;
+  // A striped bar: lines across the toolbar (rows of a horizontal one, columns of a vertical
+  // one), the first and every second one in the shadow colour.
   const Boolean horizontal = !toolbar->IsVertical();
   const Integer start = (horizontal ? rect.Left : rect.Top) + GetGripIndent();
+  const Integer end = start + GetGripWidth();
+  const Integer first = (horizontal ? rect.Top : rect.Left) + 3;
+  const Integer last = (horizontal ? rect.Bottom : rect.Right) - 3;
   HBRUSH shadow = GetSysColorBrush(COLOR_BTNSHADOW);
-  for (Integer i = 0; i < GetGripWidth(); ++i) {
-    const TRect line = horizontal ? TRect{start + i, rect.Top + 3, start + i + 1, rect.Bottom - 3}
-                                  : TRect{rect.Left + 3, start + i, rect.Right - 3, start + i + 1};
-    FillRectWithBrush(dc, line, i % 2 == 0 ? shadow : brush);
+  for (Integer k = first; k < last; ++k) {
+    const TRect line = horizontal ? TRect{start, k, end, k + 1} : TRect{k, start, k + 1, end};
+    FillRectWithBrush(dc, line, (k - first) % 2 == 0 ? shadow : brush);
   }
 }
 

@@ -345,6 +345,38 @@ TEST_F(DockSiteTest, AMovableOffice11MainMenuShowsItsGripDots) {
   EXPECT_GT(lightDots, 0);
 }
 
+// The flat grip of a docked toolbar is a striped bar: across a toolbar docked at the top its
+// lines are rows, every second one (from the first) in the shadow colour, the others in the
+// toolbar's brush; down a toolbar docked at the left they are columns.
+TEST_F(DockSiteTest, AFlatGripIsStripedAcrossTheToolbar) {
+  TdxBar* across = AddToolbar("T", dsTop, 1, 2);
+  TdxBar* down = AddToolbar("L", dsLeft, 0, 2);
+  Manager->SetStyle(bmsFlat);
+  Show();
+  const std::uint32_t shadow = GetSysColor(COLOR_BTNSHADOW) & 0xFFFFFF;
+  for (TdxBar* bar : {across, down}) {
+    SCOPED_TRACE(bar->GetCaption().c_str());
+    TdxBarControl* window = WindowOf(bar);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->CanMove());
+    const bool vertical = bar == down;
+    const orv::TSurface s = orv::headless::CaptureWindow(window->GetHandle());
+    const Integer grip = Manager->GetPainter()->GetGripWidth();
+    ASSERT_GE(grip, 2);
+    // Inside the frame and its rounded corners (2 pixels), the grip starts 1 pixel in and is
+    // inset by 3 across the toolbar.
+    const Integer start = 2 + 1;
+    const Integer first = 2 + 3, last = (vertical ? window->GetWidth() : window->GetHeight()) - 2 - 3;
+    ASSERT_GT(last - first, 4);
+    // Line `k` across the toolbar, at position `i` along the grip's length.
+    const auto at = [&](Integer k, Integer i) {
+      return orv::PixelToColor(vertical ? s.Pixel(first + k, start + i) : s.Pixel(start + i, first + k)) & 0xFFFFFF;
+    };
+    for (Integer k = 0; k < last - first; ++k)
+      for (Integer i = 0; i < grip; ++i) EXPECT_EQ(at(k, i) == shadow, k % 2 == 0) << k << "," << i;
+  }
+}
+
 TEST_F(DockSiteTest, GoldenImagesOfDockedBarsInTheFlatAndOffice11Looks) {
   Form->SetBounds(100, 100, 300, 110);
   TdxBar* menu = Manager->AddToolbar(true);
