@@ -138,6 +138,80 @@ TEST_F(BarManagerDescriptionTest, TheManagersImageShortcutsAreReadIntoItsImageOp
   EXPECT_FALSE(manager->GetStretchGlyphs());
 }
 
+// Large icons read with 48-pixel large images take that size (without them, or without
+// UseLargeImagesForLargeIcons, 32); image lists the program frees afterwards are dropped from the
+// image options, and the toolbar still paints.
+TEST_F(BarManagerDescriptionTest, LargeIconsTakeTheLargeImagesWidthAndFreedImageListsAreDropped) {
+  const std::string head = R"(object FLarge: TForm
+  Left = 40
+  Top = 40
+  ClientHeight = 200
+  ClientWidth = 400
+  object Hot: TImageList
+  end
+  object Large: TImageList
+    Height = 48
+    Width = 48
+  end
+  object dxBarManager1: TdxBarManager
+)";
+  const std::string tail = R"(    Style = bmsStandard
+    object dxBarManager1Bar1: TdxBar
+      Caption = 'Tools'
+      DockingStyle = dsTop
+      ItemLinks = <
+        item
+          ItemName = 'bFind'
+        end>
+      Row = 0
+      Visible = True
+    end
+    object bFind: TdxBarButton
+      Caption = 'Find'
+      Category = 0
+      LargeImageIndex = 0
+    end
+  end
+end
+)";
+  struct {
+    const char* Options;
+    Integer GlyphSize;
+  } const cases[] = {
+      {"    ImageOptions.HotImages = Hot\n    ImageOptions.LargeImages = Large\n    ImageOptions.LargeIcons = True\n"
+       "    ImageOptions.UseLargeImagesForLargeIcons = True\n",
+       48},
+      {"    ImageOptions.HotImages = Hot\n    ImageOptions.LargeImages = Large\n    ImageOptions.LargeIcons = True\n", 32},
+      {"    ImageOptions.HotImages = Hot\n    ImageOptions.LargeIcons = True\n"
+       "    ImageOptions.UseLargeImagesForLargeIcons = True\n",
+       32},
+      {"    ImageOptions.HotImages = Hot\n    ImageOptions.LargeImages = Large\n", 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Options);
+    Owned<TForm> form(new TForm(nullptr));
+    TdxBarManager* manager = ShowFormFromText(form.get(), head + c.Options + tail);
+    ASSERT_NE(manager, nullptr);
+    TdxBarImageOptions* options = manager->GetImageOptions();
+    EXPECT_EQ(options->GetGlyphSize(), c.GlyphSize);
+    TdxBar* bar = manager->GetBar(0);
+    const TRect r = bar->GetLinks()->GetItem(0)->GetItemRect();
+    EXPECT_GE(r.Bottom - r.Top, c.GlyphSize);
+
+    ASSERT_EQ(options->GetHotImages(), form->FindComponent("Hot"));
+    form->FindComponent("Hot")->Free();
+    EXPECT_EQ(options->GetHotImages(), nullptr);
+    if (std::string(c.Options).find("LargeImages = ") != std::string::npos) {
+      TComponent* large = form->FindComponent("Large");
+      ASSERT_EQ(options->GetLargeImages(), large);
+      large->Free();
+      EXPECT_EQ(options->GetLargeImages(), nullptr);
+    }
+    RedrawWindow(bar->GetControl()->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    orv::headless::ProcessMessages();
+  }
+}
+
 }  // namespace
 
 namespace {
