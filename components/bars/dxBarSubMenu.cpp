@@ -293,15 +293,30 @@ class TContainerItemSubMenuControl : public TdxBarSubMenuControl {
   }
   void BeforeDestruction() override {
     inherited::BeforeDestruction();
-    TCustomdxBarContainerItem* item = GetContainerItem();
-    if (item && item->GetItemLinks()) item->DeleteListItems(item->GetItemLinks(), 0);
+    DeleteGeneratedLinks();
+  }
+  // Closed while it handles one of its own messages (Escape, a click on an entry), the menu is
+  // freed only when that message returns; its generated links go with the closing all the same,
+  // before the item's OnCloseUp, which hears of a closed menu however it closed.
+  void HideControl() override {
+    orv::TObjectLinkGuard self(this);
+    inherited::HideControl();
+    if (self.Alive()) DeleteGeneratedLinks();
   }
   TCustomdxBarContainerItem* GetContainerItem() const {
     return FItemLink && FItemLink->Ref ? static_cast<TCustomdxBarContainerItem*>(FItemLink->Ref) : nullptr;
   }
 
  private:
+  void DeleteGeneratedLinks() {
+    if (FLinksDeleted) return;
+    FLinksDeleted = true;
+    TCustomdxBarContainerItem* item = GetContainerItem();
+    if (item && item->GetItemLinks()) item->DeleteListItems(item->GetItemLinks(), 0);
+  }
+
   TcxObjectLink* FItemLink;
+  Boolean FLinksDeleted = false;
 };
 
 }  // namespace

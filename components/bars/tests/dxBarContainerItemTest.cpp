@@ -156,6 +156,72 @@ TEST_F(BarContainerItemTest, WhileCustomizingAContainerItemOpensNoMenu) {
   Manager->SetCustomizingMode(false);
 }
 
+// The item's OnCloseUp hears of a closed menu: the links the item generated are gone by then,
+// whether Escape, a click on an entry or a second click on the item closed it; so a handler that
+// changes the list leaves no entry of the old list behind for the next opening.
+TEST_F(BarContainerItemTest, TheOnCloseUpOfAListOrContainerItemFindsItsGeneratedLinksGone) {
+  struct TCloseUpLog {
+    TCustomdxBarSubItem* Item = nullptr;
+    std::vector<Integer> LinkCounts;
+    void CloseUp(TObject*) { LinkCounts.push_back(Item->GetItemLinks()->GetCount()); }
+  };
+  struct TCase {
+    const char* Name;
+    Integer Index;
+    Integer OwnLinks;
+    int How;  // 0 Escape, 1 a click on the second entry, 2 a second click on the item
+  };
+  const TCase cases[] = {{"list, Escape", 0, 0, 0},        {"list, entry", 0, 0, 1},
+                         {"list, item again", 0, 0, 2},    {"container, Escape", 1, 2, 0},
+                         {"container, entry", 1, 2, 1},    {"container, item again", 1, 2, 2}};
+  Manager->SetStyle(bmsStandard);  // where a second click on an open item closes its menu
+  Run();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* item = dynamic_cast<TCustomdxBarSubItem*>(Bar->GetLinks()->GetItem(c.Index)->GetItem());
+    ASSERT_NE(item, nullptr);
+    TCloseUpLog closeUps{item, {}};
+    item->SetOnCloseUp(TNotifyEvent(&closeUps, &TCloseUpLog::CloseUp));
+    TdxBarSubMenuControl* menu = Open(c.Index);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->GetViewInfoCount(), 2);
+    if (c.How == 0) {
+      orv::headless::PressKey(VK_ESCAPE);
+      Run();
+    } else if (c.How == 1) {
+      ClickAt(menu, menu->GetViewInfoControl(1)->GetItemRect());
+    } else {
+      ClickAt(Bar->GetControl(), Bar->GetLinks()->GetItem(c.Index)->GetItemRect());
+    }
+    EXPECT_EQ(ControlOf(c.Index)->GetSubMenuControl(), nullptr);
+    EXPECT_EQ(closeUps.LinkCounts, (std::vector<Integer>{c.OwnLinks}));
+    item->SetOnCloseUp(TNotifyEvent());
+    orv::headless::PressKey(VK_ESCAPE);  // the toolbar leaves keyboard mode
+    Run();
+    orv::headless::AdvanceTime(1000);  // the next press is no double click
+  }
+  // A list changed on close-up opens with the new entries only.
+  struct TRefill {
+    TdxBarListItem* List;
+    void CloseUp(TObject*) {
+      List->GetItems()->Clear();
+      List->GetItems()->Add("Ishim");
+    }
+  } refill{List};
+  List->SetOnCloseUp(TNotifyEvent(&refill, &TRefill::CloseUp));
+  ASSERT_NE(Open(0), nullptr);
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  List->SetOnCloseUp(TNotifyEvent());
+  EXPECT_EQ(List->GetItemLinks()->GetCount(), 0);
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  orv::headless::AdvanceTime(1000);
+  TdxBarSubMenuControl* menu = Open(0);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(Shown(menu), (std::vector<AnsiString>{"&1 Ishim"}));
+}
+
 // A list item standing twice in a menu asks for its data once per opening and shows its entries
 // at both places; closed, the menu has its two own links back.
 TEST_F(BarContainerItemTest, AListItemTwiceInAMenuAsksForItsDataOncePerOpening) {
