@@ -518,6 +518,11 @@ void TdxBarDropDownListBox::CreateParams(TCreateParams& params) {
 void TdxBarDropDownListBox::CreateWnd() {
   inherited::CreateWnd();
   ::SetParent(GetHandle(), nullptr);
+  // The list stands in for the combo's focused edit: its own list procedure hears that it has the
+  // focus, so it draws its current entry focused, while the keyboard stays with the edit (no form
+  // hears of a focus change).
+  TMessage focus{WM_SETFOCUS, 0, 0, 0};
+  DefaultHandler(focus);
 }
 
 void TdxBarDropDownListBox::SetBarControl(TCustomdxBarControl* value) {

@@ -738,6 +738,32 @@ TEST_F(BarEditTest, TheDroppedComboListShowsEveryEntryAtTheCombosItemHeight) {
   Key(VK_ESCAPE);
 }
 
+// The dropped list draws as the focused window it stands in for, without taking the focus: the
+// entry the keys reach has the dotted focus frame, and the keyboard stays with the combo's edit.
+TEST_F(BarEditTest, TheDroppedComboListDrawsItsCurrentEntryFocusedWithoutTakingTheFocus) {
+  Show();
+  ClickEditArea(Combo);
+  HWND edit = ControlOf<TdxBarComboControl>(Combo)->GetWindowHandle();
+  ASSERT_EQ(GetFocus(), edit);
+  Key(VK_F4);
+  ASSERT_TRUE(ControlOf<TdxBarComboControl>(Combo)->IsDroppedDown());
+  Key(VK_DOWN);
+  TdxBarDropDownListBox* list = Combo->GetListBox();
+  ASSERT_EQ(list->GetItemIndex(), 1);
+  EXPECT_EQ(GetFocus(), edit);
+  UpdateWindow(list->GetHandle());
+  const orv::TSurface pixels = orv::headless::CaptureClient(list->GetHandle());
+  const orv::TPixel highlight = orv::ColorToPixel(GetSysColor(COLOR_HIGHLIGHT)) & 0xFFFFFF;
+  const TRect row = list->ItemRect(1);
+  // Along the top edge of the entry every other pixel is inverted; inside, the highlight.
+  Integer dotted = 0;
+  for (Integer x = row.Left; x < row.Right && x < pixels.Width(); ++x)
+    dotted += (pixels.Pixel(x, row.Top) & 0xFFFFFF) != highlight;
+  EXPECT_GE(dotted, row.Width() / 2 - 1);
+  EXPECT_EQ(pixels.Pixel(row.Right - 3, row.Top + 1) & 0xFFFFFF, highlight);
+  Key(VK_ESCAPE);
+}
+
 namespace {
 
 struct DropDownEditSource {
