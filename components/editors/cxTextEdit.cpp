@@ -2455,7 +2455,8 @@ void TcxCustomTextEdit::CutToClipboard() {
     TTextEditUserChange user(this, true);
     AnsiString newText;
     Integer newCaret = 0;
-    if (CanReplaceSelection(AnsiString(), newText, newCaret)) {
+    // An edit window showing a password character cuts nothing, as it copies nothing.
+    if (CanReplaceSelection(AnsiString(), newText, newCaret) && inner->CallDefWndProc(EM_GETPASSWORDCHAR, 0, 0) == 0) {
       // Copy and an undoable removal straight in the edit window, whose own cut would come back
       // here as a clear.
       inner->CallDefWndProc(WM_COPY, 0, 0);

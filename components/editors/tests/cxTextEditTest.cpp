@@ -163,6 +163,31 @@ TEST_F(TextEditTest, ReadOnlyEditorRefusesTypingButCopies) {
   EXPECT_EQ(Log.Changes, 0);
 }
 
+// A password is neither copied nor cut: Ctrl+X and Shift+Delete leave the typed password as it
+// is and the clipboard as it was, as Ctrl+C and Ctrl+Insert leave the clipboard.
+TEST_F(TextEditTest, APasswordEditorKeepsItsTextFromCutAndCopy) {
+  TcxTextEdit* e = Add();
+  e->GetProperties()->SetEchoMode(eemPassword);
+  ShowAndFocus(e);
+  Type("secret");
+  Clipboard()->SetAsText("before");
+  const int typedChanges = Log.Changes;
+  struct TKeys {
+    int Key;
+    bool Shift;
+    bool Ctrl;
+  };
+  for (const TKeys& k : {TKeys{'X', false, true}, TKeys{VK_DELETE, true, false}, TKeys{'C', false, true},
+                         TKeys{VK_INSERT, false, true}}) {
+    SCOPED_TRACE(k.Key);
+    e->SelectAll();
+    Press(k.Key, k.Shift, k.Ctrl);
+    EXPECT_EQ(e->GetText(), "secret");
+    EXPECT_EQ(Clipboard()->GetAsText(), "before");
+  }
+  EXPECT_EQ(Log.Changes, typedChanges);
+}
+
 // Text editors whose properties limit the text to the lookup items (editing style 1) and whose
 // lookup data shows a popup list, as drop-down editors do.
 class TListLookupBox : public TcxCustomEditListBox {
