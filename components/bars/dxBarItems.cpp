@@ -1398,7 +1398,30 @@ void TCustomdxBarContainerItem::AddListItems(TdxBarItemLinks* links, Integer ind
 }
 
 void TCustomdxBarContainerItem::ItemsChanged(TObject* sender) {
-  if (!FInGetData) VisibleChanged();
+  if (FInGetData) return;
+  if (!IsBarResetting()) {
+    VisibleChanged();
+    return;
+  }
+  // A bar read back from its designed layout gives the item its links back: the item shows or
+  // hides anew, while the menus and bars holding it keep the order of use just read back with
+  // them (showing a link would count it as the one used last).
+  std::vector<std::vector<TdxBarItemLink*>> orders;
+  std::vector<TdxBarItemLinks*> collections;
+  for (Integer i = 0; i < GetLinkCount(); ++i) {
+    TdxBarItemLinks* links = GetLink(i)->GetOwnerLinks();
+    if (!links || std::find(collections.begin(), collections.end(), links) != collections.end()) continue;
+    std::vector<TdxBarItemLink*> order(size_t(links->GetCount()), nullptr);
+    for (Integer k = 0; k < links->GetCount(); ++k)
+      if (const Integer at = links->GetItem(k)->GetRecentIndex(); at >= 0 && at < Integer(order.size()))
+        order[size_t(at)] = links->GetItem(k);
+    collections.push_back(links);
+    orders.push_back(std::move(order));
+  }
+  VisibleChanged();
+  for (const std::vector<TdxBarItemLink*>& order : orders)
+    for (size_t at = 0; at < order.size(); ++at)
+      if (order[at]) order[at]->SetRecentIndex(Integer(at));
 }
 
 TdxBarListItem::TdxBarListItem(TComponent* owner) : TCustomdxBarContainerItem(owner), FItems(new TStringList) {

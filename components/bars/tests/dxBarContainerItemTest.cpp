@@ -414,3 +414,29 @@ TEST_F(BarContainerItemTest, WhileCustomizingTheSecondPressOfADoubleClickOnAList
   Manager->SetCustomizingMode(false);
   Run();
 }
+
+// A toolbar reset to its designed layout gives a container item in one of its menus its links
+// back without counting a use of the item: a rarely used container stays behind the menu's
+// expand button.
+TEST_F(BarContainerItemTest, AResetBarLeavesARarelyUsedContainerItemOfItsMenusRarelyUsed) {
+  Manager->SetStyle(bmsOffice11);
+  Manager->SetUseFullReset(true);
+  Form->SetName("Main");
+  Manager->SetName("Bars");
+  Places->SetName("Places");
+  List->SetName("Towns");
+  Container->SetName("Tools");
+  for (Integer i = 0; i < Manager->GetItemCount(); ++i)
+    if (Manager->GetItem(i)->GetName().empty()) Manager->GetItem(i)->SetName("Command" + IntToStr(i));
+  TdxBarItemLinks* links = Places->GetItemLinks();
+  links->GetItem(2)->SetMostRecentlyUsed(false);
+  ASSERT_EQ(links->GetItem(2)->GetRecentIndex(), links->GetCount() - 1);
+  Manager->WriteSnapshot();
+
+  Bar->Reset();
+  Run();
+  ASSERT_EQ(links->GetItem(2)->GetItem(), Container);
+  EXPECT_EQ(links->GetItem(2)->GetRecentIndex(), links->GetCount() - 1);
+  // The menu shows the three used commands and keeps the container behind its expand button.
+  EXPECT_EQ(links->CalcRecentItemCount(), 3);
+}
