@@ -1,7 +1,8 @@
 // The expand button of a menu that hides its rarely used items: shown along the bottom while
 // items are hidden; a click on it, Ctrl+Down, Down on the last shown item and (when the manager
 // asks for it) the delay of an untouched menu show them all, the menu staying where it opened.
-// The Office 2003 look draws it with its own double chevron.
+// The Office 2003 look draws it with its own double chevron; the flat look frames the glyph of a
+// rarely used item in its icon column's brush.
 
 #include <gtest/gtest.h>
 
@@ -578,4 +579,58 @@ TEST_F(BarExpandButtonTest, AnExpandedDropDownMenuStaysTheOpenMenuOfItsButton) {
   EXPECT_TRUE(control->IsDroppedDown());
   Press(VK_ESCAPE);
   EXPECT_FALSE(popup->IsShown());
+}
+
+// A rarely used item of an expanded flat menu frames its glyph in the icon column's brush, also
+// over a background picture: the cell's outer ring is never the picture.
+TEST_F(BarExpandButtonTest, ARarelyUsedFlatMenuItemFramesItsGlyphInTheIconColumnsBrush) {
+  TBitmap* picture = Manager->GetBackgrounds()->GetSubMenu();
+  picture->SetSize(8, 8);
+  picture->GetCanvas()->GetBrush()->SetColor(clLime);
+  picture->GetCanvas()->FillRect(Rect(0, 0, 8, 8));
+  auto* print = dynamic_cast<TdxBarButton*>(Sub->GetItemLinks()->GetItem(2)->GetItem());
+  ASSERT_NE(print, nullptr);
+  orv::test::Owned<TBitmap> glyph(new TBitmap);
+  glyph->SetSize(16, 16);
+  glyph->GetCanvas()->GetBrush()->SetColor(clRed);
+  glyph->GetCanvas()->FillRect(Rect(0, 0, 16, 16));
+  print->SetGlyph(glyph.get());
+  Manager->SetStyle(bmsFlat);
+  Run();
+  TdxBarSubMenuControl* menu = Open();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(menu->IsMarkVisible());
+  const TPoint mark = ScreenCentre(menu, menu->GetMarkRect());
+  orv::headless::Click(mark.X, mark.Y);
+  Run();
+  menu = Opener()->GetSubMenuControl();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(Shown(menu), All);
+  TdxBarItemControl* control = menu->GetViewInfoControl(2);
+  ASSERT_TRUE(menu->IsNonRecent(control));
+  orv::headless::MouseMove(0, 0);
+  Run();
+  // The glyph's cell in the icon column, in screen coordinates.
+  TRect cell;
+  Manager->GetPainter()->CalcMenuIconRect(control->GetItemRect(), menu->GetIconAreaSize(), cell);
+  const TPoint origin = ScreenCentre(menu, TRect{cell.Left, cell.Top, cell.Left, cell.Top});
+  cell = TRect{origin.X, origin.Y, origin.X + cell.Width(), origin.Y + cell.Height()};
+  ASSERT_GT(cell.Width(), 2);
+  LOGBRUSH column{};
+  GetObject(Manager->GetFlatBrush(1), sizeof(column), &column);
+  const std::uint32_t brush = std::uint32_t(column.lbColor) & 0xFFFFFF;
+  const orv::TSurface screen = orv::headless::CaptureScreen();
+  auto at = [&](Integer x, Integer y) { return orv::PixelToColor(screen.Pixel(x, y)) & 0xFFFFFF; };
+  for (Integer x = cell.Left; x < cell.Right; ++x) {
+    EXPECT_EQ(at(x, cell.Top), brush) << x;
+    EXPECT_EQ(at(x, cell.Bottom - 1), brush) << x;
+  }
+  for (Integer y = cell.Top; y < cell.Bottom; ++y) {
+    EXPECT_EQ(at(cell.Left, y), brush) << y;
+    EXPECT_EQ(at(cell.Right - 1, y), brush) << y;
+  }
+  // Outside the frame the icon column shows the picture.
+  EXPECT_EQ(at(cell.Left - 1, (cell.Top + cell.Bottom) / 2), std::uint32_t(ColorToRGB(clLime)));
+  Press(VK_ESCAPE);
+  Press(VK_ESCAPE);
 }
