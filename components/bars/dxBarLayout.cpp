@@ -356,6 +356,8 @@ void TdxBarItemLinks::ApplyLoadedRecentData(Boolean applyVisible) {
     }
   for (Integer i = 0; i < GetCount(); ++i) GetItem(i)->FLoadedRecentIndex = -1;
   RefreshLists();
+  // A window showing the links gives the links read their controls.
+  if (FBarControl) FBarControl->CreateItemControls();
 }
 
 void TdxBarItemLinks::CompactRecentList() {

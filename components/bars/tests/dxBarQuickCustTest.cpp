@@ -422,6 +422,42 @@ TEST_F(BarQuickResetTest, ResetEntryAsksAndReadsTheDesignedToolbarBack) {
   EXPECT_FALSE(bar->GetLinks()->GetItem(0)->GetVisible());
 }
 
+// The toolbar read back by its reset entry shows every designed button again, as wide as it was
+// designed: the links read back get their controls, not only the window its place.
+TEST_F(BarQuickResetTest, AResetToolbarShowsEveryDesignedButtonAgain) {
+  TdxBarManager* manager = ShowFormFromText(Form.get(), kQuickResetForm);
+  ASSERT_NE(manager, nullptr);
+  TdxBar* bar = manager->GetBar(0);
+  ASSERT_NE(bar->GetControl(), nullptr);
+  RECT designed{};
+  GetWindowRect(bar->GetControl()->GetHandle(), &designed);
+  // The user hides Copy.
+  bar->GetLinks()->GetItem(1)->SetVisible(false);
+  Run();
+
+  auto* popup = new TdxBarPopupMenu(Form.get());
+  popup->SetBarManager(manager);
+  TdxBarQuickAccessItem* access = AddQuickCustomizationItem(bar, popup->GetItemLinks());
+  ASSERT_NE(access, nullptr);
+  access->FillQuickCustomizationMenu(access->GetLinks());
+  TdxBarItemLink* reset = access->GetLinks()->GetItem(3);
+  ASSERT_EQ(reset->GetItem()->GetCaption(), "&Reset Toolbar");
+  orv::SetMessageBoxHandler([](HWND, const AnsiString&, const AnsiString&, UINT) { return IDOK; });
+  reset->GetItem()->Click();
+  Run();
+
+  ASSERT_NE(bar->GetControl(), nullptr);
+  RECT shown{};
+  GetWindowRect(bar->GetControl()->GetHandle(), &shown);
+  EXPECT_EQ(shown.Right - shown.Left, designed.Right - designed.Left);
+  ASSERT_EQ(bar->GetLinks()->GetCount(), 3);
+  for (Integer i = 0; i < bar->GetLinks()->GetCount(); ++i) {
+    TdxBarItemLink* link = bar->GetLinks()->GetItem(i);
+    EXPECT_NE(link->GetControl(), nullptr) << link->GetItem()->GetName();
+    EXPECT_FALSE(RectIsEmpty(link->GetItemRect())) << link->GetItem()->GetName();
+  }
+}
+
 // The entry under the mouse shows its check area in the selection's look, as a checked menu
 // item under the mouse does: the check area is part of the highlighted entry.
 TEST_F(BarQuickCustTest, TheCheckAreaOfTheEntryUnderTheMouseIsHighlighted) {
