@@ -1042,6 +1042,9 @@ const orv::EnumNames<TcxCheckStatesValueFormatEx> kValueFormatNames(
 
 ORV_PUBLISH(TcxCheckListBoxItem) {
   using T = TcxCheckListBoxItem;
+  // The caption is the item's Text: it is read under the caption item's name too, but written
+  // once, as Text.
+  p.Property("Caption", &T::GetCaption, &T::SetCaption).Stored(false);
   p.Property("Enabled", &T::GetEnabled, &T::SetEnabled).Default(true);
   p.Property("ImageIndex", &T::GetImageIndex, &T::SetImageIndex).Default(-1);
   p.Property("State", &T::GetState, &T::SetState).Default(cbsUnchecked);

@@ -483,3 +483,37 @@ TEST(cxCheckListBoxLoading, ADescribedCompareHandlerOrdersTheItems) {
   EXPECT_EQ(list->GetItems()->GetItem(2)->GetText(), "Avon");
   EXPECT_EQ(list->GetInnerCheckListBox()->GetAutoCompleteDelay(), 300u);
 }
+
+// An item is described by its Text: the caption it holds is not written a second time under the
+// caption item's own name, and a description that names it still reads.
+TEST_F(CheckListBoxTest, AnItemIsDescribedByItsTextAlone) {
+  Owned<TForm> form(new TForm(nullptr));
+  form->SetName("ListForm");
+  auto* box = new TcxCheckListBox(form.get());
+  box->SetName("Box");
+  box->SetParent(form.get());
+  box->GetItems()->Add()->SetText("Apple");
+  box->GetItems()->Add()->SetText("Pear");
+  box->GetItems()->GetItem(0)->SetTag(3);
+  box->GetItems()->GetItem(1)->SetState(cbsChecked);
+  const std::string text = orv::WriteComponentToText(form.get());
+  EXPECT_EQ(text.find("Caption = 'Apple'"), std::string::npos) << text;
+  EXPECT_NE(text.find("Text = 'Apple'"), std::string::npos) << text;
+  Owned<TForm> other(new TForm(nullptr));
+  orv::ReadComponentFromText(other.get(), text);
+  auto* copy = dynamic_cast<TcxCheckListBox*>(other->FindComponent("Box"));
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->GetItems()->GetCount(), 2);
+  EXPECT_EQ(copy->GetItems()->GetItem(0)->GetText(), "Apple");
+  EXPECT_EQ(copy->GetItems()->GetItem(0)->GetTag(), 3);
+  EXPECT_EQ(copy->GetItems()->GetItem(1)->GetText(), "Pear");
+  EXPECT_EQ(States(copy), "01");
+  Owned<TForm> older(new TForm(nullptr));
+  orv::ReadComponentFromText(older.get(),
+                             "object ListForm: TForm\n  object Box: TcxCheckListBox\n    Items = <\n      item\n"
+                             "        Caption = 'Plum'\n      end>\n  end\nend\n");
+  auto* plum = dynamic_cast<TcxCheckListBox*>(older->FindComponent("Box"));
+  ASSERT_NE(plum, nullptr);
+  ASSERT_EQ(plum->GetItems()->GetCount(), 1);
+  EXPECT_EQ(plum->GetItems()->GetItem(0)->GetText(), "Plum");
+}
