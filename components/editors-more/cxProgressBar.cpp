@@ -781,9 +781,12 @@ void TcxCustomProgressBarViewInfo::PaintText(TcxCanvas* canvas) {
   TSize size = canvas->GetTextSize(text);
   const Boolean vertical = TextOrientation == cxorVertical;
   if (vertical) std::swap(size.cx, size.cy);
+  // Centred in the bar, then set in right and down by what the classic frame takes (nothing for
+  // the native look, in place or under a skin).
+  const Integer inset = NativeStyle || InplaceView || Painter ? 0 : 2;
   TRect t;
-  t.Left = r.Left + (GetClampedRectWidth(r) - size.cx) / 2;
-  t.Top = r.Top + (GetClampedRectHeight(r) - size.cy) / 2;
+  t.Left = r.Left + (GetClampedRectWidth(r) - size.cx) / 2 + inset;
+  t.Top = r.Top + (GetClampedRectHeight(r) - size.cy) / 2 + inset;
   t.Right = t.Left + size.cx;
   t.Bottom = t.Top + size.cy;
   painter->DrawProgressBarText(canvas, vertical, SolidTextColor, text, t, r, FilledBounds, TextColor);

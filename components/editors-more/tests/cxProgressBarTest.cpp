@@ -585,3 +585,43 @@ TEST_F(ProgressBarTest, TheGlassHighlightFadesTheColourTowardWhiteTruncated) {
     b->Free();
   }
 }
+
+// A stand-alone bar drawn in the classic look centres its text in the bar and then sets it in by
+// the 2 pixels the bar's frame takes, right and down; in place there is no such inset.
+TEST_F(ProgressBarTest, AStandAloneBarsTextIsCentredAndSetInByTheFrame) {
+  TcxProgressBar* b = Add(10, 10, 121, 21);
+  b->GetStyle()->SetColor(clWhite);
+  b->GetProperties()->SetShowTextStyle(cxtsText);
+  b->GetProperties()->SetText("XXXX");
+  Show();
+  b->SetPosition(0);
+  Run();
+  // Where the ink of the text lies in its own cell, and the cell's size.
+  Owned<TBitmap> probe(new TBitmap);
+  probe->SetWidth(100);
+  probe->SetHeight(40);
+  TCanvas* canvas = probe->GetCanvas();
+  canvas->GetFont()->Assign(b->GetStyle()->GetFont());
+  canvas->GetBrush()->SetColor(clWhite);
+  canvas->FillRect(TRect{0, 0, 100, 40});
+  canvas->TextOut(0, 0, "XXXX");
+  const TSize cell{canvas->TextWidth("XXXX"), canvas->TextHeight("XXXX")};
+  auto inkTopLeft = [](auto&& pixel, const TRect& area) {
+    TPoint p{-1, -1};
+    for (int y = area.Top; y < area.Bottom; ++y)
+      for (int x = area.Left; x < area.Right; ++x)
+        if ((pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) {
+          if (p.X < 0 || x < p.X) p.X = x;
+          if (p.Y < 0) p.Y = y;
+        }
+    return p;
+  };
+  const TPoint bearing = inkTopLeft([&](int x, int y) { return ColorToRGB(canvas->GetPixels(x, y)) == 0xFFFFFF ? 0xFFFFFFu : 0u; },
+                                    TRect{0, 0, 100, 40});
+  ASSERT_GE(bearing.X, 0);
+  const TRect bar = b->GetBarViewInfo()->BarBounds;
+  const orv::TSurface s = orv::headless::CaptureWindow(b->GetHandle());
+  const TPoint ink = inkTopLeft([&](int x, int y) { return s.Pixel(x, y); }, bar);
+  EXPECT_EQ(ink.X, bar.Left + (bar.Width() - cell.cx) / 2 + 2 + bearing.X);
+  EXPECT_EQ(ink.Y, bar.Top + (bar.Height() - cell.cy) / 2 + 2 + bearing.Y);
+}
