@@ -308,6 +308,32 @@ TEST_F(StdCtrlsTest, ButtonsDefaultCancelAndAccelerators) {
   EXPECT_EQ(log, std::vector<std::string>{"cancel"});
 }
 
+// Enter typed into a one-line edit beeps, having no line to break, unless a default button takes
+// it first; a memo breaks the line without a sound.
+TEST_F(StdCtrlsTest, EnterBeepsInAOneLineEditThatNoDefaultButtonTakes) {
+  int beeps = 0;
+  orv::SetSoundSink([&beeps](const orv::TSoundEvent& e) { beeps += e.Beep ? 1 : 0; });
+  struct TSinkReset {
+    ~TSinkReset() { orv::SetSoundSink(nullptr); }
+  } sinkReset;
+  TEdit* edit = Add<TEdit>(10, 10, 100, 21);
+  TButton* ok = Add<TButton>(10, 40, 75, 25);
+  TMemo* memo = Add<TMemo>(120, 10, 100, 80);
+  Show();
+  ASSERT_TRUE(edit->Focused());
+  Type("ab");
+  Press(VK_RETURN);
+  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(edit->GetText(), "ab");
+  ok->SetDefault(true);
+  Press(VK_RETURN);
+  EXPECT_EQ(beeps, 1) << "the default button took Enter";
+  memo->SetFocus();
+  Press(VK_RETURN);
+  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(memo->GetText(), "\r\n");
+}
+
 TEST_F(StdCtrlsTest, ModalResultOfAButtonEndsTheModalLoop) {
   TButton* ok = Add<TButton>(10, 40, 75, 25);
   ok->SetModalResult(mrOk);
