@@ -1241,10 +1241,13 @@ bool TcxCustomEditListBox::DoMouseWheel(TShiftState shift, Integer wheelDelta, T
 }
 
 void TcxCustomEditListBox::Dispatch(TMessage& message) {
-  if (message.Msg == WM_SHOWWINDOW && message.WParam != 0 && HandleAllocated()) {
+  // A child window is shown by a position change (its showing follows its parent's) or by
+  // ShowWindow, which ends in the same change: either way it arrives here with SWP_SHOWWINDOW.
+  const auto* pos = message.Msg == WM_WINDOWPOSCHANGED ? reinterpret_cast<const WINDOWPOS*>(message.LParam) : nullptr;
+  if (pos && (pos->flags & SWP_SHOWWINDOW) && HandleAllocated()) {
     inherited::Dispatch(message);
     // The list draws its selection as focused while the editor keeps the focus.
-    CallWindowProc(GetDefWndProc(), GetHandle(), WM_SETFOCUS, 0, 0);
+    if (HandleAllocated()) CallWindowProc(GetDefWndProc(), GetHandle(), WM_SETFOCUS, 0, 0);
     return;
   }
   inherited::Dispatch(message);

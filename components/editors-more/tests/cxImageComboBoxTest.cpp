@@ -468,8 +468,9 @@ TEST_F(ImageComboBoxTest, TheListWritesItsDescriptionsFromTheLeftAndWrapsThemWhe
       for (Integer item = 0; item < 2; ++item) {
         const TRect row = list->ItemRect(item);
         TRect ink{orv::kMaxInt, orv::kMaxInt, -1, -1};
-        for (int y = row.Top; y < row.Bottom && y < s.Height(); ++y)
-          for (int x = row.Left; x < row.Right && x < s.Width(); ++x)
+        // Inside the row's outer pixels, where the list's focus rectangle lies.
+        for (int y = row.Top + 1; y < row.Bottom - 1 && y < s.Height(); ++y)
+          for (int x = row.Left + 1; x < row.Right - 1 && x < s.Width(); ++x)
             if (const COLORREF c = orv::PixelToColor(s.Pixel(x, y));
                 GetRValue(c) < 128 && GetGValue(c) < 128 && GetBValue(c) < 128) {
               ink = TRect{std::min(ink.Left, x), std::min(ink.Top, y), std::max(ink.Right, x + 1), std::max(ink.Bottom, y + 1)};
@@ -516,6 +517,9 @@ TEST_F(ImageComboBoxTest, ARightToLeftEditorsListIndentsItsLinesAtTheRight) {
   TcxImageComboBoxProperties* p = combo->GetProperties();
   AddItem(p, Variant(1), "Ab"_a);
   AddItem(p, Variant(2), "Wg"_a);
+  // The second row is the selected one, which the open list draws focused: the first row holds
+  // only its text.
+  combo->SetItemIndexProperty(1);
   // The leftmost column of dark (text) pixels in the first row of the open list, from the row's left.
   auto firstInk = [&] {
     int found = -1;
@@ -819,8 +823,9 @@ TEST_F(ImageComboBoxTest, AMultiLineDescriptionBreaksOnlyBetweenWords) {
   ASSERT_EQ(row.Height(), 2 * line + 2) << "measured for the word and the words after it";
   const orv::TSurface s = orv::headless::CaptureWindow(list->GetHandle());
   Integer secondLineRight = -1;
-  for (int y = row.Top + line; y < row.Bottom && y < s.Height(); ++y)
-    for (int x = row.Left; x < row.Right && x < s.Width(); ++x)
+  // Inside the row's outer pixels, where the list's focus rectangle lies.
+  for (int y = row.Top + line; y < row.Bottom - 1 && y < s.Height(); ++y)
+    for (int x = row.Left + 1; x < row.Right - 1 && x < s.Width(); ++x)
       if (const COLORREF c = orv::PixelToColor(s.Pixel(x, y)); GetRValue(c) < 128 && GetGValue(c) < 128 && GetBValue(c) < 128)
         secondLineRight = std::max(secondLineRight, Integer(x));
   EXPECT_GE(secondLineRight, row.Left) << "the second line is written";

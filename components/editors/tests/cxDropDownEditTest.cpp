@@ -1860,3 +1860,38 @@ TEST_F(DropDownEditTest, AResizedPopupEditorReopensAtTheUsersSize) {
   EXPECT_EQ(ScreenRect(popup).Width(), opened.Width()) << "not sizeable: the control's size again";
   EXPECT_EQ(ScreenRect(popup).Height(), opened.Height());
 }
+
+namespace {
+
+// The open list of a list-only combo box shows its selected row as the focused one (a focus
+// rectangle on the row), while the keys stay with the editor.
+TEST_F(DropDownEditTest, TheOpenListDrawsItsSelectedRowFocusedWhileTheEditorKeepsTheFocus) {
+  TcxComboBox* c = AddCombo(5);
+  c->GetProperties()->SetDropDownListStyle(lsFixedList);
+  ShowAndFocus(c);
+  c->SetItemIndexProperty(2);
+  Press(VK_F4);
+  ASSERT_TRUE(c->HasOpenPopup());
+  TcxCustomEditListBox* list = List(c);
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(c->Focused());
+  const orv::TSurface shot = orv::headless::CaptureClient(list->GetHandle());
+  // The text starts two pixels in: the row's first column is its background, which the dotted
+  // focus rectangle inverts at every other pixel.
+  auto markedPixels = [&](Integer index) {
+    const TRect row = list->ItemRect(index);
+    const auto background = shot.Pixel(row.Left, row.Top + 1) & 0xFFFFFF;
+    int marked = 0;
+    for (int y = row.Top; y < row.Bottom; ++y)
+      if ((shot.Pixel(row.Left, y) & 0xFFFFFF) != background) ++marked;
+    return marked;
+  };
+  EXPECT_GE(markedPixels(2), 2) << "the selected row carries a focus rectangle";
+  EXPECT_EQ(markedPixels(1), 0);
+  // The keys still reach the editor: Down moves the list's selection.
+  Press(VK_DOWN);
+  EXPECT_EQ(list->GetItemIndex(), 3);
+  Press(VK_ESCAPE);
+}
+
+}  // namespace
