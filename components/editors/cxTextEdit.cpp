@@ -1456,14 +1456,17 @@ void TcxCustomTextEditLookupData::MoveCurrent(Integer direction, Boolean cycle) 
 
 void TcxCustomTextEditLookupData::SelectKey(const Variant& key) {
   const Integer old = FCurrentItem;
-  SetCurrentItem(VarIsNull(key) ? -1 : key.AsInteger());
+  const Integer index = VarIsNull(key) ? -1 : key.AsInteger();
+  SetCurrentItem(index);
   TcxCustomTextEdit* edit = OwnerEditor();
   if (!edit) return;
   edit->SetLookupSyncSuppressed(true);
   try {
     if (FCurrentItem != old) {
       if (FOnSelectItem) FOnSelectItem(this);
-    } else if (FCurrentItem >= 0 && FCurrentItem < GetItemCount() && edit->GetText() != GetItem(FCurrentItem)) {
+    } else if (index >= 0 && index < GetItemCount() && edit->GetText() != GetItem(index)) {
+      // The same item asked for again puts its own text back; a key that names no item (refused
+      // above) leaves the text as it stands.
       if (FOnSelectItem) FOnSelectItem(this);
     }
   } catch (...) {

@@ -825,6 +825,30 @@ TEST_F(TextEditTest, SettingTheItemIndexShowsTheItemWithOneChange) {
   EXPECT_EQ(e->GetText(), "Берн"_a);
 }
 
+// An item index that names no item leaves the item the editor has: the program's setting is no
+// edit, so OnEditing is not asked and the editor is not marked modified. The text is brought to
+// the item's own (a text that differs from its item only in case).
+TEST_F(TextEditTest, AnItemIndexNamingNoItemIsNoEdit) {
+  TcxTextEdit* e = Add();
+  e->GetProperties()->GetLookupItems()->SetText("Berlin\r\nBern\r\nBonn");
+  TExternalTextLog log;
+  e->SetOnEditing(TcxEditEditingEvent(&log, &TExternalTextLog::Editing));
+  Form->Show();
+  Run();
+  e->SetItemIndexProperty(1);
+  e->SetTextProperty("bern");
+  ASSERT_EQ(e->GetItemIndexProperty(), 1);
+  ASSERT_FALSE(e->GetModifiedAfterEnter());
+  const int asked = log.EditingCalls;
+  for (Integer index : {3, 7, -2}) {
+    e->SetItemIndexProperty(index);
+    EXPECT_EQ(e->GetItemIndexProperty(), 1) << index;
+    EXPECT_EQ(log.EditingCalls, asked) << index;
+    EXPECT_FALSE(e->GetModifiedAfterEnter()) << index;
+  }
+  EXPECT_EQ(e->GetText(), "Bern");
+}
+
 TEST_F(TextEditTest, LookupNavigationMovesByPagesAndTheWheel) {
   auto* e = new TNavigatingTextEdit(Form.get());
   e->SetParent(Form.get());
