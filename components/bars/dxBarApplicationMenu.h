@@ -145,6 +145,8 @@ class TdxBarApplicationMenuButtonItemLinks : public TdxBarSubMenuControlItemLink
  public:
   TdxBarApplicationMenuButtonItemLinks(TdxBarManager* manager, TPersistent* owner)
       : TdxBarSubMenuControlItemLinks(manager, owner) {}
+  // An entry that does not fit the row is not shown, so only those in the row count as shown.
+  Boolean CanShowAllLinks() const override { return false; }
   void CalcLayout(const TRect& rect) { CalcApplicationMenuButtonLinksLayout(this, rect); }
 };
 

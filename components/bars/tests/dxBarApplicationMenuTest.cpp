@@ -542,6 +542,24 @@ TEST_F(ApplicationMenuWindowTest, TheRowsEntriesAreButtonsDrawnInTheRow) {
   Press(VK_ESCAPE);
 }
 
+// An entry too wide for the row is left out of it: the row's links count only the entries it
+// shows, so that the last entry a caller can select is the last one in sight.
+TEST_F(ApplicationMenuWindowTest, AnEntryThatDoesNotFitTheRowIsNotAmongItsShownEntries) {
+  Menu->RoomForButtons = true;
+  TdxBarApplicationMenuButton* wide = Menu->Buttons->Add();
+  wide->SetItem(NewTestButton(Manager, Form.get(), "&Zoom", TNotifyEvent(&Log, &TAppMenuClickLog::Click)));
+  wide->SetWidth(2000);
+  TdxBarApplicationMenuControl* window = Open();
+  ASSERT_NE(window, nullptr);
+  TdxBarItemLinks* buttons = window->GetButtonLinks();
+  ASSERT_EQ(buttons->GetVisibleItemCount(), 3);
+  EXPECT_TRUE(RectIsEmpty(buttons->GetItem(2)->GetItemRect()));
+  EXPECT_EQ(buttons->GetFullyShownCount(), 2);
+  EXPECT_EQ(buttons->GetLastSelectableLink(), buttons->GetItem(1));
+  EXPECT_EQ(buttons->GetNextSelectableLink(buttons->GetItem(1), false), buttons->GetItem(0));
+  Press(VK_ESCAPE);
+}
+
 // While the bars are customized the menu has no extra pane and no pane width, and the items take
 // the whole column.
 TEST_F(ApplicationMenuWindowTest, WhileCustomizingThereIsNoExtraPane) {
