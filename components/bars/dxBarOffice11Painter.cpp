@@ -301,8 +301,11 @@ void TdxBarOffice11Painter::DrawDockBackgroundUnderBar(TdxBarControl* toolbar, H
     return;
   }
   const Boolean vertical = toolbar->IsVertical();
-  const TRect own = vertical ? TRect{origin.Left + 1, origin.Top, origin.Right - 1, origin.Bottom}
-                             : TRect{origin.Left, origin.Top + 1, origin.Right, origin.Bottom - 1};
+  // The gradient runs across the bar over the client's extent less one line at each side; along
+  // the bar it covers the whole target, so the frame (its grip area too) shows the same shading
+  // as the client area.
+  const TRect own = vertical ? TRect{origin.Left + 1, rect.Top, origin.Right - 1, rect.Bottom}
+                             : TRect{rect.Left, origin.Top + 1, rect.Right, origin.Bottom - 1};
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, rect.Left, rect.Top, rect.Right, rect.Bottom);
   FillTwoStageGradient(dc, own, Office11ToolbarGradientColor1, Office11ToolbarGradientColor2, vertical);

@@ -377,6 +377,51 @@ TEST_F(DockSiteTest, AFlatGripIsStripedAcrossTheToolbar) {
   }
 }
 
+// The grip area of a docked Office 2003 toolbar, between its rounded start edge and its first
+// entry, shows the toolbar's gradient around the grip dots, also when the manager comes to that
+// look from another one whose frame had painted there.
+TEST_F(DockSiteTest, AnOffice11GripAreaShowsTheToolbarGradient) {
+  TdxBar* across = AddToolbar("T", dsTop, 1, 2);
+  TdxBar* down = AddToolbar("L", dsLeft, 0, 2);
+  Manager->SetStyle(bmsFlat);
+  Show();
+  Manager->SetStyle(bmsOffice11);
+  Run();
+  const std::uint32_t dark = std::uint32_t(ColorToRGB(Office11Color11));
+  const std::uint32_t light = std::uint32_t(ColorToRGB(Office11Color12));
+  for (TdxBar* bar : {across, down}) {
+    SCOPED_TRACE(bar->GetCaption().c_str());
+    TdxBarControl* window = WindowOf(bar);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->CanMove());
+    UpdateWindow(window->GetHandle());
+    const bool vertical = bar == down;
+    const orv::TSurface s = orv::headless::CaptureWindow(window->GetHandle());
+    TRect borders;
+    window->GetBorders(borders);
+    // Along the bar: from inside the rounded start edge to the client area; across: inside the
+    // two lines of each long edge.
+    const Integer from = vertical ? 2 + 2 : 2 + 1, to = vertical ? borders.Top : borders.Left;
+    const Integer acrossEnd = (vertical ? window->GetWidth() : window->GetHeight()) - 3;
+    ASSERT_GT(to - from, 4);
+    Integer dots = 0;
+    for (Integer k = 3; k < acrossEnd; ++k) {
+      // The toolbar's own colour on this line, where its client area begins.
+      const std::uint32_t gradient =
+          orv::PixelToColor(vertical ? s.Pixel(k, borders.Top) : s.Pixel(borders.Left, k)) & 0xFFFFFF;
+      for (Integer i = from; i < to; ++i) {
+        const std::uint32_t c = orv::PixelToColor(vertical ? s.Pixel(k, i) : s.Pixel(i, k)) & 0xFFFFFF;
+        if (c == dark || c == light) {
+          ++dots;
+          continue;
+        }
+        EXPECT_EQ(c, gradient) << "line " << k << ", at " << i;
+      }
+    }
+    EXPECT_GT(dots, 0);
+  }
+}
+
 TEST_F(DockSiteTest, GoldenImagesOfDockedBarsInTheFlatAndOffice11Looks) {
   Form->SetBounds(100, 100, 300, 110);
   TdxBar* menu = Manager->AddToolbar(true);
