@@ -313,6 +313,54 @@ TEST_F(BarEditTest, ComboArrowsBrowseWithoutChangingTheItemUntilEnter) {
 }
 
 // Near the bottom of the work area the list opens above the combo, where there is more room.
+// The wheel over the typed-into combo browses its strings one entry a notch, the item unchanged
+// until Enter; over the dropped list it scrolls the list one line a notch; a read-only combo
+// ignores it.
+TEST_F(BarEditTest, ComboWheelBrowsesTheStringsOrScrollsTheDroppedList) {
+  for (Integer i = 0; i < 20; ++i) Combo->GetItems()->Add("ENTRY " + IntToStr(i));
+  Combo->SetItemIndex(1);
+  Show();
+  ClickEditArea(Combo);
+  ASSERT_EQ(WindowText(Combo), "ALBUM");
+  orv::headless::Wheel(-WHEEL_DELTA);  // towards the user
+  Run();
+  EXPECT_EQ(WindowText(Combo), "BETA");
+  orv::headless::Wheel(-WHEEL_DELTA);
+  orv::headless::Wheel(-WHEEL_DELTA);
+  Run();
+  EXPECT_EQ(WindowText(Combo), "ENTRY 0");
+  orv::headless::Wheel(WHEEL_DELTA);
+  Run();
+  EXPECT_EQ(WindowText(Combo), "GAMMA");
+  EXPECT_EQ(Combo->GetItemIndex(), 1);
+  Key(VK_RETURN);
+  EXPECT_EQ(Combo->GetItemIndex(), 3);
+
+  ClickEditArea(Combo);
+  Key(VK_F4);
+  ASSERT_TRUE(ControlOf<TdxBarComboControl>(Combo)->IsDroppedDown());
+  TdxBarDropDownListBox* list = Combo->GetListBox();
+  const Integer top = list->GetTopIndex();
+  orv::headless::Wheel(-WHEEL_DELTA);
+  Run();
+  EXPECT_EQ(list->GetTopIndex(), top + 1);
+  orv::headless::Wheel(WHEEL_DELTA);
+  Run();
+  EXPECT_EQ(list->GetTopIndex(), top);
+  EXPECT_EQ(WindowText(Combo), "GAMMA") << "scrolling the list leaves the edit's string";
+  Key(VK_ESCAPE);
+  Key(VK_ESCAPE);
+
+  Combo->SetReadOnly(true);
+  Run();
+  ClickEditArea(Combo);
+  const AnsiString shown = WindowText(Combo);
+  orv::headless::Wheel(-WHEEL_DELTA);
+  Run();
+  EXPECT_EQ(WindowText(Combo), shown);
+  EXPECT_EQ(Combo->GetItemIndex(), 3);
+}
+
 TEST_F(BarEditTest, ComboNearTheWorkAreasBottomDropsTheListAboveIt) {
   RECT work{};
   SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
