@@ -1213,7 +1213,11 @@ void TcxCustomEditListBox::DrawItem(Integer index, TRect rect, TOwnerDrawState s
   canvas->FillRect(rect);
   if (index < 0 || index >= GetItems()->GetCount()) return;
   const AnsiString text = GetItemText(index);
-  RECT r{rect.Left + 2, rect.Top, rect.Right, rect.Bottom};
+  // The 2-pixel indent stands at the start of the line: its right end when the editor whose list
+  // this is reads right to left.
+  const Boolean rightToLeft = (FEdit ? FEdit->GetBiDiMode() : GetBiDiMode()) != bdLeftToRight;
+  RECT r = rightToLeft ? RECT{rect.Left, rect.Top, rect.Right - 2, rect.Bottom}
+                       : RECT{rect.Left + 2, rect.Top, rect.Right, rect.Bottom};
   const int saved = SetBkMode(canvas->GetHandle(), TRANSPARENT);
   DrawText(canvas->GetHandle(), text.c_str(), int(text.size()), &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   SetBkMode(canvas->GetHandle(), saved);

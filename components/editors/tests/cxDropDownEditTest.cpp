@@ -1894,4 +1894,38 @@ TEST_F(DropDownEditTest, TheOpenListDrawsItsSelectedRowFocusedWhileTheEditorKeep
   Press(VK_ESCAPE);
 }
 
+// An editor read right to left starts its list's lines at their right end: the 2-pixel indent
+// moves there, and the text starts at the row's left edge.
+TEST_F(DropDownEditTest, ARightToLeftEditorsListIndentsItsLinesAtTheRight) {
+  TcxComboBox* c = AddCombo(2);
+  ShowAndFocus(c);
+  // The leftmost column of dark (text) pixels in the first row of the open list, from the row's left.
+  auto firstInk = [&] {
+    int found = -1;
+    Press(VK_F4);
+    if (TcxCustomEditListBox* list = c->HasOpenPopup() ? List(c) : nullptr) {
+      const orv::TSurface s = orv::headless::CaptureClient(list->GetHandle());
+      const TRect row = list->ItemRect(0);
+      for (int x = row.Left; x < row.Right && x < s.Width() && found < 0; ++x)
+        for (int y = row.Top; y < row.Bottom && y < s.Height(); ++y)
+          if (const COLORREF p = orv::PixelToColor(s.Pixel(x, y));
+              GetRValue(p) < 128 && GetGValue(p) < 128 && GetBValue(p) < 128) {
+            found = x - row.Left;
+            break;
+          }
+    }
+    Press(VK_ESCAPE);
+    return found;
+  };
+  const int leftToRight = firstInk();
+  ASSERT_GE(leftToRight, 2) << "written 2 pixels in from the left";
+  for (const TBiDiMode mode : {bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly}) {
+    SCOPED_TRACE(int(mode));
+    c->SetBiDiMode(mode);
+    EXPECT_EQ(firstInk(), leftToRight - 2) << "no indent at the left";
+  }
+  c->SetBiDiMode(bdLeftToRight);
+  EXPECT_EQ(firstInk(), leftToRight);
+}
+
 }  // namespace
