@@ -665,11 +665,16 @@ void TcxDBDataProvider::RefillGridModeBuffer() {
   FCurrentRecordIndex = FDataLink->GetActiveRecord();
   TDataSet* dataSet = GetDataSet();
   if (controller->GetRecordCount() != FDataLink->GetRecordCount() || (dataSet && dataSet->GetState() == dsInsert)) {
+    // The reload ends the controller's edit, and with it an editor's text not yet in the
+    // record: a new buffer size given while the user types first hands that text to the record,
+    // which stays open for editing.
+    const Boolean keepEdit =
+        controller->IsInBufferCountUpdate() && dataSet && IsEditState(dataSet) && !FDataLink->GetReadOnly();
+    if (keepEdit) PostEditingData();
     DataChanged(dcTotal, -1, -1);
     // The reload dropped the editing record of an edit the dataset keeps open: it is taken up
     // again.
-    if (controller->IsInBufferCountUpdate() && dataSet && IsEditState(dataSet) && !FDataLink->GetReadOnly())
-      FDataLink->EditingChanged();
+    if (keepEdit && IsEditState(dataSet)) FDataLink->EditingChanged();
     return;
   }
   if (!IsEditing()) DataChanged(dcRecord, -1, -1);

@@ -1146,3 +1146,32 @@ TEST_F(GridModeTest, ATownTypedIntoTheNewItemRowKeepsTheRowAndEveryCharacter) {
     Towns.reset();
   }
 }
+
+// A program that gives the grid a new buffer size while the user types into a cell: the text
+// typed so far stays in the town, which the next row's Down posts.
+TEST_F(GridModeTest, ANewBufferSizeGivenWhileTypingKeepsTheTypedText) {
+  for (Boolean memory : {false, true}) {
+    SCOPED_TRACE(memory ? "memory" : "table");
+    TDataSet* towns = memory ? static_cast<TDataSet*>(OpenMemoryTowns()) : OpenTownTable();
+    towns->First();
+    ShowGridOver(towns);
+    Press(VK_DOWN);
+    Press(VK_RIGHT);
+    const Integer id = FocusedId();
+    orv::headless::TypeText("Tula");
+    orv::headless::ProcessMessages();
+    ASSERT_EQ(towns->GetState(), dsEdit);
+    DC->GetDataModeController()->SetGridModeBufferCount(8);
+    orv::headless::ProcessMessages();
+    EXPECT_EQ(DC->GetRowCount(), 8);
+    EXPECT_EQ(towns->GetState(), dsEdit);
+    EXPECT_EQ(FocusedId(), id);
+    Press(VK_DOWN);
+    EXPECT_EQ(towns->GetState(), dsBrowse);
+    ASSERT_TRUE(towns->Locate("ID", Variant(id), TLocateOptions()));
+    EXPECT_EQ(towns->FieldByName("CITY")->GetAsString(), "Tula");
+    Host.reset();
+    Memory.reset();
+    Towns.reset();
+  }
+}
