@@ -1238,6 +1238,11 @@ bool TcxCustomEditListBox::DoMouseWheel(TShiftState shift, Integer wheelDelta, T
   if (!HandleAllocated()) return false;
   UINT lines = 3;
   SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+  if (lines == WHEEL_PAGESCROLL) {
+    // The desktop scrolls a screen at a time: a page, not four billion lines.
+    Perform(WM_VSCROLL, wheelDelta > 0 ? SB_PAGEUP : SB_PAGEDOWN, 0);
+    return true;
+  }
   orv::TObjectLinkGuard guard(this);
   for (UINT i = 0; i < lines && guard.Alive(); ++i)
     Perform(WM_VSCROLL, wheelDelta > 0 ? SB_LINEUP : SB_LINEDOWN, 0);

@@ -1928,4 +1928,31 @@ TEST_F(DropDownEditTest, ARightToLeftEditorsListIndentsItsLinesAtTheRight) {
   EXPECT_EQ(firstInk(), leftToRight);
 }
 
+// A desktop set to scroll a screen at a time by the wheel has an open list scrolled by its page a
+// notch, as the list's own page keys do.
+TEST_F(DropDownEditTest, TheWheelSetToScrollAScreenAtATimePagesTheOpenList) {
+  TcxComboBox* c = AddCombo(100);
+  c->GetProperties()->SetDropDownRows(10);
+  ShowAndFocus(c);
+  Press(VK_F4);
+  TcxCustomEditListBox* list = List(c);
+  ASSERT_NE(list, nullptr);
+  UINT lines = 3;
+  SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+  SystemParametersInfo(SPI_SETWHEELSCROLLLINES, WHEEL_PAGESCROLL, nullptr, 0);
+  const TRect r = ScreenRect(list);
+  orv::headless::MouseMove(r.Left + 10, r.Top + 10);
+  Run();
+  orv::headless::Wheel(-WHEEL_DELTA);
+  Run();
+  EXPECT_EQ(list->GetTopIndex(), 10);
+  orv::headless::Wheel(WHEEL_DELTA);
+  Run();
+  EXPECT_EQ(list->GetTopIndex(), 0);
+  EXPECT_TRUE(c->HasOpenPopup());
+  EXPECT_EQ(c->GetTextProperty(), "") << "scrolling picks nothing";
+  SystemParametersInfo(SPI_SETWHEELSCROLLLINES, lines, nullptr, 0);
+  Press(VK_ESCAPE);
+}
+
 }  // namespace
