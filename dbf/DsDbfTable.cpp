@@ -560,11 +560,22 @@ void TDsDbfTable::InstallFilter(const AnsiString& text, bool filtered, TFilterOp
 }
 
 void TDsDbfTable::ChangeFilter(const AnsiString& text, bool filtered, TFilterOptions options) {
+  const auto store = [&] {
+    inherited::SetFilterText(text);
+    inherited::SetFiltered(filtered);
+    inherited::SetFilterOptions(options);
+  };
   InstallFilter(text, filtered, options);
-  inherited::SetFilterText(text);
-  inherited::SetFiltered(filtered);
-  inherited::SetFilterOptions(options);
-  First();
+  // The move to the first record belongs to the installation: its scroll events still read the
+  // old values. A move that fails stores them all the same, so that the properties describe the
+  // filter the handle applies.
+  try {
+    First();
+  } catch (...) {
+    store();
+    throw;
+  }
+  store();
 }
 
 void TDsDbfTable::SetFilterText(const AnsiString& value) {

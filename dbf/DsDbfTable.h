@@ -95,9 +95,9 @@ class TDsDbfTable : public TDataSet {
   bool FindRecord(bool restart, bool goForward) override;
 
   // Filter, FilterOptions and Filtered: while active, a new value installs the filter in the
-  // handle first (a refused text raises "Invalid filter expression." and changes nothing),
-  // then the value is stored and the dataset moves to its first record. The same value again
-  // does nothing. OnFilterRecord is not used.
+  // handle first (a refused text raises "Invalid filter expression." and changes nothing) and
+  // moves the dataset to its first record, whose scroll events still read the old value; then
+  // the value is stored. The same value again does nothing. OnFilterRecord is not used.
   void SetFiltered(bool value) override;
   void SetFilterOptions(TFilterOptions value) override;
   void SetFilterText(const AnsiString& value) override;

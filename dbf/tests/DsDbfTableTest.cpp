@@ -387,6 +387,41 @@ TEST_F(DsDbfTableFiles, FilterPropertiesStayConsistentWithTheHandle) {
   EXPECT_FALSE(t->GetActive());
 }
 
+// A program that changes the filter of an open table sees the move to the first record of the
+// new filter in its scroll handlers while the properties still hold the old values; once the
+// change is done they hold the new ones.
+TEST_F(DsDbfTableFiles, AFilterChangeMovesToItsFirstRecordBeforeTheNewValueIsStored) {
+  auto dm = Open();
+  TDsDbfTable* t = dm->tblOrvane;
+  std::vector<std::string> seen;
+  const auto note = [&](const char* when, TDataSet* d) {
+    seen.push_back(std::string(when) + " " + std::string(d->GetFilter()) + "|" + std::to_string(d->GetFiltered()) + "|" +
+                   std::to_string(d->GetFilterOptions().Contains(foCaseInsensitive)) + " at " +
+                   std::to_string(d->GetRecNo()));
+  };
+  auto before = [&](TDataSet* d) { note("before", d); };
+  auto after = [&](TDataSet* d) { note("after", d); };
+  t->SetBeforeScroll(TDataSetNotifyEvent::Callable(before));
+  t->SetAfterScroll(TDataSetNotifyEvent::Callable(after));
+  t->SetRecNo(5);
+  seen.clear();
+  t->SetFilter("lat < 0");
+  t->SetFiltered(true);
+  t->SetFilterOptions(TFilterOptions{foCaseInsensitive});
+  t->SetFilter("lat > 1000");
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "before |0|0 at 5", "after |0|0 at 1",                  // Filter set, not filtered yet
+                      "before lat < 0|0|0 at 1", "after lat < 0|0|0 at 8",    // Filtered: first of lat < 0
+                      "before lat < 0|1|0 at 8", "after lat < 0|1|0 at 8",    // FilterOptions
+                      "before lat < 0|1|1 at 8", "after lat < 0|1|1 at -1"})); // a filter nothing passes
+  EXPECT_EQ(t->GetFilter(), "lat > 1000");
+  EXPECT_TRUE(t->GetFiltered());
+  EXPECT_TRUE(t->GetFilterOptions().Contains(foCaseInsensitive));
+  EXPECT_TRUE(t->IsEmpty());
+  t->SetBeforeScroll(TDataSetNotifyEvent());
+  t->SetAfterScroll(TDataSetNotifyEvent());
+}
+
 // A filter reads one expression: what follows a word that names nothing, a malformed number, or
 // a ")" or "," that ends the expression is not read, characters outside the language are passed
 // over, and a "-" in a sign position before anything but a digit is no token.
