@@ -247,17 +247,18 @@ Integer TDsCustomHandle::ConsultHidden(Integer from, orv::TFileStamp& stamp, boo
     // What the walk learns holds for the file as the stamp shows it: the records it passes are
     // read from the file now, not taken from a block read before another program may have
     // written them.
-    // The records it keeps are those of blocks of BufferRecords from the first record on, as a
-    // walk reading every record from there would hold them, not a block starting past the
-    // hidden ones. Passing over the hidden ones unread, it holds the block of the last of them,
-    // read now.
-    if (hidden > 0) {
-      FKeptFirst = 1 + (hidden - 1) / FBlockCapacity * FBlockCapacity;
+    // The records it keeps are those of blocks of BufferRecords from the record after its start
+    // on, as a walk reading every record from there would hold them, not a block starting past
+    // the hidden ones. Passing over the hidden ones unread, it holds the block of the last of
+    // them, read now.
+    const Integer start = std::max(from, 0) + 1;
+    if (hidden >= start) {
+      FKeptFirst = start + (hidden - start) / FBlockCapacity * FBlockCapacity;
       FKeptLast = FKeptFirst + (FBlockCapacity - 1);
       FBlockCount = 0;
     } else {
-      FKeptFirst = 1 - FBlockCapacity;
-      FKeptLast = 0;
+      FKeptFirst = start - FBlockCapacity;
+      FKeptLast = start - 1;
     }
     FBlockOperation = 0;
   }

@@ -1023,6 +1023,24 @@ TEST(DsDbfHandle, AWalkFromInsideTheRecordsFoundHiddenLearnsNothingOfThoseBefore
 }
 
 
+// A walk that starts inside the records found hidden (at record 2 of the hidden 1 to 5) holds the
+// blocks of BufferRecords a walk from there would read, 3 to 6 and then 7 to 10, not those of a
+// walk from the first record (5 to 8): the next step reads record 7 from the file again and sees
+// that another program hid it meanwhile.
+TEST(DsDbfHandle, AWalkFromInsideTheRecordsFoundHiddenKeepsTheBlocksOfAWalkFromThere) {
+  TMemTable t(Table(16), 4);
+  ASSERT_EQ(t.Handle->SetFilter("NUM > 5", 0), dsErrNone);
+  ASSERT_EQ(t.Forward().size(), 11u);
+  ASSERT_EQ(t.Handle->GetKnownHidden(), 5);
+  t.Handle->GoTo(2);
+  ASSERT_EQ(t.Handle->GetNext(t.Buffer.data()), dsErrNone);
+  ASSERT_EQ(t.Name(), "R6");
+  std::memcpy(t.File->Bytes.data() + kHeaderSize + 6 * kRecordSize + 1 + 10, "   0.0", 6);
+  ASSERT_EQ(t.Handle->GetNext(t.Buffer.data()), dsErrNone);
+  EXPECT_EQ(t.Name(), "R8");
+}
+
+
 // A step that passes over hidden records to the end of the file has read past the block it
 // started with; the block of BufferRecords it leaves is the last one it passed (15 and 16 here),
 // so steps back from the end read records before it from the file as another program left them.
