@@ -70,7 +70,7 @@ void TdxBarCustomPopupMenu::BeforeDestruction() {
     if (alive.Alive()) {
       menu->SetOnPopup(TNotifyEvent());
       menu->SetOnCloseUp(TNotifyEvent());
-      MenuCloseUp(menu);
+      if (FShown) MenuCloseUp(menu);
     }
   }
   if (FBarManager) FBarManager->RemovePopupMenu(this);

@@ -616,10 +616,19 @@ void TdxBarSubMenuControl::ShowAnimated() {
 void TdxBarSubMenuControl::HideControl() {
   if (IsDestroying() || (FState & 0x100)) return;
   FState |= 0x100;
-  if (HandleAllocated()) ShowWindow(GetHandle(), SW_HIDE);
+  const Boolean wasShown = HandleAllocated();
+  if (wasShown) ShowWindow(GetHandle(), SW_HIDE);
   if (FShadow) FShadow->SetShown(false);
   orv::TObjectLinkGuard self(this);
   Free();
+  // Closed while it handles one of its own messages (a click or Enter on one of its commands),
+  // the window is freed only when that message returns: its opener hears of the closing now, so
+  // that a popup menu has closed up before the command runs.
+  if (self.Alive() && wasShown && FOnCloseUp) {
+    const TNotifyEvent closeUp = FOnCloseUp;
+    FOnCloseUp = TNotifyEvent();
+    closeUp(this);
+  }
   // Closed under an item drag that started from one of its links, the window lives on until the
   // message that started the drag returns; meanwhile its links are free for the menu to open again.
   if (self.Alive() && IsFreeDeferred() && GetActiveBarDrag()) SetItemLinks(nullptr);

@@ -720,6 +720,80 @@ TEST_F(SubMenuTest, APopupMenuShowsAtAPointAndRunsItsItems) {
   EXPECT_FALSE(popup->IsShown());
 }
 
+// A popup menu closes up before the command chosen in it runs, however the command was chosen:
+// the handler of OnCloseUp comes first in the log, at the root level and one level down.
+TEST_F(SubMenuTest, APopupMenuClosesUpBeforeTheCommandChosenInItRuns) {
+  auto* popup = new TdxBarPopupMenu(Form.get());
+  popup->GetLinks()->AddItem(Find<TdxBarButton>("dxBarButton1"));
+  popup->GetLinks()->AddItem(Find<TdxBarSubItem>("dxBarSubItem3"));
+  static std::vector<std::string>* log = nullptr;
+  log = &Form->Log;
+  struct THandlers : TObject {
+    void CloseUp(TObject*) { log->push_back("closeup"); }
+  } handlers;
+  popup->SetOnCloseUp(TNotifyEvent(&handlers, &THandlers::CloseUp));
+  enum TWay { wLeftClick, wRightClick, wEnter, wNestedClick };
+  const struct {
+    const char* Name;
+    TWay Way;
+    std::vector<std::string> Log;
+  } cases[] = {{"left click", wLeftClick, {"closeup", "about"}},
+               {"right click", wRightClick, {"closeup", "about"}},
+               {"Enter", wEnter, {"closeup", "about"}},
+               {"click one level down", wNestedClick, {"closeup", "copy"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Form->Log.clear();
+    popup->PopupEx(300, 250, 0, 0, true, nullptr, false, nullptr);
+    Run();
+    TdxBarSubMenuControl* menu = popup->GetSubMenuControl();
+    ASSERT_NE(menu, nullptr);
+    const TPoint about = CentreOf(ItemScreenRect(menu, "О программе"_a));
+    switch (c.Way) {
+      case wLeftClick:
+        ClickAt(about);
+        break;
+      case wRightClick:
+        orv::headless::Click(about.X, about.Y, 1);
+        Run();
+        break;
+      case wEnter:
+        Press(VK_DOWN);
+        Press(VK_RETURN);
+        break;
+      case wNestedClick: {
+        MoveTo(CentreOf(ItemScreenRect(menu, "Результат поиска"_a)));
+        orv::headless::AdvanceTime(400);
+        Run();
+        TdxBarSubMenuControl* nested = MenuOf("dxBarSubItem3");
+        ASSERT_NE(nested, nullptr);
+        const TPoint copy = CentreOf(ItemScreenRect(nested, "Копировать в буфер"_a));
+        MoveTo(copy);
+        ClickAt(copy);
+        break;
+      }
+    }
+    EXPECT_EQ(Form->Log, c.Log);
+    EXPECT_FALSE(popup->IsShown());
+  }
+  // A command that frees the popup menu it was chosen in: the menu closed up once, before it.
+  static TdxBarPopupMenu* freed = nullptr;
+  freed = popup;
+  struct TFree : TObject {
+    void Click(TObject*) {
+      log->push_back("free");
+      freed->Free();
+    }
+  } freer;
+  Find<TdxBarButton>("dxBarButton1")->SetOnClick(TNotifyEvent(&freer, &TFree::Click));
+  Form->Log.clear();
+  popup->PopupEx(300, 250, 0, 0, true, nullptr, false, nullptr);
+  Run();
+  ASSERT_NE(popup->GetSubMenuControl(), nullptr);
+  ClickAt(CentreOf(ItemScreenRect(popup->GetSubMenuControl(), "О программе"_a)));
+  EXPECT_EQ(Form->Log, (std::vector<std::string>{"closeup", "free"}));
+}
+
 // Every level of a popup menu takes the right button as the left one: "Результат поиска" in a
 // popup at a point opens its menu beside it, where a right click runs "Копировать в буфер". The
 // same nested menu under the main menu's "Программа" lets the right click pass, both menus open.
