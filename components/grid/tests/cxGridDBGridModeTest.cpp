@@ -1148,30 +1148,47 @@ TEST_F(GridModeTest, ATownTypedIntoTheNewItemRowKeepsTheRowAndEveryCharacter) {
 }
 
 // A program that gives the grid a new buffer size while the user types into a cell: the text
-// typed so far stays in the town, which the next row's Down posts.
+// typed so far stays in the town, edited or inserted, and the next row's Down posts it.
 TEST_F(GridModeTest, ANewBufferSizeGivenWhileTypingKeepsTheTypedText) {
-  for (Boolean memory : {false, true}) {
-    SCOPED_TRACE(memory ? "memory" : "table");
+  const auto typeWhileResized = [&](Boolean memory, Boolean inserting) {
     TDataSet* towns = memory ? static_cast<TDataSet*>(OpenMemoryTowns()) : OpenTownTable();
     towns->First();
     ShowGridOver(towns);
     Press(VK_DOWN);
-    Press(VK_RIGHT);
-    const Integer id = FocusedId();
-    orv::headless::TypeText("Tula");
+    Integer id = 16;
+    if (inserting) {
+      // A new town's number typed into the first column.
+      Press(VK_INSERT);
+      orv::headless::TypeText("16");
+    } else {
+      Press(VK_RIGHT);
+      id = FocusedId();
+      orv::headless::TypeText("Tula");
+    }
     orv::headless::ProcessMessages();
-    ASSERT_EQ(towns->GetState(), dsEdit);
+    ASSERT_EQ(towns->GetState(), inserting ? dsInsert : dsEdit);
     DC->GetDataModeController()->SetGridModeBufferCount(8);
     orv::headless::ProcessMessages();
     EXPECT_EQ(DC->GetRowCount(), 8);
-    EXPECT_EQ(towns->GetState(), dsEdit);
-    EXPECT_EQ(FocusedId(), id);
+    EXPECT_EQ(towns->GetState(), inserting ? dsInsert : dsEdit);
+    TcxCustomGridRecord* focused = View->GetTableController()->GetFocusedRecord();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->GetDisplayTexts(0), IntToStr(id));
+    if (inserting) {
+      Press(VK_RIGHT);
+      orv::headless::TypeText("Tula");
+    }
     Press(VK_DOWN);
     EXPECT_EQ(towns->GetState(), dsBrowse);
     ASSERT_TRUE(towns->Locate("ID", Variant(id), TLocateOptions()));
     EXPECT_EQ(towns->FieldByName("CITY")->GetAsString(), "Tula");
-    Host.reset();
-    Memory.reset();
-    Towns.reset();
-  }
+  };
+  for (Boolean memory : {false, true})
+    for (Boolean inserting : {false, true}) {
+      SCOPED_TRACE(std::string(memory ? "memory" : "table") + (inserting ? ", inserting" : ", editing"));
+      typeWhileResized(memory, inserting);
+      Host.reset();
+      Memory.reset();
+      Towns.reset();
+    }
 }
