@@ -247,19 +247,21 @@ Integer TDsCustomHandle::ConsultHidden(Integer from, orv::TFileStamp& stamp, boo
     // What the walk learns holds for the file as the stamp shows it: the records it passes are
     // read from the file now, not taken from a block read before another program may have
     // written them.
-    // The records it keeps are those of blocks of BufferRecords from the record after its start
-    // on, as a walk reading every record from there would hold them, not a block starting past
-    // the hidden ones. Passing over the hidden ones unread, it holds the block of the last of
-    // them, read now.
+    // The records it keeps are those a walk reading every record from its start would hold:
+    // the kept block when that holds the record after the start, then blocks of BufferRecords
+    // on from there; or such blocks from the record after the start. Passing over the hidden
+    // ones unread, it holds the block of the last of them, read now.
     const Integer start = std::max(from, 0) + 1;
+    const bool kept = FKeptFirst <= start && start <= FKeptLast;
+    const Integer origin = kept ? FKeptFirst : start;
     if (hidden >= start) {
-      FKeptFirst = start + (hidden - start) / FBlockCapacity * FBlockCapacity;
+      FKeptFirst = origin + (hidden - origin) / FBlockCapacity * FBlockCapacity;
       FKeptLast = FKeptFirst + (FBlockCapacity - 1);
-      FBlockCount = 0;
-    } else {
+    } else if (!kept) {
       FKeptFirst = start - FBlockCapacity;
       FKeptLast = start - 1;
     }
+    FBlockCount = 0;
     FBlockOperation = 0;
   }
   return hidden;

@@ -1041,6 +1041,26 @@ TEST(DsDbfHandle, AWalkFromInsideTheRecordsFoundHiddenKeepsTheBlocksOfAWalkFromT
 }
 
 
+// A walk from inside the records found hidden whose next record lies in the block it holds keeps
+// that block (1 to 5 here), as a walk reading it would, though it reads the records from the file
+// again: an append after the full block starts a new one, so the step back to record 5 reads it
+// from the file and sees that another program hid it.
+TEST(DsDbfHandle, AWalkFromInsideTheRecordsFoundHiddenKeepsTheBlockThatHoldsItsNextRecord) {
+  TMemTable t(Table(5), 5);
+  ASSERT_EQ(t.Handle->SetFilter("NUM > 1", 0), dsErrNone);
+  ASSERT_EQ(t.Forward(), (Names{"R2", "R3", "R4", "R5"}));
+  ASSERT_EQ(t.Handle->GetKnownHidden(), 1);
+  t.Handle->GoTo(1);
+  ASSERT_EQ(t.Handle->GetNext(t.Buffer.data()), dsErrNone);
+  ASSERT_EQ(t.Name(), "R2");
+  const std::string record = " " + Row("A6", "60.0");
+  ASSERT_EQ(t.Handle->AppendRecord(reinterpret_cast<const Byte*>(record.data()), true), dsErrNone);
+  std::memcpy(t.File->Bytes.data() + kHeaderSize + 4 * kRecordSize + 1 + 10, "   0.0", 6);
+  ASSERT_EQ(t.Handle->GetPrior(t.Buffer.data()), dsErrNone);
+  EXPECT_EQ(t.Name(), "R4");
+}
+
+
 // A step that passes over hidden records to the end of the file has read past the block it
 // started with; the block of BufferRecords it leaves is the last one it passed (15 and 16 here),
 // so steps back from the end read records before it from the file as another program left them.
