@@ -1411,6 +1411,16 @@ void TcxCustomMaskEdit::HandleInnerEditChange(TObject* sender) {
   inherited::HandleInnerEditChange(sender);
 }
 
+// The text the editor shows is its text also where showing it raises no change notice (editors
+// whose value is not their text, such as an image combo box, are not told of their own writes).
+void TcxCustomMaskEdit::SetInnerDisplayValue(const Variant& value) {
+  inherited::SetInnerDisplayValue(value);
+  if (FMode) {
+    FMaskText.clear();
+    FMode->GetStrippedText(GetInnerText(), true, FMaskText);
+  }
+}
+
 void TcxCustomMaskEdit::DoGetText(AnsiString& text) {
   if (FMode && IsMasked()) {
     text = FMaskText;

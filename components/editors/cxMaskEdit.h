@@ -389,6 +389,7 @@ class TcxCustomMaskEdit : public TcxCustomTextEdit {
   void UndoPerformed() override;
   void DisplayValueToEditValue(const Variant& displayValue, Variant& editValue, Boolean focused) override;
   void HandleInnerEditChange(TObject* sender) override;
+  void SetInnerDisplayValue(const Variant& value) override;
   void DoGetText(AnsiString& text) override;
   Boolean DoSetText(const AnsiString& text) override;
   Boolean CanEditPlainText() override;

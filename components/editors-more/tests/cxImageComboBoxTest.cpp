@@ -961,3 +961,24 @@ TEST_F(ImageComboBoxTest, AThemedEditorIsComboLikeOnlyWithDesktopComposition) {
     combo->SetVisible(false);
   }
 }
+
+// With an edit mask the editor's Text is still the description it shows for its value, fitted
+// into the mask, whoever set the value.
+TEST_F(ImageComboBoxTest, AMaskedEditorsTextIsTheDescriptionOfItsValue) {
+  auto* combo = new TcxImageComboBox(Form.get());
+  combo->SetParent(Form.get());
+  combo->SetBounds(10, 10, 150, 21);
+  TcxImageComboBoxProperties* p = combo->GetProperties();
+  AddItem(p, Variant(1), "One");
+  AddItem(p, Variant(2), "Two");
+  p->SetEditMask(">LLL");
+  Show();
+  for (const Integer value : {2, 1}) {
+    combo->SetEditValueProperty(Variant(value));
+    Run();
+    EXPECT_EQ(combo->GetText(), value == 2 ? "TWO" : "ONE") << value;
+  }
+  combo->SetEditValueProperty(Null());
+  Run();
+  EXPECT_EQ(combo->GetText(), "   ") << "no item: the mask's blanks";
+}
