@@ -982,3 +982,28 @@ TEST_F(ImageComboBoxTest, AMaskedEditorsTextIsTheDescriptionOfItsValue) {
   Run();
   EXPECT_EQ(combo->GetText(), "   ") << "no item: the mask's blanks";
 }
+
+// Setting Text never makes the text itself the value: the value is an item's, and a text does not
+// choose another item, with an edit mask as without one.
+TEST_F(ImageComboBoxTest, SettingTheTextKeepsTheValueWithOrWithoutAMask) {
+  for (const char* mask : {"", "ccccccccc"}) {
+    SCOPED_TRACE(std::string("mask ") + mask);
+    auto* combo = new TcxImageComboBox(Form.get());
+    combo->SetParent(Form.get());
+    combo->SetBounds(10, 10, 150, 21);
+    TcxImageComboBoxProperties* p = combo->GetProperties();
+    AddItem(p, Variant("ru"), "Россия"_a);
+    AddItem(p, Variant("fr"), "Франция"_a);
+    p->SetEditMask(mask);
+    Show();
+    combo->SetEditValueProperty(Variant("ru"));
+    Run();
+    for (const AnsiString& text : std::vector<AnsiString>{"Франция"_a, "nowhere"}) {
+      combo->SetText(text);
+      Run();
+      EXPECT_EQ(VarToStr(combo->GetEditValueProperty()), "ru") << orv::AnsiToUtf8(text);
+      EXPECT_EQ(combo->GetTextViewInfo()->ShownText, "Россия"_a) << orv::AnsiToUtf8(text);
+    }
+    combo->SetVisible(false);
+  }
+}
