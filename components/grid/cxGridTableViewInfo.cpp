@@ -2228,6 +2228,11 @@ Boolean TcxGridDataCellViewInfo::HasHitTestPoint(const TPoint& point) {
   return inherited::HasHitTestPoint(point);
 }
 
+Boolean TcxGridDataCellViewInfo::MouseMove(TcxCustomGridHitTest* hitTest, TShiftState shift) {
+  if (FIsMerged && FMergingCell) return FMergingCell->MouseMove(hitTest, shift);
+  return inherited::MouseMove(hitTest, shift);
+}
+
 TcxGridDataCellViewInfo* TcxGridDataCellViewInfo::FocusedMergedCell() const {
   for (TcxGridDataCellViewInfo* cell : FMergedCells)
     if (cell->GetGridRecord()->GetFocused()) return cell;

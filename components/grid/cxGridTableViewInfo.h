@@ -837,6 +837,9 @@ class TcxGridDataCellViewInfo : public TcxGridTableDataCellViewInfo {
   Boolean GetVisible() override { return !FIsMerged && inherited::GetVisible(); }
   Boolean GetVisibleForHitTest() override { return inherited::GetVisible(); }
   Boolean HasHitTestPoint(const TPoint& point) override;
+  // The mouse over a merged cell is over the value its merging cell shows there: its hint and
+  // hot tracking are the merging cell's.
+  Boolean MouseMove(TcxCustomGridHitTest* hitTest, TShiftState shift) override;
   // A merging cell shows the selection of the rows it covers and the focus of the covered cell
   // in the focused row.
   Boolean IsDrawnSelected() override;

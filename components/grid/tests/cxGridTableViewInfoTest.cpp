@@ -502,6 +502,42 @@ TEST_F(TableViewLayoutTest, EqualValuesOfAMergingColumnShowInOneCell) {
   EXPECT_EQ(static_cast<TcxGridRecordHitTest*>(hitTest)->HitRecord(), Row(2)->GetGridRecord());
 }
 
+// A country too long for its column, merged over three rows, is cut in the one cell that shows
+// it: the mouse brought straight onto any row it covers shows the whole text as the hint.
+TEST_F(TableViewLayoutTest, AMergedValueShowsItsHintOverEveryRowItCovers) {
+  TcxGridColumn* country = AddColumn("Страна"_a, 60);
+  AddColumn("Город"_a, 140);
+  View->GetOptionsView()->SetGroupByBox(false);
+  FillTowns(3);
+  TcxCustomDataController* dc = View->GetDataController();
+  for (Integer r = 0; r < 3; ++r) dc->SetValue(r, 0, Variant("Российская Федерация"_a));
+  country->GetOptions()->SetCellMerging(true);
+  View->GetOptionsBehavior()->SetCellHints(true);
+  Layout();
+  TcxGridDataCellViewInfo* merging = Row(0)->ExistingCell(0);
+  ASSERT_TRUE(merging->IsMerging());
+  TcxCustomGridController* ctrl = View->GetController();
+  const auto moveTo = [&](Integer x, Integer y) {
+    const TPoint p = View->GetSite()->ClientToScreen(TPoint{x, y});
+    orv::headless::MouseMove(p.X, p.Y);
+    Run();
+  };
+  const auto hintShown = [&] {
+    THintWindow* hint = ctrl->GetHintWindow();
+    return ctrl->GetHintCell() && hint && hint->HandleAllocated() && IsWindowVisible(hint->GetHandle());
+  };
+  const TRect city = Row(0)->ExistingCell(1)->GetBounds();
+  for (Integer r : {0, 1, 2}) {
+    moveTo(city.Left + 10, city.Top + 3);
+    ASSERT_FALSE(hintShown()) << "a town that fits shows none";
+    const TRect place = Row(r)->ExistingCell(0)->UnmergedBounds();
+    moveTo(place.Left + 10, (place.Top + place.Bottom) / 2);
+    ASSERT_TRUE(hintShown()) << "row " << r;
+    EXPECT_EQ(ctrl->GetHintCell(), merging) << "row " << r;
+    EXPECT_EQ(ctrl->GetHintWindow()->GetCaption(), "Российская Федерация"_a) << "row " << r;
+  }
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
 
