@@ -667,10 +667,16 @@ void TcxDBDataProvider::RefillGridModeBuffer() {
   if (controller->GetRecordCount() != FDataLink->GetRecordCount() || (dataSet && dataSet->GetState() == dsInsert)) {
     // The reload ends the controller's edit, and with it an editor's text not yet in the
     // record: a new buffer size given while the user types first hands that text to the record,
-    // which stays open for editing.
+    // which stays open for editing. Text the field refuses (letters in a number) cannot be kept
+    // there: the buffer is reloaded all the same.
     const Boolean keepEdit =
         controller->IsInBufferCountUpdate() && dataSet && IsEditState(dataSet) && !FDataLink->GetReadOnly();
-    if (keepEdit) PostEditingData();
+    if (keepEdit) {
+      try {
+        PostEditingData();
+      } catch (const Exception&) {
+      }
+    }
     DataChanged(dcTotal, -1, -1);
     // The reload dropped the editing record of an edit the dataset keeps open: it is taken up
     // again.

@@ -1192,3 +1192,26 @@ TEST_F(GridModeTest, ANewBufferSizeGivenWhileTypingKeepsTheTypedText) {
       Towns.reset();
     }
 }
+
+// Text a town's number cannot take, typed when the new buffer size comes, does not stop the
+// buffer from growing; the edit stays open, and Escape gives it up.
+TEST_F(GridModeTest, ANewBufferSizeGivenWhileRefusedTextIsTypedStillReloadsTheBuffer) {
+  TDataSet* towns = OpenTownTable();
+  towns->First();
+  ShowGridOver(towns);
+  Press(VK_DOWN);
+  const Integer id = FocusedId();
+  orv::headless::TypeText("x");
+  orv::headless::ProcessMessages();
+  ASSERT_EQ(towns->GetState(), dsEdit);
+  EXPECT_NO_THROW(DC->GetDataModeController()->SetGridModeBufferCount(8));
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(DC->GetRowCount(), 8);
+  EXPECT_EQ(ShownIds().size(), 8u);
+  EXPECT_EQ(towns->GetState(), dsEdit);
+  Press(VK_ESCAPE);
+  Press(VK_ESCAPE);
+  EXPECT_EQ(towns->GetState(), dsBrowse);
+  EXPECT_EQ(FocusedId(), id);
+  EXPECT_EQ(CurrentId(towns), id);
+}
