@@ -2035,7 +2035,9 @@ class TcxCustomGridTableView : public TcxCustomGridView, public IcxNavigator, pu
   // Whether a change of the top record index may be shown by moving the laid-out records (and
   // the painted ones) instead of laying the view out again.
   virtual Boolean CanOffset(Integer recordCountDelta, Integer dx, Integer dy) { return true; }
-  virtual Boolean RecordHeightsVary() { return false; }
+  // Whether a record's height may change with its content or state (the records view info's
+  // heights vary): a changed record is then laid out again rather than repainted.
+  virtual Boolean RecordHeightsVary();
   // Whether moving the focus may change the records' heights: cells measured by their content
   // or by a height handler, where the focused record shows edit buttons the others do not.
   virtual Boolean RecordHeightsVaryWithFocus();

@@ -378,6 +378,12 @@ Boolean TcxCustomGridTableView::RecordHeightsFixed() {
   return !(records && records->RecordHeightsVary());
 }
 
+Boolean TcxCustomGridTableView::RecordHeightsVary() {
+  TcxCustomGridTableViewInfo* viewInfo = GetTableViewInfo();
+  TcxCustomGridRecordsViewInfo* records = viewInfo ? viewInfo->GetRecordsViewInfo() : nullptr;
+  return records && records->RecordHeightsVary();
+}
+
 Boolean TcxCustomGridTableView::IsDetailVisible(TcxCustomGridView* detail) {
   if (!detail || detail->MasterGridView() != this) return false;
   const Integer rowIndex = detail->MasterGridRecordIndex();

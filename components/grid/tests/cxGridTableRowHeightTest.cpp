@@ -440,3 +440,42 @@ TEST_F(PreviewAutoHeightTest, AWrappedPreviewIsDrawnOnItsLines) {
 
 }  // namespace
 }  // namespace grid_table_view_test
+// A height handler that makes the record being edited taller: the row takes that height as soon
+// as a key typed into one of its cells starts the edit, not at some later layout.
+namespace grid_table_view_test {
+namespace {
+
+TEST_F(TableRowHeightTest, ARowTakesTheHeightItsHandlerGivesWhenTypingStartsItsEdit) {
+  AddColumn("Страна"_a, 100);
+  City = AddColumn("Город"_a, 120);
+  View->GetOptionsView()->SetGroupByBox(false);
+  FillTowns(3);
+  constexpr Integer kEditingHeight = 50;
+  auto onHeight = [&](TcxCustomGridTableView*, TcxCustomGridRecord* record, TcxCustomGridTableItem*,
+                      TcxGridTableDataCellViewInfo*, Integer& height) {
+    if (record && record->IsEditing()) height = kEditingHeight;
+  };
+  View->SetOnGetCellHeight(TcxGridGetCellHeightEvent::Callable(onHeight));
+  Layout();
+  const Integer browsing = Row(0)->GetBounds().Height();
+  ASSERT_LT(browsing, kEditingHeight);
+  const TRect r = Row(0)->GetBounds();
+  const TPoint cell = View->GetSite()->ClientToScreen(TPoint{r.Left + 150, (r.Top + r.Bottom) / 2});
+  orv::headless::AdvanceTime(1000);
+  orv::headless::MouseMove(cell.X, cell.Y);
+  Run();
+  orv::headless::MouseDown(0);
+  Run();
+  orv::headless::MouseUp(0);
+  Run();
+  ASSERT_EQ(View->GetDataController()->GetFocusedRowIndex(), 0);
+  ASSERT_FALSE(View->GetViewData()->GetRow(0)->IsEditing());
+  orv::headless::TypeText("Z");
+  Run();
+  ASSERT_TRUE(View->GetViewData()->GetRow(0)->IsEditing());
+  EXPECT_GE(Row(0)->GetBounds().Height(), kEditingHeight);
+  EXPECT_EQ(Row(1)->GetBounds().Top, Row(0)->GetBounds().Bottom) << "the rows below make room";
+}
+
+}  // namespace
+}  // namespace grid_table_view_test
