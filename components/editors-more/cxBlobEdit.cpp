@@ -381,9 +381,12 @@ void TcxBlobEditPopupWindow::SendCharToFocusedControl(char c) {
   auto* memo = edit ? dynamic_cast<TcxPopupMemo*>(edit->GetPopupContent()) : nullptr;
   if (!memo || memo->GetProperties()->GetReadOnly()) return;
   if (edit->BlobProperties()->GetMemoAutoReplace()) {
-    memo->SetText(AnsiString(1, c));
+    memo->GetInnerEdit()->SetEditValue(Variant(AnsiString(1, c)));
     memo->SetSelectionStart(1);
     memo->SetModifiedAfterEnter(true);
+    // A multi-line edit gives no change notice for a text set into it: the memo is told of the
+    // change as of typing, so that its OK button may accept it.
+    memo->HandleInnerEditChange(memo->GetInnerEdit()->GetControl());
     return;
   }
   inherited::SendCharToFocusedControl(c);

@@ -378,6 +378,33 @@ TEST_F(BlobEditTest, MemoAutoReplaceTakesTheTypedCharacterAndClosingKeysFollowAl
   EXPECT_EQ(VarToStr(blob->GetEditValueProperty()), "yz") << "Alt+Down without AlwaysSaveData cancels";
 }
 
+// A character typed into the closed editor that replaces the memo is a change the user may accept
+// with the OK button, as any typing in the memo is.
+TEST_F(BlobEditTest, ACharacterThatReplacesTheMemoIsAcceptedWithOK) {
+  TcxBlobEdit* blob = NewBlob(bekMemo);
+  blob->SetEditValueProperty(Variant(AnsiString("old text")));
+  blob->GetProperties()->SetMemoAutoReplace(true);
+  blob->GetProperties()->SetAlwaysSaveData(false);
+  Show();
+  blob->SetFocus();
+  Run();
+  orv::headless::TypeText("x");
+  Run();
+  ASSERT_TRUE(blob->HasOpenPopup());
+  auto* memo = dynamic_cast<TcxPopupMemo*>(blob->GetPopupContent());
+  ASSERT_NE(memo, nullptr);
+  EXPECT_EQ(memo->GetText(), "x");
+  TcxButton* ok = blob->GetOKButton();
+  ASSERT_NE(ok, nullptr);
+  EXPECT_TRUE(ok->GetEnabled()) << "the memo was changed";
+  EXPECT_TRUE(ok->GetDefault());
+  const TPoint p = ok->ClientToScreen(TPoint{ok->GetWidth() / 2, ok->GetHeight() / 2});
+  orv::headless::Click(p.X, p.Y);
+  Run();
+  EXPECT_FALSE(blob->HasOpenPopup());
+  EXPECT_EQ(VarToStr(blob->GetEditValueProperty()), "x");
+}
+
 // The first memo line of a stand-alone editor stands centred in its height and, when it does not
 // fit, ends in an ellipsis.
 TEST_F(BlobEditTest, AStandAloneTextLineIsCentredAndEndsInAnEllipsis) {
