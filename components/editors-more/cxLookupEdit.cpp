@@ -338,6 +338,9 @@ void TcxCustomLookupEditLookupData::SetKey(const Variant& key) {
 }
 
 void TcxCustomLookupEditLookupData::SyncWithEditText() {
+  // A text that already names the current key leaves the key alone: the list would take the
+  // first record of that name, which may be another record than the one chosen.
+  if (!Edit()->NeedsLookupSync()) return;
   TLookupListLock lock(LookupProperties());
   UpdateFromEditText();
 }

@@ -647,6 +647,8 @@ class TcxCustomComboBox : public TcxCustomDropDownEdit {
   void MouseMove(TShiftState shift, Integer x, Integer y) override;
 
  private:
+  // The lookup editors' list follows the text only when the combo box asks for it.
+  friend class TcxCustomLookupEditLookupData;
   Boolean NeedsLookupSync();
 };
 

@@ -930,3 +930,42 @@ TEST_F(LookupComboBoxTest, TheTextSetInCodeChoosesTheKeyOfThatName) {
     EXPECT_EQ(text, combo->GetText()) << label;
   }
 }
+
+// Two countries of one name: the one the user chose stays the value when the editor is entered
+// again and its text replaced by that same name (pasted over itself). Entering made the list take
+// the first record of the name as the key, which leaving then wrote as the value.
+TEST_F(LookupComboBoxTest, TheChosenOfTwoRecordsWithOneNameStaysWhenItsNameIsPastedAgain) {
+  TCountryTable table;
+  table.Data->Append();
+  table.Data->FieldByName("ID")->SetAsInteger(330);
+  table.Data->FieldByName("NAME")->SetAsString(CountryName(33));
+  table.Data->Post();
+  TcxLookupComboBox* combo = NewCombo(table);
+  combo->GetProperties()->SetDropDownListStyle(lsEditList);
+  TcxLookupComboBox* other = NewCombo(table);
+  other->SetTop(60);
+  Show();
+  combo->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_DOWN, false, false, true);
+  Run();
+  ASSERT_TRUE(combo->HasOpenPopup());
+  orv::headless::PressKey(VK_END, false, true);
+  orv::headless::PressKey(VK_RETURN);
+  Run();
+  ASSERT_FALSE(combo->HasOpenPopup());
+  other->SetFocus();
+  Run();
+  ASSERT_EQ(Value(combo).AsInteger(), 330);
+  ASSERT_EQ(combo->GetText(), CountryName(33));
+  combo->SetFocus();
+  Run();
+  combo->SelectAll();
+  orv::headless::PressKey('C', false, true);
+  orv::headless::PressKey('V', false, true);
+  Run();
+  EXPECT_EQ(combo->GetText(), CountryName(33));
+  other->SetFocus();
+  Run();
+  EXPECT_EQ(Value(combo).AsInteger(), 330);
+}
