@@ -1,6 +1,7 @@
 #include "platform/controls/UserControls.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -1038,7 +1039,13 @@ LRESULT EditProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (Multi(w)) {
         UINT lines = 3;
         SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-        SendMessage(w, EM_LINESCROLL, 0, -GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * int(lines));
+        const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+        if (lines == WHEEL_PAGESCROLL) {
+          // The desktop scrolls a screen at a time: a page of lines a notch, as the page keys do.
+          for (int i = 0; i < std::abs(notches); ++i) SendMessage(w, WM_VSCROLL, notches > 0 ? SB_PAGEUP : SB_PAGEDOWN, 0);
+          return 0;
+        }
+        SendMessage(w, EM_LINESCROLL, 0, -notches * int(lines));
         return 0;
       }
       return DefWindowProc(w, msg, wParam, lParam);
@@ -1710,7 +1717,8 @@ LRESULT ListProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
       // A notch moves a multi-column list by a column.
       UINT lines = 3;
       SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-      const int step = MultiColumn(w) ? RowsPerColumn(w, s) : int(lines);
+      // A desktop set to scroll a screen at a time moves the list by the rows it shows.
+      const int step = MultiColumn(w) ? RowsPerColumn(w, s) : lines == WHEEL_PAGESCROLL ? VisibleCount(w, s) : int(lines);
       SetTop(w, s, s->Top - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * step);
       return 0;
     }

@@ -418,6 +418,60 @@ TEST_F(StdCtrlsTest, ListBoxSelectionScrollingAndKeys) {
   EXPECT_EQ(list->GetCount(), 7);
 }
 
+// The wheel scrolls a list and a memo by the desktop's lines a notch, or by what they show when
+// the desktop scrolls a screen at a time.
+TEST_F(StdCtrlsTest, TheWheelScrollsListsAndMemosByTheDesktopsLinesOrAScreen) {
+  auto* list = Add<TListBox>(10, 10, 100, 52);
+  for (int i = 0; i < 30; ++i) list->GetItems()->Add(AnsiString("Town ") + IntToStr(i));
+  TMemo* memo = Add<TMemo>(150, 10, 100, 64);
+  memo->SetWordWrap(false);
+  AnsiString text;
+  for (int i = 0; i < 30; ++i) text += AnsiString("line ") + IntToStr(i) + "\r\n";
+  memo->SetText(text);
+  Show();
+  UINT saved = 3;
+  SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &saved, 0);
+  // The wheel goes to the focused window.
+  auto wheelOver = [&](TWinControl* c, int delta) {
+    c->SetFocus();
+    POINT p{c->GetWidth() / 2, c->GetHeight() / 2};
+    ClientToScreen(c->GetHandle(), &p);
+    orv::headless::MouseMove(p.X, p.Y);
+    orv::headless::Wheel(delta);
+    Run();
+  };
+  auto memoTop = [&] { return int(SendMessage(memo->GetHandle(), EM_GETFIRSTVISIBLELINE, 0, 0)); };
+  RECT format{};
+  SendMessage(memo->GetHandle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+  const int memoPage = (format.Bottom - format.Top) / 10;
+  ASSERT_GT(memoPage, 1);
+  const int listPage = list->GetClientHeight() / list->GetItemHeight();
+  ASSERT_GT(listPage, 2);
+  const struct {
+    UINT setting;
+    int listStep, memoStep;
+  } cases[] = {{2, 2, 2}, {WHEEL_PAGESCROLL, listPage, memoPage}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    SystemParametersInfo(SPI_SETWHEELSCROLLLINES, c.setting, nullptr, 0);
+    list->SetTopIndex(0);
+    SendMessage(memo->GetHandle(), WM_VSCROLL, SB_TOP, 0);
+    wheelOver(list, -WHEEL_DELTA);
+    EXPECT_EQ(list->GetTopIndex(), c.listStep);
+    wheelOver(list, -2 * WHEEL_DELTA);
+    EXPECT_EQ(list->GetTopIndex(), 3 * c.listStep);
+    wheelOver(list, WHEEL_DELTA);
+    EXPECT_EQ(list->GetTopIndex(), 2 * c.listStep);
+    wheelOver(memo, -WHEEL_DELTA);
+    EXPECT_EQ(memoTop(), c.memoStep);
+    wheelOver(memo, -2 * WHEEL_DELTA);
+    EXPECT_EQ(memoTop(), 3 * c.memoStep);
+    wheelOver(memo, WHEEL_DELTA);
+    EXPECT_EQ(memoTop(), 2 * c.memoStep);
+  }
+  SystemParametersInfo(SPI_SETWHEELSCROLLLINES, saved, nullptr, 0);
+}
+
 // A drop-down list combo: keys and the wheel choose at once, a click drops the list down and a
 // click in the list chooses; only the user's choices fire OnClick and OnChange.
 TEST_F(StdCtrlsTest, ComboBoxDropDownListChoosesByKeysWheelAndItsList) {
