@@ -782,8 +782,14 @@ Boolean TdxBarCustomCustomizationForm::ScrollListUnderMouse(Integer wheelDelta, 
   auto* list = dynamic_cast<TListBox*>(window ? FindControl(window) : nullptr);
   if (!list || GetParentForm(list) != this || !list->HandleAllocated() || GetFocus() == list->GetHandle())
     return false;
+  const Integer lines = Mouse->GetWheelScrollLines();
+  // A desktop set to scroll a screen at a time scrolls the list a page a notch.
+  if (lines == Integer(WHEEL_PAGESCROLL)) {
+    SendMessage(list->GetHandle(), WM_VSCROLL, wheelDelta > 0 ? SB_PAGEUP : SB_PAGEDOWN, 0);
+    return true;
+  }
   const WPARAM code = wheelDelta > 0 ? SB_LINEUP : SB_LINEDOWN;
-  for (Integer i = 0; i < Mouse->GetWheelScrollLines(); ++i) SendMessage(list->GetHandle(), WM_VSCROLL, code, 0);
+  for (Integer i = 0; i < lines; ++i) SendMessage(list->GetHandle(), WM_VSCROLL, code, 0);
   return true;
 }
 

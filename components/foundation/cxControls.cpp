@@ -1748,12 +1748,13 @@ TcxMouseWheelScrollingKind TcxControl::GetMouseWheelScrollingKind() {
   return IsVScrollBarVisible() ? mwskVertical : mwskNone;
 }
 
-void TcxControl::ScrollInDirection(TcxDirection direction) {
+void TcxControl::ScrollInDirection(TcxDirection direction, Boolean page) {
   if (direction == dirNone) return;
   const Boolean ownBars = NeedsScrollBars() && FSizeGrip;
   if (!ownBars && !CanScrollWithoutScrollBars(direction)) return;
   const TScrollBarKind kind = direction == dirLeft || direction == dirRight ? sbHorizontal : sbVertical;
-  const TScrollCode code = direction == dirLeft || direction == dirUp ? scLineUp : scLineDown;
+  const Boolean back = direction == dirLeft || direction == dirUp;
+  const TScrollCode code = page ? (back ? scPageUp : scPageDown) : (back ? scLineUp : scLineDown);
   Integer position = 0;
   if (ownBars) position = (kind == sbHorizontal ? FHScrollBar : FVScrollBar)->GetPosition();
   Scroll(kind, code, position);
@@ -1771,7 +1772,12 @@ bool TcxControl::DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mous
     direction = wheelDelta > 0 ? dirLeft : dirRight;
   else
     direction = wheelDelta > 0 ? dirUp : dirDown;
-  for (Integer i = Mouse->GetWheelScrollLines(); i > 0 && guard.Alive(); --i) ScrollInDirection(direction);
+  const Integer lines = Mouse->GetWheelScrollLines();
+  // A desktop set to scroll a screen at a time scrolls a page a notch.
+  if (lines == Integer(WHEEL_PAGESCROLL))
+    ScrollInDirection(direction, true);
+  else
+    for (Integer i = lines; i > 0 && guard.Alive(); --i) ScrollInDirection(direction);
   return true;
 }
 

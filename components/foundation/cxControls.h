@@ -689,7 +689,7 @@ class TcxControl : public TCustomControl,
   void LockScrollBars();
   void UnlockScrollBars();
   // One line step in a direction through Scroll, then the pending paint.
-  void ScrollInDirection(TcxDirection direction);
+  void ScrollInDirection(TcxDirection direction, Boolean page = false);
   // Moves the window's pixels inside the rectangle (the uncovered part is invalidated and
   // erased).
   void ScrollWindowArea(Integer dx, Integer dy, const TRect& rect);

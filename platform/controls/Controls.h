@@ -1173,6 +1173,8 @@ class TMouse : public TObject {
   void SetDragThreshold(Integer value) { FDragThreshold = value; }
   bool GetMousePresent() const { return true; }
   bool GetWheelPresent() const { return true; }
+  // Lines a wheel notch scrolls; Integer(WHEEL_PAGESCROLL), -1, when the desktop scrolls a
+  // screen at a time.
   Integer GetWheelScrollLines() const;
 
  private:

@@ -382,6 +382,39 @@ TEST_F(BarCustFormWindowTest, TheWheelScrollsTheListUnderTheMouseThatHasNoFocus)
   EXPECT_EQ(commands->GetTopIndex(), lines);
 }
 
+// A desktop set to scroll a screen at a time pages the list under the mouse a notch.
+TEST_F(BarCustFormWindowTest, TheWheelPagesTheListUnderTheMouseWhenTheDesktopScrollsAScreen) {
+  for (Integer i = 0; i < 40; ++i) NewTestButton(First.Manager, First.Form.get(), "Command")->SetCategory(0);
+  TdxBarCustomizationForm* form = Open(First.Manager);
+  ASSERT_NE(form, nullptr);
+  form->SetActivePageIndex(1);
+  form->RefreshCommandsList();
+  orv::headless::ProcessMessages();
+  TListBox* commands = form->GetCommandsListBox();
+  form->GetCategoriesListBox()->SetFocus();
+  POINT over{commands->GetWidth() / 2, commands->GetHeight() / 2};
+  ClientToScreen(Window(commands), &over);
+  orv::headless::MouseMove(over.X, over.Y);
+  commands->SetTopIndex(0);
+  // A page of the list: what its page-down key part of the scroll bar moves.
+  SendMessage(Window(commands), WM_VSCROLL, SB_PAGEDOWN, 0);
+  const Integer page = commands->GetTopIndex();
+  ASSERT_GT(page, 1);
+  commands->SetTopIndex(0);
+  UINT saved = 3;
+  SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &saved, 0);
+  SystemParametersInfo(SPI_SETWHEELSCROLLLINES, WHEEL_PAGESCROLL, nullptr, 0);
+  orv::headless::Wheel(-WHEEL_DELTA);
+  orv::headless::ProcessMessages();
+  const Integer afterDown = commands->GetTopIndex();
+  orv::headless::Wheel(WHEEL_DELTA);
+  orv::headless::ProcessMessages();
+  const Integer afterUp = commands->GetTopIndex();
+  SystemParametersInfo(SPI_SETWHEELSCROLLLINES, saved, nullptr, 0);
+  EXPECT_EQ(afterDown, page);
+  EXPECT_EQ(afterUp, 0);
+}
+
 TEST_F(BarCustFormWindowTest, ADesignersSelectionComesBackWhenTheFormCloses) {
   TSelectionTestDesigner designer;
   for (Integer i = 0; i < First.Form->GetComponentCount(); ++i)

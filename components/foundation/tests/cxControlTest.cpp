@@ -487,6 +487,27 @@ TEST_F(ControlTest, ScrollsByLinePageThumbAndWheel) {
   EXPECT_EQ(c->Origin.X, 40);
 }
 
+// A desktop set to scroll a screen at a time scrolls a control a page (its client height) a notch.
+TEST_F(ControlTest, TheWheelScrollsAPageWhenTheDesktopScrollsAScreenAtATime) {
+  TTestControl* c = Add(10, 10, 120, 80, {400, 300});
+  Show();
+  Press(c, 20, 20);
+  Release();
+  ASSERT_TRUE(c->Focused());
+  UINT saved = 3;
+  SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &saved, 0);
+  SystemParametersInfo(SPI_SETWHEELSCROLLLINES, WHEEL_PAGESCROLL, nullptr, 0);
+  orv::headless::Wheel(-WHEEL_DELTA);
+  Run();
+  const Integer afterDown = c->Origin.Y;
+  orv::headless::Wheel(WHEEL_DELTA);
+  Run();
+  const Integer afterUp = c->Origin.Y;
+  SystemParametersInfo(SPI_SETWHEELSCROLLLINES, saved, nullptr, 0);
+  EXPECT_EQ(afterDown, 64);
+  EXPECT_EQ(afterUp, 0);
+}
+
 // A control with a horizontal bar only scrolls left on a forward notch.
 TEST_F(ControlTest, WheelOnAHorizontalControl) {
   class THorizontal : public TTestControl {
