@@ -1215,11 +1215,17 @@ void TcxCustomEditListBox::DrawItem(Integer index, TRect rect, TOwnerDrawState s
   const AnsiString text = GetItemText(index);
   // The 2-pixel indent stands at the start of the line: its right end when the editor whose list
   // this is reads right to left.
-  const Boolean rightToLeft = (FEdit ? FEdit->GetBiDiMode() : GetBiDiMode()) != bdLeftToRight;
+  const TBiDiMode mode = FEdit ? FEdit->GetBiDiMode() : GetBiDiMode();
+  const Boolean rightToLeft = mode != bdLeftToRight;
   RECT r = rightToLeft ? RECT{rect.Left, rect.Top, rect.Right - 2, rect.Bottom}
                        : RECT{rect.Left + 2, rect.Top, rect.Right, rect.Bottom};
+  // A right-to-left editor also aligns its lines at the right; the other right-to-left modes only
+  // read right to left.
+  UINT flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+  if (rightToLeft) flags |= DT_RTLREADING;
+  if (mode == bdRightToLeft) flags |= DT_RIGHT;
   const int saved = SetBkMode(canvas->GetHandle(), TRANSPARENT);
-  DrawText(canvas->GetHandle(), text.c_str(), int(text.size()), &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  DrawText(canvas->GetHandle(), text.c_str(), int(text.size()), &r, flags);
   SetBkMode(canvas->GetHandle(), saved);
 }
 

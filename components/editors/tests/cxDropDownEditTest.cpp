@@ -1895,7 +1895,7 @@ TEST_F(DropDownEditTest, TheOpenListDrawsItsSelectedRowFocusedWhileTheEditorKeep
 }
 
 // An editor read right to left starts its list's lines at their right end: the 2-pixel indent
-// moves there, and the text starts at the row's left edge.
+// moves there; aligned right to left too, the text stands against that indent.
 TEST_F(DropDownEditTest, ARightToLeftEditorsListIndentsItsLinesAtTheRight) {
   TcxComboBox* c = AddCombo(2);
   ShowAndFocus(c);
@@ -1919,11 +1919,29 @@ TEST_F(DropDownEditTest, ARightToLeftEditorsListIndentsItsLinesAtTheRight) {
   };
   const int leftToRight = firstInk();
   ASSERT_GE(leftToRight, 2) << "written 2 pixels in from the left";
-  for (const TBiDiMode mode : {bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly}) {
+  for (const TBiDiMode mode : {bdRightToLeftNoAlign, bdRightToLeftReadingOnly}) {
     SCOPED_TRACE(int(mode));
     c->SetBiDiMode(mode);
     EXPECT_EQ(firstInk(), leftToRight - 2) << "no indent at the left";
   }
+  // Read and aligned right to left: the line ends 2 pixels in from the row's right end.
+  c->SetBiDiMode(bdRightToLeft);
+  Press(VK_F4);
+  ASSERT_TRUE(c->HasOpenPopup());
+  {
+    TcxCustomEditListBox* list = List(c);
+    const orv::TSurface s = orv::headless::CaptureClient(list->GetHandle());
+    const TRect row = list->ItemRect(0);
+    int lastInk = -1;
+    for (int x = row.Left; x < row.Right && x < s.Width(); ++x)
+      for (int y = row.Top; y < row.Bottom && y < s.Height(); ++y)
+        if (const COLORREF p = orv::PixelToColor(s.Pixel(x, y));
+            GetRValue(p) < 128 && GetGValue(p) < 128 && GetBValue(p) < 128)
+          lastInk = x;
+    EXPECT_GT(lastInk, row.Right - 2 - 3) << "right-aligned";
+    EXPECT_LT(lastInk, row.Right - 2);
+  }
+  Press(VK_ESCAPE);
   c->SetBiDiMode(bdLeftToRight);
   EXPECT_EQ(firstInk(), leftToRight);
 }
