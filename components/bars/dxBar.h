@@ -4670,6 +4670,10 @@ class TCustomdxBarControl : public TCustomControl, public IcxMouseTrackingHitTes
   // Told after a control became the selected one or opened its drop-down; nothing here.
   virtual void SelectionChanged(TdxBarItemControl* control) {}
   void ClearSelectedLink() { FSelectedLink = nullptr; }
+  // A link being freed stops being the one under the mouse.
+  void ForgetTrackedLink(TdxBarItemLink* link) {
+    if (FTrackedLink == link) FTrackedLink = nullptr;
+  }
   // Names the selected link without selecting its control (it takes effect when the controls are
   // made again).
   void SetSelectedLink(TdxBarItemLink* link) { FSelectedLink = link; }

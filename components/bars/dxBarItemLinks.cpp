@@ -48,8 +48,10 @@ void TdxBarItemLink::BeforeDestruction() {
   InvalidateObjectLinks(this);
   if (TdxBarDesignController* controller = GetBarDesignController()) controller->ForgetSelectable(this);
   links = GetOwnerLinks();
-  if (TCustomdxBarControl* barControl = GetBarControl())
+  if (TCustomdxBarControl* barControl = GetBarControl()) {
     if (barControl->GetSelectedLink() == this) barControl->ClearSelectedLink();
+    barControl->ForgetTrackedLink(this);
+  }
   DestroyControl();
   if (FItem) {
     FItem->RemoveLink(this);

@@ -219,6 +219,36 @@ TEST_F(BarLinkLifetimeTest, AListFreedWhileItsEntriesShowInAnOpenMenuLeavesTheMe
   EXPECT_EQ(menu->GetViewInfoCount(), 2);
 }
 
+// A command the program takes off a toolbar under the manager's update lock while the mouse rests
+// on it is forgotten as the one under the mouse: the pointer then leaving it, or moving on to the
+// next button, reaches no freed link (the sanitizer build reads nothing freed), and the next
+// button lights up.
+TEST_F(BarLinkLifetimeTest, ALinkFreedUnderTheUpdateLockWhileTheMouseRestsOnItIsForgotten) {
+  TdxBar* bar = AddTestToolbar(Manager, Form.get(), "Tool", dsTop, 3);
+  Show();
+  TdxBarItemLink* first = bar->GetLinks()->GetItem(0);
+  TdxBarItemLink* second = bar->GetLinks()->GetItem(1);
+  const TPoint onFirst = ScreenCentre(first);
+  const TPoint onSecond = ScreenCentre(second);
+  orv::headless::MouseMove(onSecond.X, onSecond.Y);
+  Run();
+  ASSERT_EQ(bar->GetControl()->GetSelectedLink(), second);
+
+  Manager->BeginUpdate();
+  second->GetItem()->Free();
+  ASSERT_EQ(bar->GetLinks()->GetCount(), 2);
+  orv::headless::MouseMove(onFirst.X, onFirst.Y);
+  Run();
+  orv::headless::MouseMove(300, 250);
+  Run();
+  Manager->EndUpdate();
+  Run();
+
+  orv::headless::MouseMove(onFirst.X, onFirst.Y);
+  Run();
+  EXPECT_EQ(bar->GetControl()->GetSelectedLink(), first);
+}
+
 TEST_F(BarLinkLifetimeTest, ClickHandlersThatFreeWhatWasClickedLeaveTheBarsWorking) {
   struct TFreeing {
     TObject* Victim = nullptr;
