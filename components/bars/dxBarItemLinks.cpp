@@ -6,6 +6,7 @@
 
 #include "components/bars/dxBarDesignController.h"
 #include "components/bars/dxBarEdit.h"
+#include "components/bars/dxBarMDISystemMenu.h"
 #include "components/foundation/cxGeometry.h"
 #include "platform/forms/Filer.h"
 #include "platform/runtime/Math.h"
@@ -973,16 +974,21 @@ void TdxBarItemLinks::RemoveItem(TdxBarItem* item) {
 }
 
 void TdxBarItemLinks::Assign(TPersistent* source) {
+  // The icon of a maximized child window stays first on the main menu whatever links it is given.
+  TSystemMenuSubItem* systemItem = GetCount() > 0 ? dynamic_cast<TSystemMenuSubItem*>(GetItem(0)->GetItem()) : nullptr;
+  const auto finish = [this, systemItem] {
+    FAssigning = false;
+    RefreshLists();
+    if (systemItem) AddItem(systemItem)->SetIndex(0);
+  };
   orv::TFlagScope scope(FAssigning, true);
   try {
     inherited::Assign(source);
   } catch (...) {
-    FAssigning = false;
-    RefreshLists();
+    finish();
     throw;
   }
-  FAssigning = false;
-  RefreshLists();
+  finish();
 }
 
 void TdxBarItemLinks::Update(TCollectionItem* item) {

@@ -80,6 +80,27 @@ class MDISystemMenuTest : public orv::test::HeadlessFormTest {
 
 }  // namespace
 
+// The program giving the main menu the links of another bar while a child window is maximized
+// keeps the child's icon first on the main menu, before the links it gave.
+TEST_F(MDISystemMenuTest, AMainMenuGivenOtherLinksKeepsTheChildsIconFirst) {
+  TSystemMenuSubItem* item = PlaceItem();
+  Manager->BeginUpdate();
+  TdxBar* other = Manager->AddToolbar(false);
+  other->GetLinks()->AddItem(NewTestButton(Manager, Form.get(), "Open"));
+  other->GetLinks()->AddItem(NewTestButton(Manager, Form.get(), "Save"));
+  Manager->EndUpdate();
+  Show();
+  ASSERT_EQ(MainMenu->GetLinks()->GetItem(0)->GetItem(), item);
+
+  MainMenu->SetItemLinks(other->GetLinks());
+  Run();
+  ASSERT_EQ(MainMenu->GetLinks()->GetCount(), 3);
+  EXPECT_EQ(MainMenu->GetLinks()->GetItem(0)->GetItem(), item);
+  EXPECT_EQ(MainMenu->GetLinks()->GetItem(1)->GetItem()->GetCaption(), "Open");
+  EXPECT_EQ(MainMenu->GetLinks()->GetItem(2)->GetItem()->GetCaption(), "Save");
+  EXPECT_NE(MainMenu->GetLinks()->GetItem(0)->GetControl(), nullptr);
+}
+
 TEST_F(MDISystemMenuTest, NoWindowHasASystemMenuSoTheManagerAddsNoItem) {
   Show();
   EXPECT_EQ(AddSystemMenuItem(Manager, Child->GetHandle()), nullptr);
