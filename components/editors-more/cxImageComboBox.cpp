@@ -646,6 +646,14 @@ void TcxCustomImageComboBox::UpdateDisplayValue() {
   RefreshFocusDependentText();
 }
 
+Boolean TcxCustomImageComboBox::DoSetText(const AnsiString& text) {
+  if (!TrySetDisplayText(text)) return false;
+  // The text chose no item (the list follows the value, not the text), so the text box would
+  // show one item's description beside another's value and image: it shows the value's again.
+  UpdateDisplayValue();
+  return true;
+}
+
 void TcxCustomImageComboBox::RefreshFocusDependentText() {
   inherited::RefreshFocusDependentText();
   if (IsInnerEditPending() || !GetInnerEdit()) return;

@@ -210,9 +210,9 @@ class TcxCustomImageComboBox : public TcxCustomComboBox {
   // The items are no string list: no item carries an object.
   TObject* GetItemObject() override { return nullptr; }
   void UpdateDisplayValue() override;
-  // A text set by the program is shown as without a mask: the value is an item's, never the
-  // text itself fitted into the mask.
-  Boolean DoSetText(const AnsiString& text) override { return TrySetDisplayText(text); }
+  // A text set by the program is taken as without a mask: the value is an item's, never the
+  // text itself fitted into the mask. The box then shows the value's description again.
+  Boolean DoSetText(const AnsiString& text) override;
   // The text box shows the text drawn for the value: the description, or nothing without
   // descriptions.
   void RefreshFocusDependentText() override;

@@ -984,8 +984,9 @@ TEST_F(ImageComboBoxTest, AMaskedEditorsTextIsTheDescriptionOfItsValue) {
 }
 
 // Setting Text never makes the text itself the value: the value is an item's, and a text does not
-// choose another item, with an edit mask as without one.
-TEST_F(ImageComboBoxTest, SettingTheTextKeepsTheValueWithOrWithoutAMask) {
+// choose another item, with an edit mask as without one. The box goes on showing the value's
+// description, so that what it shows, its Text and its value agree.
+TEST_F(ImageComboBoxTest, SettingTheTextKeepsTheValueAndItsDescriptionWithOrWithoutAMask) {
   for (const char* mask : {"", "ccccccccc"}) {
     SCOPED_TRACE(std::string("mask ") + mask);
     auto* combo = new TcxImageComboBox(Form.get());
@@ -1003,6 +1004,8 @@ TEST_F(ImageComboBoxTest, SettingTheTextKeepsTheValueWithOrWithoutAMask) {
       Run();
       EXPECT_EQ(VarToStr(combo->GetEditValueProperty()), "ru") << orv::AnsiToUtf8(text);
       EXPECT_EQ(combo->GetTextViewInfo()->ShownText, "Россия"_a) << orv::AnsiToUtf8(text);
+      EXPECT_EQ(combo->GetInnerText(), "Россия"_a) << orv::AnsiToUtf8(text) << ": the text box";
+      EXPECT_EQ(TrimRight(combo->GetText()), "Россия"_a) << orv::AnsiToUtf8(text);
     }
     combo->SetVisible(false);
   }
