@@ -1897,12 +1897,14 @@ void TcxCustomTextEdit::Initialize() {
 
 void TcxCustomTextEdit::BeforeDestruction() {
   if (!FDestructionStarted) {
-    FDestructionStarted = true;
+    // The text is read while the text messages still ask the inner edit; from here on they
+    // answer with this copy.
     try {
       if (GetInnerEdit()) FTextAtDestruction = GetText();
     } catch (const Exception&) {
       FTextAtDestruction.clear();
     }
+    FDestructionStarted = true;
   }
   if (FFormatListening) {
     FFormatListening = false;

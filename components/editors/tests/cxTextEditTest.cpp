@@ -700,6 +700,37 @@ TEST_F(TextEditTest, GetTextCopiesWhatTheBufferHolds) {
   EXPECT_EQ(e->Perform(WM_GETTEXTLENGTH, 0, 0), 8);
 }
 
+// A component told that an editor goes away reads the text the editor had (its typed text too),
+// though the editor's inner edit is being taken apart by then.
+class TEditorGoneWatcher : public TComponent {
+  ORV_CLASS(TEditorGoneWatcher, TComponent)
+ public:
+  explicit TEditorGoneWatcher(TComponent* owner) : TComponent(owner) {}
+  void Notification(TComponent* component, TOperation operation) override {
+    TComponent::Notification(component, operation);
+    if (operation != opRemove) return;
+    if (auto* edit = dynamic_cast<TcxTextEdit*>(component)) {
+      Texts.push_back(edit->GetText());
+      Lengths.push_back(Integer(edit->Perform(WM_GETTEXTLENGTH, 0, 0)));
+    }
+  }
+  std::vector<AnsiString> Texts;
+  std::vector<Integer> Lengths;
+};
+
+TEST_F(TextEditTest, AnEditorBeingFreedStillAnswersWithItsText) {
+  TcxTextEdit* e = Add();
+  Add(10, 60);
+  Owned<TEditorGoneWatcher> watcher(new TEditorGoneWatcher(nullptr));
+  e->FreeNotification(watcher.get());
+  ShowAndFocus(e);
+  Type("Den Haag");
+  e->Free();
+  Run();
+  EXPECT_EQ(watcher->Texts, (std::vector<AnsiString>{"Den Haag"}));
+  EXPECT_EQ(watcher->Lengths, (std::vector<Integer>{8}));
+}
+
 TEST_F(TextEditTest, UpAndDownOfAPlainTextEditorGoToTheOwner) {
   TcxTextEdit* e = Add();
   e->GetProperties()->GetLookupItems()->SetText("a\r\nb");
