@@ -168,6 +168,10 @@ void TdxBarCustomPopupMenu::MenuCloseUp(TObject* sender) {
 }
 
 void TdxBarCustomPopupMenu::Popup(Integer x, Integer y) {
+  // A command chosen in the menu has closed it, but its window lives on until the message of that
+  // choice returns: a command that shows the menu again takes the links back from it.
+  if (TdxBarSubMenuControl* closed = GetSubMenuControl(); closed && closed->IsFreeDeferred())
+    closed->SetItemLinks(nullptr);
   if (GetSubMenuControl() || !FBarManager) return;
   orv::TObjectLinkGuard self(this);
   // Opened from inside an open popup (a drop-down button in a menu or in a toolbar's "More

@@ -794,6 +794,102 @@ TEST_F(SubMenuTest, APopupMenuClosesUpBeforeTheCommandChosenInItRuns) {
   EXPECT_EQ(Form->Log, (std::vector<std::string>{"closeup", "free"}));
 }
 
+// A command of a popup menu that shows the same menu again (a "repeat" entry, a menu re-shown at
+// another point) gets a new menu on the screen, however the command was chosen: the menu it was
+// chosen in has closed up, though its window still finishes the message of that choice.
+TEST_F(SubMenuTest, ACommandThatShowsItsPopupMenuAgainGetsTheMenuShown) {
+  auto* popup = new TdxBarPopupMenu(Form.get());
+  popup->GetLinks()->AddItem(Find<TdxBarButton>("dxBarButton1"));
+  static TdxBarPopupMenu* reopened = nullptr;
+  static int popups = 0;
+  reopened = popup;
+  struct THandlers : TObject {
+    Boolean Again = true;
+    void Click(TObject*) {
+      if (Again) reopened->PopupEx(150, 120, 0, 0, true, nullptr, false, nullptr);
+    }
+    void Popup(TObject*) { ++popups; }
+  } handlers;
+  Find<TdxBarButton>("dxBarButton1")->SetOnClick(TNotifyEvent(&handlers, &THandlers::Click));
+  popup->SetOnPopup(TNotifyEvent(&handlers, &THandlers::Popup));
+  enum TWay { wLeftClick, wRightClick, wEnter };
+  const struct {
+    const char* Name;
+    TWay Way;
+  } cases[] = {{"left click", wLeftClick}, {"right click", wRightClick}, {"Enter", wEnter}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    popups = 0;
+    handlers.Again = true;
+    popup->PopupEx(300, 250, 0, 0, true, nullptr, false, nullptr);
+    Run();
+    TdxBarSubMenuControl* first = popup->GetSubMenuControl();
+    ASSERT_NE(first, nullptr);
+    const TPoint about = CentreOf(ItemScreenRect(first, "О программе"_a));
+    switch (c.Way) {
+      case wLeftClick:
+        ClickAt(about);
+        break;
+      case wRightClick:
+        orv::headless::Click(about.X, about.Y, 1);
+        Run();
+        break;
+      case wEnter:
+        Press(VK_DOWN);
+        Press(VK_RETURN);
+        break;
+    }
+    // Shown anew at the command's point, a live window with its entry, after the first has gone.
+    EXPECT_EQ(popups, 2);
+    EXPECT_TRUE(popup->IsShown());
+    TdxBarSubMenuControl* again = popup->GetSubMenuControl();
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(again->HandleAllocated());
+    EXPECT_TRUE(IsWindowVisible(again->GetHandle()));
+    EXPECT_EQ(WindowRect(again).Left, 150);
+    EXPECT_EQ(WindowRect(again).Top, 120);
+    EXPECT_TRUE(again->IsActive());
+    // The new menu takes the keys and runs its command as any: this time the command leaves it
+    // closed.
+    handlers.Again = false;
+    Press(VK_DOWN);
+    Press(VK_RETURN);
+    EXPECT_FALSE(popup->IsShown());
+    EXPECT_EQ(popup->GetSubMenuControl(), nullptr);
+  }
+  // The same with the menu's own loop, as a program shows it: the command shows the menu again
+  // with Popup, whose loop runs until Escape closes the new menu.
+  struct TAgain : TObject {
+    void Click(TObject*) { reopened->Popup(150, 120); }
+  } again;
+  Find<TdxBarButton>("dxBarButton1")->SetOnClick(TNotifyEvent(&again, &TAgain::Click));
+  popups = 0;
+  TdxBarSubMenuControl* first = nullptr;
+  TdxBarSubMenuControl* second = nullptr;
+  orv::headless::SetIdleHandler([&] {
+    TdxBarSubMenuControl* shown = popup->GetSubMenuControl();
+    if (!shown) return false;
+    if (!first) {
+      first = shown;
+      const TPoint about = CentreOf(ItemScreenRect(first, "О программе"_a));
+      orv::headless::Click(about.X, about.Y);
+      return true;
+    }
+    if (!second && shown != first && shown->HandleAllocated() && IsWindowVisible(shown->GetHandle())) {
+      second = shown;
+      orv::headless::PressKey(VK_ESCAPE, false, false);
+      return true;
+    }
+    return false;
+  });
+  popup->Popup(300, 250);
+  orv::headless::SetIdleHandler(nullptr);
+  ASSERT_NE(first, nullptr);
+  EXPECT_NE(second, nullptr);
+  EXPECT_EQ(popups, 2);
+  EXPECT_FALSE(popup->IsShown());
+}
+
 // Every level of a popup menu takes the right button as the left one: "Результат поиска" in a
 // popup at a point opens its menu beside it, where a right click runs "Копировать в буфер". The
 // same nested menu under the main menu's "Программа" lets the right click pass, both menus open.
