@@ -480,7 +480,7 @@ void TdxBarSubMenuControl::CreateParams(TCreateParams& params) {
   inherited::CreateParams(params);
   params.Style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
   params.ExStyle = WS_EX_TOPMOST;
-  params.WindowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS;
+  params.WindowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC | CS_SAVEBITS;
   if (FParentWindow) {
     params.WndParent = FParentWindow;
   } else {

@@ -98,6 +98,11 @@ TEST_F(SubMenuTest, AClickOnProgramOpensItsMenuUnderTheItem) {
   ASSERT_NE(menu, nullptr);
   // A real popup window, its top-left corner at the item's bottom-left corner.
   EXPECT_TRUE(GetWindowLong(menu->GetHandle(), GWL_STYLE) & WS_POPUP);
+  // A topmost window of its own class style: redrawn whole on a size change, double clicks, a
+  // device context of its own, the screen under it kept.
+  EXPECT_TRUE(GetWindowLong(menu->GetHandle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_EQ(GetClassLong(menu->GetHandle(), GCL_STYLE),
+            DWORD(CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC | CS_SAVEBITS));
   const TRect window = WindowRect(menu);
   EXPECT_EQ(window.Left, item.Left);
   EXPECT_EQ(window.Top, item.Bottom);
