@@ -967,6 +967,16 @@ void TcxContainer::SetInnerControl(TWinControl* value) {
   if (FInnerControl) FInnerControl->FreeNotification(this);
 }
 
+// The inner control is a part of the container that its constructor makes: a description of the
+// container written on its own (the container as the root, and so the inner control's owner) leaves
+// it out, as a form's description does, so that the description reads back into a new container.
+void TcxContainer::GetChildren(TGetChildProc proc, TComponent* root) {
+  for (Integer i = 0; i < GetControlCount(); ++i) {
+    TControl* control = GetControl(i);
+    if (control != FInnerControl && control->GetOwner() == root) proc(control);
+  }
+}
+
 void TcxContainer::Notification(TComponent* component, TOperation operation) {
   inherited::Notification(component, operation);
   if (operation == opRemove && component == FInnerControl) FInnerControl = nullptr;

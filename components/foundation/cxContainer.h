@@ -448,6 +448,7 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
   void Invalidate() override;
   void Update() override;
   void GetTabOrderList(TList* list) override;
+  void GetChildren(TGetChildProc proc, TComponent* root) override;
   TRect GetClientBounds() override;
   TcxLookAndFeel* GetLookAndFeelValue() override;
   Boolean CanFocusOnClick() override;

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "components/editors-more/cxCheckListBox.h"
 #include "components/editors-more/cxListBox.h"
 #include "components/editors-more/tests/EditorsMoreFixture.h"
 #include "platform/controls/UserControls.h"
@@ -238,4 +239,39 @@ TEST(cxListBoxLoading, AVirtualListFromADescriptionAsksTheFormForItsRows) {
   ASSERT_EQ(list->GetCount(), 3);
   EXPECT_EQ(list->GetItems()->Get(1), "Town B");
   EXPECT_EQ(list->GetItems()->IndexOf("Town C"), 2);
+}
+
+// A list box described on its own, not through its form, reads back into a new list box: the
+// description holds the list's settings and items, not the native list hosted inside it (a
+// nameless object of a class no description can make).
+TEST(cxListBoxLoading, AListBoxDescribedOnItsOwnReadsBack) {
+  Owned<TForm> listForm(new TForm(nullptr));
+  auto* list = new TcxListBox(listForm.get());
+  list->SetName("Towns");
+  list->SetParent(listForm.get());
+  list->GetItems()->Add("Avon");
+  list->GetItems()->Add("Brent");
+  list->SetColumns(2);
+  Owned<TForm> checksForm(new TForm(nullptr));
+  auto* checks = new TcxCheckListBox(checksForm.get());
+  checks->SetName("Checks");
+  checks->SetParent(checksForm.get());
+  checks->GetItems()->Add()->SetText("Cray");
+  checks->GetItems()->Add()->SetText("Dart");
+  checks->GetItems()->GetItem(1)->SetState(cbsChecked);
+  checks->SetAllowGrayed(true);
+  for (TcxContainer* control : std::vector<TcxContainer*>{list, checks}) {
+    const std::string text = orv::WriteComponentToText(control);
+    EXPECT_EQ(text.find("  object "), std::string::npos) << text;
+    Owned<TForm> other(new TForm(nullptr));
+    TcxContainer* copy = nullptr;
+    if (control == list)
+      copy = new TcxListBox(other.get());
+    else
+      copy = new TcxCheckListBox(other.get());
+    copy->SetParent(other.get());
+    ASSERT_NO_THROW(orv::ReadComponentFromText(copy, text)) << text;
+    EXPECT_EQ(copy->GetName(), control->GetName());
+    EXPECT_EQ(orv::WriteComponentToText(copy), text);
+  }
 }
