@@ -1024,10 +1024,16 @@ void TcxCustomCheckListBox::DrawItem(TWinControl* control, Integer index, TRect 
     SetBkMode(dc, TRANSPARENT);
     UINT flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
     if (rightToLeft) flags |= DT_RIGHT;
-    if (list->GetTabWidth() >= 1) flags |= DT_EXPANDTABS | DT_TABSTOP | (UINT(list->GetTabWidth() & 0xFF) << 8);
+    // The tab length travels in the parameters: packed into the format's second byte it would
+    // overlay DT_NOPREFIX, so that ampersands turned into underlines and the stops moved.
+    DRAWTEXTPARAMS params;
+    if (list->GetTabWidth() >= 1) {
+      flags |= DT_EXPANDTABS;
+      params.iTabLength = list->GetTabWidth();
+    }
     RECT r = textRect;
     const AnsiString& text = item->GetText();
-    DrawText(dc, text.c_str(), int(text.size()), &r, flags);
+    DrawTextEx(dc, text.c_str(), int(text.size()), &r, flags, &params);
     if (state.Contains(odFocused)) canvas->DrawFocusFrame(rect);
   }
   if (FOnDrawItem) FOnDrawItem(this, index, rect, state);

@@ -517,3 +517,44 @@ TEST_F(CheckListBoxTest, AnItemIsDescribedByItsTextAlone) {
   ASSERT_EQ(plum->GetItems()->GetCount(), 1);
   EXPECT_EQ(plum->GetItems()->GetItem(0)->GetText(), "Plum");
 }
+
+// The tab width a program gives sets the tab stops of the items' texts, and an ampersand in a text
+// is shown as it stands: "Fish & Chips" reads the same with tab stops as without them.
+TEST_F(CheckListBoxTest, TabStopsAndAmpersandsInItemTexts) {
+  TcxCheckListBox* plain = Add({"Fish & Chips", "X"}, 10, 10);
+  TcxCheckListBox* tabbed = Add({"Fish & Chips", "\tX"}, 160, 10);
+  plain->GetStyle()->SetColor(clWhite);
+  tabbed->GetStyle()->SetColor(clWhite);
+  tabbed->SetTabWidth(3);
+  Show();
+  TcxCustomInnerCheckListBox* plainList = plain->GetInnerCheckListBox();
+  TcxCustomInnerCheckListBox* tabbedList = tabbed->GetInnerCheckListBox();
+  const orv::TSurface a = orv::headless::CaptureWindow(plainList->GetHandle());
+  const orv::TSurface b = orv::headless::CaptureWindow(tabbedList->GetHandle());
+  const TRect row0 = plainList->ItemRect(0);
+  ASSERT_EQ(tabbedList->ItemRect(0), row0);
+  // Inside the text area's edges, where the focused list draws its focus frame.
+  const Integer area = plainList->GetCheckAreaWidth();
+  int differing = 0;
+  for (int y = row0.Top + 1; y < row0.Bottom - 1; ++y)
+    for (int x = row0.Left + area + 1; x < row0.Right - 1; ++x)
+      if ((a.Pixel(x, y) & 0xFFFFFF) != (b.Pixel(x, y) & 0xFFFFFF)) ++differing;
+  EXPECT_EQ(differing, 0) << "the ampersand and the text around it are drawn alike";
+  // The X after the tab stands 3 average characters right of where the X without one starts.
+  auto firstInk = [](const orv::TSurface& s, const TRect& r) {
+    for (int x = r.Left; x < r.Right; ++x)
+      for (int y = r.Top; y < r.Bottom; ++y)
+        if ((s.Pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) return x;
+    return -1;
+  };
+  const TRect row1 = plainList->ItemRect(1);
+  const TRect text{row1.Left + area, row1.Top, row1.Right, row1.Bottom};
+  TcxCanvas* canvas = tabbedList->GetCanvas();
+  canvas->SetFont(tabbed->GetStyle()->GetFont());
+  TEXTMETRIC tm{};
+  GetTextMetrics(canvas->GetHandle(), &tm);
+  ASSERT_GT(tm.tmAveCharWidth, 0);
+  const int plainX = firstInk(a, text);
+  ASSERT_GE(plainX, 0);
+  EXPECT_EQ(firstInk(b, text), plainX + 3 * tm.tmAveCharWidth);
+}
