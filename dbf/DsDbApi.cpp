@@ -319,10 +319,10 @@ void TDsCustomHandle::Keep(Integer n, TDirection direction) {
   if (n >= FKeptFirst && n <= FKeptLast) return;
   const Integer capacity = FBlockCapacity;
   if (direction == dirForward) {
-    // A walk going on past the kept records refills a block of BufferRecords where they end and
-    // every BufferRecords records on; any other move refills it at n.
-    if (FKeptLast >= FKeptFirst && n > FKeptLast)
-      FKeptFirst = FKeptLast + 1 + (n - FKeptLast - 1) / capacity * capacity;
+    // A walk refills a block of BufferRecords at the first record it meets outside the block it
+    // holds, and every BufferRecords records on from there.
+    if (n >= FWalkOrigin)
+      FKeptFirst = FWalkOrigin + (n - FWalkOrigin) / capacity * capacity;
     else
       FKeptFirst = n;
     FKeptLast = FKeptFirst + (capacity - 1);
@@ -396,6 +396,7 @@ Byte TDsCustomHandle::Step(Byte* buffer, orv::TDsRecordInfo* info, TDirection di
     hidden = ConsultHidden(FCursor, stamp, learning);
     FCursor = std::max(FCursor, hidden);
   }
+  if (direction == dirForward) StartWalk(FCursor + 1);
   for (;;) {
     if (direction == dirForward) {
       if (FCursor <= count) ++FCursor;
@@ -463,6 +464,7 @@ Byte TDsCustomHandle::GetCurrent(Byte* buffer, orv::TDsRecordInfo* info) {
   BeginOperation();
   if (FCursor > GetRecordCount()) return dsErrEndOfFile;
   if (FCursor < 1) return dsErrBeginOfFile;
+  StartWalk(FCursor);
   const Byte code = FetchRecord(FCursor, dirForward, dsErrEndOfFile);
   if (code != dsErrNone) return code;
   orv::TDsRecordInfo local;
@@ -475,7 +477,8 @@ Byte TDsCustomHandle::GetCurrent(Byte* buffer, orv::TDsRecordInfo* info) {
 
 Byte TDsCustomHandle::ScanVisible(Integer& at, Byte** records, Integer* recNos, Integer max, Integer& got) {
   // The batches of one scan are one operation, up to EndScan or a step of the cursor.
-  if (!FScanning) {
+  const bool begins = !FScanning;
+  if (begins) {
     BeginOperation();
     FScanning = true;
   }
@@ -487,6 +490,7 @@ Byte TDsCustomHandle::ScanVisible(Integer& at, Byte** records, Integer* recNos, 
     hidden = ConsultHidden(at, stamp, learning);
     at = std::max(at, hidden);
   }
+  if (begins) StartWalk(at + 1);
   const Byte code = ScanFrom(at, records, recNos, max, got);
   if (learning && code == dsErrNone && got > 0)
     RememberHidden(recNos[0] - 1, stamp);
@@ -560,6 +564,7 @@ Byte TDsCustomHandle::ScanFrom(Integer& at, Byte** records, Integer* recNos, Int
 
 void TDsCustomHandle::EndScan() {
   BeginOperation();
+  StartWalk(FCursor);
   if (FCursor >= 1 && FCursor <= GetRecordCount() && FetchRecord(FCursor, dirForward, dsErrEndOfFile) == dsErrNone)
     return;
   FCurrentRecord = nullptr;

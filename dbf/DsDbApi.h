@@ -319,6 +319,11 @@ class TDsCustomHandle {
   // read. Keeps the records a block of BufferRecords would hold with n current.
   bool BlockServes(Integer n, TDirection direction);
   void Keep(Integer n, TDirection direction);
+  // A forward walk (or a read at the cursor) about to read record `next`: a block of
+  // BufferRecords holding it is taken on, else the walk refills one at `next`.
+  void StartWalk(Integer next) {
+    FWalkOrigin = FKeptFirst <= next && next <= FKeptLast ? FKeptFirst : next;
+  }
   // Where a walk from `from` about to pass the records known hidden starts: whether they are
   // still hidden as the file stands (its stamp in `stamp`), and whether the walk may learn anew
   // (`learning`).
@@ -362,6 +367,8 @@ class TDsCustomHandle {
   // from the block without reading the file (see above).
   Integer FKeptFirst = 1;
   Integer FKeptLast = 0;
+  // Where the blocks of BufferRecords of the forward walk under way start, BufferRecords apart.
+  Integer FWalkOrigin = 1;
   // Operations so far, the one that last filled the block, and whether a scan's batches go on.
   UInt64 FOperation = 0;
   UInt64 FBlockOperation = 0;

@@ -1061,6 +1061,33 @@ TEST(DsDbfHandle, AWalkFromInsideTheRecordsFoundHiddenKeepsTheBlockThatHoldsItsN
 }
 
 
+// A step forward after a jump reads the block of BufferRecords that starts at its record (20 to 25
+// here) and takes the next records from it, as a walk from the first record reads blocks from
+// there. Walking on to 25 and back keeps that block; the step back to 19 then lies outside it and
+// reads the record from the file, as another program left it after the walk.
+TEST(DsDbfHandle, AWalkAfterAJumpKeepsTheBlocksThatStartAtItsFirstRecord) {
+  TMemTable t(Table(30), 6);
+  t.Handle->First();
+  ASSERT_EQ(t.Handle->GetNext(t.Buffer.data()), dsErrNone);
+  t.Handle->GoTo(19);
+  Names forward;
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_EQ(t.Handle->GetNext(t.Buffer.data()), dsErrNone);
+    forward.push_back(t.Name());
+  }
+  ASSERT_EQ(forward, (Names{"R20", "R21", "R22", "R23", "R24", "R25"}));
+  Names back;
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(t.Handle->GetPrior(t.Buffer.data()), dsErrNone);
+    back.push_back(t.Name());
+  }
+  ASSERT_EQ(back, (Names{"R24", "R23", "R22", "R21", "R20"}));
+  std::memcpy(t.File->Bytes.data() + kHeaderSize + 18 * kRecordSize + 1, "OTHER19   ", 10);
+  ASSERT_EQ(t.Handle->GetPrior(t.Buffer.data()), dsErrNone);
+  EXPECT_EQ(t.Name(), "OTHER19");
+}
+
+
 // A step that passes over hidden records to the end of the file has read past the block it
 // started with; the block of BufferRecords it leaves is the last one it passed (15 and 16 here),
 // so steps back from the end read records before it from the file as another program left them.

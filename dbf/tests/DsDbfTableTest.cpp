@@ -1391,6 +1391,40 @@ TEST_F(DsDbfTableFiles, AWalkPastItsBlockSeesWhatAnotherProgramWroteMeanwhile) {
   EXPECT_EQ(city12, "Other"_a);
 }
 
+// A walk from a record the program went to reads blocks of BufferRecords from that record on (5 to
+// 7 here): after steps on to 7 and back to 5, the step back to 4 reads the town from the file as
+// another program left it, where it was taken from a block read before that program wrote.
+TEST_F(DsDbfTableFiles, AWalkFromARecordNumberSetSeesWhatAnotherProgramWroteBehindIt) {
+  auto dm = Open();
+  TDsDbfTable* walking = dm->tblOrvane;
+  walking->Close();
+  walking->SetBufferRecords(3);
+  walking->Open();
+  walking->First();
+  walking->SetRecNo(5);
+  Ids ids;
+  for (int i = 0; i < 2; ++i) {
+    walking->Next();
+    ids.push_back(walking->FieldByName("ID")->GetAsInteger());
+  }
+  for (int i = 0; i < 2; ++i) {
+    walking->Prior();
+    ids.push_back(walking->FieldByName("ID")->GetAsInteger());
+  }
+  ASSERT_EQ(ids, (Ids{6, 7, 6, 5}));
+  {
+    std::fstream file(Path("ORVANE.DBF"), std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(file.is_open());
+    std::string city = "Other";
+    city.resize(40, ' ');
+    file.seekp(kTownHeaderSize + 3 * kTownRecordSize + 1 + 4 + 25);
+    file.write(city.data(), std::streamsize(city.size()));
+  }
+  walking->Prior();
+  ASSERT_EQ(walking->FieldByName("ID")->GetAsInteger(), 4);
+  EXPECT_EQ(walking->FieldByName("CITY")->GetAsString(), "Other"_a);
+}
+
 namespace {
 
 // 2000 towns at latitude 0 but for the IDs in `north`, at latitude 60; with `deleteSouth` the
