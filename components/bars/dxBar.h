@@ -2699,6 +2699,9 @@ class TdxBarOffice11Painter : public TdxBarFlatPainter {
   HBRUSH GetToolbarBrush() override;
   HBRUSH GetToolbarBrushForBar(TCustomdxBarControl* barControl) override;
   HBRUSH GetQuickControlBrush(TCustomdxBarControl* barControl) override;
+  // Only a checked entry frames its check area; an unchecked one keeps its state's fill to the edge.
+  void DrawQuickCustCheck(TdxBarItemControl* control, HDC dc, Boolean checked, const TRect& checkRect,
+                          const TRect& itemRect) override;
   HBRUSH GetCheckedBrush() override;
   HBRUSH GetFaceBrush() override;
   HBRUSH GetSelectionBrush() override;

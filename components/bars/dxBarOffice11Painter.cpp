@@ -134,6 +134,10 @@ HBRUSH TdxBarOffice11Painter::GetToolbarBrushForBar(TCustomdxBarControl* barCont
 HBRUSH TdxBarOffice11Painter::GetQuickControlBrush(TCustomdxBarControl* barControl) {
   return PaletteBrush(Office11MenuBackgroundBrush, Office11MenuBackgroundColor);
 }
+void TdxBarOffice11Painter::DrawQuickCustCheck(TdxBarItemControl* control, HDC dc, Boolean checked,
+                                               const TRect& checkRect, const TRect& itemRect) {
+  if (checked) TdxBarFlatPainter::DrawQuickCustCheck(control, dc, checked, checkRect, itemRect);
+}
 HBRUSH TdxBarOffice11Painter::GetCheckedBrush() { return PaletteBrush(Office11CheckedBrush, Office11CheckedColor); }
 HBRUSH TdxBarOffice11Painter::GetFaceBrush() {
   return PaletteBrush(Office11PressedSelectedBrush, Office11PressedSelectedColor);

@@ -533,3 +533,43 @@ TEST_F(BarQuickCustTest, TheClassicLooksRaiseNoEdgeAroundTheCheckAreaOfAnUncheck
     Run();
   }
 }
+
+// In the Office 2003 look the check area of an unchecked entry under the mouse is filled with the
+// selection's colour up to its edge: only a checked entry's area gets a frame.
+TEST_F(BarQuickCustTest, AnOffice2003UncheckedEntryUnderTheMouseHasNoFrameAroundItsCheckArea) {
+  Manager->SetStyle(bmsOffice11);
+  auto* popup = new TdxBarPopupMenu(Form.get());
+  popup->SetBarManager(Manager);
+  TdxBarQuickAccessItem* access = AddQuickCustomizationItem(Toolbar, popup->GetItemLinks());
+  ASSERT_NE(access, nullptr);
+  Show();
+  popup->PopupEx(150, 150, 0, 0, true, nullptr, false, nullptr);
+  Run();
+  ClickLink(popup->GetItemLinks()->GetItem(0));
+  TdxBarItemLinks* entries = access->GetLinks();
+  ASSERT_NE(entries->GetBarControl(), nullptr);
+  // "Copy" unchecked: its button leaves the toolbar.
+  ClickLink(entries->GetItem(1));
+  auto* entry = dynamic_cast<TdxBarQuickCustItemControl*>(entries->GetItem(1)->GetControl());
+  ASSERT_NE(entry, nullptr);
+  ASSERT_FALSE(entry->IsChecked());
+  TCustomdxBarControl* menu = entries->GetBarControl();
+  const TRect r = entries->GetItem(1)->GetItemRect();
+  POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+  ClientToScreen(menu->GetHandle(), &p);
+  orv::headless::MouseMove(p.X, p.Y);
+  Run();
+  ASSERT_EQ(menu->GetSelectedItemControl(), entry);
+  UpdateWindow(menu->GetHandle());
+  const TRect check{r.Left + 1, r.Top + 1, r.Left + r.Height() - 1, r.Bottom - 1};
+  const std::uint32_t selection = std::uint32_t(ColorToRGB(Office11SelectedColor)) & 0xFFFFFF;
+  const orv::TSurface pixels = orv::headless::CaptureClient(menu->GetHandle());
+  const Integer midX = (check.Left + check.Right) / 2, midY = (check.Top + check.Bottom) / 2;
+  for (const TPoint at : {TPoint{check.Left, check.Top}, TPoint{check.Right - 1, check.Bottom - 1},
+                          TPoint{midX, check.Top}, TPoint{check.Left, midY}}) {
+    SCOPED_TRACE(testing::Message() << at.X << "," << at.Y);
+    EXPECT_EQ(orv::PixelToColor(pixels.Pixel(at.X, at.Y)) & 0xFFFFFF, selection);
+  }
+  popup->Free();
+  Run();
+}
