@@ -731,6 +731,37 @@ TEST_F(TextEditTest, AnEditorBeingFreedStillAnswersWithItsText) {
   EXPECT_EQ(watcher->Lengths, (std::vector<Integer>{8}));
 }
 
+// The text box sits at the top, the bottom or the middle of the editor's client area as the
+// vertical alignment says, and never above the top margin when the editor is lower than its text.
+TEST_F(TextEditTest, TheTextBoxFollowsTheVerticalAlignmentAndKeepsItsTopMargin) {
+  TcxTextEdit* e = Add();
+  e->SetAutoSize(false);
+  e->GetStyle()->GetFont()->SetName(orv::kTestFontFace);
+  e->GetStyle()->GetFont()->SetHeight(-8);
+  ShowAndFocus(e);
+  struct TCase {
+    TcxEditVertAlignment Vert;
+    Integer Height;
+    Integer InnerTop;
+  };
+  // The client area starts at 2 and ends 2 above the editor's bottom; the text margins are 1 at
+  // the top and 3 at the bottom; the test font's text is 10 pixels high. Half a pixel of centring
+  // is dropped (height 41).
+  const TCase cases[] = {{taTopJustify, 40, 3}, {taBottomJustify, 40, 25}, {taVCenter, 40, 14},
+                         {taVCenter, 41, 14},   {taTopJustify, 8, 3},      {taBottomJustify, 8, 3},
+                         {taVCenter, 8, 3}};
+  for (const TCase& c : cases) {
+    e->GetProperties()->GetAlignment()->SetVert(c.Vert);
+    e->SetHeight(c.Height);
+    Run();
+    const TRect client = e->GetViewInfo()->ClientRect;
+    TWinControl* inner = Inner(e);
+    EXPECT_EQ(inner->GetTop(), c.InnerTop) << "alignment " << Integer(c.Vert) << ", height " << c.Height;
+    EXPECT_EQ(inner->GetLeft(), client.Left + 1);
+    EXPECT_EQ(inner->GetWidth(), client.Right - client.Left - 1);
+  }
+}
+
 TEST_F(TextEditTest, UpAndDownOfAPlainTextEditorGoToTheOwner) {
   TcxTextEdit* e = Add();
   e->GetProperties()->GetLookupItems()->SetText("a\r\nb");
