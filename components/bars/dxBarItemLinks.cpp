@@ -88,14 +88,10 @@ TObject* TdxBarItemLink::GetLinksOwnerObject() const {
 }
 
 TdxBarItemLink* TdxBarItemLink::GetNextLink() {
-  TCustomdxBarControl* control = GetBarControl();
-  const Integer count = control ? control->GetViewInfoCount() : 0;
-  for (Integer i = 0; i < count; ++i) {
-    if (control->GetViewInfoControl(i)->GetItemLink() != this) continue;
-    TdxBarItemLink* next = control->GetViewInfoControl((i + 1) % count)->GetItemLink();
-    return next == this ? nullptr : next;
-  }
-  return nullptr;
+  // The next of the links shown whole, whether or not a long menu has scrolled it into view.
+  TdxBarItemLinks* links = GetOwnerLinks();
+  TdxBarItemLink* next = links ? links->GetNextSelectableLink(this, true) : nullptr;
+  return next == this ? nullptr : next;
 }
 
 void TdxBarItemLink::AddOwnerObjects(TdxObjectList* list) {

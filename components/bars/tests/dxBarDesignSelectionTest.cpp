@@ -328,6 +328,35 @@ TEST_F(BarDesignSelectionTest, ADeletedLinkHandsTheSelectionToTheNextLink) {
   EXPECT_EQ(Designer.Selection, (std::vector<TPersistent*>{Links->GetItem(1)->GetItem()}));
 }
 
+// A menu too long for the screen shows only its first entries; deleting the last entry it shows
+// selects the entry after it, not the first entry of the menu.
+TEST_F(BarDesignSelectionTest, ALinkDeletedAtTheBottomOfALongMenuHandsTheSelectionToTheEntryAfterIt) {
+  auto* menuItem = new TdxBarSubItem(Form.get());
+  menuItem->SetParentComponent(Manager);
+  menuItem->SetCaption("Menu");
+  const Integer entries = 80;
+  for (Integer i = 0; i < entries; ++i)
+    menuItem->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), "Entry" + IntToStr(i)));
+  Links->AddItem(menuItem);
+  Design();
+  OpenSubMenu(3);
+  auto* opener = dynamic_cast<TdxBarSubItemControl*>(Links->GetItem(3)->GetControl());
+  ASSERT_NE(opener, nullptr);
+  TdxBarSubMenuControl* menu = opener->GetSubMenuControl();
+  ASSERT_NE(menu, nullptr);
+  const Integer shown = menu->GetViewInfoCount();
+  ASSERT_GT(shown, 1);
+  ASSERT_LT(shown, entries) << "the menu shows only part of its entries";
+  TdxBarItemLink* last = menu->GetViewInfoControl(shown - 1)->GetItemLink();
+  TdxBarItem* after = menuItem->GetItemLinks()->GetItem(last->GetIndex() + 1)->GetItem();
+  menu->SetSelectedItemControl(last->GetControl());
+  TdxBarDesignController* controller = GetBarDesignController();
+  controller->SelectSelectableItem(last, 2);
+  EXPECT_TRUE(controller->DeleteSelectedObjects(false, false));
+  EXPECT_EQ(menuItem->GetItemLinks()->GetCount(), entries - 1);
+  EXPECT_EQ(Designer.Selection, (std::vector<TPersistent*>{after}));
+}
+
 TEST_F(BarDesignSelectionTest, AnItemWithSeveralLinksIsDeletedOnlyWhenTheUserAgrees) {
   Design();
   TdxBarDesignController* controller = GetBarDesignController();
