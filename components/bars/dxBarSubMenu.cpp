@@ -872,14 +872,11 @@ void TdxBarSubMenuControl::DetachLoop() {
   // this drag showed it (a bar the user already had floating is left as it was).
   Boolean shown = false, madeVisible = false, released = false, reopen = false;
   TPoint last{-100000, -100000};
+  // The bar hangs from the pointer by the middle of its floating caption's height.
   auto captionHalf = [&] {
-    TdxBarControl* window = dynamic_cast<TdxBarControl*>(bar->GetControl());
-    if (!window || !window->HandleAllocated()) return 0;
-    RECT w{};
-    GetWindowRect(window->GetHandle(), &w);
-    POINT o{0, 0};
-    ::ClientToScreen(window->GetHandle(), &o);
-    return Integer(o.Y - w.Top) / 2;
+    TdxBarManager* manager = bar->GetBarManager();
+    TdxBarPainter* painter = manager ? manager->GetPainter() : nullptr;
+    return painter ? painter->GetFloatingCaptionHeight(bar->GetControl()) / 2 : 0;
   };
   MSG msg{};
   while (GetCapture() == capture && barAlive.Alive()) {
@@ -905,10 +902,9 @@ void TdxBarSubMenuControl::DetachLoop() {
         }
         if (!bar->GetVisible()) {
           bar->SetFloatLeft(p.X - 100);
-          bar->SetFloatTop(p.Y);
+          bar->SetFloatTop(p.Y - captionHalf());
           madeVisible = true;
           bar->SetVisible(true);
-          bar->SetFloatTop(p.Y - captionHalf());
         }
         if (!parentAlive.Alive() || !parent->HandleAllocated()) break;
         if (GetCapture() != capture) SetCapture(capture);

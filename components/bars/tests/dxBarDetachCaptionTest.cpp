@@ -445,3 +445,49 @@ TEST_F(BarDetachCaptionTest, TheWayBackOverTheCaptionOrEscapeOpensTheMenuAgain) 
     orv::headless::AdvanceTime(1000);
   }
 }
+
+// The bar hangs from the pointer by half its floating caption's height: placed there when it
+// comes out, and dragged so, centred across the pointer, while the button is held.
+TEST_F(BarDetachCaptionTest, TheTornOffBarHangsFromThePointerByHalfItsCaptionHeight) {
+  TdxBarSubMenuControl* menu = Open();
+  ASSERT_NE(menu, nullptr);
+  const POINT centre = CaptionCentre(menu);
+  orv::headless::MouseMove(centre.X, centre.Y);
+  Run();
+  ASSERT_TRUE(menu->IsDetachCaptionSelected());
+  const Integer half = Manager->GetPainter()->GetFloatingCaptionHeight(nullptr) / 2;
+  const POINT out{centre.X + 60, centre.Y + 130}, on{centre.X + 90, centre.Y + 160};
+  for (const bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "dragged on" : "just out");
+    if (moved) {
+      FileBar->SetVisible(false);
+      FileBar->SetDockingStyle(dsTop);
+      Run();
+      menu = Open();
+      ASSERT_NE(menu, nullptr);
+      orv::headless::MouseMove(centre.X, centre.Y);
+      Run();
+      ASSERT_TRUE(menu->IsDetachCaptionSelected());
+    }
+    orv::headless::MouseDown();
+    orv::headless::MouseMove(out.X, out.Y);
+    if (moved) {
+      // A key between the two moves keeps them apart (the drag swallows it).
+      orv::headless::KeyDown(VK_SHIFT);
+      orv::headless::KeyUp(VK_SHIFT);
+      orv::headless::MouseMove(on.X, on.Y);
+    }
+    orv::headless::MouseUp();
+    Run();
+    ASSERT_NE(FileBar->GetControl(), nullptr);
+    RECT floating{};
+    GetWindowRect(FileBar->GetControl()->GetHandle(), &floating);
+    const POINT at = moved ? on : out;
+    if (moved)
+      EXPECT_EQ(floating.Left, at.X - (floating.Right - floating.Left) / 2);
+    else
+      EXPECT_EQ(floating.Left, at.X - 100);
+    EXPECT_EQ(floating.Top, at.Y - half);
+    EXPECT_EQ(FileBar->GetFloatTop(), at.Y - half);
+  }
+}
