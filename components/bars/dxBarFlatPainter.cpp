@@ -362,7 +362,9 @@ void TdxBarFlatPainter::CalcQuickCustCheckRect(Integer& right, TRect& rect) {
 void TdxBarFlatPainter::DrawQuickCustCheck(TdxBarItemControl* control, HDC dc, Boolean checked, const TRect& checkRect,
                                            const TRect& itemRect) {
   if (!checked) {
-    FrameItemBackground(control, dc, true, GetToolbarBrush(), checkRect);
+    // An unchecked entry's square keeps a ring of the toolbar colour around its check area: the
+    // ring is the square's own edge, one pixel outside the area its state fills.
+    FrameItemBackground(control, dc, true, GetToolbarBrush(), Inflated(checkRect, 1, 1));
     return;
   }
   // A checked entry: the selection's frame around its check, and a 2-pixel strip of the

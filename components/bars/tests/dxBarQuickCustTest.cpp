@@ -573,3 +573,57 @@ TEST_F(BarQuickCustTest, AnOffice2003UncheckedEntryUnderTheMouseHasNoFrameAround
   popup->Free();
   Run();
 }
+
+// In the flat look an unchecked entry's square is edged with the toolbar colour, and under the
+// mouse the area inside that edge is the selection's colour up to the edge: the edge takes the
+// square's outermost pixels, not the highlighted area's.
+TEST_F(BarQuickCustTest, AFlatUncheckedEntryUnderTheMouseIsHighlightedUpToTheToolbarColouredEdgeOfItsSquare) {
+  auto* popup = new TdxBarPopupMenu(Form.get());
+  popup->SetBarManager(Manager);
+  TdxBarQuickAccessItem* access = AddQuickCustomizationItem(Toolbar, popup->GetItemLinks());
+  ASSERT_NE(access, nullptr);
+  Show();
+  popup->PopupEx(150, 150, 0, 0, true, nullptr, false, nullptr);
+  Run();
+  ClickLink(popup->GetItemLinks()->GetItem(0));
+  TdxBarItemLinks* entries = access->GetLinks();
+  ASSERT_NE(entries->GetBarControl(), nullptr);
+  // "Copy" unchecked: its button leaves the toolbar.
+  ClickLink(entries->GetItem(1));
+  auto* entry = dynamic_cast<TdxBarQuickCustItemControl*>(entries->GetItem(1)->GetControl());
+  ASSERT_NE(entry, nullptr);
+  ASSERT_FALSE(entry->IsChecked());
+  TCustomdxBarControl* menu = entries->GetBarControl();
+  const TRect r = entries->GetItem(1)->GetItemRect();
+  POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+  ClientToScreen(menu->GetHandle(), &p);
+  orv::headless::MouseMove(p.X, p.Y);
+  Run();
+  ASSERT_EQ(menu->GetSelectedItemControl(), entry);
+  UpdateWindow(menu->GetHandle());
+  LOGBRUSH toolbar{}, selection{};
+  GetObject(Manager->GetFlatToolbarBrush(), sizeof(toolbar), &toolbar);
+  GetObject(Manager->GetPainter()->GetSelectionBrush(), sizeof(selection), &selection);
+  ASSERT_NE(toolbar.lbColor & 0xFFFFFF, selection.lbColor & 0xFFFFFF);
+  const Integer side = r.Height();
+  const TRect square{r.Left, r.Top, r.Left + side, r.Bottom};
+  const TRect inside{square.Left + 1, square.Top + 1, square.Right - 1, square.Bottom - 1};
+  const orv::TSurface pixels = orv::headless::CaptureClient(menu->GetHandle());
+  struct Case {
+    TPoint at;
+    COLORREF expected;
+  };
+  const Integer midX = (square.Left + square.Right) / 2, midY = (square.Top + square.Bottom) / 2;
+  const Case cases[] = {
+      {{square.Left, square.Top}, toolbar.lbColor},          {{square.Right - 1, square.Bottom - 1}, toolbar.lbColor},
+      {{midX, square.Top}, toolbar.lbColor},                 {{square.Left, midY}, toolbar.lbColor},
+      {{inside.Left, inside.Top}, selection.lbColor},        {{inside.Right - 1, inside.Bottom - 1}, selection.lbColor},
+      {{midX, inside.Top}, selection.lbColor},               {{inside.Left, midY}, selection.lbColor},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.at.X << "," << c.at.Y);
+    EXPECT_EQ(orv::PixelToColor(pixels.Pixel(c.at.X, c.at.Y)) & 0xFFFFFF, c.expected & 0xFFFFFF);
+  }
+  popup->Free();
+  Run();
+}
