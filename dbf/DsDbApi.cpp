@@ -471,8 +471,9 @@ Byte TDsCustomHandle::GetCurrent(Byte* buffer, orv::TDsRecordInfo* info) {
   FillInfo(FCursor, &local);
   if (info) *info = local;
   std::memcpy(buffer, FCurrentRecord, std::size_t(GetRecordSize()));
-  if (local.Deleted && !FShowDeleted) return dsErrRecordDeleted;
-  return AcceptRecord() ? dsErrNone : dsErrEndOfFile;
+  // A record the filter rejects is past the records the cursor can stand on, deleted or not.
+  if (!AcceptRecord()) return dsErrEndOfFile;
+  return local.Deleted && !FShowDeleted ? dsErrRecordDeleted : dsErrNone;
 }
 
 Byte TDsCustomHandle::ScanVisible(Integer& at, Byte** records, Integer* recNos, Integer max, Integer& got) {

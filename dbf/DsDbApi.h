@@ -209,8 +209,8 @@ class TDsCustomHandle {
   // `info` may be null. dsErrEndOfFile / dsErrBeginOfFile when there is none.
   Byte GetNext(Byte* buffer, orv::TDsRecordInfo* info = nullptr);
   Byte GetPrior(Byte* buffer, orv::TDsRecordInfo* info = nullptr);
-  // Re-reads the cursor's record: 30 after the last, 29 before the first, dsErrRecordDeleted
-  // on a deleted record while deleted ones are hidden, 30 when the filter rejects it.
+  // Re-reads the cursor's record: 30 after the last, 29 before the first, 30 when the filter
+  // rejects it, else dsErrRecordDeleted on a deleted record while deleted ones are hidden.
   Byte GetCurrent(Byte* buffer, orv::TDsRecordInfo* info = nullptr);
   // A scan of many records that leaves the cursor alone: from the record after `at` on, the
   // records GetNext would reach, up to `max` of them, as pointers into the block with their

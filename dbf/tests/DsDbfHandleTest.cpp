@@ -462,9 +462,15 @@ TEST(DsDbfHandle, FilterSkipsRejectedRecordsAndRejectingAllEndsAtOnce) {
   t.Handle->SetFilter("NUM >= 3", 0);
   EXPECT_EQ(t.Forward(), (Names{"R3", "R5", "R6"}));
   EXPECT_EQ(t.Backward(), (Names{"R6", "R5", "R3"}));
-  // GetCurrent on a record the filter rejects: end of file.
+  // GetCurrent on a record the filter rejects: end of file, deleted or not; a deleted record the
+  // filter passes is a deleted record.
   t.Handle->GoTo(1);
   EXPECT_EQ(t.Handle->GetCurrent(t.Buffer.data()), dsErrEndOfFile);
+  t.Handle->GoTo(4);
+  EXPECT_EQ(t.Handle->GetCurrent(t.Buffer.data()), dsErrRecordDeleted);
+  t.Handle->SetFilter("NUM >= 5", 0);
+  EXPECT_EQ(t.Handle->GetCurrent(t.Buffer.data()), dsErrEndOfFile);
+  t.Handle->SetFilter("NUM >= 3", 0);
   t.Handle->SetFilter("NUM > 100", 0);
   t.Handle->First();
   EXPECT_EQ(t.Handle->GetNext(t.Buffer.data()), dsErrEndOfFile);
