@@ -148,7 +148,12 @@ void TcxLookupComboBoxProperties::ListShowing() {
   TcxCustomLookupGrid::SetLastCursorPos(p);
 }
 
-void TcxLookupComboBoxProperties::ListHiding() { FGrid->SetMouseCapture(false); }
+// A press or drag in the list ends with it: its auto-scroll would go on moving the hidden list,
+// and the release of that press would be taken for one ended in the list opened again.
+void TcxLookupComboBoxProperties::ListHiding() {
+  FGrid->SetMouseCapture(false);
+  FGrid->Perform(WM_CANCELMODE);
+}
 
 void TcxLookupComboBoxProperties::AddListColumn(const AnsiString& fieldName) {
   if (IndexOfListFieldName(fieldName) != -1) return;

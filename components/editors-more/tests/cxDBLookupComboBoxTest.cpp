@@ -685,6 +685,64 @@ TEST_F(LookupGridTest, DraggingOutsideTheRowsScrollsOneRowPerTick) {
   Run();
 }
 
+// A list closed while the button pressed in it is still held ends that press: its auto-scroll
+// stops, so neither the hidden list nor the list opened again moves by itself, and a header click
+// in the list opened again only sorts, as the earlier press is no longer taken for one ended there.
+TEST_F(LookupComboBoxTest, ClosingTheListDuringAPressInItEndsThePress) {
+  TCountryTable table;
+  TcxLookupComboBox* combo = NewCombo(table);
+  combo->SetEditValueProperty(Variant(7));
+  Show();
+  combo->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_DOWN, false, false, true);
+  Run();
+  ASSERT_TRUE(combo->HasOpenPopup());
+  TcxCustomLookupGrid* grid = combo->GetProperties()->GetGrid();
+  TcxLookupGridViewInfo* vi = grid->GetViewInfo();
+  const TRect first = vi->Rows.front().Bounds;
+  const TPoint press = grid->ClientToScreen(TPoint{50, (first.Top + first.Bottom) / 2});
+  orv::headless::MouseMove(press.X, press.Y);
+  orv::headless::MouseDown(0);
+  Run();
+  const TPoint below = grid->ClientToScreen(TPoint{50, vi->VisibleRowsArea.Bottom + 5});
+  orv::headless::MouseMove(below.X, below.Y);
+  Run();
+  orv::headless::AdvanceTime(50);
+  Run();
+  ASSERT_EQ(grid->GetTopRowIndex(), 1) << "the drag below the rows scrolls";
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  ASSERT_FALSE(combo->HasOpenPopup());
+  const Integer focusedRow = grid->GetFocusedRowIndex();
+  for (int tick = 0; tick < 3; ++tick) {
+    orv::headless::AdvanceTime(50);
+    Run();
+  }
+  EXPECT_EQ(grid->GetFocusedRowIndex(), focusedRow) << "the hidden list stays where it was";
+  orv::headless::MouseUp(0);
+  Run();
+  EXPECT_EQ(Value(combo).AsInteger(), 7);
+
+  orv::headless::PressKey(VK_DOWN, false, false, true);
+  Run();
+  ASSERT_TRUE(combo->HasOpenPopup());
+  const Integer top = grid->GetTopRowIndex();
+  for (int tick = 0; tick < 3; ++tick) {
+    orv::headless::AdvanceTime(50);
+    Run();
+  }
+  EXPECT_EQ(grid->GetTopRowIndex(), top) << "the list opened again does not scroll by itself";
+  const TcxLookupGridColumnViewInfo& header = vi->Columns.at(0);
+  const TPoint h = grid->ClientToScreen(
+      TPoint{(header.Bounds.Left + header.Bounds.Right) / 2, (header.Bounds.Top + header.Bounds.Bottom) / 2});
+  orv::headless::Click(h.X, h.Y);
+  Run();
+  EXPECT_EQ(grid->GetColumns()->GetColumn(0)->GetSortOrder(), soAscending);
+  EXPECT_TRUE(combo->HasOpenPopup()) << "a header click only sorts";
+  EXPECT_EQ(Value(combo).AsInteger(), 7);
+}
+
 // A list the user sized with the popup's grip keeps that size while typing narrows it; once the
 // popup is open again with the size kept, typing makes it forget that size and fit the matching
 // rows. Either way the rows stay in view.
