@@ -189,3 +189,33 @@ TEST_F(BarAcceleratorSearchTest, CyrillicAcceleratorsAnswerTheKeysOfTheRussianLa
   Run();
   EXPECT_EQ(Log.Clicks, (std::vector<std::string>{std::string("&Выход"_a)}));
 }
+
+// Alt and a letter that several toolbar buttons share selects the first without running it; the
+// letter again moves on to the next button with it, round from the last to the first; a letter
+// of one button alone runs that button.
+TEST_F(BarAcceleratorSearchTest, ALetterSharedOnAToolbarStepsFromTheSelectedButtonToTheNext) {
+  Manager->BeginUpdate();
+  TdxBar* bar = Manager->AddToolbar(true);
+  bar->GetLinks()->AddItem(Button("&Alpha"));
+  bar->GetLinks()->AddItem(Button("&Beta"));
+  bar->GetLinks()->AddItem(Button("A&xe"));
+  bar->GetLinks()->AddItem(Button("&Again"));
+  Manager->EndUpdate();
+  Show();
+  const auto selected = [bar] {
+    TdxBarItemLink* link = bar->GetControl() ? bar->GetControl()->GetSelectedLink() : nullptr;
+    return link ? std::string(link->GetCaption()) : std::string();
+  };
+  AltPress('A');
+  EXPECT_EQ(selected(), "&Alpha");
+  orv::headless::PressKey('A');
+  Run();
+  EXPECT_EQ(selected(), "&Again");
+  orv::headless::PressKey('A');
+  Run();
+  EXPECT_EQ(selected(), "&Alpha");
+  EXPECT_TRUE(Log.Clicks.empty());
+  orv::headless::PressKey('X');
+  Run();
+  EXPECT_EQ(Log.Clicks, (std::vector<std::string>{"A&xe"}));
+}

@@ -582,6 +582,107 @@ TEST_F(BarMergeTest, AMergeThatFailsHalfWayChangesNothing) {
   EXPECT_EQ(Captions(C), (std::vector<AnsiString>{"C1"}));
 }
 
+// The manager's OnMergeItemLink places each merged link: a position inside the target or just
+// after its end takes the link there, one before the start or past the end leaves it out.
+TEST_F(BarMergeTest, TheMergeHandlersPositionPlacesOrLeavesOutEachLink) {
+  auto* second = new TdxBarButton(Form.get());
+  second->SetCaption("B2");
+  B->GetLinks()->AddItem(second);
+  struct TCase {
+    Integer Position;
+    std::vector<Integer> Offered;
+    std::vector<AnsiString> Merged;
+  };
+  // Each link is offered behind the last link of the target whose merge order is not above its own.
+  const TCase cases[] = {
+      {0, {1, 2}, {"B2", "B1", "A1"}},
+      {1, {1, 2}, {"A1", "B2", "B1"}},
+      {-1, {1, 1}, {"A1"}},
+      {2, {1, 1}, {"A1"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Position);
+    std::vector<Integer> offered;
+    auto place = [&](TdxBarManager*, TdxBarItemLinks*, TdxBarItemLinks*, TdxBarItemLink*, TdxBarItemMergeKind,
+                     Integer& position) {
+      offered.push_back(position);
+      position = c.Position;
+    };
+    Manager->SetOnMergeItemLink(TdxBarMergeItemLinkEvent::Callable(place));
+    A->Merge(B);
+    EXPECT_EQ(offered, c.Offered);
+    EXPECT_EQ(Captions(A), c.Merged);
+    A->UnMerge(B);
+    EXPECT_EQ(Captions(A), (std::vector<AnsiString>{"A1"}));
+  }
+  Manager->SetOnMergeItemLink(nullptr);
+}
+
+// A sub item merged by caption: the handler may send its links into another sub item of the
+// target that accepts it, and a position whose item does not merge leaves them out.
+TEST_F(BarMergeTest, TheMergeHandlerChoosesTheSubItemThatTakesAMergedMenu) {
+  auto subItem = [this](TdxBar* bar, const char* caption, const char* entry) {
+    auto* item = new TdxBarSubItem(Form.get());
+    item->SetParentComponent(Manager);
+    item->SetCaption(caption);
+    item->SetMergeKind(mkMergeByCaption);
+    auto* button = new TdxBarButton(Form.get());
+    button->SetCaption(entry);
+    item->GetItemLinks()->AddItem(button);
+    bar->GetLinks()->AddItem(item);
+    return item;
+  };
+  B->GetLinks()->GetItem(0)->Free();  // B brings its menu only
+  TdxBarSubItem* file = subItem(A, "File", "Exit");
+  TdxBarSubItem* edit = subItem(A, "Edit", "Copy");
+  // A container of the same caption takes no sub item's menu.
+  auto* container = new TdxBarContainerItem(Form.get());
+  container->SetParentComponent(Manager);
+  container->SetCaption("File");
+  container->SetMergeKind(mkMergeByCaption);
+  A->GetLinks()->AddItem(container);
+  subItem(B, "File", "Open");
+  auto menu = [](TdxBarSubItem* item) {
+    std::vector<AnsiString> captions;
+    for (Integer i = 0; i < item->GetItemLinks()->GetCount(); ++i)
+      captions.push_back(item->GetItemLinks()->GetItem(i)->GetCaption());
+    return captions;
+  };
+  struct TCase {
+    Integer Position;  // -2: as offered
+    std::vector<AnsiString> File, Edit;
+  };
+  const TCase cases[] = {
+      {-2, {"Exit", "Open"}, {"Copy"}},
+      {2, {"Exit"}, {"Copy", "Open"}},
+      {3, {"Exit"}, {"Copy"}},
+      {4, {"Exit"}, {"Copy"}},
+  };
+  TdxBarItemLinks* target = A->GetLinks();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Position);
+    std::vector<Integer> offered;
+    auto place = [&](TdxBarManager*, TdxBarItemLinks* links, TdxBarItemLinks*, TdxBarItemLink*,
+                     TdxBarItemMergeKind kind, Integer& position) {
+      if (links != target) return;
+      EXPECT_EQ(kind, mkMergeByCaption);
+      offered.push_back(position);
+      if (c.Position != -2) position = c.Position;
+    };
+    Manager->SetOnMergeItemLink(TdxBarMergeItemLinkEvent::Callable(place));
+    A->Merge(B);
+    EXPECT_EQ(offered, (std::vector<Integer>{1}));
+    EXPECT_EQ(Captions(A), (std::vector<AnsiString>{"A1", "File", "Edit", "File"}));
+    EXPECT_EQ(container->GetItemLinks()->GetCount(), 0);
+    EXPECT_EQ(menu(file), c.File);
+    EXPECT_EQ(menu(edit), c.Edit);
+    A->UnMerge(B);
+    EXPECT_EQ(menu(file), (std::vector<AnsiString>{"Exit"}));
+    EXPECT_EQ(menu(edit), (std::vector<AnsiString>{"Copy"}));
+  }
+  Manager->SetOnMergeItemLink(nullptr);
+}
+
 TEST_F(BarMergeTest, FreeingEitherSideOfAMergeGivesTheOtherBack) {
   A->Merge(B);
   A->Merge(C);
