@@ -631,23 +631,41 @@ bool TcxCustomInnerCheckListBox::DoMouseWheel(TShiftState shift, Integer wheelDe
 
 TcxCustomCheckListBox::TcxCustomCheckListBox(TComponent* owner)
     : TcxContainer(owner), FEditValue(Int64(0)) {
-  FDataBinding = GetDataBindingClass().Create(this, nullptr);
-  FDataBinding->SetOnDataChanged(TcxCustomDataBinding::TCallback(this, &TcxCustomCheckListBox::RefreshFromData));
-  FDataBinding->SetOnReadOnlyChanged(TcxCustomDataBinding::TCallback(this, &TcxCustomCheckListBox::RefreshAtCursor));
-  FDataBinding->SetOnStoreValue(TcxCustomDataBinding::TCallback(this, &TcxCustomCheckListBox::StoreToData));
-  FInnerCheckListBox = GetInnerCheckListBoxClass().Create(this);
-  FInnerCheckListBox->SetContainer(this);
-  FInnerCheckListBox->SetOnDrawItem(TDrawItemEvent(this, &TcxCustomCheckListBox::DrawItem));
-  FInnerCheckListBox->SetParent(this);
-  FInnerCheckListBox->GetLookAndFeel()->SetMaster(GetStyle()->GetLookAndFeel());
-  FInnerCheckListBox->GetCheckItems()->SetOnChange(
-      TcxCollectionChangeEvent(this, &TcxCustomCheckListBox::ItemsChanged));
-  SetInnerControl(FInnerCheckListBox);
-  FDataBinding->AttachInnerControl(FInnerCheckListBox);
   SetBounds(0, 0, 121, 97);
   UpdateCheckStyle();
   FImagesChangeLink = new TChangeLink;
   FImagesChangeLink->SetOnChange(TNotifyEvent(this, &TcxCustomCheckListBox::ImagesChanged));
+}
+
+// The data binding and the inner list are made on first use: the classes a descendant names for
+// them are known only once the object is whole.
+TcxCustomInnerCheckListBox* TcxCustomCheckListBox::Inner() const {
+  if (FInnerCheckListBox || FDataBinding || GetComponentState().Contains(csDestroying)) return FInnerCheckListBox;
+  auto* self = const_cast<TcxCustomCheckListBox*>(this);
+  self->FDataBinding = self->GetDataBindingClass().Create(self, nullptr);
+  TcxCustomDataBinding* binding = self->FDataBinding;
+  binding->SetOnDataChanged(TcxCustomDataBinding::TCallback(self, &TcxCustomCheckListBox::RefreshFromData));
+  binding->SetOnReadOnlyChanged(TcxCustomDataBinding::TCallback(self, &TcxCustomCheckListBox::RefreshAtCursor));
+  binding->SetOnStoreValue(TcxCustomDataBinding::TCallback(self, &TcxCustomCheckListBox::StoreToData));
+  TcxCustomInnerCheckListBox* list = self->GetInnerCheckListBoxClass().Create(self);
+  self->FInnerCheckListBox = list;
+  list->SetContainer(self);
+  list->SetOnDrawItem(TDrawItemEvent(self, &TcxCustomCheckListBox::DrawItem));
+  list->SetParent(self);
+  list->GetLookAndFeel()->SetMaster(self->GetStyle()->GetLookAndFeel());
+  list->GetCheckItems()->SetOnChange(TcxCollectionChangeEvent(self, &TcxCustomCheckListBox::ItemsChanged));
+  self->SetInnerControl(list);
+  binding->AttachInnerControl(list);
+  // What the control was given before its parts existed.
+  list->SetDragMode(self->GetDragMode());
+  list->SetDragKind(self->GetDragKind());
+  list->SetCursor(self->GetCursor());
+  return list;
+}
+
+void TcxCustomCheckListBox::CreateHandle() {
+  Inner();
+  inherited::CreateHandle();
 }
 
 void TcxCustomCheckListBox::BeforeDestruction() {
@@ -676,9 +694,9 @@ TcxCustomInnerCheckListBoxClass TcxCustomCheckListBox::GetInnerCheckListBoxClass
 
 void TcxCustomCheckListBox::Loaded() {
   inherited::Loaded();
-  FDataBinding->Reset();
+  GetDataBinding()->Reset();
   GetItems()->SetSortedState(FStreamedSorted);
-  RecreateControlWnd(FInnerCheckListBox);
+  RecreateControlWnd(Inner());
 }
 
 void TcxCustomCheckListBox::Notification(TComponent* component, TOperation operation) {
@@ -690,26 +708,26 @@ void TcxCustomCheckListBox::Notification(TComponent* component, TOperation opera
 
 void TcxCustomCheckListBox::Dispatch(TMessage& message) {
   if (message.Msg >= LB_ADDSTRING && message.Msg <= 0x1B0 && FInnerCheckListBox) {
-    message.Result = SendMessage(FInnerCheckListBox->GetHandle(), message.Msg, message.WParam, message.LParam);
+    message.Result = SendMessage(Inner()->GetHandle(), message.Msg, message.WParam, message.LParam);
     return;
   }
   TLinkGuard guard(this);
   inherited::Dispatch(message);
   if (guard.Alive() && message.Msg == WM_COMMAND && HIWORD(message.WParam) == LBN_SELCHANGE && FInnerCheckListBox)
-    FInnerCheckListBox->SyncScrollBars();
+    Inner()->SyncScrollBars();
 }
 
 Boolean TcxCustomCheckListBox::IsInternalControl(TControl* control) {
   if (FInnerCheckListBox && control &&
-      (control == FInnerCheckListBox->GetHScrollBar() || control == FInnerCheckListBox->GetVScrollBar()))
+      (control == Inner()->GetHScrollBar() || control == Inner()->GetVScrollBar()))
     return true;
   return inherited::IsInternalControl(control);
 }
 
-Boolean TcxCustomCheckListBox::IsReadOnly() { return FDataBinding->IsControlReadOnly(); }
+Boolean TcxCustomCheckListBox::IsReadOnly() { return GetDataBinding()->IsControlReadOnly(); }
 
-Boolean TcxCustomCheckListBox::GetReadOnly() const { return FDataBinding->GetReadOnly(); }
-void TcxCustomCheckListBox::SetReadOnly(Boolean value) { FDataBinding->ChangeReadOnly(value); }
+Boolean TcxCustomCheckListBox::GetReadOnly() const { return GetDataBinding()->GetReadOnly(); }
+void TcxCustomCheckListBox::SetReadOnly(Boolean value) { GetDataBinding()->ChangeReadOnly(value); }
 
 Boolean TcxCustomCheckListBox::GetSorted() const {
   return GetComponentState().Contains(csLoading) ? FStreamedSorted : GetItems()->GetSorted();
@@ -729,47 +747,47 @@ void TcxCustomCheckListBox::SetItems(TcxCheckListBoxItems* value) {
 
 void TcxCustomCheckListBox::ClearItems() { GetItems()->Clear(); }
 
-Integer TcxCustomCheckListBox::GetItemCount() const { return FInnerCheckListBox->GetCount(); }
+Integer TcxCustomCheckListBox::GetItemCount() const { return Inner()->GetCount(); }
 
 Integer TcxCustomCheckListBox::ItemAtPos(const TPoint& pos, Boolean existing) {
-  return FInnerCheckListBox->ItemAtPos(
-      TPoint{pos.X - FInnerCheckListBox->GetLeft(), pos.Y - FInnerCheckListBox->GetTop()}, existing);
+  return Inner()->ItemAtPos(
+      TPoint{pos.X - Inner()->GetLeft(), pos.Y - Inner()->GetTop()}, existing);
 }
 
 TRect TcxCustomCheckListBox::ItemRect(Integer index) {
-  TRect r = FInnerCheckListBox->ItemRect(index);
-  const Integer dx = FInnerCheckListBox->GetLeft(), dy = FInnerCheckListBox->GetTop();
+  TRect r = Inner()->ItemRect(index);
+  const Integer dx = Inner()->GetLeft(), dy = Inner()->GetTop();
   return TRect{r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
 }
 
-Integer TcxCustomCheckListBox::GetItemIndex() { return FInnerCheckListBox->GetItemIndex(); }
-void TcxCustomCheckListBox::SetItemIndex(Integer value) { FInnerCheckListBox->SetItemIndex(value); }
-Integer TcxCustomCheckListBox::GetTopIndex() { return FInnerCheckListBox->GetTopIndex(); }
-void TcxCustomCheckListBox::SetTopIndex(Integer value) { FInnerCheckListBox->SetTopIndex(value); }
-Boolean TcxCustomCheckListBox::GetSelected(Integer index) { return FInnerCheckListBox->GetSelected(index); }
+Integer TcxCustomCheckListBox::GetItemIndex() { return Inner()->GetItemIndex(); }
+void TcxCustomCheckListBox::SetItemIndex(Integer value) { Inner()->SetItemIndex(value); }
+Integer TcxCustomCheckListBox::GetTopIndex() { return Inner()->GetTopIndex(); }
+void TcxCustomCheckListBox::SetTopIndex(Integer value) { Inner()->SetTopIndex(value); }
+Boolean TcxCustomCheckListBox::GetSelected(Integer index) { return Inner()->GetSelected(index); }
 void TcxCustomCheckListBox::SetSelected(Integer index, Boolean value) {
-  FInnerCheckListBox->SetSelected(index, value);
+  Inner()->SetSelected(index, value);
 }
 
 Integer TcxCustomCheckListBox::CalcFullWidth() {
   const TRect border = GetBorderExtent();
   Integer widest = 0;
   for (Integer i = 0; i < GetItems()->GetCount(); ++i)
-    widest = std::max(widest, MeasureText(FInnerCheckListBox->GetFont(), GetItems()->GetItem(i)->GetText()).cx);
-  return border.Left + border.Right + FInnerCheckListBox->GetCheckAreaWidth() +
-         FInnerCheckListBox->GetMetricsValue().WidthReserve + widest;
+    widest = std::max(widest, MeasureText(Inner()->GetFont(), GetItems()->GetItem(i)->GetText()).cx);
+  return border.Left + border.Right + Inner()->GetCheckAreaWidth() +
+         Inner()->GetMetricsValue().WidthReserve + widest;
 }
 
 Integer TcxCustomCheckListBox::GetHeightForItemCount(Integer count) {
   const TRect border = GetBorderExtent();
-  return border.Top + border.Bottom + count * FInnerCheckListBox->GetItemHeight();
+  return border.Top + border.Bottom + count * Inner()->GetItemHeight();
 }
 
 Integer TcxCustomCheckListBox::GetItemWidth(Integer index) {
   const TRect border = GetBorderExtent();
-  return border.Left + border.Right + FInnerCheckListBox->GetCheckAreaWidth() +
+  return border.Left + border.Right + Inner()->GetCheckAreaWidth() +
          MeasureText(GetFont(), GetItems()->GetItem(index)->GetText()).cx +
-         FInnerCheckListBox->GetMetricsValue().WidthReserve;
+         Inner()->GetMetricsValue().WidthReserve;
 }
 
 TcxCheckStatesValueFormat TcxCustomCheckListBox::GetEffectiveValueFormat() const {
@@ -792,7 +810,7 @@ void TcxCustomCheckListBox::SetEditValue(const Variant& value) {
   FEditValueFromStates = false;
   const Boolean changed = FOnEditValueChanged && EditValuesDiffer(value, FEditValue);
   FEditValue = value;
-  FInnerCheckListBox->EditValueToItemStates();
+  Inner()->EditValueToItemStates();
   if (changed) DoEditValueChanged();
 }
 
@@ -812,9 +830,9 @@ void TcxCustomCheckListBox::SetEditValueFormat(TcxCheckStatesValueFormat value) 
       }
       items->LockChanged(false);
     }
-    FInnerCheckListBox->ItemStatesToEditValue();
+    Inner()->ItemStatesToEditValue();
   } else {
-    FInnerCheckListBox->EditValueToItemStates();
+    Inner()->EditValueToItemStates();
   }
   CheckItemCount();
 }
@@ -842,7 +860,7 @@ void TcxCustomCheckListBox::SetImages(TCustomImageList* value) {
 void TcxCustomCheckListBox::SetImageLayout(TcxCheckListBoxImageLayout value) {
   if (value == FImageLayout) return;
   FImageLayout = value;
-  FInnerCheckListBox->FullRepaint();
+  Inner()->FullRepaint();
 }
 
 void TcxCustomCheckListBox::SetIntegralHeight(Boolean value) {
@@ -854,8 +872,8 @@ void TcxCustomCheckListBox::SetIntegralHeight(Boolean value) {
 void TcxCustomCheckListBox::SetShowChecks(Boolean value) {
   if (value == FShowChecks) return;
   FShowChecks = value;
-  FInnerCheckListBox->ItemMetricsChanged();
-  FDataBinding->Reset();
+  Inner()->ItemMetricsChanged();
+  GetDataBinding()->Reset();
 }
 
 void TcxCustomCheckListBox::UpdateCheckStyle() {
@@ -874,7 +892,7 @@ void TcxCustomCheckListBox::UpdateCheckStyle() {
 void TcxCustomCheckListBox::LookAndFeelChanged(TcxLookAndFeel* sender, TcxLookAndFeelValues changedValues) {
   UpdateCheckStyle();
   inherited::LookAndFeelChanged(sender, changedValues);
-  if (FInnerCheckListBox) FInnerCheckListBox->ItemMetricsChanged();
+  if (FInnerCheckListBox) Inner()->ItemMetricsChanged();
 }
 
 void TcxCustomCheckListBox::FontChanged() {
@@ -886,11 +904,11 @@ Integer TcxCustomCheckListBox::AdjustedHeight(Integer requested) {
   if (!FIntegralHeight || !FInnerCheckListBox || GetComponentState().Contains(csLoading)) return requested;
   const TAlign align = GetAlign();
   if (align == alLeft || align == alRight || align == alClient) return requested;
-  const Integer itemHeight = FInnerCheckListBox->GetItemHeight();
+  const Integer itemHeight = Inner()->GetItemHeight();
   if (itemHeight <= 0) return requested;
   const TRect border = GetBorderExtent();
   const Integer clientWidth = GetWidth() - border.Left - border.Right;
-  const Integer scrollWidth = FInnerCheckListBox->GetScrollWidth();
+  const Integer scrollWidth = Inner()->GetScrollWidth();
   const Integer needed = scrollWidth > 0 ? scrollWidth + 4 : 0;
   const Integer vBar = GetSystemMetrics(SM_CXVSCROLL);
   const Integer hBar = GetSystemMetrics(SM_CYHSCROLL);
@@ -930,11 +948,11 @@ void TcxCustomCheckListBox::AlignInnerControl() {
 void TcxCustomCheckListBox::RefreshFromData() {
   // A binding without a data component has no value to give: the checks and the selection the
   // items brought stay (its stored value, Null, would uncheck every item and select none).
-  if (!FInnerCheckListBox || !FDataBinding->GetDataComponent()) return;
+  if (!FInnerCheckListBox || !GetDataBinding()->GetDataComponent()) return;
   if (FShowChecks) {
-    SetEditValue(FDataBinding->GetStoredValue(evsValue, Focused()));
-  } else if (FDataBinding->IsDataAvailable()) {
-    SetItemIndex(GetItems()->IndexOf(VarToStr(FDataBinding->GetStoredValue(evsText, Focused()))));
+    SetEditValue(GetDataBinding()->GetStoredValue(evsValue, Focused()));
+  } else if (GetDataBinding()->IsDataAvailable()) {
+    SetItemIndex(GetItems()->IndexOf(VarToStr(GetDataBinding()->GetStoredValue(evsText, Focused()))));
   } else {
     SetItemIndex(-1);
   }
@@ -942,11 +960,11 @@ void TcxCustomCheckListBox::RefreshFromData() {
 
 void TcxCustomCheckListBox::StoreToData() {
   if (FShowChecks) {
-    FDataBinding->StoreValue(evsValue, FEditValue);
+    GetDataBinding()->StoreValue(evsValue, FEditValue);
     return;
   }
   const Integer index = GetItemIndex();
-  FDataBinding->StoreValue(evsText, Variant(index >= 0 && index < GetItems()->GetCount()
+  GetDataBinding()->StoreValue(evsText, Variant(index >= 0 && index < GetItems()->GetCount()
                                                 ? GetItems()->GetItem(index)->GetText()
                                                 : AnsiString()));
 }
@@ -956,7 +974,7 @@ void TcxCustomCheckListBox::DoExit() {
   FIsExitProcessing = true;
   try {
     try {
-      FDataBinding->UpdateDataOnExit();
+      GetDataBinding()->UpdateDataOnExit();
     } catch (...) {
       SetFocus();
       throw;
@@ -971,14 +989,14 @@ void TcxCustomCheckListBox::DoExit() {
 
 void TcxCustomCheckListBox::KeyDown(Word& key, TShiftState shift) {
   inherited::KeyDown(key, shift);
-  if (!FShowChecks && key >= VK_PRIOR && key <= VK_DOWN && !FDataBinding->StartModify()) key = 0;
+  if (!FShowChecks && key >= VK_PRIOR && key <= VK_DOWN && !GetDataBinding()->StartModify()) key = 0;
 }
 
 void TcxCustomCheckListBox::KeyPress(char& key) {
   inherited::KeyPress(key);
   if (key == 27) {
-    FDataBinding->Reset();
-  } else if (!FShowChecks && Byte(key) >= 32 && !FDataBinding->StartModify()) {
+    GetDataBinding()->Reset();
+  } else if (!FShowChecks && Byte(key) >= 32 && !GetDataBinding()->StartModify()) {
     key = 0;
   }
 }

@@ -190,6 +190,7 @@ class TcxCustomCheckListBox : public TcxContainer {
   void BeforeDestruction() override;
   ~TcxCustomCheckListBox() override;
   void Loaded() override;
+  void CreateHandle() override;
   void Notification(TComponent* component, TOperation operation) override;
   void Dispatch(TMessage& message) override;
   Boolean IsInternalControl(TControl* control) override;
@@ -198,9 +199,12 @@ class TcxCustomCheckListBox : public TcxContainer {
   void RefreshFromData() override;
   void StoreToData() override;
 
-  TcxCustomInnerCheckListBox* GetInnerCheckListBox() const { return FInnerCheckListBox; }
-  TcxCustomDataBinding* GetDataBinding() const { return FDataBinding; }
-  TcxCheckListBoxItems* GetItems() const { return FInnerCheckListBox->GetCheckItems(); }
+  TcxCustomInnerCheckListBox* GetInnerCheckListBox() const { return Inner(); }
+  TcxCustomDataBinding* GetDataBinding() const {
+    Inner();
+    return FDataBinding;
+  }
+  TcxCheckListBoxItems* GetItems() const { return Inner()->GetCheckItems(); }
   void SetItems(TcxCheckListBoxItems* value);
   void ClearItems();
   // The platform list's string count.
@@ -236,25 +240,25 @@ class TcxCustomCheckListBox : public TcxContainer {
   Boolean GetNativeCheckStyle() const { return FNativeCheckStyle; }
   TcxEditBorderStyle GetCheckBorderStyle() const { return FCheckBorderStyle; }
 
-  Boolean GetAllowGrayed() const { return FInnerCheckListBox->GetAllowGrayed(); }
-  void SetAllowGrayed(Boolean value) { FInnerCheckListBox->SetAllowGrayed(value); }
-  Boolean GetAllowDblClickToggle() const { return FInnerCheckListBox->GetAllowDblClickToggle(); }
-  void SetAllowDblClickToggle(Boolean value) { FInnerCheckListBox->SetAllowDblClickToggle(value); }
-  TBitmap* GetGlyph() { return FInnerCheckListBox->GetGlyph(); }
-  void SetGlyph(TBitmap* value) { FInnerCheckListBox->SetGlyph(value); }
-  Integer GetGlyphCount() const { return FInnerCheckListBox->GetGlyphCount(); }
-  void SetGlyphCount(Integer value) { FInnerCheckListBox->SetGlyphCount(value); }
-  Integer GetColumns() const { return FInnerCheckListBox->GetColumns(); }
-  void SetColumns(Integer value) { FInnerCheckListBox->SetColumns(value); }
-  Integer GetScrollWidth() { return FInnerCheckListBox->GetScrollWidth(); }
-  void SetScrollWidth(Integer value) { FInnerCheckListBox->SetScrollWidth(value); }
-  Integer GetTabWidth() const { return FInnerCheckListBox->GetTabWidth(); }
-  void SetTabWidth(Integer value) { FInnerCheckListBox->SetTabWidth(value); }
-  Boolean GetAutoComplete() const { return FInnerCheckListBox->GetAutoComplete(); }
-  void SetAutoComplete(Boolean value) { FInnerCheckListBox->SetAutoComplete(value); }
+  Boolean GetAllowGrayed() const { return Inner()->GetAllowGrayed(); }
+  void SetAllowGrayed(Boolean value) { Inner()->SetAllowGrayed(value); }
+  Boolean GetAllowDblClickToggle() const { return Inner()->GetAllowDblClickToggle(); }
+  void SetAllowDblClickToggle(Boolean value) { Inner()->SetAllowDblClickToggle(value); }
+  TBitmap* GetGlyph() { return Inner()->GetGlyph(); }
+  void SetGlyph(TBitmap* value) { Inner()->SetGlyph(value); }
+  Integer GetGlyphCount() const { return Inner()->GetGlyphCount(); }
+  void SetGlyphCount(Integer value) { Inner()->SetGlyphCount(value); }
+  Integer GetColumns() const { return Inner()->GetColumns(); }
+  void SetColumns(Integer value) { Inner()->SetColumns(value); }
+  Integer GetScrollWidth() { return Inner()->GetScrollWidth(); }
+  void SetScrollWidth(Integer value) { Inner()->SetScrollWidth(value); }
+  Integer GetTabWidth() const { return Inner()->GetTabWidth(); }
+  void SetTabWidth(Integer value) { Inner()->SetTabWidth(value); }
+  Boolean GetAutoComplete() const { return Inner()->GetAutoComplete(); }
+  void SetAutoComplete(Boolean value) { Inner()->SetAutoComplete(value); }
 
-  const TcxClickCheckEvent& GetOnClickCheck() const { return FInnerCheckListBox->GetOnClickCheck(); }
-  void SetOnClickCheck(const TcxClickCheckEvent& value) { FInnerCheckListBox->SetOnClickCheck(value); }
+  const TcxClickCheckEvent& GetOnClickCheck() const { return Inner()->GetOnClickCheck(); }
+  void SetOnClickCheck(const TcxClickCheckEvent& value) { Inner()->SetOnClickCheck(value); }
   const TcxCheckStatesToEditValueEvent& GetOnCheckStatesToEditValue() const { return FOnCheckStatesToEditValue; }
   void SetOnCheckStatesToEditValue(const TcxCheckStatesToEditValueEvent& value);
   const TcxEditValueToCheckStatesEvent& GetOnEditValueToCheckStates() const { return FOnEditValueToCheckStates; }
@@ -294,9 +298,10 @@ class TcxCustomCheckListBox : public TcxContainer {
   friend class TcxCustomInnerCheckListBox;
   void DrawItem(TWinControl* control, Integer index, TRect rect, TOwnerDrawState state);
   void ItemsChanged(TObject* sender, TCollectionItem* item) { CheckItemCount(); }
-  void ImagesChanged(TObject*) { FInnerCheckListBox->ItemMetricsChanged(); }
+  void ImagesChanged(TObject*) { Inner()->ItemMetricsChanged(); }
   void SetEditValueField(const Variant& value, Boolean fromStates, Boolean& changed);
   Integer AdjustedHeight(Integer requested);
+  TcxCustomInnerCheckListBox* Inner() const;
 
   TcxEditBorderStyle FCheckBorderStyle = ebs3D;
   Variant FEditValue;

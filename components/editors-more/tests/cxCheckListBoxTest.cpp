@@ -558,3 +558,48 @@ TEST_F(CheckListBoxTest, TabStopsAndAmpersandsInItemTexts) {
   ASSERT_GE(plainX, 0);
   EXPECT_EQ(firstInk(b, text), plainX + 3 * tm.tmAveCharWidth);
 }
+namespace {
+
+class TOwnInnerCheckList : public TcxCustomInnerCheckListBox {
+  ORV_CLASS(TOwnInnerCheckList, TcxCustomInnerCheckListBox)
+ public:
+  using TcxCustomInnerCheckListBox::TcxCustomInnerCheckListBox;
+};
+
+class TOwnCheckListBinding : public TcxCustomDataBinding {
+  ORV_CLASS(TOwnCheckListBinding, TcxCustomDataBinding)
+ public:
+  using TcxCustomDataBinding::TcxCustomDataBinding;
+};
+
+class TOwnPartsCheckListBox : public TcxCheckListBox {
+  ORV_CLASS(TOwnPartsCheckListBox, TcxCheckListBox)
+ public:
+  using TcxCheckListBox::TcxCheckListBox;
+  TcxCustomInnerCheckListBoxClass GetInnerCheckListBoxClass() override { return TOwnInnerCheckList::StaticClass(); }
+  TcxCustomDataBindingClass GetDataBindingClass() override { return TOwnCheckListBinding::StaticClass(); }
+};
+
+}  // namespace
+
+// A check list box of a program's own class works through the inner list and the data binding
+// of the classes it names, and they do the work: items, a click on a check, the edit value.
+TEST_F(CheckListBoxTest, ADescendantsInnerListAndBindingClassesAreTheOnesMade) {
+  auto* box = new TOwnPartsCheckListBox(Form.get());
+  box->SetParent(Form.get());
+  box->SetBounds(10, 10, 140, 100);
+  box->SetDragMode(dmAutomatic);
+  box->GetItems()->Add()->SetText("One");
+  box->GetItems()->Add()->SetText("Two");
+  Show();
+  EXPECT_NE(dynamic_cast<TOwnInnerCheckList*>(box->GetInnerCheckListBox()), nullptr);
+  EXPECT_NE(dynamic_cast<TOwnCheckListBinding*>(box->GetDataBinding()), nullptr);
+  EXPECT_EQ(box->GetInnerCheckListBox()->GetDragMode(), dmAutomatic) << "set before the list was made";
+  const TPoint check = CheckCentre(box, 1);
+  orv::headless::MouseMove(check.X, check.Y);
+  orv::headless::MouseDown();
+  orv::headless::MouseUp();
+  Run();
+  EXPECT_EQ(States(box), "01");
+  EXPECT_EQ(box->GetEditValue().AsInt64(), 2);
+}
