@@ -61,8 +61,46 @@ class BarQuickCustTest : public orv::test::HeadlessFormTest {
     Run();
   }
 
+  // Opens a popup menu holding the toolbar's quick-customization entry and clicks the entry: the
+  // list of the toolbar's buttons opens; null when it does not. ClosePopup frees the menu.
+  TdxBarItemLinks* OpenButtonList() {
+    Popup = new TdxBarPopupMenu(Form.get());
+    Popup->SetBarManager(Manager);
+    TdxBarQuickAccessItem* access = AddQuickCustomizationItem(Toolbar, Popup->GetItemLinks());
+    if (!access) return nullptr;
+    Show();
+    Popup->PopupEx(150, 150, 0, 0, true, nullptr, false, nullptr);
+    Run();
+    ClickLink(Popup->GetItemLinks()->GetItem(0));
+    TdxBarItemLinks* entries = access->GetLinks();
+    return entries->GetBarControl() ? entries : nullptr;
+  }
+  // Unchecks "Copy" in the open list while its button is on the toolbar (the button leaves it),
+  // rests the mouse on the entry and paints the menu: the entry, or null when it is not the
+  // unchecked entry under the mouse.
+  TdxBarQuickCustItemControl* HoverUncheckedCopy(TdxBarItemLinks* entries) {
+    if (Toolbar->GetLinks()->GetItem(1)->GetVisible()) ClickLink(entries->GetItem(1));
+    TCustomdxBarControl* menu = entries->GetBarControl();
+    auto* entry = dynamic_cast<TdxBarQuickCustItemControl*>(entries->GetItem(1)->GetControl());
+    if (!menu || !entry || entry->IsChecked()) return nullptr;
+    const TRect r = entries->GetItem(1)->GetItemRect();
+    POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    ClientToScreen(menu->GetHandle(), &p);
+    orv::headless::MouseMove(p.X, p.Y);
+    Run();
+    if (menu->GetSelectedItemControl() != entry) return nullptr;
+    UpdateWindow(menu->GetHandle());
+    return entry;
+  }
+  void ClosePopup() {
+    orv::Free(Popup);
+    Popup = nullptr;
+    Run();
+  }
+
   TdxBarManager* Manager = nullptr;
   TdxBar* Toolbar = nullptr;
+  TdxBarPopupMenu* Popup = nullptr;
 };
 
 }  // namespace
@@ -461,16 +499,8 @@ TEST_F(BarQuickResetTest, AResetToolbarShowsEveryDesignedButtonAgain) {
 // The entry under the mouse shows its check area in the selection's look, as a checked menu
 // item under the mouse does: the check area is part of the highlighted entry.
 TEST_F(BarQuickCustTest, TheCheckAreaOfTheEntryUnderTheMouseIsHighlighted) {
-  auto* popup = new TdxBarPopupMenu(Form.get());
-  popup->SetBarManager(Manager);
-  TdxBarQuickAccessItem* access = AddQuickCustomizationItem(Toolbar, popup->GetItemLinks());
-  ASSERT_NE(access, nullptr);
-  Show();
-  popup->PopupEx(150, 150, 0, 0, true, nullptr, false, nullptr);
-  Run();
-  ClickLink(popup->GetItemLinks()->GetItem(0));
-  TdxBarItemLinks* entries = access->GetLinks();
-  ASSERT_NE(entries->GetBarControl(), nullptr);
+  TdxBarItemLinks* entries = OpenButtonList();
+  ASSERT_NE(entries, nullptr);
   HWND menu = entries->GetBarControl()->GetHandle();
   // A point inside the check area, clear of the check mark: near its top-left corner.
   auto checkAreaPixel = [&](Integer index) {
@@ -497,40 +527,19 @@ TEST_F(BarQuickCustTest, TheClassicLooksRaiseNoEdgeAroundTheCheckAreaOfAnUncheck
   for (const TdxBarManagerStyle style : {bmsStandard, bmsEnhanced}) {
     SCOPED_TRACE(style == bmsStandard ? "standard" : "enhanced");
     Manager->SetStyle(style);
-    auto* popup = new TdxBarPopupMenu(Form.get());
-    popup->SetBarManager(Manager);
-    TdxBarQuickAccessItem* access = AddQuickCustomizationItem(Toolbar, popup->GetItemLinks());
-    ASSERT_NE(access, nullptr);
-    Show();
-    popup->PopupEx(150, 150, 0, 0, true, nullptr, false, nullptr);
-    Run();
-    ClickLink(popup->GetItemLinks()->GetItem(0));
-    TdxBarItemLinks* entries = access->GetLinks();
-    ASSERT_NE(entries->GetBarControl(), nullptr);
-    // "Copy" unchecked: its button leaves the toolbar.
-    if (Toolbar->GetLinks()->GetItem(1)->GetVisible()) ClickLink(entries->GetItem(1));
-    ASSERT_NE(entries->GetBarControl(), nullptr);
-    auto* entry = dynamic_cast<TdxBarQuickCustItemControl*>(entries->GetItem(1)->GetControl());
-    ASSERT_NE(entry, nullptr);
-    ASSERT_FALSE(entry->IsChecked());
-    TCustomdxBarControl* menu = entries->GetBarControl();
-    const TRect r = entries->GetItem(1)->GetItemRect();
-    POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
-    ClientToScreen(menu->GetHandle(), &p);
-    orv::headless::MouseMove(p.X, p.Y);
-    Run();
-    ASSERT_EQ(menu->GetSelectedItemControl(), entry);
-    UpdateWindow(menu->GetHandle());
+    TdxBarItemLinks* entries = OpenButtonList();
+    ASSERT_NE(entries, nullptr);
+    ASSERT_NE(HoverUncheckedCopy(entries), nullptr);
     // The check area is the square at the entry's left end.
-    const orv::TSurface pixels = orv::headless::CaptureClient(menu->GetHandle());
+    const TRect r = entries->GetItem(1)->GetItemRect();
+    const orv::TSurface pixels = orv::headless::CaptureClient(entries->GetBarControl()->GetHandle());
     const std::uint32_t selection = std::uint32_t(GetSysColor(COLOR_HIGHLIGHT)) & 0xFFFFFF;
     const Integer side = r.Height();
     for (const TPoint corner : {TPoint{r.Left, r.Top}, TPoint{r.Left + side - 1, r.Bottom - 1}}) {
       SCOPED_TRACE(testing::Message() << corner.X << "," << corner.Y);
       EXPECT_EQ(orv::PixelToColor(pixels.Pixel(corner.X, corner.Y)) & 0xFFFFFF, selection);
     }
-    popup->Free();
-    Run();
+    ClosePopup();
   }
 }
 
@@ -538,69 +547,30 @@ TEST_F(BarQuickCustTest, TheClassicLooksRaiseNoEdgeAroundTheCheckAreaOfAnUncheck
 // selection's colour up to its edge: only a checked entry's area gets a frame.
 TEST_F(BarQuickCustTest, AnOffice2003UncheckedEntryUnderTheMouseHasNoFrameAroundItsCheckArea) {
   Manager->SetStyle(bmsOffice11);
-  auto* popup = new TdxBarPopupMenu(Form.get());
-  popup->SetBarManager(Manager);
-  TdxBarQuickAccessItem* access = AddQuickCustomizationItem(Toolbar, popup->GetItemLinks());
-  ASSERT_NE(access, nullptr);
-  Show();
-  popup->PopupEx(150, 150, 0, 0, true, nullptr, false, nullptr);
-  Run();
-  ClickLink(popup->GetItemLinks()->GetItem(0));
-  TdxBarItemLinks* entries = access->GetLinks();
-  ASSERT_NE(entries->GetBarControl(), nullptr);
-  // "Copy" unchecked: its button leaves the toolbar.
-  ClickLink(entries->GetItem(1));
-  auto* entry = dynamic_cast<TdxBarQuickCustItemControl*>(entries->GetItem(1)->GetControl());
-  ASSERT_NE(entry, nullptr);
-  ASSERT_FALSE(entry->IsChecked());
-  TCustomdxBarControl* menu = entries->GetBarControl();
+  TdxBarItemLinks* entries = OpenButtonList();
+  ASSERT_NE(entries, nullptr);
+  ASSERT_NE(HoverUncheckedCopy(entries), nullptr);
   const TRect r = entries->GetItem(1)->GetItemRect();
-  POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
-  ClientToScreen(menu->GetHandle(), &p);
-  orv::headless::MouseMove(p.X, p.Y);
-  Run();
-  ASSERT_EQ(menu->GetSelectedItemControl(), entry);
-  UpdateWindow(menu->GetHandle());
   const TRect check{r.Left + 1, r.Top + 1, r.Left + r.Height() - 1, r.Bottom - 1};
   const std::uint32_t selection = std::uint32_t(ColorToRGB(Office11SelectedColor)) & 0xFFFFFF;
-  const orv::TSurface pixels = orv::headless::CaptureClient(menu->GetHandle());
+  const orv::TSurface pixels = orv::headless::CaptureClient(entries->GetBarControl()->GetHandle());
   const Integer midX = (check.Left + check.Right) / 2, midY = (check.Top + check.Bottom) / 2;
   for (const TPoint at : {TPoint{check.Left, check.Top}, TPoint{check.Right - 1, check.Bottom - 1},
                           TPoint{midX, check.Top}, TPoint{check.Left, midY}}) {
     SCOPED_TRACE(testing::Message() << at.X << "," << at.Y);
     EXPECT_EQ(orv::PixelToColor(pixels.Pixel(at.X, at.Y)) & 0xFFFFFF, selection);
   }
-  popup->Free();
-  Run();
+  ClosePopup();
 }
 
 // In the flat look an unchecked entry's square is edged with the toolbar colour, and under the
 // mouse the area inside that edge is the selection's colour up to the edge: the edge takes the
 // square's outermost pixels, not the highlighted area's.
 TEST_F(BarQuickCustTest, AFlatUncheckedEntryUnderTheMouseIsHighlightedUpToTheToolbarColouredEdgeOfItsSquare) {
-  auto* popup = new TdxBarPopupMenu(Form.get());
-  popup->SetBarManager(Manager);
-  TdxBarQuickAccessItem* access = AddQuickCustomizationItem(Toolbar, popup->GetItemLinks());
-  ASSERT_NE(access, nullptr);
-  Show();
-  popup->PopupEx(150, 150, 0, 0, true, nullptr, false, nullptr);
-  Run();
-  ClickLink(popup->GetItemLinks()->GetItem(0));
-  TdxBarItemLinks* entries = access->GetLinks();
-  ASSERT_NE(entries->GetBarControl(), nullptr);
-  // "Copy" unchecked: its button leaves the toolbar.
-  ClickLink(entries->GetItem(1));
-  auto* entry = dynamic_cast<TdxBarQuickCustItemControl*>(entries->GetItem(1)->GetControl());
-  ASSERT_NE(entry, nullptr);
-  ASSERT_FALSE(entry->IsChecked());
-  TCustomdxBarControl* menu = entries->GetBarControl();
+  TdxBarItemLinks* entries = OpenButtonList();
+  ASSERT_NE(entries, nullptr);
+  ASSERT_NE(HoverUncheckedCopy(entries), nullptr);
   const TRect r = entries->GetItem(1)->GetItemRect();
-  POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
-  ClientToScreen(menu->GetHandle(), &p);
-  orv::headless::MouseMove(p.X, p.Y);
-  Run();
-  ASSERT_EQ(menu->GetSelectedItemControl(), entry);
-  UpdateWindow(menu->GetHandle());
   LOGBRUSH toolbar{}, selection{};
   GetObject(Manager->GetFlatToolbarBrush(), sizeof(toolbar), &toolbar);
   GetObject(Manager->GetPainter()->GetSelectionBrush(), sizeof(selection), &selection);
@@ -608,7 +578,7 @@ TEST_F(BarQuickCustTest, AFlatUncheckedEntryUnderTheMouseIsHighlightedUpToTheToo
   const Integer side = r.Height();
   const TRect square{r.Left, r.Top, r.Left + side, r.Bottom};
   const TRect inside{square.Left + 1, square.Top + 1, square.Right - 1, square.Bottom - 1};
-  const orv::TSurface pixels = orv::headless::CaptureClient(menu->GetHandle());
+  const orv::TSurface pixels = orv::headless::CaptureClient(entries->GetBarControl()->GetHandle());
   struct Case {
     TPoint at;
     COLORREF expected;
@@ -624,6 +594,5 @@ TEST_F(BarQuickCustTest, AFlatUncheckedEntryUnderTheMouseIsHighlightedUpToTheToo
     SCOPED_TRACE(testing::Message() << c.at.X << "," << c.at.Y);
     EXPECT_EQ(orv::PixelToColor(pixels.Pixel(c.at.X, c.at.Y)) & 0xFFFFFF, c.expected & 0xFFFFFF);
   }
-  popup->Free();
-  Run();
+  ClosePopup();
 }
