@@ -154,6 +154,26 @@ class GridModeTest : public ::testing::Test {
     for (Integer i = 1; i < count; ++i) Press(VK_DOWN, true);
   }
   static Integer CurrentId(TDataSet* dataSet) { return dataSet->FieldByName("ID")->GetAsInteger(); }
+  // Each town's ID by its bookmark; the towns are left on their first record.
+  static std::map<TBookmarkStr, Integer> IdsByBookmark(TDataSet* towns) {
+    std::map<TBookmarkStr, Integer> idOf;
+    for (towns->First(); !towns->GetEOF(); towns->Next()) idOf[towns->GetBookmarkStr()] = CurrentId(towns);
+    towns->First();
+    return idOf;
+  }
+  // The IDs of the selected towns, in the selection's order, named through IdsByBookmark's map
+  // (over towns in memory, where no second table can read them).
+  std::vector<Integer> SelectedIdsIn(const std::map<TBookmarkStr, Integer>& idOf) {
+    std::vector<Integer> ids;
+    for (Integer i = 0; i < DC->GetSelectedCount(); ++i) ids.push_back(idOf.at(DC->GetSelectedBookmark(i)));
+    return ids;
+  }
+  // Frees the grid and the towns under it, before a test's next pass opens them again.
+  void CloseTowns() {
+    Host.reset();
+    Memory.reset();
+    Towns.reset();
+  }
   // A click on a button of the view's navigator strip.
   void ClickNavigatorButton(Integer index) {
     TcxNavigatorViewInfo* strip = View->GetTableViewInfo()->GetNavigatorViewInfo();
@@ -383,9 +403,7 @@ TEST_F(GridModeTest, SelectedTownsDeletedElsewhereAreNoLongerCountedAsSelected) 
     std::vector<Integer> left(ids.begin() + 3, ids.end());
     EXPECT_EQ(orv::test::DataSetIds(dataSet), left);
     EXPECT_EQ(DC->GetSelectedCount(), 0);
-    Host.reset();
-    Memory.reset();
-    Towns.reset();
+    CloseTowns();
   }
 }
 
@@ -437,9 +455,7 @@ TEST_F(GridModeTest, GoingToABookmarkedTownAFilterHidesGivesTheBookmarkUp) {
     EXPECT_EQ(FocusedId(), first);
     EXPECT_FALSE(DC->HasBookmark());
     EXPECT_FALSE(NavigatorButtonEnabled(NBDI_GOTOBOOKMARK));
-    Host.reset();
-    Memory.reset();
-    Towns.reset();
+    CloseTowns();
   }
 }
 
@@ -568,9 +584,7 @@ TEST_F(GridModeTest, APageEndingAtTheLastTownIsWholeHoweverTheGridGotThere) {
     EXPECT_EQ(FocusedId(), before);
     EXPECT_EQ(CurrentId(dataSet), before);
     EXPECT_EQ(ShownIds().front(), before);
-    Host.reset();
-    Memory.reset();
-    Towns.reset();
+    CloseTowns();
   }
 }
 // A grid in grid mode read from its form opens on the town its dataset stands on, and leaves the
@@ -600,9 +614,7 @@ TEST_F(GridModeTest, AGridOpensOnTheTownItsDatasetStandsOn) {
         EXPECT_EQ(shown, std::vector<Integer>(first, first + Integer(shown.size())));
         EXPECT_LE(top, standing);
         EXPECT_LT(standing, top + shown.size());
-        Host.reset();
-        Memory.reset();
-        Towns.reset();
+        CloseTowns();
       }
 }
 
@@ -648,9 +660,7 @@ TEST_F(GridModeTest, AMovingKeySelectsTheTownsReadInAtTheBuffersEdge) {
       left.insert(left.end(), b + 1, ids.end());
       Press(VK_DELETE, false, true);
       EXPECT_EQ(orv::test::DataSetIds(dataSet), left);
-      Host.reset();
-      Memory.reset();
-      Towns.reset();
+      CloseTowns();
     }
 }
 
@@ -694,9 +704,7 @@ TEST_F(GridModeTest, ATownFoundByTypingBeyondTheBufferLeavesNoOtherTownShownSele
     orv::headless::ProcessMessages();
     const orv::TSurface repainted = orv::headless::CaptureWindow(View->GetSite()->GetHandle());
     EXPECT_TRUE(SameGridModePixels(shown, repainted)) << "a row still shows as selected";
-    Host.reset();
-    Memory.reset();
-    Towns.reset();
+    CloseTowns();
   }
 }
 
@@ -767,9 +775,7 @@ TEST_F(GridModeTest, OverSortedMemoryTownsTheRowsClickedAreTheRowsSelected) {
     ClickTown(shown[2], false, true);  // Ctrl: the third row's town off
     EXPECT_EQ(DC->GetSelectedCount(), all - 1);
     EXPECT_EQ(rowsSelected(), (std::vector<Integer>{0, 1, 3, 4}));
-    Host.reset();
-    Memory.reset();
-    Towns.reset();
+    CloseTowns();
   }
 }
 
@@ -804,9 +810,7 @@ TEST_F(GridModeTest, OverSortedMemoryTownsCtrlCCopiesTheSelectedTownsInTheRowsOr
       at = end + 2;
     }
     EXPECT_EQ(copied, range);
-    Host.reset();
-    Memory.reset();
-    Towns.reset();
+    CloseTowns();
   }
 }
 
@@ -816,9 +820,7 @@ TEST_F(GridModeTest, AShiftClickAfterTheAnchorTownWasFilteredOutSelectsTheClicke
   for (Boolean memory : {false, true}) {
     SCOPED_TRACE(memory ? "memory" : "table");
     TDataSet* towns = OpenHidableTowns(memory);
-    std::map<TBookmarkStr, Integer> idOf;
-    for (towns->First(); !towns->GetEOF(); towns->Next()) idOf[towns->GetBookmarkStr()] = CurrentId(towns);
-    towns->First();
+    const std::map<TBookmarkStr, Integer> idOf = IdsByBookmark(towns);
     ShowGridOver(towns);
     const std::vector<Integer> shown = ShownIds();
     ASSERT_EQ(shown.size(), 5u);
@@ -829,15 +831,12 @@ TEST_F(GridModeTest, AShiftClickAfterTheAnchorTownWasFilteredOutSelectsTheClicke
     ASSERT_EQ(now.size(), 5u);
     ASSERT_EQ(std::find(now.begin(), now.end(), shown[1]), now.end());
     ClickTown(now[3], true);
-    std::vector<Integer> selected;
-    for (Integer i = 0; i < DC->GetSelectedCount(); ++i) selected.push_back(idOf[DC->GetSelectedBookmark(i)]);
+    const std::vector<Integer> selected = SelectedIdsIn(idOf);
     EXPECT_EQ(selected, std::vector<Integer>{now[3]});
     // The clicked town is the anchor now: Shift+click on the last row selects the rows between.
     ClickTown(now[4], true);
     EXPECT_EQ(DC->GetSelectedCount(), 2);
-    Host.reset();
-    Memory.reset();
-    Towns.reset();
+    CloseTowns();
   }
 }
 
@@ -862,9 +861,7 @@ TEST_F(GridModeTest, CtrlDelAfterASelectedTownWasFilteredOutDeletesOnlyTheTownsS
     std::vector<Integer> left = all;
     left.erase(std::find(left.begin(), left.end(), shown[3]));
     EXPECT_EQ(orv::test::DataSetIds(towns), left);
-    Host.reset();
-    Memory.reset();
-    Towns.reset();
+    CloseTowns();
   }
 }
 
@@ -889,9 +886,7 @@ TEST_F(GridModeTest, CtrlCAfterASelectedTownWasFilteredOutCopiesOnlyTheTownsShow
     const std::string text = Clipboard()->GetAsText();
     EXPECT_EQ(text.substr(0, text.find('\t')), std::to_string(shown[3]));
     EXPECT_EQ(text.find("\r\n"), std::string::npos) << text;
-    Host.reset();
-    Memory.reset();
-    Towns.reset();
+    CloseTowns();
   }
 }
 
@@ -986,9 +981,7 @@ TEST_F(GridModeTest, AShiftClickOverSortedFilteredMemoryTownsAsksOnlyAboutTheTow
     for (Integer id : questions.Asked)
       EXPECT_TRUE(std::find(range.begin(), range.end(), id) != range.end()) << "asked about town " << id;
   }
-  Host.reset();
-  Memory.reset();
-  Towns.reset();
+  CloseTowns();
 }
 
 // The same towns, Shift+Page Down or Shift+Down pressed again and again from each of the first
@@ -1031,9 +1024,7 @@ TEST_F(GridModeTest, AShiftRangeWhoseAnchorLeftTheScreenAsksOnlyAboutTheTownsInT
       for (Integer id : questions.Asked)
         EXPECT_TRUE(std::find(range.begin(), range.end(), id) != range.end()) << "asked about town " << id;
     }
-    Host.reset();
-    Memory.reset();
-    Towns.reset();
+    CloseTowns();
   }
 }
 
@@ -1045,9 +1036,7 @@ TEST_F(GridModeTest, AShiftClickBackAfterTheRangesEndTownWasFilteredOutSelectsUp
   for (Boolean memory : {false, true}) {
     SCOPED_TRACE(memory ? "memory" : "table");
     TDataSet* towns = OpenHidableTowns(memory);
-    std::map<TBookmarkStr, Integer> idOf;
-    for (towns->First(); !towns->GetEOF(); towns->Next()) idOf[towns->GetBookmarkStr()] = CurrentId(towns);
-    towns->First();
+    const std::map<TBookmarkStr, Integer> idOf = IdsByBookmark(towns);
     ShowGridOver(towns);
     const std::vector<Integer> shown = ShownIds();
     ASSERT_EQ(shown.size(), 5u);
@@ -1057,13 +1046,10 @@ TEST_F(GridModeTest, AShiftClickBackAfterTheRangesEndTownWasFilteredOutSelectsUp
     HideTown(towns, shown[2]);
     orv::headless::ProcessMessages();
     ClickTown(shown[1], true);
-    std::vector<Integer> selected;
-    for (Integer i = 0; i < DC->GetSelectedCount(); ++i) selected.push_back(idOf[DC->GetSelectedBookmark(i)]);
+    const std::vector<Integer> selected = SelectedIdsIn(idOf);
     EXPECT_EQ(selected, (std::vector<Integer>{shown[0], shown[1]}));
     EXPECT_EQ(FocusedId(), shown[1]);
-    Host.reset();
-    Memory.reset();
-    Towns.reset();
+    CloseTowns();
   }
 }
 
@@ -1074,9 +1060,7 @@ TEST_F(GridModeTest, FocusingASelectedTownThatWasFilteredOutFailsAndLeavesTheGri
   for (Boolean memory : {false, true}) {
     SCOPED_TRACE(memory ? "memory" : "table");
     TDataSet* towns = OpenHidableTowns(memory);
-    std::map<TBookmarkStr, Integer> idOf;
-    for (towns->First(); !towns->GetEOF(); towns->Next()) idOf[towns->GetBookmarkStr()] = CurrentId(towns);
-    towns->First();
+    const std::map<TBookmarkStr, Integer> idOf = IdsByBookmark(towns);
     ShowGridOver(towns);
     const std::vector<Integer> shown = ShownIds();
     ASSERT_EQ(shown.size(), 5u);
@@ -1090,7 +1074,7 @@ TEST_F(GridModeTest, FocusingASelectedTownThatWasFilteredOutFailsAndLeavesTheGri
     ASSERT_EQ(FocusedId(), shown[4]);
     Integer hiddenIndex = -1, shownIndex = -1;
     for (Integer i = 0; i < DC->GetSelectedCount(); ++i) {
-      const Integer id = idOf[DC->GetSelectedBookmark(i)];
+      const Integer id = idOf.at(DC->GetSelectedBookmark(i));
       if (id == shown[1]) hiddenIndex = i;
       if (id == shown[3]) shownIndex = i;
     }
@@ -1106,9 +1090,7 @@ TEST_F(GridModeTest, FocusingASelectedTownThatWasFilteredOutFailsAndLeavesTheGri
     orv::headless::ProcessMessages();
     EXPECT_EQ(FocusedId(), shown[3]);
     EXPECT_EQ(CurrentId(towns), shown[3]);
-    Host.reset();
-    Memory.reset();
-    Towns.reset();
+    CloseTowns();
   }
 }
 
@@ -1141,9 +1123,7 @@ TEST_F(GridModeTest, ATownTypedIntoTheNewItemRowKeepsTheRowAndEveryCharacter) {
     for (towns->First(); !towns->GetEOF(); towns->Next())
       if (towns->FieldByName("ID")->GetIsNull() || CurrentId(towns) == 0) added.push_back(towns->FieldByName("CITY")->GetAsString());
     EXPECT_EQ(added, std::vector<std::string>{"Tula"});
-    Host.reset();
-    Memory.reset();
-    Towns.reset();
+    CloseTowns();
   }
 }
 
@@ -1187,9 +1167,7 @@ TEST_F(GridModeTest, ANewBufferSizeGivenWhileTypingKeepsTheTypedText) {
     for (Boolean inserting : {false, true}) {
       SCOPED_TRACE(std::string(memory ? "memory" : "table") + (inserting ? ", inserting" : ", editing"));
       typeWhileResized(memory, inserting);
-      Host.reset();
-      Memory.reset();
-      Towns.reset();
+      CloseTowns();
     }
 }
 
