@@ -1625,11 +1625,11 @@ void WrapTextToLines(const AnsiString& text, TcxCanvas* canvas, const TRect& rec
       // A hard break: the line ends there, and empty lines between breaks are dropped.
       lines->Add(text.substr(lineStart, hard - lineStart));
       lineStart = skipBreaks(hard);
-    } else if (canvas->TextWidthOf(text.substr(lineStart, end - lineStart)) > rect.Width() &&
-               previousEnd > lineStart) {
-      // Too wide: the line ends with the previous word. A word wider than the rectangle that
-      // starts a line stays whole on it (no empty line before it).
-      lines->Add(text.substr(lineStart, previousEnd - lineStart));
+    } else if (canvas->TextWidthOf(text.substr(lineStart, end - lineStart)) > rect.Width()) {
+      // Too wide: the line ends with the previous word and the next one begins at this word. A
+      // word wider than the rectangle that starts a line stays whole on it (no empty line
+      // before it); the blank that led up to it is not carried along.
+      if (previousEnd > lineStart) lines->Add(text.substr(lineStart, previousEnd - lineStart));
       lineStart = skipBreaks(start);
     }
     previousEnd = pos = std::max(end, lineStart);

@@ -61,6 +61,10 @@ TEST_F(TextOnDC, WrapTextToLines) {
       // A word wider than the rectangle after other text goes on a line of its own, whole.
       {"a verylongword b", 30, "a|verylongword|b"},
       {"verylongword", 10, "verylongword"},
+      // A line begins at the word that did not fit: a leading blank before a first word too wide
+      // stays behind.
+      {" aa bb", 10, "aa|bb"},
+      {" verylongword b", 30, "verylongword|b"},
       {"ends\n", 100, "ends|"},
       {"aa  \n\nbb", 100, "aa  |bb"},
   };
