@@ -431,8 +431,9 @@ Boolean TcxImageComboBoxListBox::DoDrawItem(Integer index, const TRect& rect, TO
     else
       text.Left = areaLeft + areaWidth;
   }
+  // The text takes the colour the row was prepared with: the editor's font colour, or the
+  // highlight text colour on the selected row.
   canvas->SetBrushClear(true);
-  canvas->SetFontColor(selected ? clHighlightText : clWindowText);
   // The canvas's own text flags: left-aligned, no accelerator prefix; wrapped from the top, or one
   // line centred vertically. Wrapped lines break between words only, as the row was measured.
   canvas->DrawTextInRect(item->GetDescription(), text,

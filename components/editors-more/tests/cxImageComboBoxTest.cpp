@@ -550,6 +550,44 @@ TEST_F(ImageComboBoxTest, ARightToLeftEditorsListIndentsItsLinesAtTheRight) {
   EXPECT_EQ(firstInk(), leftToRight);
 }
 
+// The open list writes its descriptions in the editor's font colour, as a combo box's list does,
+// and the selected row's in the highlight text colour.
+TEST_F(ImageComboBoxTest, TheListWritesItsDescriptionsInTheEditorsFontColour) {
+  auto* combo = new TcxImageComboBox(Form.get());
+  combo->SetParent(Form.get());
+  combo->SetBounds(10, 10, 160, 21);
+  TcxImageComboBoxProperties* p = combo->GetProperties();
+  AddItem(p, Variant(1), "Abcdef"_a);
+  AddItem(p, Variant(2), "Wgwgwg"_a);
+  combo->GetStyle()->GetFont()->SetColor(clRed);
+  combo->SetItemIndexProperty(1);
+  ASSERT_TRUE(OpenWithF4(combo));
+  auto* list = ListOf(combo);
+  ASSERT_NE(list, nullptr);
+  const orv::TSurface s = orv::headless::CaptureWindow(list->GetHandle());
+  // Pixels of the row near the given colour (the glyphs' edges are blended), inside the row's
+  // outer pixels (its focus rectangle).
+  auto count = [&](Integer item, TColor colour) {
+    const COLORREF want = ColorToRGB(colour);
+    auto near = [](int a, int b) { return std::abs(a - b) < 48; };
+    const TRect row = list->ItemRect(item);
+    int n = 0;
+    for (int y = row.Top + 1; y < row.Bottom - 1 && y < s.Height(); ++y)
+      for (int x = row.Left + 1; x < row.Right - 1 && x < s.Width(); ++x)
+        if (const COLORREF c = orv::PixelToColor(s.Pixel(x, y)); near(GetRValue(c), GetRValue(want)) &&
+                                                                 near(GetGValue(c), GetGValue(want)) &&
+                                                                 near(GetBValue(c), GetBValue(want)))
+          ++n;
+    return n;
+  };
+  EXPECT_GT(count(0, clRed), 10) << "the unselected row in the editor's font colour";
+  EXPECT_EQ(count(0, clWindowText), 0);
+  EXPECT_GT(count(1, clHighlightText), 10) << "the selected row in the highlight text colour";
+  EXPECT_EQ(count(1, clRed), 0);
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+}
+
 // A multi-line row is measured for the lines its description wraps into in the width it is drawn
 // in: the row less its 2-pixel indent. A description that just fits that width stays on one line
 // and is written whole; one that overflows it by a pixel or two gets a second line in its row
