@@ -1613,9 +1613,11 @@ void WrapTextToLines(const AnsiString& text, TcxCanvas* canvas, const TRect& rec
   };
   std::size_t lineStart = 0, previousEnd = 0, pos = 0;
   while (true) {
+    // The last word ends at the end of the text: a text that ends in a single blank has that
+    // blank as its last word, so that it is measured like any other.
     std::size_t start = pos;
-    while (start < n && isBlank(start) && !(start > 0 && isBlank(start - 1))) ++start;
     if (start >= n) break;
+    while (start + 1 < n && isBlank(start) && !(start > 0 && isBlank(start - 1))) ++start;
     std::size_t end = start + 1;
     if (!isBlank(start))
       while (end < n && !isBlank(end)) ++end;

@@ -66,6 +66,11 @@ TEST_F(TextOnDC, WrapTextToLines) {
       {" aa bb", 10, "aa|bb"},
       {" verylongword b", 30, "verylongword|b"},
       {"ends\n", 100, "ends|"},
+      // A blank that ends the text is measured like every blank after the first of a run: where
+      // it does not fit, it goes onto a line of its own.
+      {"ab ", 12, "ab| "},
+      {"ab  ", 12, "ab| "},
+      {"ab ", 15, "ab "},
       {"aa  \n\nbb", 100, "aa  |bb"},
   };
   for (const auto& c : cases) {
