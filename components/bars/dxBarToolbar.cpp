@@ -1398,8 +1398,10 @@ void UpdateBarControls(TdxBarManager* manager) {
     // No toolbar window is made while the manager is designing: this system has no form
     // designer to show bars in, so the design-time looks of a toolbar window (the dotted frame of
     // a selected bar, its double frame) are never drawn.
+    // A bar being freed gets no window again, though its merged bars coming back show it for a
+    // moment: the window would take a new dock row that the bar, on its way out, never joins.
     const Boolean shown = form && !manager->IsDesigning() && bar->GetVisible() && !bar->GetRebuildingWindow() &&
-                          !bar->GetMergeTarget();
+                          !bar->GetMergeTarget() && !bar->GetComponentState().Contains(csDestroying);
     auto* control = dynamic_cast<TdxBarControl*>(bar->GetControl());
     if (!shown) {
       if (control) control->Free();

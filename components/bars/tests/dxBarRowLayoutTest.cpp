@@ -83,3 +83,31 @@ TEST_F(BarRowLayoutTest, RowFollowsTheDockRowAndASavedLayoutBringsTheRowsBack) {
   EXPECT_EQ(Bars[0]->GetRow(), 0);
   EXPECT_EQ(Bars[1]->GetRow(), 0);
 }
+
+// A bar merged into another keeps its dock row while hidden; freed, it takes the row with it and
+// leaves no empty row behind: the bars below move up a row, and no window is made for it on its
+// way out.
+TEST_F(BarRowLayoutTest, AMergedBarFreedLeavesNoEmptyRowBehind) {
+  TdxDockControl* dock = Manager->GetBars()->GetDockControl(dsTop);
+  ASSERT_NE(dock, nullptr);
+  Bars[0]->Merge(Bars[1]);
+  Run();
+  ASSERT_EQ(Bars[1]->GetControl(), nullptr);
+  ASSERT_EQ(dock->GetRowCount(), 3);
+  struct TShownWatch {
+    Integer Windows = 0;
+    void Changed(TdxBarManager*, TdxBar* bar) {
+      if (bar->GetControl()) ++Windows;
+    }
+  } watch;
+  Manager->SetOnBarVisibleChange(TdxBarVisibleChangeEvent(&watch, &TShownWatch::Changed));
+  Bars[1]->Free();
+  Bars.erase(Bars.begin() + 1);
+  Manager->SetOnBarVisibleChange(nullptr);
+  Run();
+  EXPECT_EQ(watch.Windows, 0);
+  EXPECT_EQ(dock->GetRowCount(), 2);
+  for (Integer i = 0; i < dock->GetRowCount(); ++i) EXPECT_EQ(dock->GetRow(i)->GetBarCount(), 1) << "row " << i;
+  EXPECT_EQ(Rows(), (std::vector<Integer>{0, 1}));
+  EXPECT_EQ(TopOf(Bars[1]), TopOf(Bars[0]) + Bars[0]->GetControl()->GetHeight());
+}
