@@ -1091,10 +1091,11 @@ void TdxBarDockControl::SetUseOwnSunkenBorder(Boolean value) {
 }
 
 void TdxBarDockControl::SetOwnSunkenBorder(Boolean value) {
+  // The site's frame follows the border it shows, which may have been the manager's until now.
+  const Boolean before = GetSunkenBorder();
   FUseOwnSunkenBorder = true;
-  if (FSunkenBorder == value) return;
   FSunkenBorder = value;
-  RefreshFrames();
+  if (GetSunkenBorder() != before) RefreshFrames();
 }
 
 Boolean TdxBarDockControl::GetSunkenBorder() {

@@ -269,3 +269,35 @@ TEST_F(BarDockSiteOptionsTest, TheManagersUpdateLockHoldsTheDockSitesDrawingUnti
   Run();
   EXPECT_FALSE(IsWindowVisible(edge->GetHandle()));
 }
+
+// A user site that follows the manager's sunken border and is given a border of its own drops
+// (or takes) the frame at once, also when its own value was already the one asked for.
+TEST_F(BarDockSiteOptionsTest, ASitesOwnSunkenBorderTakesEffectAtOnce) {
+  Form->SetBounds(100, 100, 420, 300);
+  TdxBarManager* manager = NewTestBarManager(Form.get());
+  manager->SetStyle(bmsStandard);
+  auto* site = new TdxBarDockControl(Form.get());
+  site->SetParent(Form.get());
+  site->SetDockAlign(dalNone);
+  site->SetBounds(20, 200, 300, 0);
+  site->SetBarManager(manager);
+  AddTestToolbar(manager, Form.get(), "User", dsTop, 1)->SetDockControl(site);
+  manager->SetSunkenBorder(true);
+  Show();
+  Run();
+  ASSERT_TRUE(site->GetSunkenBorder());
+  ASSERT_EQ(site->GetClientWidth(), site->GetWidth() - 2);
+  const Integer framed = site->GetHeight();
+
+  site->SetOwnSunkenBorder(false);
+  Run();
+  EXPECT_TRUE(site->GetUseOwnSunkenBorder());
+  EXPECT_FALSE(site->GetSunkenBorder());
+  EXPECT_EQ(site->GetClientWidth(), site->GetWidth());
+  EXPECT_EQ(site->GetHeight(), framed - 2);
+
+  site->SetOwnSunkenBorder(true);
+  Run();
+  EXPECT_EQ(site->GetClientWidth(), site->GetWidth() - 2);
+  EXPECT_EQ(site->GetHeight(), framed);
+}
