@@ -2955,6 +2955,8 @@ class TdxBarDockControl : public TdxDockControl {
   void SetAllowZeroSizeInDesignTime(Boolean value) { FAllowZeroSizeInDesignTime = value; }
   Boolean GetUseOwnColor() const { return FUseOwnColor; }
   void SetUseOwnColor(Boolean value);
+  // Taking (or leaving) the parent's colour makes the site's colour its own, as a colour does.
+  void SetParentColor(Boolean value);
   Boolean GetUseOwnSunkenBorder() const { return FUseOwnSunkenBorder; }
   void SetUseOwnSunkenBorder(Boolean value);
   Boolean GetOwnSunkenBorder() const { return FSunkenBorder; }

@@ -1082,6 +1082,12 @@ void TdxBarDockControl::SetUseOwnColor(Boolean value) {
   if (!value) ColorChanged();
 }
 
+void TdxBarDockControl::SetParentColor(Boolean value) {
+  if (!FSettingColor && !GetComponentState().Contains(csLoading) && !GetComponentState().Contains(csReading))
+    FUseOwnColor = true;
+  inherited::SetParentColor(value);
+}
+
 void TdxBarDockControl::SetUseOwnSunkenBorder(Boolean value) {
   if (FUseOwnSunkenBorder == value) return;
   const Boolean before = GetSunkenBorder();

@@ -301,3 +301,36 @@ TEST_F(BarDockSiteOptionsTest, ASitesOwnSunkenBorderTakesEffectAtOnce) {
   EXPECT_EQ(site->GetClientWidth(), site->GetWidth() - 2);
   EXPECT_EQ(site->GetHeight(), framed);
 }
+
+// A site told to take its parent's colour (or to stop taking it) keeps that colour of its own:
+// the manager's dock colour no longer reaches it, and the form's description keeps the choice.
+TEST_F(BarDockSiteOptionsTest, ParentColorSetOnASiteMakesItsColourItsOwn) {
+  Form->SetBounds(100, 100, 420, 300);
+  Form->SetColor(clWhite);
+  TdxBarManager* manager = NewTestBarManager(Form.get());
+  manager->SetStyle(bmsStandard);
+  manager->SetDockColor(clRed);
+  auto* site = new TdxBarDockControl(Form.get());
+  site->SetName("Site");
+  site->SetParent(Form.get());
+  site->SetDockAlign(dalNone);
+  site->SetBounds(20, 200, 300, 0);
+  site->SetBarManager(manager);
+  Show();
+  Run();
+  ASSERT_EQ(site->GetColor(), clRed);
+  ASSERT_FALSE(site->GetUseOwnColor());
+
+  site->SetParentColor(true);
+  EXPECT_TRUE(site->GetUseOwnColor());
+  EXPECT_EQ(site->GetColor(), clWhite);
+  manager->SetDockColor(clBlue);
+  Run();
+  EXPECT_EQ(site->GetColor(), clWhite);
+
+  site->SetParentColor(false);
+  site->SetColor(clYellow);
+  const std::string text = orv::WriteComponentToText(site);
+  EXPECT_NE(text.find("ParentColor = False"), std::string::npos) << text;
+  EXPECT_NE(text.find("UseOwnColor = True"), std::string::npos) << text;
+}
