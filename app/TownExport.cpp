@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -112,6 +113,21 @@ void WriteInPlace(const std::string& target, const AnsiString& fileName, const s
                       Utf8ToAnsi(std::strerror(written ? errno : writeError)));
 }
 
+// The pattern of the new file's name beside `name` in `folder`: the name between "." and a
+// unique ending, cut short (never inside a character) where the whole would be longer than the
+// folder's names may be, so that a name of the greatest length can be written too.
+std::string TempNameBeside(const std::string& folder, const std::string& name) {
+  constexpr std::size_t kAround = 8;  // "." before the name, ".XXXXXX" after it
+  long longest = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  if (longest <= 0) longest = NAME_MAX;
+  std::size_t keep = name.size();
+  if (keep + kAround > std::size_t(longest)) {
+    keep = std::size_t(longest) > kAround ? std::size_t(longest) - kAround : 0;
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  }
+  return folder + "." + name.substr(0, keep) + ".XXXXXX";
+}
+
 }  // namespace
 
 void ReplaceFileContents(const AnsiString& fileName, const std::string& bytes) {
@@ -144,7 +160,7 @@ void ReplaceFileContents(const AnsiString& fileName, const std::string& bytes) {
   const std::size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temp = folder + "." + name + ".XXXXXX";
+  std::string temp = TempNameBeside(folder, name);
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) {
     // No new file can be made beside it (a folder the user may not add to): a file that the

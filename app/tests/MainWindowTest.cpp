@@ -930,3 +930,23 @@ TEST_F(MainWindow, TheExportKeepsTheFilesOtherNamesOwnerAndGroup) {
   const std::vector<char> written = ReadBytes(single);
   EXPECT_EQ(std::string(written.begin(), written.end()).rfind(dashes, 0), 0u);
 }
+
+// A new file whose name is as long as the folder takes (254 bytes: 125 Cyrillic letters and
+// ".txt") is written like any other, and nothing else is left beside it.
+TEST_F(MainWindow, TheExportWritesANewFileWhoseNameIsAsLongAsTheFolderTakes) {
+  TempDir temp;
+  PickCountryAndTown("Россия"_a, "Москва"_a);
+  Click(FMain->cxButton2);
+  const AnsiString name = AnsiString(125, "ж"_a[0]) + ".txt";
+  ASSERT_EQ(orv::AnsiToUtf8(name).size(), 254u);
+  orv::SetFileDialogHandler([&](TOpenDialog*, bool, AnsiString& fileName) {
+    fileName = temp.Dir() + name;
+    return true;
+  });
+  Click(FMain->cxButton6);
+  EXPECT_TRUE(Boxes->Shown.empty());
+  const std::vector<char> written = ReadBytes(temp.File(orv::AnsiToUtf8(name)));
+  EXPECT_EQ(std::string(written.begin(), written.end()).rfind(std::string(103, '-') + "\r\n", 0), 0u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.File("")), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(StatusText(), orv::FoundCountText(FMain->grdOrvaneDBTableView1->GetDataController()->GetRecordCount()));
+}
