@@ -901,10 +901,14 @@ void TcxCustomCheckListBox::FontChanged() {
 }
 
 Integer TcxCustomCheckListBox::AdjustedHeight(Integer requested) {
-  if (!FIntegralHeight || !FInnerCheckListBox || GetComponentState().Contains(csLoading)) return requested;
+  if (!FIntegralHeight || GetComponentState().Contains(csLoading)) return requested;
   const TAlign align = GetAlign();
   if (align == alLeft || align == alRight || align == alClient) return requested;
-  const Integer itemHeight = Inner()->GetItemHeight();
+  // The rows are measured by the inner list: made here when nothing asked for it yet, so that a
+  // height given before the list was first used is whole rows too.
+  TcxCustomInnerCheckListBox* list = Inner();
+  if (!list) return requested;
+  const Integer itemHeight = list->GetItemHeight();
   if (itemHeight <= 0) return requested;
   const TRect border = GetBorderExtent();
   const Integer clientWidth = GetWidth() - border.Left - border.Right;
@@ -938,7 +942,7 @@ bool TcxCustomCheckListBox::CanResize(Integer& newWidth, Integer& newHeight) {
 }
 
 void TcxCustomCheckListBox::AlignInnerControl() {
-  if (FIntegralHeight && FInnerCheckListBox) {
+  if (FIntegralHeight) {
     const Integer adjusted = AdjustedHeight(GetHeight());
     if (adjusted != GetHeight()) SetHeight(adjusted);
   }

@@ -418,6 +418,22 @@ TEST_F(CheckListBoxTest, IntegralHeightShowsWholeItems) {
   EXPECT_EQ(box->GetHeight(), 4 * item + item / 2 + 4);
 }
 
+// A new list given IntegralHeight and a height before anything else used it is whole rows high
+// at once, as it is once shown.
+TEST_F(CheckListBoxTest, AHeightGivenBeforeFirstUseIsWholeRows) {
+  auto* box = new TcxCheckListBox(Form.get());
+  box->SetParent(Form.get());
+  box->SetIntegralHeight(true);
+  box->SetHeight(100);
+  const Integer height = box->GetHeight();
+  Integer whole = box->GetHeightForItemCount(1);
+  for (Integer n = 2; box->GetHeightForItemCount(n) <= 100; ++n) whole = box->GetHeightForItemCount(n);
+  ASSERT_NE(whole, 100) << "the fixture must ask for a height between whole rows";
+  EXPECT_EQ(height, whole);
+  Show();
+  EXPECT_EQ(box->GetHeight(), whole);
+}
+
 TEST_F(CheckListBoxTest, GoldenListInOffice2003Look) {
   Form->SetBounds(100, 100, 160, 100);
   TcxCheckListBox* box = Add({"Alpha", "Beta", "Gamma", "Delta"}, 6, 6);
