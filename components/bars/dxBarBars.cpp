@@ -379,7 +379,9 @@ void TdxBar::SetDockingStyle(TdxBarDockingStyle value) {
     FLoadedDockingStyle = value;
     return;
   }
-  if (FDockingStyle == value) return;
+  // A bar in a user dock site stands at the site's side, which the site's alignment may have
+  // changed since the bar took it: the side asked for is compared with the one the bar shows.
+  if (FChangingDockingStyle ? FDockingStyle == value : GetDockingStyle() == value) return;
   FDockingStyle = value;
   // A side of its own takes the bar out of its user dock site.
   if (!FChangingDockingStyle) FDockControl = nullptr;

@@ -406,3 +406,21 @@ TEST_F(BarUserDockSiteLayoutTest, ASiteOwnedElsewhereIsNamedFromItsForm) {
   EXPECT_EQ(Edit->GetDockControl(), framed);
   EXPECT_EQ(DockSitePlaceOf(Edit).Site, framed);
 }
+
+// A toolbar in a site turned to another side takes that side; given back the side its site
+// stood at before, it leaves the site for the form's edge of that side.
+TEST_F(BarUserDockSiteTest, ASideGivenToAToolbarInATurnedSiteTakesItToTheFormsEdge) {
+  Bar->SetDockControl(Site);
+  Run();
+  Site->SetDockAlign(dalLeft);
+  Run();
+  ASSERT_EQ(Bar->GetDockingStyle(), dsLeft);
+
+  Bar->SetDockingStyle(dsTop);
+  Run();
+  EXPECT_EQ(Bar->GetDockControl(), nullptr);
+  EXPECT_EQ(Bar->GetDockingStyle(), dsTop);
+  ASSERT_NE(Window(), nullptr);
+  EXPECT_EQ(Window()->GetParent(), GetFormDockControl(Manager, dsTop));
+  EXPECT_EQ(Site->GetRowCount(), 0);
+}
