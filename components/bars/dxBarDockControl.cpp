@@ -141,6 +141,9 @@ void TdxBar::SetDockControl(TdxBarDockControl* value) {
   }
   if (value && value->GetBarManager() != manager) return;
   if (FDockControl == value) return;
+  // Leaving a site for the form's edge, the bar keeps the side it stood at: the site's, which
+  // its alignment may have changed since the bar came in.
+  if (!value && FDockControl) FDockingStyle = FDockControl->GetDockingStyle();
   FDockControl = value;
   FItemLinks->SetRecentItemCount(-1);
   if (value) {

@@ -424,3 +424,20 @@ TEST_F(BarUserDockSiteTest, ASideGivenToAToolbarInATurnedSiteTakesItToTheFormsEd
   EXPECT_EQ(Window()->GetParent(), GetFormDockControl(Manager, dsTop));
   EXPECT_EQ(Site->GetRowCount(), 0);
 }
+
+// A toolbar taken out of a site that was turned to another side keeps the side it stood at: it
+// goes to the form's edge of the site's new side.
+TEST_F(BarUserDockSiteTest, AToolbarTakenOutOfATurnedSiteKeepsTheSitesNewSide) {
+  Bar->SetDockControl(Site);
+  Run();
+  Site->SetDockAlign(dalLeft);
+  Run();
+  ASSERT_EQ(Bar->GetDockingStyle(), dsLeft);
+
+  Bar->SetDockControl(nullptr);
+  Run();
+  EXPECT_EQ(Bar->GetDockingStyle(), dsLeft);
+  ASSERT_NE(Window(), nullptr);
+  EXPECT_EQ(Window()->GetParent(), GetFormDockControl(Manager, dsLeft));
+  EXPECT_EQ(Site->GetRowCount(), 0);
+}
