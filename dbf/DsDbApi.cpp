@@ -171,6 +171,7 @@ void TDsCustomHandle::ResetBlock() {
   FBlockCount = 0;
   FKeptFirst = 1;
   FKeptLast = 0;
+  FKeptHeld = 0;
 }
 
 void TDsCustomHandle::DiscardBlock() {
@@ -179,6 +180,7 @@ void TDsCustomHandle::DiscardBlock() {
   FBlockCount = 0;
   FKeptFirst = 1;
   FKeptLast = 0;
+  FKeptHeld = 0;
   // What the walks found hidden is forgotten with the records they read.
   ForgetHidden();
   // A count that cannot be read again stays the one held. A reader takes the count the header
@@ -196,6 +198,7 @@ Byte TDsCustomHandle::SyncRecordCount(bool uncounted) {
   // The block holds nothing past the last record: what it read there is gone from the file.
   if (count < GetRecordCount() && FBlockCount > 0 && FBlockFirst + FBlockCount - 1 > count)
     FBlockCount = std::max(count - FBlockFirst + 1, 0);
+  FKeptHeld = std::min(FKeptHeld, std::max(count, FKeptFirst - 1));
   FHeader->SetRecordCount(count);
   return dsErrNone;
 }
@@ -251,15 +254,14 @@ Integer TDsCustomHandle::ConsultHidden(Integer from, orv::TFileStamp& stamp, boo
     // the kept block when that holds the record after the start, then blocks of BufferRecords
     // on from there; or such blocks from the record after the start. Passing over the hidden
     // ones unread, it holds the block of the last of them, read now.
+    // A kept block the file ended inside is refilled after its last record.
     const Integer start = std::max(from, 0) + 1;
-    const bool kept = FKeptFirst <= start && start <= FKeptLast;
-    const Integer origin = kept ? FKeptFirst : start;
-    if (hidden >= start) {
-      FKeptFirst = origin + (hidden - origin) / FBlockCapacity * FBlockCapacity;
-      FKeptLast = FKeptFirst + (FBlockCapacity - 1);
+    const bool kept = FKeptFirst <= start && start <= FKeptHeld;
+    if (hidden >= start && !(kept && hidden <= FKeptHeld)) {
+      const Integer origin = !kept ? start : FKeptHeld < FKeptLast ? FKeptHeld + 1 : FKeptFirst;
+      SetKept(origin + (hidden - origin) / FBlockCapacity * FBlockCapacity, FileRecordsNow());
     } else if (!kept) {
-      FKeptFirst = start - FBlockCapacity;
-      FKeptLast = start - 1;
+      SetKept(start - FBlockCapacity, FileRecordsNow());
     }
     FBlockCount = 0;
     FBlockOperation = 0;
@@ -306,9 +308,17 @@ Byte TDsCustomHandle::GoTo(Integer n) {
   return dsErrNone;
 }
 
+Integer TDsCustomHandle::FileRecordsNow() {
+  const Int64 size = FFile ? FFile->GetSize() : -1;
+  const Integer recordSize = GetRecordSize();
+  if (size < 0 || recordSize <= 0 || !FHeader) return GetRecordCount();
+  const Int64 bytes = size - Int64(FHeader->GetHeaderSize());
+  return bytes <= 0 ? 0 : Integer(std::min<Int64>(bytes / recordSize, std::numeric_limits<Integer>::max()));
+}
+
 bool TDsCustomHandle::BlockServes(Integer n, TDirection direction) {
   if (!BlockHolds(n)) return false;
-  if (n >= FKeptFirst && n <= FKeptLast) return true;
+  if (n >= FKeptFirst && n <= FKeptHeld) return true;
   // Past the kept records a block of BufferRecords would be refilled from the file here.
   if (FBlockOperation != FOperation) return false;
   Keep(n, direction);
@@ -316,21 +326,21 @@ bool TDsCustomHandle::BlockServes(Integer n, TDirection direction) {
 }
 
 void TDsCustomHandle::Keep(Integer n, TDirection direction) {
-  if (n >= FKeptFirst && n <= FKeptLast) return;
+  if (n >= FKeptFirst && n <= FKeptHeld) return;
   const Integer capacity = FBlockCapacity;
+  Integer first = 0;
   if (direction == dirForward) {
     // A walk refills a block of BufferRecords at the first record it meets outside the block it
     // holds, and every BufferRecords records on from there.
-    if (n >= FWalkOrigin)
-      FKeptFirst = FWalkOrigin + (n - FWalkOrigin) / capacity * capacity;
-    else
-      FKeptFirst = n;
-    FKeptLast = FKeptFirst + (capacity - 1);
+    first = n >= FWalkOrigin ? FWalkOrigin + (n - FWalkOrigin) / capacity * capacity : n;
   } else {
-    // Refilled to end at n, or to start at the first record: a full block either way.
-    FKeptFirst = std::max(1, n - capacity + 1);
-    FKeptLast = FKeptFirst + (capacity - 1);
+    // Refilled to end at n, or to start at the first record.
+    first = std::max(1, n - capacity + 1);
   }
+  // This operation read the block (the file unchanged since): where the file ended then is
+  // where that read ended, or past the block, as the file's size tells.
+  const Integer blockEnd = FBlockFirst + FBlockCount - 1;
+  SetKept(first, FBlockAtFileEnd ? blockEnd : first + (capacity - 1) <= blockEnd ? blockEnd : FileRecordsNow());
 }
 
 Byte TDsCustomHandle::FetchRecord(Integer n, TDirection direction, Byte notThere, bool skipping) {
@@ -363,6 +373,7 @@ Byte TDsCustomHandle::FetchRecord(Integer n, TDirection direction, Byte notThere
   const Integer got = FFile->Read(FBlock.data(), static_cast<Integer>(bytes));
   if (got < 0) return dsErrCannotReadFile;
   FBlockCount = got / size;
+  FBlockAtFileEnd = std::size_t(got) < bytes;
   if (!BlockHolds(n)) return notThere;
   Keep(n, direction);
   FCurrentRecord = BlockRecord(n);
@@ -413,8 +424,7 @@ Byte TDsCustomHandle::Step(Byte* buffer, orv::TDsRecordInfo* info, TDirection di
           // A walk back reading them would end holding the block of BufferRecords at the first
           // record, read now: the records it kept before are not taken again.
           FBlockCount = 0;
-          FKeptFirst = 1;
-          FKeptLast = FBlockCapacity;
+          SetKept(1, FileRecordsNow());
         } else {
           ForgetHidden();
           hidden = 0;
@@ -594,18 +604,19 @@ Byte TDsCustomHandle::AppendRecord(const Byte* buffer, bool writeHeader) {
   FCursor = n;
   if (FBlock.empty()) ResetBlock();
   // The kept records are the block of BufferRecords: it grows by the new record when it ends at
-  // the previous last record and has room (the new record then lies inside it), else it starts
-  // again at the new record.
-  if (!(FKeptFirst <= count && n <= FKeptLast)) {
-    FKeptFirst = n;
-    FKeptLast = n + FBlockCapacity - 1;
-  }
+  // the previous last record and has room, else it starts again at the new record. A block read
+  // before another program appended the previous last record ends short of it.
+  if (FKeptFirst <= count && FKeptHeld == count && count < FKeptLast)
+    FKeptHeld = n;
+  else
+    SetKept(n, n);
   if (FBlockCount > 0 && FBlockFirst + FBlockCount - 1 == count && FBlockCount < FBlockCapacity) {
     ++FBlockCount;
   } else {
     FBlockFirst = n;
     FBlockCount = 1;
   }
+  FBlockAtFileEnd = true;
   FCurrentRecord = BlockRecord(n);
   std::memcpy(FCurrentRecord, buffer, std::size_t(size));
   if (FBatch) {

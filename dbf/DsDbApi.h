@@ -308,7 +308,7 @@ class TDsCustomHandle {
   // kept records (what lies past them was read by an earlier operation and may have changed).
   Integer ServedLast() const {
     const Integer end = FBlockFirst + FBlockCount - 1;
-    return FBlockOperation == FOperation ? end : std::min(end, FKeptLast);
+    return FBlockOperation == FOperation ? end : std::min(end, FKeptHeld);
   }
   // Starts an operation (see above): what the block holds beyond the kept records is read again.
   void BeginOperation() {
@@ -321,9 +321,23 @@ class TDsCustomHandle {
   void Keep(Integer n, TDirection direction);
   // A forward walk (or a read at the cursor) about to read record `next`: a block of
   // BufferRecords holding it is taken on, else the walk refills one at `next`.
+  // A kept block cut short by the end of the file is left at its end: the walk refills there.
   void StartWalk(Integer next) {
-    FWalkOrigin = FKeptFirst <= next && next <= FKeptLast ? FKeptFirst : next;
+    if (FKeptFirst <= next && next <= FKeptHeld)
+      FWalkOrigin = FKeptHeld < FKeptLast ? FKeptHeld + 1 : FKeptFirst;
+    else
+      FWalkOrigin = next;
   }
+  // The kept records become the block of BufferRecords at `first`, as read from the file when
+  // its whole records end at `fileEnd`.
+  void SetKept(Integer first, Integer fileEnd) {
+    FKeptFirst = first;
+    FKeptLast = first + (FBlockCapacity - 1);
+    FKeptHeld = std::min(FKeptLast, fileEnd);
+  }
+  // The last whole record the file holds as it stands (the count when the file cannot tell its
+  // size).
+  Integer FileRecordsNow();
   // Where a walk from `from` about to pass the records known hidden starts: whether they are
   // still hidden as the file stands (its stamp in `stamp`), and whether the walk may learn anew
   // (`learning`).
@@ -363,10 +377,15 @@ class TDsCustomHandle {
   Integer FBlockCapacity = 100;
   Integer FBlockFirst = 1;
   Integer FBlockCount = 0;
+  // Whether the block's last read stopped at the end of the file.
+  bool FBlockAtFileEnd = false;
   // The records a block of BufferRecords would hold now: what a later operation may still take
   // from the block without reading the file (see above).
   Integer FKeptFirst = 1;
   Integer FKeptLast = 0;
+  // The last of them the block holds: short of FKeptLast when the file ended inside the block as
+  // it was read, so that records appended after that read are read from the file, not served.
+  Integer FKeptHeld = 0;
   // Where the blocks of BufferRecords of the forward walk under way start, BufferRecords apart.
   Integer FWalkOrigin = 1;
   // Operations so far, the one that last filled the block, and whether a scan's batches go on.

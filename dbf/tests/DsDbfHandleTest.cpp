@@ -1129,3 +1129,31 @@ TEST(DsDbfHandle, AppendsAfterAWalkOverRecordsFoundHiddenGrowTheLastBlockItPasse
   EXPECT_EQ(t.Backward(), Names{"A41"});
 }
 
+
+// Another program appends record 4 after this handle read records 1 to 3 in a block of six. This
+// handle's own append (record 5) then finds its block ending short of the last record, so it
+// starts a new block: a later step to record 3 reads it from the file and shows what the other
+// program wrote there since, not the copy read before.
+TEST(DsDbfHandle, AnAppendAfterAnotherProgramsAppendStartsANewBlockAndTheStepsReadTheFile) {
+  TMemTable t(Table(3), 6);
+  t.Handle->First();
+  ASSERT_EQ(t.Handle->GetNext(t.Buffer.data()), dsErrNone);
+  std::vector<Byte>& b = t.File->Bytes;
+  b.back() = ' ';
+  const std::string other = Row("OTHER", "9.0");
+  b.insert(b.end(), other.begin(), other.end());
+  b.push_back(0x1A);
+  b[4] = 4;
+  // A walk from the first record reads the block again, record 4 with it.
+  t.Handle->First();
+  ASSERT_EQ(t.Handle->GetNext(t.Buffer.data()), dsErrNone);
+  ASSERT_EQ(t.Name(), "R1");
+  const std::string renamed = Row("X3", "3.0");
+  std::memcpy(b.data() + kHeaderSize + 2 * kRecordSize + 1, renamed.data(), renamed.size());
+  const std::string mine = " " + Row("A5", "5.0");
+  ASSERT_EQ(t.Handle->AppendRecord(reinterpret_cast<const Byte*>(mine.data()), true), dsErrNone);
+  ASSERT_EQ(t.HeaderCount(), 5u);
+  t.Handle->GoTo(2);
+  ASSERT_EQ(t.Handle->GetNext(t.Buffer.data()), dsErrNone);
+  EXPECT_EQ(t.Name(), "X3");
+}
