@@ -1926,7 +1926,9 @@ class TdxBarPainter : public TcxIUnknownObject {
   virtual void AfterEditDrawn() {}
   virtual void PrepareEditDraw(Integer value1, Integer value2) {}
   virtual void GetEditButtonOffsets(Integer paintType, TRect& rect) { rect = TRect{2, 2, 2, 2}; }
-  virtual Boolean IsEditCaptionOutside() { return false; }
+  // Whether an edit's glyph stands apart from its caption and edit area (in an icon band), so
+  // that an edit with an image shows it.
+  virtual Boolean IsEditCaptionOutside(TdxBarItemControlDrawParams* params) { return false; }
   // The caption's indent in a menu and elsewhere, for an edit item without glyph.
   virtual Integer GetEditCaptionIndentInMenu(TdxBarItemControlDrawParams* params) { return 2; }
   virtual Integer GetEditCaptionIndent(TdxBarItemControlDrawParams* params) { return 2; }
@@ -2675,7 +2677,8 @@ class TdxBarOffice11Painter : public TdxBarFlatPainter {
   Integer CalcComboArrowWidth(TCustomdxBarControl* barControl, Integer zeroWidth) override { return 13; }
   Boolean HasMenuBand() override { return true; }
   void GetEditButtonOffsets(Integer paintType, TRect& rect) override { rect = TRect{1, 1, 1, 1}; }
-  Boolean IsEditCaptionOutside() override { return true; }
+  // In a menu an edit's glyph stands in the icon band.
+  Boolean IsEditCaptionOutside(TdxBarItemControlDrawParams* params) override;
   // In a menu the caption's margin reaches to the end of the icon band.
   void GetEditCaptionMargins(TdxBarItemControlDrawParams* params, TRect& rect) override;
   TColor GetArrowColor(TdxBarItemControlDrawParams* params) override;

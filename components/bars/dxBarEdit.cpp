@@ -1192,7 +1192,10 @@ void TdxBarCustomEditControl::CalculateParts() {
 Byte TdxBarCustomEditControl::GetDefaultContentKinds() {
   Byte kinds = 0;
   if (IsCaptionShown()) kinds |= ceText;
-  if (HasImageForSize(GetSizeMode())) kinds |= ceIcon;
+  // The glyph has a place of its own only where the look sets it apart from the caption (the
+  // icon band of an Office 2003 menu).
+  TdxBarPainter* painter = GetPainter();
+  if (HasImageForSize(GetSizeMode()) && painter && painter->IsEditCaptionOutside(GetDrawParams())) kinds |= ceIcon;
   return kinds;
 }
 

@@ -821,6 +821,13 @@ Boolean TdxBarOffice11Painter::IsEditHighlighted(TdxBarItemControlDrawParams* pa
   return EpInMenu(params) && params->Selected;
 }
 
+Boolean TdxBarOffice11Painter::IsEditCaptionOutside(TdxBarItemControlDrawParams* params) {
+  // Asked while the control sizes itself, before its block is filled: the control knows where it
+  // stands.
+  if (!params) return false;
+  return params->Owner ? params->Owner->GetHostKind() == hkMenu : EpInMenu(params);
+}
+
 Boolean TdxBarOffice11Painter::IsEditSelectedInMenu(TdxBarItemControlDrawParams* params) {
   return EpInMenu(params) && params->Selected;
 }

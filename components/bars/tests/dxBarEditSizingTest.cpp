@@ -254,8 +254,10 @@ TEST_F(BarEditSizingTest, LosingTheMouseWhileSizingKeepsTheOldWidth) {
   EXPECT_EQ(EditRect().Right, before.Right);
 }
 
-// A glyph in front of the edit area does not eat into the narrowest edit area.
-TEST_F(BarEditSizingTest, AGlyphBeforeTheEditAreaLeavesItsNarrowestWidth) {
+// A toolbar edit shows no glyph (only an Office 2003 menu gives an edit's glyph a place): a
+// glyph set on the item takes no room before the edit area, in the classic look and in
+// Office 2003 alike, and the narrowest edit area stays as it was.
+TEST_F(BarEditSizingTest, AGlyphTakesNoRoomBeforeAToolbarEditsArea) {
   orv::test::Owned<TBitmap> glyph(new TBitmap);
   glyph->SetSize(16, 16);
   glyph->GetCanvas()->GetBrush()->SetColor(clBlue);
@@ -263,7 +265,15 @@ TEST_F(BarEditSizingTest, AGlyphBeforeTheEditAreaLeavesItsNarrowestWidth) {
   const Integer spaceWithout = SpaceBeforeEditArea();
   Edit->SetGlyph(glyph.get());
   Run();
-  ASSERT_GT(SpaceBeforeEditArea(), spaceWithout);
+  EXPECT_EQ(SpaceBeforeEditArea(), spaceWithout);
+  EXPECT_FALSE(EditControl()->GetDrawParams()->Content & ceIcon);
+  const TdxBarManagerStyle style = Manager->GetStyle();
+  Manager->SetStyle(bmsOffice11);
+  Run();
+  EXPECT_FALSE(EditControl()->GetDrawParams()->Content & ceIcon) << "Office 2003 toolbar";
+  Manager->SetStyle(style);
+  Run();
+  EXPECT_EQ(SpaceBeforeEditArea(), spaceWithout);
   StartCustomizing();
   SelectEdit();
   PressAndMove(RightEdge(), -200);

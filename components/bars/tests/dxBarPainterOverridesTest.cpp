@@ -452,11 +452,10 @@ TEST_F(PainterMenuOverridesTest, AFlatMenuCombosButtonTakesTheSelectionWhereTheK
   Run();
 }
 
-// The flat look raises an edit's glyph in a menu only while the pointer is over the caption, not
-// whenever the edit is the selected item: the pointer on the edit's box leaves the glyph as an
-// untouched menu shows it.
-TEST_F(PainterMenuOverridesTest, AFlatMenuEditsGlyphLightsOnlyUnderThePointerOnItsCaption) {
-  Manager->SetStyle(bmsFlat);
+// An edit item's image shows only where the look gives the glyph a place apart from the caption
+// and the edit box: the icon band of an Office 2003 menu. In the other looks' menus the edit
+// shows its caption and box alone, and takes no room for a glyph.
+TEST_F(PainterMenuOverridesTest, AMenuEditShowsItsImageOnlyInTheOffice2003IconBand) {
   auto* images = new TCustomImageList(Form.get(), 16, 16);
   {
     TBitmap* picture = new TBitmap;
@@ -473,41 +472,29 @@ TEST_F(PainterMenuOverridesTest, AFlatMenuEditsGlyphLightsOnlyUnderThePointerOnI
   edit->SetParentComponent(Manager);
   edit->SetCaption("Name");
   edit->SetImageIndex(0);
-  TdxBarSubMenuControl* menu = Popup({edit, NewTestButton(Manager, Form.get(), "Open")});
-  ASSERT_NE(menu, nullptr);
-  TdxBarItemControl* control = menu->GetViewInfoControl(0);
-  const TRect item = control->GetItemRect();
-  // The item's row as drawn.
-  auto row = [&] {
+  auto* open = NewTestButton(Manager, Form.get(), "Open");
+  struct TCase {
+    TdxBarManagerStyle style;
+    Boolean glyph;
+  };
+  for (const TCase& c : {TCase{bmsStandard, false}, TCase{bmsEnhanced, false}, TCase{bmsFlat, false},
+                         TCase{bmsOffice11, true}}) {
+    SCOPED_TRACE(int(c.style));
+    Manager->SetStyle(c.style);
+    TdxBarSubMenuControl* menu = Popup({edit, open});
+    ASSERT_NE(menu, nullptr);
+    TdxBarItemControl* control = menu->GetViewInfoControl(0);
+    const TRect item = control->GetItemRect();
     const orv::TSurface shown = orv::headless::CaptureClient(menu->GetHandle());
-    std::vector<orv::TPixel> pixels;
+    Integer red = 0;
     for (Integer y = item.Top; y < item.Bottom; ++y)
-      for (Integer x = item.Left; x < item.Left + 30; ++x) pixels.push_back(shown.Pixel(x, y) & 0xFFFFFF);
-    return pixels;
-  };
-  auto moveTo = [&](const TRect& r) {
-    POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
-    ClientToScreen(menu->GetHandle(), &p);
-    orv::headless::MouseMove(p.X, p.Y);
+      for (Integer x = item.Left; x < item.Right; ++x)
+        if ((shown.Pixel(x, y) & 0xFFFFFF) == 0xFF0000) ++red;
+    EXPECT_EQ(red, c.glyph ? 100 : 0) << "the image's 10 x 10 red square";
+    EXPECT_EQ(control->GetPartRect(1).Width() > 0, c.glyph) << "room for a glyph";
+    menu->Close();
     Run();
-  };
-  const std::vector<orv::TPixel> untouched = row();
-  ASSERT_NE(std::count(untouched.begin(), untouched.end(), orv::TPixel(0xFFFFFF)), Integer(untouched.size()))
-      << "the glyph stands in the row's first 30 pixels";
-  moveTo(control->GetPartRect(0));
-  ASSERT_EQ(menu->GetSelectedItemControl(), control);
-  ASSERT_NE(control->GetHotPartIndex(), 2);
-  // The box and the caption's ground are drawn as the selected item's; the glyph is not lit.
-  const std::vector<orv::TPixel> onBox = row();
-  moveTo(control->GetPartRect(2));
-  ASSERT_EQ(control->GetHotPartIndex(), 2);
-  const std::vector<orv::TPixel> onCaption = row();
-  EXPECT_NE(onCaption, onBox) << "the lit glyph differs from the glyph under the pointer on the box";
-  // Back on the box the glyph goes dark again.
-  moveTo(control->GetPartRect(0));
-  EXPECT_EQ(row(), onBox);
-  menu->Close();
-  Run();
+  }
 }
 
 }  // namespace painter_overrides_test
