@@ -2524,13 +2524,17 @@ void TdxBarPainter::DrawSubItemArrow(TdxBarItemControlDrawParams* params, const 
   const Integer column = parent ? parent->GetTextSize() : itemRect.Height();
   TRect r = itemRect;
   if (menu) {
-    r.Left = r.Right - column;
+    // The arrow's left edge stands as far from the item's end as the text height less the
+    // arrow's own size; its rectangle is exactly the arrow wide, so it is not centred elsewhere.
+    const Integer size = std::max(3, parent ? parent->GetMenuArrowHeight() : 4);
+    r.Left = r.Right - (column - size);
+    r.Right = r.Left + size;
     // A selected item's arrow takes the selected colour, as its caption does: in the flat looks
     // only on a white button face, where the selection is dark.
     const Boolean selected = params->Selected && !IsFlatOnNonWhiteFace();
     // Through the look's arrow, so that a look with arrows of its own draws them here too.
     DrawDirectionArrow(params->Canvas->GetHandle(), r, GetItemTextColorOrDefault(params), IsFlatStyle(),
-                       params->Enabled, selected, std::max(3, parent ? parent->GetMenuArrowHeight() : 4), 3);
+                       params->Enabled, selected, size, 3);
     return;
   }
   // On a toolbar the arrow moves with the face while the sub item is dropped down, and stands

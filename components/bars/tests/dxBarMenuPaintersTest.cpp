@@ -416,3 +416,32 @@ TEST_F(MenuPaintersTest, AnOpenMenuShowsTheManagersMenuPictureBehindItsItems) {
   const TRect item = ItemScreenRect(menu, "Результат поиска"_a);
   EXPECT_EQ(ScreenRgb(item.Right - 30, item.Top + 1), std::uint32_t(GetSysColor(COLOR_BTNFACE)) & 0xFFFFFF);
 }
+
+namespace {
+
+// A sub item's arrow in a menu starts as far from the item's end as the menu's text height less
+// the arrow's size, in every look.
+TEST_F(MenuPaintersTest, AMenuSubItemsArrowStartsTheTextHeightLessItsSizeFromTheEnd) {
+  for (TdxBarManagerStyle style : {bmsStandard, bmsEnhanced, bmsFlat, bmsOffice11}) {
+    SCOPED_TRACE(int(style));
+    TdxBarSubMenuControl* menu = OpenProgram(style);
+    ASSERT_NE(menu, nullptr);
+    const TRect item = ItemScreenRect(menu, "Результат поиска"_a);
+    const Integer text = menu->GetTextSize();
+    const Integer size = menu->GetMenuArrowHeight();
+    // Beyond the shortcut column: only the arrow differs from the item's ground there.
+    const std::uint32_t ground = ScreenRgb(item.Right - 2, item.Top + 2);
+    Integer left = item.Right, right = item.Left;
+    for (Integer y = item.Top + 2; y < item.Bottom - 2; ++y)
+      for (Integer x = item.Right - text + 1; x < item.Right - 1; ++x)
+        if (ScreenRgb(x, y) != ground) left = std::min(left, x), right = std::max(right, x);
+    EXPECT_EQ(left, item.Right - (text - size));
+    EXPECT_EQ(right - left + 1, size) << "a right-pointing arrow is as wide as its size";
+    const TRect window = WindowRect(menu);
+    orv::headless::Click(window.Right + 50, window.Bottom + 50);
+    Run();
+    ASSERT_EQ(MenuOf("dxBarSubItem1"), nullptr);
+  }
+}
+
+}  // namespace
