@@ -218,7 +218,14 @@ void TdxBar::MoveToRow(Integer index) {
       dock->InsertRow(dock->GetRowCount());
   }
   index = std::min(index, dock->GetRowCount() - 1);
-  SetDockRow(dock->GetRow(index));
+  // A whole-row bar shares its row with no other bar (a bar laid out beside it would get no
+  // room at all): the bar takes a new row at that index instead, as a toolbar dropped there does.
+  TdxDockRow* row = dock->GetRow(index);
+  Boolean shared = false;
+  for (Integer i = 0; i < row->GetBarCount(); ++i)
+    if (TdxBar* other = row->GetBar(i); other != this && (FWholeRow || other->GetWholeRow())) shared = true;
+  if (shared) row = dock->InsertRow(index);
+  SetDockRow(row);
   dock->Realign();
 }
 

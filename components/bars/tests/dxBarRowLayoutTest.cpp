@@ -111,3 +111,31 @@ TEST_F(BarRowLayoutTest, AMergedBarFreedLeavesNoEmptyRowBehind) {
   EXPECT_EQ(Rows(), (std::vector<Integer>{0, 1}));
   EXPECT_EQ(TopOf(Bars[1]), TopOf(Bars[0]) + Bars[0]->GetControl()->GetHeight());
 }
+
+// A whole-row bar keeps its row to itself when another bar is sent to that row: the other bar
+// gets a new row at that index, where it shows at its full width, and the whole-row bar moves
+// below it.
+TEST_F(BarRowLayoutTest, ABarSentToAWholeRowBarsRowGetsARowOfItsOwnThere) {
+  TdxDockControl* dock = Manager->GetBars()->GetDockControl(dsTop);
+  ASSERT_NE(dock, nullptr);
+  Bars[0]->SetWholeRow(true);
+  Run();
+  const Integer width = Bars[2]->GetControl()->GetWidth();
+  ASSERT_GT(width, 0);
+
+  Bars[2]->SetRow(0);
+  Run();
+  EXPECT_EQ(dock->GetRowCount(), 3);
+  EXPECT_EQ(Rows(), (std::vector<Integer>{1, 2, 0}));
+  EXPECT_EQ(Bars[2]->GetControl()->GetWidth(), width);
+  EXPECT_EQ(TopOf(Bars[0]), TopOf(Bars[2]) + Bars[2]->GetControl()->GetHeight());
+
+  // The whole-row bar sent to another bar's row takes a new row there too (its own row, left
+  // empty above, goes), and the other bar keeps its width below it.
+  const Integer secondWidth = Bars[1]->GetControl()->GetWidth();
+  Bars[0]->SetRow(2);
+  Run();
+  EXPECT_EQ(dock->GetRowCount(), 3);
+  EXPECT_EQ(Rows(), (std::vector<Integer>{1, 2, 0}));
+  EXPECT_EQ(Bars[1]->GetControl()->GetWidth(), secondWidth);
+}
