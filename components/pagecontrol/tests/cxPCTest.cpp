@@ -729,6 +729,46 @@ TEST_F(PCTest, GoDialogButtonOpensTheMenu) {
   EXPECT_NE(c->GetTabIndex(), 0);
 }
 
+// The menu is open and the user clicks the go-dialog button again to close it: that click closes
+// the menu and nothing more; it neither opens the menu again nor leaves the button held.
+TEST_F(PCTest, TheClickThatClosesTheGoDialogOnItsButtonDoesNotReopenIt) {
+  auto* c = Add(10, 10, 200, 60);
+  c->SetStyle(1);
+  c->SetOptions(cxPCDefaultOptions + TcxPCOptions{pcoGoDialog});
+  AddTabs(c, {"A", "B", "C"});
+  Show();
+  const TPoint go = Center(c->GetPainter()->GetGoDialogButtonBounds());
+  int opened = 0;
+  orv::headless::SetIdleHandler([&] {
+    if (++opened == 1) {
+      const TPoint p = At(c, go.X, go.Y);
+      orv::headless::MouseMove(p.X, p.Y);
+      orv::headless::MouseDown(0);
+      orv::headless::MouseUp(0);
+    } else {
+      orv::headless::PressKey(VK_ESCAPE);
+    }
+    return true;
+  });
+  Click(c, go.X, go.Y);
+  Run();
+  orv::headless::SetIdleHandler(nullptr);
+  EXPECT_EQ(opened, 1);
+  EXPECT_FALSE(c->IsGoDialogShowing());
+  EXPECT_EQ(c->GetNavigatorButtonState(nbGoDialog), nbsNormal);
+  EXPECT_EQ(c->GetTabIndex(), 0);
+  // The next click on the button opens the menu as usual.
+  opened = 0;
+  orv::headless::SetIdleHandler([&] {
+    ++opened;
+    orv::headless::PressKey(VK_ESCAPE);
+    return true;
+  });
+  Click(c, go.X, go.Y);
+  orv::headless::SetIdleHandler(nullptr);
+  EXPECT_EQ(opened, 1);
+}
+
 TEST_F(PCTest, HotTrackWheelAndAccelerators) {
   auto* c = Add(10, 10, 150, 60);
   c->SetStyle(1);
