@@ -250,3 +250,40 @@ TEST_F(PCTest, SlantedTurnedTabsMakeRoomForTheImageColumn) {
   Run();
   EXPECT_EQ(c->GetTabs()->GetTab(1)->GetNormalWidth(), withImage);
 }
+
+// Two tabs show the same image, one of them disabled: each draw renders the image afresh in its
+// tab's state, turned with a vertical caption too, so the disabled tab never shows the enabled
+// rendering that the other tab drew (nor the other way round).
+TEST_F(PCTest, ADisabledTabShowsItsSharedImageDisabledAlsoWhenTurned) {
+  for (TcxTabPosition position : {tpTop, tpLeft}) {
+    SCOPED_TRACE(position);
+    auto* c = Add(10, 10, 289, 250);
+    c->SetStyle(1);
+    c->SetTabPosition(position);
+    c->SetImages(MakeImages(Form.get()));
+    AddTabs(c, {"abc", "abc", "abc"});
+    c->GetTabs()->GetTab(0)->SetImageIndex(-1);
+    c->GetTabs()->GetTab(1)->SetImageIndex(0);
+    c->GetTabs()->GetTab(2)->SetImageIndex(0);
+    c->GetTabs()->GetTab(1)->SetEnabled(false);
+    EXPECT_EQ(c->GetTabImageList()->GetImageRotation(), position == tpLeft ? 1 : 0);
+    Show();
+    c->Repaint();
+    const orv::TSurface surface = orv::headless::CaptureWindow(c->GetHandle());
+    const auto count = [&](Integer tabIndex, COLORREF color) {
+      const TRect r = c->GetTabs()->GetTab(tabIndex)->GetVisibleRect();
+      Integer n = 0;
+      for (Integer y = r.Top; y < r.Bottom; ++y)
+        for (Integer x = r.Left; x < r.Right; ++x)
+          if (orv::PixelToColor(surface.Pixel(x, y)) == color) ++n;
+      return n;
+    };
+    // Red with a blue quarter when enabled; the disabled silhouette has neither colour.
+    EXPECT_EQ(count(2, 0x0000FF), 16 * 16 - 8 * 8);
+    EXPECT_EQ(count(2, 0xFF0000), 8 * 8);
+    EXPECT_EQ(count(1, 0x0000FF), 0);
+    EXPECT_EQ(count(1, 0xFF0000), 0);
+    EXPECT_GT(count(1, ColorToRGB(clBtnShadow)), 16 * 4);
+    c->Free();
+  }
+}
