@@ -894,8 +894,13 @@ bool TDataSet::BookmarkValid(const TBookmarkStr& bookmark) {
 }
 
 Integer TDataSet::CompareBookmarks(const TBookmarkStr& bookmark1, const TBookmarkStr& bookmark2) {
-  if (bookmark1.empty()) return bookmark2.empty() ? 0 : -1;
-  if (bookmark2.empty()) return 1;
+  // A bookmark shorter than this dataset's is none of its bookmarks: it orders as an absent one,
+  // and the descendant, which reads a whole bookmark, is not asked about it.
+  const auto absent = [this](const TBookmarkStr& bookmark) {
+    return bookmark.empty() || static_cast<Integer>(bookmark.size()) < FBookmarkSize;
+  };
+  if (absent(bookmark1)) return absent(bookmark2) ? 0 : -1;
+  if (absent(bookmark2)) return 1;
   const Integer r = CompareBookmarks(reinterpret_cast<TBookmark>(bookmark1.data()),
                                      reinterpret_cast<TBookmark>(bookmark2.data()));
   return r < 0 ? -1 : (r > 0 ? 1 : 0);

@@ -337,6 +337,8 @@ TEST(DataSet, BookmarksReturnToTheirRecord) {
   }
 }
 
+// A bookmark shorter than the dataset's (a caller's garbage) orders as an absent one: the
+// descendant reads a whole bookmark and must not be handed a shorter one.
 TEST(DataSet, AbsentBookmarksAreComparedBeforeTheDescendantIsAsked) {
   Owner o;
   TArrayDataSet* ds = MakeTowns(o.Root, 3);
@@ -348,7 +350,7 @@ TEST(DataSet, AbsentBookmarksAreComparedBeforeTheDescendantIsAsked) {
     TBookmarkStr x, y;
     int expected;
   };
-  const Case absent[] = {{"", "", 0}, {"", b, -1}, {a, "", 1}};
+  const Case absent[] = {{"", "", 0}, {"", b, -1}, {a, "", 1}, {"x", b, -1}, {a, "xyz", 1}, {"x", "", 0}};
   for (const Case& c : absent) EXPECT_EQ(ds->CompareBookmarks(c.x, c.y), c.expected);
   EXPECT_EQ(ds->CompareCalls, 0);
   EXPECT_EQ(ds->CompareBookmarks(a, b), -1);
