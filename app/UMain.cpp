@@ -35,6 +35,7 @@
 #include "platform/forms/Published.h"
 #include "platform/runtime/AnsiString.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/SysUtils.h"
 #include "platform/runtime/Variants.h"
 #include "platform/windowing/Backend.h"
 #include "platform/windowing/WinTypes.h"
@@ -217,13 +218,16 @@ void TFMain::cxButton2Click(TObject* sender) {
   if (cxComboBox2->GetText().empty()) cxComboBox2->SetItemIndex(0);
   // The lists find an entry for a typed text without regard to case and keep the case it was
   // typed in; the search is for the entry so selected, in the case the table holds it. A text
-  // that is an entry as it stands (names that differ in case only are entries of their own)
-  // is searched for as it stands.
+  // that is an entry as it stands (names that differ in case only are entries of their own),
+  // or that is more or less than the selected entry (a completion cut back), is searched for
+  // as it stands.
   auto entryText = [](TcxComboBox* list) {
     const AnsiString text = list->GetText();
     const Integer index = list->GetItemIndex();
     TStrings* items = list->GetProperties()->GetItems();
-    if (index <= 0 || index >= items->GetCount() || items->Get(index) == text) return text;
+    if (index <= 0 || index >= items->GetCount() || items->Get(index) == text ||
+        !AnsiSameText(items->Get(index), text))
+      return text;
     for (Integer i = 1; i < items->GetCount(); ++i)
       if (items->Get(i) == text) return text;
     return items->Get(index);

@@ -296,6 +296,25 @@ TEST_F(MainWindow, ANameSearchTypedInSmallLettersFindsTheTownsOfTheEntriesItSele
   EXPECT_TRUE(Boxes->Shown.empty());
 }
 
+// A typed text the list completed and the user cut back again is searched for as it stands:
+// "Моск" finds every town whose name begins so, not only those of the entry it was completed to.
+TEST_F(MainWindow, ANameSearchForATextCutBackFromItsCompletionSearchesForTheTextAsItStands) {
+  TypeInto(FMain->cxComboBox2, "Моск"_a);
+  ASSERT_EQ(FMain->cxComboBox2->GetText(), "Москва"_a);  // completed, the completion selected
+  orv::headless::PressKey(VK_DELETE);
+  orv::headless::PressKey(VK_TAB);
+  Run();
+  ASSERT_EQ(FMain->cxComboBox2->GetText(), "Моск"_a);
+  Click(FMain->cxButton2);
+  const Integer index = FMain->cxComboBox2->GetItemIndex();
+  EXPECT_EQ(DM->tblOrvane->GetFilter(), index > 0 ? "(city = 'Моск*')"_a : AnsiString());
+  std::vector<Integer> expected;
+  for (const RawTown& t : BundledTowns())
+    if (index <= 0 || t.City.starts_with("Моск"_a)) expected.push_back(t.Id);
+  EXPECT_EQ(ShownIds(DM->tblOrvane), expected);
+  EXPECT_EQ(StatusText(), orv::FoundCountText(Integer(expected.size())));
+}
+
 TEST_F(MainWindow, ACoordinateThatIsNoWholeNumberGivesTheProgramsBoxAndShowsEveryTown) {
   Click(FMain->cxButton1);  // the default search: a result that is not every town
   ASSERT_TRUE(DM->tblOrvane->GetFiltered());
