@@ -1,9 +1,11 @@
 // Tab images: the image column in tab widths, effective image indexes, the image list going
 // away, turned images for vertical captions; and the control read from a form description.
 #include <map>
+#include <vector>
 
 #include "components/foundation/cxGeometry.h"
 #include "components/pagecontrol/tests/PCFixture.h"
+#include "platform/controls/ControlProperties.h"
 #include "platform/controls/ImgList.h"
 #include "platform/forms/Filer.h"
 
@@ -134,6 +136,53 @@ TEST_F(PCTest, ReadFromAFormDescription) {
   const AnsiString text = orv::WriteComponentToText(c);
   EXPECT_NE(text.find("ClientRectRight = 289"), AnsiString::npos) << text;
   EXPECT_NE(text.find("TabIndex = 2"), AnsiString::npos) << text;
+}
+
+namespace {
+
+// A child that keeps the bounds it is given while its parent is being read.
+class TLoadBoundsChild : public TWinControl {
+  ORV_CLASS(TLoadBoundsChild, TWinControl)
+ public:
+  using TWinControl::TWinControl;
+  void SetBounds(Integer left, Integer top, Integer width, Integer height) override {
+    inherited::SetBounds(left, top, width, height);
+    if (GetParent() && GetParent()->GetComponentState().Contains(csLoading)) WhileLoading.push_back(GetBoundsRect());
+  }
+  std::vector<TRect> WhileLoading;
+};
+
+}  // namespace
+
+ORV_PUBLISH(TLoadBoundsChild) { orv::PublishLayout(p); }
+
+// While the control is read, its children are laid out in the client rect stored with it (a
+// missing left edge is 0), not in the whole control and not in the page of tabs not yet laid out;
+// once read, they take the page.
+TEST_F(PCTest, ChildrenReadWithTheControlAreLaidOutInItsStoredClientRect) {
+  RegisterClass(TLoadBoundsChild::StaticClass());
+  auto* c = Add(10, 10, 300, 200);
+  Show();
+  orv::ReadComponentFromText(c,
+                             "object Tab: TcxTabControl\n"
+                             "  Width = 700\n"
+                             "  Height = 450\n"
+                             "  Tabs.Strings = (\n"
+                             "    'One')\n"
+                             "  ClientRectBottom = 384\n"
+                             "  ClientRectRight = 644\n"
+                             "  ClientRectTop = 0\n"
+                             "  object Child: TLoadBoundsChild\n"
+                             "    Align = alClient\n"
+                             "  end\n"
+                             "end\n");
+  ASSERT_EQ(c->GetControlCount(), 1);
+  auto* child = dynamic_cast<TLoadBoundsChild*>(c->GetControl(0));
+  ASSERT_NE(child, nullptr);
+  ASSERT_FALSE(child->WhileLoading.empty());
+  EXPECT_EQ(child->WhileLoading.back(), Rect(0, 0, 644, 384));
+  EXPECT_EQ(child->GetBoundsRect(), c->GetPageClientRect());
+  EXPECT_NE(c->GetPageClientRect(), Rect(0, 0, 644, 384));
 }
 
 TEST_F(PCTest, GoldenAboutBoxPage) {
