@@ -539,7 +539,6 @@ void TcxValuesViewInfo::GetHitTestInfo(const TPoint& point, TcxFilterControlHitD
 TcxFilterControlViewInfo::TcxFilterControlViewInfo(TcxCustomFilterControl* control) : FControl(control) {
   FBitmap = new TBitmap;
   FCanvas = new TcxCanvas(FBitmap->GetCanvas());
-  FPainter = GetPainterClass().Create(control);
   FAddConditionCaption = GetLocalizedResourceString(&cxSFilterFooterAddCondition);
 }
 
@@ -547,6 +546,12 @@ TcxFilterControlViewInfo::~TcxFilterControlViewInfo() {
   orv::Free(FPainter);
   orv::Free(FCanvas);
   orv::Free(FBitmap);
+}
+
+TcxFilterControlPainter* TcxFilterControlViewInfo::GetPainter() const {
+  auto* self = const_cast<TcxFilterControlViewInfo*>(this);
+  if (!self->FPainter) self->FPainter = self->GetPainterClass().Create(FControl);
+  return self->FPainter;
 }
 
 orv::ClassOf<TcxFilterControlPainter> TcxFilterControlViewInfo::GetPainterClass() {
@@ -664,11 +669,11 @@ void TcxFilterControlViewInfo::GetHitTestInfo(TShiftState shift, const TPoint& p
 void TcxFilterControlViewInfo::Paint(TcxCanvas* target) {
   const TRect client = FControl->GetClientBounds();
   const TRect bounds = FControl->GetBounds();
-  FCanvas->FillRect(client, FPainter->GetBackgroundColor());
+  FCanvas->FillRect(client, GetPainter()->GetBackgroundColor());
   for (Integer i = FControl->GetTopVisibleRow(); i < FControl->GetRowCount(); ++i) {
     TcxCustomRowViewInfo* row = FControl->GetRow(i);
     if (row->GetRowRect().Top >= client.Bottom) break;
-    FPainter->DrawRow(FCanvas, row);
+    GetPainter()->DrawRow(FCanvas, row);
   }
   FCanvas->SetFont(FControl->GetFont());
   FControl->GetPainter()->DrawPushButton(FCanvas, FAddConditionRect, FAddConditionCaption, FAddConditionButtonState);
@@ -793,10 +798,8 @@ TcxCustomFilterControl::TcxCustomFilterControl(TComponent* owner) : TcxControl(o
   SetColor(clBtnFace);
   SetTabStop(true);
   SetWantedKeys(TcxKeys{kArrows, kChars});
-  FCriteria = new TcxFilterControlCriteria(this);
   FRoot = new TcxGroupViewInfo(this, nullptr, nullptr);
   FRows.push_back(FRoot);
-  FViewInfo = GetViewInfoClass().Create(this);
   for (Integer i = 0; i < 4; ++i) {
     FFonts[i] = new TFont;
     FFonts[i]->Assign(GetFont());
@@ -810,7 +813,8 @@ TcxCustomFilterControl::TcxCustomFilterControl(TComponent* owner) : TcxControl(o
   FFocusedRow = FRoot;
   FFocusedPart = fhtBoolOperator;
   FNullString = GetLocalizedResourceString(&cxSFilterControlNullString);
-  LayoutChanged();
+  // No layout yet: the view info (and the criteria) are made by the first use, once the control
+  // is whole; the first layout comes with the window.
   GetFormatController()->AddFormatListener(this);
   FFormatListening = true;
 }
@@ -838,6 +842,21 @@ void TcxCustomFilterControl::BeforeDestruction() {
 TcxCustomFilterControl::~TcxCustomFilterControl() {
   orv::Free(FViewInfo);
   for (TFont*& font : FFonts) FreeAndNil(font);
+}
+
+TcxFilterControlCriteria* TcxCustomFilterControl::GetCriteria() const {
+  auto* self = const_cast<TcxCustomFilterControl*>(this);
+  if (!self->FCriteria) self->FCriteria = self->GetCriteriaClass().Create(self);
+  return self->FCriteria;
+}
+
+TcxFilterControlViewInfo* TcxCustomFilterControl::GetViewInfo() const {
+  auto* self = const_cast<TcxCustomFilterControl*>(this);
+  if (!self->FViewInfo) {
+    self->FViewInfo = self->GetViewInfoClass().Create(self);
+    self->FViewInfo->Calculate();
+  }
+  return self->FViewInfo;
 }
 
 orv::ClassOf<TcxFilterControlCriteria> TcxCustomFilterControl::GetCriteriaClass() {
@@ -929,17 +948,17 @@ void TcxCustomFilterControl::Changed() {
 }
 
 void TcxCustomFilterControl::LayoutChanged() {
-  FViewInfo->Calculate();
+  GetViewInfo()->Calculate();
   const TRect client = GetClientBounds();
-  const Integer rowHeight = FViewInfo->GetRowHeight();
+  const Integer rowHeight = GetViewInfo()->GetRowHeight();
   while (FTopVisibleRow > 0 && rowHeight > 0 &&
-         client.Bottom - FViewInfo->GetAddConditionRect().Bottom >= rowHeight + 2) {
+         client.Bottom - GetViewInfo()->GetAddConditionRect().Bottom >= rowHeight + 2) {
     --FTopVisibleRow;
-    FViewInfo->Calculate();
+    GetViewInfo()->Calculate();
   }
-  if (FLeftOffset > 0 && client.Right + FLeftOffset > FViewInfo->GetMaxRowWidth() + 2) {
-    FLeftOffset = std::max<Integer>(0, FLeftOffset - (client.Right + FLeftOffset - FViewInfo->GetMaxRowWidth() - 2));
-    FViewInfo->Calculate();
+  if (FLeftOffset > 0 && client.Right + FLeftOffset > GetViewInfo()->GetMaxRowWidth() + 2) {
+    FLeftOffset = std::max<Integer>(0, FLeftOffset - (client.Right + FLeftOffset - GetViewInfo()->GetMaxRowWidth() - 2));
+    GetViewInfo()->Calculate();
   }
   if (HandleAllocated()) {
     UpdateScrollBars();
@@ -987,7 +1006,7 @@ void TcxCustomFilterControl::Clear() {
     FFocusedValueIndex = -1;
     FTopVisibleRow = 0;
     FLeftOffset = 0;
-    FCriteria->RemoveAllItems();
+    GetCriteria()->RemoveAllItems();
   }
   Changed();
 }
@@ -1019,7 +1038,7 @@ void TcxCustomFilterControl::BuildFromCriteria() {
   CloseValueEditor(false);
   RemoveAllRows();
   try {
-    BuildGroup(FRoot, FCriteria->GetRoot());
+    BuildGroup(FRoot, GetCriteria()->GetRoot());
   } catch (...) {
     // A condition the link cannot show: nothing of the tree stays half built.
     RemoveAllRows();
@@ -1078,16 +1097,16 @@ Boolean TcxCustomFilterControl::IsValid() {
 void TcxCustomFilterControl::BuildCriteria() {
   CloseValueEditor(true);
   if (!IsValid()) return;
-  FCriteria->LockChanges();
+  GetCriteria()->LockChanges();
   try {
-    FCriteria->RemoveAllItems();
-    WriteGroup(FRoot, FCriteria->GetRoot());
-    FCriteria->PrepareItemOperators();
+    GetCriteria()->RemoveAllItems();
+    WriteGroup(FRoot, GetCriteria()->GetRoot());
+    GetCriteria()->PrepareItemOperators();
   } catch (...) {
-    FCriteria->UnlockChanges();
+    GetCriteria()->UnlockChanges();
     throw;
   }
-  FCriteria->UnlockChanges();
+  GetCriteria()->UnlockChanges();
 }
 
 void TcxCustomFilterControl::ApplyFilter() {
@@ -1095,14 +1114,14 @@ void TcxCustomFilterControl::ApplyFilter() {
   if (!link || !link->GetCriteria()) return;
   BuildCriteria();
   TcxFilterCriteria* target = link->GetCriteria();
-  const Boolean other = target != FCriteria;
+  const Boolean other = target != GetCriteria();
   auto copyBack = [&] {
     if (!other) return;
     // The rows come back from the same conditions: the focus takes its place among them again.
     const Integer focusedRow = IndexOfRow(FFocusedRow);
     const TcxFilterControlHitTest focusedPart = FFocusedPart;
     const Integer focusedValue = FFocusedValueIndex;
-    FCriteria->AssignCriteria(target);
+    GetCriteria()->AssignCriteria(target);
     BuildFromCriteria();
     RestoreFocus(focusedRow, focusedPart, focusedValue);
     Changed();
@@ -1110,7 +1129,7 @@ void TcxCustomFilterControl::ApplyFilter() {
   try {
     target->LockChanges();
     try {
-      if (other) target->AssignItems(FCriteria, true);
+      if (other) target->AssignItems(GetCriteria(), true);
       if (FOnApplyFilter) FOnApplyFilter(this);
     } catch (...) {
       target->UnlockChanges();
@@ -1148,12 +1167,12 @@ void TcxCustomFilterControl::RestoreFocus(Integer rowIndex, TcxFilterControlHitT
 
 AnsiString TcxCustomFilterControl::GetFilterCaption() {
   BuildCriteria();
-  return FCriteria->GetFilterCaption();
+  return GetCriteria()->GetFilterCaption();
 }
 
 AnsiString TcxCustomFilterControl::GetFilterText() {
   BuildCriteria();
-  return FCriteria->GetFilterText();
+  return GetCriteria()->GetFilterText();
 }
 
 void TcxCustomFilterControl::LoadFromFile(const AnsiString& fileName) {
@@ -1165,7 +1184,7 @@ void TcxCustomFilterControl::LoadFromStream(TStream* stream) {
   if (!HasItems()) RaiseFilterControlError(GetLocalizedResourceString(&cxSFilterErrorBuilding));
   Clear();
   try {
-    FCriteria->ReadBinaryData(stream);
+    GetCriteria()->ReadBinaryData(stream);
     BuildFromCriteria();
   } catch (...) {
     // A damaged file shows no part of a filter: only the root stays. The criteria keep what the
@@ -1184,12 +1203,12 @@ void TcxCustomFilterControl::SaveToFile(const AnsiString& fileName) {
   // Built first, so that a rejected value leaves any existing file alone.
   BuildCriteria();
   std::unique_ptr<TFileStream, orv::FreeDeleter> stream(new TFileStream(fileName, fmCreate));
-  FCriteria->WriteToStream(stream.get());
+  GetCriteria()->WriteToStream(stream.get());
 }
 
 void TcxCustomFilterControl::SaveToStream(TStream* stream) {
   BuildCriteria();
-  FCriteria->WriteToStream(stream);
+  GetCriteria()->WriteToStream(stream);
 }
 
 void TcxCustomFilterControl::RefreshTexts() {
@@ -1199,7 +1218,7 @@ void TcxCustomFilterControl::RefreshTexts() {
     FRowMenu->GetItems()->GetItem(2)->SetCaption("-");
   }
   FRoot->SetCaption(GetLocalizedResourceString(&cxSFilterRootGroupCaption));
-  FViewInfo->SetAddConditionCaption(GetLocalizedResourceString(&cxSFilterFooterAddCondition));
+  GetViewInfo()->SetAddConditionCaption(GetLocalizedResourceString(&cxSFilterFooterAddCondition));
   FNullString = GetLocalizedResourceString(&cxSFilterControlNullString);
   for (TcxCustomRowViewInfo* row : FRows)
     if (!row->IsGroup()) {
@@ -1310,7 +1329,7 @@ void TcxCustomFilterControl::SetInternalControlsParent() {
 Integer TcxCustomFilterControl::GetBorderSize() { return GetPainter()->ControlBorderWidth(); }
 
 void TcxCustomFilterControl::UpdateChooserColor() {
-  if (FChooser) FChooser->GetStyle()->SetColor(FViewInfo->GetPainter()->GetBackgroundColor());
+  if (FChooser) FChooser->GetStyle()->SetColor(GetViewInfo()->GetPainter()->GetBackgroundColor());
 }
 
 void TcxCustomFilterControl::LookAndFeelChanged(TcxLookAndFeel* sender, TcxLookAndFeelValues changedValues) {
@@ -1324,7 +1343,7 @@ void TcxCustomFilterControl::Resize() {
   Changed();
 }
 
-void TcxCustomFilterControl::Paint() { FViewInfo->Paint(GetCanvas()); }
+void TcxCustomFilterControl::Paint() { GetViewInfo()->Paint(GetCanvas()); }
 
 TCursor TcxCustomFilterControl::GetCurrentCursor(Integer x, Integer y) {
   if (HotTrackApplies() && FHotData.HitTest != fhtNone) return crHandPoint;
@@ -1334,17 +1353,17 @@ TCursor TcxCustomFilterControl::GetCurrentCursor(Integer x, Integer y) {
 // ---- scrolling ----
 
 void TcxCustomFilterControl::InitScrollBarsParameters() {
-  const Integer rowHeight = FViewInfo->GetRowHeight();
+  const Integer rowHeight = GetViewInfo()->GetRowHeight();
   if (rowHeight == 0) return;
   const TRect client = GetClientBounds();
   SetScrollBarParams(sbVertical, 0, GetRowCount() - 1, 1, client.Height() / rowHeight - 1, FTopVisibleRow, true,
                      true);
-  SetScrollBarParams(sbHorizontal, 0, FViewInfo->GetMaxRowWidth(), 1, client.Width(), FLeftOffset, true, true);
+  SetScrollBarParams(sbHorizontal, 0, GetViewInfo()->GetMaxRowWidth(), 1, client.Width(), FLeftOffset, true, true);
 }
 
 void TcxCustomFilterControl::Scroll(TScrollBarKind kind, TScrollCode code, Integer& position) {
   const TRect client = GetClientBounds();
-  const Integer rowHeight = std::max<Integer>(FViewInfo->GetRowHeight(), 1);
+  const Integer rowHeight = std::max<Integer>(GetViewInfo()->GetRowHeight(), 1);
   if (kind == sbVertical) {
     const Integer page = std::max<Integer>(client.Height() / rowHeight - 1, 1);
     Integer value = FTopVisibleRow;
@@ -1372,7 +1391,7 @@ void TcxCustomFilterControl::Scroll(TScrollBarKind kind, TScrollCode code, Integ
       case scTrack: case scPosition: value = position; break;
       default: return;
     }
-    value = std::clamp<Integer>(value, 0, std::max<Integer>(FViewInfo->GetMaxRowWidth() - client.Width() + 1, 0));
+    value = std::clamp<Integer>(value, 0, std::max<Integer>(GetViewInfo()->GetMaxRowWidth() - client.Width() + 1, 0));
     position = value;
     if (value != FLeftOffset) {
       FLeftOffset = value;
@@ -1383,7 +1402,7 @@ void TcxCustomFilterControl::Scroll(TScrollBarKind kind, TScrollCode code, Integ
 
 TRect TcxCustomFilterControl::FocusedPartRect() {
   TcxCustomRowViewInfo* row = FFocusedRow;
-  if (FFocusedPart == fhtAddCondition) return FViewInfo->GetAddConditionRect();
+  if (FFocusedPart == fhtAddCondition) return GetViewInfo()->GetAddConditionRect();
   if (!row) return TRect{};
   switch (FFocusedPart) {
     case fhtButton: {
@@ -1413,21 +1432,21 @@ TRect TcxCustomFilterControl::FocusedPartRect() {
 
 void TcxCustomFilterControl::MakeFocusedVisible() {
   TFilterControlLock lock(FLockCount);
-  FViewInfo->Calculate();
+  GetViewInfo()->Calculate();
   const TRect client = GetClientBounds();
-  const Integer rowHeight = FViewInfo->GetRowHeight();
+  const Integer rowHeight = GetViewInfo()->GetRowHeight();
   const Integer index = FFocusedPart == fhtAddCondition ? GetRowCount() : IndexOfRow(FFocusedRow);
   if (index >= 0 && index < FTopVisibleRow) {
     FTopVisibleRow = index;
   } else if (rowHeight > 0) {
-    Integer bottom = FFocusedPart == fhtAddCondition ? FViewInfo->GetAddConditionRect().Bottom
+    Integer bottom = FFocusedPart == fhtAddCondition ? GetViewInfo()->GetAddConditionRect().Bottom
                                                      : (FFocusedRow ? FFocusedRow->GetRowRect().Bottom : 0);
     while (bottom > client.Bottom && FTopVisibleRow < GetRowCount()) {
       ++FTopVisibleRow;
       bottom -= rowHeight;
     }
   }
-  FViewInfo->Calculate();
+  GetViewInfo()->Calculate();
   TRect r = FocusedPartRect();
   if (!RectIsEmpty(r)) {
     Integer dx = 0;
@@ -1600,8 +1619,8 @@ void TcxCustomFilterControl::AddValue() {
   values->AddValue();
   FFocusedPart = fhtValue;
   FFocusedValueIndex = values->GetCount() - 1;
-  FViewInfo->Calculate();
-  FLeftOffset = std::max<Integer>(0, FViewInfo->GetMaxRowWidth() - GetClientBounds().Width() + 2);
+  GetViewInfo()->Calculate();
+  FLeftOffset = std::max<Integer>(0, GetViewInfo()->GetMaxRowWidth() - GetClientBounds().Width() + 2);
   LayoutChanged();
 }
 
@@ -1715,7 +1734,7 @@ void TcxCustomFilterControl::FillOperators(TStrings* items) {
 }
 
 void TcxCustomFilterControl::AdjustSupportedOperators(TcxConditionViewInfo* row) {
-  if (!FCriteria->GetSupportedLike()) {
+  if (!GetCriteria()->GetSupportedLike()) {
     row->FSupportedOperators.Exclude(fcopLike);
     row->FSupportedOperators.Exclude(fcopNotLike);
   }
@@ -1853,8 +1872,8 @@ void TcxCustomFilterControl::ShowValueEditor(Integer activation, char key) {
     const TcxFilterControlOperator op = condition->GetOperator();
     if (op == fcopLike || op == fcopNotLike) {
       TcxCharSet chars = text->GetExtraValidChars();
-      chars.set(static_cast<unsigned char>(FCriteria->GetPercentWildcard()));
-      chars.set(static_cast<unsigned char>(FCriteria->GetUnderscoreWildcard()));
+      chars.set(static_cast<unsigned char>(GetCriteria()->GetPercentWildcard()));
+      chars.set(static_cast<unsigned char>(GetCriteria()->GetUnderscoreWildcard()));
       text->SetExtraValidChars(chars);
     }
   }
@@ -1868,7 +1887,7 @@ void TcxCustomFilterControl::ShowValueEditor(Integer activation, char key) {
   edit->GetStyle()->Assign(FEditStyle);
   edit->GetStyle()->SetColor(clWindow);
   const TRect r = info->ValueRect;
-  edit->SetBounds(r.Left, r.Top, std::max<Integer>(r.Width(), FViewInfo->GetMinValueWidth()), r.Height());
+  edit->SetBounds(r.Left, r.Top, std::max<Integer>(r.Width(), GetViewInfo()->GetMinValueWidth()), r.Height());
   edit->SetOnKeyDown(TKeyEvent(this, &TcxCustomFilterControl::EditorKeyDown));
   edit->SetOnExit(TNotifyEvent(this, &TcxCustomFilterControl::EditorExit));
   FChooserMode = 5;
@@ -2035,7 +2054,7 @@ void TcxCustomFilterControl::KeyPress(char& key) {
 void TcxCustomFilterControl::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   inherited::MouseDown(button, shift, x, y);
   if (FValueRejected || !HasItems()) return;
-  FViewInfo->GetHitTestInfo(shift, TPoint{x, y}, FHotData);
+  GetViewInfo()->GetHitTestInfo(shift, TPoint{x, y}, FHotData);
   if (FHotData.HitTest == fhtNone || FChooserMode != 0 || button != mbLeft) return;
   FMouseDownPos = TPoint{x, y};
   FMouseDownShift = shift;
@@ -2052,16 +2071,16 @@ void TcxCustomFilterControl::MouseMove(TShiftState shift, Integer x, Integer y) 
   StartMouseTracking(this, TRect{0, 0, GetWidth(), GetHeight()}, this);
   // The hot part first: the inherited move sets the cursor from it.
   TcxFilterControlHitData old = FHotData;
-  FViewInfo->GetHitTestInfo(shift, TPoint{x, y}, FHotData);
+  GetViewInfo()->GetHitTestInfo(shift, TPoint{x, y}, FHotData);
   inherited::MouseMove(shift, x, y);
   auto shows = [](TcxFilterControlHitTest part) {
     return part == fhtButton || part == fhtValue || part == fhtAddCondition || part == fhtAddValue;
   };
   if (!shows(old.HitTest) && !shows(FHotData.HitTest)) return;
   if (old.Row != FHotData.Row || old.HitTest != FHotData.HitTest || old.ValueIndex != FHotData.ValueIndex) {
-    FViewInfo->Calculate();
-    FViewInfo->InvalidateRow(old.Row);
-    FViewInfo->InvalidateRow(FHotData.Row);
+    GetViewInfo()->Calculate();
+    GetViewInfo()->InvalidateRow(old.Row);
+    GetViewInfo()->InvalidateRow(FHotData.Row);
   }
 }
 
@@ -2092,7 +2111,7 @@ void TcxCustomFilterControl::FocusChanged() {
   POINT cursor;
   GetCursorPos(&cursor);
   const TcxFilterControlHitData old = FHotData;
-  FViewInfo->GetHitTestInfo(TShiftState(), ScreenToClient(cursor), FHotData);
+  GetViewInfo()->GetHitTestInfo(TShiftState(), ScreenToClient(cursor), FHotData);
   if (old.Row != FHotData.Row || old.HitTest != FHotData.HitTest || old.ValueIndex != FHotData.ValueIndex) Changed();
 }
 

@@ -284,7 +284,8 @@ class TcxFilterControlViewInfo : public TObject {
   TcxButtonState GetAddConditionButtonState() const { return FAddConditionButtonState; }
   const TRect& GetFocusRect() const { return FFocusRect; }
   Integer GetMaxRowWidth() const { return FMaxRowWidth; }
-  TcxFilterControlPainter* GetPainter() const { return FPainter; }
+  // Made on first use, so that a descendant's GetPainterClass chooses it.
+  TcxFilterControlPainter* GetPainter() const;
   Integer GetRowHeight() const { return FRowHeight; }
   Integer GetMinValueWidth() const { return FMinValueWidth; }
   Boolean GetEnabled() const { return FEnabled; }
@@ -387,7 +388,9 @@ class TcxCustomFilterControl : public TcxControl, public IcxFormatsChangeListene
   Boolean HotTrackApplies();
 
   // ---- state ----
-  TcxFilterControlCriteria* GetCriteria() const { return FCriteria; }
+  // The criteria and the view info are made on first use, once the control is whole, so that a
+  // descendant's GetCriteriaClass and GetViewInfoClass choose them.
+  TcxFilterControlCriteria* GetCriteria() const;
   TcxGroupViewInfo* GetRoot() const { return FRoot; }
   Integer GetRowCount() const { return Integer(FRows.size()); }
   TcxCustomRowViewInfo* GetRow(Integer index) const { return FRows[std::size_t(index)]; }
@@ -403,7 +406,7 @@ class TcxCustomFilterControl : public TcxControl, public IcxFormatsChangeListene
   TcxInplaceEditList* GetEditList() const { return FEditList; }
   // The look of the value cells and editors: FontValue, the control's look and feel.
   TcxCustomEditStyle* GetEditStyle() const { return FEditStyle; }
-  TcxFilterControlViewInfo* GetViewInfo() const { return FViewInfo; }
+  TcxFilterControlViewInfo* GetViewInfo() const;
   Integer GetTopVisibleRow() const { return FTopVisibleRow; }
   Integer GetLeftOffset() const { return FLeftOffset; }
 

@@ -620,6 +620,73 @@ TEST_F(FilterControlTest, ADescendantControlChoosesTheOperatorsOfTheConditionsIt
   EXPECT_EQ(own->GetOperator()->ClassType(), TcxFilterNotLikeOperator::StaticClass());
 }
 
+namespace {
+// A descendant control whose criteria name the items in a scheme of their own ("field:" before the
+// link's name, in files too) and whose view info paints through a painter of its own, on olive.
+class TPrefixedNamesCriteria : public TcxFilterControlCriteria {
+  ORV_CLASS(TPrefixedNamesCriteria, TcxFilterControlCriteria)
+ public:
+  using TcxFilterControlCriteria::TcxFilterControlCriteria;
+  AnsiString GetNameByItemLink(TObject* itemLink) override {
+    const AnsiString name = TcxFilterControlCriteria::GetNameByItemLink(itemLink);
+    return name.empty() ? name : "field:" + name;
+  }
+  TObject* GetItemLinkByName(const AnsiString& name) override {
+    const AnsiString prefix = "field:";
+    if (name.substr(0, prefix.size()) != prefix) return nullptr;
+    return TcxFilterControlCriteria::GetItemLinkByName(name.substr(prefix.size()));
+  }
+};
+class TOlivePainter : public TcxFilterControlPainter {
+  ORV_CLASS(TOlivePainter, TcxFilterControlPainter)
+ public:
+  using TcxFilterControlPainter::TcxFilterControlPainter;
+  TColor GetBackgroundColor() override { return clOlive; }
+};
+class TOliveViewInfo : public TcxFilterControlViewInfo {
+  ORV_CLASS(TOliveViewInfo, TcxFilterControlViewInfo)
+ public:
+  using TcxFilterControlViewInfo::TcxFilterControlViewInfo;
+  orv::ClassOf<TcxFilterControlPainter> GetPainterClass() override { return TOlivePainter::StaticClass(); }
+};
+class TOwnClassesFilterControl : public TcxFilterControl {
+  ORV_CLASS(TOwnClassesFilterControl, TcxFilterControl)
+ public:
+  using TcxFilterControl::TcxFilterControl;
+  orv::ClassOf<TcxFilterControlCriteria> GetCriteriaClass() override { return TPrefixedNamesCriteria::StaticClass(); }
+  orv::ClassOf<TcxFilterControlViewInfo> GetViewInfoClass() override { return TOliveViewInfo::StaticClass(); }
+};
+}  // namespace
+
+// A descendant control's criteria, view info and painter are its own classes: a filter it saves
+// names the items its criteria's way, and the control is painted by its painter.
+TEST_F(FilterControlTest, ADescendantControlWorksWithItsOwnCriteriaViewInfoAndPainter) {
+  orv::Free(Control);
+  Control = new TOwnClassesFilterControl(Form.get());
+  Control->SetParent(Form.get());
+  Control->SetBounds(0, 0, 420, 220);
+  Control->SetLinkComponent(Link);
+  Show();
+  Control->SetFocus();
+  Run();
+  Key(VK_INSERT);  // a condition on COUNTRY
+  Key(VK_RIGHT);   // operator
+  Key(VK_RIGHT);   // value
+  Type("R%");
+  Key(VK_RETURN);
+  ASSERT_EQ(Control->GetRowCount(), 2);
+  TMemoryStream saved;
+  Control->SaveToStream(&saved);
+  const std::string bytes(static_cast<const char*>(saved.GetMemory()), std::size_t(saved.GetSize()));
+  EXPECT_NE(bytes.find("field:COUNTRY"), std::string::npos);
+  saved.SetPosition(0);
+  Control->LoadFromStream(&saved);
+  ASSERT_EQ(Control->GetRowCount(), 2);
+  EXPECT_EQ(Condition(1)->GetItemLink(), Item(0));
+  const TRect client = Control->GetClientBounds();
+  EXPECT_EQ(ControlPixel(Control, client.Right - 3, client.Bottom - 3), COLORREF(clOlive));
+}
+
 TEST_F(FilterControlTest, ApplyingFiresOnApplyFilterInsideTheTargetsLock) {
   Owned<TApplyLog> log(new TApplyLog(Link));
   Control->SetOnApplyFilter(TNotifyEvent(log.get(), &TApplyLog::Applied));
