@@ -969,3 +969,47 @@ TEST_F(MainWindow, TheExportWritesANewFileWhoseNameIsAsLongAsTheFolderTakes) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.File("")), std::filesystem::directory_iterator()), 1);
   EXPECT_EQ(StatusText(), orv::FoundCountText(FMain->grdOrvaneDBTableView1->GetDataController()->GetRecordCount()));
 }
+
+// The export through the save dialog itself, as a user meets it: it offers "Орване.txt" in the
+// current folder and Enter writes it; the next time the file is there, the dialog asks before it
+// is replaced, and "Yes" replaces it.
+TEST_F(MainWindow, TheExportsSaveDialogOffersItsNameAndAsksBeforeReplacingAFile) {
+  TempDir temp;
+  struct Folder {
+    std::filesystem::path Was = std::filesystem::current_path();
+    ~Folder() { std::filesystem::current_path(Was); }
+  } folder;
+  std::filesystem::current_path(temp.File(""));
+  PickCountryAndTown("Россия"_a, "Москва"_a);
+  Click(FMain->cxButton2);
+  std::vector<AnsiString> asked;
+  orv::SetMessageBoxHandler([&](HWND, const AnsiString& text, const AnsiString&, UINT type) {
+    asked.push_back(text);
+    return (type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
+  });
+  std::vector<AnsiString> offered;
+  orv::headless::SetIdleHandler([&] {
+    auto* dialog = dynamic_cast<TCustomForm*>(FindControl(GetActiveWindow()));
+    if (!dialog || dialog == FMain) return false;
+    auto* name = dynamic_cast<TWinControl*>(dialog->FindComponent("FileNameEdit"));
+    offered.push_back(name ? name->GetText() : AnsiString());
+    orv::headless::PressKey(VK_RETURN);
+    return true;
+  });
+  const std::string path = temp.File(orv::AnsiToUtf8("Орване.txt"_a));
+  const std::string dashes = std::string(103, '-') + "\r\n";
+  Click(FMain->cxButton6);
+  std::vector<char> written = ReadBytes(path);
+  EXPECT_EQ(std::string(written.begin(), written.end()).rfind(dashes, 0), 0u);
+  EXPECT_TRUE(asked.empty());
+
+  WriteBytes(path, {'o', 'l', 'd'});
+  Click(FMain->cxButton6);
+  orv::headless::SetIdleHandler(nullptr);
+  EXPECT_EQ(offered, (std::vector<AnsiString>{"Орване.txt"_a, "Орване.txt"_a}));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find(" уже существует."_a), AnsiString::npos);
+  written = ReadBytes(path);
+  EXPECT_EQ(std::string(written.begin(), written.end()).rfind(dashes, 0), 0u);
+  EXPECT_EQ(StatusText(), orv::FoundCountText(FMain->grdOrvaneDBTableView1->GetDataController()->GetRecordCount()));
+}
