@@ -66,10 +66,6 @@ HBRUSH TdxBarPainter::GetItemBackgroundBrush(TdxBarItemControlDrawParams* params
   return params && params->Owner ? params->Owner->GetBkBrush() : GetToolbarBrush();
 }
 
-Boolean TdxBarPainter::IsItemFramed(TdxBarItemControlDrawParams* params) {
-  return IsFlatStyle() && (params->MenuOpen || params->Selected);
-}
-
 namespace {
 
 // One of the rarely used items a menu shows after it was expanded.
@@ -79,6 +75,12 @@ Boolean IsNonRecentMenuItem(TdxBarItemControl* control) {
 }
 
 }  // namespace
+
+Boolean TdxBarPainter::IsItemFramed(TdxBarItemControlDrawParams* params) {
+  // A rarely used menu item stands on its own (light) brush, never on the menu's picture.
+  if (IsNonRecentMenuItem(params->Owner)) return true;
+  return IsFlatStyle() && (params->MenuOpen || params->Selected);
+}
 
 namespace orv::dxbar_internal {
 

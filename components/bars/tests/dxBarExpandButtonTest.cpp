@@ -634,3 +634,41 @@ TEST_F(BarExpandButtonTest, ARarelyUsedFlatMenuItemFramesItsGlyphInTheIconColumn
   Press(VK_ESCAPE);
   Press(VK_ESCAPE);
 }
+
+// Over a menu picture a rarely used item stands on the menu's light ground as a whole: the
+// drop-down part of a split button too, not the picture.
+TEST_F(BarExpandButtonTest, ARarelyUsedSplitButtonsDropDownPartStandsOnTheLightGroundOverAMenuPicture) {
+  auto* print = dynamic_cast<TdxBarButton*>(Sub->GetItemLinks()->GetItem(2)->GetItem());
+  ASSERT_NE(print, nullptr);
+  auto* drop = new TdxBarPopupMenu(Form.get());
+  drop->SetBarManager(Manager);
+  drop->GetLinks()->AddItem(NewTestButton(Manager, Form.get(), "Draft"));
+  print->SetButtonStyle(bsDropDown);
+  print->SetDropDownMenu(drop);
+  orv::test::Owned<TBitmap> picture(new TBitmap);
+  picture->SetSize(8, 8);
+  picture->GetCanvas()->GetBrush()->SetColor(clLime);
+  picture->GetCanvas()->FillRect(Rect(0, 0, 8, 8));
+  Manager->GetBackgrounds()->GetSubMenu()->Assign(picture.get());
+  Run();
+  TdxBarSubMenuControl* menu = Open();
+  ASSERT_NE(menu, nullptr);
+  Press(VK_DOWN, true);
+  menu = Opener()->GetSubMenuControl();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(Shown(menu), All);
+  const TRect open = menu->GetViewInfoControl(0)->GetItemRect();
+  const TRect split = menu->GetViewInfoControl(2)->GetItemRect();
+  RedrawWindow(menu->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_FRAME);
+  Run();
+  const orv::TSurface shown = orv::headless::CaptureClient(menu->GetHandle());
+  auto lime = [&](const TRect& r) {
+    Integer count = 0;
+    for (Integer y = r.Top; y < r.Bottom; ++y)
+      for (Integer x = r.Left; x < r.Right; ++x)
+        if ((std::uint32_t(orv::PixelToColor(shown.Pixel(x, y))) & 0xFFFFFF) == 0x00FF00) ++count;
+    return count;
+  };
+  ASSERT_GT(lime(open), 0) << "a recent item stands on the picture";
+  EXPECT_EQ(lime(split), 0);
+}
