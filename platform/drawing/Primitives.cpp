@@ -595,13 +595,23 @@ BOOL DrawFocusRect(HDC dc, const RECT* rect) {
   auto dot = [&](int x, int y) {
     if (((x - d->Origin.X + y - d->Origin.Y) & 1) == 0) spans.push_back({y, x, x + 1});
   };
-  for (int x = r.Left; x < r.Right; ++x) dot(x, r.Top);
-  if (r.Bottom - r.Top > 1)
-    for (int x = r.Left; x < r.Right; ++x) dot(x, r.Bottom - 1);
-  for (int y = r.Top + 1; y < r.Bottom - 1; ++y) {
-    dot(r.Left, y);
-    if (r.Right - r.Left > 1) dot(r.Right - 1, y);
-  }
+  // Only the part of the frame inside the clip can change: the walk stays there, so that a frame
+  // far larger than the device costs no more than the device.
+  d->UpdateClip();
+  const TRect box = d->ClipBoxSurface;
+  const int left = std::max(r.Left, box.Left), right = std::min(r.Right, box.Right);
+  const auto row = [&](int y) {
+    if (y < box.Top || y >= box.Bottom) return;
+    for (int x = left; x < right; ++x) dot(x, y);
+  };
+  const auto column = [&](int x) {
+    if (x < box.Left || x >= box.Right) return;
+    for (int y = std::max(r.Top + 1, box.Top); y < std::min(r.Bottom - 1, box.Bottom); ++y) dot(x, y);
+  };
+  row(r.Top);
+  if (r.Bottom - r.Top > 1) row(r.Bottom - 1);
+  column(r.Left);
+  if (r.Right - r.Left > 1) column(r.Right - 1);
   PaintSpans(*d, spans, ColorPaint(*d, RGB(255, 255, 255), 0x5A));
   return 1;
 }

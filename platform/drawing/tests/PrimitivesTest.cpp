@@ -204,6 +204,20 @@ TEST(Primitives, HatchAndPatternBrushesFollowTheBrushOrigin) {
   DeleteObject(checker);
 }
 
+// A frame far larger than the device (a control given a huge border) draws only the part that
+// lies on it, at once.
+TEST(Primitives, AFocusRectFarLargerThanTheDeviceDrawsThePartOnIt) {
+  TCanvas c(6, 5);
+  const RECT r{1, 1, 2000000000, 2000000000};
+  DrawFocusRect(c.Dc, &r);
+  EXPECT_TRUE(c.Art({0, 0, 6, 5}, R"(
+      ......
+      .#.#.#
+      ......
+      .#....
+      ......)"));
+}
+
 TEST(Primitives, FocusRectIsAnExclusiveOrFrame) {
   TCanvas c(6, 5);
   const RECT r{0, 0, 6, 5};
