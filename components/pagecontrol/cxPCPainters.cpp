@@ -700,8 +700,11 @@ void TcxPCStandardPainter::PaintTab(Integer visibleIndex) {
     NotifyTabPainted(visibleIndex);
     canvas->SetClipRegion(region.release(), roSubtract);
   } else {
+    // Only what the tab showed of its image and caption: the parts of their rects outside the tab
+    // (under navigator buttons, past the tabs area) stay paintable for what lies there.
     auto* area = new TcxRegion(FTabImageAndTextData.TextRect);
     area->CombineWith(new TcxRegion(FTabImageAndTextData.ImageRect), roAdd);
+    area->CombineWith(region.get(), roIntersect, false);
     canvas->SetClipRegion(area, roSubtract);
   }
 }
@@ -1133,6 +1136,9 @@ void TcxPCFlatButtonsPainter::DrawTab(TcxTab* tab, Integer visibleIndex) {
   Integer inset = 0;
   if (pressed) {
     Draw3DButtonFrame(r, true, true);
+    // The flat frame is a single line; the line inside it, left out of the body, shows the
+    // control's background instead of whatever the screen had there.
+    FillRect(GetInflatedRect(r, -1, -1), GetControlBackgroundColor());
     inset = 2;
   } else if (tab->IsHotTrack() || tab->IsTracking()) {
     TRect frame = r;

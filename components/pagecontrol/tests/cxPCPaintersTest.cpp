@@ -599,3 +599,50 @@ TEST_F(PCTest, SlantedTabsContainerRowStartsOffTheEdge) {
     c->Free();
   }
 }
+
+namespace {
+
+// Covers the control's window with a colour no style paints, then has the control repaint
+// itself: pixels still in that colour were left as the screen had them.
+int PixelsLeftUnpainted(TWinControl* c) {
+  const COLORREF stale = RGB(255, 0, 255);
+  HDC dc = GetDC(c->GetHandle());
+  HBRUSH brush = CreateSolidBrush(stale);
+  const RECT all{0, 0, c->GetWidth(), c->GetHeight()};
+  FillRect(dc, &all, brush);
+  DeleteObject(brush);
+  ReleaseDC(c->GetHandle(), dc);
+  c->Invalidate();
+  Application->ProcessMessages();
+  const orv::TSurface surface = orv::headless::CaptureWindow(c->GetHandle());
+  int count = 0;
+  for (int y = 0; y < surface.Height(); ++y)
+    for (int x = 0; x < surface.Width(); ++x)
+      if (orv::PixelToColor(surface.Pixel(x, y)) == stale) ++count;
+  return count;
+}
+
+}  // namespace
+
+// Every pixel of the control is painted, whatever the screen showed there before: beside
+// navigator buttons that cover the caption of a half-hidden tab (Office11 tabs let the row
+// background show through), and around a selected FlatButtons button.
+TEST_F(PCTest, EveryPixelIsPaintedOverWhatTheScreenShowedBefore) {
+  for (TcxPCStyleID style : {1, 2, 3, 5, 6, 7, 8, 9, 10}) {
+    for (TcxTabPosition position : {tpTop, tpBottom, tpLeft, tpRight}) {
+      for (Boolean navigator : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "style " << style << ", position " << int(position) << ", navigator "
+                                        << navigator);
+        auto* c = Add(10, 10, 200, 120);
+        c->SetStyle(style);
+        c->SetTabPosition(position);
+        if (navigator) c->SetOptions(cxPCDefaultOptions + TcxPCOptions{pcoGoDialog, pcoCloseButton});
+        AddTabs(c, {"One", "Two", "Three", "Four", "Five", "Six"});
+        c->SetTabIndex(1);
+        Show();
+        EXPECT_EQ(PixelsLeftUnpainted(c), 0);
+        c->Free();
+      }
+    }
+  }
+}
