@@ -1615,6 +1615,15 @@ void TcxPCExtraFlatPainter::PaintTabs() {
   }
 }
 
+// The band between the tabs and the page takes the main tab's colour: it is repainted with the
+// main tab.
+void TcxPCExtraFlatPainter::InvalidateTabRect(Integer visibleIndex) {
+  TcxPCStandardPainter::InvalidateTabRect(visibleIndex);
+  if (!GetTab(visibleIndex)->IsMainTab()) return;
+  const TRect band = GetJointBandRect();
+  if (!RectIsEmpty(band)) GetTabControl()->InvalidateArea(band, false);
+}
+
 // ==== UltraFlat ================================================================================
 
 Boolean TcxPCUltraFlatPainter::HasLookAndFeel(TcxLookAndFeel* lookAndFeel) const {
@@ -2426,6 +2435,14 @@ void TcxPCSlantedPainter::PaintTabs() {
     if (lowSlanted) lineAlong(from, from + 1, outer, inner);
     if (highSlanted) lineAlong(to - 1, to, outer, inner);
   }
+}
+
+// The main tab's line on the page side is drawn in its body colour: it is repainted with the tab.
+void TcxPCSlantedPainter::InvalidateTabRect(Integer visibleIndex) {
+  TcxPCStandardPainter::InvalidateTabRect(visibleIndex);
+  TcxTab* tab = GetTab(visibleIndex);
+  if (tab->IsMainTab() && !RectIsEmpty(tab->GetVisibleRect()))
+    GetTabControl()->InvalidateArea(ExtendTowardsPage(tab->GetFullRect(), visibleIndex, 1), false);
 }
 
 Integer TcxPCSlantedPainter::GetButtonsDistance(TcxPCNavigatorButton button, TcxPCNavigatorButton nextButton) {

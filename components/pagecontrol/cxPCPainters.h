@@ -305,6 +305,7 @@ class TcxPCExtraFlatPainter : public TcxPCStandardPainter {
   void DoPaint() override;
   void PaintTabs() override;
   void DrawTab(TcxTab* tab, Integer visibleIndex) override;
+  void InvalidateTabRect(Integer visibleIndex) override;
 
   // ---- New operations ----
   virtual Integer GetRowIndent() { return 3; }
@@ -473,6 +474,7 @@ class TcxPCSlantedPainter : public TcxPCStandardPainter {
   void PaintTabs() override;
   void DrawTab(TcxTab* tab, Integer visibleIndex) override;
   void FillTabBitmapBackground(TcxBitmap* bitmap, const TRect& rect, Integer visibleIndex) override;
+  void InvalidateTabRect(Integer visibleIndex) override;
 
   // ---- New operations ----
   virtual Boolean GradientForHotMainTab() { return false; }

@@ -646,3 +646,47 @@ TEST_F(PCTest, EveryPixelIsPaintedOverWhatTheScreenShowedBefore) {
     }
   }
 }
+
+// The strip where the main tab meets the page takes the main tab's colour (ExtraFlat, UltraFlat
+// and Office11: the band between the tabs and the page; Slanted and OneNote: the line under the
+// main tab). A colour or highlight given to the main tab while the control is shown repaints that
+// strip too: the control then looks as one that had the setting from the start.
+TEST_F(PCTest, TheMainTabsColourSetAtRunTimeReachesWhereItMeetsThePage) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TcxTab*)> Change;
+  };
+  const TCase changes[] = {{"colour", [](TcxTab* tab) { tab->SetColor(clYellow); }},
+                           {"highlight", [](TcxTab* tab) { tab->SetHighlighted(true); }}};
+  for (TcxPCStyleID style : {5, 6, 8, 9, 10}) {
+    for (TcxTabPosition position : {tpTop, tpLeft}) {
+      for (const TCase& k : changes) {
+        SCOPED_TRACE(testing::Message() << "style " << style << ", position " << int(position) << ", " << k.Name);
+        auto make = [&](int y) {
+          auto* c = Add(10, y, 220, 90);
+          c->SetStyle(style);
+          c->SetTabPosition(position);
+          c->SetFocusable(false);
+          AddTabs(c, {"One", "Two", "Three"});
+          c->SetTabIndex(1);
+          return c;
+        };
+        TcxTabControl* changed = make(10);
+        TcxTabControl* fresh = make(140);
+        k.Change(fresh->GetTabs()->GetTab(1));
+        Show();
+        k.Change(changed->GetTabs()->GetTab(1));
+        Run();
+        const orv::TSurface a = orv::headless::CaptureWindow(changed->GetHandle());
+        const orv::TSurface b = orv::headless::CaptureWindow(fresh->GetHandle());
+        int differing = 0;
+        for (int y = 0; y < a.Height(); ++y)
+          for (int x = 0; x < a.Width(); ++x)
+            if (orv::PixelToColor(a.Pixel(x, y)) != orv::PixelToColor(b.Pixel(x, y))) ++differing;
+        EXPECT_EQ(differing, 0);
+        changed->Free();
+        fresh->Free();
+      }
+    }
+  }
+}
