@@ -806,15 +806,20 @@ void TcxCustomGridTableView::SetChildOrder(TComponent* child, Integer order) {
     if (IndexOfItem(item) != -1) ChangeItemIndex(item, order);
 }
 
+namespace {
+
+TComponent* TableViewItemAt(TComponent* view, Integer index) {
+  return static_cast<TcxCustomGridTableView*>(view)->GetItem(index);
+}
+
+}  // namespace
+
 void TcxCustomGridTableView::SetName(const AnsiString& newName) {
   const AnsiString oldName = GetName();
   inherited::SetName(newName);
-  if (oldName.empty() || oldName == newName) return;
-  for (TcxCustomGridTableItem* item : FItems) {
-    const AnsiString& name = item->GetName();
-    if (name.size() > oldName.size() && SameText(name.substr(0, oldName.size()), oldName))
-      item->SetName(newName + name.substr(oldName.size()));
-  }
+  // The items named after the view follow it; one whose new name is taken keeps its own.
+  if (!oldName.empty() && oldName != newName)
+    RenameChildComponents(this, GetOwner(), newName, oldName, GetItemCount(), &TableViewItemAt);
 }
 
 // ---- Notices ----

@@ -467,6 +467,26 @@ TEST_F(TableViewTest, ItemsTravelThroughAFormDescriptionWithOrderWidthsVisibilit
   EXPECT_EQ(orv::WriteComponentToText(target.get()), text);
 }
 
+// A view's new name goes onto its items' names in place of the old one; an item whose new name
+// another component of the form already has keeps its name, and the others are renamed all the same.
+TEST_F(TableViewTest, RenamingAViewRenamesItsItemsPastANameThatIsTaken) {
+  Owned<TTableHost> host(new TTableHost(nullptr));
+  host->AfterConstruction();
+  host->SetName("Host");
+  auto* grid = new TcxGrid(host.get());
+  grid->SetName("grd");
+  grid->SetParent(host.get());
+  auto* view = static_cast<TTestTableView*>(grid->CreateView(TTestTableView::StaticClass()));
+  view->SetName("grdView");
+  const char* names[] = {"grdViewCountry", "GRDVIEWTown", "OtherId", "grdViewId"};
+  for (const char* name : names) view->CreateItem()->SetName(name);
+  (new TComponent(host.get()))->SetName("TownsCountry");
+  EXPECT_NO_THROW(view->SetName("Towns"));
+  EXPECT_EQ(view->GetName(), "Towns");
+  const char* expected[] = {"grdViewCountry", "TownsTown", "OtherId", "TownsId"};
+  for (Integer i = 0; i < 4; ++i) EXPECT_EQ(view->GetItem(i)->GetName(), expected[i]) << i;
+}
+
 // A width set to the width the item has already is no width of its own: the form description
 // leaves it out, and the item goes on following its default.
 TEST_F(TableViewTest, AWidthSetToTheItemsCurrentWidthStaysOutOfTheFormDescription) {
