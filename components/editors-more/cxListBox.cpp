@@ -216,7 +216,9 @@ void TcxListBox::KeyPress(char& key) {
 }
 
 void TcxListBox::Dispatch(TMessage& message) {
-  if (message.Msg >= 0x180 && message.Msg <= 0x1B0 && FInnerListBox && Inner()->HandleAllocated()) {
+  // List messages are answered by the native list, whose window is made for them when the list
+  // box has not been shown yet: its strings are kept apart until then, and the container has none.
+  if (message.Msg >= 0x180 && message.Msg <= 0x1B0 && FInnerListBox) {
     message.Result = SendMessage(Inner()->GetHandle(), message.Msg, message.WParam, message.LParam);
     return;
   }

@@ -86,6 +86,16 @@ TEST_F(ListBoxTest, TheContainerAnswersForItsNativeList) {
   EXPECT_EQ(list->GetCount(), 0);
 }
 
+// A program may ask the list before its form is shown: the messages still reach the native list.
+TEST_F(ListBoxTest, ListMessagesSentBeforeTheFormShowsReachTheInnerList) {
+  TBoundListBox* list = Add(20);
+  EXPECT_EQ(list->Perform(LB_GETCOUNT, 0, 0), 20);
+  EXPECT_EQ(list->Perform(LB_SETCURSEL, 4, 0), 4);
+  EXPECT_EQ(list->GetItemIndex(), 4);
+  Show();
+  EXPECT_EQ(list->GetItemIndex(), 4);
+}
+
 TEST_F(ListBoxTest, ReadOnlyKeepsTheSelectionFromKeysTypingAndClicks) {
   TBoundListBox* list = Add(10);
   list->SetOnMouseDown(TMouseEvent(&Log, &TListLog::Down));
