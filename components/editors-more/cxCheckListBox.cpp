@@ -642,7 +642,7 @@ TcxCustomCheckListBox::TcxCustomCheckListBox(TComponent* owner)
 TcxCustomInnerCheckListBox* TcxCustomCheckListBox::Inner() const {
   if (FInnerCheckListBox || FDataBinding || GetComponentState().Contains(csDestroying)) return FInnerCheckListBox;
   auto* self = const_cast<TcxCustomCheckListBox*>(this);
-  self->FDataBinding = self->GetDataBindingClass().Create(self, nullptr);
+  self->FDataBinding = self->GetDataBindingClass().Create(self, self);
   TcxCustomDataBinding* binding = self->FDataBinding;
   binding->SetOnDataChanged(TcxCustomDataBinding::TCallback(self, &TcxCustomCheckListBox::RefreshFromData));
   binding->SetOnReadOnlyChanged(TcxCustomDataBinding::TCallback(self, &TcxCustomCheckListBox::RefreshAtCursor));
@@ -950,9 +950,10 @@ void TcxCustomCheckListBox::AlignInnerControl() {
 }
 
 void TcxCustomCheckListBox::RefreshFromData() {
-  // A binding without a data component has no value to give: the checks and the selection the
-  // items brought stay (its stored value, Null, would uncheck every item and select none).
-  if (!FInnerCheckListBox || !GetDataBinding()->GetDataComponent()) return;
+  // The base binding holds no data and has no value to give: the checks and the selection the
+  // items brought stay (its stored value, a constant Null, would uncheck every item and select
+  // none). A descendant's binding gives the value of its data.
+  if (!FInnerCheckListBox || GetDataBinding()->ClassType() == TcxCustomDataBinding::StaticClass()) return;
   if (FShowChecks) {
     SetEditValue(GetDataBinding()->GetStoredValue(evsValue, Focused()));
   } else if (GetDataBinding()->IsDataAvailable()) {

@@ -596,7 +596,51 @@ class TOwnPartsCheckListBox : public TcxCheckListBox {
   TcxCustomDataBindingClass GetDataBindingClass() override { return TOwnCheckListBinding::StaticClass(); }
 };
 
+// A binding over data of its own: the value 5 (the first and third items checked) and the text
+// "Three"; it keeps what the control stores.
+class TValueCheckListBinding : public TcxCustomDataBinding {
+  ORV_CLASS(TValueCheckListBinding, TcxCustomDataBinding)
+ public:
+  using TcxCustomDataBinding::TcxCustomDataBinding;
+  Variant GetStoredValue(TcxDataEditValueSource source, Boolean) override {
+    return source == evsValue ? Variant(Int64(5)) : Variant(AnsiString("Three"));
+  }
+  void SetStoredValue(TcxDataEditValueSource, const Variant& value) override { Stored = value; }
+  Variant Stored;
+};
+
+class TDataCheckListBox : public TcxCheckListBox {
+  ORV_CLASS(TDataCheckListBox, TcxCheckListBox)
+ public:
+  using TcxCheckListBox::TcxCheckListBox;
+  TcxCustomDataBindingClass GetDataBindingClass() override { return TValueCheckListBinding::StaticClass(); }
+  TValueCheckListBinding* Binding() { return static_cast<TValueCheckListBinding*>(GetDataBinding()); }
+};
+
 }  // namespace
+
+// A data-aware check list box shows its data when the data changes: the checks from the bound
+// value, or without checks the item of the bound text; and it stores what the user chose.
+TEST_F(CheckListBoxTest, ADataAwareDescendantShowsAndStoresItsData) {
+  auto* box = new TDataCheckListBox(Form.get());
+  box->SetParent(Form.get());
+  box->SetBounds(10, 10, 140, 100);
+  for (const char* t : {"One", "Two", "Three"}) box->GetItems()->Add()->SetText(t);
+  Show();
+  box->Binding()->DataChanged();
+  EXPECT_EQ(States(box), "101");
+  EXPECT_EQ(box->GetEditValue().AsInt64(), 5);
+  orv::headless::Click(CheckCentre(box, 1).X, CheckCentre(box, 1).Y);
+  Run();
+  box->Binding()->StoreControlValue();
+  EXPECT_EQ(VarToStr(box->Binding()->Stored), "7");
+  box->SetShowChecks(false);
+  ASSERT_EQ(box->GetItemIndex(), 1) << "the click selected the second item";
+  box->Binding()->DataChanged();
+  EXPECT_EQ(box->GetItemIndex(), 2);
+  box->Binding()->StoreControlValue();
+  EXPECT_EQ(VarToStr(box->Binding()->Stored), "Three");
+}
 
 // A check list box of a program's own class works through the inner list and the data binding
 // of the classes it names, and they do the work: items, a click on a check, the edit value.
