@@ -450,17 +450,24 @@ void TcxCustomInnerCheckListBox::CreateParams(TCreateParams& params) {
 
 void TcxCustomInnerCheckListBox::WndProc(TMessage& message) {
   const UINT msg = message.Msg;
-  if (msg == WM_LBUTTONDOWN) {
+  if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK) {
     TcxCustomCheckListBox* control = GetCheckListBox();
     const Integer x = GET_X_LPARAM(message.LParam);
     const Integer y = GET_Y_LPARAM(message.LParam);
     if (control && !control->GetShowChecks() && !StartModifyAllowed()) {
       // A read-only single-selection list: the press focuses it and is reported, nothing more.
+      // The second press of a double click comes as a double-click message, which the native
+      // list takes as a press too.
       if (CanFocus()) SetFocus();
       MouseDown(mbLeft, KeysToShiftState(message.WParam), x, y);
       message.Result = 0;
       return;
     }
+  }
+  if (msg == WM_LBUTTONDOWN) {
+    TcxCustomCheckListBox* control = GetCheckListBox();
+    const Integer x = GET_X_LPARAM(message.LParam);
+    const Integer y = GET_Y_LPARAM(message.LParam);
     TLinkGuard guard(this);
     FMouseDownCheckIndex = GetCheckAt(x, y);
     const TDragMode restoreMode = control ? control->GetDragMode() : GetDragMode();

@@ -312,7 +312,7 @@ TEST_F(CheckListBoxTest, WithoutChecksItIsASelectionList) {
   EXPECT_EQ(list->GetCheckAreaWidth(), list->GetMetricsValue().AreaIndent);
   EXPECT_LT(list->GetCheckAreaWidth(), withChecks);
   EXPECT_EQ(list->GetCheckRect(list->ItemRect(0), false), TRect{});
-  // Read-only: clicks and keys leave the selection.
+  // Read-only: clicks, double clicks and keys leave the selection.
   box->SetItemIndex(0);
   box->SetReadOnly(true);
   box->SetFocus();
@@ -322,6 +322,10 @@ TEST_F(CheckListBoxTest, WithoutChecksItIsASelectionList) {
   orv::headless::PressKey(VK_DOWN);
   Run();
   EXPECT_EQ(box->GetItemIndex(), 0);
+  orv::headless::AdvanceTime(1000);
+  orv::headless::DoubleClick(second.X, second.Y);
+  Run();
+  EXPECT_EQ(box->GetItemIndex(), 0) << "the double click's second press selects nothing either";
   box->SetReadOnly(false);
   orv::headless::PressKey(VK_DOWN);
   Run();
