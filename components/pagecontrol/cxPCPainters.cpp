@@ -2363,12 +2363,21 @@ void TcxPCSlantedPainter::DrawTab(TcxTab* tab, Integer visibleIndex) {
 
 void TcxPCSlantedPainter::FillTabBitmapBackground(TcxBitmap* bitmap, const TRect& rect, Integer visibleIndex) {
   if (visibleIndex < 0) return;
-  const TRect full = GetTab(visibleIndex)->GetFullRect();
-  const Integer side = TabSide(visibleIndex);
-  TRect body = GetOffsetRect(full, -rect.Left, -rect.Top);
-  if (GetCaptionOrientation() != 0 && rect.Width() != bitmap->GetWidth()) body = {0, 0, bitmap->GetWidth(), bitmap->GetHeight()};
-  DrawTabBackground(bitmap->GetCanvas(), body, GetCaptionOrientation() != 0, side >= 2 && GetCaptionOrientation() == 0,
-                    visibleIndex);
+  // The tab's background exactly as DrawTab paints it, in the coordinates of `rect`, the part of
+  // the control the bitmap shows: shading over the bitmap alone would not meet the tab's own.
+  const TRect body = GetOffsetRect(GetTab(visibleIndex)->GetFullRect(), -rect.Left, -rect.Top);
+  const Boolean horizontal = TabSide(visibleIndex) >= 2;
+  const Integer orientation = GetCaptionOrientation();
+  if (orientation == 0) {
+    DrawTabBackground(bitmap->GetCanvas(), body, false, horizontal, visibleIndex);
+    return;
+  }
+  // A turned caption is drawn upright and turned afterwards: the background is drawn as it lies
+  // on the control, then turned back the other way.
+  std::unique_ptr<TcxBitmap32, orv::FreeDeleter> turned(new TcxBitmap32(rect.Width(), rect.Height()));
+  DrawTabBackground(turned->GetCanvas(), body, false, horizontal, visibleIndex);
+  RotateBitmap(turned.get(), orientation == 1 ? 2 : 1);
+  bitmap->GetCanvas()->CopyRectFrom(bitmap->GetBoundsRect(), turned->GetCanvas(), turned->GetBoundsRect());
 }
 
 void TcxPCSlantedPainter::PaintTabs() {

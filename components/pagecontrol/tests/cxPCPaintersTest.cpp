@@ -690,3 +690,42 @@ TEST_F(PCTest, TheMainTabsColourSetAtRunTimeReachesWhereItMeetsThePage) {
     }
   }
 }
+
+// Slanted and OneNote tabs are shaded; a caption that reads up or down sits on the same shading as
+// the rest of its tab, not in a box with a shading of its own. A blank caption therefore leaves
+// its tab as one without a caption looks.
+TEST_F(PCTest, TurnedSlantedCaptionsSitOnTheirTabsShading) {
+  struct TCase {
+    TcxPCStyleID Style;
+    TcxTabPosition Position;
+    Boolean Rotate;
+  };
+  const TCase cases[] = {{9, tpLeft, false}, {9, tpRight, false}, {9, tpTop, true},
+                         {10, tpLeft, false}, {10, tpRight, false}, {9, tpTop, false}};
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(testing::Message() << "style " << k.Style << ", position " << int(k.Position) << ", rotate "
+                                    << k.Rotate);
+    auto make = [&](Integer x, const char* caption) {
+      auto* c = Add(x, 10, 150, 150);
+      c->SetStyle(k.Style);
+      c->SetTabPosition(k.Position);
+      c->SetRotate(k.Rotate);
+      c->SetTabWidth(60);
+      c->SetFocusable(false);
+      AddTabs(c, {"One", caption, "Three"});
+      return c;
+    };
+    TcxTabControl* blank = make(10, "      ");
+    TcxTabControl* none = make(170, "");
+    Show();
+    const orv::TSurface a = orv::headless::CaptureWindow(blank->GetHandle());
+    const orv::TSurface b = orv::headless::CaptureWindow(none->GetHandle());
+    int differing = 0;
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x)
+        if (orv::PixelToColor(a.Pixel(x, y)) != orv::PixelToColor(b.Pixel(x, y))) ++differing;
+    EXPECT_EQ(differing, 0);
+    blank->Free();
+    none->Free();
+  }
+}
