@@ -1235,17 +1235,24 @@ TEST_F(FilterControlTest, AControlReadOntoAShownFormIsLaidOutInTheFontItWasReadW
   host->Show();
   Run();
   ASSERT_TRUE(host->HandleAllocated());
-  orv::ReadComponentFromText(host.get(), std::string("object Host: TForm\n"
-                                                     "  object Filter: TcxFilterControl\n"
-                                                     "    Width = 400\n"
-                                                     "    Height = 200\n"
-                                                     "    Font.Height = -30\n"
-                                                     "    Font.Name = '") +
-                                             orv::kTestFontFace + "'\n  end\nend\n");
-  auto* read = dynamic_cast<TcxFilterControl*>(host->FindComponent("Filter"));
-  ASSERT_NE(read, nullptr);
-  ASSERT_TRUE(read->HandleAllocated());
-  EXPECT_EQ(read->GetViewInfo()->GetRowHeight(), expected);
+  // The look and feel, read before the font, lays the control out while it is still being read
+  // (its chooser takes the painter's colour); the font that follows must still count.
+  for (const char* before : {"", "    LookAndFeel.Kind = lfFlat\n"}) {
+    SCOPED_TRACE(before);
+    orv::ReadComponentFromText(host.get(), std::string("object Host: TForm\n"
+                                                       "  object Filter: TcxFilterControl\n") +
+                                               before +
+                                               "    Width = 400\n"
+                                               "    Height = 200\n"
+                                               "    Font.Height = -30\n"
+                                               "    Font.Name = '" +
+                                               orv::kTestFontFace + "'\n  end\nend\n");
+    auto* read = dynamic_cast<TcxFilterControl*>(host->FindComponent("Filter"));
+    ASSERT_NE(read, nullptr);
+    ASSERT_TRUE(read->HandleAllocated());
+    EXPECT_EQ(read->GetViewInfo()->GetRowHeight(), expected);
+    orv::Free(read);
+  }
   host->Hide();
 }
 
