@@ -251,15 +251,15 @@ void TdxBarPainter::FillEditCaptionArea(TdxBarItemControlDrawParams* params) {
   HBRUSH captionBrush = inMenu && params->Selected ? GetSelectionBrush() : EpParentBrush(this, params);
   const TRect caption = EpPart(control, 2);
   const TRect edit = EpPart(control, 0);
-  TRect offsets;
-  GetEditButtonOffsets(params->HostKind, offsets);
   if (EpCaptionShown(params) || (inMenu && HasMenuBand() && !EpGlyphShown(params))) {
     TRect margins;
     CalcEditCaptionRect(params, 1, margins);
     TRect area = caption;
     area.Right -= margins.Right;
     if (!EpEmpty(area)) FillItemBackground(control, dc, IsEditHighlighted(params), captionBrush, area);
-    const TRect gap{std::max(area.Right, caption.Left), caption.Top, edit.Left - offsets.Left, caption.Bottom};
+    // The gap reaches the edit area itself: a read-only display's frame, drawn around the whole
+    // item, leaves the room between its ring and the edit area to this fill.
+    const TRect gap{std::max(area.Right, caption.Left), caption.Top, edit.Left, caption.Bottom};
     if (!EpEmpty(gap)) FillItemBackground(control, dc, IsEditSelectedInMenu(params), GetEditBrush(control), gap);
   }
   if (EpGlyphShown(params) && !inMenu) {
@@ -427,6 +427,8 @@ void TdxBarPainter::DrawEdit(TdxBarItemControlDrawParams* params, const TRect& r
     frame.Top = std::min(frame.Top, button.Top - offsets.Top);
     frame.Bottom = std::max(frame.Bottom, button.Bottom + offsets.Bottom);
   }
+  // A read-only edit on a toolbar is a display: its frame holds the whole item, caption too.
+  if (EpReadOnly(params) && !EpInMenu(params)) frame = rect;
   if (!EpEmpty(frame)) DrawEditFrame(params, frame);
   if (EpGlyphShown(params) && !EpEmpty(EpPart(control, 1))) DrawEditGlyph(params, EpPart(control, 1));
   if (EpCaptionShown(params) && !EpEmpty(EpPart(control, 2))) DrawEditCaptionText(params, EpPart(control, 2));

@@ -1175,3 +1175,38 @@ TEST_F(BarEditTest, AnEditInAMenuOfLargeItemsTakesTheLargeItemsTextSize) {
   menu->Close();
   Run();
 }
+
+// A read-only edit on a toolbar is a display: the pointer on it sinks the whole item, caption and
+// value together, not the value's box alone; an edit that can be typed into sinks only its box.
+TEST_F(BarEditTest, APointedReadOnlyToolbarEditSinksAsAWholeAndAnEditableOneOnlyItsBox) {
+  Manager->SetStyle(bmsStandard);
+  Edit->SetShowCaption(true);
+  Edit->SetText("Omsk");
+  const orv::TPixel shadow = orv::ColorToPixel(GetSysColor(COLOR_BTNSHADOW)) & 0xFFFFFF;
+  for (const Boolean readOnly : {true, false}) {
+    SCOPED_TRACE(readOnly ? "read-only" : "editable");
+    Edit->SetReadOnly(readOnly);
+    Show();
+    auto* control = ControlOf<TdxBarCustomEditControl>(Edit);
+    ASSERT_NE(control, nullptr);
+    const TPoint over = ScreenPoint(Edit, control->GetPartRect(0));
+    orv::headless::MouseMove(over.X, over.Y);
+    Run();
+    ASSERT_TRUE(control->GetDrawParams()->Selected);
+    const TRect item = control->GetItemRect();
+    const TRect caption = control->GetPartRect(2);
+    ASSERT_GT(caption.Width(), 8);
+    const orv::TSurface shown = orv::headless::CaptureClient(Window()->GetHandle());
+    // The sunken edge's dark top row over the caption, and its dark left column at the item's
+    // start (editable: the caption stands on the bar's ground there).
+    const Integer middle = (item.Top + item.Bottom) / 2;
+    EXPECT_EQ((shown.Pixel(caption.Left + 4, item.Top) & 0xFFFFFF) == shadow, readOnly);
+    EXPECT_EQ((shown.Pixel(item.Left, middle) & 0xFFFFFF) == shadow, readOnly);
+    // Nothing of the item is left unpainted: no black seam between the caption and the value
+    // (on a row above the texts).
+    for (Integer x = item.Left; x < item.Right; ++x)
+      ASSERT_NE(shown.Pixel(x, item.Top + 3) & 0xFFFFFF, orv::TPixel(0)) << x;
+    orv::headless::MouseMove(0, 0);
+    Run();
+  }
+}
