@@ -357,10 +357,9 @@ HBRUSH TdxBarPainter::GetDropDownPartBrush(TdxBarItemControlDrawParams* params) 
     // menu's background, otherwise the part takes the item background of its state (a disabled
     // item the keyboard stands on shows the selection too).
     if (EpInMenu(params) && !params->Selected) return EpParentBrush(this, params);
-    return GetItemBackgroundBrush(params);
   }
-  if (params->Enabled && (params->Selected || params->MenuOpen)) return GetFaceBrush();
-  return EpParentBrush(this, params);
+  // The item's own brush where it has one (its colour), else the bar window's background.
+  return GetItemBackgroundBrush(params);
 }
 
 void TdxBarPainter::DrawComboDropDownButton(TdxBarItemControlDrawParams* params, const TRect& rect) {

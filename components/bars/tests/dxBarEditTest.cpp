@@ -1210,3 +1210,35 @@ TEST_F(BarEditTest, APointedReadOnlyToolbarEditSinksAsAWholeAndAnEditableOneOnly
     Run();
   }
 }
+
+// A combo with a colour of its own shows it in its drop-down button too, in the classic looks as
+// in the flat look: idle within the frame of that colour, and under the pointer (classic looks)
+// inside the raised edge.
+TEST_F(BarEditTest, AComboWithItsOwnColourFillsItsButtonWithIt) {
+  auto* style = new TcxStyle(Form.get());
+  style->SetColor(clYellow);
+  Combo->SetStyle(style);
+  const orv::TPixel yellow = orv::ColorToPixel(ColorToRGB(clYellow)) & 0xFFFFFF;
+  Show();
+  for (const Boolean hot : {false, true}) {
+    for (const TdxBarManagerStyle look : {bmsStandard, bmsEnhanced, bmsFlat}) {
+      if (hot && look == bmsFlat) continue;  // the flat look lights a hot button with its selection
+      SCOPED_TRACE(std::string(hot ? "under the pointer, look " : "idle, look ") + std::to_string(int(look)));
+      Manager->SetStyle(look);
+      Run();
+      auto* control = ControlOf<TdxBarCustomEditControl>(Combo);
+      ASSERT_NE(control, nullptr);
+      if (hot) {
+        const TPoint over = ScreenPoint(Combo, control->GetPartRect(0));
+        orv::headless::MouseMove(over.X, over.Y);
+        Run();
+      }
+      ASSERT_EQ(Boolean(control->GetDrawParams()->Selected), hot);
+      const TRect button = control->GetPartRect(3);
+      const orv::TSurface shown = orv::headless::CaptureClient(Window()->GetHandle());
+      // Beside the arrow, which stands in the button's middle.
+      EXPECT_EQ(shown.Pixel(button.Left + 2, button.Top + 2) & 0xFFFFFF, yellow);
+      EXPECT_EQ(shown.Pixel(button.Right - 3, button.Bottom - 3) & 0xFFFFFF, yellow);
+    }
+  }
+}
