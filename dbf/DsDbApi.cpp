@@ -256,12 +256,12 @@ Integer TDsCustomHandle::ConsultHidden(Integer from, orv::TFileStamp& stamp, boo
     // ones unread, it holds the block of the last of them, read now.
     // A kept block the file ended inside is refilled after its last record.
     const Integer start = std::max(from, 0) + 1;
+    // A walk that passes no hidden record keeps the block it holds, as any walk does: it
+    // refills at its next record when it reads on, and one that ends at once reads nothing.
     const bool kept = FKeptFirst <= start && start <= FKeptHeld;
     if (hidden >= start && !(kept && hidden <= FKeptHeld)) {
       const Integer origin = !kept ? start : FKeptHeld < FKeptLast ? FKeptHeld + 1 : FKeptFirst;
       SetKept(origin + (hidden - origin) / FBlockCapacity * FBlockCapacity, FileRecordsNow());
-    } else if (!kept) {
-      SetKept(start - FBlockCapacity, FileRecordsNow());
     }
     FBlockCount = 0;
     FBlockOperation = 0;

@@ -1157,3 +1157,54 @@ TEST(DsDbfHandle, AnAppendAfterAnotherProgramsAppendStartsANewBlockAndTheStepsRe
   ASSERT_EQ(t.Handle->GetNext(t.Buffer.data()), dsErrNone);
   EXPECT_EQ(t.Name(), "X3");
 }
+
+// Records 1 and 2 lie in a block of four that the file ended inside when it was read; a walk
+// from record 2, after a walk found both hidden, ends at once without reading, so the block
+// stays as it was. Appends 3 and 4 fill it and append 5 starts a new block: a step back to
+// record 4 reads it from the file and shows what another program wrote there since.
+TEST(DsDbfHandle, AWalkEndingRightAfterAShortBlockKeepsItForTheAppendsThatFillIt) {
+  TMemTable t(Table(1), 4);
+  ASSERT_EQ(t.Forward(), Names{"R1"});
+  const auto append = [&t](const std::string& name) {
+    const std::string row = " " + Row(name, "1.0");
+    ASSERT_EQ(t.Handle->AppendRecord(reinterpret_cast<const Byte*>(row.data()), true), dsErrNone);
+  };
+  append("A2");
+  ASSERT_EQ(t.Handle->SetFilter("NUM > 100", 0), dsErrNone);
+  ASSERT_EQ(t.Forward(), Names{});
+  t.Handle->GoTo(2);
+  ASSERT_EQ(t.Handle->GetNext(t.Buffer.data()), dsErrEndOfFile);
+  ASSERT_EQ(t.Handle->ClearFilter(), dsErrNone);
+  append("A3");
+  append("A4");
+  append("A5");
+  const std::string other = Row("X4", "4.0");
+  std::memcpy(t.File->Bytes.data() + kHeaderSize + 3 * kRecordSize + 1, other.data(), other.size());
+  ASSERT_EQ(t.Handle->GetPrior(t.Buffer.data()), dsErrNone);
+  EXPECT_EQ(t.Name(), "X4");
+}
+
+// A walk from the last of the records found hidden ends at once and reads nothing: the block a
+// walk back over them left at records 1 and 2 stays, so the next walk takes record 2 from it and
+// refills at 3 and then 5 (the append). A step back to record 4 reads it from the file and shows
+// what another program wrote there since.
+TEST(DsDbfHandle, AWalkThatEndsAtOncePastTheRecordsFoundHiddenKeepsTheBlockItHolds) {
+  TMemTable t(Table(4), 2);
+  ASSERT_EQ(t.Handle->SetFilter("NUM > 100", 0), dsErrNone);
+  ASSERT_EQ(t.Forward(), Names{});
+  ASSERT_EQ(t.Backward(), Names{});
+  t.Handle->GoTo(4);
+  ASSERT_EQ(t.Handle->GetNext(t.Buffer.data()), dsErrEndOfFile);
+  ASSERT_EQ(t.Handle->ClearFilter(), dsErrNone);
+  t.Handle->GoTo(1);
+  for (const char* name : {"R2", "R3", "R4"}) {
+    ASSERT_EQ(t.Handle->GetNext(t.Buffer.data()), dsErrNone);
+    ASSERT_EQ(t.Name(), name);
+  }
+  const std::string a5 = " " + Row("A5", "5.0");
+  ASSERT_EQ(t.Handle->AppendRecord(reinterpret_cast<const Byte*>(a5.data()), true), dsErrNone);
+  const std::string other = Row("X4", "4.0");
+  std::memcpy(t.File->Bytes.data() + kHeaderSize + 3 * kRecordSize + 1, other.data(), other.size());
+  ASSERT_EQ(t.Handle->GetPrior(t.Buffer.data()), dsErrNone);
+  EXPECT_EQ(t.Name(), "X4");
+}
