@@ -457,9 +457,17 @@ void TcxCustomInnerCheckListBox::WndProc(TMessage& message) {
     if (control && !control->GetShowChecks() && !StartModifyAllowed()) {
       // A read-only single-selection list: the press focuses it and is reported, nothing more.
       // The second press of a double click comes as a double-click message, which the native
-      // list takes as a press too.
+      // list takes as a press too: it is kept from it, and is still a double click (on an item,
+      // as the native list tells it).
       if (CanFocus()) SetFocus();
-      MouseDown(mbLeft, KeysToShiftState(message.WParam), x, y);
+      TShiftState shift = KeysToShiftState(message.WParam);
+      if (msg == WM_LBUTTONDBLCLK) {
+        TLinkGuard guard(this);
+        if (ItemAtPos(TPoint{x, y}, true) >= 0) DblClick();
+        if (!guard.Alive()) return;
+        shift += TShiftState{ssDouble};
+      }
+      MouseDown(mbLeft, shift, x, y);
       message.Result = 0;
       return;
     }

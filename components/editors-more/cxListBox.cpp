@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "components/data/cxVariants.h"
+#include "components/foundation/cxClasses.h"
 #include "components/foundation/cxGraphics.h"
 #include "platform/controls/ControlProperties.h"
 #include "platform/forms/Published.h"
@@ -38,9 +39,18 @@ void TcxInnerListBox::Dispatch(TMessage& message) {
   if (message.Msg == WM_LBUTTONDOWN || message.Msg == WM_LBUTTONDBLCLK) {
     TcxListBox* owner = OwnerListBox();
     if (owner && !owner->StartModify()) {
-      // Read-only: the press focuses the list and is reported, the selection stays.
+      // Read-only: the press focuses the list and is reported, the selection stays. The second
+      // press of a double click is kept from the native list too, and is still a double click
+      // (on an item, as the native list tells it).
       if (CanFocus()) SetFocus();
-      MouseDown(mbLeft, KeysToShiftState(message.WParam), GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
+      TShiftState shift = KeysToShiftState(message.WParam);
+      if (message.Msg == WM_LBUTTONDBLCLK) {
+        orv::TObjectLinkGuard guard(this);
+        if (ItemAtPos(TPoint{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)}, true) >= 0) DblClick();
+        if (!guard.Alive()) return;
+        shift += TShiftState{ssDouble};
+      }
+      MouseDown(mbLeft, shift, GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
       message.Result = 0;
       return;
     }

@@ -25,11 +25,17 @@ class TClickLog : public TObject {
   }
   void ValueChanged(TObject*) { ++Changes; }
   void DrawItem(TWinControl*, Integer index, TRect, TOwnerDrawState) { ++Drawn; }
+  void DblClick(TObject*) { ++DblClicks; }
+  void Down(TObject*, TMouseButton, TShiftState shift, Integer, Integer) {
+    if (shift.Contains(ssDouble)) ++DoubleDowns;
+  }
   void ToStates(TObject*, const TcxCheckStates& states, Variant& value) { value = Variant(Int64(states.size())); }
   void FromStates(TObject*, const Variant&, TcxCheckStates& states) {}
   std::vector<std::string> Log;
   int Changes = 0;
   int Drawn = 0;
+  int DblClicks = 0;
+  int DoubleDowns = 0;
 };
 
 class CheckListBoxTest : public FormTest {
@@ -305,6 +311,8 @@ TEST_F(CheckListBoxTest, AssignedItemsKeepTheirChecksAndTheSelection) {
 
 TEST_F(CheckListBoxTest, WithoutChecksItIsASelectionList) {
   TcxCheckListBox* box = Add({"One", "Two"});
+  box->SetOnDblClick(TNotifyEvent(&Log, &TClickLog::DblClick));
+  box->SetOnMouseDown(TMouseEvent(&Log, &TClickLog::Down));
   Show();
   TcxCustomInnerCheckListBox* list = box->GetInnerCheckListBox();
   const Integer withChecks = list->GetCheckAreaWidth();
@@ -326,6 +334,9 @@ TEST_F(CheckListBoxTest, WithoutChecksItIsASelectionList) {
   orv::headless::DoubleClick(second.X, second.Y);
   Run();
   EXPECT_EQ(box->GetItemIndex(), 0) << "the double click's second press selects nothing either";
+  EXPECT_EQ(Log.DblClicks, 1) << "and the double click still reaches the program";
+  EXPECT_EQ(Log.DoubleDowns, 1);
+  EXPECT_EQ(States(box), "00") << "a read-only list toggles nothing";
   box->SetReadOnly(false);
   orv::headless::PressKey(VK_DOWN);
   Run();

@@ -37,13 +37,19 @@ class TBoundListBox : public TcxListBox {
 
 class TListLog : public TObject {
  public:
-  void Down(TObject*, TMouseButton, TShiftState, Integer, Integer y) { Downs.push_back(y); }
+  void Down(TObject*, TMouseButton, TShiftState shift, Integer, Integer y) {
+    Downs.push_back(y);
+    if (shift.Contains(ssDouble)) ++DoubleDowns;
+  }
+  void DblClick(TObject*) { ++DblClicks; }
   void Draw(TcxListBox*, TcxCanvas* canvas, Integer index, const TRect& rect, TOwnerDrawState) {
     Drawn.push_back(index);
     canvas->FillRect(rect, clRed);
   }
   std::vector<Integer> Downs;
   std::vector<Integer> Drawn;
+  int DoubleDowns = 0;
+  int DblClicks = 0;
 };
 
 class ListBoxTest : public FormTest {
@@ -121,6 +127,25 @@ TEST_F(ListBoxTest, ReadOnlyKeepsTheSelectionFromKeysTypingAndClicks) {
   EXPECT_EQ(list->GetItemIndex(), 3);
   ClickAt(list, TPoint{r.Left + 5, r.Top + 2});
   EXPECT_EQ(list->GetItemIndex(), 5);
+}
+
+// A double click on a read-only list selects nothing, and is still a double click to the program.
+TEST_F(ListBoxTest, AReadOnlyListReportsADoubleClickWithoutSelecting) {
+  TBoundListBox* list = Add(10);
+  list->SetOnMouseDown(TMouseEvent(&Log, &TListLog::Down));
+  list->SetOnDblClick(TNotifyEvent(&Log, &TListLog::DblClick));
+  Show();
+  list->SetItemIndex(2);
+  list->SetReadOnly(true);
+  const TRect r = list->ItemRect(5);
+  const TPoint p = list->ClientToScreen(TPoint{r.Left + 5, r.Top + 2});
+  orv::headless::AdvanceTime(1000);
+  orv::headless::DoubleClick(p.X, p.Y);
+  Run();
+  EXPECT_EQ(list->GetItemIndex(), 2);
+  EXPECT_EQ(Log.Downs.size(), 2u);
+  EXPECT_EQ(Log.DoubleDowns, 1) << "the second press is reported as a double one";
+  EXPECT_EQ(Log.DblClicks, 1);
 }
 
 TEST_F(ListBoxTest, EscapeResetsTheBindingAndTheSelectionFollowsTheBoundText) {
