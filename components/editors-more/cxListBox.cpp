@@ -228,9 +228,12 @@ void TcxListBox::KeyPress(char& key) {
 void TcxListBox::Dispatch(TMessage& message) {
   // List messages are answered by the native list, whose window is made for them when the list
   // box has not been shown yet: its strings are kept apart until then, and the container has none.
-  if (message.Msg >= 0x180 && message.Msg <= 0x1B0 && FInnerListBox) {
-    message.Result = SendMessage(Inner()->GetHandle(), message.Msg, message.WParam, message.LParam);
-    return;
+  // A new list box makes its native list for them too (not while it is being destroyed).
+  if (message.Msg >= 0x180 && message.Msg <= 0x1B0) {
+    if (TcxInnerListBox* list = Inner()) {
+      message.Result = SendMessage(list->GetHandle(), message.Msg, message.WParam, message.LParam);
+      return;
+    }
   }
   if (message.Msg == WM_COMMAND && HIWORD(message.WParam) == kListSelectionChanged) {
     inherited::Dispatch(message);

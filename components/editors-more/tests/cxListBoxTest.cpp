@@ -94,12 +94,19 @@ TEST_F(ListBoxTest, TheContainerAnswersForItsNativeList) {
 
 // A program may ask the list before its form is shown: the messages still reach the native list.
 TEST_F(ListBoxTest, ListMessagesSentBeforeTheFormShowsReachTheInnerList) {
+  // The very first thing a program does with a new list box may be such a message.
+  auto* fresh = new TcxListBox(Form.get());
+  fresh->SetParent(Form.get());
+  EXPECT_EQ(fresh->Perform(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Town")), 0);
+  EXPECT_EQ(fresh->GetCount(), 1);
   TBoundListBox* list = Add(20);
   EXPECT_EQ(list->Perform(LB_GETCOUNT, 0, 0), 20);
   EXPECT_EQ(list->Perform(LB_SETCURSEL, 4, 0), 4);
   EXPECT_EQ(list->GetItemIndex(), 4);
   Show();
   EXPECT_EQ(list->GetItemIndex(), 4);
+  EXPECT_EQ(fresh->GetCount(), 1);
+  EXPECT_EQ(fresh->GetItems()->Get(0), "Town");
 }
 
 TEST_F(ListBoxTest, ReadOnlyKeepsTheSelectionFromKeysTypingAndClicks) {
