@@ -722,9 +722,13 @@ void TcxCustomCheckListBox::Notification(TComponent* component, TOperation opera
 }
 
 void TcxCustomCheckListBox::Dispatch(TMessage& message) {
-  if (message.Msg >= LB_ADDSTRING && message.Msg <= 0x1B0 && FInnerCheckListBox) {
-    message.Result = SendMessage(Inner()->GetHandle(), message.Msg, message.WParam, message.LParam);
-    return;
+  // List messages are answered by the native list, made for them when nothing used it yet (not
+  // while the control is being destroyed).
+  if (message.Msg >= LB_ADDSTRING && message.Msg <= 0x1B0) {
+    if (TcxCustomInnerCheckListBox* list = Inner()) {
+      message.Result = SendMessage(list->GetHandle(), message.Msg, message.WParam, message.LParam);
+      return;
+    }
   }
   TLinkGuard guard(this);
   inherited::Dispatch(message);

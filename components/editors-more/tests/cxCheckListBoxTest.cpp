@@ -11,6 +11,7 @@
 #include "components/editors-more/cxCheckListBox.h"
 #include "components/editors-more/tests/EditorsMoreFixture.h"
 #include "components/foundation/cxLookAndFeels.h"
+#include "platform/controls/UserControls.h"
 #include "platform/forms/Filer.h"
 #include "platform/runtime/Exceptions.h"
 
@@ -341,6 +342,21 @@ TEST_F(CheckListBoxTest, WithoutChecksItIsASelectionList) {
   orv::headless::PressKey(VK_DOWN);
   Run();
   EXPECT_EQ(box->GetItemIndex(), 1);
+}
+
+// List messages a program sends the control reach its native list, the first one too.
+TEST_F(CheckListBoxTest, ListMessagesReachTheNativeListFromTheStart) {
+  auto* box = new TcxCheckListBox(Form.get());
+  box->SetParent(Form.get());
+  box->Perform(LB_SETHORIZONTALEXTENT, 300, 0);
+  EXPECT_EQ(box->GetScrollWidth(), 300);
+  box->GetItems()->Add()->SetText("Avon");
+  box->GetItems()->Add()->SetText("Brent");
+  EXPECT_EQ(box->Perform(LB_GETCOUNT, 0, 0), 2);
+  Show();
+  EXPECT_EQ(box->Perform(LB_SETCURSEL, 1, 0), 1);
+  EXPECT_EQ(box->GetItemIndex(), 1);
+  EXPECT_EQ(box->GetScrollWidth(), 300);
 }
 
 TEST_F(CheckListBoxTest, ValueChangeEventsAndItemPainter) {
