@@ -300,7 +300,7 @@ void TdxBarCustomizationFormOffice11Painter::DrawEntryBackground(TCanvas* canvas
                                                                  const TRect& arrowRect, const TRect& stripRect,
                                                                  const TRect& rect) {
   FillRectColor(canvas, rect, GetBackgroundColor(selected, item));
-  if (!selected) FillTwoStageGradient(canvas->GetHandle(), stripRect, Office11MenuBandColor1, true, Office11MenuBandColor2);
+  if (!selected) FillTwoStageGradient(canvas->GetHandle(), stripRect, Office11MenuBandColor1, Office11MenuBandColor2, true);
   if (IsDropDownButton(item)) DrawDropDownPart(canvas, arrowRect, selected, item);
 }
 
@@ -500,7 +500,7 @@ Integer TdxBarCustomizationFormOffice11Painter::DrawCaptionArea(TCanvas* canvas,
     DrawOffice11SelectionFrame(canvas->GetHandle(), rect);
   else
     FillTwoStageGradient(canvas->GetHandle(), TRect{rect.Left, rect.Top, rect.Left + height, rect.Bottom},
-                         Office11MenuBandColor1, true, Office11MenuBandColor2);
+                         Office11MenuBandColor1, Office11MenuBandColor2, true);
   DrawRowText(canvas, TRect{rect.Left + height + 5, rect.Top, rect.Right, rect.Bottom}, text, GetTextColor(selected));
   return rect.Right;
 }

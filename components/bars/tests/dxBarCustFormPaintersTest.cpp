@@ -254,3 +254,32 @@ TEST_F(BarCustFormPaintersTest, PlainCaptionsDropAcceleratorMarksAndKeepDoubledA
 }
 
 }  // namespace
+
+namespace {
+
+// The Office 11 look shades the glyph strip of an unselected entry from the first menu band colour
+// at its left edge to the second at its right edge, as the menus shade their band.
+TEST_F(BarCustFormPaintersTest, TheOffice11StripRunsFromTheFirstToTheSecondMenuBandColour) {
+  Manager->SetStyle(bmsOffice11);
+  Manager->SetCustomizingMode(true);
+  ASSERT_NE(GetActiveCustomizationForm(), nullptr);
+  auto* button = NewItem<TdxBarButton>("Plain");
+  auto* edit = NewItem<TdxBarEdit>("Find");
+  Owned<TBitmap> bitmap(NewEntriesBitmap(2));
+  button->DrawCustomizationEntry(bitmap->GetCanvas(), RowRect(0), false);
+  edit->DrawCustomizationEntry(bitmap->GetCanvas(), RowRect(1), false);
+  const COLORREF first = COLORREF(ColorToRGB(Office11MenuBandColor1));
+  const COLORREF second = COLORREF(ColorToRGB(Office11MenuBandColor2));
+  ASSERT_NE(first, second);
+  for (Integer row = 0; row < 2; ++row) {
+    SCOPED_TRACE(row);
+    const Integer y = row * kPaintersRowHeight + kPaintersRowHeight / 2;
+    EXPECT_EQ(PixelOf(bitmap.get(), 0, y), first);
+    EXPECT_EQ(PixelOf(bitmap.get(), kPaintersRowHeight - 1, y), second);
+    // Across the strip, not down it: a column keeps one colour.
+    EXPECT_EQ(PixelOf(bitmap.get(), kPaintersRowHeight - 1, row * kPaintersRowHeight), second);
+  }
+  Manager->SetCustomizingMode(false);
+}
+
+}  // namespace
