@@ -685,6 +685,12 @@ void TdxDockControl::ArrangeRow(Integer rowIndex, Integer length) {
     info.MinSize = (vertical ? toolbar->GetMinHeight(style) : toolbar->GetMinWidth(style)) + info.BorderAlong;
     info.MaxSize = (vertical ? toolbar->CalcHeightForStyle(style) : toolbar->CalcWidthForStyle(style)) + info.BorderAlong;
     info.MaxSize = std::max(info.MaxSize, info.MinSize);
+    // A toolbar cut short shows its mark, which it does not show now: its least length keeps
+    // room for the mark beside its first link, which the mark would otherwise cover.
+    if (!toolbar->IsMarkVisible() && info.MinSize != info.MaxSize) {
+      TdxBarPainter* painter = toolbar->GetPainter();
+      info.MinSize += painter ? painter->GetMarkSize(toolbar) : 11;
+    }
     total += info.MaxSize;
     cols.push_back(info);
   }

@@ -139,3 +139,49 @@ TEST_F(BarRowLayoutTest, ABarSentToAWholeRowBarsRowGetsARowOfItsOwnThere) {
   EXPECT_EQ(Rows(), (std::vector<Integer>{1, 2, 0}));
   EXPECT_EQ(Bars[1]->GetControl()->GetWidth(), secondWidth);
 }
+
+namespace {
+
+class BarRowShrinkTest : public BarFormTest {
+ protected:
+  BarRowShrinkTest() : BarFormTest({100, 100, 520, 300}) {}
+};
+
+}  // namespace
+
+// Two toolbars that keep their mark hidden while they fit share a row of a form made narrower:
+// each is cut short and shows its mark, and even at its least length the mark stands beside its
+// first button, not over it.
+TEST_F(BarRowShrinkTest, AToolbarCutToItsLeastLengthShowsItsMarkBesideItsFirstButton) {
+  Manager->BeginUpdate();
+  std::vector<TdxBar*> bars;
+  for (const char* caption : {"First", "Second"}) {
+    TdxBar* bar = Manager->AddToolbar(false);
+    bar->SetCaption(caption);
+    bar->SetAllowQuickCustomizing(false);
+    for (Integer i = 1; i <= 5; ++i)
+      bar->GetLinks()->AddItem(NewTestButton(Manager, Form.get(), AnsiString(caption) + std::to_string(i).c_str()));
+    bar->SetDockingStyle(dsTop);
+    bar->SetOneOnRow(false);
+    bar->SetRow(0);
+    bar->SetVisible(true);
+    bars.push_back(bar);
+  }
+  Manager->EndUpdate();
+  Show();
+  Run();
+  ASSERT_EQ(Manager->GetBars()->GetDockControl(dsTop)->GetRowCount(), 1);
+  for (Integer width : {150, 60}) {
+    Form->SetWidth(width);
+    Run();
+    for (TdxBar* bar : bars) {
+      auto* toolbar = static_cast<TdxBarControl*>(bar->GetControl());
+      ASSERT_TRUE(toolbar->IsTruncated()) << bar->GetCaption() << " at " << width;
+      const TRect mark = toolbar->GetMarkRect();
+      const TRect first = bar->GetLinks()->GetItem(0)->GetItemRect();
+      EXPECT_LT(mark.Left, mark.Right) << bar->GetCaption() << " at " << width;
+      EXPECT_LE(first.Right, mark.Left) << bar->GetCaption() << " at " << width;
+      EXPECT_LE(mark.Right, toolbar->GetClientWidth()) << bar->GetCaption() << " at " << width;
+    }
+  }
+}
