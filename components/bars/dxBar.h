@@ -1697,6 +1697,8 @@ class TdxBar : public TcxComponentCollectionItem, public IdxBarLinksOwner, publi
   std::vector<TdxBar*> FSavedMerges;
   // The bars that keep this one among their saved merges.
   std::vector<TdxBar*> FSavingTargets;
+  // Empties the saved merges; the bars in them forget this one.
+  void DropSavedMerges();
   Boolean FVisibleBeforeMerge = false;
   TdxBarItemLinks* FItemLinks;
   TCustomdxBarControl* FControl = nullptr;

@@ -51,10 +51,7 @@ void TdxBar::BeforeDestruction() {
     target->FSavedMerges.erase(std::remove(target->FSavedMerges.begin(), target->FSavedMerges.end(), this),
                                target->FSavedMerges.end());
   FSavingTargets.clear();
-  for (TdxBar* saved : FSavedMerges)
-    saved->FSavingTargets.erase(std::remove(saved->FSavingTargets.begin(), saved->FSavingTargets.end(), this),
-                                saved->FSavingTargets.end());
-  FSavedMerges.clear();
+  DropSavedMerges();
   SetVisible(false);
   // Each sub item that refers to the bar hears of its removal once per reference.
   while (!FSubItems.empty()) {
@@ -641,19 +638,28 @@ void TdxBar::UnmergeAllOf(TdxBarManager* manager, Boolean restoreVisibility) {
       UnmergeFrom(FMergedBars[size_t(i)], restoreVisibility);
 }
 
+void TdxBar::DropSavedMerges() {
+  for (TdxBar* bar : FSavedMerges)
+    bar->FSavingTargets.erase(std::remove(bar->FSavingTargets.begin(), bar->FSavingTargets.end(), this),
+                              bar->FSavingTargets.end());
+  FSavedMerges.clear();
+}
+
 void TdxBar::SaveMerges() {
+  // A save never restored is replaced: its bars must not keep pointing at this one.
+  DropSavedMerges();
   FSavedMerges = FMergedBars;
   for (TdxBar* bar : FSavedMerges) bar->FSavingTargets.push_back(this);
 }
 
 void TdxBar::RestoreMerges() {
+  // The saved list goes only once every bar is merged again: a merge that fails leaves it, and
+  // the saved bars' knowledge of this bar, whole. A saved bar freed meanwhile has left the list.
   const std::vector<TdxBar*> saved = FSavedMerges;
-  FSavedMerges.clear();
-  for (TdxBar* bar : saved) {
-    bar->FSavingTargets.erase(std::remove(bar->FSavingTargets.begin(), bar->FSavingTargets.end(), this),
-                              bar->FSavingTargets.end());
-    MergeWith(bar, bar->GetBarManager() == GetBarManager());
-  }
+  for (TdxBar* bar : saved)
+    if (std::find(FSavedMerges.begin(), FSavedMerges.end(), bar) != FSavedMerges.end())
+      MergeWith(bar, bar->GetBarManager() == GetBarManager());
+  DropSavedMerges();
 }
 
 void TdxBar::RemoveFreeNotification(TCustomdxBarSubItem* subItem) {

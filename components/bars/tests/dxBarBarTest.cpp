@@ -720,6 +720,28 @@ TEST_F(BarMergeTest, CustomizingTakesMergesApartAndMakesThemAgain) {
   EXPECT_FALSE(B->GetVisible());
 }
 
+// The program merges a bar elsewhere while the bars are customized, so its merges cannot be made
+// again when customizing ends: the end raises, and afterwards that bar and the bars it had
+// merged are freed in any order without reaching one another (each still knows the other).
+TEST_F(BarMergeTest, MergesThatCannotBeMadeAgainAfterCustomizingLeaveTheBarsFreeToGo) {
+  TdxBar* d = Bar("D");
+  A->Merge(B);
+  A->Merge(C);
+  Manager->SetCustomizingMode(true);
+  d->Merge(A);
+  EXPECT_THROW(Manager->SetCustomizingMode(false), EdxException);
+  EXPECT_EQ(B->GetMergeTarget(), nullptr);
+  EXPECT_EQ(C->GetMergeTarget(), nullptr);
+  d->UnMerge(nullptr);
+  A->Free();
+  A = nullptr;
+  C->Free();
+  C = nullptr;
+  B->Free();
+  B = nullptr;
+  EXPECT_EQ(Captions(d), (std::vector<AnsiString>{"D1"}));
+}
+
 }  // namespace
 
 // A link copied from a link that has no item: a link that had an item lets it go and is freed
