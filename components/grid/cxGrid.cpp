@@ -634,6 +634,9 @@ void TcxCustomGrid::ViewDataChanged(TcxCustomGridView* view) {
 }
 
 Boolean TcxCustomGrid::TabsDependOnData() {
+  // A grid freeing its level tree has no root level left: its views' last data notices (a detail
+  // level letting its relation go) find no tabs to follow them.
+  if (!FRootLevel) return false;
   TcxGridLevelOptions* options = FRootLevel->GetOptions();
   return options->GetDetailTabsPosition() != dtpNone && !options->GetTabsForEmptyDetails();
 }

@@ -110,6 +110,22 @@ TEST_F(LevelTest, FreeingAViewClearsItsLevelAndFreeingALevelKeepsTheView) {
   EXPECT_EQ(Grid->GetRootLevel()->GetCount(), 1);
 }
 
+// A program that frees the grid on a live form frees the level tree with it: the master's detail
+// levels let their relations go while the grid is already without its root level.
+TEST_F(LevelTest, FreeingAGridWithAMasterAndItsDetailLevelFreesTheirTree) {
+  TcxGridLevel* master = nullptr;
+  AddLevelWithView(&master);
+  TcxGridLevel* detail = master->Add();
+  detail->SetGridView(AddView());
+  master->Add();  // a detail level without a view of its own
+  ASSERT_NE(detail->GetDataRelation(), nullptr);
+  const Integer formComponents = Form->GetComponentCount();
+  Grid->Free();
+  Grid = nullptr;
+  // The grid, its two views and its three levels are gone; the form goes on.
+  EXPECT_EQ(Form->GetComponentCount(), formComponents - 6);
+}
+
 TEST_F(LevelTest, ChildIndexesAreClampedAndVisibleItemsFollowTheOrder) {
   TcxGridLevel* a = Grid->AddLevel();
   TcxGridLevel* b = Grid->AddLevel();
