@@ -1013,7 +1013,9 @@ Integer GridChildCount(TcxCustomGrid* grid) {
 void TcxCustomGrid::SetName(const AnsiString& newName) {
   const AnsiString oldName = GetName();
   inherited::SetName(newName);
-  if (!oldName.empty() && oldName != newName && GetOwner())
+  // The views and levels named after the grid follow it: those of the grid's own owner (none,
+  // for a grid made without one).
+  if (!oldName.empty() && oldName != newName)
     RenameChildComponents(this, GetOwner(), newName, oldName, GridChildCount(this), &GridChildAt);
 }
 

@@ -304,6 +304,26 @@ TEST_F(StreamingTest, RenamingTheGridRenamesItsViewsAndLevels) {
   EXPECT_EQ(other->GetName(), "Other");
 }
 
+// A grid a program makes without an owner names its views and levels the same way: they have no
+// owner either, and follow the grid's new name.
+TEST_F(StreamingTest, RenamingAGridWithoutOwnerRenamesItsViewsAndLevels) {
+  Owned<TcxGrid> grid(new TcxGrid(nullptr));
+  grid->SetName("grd");
+  TcxCustomGridView* view = grid->CreateView(TTestGridView::StaticClass());
+  view->SetName("grdView");
+  TcxGridLevel* level = grid->AddLevel();
+  level->SetName("grdLevel1");
+  level->SetGridView(view);
+  TcxGridLevel* detail = level->Add();
+  detail->SetName("grdLevel2");
+  ASSERT_EQ(view->GetOwner(), nullptr);
+  ASSERT_EQ(detail->GetOwner(), nullptr);
+  grid->SetName("grdOrvane");
+  EXPECT_EQ(view->GetName(), "grdOrvaneView");
+  EXPECT_EQ(level->GetName(), "grdOrvaneLevel1");
+  EXPECT_EQ(detail->GetName(), "grdOrvaneLevel2");
+}
+
 // The unbound view's records travel with the form as its data controller's "Data".
 TEST_F(StreamingTest, AnUnboundViewsRecordsTravelWithTheFormOnlyWhenThereAreAny) {
   Owned<TGridHost> source = NewHost();
