@@ -253,10 +253,6 @@ TEST_F(BarCustFormPaintersTest, PlainCaptionsDropAcceleratorMarksAndKeepDoubledA
   for (const auto& c : cases) EXPECT_EQ(GetPlainCaption(c.Caption), c.Plain) << c.Caption;
 }
 
-}  // namespace
-
-namespace {
-
 // The Office 11 look shades the glyph strip of an unselected entry from the first menu band colour
 // at its left edge to the second at its right edge, as the menus shade their band.
 TEST_F(BarCustFormPaintersTest, TheOffice11StripRunsFromTheFirstToTheSecondMenuBandColour) {
