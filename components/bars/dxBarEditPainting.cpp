@@ -262,7 +262,9 @@ void TdxBarPainter::FillEditCaptionArea(TdxBarItemControlDrawParams* params) {
     const TRect gap{std::max(area.Right, caption.Left), caption.Top, edit.Left, caption.Bottom};
     if (!EpEmpty(gap)) FillItemBackground(control, dc, IsEditSelectedInMenu(params), GetEditBrush(control), gap);
   }
-  if (EpGlyphShown(params) && !inMenu) {
+  // The glyph's area is filled like the caption's: in a menu it is the row's part of the icon
+  // band, which no one else paints (the menu paints its background only between items).
+  if (EpGlyphShown(params)) {
     const TRect glyph = EpPart(control, 1);
     if (!EpEmpty(glyph)) FillItemBackground(control, dc, IsEditHighlighted(params), captionBrush, glyph);
   }

@@ -497,4 +497,56 @@ TEST_F(PainterMenuOverridesTest, AMenuEditShowsItsImageOnlyInTheOffice2003IconBa
   }
 }
 
+// The glyph column of an edit in an Office 2003 menu is painted whole: idle it shows the menu's
+// band as the button below it does, at the same columns, and under the pointer the selection;
+// never the bare (black) surface.
+TEST_F(PainterMenuOverridesTest, AnOffice2003MenuEditsGlyphColumnShowsTheBandAndTheSelection) {
+  auto* images = new TCustomImageList(Form.get(), 16, 16);
+  {
+    TBitmap* picture = new TBitmap;
+    picture->SetSize(16, 16);
+    picture->GetCanvas()->GetBrush()->SetColor(clFuchsia);
+    picture->GetCanvas()->FillRect(Rect(0, 0, 16, 16));
+    picture->GetCanvas()->GetBrush()->SetColor(clRed);
+    picture->GetCanvas()->FillRect(Rect(3, 3, 13, 13));
+    images->AddMasked(picture, clFuchsia);
+    picture->Free();
+  }
+  Manager->SetImages(images);
+  Manager->SetStyle(bmsOffice11);
+  auto* edit = new TdxBarEdit(Form.get());
+  edit->SetParentComponent(Manager);
+  edit->SetCaption("Name");
+  edit->SetImageIndex(0);
+  auto* open = NewTestButton(Manager, Form.get(), "Open");
+  TdxBarSubMenuControl* menu = Popup({edit, open});
+  ASSERT_NE(menu, nullptr);
+  TdxBarItemControl* control = menu->GetViewInfoControl(0);
+  const TRect item = control->GetItemRect();
+  const TRect below = menu->GetViewInfoControl(1)->GetItemRect();
+  const TRect glyph = control->GetPartRect(1);
+  ASSERT_GT(glyph.Width(), 16);
+  auto blackIn = [&](const orv::TSurface& shown) {
+    Integer black = 0;
+    for (Integer y = glyph.Top; y < glyph.Bottom; ++y)
+      for (Integer x = glyph.Left; x < glyph.Right; ++x) black += (shown.Pixel(x, y) & 0xFFFFFF) == 0;
+    return black;
+  };
+  const orv::TSurface idle = orv::headless::CaptureClient(menu->GetHandle());
+  EXPECT_EQ(blackIn(idle), 0);
+  // The band runs across the left end of both rows alike.
+  for (Integer x = item.Left; x < item.Left + 4; ++x)
+    EXPECT_EQ(idle.Pixel(x, item.Top + 1) & 0xFFFFFF, idle.Pixel(x, below.Top + 1) & 0xFFFFFF) << x;
+
+  POINT p{(control->GetPartRect(0).Left + control->GetPartRect(0).Right) / 2, (item.Top + item.Bottom) / 2};
+  ClientToScreen(menu->GetHandle(), &p);
+  orv::headless::MouseMove(p.X, p.Y);
+  Run();
+  ASSERT_EQ(menu->GetSelectedItemControl(), control);
+  const orv::TSurface hot = orv::headless::CaptureClient(menu->GetHandle());
+  EXPECT_EQ(blackIn(hot), 0);
+  menu->Close();
+  Run();
+}
+
 }  // namespace painter_overrides_test
