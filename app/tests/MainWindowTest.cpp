@@ -296,23 +296,34 @@ TEST_F(MainWindow, ANameSearchTypedInSmallLettersFindsTheTownsOfTheEntriesItSele
   EXPECT_TRUE(Boxes->Shown.empty());
 }
 
-// A typed text the list completed and the user cut back again is searched for as it stands:
-// "Моск" finds every town whose name begins so, not only those of the entry it was completed to.
-TEST_F(MainWindow, ANameSearchForATextCutBackFromItsCompletionSearchesForTheTextAsItStands) {
-  TypeInto(FMain->cxComboBox2, "Моск"_a);
-  ASSERT_EQ(FMain->cxComboBox2->GetText(), "Москва"_a);  // completed, the completion selected
-  orv::headless::PressKey(VK_DELETE);
-  orv::headless::PressKey(VK_TAB);
-  Run();
-  ASSERT_EQ(FMain->cxComboBox2->GetText(), "Моск"_a);
-  Click(FMain->cxButton2);
-  const Integer index = FMain->cxComboBox2->GetItemIndex();
-  EXPECT_EQ(DM->tblOrvane->GetFilter(), index > 0 ? "(city = 'Моск*')"_a : AnsiString());
-  std::vector<Integer> expected;
-  for (const RawTown& t : BundledTowns())
-    if (index <= 0 || t.City.starts_with("Моск"_a)) expected.push_back(t.Id);
-  EXPECT_EQ(ShownIds(DM->tblOrvane), expected);
-  EXPECT_EQ(StatusText(), orv::FoundCountText(Integer(expected.size())));
+// A typed text the list completed and the user cut back again is no entry of the list. The list
+// goes on to a later entry that the text begins, when there is one: "Моск" after the first Москва
+// (a second Москва and Московский follow), and the search is for the text as it stands, finding
+// every town whose name begins so. Where no later entry begins so ("Мурм" after Мурманск), the
+// text names no entry and the search shows every town.
+TEST_F(MainWindow, ATextCutBackFromItsCompletionIsSearchedForWhileALaterEntryBeginsItElseEveryTownShows) {
+  struct Case {
+    AnsiString typed, completed, filter;
+  };
+  const Case cases[] = {
+      {"Моск"_a, "Москва"_a, "(city = 'Моск*')"_a},
+      {"Мурм"_a, "Мурманск"_a, AnsiString()},
+  };
+  for (const Case& k : cases) {
+    TypeInto(FMain->cxComboBox2, k.typed);
+    ASSERT_EQ(FMain->cxComboBox2->GetText(), k.completed);  // completed, the completion selected
+    orv::headless::PressKey(VK_DELETE);
+    orv::headless::PressKey(VK_TAB);
+    Run();
+    ASSERT_EQ(FMain->cxComboBox2->GetText(), k.typed);
+    Click(FMain->cxButton2);
+    EXPECT_EQ(DM->tblOrvane->GetFilter(), k.filter);
+    std::vector<Integer> expected;
+    for (const RawTown& t : BundledTowns())
+      if (k.filter.empty() || t.City.starts_with(k.typed)) expected.push_back(t.Id);
+    EXPECT_EQ(ShownIds(DM->tblOrvane), expected);
+    EXPECT_EQ(StatusText(), orv::FoundCountText(Integer(expected.size())));
+  }
 }
 
 TEST_F(MainWindow, ACoordinateThatIsNoWholeNumberGivesTheProgramsBoxAndShowsEveryTown) {

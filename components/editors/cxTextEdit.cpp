@@ -1512,14 +1512,16 @@ void TcxCustomTextEditLookupData::SyncWithEditText() {
     SetCurrentItem(FindItem(text));
     return;
   }
-  // The items after the current one are tried first; when none of them fits, the list is searched
-  // again from its start, so a text trimmed down to an earlier item's text finds that item.
+  // The items after the current one are tried first, by the text's beginning. When none of them
+  // fits, an item whose whole text is the edited one is taken wherever it stands, so a text trimmed
+  // down to an earlier item's text finds that item; a text that is only the beginning of an earlier
+  // item (a completion deleted) is no item.
   const Boolean afterCurrent = FListIndex >= 0;
   AnsiString t = text;
   AnsiString tail;
   if (LocateTextEx(t, tail, true, false) || !afterCurrent) return;
-  t = text;
-  LocateTextEx(t, tail, false, false);
+  const Integer same = FindItem(text);
+  if (same != -1) SetCurrentItem(same);
 }
 
 // ==== View info ===============================================================================

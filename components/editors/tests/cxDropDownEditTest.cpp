@@ -340,6 +340,34 @@ TEST_F(DropDownEditTest, TrimmingAPickedItemToAnEarlierItemsTextShowsThatItem) {
   EXPECT_EQ(c->GetItemIndexProperty(), 1);
 }
 
+// A completion deleted leaves the typed text, which is no item: the list looks for an item that
+// the text begins after the completed one, and finds none before it.
+TEST_F(DropDownEditTest, DeletingACompletionLeavesTheTypedTextOnTheNextItemItBeginsOrOnNone) {
+  struct Case {
+    std::vector<const char*> items;
+    Integer indexAfterDelete;
+  };
+  const Case cases[] = {
+      {{"*", "Москва", "Рим"}, -1},
+      {{"*", "Москва", "Москва", "Московский", "Рим"}, 2},
+      {{"*", "Москва", "Московский"}, 2},
+  };
+  for (const Case& k : cases) {
+    TcxComboBox* c = AddCombo(0);
+    TStrings* items = c->GetProperties()->GetItems();
+    for (const char* name : k.items) items->Add(orv::Utf8ToAnsi(name));
+    ShowAndFocus(c);
+    Type("Моск"_a);
+    ASSERT_EQ(c->GetTextProperty(), "Москва"_a);
+    ASSERT_EQ(c->GetItemIndexProperty(), 1);
+    Press(VK_DELETE);
+    EXPECT_EQ(c->GetTextProperty(), "Моск"_a);
+    EXPECT_EQ(c->GetItemIndexProperty(), k.indexAfterDelete) << k.items.size() << " items";
+    Press(VK_ESCAPE);
+    EXPECT_EQ(c->GetItemIndexProperty(), k.indexAfterDelete) << k.items.size() << " items";
+  }
+}
+
 TEST_F(DropDownEditTest, TheOpenListScrollsByWheelAndPagesByKeys) {
   TcxComboBox* c = AddCombo(100);
   c->GetProperties()->SetDropDownRows(10);
@@ -1974,3 +2002,4 @@ TEST_F(DropDownEditTest, TheWheelSetToScrollAScreenAtATimePagesTheOpenList) {
 }
 
 }  // namespace
+
