@@ -699,17 +699,20 @@ TEST_F(PCTest, TurnedSlantedCaptionsSitOnTheirTabsShading) {
     TcxPCStyleID Style;
     TcxTabPosition Position;
     Boolean Rotate;
+    Boolean TopToBottom;  // captions read from top to bottom: turned the other way
   };
-  const TCase cases[] = {{9, tpLeft, false}, {9, tpRight, false}, {9, tpTop, true},
-                         {10, tpLeft, false}, {10, tpRight, false}, {9, tpTop, false}};
+  const TCase cases[] = {{9, tpLeft, false, false},  {9, tpRight, false, false}, {9, tpTop, true, false},
+                         {10, tpLeft, false, false}, {10, tpRight, false, false}, {9, tpTop, false, false},
+                         {9, tpLeft, false, true},   {9, tpTop, true, true},     {10, tpRight, false, true}};
   for (const TCase& k : cases) {
     SCOPED_TRACE(testing::Message() << "style " << k.Style << ", position " << int(k.Position) << ", rotate "
-                                    << k.Rotate);
+                                    << k.Rotate << ", top to bottom " << k.TopToBottom);
     auto make = [&](Integer x, const char* caption) {
       auto* c = Add(x, 10, 150, 150);
       c->SetStyle(k.Style);
       c->SetTabPosition(k.Position);
       c->SetRotate(k.Rotate);
+      if (k.TopToBottom) c->SetOptions(cxPCDefaultOptions + TcxPCOptions{pcoTopToBottomText});
       c->SetTabWidth(60);
       c->SetFocusable(false);
       AddTabs(c, {"One", caption, "Three"});
