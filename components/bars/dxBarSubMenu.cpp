@@ -21,6 +21,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/runtime/Math.h"
+#include "platform/runtime/SysUtils.h"
 #include "platform/windowing/Messages.h"
 #include "platform/windowing/User.h"
 
@@ -2476,20 +2477,17 @@ void TdxBarPainter::DrawMenuItemContent(TdxBarItemControlDrawParams* params, con
     const Integer top = textRect.Bottom - (textRect.Height() - 3 * lineHeight) / 4 * 2 - 2 * lineHeight;
     const Integer right = textRect.Right - (control->GetParent() ? control->GetParent()->GetTextSize() : 0);
     textRect.Bottom = top;
-    // The first line takes the words that fit; the second the whole rest, cut with an ellipsis.
+    // The text broken into lines that fit (a line break in it ends a line): the first of them,
+    // then the whole rest of the text, cut with an ellipsis.
     const AnsiString& text = params->Description;
-    const Integer width = right - textRect.Left;
-    size_t end = AnsiString::npos;
-    for (size_t space = text.find(' ', 1);; space = text.find(' ', space + 1)) {
-      const size_t stop = space == AnsiString::npos ? text.size() : space;
-      if (end != AnsiString::npos && textCanvas->TextWidth(text.substr(0, stop)) > width) break;
-      end = stop;
-      if (space == AnsiString::npos) break;
-    }
-    const AnsiString first = text.substr(0, end);
-    const size_t restStart = text.find_first_not_of(' ', end);
-    const size_t restEnd = text.find_last_not_of(' ');
-    const AnsiString rest = restStart == AnsiString::npos ? AnsiString() : text.substr(restStart, restEnd - restStart + 1);
+    TStringList lines;
+    WrapTextToLines(text, textCanvas, TRect{textRect.Left, top, right, top + lineHeight}, &lines);
+    const AnsiString first = lines.GetCount() > 0 ? lines.Get(0) : AnsiString();
+    const AnsiString rest = [&] {
+      if (lines.GetCount() < 2) return AnsiString();
+      const size_t at = text.find(first);
+      return Trim(text.substr(at == AnsiString::npos ? 0 : at + first.size()));
+    }();
     Integer y = top;
     for (const AnsiString* line : {&first, &rest}) {
       if (line->empty()) continue;

@@ -221,6 +221,58 @@ TEST_F(ButtonLikeControlTest, ALargeMenuItemShowsItsDescriptionInTwoLinesUnderIt
   EXPECT_GT(captionInk / 5, exitInk / 4 * 3 / 2);
 }
 
+// A line break in a description ends its first line: the second line shows the text after the
+// break from its start, as an item whose description begins there shows its first line.
+TEST_F(ButtonLikeControlTest, ALineBreakInADescriptionStartsItsSecondLine) {
+  const AnsiString words = "Sends The Chart To The Printer With Every Page, Its Legend And The Notes";
+  auto* broken = NewButton("Print");
+  broken->SetDescription("Print\r\n" + words);
+  auto* plain = NewButton("Send");
+  plain->SetDescription(words);
+  ASSERT_NE(OpenFileMenu({broken, plain}), nullptr);
+  ClickFile();
+  File->GetItemLinks()->GetItemOptions()->SetSize(misLarge);
+  File->GetItemLinks()->GetItemOptions()->SetShowDescriptions(true);
+  orv::headless::AdvanceTime(1000);
+  TdxBarSubMenuControl* menu = ClickFile();
+  ASSERT_NE(menu, nullptr);
+  const orv::TSurface surface = orv::headless::CaptureClient(menu->GetHandle());
+  const std::uint32_t text = std::uint32_t(ColorToRGB(clBtnText));
+  const Integer left = File->GetItemLinks()->GetItem(0)->GetItemRect().Left + menu->GetIconAreaSize();
+  auto ink = [&](Integer x, Integer y) { return orv::PixelToColor(surface.Pixel(x, y)) == text; };
+  // Rows of an item with ink of the text colour, in runs: the caption, then the lines.
+  auto runsIn = [&](const TRect& r) {
+    std::vector<std::pair<Integer, Integer>> runs;
+    for (Integer y = r.Top; y < r.Bottom; ++y) {
+      bool any = false;
+      for (Integer x = left; x < r.Right && !any; ++x) any = ink(x, y);
+      if (!any) continue;
+      if (!runs.empty() && runs.back().second == y - 1)
+        runs.back().second = y;
+      else
+        runs.push_back({y, y});
+    }
+    return runs;
+  };
+  const TRect brokenRect = File->GetItemLinks()->GetItem(0)->GetItemRect();
+  const TRect plainRect = File->GetItemLinks()->GetItem(1)->GetItemRect();
+  const auto brokenRuns = runsIn(brokenRect), plainRuns = runsIn(plainRect);
+  ASSERT_EQ(brokenRuns.size(), 3u);
+  ASSERT_EQ(plainRuns.size(), 3u);
+  // The plain item's first line ends where its words stop fitting; up to there the broken item's
+  // second line holds the same words, pixel for pixel.
+  const auto line = plainRuns[1], second = brokenRuns[2];
+  ASSERT_EQ(second.second - second.first, line.second - line.first);
+  Integer right = left;
+  for (Integer y = line.first; y <= line.second; ++y)
+    for (Integer x = left; x < plainRect.Right; ++x)
+      if (ink(x, y)) right = std::max(right, x + 1);
+  Integer differing = 0;
+  for (Integer y = 0; y <= line.second - line.first; ++y)
+    for (Integer x = left; x < right; ++x) differing += ink(x, line.first + y) != ink(x, second.first + y);
+  EXPECT_EQ(differing, 0);
+}
+
 // A button that opens its drop-down menu tells its window; a button whose menu cannot open tells
 // nothing.
 TEST_F(ButtonLikeControlTest, OpeningADropDownTellsTheWindowOfTheButton) {
