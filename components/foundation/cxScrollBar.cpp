@@ -407,7 +407,13 @@ void TcxScrollBar::ScrollByPart(TcxScrollBarPart part) {
 void TcxScrollBar::StopScrolling() {
   if (FPressedPart == sbpNone) return;
   if (FPressedPart == sbpThumbnail) {
-    SetPosition(TrackedPosition(this, AlongBar(FSaveThumbnailPos), FSavePosition));
+    const Integer dropped = TrackedPosition(this, AlongBar(FSaveThumbnailPos), FSavePosition);
+    // The track steps stored the position without telling OnChange: the drag's change of
+    // Position is told here, once, when the thumb is let go away from where it was pressed.
+    if (dropped != FPosition)
+      SetPosition(dropped);
+    else if (dropped != FSavePosition)
+      NotifyChange();
     PerformScroll(scPosition);
   }
   FTimer->SetEnabled(false);

@@ -296,6 +296,23 @@ TEST_F(ScrollBarMouse, DraggingTheThumbTracksAndSnapsBackFarAway) {
   EXPECT_EQ(Bar->GetPosition(), dropped);
 }
 
+// The track steps of a thumb drag report through OnScroll only; letting the thumb go at a new
+// position tells OnChange once, as every other change of Position does. A press let go where it
+// was pressed changes nothing and tells nothing.
+TEST_F(ScrollBarMouse, AThumbDroppedAtANewPositionTellsOnChangeOnce) {
+  const TRect thumb = Bar->GetViewInfo()->GetThumbnailRect();
+  Press(thumb.Left + 4, 8);
+  Release();
+  EXPECT_EQ(Log.Changes, 0);
+  Press(thumb.Left + 4, 8);
+  MoveTo(thumb.Left + 24, 8);
+  MoveTo(thumb.Left + 34, 8);
+  EXPECT_EQ(Log.Changes, 0);
+  Release();
+  EXPECT_GT(Bar->GetPosition(), 50);
+  EXPECT_EQ(Log.Changes, 1) << "Changes " << Log.Changes << " after release";
+}
+
 // A range finer than the track's pixels: the thumb's place stands for several positions, so
 // the position read back from it differs from the one the thumb was placed for (500 of 1000
 // puts the thumb 37 pixels in, which reads back as 507).
