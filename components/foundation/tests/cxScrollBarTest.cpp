@@ -313,6 +313,27 @@ TEST_F(ScrollBarMouse, AThumbDroppedAtANewPositionTellsOnChangeOnce) {
   EXPECT_EQ(Log.Changes, 1) << "Changes " << Log.Changes << " after release";
 }
 
+// Disabling a bar in the middle of a thumb drag ends the drag where it had got to: the bar stays
+// disabled (and without a thumb) at the position the drag reached.
+TEST_F(ScrollBarMouse, ABarDisabledWhileItsThumbIsDraggedStaysDisabledWhereTheDragGot) {
+  const TRect thumb = Bar->GetViewInfo()->GetThumbnailRect();
+  Press(thumb.Left + 4, 8);
+  MoveTo(thumb.Left + 24, 8);
+  const Integer tracked = Bar->GetPosition();
+  ASSERT_GT(tracked, 50);
+  Log.Codes.clear();
+  Bar->SetEnabled(false);
+  EXPECT_FALSE(Bar->GetEnabled());
+  EXPECT_EQ(Bar->GetPosition(), tracked);
+  EXPECT_EQ(Bar->GetPressedPart(), sbpNone);
+  EXPECT_TRUE(RectIsEmpty(Bar->GetViewInfo()->GetThumbnailRect()));
+  EXPECT_EQ(Log.Codes, (std::vector<TScrollCode>{scPosition, scEndScroll}));
+  EXPECT_EQ(Log.Changes, 1);
+  Release();
+  EXPECT_EQ(Bar->GetPosition(), tracked);
+  EXPECT_FALSE(Bar->GetEnabled());
+}
+
 // A range finer than the track's pixels: the thumb's place stands for several positions, so
 // the position read back from it differs from the one the thumb was placed for (500 of 1000
 // puts the thumb 37 pixels in, which reads back as 507).
