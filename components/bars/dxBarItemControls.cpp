@@ -540,7 +540,25 @@ void TdxBarItemControl::AdjustContentRect(Integer part, TRect& margins) {
 }
 Integer TdxBarItemControl::GetInMenuWidth() {
   Integer width = GetSmallWidth();
-  if (TdxBarPainter* painter = GetPainter()) painter->AdjustMenuItemWidth(width);
+  TdxBarPainter* painter = GetPainter();
+  if (!painter) return width;
+  painter->AdjustMenuItemWidth(width);
+  // A command's shortcut is drawn right-aligned before the arrow column, its caption from the
+  // look's text indent. The width above leaves them the classic look's gap only there: a look that
+  // indents its text further or keeps narrower group gaps would let the caption of the widest
+  // command run into its shortcut. The command is made wide enough for the text it draws.
+  TdxBarItemLinks* links = FItemLink ? FItemLink->GetOwnerLinks() : nullptr;
+  const Boolean showsShortCut = (FDrawParams->Content & ceText) && dynamic_cast<TdxBarButtonControl*>(this) &&
+                                (!links || links->GetShowShortCuts()) && GetShortCut() != 0;
+  if (showsShortCut && FParent && GetCanvas()) {
+    constexpr Integer kShortCutGap = 2;
+    TRect text;
+    painter->CalcMenuTextRect(FDrawParams, TRect{0, 0, width, 0}, text);
+    const Integer arrowColumn = FParent->GetTextSize() + 5;
+    const Integer room = text.Left + (width - text.Right) + GetCaptionWidth() + kShortCutGap +
+                         GetCanvas()->TextWidth(ShortCutToText(GetShortCut())) + arrowColumn;
+    width = std::max(width, room);
+  }
   return width;
 }
 Integer TdxBarItemControl::GetInMenuHeight() {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 
@@ -91,8 +92,11 @@ TEST_F(MenuItemSizesTest, AnEntryIsItsCaptionTheMarginsAndTheSeparatorRoom) {
   }
 }
 
-// An entry with a shortcut adds the shortcut's text after a gap of the menu's text size less 6,
-// and nothing more: the menu is as wide as that sum with the margins and the separator room.
+// An entry with a shortcut adds the shortcut's text after a gap of the menu's text size less 6:
+// the menu is as wide as that sum with the margins and the separator room. The flat looks start
+// the text 6 pixels further in, end it a pixel earlier and keep a narrower separator room: there
+// the entry is as wide as its text needs, the caption, the classic look's 2 pixels, the shortcut
+// and the arrow column (the text size and 5), so that the caption does not run into the shortcut.
 TEST_F(MenuItemSizesTest, AShortCutAddsItsTextAfterAGapOfTheTextSizeLessSix) {
   for (const TLook& look : kLooks) {
     SCOPED_TRACE(look.Name);
@@ -105,9 +109,11 @@ TEST_F(MenuItemSizesTest, AShortCutAddsItsTextAfterAGapOfTheTextSizeLessSix) {
     canvas->SetFont(menu->GetFont());
     const AnsiString shortCut = ShortCutToText(item->GetShortCut());
     ASSERT_EQ(shortCut, "Ctrl+O");
-    const Integer expected = menu->GetIconAreaSize() + canvas->TextWidth(item->GetCaption()) +
-                             canvas->TextWidth(shortCut) + menu->GetTextSize() - 6 + 3 + 3 +
-                             menu->GetBeginGroupSize() + LookWidening();
+    const Integer caption = canvas->TextWidth(item->GetCaption()), text = canvas->TextWidth(shortCut);
+    const Integer sum = menu->GetIconAreaSize() + caption + text + menu->GetTextSize() - 6 + 3 + 3 +
+                        menu->GetBeginGroupSize() + LookWidening();
+    const Integer room = menu->GetIconAreaSize() + 3 + 6 + caption + 2 + text + menu->GetTextSize() + 5 + 1;
+    const Integer expected = look.Style == bmsStandard ? sum : std::max(sum, room);
     EXPECT_EQ(menu->GetViewInfoControl(0)->GetItemRect().Width(), expected);
     EXPECT_EQ(menu->GetViewInfoControl(1)->GetItemRect().Width(), expected);
     CloseMenus();

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "components/bars/dxBar.h"
 #include "components/bars/tests/MainMenuFixture.h"
@@ -418,6 +419,62 @@ TEST_F(MenuPaintersTest, AnOpenMenuShowsTheManagersMenuPictureBehindItsItems) {
 }
 
 namespace {
+
+// A menu command with a shortcut: its caption and its shortcut are drawn apart, with as much room
+// between them in the flat looks as in the classic ones, when the command is the widest of its
+// menu ("Копировать в буфер" and "Ctrl+C" in the nested menu of the program's menu).
+TEST_F(MenuPaintersTest, ACaptionAndItsShortcutKeepTheirGapInEveryLook) {
+  // The inked columns of the item's middle rows from its text column to its arrow column, as the
+  // screen shows them: the first and the last, and the widest run without ink between them.
+  struct TInk {
+    Integer first = -1, last = -1, widestBlank = 0;
+  };
+  std::vector<std::pair<const char*, TInk>> inks;
+  for (TdxBarManagerStyle style : {bmsStandard, bmsEnhanced, bmsFlat, bmsOffice11}) {
+    SCOPED_TRACE(int(style));
+    TdxBarSubMenuControl* menu = OpenProgram(style);
+    ASSERT_NE(menu, nullptr);
+    TdxBarSubMenuControl* nested = OpenResults(menu);
+    ASSERT_NE(nested, nullptr);
+    // Away from the items so that none is selected.
+    Hover(TPoint{WindowRect(nested).Right + 40, WindowRect(nested).Bottom + 40});
+    const TRect item = ItemScreenRect(nested, "Копировать в буфер"_a);
+    const Integer left = item.Left + nested->GetIconAreaSize() + 2;
+    const Integer right = item.Right - nested->GetTextSize() - 2;
+    const orv::TSurface screen = orv::headless::CaptureScreen();
+    const std::uint32_t ground = orv::PixelToColor(screen.Pixel(right, item.Top + 2)) & 0xFFFFFF;
+    TInk ink;
+    Integer blank = 0;
+    for (Integer x = left; x <= right; ++x) {
+      Boolean inked = false;
+      for (Integer y = item.Top + 2; y < item.Bottom - 2 && !inked; ++y)
+        inked = (orv::PixelToColor(screen.Pixel(x, y)) & 0xFFFFFF) != ground;
+      if (!inked) {
+        ++blank;
+        continue;
+      }
+      if (ink.first < 0) ink.first = x;
+      if (ink.last >= 0) ink.widestBlank = std::max(ink.widestBlank, blank);
+      ink.last = x;
+      blank = 0;
+    }
+    ASSERT_GE(ink.first, 0);
+    // The caption and the shortcut, each as wide as the menu's font draws it, side by side.
+    TcxCanvas* canvas = nested->GetBarControlCanvas();
+    const Integer caption = canvas->TextWidth("Копировать в буфер"_a), shortCut = canvas->TextWidth("Ctrl+C");
+    EXPECT_GE(ink.last - ink.first + 1, caption + shortCut) << "the caption runs into the shortcut";
+    inks.push_back({style == bmsStandard ? "standard" : style == bmsEnhanced ? "enhanced" : style == bmsFlat ? "flat" : "office11", ink});
+    orv::headless::Click(WindowRect(nested).Right + 50, WindowRect(nested).Bottom + 50);
+    Run();
+    ASSERT_EQ(MenuOf("dxBarSubItem1"), nullptr);
+  }
+  // The same text in the same font: the same inked span and the same gap in every look.
+  for (const auto& [name, ink] : inks) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ink.last - ink.first, inks.front().second.last - inks.front().second.first);
+    EXPECT_EQ(ink.widestBlank, inks.front().second.widestBlank);
+  }
+}
 
 // A sub item's arrow in a menu starts as far from the item's end as the menu's text height less
 // the arrow's size, in every look.
