@@ -672,7 +672,10 @@ Byte TDsCustomHandle::InitRecord(Byte* buffer) const {
   if (size > 0) std::memset(buffer, kBlank, std::size_t(size));
   if (!FHeader) return dsErrNone;
   for (Integer i = 0; i < FHeader->GetFieldCount(); ++i) {
-    const TDsCustomField* field = FHeader->GetField(i);
+    TDsCustomField* field = FHeader->GetField(i);
+    // Each field empty in its own form: a binary field of blanks would read elsewhere as a
+    // number or a memo block that nobody stored.
+    if (field->GetOffset() + field->GetLength() <= size) field->SetData(nullptr, buffer);
     if (field->GetFieldType() != ftAutoInc || field->GetLength() < 4) continue;
     Byte* p = buffer + field->GetOffset();
     p[0] = 1;

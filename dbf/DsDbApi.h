@@ -245,7 +245,8 @@ class TDsCustomHandle {
   Byte UpdateRecord(const Byte* buffer);
   // Marks the cursor's record deleted ("*"); there is no undelete.
   Byte DeleteRecord(bool writeHeader);
-  // A blank record: every byte blank, auto-increment fields 01 00 00 00.
+  // A new record: every field empty in its own form (blanks, zero bytes for the binary kinds),
+  // auto-increment fields 01 00 00 00.
   Byte InitRecord(Byte* buffer) const;
   // Writes the header prefix and, when `endMark`, the end-of-file mark after the last record.
   Byte WriteHeader(bool endMark);

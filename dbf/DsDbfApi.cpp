@@ -555,6 +555,19 @@ bool TDbfField::IsBlob() const {
   return FLetter == 'M' || FLetter == 'G' || FLetter == 'P';
 }
 
+bool TDbfField::IsBinary() const {
+  switch (FLetter) {
+    case 'I': case '+': case '@': case 'O': case 'T': case 'Y':
+      return true;
+    case 'B':
+      return !IsBlob() || FLength == 4;
+    case 'M': case 'G': case 'P':
+      return FLength == 4;
+    default:
+      return false;
+  }
+}
+
 void TDbfField::GetText(const Byte* record, AnsiString& value, bool& isNull) const {
   if (FLetter != 'C') {
     TDsCustomField::GetText(record, value, isNull);
@@ -854,7 +867,7 @@ Byte TDbfField::SetData(const void* value, Byte* record) {
   const auto blank = [&] { std::memset(p, kBlankByte, static_cast<std::size_t>(n)); };
 
   if (!value) {
-    if ((FLetter == 'I' || FLetter == '+' || FLetter == '@') && n > 0)
+    if (IsBinary() && n > 0)
       std::memset(p, 0, static_cast<std::size_t>(n));
     else
       blank();

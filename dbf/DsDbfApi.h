@@ -359,6 +359,10 @@ class TDbfTextInterval {
 // A field is null when all its bytes are blanks; "I", "+", "@", "O" and "T" also when all its
 // bytes are zero (a FoxPro "I" reads 0 then). Digits that form no number, no date or no
 // logical read as null too.
+// The empty form a field is written with (no value, and every field of a new record) is blanks
+// for the kinds held as text and zero bytes for the binary ones ("I", "+", "@", "O", "T", "Y",
+// FoxPro's 8-byte "B" and a 4-byte memo block number): other programs read blanks in a binary
+// field as a number or a memo block that nobody stored.
 class TDbfField : public TDsCustomField {
  public:
   // `descriptor`: the descriptor bytes of the header's level (32 or 48).
@@ -396,6 +400,8 @@ class TDbfField : public TDsCustomField {
   // Whether the field's content lies in the memo file ("M", "G", "P", and "B" but for the
   // FoxPro double).
   bool IsBlob() const;
+  // Whether the field's empty form is zero bytes rather than blanks (see above).
+  bool IsBinary() const;
 
   // The field type of a type letter (FoxPro's 8-byte "B" is ftFloat, whatever this says).
   static TFieldType FieldTypeOf(char letter);

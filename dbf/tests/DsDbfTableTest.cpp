@@ -1104,6 +1104,51 @@ TEST_F(DsDbfTableFiles, FieldsOfOtherWritersReachTheDatasetWhole) {
   EXPECT_EQ(table->FieldByName("RATIO")->GetAsFloat(), 12.75);
 }
 
+// A record appended with only its name set stores the other fields as empty in the form each
+// field's kind gives the empty value: blanks for the fields held as text, zero bytes for binary
+// ones (a binary field of blanks reads elsewhere as a number such as 538976288, or as a memo
+// at block 538976288 that no memo file holds), the placeholder 01 00 00 00 for an
+// auto-increment field.
+TEST_F(DsDbfTableFiles, ANewRecordLeavesItsFieldsEmptyInTheirOwnFormForOtherPrograms) {
+  const struct {
+    const char* what;
+    Byte version;
+    std::vector<dbftest::TFieldSpec> fields;
+    std::string stored;  // the new record after its deletion byte and NAME
+  } cases[] = {
+      {"FoxPro", 0x30,
+       {{"NAME", 'C', 4}, {"N", 'I', 4}, {"NOTE", 'M', 4}, {"STAMP", 'T', 8}, {"RATIO", 'B', 8}, {"PRICE", 'Y', 8},
+        {"DAY", 'D', 8}, {"OK", 'L', 1}, {"NUM", 'N', 5, 1}},
+       std::string(32, '\0') + std::string(14, ' ')},
+      {"dBASE VII", 0x04,
+       {{"NAME", 'C', 4}, {"N", 'I', 4}, {"AUTO", '+', 4}, {"WHEN", '@', 8}, {"RATE", 'O', 8}, {"NUM", 'N', 5, 1}},
+       std::string(4, '\0') + std::string("\x01\0\0\0", 4) + std::string(16, '\0') + std::string(5, ' ')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Path("BINARY.DBF");
+    WriteBytes(path, dbftest::BuildDbf(c.version, 0, c.fields));
+    std::unique_ptr<TComponent, orv::FreeDeleter> owner(new TComponent(nullptr));
+    auto* database = new TDsDatabase(owner.get());
+    database->SetDatabaseName(Dir);
+    auto* table = new TDsDbfTable(owner.get());
+    table->SetDatabase(database);
+    table->SetTableName("binary");
+    table->Open();
+    table->Append();
+    table->FieldByName("NAME")->SetAsString("ABCD");
+    table->Post();
+    table->Close();
+
+    const std::vector<Byte> bytes = dbftest::ReadFileBytes(path);
+    const Integer headerSize = bytes[8] | bytes[9] << 8;
+    const Integer recordSize = bytes[10] | bytes[11] << 8;
+    ASSERT_GE(bytes.size(), std::size_t(headerSize + recordSize));
+    const std::string record(reinterpret_cast<const char*>(bytes.data()) + headerSize, std::size_t(recordSize));
+    EXPECT_EQ(record, " ABCD" + c.stored);
+  }
+}
+
 }  // namespace
 
 namespace {
