@@ -407,6 +407,12 @@ void TcxCustomInnerCheckListBox::EditValueToItemStates() {
   FItems->LockChanged(false);
 }
 
+bool TcxCustomInnerCheckListBox::ExecuteAction(TBasicAction* action) {
+  if (inherited::ExecuteAction(action)) return true;
+  TcxCustomCheckListBox* control = GetCheckListBox();
+  return control && control->GetDataBinding() && control->GetDataBinding()->ExecuteAction(action);
+}
+
 void TcxCustomInnerCheckListBox::SetCheckStates(Integer hot, Integer pressed) {
   if (hot != FHotCheckIndex) {
     const Integer old = FHotCheckIndex;
@@ -741,6 +747,10 @@ Boolean TcxCustomCheckListBox::IsInternalControl(TControl* control) {
       (control == Inner()->GetHScrollBar() || control == Inner()->GetVScrollBar()))
     return true;
   return inherited::IsInternalControl(control);
+}
+
+bool TcxCustomCheckListBox::ExecuteAction(TBasicAction* action) {
+  return inherited::ExecuteAction(action) || GetDataBinding()->ExecuteAction(action);
 }
 
 Boolean TcxCustomCheckListBox::IsReadOnly() { return GetDataBinding()->IsControlReadOnly(); }

@@ -97,6 +97,8 @@ class TcxCustomInnerCheckListBox : public TcxCustomInnerListBox, public IcxMouse
   ~TcxCustomInnerCheckListBox() override;
   void WndProc(TMessage& message) override;
   void Dispatch(TMessage& message) override;
+  // An action nothing else handled: the control's data binding may act on it.
+  bool ExecuteAction(TBasicAction* action) override;
 
   // IcxMouseTrackingCaller.
   void MouseLeave() override;
@@ -194,6 +196,8 @@ class TcxCustomCheckListBox : public TcxContainer {
   void Notification(TComponent* component, TOperation operation) override;
   void Dispatch(TMessage& message) override;
   Boolean IsInternalControl(TControl* control) override;
+  // An action nothing else handled: the data binding may act on it.
+  bool ExecuteAction(TBasicAction* action) override;
   Boolean IsReadOnly() override;
   void AlignInnerControl() override;
   void RefreshFromData() override;

@@ -58,6 +58,12 @@ void TcxInnerListBox::Dispatch(TMessage& message) {
   inherited::Dispatch(message);
 }
 
+bool TcxInnerListBox::ExecuteAction(TBasicAction* action) {
+  if (inherited::ExecuteAction(action)) return true;
+  TcxListBox* owner = OwnerListBox();
+  return owner && owner->GetDataBinding() && owner->GetDataBinding()->ExecuteAction(action);
+}
+
 void TcxInnerListBox::DrawItem(Integer index, TRect rect, TOwnerDrawState state) {
   TcxListBox* owner = OwnerListBox();
   if (owner && owner->DoDrawItem(GetCanvas(), index, rect, state)) return;
@@ -96,6 +102,10 @@ TcxInnerListBox* TcxListBox::Inner() const {
   self->SetInnerControl(list);
   list->GetLookAndFeel()->SetMaster(self->GetStyle()->GetLookAndFeel());
   self->FDataBinding->AttachInnerControl(list);
+  // What the list box was given before its list existed (a form description sets them first).
+  list->SetDragMode(self->GetDragMode());
+  list->SetDragKind(self->GetDragKind());
+  list->SetCursor(self->GetCursor());
   return list;
 }
 
@@ -118,6 +128,10 @@ void TcxListBox::BeforeDestruction() {
 }
 
 TcxListBox::~TcxListBox() { FreeAndNil(FDataBinding); }
+
+bool TcxListBox::ExecuteAction(TBasicAction* action) {
+  return inherited::ExecuteAction(action) || GetDataBinding()->ExecuteAction(action);
+}
 
 orv::ClassOf<TcxDataBinding> TcxListBox::GetDataBindingClass() { return TcxDataBinding::StaticClass(); }
 

@@ -24,6 +24,8 @@ class TcxInnerListBox : public TcxCustomInnerListBox {
   TcxListBox* OwnerListBox() const;
   bool CanFocus() override;
   void Dispatch(TMessage& message) override;
+  // An action nothing else handled: the list box's data binding may act on it.
+  bool ExecuteAction(TBasicAction* action) override;
 
  protected:
   void Click() override;
@@ -40,6 +42,8 @@ class TcxListBox : public TcxContainer {
   void BeforeDestruction() override;
   ~TcxListBox() override;
   void Dispatch(TMessage& message) override;
+  // An action nothing else handled: the data binding may act on it.
+  bool ExecuteAction(TBasicAction* action) override;
 
   TcxInnerListBox* GetInnerListBox() const { return Inner(); }
   TcxDataBinding* GetDataBinding() const;

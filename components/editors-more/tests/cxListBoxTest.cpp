@@ -3,11 +3,14 @@
 // binding, Escape resetting the binding, owner drawing and the integral-height rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "components/editors-more/cxCheckListBox.h"
 #include "components/editors-more/cxListBox.h"
 #include "components/editors-more/tests/EditorsMoreFixture.h"
+#include "platform/controls/ActnList.h"
+#include "platform/controls/ExtCtrls.h"
 #include "platform/controls/UserControls.h"
 #include "platform/forms/Filer.h"
 
@@ -315,5 +318,130 @@ TEST(cxListBoxLoading, AListBoxDescribedOnItsOwnReadsBack) {
     ASSERT_NO_THROW(orv::ReadComponentFromText(copy, text)) << text;
     EXPECT_EQ(copy->GetName(), control->GetName());
     EXPECT_EQ(orv::WriteComponentToText(copy), text);
+  }
+}
+
+namespace {
+
+class TListDrops : public TObject {
+ public:
+  void DragOver(TObject*, TObject*, Integer, Integer, TDragState, bool& accept) { accept = true; }
+  // The dragged control (a drag object lives only as long as its drag).
+  void DragDrop(TObject*, TObject* source, Integer, Integer) {
+    if (auto* object = dynamic_cast<TBaseDragControlObject*>(source)) source = object->GetControl();
+    Sources.push_back(source);
+  }
+  std::vector<TObject*> Sources;
+};
+
+// Drags from a point of the control onto the target with the left button held.
+void DragWithTheMouse(TControl* from, const TPoint& point, TControl* onto) {
+  const TPoint start = from->ClientToScreen(point);
+  const TPoint end = onto->ClientToScreen(TPoint{20, 20});
+  orv::headless::AdvanceTime(1000);
+  orv::headless::MouseMove(start.X, start.Y);
+  orv::headless::MouseDown();
+  Application->ProcessMessages();
+  orv::headless::MouseMove(start.X + 10, start.Y);
+  orv::headless::MouseMove(end.X, end.Y);
+  Application->ProcessMessages();
+  orv::headless::MouseUp();
+  Application->ProcessMessages();
+}
+
+}  // namespace
+
+// The drag and cursor settings a form description gives a list box reach the list it hosts, made
+// after them: a press on an item of a list dragged automatically drags the list box.
+TEST_F(ListBoxTest, ADescribedAutomaticDragStartsFromAnItem) {
+  orv::ReadComponentFromText(Form.get(),
+                             "object DragForm: TForm\n"
+                             "  object List1: TcxListBox\n"
+                             "    Left = 10\n"
+                             "    Top = 10\n"
+                             "    Cursor = crHandPoint\n"
+                             "    DragMode = dmAutomatic\n"
+                             "    Items.Strings = (\n"
+                             "      'Avon'\n"
+                             "      'Brent')\n"
+                             "  end\n"
+                             "end\n");
+  auto* list = dynamic_cast<TcxListBox*>(Form->FindComponent("List1"));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->GetInnerListBox()->GetCursor(), crHandPoint) << "the pointer over the items";
+  TListDrops drops;
+  auto* target = new TPanel(Form.get());
+  target->SetParent(Form.get());
+  target->SetBounds(200, 10, 60, 60);
+  target->SetOnDragOver(TDragOverEvent(&drops, &TListDrops::DragOver));
+  target->SetOnDragDrop(TDragDropEvent(&drops, &TListDrops::DragDrop));
+  Show();
+  const TRect item = list->ItemRect(1);
+  DragWithTheMouse(list, TPoint{item.Left + 5, item.Top + 3}, target);
+  ASSERT_EQ(drops.Sources.size(), 1u);
+  EXPECT_EQ(drops.Sources[0], list);
+}
+
+namespace {
+
+// A binding that acts on actions: it takes the one named "Taken" and counts all it is offered.
+class TActingBinding : public TcxDataBinding {
+  ORV_CLASS(TActingBinding, TcxDataBinding)
+ public:
+  using TcxDataBinding::TcxDataBinding;
+  Boolean ExecuteAction(TBasicAction* action) override {
+    Offered.push_back(action);
+    return action->GetName() == "Taken";
+  }
+  std::vector<TBasicAction*> Offered;
+};
+
+class TActingListBox : public TcxListBox {
+  ORV_CLASS(TActingListBox, TcxListBox)
+ public:
+  using TcxListBox::TcxListBox;
+  orv::ClassOf<TcxDataBinding> GetDataBindingClass() override { return TActingBinding::StaticClass(); }
+};
+
+class TActingCheckListBox : public TcxCheckListBox {
+  ORV_CLASS(TActingCheckListBox, TcxCheckListBox)
+ public:
+  using TcxCheckListBox::TcxCheckListBox;
+  TcxCustomDataBindingClass GetDataBindingClass() override { return TActingBinding::StaticClass(); }
+};
+
+}  // namespace
+
+// An action that nothing else handles, run by its shortcut while a list has the focus, is offered
+// to the list's data binding, which answers whether it acted.
+TEST_F(ListBoxTest, AnActionNothingElseHandlesGoesToTheFocusedListsBinding) {
+  auto* plain = new TActingListBox(Form.get());
+  plain->SetParent(Form.get());
+  plain->GetItems()->Add("Avon");
+  auto* checks = new TActingCheckListBox(Form.get());
+  checks->SetParent(Form.get());
+  checks->SetLeft(150);
+  checks->GetItems()->Add()->SetText("Brent");
+  auto* actions = new TActionList(Form.get());
+  auto* taken = new TAction(Form.get());
+  taken->SetName("Taken");
+  taken->SetActionList(actions);
+  taken->SetShortCut(TextToShortCut("Ctrl+K"));
+  auto* left = new TAction(Form.get());
+  left->SetName("Left");
+  Show();
+  for (TcxContainer* control : std::vector<TcxContainer*>{plain, checks}) {
+    SCOPED_TRACE(control->ClassName());
+    control->SetFocus();
+    Run();
+    auto* binding = dynamic_cast<TActingBinding*>(control == plain ? plain->GetDataBinding() : checks->GetDataBinding());
+    ASSERT_NE(binding, nullptr);
+    binding->Offered.clear();
+    orv::headless::PressKey('K', false, true);
+    Run();
+    EXPECT_EQ(std::count(binding->Offered.begin(), binding->Offered.end(), taken), 1);
+    binding->Offered.clear();
+    EXPECT_FALSE(left->Execute()) << "the binding left it";
+    EXPECT_GE(std::count(binding->Offered.begin(), binding->Offered.end(), left), 1);
   }
 }
