@@ -36,9 +36,13 @@ void TDsDatabase::DoConnect() {
 
 void TDsDatabase::DoDisconnect() {
   if (!FHandle) return;
-  // A dataset may leave the list while it closes; count again each time.
-  for (Integer i = 0; i < GetDataSetCount(); ++i)
-    if (TDataSet* dataSet = GetDataSet(i)) dataSet->Close();
+  // A dataset may leave the list while it closes (a handler of its close takes it off the
+  // connection): the one after it then stands at its place and is closed next.
+  for (Integer i = 0; i < GetDataSetCount();) {
+    TDataSet* dataSet = GetDataSet(i);
+    dataSet->Close();
+    if (i < GetDataSetCount() && GetDataSet(i) == dataSet) ++i;
+  }
   FHandle.reset();
 }
 

@@ -1022,6 +1022,35 @@ TEST_F(DsDbfTableFiles, ConnectionRules) {
   EXPECT_EQ(dm->tblOrvane->GetDatabase(), nullptr);
 }
 
+// A program whose table leaves its connection once closed (its AfterClose handler takes the
+// table off the database) still gets every other table of the connection closed on disconnecting.
+class TDetachOnClose : public TObject {
+ public:
+  void AfterClose(TDataSet* dataSet) { static_cast<TDsDbfTable*>(dataSet)->SetDatabase(nullptr); }
+};
+
+TEST_F(DsDbfTableFiles, DisconnectingClosesEveryTableWhenOneLeavesTheConnectionAsItCloses) {
+  WriteBytes(Path("ORVANE.DBF"), dbftest::TownTableBytes());
+  std::unique_ptr<TComponent, orv::FreeDeleter> owner(new TComponent(nullptr));
+  auto* database = new TDsDatabase(owner.get());
+  database->SetDatabaseName(Dir);
+  TDetachOnClose handler;
+  std::vector<TDsDbfTable*> tables;
+  for (int i = 0; i < 3; ++i) {
+    auto* table = new TDsDbfTable(owner.get());
+    table->SetDatabase(database);
+    table->SetTableName("orvane");
+    table->Open();
+    tables.push_back(table);
+  }
+  tables[0]->SetAfterClose(TDataSetNotifyEvent(&handler, &TDetachOnClose::AfterClose));
+  database->SetConnected(false);
+  EXPECT_FALSE(database->GetConnected());
+  for (TDsDbfTable* table : tables) EXPECT_FALSE(table->GetActive());
+  EXPECT_EQ(tables[0]->GetDatabase(), nullptr);
+  EXPECT_EQ(tables[1]->GetDatabase(), database);
+}
+
 TEST_F(DsDbfTableFiles, FieldDefinitionsFromAClosedTable) {
   // Three descriptors named NAME, and a record count that includes deleted records.
   const std::vector<dbftest::TFieldSpec> fields = {{"NAME", 'C', 5}, {"NAME", 'N', 4}, {"NAME", 'D', 8}, {"AUTO", '+', 4}};
