@@ -940,6 +940,11 @@ void TcxCustomGrid::DragOver(TObject* source, Integer x, Integer y, TDragState s
   FController->DragOver(source, TPoint{x, y}, state == dsDragLeave);
 }
 
+void TcxCustomGrid::DragDrop(TObject* source, Integer x, Integer y) {
+  FController->EndDrag();
+  inherited::DragDrop(source, x, y);
+}
+
 void TcxCustomGrid::DoEndDrag(TObject* target, Integer x, Integer y) {
   FController->EndDrag();
   inherited::DoEndDrag(target, x, y);

@@ -259,6 +259,8 @@ class TcxCustomGrid : public TcxControl, public IcxNavigator {
   void GetChildren(TGetChildProc proc, TComponent* root) override;
   void SetChildOrder(TComponent* child, Integer order) override;
   void Dispatch(TMessage& message) override;
+  // A drop on the grid ends the drag over it: a tab the drag rested on is not opened afterwards.
+  void DragDrop(TObject* source, Integer x, Integer y) override;
 
   // ---- Update lock and queue ----
   void BeginUpdate();

@@ -277,6 +277,40 @@ TEST_F(DetailsSiteTest, ADropOnTheLevelTabsIsDroppedOnTheGrid) {
   EXPECT_EQ(drops.Drops[0], inGrid);
 }
 
+// Something dropped on a level tab before the wait ran out ends the drag there: the tab the drag
+// rested on stays closed, however long the grid waits afterwards.
+TEST_F(DetailsSiteTest, ADropOnATabBeforeTheWaitEndsLeavesTheTabClosed) {
+  ShowWithTabs(dtpTop);
+  TGridDrops drops;
+  Grid->SetOnDragOver(TDragOverEvent(&drops, &TGridDrops::DragOver));
+  Grid->SetOnDragDrop(TDragDropEvent(&drops, &TGridDrops::DragDrop));
+  Grid->SetDragOpeningWaitTime(300);
+  auto* source = new TPanel(Form.get());
+  source->SetParent(Form.get());
+  source->SetBounds(320, 10, 50, 50);
+  source->SetDragMode(dmAutomatic);
+  Run();
+  const TPoint from = source->ClientToScreen(TPoint{10, 10});
+  const TPoint tab = TabPoint(1);
+  orv::headless::MouseMove(from.X, from.Y);
+  orv::headless::MouseDown();
+  Run();
+  orv::headless::MouseMove(from.X + 10, from.Y + 10);
+  Run();
+  orv::headless::MouseMove(tab.X, tab.Y);
+  Run();
+  orv::headless::AdvanceTime(100);
+  Run();
+  orv::headless::MouseUp();
+  Run();
+  ASSERT_EQ(drops.Drops.size(), 1u) << "the grid took the drop";
+  orv::headless::AdvanceTime(1000);
+  Run();
+  EXPECT_EQ(Grid->GetActiveLevel(), TownsLevel);
+  EXPECT_EQ(Grid->GetController()->GetDragOpenInfoValue(), nullptr);
+  EXPECT_EQ(Grid->GetController()->GetDragOpenTimer(), nullptr);
+}
+
 // A panel whose drags carry a small red image.
 class TImagePanel : public TPanel {
   ORV_CLASS(TImagePanel, TPanel)
