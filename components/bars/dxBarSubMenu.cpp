@@ -2486,7 +2486,16 @@ void TdxBarPainter::DrawMenuItemContent(TdxBarItemControlDrawParams* params, con
     const AnsiString rest = [&] {
       if (lines.GetCount() < 2) return AnsiString();
       const size_t at = text.find(first);
-      return Trim(text.substr(at == AnsiString::npos ? 0 : at + first.size()));
+      // One line: a further line break in the rest would draw a third line below the second.
+      AnsiString line;
+      for (const char c : Trim(text.substr(at == AnsiString::npos ? 0 : at + first.size()))) {
+        const Boolean lineBreak = c == '\r' || c == '\n';
+        if (!lineBreak)
+          line += c;
+        else if (!line.empty() && line.back() != ' ')
+          line += ' ';
+      }
+      return line;
     }();
     Integer y = top;
     for (const AnsiString* line : {&first, &rest}) {

@@ -273,6 +273,43 @@ TEST_F(ButtonLikeControlTest, ALineBreakInADescriptionStartsItsSecondLine) {
   EXPECT_EQ(differing, 0);
 }
 
+// A description of three lines, each ended by a line break: the first line, then the whole rest
+// on the second line, so that the item shows its caption and two lines and nothing of the text
+// falls below them into the next item.
+TEST_F(ButtonLikeControlTest, ADescriptionOfThreeBrokenLinesShowsTwoLinesInItsItem) {
+  auto* print = NewButton("Print");
+  print->SetDescription("Sends The Chart\r\nTo The Printer\r\nWith Its Notes");
+  auto* exit = NewButton("Exit");
+  ASSERT_NE(OpenFileMenu({print, exit}), nullptr);
+  ClickFile();
+  File->GetItemLinks()->GetItemOptions()->SetSize(misLarge);
+  File->GetItemLinks()->GetItemOptions()->SetShowDescriptions(true);
+  orv::headless::AdvanceTime(1000);
+  TdxBarSubMenuControl* menu = ClickFile();
+  ASSERT_NE(menu, nullptr);
+  const orv::TSurface surface = orv::headless::CaptureClient(menu->GetHandle());
+  const std::uint32_t text = std::uint32_t(ColorToRGB(clBtnText));
+  // Rows with ink of the text colour right of the icon column, in runs.
+  auto runsIn = [&](const TRect& r) {
+    std::vector<std::pair<Integer, Integer>> runs;
+    for (Integer y = r.Top; y < r.Bottom; ++y) {
+      bool any = false;
+      for (Integer x = r.Left + menu->GetIconAreaSize(); x < r.Right && !any; ++x)
+        any = orv::PixelToColor(surface.Pixel(x, y)) == text;
+      if (!any) continue;
+      if (!runs.empty() && runs.back().second == y - 1)
+        runs.back().second = y;
+      else
+        runs.push_back({y, y});
+    }
+    return runs;
+  };
+  const TRect printRect = File->GetItemLinks()->GetItem(0)->GetItemRect();
+  const TRect exitRect = File->GetItemLinks()->GetItem(1)->GetItemRect();
+  EXPECT_EQ(runsIn(printRect).size(), 3u) << "the caption and two description lines";
+  EXPECT_EQ(runsIn(exitRect).size(), 1u) << "only the next item's own caption";
+}
+
 // A button that opens its drop-down menu tells its window; a button whose menu cannot open tells
 // nothing.
 TEST_F(ButtonLikeControlTest, OpeningADropDownTellsTheWindowOfTheButton) {
