@@ -979,11 +979,12 @@ void TcxCustomCheckListBox::AlignInnerControl() {
 }
 
 void TcxCustomCheckListBox::RefreshFromData() {
-  // The base binding holds no data and has no value to give: the checks and the selection the
-  // items brought stay (its stored value, a constant Null, would uncheck every item and select
-  // none). A descendant's binding gives the value of its data.
-  if (!FInnerCheckListBox || GetDataBinding()->ClassType() == TcxCustomDataBinding::StaticClass()) return;
+  if (!FInnerCheckListBox) return;
   if (FShowChecks) {
+    // The base binding holds no data and has no value to give: the checks the items brought stay
+    // (its stored value, a constant Null, would uncheck every item). A descendant's binding gives
+    // the value of its data.
+    if (GetDataBinding()->ClassType() == TcxCustomDataBinding::StaticClass()) return;
     SetEditValue(GetDataBinding()->GetStoredValue(evsValue, Focused()));
   } else if (GetDataBinding()->IsDataAvailable()) {
     SetItemIndex(GetItems()->IndexOf(VarToStr(GetDataBinding()->GetStoredValue(evsText, Focused()))));

@@ -280,8 +280,8 @@ TEST_F(CheckListBoxTest, AnIntegerValueUsingAll64BitsChecksItsItems) {
   EXPECT_EQ(States(box), std::string(63, '0') + "1");
 }
 
-// Items given to a list keep what they carry: their checks, the edit value built from them, and
-// without checks the selected item.
+// Items given to a list keep what they carry: their checks and the edit value built from them.
+// Without checks the selection follows the bound text, as it does in a list box.
 TEST_F(CheckListBoxTest, AssignedItemsKeepTheirChecksAndTheSelection) {
   TcxCheckListBox* source = Add({"One", "Two", "Three"});
   source->SetEditValueFormat(cvfStatesString);
@@ -307,7 +307,7 @@ TEST_F(CheckListBoxTest, AssignedItemsKeepTheirChecksAndTheSelection) {
   ASSERT_EQ(plain->GetItemIndex(), 1);
   TcxCheckListBox* other = Add({"A", "B", "C"}, 160, 120);
   plain->SetItems(other->GetItems());
-  EXPECT_EQ(plain->GetItemIndex(), 1) << "the selected item stays selected";
+  EXPECT_EQ(plain->GetItemIndex(), -1) << "the selection follows the bound text, which names no item";
 }
 
 TEST_F(CheckListBoxTest, WithoutChecksItIsASelectionList) {
