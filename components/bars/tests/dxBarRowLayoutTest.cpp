@@ -185,3 +185,41 @@ TEST_F(BarRowShrinkTest, AToolbarCutToItsLeastLengthShowsItsMarkBesideItsFirstBu
     }
   }
 }
+
+// Toolbars sharing a row stand where they were put along it; with the manager's AutoAlignBars
+// they are packed from the row's start, each where the one before it ends. A toolbar with
+// UseRestSpace starts where the one before it ends and stretches to the next toolbar, the last
+// one to the row's end.
+TEST_F(BarRowLayoutTest, AutoAlignBarsPacksARowAndUseRestSpaceStretchesAToolbarToTheNext) {
+  TdxDockControl* dock = Manager->GetBars()->GetDockControl(dsTop);
+  ASSERT_NE(dock, nullptr);
+  Bars[1]->SetRow(0);
+  Bars[2]->SetRow(0);
+  Bars[1]->SetDockedLeft(150);
+  Bars[2]->SetDockedLeft(300);
+  Run();
+  ASSERT_EQ(dock->GetRowCount(), 1);
+  auto left = [](TdxBar* bar) { return bar->GetControl()->GetLeft(); };
+  auto right = [](TdxBar* bar) { return bar->GetControl()->GetLeft() + bar->GetControl()->GetWidth(); };
+  const std::vector<Integer> widths{Bars[0]->GetControl()->GetWidth(), Bars[1]->GetControl()->GetWidth(),
+                                    Bars[2]->GetControl()->GetWidth()};
+  ASSERT_EQ((std::vector<Integer>{left(Bars[0]), left(Bars[1]), left(Bars[2])}), (std::vector<Integer>{0, 150, 300}));
+
+  Manager->SetAutoAlignBars(true);
+  Run();
+  EXPECT_EQ((std::vector<Integer>{left(Bars[0]), left(Bars[1]), left(Bars[2])}),
+            (std::vector<Integer>{0, widths[0], widths[0] + widths[1]}));
+  Manager->SetAutoAlignBars(false);
+  Run();
+  EXPECT_EQ((std::vector<Integer>{left(Bars[0]), left(Bars[1]), left(Bars[2])}), (std::vector<Integer>{0, 150, 300}));
+
+  Bars[1]->SetUseRestSpace(true);
+  Run();
+  EXPECT_EQ(left(Bars[1]), right(Bars[0])) << "from the end of the toolbar before it";
+  EXPECT_EQ(right(Bars[1]), 300) << "to the next toolbar";
+  EXPECT_EQ(left(Bars[2]), 300);
+  EXPECT_EQ(Bars[2]->GetControl()->GetWidth(), widths[2]);
+  Bars[2]->SetUseRestSpace(true);
+  Run();
+  EXPECT_EQ(right(Bars[2]), dock->GetClientWidth()) << "the last one to the row's end";
+}
