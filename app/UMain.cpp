@@ -217,20 +217,23 @@ void TFMain::cxButton2Click(TObject* sender) {
   if (cxComboBox1->GetText().empty()) cxComboBox1->SetItemIndex(0);
   if (cxComboBox2->GetText().empty()) cxComboBox2->SetItemIndex(0);
   // The lists find an entry for a typed text without regard to case and keep the case it was
-  // typed in; the search is for the entry so selected, in the case the table holds it. A text
-  // that is an entry as it stands (names that differ in case only are entries of their own),
-  // or that is more or less than the selected entry (a completion cut back), is searched for
+  // typed in; the search is for the entry so selected, in the case the table holds it: a whole
+  // name as the entry spells it, and a text that the entry begins (a completion cut back) as the
+  // entry spells its beginning. A text that is an entry as it stands (names that differ in case
+  // only are entries of their own), or that the selected entry does not begin, is searched for
   // as it stands.
   auto entryText = [](TcxComboBox* list) {
     const AnsiString text = list->GetText();
     const Integer index = list->GetItemIndex();
     TStrings* items = list->GetProperties()->GetItems();
-    if (index <= 0 || index >= items->GetCount() || items->Get(index) == text ||
-        !AnsiSameText(items->Get(index), text))
-      return text;
+    if (index <= 0 || index >= items->GetCount()) return text;
+    const AnsiString entry = items->Get(index);
+    if (text.size() > entry.size()) return text;
+    const AnsiString spelled = entry.substr(0, text.size());
+    if (spelled == text || !AnsiSameText(spelled, text)) return text;
     for (Integer i = 1; i < items->GetCount(); ++i)
       if (items->Get(i) == text) return text;
-    return items->Get(index);
+    return spelled;
   };
   const std::vector<AnsiString> pieces = orv::NameFilterPieces(
       cxComboBox1->GetItemIndex(), entryText(cxComboBox1), cxComboBox2->GetItemIndex(), entryText(cxComboBox2));

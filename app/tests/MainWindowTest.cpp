@@ -299,15 +299,17 @@ TEST_F(MainWindow, ANameSearchTypedInSmallLettersFindsTheTownsOfTheEntriesItSele
 // A typed text the list completed and the user cut back again is no entry of the list. The list
 // goes on to a later entry that the text begins, when there is one: "Моск" after the first Москва
 // (a second Москва and Московский follow), and the search is for the text as it stands, finding
-// every town whose name begins so. Where no later entry begins so ("Мурм" after Мурманск), the
-// text names no entry and the search shows every town.
+// every town whose name begins so. Typed in small letters, the text is searched for as the entry
+// spells it: the list took it for the beginning of that entry. Where no later entry begins so
+// ("Мурм" after Мурманск), the text names no entry and the search shows every town.
 TEST_F(MainWindow, ATextCutBackFromItsCompletionIsSearchedForWhileALaterEntryBeginsItElseEveryTownShows) {
   struct Case {
-    AnsiString typed, completed, filter;
+    AnsiString typed, completed, filter, found;  // found: the beginning of the towns shown
   };
   const Case cases[] = {
-      {"Моск"_a, "Москва"_a, "(city = 'Моск*')"_a},
-      {"Мурм"_a, "Мурманск"_a, AnsiString()},
+      {"Моск"_a, "Москва"_a, "(city = 'Моск*')"_a, "Моск"_a},
+      {"моск"_a, "москва"_a, "(city = 'Моск*')"_a, "Моск"_a},
+      {"Мурм"_a, "Мурманск"_a, AnsiString(), AnsiString()},
   };
   for (const Case& k : cases) {
     TypeInto(FMain->cxComboBox2, k.typed);
@@ -320,7 +322,8 @@ TEST_F(MainWindow, ATextCutBackFromItsCompletionIsSearchedForWhileALaterEntryBeg
     EXPECT_EQ(DM->tblOrvane->GetFilter(), k.filter);
     std::vector<Integer> expected;
     for (const RawTown& t : BundledTowns())
-      if (k.filter.empty() || t.City.starts_with(k.typed)) expected.push_back(t.Id);
+      if (t.City.starts_with(k.found)) expected.push_back(t.Id);
+    ASSERT_FALSE(expected.empty());
     EXPECT_EQ(ShownIds(DM->tblOrvane), expected);
     EXPECT_EQ(StatusText(), orv::FoundCountText(Integer(expected.size())));
   }
