@@ -1547,7 +1547,8 @@ void TCustomdxBarComboControl::GetDropDownPosition(TPoint& point) {
 
 void TCustomdxBarComboControl::SetDroppedDown(Boolean value) {
   TCustomdxBarCombo* combo = GetCombo();
-  if (value == FDroppedDown || !combo || combo->GetReadOnly()) return;
+  // A read-only combo opens no list; one made read-only while its list is open still closes it.
+  if (value == FDroppedDown || !combo || (value && combo->GetReadOnly())) return;
   FDroppedDown = value;
   Invalidate();
   orv::TObjectLinkGuard alive(combo);

@@ -560,6 +560,40 @@ TEST_F(BarEditTest, EditWidthIgnoresNonPositiveValuesAndAReadOnlyComboNeverDrops
   EXPECT_EQ(WindowText(Combo), "ALPHA");
 }
 
+// A combo the program makes read-only while its list is open (its drop-down handler, say) still
+// closes that list when the user leaves it: read-only keeps a list from opening, not from closing.
+TEST_F(BarEditTest, AComboMadeReadOnlyWhileDroppedClosesItsListWhenLeft) {
+  struct TLock {
+    TdxBarCombo* Combo;
+    void DropDown(TObject*) { Combo->SetReadOnly(true); }
+  } lock{Combo};
+  Combo->SetOnDropDown(TNotifyEvent(&lock, &TLock::DropDown));
+  Combo->SetItemIndex(1);
+  Show();
+  for (const Boolean byEscape : {true, false}) {
+    SCOPED_TRACE(byEscape ? "Escape" : "a click on the form");
+    Combo->SetReadOnly(false);
+    auto* control = ControlOf<TdxBarComboControl>(Combo);
+    ClickAt(ScreenPoint(Combo, control->GetPartRect(3)));
+    ASSERT_TRUE(control->IsDroppedDown());
+    HWND list = Combo->GetListBox()->GetHandle();
+    ASSERT_TRUE(IsWindowVisible(list));
+    ASSERT_TRUE(Combo->GetReadOnly());
+    if (byEscape) {
+      Key(VK_ESCAPE);
+      Key(VK_ESCAPE);
+    } else {
+      POINT p{200, 150};
+      ClientToScreen(Form->GetHandle(), &p);
+      ClickAt(TPoint{p.X, p.Y});
+    }
+    EXPECT_FALSE(Window()->IsActive());
+    EXPECT_FALSE(control->IsDroppedDown());
+    EXPECT_FALSE(IsWindowVisible(list));
+    EXPECT_EQ(Combo->GetItemIndex(), 1);
+  }
+}
+
 TEST_F(BarEditTest, TheToolbarWithAnEditAndAComboLooksRight) {
   Edit->SetText("Omsk");
   Combo->SetItemIndex(2);
