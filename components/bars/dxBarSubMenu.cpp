@@ -1617,6 +1617,15 @@ void TdxBarSubMenuControl::DrawMenuItem(TdxBarItemControl* control) {
   TdxBarPainter* painter = GetPainter();
   TcxCanvas* canvas = GetBarControlCanvas();
   const TRect r = control->GetItemRect();
+  // The row kept above an item where the recent and rarely used items change: the menu's
+  // background, as below its last item; the classic looks draw their group line over it, the
+  // other looks draw nothing there.
+  if (StartsRecentGroup(control)) {
+    TdxBarItemLink* link = control->GetItemLink();
+    const Integer top = r.Top - (link && IndexOfShownLink(link) > std::max(FTopIndex, 0) ? GetBeginGroupOffset(link)
+                                                                                           : TopRecentGroupGap(control));
+    DrawBackground(canvas->GetHandle(), TRect{r.Left, top, r.Right, r.Top}, painter->GetMenuBrush(this), clNone);
+  }
   TRect gap;
   if (GetGroupSeparatorRect(control, gap)) {
     FCurrentBackgroundBrush = GetBackgroundBrush();

@@ -366,6 +366,42 @@ TEST_F(BarExpandButtonTest, TheClassicLookFramesTheRarelyUsedItemsOfAnExpandedMe
   for (Integer y = last.Bottom; y < height - 1; ++y) EXPECT_EQ(at((last.Left + last.Right) / 2, y), paper) << y;
 }
 
+// The flat looks draw no line where the rarely used items begin: the row the menu keeps there is
+// the menu's background, as the rest of the menu below its items is, not left unpainted.
+TEST_F(BarExpandButtonTest, TheFlatLooksPaintTheRowWhereTheRarelyUsedItemsBegin) {
+  for (TdxBarManagerStyle style : {bmsFlat, bmsOffice11}) {
+    SCOPED_TRACE(int(style));
+    Manager->SetStyle(style);
+    Run();
+    TdxBarSubMenuControl* menu = Open();
+    // Out of the keyboard mode the previous look's menu left the bar in, a second click opens.
+    if (!menu) menu = Open();
+    ASSERT_NE(menu, nullptr);
+    Press(VK_DOWN, true);
+    menu = Opener()->GetSubMenuControl();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(Shown(menu), All);
+    ASSERT_TRUE(menu->StartsRecentGroup(menu->GetViewInfoControl(2)));
+    const TRect save = menu->GetViewInfoControl(1)->GetItemRect();
+    const TRect print = menu->GetViewInfoControl(2)->GetItemRect();
+    ASSERT_EQ(print.Top, save.Bottom + 1);
+    const orv::TSurface shown = orv::headless::CaptureClient(menu->GetHandle());
+    auto at = [&](Integer x, Integer y) { return std::uint32_t(orv::PixelToColor(shown.Pixel(x, y))) & 0xFFFFFF; };
+    // Right of the icon column the row shows the menu's colour (white, or the palette's menu
+    // colour in the Office 2003 look).
+    LOGBRUSH menuBrush{};
+    GetObject(Manager->GetPainter()->GetMenuBrush(menu), sizeof(menuBrush), &menuBrush);
+    const std::uint32_t background = std::uint32_t(menuBrush.lbColor) & 0xFFFFFF;
+    ASSERT_EQ(background, style == bmsFlat ? std::uint32_t(GetSysColor(COLOR_WINDOW) & 0xFFFFFF)
+                                           : std::uint32_t(ColorToRGB(Office11MenuBackgroundColor)) & 0xFFFFFF);
+    for (const Integer x : {print.Left + menu->GetIconAreaSize() + 4, (print.Left + print.Right) / 2, print.Right - 2})
+      EXPECT_EQ(at(x, print.Top - 1), background) << x;
+    Press(VK_ESCAPE);
+    Press(VK_ESCAPE);
+    Press(VK_ESCAPE);
+  }
+}
+
 // Under the detach caption of a tear-off menu nothing frames the top of the menu: a rarely used
 // first item gets the shadow line of the rarely used group in a row of its own below the caption,
 // and the menu grows by that row, so the last item still fits.
