@@ -1548,6 +1548,9 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   void SetDragScrollDirection(TcxDirection direction);
   void DragScrollTimerHandler(TObject* sender);
   void ChangeDragHighlightedRecord(TcxCustomGridRecord* record);
+  // The drag over the view ended (a drop on it, or the end of a drag it started): the highlight,
+  // the pending drag opening and the drag scrolling stop.
+  void EndDragOver();
   AnsiString FDragDropText;
   TcxDirection FDragScrollDirection = dirNone;
   TcxTimer* FDragScrollTimer = nullptr;

@@ -718,18 +718,25 @@ void TcxCustomGridTableController::DragOver(TObject* source, Integer x, Integer 
 }
 
 void TcxCustomGridTableController::DragDrop(TObject* source, Integer x, Integer y) {
+  LinkPtr link(GetGridView()->AddListenerLink());
   if (GetTableView()->GetTableOptionsBehavior()->GetDragFocusing() == dfDragDrop) {
-    LinkPtr link(GetGridView()->AddListenerLink());
     FocusRecordAtPoint(x, y);
     if (!link->GetGridView()) return;
   }
   inherited::DragDrop(source, x, y);
+  // The drop ends the drag over this view, also when it came from another control (whose end of
+  // drag the view never hears): nothing it rested on opens later, and the view stops scrolling.
+  if (link->GetGridView()) EndDragOver();
 }
 
-void TcxCustomGridTableController::EndDrag(TObject* target, Integer x, Integer y) {
+void TcxCustomGridTableController::EndDragOver() {
   ChangeDragHighlightedRecord(nullptr);
   if (TcxCustomGrid* grid = GetGridView()->GetControlGrid())
     if (grid->GetController()) grid->GetController()->StopDragOpen();
   SetDragScrollDirection(dirNone);
+}
+
+void TcxCustomGridTableController::EndDrag(TObject* target, Integer x, Integer y) {
+  EndDragOver();
   inherited::EndDrag(target, x, y);
 }

@@ -14,6 +14,7 @@
 #include "components/grid/cxGridTableViewController.h"
 #include "components/grid/cxGridTableViewInfo.h"
 #include "components/grid/tests/GridTableViewFixture.h"
+#include "platform/controls/ExtCtrls.h"
 #include "platform/drawing/GoldenImage.h"
 #include "platform/windowing/Headless.h"
 
@@ -339,6 +340,52 @@ TEST_F(TableDragOpenTest, NothingOpensWhenTheGroupWentDuringTheWait) {
   for (Integer i = 0; i < data->GetRowCount(); ++i) EXPECT_FALSE(data->GetRow(i)->GetExpanded()) << "row " << i;
   Release();
   EXPECT_EQ(Grid->GetController()->GetDragOpenInfoValue(), nullptr);
+}
+
+// The view's own drag handlers that a program sets: it takes whatever is dragged over it.
+class TViewDrops : public TObject {
+ public:
+  void DragOver(TObject*, TObject*, Integer, Integer, TDragState, bool& accept) { accept = true; }
+  void DragDrop(TObject*, TObject*, Integer, Integer) { ++Drops; }
+  int Drops = 0;
+};
+
+// Something dragged in from another control and dropped on a group's expand button before the
+// grid's wait ran out ends the drag there: the group stays closed, and the view, which the drag
+// near its edge was scrolling, stops scrolling.
+TEST_F(TableDragTest, ADropFromAnotherControlOnAGroupsButtonBeforeTheWaitLeavesTheGroupClosed) {
+  Configure(10, 260);
+  Country->SetGroupIndex(0);
+  Run();
+  TViewDrops drops;
+  View->SetOnDragOver(TDragOverEvent(&drops, &TViewDrops::DragOver));
+  View->SetOnDragDrop(TDragDropEvent(&drops, &TViewDrops::DragDrop));
+  auto* source = new TPanel(Form.get());
+  source->SetParent(Form.get());
+  source->SetBounds(420, 10, 50, 50);
+  source->SetDragMode(dmAutomatic);
+  Run();
+  TPoint button{-1, -1};
+  const TPoint centre = RowPoint(2);
+  for (Integer x = 0; x < 60 && button.X < 0; ++x)
+    if (TcxCustomGridHitTest* hit = ViewInfo()->GetHitTest(TPoint{x, centre.Y}))
+      if (hit->GetHitTestCode() == htExpandButton) button = TPoint{x, centre.Y};
+  ASSERT_GE(button.X, 0) << "no expand button on the group row";
+  const TPoint from = source->ClientToScreen(TPoint{10, 10});
+  orv::headless::MouseMove(from.X, from.Y);
+  orv::headless::MouseDown();
+  Run();
+  orv::headless::MouseMove(from.X + 10, from.Y + 10);
+  Run();
+  MoveTo(button);
+  Tick(100);
+  Release();
+  ASSERT_EQ(drops.Drops, 1) << "the view took the drop";
+  Tick(Grid->GetDragOpeningWaitTime() + 100);
+  EXPECT_FALSE(View->GetViewData()->GetRow(2)->GetExpanded());
+  EXPECT_EQ(Grid->GetController()->GetDragOpenInfoValue(), nullptr);
+  EXPECT_EQ(Grid->GetController()->GetDragOpenTimer(), nullptr);
+  EXPECT_EQ(Ctrl()->GetDragScrollDirectionValue(), dirNone) << "the view scrolls no more";
 }
 
 TEST_F(TableDragTest, DraggingAHeaderIntoTheGroupByBoxGroupsByItsColumn) {
