@@ -198,7 +198,12 @@ Byte TDsCustomHandle::SyncRecordCount(bool uncounted) {
   // The block holds nothing past the last record: what it read there is gone from the file.
   if (count < GetRecordCount() && FBlockCount > 0 && FBlockFirst + FBlockCount - 1 > count)
     FBlockCount = std::max(count - FBlockFirst + 1, 0);
-  FKeptHeld = std::min(FKeptHeld, std::max(count, FKeptFirst - 1));
+  if (FKeptHeld > count) {
+    // The block of BufferRecords a reader holds was read past the new last record: it does not
+    // end there, so an append starts a block of its own instead of growing this one.
+    FKeptHeld = std::max(count, FKeptFirst - 1);
+    FKeptLast = FKeptHeld;
+  }
   FHeader->SetRecordCount(count);
   return dsErrNone;
 }

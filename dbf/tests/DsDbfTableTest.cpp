@@ -1022,6 +1022,36 @@ TEST_F(DsDbfTableFiles, ConnectionRules) {
   EXPECT_EQ(dm->tblOrvane->GetDatabase(), nullptr);
 }
 
+// Another program packs the table to its first record and renames that town; a town appended
+// here then lies after it, and a step back shows the town as the other program left it: the
+// block read before the pack ended past the new last record, so the append starts a block of
+// its own instead of growing that one.
+TEST_F(DsDbfTableFiles, AStepBackAfterAnAppendSeesATownAnotherProgramChangedWhenItPackedTheTable) {
+  const std::vector<dbftest::TFieldSpec> fields = {{"NAME", 'C', 10}};
+  const std::string path = Path("PACKED.DBF");
+  WriteBytes(path, dbftest::BuildDbf(0x03, 0, fields, {"R1", "R2"}));
+  std::unique_ptr<TComponent, orv::FreeDeleter> owner(new TComponent(nullptr));
+  auto* database = new TDsDatabase(owner.get());
+  database->SetDatabaseName(Dir);
+  auto* table = new TDsDbfTable(owner.get());
+  table->SetDatabase(database);
+  table->SetTableName("packed");
+  table->SetBufferRecords(4);
+  table->Open();
+  ASSERT_EQ(table->FieldByName("NAME")->GetAsString(), "R1");
+
+  std::vector<Byte> packed = dbftest::BuildDbf(0x03, 0, fields, {"X1"});
+  WriteBytes(path, packed);
+  table->Append();
+  table->FieldByName("NAME")->SetAsString("A2");
+  table->Post();
+  table->Prior();
+  EXPECT_EQ(table->FieldByName("NAME")->GetAsString(), "X1");
+  table->Close();
+  const std::vector<Byte> bytes = dbftest::ReadFileBytes(path);
+  EXPECT_EQ(bytes[4], 2);
+}
+
 // A program whose table leaves its connection once closed (its AfterClose handler takes the
 // table off the database) still gets every other table of the connection closed on disconnecting.
 class TDetachOnClose : public TObject {
