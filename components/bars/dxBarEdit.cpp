@@ -173,6 +173,12 @@ void TdxBarEdit::SetMaxLength(Integer value) {
 void TdxBarEdit::SetReadOnly(Boolean value) {
   if (value == FReadOnly) return;
   FReadOnly = value;
+  // A window being typed into follows at once, as its length limit does.
+  auto* combo = dynamic_cast<TCustomdxBarCombo*>(this);
+  const Boolean windowReadOnly = FReadOnly || (combo && !combo->GetShowEditor());
+  for (Integer i = 0; i < GetLinkCount(); ++i)
+    if (auto* control = dynamic_cast<TdxBarWinControl*>(GetLink(i)->GetControl()))
+      if (HWND window = control->GetWindowHandle()) SendMessage(window, EM_SETREADONLY, WPARAM(windowReadOnly), 0);
   InvalidateControls();
 }
 
@@ -687,6 +693,9 @@ void TdxBarWinControl::LoadText() {
 void TdxBarWinControl::StoreText() {
   TdxBarWindowItem* item = GetWindowItem();
   if (!item || !GetWindowHandle()) return;
+  // The user edits nothing in a read-only edit: its window may only hold a text the program has
+  // replaced since, or typing from before the edit was made read-only.
+  if (auto* edit = dynamic_cast<TdxBarEdit*>(item); edit && edit->GetReadOnly()) return;
   AnsiString text;
   GetWindowText(text);
   item->SetText(text);

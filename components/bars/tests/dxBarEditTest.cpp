@@ -560,6 +560,36 @@ TEST_F(BarEditTest, EditWidthIgnoresNonPositiveValuesAndAReadOnlyComboNeverDrops
   EXPECT_EQ(WindowText(Combo), "ALPHA");
 }
 
+// A read-only edit gives the user nothing to store: Enter in one leaves a text the program set
+// meanwhile as it is, and an edit made read-only while typed into takes no more typing and stores
+// none of it.
+TEST_F(BarEditTest, AReadOnlyEditTakesNoTypingAndWritesNothingBack) {
+  Edit->SetText("Moscow");
+  Edit->SetReadOnly(true);
+  Show();
+  ClickEditArea(Edit);
+  auto* control = ControlOf<TdxBarEditControl>(Edit);
+  ASSERT_TRUE(control->GetFocused());
+  Edit->SetText("Omsk");
+  Key(VK_RETURN);
+  EXPECT_EQ(Edit->GetText(), "Omsk");
+  EXPECT_EQ(Log.Count("change:Moscow"), 1);  // the one of SetText before showing
+
+  Edit->SetReadOnly(false);
+  Edit->SetText("Moscow");
+  Log.Events.clear();
+  ClickEditArea(Edit);
+  ASSERT_TRUE(control->GetFocused());
+  Type("Om");
+  Edit->SetReadOnly(true);
+  Run();
+  Type("sk");
+  EXPECT_EQ(WindowText(Edit), "Om");
+  Key(VK_RETURN);
+  EXPECT_EQ(Edit->GetText(), "Moscow");
+  EXPECT_EQ(Log.Count("change"), 0);
+}
+
 // A combo the program makes read-only while its list is open (its drop-down handler, say) still
 // closes that list when the user leaves it: read-only keeps a list from opening, not from closing.
 TEST_F(BarEditTest, AComboMadeReadOnlyWhileDroppedClosesItsListWhenLeft) {
