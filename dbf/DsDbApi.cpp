@@ -379,7 +379,12 @@ Byte TDsCustomHandle::FetchRecord(Integer n, TDirection direction, Byte notThere
   if (got < 0) return dsErrCannotReadFile;
   FBlockCount = got / size;
   FBlockAtFileEnd = std::size_t(got) < bytes;
-  if (!BlockHolds(n)) return notThere;
+  if (!BlockHolds(n)) {
+    // A step back that finds the file ending before its record still holds the records it read
+    // before it, as a reader does: the next step back takes them from the block.
+    if (direction == dirBackward && FBlockCount > 0) SetKept(first, first + FBlockCount - 1);
+    return notThere;
+  }
   Keep(n, direction);
   FCurrentRecord = BlockRecord(n);
   return dsErrNone;

@@ -1184,6 +1184,26 @@ TEST(DsDbfHandle, AWalkEndingRightAfterAShortBlockKeepsItForTheAppendsThatFillIt
   EXPECT_EQ(t.Name(), "X4");
 }
 
+// Another program cut the table to three records while this handle still counts four: a step
+// back from the end reads the block of records 3 and 4, finds only 3 and answers begin of file.
+// That block is the one a reader holds: the next step back takes record 3 from it, and the one
+// after reads record 2 from the file, showing what the other program wrote there meanwhile.
+TEST(DsDbfHandle, AStepBackThatFindsTheFileCutShortKeepsTheBlockItRead) {
+  TMemTable t(Table(4), 2);
+  std::vector<Byte>& b = t.File->Bytes;
+  b.resize(std::size_t(kHeaderSize + 3 * kRecordSize));
+  b.push_back(0x1A);
+  b[4] = 3;
+  t.Handle->Last();
+  ASSERT_EQ(t.Handle->GetPrior(t.Buffer.data()), dsErrBeginOfFile);
+  ASSERT_EQ(t.Handle->GetPrior(t.Buffer.data()), dsErrNone);
+  ASSERT_EQ(t.Name(), "R3");
+  const std::string other = Row("X2", "2.0");
+  std::memcpy(b.data() + kHeaderSize + kRecordSize + 1, other.data(), other.size());
+  ASSERT_EQ(t.Handle->GetPrior(t.Buffer.data()), dsErrNone);
+  EXPECT_EQ(t.Name(), "X2");
+}
+
 // A walk from the last of the records found hidden ends at once and reads nothing: the block a
 // walk back over them left at records 1 and 2 stays, so the next walk takes record 2 from it and
 // refills at 3 and then 5 (the append). A step back to record 4 reads it from the file and shows
