@@ -21,6 +21,7 @@
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/drawing/GoldenImage.h"
 #include "platform/drawing/Surface.h"
+#include "platform/windowing/Backend.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/Messages.h"
 #include "platform/windowing/User.h"
@@ -296,6 +297,67 @@ TEST_F(ToolbarMoveTest, CtrlHeldKeepsTheToolbarFloatingNearADock) {
   orv::headless::ProcessMessages();
   EXPECT_EQ(bar->GetDockingStyle(), dsNone);
   EXPECT_NE(ScreenRect(WindowOf(bar)).Left, before.Left);
+}
+
+// A floating toolbar brought over a dock site docks only once the pointer has rested there for
+// the manager's WaitForDockingTime, and a move meanwhile starts the wait again; a docked toolbar
+// brought to another side changes sites at once.
+TEST_F(ToolbarMoveTest, AFloatingToolbarDocksOnlyAfterThePointerRestsNearASite) {
+  Manager->SetWaitForDockingTime(300);
+  TdxBar* docked = AddToolbar("A", dsTop, 3);
+  TdxBar* bar = AddToolbar("B", dsNone, 3);
+  bar->SetFloatLeft(200);
+  bar->SetFloatTop(250);
+  bar->SetDockingStyle(dsTop);
+  bar->SetDockingStyle(dsNone);
+  Show();
+  TdxBarControl* window = WindowOf(bar);
+  ASSERT_EQ(window->GetDockingStyle(), dsNone);
+  const TRect r = ScreenRect(window);
+  const TRect caption = window->GetCaptionRect();
+  const TPoint grab{r.Left + caption.Left + 8, r.Top + (caption.Top + caption.Bottom) / 2};
+  const TPoint overTop = ClientToScreenPoint(Form.get(), 200, 8);
+  // The clock moves only as the steps move it.
+  std::vector<TdxBarDockingStyle> seen;
+  auto note = [&] { seen.push_back(bar->GetDockingStyle()); };
+  std::deque<std::function<void()>> steps{[&] { orv::headless::MouseMove(grab.X + 20, grab.Y + 20); },
+                                          [&] { orv::headless::MouseMove(overTop.X, overTop.Y); },
+                                          note,
+                                          [] { orv::AdvanceClock(200); },
+                                          note,
+                                          [&] { orv::headless::MouseMove(overTop.X + 1, overTop.Y); },
+                                          [] { orv::AdvanceClock(200); },
+                                          note,
+                                          [] { orv::AdvanceClock(100); },
+                                          note,
+                                          [] { orv::headless::MouseUp(); }};
+  PressAndRunLoopSteps(grab, steps);
+  EXPECT_TRUE(steps.empty()) << "the move loop ended before the pointer was let go";
+  // Floating when the pointer came, 200 ms later, and 200 ms after it moved on; docked once it
+  // rested 300 ms.
+  EXPECT_EQ(seen, (std::vector<TdxBarDockingStyle>{dsNone, dsNone, dsNone, dsTop}));
+  EXPECT_EQ(bar->GetDockingStyle(), dsTop);
+
+  // Docked, a toolbar taken to the bottom edge is there before the clock moves on.
+  TdxBarControl* first = WindowOf(docked);
+  const TPoint grip = GripPoint(first);
+  const TPoint bottom = ClientToScreenPoint(Form.get(), 100, Form->GetClientHeight() - 2);
+  DWORD before = 0, after = 1;
+  TdxBarDockingStyle there = dsNone;
+  std::deque<std::function<void()>> moves{[&] { orv::headless::MouseMove(grip.X + 10, grip.Y + 60); },
+                                          [&] {
+                                            before = GetTickCount();
+                                            orv::headless::MouseMove(bottom.X, bottom.Y);
+                                          },
+                                          [&] {
+                                            there = docked->GetDockingStyle();
+                                            after = GetTickCount();
+                                          },
+                                          [] { orv::headless::MouseUp(); }};
+  PressAndRunLoopSteps(grip, moves);
+  EXPECT_TRUE(moves.empty());
+  EXPECT_EQ(there, dsBottom);
+  EXPECT_EQ(after, before);
 }
 
 // What waited to be painted is painted before the loop takes the mouse (not inside the loop, with
