@@ -328,10 +328,26 @@ void TdxBarCustomCombo::SetSorted(Boolean value) {
 }
 
 void TdxBarCustomCombo::ItemsChanged(TObject* sender) {
+  orv::TObjectLinkGuard self(this);
   if (FItemIndex >= FItems->GetCount())
     SetItemIndex(-1);
   else
     InvalidateControls();
+  if (!self.Alive()) return;
+  // An open list chooses by its rows' indexes among Items: it takes the new strings, measured and
+  // placed anew, so that the row clicked is the string chosen.
+  TdxBarItemLink* link = GetActiveLink();
+  auto* control = link ? dynamic_cast<TCustomdxBarComboControl*>(link->GetControl()) : nullptr;
+  if (!control || !control->IsDroppedDown() || !FListBox->HandleAllocated() ||
+      GetDropDownWindow() != FListBox->GetHandle() || !IsWindowVisible(FListBox->GetHandle()))
+    return;
+  InitDropDownWindow();
+  TPoint point;
+  control->GetDropDownPosition(point);
+  Integer x = point.X, y = point.Y;
+  CalcDropDownPosition(x, y);
+  SetWindowPos(FListBox->GetHandle(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
+  SyncListBox();
 }
 
 void TdxBarCustomCombo::CurChange() {

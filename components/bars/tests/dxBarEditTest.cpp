@@ -444,6 +444,35 @@ TEST_F(BarEditTest, ComboButtonOpensTheListAndAClickInItPicksTheEntry) {
   EXPECT_EQ(Log.Count("change:BETA"), 1);
 }
 
+// A combo whose strings the program fills as the user types (towns that begin with the text) shows
+// the new strings in its open list, and a click on one of them picks the string clicked.
+TEST_F(BarEditTest, AnOpenComboListShowsTheStringsTheProgramGivesWhileTypingAndPicksTheOneClicked) {
+  struct TTowns {
+    TdxBarCombo* Combo;
+    void Fill(TObject*) {
+      Combo->GetItems()->Clear();
+      for (const char* town : {"OMSK", "ORSK", "OREL"}) Combo->GetItems()->Add(town);
+    }
+  } towns{Combo};
+  Combo->SetOnCurChange(TNotifyEvent(&towns, &TTowns::Fill));
+  Show();
+  auto* control = ControlOf<TdxBarComboControl>(Combo);
+  ClickEditArea(Combo);
+  Key(VK_F4);
+  ASSERT_TRUE(control->IsDroppedDown());
+  Type("O");
+  TCustomListBox* list = Combo->GetListBox();
+  ASSERT_TRUE(IsWindowVisible(list->GetHandle()));
+  ASSERT_EQ(list->GetItems()->GetCount(), 3);
+  EXPECT_EQ(list->GetItems()->Get(2), "OREL");
+  const TRect entry = list->ItemRect(2);
+  POINT p{(entry.Left + entry.Right) / 2, (entry.Top + entry.Bottom) / 2};
+  ClientToScreen(list->GetHandle(), &p);
+  ClickAt(TPoint{p.X, p.Y});
+  EXPECT_EQ(Combo->GetText(), "OREL");
+  EXPECT_FALSE(IsWindowVisible(list->GetHandle()));
+}
+
 // A press on the button opens the list at once; a click on the button of the open list closes it
 // when the button is let go, and chooses nothing. Without its editor the combo's edit area acts as
 // its button.
