@@ -4,6 +4,7 @@
 #include "components/bars/dxBarEdit.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "components/bars/dxBarAccessibility.h"
 #include "components/bars/dxBarCustomCustomizationForm.h"
@@ -691,9 +692,12 @@ void TdxBarWinControl::GetWindowText(AnsiString& text) {
   text.clear();
   HWND window = GetWindowHandle();
   if (!window) return;
-  char buffer[256] = {};
-  const LRESULT length = SendMessage(window, WM_GETTEXT, WPARAM(sizeof(buffer)), LPARAM(buffer));
-  text.assign(buffer, size_t(std::clamp<LRESULT>(length, 0, 255)));
+  // The whole text, however long: an edit without a length limit holds more than 255 characters.
+  const LRESULT size = SendMessage(window, WM_GETTEXTLENGTH, 0, 0);
+  if (size <= 0) return;
+  std::vector<char> buffer(size_t(size) + 1, '\0');
+  const LRESULT length = SendMessage(window, WM_GETTEXT, WPARAM(buffer.size()), LPARAM(buffer.data()));
+  text.assign(buffer.data(), size_t(std::clamp<LRESULT>(length, 0, size)));
 }
 
 void TdxBarWinControl::SetWindowText(const AnsiString& text) {

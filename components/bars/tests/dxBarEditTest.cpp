@@ -589,6 +589,18 @@ TEST_F(BarEditTest, EditWidthIgnoresNonPositiveValuesAndAReadOnlyComboNeverDrops
   EXPECT_EQ(WindowText(Combo), "ALPHA");
 }
 
+// An edit without a length limit keeps all the user typed, past 255 characters too, and the typing
+// in progress reads whole.
+TEST_F(BarEditTest, ALongTextTypedIntoAnEditIsStoredWhole) {
+  Show();
+  ClickEditArea(Edit);
+  const std::string typed = std::string(280, 'a') + "Z";
+  Type(typed);
+  EXPECT_EQ(Edit->GetCurText(), typed);
+  Key(VK_RETURN);
+  EXPECT_EQ(Edit->GetText(), typed);
+}
+
 // A read-only edit gives the user nothing to store: Enter in one leaves a text the program set
 // meanwhile as it is, and an edit made read-only while typed into takes no more typing and stores
 // none of it.
