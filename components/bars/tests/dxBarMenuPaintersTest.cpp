@@ -14,6 +14,7 @@
 #include "components/bars/dxBar.h"
 #include "components/bars/tests/MainMenuFixture.h"
 #include "components/foundation/dxOffice11.h"
+#include "components/foundation/dxThemeManager.h"
 #include "platform/controls/Forms.h"
 #include "platform/drawing/GoldenImage.h"
 #include "platform/drawing/Surface.h"
@@ -420,20 +421,40 @@ TEST_F(MenuPaintersTest, AnOpenMenuShowsTheManagersMenuPictureBehindItsItems) {
 
 namespace {
 
+// A theme library that opens every class and draws nothing, so that the XP look is in use.
+HTHEME GapOpenTheme(HANDLE, const char16_t*) { return HTHEME(1); }
+HRESULT GapCloseTheme(HTHEME) { return S_OK; }
+BOOL GapThemeActive() { return TRUE; }
+HRESULT GapDrawThemeBackground(HTHEME, HDC, int, int, const RECT*, const RECT*) { return S_OK; }
+
 // A menu command with a shortcut: its caption and its shortcut are drawn apart, with as much room
-// between them in the flat looks as in the classic ones, when the command is the widest of its
+// between them in the flat and themed looks as in the classic ones, when the command is the widest of its
 // menu ("Копировать в буфер" and "Ctrl+C" in the nested menu of the program's menu).
 TEST_F(MenuPaintersTest, ACaptionAndItsShortcutKeepTheirGapInEveryLook) {
+  orv::TThemeLibrary library;
+  library.OpenThemeData = GapOpenTheme;
+  library.CloseThemeData = GapCloseTheme;
+  library.IsThemeActive = GapThemeActive;
+  library.DrawThemeBackground = GapDrawThemeBackground;
+  struct TUnbind {
+    ~TUnbind() { orv::BindThemeLibrary(nullptr); }
+  } unbind;
   // The inked columns of the item's middle rows from its text column to its arrow column, as the
   // screen shows them: the first and the last, and the widest run without ink between them.
   struct TInk {
     Integer first = -1, last = -1, widestBlank = 0;
   };
   std::vector<std::pair<const char*, TInk>> inks;
-  for (TdxBarManagerStyle style : {bmsStandard, bmsEnhanced, bmsFlat, bmsOffice11}) {
+  for (TdxBarManagerStyle style : {bmsStandard, bmsEnhanced, bmsFlat, bmsOffice11, bmsXP}) {
     SCOPED_TRACE(int(style));
+    // The XP look only while a theme library is bound; its group gap is the theme's separator.
+    orv::BindThemeLibrary(style == bmsXP ? &library : nullptr);
+    Manager->SetStyle(bmsStandard);
     TdxBarSubMenuControl* menu = OpenProgram(style);
     ASSERT_NE(menu, nullptr);
+    if (style == bmsXP) {
+      ASSERT_TRUE(dynamic_cast<TdxBarXPPainter*>(Manager->GetPainter()));
+    }
     TdxBarSubMenuControl* nested = OpenResults(menu);
     ASSERT_NE(nested, nullptr);
     // Away from the items so that none is selected.
@@ -463,7 +484,12 @@ TEST_F(MenuPaintersTest, ACaptionAndItsShortcutKeepTheirGapInEveryLook) {
     TcxCanvas* canvas = nested->GetBarControlCanvas();
     const Integer caption = canvas->TextWidth("Копировать в буфер"_a), shortCut = canvas->TextWidth("Ctrl+C");
     EXPECT_GE(ink.last - ink.first + 1, caption + shortCut) << "the caption runs into the shortcut";
-    inks.push_back({style == bmsStandard ? "standard" : style == bmsEnhanced ? "enhanced" : style == bmsFlat ? "flat" : "office11", ink});
+    inks.push_back({style == bmsStandard   ? "standard"
+                     : style == bmsEnhanced ? "enhanced"
+                     : style == bmsFlat     ? "flat"
+                     : style == bmsXP       ? "xp"
+                                            : "office11",
+                     ink});
     orv::headless::Click(WindowRect(nested).Right + 50, WindowRect(nested).Bottom + 50);
     Run();
     ASSERT_EQ(MenuOf("dxBarSubItem1"), nullptr);
