@@ -388,6 +388,34 @@ TEST_F(TableDragTest, ADropFromAnotherControlOnAGroupsButtonBeforeTheWaitLeavesT
   EXPECT_EQ(Ctrl()->GetDragScrollDirectionValue(), dirNone) << "the view scrolls no more";
 }
 
+// A row that a drag from another control highlights while it rests there is drawn plainly again
+// once the drag is dropped on it.
+TEST_F(TableDragTest, ADropFromAnotherControlLeavesNoRowHighlighted) {
+  Configure(10, 260);
+  TViewDrops drops;
+  View->SetOnDragOver(TDragOverEvent(&drops, &TViewDrops::DragOver));
+  View->SetOnDragDrop(TDragDropEvent(&drops, &TViewDrops::DragDrop));
+  auto* source = new TPanel(Form.get());
+  source->SetParent(Form.get());
+  source->SetBounds(420, 10, 50, 50);
+  source->SetDragMode(dmAutomatic);
+  Run();
+  const TPoint from = source->ClientToScreen(TPoint{10, 10});
+  orv::headless::MouseMove(from.X, from.Y);
+  orv::headless::MouseDown();
+  Run();
+  orv::headless::MouseMove(from.X + 10, from.Y + 10);
+  Run();
+  MoveTo(RowPoint(3));
+  TcxCustomGridRecord* row = View->GetViewData()->GetRow(3);
+  ASSERT_EQ(Ctrl()->GetDragHighlightedRecord(), row);
+  ASSERT_TRUE(View->IsRecordDrawnSelected(row)) << "the row under the drag is drawn highlighted";
+  Release();
+  ASSERT_EQ(drops.Drops, 1) << "the view took the drop";
+  EXPECT_EQ(Ctrl()->GetDragHighlightedRecord(), nullptr);
+  EXPECT_FALSE(View->IsRecordDrawnSelected(View->GetViewData()->GetRow(3)));
+}
+
 TEST_F(TableDragTest, DraggingAHeaderIntoTheGroupByBoxGroupsByItsColumn) {
   Configure(10, 260);
   View->GetOptionsView()->SetGroupByBox(true);
