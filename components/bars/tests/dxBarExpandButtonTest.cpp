@@ -15,6 +15,7 @@
 #include "components/bars/tests/BarManagerFixture.h"
 #include "components/foundation/cxGeometry.h"
 #include "components/foundation/dxOffice11.h"
+#include "components/foundation/dxThemeManager.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/drawing/Gdi.h"
@@ -366,13 +367,32 @@ TEST_F(BarExpandButtonTest, TheClassicLookFramesTheRarelyUsedItemsOfAnExpandedMe
   for (Integer y = last.Bottom; y < height - 1; ++y) EXPECT_EQ(at((last.Left + last.Right) / 2, y), paper) << y;
 }
 
-// The flat looks draw no line where the rarely used items begin: the row the menu keeps there is
-// the menu's background, as the rest of the menu below its items is, not left unpainted.
+// A theme library that opens every class and draws nothing, so that the XP look is in use.
+HTHEME RowOpenTheme(HANDLE, const char16_t*) { return HTHEME(1); }
+HRESULT RowCloseTheme(HTHEME) { return S_OK; }
+BOOL RowThemeActive() { return TRUE; }
+HRESULT RowDrawThemeBackground(HTHEME, HDC, int, int, const RECT*, const RECT*) { return S_OK; }
+
+// The flat and themed looks draw no line where the rarely used items begin: the row the menu keeps
+// there is the menu's background, as the rest of the menu below its items is, not left unpainted.
 TEST_F(BarExpandButtonTest, TheFlatLooksPaintTheRowWhereTheRarelyUsedItemsBegin) {
-  for (TdxBarManagerStyle style : {bmsFlat, bmsOffice11}) {
+  orv::TThemeLibrary library;
+  library.OpenThemeData = RowOpenTheme;
+  library.CloseThemeData = RowCloseTheme;
+  library.IsThemeActive = RowThemeActive;
+  library.DrawThemeBackground = RowDrawThemeBackground;
+  struct TUnbind {
+    ~TUnbind() { orv::BindThemeLibrary(nullptr); }
+  } unbind;
+  for (TdxBarManagerStyle style : {bmsFlat, bmsOffice11, bmsXP}) {
     SCOPED_TRACE(int(style));
+    orv::BindThemeLibrary(style == bmsXP ? &library : nullptr);
+    Manager->SetStyle(bmsEnhanced);
     Manager->SetStyle(style);
     Run();
+    if (style == bmsXP) {
+      ASSERT_TRUE(dynamic_cast<TdxBarXPPainter*>(Manager->GetPainter()));
+    }
     TdxBarSubMenuControl* menu = Open();
     // Out of the keyboard mode the previous look's menu left the bar in, a second click opens.
     if (!menu) menu = Open();
@@ -392,8 +412,9 @@ TEST_F(BarExpandButtonTest, TheFlatLooksPaintTheRowWhereTheRarelyUsedItemsBegin)
     LOGBRUSH menuBrush{};
     GetObject(Manager->GetPainter()->GetMenuBrush(menu), sizeof(menuBrush), &menuBrush);
     const std::uint32_t background = std::uint32_t(menuBrush.lbColor) & 0xFFFFFF;
-    ASSERT_EQ(background, style == bmsFlat ? std::uint32_t(GetSysColor(COLOR_WINDOW) & 0xFFFFFF)
-                                           : std::uint32_t(ColorToRGB(Office11MenuBackgroundColor)) & 0xFFFFFF);
+    ASSERT_EQ(background, style == bmsFlat  ? std::uint32_t(GetSysColor(COLOR_WINDOW) & 0xFFFFFF)
+                          : style == bmsXP  ? std::uint32_t(GetSysColor(COLOR_MENU) & 0xFFFFFF)
+                                            : std::uint32_t(ColorToRGB(Office11MenuBackgroundColor)) & 0xFFFFFF);
     for (const Integer x : {print.Left + menu->GetIconAreaSize() + 4, (print.Left + print.Right) / 2, print.Right - 2})
       EXPECT_EQ(at(x, print.Top - 1), background) << x;
     Press(VK_ESCAPE);
