@@ -574,7 +574,8 @@ void TdxBarDropDownListBox::ChooseAt(const TPoint& point) {
     }
   }
   if (BarHookServices().CloseActiveBarControls) BarHookServices().CloseActiveBarControls();
-  if (alive.Alive() && index >= 0) combo->SetItemIndex(index);
+  // A combo made read-only while its list was open takes no value from the user.
+  if (alive.Alive() && index >= 0 && !combo->GetReadOnly()) combo->SetItemIndex(index);
 }
 
 void TdxBarDropDownListBox::WndProc(TMessage& message) {

@@ -633,6 +633,7 @@ TEST_F(BarEditTest, AReadOnlyEditTakesNoTypingAndWritesNothingBack) {
 
 // A combo the program makes read-only while its list is open (its drop-down handler, say) still
 // closes that list when the user leaves it: read-only keeps a list from opening, not from closing.
+// Nor does a click on an entry of that list choose it: the combo no longer takes the user's value.
 TEST_F(BarEditTest, AComboMadeReadOnlyWhileDroppedClosesItsListWhenLeft) {
   struct TLock {
     TdxBarCombo* Combo;
@@ -641,8 +642,8 @@ TEST_F(BarEditTest, AComboMadeReadOnlyWhileDroppedClosesItsListWhenLeft) {
   Combo->SetOnDropDown(TNotifyEvent(&lock, &TLock::DropDown));
   Combo->SetItemIndex(1);
   Show();
-  for (const Boolean byEscape : {true, false}) {
-    SCOPED_TRACE(byEscape ? "Escape" : "a click on the form");
+  for (const char* way : {"Escape", "a click on the form", "a click on an entry"}) {
+    SCOPED_TRACE(way);
     Combo->SetReadOnly(false);
     auto* control = ControlOf<TdxBarComboControl>(Combo);
     ClickAt(ScreenPoint(Combo, control->GetPartRect(3)));
@@ -650,12 +651,17 @@ TEST_F(BarEditTest, AComboMadeReadOnlyWhileDroppedClosesItsListWhenLeft) {
     HWND list = Combo->GetListBox()->GetHandle();
     ASSERT_TRUE(IsWindowVisible(list));
     ASSERT_TRUE(Combo->GetReadOnly());
-    if (byEscape) {
+    if (std::string(way) == "Escape") {
       Key(VK_ESCAPE);
       Key(VK_ESCAPE);
-    } else {
+    } else if (std::string(way) == "a click on the form") {
       POINT p{200, 150};
       ClientToScreen(Form->GetHandle(), &p);
+      ClickAt(TPoint{p.X, p.Y});
+    } else {
+      const TRect entry = Combo->GetListBox()->ItemRect(3);
+      POINT p{(entry.Left + entry.Right) / 2, (entry.Top + entry.Bottom) / 2};
+      ClientToScreen(list, &p);
       ClickAt(TPoint{p.X, p.Y});
     }
     EXPECT_FALSE(Window()->IsActive());
