@@ -357,7 +357,35 @@ Integer TcxDBDataProvider::CompareBookmarks(const TBookmarkStr& bookmark1, const
 }
 
 void TcxDBDataProvider::CancelDataSet() {
-  if (TDataSet* dataSet = GetDataSet()) dataSet->Cancel();
+  TDataSet* dataSet = GetDataSet();
+  if (!dataSet) return;
+  TcxDBDataController* controller = DataController();
+  if (!controller->IsDetailMode() || !IsEOF()) {
+    dataSet->Cancel();
+    return;
+  }
+  // A record appended to a detail stands past its master's records: given up, it leaves the
+  // shared dataset on a record of another master, whose detail the template's sync would open.
+  // The dataset goes back to the detail's last record before anyone hears of the cancel.
+  Variant key;
+  Boolean haveKey = false;
+  const Integer rowCount = controller->GetRowCount();
+  if (rowCount >= 2 && controller->HasRecordKeys()) {
+    const Integer recordIndex = controller->GetRowInfo(rowCount - 2).RecordIndex;
+    if (recordIndex >= 0 && recordIndex < controller->GetRecordCount()) {
+      key = controller->GetRecordID(recordIndex);
+      haveKey = true;
+    }
+  }
+  dataSet->DisableControls();
+  try {
+    dataSet->Cancel();
+    if (haveKey) dataSet->Locate(controller->GetKeyFieldNames(), key, TLocateOptions());
+  } catch (...) {
+    dataSet->EnableControls();
+    throw;
+  }
+  dataSet->EnableControls();
 }
 
 void TcxDBDataProvider::RecordChanged(TField* field) {

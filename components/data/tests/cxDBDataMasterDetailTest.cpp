@@ -791,3 +791,29 @@ TEST(cxDBDataMasterDetail, ADetailInSQLModeTakesAQueryMadeForItsCodeAsAWideStrin
   ExpectEveryDetailRight(c);
   EXPECT_EQ(query->Opens - opensBefore, Integer(FixtureCountries().size()) - 1) << "every country but Australia queried";
 }
+
+// The town table ends with a town of Ukraine: a town appended in the detail of Belarus and
+// given up leaves the shared dataset past Belarus' towns, on Lviv, until it is put back.
+TEST(cxDBDataMasterDetail, GivingUpATownAppendedToACountryOpensNoOtherCountry) {
+  TCountryTownTables tables;
+  ASSERT_TRUE(tables.Towns->Locate("ID", Variant(Integer(13)), {}));
+  tables.Towns->Delete();
+  TCountryTownControllers c(tables.CountrySource, tables.TownSource);
+  const Integer by = c.MasterRecordOf("BY");
+  const Integer ua = c.MasterRecordOf("UA");
+  ASSERT_TRUE(c.Master->ChangeFocusedRecordIndex(by));
+  ASSERT_TRUE(c.Master->ChangeDetailExpanding(by, true));
+  TcxCustomDataController* detail = c.DetailOf("BY");
+  ASSERT_NE(detail, nullptr);
+  ASSERT_TRUE(detail->ChangeFocusedRowIndex(0));
+  ASSERT_FALSE(c.Master->GetDetailExpanding(ua));
+  detail->Append();
+  ASSERT_EQ(tables.Towns->GetState(), dsInsert);
+  detail->Cancel();
+  EXPECT_EQ(c.Master->GetFocusedRecordIndex(), by);
+  EXPECT_EQ(tables.Countries->FieldByName("CODE")->GetAsString(), "BY");
+  EXPECT_FALSE(c.Master->GetDetailExpanding(ua));
+  EXPECT_FALSE(c.Master->IsDetailDataControllerExist(ua, 0));
+  EXPECT_EQ(tables.Towns->FieldByName("CITY")->GetAsString(), "Брест"_a);
+  EXPECT_EQ(DetailCities(detail), FixtureCitiesOf("BY"));
+}
