@@ -834,7 +834,10 @@ void TdxBarWinControl::SetFocused(Boolean value) {
   const Boolean plainEscape = FEscaping || (GetKeyState(VK_ESCAPE) < 0 && GetKeyState(VK_CONTROL) >= 0 &&
                                             GetKeyState(VK_MENU) >= 0);
   HWND window = GetWindowHandle();
-  const Boolean hadFocus = window && (::GetFocus() == window || IsChild(window, ::GetFocus()));
+  // The focus counts as still the window's when the window hid it up its parent chain (its bar
+  // window being hidden passes it to the dock site): nobody chose that window.
+  const HWND focus = ::GetFocus();
+  const Boolean hadFocus = window && (focus == window || IsChild(window, focus) || (focus && IsChild(focus, window)));
   HideWindow(manager && manager->GetAlwaysSaveText() && !plainEscape);
   if (!self.Alive()) return;
   // The focus goes back where it came from, unless it has already gone elsewhere.

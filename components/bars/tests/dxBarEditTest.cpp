@@ -255,6 +255,25 @@ TEST_F(BarEditTest, LeavingTheEditsHandsTheFocusBackToTheWindowThatHadItBeforeTh
   EXPECT_EQ(GetFocus(), box->GetHandle());
 }
 
+// A toolbar the program hides while its edit is typed into hands the keyboard back to the window
+// that had it, not to the dock site the hidden window passed it to.
+TEST_F(BarEditTest, HidingTheToolbarOfAnEditBeingTypedIntoHandsTheFocusBack) {
+  auto* box = new TEdit(Form.get());
+  box->SetParent(Form.get());
+  box->SetBounds(10, 60, 120, 24);
+  Show();
+  box->SetFocus();
+  Run();
+  ClickEditArea(Edit);
+  ASSERT_EQ(GetFocus(), ControlOf<TdxBarEditControl>(Edit)->GetWindowHandle());
+  Type("Om");
+  Toolbar->SetVisible(false);
+  Run();
+  EXPECT_EQ(GetFocus(), box->GetHandle());
+  Type("x");
+  EXPECT_EQ(box->GetText(), "x");
+}
+
 TEST_F(BarEditTest, ClickingElsewhereStoresTheTextOnlyWithAlwaysSaveText) {
   for (const Boolean save : {false, true}) {
     SCOPED_TRACE(save ? "AlwaysSaveText" : "without AlwaysSaveText");
