@@ -240,6 +240,25 @@ TEST_F(MainWindow, AToleranceWindowAcrossTheZeroMeridianFindsTownsOnBothSides) {
   EXPECT_EQ(StatusText(), orv::FoundCountText(Integer(expected.size())));
 }
 
+// A coordinate with more digits than its box shows scrolls inside the box: leaving it keeps the
+// box one row high, so the search button below stays free for the click.
+TEST_F(MainWindow, ACoordinateWiderThanItsBoxKeepsTheBoxOneRowHighAndTheSearchButtonFree) {
+  TcxCalcEdit* latitude = FMain->cxCalcEdit2;
+  const Integer height = latitude->GetHeight();
+  TypeInto(latitude, "1234567");
+  orv::headless::PressKey(VK_TAB);
+  Run();
+  ASSERT_FALSE(latitude->Focused());
+  EXPECT_EQ(latitude->GetText(), "1234567");
+  EXPECT_EQ(latitude->GetHeight(), height);
+  const Integer boxBottom = latitude->ClientToScreen(Point(0, latitude->GetHeight())).Y;
+  EXPECT_LE(boxBottom, FMain->cxButton1->ClientToScreen(Point(0, 0)).Y);
+  Click(FMain->cxButton1);
+  EXPECT_NE(DM->tblOrvane->GetFilter().find("(lat >= 1234566) and (lat <= 1234568)"), AnsiString::npos)
+      << DM->tblOrvane->GetFilter().c_str();
+  EXPECT_TRUE(Boxes->Shown.empty());
+}
+
 TEST_F(MainWindow, TolerancesStayAtLeastOneAndEmptyValuesCountAsTheirDefaults) {
   TypeInto(FMain->cxSpinEdit1, "0");
   EXPECT_EQ(FMain->cxSpinEdit1->GetText(), "1");

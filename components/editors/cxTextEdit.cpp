@@ -1852,13 +1852,16 @@ void TcxCustomTextEditViewData::CalculateTextContentSize(TcxCanvas* canvas, cons
       if (!text.empty()) {
         // Counted with the row breaking the cell is painted with (between words), not with the
         // rectangle calculation, which breaks whole lines at any character: the height must
-        // hold the rows that will be drawn.
+        // hold the rows that will be drawn. The row limit of the size request (one row for an
+        // auto-sized single-line editor, a grid's line count for its cells) caps the count.
         TextLayoutParams params;
         CalculateTextParamsForCanvas(
             canvas, (flags & ~Cardinal(TextFlagSingleLine | 0x30)) | 0x4100 | TextFlagReturnRowCount, params);
         TcxTextRows textRows;
         Integer rows = 0;
-        MakeTextRowsOnCanvas(canvas, text, 0, TRect{0, 0, c, orv::kMaxInt / 2}, params, textRows, rows);
+        MakeTextRowsOnCanvas(canvas, text, std::max<Integer>(0, sizeLimits.MaxLineCount),
+                             TRect{0, 0, c, orv::kMaxInt / 2}, params, textRows, rows);
+        if (sizeLimits.MaxLineCount > 0) rows = std::min(rows, sizeLimits.MaxLineCount);
         size.cy = std::max<Integer>(1, rows) * rowHeight;
       } else {
         size.cy = (PaintFlags & 1) ? 0 : rowHeight;

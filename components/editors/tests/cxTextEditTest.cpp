@@ -14,6 +14,7 @@
 #include "components/editors/cxTextEdit.h"
 #include "platform/controls/Clipbrd.h"
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/drawing/Surface.h"
 #include "platform/controls/Forms.h"
@@ -1727,3 +1728,25 @@ TEST_F(TextEditTest, TheAcceleratorOfATextButtonDoesNothingWhileItsEditorIsHidde
 }
 
 }  // namespace
+
+// An auto-sized editor holds one row of text: a text wider than the box scrolls inside it and
+// does not make the box taller, neither while typed nor when the focus leaves it.
+TEST_F(TextEditTest, AnAutoSizedEditorStaysOneRowHighForATextWiderThanTheBox) {
+  auto* other = new TEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(150, 10, 60, 21);
+  TcxTextEdit* e = Add();
+  e->SetWidth(57);
+  ShowAndFocus(e);
+  ASSERT_TRUE(e->GetAutoSize());
+  const Integer oneRow = e->GetHeight();
+  Type("1234567 1234567");
+  EXPECT_EQ(e->GetHeight(), oneRow);
+  Press(VK_TAB);
+  ASSERT_TRUE(other->Focused());
+  EXPECT_EQ(e->GetText(), "1234567 1234567");
+  EXPECT_EQ(e->GetHeight(), oneRow) << "leaving the editor keeps its one row";
+  e->SetText("12345678901234567890");
+  Run();
+  EXPECT_EQ(e->GetHeight(), oneRow) << "a text the program sets keeps it too";
+}
