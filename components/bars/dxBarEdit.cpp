@@ -339,7 +339,7 @@ void TdxBarCustomCombo::ItemsChanged(TObject* sender) {
   // placed anew, so that the row clicked is the string chosen.
   TdxBarItemLink* link = GetActiveLink();
   auto* control = link ? dynamic_cast<TCustomdxBarComboControl*>(link->GetControl()) : nullptr;
-  if (!control || !control->IsDroppedDown() || !FListBox->HandleAllocated() ||
+  if (!control || !FListBox || !control->IsDroppedDown() || !FListBox->HandleAllocated() ||
       GetDropDownWindow() != FListBox->GetHandle() || !IsWindowVisible(FListBox->GetHandle()))
     return;
   InitDropDownWindow();
