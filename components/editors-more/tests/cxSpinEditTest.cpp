@@ -1038,3 +1038,39 @@ TEST_F(SpinEditTest, TheEditingValueOfATypedNumberIsTheNumberAndOfAnEmptiedEdito
   s->GetEditingValue(editing);
   EXPECT_TRUE(VarIsNull(editing)) << VarType(editing);
 }
+
+// A lone sign is no number: leaving the editor fails its check silently, so the focus stays with
+// the sign selected, nothing is stored and the value is still the last number; Escape gives the
+// number back and the editor can then be left.
+TEST_F(SpinEditTest, ALoneSignKeepsTheFocusAndTheLastNumberUntilEscape) {
+  auto* other = new TEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(100, 10, 60, 21);
+  TcxSpinEdit* s = AddTolerance(90);
+  s->SetValue(Variant(Int64(7)));
+  Show();
+  for (const char* sign : {"-", "+"}) {
+    SCOPED_TRACE(sign);
+    s->SetFocus();
+    Run();
+    s->SelectAll();
+    Type(sign);
+    ASSERT_EQ(s->GetText(), sign);
+    orv::headless::PressKey(VK_TAB);
+    Run();
+    EXPECT_TRUE(s->Focused()) << "the editor keeps the focus";
+    EXPECT_FALSE(other->Focused());
+    EXPECT_EQ(s->GetText(), sign);
+    EXPECT_EQ(s->GetSelectionStart(), 0);
+    EXPECT_EQ(s->GetSelectionLength(), 1);
+    EXPECT_EQ(s->GetValue().AsInt64(), 7);
+    EXPECT_EQ(s->GetEditValueProperty().AsInt64(), 7) << "nothing was stored";
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
+    EXPECT_EQ(s->GetText(), "7");
+    orv::headless::PressKey(VK_TAB);
+    Run();
+    EXPECT_TRUE(other->Focused());
+    EXPECT_EQ(s->GetText(), "7");
+  }
+}
