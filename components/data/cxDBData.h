@@ -1011,6 +1011,10 @@ class TcxDBDataFilterCriteria : public TcxDataFilterCriteria {
  private:
   Boolean FAutoDataSetFilter = false;
   Boolean FIgnoreOrigin = true;
+  // The dataset and filter text these criteria last gave to a dataset (nil when none), so that
+  // they take the filter back once they no longer filter through the dataset.
+  TDataSet* FFilteredDataSet = nullptr;
+  AnsiString FDataSetFilterText;
   TcxDBDataFilterBeforeChangeEvent FOnBeforeChange;
   TcxDBDataFilterFormatFilterTextValueEvent FOnFormatFilterTextValue;
 };

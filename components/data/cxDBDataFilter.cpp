@@ -159,6 +159,27 @@ void TcxDBDataFilterCriteria::DoChanged() {
         }
         dataSet->EnableControls();
       }
+      FFilteredDataSet = dataSet;
+      FDataSetFilterText = text;
+    } else if (FFilteredDataSet) {
+      // The controller filters its rows itself now (or has another dataset): the filter these
+      // criteria gave the dataset goes, unless the program has given the dataset another one
+      // meanwhile. Left there, it went on hiding records after the conditions were cleared.
+      TDataSet* given = FFilteredDataSet;
+      FFilteredDataSet = nullptr;
+      if (given == dataSet && dataSet->GetFilter() == FDataSetFilterText &&
+          (dataSet->GetFiltered() || !dataSet->GetFilter().empty())) {
+        dataSet->DisableControls();
+        try {
+          dataSet->SetFiltered(false);
+          dataSet->SetFilter(AnsiString());
+        } catch (...) {
+          dataSet->EnableControls();
+          throw;
+        }
+        dataSet->EnableControls();
+      }
+      FDataSetFilterText.clear();
     }
   }
   inherited::DoChanged();

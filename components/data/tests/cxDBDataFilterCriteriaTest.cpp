@@ -320,3 +320,42 @@ TEST(cxDBDataFilterCriteria, AdapterRegistryFindsTheMostDerivedClass) {
 }
 
 }  // namespace
+
+namespace {
+
+// The criteria hand their text to the table, and take it back when they stop doing so: left
+// there, the table kept hiding towns after the conditions were cleared.
+TEST(cxDBDataFilterCriteria, TurningAutoDataSetFilterOffTakesTheTextBackFromTheDataset) {
+  TFixtureTownTable fixture;
+  TDsDbfTable* table = fixture.Town->Table;
+  TDBControllerPtr controller = MakeTownController(fixture.Town->Source);
+  TcxDBDataFilterCriteria* filter = DBFilter(controller.get());
+  const std::vector<Integer> all = FixtureIds([](const dbftest::TTownRow&) { return true; });
+  const std::vector<Integer> russian = FixtureIds([](const dbftest::TTownRow& t) { return t.Country == "Россия"_a; });
+  filter->BeginUpdate();
+  filter->SetAutoDataSetFilter(true);
+  filter->AddItem(nullptr, controller->GetItem(kFieldCountry), focEqual, Variant("Россия"_a), "Россия"_a);
+  filter->SetActive(true);
+  filter->EndUpdate();
+  ASSERT_TRUE(table->GetFiltered());
+  ASSERT_EQ(RowIds(controller.get()), russian);
+
+  // The controller filters its rows itself now; the table holds every town again.
+  filter->SetAutoDataSetFilter(false);
+  EXPECT_FALSE(table->GetFiltered());
+  EXPECT_EQ(table->GetFilter(), "");
+  EXPECT_EQ(RecordIds(controller.get()), all);
+  EXPECT_EQ(RowIds(controller.get()), russian);
+  filter->Clear();
+  EXPECT_EQ(RowIds(controller.get()), all);
+
+  // A filter the program gives the table itself is the program's: the criteria leave it.
+  Search(table, {"COUNTRY = 'Беларусь'"_a});
+  filter->AddItem(nullptr, controller->GetItem(kFieldId), focGreater, Variant(0), "0");
+  EXPECT_TRUE(table->GetFiltered());
+  EXPECT_EQ(table->GetFilter(), "COUNTRY = 'Беларусь'"_a);
+  EXPECT_EQ(RecordIds(controller.get()),
+            FixtureIds([](const dbftest::TTownRow& t) { return t.Country == "Беларусь"_a; }));
+}
+
+}  // namespace
