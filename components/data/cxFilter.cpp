@@ -1264,8 +1264,11 @@ void TcxFilterCriteria::SaveToStream(TStream* stream) {
 }
 
 void TcxFilterCriteria::LoadFromStream(TStream* stream) {
-  const Int64 size = stream->GetSize() - stream->GetPosition();
-  if (size < 0 || size > Int64(64) * 1024 * 1024) orv::RaiseDataReadError();
+  // The description is read from where the stream stands and the stream is left just after it
+  // (and after the line end the writer put there): the program may have written more behind it.
+  const Int64 start = stream->GetPosition();
+  const Int64 size = std::min<Int64>(stream->GetSize() - start, Int64(64) * 1024 * 1024);
+  if (size < 0) orv::RaiseDataReadError();
   std::string text(std::size_t(size), '\0');
   if (size > 0) stream->ReadBuffer(text.data(), Integer(size));
   // What the criteria held, put back when the description turns out to be damaged.
@@ -1275,14 +1278,18 @@ void TcxFilterCriteria::LoadFromStream(TStream* stream) {
   WithChangesLocked(this, [&] {
     std::unique_ptr<TFilterWrapper, orv::FreeDeleter> wrapper(new TFilterWrapper(nullptr));
     wrapper->SetFilter(this);
+    std::size_t length = 0;
     try {
-      orv::ReadComponentFromText(wrapper.get(), text);
+      length = orv::ReadFirstComponentFromText(wrapper.get(), text);
     } catch (...) {
       FOptions = options;
       backup.SetPosition(0);
       ReadBinaryData(&backup);
       throw;
     }
+    if (length < text.size() && text[length] == '\r') ++length;
+    if (length < text.size() && text[length] == '\n') ++length;
+    stream->SetPosition(start + Int64(length));
   });
 }
 

@@ -813,6 +813,21 @@ void ReadComponentFromText(TComponent* root, std::string_view text, const AnsiSt
   reader.ReadRootComponent(root);
 }
 
+std::size_t ReadFirstComponentFromText(TComponent* root, std::string_view text, const AnsiString& formName) {
+  std::size_t length = 0;
+  FormObject description;
+  try {
+    description = ParseFirstFormText(text, length);
+  } catch (EParserError& e) {
+    e.SetMessage("Error reading form" + (formName.empty() ? AnsiString() : " " + formName) + ": " +
+                 e.GetMessage());
+    throw;
+  }
+  TReader reader(description, formName);
+  reader.ReadRootComponent(root);
+  return length;
+}
+
 TComponent* CreateComponentFromText(std::string_view text, TComponent* owner) {
   const FormObject description = Parse(text, AnsiString());
   TReader reader(description);

@@ -213,6 +213,10 @@ namespace orv {
 // Reads a description into `root` (see TReader). `formName` names the form in errors.
 void ReadComponentFromText(TComponent* root, std::string_view text,
                            const AnsiString& formName = AnsiString());
+// Reads the description at the start of `text` into `root` and returns the bytes it took (up to
+// and including its last "end"); what follows it is not looked at.
+std::size_t ReadFirstComponentFromText(TComponent* root, std::string_view text,
+                                       const AnsiString& formName = AnsiString());
 // Creates the description's root class with `owner` and reads the description into it.
 TComponent* CreateComponentFromText(std::string_view text, TComponent* owner = nullptr);
 // The description of `root` as text.

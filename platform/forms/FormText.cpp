@@ -151,6 +151,14 @@ class Parser {
     return root;
   }
 
+  // The first description only: the text after its last "end" is never looked at.
+  FormObject ParseFirstDescription(std::size_t& length) {
+    FStopAfterRoot = true;
+    FormObject root = ParseObject();
+    length = FRootEnd;
+    return root;
+  }
+
  private:
   [[noreturn]] void Error(const std::string& what) const {
     throw EParserError("Line " + std::to_string(FTokLine) + ": " + what);
@@ -229,6 +237,11 @@ class Parser {
   void ParseBody(std::vector<FormProperty>& props, Children children) {
     for (;;) {
       if (IsKeyword("end")) {
+        // The root's "end" closes the description: what follows may be anything at all.
+        if (FStopAfterRoot && FNesting == 1) {
+          FRootEnd = FPos;
+          return;
+        }
         Next();
         return;
       }
@@ -528,6 +541,8 @@ class Parser {
 
   std::string_view FText;
   std::size_t FPos = 0;
+  bool FStopAfterRoot = false;
+  std::size_t FRootEnd = 0;  // just after the root's "end" (ParseFirstDescription)
   Integer FLine = 1;
   Integer FTokLine = 1;
   int FNesting = 0;
@@ -629,6 +644,10 @@ class Printer {
 }  // namespace
 
 FormObject ParseFormText(std::string_view text) { return Parser(text).ParseDescription(); }
+
+FormObject ParseFirstFormText(std::string_view text, std::size_t& length) {
+  return Parser(text).ParseFirstDescription(length);
+}
 
 std::string PrintFormText(const FormObject& object) {
   Printer printer;

@@ -97,6 +97,9 @@ struct FormObject {
 // Parses a whole description; raises EParserError "Line <n>: <what>" when it is not well formed
 // or holds something after its last "end".
 FormObject ParseFormText(std::string_view text);
+// Parses the description at the start of `text` and gives in `length` the bytes it takes, up to
+// and including its last "end"; whatever follows is left unread.
+FormObject ParseFirstFormText(std::string_view text, std::size_t& length);
 // The description as text (UTF-8, LF line ends, two spaces of indentation per level). Parsing
 // the result gives the same tree (line numbers aside).
 std::string PrintFormText(const FormObject& object);

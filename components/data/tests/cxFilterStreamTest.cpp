@@ -301,6 +301,37 @@ TEST(cxFilterStream, AGroupBrokenOffAfterWholeConditionsKeepsThem) {
   EXPECT_TRUE(criteria->IsEmptyCriteria());
 }
 
+// A criteria written as a component takes only its own description from the stream: what the
+// program wrote after it (another criteria, its own data) is still there to read.
+TEST(cxFilterStream, CriteriaSavedOneAfterAnotherAsComponentsReadBackInTurn) {
+  auto first = MakeCriteria(3);
+  first->SetMaxValueListCount(3);
+  first->SetOptions(TcxFilterCriteriaOptions{fcoCaseInsensitive});
+  auto second = MakeCriteria(3);
+  second->SetMaxValueListCount(9);
+  second->SetPercentWildcard('*');
+  TMemoryStream stream;
+  first->SaveToStream(&stream);
+  second->SaveToStream(&stream);
+  const Integer programData = 0x5EED;
+  stream.WriteBuffer(&programData, Integer(sizeof programData));
+
+  stream.SetPosition(0);
+  auto firstCopy = MakeCriteria(3);
+  auto secondCopy = MakeCriteria(3);
+  firstCopy->LoadFromStream(&stream);
+  secondCopy->LoadFromStream(&stream);
+  EXPECT_EQ(firstCopy->GetMaxValueListCount(), 3);
+  EXPECT_TRUE(firstCopy->GetOptions().Contains(fcoCaseInsensitive));
+  EXPECT_EQ(firstCopy->GetPercentWildcard(), '%');
+  EXPECT_EQ(secondCopy->GetMaxValueListCount(), 9);
+  EXPECT_EQ(secondCopy->GetPercentWildcard(), '*');
+  EXPECT_FALSE(secondCopy->GetOptions().Contains(fcoCaseInsensitive));
+  Integer afterwards = 0;
+  ASSERT_EQ(stream.Read(&afterwards, Integer(sizeof afterwards)), Integer(sizeof afterwards));
+  EXPECT_EQ(afterwards, programData);
+}
+
 TEST(cxFilterStream, RandomMutationsNeverCrashOrOverAllocate) {
   auto source = MakeCriteria(3);
   FillEverything(source.get());

@@ -171,4 +171,24 @@ TEST(FormText, MalformedTextNamesTheLine) {
   }
 }
 
+// The first description of a text ends with its own last "end": the "end"s of its children and
+// collection items do not end it, and what follows it (another description, bytes that are no
+// text at all) is never read.
+TEST(FormText, TheFirstDescriptionEndsWithItsOwnLastEnd) {
+  const std::string description =
+      "object A: TA\n  X = <\n    item\n      Y = 1\n    end>\n  object B: TB\n  end\nend";
+  for (const std::string& after : {std::string(), std::string("\nobject C: TC\nend\n"),
+                                   std::string("\n\x01?\xFF{'", 6)}) {
+    SCOPED_TRACE(after);
+    std::size_t length = 0;
+    const FormObject object = ParseFirstFormText(description + after, length);
+    EXPECT_EQ(length, description.size());
+    EXPECT_EQ(object.Children.size(), 1u);
+    ASSERT_EQ(object.Properties.size(), 1u);
+    EXPECT_EQ(object.Properties[0].Value.Items.size(), 1u);
+  }
+  std::size_t length = 0;
+  EXPECT_THROW(ParseFirstFormText("object A: TA\n  X = 1", length), EParserError);
+}
+
 }  // namespace
