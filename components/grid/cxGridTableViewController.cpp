@@ -615,8 +615,8 @@ void TcxGridTableController::MultiSelectKeyDown(Word& key, TShiftState shift) {
   if (shift.Contains(ssShift)) {
     SelectFocusedRecordFromAnchor(true);
   } else {
-    SetAnchorToFocusedRecord(false);
-    TcxCustomGridTableController::DoSingleSelection();
+    // The focused record alone, and of its cells the focused one alone, as a click on it leaves.
+    SetAnchorToFocusedRecord(true);
   }
 }
 

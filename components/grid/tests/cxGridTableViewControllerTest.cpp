@@ -1726,6 +1726,39 @@ TEST_F(TableViewControllerTest, ShiftWithArrowKeysSelectsTheColumnsFromTheAnchor
 }
 
 
+// In cell multi-select a key that moves the focus to another row without Shift leaves the one
+// focused cell selected, as a click on it does: the columns of the range the user had selected
+// on the row left behind no longer stay selected on the new row.
+TEST_F(TableViewControllerTest, AKeyToAnotherRowWithoutShiftSelectsTheFocusedCellAloneInCellMultiSelect) {
+  Configure(true);
+  View->GetOptionsSelection()->SetCellSelect(true);
+  View->GetOptionsSelection()->SetCellMultiSelect(true);
+  Run();
+  struct TCase {
+    int Key;
+    bool Ctrl;
+    Integer FocusedRow;
+  };
+  const TCase cases[] = {{VK_DOWN, false, 3}, {VK_UP, false, 1}, {VK_NEXT, false, -1}, {VK_HOME, true, 0}};
+  for (const TCase& c : cases) {
+    ClickAt(TPoint{HeaderCentre(Country).X, RowPoint(2).Y});
+    orv::headless::PressKey(VK_END, true);
+    Run();
+    ASSERT_EQ(Ctrl()->GetSelectedColumnCount(), 4) << c.Key;
+    orv::headless::PressKey(c.Key, false, c.Ctrl);
+    Run();
+    const Integer focused = Ctrl()->GetFocusedRecordIndex();
+    if (c.FocusedRow >= 0) {
+      EXPECT_EQ(focused, c.FocusedRow) << c.Key;
+    }
+    EXPECT_NE(focused, 2) << c.Key;
+    EXPECT_EQ(Ctrl()->GetFocusedColumn(), Lat) << c.Key;
+    EXPECT_EQ(SelectedRows(), std::vector<Integer>{focused}) << c.Key;
+    EXPECT_EQ(Ctrl()->GetSelectedColumnCount(), 1) << c.Key;
+    EXPECT_TRUE(Lat->GetSelected()) << c.Key;
+  }
+}
+
 // With GroupBySorting, a click on a header sorts and groups the view by that column alone, a
 // click on another header regroups by it, and Ctrl+click hands the grouping to the first column
 // still sorted.
