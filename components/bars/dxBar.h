@@ -3816,7 +3816,8 @@ class TdxBarManager : public TComponent, public IdxBarDesigner, public IdxSkinSu
   Integer GetRealignCount() const { return FRealignCount; }
   // While the older list of bars of a description is read.
   Boolean IsReadingOldBars() const { return FReadingOldBars; }
-  Boolean IsDragging() const { return FDragging; }
+  // Whether an item drag of this manager's customizing is under way.
+  Boolean IsDragging() const;
   TWinControl* GetOwnerControl() const;
   TCustomForm* GetMainForm() const;
   // The main-menu bar when it has no window or its window is visible.
@@ -4245,7 +4246,6 @@ class TdxBarManager : public TComponent, public IdxBarDesigner, public IdxSkinSu
   Boolean FOwnerFormActive = false;
   [[maybe_unused]] Boolean FMaximizedMDIChild = false;
   [[maybe_unused]] HWND FPrevActiveMDIChild = nullptr;
-  Boolean FDragging = false;
   // Counters and flags.
   Integer FLockUpdate = 0;
   TdxBarSubMenuControl* FChangedSubMenu = nullptr;

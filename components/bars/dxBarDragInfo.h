@@ -20,6 +20,7 @@ class TdxBarDragInfo : public TObject {
   ORV_CLASS(TdxBarDragInfo, TObject)
  public:
   explicit TdxBarDragInfo(TdxBarManager* barManager) : FBarManager(barManager) {}
+  TdxBarManager* GetBarManager() const { return FBarManager; }
   ~TdxBarDragInfo() override;
 
   // `downPoint` (screen) is where the mouse went down on a dragged link; without it the cursor

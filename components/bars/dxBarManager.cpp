@@ -626,6 +626,11 @@ HWND TdxBarManager::GetParentHandle() const {
   return owner ? owner->GetHandle() : nullptr;
 }
 
+Boolean TdxBarManager::IsDragging() const {
+  TdxBarDragInfo* drag = GetActiveBarDrag();
+  return drag && drag->GetBarManager() == this;
+}
+
 Boolean TdxBarManager::IsAnotherManagerCustomizing() const {
   TdxBarManager* customizing = dxBarManagerList()->GetCustomizingManager();
   return customizing && customizing != this;

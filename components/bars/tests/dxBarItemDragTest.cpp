@@ -13,6 +13,7 @@
 #include "components/bars/dxBarCustForm.h"
 #include "components/bars/dxBarDragInfo.h"
 #include "components/bars/dxBarEdit.h"
+#include "components/bars/dxBarPopupMenuEd.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
 #include "components/bars/tests/BarManagerFixture.h"
@@ -349,6 +350,38 @@ TEST_F(BarItemDragStepsTest, ASubItemDraggedOverItselfKeepsItsMenuClosed) {
   EXPECT_EQ(seen[0].Menu, nullptr);
   EXPECT_EQ(Names(MainMenu), "sFile|bHelp|sFile|");
   EXPECT_EQ(FileLinks->GetBarControl(), nullptr);
+}
+
+// A drag over the submenu editor opens its closed menu for an item that menu can take, and leaves
+// it closed for the sub item itself, which its own menu cannot hold.
+TEST_F(BarItemDragStepsTest, OverTheSubmenuEditorOnlyAnItemItsMenuCanTakeOpensTheMenu) {
+  ShowSubMenuEditor(FileLinks);
+  orv::headless::ProcessMessages();
+  TdxBarSubMenuEditor* editor = GetSubMenuEditor();
+  ASSERT_NE(editor, nullptr);
+  SendMessage(editor->GetHandle(), WM_NCLBUTTONDOWN, HTCLOSE, 0);
+  orv::headless::ProcessMessages();
+  ASSERT_EQ(FileLinks->GetBarControl(), nullptr);
+  // The pointer reaching the editor's caption: the drag activates the editor as it does there (the
+  // headless editor is only as high as its client area, 0, so no point of the screen lies on it).
+  const auto overEditor = [&] {
+    editor->Perform(CM_ACTIVATE, 0, 0);
+    return TPoint{300, 500};
+  };
+  struct {
+    const char* Command;
+    Boolean MenuOpens;
+  } cases[] = {{"sFile", false}, {"bSave", true}};
+  for (auto c : cases) {
+    SCOPED_TRACE(c.Command);
+    const std::vector<TDragStepSeen> seen = Drag(CommandRow(c.Command), {overEditor});
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].Dragging);
+    EXPECT_EQ(seen[0].Menu != nullptr, c.MenuOpens);
+    if (TCustomdxBarControl* menu = FileLinks->GetBarControl()) menu->HideControl();
+    orv::headless::ProcessMessages();
+  }
+  EXPECT_EQ(Names(FileLinks), "bNew|bOpen|");
 }
 
 TEST_F(BarItemDragStepsTest, ALinkDraggedOutOfAMenuThatClosesOnTheWayMovesOntoTheToolbar) {
