@@ -632,10 +632,22 @@ void TdxStatusBarContainerPanelStyle::PlaceContainer(const TRect& contentRect, T
     FContainer->SetBoundsRect(r);
   else
     FContainer->Invalidate();  // it shows the status bar's background, which may have changed
-  if (FAlignControl && !statusBar->IsDesigning()) {
-    for (Integer i = 0; i < FContainer->GetControlCount(); ++i)
-      FContainer->GetControl(i)->SetBounds(0, 0, FContainer->GetWidth(), FContainer->GetHeight());
-  }
+  AlignChildren();
+}
+
+void TdxStatusBarContainerPanelStyle::AlignChildren() {
+  TdxCustomStatusBar* statusBar = GetStatusBar();
+  if (!FContainer || !FAlignControl || !statusBar || statusBar->IsDesigning()) return;
+  for (Integer i = 0; i < FContainer->GetControlCount(); ++i)
+    FContainer->GetControl(i)->SetBounds(0, 0, FContainer->GetWidth(), FContainer->GetHeight());
+}
+
+void TdxStatusBarContainerPanelStyle::DrawContent(TcxCanvas* canvas, const TRect& rect,
+                                                  TdxStatusBarPainterClass painter) {
+  inherited::DrawContent(canvas, rect, painter);
+  // The container itself keeps the place the layout gave it (moving a child window of the bar
+  // while the bar paints would leave stale pixels); its own children are only sized.
+  AlignChildren();
 }
 
 void TdxStatusBarContainerPanelStyle::PanelVisibleChanged() {

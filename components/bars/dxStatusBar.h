@@ -270,6 +270,9 @@ class TdxStatusBarContainerPanelStyle : public TdxStatusBarPanelStyle {
 
   Boolean IsDeletable() override;
   void DoAssign(TdxStatusBarPanelStyle* style) override;
+  // The panel's background; with AlignControl the container's children fill it again (a control
+  // the program put into it since the last layout, or AlignControl turned on since).
+  void DrawContent(TcxCanvas* canvas, const TRect& rect, TdxStatusBarPainterClass painter) override;
   void PanelVisibleChanged() override;
   void RestoreDefaults() override;
   // Gives the container the panel's content rectangle, less the size grip (and its children
@@ -279,6 +282,7 @@ class TdxStatusBarContainerPanelStyle : public TdxStatusBarPanelStyle {
  private:
   friend class TdxStatusBarContainerControl;
   void CreateContainer();
+  void AlignChildren();
 
   Boolean FAlignControl = true;
   TdxStatusBarContainerControl* FContainer = nullptr;

@@ -310,6 +310,39 @@ TEST_F(StatusBarTest, ContainerPanelKeepsItsControlInsideThePanelAcrossResizes) 
   EXPECT_EQ(panel->GetPanelStyleClassName(), "");
 }
 
+// A program that puts its own control into a container panel while the bar is up sees it fill
+// the panel once the bar paints again (here: the program disables and enables the bar, which
+// repaints it without a new layout); with AlignControl off the control keeps its own bounds.
+TEST_F(StatusBarTest, AControlPutIntoAContainerPanelFillsItWhenTheBarNextPaints) {
+  AddPanel(kText, 100);
+  TdxStatusBarPanel* panel = AddPanel(kContainer, 100);
+  auto* style = static_cast<TdxStatusBarContainerPanelStyle*>(panel->GetPanelStyle());
+  TdxStatusBarContainerControl* container = style->GetContainer();
+  ASSERT_NE(container, nullptr);
+  Show();
+  auto repaintTheBar = [&] {
+    Bar->SetEnabled(false);
+    Run();
+    Bar->SetEnabled(true);
+    Run();
+  };
+  const TRect filled{0, 0, container->GetWidth(), container->GetHeight()};
+  ASSERT_GT(filled.Width(), 10);
+  auto* child = new TCustomControl(Form.get());
+  child->SetBounds(0, 0, 10, 10);
+  child->SetParent(container);
+  repaintTheBar();
+  EXPECT_EQ(child->GetBoundsRect(), filled);
+
+  style->SetAlignControl(false);
+  child->SetBounds(0, 0, 10, 10);
+  repaintTheBar();
+  EXPECT_EQ(child->GetBoundsRect(), Rect(0, 0, 10, 10));
+  style->SetAlignControl(true);
+  repaintTheBar();
+  EXPECT_EQ(child->GetBoundsRect(), filled);
+}
+
 TEST_F(StatusBarTest, ContainerGoesWithItsStyleAndSurvivesTheBar) {
   TdxStatusBarPanel* panel = AddPanel(kContainer, 100);
   TdxStatusBarContainerControl* container =
