@@ -1596,7 +1596,15 @@ Boolean TcxGridIndicatorRowItemViewInfo::MouseDown(TcxCustomGridHitTest* hitTest
     FRowViewInfo->SetHeightBySizing(0);
     return true;
   }
-  return inherited::MouseDown(hitTest, button, shift);
+  const Boolean handled = inherited::MouseDown(hitTest, button, shift);
+  // The indicator cell belongs to its row: a press on it is a press on the row, which focuses the
+  // row as a press on one of its cells does, so that the selection steps that follow meet it.
+  if (FRowViewInfo && button != mbMiddle && dynamic_cast<TcxGridRowIndicatorHitTest*>(hitTest) &&
+      FRowViewInfo->CountsAsRecordClick(hitTest)) {
+    TcxGridSite* site = GridView()->GetSite();
+    if (!site || site->IsFocused()) return FRowViewInfo->ProcessRecordMouseDown(hitTest, button, shift) || handled;
+  }
+  return handled;
 }
 
 TcxBorders TcxGridIndicatorFooterItemViewInfo::GetBorders() { return TableViewPainter(GetGridView())->FooterBorders(); }

@@ -1759,6 +1759,39 @@ TEST_F(TableViewControllerTest, AKeyToAnotherRowWithoutShiftSelectsTheFocusedCel
   }
 }
 
+// A row's indicator cell belongs to its row: a click there is a click on the row. It focuses the
+// row, takes part in the selection as a click on a cell does, and in cell multi-select selects
+// every cell of the clicked row, not of the row focused before.
+TEST_F(TableViewControllerTest, AClickOnARowsIndicatorIsAClickOnThatRow) {
+  Configure(true);
+  const auto indicatorOf = [&](Integer row) {
+    const TRect b = Indicator()->GetBounds();
+    return TPoint{(b.Left + b.Right) / 2, RowPoint(row).Y};
+  };
+  ClickAt(TPoint{HeaderCentre(City).X, RowPoint(1).Y});
+  ClickAt(indicatorOf(5));
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 5);
+
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  Run();
+  ClickAt(indicatorOf(3));
+  ClickAt(indicatorOf(6), kShift);
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 6);
+  EXPECT_EQ(SelectedRows(), (std::vector<Integer>{3, 4, 5, 6}));
+  ClickAt(indicatorOf(8), kCtrl);
+  EXPECT_EQ(SelectedRows(), (std::vector<Integer>{3, 4, 5, 6, 8}));
+
+  View->GetOptionsSelection()->SetCellSelect(true);
+  View->GetOptionsSelection()->SetCellMultiSelect(true);
+  Run();
+  ClickAt(TPoint{HeaderCentre(City).X, RowPoint(1).Y});
+  ASSERT_EQ(Ctrl()->GetSelectedColumnCount(), 1);
+  ClickAt(indicatorOf(4));
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 4);
+  EXPECT_EQ(SelectedRows(), std::vector<Integer>{4});
+  EXPECT_EQ(Ctrl()->GetSelectedColumnCount(), 4);
+}
+
 // With GroupBySorting, a click on a header sorts and groups the view by that column alone, a
 // click on another header regroups by it, and Ctrl+click hands the grouping to the first column
 // still sorted.
