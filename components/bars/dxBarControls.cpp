@@ -473,6 +473,9 @@ void TCustomdxBarControl::Refresh(Boolean recreate) {
     // While customizing, the control the manager has selected here is selected again once it is
     // made anew, so that the manager (and the customization form) select it too.
     TdxBarItemLink* reselect = nullptr;
+    TdxBarItemLink* typing = nullptr;
+    AnsiString typed;
+    DWORD typedStart = 0, typedEnd = 0;
     if (recreate) {
       TdxBarItemLink* selected = FSelectedLink;
       if (TdxBarManager* manager = GetOwnerBarManager(); manager && InCustomizingMode()) {
@@ -485,6 +488,15 @@ void TCustomdxBarControl::Refresh(Boolean recreate) {
         }
         selected = nullptr;
       }
+      // The user may be typing into an in-place window here when the program changes the bar
+      // (a caption, a hidden item, a width): the control made anew for the same link takes the
+      // typing over, with the text typed so far and the caret, instead of dropping it.
+      if (TdxBarWinControl* editing = InCustomizingMode() ? nullptr : EditingWinControl(this)) {
+        typing = FSelectedLink;
+        editing->GetWindowText(typed);
+        if (HWND window = editing->GetWindowHandle())
+          SendMessage(window, EM_GETSEL, WPARAM(&typedStart), LPARAM(&typedEnd));
+      }
       FSelectedLink = nullptr;
       RecreateItemControls();
       if (selected && FItemLinks && FItemLinks->IndexOfLink(selected) >= 0) FSelectedLink = selected;
@@ -495,6 +507,17 @@ void TCustomdxBarControl::Refresh(Boolean recreate) {
     UpdateLayout();
     if (reselect && FItemLinks && FItemLinks->IndexOfLink(reselect) >= 0 && reselect->GetControl())
       SetSelectedItemControl(reselect->GetControl());
+    if (typing && FItemLinks && FItemLinks->IndexOfLink(typing) >= 0) {
+      auto* win = dynamic_cast<TdxBarWinControl*>(typing->GetControl());
+      // Only a control still laid out here and still able to take the keyboard.
+      if (win && win->IsEnabled() && win->AcceptsSelection() &&
+          std::find(FViewInfos.begin(), FViewInfos.end(), win) != FViewInfos.end()) {
+        orv::TObjectLinkGuard self(this);
+        SetSelectedItemControl(win);
+        if (self.Alive() && GetSelectedItemControl() == win) win->ResumeTyping(typed, Integer(typedStart), Integer(typedEnd));
+        if (!self.Alive()) return;
+      }
+    }
   } catch (...) {
     FState &= ~0x80;
     throw;

@@ -879,6 +879,19 @@ void TdxBarWinControl::FinishFocusHandBack() {
   FPrevFocus = nullptr;
 }
 
+void TdxBarWinControl::ResumeTyping(const AnsiString& text, Integer selStart, Integer selEnd) {
+  orv::TObjectLinkGuard self(this);
+  SetFocused(true);
+  if (!self.Alive() || !FFocused) return;
+  HWND window = GetWindowHandle();
+  if (!window || ::GetFocus() != window) return;
+  FFocusing = true;
+  SetWindowText(text);
+  FFocusing = false;
+  SendMessage(window, EM_SETSEL, WPARAM(selStart), LPARAM(selEnd));
+  Invalidate();
+}
+
 Boolean TdxBarWinControl::IsMenuKey(Word key, TShiftState shift) { return key == VK_F10 || key == VK_MENU; }
 Boolean TdxBarWinControl::IsAltKey(Word key, TShiftState shift) { return key == VK_MENU; }
 

@@ -284,6 +284,9 @@ class TdxBarWinControl : public TdxBarItemControl {
   // Ends a hand-back of the focus held off while the bar window moved its selection away from
   // this control: the focus goes back unless another window has taken it meanwhile.
   void FinishFocusHandBack();
+  // Takes over typing begun in the window of a control this one replaces (its bar window made
+  // its controls anew): focused, with that text and that selection, and no change reported.
+  void ResumeTyping(const AnsiString& text, Integer selStart, Integer selEnd);
   // The window rectangle in the parent's client coordinates (empty while disabled).
   TRect GetWindowRect();
   void SetWindowRect(const TRect& value);

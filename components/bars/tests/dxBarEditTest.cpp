@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -1370,5 +1371,52 @@ TEST_F(BarEditTest, AComboWithItsOwnColourFillsItsButtonWithIt) {
       EXPECT_EQ(shown.Pixel(button.Left + 2, button.Top + 2) & 0xFFFFFF, yellow);
       EXPECT_EQ(shown.Pixel(button.Right - 3, button.Bottom - 3) & 0xFFFFFF, yellow);
     }
+  }
+}
+
+// The program changes the toolbar while the user types into its edit: a neighbour's new caption,
+// a neighbour hidden, the edit's own new width. The toolbar makes its item controls anew, and the
+// edit of the same item takes the typing over: the focus, the text typed so far and the caret
+// stay, nothing is stored yet, and Enter stores what was typed before and after the change.
+TEST_F(BarEditTest, TypingGoesOnWhenTheProgramChangesTheToolbarMeanwhile) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> Change, Undo;
+  };
+  const TCase cases[] = {
+      {"a neighbour's caption", [this] { Combo->SetCaption("Land"); },
+       [this] { Combo->SetCaption("Country"); }},
+      {"a neighbour hidden", [this] { Combo->SetVisible(ivNever); },
+       [this] { Combo->SetVisible(ivAlways); }},
+      {"the edit's width", [this] { Edit->SetWidth(120); },
+       [this] { Edit->SetWidth(90); }},
+  };
+  Show();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Edit->SetText("Moscow");
+    Log.Events.clear();
+    ClickEditArea(Edit);
+    Type("Om");
+    ASSERT_EQ(WindowText(Edit), "Om");
+    c.Change();
+    Run();
+    auto* control = ControlOf<TdxBarEditControl>(Edit);
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(Window()->IsActive());
+    EXPECT_EQ(Window()->GetSelectedItemControl(), control);
+    EXPECT_TRUE(control->GetFocused());
+    EXPECT_EQ(GetFocus(), control->GetWindowHandle());
+    EXPECT_EQ(WindowText(Edit), "Om");
+    EXPECT_EQ(Edit->GetText(), "Moscow");
+    EXPECT_EQ(Log.Count("change"), 0);
+    Type("sk");
+    EXPECT_EQ(WindowText(Edit), "Omsk");
+    Key(VK_RETURN);
+    EXPECT_EQ(Edit->GetText(), "Omsk");
+    EXPECT_EQ(Log.Count("change:Omsk"), 1);
+    EXPECT_EQ(GetFocus(), Form->GetHandle());
+    c.Undo();
+    Run();
   }
 }
