@@ -211,9 +211,10 @@ void TcxRadioButton::DrawButton(Boolean focusOnly) {
   FButtonRect.Top = (GetHeight() - size.cy) / 2;
   FButtonRect.Bottom = FButtonRect.Top + size.cy;
   if (GetAlignment() == taRightJustify) {
-    // A radio group's buttons put their glyph at the very left, as the group's painted cells do.
-    const Boolean groupButton = dynamic_cast<TcxCustomRadioGroupButton*>(this) != nullptr;
-    FButtonRect.Left = (!IsNativeStyle() && !groupButton) ? 1 : 0;
+    // One pixel in from the edge; the buttons of a group edited in place start at the edge, as
+    // the glyphs its host paints in the cells do (a group's painted copy moves its glyphs one pixel
+    // right to meet the stand-alone group's buttons).
+    FButtonRect.Left = (!IsNativeStyle() && !IsInplace()) ? 1 : 0;
     FButtonRect.Right = FButtonRect.Left + size.cx;
   } else {
     FButtonRect.Right = GetWidth();

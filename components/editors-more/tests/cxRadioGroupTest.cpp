@@ -702,15 +702,26 @@ TEST_F(RadioGroupTest, ADisabledGroupsCaptionsAreShadowedNotEmbossed) {
   EXPECT_GT(captionPixels(single, COLOR_BTNHIGHLIGHT), 0) << "a stand-alone button is";
 }
 
-// The glyph of a group's button stands at the button's left edge; a stand-alone radio button
-// keeps one pixel free before it.
-TEST_F(RadioGroupTest, AGroupsButtonGlyphStartsAtItsLeftEdge) {
+// A radio button draws its glyph one pixel in from its left edge, a stand-alone group's buttons
+// too, so that they line up with the group's painted copies (which move the glyph one pixel
+// right); only the buttons of a group being edited in place start at the edge, as the glyphs the
+// host paints in its cells do.
+TEST_F(RadioGroupTest, OnlyAnInplaceGroupsButtonGlyphStartsAtItsLeftEdge) {
   TcxRadioGroup* g = Add({"Alpha"});
   auto* single = new TcxRadioButton(Form.get());
   single->SetParent(Form.get());
   single->SetBounds(10, 150, 120, 20);
   single->SetCaption("Alpha");
+  Owned<TcxInplaceEditList> list(new TcxInplaceEditList(Form.get()));
+  Owned<TcxRadioGroupProperties> properties(new TcxRadioGroupProperties(nullptr));
+  properties->GetRadioItems()->Add()->SetCaption("Alpha");
+  auto* inplace = dynamic_cast<TcxCustomRadioGroup*>(list->GetEdit(properties.get()));
+  ASSERT_NE(inplace, nullptr);
+  inplace->SetParent(Form.get());
+  inplace->SetBounds(150, 10, 120, 24);
+  inplace->SetVisible(true);
   Show();
+  ASSERT_EQ(inplace->GetButtonCount(), 1);
   // The first column (from the left) holding anything but the button's background.
   auto firstDrawnColumn = [](TWinControl* c) {
     const orv::TSurface s = orv::headless::CaptureWindow(c->GetHandle());
@@ -720,8 +731,9 @@ TEST_F(RadioGroupTest, AGroupsButtonGlyphStartsAtItsLeftEdge) {
         if (s.Pixel(x, y) != background) return x;
     return -1;
   };
-  EXPECT_EQ(firstDrawnColumn(g->GetButton(0)), 0);
   EXPECT_EQ(firstDrawnColumn(single), 1);
+  EXPECT_EQ(firstDrawnColumn(g->GetButton(0)), 1) << "a stand-alone group's button";
+  EXPECT_EQ(firstDrawnColumn(inplace->GetButton(0)), 0) << "an in-place group's button";
 }
 
 // A group's buttons write their captions in the group's caption font and colour, as the
