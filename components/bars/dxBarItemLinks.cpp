@@ -974,6 +974,9 @@ void TdxBarItemLinks::Assign(TPersistent* source) {
   TSystemMenuSubItem* systemItem = GetCount() > 0 ? dynamic_cast<TSystemMenuSubItem*>(GetItem(0)->GetItem()) : nullptr;
   const auto finish = [this, systemItem] {
     FAssigning = false;
+    // While the copy ran each link kept the visibility of the link it copies as a loaded value;
+    // it takes it now, so that a link hidden there is hidden here too.
+    for (Integer i = 0; i < GetCount(); ++i) GetItem(i)->SetVisible(GetItem(i)->FLoadedVisible);
     RefreshLists();
     if (systemItem) AddItem(systemItem)->SetIndex(0);
   };

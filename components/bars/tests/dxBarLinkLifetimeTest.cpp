@@ -143,6 +143,29 @@ TEST_F(BarLinkLifetimeTest, ALinkHiddenOnAShownToolbarLeavesItAtOnceAndComesBack
   EXPECT_EQ(bar->GetLinks()->GetItem(2)->GetItemRect(), last);
 }
 
+// Links copied from another collection (the ItemLinks of a toolbar or a sub item given the links
+// of another) keep each link's visibility: a link the source hides stays hidden in the copy.
+TEST_F(BarLinkLifetimeTest, LinksCopiedFromAnotherBarKeepTheirHiddenLinksHidden) {
+  TdxBar* source = AddTestToolbar(Manager, Form.get(), "Tool", dsTop, 3);
+  TdxBar* copy = AddTestToolbar(Manager, Form.get(), "Copy", dsBottom, 1);
+  Show();
+  source->GetLinks()->GetItem(1)->SetVisible(false);
+  Run();
+  copy->SetItemLinks(source->GetLinks());
+  TdxBarSubItem* menu = NewSubItem("Menu");
+  menu->SetItemLinks(source->GetLinks());
+  Run();
+  for (TdxBarItemLinks* links : {copy->GetLinks(), menu->GetItemLinks()}) {
+    ASSERT_EQ(links->GetCount(), 3);
+    EXPECT_FALSE(links->GetItem(1)->GetVisible());
+    EXPECT_EQ(links->GetVisibleItemCount(), 2);
+    EXPECT_EQ(links->GetItem(1)->GetVisibleIndex(), -1);
+  }
+  // The copied toolbar shows the two links its source shows.
+  EXPECT_EQ(copy->GetLinks()->GetItem(1)->GetControl(), nullptr);
+  EXPECT_EQ(copy->GetControl()->GetViewInfoCount(), 2);
+}
+
 // A shown link of a docked toolbar that the program sends to the bottom of the recent ones (no
 // longer most recently used) asks the toolbar for a repaint once the waiting messages are
 // handled, in the looks that show recently used items; the standard look does not.
