@@ -1271,22 +1271,12 @@ void TcxFilterCriteria::LoadFromStream(TStream* stream) {
   if (size < 0) orv::RaiseDataReadError();
   std::string text(std::size_t(size), '\0');
   if (size > 0) stream->ReadBuffer(text.data(), Integer(size));
-  // What the criteria held, put back when the description turns out to be damaged.
-  TMemoryStream backup;
-  WriteBinaryData(&backup, 0);
-  const TcxFilterCriteriaOptions options = FOptions;
+  // A damaged description raises; the criteria keep what was read of it up to the damage, and
+  // the change is reported as the lock is released.
   WithChangesLocked(this, [&] {
     std::unique_ptr<TFilterWrapper, orv::FreeDeleter> wrapper(new TFilterWrapper(nullptr));
     wrapper->SetFilter(this);
-    std::size_t length = 0;
-    try {
-      length = orv::ReadFirstComponentFromText(wrapper.get(), text);
-    } catch (...) {
-      FOptions = options;
-      backup.SetPosition(0);
-      ReadBinaryData(&backup);
-      throw;
-    }
+    std::size_t length = orv::ReadFirstComponentFromText(wrapper.get(), text);
     if (length < text.size() && text[length] == '\r') ++length;
     if (length < text.size() && text[length] == '\n') ++length;
     stream->SetPosition(start + Int64(length));

@@ -318,7 +318,7 @@ TEST_F(GridFilteringUITest, TheFilterBoxShowsTheRecentFiltersButtonOnlyWithOther
   SetGridFilterCustomizeProc(nullptr);
 }
 
-TEST_F(GridFilteringUITest, TheControllersFilterWritesItselfAsAComponentAndADamagedOneChangesNothing) {
+TEST_F(GridFilteringUITest, TheControllersFilterWritesItselfAsAComponentAndADamagedOneKeepsWhatWasReadOfIt) {
   TcxDataFilterCriteria* filter = View->GetDataController()->GetFilter();
   TcxFilterCriteriaItemList* group = filter->GetRoot()->AddGroup(fbcOr);
   group->AddItem(Column("CITY"), focLike, Variant(AnsiString("Мос%"_a)), "Мос%"_a);
@@ -339,7 +339,8 @@ TEST_F(GridFilteringUITest, TheControllersFilterWritesItselfAsAComponentAndADama
   EXPECT_TRUE(filter->GetActive());
   EXPECT_EQ(View->GetDataController()->GetFilteredRecordCount(), 3);  // Москва, Мурманск, Московский
 
-  // Cut anywhere, or with its binary part spoiled, the description leaves the filter as it was.
+  // A description cut off before its end is refused before anything of it is read: the filter
+  // stays as it was.
   for (std::size_t cut : {std::size_t(5), text.size() / 2, text.size() - 8}) {
     TMemoryStream damaged;
     damaged.WriteBuffer(text.data(), Integer(cut));
@@ -354,8 +355,15 @@ TEST_F(GridFilteringUITest, TheControllersFilterWritesItselfAsAComponentAndADama
   TMemoryStream damaged;
   damaged.WriteBuffer(spoiled.data(), Integer(spoiled.size()));
   damaged.SetPosition(0);
+  // Criteria that break off after whole conditions raise, and the filter holds the conditions read
+  // before the break, not the one it held before the load.
+  filter->RemoveAllItems();
+  filter->AddItem(nullptr, Column("LAT"), focLess, Variant(10), "10");
+  const AnsiString before = filter->GetFilterCaption();
+  ASSERT_NE(before, caption);
   EXPECT_ANY_THROW(filter->LoadFromStream(&damaged));
   EXPECT_EQ(filter->GetFilterCaption(), caption);
+  EXPECT_EQ(View->GetDataController()->GetFilteredRecordCount(), 3);
 }
 
 // ---- date ranges ----
