@@ -145,9 +145,11 @@ void TcxRadioButton::DrawCaption(TcxCanvas* canvas, Boolean nativeStyle) {
   const Boolean enabled = GetEnabled();
   auto* groupButton = dynamic_cast<TcxCustomRadioGroupButton*>(this);
   if (groupButton && groupButton->GetGroup()) {
-    // A group's items are written like the group's caption: its caption font and colour.
+    // A group's items are written like the group's caption: its caption font and colour. A group
+    // edited in place has no caption of its own (its caption font is never made), and writes them
+    // in the font its host gives it, the one the cells around it are painted with.
     TcxCustomRadioGroup* group = groupButton->GetGroup();
-    canvas->SetFont(group->GetCaptionFont());
+    canvas->SetFont(group->IsInplace() ? group->GetActiveFont() : group->GetCaptionFont());
     // The caption font is turned for a caption on the left or right side; the items are not.
     LOGFONT lf = canvas->GetFontInfo();
     if (lf.lfEscapement != 0 || lf.lfOrientation != 0) {

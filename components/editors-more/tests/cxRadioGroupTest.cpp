@@ -673,6 +673,39 @@ TEST_F(RadioGroupTest, TheButtonsOfAnInplaceGroupShowTheHostsBackground) {
   }
 }
 
+// A group edited in place (a grid cell) writes its items in the font and colour its host gives
+// it, those the cells around it are painted with, not in a default font of its own.
+TEST_F(RadioGroupTest, AnInplaceGroupsButtonsWriteInTheFontTheHostGivesIt) {
+  Owned<TcxInplaceEditList> list(new TcxInplaceEditList(Form.get()));
+  Owned<TcxRadioGroupProperties> properties(new TcxRadioGroupProperties(nullptr));
+  properties->GetRadioItems()->Add()->SetCaption("West");
+  properties->GetRadioItems()->Add()->SetCaption("East");
+  properties->SetColumns(2);
+  auto* group = dynamic_cast<TcxCustomRadioGroup*>(list->GetEdit(properties.get()));
+  ASSERT_NE(group, nullptr);
+  group->GetStyle()->GetFont()->SetName("Arial");
+  group->GetStyle()->GetFont()->SetHeight(-24);
+  group->GetStyle()->SetTextColor(clRed);
+  group->SetParent(Form.get());
+  group->SetBounds(10, 10, 280, 40);
+  group->SetVisible(true);
+  Show();
+  ASSERT_EQ(group->GetButtonCount(), 2);
+  // The rows of the button holding the caption's red.
+  const orv::TSurface s = orv::headless::CaptureWindow(group->GetButton(0)->GetHandle());
+  int top = s.Height(), bottom = -1;
+  for (int y = 0; y < s.Height(); ++y)
+    for (int x = 0; x < s.Width(); ++x) {
+      const std::uint32_t p = s.Pixel(x, y);
+      if (RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) == RGB(255, 0, 0)) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  ASSERT_GE(bottom, 0) << "the caption is written in the style's text colour";
+  EXPECT_GE(bottom - top + 1, 15) << "and in its 24-pixel font";
+}
+
 TEST_F(RadioGroupTest, ADisabledGroupsCaptionsAreShadowedNotEmbossed) {
   TcxRadioGroup* g = Add({"Alpha"});
   auto* single = new TcxRadioButton(Form.get());
