@@ -1277,7 +1277,15 @@ void TdxBarControl::DoMouseMove(TShiftState shift, const TPoint& point, TdxBarIt
 }
 
 void TdxBarControl::DoMouseLeave() {
+  orv::TObjectLinkGuard self(this);
   inherited::DoMouseLeave();
+  if (!self.Alive()) return;
+  // The pointer gone, a mark it lit goes dark, also when the leave is only noticed by the watch
+  // of the window the pointer went to.
+  if (FMarkState == 1) {
+    SetMarkState(0);
+    if (!self.Alive()) return;
+  }
   if (!FTrackingCaptionButton) {
     if (HasCaptionButtons()) {
       TdxBarCaptionButtons* buttons = FBar->GetCaptionButtons();

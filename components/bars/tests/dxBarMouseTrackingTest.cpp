@@ -75,6 +75,27 @@ TEST_F(BarMouseTrackingTest, APointerMovedStraightOntoAnotherToolbarLeavesNothin
   EXPECT_EQ(Manager->GetMouseTrackingBarControl(), lower);
 }
 
+// The pointer leaves a lit mark straight for another toolbar: the mark goes dark with the rest of
+// the first toolbar, though no leave message reaches its window.
+TEST_F(BarMouseTrackingTest, APointerMovedFromAMarkOntoAnotherToolbarPutsTheMarkOut) {
+  TdxBarControl* upper = WindowOf(Upper);
+  TdxBarControl* lower = WindowOf(Lower);
+  ASSERT_TRUE(upper && lower);
+  ASSERT_TRUE(upper->IsMarkVisible());
+  const TRect mark = upper->GetMarkScreenRect();
+  MoveTo(TPoint{(mark.Left + mark.Right) / 2, (mark.Top + mark.Bottom) / 2});
+  ASSERT_EQ(upper->GetMarkState(), 1);
+
+  const TPoint target = LinkScreenCentre(Lower->GetLinks()->GetItem(1));
+  SetCursorPos(target.X, target.Y);
+  POINT client{target.X, target.Y};
+  ScreenToClient(lower->GetHandle(), &client);
+  SendMessage(lower->GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(client.X, client.Y));
+
+  EXPECT_EQ(Manager->GetMouseTrackingBarControl(), lower);
+  EXPECT_EQ(upper->GetMarkState(), 0);
+}
+
 TEST_F(BarMouseTrackingTest, AFreedWatchedWindowIsForgotten) {
   MoveTo(LinkScreenCentre(Upper->GetLinks()->GetItem(0)));
   ASSERT_EQ(Manager->GetMouseTrackingBarControl(), WindowOf(Upper));
