@@ -208,8 +208,10 @@ Boolean TdxBarItemLink::ReadLayout(TCustomIniFile* source, const AnsiString& sec
     Byte levels = 0;
     if (ReadSetByte(source, x, "ViewLevels", kind, levels))
       SetViewLevels(TdxBarItemViewLevels::FromBits(levels & 0x0F));
-    FLoadedVisible = source->ReadBool(x, "Visible", true);
   }
+  // Menus hide links as toolbars do: every link keeps its visibility (a file without the key
+  // shows the link).
+  FLoadedVisible = source->ReadBool(x, "Visible", true);
   if (links && WritesRecentData(links)) {
     FLoadedUseCount = std::max(0, source->ReadInteger(x, "UseCount", 0));
     FLoadedRecentIndex = source->ReadInteger(x, "RecentIndex", -1);
@@ -238,8 +240,8 @@ void TdxBarItemLink::WriteLayout(TCustomIniFile* destination, const AnsiString& 
     destination->WriteInteger(x, "ButtonGroup", Integer(FButtonGroup));
     destination->WriteInteger(x, "Position", Integer(FPosition));
     WriteSetByte(destination, x, "ViewLevels", Byte(FViewLevels.Bits()));
-    destination->WriteBool(x, "Visible", FVisible);
   }
+  destination->WriteBool(x, "Visible", FVisible);
   if (links && WritesRecentData(links)) {
     destination->WriteInteger(x, "UseCount", FUseCount);
     destination->WriteInteger(x, "RecentIndex", GetRecentIndex());

@@ -319,6 +319,44 @@ TEST_F(BarLayoutTest, ACustomizedLayoutComesBackFromAnIniFileAndAStream) {
   EXPECT_EQ(Describe(other), customized);
 }
 
+// A link its menu hides stays hidden in a saved layout read back and in a full reset of the bar
+// that holds the menu: a menu's links keep their visibility as a toolbar's do.
+TEST_F(BarLayoutTest, AHiddenLinkOfAMenuStaysHiddenThroughTheLayoutAndAFullReset) {
+  const auto loadWithHiddenSave = [] {
+    std::string text = kLayoutForm;
+    const std::string shown = "Visible = True\n          ItemName = 'bSave'";
+    const size_t at = text.rfind(shown);  // the menu's link: the menu follows the bars
+    text.replace(at, shown.size(), "Visible = False\n          ItemName = 'bSave'");
+    LayoutFormPtr form(new TForm(nullptr));
+    orv::ReadComponentFromText(form.get(), text);
+    return form;
+  };
+  Form.reset();
+  Form = loadWithHiddenSave();
+  Manager = GetBarManagerOwnedBy(Form.get());
+  const auto menuLinks = [](TdxBarManager* manager) {
+    return static_cast<TCustomdxBarSubItem*>(manager->GetItemByName("sbFile"))->GetLinks();
+  };
+  ASSERT_FALSE(menuLinks(Manager)->GetItem(2)->GetVisible());
+  Manager->SetUseFullReset(true);
+  Manager->GetBar(0)->Reset();
+  ASSERT_EQ(menuLinks(Manager)->GetCount(), 3);
+  EXPECT_FALSE(menuLinks(Manager)->GetItem(2)->GetVisible()) << "after the full reset";
+  EXPECT_EQ(menuLinks(Manager)->GetVisibleItemCount(), 2);
+  // The program shows the hidden link and hides the first; the layout keeps both.
+  menuLinks(Manager)->GetItem(2)->SetVisible(true);
+  menuLinks(Manager)->GetItem(0)->SetVisible(false);
+  const std::string file = Path("layout.ini");
+  Manager->SaveToIniFile(file.c_str());
+  Form.reset();
+  Other = loadWithHiddenSave();
+  TdxBarManager* other = GetBarManagerOwnedBy(Other.get());
+  EXPECT_TRUE(other->LoadFromIniFile(file.c_str()));
+  ASSERT_EQ(menuLinks(other)->GetCount(), 3);
+  EXPECT_FALSE(menuLinks(other)->GetItem(0)->GetVisible()) << "read back";
+  EXPECT_TRUE(menuLinks(other)->GetItem(2)->GetVisible()) << "read back";
+}
+
 TEST_F(BarLayoutTest, SectionsAreNamedByFormAndManagerAndSavingReplacesOnlyThem) {
   const std::string file = Path("layout.ini");
   WriteFile(file, "[Other]\r\nKey=1\r\n\r\n[FLayout.dxBarManager1.Bar7]\r\nCaption=Stale\r\n\r\n");
