@@ -2444,6 +2444,8 @@ class TcxCustomDataController : public TInterfacedPersistent {
   void ReindexDetailMasters(Integer fromRecordIndex);
   // The focused data record through the provider, the nearest record kept in step.
   void DeleteFocusedRecord();
+  // The bookmarked record taken anew after the records were read again (no change reported).
+  void SetBookmarkRecordIndex(Integer recordIndex) { FBookmarkRecordIndex = recordIndex; }
 
  private:
   friend class TcxCustomDataControllerInfo;

@@ -1470,16 +1470,51 @@ void TcxDBDataController::LoadData() {
     return;
   }
   FLoadPending = false;
+  // A stored record is known again after the reload only by its key: a new filter puts other
+  // records at the old record indexes. The bookmarked record is found again by its key, or let
+  // go; without keys the selected records are let go too. Either would otherwise stand for a
+  // record the user never chose (and a deletion of the selection would remove it). Grid mode
+  // keeps both by dataset bookmarks.
+  const Boolean bookmarked = !IsGridMode() && HasBookmark();
+  Variant bookmarkKey;
+  if (bookmarked) {
+    const Integer record = GetBookmarkRecordIndex();
+    if (HasRecordKeys() && record >= 0 && record < GetRecordCount()) bookmarkKey = GetRecordID(record);
+    ClearBookmark();
+  }
+  if (!IsGridMode() && !HasRecordKeys()) ForgetSelectedRecords();
   // Expanded details and selected rows are found again by their keys after the reload.
   BeginSaveState();
   try {
     inherited::LoadData();
   } catch (...) {
     EndSaveState();
+    if (bookmarked) Change(dccBookmark);
     throw;
   }
   EndSaveState();
   GetDBProvider()->FPostLocate = false;
+  if (bookmarked) {
+    const Integer record = VarIsEmpty(bookmarkKey) ? -1 : FindRecordIndexByKey(bookmarkKey);
+    if (record == -1) {
+      Change(dccBookmark);
+    } else {
+      SetBookmarkRecordIndex(record);
+      CheckBookmark(-1);
+    }
+  }
+}
+
+void TcxDBDataController::ForgetSelectedRecords() {
+  if (GetSelectedCount() == 0) return;
+  TcxDataSelection* selection = GetSelection();
+  Integer first = 0;
+  while (first < selection->Count() && selection->GetItem(first).Level == -1) ++first;
+  if (first == selection->Count()) return;
+  // Deleted last first: only kept group entries move; one notice for all.
+  for (Integer i = selection->Count() - 1; i > first; --i)
+    if (selection->GetItem(i).Level != -1) selection->DeleteItem(i);
+  selection->Delete(first);
 }
 
 void TcxDBDataController::NotifyDataLoaded() { GetDBProvider()->NotifyListeners(); }

@@ -726,6 +726,10 @@ class TcxDBDataController : public TcxCustomDataController {
   Boolean NeedsStructureUpdate() override { return true; }
   Boolean IsDataStructureChanging() override;
   void LoadData() override;
+  // Before a reload outside grid mode: records without keys cannot be told apart once the
+  // dataset has changed, so the selected ones are let go (group rows stay: they are found again
+  // by their grouping values).
+  void ForgetSelectedRecords();
   void NotifyDataLoaded() override;
   void UpdateField(TcxCustomDataField* field) override;
   void UpdateFields() override;

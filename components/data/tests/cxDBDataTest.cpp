@@ -718,3 +718,62 @@ TEST(cxDBDataController, AReloadOfTownsWithKeysKeepsTheOpenedCountryGroup) {
     EXPECT_FALSE(controller->GetRowInfo(0).Expanded);
   }
 }
+
+namespace {
+
+// The towns of the selected rows, in row order.
+Ids SelectedIds(TcxCustomDataController* controller) {
+  Ids ids;
+  for (Integer i = 0; i < controller->GetSelectedCount(); ++i) {
+    const Integer row = controller->GetSelectedRowIndex(i);
+    ids.push_back(row < 0 ? -1 : controller->GetValue(controller->GetRowInfo(row).RecordIndex, kFieldId).AsInteger());
+  }
+  return ids;
+}
+
+// A user picks towns with Ctrl-clicks (each focuses its row and adds it to the selection) and
+// bookmarks the last one; a search then reads the table again. A row stays selected only for a
+// town the user picked, and the bookmark never takes the user to another town: a deletion of the
+// selection would otherwise remove towns nobody chose. With keys the towns are found again by
+// key; without them a record's place in the table says nothing about which town it is after a
+// new filter.
+TEST(cxDBDataController, ASearchLeavesOnlyTheChosenTownsSelectedAndBookmarked) {
+  for (const Boolean keys : {true, false}) {
+    SCOPED_TRACE(keys ? "with keys" : "without keys");
+    TFixtureTownTable fixture;
+    TDsDbfTable* table = fixture.Town->Table;
+    TDBControllerPtr controller = MakeTownController(fixture.Town->Source);
+    controller->SetKeyFieldNames(keys ? "ID" : "");
+    controller->SetMultiSelect(true);
+    ASSERT_EQ(RecordIds(controller.get()), (Ids{1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15}));
+    // Мурманск, Киев, Лондон, chosen with Ctrl held.
+    controller->ClearSelection();
+    for (const Integer row : {1, 2, 4}) {
+      controller->ChangeFocusedRowIndex(row);
+      controller->ChangeRowSelection(row, true);
+    }
+    controller->SaveBookmark();
+    ASSERT_EQ(SelectedIds(controller.get()), (Ids{2, 3, 5}));
+    ASSERT_EQ(FocusedRecordId(controller.get()), 5);
+
+    Search(table, {"(country = 'Р*')"_a});
+    ASSERT_EQ(RecordIds(controller.get()), (Ids{1, 2, 12, 13, 15}));
+    if (keys) {
+      EXPECT_EQ(SelectedIds(controller.get()), Ids{2});
+    }
+    for (const Integer id : SelectedIds(controller.get())) EXPECT_TRUE(id == 2 || id == 3 || id == 5) << id;
+
+    const Integer focused = FocusedRecordId(controller.get());
+    controller->RestoreBookmark();
+    EXPECT_EQ(FocusedRecordId(controller.get()), focused);  // Лондон is not among the found towns
+    ExpectInStep(controller.get(), table, "after the bookmark");
+
+    // Every town back: still nothing the user did not choose.
+    Search(table, {});
+    for (const Integer id : SelectedIds(controller.get())) EXPECT_TRUE(id == 2 || id == 3 || id == 5) << id;
+    controller->RestoreBookmark();
+    EXPECT_TRUE(FocusedRecordId(controller.get()) == focused || FocusedRecordId(controller.get()) == 5);
+  }
+}
+
+}  // namespace
