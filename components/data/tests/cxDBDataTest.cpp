@@ -773,6 +773,17 @@ TEST(cxDBDataController, ASearchLeavesOnlyTheChosenTownsSelectedAndBookmarked) {
     for (const Integer id : SelectedIds(controller.get())) EXPECT_TRUE(id == 2 || id == 3 || id == 5) << id;
     controller->RestoreBookmark();
     EXPECT_TRUE(FocusedRecordId(controller.get()) == focused || FocusedRecordId(controller.get()) == 5);
+
+    // A bookmarked town that the search keeps: found again by its key at its new place.
+    if (!keys) continue;
+    controller->ChangeFocusedRowIndex(13);
+    ASSERT_EQ(FocusedRecordId(controller.get()), 15);
+    controller->SaveBookmark();
+    controller->ChangeFocusedRowIndex(0);
+    Search(table, {"(country = 'Р*')"_a});
+    controller->RestoreBookmark();
+    EXPECT_EQ(FocusedRecordId(controller.get()), 15);
+    ExpectInStep(controller.get(), table, "back on the bookmarked town");
   }
 }
 
