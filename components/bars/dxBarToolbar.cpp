@@ -218,7 +218,10 @@ Boolean TdxBarControl::FitToLinks() {
 }
 
 Boolean TdxBarControl::RebuildAndFit() {
-  SetSelectedItemControl(nullptr);
+  // An edit being typed into stays selected: the rebuild hands the typing to its new control
+  // instead of throwing the text away.
+  auto* editing = dynamic_cast<TdxBarWinControl*>(GetSelectedItemControl());
+  if (!editing || !editing->GetFocused() || InCustomizingMode()) SetSelectedItemControl(nullptr);
   Refresh(true);
   return FitToLinks();
 }

@@ -1375,7 +1375,7 @@ TEST_F(BarEditTest, AComboWithItsOwnColourFillsItsButtonWithIt) {
 }
 
 // The program changes the toolbar while the user types into its edit: a neighbour's new caption,
-// a neighbour hidden, the edit's own new width. The toolbar makes its item controls anew, and the
+// a neighbour hidden, the edit's own new width, a new font for the bars. The toolbar makes its item controls anew, and the
 // edit of the same item takes the typing over: the focus, the text typed so far and the caret
 // stay, nothing is stored yet, and Enter stores what was typed before and after the change.
 TEST_F(BarEditTest, TypingGoesOnWhenTheProgramChangesTheToolbarMeanwhile) {
@@ -1390,6 +1390,8 @@ TEST_F(BarEditTest, TypingGoesOnWhenTheProgramChangesTheToolbarMeanwhile) {
        [this] { Combo->SetVisible(ivAlways); }},
       {"the edit's width", [this] { Edit->SetWidth(120); },
        [this] { Edit->SetWidth(90); }},
+      {"the bars' font", [this] { Manager->GetFont()->SetSize(Manager->GetFont()->GetSize() + 4); },
+       [this] { Manager->GetFont()->SetSize(Manager->GetFont()->GetSize() - 4); }},
   };
   Show();
   for (const TCase& c : cases) {
@@ -1420,3 +1422,4 @@ TEST_F(BarEditTest, TypingGoesOnWhenTheProgramChangesTheToolbarMeanwhile) {
     Run();
   }
 }
+
