@@ -1012,7 +1012,23 @@ void TcxCustomRadioGroup::UpdateButtons() {
   }
   inherited::UpdateButtons();
   if (GetComponentState().Contains(csLoading) || !FButtonsReady) return;
-  if (checkedDeleted || index != GetCheckedButtonIndex()) SetItemIndex(index);
+  if (checkedDeleted || index != GetCheckedButtonIndex()) {
+    SetItemIndex(index);
+  } else if (index >= 0) {
+    // An item inserted or moved before the chosen one shifts the items under the buttons: the
+    // chosen item (the one the unchanged value matches) keeps its check at its new place.
+    TcxCustomRadioGroupProperties* properties = GetRadioProperties();
+    const Variant value = GetEditValueProperty();
+    const Integer chosen = properties->GetItemIndexByValue(value);
+    TcxRadioGroupItem* item = properties->GetRadioItems()->GetItem(index);
+    const Boolean checkedMatches = VarIsNull(item->GetValue()) ? item->GetCaption() == VarToStr(value)
+                                                               : AreVariantsEqual(value, item->GetValue());
+    if (chosen >= 0 && chosen < GetButtonCount() && !checkedMatches) {
+      GetRadioButton(index)->SetCheckedInternally(false);
+      GetRadioButton(chosen)->SetCheckedInternally(true);
+      if (IsLoadingOrDesigning()) FStoredItemIndex = chosen;
+    }
+  }
   TcxButtonGroupItems* items = GetRadioProperties()->GetItems();
   for (Integer i = 0; i < GetButtonCount() && i < items->GetCount(); ++i) {
     GetRadioButton(i)->SetCaption(items->GetItem(i)->GetCaption());

@@ -296,6 +296,39 @@ TEST_F(RadioGroupTest, AddingOrDeletingAnItemKeepsTheCheckedButton) {
   EXPECT_EQ(g->GetRadioButton(1)->GetCaption(), "D");
 }
 
+// An item inserted or moved before the chosen one leaves that item chosen, at its new place: the
+// check and ItemIndex follow the value, which does not change.
+TEST_F(RadioGroupTest, InsertingOrMovingItemsKeepsTheChosenItemChecked) {
+  TcxRadioGroup* g = Add({"A", "B", "C"});
+  Show();
+  g->SetItemIndex(1);
+  Events.Changes = 0;
+  Events.Clicks = 0;
+  auto checkedCaption = [g] {
+    const Integer i = g->GetCheckedButtonIndex();
+    return i < 0 ? AnsiString() : g->GetRadioButton(i)->GetCaption();
+  };
+  static_cast<TcxRadioGroupItem*>(g->GetProperties()->GetRadioItems()->Insert(0))->SetCaption("Z");
+  Run();
+  ASSERT_EQ(g->GetButtonCount(), 4);
+  EXPECT_EQ(checkedCaption(), "B");
+  EXPECT_EQ(g->GetItemIndex(), 2);
+  EXPECT_EQ(VarToStr(g->GetEditValueProperty()), "B");
+  g->GetProperties()->GetRadioItems()->GetItem(3)->SetIndex(0);
+  Run();
+  EXPECT_EQ(checkedCaption(), "B");
+  EXPECT_EQ(g->GetItemIndex(), 3);
+  EXPECT_EQ(VarToStr(g->GetEditValueProperty()), "B");
+  EXPECT_EQ(Events.Changes, 0);
+  EXPECT_EQ(Events.Clicks, 0);
+  // The arrows go on from the chosen item's new place.
+  g->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_UP);
+  Run();
+  EXPECT_EQ(VarToStr(g->GetEditValueProperty()), "A");
+}
+
 // A host (a grid row of automatic height) asks how tall a group is within a width: word-wrapped
 // captions make every row as tall as the tallest wrapped caption, and a stand-alone group adds
 // its caption band and frame around the rows.
