@@ -2088,6 +2088,10 @@ void TcxCustomComboBox::Activate(TcxCustomEditData*& editData) {
 void TcxCustomComboBox::DblClick() {
   inherited::DblClick();
   if (HasOpenPopup() || !ComboProperties()->GetRevertable() || !GetLookupData()) return;
+  // An editor that may not be edited keeps its item: the step would move the current item while
+  // the text, which the refused edit leaves alone, goes on showing the old one.
+  orv::TObjectLinkGuard editing(this);
+  if (!DoEditing() || !editing.Alive()) return;
   // The step is navigation through the items, not a new text (an MRU editor must not move the
   // item to its top), and the post runs inside the lock.
   orv::TObjectLinkGuard guard(this);

@@ -1473,6 +1473,35 @@ TEST_F(DropDownEditTest, ADoubleClickOnARevertableComboShowsTheNextItemAndWrapsA
   EXPECT_EQ(c->GetTextProperty(), "Item 1") << "not revertable";
 }
 
+class TRefusedEditing : public TObject {
+ public:
+  void Editing(TObject*, Boolean& canEdit) { canEdit = false; }
+};
+
+// A combo that may not be edited shows the next item on no double click, and its ItemIndex goes
+// on naming the item it shows.
+TEST_F(DropDownEditTest, ADoubleClickOnARevertableComboThatMayNotBeEditedKeepsItsItem) {
+  TRefusedEditing refuse;
+  for (const bool readOnly : {true, false}) {
+    SCOPED_TRACE(readOnly ? "read-only" : "OnEditing refuses");
+    TcxComboBox* c = AddCombo(3);
+    c->GetProperties()->SetRevertable(true);
+    c->SetItemIndexProperty(1);
+    if (readOnly)
+      c->GetProperties()->SetReadOnly(true);
+    else
+      c->SetOnEditing(TcxEditEditingEvent(&refuse, &TRefusedEditing::Editing));
+    ShowAndFocus(c);
+    const TRect editor = ScreenRect(c);
+    orv::headless::AdvanceTime(1000);
+    orv::headless::DoubleClick(editor.Left + 20, editor.Top + 8);
+    Run();
+    EXPECT_EQ(c->GetTextProperty(), "Item 1");
+    EXPECT_EQ(c->GetItemIndexProperty(), 1) << "the item shown";
+    c->Free();
+  }
+}
+
 // A character typed into a closed popup editor opens the popup and goes to the control in it,
 // not into the editor's own text.
 TEST_F(DropDownEditTest, ACharacterTypedIntoAClosedPopupEditorIsTypedIntoItsControl) {
