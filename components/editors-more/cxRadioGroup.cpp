@@ -1024,9 +1024,12 @@ void TcxCustomRadioGroup::UpdateButtons() {
     const Boolean checkedMatches = VarIsNull(item->GetValue()) ? item->GetCaption() == VarToStr(value)
                                                                : AreVariantsEqual(value, item->GetValue());
     if (chosen >= 0 && chosen < GetButtonCount() && !checkedMatches) {
+      const Boolean hadFocus = GetRadioButton(index)->Focused();
       GetRadioButton(index)->SetCheckedInternally(false);
       GetRadioButton(chosen)->SetCheckedInternally(true);
       if (IsLoadingOrDesigning()) FStoredItemIndex = chosen;
+      // The focus goes along with the check, so that the arrows go on from the chosen item.
+      if (hadFocus) FocusButton(chosen);
     }
   }
   TcxButtonGroupItems* items = GetRadioProperties()->GetItems();

@@ -302,6 +302,8 @@ TEST_F(RadioGroupTest, InsertingOrMovingItemsKeepsTheChosenItemChecked) {
   TcxRadioGroup* g = Add({"A", "B", "C"});
   Show();
   g->SetItemIndex(1);
+  g->SetFocus();
+  Run();
   Events.Changes = 0;
   Events.Clicks = 0;
   auto checkedCaption = [g] {
@@ -314,6 +316,7 @@ TEST_F(RadioGroupTest, InsertingOrMovingItemsKeepsTheChosenItemChecked) {
   EXPECT_EQ(checkedCaption(), "B");
   EXPECT_EQ(g->GetItemIndex(), 2);
   EXPECT_EQ(VarToStr(g->GetEditValueProperty()), "B");
+  EXPECT_EQ(g->GetFocusedButtonIndex(), 2) << "the focus stays with the chosen item";
   g->GetProperties()->GetRadioItems()->GetItem(3)->SetIndex(0);
   Run();
   EXPECT_EQ(checkedCaption(), "B");
@@ -322,8 +325,7 @@ TEST_F(RadioGroupTest, InsertingOrMovingItemsKeepsTheChosenItemChecked) {
   EXPECT_EQ(Events.Changes, 0);
   EXPECT_EQ(Events.Clicks, 0);
   // The arrows go on from the chosen item's new place.
-  g->SetFocus();
-  Run();
+  EXPECT_EQ(g->GetFocusedButtonIndex(), 3);
   orv::headless::PressKey(VK_UP);
   Run();
   EXPECT_EQ(VarToStr(g->GetEditValueProperty()), "A");
