@@ -28,6 +28,24 @@ TdxBarSubMenuEditor::TdxBarSubMenuEditor(TComponent* owner) : TForm(owner) {
   SetOnDestroy(TNotifyEvent(this, &TdxBarSubMenuEditor::FormDestroy));
 }
 
+void TdxBarSubMenuEditor::SetClientHeight(Integer value) {
+  // The window is made with no height and its height stays frozen: measured from such a window
+  // the frame reads as nothing, and the caption bar would never get its pixels. The window height
+  // is taken from the frame its styles give instead, and set past the freeze.
+  const HWND handle = GetHandle();
+  RECT frame{0, 0, 0, std::max<Integer>(value, 0)};
+  AdjustWindowRectEx(&frame, DWORD(GetWindowLong(handle, GWL_STYLE)), FALSE, DWORD(GetWindowLong(handle, GWL_EXSTYLE)));
+  const Boolean sizing = FSizingClientHeight;
+  FSizingClientHeight = true;
+  try {
+    SetBounds(GetLeft(), GetTop(), GetWidth(), frame.Bottom - frame.Top);
+  } catch (...) {
+    FSizingClientHeight = sizing;
+    throw;
+  }
+  FSizingClientHeight = sizing;
+}
+
 void TdxBarSubMenuEditor::BeforeDestruction() {
   if (FItemLinksOwner) FItemLinksOwner->RemoveFreeNotification(this);
   FItemLinksOwner = nullptr;
@@ -119,7 +137,11 @@ void TdxBarSubMenuEditor::Dispatch(TMessage& message) {
       auto* info = reinterpret_cast<MINMAXINFO*>(message.LParam);
       if (!info) return;
       // As high as its caption and as wide as its submenu: it cannot be sized.
-      info->ptMaxSize.Y = info->ptMinTrackSize.Y = info->ptMaxTrackSize.Y = GetHeight();
+      // Its own client height is set freely: down to no client area at all under the caption.
+      if (FSizingClientHeight)
+        info->ptMinTrackSize.Y = 0;
+      else
+        info->ptMaxSize.Y = info->ptMinTrackSize.Y = info->ptMaxTrackSize.Y = GetHeight();
       if (TCustomdxBarControl* menu = GetSubMenuControl()) FSubMenuWidth = menu->GetWidth();
       // No submenu was ever shown: no width to keep yet.
       if (FSubMenuWidth > 0) info->ptMaxSize.X = info->ptMinTrackSize.X = info->ptMaxTrackSize.X = FSubMenuWidth;

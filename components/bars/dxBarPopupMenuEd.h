@@ -23,6 +23,8 @@ class TdxBarSubMenuEditor : public TForm {
   TCustomdxBarControl* GetSubMenuControl() const;
   // Released after the pending messages when it has a window, freed at once otherwise.
   void FreeEditor();
+  // The editor's own sizing of its client area: the frozen height holds only against the user.
+  void SetClientHeight(Integer value);
 
  protected:
   void CreateParams(TCreateParams& params) override;
@@ -40,6 +42,7 @@ class TdxBarSubMenuEditor : public TForm {
   TComponent* FItemLinksOwner = nullptr;
   Integer FSubMenuWidth = 0;
   Boolean FReleased = false;
+  Boolean FSizingClientHeight = false;
 };
 
 // Switches the links' manager into customizing (showing the customization form's Commands

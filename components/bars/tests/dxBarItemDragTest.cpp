@@ -362,11 +362,10 @@ TEST_F(BarItemDragStepsTest, OverTheSubmenuEditorOnlyAnItemItsMenuCanTakeOpensTh
   SendMessage(editor->GetHandle(), WM_NCLBUTTONDOWN, HTCLOSE, 0);
   orv::headless::ProcessMessages();
   ASSERT_EQ(FileLinks->GetBarControl(), nullptr);
-  // The pointer reaching the editor's caption: the drag activates the editor as it does there (the
-  // headless editor is only as high as its client area, 0, so no point of the screen lies on it).
+  // The pointer reaches the editor's caption bar.
   const auto overEditor = [&] {
-    editor->Perform(CM_ACTIVATE, 0, 0);
-    return TPoint{300, 500};
+    return TPoint{editor->GetLeft() + 10,
+                  editor->GetTop() + GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2};
   };
   struct {
     const char* Command;

@@ -104,6 +104,27 @@ TEST_F(BarSubMenuEditorTest, TheCloseButtonHidesTheSubmenuAndTheCaptionBringsItB
   EXPECT_TRUE(IsWindowVisible(editor->GetSubMenuControl()->GetHandle()));
 }
 
+// The editor is as high as its caption bar: a click on that caption, where the user points,
+// brings the hidden submenu back under it.
+TEST_F(BarSubMenuEditorTest, AClickOnItsCaptionBarBringsTheHiddenSubmenuBack) {
+  TdxBarSubMenuEditor* editor = Open();
+  ASSERT_NE(editor, nullptr);
+  const Integer frame = GetSystemMetrics(SM_CYDLGFRAME);
+  EXPECT_EQ(editor->GetClientHeight(), 0);
+  EXPECT_EQ(editor->GetHeight(), GetSystemMetrics(SM_CYCAPTION) + 2 * frame);
+  SendMessage(editor->GetHandle(), WM_NCLBUTTONDOWN, HTCLOSE, 0);
+  Run();
+  ASSERT_EQ(editor->GetSubMenuControl(), nullptr);
+  const TPoint onCaption{editor->GetLeft() + 10, editor->GetTop() + frame + GetSystemMetrics(SM_CYCAPTION) / 2};
+  EXPECT_EQ(WindowFromPoint(POINT{onCaption.X, onCaption.Y}), editor->GetHandle());
+  orv::headless::Click(onCaption.X, onCaption.Y);
+  Run();
+  TCustomdxBarControl* menu = editor->GetSubMenuControl();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(IsWindowVisible(menu->GetHandle()));
+  EXPECT_EQ(menu->GetTop(), editor->GetTop() + editor->GetHeight());
+}
+
 TEST_F(BarSubMenuEditorTest, KeepsItsTopLeftCornerInTheWorkArea) {
   TdxBarSubMenuEditor* editor = Open();
   ASSERT_NE(editor, nullptr);
