@@ -240,6 +240,13 @@ class TcxMaskEditRegExprExMode : public TcxMaskEditRegExprMode {
 
   void HandleEnter() override;
   void PreparePaste() override { SyncWithCaret(); }
+  // The text edit puts the caret behind the inserted characters only after the new text was
+  // shown, possibly between a pasted character and the characters forced after it. The record is
+  // built again from the whole text and follows the caret back from the end, so the caret goes
+  // behind those forced characters as after typing them.
+  void FinishPaste() override {
+    if (HasInnerEdit()) TextAssigned(GetEditText());
+  }
   bool ProcessBackspace() override;
   bool ProcessDelete() override;
   bool ProcessEnd() override;

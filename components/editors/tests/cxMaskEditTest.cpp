@@ -593,3 +593,26 @@ TEST_F(MaskEditTest, DeletingASelectionLeavesTheCaretAtItsStart) {
   Type("7");
   EXPECT_EQ(Shown(e), "_9_-_7_");
 }
+
+// A paste in the extended mode leaves the caret behind the pasted text and the characters forced
+// after it, as typing the same characters does: the next character typed goes on from there and
+// the pasted ones stay.
+TEST_F(MaskEditTest, TypingAfterAPasteInTheExtendedModeGoesOnBehindThePastedText) {
+  struct Case {
+    const char* typedFirst;
+    const char* pasted;
+    const char* shownAfterPaste;
+  };
+  for (const Case& k : {Case{"", "12", "12-"}, Case{"1", "2", "12-"}, Case{"", "1", "1"}}) {
+    SCOPED_TRACE(std::string("typed '") + k.typedFirst + "', pasted '" + k.pasted + "'");
+    TcxMaskEdit* e = Add(emkRegExprEx, "\\d\\d-\\d\\d");
+    Type(k.typedFirst);
+    orv::headless::SetDesktopClipboard(k.pasted);
+    Press('V', false, true);
+    EXPECT_EQ(Shown(e), k.shownAfterPaste);
+    EXPECT_EQ(e->GetInnerSelStart(), Integer(AnsiString(k.shownAfterPaste).size()));
+    Type("3");
+    EXPECT_EQ(Shown(e), AnsiString(k.shownAfterPaste) + "3" + (AnsiString(k.shownAfterPaste).size() == 1 ? "-" : ""));
+    e->Free();
+  }
+}
