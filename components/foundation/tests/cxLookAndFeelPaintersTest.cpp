@@ -9,6 +9,7 @@
 #include "components/foundation/tests/PaintFixture.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/windowing/User.h"
 
 namespace {
 
@@ -720,9 +721,11 @@ TEST_F(PainterTest, RadioButtonImages) {
   EXPECT_EQ(dc.At(5, 5), kWindowText);           // the dot
   EXPECT_EQ(dc.At(5, 0), kShadow);               // outer ring, upper-left half
   EXPECT_EQ(dc.At(12 + 5, 5), kWindow);          // unchecked: body
-  // After a system colour change the next radio button shows the new colours.
-  orv::SetSysColor(COLOR_WINDOW, RGB(240, 250, 200));
-  LookAndFeelPaintersSystemColorsChanged();
+  // After a system colour change the next radio button shows the new colours: the change
+  // reaches the images through the system's colour-change notice, as a user's change does.
+  const INT element = COLOR_WINDOW;
+  const COLORREF window = RGB(240, 250, 200);
+  ASSERT_TRUE(SetSysColors(1, &element, &window));
   kStandard->DrawRadioButton(canvas.get(), 12, 0, cxbsNormal, false, false, clRed);
   EXPECT_EQ(dc.At(12 + 5, 5), COLORREF(RGB(240, 250, 200)));
 }
