@@ -53,7 +53,7 @@ void TcxLookupComboBoxProperties::Assign(TPersistent* source) {
       SetListSource(s->GetListSource());
       SetListColumns(s->GetListColumns());
     }
-    FOnSortingChanged = s->FOnSortingChanged;
+    SetOnSortingChanged(s->GetOnSortingChanged());
     inherited::Assign(source);
     if (HasLookupFieldDefinition()) SetListColumns(s->GetListColumns());
   } catch (...) {

@@ -26,8 +26,9 @@ class TcxLookupComboBoxProperties : public TcxCustomDBLookupEditProperties {
   // nil while a bound lookup field defines the list.
   TDataSource* GetListSource();
   void SetListSource(TDataSource* value);
-  const TNotifyEvent& GetOnSortingChanged() const { return FOnSortingChanged; }
-  void SetOnSortingChanged(const TNotifyEvent& value) { FOnSortingChanged = value; }
+  // The list's own sorting event: a header click in the open list raises it.
+  const TNotifyEvent& GetOnSortingChanged() const { return FGrid->GetDataController()->GetOnSortingChanged(); }
+  void SetOnSortingChanged(const TNotifyEvent& value) { FGrid->GetDataController()->SetOnSortingChanged(value); }
 
   // ---- New virtual operations ----
   virtual orv::ClassOf<TcxCustomLookupDBGrid> GetLookupGridClass() { return TcxCustomLookupDBGrid::StaticClass(); }
@@ -59,7 +60,6 @@ class TcxLookupComboBoxProperties : public TcxCustomDBLookupEditProperties {
 
  private:
   TcxCustomLookupDBGrid* FGrid = nullptr;
-  TNotifyEvent FOnSortingChanged;
 };
 
 class TcxCustomLookupComboBox : public TcxCustomDBLookupEdit {

@@ -1027,3 +1027,44 @@ TEST_F(LookupComboBoxTest, TheChosenOfTwoRecordsWithOneNameStaysWhenItsNameIsPas
   Run();
   EXPECT_EQ(Value(combo).AsInteger(), 330);
 }
+
+namespace {
+
+class TSortingCounter : public TObject {
+ public:
+  void SortingChanged(TObject*) { ++Count; }
+  int Count = 0;
+};
+
+}  // namespace
+
+// The list's sorting event is the combo's: a header click in the open list reaches the handler
+// the properties were given, and so does one in the list of properties copied from them.
+TEST_F(LookupComboBoxTest, SortingTheOpenListByItsHeaderRaisesOnSortingChanged) {
+  TCountryTable table;
+  TcxLookupComboBox* combo = NewCombo(table);
+  TcxLookupComboBox* copy = NewCombo(table);
+  copy->SetTop(60);
+  TSortingCounter counter;
+  combo->GetProperties()->SetOnSortingChanged(TNotifyEvent(&counter, &TSortingCounter::SortingChanged));
+  copy->GetProperties()->Assign(combo->GetProperties());
+  Show();
+  int expected = 0;
+  for (TcxLookupComboBox* c : {combo, copy}) {
+    c->SetFocus();
+    Run();
+    orv::headless::PressKey(VK_DOWN, false, false, true);
+    Run();
+    ASSERT_TRUE(c->HasOpenPopup());
+    TcxCustomLookupGrid* grid = c->GetProperties()->GetGrid();
+    const TcxLookupGridColumnViewInfo& header = grid->GetViewInfo()->Columns.at(0);
+    const TPoint p = grid->ClientToScreen(
+        TPoint{(header.Bounds.Left + header.Bounds.Right) / 2, (header.Bounds.Top + header.Bounds.Bottom) / 2});
+    orv::headless::Click(p.X, p.Y);
+    Run();
+    EXPECT_EQ(grid->GetColumns()->GetColumn(0)->GetSortOrder(), soAscending);
+    EXPECT_EQ(counter.Count, ++expected) << "the header click sorted the list";
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
+  }
+}
