@@ -158,12 +158,32 @@ void TcxCustomDateEditProperties::UpdateEditMask() {
   }
 ORV_DATE_SETTER(ArrowsForYear, Boolean, FArrowsForYear)
 ORV_DATE_SETTER(DateOnError, TDateOnError, FDateOnError)
-ORV_DATE_SETTER(Kind, TcxCalendarKind, FKind)
 ORV_DATE_SETTER(SaveTime, Boolean, FSaveTime)
 ORV_DATE_SETTER(ShowTime, Boolean, FShowTime)
 ORV_DATE_SETTER(WeekNumbers, Boolean, FWeekNumbers)
 ORV_DATE_SETTER(YearsInMonthList, Boolean, FYearsInMonthList)
 #undef ORV_DATE_SETTER
+
+void TcxCustomDateEditProperties::SetKind(TcxCalendarKind value) {
+  if (value == FKind) return;
+  FKind = value;
+  InputSettingsChanged();
+}
+
+void TcxCustomDateEditProperties::InputSettingsChanged() {
+  // While a form description is read, change notices wait until the end and never reach
+  // NotifyChanged: the mask is made here, so an editor read with a date-and-time kind or the
+  // standard input types as its kind asks instead of keeping the mask it was created with.
+  BeginUpdate();
+  try {
+    UpdateEditMask();
+  } catch (...) {
+    EndUpdate(false);
+    throw;
+  }
+  EndUpdate(false);
+  Changed();
+}
 
 TDateButtons TcxCustomDateEditProperties::GetDateButtons() {
   if (GetDateAssignedValues()->GetDateButtons()) return FDateButtons;
@@ -187,7 +207,7 @@ void TcxCustomDateEditProperties::SetInputKind(TcxInputKind value) {
   if (GetDateAssignedValues()->GetInputKind() && value == FInputKind) return;
   FInputKind = value;
   GetDateAssignedValues()->SetInputKind(true);
-  Changed();
+  InputSettingsChanged();
 }
 
 Boolean TcxCustomDateEditProperties::IsValueBoundDefined(Integer bound) {

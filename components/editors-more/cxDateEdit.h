@@ -112,6 +112,8 @@ class TcxCustomDateEditProperties : public TcxCustomPopupEditProperties {
   Boolean FWeekNumbers = false;
   Boolean FYearsInMonthList = true;
   Boolean FUpdatingMask = false;
+  // Kind or InputKind changed: the mask follows at once, then the change is announced.
+  void InputSettingsChanged();
 };
 
 class TcxDateEditProperties : public TcxCustomDateEditProperties {

@@ -529,3 +529,37 @@ TEST_F(DateEditTest, UnfocusedTextKeepsTheTimeUnderShowTimeWithEitherFormats) {
   EXPECT_NE(platformText.find("10:30"), AnsiString::npos) << platformText;
   EXPECT_NE(platformText.find("06"), AnsiString::npos) << platformText;
 }
+
+// An editor read from a form description takes the input of its kind: the date-and-time mask for
+// a date-and-time kind, free text for the standard input.
+TEST_F(DateEditTest, AFormDescriptionsKindAndInputKindChooseTheTyping) {
+  struct Case {
+    const char* properties;
+    const char* typed;
+    const char* text;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"  Properties.Kind = ckDateTime\n", "290220241430", "29.02.2024 14:30:00", "2024-02-29 14:30"},
+      {"  Properties.InputKind = ikStandard\n  Properties.Kind = ckDateTime\n", "29.2.2024 14:30", "29.2.2024 14:30",
+       "2024-02-29 14:30"},
+  };
+  for (const Case& c : cases) {
+    auto* e = static_cast<TcxDateEdit*>(orv::CreateComponentFromText(
+        AnsiString("object DE: TcxDateEdit\n  Left = 10\n  Top = 10\n") + c.properties + "end\n", Form.get()));
+    e->SetParent(Form.get());
+    Show();
+    e->SetFocus();
+    Run();
+    e->SelectAll();
+    orv::headless::PressKey(VK_DELETE);
+    e->SetSelection(0, 0);
+    orv::headless::TypeText(c.typed);
+    Run();
+    EXPECT_EQ(e->GetText(), AnsiString(c.text)) << c.properties;
+    orv::headless::PressKey(VK_RETURN);
+    Run();
+    EXPECT_EQ(Stamp(e->GetDate()), AnsiString(c.value)) << c.properties;
+    e->Free();
+  }
+}
