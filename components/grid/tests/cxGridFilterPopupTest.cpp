@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -911,6 +913,84 @@ TEST_F(GridFilterBoxTextTest, APressOnTheTextDropsDownTheRecentFiltersUnderIt) {
   EXPECT_FALSE(popup->IsVisible());
   EXPECT_EQ(DC()->GetFilter()->GetFilterCaption(), "(CITY = Омск)"_a);
   EXPECT_EQ(Strip()->GetState(), gcsNone);
+}
+
+// The strip's own buttons, clicked as a user does: the check box switches the filter off and on
+// and keeps its conditions, the close button clears it; a press released off its button does
+// nothing.
+TEST_F(GridFilterBoxTextTest, TheStripsCheckBoxSwitchesTheFilterAndItsCloseButtonClearsIt) {
+  FilterByRecentCities();
+  View->GetFilterBox()->SetVisible(fvNonEmpty);
+  Run();
+  TcxDataFilterCriteria* filter = DC()->GetFilter();
+  const Integer all = DC()->GetRecordCount();
+  const Integer quito = DC()->GetFilteredRecordCount();
+  ASSERT_LT(quito, all);
+  auto button = [this](Integer i) { return Strip()->GetButtonsViewInfo()->Item(i); };
+  auto pixelsOf = [this](const TRect& r) {
+    const orv::TSurface site = CaptureSite();
+    std::vector<uint32_t> pixels;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x) pixels.push_back(uint32_t(site.Pixel(x, y)));
+    return pixels;
+  };
+  const TRect check = button(1)->GetBounds();
+  ASSERT_GT(check.Width(), 0);
+  const auto checked = pixelsOf(check);
+
+  ClickSite(Centre(check));
+  EXPECT_FALSE(filter->GetActive());
+  EXPECT_EQ(filter->GetFilterCaption(), "(CITY = Кито)"_a);
+  EXPECT_EQ(DC()->GetFilteredRecordCount(), all);
+  ASSERT_GT(Strip()->GetBounds().Height(), 0);
+  EXPECT_NE(pixelsOf(button(1)->GetBounds()), checked);
+  MoveTo(TPoint{Strip()->GetBounds().Left + 1, Strip()->GetBounds().Top + 1});
+  ClickSite(Centre(button(1)->GetBounds()));
+  EXPECT_TRUE(filter->GetActive());
+  EXPECT_EQ(DC()->GetFilteredRecordCount(), quito);
+  MoveTo(TPoint{Strip()->GetBounds().Left + 1, Strip()->GetBounds().Top + 1});
+  EXPECT_EQ(pixelsOf(button(1)->GetBounds()), checked);
+
+  // Pressed on the close button and released beside it: nothing is cleared.
+  const TRect close = button(0)->GetBounds();
+  MoveTo(Centre(close));
+  orv::headless::MouseDown(0);
+  Run();
+  EXPECT_EQ(button(0)->GetState(), gcsPressed);
+  MoveTo(TPoint{close.Left + 1, Strip()->GetBounds().Top + 1});
+  EXPECT_EQ(button(0)->GetState(), gcsSelected);
+  orv::headless::MouseUp(0);
+  Run();
+  EXPECT_EQ(button(0)->GetState(), gcsNone);
+  EXPECT_FALSE(filter->IsEmptyCriteria());
+  EXPECT_EQ(DC()->GetFilteredRecordCount(), quito);
+
+  ClickSite(Centre(button(0)->GetBounds()));
+  EXPECT_TRUE(filter->IsEmptyCriteria());
+  EXPECT_EQ(DC()->GetFilteredRecordCount(), all);
+  EXPECT_EQ(Strip()->GetBounds().Height(), 0);
+}
+
+// Close and check box from the left, customize from the right, the drop-down right after the
+// text; each centred in the strip, the strip as high as its tallest button plus 8.
+TEST_F(GridFilterBoxTextTest, TheStripsButtonsStandWhereTheirSidesAndTheTextPutThem) {
+  FilterByRecentCities();
+  const TRect strip = Strip()->GetBounds();
+  auto button = [this](Integer i) { return Strip()->GetButtonsViewInfo()->Item(i)->GetBounds(); };
+  Integer tallest = 0;
+  for (Integer i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const TRect r = button(i);
+    ASSERT_GT(r.Width(), 0);
+    tallest = std::max(tallest, Integer(r.Height()));
+    EXPECT_EQ(r.Top, Integer(std::lround((strip.Top + strip.Bottom - r.Height()) / 2.0)));
+  }
+  EXPECT_EQ(strip.Height(), std::max(tallest + 8, Strip()->TextRect().Height() + 6));
+  EXPECT_EQ(button(0).Left, strip.Left + 4);
+  EXPECT_EQ(button(1).Left, button(0).Right + 4);
+  EXPECT_EQ(button(2).Right, strip.Right - 4);
+  EXPECT_EQ(Strip()->TextRect().Left, button(1).Right + 9);
+  EXPECT_EQ(button(3).Left, std::min(Integer(button(2).Left - 4 - button(3).Width()), Integer(Strip()->TextRect().Right + 9)));
 }
 
 // The buttons are made anew by each layout: the one that dropped the list down must not be told

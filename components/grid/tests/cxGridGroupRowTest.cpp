@@ -76,6 +76,98 @@ TEST_F(GroupRowTest, CollapsedGroupsShowTheCountryAndTheCountOfItsTowns) {
   EXPECT_LT(button.Bottom, row->GetBounds().Bottom);
 }
 
+// Summaries in the group row: one run after the text, " (" first, ", " between, ")" last, each
+// piece right after the one before; aligned with the columns, a column's summary stands under its
+// header inside 2 pixels of its edges, after the run of the summaries without a column.
+TEST_F(GroupRowTest, GroupSummariesFollowTheGroupTextOrStandUnderTheirColumns) {
+  GroupByCountry();
+  TcxGridColumn* lon = View->GetColumn(2);
+  TcxDataSummaryItems* items = View->GetDataController()->GetSummary()->GetDefaultGroupSummaryItems();
+  auto* lonCount = static_cast<TcxGridTableSummaryItem*>(items->Add());
+  lonCount->SetColumn(lon);
+  lonCount->SetKind(skCount);
+  lonCount->SetPosition(spGroup);
+  auto* footerOnly = static_cast<TcxGridTableSummaryItem*>(items->Add());
+  footerOnly->SetColumn(View->GetColumn(3));
+  footerOnly->SetKind(skCount);
+  footerOnly->SetPosition(spFooter);
+  lon->SetGroupSummaryAlignment(taRightJustify);
+  Grid->SetBounds(0, 0, 660, 300);
+  Layout();
+
+  TcxGridGroupRowViewInfo* row = GroupRow(0);
+  ASSERT_NE(row, nullptr);
+  ASSERT_EQ(row->SummaryCellCount(), 2);
+  ASSERT_NE(row->BeginningSpacer(), nullptr);
+  ASSERT_NE(row->EndingSpacer(), nullptr);
+  EXPECT_EQ(row->BeginningSpacer()->Text(), " ("_a);
+  EXPECT_EQ(row->SummaryCell(0)->SeparatorViewInfo()->Text(), ", "_a);
+  EXPECT_EQ(row->SummaryCell(1)->SeparatorViewInfo()->Text(), ""_a);
+  EXPECT_EQ(row->EndingSpacer()->Text(), ")"_a);
+  EXPECT_EQ(row->BeginningSpacer()->GetBounds().Right, row->SummaryCell(0)->GetBounds().Left);
+  EXPECT_EQ(row->SummaryCell(0)->GetBounds().Right, row->SummaryCell(1)->GetBounds().Left);
+  EXPECT_EQ(row->SummaryCell(1)->GetBounds().Right, row->EndingSpacer()->GetBounds().Left);
+  EXPECT_GT(row->SummaryCell(1)->GetBounds().Width(), row->SummaryCell(1)->SeparatorViewInfo()->GetBounds().Width());
+
+  View->GetOptionsView()->SetGroupSummaryLayout(gslAlignWithColumns);
+  Layout();
+  ASSERT_EQ(View->GetOptionsView()->GetGroupSummaryLayoutInEffect(), gslAlignWithColumns);
+  row = GroupRow(0);
+  ASSERT_EQ(row->SummaryCellCount(), 2);
+  ASSERT_NE(row->EndingSpacer(), nullptr);
+  // The count without a column alone between the spacers, with no separator.
+  EXPECT_EQ(row->SummaryCell(0)->SeparatorViewInfo()->Text(), ""_a);
+  EXPECT_EQ(row->BeginningSpacer()->GetBounds().Right, row->SummaryCell(0)->GetBounds().Left);
+  EXPECT_EQ(row->SummaryCell(0)->GetBounds().Right, row->EndingSpacer()->GetBounds().Left);
+  TcxGridColumnHeaderViewInfo* header = nullptr;
+  for (Integer i = 0; i < Header()->Count(); ++i)
+    if (Header()->Item(i)->GetColumn() == lon) header = Header()->Item(i);
+  ASSERT_NE(header, nullptr);
+  TcxGridGroupSummaryCellViewInfo* under = row->SummaryCell(1);
+  EXPECT_EQ(under->SeparatorViewInfo()->Text(), ""_a);
+  EXPECT_EQ(under->GetBounds().Right, header->GetBounds().Right - 2);
+  EXPECT_GE(under->GetBounds().Left, header->GetDataCellLeft() + 2);
+  EXPECT_GE(under->GetBounds().Left, row->EndingSpacer()->GetBounds().Right + 4);
+  EXPECT_EQ(under->GetAlignmentHorz(), taLeftJustify);
+}
+
+// Distributed, two summaries under one column share its whole span, each at least as wide as
+// its text, and place their texts by the column's group summary alignment.
+TEST_F(GroupRowTest, DistributedSummariesShareTheirColumnsSpan) {
+  GroupByCountry();
+  TcxGridColumn* city = View->GetColumn(1);
+  TcxDataSummaryItems* items = View->GetDataController()->GetSummary()->GetDefaultGroupSummaryItems();
+  for (Integer i = 0; i < 2; ++i) {
+    auto* item = static_cast<TcxGridTableSummaryItem*>(items->Add());
+    item->SetColumn(city);
+    item->SetKind(skCount);
+    item->SetPosition(spGroup);
+  }
+  city->SetGroupSummaryAlignment(taCenter);
+  View->GetOptionsView()->SetGroupSummaryLayout(gslAlignWithColumnsAndDistribute);
+  Grid->SetBounds(0, 0, 660, 300);
+  Layout();
+  ASSERT_EQ(View->GetOptionsView()->GetGroupSummaryLayoutInEffect(), gslAlignWithColumnsAndDistribute);
+  TcxGridGroupRowViewInfo* row = GroupRow(0);
+  ASSERT_EQ(row->SummaryCellCount(), 3);
+  TcxGridColumnHeaderViewInfo* header = nullptr;
+  for (Integer i = 0; i < Header()->Count(); ++i)
+    if (Header()->Item(i)->GetColumn() == city) header = Header()->Item(i);
+  ASSERT_NE(header, nullptr);
+  TcxGridGroupSummaryCellViewInfo* first = row->SummaryCell(1);
+  TcxGridGroupSummaryCellViewInfo* second = row->SummaryCell(2);
+  EXPECT_EQ(first->SeparatorViewInfo()->Text(), ", "_a);
+  EXPECT_EQ(second->SeparatorViewInfo()->Text(), ""_a);
+  const Integer left = std::max(Integer(row->EndingSpacer()->GetBounds().Right + 4), Integer(header->GetDataCellLeft() + 2));
+  EXPECT_EQ(first->GetBounds().Left, left);
+  EXPECT_EQ(first->GetBounds().Right, second->GetBounds().Left);
+  EXPECT_EQ(second->GetBounds().Right, header->GetBounds().Right - 2);
+  EXPECT_GE(first->GetBounds().Width(), first->CalculateWidth());
+  EXPECT_GE(second->GetBounds().Width(), second->CalculateWidth());
+  EXPECT_EQ(first->GetAlignmentHorz(), taCenter);
+  EXPECT_EQ(row->SummaryCell(0)->GetAlignmentHorz(), taLeftJustify);
+}
+
 TEST_F(GroupRowTest, KeysAndTheExpandButtonOpenAndCloseAGroup) {
   GroupByCountry();
   Layout();
