@@ -213,17 +213,27 @@ TEST_F(DateEditTest, PopupCalendarPicksADay) {
   EXPECT_EQ(Stamp(e->GetDate()), "2024-02-08 00:00");
 }
 
-// The calendar takes the colour of the style the editor shows while it has the focus.
-TEST_F(DateEditTest, TheCalendarTakesTheFocusedStylesColour) {
+// The calendar takes the colour and the font of the style the editor shows while it has the
+// focus (the font in the button text colour), and lays its days out for that font.
+TEST_F(DateEditTest, TheCalendarTakesTheFocusedStylesColourAndFont) {
   TcxDateEdit* e = AddEdit();
   e->GetStyleFocused()->SetColor(clYellow);
+  const Integer normalSize = e->GetStyle()->GetFont()->GetSize();
+  e->GetStyleFocused()->GetFont()->SetSize(normalSize * 2);
+  e->GetStyleFocused()->GetFont()->SetColor(clRed);
   Show();
   e->SetFocus();
   Run();
   orv::headless::PressKey(VK_F4);
   Run();
   ASSERT_TRUE(e->HasOpenPopup());
-  EXPECT_EQ(e->GetCalendar()->GetColor(), clYellow);
+  TcxPopupCalendar* c = e->GetCalendar();
+  EXPECT_EQ(c->GetColor(), clYellow);
+  EXPECT_EQ(c->GetFont()->GetSize(), normalSize * 2);
+  EXPECT_EQ(c->GetFont()->GetColor(), clBtnText);
+  TcxCanvas* canvas = c->GetCanvasOrScreenCanvas();
+  canvas->SetFont(c->GetFont());
+  EXPECT_EQ(c->GetColWidth(), 3 * canvas->TextWidth("0"));
 }
 
 TEST_F(DateEditTest, ReadOnlyEditorShowsItsCalendarButKeepsItsDate) {
