@@ -993,6 +993,48 @@ TEST_F(GridFilterBoxTextTest, TheStripsButtonsStandWhereTheirSidesAndTheTextPutT
   EXPECT_EQ(button(3).Left, std::min(Integer(button(2).Left - 4 - button(3).Width()), Integer(Strip()->TextRect().Right + 9)));
 }
 
+// The drop-downs' size options as a user meets them: the recent filters list shows at most its
+// drop-down count of entries, each 2 pixels above and below its text; a column's list shows at
+// most its maximum item count and takes the width asked for.
+TEST_F(GridFilterBoxTextTest, TheDropDownsShowTheRowsAndWidthTheirOptionsAskFor) {
+  View->GetFilterBox()->SetVisible(fvAlways);
+  TcxDataFilterCriteria* filter = DC()->GetFilter();
+  static const orv::AnsiLiteral kCities[] = {"Омск"_a, "Киев"_a, "Кито"_a, "Москва"_a, "Сидней"_a};
+  for (const orv::AnsiLiteral& literal : kCities) {
+    const AnsiString city(literal);
+    filter->RemoveAllItems();
+    filter->AddItem(filter->GetRoot(), Column("CITY"), focEqual, Variant(city), city);
+    filter->SetActive(true);
+    View->GetFiltering()->AddFilterToMRUItems();
+  }
+  View->GetFilterBox()->SetMRUItemsListDropDownCount(2);
+  Run();
+  TcxGridFilterMRUItemsPopup* recent = MRUPopup();
+  recent->SetOwnLoop(false);
+  ClickSite(Centre(DropDown()->GetBounds()));
+  ASSERT_TRUE(recent->IsVisible());
+  TcxGridPopupListBox* list = recent->GetListBox();
+  ASSERT_EQ(list->GetItems()->GetCount(), 4);
+  TcxCanvas* canvas = list->GetCanvasOrScreenCanvas();
+  canvas->GetFont()->Assign(list->GetStyle()->GetDisplayFont());
+  const Integer entryHeight = list->GetInnerListBox()->ItemRect(0).Height();
+  EXPECT_EQ(entryHeight, canvas->TextHeightOf("Qq") + 4);
+  EXPECT_EQ(list->GetInnerListBox()->GetClientHeight(), 2 * entryHeight);
+  Key(VK_ESCAPE);
+  ASSERT_FALSE(recent->IsVisible());
+
+  View->GetFiltering()->GetItemPopup()->SetMaxDropDownItemCount(5);
+  View->GetFiltering()->GetItemPopup()->SetDropDownWidth(300);
+  Run();
+  TcxGridFilterPopup* popup = OpenFilterPopup(Column("COUNTRY"));
+  ASSERT_TRUE(popup->IsVisible());
+  TcxGridPopupListBox* values = popup->GetListBox();
+  ASSERT_GT(values->GetItems()->GetCount(), 5);
+  EXPECT_EQ(values->GetInnerListBox()->GetClientHeight(), 5 * values->GetInnerListBox()->ItemRect(0).Height());
+  EXPECT_EQ(values->GetClientWidth(), 300);
+  Key(VK_ESCAPE);
+}
+
 // The buttons are made anew by each layout: the one that dropped the list down must not be told
 // of its closing after it is gone.
 TEST_F(GridFilterBoxTextTest, ALayoutWhileTheRecentFiltersAreDownClosesThem) {

@@ -168,6 +168,41 @@ TEST_F(GroupRowTest, DistributedSummariesShareTheirColumnsSpan) {
   EXPECT_EQ(row->SummaryCell(0)->GetAlignmentHorz(), taLeftJustify);
 }
 
+// A group row's edge dragged at the indicator far above the row's text stops every group row at
+// the least height its font allows.
+TEST_F(GroupRowTest, AGroupRowDraggedFarUpStopsAtTheLeastHeightOfItsFont) {
+  GroupByCountry();
+  View->GetOptionsCustomize()->SetGroupRowSizing(true);
+  Grid->SetBounds(0, 0, 660, 300);
+  Layout();
+  const Integer height = GroupRow(1)->GetBounds().Height();
+  const Integer minimum = Rows()->CalculateGroupRowHeight(false);
+  const auto dragBy = [&](Integer dy) {
+    const TPoint edge{Indicator()->GetBounds().Left + 5, GroupRow(1)->GetBounds().Bottom - 1};
+    EXPECT_NE(dynamic_cast<TcxGridRowSizingEdgeHitTest*>(ViewInfo()->GetHitTest(edge)), nullptr);
+    const auto moveTo = [&](Integer y) {
+      const TPoint p = View->GetSite()->ClientToScreen(TPoint{edge.X, y});
+      orv::headless::MouseMove(p.X, p.Y);
+      Run();
+    };
+    orv::headless::AdvanceTime(1000);
+    moveTo(edge.Y);
+    orv::headless::MouseDown(0);
+    Run();
+    moveTo(edge.Y + dy / 2);
+    moveTo(edge.Y + dy);
+    orv::headless::MouseUp(0);
+    Run();
+  };
+  ASSERT_EQ(height, minimum);
+  dragBy(10);
+  ASSERT_EQ(GroupRow(1)->GetBounds().Height(), height + 10);
+  dragBy(-(height + 5));
+  EXPECT_GT(View->GetOptionsView()->GetGroupRowHeight(), 0);
+  EXPECT_EQ(GroupRow(0)->GetBounds().Height(), minimum);
+  EXPECT_EQ(GroupRow(1)->GetBounds().Height(), minimum);
+}
+
 TEST_F(GroupRowTest, KeysAndTheExpandButtonOpenAndCloseAGroup) {
   GroupByCountry();
   Layout();
