@@ -437,6 +437,9 @@ TcxCustomGridRecord* TcxCustomGridTableViewData::RecordOfDataRecord(Integer reco
   if (FNewItemRecord && recordIndex == controller->GetNewItemRecordIndex()) return FNewItemRecord;
   if (recordIndex < 0 || recordIndex >= controller->GetRecordCount()) return nullptr;
   if (GetGridView()->IsUpdateLocked() || !controller->IsRowModelConsistent()) {
+    // The row numbering may be stale now: a record object that already shows the data record is
+    // preferred. Right after a reset there is none, and the record is then found by its row as
+    // usual, or an edited record would lose its editing state until the next change.
     for (std::size_t p = 0; p < FPages.size(); ++p) {
       if (!FPages[p]) continue;
       for (Integer i = 0; i < kPageSize; ++i) {
@@ -444,8 +447,6 @@ TcxCustomGridRecord* TcxCustomGridTableViewData::RecordOfDataRecord(Integer reco
         if (record && record->GetIsData() && record->GetRecordIndex() == recordIndex) return record;
       }
     }
-    // The row numbering cannot be trusted now: no record is made from it.
-    return nullptr;
   }
   return CheckedRecordAt(controller->GetRowIndexByRecordIndex(recordIndex, false));
 }

@@ -1154,3 +1154,37 @@ TEST_F(TableViewLayoutTest, AnOpenFilterDropDownStaysWithTheButtonOfTheStripItWa
 
 }  // namespace
 }  // namespace grid_table_view_test
+
+namespace grid_table_view_test {
+namespace {
+
+// The program changes its data inside the view's update lock while the user is typing in a
+// record: the record's indicator keeps the pencil, and the record still counts as the edited one.
+TEST_F(TableViewLayoutTest, AnEditedRecordKeepsItsPencilAcrossADataChangeMadeInsideAnUpdate) {
+  AddColumn("Страна"_a, 120);
+  AddColumn("Город"_a, 120);
+  FillTowns(5);
+  View->GetOptionsView()->SetIndicator(true);
+  Layout();
+  const TRect cell = Row(1)->ExistingCell(1)->GetBounds();
+  const TPoint screen = View->GetSite()->ClientToScreen(TPoint{cell.Left + 5, cell.Top + 5});
+  orv::headless::Click(screen.X, screen.Y);
+  Run();
+  orv::headless::TypeText("X"_a);
+  Run();
+  auto kind = [&](Integer row) {
+    return static_cast<TcxGridIndicatorRowItemViewInfo*>(Row(row)->IndicatorItem())->GetIndicatorKind();
+  };
+  ASSERT_TRUE(View->GetDataController()->IsEditing());
+  ASSERT_EQ(kind(1), 2);
+  View->BeginUpdate();
+  View->GetDataController()->SetValue(4, 0, Variant(AnsiString("Египет"_a)));
+  View->EndUpdate();
+  Run();
+  ASSERT_TRUE(View->GetDataController()->IsEditing());
+  EXPECT_EQ(kind(1), 2) << "the edited record shows the pencil, not the focus arrow";
+  EXPECT_TRUE(Row(1)->GetGridRecord()->IsEditing());
+}
+
+}  // namespace
+}  // namespace grid_table_view_test
