@@ -1658,6 +1658,8 @@ Integer TcxCustomComboBoxListBox::GetItemHeight(Integer index) {
   return h;
 }
 
+void TcxCustomComboBoxListBox::MeasureItem(Integer index, Integer& height) { height = GetItemHeight(index); }
+
 Integer TcxCustomComboBoxListBox::GetRowsHeight(Integer count) {
   TcxCustomComboBox* combo = ComboBox();
   if (!combo || !combo->HasCustomMeasureItem()) return count * GetItemHeight(-1);

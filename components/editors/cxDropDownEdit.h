@@ -484,6 +484,8 @@ class TcxCustomComboBoxListBox : public TcxCustomEditListBox {
   void RecalculateItems() override;
   Integer GetRowsHeight(Integer count) override;
   Integer GetItemHeight(Integer index) override;
+  // Each row takes its own height, measured rows included.
+  void MeasureItem(Integer index, Integer& height) override;
   // A row set while the mouse rests over the list (by the keys, or as the list opens) is not
   // replaced by the row under the mouse on the next move.
   void SetItemIndex(Integer value) override;

@@ -513,6 +513,30 @@ TEST_F(DropDownEditTest, AListOfFixedRowsHoldsOnlyItsRowCountAndMeasuredRowsKeep
   EXPECT_EQ(c->GetTextProperty(), "Item 3000");
 }
 
+// Each row of the open list is as high as OnMeasureItem made it, and the popup holds those rows.
+TEST_F(DropDownEditTest, TheOpenListsRowsAreAsHighAsOnMeasureItemMakesThem) {
+  class TMeasure : public TObject {
+   public:
+    void Measure(TcxCustomComboBox*, Integer index, TcxCanvas*, Integer& height) { height = 14 + 6 * index; }
+  } measure;
+  TcxComboBox* c = AddCombo(3);
+  c->GetProperties()->SetOnMeasureItem(TcxComboBoxMeasureItemEvent(&measure, &TMeasure::Measure));
+  ShowAndFocus(c);
+  Press(VK_F4);
+  ASSERT_TRUE(c->HasOpenPopup());
+  TcxCustomEditListBox* list = List(c);
+  Integer top = 0;
+  for (Integer i = 0; i < 3; ++i) {
+    TRect r{};
+    SendMessage(list->GetHandle(), LB_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&r));
+    EXPECT_EQ(r.Top, top) << "row " << i;
+    EXPECT_EQ(r.Bottom - r.Top, 14 + 6 * i) << "row " << i;
+    top = r.Bottom;
+  }
+  EXPECT_EQ(list->GetClientHeight(), 14 + 20 + 26) << "the list holds its three rows";
+  Press(VK_ESCAPE);
+}
+
 TEST_F(DropDownEditTest, AFixedListOpensOnAClickIntoTheTextAndTypingOnlySearches) {
   TcxComboBox* c = AddCombo(5);
   c->GetProperties()->SetDropDownListStyle(lsFixedList);
