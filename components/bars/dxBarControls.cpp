@@ -444,6 +444,20 @@ void TCustomdxBarControl::DestroyItemControls() {
   FState |= 0x2;
   FViewInfos.clear();
   FTrackedLink = nullptr;
+  // An in-place window being typed into is left before any control goes: the leave runs the
+  // item's handlers, which may free the item and its link, and must not do so under the walk below.
+  for (Integer i = 0; i < FItemLinks->GetCount(); ++i) {
+    auto* win = dynamic_cast<TdxBarWinControl*>(FItemLinks->GetItem(i)->GetControl());
+    if (!win || !win->GetFocused()) continue;
+    orv::TObjectLinkGuard self(this);
+    win->SetFocused(false);
+    if (!self.Alive()) return;
+    break;
+  }
+  if (!FItemLinks) {
+    FState &= ~0x2;
+    return;
+  }
   for (Integer i = 0; i < FItemLinks->GetCount(); ++i) FItemLinks->GetItem(i)->DestroyControl();
   if (!FKeepExpanded) CollapseContainerItems();
   FState &= ~0x2;

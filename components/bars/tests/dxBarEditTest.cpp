@@ -1423,3 +1423,51 @@ TEST_F(BarEditTest, TypingGoesOnWhenTheProgramChangesTheToolbarMeanwhile) {
   }
 }
 
+// The item's OnExit handler frees the item when the user leaves its edit. The program changes the
+// toolbar while the user types there (a neighbour's caption, the toolbar hidden): the leave runs
+// while the toolbar's controls are freed, and the toolbar goes on without the freed item.
+TEST_F(BarEditTest, AnEditFreedByItsOnExitWhileTheToolbarDropsItsControlsLeavesTheToolbarWorking) {
+  struct TFreeOnExit {
+    TdxBarEdit** Item;
+    void Exit(TObject*) {
+      TdxBarEdit* item = *Item;
+      *Item = nullptr;
+      item->Free();
+    }
+  } freeOnExit{&Edit};
+  struct TCase {
+    const char* Name;
+    std::function<void()> Change, Undo;
+  };
+  const TCase cases[] = {
+      {"a neighbour's caption", [this] { Combo->SetCaption("Land"); }, [] {}},
+      {"the toolbar hidden", [this] { Toolbar->SetVisible(false); }, [this] { Toolbar->SetVisible(true); }},
+  };
+  Show();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (!Edit) {
+      Edit = new TdxBarEdit(Form.get());
+      Edit->SetParentComponent(Manager);
+      Edit->SetWidth(90);
+      Toolbar->GetLinks()->AddItem(Edit)->SetIndex(0);
+      Run();
+    }
+    Edit->SetText("Moscow");
+    Edit->SetOnExit(TNotifyEvent(&freeOnExit, &TFreeOnExit::Exit));
+    ClickEditArea(Edit);
+    Type("Om");
+    c.Change();
+    Run();
+    c.Undo();
+    Run();
+    EXPECT_EQ(Edit, nullptr);
+    ASSERT_EQ(Toolbar->GetLinks()->GetCount(), 1);
+    EXPECT_EQ(Toolbar->GetLinks()->GetItem(0)->GetItem(), Combo);
+    Combo->SetText("");
+    ClickEditArea(Combo);
+    Type("BETA");
+    Key(VK_RETURN);
+    EXPECT_EQ(Combo->GetText(), "BETA");
+  }
+}
