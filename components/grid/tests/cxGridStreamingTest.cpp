@@ -515,5 +515,55 @@ TEST_F(StreamingTest, GroupSummaryTextsOfATableViewAreReadAndWrittenBack) {
   EXPECT_EQ(orv::WriteComponentToText(host.get()), text);
 }
 
+// Older form descriptions kept the filter box's settings and the column drop-down's sizes on the
+// view's Filtering, and a column's Hidden flag: each is read into the setting that holds it now
+// and written back only under the new name.
+TEST_F(StreamingTest, AnOlderDescriptionsFilteringAndHiddenEntriesGoWhereTheyAreKeptNow) {
+  const AnsiString text =
+      "object Host: TGridHost\n"
+      "  object grd: TcxGrid\n"
+      "    object grdView: TcxGridTableView\n"
+      "      Filtering.CustomizeDialog = False\n"
+      "      Filtering.DropDownWidth = 200\n"
+      "      Filtering.MaxDropDownCount = 5\n"
+      "      Filtering.MRUItemsListDropDownCount = 4\n"
+      "      Filtering.Position = fpTop\n"
+      "      Filtering.Visible = fvAlways\n"
+      "      object grdViewCity: TcxGridColumn\n"
+      "        Hidden = True\n"
+      "      end\n"
+      "    end\n"
+      "    object grdLevel: TcxGridLevel\n"
+      "      GridView = grdView\n"
+      "    end\n"
+      "  end\n"
+      "end\n";
+  Owned<TGridHost> host = NewHost();
+  orv::ReadComponentFromText(host.get(), text);
+  auto* view = dynamic_cast<TcxGridTableView*>(host->FindComponent("grdView"));
+  ASSERT_NE(view, nullptr);
+  TcxGridFilterBox* box = view->GetFilterBox();
+  EXPECT_FALSE(box->GetCustomizeDialog());
+  EXPECT_EQ(box->GetMRUItemsListDropDownCount(), 4);
+  EXPECT_EQ(box->GetPosition(), fpTop);
+  EXPECT_EQ(box->GetVisible(), fvAlways);
+  TcxGridItemFilterPopupOptions* popup = view->GetFiltering()->GetColumnPopup();
+  EXPECT_EQ(popup->GetDropDownWidth(), 200);
+  EXPECT_EQ(popup->GetMaxDropDownItemCount(), 5);
+  auto* city = dynamic_cast<TcxGridColumn*>(host->FindComponent("grdViewCity"));
+  ASSERT_NE(city, nullptr);
+  EXPECT_FALSE(city->GetVisibleForCustomization());
+
+  const AnsiString written = orv::WriteComponentToText(host.get());
+  for (const char* entry : {"FilterBox.CustomizeDialog = False", "FilterBox.MRUItemsListDropDownCount = 4",
+                            "FilterBox.Position = fpTop", "FilterBox.Visible = fvAlways",
+                            "Filtering.ColumnPopup.DropDownWidth = 200",
+                            "Filtering.ColumnPopup.MaxDropDownItemCount = 5", "VisibleForCustomization = False"})
+    EXPECT_NE(written.find(entry), AnsiString::npos) << entry << "\n" << written;
+  for (const char* old : {"Filtering.CustomizeDialog", "Filtering.DropDownWidth", "Filtering.MaxDropDownCount",
+                          "Filtering.MRUItemsListDropDownCount", "Filtering.Position", "Filtering.Visible", "Hidden"})
+    EXPECT_EQ(written.find(old), AnsiString::npos) << old << "\n" << written;
+}
+
 }  // namespace
 }  // namespace grid_test
