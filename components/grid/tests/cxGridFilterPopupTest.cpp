@@ -915,6 +915,48 @@ TEST_F(GridFilterBoxTextTest, APressOnTheTextDropsDownTheRecentFiltersUnderIt) {
   EXPECT_EQ(Strip()->GetState(), gcsNone);
 }
 
+// Each of the strip's buttons lights up under the pointer and goes back when the pointer leaves
+// the grid, its pixels as before.
+TEST_F(GridFilterBoxTextTest, TheStripsButtonsHotTrackUntilThePointerLeavesTheGrid) {
+  FilterByRecentCities();
+  const TRect strip = Strip()->GetBounds();
+  MoveTo(TPoint{strip.Left + 1, strip.Top + 1});
+  const orv::TSurface normal = CaptureSite();
+  TcxGridFilterButtonsViewInfo* buttons = Strip()->GetButtonsViewInfo();
+  for (Integer i = 0; i < buttons->Count(); ++i) {
+    SCOPED_TRACE(i);
+    MoveTo(Centre(Strip()->GetButtonsViewInfo()->Item(i)->GetBounds()));
+    EXPECT_EQ(Strip()->GetButtonsViewInfo()->Item(i)->GetState(), gcsSelected);
+    const orv::TSurface hot = CaptureSite();
+    Integer changed = 0;
+    for (int y = 0; y < normal.Height(); ++y)
+      for (int x = 0; x < normal.Width(); ++x) changed += normal.Pixel(x, y) != hot.Pixel(x, y);
+    EXPECT_GT(changed, 0);
+    const TPoint outside = Grid->ClientToScreen(TPoint{Grid->GetWidth() + 10, Grid->GetHeight() + 10});
+    orv::headless::AdvanceTime(1000);
+    orv::headless::MouseMove(outside.X, outside.Y);
+    Run();
+    orv::headless::AdvanceTime(1000);
+    Run();
+    EXPECT_EQ(Strip()->GetButtonsViewInfo()->Item(i)->GetState(), gcsNone);
+    const orv::TSurface left = CaptureSite();
+    Integer differing = 0;
+    for (int y = 0; y < normal.Height(); ++y)
+      for (int x = 0; x < normal.Width(); ++x) differing += normal.Pixel(x, y) != left.Pixel(x, y);
+    EXPECT_EQ(differing, 0);
+  }
+  // Disabled under the pointer, the grid leaves no button lit.
+  MoveTo(Centre(Strip()->GetButtonsViewInfo()->Item(2)->GetBounds()));
+  ASSERT_EQ(Strip()->GetButtonsViewInfo()->Item(2)->GetState(), gcsSelected);
+  Grid->SetEnabled(false);
+  Run();
+  orv::headless::AdvanceTime(1000);
+  Run();
+  EXPECT_EQ(Strip()->GetButtonsViewInfo()->Item(2)->GetState(), gcsNone);
+  Grid->SetEnabled(true);
+  Run();
+}
+
 // The strip's own buttons, clicked as a user does: the check box switches the filter off and on
 // and keeps its conditions, the close button clears it; a press released off its button does
 // nothing.

@@ -249,6 +249,37 @@ TEST_F(GroupRowTest, ADoubleClickOnAGroupRowOpensAndClosesIt) {
   }
 }
 
+// A summary value acts as its group row: a click focuses the row, a double click opens it.
+TEST_F(GroupRowTest, AClickOnAGroupSummaryActsOnItsRow) {
+  GroupByCountry();
+  Layout();
+  const auto pointOnSummary = [&](Integer row) {
+    ASSERT_GT(GroupRow(row)->SummaryCellCount(), 0);
+    const TRect cell = GroupRow(row)->SummaryCell(0)->GetBounds();
+    ASSERT_GT(cell.Width(), 0);
+    const TPoint centre{(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2};
+    TcxCustomGridHitTest* hitTest = ViewInfo()->GetHitTest(centre);
+    ASSERT_NE(hitTest, nullptr);
+    EXPECT_EQ(hitTest->GetHitTestCode(), htGroupSummary);
+    const TPoint p = View->GetSite()->ClientToScreen(centre);
+    orv::headless::AdvanceTime(1000);
+    orv::headless::MouseMove(p.X, p.Y);
+    Run();
+  };
+  pointOnSummary(3);
+  orv::headless::MouseDown(0);
+  Run();
+  orv::headless::MouseUp(0);
+  Run();
+  EXPECT_EQ(View->GetTableController()->GetFocusedRecordIndex(), 3);
+  EXPECT_FALSE(View->GetTableViewData()->RecordAt(3)->GetExpanded());
+  pointOnSummary(3);
+  const TPoint at = SafeGetCursorPos();
+  orv::headless::DoubleClick(at.X, at.Y);
+  Run();
+  EXPECT_TRUE(View->GetTableViewData()->RecordAt(3)->GetExpanded());
+}
+
 TEST_F(GroupRowTest, GroupFootersShowTheGroupsSummariesBelowTheirLastTown) {
   GroupByCountry();
   View->GetOptionsView()->SetGroupFooters(gfVisibleWhenExpanded);
