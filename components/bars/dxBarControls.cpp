@@ -490,6 +490,7 @@ void TCustomdxBarControl::Refresh(Boolean recreate) {
     TdxBarItemLink* typing = nullptr;
     AnsiString typed;
     DWORD typedStart = 0, typedEnd = 0;
+    Integer browsedIndex = -1;
     if (recreate) {
       TdxBarItemLink* selected = FSelectedLink;
       if (TdxBarManager* manager = GetOwnerBarManager(); manager && InCustomizingMode()) {
@@ -510,6 +511,8 @@ void TCustomdxBarControl::Refresh(Boolean recreate) {
         editing->GetWindowText(typed);
         if (HWND window = editing->GetWindowHandle())
           SendMessage(window, EM_GETSEL, WPARAM(&typedStart), LPARAM(&typedEnd));
+        // A combo browsed by the arrow keys goes on from the item it shows.
+        if (auto* combo = dynamic_cast<TdxBarComboControl*>(editing)) browsedIndex = combo->GetLocalItemIndex();
       }
       FSelectedLink = nullptr;
       RecreateItemControls();
@@ -528,7 +531,12 @@ void TCustomdxBarControl::Refresh(Boolean recreate) {
           std::find(FViewInfos.begin(), FViewInfos.end(), win) != FViewInfos.end()) {
         orv::TObjectLinkGuard self(this);
         SetSelectedItemControl(win);
-        if (self.Alive() && GetSelectedItemControl() == win) win->ResumeTyping(typed, Integer(typedStart), Integer(typedEnd));
+        if (self.Alive() && GetSelectedItemControl() == win) {
+          orv::TObjectLinkGuard winAlive(win);
+          win->ResumeTyping(typed, Integer(typedStart), Integer(typedEnd));
+          auto* combo = dynamic_cast<TdxBarComboControl*>(win);
+          if (combo && winAlive.Alive() && combo->GetFocused()) combo->StoreLocalItemIndex(browsedIndex);
+        }
         if (!self.Alive()) return;
       }
     }

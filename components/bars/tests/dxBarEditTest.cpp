@@ -1471,3 +1471,22 @@ TEST_F(BarEditTest, AnEditFreedByItsOnExitWhileTheToolbarDropsItsControlsLeavesT
     EXPECT_EQ(Combo->GetText(), "BETA");
   }
 }
+
+// The user browses the combo's items with the arrow keys when the program changes the toolbar: the
+// combo made anew goes on from the item it shows, and Enter stores the item reached.
+TEST_F(BarEditTest, BrowsingAComboGoesOnFromTheShownItemWhenTheProgramChangesTheToolbar) {
+  Show();
+  ClickEditArea(Combo);
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  ASSERT_EQ(WindowText(Combo), "ALBUM");
+  Edit->SetCaption("Place");
+  Run();
+  ASSERT_TRUE(ControlOf<TdxBarComboControl>(Combo)->GetFocused());
+  ASSERT_EQ(WindowText(Combo), "ALBUM");
+  Key(VK_DOWN);
+  EXPECT_EQ(WindowText(Combo), "BETA");
+  Key(VK_RETURN);
+  EXPECT_EQ(Combo->GetText(), "BETA");
+  EXPECT_EQ(Combo->GetItemIndex(), 2);
+}
