@@ -207,6 +207,13 @@ void TcxCustomHyperLinkEdit::BeforeDestruction() {
   inherited::BeforeDestruction();
 }
 
+// A host that closes an in-place editor takes it off its parent under a resting mouse, and no
+// leave follows: the hand goes with the editor, or it would stay the whole program's cursor.
+void TcxCustomHyperLinkEdit::SetParent(TWinControl* value) {
+  if (!value) RestoreCursor();
+  inherited::SetParent(value);
+}
+
 void TcxCustomHyperLinkEdit::HandlePropertiesChange(TObject* sender) {
   inherited::HandlePropertiesChange(sender);
   // A new link colour shows at once.

@@ -100,6 +100,7 @@ class TcxCustomHyperLinkEdit : public TcxCustomTextEdit {
   void DoEditKeyDown(Word& key, TShiftState shift) override;
   void ActivateByMouse(TShiftState shift, Integer x, Integer y, TcxCustomEditData*& editData) override;
   void HandlePropertiesChange(TObject* sender) override;
+  void SetParent(TWinControl* value) override;
   TCursor GetSavedCursor() const { return FSavedCursor; }
 
  protected:

@@ -863,6 +863,36 @@ TEST_F(GridEditingTest, ASingleClickLinkCellOpensOnTheActivatingClick) {
   orv::SetShellOpener(previous);
 }
 
+// The hand a single-click link cell shows while it is being edited goes when the cell closes:
+// the screen's cursor is the grid's own again, over the closed cell and over any other.
+TEST_F(GridEditingTest, AClosedLinkCellGivesTheHandCursorBack) {
+  const orv::TShellOpener previous = orv::SetShellOpener([](const AnsiString&, const AnsiString&, int) { return true; });
+  City->SetPropertiesClass(TcxHyperLinkEditProperties::StaticClass());
+  static_cast<TcxHyperLinkEditProperties*>(City->GetPropertiesObject())->SetSingleClick(true);
+  FillTowns(3);
+  for (Integer r = 0; r < 3; ++r) DC()->SetValue(r, City->GetIndex(), Variant(AnsiString("town.ru")));
+  Layout();
+  View->GetSite()->SetFocus();
+  Run();
+  const HCURSOR hand = Screen->GetCursors(crcxHandPoint);
+  for (const Word closingKey : {Word(VK_ESCAPE), Word(VK_DOWN)}) {
+    ClickCell(1, City);
+    ASSERT_TRUE(Editing()->IsEditing());
+    ASSERT_EQ(Screen->GetCursor(), crcxHandPoint) << "the link shows the hand while it is edited";
+    Press(closingKey);
+    ASSERT_FALSE(Editing()->IsEditing());
+    EXPECT_EQ(Screen->GetCursor(), crDefault) << "closed by key " << closingKey;
+    const TRect& b = Row(0)->Cell(Country->GetVisibleIndex())->GetBounds();
+    const TPoint p = View->GetSite()->ClientToScreen(TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2});
+    orv::headless::MouseMove(p.X, p.Y);
+    Run();
+    EXPECT_EQ(Screen->GetCursor(), crDefault);
+    EXPECT_NE(::GetCursor(), hand) << "a plain cell shows no hand";
+    orv::headless::AdvanceTime(1000);
+  }
+  orv::SetShellOpener(previous);
+}
+
 // A key that opens a radio group in a cell gives the focus to its checked item: the arrows move
 // among the items at once, Space checks one and Enter takes it.
 TEST_F(GridEditingTest, AKeyOpeningARadioGroupLetsTheArrowsMoveAmongItsItems) {
