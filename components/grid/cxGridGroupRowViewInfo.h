@@ -208,6 +208,7 @@ class TcxGridRowFooterViewInfo : public TcxGridFooterViewInfo {
   void GetSummaryItemsList(std::vector<TcxDataSummaryItem*>& items) override;
   Boolean AllowsMultipleSummaries() override;
   Boolean HasFooterSeparator() override { return false; }
+  TClass GetCellHitTestClass() override { return TcxGridGroupFooterCellHitTest::StaticClass(); }
   Boolean GetVisible() override { return true; }
   Integer GetPartWidth() override;
   Integer CalculateWidth() override { return GetPartWidth(); }

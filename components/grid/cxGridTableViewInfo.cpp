@@ -1196,7 +1196,7 @@ TcxCustomGridHitTest* TcxGridFooterViewInfo::GetItemHitTest(const TPoint& point)
     if (!IsMultiRow()) cell.Bottom = cell.Top + ItemHeight();
     if (IsPointInRect(cell, point)) {
       auto* hitTest = static_cast<TcxGridFooterCellHitTest*>(
-          TcxCustomGridHitTest::Instance(TcxGridFooterCellHitTest::StaticClass(), point));
+          TcxCustomGridHitTest::Instance(GetCellHitTestClass(), point));
       InitHitTest(hitTest);
       hitTest->SetColumn(columnHeader->GetColumn());
       hitTest->SetHitContainerKind(GetContainerKind());

@@ -184,6 +184,8 @@ class TcxGridFooterViewInfo : public TcxGridHeaderViewInfo {
   virtual Integer GetFooterSeparatorHeight();
   virtual void GetSummaryItemsList(std::vector<TcxDataSummaryItem*>& items);
   virtual Boolean HasFooterSeparator() { return true; }
+  // The hit test of a point under a column where no summary cell stands.
+  virtual TClass GetCellHitTestClass() { return TcxGridFooterCellHitTest::StaticClass(); }
   virtual Boolean IsCellVisible(Integer index);
   virtual Boolean AllowsMultipleSummaries();
   virtual Integer GetBestFitWidth(TcxGridColumn* column);

@@ -580,3 +580,47 @@ TEST_F(GroupRowTest, GroupFootersShowUnderAHiddenHeaderAsUnderAShownOne) {
   EXPECT_TRUE(bands[0] == bands[1]) << "the footer band differs from the one under a shown header";
 }
 }  // namespace grid_table_view_test
+
+namespace grid_table_view_test {
+namespace {
+
+// A point in a group footer under a column without a summary there is a point of that group
+// footer's column, as a point in the view's footer is one of the footer's.
+TEST_F(GroupRowTest, AGroupFooterAnswersItsOwnColumnHitTestWhereNoSummaryStands) {
+  GroupByCountry();
+  View->GetOptionsView()->SetGroupFooters(gfVisibleWhenExpanded);
+  View->GetOptionsView()->SetFooter(true);
+  TcxDataSummary* summary = View->GetDataController()->GetSummary();
+  auto* towns = static_cast<TcxGridTableSummaryItem*>(summary->GetDefaultGroupSummaryItems()->Add());
+  towns->SetColumn(City());
+  towns->SetKind(skCount);
+  towns->SetPosition(spFooter);
+  auto* all = static_cast<TcxGridTableSummaryItem*>(summary->GetFooterSummaryItems()->Add());
+  all->SetColumn(City());
+  all->SetKind(skCount);
+  Grid->SetBounds(0, 0, 660, 340);
+  View->GetDataController()->GetGroups()->FullExpand();
+  Layout();
+  TcxGridRowFootersViewInfo* footers = Rows()->Row(1)->FootersViewInfo();
+  ASSERT_NE(footers, nullptr);
+  struct Case {
+    const char* Where;
+    TRect Bounds;
+    Integer Code;
+  };
+  const Case cases[] = {{"group footer", footers->Item(0)->GetBounds(), htGroupFooterCell},
+                        {"view footer", ViewInfo()->FooterViewInfo()->GetBounds(), htFooterCell}};
+  const TRect country = Header()->Item(Country()->GetVisibleIndex())->GetBounds();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Where);
+    const TPoint point{std::max(country.Left, c.Bounds.Left) + 10, (c.Bounds.Top + c.Bounds.Bottom) / 2};
+    auto* hitTest = dynamic_cast<TcxGridFooterCellHitTest*>(ViewInfo()->GetHitTest(point));
+    ASSERT_NE(hitTest, nullptr);
+    EXPECT_EQ(hitTest->GetHitTestCode(), c.Code);
+    EXPECT_EQ(hitTest->GetColumn(), Country());
+    EXPECT_EQ(hitTest->GetSummaryItem(), nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace grid_table_view_test
