@@ -76,13 +76,13 @@ void TcxSpinEditButtons::SetPosition(TcxSpinEditButtonsPosition value) {
 void TcxSpinEditButtons::SetShowFastButtons(Boolean value) {
   if (value == FShowFastButtons) return;
   FShowFastButtons = value;
-  if (FOwner) FOwner->Changed();
+  if (FOwner) FOwner->SpinButtonCountChanged();
 }
 
 void TcxSpinEditButtons::SetVisible(Boolean value) {
   if (value == FVisible) return;
   FVisible = value;
-  if (FOwner) FOwner->Changed();
+  if (FOwner) FOwner->SpinButtonCountChanged();
 }
 
 void TcxSpinEditPropertiesValues::Assign(TPersistent* source) {
@@ -166,17 +166,34 @@ void TcxCustomSpinEditProperties::ReadZeroLargeIncrement(TReader* reader) {
 
 void TcxCustomSpinEditProperties::WriteZeroLargeIncrement(TWriter* writer) { writer->WriteBoolean(true); }
 
-void TcxCustomSpinEditProperties::NotifyChanged() {
-  if (FSpinButtons && !FSyncingButtons) {
-    // The edit buttons follow the spin buttons' count.
-    FSyncingButtons = true;
-    BeginUpdate();
+void TcxCustomSpinEditProperties::SyncButtonsWithSpinButtons() {
+  if (!FSpinButtons || FSyncingButtons) return;
+  // The edit buttons follow the spin buttons' count.
+  FSyncingButtons = true;
+  BeginUpdate();
+  try {
     const Integer count = GetSpinButtonCount();
     while (GetButtons()->GetCount() < count) GetButtons()->Add();
     while (GetButtons()->GetCount() > count) GetButtons()->Delete(0);
+  } catch (...) {
     EndUpdate(false);
     FSyncingButtons = false;
+    throw;
   }
+  EndUpdate(false);
+  FSyncingButtons = false;
+}
+
+void TcxCustomSpinEditProperties::SpinButtonCountChanged() {
+  // While a form description is read, change notices wait until the end and never reach
+  // NotifyChanged: the edit buttons follow here, so an editor read with fast or hidden spin
+  // buttons has the buttons it describes.
+  SyncButtonsWithSpinButtons();
+  Changed();
+}
+
+void TcxCustomSpinEditProperties::NotifyChanged() {
+  SyncButtonsWithSpinButtons();
   inherited::NotifyChanged();
 }
 

@@ -98,6 +98,9 @@ class TcxCustomSpinEditProperties : public TcxCustomMaskEditProperties {
   Boolean TextToNumber(const AnsiString& text, Variant& value);
   Variant LimitValue(const Variant& value);
   Integer GetSpinButtonCount();
+  // The spin buttons' ShowFastButtons or Visible changed: the edit buttons follow at once, then
+  // the change is announced.
+  void SpinButtonCountChanged();
 
   TcxSpinEditButtons* GetSpinButtons() const { return FSpinButtons; }
   void SetSpinButtons(TcxSpinEditButtons* value) { FSpinButtons->Assign(value); }
@@ -132,6 +135,8 @@ class TcxCustomSpinEditProperties : public TcxCustomMaskEditProperties {
   TcxSpinEditValueType FValueType = vtInt;
   TcxSpinEditGetValueEvent FOnGetValue;
   Boolean FSyncingButtons = false;
+
+  void SyncButtonsWithSpinButtons();
 };
 
 class TcxSpinEditProperties : public TcxCustomSpinEditProperties {

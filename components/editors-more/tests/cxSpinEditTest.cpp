@@ -1074,3 +1074,43 @@ TEST_F(SpinEditTest, ALoneSignKeepsTheFocusAndTheLastNumberUntilEscape) {
     EXPECT_EQ(s->GetText(), "7");
   }
 }
+
+// Spin buttons described in a form description are the editor's buttons once it is read: the
+// fast buttons are there and step by LargeIncrement, hidden spin buttons leave no button.
+TEST_F(SpinEditTest, AFormDescriptionsSpinButtonsAreTheEditorsButtons) {
+  struct Case {
+    const char* properties;
+    Integer buttons;
+  };
+  const Case cases[] = {
+      {"  Properties.LargeIncrement = 5.000000000000000000\n  Properties.SpinButtons.ShowFastButtons = True\n", 4},
+      {"  Properties.SpinButtons.Position = sbpHorzRight\n  Properties.SpinButtons.ShowFastButtons = True\n", 4},
+      {"  Properties.SpinButtons.Visible = False\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.properties);
+    auto* s = static_cast<TcxSpinEdit*>(orv::CreateComponentFromText(
+        AnsiString("object SE: TcxSpinEdit\n  Left = 10\n  Top = 10\n  AutoSize = False\n  Width = 160\n"
+                   "  Height = 24\n  Properties.MaxValue = 100.000000000000000000\n") +
+            c.properties + "  Value = 50\nend\n",
+        Form.get()));
+    s->SetParent(Form.get());
+    Show();
+    EXPECT_EQ(s->GetProperties()->GetButtons()->GetCount(), c.buttons);
+    TcxCustomEditViewInfo* info = s->GetEditViewInfo();
+    ASSERT_EQ(info->GetButtonCount(), c.buttons);
+    const Int64 large = Int64(s->GetProperties()->GetLargeIncrement());
+    const Int64 steps[] = {-1, 1, -large, large};
+    Int64 expected = 50;
+    for (Integer i = 0; i < c.buttons; ++i) {
+      const TRect r = info->GetButton(i)->Bounds;
+      const TPoint p = s->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+      orv::headless::AdvanceTime(1000);
+      orv::headless::Click(p.X, p.Y);
+      Run();
+      expected += steps[i];
+      EXPECT_EQ(s->GetValue().AsInt64(), expected) << "button " << i;
+    }
+    s->Free();
+  }
+}
