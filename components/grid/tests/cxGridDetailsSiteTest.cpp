@@ -40,6 +40,26 @@ class DetailsSiteTest : public GridFixture {
   }
   TcxGridTopDetailsSiteViewInfo* Site() const { return Grid->GetViewInfo()->GetDetailsSiteViewInfo(); }
   TcxGridLevelTabControl* Tabs() const { return Site()->GetTabsViewInfo()->GetTabControl(); }
+  // A panel beside the grid that starts a drag of its own when pressed.
+  TPanel* DragSource() {
+    auto* source = new TPanel(Form.get());
+    source->SetParent(Form.get());
+    source->SetBounds(320, 10, 50, 50);
+    source->SetDragMode(dmAutomatic);
+    Run();
+    return source;
+  }
+  // Presses the source, moves far enough to start its drag, then moves onto the screen point.
+  void DragFromTo(TControl* source, TPoint to) {
+    const TPoint from = source->ClientToScreen(TPoint{10, 10});
+    orv::headless::MouseMove(from.X, from.Y);
+    orv::headless::MouseDown();
+    Run();
+    orv::headless::MouseMove(from.X + 10, from.Y + 10);
+    Run();
+    orv::headless::MouseMove(to.X, to.Y);
+    Run();
+  }
   // A screen point inside the tab of the visible index.
   TPoint TabPoint(Integer visibleIndex) {
     TcxGridLevelTabControl* tabs = Tabs();
@@ -161,21 +181,10 @@ TEST_F(DetailsSiteTest, ATabIsHitTestedAndOpenedByADragRestingOnIt) {
 // time has passed, not before; with drag opening off it never does.
 TEST_F(DetailsSiteTest, ADragHeldOverATabOpensItAfterTheWaitTime) {
   ShowWithTabs(dtpTop);
-  auto* source = new TPanel(Form.get());
-  source->SetParent(Form.get());
-  source->SetBounds(320, 10, 50, 50);
-  source->SetDragMode(dmAutomatic);
-  Run();
+  TPanel* source = DragSource();
   const auto dragOverSecondTab = [&] {
-    const TPoint from = source->ClientToScreen(TPoint{10, 10});
     const TPoint tab = TabPoint(1);
-    orv::headless::MouseMove(from.X, from.Y);
-    orv::headless::MouseDown();
-    Run();
-    orv::headless::MouseMove(from.X + 10, from.Y + 10);
-    Run();
-    orv::headless::MouseMove(tab.X, tab.Y);
-    Run();
+    DragFromTo(source, tab);
     orv::headless::MouseMove(tab.X + 1, tab.Y);  // the same tab: the wait goes on
     Run();
   };
@@ -208,21 +217,10 @@ TEST_F(DetailsSiteTest, ADragHeldOverATabOpensItAfterTheWaitTime) {
 // out without opening anything, and the active level stays.
 TEST_F(DetailsSiteTest, ALevelFreedUnderAWaitingDragIsNotOpened) {
   ShowWithTabs(dtpTop);
-  auto* source = new TPanel(Form.get());
-  source->SetParent(Form.get());
-  source->SetBounds(320, 10, 50, 50);
-  source->SetDragMode(dmAutomatic);
-  Run();
+  TPanel* source = DragSource();
   Grid->SetDragOpeningWaitTime(300);
-  const TPoint from = source->ClientToScreen(TPoint{10, 10});
   const TPoint tab = TabPoint(1);
-  orv::headless::MouseMove(from.X, from.Y);
-  orv::headless::MouseDown();
-  Run();
-  orv::headless::MouseMove(from.X + 10, from.Y + 10);
-  Run();
-  orv::headless::MouseMove(tab.X, tab.Y);
-  Run();
+  DragFromTo(source, tab);
   ASSERT_NE(Grid->GetController()->GetDragOpenInfoValue(), nullptr) << "the drag waits on the tab";
   CountriesLevel->Free();
   CountriesLevel = nullptr;
@@ -254,20 +252,9 @@ TEST_F(DetailsSiteTest, ADropOnTheLevelTabsIsDroppedOnTheGrid) {
   TGridDrops drops;
   Grid->SetOnDragOver(TDragOverEvent(&drops, &TGridDrops::DragOver));
   Grid->SetOnDragDrop(TDragDropEvent(&drops, &TGridDrops::DragDrop));
-  auto* source = new TPanel(Form.get());
-  source->SetParent(Form.get());
-  source->SetBounds(320, 10, 50, 50);
-  source->SetDragMode(dmAutomatic);
-  Run();
-  const TPoint from = source->ClientToScreen(TPoint{10, 10});
+  TPanel* source = DragSource();
   const TPoint tab = TabPoint(1);
-  orv::headless::MouseMove(from.X, from.Y);
-  orv::headless::MouseDown();
-  Run();
-  orv::headless::MouseMove(from.X + 10, from.Y + 10);
-  Run();
-  orv::headless::MouseMove(tab.X, tab.Y);
-  Run();
+  DragFromTo(source, tab);
   const TPoint inGrid = Grid->ScreenToClient(tab);
   ASSERT_FALSE(drops.Overs.empty()) << "the grid is asked whether it takes the drag";
   EXPECT_EQ(drops.Overs.back(), inGrid);
@@ -285,20 +272,9 @@ TEST_F(DetailsSiteTest, ADropOnATabBeforeTheWaitEndsLeavesTheTabClosed) {
   Grid->SetOnDragOver(TDragOverEvent(&drops, &TGridDrops::DragOver));
   Grid->SetOnDragDrop(TDragDropEvent(&drops, &TGridDrops::DragDrop));
   Grid->SetDragOpeningWaitTime(300);
-  auto* source = new TPanel(Form.get());
-  source->SetParent(Form.get());
-  source->SetBounds(320, 10, 50, 50);
-  source->SetDragMode(dmAutomatic);
-  Run();
-  const TPoint from = source->ClientToScreen(TPoint{10, 10});
+  TPanel* source = DragSource();
   const TPoint tab = TabPoint(1);
-  orv::headless::MouseMove(from.X, from.Y);
-  orv::headless::MouseDown();
-  Run();
-  orv::headless::MouseMove(from.X + 10, from.Y + 10);
-  Run();
-  orv::headless::MouseMove(tab.X, tab.Y);
-  Run();
+  DragFromTo(source, tab);
   orv::headless::AdvanceTime(100);
   Run();
   orv::headless::MouseUp();
