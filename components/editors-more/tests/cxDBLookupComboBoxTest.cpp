@@ -1068,3 +1068,50 @@ TEST_F(LookupComboBoxTest, SortingTheOpenListByItsHeaderRaisesOnSortingChanged) 
     Run();
   }
 }
+
+
+// A lookup combo box read from a form description in grid mode keeps only a buffer of the
+// table's countries in its list, as one set to grid mode by the program does.
+TEST_F(LookupComboBoxTest, AComboReadFromADescriptionInGridModeListsABuffer) {
+  Owned<TForm> form(new TForm(nullptr));
+  auto* data = new TRxMemoryData(form.get());
+  data->SetName("Countries");
+  data->GetFieldDefs().Add("ID", ftInteger);
+  data->GetFieldDefs().Add("NAME", ftString, 30);
+  data->Open();
+  for (int id = 1; id <= 200; ++id) {
+    data->Append();
+    data->FieldByName("ID")->SetAsInteger(id);
+    data->FieldByName("NAME")->SetAsString("Страна "_a + IntToStr(id));
+    data->Post();
+  }
+  data->First();
+  auto* source = new TDataSource(form.get());
+  source->SetName("CountriesSource");
+  source->SetDataSet(data);
+  orv::ReadComponentFromText(form.get(), "object CountryForm: TForm\n"
+                                         "  object Country: TcxLookupComboBox\n"
+                                         "    Properties.GridMode = True\n"
+                                         "    Properties.KeyFieldNames = 'ID'\n"
+                                         "    Properties.ListFieldNames = 'NAME'\n"
+                                         "    Properties.ListSource = CountriesSource\n"
+                                         "    EditValue = 33\n"
+                                         "  end\n"
+                                         "end\n");
+  auto* combo = dynamic_cast<TcxLookupComboBox*>(form->FindComponent("Country"));
+  ASSERT_NE(combo, nullptr);
+  combo->SetParent(Form.get());
+  Show();
+  combo->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_DOWN, false, false, true);
+  Run();
+  ASSERT_TRUE(combo->HasOpenPopup());
+  TcxCustomDataController* dc = combo->GetProperties()->GetGrid()->GetDataController();
+  EXPECT_TRUE(dc->IsGridMode());
+  EXPECT_LT(dc->GetRecordCount(), 200) << "the list holds a buffer, not the whole table";
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  EXPECT_EQ(combo->GetText(), "Страна 33"_a);
+  combo->SetParent(nullptr);
+}
