@@ -838,8 +838,23 @@ void TdxBarWinControl::SetFocused(Boolean value) {
   // window being hidden passes it to the dock site): nobody chose that window.
   const HWND focus = ::GetFocus();
   const Boolean hadFocus = window && (focus == window || IsChild(window, focus) || (focus && IsChild(focus, window)));
+  const HWND prevFocus = FPrevFocus;
+  TWinControl* ownerControl = manager ? manager->GetOwnerControl() : nullptr;
+  const HWND owner = ownerControl && ownerControl->HandleAllocated() ? ownerControl->GetHandle() : nullptr;
+  const HWND barWindow = window ? ::GetParent(window) : nullptr;
   HideWindow(manager && manager->GetAlwaysSaveText() && !plainEscape);
-  if (!self.Alive()) return;
+  if (!self.Alive()) {
+    // The item's own handlers freed this control while it was left: the focus that its hidden
+    // window passed up to the bar window still goes back where it came from.
+    const HWND now = ::GetFocus();
+    if (hadFocus && (!now || now == window || now == barWindow)) {
+      if (prevFocus && prevFocus != window && IsWindow(prevFocus) && IsWindowVisible(prevFocus))
+        ::SetFocus(prevFocus);
+      else if (owner && IsWindow(owner) && IsWindowVisible(owner))
+        ::SetFocus(owner);
+    }
+    return;
+  }
   // The focus goes back where it came from, unless it has already gone elsewhere.
   const Boolean destroying = manager && manager->GetComponentState().Contains(csDestroying);
   if (!destroying && (hadFocus || !::GetFocus())) {

@@ -1462,6 +1462,7 @@ TEST_F(BarEditTest, AnEditFreedByItsOnExitWhileTheToolbarDropsItsControlsLeavesT
     c.Undo();
     Run();
     EXPECT_EQ(Edit, nullptr);
+    EXPECT_EQ(GetFocus(), Form->GetHandle());
     ASSERT_EQ(Toolbar->GetLinks()->GetCount(), 1);
     EXPECT_EQ(Toolbar->GetLinks()->GetItem(0)->GetItem(), Combo);
     Combo->SetText("");
@@ -1489,4 +1490,24 @@ TEST_F(BarEditTest, BrowsingAComboGoesOnFromTheShownItemWhenTheProgramChangesThe
   Key(VK_RETURN);
   EXPECT_EQ(Combo->GetText(), "BETA");
   EXPECT_EQ(Combo->GetItemIndex(), 2);
+}
+
+// The item's OnExit handler hides the edit when the user leaves it. The program changes the
+// toolbar while the user types there: the keyboard goes back to the form, not to the toolbar.
+TEST_F(BarEditTest, AnEditHiddenByItsOnExitWhileTheToolbarIsRebuiltHandsTheFocusBack) {
+  struct THideOnExit {
+    TdxBarEdit* Item;
+    void Exit(TObject*) { Item->SetVisible(ivNever); }
+  } hideOnExit{Edit};
+  Edit->SetText("Moscow");
+  Show();
+  Edit->SetOnExit(TNotifyEvent(&hideOnExit, &THideOnExit::Exit));
+  ClickEditArea(Edit);
+  Type("Om");
+  Combo->SetCaption("Land");
+  Run();
+  EXPECT_EQ(LinkOf(Edit)->GetControl(), nullptr);
+  EXPECT_EQ(GetFocus(), Form->GetHandle());
+  EXPECT_EQ(Edit->GetText(), "Moscow");
+  Edit->SetOnExit(TNotifyEvent());
 }
