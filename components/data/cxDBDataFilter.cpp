@@ -178,6 +178,13 @@ void TcxDBDataFilterCriteria::DoChanged() {
           throw;
         }
         dataSet->EnableControls();
+        // Under smart refresh the table's change notice reads no records: the towns the filter
+        // hid come back only through a full reload.
+        if (controller->IsSmartRefresh() && dataSet->GetActive()) {
+          TcxDBDataProvider* provider = controller->GetDBProvider();
+          provider->DataChanged(dcTotal, -1, -1);
+          provider->DataScrolled(0);
+        }
       }
       FDataSetFilterText.clear();
     }

@@ -359,3 +359,33 @@ TEST(cxDBDataFilterCriteria, TurningAutoDataSetFilterOffTakesTheTextBackFromTheD
 }
 
 }  // namespace
+
+namespace {
+
+// With smart refresh the controller reads the table again only when told to: the filter the
+// criteria take back from the table must come with the towns it hid, or clearing the
+// conditions leaves the old subset on screen.
+TEST(cxDBDataFilterCriteria, ClearingConditionsUnderSmartRefreshShowsTheTownsTheirDatasetFilterHid) {
+  TFixtureTownTable fixture;
+  TDsDbfTable* table = fixture.Town->Table;
+  TDBControllerPtr controller = MakeTownController(fixture.Town->Source);
+  controller->SetKeyFieldNames("ID");
+  TcxDBDataFilterCriteria* filter = DBFilter(controller.get());
+  const std::vector<Integer> all = FixtureIds([](const dbftest::TTownRow&) { return true; });
+  const std::vector<Integer> russian = FixtureIds([](const dbftest::TTownRow& t) { return t.Country == "Россия"_a; });
+  filter->BeginUpdate();
+  filter->SetAutoDataSetFilter(true);
+  filter->AddItem(nullptr, controller->GetItem(kFieldCountry), focEqual, Variant("Россия"_a), "Россия"_a);
+  filter->SetActive(true);
+  filter->EndUpdate();
+  ASSERT_TRUE(table->GetFiltered());
+  ASSERT_EQ(RecordIds(controller.get()), russian);
+
+  controller->GetDataModeController()->SetSmartRefresh(true);
+  filter->Clear();
+  EXPECT_FALSE(table->GetFiltered());
+  EXPECT_EQ(RecordIds(controller.get()), all);
+  EXPECT_EQ(RowIds(controller.get()), all);
+}
+
+}  // namespace
