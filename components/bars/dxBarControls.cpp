@@ -6,6 +6,7 @@
 #include "components/bars/dxBar.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "components/bars/dxBarAccessibility.h"
 #include "components/bars/dxBarCustomCustomizationForm.h"
@@ -491,6 +492,7 @@ void TCustomdxBarControl::Refresh(Boolean recreate) {
     AnsiString typed;
     DWORD typedStart = 0, typedEnd = 0;
     Integer browsedIndex = -1;
+    std::optional<orv::TObjectLinkGuard> selectedAlive, reselectAlive, typingAlive;
     if (recreate) {
       TdxBarItemLink* selected = FSelectedLink;
       if (TdxBarManager* manager = GetOwnerBarManager(); manager && InCustomizingMode()) {
@@ -514,17 +516,23 @@ void TCustomdxBarControl::Refresh(Boolean recreate) {
         // A combo browsed by the arrow keys goes on from the item it shows.
         if (auto* combo = dynamic_cast<TdxBarComboControl*>(editing)) browsedIndex = combo->GetLocalItemIndex();
       }
+      // The handlers the old controls run as they go (an edit's OnExit) may free the links
+      // remembered here: each is looked at again only while it lives.
+      selectedAlive.emplace(selected);
+      reselectAlive.emplace(reselect);
+      typingAlive.emplace(typing);
       FSelectedLink = nullptr;
       RecreateItemControls();
-      if (selected && FItemLinks && FItemLinks->IndexOfLink(selected) >= 0) FSelectedLink = selected;
+      if (selectedAlive->Alive() && FItemLinks && FItemLinks->IndexOfLink(selected) >= 0) FSelectedLink = selected;
     }
     // What the window is laid out for (its bar's colour and picture, its dock site, the
     // painter) also decides whether it paints off screen.
     UpdateDoubleBuffered();
     UpdateLayout();
-    if (reselect && FItemLinks && FItemLinks->IndexOfLink(reselect) >= 0 && reselect->GetControl())
+    if (reselectAlive && reselectAlive->Alive() && FItemLinks && FItemLinks->IndexOfLink(reselect) >= 0 &&
+        reselect->GetControl())
       SetSelectedItemControl(reselect->GetControl());
-    if (typing && FItemLinks && FItemLinks->IndexOfLink(typing) >= 0) {
+    if (typingAlive && typingAlive->Alive() && FItemLinks && FItemLinks->IndexOfLink(typing) >= 0) {
       auto* win = dynamic_cast<TdxBarWinControl*>(typing->GetControl());
       // Only a control still laid out here and still able to take the keyboard.
       if (win && win->IsEnabled() && win->AcceptsSelection() &&
