@@ -558,6 +558,7 @@ bool TDbfField::IsBlob() const {
 bool TDbfField::IsBinary() const {
   switch (FLetter) {
     case 'I': case '+': case '@': case 'O': case 'T': case 'Y':
+    case '0':  // FoxPro's null flags, a bit mask: blanks would flag fields null that hold values
       return true;
     case 'B':
       return !IsBlob() || FLength == 4;

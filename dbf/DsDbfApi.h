@@ -361,8 +361,10 @@ class TDbfTextInterval {
 // logical read as null too.
 // The empty form a field is written with (no value, and every field of a new record) is blanks
 // for the kinds held as text and zero bytes for the binary ones ("I", "+", "@", "O", "T", "Y",
-// FoxPro's 8-byte "B" and a 4-byte memo block number): other programs read blanks in a binary
-// field as a number or a memo block that nobody stored.
+// FoxPro's 8-byte "B", a 4-byte memo block number and FoxPro's "0" null-flag field): other
+// programs read blanks in a binary field as a number or a memo block that nobody stored, and in
+// the null flags as the sixth nullable field (and every eighth after it) being null, whatever
+// it holds; a new record's flags are all clear, as no field of it was set to null.
 class TDbfField : public TDsCustomField {
  public:
   // `descriptor`: the descriptor bytes of the header's level (32 or 48).

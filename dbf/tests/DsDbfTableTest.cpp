@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -1206,6 +1208,57 @@ TEST_F(DsDbfTableFiles, ANewRecordLeavesItsFieldsEmptyInTheirOwnFormForOtherProg
     const std::string record(reinterpret_cast<const char*>(bytes.data()) + headerSize, std::size_t(recordSize));
     EXPECT_EQ(record, " ABCD" + c.stored);
   }
+}
+
+// A Visual FoxPro table keeps a bit per nullable field in its "_NULLFLAGS" system field; other
+// programs read a field whose bit is set as null whatever the field holds. A record appended
+// with all six nullable fields set must say so in its flags: flags of blanks (0x20) set bit 5, so
+// another program read the sixth field the user had typed as null.
+TEST_F(DsDbfTableFiles, ARecordAppendedToAFoxProTableFlagsNoneOfItsFieldsNullForOtherPrograms) {
+  const char* python = "/usr/bin/python3";
+  if (!std::filesystem::exists(python) ||
+      std::system((std::string(python) + " -c 'import dbf, dbfread' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "python3-dbf and python3-dbfread are not installed (scripts/setup installs them); "
+                    "the check through other programs did not run";
+  const std::string path = Path("NULLS.DBF");
+  const std::string make = std::string(python) +
+                           " -c \"import dbf, sys; t = dbf.Table(sys.argv[1], 'A C(4) NULL; B C(4) NULL; "
+                           "C C(4) NULL; D C(4) NULL; E C(4) NULL; F C(4) NULL', dbf_type='vfp', "
+                           "codepage='cp1251'); t.open(dbf.READ_WRITE); t.close()\" " +
+                           path;
+  ASSERT_EQ(std::system(make.c_str()), 0);
+
+  std::unique_ptr<TComponent, orv::FreeDeleter> owner(new TComponent(nullptr));
+  auto* database = new TDsDatabase(owner.get());
+  database->SetDatabaseName(Dir);
+  auto* table = new TDsDbfTable(owner.get());
+  table->SetDatabase(database);
+  table->SetTableName("nulls");
+  table->Open();
+  table->Append();
+  for (const char* name : {"A", "B", "C", "D", "E", "F"})
+    table->FieldByName(name)->SetAsString(AnsiString(name) + name + name + name);
+  table->Post();
+  table->Close();
+  table->Open();
+  table->First();
+  EXPECT_EQ(table->FieldByName("F")->GetAsString(), "FFFF");
+  table->Close();
+
+  const std::string read = std::string(python) +
+                           " -c \"import dbf, dbfread, sys\n"
+                           "t = dbf.Table(sys.argv[1]); t.open(dbf.READ_ONLY)\n"
+                           "print('|'.join(str(v).strip() for v in t[0]))\n"
+                           "print(next(iter(dbfread.DBF(sys.argv[1])))['_NULLFLAGS'])\" " +
+                           path + " 2>&1";
+  std::string output;
+  FILE* pipe = popen(read.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char buffer[4096];
+  std::size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  ASSERT_EQ(pclose(pipe), 0) << output;
+  EXPECT_EQ(output, "AAAA|BBBB|CCCC|DDDD|EEEE|FFFF\nb'\\x00'\n");
 }
 
 }  // namespace
