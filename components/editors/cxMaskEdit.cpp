@@ -994,6 +994,59 @@ bool TcxMaskEditRegExprExMode::ProcessRight() {
   return true;
 }
 
+void TcxMaskEditRegExprExMode::PreparePaste() {
+  SyncWithCaret();
+  FPasteTail.clear();
+  if (!HasInnerEdit()) return;
+  const AnsiString text = GetEditText();
+  FPasteStart = std::min<Integer>(GetSelStart(), Integer(text.size()));
+  FPasteLength = FClipboardTextLength;
+  const Integer end = std::min<Integer>(FPasteStart + GetSelLength(), Integer(text.size()));
+  FPasteTail = text.substr(std::size_t(end));
+}
+
+void TcxMaskEditRegExprExMode::FinishPaste() {
+  if (!HasInnerEdit()) return;
+  const AnsiString tail = FPasteTail;
+  FPasteTail.clear();
+  const AnsiString text = GetEditText();
+  if (!tail.empty()) {
+    const AnsiString head = text.substr(0, std::min<std::size_t>(std::size_t(FPasteStart + FPasteLength), text.size()));
+    SetForced(false);
+    GetMaskExpression()->Restart();
+    bool headFits = true;
+    for (char c : head) {
+      char ch = c;
+      if (!GetMaskExpression()->Step(ch)) {
+        headFits = false;
+        break;
+      }
+    }
+    if (headFits) {
+      ResetForcedText();
+      SetForced(true);
+      const AnsiString forced = FForcedText;
+      SetForced(false);
+      ResetForcedText();
+      // The characters forced after the pasted ones may still stand in front of the tail.
+      const std::size_t skip = tail.compare(0, forced.size(), forced) == 0 ? forced.size() : 0;
+      bool tailFits = true;
+      for (std::size_t i = skip; i < tail.size(); ++i) {
+        char ch = tail[i];
+        if (!GetMaskExpression()->Step(ch)) {
+          tailFits = false;
+          break;
+        }
+      }
+      const AnsiString shown = head + forced + (tailFits ? tail.substr(skip) : AnsiString());
+      if (shown != text) FEdit->GetDataBinding()->ShowDisplayValue(Variant(shown));
+      SetSelStart(Integer(head.size() + forced.size()));
+    }
+    SetForced(true);
+  }
+  TextAssigned(GetEditText());
+}
+
 void TcxMaskEditRegExprExMode::TextAssigned(const AnsiString& text) {
   SetForced(false);
   GetMaskExpression()->Restart();

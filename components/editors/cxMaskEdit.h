@@ -239,14 +239,15 @@ class TcxMaskEditRegExprExMode : public TcxMaskEditRegExprMode {
   bool IsTextValid(const AnsiString& text) override;
 
   void HandleEnter() override;
-  void PreparePaste() override { SyncWithCaret(); }
+  // Notes where the paste goes and the text behind the selection it replaces.
+  void PreparePaste() override;
   // The text edit puts the caret behind the inserted characters only after the new text was
-  // shown, possibly between a pasted character and the characters forced after it. The record is
-  // built again from the whole text and follows the caret back from the end, so the caret goes
-  // behind those forced characters as after typing them.
-  void FinishPaste() override {
-    if (HasInnerEdit()) TextAssigned(GetEditText());
-  }
+  // shown, possibly between a pasted character and the characters forced after it. The text
+  // behind the replaced selection follows the pasted characters and the characters forced after
+  // them, as after typing (a selection may have taken forced characters with it; a text that no
+  // longer fits is dropped). The record is then built again from the whole text and follows the
+  // caret back from the end, so the caret goes behind those forced characters.
+  void FinishPaste() override;
   bool ProcessBackspace() override;
   bool ProcessDelete() override;
   bool ProcessEnd() override;
@@ -291,6 +292,9 @@ class TcxMaskEditRegExprExMode : public TcxMaskEditRegExprMode {
   AnsiString FForcedPrefix;
   Integer FRemovedCount = 0;
   AnsiString FForcedText;
+  Integer FPasteStart = 0;
+  Integer FPasteLength = 0;
+  AnsiString FPasteTail;
 };
 
 // ==== The mask editor =========================================================================

@@ -616,3 +616,29 @@ TEST_F(MaskEditTest, TypingAfterAPasteInTheExtendedModeGoesOnBehindThePastedText
     e->Free();
   }
 }
+
+// A paste over a selection in the middle of the extended mode's text replaces the selection alone,
+// as typing the same character does: what followed the selection stays, behind the characters
+// forced again after the pasted one.
+TEST_F(MaskEditTest, APasteOverASelectionInTheExtendedModeKeepsTheTextAfterIt) {
+  for (bool paste : {true, false}) {
+    SCOPED_TRACE(paste ? "pasted" : "typed");
+    TcxMaskEdit* e = Add(emkRegExprEx, "\\d\\d-\\d\\d");
+    Type("1234");
+    ASSERT_EQ(Shown(e), "12-34");
+    Press(VK_HOME);
+    Press(VK_RIGHT);
+    Press(VK_RIGHT, true);
+    ASSERT_EQ(e->GetInnerSelStart(), 1);
+    ASSERT_EQ(e->GetInnerSelLength(), 2);  // the 2 and the hyphen forced after it
+    if (paste) {
+      orv::headless::SetDesktopClipboard("9");
+      Press('V', false, true);
+    } else {
+      Type("9");
+    }
+    EXPECT_EQ(Shown(e), "19-34");
+    EXPECT_EQ(e->GetInnerSelStart(), 3);
+    e->Free();
+  }
+}
