@@ -95,16 +95,8 @@ void TcxCustomDBLookupEditProperties::SetGridMode(Boolean value) {
   // While a form description is read, change notices wait until the end and never reach
   // NotifyChanged: the list's data controller takes the mode here, so a combo read in grid mode
   // keeps a buffer of the table instead of all of it.
-  if (TcxDBDataController* dc = GetDBDataController()) {
-    BeginUpdate();
-    try {
-      dc->GetDataModeController()->SetGridMode(value);
-    } catch (...) {
-      EndUpdate(false);
-      throw;
-    }
-    EndUpdate(false);
-  }
+  if (TcxDBDataController* dc = GetDBDataController())
+    WithoutNotice([&] { dc->GetDataModeController()->SetGridMode(value); });
   Changed();
 }
 

@@ -174,14 +174,7 @@ void TcxCustomDateEditProperties::InputSettingsChanged() {
   // While a form description is read, change notices wait until the end and never reach
   // NotifyChanged: the mask is made here, so an editor read with a date-and-time kind or the
   // standard input types as its kind asks instead of keeping the mask it was created with.
-  BeginUpdate();
-  try {
-    UpdateEditMask();
-  } catch (...) {
-    EndUpdate(false);
-    throw;
-  }
-  EndUpdate(false);
+  WithoutNotice([this] { UpdateEditMask(); });
   Changed();
 }
 

@@ -169,19 +169,12 @@ void TcxCustomSpinEditProperties::WriteZeroLargeIncrement(TWriter* writer) { wri
 void TcxCustomSpinEditProperties::SyncButtonsWithSpinButtons() {
   if (!FSpinButtons || FSyncingButtons) return;
   // The edit buttons follow the spin buttons' count.
-  FSyncingButtons = true;
-  BeginUpdate();
-  try {
+  orv::TFlagScope syncing(FSyncingButtons, true);
+  WithoutNotice([this] {
     const Integer count = GetSpinButtonCount();
     while (GetButtons()->GetCount() < count) GetButtons()->Add();
     while (GetButtons()->GetCount() > count) GetButtons()->Delete(0);
-  } catch (...) {
-    EndUpdate(false);
-    FSyncingButtons = false;
-    throw;
-  }
-  EndUpdate(false);
-  FSyncingButtons = false;
+  });
 }
 
 void TcxCustomSpinEditProperties::SpinButtonCountChanged() {

@@ -144,17 +144,12 @@ void TcxCustomDropDownEditProperties::SyncGlyphButtonKind() {
   auto* button = static_cast<TcxEditButton*>(GetButtons()->GetItem(FGlyphButtonIndex));
   const Boolean empty = !button->HasGlyph() || button->GetGlyph()->GetEmpty();
   // The Kind's own change is part of the change that called for it: it is not told of itself.
-  BeginUpdate();
-  try {
+  WithoutNotice([&] {
     if (!empty)
       button->SetKind(bkGlyph);
     else if (button->GetKind() == bkGlyph)
       button->SetKind(bkDown);
-  } catch (...) {
-    EndUpdate(false);
-    throw;
-  }
-  EndUpdate(false);
+  });
 }
 
 void TcxCustomDropDownEditProperties::NotifyChanged() {

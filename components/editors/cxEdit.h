@@ -436,6 +436,19 @@ class TcxCustomEditProperties : public TcxInterfacedPersistent {
   // ---- Change propagation ----
   void BeginUpdate();
   void EndUpdate(Boolean notify = true);
+  // Runs body inside the update bracket and ends it without a change notice, also when body
+  // raises: for steps that are part of a change announced by the caller, or by none.
+  template <class F>
+  void WithoutNotice(F&& body) {
+    BeginUpdate();
+    try {
+      body();
+    } catch (...) {
+      EndUpdate(false);
+      throw;
+    }
+    EndUpdate(false);
+  }
   // Notifies unless locked or the owner component is loading; else marks a change pending.
   void Changed();
   Boolean IsChangeLocked() const { return FChangeLock || FUpdateCount > 0; }
