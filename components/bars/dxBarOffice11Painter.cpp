@@ -228,7 +228,9 @@ void TdxBarOffice11Painter::DrawGlyphFrame(TdxBarButtonLikeControlDrawParams* pa
 
 void TdxBarOffice11Painter::DrawButtonEdge(TdxBarItemControl* control, HDC dc, Boolean down, Boolean selected,
                                            Integer paintType, HBRUSH brush, const TRect& rect) {
-  if (!selected && paintType != hkMenu && !down) {
+  // An idle part stands on its ground, on toolbars and in menus alike; only a down one in a menu
+  // is framed dark, a selected one (and a down one on a toolbar) wears the selection frame.
+  if (!selected && !down) {
     FrameItemBackground(control, dc, true, brush, rect);
   } else if (selected || paintType != hkMenu) {
     DrawOffice11SelectionFrame(dc, rect);

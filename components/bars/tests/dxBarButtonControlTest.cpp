@@ -10,6 +10,7 @@
 #include "components/bars/dxBarStrs.h"
 #include "components/bars/tests/BarManagerFixture.h"
 #include "components/foundation/cxGeometry.h"
+#include "components/foundation/dxOffice11.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/ImgList.h"
 #include "platform/controls/Menus.h"
@@ -780,3 +781,52 @@ TEST_F(ButtonControlTest, AFlatDisabledSubItemWritesItsCaptionFlatAsADisabledBut
   }
 }
 
+
+// In an Office 2003 menu the drop-down part of a split button is framed in the dark separator
+// colour only while the button is down; an idle split button's part stands on the menu ground
+// like the rest of its item, and the selected one wears the selection frame.
+TEST_F(ButtonControlTest, AnOffice2003MenuFramesASplitButtonsArrowPartDarkOnlyWhileItIsDown) {
+  MakeSplitButton();
+  auto* checked = NewTestButton(Manager, Form.get(), "Mark");
+  checked->SetButtonStyle(bsCheckedDropDown);
+  checked->SetDropDownMenu(Menu);
+  checked->SetDown(true);
+  auto* file = new TdxBarSubItem(Form.get());
+  file->SetParentComponent(Manager);
+  file->SetCaption("File");
+  Toolbar->GetLinks()->AddItem(file);
+  file->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), "Print"));
+  file->GetItemLinks()->AddItem(Split);
+  file->GetItemLinks()->AddItem(checked);
+  Manager->SetStyle(bmsOffice11);
+  Show();
+  MoveTo(Centre(LinkOf(file)->GetItemRect()));
+  Press();
+  Release();
+  auto* fileMenu = dynamic_cast<TdxBarSubMenuControl*>(file->GetItemLinks()->GetBarControl());
+  ASSERT_NE(fileMenu, nullptr);
+  // The top row of the arrow part, away from its ends.
+  const auto partTop = [&](Integer index) {
+    auto* control = dynamic_cast<TdxBarButtonControl*>(file->GetItemLinks()->GetItem(index)->GetControl());
+    EXPECT_NE(control, nullptr);
+    if (!control) return std::uint32_t(0);
+    const TRect item = control->GetItemRect();
+    const Integer arrow = control->GetButtonDrawParams()->ArrowSize.cx;
+    const orv::TSurface surface = orv::headless::CaptureClient(fileMenu->GetHandle());
+    return orv::PixelToColor(surface.Pixel(item.Right - arrow / 2, item.Top)) & 0xFFFFFF;
+  };
+  const std::uint32_t dark = std::uint32_t(ColorToRGB(Office11SeparatorDarkColor)) & 0xFFFFFF;
+  const std::uint32_t ground = std::uint32_t(ColorToRGB(Office11MenuBackgroundColor)) & 0xFFFFFF;
+  ASSERT_NE(dark, ground);
+  EXPECT_EQ(partTop(1), ground) << "an idle split button";
+  EXPECT_EQ(partTop(2), dark) << "a down split button";
+  // The pointer on the idle one selects it: its part is framed as the selection.
+  const TRect r = file->GetItemLinks()->GetItem(1)->GetItemRect();
+  POINT p{(r.Left + r.Right) / 2 - 10, (r.Top + r.Bottom) / 2};
+  ClientToScreen(fileMenu->GetHandle(), &p);
+  orv::headless::MouseMove(p.X, p.Y);
+  Run();
+  const std::uint32_t selected = partTop(1);
+  EXPECT_NE(selected, ground);
+  EXPECT_NE(selected, dark);
+}
