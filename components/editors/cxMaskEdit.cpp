@@ -999,6 +999,19 @@ void TcxMaskEditRegExprExMode::PreparePaste() {
   FPasteTail.clear();
   if (!HasInnerEdit()) return;
   const AnsiString text = GetEditText();
+  // A selection from the start takes the forced prefix with it; the prefix stays and the pasted
+  // characters go behind it, as typed ones do. Pasted in front of the prefix they would be
+  // refused, and only the prefix would be left of them and of the text they replace.
+  if (GetSelStart() == 0 && GetSelLength() > 0) {
+    AnsiString prefix;
+    GetEmptyText(prefix);
+    const Integer prefixLength = std::min<Integer>(Integer(prefix.size()), Integer(text.size()));
+    if (prefixLength > 0 && text.compare(0, std::size_t(prefixLength), prefix, 0, std::size_t(prefixLength)) == 0) {
+      const Integer end = GetSelLength();
+      SetSelStart(prefixLength);
+      SetSelLength(std::max<Integer>(end - prefixLength, 0));
+    }
+  }
   FPasteStart = std::min<Integer>(GetSelStart(), Integer(text.size()));
   FPasteLength = FClipboardTextLength;
   const Integer end = std::min<Integer>(FPasteStart + GetSelLength(), Integer(text.size()));

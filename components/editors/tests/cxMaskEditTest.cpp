@@ -642,3 +642,36 @@ TEST_F(MaskEditTest, APasteOverASelectionInTheExtendedModeKeepsTheTextAfterIt) {
     e->Free();
   }
 }
+
+// A paste over a selection that takes the forced prefix with it goes behind the prefix, as typing
+// the same characters does: the pasted characters were formatted against the start of the mask,
+// refused there, and only the prefix was left of both them and the text they replaced.
+TEST_F(MaskEditTest, APasteOverASelectionOfTheForcedPrefixGoesBehindThePrefix) {
+  struct Case {
+    int selected;  // characters selected from the start of (10)
+    const char* pasted;
+    const char* shown;
+    Integer caret;
+  };
+  for (const Case& k : {Case{4, "55", "(55)", 4}, Case{4, "(55)", "(55)", 4}, Case{2, "2", "(20)", 2},
+                        Case{1, "23", "(23)", 4}})
+    for (bool paste : {true, false}) {
+      SCOPED_TRACE(std::string(paste ? "pasted '" : "typed '") + k.pasted + "' over " + std::to_string(k.selected));
+      TcxMaskEdit* e = Add(emkRegExprEx, "'('\\d\\d')'");
+      Type("10");
+      ASSERT_EQ(Shown(e), "(10)");
+      Press(VK_HOME);
+      for (int i = 0; i < k.selected; ++i) Press(VK_RIGHT, true);
+      ASSERT_EQ(e->GetInnerSelLength(), k.selected);
+      if (paste) {
+        orv::headless::SetDesktopClipboard(k.pasted);
+        Press('V', false, true);
+      } else {
+        Type(k.pasted);
+      }
+      EXPECT_EQ(Shown(e), k.shown);
+      EXPECT_EQ(e->GetText(), k.shown);
+      EXPECT_EQ(e->GetInnerSelStart(), k.caret);
+      e->Free();
+    }
+}
