@@ -377,6 +377,23 @@ void TcxDBDataProvider::CancelDataSet() {
       haveKey = true;
     }
   }
+  // Without a record of its own to go back to (the record given up was the detail's only one),
+  // the dataset stays on whatever record the cancel leaves it, most likely another master's:
+  // the templates over it do not take that for the user's move and leave the masters where
+  // they are.
+  std::vector<TcxDBDataController*> templates;
+  if (!haveKey)
+    for (TcxDBDataProvider* provider : ProvidersOverDataSet(true)) {
+      TcxDBDataController* other = provider->DataController();
+      if (other->IsDetailTemplate() && !other->FInUpdateDataSetPos) templates.push_back(other);
+    }
+  struct Positioning {
+    std::vector<TcxDBDataController*>& Templates;
+    ~Positioning() {
+      for (TcxDBDataController* other : Templates) other->FInUpdateDataSetPos = false;
+    }
+  } positioning{templates};
+  for (TcxDBDataController* other : templates) other->FInUpdateDataSetPos = true;
   dataSet->DisableControls();
   try {
     dataSet->Cancel();

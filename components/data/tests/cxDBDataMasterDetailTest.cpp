@@ -817,3 +817,33 @@ TEST(cxDBDataMasterDetail, GivingUpATownAppendedToACountryOpensNoOtherCountry) {
   EXPECT_EQ(tables.Towns->FieldByName("CITY")->GetAsString(), "Брест"_a);
   EXPECT_EQ(DetailCities(detail), FixtureCitiesOf("BY"));
 }
+
+// Ghana has no towns: the town given up was the only row of its detail, so there is no town of
+// Ghana to put the shared dataset back on. The dataset stays on the table's last town (Lviv,
+// once Atlantis is gone), and the master must not follow it to Ukraine.
+TEST(cxDBDataMasterDetail, GivingUpTheFirstTownOfACountryWithoutTownsOpensNoOtherCountry) {
+  TCountryTownTables tables;
+  ASSERT_TRUE(tables.Towns->Locate("ID", Variant(Integer(13)), {}));
+  tables.Towns->Delete();
+  TCountryTownControllers c(tables.CountrySource, tables.TownSource);
+  const Integer gh = c.MasterRecordOf("GH");
+  const Integer ua = c.MasterRecordOf("UA");
+  ASSERT_TRUE(c.Master->ChangeFocusedRecordIndex(gh));
+  ASSERT_TRUE(c.Master->ChangeDetailExpanding(gh, true));
+  TcxCustomDataController* detail = c.DetailOf("GH");
+  ASSERT_NE(detail, nullptr);
+  ASSERT_EQ(detail->GetRowCount(), 0);
+  ASSERT_FALSE(c.Master->GetDetailExpanding(ua));
+  detail->Append();
+  ASSERT_EQ(tables.Towns->GetState(), dsInsert);
+  ASSERT_EQ(detail->GetRowCount(), 1);
+  detail->Cancel();
+  EXPECT_EQ(tables.Towns->GetState(), dsBrowse);
+  EXPECT_EQ(c.Master->GetFocusedRecordIndex(), gh);
+  EXPECT_EQ(tables.Countries->FieldByName("CODE")->GetAsString(), "GH");
+  EXPECT_TRUE(c.Master->GetDetailExpanding(gh));
+  EXPECT_FALSE(c.Master->GetDetailExpanding(ua));
+  EXPECT_EQ(detail->GetRowCount(), 0);
+  EXPECT_EQ(detail->GetFocusedRowIndex(), -1);
+  EXPECT_EQ(DetailCities(c.DetailOf("UA")), FixtureCitiesOf("UA"));
+}
