@@ -647,7 +647,15 @@ void TdxBarDropDownListBox::WndProc(TMessage& message) {
       return;
     }
     case WM_KEYDOWN:
-      if (GetItemIndex() < 0 && GetCount() > 0) SetItemIndex(GetTopIndex());
+      if (GetItemIndex() < 0 && GetCount() > 0) {
+        SetItemIndex(GetTopIndex());
+        // Down starts on the entry shown first (the one beginning like the typed text): the list's
+        // own step from there would pass over it.
+        if (message.WParam == VK_DOWN) {
+          message.Result = 0;
+          return;
+        }
+      }
       break;
     default:
       break;

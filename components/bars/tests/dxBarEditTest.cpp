@@ -422,7 +422,10 @@ TEST_F(BarEditTest, ComboF4AndAltDownDropTheListAndKeysPickAnEntry) {
   ClientToScreen(Window()->GetHandle(), &below);
   EXPECT_EQ(listRect.Top, below.Y);
   EXPECT_EQ(Combo->GetListBox()->GetCount(), 4);
-  // Nothing is selected in the list yet: the first key starts from the top entry.
+  // Nothing is selected in the list yet: the first Down takes the top entry, the next one steps on.
+  Key(VK_DOWN);
+  EXPECT_EQ(Combo->GetListBox()->GetItemIndex(), 0);
+  EXPECT_EQ(WindowText(Combo), "ALPHA");
   Key(VK_DOWN);
   EXPECT_EQ(Combo->GetListBox()->GetItemIndex(), 1);
   EXPECT_EQ(WindowText(Combo), "ALBUM");
@@ -442,6 +445,37 @@ TEST_F(BarEditTest, ComboF4AndAltDownDropTheListAndKeysPickAnEntry) {
   Key(VK_ESCAPE);
   EXPECT_FALSE(IsWindowVisible(list));
   EXPECT_EQ(Combo->GetItemIndex(), 1);
+}
+
+// An open list where no entry is chosen (the text typed matches none whole) shows the entry that
+// begins like the text at its top: the first Down takes that entry, not the one after it.
+TEST_F(BarEditTest, TheFirstDownInAnOpenListWithNothingChosenTakesTheTopEntryShown) {
+  struct TCase {
+    const char* Typed;
+    Integer Top;
+    const char* Taken;
+  };
+  const TCase cases[] = {{"", 0, "ALPHA"}, {"BE", 2, "BETA"}};
+  Combo->SetDropDownCount(2);
+  Show();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string("typed '") + c.Typed + "'");
+    Combo->SetItemIndex(-1);
+    ClickEditArea(Combo);
+    auto* control = ControlOf<TdxBarComboControl>(Combo);
+    Type(c.Typed);
+    Key(VK_F4);
+    ASSERT_TRUE(control->IsDroppedDown());
+    ASSERT_EQ(Combo->GetListBox()->GetItemIndex(), -1);
+    ASSERT_EQ(Combo->GetListBox()->GetTopIndex(), c.Top);
+    Key(VK_DOWN);
+    EXPECT_EQ(Combo->GetListBox()->GetItemIndex(), c.Top);
+    EXPECT_EQ(WindowText(Combo), c.Taken);
+    Key(VK_RETURN);
+    EXPECT_EQ(Combo->GetItemIndex(), c.Top);
+    EXPECT_EQ(Combo->GetText(), c.Taken);
+    EXPECT_FALSE(control->IsDroppedDown());
+  }
 }
 
 TEST_F(BarEditTest, ComboButtonOpensTheListAndAClickInItPicksTheEntry) {
@@ -927,6 +961,7 @@ TEST_F(BarEditTest, TheDroppedComboListDrawsItsCurrentEntryFocusedWithoutTakingT
   Key(VK_F4);
   ASSERT_TRUE(ControlOf<TdxBarComboControl>(Combo)->IsDroppedDown());
   Key(VK_DOWN);
+  Key(VK_DOWN);
   TdxBarDropDownListBox* list = Combo->GetListBox();
   ASSERT_EQ(list->GetItemIndex(), 1);
   EXPECT_EQ(GetFocus(), edit);
@@ -993,6 +1028,7 @@ TEST_F(BarEditTest, CharactersTypedIntoADroppedStringComboGoToItsEditNotToTheLis
   ASSERT_NE(control, nullptr);
   Key(VK_F4);
   ASSERT_TRUE(control->IsDroppedDown());
+  Key(VK_DOWN);
   Key(VK_DOWN);
   ASSERT_EQ(Combo->GetListBox()->GetItemIndex(), 1);
   Key(VK_END);
