@@ -799,8 +799,15 @@ void TdxBarWinControl::ClickInActiveBar(Boolean alreadySelected, Boolean& handle
 
 void TdxBarWinControl::EnabledChanged() {
   orv::TObjectLinkGuard self(this);
+  const Boolean typing = FFocused;
   SetFocused(false);
-  if (self.Alive()) inherited::EnabledChanged();
+  if (!self.Alive()) return;
+  inherited::EnabledChanged();
+  // The program ended the typing, not the user: the bar window closes as when the focus leaves
+  // the window from outside. Left active, it would take the keys the user goes on typing as its
+  // items' accelerator letters.
+  TCustomdxBarControl* parent = self.Alive() ? GetParent() : nullptr;
+  if (typing && parent && TCustomdxBarControl::IsAlive(parent) && parent->IsActive()) parent->Close();
 }
 
 void TdxBarWinControl::CheckMouseOutside(Boolean byMouse) {

@@ -1324,6 +1324,47 @@ TEST_F(BarEditTest, TabOrEnterWhoseChangeHandlerLeavesTheEditLeaveTheKeyboardThe
   }
 }
 
+// The program disables an edit while the user types into it: the typing ends, and the keys that
+// follow reach the window that had the keyboard before, as after a click elsewhere. The toolbar
+// does not stay in keyboard mode, where the next letter typed would click the button it names.
+TEST_F(BarEditTest, AnEditDisabledWhileTypedIntoHandsTheFollowingKeysToTheForm) {
+  struct TCounter {
+    Integer Clicks = 0;
+    void Click(TObject*) { ++Clicks; }
+  } counter;
+  auto* box = new TEdit(Form.get());
+  box->SetParent(Form.get());
+  box->SetBounds(10, 60, 120, 24);
+  auto* save = new TdxBarButton(Form.get());
+  save->SetParentComponent(Manager);
+  save->SetCaption("&Save");
+  save->SetOnClick(TNotifyEvent(&counter, &TCounter::Click));
+  Toolbar->GetLinks()->AddItem(save);
+  Show();
+  for (const Boolean byClick : {true, false}) {
+    SCOPED_TRACE(byClick ? "entered by a click" : "entered by SetFocus");
+    Edit->SetEnabled(true);
+    box->SetText("");
+    box->SetFocus();
+    Run();
+    if (byClick) {
+      ClickEditArea(Edit);
+    } else {
+      Edit->SetFocus();
+      Run();
+    }
+    ASSERT_TRUE(ControlOf<TdxBarWinControl>(Edit)->GetFocused());
+    Type("Om");
+    Edit->SetEnabled(false);
+    Run();
+    EXPECT_EQ(GetFocus(), box->GetHandle());
+    EXPECT_FALSE(Window()->IsActive());
+    Type("sk");
+    EXPECT_EQ(box->GetText(), "sk");
+    EXPECT_EQ(counter.Clicks, 0);
+  }
+}
+
 // In a menu of large items an edit's row takes the large items' text size (twice the menu's),
 // not only the height of its box.
 TEST_F(BarEditTest, AnEditInAMenuOfLargeItemsTakesTheLargeItemsTextSize) {
