@@ -2354,6 +2354,8 @@ class TcxCustomDataController : public TInterfacedPersistent {
   void SetSummary(TcxDataSummary* value) { GetSummary()->Assign(value); }
   // Whether the summary exists and has any item (cheap test for the rebuild).
   TcxDataSummary* FindSummary() const { return FSummary; }
+  // The criteria when they were made (nil before anyone asked for them).
+  TcxDataFilterCriteria* FindFilter() const { return FFilter; }
 
   // ---- Filter ----
   // The bound criteria, of GetFilterCriteriaClass, made on first use.

@@ -716,7 +716,9 @@ void TcxDBDataModeController::SetGridMode(Boolean value) {
   if (value == FGridMode) return;
   const Boolean wasGridMode = FDataController->IsGridMode();
   FGridMode = value;
-  if (FDataController->IsGridMode() != wasGridMode) FDataController->RebuildStructure();
+  if (FDataController->IsGridMode() == wasGridMode) return;
+  FDataController->RebuildStructure();
+  FDataController->CheckDataSetFilterInUse();
 }
 
 void TcxDBDataModeController::SetGridModeBufferCount(Integer value) {
@@ -729,7 +731,9 @@ void TcxDBDataModeController::SetGridModeBufferCount(Integer value) {
 void TcxDBDataModeController::SetSmartRefresh(Boolean value) {
   if (value == FSmartRefresh) return;
   FSmartRefresh = value;
-  if (!FDataController->IsGridMode()) FDataController->GetDBProvider()->DataScrolled(0);
+  if (FDataController->IsGridMode()) return;
+  FDataController->GetDBProvider()->DataScrolled(0);
+  FDataController->CheckDataSetFilterInUse();
 }
 
 void TcxDBDataModeController::SetSyncMode(Boolean value) {
@@ -823,10 +827,15 @@ void TcxDBDataController::SetKeyFieldNames(const AnsiString& value) {
       keyField->Free();
     }
     Change(dccData);
+    CheckDataSetFilterInUse();
     return;
   }
   if (!FKeyField) FKeyField = static_cast<TcxDBDataField*>(AddInternalField(nullptr, TcxValueTypeClass()));
   ChangeFieldName(FKeyField, value);
+}
+
+void TcxDBDataController::CheckDataSetFilterInUse() {
+  if (auto* criteria = dynamic_cast<TcxDBDataFilterCriteria*>(FindFilter())) criteria->CheckDataSetFilterInUse();
 }
 
 // ---- Master-detail ----

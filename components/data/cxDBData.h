@@ -715,6 +715,9 @@ class TcxDBDataController : public TcxCustomDataController {
   // The shared detail dataset became current, or stopped being current, for this controller.
   virtual void DataSetCurrentChanged(Boolean current) {}
   Boolean IsInResetDataSetCurrent() const { return FInResetDataSetCurrent; }
+  // Smart refresh may have ended (SmartRefresh, the key fields or grid mode changed): criteria
+  // that hand their conditions to the dataset without smart refresh do so now.
+  void CheckDataSetFilterInUse();
 
   // ---- Overrides ----
   TcxCustomDataProviderClass GetProviderClass() override { return TcxDBDataProvider::StaticClass(); }
@@ -997,6 +1000,9 @@ class TcxDBDataFilterCriteria : public TcxDataFilterCriteria {
   Boolean IsFiltering() override;
   // AutoDataSetFilter and no smart refresh.
   Boolean IsDataSetFilterInUse();
+  // Smart refresh ended (turned off, the key fields gone, grid mode on): active conditions that
+  // the rows were filtered by go to the dataset now.
+  void CheckDataSetFilterInUse();
 
   Boolean GetAutoDataSetFilter() const { return FAutoDataSetFilter; }
   void SetAutoDataSetFilter(Boolean value);

@@ -119,6 +119,15 @@ Boolean TcxDBDataFilterCriteria::IsDataSetFilterInUse() {
   return FAutoDataSetFilter && !GetDataController()->IsSmartRefresh();
 }
 
+void TcxDBDataFilterCriteria::CheckDataSetFilterInUse() {
+  TcxDBDataController* controller = GetDBDataController();
+  if (IsExtraFilter() || controller->IsLoading() || controller->IsDestroying()) return;
+  if (!IsDataSetFilterInUse() || !GetActive() || IsEmptyCriteria()) return;
+  // Already with the dataset: it filters by them still.
+  if (FFilteredDataSet && FFilteredDataSet == controller->GetDataSet()) return;
+  MarkChanged();
+}
+
 Boolean TcxDBDataFilterCriteria::IsFiltering() {
   return inherited::IsFiltering() && !FOnBeforeChange && !IsDataSetFilterInUse();
 }

@@ -389,3 +389,43 @@ TEST(cxDBDataFilterCriteria, ClearingConditionsUnderSmartRefreshShowsTheTownsThe
 }
 
 }  // namespace
+
+namespace {
+
+// Under smart refresh the criteria filter the rows themselves even with AutoDataSetFilter; once
+// smart refresh ends (turned off, the key fields cleared, grid mode on) the table is to filter
+// them. The conditions stay on show, so the table must take them over at once, not only at the
+// criteria's next change.
+TEST(cxDBDataFilterCriteria, ConditionsGoToTheTableWhenSmartRefreshEnds) {
+  enum { kSmartRefreshOff, kKeysCleared, kGridModeOn };
+  for (const Integer way : {kSmartRefreshOff, kKeysCleared, kGridModeOn}) {
+    SCOPED_TRACE(way == kSmartRefreshOff ? "smart refresh off" : way == kKeysCleared ? "keys cleared" : "grid mode on");
+    TFixtureTownTable fixture;
+    TDsDbfTable* table = fixture.Town->Table;
+    TDBControllerPtr controller = MakeTownController(fixture.Town->Source);
+    controller->SetKeyFieldNames("ID");
+    controller->GetDataModeController()->SetSmartRefresh(true);
+    TcxDBDataFilterCriteria* filter = DBFilter(controller.get());
+    const std::vector<Integer> russian = FixtureIds([](const dbftest::TTownRow& t) { return t.Country == "Россия"_a; });
+    filter->BeginUpdate();
+    filter->SetAutoDataSetFilter(true);
+    filter->AddItem(nullptr, controller->GetItem(kFieldCountry), focEqual, Variant("Россия"_a), "Россия"_a);
+    filter->SetActive(true);
+    filter->EndUpdate();
+    ASSERT_FALSE(table->GetFiltered());
+    ASSERT_EQ(RowIds(controller.get()), russian);
+
+    if (way == kSmartRefreshOff) controller->GetDataModeController()->SetSmartRefresh(false);
+    if (way == kKeysCleared) controller->SetKeyFieldNames("");
+    if (way == kGridModeOn) controller->GetDataModeController()->SetGridMode(true);
+    ASSERT_FALSE(controller->IsSmartRefresh());
+    EXPECT_TRUE(table->GetFiltered());
+    EXPECT_EQ(table->GetFilter(), filter->GetFilterText());
+    EXPECT_EQ(RowIds(controller.get()), russian);
+    // The next reload (a post, a refresh of the table) shows the same towns.
+    table->Refresh();
+    EXPECT_EQ(RowIds(controller.get()), russian);
+  }
+}
+
+}  // namespace
