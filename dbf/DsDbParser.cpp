@@ -1696,7 +1696,9 @@ void TDsHandleFilterSource::Learn(const TDsCustomHeader* header) const {
   FLayouts.assign(std::size_t(header->GetFieldCount()), TFieldLayout{});
   for (Integer i = 0; i < header->GetFieldCount(); ++i) {
     const auto* f = dynamic_cast<const TDbfField*>(header->GetField(i));
-    if (!f || f->GetHandle() != FHandle || f->GetOffset() + f->GetLength() > header->GetRecordSize())
+    // A field whose null flag may say null goes through the codec, which reads the flag.
+    if (!f || f->GetHandle() != FHandle || f->GetOffset() + f->GetLength() > header->GetRecordSize() ||
+        f->HasNullFlag())
       continue;
     const char letter = f->GetTypeLetter();
     if ((letter == 'N' || letter == 'F') && f->GetLength() <= DbfMaxNumberText)

@@ -627,6 +627,7 @@ const Byte* TDbfField::ReadTable() const {
 }
 
 bool TDbfField::ReadStoredText(const Byte* record, const Byte*& bytes, Integer& length, const Byte*& table) const {
+  if (FlaggedNull(record)) return false;
   const Integer len = StoredTextLength(record + FOffset, FLength);
   if (len < 0) return false;
   bytes = record + FOffset;
@@ -639,6 +640,7 @@ bool TDbfField::ReadStoredText(const Byte* record, const Byte*& bytes, Integer& 
 bool TDbfField::ReadFloat(const Byte* record, double& value) const {
   // The usual number laid out as the descriptor says, without the codec's dispatch; its sign
   // kept on a zero ("-0.00" is -0.0, as the codec reads it).
+  if (FlaggedNull(record)) return false;
   if (FLetter == 'N' || FLetter == 'F') {
     const orv::TDbfLaidOutNumber layout(FLength, FDecimals);
     UInt64 digits = 0;
@@ -675,13 +677,16 @@ void TDbfField::ReadStoredTexts(const Byte* const* records, Integer count, TFiel
     ReadColumnTexts<4>(records, count, offset, length, table, texts);
   else
     ReadColumnTexts<-1>(records, count, offset, length, table, texts);
+  if (FNullBit >= 0)
+    for (Integer i = 0; i < count; ++i)
+      if (FlaggedNull(records[i])) texts[i].Length = -1;
 }
 
 void TDbfField::ReadFloats(const Byte* const* records, Integer count, double* values, bool* assigned) const {
   // ReadFloat's steps, the common layout tried first with its masks worked out once.
   const bool number = FLetter == 'N' || FLetter == 'F';
   const orv::TDbfLaidOutNumber layout(number ? FLength : 0, FDecimals);
-  if (!layout.Valid()) {
+  if (!layout.Valid() || FNullBit >= 0) {
     for (Integer i = 0; i < count; ++i) assigned[i] = ReadFloat(records[i], values[i]);
     return;
   }
@@ -705,7 +710,7 @@ void TDbfField::ReadFloats(const Byte* const* records, Integer count, double* va
 bool TDbfField::GetCurrency(const Byte* record, Currency& value) const {
   if (FLetter != 'Y') return TDsCustomField::GetCurrency(record, value);
   record = ResolveRecord(record);
-  if (!record || FLength < 8) return false;
+  if (!record || FLength < 8 || FlaggedNull(record)) return false;
   const Byte* p = record + FOffset;
   if (AllBytes(p, FLength, kBlankByte)) return false;
   value.Scaled = static_cast<Int64>(static_cast<UInt64>(DsGetLittleEndian32(p)) |
@@ -716,7 +721,7 @@ bool TDbfField::GetCurrency(const Byte* record, Currency& value) const {
 void TDbfField::GetData(const Byte* record, void* destination, bool& isNull) const {
   isNull = true;
   record = ResolveRecord(record);
-  if (!record) return;
+  if (!record || FlaggedNull(record)) return;
   const Byte* p = record + FOffset;
   const Integer n = FLength;
   if (FLetter == 'C') {
@@ -872,8 +877,24 @@ Byte TDbfField::SetData(const void* value, Byte* record) {
       std::memset(p, 0, static_cast<std::size_t>(n));
     else
       blank();
+    SetNullFlag(record, true);
     return dsErrNone;
   }
+  const Byte code = EncodeValue(value, p);
+  if (code == dsErrNone) SetNullFlag(record, false);
+  return code;
+}
+
+void TDbfField::SetNullFlag(Byte* record, bool isNull) const {
+  if (FNullBit < 0) return;
+  Byte& flags = record[FNullFlagsOffset + FNullBit / 8];
+  const auto mask = static_cast<Byte>(1u << (FNullBit % 8));
+  flags = static_cast<Byte>(isNull ? flags | mask : flags & ~mask);
+}
+
+Byte TDbfField::EncodeValue(const void* value, Byte* p) const {
+  const Integer n = FLength;
+  const auto blank = [&] { std::memset(p, kBlankByte, static_cast<std::size_t>(n)); };
 
   switch (FLetter) {
     case 'C': {
@@ -1112,7 +1133,34 @@ Byte TDbfHeader::ReadDescriptors(const Byte* area, Integer size) {
     AddField(std::move(field));
     offset += length;
   }
+  AssignNullFlags();
   return dsErrNone;
+}
+
+void TDbfHeader::AssignNullFlags() {
+  if (FLevel != dlFoxPro) return;
+  TDbfField* flags = nullptr;
+  for (Integer i = 0; i < GetFieldCount() && !flags; ++i) {
+    auto* field = static_cast<TDbfField*>(GetField(i));
+    if (field->FLetter == '0') flags = field;
+  }
+  if (!flags) return;
+  constexpr Byte kNullable = 0x02;
+  const Integer available = flags->FLength * 8;
+  Integer bit = 0;
+  for (Integer i = 0; i < GetFieldCount(); ++i) {
+    auto* field = static_cast<TDbfField*>(GetField(i));
+    if (field == flags) continue;
+    if (field->FDescriptor[18] & kNullable) {
+      // A bit the flags field does not hold says nothing; the field's bytes do.
+      if (bit < available) {
+        field->FNullBit = bit;
+        field->FNullFlagsOffset = flags->FOffset;
+      }
+      ++bit;
+    }
+    if (field->FLetter == 'V' || field->FLetter == 'Q') ++bit;
+  }
 }
 
 Byte TDbfHeader::WritePrefix() {

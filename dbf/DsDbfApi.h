@@ -365,6 +365,12 @@ class TDbfTextInterval {
 // programs read blanks in a binary field as a number or a memo block that nobody stored, and in
 // the null flags as the sixth nullable field (and every eighth after it) being null, whatever
 // it holds; a new record's flags are all clear, as no field of it was set to null.
+// A FoxPro table says which of its nullable fields (descriptor flag 0x02) are null by their bits
+// in that "0" field, not by their bytes (an integer set to null holds zero bytes): bits are given
+// in field order, one to each nullable field and one to each "V" or "Q" field (whether it is
+// full), a field's null bit first. A field whose bit is set reads as null whatever it holds;
+// storing a value clears the bit and storing no value sets it, so other programs read what the
+// user stored.
 class TDbfField : public TDsCustomField {
  public:
   // `descriptor`: the descriptor bytes of the header's level (32 or 48).
@@ -404,6 +410,8 @@ class TDbfField : public TDsCustomField {
   bool IsBlob() const;
   // Whether the field's empty form is zero bytes rather than blanks (see above).
   bool IsBinary() const;
+  // Whether a bit of the table's null flags says when the field is null (see above).
+  bool HasNullFlag() const { return FNullBit >= 0; }
 
   // The field type of a type letter (FoxPro's 8-byte "B" is ftFloat, whatever this says).
   static TFieldType FieldTypeOf(char letter);
@@ -412,6 +420,14 @@ class TDbfField : public TDsCustomField {
   friend class TDbfHeader;
 
   CP_TYPE GetCodePage() const;
+  // Whether the field's null flag is set in `record` (not nil).
+  bool FlaggedNull(const Byte* record) const {
+    return FNullBit >= 0 && ((record[FNullFlagsOffset + FNullBit / 8] >> (FNullBit % 8)) & 1) != 0;
+  }
+  // Sets or clears the field's null flag in `record` (not nil), when it has one.
+  void SetNullFlag(Byte* record, bool isNull) const;
+  // SetData's encoding of a given value into the field's bytes `p`.
+  Byte EncodeValue(const void* value, Byte* p) const;
   // The read table of the texts' code page, nil when the stored bytes are the text.
   const Byte* ReadTable() const;
 
@@ -426,6 +442,9 @@ class TDbfField : public TDsCustomField {
   Integer FFieldNo;
   Integer FOffset;
   Integer FDataSize;
+  // The field's bit in the null flags (-1: none) and the record offset of those flags.
+  Integer FNullBit = -1;
+  Integer FNullFlagsOffset = 0;
   // The read table of the code page texts were last read in (null: the bytes are the text's
   // own), so that a read of many records looks it up once.
   mutable const Byte* FReadTable = nullptr;
@@ -475,6 +494,8 @@ class TDbfHeader : public TDsCustomHeader {
 
  private:
   Byte ReadDescriptors(const Byte* area, Integer size);
+  // Gives the nullable fields of a FoxPro table their bits in its null flags.
+  void AssignNullFlags();
 
   std::array<Byte, 68> FPrefix{};
   TDbfLevel FLevel = dlUnknown;

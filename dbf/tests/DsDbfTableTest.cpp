@@ -1261,6 +1261,115 @@ TEST_F(DsDbfTableFiles, ARecordAppendedToAFoxProTableFlagsNoneOfItsFieldsNullFor
   EXPECT_EQ(output, "AAAA|BBBB|CCCC|DDDD|EEEE|FFFF\nb'\\x00'\n");
 }
 
+// A Visual FoxPro table says a nullable field is null by its bit in the "_NULLFLAGS" system
+// field (the n-th nullable field has bit n), not by the field's bytes: an integer set to null
+// holds zero bytes. A field the user types into must lose its bit, one the user clears must get
+// it, or every other program reads the typed value as null and the cleared one as a value.
+TEST_F(DsDbfTableFiles, AFoxProFieldEditedToOrFromNullKeepsItsNullFlagForOtherPrograms) {
+  std::vector<Byte> bytes = dbftest::BuildDbf(
+      0x30, 0x03, {{"A", 'C', 4}, {"B", 'N', 6, 2}, {"C", 'I', 4}, {"D", 'C', 4}, {"_NULLFLAGS", '0', 1}},
+      {"    " "  1.50" "\x07\0\0\0"s "dddd" "\x05"s,    // A and C null
+       "eeee" "  2.50" "\x08\0\0\0"s "hhhh" "\x0A"s});  // B and D null, whatever their bytes hold
+  // Descriptors as FoxPro writes them: the field's place in the record and its flags (nullable;
+  // the flags field is a nullable system field).
+  const Byte places[] = {1, 5, 11, 15, 19};
+  for (std::size_t field = 0; field < 5; ++field) {
+    bytes[32 + field * 32 + 12] = places[field];
+    bytes[32 + field * 32 + 18] = field < 4 ? 0x02 : 0x05;
+  }
+  const std::string path = Path("NULLS.DBF");
+  WriteBytes(path, bytes);
+
+  std::unique_ptr<TComponent, orv::FreeDeleter> owner(new TComponent(nullptr));
+  auto* database = new TDsDatabase(owner.get());
+  database->SetDatabaseName(Dir);
+  auto* table = new TDsDbfTable(owner.get());
+  table->SetDatabase(database);
+  table->SetTableName("nulls");
+  table->Open();
+  EXPECT_TRUE(table->FieldByName("A")->GetIsNull());
+  EXPECT_TRUE(table->FieldByName("C")->GetIsNull());  // its zero bytes are no 0
+  EXPECT_EQ(table->FieldByName("B")->GetAsFloat(), 1.5);
+  for (const char* filter : {"D = 'h*'", "B > 2"}) {
+    table->SetFilter(filter);
+    table->SetFiltered(true);
+    EXPECT_TRUE(table->GetEOF()) << filter;
+    table->SetFiltered(false);
+  }
+  table->Next();
+  EXPECT_TRUE(table->FieldByName("B")->GetIsNull());
+  EXPECT_TRUE(table->FieldByName("D")->GetIsNull());
+  table->First();
+  table->Edit();
+  table->FieldByName("A")->SetAsString("XXXX");
+  table->FieldByName("B")->Clear();
+  table->Post();
+  table->Next();
+  table->Edit();
+  table->FieldByName("C")->Clear();
+  table->Post();
+  table->Close();
+
+  const std::vector<Byte> written = dbftest::ReadFileBytes(path);
+  const Integer headerSize = written[8] | written[9] << 8;
+  const Integer recordSize = written[10] | written[11] << 8;
+  ASSERT_GE(written.size(), std::size_t(headerSize + 2 * recordSize));
+  EXPECT_EQ(written[std::size_t(headerSize + recordSize - 1)], 0x06);      // B and C null, A not
+  EXPECT_EQ(written[std::size_t(headerSize + 2 * recordSize - 1)], 0x0E);  // B, C and D null
+
+  table->Open();
+  EXPECT_EQ(table->FieldByName("A")->GetAsString(), "XXXX");
+  EXPECT_TRUE(table->FieldByName("B")->GetIsNull());
+  EXPECT_TRUE(table->FieldByName("C")->GetIsNull());
+  table->Next();
+  EXPECT_TRUE(table->FieldByName("C")->GetIsNull());
+  EXPECT_TRUE(table->FieldByName("B")->GetIsNull());
+  // The readers a grid loads its columns with say so too, record by record and for many at once.
+  std::vector<Byte> first, last(table->GetActiveRecordBuffer(), table->GetActiveRecordBuffer() + recordSize);
+  table->First();
+  first.assign(table->GetActiveRecordBuffer(), table->GetActiveRecordBuffer() + recordSize);
+  const TRecordBuffer second = last.data();
+  const TRecordBuffer records[] = {first.data(), second};
+  for (const char* name : {"B", "D"}) {
+    TFieldDirectRead read;
+    ASSERT_TRUE(FindFieldDirectRead(table->FieldByName(name), read)) << name;
+    AnsiString text;
+    double number = 0;
+    EXPECT_FALSE(read.Text ? read.Text(read.Source, second, text) : read.Float(read.Source, second, number)) << name;
+    if (read.StoredTexts) {
+      TFieldStoredText texts[2];
+      read.StoredTexts(read.Source, records, 2, texts);
+      EXPECT_EQ(texts[0].Length, 4);
+      EXPECT_EQ(texts[1].Length, -1);
+    } else {
+      double numbers[2] = {0, 0};
+      bool assigned[2] = {true, true};
+      read.Floats(read.Source, records, 1, numbers, assigned);  // A lone record reads alone
+      EXPECT_FALSE(assigned[0]);  // cleared by the user
+      read.Floats(read.Source, records, 2, numbers, assigned);
+      EXPECT_FALSE(assigned[1]);
+    }
+  }
+  table->Close();
+
+  const char* python = "/usr/bin/python3";
+  if (!std::filesystem::exists(python) || std::system((std::string(python) + " -c 'import dbf' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "python3-dbf is not installed (scripts/setup installs it); the check through another program did not run";
+  const std::string read = std::string(python) +
+                           " -c \"import dbf, sys\n"
+                           "t = dbf.Table(sys.argv[1]); t.open(dbf.READ_ONLY)\n"
+                           "for r in t: print('|'.join('NULL' if v is dbf.Null else str(v).strip() for v in r))\" " +
+                           path + " 2>&1";
+  std::string output;
+  FILE* pipe = popen(read.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char buffer[4096];
+  std::size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  ASSERT_EQ(pclose(pipe), 0) << output;
+  EXPECT_EQ(output, "XXXX|NULL|NULL|dddd\neeee|NULL|NULL|NULL\n");
+}
+
 }  // namespace
 
 namespace {
