@@ -649,9 +649,12 @@ void TdxBarDropDownListBox::WndProc(TMessage& message) {
     case WM_KEYDOWN:
       if (GetItemIndex() < 0 && GetCount() > 0) {
         SetItemIndex(GetTopIndex());
-        // Down starts on the entry shown first (the one beginning like the typed text): the list's
-        // own step from there would pass over it.
-        if (message.WParam == VK_DOWN) {
+        // With no entry under browse (the text begins none), Down starts on the entry shown first,
+        // as it starts on the first entry in the closed combo: the list's own step from there would
+        // pass over it. From an entry under browse it steps on to the next, as in the closed combo.
+        TdxBarItemLink* link = FCombo ? FCombo->GetActiveLink() : nullptr;
+        auto* control = link ? dynamic_cast<TdxBarComboControl*>(link->GetControl()) : nullptr;
+        if (message.WParam == VK_DOWN && (!control || control->GetLocalItemIndex() < 0)) {
           message.Result = 0;
           return;
         }

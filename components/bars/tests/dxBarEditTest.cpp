@@ -447,15 +447,15 @@ TEST_F(BarEditTest, ComboF4AndAltDownDropTheListAndKeysPickAnEntry) {
   EXPECT_EQ(Combo->GetItemIndex(), 1);
 }
 
-// An open list where no entry is chosen (the text typed matches none whole) shows the entry that
-// begins like the text at its top: the first Down takes that entry, not the one after it.
-TEST_F(BarEditTest, TheFirstDownInAnOpenListWithNothingChosenTakesTheTopEntryShown) {
+// An open list where no entry is chosen: with a text that begins no entry the first Down takes the
+// top entry, as Down in the closed combo takes the first one; with a text that begins an entry (the
+// list scrolled to it) Down steps on from that entry, as in the closed combo.
+TEST_F(BarEditTest, TheFirstDownInAnOpenListWithNothingChosenGoesOnAsInTheClosedCombo) {
   struct TCase {
     const char* Typed;
-    Integer Top;
-    const char* Taken;
+    Integer Top, Taken;
   };
-  const TCase cases[] = {{"", 0, "ALPHA"}, {"BE", 2, "BETA"}};
+  const TCase cases[] = {{"", 0, 0}, {"X", 0, 0}, {"BE", 2, 3}};
   Combo->SetDropDownCount(2);
   Show();
   for (const TCase& c : cases) {
@@ -469,12 +469,19 @@ TEST_F(BarEditTest, TheFirstDownInAnOpenListWithNothingChosenTakesTheTopEntrySho
     ASSERT_EQ(Combo->GetListBox()->GetItemIndex(), -1);
     ASSERT_EQ(Combo->GetListBox()->GetTopIndex(), c.Top);
     Key(VK_DOWN);
-    EXPECT_EQ(Combo->GetListBox()->GetItemIndex(), c.Top);
-    EXPECT_EQ(WindowText(Combo), c.Taken);
+    EXPECT_EQ(Combo->GetListBox()->GetItemIndex(), c.Taken);
+    EXPECT_EQ(WindowText(Combo), Combo->GetItems()->Get(c.Taken));
     Key(VK_RETURN);
-    EXPECT_EQ(Combo->GetItemIndex(), c.Top);
-    EXPECT_EQ(Combo->GetText(), c.Taken);
+    EXPECT_EQ(Combo->GetItemIndex(), c.Taken);
     EXPECT_FALSE(control->IsDroppedDown());
+    // The closed combo browsed from the same text goes to the same entry.
+    Combo->SetItemIndex(-1);
+    ClickEditArea(Combo);
+    Type(c.Typed);
+    Key(VK_DOWN);
+    EXPECT_EQ(WindowText(Combo), Combo->GetItems()->Get(c.Taken));
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
   }
 }
 
