@@ -424,12 +424,18 @@ Boolean TcxGridTableController::GetPullFocusingScrollingDirection(Integer x, Int
 Boolean TcxGridTableController::SupportsPullFocusing() { return inherited::SupportsPullFocusing() || IsCellMultiSelect(); }
 
 void TcxGridTableController::ScrollPullFocusing(TcxDirection direction) {
-  if (direction == dirLeft || direction == dirRight) {
-    LinkPtr link(GetGridView()->AddListenerLink());
-    FocusNextItem(GetFocusedItemIndex(), direction == dirRight, false);
-    if (!link->GetGridView()) return;
+  if (direction != dirLeft && direction != dirRight) {
+    inherited::ScrollPullFocusing(direction);
+    return;
   }
+  LinkPtr link(GetGridView()->AddListenerLink());
+  FocusNextItem(GetFocusedItemIndex(), direction == dirRight, false);
+  if (!link->GetGridView()) return;
   inherited::ScrollPullFocusing(direction);
+  // The selected block goes with the focused cell, as the mouse moved over the cells it passes
+  // would widen it.
+  if (link->GetGridView() && IsCellMultiSelect() && GetFocusedColumn())
+    SelectColumnRange(FCellSelectionAnchor, GetFocusedColumn());
 }
 
 void TcxGridTableController::PullFocusingSelect(TcxCustomGridHitTest* hitTest) {

@@ -525,6 +525,46 @@ TEST_F(TableViewControllerTest, DraggingOverTheCellsInCellMultiSelectSelectsTheR
   EXPECT_FALSE(Country->GetSelected());
 }
 
+// In cell multi-select the pressed mouse held beside the columns walks the focused cell on every
+// 50 ms and the selected block goes with it: right of the columns up to the last one, left of them
+// back past the pressed one to the first, as the mouse moved over those cells would select them.
+TEST_F(TableViewControllerTest, PullFocusingBesideTheColumnsInCellMultiSelectWidensTheSelectedColumns) {
+  Configure(true);
+  View->GetOptionsSelection()->SetCellMultiSelect(true);
+  Run();
+  const auto selectedColumns = [&]() {
+    std::vector<TcxGridColumn*> columns;
+    for (TcxGridColumn* column : {Country, City, Lon, Lat})
+      if (column->GetSelected()) columns.push_back(column);
+    return columns;
+  };
+  orv::headless::AdvanceTime(1000);
+  MoveTo(TPoint{HeaderCentre(City).X, RowPoint(2).Y});
+  orv::headless::MouseDown(0);
+  Run();
+  ASSERT_EQ(Ctrl()->GetFocusedItem(), City);
+  MoveTo(TPoint{View->GetSite()->GetWidth() + 10, RowPoint(2).Y});
+  orv::headless::AdvanceTime(50);
+  Run();
+  ASSERT_EQ(Ctrl()->GetFocusedItem(), Lon);
+  EXPECT_EQ(selectedColumns(), (std::vector<TcxGridColumn*>{City, Lon}));
+  orv::headless::AdvanceTime(50);
+  Run();
+  ASSERT_EQ(Ctrl()->GetFocusedItem(), Lat);
+  EXPECT_EQ(selectedColumns(), (std::vector<TcxGridColumn*>{City, Lon, Lat}));
+  MoveTo(TPoint{-10, RowPoint(2).Y});
+  for (Integer tick = 0; tick < 3; ++tick) {
+    orv::headless::AdvanceTime(50);
+    Run();
+  }
+  ASSERT_EQ(Ctrl()->GetFocusedItem(), Country);
+  EXPECT_EQ(selectedColumns(), (std::vector<TcxGridColumn*>{Country, City}));
+  orv::headless::MouseUp(0);
+  Run();
+  EXPECT_EQ(SelectedRows(), (std::vector<Integer>{2}));
+  EXPECT_EQ(selectedColumns(), (std::vector<TcxGridColumn*>{Country, City}));
+}
+
 TEST_F(TableViewControllerTest, PullFocusingInCellMultiSelectSelectsTheColumnsPassedOver) {
   Configure(true);
   View->GetOptionsSelection()->SetCellMultiSelect(true);
