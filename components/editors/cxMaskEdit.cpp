@@ -1012,9 +1012,10 @@ void TcxMaskEditRegExprExMode::PreparePaste() {
       SetSelLength(std::max<Integer>(end - prefixLength, 0));
     }
   }
-  FPasteStart = std::min<Integer>(GetSelStart(), Integer(text.size()));
-  FPasteLength = FClipboardTextLength;
-  const Integer end = std::min<Integer>(FPasteStart + GetSelLength(), Integer(text.size()));
+  const Integer start = std::min<Integer>(GetSelStart(), Integer(text.size()));
+  FPasteHead = text.substr(0, std::size_t(start));
+  FPasteText = GetClipboardText();
+  const Integer end = std::min<Integer>(start + GetSelLength(), Integer(text.size()));
   FPasteTail = text.substr(std::size_t(end));
 }
 
@@ -1024,16 +1025,27 @@ void TcxMaskEditRegExprExMode::FinishPaste() {
   FPasteTail.clear();
   const AnsiString text = GetEditText();
   if (!tail.empty()) {
-    const AnsiString head = text.substr(0, std::min<std::size_t>(std::size_t(FPasteStart + FPasteLength), text.size()));
+    // The new text begins with the text before the paste and the pasted characters the mask took
+    // there; the ones it refused were left out, and what follows them is the old tail.
     SetForced(false);
     GetMaskExpression()->Restart();
-    bool headFits = true;
-    for (char c : head) {
+    std::size_t taken = 0;
+    for (char c : FPasteHead) {
       char ch = c;
-      if (!GetMaskExpression()->Step(ch)) {
-        headFits = false;
-        break;
+      if (!GetMaskExpression()->Step(ch)) break;
+      ++taken;
+    }
+    bool headFits = taken == FPasteHead.size();
+    if (headFits)
+      for (char c : FPasteText) {
+        char ch = c;
+        if (GetMaskExpression()->Step(ch)) ++taken;
       }
+    const AnsiString head = text.substr(0, std::min(taken, text.size()));
+    GetMaskExpression()->Restart();
+    for (std::size_t i = 0; headFits && i < head.size(); ++i) {
+      char ch = head[i];
+      if (!GetMaskExpression()->Step(ch)) headFits = false;
     }
     if (headFits) {
       ResetForcedText();
@@ -1687,7 +1699,7 @@ void TcxCustomMaskEdit::PasteFromClipboard() {
     return;
   }
   const AnsiString text = Clipboard()->GetAsText();
-  FMode->SetClipboardTextLength(Integer(text.size()));
+  FMode->SetClipboardText(text);
   FMode->PreparePaste();
   TcxCustomTextEdit::SetSelectedText(text);
   FMode->FinishPaste();
@@ -1698,7 +1710,7 @@ void TcxCustomMaskEdit::SetSelectedText(const AnsiString& text) {
     inherited::SetSelectedText(text);
     return;
   }
-  FMode->SetClipboardTextLength(Integer(text.size()));
+  FMode->SetClipboardText(text);
   FMode->PreparePaste();
   inherited::SetSelectedText(text);
   FMode->FinishPaste();

@@ -88,6 +88,12 @@ class TcxMaskEditCustomMode : public TObject {
 
   Integer GetClipboardTextLength() const { return FClipboardTextLength; }
   void SetClipboardTextLength(Integer value) { FClipboardTextLength = value; }
+  // The text about to be pasted or inserted, with its length.
+  const AnsiString& GetClipboardText() const { return FClipboardText; }
+  void SetClipboardText(const AnsiString& value) {
+    FClipboardText = value;
+    FClipboardTextLength = Integer(value.size());
+  }
   TcxCustomMaskEdit* GetEdit() const { return FEdit; }
   TcxEditEchoMode GetEchoMode() const { return FEchoMode; }
   void SetEchoMode(TcxEditEchoMode value) { FEchoMode = value; }
@@ -119,6 +125,7 @@ class TcxMaskEditCustomMode : public TObject {
   bool FNeedUpdateEditValue = false;
   TcxEditEchoMode FEchoMode = eemNormal;
   Integer FClipboardTextLength = 0;
+  AnsiString FClipboardText;
 };
 
 using TcxMaskEditCustomModeClass = orv::ClassOf<TcxMaskEditCustomMode>;
@@ -292,8 +299,8 @@ class TcxMaskEditRegExprExMode : public TcxMaskEditRegExprMode {
   AnsiString FForcedPrefix;
   Integer FRemovedCount = 0;
   AnsiString FForcedText;
-  Integer FPasteStart = 0;
-  Integer FPasteLength = 0;
+  AnsiString FPasteHead;
+  AnsiString FPasteText;
   AnsiString FPasteTail;
 };
 

@@ -675,3 +675,35 @@ TEST_F(MaskEditTest, APasteOverASelectionOfTheForcedPrefixGoesBehindThePrefix) {
       e->Free();
     }
 }
+
+// A paste whose characters the mask refuses where they go leaves the text as it was, as typing
+// them does: the text behind the caret was taken for pasted characters and dropped.
+TEST_F(MaskEditTest, APasteTheExtendedMaskRefusesKeepsTheText) {
+  struct Case {
+    const char* mask;
+    const char* typed;
+    int rights;  // caret moves from the start before the paste
+    const char* pasted;
+    const char* shown;
+  };
+  for (const Case& k : {Case{"'('\\d\\d')'", "12", 0, "34", "(12)"}, Case{"'('\\d\\d')'", "12", 0, "3", "(12)"},
+                        Case{"\\d\\d-\\d\\d", "12", 0, "x", "12-"}, Case{"\\d\\d-\\d\\d", "1234", 1, "x", "12-34"},
+                        Case{"\\d\\d-\\d\\d", "1234", 1, "x5", "15-"}})
+    for (bool paste : {true, false}) {
+      SCOPED_TRACE(std::string(paste ? "pasted '" : "typed '") + k.pasted + "' into " + k.mask + " at " +
+                   std::to_string(k.rights));
+      TcxMaskEdit* e = Add(emkRegExprEx, k.mask);
+      Type(k.typed);
+      Press(VK_HOME);
+      for (int i = 0; i < k.rights; ++i) Press(VK_RIGHT);
+      if (paste) {
+        orv::headless::SetDesktopClipboard(k.pasted);
+        Press('V', false, true);
+      } else {
+        Type(k.pasted);
+      }
+      EXPECT_EQ(Shown(e), k.shown);
+      EXPECT_EQ(e->GetText(), k.shown);
+      e->Free();
+    }
+}
