@@ -1063,7 +1063,16 @@ void TcxMaskEditRegExprExMode::FinishPaste() {
           break;
         }
       }
-      const AnsiString shown = head + forced + (tailFits ? tail.substr(skip) : AnsiString());
+      // A tail that fits gets the characters forced after it, as typing's reapplied tail does.
+      AnsiString tailForced;
+      if (tailFits) {
+        ResetForcedText();
+        SetForced(true);
+        tailForced = FForcedText;
+        SetForced(false);
+        ResetForcedText();
+      }
+      const AnsiString shown = head + forced + (tailFits ? tail.substr(skip) + tailForced : AnsiString());
       if (shown != text) FEdit->GetDataBinding()->ShowDisplayValue(Variant(shown));
       SetSelStart(Integer(head.size() + forced.size()));
     }

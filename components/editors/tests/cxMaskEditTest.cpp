@@ -707,3 +707,28 @@ TEST_F(MaskEditTest, APasteTheExtendedMaskRefusesKeepsTheText) {
       e->Free();
     }
 }
+
+// A paste in front of a text that still waits for characters the mask forces closes it as typing
+// does: pasting 3 into (1 behind the parenthesis shows (31), with the closing parenthesis the
+// mask forces after the last digit, so the editor is left with a complete text.
+TEST_F(MaskEditTest, APasteBeforeAnUnfinishedTailAddsTheCharactersForcedAfterIt) {
+  for (bool paste : {true, false}) {
+    SCOPED_TRACE(paste ? "pasted" : "typed");
+    TcxMaskEdit* e = Add(emkRegExprEx, "'('\\d\\d')'");
+    Type("1");
+    ASSERT_EQ(Shown(e), "(1");
+    Press(VK_HOME);
+    Press(VK_RIGHT);
+    ASSERT_EQ(e->GetInnerSelStart(), 1);
+    if (paste) {
+      orv::headless::SetDesktopClipboard("3");
+      Press('V', false, true);
+    } else {
+      Type("3");
+    }
+    EXPECT_EQ(Shown(e), "(31)");
+    EXPECT_EQ(e->GetText(), "(31)");
+    EXPECT_EQ(e->GetInnerSelStart(), 2);
+    e->Free();
+  }
+}
