@@ -323,7 +323,9 @@ Boolean TcxDBDataProvider::IsDataSetModified() {
   TDataSet* dataSet = GetDataSet();
   if (!dataSet) return false;
   if (dataSet->GetModified()) {
-    if (FAssignedFields.empty()) return true;
+    // The fields the controller filled are those of the new record it added: an edit of a
+    // record (even one in a field the controller once filled) is the user's.
+    if (FAssignedFields.empty() || !IsInserting()) return true;
     // Values the controller wrote itself into a new record (grouping values) are no user change.
     for (Integer i = 0; i < dataSet->GetFieldCount(); ++i) {
       TField* field = dataSet->GetFields().GetField(i);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "components/data/tests/DBDataFixture.h"
+#include "memdata/RxMemDS.h"
 
 using namespace orv::test;
 
@@ -230,6 +231,49 @@ TEST(cxDBDataEditing, ATownAnotherControlAppendsAfterAGivenUpInsertKeepsItsCount
   EXPECT_EQ(table->GetState(), dsBrowse);
   EXPECT_EQ(FileTowns(fixture.Temp.Dir).size(), std::size_t(count + 1));
   EXPECT_TRUE(table->Locate("COUNTRY", Variant("Латвия"_a), {}));
+}
+
+// The fields the controller filled in its own new record are that record's: an edit of another
+// record later, in a field the controller once filled (a note moved to another group, none of
+// its other fields filled), is the user's and is posted when the row is left, not given up.
+TEST(cxDBDataEditing, AnEditAfterARecordWasAddedToAGroupIsPostedWhenTheRowIsLeft) {
+  std::unique_ptr<TComponent, orv::FreeDeleter> owner(new TComponent(nullptr));
+  auto* notes = new TRxMemoryData(owner.get());
+  notes->GetFieldDefs().Add("GRP", ftString, 5);
+  notes->GetFieldDefs().Add("NOTE", ftString, 20);
+  notes->Open();
+  for (const char* group : {"A", "B"}) {
+    notes->Append();
+    notes->FieldByName("GRP")->SetAsString(group);
+    notes->Post();
+  }
+  auto* source = new TDataSource(owner.get());
+  source->SetDataSet(notes);
+  TDBControllerPtr c(new TTestDBDataController(nullptr));
+  c->AddFieldItems({"GRP", "NOTE"});
+  c->SetDataSource(source);
+  c->GetGroups()->ChangeGroupIndex(0, 0);
+  c->GetGroups()->FullExpand();
+  auto rowOfGroup = [&](const char* group) {
+    for (Integer r = 0; r < c->GetRowCount(); ++r)
+      if (c->GetRowInfo(r).Level == 1 && VarToStr(c->GetValue(c->GetRowInfo(r).RecordIndex, 0)) == group) return r;
+    return Integer(-1);
+  };
+  // A note added to group A takes the group's value.
+  ASSERT_TRUE(c->ChangeFocusedRowIndex(rowOfGroup("A")));
+  c->Insert();
+  ASSERT_EQ(notes->FieldByName("GRP")->GetAsString(), "A");
+  ASSERT_TRUE(c->SetEditValue(1, Variant(AnsiString("new")), evsValue));
+  c->Post();
+  ASSERT_EQ(notes->GetState(), dsBrowse);
+  // Group B's note goes to group C; then another row is clicked.
+  ASSERT_TRUE(c->ChangeFocusedRowIndex(rowOfGroup("B")));
+  ASSERT_TRUE(c->SetEditValue(0, Variant(AnsiString("C")), evsValue));
+  ASSERT_TRUE(c->ChangeFocusedRowIndex(rowOfGroup("A")));
+  EXPECT_EQ(notes->GetState(), dsBrowse);
+  std::vector<AnsiString> groups;
+  for (notes->First(); !notes->GetEOF(); notes->Next()) groups.push_back(notes->FieldByName("GRP")->GetAsString());
+  EXPECT_EQ(groups, (std::vector<AnsiString>{"A", "A", "C"}));
 }
 
 // Two controls with keys over one table: the other one waits while the grid locates its
