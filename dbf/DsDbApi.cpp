@@ -685,7 +685,7 @@ Byte TDsCustomHandle::InitRecord(Byte* buffer) const {
     TDsCustomField* field = FHeader->GetField(i);
     // Each field empty in its own form: a binary field of blanks would read elsewhere as a
     // number or a memo block that nobody stored.
-    if (field->GetOffset() + field->GetLength() <= size) field->SetData(nullptr, buffer);
+    if (field->GetOffset() + field->GetLength() <= size) field->SetEmpty(buffer);
     if (field->GetFieldType() != ftAutoInc || field->GetLength() < 4) continue;
     Byte* p = buffer + field->GetOffset();
     p[0] = 1;

@@ -449,6 +449,10 @@ class TDsCustomField {
   // the handle's current record). Returns 0, or an error code with the record unchanged when
   // the value cannot be stored (dsErrInvalidParameter).
   virtual Byte SetData(const void* value, Byte* record) = 0;
+  // Writes the field's empty form into `record` (not nil) as a new record holds it: the null
+  // form, but without saying the field was set to null where a table can say so. The base
+  // writes SetData's null form.
+  virtual void SetEmpty(Byte* record) { SetData(nullptr, record); }
   // The value of a currency field as the exact amount (a currency read through a double loses
   // digits and fails at the ends of the range); false for a null field or one of another type.
   // The base reads the double of GetData.

@@ -865,18 +865,17 @@ void TDbfField::GetData(const Byte* record, void* destination, bool& isNull) con
   }
 }
 
+void TDbfField::SetEmpty(Byte* record) {
+  if (FLength > 0) std::memset(record + FOffset, IsBinary() ? 0 : kBlankByte, static_cast<std::size_t>(FLength));
+}
+
 Byte TDbfField::SetData(const void* value, Byte* record) {
   record = ResolveRecord(record);
   if (!record) return dsErrInvalidParameter;
   Byte* p = record + FOffset;
-  const Integer n = FLength;
-  const auto blank = [&] { std::memset(p, kBlankByte, static_cast<std::size_t>(n)); };
 
   if (!value) {
-    if (IsBinary() && n > 0)
-      std::memset(p, 0, static_cast<std::size_t>(n));
-    else
-      blank();
+    SetEmpty(record);
     SetNullFlag(record, true);
     return dsErrNone;
   }

@@ -390,6 +390,8 @@ class TDbfField : public TDsCustomField {
 
   void GetData(const Byte* record, void* destination, bool& isNull) const override;
   Byte SetData(const void* value, Byte* record) override;
+  // The null form with the field's null flag left as it is (a new record's flags are clear).
+  void SetEmpty(Byte* record) override;
   bool GetCurrency(const Byte* record, Currency& value) const override;
   void GetText(const Byte* record, AnsiString& value, bool& isNull) const override;
   // For a caller that reads the same fields of many records (a data controller's load): what

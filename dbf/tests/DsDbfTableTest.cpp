@@ -1308,6 +1308,13 @@ TEST_F(DsDbfTableFiles, AFoxProFieldEditedToOrFromNullKeepsItsNullFlagForOtherPr
   table->Edit();
   table->FieldByName("C")->Clear();
   table->Post();
+  // New records: a field left as it came says nothing of null, one the user clears does.
+  table->Append();
+  table->FieldByName("A")->SetAsString("NNNN");
+  table->Post();
+  table->Append();
+  table->FieldByName("C")->Clear();
+  table->Post();
   table->Close();
 
   const std::vector<Byte> written = dbftest::ReadFileBytes(path);
@@ -1316,6 +1323,9 @@ TEST_F(DsDbfTableFiles, AFoxProFieldEditedToOrFromNullKeepsItsNullFlagForOtherPr
   ASSERT_GE(written.size(), std::size_t(headerSize + 2 * recordSize));
   EXPECT_EQ(written[std::size_t(headerSize + recordSize - 1)], 0x06);      // B and C null, A not
   EXPECT_EQ(written[std::size_t(headerSize + 2 * recordSize - 1)], 0x0E);  // B, C and D null
+  ASSERT_GE(written.size(), std::size_t(headerSize + 4 * recordSize));
+  EXPECT_EQ(written[std::size_t(headerSize + 3 * recordSize - 1)], 0x00);
+  EXPECT_EQ(written[std::size_t(headerSize + 4 * recordSize - 1)], 0x04);
 
   table->Open();
   EXPECT_EQ(table->FieldByName("A")->GetAsString(), "XXXX");
@@ -1367,7 +1377,32 @@ TEST_F(DsDbfTableFiles, AFoxProFieldEditedToOrFromNullKeepsItsNullFlagForOtherPr
   std::size_t n;
   while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
   ASSERT_EQ(pclose(pipe), 0) << output;
-  EXPECT_EQ(output, "XXXX|NULL|NULL|dddd\neeee|NULL|NULL|NULL\n");
+  EXPECT_EQ(output, "XXXX|NULL|NULL|dddd\neeee|NULL|NULL|NULL\nNNNN|None|0|\n|None|NULL|\n");
+}
+
+// Another writer may place the null flags before the fields they speak of; a new record still
+// flags only the fields the user clears.
+TEST_F(DsDbfTableFiles, ANewFoxProRecordFlagsOnlyTheFieldsTheUserClearsWhereverItsFlagsLie) {
+  std::vector<Byte> bytes =
+      dbftest::BuildDbf(0x30, 0x03, {{"_NULLFLAGS", '0', 1}, {"A", 'C', 4}, {"B", 'C', 4}, {"C", 'C', 4}});
+  for (std::size_t field = 0; field < 4; ++field) bytes[32 + field * 32 + 18] = field == 0 ? 0x05 : 0x02;
+  WriteBytes(Path("FIRST.DBF"), bytes);
+  std::unique_ptr<TComponent, orv::FreeDeleter> owner(new TComponent(nullptr));
+  auto* database = new TDsDatabase(owner.get());
+  database->SetDatabaseName(Dir);
+  auto* table = new TDsDbfTable(owner.get());
+  table->SetDatabase(database);
+  table->SetTableName("first");
+  table->Open();
+  table->Append();
+  table->FieldByName("A")->SetAsString("AAAA");
+  table->FieldByName("C")->Clear();
+  table->Post();
+  table->Close();
+  const std::vector<Byte> written = dbftest::ReadFileBytes(Path("FIRST.DBF"));
+  const std::size_t headerSize = std::size_t(written[8] | written[9] << 8);
+  ASSERT_GT(written.size(), headerSize + 1);
+  EXPECT_EQ(written[headerSize + 1], 0x04);  // C, the third nullable field; B untouched
 }
 
 }  // namespace
