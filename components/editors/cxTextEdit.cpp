@@ -113,6 +113,19 @@ class TTextEditUserChange {
 
 Boolean TextEditVarIsDate(const Variant& v) { return VarType(v) == varDate; }
 
+Boolean IsIntegerVariant(const Variant& v) {
+  switch (VarType(v)) {
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64: return true;
+    default: return false;
+  }
+}
+
 // Whether the class or one of its bases publishes a property of that name.
 Boolean TextEditClassPublishes(TClass c, const char* name) {
   for (; c; c = c->ClassParent())
@@ -666,7 +679,9 @@ AnsiString TcxCustomTextEditProperties::FormatNumericValue(const Variant& value,
     }
     if (!format.empty() && isNumber) return FormatFloat(format, number);
     if (!isNumber) return text;
-    AnsiString general = FloatToStrF(number, ffGeneral, precision, 0);
+    // An integer value is written with all its digits: at fifteen a longer 64-bit integer would
+    // turn into an exponent that shows another number and no longer reads back as an integer.
+    AnsiString general = IsIntegerVariant(value) ? text : FloatToStrF(number, ffGeneral, precision, 0);
     AnsiString grouped;
     if (NeedRemoveThousandSeparators(false) && RegroupedThousands(general, grouped)) general = grouped;
     return general;

@@ -915,6 +915,34 @@ TEST_F(SpinEditTest, AnUnfocusedSpinnerShowsALargeIntegerWithAllItsDigits) {
   }
 }
 
+// Being edited, a 64-bit integer longer than fifteen digits keeps its digits too: the user sees the
+// number a spin makes and can change one digit of it.
+TEST_F(SpinEditTest, AFocusedSpinnerShowsAndEditsALargeIntegerWithAllItsDigits) {
+  auto* s = new TcxSpinEdit(Form.get());
+  s->SetParent(Form.get());
+  s->SetBounds(10, 10, 200, 21);
+  auto* other = new TEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(10, 40, 80, 21);
+  Show();
+  s->SetValue(Variant(Int64(1000000000000001LL)));
+  s->SetFocus();
+  Run();
+  ASSERT_TRUE(s->Focused());
+  EXPECT_EQ(s->GetText(), "1000000000000001");
+  orv::headless::PressKey(VK_UP);
+  Run();
+  EXPECT_EQ(s->GetText(), "1000000000000002");
+  orv::headless::PressKey(VK_END);
+  orv::headless::PressKey(VK_BACK);
+  orv::headless::TypeText("7");
+  Run();
+  other->SetFocus();
+  Run();
+  EXPECT_EQ(s->GetValue().AsInt64(), 1000000000000007LL);
+  EXPECT_EQ(s->GetText(), "1000000000000007");
+}
+
 
 // A press in the text while a spin key is held ends the key's spinning look at once: the button
 // drawn pressed for the key comes up with the press, not only when the mouse is let go.
