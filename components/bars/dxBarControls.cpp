@@ -484,6 +484,7 @@ TdxBarItemControl* TCustomdxBarControl::GetSelectedItemControl() const {
 void TCustomdxBarControl::Refresh(Boolean recreate) {
   if (IsDestroying() || !HandleAllocated() || (FState & 0x83) || IsUpdateLocked()) return;
   FState |= 0x80;
+  Boolean typingEnded = false;
   try {
     // While customizing, the control the manager has selected here is selected again once it is
     // made anew, so that the manager (and the customization form) select it too.
@@ -532,6 +533,8 @@ void TCustomdxBarControl::Refresh(Boolean recreate) {
     if (reselectAlive && reselectAlive->Alive() && FItemLinks && FItemLinks->IndexOfLink(reselect) >= 0 &&
         reselect->GetControl())
       SetSelectedItemControl(reselect->GetControl());
+    // The typing stops when its link is gone or no longer shows a control that takes it.
+    typingEnded = typing != nullptr;
     if (typingAlive && typingAlive->Alive() && FItemLinks && FItemLinks->IndexOfLink(typing) >= 0) {
       auto* win = dynamic_cast<TdxBarWinControl*>(typing->GetControl());
       // Only a control still laid out here and still able to take the keyboard.
@@ -544,6 +547,7 @@ void TCustomdxBarControl::Refresh(Boolean recreate) {
           win->ResumeTyping(typed, Integer(typedStart), Integer(typedEnd));
           auto* combo = dynamic_cast<TdxBarComboControl*>(win);
           if (combo && winAlive.Alive() && combo->GetFocused()) combo->StoreLocalItemIndex(browsedIndex);
+          typingEnded = !winAlive.Alive() || !win->GetFocused();
         }
         if (!self.Alive()) return;
       }
@@ -553,6 +557,13 @@ void TCustomdxBarControl::Refresh(Boolean recreate) {
     throw;
   }
   FState &= ~0x80;
+  // The program took away the control being typed into: a toolbar closes as when the focus
+  // leaves the edit from outside. Left active, it would take the keys the user goes on typing as
+  // its items' accelerators. (An open menu stays: it shows that it takes the keys.)
+  if (typingEnded && !IsPopup() && IsActive()) {
+    Close();
+    return;
+  }
   Invalidate();
   // New controls learn which of them is under the mouse from a move at the cursor.
   if (recreate && !IsMouseOutside(false)) {

@@ -48,8 +48,17 @@ void TdxBarItemLink::CreateControl() {
 void TdxBarItemLink::DestroyControl() {
   TdxBarItemControl* control = FControl;
   if (!control) return;
+  // A bar window that drops its own controls ends the typing first; a control still typed into
+  // goes because the program takes its link or item away.
+  auto* win = dynamic_cast<TdxBarWinControl*>(control);
+  TCustomdxBarControl* bar = win && win->GetFocused() ? win->GetParent() : nullptr;
+  orv::TObjectLinkGuard barAlive(bar);
   FControl = nullptr;
   control->Free();
+  // The typing ended as when the focus leaves the window from outside: a toolbar closes. Left
+  // active, it would take the keys the user goes on typing as its items' accelerators. (An open
+  // menu stays: it shows that it takes the keys.)
+  if (bar && barAlive.Alive() && !bar->IsDestroying() && !bar->IsPopup() && bar->IsActive()) bar->Close();
 }
 
 void TdxBarItemLink::SetItemRect(const TRect& value) {

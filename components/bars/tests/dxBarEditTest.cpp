@@ -1372,6 +1372,49 @@ TEST_F(BarEditTest, AnEditDisabledWhileTypedIntoHandsTheFollowingKeysToTheForm) 
   }
 }
 
+// The program takes away the edit the user types into (frees it or its link, hides it or its link):
+// the typing ends, and the keys that follow reach the window that had the keyboard before, not the
+// toolbar left in keyboard mode.
+TEST_F(BarEditTest, AnEditTakenAwayWhileTypedIntoHandsTheFollowingKeysToTheForm) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TdxBarEdit*, TdxBarItemLink*)> TakeAway;
+  };
+  const TCase cases[] = {
+      {"the item freed", [](TdxBarEdit* edit, TdxBarItemLink*) { edit->Free(); }},
+      {"the item hidden", [](TdxBarEdit* edit, TdxBarItemLink*) { edit->SetVisible(ivNever); }},
+      {"the link hidden", [](TdxBarEdit*, TdxBarItemLink* link) { link->SetVisible(false); }},
+      {"the link freed", [](TdxBarEdit*, TdxBarItemLink* link) { link->Free(); }},
+  };
+  auto* box = new TEdit(Form.get());
+  box->SetParent(Form.get());
+  box->SetBounds(10, 60, 120, 24);
+  Show();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* street = new TdxBarEdit(Form.get());
+    street->SetParentComponent(Manager);
+    street->SetCaption("Street");
+    street->SetWidth(90);
+    Toolbar->GetLinks()->AddItem(street);
+    Run();
+    box->SetText("");
+    box->SetFocus();
+    Run();
+    ClickEditArea(street);
+    ASSERT_TRUE(ControlOf<TdxBarWinControl>(street)->GetFocused());
+    Type("Om");
+    orv::TObjectLinkGuard alive(street);
+    c.TakeAway(street, LinkOf(street));
+    Run();
+    EXPECT_EQ(GetFocus(), box->GetHandle());
+    EXPECT_FALSE(Window()->IsActive());
+    Type("sk");
+    EXPECT_EQ(box->GetText(), "sk");
+    if (alive.Alive()) street->Free();
+  }
+}
+
 // In a menu of large items an edit's row takes the large items' text size (twice the menu's),
 // not only the height of its box.
 TEST_F(BarEditTest, AnEditInAMenuOfLargeItemsTakesTheLargeItemsTextSize) {
