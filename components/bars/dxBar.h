@@ -4747,7 +4747,9 @@ class TCustomdxBarControl : public TCustomControl, public IcxMouseTrackingHitTes
   // Hides the window for good: a menu frees itself.
   virtual void HideControl() {}
   virtual Boolean IsInActiveChain();
-  Boolean IsDestroying() const { return (FState & 0x8) != 0; }
+  // Also while a free waits for a message of the window's own to return: the window is already
+  // gone for everyone else.
+  Boolean IsDestroying() const { return (FState & 0x8) != 0 || GetComponentState().Contains(csDestroying); }
   // Whether the mouse is not over the window (or, with the flag, has not moved since).
   virtual Boolean IsMouseOutside(Boolean checkLastPosition);
   virtual void DoMouseLeave();

@@ -442,11 +442,9 @@ void TCustomdxBarControl::CreateItemControls() {
 
 void TCustomdxBarControl::DestroyItemControls() {
   if (FState & 0x3 || !FItemLinks) return;
-  FState |= 0x2;
-  FViewInfos.clear();
-  FTrackedLink = nullptr;
   // An in-place window being typed into is left before any control goes: the leave runs the
   // item's handlers, which may free the item and its link, and must not do so under the walk below.
+  // They may also free this window, whose own teardown then frees the controls.
   for (Integer i = 0; i < FItemLinks->GetCount(); ++i) {
     auto* win = dynamic_cast<TdxBarWinControl*>(FItemLinks->GetItem(i)->GetControl());
     if (!win || !win->GetFocused()) continue;
@@ -455,19 +453,28 @@ void TCustomdxBarControl::DestroyItemControls() {
     if (!self.Alive()) return;
     break;
   }
-  if (!FItemLinks) {
-    FState &= ~0x2;
-    return;
-  }
+  if (FState & 0x3 || !FItemLinks) return;
+  FState |= 0x2;
+  FViewInfos.clear();
+  FTrackedLink = nullptr;
   for (Integer i = 0; i < FItemLinks->GetCount(); ++i) FItemLinks->GetItem(i)->DestroyControl();
   if (!FKeepExpanded) CollapseContainerItems();
   FState &= ~0x2;
 }
 
 void TCustomdxBarControl::RecreateItemControls() {
-  orv::TFlagScope keep(FKeepExpanded, ExpandsContainerItems() && !InCustomizingMode());
-  DestroyItemControls();
-  CreateItemControls();
+  const Boolean keptExpanded = FKeepExpanded;
+  FKeepExpanded = ExpandsContainerItems() && !InCustomizingMode();
+  // Leaving an edit as its control goes runs the item's handlers, which may free this window.
+  orv::TObjectLinkGuard self(this);
+  try {
+    DestroyItemControls();
+    if (self.Alive() && !IsDestroying()) CreateItemControls();
+  } catch (...) {
+    if (self.Alive()) FKeepExpanded = keptExpanded;
+    throw;
+  }
+  if (self.Alive()) FKeepExpanded = keptExpanded;
 }
 
 Boolean TCustomdxBarControl::HasItemControl(TdxBarItemControl* control) const {
@@ -523,7 +530,13 @@ void TCustomdxBarControl::Refresh(Boolean recreate) {
       reselectAlive.emplace(reselect);
       typingAlive.emplace(typing);
       FSelectedLink = nullptr;
+      orv::TObjectLinkGuard self(this);
       RecreateItemControls();
+      if (!self.Alive()) return;
+      if (IsDestroying()) {
+        FState &= ~0x80;
+        return;
+      }
       if (selectedAlive->Alive() && FItemLinks && FItemLinks->IndexOfLink(selected) >= 0) FSelectedLink = selected;
     }
     // What the window is laid out for (its bar's colour and picture, its dock site, the

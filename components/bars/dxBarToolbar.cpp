@@ -59,17 +59,18 @@ class TBarControlRehoming {
 // The toolbar's internal lock for a scope (none for nil).
 class TBarControlUpdateScope {
  public:
-  explicit TBarControlUpdateScope(TdxBarControl* control) : FControl(control) {
+  explicit TBarControlUpdateScope(TdxBarControl* control) : FControl(control), FAlive(control) {
     if (FControl) FControl->BeginBarControlUpdate();
   }
   ~TBarControlUpdateScope() {
-    if (FControl) FControl->EndBarControlUpdate();
+    if (FControl && FAlive.Alive()) FControl->EndBarControlUpdate();
   }
   TBarControlUpdateScope(const TBarControlUpdateScope&) = delete;
   TBarControlUpdateScope& operator=(const TBarControlUpdateScope&) = delete;
 
  private:
   TdxBarControl* FControl;
+  orv::TObjectLinkGuard FAlive;
 };
 
 Boolean IsRehoming(TdxBarControl* control) {
@@ -188,12 +189,17 @@ void TdxBarControl::BarFontChanged() {
   orv::TFlagScope updating(FUpdatingFont, true);
   CalcMetrics();
   RebuildAndFit();
+  // An edit's leave in the rebuild may have let a handler hide the toolbar.
+  if (IsDestroying() || !HandleAllocated()) return;
   RedrawWindow(GetHandle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 void TdxBarControl::Repaint() {
   const Boolean refreshes = !IsDestroying() && HandleAllocated() && !(FState & 0x83) && !IsUpdateLocked();
+  // The controls made anew run an edit's leave, whose handler may free this window.
+  orv::TObjectLinkGuard self(this);
   inherited::Repaint();
+  if (!self.Alive() || IsDestroying()) return;
   // A popup toolbar keeps the size it was placed with; a window being moved is sized by its move.
   if (!refreshes || !FBar || IsPopup() || FMoving || IsDestroying()) return;
   FitToLinks();
@@ -223,6 +229,7 @@ Boolean TdxBarControl::RebuildAndFit() {
   auto* editing = dynamic_cast<TdxBarWinControl*>(GetSelectedItemControl());
   if (!editing || !editing->GetFocused() || InCustomizingMode()) SetSelectedItemControl(nullptr);
   Refresh(true);
+  if (IsDestroying()) return false;
   return FitToLinks();
 }
 
@@ -797,7 +804,10 @@ void TdxBarControl::UpdatePlacement(Boolean keepControls) {
   // The frame may have changed with the painter or the bar's border.
   SetWindowPos(GetHandle(), nullptr, 0, 0, 0, 0,
                SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // Controls made anew leave an edit being typed into, whose handler may free this window.
+  orv::TObjectLinkGuard self(this);
   Refresh(!keepControls);
+  if (!self.Alive() || IsDestroying()) return;
   RedrawWindow(GetHandle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
 }
 

@@ -1638,3 +1638,53 @@ TEST_F(BarEditTest, AnEditHiddenByItsOnExitWhileTheToolbarIsRebuiltHandsTheFocus
   EXPECT_EQ(Edit->GetText(), "Moscow");
   Edit->SetOnExit(TNotifyEvent());
 }
+
+// The item's OnExit handler hides the toolbar when the user leaves its edit. The program changes
+// the toolbar while the user types there: the toolbar making its controls anew leaves the edit,
+// the handler frees the toolbar's window, and the program goes on; shown again, the toolbar takes
+// typing as before.
+TEST_F(BarEditTest, AnEditWhoseOnExitHidesItsToolbarWhileTheToolbarChangesLeavesTheProgramRunning) {
+  struct THideOnExit {
+    TdxBar* Bar;
+    Integer Exits = 0;
+    void Exit(TObject*) {
+      ++Exits;
+      Bar->SetVisible(false);
+    }
+  } hideOnExit{Toolbar};
+  struct TCase {
+    const char* Name;
+    std::function<void()> Change, Undo;
+  };
+  const TCase cases[] = {
+      {"a neighbour's caption", [this] { Combo->SetCaption("Land"); }, [this] { Combo->SetCaption("Country"); }},
+      {"a neighbour hidden", [this] { Combo->SetVisible(ivNever); }, [this] { Combo->SetVisible(ivAlways); }},
+      {"the edit's width", [this] { Edit->SetWidth(120); }, [this] { Edit->SetWidth(90); }},
+      {"the bars' font", [this] { Manager->GetFont()->SetSize(Manager->GetFont()->GetSize() + 4); },
+       [this] { Manager->GetFont()->SetSize(Manager->GetFont()->GetSize() - 4); }},
+  };
+  Show();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    hideOnExit.Exits = 0;
+    Edit->SetText("Moscow");
+    Edit->SetOnExit(TNotifyEvent(&hideOnExit, &THideOnExit::Exit));
+    ClickEditArea(Edit);
+    Type("Om");
+    c.Change();
+    Run();
+    EXPECT_EQ(hideOnExit.Exits, 1);
+    EXPECT_FALSE(Toolbar->GetVisible());
+    EXPECT_EQ(Toolbar->GetControl(), nullptr);
+    Edit->SetOnExit({});
+    c.Undo();
+    Toolbar->SetVisible(true);
+    Run();
+    ASSERT_NE(Window(), nullptr);
+    Combo->SetText("");
+    ClickEditArea(Combo);
+    Type("BETA");
+    Key(VK_RETURN);
+    EXPECT_EQ(Combo->GetText(), "BETA");
+  }
+}
