@@ -1409,9 +1409,12 @@ Byte DbfOpenTable(const AnsiString& path, bool readOnly, bool exclusive,
 
 Byte DbfCloseTable(TDsCustomHandle*& handle) {
   if (!handle) return dsErrInvalidHandle;
+  // A batch still open ends here: the records it appended are counted in the file, or every
+  // other reader would never see them.
+  const Byte code = handle->EndBatch();
   delete handle;
   handle = nullptr;
-  return dsErrNone;
+  return code;
 }
 
 Byte DbfFirst(TDsCustomHandle* handle) { return handle ? handle->First() : dsErrInvalidHandle; }

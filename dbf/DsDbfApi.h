@@ -610,7 +610,8 @@ class TDbfHandle : public TDsCustomHandle {
 // open). On a failure the handle stays null and the code is returned.
 Byte DbfOpenTable(const AnsiString& path, bool readOnly, bool exclusive,
                   const orv::TDsOpenParams* params, TDsCustomHandle*& handle);
-// Closes the table and clears the variable.
+// Closes the table and clears the variable. A batch still open is ended first (the header and
+// end mark its appends deferred are written); its code is the result.
 Byte DbfCloseTable(TDsCustomHandle*& handle);
 Byte DbfFirst(TDsCustomHandle* handle);
 Byte DbfLast(TDsCustomHandle* handle);

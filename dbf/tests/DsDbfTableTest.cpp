@@ -828,6 +828,27 @@ TEST_F(DsDbfTableFiles, AnAppendBesideAnotherObjectsOpenBatchGoesAfterItsRecords
   EXPECT_EQ(IdsForward(other), (Ids{1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18}));
 }
 
+// A program that closes the table (or ends) inside a batch still leaves the towns it appended
+// counted in the file, for itself and every other reader: the batch only defers the header.
+TEST_F(DsDbfTableFiles, RecordsAppendedInABatchLeftOpenAreCountedWhenTheTableCloses) {
+  auto dm = Open();
+  TDsDbfTable* t = dm->tblOrvane;
+  t->Open();
+  t->BeginBatch();
+  t->Append();
+  t->FieldByName("ID")->SetAsInteger(16);
+  t->Post();
+  t->Close();
+  const std::vector<Byte> bytes = Bytes();
+  EXPECT_EQ(bytes[4], 16);
+  ASSERT_EQ(bytes.size(), std::size_t(kTownHeaderSize + 16 * kTownRecordSize + 1));
+  EXPECT_EQ(bytes.back(), 0x1A);
+  t->Open();
+  EXPECT_EQ(t->GetRecordCount(), 16);
+  t->Last();
+  EXPECT_EQ(t->FieldByName("ID")->GetAsInteger(), 16);
+}
+
 // Whole records after the header's count, with no end mark between (a writer stopped before it
 // counted them, or another handle's batch still open), are not the table's for a reader: a
 // refresh shows what the header counts, as every other reader of the file does.
