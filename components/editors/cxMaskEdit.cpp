@@ -1024,60 +1024,51 @@ void TcxMaskEditRegExprExMode::FinishPaste() {
   const AnsiString tail = FPasteTail;
   FPasteTail.clear();
   const AnsiString text = GetEditText();
-  if (!tail.empty()) {
-    // The new text begins with the text before the paste and the pasted characters the mask took
-    // there; the ones it refused were left out, and what follows them is the old tail.
-    SetForced(false);
-    GetMaskExpression()->Restart();
-    std::size_t taken = 0;
-    for (char c : FPasteHead) {
-      char ch = c;
-      if (!GetMaskExpression()->Step(ch)) break;
-      ++taken;
-    }
-    bool headFits = taken == FPasteHead.size();
-    if (headFits)
-      for (char c : FPasteText) {
-        char ch = c;
-        if (GetMaskExpression()->Step(ch)) ++taken;
-      }
-    const AnsiString head = text.substr(0, std::min(taken, text.size()));
-    GetMaskExpression()->Restart();
-    for (std::size_t i = 0; headFits && i < head.size(); ++i) {
-      char ch = head[i];
-      if (!GetMaskExpression()->Step(ch)) headFits = false;
-    }
-    if (headFits) {
+  // The text before the paste, then the pasted characters as typing takes them: each one the
+  // expression accepts there, followed by the characters it forces after it; refused ones are
+  // left out. The text behind the replaced selection follows when it still fits.
+  SetForced(false);
+  GetMaskExpression()->Restart();
+  bool headFits = true;
+  for (std::size_t i = 0; headFits && i < FPasteHead.size(); ++i) {
+    char ch = FPasteHead[i];
+    if (!GetMaskExpression()->Step(ch)) headFits = false;
+  }
+  if (headFits) {
+    auto collectForced = [this] {
       ResetForcedText();
       SetForced(true);
       const AnsiString forced = FForcedText;
       SetForced(false);
       ResetForcedText();
-      // The characters forced after the pasted ones may still stand in front of the tail.
-      const std::size_t skip = tail.compare(0, forced.size(), forced) == 0 ? forced.size() : 0;
-      bool tailFits = true;
-      for (std::size_t i = skip; i < tail.size(); ++i) {
-        char ch = tail[i];
-        if (!GetMaskExpression()->Step(ch)) {
-          tailFits = false;
-          break;
-        }
-      }
-      // A tail that fits gets the characters forced after it, as typing's reapplied tail does.
-      AnsiString tailForced;
-      if (tailFits) {
-        ResetForcedText();
-        SetForced(true);
-        tailForced = FForcedText;
-        SetForced(false);
-        ResetForcedText();
-      }
-      const AnsiString shown = head + forced + (tailFits ? tail.substr(skip) + tailForced : AnsiString());
-      if (shown != text) FEdit->GetDataBinding()->ShowDisplayValue(Variant(shown));
-      SetSelStart(Integer(head.size() + forced.size()));
+      return forced;
+    };
+    AnsiString head = FPasteHead;
+    AnsiString forced;
+    bool taken = false;
+    for (char c : FPasteText) {
+      char ch = c;
+      if (!GetMaskExpression()->Step(ch)) continue;
+      head += forced;
+      head += ch;
+      forced = collectForced();
+      taken = true;
     }
-    SetForced(true);
+    if (!taken) forced = collectForced();
+    // The characters forced after the pasted ones may still stand in front of the tail.
+    const std::size_t skip = tail.compare(0, forced.size(), forced) == 0 ? forced.size() : 0;
+    bool tailFits = true;
+    for (std::size_t i = skip; tailFits && i < tail.size(); ++i) {
+      char ch = tail[i];
+      if (!GetMaskExpression()->Step(ch)) tailFits = false;
+    }
+    // A tail that fits gets the characters forced after it, as typing's reapplied tail does.
+    const AnsiString shown =
+        head + forced + (tailFits && !tail.empty() ? tail.substr(skip) + collectForced() : AnsiString());
+    if (shown != text) FEdit->GetDataBinding()->ShowDisplayValue(Variant(shown));
+    SetSelStart(Integer(head.size() + forced.size()));
   }
+  SetForced(true);
   TextAssigned(GetEditText());
 }
 

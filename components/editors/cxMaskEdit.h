@@ -248,12 +248,12 @@ class TcxMaskEditRegExprExMode : public TcxMaskEditRegExprMode {
   void HandleEnter() override;
   // Notes where the paste goes and the text behind the selection it replaces.
   void PreparePaste() override;
-  // The text edit puts the caret behind the inserted characters only after the new text was
-  // shown, possibly between a pasted character and the characters forced after it. The text
-  // behind the replaced selection follows the pasted characters and the characters forced after
-  // them, as after typing (a selection may have taken forced characters with it; a text that no
-  // longer fits is dropped). The record is then built again from the whole text and follows the
-  // caret back from the end, so the caret goes behind those forced characters.
+  // The new text is built as typing the pasted characters would build it: the text before the
+  // paste, each pasted character the expression takes there followed by the characters it forces
+  // after it, then the text behind the replaced selection while it still fits, closed by what is
+  // forced after it (a selection may have taken forced characters with it; a text that no longer
+  // fits is dropped). The caret goes behind the pasted characters and those forced after them;
+  // the record is then built again from the whole text.
   void FinishPaste() override;
   bool ProcessBackspace() override;
   bool ProcessDelete() override;

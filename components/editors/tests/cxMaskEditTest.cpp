@@ -732,3 +732,38 @@ TEST_F(MaskEditTest, APasteBeforeAnUnfinishedTailAddsTheCharactersForcedAfterIt)
     e->Free();
   }
 }
+
+// Pasted characters take the characters the mask forces between them, as typed ones do: 1234
+// pasted into \d\d-\d\d shows 12-34; the 34 was refused where the hyphen was expected and lost.
+TEST_F(MaskEditTest, APasteGetsTheForcedCharactersBetweenThePastedOnes) {
+  struct Case {
+    const char* mask;
+    const char* typed;
+    bool selectAll;
+    const char* pasted;
+    const char* shown;
+  };
+  for (const Case& k : {Case{"\\d\\d-\\d\\d", "", false, "1234", "12-34"}, Case{"\\d\\d-\\d\\d", "", false, "123", "12-3"},
+                        Case{"\\d\\d-\\d\\d", "1234", true, "5678", "56-78"},
+                        Case{"\\d\\d-\\d\\d", "", false, "12-34", "12-34"},
+                        Case{"'('\\d\\d')'", "", false, "42", "(42)"}})
+    for (bool paste : {true, false}) {
+      SCOPED_TRACE(std::string(paste ? "pasted '" : "typed '") + k.pasted + "' into " + k.mask);
+      TcxMaskEdit* e = Add(emkRegExprEx, k.mask);
+      Type(k.typed);
+      if (k.selectAll) {
+        Press(VK_HOME);
+        Press(VK_END, true);
+      }
+      if (paste) {
+        orv::headless::SetDesktopClipboard(k.pasted);
+        Press('V', false, true);
+      } else {
+        Type(k.pasted);
+      }
+      EXPECT_EQ(Shown(e), k.shown);
+      EXPECT_EQ(e->GetText(), k.shown);
+      EXPECT_EQ(e->GetInnerSelStart(), Integer(AnsiString(k.shown).size()));
+      e->Free();
+    }
+}
