@@ -834,6 +834,9 @@ void TdxBarWinControl::CheckMouseOutside(Boolean byMouse) {
 
 void TdxBarWinControl::SetFocused(Boolean value) {
   if (value == FFocused) return;
+  // A disabled control takes no typing: the keyboard selects it (Tab, arrows), but its window
+  // would be typed into unseen (it has no room while disabled) and Enter would store the text.
+  if (value && !IsEnabled()) return;
   FFocused = value;
   orv::TObjectLinkGuard self(this);
   TdxBarManager* manager = GetBarManager();

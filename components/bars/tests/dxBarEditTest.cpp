@@ -1415,6 +1415,43 @@ TEST_F(BarEditTest, AnEditTakenAwayWhileTypedIntoHandsTheFollowingKeysToTheForm)
   }
 }
 
+// Tab from an edit stops on a disabled edit after it, as the arrow keys stop on disabled items, but
+// the disabled edit takes no typing: its window gets no focus, and nothing typed becomes its text.
+TEST_F(BarEditTest, TabOntoADisabledEditSelectsItButTheEditTakesNoTyping) {
+  Manager->BeginUpdate();
+  auto* street = new TdxBarEdit(Form.get());
+  street->SetParentComponent(Manager);
+  street->SetCaption("Street");
+  street->SetWidth(90);
+  street->SetEnabled(false);
+  Hook(street);
+  Toolbar->GetLinks()->AddItem(street)->SetIndex(1);
+  Manager->EndUpdate();
+  Show();
+  ClickEditArea(Edit);
+  Type("Om");
+  Key(VK_TAB);
+  auto* control = ControlOf<TdxBarWinControl>(street);
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(Window()->GetSelectedItemControl(), control);
+  EXPECT_FALSE(control->GetFocused());
+  EXPECT_NE(GetFocus(), control->GetWindowHandle());
+  Type("x");
+  Key(VK_RETURN);
+  EXPECT_FALSE(control->GetFocused());
+  Type("y");
+  Key(VK_RETURN);
+  EXPECT_EQ(street->GetText(), "");
+  EXPECT_EQ(Log.Count("change:x"), 0);
+  EXPECT_EQ(Log.Count("change:y"), 0);
+  // Asked by the program, a disabled edit takes the keyboard no more.
+  Key(VK_ESCAPE);
+  Key(VK_ESCAPE);
+  street->SetFocus();
+  Run();
+  EXPECT_FALSE(ControlOf<TdxBarWinControl>(street)->GetFocused());
+}
+
 // In a menu of large items an edit's row takes the large items' text size (twice the menu's),
 // not only the height of its box.
 TEST_F(BarEditTest, AnEditInAMenuOfLargeItemsTakesTheLargeItemsTextSize) {
