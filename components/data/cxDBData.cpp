@@ -814,7 +814,10 @@ TDataSource* TcxDBDataController::GetDataSource() { return GetDBProvider()->GetD
 void TcxDBDataController::SetDataSource(TDataSource* value) {
   TDataSource* old = GetDataSource();
   GetDBProvider()->SetDataSource(value);
-  if (old != GetDataSource()) DataSourceChanged();
+  if (old == GetDataSource()) return;
+  DataSourceChanged();
+  // Criteria that filter through the dataset hand their conditions to the new one.
+  CheckDataSetFilterInUse();
 }
 
 void TcxDBDataController::SetKeyFieldNames(const AnsiString& value) {
@@ -1657,6 +1660,9 @@ void TcxDBDataController::Loaded() {
   FLoaded = true;
   if (first && (FLoadPending || GetProvider()->AreFieldsAvailable())) LayoutChanged(1);
   inherited::Loaded();
+  // The data source is known only at the description's end: criteria read before it that filter
+  // through the dataset hand it their conditions now.
+  CheckDataSetFilterInUse();
 }
 
 void TcxDBDataController::SetItemValueTypeClass(Integer itemIndex, TcxValueTypeClass valueTypeClass) {

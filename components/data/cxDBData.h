@@ -715,8 +715,9 @@ class TcxDBDataController : public TcxCustomDataController {
   // The shared detail dataset became current, or stopped being current, for this controller.
   virtual void DataSetCurrentChanged(Boolean current) {}
   Boolean IsInResetDataSetCurrent() const { return FInResetDataSetCurrent; }
-  // Smart refresh may have ended (SmartRefresh, the key fields or grid mode changed): criteria
-  // that hand their conditions to the dataset without smart refresh do so now.
+  // Smart refresh may have ended (SmartRefresh, the key fields or grid mode changed), or the
+  // dataset is another one: criteria that hand their conditions to the dataset without smart
+  // refresh and have not given them to this one do so now.
   void CheckDataSetFilterInUse();
 
   // ---- Overrides ----
@@ -1000,8 +1001,9 @@ class TcxDBDataFilterCriteria : public TcxDataFilterCriteria {
   Boolean IsFiltering() override;
   // AutoDataSetFilter and no smart refresh.
   Boolean IsDataSetFilterInUse();
-  // Smart refresh ended (turned off, the key fields gone, grid mode on): active conditions that
-  // the rows were filtered by go to the dataset now.
+  // Smart refresh ended (turned off, the key fields gone, grid mode on), the controller has
+  // another dataset, or its description was read: active conditions that this dataset has not
+  // been given go to it now.
   void CheckDataSetFilterInUse();
 
   Boolean GetAutoDataSetFilter() const { return FAutoDataSetFilter; }

@@ -124,7 +124,8 @@ void TcxDBDataFilterCriteria::CheckDataSetFilterInUse() {
   if (IsExtraFilter() || controller->IsLoading() || controller->IsDestroying()) return;
   if (!IsDataSetFilterInUse() || !GetActive() || IsEmptyCriteria()) return;
   // Already with the dataset: it filters by them still.
-  if (FFilteredDataSet && FFilteredDataSet == controller->GetDataSet()) return;
+  TDataSet* dataSet = controller->GetDataSet();
+  if (!dataSet || FFilteredDataSet == dataSet) return;
   MarkChanged();
 }
 

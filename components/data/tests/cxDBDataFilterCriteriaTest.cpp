@@ -9,6 +9,8 @@
 #include "components/data/tests/DBDataFixture.h"
 #include "components/data/tests/DBMasterDetailFixture.h"
 #include "memdata/RxMemDS.h"
+#include "platform/forms/Filer.h"
+#include "platform/forms/Published.h"
 
 using namespace orv::test;
 
@@ -426,6 +428,109 @@ TEST(cxDBDataFilterCriteria, ConditionsGoToTheTableWhenSmartRefreshEnds) {
     table->Refresh();
     EXPECT_EQ(RowIds(controller.get()), russian);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Items answer their position as ID, as a view's columns answer theirs.
+class TIdentifiedDBDataController : public TTestDBDataController {
+  ORV_CLASS(TIdentifiedDBDataController, TTestDBDataController)
+ public:
+  explicit TIdentifiedDBDataController(TComponent* owner) : TTestDBDataController(owner) {}
+  Integer GetItemID(TObject* item) override {
+    for (Integer i = 0; i < GetItemCount(); ++i)
+      if (GetItem(i) == item) return i;
+    return -1;
+  }
+};
+
+// A component that holds a dataset-bound controller over the town fields and publishes its data
+// source and criteria, as a view does.
+class TDBFilterHost : public TComponent {
+  ORV_CLASS(TDBFilterHost, TComponent)
+ public:
+  explicit TDBFilterHost(TComponent* owner) : TComponent(owner), FController(new TIdentifiedDBDataController(this)) {
+    FController->AddFieldItems(TownFieldNames());
+  }
+  TTestDBDataController* Controller() const { return FController.get(); }
+  TDataSource* GetDataSource() { return FController->GetDataSource(); }
+  void SetDataSource(TDataSource* value) { FController->SetDataSource(value); }
+  TcxDBDataFilterCriteria* GetFilter() { return DBFilter(FController.get()); }
+  void Loaded() override {
+    inherited::Loaded();
+    FController->Loaded();
+  }
+  void BeforeDestruction() override {
+    FController.reset();
+    inherited::BeforeDestruction();
+  }
+
+ private:
+  TDBControllerPtr FController;
+};
+
+void OnlyRussianTownsThroughTheDataset(TDBFilterHost* host) {
+  TcxDBDataFilterCriteria* filter = host->GetFilter();
+  filter->BeginUpdate();
+  filter->SetAutoDataSetFilter(true);
+  filter->AddItem(nullptr, host->Controller()->GetItem(kFieldCountry), focEqual, Variant("Россия"_a), "Россия"_a);
+  filter->SetActive(true);
+  filter->EndUpdate();
+}
+
+TDataSource* AddTownSource(TComponent* owner, TDataSet* table) {
+  auto* source = new TDataSource(owner);
+  source->SetName("dsTowns");
+  source->SetDataSet(table);
+  return source;
+}
+
+}  // namespace
+
+ORV_PUBLISH(TDBFilterHost) {
+  p.Property("DataSource", &TDBFilterHost::GetDataSource, &TDBFilterHost::SetDataSource);
+  p.Property("Filter", &TDBFilterHost::GetFilter);
+}
+
+namespace {
+
+// Criteria that filter through the dataset, read from a form description, filter the table they
+// find at the description's end (the data source is known only then), and a dataset the
+// controller is given later takes them over too: the conditions on show are the ones in force.
+TEST(cxDBDataFilterCriteria, ConditionsReadFromAFormOrKeptOverANewDataSourceFilterItsTable) {
+  const std::vector<Integer> russian = FixtureIds([](const dbftest::TTownRow& t) { return t.Country == "Россия"_a; });
+  TFixtureTownTable first, second;
+  std::string text;
+  {
+    std::unique_ptr<TDBFilterHost, orv::FreeDeleter> source(new TDBFilterHost(nullptr));
+    source->SetName("Host");
+    source->SetDataSource(AddTownSource(source.get(), second.Town->Table));
+    OnlyRussianTownsThroughTheDataset(source.get());
+    text = orv::WriteComponentToText(source.get());
+  }
+  ASSERT_NE(text.find("Filter.AutoDataSetFilter = True"), std::string::npos) << text;
+  ASSERT_NE(text.find("Filter.Criteria = {"), std::string::npos) << text;
+  ASSERT_NE(text.find("DataSource = dsTowns"), std::string::npos) << text;
+
+  std::unique_ptr<TDBFilterHost, orv::FreeDeleter> host(new TDBFilterHost(nullptr));
+  AddTownSource(host.get(), first.Town->Table);
+  orv::ReadComponentFromText(host.get(), text);
+  ASSERT_TRUE(host->GetFilter()->GetActive());
+  ASSERT_EQ(host->GetFilter()->GetRoot()->GetCount(), 1);
+  EXPECT_TRUE(first.Town->Table->GetFiltered());
+  EXPECT_EQ(first.Town->Table->GetFilter(), host->GetFilter()->GetFilterText());
+  EXPECT_EQ(RecordIds(host->Controller()), russian);
+  EXPECT_EQ(RowIds(host->Controller()), russian);
+
+  // Another data source at run time: its table takes the conditions over.
+  second.Town->Table->SetFiltered(false);
+  second.Town->Table->SetFilter("");
+  host->SetDataSource(second.Town->Source);
+  EXPECT_TRUE(second.Town->Table->GetFiltered());
+  EXPECT_EQ(RecordIds(host->Controller()), russian);
+  EXPECT_EQ(RowIds(host->Controller()), russian);
 }
 
 }  // namespace
