@@ -273,6 +273,36 @@ TEST_F(MainWindow, TolerancesStayAtLeastOneAndEmptyValuesCountAsTheirDefaults) {
             "(((lon >= 359) and (lon <= 360)) or ((lon <= 1) and (lon >= 0))) and(lat + 1 >= 0) and (lat <= 1)"_a);
 }
 
+// A tolerance box holding a lone "-" (a negative number begun) refuses to be left: it keeps the
+// focus, so a click on the search button (or on a coordinate kind) does not press it. No search
+// runs and no error box comes; once the box holds a number the same click searches with it.
+TEST_F(MainWindow, ASearchClickWhileAToleranceBoxHoldsALoneMinusLeavesTheFocusThereAndSearchesNothing) {
+  TypeInto(FMain->cxCalcEdit1, "37");
+  TypeInto(FMain->cxCalcEdit2, "55");
+  Click(FMain->cxButton1);
+  const AnsiString filter = "(lon >= 36) and (lon <= 38) and(lat >= 54) and (lat <= 56)"_a;
+  ASSERT_EQ(DM->tblOrvane->GetFilter(), filter);
+  const AnsiString status = StatusText();
+  for (TcxSpinEdit* tolerance : {FMain->cxSpinEdit1, FMain->cxSpinEdit2}) {
+    TypeInto(tolerance, "-");
+    Click(FMain->cxButton1);
+    EXPECT_TRUE(Boxes->Shown.empty()) << orv::AnsiToUtf8(Boxes->Shown.empty() ? AnsiString() : Boxes->Shown[0].Text);
+    EXPECT_TRUE(tolerance->Focused());
+    EXPECT_EQ(tolerance->GetText(), "-");
+    EXPECT_EQ(DM->tblOrvane->GetFilter(), filter);
+    EXPECT_TRUE(DM->tblOrvane->GetFiltered());
+    EXPECT_EQ(StatusText(), status);
+    // Nor does a click on the other coordinate kind change it.
+    Click(FMain->cxRadioButton2, 8);
+    EXPECT_TRUE(FMain->cxRadioButton1->GetChecked());
+    EXPECT_TRUE(tolerance->Focused());
+    TypeHere("2");
+  }
+  Click(FMain->cxButton1);
+  EXPECT_TRUE(Boxes->Shown.empty());
+  EXPECT_EQ(DM->tblOrvane->GetFilter(), "(lon >= 35) and (lon <= 39) and(lat >= 53) and (lat <= 57)"_a);
+}
+
 TEST_F(MainWindow, ANameSearchAndTheClearButtons) {
   PickCountryAndTown("Россия"_a, "Москва"_a);
   ASSERT_GT(FMain->cxComboBox1->GetItemIndex(), 0);

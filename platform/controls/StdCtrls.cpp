@@ -107,6 +107,25 @@ class TMemoStrings : public TStrings {
   TCustomEdit* FMemo;
 };
 
+// A button control pressed with the mouse while another control holds the focus takes the
+// focus first. When the control being left keeps it (an editor whose text does not validate
+// takes it back), the press goes no further: the button is neither pressed nor clicked, and
+// the user stays where the refusal put them. True when the message is thereby done with.
+// Notifications that the focus change itself brings (a radio button reached) click nothing.
+bool PressWithoutFocus(TWinControl* control, bool& clicksDisabled, TMessage& message) {
+  if (message.Msg == CN_COMMAND) return clicksDisabled;
+  if (message.Msg != WM_LBUTTONDOWN && message.Msg != WM_LBUTTONDBLCLK) return false;
+  if (control->GetComponentState().Contains(csDesigning) || control->Focused()) return false;
+  clicksDisabled = true;
+  ::SetFocus(control->GetHandle());
+  clicksDisabled = false;
+  if (control->Focused()) return false;
+  TControlState state = control->GetControlState();
+  state.Exclude(csLButtonDown);
+  control->SetControlState(state);
+  return true;
+}
+
 }  // namespace
 
 TStrings* NewEditLines(TCustomEdit* edit) { return new TMemoStrings(edit); }
@@ -441,6 +460,7 @@ void TButton::Click() {
 }
 
 void TButton::Dispatch(TMessage& message) {
+  if (PressWithoutFocus(this, FClicksDisabled, message)) return;
   switch (message.Msg) {
     case CN_COMMAND:
       if (HIWORD(message.WParam) == BN_CLICKED) Click();
@@ -515,6 +535,7 @@ void TCustomCheckBox::Toggle() {
 }
 
 void TCustomCheckBox::Dispatch(TMessage& message) {
+  if (PressWithoutFocus(this, FClicksDisabled, message)) return;
   switch (message.Msg) {
     case CN_COMMAND:
       if (HIWORD(message.WParam) == BN_CLICKED) Toggle();
@@ -584,6 +605,7 @@ void TRadioButton::SetAlignment(TAlignment value) {
 }
 
 void TRadioButton::Dispatch(TMessage& message) {
+  if (PressWithoutFocus(this, FClicksDisabled, message)) return;
   switch (message.Msg) {
     case CN_COMMAND:
       switch (HIWORD(message.WParam)) {

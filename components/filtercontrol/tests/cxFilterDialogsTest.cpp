@@ -345,6 +345,10 @@ TEST_F(FilterDialogsTest, OKWithARejectedValueKeepsTheBuilderOpenWithTheUsersCri
         edit->GetEditingValue(typed);
         textAfterOk = VarToStr(typed);
       }
+      // The value editor keeps the focus while it holds the rejected text, so a click elsewhere
+      // presses nothing: Escape discards the text first, then Cancel can be clicked.
+      orv::headless::PressKey(VK_ESCAPE);
+      Application->ProcessMessages();
       ClickControl(dialog->btCancel);
     } else {
       return false;
