@@ -1740,11 +1740,13 @@ void TCustomdxBarComboControl::HandleWindowMessage(TMessage& message) {
     HWND dropDown = combo->GetDropDownWindow();
     if (dropDown && combo->CheckKeyForDropDownWindow(Word(message.WParam), KeyShiftState(message.LParam))) {
       message.Result = SendMessage(dropDown, message.Msg, message.WParam, message.LParam);
-      // The entry chosen in the list shows in the edit window.
+      // The entry chosen in the list shows in the edit window; a list where no entry is chosen (an
+      // empty one) leaves the typed text there.
       auto* strings = dynamic_cast<TdxBarCustomCombo*>(combo);
       if (self.Alive() && strings && message.Msg == WM_KEYDOWN)
         if (auto* control = dynamic_cast<TdxBarComboControl*>(this))
-          control->SetLocalItemIndex(strings->GetListBox()->GetItemIndex());
+          if (const Integer chosen = strings->GetListBox()->GetItemIndex(); chosen >= 0)
+            control->SetLocalItemIndex(chosen);
       return;
     }
   }

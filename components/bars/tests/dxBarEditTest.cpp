@@ -485,6 +485,26 @@ TEST_F(BarEditTest, TheFirstDownInAnOpenListWithNothingChosenGoesOnAsInTheClosed
   }
 }
 
+// A key that chooses no entry in the open list (it is empty: the program fills it later) leaves the
+// typed text in the edit; Enter stores what was typed, not the value the combo had before.
+TEST_F(BarEditTest, AKeyThatChoosesNoEntryInTheOpenListKeepsTheTypedText) {
+  Combo->GetItems()->Clear();
+  Combo->SetText("Moscow");
+  Show();
+  ClickEditArea(Combo);
+  Type("Om");
+  Key(VK_F4);
+  ASSERT_TRUE(ControlOf<TdxBarComboControl>(Combo)->IsDroppedDown());
+  for (const Word key : {Word(VK_DOWN), Word(VK_UP), Word(VK_NEXT), Word(VK_PRIOR)}) {
+    SCOPED_TRACE(key);
+    Key(key);
+    EXPECT_EQ(WindowText(Combo), "Om");
+  }
+  Type("sk");
+  Key(VK_RETURN);
+  EXPECT_EQ(Combo->GetText(), "Omsk");
+}
+
 TEST_F(BarEditTest, ComboButtonOpensTheListAndAClickInItPicksTheEntry) {
   Show();
   auto* control = ControlOf<TdxBarComboControl>(Combo);
