@@ -678,6 +678,45 @@ void TcxMaskEditRegExprMode::TextAssigned(const AnsiString& text) {
   FClipboardTextLength = 0;
 }
 
+void TcxMaskEditRegExprMode::PreparePaste() {
+  FPasteHead.clear();
+  FPasteText.clear();
+  FPasteTail.clear();
+  if (!HasInnerEdit()) return;
+  const AnsiString text = GetEditText();
+  const Integer start = std::min<Integer>(GetSelStart(), Integer(text.size()));
+  const Integer end = std::min<Integer>(start + GetSelLength(), Integer(text.size()));
+  FPasteHead = text.substr(0, std::size_t(start));
+  FPasteText = GetClipboardText();
+  FPasteTail = text.substr(std::size_t(end));
+}
+
+void TcxMaskEditRegExprMode::FinishPaste() {
+  if (!HasInnerEdit()) return;
+  const AnsiString tail = FPasteTail;
+  FPasteTail.clear();
+  // The text before the paste, then each pasted character the expression takes there; the
+  // refused ones are left out, as typing leaves them out.
+  FMaskExpression->Restart();
+  for (char c : FPasteHead) {
+    char ch = c;
+    if (!FMaskExpression->Step(ch)) return;
+  }
+  AnsiString head = FPasteHead;
+  for (char c : FPasteText) {
+    char ch = c;
+    if (FMaskExpression->Step(ch)) head += ch;
+  }
+  // The text behind the replaced selection stays when it still fits, and goes when it does not.
+  FTextBeforeCaret = head;
+  FTextAfterCaret = tail;
+  if (!TextAfterCaretFits()) FTextAfterCaret.clear();
+  const AnsiString shown = head + FTextAfterCaret;
+  if (shown != GetEditText()) FEdit->GetDataBinding()->ShowDisplayValue(Variant(shown));
+  SetSelStart(Integer(head.size()));
+  FCaretMoved = false;
+}
+
 void TcxMaskEditRegExprMode::RefreshInnerDisplay() {
   TcxMaskEditCustomMode::RefreshInnerDisplay();
   if (!HasInnerEdit()) return;

@@ -198,6 +198,13 @@ class TcxMaskEditRegExprMode : public TcxMaskEditCustomMode {
   bool ProcessChar(char& key) override;
   void TextAssigned(const AnsiString& text) override;
   void RefreshInnerDisplay() override;
+  // Notes the text before the paste, the pasted text and the text behind the selection it
+  // replaces.
+  void PreparePaste() override;
+  // The new text is built as typing the pasted characters would build it: the text before the
+  // paste and each pasted character the expression takes there, then the text behind the
+  // replaced selection when it still fits; the caret goes behind the pasted characters.
+  void FinishPaste() override;
   virtual void CutSelection();
   virtual void UndoCut();
 
@@ -224,6 +231,10 @@ class TcxMaskEditRegExprMode : public TcxMaskEditCustomMode {
   AnsiString FCutText;
   AnsiString FTextAfterCaret;
   bool FCaretMoved = false;
+  // What PreparePaste noted for FinishPaste.
+  AnsiString FPasteHead;
+  AnsiString FPasteText;
+  AnsiString FPasteTail;
 
  private:
   TcxRegExpr* FMaskExpression;
@@ -299,9 +310,6 @@ class TcxMaskEditRegExprExMode : public TcxMaskEditRegExprMode {
   AnsiString FForcedPrefix;
   Integer FRemovedCount = 0;
   AnsiString FForcedText;
-  AnsiString FPasteHead;
-  AnsiString FPasteText;
-  AnsiString FPasteTail;
 };
 
 // ==== The mask editor =========================================================================

@@ -767,3 +767,47 @@ TEST_F(MaskEditTest, APasteGetsTheForcedCharactersBetweenThePastedOnes) {
       e->Free();
     }
 }
+
+// A paste into a plain regular-expression mask takes the pasted characters as typing them does:
+// the refused ones are left out without moving the caret past them, and the text behind the caret
+// goes when it no longer fits. Pasting 5 into 12-|34 of \d\d-\d\d showed 12-53, a number nobody
+// typed, and x9 pasted into 12|34 of \d+ left the caret behind the 3.
+TEST_F(MaskEditTest, APasteIntoAPlainRegularExpressionMaskActsAsTypingThePastedCharacters) {
+  struct Case {
+    const char* mask;
+    const char* typed;
+    int rights;
+    int selected;
+    const char* pasted;
+    const char* shown;
+    Integer caret;
+    const char* shownAfterSeven;  // one more character typed
+  };
+  for (const Case& k : {Case{"\\d\\d-\\d\\d", "12-34", 3, 0, "5", "12-5", 4, "12-57"},
+                        Case{"\\d+", "1234", 2, 0, "x9", "12934", 3, "129734"},
+                        Case{"\\d\\d-\\d\\d", "12-34", 1, 0, "x", "12-34", 1, "17"},
+                        Case{"\\d+", "1234", 1, 2, "9", "194", 2, "1974"}})
+    for (bool paste : {true, false}) {
+      SCOPED_TRACE(std::string(paste ? "pasted '" : "typed '") + k.pasted + "' into " + k.typed + " at " +
+                   std::to_string(k.rights));
+      TcxMaskEdit* e = Add(emkRegExpr, k.mask);
+      Type(k.typed);
+      ASSERT_EQ(Shown(e), k.typed);
+      Press(VK_HOME);
+      for (int i = 0; i < k.rights; ++i) Press(VK_RIGHT);
+      for (int i = 0; i < k.selected; ++i) Press(VK_RIGHT, true);
+      if (paste) {
+        orv::headless::SetDesktopClipboard(k.pasted);
+        Press('V', false, true);
+      } else {
+        Type(k.pasted);
+      }
+      EXPECT_EQ(Shown(e), k.shown);
+      EXPECT_EQ(e->GetText(), k.shown);
+      EXPECT_EQ(e->GetInnerSelStart(), k.caret);
+      // Typing goes on where the caret shows.
+      Type("7");
+      EXPECT_EQ(Shown(e), k.shownAfterSeven);
+      e->Free();
+    }
+}
