@@ -382,6 +382,46 @@ TEST_F(StdCtrlsTest, RadioButtonsExcludeTheirSiblingsAndCheckBoxesCycle) {
   EXPECT_EQ(check->GetState(), cbChecked);
 }
 
+// A press of a button, check box or radio button first takes the focus; when the control being
+// left takes it back (its text does not do), the press goes no further: nothing is clicked,
+// checked or toggled, and the focus stays where the refusal put it.
+TEST_F(StdCtrlsTest, APressWhoseFocusTheLeftControlTakesBackClicksNothing) {
+  TEdit* edit = Add<TEdit>(10, 10, 100, 21);
+  TButton* button = Add<TButton>(10, 40, 75, 25);
+  auto* check = Add<TCheckBox>(150, 10, 100, 17);
+  auto* radio = Add<TRadioButton>(150, 40, 100, 17);
+  int clicks = 0;
+  auto click = [&](TObject*) { ++clicks; };
+  button->SetOnClick(TNotifyEvent::Callable(click));
+  auto leave = [&](TObject*) {
+    if (edit->GetText() == "-") edit->SetFocus();
+  };
+  edit->SetOnExit(TNotifyEvent::Callable(leave));
+  Show();
+  ASSERT_TRUE(edit->Focused());
+  Type("-");
+  const auto pressAll = [&] {
+    for (TPoint p : {Point(47, 52), Point(155, 18), Point(155, 48)}) {
+      orv::headless::AdvanceTime(1000);
+      orv::headless::Click(p.X, p.Y);
+      Run();
+    }
+  };
+  pressAll();
+  EXPECT_EQ(clicks, 0);
+  EXPECT_FALSE(check->GetChecked());
+  EXPECT_FALSE(radio->GetChecked());
+  EXPECT_TRUE(edit->Focused());
+  EXPECT_EQ(SendMessage(button->GetHandle(), BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+  // Once the text will do, the same presses click, check and toggle.
+  Press(VK_BACK);
+  pressAll();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(check->GetChecked());
+  EXPECT_TRUE(radio->GetChecked());
+  EXPECT_TRUE(radio->Focused());
+}
+
 TEST_F(StdCtrlsTest, ListBoxSelectionScrollingAndKeys) {
   auto* list = Add<TListBox>(10, 10, 100, 52);  // five items of 10 pixels show
   for (const char* s : {"Moscow", "Paris", "Berlin", "Rome", "Madrid", "Vienna", "Prague", "Oslo"})
