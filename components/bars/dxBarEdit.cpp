@@ -806,12 +806,11 @@ void TdxBarWinControl::EnabledChanged() {
   SetFocused(false);
   if (!self.Alive()) return;
   inherited::EnabledChanged();
-  // The program ended the typing, not the user: a toolbar closes as when the focus leaves the
-  // window from outside. Left active, it would take the keys the user goes on typing as its
-  // items' accelerator letters. (An open menu stays: it shows that it takes the keys.)
+  // The program ended the typing, not the user: the bar window closes as when the focus leaves
+  // the window from outside. Left active, it would take the keys the user goes on typing as its
+  // items' accelerator letters. Nothing here is touched afterwards: a menu frees its controls.
   TCustomdxBarControl* parent = self.Alive() ? GetParent() : nullptr;
-  if (typing && parent && TCustomdxBarControl::IsAlive(parent) && !parent->IsPopup() && parent->IsActive())
-    parent->Close();
+  if (typing && parent && TCustomdxBarControl::IsAlive(parent) && parent->IsActive()) parent->Close();
 }
 
 void TdxBarWinControl::CheckMouseOutside(Boolean byMouse) {

@@ -1392,6 +1392,44 @@ TEST_F(BarEditTest, AnEditDisabledWhileTypedIntoHandsTheFollowingKeysToTheForm) 
   }
 }
 
+// The same in a menu: the menu closes, and the letter typed next does not click its command.
+TEST_F(BarEditTest, AnEditDisabledWhileTypedIntoInAMenuClosesTheMenu) {
+  struct TCounter {
+    Integer Clicks = 0;
+    void Click(TObject*) { ++Clicks; }
+  } counter;
+  Show();
+  auto* popup = new TdxBarPopupMenu(Form.get());
+  popup->SetBarManager(Manager);
+  auto* street = new TdxBarEdit(Form.get());
+  street->SetParentComponent(Manager);
+  street->SetCaption("Street");
+  street->SetWidth(90);
+  popup->GetLinks()->AddItem(street);
+  auto* save = new TdxBarButton(Form.get());
+  save->SetParentComponent(Manager);
+  save->SetCaption("&Save");
+  save->SetOnClick(TNotifyEvent(&counter, &TCounter::Click));
+  popup->GetLinks()->AddItem(save);
+  popup->PopupEx(150, 150, 0, 0, false, nullptr, false, nullptr);
+  Run();
+  TdxBarSubMenuControl* menu = popup->GetSubMenuControl();
+  ASSERT_NE(menu, nullptr);
+  auto* control = dynamic_cast<TdxBarEditControl*>(popup->GetLinks()->GetItem(0)->GetControl());
+  ASSERT_NE(control, nullptr);
+  const TRect part = control->GetPartRect(0);
+  POINT p{(part.Left + part.Right) / 2, (part.Top + part.Bottom) / 2};
+  ClientToScreen(menu->GetHandle(), &p);
+  ClickAt(TPoint{p.X, p.Y});
+  ASSERT_TRUE(control->GetFocused());
+  Type("Om");
+  street->SetEnabled(false);
+  Run();
+  EXPECT_EQ(popup->GetSubMenuControl(), nullptr);
+  Type("s");
+  EXPECT_EQ(counter.Clicks, 0);
+}
+
 // The program takes away the edit the user types into (frees it or its link, hides it or its link):
 // the typing ends, and the keys that follow reach the window that had the keyboard before, not the
 // toolbar left in keyboard mode.
