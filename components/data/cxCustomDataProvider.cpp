@@ -332,8 +332,11 @@ void TcxCustomDataProvider::StartEditing() {
         FEditingRecordIndex1 = controller->GetRowInfo(row > 0 ? row - 1 : row).RecordIndex;
     }
   }
+  // Grouped rows keep the edited record in its group through this copy: without it the record
+  // is grouped as its neighbour below, and the last record of a group, whose neighbour below
+  // opens the next group, moved into that group while it was edited.
   if (FEditingRecordIndex != cxNullEditingRecordIndex && !IsInserting() &&
-      (!HasOpenDataSet() || controller->IsSmartRefresh()))
+      (!HasOpenDataSet() || controller->IsSmartRefresh() || controller->FInfo->IsGrouped()))
     CopyToSavedRecord(FEditingRecordIndex);
   controller->Change(TcxCustomDataController::dccUpdateRecord);
 }

@@ -2,6 +2,7 @@
 // controller posts reaches the file, what it cancels never does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -274,6 +275,44 @@ TEST(cxDBDataEditing, AnEditAfterARecordWasAddedToAGroupIsPostedWhenTheRowIsLeft
   std::vector<AnsiString> groups;
   for (notes->First(); !notes->GetEOF(); notes->Next()) groups.push_back(notes->FieldByName("GRP")->GetAsString());
   EXPECT_EQ(groups, (std::vector<AnsiString>{"A", "A", "C"}));
+}
+
+// The rows of a town being edited stay as they were until the edit ends: Minsk, Belarus' only
+// town and the last row before Brazil's group row, stays in Belarus' group while its name is
+// typed (it had joined Brazil's group, Belarus' group row going), and after the post every group
+// is as expanded as before.
+TEST(cxDBDataEditing, EditingTheLastTownOfAGroupKeepsTheGroupsAsTheyWere) {
+  for (const char* keys : {"", "ID"}) {
+    SCOPED_TRACE(*keys ? "with keys" : "without keys");
+    TFixtureTownTable fixture;
+    TDBControllerPtr c = MakeTownController(fixture.Town->Source);
+    c->SetKeyFieldNames(keys);
+    c->GetGroups()->ChangeGroupIndex(kFieldCountry, 0);
+    c->GetGroups()->FullExpand();
+    // Each row as its group's country or its town's ID, and whether a group row is expanded.
+    auto rows = [&] {
+      std::vector<std::string> texts;
+      for (Integer r = 0; r < c->GetRowCount(); ++r) {
+        const TcxRowInfo info = c->GetRowInfo(r);
+        if (info.Level == 0)
+          texts.push_back((info.Expanded ? "+" : "-") + orv::AnsiToUtf8(VarToStr(c->GetValue(info.RecordIndex, kFieldCountry))));
+        else
+          texts.push_back(std::to_string(c->GetValue(info.RecordIndex, kFieldId).AsInteger()));
+      }
+      return texts;
+    };
+    const std::vector<std::string> before = rows();
+    const auto minsk = std::find(before.begin(), before.end(), "4");
+    ASSERT_NE(minsk, before.end());
+    ASSERT_EQ(*(minsk - 1), "+Беларусь");
+    ASSERT_EQ(*(minsk + 1), "+Бразилия");
+    ASSERT_TRUE(c->ChangeFocusedRowIndex(Integer(minsk - before.begin())));
+    ASSERT_TRUE(c->SetEditValue(kFieldCity, Variant("Минск-2"_a), evsValue));
+    EXPECT_EQ(rows(), before);
+    c->Post();
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(c->GetValue(c->GetFocusedRecordIndex(), kFieldId).AsInteger(), 4);
+  }
 }
 
 // Two controls with keys over one table: the other one waits while the grid locates its
