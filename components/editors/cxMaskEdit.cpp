@@ -678,6 +678,12 @@ void TcxMaskEditRegExprMode::TextAssigned(const AnsiString& text) {
   FClipboardTextLength = 0;
 }
 
+void TcxMaskEditRegExprMode::ShowPastedText(const AnsiString& text) {
+  if (text == GetEditText()) return;
+  FEdit->GetDataBinding()->ShowDisplayValue(Variant(text));
+  if (!FEdit->Focused() && !FEdit->GetInExternalText()) FEdit->UpdateEditValue();
+}
+
 void TcxMaskEditRegExprMode::PreparePaste() {
   FPasteHead.clear();
   FPasteText.clear();
@@ -711,8 +717,7 @@ void TcxMaskEditRegExprMode::FinishPaste() {
   FTextBeforeCaret = head;
   FTextAfterCaret = tail;
   if (!TextAfterCaretFits()) FTextAfterCaret.clear();
-  const AnsiString shown = head + FTextAfterCaret;
-  if (shown != GetEditText()) FEdit->GetDataBinding()->ShowDisplayValue(Variant(shown));
+  ShowPastedText(head + FTextAfterCaret);
   SetSelStart(Integer(head.size()));
   FCaretMoved = false;
 }
@@ -1062,7 +1067,6 @@ void TcxMaskEditRegExprExMode::FinishPaste() {
   if (!HasInnerEdit()) return;
   const AnsiString tail = FPasteTail;
   FPasteTail.clear();
-  const AnsiString text = GetEditText();
   // The text before the paste, then the pasted characters as typing takes them: each one the
   // expression accepts there, followed by the characters it forces after it; refused ones are
   // left out. The text behind the replaced selection follows when it still fits.
@@ -1104,7 +1108,7 @@ void TcxMaskEditRegExprExMode::FinishPaste() {
     // A tail that fits gets the characters forced after it, as typing's reapplied tail does.
     const AnsiString shown =
         head + forced + (tailFits && !tail.empty() ? tail.substr(skip) + collectForced() : AnsiString());
-    if (shown != text) FEdit->GetDataBinding()->ShowDisplayValue(Variant(shown));
+    ShowPastedText(shown);
     SetSelStart(Integer(head.size() + forced.size()));
   }
   SetForced(true);

@@ -225,6 +225,9 @@ class TcxMaskEditRegExprMode : public TcxMaskEditCustomMode {
   void DropTextAfterCaret();
   void StepLeft();
   void StepRight();
+  // Shows the text a paste made; outside a user's edit the stored value follows it, as it
+  // follows a stored display value.
+  void ShowPastedText(const AnsiString& text);
 
   bool FCutFromAfterCaret = false;
   AnsiString FTextBeforeCaret;

@@ -811,3 +811,38 @@ TEST_F(MaskEditTest, APasteIntoAPlainRegularExpressionMaskActsAsTypingThePastedC
       e->Free();
     }
 }
+
+// A program that replaces the selection of an editor the user is not in gets the edit value it
+// shows: the value is stored from the text the mask keeps, not from the text before the mask
+// put in its forced characters or took out a tail that no longer fits.
+TEST_F(MaskEditTest, TextSetOverTheSelectionOfAnUnfocusedEditorIsItsValue) {
+  struct Case {
+    TcxEditMaskKind kind;
+    const char* typed;
+    Integer start;
+    const char* inserted;
+    const char* shown;
+  };
+  for (const Case& k : {Case{emkRegExprEx, "1234", 3, "5", "12-5"}, Case{emkRegExpr, "12-34", 3, "5", "12-5"},
+                        Case{emkRegExprEx, "", 0, "1234", "12-34"}})
+  {
+    SCOPED_TRACE(std::string(k.kind == emkRegExprEx ? "extended, '" : "plain, '") + k.inserted + "'");
+    auto* other = new TcxMaskEdit(Form.get());
+    other->SetParent(Form.get());
+    other->SetBounds(10, 50, 100, 21);
+    TcxMaskEdit* e = Add(k.kind, "\\d\\d-\\d\\d");
+    Type(k.typed);
+    other->SetFocus();
+    Run();
+    ASSERT_FALSE(e->Focused());
+    e->SetSelection(k.start, 0);
+    e->SetSelectedText(k.inserted);
+    EXPECT_EQ(Shown(e), k.shown);
+    EXPECT_EQ(e->GetText(), k.shown);
+    Variant value;
+    e->GetEditValue(value);
+    EXPECT_EQ(VarToStr(value), k.shown);
+    e->Free();
+    other->Free();
+  }
+}
