@@ -570,10 +570,10 @@ void TCustomdxBarControl::Refresh(Boolean recreate) {
     throw;
   }
   FState &= ~0x80;
-  // The program took away the control being typed into: a toolbar closes as when the focus
+  // The program took away the control being typed into: the window closes as when the focus
   // leaves the edit from outside. Left active, it would take the keys the user goes on typing as
-  // its items' accelerators. (An open menu stays: it shows that it takes the keys.)
-  if (typingEnded && !IsPopup() && IsActive()) {
+  // its items' accelerators. Nothing here is touched afterwards: a menu frees itself.
+  if (typingEnded && IsActive()) {
     Close();
     return;
   }

@@ -55,10 +55,9 @@ void TdxBarItemLink::DestroyControl() {
   orv::TObjectLinkGuard barAlive(bar);
   FControl = nullptr;
   control->Free();
-  // The typing ended as when the focus leaves the window from outside: a toolbar closes. Left
-  // active, it would take the keys the user goes on typing as its items' accelerators. (An open
-  // menu stays: it shows that it takes the keys.)
-  if (bar && barAlive.Alive() && !bar->IsDestroying() && !bar->IsPopup() && bar->IsActive()) bar->Close();
+  // The typing ended as when the focus leaves the window from outside: the bar window closes.
+  // Left active, it would take the keys the user goes on typing as its items' accelerators.
+  if (bar && barAlive.Alive() && !bar->IsDestroying() && bar->IsActive()) bar->Close();
 }
 
 void TdxBarItemLink::SetItemRect(const TRect& value) {

@@ -1392,42 +1392,62 @@ TEST_F(BarEditTest, AnEditDisabledWhileTypedIntoHandsTheFollowingKeysToTheForm) 
   }
 }
 
-// The same in a menu: the menu closes, and the letter typed next does not click its command.
-TEST_F(BarEditTest, AnEditDisabledWhileTypedIntoInAMenuClosesTheMenu) {
+// The same in a menu, whether the program disables the edit, frees or hides it or its link: the
+// menu closes, and the letter typed next does not click its command.
+TEST_F(BarEditTest, AnEditDisabledOrTakenAwayWhileTypedIntoInAMenuClosesTheMenu) {
   struct TCounter {
     Integer Clicks = 0;
     void Click(TObject*) { ++Clicks; }
   } counter;
+  struct TCase {
+    const char* Name;
+    std::function<void(TdxBarEdit*, TdxBarItemLink*)> EndTyping;
+  };
+  const TCase cases[] = {
+      {"the item disabled", [](TdxBarEdit* edit, TdxBarItemLink*) { edit->SetEnabled(false); }},
+      {"the item freed", [](TdxBarEdit* edit, TdxBarItemLink*) { edit->Free(); }},
+      {"the item hidden", [](TdxBarEdit* edit, TdxBarItemLink*) { edit->SetVisible(ivNever); }},
+      {"the link hidden", [](TdxBarEdit*, TdxBarItemLink* link) { link->SetVisible(false); }},
+      {"the link freed", [](TdxBarEdit*, TdxBarItemLink* link) { link->Free(); }},
+  };
   Show();
-  auto* popup = new TdxBarPopupMenu(Form.get());
-  popup->SetBarManager(Manager);
-  auto* street = new TdxBarEdit(Form.get());
-  street->SetParentComponent(Manager);
-  street->SetCaption("Street");
-  street->SetWidth(90);
-  popup->GetLinks()->AddItem(street);
-  auto* save = new TdxBarButton(Form.get());
-  save->SetParentComponent(Manager);
-  save->SetCaption("&Save");
-  save->SetOnClick(TNotifyEvent(&counter, &TCounter::Click));
-  popup->GetLinks()->AddItem(save);
-  popup->PopupEx(150, 150, 0, 0, false, nullptr, false, nullptr);
-  Run();
-  TdxBarSubMenuControl* menu = popup->GetSubMenuControl();
-  ASSERT_NE(menu, nullptr);
-  auto* control = dynamic_cast<TdxBarEditControl*>(popup->GetLinks()->GetItem(0)->GetControl());
-  ASSERT_NE(control, nullptr);
-  const TRect part = control->GetPartRect(0);
-  POINT p{(part.Left + part.Right) / 2, (part.Top + part.Bottom) / 2};
-  ClientToScreen(menu->GetHandle(), &p);
-  ClickAt(TPoint{p.X, p.Y});
-  ASSERT_TRUE(control->GetFocused());
-  Type("Om");
-  street->SetEnabled(false);
-  Run();
-  EXPECT_EQ(popup->GetSubMenuControl(), nullptr);
-  Type("s");
-  EXPECT_EQ(counter.Clicks, 0);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    counter.Clicks = 0;
+    auto* popup = new TdxBarPopupMenu(Form.get());
+    popup->SetBarManager(Manager);
+    auto* street = new TdxBarEdit(Form.get());
+    street->SetParentComponent(Manager);
+    street->SetCaption("Street");
+    street->SetWidth(90);
+    popup->GetLinks()->AddItem(street);
+    auto* save = new TdxBarButton(Form.get());
+    save->SetParentComponent(Manager);
+    save->SetCaption("&Save");
+    save->SetOnClick(TNotifyEvent(&counter, &TCounter::Click));
+    popup->GetLinks()->AddItem(save);
+    popup->PopupEx(150, 150, 0, 0, false, nullptr, false, nullptr);
+    Run();
+    TdxBarSubMenuControl* menu = popup->GetSubMenuControl();
+    ASSERT_NE(menu, nullptr);
+    auto* control = dynamic_cast<TdxBarEditControl*>(popup->GetLinks()->GetItem(0)->GetControl());
+    ASSERT_NE(control, nullptr);
+    const TRect part = control->GetPartRect(0);
+    POINT p{(part.Left + part.Right) / 2, (part.Top + part.Bottom) / 2};
+    ClientToScreen(menu->GetHandle(), &p);
+    ClickAt(TPoint{p.X, p.Y});
+    ASSERT_TRUE(control->GetFocused());
+    Type("Om");
+    orv::TObjectLinkGuard alive(street);
+    c.EndTyping(street, popup->GetLinks()->GetItem(0));
+    Run();
+    EXPECT_EQ(popup->GetSubMenuControl(), nullptr);
+    Type("s");
+    EXPECT_EQ(counter.Clicks, 0);
+    popup->Free();
+    save->Free();
+    if (alive.Alive()) street->Free();
+  }
 }
 
 // The program takes away the edit the user types into (frees it or its link, hides it or its link):
