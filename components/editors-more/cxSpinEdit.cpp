@@ -245,15 +245,19 @@ Variant TcxCustomSpinEditProperties::ToValueTypeVariant(const Variant& value) {
 
 // Without a bound the type's own limit: an integer one as the exact 64-bit number, since the
 // double nearest to the largest one lies outside the 64-bit range and would round to the smallest.
+// For the same reason an integer bound at or beyond a limit of the 64-bit range is that limit:
+// rounded, a maximum of the largest integer would become the smallest and bound every value.
 Variant TcxCustomSpinEditProperties::GetSpinMaxValue() {
+  if (GetValueType() == vtInt && (!IsValueBoundDefined(1) || GetMaxValue() >= GetTypeLimit(false)))
+    return Variant(std::numeric_limits<Int64>::max());
   if (IsValueBoundDefined(1)) return ToValueTypeVariant(Variant(RoundToValueType(GetValueType(), GetMaxValue())));
-  if (GetValueType() == vtInt) return Variant(std::numeric_limits<Int64>::max());
   return Variant(GetTypeLimit(false));
 }
 
 Variant TcxCustomSpinEditProperties::GetSpinMinValue() {
+  if (GetValueType() == vtInt && (!IsValueBoundDefined(0) || GetMinValue() <= GetTypeLimit(true)))
+    return Variant(std::numeric_limits<Int64>::min());
   if (IsValueBoundDefined(0)) return ToValueTypeVariant(Variant(RoundToValueType(GetValueType(), GetMinValue())));
-  if (GetValueType() == vtInt) return Variant(std::numeric_limits<Int64>::min());
   return Variant(GetTypeLimit(true));
 }
 

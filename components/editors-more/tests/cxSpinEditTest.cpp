@@ -1142,3 +1142,40 @@ TEST_F(SpinEditTest, AFormDescriptionsSpinButtonsAreTheEditorsButtons) {
     s->Free();
   }
 }
+
+// A maximum at or beyond the largest 64-bit integer (as a form description writes the largest one,
+// a double that no longer fits) leaves every integer below it: the editor keeps its value, steps
+// up from it and stops at the largest integer, instead of taking the bound for the smallest one.
+TEST_F(SpinEditTest, AMaximumBeyondTheLargestIntegerBoundsNothingBelowIt) {
+  constexpr Int64 kMax = std::numeric_limits<Int64>::max();
+  for (const char* bound : {"9223372036854775807", "1e19"}) {
+    SCOPED_TRACE(bound);
+    auto* s = static_cast<TcxSpinEdit*>(orv::CreateComponentFromText(
+        AnsiString("object SE: TcxSpinEdit\n  Left = 10\n  Top = 10\n  Width = 200\n  Properties.MaxValue = ") +
+            bound + "\n  Value = 9007199254740993\nend\n",
+        Form.get()));
+    s->SetParent(Form.get());
+    auto* other = new TEdit(Form.get());
+    other->SetParent(Form.get());
+    other->SetBounds(10, 40, 80, 21);
+    Show();
+    EXPECT_EQ(s->GetValue().AsInt64(), 9007199254740993LL);
+    EXPECT_EQ(s->GetText(), "9007199254740993");
+    s->SetFocus();
+    Run();
+    orv::headless::PressKey(VK_UP);
+    Run();
+    EXPECT_EQ(s->GetText(), "9007199254740994");
+    s->SetValue(Variant(kMax - 1));
+    orv::headless::PressKey(VK_PRIOR);
+    Run();
+    EXPECT_EQ(s->GetValue().AsInt64(), kMax) << "a spin past the largest integer ends on it";
+    s->SetValue(Variant(Int64(5)));
+    other->SetFocus();
+    Run();
+    EXPECT_EQ(s->GetValue().AsInt64(), 5) << "leaving keeps a value under the maximum";
+    EXPECT_EQ(s->GetText(), "5");
+    s->Free();
+    other->Free();
+  }
+}
