@@ -1191,6 +1191,11 @@ void TcxCustomDataControllerInfo::BuildGroups() {
   std::vector<Integer> open(std::size_t(levelCount), -1);
   std::vector<Integer> keys(std::size_t(levelCount), -1);
   Integer topOrdinal = 0;
+  // An edited record with a saved copy is grouped by the copy (its values before the edit): a
+  // group it opens is known by those values too, so that its saved state finds it again.
+  TcxCustomDataProvider* provider = FDataController->GetProvider();
+  const Integer editing = provider->GetEditingRecordIndex();
+  const Integer saved = provider->GetSavedRecordIndex();
   // Opens a group of each level from `level` down for the record at `position`.
   auto openFrom = [&](Integer level, Integer position) {
     for (Integer l = level; l < levelCount; ++l) {
@@ -1202,7 +1207,8 @@ void TcxCustomDataControllerInfo::BuildGroups() {
       group->Parent = l > 0 ? open[std::size_t(l - 1)] : -1;
       open[std::size_t(l)] = index;
       keys[std::size_t(l)] = FRecordList[std::size_t(position)];
-      group->GroupingValue = FDataController->GetGroupingValue(keys[std::size_t(l)], FDataGroups->GetLevelField(l));
+      const Integer valueRecord = saved != 0 && keys[std::size_t(l)] == editing ? saved : keys[std::size_t(l)];
+      group->GroupingValue = FDataController->GetGroupingValue(valueRecord, FDataGroups->GetLevelField(l));
     }
   };
   // Closes the open groups of `level` and below; the deepest ends before `position`.

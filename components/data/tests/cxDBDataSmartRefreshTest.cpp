@@ -535,3 +535,42 @@ TEST(cxDBDataSmartRefresh, APostKeepsTheEditedTownWhenItsKeyFieldReadsBackInAnot
     EXPECT_EQ(towns->FieldByName("CITY")->GetAsString(), "Киев"_a);
   }
 }
+
+// A selected town moved to another country by an edit stays selected: while it is edited it is
+// grouped by its country before the edit, and its group row is found again by that country when
+// the rows are rebuilt (it was found by the new one, Russia's expanded group took the state, and
+// the edited town's own group came back collapsed, hiding the town and dropping it from the
+// selection).
+TEST(cxDBDataSmartRefresh, ASelectedTownMovedToAnotherCountryStaysSelected) {
+  TFixtureTownTable fixture;
+  TDBControllerPtr c = MakeTownController(fixture.Town->Source);
+  c->SetKeyFieldNames("ID");
+  c->GetDataModeController()->SetSmartRefresh(true);
+  c->SetMultiSelect(true);
+  c->GetGroups()->ChangeGroupIndex(kFieldCountry, 0);
+  c->GetGroups()->FullExpand();
+  auto rowOf = [&](Integer id) {
+    for (Integer r = 0; r < c->GetRowCount(); ++r)
+      if (c->GetRowInfo(r).Level == 1 && c->GetValue(c->GetRowInfo(r).RecordIndex, kFieldId).AsInteger() == id) return r;
+    return Integer(-1);
+  };
+  auto selectedIds = [&] {
+    std::vector<Integer> ids;
+    for (Integer i = 0; i < c->GetSelectedCount(); ++i)
+      ids.push_back(c->GetValue(c->GetRowInfo(c->GetSelectedRowIndex(i)).RecordIndex, kFieldId).AsInteger());
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  };
+  // Minsk (4), Belarus' only town, and Sao Paulo (14).
+  ASSERT_TRUE(c->ChangeFocusedRowIndex(rowOf(4)));
+  c->ClearSelection();
+  c->ChangeRowSelection(rowOf(4), true);
+  c->ChangeRowSelection(rowOf(14), true);
+  ASSERT_EQ(selectedIds(), (std::vector<Integer>{4, 14}));
+  ASSERT_TRUE(c->SetEditValue(kFieldCountry, Variant("Россия"_a), evsValue));
+  c->Post();
+  EXPECT_EQ(selectedIds(), (std::vector<Integer>{4, 14}));
+  ASSERT_NE(rowOf(4), -1);
+  EXPECT_TRUE(c->IsRowSelected(rowOf(4)));
+  EXPECT_EQ(VarToStr(c->GetValue(c->GetRowInfo(rowOf(4)).RecordIndex, kFieldCountry)), "Россия"_a);
+}
