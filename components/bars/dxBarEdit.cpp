@@ -1258,15 +1258,20 @@ void TdxBarCustomEditControl::CalcDrawParams(Boolean full) {
   }
 }
 
-void TdxBarCustomEditControl::CalculateParts() {
+void TdxBarCustomEditControl::CalculateEditParts(std::vector<TRect>& parts) {
   const TRect item = GetItemRect();
-  std::vector<TRect> parts(3);
+  parts.assign(3, TRect{});
   // The glyph area at the left, the caption after it, the edit area as its frame rectangle;
   // the painter lays them out.
   parts[1] = TRect{item.Left, item.Top, item.Left + GetGlyphAreaWidth(), item.Bottom};
   parts[2] = TRect{parts[1].Right, item.Top, parts[1].Right + GetCaptionAreaWidth(), item.Bottom};
   GetEditRect(parts[0]);
   if (TdxBarPainter* painter = GetPainter(); painter && !RectIsEmpty(item)) painter->CalcEditParts(GetDrawParams(), parts);
+}
+
+void TdxBarCustomEditControl::CalculateParts() {
+  std::vector<TRect> parts;
+  CalculateEditParts(parts);
   SetParts(parts);
   SetWindowRect(parts[0]);
 }
@@ -1656,9 +1661,11 @@ void TCustomdxBarComboControl::CalcDrawParams(Boolean full) {
 }
 
 void TCustomdxBarComboControl::CalculateParts() {
-  inherited::CalculateParts();
+  // The edit parts, then the button's: the edit window is placed only on the edit area left
+  // beside the button. Placed on the whole edit area first, it would move at every layout (a
+  // menu lays its items out as it paints) and leave its menu to be painted again.
   std::vector<TRect> parts;
-  for (Integer i = 0; i < GetPartCount(); ++i) parts.push_back(GetPartRect(i));
+  CalculateEditParts(parts);
   parts.resize(4);
   const TRect item = GetItemRect();
   if (TdxBarPainter* painter = GetPainter(); painter && !RectIsEmpty(item))

@@ -359,6 +359,9 @@ class TdxBarCustomEditControl : public TdxBarWinControl {
   virtual HBRUSH PrepareEditBrush();
   Integer GetEditWidth();
   Boolean IsReadOnlyDisplay();
+  // The glyph, caption and edit areas (parts 1, 2 and 0) as the painter lays them out; the
+  // caller places the edit window once, on the edit area it finally keeps.
+  void CalculateEditParts(std::vector<TRect>& parts);
   // Set when the in-place window is shown in a window that asks to have it told once its
   // colours are chosen; the bar window clears it when it tells it.
   Boolean GetEditColorNotifyPending() const { return FEditColorNotifyPending; }

@@ -1171,6 +1171,44 @@ TEST_F(BarEditTest, TheDroppedComboListWorksOnEveryHostAndLeavesFocusAndActivati
   Run();
 }
 
+// A combo in an open popup menu with its edit window shown: a repaint of the menu (a window
+// that covered it going away) leaves nothing more to paint. The menu lays its items out as it
+// paints, and the edit window moved there to a wider place and back left the menu invalid at
+// each paint, so it painted again and again.
+TEST_F(BarEditTest, ARepaintedMenuWithAnOpenComboEditIsLeftWithNothingToPaint) {
+  auto* popup = new TdxBarPopupMenu(Form.get());
+  popup->SetBarManager(Manager);
+  popup->GetLinks()->AddItem(Combo);
+  Show();
+  popup->PopupEx(150, 150, 0, 0, false, nullptr, false, nullptr);
+  Run();
+  ASSERT_NE(popup->GetSubMenuControl(), nullptr);
+  const HWND menu = popup->GetSubMenuControl()->GetHandle();
+  auto* control = dynamic_cast<TdxBarComboControl*>(popup->GetLinks()->GetItem(0)->GetControl());
+  ASSERT_NE(control, nullptr);
+  const TRect part = control->GetPartRect(0);
+  POINT p{(part.Left + part.Right) / 2, (part.Top + part.Bottom) / 2};
+  ClientToScreen(menu, &p);
+  ClickAt(TPoint{p.X, p.Y});
+  const HWND edit = control->GetWindowHandle();
+  ASSERT_NE(edit, nullptr);
+  ASSERT_TRUE(IsWindowVisible(edit));
+  RECT update{};
+  ASSERT_FALSE(GetUpdateRect(menu, &update, FALSE));
+  InvalidateRect(menu, nullptr, TRUE);
+  UpdateWindow(menu);
+  EXPECT_FALSE(GetUpdateRect(menu, &update, FALSE));
+  EXPECT_FALSE(GetUpdateRect(edit, &update, FALSE));
+  // The edit window stands on the edit area, left of the drop-down button.
+  RECT window{};
+  GetWindowRect(edit, &window);
+  POINT origin{window.Left, window.Top};
+  ScreenToClient(menu, &origin);
+  const TRect area = control->GetPartRect(0);
+  EXPECT_EQ((TRect{origin.X, origin.Y, origin.X + window.Right - window.Left, origin.Y + window.Bottom - window.Top}), area);
+  EXPECT_LE(area.Right, control->GetPartRect(3).Left);
+}
+
 // A press beside the window of the edit being typed into (on its frame) is the window's: the
 // caret goes to the press, the typed text stays as it is and the edit keeps the focus; the whole
 // text is selected only by the click that opens the edit.
