@@ -819,7 +819,9 @@ void TCustomdxBarControl::SetSelectedItemControl(TdxBarItemControl* control) {
   if (manager) manager->LockFocusChange();
   try {
     if (old && old->IsActive()) old->ControlInactivate(true);
-    if (self.Alive()) {
+    // Leaving the old control runs its item's handlers, which may make the controls anew and free
+    // the one to be selected: nothing is selected then.
+    if (self.Alive() && (!control || newAlive.Alive())) {
       // A menu opened from the keyboard appears at once, whatever an earlier hover armed.
       if (auto* buttonLike = dynamic_cast<TdxBarButtonLikeControl*>(control)) buttonLike->SetShowAnimation(false);
       if (control) control->SetSelectedByMouse(false);
@@ -831,7 +833,8 @@ void TCustomdxBarControl::SetSelectedItemControl(TdxBarItemControl* control) {
   }
   if (manager && managerAlive.Alive()) {
     manager->UnlockFocusChange();
-    if (auto* win = dynamic_cast<TdxBarWinControl*>(old); win && oldAlive.Alive() && !manager->IsFocusChangeLocked())
+    if (auto* win = oldAlive.Alive() ? dynamic_cast<TdxBarWinControl*>(old) : nullptr;
+        win && !manager->IsFocusChangeLocked())
       win->FinishFocusHandBack();
   }
   // The window hears of the control it has selected once the move is over.

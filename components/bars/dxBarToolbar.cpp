@@ -1128,10 +1128,12 @@ void TdxBarControl::DoClose() { inherited::DoClose(); }
 void TdxBarControl::ClickItemControl(TdxBarItemControl* control) {
   if (control && control->IsEnabled() && control->CanPress()) {
     orv::TObjectLinkGuard self(this);
+    orv::TObjectLinkGuard pressed(control);
     if (FActive) {
       Boolean handled = false;
       control->ClickInActiveBar(control == GetSelectedItemControl(), handled);
-      if (!self.Alive() || handled) return;
+      // The selection's move may have made the controls anew (an edit's OnExit handler).
+      if (!self.Alive() || !pressed.Alive() || handled) return;
     }
     // A button of the "More Buttons" popup acts on the release, wherever the mouse goes meanwhile.
     TdxBarItemControl* selected = GetSelectedItemControl();

@@ -1841,3 +1841,43 @@ TEST_F(BarEditTest, AnEditWhoseOnExitHidesItsToolbarWhileTheToolbarChangesLeaves
     EXPECT_EQ(Combo->GetText(), "BETA");
   }
 }
+
+// The item's OnExit handler writes into the caption of a label on the same toolbar, which makes
+// the toolbar's controls anew. The user types into the edit and clicks a button of the toolbar: the
+// edit is left and the label changes; a button that stays under the pointer runs, one that the
+// longer label pushed away does not, and the program goes on either way.
+TEST_F(BarEditTest, ClickingAButtonAfterTypingWhenTheEditsOnExitRelabelsTheToolbar) {
+  for (const Boolean labelFirst : {false, true}) {
+    SCOPED_TRACE(labelFirst ? "the label before the button" : "the label after the button");
+    TClickLog clicks;
+    auto* go = NewTestButton(Manager, Form.get(), "Go", TNotifyEvent(&clicks, &TClickLog::Click));
+    auto* label = NewTestButton(Manager, Form.get(), "none");
+    Toolbar->GetLinks()->AddItem(labelFirst ? label : go);
+    Toolbar->GetLinks()->AddItem(labelFirst ? go : label);
+    struct TRelabelOnExit {
+      TdxBarButton* Label;
+      Integer Exits = 0;
+      void Exit(TObject*) {
+        ++Exits;
+        Label->SetCaption("Town left");
+      }
+    } relabel{label};
+    Show();
+    Edit->SetOnExit(TNotifyEvent(&relabel, &TRelabelOnExit::Exit));
+    ClickEditArea(Edit);
+    Type("Omsk");
+    ClickAt(ScreenPoint(go, LinkOf(go)->GetItemRect()));
+    EXPECT_EQ(relabel.Exits, 1);
+    EXPECT_EQ(label->GetCaption(), "Town left");
+    EXPECT_EQ(clicks.Clicks.size(), labelFirst ? 0u : 1u);
+    Edit->SetOnExit({});
+    Key(VK_ESCAPE);
+    // The button where it stands now clicks.
+    ClickAt(ScreenPoint(go, LinkOf(go)->GetItemRect()));
+    EXPECT_EQ(clicks.Clicks.size(), labelFirst ? 1u : 2u);
+    EXPECT_EQ(GetFocus(), Form->GetHandle());
+    go->Free();
+    label->Free();
+    Run();
+  }
+}
