@@ -10,6 +10,7 @@
 #include "components/editors-more/cxRadioGroup.h"
 #include "components/editors/cxButtons.h"
 #include "components/editors/cxDropDownEdit.h"
+#include "components/editors/cxMaskEdit.h"
 #include "components/editors/cxTextEdit.h"
 #include "components/filtercontrol/cxFilterControlDialog.h"
 #include "components/filtercontrol/cxFilterDialog.h"
@@ -503,4 +504,89 @@ TEST_F(FilterDialogsTest, TheCustomDialogKeepsACheckBoxOrRadioGroupItemsOwnValue
     EXPECT_EQ(VarToStr(condition->GetValue()), c.Picked);
     EXPECT_EQ(condition->GetDisplayValue(), c.PickedText);
   }
+}
+
+
+// A value editor whose text does not validate keeps the focus, so a click on any button of
+// either dialog presses nothing; Escape is the way out: it closes the custom dialog at once,
+// and in the builder it first drops the editor's text, then closes. Nothing is applied.
+TEST_F(FilterDialogsTest, EscapeLeavesEitherDialogWhileAValueEditorRefusesItsText) {
+  Owned<TErrorLog> errors(new TErrorLog);
+  Application->SetOnException(TExceptionEvent(errors.get(), &TErrorLog::Handle));
+  Owned<TcxMaskEditProperties> mask(new TcxMaskEditProperties(nullptr));
+  mask->SetMaskKind(emkRegExprEx);
+  mask->SetEditMask("\\d\\d-\\d\\d");
+  Link->Criteria->GetRoot()->AddItem(Item(2), focEqual, Variant(60), "60");
+  const std::string before = Describe(Link->Criteria->GetRoot());
+
+  int step = 0;
+  bool openAfterCancel = false;
+  AnsiString textAfterCancel;
+  orv::headless::SetIdleHandler([&] {
+    TcxFilterDialog* dialog = OpenCustomDialog();
+    if (!dialog) return false;
+    ++step;
+    if (step == 1) {
+      dialog->GetValueEdit1()->SetFocus();
+      orv::headless::TypeText("1");
+    } else if (step == 2) {
+      ClickControl(dialog->btnCancel);
+    } else if (step == 3) {
+      openAfterCancel = dialog->GetVisible();
+      dialog->GetValueEdit1()->GetDisplayText(textAfterCancel);
+      orv::headless::PressKey(VK_ESCAPE);
+    } else if (step == 4) {
+      dialog->SetModalResult(mrCancel);  // Escape did not close it: the test ends all the same
+    } else {
+      return false;
+    }
+    return true;
+  });
+  EXPECT_FALSE(ShowFilterDialog(Link->Criteria, Item(2), mask.get(), DialogFont.get(), nullptr,
+                                Item(2)->ValueType, Item(2)->Caption));
+  EXPECT_EQ(step, 3) << "Escape left the custom dialog";
+  EXPECT_TRUE(openAfterCancel);
+  EXPECT_EQ(textAfterCancel, "1");
+  EXPECT_EQ(Describe(Link->Criteria->GetRoot()), before);
+
+  Link->ItemProperties[2] = mask.get();
+  step = 0;
+  struct TSeen {
+    bool Open = false;
+    bool Editing = false;
+  } afterCancel, afterFirstEscape;
+  orv::headless::SetIdleHandler([&] {
+    TfmFilterControlDialog* dialog = OpenBuilder();
+    if (!dialog) return false;
+    TcxCustomFilterControl* control = dialog->GetFilterControl();
+    ++step;
+    if (step == 1) {
+      control->SetFocus();
+      control->SetFocusedPart(fhtValue, control->GetRow(1), 0);
+      orv::headless::TypeText("1");
+    } else if (step == 2) {
+      ClickControl(dialog->btCancel);
+    } else if (step == 3) {
+      afterCancel = {dialog->GetVisible(), control->GetValueEditor() != nullptr};
+      orv::headless::PressKey(VK_ESCAPE);
+    } else if (step == 4) {
+      afterFirstEscape = {dialog->GetVisible(), control->GetValueEditor() != nullptr};
+      orv::headless::PressKey(VK_ESCAPE);
+    } else if (step == 5) {
+      dialog->SetModalResult(mrCancel);  // Escape did not close it: the test ends all the same
+    } else {
+      return false;
+    }
+    return true;
+  });
+  EXPECT_FALSE(ShowFilterControlDialog(Link, nullptr, clDefault, DialogFont.get()));
+  Link->ItemProperties[2] = nullptr;
+  EXPECT_EQ(step, 4) << "the second Escape left the builder";
+  EXPECT_TRUE(afterCancel.Open);
+  EXPECT_TRUE(afterCancel.Editing);
+  EXPECT_TRUE(afterFirstEscape.Open);
+  EXPECT_FALSE(afterFirstEscape.Editing) << "the first Escape drops the typed text";
+  EXPECT_EQ(Describe(Link->Criteria->GetRoot()), before);
+  ASSERT_FALSE(errors->Messages.empty());
+  EXPECT_EQ(errors->Messages[0], "The edit value is invalid");
 }
