@@ -501,6 +501,9 @@ void TcxDBDataLink::ActiveChanged() {
   TDataSet* dataSet = GetDataSet();
   FProvider->FInSetDataSource = dataSet && dataSet->GetState() == dsInsert;
   if (!GetActive()) FLayoutChanged = false;
+  // The data source may have another dataset now: criteria that filter through the dataset
+  // give it their conditions (and take them out of the one left).
+  if (GetActive()) FProvider->DataController()->CheckDataSetFilterInUse();
 }
 
 void TcxDBDataLink::DataEvent(TDataEvent event, NativeInt info) {
@@ -887,6 +890,7 @@ const std::vector<TField*>& TcxDBDataController::GetMasterDetailKeyFields() {
 void TcxDBDataController::RemoveNotification(TComponent* component) {
   if (std::find(FMasterDetailKeyFields.begin(), FMasterDetailKeyFields.end(), component) != FMasterDetailKeyFields.end())
     ForgetMasterDetailKeyFields();
+  if (auto* criteria = dynamic_cast<TcxDBDataFilterCriteria*>(FindFilter())) criteria->DataSetRemoved(component);
   inherited::RemoveNotification(component);
 }
 

@@ -719,6 +719,10 @@ class TcxDBDataController : public TcxCustomDataController {
   // dataset is another one: criteria that hand their conditions to the dataset without smart
   // refresh and have not given them to this one do so now.
   void CheckDataSetFilterInUse();
+  // Asks to be told when the component is destroyed (RemoveNotification).
+  void FreeNotificationOf(TComponent* component) {
+    if (component && FFieldNotifier) component->FreeNotification(FFieldNotifier);
+  }
 
   // ---- Overrides ----
   TcxCustomDataProviderClass GetProviderClass() override { return TcxDBDataProvider::StaticClass(); }
@@ -1005,6 +1009,8 @@ class TcxDBDataFilterCriteria : public TcxDataFilterCriteria {
   // another dataset, or its description was read: active conditions that this dataset has not
   // been given go to it now.
   void CheckDataSetFilterInUse();
+  // The dataset given the conditions is being destroyed: nothing is to be given back to it.
+  void DataSetRemoved(TComponent* component);
 
   Boolean GetAutoDataSetFilter() const { return FAutoDataSetFilter; }
   void SetAutoDataSetFilter(Boolean value);
@@ -1027,6 +1033,9 @@ class TcxDBDataFilterCriteria : public TcxDataFilterCriteria {
   // they take the filter back once they no longer filter through the dataset.
   TDataSet* FFilteredDataSet = nullptr;
   AnsiString FDataSetFilterText;
+  // Takes the filter these criteria gave out of the dataset, when it still holds it; answers
+  // whether it did.
+  Boolean GiveBackDataSetFilter(TDataSet* given);
   TcxDBDataFilterBeforeChangeEvent FOnBeforeChange;
   TcxDBDataFilterFormatFilterTextValueEvent FOnFormatFilterTextValue;
 };

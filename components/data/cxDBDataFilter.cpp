@@ -125,8 +125,36 @@ void TcxDBDataFilterCriteria::CheckDataSetFilterInUse() {
   if (!IsDataSetFilterInUse() || !GetActive() || IsEmptyCriteria()) return;
   // Already with the dataset: it filters by them still.
   TDataSet* dataSet = controller->GetDataSet();
-  if (!dataSet || FFilteredDataSet == dataSet) return;
+  if (FFilteredDataSet == dataSet) return;
+  // A dataset the controller left still holds the conditions: it gives them back, and the
+  // controller's dataset (if any) takes them.
+  if (!dataSet && !FFilteredDataSet) return;
   MarkChanged();
+}
+
+void TcxDBDataFilterCriteria::DataSetRemoved(TComponent* component) {
+  if (component == FFilteredDataSet) {
+    FFilteredDataSet = nullptr;
+    FDataSetFilterText.clear();
+  }
+}
+
+Boolean TcxDBDataFilterCriteria::GiveBackDataSetFilter(TDataSet* given) {
+  // Only the filter these criteria gave goes: the program may have given the dataset another
+  // one meanwhile.
+  if (!given || given->GetComponentState().Contains(csDestroying) || given->GetFilter() != FDataSetFilterText ||
+      (!given->GetFiltered() && given->GetFilter().empty()))
+    return false;
+  given->DisableControls();
+  try {
+    given->SetFiltered(false);
+    given->SetFilter(AnsiString());
+  } catch (...) {
+    given->EnableControls();
+    throw;
+  }
+  given->EnableControls();
+  return true;
 }
 
 Boolean TcxDBDataFilterCriteria::IsFiltering() {
@@ -153,6 +181,13 @@ void TcxDBDataFilterCriteria::DoChanged() {
     }
     if (FOnBeforeChange && !controller->IsLoading()) FOnBeforeChange(this, dataSet, GetFilterText());
     if (dataSet && IsDataSetFilterInUse()) {
+      // The controller has another dataset: the one it left gives back what it was given, or
+      // it goes on hiding records of conditions shown for another table.
+      if (FFilteredDataSet && FFilteredDataSet != dataSet) {
+        TDataSet* left = FFilteredDataSet;
+        FFilteredDataSet = nullptr;
+        GiveBackDataSetFilter(left);
+      }
       const AnsiString text = GetFilterText();
       TFilterOptions options;
       if (GetOptions().Contains(fcoCaseInsensitive)) options += TFilterOptions{foCaseInsensitive};
@@ -169,6 +204,7 @@ void TcxDBDataFilterCriteria::DoChanged() {
         }
         dataSet->EnableControls();
       }
+      if (FFilteredDataSet != dataSet) controller->FreeNotificationOf(dataSet);
       FFilteredDataSet = dataSet;
       FDataSetFilterText = text;
     } else if (FFilteredDataSet) {
@@ -177,17 +213,7 @@ void TcxDBDataFilterCriteria::DoChanged() {
       // meanwhile. Left there, it went on hiding records after the conditions were cleared.
       TDataSet* given = FFilteredDataSet;
       FFilteredDataSet = nullptr;
-      if (given == dataSet && dataSet->GetFilter() == FDataSetFilterText &&
-          (dataSet->GetFiltered() || !dataSet->GetFilter().empty())) {
-        dataSet->DisableControls();
-        try {
-          dataSet->SetFiltered(false);
-          dataSet->SetFilter(AnsiString());
-        } catch (...) {
-          dataSet->EnableControls();
-          throw;
-        }
-        dataSet->EnableControls();
+      if (GiveBackDataSetFilter(given) && given == dataSet) {
         // Under smart refresh the table's change notice reads no records: the towns the filter
         // hid come back only through a full reload.
         if (controller->IsSmartRefresh() && dataSet->GetActive()) {

@@ -534,3 +534,41 @@ TEST(cxDBDataFilterCriteria, ConditionsReadFromAFormOrKeptOverANewDataSourceFilt
 }
 
 }  // namespace
+
+namespace {
+
+// A program that opens another table under the view's data source (the source's DataSet
+// changed, the view left as it is) sees the conditions on show filter the new table, and the
+// table it left shows all its towns again.
+TEST(cxDBDataFilterCriteria, ConditionsFollowATableSwappedUnderTheSameDataSource) {
+  const std::vector<Integer> russian = FixtureIds([](const dbftest::TTownRow& t) { return t.Country == "Россия"_a; });
+  const std::vector<Integer> all = FixtureIds([](const dbftest::TTownRow&) { return true; });
+  TFixtureTownTable first, second;
+  TDataSource* source = first.Town->Source;
+  TDBControllerPtr controller = MakeTownController(source);
+  TcxDBDataFilterCriteria* filter = DBFilter(controller.get());
+  filter->BeginUpdate();
+  filter->SetAutoDataSetFilter(true);
+  filter->AddItem(nullptr, controller->GetItem(kFieldCountry), focEqual, Variant("Россия"_a), "Россия"_a);
+  filter->SetActive(true);
+  filter->EndUpdate();
+  ASSERT_TRUE(first.Town->Table->GetFiltered());
+  ASSERT_EQ(RowIds(controller.get()), russian);
+
+  source->SetDataSet(second.Town->Table);
+  EXPECT_TRUE(second.Town->Table->GetFiltered());
+  EXPECT_EQ(second.Town->Table->GetFilter(), filter->GetFilterText());
+  EXPECT_EQ(RowIds(controller.get()), russian);
+  // The table left behind is no longer filtered by conditions that are not on show for it.
+  EXPECT_FALSE(first.Town->Table->GetFiltered());
+  EXPECT_EQ(first.Town->Table->GetFilter(), "");
+  EXPECT_EQ(DataSetIds(first.Town->Table), all);
+
+  // Back to the first table: it is filtered again, and the second one is given back its towns.
+  source->SetDataSet(first.Town->Table);
+  EXPECT_TRUE(first.Town->Table->GetFiltered());
+  EXPECT_EQ(RowIds(controller.get()), russian);
+  EXPECT_FALSE(second.Town->Table->GetFiltered());
+}
+
+}  // namespace
