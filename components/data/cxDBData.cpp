@@ -720,8 +720,8 @@ void TcxDBDataModeController::SetGridMode(Boolean value) {
   const Boolean wasGridMode = FDataController->IsGridMode();
   FGridMode = value;
   if (FDataController->IsGridMode() == wasGridMode) return;
+  // The rebuild hands the conditions to the dataset when smart refresh ends with it.
   FDataController->RebuildStructure();
-  FDataController->CheckDataSetFilterInUse();
 }
 
 void TcxDBDataModeController::SetGridModeBufferCount(Integer value) {
@@ -1538,6 +1538,9 @@ void TcxDBDataController::NotifyDataLoaded() { GetDBProvider()->NotifyListeners(
 void TcxDBDataController::RebuildStructure() {
   GetDBProvider()->GetDBDataLink()->SetBufferCount(1);
   inherited::RebuildStructure();
+  // Grid mode came or went (grouping ended or began in a grid-mode view, too), and with it
+  // smart refresh: criteria that now filter through the dataset give it their conditions.
+  CheckDataSetFilterInUse();
 }
 
 void TcxDBDataController::ActiveChanged(Boolean active) {

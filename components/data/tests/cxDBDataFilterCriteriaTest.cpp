@@ -572,3 +572,38 @@ TEST(cxDBDataFilterCriteria, ConditionsFollowATableSwappedUnderTheSameDataSource
 }
 
 }  // namespace
+
+namespace {
+
+// A grid-mode view with smart refresh loads every record while grouped, and so filters its rows
+// by the conditions itself; when the grouping goes, grid mode is back, smart refresh ends, and
+// the table is to filter by the conditions on show.
+TEST(cxDBDataFilterCriteria, ConditionsGoToTheTableWhenUngroupingBringsGridModeBack) {
+  const std::vector<Integer> russian = FixtureIds([](const dbftest::TTownRow& t) { return t.Country == "Россия"_a; });
+  TFixtureTownTable fixture;
+  TDsDbfTable* table = fixture.Town->Table;
+  TDBControllerPtr controller = MakeTownController(fixture.Town->Source);
+  controller->SetKeyFieldNames("ID");
+  controller->GetDataModeController()->SetSmartRefresh(true);
+  controller->GetDataModeController()->SetGridMode(true);
+  controller->GetGroups()->ChangeGroupIndex(kFieldCountry, 0);
+  ASSERT_FALSE(controller->IsGridMode());
+  ASSERT_TRUE(controller->IsSmartRefresh());
+  TcxDBDataFilterCriteria* filter = DBFilter(controller.get());
+  filter->BeginUpdate();
+  filter->SetAutoDataSetFilter(true);
+  filter->AddItem(nullptr, controller->GetItem(kFieldCountry), focEqual, Variant("Россия"_a), "Россия"_a);
+  filter->SetActive(true);
+  filter->EndUpdate();
+  ASSERT_FALSE(table->GetFiltered());
+  ASSERT_TRUE(filter->IsFiltering());
+  ASSERT_EQ(controller->GetRowCount(), 1);
+
+  controller->GetGroups()->ClearGrouping();
+  ASSERT_TRUE(controller->IsGridMode());
+  EXPECT_TRUE(table->GetFiltered());
+  EXPECT_EQ(table->GetFilter(), filter->GetFilterText());
+  EXPECT_EQ(RowIds(controller.get()), russian);
+}
+
+}  // namespace
