@@ -1063,6 +1063,34 @@ void TcxMaskEditRegExprExMode::PreparePaste() {
   FPasteTail = text.substr(std::size_t(end));
 }
 
+// The characters at the end of the text that the expression forced there: those it forces after
+// the text without them.
+AnsiString TcxMaskEditRegExprExMode::ForcedRunBefore(const AnsiString& text) {
+  TcxRegExpr* expression = GetMaskExpression();
+  AnsiString run;
+  for (std::size_t k = text.size(); k > 0 && run.empty(); --k) {
+    expression->SetInsertForcedChars(false);
+    expression->Restart();
+    bool fits = true;
+    for (std::size_t i = 0; fits && i < text.size() - k; ++i) {
+      char ch = text[i];
+      fits = expression->Step(ch);
+    }
+    if (!fits) continue;
+    ResetForcedText();
+    expression->SetInsertForcedChars(true);
+    if (FForcedText == text.substr(text.size() - k)) run = FForcedText;
+  }
+  expression->SetInsertForcedChars(false);
+  expression->Restart();
+  ResetForcedText();
+  for (char c : text) {
+    char ch = c;
+    if (!expression->Step(ch)) break;
+  }
+  return run;
+}
+
 void TcxMaskEditRegExprExMode::FinishPaste() {
   if (!HasInnerEdit()) return;
   const AnsiString tail = FPasteTail;
@@ -1086,15 +1114,27 @@ void TcxMaskEditRegExprExMode::FinishPaste() {
       ResetForcedText();
       return forced;
     };
+    // Pasted characters that repeat the forced ones standing at their place are those forced
+    // characters (a value copied as it is shown): stepped as typed ones, the 7 of a forced +7(
+    // would be taken for the first digit. The run before the caret comes first.
+    AnsiString run = ForcedRunBefore(FPasteHead);
+    std::size_t matched = 0;
     AnsiString head = FPasteHead;
     AnsiString forced;
     bool taken = false;
     for (char c : FPasteText) {
+      if (matched < run.size() && c == run[matched]) {
+        ++matched;
+        continue;
+      }
+      matched = run.size();
       char ch = c;
       if (!GetMaskExpression()->Step(ch)) continue;
       head += forced;
       head += ch;
       forced = collectForced();
+      run = forced;
+      matched = 0;
       taken = true;
     }
     if (!taken) forced = collectForced();

@@ -768,6 +768,39 @@ TEST_F(MaskEditTest, APasteGetsTheForcedCharactersBetweenThePastedOnes) {
     }
 }
 
+// A value copied as it is shown pastes as that value: the characters the mask forces are taken as
+// the forced ones already standing there, not as typed ones. +7(987)654 pasted over the whole
+// text of '+7('\d\d\d')'\d\d\d showed +7(798)765, the 7 of the prefix becoming the first digit,
+// and ID42 pasted into 'ID'\w+ showed IDID42.
+TEST_F(MaskEditTest, APastedValueThatRepeatsTheForcedCharactersKeepsItsCharacters) {
+  struct Case {
+    const char* mask;
+    const char* typed;
+    bool selectAll;
+    const char* pasted;
+    const char* shown;
+  };
+  for (const Case& k : {Case{"'+7('\\d\\d\\d')'\\d\\d\\d", "123456", true, "+7(987)654", "+7(987)654"},
+                        Case{"'+7('\\d\\d\\d')'\\d\\d\\d", "", false, "+7(987)654", "+7(987)654"},
+                        Case{"'+7('\\d\\d\\d')'\\d\\d\\d", "", false, "+79876543", "+7(987)654"},
+                        Case{"'+7('\\d\\d\\d')'\\d\\d\\d", "98", false, "7)65", "+7(987)65"},
+                        Case{"'ID'\\w+", "abc", true, "ID42", "ID42"}, Case{"'ID'\\w+", "", false, "ID42", "ID42"}}) {
+    SCOPED_TRACE(std::string("pasted '") + k.pasted + "' into " + k.mask + " showing " + k.typed);
+    TcxMaskEdit* e = Add(emkRegExprEx, k.mask);
+    Type(k.typed);
+    if (k.selectAll) {
+      Press(VK_HOME);
+      Press(VK_END, true);
+    }
+    orv::headless::SetDesktopClipboard(k.pasted);
+    Press('V', false, true);
+    EXPECT_EQ(Shown(e), k.shown);
+    EXPECT_EQ(e->GetText(), k.shown);
+    EXPECT_EQ(e->GetInnerSelStart(), Integer(AnsiString(k.shown).size()));
+    e->Free();
+  }
+}
+
 // A paste into a plain regular-expression mask takes the pasted characters as typing them does:
 // the refused ones are left out without moving the caret past them, and the text behind the caret
 // goes when it no longer fits. Pasting 5 into 12-|34 of \d\d-\d\d showed 12-53, a number nobody
