@@ -607,3 +607,38 @@ TEST(cxDBDataFilterCriteria, ConditionsGoToTheTableWhenUngroupingBringsGridModeB
 }
 
 }  // namespace
+
+namespace {
+
+// A table the conditions were given is destroyed and another one opened under the same data
+// source (likely in the memory the first one had): the new table is filtered, and the destroyed
+// one is left alone.
+TEST(cxDBDataFilterCriteria, ATableOpenedAfterTheFilteredOneWasDestroyedIsFiltered) {
+  const std::vector<Integer> russian = FixtureIds([](const dbftest::TTownRow& t) { return t.Country == "Россия"_a; });
+  TFixtureTownTable fixture;
+  TDBControllerPtr controller = MakeTownController(fixture.Town->Source);
+  TcxDBDataFilterCriteria* filter = DBFilter(controller.get());
+  filter->BeginUpdate();
+  filter->SetAutoDataSetFilter(true);
+  filter->AddItem(nullptr, controller->GetItem(kFieldCountry), focEqual, Variant("Россия"_a), "Россия"_a);
+  filter->SetActive(true);
+  filter->EndUpdate();
+  ASSERT_TRUE(fixture.Town->Table->GetFiltered());
+
+  for (Integer round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    fixture.Town->Table->Free();
+    ASSERT_EQ(fixture.Town->Source->GetDataSet(), nullptr);
+    auto* table = new TDsDbfTable(fixture.Town->Owner.get());
+    table->SetDatabase(fixture.Town->Database);
+    table->SetCodePage(dBASE_RUS_cp866);
+    table->SetTableName("ORVANE.DBF");
+    table->Open();
+    fixture.Town->Table = table;
+    fixture.Town->Source->SetDataSet(table);
+    EXPECT_TRUE(table->GetFiltered());
+    EXPECT_EQ(RowIds(controller.get()), russian);
+  }
+}
+
+}  // namespace
