@@ -911,12 +911,14 @@ void TCustomdxBarControl::ChangeSelection(TdxBarItemControl* control) {
 
 void TCustomdxBarControl::ClickItemControl(TdxBarItemControl* control) {
   if (!control || !control->IsEnabled() || !control->CanPress()) return;
+  orv::TObjectLinkGuard self(this);
+  orv::TObjectLinkGuard item(control);
+  // Leaving an edit for the new selection runs its item's handlers, which may make the controls anew.
   SetSelectedItemControl(control);
+  if (!self.Alive() || !item.Alive()) return;
   if (TdxBarManager* manager = GetOwnerBarManager()) manager->HideHint();
   // A click opens a menu animated even when the pointer never rested on the item first.
   if (auto* buttonLike = dynamic_cast<TdxBarButtonLikeControl*>(control)) buttonLike->SetShowAnimation(true);
-  orv::TObjectLinkGuard self(this);
-  orv::TObjectLinkGuard item(control);
   control->ControlClick(true);
   if (!self.Alive() || !item.Alive()) return;
   control->Invalidate();

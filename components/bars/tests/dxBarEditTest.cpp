@@ -1881,3 +1881,73 @@ TEST_F(BarEditTest, ClickingAButtonAfterTypingWhenTheEditsOnExitRelabelsTheToolb
     Run();
   }
 }
+
+// The same in a menu: the user types into a menu's edit and clicks a command of the menu while the
+// edit's OnExit changes another item of the menu (its caption, or hides it), which makes the
+// menu's controls anew. The command runs and the menus close.
+TEST_F(BarEditTest, ClickingAMenuCommandAfterTypingWhenTheEditsOnExitChangesTheMenu) {
+  struct TCase {
+    const char* Name;
+    Boolean LabelFirst;
+    Boolean Hide;
+  };
+  const TCase cases[] = {
+      {"a caption before the command", true, false},
+      {"a caption after the command", false, false},
+      {"an item hidden after the command", false, true},
+  };
+  Show();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* file = new TdxBarSubItem(Form.get());
+    file->SetParentComponent(Manager);
+    file->SetCaption("File");
+    Toolbar->GetLinks()->AddItem(file);
+    TClickLog clicks;
+    auto* label = NewTestButton(Manager, Form.get(), "none");
+    auto* open = NewTestButton(Manager, Form.get(), "Open", TNotifyEvent(&clicks, &TClickLog::Click));
+    auto* town = new TdxBarEdit(Form.get());
+    town->SetParentComponent(Manager);
+    town->SetCaption("Town");
+    town->SetWidth(90);
+    file->GetItemLinks()->AddItem(town);
+    file->GetItemLinks()->AddItem(c.LabelFirst ? label : open);
+    file->GetItemLinks()->AddItem(c.LabelFirst ? open : label);
+    struct TChangeOnExit {
+      TdxBarButton* Label;
+      Boolean Hide;
+      void Exit(TObject*) {
+        if (Hide)
+          Label->SetVisible(ivNever);
+        else
+          Label->SetCaption("Town left here");
+      }
+    } change{label, c.Hide};
+    Run();
+    ClickAt(ScreenPoint(file, LinkOf(file)->GetItemRect()));
+    auto* menu = dynamic_cast<TdxBarSubMenuControl*>(file->GetItemLinks()->GetBarControl());
+    ASSERT_NE(menu, nullptr);
+    const auto onScreen = [&](const TRect& r) {
+      POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+      ClientToScreen(menu->GetHandle(), &p);
+      return TPoint{p.X, p.Y};
+    };
+    auto* edit = dynamic_cast<TdxBarCustomEditControl*>(file->GetItemLinks()->GetItem(0)->GetControl());
+    ASSERT_NE(edit, nullptr);
+    ClickAt(onScreen(edit->GetPartRect(0)));
+    Type("Om");
+    town->SetOnExit(TNotifyEvent(&change, &TChangeOnExit::Exit));
+    const Integer openIndex = c.LabelFirst ? 2 : 1;
+    ClickAt(onScreen(file->GetItemLinks()->GetItem(openIndex)->GetItemRect()));
+    EXPECT_EQ(clicks.Clicks, std::vector<std::string>{"Open"});
+    EXPECT_EQ(c.Hide ? label->GetVisible() == ivNever : label->GetCaption() == "Town left here", true);
+    EXPECT_EQ(file->GetItemLinks()->GetBarControl(), nullptr) << "the menus closed";
+    EXPECT_EQ(GetFocus(), Form->GetHandle());
+    town->SetOnExit({});
+    file->Free();
+    town->Free();
+    open->Free();
+    label->Free();
+    Run();
+  }
+}
