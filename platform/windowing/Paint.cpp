@@ -366,6 +366,7 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     if (w->Destroyed) return nullptr;
   }
   HideCaretForPaint(window, true);
+  ++w->PaintsBegun;
   TRegion region = w->Update;
   bool erase = w->ErasePending;
   w->Update.Clear();

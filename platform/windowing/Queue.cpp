@@ -440,9 +440,13 @@ LRESULT DispatchMessage(const MSG* msg) {
   TWnd* w = FromHandle(msg->hwnd);
   if (!w || !w->Proc) return 0;
   auto hold = Hold(w);
+  const std::uint64_t paintsBegun = w->PaintsBegun;
   LRESULT r = w->Proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
-  if (msg->message == WM_PAINT && !w->Destroyed && S().NeedPaint.count(w)) {
-    // A procedure that answered WM_PAINT without painting would get it forever.
+  if (msg->message == WM_PAINT && !w->Destroyed && w->PaintsBegun == paintsBegun &&
+      S().NeedPaint.count(w)) {
+    // A procedure that answered WM_PAINT without BeginPaint would get it forever. One that
+    // called it keeps what was invalidated after it (a child it moved while painting uncovers
+    // an area its DC could not reach): that is painted next.
     ValidateAll(w);
   }
   return r;

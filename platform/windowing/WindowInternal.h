@@ -1,6 +1,7 @@
 // The state of the window system shared by its sources. Not for use outside platform/windowing.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -98,7 +99,7 @@ struct TWnd {
   bool ErasePending = false;
   bool NcPending = false;
   bool InternalPaint = false;
-  bool InPaint = false;
+  std::uint64_t PaintsBegun = 0;  // BeginPaint calls: whether a WM_PAINT's procedure painted
 
   TScrollBarState Scroll[2];
 

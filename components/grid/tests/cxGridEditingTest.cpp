@@ -1105,5 +1105,76 @@ TEST_F(GridEditingTest, AMemoCellKeepsItsSavedTextWhenLaterTypingIsCancelled) {
   EXPECT_EQ(VarToStr(DC()->GetValue(0, Country->GetIndex())), "second");
 }
 
+// The town search's grid with editing and cell focus on, more towns than it shows, and the editor open on the
+// fourth town's city.
+class GridEditorScrollTest : public GridTableViewTest {
+ protected:
+  void SetUp() override {
+    GridTableViewTest::SetUp();
+    ConfigureAsApplication();
+    View->GetOptionsData()->SetEditing(true);
+    View->GetOptionsSelection()->SetCellSelect(true);
+    FillTowns(40);
+  }
+  TcxGridTableController* Ctrl() const { return static_cast<TcxGridTableController*>(View->GetController()); }
+  TcxGridEditingController* Editing() const { return Ctrl()->GetEditingController(); }
+  void Press(Word key) {
+    orv::headless::PressKey(key);
+    Run();
+  }
+  // A click on the fourth town's city.
+  void ClickFourthCity() {
+    Layout();
+    const TRect& b = Row(3)->Cell(1)->GetBounds();
+    const TPoint p = View->GetSite()->ClientToScreen(TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2});
+    orv::headless::MouseMove(p.X, p.Y);
+    orv::headless::Click(p.X, p.Y);
+    Run();
+    ASSERT_EQ(Ctrl()->GetFocusedRecordIndex(), 3);
+    ASSERT_EQ(Ctrl()->GetFocusedItem(), View->GetColumn(1));
+  }
+  // A click on the vertical scroll bar's arrow at its top (up) or bottom (down).
+  void ClickLineArrow(Boolean down) {
+    TcxControlScrollBar* bar = View->GetSite()->GetVScrollBar();
+    ASSERT_TRUE(bar->GetVisible());
+    const Integer y = down ? bar->GetHeight() - bar->GetWidth() / 2 : bar->GetWidth() / 2;
+    const TPoint arrow = bar->ClientToScreen(TPoint{bar->GetWidth() / 2, y});
+    orv::headless::AdvanceTime(1000);
+    orv::headless::MouseMove(arrow.X, arrow.Y);
+    orv::headless::Click(arrow.X, arrow.Y);
+    Run();
+  }
+  // Each line scroll moves the rows and the editor with its record, and the window shows what a
+  // fresh full paint shows: no image of the editor stays on the row scrolled into its place.
+  void ExpectLineScrollsShowFreshFullPaints() {
+    ASSERT_TRUE(Editing()->IsEditing());
+    const struct {
+      Boolean Down;
+      Integer Top;
+    } steps[] = {{true, 1}, {true, 2}, {false, 1}, {false, 0}};
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.Down ? "line down" : "line up");
+      ExpectChangeShowsAFreshFullPaint([&] { ClickLineArrow(step.Down); });
+      EXPECT_EQ(Ctrl()->GetTopRecordIndex(), step.Top);
+      EXPECT_TRUE(Editing()->IsEditing());
+      EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 3);
+    }
+  }
+};
+
+TEST_F(GridEditorScrollTest, AnEditorOpenedWithF2LeavesNoImageBehindWhenAScrollBarLineMovesIt) {
+  View->GetOptionsBehavior()->SetImmediateEditor(false);
+  ClickFourthCity();
+  ASSERT_FALSE(Editing()->IsEditing());
+  Press(VK_F2);
+  ExpectLineScrollsShowFreshFullPaints();
+}
+
+TEST_F(GridEditorScrollTest, AnEditorAlwaysShownLeavesNoImageBehindWhenAScrollBarLineMovesIt) {
+  View->GetOptionsBehavior()->SetAlwaysShowEditor(true);
+  ClickFourthCity();
+  ExpectLineScrollsShowFreshFullPaints();
+}
+
 }  // namespace
 }  // namespace grid_table_view_test

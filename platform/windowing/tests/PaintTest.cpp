@@ -188,6 +188,79 @@ TEST_F(Paint, MovingAChildRepaintsWhatItUncovered) {
   EXPECT_EQ(At(s, 55, 55), kBlue);
 }
 
+// A window may move its children while it paints (a list placing its in-place editor): the
+// area they uncover is invalidated after BeginPaint and is painted next, not lost.
+TEST_F(Paint, AChildMovedWhileItsParentPaintsLeavesNoImageBehind) {
+  HWND parent = Make(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 100);
+  HWND child = MakeChild(parent, 0, 0, 20, 20);
+  Handlers[child] = Filler(kBlue);
+  int top = 0;
+  Handlers[parent] = [&](HWND h, UINT m, WPARAM, LPARAM, bool& handled) -> LRESULT {
+    if (m != WM_PAINT) return 0;
+    handled = true;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    SetWindowPos(child, nullptr, 0, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    HBRUSH b = CreateSolidBrush(kRed);
+    FillRect(dc, &ps.rcPaint, b);
+    DeleteObject(b);
+    EndPaint(h, &ps);
+    return 0;
+  };
+  headless::ProcessMessages();
+  ASSERT_EQ(At(headless::CaptureWindow(parent), 5, 5), kBlue);
+  top = 50;
+  InvalidateRect(parent, nullptr, TRUE);
+  headless::ProcessMessages();
+  TSurface s = headless::CaptureWindow(parent);
+  EXPECT_EQ(At(s, 5, 5), kRed);
+  EXPECT_EQ(At(s, 5, 55), kBlue);
+}
+
+// BeginPaint validates what was invalid when it was called; what is invalidated after it brings
+// another WM_PAINT for just that area. A procedure that answers WM_PAINT without BeginPaint gets
+// it once, not again and again.
+TEST_F(Paint, WhatIsInvalidatedAfterBeginPaintIsPaintedNextAndAPaintWithoutBeginPaintComesOnce) {
+  HWND w = Make(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  headless::ProcessMessages();
+  std::vector<RECT> painted;
+  Handlers[w] = [&](HWND h, UINT m, WPARAM, LPARAM, bool& handled) -> LRESULT {
+    if (m != WM_PAINT) return 0;
+    handled = true;
+    const bool first = painted.empty();
+    const RECT before{0, 0, 20, 20}, after{40, 40, 50, 50};
+    if (first) InvalidateRect(h, &before, FALSE);
+    PAINTSTRUCT ps;
+    BeginPaint(h, &ps);
+    painted.push_back(ps.rcPaint);
+    if (first) InvalidateRect(h, &after, FALSE);
+    EndPaint(h, &ps);
+    return 0;
+  };
+  const RECT area{10, 10, 30, 30};
+  InvalidateRect(w, &area, FALSE);
+  headless::ProcessMessages();
+  EXPECT_EQ(painted, (std::vector<RECT>{RECT{0, 0, 30, 30}, RECT{40, 40, 50, 50}}));
+  RECT update;
+  EXPECT_FALSE(GetUpdateRect(w, &update, FALSE));
+
+  // Without BeginPaint, also when the procedure invalidates while it answers.
+  for (const bool invalidates : {false, true}) {
+    SCOPED_TRACE(invalidates ? "invalidating" : "silent");
+    Handlers[w] = [&](HWND h, UINT m, WPARAM, LPARAM, bool& handled) -> LRESULT {
+      if (m != WM_PAINT) return 0;
+      handled = true;
+      if (invalidates) InvalidateRect(h, &area, FALSE);
+      return 0;
+    };
+    Clear();
+    InvalidateRect(w, nullptr, FALSE);
+    headless::ProcessMessages();
+    EXPECT_EQ(Count(w, WM_PAINT), 1);
+    EXPECT_FALSE(GetUpdateRect(w, &update, FALSE));
+  }
+}
+
 TEST_F(Paint, NonClientAreaIsTheWindowsOwn) {
   HWND w = Make(WS_POPUP | WS_VISIBLE, 0, 0, 40, 30);
   Handlers[w] = [](HWND h, UINT m, WPARAM wp, LPARAM lp, bool& handled) -> LRESULT {
