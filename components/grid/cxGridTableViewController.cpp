@@ -429,12 +429,14 @@ void TcxGridTableController::ScrollPullFocusing(TcxDirection direction) {
     return;
   }
   LinkPtr link(GetGridView()->AddListenerLink());
+  TcxGridColumn* prevFocusedColumn = GetFocusedColumn();
   FocusNextItem(GetFocusedItemIndex(), direction == dirRight, false);
   if (!link->GetGridView()) return;
   inherited::ScrollPullFocusing(direction);
   // The selected block goes with the focused cell, as the mouse moved over the cells it passes
-  // would widen it.
-  if (link->GetGridView() && IsCellMultiSelect() && GetFocusedColumn())
+  // would widen it. Where no cell is left to go to, the mouse passes none: whole rows selected
+  // from the indicators stay whole.
+  if (link->GetGridView() && GetFocusedColumn() && NeedsCellSelectionUpdate(prevFocusedColumn))
     SelectColumnRange(FCellSelectionAnchor, GetFocusedColumn());
 }
 

@@ -565,6 +565,50 @@ TEST_F(TableViewControllerTest, PullFocusingBesideTheColumnsInCellMultiSelectWid
   EXPECT_EQ(selectedColumns(), (std::vector<TcxGridColumn*>{Country, City}));
 }
 
+// In cell multi-select a press on the row indicators selects whole rows; the mouse then held
+// beside the columns where the focused cell has no further cell to go to (left of the grid with
+// the first column focused, right of it with the last) leaves every column selected, and a copy
+// holds the whole rows.
+TEST_F(TableViewControllerTest, PullFocusingFromTheIndicatorsBesideTheColumnsKeepsWholeRowsWhereNoCellIsLeft) {
+  Configure(true);
+  View->GetOptionsSelection()->SetCellMultiSelect(true);
+  Run();
+  const TRect indicator = Indicator()->GetBounds();
+  const Integer indicatorX = (indicator.Left + indicator.Right) / 2;
+  struct TCase {
+    TcxGridColumn* Focused;
+    Integer BesideX;
+  };
+  for (const TCase& c : {TCase{Country, -10}, TCase{Lat, View->GetSite()->GetWidth() + 10}}) {
+    ClickAt(TPoint{HeaderCentre(c.Focused).X, RowPoint(0).Y});
+    ASSERT_EQ(Ctrl()->GetFocusedItem(), c.Focused);
+    orv::headless::AdvanceTime(1000);
+    MoveTo(TPoint{indicatorX, RowPoint(2).Y});
+    orv::headless::MouseDown(0);
+    Run();
+    MoveTo(TPoint{indicatorX, RowPoint(3).Y});
+    for (TcxGridColumn* column : {Country, City, Lon, Lat}) ASSERT_TRUE(column->GetSelected());
+    MoveTo(TPoint{c.BesideX, RowPoint(3).Y});
+    for (Integer tick = 0; tick < 3; ++tick) {
+      orv::headless::AdvanceTime(50);
+      Run();
+    }
+    orv::headless::MouseUp(0);
+    Run();
+    EXPECT_EQ(Ctrl()->GetFocusedItem(), c.Focused);
+    EXPECT_EQ(SelectedRows(), (std::vector<Integer>{2, 3}));
+    for (TcxGridColumn* column : {Country, City, Lon, Lat})
+      EXPECT_TRUE(column->GetSelected()) << column->GetCaption().c_str() << " beside " << c.BesideX;
+    View->GetSite()->SetFocus();
+    orv::headless::PressKey('C', false, true);
+    Run();
+    EXPECT_EQ(orv::headless::DesktopClipboard(),
+              "Страна\tГород\tГ.Долгота\tГ.Широта\r\nФранция\tПариж\t2в21\t48с51\r\n"
+              "Германия\tБерлин\t13в24\t52с31")
+        << "beside " << c.BesideX;
+  }
+}
+
 TEST_F(TableViewControllerTest, PullFocusingInCellMultiSelectSelectsTheColumnsPassedOver) {
   Configure(true);
   View->GetOptionsSelection()->SetCellMultiSelect(true);
