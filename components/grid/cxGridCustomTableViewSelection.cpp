@@ -452,6 +452,11 @@ Boolean TcxCustomGridTableController::GetPullFocusingScrollingDirection(Integer 
 void TcxCustomGridTableController::ScrollPullFocusing(TcxDirection direction) {
   LinkPtr link(GetGridView()->AddListenerLink());
   const Integer prev = GetFocusedRecordIndex();
+  // In grid mode a step past the buffer's edge moves the rows on under the focus, which stays on
+  // the same row now holding another record: the record's identity tells whether the focus moved.
+  TcxCustomDataController* dc = GetDataController();
+  const Boolean gridMode = dc->IsGridMode() && prev != -1;
+  const Variant prevID = gridMode ? dc->GetRowID(prev) : Variant();
   if (direction == dirUp || direction == dirDown) {
     Integer from = direction == dirUp ? GetTopRecordIndex()
                                       : GetTopRecordIndex() + std::max(0, GetVisibleRecordCount() - 1);
@@ -465,7 +470,10 @@ void TcxCustomGridTableController::ScrollPullFocusing(TcxDirection direction) {
     FocusNextRecord(from, direction == dirDown, false);
   }
   if (!link->GetGridView()) return;
-  if (IsMultiSelectActive() && GetFocusedRecordIndex() != prev) DoRangeSelection(FPullFocusingReplace);
+  Boolean moved = GetFocusedRecordIndex() != prev;
+  if (!moved && gridMode && dc->IsGridMode() && prev < dc->GetRowCount())
+    moved = !VarIdentical(dc->GetRowID(prev), prevID);
+  if (IsMultiSelectActive() && moved) DoRangeSelection(FPullFocusingReplace);
   if (GetSite() && GetSite()->HandleAllocated()) GetSite()->Update();
   FPullFocusingMousePos = GetViewInfo()->GetMousePos();
 }

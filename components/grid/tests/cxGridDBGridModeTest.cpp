@@ -1193,3 +1193,58 @@ TEST_F(GridModeTest, ANewBufferSizeGivenWhileRefusedTextIsTypedStillReloadsTheBu
   EXPECT_EQ(FocusedId(), id);
   EXPECT_EQ(CurrentId(towns), id);
 }
+// With pull focusing the pressed mouse held below the rows (or above them) goes on town by town
+// every 50 ms past the buffer's edge, where the rows move on under the focus, and every town it
+// passes joins the selection from the pressed town on, as in cell multi-select.
+TEST_F(GridModeTest, PullingThePressedMousePastTheRowsSelectsTheTownsReadInAtTheBuffersEdge) {
+  struct TCase {
+    const char* Name;
+    Boolean Down;
+    Boolean CellMultiSelect;
+  };
+  const TCase cases[] = {{"below the rows", true, false},
+                         {"above the rows", false, false},
+                         {"below the rows, cell multi-select", true, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDsDbfTable* table = OpenTownTable();
+    const std::vector<Integer> ids = orv::test::DataSetIds(table);
+    table->First();
+    ShowGridOver(table);
+    View->GetOptionsBehavior()->SetPullFocusing(true);
+    View->GetOptionsSelection()->SetCellMultiSelect(c.CellMultiSelect);
+    if (!c.Down) Press(VK_END, false, true);
+    orv::headless::ProcessMessages();
+    auto* rows = static_cast<TcxGridTableViewInfo*>(View->GetViewInfo())->RowsViewInfo();
+    ASSERT_EQ(rows->Count(), 5);
+    const TRect pressed = rows->Row(c.Down ? 1 : 3)->GetBounds();
+    const Integer x = (pressed.Left + pressed.Right) / 2;
+    const TPoint at = View->GetSite()->ClientToScreen(TPoint{x, (pressed.Top + pressed.Bottom) / 2});
+    orv::headless::AdvanceTime(1000);
+    orv::headless::MouseMove(at.X, at.Y);
+    orv::headless::ProcessMessages();
+    orv::headless::MouseDown();
+    orv::headless::ProcessMessages();
+    const Integer anchor = FocusedId();
+    const TPoint beside = View->GetSite()->ClientToScreen(TPoint{x, c.Down ? View->GetSite()->GetHeight() + 10 : -10});
+    orv::headless::MouseMove(beside.X, beside.Y);
+    orv::headless::ProcessMessages();
+    for (Integer tick = 0; tick < 6; ++tick) {
+      orv::headless::AdvanceTime(50);
+      orv::headless::ProcessMessages();
+    }
+    orv::headless::MouseUp();
+    orv::headless::ProcessMessages();
+    const Integer to = FocusedId();
+    auto a = std::find(ids.begin(), ids.end(), anchor);
+    auto b = std::find(ids.begin(), ids.end(), to);
+    ASSERT_TRUE(a != ids.end() && b != ids.end());
+    ASSERT_GE(std::abs(Integer(b - a)), 6) << "the focus went past the buffer's edge";
+    std::vector<Integer> expected(std::min(a, b), std::max(a, b) + 1);
+    std::vector<Integer> selected = SelectedIds();
+    std::sort(selected.begin(), selected.end(),
+              [&](Integer l, Integer r) { return std::find(ids.begin(), ids.end(), l) < std::find(ids.begin(), ids.end(), r); });
+    EXPECT_EQ(selected, expected);
+    CloseTowns();
+  }
+}
