@@ -36,6 +36,21 @@ Double SpinToDouble(const Variant& v) {
   return v.AsDouble();
 }
 
+Int64 SpinToInt64(const Variant& v) {
+  if (VarType(v) == varInt64) return v.AsInt64();
+  const Double d = SpinToDouble(v);
+  if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return std::numeric_limits<Int64>::min();
+  return Int64(std::nearbyint(d));
+}
+
+// Whether a lies below b for the editor's value type. Integers compare as 64-bit integers: beyond
+// 2^53 a double takes neighbouring integers for one number, and a number one past a bound would
+// pass as inside it.
+Boolean SpinIsLess(TcxCustomSpinEditProperties* properties, const Variant& a, const Variant& b) {
+  if (properties->GetValueType() == vtInt) return SpinToInt64(a) < SpinToInt64(b);
+  return SpinToDouble(a) < SpinToDouble(b);
+}
+
 // The OnGetValue handlers in the order they are asked: the editor's own properties', then, when
 // the editor uses a repository item, the item's.
 std::vector<TcxSpinEditGetValueEvent> SpinGetValueHandlers(TcxCustomSpinEdit* edit) {
@@ -345,15 +360,16 @@ void TcxCustomSpinEditProperties::CheckDisplayValue(Variant& displayValue, AnsiS
     error = !TextToNumber(Trim(VarToStr(displayValue)), v);
   if (!error) {
     if (VarIsNull(v) || VarIsEmpty(v)) v = ToValueTypeVariant(LimitValue(Variant(0)));
-    const Double d = SpinToDouble(v);
-    const Double min = SpinToDouble(GetSpinMinValue());
-    const Double max = SpinToDouble(GetSpinMaxValue());
+    const Variant min = GetSpinMinValue();
+    const Variant max = GetSpinMaxValue();
+    const Boolean below = SpinIsLess(this, v, min);
+    const Boolean above = SpinIsLess(this, max, v);
     if (!FExceptionOnInvalidInput) {
-      if (d < min)
-        v = GetSpinMinValue();
-      else if (d > max)
-        v = GetSpinMaxValue();
-    } else if (d < min || d > max) {
+      if (below)
+        v = min;
+      else if (above)
+        v = max;
+    } else if (below || above) {
       error = true;
       errorText = GetLocalizedResourceString(&cxSEditValueOutOfBounds);
     }
@@ -710,13 +726,6 @@ namespace {
 // The spin arithmetic of an integer editor, in 64-bit integers: a double holds only 53 bits, so
 // large values would step by the wrong amount and a step next to a type limit would wrap.
 
-Int64 SpinToInt64(const Variant& v) {
-  if (VarType(v) == varInt64) return v.AsInt64();
-  const Double d = SpinToDouble(v);
-  if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return std::numeric_limits<Int64>::min();
-  return Int64(std::nearbyint(d));
-}
-
 // Bound - value; a difference beyond the 64-bit range is the type's limit on that side.
 Int64 SpinDistanceToBound(Int64 value, Int64 bound) {
   Int64 distance = 0;
@@ -991,11 +1000,11 @@ void TcxCustomSpinEdit::HandleInnerEditChange(TObject* sender) {
 
 void TcxCustomSpinEdit::ClampValueToBounds() {
   TcxCustomSpinEditProperties* p = SpinProperties();
-  const Double v = SpinToDouble(GetValue());
+  const Variant v = GetValue();
   SetUserChangeInProgress(GetModifiedAfterEnter());
-  if (v < SpinToDouble(p->GetSpinMinValue()))
+  if (SpinIsLess(p, v, p->GetSpinMinValue()))
     SetValue(p->GetSpinMinValue());
-  else if (v > SpinToDouble(p->GetSpinMaxValue()))
+  else if (SpinIsLess(p, p->GetSpinMaxValue(), v))
     SetValue(p->GetSpinMaxValue());
   SetUserChangeInProgress(false);
 }

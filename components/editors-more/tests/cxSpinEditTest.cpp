@@ -1179,3 +1179,71 @@ TEST_F(SpinEditTest, AMaximumBeyondTheLargestIntegerBoundsNothingBelowIt) {
     other->Free();
   }
 }
+
+
+namespace {
+
+class TSpinErrorLog : public TObject {
+ public:
+  void Handle(TObject*, Exception& e) { Messages.push_back(e.GetMessage()); }
+  std::vector<std::string> Messages;
+};
+
+}  // namespace
+
+// Beyond 2^53 a double no longer tells neighbouring integers apart: a number typed one past a bound
+// there is still out of bounds, corrected to the bound on leaving, reported under
+// ExceptionOnInvalidInput, and clamped when the bound moves under the number being typed.
+TEST_F(SpinEditTest, AnIntegerTypedOnePastABoundBeyondDoublePrecisionIsOutOfBounds) {
+  constexpr Int64 k2p53 = 9007199254740992LL;
+  auto* other = new TEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(10, 40, 80, 21);
+  auto* s = new TcxSpinEdit(Form.get());
+  s->SetParent(Form.get());
+  s->SetBounds(10, 10, 200, 21);
+  s->GetProperties()->SetMaxValue(Double(k2p53));
+  s->GetProperties()->SetMinValue(-Double(k2p53));
+  Show();
+  struct Typed {
+    const char* text;
+    Int64 value;
+  } cases[] = {{"9007199254740993", k2p53}, {"-9007199254740993", -k2p53}, {"9007199254740991", k2p53 - 1}};
+  for (const Typed& typed : cases) {
+    SCOPED_TRACE(typed.text);
+    s->SetFocus();
+    Run();
+    s->SelectAll();
+    Type(typed.text);
+    other->SetFocus();
+    Run();
+    ASSERT_TRUE(other->Focused());
+    EXPECT_EQ(s->GetValue().AsInt64(), typed.value);
+    EXPECT_EQ(s->GetText(), AnsiString(std::to_string(typed.value)));
+  }
+
+  Owned<TSpinErrorLog> errors(new TSpinErrorLog);
+  Application->SetOnException(TExceptionEvent(errors.get(), &TSpinErrorLog::Handle));
+  s->GetProperties()->SetExceptionOnInvalidInput(true);
+  s->SetFocus();
+  Run();
+  s->SelectAll();
+  Type("9007199254740993");
+  other->SetFocus();
+  Run();
+  Application->SetOnException(TExceptionEvent());
+  ASSERT_EQ(errors->Messages.size(), 1u);
+  EXPECT_EQ(errors->Messages[0], "Value out of bounds");
+  EXPECT_TRUE(s->Focused());
+  EXPECT_EQ(s->GetEditValueProperty().AsInt64(), k2p53 - 1) << "nothing was stored";
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+
+  s->GetProperties()->SetExceptionOnInvalidInput(false);
+  s->GetProperties()->SetMaxValue(4 * Double(k2p53));
+  s->SelectAll();
+  Type("9007199254740993");
+  ASSERT_TRUE(s->GetModifiedAfterEnter());
+  s->GetProperties()->SetMaxValue(Double(k2p53));
+  EXPECT_EQ(s->GetValue().AsInt64(), k2p53) << "a narrower maximum clamps the number being typed";
+}
