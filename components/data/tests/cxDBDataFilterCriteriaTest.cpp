@@ -531,6 +531,12 @@ TEST(cxDBDataFilterCriteria, ConditionsReadFromAFormOrKeptOverANewDataSourceFilt
   EXPECT_TRUE(second.Town->Table->GetFiltered());
   EXPECT_EQ(RecordIds(host->Controller()), russian);
   EXPECT_EQ(RowIds(host->Controller()), russian);
+  // The table left shows all its towns again, and so does the last one once the view has none.
+  EXPECT_FALSE(first.Town->Table->GetFiltered());
+  EXPECT_EQ(first.Town->Table->GetFilter(), "");
+  host->SetDataSource(nullptr);
+  EXPECT_FALSE(second.Town->Table->GetFiltered());
+  EXPECT_EQ(second.Town->Table->GetFilter(), "");
 }
 
 }  // namespace
