@@ -488,6 +488,17 @@ TdxBarItemControl* TCustomdxBarControl::GetSelectedItemControl() const {
   return FSelectedLink ? FSelectedLink->GetControl() : nullptr;
 }
 
+namespace {
+// Typing the bar window could not hand over to a control made anew ends as when the focus leaves
+// the edit: with AlwaysSaveText the text typed so far is stored (not into a read-only edit).
+void StoreEndedTyping(TdxBarWindowItem* item, orv::TObjectLinkGuard& itemAlive, const AnsiString& typed) {
+  if (!item || !itemAlive.Alive()) return;
+  TdxBarManager* manager = item->GetBarManager();
+  auto* edit = dynamic_cast<TdxBarEdit*>(item);
+  if (manager && manager->GetAlwaysSaveText() && !(edit && edit->GetReadOnly())) item->SetText(typed);
+}
+}  // namespace
+
 void TCustomdxBarControl::Refresh(Boolean recreate) {
   if (IsDestroying() || !HandleAllocated() || (FState & 0x83) || IsUpdateLocked()) return;
   FState |= 0x80;
@@ -500,7 +511,9 @@ void TCustomdxBarControl::Refresh(Boolean recreate) {
     AnsiString typed;
     DWORD typedStart = 0, typedEnd = 0;
     Integer browsedIndex = -1;
-    std::optional<orv::TObjectLinkGuard> selectedAlive, reselectAlive, typingAlive;
+    TdxBarWindowItem* typingItem = nullptr;
+    TdxBarWinControl* handingOver = nullptr;
+    std::optional<orv::TObjectLinkGuard> selectedAlive, reselectAlive, typingAlive, typingItemAlive;
     if (recreate) {
       TdxBarItemLink* selected = FSelectedLink;
       if (TdxBarManager* manager = GetOwnerBarManager(); manager && InCustomizingMode()) {
@@ -523,18 +536,26 @@ void TCustomdxBarControl::Refresh(Boolean recreate) {
           SendMessage(window, EM_GETSEL, WPARAM(&typedStart), LPARAM(&typedEnd));
         // A combo browsed by the arrow keys goes on from the item it shows.
         if (auto* combo = dynamic_cast<TdxBarComboControl*>(editing)) browsedIndex = combo->GetLocalItemIndex();
+        // Not stored on the way out: the typing goes on in the new control, and Escape there must
+        // still leave the value as it was.
+        editing->HandOverTyping(true);
+        typingItem = editing->GetWindowItem();
+        handingOver = editing;
       }
       // The handlers the old controls run as they go (an edit's OnExit) may free the links
       // remembered here: each is looked at again only while it lives.
       selectedAlive.emplace(selected);
       reselectAlive.emplace(reselect);
       typingAlive.emplace(typing);
+      typingItemAlive.emplace(typingItem);
       FSelectedLink = nullptr;
       orv::TObjectLinkGuard self(this);
+      orv::TObjectLinkGuard handingOverAlive(handingOver);
       RecreateItemControls();
-      if (!self.Alive()) return;
-      if (IsDestroying()) {
-        FState &= ~0x80;
+      if (handingOverAlive.Alive()) handingOver->HandOverTyping(false);
+      if (!self.Alive() || IsDestroying()) {
+        if (self.Alive()) FState &= ~0x80;
+        StoreEndedTyping(typingItem, *typingItemAlive, typed);
         return;
       }
       if (selectedAlive->Alive() && FItemLinks && FItemLinks->IndexOfLink(selected) >= 0) FSelectedLink = selected;
@@ -564,6 +585,11 @@ void TCustomdxBarControl::Refresh(Boolean recreate) {
         }
         if (!self.Alive()) return;
       }
+    }
+    if (typingEnded && typingItemAlive) {
+      orv::TObjectLinkGuard self(this);
+      StoreEndedTyping(typingItem, *typingItemAlive, typed);
+      if (!self.Alive()) return;
     }
   } catch (...) {
     FState &= ~0x80;

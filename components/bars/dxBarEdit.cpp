@@ -863,7 +863,7 @@ void TdxBarWinControl::SetFocused(Boolean value) {
   TWinControl* ownerControl = manager ? manager->GetOwnerControl() : nullptr;
   const HWND owner = ownerControl && ownerControl->HandleAllocated() ? ownerControl->GetHandle() : nullptr;
   const HWND barWindow = window ? ::GetParent(window) : nullptr;
-  HideWindow(manager && manager->GetAlwaysSaveText() && !plainEscape);
+  HideWindow(manager && manager->GetAlwaysSaveText() && !plainEscape && !FHandingOver);
   if (!self.Alive()) {
     // The item's own handlers freed this control while it was left: the focus that its hidden
     // window passed up to the bar window still goes back where it came from.

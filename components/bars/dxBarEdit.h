@@ -287,6 +287,10 @@ class TdxBarWinControl : public TdxBarItemControl {
   // Takes over typing begun in the window of a control this one replaces (its bar window made
   // its controls anew): focused, with that text and that selection, and no change reported.
   void ResumeTyping(const AnsiString& text, Integer selStart, Integer selEnd);
+  // The bar window is about to make this control anew while it is typed into: its window goes
+  // without storing the text, which the new control takes over (or the bar window stores, when
+  // the typing cannot go on).
+  void HandOverTyping(Boolean value) { FHandingOver = value; }
   // The window rectangle in the parent's client coordinates (empty while disabled).
   TRect GetWindowRect();
   void SetWindowRect(const TRect& value);
@@ -331,6 +335,7 @@ class TdxBarWinControl : public TdxBarItemControl {
   TRect FWindowRect;
   HWND FPrevFocus = nullptr;
   Boolean FHandBackPending = false;
+  Boolean FHandingOver = false;
   // The focus back to the window it came from, else to the manager's owner control.
   void HandFocusBack(HWND window);
   // A toolbar being moved takes the window down and makes it again afterwards.

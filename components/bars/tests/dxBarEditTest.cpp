@@ -1703,6 +1703,48 @@ TEST_F(BarEditTest, TypingGoesOnWhenTheProgramChangesTheToolbarMeanwhile) {
   }
 }
 
+// With AlwaysSaveText the typing the program's change of the toolbar lets go on is not stored on
+// the way: Escape afterwards still leaves the value, and Enter stores only the whole text. When the
+// change takes the edit away, the typing ends as the focus leaving it does, and is stored then.
+TEST_F(BarEditTest, WithAlwaysSaveTextAToolbarChangeWhileTypingStoresNothingUntilTheTypingEnds) {
+  Manager->SetAlwaysSaveText(true);
+  Show();
+  struct TCase {
+    const char* Name;
+    Word Key;
+    const char* Stored;
+    Integer Changes;
+  };
+  const TCase cases[] = {{"Escape", VK_ESCAPE, "Moscow", 0}, {"Enter", VK_RETURN, "Omsk", 1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Edit->SetText("Moscow");
+    Log.Events.clear();
+    ClickEditArea(Edit);
+    Type("Om");
+    Combo->SetCaption(Combo->GetCaption() == "Land" ? "Country" : "Land");
+    Run();
+    ASSERT_TRUE(ControlOf<TdxBarWinControl>(Edit)->GetFocused());
+    EXPECT_EQ(Edit->GetText(), "Moscow");
+    Type("sk");
+    Key(c.Key);
+    EXPECT_EQ(Edit->GetText(), c.Stored);
+    EXPECT_EQ(Log.Count("change"), c.Changes);
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+  }
+  // The program hides the edit's link: the typing so far is stored as the focus leaves the edit.
+  Edit->SetText("Moscow");
+  Log.Events.clear();
+  ClickEditArea(Edit);
+  Type("Om");
+  LinkOf(Edit)->SetVisible(false);
+  Run();
+  EXPECT_FALSE(Window()->IsActive());
+  EXPECT_EQ(Edit->GetText(), "Om");
+  EXPECT_EQ(Log.Count("change:Om"), 1);
+}
+
 // The item's OnExit handler frees the item when the user leaves its edit. The program changes the
 // toolbar while the user types there (a neighbour's caption, the toolbar hidden): the leave runs
 // while the toolbar's controls are freed, and the toolbar goes on without the freed item.
