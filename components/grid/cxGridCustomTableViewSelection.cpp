@@ -474,6 +474,11 @@ void TcxCustomGridTableController::ScrollPullFocusing(TcxDirection direction) {
   if (!moved && gridMode && dc->IsGridMode() && prev < dc->GetRowCount())
     moved = !VarIdentical(dc->GetRowID(prev), prevID);
   if (IsMultiSelectActive() && moved) DoRangeSelection(FPullFocusingReplace);
+  if (!link->GetGridView()) return;
+  // The row and cell reached are the last ones passed: the mouse brought back onto the row it
+  // passed before it left the rows takes the selection back to that row.
+  if (GetFocusedRecordIndex() != -1) FPullFocusingRecordId = dc->GetRowID(GetFocusedRecordIndex());
+  FPullFocusingItem = GetFocusedItem();
   if (GetSite() && GetSite()->HandleAllocated()) GetSite()->Update();
   FPullFocusingMousePos = GetViewInfo()->GetMousePos();
 }

@@ -437,6 +437,38 @@ TEST_F(TableViewControllerTest, PullFocusingFollowsThePressedMouseAndScrollsOnBe
   EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), page + 2);
 }
 
+// The pressed mouse held below the rows selects on with every row it scrolls to; brought back
+// onto the row it last passed before it left them, it takes the selection back to that row, as
+// it does over any other row (row and cell multi-select).
+TEST_F(TableViewControllerTest, PullFocusingBackOntoTheLastRowPassedTakesTheSelectionBackToIt) {
+  Configure(true);
+  FillTowns(100);
+  View->GetOptionsBehavior()->SetPullFocusing(true);
+  for (Boolean cells : {false, true}) {
+    View->GetOptionsSelection()->SetMultiSelect(true);
+    View->GetOptionsSelection()->SetCellMultiSelect(cells);
+    Ctrl()->SetTopRecordIndex(0);
+    Run();
+    orv::headless::AdvanceTime(1000);
+    MoveTo(RowPoint(1));
+    orv::headless::MouseDown(0);
+    Run();
+    MoveTo(RowPoint(4));
+    MoveTo(TPoint{RowPoint(4).X, View->GetSite()->GetHeight() + 10});
+    for (Integer tick = 0; tick < 3; ++tick) {
+      orv::headless::AdvanceTime(50);
+      Run();
+    }
+    ASSERT_GT(Ctrl()->GetFocusedRecordIndex(), 4);
+    ASSERT_EQ(Ctrl()->GetTopRecordIndex(), 3);
+    MoveTo(RowPoint(4));
+    orv::headless::MouseUp(0);
+    Run();
+    EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 4) << "cells " << cells;
+    EXPECT_EQ(SelectedRows(), (std::vector<Integer>{1, 2, 3, 4})) << "cells " << cells;
+  }
+}
+
 // With pull focusing the pressed mouse pulled in one move past the last row, where no row is left
 // to scroll to, focuses the last row shown and selects up to it; pulled above the rows, the top row.
 TEST_F(TableViewControllerTest, PullFocusingPastTheRowsWithNothingLeftToScrollFocusesTheRowAtThatEdge) {
