@@ -126,6 +126,12 @@ Boolean IsIntegerVariant(const Variant& v) {
   }
 }
 
+// A format applied to a number: an integer value with its own digits, which its double (number)
+// would lose beyond 2^53 and so show a neighbouring number.
+AnsiString FormatNumber(const AnsiString& format, const Variant& value, Double number) {
+  return IsIntegerVariant(value) ? FormatInteger(format, value.AsInt64()) : FormatFloat(format, number);
+}
+
 // Whether the class or one of its bases publishes a property of that name.
 Boolean TextEditClassPublishes(TClass c, const char* name) {
   for (; c; c = c->ClassParent())
@@ -677,7 +683,7 @@ AnsiString TcxCustomTextEditProperties::FormatNumericValue(const Variant& value,
     if (isCurrency) {
       return isNumber ? FloatToStrF(number, ffFixed, precision, FormatSettings.CurrencyDecimals) : text;
     }
-    if (!format.empty() && isNumber) return FormatFloat(format, number);
+    if (!format.empty() && isNumber) return FormatNumber(format, value, number);
     if (!isNumber) return text;
     // An integer value is written with all its digits: at fifteen a longer 64-bit integer would
     // turn into an exponent that shows another number and no longer reads back as an integer.
@@ -689,7 +695,7 @@ AnsiString TcxCustomTextEditProperties::FormatNumericValue(const Variant& value,
   // Unfocused without a display format the value shows as its own text: a 64-bit integer keeps
   // every digit, which a double's fifteen would turn into an exponent.
   const AnsiString format = GetDisplayFormat();
-  if (!format.empty() && isNumber) return FormatFloat(format, number);
+  if (!format.empty() && isNumber) return FormatNumber(format, value, number);
   return text;
 }
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "platform/runtime/AnsiString.h"
@@ -244,18 +246,40 @@ struct TFloatRec {
 // Takes the value to 18 significant digits (the platform's working precision), then rounds
 // those digits half away from zero to `precision` significant digits and to `decimals` digits
 // after the point, as the platform does.
+TFloatRec RoundDecimal(TFloatRec r, char* digits, int n, int precision, int decimals);
+
 TFloatRec FloatToDecimal(double value, int precision, int decimals) {
   TFloatRec r;
   r.Negative = std::signbit(value);
   if (value == 0) return r;
   char buf[40];
   std::snprintf(buf, sizeof buf, "%.17e", std::fabs(value));  // d.ddddddddddddddddde+xx
-  char digits[20];
+  char digits[24];
   int n = 0;
   for (const char* p = buf; *p && *p != 'e'; ++p)
     if (*p >= '0' && *p <= '9') digits[n++] = *p;
   r.Exponent = std::atoi(std::strchr(buf, 'e') + 1) + 1;
-  if (precision > 18) precision = 18;
+  return RoundDecimal(r, digits, n, precision > 18 ? 18 : precision, decimals);
+}
+
+// A 64-bit integer's own digits, all of them up to `precision`: a double would lose those beyond
+// 2^53 and so show a neighbouring number.
+TFloatRec IntegerToDecimal(Int64 value, int precision, int decimals) {
+  TFloatRec r;
+  r.Negative = value < 0;
+  if (value == 0) return r;
+  const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  char digits[24];
+  const auto [end, ec] = std::to_chars(digits, digits + 20, magnitude);
+  static_cast<void>(ec);
+  const int n = static_cast<int>(end - digits);
+  r.Exponent = n;
+  return RoundDecimal(r, digits, n, precision, decimals);
+}
+
+// Rounds the n digits (of r's exponent) half away from zero to `precision` significant digits and
+// to `decimals` digits after the point (99: no limit); the buffer has room for one more digit.
+TFloatRec RoundDecimal(TFloatRec r, char* digits, int n, int precision, int decimals) {
   int keep = precision;
   if (decimals < 99 && r.Exponent + decimals < keep) keep = r.Exponent + decimals;
   if (keep < 0) {
@@ -264,7 +288,7 @@ TFloatRec FloatToDecimal(double value, int precision, int decimals) {
     return r;
   }
   bool carry = keep < n && digits[keep] >= '5';
-  n = keep;
+  n = std::min(n, keep);
   for (int i = n - 1; carry && i >= 0; --i) {
     if (digits[i] == '9') {
       digits[i] = '0';
@@ -528,12 +552,16 @@ Section Analyse(std::string_view text) {
   return s;
 }
 
-AnsiString ApplySection(const Section& s, double magnitude, bool addMinus) {
+// The digits of the value being formatted (its magnitude), by precision and decimals as
+// FloatToDecimal takes them; a precision of 99 asks for every digit the value has.
+using DecimalSource = std::function<TFloatRec(int precision, int decimals)>;
+
+AnsiString ApplySection(const Section& s, const DecimalSource& magnitude, bool addMinus) {
   AnsiString whole, fraction;
   int exponent = 0;
   if (s.Scientific) {
     const int intDigits = s.IntPlaceholders > 0 ? s.IntPlaceholders : 1;
-    const TFloatRec r = FloatToDecimal(magnitude, intDigits + s.FracMax, 99);
+    const TFloatRec r = magnitude(intDigits + s.FracMax, 99);
     exponent = r.Count == 0 ? 0 : r.Exponent - intDigits;
     for (int i = 0; i < intDigits; ++i) whole.push_back(i < r.Count ? r.Digits[i] : '0');
     for (int i = 0; i < s.FracMax; ++i) fraction.push_back(intDigits + i < r.Count ? r.Digits[intDigits + i] : '0');
@@ -542,7 +570,7 @@ AnsiString ApplySection(const Section& s, double magnitude, bool addMinus) {
     while (lead + static_cast<std::size_t>(s.IntZeros) < whole.size() && whole[lead] == '0') ++lead;
     whole.erase(0, lead);
   } else {
-    const TFloatRec r = FloatToDecimal(magnitude, 18, s.FracMax);
+    const TFloatRec r = magnitude(99, s.FracMax);
     for (int i = 0; i < r.Exponent; ++i) whole.push_back(i < r.Count ? r.Digits[i] : '0');
     for (int i = 0; i < s.FracMax; ++i) {
       const int k = r.Exponent + i;
@@ -625,24 +653,41 @@ AnsiString ApplySection(const Section& s, double magnitude, bool addMinus) {
 
 }  // namespace
 
-AnsiString FormatFloat(const AnsiString& format, double value) {
-  if (!std::isfinite(value)) return SpecialValueText(value);
-  if (format.empty()) return FloatToStr(value);
+namespace {
+
+AnsiString FormatDecimal(const AnsiString& format, bool negative, const DecimalSource& magnitude) {
   std::string_view parts[3];
   const int count = SplitSections(format, parts);
   const Section positive = Analyse(parts[0]);
-  const bool negative = value < 0;
-  const double magnitude = std::fabs(value);
   // Zero after rounding to the section's digits takes the zero section when there is one.
   auto roundsToZero = [&](const Section& s) {
-    const TFloatRec r = s.Scientific ? FloatToDecimal(magnitude, s.IntPlaceholders + s.FracMax, 99)
-                                     : FloatToDecimal(magnitude, 18, s.FracMax);
+    const TFloatRec r = s.Scientific ? magnitude(s.IntPlaceholders + s.FracMax, 99) : magnitude(99, s.FracMax);
     return r.Count == 0;
   };
   const Section& chosen = negative && count >= 2 && !parts[1].empty() ? Analyse(parts[1]) : positive;
-  if (count >= 3 && !parts[2].empty() && roundsToZero(chosen)) return ApplySection(Analyse(parts[2]), 0, false);
+  if (count >= 3 && !parts[2].empty() && roundsToZero(chosen))
+    return ApplySection(Analyse(parts[2]), [](int, int) { return TFloatRec{}; }, false);
   if (negative && count >= 2 && !parts[1].empty()) return ApplySection(Analyse(parts[1]), magnitude, false);
   return ApplySection(positive, magnitude, negative && !roundsToZero(positive));
+}
+
+}  // namespace
+
+AnsiString FormatFloat(const AnsiString& format, double value) {
+  if (!std::isfinite(value)) return SpecialValueText(value);
+  if (format.empty()) return FloatToStr(value);
+  const double magnitude = std::fabs(value);
+  return FormatDecimal(format, value < 0,
+                       [magnitude](int precision, int decimals) { return FloatToDecimal(magnitude, precision, decimals); });
+}
+
+AnsiString FormatInteger(const AnsiString& format, Int64 value) {
+  if (format.empty()) return IntToStr(value);
+  return FormatDecimal(format, value < 0, [value](int precision, int decimals) {
+    TFloatRec r = IntegerToDecimal(value, precision, decimals);
+    r.Negative = false;
+    return r;
+  });
 }
 
 // ---------------------------------------------------------------------------------------------

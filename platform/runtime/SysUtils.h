@@ -84,6 +84,8 @@ AnsiString FloatToStr(double value);
 AnsiString FloatToStrF(double value, TFloatFormat format, int precision, int digits);
 // Pattern sections "positive;negative;zero" with 0 # . , E+ E- e+ e- and quoted literals.
 AnsiString FormatFloat(const AnsiString& format, double value);
+// The same patterns for a 64-bit integer, with every digit of it (a double keeps only 53 bits).
+AnsiString FormatInteger(const AnsiString& format, Int64 value);
 AnsiString CurrToStr(Currency value);
 // With the locale's decimal separator, no thousand separators; blanks around are allowed.
 // StrToFloat raises EConvertError "'<s>' is not a valid floating point value".

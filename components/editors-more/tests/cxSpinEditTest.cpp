@@ -1247,3 +1247,34 @@ TEST_F(SpinEditTest, AnIntegerTypedOnePastABoundBeyondDoublePrecisionIsOutOfBoun
   s->GetProperties()->SetMaxValue(Double(k2p53));
   EXPECT_EQ(s->GetValue().AsInt64(), k2p53) << "a narrower maximum clamps the number being typed";
 }
+
+// A display or edit format shows an integer editor's value with its own digits beyond 2^53 too:
+// the spun number is the one shown, and a digit typed into it changes only that digit.
+TEST_F(SpinEditTest, AFormattedLargeIntegerShowsItsOwnDigits) {
+  auto* other = new TEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(10, 40, 80, 21);
+  auto* s = new TcxSpinEdit(Form.get());
+  s->SetParent(Form.get());
+  s->SetBounds(10, 10, 200, 21);
+  s->GetProperties()->SetDisplayFormat("0 'pcs'");
+  s->GetProperties()->SetEditFormat("0");
+  s->SetValue(Variant(Int64(9007199254740993LL)));
+  Show();
+  EXPECT_EQ(s->GetText(), "9007199254740993 pcs");
+  s->SetFocus();
+  Run();
+  EXPECT_EQ(s->GetText(), "9007199254740993");
+  orv::headless::PressKey(VK_UP);
+  orv::headless::PressKey(VK_UP);
+  Run();
+  EXPECT_EQ(s->GetText(), "9007199254740995");
+  orv::headless::PressKey(VK_END);
+  orv::headless::PressKey(VK_BACK);
+  orv::headless::TypeText("7");
+  Run();
+  other->SetFocus();
+  Run();
+  EXPECT_EQ(s->GetValue().AsInt64(), 9007199254740997LL);
+  EXPECT_EQ(s->GetText(), "9007199254740997 pcs");
+}

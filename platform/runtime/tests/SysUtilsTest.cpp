@@ -211,6 +211,35 @@ TEST(SysUtils, FormatFloatPatterns) {
   for (const auto& c : cases) EXPECT_EQ(FormatFloat(c.Format, c.Value), c.Expected) << c.Format << " " << c.Value;
 }
 
+// A 64-bit integer is formatted with its own digits: past 2^53 a double would give a neighbour.
+// Within a double's range the patterns give what FormatFloat gives for the same number.
+TEST(SysUtils, FormatIntegerKeepsEveryDigitOfA64BitInteger) {
+  TLocaleScope english(TLocaleProfile::EnglishUS);
+  constexpr Int64 kMax = std::numeric_limits<Int64>::max();
+  constexpr Int64 kMin = std::numeric_limits<Int64>::min();
+  const struct {
+    const char* Format;
+    Int64 Value;
+    const char* Expected;
+  } cases[] = {
+      {"0", 9007199254740993LL, "9007199254740993"},
+      {"#,##0", 9007199254740995LL, "9,007,199,254,740,995"},
+      {"0.00", -9007199254740993LL, "-9007199254740993.00"},
+      {"0", kMax, "9223372036854775807"},
+      {"0", kMin, "-9223372036854775808"},
+      {"0;(0)", kMin, "(9223372036854775808)"},
+      {"0.00E+00", 9007199254740993LL, "9.01E+15"},
+      {"0.00E+00", kMax, "9.22E+18"},
+      {"0.00E+00", 999500000000000000LL, "1.00E+18"},
+      {"", -42, "-42"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatInteger(c.Format, c.Value), c.Expected) << c.Format << " " << c.Value;
+  for (const char* format : {"0.00", "#,##0", "#.##", "000", "#", "0.00;(0.00)", "0.0;-0.0;'nothing'", "0.0;;'zero'",
+                             "0.00E+00", "00.0e+0", "0 'pcs'", "0-00", ""})
+    for (Int64 value : {Int64(0), Int64(7), Int64(-3), Int64(999), Int64(1234), Int64(-1234567)})
+      EXPECT_EQ(FormatInteger(format, value), FormatFloat(format, Double(value))) << format << " " << value;
+}
+
 TEST(SysUtils, FormatPadsByBytesAndChecksItsArguments) {
   TLocaleScope english(TLocaleProfile::EnglishUS);
   EXPECT_EQ(Format("%s: %d", {"a", 5}), "a: 5");
