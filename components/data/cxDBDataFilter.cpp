@@ -127,8 +127,10 @@ void TcxDBDataFilterCriteria::CheckDataSetFilterInUse() {
   TDataSet* dataSet = controller->GetDataSet();
   if (FFilteredDataSet == dataSet) return;
   // A dataset the controller left still holds the conditions: it gives them back, and the
-  // controller's dataset (if any) takes them.
-  if (!dataSet && !FFilteredDataSet) return;
+  // controller's dataset (if any) takes them. Left with no dataset, the criteria keep the one
+  // whose filter the program has replaced: it is the program's now, and coming back to that
+  // dataset must not give it the conditions over the program's own filter.
+  if (!dataSet && (!FFilteredDataSet || FFilteredDataSet->GetFilter() != FDataSetFilterText)) return;
   MarkChanged();
 }
 

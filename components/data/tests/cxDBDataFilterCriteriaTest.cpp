@@ -648,3 +648,48 @@ TEST(cxDBDataFilterCriteria, ATableOpenedAfterTheFilteredOneWasDestroyedIsFilter
 }
 
 }  // namespace
+
+namespace {
+
+// A filter the program gives the table itself, in place of the conditions' text, is the
+// program's: the view's data source let go and given back, the source's table let go and given
+// back, or the table closed and opened again, the table keeps filtering by it.
+TEST(cxDBDataFilterCriteria, AProgramsOwnTableFilterOutlivesTheViewLeavingAndComingBack) {
+  enum { kViewSource, kSourceTable, kReopen };
+  for (const Integer way : {kViewSource, kSourceTable, kReopen}) {
+    SCOPED_TRACE(way == kViewSource ? "view's data source" : way == kSourceTable ? "source's table" : "reopened");
+    TFixtureTownTable fixture;
+    TDsDbfTable* table = fixture.Town->Table;
+    TDataSource* source = fixture.Town->Source;
+    TDBControllerPtr controller = MakeTownController(source);
+    TcxDBDataFilterCriteria* filter = DBFilter(controller.get());
+    filter->BeginUpdate();
+    filter->SetAutoDataSetFilter(true);
+    filter->AddItem(nullptr, controller->GetItem(kFieldCountry), focEqual, Variant("Россия"_a), "Россия"_a);
+    filter->SetActive(true);
+    filter->EndUpdate();
+    ASSERT_EQ(table->GetFilter(), filter->GetFilterText());
+
+    Search(table, {"ID > 5"_a});
+    const std::vector<Integer> programs = DataSetIds(table);
+    ASSERT_EQ(RowIds(controller.get()), programs);
+    if (way == kViewSource) {
+      controller->SetDataSource(nullptr);
+      EXPECT_EQ(table->GetFilter(), "ID > 5"_a);
+      controller->SetDataSource(source);
+    }
+    if (way == kSourceTable) {
+      source->SetDataSet(nullptr);
+      source->SetDataSet(table);
+    }
+    if (way == kReopen) {
+      table->Close();
+      table->Open();
+    }
+    EXPECT_TRUE(table->GetFiltered());
+    EXPECT_EQ(table->GetFilter(), "ID > 5"_a);
+    EXPECT_EQ(RowIds(controller.get()), programs);
+  }
+}
+
+}  // namespace
