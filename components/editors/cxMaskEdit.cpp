@@ -1117,14 +1117,34 @@ void TcxMaskEditRegExprExMode::FinishPaste() {
     // Pasted characters that repeat the forced ones standing at their place are those forced
     // characters (a value copied as it is shown): stepped as typed ones, the 7 of a forced +7(
     // would be taken for the first digit. The run before the caret comes first.
+    // Characters that only begin like the run are typed ones when the mask takes the first of
+    // them there as typed: AC behind the forced AB of 'AB'[A-Z]+ is A and C, while the + of a
+    // +79... behind a forced +7( can only be the forced one.
     AnsiString run = ForcedRunBefore(FPasteHead);
     std::size_t matched = 0;
     AnsiString head = FPasteHead;
     AnsiString forced;
     bool taken = false;
-    for (char c : FPasteText) {
+    auto typedFirst = [this, &run] {
+      char ch = run[0];
+      if (!GetMaskExpression()->Step(ch)) return false;
+      GetMaskExpression()->StepBack();
+      return true;
+    };
+    const AnsiString& pasted = FPasteText;
+    for (std::size_t i = 0; i < pasted.size(); ++i) {
+      const char c = pasted[i];
       if (matched < run.size() && c == run[matched]) {
         ++matched;
+        const bool partialAtEnd = i + 1 == pasted.size() && matched < run.size();
+        if (!partialAtEnd || !typedFirst()) continue;
+        i -= matched;
+        matched = run.size();
+        continue;
+      }
+      if (matched > 0 && matched < run.size() && typedFirst()) {
+        i -= matched + 1;
+        matched = run.size();
         continue;
       }
       matched = run.size();

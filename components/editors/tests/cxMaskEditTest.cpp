@@ -801,6 +801,35 @@ TEST_F(MaskEditTest, APastedValueThatRepeatsTheForcedCharactersKeepsItsCharacter
   }
 }
 
+// Pasted characters that only begin like the forced ones standing at their place, and that the
+// mask takes there as typed ones, are typed ones: AC pasted behind the forced AB of 'AB'[A-Z]+
+// showed ABC, its A taken for half of the forced AB and lost. A beginning the mask refuses as
+// typed (the + of +7( in a phone number) still reads as the forced characters.
+TEST_F(MaskEditTest, APastedTextThatOnlyBeginsLikeTheForcedCharactersKeepsItsCharacters) {
+  struct Case {
+    const char* mask;
+    const char* typed;
+    Integer click;
+    const char* pasted;
+    const char* shown;
+    Integer caret;
+  };
+  for (const Case& k : {Case{"'AB'[A-Z]+", "", -1, "AC", "ABAC", 4}, Case{"'ID'\\w+", "abc", 2, "I", "IDIabc", 3},
+                        Case{"\\d'12'\\d+", "", -1, "513", "51213", 5},
+                        Case{"'+7('\\d\\d\\d')'\\d\\d\\d", "", -1, "+79876543", "+7(987)654", 10}}) {
+    SCOPED_TRACE(std::string("pasted '") + k.pasted + "' into " + k.mask + " showing " + k.typed);
+    TcxMaskEdit* e = Add(emkRegExprEx, k.mask);
+    Type(k.typed);
+    if (k.click >= 0) ClickBefore(e, k.click);
+    orv::headless::SetDesktopClipboard(k.pasted);
+    Press('V', false, true);
+    EXPECT_EQ(Shown(e), k.shown);
+    EXPECT_EQ(e->GetText(), k.shown);
+    EXPECT_EQ(e->GetInnerSelStart(), k.caret);
+    e->Free();
+  }
+}
+
 // A paste into a plain regular-expression mask takes the pasted characters as typing them does:
 // the refused ones are left out without moving the caret past them, and the text behind the caret
 // goes when it no longer fits. Pasting 5 into 12-|34 of \d\d-\d\d showed 12-53, a number nobody
