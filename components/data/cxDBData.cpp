@@ -522,12 +522,23 @@ void TcxDBDataLink::DataSetScrolled(Integer distance) {
 }
 
 void TcxDBDataLink::EditingChanged() {
-  if (!FProvider || !FProvider->IsSyncMode()) return;
+  if (!FProvider) return;
   TDataSet* dataSet = GetDataSet();
-  if (!(GetActive() && dataSet && IsEditState(dataSet))) {
+  const Boolean editing = GetActive() && dataSet && IsEditState(dataSet);
+  // Conditions kept from a dataset that was editing when the link became active on it go to it
+  // once the program has posted or cancelled (not while the controller itself reads the
+  // dataset: the activation runs the check when it is done).
+  const Boolean handOver = GetActive() && !editing && !FProvider->GetActiveChanging() &&
+                           !FProvider->DataController()->IsProviderFrozen();
+  if (!FProvider->IsSyncMode()) {
+    if (handOver) FProvider->DataController()->CheckDataSetFilterInUse();
+    return;
+  }
+  if (!editing) {
     FProvider->FInSetDataSource = false;
     FProvider->KeepPostedNewItemRecord();
     FProvider->ResetEditing();
+    if (handOver) FProvider->DataController()->CheckDataSetFilterInUse();
     return;
   }
   if (dataSet->GetState() == dsInsert) {

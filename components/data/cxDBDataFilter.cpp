@@ -2,6 +2,7 @@
 // adapters and conditions.
 
 #include "components/data/cxDBData.h"
+#include "components/data/cxDBDataInternal.h"
 
 #include <memory>
 
@@ -126,6 +127,9 @@ void TcxDBDataFilterCriteria::CheckDataSetFilterInUse() {
   // Already with the dataset: it filters by them still.
   TDataSet* dataSet = controller->GetDataSet();
   if (FFilteredDataSet == dataSet) return;
+  // A record being edited or added in the dataset is the program's to post or cancel: the
+  // conditions go to the dataset when that is done (the data link's editing change).
+  if (dataSet && orv::cxdbdata_internal::IsEditState(dataSet)) return;
   // A dataset the controller left still holds the conditions: it gives them back, and the
   // controller's dataset (if any) takes them. Left with no dataset, the criteria keep the one
   // whose filter the program has replaced: it is the program's now, and coming back to that

@@ -693,3 +693,53 @@ TEST(cxDBDataFilterCriteria, AProgramsOwnTableFilterOutlivesTheViewLeavingAndCom
 }
 
 }  // namespace
+
+namespace {
+
+// A program that opens, under the view's data source, a table on which it is adding a town: the
+// town is the program's to post or cancel. Handing the conditions to the table must wait for it,
+// then filter the table.
+TEST(cxDBDataFilterCriteria, ATableSwappedInWhileAddingATownTakesTheConditionsOnceTheProgramEndsIt) {
+  const std::vector<Integer> russian = FixtureIds([](const dbftest::TTownRow& t) { return t.Country == "Россия"_a; });
+  const std::vector<Integer> all = FixtureIds([](const dbftest::TTownRow&) { return true; });
+  for (const Boolean post : {false, true}) {
+    SCOPED_TRACE(post ? "posted" : "cancelled");
+    TFixtureTownTable first, second;
+    TDsDbfTable* table = second.Town->Table;
+    TDBControllerPtr controller = MakeTownController(first.Town->Source);
+    // In grid mode the view takes the table's insert as it finds it.
+    controller->SetKeyFieldNames("ID");
+    controller->GetDataModeController()->SetGridMode(true);
+    TcxDBDataFilterCriteria* filter = DBFilter(controller.get());
+    filter->BeginUpdate();
+    filter->SetAutoDataSetFilter(true);
+    filter->AddItem(nullptr, controller->GetItem(kFieldCountry), focEqual, Variant("Россия"_a), "Россия"_a);
+    filter->SetActive(true);
+    filter->EndUpdate();
+
+    table->Append();
+    table->FieldByName("ID")->SetAsInteger(99);
+    table->FieldByName("CITY")->SetAsString("Сочи"_a);
+    first.Town->Source->SetDataSet(table);
+    EXPECT_EQ(table->GetState(), dsInsert);
+    EXPECT_TRUE(filter->GetActive());
+
+    std::vector<Integer> expected = russian;
+    if (post) {
+      table->FieldByName("COUNTRY")->SetAsString("Россия"_a);
+      table->Post();
+      expected.push_back(99);
+    } else {
+      table->Cancel();
+    }
+    EXPECT_TRUE(table->GetFiltered());
+    EXPECT_EQ(table->GetFilter(), filter->GetFilterText());
+    EXPECT_EQ(RowIds(controller.get()), expected);
+    if (!post) {
+      table->SetFiltered(false);
+      EXPECT_EQ(DataSetIds(table), all);
+    }
+  }
+}
+
+}  // namespace
