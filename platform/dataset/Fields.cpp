@@ -603,7 +603,8 @@ void TIntegerField::GetText(AnsiString& text, bool displayText) const {
   }
   const AnsiString& format =
       displayText || GetEditFormat().empty() ? GetDisplayFormat() : GetEditFormat();
-  text = format.empty() ? IntToStr(v) : FormatFloat(format, static_cast<double>(v));
+  // Formatted from the integer's own digits: a double would show a neighbouring number beyond 2^53.
+  text = format.empty() ? IntToStr(v) : FormatInteger(format, v);
 }
 
 TSmallintField::TSmallintField(TComponent* owner) : TIntegerField(owner) {

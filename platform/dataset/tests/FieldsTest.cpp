@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -282,6 +283,22 @@ TEST(Fields, DisplayAndEditTextsWithFormatsAndHandlers) {
   EXPECT_EQ(s->GetAsString(), "ab!");
   EXPECT_EQ(s->GetDisplayText(), "<ab!>");
   EXPECT_EQ(s->GetEditText(), "[ab!]");
+}
+
+// A large integer field's display and edit formats show its own digits: beyond 2^53 the value taken
+// as a double would show a neighbouring number, which editing the text would then store.
+TEST(Fields, ALargeIntegerFormattedKeepsEveryDigit) {
+  AllKinds k;
+  orv::TLocaleScope locale(orv::TLocaleProfile::EnglishUS);
+  auto* l = static_cast<TLargeintField*>(k.F("L"));
+  l->SetAsLargeInt(9007199254740993LL);
+  l->SetDisplayFormat("#,##0 'pcs'");
+  l->SetEditFormat("0");
+  EXPECT_EQ(l->GetDisplayText(), "9,007,199,254,740,993 pcs");
+  EXPECT_EQ(l->GetEditText(), "9007199254740993");
+  l->SetAsLargeInt(std::numeric_limits<Int64>::min());
+  l->SetDisplayFormat("0;(0)");
+  EXPECT_EQ(l->GetDisplayText(), "(9223372036854775808)");
 }
 
 TEST(Fields, ReadOnlyFieldsAndValidation) {
