@@ -1143,8 +1143,32 @@ void TdxBarItemControlAccessibilityHelper::MakeSelected(Boolean setFocus) {
   auto* parent = dynamic_cast<TCustomdxBarControlAccessibilityHelper*>(GetParentHelper());
   if (!window || !parent) return;
   orv::TObjectLinkGuard alive(control);
+  TdxBarItemLink* link = control->GetItemLink();
+  orv::TObjectLinkGuard linkAlive(link);
+  orv::TObjectLinkGuard windowAlive(window);
   parent->SelectItem(control);
-  if (!alive.Alive() || !setFocus) return;
+  if (!alive.Alive()) {
+    // Leaving the old control ran its item's handlers, which made the window's controls anew (a
+    // caption changed there): this helper went with the old control. The keyboard goes on to the
+    // control made anew for the same link, once.
+    if (!windowAlive.Alive() || window->IsDestroying() || !linkAlive.Alive() || link->GetControl() == nullptr ||
+        !window->HasItemControl(link->GetControl()))
+      return;
+    TdxBarItemControl* renewed = link->GetControl();
+    orv::TObjectLinkGuard renewedAlive(renewed);
+    if (window->GetSelectedItemControl() != renewed) {
+      auto* renewedParent = dynamic_cast<TCustomdxBarControlAccessibilityHelper*>(GetBarAccessibilityHelper(window));
+      if (!renewedParent) return;
+      renewedParent->SelectItem(renewed);
+      if (!renewedAlive.Alive() || !windowAlive.Alive() || window->GetSelectedItemControl() != renewed) return;
+    }
+    if (TdxBarAccessibilityHelper* helper = GetBarAccessibilityHelper(renewed))
+      GetBarNavigationController()->SetSelection(helper, helper->GetBarParent());
+    if (auto* edit = setFocus ? dynamic_cast<TdxBarWinControl*>(renewed) : nullptr)
+      if (!edit->GetFocused()) edit->SetFocused(true);
+    return;
+  }
+  if (!setFocus) return;
   if (auto* edit = dynamic_cast<TdxBarWinControl*>(control))
     if (window->GetSelectedItemControl() == edit && !edit->GetFocused()) edit->SetFocused(true);
 }

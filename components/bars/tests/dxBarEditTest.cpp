@@ -1924,6 +1924,50 @@ TEST_F(BarEditTest, ClickingAButtonAfterTypingWhenTheEditsOnExitRelabelsTheToolb
   }
 }
 
+// The item's OnExit handler writes into the caption of a label on the same toolbar, which makes
+// the toolbar's controls anew. The user types into the edit and presses Tab: the keyboard moves on
+// to the combo made anew, which takes the typing that follows.
+TEST_F(BarEditTest, TabFromAnEditWhoseOnExitRelabelsTheToolbarMovesOnToTheNextEdit) {
+  for (const Boolean labelFirst : {true, false}) {
+    SCOPED_TRACE(labelFirst ? "the label before the edit" : "the label after the combo");
+    auto* label = NewTestButton(Manager, Form.get(), "none");
+    if (labelFirst)
+      Toolbar->GetLinks()->Insert(0)->SetItem(label);
+    else
+      Toolbar->GetLinks()->AddItem(label);
+    struct TRelabelOnExit {
+      TdxBarButton* Label;
+      Integer Exits = 0;
+      void Exit(TObject*) {
+        ++Exits;
+        Label->SetCaption("Town left");
+      }
+    } relabel{label};
+    Show();
+    Edit->SetOnExit(TNotifyEvent(&relabel, &TRelabelOnExit::Exit));
+    Combo->SetText("");
+    ClickEditArea(Edit);
+    Type("Om");
+    Key(VK_TAB);
+    EXPECT_EQ(relabel.Exits, 1);
+    EXPECT_EQ(label->GetCaption(), "Town left");
+    EXPECT_EQ(Edit->GetText(), "Om");
+    auto* combo = ControlOf<TdxBarWinControl>(Combo);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(Window()->GetSelectedItemControl(), combo);
+    EXPECT_TRUE(combo->GetFocused());
+    EXPECT_EQ(GetFocus(), combo->GetWindowHandle());
+    Type("BETA");
+    Key(VK_RETURN);
+    EXPECT_EQ(Combo->GetText(), "BETA");
+    Edit->SetOnExit({});
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+    label->Free();
+    Run();
+  }
+}
+
 // The same in a menu: the user types into a menu's edit and clicks a command of the menu while the
 // edit's OnExit changes another item of the menu (its caption, or hides it), which makes the
 // menu's controls anew. The command runs and the menus close.
