@@ -128,8 +128,18 @@ void TcxDBDataFilterCriteria::CheckDataSetFilterInUse() {
   TDataSet* dataSet = controller->GetDataSet();
   if (FFilteredDataSet == dataSet) return;
   // A record being edited or added in the dataset is the program's to post or cancel: the
-  // conditions go to the dataset when that is done (the data link's editing change).
-  if (dataSet && orv::cxdbdata_internal::IsEditState(dataSet)) return;
+  // conditions go to the dataset when that is done (the data link's editing change). The
+  // dataset left gives them back now: waiting, it would hide records of conditions shown for
+  // another table.
+  if (dataSet && orv::cxdbdata_internal::IsEditState(dataSet)) {
+    if (FFilteredDataSet) {
+      TDataSet* left = FFilteredDataSet;
+      FFilteredDataSet = nullptr;
+      GiveBackDataSetFilter(left);
+      FDataSetFilterText.clear();
+    }
+    return;
+  }
   // A dataset the controller left still holds the conditions: it gives them back, and the
   // controller's dataset (if any) takes them. Left with no dataset, the criteria keep the one
   // whose filter the program has replaced: it is the program's now, and coming back to that

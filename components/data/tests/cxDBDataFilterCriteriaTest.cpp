@@ -742,4 +742,39 @@ TEST(cxDBDataFilterCriteria, ATableSwappedInWhileAddingATownTakesTheConditionsOn
   }
 }
 
+// The table the view leaves gives back the conditions at once, even when the program is still
+// adding a town to the table the view moves to: it no longer hides towns of conditions shown for
+// another table while it waits.
+TEST(cxDBDataFilterCriteria, TheTableLeftForOneBeingAddedToShowsAllItsTownsAtOnce) {
+  const std::vector<Integer> russian = FixtureIds([](const dbftest::TTownRow& t) { return t.Country == "Россия"_a; });
+  const std::vector<Integer> all = FixtureIds([](const dbftest::TTownRow&) { return true; });
+  TFixtureTownTable first, second;
+  TDsDbfTable* left = first.Town->Table;
+  TDsDbfTable* table = second.Town->Table;
+  TDBControllerPtr controller = MakeTownController(first.Town->Source);
+  controller->SetKeyFieldNames("ID");
+  controller->GetDataModeController()->SetGridMode(true);
+  TcxDBDataFilterCriteria* filter = DBFilter(controller.get());
+  filter->BeginUpdate();
+  filter->SetAutoDataSetFilter(true);
+  filter->AddItem(nullptr, controller->GetItem(kFieldCountry), focEqual, Variant("Россия"_a), "Россия"_a);
+  filter->SetActive(true);
+  filter->EndUpdate();
+  ASSERT_TRUE(left->GetFiltered());
+
+  table->Append();
+  table->FieldByName("ID")->SetAsInteger(99);
+  first.Town->Source->SetDataSet(table);
+  EXPECT_EQ(table->GetState(), dsInsert);
+  EXPECT_FALSE(left->GetFiltered());
+  EXPECT_EQ(left->GetFilter(), "");
+  EXPECT_EQ(DataSetIds(left), all);
+
+  // The new table still takes the conditions once the town is given up.
+  table->Cancel();
+  EXPECT_TRUE(table->GetFiltered());
+  EXPECT_EQ(table->GetFilter(), filter->GetFilterText());
+  EXPECT_EQ(RowIds(controller.get()), russian);
+}
+
 }  // namespace
