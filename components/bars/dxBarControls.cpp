@@ -1004,7 +1004,11 @@ void TCustomdxBarControl::SetActive(Boolean value) {
     FSelectedLink = nullptr;
     if (!IsDestroying()) RepaintItemControl(old);
   } else if (!IsDestroying()) {
+    orv::TObjectLinkGuard self(this);
     SetSelectedItemControl(nullptr);
+    // Leaving an edit runs its item's handlers, which may free this window (a popup menu freed by
+    // its edit's OnExit): its teardown has left the chain already.
+    if (!self.Alive()) return;
   }
   if (gActiveBarControl == this) gActiveBarControl = FPreviousActive;
   if (gActiveBarControl && (!IsAlive(gActiveBarControl) || !gActiveBarControl->FActive)) gActiveBarControl = nullptr;

@@ -649,7 +649,10 @@ void TdxBarSubMenuControl::DoClose() {
 }
 
 void TdxBarSubMenuControl::SetActive(Boolean value) {
+  // Letting go leaves an edit being typed into, whose OnExit may free the menu with this window.
+  orv::TObjectLinkGuard self(this);
   inherited::SetActive(value);
+  if (!self.Alive()) return;
   TdxBarManager* manager = GetOwnerBarManager();
   // The shown links are counted only after activation: the expansion checks the button itself.
   if (value && manager && manager->UseRecentItems() && !gShowFullMenus && manager->GetShowFullMenusAfterDelay())

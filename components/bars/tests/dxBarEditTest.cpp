@@ -2037,3 +2037,75 @@ TEST_F(BarEditTest, ClickingAMenuCommandAfterTypingWhenTheEditsOnExitChangesTheM
     Run();
   }
 }
+
+
+// A popup menu with an edit: the user types into the edit and leaves the menu (a click outside it,
+// Escape or a click on a command of the menu) while the edit's OnExit frees the popup menu, the
+// program's way to be done with it. The menu goes with its window and the program goes on.
+TEST_F(BarEditTest, LeavingAPopupMenuWhoseEditsOnExitFreesTheMenuLeavesTheProgramRunning) {
+  enum TLeave { lkClickOutside, lkEscape, lkClickCommand };
+  struct TCase {
+    const char* Name;
+    TLeave Leave;
+  };
+  const TCase cases[] = {
+      {"a click outside the menu", lkClickOutside},
+      {"Escape", lkEscape},
+      {"a click on a command", lkClickCommand},
+  };
+  Show();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* popup = new TdxBarPopupMenu(Form.get());
+    popup->SetBarManager(Manager);
+    TClickLog clicks;
+    auto* open = NewTestButton(Manager, Form.get(), "Open", TNotifyEvent(&clicks, &TClickLog::Click));
+    auto* town = new TdxBarEdit(Form.get());
+    town->SetParentComponent(Manager);
+    town->SetCaption("Town");
+    town->SetWidth(90);
+    popup->GetItemLinks()->AddItem(town);
+    popup->GetItemLinks()->AddItem(open);
+    struct TFreeOnExit {
+      TdxBarPopupMenu* Popup;
+      Integer Exits = 0;
+      void Exit(TObject*) {
+        ++Exits;
+        if (Popup) Popup->Free();
+        Popup = nullptr;
+      }
+    } freeOnExit{popup};
+    popup->PopupEx(150, 150, 0, 0, false, nullptr, false, nullptr);
+    Run();
+    auto* menu = dynamic_cast<TCustomdxBarControl*>(popup->GetItemLinks()->GetBarControl());
+    ASSERT_NE(menu, nullptr);
+    const auto onScreen = [&](const TRect& r) {
+      POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+      ClientToScreen(menu->GetHandle(), &p);
+      return TPoint{p.X, p.Y};
+    };
+    auto* edit = dynamic_cast<TdxBarCustomEditControl*>(popup->GetItemLinks()->GetItem(0)->GetControl());
+    ASSERT_NE(edit, nullptr);
+    const TPoint command = onScreen(popup->GetItemLinks()->GetItem(1)->GetItemRect());
+    ClickAt(onScreen(edit->GetPartRect(0)));
+    Type("Om");
+    town->SetOnExit(TNotifyEvent(&freeOnExit, &TFreeOnExit::Exit));
+    switch (c.Leave) {
+      case lkClickOutside: ClickAt(TPoint{110, 110}); break;
+      case lkEscape: Key(VK_ESCAPE); break;
+      case lkClickCommand: ClickAt(command); break;
+    }
+    EXPECT_EQ(freeOnExit.Exits, 1);
+    EXPECT_EQ(freeOnExit.Popup, nullptr) << "the menu was freed";
+    town->SetOnExit({});
+    town->Free();
+    open->Free();
+    Run();
+    // The toolbar still takes typing.
+    Combo->SetText("");
+    ClickEditArea(Combo);
+    Type("BETA");
+    Key(VK_RETURN);
+    EXPECT_EQ(Combo->GetText(), "BETA");
+  }
+}
