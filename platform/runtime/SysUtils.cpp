@@ -626,6 +626,10 @@ AnsiString ApplySection(const Section& s, const DecimalSource& magnitude, bool a
       case '.':
         if (!afterPoint) {
           afterPoint = true;
+          // Without a placeholder of their own the whole part's digits stand before the point:
+          // ".0" shows 12 as 12.0, not as .0.
+          if (s.IntPlaceholders == 0)
+            for (int k = 0; k < nWhole; ++k) emitWholeDigit(k);
           if (!fraction.empty()) out.push_back(dec);
         }
         break;

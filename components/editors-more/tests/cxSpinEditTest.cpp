@@ -1278,3 +1278,28 @@ TEST_F(SpinEditTest, AFormattedLargeIntegerShowsItsOwnDigits) {
   EXPECT_EQ(s->GetValue().AsInt64(), 9007199254740997LL);
   EXPECT_EQ(s->GetText(), "9007199254740997 pcs");
 }
+
+// A display format with no digit placeholder before its decimal point still shows the number's
+// whole part: ".0" shows 12 as 12,0, not as ,0.
+TEST_F(SpinEditTest, ADisplayFormatWithoutIntegerPlaceholdersShowsTheWholePart) {
+  auto* other = new TEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(10, 40, 80, 21);
+  auto* s = new TcxSpinEdit(Form.get());
+  s->SetParent(Form.get());
+  s->SetBounds(10, 10, 200, 21);
+  s->GetProperties()->SetDisplayFormat(".0");
+  s->SetValue(Variant(Int64(12)));
+  Show();
+  const AnsiString dec(1, FormatSettings.DecimalSeparator);
+  EXPECT_EQ(s->GetText(), "12" + dec + "0");
+  s->SetValue(Variant(Int64(-9007199254740993LL)));
+  EXPECT_EQ(s->GetText(), "-9007199254740993" + dec + "0");
+  s->GetProperties()->SetValueType(vtFloat);
+  s->GetProperties()->SetDisplayFormat("#.##");
+  s->SetValue(Variant(0.5));
+  EXPECT_EQ(s->GetText(), dec + "5") << "a zero whole part stays hidden behind #";
+  s->GetProperties()->SetDisplayFormat(".00E+00");
+  s->SetValue(Variant(1234.0));
+  EXPECT_EQ(s->GetText(), "1" + dec + "23E+03");
+}
