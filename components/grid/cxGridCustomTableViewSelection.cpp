@@ -418,8 +418,10 @@ void TcxCustomGridTableController::PullFocusingSelect(TcxCustomGridHitTest* hitT
   if (auto* cellHitTest = dynamic_cast<TcxGridRecordCellHitTest*>(hitTest))
     if (cellHitTest->GetItem()) SetFocusedItem(cellHitTest->GetItem());
   if (!link->GetGridView() || !IsMultiSelectActive() || GetFocusedRecordIndex() == -1) return;
+  // The identity is compared byte for byte: in grid mode it is the record's bookmark, whose bytes
+  // a text comparison may take for equal ones.
   const Variant id = GetDataController()->GetRowID(GetFocusedRecordIndex());
-  if (FPullFocusingRecordId.IsNull() || FPullFocusingRecordId.IsEmpty() || !(id == FPullFocusingRecordId) ||
+  if (FPullFocusingRecordId.IsNull() || FPullFocusingRecordId.IsEmpty() || !VarIdentical(id, FPullFocusingRecordId) ||
       FPullFocusingItem != GetFocusedItem())
     DoRangeSelection(FPullFocusingReplace);
 }

@@ -1248,3 +1248,70 @@ TEST_F(GridModeTest, PullingThePressedMousePastTheRowsSelectsTheTownsReadInAtThe
     CloseTowns();
   }
 }
+
+// The pressed mouse held below the rows, then above them, and brought back over the rows takes
+// the selection to each town it passes: the towns read in at the buffer's edges are told apart by
+// their bookmarks, byte for byte.
+TEST_F(GridModeTest, PullingThePressedMouseBackOverTheRowsAfterHoldingItPastThemSelectsUpToEachTownPassed) {
+  for (Boolean cells : {false, true}) {
+    SCOPED_TRACE(cells ? "cell multi-select" : "row multi-select");
+    TDsDbfTable* table = OpenTownTable();
+    const std::vector<Integer> ids = orv::test::DataSetIds(table);
+    table->First();
+    ShowGridOver(table, 3);
+    View->GetOptionsBehavior()->SetPullFocusing(true);
+    View->GetOptionsSelection()->SetCellMultiSelect(cells);
+    orv::headless::ProcessMessages();
+    auto* rows = static_cast<TcxGridTableViewInfo*>(View->GetViewInfo())->RowsViewInfo();
+    ASSERT_EQ(rows->Count(), 3);
+    auto rowPoint = [&](Integer row) {
+      const TRect b = rows->Row(row)->GetBounds();
+      return View->GetSite()->ClientToScreen(TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2});
+    };
+    auto moveTo = [&](const TPoint& p) {
+      orv::headless::MouseMove(p.X, p.Y);
+      orv::headless::ProcessMessages();
+    };
+    auto hold = [&](Integer y, Integer ticks) {
+      moveTo(View->GetSite()->ClientToScreen(TPoint{rows->Row(0)->GetBounds().Left + 60, y}));
+      for (Integer tick = 0; tick < ticks; ++tick) {
+        orv::headless::AdvanceTime(50);
+        orv::headless::ProcessMessages();
+      }
+    };
+    // The towns from the anchor to the focused one, in the table's order.
+    auto expectedFrom = [&](Integer anchor) {
+      auto a = std::find(ids.begin(), ids.end(), anchor);
+      auto b = std::find(ids.begin(), ids.end(), FocusedId());
+      EXPECT_TRUE(a != ids.end() && b != ids.end());
+      return std::vector<Integer>(std::min(a, b), std::max(a, b) + 1);
+    };
+    auto selectedInOrder = [&] {
+      std::vector<Integer> selected = SelectedIds();
+      std::sort(selected.begin(), selected.end(), [&](Integer l, Integer r) {
+        return std::find(ids.begin(), ids.end(), l) < std::find(ids.begin(), ids.end(), r);
+      });
+      return selected;
+    };
+    orv::headless::AdvanceTime(1000);
+    moveTo(rowPoint(1));
+    orv::headless::MouseDown();
+    orv::headless::ProcessMessages();
+    const Integer anchor = FocusedId();
+    moveTo(rowPoint(2));
+    hold(View->GetSite()->GetHeight() + 10, 6);
+    hold(-10, 3);
+    ASSERT_EQ(View->GetTableController()->GetFocusedRecordIndex(), 0);
+    ASSERT_EQ(selectedInOrder(), expectedFrom(anchor));
+    const Integer top = FocusedId();
+    moveTo(rowPoint(1));
+    ASSERT_NE(FocusedId(), top);
+    EXPECT_EQ(selectedInOrder(), expectedFrom(anchor)) << "over the second row";
+    moveTo(rowPoint(2));
+    EXPECT_EQ(selectedInOrder(), expectedFrom(anchor)) << "over the third row";
+    orv::headless::MouseUp();
+    orv::headless::ProcessMessages();
+    EXPECT_EQ(selectedInOrder(), expectedFrom(anchor)) << "released";
+    CloseTowns();
+  }
+}
