@@ -831,6 +831,18 @@ void TcxMaskEditRegExprExMode::RefitTextAfterCaret() {
   ResetForcedText();
 }
 
+// The caret at 0 in front of the forced prefix standing at the start of a text that goes on behind
+// it: nothing is typed there. The prefix's own first character would be accepted in front of it, and the text after it,
+// starting with the old prefix, would no longer fit and be lost (+ typed at Home of +7(123)456 left
+// +7( only).
+bool TcxMaskEditRegExprExMode::CaretBeforeForcedPrefix() {
+  if (GetSelStart() != 0 || GetSelLength() > 0 || !FTextBeforeCaret.empty()) return false;
+  AnsiString prefix;
+  GetEmptyText(prefix);
+  const AnsiString text = GetEditText();
+  return !prefix.empty() && text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
 bool TcxMaskEditRegExprExMode::SkipForcedPrefix() {
   if (GetSelStart() != 0 || !FTextBeforeCaret.empty()) return false;
   SetForced(false);
@@ -903,6 +915,9 @@ bool TcxMaskEditRegExprExMode::ProcessChar(char& key) {
   if (selected) {
     CutSelection();
     if (SkipForcedPrefix()) return ProcessChar(key);
+  } else if (CaretBeforeForcedPrefix()) {
+    BeepOnError();
+    return false;
   }
   char ch = key;
   if (GetMaskExpression()->Step(ch)) {
@@ -1058,7 +1073,8 @@ void TcxMaskEditRegExprExMode::PreparePaste() {
   }
   const Integer start = std::min<Integer>(GetSelStart(), Integer(text.size()));
   FPasteHead = text.substr(0, std::size_t(start));
-  FPasteText = GetClipboardText();
+  // In front of the forced prefix nothing is pasted, as nothing is typed there.
+  FPasteText = CaretBeforeForcedPrefix() ? AnsiString() : GetClipboardText();
   const Integer end = std::min<Integer>(start + GetSelLength(), Integer(text.size()));
   FPasteTail = text.substr(std::size_t(end));
 }

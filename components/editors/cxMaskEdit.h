@@ -306,6 +306,7 @@ class TcxMaskEditRegExprExMode : public TcxMaskEditRegExprMode {
   void ShiftLeft();
   void ReapplyTextAfterCaret();
   AnsiString ForcedRunBefore(const AnsiString& text);
+  bool CaretBeforeForcedPrefix();
   void RefitTextAfterCaret();
   // At caret 0 with a selection cut: the forced prefix taken out of the cut text; true when
   // there was one (the operation then runs again behind it).

@@ -830,6 +830,36 @@ TEST_F(MaskEditTest, APastedTextThatOnlyBeginsLikeTheForcedCharactersKeepsItsCha
   }
 }
 
+// A character typed or pasted at the very start, in front of a forced prefix, changes nothing. The
+// prefix's own first character was accepted there, and the whole text after it, starting with the
+// old prefix, no longer fitted and was removed: + typed at Home of +7(123)456 left +7( only.
+TEST_F(MaskEditTest, ACharacterPutInFrontOfAForcedPrefixKeepsTheText) {
+  struct Case {
+    const char* mask;
+    const char* typed;
+    const char* put;
+    const char* shown;
+  };
+  for (const Case& k : {Case{"'+7('\\d\\d\\d')'\\d\\d\\d", "123456", "+", "+7(123)456"},
+                        Case{"'ABA'[B-Z]+", "CD", "A", "ABACD"}, Case{"'AB'[A-Z]+", "CD", "A", "ABCD"}}) {
+    for (const bool paste : {false, true}) {
+      SCOPED_TRACE(std::string(paste ? "pasted '" : "typed '") + k.put + "' at Home of " + k.mask);
+      TcxMaskEdit* e = Add(emkRegExprEx, k.mask);
+      Type(k.typed);
+      Press(VK_HOME);
+      if (paste) {
+        orv::headless::SetDesktopClipboard(k.put);
+        Press('V', false, true);
+      } else {
+        Type(k.put);
+      }
+      EXPECT_EQ(Shown(e), k.shown);
+      EXPECT_EQ(e->GetText(), k.shown);
+      e->Free();
+    }
+  }
+}
+
 // A paste into a plain regular-expression mask takes the pasted characters as typing them does:
 // the refused ones are left out without moving the caret past them, and the text behind the caret
 // goes when it no longer fits. Pasting 5 into 12-|34 of \d\d-\d\d showed 12-53, a number nobody
