@@ -3,6 +3,7 @@
 // the look of both kinds, and the header drawn by a skin.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "components/data/cxDateUtils.h"
@@ -350,6 +351,29 @@ TEST_F(CalendarTest, GoldenDateKind) {
   Form->SetBounds(100, 100, c->GetWidth() + 8, c->GetHeight() + 8);
   Run();
   ExpectGolden(Form.get(), "calendar-date");
+}
+
+TEST_F(CalendarTest, RepaintsLeaveTheHeaderAsTheFirstPaintDrewIt) {
+  TcxCustomCalendar* c = AddCalendar();
+  c->SetWeekNumbers(true);
+  Show();
+  c->SetSelectedDate(EncodeDate(2024, 2, 21));
+  Form->SetBounds(100, 100, c->GetWidth() + 8, c->GetHeight() + 8);
+  Run();
+  auto header = [&] {
+    const orv::TSurface s = orv::headless::CaptureWindow(c->GetHandle());
+    std::vector<std::uint32_t> px;
+    // The band of the captions, across the calendar.
+    for (int y = 0; y < c->GetYearTextRect().Bottom + 1; ++y)
+      for (int x = 0; x < s.Width(); ++x) px.push_back(s.Pixel(x, y));
+    return px;
+  };
+  const std::vector<std::uint32_t> first = header();
+  for (int k = 1; k <= 2; ++k) {
+    c->Invalidate();
+    Run();
+    EXPECT_TRUE(header() == first) << "the header changed at repaint " << k;
+  }
 }
 
 TEST_F(CalendarTest, GoldenDateTimeKind) {
