@@ -1262,10 +1262,11 @@ TEST_F(GridModeTest, PullingThePressedMouseBackOverTheRowsAfterHoldingItPastThem
     View->GetOptionsBehavior()->SetPullFocusing(true);
     View->GetOptionsSelection()->SetCellMultiSelect(cells);
     orv::headless::ProcessMessages();
-    auto* rows = static_cast<TcxGridTableViewInfo*>(View->GetViewInfo())->RowsViewInfo();
-    ASSERT_EQ(rows->Count(), 3);
+    // The rows' view info is made anew whenever the view scrolls: read it at each use.
+    auto rows = [&] { return static_cast<TcxGridTableViewInfo*>(View->GetViewInfo())->RowsViewInfo(); };
+    ASSERT_EQ(rows()->Count(), 3);
     auto rowPoint = [&](Integer row) {
-      const TRect b = rows->Row(row)->GetBounds();
+      const TRect b = rows()->Row(row)->GetBounds();
       return View->GetSite()->ClientToScreen(TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2});
     };
     auto moveTo = [&](const TPoint& p) {
@@ -1273,7 +1274,7 @@ TEST_F(GridModeTest, PullingThePressedMouseBackOverTheRowsAfterHoldingItPastThem
       orv::headless::ProcessMessages();
     };
     auto hold = [&](Integer y, Integer ticks) {
-      moveTo(View->GetSite()->ClientToScreen(TPoint{rows->Row(0)->GetBounds().Left + 60, y}));
+      moveTo(View->GetSite()->ClientToScreen(TPoint{rows()->Row(0)->GetBounds().Left + 60, y}));
       for (Integer tick = 0; tick < ticks; ++tick) {
         orv::headless::AdvanceTime(50);
         orv::headless::ProcessMessages();
