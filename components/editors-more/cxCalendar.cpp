@@ -827,9 +827,6 @@ void TcxCustomCalendar::PaintHeader(TcxCanvas* canvas) {
   canvas->SetFont(GetFont());
   auto caption = [&](const TRect& rect, const AnsiString& text, Boolean hot) {
     const TRect r = CaptionRect(rect);
-    // The caption before left the brush clear in the header colour: setting that same colour
-    // again would not make it solid, and the fill would leave the old text under the new one.
-    canvas->SetBrushClear(false);
     if (!themed) canvas->FillRect(r, headerColor);
     canvas->SetBrushClear(true);
     canvas->SetFontColor(painter->DefaultCalendarHeaderTextColor(hot));
@@ -952,9 +949,7 @@ void TcxCustomCalendar::Paint() {
   const Boolean dateTime = FKind == ckDateTime;
   const TRect client = GetClientRect();
   // The background first: a fill of the whole client through the clip left by the excluded
-  // parts missed the band of the buttons. The last paint may have left the brush clear in
-  // this very colour, which would make the fill draw nothing.
-  canvas->SetBrushClear(false);
+  // parts missed the band of the buttons.
   canvas->FillRect(client, bg);
   canvas->PushClipRegion();
   if (dateTime) {

@@ -310,7 +310,12 @@ Boolean TcxCanvas::IsRectVisible(const TRect& rect) { return RectVisible(GetDCHa
 
 void TcxCanvas::FillRectWithColor(const TRect& rect, TColor color) {
   if (color == clNone) return;
-  if (color != clDefault) SetBrushColor(color);
+  if (color != clDefault) {
+    SetBrushColor(color);
+    // A brush left clear in this very colour (text drawn over a ground) would fill nothing:
+    // the equal colour is not assigned again, which alone would make it solid.
+    if (IsBrushClear()) SetBrushClear(false);
+  }
   FCanvas->FillRect(rect);
 }
 
