@@ -760,8 +760,13 @@ Variant TcxCustomSpinEdit::AddIncrement(const Variant& value, Double increment, 
     switch (p->GetBoundsBehavior()) {
       case 0: ok = false; return value;
       case 1: return Variant(i < low ? min : max);
-      // One step past a bound lands on the other bound.
-      default: return Variant(i < low ? SpinSaturatedAdd(max, i - low + 1) : SpinSaturatedAdd(min, i - 1 - high));
+      // One step past a bound lands on the other bound; a step that would carry past the other
+      // bound as well (larger than the range) ends on it.
+      default: {
+        const Int64 wrapped = i < low ? SpinSaturatedAdd(max, i - low + 1) : SpinSaturatedAdd(min, i - 1 - high);
+        if (wrapped < min || wrapped > max) return Variant(i < low ? max : min);
+        return Variant(wrapped);
+      }
     }
   }
   const Double v = SpinToDouble(value);
@@ -774,7 +779,13 @@ Variant TcxCustomSpinEdit::AddIncrement(const Variant& value, Double increment, 
   switch (p->GetBoundsBehavior()) {
     case 0: ok = false; return value;
     case 1: return increment < low ? p->GetSpinMinValue() : p->GetSpinMaxValue();
-    default: return Variant(increment < low ? max + increment + 1 - low : min + increment - 1 - high);
+    default: {
+      // The wrap counts whole steps of one from bound to bound: a fractional value or step would
+      // end beyond the other bound, and then ends on it.
+      const Double wrapped = increment < low ? max + increment + 1 - low : min + increment - 1 - high;
+      if (!(wrapped >= min && wrapped <= max)) return Variant(increment < low ? max : min);
+      return Variant(wrapped);
+    }
   }
 }
 

@@ -1303,3 +1303,41 @@ TEST_F(SpinEditTest, ADisplayFormatWithoutIntegerPlaceholdersShowsTheWholePart) 
   s->SetValue(Variant(1234.0));
   EXPECT_EQ(s->GetText(), "1" + dec + "23E+03");
 }
+
+// A circular spinner stays within its bounds: a step that goes past a bound by more than the
+// wrap takes lands on the other bound. The usual wraps (23 Up 0, 0 Down 23, 20 PageUp 6) hold.
+TEST_F(SpinEditTest, ACircularSpinnerNeverLeavesItsBounds) {
+  struct Case {
+    TcxSpinEditValueType type;
+    Double min, max, increment, value;
+    WORD key;
+    Double shown;
+  };
+  const Case cases[] = {
+      {vtInt, 0, 23, 1, 23, VK_UP, 0},      {vtInt, 0, 23, 1, 0, VK_DOWN, 23},
+      {vtInt, 0, 23, 1, 20, VK_PRIOR, 6},   {vtInt, 0, 23, 1, 5, VK_NEXT, 19},
+      {vtInt, 1, 5, 1, 3, VK_PRIOR, 1},     {vtInt, 1, 5, 1, 3, VK_NEXT, 5},
+      {vtFloat, 0, 10, 1, 10, VK_UP, 0},    {vtFloat, 0, 10, 1, 9.5, VK_UP, 0},
+      {vtFloat, 0, 1, 0.25, 1, VK_UP, 0},   {vtFloat, 0, 1, 0.25, 0, VK_DOWN, 1},
+      {vtFloat, 0, 1, 0.25, 0.875, VK_UP, 0},
+  };
+  for (const Case& c : cases) {
+    auto* s = new TcxSpinEdit(Form.get());
+    s->SetParent(Form.get());
+    s->SetBounds(10, 10, 200, 21);
+    s->GetProperties()->SetValueType(c.type);
+    s->GetProperties()->SetMinValue(c.min);
+    s->GetProperties()->SetMaxValue(c.max);
+    s->GetProperties()->SetIncrement(c.increment);
+    s->GetProperties()->SetCircular(true);
+    Show();
+    s->SetFocus();
+    Run();
+    s->SetValue(c.type == vtInt ? Variant(Int64(c.value)) : Variant(c.value));
+    orv::headless::PressKey(c.key);
+    Run();
+    EXPECT_EQ(s->GetText(), FloatToStr(c.shown))
+        << "[" << c.min << ", " << c.max << "] by " << c.increment << " from " << c.value << " with key " << c.key;
+    s->Free();
+  }
+}
