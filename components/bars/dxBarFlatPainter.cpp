@@ -709,8 +709,9 @@ void TdxBarFlatPainter::DrawMenuGroupSeparator(TdxBarSubMenuControl* subMenu, Td
   const Integer split = std::min(rect.Left + MenuIconColumnWidth(control), rect.Right);
   FillItemBackground(control, dc, false, GetFlatToolbarBrush(control), TRect{rect.Left, rect.Top, split, rect.Bottom});
   FillItemBackground(control, dc, useBrush, row, TRect{split, rect.Top, rect.Right, rect.Bottom});
+  // The line runs on past the item's right edge by one pixel, over the menu's inner frame.
   const Integer y = rect.Top + rect.Height() / 2;
-  DrawMenuSeparatorLine(canvas, TRect{split + GetMenuSeparatorIndent(), y, rect.Right, y + 1});
+  DrawMenuSeparatorLine(canvas, TRect{split + GetMenuSeparatorIndent(), y, rect.Right + 1, y + 1});
 }
 
 void TdxBarFlatPainter::DrawMenuSeparatorLine(TcxCanvas* canvas, const TRect& rect) {

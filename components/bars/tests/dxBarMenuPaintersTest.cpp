@@ -136,7 +136,7 @@ TEST_F(MenuPaintersTest, OnlyABarItemsMenuInAFlatLookHasOwnerBounds) {
 
 // The icon column: button face in the flat look, the band gradient in the Office 2003 look;
 // the text area white or the palette's menu colour; the begin-group gap's line starts 8 pixels
-// after the column in the separator colour.
+// after the column in the separator colour and ends one pixel beyond the item.
 TEST_F(MenuPaintersTest, IconColumnTextAreaAndGroupSeparator) {
   struct TCase {
     TdxBarManagerStyle style;
@@ -170,11 +170,13 @@ TEST_F(MenuPaintersTest, IconColumnTextAreaAndGroupSeparator) {
       EXPECT_EQ(at(WindowRect(menu).Left + 1, exitItem.Top + 1), Rgb(Office11MenuBandColor1));
       EXPECT_NE(at(exitItem.Left + column - 2, exitItem.Top + 1), Rgb(Office11MenuBandColor1));
     }
-    // The separator gap above "Выход": a line on its middle row from the column plus 8.
+    // The separator gap above "Выход": a line on its middle row from the column plus 8 to one
+    // pixel beyond the item's right edge, across the menu's inner frame.
     const Integer gap = menu->GetBeginGroupSize();
     const Integer y = exitItem.Top - gap + gap / 2;
     EXPECT_EQ(at(exitItem.Left + column + 8, y), shadow);
-    EXPECT_EQ(at(exitItem.Right - 2, y), shadow);
+    EXPECT_EQ(at(exitItem.Right - 1, y), shadow);
+    EXPECT_EQ(at(exitItem.Right, y), shadow);
     EXPECT_NE(at(exitItem.Left + column + 6, y), shadow);
     EXPECT_NE(at(exitItem.Left + column + 8, y - 1), shadow);
     orv::headless::Click(WindowRect(menu).Right + 50, WindowRect(menu).Bottom + 50);
