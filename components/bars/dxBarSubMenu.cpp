@@ -2460,7 +2460,9 @@ void TdxBarPainter::DrawMenuItemContent(TdxBarItemControlDrawParams* params, con
   auto* subMenu = dynamic_cast<TdxBarSubMenuControl*>(control->GetParent());
   DrawMenuItemBackground(params, itemRect);
   // A disabled item the keyboard stands on is selected too: its text is the flat grey of a
-  // selected disabled item, not the embossed one.
+  // selected disabled item, not the embossed one. The flat looks write their texts flat (button
+  // text, plain grey) except on a white button face, where the selection is dark and a selected
+  // item's texts take the selected text colour.
   const Boolean selected = params->Selected;
   TRect iconRect;
   CalcMenuIconRect(itemRect, subMenu ? subMenu->GetIconAreaSize() : itemRect.Height(), iconRect);
@@ -2512,7 +2514,7 @@ void TdxBarPainter::DrawMenuItemContent(TdxBarItemControlDrawParams* params, con
     Integer y = top;
     for (const AnsiString* line : {&first, &rest}) {
       if (line->empty()) continue;
-      DrawItemText(control, dc, DT_END_ELLIPSIS, IsFlatOnNonWhiteFace(), false, false, selected && !IsFlatStyle(),
+      DrawItemText(control, dc, DT_END_ELLIPSIS, IsFlatOnNonWhiteFace(), false, false, selected,
                    params->Enabled, 0, TRect{textRect.Left, y, right, y + lineHeight}, *line);
       y += lineHeight;
     }
@@ -2520,13 +2522,13 @@ void TdxBarPainter::DrawMenuItemContent(TdxBarItemControlDrawParams* params, con
     bold.Include(fsBold);
     textCanvas->GetFont()->SetStyle(bold);
   }
-  DrawItemText(control, dc, DT_SINGLELINE, IsFlatOnNonWhiteFace(), false, false, selected && !IsFlatStyle(),
+  DrawItemText(control, dc, DT_SINGLELINE, IsFlatOnNonWhiteFace(), false, false, selected,
                params->Enabled, 0, textRect, params->Caption);
   if (description) textCanvas->GetFont()->SetStyle(captionStyle);
   if ((!links || links->GetShowShortCuts()) && !params->ShortCutText.empty()) {
     TRect shortCut = textRect;
     shortCut.Right -= arrowColumn;
-    DrawItemText(control, dc, DT_SINGLELINE, IsFlatOnNonWhiteFace(), false, false, selected && !IsFlatStyle(),
+    DrawItemText(control, dc, DT_SINGLELINE, IsFlatOnNonWhiteFace(), false, false, selected,
                  params->Enabled, 2, shortCut, params->ShortCutText);
   }
   if (!params->HasDropDown || !button) return;

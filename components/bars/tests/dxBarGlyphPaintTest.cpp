@@ -793,3 +793,55 @@ TEST_F(BarGlyphPaintTest, ASelectedSubItemsArrowTakesTheSelectedColourWhereItsCa
     Run();
   }
 }
+
+// ==== The caption of a selected menu item =========================================================
+
+// On a white button face the flat looks select a menu item with a dark colour: its caption and
+// shortcut are written in the selected text colour (the system's highlight text in the flat
+// look, white in the Office 2003 look). On any other face the flat look keeps the button text.
+TEST_F(BarGlyphPaintTest, ASelectedMenuItemsTextOnAWhiteFaceTakesTheSelectedTextColour) {
+  struct TCase {
+    TdxBarManagerStyle style;
+    Boolean whiteFace;
+    std::uint32_t text;
+  };
+  const TCase cases[] = {
+      {bmsFlat, true, GpSys(COLOR_HIGHLIGHTTEXT)},
+      {bmsOffice11, true, 0xFFFFFF},
+      {bmsFlat, false, GpSys(COLOR_BTNTEXT)},
+  };
+  const INT element = COLOR_BTNFACE;
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  struct TFaceRestorer {
+    INT element;
+    COLORREF face;
+    ~TFaceRestorer() { SetSysColors(1, &element, &face); }
+  } restorer{element, face};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.style << c.whiteFace);
+    const COLORREF wanted = c.whiteFace ? RGB(255, 255, 255) : face;
+    SetSysColors(1, &element, &wanted);
+    Manager->SetStyle(c.style);
+    TdxBarButton* save = NewButton("Save", -1);
+    save->SetShortCut(ShortCut('S', false, true, false));
+    TdxBarSubMenuControl* menu = OpenMenu({save, NewButton("Open", -1)});
+    ASSERT_NE(menu, nullptr);
+    TdxBarItemControl* control = menu->GetItemLinks()->GetItem(0)->GetControl();
+    const TRect r = control->GetItemRect();
+    Hover(menu, TRect{r.Left + 2, r.Top, r.Left + 10, r.Bottom});
+    ASSERT_TRUE(control->GetDrawParams()->Selected);
+    // The caption starts after the icon column; the shortcut ends before the arrow column.
+    const Integer middle = (r.Left + r.Right) / 2;
+    const TRect caption{r.Left + menu->GetIconAreaSize() + 4, r.Top + 2, middle, r.Bottom - 2};
+    const TRect shortCut{middle, r.Top + 2, r.Right - menu->GetTextSize() - 4, r.Bottom - 2};
+    ASSERT_NE(ClientRgb(menu, caption.Left, caption.Top), c.text);
+    EXPECT_GE(CountRgb(menu, caption, c.text), 10);
+    EXPECT_GE(CountRgb(menu, shortCut, c.text), 10);
+    if (c.whiteFace) {
+      EXPECT_EQ(CountRgb(menu, caption, GpSys(COLOR_BTNTEXT)), 0);
+      EXPECT_EQ(CountRgb(menu, shortCut, GpSys(COLOR_BTNTEXT)), 0);
+    }
+    menu->HideControl();
+    Run();
+  }
+}
