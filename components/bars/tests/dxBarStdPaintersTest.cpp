@@ -731,6 +731,54 @@ TEST_F(XPBarsTest, ADockedToolbarShowsOnlyTheThemedGripAndOnlyWhileItCanMove) {
   EXPECT_EQ(GripCalls(), 0);
 }
 
+// The XP dock site: each row of bordered toolbars between a highlight line along its top and a
+// shadow line along its bottom, across the whole site; none above the first row of a top site
+// and none below its last; a row of borderless bars gets neither.
+TEST_F(XPBarsTest, TheRowsOfATopSiteAreLinedExceptAtTheSitesEdgesAndUnderBorderlessBars) {
+  std::vector<TdxBar*> bars;
+  for (Integer row = 0; row < 4; ++row) {
+    Manager->BeginUpdate();
+    TdxBar* bar = Manager->AddToolbar(false);
+    bar->SetCaption(AnsiString("Bar") + AnsiString(1, char('1' + row)));
+    auto* button = new TdxBarButton(Form.get());
+    button->SetParentComponent(Manager);
+    button->SetCaption(AnsiString("B") + AnsiString(1, char('1' + row)));
+    bar->GetLinks()->AddItem(button);
+    if (row == 2) bar->SetBorderStyle(bbsNone);
+    bar->SetRow(row);
+    bar->SetOneOnRow(true);
+    bar->SetDockingStyle(dsTop);
+    Manager->EndUpdate();
+    bars.push_back(bar);
+  }
+  Form->Show();
+  Run();
+  TdxDockControl* site = Manager->GetBars()->GetDockControl(dsTop);
+  ASSERT_NE(site, nullptr);
+  ASSERT_EQ(site->GetRowCount(), 4);
+  const orv::TSurface image = orv::headless::CaptureWindow(site->GetHandle());
+  // Right of the toolbars, where only the site's own background shows.
+  const Integer x = site->GetClientWidth() - 3;
+  ASSERT_GT(x, bars[0]->GetControl()->GetBoundsRect().Right);
+  auto at = [&](Integer y) { return orv::PixelToColor(image.Pixel(x, y)) & 0xFFFFFF; };
+  const std::uint32_t highlight = SpSys(COLOR_BTNHIGHLIGHT), shadow = SpSys(COLOR_BTNSHADOW);
+  struct TRow {
+    Boolean top, bottom;
+  } rows[] = {{false, true}, {true, true}, {false, false}, {true, false}};
+  for (Integer i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const TRect r = bars[size_t(i)]->GetControl()->GetBoundsRect();
+    if (rows[i].top)
+      EXPECT_EQ(at(r.Top), highlight);
+    else
+      EXPECT_NE(at(r.Top), highlight);
+    if (rows[i].bottom)
+      EXPECT_EQ(at(r.Bottom - 1), shadow);
+    else
+      EXPECT_NE(at(r.Bottom - 1), shadow);
+  }
+}
+
 // The main menu's close button is the theme's MDI close button, in the state of the mouse.
 TEST_F(XPBarsTest, TheMainMenusCloseButtonIsTheThemedMDICloseButton) {
   TdxBar* menu = Manager->AddToolbar(true);
