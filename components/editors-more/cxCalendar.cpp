@@ -1071,8 +1071,8 @@ void TcxCustomCalendar::MouseUp(TMouseButton button, TShiftState shift, Integer 
   }
   const TPoint p{x, y};
   if (FKind == ckDate) {
-    if (InRect(GetClientRect(), p) && !InRect(CaptionRect(FMonthTextRect), p) &&
-        !(FArrowsForYear && InRect(CaptionRect(FYearTextRect), p))) {
+    // The whole caption rectangles keep the calendar open, not just the part that opens the list.
+    if (InRect(GetClientRect(), p) && !InRect(FMonthTextRect, p) && !(FArrowsForYear && InRect(FYearTextRect, p))) {
       if (GetDateAtPoint(p) != NullDate) DoDateTimeChosen();
       RequestClose(this, cxCalendarCloseChosen);
     }

@@ -213,6 +213,40 @@ TEST_F(DateEditTest, PopupCalendarPicksADay) {
   EXPECT_EQ(Stamp(e->GetDate()), "2024-02-08 00:00");
 }
 
+// A click on a caption of the drop-down calendar, down to its lowest pixel row, leaves the
+// drop-down open and the date as it was: only a click elsewhere in the calendar closes it.
+TEST_F(DateEditTest, AClickOnTheCalendarsCaptionsEdgeLeavesTheDropDownOpen) {
+  TcxDateEdit* e = AddEdit();
+  Show();
+  e->SetDate(EncodeDate(2024, 2, 10));
+  e->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_F4);
+  Run();
+  ASSERT_TRUE(e->HasOpenPopup());
+  TcxPopupCalendar* c = e->GetCalendar();
+  struct Case {
+    const char* name;
+    TRect caption;
+  };
+  const Case cases[] = {{"month caption", c->GetMonthTextRect()}, {"year caption", c->GetYearTextRect()}};
+  for (const Case& k : cases) {
+    if (!e->HasOpenPopup()) {
+      orv::headless::PressKey(VK_F4);
+      Run();
+    }
+    const TPoint p = c->ClientToScreen(TPoint{(k.caption.Left + k.caption.Right) / 2, k.caption.Bottom - 1});
+    orv::headless::AdvanceTime(1000);  // never a double click
+    orv::headless::Click(p.X, p.Y);
+    Run();
+    EXPECT_TRUE(e->HasOpenPopup()) << k.name;
+    EXPECT_FALSE(c->GetMonthListBox()->IsVisible()) << k.name;
+  }
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  EXPECT_EQ(Stamp(e->GetDate()), "2024-02-10 00:00");
+}
+
 // The calendar takes the colour and the font of the style the editor shows while it has the
 // focus (the font in the button text colour), and lays its days out for that font.
 TEST_F(DateEditTest, TheCalendarTakesTheFocusedStylesColourAndFont) {
