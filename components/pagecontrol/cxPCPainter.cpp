@@ -129,8 +129,11 @@ Integer TcxPCCustomPainter::GetTabThemeState(Integer visibleIndex) {
 
 // ---- Images and captions ----
 
+// A list that holds no image yet is no image to make room for: sized for one, it would make
+// every tab taller and turned tabs wider for images that cannot show.
 Boolean TcxPCCustomPainter::HasImages() {
-  return FTabControl->GetImages() && FTabControl->GetTabImageList()->GetImageSize().cx > 0;
+  TCustomImageList* images = FTabControl->GetImages();
+  return images && images->GetCount() > 0 && FTabControl->GetTabImageList()->GetImageSize().cx > 0;
 }
 
 Boolean TcxPCCustomPainter::ShowsImage(Integer visibleIndex) {

@@ -73,6 +73,44 @@ TEST_F(PCTest, ImagesWidenTheirTabs) {
   EXPECT_EQ(c->GetTabs()->GetTab(0)->GetNormalWidth(), 42);
 }
 
+// An image list that holds no image yet gives the tabs no image room: they keep the size they
+// have without a list, turned or not, until the list gets its first image.
+TEST_F(PCTest, AnEmptyImageListLeavesTabsSizedAsWithoutOne) {
+  for (const TcxPCStyleID style : {1, 2, 5, 8}) {
+    SCOPED_TRACE(style);
+    auto* c = Add(10, 10, 289, 100);
+    c->SetStyle(style);
+    AddTabs(c, {"abcde", "abcde"});
+    Show();
+    const Integer height = c->GetTabs()->GetTabNormalHeight();
+    const Integer width = c->GetTabs()->GetTab(0)->GetNormalWidth();
+    auto* images = new TImageList(Form.get());
+    images->SetSize(24, 24);
+    c->SetImages(images);
+    Run();
+    EXPECT_EQ(c->GetTabs()->GetTabNormalHeight(), height);
+    EXPECT_EQ(c->GetTabs()->GetTab(0)->GetNormalWidth(), width);
+    c->SetRotate(true);
+    Run();
+    const Integer rotatedWidth = c->GetTabs()->GetTab(0)->GetNormalWidth();
+    c->SetImages(nullptr);
+    Run();
+    EXPECT_EQ(c->GetTabs()->GetTab(0)->GetNormalWidth(), rotatedWidth);
+    // With an image in the list the room comes.
+    c->SetImages(images);
+    Owned<TBitmap> bitmap(new TBitmap);
+    bitmap->SetSize(24, 24);
+    images->Add(bitmap.get(), nullptr);
+    Run();
+    EXPECT_GT(c->GetTabs()->GetTab(0)->GetNormalWidth(), rotatedWidth);
+    c->SetRotate(false);
+    Run();
+    EXPECT_GT(c->GetTabs()->GetTabNormalHeight(), height);
+    c->Free();
+    images->Free();
+  }
+}
+
 TEST_F(PCTest, ImagesTurnWithVerticalCaptions) {
   auto* c = Add(10, 10, 120, 150);
   c->SetStyle(1);
