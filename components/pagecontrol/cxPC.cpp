@@ -101,6 +101,10 @@ void TcxTab::SetEnabled(Boolean value) {
   const Boolean wasShown = IsShown();
   FEnabled = value;
   if (wasShown || IsShown()) Changed(tpcEnabled);
+  // Only an enabled tab is hot: one disabled under a resting pointer would stay drawn hot, and
+  // one enabled there would not light up, until the pointer moved.
+  if (TcxCustomTabControl* control = GetTabControl(); control && !control->IsTabsLoading())
+    control->UpdateHotTrack(KeyboardStateToShiftState());
 }
 
 void TcxTab::SetHighlighted(Boolean value) {

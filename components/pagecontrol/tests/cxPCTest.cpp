@@ -828,6 +828,31 @@ TEST_F(PCTest, DisablingTheControlEndsHotTracking) {
   EXPECT_NE(c->GetNavigatorButtonState(nbBottomRight), nbsHotTrack);
 }
 
+// A tab disabled under a resting pointer stops being hot at once (no highlight band on a tab
+// that takes no click), and is hot again when enabled, as for the whole control.
+TEST_F(PCTest, DisablingATabUnderTheRestingPointerEndsItsHotTracking) {
+  auto* c = Add(10, 10, 250, 60);
+  c->SetStyle(9);
+  c->SetHotTrack(true);
+  AddTabs(c, {"One", "Two", "Three"});
+  Show();
+  const TRect second = TabRect(c, 1);
+  Move(c, Center(second).X, Center(second).Y);
+  ASSERT_EQ(c->GetHotTabVisibleIndex(), 1);
+  auto band = [&] {
+    Run();
+    const orv::TSurface surface = orv::headless::CaptureWindow(c->GetHandle());
+    return orv::PixelToColor(surface.Pixel(Center(second).X, second.Top + 2)) == ColorToRGB(clHighlight);
+  };
+  ASSERT_TRUE(band());
+  c->GetTabs()->GetTab(1)->SetEnabled(false);
+  EXPECT_EQ(c->GetHotTabVisibleIndex(), -1);
+  EXPECT_FALSE(band());
+  c->GetTabs()->GetTab(1)->SetEnabled(true);
+  EXPECT_EQ(c->GetHotTabVisibleIndex(), 1);
+  EXPECT_TRUE(band());
+}
+
 namespace {
 
 class TOwnerDraw : public TObject {
