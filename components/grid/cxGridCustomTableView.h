@@ -1493,6 +1493,8 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   Boolean ProcessDetailDialogChar(TcxCustomGridView* detail, char ch) override;
   Boolean IsDialogCharForMaster(char ch) override;
   void ToggleFocusedRecordSelection();
+  // Remembers a selected record pressed without a decision yet: it is decided at the release.
+  void SetUnselecting(TcxCustomGridRecord* record);
   void SelectFocusedRecordFromAnchor(Boolean replace);
   void SetAnchorToFocusedRecord(Boolean single);
   void UnselectRecordOnExit(TcxCustomGridRecord* record);
@@ -1578,6 +1580,9 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   TcxTimer* FPullFocusingScrollingTimer = nullptr;
   Boolean FPendingUnselect = false;
   Integer FUnselectingRecordIndex = -1;
+  // The pending record's identity: in grid mode its row shows another record once the buffer
+  // moved on under the pressed mouse.
+  Variant FUnselectingRecordId;
   TcxDirection FScrollDirection = dirNone;
   TcxTimer* FScrollTimer = nullptr;
 

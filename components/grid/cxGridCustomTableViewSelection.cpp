@@ -130,6 +130,13 @@ void TcxCustomGridTableController::ClearSelection() { GetDataController()->Clear
 void TcxCustomGridTableController::ResetUnselecting() {
   FPendingUnselect = false;
   FUnselectingRecordIndex = -1;
+  FUnselectingRecordId = Variant();
+}
+
+void TcxCustomGridTableController::SetUnselecting(TcxCustomGridRecord* record) {
+  FPendingUnselect = true;
+  FUnselectingRecordIndex = record->GetIndex();
+  FUnselectingRecordId = GetDataController()->GetRowID(FUnselectingRecordIndex);
 }
 
 void TcxCustomGridTableController::InvalidateFocusedRecord() {
@@ -166,8 +173,7 @@ void TcxCustomGridTableController::MultiSelectMouseDown(TcxCustomGridHitTest* hi
   if (modifiers == TShiftState{ssCtrl} && CanToggleSelection()) {
     // A selected record waits for the mouse-up, so that a drag of the selection can start.
     if (CanPostponeRecordSelection(shift) && record && record->GetSelected()) {
-      FPendingUnselect = true;
-      FUnselectingRecordIndex = record->GetIndex();
+      SetUnselecting(record);
     } else {
       ToggleFocusedRecordSelection();
     }
@@ -178,8 +184,7 @@ void TcxCustomGridTableController::MultiSelectMouseDown(TcxCustomGridHitTest* hi
     return;
   }
   if (CanPostponeRecordSelection(shift) && record && record->GetSelected()) {
-    FPendingUnselect = true;
-    FUnselectingRecordIndex = record->GetIndex();
+    SetUnselecting(record);
   } else {
     DoNormalSelection();
   }
@@ -189,6 +194,8 @@ void TcxCustomGridTableController::MultiSelectMouseUp(TcxCustomGridHitTest* hitT
   if (!FPendingUnselect) return;
   TcxCustomGridRecord* record = HitRecordOf(hitTest);
   if (!record || record->GetIndex() != FUnselectingRecordIndex || !IsRecordClick(hitTest)) return;
+  // The same row, but in grid mode maybe no longer the same record.
+  if (!VarIdentical(GetDataController()->GetRowID(FUnselectingRecordIndex), FUnselectingRecordId)) return;
   if (Modifiers(shift) == TShiftState{ssCtrl} && CanToggleSelection())
     ToggleFocusedRecordSelection();
   else

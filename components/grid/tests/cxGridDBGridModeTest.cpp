@@ -1316,3 +1316,63 @@ TEST_F(GridModeTest, PullingThePressedMouseBackOverTheRowsAfterHoldingItPastThem
     CloseTowns();
   }
 }
+
+// A press on a selected town waits for the release to leave that town selected alone. Pulled
+// past the rows, the towns read in at the buffer's edge take the rows over: released on the
+// pressed row, now showing another town, the pull's range stays.
+TEST_F(GridModeTest, ReleasedOnThePressedRowNowShowingAnotherTownThePullsRangeStays) {
+  TDsDbfTable* table = OpenTownTable();
+  const std::vector<Integer> ids = orv::test::DataSetIds(table);
+  table->First();
+  ShowGridOver(table, 3);
+  View->GetOptionsBehavior()->SetPullFocusing(true);
+  orv::headless::ProcessMessages();
+  auto rows = [&] { return static_cast<TcxGridTableViewInfo*>(View->GetViewInfo())->RowsViewInfo(); };
+  auto rowPoint = [&](Integer row) {
+    const TRect b = rows()->Row(row)->GetBounds();
+    return View->GetSite()->ClientToScreen(TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2});
+  };
+  auto moveTo = [&](const TPoint& p) {
+    orv::headless::MouseMove(p.X, p.Y);
+    orv::headless::ProcessMessages();
+  };
+  auto selectedInOrder = [&] {
+    std::vector<Integer> selected = SelectedIds();
+    std::sort(selected.begin(), selected.end(), [&](Integer l, Integer r) {
+      return std::find(ids.begin(), ids.end(), l) < std::find(ids.begin(), ids.end(), r);
+    });
+    return selected;
+  };
+  SelectFirstTowns(2);
+  ASSERT_EQ(SelectedIds().size(), 2u);
+  orv::headless::AdvanceTime(1000);
+  moveTo(rowPoint(1));
+  orv::headless::MouseDown();
+  orv::headless::ProcessMessages();
+  const Integer pressed = FocusedId();
+  ASSERT_EQ(pressed, ids[1]);
+  moveTo(View->GetSite()->ClientToScreen(TPoint{rows()->Row(0)->GetBounds().Left + 60, View->GetSite()->GetHeight() + 10}));
+  for (Integer tick = 0; tick < 6; ++tick) {
+    orv::headless::AdvanceTime(50);
+    orv::headless::ProcessMessages();
+  }
+  moveTo(rowPoint(1));
+  const Integer back = FocusedId();
+  ASSERT_NE(back, pressed) << "the pressed row shows another town";
+  auto a = std::find(ids.begin(), ids.end(), pressed);
+  auto b = std::find(ids.begin(), ids.end(), back);
+  ASSERT_TRUE(b != ids.end() && b > a);
+  const std::vector<Integer> range(a, b + 1);
+  ASSERT_EQ(selectedInOrder(), range);
+  orv::headless::MouseUp();
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(selectedInOrder(), range) << "released";
+  // A press and release on a selected town, without a pull, still leaves it selected alone.
+  orv::headless::AdvanceTime(1000);
+  moveTo(rowPoint(0));
+  orv::headless::MouseDown();
+  orv::headless::ProcessMessages();
+  orv::headless::MouseUp();
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(SelectedIds(), std::vector<Integer>{FocusedId()});
+}
