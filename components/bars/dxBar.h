@@ -4141,6 +4141,10 @@ class TdxBarManager : public TComponent, public IdxBarDesigner, public IdxSkinSu
   void SetSunkenBorder(Boolean value);
   Boolean GetUseF10ForMenu() const { return FUseF10ForMenu; }
   void SetUseF10ForMenu(Boolean value) { FUseF10ForMenu = value; }
+  // Raised while the keyboard moves the selection from one object of this manager to another.
+  void LockSelectionChange() { ++FSelectionChangeLockCount; }
+  void UnlockSelectionChange() { --FSelectionChangeLockCount; }
+  Boolean IsSelectionChangeLocked() const { return FSelectionChangeLockCount > 0; }
   Boolean GetUseFullReset() const { return FUseFullReset; }
   void SetUseFullReset(Boolean value) { FUseFullReset = value; }
   Boolean GetUseSystemFont() const { return FUseSystemFont; }
@@ -4310,6 +4314,7 @@ class TdxBarManager : public TComponent, public IdxBarDesigner, public IdxSkinSu
   TdxBarManagerStyle FStyle = bmsEnhanced;
   Boolean FSunkenBorder = false;
   Boolean FUseF10ForMenu = true;
+  Integer FSelectionChangeLockCount = 0;
   Boolean FUseFullReset = false;
   Boolean FUseSystemFont = false;
   Integer FWaitForDockingTime = 21;

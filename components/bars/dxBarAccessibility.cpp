@@ -1573,6 +1573,20 @@ void TdxBarNavigationController::MoveSelection(Boolean setFocus, TdxBarAccessibi
   PurgeHelpers();  // a selected object whose owner went is forgotten first
   if (!oldObject) oldObject = FSelected;
   if (oldObject == newObject) return;
+  // Within one manager the move is one change of selection: its windows know meanwhile that the
+  // keyboard, not the pointer, decides what is selected.
+  TdxBarManager* manager = KeyTipsManagerOf(newObject);
+  if (!oldObject || KeyTipsManagerOf(oldObject) != manager) manager = nullptr;
+  struct TSelectionChangeLock {
+    TdxBarManager* Manager;
+    orv::TObjectLinkGuard Alive;
+    explicit TSelectionChangeLock(TdxBarManager* manager) : Manager(manager), Alive(manager) {
+      if (Manager) Manager->LockSelectionChange();
+    }
+    ~TSelectionChangeLock() {
+      if (Manager && Alive.Alive()) Manager->UnlockSelectionChange();
+    }
+  } lock(manager);
   // The old object lets go first, then the new one takes the selection.
   orv::TObjectLinkGuard newAlive(newObject);
   if (oldObject) oldObject->ClearSelected(newObject);

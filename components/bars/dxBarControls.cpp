@@ -604,12 +604,26 @@ void TCustomdxBarControl::Refresh(Boolean recreate) {
     return;
   }
   Invalidate();
-  // New controls learn which of them is under the mouse from a move at the cursor.
+  // New controls learn which of them is under the mouse from a move at the cursor, which then
+  // counts as the pointer coming in and selects as hovering does. Not while the keys move this
+  // window's selection (Tab out of an edit whose OnExit changed the bar): the control under the
+  // resting pointer lights up at once, and the selection stays where the keys put it.
   if (recreate && !IsMouseOutside(false)) {
     POINT cursor{};
     GetCursorPos(&cursor);
     ::ScreenToClient(GetHandle(), &cursor);
-    FLastMousePos = TPoint{-1, -1};
+    TdxBarManager* manager = GetOwnerBarManager();
+    if (FActive && manager && manager->IsSelectionChangeLocked()) {
+      const TPoint at{cursor.X, cursor.Y};
+      orv::TObjectLinkGuard self(this);
+      DoMouseEnter(at, GetItemControlAtPos(at));
+      if (!self.Alive() || !HandleAllocated()) return;
+      POINT screen{};
+      GetCursorPos(&screen);
+      FLastMousePos = TPoint{screen.X, screen.Y};
+    } else {
+      FLastMousePos = TPoint{-1, -1};
+    }
     PostMessage(GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(cursor.X, cursor.Y));
   }
 }

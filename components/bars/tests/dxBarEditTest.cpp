@@ -1968,6 +1968,47 @@ TEST_F(BarEditTest, TabFromAnEditWhoseOnExitRelabelsTheToolbarMovesOnToTheNextEd
   }
 }
 
+// The same with a button next: the rebuild that OnExit causes lights up the new control under the
+// pointer, which has not moved since the click into the edit, but leaves the selection where Tab
+// put it. Enter then clicks the button. Without the handler Tab ends on the button the same way.
+TEST_F(BarEditTest, TabFromAnEditWhoseOnExitRelabelsTheToolbarStaysOnTheNextButton) {
+  for (const Boolean relabelOnExit : {true, false}) {
+    SCOPED_TRACE(relabelOnExit ? "OnExit relabels the toolbar" : "no OnExit");
+    TClickLog clicks;
+    auto* go = NewTestButton(Manager, Form.get(), "Go", TNotifyEvent(&clicks, &TClickLog::Click));
+    auto* label = NewTestButton(Manager, Form.get(), "none");
+    Toolbar->GetLinks()->Insert(1)->SetItem(go);
+    Toolbar->GetLinks()->AddItem(label);
+    struct TRelabelOnExit {
+      TdxBarButton* Label;
+      Integer Exits = 0;
+      void Exit(TObject*) {
+        ++Exits;
+        Label->SetCaption("Town left");
+      }
+    } relabel{label};
+    Show();
+    if (relabelOnExit) Edit->SetOnExit(TNotifyEvent(&relabel, &TRelabelOnExit::Exit));
+    ClickEditArea(Edit);
+    Type("Om");
+    Key(VK_TAB);
+    EXPECT_EQ(relabel.Exits, relabelOnExit ? 1 : 0);
+    EXPECT_EQ(Edit->GetText(), "Om");
+    EXPECT_EQ(Window()->GetSelectedItemControl(), LinkOf(go)->GetControl());
+    // The edit's control under the pointer is hot, also when it was made anew.
+    auto* edit = ControlOf<TdxBarItemControl>(Edit);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_NE(edit->GetHotPartIndex(), -1);
+    Key(VK_RETURN);
+    EXPECT_EQ(clicks.Clicks, std::vector<std::string>{"Go"});
+    Edit->SetOnExit({});
+    Key(VK_ESCAPE);
+    go->Free();
+    label->Free();
+    Run();
+  }
+}
+
 // The same in a menu: the user types into a menu's edit and clicks a command of the menu while the
 // edit's OnExit changes another item of the menu (its caption, or hides it), which makes the
 // menu's controls anew. The command runs and the menus close.
