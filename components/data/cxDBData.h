@@ -993,6 +993,7 @@ class TcxDBDataFilterCriteria : public TcxDataFilterCriteria {
   ORV_CLASS(TcxDBDataFilterCriteria, TcxDataFilterCriteria)
  public:
   explicit TcxDBDataFilterCriteria(TcxCustomDataController* dataController);
+  void BeforeDestruction() override;
 
   void DoFormatFilterTextValue(TcxFilterCriteriaItem* item, const Variant& value, AnsiString& text) override;
   TcxFilterCriteriaItemClass GetItemClass() override;
@@ -1033,9 +1034,21 @@ class TcxDBDataFilterCriteria : public TcxDataFilterCriteria {
   // they take the filter back once they no longer filter through the dataset.
   TDataSet* FFilteredDataSet = nullptr;
   AnsiString FDataSetFilterText;
-  // Takes the filter these criteria gave out of the dataset, when it still holds it; answers
-  // whether it did.
-  Boolean GiveBackDataSetFilter(TDataSet* given);
+  // A dataset left with a record being edited or added in it: taking the filter out would post
+  // that record, so the dataset keeps the filter (text) until the record is posted or cancelled,
+  // which a data source of the criteria's own on it (Watch) tells. Kept for reuse once ended;
+  // freed with the dataset or the criteria.
+  struct TPendingGiveBack {
+    TDataSource* Watch = nullptr;
+    AnsiString Text;
+    Boolean Pending = false;
+  };
+  std::vector<TPendingGiveBack> FPendingGiveBacks;
+  // Takes the filter (text) these criteria gave out of the dataset, when it still holds it;
+  // answers whether it did. A dataset that is editing gives it back when its edit ends.
+  Boolean GiveBackDataSetFilter(TDataSet* given, const AnsiString& text);
+  void GiveBackWhenEditEnds(TDataSet* given, const AnsiString& text);
+  void PendingGiveBackStateChange(TObject* sender);
   TcxDBDataFilterBeforeChangeEvent FOnBeforeChange;
   TcxDBDataFilterFormatFilterTextValueEvent FOnFormatFilterTextValue;
 };

@@ -4,6 +4,7 @@
 #include "components/data/cxDBData.h"
 #include "components/data/cxDBDataInternal.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "components/foundation/cxClasses.h"
@@ -105,6 +106,13 @@ TcxFilterOperatorClass TcxDBDataFilterCriteriaItem::GetOperatorClass() {
 TcxDBDataFilterCriteria::TcxDBDataFilterCriteria(TcxCustomDataController* dataController)
     : TcxDataFilterCriteria(dataController) {}
 
+void TcxDBDataFilterCriteria::BeforeDestruction() {
+  // A dataset still editing keeps the filter, as the dataset the criteria filter through does.
+  for (TPendingGiveBack& giveBack : FPendingGiveBacks) giveBack.Watch->Free();
+  FPendingGiveBacks.clear();
+  inherited::BeforeDestruction();
+}
+
 TcxDBDataController* TcxDBDataFilterCriteria::GetDBDataController() const {
   return static_cast<TcxDBDataController*>(GetDataController());
 }
@@ -135,7 +143,7 @@ void TcxDBDataFilterCriteria::CheckDataSetFilterInUse() {
     if (FFilteredDataSet) {
       TDataSet* left = FFilteredDataSet;
       FFilteredDataSet = nullptr;
-      GiveBackDataSetFilter(left);
+      GiveBackDataSetFilter(left, FDataSetFilterText);
       FDataSetFilterText.clear();
     }
     return;
@@ -153,14 +161,27 @@ void TcxDBDataFilterCriteria::DataSetRemoved(TComponent* component) {
     FFilteredDataSet = nullptr;
     FDataSetFilterText.clear();
   }
+  // The dataset has let go of its data sources already: a watch on it is on nothing now.
+  for (std::size_t i = FPendingGiveBacks.size(); i-- > 0;) {
+    TDataSource* watch = FPendingGiveBacks[i].Watch;
+    if (watch->GetDataSet() && watch->GetDataSet() != component) continue;
+    FPendingGiveBacks.erase(FPendingGiveBacks.begin() + std::ptrdiff_t(i));
+    watch->Free();
+  }
 }
 
-Boolean TcxDBDataFilterCriteria::GiveBackDataSetFilter(TDataSet* given) {
+Boolean TcxDBDataFilterCriteria::GiveBackDataSetFilter(TDataSet* given, const AnsiString& text) {
   // Only the filter these criteria gave goes: the program may have given the dataset another
   // one meanwhile.
-  if (!given || given->GetComponentState().Contains(csDestroying) || given->GetFilter() != FDataSetFilterText ||
+  if (!given || given->GetComponentState().Contains(csDestroying) || given->GetFilter() != text ||
       (!given->GetFiltered() && given->GetFilter().empty()))
     return false;
+  // Changing the filter posts a record being edited or added, which is not the view's to post
+  // any more: the filter goes when that record is posted or cancelled.
+  if (given->GetActive() && orv::cxdbdata_internal::IsEditState(given)) {
+    GiveBackWhenEditEnds(given, text);
+    return false;
+  }
   given->DisableControls();
   try {
     given->SetFiltered(false);
@@ -171,6 +192,40 @@ Boolean TcxDBDataFilterCriteria::GiveBackDataSetFilter(TDataSet* given) {
   }
   given->EnableControls();
   return true;
+}
+
+void TcxDBDataFilterCriteria::GiveBackWhenEditEnds(TDataSet* given, const AnsiString& text) {
+  for (TPendingGiveBack& giveBack : FPendingGiveBacks)
+    if (giveBack.Watch->GetDataSet() == given) {
+      giveBack.Text = text;
+      giveBack.Pending = true;
+      return;
+    }
+  // Its destruction reaches DataSetRemoved: the dataset was given the conditions, and the
+  // controller was asked to hear of it then.
+  TPendingGiveBack giveBack;
+  giveBack.Watch = new TDataSource(nullptr);
+  giveBack.Watch->SetDataSet(given);
+  giveBack.Watch->SetOnStateChange(TNotifyEvent(this, &TcxDBDataFilterCriteria::PendingGiveBackStateChange));
+  giveBack.Text = text;
+  giveBack.Pending = true;
+  FPendingGiveBacks.push_back(giveBack);
+}
+
+void TcxDBDataFilterCriteria::PendingGiveBackStateChange(TObject* sender) {
+  auto it = std::find_if(FPendingGiveBacks.begin(), FPendingGiveBacks.end(),
+                         [sender](const TPendingGiveBack& giveBack) { return giveBack.Watch == sender; });
+  if (it == FPendingGiveBacks.end() || !it->Pending) return;
+  TDataSet* dataSet = it->Watch->GetDataSet();
+  if (dataSet && dataSet->GetActive() && orv::cxdbdata_internal::IsEditState(dataSet)) return;
+  it->Pending = false;
+  const AnsiString text = it->Text;
+  // The view came back to the dataset meanwhile: the conditions in force are the ones it is to
+  // filter by, and they reach it once its edit has ended (or have already).
+  if (!dataSet || dataSet == FFilteredDataSet) return;
+  if (dataSet == GetDBDataController()->GetDataSet() && IsDataSetFilterInUse() && GetActive() && !IsEmptyCriteria())
+    return;
+  GiveBackDataSetFilter(dataSet, text);
 }
 
 Boolean TcxDBDataFilterCriteria::IsFiltering() {
@@ -202,7 +257,7 @@ void TcxDBDataFilterCriteria::DoChanged() {
       if (FFilteredDataSet && FFilteredDataSet != dataSet) {
         TDataSet* left = FFilteredDataSet;
         FFilteredDataSet = nullptr;
-        GiveBackDataSetFilter(left);
+        GiveBackDataSetFilter(left, FDataSetFilterText);
       }
       const AnsiString text = GetFilterText();
       TFilterOptions options;
@@ -229,7 +284,7 @@ void TcxDBDataFilterCriteria::DoChanged() {
       // meanwhile. Left there, it went on hiding records after the conditions were cleared.
       TDataSet* given = FFilteredDataSet;
       FFilteredDataSet = nullptr;
-      if (GiveBackDataSetFilter(given) && given == dataSet) {
+      if (GiveBackDataSetFilter(given, FDataSetFilterText) && given == dataSet) {
         // Under smart refresh the table's change notice reads no records: the towns the filter
         // hid come back only through a full reload.
         if (controller->IsSmartRefresh() && dataSet->GetActive()) {

@@ -778,3 +778,57 @@ TEST(cxDBDataFilterCriteria, TheTableLeftForOneBeingAddedToShowsAllItsTownsAtOnc
 }
 
 }  // namespace
+
+namespace {
+
+// A table the view leaves while the view's controller is still editing a town in it keeps the
+// conditions until that edit ends. Coming back to the table before then, the view filters it by
+// the conditions then in force once the edit is posted; a table destroyed meanwhile is simply
+// forgotten.
+TEST(cxDBDataFilterCriteria, ATableLeftWhileEditingIsComeBackToOrDestroyedBeforeTheEditEnds) {
+  const std::vector<Integer> russianAfterTwo =
+      FixtureIds([](const dbftest::TTownRow& t) { return t.Country == "Россия"_a && t.Id > 2; });
+  for (const Boolean destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "destroyed" : "come back to");
+    TFixtureTownTable first, second;
+    TDsDbfTable* left = first.Town->Table;
+    TDataSource* source = first.Town->Source;
+    TDBControllerPtr controller = MakeTownController(source);
+    // In grid mode the view reads the table it comes back to as it finds it.
+    controller->SetKeyFieldNames("ID");
+    controller->GetDataModeController()->SetGridMode(true);
+    TcxDBDataFilterCriteria* filter = DBFilter(controller.get());
+    filter->BeginUpdate();
+    filter->SetAutoDataSetFilter(true);
+    filter->AddItem(nullptr, controller->GetItem(kFieldCountry), focEqual, Variant("Россия"_a), "Россия"_a);
+    filter->SetActive(true);
+    filter->EndUpdate();
+    ASSERT_TRUE(left->GetFiltered());
+
+    controller->Edit();
+    ASSERT_TRUE(controller->SetEditValue(kFieldCity, Variant("Москва-2"_a), evsValue));
+    source->SetDataSet(second.Town->Table);
+    ASSERT_EQ(left->GetState(), dsEdit);
+    // The conditions change while the view shows the other table.
+    filter->AddItem(nullptr, controller->GetItem(kFieldId), focGreater, Variant(Integer(2)), "2");
+    ASSERT_EQ(second.Town->Table->GetFilter(), filter->GetFilterText());
+
+    if (destroy) {
+      left->Free();
+      first.Town->Table = nullptr;
+      filter->GetRoot()->GetItem(1)->Free();
+      EXPECT_EQ(second.Town->Table->GetFilter(), filter->GetFilterText());
+      controller.reset();
+      continue;
+    }
+    source->SetDataSet(left);
+    EXPECT_EQ(left->GetState(), dsEdit);
+    EXPECT_FALSE(second.Town->Table->GetFiltered());
+    left->Post();
+    EXPECT_TRUE(left->GetFiltered());
+    EXPECT_EQ(left->GetFilter(), filter->GetFilterText());
+    EXPECT_EQ(RowIds(controller.get()), russianAfterTwo);
+  }
+}
+
+}  // namespace

@@ -1376,3 +1376,79 @@ TEST_F(GridModeTest, ReleasedOnThePressedRowNowShowingAnotherTownThePullsRangeSt
   orv::headless::ProcessMessages();
   EXPECT_EQ(SelectedIds(), std::vector<Integer>{FocusedId()});
 }
+
+// A program that opens another table under the grid's data source while the user is still
+// editing or adding a town in the first one, with conditions the tables filter by themselves:
+// the town is neither written nor dropped by the switch, and once the program posts or cancels
+// it the first table shows all its towns again.
+TEST_F(GridModeTest, ATableLeftWhileTheUserEditsKeepsTheTownPendingAndShowsAllItsTownsOnceItEnds) {
+  std::vector<Integer> all;
+  for (const dbftest::TTownRow& town : dbftest::FixtureTowns())
+    if (!town.Deleted) all.push_back(town.Id);
+  std::sort(all.begin(), all.end());
+  for (const Boolean insert : {false, true})
+    for (const Boolean post : {false, true}) {
+      SCOPED_TRACE(std::string(insert ? "added" : "edited") + (post ? ", posted" : ", cancelled"));
+      TDsDbfTable* left = OpenTownTable();
+      orv::test::TFixtureTownTable other;
+      ShowGridOver(left);
+      View->GetOptionsSelection()->SetMultiSelect(false);
+      auto* filter = dynamic_cast<TcxDBDataFilterCriteria*>(DC->GetFilter());
+      ASSERT_NE(filter, nullptr);
+      filter->BeginUpdate();
+      filter->SetAutoDataSetFilter(true);
+      filter->AddItem(nullptr, View->GetColumnByFieldName("ID"), focLess, Variant(Integer(9)), "9");
+      filter->SetActive(true);
+      filter->EndUpdate();
+      orv::headless::ProcessMessages();
+      ASSERT_TRUE(left->GetFiltered());
+
+      Press(VK_HOME, false, true);
+      if (insert) {
+        Press(VK_INSERT);
+        orv::headless::TypeText("77");
+      } else {
+        Press(VK_RIGHT);
+        Press(VK_F2);
+        Press(VK_END);
+        orv::headless::TypeText("-2");
+      }
+      Press(VK_RETURN);
+      const TDataSetState editing = insert ? dsInsert : dsEdit;
+      ASSERT_EQ(left->GetState(), editing);
+      const AnsiString typed = insert ? AnsiString("77") : left->FieldByName("CITY")->GetAsString();
+
+      auto* source = static_cast<TDataSource*>(Host->FindComponent("dsTowns"));
+      source->SetDataSet(other.Town->Table);
+      orv::headless::ProcessMessages();
+      EXPECT_EQ(left->GetState(), editing);
+      EXPECT_EQ(insert ? left->FieldByName("ID")->GetAsString() : left->FieldByName("CITY")->GetAsString(), typed);
+      EXPECT_TRUE(other.Town->Table->GetFiltered());
+      {
+        orv::test::TTownTable file(Towns->Temp.Dir, true);
+        std::vector<Integer> stored = orv::test::DataSetIds(file.Table);
+        std::sort(stored.begin(), stored.end());
+        EXPECT_EQ(stored, all) << "nothing written by the switch";
+        file.Table->First();
+        EXPECT_EQ(file.Table->FieldByName("CITY")->GetAsString(), "Москва"_a);
+      }
+
+      if (left->GetState() == editing) {
+        if (post)
+          left->Post();
+        else
+          left->Cancel();
+      }
+      EXPECT_FALSE(left->GetFiltered());
+      EXPECT_EQ(left->GetFilter(), "");
+      std::vector<Integer> expected = all;
+      if (insert && post) expected.push_back(77);
+      std::vector<Integer> ids = orv::test::DataSetIds(left);
+      std::sort(ids.begin(), ids.end());
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(ids, expected);
+      left->First();
+      EXPECT_EQ(left->FieldByName("CITY")->GetAsString(), !insert && post ? "Москва-2"_a : "Москва"_a);
+      CloseTowns();
+    }
+}
