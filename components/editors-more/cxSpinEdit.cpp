@@ -11,6 +11,7 @@
 #include "components/editors/cxTextEditPublished.h"
 #include "components/foundation/cxControls.h"
 #include "components/foundation/cxGeometry.h"
+#include "components/foundation/dxThemeManager.h"
 #include "platform/controls/ControlProperties.h"
 #include "platform/forms/Filer.h"
 #include "platform/forms/Published.h"
@@ -30,6 +31,11 @@ const bool kSpinEditRegistered = [] {
 }();
 
 Boolean SpinIsNumeric(const Variant& v) { return IsNumericVariant(v); }
+
+// Whether the spin buttons are the theme's: a native look with the theme's spin class open.
+Boolean SpinNative(TcxCustomEditViewData* viewData) {
+  return viewData->UsesNativeStyleFlag && GetThemeHandle(totSpin) != TdxTheme{};
+}
 
 Double SpinToDouble(const Variant& v) {
   if (VarType(v) == varInt64) return Double(v.AsInt64());
@@ -395,9 +401,37 @@ void TcxSpinEditViewData::CalculateButtonViewInfo(TcxCanvas* canvas, TcxCustomEd
                                                   Integer index) {
   inherited::CalculateButtonViewInfo(canvas, viewInfo, rect, index);
   TcxEditButtonViewInfo* b = viewInfo->GetButton(index);
+  const TcxSpinEditButtonsPosition position = static_cast<TcxSpinEditViewInfo*>(viewInfo)->ButtonsPosition;
   // Decrement and fast decrement lie left of the text with sbpHorzLeftRight.
-  b->LeftAlignment = static_cast<TcxSpinEditViewInfo*>(viewInfo)->ButtonsPosition == sbpHorzLeftRight &&
-                     (b->ButtonIndex == 0 || b->ButtonIndex == 2);
+  b->LeftAlignment = position == sbpHorzLeftRight && (b->ButtonIndex == 0 || b->ButtonIndex == 2);
+  // The theme's spin parts: down and up in a column, left and right side by side.
+  b->NativePart = 0;
+  if (SpinNative(this)) {
+    switch (b->ButtonIndex) {
+      case 0: b->NativePart = position == sbpVert ? 2 : 4; break;
+      case 1: b->NativePart = position == sbpVert ? 1 : 3; break;
+      case 2: b->NativePart = 4; break;
+      case 3: b->NativePart = 3; break;
+      default: break;
+    }
+  }
+}
+
+void TcxSpinEditViewData::CalculateViewInfo(TcxCanvas* canvas, const TRect& bounds, Boolean isMouseEvent,
+                                            TcxCustomEditViewInfo* viewInfo, TShiftState shift, Integer button,
+                                            const TPoint& mousePos) {
+  inherited::CalculateViewInfo(canvas, bounds, isMouseEvent, viewInfo, shift, button, mousePos);
+  const TdxTheme theme = GetThemeHandle(totSpin);
+  static constexpr Integer kStates[] = {4, 1, 3, 2};  // disabled, normal, pressed, hot
+  for (Integer i = 0; i < viewInfo->GetButtonCount(); ++i) {
+    TcxEditButtonViewInfo* b = viewInfo->GetButton(i);
+    if (b->NativePart == 0 || !theme) {
+      b->NativeState = 0;
+      continue;
+    }
+    b->NativeState = kStates[b->State];
+    b->NativeBackgroundPartial = IsThemeBackgroundPartiallyTransparent(theme, b->NativePart, b->NativeState) != 0;
+  }
 }
 
 void TcxSpinEditViewData::CalculateButtonBounds(TcxCanvas* canvas, TcxCustomEditViewInfo* viewInfo, TRect& rect,
@@ -438,23 +472,41 @@ void TcxSpinEditViewData::CalculateButtonBounds(TcxCanvas* canvas, TcxCustomEdit
       rect.Right -= width;
     }
   };
-  if (fast) place(3, f, false);
+  // Themed buttons keep a line of the background between them (D) and, under desktop
+  // composition, a pixel above the editor's bottom (E).
+  const Boolean delimited = SpinNative(this) && !viewInfo->HasCustomDrawnButton(0);
+  const Integer d = delimited ? 1 : 0;
+  const Integer e = delimited && IsDesktopCompositionEnabled() ? 1 : 0;
+  auto shorten = [&](Integer i) { buttons[i]->Bounds.Bottom -= e; };
+  if (fast) {
+    place(3, f, false);
+    shorten(3);
+  }
   if (position == sbpVert) {
     // Increment above decrement in one column.
     const Integer width = std::max(0, std::min(c, rect.Width()));
     const TRect column{rect.Right - width, rect.Top, rect.Right, rect.Bottom};
-    buttons[1]->Bounds = TRect{column.Left, column.Top, column.Right, column.Top + column.Height() / 2};
-    buttons[0]->Bounds = TRect{column.Left, buttons[1]->Bounds.Bottom, column.Right, column.Bottom};
+    buttons[1]->Bounds = TRect{column.Left, column.Top, column.Right, column.Top + (column.Height() - d) / 2};
+    buttons[0]->Bounds = TRect{column.Left, buttons[1]->Bounds.Bottom + d, column.Right, column.Bottom};
     rect.Right -= width;
   } else {
     place(1, w, false);
+    shorten(1);
+    rect.Right -= d;
   }
   if (position == sbpHorzLeftRight) {
-    if (fast) place(2, f, true);
+    if (fast) {
+      place(2, f, true);
+      shorten(2);
+    }
     place(0, w, true);
+    shorten(0);
   } else {
     if (position == sbpHorzRight) place(0, w, false);
-    if (fast) place(2, f, false);
+    if (fast) {
+      place(2, f, false);
+      shorten(2);
+    }
   }
   for (Integer i = 0; i < count; ++i) buttons[i]->VisibleBounds = buttons[i]->Bounds;
   // The group edges: left of the text the decrement buttons, right of it the others.
@@ -484,6 +536,18 @@ void TcxSpinEditViewData::StretchButtons(TcxCustomEditViewInfo* viewInfo, Intege
     TcxEditButtonViewInfo* b = viewInfo->GetButton(i);
     if (!IntersectRects(b->VisibleBounds, b->Bounds, viewInfo->Bounds)) b->VisibleBounds = TRect{};
   }
+  auto* info = static_cast<TcxSpinEditViewInfo*>(viewInfo);
+  info->DelimiterLine[0] = info->DelimiterLine[1] = TPoint{};
+  if (count < 2 || !SpinNative(this)) return;
+  const TRect down = viewInfo->GetButton(0)->Bounds;
+  const TRect up = viewInfo->GetButton(1)->Bounds;
+  if (info->ButtonsPosition == sbpHorzRight) {
+    info->DelimiterLine[0] = TPoint{down.Right, down.Top};
+    info->DelimiterLine[1] = TPoint{down.Right, down.Bottom - 1};
+  } else if (info->ButtonsPosition == sbpVert) {
+    info->DelimiterLine[0] = TPoint{up.Left, up.Bottom};
+    info->DelimiterLine[1] = TPoint{up.Right - 1, up.Bottom};
+  }
 }
 
 void TcxSpinEditViewInfo::Assign(TObject* source) {
@@ -491,7 +555,35 @@ void TcxSpinEditViewInfo::Assign(TObject* source) {
   if (auto* s = dynamic_cast<TcxSpinEditViewInfo*>(source)) {
     ArrowSize = s->ArrowSize;
     ButtonsPosition = s->ButtonsPosition;
+    DelimiterLine[0] = s->DelimiterLine[0];
+    DelimiterLine[1] = s->DelimiterLine[1];
   }
+}
+
+void TcxSpinEditViewInfo::DoPaint(TcxCanvas* canvas) {
+  inherited::DoPaint(canvas);
+  if (GetButtonCount() == 0 || GetButton(0)->NativePart == 0 || ButtonsPosition == sbpHorzLeftRight ||
+      HasCustomDrawnButton(0))
+    return;
+  canvas->SaveDC();
+  canvas->IntersectClip(BorderRect);
+  canvas->GetPen()->SetColor(BackgroundColor);
+  canvas->GetPen()->SetWidth(1);
+  canvas->MoveToPoint(DelimiterLine[0].X, DelimiterLine[0].Y);
+  canvas->LineToPoint(DelimiterLine[1].X, DelimiterLine[1].Y);
+  canvas->RestoreDC();
+}
+
+void TcxSpinEditViewInfo::DrawNativeButtonBackground(TcxCanvas* canvas, TcxEditButtonViewInfo* button,
+                                                     const TRect& rect) {
+  if (const TdxTheme theme = GetThemeHandle(totSpin))
+    DrawThemeBackground(theme, canvas->GetDCHandle(), button->NativePart, button->NativeState, rect, nullptr);
+}
+
+void TcxSpinEditViewInfo::DrawButtonBorderNative(TcxCanvas* canvas, TcxEditButtonViewInfo* button,
+                                                 TRect& backgroundRect, TRect& contentRect) {
+  backgroundRect = button->Bounds;
+  contentRect = HasCustomDrawnButton(button->ButtonIndex) ? button->Bounds : TRect{};
 }
 
 namespace {

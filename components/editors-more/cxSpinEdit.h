@@ -160,8 +160,17 @@ class TcxSpinEditViewInfo : public TcxCustomTextEditViewInfo {
                                  TRect& contentRect, TColor& faceColor, TColor& textColor) override;
   // A change of any button repaints the whole editor.
   TRect GetPartRect(Integer index) override;
+  // A themed editor: the text editor, then the line of the background colour between the
+  // themed buttons.
+  void DoPaint(TcxCanvas* canvas) override;
+  // Themed buttons are the parts of the theme's spin class, which draws their arrows too.
+  void DrawNativeButtonBackground(TcxCanvas* canvas, TcxEditButtonViewInfo* button, const TRect& rect) override;
+  void DrawButtonBorderNative(TcxCanvas* canvas, TcxEditButtonViewInfo* button, TRect& backgroundRect,
+                              TRect& contentRect) override;
   Integer ArrowSize = 0;
   TcxSpinEditButtonsPosition ButtonsPosition = sbpVert;
+  // Between the themed buttons (empty when there is none): from, to (the end not drawn).
+  TPoint DelimiterLine[2] = {};
 };
 
 class TcxSpinEditViewData : public TcxCustomTextEditViewData {
@@ -180,6 +189,10 @@ class TcxSpinEditViewData : public TcxCustomTextEditViewData {
                                Integer index) override;
   Boolean IsButtonWidthFixed(Integer index) override;
   void StretchButtons(TcxCustomEditViewInfo* viewInfo, Integer totalWidth, Integer extraWidth) override;
+  // The spin parts and their states are set by the spin editor itself.
+  void CalculateButtonNativeInfo(TcxEditButtonViewInfo* button) override {}
+  void CalculateViewInfo(TcxCanvas* canvas, const TRect& bounds, Boolean isMouseEvent, TcxCustomEditViewInfo* viewInfo,
+                         TShiftState shift, Integer button, const TPoint& mousePos) override;
   Boolean CanPressButton(TcxCustomEditViewInfo* viewInfo, Integer index) override { return KeyPressedButton == 0; }
   Boolean IsButtonHeldDown(TcxCustomEditViewInfo* viewInfo, Integer index) override {
     return KeyPressedButton == index + 1;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "components/editors-more/cxDBEdit.h"
@@ -15,6 +16,7 @@
 #include "components/editors-more/tests/EditorsMoreFixture.h"
 #include "components/editors/cxEditPaintUtils.h"
 #include "components/editors/cxTextEdit.h"
+#include "components/foundation/dxThemeManager.h"
 #include "platform/controls/Clipbrd.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/forms/Filer.h"
@@ -1338,6 +1340,107 @@ TEST_F(SpinEditTest, ACircularSpinnerNeverLeavesItsBounds) {
     Run();
     EXPECT_EQ(s->GetText(), FloatToStr(c.shown))
         << "[" << c.min << ", " << c.max << "] by " << c.increment << " from " << c.value << " with key " << c.key;
+    s->Free();
+  }
+}
+
+namespace {
+
+// A visual-styles library that opens every class, the spin class as its own theme, and paints
+// each themed background solid green, noting the theme, part and state of every call.
+struct TSpinTheme {
+  struct Call {
+    HTHEME theme;
+    int part, state;
+    TRect rect;
+  };
+  static constexpr COLORREF kFace = RGB(20, 160, 60);
+  static inline std::vector<Call> Calls;
+  static HTHEME Open(HANDLE, const char16_t* classList) {
+    return std::u16string_view(classList) == u"Spin" ? HTHEME(7) : HTHEME(1);
+  }
+  static HRESULT Close(HTHEME) { return S_OK; }
+  static BOOL Active() { return TRUE; }
+  static HRESULT Draw(HTHEME theme, HDC dc, int part, int state, const RECT* rect, const RECT*) {
+    Calls.push_back({theme, part, state, *rect});
+    HBRUSH brush = CreateSolidBrush(kFace);
+    FillRect(dc, rect, brush);
+    DeleteObject(brush);
+    return S_OK;
+  }
+  static BOOL Partial(HTHEME, int, int) { return FALSE; }
+};
+
+}  // namespace
+
+// With a theme, the spin buttons are the theme's spin parts: up and down in a column, right and
+// left side by side (the fast buttons too), each in the state it is in, with no arrow of their
+// own, and a line of the editor's background between the two halves of the column.
+TEST_F(SpinEditTest, ThemedSpinButtonsAreTheThemesSpinParts) {
+  orv::TThemeLibrary library;
+  library.OpenThemeData = TSpinTheme::Open;
+  library.CloseThemeData = TSpinTheme::Close;
+  library.IsThemeActive = TSpinTheme::Active;
+  library.DrawThemeBackground = TSpinTheme::Draw;
+  library.IsThemeBackgroundPartiallyTransparent = TSpinTheme::Partial;
+  orv::BindThemeLibrary(&library);
+  struct TUnbind {
+    ~TUnbind() { orv::BindThemeLibrary(nullptr); }
+  } unbind;
+  struct Case {
+    TcxSpinEditButtonsPosition position;
+    bool fast;
+    std::vector<int> parts;  // by button index
+  };
+  const Case cases[] = {{sbpVert, false, {2, 1}}, {sbpHorzRight, false, {4, 3}}, {sbpVert, true, {2, 1, 4, 3}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "position " << c.position << (c.fast ? " with fast buttons" : ""));
+    auto* s = new TcxSpinEdit(Form.get());
+    s->SetParent(Form.get());
+    s->SetBounds(10, 10, 120, 24);
+    s->GetStyle()->GetLookAndFeel()->SetNativeStyle(true);
+    s->GetProperties()->GetSpinButtons()->SetPosition(c.position);
+    s->GetProperties()->GetSpinButtons()->SetShowFastButtons(c.fast);
+    orv::headless::MouseMove(0, 0);  // away from the buttons: none is hot
+    TSpinTheme::Calls.clear();
+    Show();
+    s->Repaint();
+    Run();
+    TcxCustomEditViewInfo* info = s->GetEditViewInfo();
+    ASSERT_EQ(info->GetButtonCount(), Integer(c.parts.size()));
+    for (Integer i = 0; i < info->GetButtonCount(); ++i) {
+      const TRect b = info->GetButton(i)->Bounds;
+      const auto drawn = std::find_if(TSpinTheme::Calls.rbegin(), TSpinTheme::Calls.rend(),
+                                      [&](const TSpinTheme::Call& call) { return call.rect == b; });
+      ASSERT_NE(drawn, TSpinTheme::Calls.rend()) << "button " << i;
+      EXPECT_EQ(drawn->theme, HTHEME(7)) << "button " << i;
+      EXPECT_EQ(drawn->part, c.parts[std::size_t(i)]) << "button " << i;
+      // The theme's state follows the button's: disabled 4, normal 1, pressed 3, hot 2.
+      static constexpr int kStates[] = {4, 1, 3, 2};
+      EXPECT_EQ(drawn->state, kStates[info->GetButton(i)->State]) << "button " << i;
+      // The theme draws the arrow: the button shows its face only.
+      EXPECT_EQ(Pixel(s, (b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2), TSpinTheme::kFace) << "button " << i;
+    }
+    if (c.position == sbpVert) {
+      const TRect up = info->GetButton(1)->Bounds;
+      const TRect down = info->GetButton(0)->Bounds;
+      EXPECT_EQ(down.Top, up.Bottom + 1);
+      EXPECT_EQ(Pixel(s, up.Left + 1, up.Bottom), ColorToRGB(info->BackgroundColor)) << "the line between the halves";
+    }
+    const TRect up = info->GetButton(1)->Bounds;
+    const TPoint p = s->ClientToScreen(TPoint{(up.Left + up.Right) / 2, (up.Top + up.Bottom) / 2});
+    TSpinTheme::Calls.clear();
+    orv::headless::MouseMove(p.X, p.Y);
+    orv::headless::MouseDown();
+    Run();
+    s->Repaint();
+    Run();
+    const auto pressed = std::find_if(TSpinTheme::Calls.rbegin(), TSpinTheme::Calls.rend(),
+                                      [&](const TSpinTheme::Call& call) { return call.rect == up; });
+    ASSERT_NE(pressed, TSpinTheme::Calls.rend());
+    EXPECT_EQ(pressed->state, 3) << "held down";
+    orv::headless::MouseUp();
+    Run();
     s->Free();
   }
 }
