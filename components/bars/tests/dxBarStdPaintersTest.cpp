@@ -779,6 +779,64 @@ TEST_F(XPBarsTest, TheRowsOfATopSiteAreLinedExceptAtTheSitesEdgesAndUnderBorderl
   }
 }
 
+// An entry of the XP main menu under the pointer and while its menu is open (pressed) is one plain
+// highlight, and its caption stays where it was: the entry takes no pressed offset.
+TEST_F(XPBarsTest, AHotOrOpenMainMenuEntryIsAHighlightWhoseCaptionDoesNotMove) {
+  Manager->SetMenuAnimations(maNone);
+  TdxBarSubItem* file = AddTestMainMenuSubItem(Manager, Form.get(), "File");
+  file->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), "Open"));
+  Form->Show();
+  Run();
+  auto* window = dynamic_cast<TdxBarControl*>(Manager->GetMainMenuBar()->GetControl());
+  ASSERT_NE(window, nullptr);
+  const TRect item = Manager->GetMainMenuBar()->GetLinks()->GetItem(0)->GetItemRect();
+  const std::uint32_t highlight = SpSys(COLOR_HIGHLIGHT);
+  // The entry's corners, and the first column and row of its caption (what is not highlight).
+  struct TLook {
+    std::uint32_t topLeft, bottomRight;
+    TPoint caption;
+  };
+  auto look = [&] {
+    const orv::TSurface image = orv::headless::CaptureClient(window->GetHandle());
+    auto at = [&](Integer x, Integer y) { return orv::PixelToColor(image.Pixel(x, y)) & 0xFFFFFF; };
+    TLook l{at(item.Left, item.Top), at(item.Right - 1, item.Bottom - 1), TPoint{-1, -1}};
+    for (Integer x = item.Left; x < item.Right && l.caption.X < 0; ++x)
+      for (Integer y = item.Top; y < item.Bottom; ++y)
+        if (at(x, y) != highlight) {
+          l.caption.X = x;
+          break;
+        }
+    for (Integer y = item.Top; y < item.Bottom && l.caption.Y < 0; ++y)
+      for (Integer x = item.Left; x < item.Right; ++x)
+        if (at(x, y) != highlight) {
+          l.caption.Y = y;
+          break;
+        }
+    return l;
+  };
+  POINT centre{(item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2};
+  ClientToScreen(window->GetHandle(), &centre);
+  orv::headless::MouseMove(centre.X, centre.Y);
+  Run();
+  const TLook hot = look();
+  EXPECT_EQ(hot.topLeft, highlight);
+  EXPECT_EQ(hot.bottomRight, highlight);
+  ASSERT_GT(hot.caption.X, item.Left);
+  orv::headless::MouseDown();
+  Run();
+  auto* opener = dynamic_cast<TdxBarSubItemControl*>(Manager->GetMainMenuBar()->GetLinks()->GetItem(0)->GetControl());
+  ASSERT_NE(opener, nullptr);
+  ASSERT_NE(opener->GetSubMenuControl(), nullptr);
+  const TLook open = look();
+  EXPECT_EQ(open.topLeft, highlight);
+  EXPECT_EQ(open.bottomRight, highlight);
+  EXPECT_EQ(open.caption, hot.caption);
+  orv::headless::MouseUp();
+  Run();
+  orv::headless::PressKey(VK_ESCAPE, false, false);
+  Run();
+}
+
 // The main menu's close button is the theme's MDI close button, in the state of the mouse.
 TEST_F(XPBarsTest, TheMainMenusCloseButtonIsTheThemedMDICloseButton) {
   TdxBar* menu = Manager->AddToolbar(true);
