@@ -18,8 +18,11 @@
 //                         search sets a filter of its own: the walk that places the table on its
 //                         first record when the filter is switched on included
 //   BM_BindController     the controller bound to the unfiltered table (its first load); cpu_ms
-//                         is the processor time of one bind, sys_ms the part of it the system
-//                         spent (making fresh memory present and clearing it page by page),
+//                         is the processor time of one bind on the binding thread, sys_ms the
+//                         part of it the system spent (making fresh memory present and clearing
+//                         it page by page), all_cpu_ms the processor time of every thread of the
+//                         process during the bind (the memory a large load has made present on a
+//                         thread of its own included),
 //                         faults_per_record the page faults (a large page's one, a small page's
 //                         one each), present_mb the memory the bind made present and large_mb
 //                         the part of it on large pages
@@ -360,6 +363,14 @@ long MinorFaults() {
 }
 
 // The system time of this thread, in seconds.
+// The processor time of every thread of the process (user and system), in seconds.
+double ProcessSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
 double ThreadSystemSeconds() {
   rusage usage{};
   getrusage(RUSAGE_THREAD, &usage);
@@ -393,19 +404,21 @@ void BM_BindController(benchmark::State& state) {
   TRoadTable town(count);
   TTimes times;
   Integer records = 0;
-  double faults = 0, cpu = 0, sys = 0, present = 0, large = 0;
+  double faults = 0, cpu = 0, sys = 0, all = 0, present = 0, large = 0;
   for (auto _ : state) {
     TRoadControllerPtr controller(new TRoadController);
     const double residentBefore = ResidentBytes(), largeBefore = LargePageBytes();
     const long before = MinorFaults();
     const double cpuStart = ThreadSeconds();
     const double sysStart = ThreadSystemSeconds();
+    const double allStart = ProcessSeconds();
     const auto start = Clock::now();
     controller->SetDataSource(town.Source);
     records = controller->GetRecordCount();
     const double s = Seconds(start);
     cpu += ThreadSeconds() - cpuStart;
     sys += ThreadSystemSeconds() - sysStart;
+    all += ProcessSeconds() - allStart;
     faults += double(MinorFaults() - before);
     present += ResidentBytes() - residentBefore;
     large += LargePageBytes() - largeBefore;
@@ -418,6 +431,7 @@ void BM_BindController(benchmark::State& state) {
   // The load's own processor time per bind, in milliseconds.
   state.counters["cpu_ms"] = cpu * 1e3 / double(state.iterations());
   state.counters["sys_ms"] = sys * 1e3 / double(state.iterations());
+  state.counters["all_cpu_ms"] = all * 1e3 / double(state.iterations());
   // Fresh memory the bind made present (each byte of it cleared by the system), and the part of
   // it on large pages, per bind in MB.
   state.counters["present_mb"] = present / double(1 << 20) / double(state.iterations());

@@ -3,16 +3,21 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 
 #include "components/foundation/dxCore.h"
@@ -1162,7 +1167,114 @@ struct TcxDataStorage::TLoad {
     return h ^ (h >> 32);
   }
 
+  // Blocks made present ahead, on a thread of their own, while a large load decodes: the system
+  // clears fresh memory page by page, which costs about as much as reading and decoding the
+  // records; done on another processor the two overlap. Only a load that has said it will fill
+  // several blocks starts one (ReserveRecords). The blocks are made in the order the load takes
+  // them; those it did not take join the spares when it ends.
+  class TBlockSupply {
+   public:
+    ~TBlockSupply() {
+      std::vector<Byte*> left;
+      Stop(left);
+      for (Byte* block : left) UnmapLargePages(block, kBlockSize);
+    }
+    bool Started() const { return Worker.joinable(); }
+    // Makes `blocks` blocks, and after each a share of the record list's `listBytes` at
+    // `list` that the load has reserved and will write as it fills the block.
+    void Start(std::size_t blocks, Byte* list, std::size_t listBytes) {
+      if (Started() || blocks == 0) return;
+      Coming = blocks;
+      Stopping = false;
+      try {
+        Worker = std::thread([this, blocks, list, listBytes] { Run(blocks, list, listBytes); });
+      } catch (const std::system_error&) {
+        // No thread to be had: the load makes its blocks itself.
+        Coming = 0;
+      }
+    }
+    // The next block made, waiting for the one being made; nil once none is coming.
+    Byte* Take() {
+      std::unique_lock<std::mutex> lock(Lock);
+      Made.wait(lock, [this] { return !Ready.empty() || Coming == 0; });
+      if (Ready.empty()) return nullptr;
+      Byte* block = Ready.front();
+      Ready.pop_front();
+      return block;
+    }
+    // Stops making blocks; those made and not taken go to `spare`.
+    void Stop(std::vector<Byte*>& spare) {
+      {
+        std::lock_guard<std::mutex> lock(Lock);
+        Stopping = true;
+      }
+      if (Worker.joinable()) Worker.join();
+      spare.insert(spare.end(), Ready.begin(), Ready.end());
+      Ready.clear();
+      Coming = 0;
+    }
+
+   private:
+    void Run(std::size_t blocks, Byte* list, std::size_t listBytes) {
+      constexpr std::size_t kPage = 4096;
+      // The list's whole pages, a share after each block.
+      Byte* listFrom = reinterpret_cast<Byte*>((reinterpret_cast<std::uintptr_t>(list) + kPage - 1) & ~(kPage - 1));
+      Byte* listEnd = reinterpret_cast<Byte*>(reinterpret_cast<std::uintptr_t>(list + listBytes) & ~(kPage - 1));
+      const std::size_t share = listEnd > listFrom ? ((std::size_t(listEnd - listFrom) / blocks + kPage - 1) & ~(kPage - 1)) : 0;
+      for (std::size_t i = 0; i < blocks; ++i) {
+        {
+          std::lock_guard<std::mutex> lock(Lock);
+          if (Stopping) break;
+        }
+        Byte* block = nullptr;
+        try {
+          block = MapLargePages(kBlockSize);
+        } catch (const std::bad_alloc&) {
+          break;
+        }
+        MakePresent(block, kBlockSize);
+        {
+          std::lock_guard<std::mutex> lock(Lock);
+          Ready.push_back(block);
+          --Coming;
+          Made.notify_one();
+        }
+        if (share && listFrom < listEnd) {
+          const std::size_t size = std::min(share, std::size_t(listEnd - listFrom));
+          MakePresent(listFrom, size);
+          listFrom += size;
+        }
+      }
+      std::lock_guard<std::mutex> lock(Lock);
+      Coming = 0;
+      Made.notify_one();
+    }
+    std::mutex Lock;
+    std::condition_variable Made;
+    std::deque<Byte*> Ready;
+    std::size_t Coming = 0;
+    bool Stopping = false;
+    std::thread Worker;
+  };
+  TBlockSupply Supply;
+  // A load of at least this many blocks has them made ahead.
+  static constexpr std::size_t kSupplyFrom = 3;
+
+  // Has the blocks a load of `recordBytes` more will take made ahead: its records and about a
+  // quarter more for the texts of its cells, less the spare blocks it takes first; and the
+  // `listBytes` at `list` the record list reserved for them.
+  void SupplyFor(std::size_t recordBytes, Byte* list, std::size_t listBytes) {
+    if (Supply.Started()) return;
+    const std::size_t blocks = (recordBytes + recordBytes / 4 + kBlockSize - 1) / kBlockSize;
+    if (blocks < kSupplyFrom || blocks <= Spare.size()) return;
+    Supply.Start(blocks - Spare.size(), list, listBytes);
+  }
+
+  // The blocks the supply made and the load did not take become spares (freed by DropSpare).
+  void StopSupply() { Supply.Stop(Spare); }
+
   ~TLoad() {
+    StopSupply();
     Release();
     DropSpare();
   }
@@ -1187,12 +1299,16 @@ struct TcxDataStorage::TLoad {
     Byte* to = std::min(End, Next + kPopulateStep);
     auto page = [](Byte* p) { return reinterpret_cast<Byte*>(reinterpret_cast<std::uintptr_t>(p) & ~(kPage - 1)); };
     Populated = to;
+    if (page(to) > page(from)) MakePresent(page(from), std::size_t(page(to) - page(from)));
+  }
+  // Whole pages at `from`.
+  static void MakePresent(Byte* from, std::size_t size) {
 #ifdef MADV_POPULATE_WRITE
     // A system without it faults the pages in as they are written.
-    if (page(to) > page(from)) madvise(page(from), std::size_t(page(to) - page(from)), MADV_POPULATE_WRITE);
+    madvise(from, size, MADV_POPULATE_WRITE);
 #else
-    (void)page;
     (void)from;
+    (void)size;
 #endif
   }
 
@@ -1236,6 +1352,9 @@ struct TcxDataStorage::TLoad {
     if (block.Size == kBlockSize && !Spare.empty()) {
       block.Start = Spare.back();
       Spare.pop_back();
+      present = true;
+    } else if (Byte* made = block.Size == kBlockSize ? Supply.Take() : nullptr) {
+      block.Start = made;
       present = true;
     } else {
       if (block.Size == kBlockSize) {
@@ -1761,6 +1880,7 @@ void TcxDataStorage::FinishLoading() {
   FLoad->Loading = false;
   FLoad->Announced = 0;
   FLoad->ForgetTables();
+  FLoad->StopSupply();
   FLoad->DropSpare();
   FLoad->PlanReader = nullptr;
   FLoad->Plan.clear();
@@ -1814,7 +1934,11 @@ Boolean TcxDataStorage::CanFillColumns(TcxValueDefReader* reader) {
 void TcxDataStorage::ReserveRecords(Integer more) {
   if (more <= 0) return;
   FRecords.reserve(FRecords.size() + std::size_t(more));
-  if (FLoad->Loading) FLoad->Announced += std::size_t(more) * std::size_t(FValueDefs->GetRecordSize());
+  if (!FLoad->Loading) return;
+  const std::size_t bytes = std::size_t(more) * std::size_t(FValueDefs->GetRecordSize());
+  FLoad->Announced += bytes;
+  FLoad->SupplyFor(bytes, reinterpret_cast<Byte*>(FRecords.data() + FRecords.size()),
+                   (FRecords.capacity() - FRecords.size()) * sizeof(Byte*));
 }
 
 void TcxDataStorage::AddFilledRecords(Byte* const* records, Integer count, TcxValueDefReader* reader) {

@@ -16,6 +16,7 @@
 #include "components/data/tests/DBDataFixture.h"
 #include "dbf/tests/DbfTestSupport.h"
 #include "platform/runtime/SysUtils.h"
+#include "tools/SyntheticTownTable.h"
 
 namespace {
 
@@ -406,3 +407,40 @@ std::string CaseName(const ::testing::TestParamInfo<std::size_t>& info) {
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Tables, DBDataBulkLoad, ::testing::Range<std::size_t>(0, Cases().size()), CaseName);
+
+// A load large enough that its memory is made ready ahead while it reads (more than a few of
+// the storage's blocks): the towns' values are the table's, on the first load and on a reload
+// that takes the blocks the first one left. Every 97th town is compared, and the last.
+TEST(DBDataBulkLoadLarge, AHundredAndTwentyThousandTownsHoldWhatTheTableReads) {
+  dbftest::TTempDir temp;
+  constexpr Integer kTowns = 120000;
+  orv::WriteSyntheticTownTable(temp.Dir + "/ORVANE.DBF", kTowns, 3);
+  TTownTable towns(temp.Dir, true);
+  // The values are read from a table of its own, which the controller does not follow.
+  TTownTable read(temp.Dir, true);
+  const std::vector<AnsiString> names = {"COUNTRY", "CITY", "G_DOLG", "G_SHIR", "E_DOLG", "E_SHIR", "LON", "LAT", "ECLLON", "ECLLAT"};
+  TBulkControllerPtr controller(new TBulkTestController(nullptr));
+  controller->AddFieldItems(names);
+  const auto values = [&](bool fromController) {
+    std::string out;
+    Integer r = 0;
+    for (read.Table->First(); !read.Table->GetEOF(); read.Table->Next(), ++r) {
+      if (r % 97 != 0 && r != kTowns - 1) continue;
+      for (Integer i = 0; i < Integer(names.size()); ++i)
+        out += ValueText(fromController ? controller->GetValue(r, i) : read.Table->FieldByName(names[std::size_t(i)])->GetValue()) + " ";
+      out += "\n";
+    }
+    return out;
+  };
+  controller->SetDataSource(towns.Source);
+  ASSERT_TRUE(controller->LastLoadBulk());
+  ASSERT_EQ(controller->GetRecordCount(), kTowns);
+  const std::string expected = values(false);
+  EXPECT_EQ(values(true), expected);
+  // The reload reads them again into the memory the first load held.
+  towns.Table->First();
+  towns.Table->Refresh();
+  ASSERT_TRUE(controller->LastLoadBulk());
+  ASSERT_EQ(controller->GetRecordCount(), kTowns);
+  EXPECT_EQ(values(true), expected);
+}
