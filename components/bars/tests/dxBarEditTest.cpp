@@ -2150,3 +2150,57 @@ TEST_F(BarEditTest, LeavingAPopupMenuWhoseEditsOnExitFreesTheMenuLeavesTheProgra
     EXPECT_EQ(Combo->GetText(), "BETA");
   }
 }
+
+// The same in a menu: the user types into the menu's edit and presses Tab while the edit's OnExit
+// relabels another item of the menu, which makes the menu's controls anew under the pointer that
+// rests on the edit. The selection stays on the command Tab moved to, and Enter runs it.
+TEST_F(BarEditTest, TabInAMenuFromAnEditWhoseOnExitRelabelsTheMenuStaysOnTheNextCommand) {
+  Show();
+  for (const Boolean relabelOnExit : {true, false}) {
+    SCOPED_TRACE(relabelOnExit ? "OnExit relabels the menu" : "no OnExit");
+    auto* file = new TdxBarSubItem(Form.get());
+    file->SetParentComponent(Manager);
+    file->SetCaption("File");
+    Toolbar->GetLinks()->AddItem(file);
+    TClickLog clicks;
+    auto* label = NewTestButton(Manager, Form.get(), "none");
+    auto* open = NewTestButton(Manager, Form.get(), "Open", TNotifyEvent(&clicks, &TClickLog::Click));
+    auto* town = new TdxBarEdit(Form.get());
+    town->SetParentComponent(Manager);
+    town->SetCaption("Town");
+    town->SetWidth(90);
+    file->GetItemLinks()->AddItem(town);
+    file->GetItemLinks()->AddItem(open);
+    file->GetItemLinks()->AddItem(label);
+    struct TChangeOnExit {
+      TdxBarButton* Label;
+      void Exit(TObject*) { Label->SetCaption("Town left here"); }
+    } change{label};
+    Run();
+    ClickAt(ScreenPoint(file, LinkOf(file)->GetItemRect()));
+    auto* menu = dynamic_cast<TdxBarSubMenuControl*>(file->GetItemLinks()->GetBarControl());
+    ASSERT_NE(menu, nullptr);
+    auto* edit = dynamic_cast<TdxBarCustomEditControl*>(file->GetItemLinks()->GetItem(0)->GetControl());
+    ASSERT_NE(edit, nullptr);
+    TRect r = edit->GetPartRect(0);
+    POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    ClientToScreen(menu->GetHandle(), &p);
+    ClickAt(TPoint{p.X, p.Y});
+    Type("Om");
+    if (relabelOnExit) town->SetOnExit(TNotifyEvent(&change, &TChangeOnExit::Exit));
+    Key(VK_TAB);
+    EXPECT_EQ(town->GetText(), "Om");
+    EXPECT_EQ(menu->GetSelectedItemControl(), file->GetItemLinks()->GetItem(1)->GetControl());
+    Key(VK_RETURN);
+    EXPECT_EQ(clicks.Clicks, std::vector<std::string>{"Open"});
+    town->SetOnExit({});
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+    file->Free();
+    town->Free();
+    open->Free();
+    label->Free();
+    Run();
+  }
+}
