@@ -288,10 +288,13 @@ void TcxDBDataSelection::ClearItems() {
 
 void TcxDBDataSelection::DeleteItem(Integer index) {
   inherited::DeleteItem(index);
-  if (!InGridMode() || FInSelectAll || index >= FBookmarks->GetCount()) return;
+  if (FInSelectAll || index >= FBookmarks->GetCount()) return;
+  // The bookmark goes with its row out of grid mode too (the dataset let go, say): kept, it would
+  // stand for a row of the next dataset that no item holds.
   FRangeAnchor.clear();
   TDataSet* dataSet = DBController()->GetDataSet();
-  if (!FAnchorBookmark.empty() && dataSet && dataSet->CompareBookmarks(FBookmarks->Get(index), FAnchorBookmark) == 0)
+  if (InGridMode() && !FAnchorBookmark.empty() && dataSet &&
+      dataSet->CompareBookmarks(FBookmarks->Get(index), FAnchorBookmark) == 0)
     FAnchorBookmark.clear();
   FBookmarks->Delete(index);
 }

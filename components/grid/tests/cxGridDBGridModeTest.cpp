@@ -1392,7 +1392,6 @@ TEST_F(GridModeTest, ATableLeftWhileTheUserEditsKeepsTheTownPendingAndShowsAllIt
       TDsDbfTable* left = OpenTownTable();
       orv::test::TFixtureTownTable other;
       ShowGridOver(left);
-      View->GetOptionsSelection()->SetMultiSelect(false);
       auto* filter = dynamic_cast<TcxDBDataFilterCriteria*>(DC->GetFilter());
       ASSERT_NE(filter, nullptr);
       filter->BeginUpdate();
@@ -1451,4 +1450,30 @@ TEST_F(GridModeTest, ATableLeftWhileTheUserEditsKeepsTheTownPendingAndShowsAllIt
       EXPECT_EQ(left->FieldByName("CITY")->GetAsString(), !insert && post ? "Москва-2"_a : "Москва"_a);
       CloseTowns();
     }
+}
+
+// A grid that selects several rows, left for another table while the user adds a town in the
+// first one, reads the other table's towns as they change, with nothing of the first table
+// selected.
+TEST_F(GridModeTest, AGridLeftWhileAddingATownReadsTheNextTableAsItChanges) {
+  TDsDbfTable* left = OpenTownTable();
+  orv::test::TFixtureTownTable other;
+  ShowGridOver(left);
+  ASSERT_TRUE(View->GetOptionsSelection()->GetMultiSelect());
+  Press(VK_HOME, false, true);
+  Press(VK_INSERT);
+  orv::headless::TypeText("77");
+  Press(VK_RETURN);
+  ASSERT_EQ(DC->GetSelectedCount(), 1);
+
+  auto* source = static_cast<TDataSource*>(Host->FindComponent("dsTowns"));
+  source->SetDataSet(other.Town->Table);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(DC->GetSelectedCount(), 0);
+  EXPECT_NO_THROW(other.Town->Table->Last());
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(FocusedId(), orv::test::DataSetIds(other.Town->Table).back());
+  EXPECT_EQ(left->GetState(), dsInsert);
+  left->Cancel();
+  CloseTowns();
 }
