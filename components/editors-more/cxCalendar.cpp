@@ -1113,7 +1113,9 @@ void TcxCustomCalendar::KeyDown(Word& key, TShiftState shift) {
   const Boolean exactlyCtrl = shift == TShiftState{ssCtrl};
   const Boolean exactlyAlt = shift == TShiftState{ssAlt};
   const TDateTime d = FSelectedDate;
-  switch (key) {
+  // No day is selected: there is nothing to move. The table's operations would clamp the blank
+  // date to the first supported day and select a day of the year 100.
+  switch (d == NullDate ? Word(0) : key) {
     case VK_PRIOR: SetSelectedDate(FCalendarTable->ShiftDateByMonths(d, -1)); break;
     case VK_NEXT: SetSelectedDate(FCalendarTable->ShiftDateByMonths(d, 1)); break;
     case VK_END:

@@ -247,6 +247,48 @@ TEST_F(DateEditTest, AClickOnTheCalendarsCaptionsEdgeLeavesTheDropDownOpen) {
   EXPECT_EQ(Stamp(e->GetDate()), "2024-02-10 00:00");
 }
 
+// An empty editor's calendar, its day given back by a drag that left it (no day selected),
+// keeps no day under the paging keys: none of them jumps to the first supported year, and Enter
+// leaves the editor empty.
+TEST_F(DateEditTest, PagingKeysOnABlankCalendarSelectNoDayOfTheFirstYear) {
+  TcxDateEdit* e = AddEdit();
+  Show();
+  e->SetFocus();
+  Run();
+  struct Case {
+    Word key;
+    bool ctrl;
+  };
+  const Case cases[] = {{VK_PRIOR, false}, {VK_NEXT, false}, {VK_HOME, true}, {VK_END, true}};
+  for (const Case& k : cases) {
+    orv::headless::PressKey(VK_F4);
+    Run();
+    ASSERT_TRUE(e->HasOpenPopup());
+    TcxPopupCalendar* c = e->GetCalendar();
+    // A day pressed, the mouse dragged out of the calendar and released there.
+    const TRect cell = c->GetCellRect(2, 1);
+    const TPoint day = c->ClientToScreen(TPoint{(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2});
+    const TPoint outside = c->ClientToScreen(TPoint{c->GetWidth() + 30, 5});
+    orv::headless::AdvanceTime(1000);
+    orv::headless::MouseMove(day.X, day.Y);
+    orv::headless::MouseDown();
+    Run();
+    orv::headless::MouseMove(outside.X, outside.Y);
+    Run();
+    orv::headless::MouseUp();
+    Run();
+    ASSERT_TRUE(e->HasOpenPopup());
+    ASSERT_EQ(c->GetSelectedDate(), NullDate) << "the empty editor's day";
+    orv::headless::PressKey(k.key, false, k.ctrl);
+    Run();
+    EXPECT_EQ(FormatDateTime("yyyy-mm", c->GetDisplayMonth()), "2024-02") << k.key;
+    orv::headless::PressKey(VK_RETURN);
+    Run();
+    EXPECT_FALSE(e->HasOpenPopup());
+    EXPECT_EQ(Stamp(e->GetDate()), "null") << k.key;
+  }
+}
+
 // The calendar takes the colour and the font of the style the editor shows while it has the
 // focus (the font in the button text colour), and lays its days out for that font.
 TEST_F(DateEditTest, TheCalendarTakesTheFocusedStylesColourAndFont) {
