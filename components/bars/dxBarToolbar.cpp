@@ -1059,12 +1059,12 @@ void TdxBarControl::ActivateWithItem(TdxBarItemControl* control) {
     }
   }
   if (control && !controlAlive.Alive()) control = nullptr;
-  // Without a control the first one the keyboard may select (not a maximized child's icon).
+  // Without a control the first one the keyboard may select (not a maximized child's icon), a
+  // disabled one too: the keyboard stands on disabled items as the arrows do.
   if (!control && FItemLinks)
     for (Integer i = 0; i < FItemLinks->GetCount() && !control; ++i) {
       TdxBarItemControl* candidate = FItemLinks->GetItem(i)->GetControl();
-      if (candidate && !dynamic_cast<TSystemMenuSubItemControl*>(candidate) && candidate->AcceptsSelection() &&
-          candidate->IsEnabled())
+      if (candidate && !dynamic_cast<TSystemMenuSubItemControl*>(candidate) && candidate->AcceptsSelection())
         control = candidate;
     }
   inherited::ActivateWithItem(control);
