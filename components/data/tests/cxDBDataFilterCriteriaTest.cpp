@@ -784,12 +784,14 @@ namespace {
 // A table the view leaves while the view's controller is still editing a town in it keeps the
 // conditions until that edit ends. Coming back to the table before then, the view filters it by
 // the conditions then in force once the edit is posted; a table destroyed meanwhile is simply
-// forgotten.
+// forgotten, and so is the table by a view destroyed meanwhile (the program still posts there).
 TEST(cxDBDataFilterCriteria, ATableLeftWhileEditingIsComeBackToOrDestroyedBeforeTheEditEnds) {
   const std::vector<Integer> russianAfterTwo =
       FixtureIds([](const dbftest::TTownRow& t) { return t.Country == "Россия"_a && t.Id > 2; });
-  for (const Boolean destroy : {false, true}) {
-    SCOPED_TRACE(destroy ? "destroyed" : "come back to");
+  enum { kComeBack, kTableGone, kViewGone };
+  for (const Integer way : {kComeBack, kTableGone, kViewGone}) {
+    SCOPED_TRACE(way == kComeBack ? "come back to" : way == kTableGone ? "table destroyed" : "view destroyed");
+    const Boolean destroy = way == kTableGone;
     TFixtureTownTable first, second;
     TDsDbfTable* left = first.Town->Table;
     TDataSource* source = first.Town->Source;
@@ -819,6 +821,16 @@ TEST(cxDBDataFilterCriteria, ATableLeftWhileEditingIsComeBackToOrDestroyedBefore
       filter->GetRoot()->GetItem(1)->Free();
       EXPECT_EQ(second.Town->Table->GetFilter(), filter->GetFilterText());
       controller.reset();
+      continue;
+    }
+    if (way == kViewGone) {
+      controller.reset();
+      left->Post();
+      EXPECT_EQ(left->GetState(), dsBrowse);
+      TTownTable file(first.Temp.Dir, true);
+      file.Table->SetFilter("ID = 1");
+      file.Table->SetFiltered(true);
+      EXPECT_EQ(file.Table->FieldByName("CITY")->GetAsString(), "Москва-2"_a);
       continue;
     }
     source->SetDataSet(left);
