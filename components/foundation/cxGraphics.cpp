@@ -308,14 +308,16 @@ void TcxCanvas::IntersectClip(const TRect& rect) {
 
 Boolean TcxCanvas::IsRectVisible(const TRect& rect) { return RectVisible(GetDCHandle(), &rect) != 0; }
 
+void TcxCanvas::SetBrushColorToDrawWith(TColor color) {
+  SetBrushColor(color);
+  // The equal colour is not assigned again, which alone would make the brush solid: a brush
+  // left clear in it would draw nothing.
+  if (IsBrushClear()) SetBrushClear(false);
+}
+
 void TcxCanvas::FillRectWithColor(const TRect& rect, TColor color) {
   if (color == clNone) return;
-  if (color != clDefault) {
-    SetBrushColor(color);
-    // A brush left clear in this very colour (text drawn over a ground) would fill nothing:
-    // the equal colour is not assigned again, which alone would make it solid.
-    if (IsBrushClear()) SetBrushClear(false);
-  }
+  if (color != clDefault) SetBrushColorToDrawWith(color);
   FCanvas->FillRect(rect);
 }
 
@@ -362,7 +364,7 @@ void TcxCanvas::FillRectWithBorders(const TRect& rect, TColor color, TBitmap* bi
   if (borders.Contains(bTop)) inner.Top += borderWidth;
   if (borders.Contains(bRight)) inner.Right -= borderWidth;
   if (borders.Contains(bBottom)) inner.Bottom -= borderWidth;
-  SetBrushColor(color);
+  SetBrushColorToDrawWith(color);
   FillRectOrTile(inner, bitmap, exclude);
 }
 
@@ -375,7 +377,7 @@ void TcxCanvas::FillRectWithBorders(const TRect& rect, const TcxViewParams& para
 void TcxCanvas::DrawBorderLines(const TRect& rect, TColor color, Integer width, TcxBorders borders,
                                 Boolean exclude) {
   if (RectIsEmpty(rect)) return;
-  if (color != clDefault) SetBrushColor(color);
+  if (color != clDefault) SetBrushColorToDrawWith(color);
   const TRect& r = rect;
   if (borders.Contains(bLeft))
     FillRectOrTile({r.Left, r.Top, std::min(r.Left + width, r.Right), r.Bottom}, nullptr, exclude);
@@ -391,7 +393,7 @@ void TcxCanvas::DrawTwoColorFrame(const TRect& rect, TColor leftTopColor, TColor
                                   TcxBorders borders, Integer width) {
   const TRect& r = rect;
   auto fill = [&](TColor color, const TRect& strip) {
-    SetBrushColor(color);
+    SetBrushColorToDrawWith(color);
     FCanvas->FillRect(strip);
   };
   if (borders.Contains(bLeft)) fill(leftTopColor, {r.Left, r.Top, r.Left + width, r.Bottom});
@@ -431,13 +433,13 @@ void TcxCanvas::InvertArea(const TRect& rect) {
 }
 
 void TcxCanvas::FillRegionWithColor(HRGN region, TColor color) {
-  SetBrushColor(color);
+  SetBrushColorToDrawWith(color);
   FillRgn(GetDCHandle(), region, GetBrushHandle());
 }
 
 void TcxCanvas::FrameRegionWithColor(HRGN region, TColor color, Integer frameWidth,
                                      Integer frameHeight) {
-  SetBrushColor(color);
+  SetBrushColorToDrawWith(color);
   FrameRgn(GetDCHandle(), region, GetBrushHandle(), frameWidth, frameHeight);
 }
 

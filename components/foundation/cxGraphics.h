@@ -306,6 +306,10 @@ class TcxCanvas : public TObject {
   void AdoptCanvas(TCanvas* canvas);
 
  private:
+  // The brush colour for a drawing that is given a colour: a brush left clear in that very
+  // colour (text drawn over a ground) is made solid too, as assigning any other colour does.
+  void SetBrushColorToDrawWith(TColor color);
+
   struct TSavedDC {
     HDC Handle;
     Integer Number;

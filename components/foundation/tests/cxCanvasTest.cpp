@@ -57,6 +57,47 @@ TEST(TcxCanvas, FillsHonourNoneAndDefault) {
   EXPECT_FALSE(canvas->IsBrushClear());
 }
 
+// Text drawn over a ground leaves the brush clear in the ground's colour. Every drawing that is
+// given a colour then draws in it, as it does when the brush was clear in any other colour.
+TEST(TcxCanvas, ColouredStripsFramesAndRegionsDrawAfterTextLeftTheBrushClearInThatColour) {
+  const struct {
+    const char* Name;
+    void (*Draw)(TcxCanvas*);
+    const char* Art;
+  } cases[] = {
+      {"DrawBorderLines", [](TcxCanvas* c) { c->DrawBorderLines({0, 0, 4, 3}, clRed, 1, {bLeft, bTop}); },
+       "rrrr\nr...\nr..."},
+      {"DrawTwoColorFrame", [](TcxCanvas* c) { c->DrawTwoColorFrame({0, 0, 4, 3}, clRed, clRed, {bLeft, bBottom}, 1); },
+       "r...\nr...\nrrrr"},
+      {"FillRectWithBorders",
+       [](TcxCanvas* c) { c->FillRectWithBorders({0, 0, 4, 3}, clRed, nullptr, {}, clDefault, 0, false); },
+       "rrrr\nrrrr\nrrrr"},
+      {"FillRegionWithColor",
+       [](TcxCanvas* c) {
+         RegionPtr region(new TcxRegion(1, 0, 3, 3));
+         c->FillRegionWithColor(region->GetHandle(), clRed);
+       },
+       ".rr.\n.rr.\n.rr."},
+      {"FrameRegionWithColor",
+       [](TcxCanvas* c) {
+         RegionPtr region(new TcxRegion(0, 0, 4, 3));
+         c->FrameRegionWithColor(region->GetHandle(), clRed, 1, 1);
+       },
+       "rrrr\nr..r\nrrrr"},
+  };
+  for (const auto& c : cases) {
+    TPaintDC dc(4, 3);
+    CanvasPtr canvas(new TcxCanvas(dc.Dc));
+    canvas->SetFont(TestFont());
+    canvas->FillRectWithColor({0, 0, 4, 3}, clRed);
+    canvas->SetBrushClear(true);
+    canvas->DrawTextInRect("a", {0, 0, 4, 3}, cxSingleLine);
+    dc.Clear(0xFFFFFF);
+    c.Draw(canvas.get());
+    EXPECT_TRUE(dc.Art({0, 0, 4, 3}, c.Art, {{'.', 0xFFFFFF}, {'r', kRed}})) << c.Name;
+  }
+}
+
 TEST(TcxCanvas, BorderLinesFramesAndEdges) {
   TPaintDC dc(12, 10);
   CanvasPtr canvas(new TcxCanvas(dc.Dc));
