@@ -1171,7 +1171,8 @@ struct TcxDataStorage::TLoad {
   // clears fresh memory page by page, which costs about as much as reading and decoding the
   // records; done on another processor the two overlap. Only a load that has said it will fill
   // several blocks starts one (ReserveRecords). The blocks are made in the order the load takes
-  // them; those it did not take join the spares when it ends.
+  // them, no more than a few ahead of it, so that a load that needs fewer than it said leaves
+  // few made for nothing; those it did not take join the spares when it ends.
   class TBlockSupply {
    public:
     ~TBlockSupply() {
@@ -1196,10 +1197,11 @@ struct TcxDataStorage::TLoad {
     // The next block made, waiting for the one being made; nil once none is coming.
     Byte* Take() {
       std::unique_lock<std::mutex> lock(Lock);
-      Made.wait(lock, [this] { return !Ready.empty() || Coming == 0; });
+      Changed.wait(lock, [this] { return !Ready.empty() || Coming == 0; });
       if (Ready.empty()) return nullptr;
       Byte* block = Ready.front();
       Ready.pop_front();
+      Changed.notify_all();
       return block;
     }
     // Stops making blocks; those made and not taken go to `spare`.
@@ -1207,6 +1209,7 @@ struct TcxDataStorage::TLoad {
       {
         std::lock_guard<std::mutex> lock(Lock);
         Stopping = true;
+        Changed.notify_all();
       }
       if (Worker.joinable()) Worker.join();
       spare.insert(spare.end(), Ready.begin(), Ready.end());
@@ -1223,7 +1226,8 @@ struct TcxDataStorage::TLoad {
       const std::size_t share = listEnd > listFrom ? ((std::size_t(listEnd - listFrom) / blocks + kPage - 1) & ~(kPage - 1)) : 0;
       for (std::size_t i = 0; i < blocks; ++i) {
         {
-          std::lock_guard<std::mutex> lock(Lock);
+          std::unique_lock<std::mutex> lock(Lock);
+          Changed.wait(lock, [this] { return Stopping || Ready.size() < kLead; });
           if (Stopping) break;
         }
         Byte* block = nullptr;
@@ -1237,7 +1241,7 @@ struct TcxDataStorage::TLoad {
           std::lock_guard<std::mutex> lock(Lock);
           Ready.push_back(block);
           --Coming;
-          Made.notify_one();
+          Changed.notify_all();
         }
         if (share && listFrom < listEnd) {
           const std::size_t size = std::min(share, std::size_t(listEnd - listFrom));
@@ -1247,10 +1251,13 @@ struct TcxDataStorage::TLoad {
       }
       std::lock_guard<std::mutex> lock(Lock);
       Coming = 0;
-      Made.notify_one();
+      Changed.notify_all();
     }
+    // The blocks made and not yet taken at most.
+    static constexpr std::size_t kLead = 4;
     std::mutex Lock;
-    std::condition_variable Made;
+    // A block made or taken, the supply stopping or done.
+    std::condition_variable Changed;
     std::deque<Byte*> Ready;
     std::size_t Coming = 0;
     bool Stopping = false;
