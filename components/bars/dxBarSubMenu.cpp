@@ -2273,7 +2273,7 @@ void StartBarNavigation(TdxBarManager* manager) {
   TdxBarItemControl* first = nullptr;
   for (Integer i = 0; i < window->GetViewInfoCount() && !first; ++i) {
     TdxBarItemControl* control = window->GetViewInfoControl(i);
-    if (control->AcceptsSelection() && control->IsEnabled()) first = control;
+    if (control->AcceptsSelection()) first = control;
   }
   if (!first) return;
   window->SetPressedDownMode(false);

@@ -179,19 +179,23 @@ TEST_F(BarPartKeyboardTest, TheControllerStartsAtTheRootsDefaultSelectionAndKnow
   EXPECT_FALSE(controller->IsKeyboardNavigatedBar(Toolbar()));
 }
 
-// Alt released alone starts on the main menu's first item also when that item is disabled, as an
-// arrow key stops on a disabled item and a submenu opened from the keyboard starts on its first
-// entry: the keyboard selects it, and Right goes on to the next.
+// Alt released alone starts on the main menu's first item also when that item is disabled (or
+// every item is), as an arrow key stops on a disabled item and a submenu opened from the keyboard
+// starts on its first entry: the keyboard selects it, and Right goes on to the next.
 TEST_F(BarPartKeyboardTest, AltStartsOnTheMainMenusFirstItemAlsoWhenItIsDisabled) {
-  Main->GetLinks()->GetItem(0)->GetItem()->SetEnabled(false);
-  Run();
-  orv::headless::KeyDown(VK_MENU);
-  Run();
-  orv::headless::KeyUp(VK_MENU);
-  Run();
-  EXPECT_EQ(Where(), "Find");
-  Press(VK_RIGHT);
-  EXPECT_EQ(Where(), "Copy");
-  Press(VK_ESCAPE);
-  EXPECT_EQ(Where(), "<none>");
+  for (const Boolean allDisabled : {false, true}) {
+    SCOPED_TRACE(allDisabled ? "every item disabled" : "the first item disabled");
+    Main->GetLinks()->GetItem(0)->GetItem()->SetEnabled(false);
+    Main->GetLinks()->GetItem(1)->GetItem()->SetEnabled(!allDisabled);
+    Run();
+    orv::headless::KeyDown(VK_MENU);
+    Run();
+    orv::headless::KeyUp(VK_MENU);
+    Run();
+    EXPECT_EQ(Where(), "Find");
+    Press(VK_RIGHT);
+    EXPECT_EQ(Where(), "Copy");
+    Press(VK_ESCAPE);
+    EXPECT_EQ(Where(), "<none>");
+  }
 }
