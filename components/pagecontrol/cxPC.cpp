@@ -185,6 +185,9 @@ void TcxTab::SetVisible(Boolean value) {
     if (shownTab(control->GetFirstShownTab()) != firstShownTab ||
         shownTab(control->GetLastShownTab()) != lastShownTab || control->GetNavigatorButtons() != navigatorButtons)
       control->Invalidate();
+    // The hot tab is kept by its place in the visible list: with a tab before it gone, that
+    // place names the next tab, and the row may have moved under the pointer.
+    control->UpdateHotTrack(KeyboardStateToShiftState());
   }
   // The page of the tab that takes the hidden one's place becomes active. Without a visible tab
   // left, the page stays on show (a program may switch pages without tabs); the sheet selects

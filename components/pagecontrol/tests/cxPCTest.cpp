@@ -853,6 +853,36 @@ TEST_F(PCTest, DisablingATabUnderTheRestingPointerEndsItsHotTracking) {
   EXPECT_TRUE(band());
 }
 
+TEST_F(PCTest, HidingATabScrolledOutOfViewMovesTheHotTrackingWithTheRow) {
+  auto* c = Add(10, 10, 250, 60);
+  c->SetStyle(9);
+  c->SetHotTrack(true);
+  AddTabs(c, {"Zero", "One", "Two has a long caption", "Three", "Four", "Five", "Six", "Seven", "Eight"});
+  Show();
+  c->ScrollTabs(2);
+  ASSERT_EQ(c->GetFirstShownTab(), 2);
+  // The pointer rests on the row's second tab, just past the wide first one.
+  const TRect wide = TabRect(c, 2);
+  const TPoint pointer{wide.Right + 6, Center(wide).Y};
+  Move(c, pointer.X, pointer.Y);
+  ASSERT_EQ(c->GetHotTabVisibleIndex(), 3);
+  // A tab before the row goes: the row starts one tab later and other tabs come under the pointer.
+  c->GetTabs()->GetTab(0)->SetVisible(false);
+  Run();
+  const Integer under = c->GetTabVisibleIndexAt(pointer.X, pointer.Y);
+  ASSERT_NE(under, -1);
+  ASSERT_NE(under, 3);
+  EXPECT_EQ(c->GetHotTabVisibleIndex(), under);
+  // What is drawn hot is the tab under the pointer, not the one that took the old hot index.
+  const orv::TSurface surface = orv::headless::CaptureWindow(c->GetHandle());
+  auto band = [&](Integer visibleIndex) {
+    const TRect r = c->GetTabs()->GetVisibleTab(visibleIndex)->GetFullRect();
+    return orv::PixelToColor(surface.Pixel(Center(r).X, r.Top + 2)) == ColorToRGB(clHighlight);
+  };
+  EXPECT_TRUE(band(under));
+  EXPECT_FALSE(band(3));
+}
+
 namespace {
 
 class TOwnerDraw : public TObject {
