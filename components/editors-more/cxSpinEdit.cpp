@@ -1054,20 +1054,22 @@ void TcxCustomSpinEdit::DoEditKeyUp(Word& key, TShiftState shift) {
 
 void TcxCustomSpinEdit::DoEditKeyPress(char& key) {
   if (key == '.' || key == ',') key = FormatSettings.DecimalSeparator;
-  if ((key >= 32 || key == 8) && !IsValidChar(key)) {
+  // Characters of the code page's upper half (Cyrillic letters among them) are printable too.
+  const Boolean printable = Byte(key) >= 32 || key == 8;
+  if (printable && !IsValidChar(key)) {
     key = 0;
     MessageBeep(0);
     return;
   }
-  if (key >= 32 || key == 8) FTypingInProgress = true;
+  if (printable) FTypingInProgress = true;
   inherited::DoEditKeyPress(key);
 }
 
 Boolean TcxCustomSpinEdit::IsValidChar(char c) {
   TcxCustomSpinEditProperties* p = SpinProperties();
-  if (!p->GetCanEdit()) return c < 32 && c != 8;
+  if (!p->GetCanEdit()) return Byte(c) < 32 && c != 8;
   if (!SpinGetValueHandlers(this).empty()) return true;
-  if (c < 32) return true;
+  if (Byte(c) < 32) return true;
   if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == 'e' || c == 'E') return true;
   if (p->GetValueType() == vtFloat && c == FormatSettings.DecimalSeparator) return true;
   return p->GetExtraValidChars().test(static_cast<unsigned char>(c));

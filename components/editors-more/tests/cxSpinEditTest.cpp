@@ -1444,3 +1444,22 @@ TEST_F(SpinEditTest, ThemedSpinButtonsAreTheThemesSpinParts) {
     s->Free();
   }
 }
+
+// Only number characters can be typed: a letter of the upper half of the code page (a Cyrillic
+// one) is refused like a Latin one, and an editor that may not be typed into takes none of them.
+TEST_F(SpinEditTest, ALetterOfTheUpperCodePageHalfIsRefusedLikeALatinOne) {
+  TcxSpinEdit* s = AddTolerance(180);
+  s->SetValue(Variant(Int64(42)));
+  Show();
+  s->SetFocus();
+  Run();
+  for (const Boolean canEdit : {true, false}) {
+    s->GetProperties()->SetCanEdit(canEdit);
+    for (const char* typed : {"a", "\xD0\xB9", "\xC2\xB0", "\xD0\x81"}) {  // a, й, °, Ё
+      s->SetSelection(2, 0);
+      orv::headless::TypeUtf8(typed);
+      Run();
+      EXPECT_EQ(s->GetText(), "42") << "CanEdit " << canEdit << ", typed " << typed;
+    }
+  }
+}
