@@ -955,11 +955,15 @@ void TcxCustomCalendar::Paint() {
   if (dateTime) {
     TRect r = FDateTimeHeaderRect;
     painter->DrawCalendarDateTimePanel(canvas, r);
-    const TDateTime shown = FSelectedDate + SignOf(FSelectedDate) * FTimeEdit->GetTime();
+    // With no day selected the line stays empty: the blank date with a time added is no date the
+    // text can be made of.
+    AnsiString text;
+    if (FSelectedDate != NullDate)
+      text = DateTimeToDisplayText(FSelectedDate + SignOf(FSelectedDate) * FTimeEdit->GetTime());
     canvas->SetFont(GetFont());
     canvas->SetFontColor(painter->DefaultCalendarHeaderTextColor(false));
     canvas->SetBrushClear(true);
-    canvas->DrawTextInRect(DateTimeToDisplayText(shown), r, cxAlignHCenter | cxAlignVCenter | cxSingleLine);
+    canvas->DrawTextInRect(text, r, cxAlignHCenter | cxAlignVCenter | cxSingleLine);
     canvas->ExcludeFromClip(FDateTimeHeaderRect);
   }
   PaintHeader(canvas);

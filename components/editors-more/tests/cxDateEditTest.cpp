@@ -14,6 +14,8 @@
 #include "components/editors-more/cxEditRepositoryItems.h"
 #include "components/editors-more/tests/EditorsMoreFixture.h"
 #include "components/editors/cxButtons.h"
+#include "components/foundation/cxLookAndFeelPainters.h"
+#include "components/foundation/cxLookAndFeels.h"
 #include "memdata/RxMemDS.h"
 #include "platform/dataset/Fields.h"
 #include "platform/forms/Filer.h"
@@ -379,6 +381,68 @@ TEST_F(DateEditTest, EscapeWithTheOkButtonFocusedCancelsTheDateTimePopup) {
   EXPECT_FALSE(e->HasOpenPopup());
   EXPECT_EQ(e->GetCloseReason(), dcrCancel);
   EXPECT_EQ(Stamp(e->GetDate()), "2024-02-10 12:00");
+}
+
+namespace {
+
+class TReportedErrors : public TObject {
+ public:
+  void Handle(TObject*, Exception& e) { Messages.push_back(e.GetMessage()); }
+  std::vector<AnsiString> Messages;
+};
+
+}  // namespace
+
+// An empty date-and-time editor's drop-down whose time was set and whose day was given back by a
+// drag that left the calendar (no day selected): the calendar still paints its month, with
+// today's cell shown as selected and an empty date-and-time line, and reports no error.
+TEST_F(DateEditTest, ADateTimeDropDownWithATimeButNoDaySelectedPaintsItsMonth) {
+  TReportedErrors errors;
+  Application->SetOnException(TExceptionEvent(&errors, &TReportedErrors::Handle));
+  orv::TScopeExit restore{[] { Application->SetOnException(TExceptionEvent()); }};
+  TcxDateEdit* e = AddEdit();
+  e->GetProperties()->SetKind(ckDateTime);
+  Show();
+  e->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_F4);
+  Run();
+  ASSERT_TRUE(e->HasOpenPopup());
+  TcxPopupCalendar* c = e->GetCalendar();
+  // One hour on in the time editor.
+  TcxTimeEdit* time = c->GetTimeEdit();
+  const TPoint field = time->ClientToScreen(TPoint{5, time->GetHeight() / 2});
+  orv::headless::AdvanceTime(1000);
+  orv::headless::Click(field.X, field.Y);
+  Run();
+  orv::headless::PressKey(VK_UP);
+  Run();
+  ASSERT_EQ(FormatDateTime("hh:nn", time->GetTime()), "01:00");
+  // A day pressed, the mouse dragged out of the calendar and released there.
+  const TRect cell = c->GetCellRect(2, 1);
+  const TPoint day = c->ClientToScreen(TPoint{(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2});
+  const TPoint outside = c->ClientToScreen(TPoint{c->GetWidth() + 30, 5});
+  orv::headless::AdvanceTime(1000);
+  orv::headless::MouseMove(day.X, day.Y);
+  orv::headless::MouseDown();
+  Run();
+  orv::headless::MouseMove(outside.X, outside.Y);
+  Run();
+  orv::headless::MouseUp();
+  Run();
+  ASSERT_TRUE(e->HasOpenPopup());
+  ASSERT_EQ(c->GetSelectedDate(), NullDate);
+  c->Invalidate();
+  Run();
+  EXPECT_TRUE(errors.Messages.empty()) << errors.Messages.front();
+  // Today (Wednesday 14 February 2024, the third row) is drawn as the selected day.
+  const TRect today = c->GetCellRect(2, 2);
+  EXPECT_EQ(Pixel(c, today.Left + 2, today.Top + 2),
+            ColorToRGB(c->GetPainter()->DefaultCalendarSelectionColor()));
+  orv::headless::PressKey(VK_RETURN);
+  Run();
+  EXPECT_FALSE(e->HasOpenPopup());
+  EXPECT_EQ(Stamp(e->GetDate()), "null");
 }
 
 namespace {
