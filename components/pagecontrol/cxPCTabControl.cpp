@@ -213,6 +213,8 @@ void TcxCustomTabControl::SetScrollOpposite(Boolean value) {
   UpdateRowOrder();
   Realign();
   Invalidate();
+  // Rows went to the other side of the page: other tabs, or none, lie under a resting pointer.
+  UpdateHotTrack(KeyboardStateToShiftState());
 }
 
 void TcxCustomTabControl::SetShowFrame(Boolean value) {

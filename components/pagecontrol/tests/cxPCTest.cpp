@@ -883,6 +883,33 @@ TEST_F(PCTest, HidingATabScrolledOutOfViewMovesTheHotTrackingWithTheRow) {
   EXPECT_FALSE(band(3));
 }
 
+TEST_F(PCTest, RowsMovedToTheOtherSideTakeTheirHotTrackingAlong) {
+  auto* c = Add(10, 10, 150, 150);
+  c->SetStyle(3);
+  c->SetHotTrack(true);
+  c->SetMultiLine(true);
+  AddTabs(c, {"A", "B", "C", "D", "E"});
+  c->SetTabIndex(0);
+  Show();
+  const TRect before = TabRect(c, 3);
+  ASSERT_EQ(c->GetTabs()->GetTab(3)->GetVisibleRow(), 1);
+  Move(c, Center(before).X, Center(before).Y);
+  ASSERT_EQ(c->GetHotTabVisibleIndex(), 3);
+  auto raised = [&](const TRect& r) {
+    Run();
+    const orv::TSurface surface = orv::headless::CaptureWindow(c->GetHandle());
+    return orv::PixelToColor(surface.Pixel(r.Left, Center(r).Y)) == ColorToRGB(clBtnHighlight);
+  };
+  ASSERT_TRUE(raised(before));
+  // The row after the selected one goes below the page: nothing lies under the pointer now.
+  c->SetScrollOpposite(true);
+  const TRect after = TabRect(c, 3);
+  ASSERT_NE(after.Top, before.Top);
+  EXPECT_EQ(c->GetTabVisibleIndexAt(Center(before).X, Center(before).Y), -1);
+  EXPECT_EQ(c->GetHotTabVisibleIndex(), -1);
+  EXPECT_FALSE(raised(after));
+}
+
 namespace {
 
 class TOwnerDraw : public TObject {
