@@ -502,8 +502,10 @@ void TcxDBDataLink::ActiveChanged() {
   FProvider->FInSetDataSource = dataSet && dataSet->GetState() == dsInsert;
   if (!GetActive()) FLayoutChanged = false;
   // The data source may have another dataset now: criteria that filter through the dataset
-  // give it their conditions (and take them out of the one left).
-  if (GetActive()) FProvider->DataController()->CheckDataSetFilterInUse();
+  // give it their conditions (and take them out of the one left). Left with no dataset at all
+  // (the data source let go of its table, or went itself), the table left gives them back too,
+  // or it goes on hiding the towns of conditions no view shows for it.
+  if (GetActive() || !GetDataSet()) FProvider->DataController()->CheckDataSetFilterInUse();
 }
 
 void TcxDBDataLink::DataEvent(TDataEvent event, NativeInt info) {

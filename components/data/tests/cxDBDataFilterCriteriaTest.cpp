@@ -844,3 +844,57 @@ TEST(cxDBDataFilterCriteria, ATableLeftWhileEditingIsComeBackToOrDestroyedBefore
 }
 
 }  // namespace
+
+namespace {
+
+// A view whose data source lets go of its table, or goes itself, leaves the table as it leaves
+// it for another table: the conditions go from it (once an edit of the view's ends), and the
+// table shows all its towns again; the source given the table back filters it again.
+TEST(cxDBDataFilterCriteria, ATableLeftForNoTableShowsAllItsTownsAgain) {
+  const std::vector<Integer> russian = FixtureIds([](const dbftest::TTownRow& t) { return t.Country == "Россия"_a; });
+  const std::vector<Integer> all = FixtureIds([](const dbftest::TTownRow&) { return true; });
+  enum { kTableLetGo, kSourceFreed, kSourceFreedWhileEditing };
+  for (const Integer way : {kTableLetGo, kSourceFreed, kSourceFreedWhileEditing}) {
+    SCOPED_TRACE(way == kTableLetGo ? "table let go" : way == kSourceFreed ? "source freed" : "source freed while editing");
+    TFixtureTownTable fixture;
+    TDsDbfTable* table = fixture.Town->Table;
+    TDataSource* source = fixture.Town->Source;
+    TDBControllerPtr controller = MakeTownController(source);
+    controller->SetKeyFieldNames("ID");
+    controller->GetDataModeController()->SetGridMode(true);
+    TcxDBDataFilterCriteria* filter = DBFilter(controller.get());
+    filter->BeginUpdate();
+    filter->SetAutoDataSetFilter(true);
+    filter->AddItem(nullptr, controller->GetItem(kFieldCountry), focEqual, Variant("Россия"_a), "Россия"_a);
+    filter->SetActive(true);
+    filter->EndUpdate();
+    ASSERT_TRUE(table->GetFiltered());
+
+    if (way == kTableLetGo) {
+      source->SetDataSet(nullptr);
+    } else {
+      if (way == kSourceFreedWhileEditing) {
+        controller->Edit();
+        ASSERT_TRUE(controller->SetEditValue(kFieldCity, Variant("Москва-2"_a), evsValue));
+      }
+      source->Free();
+      fixture.Town->Source = nullptr;
+      if (way == kSourceFreedWhileEditing) {
+        // The edit is the program's to end: the table keeps the conditions until then.
+        EXPECT_EQ(table->GetState(), dsEdit);
+        EXPECT_TRUE(table->GetFiltered());
+        table->Post();
+      }
+    }
+    EXPECT_FALSE(table->GetFiltered());
+    EXPECT_EQ(table->GetFilter(), "");
+    EXPECT_EQ(DataSetIds(table), all);
+    if (way != kTableLetGo) continue;
+    source->SetDataSet(table);
+    EXPECT_TRUE(table->GetFiltered());
+    EXPECT_EQ(table->GetFilter(), filter->GetFilterText());
+    EXPECT_EQ(RowIds(controller.get()), russian);
+  }
+}
+
+}  // namespace
