@@ -617,8 +617,11 @@ void TdxBarControl::SizeLoop(Integer hitCode) {
   };
   try {
     MSG msg{};
-    while (alive.Alive() && GetCapture() == window) {
-      if (!GetBarLoopMessage(msg)) break;
+    // A window freed or hidden by the program meanwhile (a handler run while waiting) lives on
+    // until this loop returns, but without its bar: the sizing ends with it.
+    auto sizing = [&] { return alive.Alive() && !IsDestroying() && FBar && GetCapture() == window; };
+    while (sizing()) {
+      if (!GetBarLoopMessage(msg) || !sizing()) break;
       if (msg.message == WM_MOUSEMOVE) {
         POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
         if (msg.hwnd) ::ClientToScreen(msg.hwnd, &p);
@@ -639,7 +642,7 @@ void TdxBarControl::SizeLoop(Integer hitCode) {
     throw;
   }
   if (GetCapture() == window) ReleaseCapture();
-  if (alive.Alive()) StorePosition();
+  if (alive.Alive() && !IsDestroying()) StorePosition();
 }
 
 // ---- Hit test

@@ -597,3 +597,51 @@ TEST_F(ToolbarMoveTest, DraggingTheGripMovesTheToolbarWhileTheBarsAreCustomized)
               middle.Y < floating.Bottom);
   Manager->SetCustomizingMode(false);
 }
+
+// The program frees or hides a floating toolbar (a timer's handler, say) while the user drags its
+// side: the sizing stops with the window, and the toolbar left on the form still takes clicks.
+TEST_F(ToolbarMoveTest, AFloatingToolbarFreedOrHiddenWhileItsSideIsDraggedEndsTheSizing) {
+  for (const Boolean freed : {true, false}) {
+    SCOPED_TRACE(freed ? "freed" : "hidden");
+    TdxBar* bar = AddToolbar("A", dsNone, 4);
+    bar->SetFloatLeft(150);
+    bar->SetFloatTop(200);
+    TdxBar* other = AddToolbar("B", dsTop, 2);
+    Show();
+    TdxBarControl* window = WindowOf(bar);
+    ASSERT_NE(window, nullptr);
+    const HWND handle = window->GetHandle();
+    const TRect before = ScreenRect(window);
+    const TPoint side{before.Right - 1, (before.Top + before.Bottom) / 2};
+    std::deque<std::function<void()>> steps{
+        [&] { orv::headless::MouseMove(side.X - 10, side.Y); },
+        [&] {
+          if (freed)
+            bar->Free();
+          else
+            bar->SetVisible(false);
+        },
+        [&] { orv::headless::MouseMove(side.X - 30, side.Y); },
+        [&] { orv::headless::MouseMove(side.X - 40, side.Y); },
+        [] { orv::headless::MouseUp(); }};
+    PressAndRunLoopSteps(side, steps);
+    // The user goes on dragging and lets go after the sizing ended.
+    for (; !steps.empty(); steps.pop_front()) steps.front()();
+    Run();
+    EXPECT_FALSE(IsWindow(handle) && IsWindowVisible(handle));
+    EXPECT_EQ(GetCapture(), nullptr);
+    if (!freed) {
+      EXPECT_EQ(bar->GetControl(), nullptr);
+    }
+    Clicks.Log.clear();
+    const TPoint button = Centre(other->GetLinks()->GetItem(1)->GetControl()->GetItemRect());
+    const TPoint at = ClientToScreenPoint(WindowOf(other), button.X, button.Y);
+    orv::headless::MouseMove(at.X, at.Y);
+    orv::headless::Click(at.X, at.Y);
+    Run();
+    EXPECT_EQ(Clicks.Log, std::vector<AnsiString>{"B2"});
+    other->Free();
+    if (!freed) bar->Free();
+    Run();
+  }
+}
