@@ -273,7 +273,8 @@ TcxViewParams TcxCanvas::GetStyleParams() const {
 }
 
 void TcxCanvas::ApplyStyleParams(const TcxViewParams& params) {
-  SetBrushColor(params.Color);
+  // The ground is drawn in this colour next (a custom drawing fills with the brush).
+  SetBrushColorToDrawWith(params.Color);
   if (params.Font) SetFont(params.Font);
   SetFontColor(params.TextColor);
 }

@@ -58,7 +58,8 @@ TEST(TcxCanvas, FillsHonourNoneAndDefault) {
 }
 
 // Text drawn over a ground leaves the brush clear in the ground's colour. Every drawing that is
-// given a colour then draws in it, as it does when the brush was clear in any other colour.
+// given a colour, and a style applied with a colour, then draws in it, as it does when the brush
+// was clear in any other colour.
 TEST(TcxCanvas, ColouredStripsFramesAndRegionsDrawAfterTextLeftTheBrushClearInThatColour) {
   const struct {
     const char* Name;
@@ -84,6 +85,16 @@ TEST(TcxCanvas, ColouredStripsFramesAndRegionsDrawAfterTextLeftTheBrushClearInTh
          c->FrameRegionWithColor(region->GetHandle(), clRed, 1, 1);
        },
        "rrrr\nr..r\nrrrr"},
+      // A cell's style applied, as before a custom drawing, then its ground in the canvas brush.
+      {"ApplyStyleParams",
+       [](TcxCanvas* c) {
+         TcxViewParams params;
+         params.Color = clRed;
+         params.TextColor = clBlack;
+         c->ApplyStyleParams(params);
+         c->FillRectOrTile({0, 0, 4, 3}, nullptr);
+       },
+       "rrrr\nrrrr\nrrrr"},
   };
   for (const auto& c : cases) {
     TPaintDC dc(4, 3);

@@ -54,6 +54,15 @@ class TableViewPaintTest : public GridTableViewTest {
     Bold->SetFont(BoldFont.get());
     return Bold.get();
   }
+  // Draws a cell as a program's own drawing does: the ground in the canvas brush the cell's style
+  // left, then its text over it with the brush cleared, and says the cell is drawn.
+  void DrawCellOverItsGround(TcxCustomGridTableView* sender, TcxCanvas* canvas, TcxGridTableDataCellViewInfo* cell,
+                             Boolean& done) {
+    canvas->FillRectOrTile(cell->GetBounds(), nullptr);
+    canvas->SetBrushClear(true);
+    canvas->DrawTextInRect("x", cell->GetBounds(), cxSingleLine | cxAlignHCenter | cxAlignVCenter);
+    done = true;
+  }
   std::set<Integer> PaintedRecords;
   int PaintedCells = 0;
   Owned<TFont> BoldFont;
@@ -805,6 +814,26 @@ TEST_F(TableViewPaintTest, VerticalGridLinesAreDrawnAfterTheRowsInTheGridLineCol
   EXPECT_NE(rgb(b.Left + 1, b.Bottom - 1), 0xFF0000u);
   const TRect last = Row(2)->GetBounds();
   EXPECT_EQ(rgb(last.Left + 5, last.Bottom - 1), 0xFF0000u);
+}
+
+TEST_F(TableViewPaintTest, ACellDrawnByTheProgramShowsItsGroundAlsoAfterTheCellBeforeLeftTheBrushClear) {
+  ConfigureAsApplication();
+  FillTowns(3);
+  Grid->SetBounds(0, 0, 400, 200);
+  View->SetOnCustomDrawCell(TcxGridTableDataCellCustomDrawEvent(this, &TableViewPaintTest::DrawCellOverItsGround));
+  Layout();
+  const orv::TSurface surface = Capture();
+  // Cells of one row share their ground colour: each after the first meets the brush that the
+  // cell before left clear in that very colour.
+  for (Integer i = 0; i < 3; ++i)
+    for (Integer c = 0; c < View->GetColumnCount(); ++c) {
+      TcxGridDataCellViewInfo* cell = Row(i)->ExistingCell(c);
+      ASSERT_NE(cell, nullptr);
+      const TRect& b = cell->GetBounds();
+      EXPECT_EQ(surface.Pixel(b.Left + 2, b.Bottom - 2) & 0xFFFFFF,
+                orv::ColorToPixel(ColorToRGB(cell->Params().Color)) & 0xFFFFFF)
+          << "row " << i << ", column " << c;
+    }
 }
 
 TEST_F(TableViewPaintTest, ScrollingDownOneRowCopiesThePixelsAndPaintsOnlyTheNewRow) {
