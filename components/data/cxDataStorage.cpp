@@ -1171,8 +1171,10 @@ struct TcxDataStorage::TLoad {
   // clears fresh memory page by page, which costs about as much as reading and decoding the
   // records; done on another processor the two overlap. Only a load that has said it will fill
   // several blocks starts one (ReserveRecords). The blocks are made in the order the load takes
-  // them, no more than a few ahead of it, so that a load that needs fewer than it said leaves
-  // few made for nothing; those it did not take join the spares when it ends.
+  // them, at most two ahead of it and no more than the load's use so far says it still needs
+  // (Aim): the last block only as far as that need reaches, the load making the rest present
+  // itself should it need more. So little is made for nothing; blocks the load did not take
+  // join the spares when it ends.
   class TBlockSupply {
    public:
     ~TBlockSupply() {
@@ -1181,28 +1183,43 @@ struct TcxDataStorage::TLoad {
       for (Byte* block : left) UnmapLargePages(block, kBlockSize);
     }
     bool Started() const { return Worker.joinable(); }
-    // Makes `blocks` blocks, and after each a share of the record list's `listBytes` at
-    // `list` that the load has reserved and will write as it fills the block.
-    void Start(std::size_t blocks, Byte* list, std::size_t listBytes) {
+    // A block made, and how much of it from its start is present.
+    struct TMade {
+      Byte* Block;
+      std::size_t Present;
+    };
+    // Starts making blocks for the `bytes` the load is reckoned to take, and after each block a
+    // share of the record list's `listBytes` at `list` that the load has reserved and will
+    // write as it fills the block.
+    void Start(std::size_t bytes, Byte* list, std::size_t listBytes) {
+      const std::size_t blocks = (bytes + kBlockSize - 1) / kBlockSize;
       if (Started() || blocks == 0) return;
-      Coming = blocks;
-      Stopping = false;
+      Target = bytes;
+      Made = Taken = 0;
+      Making = Stopping = Done = false;
       try {
         Worker = std::thread([this, blocks, list, listBytes] { Run(blocks, list, listBytes); });
       } catch (const std::system_error&) {
         // No thread to be had: the load makes its blocks itself.
-        Coming = 0;
+        Done = true;
       }
     }
-    // The next block made, waiting for the one being made; nil once none is coming.
-    Byte* Take() {
-      std::unique_lock<std::mutex> lock(Lock);
-      Changed.wait(lock, [this] { return !Ready.empty() || Coming == 0; });
-      if (Ready.empty()) return nullptr;
-      Byte* block = Ready.front();
-      Ready.pop_front();
+    // The load still needs `bytes`, from the block it asks for next on.
+    void Aim(std::size_t bytes) {
+      std::lock_guard<std::mutex> lock(Lock);
+      Target = Taken * kBlockSize + bytes;
       Changed.notify_all();
-      return block;
+    }
+    // The next block made, waiting for the one being made; a nil block when none is coming.
+    TMade Take() {
+      std::unique_lock<std::mutex> lock(Lock);
+      Changed.wait(lock, [this] { return !Ready.empty() || Done || (!Making && Made * kBlockSize >= Target); });
+      if (Ready.empty()) return {nullptr, 0};
+      const TMade made = Ready.front();
+      Ready.pop_front();
+      ++Taken;
+      Changed.notify_all();
+      return made;
     }
     // Stops making blocks; those made and not taken go to `spare`.
     void Stop(std::vector<Byte*>& spare) {
@@ -1212,23 +1229,32 @@ struct TcxDataStorage::TLoad {
         Changed.notify_all();
       }
       if (Worker.joinable()) Worker.join();
-      spare.insert(spare.end(), Ready.begin(), Ready.end());
+      // Spares are taken as present: the rest of a block made in part is made so now.
+      for (const TMade& made : Ready) {
+        if (made.Present < kBlockSize) MakePresent(made.Block + made.Present, kBlockSize - made.Present);
+        spare.push_back(made.Block);
+      }
       Ready.clear();
-      Coming = 0;
+      Done = true;
     }
 
    private:
     void Run(std::size_t blocks, Byte* list, std::size_t listBytes) {
       constexpr std::size_t kPage = 4096;
-      // The list's whole pages, a share after each block.
+      std::size_t present = 0;
+      // The list's whole pages, a share after each of the blocks first reckoned.
       Byte* listFrom = reinterpret_cast<Byte*>((reinterpret_cast<std::uintptr_t>(list) + kPage - 1) & ~(kPage - 1));
       Byte* listEnd = reinterpret_cast<Byte*>(reinterpret_cast<std::uintptr_t>(list + listBytes) & ~(kPage - 1));
       const std::size_t share = listEnd > listFrom ? ((std::size_t(listEnd - listFrom) / blocks + kPage - 1) & ~(kPage - 1)) : 0;
-      for (std::size_t i = 0; i < blocks; ++i) {
+      for (;;) {
         {
           std::unique_lock<std::mutex> lock(Lock);
-          Changed.wait(lock, [this] { return Stopping || Ready.size() < kLead; });
+          Changed.wait(lock, [this] { return Stopping || (Made * kBlockSize < Target && Ready.size() < kLead); });
           if (Stopping) break;
+          // As far as the need reaches into this block, in whole large pages.
+          present = std::min(kBlockSize, (Target - Made * kBlockSize + kLargePage - 1) & ~(kLargePage - 1));
+          ++Made;
+          Making = true;
         }
         Byte* block = nullptr;
         try {
@@ -1236,11 +1262,11 @@ struct TcxDataStorage::TLoad {
         } catch (const std::bad_alloc&) {
           break;
         }
-        MakePresent(block, kBlockSize);
+        MakePresent(block, present);
         {
           std::lock_guard<std::mutex> lock(Lock);
-          Ready.push_back(block);
-          --Coming;
+          Ready.push_back({block, present});
+          Making = false;
           Changed.notify_all();
         }
         if (share && listFrom < listEnd) {
@@ -1250,31 +1276,50 @@ struct TcxDataStorage::TLoad {
         }
       }
       std::lock_guard<std::mutex> lock(Lock);
-      Coming = 0;
+      Making = false;
+      Done = true;
       Changed.notify_all();
     }
     // The blocks made and not yet taken at most.
-    static constexpr std::size_t kLead = 4;
+    static constexpr std::size_t kLead = 2;
     std::mutex Lock;
-    // A block made or taken, the supply stopping or done.
+    // A block made or taken, the aim changed, the supply stopping or done.
     std::condition_variable Changed;
-    std::deque<Byte*> Ready;
-    std::size_t Coming = 0;
+    std::deque<TMade> Ready;
+    // Blocks made (the one being made included) and taken by the load, and the bytes to be
+    // made in all.
+    std::size_t Made = 0;
+    std::size_t Taken = 0;
+    std::size_t Target = 0;
+    bool Making = false;
     bool Stopping = false;
+    bool Done = false;
     std::thread Worker;
   };
   TBlockSupply Supply;
   // A load of at least this many blocks has them made ahead.
   static constexpr std::size_t kSupplyFrom = 3;
 
-  // Has the blocks a load of `recordBytes` more will take made ahead: its records and about a
-  // quarter more for the texts of its cells, less the spare blocks it takes first; and the
-  // `listBytes` at `list` the record list reserved for them.
+  // Has the blocks a load of `recordBytes` more will take made ahead: its records and, until
+  // the load shows how much its texts take, about a quarter more for their cells, less the
+  // spare blocks it takes first; and the `listBytes` at `list` the record list reserved for them.
   void SupplyFor(std::size_t recordBytes, Byte* list, std::size_t listBytes) {
     if (Supply.Started()) return;
-    const std::size_t blocks = (recordBytes + recordBytes / 4 + kBlockSize - 1) / kBlockSize;
-    if (blocks < kSupplyFrom || blocks <= Spare.size()) return;
-    Supply.Start(blocks - Spare.size(), list, listBytes);
+    const std::size_t bytes = recordBytes + recordBytes / 4;
+    const std::size_t spare = Spare.size() * kBlockSize;
+    if (bytes < kSupplyFrom * kBlockSize || bytes <= spare) return;
+    Supply.Start(bytes - spare, list, listBytes);
+  }
+
+  // The bytes the load still needs, `size` it asks for now included, reckoned from its memory
+  // per record byte so far; less the spares it takes first.
+  void AimSupply(std::size_t size) {
+    if (!Supply.Started() || RecordBytesFilled == 0) return;
+    const std::size_t left = Announced > RecordBytesFilled ? Announced - RecordBytesFilled : 0;
+    const double perRecordByte = double(BytesFilled) / double(RecordBytesFilled);
+    const std::size_t bytes = std::size_t(double(left) * perRecordByte) + size;
+    const std::size_t spare = Spare.size() * kBlockSize;
+    Supply.Aim(bytes > spare ? bytes - spare : 0);
   }
 
   // The blocks the supply made and the load did not take become spares (freed by DropSpare).
@@ -1288,6 +1333,7 @@ struct TcxDataStorage::TLoad {
 
   // Memory that lives until Release, aligned to `align` (1: packed).
   Byte* Allocate(std::size_t size, std::size_t align = 8) {
+    BytesFilled += size;
     Next = Next + ((align - reinterpret_cast<std::uintptr_t>(Next) % align) % align);
     if (!Next || Next > End || size > std::size_t(End - Next)) NewBlock(size);
     Byte* result = Next;
@@ -1354,15 +1400,19 @@ struct TcxDataStorage::TLoad {
 
   void NewBlock(std::size_t size) {
     TBlock block{nullptr, size > kBlockSize ? size : kBlockSize};
-    // A spare block's memory was made present by the load that used it.
+    // A spare block's memory was made present by the load that used it, a block of the supply's
+    // as far as it says.
     bool present = false;
+    std::size_t madePresent = 0;
     if (block.Size == kBlockSize && !Spare.empty()) {
       block.Start = Spare.back();
       Spare.pop_back();
       present = true;
-    } else if (Byte* made = block.Size == kBlockSize ? Supply.Take() : nullptr) {
-      block.Start = made;
-      present = true;
+    } else if (const TBlockSupply::TMade made = block.Size == kBlockSize ? (AimSupply(size), Supply.Take())
+                                                                          : TBlockSupply::TMade{nullptr, 0};
+               made.Block) {
+      block.Start = made.Block;
+      madePresent = made.Present;
     } else {
       if (block.Size == kBlockSize) {
         block.Start = MapLargePages(kBlockSize, !Blocks.empty() || Announced >= kBlockSize);
@@ -1376,12 +1426,16 @@ struct TcxDataStorage::TLoad {
                   block);
     Next = block.Start;
     End = block.Start + block.Size;
-    Populated = present ? End : Next;
+    Populated = present ? End : Next + madePresent;
   }
 
   // The record bytes this load said it will fill (ReserveRecords): a load that will fill its
   // first block takes large pages from that block on, as it would from the second.
   std::size_t Announced = 0;
+  // The bytes this load has taken from its blocks so far, and those of them its record
+  // buffers took (AddFilledRecords).
+  std::size_t BytesFilled = 0;
+  std::size_t RecordBytesFilled = 0;
   // In use, sorted by address (for Owns).
   std::vector<TBlock> Blocks;
   std::vector<Byte*> Spare;
@@ -1877,6 +1931,7 @@ void TcxDataStorage::StoreDisplayText(Integer recordIndex, TcxValueDef* def, con
 void TcxDataStorage::StartLoading() {
   FLoad->Loading = true;
   FLoad->Announced = 0;
+  FLoad->BytesFilled = FLoad->RecordBytesFilled = 0;
   FLoad->ForgetTables();
   FLoad->PlanReader = nullptr;
   FLoad->Plan.clear();
@@ -1886,6 +1941,7 @@ void TcxDataStorage::StartLoading() {
 void TcxDataStorage::FinishLoading() {
   FLoad->Loading = false;
   FLoad->Announced = 0;
+  FLoad->BytesFilled = FLoad->RecordBytesFilled = 0;
   FLoad->ForgetTables();
   FLoad->StopSupply();
   FLoad->DropSpare();
@@ -1956,6 +2012,7 @@ void TcxDataStorage::AddFilledRecords(Byte* const* records, Integer count, TcxVa
   const std::size_t n = std::size_t(count);
   // The batch's buffers lie one after the other in the loading blocks, packed as NewLoadBuffer
   // lays them.
+  FLoad->RecordBytesFilled += size * n;
   Byte* block = FLoad->Allocate(size * n, 1);
   if (FLoad->FillsEverySlot && !FKeepRecordIDs) {
     for (std::size_t i = 0; i < n; ++i) block[i * size] = 0;
