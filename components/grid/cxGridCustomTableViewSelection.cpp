@@ -209,9 +209,7 @@ void TcxCustomGridTableController::ToggleFocusedRecordSelection() {
 void TcxCustomGridTableController::SelectFocusedRecordFromAnchor(Boolean replace) {
   const Integer focused = GetFocusedRecordIndex();
   if (focused == -1) return;
-  TcxCustomDataController* dc = GetDataController();
-  if (!dc->IsSelectionAnchorSet()) dc->SetSelectionAnchor(focused);
-  dc->SelectFromAnchor(focused, !replace);
+  GetDataController()->SelectFromAnchor(focused, !replace);
 }
 
 void TcxCustomGridTableController::SetAnchorToFocusedRecord(Boolean single) {

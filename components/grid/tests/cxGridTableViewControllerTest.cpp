@@ -1093,6 +1093,28 @@ TEST_F(TableViewControllerTest, CtrlClickOnASelectedRowUnselectsItOnlyOnReleaseO
   EXPECT_EQ(SelectedRows(), (std::vector<Integer>{1, 2})) << "released over another row";
 }
 
+// A Ctrl+click that unselects the anchor's row leaves no anchor: a Shift+click on that row (still
+// the focused one) or Shift+Space then has no range to select and changes nothing; a Shift+click
+// on another row starts the range there.
+TEST_F(TableViewControllerTest, WithTheAnchorsRowUnselectedShiftOnTheFocusedRowChangesNothing) {
+  Configure(true);
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  Run();
+  ClickAt(RowPoint(1));
+  ClickAt(RowPoint(3), kShift);
+  ClickAt(RowPoint(3), kCtrl);
+  ASSERT_EQ(SelectedRows(), (std::vector<Integer>{1, 2}));
+  ASSERT_FALSE(DC()->IsSelectionAnchorSet());
+  ClickAt(RowPoint(3), kShift);
+  EXPECT_EQ(SelectedRows(), (std::vector<Integer>{1, 2})) << "Shift+click on the focused row";
+  orv::headless::PressKey(VK_SPACE, true, false);
+  Run();
+  EXPECT_EQ(SelectedRows(), (std::vector<Integer>{1, 2})) << "Shift+Space";
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 3);
+  ClickAt(RowPoint(5), kShift);
+  EXPECT_EQ(SelectedRows(), (std::vector<Integer>{5})) << "Shift+click on another row";
+}
+
 TEST_F(TableViewControllerTest, KeysMoveTheFocusAndTheSelection) {
   Configure(true);
   View->GetOptionsSelection()->SetMultiSelect(true);
