@@ -1229,11 +1229,9 @@ struct TcxDataStorage::TLoad {
         Changed.notify_all();
       }
       if (Worker.joinable()) Worker.join();
-      // Spares are taken as present: the rest of a block made in part is made so now.
-      for (const TMade& made : Ready) {
-        if (made.Present < kBlockSize) MakePresent(made.Block + made.Present, kBlockSize - made.Present);
-        spare.push_back(made.Block);
-      }
+      // Freed with the spares as the load ends. (Memory made present ahead only spares the
+      // faults its first writes would take: a block made in part is whole all the same.)
+      for (const TMade& made : Ready) spare.push_back(made.Block);
       Ready.clear();
       Done = true;
     }
