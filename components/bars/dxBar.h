@@ -3053,6 +3053,9 @@ class TdxBarButtonLikeControlDrawParams : public TdxBarItemControlDrawParams {
   Boolean InMainMenu = false;
   TSize ArrowSize{};
   TdxBarButtonGroupPosition ButtonGroupPosition = bgpNone;
+  // Set only while a glyph cell is drawn as a check mark's cell (a checked item without a glyph,
+  // the check area of a quick-customization entry), for the glyph frame of the look.
+  Boolean CheckMarkMode = false;
 };
 
 // Edit and combo items: whether the in-place window has the focus and whether the control only

@@ -216,12 +216,15 @@ void TdxBarPainter::DrawItemGlyph(TdxBarItemControlDrawParams* params, HDC dc, c
     // Without a glyph a checked item shows a check mark instead (only menus draw one), on the
     // brush of its state when the item is highlighted, else on the window's background.
     if (!button || !button->Down) return;
+    const Boolean checkMarkMode = button->CheckMarkMode;
+    button->CheckMarkMode = true;
     if (frameFirst) DrawGlyphFrame(button, dc, area);
     if (!frameFirst)
       FillItemBackground(control, dc, IsItemHighlighted(control, params->Selected, IsFlatStyle(), button->Sunken, true),
                          GetEditBackgroundBrush(button, true), area);
     DrawCheckMarkCentered(control, dc, true, params->HostKind, area);
     if (!frameFirst) DrawGlyphFrame(button, dc, area);
+    button->CheckMarkMode = checkMarkMode;
     return;
   }
   TSize size = control->GetImageDrawSize(params->SizeMode, images, glyph);

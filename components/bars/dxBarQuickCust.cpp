@@ -157,6 +157,7 @@ void TdxCustomQuickCustItemControl::Draw(const TRect& rect, Integer hostKind) {
     const Boolean down = button->Down, wasSelected = button->Selected;
     button->Down = checked;
     button->Selected = selected;
+    button->CheckMarkMode = true;
     const Boolean frameFirst = painter->UsesNativeBackground();
     if (frameFirst) painter->DrawGlyphFrame(button, dc, check);
     if (!frameFirst)
@@ -165,6 +166,7 @@ void TdxCustomQuickCustItemControl::Draw(const TRect& rect, Integer hostKind) {
                                   painter->GetEditBackgroundBrush(button, true), check);
     painter->DrawCheckMarkCentered(this, dc, checked, hkMenu, check);
     if (!frameFirst) painter->DrawGlyphFrame(button, dc, check);
+    button->CheckMarkMode = false;
     button->Down = down;
     button->Selected = wasSelected;
   } else {

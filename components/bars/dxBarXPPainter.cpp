@@ -195,7 +195,9 @@ void TdxBarXPPainter::DrawGlyphFrame(TdxBarButtonLikeControlDrawParams* params, 
   const Boolean split = params->IsButton && params->HasDropDown;
   const Boolean inMenu = params->HostKind == hkMenu;
   const Boolean hot = params->Selected;
-  const Boolean checkMark = inMenu && !(params->Content & ceIcon);
+  // The cell of a check mark: an item showing no glyph, or a cell its caller draws as a check
+  // mark's (the check area of a quick-customization entry).
+  const Boolean checkMark = inMenu && (!(params->Content & ceIcon) || params->CheckMarkMode);
   if ((inMenu && checkMark && (hot || XpNonRecent(control)) && !params->Down) || (control && control->HasOwnBkBrush())) {
     XpFill(dc, rect, GetEditBackgroundBrush(params, checkMark));
     return;

@@ -16,6 +16,7 @@
 #include "components/foundation/cxClasses.h"
 #include "components/foundation/cxGeometry.h"
 #include "components/foundation/dxOffice11.h"
+#include "components/foundation/dxThemeManager.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/drawing/GoldenImage.h"
@@ -594,5 +595,55 @@ TEST_F(BarQuickCustTest, AFlatUncheckedEntryUnderTheMouseIsHighlightedUpToTheToo
     SCOPED_TRACE(testing::Message() << c.at.X << "," << c.at.Y);
     EXPECT_EQ(orv::PixelToColor(pixels.Pixel(c.at.X, c.at.Y)) & 0xFFFFFF, c.expected & 0xFFFFFF);
   }
+  ClosePopup();
+}
+
+namespace {
+
+// A theme library whose themed parts paint their whole rectangle green.
+const COLORREF kQcThemeGreen = RGB(0, 160, 0);
+HTHEME QcThemeOpen(HANDLE, const char16_t* classList) { return classList && *classList ? 100 + HTHEME(*classList) : 7; }
+HRESULT QcThemeClose(HTHEME) { return S_OK; }
+BOOL QcThemeActive() { return TRUE; }
+HRESULT QcThemeDraw(HTHEME, HDC dc, int, int, const RECT* rect, const RECT*) {
+  HBRUSH brush = CreateSolidBrush(kQcThemeGreen);
+  FillRect(dc, rect, brush);
+  DeleteObject(brush);
+  return S_OK;
+}
+
+}  // namespace
+
+// In the XP look the check area of an unchecked entry under the mouse is a check mark's cell: a
+// plain fill of the selection, not a hot themed button; a checked entry's cell is the themed
+// checked button.
+TEST_F(BarQuickCustTest, AnXPUncheckedEntryUnderTheMouseHasAPlainSelectedCheckArea) {
+  orv::TThemeLibrary theme;
+  theme.OpenThemeData = QcThemeOpen;
+  theme.CloseThemeData = QcThemeClose;
+  theme.IsThemeActive = QcThemeActive;
+  theme.DrawThemeBackground = QcThemeDraw;
+  orv::BindThemeLibrary(&theme);
+  TdxBarXPPainter::MeasureThemeMetrics();
+  struct TUnbind {
+    ~TUnbind() {
+      orv::BindThemeLibrary(nullptr);
+      TdxBarXPPainter::MeasureThemeMetrics();
+    }
+  } unbind;
+  Manager->SetStyle(bmsXP);
+  ASSERT_EQ(Manager->GetPainterClass(), TdxBarXPPainter::StaticClass());
+  TdxBarItemLinks* entries = OpenButtonList();
+  ASSERT_NE(entries, nullptr);
+  ASSERT_NE(HoverUncheckedCopy(entries), nullptr);
+  const std::uint32_t selection = std::uint32_t(GetSysColor(COLOR_HIGHLIGHT)) & 0xFFFFFF;
+  const orv::TSurface pixels = orv::headless::CaptureClient(entries->GetBarControl()->GetHandle());
+  auto centreOfCheck = [&](Integer index) {
+    const TRect r = entries->GetItem(index)->GetItemRect();
+    return orv::PixelToColor(pixels.Pixel(r.Left + r.Height() / 2, r.Top + 3)) & 0xFFFFFF;
+  };
+  EXPECT_EQ(centreOfCheck(1), selection);
+  // "Export" is checked and not under the mouse.
+  EXPECT_EQ(centreOfCheck(2), std::uint32_t(kQcThemeGreen));
   ClosePopup();
 }
