@@ -929,7 +929,8 @@ void TcxCustomCalcEdit::SetCalculatorText(const AnsiString& text) {
 
 void TcxCustomCalcEdit::DoEditKeyPress(char& key) {
   if (key == '.' || key == ',') key = FormatSettings.DecimalSeparator;
-  if (key >= 32 && !IsValidChar(key)) {
+  // Characters of the code page's upper half (Cyrillic letters among them) are printable too.
+  if (Byte(key) >= 32 && !IsValidChar(key)) {
     if (CalcProperties()->GetCalcBeepOnError()) MessageBeep(0);
     key = 0;
     return;
@@ -938,7 +939,7 @@ void TcxCustomCalcEdit::DoEditKeyPress(char& key) {
 }
 
 Boolean TcxCustomCalcEdit::IsValidChar(char c) {
-  if (c < 32) return true;
+  if (Byte(c) < 32) return true;
   const char separator = FormatSettings.DecimalSeparator;
   if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == separator || c == 'e' || c == 'E')) return false;
   AnsiString text = GetText();

@@ -217,6 +217,26 @@ TEST_F(CalcEditTest, OnlyNumberCharactersAreTyped) {
   EXPECT_EQ(e->GetText(), "-1.5") << "a comma types the decimal separator, a letter is refused";
 }
 
+// A letter of the code page's upper half (a Cyrillic one, "°") is refused like a Latin one: it is
+// no control character to pass through into the number.
+TEST_F(CalcEditTest, ALetterOfTheUpperCodePageHalfIsRefusedLikeALatinOne) {
+  orv::TLocaleScope english(orv::TLocaleProfile::EnglishUS);
+  TcxCalcEdit* e = Add();
+  e->GetProperties()->SetCalcBeepOnError(false);
+  Show();
+  e->SetFocus();
+  Run();
+  e->SelectAll();
+  orv::headless::TypeText("5");
+  Run();
+  for (const char* typed : {"a", "\xD0\xB9", "\xC2\xB0", "\xD0\x81"}) {  // a, й, °, Ё
+    e->SetSelection(1, 0);
+    orv::headless::TypeUtf8(typed);
+    Run();
+    EXPECT_EQ(e->GetText(), "5") << "typed " << typed;
+  }
+}
+
 // A typed character is taken only when the text with it in place is a number (a lone "-" aside):
 // the start of a number that does not convert yet ("1e", "-.", ".") is refused like any other
 // text that is no number, and the value typed so far stays.
