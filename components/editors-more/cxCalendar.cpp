@@ -1202,10 +1202,11 @@ void TcxPopupCalendar::KeyDown(Word& key, TShiftState shift) {
 
 void TcxPopupCalendar::MouseMove(TShiftState shift, Integer x, Integer y) {
   inherited::MouseMove(shift, x, y);
-  // A drag that leaves the calendar gives the selection back to the editor's date.
+  // A drag that leaves the calendar gives the selection back to the editor's current date: the
+  // date it shows, also one typed but not yet confirmed (which the calendar opened on).
   if (!FEdit || !shift.Contains(ssLeft) || GetArrowTimer()->GetEnabled()) return;
   if (x >= 0 && y >= 0 && x < GetClientWidth() && y < GetClientHeight()) return;
-  const TDateTime date = FEdit->GetDate();
+  const TDateTime date = FEdit->GetCurrentDate();
   if (date == GetSelectedDate()) return;
   InternalSetSelectedDate(false, date == NullDate ? NullDate : GetDatePart(date));
 }

@@ -249,6 +249,45 @@ TEST_F(DateEditTest, AClickOnTheCalendarsCaptionsEdgeLeavesTheDropDownOpen) {
   EXPECT_EQ(Stamp(e->GetDate()), "2024-02-10 00:00");
 }
 
+// A date typed but not yet confirmed is the day the drop-down opens on; a drag that leaves the
+// calendar gives that day back, and Enter then takes it.
+TEST_F(DateEditTest, ADragLeavingTheCalendarGivesBackTheTypedDate) {
+  TcxDateEdit* e = AddEdit();
+  Show();
+  e->SetDate(EncodeDate(2024, 2, 10));
+  e->SetFocus();
+  Run();
+  e->SelectAll();
+  orv::headless::PressKey(VK_DELETE);
+  Run();
+  e->SetSelection(0, 0);
+  orv::headless::TypeText("05.03.2024");
+  Run();
+  orv::headless::PressKey(VK_F4);
+  Run();
+  ASSERT_TRUE(e->HasOpenPopup());
+  TcxPopupCalendar* c = e->GetCalendar();
+  ASSERT_EQ(FormatDateTime("yyyy-mm-dd", c->GetSelectedDate()), "2024-03-05");
+  const TRect cell = c->GetCellRect(2, 1);
+  const TPoint day = c->ClientToScreen(TPoint{(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2});
+  const TPoint outside = c->ClientToScreen(TPoint{c->GetWidth() + 30, 5});
+  orv::headless::AdvanceTime(1000);
+  orv::headless::MouseMove(day.X, day.Y);
+  orv::headless::MouseDown();
+  Run();
+  ASSERT_EQ(FormatDateTime("yyyy-mm-dd", c->GetSelectedDate()), "2024-03-06");
+  orv::headless::MouseMove(outside.X, outside.Y);
+  Run();
+  orv::headless::MouseUp();
+  Run();
+  ASSERT_TRUE(e->HasOpenPopup());
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd", c->GetSelectedDate()), "2024-03-05");
+  orv::headless::PressKey(VK_RETURN);
+  Run();
+  EXPECT_FALSE(e->HasOpenPopup());
+  EXPECT_EQ(Stamp(e->GetDate()), "2024-03-05 00:00");
+}
+
 // An empty editor's calendar, its day given back by a drag that left it (no day selected),
 // keeps no day under the paging keys: none of them jumps to the first supported year, and Enter
 // leaves the editor empty.
