@@ -4809,6 +4809,9 @@ class TCustomdxBarControl : public TCustomControl, public IcxMouseTrackingHitTes
   // reports the mouse leaving.
   Boolean PtInCaller(const TPoint& point) override { return ContainsScreenPoint(ClientToScreen(point)); }
   void MouseLeave() override;
+  // While the keys move the selection: the control under the resting pointer lights up at once
+  // and the pointer's place counts as seen, so that a move posted there selects nothing.
+  void TakeUpRestingPointer();
   // Told once, from the destructor, while the window is still whole (the sender is the window).
   void SetDestroyNotification(const TNotifyEvent& value) { FDestroyNotification = value; }
   // A bitmap that painting may keep the window's background in (made on first use); emptied

@@ -1589,8 +1589,23 @@ void TdxBarNavigationController::MoveSelection(Boolean setFocus, TdxBarAccessibi
   } lock(manager);
   // The old object lets go first, then the new one takes the selection.
   orv::TObjectLinkGuard newAlive(newObject);
+  // Letting go may run the old item's handlers (an edit's OnExit), which may make the new item's
+  // window anew: the keyboard then goes on to the control made anew for the same link.
+  TdxBarItemControl* newControl = nullptr;
+  if (auto* item = dynamic_cast<TdxBarItemControlAccessibilityHelper*>(newObject)) newControl = item->GetItemControl();
+  TdxBarItemLink* newLink = newControl ? newControl->GetItemLink() : nullptr;
+  TCustomdxBarControl* newWindow = newControl ? newControl->GetParent() : nullptr;
+  orv::TObjectLinkGuard linkAlive(newLink);
+  orv::TObjectLinkGuard windowAlive(newWindow);
   if (oldObject) oldObject->ClearSelected(newObject);
-  if (newAlive.Alive()) newObject->MakeSelected(setFocus);
+  if (!newAlive.Alive()) {
+    if (!newLink || !newWindow || !linkAlive.Alive() || !windowAlive.Alive() || newWindow->IsDestroying()) return;
+    TdxBarItemControl* renewed = newLink->GetControl();
+    if (!renewed || !newWindow->HasItemControl(renewed)) return;
+    newObject = GetBarAccessibilityHelper(renewed);
+    if (!newObject) return;
+  }
+  newObject->MakeSelected(setFocus);
 }
 
 Boolean TdxBarNavigationController::NavigateByKey(Word key, TShiftState shift, TdxBarAccessibilityHelper* object,

@@ -614,13 +614,9 @@ void TCustomdxBarControl::Refresh(Boolean recreate) {
     ::ScreenToClient(GetHandle(), &cursor);
     TdxBarManager* manager = GetOwnerBarManager();
     if (FActive && manager && manager->IsSelectionChangeLocked()) {
-      const TPoint at{cursor.X, cursor.Y};
       orv::TObjectLinkGuard self(this);
-      DoMouseEnter(at, GetItemControlAtPos(at));
+      TakeUpRestingPointer();
       if (!self.Alive() || !HandleAllocated()) return;
-      POINT screen{};
-      GetCursorPos(&screen);
-      FLastMousePos = TPoint{screen.X, screen.Y};
     } else {
       FLastMousePos = TPoint{-1, -1};
     }
@@ -694,6 +690,18 @@ Boolean TCustomdxBarControl::ContainsScreenPoint(const TPoint& point) {
   }
   if (WindowFromPoint(POINT{point.X, point.Y}) == GetHandle()) return true;
   return GetItemControlAtPos(ScreenToClient(point)) != nullptr;
+}
+
+void TCustomdxBarControl::TakeUpRestingPointer() {
+  if (!HandleAllocated() || IsMouseOutside(false)) return;
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  const TPoint screen{cursor.X, cursor.Y};
+  ::ScreenToClient(GetHandle(), &cursor);
+  const TPoint at{cursor.X, cursor.Y};
+  orv::TObjectLinkGuard self(this);
+  DoMouseEnter(at, GetItemControlAtPos(at));
+  if (self.Alive()) FLastMousePos = screen;
 }
 
 void TCustomdxBarControl::MouseLeave() {

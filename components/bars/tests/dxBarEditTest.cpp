@@ -2204,3 +2204,64 @@ TEST_F(BarEditTest, TabInAMenuFromAnEditWhoseOnExitRelabelsTheMenuStaysOnTheNext
     Run();
   }
 }
+
+// Tab out of a toolbar's last item, an edit, goes on to the first item of the toolbar below, "Go";
+// Enter then clicks it. Also when the pointer rests over the toolbar below (the move posted there
+// when the first toolbar lets the keyboard go must not take the selection to the item under the
+// pointer) and when the edit's OnExit relabels the toolbar below (its controls, "Go"'s among them,
+// are made anew between the first toolbar letting go and the second one taking the keyboard).
+TEST_F(BarEditTest, TabFromTheLastEditOfAToolbarGoesOnToTheFirstButtonOfTheNextToolbar) {
+  for (const Boolean relabelOnExit : {false, true})
+    for (const Boolean pointerOverNext : {false, true}) {
+      SCOPED_TRACE(std::string(relabelOnExit ? "OnExit relabels the next toolbar" : "no OnExit") +
+                   (pointerOverNext ? ", pointer resting over its last button" : ", pointer away"));
+      TClickLog clicks;
+      Manager->BeginUpdate();
+      TdxBar* next = Manager->AddToolbar(false);
+      next->SetDockingStyle(dsTop);
+      next->SetDockedTop(40);
+      auto* go = NewTestButton(Manager, Form.get(), "Go", TNotifyEvent(&clicks, &TClickLog::Click));
+      auto* label = NewTestButton(Manager, Form.get(), "none", TNotifyEvent(&clicks, &TClickLog::Click));
+      next->GetLinks()->AddItem(go);
+      next->GetLinks()->AddItem(label);
+      next->SetVisible(true);
+      Toolbar->SetShowMark(false);
+      next->SetShowMark(false);
+      Combo->SetVisible(ivNever);
+      Manager->EndUpdate();
+      struct TRelabelOnExit {
+        TdxBarButton* Label;
+        void Exit(TObject*) { Label->SetCaption("Town left"); }
+      } relabel{label};
+      Show();
+      if (relabelOnExit) Edit->SetOnExit(TNotifyEvent(&relabel, &TRelabelOnExit::Exit));
+      ClickEditArea(Edit);
+      Type("Om");
+      TPoint rest{5, 5};
+      if (pointerOverNext) {
+        TdxBarItemControl* control = next->GetLinks()->GetItem(1)->GetControl();
+        ASSERT_NE(control, nullptr);
+        const TRect r = control->GetItemRect();
+        POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+        ClientToScreen(next->GetControl()->GetHandle(), &p);
+        rest = TPoint{p.X, p.Y};
+      }
+      orv::headless::MouseMove(rest.X, rest.Y);
+      Run();
+      Key(VK_TAB);
+      EXPECT_EQ(Edit->GetText(), "Om");
+      EXPECT_FALSE(Window()->IsActive());
+      TCustomdxBarControl* window = next->GetControl();
+      EXPECT_TRUE(window->IsActive());
+      EXPECT_EQ(window->GetSelectedItemControl(), next->GetLinks()->GetItem(0)->GetControl());
+      Key(VK_RETURN);
+      EXPECT_EQ(clicks.Clicks, std::vector<std::string>{"Go"});
+      Edit->SetOnExit({});
+      Key(VK_ESCAPE);
+      Combo->SetVisible(ivAlways);
+      next->Free();
+      go->Free();
+      label->Free();
+      Run();
+    }
+}
