@@ -814,6 +814,7 @@ class TcxCustomTabControl : public TcxControl {
   void SetNavigatorButtonState(TcxPCNavigatorButton button, TcxPCNavigatorButtonState state);
   void SetHotNavigatorButton(TcxPCNavigatorButtons value);
   void StopScrollTimer();
+  void LetGoOfHeldButtonAndTab();
   void ScrollTimerHandler(TObject* sender);
   void TabSlantsChanged(TObject* sender) { RequestLayout(); }
   void ImageListChanged() { ImagesChanged(); }

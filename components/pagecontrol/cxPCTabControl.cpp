@@ -118,6 +118,7 @@ void TcxCustomTabControl::GetTabOrderList(TList* list) {
 void TcxCustomTabControl::SetHideTabs(Boolean value) {
   if (FHideTabs == value) return;
   FHideTabs = value;
+  if (value) LetGoOfHeldButtonAndTab();
   Invalidate();
   Realign();
   // Hidden, nothing is hot; shown again, what lies under the pointer is (the pointer may have
@@ -490,6 +491,23 @@ void TcxCustomTabControl::PressNavigatorButton(TcxPCNavigatorButton button) {
 
 void TcxCustomTabControl::StopScrollTimer() {
   if (FTimer) FTimer->SetEnabled(false);
+}
+
+// Hidden tabs and a disabled control take no release of the mouse: a held arrow would go on
+// scrolling on its timer, and a held arrow or tab stay drawn pressed (the arrow refusing the
+// next press), so both are let go at once.
+void TcxCustomTabControl::LetGoOfHeldButtonAndTab() {
+  for (TcxPCNavigatorButton b : {nbTopLeft, nbBottomRight, nbGoDialog, nbClose}) {
+    if (!FPressedNavigatorButton.Contains(b)) continue;
+    StopScrollTimer();
+    FPressedNavigatorButton = {};
+    if (FNavigatorButtonStates[b] == nbsPressed) SetNavigatorButtonState(b, nbsNormal);
+  }
+  if (FPressedTabVisibleIndex != -1 && FTabs) {
+    const Integer old = FPressedTabVisibleIndex;
+    FPressedTabVisibleIndex = -1;
+    FTabs->Changed(old, tpcPressed);
+  }
 }
 
 void TcxCustomTabControl::ScrollTimerHandler(TObject* sender) {
@@ -879,6 +897,7 @@ void TcxCustomTabControl::Dispatch(TMessage& message) {
     }
     case CM_ENABLEDCHANGED:
       inherited::Dispatch(message);
+      if (!GetEnabled()) LetGoOfHeldButtonAndTab();
       // Turned captions are drawn once into a bitmap and kept: the kept ones show the old state.
       if (FTabs) FTabs->FreeVerticalTextBitmaps();
       Invalidate();

@@ -1024,3 +1024,60 @@ TEST_F(PCTest, HiddenTabsKeepNoHotState) {
   c->SetHideTabs(false);
   EXPECT_EQ(c->GetHotTabVisibleIndex(), 1);
 }
+
+// A held arrow or tab is let go when the tabs are hidden or the control disabled under it: the
+// release that follows reaches no tab input, and an arrow still held would go on scrolling the
+// row on its timer, a tab still held stay drawn pressed, until the end of the row or the next
+// press.
+TEST_F(PCTest, HidingTheTabsOrDisablingTheControlLetsGoOfAHeldArrowOrTab) {
+  struct TCase {
+    const char* Name;
+    void (*Cut)(TcxTabControl*);
+    void (*Restore)(TcxTabControl*);
+  };
+  const TCase cases[] = {
+      {"tabs hidden", [](TcxTabControl* c) { c->SetHideTabs(true); }, [](TcxTabControl* c) { c->SetHideTabs(false); }},
+      {"control disabled", [](TcxTabControl* c) { c->SetEnabled(false); },
+       [](TcxTabControl* c) { c->SetEnabled(true); }},
+  };
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(t.Name);
+    auto* c = Add(10, 10, 200, 100);
+    c->SetStyle(1);
+    for (int i = 0; i < 10; ++i) c->GetTabs()->Add("Tab" + std::to_string(i));
+    Show();
+    const TRect arrow = static_cast<TcxPCStandardPainter*>(c->GetPainter())->GetButtonPositions()[1].Rect;
+    ASSERT_EQ(static_cast<TcxPCStandardPainter*>(c->GetPainter())->GetButtonPositions()[1].Button, nbBottomRight);
+    Press(c, Center(arrow).X, Center(arrow).Y);
+    ASSERT_EQ(c->GetFirstShownTab(), 1);
+    t.Cut(c);
+    Run();
+    Release();
+    orv::headless::AdvanceTime(2000);
+    EXPECT_EQ(c->GetFirstShownTab(), 1);
+    t.Restore(c);
+    Run();
+    EXPECT_EQ(c->GetFirstShownTab(), 1);
+    EXPECT_TRUE(c->GetPressedNavigatorButton().Empty());
+    EXPECT_NE(c->GetNavigatorButtonState(nbBottomRight), nbsPressed);
+    // The arrow takes the next click.
+    Click(c, Center(arrow).X, Center(arrow).Y);
+    EXPECT_EQ(c->GetFirstShownTab(), 2);
+
+    // A tab held in a button style.
+    c->SetStyle(2);
+    c->SetMultiLine(true);
+    const TRect tab = TabRect(c, 2);
+    Press(c, Center(tab).X, Center(tab).Y);
+    ASSERT_EQ(c->GetPressedTabVisibleIndex(), 2);
+    t.Cut(c);
+    Run();
+    Release();
+    t.Restore(c);
+    Run();
+    EXPECT_EQ(c->GetPressedTabVisibleIndex(), -1);
+    EXPECT_EQ(c->GetTabIndex(), 0);
+    c->Free();
+    Run();
+  }
+}
