@@ -736,6 +736,12 @@ void TcxCustomCalendar::ScrollByArrow(Integer index) {
 }
 
 void TcxCustomCalendar::ArrowTimerFired(TObject* sender) {
+  // The repeat belongs to the press on the arrow: a press whose release never came here (the
+  // drop-down closed by a key meanwhile) has lost the capture, and the repeat ends with it.
+  if (GetCaptureControl() != this) {
+    FArrowTimer->SetEnabled(false);
+    return;
+  }
   TPoint p;
   GetCursorPos(&p);
   p = ScreenToClient(p);

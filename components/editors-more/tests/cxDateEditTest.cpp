@@ -288,6 +288,46 @@ TEST_F(DateEditTest, ADragLeavingTheCalendarGivesBackTheTypedDate) {
   EXPECT_EQ(Stamp(e->GetDate()), "2024-03-05 00:00");
 }
 
+// The drop-down closed by Tab while the mouse holds a month arrow ends the arrow's repeating:
+// opened again, the calendar neither scrolls under a resting pointer nor takes a click on a day
+// for the end of that press.
+TEST_F(DateEditTest, ADropDownClosedWhileAnArrowIsHeldStopsScrollingByItself) {
+  TcxDateEdit* e = AddEdit();
+  AddEdit(60);
+  Show();
+  e->SetDate(EncodeDate(2024, 2, 10));
+  e->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_F4);
+  Run();
+  TcxPopupCalendar* c = e->GetCalendar();
+  const TRect arrowRect = c->GetArrowRect(1);
+  const TPoint arrow = c->ClientToScreen(TPoint{(arrowRect.Left + arrowRect.Right) / 2, (arrowRect.Top + arrowRect.Bottom) / 2});
+  orv::headless::AdvanceTime(1000);
+  orv::headless::MouseMove(arrow.X, arrow.Y);
+  orv::headless::MouseDown();
+  Run();
+  orv::headless::PressKey(VK_TAB);
+  Run();
+  ASSERT_FALSE(e->HasOpenPopup());
+  orv::headless::MouseUp();
+  Run();
+  e->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_F4);
+  Run();
+  ASSERT_TRUE(e->HasOpenPopup());
+  orv::headless::AdvanceTime(1000);
+  Run();
+  EXPECT_EQ(FormatDateTime("yyyy-mm", c->GetDisplayMonth()), "2024-02") << "scrolled under the resting pointer";
+  const TRect cell = c->GetCellRect(2, 1);  // 7 February
+  const TPoint day = c->ClientToScreen(TPoint{(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2});
+  orv::headless::Click(day.X, day.Y);
+  Run();
+  EXPECT_FALSE(e->HasOpenPopup());
+  EXPECT_EQ(Stamp(e->GetDate()), "2024-02-07 00:00");
+}
+
 // An empty editor's calendar, its day given back by a drag that left it (no day selected),
 // keeps no day under the paging keys: none of them jumps to the first supported year, and Enter
 // leaves the editor empty.
