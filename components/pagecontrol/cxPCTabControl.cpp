@@ -723,7 +723,9 @@ Boolean TcxCustomTabControl::HandleNavigationKey(Word& key, TShiftState shift) {
     case VK_RETURN:
     case VK_SPACE:
       if (FTrackingTabVisibleIndex == -1) return false;
-      SetTabIndex(FTabs->GetVisibleTab(FTrackingTabVisibleIndex)->GetIndex());
+      // A tab disabled after the arrows reached it takes no selection, as it takes no click.
+      if (FTabs->GetVisibleTab(FTrackingTabVisibleIndex)->IsEnabled())
+        SetTabIndex(FTabs->GetVisibleTab(FTrackingTabVisibleIndex)->GetIndex());
       return true;
     default:
       return false;

@@ -1081,3 +1081,28 @@ TEST_F(PCTest, HidingTheTabsOrDisablingTheControlLetsGoOfAHeldArrowOrTab) {
     Run();
   }
 }
+
+// Enter selects the tab the arrows tracked in a button style only while that tab can be selected:
+// one the program disabled after the arrows reached it stays unselected, as it does for a click.
+TEST_F(PCTest, EnterDoesNotSelectATrackedTabThatWasDisabled) {
+  auto* c = Add(10, 10, 300, 60);
+  c->SetStyle(2);
+  AddTabs(c, {"AA", "BB", "CC", "DD", "EE"});
+  Show();
+  c->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_RIGHT);
+  orv::headless::PressKey(VK_RIGHT);
+  Run();
+  ASSERT_EQ(c->GetTrackingTabVisibleIndex(), 2);
+  ASSERT_EQ(c->GetTabIndex(), 0);
+  c->GetTabs()->GetTab(2)->SetEnabled(false);
+  orv::headless::PressKey(VK_RETURN);
+  Run();
+  EXPECT_EQ(c->GetTabIndex(), 0);
+  // Enabled again, Enter selects it.
+  c->GetTabs()->GetTab(2)->SetEnabled(true);
+  orv::headless::PressKey(VK_SPACE);
+  Run();
+  EXPECT_EQ(c->GetTabIndex(), 2);
+}
