@@ -255,6 +255,29 @@ TEST_F(StatusBarTest, TextAlignmentFollowsTheStyle) {
   EXPECT_NE(CountColor(clipped, textRect, 0x000000), CountColor(ellipsis, textRect, 0x000000));
 }
 
+// A disabled bar embosses its texts: a highlight copy one pixel right and down, then the shadow
+// copy. Right-aligned, the pair keeps within the text rectangle: the highlight ends where the
+// enabled text ends, the shadow starts one pixel before it.
+TEST_F(StatusBarTest, DisabledRightAlignedTextIsEmbossedInsideItsRect) {
+  TdxStatusBarPanel* panel = AddPanel(kText, 150, "ABC");
+  AddPanel(kText, 50);
+  Show();
+  static_cast<TdxStatusBarTextPanelStyle*>(panel->GetPanelStyle())->SetAlignment(taRightJustify);
+  Run();
+  const TRect cell = Bar->GetPanelRect(0);
+  const TRect textRect{cell.Left + 3, cell.Top + 1, cell.Right - 3, cell.Bottom - 1};
+  const std::pair<int, int> enabled = InkColumns(Capture(), textRect, 0x000000);
+  ASSERT_GE(enabled.first, textRect.Left);
+  Bar->SetEnabled(false);
+  Run();
+  const orv::TSurface disabled = Capture();
+  EXPECT_EQ(CountColor(disabled, textRect, 0x000000), 0);
+  EXPECT_EQ(InkColumns(disabled, textRect, ColorToRGB(clBtnShadow)).first, enabled.first - 1);
+  EXPECT_EQ(InkColumns(disabled, textRect, ColorToRGB(clBtnHighlight)).second, enabled.second);
+  EXPECT_EQ(InkColumns(disabled, {textRect.Right, textRect.Top, cell.Right - 1, textRect.Bottom},
+                       ColorToRGB(clBtnHighlight)).first, -1);
+}
+
 TEST_F(StatusBarTest, SameTextCausesNoRepaintAndNewTextDoes) {
   TdxStatusBarPanel* panel = AddPanel(kText, 200, "Всего найдено записей: 5"_a);
   Show();

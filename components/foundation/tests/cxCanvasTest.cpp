@@ -346,6 +346,12 @@ TEST(TcxCanvas, FocusFramesAndInversion) {
   canvas->InvertArea({4, 4, 6, 6});
   canvas->DrawFocusFrames({0, 0, 6, 6}, 2);
   EXPECT_EQ(Ink(dc, {0, 0, 6, 6}, 0), TRect{});
+  // An inversion gives the plain copy back: a bitmap ground tiled after it shows the bitmap.
+  BitmapPtr tile(new TcxBitmap(2, 2, pf32bit));
+  tile->GetCanvas()->FillRectWithColor(tile->GetBoundsRect(), clRed);
+  canvas->FillRectOrTile({0, 0, 6, 6}, tile.get());
+  EXPECT_EQ(dc.At(0, 0), kRed);
+  EXPECT_EQ(dc.At(5, 5), kRed);
 }
 
 TEST(TcxCanvas, RegionsFillAndFrame) {
