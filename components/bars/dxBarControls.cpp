@@ -1501,8 +1501,22 @@ void SelectNextToolbar(TCustomdxBarControl* window, Boolean forward) {
     if (TdxBarItemControl* first = FirstSelectableControl(target)) {
       orv::TObjectLinkGuard targetAlive(target);
       orv::TObjectLinkGuard firstAlive(first);
-      if (root->IsActive()) root->Deactivate();
-      if (targetAlive.Alive() && firstAlive.Alive()) TCustomdxBarControl::DoActivateWithItem(target, first);
+      {
+        // The keys move the selection: the bar under the resting pointer, to which the toolbar
+        // letting go posts a move, must not take it from them.
+        TdxBarManager* locked = root->GetOwnerBarManager();
+        orv::TObjectLinkGuard lockedAlive(locked);
+        if (locked) locked->LockSelectionChange();
+        struct TUnlock {
+          TdxBarManager* Manager;
+          orv::TObjectLinkGuard& Alive;
+          ~TUnlock() {
+            if (Manager && Alive.Alive()) Manager->UnlockSelectionChange();
+          }
+        } unlock{locked, lockedAlive};
+        if (root->IsActive()) root->Deactivate();
+        if (targetAlive.Alive() && firstAlive.Alive()) TCustomdxBarControl::DoActivateWithItem(target, first);
+      }
       return;
     }
   }

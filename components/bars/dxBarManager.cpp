@@ -904,10 +904,10 @@ void TdxBarManager::PostMouseMoveToBar(TCustomdxBarControl* control) {
   const HWND window = FindDeepestWindowAtPoint(TPoint{cursor.X, cursor.Y});
   auto* target = dynamic_cast<TCustomdxBarControl*>(FindControl(window));
   if (!target || (control && target != control)) return;
-  // While the keys move the selection (out of one toolbar into another under the pointer), the
-  // bar under the pointer takes up its hot tracking at once: the posted move must not take the
+  // While the keys move the selection (out of one toolbar into another under the pointer, which
+  // may belong to another manager), the bar under the pointer takes up its hot tracking at once: the posted move must not take the
   // selection the keys are about to give it.
-  if (IsSelectionChangeLocked() && target->GetOwnerBarManager() == this) {
+  if (IsSelectionChangeLocked()) {
     orv::TObjectLinkGuard alive(target);
     target->TakeUpRestingPointer();
     if (!alive.Alive() || !IsWindow(window)) return;

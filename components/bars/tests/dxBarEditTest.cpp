@@ -2265,3 +2265,51 @@ TEST_F(BarEditTest, TabFromTheLastEditOfAToolbarGoesOnToTheFirstButtonOfTheNextT
       Run();
     }
 }
+
+// Ctrl+Tab from the edit moves the keyboard to the next toolbar's first item, "Go", also when the
+// pointer rests over that toolbar's other item: the move posted when the first toolbar lets go
+// does not take the selection to the item under the pointer. Enter clicks "Go".
+TEST_F(BarEditTest, CtrlTabIntoTheToolbarUnderTheRestingPointerStartsOnItsFirstItem) {
+  for (const Boolean pointerOverNext : {false, true}) {
+    SCOPED_TRACE(pointerOverNext ? "pointer resting over the next toolbar's last button" : "pointer away");
+    TClickLog clicks;
+    Manager->BeginUpdate();
+    TdxBar* next = Manager->AddToolbar(false);
+    next->SetDockingStyle(dsTop);
+    next->SetDockedTop(40);
+    auto* go = NewTestButton(Manager, Form.get(), "Go", TNotifyEvent(&clicks, &TClickLog::Click));
+    auto* label = NewTestButton(Manager, Form.get(), "none", TNotifyEvent(&clicks, &TClickLog::Click));
+    next->GetLinks()->AddItem(go);
+    next->GetLinks()->AddItem(label);
+    next->SetVisible(true);
+    Manager->EndUpdate();
+    Show();
+    ClickEditArea(Edit);
+    TPoint rest{5, 5};
+    if (pointerOverNext) {
+      TdxBarItemControl* control = next->GetLinks()->GetItem(1)->GetControl();
+      ASSERT_NE(control, nullptr);
+      const TRect r = control->GetItemRect();
+      POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+      ClientToScreen(next->GetControl()->GetHandle(), &p);
+      rest = TPoint{p.X, p.Y};
+    }
+    orv::headless::MouseMove(rest.X, rest.Y);
+    Run();
+    orv::headless::KeyDown(VK_CONTROL);
+    Run();
+    Key(VK_TAB);
+    orv::headless::KeyUp(VK_CONTROL);
+    Run();
+    TCustomdxBarControl* window = next->GetControl();
+    EXPECT_TRUE(window->IsActive());
+    EXPECT_EQ(window->GetSelectedItemControl(), next->GetLinks()->GetItem(0)->GetControl());
+    Key(VK_RETURN);
+    EXPECT_EQ(clicks.Clicks, std::vector<std::string>{"Go"});
+    Key(VK_ESCAPE);
+    next->Free();
+    go->Free();
+    label->Free();
+    Run();
+  }
+}
