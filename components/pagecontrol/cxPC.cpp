@@ -153,8 +153,10 @@ void TcxTab::SetSelected(Boolean value) {
 void TcxTab::SetVisible(Boolean value) {
   if (FVisible == value) return;
   TcxCustomTabControl* control = GetTabControl();
+  TcxTab* pressed = FTabs->GetPressedTab();
   if (value) {
     control->GetVisibleTabList()->Add(FIndex);
+    FTabs->SetPressedTab(pressed);
     FVisible = true;
     FTabs->Changed(-1, tpcLayout);
     return;
@@ -172,6 +174,7 @@ void TcxTab::SetVisible(Boolean value) {
   const TcxPCNavigatorButtons navigatorButtons = control->GetNavigatorButtons();
   list->Remove(FIndex);
   FVisible = false;
+  FTabs->SetPressedTab(pressed == this ? nullptr : pressed);
   if (wasShown || control->GetMultiLine()) {
     FTabs->Changed(-1, tpcLayout);
   } else if (!control->IsTabsLoading()) {
@@ -311,6 +314,7 @@ TcxTab* TcxTabs::GetVisibleTab(Integer visibleIndex) const {
 
 void TcxTabs::Insert(Integer index, const AnsiString& s) {
   if (index < 0 || index > GetCount()) IndexError("Insert", index);
+  TcxTab* pressed = GetPressedTab();
   auto* tab = new TcxTab(this, index);
   tab->FCaption = s;
   FTabs.insert(FTabs.begin() + index, tab);
@@ -318,13 +322,16 @@ void TcxTabs::Insert(Integer index, const AnsiString& s) {
   if (!FTabControl->IsLoading() && FTabControl->FTabIndex == -1 && GetCount() == 1)
     FTabControl->FTabIndex = 0;
   FTabControl->GetVisibleTabList()->Rebuild();
+  SetPressedTab(pressed);
   FTabControl->RequestLayout();
 }
 
 void TcxTabs::Delete(Integer index) {
   if (FUpdating) return;
+  if (!FNotification && (index < 0 || index >= GetCount())) IndexError("Delete", index);
+  TcxTab* pressed = GetPressedTab();
+  if (pressed == FTabs[std::size_t(index)]) pressed = nullptr;
   if (!FNotification) {
-    if (index < 0 || index >= GetCount()) IndexError("Delete", index);
     FUpdating = true;
     try {
       FTabs[std::size_t(index)]->Free();
@@ -337,6 +344,7 @@ void TcxTabs::Delete(Integer index) {
   FTabs.erase(FTabs.begin() + index);
   for (std::size_t i = std::size_t(index); i < FTabs.size(); ++i) FTabs[i]->FIndex = Integer(i);
   FTabControl->GetVisibleTabList()->Rebuild();
+  SetPressedTab(pressed);
   FTabControl->RequestLayout();
 }
 
@@ -360,12 +368,14 @@ void TcxTabs::Move(Integer curIndex, Integer newIndex) {
   if (curIndex == newIndex) return;
   if (curIndex < 0 || curIndex >= GetCount()) IndexError("Move", curIndex);
   if (newIndex < 0 || newIndex >= GetCount()) IndexError("Move", newIndex);
+  TcxTab* pressed = GetPressedTab();
   TcxTab* tab = FTabs[std::size_t(curIndex)];
   FTabs.erase(FTabs.begin() + curIndex);
   FTabs.insert(FTabs.begin() + newIndex, tab);
   for (Integer i = std::min(curIndex, newIndex); i <= std::max(curIndex, newIndex); ++i)
     FTabs[std::size_t(i)]->FIndex = i;
   FTabControl->GetVisibleTabList()->Rebuild();
+  SetPressedTab(pressed);
   FTabControl->RequestLayout();
 }
 
@@ -388,6 +398,16 @@ void TcxTabs::SetHotTab(Integer visibleIndex) {
   if (old != -1) Changed(old, tpcHot);
   if (visibleIndex != -1) Changed(visibleIndex, tpcHot);
 }
+
+TcxTab* TcxTabs::GetPressedTab() const {
+  const Integer v = FTabControl->FPressedTabVisibleIndex;
+  TcxVisibleTabList* list = FTabControl->GetVisibleTabList();
+  return v >= 0 && v < list->GetCount() ? GetTab(list->GetTabIndex(v)) : nullptr;
+}
+
+// The held tab is kept by its place in the visible list: with a tab before it added, gone or
+// moved, that place names another tab, which the release would select.
+void TcxTabs::SetPressedTab(TcxTab* tab) { FTabControl->FPressedTabVisibleIndex = tab ? tab->GetVisibleIndex() : -1; }
 
 void TcxTabs::UpdateMainTab() {
   TcxVisibleTabList* list = FTabControl->GetVisibleTabList();

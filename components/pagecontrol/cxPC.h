@@ -231,6 +231,10 @@ class TcxTabs : public TStrings {
 
  private:
   friend class TcxTab;
+  // The tab held down in a button style, and giving it back its visible index once the list
+  // changed (-1 when it went or was hidden).
+  TcxTab* GetPressedTab() const;
+  void SetPressedTab(TcxTab* tab);
   Boolean FNotification = false;
   TcxCustomTabControl* FTabControl;
   Integer FTabNormalHeight = 0;

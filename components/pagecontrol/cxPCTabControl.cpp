@@ -539,6 +539,18 @@ void TcxCustomTabControl::ScrollTabs(Integer count) {
 void TcxCustomTabControl::UpdateHotTrack(TShiftState shift) {
   if (IsLoading() || IsDestroying() || IsDesigning() || !HandleAllocated() || FGoDialogShowing || !FPainter)
     return;
+  // A held tab that the row moved from under the resting pointer is let go, as when the pointer
+  // leaves it.
+  if (FPressedTabVisibleIndex != -1) {
+    TPoint p;
+    GetCursorPos(&p);
+    p = ScreenToClient(p);
+    if (GetTabVisibleIndexAt(p.X, p.Y) != FPressedTabVisibleIndex) {
+      const Integer old = FPressedTabVisibleIndex;
+      FPressedTabVisibleIndex = -1;
+      FTabs->Changed(old, tpcPressed);
+    }
+  }
   TcxPCNavigatorButtons hotButton;
   Integer hotTab = -1;
   // Hidden tabs and buttons take no input, so none of them is hot.

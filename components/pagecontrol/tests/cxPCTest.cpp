@@ -1106,3 +1106,42 @@ TEST_F(PCTest, EnterDoesNotSelectATrackedTabThatWasDisabled) {
   Run();
   EXPECT_EQ(c->GetTabIndex(), 2);
 }
+
+// A tab held in a button style is the tab that was pressed: when the row moves under the resting
+// pointer (the wheel scrolls it, the program deletes a tab before it) the held tab is no longer
+// under the pointer and is let go, as when the pointer leaves it; the release selects nothing,
+// not the tab that slid into the held one's place.
+TEST_F(PCTest, AHeldTabMovedFromUnderThePointerIsLetGo) {
+  {
+    auto* c = Add(10, 10, 200, 60);
+    c->SetStyle(2);
+    AddTabs(c, {"Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta", "Eta", "Theta"});
+    Show();
+    const TRect r = TabRect(c, 1);
+    Press(c, Center(r).X, Center(r).Y);
+    ASSERT_EQ(c->GetPressedTabVisibleIndex(), 1);
+    orv::headless::Wheel(-WHEEL_DELTA);
+    Run();
+    ASSERT_EQ(c->GetFirstShownTab(), 1);
+    EXPECT_EQ(c->GetPressedTabVisibleIndex(), -1);
+    Release();
+    EXPECT_EQ(c->GetTabIndex(), 0);
+    c->Free();
+  }
+  {
+    auto* c = Add(10, 10, 300, 60);
+    c->SetStyle(2);
+    AddTabs(c, {"AA", "BB", "CC", "DD", "EE"});
+    Show();
+    const TRect r = TabRect(c, 2);
+    Press(c, Center(r).X, Center(r).Y);
+    ASSERT_EQ(c->GetPressedTabVisibleIndex(), 2);
+    c->GetTabs()->Delete(0);
+    Run();
+    ASSERT_EQ(c->GetTabs()->GetVisibleTab(c->GetTabVisibleIndexAt(Center(r).X, Center(r).Y))->GetCaption(), "DD");
+    EXPECT_EQ(c->GetPressedTabVisibleIndex(), -1);
+    Release();
+    EXPECT_EQ(c->GetTabIndex(), 0);
+    EXPECT_EQ(c->GetTabs()->Get(c->GetTabIndex()), "BB");
+  }
+}
