@@ -331,7 +331,13 @@ Boolean TcxCustomTabControl::CanClose() {
 
 void TcxCustomTabControl::CloseCurrent() {
   if (FTabIndex < 0 || FTabIndex >= FTabs->GetCount()) return;
-  FTabs->Delete(FTabIndex);
+  Integer index = FTabIndex;
+  // A selected tab the program hid is not on show: the next visible tab is drawn as the current
+  // one, and that is the tab the user closes.
+  if (!FTabs->GetTab(index)->GetVisible() && FMainTabVisibleIndex >= 0 &&
+      FMainTabVisibleIndex < FVisibleTabList->GetCount())
+    index = FVisibleTabList->GetTabIndex(FMainTabVisibleIndex);
+  FTabs->Delete(index);
   Change();
 }
 

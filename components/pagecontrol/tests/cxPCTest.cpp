@@ -1145,3 +1145,24 @@ TEST_F(PCTest, AHeldTabMovedFromUnderThePointerIsLetGo) {
     EXPECT_EQ(c->GetTabs()->Get(c->GetTabIndex()), "BB");
   }
 }
+
+// With the selected tab hidden, the tab drawn as the current one is the next visible tab; the
+// close button closes that one, not the hidden tab the user cannot see.
+TEST_F(PCTest, TheCloseButtonClosesTheTabShownAsCurrentWhenTheSelectedOneIsHidden) {
+  auto* c = Add(10, 10, 289, 100);
+  c->SetStyle(1);
+  AddTabs(c, {"AA", "BB", "CC", "DD"});
+  c->SetOptions(cxPCDefaultOptions + TcxPCOptions{pcoCloseButton});
+  Show();
+  c->SetTabIndex(1);
+  c->GetTabs()->GetTab(1)->SetVisible(false);
+  Run();
+  ASSERT_EQ(c->GetTabs()->GetVisibleTab(c->GetMainTabVisibleIndex())->GetCaption(), "CC");
+  const TRect close = static_cast<TcxPCStandardPainter*>(c->GetPainter())->GetButtonPositions()[0].Rect;
+  ASSERT_EQ(static_cast<TcxPCStandardPainter*>(c->GetPainter())->GetButtonPositions()[0].Button, nbClose);
+  Click(c, Center(close).X, Center(close).Y);
+  ASSERT_EQ(c->GetTabs()->GetCount(), 3);
+  EXPECT_EQ(c->GetTabs()->Get(0), "AA");
+  EXPECT_EQ(c->GetTabs()->Get(1), "BB");
+  EXPECT_EQ(c->GetTabs()->Get(2), "DD");
+}
