@@ -262,7 +262,7 @@ void TdxBarFlatPainter::DrawGlyphFrame(TdxBarButtonLikeControlDrawParams* params
   TdxBarItemControl* control = params->Owner;
   const Boolean hot = params->Selected;
   const Boolean inMenu = params->HostKind == hkMenu;
-  if (params->MenuOpen && !inMenu) {
+  if (params->MenuOpen) {
     TCustomdxBarControl* parent = control->GetParent();
     DrawOwnerJointAndFrame(control->GetDropDownControl(), dc, parent, control, rect);
   } else if (params->Down || (hot && !inMenu)) {

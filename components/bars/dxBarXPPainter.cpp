@@ -438,7 +438,10 @@ Boolean TdxBarXPPainter::IsEditSelectedInMenu(TdxBarItemControlDrawParams* param
 }
 
 HBRUSH TdxBarXPPainter::GetEditBrush(TdxBarItemControl* control) {
-  return control ? control->GetBkBrush() : GetToolbarBrush();
+  TCustomdxBarControl* parent = control ? control->GetParent() : nullptr;
+  if (!parent) return GetToolbarBrush();
+  if (control->GetHostKind() == hkMenu && parent->GetSelectedItemControl() == control) return GetSelectionBrush();
+  return parent->GetBackgroundBrush();
 }
 
 void TdxBarXPPainter::DrawEditFrame(TdxBarItemControlDrawParams* params, TRect& rect) {
