@@ -5212,7 +5212,7 @@ class TdxBarControl : public TCustomdxBarControl {
   Boolean FPlacingFromState = false;
   // Moving, sizing and the mark.
   Integer HitTest(const TPoint& screenPoint, Integer systemCode);
-  void ArrangeItemRowsOnce();
+  void ArrangeItemRowsOnce(Integer markSize);
   void SizeLoop(Integer hitCode);
   void DrawMark(HDC dc);
   void DrawMDIButtons(HDC dc);

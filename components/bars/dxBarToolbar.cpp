@@ -512,16 +512,21 @@ void TdxBarControl::ArrangeItemRows() {
   FTruncated = false;
   if (!FItemLinks) return;
   const Integer markBefore = GetMarkAreaSize();
-  ArrangeItemRowsOnce();
-  // Links that did not fit bring the mark, which takes room from the row: lay out again.
-  if (FTruncated && FDockingStyle != dsNone && GetMarkAreaSize() != markBefore) {
-    FItemLinks->ClearItemRects();
-    ArrangeItemRowsOnce();
-    FTruncated = true;
+  ArrangeItemRowsOnce(markBefore);
+  // Links that did not fit bring the mark, which takes room from the row: lay out again with
+  // the mark's room taken off (the flag is clear again at the start of every layout, so the
+  // mark's size is passed on).
+  if (FTruncated && FDockingStyle != dsNone) {
+    const Integer mark = GetMarkAreaSize();
+    if (mark != markBefore) {
+      FItemLinks->ClearItemRects();
+      ArrangeItemRowsOnce(mark);
+      FTruncated = true;
+    }
   }
 }
 
-void TdxBarControl::ArrangeItemRowsOnce() {
+void TdxBarControl::ArrangeItemRowsOnce(Integer markSize) {
   FTruncated = false;
   const TRect client = GetClientRect();
   const Boolean vertical = IsVertical();
@@ -530,7 +535,7 @@ void TdxBarControl::ArrangeItemRowsOnce() {
   const Boolean multiLine = IsMultiLine();
   // A single line leaves room for the buttons of a maximized child at its end.
   const Integer mdiLength = GetMDIButtonsLength();
-  Integer length = clientAlong - (FDockingStyle != dsNone ? GetMarkAreaSize() : 0) - (multiLine ? 0 : mdiLength);
+  Integer length = clientAlong - (FDockingStyle != dsNone ? markSize : 0) - (multiLine ? 0 : mdiLength);
   Integer thickness = multiLine ? 0 : clientAcross;
   Integer rowOffset = 0;
   Integer position = 0;
