@@ -1,6 +1,4 @@
-// Menu items in states the painters draw apart: a flat-look sub item whose own menu is open frames
-// its glyph as the toolbar's open items do, and an XP-look edit item selected in a menu shows the
-// selection from its caption to its edit box.
+// An XP-look edit item selected in a menu shows the selection from its caption to its edit box.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +9,6 @@
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarEdit.h"
 #include "components/bars/tests/BarManagerFixture.h"
-#include "components/bars/tests/MainMenuFixture.h"
 #include "components/foundation/dxThemeManager.h"
 #include "platform/controls/Forms.h"
 #include "platform/drawing/Gdi.h"
@@ -20,61 +17,6 @@
 #include "platform/windowing/User.h"
 
 namespace {
-
-class FlatMenuOpenSubItemTest : public MainMenuFormTest {
- protected:
-  void SetUp() override {
-    MainMenuFormTest::SetUp();
-    if (HasFatalFailure()) return;
-    Manager->SetMenuAnimations(maNone);
-    Form->Show();
-    Run();
-  }
-  void Hover(const TPoint& p) {
-    orv::headless::MouseMove(p.X, p.Y);
-    Run();
-  }
-  TdxBarSubMenuControl* OpenProgram(TdxBarManagerStyle style) {
-    Manager->SetStyle(style);
-    Run();
-    const TPoint p = CentreOf(ItemScreenRect(MenuBar(), "Программа"_a));
-    orv::headless::Click(p.X, p.Y);
-    Run();
-    return MenuOf("dxBarSubItem1");
-  }
-  static std::uint32_t BrushRgb(HBRUSH brush) {
-    LOGBRUSH lb{};
-    GetObject(brush, sizeof(lb), &lb);
-    return std::uint32_t(lb.lbColor) & 0xFFFFFF;
-  }
-};
-
-// A flat menu's sub item whose nested menu is open frames its glyph as an open drop-down does:
-// the owner joint and frame (no joint beside a nested menu, so the frame of the flat border
-// brush) around the icon cell.
-TEST_F(FlatMenuOpenSubItemTest, AFlatMenuSubItemWithItsMenuOpenFramesItsGlyphWithTheBorderBrush) {
-  auto* results = Find<TdxBarSubItem>("dxBarSubItem3");
-  ASSERT_NE(results, nullptr);
-  results->SetImageIndex(4);
-  TdxBarSubMenuControl* menu = OpenProgram(bmsFlat);
-  ASSERT_NE(menu, nullptr);
-  const TRect item = ItemScreenRect(menu, "Результат поиска"_a);
-  Hover(CentreOf(item));
-  orv::headless::AdvanceTime(400);
-  Run();
-  ASSERT_NE(MenuOf("dxBarSubItem3"), nullptr);
-  const orv::TSurface screen = orv::headless::CaptureScreen();
-  auto at = [&](Integer x, Integer y) { return orv::PixelToColor(screen.Pixel(x, y)) & 0xFFFFFF; };
-  // The icon cell: the item shrunk by 1, the icon area less 2 wide.
-  const Integer midY = (item.Top + item.Bottom) / 2;
-  const std::uint32_t border = BrushRgb(Manager->GetFlatBrush(0));
-  EXPECT_EQ(at(item.Left + 1, midY), border) << std::hex << at(item.Left + 1, midY);
-  EXPECT_EQ(at(item.Left + 1 + menu->GetIconAreaSize() - 2 - 1, midY), border);
-  orv::headless::PressKey(VK_ESCAPE, false, false);
-  orv::headless::PressKey(VK_ESCAPE, false, false);
-  Run();
-}
-
 
 HTHEME ThemeOpen(HANDLE, const char16_t*) { return HTHEME(1); }
 HRESULT ThemeClose(HTHEME) { return S_OK; }

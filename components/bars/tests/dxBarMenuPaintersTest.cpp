@@ -529,4 +529,28 @@ TEST_F(MenuPaintersTest, AMenuSubItemsArrowStartsTheTextHeightLessItsSizeFromThe
   }
 }
 
+// A flat menu's sub item whose nested menu is open frames its glyph as an open drop-down does:
+// the owner joint and frame (no joint beside a nested menu, so the frame of the flat border
+// brush) around the icon cell.
+TEST_F(MenuPaintersTest, AFlatMenuSubItemWithItsMenuOpenFramesItsGlyphWithTheBorderBrush) {
+  auto* results = Find<TdxBarSubItem>("dxBarSubItem3");
+  ASSERT_NE(results, nullptr);
+  results->SetImageIndex(4);
+  TdxBarSubMenuControl* menu = OpenProgram(bmsFlat);
+  ASSERT_NE(menu, nullptr);
+  const TRect item = ItemScreenRect(menu, "Результат поиска"_a);
+  ASSERT_NE(OpenResults(menu), nullptr);
+  auto at = [](Integer x, Integer y) { return ScreenRgb(x, y); };
+  // The icon cell: the item shrunk by 1, the icon area less 2 wide.
+  const Integer midY = (item.Top + item.Bottom) / 2;
+  LOGBRUSH lb{};
+  GetObject(Manager->GetFlatBrush(0), sizeof(lb), &lb);
+  const std::uint32_t border = std::uint32_t(lb.lbColor) & 0xFFFFFF;
+  EXPECT_EQ(at(item.Left + 1, midY), border) << std::hex << at(item.Left + 1, midY);
+  EXPECT_EQ(at(item.Left + 1 + menu->GetIconAreaSize() - 2 - 1, midY), border);
+  orv::headless::PressKey(VK_ESCAPE, false, false);
+  orv::headless::PressKey(VK_ESCAPE, false, false);
+  Run();
+}
+
 }  // namespace
