@@ -655,11 +655,13 @@ void TcxCustomTabControl::MouseUp(TMouseButton button, TShiftState shift, Intege
     return;
   }
   const Integer v = GetTabVisibleIndexAt(x, y);
+  // The release lets go of the held tab also when it lands on a disabled one (the program may
+  // have disabled the held tab itself): it would stay drawn pressed.
+  const Integer pressed = FPressedTabVisibleIndex;
+  FPressedTabVisibleIndex = -1;
+  if (pressed != -1) FTabs->Changed(pressed, tpcPressed);
   if (v != -1 && !IsDesigning() && !FTabs->GetVisibleTab(v)->IsEnabled()) return;
   if (FPainter->IsButtonStyle()) {
-    const Integer pressed = FPressedTabVisibleIndex;
-    FPressedTabVisibleIndex = -1;
-    if (pressed != -1) FTabs->Changed(pressed, tpcPressed);
     if (v != -1 && v == pressed) SelectTabByClick(v, shift.Contains(ssCtrl));
   }
   UpdateHotTrack(shift);

@@ -1082,6 +1082,35 @@ TEST_F(PCTest, HidingTheTabsOrDisablingTheControlLetsGoOfAHeldArrowOrTab) {
   }
 }
 
+// A tab held in a button style that the program disables before the release takes no click, and
+// the release lets go of it all the same: it is not left drawn pressed (until the pointer left it)
+// nor kept as the held tab.
+TEST_F(PCTest, AHeldTabTheProgramDisablesIsLetGoByTheRelease) {
+  auto* c = Add(10, 10, 300, 60);
+  c->SetStyle(2);
+  AddTabs(c, {"AA", "BB", "CC"});
+  Show();
+  const TRect r = TabRect(c, 1);
+  Press(c, Center(r).X, Center(r).Y);
+  ASSERT_EQ(c->GetPressedTabVisibleIndex(), 1);
+  c->GetTabs()->GetTab(1)->SetEnabled(false);
+  Run();
+  Release();
+  EXPECT_EQ(c->GetTabIndex(), 0);
+  EXPECT_EQ(c->GetPressedTabVisibleIndex(), -1);
+  EXPECT_FALSE(c->GetTabs()->GetTab(1)->IsPressed());
+  // Drawn as it is once the pointer has left it and come back.
+  const orv::TSurface afterRelease = orv::headless::CaptureWindow(c->GetHandle());
+  Move(c, 1, 1);
+  Move(c, Center(r).X, Center(r).Y);
+  const orv::TSurface settled = orv::headless::CaptureWindow(c->GetHandle());
+  int differing = 0;
+  for (int y = r.Top; y < r.Bottom; ++y)
+    for (int x = r.Left; x < r.Right; ++x)
+      if (afterRelease.Pixel(x, y) != settled.Pixel(x, y)) ++differing;
+  EXPECT_EQ(differing, 0);
+}
+
 // Enter selects the tab the arrows tracked in a button style only while that tab can be selected:
 // one the program disabled after the arrows reached it stays unselected, as it does for a click.
 TEST_F(PCTest, EnterDoesNotSelectATrackedTabThatWasDisabled) {
