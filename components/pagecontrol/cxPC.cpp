@@ -154,9 +154,11 @@ void TcxTab::SetVisible(Boolean value) {
   if (FVisible == value) return;
   TcxCustomTabControl* control = GetTabControl();
   TcxTab* pressed = FTabs->GetPressedTab();
+  TcxTab* tracked = FTabs->GetTrackedTab();
   if (value) {
     control->GetVisibleTabList()->Add(FIndex);
     FTabs->SetPressedTab(pressed);
+    FTabs->SetTrackedTab(tracked);
     FVisible = true;
     FTabs->Changed(-1, tpcLayout);
     return;
@@ -175,6 +177,7 @@ void TcxTab::SetVisible(Boolean value) {
   list->Remove(FIndex);
   FVisible = false;
   FTabs->SetPressedTab(pressed == this ? nullptr : pressed);
+  FTabs->SetTrackedTab(tracked == this ? nullptr : tracked);
   if (wasShown || control->GetMultiLine()) {
     FTabs->Changed(-1, tpcLayout);
   } else if (!control->IsTabsLoading()) {
@@ -315,6 +318,7 @@ TcxTab* TcxTabs::GetVisibleTab(Integer visibleIndex) const {
 void TcxTabs::Insert(Integer index, const AnsiString& s) {
   if (index < 0 || index > GetCount()) IndexError("Insert", index);
   TcxTab* pressed = GetPressedTab();
+  TcxTab* tracked = GetTrackedTab();
   auto* tab = new TcxTab(this, index);
   tab->FCaption = s;
   FTabs.insert(FTabs.begin() + index, tab);
@@ -323,6 +327,7 @@ void TcxTabs::Insert(Integer index, const AnsiString& s) {
     FTabControl->FTabIndex = 0;
   FTabControl->GetVisibleTabList()->Rebuild();
   SetPressedTab(pressed);
+  SetTrackedTab(tracked);
   FTabControl->RequestLayout();
 }
 
@@ -331,6 +336,8 @@ void TcxTabs::Delete(Integer index) {
   if (!FNotification && (index < 0 || index >= GetCount())) IndexError("Delete", index);
   TcxTab* pressed = GetPressedTab();
   if (pressed == FTabs[std::size_t(index)]) pressed = nullptr;
+  TcxTab* tracked = GetTrackedTab();
+  if (tracked == FTabs[std::size_t(index)]) tracked = nullptr;
   if (!FNotification) {
     FUpdating = true;
     try {
@@ -345,6 +352,7 @@ void TcxTabs::Delete(Integer index) {
   for (std::size_t i = std::size_t(index); i < FTabs.size(); ++i) FTabs[i]->FIndex = Integer(i);
   FTabControl->GetVisibleTabList()->Rebuild();
   SetPressedTab(pressed);
+  SetTrackedTab(tracked);
   FTabControl->RequestLayout();
 }
 
@@ -369,6 +377,7 @@ void TcxTabs::Move(Integer curIndex, Integer newIndex) {
   if (curIndex < 0 || curIndex >= GetCount()) IndexError("Move", curIndex);
   if (newIndex < 0 || newIndex >= GetCount()) IndexError("Move", newIndex);
   TcxTab* pressed = GetPressedTab();
+  TcxTab* tracked = GetTrackedTab();
   TcxTab* tab = FTabs[std::size_t(curIndex)];
   FTabs.erase(FTabs.begin() + curIndex);
   FTabs.insert(FTabs.begin() + newIndex, tab);
@@ -376,6 +385,7 @@ void TcxTabs::Move(Integer curIndex, Integer newIndex) {
     FTabs[std::size_t(i)]->FIndex = i;
   FTabControl->GetVisibleTabList()->Rebuild();
   SetPressedTab(pressed);
+  SetTrackedTab(tracked);
   FTabControl->RequestLayout();
 }
 
@@ -405,9 +415,18 @@ TcxTab* TcxTabs::GetPressedTab() const {
   return v >= 0 && v < list->GetCount() ? GetTab(list->GetTabIndex(v)) : nullptr;
 }
 
-// The held tab is kept by its place in the visible list: with a tab before it added, gone or
-// moved, that place names another tab, which the release would select.
+// The held and the tracked tab are kept by their places in the visible list: with a tab before
+// them added, gone or moved, that place names another tab, which the release or Enter would
+// select.
 void TcxTabs::SetPressedTab(TcxTab* tab) { FTabControl->FPressedTabVisibleIndex = tab ? tab->GetVisibleIndex() : -1; }
+
+TcxTab* TcxTabs::GetTrackedTab() const {
+  const Integer v = FTabControl->FTrackingTabVisibleIndex;
+  TcxVisibleTabList* list = FTabControl->GetVisibleTabList();
+  return v >= 0 && v < list->GetCount() ? GetTab(list->GetTabIndex(v)) : nullptr;
+}
+
+void TcxTabs::SetTrackedTab(TcxTab* tab) { FTabControl->FTrackingTabVisibleIndex = tab ? tab->GetVisibleIndex() : -1; }
 
 void TcxTabs::UpdateMainTab() {
   TcxVisibleTabList* list = FTabControl->GetVisibleTabList();

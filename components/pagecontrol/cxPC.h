@@ -231,10 +231,12 @@ class TcxTabs : public TStrings {
 
  private:
   friend class TcxTab;
-  // The tab held down in a button style, and giving it back its visible index once the list
-  // changed (-1 when it went or was hidden).
+  // The tab held down in a button style and the tab the arrow keys tracked, and giving each back
+  // its visible index once the list changed (-1 when it went or was hidden).
   TcxTab* GetPressedTab() const;
   void SetPressedTab(TcxTab* tab);
+  TcxTab* GetTrackedTab() const;
+  void SetTrackedTab(TcxTab* tab);
   Boolean FNotification = false;
   TcxCustomTabControl* FTabControl;
   Integer FTabNormalHeight = 0;

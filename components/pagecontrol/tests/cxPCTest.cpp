@@ -1175,6 +1175,48 @@ TEST_F(PCTest, AHeldTabMovedFromUnderThePointerIsLetGo) {
   }
 }
 
+// The tab the arrows tracked in a button style stays that tab when the program adds, deletes,
+// moves or hides a tab before it: the mark stays on it and Enter selects it, not the tab that
+// came to its place in the row.
+TEST_F(PCTest, TheTrackedTabStaysTheSameTabWhenTheProgramChangesTheTabsBeforeIt) {
+  struct TCase {
+    const char* Name;
+    void (*Change)(TcxTabs*);
+  };
+  const TCase cases[] = {
+      {"delete", [](TcxTabs* t) { t->Delete(1); }},
+      {"insert", [](TcxTabs* t) { t->Insert(0, "NEW"); }},
+      {"move", [](TcxTabs* t) { t->Move(4, 0); }},
+      {"hide", [](TcxTabs* t) { t->GetTab(0)->SetVisible(false); }},
+      {"show", [](TcxTabs* t) { t->GetTab(0)->SetVisible(true); }},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
+    auto* c = Add(10, 10, 360, 60);
+    c->SetStyle(2);
+    AddTabs(c, {"AA", "BB", "CC", "DD", "EE"});
+    if (std::string(k.Name) == "show") c->GetTabs()->GetTab(0)->SetVisible(false);
+    Show();
+    c->SetFocus();
+    Run();
+    for (int i = 0; i < 5 && !c->GetTabs()->GetTab(2)->IsTracking(); ++i) {
+      orv::headless::PressKey(VK_RIGHT);
+      Run();
+    }
+    ASSERT_TRUE(c->GetTabs()->GetTab(2)->IsTracking());
+    ASSERT_EQ(c->GetTabIndex(), 0);
+    k.Change(c->GetTabs());
+    Run();
+    TcxTab* cc = c->GetTabs()->GetTab(c->GetTabs()->IndexOf("CC"));
+    EXPECT_TRUE(cc->IsTracking());
+    orv::headless::PressKey(VK_RETURN);
+    Run();
+    EXPECT_EQ(c->GetTabs()->Get(c->GetTabIndex()), "CC");
+    c->Free();
+    Run();
+  }
+}
+
 // With the selected tab hidden, the tab drawn as the current one is the next visible tab; the
 // close button closes that one, not the hidden tab the user cannot see.
 TEST_F(PCTest, TheCloseButtonClosesTheTabShownAsCurrentWhenTheSelectedOneIsHidden) {
