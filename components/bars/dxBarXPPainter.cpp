@@ -192,8 +192,10 @@ HBRUSH TdxBarXPPainter::GetToolbarBrushForBar(TCustomdxBarControl* barControl) {
 
 void TdxBarXPPainter::DrawGlyphFrame(TdxBarButtonLikeControlDrawParams* params, HDC dc, const TRect& rect) {
   TdxBarItemControl* control = params->Owner;
-  const Boolean split = params->IsButton && params->HasDropDown;
   const Boolean inMenu = params->HostKind == hkMenu;
+  // The split-button picture belongs to a toolbar button's face; a menu item's glyph cell, a
+  // split button's too, is the plain button.
+  const Boolean split = params->IsButton && params->HasDropDown && !inMenu;
   const Boolean hot = params->Selected;
   // The cell of a check mark: an item showing no glyph, or a cell its caller draws as a check
   // mark's (the check area of a quick-customization entry).

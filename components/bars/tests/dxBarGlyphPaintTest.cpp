@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "components/bars/dxBar.h"
@@ -845,3 +846,48 @@ TEST_F(BarGlyphPaintTest, ASelectedMenuItemsTextOnAWhiteFaceTakesTheSelectedText
     Run();
   }
 }
+
+namespace {
+
+// The themed ToolBar parts drawn, in order (part, state).
+std::vector<std::pair<int, int>>& GpToolBarParts() {
+  static std::vector<std::pair<int, int>> parts;
+  return parts;
+}
+HRESULT GpRecordThemeDraw(HTHEME theme, HDC dc, int part, int state, const RECT* rect, const RECT* clip) {
+  if (theme == 100 + HTHEME(u'T')) GpToolBarParts().push_back({part, state});
+  return GpThemeDraw(theme, dc, part, state, rect, clip);
+}
+
+// ==== The glyph cell of a split button in an XP menu =================================================
+
+// The split-button part belongs to a toolbar button's face; in a menu every glyph cell, a split
+// button's as well, is the plain themed button.
+TEST_F(BarGlyphPaintTest, AnXpMenuDrawsASplitButtonsGlyphCellAsAPlainThemedButton) {
+  FTheme.DrawThemeBackground = GpRecordThemeDraw;
+  UseThemedLook();
+  Manager->SetStyle(bmsXP);
+  ASSERT_EQ(Manager->GetPainterClass(), TdxBarXPPainter::StaticClass());
+  auto* dropDown = new TdxBarPopupMenu(Form.get());
+  dropDown->SetBarManager(Manager);
+  dropDown->GetLinks()->AddItem(NewButton("Recent", -1));
+  TdxBarButton* split = NewButton("Open", 0);
+  split->SetButtonStyle(bsDropDown);
+  split->SetDropDownMenu(dropDown);
+  TdxBarSubMenuControl* menu = OpenMenu({split, NewButton("Save", 0)});
+  ASSERT_NE(menu, nullptr);
+  GpToolBarParts().clear();
+  RedrawWindow(menu->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_FRAME);
+  Run();
+  Integer plain = 0, splitParts = 0;
+  for (const auto& [part, state] : GpToolBarParts()) {
+    if (part == 1) ++plain;
+    if (part == 3) ++splitParts;
+  }
+  EXPECT_GE(plain, 2);
+  EXPECT_EQ(splitParts, 0);
+  menu->HideControl();
+  Run();
+}
+
+}  // namespace
