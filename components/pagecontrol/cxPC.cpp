@@ -27,11 +27,13 @@ namespace {
 TcxTab::TcxTab(TcxTabs* tabs, Integer index) : FImageIndex(index), FIndex(index), FTabs(tabs) {}
 
 void TcxTab::BeforeDestruction() {
-  FTabs->RemoveFreedTab(FIndex, false);
+  // The tracking mark is compared while this tab still has its place: once it left the list,
+  // its index names the tab that came after it, whose mark would go.
   TcxCustomTabControl* control = FTabs->GetTabControl();
   if (control && control->FTrackingTabVisibleIndex != -1 && !control->IsDestroying() &&
       control->FTrackingTabVisibleIndex == GetVisibleIndex())
     control->FTrackingTabVisibleIndex = -1;
+  FTabs->RemoveFreedTab(FIndex, false);
   inherited::BeforeDestruction();
 }
 

@@ -1189,6 +1189,7 @@ TEST_F(PCTest, TheTrackedTabStaysTheSameTabWhenTheProgramChangesTheTabsBeforeIt)
       {"move", [](TcxTabs* t) { t->Move(4, 0); }},
       {"hide", [](TcxTabs* t) { t->GetTab(0)->SetVisible(false); }},
       {"show", [](TcxTabs* t) { t->GetTab(0)->SetVisible(true); }},
+      {"free", [](TcxTabs* t) { t->GetTab(1)->Free(); }},
   };
   for (const TCase& k : cases) {
     SCOPED_TRACE(k.Name);
