@@ -601,6 +601,9 @@ void TCustomdxBarControlAccessibilityHelper::DropItemSelection() {
 
 Boolean TCustomdxBarControlAccessibilityHelper::ProcessNavigationKey(Word& key) {
   TCustomdxBarControl* window = GetBarWindow();
+  // A window without the keyboard (a popup the mouse opened) leaves the key to the navigation,
+  // which selects its first item.
+  if (window && !window->IsActive()) return false;
   if (window && window->HandleAllocated()) SendMessage(window->GetHandle(), WM_KEYDOWN, key, 0);
   return true;
 }
@@ -1543,11 +1546,14 @@ void TdxBarNavigationController::SetSelection(TdxBarAccessibilityHelper* object,
 }
 
 TCustomdxBarControl* TdxBarNavigationController::GetNavigationBarWindow() {
-  TCustomdxBarControl* active = BarHookServices().GetActiveBarControl ? BarHookServices().GetActiveBarControl() : nullptr;
-  if (!active || !TCustomdxBarControl::IsAlive(active) || !active->HandleAllocated() ||
-      !IsWindowEnabled(active->GetHandle()) || active->InCustomizingMode())
+  TCustomdxBarControl* window = BarHookServices().GetActiveBarControl ? BarHookServices().GetActiveBarControl() : nullptr;
+  // With no bar window active, a "More Buttons" popup the mouse opened still takes the keys that
+  // move the selection.
+  if (!window) window = TdxBarQuickControl::GetOpenQuickControl();
+  if (!window || !TCustomdxBarControl::IsAlive(window) || window->IsDestroying() || !window->HandleAllocated() ||
+      !IsWindowEnabled(window->GetHandle()) || window->InCustomizingMode())
     return nullptr;
-  return active;
+  return window;
 }
 
 TdxBarAccessibilityHelper* TdxBarNavigationController::GetNavigationObject() {

@@ -13,6 +13,7 @@
 
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarQuickControl.h"
+#include "components/bars/dxBarAccessibility.h"
 #include "components/bars/dxBarQuickCust.h"
 #include "components/bars/tests/BarManagerFixture.h"
 #include "components/foundation/cxClasses.h"
@@ -518,4 +519,33 @@ TEST_F(BarQuickControlTest, AClickOnAHiddenButtonInThePopupClosesItAlsoWithoutCl
   EXPECT_EQ(Log.Clicks, (std::vector<std::string>{"Button12"}));
   EXPECT_EQ(window->GetQuickControl(), nullptr);
   EXPECT_EQ(TdxBarQuickControl::GetOpenQuickControl(), nullptr);
+}
+
+// A "More Buttons" popup opened with the mouse has no bar window with the keyboard: the arrows and
+// Tab go to it all the same and select its first item, as they would in a menu opened by a click.
+TEST_F(BarQuickControlTest, AnArrowOrTabInAPopupOpenedByTheMouseSelectsItsFirstItem) {
+  for (const Word key : {Word(VK_DOWN), Word(VK_RIGHT), Word(VK_TAB)}) {
+    SCOPED_TRACE(key);
+    TdxBar* bar = AddToolbar("Button", dsTop, 12);
+    Show();
+    TdxBarControl* window = WindowOf(bar);
+    TdxBarQuickControl* popup = OpenMark(window);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_FALSE(popup->IsActive());
+    PressKey(key);
+    ASSERT_EQ(window->GetQuickControl(), popup);
+    EXPECT_TRUE(popup->IsActive());
+    TdxBarItemControl* selected = popup->GetSelectedItemControl();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected, popup->GetViewInfoControl(0));
+    // Enter runs the item the key selected.
+    const AnsiString caption = selected->GetCaption();
+    selected->GetItem()->SetOnClick(TNotifyEvent(&Log, &TClickLog::Click));
+    PressKey(VK_RETURN);
+    ASSERT_EQ(Log.Clicks.size(), 1u);
+    EXPECT_EQ(Log.Clicks.back(), std::string(caption));
+    Log.Clicks.clear();
+    bar->Free();
+    Run();
+  }
 }
