@@ -131,9 +131,29 @@ Boolean TcxDBDataFilterCriteria::IsDataSetFilterInUse() {
 void TcxDBDataFilterCriteria::CheckDataSetFilterInUse() {
   TcxDBDataController* controller = GetDBDataController();
   if (IsExtraFilter() || controller->IsLoading() || controller->IsDestroying()) return;
-  if (!IsDataSetFilterInUse() || !GetActive() || IsEmptyCriteria()) return;
-  // Already with the dataset: it filters by them still.
   TDataSet* dataSet = controller->GetDataSet();
+  if (!IsDataSetFilterInUse() || !GetActive() || IsEmptyCriteria()) {
+    // The conditions no longer go through a dataset (a post they asked for failed and turned
+    // them off, or smart refresh took effect), yet the dataset they last went to still filters
+    // by them: it gives the filter back, or it goes on hiding records no condition on show hides.
+    if (!FFilteredDataSet || !FFilteredDataSet->GetFiltered() || FFilteredDataSet->GetFilter() != FDataSetFilterText)
+      return;
+    if (!dataSet || !orv::cxdbdata_internal::IsEditState(dataSet)) {
+      MarkChanged();
+      return;
+    }
+    // A change now would post the record being edited in the controller's dataset: that dataset
+    // waits for the edit to end (the data link's editing change); one the controller left gives
+    // the filter back at once (or when its own edit ends).
+    if (FFilteredDataSet != dataSet) {
+      TDataSet* left = FFilteredDataSet;
+      FFilteredDataSet = nullptr;
+      GiveBackDataSetFilter(left, FDataSetFilterText);
+      FDataSetFilterText.clear();
+    }
+    return;
+  }
+  // Already with the dataset: it filters by them still.
   if (FFilteredDataSet == dataSet) return;
   // A record being edited or added in the dataset is the program's to post or cancel: the
   // conditions go to the dataset when that is done (the data link's editing change). The

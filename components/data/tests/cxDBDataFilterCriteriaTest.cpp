@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include "components/data/tests/DBDataFixture.h"
 #include "components/data/tests/DBMasterDetailFixture.h"
@@ -895,6 +896,103 @@ TEST(cxDBDataFilterCriteria, ATableLeftForNoTableShowsAllItsTownsAgain) {
     EXPECT_EQ(table->GetFilter(), filter->GetFilterText());
     EXPECT_EQ(RowIds(controller.get()), russian);
   }
+}
+
+}  // namespace
+
+namespace {
+
+void OnlyRussianTownsThroughTheTable(TTestDBDataController* controller) {
+  TcxDBDataFilterCriteria* filter = DBFilter(controller);
+  filter->BeginUpdate();
+  filter->SetAutoDataSetFilter(true);
+  filter->AddItem(nullptr, controller->GetItem(kFieldCountry), focEqual, Variant("Россия"_a), "Россия"_a);
+  filter->SetActive(true);
+  filter->EndUpdate();
+}
+
+struct TPostRefuser : TObject {
+  void BeforePost(TDataSet*) { throw std::runtime_error("Город уже есть"); }
+};
+
+// Changing the conditions posts the town being edited first; the table refuses the post, so the
+// conditions go off and the error reaches the caller. The table keeps its filter while the edit
+// is open (changing it would post again), but once the program posts or cancels, the table shows
+// what the conditions, now off, show: every town.
+TEST(cxDBDataFilterCriteria, ConditionsTurnedOffByARefusedPostLetTheTableShowAllItsTownsOnceTheEditEnds) {
+  const std::vector<Integer> all = FixtureIds([](const dbftest::TTownRow&) { return true; });
+  for (const Boolean posted : {false, true}) {
+    SCOPED_TRACE(posted ? "edit posted" : "edit cancelled");
+    TFixtureTownTable fixture;
+    TDsDbfTable* table = fixture.Town->Table;
+    TDBControllerPtr controller = MakeTownController(fixture.Town->Source);
+    OnlyRussianTownsThroughTheTable(controller.get());
+    ASSERT_TRUE(table->GetFiltered());
+    TPostRefuser refuser;
+    table->SetBeforePost(TDataSetNotifyEvent(&refuser, &TPostRefuser::BeforePost));
+    controller->Edit();
+    ASSERT_TRUE(controller->SetEditValue(kFieldCity, Variant("Москва-2"_a), evsValue));
+    TcxDBDataFilterCriteria* filter = DBFilter(controller.get());
+    EXPECT_THROW(filter->AddItem(nullptr, controller->GetItem(kFieldId), focGreater, Variant(Integer(2)), "2"),
+                 std::runtime_error);
+    EXPECT_FALSE(filter->GetActive());
+    ASSERT_EQ(table->GetState(), dsEdit);
+    EXPECT_TRUE(table->GetFiltered());
+
+    table->SetBeforePost(TDataSetNotifyEvent());
+    if (posted)
+      table->Post();
+    else
+      controller->Cancel();
+    EXPECT_EQ(table->GetState(), dsBrowse);
+    EXPECT_FALSE(table->GetFiltered());
+    EXPECT_EQ(DataSetIds(table), all);
+    EXPECT_EQ(RowIds(controller.get()), all);
+  }
+}
+
+// Once smart refresh takes effect (turned on, or grid mode ended with it set) the view filters
+// its rows itself: the table gives the conditions back at once, the view still shows only the
+// Russian towns, and a table the view then leaves, for another table or for none, shows all its
+// towns.
+TEST(cxDBDataFilterCriteria, ATableGivesTheConditionsBackWhenSmartRefreshTakesEffect) {
+  const std::vector<Integer> russian = FixtureIds([](const dbftest::TTownRow& t) { return t.Country == "Россия"_a; });
+  const std::vector<Integer> all = FixtureIds([](const dbftest::TTownRow&) { return true; });
+  enum { kSmartRefreshOn, kGridModeOff };
+  for (const Integer way : {kSmartRefreshOn, kGridModeOff})
+    for (const Boolean toNone : {false, true}) {
+      SCOPED_TRACE(way == kSmartRefreshOn ? "smart refresh on" : "grid mode off");
+      SCOPED_TRACE(toNone ? "left for no table" : "left for another table");
+      TFixtureTownTable first, second;
+      TDsDbfTable* left = first.Town->Table;
+      TDBControllerPtr controller = MakeTownController(first.Town->Source);
+      controller->SetKeyFieldNames("ID");
+      if (way == kGridModeOff) {
+        controller->GetDataModeController()->SetSmartRefresh(true);
+        controller->GetDataModeController()->SetGridMode(true);
+      }
+      OnlyRussianTownsThroughTheTable(controller.get());
+      ASSERT_TRUE(left->GetFiltered());
+      ASSERT_FALSE(DBFilter(controller.get())->IsFiltering());
+
+      if (way == kSmartRefreshOn)
+        controller->GetDataModeController()->SetSmartRefresh(true);
+      else
+        controller->GetDataModeController()->SetGridMode(false);
+      ASSERT_TRUE(DBFilter(controller.get())->IsFiltering());
+      EXPECT_FALSE(left->GetFiltered());
+      EXPECT_EQ(DataSetIds(left), all);
+      EXPECT_EQ(RowIds(controller.get()), russian);
+
+      if (toNone) {
+        first.Town->Source->SetDataSet(nullptr);
+      } else {
+        controller->SetDataSource(second.Town->Source);
+        EXPECT_EQ(RowIds(controller.get()), russian);
+      }
+      EXPECT_FALSE(left->GetFiltered());
+      EXPECT_EQ(DataSetIds(left), all);
+    }
 }
 
 }  // namespace
