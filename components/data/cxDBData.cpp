@@ -530,8 +530,11 @@ void TcxDBDataLink::EditingChanged() {
   // Conditions kept from a dataset that was editing when the link became active on it go to it
   // once the program has posted or cancelled (not while the controller itself reads the
   // dataset: the activation runs the check when it is done).
-  const Boolean handOver = GetActive() && !editing && !FProvider->GetActiveChanging() &&
-                           !FProvider->DataController()->IsProviderFrozen();
+  const Boolean editEnded = GetActive() && !editing && !FProvider->GetActiveChanging();
+  const Boolean handOver = editEnded && !FProvider->DataController()->IsProviderFrozen();
+  // An edit the controller's own reading gave up (a frozen walk cancels it): the conditions go
+  // to the dataset once the walk is over.
+  if (editEnded && !handOver) FProvider->FFilterHandOverDue = true;
   if (!FProvider->IsSyncMode()) {
     if (handOver) FProvider->DataController()->CheckDataSetFilterInUse();
     return;

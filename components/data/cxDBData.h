@@ -415,6 +415,9 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   Boolean FInGridModeUpdate = false;
   // The dataset was inserting when the link became active; cleared by the next editing change.
   Boolean FInSetDataSource = false;
+  // An edit of the dataset ended while the provider was frozen: the criteria's dataset filter is
+  // checked when the last freeze ends.
+  Boolean FFilterHandOverDue = false;
   Boolean FInInsert = false;
   Boolean FInNotify = false;
   std::vector<TcxDBDataProvider*> FListeners;

@@ -578,6 +578,11 @@ void TcxDBDataProvider::Unfreeze() {
     }
   }
   inherited::Unfreeze();
+  if (FFilterHandOverDue && GetLockCount() == 0) {
+    FFilterHandOverDue = false;
+    TDataSet* dataSet = GetDataSet();
+    if (FDataLink->GetActive() && dataSet && !IsEditState(dataSet)) DataController()->CheckDataSetFilterInUse();
+  }
 }
 
 // ---- Notifications ----

@@ -951,6 +951,32 @@ TEST(cxDBDataFilterCriteria, ConditionsTurnedOffByARefusedPostLetTheTableShowAll
   }
 }
 
+// The view comes to a table on which the program is editing a town: the table waits, unfiltered,
+// for the program to end the edit. Selecting all rows in grid mode walks the table and gives that
+// edit up; the table takes the conditions then, as it does when the program posts or cancels.
+TEST(cxDBDataFilterCriteria, ATableTheViewCameToWhileTheProgramEditedTakesTheConditionsWhenSelectAllEndsTheEdit) {
+  const std::vector<Integer> russian = FixtureIds([](const dbftest::TTownRow& t) { return t.Country == "Россия"_a; });
+  TFixtureTownTable first, second;
+  TDsDbfTable* table = second.Town->Table;
+  TDBControllerPtr controller = MakeTownController(first.Town->Source);
+  controller->SetKeyFieldNames("ID");
+  controller->GetDataModeController()->SetGridMode(true);
+  controller->SetMultiSelect(true);
+  OnlyRussianTownsThroughTheTable(controller.get());
+  table->Edit();
+  table->FieldByName("CITY")->SetAsString("Сочи"_a);
+  first.Town->Source->SetDataSet(table);
+  ASSERT_EQ(table->GetState(), dsEdit);
+  ASSERT_FALSE(table->GetFiltered());
+
+  controller->SelectAll();
+  EXPECT_EQ(table->GetState(), dsBrowse);
+  EXPECT_TRUE(table->GetFiltered());
+  EXPECT_EQ(table->GetFilter(), DBFilter(controller.get())->GetFilterText());
+  EXPECT_EQ(RowIds(controller.get()), russian);
+  EXPECT_EQ(DataSetIds(table), russian);
+}
+
 // Once smart refresh takes effect (turned on, or grid mode ended with it set) the view filters
 // its rows itself: the table gives the conditions back at once, the view still shows only the
 // Russian towns, and a table the view then leaves, for another table or for none, shows all its

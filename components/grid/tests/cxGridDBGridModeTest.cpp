@@ -1452,6 +1452,40 @@ TEST_F(GridModeTest, ATableLeftWhileTheUserEditsKeepsTheTownPendingAndShowsAllIt
     }
 }
 
+// The program opens, under the grid's data source, a table on which it is editing a town; the
+// user's Ctrl+A walks the table in grid mode, which gives that edit up. The table takes the
+// conditions on show then, as it does when the program posts or cancels.
+TEST_F(GridModeTest, CtrlAOverATableTheProgramWasEditingFiltersItByTheConditionsOnShow) {
+  TDsDbfTable* first = OpenTownTable();
+  orv::test::TFixtureTownTable other;
+  TDsDbfTable* table = other.Town->Table;
+  ShowGridOver(first);
+  auto* filter = dynamic_cast<TcxDBDataFilterCriteria*>(DC->GetFilter());
+  ASSERT_NE(filter, nullptr);
+  filter->BeginUpdate();
+  filter->SetAutoDataSetFilter(true);
+  filter->AddItem(nullptr, View->GetColumnByFieldName("ID"), focLess, Variant(Integer(4)), "4");
+  filter->SetActive(true);
+  filter->EndUpdate();
+  orv::headless::ProcessMessages();
+  ASSERT_TRUE(first->GetFiltered());
+
+  table->Edit();
+  table->FieldByName("CITY")->SetAsString("Сочи"_a);
+  auto* source = static_cast<TDataSource*>(Host->FindComponent("dsTowns"));
+  source->SetDataSet(table);
+  orv::headless::ProcessMessages();
+  ASSERT_EQ(table->GetState(), dsEdit);
+
+  Press('A', false, true);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(table->GetState(), dsBrowse);
+  EXPECT_TRUE(table->GetFiltered());
+  EXPECT_EQ(table->GetFilter(), filter->GetFilterText());
+  EXPECT_EQ(ShownIds(), (std::vector<Integer>{1, 2, 3}));
+  CloseTowns();
+}
+
 // A grid that selects several rows, left for another table while the user adds a town in the
 // first one, reads the other table's towns as they change, with nothing of the first table
 // selected.
