@@ -200,6 +200,8 @@ void TdxBar::SetShowMark(Boolean value) {
   if (FShowMark == value) return;
   FShowMark = value;
   RepaintControl();
+  // A floating toolbar's mark stands in its caption, which the client's repaint leaves.
+  RefreshFloatingCaption();
 }
 
 void TdxBar::SetSizeGrip(Boolean value) {

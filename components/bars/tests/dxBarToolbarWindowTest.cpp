@@ -2,7 +2,8 @@
 // buttons light up under the pointer and go dark when it leaves, a press holds the mouse until
 // it is let go and acts only when let go over the pressed button, a pressed floating toolbar
 // brings its form forward when floating bars stay while that form is inactive; a mark that only
-// offered quick customizing takes no room once the bar stops offering it; and the looks that
+// offered quick customizing takes no room once the bar stops offering it, and a floating
+// toolbar's caption shows its mark gone and back as the program switches it; and the looks that
 // paint native backgrounds take the theme's size grip while visual styles are on.
 
 #include <gtest/gtest.h>
@@ -315,6 +316,37 @@ TEST_F(ToolbarWindowTest, AMarkThatOnlyOfferedQuickCustomizingLeavesNoRoomWhenTh
         Run();
       }
     }
+  }
+}
+
+// The program turns a floating toolbar's mark off and on again: the caption, where the mark
+// stands, shows it gone and back, as a toolbar shown anew shows it.
+TEST_F(ToolbarWindowTest, AFloatingToolbarsCaptionShowsItsMarkGoneAndBackWhenTheProgramSwitchesIt) {
+  for (const TdxBarManagerStyle style : {bmsFlat, bmsOffice11, bmsXP}) {
+    SCOPED_TRACE(int(style));
+    TdxBar* bar = AddFloatingBar(style);
+    ASSERT_NE(TwWindowOf(bar), nullptr);
+    ASSERT_TRUE(TwWindowOf(bar)->IsMarkVisible());
+    const TRect caption = TwWindowOf(bar)->GetCaptionRect();
+    // The window as the program's change left it, and the same bar's window shown anew.
+    auto change = [&](Boolean showMark, orv::TSurface& changed, orv::TSurface& anew) {
+      bar->SetShowMark(showMark);
+      Run();
+      changed = orv::headless::CaptureWindow(TwWindowOf(bar)->GetHandle());
+      EXPECT_EQ(TwWindowOf(bar)->IsMarkVisible(), showMark);
+      bar->SetVisible(false);
+      bar->SetVisible(true);
+      Run();
+      anew = orv::headless::CaptureWindow(TwWindowOf(bar)->GetHandle());
+    };
+    orv::TSurface off, offAnew, on, onAnew;
+    change(false, off, offAnew);
+    EXPECT_TRUE(TwSameSurface(off, offAnew, caption));
+    change(true, on, onAnew);
+    EXPECT_TRUE(TwSameSurface(on, onAnew, caption));
+    EXPECT_FALSE(TwSameSurface(offAnew, onAnew, caption));
+    bar->Free();
+    Run();
   }
 }
 
