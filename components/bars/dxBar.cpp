@@ -462,7 +462,10 @@ Boolean ProcessActiveBarKey(WPARAM key, LPARAM data) {
   const Boolean stillActive =
       gServices.SendKeyToActiveBarControl &&
       gServices.SendKeyToActiveBarControl(keyDown ? WM_KEYDOWN : WM_KEYUP, key, data);
-  if (!stillActive || !keyDown) gKeyRemembered = false;
+  // The menu key (Alt, F10) that closed the bar windows keeps its key-up here: F10 coming up
+  // would start the menu again.
+  const Boolean menuKey = key == VK_MENU || key == VK_F10;
+  if (!keyDown || (!stillActive && !menuKey)) gKeyRemembered = false;
   return true;
 }
 

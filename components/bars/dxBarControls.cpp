@@ -1599,6 +1599,10 @@ void TCustomdxBarControl::HandleKeyDown(TMessage& message) {
       break;
     case VK_MENU:
       message.WParam = 0;
+      // The menu key leaves the bars, and the key tips shown over them go with them: a letter
+      // typed next is the form's.
+      GetBarNavigationController()->HideKeyTips();
+      if (!self.Alive()) return;
       Close();
       break;
     default:

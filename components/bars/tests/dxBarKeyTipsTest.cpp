@@ -624,3 +624,40 @@ TEST_F(KeyTipsTest, AClickOnAnItemUnderItsKeyTipOpensItsMenu) {
   ASSERT_NE(MenuWindow->GetChildBarControl(), nullptr);
   EXPECT_TRUE(IsWindowVisible(MenuWindow->GetChildBarControl()->GetHandle()));
 }
+
+// The menu key pressed again while the keyboard drives the main menu (its key tips shown, or a
+// menu of it open) leaves the bars: the menu goes inactive, the key tips go, and a letter typed
+// next belongs to the form.
+TEST_F(KeyTipsTest, AltOrF10AgainLeavesTheMenuAndItsKeyTips) {
+  Show();
+  TdxBarNavigationController* controller = GetBarNavigationController();
+  const struct {
+    const char* Name;
+    Word Key;
+    Boolean OpenMenu;
+  } cases[] = {{"Alt", VK_MENU, false}, {"F10", VK_F10, false}, {"Alt in a menu", VK_MENU, true},
+               {"F10 in a menu", VK_F10, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Type(c.Key);
+    ASSERT_TRUE(MenuWindow->IsActive());
+    ASSERT_TRUE(controller->IsShowingKeyTips());
+    if (c.OpenMenu) {
+      Type(VK_DOWN);
+      ASSERT_NE(MenuWindow->GetChildBarControl(), nullptr);
+    }
+    Type(c.Key);
+    EXPECT_FALSE(MenuWindow->IsActive());
+    EXPECT_EQ(MenuWindow->GetChildBarControl(), nullptr);
+    EXPECT_FALSE(controller->IsShowingKeyTips());
+    EXPECT_TRUE(ShownTips().empty());
+    Type('H');
+    EXPECT_FALSE(MenuWindow->IsActive());
+    EXPECT_EQ(MenuWindow->GetChildBarControl(), nullptr);
+    EXPECT_TRUE(Clicks.Log.empty());
+    // Whatever was left open is put away before the next case.
+    controller->EndKeyboardNavigation();
+    if (MenuWindow->IsActive()) MenuWindow->Close();
+    orv::headless::ProcessMessages();
+  }
+}
