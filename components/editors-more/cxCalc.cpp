@@ -927,7 +927,9 @@ void TcxCustomCalcEdit::SetCalculatorText(const AnsiString& text) {
   SetModifiedAfterEnter(true);
 }
 
-void TcxCustomCalcEdit::DoEditKeyPress(char& key) {
+void TcxCustomCalcEdit::KeyPress(char& key) {
+  // Converted and filtered before the editor's own handling, so that a program's OnKeyPress sees
+  // only what goes into the number.
   if (key == '.' || key == ',') key = FormatSettings.DecimalSeparator;
   // Characters of the code page's upper half (Cyrillic letters among them) are printable too.
   if (Byte(key) >= 32 && !IsValidChar(key)) {
@@ -935,7 +937,7 @@ void TcxCustomCalcEdit::DoEditKeyPress(char& key) {
     key = 0;
     return;
   }
-  inherited::DoEditKeyPress(key);
+  inherited::KeyPress(key);
 }
 
 Boolean TcxCustomCalcEdit::IsValidChar(char c) {

@@ -249,7 +249,6 @@ class TcxCustomCalcEdit : public TcxCustomPopupEdit {
   void DisplayValueToEditValue(const Variant& displayValue, Variant& editValue, Boolean focused) override;
   // The typed text as a number: Null for an empty text or one that is no number.
   void GetDisplayValue(Variant& value) override;
-  void DoEditKeyPress(char& key) override;
   Boolean IsValidChar(char c) override;
   Boolean CanDropDown() override;
   void CreatePopupWindow() override;
@@ -273,6 +272,7 @@ class TcxCustomCalcEdit : public TcxCustomPopupEdit {
  protected:
   void DoEnter() override;
   void DoExit() override;
+  void KeyPress(char& key) override;
 
  private:
   void CalculatorCloseRequest(TObject* sender, Integer reason);

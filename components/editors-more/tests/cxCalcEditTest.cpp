@@ -10,6 +10,7 @@
 #include "components/foundation/cxGeometry.h"
 #include "components/foundation/cxLookAndFeels.h"
 #include "platform/runtime/Locale.h"
+#include "platform/windowing/Backend.h"
 
 using namespace edmore_test;
 
@@ -234,6 +235,73 @@ TEST_F(CalcEditTest, ALetterOfTheUpperCodePageHalfIsRefusedLikeALatinOne) {
     orv::headless::TypeUtf8(typed);
     Run();
     EXPECT_EQ(e->GetText(), "5") << "typed " << typed;
+  }
+}
+
+namespace {
+struct TKeyPressLog {
+  std::string Seen;
+  void Press(TObject*, char& key) { Seen += key; }
+};
+}  // namespace
+
+// A program's OnKeyPress handler sees what goes into the number: "." and "," as the locale's
+// decimal separator, and never a character the editor refuses.
+TEST_F(CalcEditTest, OnKeyPressSeesTheDecimalSeparatorAndNoRefusedCharacter) {
+  struct Case {
+    orv::TLocaleProfile locale;
+    std::vector<const char*> typed;  // UTF-8, each one character
+    const char* text;
+  };
+  const Case cases[] = {
+      {orv::TLocaleProfile::EnglishUS, {"1", "x", ",", "5"}, "1.5"},
+      {orv::TLocaleProfile::Russian, {"1", "\xD0\xB9", ".", "5"}, "1,5"},  // й refused
+  };
+  TcxCalcEdit* e = Add();
+  e->GetProperties()->SetCalcBeepOnError(false);
+  TKeyPressLog log;
+  e->SetOnKeyPress(TKeyPressEvent(&log, &TKeyPressLog::Press));
+  Show();
+  for (const Case& c : cases) {
+    orv::TLocaleScope locale(c.locale);
+    e->SetFocus();
+    Run();
+    e->SelectAll();
+    log.Seen.clear();
+    for (const char* typed : c.typed) {
+      orv::headless::TypeUtf8(typed);
+      Run();
+    }
+    EXPECT_EQ(e->GetText(), c.text);
+    EXPECT_EQ(log.Seen, c.text);
+  }
+}
+
+// A refused character beeps once when BeepOnError is on and never when it is off, a letter of the
+// code page's upper half as a Latin one.
+TEST_F(CalcEditTest, ARefusedCharacterBeepsOnlyWithBeepOnError) {
+  orv::TLocaleScope english(orv::TLocaleProfile::EnglishUS);
+  Integer beeps = 0;
+  orv::SetSoundSink([&beeps](const orv::TSoundEvent& ev) { beeps += ev.Beep ? 1 : 0; });
+  struct TSinkReset {
+    ~TSinkReset() { orv::SetSoundSink(nullptr); }
+  } reset;
+  TcxCalcEdit* e = Add();
+  Show();
+  e->SetFocus();
+  Run();
+  e->SelectAll();
+  orv::headless::TypeText("5");
+  Run();
+  for (const Boolean beepOnError : {false, true}) {
+    e->GetProperties()->SetCalcBeepOnError(beepOnError);
+    beeps = 0;
+    for (const char* typed : {"a", "\xD0\xB9", "\xC2\xB0"}) {  // a, й, °
+      orv::headless::TypeUtf8(typed);
+      Run();
+    }
+    EXPECT_EQ(e->GetText(), "5");
+    EXPECT_EQ(beeps, beepOnError ? 3 : 0) << "BeepOnError " << beepOnError;
   }
 }
 
