@@ -36,6 +36,23 @@ TcxCustomGridRecord* HitRecordOf(TcxCustomGridHitTest* hitTest) {
   return recordHitTest ? recordHitTest->HitRecord() : nullptr;
 }
 
+using HitTestPtr = std::unique_ptr<TcxCustomGridHitTest, orv::FreeDeleter>;
+
+// A copy of a hit test of its own (class, point, view, record and item), which no later query
+// changes. The record is kept as its view data, row index and kind, as the shared instance keeps it.
+HitTestPtr CopyOf(TcxCustomGridHitTest* hitTest) {
+  if (!hitTest) return nullptr;
+  HitTestPtr copy(orv::ClassOf<TcxCustomGridHitTest>(hitTest->ClassType()).Create());
+  copy->SetPos(hitTest->GetPos());
+  if (auto* viewHitTest = dynamic_cast<TcxCustomGridViewHitTest*>(hitTest))
+    static_cast<TcxCustomGridViewHitTest*>(copy.get())->SetGridView(viewHitTest->GetGridView());
+  if (auto* recordHitTest = dynamic_cast<TcxGridRecordHitTest*>(hitTest))
+    static_cast<TcxGridRecordHitTest*>(copy.get())->SetHitRecord(recordHitTest->HitRecord());
+  if (auto* cellHitTest = dynamic_cast<TcxGridRecordCellHitTest*>(hitTest))
+    static_cast<TcxGridRecordCellHitTest*>(copy.get())->SetItem(cellHitTest->GetItem());
+  return copy;
+}
+
 }  // namespace
 
 void TcxCustomGridTableController::FreeSelectionState() {
@@ -312,12 +329,14 @@ Boolean TcxCustomGridTableController::MayFocus() {
 
 void TcxCustomGridTableController::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   if (TcxGridEditingController* editing = FindEditingController()) editing->StopEditShowingTimer();
-  TcxCustomGridHitTest* hitTest = GetViewInfo()->GetHitTest(x, y);
-  // The hit test instance is shared; keep what the steps after the cell's handling need.
+  // The steps after the cell's handling go by what the press hit, kept in a copy: the shared
+  // instance may answer other queries meanwhile, and the press may have brought its record whole
+  // into view (a row cut off at the bottom), so that another record lies under the point now.
+  const HitTestPtr pressed = CopyOf(GetViewInfo()->GetHitTest(x, y));
+  TcxCustomGridHitTest* hitTest = pressed.get();
   LinkPtr link(GetGridView()->AddListenerLink());
   auto afterBase = [&] {
     if (!link->GetGridView()) return;
-    hitTest = GetViewInfo()->GetHitTest(x, y);
     auto* viewHitTest = dynamic_cast<TcxCustomGridViewHitTest*>(hitTest);
     if (viewHitTest && viewHitTest->GetGridView() && viewHitTest->GetGridView() != GetGridView()) return;
     if (CanProcessMultiSelect(hitTest, shift)) MultiSelectMouseDown(hitTest, shift);

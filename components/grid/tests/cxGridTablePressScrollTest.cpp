@@ -4,6 +4,7 @@
 // announced once: the layout it runs does not check the top again, the next one does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -39,6 +40,14 @@ class TablePressScrollTest : public GridTableViewTest {
   TPoint ShownPartOf(Integer row, TcxGridColumn* column, Integer dx = 0) {
     const TRect& b = Row(row)->Cell(column->GetVisibleIndex())->GetBounds();
     return View->GetSite()->ClientToScreen(TPoint{(b.Left + b.Right) / 2 + dx, b.Top + 2});
+  }
+  // The selected rows, in order.
+  std::vector<Integer> SelectedRows() const {
+    TcxCustomDataController* dc = View->GetDataController();
+    std::vector<Integer> rows;
+    for (Integer i = 0; i < dc->GetSelectedCount(); ++i) rows.push_back(dc->GetSelectedRowIndex(i));
+    std::sort(rows.begin(), rows.end());
+    return rows;
   }
   void ClickAt(const TPoint& p) {
     orv::headless::MouseMove(p.X, p.Y);
@@ -148,6 +157,62 @@ TEST_F(TablePressScrollTest, APressWhoseItemTakesNoFocusShowsTheRecordWholeAfter
   EXPECT_EQ(Ctrl()->GetTopRecordIndex(), 2);
   EXPECT_TRUE(ShownWhole(record));
   EXPECT_FALSE(Ctrl()->HasPendingFocusAction());
+}
+
+// Under multi-select a press on the cut row selects that row as a press on any row does, although
+// bringing it whole into view put the next row under the mouse: alone, added with Ctrl, as the
+// range from the anchor with Shift.
+TEST_F(TablePressScrollTest, AMultiSelectPressOnTheCutRowSelectsThatRow) {
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  Run();
+  struct TCase {
+    const char* Name;
+    int Key;  // the modifier held during the press, 0 for none
+  };
+  for (const TCase& c : {TCase{"plain", 0}, TCase{"Ctrl", VK_CONTROL}, TCase{"Shift", VK_SHIFT}}) {
+    SCOPED_TRACE(c.Name);
+    Ctrl()->SetTopRecordIndex(0);
+    Run();
+    orv::headless::AdvanceTime(1000);
+    ClickAt(ShownPartOf(2, Country));
+    ASSERT_EQ(SelectedRows(), std::vector<Integer>{2});
+    const Integer record = Row(CutRow())->GetGridRecord()->GetIndex();
+    orv::headless::AdvanceTime(1000);
+    if (c.Key) orv::headless::KeyDown(c.Key);
+    ClickAt(ShownPartOf(CutRow(), City));
+    if (c.Key) orv::headless::KeyUp(c.Key);
+    Run();
+    ASSERT_EQ(Ctrl()->GetTopRecordIndex(), 1);
+    EXPECT_EQ(View->GetDataController()->GetFocusedRowIndex(), record);
+    std::vector<Integer> expected{record};
+    if (c.Key == VK_CONTROL) expected = {2, record};
+    if (c.Key == VK_SHIFT) {
+      expected.clear();
+      for (Integer r = 2; r <= record; ++r) expected.push_back(r);
+    }
+    EXPECT_EQ(SelectedRows(), expected);
+  }
+}
+
+// Ctrl+Del right after a press on the cut row deletes the town pressed, not the one selected before.
+TEST_F(TablePressScrollTest, CtrlDelAfterAMultiSelectPressOnTheCutRowDeletesThePressedTown) {
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  View->GetOptionsData()->SetDeleting(true);
+  View->GetOptionsData()->SetDeletingConfirmation(false);
+  Run();
+  TcxCustomDataController* dc = View->GetDataController();
+  ClickAt(ShownPartOf(2, Country));
+  const Integer record = Row(CutRow())->GetGridRecord()->GetIndex();
+  const AnsiString next = VarToStr(dc->GetValue(record + 1, City->GetIndex()));
+  ASSERT_NE(VarToStr(dc->GetValue(record, City->GetIndex())), next);
+  orv::headless::AdvanceTime(1000);
+  ClickAt(ShownPartOf(CutRow(), City));
+  orv::headless::PressKey(VK_DELETE, false, true);
+  Run();
+  ASSERT_EQ(dc->GetRecordCount(), 39);
+  EXPECT_EQ(VarToStr(dc->GetValue(2, City->GetIndex())), AnsiString(FixtureTowns()[2].City))
+      << "the town pressed before is kept";
+  EXPECT_EQ(VarToStr(dc->GetValue(record, City->GetIndex())), next) << "the pressed town is gone";
 }
 
 TEST_F(TablePressScrollTest, ARawTopPastTheLastFullPageIsAnnouncedOnceAndTheNextLayoutBringsBackAFullPage) {
