@@ -360,7 +360,10 @@ void TcxCustomGridTableController::MouseMove(TShiftState shift, Integer x, Integ
   if (!FPullFocusing) return;
   TcxCustomGridHitTest* hitTest = GetViewInfo()->GetHitTest(x, y);
   const TPoint point{x, y};
-  if (IsRecordClick(hitTest) && HitRecordOf(hitTest)) {
+  // Over an open detail the hit test names the detail's record: the pull stays with this view's
+  // own records and takes such a point for one off them.
+  TcxCustomGridRecord* hitRecord = IsRecordClick(hitTest) ? HitRecordOf(hitTest) : nullptr;
+  if (hitRecord && hitRecord->GetGridView() == GetGridView()) {
     if (point != FPullFocusingMousePos) {
       FreeAndNil(FPullFocusingScrollingTimer);
       FPullFocusingScrollingDirection = dirNone;

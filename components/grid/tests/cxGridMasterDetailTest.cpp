@@ -581,5 +581,38 @@ TEST_F(MasterDetailTest, ATownGivenUpInTheMastersNewItemRowLeavesTheOpenDetails)
   EXPECT_EQ(detail->GetDataController()->GetRecordCount(), 2);
 }
 
+// The pressed mouse pulled from a master row over the rows of an open detail focuses no master row:
+// the master's pull stays with the master's own rows, whatever record number the detail's row has.
+TEST_F(MasterDetailTest, APullFromAMasterRowOverADetailsRowsLeavesTheMastersFocusAndSelection) {
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  View->GetOptionsBehavior()->SetPullFocusing(true);
+  TcxGridTableView* detail = ExpandWithRecords(0, 3);
+  ASSERT_NE(detail, nullptr);
+  auto* masterRows = static_cast<TcxGridTableViewInfo*>(View->GetViewInfo())->RowsViewInfo();
+  TRect row3{};
+  for (Integer i = 0; i < masterRows->Count(); ++i)
+    if (masterRows->Row(i)->GetGridRecord()->GetIndex() == 3) row3 = masterRows->Row(i)->GetBounds();
+  ASSERT_GT(row3.Bottom, 0);
+  auto* detailRows = static_cast<TcxGridTableViewInfo*>(detail->GetViewInfo())->RowsViewInfo();
+  ASSERT_EQ(detailRows->Count(), 3);
+  const TRect d2 = detailRows->Row(2)->GetBounds();
+  const TPoint from = View->GetSite()->ClientToScreen(TPoint{(row3.Left + row3.Right) / 2, (row3.Top + row3.Bottom) / 2});
+  const TPoint to = detail->GetSite()->ClientToScreen(TPoint{(d2.Left + d2.Right) / 2, (d2.Top + d2.Bottom) / 2});
+  orv::headless::MouseMove(from.X, from.Y);
+  orv::headless::MouseDown(0);
+  Run();
+  ASSERT_EQ(TableControllerOf(View)->GetFocusedRecordIndex(), 3);
+  orv::headless::MouseMove(to.X, to.Y + 1);
+  Run();
+  orv::headless::MouseMove(to.X, to.Y);
+  Run();
+  EXPECT_EQ(TableControllerOf(View)->GetFocusedRecordIndex(), 3);
+  EXPECT_EQ(SelectedRows(View), std::vector<Integer>{3});
+  orv::headless::MouseUp(0);
+  Run();
+  EXPECT_EQ(TableControllerOf(View)->GetFocusedRecordIndex(), 3);
+  EXPECT_EQ(SelectedRows(View), std::vector<Integer>{3});
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
