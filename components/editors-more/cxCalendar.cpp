@@ -53,6 +53,21 @@ TDateTime FirstOfMonth(TcxCustomCalendarTable* table, TDateTime date) {
   return GetDatePart(table->PartsToDate(parts));
 }
 
+// The table answers its first supported day for a shift that passes its last one: moving on from
+// December 9999 would land in January of the year 100. Moving forward stops at the last
+// supported day instead, as moving back stops at the first.
+TDateTime ClampedForward(TcxCustomCalendarTable* table, TDateTime from, TDateTime shifted, Integer count) {
+  return count > 0 && shifted < from ? GetDatePart(table->LatestDate()) : shifted;
+}
+
+TDateTime ShiftMonths(TcxCustomCalendarTable* table, TDateTime date, Integer count) {
+  return ClampedForward(table, date, table->ShiftDateByMonths(date, count), count);
+}
+
+TDateTime ShiftYears(TcxCustomCalendarTable* table, TDateTime date, Integer count) {
+  return ClampedForward(table, date, table->ShiftDateByYears(date, count), count);
+}
+
 }  // namespace
 
 // ==== Clock ====================================================================================
@@ -165,13 +180,14 @@ void TcxMonthListBox::Paint() {
   const TRect list = GetContentBounds();
   FrameRect(canvas, list, clBlack);
   TRect r{list.Left + 1, list.Top + 1, list.Right - 1, list.Top + FItemHeight + 1};
-  TcxCalendarDateParts parts = table->DateToParts(table->ShiftPartsByMonths(FDateParts, FTopIndex));
   canvas->SetFont(GetFont());
   const Boolean years = IsYearsMode();
   for (Integer i = 0; i < FItemCount; ++i) {
     const Boolean highlighted = i == FItemIndex;
     canvas->FillRect(r, highlighted ? clWindowText : c->GetColor());
-    if (table->IsYearInRange(parts.Era, parts.Year)) {
+    const TDateTime month = ItemMonth(i);
+    const TcxCalendarDateParts parts = month == NullDate ? TcxCalendarDateParts{} : table->DateToParts(month);
+    if (month != NullDate && table->IsYearInRange(parts.Era, parts.Year)) {
       AnsiString text;
       if (years)
         GetMonthYearCaption(table, text, table->PartsToDate(parts));
@@ -181,7 +197,6 @@ void TcxMonthListBox::Paint() {
       canvas->SetFontColor(highlighted ? c->GetColor() : clWindowText);
       canvas->DrawTextInRect(text, r, cxAlignHCenter | cxAlignVCenter | cxSingleLine);
     }
-    parts = table->DateToParts(table->ShiftPartsByMonths(parts, 1));
     r = Moved(r, 0, FItemHeight);
   }
   DrawFrame();
@@ -237,10 +252,22 @@ void TcxMonthListBox::MouseMove(TShiftState shift, Integer x, Integer y) {
 
 void TcxMonthListBox::ScrollTimerFired(TObject* sender) { SetTopIndex(FTopIndex + FScrollDirection); }
 
+TDateTime TcxMonthListBox::ItemMonth(Integer item) {
+  TcxCustomCalendarTable* table = Calendar()->GetCalendarTable();
+  const Integer count = FTopIndex + item;
+  const TDateTime month = table->ShiftPartsByMonths(FDateParts, count);
+  // The table answers its first supported day for a month past its last one: the items below
+  // the last supported month are empty and choose nothing.
+  if (count > 0 && month < table->PartsToDate(FDateParts)) return NullDate;
+  return month;
+}
+
 TDateTime TcxMonthListBox::GetSelectedDate() {
   if (FItemIndex == -1) return NullDate;
+  const TDateTime month = ItemMonth(FItemIndex);
+  if (month == NullDate) return NullDate;
   TcxCustomCalendarTable* table = Calendar()->GetCalendarTable();
-  TcxCalendarDateParts parts = table->DateToParts(table->ShiftPartsByMonths(FDateParts, FTopIndex + FItemIndex));
+  TcxCalendarDateParts parts = table->DateToParts(month);
   parts.Day = 1;
   return table->PartsToDate(parts);
 }
@@ -631,9 +658,9 @@ void TcxCustomCalendar::CalculateRects() {
     const Integer months = FCalendarTable->MonthCount(parts.Era, parts.Year);
     for (Integer k = 1; k <= months; ++k) {
       AnsiString text;
-      GetLongMonthName(FCalendarTable, text, FCalendarTable->ShiftDateByMonths(FDisplayMonth, k));
+      GetLongMonthName(FCalendarTable, text, ShiftMonths(FCalendarTable, FDisplayMonth, k));
       widestMonth = std::max(widestMonth, canvas->TextWidth(text));
-      GetYearText(FCalendarTable, text, FCalendarTable->ShiftDateByYears(FDisplayMonth, k));
+      GetYearText(FCalendarTable, text, ShiftYears(FCalendarTable, FDisplayMonth, k));
       widestYear = std::max(widestYear, canvas->TextWidth(text));
     }
     FArrowRects[3] = TRect{FCalendarWidth - FColWidth - i - insetRight + 2, t + i, FCalendarWidth - i - insetRight,
@@ -728,10 +755,10 @@ void TcxCustomCalendar::InternalSetSelectedDate(Boolean reposition, TDateTime va
 
 void TcxCustomCalendar::ScrollByArrow(Integer index) {
   switch (index) {
-    case 0: SetDisplayMonth(FCalendarTable->ShiftDateByMonths(FDisplayMonth, -1)); break;
-    case 1: SetDisplayMonth(FCalendarTable->ShiftDateByMonths(FDisplayMonth, 1)); break;
-    case 2: SetDisplayMonth(FCalendarTable->ShiftDateByYears(FDisplayMonth, -1)); break;
-    default: SetDisplayMonth(FCalendarTable->ShiftDateByYears(FDisplayMonth, 1)); break;
+    case 0: SetDisplayMonth(ShiftMonths(FCalendarTable, FDisplayMonth, -1)); break;
+    case 1: SetDisplayMonth(ShiftMonths(FCalendarTable, FDisplayMonth, 1)); break;
+    case 2: SetDisplayMonth(ShiftYears(FCalendarTable, FDisplayMonth, -1)); break;
+    default: SetDisplayMonth(ShiftYears(FCalendarTable, FDisplayMonth, 1)); break;
   }
 }
 
@@ -1126,8 +1153,8 @@ void TcxCustomCalendar::KeyDown(Word& key, TShiftState shift) {
   // No day is selected: there is nothing to move. The table's operations would clamp the blank
   // date to the first supported day and select a day of the year 100.
   switch (d == NullDate ? Word(0) : key) {
-    case VK_PRIOR: SetSelectedDate(FCalendarTable->ShiftDateByMonths(d, -1)); break;
-    case VK_NEXT: SetSelectedDate(FCalendarTable->ShiftDateByMonths(d, 1)); break;
+    case VK_PRIOR: SetSelectedDate(ShiftMonths(FCalendarTable, d, -1)); break;
+    case VK_NEXT: SetSelectedDate(ShiftMonths(FCalendarTable, d, 1)); break;
     case VK_END:
       if (exactlyCtrl) {
         TcxCalendarDateParts parts = FCalendarTable->DateToParts(d);

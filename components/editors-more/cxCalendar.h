@@ -83,6 +83,8 @@ class TcxMonthListBox : public TcxCustomPopupWindow {
 
  private:
   TcxCustomCalendar* Calendar() const;
+  // The month of the item (counted from the top), NullDate below the last supported month.
+  TDateTime ItemMonth(Integer item);
   void ScrollTimerFired(TObject* sender);
   TcxCalendarDateParts FDateParts;
   TPoint FPopupPosition;

@@ -370,6 +370,88 @@ TEST_F(DateEditTest, PagingKeysOnABlankCalendarSelectNoDayOfTheFirstYear) {
   }
 }
 
+// At the last supported month the calendar stays there: Page Down, the month and year arrows and
+// the wheel over the year caption stop at December 9999, the month list shows no month below it
+// (an empty item chooses nothing), and Enter writes a day of 9999 (the last one for Page Down),
+// never 1 January 100.
+TEST_F(DateEditTest, TheCalendarStopsAtTheLastSupportedMonth) {
+  TcxDateEdit* e = AddEdit();
+  Show();
+  enum Action { PageDown, NextMonthArrow, NextYearArrow, WheelOverYear, ListItem };
+  struct Case {
+    const char* name;
+    Word month;
+    Action action;
+    Integer item;  // of the month list, counted from the bottom
+    const char* shown;
+    const char* entered;
+  };
+  const Case cases[] = {
+      {"Page Down", 12, PageDown, 0, "9999-12", "9999-12-31 00:00"},
+      {"next month arrow", 12, NextMonthArrow, 0, "9999-12", "9999-12-15 00:00"},
+      {"next year arrow", 6, NextYearArrow, 0, "9999-12", "9999-06-15 00:00"},
+      {"wheel over the year", 6, WheelOverYear, 0, "9999-12", "9999-06-15 00:00"},
+      // November in the middle row: December above the two empty items at the bottom.
+      {"month list, empty item", 11, ListItem, 0, "9999-11", "9999-11-15 00:00"},
+      {"month list, December", 11, ListItem, 2, "9999-12", "9999-11-15 00:00"},
+  };
+  for (const Case& k : cases) {
+    e->SetDate(EncodeDate(9999, k.month, 15));
+    e->SetFocus();
+    Run();
+    orv::headless::PressKey(VK_F4);
+    Run();
+    ASSERT_TRUE(e->HasOpenPopup()) << k.name;
+    TcxPopupCalendar* c = e->GetCalendar();
+    auto centre = [&](const TRect& r) { return c->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}); };
+    orv::headless::AdvanceTime(1000);
+    switch (k.action) {
+      case PageDown:
+        orv::headless::PressKey(VK_NEXT);
+        break;
+      case NextMonthArrow:
+      case NextYearArrow: {
+        const TPoint arrow = centre(c->GetArrowRect(k.action == NextMonthArrow ? 1 : 3));
+        orv::headless::Click(arrow.X, arrow.Y);
+        break;
+      }
+      case WheelOverYear: {
+        const TPoint year = centre(c->GetYearTextRect());
+        orv::headless::MouseMove(year.X, year.Y);
+        orv::headless::Wheel(-WHEEL_DELTA);
+        break;
+      }
+      case ListItem: {
+        const TPoint caption = centre(c->GetMonthTextRect());
+        orv::headless::MouseMove(caption.X, caption.Y);
+        orv::headless::MouseDown();
+        Run();
+        TcxMonthListBox* list = c->GetMonthListBox();
+        ASSERT_TRUE(list->IsVisible());
+        // Inside the raised frame and the black one.
+        const Integer h = list->GetItemHeight();
+        const Integer top = list->GetHeight() - 2 - (k.item + 1) * h;
+        Integer ink = 0;
+        const orv::TSurface s = orv::headless::CaptureWindow(list->GetHandle());
+        for (Integer y = top; y < top + h; ++y)
+          for (Integer x = 2; x < list->GetWidth() - 2; ++x)
+            if (s.Pixel(x, y) != s.Pixel(2, top)) ++ink;
+        EXPECT_EQ(ink > 0, k.item > 0) << k.name << ": text in the item";
+        const TPoint item = list->ClientToScreen(TPoint{10, top + h / 2});
+        orv::headless::MouseMove(item.X, item.Y);
+        orv::headless::MouseUp();
+        break;
+      }
+    }
+    Run();
+    EXPECT_EQ(FormatDateTime("yyyy-mm", c->GetDisplayMonth()), k.shown) << k.name;
+    orv::headless::PressKey(VK_RETURN);
+    Run();
+    EXPECT_FALSE(e->HasOpenPopup()) << k.name;
+    EXPECT_EQ(Stamp(e->GetDate()), k.entered) << k.name;
+  }
+}
+
 // The calendar takes the colour and the font of the style the editor shows while it has the
 // focus (the font in the button text colour), and lays its days out for that font.
 TEST_F(DateEditTest, TheCalendarTakesTheFocusedStylesColourAndFont) {
