@@ -138,19 +138,10 @@ void TcxDBDataFilterCriteria::CheckDataSetFilterInUse() {
     // by them: it gives the filter back, or it goes on hiding records no condition on show hides.
     if (!FFilteredDataSet || !FFilteredDataSet->GetFiltered() || FFilteredDataSet->GetFilter() != FDataSetFilterText)
       return;
-    if (!dataSet || !orv::cxdbdata_internal::IsEditState(dataSet)) {
-      MarkChanged();
-      return;
-    }
-    // A change now would post the record being edited in the controller's dataset: that dataset
-    // waits for the edit to end (the data link's editing change); one the controller left gives
-    // the filter back at once (or when its own edit ends).
-    if (FFilteredDataSet != dataSet) {
-      TDataSet* left = FFilteredDataSet;
-      FFilteredDataSet = nullptr;
-      GiveBackDataSetFilter(left, FDataSetFilterText);
-      FDataSetFilterText.clear();
-    }
+    // A change now would post the record being edited in the controller's dataset: the filter
+    // goes when that edit ends (the data link's editing change).
+    if (dataSet && orv::cxdbdata_internal::IsEditState(dataSet)) return;
+    MarkChanged();
     return;
   }
   // Already with the dataset: it filters by them still.

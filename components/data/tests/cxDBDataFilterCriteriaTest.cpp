@@ -951,6 +951,45 @@ TEST(cxDBDataFilterCriteria, ConditionsTurnedOffByARefusedPostLetTheTableShowAll
   }
 }
 
+// Conditions turned off by a refused post while the view still edits the table; the view then
+// goes to another table on which the program is editing a town. The table left shows all its
+// towns once its own edit ends, without waiting for the program's edit of the other table.
+TEST(cxDBDataFilterCriteria, ATableLeftWithItsConditionsOffShowsAllItsTownsWhileTheNextTableIsBeingEdited) {
+  const std::vector<Integer> all = FixtureIds([](const dbftest::TTownRow&) { return true; });
+  TFixtureTownTable first, second;
+  TDsDbfTable* left = first.Town->Table;
+  TDsDbfTable* next = second.Town->Table;
+  TDBControllerPtr controller = MakeTownController(first.Town->Source);
+  // In grid mode the table left keeps the view's edit for the program to end.
+  controller->SetKeyFieldNames("ID");
+  controller->GetDataModeController()->SetGridMode(true);
+  OnlyRussianTownsThroughTheTable(controller.get());
+  TPostRefuser refuser;
+  left->SetBeforePost(TDataSetNotifyEvent(&refuser, &TPostRefuser::BeforePost));
+  controller->Edit();
+  ASSERT_TRUE(controller->SetEditValue(kFieldCity, Variant("Москва-2"_a), evsValue));
+  TcxDBDataFilterCriteria* filter = DBFilter(controller.get());
+  EXPECT_THROW(filter->AddItem(nullptr, controller->GetItem(kFieldId), focGreater, Variant(Integer(2)), "2"),
+               std::runtime_error);
+  ASSERT_FALSE(filter->GetActive());
+  left->SetBeforePost(TDataSetNotifyEvent());
+
+  next->Edit();
+  next->FieldByName("CITY")->SetAsString("Сочи"_a);
+  controller->SetDataSource(second.Town->Source);
+  ASSERT_EQ(left->GetState(), dsEdit);
+  ASSERT_EQ(next->GetState(), dsEdit);
+  left->Cancel();
+  EXPECT_FALSE(left->GetFiltered());
+  EXPECT_EQ(DataSetIds(left), all);
+  EXPECT_EQ(next->GetState(), dsEdit);
+  EXPECT_FALSE(next->GetFiltered());
+
+  next->Cancel();
+  EXPECT_FALSE(next->GetFiltered());
+  EXPECT_EQ(RowIds(controller.get()), all);
+}
+
 // The view comes to a table on which the program is editing a town: the table waits, unfiltered,
 // for the program to end the edit. Selecting all rows in grid mode walks the table and gives that
 // edit up; the table takes the conditions then, as it does when the program posts or cancels.
