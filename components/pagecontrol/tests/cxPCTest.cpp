@@ -1238,3 +1238,47 @@ TEST_F(PCTest, TheCloseButtonClosesTheTabShownAsCurrentWhenTheSelectedOneIsHidde
   EXPECT_EQ(c->GetTabs()->Get(1), "BB");
   EXPECT_EQ(c->GetTabs()->Get(2), "DD");
 }
+
+// In a button style with MultiSelect a Ctrl+click adds a tab to the selection or takes it out
+// again, and a Ctrl+click on the current tab leaves no tab current; a plain click selects as
+// usual. A tab held down is drawn pressed, not hot, until the button goes up.
+TEST_F(PCTest, CtrlClicksInAButtonStyleSelectSeveralTabs) {
+  auto* c = Add(10, 10, 289, 60);
+  c->SetStyle(2);
+  c->SetHotTrack(true);
+  c->SetMultiSelect(true);
+  AddTabs(c, {"One", "Two", "Three"});
+  TEventLog log;
+  c->SetOnChange(TNotifyEvent(&log, &TEventLog::Change));
+  Show();
+  ASSERT_EQ(c->GetTabIndex(), 0);
+  const TPoint second = Center(TabRect(c, 1)), third = Center(TabRect(c, 2)), first = Center(TabRect(c, 0));
+
+  Press(c, third.X, third.Y);
+  EXPECT_EQ(c->GetPressedTabVisibleIndex(), 2);
+  EXPECT_EQ(c->GetHotTabVisibleIndex(), -1);
+  Release();
+  EXPECT_EQ(c->GetTabIndex(), 2);
+  EXPECT_EQ(c->GetHotTabVisibleIndex(), 2);
+  EXPECT_EQ(log.Changes, 1);
+
+  orv::headless::KeyDown(VK_CONTROL);
+  Click(c, second.X, second.Y);
+  Click(c, first.X, first.Y);
+  EXPECT_EQ(c->GetTabIndex(), 2);
+  EXPECT_TRUE(c->GetTabs()->GetTab(0)->GetSelected());
+  EXPECT_TRUE(c->GetTabs()->GetTab(1)->GetSelected());
+  Click(c, second.X, second.Y);
+  EXPECT_FALSE(c->GetTabs()->GetTab(1)->GetSelected());
+  EXPECT_EQ(log.Changes, 1);
+  // Ctrl+click on the current tab: none is current, and the selection goes with it.
+  Click(c, third.X, third.Y);
+  EXPECT_EQ(c->GetTabIndex(), -1);
+  EXPECT_FALSE(c->GetTabs()->GetTab(0)->GetSelected());
+  EXPECT_EQ(log.Changes, 2);
+  orv::headless::KeyUp(VK_CONTROL);
+  Run();
+  Click(c, second.X, second.Y);
+  EXPECT_EQ(c->GetTabIndex(), 1);
+  EXPECT_EQ(log.Changes, 3);
+}
