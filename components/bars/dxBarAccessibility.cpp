@@ -1474,6 +1474,16 @@ void TdxBarNavigationController::HideKeyTips() {
   ShowKeyTips(static_cast<TdxBarAccessibilityHelper*>(nullptr));
 }
 
+void TdxBarNavigationController::ItemControlsRecreated(TCustomdxBarControl* window) {
+  // The key tips of the old items run nothing any more, and new items have none yet.
+  if (!window || !IsShowingKeyTips() || !FKeyTips.ContainerLink || !FKeyTips.ContainerLink->Ref ||
+      FKeyTips.Container->GetOwnerObject() != window || !FKeyTips.Container->GetOwnerObjectLive())
+    return;
+  ClearKeyTips();
+  CollectKeyTips(FKeyTips.Container);
+  RefreshKeyTipWindows();
+}
+
 void TdxBarNavigationController::ForgetObject(TCustomdxBarControl* control) {
   if (control && IsShowingKeyTips() && FKeyTips.Container->GetOwnerObject() == control) HideKeyTips();
 }

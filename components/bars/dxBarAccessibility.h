@@ -560,6 +560,9 @@ class TdxBarNavigationController : public TObject {
   void ShowKeyTips(TdxBarAccessibilityHelper* container, const AnsiString& typed = AnsiString());
   void ShowKeyTips(TCustomdxBarControl* container, const AnsiString& typed = AnsiString());
   void HideKeyTips();
+  // The items of a bar window were made anew: when its key tips show, they are collected again
+  // from the items now there (the text typed so far kept).
+  void ItemControlsRecreated(TCustomdxBarControl* window);
   TdxBarAccessibilityHelper* GetKeyTipsContainer() const { return FKeyTips.Container; }
   const AnsiString& GetTypedKeyTip() const { return FKeyTips.Typed; }
   Integer GetKeyTipCount() const { return Integer(FKeyTips.KeyTips.size()); }

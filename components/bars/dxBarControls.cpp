@@ -603,6 +603,8 @@ void TCustomdxBarControl::Refresh(Boolean recreate) {
     Close();
     return;
   }
+  // Key tips shown over the window belong to the items laid out now.
+  if (recreate) GetBarNavigationController()->ItemControlsRecreated(this);
   Invalidate();
   // New controls learn which of them is under the mouse from a move at the cursor, which then
   // counts as the pointer coming in and selects as hovering does. Not while the keys move this

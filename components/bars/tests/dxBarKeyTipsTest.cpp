@@ -661,3 +661,27 @@ TEST_F(KeyTipsTest, AltOrF10AgainLeavesTheMenuAndItsKeyTips) {
     orv::headless::ProcessMessages();
   }
 }
+
+// The program changes a window while its key tips show: its items are made anew, and the key tips
+// shown are those of the items now there, each still running its own item.
+TEST_F(KeyTipsTest, KeyTipsShownWhileTheProgramChangesTheirWindowRunTheItemsNowThere) {
+  Show();
+  TdxBarNavigationController* controller = GetBarNavigationController();
+  AltAlone();
+  ASSERT_EQ(ShownTips(), (std::vector<AnsiString>{"F", "H"}));
+  AddSubItem(MenuWindow->GetItemLinks(), "&Window");
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(ShownTips(), (std::vector<AnsiString>{"F", "H", "W"}));
+  Type('F');
+  auto* menu = dynamic_cast<TdxBarSubMenuControl*>(MenuWindow->GetChildBarControl());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(controller->GetKeyTipsContainer(), GetBarAccessibilityHelper(menu));
+  ASSERT_EQ(ShownTips(), (std::vector<AnsiString>{"O", "S", "E"}));
+  // A caption changed in the open menu.
+  FileItem->GetItemLinks()->GetItem(0)->GetItem()->SetCaption("&Open...");
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(ShownTips(), (std::vector<AnsiString>{"O", "S", "E"}));
+  Type('S');
+  EXPECT_EQ(Clicks.Log, (std::vector<AnsiString>{"&Save"}));
+  EXPECT_FALSE(controller->IsShowingKeyTips());
+}
