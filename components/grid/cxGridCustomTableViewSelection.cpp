@@ -210,7 +210,9 @@ void TcxCustomGridTableController::MultiSelectMouseDown(TcxCustomGridHitTest* hi
 void TcxCustomGridTableController::MultiSelectMouseUp(TcxCustomGridHitTest* hitTest, TShiftState shift) {
   if (!FPendingUnselect) return;
   TcxCustomGridRecord* record = HitRecordOf(hitTest);
-  if (!record || record->GetIndex() != FUnselectingRecordIndex || !IsRecordClick(hitTest)) return;
+  // Anywhere over that record, its expand button too; over an open detail the hit test names the
+  // detail's record, another record whatever its number.
+  if (!record || record->GetGridView() != GetGridView() || record->GetIndex() != FUnselectingRecordIndex) return;
   // The same row, but in grid mode maybe no longer the same record.
   if (!VarIdentical(GetDataController()->GetRowID(FUnselectingRecordIndex), FUnselectingRecordId)) return;
   if (Modifiers(shift) == TShiftState{ssCtrl} && CanToggleSelection())

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "components/grid/cxGridMasterDataRowViewInfo.h"
 #include "components/grid/tests/GridTableViewFixture.h"
 
 namespace grid_table_view_test {
@@ -612,6 +613,87 @@ TEST_F(MasterDetailTest, APullFromAMasterRowOverADetailsRowsLeavesTheMastersFocu
   Run();
   EXPECT_EQ(TableControllerOf(View)->GetFocusedRecordIndex(), 3);
   EXPECT_EQ(SelectedRows(View), std::vector<Integer>{3});
+}
+
+// A press on a selected master row waits for the mouse-up to decide; the mouse let go over the
+// same row's expand button is let go over that row: a plain press leaves the row alone selected,
+// a Ctrl press takes it out of the selection. The row stays closed.
+TEST_F(MasterDetailTest, APressOnASelectedMasterRowLetGoOverItsExpandButtonDecidesTheSelection) {
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  Run();
+  auto* rows = static_cast<TcxGridTableViewInfo*>(View->GetViewInfo())->RowsViewInfo();
+  auto boundsOf = [&](Integer record, Boolean button) {
+    for (Integer i = 0; i < rows->Count(); ++i)
+      if (auto* row = dynamic_cast<TcxGridMasterDataRowViewInfo*>(rows->Row(i)))
+        if (row->GetGridRecord()->GetIndex() == record) return button ? row->ExpandButtonBounds() : row->Cell(1)->GetBounds();
+    ADD_FAILURE() << "row " << record << " not shown";
+    return TRect{};
+  };
+  auto centre = [&](const TRect& b) { return View->GetSite()->ClientToScreen(TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2}); };
+  auto click = [&](Integer record, int key) {
+    const TPoint p = centre(boundsOf(record, false));
+    orv::headless::AdvanceTime(1000);
+    orv::headless::MouseMove(p.X, p.Y);
+    if (key) orv::headless::KeyDown(key);
+    orv::headless::Click(p.X, p.Y);
+    if (key) orv::headless::KeyUp(key);
+    Run();
+  };
+  struct TCase {
+    const char* Name;
+    int Key;
+    std::vector<Integer> Selected;
+  };
+  for (const TCase& c : {TCase{"plain", 0, {1}}, TCase{"Ctrl", VK_CONTROL, {0, 2}}}) {
+    SCOPED_TRACE(c.Name);
+    click(0, 0);
+    click(2, VK_SHIFT);
+    ASSERT_EQ(SelectedRows(View), (std::vector<Integer>{0, 1, 2}));
+    const TPoint cell = centre(boundsOf(1, false));
+    const TPoint button = centre(boundsOf(1, true));
+    orv::headless::AdvanceTime(1000);
+    orv::headless::MouseMove(cell.X, cell.Y);
+    if (c.Key) orv::headless::KeyDown(c.Key);
+    orv::headless::MouseDown(0);
+    Run();
+    ASSERT_EQ(SelectedRows(View), (std::vector<Integer>{0, 1, 2})) << "decided at the mouse-up";
+    orv::headless::MouseMove(button.X, button.Y);
+    Run();
+    ASSERT_EQ(View->GetViewInfo()->GetHitTest(View->GetSite()->ScreenToClient(button))->GetHitTestCode(), htExpandButton);
+    orv::headless::MouseUp(0);
+    if (c.Key) orv::headless::KeyUp(c.Key);
+    Run();
+    EXPECT_EQ(SelectedRows(View), c.Selected);
+    EXPECT_FALSE(MasterRow(1)->GetExpanded());
+  }
+}
+
+// The mouse let go over a row of an open detail is let go over no master row, whatever the
+// detail record's number: a press on a selected master row waiting for the mouse-up keeps the
+// selection.
+TEST_F(MasterDetailTest, APressOnASelectedMasterRowLetGoOverADetailsRowKeepsTheSelection) {
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  TcxGridTableView* detail = ExpandWithRecords(0, 3);
+  ASSERT_NE(detail, nullptr);
+  View->GetDataController()->SelectAll();
+  Run();
+  auto* rows = static_cast<TcxGridTableViewInfo*>(View->GetViewInfo())->RowsViewInfo();
+  TRect row1{};
+  for (Integer i = 0; i < rows->Count(); ++i)
+    if (rows->Row(i)->GetGridRecord()->GetIndex() == 1) row1 = rows->Row(i)->GetBounds();
+  ASSERT_GT(row1.Bottom, 0);
+  const TRect d1 = static_cast<TcxGridTableViewInfo*>(detail->GetViewInfo())->RowsViewInfo()->Row(1)->GetBounds();
+  const TPoint from = View->GetSite()->ClientToScreen(TPoint{(row1.Left + row1.Right) / 2, (row1.Top + row1.Bottom) / 2});
+  const TPoint to = detail->GetSite()->ClientToScreen(TPoint{(d1.Left + d1.Right) / 2, (d1.Top + d1.Bottom) / 2});
+  orv::headless::MouseMove(from.X, from.Y);
+  orv::headless::MouseDown(0);
+  Run();
+  ASSERT_EQ(TableControllerOf(View)->GetFocusedRecordIndex(), 1);
+  orv::headless::MouseMove(to.X, to.Y);
+  Run();
+  orv::headless::MouseUp(0);
+  Run();
+  EXPECT_EQ(SelectedRows(View), (std::vector<Integer>{0, 1, 2, 3}));
 }
 
 }  // namespace
