@@ -266,6 +266,11 @@ void TcxDBDataField::SetField(TField* value) {
   ClearFields();
 }
 
+Boolean TcxDBDataField::GetIsCurrency() const {
+  if (auto* reference = AsDBField(GetReferenceField())) return reference->FIsCurrency;
+  return FIsCurrency;
+}
+
 Integer TcxDBDataField::GetFieldCount() const {
   if (auto* reference = AsDBField(GetReferenceField())) return Integer(reference->FFields.size());
   return Integer(FFields.size());

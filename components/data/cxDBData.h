@@ -109,7 +109,9 @@ class TcxDBDataField : public TcxCustomDataField {
   Integer GetFieldCount() const;
   TcxDBDataField* GetFieldItem(Integer index) const;
   TcxDBDataField* GetParentField() const { return FParentField; }
-  Boolean GetIsCurrency() const { return FIsCurrency; }
+  // A field sharing another's storage is never bound itself: it answers the currency flag of
+  // the field it refers to, as it answers that field's TField.
+  Boolean GetIsCurrency() const;
   Boolean IsLookup() const;
   // EcxInvalidDataControllerOperation "ADataField.FParentField <> nil" when the field already
   // has a parent; a field added twice is kept once.

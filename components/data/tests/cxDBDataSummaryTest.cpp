@@ -131,3 +131,32 @@ TEST(cxDBDataSummary, ASummaryItemBoundToAFieldByName) {
 }
 
 }  // namespace
+
+namespace {
+
+// A footer summary bound by FieldName to a money field shows its value as money, whether or not
+// an item of the controller shows that field too (the summary's field then shares the item's
+// storage).
+TEST(cxDBDataSummary, ASummaryBoundByNameToAMoneyFieldShowsMoneyAlsoWhenAnItemShowsTheField) {
+  auto footerText = [](Boolean money, Boolean fieldIsAnItem) {
+    auto town = OpenBundledTownTable();
+    static_cast<orv::TRealField*>(town->Table->FieldByName("LAT"))->SetCurrency(money);
+    TDBControllerPtr controller(new TTestDBDataController(nullptr));
+    if (fieldIsAnItem)
+      controller->AddFieldItems({"ID", "COUNTRY", "LAT"});
+    else
+      controller->AddFieldItems({"ID", "COUNTRY"});
+    controller->SetDataSource(town->Source);
+    auto* item = static_cast<TcxDBDataSummaryItem*>(controller->GetSummary()->GetFooterSummaryItems()->Add());
+    item->SetKind(skMax);
+    item->SetFieldName("LAT");
+    return controller->GetSummary()->GetFooterSummaryText(0);
+  };
+  const AnsiString plain = footerText(false, false);
+  const AnsiString money = footerText(true, false);
+  ASSERT_NE(money, plain);
+  EXPECT_EQ(footerText(true, true), money);
+  EXPECT_EQ(footerText(false, true), plain);
+}
+
+}  // namespace
