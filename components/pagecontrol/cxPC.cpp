@@ -176,6 +176,7 @@ void TcxTab::SetVisible(Boolean value) {
   const Integer firstShownTab = shownTab(control->GetFirstShownTab());
   const Integer lastShownTab = shownTab(control->GetLastShownTab());
   const TcxPCNavigatorButtons navigatorButtons = control->GetNavigatorButtons();
+  const TRect pageRect = control->GetPageClientRect();
   list->Remove(FIndex);
   FVisible = false;
   FTabs->SetPressedTab(pressed == this ? nullptr : pressed);
@@ -193,6 +194,12 @@ void TcxTab::SetVisible(Boolean value) {
     if (shownTab(control->GetFirstShownTab()) != firstShownTab ||
         shownTab(control->GetLastShownTab()) != lastShownTab || control->GetNavigatorButtons() != navigatorButtons)
       control->Invalidate();
+    // Other tabs in a rotated row can make it thicker or thinner: the page, and the controls
+    // aligned in it, move with its edge.
+    if (control->GetPageClientRect() != pageRect) {
+      control->Realign();
+      control->Invalidate();
+    }
     // The hot tab is kept by its place in the visible list: with a tab before it gone, that
     // place names the next tab, and the row may have moved under the pointer.
     control->UpdateHotTrack(KeyboardStateToShiftState());

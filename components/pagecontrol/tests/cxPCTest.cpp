@@ -398,6 +398,35 @@ TEST_F(PCTest, HidingATabOutOfViewRepaintsWhatTheStripNowShows) {
   EXPECT_EQ(differing(shown, repaintedNow()), 0);
 }
 
+// With Rotate a single row is as thick as the widest tab it shows. A tab hidden out of view can
+// bring other tabs into the row and so change its thickness: the page, and the controls aligned
+// in it, follow at once, not only at the next relayout.
+TEST_F(PCTest, HidingATabOutOfViewRealignsThePageWhenTheRowThicknessChanges) {
+  for (const TcxPCStyleID style : {1, 2, 8}) {
+    SCOPED_TRACE(style);
+    auto* c = Add(10, 10, 150, 200);
+    c->SetStyle(style);
+    c->SetRotate(true);
+    AddTabs(c, {"A", "BBBBBBBBBBBBBB", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M"});
+    auto* child = new TcxTabControl(c);
+    child->SetParent(c);
+    child->SetAlign(alClient);
+    Show();
+    const TRect forward = static_cast<TcxPCStandardPainter*>(c->GetPainter())->GetButtonPositions()[1].Rect;
+    ASSERT_EQ(static_cast<TcxPCStandardPainter*>(c->GetPainter())->GetButtonPositions()[1].Button, nbBottomRight);
+    Click(c, Center(forward).X, Center(forward).Y);
+    ASSERT_EQ(c->GetFirstShownTab(), 1);
+    ASSERT_FALSE(c->GetTabs()->GetTab(0)->IsShown());
+    const Integer thickness = c->GetRowHeight();
+    c->GetTabs()->GetTab(0)->SetVisible(false);
+    Run();
+    ASSERT_LT(c->GetRowHeight(), thickness) << "the wide tab left the row";
+    EXPECT_EQ(child->GetBoundsRect(), c->GetPageClientRect());
+    c->Free();
+    Run();
+  }
+}
+
 TEST_F(PCTest, NavigatorButtonOrderAtEitherEnd) {
   auto* c = Add(0, 0, 150, 100);
   c->SetStyle(1);
