@@ -151,7 +151,9 @@ Integer TcxCustomTabControl::GetMaxRotatedTabWidth() {
 
 void TcxCustomTabControl::SetMaxRotatedTabWidth(Integer value) {
   if (value < 0) value = 0;
-  if (value > 0 && FPainter) value = std::max(value, FPainter->GetMinTabNormalWidth(-1));
+  // While read, the style the description chooses may come later: its minimum is applied by the
+  // getter once it is there, not the minimum of the style the control has meanwhile.
+  if (value > 0 && FPainter && !IsLoading()) value = std::max(value, FPainter->GetMinTabNormalWidth(-1));
   if (FMaxRotatedTabWidth == value) return;
   FMaxRotatedTabWidth = value;
   if (FRotate && FVisibleTabList->GetCount() > 0) RequestLayout();

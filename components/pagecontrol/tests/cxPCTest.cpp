@@ -8,6 +8,7 @@
 #include "components/foundation/cxGeometry.h"
 #include "components/pagecontrol/cxPCConsts.h"
 #include "components/pagecontrol/tests/PCFixture.h"
+#include "platform/forms/Filer.h"
 #include "platform/forms/Published.h"
 
 using namespace pc_test;
@@ -1310,4 +1311,35 @@ TEST_F(PCTest, CtrlClicksInAButtonStyleSelectSeveralTabs) {
   Click(c, second.X, second.Y);
   EXPECT_EQ(c->GetTabIndex(), 1);
   EXPECT_EQ(log.Changes, 3);
+}
+
+// A maximal turned-tab width read from a form description is the one written: the minimum it is
+// held to is the minimum of the style the description chooses, which is read after it, not of
+// the look and feel's style the control has while it is read.
+TEST_F(PCTest, MaxRotatedTabWidthReadsBackAsWritten) {
+  auto* c = Add(10, 10, 289, 100);
+  c->SetName("Written");
+  c->GetLookAndFeel()->SetKind(lfStandard);
+  c->SetStyle(9);
+  c->SetRotate(true);
+  AddTabs(c, {"One", "Two"});
+  ASSERT_LT(c->GetPainter()->GetMinTabNormalWidth(-1), 30);
+  c->SetMaxRotatedTabWidth(30);
+  ASSERT_EQ(c->GetMaxRotatedTabWidth(), 30);
+  const std::string text = orv::WriteComponentToText(c);
+  c->SetName("Old");
+  auto* read = Add(10, 120, 289, 100);
+  orv::ReadComponentFromText(read, text);
+  EXPECT_EQ(read->GetStyle(), 9);
+  EXPECT_EQ(read->GetMaxRotatedTabWidth(), 30);
+  // A width below the chosen style's minimum still comes up to that minimum.
+  auto* small = Add(10, 230, 289, 60);
+  orv::ReadComponentFromText(small,
+                             "object Small: TcxTabControl\n"
+                             "  LookAndFeel.Kind = lfFlat\n"
+                             "  MaxRotatedTabWidth = 10\n"
+                             "  Style = 9\n"
+                             "end\n");
+  EXPECT_EQ(small->GetMaxRotatedTabWidth(), small->GetPainter()->GetMinTabNormalWidth(-1));
+  EXPECT_GT(small->GetMaxRotatedTabWidth(), 10);
 }
