@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "components/bars/dxBarDesignController.h"
 #include "components/bars/dxBarQuickCust.h"
 #include "components/foundation/cxControls.h"
 #include "components/foundation/cxGeometry.h"
@@ -21,6 +22,8 @@ TdxBarQuickControl* gOpenQuickControl = nullptr;
 TdxBar* TdxBarQuickControl::MakePopupBar(TdxBarControl* parent) {
   TdxBarManager* manager = parent ? parent->GetOwnerBarManager() : nullptr;
   if (!manager || !manager->GetBars()) return nullptr;
+  // The temporary menu items of the menus before, the last popup's entries among them, go now.
+  if (TdxBarDesignController* controller = GetBarDesignController()) controller->ClearInternalItems();
   TdxBar* bar = nullptr;
   manager->GetBars()->BeginUpdate();
   try {
@@ -66,8 +69,9 @@ TdxBarQuickControl::~TdxBarQuickControl() {
   orv::Free(FHidingTimer);
   orv::Free(FShadow);
   if (FParentToolbar && FParentToolbar->FQuickControl == this) FParentToolbar->FQuickControl = nullptr;
-  // The quick-customization entry was made for this popup alone: it goes after the links that
-  // show it, with the hidden bar.
+  // The quick-customization entry was made for this popup alone: it goes with the temporary menu
+  // items once the next menu is made, not now: the popup closes on a click of one of its
+  // entries ("Customize...", "Reset Toolbar"), and that click still runs.
   std::vector<TComponent*> entries;
   if (FItemLinks)
     for (Integer i = 0; i < FItemLinks->GetCount(); ++i)
@@ -80,7 +84,12 @@ TdxBarQuickControl::~TdxBarQuickControl() {
     if (bar->GetControl() == this) bar->SetControl(nullptr);
     bar->Free();
   }
-  for (TComponent* entry : entries) entry->Free();
+  TdxBarDesignController* controller = GetBarDesignController();
+  for (TComponent* entry : entries)
+    if (controller)
+      controller->AddInternalItem(static_cast<TdxBarItem*>(entry));
+    else
+      entry->Free();
 }
 
 TdxBarQuickControl* TdxBarQuickControl::GetOpenQuickControl() { return gOpenQuickControl; }

@@ -197,8 +197,11 @@ TEST_F(BarQuickCustTest, TheMarkPopupsEntryHidesAToolbarButton) {
     Run();
   }
   EXPECT_NE(window->GetMarkState(), 2);
-  orv::headless::Click((mark.Left + mark.Right) / 2, (mark.Top + mark.Bottom) / 2);
+  // The mark, nearer now that the toolbar shows a button less.
+  const TRect markNow = window->GetMarkScreenRect();
+  orv::headless::Click((markNow.Left + markNow.Right) / 2, (markNow.Top + markNow.Bottom) / 2);
   Run();
+  EXPECT_EQ(window->GetMarkState(), 2);
   EXPECT_EQ(accessLink->Ref, nullptr);
   ReleaseObjectLink(accessLink);
 }
@@ -646,4 +649,40 @@ TEST_F(BarQuickCustTest, AnXPUncheckedEntryUnderTheMouseHasAPlainSelectedCheckAr
   // "Export" is checked and not under the mouse.
   EXPECT_EQ(centreOfCheck(2), std::uint32_t(kQcThemeGreen));
   ClosePopup();
+}
+
+// The user opens the toolbar's mark, its "Add or Remove Buttons" and clicks "Customize...": the
+// mark's popup closes with the click and customizing starts; the mark is normal again.
+TEST_F(BarQuickCustTest, CustomizeChosenFromTheMarksPopupStartsCustomizing) {
+  Manager->SetStyle(bmsOffice11);
+  Show();
+  auto* toolbar = dynamic_cast<TdxBarControl*>(Toolbar->GetControl());
+  ASSERT_NE(toolbar, nullptr);
+  ASSERT_TRUE(toolbar->IsMarkVisible());
+  const TRect mark = toolbar->GetMarkScreenRect();
+  const TPoint at{(mark.Left + mark.Right) / 2, (mark.Top + mark.Bottom) / 2};
+  orv::headless::MouseMove(at.X, at.Y);
+  Run();
+  orv::headless::Click(at.X, at.Y);
+  Run();
+  TdxBarQuickControl* quick = toolbar->GetQuickControl();
+  ASSERT_NE(quick, nullptr);
+  TdxBarItemLinks* offered = quick->GetItemLinks();
+  ASSERT_GT(offered->GetCount(), 0);
+  TdxBarItemLink* addOrRemove = offered->GetItem(offered->GetCount() - 1);
+  ASSERT_EQ(addOrRemove->GetItem()->GetCaption(), "&Add or Remove Buttons");
+  ClickLink(addOrRemove);
+  auto* access = static_cast<TdxBarQuickAccessItem*>(addOrRemove->GetItem());
+  TdxBarItemLinks* entries = access->GetLinks();
+  ASSERT_NE(entries->GetBarControl(), nullptr);
+  TdxBarItemLink* customize = entries->GetItem(entries->GetCount() - 1);
+  ASSERT_EQ(customize->GetItem()->GetCaption(), "&Customize...");
+  ClickLink(customize);
+  EXPECT_TRUE(Manager->IsCustomizing());
+  EXPECT_NE(GetActiveCustomizationForm(), nullptr);
+  EXPECT_EQ(toolbar->GetQuickControl(), nullptr);
+  Manager->SetCustomizingMode(false);
+  Run();
+  ASSERT_NE(Toolbar->GetControl(), nullptr);
+  EXPECT_EQ(static_cast<TdxBarControl*>(Toolbar->GetControl())->GetMarkState(), 0);
 }
