@@ -46,6 +46,11 @@ TcxCustomTabControl* TcxTab::GetTabControl() const { return FTabs->GetTabControl
 
 void TcxTab::AssignTo(TPersistent* dest) {
   if (auto* tab = dynamic_cast<TcxTab*>(dest)) {
+    // The caption and the states are copied as they are; the tab is laid out once afterwards,
+    // or the row keeps its old caption and width (and a tab disabled so stays hot) until some
+    // other change lays it out.
+    const Boolean changed =
+        tab->FCaption != FCaption || tab->FEnabled != FEnabled || tab->FHighlighted != FHighlighted;
     tab->FCaption = FCaption;
     tab->FEnabled = FEnabled;
     tab->FHighlighted = FHighlighted;
@@ -53,6 +58,7 @@ void TcxTab::AssignTo(TPersistent* dest) {
     tab->FObject = FObject;
     tab->SetVisible(FVisible);
     tab->SetSelected(FSelected);
+    if (changed && tab->FVisible) tab->Changed(tpcLayout);
     return;
   }
   inherited::AssignTo(dest);

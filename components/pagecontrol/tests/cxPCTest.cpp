@@ -247,6 +247,37 @@ TEST_F(PCTest, PropertySettersKeepTheirRules) {
   EXPECT_FALSE(c->CanFocus());
 }
 
+// A tab given another's caption and state by Assign shows them at once, in a width that fits the
+// new caption: a tab whose image did not change kept the old caption on screen, drew the new one
+// cut to the old width once repainted, and a tab disabled so under the resting pointer stayed hot.
+TEST_F(PCTest, ATabAssignedFromAnotherShowsItsNewCaptionAndState) {
+  auto* c = Add(10, 10, 360, 60);
+  c->SetStyle(1);
+  c->SetHotTrack(true);
+  AddTabs(c, {"AA", "BB", "CC", "DDDDDDDD"});
+  TcxTabs* tabs = c->GetTabs();
+  tabs->GetTab(1)->SetImageIndex(-1);  // as the image the source shows (no Images: none)
+  tabs->GetTab(3)->SetEnabled(false);
+  Show();
+  const TRect r = TabRect(c, 1);
+  Move(c, Center(r).X, Center(r).Y);
+  ASSERT_TRUE(tabs->GetTab(1)->IsHotTrack());
+  tabs->GetTab(1)->Assign(tabs->GetTab(3));
+  Run();
+  EXPECT_EQ(tabs->Get(1), "DDDDDDDD");
+  EXPECT_FALSE(tabs->GetTab(1)->GetEnabled());
+  EXPECT_EQ(tabs->GetTab(1)->GetNormalWidth(), tabs->GetTab(3)->GetNormalWidth());
+  EXPECT_FALSE(tabs->GetTab(1)->IsHotTrack());
+  const orv::TSurface shown = orv::headless::CaptureWindow(c->GetHandle());
+  c->Invalidate();
+  Run();
+  const orv::TSurface repainted = orv::headless::CaptureWindow(c->GetHandle());
+  int differing = 0;
+  for (int y = 0; y < c->GetHeight(); ++y)
+    for (int x = 0; x < c->GetWidth(); ++x) differing += shown.Pixel(x, y) != repainted.Pixel(x, y);
+  EXPECT_EQ(differing, 0);
+}
+
 // ---- Layout ----
 
 struct TPositionCase {
