@@ -325,6 +325,7 @@ TcxCustomCalendar::TcxCustomCalendar(TComponent* owner) : TcxControl(owner) {
 
 void TcxCustomCalendar::BeforeDestruction() {
   if (FArrowTimer) FArrowTimer->SetEnabled(false);
+  StopMouseTracking(this);
   if (FMonthListBox) {
     FMonthListBox->Free();
     FMonthListBox = nullptr;
@@ -1062,9 +1063,23 @@ void TcxCustomCalendar::UpdateHotPart() {
     SetHotPart(0);
 }
 
+// The hot caption follows the mouse into and out of the calendar. The window system tells of a
+// leave only for another window of the program; the tracking also sees the mouse go elsewhere.
+void TcxCustomCalendar::MouseEnter(TControl* control) {
+  inherited::MouseEnter(control);
+  UpdateHotPart();
+  StartMouseTracking(this, GetClientRect(), this);
+}
+
 void TcxCustomCalendar::MouseLeave(TControl* control) {
   inherited::MouseLeave(control);
   UpdateHotPart();
+  StopMouseTracking(this);
+}
+
+void TcxCustomCalendar::MouseLeave() {
+  UpdateHotPart();
+  StopMouseTracking(this);
 }
 
 void TcxCustomCalendar::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
@@ -1088,6 +1103,7 @@ void TcxCustomCalendar::MouseDown(TMouseButton button, TShiftState shift, Intege
 
 void TcxCustomCalendar::MouseMove(TShiftState shift, Integer x, Integer y) {
   UpdateHotPart();
+  StartMouseTracking(this, GetClientRect(), this);
   if (FArrowTimer->GetEnabled()) return;
   if (!shift.Contains(ssLeft)) {
     inherited::MouseMove(shift, x, y);

@@ -98,12 +98,15 @@ class TcxMonthListBox : public TcxCustomPopupWindow {
 
 // ==== Calendar =================================================================================
 
-class TcxCustomCalendar : public TcxControl {
+class TcxCustomCalendar : public TcxControl, public IcxMouseTrackingCaller {
   ORV_CLASS(TcxCustomCalendar, TcxControl)
  public:
   explicit TcxCustomCalendar(TComponent* owner);
   void BeforeDestruction() override;
   ~TcxCustomCalendar() override;
+
+  // IcxMouseTrackingCaller: the mouse left the client rectangle, also for no window at all.
+  void MouseLeave() override;
 
   // ---- New virtual operations ----
   virtual void LayoutChanged();
@@ -180,6 +183,7 @@ class TcxCustomCalendar : public TcxControl {
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void DblClick() override;
   bool DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) override;
+  void MouseEnter(TControl* control) override;
   void MouseLeave(TControl* control) override;
   void PlaceControls();
   void SetHotPart(Byte value);

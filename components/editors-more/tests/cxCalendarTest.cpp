@@ -390,26 +390,54 @@ TEST_F(CalendarTest, GoldenDateTimeKind) {
   ExpectGolden(Form.get(), "calendar-datetime");
 }
 
+// The caption under the mouse is drawn hot; leaving the calendar, for the form beside it or for
+// no window of the program at all, draws it plain again and gives the cursor back.
 TEST_F(CalendarTest, LeavingTheCalendarClearsTheHotCaptionAndItsCursor) {
   TcxCustomCalendar* c = AddCalendar();
   Show();
   const TCursor before = Screen->GetCursor();
+  const COLORREF hotText = ColorToRGB(c->GetPainter()->DefaultCalendarHeaderTextColor(true));
+  // Pixels of the caption in (or, smoothed, near) the hot text colour.
+  auto hotPixels = [&](const TRect& r) {
+    const orv::TSurface s = orv::headless::CaptureWindow(c->GetHandle());
+    auto near = [](int a, int b) { return std::abs(a - b) <= 0x20; };
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x) {
+        const std::uint32_t p = s.Pixel(x, y);
+        if (near((p >> 16) & 0xFF, GetRValue(hotText)) && near((p >> 8) & 0xFF, GetGValue(hotText)) &&
+            near(p & 0xFF, GetBValue(hotText)))
+          ++n;
+      }
+    return n;
+  };
   struct Case {
+    const char* name;
     TRect over;
     Byte hot;
+    bool toDesktop;
   };
-  const Case cases[] = {{c->GetMonthTextRect(), 1}, {c->GetYearTextRect(), 2}};
+  const Case cases[] = {{"month caption to the form", c->GetMonthTextRect(), 1, false},
+                        {"year caption to the form", c->GetYearTextRect(), 2, false},
+                        {"month caption to the desktop", c->GetMonthTextRect(), 1, true},
+                        {"year caption to the desktop", c->GetYearTextRect(), 2, true}};
   for (const Case& k : cases) {
     const TPoint over = ScreenPoint(c, Centre(k.over));
     orv::headless::MouseMove(over.X, over.Y);
     Run();
-    EXPECT_EQ(c->GetHotPart(), k.hot);
-    // Straight from the caption to the form, without crossing the day grid.
-    const TPoint outside = ScreenPoint(c, TPoint{c->GetWidth() + 20, Centre(k.over).Y});
-    orv::headless::MouseMove(outside.X, outside.Y);
+    EXPECT_EQ(c->GetHotPart(), k.hot) << k.name;
+    EXPECT_GT(hotPixels(k.over), 0) << k.name;
+    // Straight from the caption to the form, or past the form's right edge where the program has
+    // no window, without crossing the day grid.
+    const Integer x = k.toDesktop ? Form->GetLeft() + Form->GetWidth() + 40 : over.X + c->GetWidth();
+    ASSERT_LT(ScreenPoint(c, TPoint{c->GetWidth(), 0}).X, x) << k.name;
+    orv::headless::MouseMove(x, over.Y);
     Run();
-    EXPECT_EQ(c->GetHotPart(), 0) << "hot part " << int(k.hot) << " after leaving";
-    EXPECT_EQ(Screen->GetCursor(), before);
+    orv::headless::AdvanceTime(100);
+    Run();
+    EXPECT_EQ(c->GetHotPart(), 0) << k.name;
+    EXPECT_EQ(hotPixels(k.over), 0) << k.name;
+    EXPECT_EQ(Screen->GetCursor(), before) << k.name;
   }
 }
 
