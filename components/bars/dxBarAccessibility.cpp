@@ -1431,6 +1431,7 @@ void InstallBarKeyTipServices() {
 TdxBarNavigationController::~TdxBarNavigationController() {
   ClearKeyTips();
   ReleaseObjectLink(FKeyTips.ContainerLink);
+  ReleaseObjectLink(FWaitingRootLink);
   if (FWaitTimer) FWaitTimer->Free();
 }
 
@@ -1438,11 +1439,21 @@ IdxBarKeyTipWindowsManager* TdxBarNavigationController::WindowsManager() const {
   return gKeyTipProvider && FKeyTips.Manager ? gKeyTipProvider(FKeyTips.Manager) : nullptr;
 }
 
+void TdxBarNavigationController::DropGoneWaitingRoot() {
+  if (!FWaitingRoot || IsWaitingForKeyTips()) return;
+  if (FWaitTimer) FWaitTimer->SetEnabled(false);
+  FWaitingRoot = nullptr;
+  ReleaseObjectLink(FWaitingRootLink);
+  FWaitingRootLink = nullptr;
+}
+
 void TdxBarNavigationController::BeginKeyTipsWait(TdxBarManager* root) {
   if (!root) throw EdxException(AnsiString());
+  DropGoneWaitingRoot();
   if (FWaitingRoot && FWaitingRoot != root) throw EdxException(AnsiString());
   if (IsShowingKeyTips() || FWaitingRoot) return;
   FWaitingRoot = root;
+  FWaitingRootLink = CreateObjectLink(root);
   if (!FWaitTimer) {
     FWaitTimer = new TcxTimer(nullptr);
     FWaitTimer->SetEnabled(false);
@@ -1461,10 +1472,13 @@ void TdxBarNavigationController::EndKeyTipsWait(Boolean show) {
   // Whatever ends the wait (another key, another window taking the mouse, the wait's own end)
   // leaves Alt no longer alone: its key-up starts no keyboard navigation.
   orv::dxbar_internal::ClearAltAlone();
+  DropGoneWaitingRoot();
   if (!FWaitingRoot) return;
   if (FWaitTimer) FWaitTimer->SetEnabled(false);
   TdxBarManager* root = FWaitingRoot;
   FWaitingRoot = nullptr;
+  ReleaseObjectLink(FWaitingRootLink);
+  FWaitingRootLink = nullptr;
   if (show)
     if (TCustomdxBarControl* window = MainMenuWindow(root)) ShowKeyTips(window);
 }

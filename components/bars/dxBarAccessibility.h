@@ -553,7 +553,8 @@ class TdxBarNavigationController : public TObject {
   void BeginKeyTipsWait(TdxBarManager* root);
   // Ends the wait; shows the root's key tips when asked.
   void EndKeyTipsWait(Boolean show);
-  Boolean IsWaitingForKeyTips() const { return FWaitingRoot != nullptr; }
+  // A wait whose manager is gone has ended.
+  Boolean IsWaitingForKeyTips() const { return FWaitingRoot && FWaitingRootLink && FWaitingRootLink->Ref; }
   Boolean IsShowingKeyTips() const { return FKeyTips.Container != nullptr; }
   // Shows the key tips of the container's elements whose text starts with `typed` (nil hides);
   // a bar window stands for its helper.
@@ -640,7 +641,11 @@ class TdxBarNavigationController : public TObject {
   void WaitTimer(TObject* sender);
   IdxBarKeyTipWindowsManager* WindowsManager() const;
 
+  // Forgets a waiting root that is gone (its timer stops).
+  void DropGoneWaitingRoot();
   TdxBarManager* FWaitingRoot = nullptr;
+  // Tells whether the waiting root is still alive.
+  TcxObjectLink* FWaitingRootLink = nullptr;
   TcxTimer* FWaitTimer = nullptr;
   TdxBarKeyTipsShowingState FKeyTips;
   // Set while ProcessKey runs: a key of no key tip beeps.

@@ -685,3 +685,30 @@ TEST_F(KeyTipsTest, KeyTipsShownWhileTheProgramChangesTheirWindowRunTheItemsNowT
   EXPECT_EQ(Clicks.Log, (std::vector<AnsiString>{"&Save"}));
   EXPECT_FALSE(controller->IsShowingKeyTips());
 }
+
+// The form's bars go while Alt is held: the wait for their key tips ends with them, and the bars
+// made next show theirs once Alt comes up.
+TEST_F(KeyTipsTest, BarsFreedWhileAltIsHeldEndTheWaitForTheirKeyTips) {
+  Show();
+  TdxBarNavigationController* controller = GetBarNavigationController();
+  orv::headless::KeyDown(VK_MENU);
+  orv::headless::ProcessMessages();
+  ASSERT_TRUE(controller->IsWaitingForKeyTips());
+  Manager->Free();
+  Manager = nullptr;
+  EXPECT_FALSE(controller->IsWaitingForKeyTips());
+  orv::headless::AdvanceTime(600);
+  EXPECT_FALSE(controller->IsShowingKeyTips());
+  orv::headless::KeyUp(VK_MENU);
+  orv::headless::ProcessMessages();
+
+  Manager = new TdxBarManager(Form.get());
+  Manager->GetFont()->SetName(orv::kTestFontFace);
+  TdxBar* menu = Manager->AddToolbar(true);
+  AddSubItem(menu->GetLinks(), "&View");
+  MenuWindow = menu->GetControl();
+  orv::headless::ProcessMessages();
+  AltAlone();
+  EXPECT_TRUE(MenuWindow->IsActive());
+  EXPECT_EQ(ShownTips(), (std::vector<AnsiString>{"V"}));
+}
