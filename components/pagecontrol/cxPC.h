@@ -771,6 +771,7 @@ class TcxCustomTabControl : public TcxControl {
   void MouseMove(TShiftState shift, Integer x, Integer y) override;
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void MouseLeave(TControl* control) override;
+  void CancelMouseOperation() override;
   bool DoMouseWheelDown(TShiftState shift, TPoint mousePos) override;
   bool DoMouseWheelUp(TShiftState shift, TPoint mousePos) override;
   void FocusChanged() override;

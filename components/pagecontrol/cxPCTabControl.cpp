@@ -674,6 +674,13 @@ void TcxCustomTabControl::MouseLeave(TControl* control) {
   if (!FGoDialogShowing) UpdateHotTrack({});
 }
 
+// The mouse is taken away while a button is down (a dialog comes up): the release will reach
+// another window, so a held arrow would scroll on by itself and stay drawn pressed.
+void TcxCustomTabControl::CancelMouseOperation() {
+  inherited::CancelMouseOperation();
+  LetGoOfHeldButtonAndTab();
+}
+
 Boolean TcxCustomTabControl::HandleWheel(TPoint mousePos, TcxPCNavigatorButton button) {
   // Hidden tabs take no input: the row stays as it was hidden.
   if (FHideTabs || FMultiLine || FFirstVisibleTab == -1 || FVisibleTabList->GetCount() == 0) return false;

@@ -1374,3 +1374,49 @@ TEST_F(PCTest, MaxRotatedTabWidthReadsBackAsWritten) {
   EXPECT_EQ(small->GetMaxRotatedTabWidth(), small->GetPainter()->GetMinTabNormalWidth(-1));
   EXPECT_GT(small->GetMaxRotatedTabWidth(), 10);
 }
+
+// A dialog the program opens while the user holds a scroll arrow or a button-style tab takes the
+// mouse: the release lands on the dialog, so the control lets go of what it held as soon as the
+// dialog comes up. The arrow does not scroll on by itself behind and after the dialog, it is not
+// left drawn pressed (which refused the next press), and a held tab is not left pressed.
+TEST_F(PCTest, ADialogOpenedWhileAnArrowOrTabIsHeldLetsGoOfIt) {
+  auto* c = Add(10, 10, 200, 100);
+  c->SetStyle(2);
+  for (int i = 0; i < 10; ++i) c->GetTabs()->Add("Tab" + std::to_string(i));
+  Show();
+  TRect arrow;
+  for (const auto& position : static_cast<TcxPCStandardPainter*>(c->GetPainter())->GetButtonPositions())
+    if (position.Button == nbBottomRight) arrow = position.Rect;
+  ASSERT_FALSE(RectIsEmpty(arrow));
+  auto holdThenDialog = [&](const TPoint& p) {
+    Press(c, p.X, p.Y);
+    Owned<TForm> dialog(new TForm(nullptr));
+    dialog->SetBounds(500, 500, 100, 100);
+    int step = 0;
+    orv::headless::SetIdleHandler([&] {
+      if (step++ == 0) {
+        orv::headless::MouseMove(550, 550);
+        orv::headless::MouseUp(0);
+      } else {
+        dialog->SetModalResult(mrOk);
+      }
+      return true;
+    });
+    dialog->ShowModal();
+    orv::headless::SetIdleHandler(nullptr);
+    Run();
+  };
+
+  holdThenDialog(Center(arrow));
+  ASSERT_EQ(c->GetFirstShownTab(), 1);
+  EXPECT_EQ(c->GetNavigatorButtonState(nbBottomRight), nbsNormal);
+  orv::headless::AdvanceTime(2000);
+  EXPECT_EQ(c->GetFirstShownTab(), 1);
+  Click(c, Center(arrow).X, Center(arrow).Y);
+  EXPECT_EQ(c->GetFirstShownTab(), 2);
+
+  const Integer index = c->GetTabs()->GetVisibleTab(c->GetFirstShownTab())->GetIndex();
+  holdThenDialog(Center(TabRect(c, index)));
+  EXPECT_EQ(c->GetPressedTabVisibleIndex(), -1);
+  EXPECT_EQ(c->GetTabIndex(), 0);
+}
