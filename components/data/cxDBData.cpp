@@ -859,6 +859,9 @@ void TcxDBDataController::SetKeyFieldNames(const AnsiString& value) {
   }
   if (!FKeyField) FKeyField = static_cast<TcxDBDataField*>(AddInternalField(nullptr, TcxValueTypeClass()));
   ChangeFieldName(FKeyField, value);
+  // Keys given to a controller set to refresh smartly start the smart refresh: the controller
+  // filters its rows itself from then on, and the dataset gives back what the criteria gave it.
+  CheckDataSetFilterInUse();
 }
 
 void TcxDBDataController::CheckDataSetFilterInUse() {

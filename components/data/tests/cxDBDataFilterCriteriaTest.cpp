@@ -1016,34 +1016,34 @@ TEST(cxDBDataFilterCriteria, ATableTheViewCameToWhileTheProgramEditedTakesTheCon
   EXPECT_EQ(DataSetIds(table), russian);
 }
 
-// Once smart refresh takes effect (turned on, or grid mode ended with it set) the view filters
-// its rows itself: the table gives the conditions back at once, the view still shows only the
-// Russian towns, and a table the view then leaves, for another table or for none, shows all its
-// towns.
+// Once smart refresh takes effect (turned on, grid mode ended or key fields given with it set)
+// the view filters its rows itself: the table gives the conditions back at once, the view still
+// shows only the Russian towns, and a table the view then leaves, for another table or for none,
+// shows all its towns.
 TEST(cxDBDataFilterCriteria, ATableGivesTheConditionsBackWhenSmartRefreshTakesEffect) {
   const std::vector<Integer> russian = FixtureIds([](const dbftest::TTownRow& t) { return t.Country == "Россия"_a; });
   const std::vector<Integer> all = FixtureIds([](const dbftest::TTownRow&) { return true; });
-  enum { kSmartRefreshOn, kGridModeOff };
-  for (const Integer way : {kSmartRefreshOn, kGridModeOff})
+  enum { kSmartRefreshOn, kGridModeOff, kKeysSet };
+  for (const Integer way : {kSmartRefreshOn, kGridModeOff, kKeysSet})
     for (const Boolean toNone : {false, true}) {
-      SCOPED_TRACE(way == kSmartRefreshOn ? "smart refresh on" : "grid mode off");
+      SCOPED_TRACE(way == kSmartRefreshOn ? "smart refresh on" : way == kGridModeOff ? "grid mode off" : "keys set");
       SCOPED_TRACE(toNone ? "left for no table" : "left for another table");
       TFixtureTownTable first, second;
       TDsDbfTable* left = first.Town->Table;
       TDBControllerPtr controller = MakeTownController(first.Town->Source);
-      controller->SetKeyFieldNames("ID");
-      if (way == kGridModeOff) {
-        controller->GetDataModeController()->SetSmartRefresh(true);
-        controller->GetDataModeController()->SetGridMode(true);
-      }
+      if (way != kKeysSet) controller->SetKeyFieldNames("ID");
+      if (way != kSmartRefreshOn) controller->GetDataModeController()->SetSmartRefresh(true);
+      if (way == kGridModeOff) controller->GetDataModeController()->SetGridMode(true);
       OnlyRussianTownsThroughTheTable(controller.get());
       ASSERT_TRUE(left->GetFiltered());
       ASSERT_FALSE(DBFilter(controller.get())->IsFiltering());
 
       if (way == kSmartRefreshOn)
         controller->GetDataModeController()->SetSmartRefresh(true);
-      else
+      else if (way == kGridModeOff)
         controller->GetDataModeController()->SetGridMode(false);
+      else
+        controller->SetKeyFieldNames("ID");
       ASSERT_TRUE(DBFilter(controller.get())->IsFiltering());
       EXPECT_FALSE(left->GetFiltered());
       EXPECT_EQ(DataSetIds(left), all);
