@@ -926,6 +926,12 @@ void TcxCustomTabControl::Dispatch(TMessage& message) {
       if (v != -1 && v != FMainTabVisibleIndex) message.Result = 1;
       return;
     }
+    case WM_CAPTURECHANGED:
+      inherited::Dispatch(message);
+      // Hidden (itself or with its page) while the mouse held an arrow or a tab, the control
+      // loses the mouse and the release goes to another window: let go at once.
+      if (HandleAllocated() && !IsWindowVisible(GetHandle())) LetGoOfHeldButtonAndTab();
+      return;
     case CM_ENABLEDCHANGED:
       inherited::Dispatch(message);
       if (!GetEnabled()) LetGoOfHeldButtonAndTab();

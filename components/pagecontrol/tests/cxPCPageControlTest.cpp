@@ -610,3 +610,41 @@ TEST_F(PCTest, AcceleratorsOfHiddenTabsSwitchNoPage) {
   Run();
   EXPECT_EQ(pc->GetActivePage(), two);
 }
+
+// Ctrl+Tab while the mouse holds the scroll arrow of a tab control on a page hides that page,
+// and with it the held arrow: the release reaches another window, so the tab control lets go of
+// the arrow when it loses the mouse. Its row does not scroll on by itself behind the other page,
+// and back on its page the arrow is not drawn pressed and takes the next press.
+TEST_F(PCTest, AnArrowHeldOnAPageThatCtrlTabHidesIsLetGo) {
+  auto* pc = Add<TcxPageControl>(10, 10, 360, 260);
+  pc->SetStyle(1);
+  TcxTabSheet* first = AddSheet(pc, "First");
+  TcxTabSheet* second = AddSheet(pc, "Second");
+  auto* inner = new TcxTabControl(Form.get());
+  inner->SetParent(first);
+  inner->SetBounds(10, 10, 200, 100);
+  inner->SetStyle(1);
+  for (int i = 0; i < 10; ++i) inner->GetTabs()->Add("Tab" + std::to_string(i));
+  Show();
+  TRect arrow;
+  for (const auto& position : static_cast<TcxPCStandardPainter*>(inner->GetPainter())->GetButtonPositions())
+    if (position.Button == nbBottomRight) arrow = position.Rect;
+  ASSERT_FALSE(RectIsEmpty(arrow));
+
+  Press(inner, Center(arrow).X, Center(arrow).Y);
+  ASSERT_EQ(inner->GetFirstShownTab(), 1);
+  orv::headless::PressKey(VK_TAB, false, true);
+  Run();
+  ASSERT_EQ(pc->GetActivePage(), second);
+  Move(pc, 300, 200);
+  Release();
+  orv::headless::AdvanceTime(2000);
+  EXPECT_EQ(inner->GetFirstShownTab(), 1);
+
+  orv::headless::PressKey(VK_TAB, false, true);
+  Run();
+  ASSERT_EQ(pc->GetActivePage(), first);
+  EXPECT_EQ(inner->GetNavigatorButtonState(nbBottomRight), nbsNormal);
+  Click(inner, Center(arrow).X, Center(arrow).Y);
+  EXPECT_EQ(inner->GetFirstShownTab(), 2);
+}
