@@ -1088,6 +1088,7 @@ void TcxCustomCalendar::MouseDown(TMouseButton button, TShiftState shift, Intege
   if (button != mbLeft) return;
   const TPoint p{x, y};
   const TDateTime d = GetDateAtPoint(p);
+  FPressedDate = d;
   if (d != NullDate) {
     InternalSetSelectedDate(false, d);
     return;
@@ -1139,8 +1140,11 @@ void TcxCustomCalendar::DblClick() {
   if (FKind != ckDateTime) return;
   TPoint p;
   GetCursorPos(&p);
-  const TDateTime d = GetDateAtPoint(ScreenToClient(p));
+  TDateTime d = GetDateAtPoint(ScreenToClient(p));
   if (d == NullDate) return;
+  // The release of the pair's first click brought the pressed day's month into view: under a grey
+  // day of the month before or after lies another day now. The pair means the day first pressed.
+  if (FPressedDate != NullDate) d = FPressedDate;
   SetSelectedDate(d);
   DoDateTimeChosen();
   RequestClose(this, cxCalendarCloseChosen);

@@ -245,6 +245,8 @@ class TcxCustomCalendar : public TcxControl, public IcxMouseTrackingCaller {
   Boolean FWeekNumbers = false;
   Integer FWeekNumberWidth = 0;
   Integer FTimeEditWidth = 0;
+  // The day under the last left press, NullDate when it pressed no day.
+  TDateTime FPressedDate = NullDate;
   Boolean FYearsInMonthList = true;
   TNotifyEvent FOnDateTimeChosen;
 };

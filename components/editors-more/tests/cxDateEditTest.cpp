@@ -370,6 +370,37 @@ TEST_F(DateEditTest, PagingKeysOnABlankCalendarSelectNoDayOfTheFirstYear) {
   }
 }
 
+// A double click on a day of the date-and-time drop-down takes that day with the time shown, also
+// a grey day of the month before or after: the first click's release brings that day's month into
+// view, and the second click of the pair still means the day the first one pressed.
+TEST_F(DateEditTest, ADoubleClickOnADayOfTheDateTimeDropDownTakesThatDay) {
+  TcxDateEdit* e = AddEdit();
+  e->GetProperties()->SetKind(ckDateTime);
+  Show();
+  struct Case {
+    Integer col, row;
+    const char* taken;
+  };
+  // February 2024 from Monday 29 January to Sunday 10 March.
+  const Case cases[] = {{2, 1, "2024-02-07 12:00"}, {6, 5, "2024-03-10 12:00"}, {0, 0, "2024-01-29 12:00"}};
+  for (const Case& k : cases) {
+    e->SetDate(EncodeDate(2024, 2, 10) + 0.5);
+    e->SetFocus();
+    Run();
+    orv::headless::PressKey(VK_F4);
+    Run();
+    ASSERT_TRUE(e->HasOpenPopup());
+    TcxPopupCalendar* c = e->GetCalendar();
+    const TRect cell = c->GetCellRect(k.col, k.row);
+    const TPoint day = c->ClientToScreen(TPoint{(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2});
+    orv::headless::AdvanceTime(1000);
+    orv::headless::DoubleClick(day.X, day.Y);
+    Run();
+    EXPECT_FALSE(e->HasOpenPopup()) << k.taken;
+    EXPECT_EQ(Stamp(e->GetDate()), k.taken);
+  }
+}
+
 // At the last supported month the calendar stays there: Page Down, the month and year arrows and
 // the wheel over the year caption stop at December 9999, the month list shows no month below it
 // (an empty item chooses nothing), and Enter writes a day of 9999 (the last one for Page Down),
