@@ -787,11 +787,14 @@ void TcxCustomCalendar::RequestClose(TObject* sender, Integer reason) {
 
 void TcxCustomCalendar::ButtonClick(TObject* sender) {
   TDateTime d = NullDate;
+  // The time editor shows only in date-and-time kind; hidden, it may still hold the time of an
+  // earlier date-and-time use, which is no part of a date.
+  const TDateTime time = FKind == ckDateTime ? FTimeEdit->GetTime() : 0;
   switch (static_cast<TComponent*>(sender)->GetTag()) {
     case btnClear: d = NullDate; break;
     case btnNow: d = Now(); break;
-    case btnToday: d = Date() + SignOf(Date()) * FTimeEdit->GetTime(); break;
-    default: d = FSelectedDate + SignOf(FSelectedDate) * FTimeEdit->GetTime(); break;
+    case btnToday: d = Date() + SignOf(Date()) * time; break;
+    default: d = FSelectedDate + SignOf(FSelectedDate) * time; break;
   }
   FClock->SetTime(d - std::trunc(d));
   FTimeEdit->SetTime(FClock->GetTime());

@@ -401,6 +401,35 @@ TEST_F(DateEditTest, ADoubleClickOnADayOfTheDateTimeDropDownTakesThatDay) {
   }
 }
 
+// Today in a date editor's drop-down takes today with the time of day the value had (SaveTime),
+// also once the editor was a date-and-time one: the time its drop-down showed then adds nothing.
+TEST_F(DateEditTest, TodayInADateEditorThatShowedATimeBeforeKeepsTheValuesTime) {
+  TcxDateEdit* e = AddEdit();
+  e->GetProperties()->SetKind(ckDateTime);
+  Show();
+  e->SetDate(EncodeDate(2024, 2, 10) + 0.75);
+  e->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_F4);
+  Run();
+  ASSERT_TRUE(e->HasOpenPopup());
+  ASSERT_EQ(FormatDateTime("hh:nn", e->GetCalendar()->GetTimeEdit()->GetTime()), "18:00");
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  e->GetProperties()->SetKind(ckDate);
+  e->SetDate(EncodeDate(2024, 2, 10) + 10.0 / 24);
+  orv::headless::PressKey(VK_F4);
+  Run();
+  ASSERT_TRUE(e->HasOpenPopup());
+  TcxButton* today = e->GetCalendar()->GetButton(btnToday);
+  const TPoint p = today->ClientToScreen(TPoint{today->GetWidth() / 2, today->GetHeight() / 2});
+  orv::headless::AdvanceTime(1000);
+  orv::headless::Click(p.X, p.Y);
+  Run();
+  EXPECT_FALSE(e->HasOpenPopup());
+  EXPECT_EQ(Stamp(e->GetDate()), "2024-02-14 10:00");
+}
+
 // At the last supported month the calendar stays there: Page Down, the month and year arrows and
 // the wheel over the year caption stop at December 9999, the month list shows no month below it
 // (an empty item chooses nothing), and Enter writes a day of 9999 (the last one for Page Down),
