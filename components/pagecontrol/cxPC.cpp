@@ -131,7 +131,9 @@ void TcxTab::SetImageIndex(Integer value) {
   if (value < 0) value = -1;
   if (FImageIndex == value) return;
   FImageIndex = value;
-  if (IsShown()) Changed(tpcLayout);
+  // Hidden tabs show no tab, but the row they come back in must make room for the image.
+  const TcxCustomTabControl* control = GetTabControl();
+  if (IsShown() || (FVisible && control && control->GetHideTabs())) Changed(tpcLayout);
 }
 
 void TcxTab::SetSelected(Boolean value) {

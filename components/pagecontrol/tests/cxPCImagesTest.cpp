@@ -73,6 +73,28 @@ TEST_F(PCTest, ImagesWidenTheirTabs) {
   EXPECT_EQ(c->GetTabs()->GetTab(0)->GetNormalWidth(), 42);
 }
 
+// A tab given an image while the program hides the tabs has room for it when the tabs come back:
+// it kept the width it had without an image, so the image took its caption's place.
+TEST_F(PCTest, ATabGivenAnImageWhileTheTabsAreHiddenHasRoomForItWhenTheyReturn) {
+  for (const TcxPCStyleID style : {1, 8}) {
+    SCOPED_TRACE(style);
+    auto* c = Add(10, 10, 360, 80);
+    c->SetStyle(style);
+    c->SetImages(MakeImages(Form.get()));
+    AddTabs(c, {"AA", "BB", "CC"});
+    c->GetTabs()->GetTab(1)->SetImageIndex(-1);
+    Show();
+    ASSERT_LT(c->GetTabs()->GetTab(1)->GetNormalWidth(), c->GetTabs()->GetTab(0)->GetNormalWidth());
+    c->SetHideTabs(true);
+    c->GetTabs()->GetTab(1)->SetImageIndex(0);
+    c->SetHideTabs(false);
+    Run();
+    EXPECT_EQ(c->GetTabs()->GetTab(1)->GetNormalWidth(), c->GetTabs()->GetTab(0)->GetNormalWidth());
+    c->Free();
+    Run();
+  }
+}
+
 // An image list that holds no image yet gives the tabs no image room: they keep the size they
 // have without a list, turned or not, until the list gets its first image.
 TEST_F(PCTest, AnEmptyImageListLeavesTabsSizedAsWithoutOne) {
