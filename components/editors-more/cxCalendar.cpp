@@ -1126,6 +1126,8 @@ void TcxCustomCalendar::MouseUp(TMouseButton button, TShiftState shift, Integer 
     FArrowTimer->SetEnabled(false);
     return;
   }
+  // Only the left button presses a day; the release of another one chooses nothing.
+  if (button != mbLeft) return;
   const TPoint p{x, y};
   if (FKind == ckDate) {
     // The whole caption rectangles keep the calendar open, not just the part that opens the list.

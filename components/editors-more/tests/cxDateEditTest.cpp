@@ -430,6 +430,35 @@ TEST_F(DateEditTest, TodayInADateEditorThatShowedATimeBeforeKeepsTheValuesTime) 
   EXPECT_EQ(Stamp(e->GetDate()), "2024-02-14 10:00");
 }
 
+// A right click on a day of the drop-down chooses nothing: the drop-down stays open on the day the
+// keys selected, and the editor keeps its date; it wrote the selected day, not the one clicked.
+TEST_F(DateEditTest, ARightClickOnADayOfTheDropDownChoosesNothing) {
+  TcxDateEdit* e = AddEdit();
+  Show();
+  e->SetDate(EncodeDate(2024, 2, 10));
+  e->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_F4);
+  Run();
+  ASSERT_TRUE(e->HasOpenPopup());
+  orv::headless::PressKey(VK_RIGHT);
+  Run();
+  TcxPopupCalendar* c = e->GetCalendar();
+  ASSERT_EQ(FormatDateTime("yyyy-mm-dd", c->GetSelectedDate()), "2024-02-11");
+  const TRect cell = c->GetCellRect(3, 3);  // Thursday 22 February
+  const TPoint day = c->ClientToScreen(TPoint{(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2});
+  orv::headless::AdvanceTime(1000);
+  orv::headless::Click(day.X, day.Y, 1);
+  Run();
+  EXPECT_TRUE(e->HasOpenPopup());
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd", c->GetSelectedDate()), "2024-02-11");
+  EXPECT_EQ(Stamp(e->GetDate()), "2024-02-10 00:00");
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  EXPECT_FALSE(e->HasOpenPopup());
+  EXPECT_EQ(Stamp(e->GetDate()), "2024-02-10 00:00");
+}
+
 // At the last supported month the calendar stays there: Page Down, the month and year arrows and
 // the wheel over the year caption stop at December 9999, the month list shows no month below it
 // (an empty item chooses nothing), and Enter writes a day of 9999 (the last one for Page Down),
