@@ -175,6 +175,12 @@ Double TcxCustomCalculator::GetCalcValue() {
 }
 
 void TcxCustomCalculator::SetCalcValue(Double value) {
+  // A result beyond the range of numbers (an overflowing product, sum or reciprocal) is no
+  // number: shown as one it would read back as 0 and the arithmetic would go on from there.
+  if (!std::isfinite(value)) {
+    ShowError();
+    return;
+  }
   const AnsiString text = FloatToStrF(value, ffGeneral, std::max(2, FPrecision), 0);
   if (text == GetDisplayText()) return;
   SetCalcText(text);

@@ -578,3 +578,35 @@ TEST_F(CalcEditTest, TheEditingValueOfATypedNumberIsTheNumber) {
   e->GetEditingValue(editing);
   EXPECT_TRUE(VarIsNull(editing));
 }
+
+// A result the popup calculator computes beyond the range of numbers is the calculator's error,
+// not a text "INF" written into the editor: closing the popup on it leaves the value 0, as a
+// division by zero does.
+TEST_F(CalcEditTest, AResultBeyondTheRangeOfNumbersLeavesTheValueZero) {
+  orv::TLocaleScope english(orv::TLocaleProfile::EnglishUS);
+  TcxCalcEdit* e = Add();
+  e->GetProperties()->SetCalcBeepOnError(false);
+  e->SetValue(1e200);
+  Show();
+  e->SetFocus();
+  Run();
+  ASSERT_EQ(e->GetText(), "1E200");
+  orv::headless::PressKey(VK_DOWN, false, false, true);
+  Run();
+  ASSERT_TRUE(e->HasOpenPopup());
+  // The number times itself: stored, "*", recalled, "=".
+  orv::headless::PressKey('M', false, true);
+  Run();
+  orv::headless::TypeText("*");
+  Run();
+  orv::headless::PressKey('R', false, true);
+  Run();
+  orv::headless::TypeText("=");
+  Run();
+  EXPECT_EQ(e->GetText(), "Error");
+  orv::headless::PressKey(VK_RETURN);
+  Run();
+  EXPECT_FALSE(e->HasOpenPopup());
+  EXPECT_EQ(e->GetText(), "0");
+  EXPECT_EQ(e->GetValue(), 0);
+}

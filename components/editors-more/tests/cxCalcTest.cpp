@@ -264,3 +264,58 @@ TEST_F(CalcTest, EqualsEndingInAnErrorStillReportsTheResult) {
   }
   EXPECT_EQ(results, 2) << "% reports its result too";
 }
+
+// A result beyond the range of numbers (a product, a sum, a reciprocal that overflows) is no
+// number to show or to compute on: the calculator shows the error, as for a division by zero,
+// and only "C" or "CE" leave it.
+TEST_F(CalcTest, AResultBeyondTheRangeOfNumbersShowsTheError) {
+  orv::TLocaleScope english(orv::TLocaleProfile::EnglishUS);
+  TcxCalculator* calc = Add();
+  calc->SetBeepOnError(false);
+  Show();
+  calc->SetFocus();
+  Run();
+  auto type = [&](const char* keys) {
+    for (const char* k = keys; *k; ++k) {
+      orv::headless::TypeText(std::string(1, *k));
+      Run();
+    }
+  };
+  auto ctrl = [&](int key) {
+    orv::headless::PressKey(key, false, true);
+    Run();
+  };
+  // 999999999999999 squared again and again (stored, "*", recalled, "="): the fifth square
+  // leaves the range.
+  type("999999999999999");
+  for (int square = 1; square <= 4; ++square) {
+    ctrl('M');
+    type("*");
+    ctrl('R');
+    type("=");
+    ASSERT_NE(calc->GetEntryState(), csError) << "square " << square;
+  }
+  EXPECT_EQ(calc->GetDisplayText(), "9.99999999999984E239");
+  ctrl('M');
+  type("*");
+  ctrl('R');
+  type("=");
+  EXPECT_EQ(calc->GetDisplayText(), "Error");
+  EXPECT_EQ(calc->GetEntryState(), csError);
+  type("+5=");
+  EXPECT_EQ(calc->GetDisplayText(), "Error") << "no arithmetic on a number out of range";
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  EXPECT_EQ(calc->GetDisplayText(), "0");
+  // The memory holds the last square that was in range: added to itself it is twice that, and
+  // multiplied by it the error again.
+  ctrl('R');
+  type("+");
+  ctrl('R');
+  type("=");
+  EXPECT_EQ(calc->GetDisplayText(), "1.99999999999997E240");
+  type("*");
+  ctrl('R');
+  type("=");
+  EXPECT_EQ(calc->GetDisplayText(), "Error");
+}
