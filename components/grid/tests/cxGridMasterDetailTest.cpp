@@ -621,8 +621,9 @@ TEST_F(MasterDetailTest, APullFromAMasterRowOverADetailsRowsLeavesTheMastersFocu
 TEST_F(MasterDetailTest, APressOnASelectedMasterRowLetGoOverItsExpandButtonDecidesTheSelection) {
   View->GetOptionsSelection()->SetMultiSelect(true);
   Run();
-  auto* rows = static_cast<TcxGridTableViewInfo*>(View->GetViewInfo())->RowsViewInfo();
+  // The rows as laid out now: each click may lay the view out anew.
   auto boundsOf = [&](Integer record, Boolean button) {
+    auto* rows = static_cast<TcxGridTableViewInfo*>(View->GetViewInfo())->RowsViewInfo();
     for (Integer i = 0; i < rows->Count(); ++i)
       if (auto* row = dynamic_cast<TcxGridMasterDataRowViewInfo*>(rows->Row(i)))
         if (row->GetGridRecord()->GetIndex() == record) return button ? row->ExpandButtonBounds() : row->Cell(1)->GetBounds();
