@@ -1601,6 +1601,10 @@ void TdxBarNavigationController::MoveSelection(Boolean setFocus, TdxBarAccessibi
                                                TdxBarAccessibilityHelper* oldObject) {
   if (!newObject) return;
   PurgeHelpers();  // a selected object whose owner went is forgotten first
+  // The selection as it stands: the item the keyboard's window has selected (the windows move
+  // their own selection with the keys, and the stored object may be an item of the menu the
+  // keyboard came from), else the stored object.
+  if (!oldObject) oldObject = GetNavigationObject();
   if (!oldObject) oldObject = FSelected;
   if (oldObject == newObject) return;
   // Within one manager the move is one change of selection: its windows know meanwhile that the

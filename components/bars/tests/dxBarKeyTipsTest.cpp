@@ -712,3 +712,33 @@ TEST_F(KeyTipsTest, BarsFreedWhileAltIsHeldEndTheWaitForTheirKeyTips) {
   EXPECT_TRUE(MenuWindow->IsActive());
   EXPECT_EQ(ShownTips(), (std::vector<AnsiString>{"V"}));
 }
+
+// A sub item inside a menu shows a key tip like any other item: typing it opens that sub item's
+// own menu, whose key tips follow, and Escape from there comes back to the menu it was opened
+// from with the sub item selected.
+TEST_F(KeyTipsTest, TheKeyTipOfASubItemInAMenuOpensItsOwnMenu) {
+  TdxBarSubItem* recent = AddSubItem(FileItem->GetItemLinks(), "&Recent");
+  for (const char* caption : {"&One", "&Two"}) AddButton(recent->GetItemLinks(), caption);
+  Show();
+  TdxBarNavigationController* controller = GetBarNavigationController();
+  AltAlone();
+  Type('F');
+  auto* fileMenu = dynamic_cast<TdxBarSubMenuControl*>(MenuWindow->GetChildBarControl());
+  ASSERT_NE(fileMenu, nullptr);
+  ASSERT_EQ(ShownTips(), (std::vector<AnsiString>{"O", "S", "E", "R"}));
+  Type('R');
+  ASSERT_EQ(MenuWindow->GetChildBarControl(), fileMenu) << "the File menu stays open";
+  auto* recentMenu = dynamic_cast<TdxBarSubMenuControl*>(fileMenu->GetChildBarControl());
+  ASSERT_NE(recentMenu, nullptr) << "the Recent menu opened";
+  EXPECT_EQ(controller->GetKeyTipsContainer(), GetBarAccessibilityHelper(recentMenu));
+  EXPECT_EQ(ShownTips(), (std::vector<AnsiString>{"O", "T"}));
+  Type(VK_ESCAPE);
+  EXPECT_EQ(fileMenu->GetChildBarControl(), nullptr);
+  EXPECT_EQ(controller->GetKeyTipsContainer(), GetBarAccessibilityHelper(fileMenu));
+  EXPECT_EQ(fileMenu->GetSelectedItemControl(), FileItem->GetItemLinks()->GetItem(3)->GetControl());
+  Type('R');
+  Type('T');
+  EXPECT_EQ(Clicks.Log, (std::vector<AnsiString>{"&Two"}));
+  EXPECT_FALSE(controller->IsShowingKeyTips());
+  EXPECT_EQ(MenuWindow->GetChildBarControl(), nullptr);
+}
