@@ -1118,6 +1118,10 @@ void TdxBarSubMenuControl::Repaint() {
       UpdateLayout();
     }
   }
+  // The items are laid out only now, in the menu's new size: key tips shown over the menu are
+  // those of the items it shows now.
+  GetBarNavigationController()->ItemControlsRecreated(this);
+  if (!self.Alive() || !HandleAllocated()) return;
   Invalidate();
   UpdateShadow();
 }

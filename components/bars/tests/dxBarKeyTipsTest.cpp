@@ -742,3 +742,23 @@ TEST_F(KeyTipsTest, TheKeyTipOfASubItemInAMenuOpensItsOwnMenu) {
   EXPECT_FALSE(controller->IsShowingKeyTips());
   EXPECT_EQ(MenuWindow->GetChildBarControl(), nullptr);
 }
+
+// The program adds an item to a menu whose key tips show while the user has typed the first
+// letter of a two-letter tip: the tips left are those of the menu's items now, the new one's
+// included, and the next letter runs the item it completes.
+TEST_F(KeyTipsTest, AnItemAddedToAnOpenMenuJoinsItsKeyTipsAndTheTypedLetterStays) {
+  Show();
+  TdxBarNavigationController* controller = GetBarNavigationController();
+  AltAlone();
+  Type('H');
+  Type('A');
+  ASSERT_EQ(ShownTips(), (std::vector<AnsiString>{"AB"}));
+  TdxBarSubItem* help = static_cast<TdxBarSubItem*>(Manager->GetMainMenuBarRaw()->GetLinks()->GetItem(1)->GetItem());
+  AddButton(help->GetItemLinks(), "&Another");
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(controller->GetTypedKeyTip(), "A");
+  EXPECT_EQ(ShownTips(), (std::vector<AnsiString>{"AB", "A1"}));
+  Type('B');
+  EXPECT_EQ(Clicks.Log, (std::vector<AnsiString>{"About"}));
+  EXPECT_FALSE(controller->IsShowingKeyTips());
+}
