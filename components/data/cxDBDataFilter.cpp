@@ -5,6 +5,7 @@
 #include "components/data/cxDBDataInternal.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 
 #include "components/foundation/cxClasses.h"
@@ -276,15 +277,39 @@ void TcxDBDataFilterCriteria::DoChanged() {
       const Boolean filtered = GetActive() && !text.empty();
       if (dataSet->GetFilter() != text || dataSet->GetFilterOptions() != options || dataSet->GetFiltered() != filtered) {
         dataSet->DisableControls();
+        std::exception_ptr refused;
         try {
           dataSet->SetFilter(text);
           dataSet->SetFilterOptions(options);
           dataSet->SetFiltered(filtered);
         } catch (...) {
-          dataSet->EnableControls();
-          throw;
+          refused = std::current_exception();
+        }
+        if (refused) {
+          // The dataset refuses the text (its filter language lacks an operator a condition
+          // uses): the conditions go off, as after a failed browse check, and the dataset takes
+          // them as inactive ones. Left as it was, it showed every record under conditions shown
+          // in force, or went on filtering by the conditions before the refused one, and
+          // switching them off was refused too (a filtered dataset reads each new text).
+          LockChanges();
+          SetActive(false);
+          UnlockChangesSilently();
+          try {
+            dataSet->SetFiltered(false);
+            dataSet->SetFilter(text);
+            dataSet->SetFilterOptions(options);
+          } catch (...) {
+            dataSet->EnableControls();
+            throw;
+          }
         }
         dataSet->EnableControls();
+        if (refused) {
+          if (FFilteredDataSet != dataSet) controller->FreeNotificationOf(dataSet);
+          FFilteredDataSet = dataSet;
+          FDataSetFilterText = text;
+          std::rethrow_exception(refused);
+        }
       }
       if (FFilteredDataSet != dataSet) controller->FreeNotificationOf(dataSet);
       FFilteredDataSet = dataSet;

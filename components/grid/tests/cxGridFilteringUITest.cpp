@@ -16,6 +16,7 @@
 #include "components/grid/cxGridLevel.h"
 #include "components/grid/cxGridStrs.h"
 #include "components/grid/cxGridTableView.h"
+#include "components/grid/cxGridTableViewInfo.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/drawing/Gdi.h"
@@ -364,6 +365,98 @@ TEST_F(GridFilteringUITest, TheControllersFilterWritesItselfAsAComponentAndADama
   EXPECT_ANY_THROW(filter->LoadFromStream(&damaged));
   EXPECT_EQ(filter->GetFilterCaption(), caption);
   EXPECT_EQ(View->GetDataController()->GetFilteredRecordCount(), 3);
+}
+
+struct TReportedFilterErrors {
+  std::vector<AnsiString> Texts;
+  void Handle(TObject*, Exception& e) { Texts.push_back(e.GetMessage()); }
+};
+
+// Conditions the table filters by itself, and a condition typed into the filter row that the
+// table's filter language refuses (it has no LIKE): the error is shown, and the filter goes off
+// with the table showing all its towns, as the filter box's check box then says. The filter stays
+// off (all towns) while the user switches it on again; with the refused cell cleared, the check
+// box switches on the conditions the table takes.
+TEST_F(GridFilteringUITest, AConditionTheTableRefusesTurnsItsFilterOffWithAllTownsShown) {
+  auto* filter = dynamic_cast<TcxDBDataFilterCriteria*>(View->GetDataController()->GetFilter());
+  ASSERT_NE(filter, nullptr);
+  filter->SetAutoDataSetFilter(true);
+  View->GetFilterBox()->SetVisible(fvAlways);
+  View->GetFilterRow()->SetVisible(true);
+  Show();
+  View->GetSite()->SetFocus();
+  Run();
+  TReportedFilterErrors errors;
+  Application->SetOnException(TExceptionEvent(&errors, &TReportedFilterErrors::Handle));
+  orv::TScopeExit restore{[] { Application->SetOnException(TExceptionEvent()); }};
+  auto* viewInfo = static_cast<TcxGridTableViewInfo*>(View->GetViewInfo());
+  auto click = [this](const TPoint& client) {
+    const TPoint p = View->GetSite()->ClientToScreen(client);
+    orv::headless::AdvanceTime(1000);
+    orv::headless::Click(p.X, p.Y);
+    Run();
+  };
+  auto filterCell = [&](const char* field) {
+    TcxCustomGridCellViewInfo* row = View->GetViewData()->GetFilterRow()->GetViewInfo();
+    TcxGridHeaderViewInfo* header = viewInfo->HeaderViewInfo();
+    for (Integer i = 0; row && i < header->Count(); ++i)
+      if (header->GetItemColumn(i) == Column(field)) {
+        const TRect h = header->Item(i)->GetBounds();
+        const TRect r = row->GetBounds();
+        return TPoint{(h.Left + h.Right) / 2, (r.Top + r.Bottom) / 2};
+      }
+    ADD_FAILURE() << "no filter cell for " << field;
+    return TPoint{};
+  };
+  auto typeInto = [&](const char* field, const AnsiString& text) {
+    click(filterCell(field));
+    Type(text);
+    Key(VK_DELETE);  // no completion
+    Key(VK_RETURN);
+  };
+  auto checkBox = [&] {
+    const TRect r = viewInfo->GetFilterViewInfo()->GetButtonsViewInfo()->Item(1)->GetBounds();
+    click(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+  };
+  const Integer allCount = Integer(orv::test::DataSetIds(Table).size());
+  auto shown = [this] { return View->GetViewData()->GetRowCount(); };
+
+  typeInto("COUNTRY", "Россия"_a);
+  ASSERT_TRUE(errors.Texts.empty());
+  ASSERT_TRUE(Table->GetFiltered());
+  const Integer russian = shown();
+  ASSERT_LT(russian, allCount);
+
+  typeInto("CITY", "Моск%"_a);
+  ASSERT_EQ(errors.Texts.size(), 1u);
+  EXPECT_EQ(errors.Texts[0], "Invalid filter expression.");
+  EXPECT_EQ(filter->GetFilterCaption(), "(COUNTRY = Россия) and (CITY LIKE Моск%)"_a);
+  EXPECT_FALSE(filter->GetActive()) << "the check box shows the filter off";
+  EXPECT_FALSE(Table->GetFiltered());
+  EXPECT_EQ(shown(), allCount);
+  Key(VK_ESCAPE);  // the refused text is given up in the cell; its condition stays on show
+
+  // Switched on again: refused again, and off again with all towns.
+  checkBox();
+  EXPECT_EQ(errors.Texts.size(), 2u);
+  EXPECT_FALSE(filter->GetActive());
+  EXPECT_FALSE(Table->GetFiltered());
+  EXPECT_EQ(shown(), allCount);
+
+  // The refused cell cleared, the filter stays off; switched on, the Russian towns again.
+  click(filterCell("CITY"));
+  Key(VK_DELETE);
+  Type("М"_a);
+  Key(VK_BACK);
+  Key(VK_RETURN);
+  EXPECT_EQ(filter->GetFilterCaption(), "(COUNTRY = Россия)"_a);
+  EXPECT_FALSE(filter->GetActive());
+  EXPECT_EQ(shown(), allCount);
+  checkBox();
+  EXPECT_EQ(errors.Texts.size(), 2u);
+  EXPECT_TRUE(filter->GetActive());
+  EXPECT_TRUE(Table->GetFiltered());
+  EXPECT_EQ(shown(), russian);
 }
 
 // ---- date ranges ----
