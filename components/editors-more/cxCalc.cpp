@@ -675,6 +675,11 @@ Integer TcxCustomCalcEditProperties::GetPrecision() {
   return result >= 16 ? 15 : result;
 }
 
+Integer TcxCustomCalcEditProperties::GetDigits() {
+  const Integer precision = GetPrecision();
+  return precision == 0 ? 15 : precision;
+}
+
 void TcxCustomCalcEditProperties::SetPrecision(Integer value) {
   if (IsPrecisionAssigned() && value == FPrecision) return;
   BeginUpdate();
@@ -763,7 +768,7 @@ void TcxCustomCalcEditProperties::EditValueToDisplayValue(const Variant& value, 
     displayValue = Variant(VarToStr(value));
     return;
   }
-  const Integer precision = GetPrecision() == 0 ? 15 : GetPrecision();
+  const Integer precision = GetDigits();
   if (!focused && GetTextAssignedValues()->GetDisplayFormat()) {
     displayValue = Variant(FormatFloat(GetDisplayFormat(), d));
     return;
@@ -804,7 +809,7 @@ void TcxCustomCalcEdit::Initialize() {
   FCalculator->SetAutoFontSize(false);
   FCalculator->SetOnCloseRequest(TcxCalcCloseRequestEvent(this, &TcxCustomCalcEdit::CalculatorCloseRequest));
   FCalculator->SetBeepOnError(CalcProperties()->GetCalcBeepOnError());
-  FCalculator->SetPrecision(CalcProperties()->GetPrecision());
+  FCalculator->SetPrecision(CalcProperties()->GetDigits());
   CalcProperties()->SetPopupControl(FCalculator);
 }
 
@@ -850,7 +855,7 @@ void TcxCustomCalcEdit::HandlePropertiesChange(TObject* sender) {
   inherited::HandlePropertiesChange(sender);
   if (!FCalculator || IsInnerEditPending()) return;
   FCalculator->SetBeepOnError(CalcProperties()->GetCalcBeepOnError());
-  FCalculator->SetPrecision(CalcProperties()->GetPrecision());
+  FCalculator->SetPrecision(CalcProperties()->GetDigits());
   CalcProperties()->SetPopupControl(FCalculator);
 }
 

@@ -215,6 +215,8 @@ class TcxCustomCalcEditProperties : public TcxCustomPopupEditProperties {
   void SetCalcBeepOnError(Boolean value);
   // The assigned precision, else the data's; never above 15.
   Integer GetPrecision();
+  // The significant digits of the text and of the popup calculator: the precision, 0 meaning 15.
+  Integer GetDigits();
   void SetPrecision(Integer value);
   Boolean IsPrecisionAssigned() { return GetCalcAssignedValues()->GetPrecision(); }
   Boolean GetQuickClose() const { return FQuickClose; }

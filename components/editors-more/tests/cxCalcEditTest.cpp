@@ -610,3 +610,30 @@ TEST_F(CalcEditTest, AResultBeyondTheRangeOfNumbersLeavesTheValueZero) {
   EXPECT_EQ(e->GetText(), "0");
   EXPECT_EQ(e->GetValue(), 0);
 }
+
+// Precision 0 is the full precision of the editor's number, in its popup calculator as in its
+// text: the calculator takes every digit of a number and shows its results to fifteen digits,
+// not two.
+TEST_F(CalcEditTest, PrecisionZeroGivesThePopupCalculatorFifteenDigits) {
+  orv::TLocaleScope english(orv::TLocaleProfile::EnglishUS);
+  TcxCalcEdit* e = Add();
+  e->GetProperties()->SetCalcBeepOnError(false);
+  e->GetProperties()->SetPrecision(0);
+  e->SetValue(1.0 / 3);
+  Show();
+  e->SetFocus();
+  Run();
+  ASSERT_EQ(e->GetText(), "0.333333333333333");
+  orv::headless::PressKey(VK_DOWN, false, false, true);
+  Run();
+  ASSERT_TRUE(e->HasOpenPopup());
+  for (const char* k : {"1", "2", "3", "4", "/", "3", "="}) {
+    orv::headless::TypeText(k);
+    Run();
+  }
+  EXPECT_EQ(e->GetText(), "411.333333333333");
+  orv::headless::PressKey(VK_RETURN);
+  Run();
+  EXPECT_FALSE(e->HasOpenPopup());
+  EXPECT_DOUBLE_EQ(e->GetValue(), 411.333333333333);
+}
