@@ -596,7 +596,7 @@ void StartPCPaintersUnit();
 
 // ==== The tab control ==========================================================================
 
-class TcxCustomTabControl : public TcxControl {
+class TcxCustomTabControl : public TcxControl, public IcxMouseTrackingCaller {
   ORV_CLASS(TcxCustomTabControl, TcxControl)
  public:
   explicit TcxCustomTabControl(TComponent* owner);
@@ -771,6 +771,8 @@ class TcxCustomTabControl : public TcxControl {
   void MouseMove(TShiftState shift, Integer x, Integer y) override;
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void MouseLeave(TControl* control) override;
+  // IcxMouseTrackingCaller: the mouse left the control, also for no window of the program.
+  void MouseLeave() override;
   void CancelMouseOperation() override;
   bool DoMouseWheelDown(TShiftState shift, TPoint mousePos) override;
   bool DoMouseWheelUp(TShiftState shift, TPoint mousePos) override;

@@ -44,6 +44,7 @@ TcxCustomTabControl::TcxCustomTabControl(TComponent* owner) : TcxControl(owner) 
 
 void TcxCustomTabControl::BeforeDestruction() {
   Destroying();
+  StopMouseTracking(this);
   StopScrollTimer();
   FreeAndNil(FGoDialog);
   inherited::BeforeDestruction();
@@ -579,6 +580,10 @@ void TcxCustomTabControl::UpdateHotTrack(TShiftState shift) {
   }
   SetHotNavigatorButton(hotButton);
   FTabs->SetHotTab(hotTab);
+  // The window system tells of a leave only onto another window of the program: while a tab or
+  // a button is hot the mouse is watched, so that it goes plain also when the mouse leaves for
+  // no window of the program.
+  if (!hotButton.Empty() || hotTab != -1) StartMouseTracking(this, GetClientRect(), this);
 }
 
 // ---- Input ----
@@ -671,6 +676,10 @@ void TcxCustomTabControl::MouseUp(TMouseButton button, TShiftState shift, Intege
 
 void TcxCustomTabControl::MouseLeave(TControl* control) {
   inherited::MouseLeave(control);
+  if (!FGoDialogShowing) UpdateHotTrack({});
+}
+
+void TcxCustomTabControl::MouseLeave() {
   if (!FGoDialogShowing) UpdateHotTrack({});
 }
 

@@ -914,6 +914,50 @@ TEST_F(PCTest, DisablingATabUnderTheRestingPointerEndsItsHotTracking) {
   EXPECT_TRUE(band());
 }
 
+// A tab or a navigator button hot under the pointer goes plain when the pointer leaves the
+// control for no window of the program (past the form's edge): the window system tells of a leave
+// only onto another of the program's windows, and the tab stayed drawn hot, the arrow hot, with
+// the pointer gone.
+TEST_F(PCTest, AHotTabOrButtonGoesPlainWhenThePointerLeavesTheProgram) {
+  auto* c = Add(10, 10, 150, 60);
+  c->SetStyle(9);
+  c->SetHotTrack(true);
+  AddTabs(c, {"One", "Two", "Three", "Four", "Five", "Six"});
+  Show();
+  const TPoint desktop{Form->GetLeft() + Form->GetWidth() + 40, Form->GetTop() + 20};
+  auto leave = [&] {
+    orv::headless::MouseMove(desktop.X, desktop.Y);
+    Run();
+    orv::headless::AdvanceTime(100);
+    Run();
+  };
+  const TRect second = TabRect(c, 1);
+  auto band = [&] {
+    const orv::TSurface surface = orv::headless::CaptureWindow(c->GetHandle());
+    return orv::PixelToColor(surface.Pixel(Center(second).X, second.Top + 2)) == ColorToRGB(clHighlight);
+  };
+  Move(c, Center(second).X, Center(second).Y);
+  ASSERT_EQ(c->GetHotTabVisibleIndex(), 1);
+  ASSERT_TRUE(band());
+  leave();
+  EXPECT_EQ(c->GetHotTabVisibleIndex(), -1);
+  EXPECT_FALSE(band());
+
+  TPoint over{-1, -1};
+  for (Integer x = c->GetWidth() - 1; x >= 0 && over.X < 0; --x) {
+    TcxPCNavigatorButton button;
+    if (c->GetPainter()->GetButtonAt(x, 8, button) && button == nbBottomRight) over = {x - 4, 8};
+  }
+  ASSERT_GE(over.X, 0);
+  Move(c, over.X, over.Y);
+  ASSERT_EQ(c->GetNavigatorButtonState(nbBottomRight), nbsHotTrack);
+  leave();
+  EXPECT_EQ(c->GetNavigatorButtonState(nbBottomRight), nbsNormal);
+  // Back over the tab, it is hot again.
+  Move(c, Center(second).X, Center(second).Y);
+  EXPECT_EQ(c->GetHotTabVisibleIndex(), 1);
+}
+
 TEST_F(PCTest, HidingATabScrolledOutOfViewMovesTheHotTrackingWithTheRow) {
   auto* c = Add(10, 10, 250, 60);
   c->SetStyle(9);
