@@ -445,19 +445,20 @@ TcxTab* TcxTabs::GetTrackedTab() const {
 
 void TcxTabs::SetTrackedTab(TcxTab* tab) { FTabControl->FTrackingTabVisibleIndex = tab ? tab->GetVisibleIndex() : -1; }
 
+Integer TcxTabs::GetMainTabFromTabIndex() const {
+  TcxVisibleTabList* list = FTabControl->GetVisibleTabList();
+  const Integer tabIndex = FTabControl->FTabIndex;
+  if (tabIndex == -1 || tabIndex >= GetCount()) return -1;
+  Integer position;
+  if (list->Find(tabIndex, position)) return position;
+  return position < list->GetCount() ? position : list->GetCount() - 1;
+}
+
 void TcxTabs::UpdateMainTab() {
   TcxVisibleTabList* list = FTabControl->GetVisibleTabList();
   Integer old = FTabControl->FMainTabVisibleIndex;
   if (old >= list->GetCount()) old = -1;
-  Integer main = -1;
-  const Integer tabIndex = FTabControl->FTabIndex;
-  if (tabIndex != -1 && tabIndex < GetCount()) {
-    Integer position;
-    if (list->Find(tabIndex, position))
-      main = position;
-    else
-      main = position < list->GetCount() ? position : list->GetCount() - 1;
-  }
+  const Integer main = GetMainTabFromTabIndex();
   FTabControl->FMainTabVisibleIndex = main;
   if (old != main) {
     if (old != -1) Changed(old, tpcIsMainTab);

@@ -231,12 +231,16 @@ class TcxTabs : public TStrings {
 
  private:
   friend class TcxTab;
+  friend class TcxCustomTabControl;
   // The tab held down in a button style and the tab the arrow keys tracked, and giving each back
   // its visible index once the list changed (-1 when it went or was hidden).
   TcxTab* GetPressedTab() const;
   void SetPressedTab(TcxTab* tab);
   TcxTab* GetTrackedTab() const;
   void SetTrackedTab(TcxTab* tab);
+  // The visible index of the tab at TabIndex (of the next visible tab when it is hidden, of the
+  // last when none follows; -1 without TabIndex or visible tabs).
+  Integer GetMainTabFromTabIndex() const;
   Boolean FNotification = false;
   TcxCustomTabControl* FTabControl;
   Integer FTabNormalHeight = 0;

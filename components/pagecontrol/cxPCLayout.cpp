@@ -97,9 +97,10 @@ void TcxCustomTabControl::RequestLayout() {
   if (IsLoading() || IsDestroying() || FUpdating || !FPainter || !FTabs) return;
   FUpdating = true;
   try {
-    const Integer count = FVisibleTabList->GetCount();
     const Integer savedMain = FMainTabVisibleIndex;
-    if (FMainTabVisibleIndex >= count) FMainTabVisibleIndex = -1;
+    // The rows are ordered around the main tab: the place it has now, not the one it had before
+    // a tab before it was hidden or shown (another row would come between it and the page).
+    FMainTabVisibleIndex = FTabs->GetMainTabFromTabIndex();
     FPainter->PrepareLayout();
     GetMaxRotatedTabWidth();
     FTabs->FreeVerticalTextBitmaps();

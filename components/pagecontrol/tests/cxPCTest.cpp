@@ -545,6 +545,36 @@ TEST_F(PCTest, MultiLineRowsAreBalancedAndOrdered) {
   EXPECT_EQ(c->GetTabs()->GetTab(0)->GetNormalWidth(), 42);
 }
 
+// The selected tab's row stays next to the page when the program hides or shows a tab before
+// it: the rows were ordered by the place the selected tab had before, so another row came
+// between it and the page.
+TEST_F(PCTest, HidingOrShowingATabKeepsTheSelectedTabsRowNextToThePage) {
+  for (const TcxPCStyleID style : {1, 8}) {
+    for (const bool show : {false, true}) {
+      SCOPED_TRACE(std::to_string(style) + (show ? " show" : " hide"));
+      auto* c = Add(10, 10, 200, 100);
+      c->SetStyle(style);
+      c->SetMultiLine(true);
+      AddTabs(c, {"AAAA", "BBB", "CCCCC", "DD", "EEEE", "FFF", "GG", "HHHHH"});
+      if (show) c->GetTabs()->GetTab(0)->SetVisible(false);
+      Show();
+      for (const Integer selected : {3, 4}) {
+        c->SetTabIndex(selected);
+        Run();
+        c->GetTabs()->GetTab(0)->SetVisible(show);
+        Run();
+        ASSERT_EQ(c->GetRowCount(), 2);
+        EXPECT_EQ(c->GetTabs()->GetTab(selected)->GetVisibleRow(), 1) << "tab " << selected;
+        EXPECT_TRUE(c->GetTabs()->GetTab(selected)->IsMainTab());
+        c->GetTabs()->GetTab(0)->SetVisible(!show);
+        Run();
+      }
+      c->Free();
+      Run();
+    }
+  }
+}
+
 TEST_F(PCTest, MultiLineLongTabFillsARowAlone) {
   auto* c = Add(0, 0, 150, 193);
   c->SetStyle(1);
