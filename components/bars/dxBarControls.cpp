@@ -1516,6 +1516,10 @@ void SelectNextToolbar(TCustomdxBarControl* window, Boolean forward) {
             if (Manager && Alive.Alive()) Manager->UnlockSelectionChange();
           }
         } unlock{locked, lockedAlive};
+        // Key tips shown over the window the keyboard leaves go with it: a letter typed next
+        // belongs to the toolbar it comes to.
+        GetBarNavigationController()->HideKeyTips();
+        if (!targetAlive.Alive() || !firstAlive.Alive()) return;
         if (root->IsActive()) root->Deactivate();
         if (targetAlive.Alive() && firstAlive.Alive()) TCustomdxBarControl::DoActivateWithItem(target, first);
       }

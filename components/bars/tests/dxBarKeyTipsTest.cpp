@@ -762,3 +762,24 @@ TEST_F(KeyTipsTest, AnItemAddedToAnOpenMenuJoinsItsKeyTipsAndTheTypedLetterStays
   EXPECT_EQ(Clicks.Log, (std::vector<AnsiString>{"About"}));
   EXPECT_FALSE(controller->IsShowingKeyTips());
 }
+
+// Ctrl+Tab takes the keyboard from the main menu to the next toolbar: the main menu's key tips go
+// with it, and a letter typed next is the toolbar's accelerator, not a key tip of the menu left.
+TEST_F(KeyTipsTest, CtrlTabToTheNextToolbarTakesTheMainMenusKeyTipsAway) {
+  TdxBar* toolbar = Manager->AddToolbar(false);
+  for (const char* caption : {"&Go", "&Stop"}) AddButton(toolbar->GetLinks(), caption);
+  Show();
+  TdxBarNavigationController* controller = GetBarNavigationController();
+  AltAlone();
+  ASSERT_EQ(ShownTips(), (std::vector<AnsiString>{"F", "H"}));
+  orv::headless::PressKey(VK_TAB, false, true);
+  orv::headless::ProcessMessages();
+  ASSERT_TRUE(toolbar->GetControl()->IsActive());
+  EXPECT_FALSE(MenuWindow->IsActive());
+  EXPECT_FALSE(controller->IsShowingKeyTips());
+  EXPECT_TRUE(ShownTips().empty());
+  Type('H');
+  EXPECT_EQ(MenuWindow->GetChildBarControl(), nullptr) << "H opened the Help menu of the main menu left";
+  Type('S');
+  EXPECT_EQ(Clicks.Log, (std::vector<AnsiString>{"&Stop"}));
+}
