@@ -94,6 +94,9 @@ void TcxCustomTabControl::ApplyStyle(TcxPCStyleID value) {
   FPainter = nullptr;
   FPainter = factory->GetPainterInstance(painterClass, this);
   if (FRotate && !FPainter->AllowRotate()) SetRotate(false);
+  // Only the button styles mark and keep a tab the arrows tracked: another style draws no mark,
+  // and Enter or Space would select the unmarked tab, the arrows go on from it.
+  if (!FPainter->IsButtonStyle()) FTrackingTabVisibleIndex = -1;
   SetDoubleBuffered(FPainter->IsDoubleBuffered());
   FTabs->FreeVerticalTextBitmaps();
   RequestLayout();

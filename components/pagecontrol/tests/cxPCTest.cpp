@@ -1271,6 +1271,41 @@ TEST_F(PCTest, EnterDoesNotSelectATrackedTabThatWasDisabled) {
   EXPECT_EQ(c->GetTabIndex(), 2);
 }
 
+// The tab the arrows tracked in a button style is a mark of the button styles alone: a tab style
+// set afterwards draws no such mark, so the keys go from the selected tab again. Space then
+// selected the unmarked tab the arrows had reached before, and Right jumped past it.
+TEST_F(PCTest, AStyleWithoutTrackingDropsTheTabTheArrowsTracked) {
+  auto* c = Add(10, 10, 300, 60);
+  c->SetStyle(2);
+  AddTabs(c, {"AA", "BB", "CC", "DD", "EE"});
+  Show();
+  c->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_RIGHT);
+  orv::headless::PressKey(VK_RIGHT);
+  Run();
+  ASSERT_EQ(c->GetTrackingTabVisibleIndex(), 2);
+  ASSERT_EQ(c->GetTabIndex(), 0);
+  c->SetStyle(1);
+  Run();
+  EXPECT_EQ(c->GetTrackingTabVisibleIndex(), -1);
+  orv::headless::PressKey(VK_SPACE);
+  Run();
+  EXPECT_EQ(c->GetTabIndex(), 0);
+  orv::headless::PressKey(VK_RIGHT);
+  Run();
+  EXPECT_EQ(c->GetTabIndex(), 1);
+  // Between button styles the mark stays: Enter selects the tab it is on.
+  c->SetStyle(2);
+  orv::headless::PressKey(VK_RIGHT);
+  Run();
+  ASSERT_EQ(c->GetTrackingTabVisibleIndex(), 2);
+  c->SetStyle(3);
+  orv::headless::PressKey(VK_RETURN);
+  Run();
+  EXPECT_EQ(c->GetTabIndex(), 2);
+}
+
 // A tab held in a button style is the tab that was pressed: when the row moves under the resting
 // pointer (the wheel scrolls it, the program deletes a tab before it) the held tab is no longer
 // under the pointer and is let go, as when the pointer leaves it; the release selects nothing,
