@@ -399,6 +399,18 @@ void TcxCustomCalculator::MouseDown(TMouseButton button, TShiftState shift, Inte
 
 void TcxCustomCalculator::MouseMove(TShiftState shift, Integer x, Integer y) {
   inherited::MouseMove(shift, x, y);
+  // A press holds the mouse capture until its release. Without the capture the press is
+  // over, with no release to end it: the popup closed under it, or Escape let the capture go.
+  // The button comes up without acting, and the mouse lights the buttons again.
+  if (FTracking && (!HandleAllocated() || GetCapture() != GetHandle())) {
+    FTracking = false;
+    const TcxCalcButtonKind held = FMouseButton;
+    FMouseButton = cbNone;
+    if (held != cbNone && FButtons[held].Down) {
+      FButtons[held].Down = false;
+      InvalidateButton(held);
+    }
+  }
   const TcxCalcButtonKind code = ButtonAt(x, y);
   if (FTracking) {
     const Boolean down = code == FMouseButton;

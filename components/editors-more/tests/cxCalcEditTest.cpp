@@ -637,3 +637,54 @@ TEST_F(CalcEditTest, PrecisionZeroGivesThePopupCalculatorFifteenDigits) {
   EXPECT_FALSE(e->HasOpenPopup());
   EXPECT_DOUBLE_EQ(e->GetValue(), 411.333333333333);
 }
+
+// A button held with the mouse while a key closes the popup is let go with the popup: opened
+// again, the calculator lights the button under the mouse, and the one that was held is not
+// drawn pressed when the mouse passes over it.
+TEST_F(CalcEditTest, AButtonHeldWhenThePopupClosedIsLetGo) {
+  orv::TLocaleScope english(orv::TLocaleProfile::EnglishUS);
+  TcxCalcEdit* e = Add();
+  e->SetTop(150);
+  Show();
+  e->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_DOWN, false, false, true);
+  Run();
+  ASSERT_TRUE(e->HasOpenPopup());
+  TcxPopupCalculator* calc = e->GetCalculator();
+  auto centre = [&](TcxCalcButtonKind code) {
+    const TRect r = calc->GetButton(code).Bounds;
+    return calc->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+  };
+  auto look = [&](TcxCalcButtonKind code) {
+    const TRect r = calc->GetButton(code).Bounds;
+    return Pixel(calc, r.Left + 3, r.Bottom - 3);
+  };
+  const COLORREF normal = look(cbNum7);
+  ASSERT_EQ(look(cbNum5), normal);
+  orv::headless::TypeText("1");
+  Run();
+  const TPoint five = centre(cbNum5);
+  orv::headless::MouseMove(five.X, five.Y);
+  orv::headless::MouseDown();
+  Run();
+  orv::headless::PressKey(VK_RETURN);
+  Run();
+  ASSERT_FALSE(e->HasOpenPopup());
+  orv::headless::MouseMove(300, 110);
+  orv::headless::MouseUp();
+  Run();
+  EXPECT_EQ(e->GetText(), "1") << "the held button did not act";
+  orv::headless::PressKey(VK_DOWN, false, false, true);
+  Run();
+  ASSERT_TRUE(e->HasOpenPopup());
+  const TPoint seven = centre(cbNum7);
+  orv::headless::MouseMove(seven.X, seven.Y);
+  Run();
+  const COLORREF hot = look(cbNum7);
+  EXPECT_NE(hot, normal) << "the button under the mouse is hot";
+  orv::headless::MouseMove(five.X, five.Y);
+  Run();
+  EXPECT_EQ(look(cbNum5), hot) << "hot like any other, not pressed";
+  EXPECT_EQ(look(cbNum7), normal);
+}
