@@ -118,7 +118,10 @@ Boolean TcxCustomGridTableController::CanProcessMultiSelect(TcxCustomGridHitTest
 }
 
 Boolean TcxCustomGridTableController::IsKeyForMultiSelect(Word key, TShiftState shift, Boolean focusedRecordChanged) {
-  return IsMultiSelectActive() && IsKeyForMultiSelectCore(key, shift, focusedRecordChanged);
+  // A key that took the focus into another view (Up onto a master row with an open detail) left
+  // that view's record selected alone and this view's focused row unselected: the row this view
+  // focused on the way does not join its selection behind the other view.
+  return IsMultiSelectActive(true) && IsKeyForMultiSelectCore(key, shift, focusedRecordChanged);
 }
 
 Boolean TcxCustomGridTableController::IsKeyForMultiSelectCore(Word key, TShiftState shift,

@@ -697,5 +697,55 @@ TEST_F(MasterDetailTest, APressOnASelectedMasterRowLetGoOverADetailsRowKeepsTheS
   EXPECT_EQ(SelectedRows(View), (std::vector<Integer>{0, 1, 2, 3}));
 }
 
+// Up from a master row onto the row above, whose detail is open, takes the focus to the detail's
+// last record: that record alone is selected, and the master keeps no selected row, as when Down
+// walks into a detail. A master row left selected behind the detail would join the next Ctrl+click
+// in the master (and a Ctrl+Del after it) though the user never chose it.
+TEST_F(MasterDetailTest, AKeyThatTakesTheFocusIntoADetailLeavesNoMasterRowSelected) {
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  Pattern->GetOptionsSelection()->SetMultiSelect(true);
+  TcxGridTableView* detail = ExpandWithRecords(1, 3);
+  ASSERT_NE(detail, nullptr);
+  auto masterPoint = [&](Integer record) {
+    auto* rows = static_cast<TcxGridTableViewInfo*>(View->GetViewInfo())->RowsViewInfo();
+    for (Integer i = 0; i < rows->Count(); ++i)
+      if (rows->Row(i)->GetGridRecord()->GetIndex() == record) {
+        const TRect b = static_cast<TcxGridDataRowViewInfo*>(rows->Row(i))->Cell(1)->GetBounds();
+        return View->GetSite()->ClientToScreen(TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2});
+      }
+    ADD_FAILURE() << "master row " << record << " not shown";
+    return TPoint{};
+  };
+  auto click = [&](Integer record, int key) {
+    const TPoint p = masterPoint(record);
+    orv::headless::AdvanceTime(1000);
+    orv::headless::MouseMove(p.X, p.Y);
+    if (key) orv::headless::KeyDown(key);
+    orv::headless::Click(p.X, p.Y);
+    if (key) orv::headless::KeyUp(key);
+    Run();
+  };
+  struct TCase {
+    const char* Name;
+    Integer From;
+    Word Key;
+  };
+  for (const TCase& c : {TCase{"Down from the master row", 1, VK_DOWN}, TCase{"Up from the row below", 2, VK_UP}}) {
+    SCOPED_TRACE(c.Name);
+    click(c.From, 0);
+    ASSERT_EQ(Grid->GetFocusedView(), View);
+    ASSERT_EQ(SelectedRows(View), std::vector<Integer>{c.From});
+    orv::headless::PressKey(c.Key);
+    Run();
+    ASSERT_EQ(Grid->GetFocusedView(), detail);
+    EXPECT_EQ(SelectedRows(detail), std::vector<Integer>{TableControllerOf(detail)->GetFocusedRecordIndex()});
+    EXPECT_EQ(TableControllerOf(View)->GetFocusedRecordIndex(), 1);
+    EXPECT_EQ(SelectedRows(View), std::vector<Integer>{}) << "no master row selected behind the detail";
+    click(3, VK_CONTROL);
+    ASSERT_EQ(Grid->GetFocusedView(), View);
+    EXPECT_EQ(SelectedRows(View), std::vector<Integer>{3}) << "the Ctrl+click adds only the row clicked";
+  }
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
