@@ -82,13 +82,18 @@ void TcxTab::SetCaption(const AnsiString& value) {
   const Boolean shown = IsShown();
   const Integer oldWidth = FNormalWidth;
   const Integer oldRowHeight = control->FRowHeight;
+  const Integer oldWidestCaptionWidth = control->FWidestRotatedCaptionWidth;
   FCaption = value;
   if (!control->GetPainter()) return;
   FNormalWidth = control->GetPainter()->CalculateTabNormalWidth(this);
   Boolean sizeChanged;
   if (control->GetRotate()) {
     control->CalculateRowHeight();
-    sizeChanged = control->FRowHeight != oldRowHeight;
+    // Rotated captions aligned to a side line up with the widest caption: when that changes,
+    // every tab's caption moves, not only this one's.
+    sizeChanged = control->FRowHeight != oldRowHeight ||
+                  (control->GetTabCaptionAlignment() != taCenter &&
+                   control->FWidestRotatedCaptionWidth != oldWidestCaptionWidth);
   } else {
     sizeChanged = FNormalWidth != oldWidth;
   }

@@ -278,6 +278,37 @@ TEST_F(PCTest, ATabAssignedFromAnotherShowsItsNewCaptionAndState) {
   EXPECT_EQ(differing, 0);
 }
 
+// Rotated captions aligned to one side (as the grid's level tabs align them) line up with the
+// widest caption: a new caption for that tab moves the captions of the others, also when the tab
+// keeps its width; only the renamed tab was repainted, the others' captions stayed where they
+// were until something else repainted them.
+TEST_F(PCTest, ARotatedCaptionThatChangesTheWidestCaptionMovesTheOthersCaptionsAtOnce) {
+  for (const TAlignment alignment : {taLeftJustify, taRightJustify}) {
+    SCOPED_TRACE(int(alignment));
+    auto* c = Add(10, 10, 300, 200);
+    c->SetStyle(1);
+    c->SetTabPosition(tpLeft);
+    c->SetRotate(true);
+    c->SetTabCaptionAlignment(alignment);
+    AddTabs(c, {"A", "B", "C"});
+    Show();
+    Run();
+    const Integer rowThickness = c->GetRowHeight();
+    c->GetTabs()->Put(0, "AB");
+    Run();
+    ASSERT_EQ(c->GetRowHeight(), rowThickness);  // the tabs keep the style's least width
+    const orv::TSurface shown = orv::headless::CaptureWindow(c->GetHandle());
+    c->Invalidate();
+    Run();
+    const orv::TSurface repainted = orv::headless::CaptureWindow(c->GetHandle());
+    int differing = 0;
+    for (int y = 0; y < c->GetHeight(); ++y)
+      for (int x = 0; x < c->GetWidth(); ++x) differing += shown.Pixel(x, y) != repainted.Pixel(x, y);
+    EXPECT_EQ(differing, 0);
+    c->Free();
+  }
+}
+
 // ---- Layout ----
 
 struct TPositionCase {
