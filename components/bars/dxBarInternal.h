@@ -22,6 +22,9 @@ Boolean PointInRect(const TRect& r, const TPoint& p);
 
 // A manager that goes takes its pending or shown hint with it.
 void ForgetHintOf(TdxBarManager* manager);
+// Frees the quick-customization entries of closed "More Buttons" popups now (they wait for the
+// click that closed their popup to run).
+void FreeClosedPopupEntries();
 // Whether the bars' shared hint window is made for screen tips (shown or not).
 Boolean IsBarHintWindowScreenTip();
 // The view info the bars' shared hint window paints (nil while it shows nothing).

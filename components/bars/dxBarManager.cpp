@@ -500,6 +500,8 @@ void TdxBarManager::BeforeDestruction() {
   InvalidateObjectLinks(this);
   UnregisterBarManager(this);
   ForgetHintOf(this);
+  // The entries of a closed "More Buttons" popup still know this manager.
+  FreeClosedPopupEntries();
   SetCustomizingMode(false);
   orv::Free(FSnapshot);
   FSnapshot = nullptr;

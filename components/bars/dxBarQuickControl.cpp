@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "components/bars/dxBarDesignController.h"
+#include "components/bars/dxBarInternal.h"
 #include "components/bars/dxBarQuickCust.h"
 #include "components/foundation/cxControls.h"
 #include "components/foundation/cxGeometry.h"
@@ -17,13 +17,35 @@ namespace {
 // Only one mark popup is open at a time: the one the last pressed mark made.
 TdxBarQuickControl* gOpenQuickControl = nullptr;
 
+// The quick-customization entries of closed popups. A popup closes on the click of one of its
+// entries' menu items ("Customize...", "Reset Toolbar") before that click runs: the entries go on
+// the next timer tick, or with their manager when it goes first. One freed meanwhile is skipped.
+std::vector<TcxObjectLink*>& ClosedPopupEntries() {
+  static std::vector<TcxObjectLink*> list;
+  return list;
+}
+
+UINT_PTR gClosedEntriesTimer = 0;
+
+void FreeClosedPopupEntriesOnTimer(HWND, UINT, UINT_PTR, DWORD) { orv::dxbar_internal::FreeClosedPopupEntries(); }
+
 }  // namespace
+
+void orv::dxbar_internal::FreeClosedPopupEntries() {
+  if (gClosedEntriesTimer) KillTimer(nullptr, gClosedEntriesTimer);
+  gClosedEntriesTimer = 0;
+  std::vector<TcxObjectLink*> links;
+  links.swap(ClosedPopupEntries());
+  for (TcxObjectLink* link : links) {
+    TObject* entry = link->Ref;
+    ReleaseObjectLink(link);
+    if (entry) entry->Free();
+  }
+}
 
 TdxBar* TdxBarQuickControl::MakePopupBar(TdxBarControl* parent) {
   TdxBarManager* manager = parent ? parent->GetOwnerBarManager() : nullptr;
   if (!manager || !manager->GetBars()) return nullptr;
-  // The temporary menu items of the menus before, the last popup's entries among them, go now.
-  if (TdxBarDesignController* controller = GetBarDesignController()) controller->ClearInternalItems();
   TdxBar* bar = nullptr;
   manager->GetBars()->BeginUpdate();
   try {
@@ -69,9 +91,8 @@ TdxBarQuickControl::~TdxBarQuickControl() {
   orv::Free(FHidingTimer);
   orv::Free(FShadow);
   if (FParentToolbar && FParentToolbar->FQuickControl == this) FParentToolbar->FQuickControl = nullptr;
-  // The quick-customization entry was made for this popup alone: it goes with the temporary menu
-  // items once the next menu is made, not now: the popup closes on a click of one of its
-  // entries ("Customize...", "Reset Toolbar"), and that click still runs.
+  // The quick-customization entry was made for this popup alone: it goes once the click that may
+  // be closing the popup has run.
   std::vector<TComponent*> entries;
   if (FItemLinks)
     for (Integer i = 0; i < FItemLinks->GetCount(); ++i)
@@ -84,12 +105,8 @@ TdxBarQuickControl::~TdxBarQuickControl() {
     if (bar->GetControl() == this) bar->SetControl(nullptr);
     bar->Free();
   }
-  TdxBarDesignController* controller = GetBarDesignController();
-  for (TComponent* entry : entries)
-    if (controller)
-      controller->AddInternalItem(static_cast<TdxBarItem*>(entry));
-    else
-      entry->Free();
+  for (TComponent* entry : entries) ClosedPopupEntries().push_back(CreateObjectLink(entry));
+  if (!entries.empty() && !gClosedEntriesTimer) gClosedEntriesTimer = SetTimer(nullptr, 0, 0, FreeClosedPopupEntriesOnTimer);
 }
 
 TdxBarQuickControl* TdxBarQuickControl::GetOpenQuickControl() { return gOpenQuickControl; }

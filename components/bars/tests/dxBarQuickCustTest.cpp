@@ -188,8 +188,8 @@ TEST_F(BarQuickCustTest, TheMarkPopupsEntryHidesAToolbarButton) {
   ASSERT_NE(entries->GetBarControl(), nullptr);
   EXPECT_TRUE(IsWindowVisible(entries->GetBarControl()->GetHandle()));
 
-  // Escape closes the menus one at a time; the mark is normal again and the entry made for the
-  // popup went with it the next time the mark opens.
+  // Escape closes the menus one at a time; the mark is normal again and, a moment later, the
+  // entry made for the popup is gone. The mark opens again.
   TcxObjectLink* accessLink = CreateObjectLink(access);
   for (Integer i = 0; i < 3 && window->GetMarkState() == 2; ++i) {
     orv::headless::KeyDown(VK_ESCAPE);
@@ -197,12 +197,14 @@ TEST_F(BarQuickCustTest, TheMarkPopupsEntryHidesAToolbarButton) {
     Run();
   }
   EXPECT_NE(window->GetMarkState(), 2);
+  orv::headless::AdvanceTime(50);
+  Run();
+  EXPECT_EQ(accessLink->Ref, nullptr);
   // The mark, nearer now that the toolbar shows a button less.
   const TRect markNow = window->GetMarkScreenRect();
   orv::headless::Click((markNow.Left + markNow.Right) / 2, (markNow.Top + markNow.Bottom) / 2);
   Run();
   EXPECT_EQ(window->GetMarkState(), 2);
-  EXPECT_EQ(accessLink->Ref, nullptr);
   ReleaseObjectLink(accessLink);
 }
 
