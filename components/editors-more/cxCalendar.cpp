@@ -714,6 +714,12 @@ TDateTime TcxCustomCalendar::GetCellDate(Integer col, Integer row) {
   return d;
 }
 
+Boolean TcxCustomCalendar::IsDayCell(TDateTime date) {
+  // The table clamps a date to its range before it checks it, so it takes any date for a valid
+  // one: the supported range itself decides too.
+  return IsValidDate(date) && FCalendarTable->IsValidCalendarDate(date);
+}
+
 TRect TcxCustomCalendar::GetCellRect(Integer col, Integer row) {
   const Integer left = FDaysAreaRect.Left + GetWeekNumbersWidth() + FSideWidth + FColWidth * col;
   const Integer top = FDaysAreaRect.Top + FDaysOfWeekHeight + FRowHeight * row;
@@ -726,7 +732,10 @@ TDateTime TcxCustomCalendar::GetDateAtPoint(const TPoint& point) {
   const Integer top = FDaysAreaRect.Top + FDaysOfWeekHeight;
   const TRect grid{left, top, FDaysAreaRect.Right - FSideWidth, top + 6 * FRowHeight};
   if (!InRect(grid, point)) return NullDate;
-  return GetCellDate((point.X - left) / FColWidth, (point.Y - top) / FRowHeight);
+  // A blank cell before the first or after the last supported day holds no day: a click there
+  // must not choose the day selected before.
+  const TDateTime d = GetCellDate((point.X - left) / FColWidth, (point.Y - top) / FRowHeight);
+  return IsDayCell(d) ? d : NullDate;
 }
 
 // ==== Selection and scrolling ==================================================================
@@ -952,7 +961,7 @@ void TcxCustomCalendar::PaintDays(TcxCanvas* canvas) {
         textColor = painter->DefaultCalendarInactiveTextColor();
       else if (d == today)
         textColor = painter->DefaultCalendarTodayTextColor();
-      if (!FCalendarTable->IsValidCalendarDate(d)) continue;
+      if (!IsDayCell(d)) continue;
       canvas->SetBrushClear(true);
       canvas->SetFontColor(textColor);
       TRect text = cell;

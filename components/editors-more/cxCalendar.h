@@ -161,6 +161,9 @@ class TcxCustomCalendar : public TcxControl, public IcxMouseTrackingCaller {
   // The client rectangle of the day cell (col 0..6, row 0..5).
   TRect GetCellRect(Integer col, Integer row);
   TDateTime GetCellDate(Integer col, Integer row);
+  // The cell's date is a day the calendar shows and takes: within the supported range and
+  // accepted by the calendar table. The cells beyond it stay blank.
+  Boolean IsDayCell(TDateTime date);
 
   void ApplySize();
   void DoDateTimeChosen() {

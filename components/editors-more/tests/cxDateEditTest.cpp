@@ -541,6 +541,65 @@ TEST_F(DateEditTest, TheCalendarStopsAtTheLastSupportedMonth) {
   }
 }
 
+// The cells of the grid before 1 January 100 and after 31 December 9999 are no days: they showed
+// day numbers (28 to 31 December of the year 99, 1 January 10000), and a click there wrote the
+// day the keys had selected into the editor as if that one was clicked. They stay blank, a click
+// on one in the date drop-down is a click beside the days, and a double click on one in the
+// date-and-time drop-down does nothing.
+TEST_F(DateEditTest, TheCellsBeyondTheSupportedDaysAreBlankAndChooseNothing) {
+  TcxDateEdit* e = AddEdit();
+  Show();
+  struct Case {
+    const char* name;
+    TcxCalendarKind kind;
+    TDateTime date;
+    Integer col, row;  // a cell beyond the supported days in that month's grid
+    const char* kept;
+  };
+  // 1 January 100 is a Friday: the week's first four cells hold days of the year 99. 31 December
+  // 9999 is a Friday too: the week's last two cells and the last row lie in the year 10000.
+  const Case cases[] = {
+      {"date, 1 January 10000", ckDate, EncodeDate(9999, 12, 20), 5, 4, "9999-12-20 00:00"},
+      {"date, 28 December 99", ckDate, EncodeDate(100, 1, 5), 0, 0, "0100-01-05 00:00"},
+      {"date, last row after 9999", ckDate, EncodeDate(9999, 12, 20), 3, 5, "9999-12-20 00:00"},
+      {"date and time, 1 January 10000", ckDateTime, EncodeDate(9999, 12, 20) + 0.5, 5, 4, "9999-12-20 12:00"},
+  };
+  for (const Case& k : cases) {
+    e->GetProperties()->SetKind(k.kind);
+    e->SetDate(k.date);
+    e->SetFocus();
+    Run();
+    orv::headless::PressKey(VK_F4);
+    Run();
+    ASSERT_TRUE(e->HasOpenPopup()) << k.name;
+    TcxPopupCalendar* c = e->GetCalendar();
+    orv::headless::PressKey(VK_RIGHT);
+    Run();
+    ASSERT_EQ(c->GetSelectedDate(), GetDatePart(k.date) + 1) << k.name;
+    const TRect cell = c->GetCellRect(k.col, k.row);
+    Integer ink = 0;
+    const orv::TSurface s = orv::headless::CaptureWindow(c->GetHandle());
+    for (Integer y = cell.Top; y < cell.Bottom; ++y)
+      for (Integer x = cell.Left; x < cell.Right; ++x)
+        if (s.Pixel(x, y) != s.Pixel(cell.Left, cell.Top)) ++ink;
+    EXPECT_EQ(ink, 0) << k.name << ": a day number in the cell";
+    const TPoint p = c->ClientToScreen(TPoint{(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2});
+    orv::headless::AdvanceTime(1000);
+    if (k.kind == ckDate)
+      orv::headless::Click(p.X, p.Y);
+    else
+      orv::headless::DoubleClick(p.X, p.Y);
+    Run();
+    EXPECT_EQ(c->GetSelectedDate(), GetDatePart(k.date) + 1) << k.name;
+    EXPECT_EQ(k.kind == ckDateTime, e->HasOpenPopup()) << k.name;
+    EXPECT_EQ(Stamp(e->GetDate()), k.kept) << k.name;
+    if (e->HasOpenPopup()) {
+      orv::headless::PressKey(VK_ESCAPE);
+      Run();
+    }
+  }
+}
+
 // The calendar takes the colour and the font of the style the editor shows while it has the
 // focus (the font in the button text colour), and lays its days out for that font.
 TEST_F(DateEditTest, TheCalendarTakesTheFocusedStylesColourAndFont) {
