@@ -1823,6 +1823,8 @@ Boolean TdxBarNavigationController::WantsKey(Word key, TShiftState shift) {
   // Alt held with a letter is an accelerator, not a key tip (the key state the hook reads may
   // still hold the Alt whose release started the key tips: the key itself is asked).
   if (GetAsyncKeyState(VK_MENU) < 0 || shift.Contains(ssCtrl)) return false;
+  // While they wait (F10 held), the keys that can type a key tip type into them already.
+  if (IsWaitingForKeyTips()) return KeyTipChar(key) != 0;
   if (!IsShowingKeyTips()) return false;
   if (!FKeyTips.ContainerLink || !FKeyTips.ContainerLink->Ref || !FKeyTips.Container->GetOwnerObjectLive()) {
     HideKeyTips();
@@ -1859,6 +1861,14 @@ void TdxBarNavigationController::ProcessKey(Word key, TShiftState shift, TdxBarA
   // before the thread's key state saw it: the physical state counts too.
   if (GetAsyncKeyState(VK_SHIFT) < 0) shift += TShiftState{ssShift};
   if (GetAsyncKeyState(VK_CONTROL) < 0) shift += TShiftState{ssCtrl};
+  if (IsWaitingForKeyTips()) {
+    // The menu key is no longer alone; a key of the key tips types into those waiting.
+    orv::dxbar_internal::ClearAltAlone();
+    if (KeyTipChar(key) && GetAsyncKeyState(VK_MENU) >= 0 && !shift.Contains(ssCtrl)) {
+      ApplyWaitingKeyTipKey(key);
+      return;
+    }
+  }
   if (IsShowingKeyTips() && key != VK_ESCAPE) {
     // A key of the key tips types into them (one of none only beeps); any other puts them away
     // and moves on as a key of the navigation.
@@ -1884,6 +1894,31 @@ void TdxBarNavigationController::ProcessKey(Word key, TShiftState shift, TdxBarA
   }
   if (target->ProcessNavigationKey(handled)) return;
   NavigateByKey(key, shift, object, parent);
+}
+
+void TdxBarNavigationController::ApplyWaitingKeyTipKey(Word key) {
+  TCustomdxBarControl* window = MainMenuWindow(FWaitingRoot);
+  TdxBarAccessibilityHelper* container = window ? GetBarAccessibilityHelper(window) : nullptr;
+  if (!container || IsShowingKeyTips()) return;
+  // The key tips the root would show, none of them on screen yet.
+  CollectKeyTips(container);
+  Boolean matched = false;
+  AnsiString typed;
+  TdxBarKeyTipData* data = MatchKeyTipKey(key, matched, typed);
+  TdxBarAccessibilityHelper* executor = data ? data->GetExecutor() : nullptr;
+  orv::TObjectLinkGuard alive(executor);
+  ClearKeyTips();
+  if (!matched) {
+    if (FKeyHandling) MessageBeep(0);
+    return;
+  }
+  EndKeyTipsWait(false);
+  if (!data) {
+    // The first letter of a longer key tip: the key tips show, narrowed to it.
+    ShowKeyTips(container, typed);
+    return;
+  }
+  if (executor && alive.Alive() && executor->GetOwnerObjectLive()) executor->ExecuteKeyTip();
 }
 
 void TdxBarNavigationController::ExecuteKeyTip(TdxBarKeyTipData* data) {

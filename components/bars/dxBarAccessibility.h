@@ -638,6 +638,9 @@ class TdxBarNavigationController : public TObject {
   // starts with it, the data when one equals it and is enabled.
   TdxBarKeyTipData* MatchKeyTipKey(Word key, Boolean& matched, AnsiString& typed);
   void ExecuteKeyTip(TdxBarKeyTipData* data);
+  // A key typed while the key tips wait (the menu key still held): it types into the key tips of
+  // the waiting root, collected for the moment without showing them.
+  void ApplyWaitingKeyTipKey(Word key);
   void WaitTimer(TObject* sender);
   IdxBarKeyTipWindowsManager* WindowsManager() const;
 

@@ -783,3 +783,35 @@ TEST_F(KeyTipsTest, CtrlTabToTheNextToolbarTakesTheMainMenusKeyTipsAway) {
   Type('S');
   EXPECT_EQ(Clicks.Log, (std::vector<AnsiString>{"&Stop"}));
 }
+
+// F10 held down waits for the key tips as Alt does, but a letter typed meanwhile is no
+// accelerator: it types a key tip of the main menu at once, though none is shown yet. A letter of
+// no key tip only beeps and the wait goes on.
+TEST_F(KeyTipsTest, ALetterTypedWhileF10IsHeldTypesAKeyTipOfTheMainMenu) {
+  Show();
+  Integer beeps = 0;
+  orv::SetSoundSink([&beeps](const orv::TSoundEvent& e) { beeps += e.Beep ? 1 : 0; });
+  struct TSinkReset {
+    ~TSinkReset() { orv::SetSoundSink(nullptr); }
+  } sinkReset;
+  TdxBarNavigationController* controller = GetBarNavigationController();
+  orv::headless::KeyDown(VK_F10);
+  orv::headless::ProcessMessages();
+  ASSERT_TRUE(controller->IsWaitingForKeyTips());
+  Type('Q');
+  EXPECT_EQ(beeps, 1);
+  EXPECT_TRUE(controller->IsWaitingForKeyTips());
+  EXPECT_FALSE(controller->IsShowingKeyTips());
+  Type('F');
+  auto* menu = dynamic_cast<TdxBarSubMenuControl*>(MenuWindow->GetChildBarControl());
+  ASSERT_NE(menu, nullptr) << "F opened the File menu";
+  EXPECT_FALSE(controller->IsWaitingForKeyTips());
+  EXPECT_EQ(controller->GetKeyTipsContainer(), GetBarAccessibilityHelper(menu));
+  EXPECT_EQ(ShownTips(), (std::vector<AnsiString>{"O", "S", "E"}));
+  orv::headless::KeyUp(VK_F10);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(MenuWindow->GetChildBarControl(), menu) << "F10 coming up leaves the menu open";
+  Type('S');
+  EXPECT_EQ(Clicks.Log, (std::vector<AnsiString>{"&Save"}));
+  EXPECT_EQ(beeps, 1);
+}
