@@ -1184,7 +1184,17 @@ void TdxBarItemControlAccessibilityHelper::ClearSelected(TdxBarAccessibilityHelp
 
 void TdxBarItemControlAccessibilityHelper::ExecuteKeyTip() {
   TdxBarItemControl* control = GetItemControl();
-  if (TCustomdxBarControl* window = control ? control->GetParent() : nullptr) window->SelectAndClick(control, false);
+  TCustomdxBarControl* window = control ? control->GetParent() : nullptr;
+  if (!window) return;
+  // The key tips may show over a window the keyboard does not drive (they came while Alt or F10
+  // was held): it takes the keyboard with the item selected, so that the item's Enter runs it.
+  if (!window->IsActive()) {
+    orv::TObjectLinkGuard alive(control);
+    orv::TObjectLinkGuard windowAlive(window);
+    window->ActivateWithItem(control);
+    if (!alive.Alive() || !windowAlive.Alive() || !window->IsActive()) return;
+  }
+  window->SelectAndClick(control, false);
 }
 
 void TdxBarItemControlAccessibilityHelper::GetKeyTipInfo(TdxBarKeyTipInfo& info) {

@@ -815,3 +815,32 @@ TEST_F(KeyTipsTest, ALetterTypedWhileF10IsHeldTypesAKeyTipOfTheMainMenu) {
   EXPECT_EQ(Clicks.Log, (std::vector<AnsiString>{"&Save"}));
   EXPECT_EQ(beeps, 1);
 }
+
+// Alt held half a second shows the key tips without giving the main menu the keyboard: the key
+// tip of a button on the main menu typed once Alt is up runs the button all the same, as it does
+// when F10 is still held.
+TEST_F(KeyTipsTest, AButtonsKeyTipRunsItWhenTheMainMenuHasNotTheKeyboard) {
+  AddButton(Manager->GetMainMenuBarRaw()->GetLinks(), "&Run");
+  Show();
+  TdxBarNavigationController* controller = GetBarNavigationController();
+  orv::headless::KeyDown(VK_MENU);
+  orv::headless::ProcessMessages();
+  orv::headless::AdvanceTime(500);
+  orv::headless::KeyUp(VK_MENU);
+  orv::headless::ProcessMessages();
+  ASSERT_EQ(ShownTips(), (std::vector<AnsiString>{"F", "H", "R"}));
+  ASSERT_FALSE(MenuWindow->IsActive());
+  Type('R');
+  EXPECT_EQ(Clicks.Log, (std::vector<AnsiString>{"&Run"}));
+  EXPECT_FALSE(controller->IsShowingKeyTips());
+  EXPECT_FALSE(MenuWindow->IsActive());
+  EXPECT_EQ(MenuWindow->GetSelectedItemControl(), nullptr);
+
+  orv::headless::KeyDown(VK_F10);
+  orv::headless::ProcessMessages();
+  Type('R');
+  EXPECT_EQ(Clicks.Log, (std::vector<AnsiString>{"&Run", "&Run"}));
+  EXPECT_FALSE(MenuWindow->IsActive());
+  orv::headless::KeyUp(VK_F10);
+  orv::headless::ProcessMessages();
+}
