@@ -43,6 +43,25 @@ TcxDBDataField* AsDBField(TcxCustomDataField* field) { return dynamic_cast<TcxDB
 // The dataset field a value definition belongs to, or nil.
 TcxDBDataField* DBFieldOfDef(TcxValueDef* def) { return dynamic_cast<TcxDBDataField*>(def->GetLinkedObject()); }
 
+// The filter a freed view's conditions gave a table goes, when the table still holds it. The
+// view is gone: a table that cannot take it out now keeps it, with no one left to tell.
+void GiveBackFilterOfViewGone(TDataSet* given, const AnsiString& text) {
+  if (given->GetComponentState().Contains(csDestroying) || given->GetFilter() != text ||
+      (!given->GetFiltered() && text.empty()))
+    return;
+  if (given->GetActive() && orv::cxdbdata_internal::IsEditState(given)) return;
+  given->DisableControls();
+  try {
+    given->SetFiltered(false);
+    given->SetFilter(AnsiString());
+  } catch (...) {
+  }
+  try {
+    given->EnableControls();
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 // ==== Field routines =========================================================================
@@ -810,6 +829,25 @@ TcxDBDataController::TcxDBDataController(TComponent* owner) : TcxCustomDataContr
 }
 
 void TcxDBDataController::BeforeDestruction() {
+  // The conditions this view gave its table go with the view, as they go when the view leaves
+  // the table for none: left there, the table hid towns from every other view, under no
+  // condition on show. Not while another view over the table filters it by the same text (a
+  // detail's views share their table), nor while a record of the table is being edited (taking
+  // the filter out would post it).
+  TDataSet* given = nullptr;
+  AnsiString givenText;
+  auto* criteria = dynamic_cast<TcxDBDataFilterCriteria*>(FindFilter());
+  if (criteria && criteria->GetFilteredDataSet() && criteria->GetFilteredDataSet() == GetDataSet()) {
+    given = criteria->GetFilteredDataSet();
+    givenText = criteria->GetDataSetFilterText();
+    for (TcxDBDataProvider* provider : GetDBProvider()->ProvidersOverDataSet(false)) {
+      auto* other = dynamic_cast<TcxDBDataFilterCriteria*>(provider->DataController()->FindFilter());
+      if (other && other->GetFilteredDataSet() == given && other->GetDataSetFilterText() == givenText) {
+        given = nullptr;
+        break;
+      }
+    }
+  }
   InvalidateObjectLinks(this);
   FreeAndNil(FFieldNotifier);
   if (FKeyField) {
@@ -819,6 +857,8 @@ void TcxDBDataController::BeforeDestruction() {
   }
   FreeAndNil(FDataModeController);
   inherited::BeforeDestruction();
+  // The view's own link is gone: only the other views over the table hear of it.
+  if (given) GiveBackFilterOfViewGone(given, givenText);
 }
 
 void TcxDBDataController::Assign(TPersistent* source) {

@@ -1017,6 +1017,9 @@ class TcxDBDataFilterCriteria : public TcxDataFilterCriteria {
   void CheckDataSetFilterInUse();
   // The dataset given the conditions is being destroyed: nothing is to be given back to it.
   void DataSetRemoved(TComponent* component);
+  // The dataset and the filter text these criteria last gave it (nil when none).
+  TDataSet* GetFilteredDataSet() const { return FFilteredDataSet; }
+  const AnsiString& GetDataSetFilterText() const { return FDataSetFilterText; }
 
   Boolean GetAutoDataSetFilter() const { return FAutoDataSetFilter; }
   void SetAutoDataSetFilter(Boolean value);

@@ -108,7 +108,8 @@ TcxDBDataFilterCriteria::TcxDBDataFilterCriteria(TcxCustomDataController* dataCo
     : TcxDataFilterCriteria(dataController) {}
 
 void TcxDBDataFilterCriteria::BeforeDestruction() {
-  // A dataset still editing keeps the filter, as the dataset the criteria filter through does.
+  // A dataset left while still editing keeps the filter: taking it out would post the edit, and
+  // with the view gone no one is left to wait for the edit to end.
   for (TPendingGiveBack& giveBack : FPendingGiveBacks) giveBack.Watch->Free();
   FPendingGiveBacks.clear();
   inherited::BeforeDestruction();

@@ -459,6 +459,51 @@ TEST_F(GridFilteringUITest, AConditionTheTableRefusesTurnsItsFilterOffWithAllTow
   EXPECT_EQ(shown(), russian);
 }
 
+// A form closed (its view freed) while the view's conditions filter a table that a view of
+// another form shows: the other view shows all the table's towns again, as when a view leaves
+// its table for none. A table that the other view filters by the same conditions keeps them.
+TEST_F(GridFilteringUITest, AFormClosedWithItsViewsConditionsLeavesTheOtherViewAllTheTowns) {
+  Show();
+  const Integer all = View->GetViewData()->GetRowCount();
+  auto onlyRussia = [](TcxGridDBTableView* view, TComponent* form) {
+    auto* filter = dynamic_cast<TcxDBDataFilterCriteria*>(view->GetDataController()->GetFilter());
+    ASSERT_NE(filter, nullptr);
+    filter->BeginUpdate();
+    filter->SetAutoDataSetFilter(true);
+    filter->AddItem(nullptr, form->FindComponent("grdTownsViewCOUNTRY"), focEqual, Variant(AnsiString("Россия"_a)),
+                    "Россия"_a);
+    filter->SetActive(true);
+    filter->EndUpdate();
+  };
+  for (const Boolean otherFiltersToo : {false, true}) {
+    SCOPED_TRACE(otherFiltersToo ? "the other view filters by the same conditions" : "the other view shows all");
+    Owned<TForm> closed(orv::test::MakeHeadlessForm({0, 0, 420, 240}));
+    closed->SetName("Closed");
+    auto* source = new TDataSource(closed.get());
+    source->SetName("dsTowns");
+    source->SetDataSet(Table);
+    AnsiString text = kFilterGridText;
+    text.replace(text.find("TGridFilterHost"), 15, closed->ClassName());
+    text.replace(text.find("object Host:"), 12, "object Closed:");
+    orv::ReadComponentFromText(closed.get(), text);
+    auto* closedView = dynamic_cast<TcxGridDBTableView*>(closed->FindComponent("grdTownsView"));
+    ASSERT_NE(closedView, nullptr);
+    closed->Show();
+    Run();
+    onlyRussia(closedView, closed.get());
+    if (otherFiltersToo) onlyRussia(View, Form.get());
+    Run();
+    ASSERT_TRUE(Table->GetFiltered());
+    const Integer russian = View->GetViewData()->GetRowCount();
+    ASSERT_LT(russian, all);
+
+    closed.reset();
+    Run();
+    EXPECT_EQ(Table->GetFiltered(), otherFiltersToo);
+    EXPECT_EQ(View->GetViewData()->GetRowCount(), otherFiltersToo ? russian : all);
+  }
+}
+
 // ---- date ranges ----
 
 // The test clock: a Wednesday unless a test moves it on.
