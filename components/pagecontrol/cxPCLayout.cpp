@@ -100,6 +100,9 @@ void TcxCustomTabControl::RequestLayout() {
     const Integer savedMain = FMainTabVisibleIndex;
     // The rows are ordered around the main tab: the place it has now, not the one it had before
     // a tab before it was hidden or shown (another row would come between it and the page).
+    // A TabIndex left past the tabs (the selected last tab removed) is the last tab, as the
+    // layout makes it, and not no tab at all.
+    if (FTabIndex >= FTabs->GetCount()) FTabIndex = FTabs->GetCount() - 1;
     FMainTabVisibleIndex = FTabs->GetMainTabFromTabIndex();
     FPainter->PrepareLayout();
     GetMaxRotatedTabWidth();

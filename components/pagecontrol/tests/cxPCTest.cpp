@@ -606,6 +606,38 @@ TEST_F(PCTest, HidingOrShowingATabKeepsTheSelectedTabsRowNextToThePage) {
   }
 }
 
+// The selected last tab deleted or freed by the program makes the tab before it the selected one;
+// in several rows its row goes next to the page at once: the rows were ordered as if no tab were
+// selected, so with captions reading downwards another row came between the page and the newly
+// selected tab until the next relayout.
+TEST_F(PCTest, RemovingTheSelectedLastTabPutsTheNewSelectedTabsRowNextToThePage) {
+  for (const TcxPCStyleID style : {1, 8}) {
+    for (const bool viaFree : {false, true}) {
+      SCOPED_TRACE(std::to_string(style) + (viaFree ? " free" : " delete"));
+      auto* c = Add(10, 10, 220, 160);
+      c->SetStyle(style);
+      c->SetTabPosition(tpLeft);
+      c->SetOptions(c->GetOptions() + TcxPCOptions{pcoTopToBottomText});
+      c->SetMultiLine(true);
+      AddTabs(c, {"AAAA", "BBB", "CCCCC", "DD", "EEEE", "FFF", "GG", "HHHHH", "II"});
+      Show();
+      c->SetTabIndex(8);
+      Run();
+      ASSERT_GE(c->GetRowCount(), 2);
+      if (viaFree)
+        c->GetTabs()->GetTab(8)->Free();
+      else
+        c->GetTabs()->Delete(8);
+      Run();
+      ASSERT_EQ(c->GetTabIndex(), 7);
+      EXPECT_TRUE(c->GetTabs()->GetTab(7)->IsMainTab());
+      EXPECT_EQ(c->GetTabs()->GetTab(7)->GetVisibleRow(), c->GetRowCount() - 1);  // the row by the page
+      c->Free();
+      Run();
+    }
+  }
+}
+
 TEST_F(PCTest, MultiLineLongTabFillsARowAlone) {
   auto* c = Add(0, 0, 150, 193);
   c->SetStyle(1);
