@@ -864,7 +864,7 @@ void RefreshOpenEditorValue(TcxCustomGridTableView* view) {
 }  // namespace
 
 void TcxCustomGridTableView::DataChanged() {
-  GetTableController()->SetDragHighlightedRecord(nullptr);
+  GetTableController()->ForgetDragHighlightedRecord();
   for (TcxCustomGridTableItem* item : FItems) item->DataChanged();
   // Values of one record that changed where the record stands repaint that record, whole (the
   // texts and looks of its other cells may follow the value); the rows are made again only where

@@ -1417,7 +1417,11 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   void CancelIncSearching();
   void SetSwallowNextChar() { FSwallowNextChar = true; }
   TcxCustomGridRecord* GetDragHighlightedRecord() const { return FDragHighlightedRecord; }
-  void SetDragHighlightedRecord(TcxCustomGridRecord* value) { FDragHighlightedRecord = value; }
+  // The record drawn as the one a drag rests on; the record highlighted before and the new one
+  // are repainted.
+  void SetDragHighlightedRecord(TcxCustomGridRecord* value);
+  // No record highlighted any more, with nothing repainted: the records are being made again.
+  void ForgetDragHighlightedRecord() { FDragHighlightedRecord = nullptr; }
   TcxCustomGridTableItem* GetForcingWidthItem() const { return FForcingWidthItem; }
   void SetForcingWidthItem(TcxCustomGridTableItem* value) { FForcingWidthItem = value; }
   virtual void MakeRecordVisible(TcxCustomGridRecord* record);
@@ -1549,7 +1553,6 @@ class TcxCustomGridTableController : public TcxCustomGridController {
  private:
   void SetDragScrollDirection(TcxDirection direction);
   void DragScrollTimerHandler(TObject* sender);
-  void ChangeDragHighlightedRecord(TcxCustomGridRecord* record);
   // The drag over the view ended (a drop on it, or the end of a drag it started): the highlight,
   // the pending drag opening and the drag scrolling stop.
   void EndDragOver();

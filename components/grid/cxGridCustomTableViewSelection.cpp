@@ -726,7 +726,7 @@ void TcxCustomGridTableController::DragScrollTimerHandler(TObject* sender) {
   if (dragObject && GetDragObject() == dragObject) dragObject->ShowDragImage();
 }
 
-void TcxCustomGridTableController::ChangeDragHighlightedRecord(TcxCustomGridRecord* record) {
+void TcxCustomGridTableController::SetDragHighlightedRecord(TcxCustomGridRecord* record) {
   if (FDragHighlightedRecord == record) return;
   TcxCustomGridRecord* old = FDragHighlightedRecord;
   FDragHighlightedRecord = record;
@@ -760,7 +760,7 @@ void TcxCustomGridTableController::DragOver(TObject* source, Integer x, Integer 
       gridController->DragOpen(leaving ? nullptr : GetDragOpenInfo(GetViewInfo()->GetHitTest(x, y)));
   }
   if (options->GetDragHighlighting())
-    ChangeDragHighlightedRecord(leaving ? nullptr : HitRecordOf(GetViewInfo()->GetHitTest(x, y)));
+    SetDragHighlightedRecord(leaving ? nullptr : HitRecordOf(GetViewInfo()->GetHitTest(x, y)));
   if (!leaving && options->GetDragFocusing() == dfDragOver && link->GetGridView()) FocusRecordAtPoint(x, y);
 }
 
@@ -777,7 +777,7 @@ void TcxCustomGridTableController::DragDrop(TObject* source, Integer x, Integer 
 }
 
 void TcxCustomGridTableController::EndDragOver() {
-  ChangeDragHighlightedRecord(nullptr);
+  SetDragHighlightedRecord(nullptr);
   if (TcxCustomGrid* grid = GetGridView()->GetControlGrid())
     if (grid->GetController()) grid->GetController()->StopDragOpen();
   SetDragScrollDirection(dirNone);

@@ -416,6 +416,18 @@ TEST_F(TableDragTest, ADropFromAnotherControlLeavesNoRowHighlighted) {
   EXPECT_FALSE(View->IsRecordDrawnSelected(View->GetViewData()->GetRow(3)));
 }
 
+// A program that highlights a record itself (from its own drag handling) sees the view show it at
+// once, and the highlight go again once it clears it, as the view's own drag over a row does.
+TEST_F(TableDragTest, ARecordAProgramHighlightsIsDrawnSoAtOnceAndPlainAgainOnceCleared) {
+  Configure(10, 260);
+  TcxCustomGridRecord* row = View->GetViewData()->GetRow(3);
+  ExpectChangeShowsAFreshFullPaint([&] { Ctrl()->SetDragHighlightedRecord(row); });
+  ASSERT_TRUE(View->IsRecordDrawnSelected(row));
+  ExpectChangeShowsAFreshFullPaint([&] { Ctrl()->SetDragHighlightedRecord(View->GetViewData()->GetRow(5)); });
+  ExpectChangeShowsAFreshFullPaint([&] { Ctrl()->SetDragHighlightedRecord(nullptr); });
+  EXPECT_FALSE(View->IsRecordDrawnSelected(row));
+}
+
 TEST_F(TableDragTest, DraggingAHeaderIntoTheGroupByBoxGroupsByItsColumn) {
   Configure(10, 260);
   View->GetOptionsView()->SetGroupByBox(true);
