@@ -114,6 +114,7 @@ namespace orv::dxbar_internal {
 TdxBarHookServices gServices;
 
 void ClearAltAlone() { gAltAlone = false; }
+Boolean IsAltAlone() { return gAltAlone; }
 
 TCustomdxBarControl* ActiveBarControl() {
   return gServices.GetActiveBarControl ? gServices.GetActiveBarControl() : nullptr;

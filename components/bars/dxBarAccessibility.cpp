@@ -1474,8 +1474,12 @@ void TdxBarNavigationController::BeginKeyTipsWait(TdxBarManager* root) {
 }
 
 void TdxBarNavigationController::WaitTimer(TObject* sender) {
-  // Alt is still held (any other key ends the wait): the key tips show.
-  EndKeyTipsWait(true);
+  // The menu key is still held alone: the key tips show. A letter typed meanwhile (F10 held) left
+  // it no longer alone: the tips wait for its release.
+  if (orv::dxbar_internal::IsAltAlone())
+    EndKeyTipsWait(true);
+  else if (FWaitTimer)
+    FWaitTimer->SetEnabled(false);
 }
 
 void TdxBarNavigationController::EndKeyTipsWait(Boolean show) {

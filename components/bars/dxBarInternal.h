@@ -16,6 +16,8 @@ TCustomdxBarControl* ActiveBarControl();
 Boolean IsChildWindow(HWND window);
 // Forgets that a bare Alt or F10 went down: its key-up then starts no keyboard navigation.
 void ClearAltAlone();
+// Whether a bare Alt or F10 went down and nothing else came since.
+Boolean IsAltAlone();
 
 // Whether a point lies in a rectangle (its right and bottom edges outside).
 Boolean PointInRect(const TRect& r, const TPoint& p);

@@ -844,3 +844,26 @@ TEST_F(KeyTipsTest, AButtonsKeyTipRunsItWhenTheMainMenuHasNotTheKeyboard) {
   orv::headless::KeyUp(VK_F10);
   orv::headless::ProcessMessages();
 }
+
+// A letter of no key tip typed while F10 is held leaves F10 no longer alone: half a second later
+// the key tips do not come up under the held key, but F10 coming up still selects the main menu
+// and shows them.
+TEST_F(KeyTipsTest, AfterALetterOfNoKeyTipTheKeyTipsWaitForF10ToComeUp) {
+  Show();
+  orv::SetSoundSink([](const orv::TSoundEvent&) {});
+  struct TSinkReset {
+    ~TSinkReset() { orv::SetSoundSink(nullptr); }
+  } sinkReset;
+  TdxBarNavigationController* controller = GetBarNavigationController();
+  orv::headless::KeyDown(VK_F10);
+  orv::headless::ProcessMessages();
+  Type('Q');
+  orv::headless::AdvanceTime(600);
+  orv::headless::ProcessMessages();
+  EXPECT_FALSE(controller->IsShowingKeyTips());
+  EXPECT_FALSE(MenuWindow->IsActive());
+  orv::headless::KeyUp(VK_F10);
+  orv::headless::ProcessMessages();
+  EXPECT_TRUE(MenuWindow->IsActive());
+  EXPECT_EQ(ShownTips(), (std::vector<AnsiString>{"F", "H"}));
+}
