@@ -389,6 +389,11 @@ void TcxCustomGridTableController::MouseMove(TShiftState shift, Integer x, Integ
               TNotifyEvent(this, &TcxCustomGridTableController::PullFocusingTimerHandler));
         }
       }
+    } else {
+      // Back level with the records where no record lies (beside the last column): no edge to
+      // scroll towards any more.
+      FreeAndNil(FPullFocusingScrollingTimer);
+      FPullFocusingScrollingDirection = dirNone;
     }
   }
   FPullFocusingMousePos = point;

@@ -469,6 +469,49 @@ TEST_F(TableViewControllerTest, PullFocusingBackOntoTheLastRowPassedTakesTheSele
   }
 }
 
+// The pressed mouse held below the rows scrolls on; brought back level with the rows beside the
+// last column (no row there, and no edge to scroll towards), it scrolls no more: the focus and the
+// selection stay where the last scroll left them until the mouse goes over a row or past an edge.
+TEST_F(TableViewControllerTest, PullFocusingBroughtBackBesideTheRowsStopsScrolling) {
+  Configure(true);
+  FillTowns(100);
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  View->GetOptionsBehavior()->SetPullFocusing(true);
+  Run();
+  orv::headless::AdvanceTime(1000);
+  MoveTo(RowPoint(1));
+  orv::headless::MouseDown(0);
+  Run();
+  MoveTo(RowPoint(3));
+  MoveTo(TPoint{RowPoint(0).X, View->GetSite()->GetHeight() + 10});
+  orv::headless::AdvanceTime(50);
+  Run();
+  ASSERT_EQ(Ctrl()->GetTopRecordIndex(), 1);
+  const Integer top = Ctrl()->GetTopRecordIndex();
+  const Integer focused = Ctrl()->GetFocusedRecordIndex();
+  const std::vector<Integer> selected = SelectedRows();
+  const TRect row = Row(2)->GetBounds();
+  TRect client;
+  ViewInfo()->GetClientBounds(client);
+  const TPoint beside{row.Right + 5, (row.Top + row.Bottom) / 2};
+  ASSERT_LT(beside.X, client.Right) << "room beside the last column";
+  MoveTo(beside);
+  for (Integer tick = 0; tick < 4; ++tick) {
+    orv::headless::AdvanceTime(50);
+    Run();
+  }
+  EXPECT_EQ(Ctrl()->GetTopRecordIndex(), top);
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), focused);
+  EXPECT_EQ(SelectedRows(), selected);
+  // Past the edge again it scrolls on.
+  MoveTo(TPoint{RowPoint(Ctrl()->GetTopRecordIndex()).X, View->GetSite()->GetHeight() + 10});
+  orv::headless::AdvanceTime(50);
+  Run();
+  EXPECT_EQ(Ctrl()->GetTopRecordIndex(), top + 1);
+  orv::headless::MouseUp(0);
+  Run();
+}
+
 // With pull focusing the pressed mouse pulled in one move past the last row, where no row is left
 // to scroll to, focuses the last row shown and selects up to it; pulled above the rows, the top row.
 TEST_F(TableViewControllerTest, PullFocusingPastTheRowsWithNothingLeftToScrollFocusesTheRowAtThatEdge) {
