@@ -426,10 +426,17 @@ Boolean ProcessActiveBarKey(WPARAM key, LPARAM data) {
     }
     return true;
   }
-  // A character the navigation does not take ends it while key tips wait or show.
-  if (IsCharacterKey(Word(key)) && gServices.EndKeyboardNavigation) {
+  // A character the navigation does not take ends it while key tips wait or show. So does any
+  // other key going down while key tips show without a bar window that has the keyboard (Alt was
+  // held until they came): the key is the form's, and the letters after it must be too. The
+  // modifiers and the menu keys, which may still give the main menu the keyboard, do not end it.
+  if (gServices.EndKeyboardNavigation) {
     TdxBarNavigationController* navigation = GetBarNavigationController();
-    if (navigation->IsWaitingForKeyTips() || navigation->IsShowingKeyTips()) gServices.EndKeyboardNavigation();
+    const Boolean modifier = key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU || key == VK_F10 ||
+                             (key >= VK_LSHIFT && key <= VK_RMENU);
+    if (IsCharacterKey(Word(key)) ? navigation->IsWaitingForKeyTips() || navigation->IsShowingKeyTips()
+                                  : keyDown && !modifier && navigation->IsShowingKeyTips() && !ActiveBarControl())
+      gServices.EndKeyboardNavigation();
   }
   const Boolean takesKeys = gServices.ActiveBarControlTakesKeys && gServices.ActiveBarControlTakesKeys();
   if (!takesKeys) {

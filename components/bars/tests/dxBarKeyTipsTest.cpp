@@ -867,3 +867,24 @@ TEST_F(KeyTipsTest, AfterALetterOfNoKeyTipTheKeyTipsWaitForF10ToComeUp) {
   EXPECT_TRUE(MenuWindow->IsActive());
   EXPECT_EQ(ShownTips(), (std::vector<AnsiString>{"F", "H"}));
 }
+
+// Alt held half a second shows the key tips but leaves the keyboard with the form: a key the bars
+// do not take (an arrow moving the form's selection) ends the key tips, and the letters typed
+// next are the form's, not key tips of the menu.
+TEST_F(KeyTipsTest, AKeyTheFormTakesEndsTheKeyTipsShownWhileAltWasHeld) {
+  Show();
+  TdxBarNavigationController* controller = GetBarNavigationController();
+  orv::headless::KeyDown(VK_MENU);
+  orv::headless::ProcessMessages();
+  orv::headless::AdvanceTime(500);
+  orv::headless::KeyUp(VK_MENU);
+  orv::headless::ProcessMessages();
+  ASSERT_EQ(ShownTips(), (std::vector<AnsiString>{"F", "H"}));
+  ASSERT_FALSE(MenuWindow->IsActive());
+  Type(VK_DOWN);
+  EXPECT_FALSE(controller->IsShowingKeyTips());
+  EXPECT_TRUE(ShownTips().empty());
+  Type('H');
+  EXPECT_EQ(MenuWindow->GetChildBarControl(), nullptr) << "H opened the Help menu";
+  EXPECT_FALSE(MenuWindow->IsActive());
+}
