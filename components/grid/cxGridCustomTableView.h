@@ -1498,7 +1498,8 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   Boolean IsDialogCharForMaster(char ch) override;
   void ToggleFocusedRecordSelection();
   // Remembers a selected record pressed without a decision yet: it is decided at the release.
-  void SetUnselecting(TcxCustomGridRecord* record);
+  // The pressed record waits for the mouse-up; toggle: the press was a Ctrl press that toggles.
+  void SetUnselecting(TcxCustomGridRecord* record, Boolean toggle);
   void SelectFocusedRecordFromAnchor(Boolean replace);
   void SetAnchorToFocusedRecord(Boolean single);
   void UnselectRecordOnExit(TcxCustomGridRecord* record);
@@ -1586,6 +1587,7 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   // The pending record's identity: in grid mode its row shows another record once the buffer
   // moved on under the pressed mouse.
   Variant FUnselectingRecordId;
+  Boolean FUnselectingToggles = false;
   TcxDirection FScrollDirection = dirNone;
   TcxTimer* FScrollTimer = nullptr;
 

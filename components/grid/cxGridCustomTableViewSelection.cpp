@@ -151,10 +151,12 @@ void TcxCustomGridTableController::ResetUnselecting() {
   FPendingUnselect = false;
   FUnselectingRecordIndex = -1;
   FUnselectingRecordId = Variant();
+  FUnselectingToggles = false;
 }
 
-void TcxCustomGridTableController::SetUnselecting(TcxCustomGridRecord* record) {
+void TcxCustomGridTableController::SetUnselecting(TcxCustomGridRecord* record, Boolean toggle) {
   FPendingUnselect = true;
+  FUnselectingToggles = toggle;
   FUnselectingRecordIndex = record->GetIndex();
   FUnselectingRecordId = GetDataController()->GetRowID(FUnselectingRecordIndex);
 }
@@ -193,7 +195,7 @@ void TcxCustomGridTableController::MultiSelectMouseDown(TcxCustomGridHitTest* hi
   if (modifiers == TShiftState{ssCtrl} && CanToggleSelection()) {
     // A selected record waits for the mouse-up, so that a drag of the selection can start.
     if (CanPostponeRecordSelection(shift) && record && record->GetSelected()) {
-      SetUnselecting(record);
+      SetUnselecting(record, true);
     } else {
       ToggleFocusedRecordSelection();
     }
@@ -204,7 +206,7 @@ void TcxCustomGridTableController::MultiSelectMouseDown(TcxCustomGridHitTest* hi
     return;
   }
   if (CanPostponeRecordSelection(shift) && record && record->GetSelected()) {
-    SetUnselecting(record);
+    SetUnselecting(record, false);
   } else {
     DoNormalSelection();
   }
@@ -218,7 +220,8 @@ void TcxCustomGridTableController::MultiSelectMouseUp(TcxCustomGridHitTest* hitT
   if (!record || record->GetGridView() != GetGridView() || record->GetIndex() != FUnselectingRecordIndex) return;
   // The same row, but in grid mode maybe no longer the same record.
   if (!VarIdentical(GetDataController()->GetRowID(FUnselectingRecordIndex), FUnselectingRecordId)) return;
-  if (Modifiers(shift) == TShiftState{ssCtrl} && CanToggleSelection())
+  // The press decides what its release does: Ctrl let go (or pressed) in between changes nothing.
+  if (FUnselectingToggles)
     ToggleFocusedRecordSelection();
   else
     DoSingleSelection();

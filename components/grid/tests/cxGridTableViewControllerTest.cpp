@@ -1136,6 +1136,42 @@ TEST_F(TableViewControllerTest, CtrlClickOnASelectedRowUnselectsItOnlyOnReleaseO
   EXPECT_EQ(SelectedRows(), (std::vector<Integer>{1, 2})) << "released over another row";
 }
 
+// A press on a selected row is decided at the mouse-up by the keys held at the press: a Ctrl press
+// takes the row out of the selection also when Ctrl comes up before the button, and a plain press
+// leaves the row alone selected also when Ctrl goes down before the button comes up.
+TEST_F(TableViewControllerTest, APressOnASelectedRowIsDecidedByTheKeysHeldAtThePress) {
+  Configure(true);
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  Run();
+  struct TCase {
+    const char* Name;
+    Boolean CtrlAtPress;
+    std::vector<Integer> Selected;
+  };
+  for (const TCase& c : {TCase{"Ctrl up before the button", true, {1, 3}}, TCase{"Ctrl down before the button", false, {2}}}) {
+    SCOPED_TRACE(c.Name);
+    ClickAt(RowPoint(1));
+    ClickAt(RowPoint(3), kShift);
+    ASSERT_EQ(SelectedRows(), (std::vector<Integer>{1, 2, 3}));
+    orv::headless::AdvanceTime(1000);
+    MoveTo(RowPoint(2));
+    if (c.CtrlAtPress) orv::headless::KeyDown(VK_CONTROL);
+    orv::headless::MouseDown(0);
+    Run();
+    ASSERT_EQ(SelectedRows(), (std::vector<Integer>{1, 2, 3})) << "the decision waits for the release";
+    if (c.CtrlAtPress)
+      orv::headless::KeyUp(VK_CONTROL);
+    else
+      orv::headless::KeyDown(VK_CONTROL);
+    Run();
+    orv::headless::MouseUp(0);
+    Run();
+    if (!c.CtrlAtPress) orv::headless::KeyUp(VK_CONTROL);
+    Run();
+    EXPECT_EQ(SelectedRows(), c.Selected);
+  }
+}
+
 // A Ctrl+click that unselects the anchor's row leaves no anchor: a Shift+click on that row (still
 // the focused one) or Shift+Space then has no range to select and changes nothing; a Shift+click
 // on another row starts the range there.
