@@ -592,7 +592,15 @@ void TcxCustomTabControl::MakeTabVisible(Integer visibleIndex) {
     FFirstVisibleTab = visibleIndex;
     return;
   }
-  if (visibleIndex > FLastVisibleTab || (visibleIndex == FLastVisibleTab && !FIsLastTabFullyVisible)) {
+  // Overlapping tabs (the slanted styles) let the row end inside a tab before the last one it
+  // shows: that tab is cut as well and is brought in whole like the last one.
+  const Boolean horizontal = IsHorizontalStrip();
+  const Integer rowStart = AlongStart(FTabsPosition.NormalTabsRect, horizontal);
+  const Integer rowEnd = rowStart + FTabsPosition.NormalRowWidth - 1;
+  const Integer tabStart = GetTabAlongStart(visibleIndex);
+  const Boolean cut = IsBackwardStrip() ? tabStart < rowStart
+                                        : tabStart + FTabs->GetVisibleTab(visibleIndex)->GetLength() - 1 > rowEnd;
+  if (visibleIndex > FLastVisibleTab || (visibleIndex == FLastVisibleTab && !FIsLastTabFullyVisible) || cut) {
     SetNavigatorButtons(GetRequiredNavigatorButtons(false));
     Integer d, r;
     GetTabsDistances(d, r);

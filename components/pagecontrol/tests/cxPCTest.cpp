@@ -1592,3 +1592,42 @@ TEST_F(PCTest, ADialogOpenedWhileAnArrowOrTabIsHeldLetsGoOfIt) {
   EXPECT_EQ(c->GetPressedTabVisibleIndex(), -1);
   EXPECT_EQ(c->GetTabIndex(), 0);
 }
+
+// In the slanted styles a tab overlaps the next one, so the row may end inside a tab that is not
+// the last one it shows: a tab selected there (by the keys or a click on its visible part) is
+// scrolled into view whole, not left cut under the navigator buttons.
+TEST_F(PCTest, ATabSelectedWhereTheRowCutsItIsScrolledIntoViewWhole) {
+  for (int style : {9, 10})
+    for (TcxTabPosition position : {tpTop, tpLeft}) {
+      SCOPED_TRACE(::testing::Message() << "style " << style << " position " << int(position));
+      auto* c = Add(10, 10, 200, 200);
+      c->SetStyle(style);
+      c->SetTabPosition(position);
+      c->SetOptions(cxPCDefaultOptions + TcxPCOptions{pcoGoDialog, pcoCloseButton});
+      AddTabs(c, {"Alpha", "B", "Charlie", "D", "Echo", "F", "Golf", "H", "WWWWWWWWWWWW", "I", "Juliet", "K", "L",
+                  "Mike", "N"});
+      Show();
+      c->SetFocus();
+      Run();
+      // Whether the selected tab lies whole within the row (along the strip).
+      auto selectedIsWhole = [&]() {
+        const Boolean horizontal = c->IsHorizontalStrip();
+        const TRect row = c->GetTabsPositionRecord().NormalTabsRect;
+        const Integer start = horizontal ? row.Left : row.Top;
+        const Integer end = start + c->GetTabsPositionRecord().NormalRowWidth;
+        const TRect tab = TabRect(c, c->GetTabIndex());
+        return c->IsTabShown(c->GetMainTabVisibleIndex()) && (horizontal ? tab.Left : tab.Top) >= start &&
+               (horizontal ? tab.Right : tab.Bottom) <= end;
+      };
+      const Word forward = c->IsBackwardStrip() ? VK_LEFT : VK_RIGHT;
+      for (int i = 1; i < 15; ++i) {
+        orv::headless::PressKey(forward);
+        Run();
+        ASSERT_EQ(c->GetTabIndex(), i);
+        EXPECT_TRUE(selectedIsWhole()) << "tab " << i << ", shown " << c->GetFirstShownTab() << ".."
+                                       << c->GetLastShownTab();
+      }
+      Form->RemoveControl(c);
+      c->Free();
+    }
+}
