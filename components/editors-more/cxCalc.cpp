@@ -566,7 +566,14 @@ TcxPopupCalculator::TcxPopupCalculator(TComponent* owner) : TcxCustomCalculator(
 }
 
 TcxCustomLookAndFeelPainterClass TcxPopupCalculator::GetButtonPainter() {
-  if (FOwnerEdit) return FOwnerEdit->GetStyle()->GetLookAndFeel()->CurrentPainter();
+  if (FOwnerEdit) {
+    // The editor's skin, else the look of its popup, which follows the editor's button style
+    // (ultra-flat buttons in the standard look open an ultra-flat calculator).
+    if (TcxCustomEditViewInfo* viewInfo = FOwnerEdit->GetEditViewInfo())
+      if (viewInfo->Painter) return viewInfo->Painter;
+    if (TcxEditPopupControlLookAndFeel* lookAndFeel = FOwnerEdit->GetPopupLookAndFeel())
+      return lookAndFeel->CurrentPainter();
+  }
   return inherited::GetButtonPainter();
 }
 

@@ -2,6 +2,8 @@
 // field computing in its popup calculator and taking the result.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "components/editors-more/cxCalc.h"
 #include "components/editors-more/tests/EditorsMoreFixture.h"
 #include "components/editors/cxFilterControlUtils.h"
@@ -687,4 +689,39 @@ TEST_F(CalcEditTest, AButtonHeldWhenThePopupClosedIsLetGo) {
   Run();
   EXPECT_EQ(look(cbNum5), hot) << "hot like any other, not pressed";
   EXPECT_EQ(look(cbNum7), normal);
+}
+
+// The popup calculator's buttons are drawn in the look of the popup, which follows the editor's
+// button style: an editor whose buttons are set to ultra flat in the standard look opens a
+// calculator drawn like that of an editor in the ultra-flat look, not with raised standard buttons.
+TEST_F(CalcEditTest, PopupCalculatorButtonsFollowTheEditorsButtonStyle) {
+  orv::TLocaleScope english(orv::TLocaleProfile::EnglishUS);
+  Show();
+  auto buttonPixels = [&](TcxCalcEdit* e) {
+    e->SetFocus();
+    Run();
+    orv::headless::PressKey(VK_DOWN, false, false, true);
+    Run();
+    EXPECT_TRUE(e->HasOpenPopup());
+    TcxPopupCalculator* calc = e->GetCalculator();
+    const TRect r = calc->GetButton(cbNum7).Bounds;
+    std::vector<COLORREF> pixels;
+    for (int x = r.Left; x < r.Right; ++x) pixels.push_back(Pixel(calc, x, r.Top));
+    for (int y = r.Top; y < r.Bottom; ++y) pixels.push_back(Pixel(calc, r.Left, y));
+    for (int x = r.Left; x < r.Right; ++x) pixels.push_back(Pixel(calc, x, r.Bottom - 1));
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
+    EXPECT_FALSE(e->HasOpenPopup());
+    return pixels;
+  };
+  TcxCalcEdit* ultraFlat = Add();
+  ultraFlat->GetStyle()->SetBorderStyle(cbsUltraFlat);
+  ultraFlat->GetStyle()->GetLookAndFeel()->SetKind(lfUltraFlat);
+  TcxCalcEdit* styled = Add();
+  styled->SetTop(40);
+  styled->GetStyle()->SetBorderStyle(cbsUltraFlat);
+  styled->GetStyle()->GetLookAndFeel()->SetKind(lfStandard);
+  styled->GetEditStyle()->SetButtonStyle(btsUltraFlat);
+  const std::vector<COLORREF> expected = buttonPixels(ultraFlat);
+  EXPECT_EQ(buttonPixels(styled), expected);
 }
