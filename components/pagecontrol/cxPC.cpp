@@ -188,6 +188,7 @@ void TcxTab::SetVisible(Boolean value) {
   };
   const Integer firstShownTab = shownTab(control->GetFirstShownTab());
   const Integer lastShownTab = shownTab(control->GetLastShownTab());
+  const Integer mainTab = shownTab(control->GetMainTabVisibleIndex());
   const TcxPCNavigatorButtons navigatorButtons = control->GetNavigatorButtons();
   const TRect pageRect = control->GetPageClientRect();
   list->Remove(FIndex);
@@ -204,8 +205,11 @@ void TcxTab::SetVisible(Boolean value) {
     FTabs->UpdateMainTab();
     // The screen follows: tabs or arrows drawn where they no longer are would take a click for
     // another tab, or for nothing.
+    // So does a tab that takes the selected tab's look: the tabs beside it are drawn for it too
+    // (a separator between two plain tabs goes), not only the tab itself.
     if (shownTab(control->GetFirstShownTab()) != firstShownTab ||
-        shownTab(control->GetLastShownTab()) != lastShownTab || control->GetNavigatorButtons() != navigatorButtons)
+        shownTab(control->GetLastShownTab()) != lastShownTab || control->GetNavigatorButtons() != navigatorButtons ||
+        shownTab(control->GetMainTabVisibleIndex()) != mainTab)
       control->Invalidate();
     // Other tabs in a rotated row can make it thicker or thinner: the page, and the controls
     // aligned in it, move with its edge.

@@ -461,6 +461,39 @@ TEST_F(PCTest, HidingATabOutOfViewRepaintsWhatTheStripNowShows) {
   EXPECT_EQ(differing(shown, repaintedNow()), 0);
 }
 
+// The selected tab scrolled out of view and then hidden by the program hands the selection's
+// look to the last visible tab, which is on show: its neighbours' look changes with it (the
+// separator between two plain tabs goes), and the whole row is drawn again; only the tab itself
+// was, and the separator beside it stayed on screen.
+TEST_F(PCTest, HidingTheSelectedTabOutOfViewRedrawsTheRowForTheTabThatTakesItsLook) {
+  auto* c = Add(10, 10, 101, 60);
+  c->SetStyle(8);
+  AddTabs(c, {"AAAA", "BBBB", "CCCC", "DDDD", "EEEE", "FFFF"});
+  Show();
+  c->SetFocus();
+  c->SetTabIndex(5);
+  Run();
+  ASSERT_EQ(c->GetFirstShownTab(), 4);
+  const TRect first = c->GetTabs()->GetVisibleTab(4)->GetVisibleRect();
+  Move(c, Center(first).X, Center(first).Y);
+  orv::headless::Wheel(WHEEL_DELTA);  // back by one tab: "DDDD" and "EEEE" on show
+  Run();
+  ASSERT_EQ(c->GetFirstShownTab(), 3);
+  ASSERT_EQ(c->GetLastShownTab(), 4);
+  c->GetTabs()->GetTab(5)->SetVisible(false);
+  Run();
+  ASSERT_EQ(c->GetFirstShownTab(), 3);
+  ASSERT_TRUE(c->GetTabs()->GetTab(4)->IsMainTab());
+  const orv::TSurface shown = orv::headless::CaptureWindow(c->GetHandle());
+  c->Invalidate();
+  Run();
+  const orv::TSurface repainted = orv::headless::CaptureWindow(c->GetHandle());
+  int differing = 0;
+  for (int y = 0; y < c->GetHeight(); ++y)
+    for (int x = 0; x < c->GetWidth(); ++x) differing += shown.Pixel(x, y) != repainted.Pixel(x, y);
+  EXPECT_EQ(differing, 0);
+}
+
 // With Rotate a single row is as thick as the widest tab it shows. A tab hidden out of view can
 // bring other tabs into the row and so change its thickness: the page, and the controls aligned
 // in it, follow at once, not only at the next relayout.
