@@ -214,12 +214,25 @@ void TcxCustomGridTableController::MultiSelectMouseDown(TcxCustomGridHitTest* hi
 
 void TcxCustomGridTableController::MultiSelectMouseUp(TcxCustomGridHitTest* hitTest, TShiftState shift) {
   if (!FPendingUnselect) return;
+  TcxCustomDataController* dc = GetDataController();
   TcxCustomGridRecord* record = HitRecordOf(hitTest);
   // Anywhere over that record, its expand button too; over an open detail the hit test names the
-  // detail's record, another record whatever its number.
-  if (!record || record->GetGridView() != GetGridView() || record->GetIndex() != FUnselectingRecordIndex) return;
-  // The same row, but in grid mode maybe no longer the same record.
-  if (!VarIdentical(GetDataController()->GetRowID(FUnselectingRecordIndex), FUnselectingRecordId)) return;
+  // detail's record, another record whatever its number. The same row, but in grid mode maybe no
+  // longer the same record.
+  Boolean overPressed = record && record->GetGridView() == GetGridView() &&
+                        record->GetIndex() == FUnselectingRecordIndex &&
+                        VarIdentical(dc->GetRowID(FUnselectingRecordIndex), FUnselectingRecordId);
+  // Released where it was pressed: the press itself may have moved the rows under the mouse (a row
+  // cut off at the bottom brought whole into view), the release is over the pressed record wherever
+  // it lies now, the one the press focused.
+  if (!overPressed && hitTest) {
+    TcxGridSite* site = GetSite();
+    const TPoint pos = hitTest->GetPos();
+    const Integer focused = GetFocusedRecordIndex();
+    overPressed = site && site->IsInDragDetectArea(pos.X, pos.Y) && focused != -1 &&
+                  VarIdentical(dc->GetRowID(focused), FUnselectingRecordId);
+  }
+  if (!overPressed) return;
   // The press decides what its release does: Ctrl let go (or pressed) in between changes nothing.
   if (FUnselectingToggles)
     ToggleFocusedRecordSelection();

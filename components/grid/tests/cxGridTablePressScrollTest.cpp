@@ -194,6 +194,45 @@ TEST_F(TablePressScrollTest, AMultiSelectPressOnTheCutRowSelectsThatRow) {
   }
 }
 
+// Under multi-select a press on the cut row while it is selected waits for the release, which the
+// press's bringing the row whole into view put over the next row: released where it was pressed, it
+// is released over the pressed row. A plain click leaves that row alone selected, a Ctrl+click takes
+// it out of the selection.
+TEST_F(TablePressScrollTest, AMultiSelectClickOnTheSelectedCutRowDecidesForThatRow) {
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  View->GetOptionsData()->SetEditing(false);
+  Run();
+  struct TCase {
+    const char* Name;
+    int Key;
+  };
+  for (const TCase& c : {TCase{"plain", 0}, TCase{"Ctrl", VK_CONTROL}}) {
+    SCOPED_TRACE(c.Name);
+    Ctrl()->SetTopRecordIndex(0);
+    Run();
+    orv::headless::AdvanceTime(1000);
+    ClickAt(ShownPartOf(2, Country));
+    orv::headless::PressKey('A', false, true);
+    Run();
+    ASSERT_EQ(SelectedRows().size(), 40u);
+    const Integer record = Row(CutRow())->GetGridRecord()->GetIndex();
+    orv::headless::AdvanceTime(1000);
+    if (c.Key) orv::headless::KeyDown(c.Key);
+    ClickAt(ShownPartOf(CutRow(), City));
+    if (c.Key) orv::headless::KeyUp(c.Key);
+    Run();
+    ASSERT_EQ(Ctrl()->GetTopRecordIndex(), 1) << "the row came whole into view";
+    EXPECT_EQ(View->GetDataController()->GetFocusedRowIndex(), record);
+    std::vector<Integer> expected{record};
+    if (c.Key == VK_CONTROL) {
+      expected.clear();
+      for (Integer r = 0; r < 40; ++r)
+        if (r != record) expected.push_back(r);
+    }
+    EXPECT_EQ(SelectedRows(), expected);
+  }
+}
+
 // Ctrl+Del right after a press on the cut row deletes the town pressed, not the one selected before.
 TEST_F(TablePressScrollTest, CtrlDelAfterAMultiSelectPressOnTheCutRowDeletesThePressedTown) {
   View->GetOptionsSelection()->SetMultiSelect(true);
