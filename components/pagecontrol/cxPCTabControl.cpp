@@ -792,6 +792,15 @@ Boolean TcxCustomTabControl::HandleNavigationKey(Word& key, TShiftState shift) {
     FTabs->SetTrackingTab(found);
   else if (found != FMainTabVisibleIndex)
     SetTabIndex(FTabs->GetVisibleTab(found)->GetIndex());
+  else if (FTrackingTabVisibleIndex != -1) {
+    // Ctrl+Tab from the marked tab reached the selected one: the mark goes and the tab is brought
+    // into view, so the next Ctrl+Tab steps on from it (from the mark it would land here again).
+    FTabs->SetTrackingTab(-1);
+    if (!FMultiLine) {
+      MakeTabVisible(found);
+      RequestLayout();
+    }
+  }
   return true;
 }
 

@@ -1664,3 +1664,34 @@ TEST_F(PCTest, ATabSelectedWhereTheRowCutsItIsScrolledIntoViewWhole) {
       c->Free();
     }
 }
+
+// Ctrl+Tab goes on from the tab the arrows marked in a button style: when that step lands on the
+// selected tab, the mark goes and the next Ctrl+Tab steps on from the selected tab, so the keys
+// never stay stuck between the two.
+TEST_F(PCTest, CtrlTabKeepsMovingAfterTheArrowsMarkedTheSelectedTabsNeighbour) {
+  struct Case {
+    Word arrow;
+    bool shift;
+    Integer start, expected;
+  };
+  for (const Case& k : {Case{VK_RIGHT, true, 0, 3}, Case{VK_LEFT, false, 3, 0}}) {
+    SCOPED_TRACE(::testing::Message() << "from " << k.start);
+    auto* c = Add(10, 10, 289, 100);
+    c->SetStyle(2);
+    AddTabs(c, {"A", "B", "C", "D"});
+    c->SetTabIndex(k.start);
+    Show();
+    c->SetFocus();
+    Run();
+    orv::headless::PressKey(k.arrow);
+    Run();
+    ASSERT_NE(c->GetTrackingTabVisibleIndex(), -1);
+    for (int i = 0; i < 2; ++i) {
+      orv::headless::PressKey(VK_TAB, k.shift, true);
+      Run();
+    }
+    EXPECT_EQ(c->GetTabIndex(), k.expected);
+    Form->RemoveControl(c);
+    c->Free();
+  }
+}
