@@ -81,6 +81,43 @@ void XpFill(HDC dc, const TRect& rect, HBRUSH brush) {
   FillRect(dc, &r, brush);
 }
 
+// Row lines of a dock site over its picture `all` (the site's client area): a highlight line
+// before each bordered row and a shadow line after it, except at the outer edges of the site.
+void XpDrawDockRowLines(TdxDockControl* dockControl, HDC dc, const TRect& all) {
+  const TdxBarDockingStyle style = dockControl->GetDockingStyle();
+  const Boolean horizontal = style == dsTop || style == dsBottom;
+  const Integer count = dockControl->GetRowCount();
+  for (Integer i = 0; i < count; ++i) {
+    TdxDockRow* row = dockControl->GetRow(i);
+    TdxBar* leading = nullptr;
+    for (Integer b = 0; b < row->GetBarCount() && !leading; ++b)
+      if (row->GetBar(b)->GetBorderStyle() != bbsNone) leading = row->GetBar(b);
+    if (!leading && row->GetBarCount() > 0) continue;
+    TRect bounds;
+    Boolean any = false;
+    for (Integer c = 0; c < row->GetColCount(); ++c) {
+      const TRect r = row->GetCol(c)->GetBarControl()->GetBoundsRect();
+      bounds = any ? TRect{std::min(bounds.Left, r.Left), std::min(bounds.Top, r.Top), std::max(bounds.Right, r.Right),
+                           std::max(bounds.Bottom, r.Bottom)}
+                   : r;
+      any = true;
+    }
+    if (!any) continue;
+    const Boolean first = i == 0, last = i == count - 1;
+    if (horizontal) {
+      if (!(first && style == dsTop))
+        XpFill(dc, TRect{all.Left, bounds.Top, all.Right, bounds.Top + 1}, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
+      if (!last)
+        XpFill(dc, TRect{all.Left, bounds.Bottom - 1, all.Right, bounds.Bottom}, GetSysColorBrush(COLOR_BTNSHADOW));
+    } else {
+      if (!(first && style == dsLeft))
+        XpFill(dc, TRect{bounds.Left, all.Top, bounds.Left + 1, all.Bottom}, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
+      if (!(last && style == dsRight))
+        XpFill(dc, TRect{bounds.Right - 1, all.Top, bounds.Right, all.Bottom}, GetSysColorBrush(COLOR_BTNSHADOW));
+    }
+  }
+}
+
 HBRUSH XpParentBrush(TdxBarPainter* painter, TdxBarItemControl* control) {
   TCustomdxBarControl* parent = control ? control->GetParent() : nullptr;
   return parent ? parent->GetBackgroundBrush() : painter->GetToolbarBrush();
@@ -277,48 +314,30 @@ HBRUSH TdxBarXPPainter::GetEditBackgroundBrush(TdxBarButtonLikeControlDrawParams
 
 void TdxBarXPPainter::DrawDockBackground(TdxDockControl* dockControl, HDC dc, TColor color, HBRUSH brush,
                                          const TRect& whole, const TRect& origin, const TRect& rect) {
-  HRGN saved = nullptr;
-  Boolean had = false;
-  SaveClipRegion(dc, saved, had);
-  IntersectClipRect(dc, rect.Left, rect.Top, rect.Right, rect.Bottom);
-  const TRect all{origin.Left, origin.Top, origin.Left + whole.Width(), origin.Top + whole.Height()};
-  XpDraw(totRebar, dc, 0, 1, all);
-  // Row lines: a highlight line before each bordered row and a shadow line after it, except at
-  // the outer edges of the site.
-  const TdxBarDockingStyle style = dockControl->GetDockingStyle();
-  const Boolean horizontal = style == dsTop || style == dsBottom;
-  const Integer count = dockControl->GetRowCount();
-  for (Integer i = 0; i < count; ++i) {
-    TdxDockRow* row = dockControl->GetRow(i);
-    TdxBar* leading = nullptr;
-    for (Integer b = 0; b < row->GetBarCount() && !leading; ++b)
-      if (row->GetBar(b)->GetBorderStyle() != bbsNone) leading = row->GetBar(b);
-    if (!leading && row->GetBarCount() > 0) continue;
-    TRect bounds;
-    Boolean any = false;
-    for (Integer c = 0; c < row->GetColCount(); ++c) {
-      const TRect r = row->GetCol(c)->GetBarControl()->GetBoundsRect();
-      bounds = any ? TRect{std::min(bounds.Left, r.Left), std::min(bounds.Top, r.Top), std::max(bounds.Right, r.Right),
-                           std::max(bounds.Bottom, r.Bottom)}
-                   : r;
-      any = true;
-    }
-    if (!any) continue;
-    bounds = TRect{bounds.Left + origin.Left, bounds.Top + origin.Top, bounds.Right + origin.Left, bounds.Bottom + origin.Top};
-    const Boolean first = i == 0, last = i == count - 1;
-    if (horizontal) {
-      if (!(first && style == dsTop))
-        XpFill(dc, TRect{all.Left, bounds.Top, all.Right, bounds.Top + 1}, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
-      if (!last)
-        XpFill(dc, TRect{all.Left, bounds.Bottom - 1, all.Right, bounds.Bottom}, GetSysColorBrush(COLOR_BTNSHADOW));
-    } else {
-      if (!(first && style == dsLeft))
-        XpFill(dc, TRect{bounds.Left, all.Top, bounds.Left + 1, all.Bottom}, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
-      if (!(last && style == dsRight))
-        XpFill(dc, TRect{bounds.Right - 1, all.Top, bounds.Right, all.Bottom}, GetSysColorBrush(COLOR_BTNSHADOW));
-    }
+  if (whole.Width() <= 0 || whole.Height() <= 0) return;
+  // The site's picture is drawn once, for its size, and kept until the site empties it (on a
+  // resize or a move of its toolbars); every paint copies the part it needs.
+  Boolean empty = true;
+  HBITMAP cache = dockControl->GetBackgroundCache(empty);
+  if (empty) {
+    HDC screen = GetDC(nullptr);
+    cache = CreateCompatibleBitmap(screen, whole.Width(), whole.Height());
+    HDC memory = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(memory, cache);
+    const TRect all{0, 0, whole.Width(), whole.Height()};
+    XpDraw(totRebar, memory, 0, 1, all);
+    XpDrawDockRowLines(dockControl, memory, all);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    dockControl->SetBackgroundCache(cache);
   }
-  RestoreClipRegion(dc, saved, had);
+  HDC memory = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(memory, cache);
+  BitBlt(dc, rect.Left, rect.Top, rect.Width(), rect.Height(), memory, rect.Left - origin.Left, rect.Top - origin.Top,
+         SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
 }
 
 void TdxBarXPPainter::DrawToolbarSeparator(TCustomdxBarControl* barControl, HDC dc, Boolean horizontal, HBRUSH brush,

@@ -565,6 +565,7 @@ TEST(DropDownFrameTest, AWindowWithoutPanelGetsOnlyItsBorder) {
 struct TXpCall {
   int part, state;
   HTHEME theme = 0;
+  TRect rect;
 };
 std::vector<TXpCall>& XpCalls() {
   static std::vector<TXpCall> calls;
@@ -574,8 +575,8 @@ std::vector<TXpCall>& XpCalls() {
 HTHEME XpOpen(HANDLE, const char16_t* classList) { return classList && *classList ? 100 + HTHEME(*classList) : 7; }
 HRESULT XpClose(HTHEME) { return S_OK; }
 BOOL XpActive() { return TRUE; }
-HRESULT XpDrawBackground(HTHEME theme, HDC, int part, int state, const RECT*, const RECT*) {
-  XpCalls().push_back(TXpCall{part, state, theme});
+HRESULT XpDrawBackground(HTHEME theme, HDC, int part, int state, const RECT* rect, const RECT*) {
+  XpCalls().push_back(TXpCall{part, state, theme, TRect{rect->Left, rect->Top, rect->Right, rect->Bottom}});
   return S_OK;
 }
 
@@ -777,6 +778,81 @@ TEST_F(XPBarsTest, TheRowsOfATopSiteAreLinedExceptAtTheSitesEdgesAndUnderBorderl
     else
       EXPECT_NE(at(r.Bottom - 1), shadow);
   }
+}
+
+// The XP dock site paints its themed background once into its cached picture and copies from
+// it: hot-tracking a toolbar's buttons draws no themed background again, and a site resized
+// with its form paints it once more, to its new size.
+TEST_F(XPBarsTest, TheDockSitesThemedBackgroundIsPaintedOnceAndAgainOnlyWhenTheSiteIsResized) {
+  TdxBar* bar = AddTestToolbar(Manager, Form.get(), "Find", dsTop, 3);
+  Form->Show();
+  Run();
+  TdxDockControl* site = Manager->GetBars()->GetDockControl(dsTop);
+  ASSERT_NE(site, nullptr);
+  auto backgrounds = [] {
+    std::vector<TRect> drawn;
+    for (const TXpCall& call : XpCalls())
+      if (call.theme == HTHEME(100 + u'R') && call.part == 0) drawn.push_back(call.rect);
+    return drawn;
+  };
+  HWND toolbar = bar->GetControl()->GetHandle();
+  XpCalls().clear();
+  for (Integer i = 0; i < 3; ++i) {
+    const TRect r = bar->GetLinks()->GetItem(i)->GetItemRect();
+    POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    ClientToScreen(toolbar, &p);
+    orv::headless::MouseMove(p.X, p.Y);
+    Run();
+  }
+  RedrawWindow(site->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Run();
+  EXPECT_TRUE(backgrounds().empty());
+  XpCalls().clear();
+  Form->SetWidth(Form->GetWidth() + 40);
+  Run();
+  RedrawWindow(site->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Run();
+  ASSERT_EQ(backgrounds().size(), 1u);
+  EXPECT_EQ(backgrounds()[0], (TRect{0, 0, site->GetClientWidth(), site->GetClientHeight()}));
+}
+
+// Hiding the top row's toolbar and showing it again leaves the site lined as before: no highlight
+// along the site's top edge, the shadow under the first row and the highlight over the second
+// (painting only the parts it was asked to, the site kept the highlight drawn over the lower row
+// while that row stood at the top below the hidden toolbar's empty row).
+TEST_F(XPBarsTest, ATopRowToolbarHiddenAndShownAgainLeavesTheSitesLinesAsTheyWere) {
+  TdxBar* lower = AddTestToolbar(Manager, Form.get(), "Lower", dsTop, 2);
+  TdxBar* upper = AddTestToolbar(Manager, Form.get(), "Upper", dsTop, 2);
+  Form->Show();
+  Run();
+  TdxDockControl* site = Manager->GetBars()->GetDockControl(dsTop);
+  ASSERT_NE(site, nullptr);
+  const std::uint32_t highlight = SpSys(COLOR_BTNHIGHLIGHT), shadow = SpSys(COLOR_BTNSHADOW);
+  // The lines down the site's right edge, right of the toolbars: 'H' highlight, 'S' shadow.
+  auto lines = [&] {
+    const orv::TSurface image = orv::headless::CaptureWindow(site->GetHandle());
+    std::string found;
+    for (Integer y = 0; y < site->GetClientHeight(); ++y) {
+      const std::uint32_t c = orv::PixelToColor(image.Pixel(site->GetClientWidth() - 3, y)) & 0xFFFFFF;
+      if (c == highlight || c == shadow) found += (c == highlight ? "H" : "S") + std::to_string(y) + " ";
+    }
+    return found;
+  };
+  const Integer split = lower->GetControl()->GetBoundsRect().Top;
+  ASSERT_EQ(upper->GetControl()->GetBoundsRect().Bottom, split);
+  const std::string before = lines();
+  EXPECT_EQ(before, "S" + std::to_string(split - 1) + " H" + std::to_string(split) + " ");
+  upper->SetVisible(false);
+  Run();
+  upper->SetVisible(true);
+  Run();
+  EXPECT_EQ(lines(), before);
+  // Repainted to a new size, the site is lined the same.
+  Form->SetWidth(Form->GetWidth() + 40);
+  Run();
+  RedrawWindow(site->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Run();
+  EXPECT_EQ(lines(), before);
 }
 
 // An entry of the XP main menu under the pointer and while its menu is open (pressed) is one plain
