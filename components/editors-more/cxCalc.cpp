@@ -49,7 +49,13 @@ void TcxCustomCalculator::CreateParams(TCreateParams& params) {
   inherited::CreateParams(params);
   params.Style |= WS_CLIPCHILDREN | WS_TABSTOP;
   params.WindowClass.style &= ~UINT(CS_DBLCLKS);
-  if (!InPopup && FCalcBorderStyle == bsSingle) params.ExStyle |= WS_EX_CLIENTEDGE;
+  // A single border is sunken in the 3-D look, else a plain frame line.
+  if (!InPopup && FCalcBorderStyle == bsSingle) {
+    if (GetCtl3D())
+      params.ExStyle |= WS_EX_CLIENTEDGE;
+    else
+      params.Style |= WS_BORDER;
+  }
 }
 
 TcxCustomLookAndFeelPainterClass TcxCustomCalculator::GetButtonPainter() {

@@ -175,6 +175,24 @@ TEST_F(CalcTest, ASingleBorderSurroundsAStandAloneCalculator) {
   EXPECT_EQ(c->GetDisplayText(), "1");
 }
 
+// On a form without the 3-D look a stand-alone calculator's single border is a one-pixel
+// window-frame line, not the sunken edge.
+TEST_F(CalcTest, ASingleBorderIsAFlatLineWithoutThe3DLook) {
+  Form->SetCtl3D(false);
+  TcxCalculator* c = Add();
+  Show();
+  c->SetCalcBorderStyle(bsSingle);
+  Run();
+  EXPECT_EQ(c->GetClientWidth(), c->GetWidth() - 2);
+  EXPECT_EQ(c->GetClientHeight(), c->GetHeight() - 2);
+  EXPECT_EQ(Pixel(c, 0, 0), COLORREF(ColorToRGB(clWindowFrame)));
+  const TRect one = c->GetButton(cbNum1).Bounds;
+  const TPoint p = c->ClientToScreen(TPoint{(one.Left + one.Right) / 2, (one.Top + one.Bottom) / 2});
+  orv::headless::Click(p.X, p.Y);
+  Run();
+  EXPECT_EQ(c->GetDisplayText(), "1");
+}
+
 // Each key of the calculator's key table, pressed as a person would, acts as its button.
 TEST_F(CalcTest, EveryKeyOfTheKeyTableActsAsItsButton) {
   orv::TLocaleScope english(orv::TLocaleProfile::EnglishUS);
