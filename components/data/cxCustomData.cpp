@@ -1037,6 +1037,7 @@ void TcxCustomDataController::EndLoad() {
 }
 
 void TcxCustomDataController::Loaded() {
+  if (FFilter) FFilter->ReadDataKeptWhileLoading();
   if (FFilter && FFilter->FChangedWhileLoading) {
     FFilter->FChangedWhileLoading = false;
     FilterChanged();

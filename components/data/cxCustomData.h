@@ -20,6 +20,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "components/data/cxDataStorage.h"
@@ -2667,8 +2668,14 @@ class TcxDataFilterCriteria : public TcxFilterCriteria {
 
  private:
   friend class TcxCustomDataController;
-  void ReadData(TStream* stream) { ReadBinaryData(stream); }
+  // Read while the controller's owner is being read, the conditions wait for its Loaded: they
+  // name items (a view's columns) that the description holds after them.
+  void ReadData(TStream* stream);
   void WriteData(TStream* stream) { WriteToStream(stream); }
+  // Reads the conditions kept while loading, if any.
+  void ReadDataKeptWhileLoading();
+  std::string FDataReadWhileLoading;
+  Boolean FHasDataReadWhileLoading = false;
 
   TcxCustomDataController* FDataController;
   Boolean FActive = false;

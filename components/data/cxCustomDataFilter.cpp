@@ -8,6 +8,7 @@
 #include "components/data/cxFilterConsts.h"
 #include "platform/forms/Filer.h"
 #include "platform/forms/Published.h"
+#include "platform/runtime/Streams.h"
 
 // ==== Filter criteria bound to a controller ==================================================
 
@@ -149,6 +150,38 @@ TcxFilterCriteriaItem* TcxDataFilterCriteria::FindItemForLink(TObject* itemLink)
   if (itemLink && !itemLink->InheritsFrom(TcxCustomDataField::StaticClass()))
     itemLink = FDataController->GetFieldByItem(itemLink);
   return itemLink ? inherited::FindItemForLink(itemLink) : nullptr;
+}
+
+void TcxDataFilterCriteria::ReadData(TStream* stream) {
+  if (!FDataController->IsLoading()) {
+    ReadBinaryData(stream);
+    return;
+  }
+  // Items named in the conditions may not exist yet; the controller's Loaded reads them.
+  const Int64 size = stream->GetSize() - stream->GetPosition();
+  FDataReadWhileLoading.assign(std::size_t(size > 0 ? size : 0), '\0');
+  if (size > 0) stream->ReadBuffer(FDataReadWhileLoading.data(), Integer(size));
+  FHasDataReadWhileLoading = true;
+}
+
+void TcxDataFilterCriteria::ReadDataKeptWhileLoading() {
+  if (!FHasDataReadWhileLoading) return;
+  FHasDataReadWhileLoading = false;
+  TMemoryStream stream;
+  if (!FDataReadWhileLoading.empty()) stream.WriteBuffer(FDataReadWhileLoading.data(), Integer(FDataReadWhileLoading.size()));
+  FDataReadWhileLoading.clear();
+  stream.SetPosition(0);
+  // As if read while loading: the controller's Loaded filters once with them.
+  LockChanges();
+  try {
+    ReadBinaryData(&stream);
+  } catch (...) {
+    UnlockChangesSilently();
+    FChangedWhileLoading = true;
+    throw;
+  }
+  UnlockChangesSilently();
+  FChangedWhileLoading = true;
 }
 
 void TcxDataFilterCriteria::DefineProperties(TFiler* filer) {

@@ -504,6 +504,34 @@ TEST_F(GridFilteringUITest, AFormClosedWithItsViewsConditionsLeavesTheOtherViewA
   }
 }
 
+// A view's filter written with its form and read back into a new form: the conditions name the
+// view's columns, which the description holds after the filter; they come back once the whole
+// description is read, and filter the towns as before.
+TEST_F(GridFilteringUITest, AViewsConditionsComeBackWhenItsFormDescriptionIsRead) {
+  Table->GetDatabase()->SetName("dbTowns");
+  Table->SetName("tblTowns");
+  TcxDataFilterCriteria* filter = View->GetDataController()->GetFilter();
+  filter->AddItem(nullptr, Column("COUNTRY"), focEqual, Variant(AnsiString("Россия"_a)), "Россия"_a);
+  filter->SetActive(true);
+  const AnsiString caption = filter->GetFilterCaption();
+  const Integer russian = View->GetDataController()->GetFilteredRecordCount();
+  ASSERT_LT(russian, View->GetDataController()->GetRecordCount());
+  const std::string text = orv::WriteComponentToText(Form.get());
+  ASSERT_NE(text.find("DataController.Filter.Criteria = {"), std::string::npos) << text;
+
+  Owned<TForm> read(orv::test::MakeHeadlessForm({0, 0, 420, 440}));
+  orv::ReadComponentFromText(read.get(), text);
+  auto* view = dynamic_cast<TcxGridDBTableView*>(read->FindComponent("grdTownsView"));
+  ASSERT_NE(view, nullptr);
+  TcxDataFilterCriteria* readFilter = view->GetDataController()->GetFilter();
+  EXPECT_TRUE(readFilter->GetActive());
+  EXPECT_EQ(readFilter->GetFilterCaption(), caption);
+  ASSERT_EQ(readFilter->GetRoot()->GetCount(), 1);
+  EXPECT_EQ(static_cast<TcxDataFilterCriteriaItem*>(readFilter->GetRoot()->GetItem(0))->GetItemLink(),
+            read->FindComponent("grdTownsViewCOUNTRY"));
+  EXPECT_EQ(view->GetDataController()->GetFilteredRecordCount(), russian);
+}
+
 // ---- date ranges ----
 
 // The test clock: a Wednesday unless a test moves it on.
