@@ -191,10 +191,17 @@ void TcxTab::SetVisible(Boolean value) {
   const Integer mainTab = shownTab(control->GetMainTabVisibleIndex());
   const TcxPCNavigatorButtons navigatorButtons = control->GetNavigatorButtons();
   const TRect pageRect = control->GetPageClientRect();
+  TcxTab* hot = control->FHotTabVisibleIndex >= 0 && control->FHotTabVisibleIndex < list->GetCount()
+                    ? FTabs->GetTab(list->GetTabIndex(control->FHotTabVisibleIndex))
+                    : nullptr;
   list->Remove(FIndex);
   FVisible = false;
   FTabs->SetPressedTab(pressed == this ? nullptr : pressed);
   FTabs->SetTrackedTab(tracked == this ? nullptr : tracked);
+  // The hot tab too: when the pointer finds another tab, the one that was hot is drawn plain
+  // again, its caption included (a caption running down the tab is drawn once and kept), and
+  // not the tab that came to its place in the list.
+  control->FHotTabVisibleIndex = hot && hot != this ? hot->GetVisibleIndex() : -1;
   if (wasShown || control->GetMultiLine()) {
     FTabs->Changed(-1, tpcLayout);
   } else if (!control->IsTabsLoading()) {

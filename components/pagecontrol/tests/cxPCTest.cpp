@@ -1114,6 +1114,44 @@ TEST_F(PCTest, HidingATabScrolledOutOfViewMovesTheHotTrackingWithTheRow) {
   EXPECT_FALSE(band(3));
 }
 
+// Captions running down the tabs are drawn once and kept; a tab whose look changes draws its
+// caption again. Hiding a tab scrolled out of view moved the row under the resting pointer, and
+// the tab that was hot kept its caption drawn in the hot colour, the row now showing it plain.
+TEST_F(PCTest, HidingATabOutOfViewLeavesNoHotCaptionOnATabThatIsNoLongerHot) {
+  for (const TcxPCStyleID style : {1, 2, 7}) {
+    SCOPED_TRACE(style);
+    auto* c = Add(10, 10, 220, 160);
+    c->SetStyle(style);
+    c->SetHotTrack(true);
+    c->SetTabPosition(tpRight);
+    AddTabs(c, {"DDDD", "CCC", "CCC", "EEEEEEE", "GGGGGG"});
+    Show();
+    c->SetFocus();
+    const TRect first = c->GetTabs()->GetVisibleTab(0)->GetVisibleRect();
+    Move(c, Center(first).X, Center(first).Y);
+    orv::headless::Wheel(-WHEEL_DELTA);  // forward by two tabs
+    Run();
+    orv::headless::Wheel(-WHEEL_DELTA);
+    Run();
+    ASSERT_EQ(c->GetFirstShownTab(), 2);
+    const TRect hot = TabRect(c, 3);
+    Move(c, Center(hot).X, Center(hot).Y);
+    ASSERT_TRUE(c->GetTabs()->GetTab(3)->IsHotTrack());
+    c->GetTabs()->GetTab(1)->SetVisible(false);
+    Run();
+    ASSERT_FALSE(c->GetTabs()->GetTab(3)->IsHotTrack());  // the row moved from under the pointer
+    const orv::TSurface shown = orv::headless::CaptureWindow(c->GetHandle());
+    c->RequestLayout();
+    Run();
+    const orv::TSurface relaid = orv::headless::CaptureWindow(c->GetHandle());
+    int differing = 0;
+    for (int y = 0; y < c->GetHeight(); ++y)
+      for (int x = 0; x < c->GetWidth(); ++x) differing += shown.Pixel(x, y) != relaid.Pixel(x, y);
+    EXPECT_EQ(differing, 0);
+    c->Free();
+  }
+}
+
 TEST_F(PCTest, RowsMovedToTheOtherSideTakeTheirHotTrackingAlong) {
   auto* c = Add(10, 10, 150, 150);
   c->SetStyle(3);
