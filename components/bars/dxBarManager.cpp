@@ -1276,6 +1276,11 @@ void TdxBarManager::StyleChanged() {
   FChangingStyle = false;
   // The bar windows measure, frame and paint themselves again with the new painter.
   UpdateBarControls(this);
+  // The dock sites' kept pictures are of the old look or the old theme: they are drawn anew.
+  ForEachDockSite([](TdxDockControl* site) {
+    site->ResetBackgroundCache();
+    if (site->HandleAllocated()) site->Invalidate();
+  });
   // An open customization form takes the new look (painter, options panel, list colours). Only
   // the customized manager's: the form's own inner manager follows it and must not refresh
   // the form again.

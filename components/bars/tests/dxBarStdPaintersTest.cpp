@@ -855,6 +855,26 @@ TEST_F(XPBarsTest, ATopRowToolbarHiddenAndShownAgainLeavesTheSitesLinesAsTheyWer
   EXPECT_EQ(lines(), before);
 }
 
+// A theme change while the XP look is shown: the dock site paints the new theme's background
+// instead of copying the picture it kept of the old one.
+TEST_F(XPBarsTest, ADockSitePaintsTheNewThemesBackgroundAfterAThemeChange) {
+  AddTestToolbar(Manager, Form.get(), "Find", dsTop, 2);
+  Form->Show();
+  Run();
+  TdxDockControl* site = Manager->GetBars()->GetDockControl(dsTop);
+  ASSERT_NE(site, nullptr);
+  ASSERT_NE(GetThemeChangedEventReceiver(), nullptr);
+  XpCalls().clear();
+  SendMessage(GetThemeChangedEventReceiver()->GetWindow(), dxWM_THEMECHANGED, 0, 0);
+  Run();
+  RedrawWindow(site->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Run();
+  Integer themed = 0;
+  for (const TXpCall& call : XpCalls())
+    if (call.theme == HTHEME(100 + u'R') && call.part == 0) ++themed;
+  EXPECT_EQ(themed, 1);
+}
+
 // An entry of the XP main menu under the pointer and while its menu is open (pressed) is one plain
 // highlight, and its caption stays where it was: the entry takes no pressed offset.
 TEST_F(XPBarsTest, AHotOrOpenMainMenuEntryIsAHighlightWhoseCaptionDoesNotMove) {
