@@ -872,6 +872,9 @@ class TcxCustomTabControl : public TcxControl, public IcxMouseTrackingCaller {
   TcxPCCustomPainter* FPainter = nullptr;
   TcxPCNavigatorButtons FPressedNavigatorButton;
   Integer FPressedTabVisibleIndex = -1;
+  // The tab (its index in Tabs) the last press of the mouse took, -1 after a press elsewhere: the
+  // second press of a double click goes to it.
+  Integer FClickedTabIndex = -1;
   Boolean FRaggedRight = false;
   Boolean FRotate = false;
   Integer FRowCount = 0;

@@ -599,6 +599,8 @@ void TcxCustomTabControl::MouseDown(TMouseButton button, TShiftState shift, Inte
   const Boolean alive = link->Ref != nullptr;
   ReleaseObjectLink(link);
   if (!alive) return;
+  const Integer firstClickTab = FClickedTabIndex;
+  FClickedTabIndex = -1;
   if (FHideTabs || button != mbLeft || !FPainter) return;
   UpdateHotTrack(shift);
   TcxPCNavigatorButton navigatorButton;
@@ -609,6 +611,11 @@ void TcxCustomTabControl::MouseDown(TMouseButton button, TShiftState shift, Inte
   const Integer v = GetTabVisibleIndexAt(x, y);
   if (v == -1) return;
   if (!IsDesigning() && !FTabs->GetVisibleTab(v)->IsEnabled()) return;
+  // The first click of a double click may have brought a cut tab into view, moving the row under
+  // the pointer: the second one lands on another tab, which the user never pointed at.
+  const Integer tabIndex = FTabs->GetVisibleTab(v)->GetIndex();
+  if (shift.Contains(ssDouble) && tabIndex != firstClickTab) return;
+  FClickedTabIndex = tabIndex;
   if (FPainter->IsButtonStyle()) {
     const Integer old = FPressedTabVisibleIndex;
     FPressedTabVisibleIndex = v;

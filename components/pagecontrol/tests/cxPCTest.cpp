@@ -1733,3 +1733,33 @@ TEST_F(PCTest, CtrlTabKeepsMovingAfterTheArrowsMarkedTheSelectedTabsNeighbour) {
     c->Free();
   }
 }
+
+// A click on a tab the row's end cuts brings it into view, moving the row under the pointer: the
+// second click of a double click then lands on the next tab, yet the pair takes the tab its first
+// click took, in a tab style (selected at the press) and a button style (at the release).
+TEST_F(PCTest, ADoubleClickOnACutTabSelectsThatTab) {
+  for (int style : {1, 2}) {
+    SCOPED_TRACE(::testing::Message() << "style " << style);
+    auto* c = Add(10, 10, 200, 100);
+    c->SetStyle(style);
+    AddTabs(c, {"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot", "Golf", "Hotel", "India"});
+    Show();
+    const Integer cut = c->GetLastShownTab();
+    ASSERT_GT(cut, 0);
+    ASSERT_FALSE(c->GetLastTabFullyVisible());
+    const TRect r = c->GetTabs()->GetVisibleTab(cut)->GetVisibleRect();
+    const TPoint p = At(c, r.Left + 3, (r.Top + r.Bottom) / 2);
+    orv::headless::AdvanceTime(1000);
+    orv::headless::DoubleClick(p.X, p.Y);
+    Run();
+    EXPECT_EQ(c->GetTabIndex(), cut);
+    EXPECT_EQ(c->GetPressedTabVisibleIndex(), -1);
+    // The next click there is a click of its own: it takes the tab now under the pointer.
+    orv::headless::AdvanceTime(1000);
+    orv::headless::Click(p.X, p.Y);
+    Run();
+    EXPECT_NE(c->GetTabIndex(), cut);
+    Form->RemoveControl(c);
+    c->Free();
+  }
+}
