@@ -163,7 +163,13 @@ Boolean TdxBarSubItemControl::CanDoubleClick() {
   return !(manager && manager->IsDesigning()) && inherited::CanDoubleClick();
 }
 
-Boolean TdxBarSubItemControl::IsCaptionSelected() { return inherited::IsCaptionSelected(); }
+Boolean TdxBarSubItemControl::IsCaptionSelected() {
+  // A main-menu entry that the look fills with the highlight while it is selected or open
+  // writes its caption in the highlight's text colour.
+  TdxBarPainter* painter = GetPainter();
+  if (painter && painter->DrawsAsMenuBarItem(this) && (IsInSelection() || IsDroppedDown())) return true;
+  return inherited::IsCaptionSelected();
+}
 
 Boolean TdxBarSubItemControl::IsCaptionFlat() {
   TdxBarPainter* painter = GetPainter();

@@ -933,6 +933,52 @@ TEST_F(XPBarsTest, AHotOrOpenMainMenuEntryIsAHighlightWhoseCaptionDoesNotMove) {
   Run();
 }
 
+// The caption of an XP main-menu entry on its highlight, under the pointer and while its menu is
+// open, is written in the highlight's text colour; away from the entry it is the plain text colour.
+TEST_F(XPBarsTest, AHighlightedMainMenuEntrysCaptionTakesTheHighlightTextColour) {
+  Manager->SetMenuAnimations(maNone);
+  TdxBarSubItem* file = AddTestMainMenuSubItem(Manager, Form.get(), "File");
+  file->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), "Open"));
+  Form->Show();
+  Run();
+  auto* window = dynamic_cast<TdxBarControl*>(Manager->GetMainMenuBar()->GetControl());
+  ASSERT_NE(window, nullptr);
+  const TRect item = Manager->GetMainMenuBar()->GetLinks()->GetItem(0)->GetItemRect();
+  const std::uint32_t highlight = SpSys(COLOR_HIGHLIGHT), highlightText = SpSys(COLOR_HIGHLIGHTTEXT),
+                      text = SpSys(COLOR_BTNTEXT);
+  // How many pixels of the entry are in a colour.
+  auto count = [&](std::uint32_t colour) {
+    const orv::TSurface image = orv::headless::CaptureClient(window->GetHandle());
+    Integer n = 0;
+    for (Integer y = item.Top; y < item.Bottom; ++y)
+      for (Integer x = item.Left; x < item.Right; ++x)
+        if ((orv::PixelToColor(image.Pixel(x, y)) & 0xFFFFFF) == colour) ++n;
+    return n;
+  };
+  ASSERT_NE(highlightText, highlight);
+  EXPECT_EQ(count(highlightText), 0);
+  POINT centre{(item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2};
+  ClientToScreen(window->GetHandle(), &centre);
+  orv::headless::MouseMove(centre.X, centre.Y);
+  Run();
+  ASSERT_GT(count(highlight), 0);
+  EXPECT_GT(count(highlightText), 0);
+  EXPECT_EQ(count(text), 0);
+  orv::headless::MouseDown();
+  Run();
+  orv::headless::MouseUp();
+  Run();
+  auto* opener = dynamic_cast<TdxBarSubItemControl*>(Manager->GetMainMenuBar()->GetLinks()->GetItem(0)->GetControl());
+  ASSERT_NE(opener, nullptr);
+  ASSERT_NE(opener->GetSubMenuControl(), nullptr);
+  EXPECT_GT(count(highlightText), 0);
+  EXPECT_EQ(count(text), 0);
+  orv::headless::PressKey(VK_ESCAPE, false, false);
+  Run();
+  orv::headless::PressKey(VK_ESCAPE, false, false);
+  Run();
+}
+
 // The main menu's close button is the theme's MDI close button, in the state of the mouse.
 TEST_F(XPBarsTest, TheMainMenusCloseButtonIsTheThemedMDICloseButton) {
   TdxBar* menu = Manager->AddToolbar(true);
