@@ -1588,6 +1588,10 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   // moved on under the pressed mouse.
   Variant FUnselectingRecordId;
   Boolean FUnselectingToggles = false;
+  // The record the last single press hit (its row identity) and the top of its row then: a double
+  // click's second press goes to that record wherever the first press moved it.
+  Variant FPressedRecordId;
+  Integer FPressedRecordTop = 0;
   TcxDirection FScrollDirection = dirNone;
   TcxTimer* FScrollTimer = nullptr;
 

@@ -350,6 +350,25 @@ Boolean TcxCustomGridTableController::MayFocus() {
 
 void TcxCustomGridTableController::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   if (TcxGridEditingController* editing = FindEditingController()) editing->StopEditShowingTimer();
+  TcxCustomDataController* dc = GetDataController();
+  if (shift.Contains(ssDouble)) {
+    // The second press of a double click goes where the first went: that press may have moved its
+    // record (a row cut off at the bottom brought whole into view), putting another under the mouse.
+    TcxCustomGridRecord* focused = GetFocusedRecord();
+    auto* focusedInfo = focused ? dynamic_cast<TcxCustomGridRecordViewInfo*>(focused->GetViewInfo()) : nullptr;
+    if (focusedInfo && !FPressedRecordId.IsNull() && !FPressedRecordId.IsEmpty() &&
+        focused->GetIndex() < dc->GetRowCount() && VarIdentical(dc->GetRowID(focused->GetIndex()), FPressedRecordId))
+      y += focusedInfo->GetBounds().Top - FPressedRecordTop;
+  } else {
+    FPressedRecordId = Variant();
+    TcxCustomGridRecord* record = HitRecordOf(GetViewInfo()->GetHitTest(x, y));
+    auto* info = record ? dynamic_cast<TcxCustomGridRecordViewInfo*>(record->GetViewInfo()) : nullptr;
+    if (info && record->GetGridView() == GetGridView() && record->GetIndex() >= 0 &&
+        record->GetIndex() < dc->GetRowCount()) {
+      FPressedRecordId = dc->GetRowID(record->GetIndex());
+      FPressedRecordTop = info->GetBounds().Top;
+    }
+  }
   // The steps after the cell's handling go by what the press hit, kept in a copy: the shared
   // instance may answer other queries meanwhile, and the press may have brought its record whole
   // into view (a row cut off at the bottom), so that another record lies under the point now.

@@ -233,6 +233,37 @@ TEST_F(TablePressScrollTest, AMultiSelectClickOnTheSelectedCutRowDecidesForThatR
   }
 }
 
+// A double click on the cut row is a double click on that row: its first click brings the row whole
+// into view, which puts the next row under the mouse, yet the second click goes where the first one
+// went (the program's double-click handler hears of the town clicked).
+TEST_F(TablePressScrollTest, ADoubleClickOnTheCutRowIsADoubleClickOnThatRow) {
+  View->GetOptionsData()->SetEditing(false);
+  Run();
+  std::vector<Integer> doubleClicked;
+  auto onDoubleClick = [&](TcxCustomGridTableView*, TcxGridTableDataCellViewInfo* cell, TMouseButton, TShiftState,
+                           Boolean&) { doubleClicked.push_back(cell->GetGridRecord()->GetIndex()); };
+  View->SetOnCellDblClick(TcxGridCellClickEvent::Callable(onDoubleClick));
+  const Integer record = Row(CutRow())->GetGridRecord()->GetIndex();
+  const TPoint p = ShownPartOf(CutRow(), City);
+  orv::headless::AdvanceTime(1000);
+  orv::headless::MouseMove(p.X, p.Y);
+  Run();
+  orv::headless::DoubleClick(p.X, p.Y);
+  Run();
+  EXPECT_EQ(Ctrl()->GetTopRecordIndex(), 1);
+  EXPECT_EQ(View->GetDataController()->GetFocusedRowIndex(), record);
+  EXPECT_EQ(doubleClicked, std::vector<Integer>{record});
+  // A double click on a whole row is not moved anywhere.
+  doubleClicked.clear();
+  const TPoint q = ShownPartOf(3, Country);
+  orv::headless::AdvanceTime(1000);
+  orv::headless::MouseMove(q.X, q.Y);
+  Run();
+  orv::headless::DoubleClick(q.X, q.Y);
+  Run();
+  EXPECT_EQ(doubleClicked, std::vector<Integer>{Row(3)->GetGridRecord()->GetIndex()});
+}
+
 // Ctrl+Del right after a press on the cut row deletes the town pressed, not the one selected before.
 TEST_F(TablePressScrollTest, CtrlDelAfterAMultiSelectPressOnTheCutRowDeletesThePressedTown) {
   View->GetOptionsSelection()->SetMultiSelect(true);
