@@ -888,3 +888,36 @@ TEST_F(KeyTipsTest, AKeyTheFormTakesEndsTheKeyTipsShownWhileAltWasHeld) {
   EXPECT_EQ(MenuWindow->GetChildBarControl(), nullptr) << "H opened the Help menu";
   EXPECT_FALSE(MenuWindow->IsActive());
 }
+
+// F10 that does not give the main menu the keyboard (F10 while UseF10ForMenu is False, Shift+F10)
+// is the form's key like any other: it ends the key tips that holding Alt brought up, and the
+// letter typed next belongs to the form.
+TEST_F(KeyTipsTest, AnF10ThatIsNoMenuKeyEndsTheKeyTipsShownWhileAltWasHeld) {
+  Show();
+  TdxBarNavigationController* controller = GetBarNavigationController();
+  const struct {
+    const char* Name;
+    Boolean UseF10ForMenu;
+    Boolean Shift;
+  } cases[] = {{"F10 with UseF10ForMenu False", false, false}, {"Shift+F10", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Manager->SetUseF10ForMenu(c.UseF10ForMenu);
+    orv::headless::KeyDown(VK_MENU);
+    orv::headless::ProcessMessages();
+    orv::headless::AdvanceTime(500);
+    orv::headless::KeyUp(VK_MENU);
+    orv::headless::ProcessMessages();
+    ASSERT_EQ(ShownTips(), (std::vector<AnsiString>{"F", "H"}));
+    orv::headless::PressKey(VK_F10, c.Shift);
+    orv::headless::ProcessMessages();
+    EXPECT_FALSE(controller->IsShowingKeyTips());
+    EXPECT_TRUE(ShownTips().empty());
+    Type('H');
+    EXPECT_EQ(MenuWindow->GetChildBarControl(), nullptr) << "H opened the Help menu";
+    EXPECT_FALSE(MenuWindow->IsActive());
+    controller->EndKeyboardNavigation();
+    if (MenuWindow->IsActive()) MenuWindow->Close();
+    orv::headless::ProcessMessages();
+  }
+}
