@@ -106,7 +106,9 @@ void TcxTab::SetCaption(const AnsiString& value) {
 void TcxTab::SetColor(TColor value) {
   if (FColor == value) return;
   FColor = value;
-  if (IsShown()) Changed(tpcColor);
+  // The selected tab's colour reaches the page (the band where the tabs meet it in some styles)
+  // also while the tab itself is scrolled out of view.
+  if (IsShown() || (IsMainTab() && !GetTabControl()->GetHideTabs())) Changed(tpcColor);
 }
 
 void TcxTab::SetEnabled(Boolean value) {

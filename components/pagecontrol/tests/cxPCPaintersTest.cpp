@@ -691,6 +691,45 @@ TEST_F(PCTest, TheMainTabsColourSetAtRunTimeReachesWhereItMeetsThePage) {
   }
 }
 
+// The band where the tabs meet the page takes the selected tab's colour also while that tab is
+// scrolled out of view: a colour given to it then left the band in the old colour until something
+// else repainted it.
+TEST_F(PCTest, TheSelectedTabsColourReachesThePageAlsoWhileTheTabIsScrolledOutOfView) {
+  for (TcxPCStyleID style : {5, 8}) {
+    for (TcxTabPosition position : {tpTop, tpRight}) {
+      SCOPED_TRACE(testing::Message() << "style " << style << ", position " << int(position));
+      auto* c = Add(10, 10, 160, 120);
+      c->SetStyle(style);
+      c->SetTabPosition(position);
+      AddTabs(c, {"AAAA", "BBBB", "CCCC", "DDDD", "EEEE", "FFFF", "GGGG", "HHHH"});
+      Show();
+      c->SetFocus();
+      c->SetTabIndex(7);
+      Run();
+      TcxTab* selected = c->GetTabs()->GetTab(7);
+      const TRect first = c->GetTabs()->GetVisibleTab(c->GetFirstShownTab())->GetVisibleRect();
+      Move(c, Center(first).X, Center(first).Y);
+      for (int i = 0; i < 8 && selected->IsShown(); ++i) {
+        orv::headless::Wheel(WHEEL_DELTA);  // back towards the first tab
+        Run();
+      }
+      ASSERT_FALSE(selected->IsShown());
+      selected->SetColor(clYellow);
+      Run();
+      const orv::TSurface shown = orv::headless::CaptureWindow(c->GetHandle());
+      c->Invalidate();
+      Run();
+      const orv::TSurface repainted = orv::headless::CaptureWindow(c->GetHandle());
+      int differing = 0;
+      for (int y = 0; y < c->GetHeight(); ++y)
+        for (int x = 0; x < c->GetWidth(); ++x) differing += shown.Pixel(x, y) != repainted.Pixel(x, y);
+      EXPECT_EQ(differing, 0);
+      c->Free();
+      Run();
+    }
+  }
+}
+
 // Slanted and OneNote tabs are shaded; a caption that reads up or down sits on the same shading as
 // the rest of its tab, not in a box with a shading of its own. A blank caption therefore leaves
 // its tab as one without a caption looks.
