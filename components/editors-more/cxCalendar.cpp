@@ -417,9 +417,11 @@ void TcxCustomCalendar::SetArrowsForYear(Boolean value) {
 void TcxCustomCalendar::SetDateButtons(TDateButtons value) {
   if (value == FDateButtons) return;
   FDateButtons = value;
+  const Boolean partFocused = PartHasFocus();
   FClearButton->SetVisible(value.Contains(btnClear));
   FNowButton->SetVisible(FKind == ckDateTime && value.Contains(btnNow));
   FTodayButton->SetVisible(value.Contains(btnToday));
+  TakeBackFocus(partFocused);
   LayoutChanged();
 }
 
@@ -582,15 +584,31 @@ void TcxCustomCalendar::ApplySize() {
   PlaceControls();
 }
 
+// A button or the time editor hidden while it has the keyboard hands the keys back to the
+// calendar: the focus would fall to the window holding the calendar, and the arrows and Enter
+// would reach no one until a click.
+Boolean TcxCustomCalendar::PartHasFocus() {
+  TWinControl* focused = FindControl(::GetFocus());
+  return focused && focused != this && ContainsControl(focused);
+}
+
+void TcxCustomCalendar::TakeBackFocus(Boolean partHadFocus) {
+  if (!partHadFocus) return;
+  TWinControl* focused = FindControl(::GetFocus());
+  if (!(focused && ContainsControl(focused)) && CanFocus()) SetFocus();
+}
+
 void TcxCustomCalendar::PlaceControls() {
   if (!HandleAllocated()) return;
   const Boolean dateTime = FKind == ckDateTime;
+  const Boolean partFocused = PartHasFocus();
   FClearButton->SetVisible(FDateButtons.Contains(btnClear));
   FNowButton->SetVisible(dateTime && FDateButtons.Contains(btnNow));
   FOKButton->SetVisible(dateTime);
   FTodayButton->SetVisible(FDateButtons.Contains(btnToday));
   FClock->SetVisible(FOKButton->GetVisible());
   FTimeEdit->SetVisible(FOKButton->GetVisible());
+  TakeBackFocus(partFocused);
   const Integer width = GetWidth();
   const Integer height = GetHeight();
   if (!dateTime) {

@@ -194,6 +194,10 @@ class TcxCustomCalendar : public TcxControl, public IcxMouseTrackingCaller {
 
  private:
   void CreateButtons();
+  // Whether a button or the time editor has the keyboard; the calendar takes it back when the
+  // part lost it by being hidden.
+  Boolean PartHasFocus();
+  void TakeBackFocus(Boolean partHadFocus);
   void SetButtonCaptions();
   Integer VisibleButtonCount();
   Boolean HasButtonsArea();

@@ -370,6 +370,50 @@ TEST_F(DateEditTest, PagingKeysOnABlankCalendarSelectNoDayOfTheFirstYear) {
   }
 }
 
+// A part of the date-and-time drop-down that has the keyboard and goes away while the drop-down
+// stays open (the kind changed to date, or the Now button taken out of the buttons) leaves the
+// keys with the calendar: the arrows still move the day and Enter still takes it.
+TEST_F(DateEditTest, KeysReachTheCalendarWhenThePartHoldingThemIsHidden) {
+  struct Case {
+    const char* name;
+    Integer tabs;  // Tab presses from the calendar to the part
+    void (*change)(TcxDateEdit*);
+  };
+  const Case cases[] = {
+      {"time editor, kind changed to date", 1, [](TcxDateEdit* e) { e->GetProperties()->SetKind(ckDate); }},
+      {"Now button, taken out", 2,
+       [](TcxDateEdit* e) { e->GetProperties()->SetDateButtons(TDateButtons{btnClear}); }},
+  };
+  for (const Case& k : cases) {
+    TcxDateEdit* e = AddEdit();
+    e->GetProperties()->SetKind(ckDateTime);
+    Show();
+    e->SetDate(EncodeDate(2024, 2, 10) + 0.5);
+    e->SetFocus();
+    Run();
+    orv::headless::PressKey(VK_F4);
+    Run();
+    ASSERT_TRUE(e->HasOpenPopup()) << k.name;
+    TcxPopupCalendar* c = e->GetCalendar();
+    for (Integer i = 0; i < k.tabs; ++i) {
+      orv::headless::PressKey(VK_TAB);
+      Run();
+    }
+    ASSERT_FALSE(c->Focused()) << k.name;
+    k.change(e);
+    Run();
+    ASSERT_TRUE(e->HasOpenPopup()) << k.name;
+    orv::headless::PressKey(VK_RIGHT);
+    Run();
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd", c->GetSelectedDate()), "2024-02-11") << k.name;
+    orv::headless::PressKey(VK_RETURN);
+    Run();
+    EXPECT_FALSE(e->HasOpenPopup()) << k.name;
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd", e->GetDate()), "2024-02-11") << k.name;
+    e->Free();
+  }
+}
+
 // A double click on a day of the date-and-time drop-down takes that day with the time shown, also
 // a grey day of the month before or after: the first click's release brings that day's month into
 // view, and the second click of the pair still means the day the first one pressed.
