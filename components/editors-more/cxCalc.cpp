@@ -345,8 +345,13 @@ void TcxCustomCalculator::PasteDisplay() {
   const AnsiString currency = FormatSettings.CurrencyString;
   if (!currency.empty())
     for (std::size_t at; (at = text.find(currency)) != AnsiString::npos;) text.erase(at, currency.size());
+  // A number copied from a display that groups thousands (the calculator editor's text) is read
+  // as the display is read: without its thousand separators.
+  AnsiString plain;
+  for (char c : Trim(text))
+    if (c != FormatSettings.ThousandSeparator || c == FormatSettings.DecimalSeparator) plain += c;
   double value = 0;
-  if (!TryStrToFloat(Trim(text), value)) value = 0;
+  if (!TryStrToFloat(plain, value)) value = 0;
   SetCalcValue(value);
   SetCalcText(FloatToStrF(value, ffGeneral, std::max(2, FPrecision), 0));
   FEntryState = csValid;

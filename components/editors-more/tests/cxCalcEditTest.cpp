@@ -725,3 +725,60 @@ TEST_F(CalcEditTest, PopupCalculatorButtonsFollowTheEditorsButtonStyle) {
   const std::vector<COLORREF> expected = buttonPixels(ultraFlat);
   EXPECT_EQ(buttonPixels(styled), expected);
 }
+
+// A number copied from a calculator editor that groups thousands pastes as that number, in the
+// editor as in its popup calculator, whatever the locale's separators: the grouped text was no
+// number to the paste, which put 0 in its place.
+TEST_F(CalcEditTest, AGroupedNumberCopiedFromTheEditorPastesAsThatNumber) {
+  for (const orv::TLocaleProfile profile : {orv::TLocaleProfile::EnglishUS, orv::TLocaleProfile::Russian}) {
+    orv::TLocaleScope locale(profile);
+    TcxCalcEdit* source = Add();
+    source->GetProperties()->SetUseThousandSeparator(true);
+    source->SetValue(1234567.5);
+    TcxCalcEdit* target = Add();
+    target->SetTop(60);
+    target->GetProperties()->SetCalcBeepOnError(false);
+    target->GetProperties()->SetUseThousandSeparator(true);
+    TcxCalcEdit* third = Add();
+    third->SetTop(110);
+    Show();
+    source->SetFocus();
+    Run();
+    const AnsiString grouped = source->GetText();
+    ASSERT_EQ(grouped.size(), std::size_t(11)) << grouped;
+    source->SelectAll();
+    orv::headless::PressKey('C', false, true);
+    Run();
+    ASSERT_EQ(Clipboard()->GetAsText(), grouped);
+    // Into the editor.
+    target->SetFocus();
+    Run();
+    orv::headless::PressKey('V', false, true);
+    Run();
+    third->SetFocus();
+    Run();
+    EXPECT_EQ(target->GetValue(), 1234567.5);
+    EXPECT_EQ(target->GetText(), grouped);
+    // Into the popup calculator, and on with it.
+    target->SetValue(0);
+    target->SetFocus();
+    Run();
+    orv::headless::PressKey(VK_DOWN, false, false, true);
+    Run();
+    ASSERT_TRUE(target->HasOpenPopup());
+    Run();
+    orv::headless::PressKey('V', false, true);
+    Run();
+    orv::headless::TypeText("+");
+    Run();
+    orv::headless::TypeText("1");
+    Run();
+    orv::headless::PressKey(VK_RETURN);
+    Run();
+    EXPECT_FALSE(target->HasOpenPopup());
+    EXPECT_EQ(target->GetValue(), 1234568.5);
+    source->Free();
+    target->Free();
+    third->Free();
+  }
+}
