@@ -1699,6 +1699,18 @@ void TdxBarNavigationController::ShowKeyTips(TdxBarAccessibilityHelper* containe
     FKeyTips.ContainerLink = CreateObjectLink(container);
     FKeyTips.Typed = UpperText(typed);
     CollectKeyTips(container);
+    // A window without the keyboard that shows no element with a key tip (a main menu whose items
+    // the program hid, after Alt) shows none: nothing could be typed, and the letters typed next
+    // are the form's, not key tips that beep.
+    auto* window = dynamic_cast<TCustomdxBarControlAccessibilityHelper*>(container);
+    if (FKeyTips.KeyTips.empty() && (!window || !window->GetBarWindow() || !window->GetBarWindow()->IsActive())) {
+      ReleaseObjectLink(FKeyTips.ContainerLink);
+      FKeyTips.ContainerLink = nullptr;
+      FKeyTips.Container = nullptr;
+      FKeyTips.Manager = nullptr;
+      FKeyTips.Typed.clear();
+      return;
+    }
     RefreshKeyTipWindows();
     return;
   }

@@ -921,3 +921,48 @@ TEST_F(KeyTipsTest, AnF10ThatIsNoMenuKeyEndsTheKeyTipsShownWhileAltWasHeld) {
     orv::headless::ProcessMessages();
   }
 }
+
+namespace {
+
+class TFormKeyPresses : public TObject {
+  ORV_CLASS(TFormKeyPresses, TObject)
+ public:
+  TFormKeyPresses() = default;
+  void Press(TObject*, char& key) { Typed += key; }
+  std::string Typed;
+};
+
+}  // namespace
+
+// A main menu that shows no item (the program hid them all) has no key tip to type: Alt, tapped
+// or held, shows none and takes no letter, so what is typed next reaches the form, without beeps.
+TEST_F(KeyTipsTest, AMainMenuShowingNoItemTakesNoLettersAfterAlt) {
+  Show();
+  TdxBarNavigationController* controller = GetBarNavigationController();
+  Integer beeps = 0;
+  orv::SetSoundSink([&beeps](const orv::TSoundEvent& e) { beeps += e.Beep ? 1 : 0; });
+  struct TSinkReset {
+    ~TSinkReset() { orv::SetSoundSink(nullptr); }
+  } sinkReset;
+  TFormKeyPresses presses;
+  Form->SetKeyPreview(true);
+  Form->SetOnKeyPress(TKeyPressEvent(&presses, &TFormKeyPresses::Press));
+  TdxBarItemLinks* links = Manager->GetMainMenuBarRaw()->GetLinks();
+  for (Integer i = 0; i < links->GetCount(); ++i) links->GetItem(i)->GetItem()->SetVisible(ivNever);
+  orv::headless::ProcessMessages();
+  ASSERT_EQ(MenuWindow->GetViewInfoCount(), 0);
+  for (const Boolean held : {false, true}) {
+    SCOPED_TRACE(held ? "Alt held" : "Alt tapped");
+    presses.Typed.clear();
+    orv::headless::KeyDown(VK_MENU);
+    orv::headless::ProcessMessages();
+    if (held) orv::headless::AdvanceTime(500);
+    orv::headless::KeyUp(VK_MENU);
+    orv::headless::ProcessMessages();
+    EXPECT_FALSE(controller->IsShowingKeyTips());
+    Type('A');
+    Type('B');
+    EXPECT_EQ(presses.Typed, "ab");
+    EXPECT_EQ(beeps, 0);
+  }
+}
