@@ -397,6 +397,13 @@ void TcxCustomCalendar::FontChanged() {
   LayoutChanged();
 }
 
+// The header's height and insets and every colour come from the painter: a new look is laid out
+// and drawn at once, not left on screen in the old one until something else repaints.
+void TcxCustomCalendar::LookAndFeelChanged(TcxLookAndFeel* sender, TcxLookAndFeelValues changedValues) {
+  inherited::LookAndFeelChanged(sender, changedValues);
+  LayoutChanged();
+}
+
 TcxButton* TcxCustomCalendar::GetButton(TCalendarButton button) const {
   switch (button) {
     case btnClear: return FClearButton;

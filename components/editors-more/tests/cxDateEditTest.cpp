@@ -414,6 +414,30 @@ TEST_F(DateEditTest, KeysReachTheCalendarWhenThePartHoldingThemIsHidden) {
   }
 }
 
+// A look and feel given to the editor while its drop-down is open reaches the calendar at once:
+// the selected day is drawn in the new look's selection colour, the header laid out for it.
+TEST_F(DateEditTest, TheOpenCalendarTakesANewLookAndFeelAtOnce) {
+  TcxDateEdit* e = AddEdit();
+  e->GetStyle()->GetLookAndFeel()->SetKind(lfStandard);
+  Show();
+  e->SetDate(EncodeDate(2024, 2, 10));
+  e->SetFocus();
+  Run();
+  orv::headless::PressKey(VK_F4);
+  Run();
+  ASSERT_TRUE(e->HasOpenPopup());
+  TcxPopupCalendar* c = e->GetCalendar();
+  const Integer standardHeader = c->GetHeaderHeight();
+  e->GetStyle()->GetLookAndFeel()->SetKind(lfOffice11);
+  Run();
+  ASSERT_TRUE(e->HasOpenPopup());
+  const TcxCustomLookAndFeelPainterClass office11(TcxOffice11LookAndFeelPainter::StaticClass());
+  ASSERT_EQ(c->GetPainter(), office11);
+  const TRect cell = c->GetCellRect(5, 1);  // Saturday 10 February
+  EXPECT_EQ(Pixel(c, cell.Left + 1, cell.Top + 1), ColorToRGB(office11->DefaultCalendarSelectionColor()));
+  EXPECT_EQ(c->GetHeaderHeight(), standardHeader - 1) << "the Office 2003 header of the date kind";
+}
+
 // A double click on a day of the date-and-time drop-down takes that day with the time shown, also
 // a grey day of the month before or after: the first click's release brings that day's month into
 // view, and the second click of the pair still means the day the first one pressed.
