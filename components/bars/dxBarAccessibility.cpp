@@ -1509,7 +1509,19 @@ void TdxBarNavigationController::ItemControlsRecreated(TCustomdxBarControl* wind
     return;
   ClearKeyTips();
   CollectKeyTips(FKeyTips.Container);
+  if (HasNoKeyTipToType()) {
+    HideKeyTips();
+    return;
+  }
   RefreshKeyTipWindows();
+}
+
+Boolean TdxBarNavigationController::HasNoKeyTipToType() {
+  // A window without the keyboard that shows no element with a key tip (a main menu whose items
+  // the program hid, after Alt) shows none: nothing could be typed, and the letters typed next
+  // are the form's, not key tips that beep. A window with the keyboard keeps its keys either way.
+  auto* window = dynamic_cast<TCustomdxBarControlAccessibilityHelper*>(FKeyTips.Container);
+  return FKeyTips.KeyTips.empty() && (!window || !window->GetBarWindow() || !window->GetBarWindow()->IsActive());
 }
 
 void TdxBarNavigationController::ForgetObject(TCustomdxBarControl* control) {
@@ -1699,11 +1711,7 @@ void TdxBarNavigationController::ShowKeyTips(TdxBarAccessibilityHelper* containe
     FKeyTips.ContainerLink = CreateObjectLink(container);
     FKeyTips.Typed = UpperText(typed);
     CollectKeyTips(container);
-    // A window without the keyboard that shows no element with a key tip (a main menu whose items
-    // the program hid, after Alt) shows none: nothing could be typed, and the letters typed next
-    // are the form's, not key tips that beep.
-    auto* window = dynamic_cast<TCustomdxBarControlAccessibilityHelper*>(container);
-    if (FKeyTips.KeyTips.empty() && (!window || !window->GetBarWindow() || !window->GetBarWindow()->IsActive())) {
+    if (HasNoKeyTipToType()) {
       ReleaseObjectLink(FKeyTips.ContainerLink);
       FKeyTips.ContainerLink = nullptr;
       FKeyTips.Container = nullptr;

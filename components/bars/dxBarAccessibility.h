@@ -632,6 +632,9 @@ class TdxBarNavigationController : public TObject {
 
  private:
   void CollectKeyTips(TdxBarAccessibilityHelper* container);
+  // Whether the key tips collected for the container leave nothing to type over a window without
+  // the keyboard (then none show).
+  Boolean HasNoKeyTipToType();
   void RefreshKeyTipWindows();
   void ClearKeyTips();
   // The key tip the typed text plus the key's character selects: `matched` when some text

@@ -966,3 +966,31 @@ TEST_F(KeyTipsTest, AMainMenuShowingNoItemTakesNoLettersAfterAlt) {
     EXPECT_EQ(beeps, 0);
   }
 }
+
+// The program hides every item of the main menu while the key tips that holding Alt brought up
+// show over it: the tips go with the items, and the letters typed next reach the form.
+TEST_F(KeyTipsTest, KeyTipsOverAMainMenuWhoseItemsAllGoLeaveTheLettersToTheForm) {
+  Show();
+  TdxBarNavigationController* controller = GetBarNavigationController();
+  Integer beeps = 0;
+  orv::SetSoundSink([&beeps](const orv::TSoundEvent& e) { beeps += e.Beep ? 1 : 0; });
+  struct TSinkReset {
+    ~TSinkReset() { orv::SetSoundSink(nullptr); }
+  } sinkReset;
+  TFormKeyPresses presses;
+  Form->SetKeyPreview(true);
+  Form->SetOnKeyPress(TKeyPressEvent(&presses, &TFormKeyPresses::Press));
+  orv::headless::KeyDown(VK_MENU);
+  orv::headless::ProcessMessages();
+  orv::headless::AdvanceTime(500);
+  orv::headless::KeyUp(VK_MENU);
+  orv::headless::ProcessMessages();
+  ASSERT_EQ(ShownTips(), (std::vector<AnsiString>{"F", "H"}));
+  TdxBarItemLinks* links = Manager->GetMainMenuBarRaw()->GetLinks();
+  for (Integer i = 0; i < links->GetCount(); ++i) links->GetItem(i)->GetItem()->SetVisible(ivNever);
+  orv::headless::ProcessMessages();
+  EXPECT_FALSE(controller->IsShowingKeyTips());
+  Type('A');
+  EXPECT_EQ(presses.Typed, "a");
+  EXPECT_EQ(beeps, 0);
+}
