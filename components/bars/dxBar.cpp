@@ -429,17 +429,12 @@ Boolean ProcessActiveBarKey(WPARAM key, LPARAM data) {
   // A character the navigation does not take ends it while key tips wait or show. So does any
   // other key going down while key tips show without a bar window that has the keyboard (Alt was
   // held until they came): the key is the form's, and the letters after it must be too. The
-  // modifiers and the menu keys, which may still give the main menu the keyboard, do not end it;
-  // F10 is one only alone and where the form's manager uses it for the menu (else the form's key).
+  // modifiers do not end it. F10 does, also where it is the menu key: its own release then gives
+  // the main menu the keyboard with the key tips again.
   if (gServices.EndKeyboardNavigation) {
     TdxBarNavigationController* navigation = GetBarNavigationController();
-    const auto isMenuF10 = [] {
-      if (KeyIsDown(VK_SHIFT) || KeyIsDown(VK_MENU) || KeyIsDown(VK_CONTROL)) return false;
-      TdxBarManager* manager = FindKeyTargetManager(true);
-      return manager && manager->GetUseF10ForMenu();
-    };
-    const Boolean modifier = key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU ||
-                             (key >= VK_LSHIFT && key <= VK_RMENU) || (key == VK_F10 && isMenuF10());
+    const Boolean modifier =
+        key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU || (key >= VK_LSHIFT && key <= VK_RMENU);
     if (IsCharacterKey(Word(key)) ? navigation->IsWaitingForKeyTips() || navigation->IsShowingKeyTips()
                                   : keyDown && !modifier && navigation->IsShowingKeyTips() && !ActiveBarControl())
       gServices.EndKeyboardNavigation();

@@ -891,7 +891,7 @@ TEST_F(KeyTipsTest, AKeyTheFormTakesEndsTheKeyTipsShownWhileAltWasHeld) {
 
 // F10 that does not give the main menu the keyboard (F10 while UseF10ForMenu is False, Shift+F10)
 // is the form's key like any other: it ends the key tips that holding Alt brought up, and the
-// letter typed next belongs to the form.
+// letter typed next belongs to the form. F10 that is the menu key keeps them.
 TEST_F(KeyTipsTest, AnF10ThatIsNoMenuKeyEndsTheKeyTipsShownWhileAltWasHeld) {
   Show();
   TdxBarNavigationController* controller = GetBarNavigationController();
@@ -920,6 +920,16 @@ TEST_F(KeyTipsTest, AnF10ThatIsNoMenuKeyEndsTheKeyTipsShownWhileAltWasHeld) {
     if (MenuWindow->IsActive()) MenuWindow->Close();
     orv::headless::ProcessMessages();
   }
+  // F10 alone where it is the menu key keeps the tips and gives the main menu the keyboard.
+  Manager->SetUseF10ForMenu(true);
+  orv::headless::KeyDown(VK_MENU);
+  orv::headless::ProcessMessages();
+  orv::headless::AdvanceTime(500);
+  orv::headless::KeyUp(VK_MENU);
+  orv::headless::ProcessMessages();
+  Type(VK_F10);
+  EXPECT_TRUE(MenuWindow->IsActive());
+  EXPECT_EQ(ShownTips(), (std::vector<AnsiString>{"F", "H"}));
 }
 
 namespace {
