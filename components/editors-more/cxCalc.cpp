@@ -140,10 +140,7 @@ void TcxCustomCalculator::ScaleLayout(Integer width, Integer height) {
   FButtonFontSize = MulDiv(h, 8, 22);
   FPanelHeight = 5 * h + 6 * FVertGap;
   FPanelWidth = 6 * FButtonWidth + 8 * FHorzGap + 4;
-  const Double memory = FMemory;
   LayoutButtons();
-  FMemory = memory;
-  UpdateMemoryButtons();
 }
 
 void TcxCustomCalculator::Resize() {

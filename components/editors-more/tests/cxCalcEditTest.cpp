@@ -782,3 +782,37 @@ TEST_F(CalcEditTest, AGroupedNumberCopiedFromTheEditorPastesAsThatNumber) {
     third->Free();
   }
 }
+
+// The memory register lives as long as the calculator's layout: each opening of the popup lays the
+// calculator out for the editor's font, which starts it over with an empty memory, as a resize of
+// a stand-alone calculator does.
+TEST_F(CalcEditTest, EachOpeningOfThePopupStartsTheCalculatorWithAnEmptyMemory) {
+  orv::TLocaleScope english(orv::TLocaleProfile::EnglishUS);
+  TcxCalcEdit* e = Add();
+  Show();
+  e->SetFocus();
+  Run();
+  e->DropDown();
+  Run();
+  ASSERT_TRUE(e->HasOpenPopup());
+  TcxPopupCalculator* calc = e->GetCalculator();
+  orv::headless::TypeText("7");
+  Run();
+  const TRect r = calc->GetButton(cbMS).Bounds;
+  const TPoint p = calc->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+  orv::headless::MouseMove(p.X, p.Y);
+  orv::headless::MouseDown();
+  orv::headless::MouseUp();
+  Run();
+  ASSERT_EQ(calc->GetMemory(), 7);
+  ASSERT_FALSE(calc->GetButton(cbMR).Disabled);
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  ASSERT_FALSE(e->HasOpenPopup());
+  e->DropDown();
+  Run();
+  ASSERT_TRUE(e->HasOpenPopup());
+  EXPECT_EQ(calc->GetMemory(), 0);
+  EXPECT_TRUE(calc->GetButton(cbMR).Disabled);
+  EXPECT_TRUE(calc->GetButton(cbMC).Disabled);
+}

@@ -337,3 +337,21 @@ TEST_F(CalcTest, AResultBeyondTheRangeOfNumbersShowsTheError) {
   type("=");
   EXPECT_EQ(calc->GetDisplayText(), "Error");
 }
+
+// A resize lays the buttons out again, which starts the calculator over: the pending operation
+// and the memory are gone, the memory buttons disabled.
+TEST_F(CalcTest, AResizeStartsTheCalculatorOverWithAnEmptyMemory) {
+  TcxCalculator* calc = Add();
+  Show();
+  Press(calc, "4");
+  calc->ExecuteButton(cbMS);
+  Press(calc, "+");
+  ASSERT_EQ(calc->GetMemory(), 4);
+  calc->SetBounds(4, 4, 396, 262);
+  Run();
+  EXPECT_EQ(calc->GetMemory(), 0);
+  EXPECT_TRUE(calc->GetButton(cbMR).Disabled);
+  EXPECT_TRUE(calc->GetButton(cbMC).Disabled);
+  Press(calc, "5=");
+  EXPECT_EQ(calc->GetDisplayText(), "5") << "no addition was pending any more";
+}
