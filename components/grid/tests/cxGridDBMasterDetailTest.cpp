@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "components/data/cxDBData.h"
 #include "components/data/tests/DBMasterDetailFixture.h"
 #include "components/grid/cxGrid.h"
 #include "components/grid/cxGridDBTableView.h"
@@ -273,6 +274,38 @@ TEST_F(GridDBMasterDetailTest, ACountryTakingTheFocusFocusesTheFirstTownOfItsOpe
   ASSERT_TRUE(countries->ChangeFocusedRowIndex(belarus));
   ASSERT_TRUE(countries->ChangeFocusedRowIndex(russia));
   EXPECT_EQ(ruTowns->GetFocusedRowIndex(), -1);
+}
+
+// The towns level filters the towns table itself (AutoDataSetFilter): its expanded countries'
+// views share that table. Countries filtered out free their views, and the table keeps the
+// level's filter for the views of the countries left.
+TEST_F(GridDBMasterDetailTest, TownsFilteredByTheirTableStayFilteredWhenCountriesAreFilteredOut) {
+  auto* filter = dynamic_cast<TcxDBDataFilterCriteria*>(Towns->GetDataController()->GetFilter());
+  ASSERT_NE(filter, nullptr);
+  filter->BeginUpdate();
+  filter->SetAutoDataSetFilter(true);
+  filter->AddItem(nullptr, Host->FindComponent("tvTownsCITY"), focNotEqual, Variant(AnsiString("Омск"_a)), "Омск"_a);
+  filter->SetActive(true);
+  filter->EndUpdate();
+  ASSERT_TRUE(Tables->Towns->GetFiltered());
+  const AnsiString text = Tables->Towns->GetFilter();
+  const std::vector<AnsiString> russian{"Москва"_a, "Мурманск"_a, "Тверь"_a};
+  auto row = [this](const char* code) {
+    for (Integer i = 0; i < Countries->GetViewData()->GetRowCount(); ++i)
+      if (CodeOfRow(i) == code) return MasterRow(i);
+    return static_cast<TcxGridMasterDataRow*>(nullptr);
+  };
+  row("AU")->SetExpanded(true);
+  ASSERT_EQ(RowCities(row("AU")->GetActiveDetailGridView()).size(), 2u);
+  const Integer views = Towns->CloneCount();
+
+  Tables->Countries->SetFilter("(CODE = 'RU')"_a);
+  Tables->Countries->SetFiltered(true);
+  ASSERT_LT(Towns->CloneCount(), views);
+  EXPECT_TRUE(Tables->Towns->GetFiltered());
+  EXPECT_EQ(Tables->Towns->GetFilter(), text);
+  row("RU")->SetExpanded(true);
+  EXPECT_EQ(RowCities(row("RU")->GetActiveDetailGridView()), russian);
 }
 
 }  // namespace grid_db_master_detail_test
