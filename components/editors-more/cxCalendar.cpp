@@ -12,6 +12,7 @@
 #include "components/foundation/cxGraphics.h"
 #include "components/foundation/cxLookAndFeelPainters.h"
 #include "components/foundation/cxLookAndFeels.h"
+#include "components/foundation/dxThemeManager.h"
 #include "platform/controls/Forms.h"
 #include "platform/forms/Published.h"
 #include "platform/runtime/DateTime.h"
@@ -390,6 +391,12 @@ void TcxCustomCalendar::SetInternalControlsParent() {
 void TcxCustomCalendar::CreateWnd() {
   inherited::CreateWnd();
   LayoutChanged();
+}
+
+// The calendar fills every pixel it paints; only buttons drawn natively want the background erased
+// under their themed parts.
+Boolean TcxCustomCalendar::NeedsEraseBackground() {
+  return IsNativeStyleUsable(FTodayButton->GetLookAndFeel()->GetNativeStyle(), totButton);
 }
 
 void TcxCustomCalendar::FontChanged() {

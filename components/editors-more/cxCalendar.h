@@ -179,6 +179,7 @@ class TcxCustomCalendar : public TcxControl, public IcxMouseTrackingCaller {
   void SetInternalControlsParent() override;
   void FontChanged() override;
   using TcxControl::FontChanged;
+  Boolean NeedsEraseBackground() override;
   void LookAndFeelChanged(TcxLookAndFeel* sender, TcxLookAndFeelValues changedValues) override;
   void CreateWnd() override;
   void KeyDown(Word& key, TShiftState shift) override;

@@ -531,3 +531,40 @@ TEST(cxClockDescription, AClocksColoursAndTimeAreReadAndWritten) {
   written = orv::WriteComponentToText(form.get());
   EXPECT_NE(written.find("\n    Color = clYellow"), std::string::npos) << written;
 }
+
+namespace {
+
+// A theme library that opens every class and draws nothing: visual styles are in use.
+struct TOpenThemes {
+  static HTHEME Open(HANDLE, const char16_t*) { return HTHEME(1); }
+  static HRESULT Close(HTHEME) { return S_OK; }
+  static BOOL Active() { return TRUE; }
+};
+
+}  // namespace
+
+// The calendar paints every pixel itself and lets the window system erase its background only
+// where its buttons are drawn natively (visual styles in use and the Today button's look native),
+// their themed parts being drawn over the erased parent.
+TEST_F(CalendarTest, TheBackgroundIsErasedOnlyUnderNativelyDrawnButtons) {
+  TcxCustomCalendar* c = AddCalendar();
+  Show();
+  orv::TThemeLibrary library;
+  library.OpenThemeData = TOpenThemes::Open;
+  library.CloseThemeData = TOpenThemes::Close;
+  library.IsThemeActive = TOpenThemes::Active;
+  struct TUnbind {
+    ~TUnbind() { orv::BindThemeLibrary(nullptr); }
+  } unbind;
+  const struct {
+    bool themes, native, erased;
+  } cases[] = {{false, false, false}, {false, true, false}, {true, false, false}, {true, true, true}};
+  for (const auto& k : cases) {
+    orv::BindThemeLibrary(k.themes ? &library : nullptr);
+    c->GetButton(btnToday)->GetLookAndFeel()->SetNativeStyle(k.native);
+    HDC dc = GetDC(c->GetHandle());
+    const LRESULT result = SendMessage(c->GetHandle(), WM_ERASEBKGND, WPARAM(dc), 0);
+    ReleaseDC(c->GetHandle(), dc);
+    EXPECT_EQ(result != 0, k.erased) << "themes " << k.themes << ", native " << k.native;
+  }
+}
