@@ -234,6 +234,10 @@ void TdxBarXPPainter::DrawGlyphFrame(TdxBarButtonLikeControlDrawParams* params, 
   // split button's too, is the plain button.
   const Boolean split = params->IsButton && params->HasDropDown && !inMenu;
   const Boolean hot = params->Selected;
+  // A menu row shows in its glyph cell only whether the item is checked and hot: a press held on
+  // it, or its own drop-down open, shows in the row and in the drop-down part.
+  const Boolean pressed = params->Sunken && !inMenu;
+  const Boolean open = params->MenuOpen && !inMenu;
   // The cell of a check mark: an item showing no glyph, or a cell its caller draws as a check
   // mark's (the check area of a quick-customization entry).
   const Boolean checkMark = inMenu && (!(params->Content & ceIcon) || params->CheckMarkMode);
@@ -242,16 +246,16 @@ void TdxBarXPPainter::DrawGlyphFrame(TdxBarButtonLikeControlDrawParams* params, 
     return;
   }
   FillItemBackground(control, dc, false, nullptr, rect);
-  if (DrawsAsMenuBarItem(control) && !inMenu && (hot || params->Sunken || params->Down || params->MenuOpen)) {
+  if (DrawsAsMenuBarItem(control) && !inMenu && (hot || pressed || params->Down || open)) {
     XpFill(dc, rect, GetSysColorBrush(COLOR_HIGHLIGHT));
     return;
   }
   int state = 1;
   if (!params->Enabled)
     state = 4;
-  else if (params->Sunken)
+  else if (pressed)
     state = 3;
-  else if (params->Down || (params->MenuOpen && !split))
+  else if (params->Down || (open && !split))
     state = 5;
   else if (hot)
     state = 2;

@@ -890,4 +890,81 @@ TEST_F(BarGlyphPaintTest, AnXpMenuDrawsASplitButtonsGlyphCellAsAPlainThemedButto
   Run();
 }
 
+// The themed ToolBar parts drawn, in order, with where they were drawn.
+struct TGpThemedPart {
+  int part, state;
+  TRect rect;
+};
+std::vector<TGpThemedPart>& GpThemedParts() {
+  static std::vector<TGpThemedPart> parts;
+  return parts;
+}
+HRESULT GpRecordThemedPart(HTHEME theme, HDC dc, int part, int state, const RECT* rect, const RECT* clip) {
+  if (theme == 100 + HTHEME(u'T'))
+    GpThemedParts().push_back({part, state, TRect{rect->Left, rect->Top, rect->Right, rect->Bottom}});
+  return GpThemeDraw(theme, dc, part, state, rect, clip);
+}
+
+// A menu item's glyph cell in the XP look shows the item's checked and hot states only: held
+// under the pressed mouse button it stays hot, and a drop-down button whose own drop-down is open
+// stays hot too (its drop-down part shows the open state); only a checked item's cell is checked.
+TEST_F(BarGlyphPaintTest, AnXpMenuGlyphCellShowsOnlyTheItemsCheckedAndHotStates) {
+  FTheme.DrawThemeBackground = GpRecordThemedPart;
+  UseThemedLook();
+  Manager->SetStyle(bmsXP);
+  Manager->SetMenuAnimations(maNone);
+  ASSERT_EQ(Manager->GetPainterClass(), TdxBarXPPainter::StaticClass());
+  auto* dropDown = new TdxBarPopupMenu(Form.get());
+  dropDown->SetBarManager(Manager);
+  dropDown->GetLinks()->AddItem(NewButton("Recent", -1));
+  TdxBarButton* split = NewButton("Open", 0);
+  split->SetButtonStyle(bsDropDown);
+  split->SetDropDownMenu(dropDown);
+  TdxBarButton* checked = NewButton("Bold", 0);
+  checked->SetButtonStyle(bsChecked);
+  checked->SetDown(true);
+  TdxBarSubMenuControl* menu = OpenMenu({split, checked});
+  ASSERT_NE(menu, nullptr);
+  const TRect item = Menu->GetLinks()->GetItem(0)->GetItemRect();
+  const TRect checkedItem = Menu->GetLinks()->GetItem(1)->GetItemRect();
+  // The state of the themed part drawn first (leftmost) inside a menu row, as the menu now paints.
+  auto cellState = [&](const TRect& row) {
+    GpThemedParts().clear();
+    RedrawWindow(menu->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    Run();
+    const TGpThemedPart* cell = nullptr;
+    for (const TGpThemedPart& p : GpThemedParts())
+      if (p.rect.Top >= row.Top && p.rect.Bottom <= row.Bottom && (!cell || p.rect.Left < cell->rect.Left)) cell = &p;
+    return cell ? cell->state : -1;
+  };
+  EXPECT_EQ(cellState(checkedItem), 5);
+  POINT main{item.Left + 10, (item.Top + item.Bottom) / 2};
+  ClientToScreen(menu->GetHandle(), &main);
+  orv::headless::MouseMove(main.X, main.Y);
+  Run();
+  EXPECT_EQ(cellState(item), 2);
+  POINT arrow{item.Right - 4, (item.Top + item.Bottom) / 2};
+  ClientToScreen(menu->GetHandle(), &arrow);
+  orv::headless::MouseMove(arrow.X, arrow.Y);
+  Run();
+  // Resting on the drop-down part opens the drop-down.
+  orv::headless::AdvanceTime(1000);
+  Run();
+  auto* control = dynamic_cast<TdxBarButtonControl*>(Menu->GetLinks()->GetItem(0)->GetControl());
+  ASSERT_NE(control, nullptr);
+  ASSERT_TRUE(control->IsDroppedDown());
+  EXPECT_EQ(cellState(item), 2);
+  EXPECT_EQ(cellState(checkedItem), 5);
+  orv::headless::PressKey(VK_ESCAPE, false, false);
+  Run();
+  ASSERT_FALSE(control->IsDroppedDown());
+  orv::headless::MouseMove(main.X, main.Y);
+  Run();
+  orv::headless::MouseDown();
+  Run();
+  EXPECT_EQ(cellState(item), 2);
+  orv::headless::MouseUp();
+  Run();
+}
+
 }  // namespace
