@@ -165,9 +165,11 @@ Boolean TdxBarSubItemControl::CanDoubleClick() {
 
 Boolean TdxBarSubItemControl::IsCaptionSelected() {
   // A main-menu entry that the look fills with the highlight while it is selected or open
-  // writes its caption in the highlight's text colour.
+  // writes its caption in the highlight's text colour. An entry with a colour of its own keeps
+  // that colour (no highlight is drawn over it), and so its plain caption.
   TdxBarPainter* painter = GetPainter();
-  if (painter && painter->DrawsAsMenuBarItem(this) && (IsInSelection() || IsDroppedDown())) return true;
+  if (painter && painter->DrawsAsMenuBarItem(this) && !HasOwnBkBrush() && (IsInSelection() || IsDroppedDown()))
+    return true;
   return inherited::IsCaptionSelected();
 }
 

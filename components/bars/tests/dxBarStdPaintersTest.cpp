@@ -979,6 +979,59 @@ TEST_F(XPBarsTest, AHighlightedMainMenuEntrysCaptionTakesTheHighlightTextColour)
   Run();
 }
 
+// An XP main-menu entry with a colour of its own keeps that colour under the pointer and while its
+// menu is open (the look draws no highlight over it), and so its caption stays in the plain text
+// colour: the highlight's text colour there would be white text on the entry's own colour.
+TEST_F(XPBarsTest, AMainMenuEntryWithItsOwnColourKeepsItsPlainCaptionWhenHot) {
+  Manager->SetMenuAnimations(maNone);
+  TdxBarSubItem* file = AddTestMainMenuSubItem(Manager, Form.get(), "File");
+  file->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), "Open"));
+  auto* style = new TcxStyle(Form.get());
+  style->SetColor(clYellow);
+  file->SetStyle(style);
+  Form->Show();
+  Run();
+  auto* window = dynamic_cast<TdxBarControl*>(Manager->GetMainMenuBar()->GetControl());
+  ASSERT_NE(window, nullptr);
+  const TRect item = Manager->GetMainMenuBar()->GetLinks()->GetItem(0)->GetItemRect();
+  const std::uint32_t yellow = std::uint32_t(ColorToRGB(clYellow)) & 0xFFFFFF, highlight = SpSys(COLOR_HIGHLIGHT),
+                      highlightText = SpSys(COLOR_HIGHLIGHTTEXT), text = SpSys(COLOR_BTNTEXT);
+  ASSERT_NE(highlightText, text);
+  auto count = [&](std::uint32_t colour) {
+    const orv::TSurface image = orv::headless::CaptureClient(window->GetHandle());
+    Integer n = 0;
+    for (Integer y = item.Top; y < item.Bottom; ++y)
+      for (Integer x = item.Left; x < item.Right; ++x)
+        if ((orv::PixelToColor(image.Pixel(x, y)) & 0xFFFFFF) == colour) ++n;
+    return n;
+  };
+  const Integer captionPixels = count(text);
+  ASSERT_GT(captionPixels, 0);
+  POINT centre{(item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2};
+  ClientToScreen(window->GetHandle(), &centre);
+  orv::headless::MouseMove(centre.X, centre.Y);
+  Run();
+  auto* opener = dynamic_cast<TdxBarSubItemControl*>(Manager->GetMainMenuBar()->GetLinks()->GetItem(0)->GetControl());
+  ASSERT_NE(opener, nullptr);
+  ASSERT_TRUE(opener->IsInSelection());
+  EXPECT_EQ(count(highlight), 0);
+  EXPECT_GT(count(yellow), 0);
+  EXPECT_EQ(count(highlightText), 0);
+  EXPECT_EQ(count(text), captionPixels);
+  orv::headless::MouseDown();
+  Run();
+  orv::headless::MouseUp();
+  Run();
+  ASSERT_NE(opener->GetSubMenuControl(), nullptr);
+  EXPECT_EQ(count(highlight), 0);
+  EXPECT_EQ(count(highlightText), 0);
+  EXPECT_EQ(count(text), captionPixels);
+  orv::headless::PressKey(VK_ESCAPE, false, false);
+  Run();
+  orv::headless::PressKey(VK_ESCAPE, false, false);
+  Run();
+}
+
 // The main menu's close button is the theme's MDI close button, in the state of the mouse.
 TEST_F(XPBarsTest, TheMainMenusCloseButtonIsTheThemedMDICloseButton) {
   TdxBar* menu = Manager->AddToolbar(true);
