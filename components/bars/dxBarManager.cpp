@@ -1274,6 +1274,9 @@ void TdxBarManager::StyleChanged() {
   FPainter->SetBarManager(this);
   orv::Free(old);
   FChangingStyle = false;
+  // The bar windows' kept backgrounds are of the old look or the old theme: they are drawn anew.
+  for (Integer i = 0; i < GetBarCount(); ++i)
+    if (TCustomdxBarControl* window = GetBar(i)->GetControl()) window->ResetBackgroundCache();
   // The bar windows measure, frame and paint themselves again with the new painter.
   UpdateBarControls(this);
   // The dock sites' kept pictures are of the old look or the old theme: they are drawn anew.

@@ -1032,6 +1032,57 @@ TEST_F(XPBarsTest, AMainMenuEntryWithItsOwnColourKeepsItsPlainCaptionWhenHot) {
   Run();
 }
 
+// The status class's background in the colour of the theme in force.
+COLORREF& XpStatusColour() {
+  static COLORREF colour = RGB(0, 160, 0);
+  return colour;
+}
+HRESULT XpDrawStatusInColour(HTHEME theme, HDC dc, int part, int state, const RECT* rect, const RECT* clip) {
+  if (theme == HTHEME(100 + u'S') && part == 0) {
+    HBRUSH brush = CreateSolidBrush(XpStatusColour());
+    FillRect(dc, rect, brush);
+    DeleteObject(brush);
+  }
+  return XpDrawBackground(theme, dc, part, state, rect, clip);
+}
+
+// A bar acting as a status bar (borderless, alone in the bottom row, with a size grip) over the
+// manager's bar picture shows the status class's themed background; after the system's theme
+// changes it shows the new theme's background, not the picture it kept of the old one.
+TEST_F(XPBarsTest, AStatusBarLikeBarShowsTheNewThemesBackgroundAfterAThemeChange) {
+  FLibrary.DrawThemeBackground = XpDrawStatusInColour;
+  XpStatusColour() = RGB(0, 160, 0);
+  TdxBar* bar = AddTestToolbar(Manager, Form.get(), "Status", dsBottom, 1);
+  bar->SetBorderStyle(bbsNone);
+  bar->SetWholeRow(true);
+  bar->SetSizeGrip(true);
+  auto* picture = new TBitmap();
+  picture->SetSize(8, 8);
+  picture->GetCanvas()->GetBrush()->SetColor(clRed);
+  picture->GetCanvas()->FillRect(TRect{0, 0, 8, 8});
+  Manager->GetBackgrounds()->SetBar(picture);
+  delete picture;
+  Form->Show();
+  Run();
+  ASSERT_TRUE(bar->CanHaveSizeGrip());
+  auto* window = dynamic_cast<TdxBarControl*>(bar->GetControl());
+  ASSERT_NE(window, nullptr);
+  // A point of the bar right of its button, left of its size grip.
+  const TRect button = bar->GetLinks()->GetItem(0)->GetItemRect();
+  auto background = [&] {
+    const orv::TSurface image = orv::headless::CaptureClient(window->GetHandle());
+    return orv::PixelToColor(image.Pixel(button.Right + 4, window->GetClientHeight() / 2)) & 0xFFFFFF;
+  };
+  ASSERT_EQ(background(), std::uint32_t(RGB(0, 160, 0)));
+  XpStatusColour() = RGB(0, 0, 160);
+  ASSERT_NE(GetThemeChangedEventReceiver(), nullptr);
+  SendMessage(GetThemeChangedEventReceiver()->GetWindow(), dxWM_THEMECHANGED, 0, 0);
+  Run();
+  RedrawWindow(window->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME);
+  Run();
+  EXPECT_EQ(background(), std::uint32_t(RGB(0, 0, 160)));
+}
+
 // The main menu's close button is the theme's MDI close button, in the state of the mouse.
 TEST_F(XPBarsTest, TheMainMenusCloseButtonIsTheThemedMDICloseButton) {
   TdxBar* menu = Manager->AddToolbar(true);
