@@ -222,15 +222,20 @@ void TcxCustomGridTableController::MultiSelectMouseUp(TcxCustomGridHitTest* hitT
   Boolean overPressed = record && record->GetGridView() == GetGridView() &&
                         record->GetIndex() == FUnselectingRecordIndex &&
                         VarIdentical(dc->GetRowID(FUnselectingRecordIndex), FUnselectingRecordId);
-  // Released where it was pressed: the press itself may have moved the rows under the mouse (a row
-  // cut off at the bottom brought whole into view), the release is over the pressed record wherever
-  // it lies now, the one the press focused.
+  // The press itself may have moved the pressed record (a row cut off at the bottom brought whole
+  // into view), putting another under the mouse: the release point, moved as far as that record
+  // moved, is over it when the mouse went up where the record was pressed. A release over another
+  // record that stayed where it was is no release over the pressed one, however near.
   if (!overPressed && hitTest) {
-    TcxGridSite* site = GetSite();
-    const TPoint pos = hitTest->GetPos();
-    const Integer focused = GetFocusedRecordIndex();
-    overPressed = site && site->IsInDragDetectArea(pos.X, pos.Y) && focused != -1 &&
-                  VarIdentical(dc->GetRowID(focused), FUnselectingRecordId);
+    TcxCustomGridRecord* focused = GetFocusedRecord();
+    auto* info = focused ? dynamic_cast<TcxCustomGridRecordViewInfo*>(focused->GetViewInfo()) : nullptr;
+    if (info && focused->GetIndex() >= 0 && focused->GetIndex() < dc->GetRowCount() &&
+        VarIdentical(dc->GetRowID(focused->GetIndex()), FUnselectingRecordId) &&
+        VarIdentical(FPressedRecordId, FUnselectingRecordId)) {
+      const Integer moved = info->GetBounds().Top - FPressedRecordTop;
+      const TPoint pos = hitTest->GetPos();
+      overPressed = moved != 0 && HitRecordOf(GetViewInfo()->GetHitTest(pos.X, pos.Y + moved)) == focused;
+    }
   }
   if (!overPressed) return;
   // The press decides what its release does: Ctrl let go (or pressed) in between changes nothing.

@@ -15,6 +15,7 @@
 #include "components/pagecontrol/cxPC.h"
 #include "components/grid/cxGridTableViewController.h"
 #include "components/grid/tests/GridTableViewFixture.h"
+#include "platform/controls/Controls.h"
 #include "platform/drawing/GoldenImage.h"
 #include "platform/windowing/Backend.h"
 #include "platform/windowing/Headless.h"
@@ -1117,23 +1118,49 @@ TEST_F(TableViewControllerTest, TheControllerAnswersTheSelectedRecordsAndTheFocu
   EXPECT_FALSE(ctrl->GetNewItemRecordFocused());
 }
 
+// A press on a selected row waits for the release, and a release over another row leaves the
+// selection as it was: a row far off, or the next row just past the border (the mouse moved a
+// pixel or two, less than a drag needs), with Ctrl held or without.
 TEST_F(TableViewControllerTest, CtrlClickOnASelectedRowUnselectsItOnlyOnReleaseOverIt) {
   Configure(true);
   View->GetOptionsSelection()->SetMultiSelect(true);
   Run();
-  ClickAt(RowPoint(1));
-  ClickAt(RowPoint(2), kCtrl);
-  orv::headless::AdvanceTime(1000);
-  MoveTo(RowPoint(2));
-  orv::headless::KeyDown(VK_CONTROL);
-  orv::headless::MouseDown(0);
-  Run();
-  EXPECT_EQ(SelectedRows(), (std::vector<Integer>{1, 2})) << "the decision waits for the release";
-  MoveTo(RowPoint(5));
-  orv::headless::MouseUp(0);
-  orv::headless::KeyUp(VK_CONTROL);
-  Run();
-  EXPECT_EQ(SelectedRows(), (std::vector<Integer>{1, 2})) << "released over another row";
+  const auto rowBounds = [&](Integer rowIndex) {
+    for (Integer i = 0; i < Rows()->Count(); ++i)
+      if (Row(i)->GetGridRecord()->GetIndex() == rowIndex) return Row(i)->GetBounds();
+    ADD_FAILURE() << "row " << rowIndex << " not shown";
+    return TRect{};
+  };
+  struct TCase {
+    const char* Name;
+    Boolean Ctrl;
+    Boolean JustPastTheBorder;
+  };
+  for (const TCase& c : {TCase{"Ctrl, released over a row far off", true, false},
+                         TCase{"Ctrl, released just over the next row", true, true},
+                         TCase{"plain, released just over the next row", false, true}}) {
+    SCOPED_TRACE(c.Name);
+    ClickAt(RowPoint(1));
+    ClickAt(RowPoint(2), kCtrl);
+    ASSERT_EQ(SelectedRows(), (std::vector<Integer>{1, 2}));
+    const Integer x = RowPoint(2).X;
+    const TPoint press = c.JustPastTheBorder ? TPoint{x, rowBounds(2).Bottom - 1} : RowPoint(2);
+    const TPoint release = c.JustPastTheBorder ? TPoint{x, rowBounds(3).Top + 1} : RowPoint(5);
+    if (c.JustPastTheBorder) {
+      ASSERT_LT(release.Y - press.Y, Mouse->GetDragThreshold()) << "no drag's distance";
+    }
+    orv::headless::AdvanceTime(1000);
+    MoveTo(press);
+    if (c.Ctrl) orv::headless::KeyDown(VK_CONTROL);
+    orv::headless::MouseDown(0);
+    Run();
+    EXPECT_EQ(SelectedRows(), (std::vector<Integer>{1, 2})) << "the decision waits for the release";
+    MoveTo(release);
+    orv::headless::MouseUp(0);
+    if (c.Ctrl) orv::headless::KeyUp(VK_CONTROL);
+    Run();
+    EXPECT_EQ(SelectedRows(), (std::vector<Integer>{1, 2})) << "released over another row";
+  }
 }
 
 // A press on a selected row is decided at the mouse-up by the keys held at the press: a Ctrl press
