@@ -138,9 +138,10 @@ void TcxTab::SetImageIndex(Integer value) {
   if (value < 0) value = -1;
   if (FImageIndex == value) return;
   FImageIndex = value;
-  // Hidden tabs show no tab, but the row they come back in must make room for the image.
-  const TcxCustomTabControl* control = GetTabControl();
-  if (IsShown() || (FVisible && control && control->GetHideTabs())) Changed(tpcLayout);
+  // The image sets the tab's width also where the tab is not on show: a tab scrolled out of
+  // view takes its new width in the row (one that lost its image can let the row fit, and the
+  // arrows go), and the row that hidden tabs come back in makes room for it.
+  if (FVisible) Changed(tpcLayout);
 }
 
 void TcxTab::SetSelected(Boolean value) {

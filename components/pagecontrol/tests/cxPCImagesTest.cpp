@@ -396,3 +396,34 @@ TEST_F(PCTest, ADisabledTabShowsItsSharedImageDisabledAlsoWhenTurned) {
     c->Free();
   }
 }
+
+// The row is laid out again when a tab scrolled out of view loses its image: the tab is
+// narrower, and when the tabs now fit the arrows go and the row shows them all, as a fresh
+// layout of the same tabs does.
+TEST_F(PCTest, ATabScrolledOutOfViewThatLosesItsImageLetsTheRowFitAgain) {
+  auto* c = Add(10, 10, 180, 100);
+  c->SetStyle(1);
+  c->SetImages(MakeImages(Form.get()));
+  AddTabs(c, {"Aaaaaaaaaaaaa", "B", "C"});
+  c->GetTabs()->GetTab(1)->SetImageIndex(-1);
+  c->GetTabs()->GetTab(2)->SetImageIndex(-1);
+  Show();
+  ASSERT_EQ(c->GetTabs()->GetTab(0)->GetImageIndex(), 0);
+  auto* painter = static_cast<TcxPCStandardPainter*>(c->GetPainter());
+  ASSERT_EQ(painter->GetButtonPositions()[1].Button, nbBottomRight);
+  const TPoint forward = Center(painter->GetButtonPositions()[1].Rect);
+  Click(c, forward.X, forward.Y);
+  ASSERT_EQ(c->GetFirstShownTab(), 1);
+  ASSERT_FALSE(c->GetTabs()->GetTab(0)->IsShown());
+
+  c->GetTabs()->GetTab(0)->SetImageIndex(-1);
+  Run();
+  const Integer width = c->GetTabs()->GetTab(0)->GetNormalWidth();
+  EXPECT_TRUE(c->GetNavigatorButtons().Empty());
+  EXPECT_EQ(c->GetFirstShownTab(), 0);
+  EXPECT_TRUE(c->GetTabs()->GetTab(0)->IsShown());
+  // The same tabs laid out afresh.
+  c->RequestLayout();
+  EXPECT_EQ(c->GetTabs()->GetTab(0)->GetNormalWidth(), width);
+  EXPECT_TRUE(c->GetNavigatorButtons().Empty());
+}
