@@ -43,13 +43,56 @@ TcxDBDataField* AsDBField(TcxCustomDataField* field) { return dynamic_cast<TcxDB
 // The dataset field a value definition belongs to, or nil.
 TcxDBDataField* DBFieldOfDef(TcxValueDef* def) { return dynamic_cast<TcxDBDataField*>(def->GetLinkedObject()); }
 
-// The filter a freed view's conditions gave a table goes, when the table still holds it. The
-// view is gone: a table that cannot take it out now keeps it, with no one left to tell.
+void GiveBackFilterOfViewGone(TDataSet* given, const AnsiString& text);
+
+// Watches a table whose record was being edited when the view that filtered it went: the filter
+// goes once that edit is posted or cancelled (changing it before would post the record). Owned
+// by the table, it goes with it; one serves every view gone from the table.
+class TFilterGiveBackAfterEdit : public TDataSource {
+ public:
+  TFilterGiveBackAfterEdit(TDataSet* dataSet, const AnsiString& text) : TDataSource(dataSet), FText(text) {
+    SetOnStateChange(TNotifyEvent(this, &TFilterGiveBackAfterEdit::StateChanged));
+    SetDataSet(dataSet);
+  }
+  void Renew(const AnsiString& text) {
+    FText = text;
+    FPending = true;
+  }
+
+ private:
+  void StateChanged(TObject* sender) {
+    if (!FPending) return;
+    TDataSet* dataSet = GetDataSet();
+    if (dataSet && dataSet->GetActive() && orv::cxdbdata_internal::IsEditState(dataSet)) return;
+    FPending = false;
+    if (!dataSet) return;
+    // A view put over the table meanwhile may have given it the same conditions: they stay.
+    for (TcxDBDataProvider* provider : TcxDBDataProvider::ProvidersOf(dataSet)) {
+      auto* other = dynamic_cast<TcxDBDataFilterCriteria*>(provider->DataController()->FindFilter());
+      if (other && other->GetFilteredDataSet() == dataSet && other->GetDataSetFilterText() == FText) return;
+    }
+    GiveBackFilterOfViewGone(dataSet, FText);
+  }
+
+  AnsiString FText;
+  Boolean FPending = true;
+};
+
+// The filter a freed view's conditions gave a table goes, when the table still holds it. A
+// table whose record is being edited gives it back when the edit ends.
 void GiveBackFilterOfViewGone(TDataSet* given, const AnsiString& text) {
   if (given->GetComponentState().Contains(csDestroying) || given->GetFilter() != text ||
       (!given->GetFiltered() && text.empty()))
     return;
-  if (given->GetActive() && orv::cxdbdata_internal::IsEditState(given)) return;
+  if (given->GetActive() && orv::cxdbdata_internal::IsEditState(given)) {
+    for (Integer i = 0; i < given->GetComponentCount(); ++i)
+      if (auto* watch = dynamic_cast<TFilterGiveBackAfterEdit*>(given->GetComponent(i))) {
+        watch->Renew(text);
+        return;
+      }
+    new TFilterGiveBackAfterEdit(given, text);
+    return;
+  }
   given->DisableControls();
   try {
     given->SetFiltered(false);
@@ -832,8 +875,8 @@ void TcxDBDataController::BeforeDestruction() {
   // The conditions this view gave its table go with the view, as they go when the view leaves
   // the table for none: left there, the table hid towns from every other view, under no
   // condition on show. Not while another view over the table filters it by the same text (a
-  // detail's views share their table), nor while a record of the table is being edited (taking
-  // the filter out would post it).
+  // detail's views share their table); a record of the table being edited keeps it until the
+  // edit ends (taking the filter out would post it).
   TDataSet* given = nullptr;
   AnsiString givenText;
   auto* criteria = dynamic_cast<TcxDBDataFilterCriteria*>(FindFilter());

@@ -233,6 +233,8 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   ORV_CLASS(TcxDBDataProvider, TcxCustomDataProvider)
  public:
   explicit TcxDBDataProvider(TcxCustomDataController* dataController);
+  // The providers over that dataset.
+  static std::vector<TcxDBDataProvider*> ProvidersOf(TDataSet* dataSet);
 
   // State.
   Boolean IsCustomDataSourceSupported() override { return false; }

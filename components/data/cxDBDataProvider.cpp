@@ -51,6 +51,14 @@ TcxDBDataController* TcxDBDataProvider::DataController() const {
   return static_cast<TcxDBDataController*>(GetDataController());
 }
 
+std::vector<TcxDBDataProvider*> TcxDBDataProvider::ProvidersOf(TDataSet* dataSet) {
+  std::vector<TcxDBDataProvider*> result;
+  if (!dataSet || !gProviders) return result;
+  for (TcxDBDataProvider* provider : *gProviders)
+    if (provider->GetDataSet() == dataSet) result.push_back(provider);
+  return result;
+}
+
 std::vector<TcxDBDataProvider*> TcxDBDataProvider::ProvidersOverDataSet(Boolean includeSelf) const {
   std::vector<TcxDBDataProvider*> result;
   TDataSet* dataSet = GetDataSet();

@@ -532,6 +532,57 @@ TEST_F(GridFilteringUITest, AViewsConditionsComeBackWhenItsFormDescriptionIsRead
   EXPECT_EQ(view->GetDataController()->GetFilteredRecordCount(), russian);
 }
 
+// A form closed while a record of the table its view filtered is being edited: the table keeps
+// the filter while the edit lasts (taking it out would post the record), and gives it back when
+// the edit ends, so the other form's view shows all the towns again.
+TEST_F(GridFilteringUITest, AFormClosedWhileItsTableIsEditedLeavesTheOtherViewAllTheTownsOnceTheEditEnds) {
+  Table->Close();
+  Table->SetReadOnly(false);
+  Table->Open();
+  Show();
+  const Integer all = View->GetViewData()->GetRowCount();
+  for (const Boolean post : {false, true}) {
+    SCOPED_TRACE(post ? "the edit posted" : "the edit cancelled");
+    Owned<TForm> closed(orv::test::MakeHeadlessForm({0, 0, 420, 240}));
+    closed->SetName("Closed");
+    auto* source = new TDataSource(closed.get());
+    source->SetName("dsTowns");
+    source->SetDataSet(Table);
+    AnsiString text = kFilterGridText;
+    text.replace(text.find("TGridFilterHost"), 15, closed->ClassName());
+    text.replace(text.find("object Host:"), 12, "object Closed:");
+    orv::ReadComponentFromText(closed.get(), text);
+    auto* closedView = dynamic_cast<TcxGridDBTableView*>(closed->FindComponent("grdTownsView"));
+    ASSERT_NE(closedView, nullptr);
+    closed->Show();
+    Run();
+    auto* filter = dynamic_cast<TcxDBDataFilterCriteria*>(closedView->GetDataController()->GetFilter());
+    ASSERT_NE(filter, nullptr);
+    filter->BeginUpdate();
+    filter->SetAutoDataSetFilter(true);
+    filter->AddItem(nullptr, closed->FindComponent("grdTownsViewCOUNTRY"), focEqual, Variant(AnsiString("Россия"_a)),
+                    "Россия"_a);
+    filter->SetActive(true);
+    filter->EndUpdate();
+    Run();
+    const Integer russian = View->GetViewData()->GetRowCount();
+    ASSERT_LT(russian, all);
+
+    Table->Edit();
+    closed.reset();
+    Run();
+    EXPECT_TRUE(Table->GetFiltered());
+    EXPECT_EQ(Table->GetState(), dsEdit);
+    if (post)
+      Table->Post();
+    else
+      Table->Cancel();
+    Run();
+    EXPECT_FALSE(Table->GetFiltered());
+    EXPECT_EQ(View->GetViewData()->GetRowCount(), all);
+  }
+}
+
 // ---- date ranges ----
 
 // The test clock: a Wednesday unless a test moves it on.
