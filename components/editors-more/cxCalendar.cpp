@@ -1254,6 +1254,15 @@ void TcxCustomCalendar::KeyDown(Word& key, TShiftState shift) {
 
 // ==== Popup calendar ===========================================================================
 
+void TcxPopupCalendar::LayoutChanged() {
+  const Integer width = GetWidth();
+  const Integer height = GetHeight();
+  inherited::LayoutChanged();
+  // A new translation or look and feel while the drop-down is open: the window kept the old
+  // size and cut off what lay beyond it (a button moved out by a longer caption).
+  if (FEdit && (GetWidth() != width || GetHeight() != height)) FEdit->CalendarSizeChanged();
+}
+
 void TcxPopupCalendar::UpdateHotPart() {
   // Hot tracking only while the editor's drop-down is open.
   if (FEdit && !FEdit->HasOpenPopup()) {

@@ -265,6 +265,8 @@ class TcxPopupCalendar : public TcxCustomCalendar {
   ORV_CLASS(TcxPopupCalendar, TcxCustomCalendar)
  public:
   explicit TcxPopupCalendar(TComponent* owner) : TcxCustomCalendar(owner) {}
+  // A layout that changes the calendar's size while the drop-down is open resizes the drop-down.
+  void LayoutChanged() override;
   void UpdateHotPart() override;
   void RequestClose(TObject* sender, Integer reason) override;
   TcxCustomDateEdit* GetEdit() const { return FEdit; }

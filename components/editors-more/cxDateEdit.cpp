@@ -620,6 +620,30 @@ void TcxCustomDateEdit::DropDown() {
 
 void TcxCustomDateEdit::ApplyPopupWindowProperties() {
   inherited::ApplyPopupWindowProperties();
+  if (FFittingPopupToCalendar) return;
+  FConfiguringCalendar = true;
+  try {
+    ConfigureCalendar();
+  } catch (...) {
+    FConfiguringCalendar = false;
+    throw;
+  }
+  FConfiguringCalendar = false;
+}
+
+void TcxCustomDateEdit::CalendarSizeChanged() {
+  if (FConfiguringCalendar || FFittingPopupToCalendar || !HasOpenPopup()) return;
+  FFittingPopupToCalendar = true;
+  try {
+    SetupPopupWindow();
+  } catch (...) {
+    FFittingPopupToCalendar = false;
+    throw;
+  }
+  FFittingPopupToCalendar = false;
+}
+
+void TcxCustomDateEdit::ConfigureCalendar() {
   TcxCustomDateEditProperties* p = DateProperties();
   FCalendar->HandleNeeded();
   FCalendar->SetColor(GetActiveStyle()->GetColor());

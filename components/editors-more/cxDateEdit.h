@@ -183,10 +183,19 @@ class TcxCustomDateEdit : public TcxCustomPopupEdit {
     return static_cast<TcxCustomDateEditProperties*>(GetEffectiveProperties());
   }
   void SetSavedTime(TDateTime value) { FSavedTime = value; }
+  // The calendar's layout gave it another size (a new translation or look and feel while the
+  // drop-down is open): the open window is sized and placed again around it.
+  void CalendarSizeChanged();
 
  private:
   TDateTime DisplayTextToDate(const AnsiString& text);
   void CalendarHidePopup(TObject* sender, Integer reason);
+  // Gives the calendar the editor's settings, date and font for an opening.
+  void ConfigureCalendar();
+  // Set while the editor configures the calendar, and while it fits the open window to the
+  // calendar's size (the calendar then keeps its day and month).
+  Boolean FConfiguringCalendar = false;
+  Boolean FFittingPopupToCalendar = false;
   TDateTime FPopupStartValue = NullDate;
   TDateTime FSavedTime = 0;
   TcxPopupCalendar* FCalendar = nullptr;

@@ -14,6 +14,9 @@
 #include "components/editors-more/cxEditRepositoryItems.h"
 #include "components/editors-more/tests/EditorsMoreFixture.h"
 #include "components/editors/cxButtons.h"
+#include "components/editors/cxEditConsts.h"
+#include "components/foundation/cxClasses.h"
+#include "components/foundation/dxCore.h"
 #include "components/foundation/cxLookAndFeelPainters.h"
 #include "components/foundation/cxLookAndFeels.h"
 #include "memdata/RxMemDS.h"
@@ -436,6 +439,56 @@ TEST_F(DateEditTest, TheOpenCalendarTakesANewLookAndFeelAtOnce) {
   const TRect cell = c->GetCellRect(5, 1);  // Saturday 10 February
   EXPECT_EQ(Pixel(c, cell.Left + 1, cell.Top + 1), ColorToRGB(office11->DefaultCalendarSelectionColor()));
   EXPECT_EQ(c->GetHeaderHeight(), standardHeader - 1) << "the Office 2003 header of the date kind";
+}
+
+// The open drop-down follows the calendar when a new translation or look and feel changes the
+// calendar's size: the window keeps the whole calendar, so a button moved out by a longer caption
+// is still there to click (the window had kept the old size, and the Clear button lay beyond it).
+TEST_F(DateEditTest, TheOpenDropDownFollowsTheCalendarsNewSize) {
+  struct Case {
+    const char* name;
+    void (*change)(TcxDateEdit*);
+  };
+  // The translation the program gives while the drop-down is open, and the one it had.
+  static auto translate = [](const AnsiString& today) {
+    cxSetResourceString(&cxSDatePopupToday, today);
+    TdxResourceStringsRepository* repository = GetResourceStringsRepository();
+    for (Integer i = 0; i < repository->GetListenerCount(); ++i) repository->GetListener(i)->TranslationChanged();
+  };
+  const Case cases[] = {
+      {"a longer Today caption", [](TcxDateEdit*) { translate("Today's date, please"); }},
+      {"the Office 2003 look", [](TcxDateEdit* e) { e->GetStyle()->GetLookAndFeel()->SetKind(lfOffice11); }},
+  };
+  for (const Case& k : cases) {
+    TcxDateEdit* e = AddEdit();
+    e->GetStyle()->GetLookAndFeel()->SetKind(lfStandard);
+    Show();
+    e->SetDate(EncodeDate(2024, 2, 10));
+    e->SetFocus();
+    Run();
+    orv::headless::PressKey(VK_F4);
+    Run();
+    ASSERT_TRUE(e->HasOpenPopup()) << k.name;
+    TcxPopupCalendar* c = e->GetCalendar();
+    const TSize before{c->GetWidth(), c->GetHeight()};
+    k.change(e);
+    Run();
+    ASSERT_TRUE(e->HasOpenPopup()) << k.name;
+    ASSERT_NE(TSize({c->GetWidth(), c->GetHeight()}), before) << k.name << ": the calendar keeps its size";
+    const TRect content = e->GetPopupWindow()->GetPopupViewInfo()->ClientRect;
+    EXPECT_EQ(c->GetBoundsRect(), content) << k.name;
+    const TcxButton* clear = c->GetButton(btnClear);
+    const TPoint p = c->ClientToScreen(
+        TPoint{clear->GetLeft() + clear->GetWidth() / 2, clear->GetTop() + clear->GetHeight() / 2});
+    orv::headless::AdvanceTime(1000);
+    orv::headless::Click(p.X, p.Y);
+    Run();
+    EXPECT_FALSE(e->HasOpenPopup()) << k.name;
+    EXPECT_EQ(Stamp(e->GetDate()), "null") << k.name;
+    translate(AnsiString(cxSDatePopupToday.DefaultText));
+    e->Free();
+    Run();
+  }
 }
 
 // A double click on a day of the date-and-time drop-down takes that day with the time shown, also
