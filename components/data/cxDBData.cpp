@@ -43,8 +43,6 @@ TcxDBDataField* AsDBField(TcxCustomDataField* field) { return dynamic_cast<TcxDB
 // The dataset field a value definition belongs to, or nil.
 TcxDBDataField* DBFieldOfDef(TcxValueDef* def) { return dynamic_cast<TcxDBDataField*>(def->GetLinkedObject()); }
 
-void GiveBackFilterOfViewGone(TDataSet* given, const AnsiString& text);
-
 // Watches a table whose record was being edited when the view that filtered it went: the filter
 // goes once that edit is posted or cancelled (changing it before would post the record). Owned
 // by the table, it goes with it; one serves every view gone from the table.
@@ -78,9 +76,11 @@ class TFilterGiveBackAfterEdit : public TDataSource {
   Boolean FPending = true;
 };
 
+}  // namespace
+
 // The filter a freed view's conditions gave a table goes, when the table still holds it. A
 // table whose record is being edited gives it back when the edit ends.
-void GiveBackFilterOfViewGone(TDataSet* given, const AnsiString& text) {
+void orv::cxdbdata_internal::GiveBackFilterOfViewGone(TDataSet* given, const AnsiString& text) {
   if (given->GetComponentState().Contains(csDestroying) || given->GetFilter() != text ||
       (!given->GetFiltered() && text.empty()))
     return;
@@ -104,8 +104,6 @@ void GiveBackFilterOfViewGone(TDataSet* given, const AnsiString& text) {
   } catch (...) {
   }
 }
-
-}  // namespace
 
 // ==== Field routines =========================================================================
 

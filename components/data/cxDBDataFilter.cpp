@@ -108,9 +108,14 @@ TcxDBDataFilterCriteria::TcxDBDataFilterCriteria(TcxCustomDataController* dataCo
     : TcxDataFilterCriteria(dataController) {}
 
 void TcxDBDataFilterCriteria::BeforeDestruction() {
-  // A dataset left while still editing keeps the filter: taking it out would post the edit, and
-  // with the view gone no one is left to wait for the edit to end.
-  for (TPendingGiveBack& giveBack : FPendingGiveBacks) giveBack.Watch->Free();
+  // A dataset left while still editing gives the filter back when its edit ends, though the view
+  // that left it is going: the dataset waits for that itself.
+  for (TPendingGiveBack& giveBack : FPendingGiveBacks) {
+    TDataSet* dataSet = giveBack.Watch->GetDataSet();
+    const Boolean pending = giveBack.Pending;
+    giveBack.Watch->Free();
+    if (pending && dataSet) orv::cxdbdata_internal::GiveBackFilterOfViewGone(dataSet, giveBack.Text);
+  }
   FPendingGiveBacks.clear();
   inherited::BeforeDestruction();
 }

@@ -534,15 +534,23 @@ TEST_F(GridFilteringUITest, AViewsConditionsComeBackWhenItsFormDescriptionIsRead
 
 // A form closed while a record of the table its view filtered is being edited: the table keeps
 // the filter while the edit lasts (taking it out would post the record), and gives it back when
-// the edit ends, so the other form's view shows all the towns again.
+// the edit ends, so the other form's view shows all the towns again. So too when the view had
+// left the table (its data source emptied) during the edit before its form was closed.
 TEST_F(GridFilteringUITest, AFormClosedWhileItsTableIsEditedLeavesTheOtherViewAllTheTownsOnceTheEditEnds) {
   Table->Close();
   Table->SetReadOnly(false);
   Table->Open();
   Show();
   const Integer all = View->GetViewData()->GetRowCount();
-  for (const Boolean post : {false, true}) {
-    SCOPED_TRACE(post ? "the edit posted" : "the edit cancelled");
+  struct Case {
+    const char* name;
+    Boolean leaveFirst;
+    Boolean post;
+  };
+  for (const Case& c : {Case{"the edit cancelled", false, false}, Case{"the edit posted", false, true},
+                        Case{"the view left the table, then the edit cancelled", true, false}}) {
+    SCOPED_TRACE(c.name);
+    const Boolean post = c.post;
     Owned<TForm> closed(orv::test::MakeHeadlessForm({0, 0, 420, 240}));
     closed->SetName("Closed");
     auto* source = new TDataSource(closed.get());
@@ -569,6 +577,11 @@ TEST_F(GridFilteringUITest, AFormClosedWhileItsTableIsEditedLeavesTheOtherViewAl
     ASSERT_LT(russian, all);
 
     Table->Edit();
+    if (c.leaveFirst) {
+      source->SetDataSet(nullptr);
+      Run();
+      EXPECT_TRUE(Table->GetFiltered());
+    }
     closed.reset();
     Run();
     EXPECT_TRUE(Table->GetFiltered());
