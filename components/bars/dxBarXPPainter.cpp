@@ -330,6 +330,9 @@ void TdxBarXPPainter::DrawDockBackground(TdxDockControl* dockControl, HDC dc, TC
     ReleaseDC(nullptr, screen);
     HGDIOBJ old = SelectObject(memory, cache);
     const TRect all{0, 0, whole.Width(), whole.Height()};
+    // A new bitmap holds no picture: the site's plain background stays wherever the theme's
+    // background leaves pixels undrawn (a theme without the class, or a partly transparent part).
+    FillRectOrTile(memory, all, all, nullptr, color, brush);
     XpDraw(totRebar, memory, 0, 1, all);
     XpDrawDockRowLines(dockControl, memory, all);
     SelectObject(memory, old);

@@ -855,6 +855,29 @@ TEST_F(XPBarsTest, ATopRowToolbarHiddenAndShownAgainLeavesTheSitesLinesAsTheyWer
   EXPECT_EQ(lines(), before);
 }
 
+// A theme library that opens every class but the rebar's.
+HTHEME XpOpenNoRebar(HANDLE, const char16_t* classList) {
+  return classList && *classList && *classList != u'R' ? 100 + HTHEME(*classList) : 0;
+}
+
+// A dock site whose theme has no rebar class keeps its plain background under the row lines: the
+// site's kept picture starts as the site's colour rather than as an empty (black) bitmap.
+TEST_F(XPBarsTest, ADockSiteWithoutTheRebarThemeKeepsItsPlainBackground) {
+  FLibrary.OpenThemeData = XpOpenNoRebar;
+  ::CloseAllThemes();
+  AddTestToolbar(Manager, Form.get(), "Find", dsTop, 2);
+  Form->Show();
+  Run();
+  ASSERT_EQ(Manager->GetPainterClass(), TdxBarXPPainter::StaticClass());
+  TdxDockControl* site = Manager->GetBars()->GetDockControl(dsTop);
+  ASSERT_NE(site, nullptr);
+  const orv::TSurface image = orv::headless::CaptureWindow(site->GetHandle());
+  const std::uint32_t face = SpSys(COLOR_BTNFACE);
+  // Right of the toolbar, over the site's whole height (a top site's single row has no lines).
+  for (Integer y = 0; y < site->GetClientHeight(); ++y)
+    ASSERT_EQ(orv::PixelToColor(image.Pixel(site->GetClientWidth() - 3, y)) & 0xFFFFFF, face) << "row " << y;
+}
+
 // A theme change while the XP look is shown: the dock site paints the new theme's background
 // instead of copying the picture it kept of the old one.
 TEST_F(XPBarsTest, ADockSitePaintsTheNewThemesBackgroundAfterAThemeChange) {
