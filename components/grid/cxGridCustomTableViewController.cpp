@@ -573,6 +573,9 @@ Boolean TcxCustomGridTableController::IsFinish() {
 // ---- Keyboard ----
 
 void TcxCustomGridTableController::KeyDown(Word& key, TShiftState shift) {
+  // The character to swallow is the one of the key that asked for it: a key that typed none
+  // (Ctrl+Alt+Space) must not take the character of the next key pressed.
+  FSwallowNextChar = false;
   std::unique_ptr<TcxGridListenerLink, orv::FreeDeleter> link(GetGridView()->AddListenerLink());
   if (IsIncSearching()) {
     IncSearchKeyDown(key, shift);

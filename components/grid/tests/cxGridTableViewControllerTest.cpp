@@ -2312,5 +2312,32 @@ TEST_F(TableViewControllerTest, TheControllerDecidesWhichColumnsKeepTheirWidthsW
   EXPECT_LT(HeaderBounds(Country).Width(), countryWidth) << "the column left of the sized one gives way too";
 }
 
+
+// Ctrl+Space takes the focused row out of the selection and its space starts no incremental
+// search; with Alt held too the key types no character at all, and the letter typed next still
+// starts the search (the swallowed character is only the one of the Ctrl+Space press itself).
+TEST_F(TableViewControllerTest, CtrlSpaceSwallowsOnlyItsOwnCharacterAndTheNextLetterSearches) {
+  Configure(true);
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  View->GetOptionsBehavior()->SetIncSearch(true);
+  View->GetOptionsBehavior()->SetIncSearchItem(City);
+  Run();
+  for (bool alt : {false, true}) {
+    ClickAt(RowPoint(1));
+    ASSERT_EQ(SelectedRows(), (std::vector<Integer>{1})) << "alt " << alt;
+    orv::headless::PressKey(VK_SPACE, false, true, alt);
+    Run();
+    EXPECT_EQ(SelectedRows(), (std::vector<Integer>{})) << "alt " << alt;
+    EXPECT_FALSE(Ctrl()->IsIncSearching()) << "alt " << alt;
+    orv::headless::TypeText("М"_a);
+    Run();
+    EXPECT_TRUE(Ctrl()->IsIncSearching()) << "alt " << alt;
+    EXPECT_EQ(Ctrl()->GetIncSearchingText(), "М"_a) << "alt " << alt;
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
+    ASSERT_FALSE(Ctrl()->IsIncSearching());
+  }
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
