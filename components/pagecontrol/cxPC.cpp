@@ -208,7 +208,11 @@ void TcxTab::SetVisible(Boolean value) {
   if (wasShown || control->GetMultiLine()) {
     FTabs->Changed(-1, tpcLayout);
   } else if (!control->IsTabsLoading()) {
+    const Integer rowHeight = control->GetRowHeight();
     control->CalculateLayout();
+    // Captions that run down the tabs are drawn once for the row's thickness and kept: a row
+    // made thicker or thinner has them drawn again, or they keep the old thickness's place.
+    if (control->GetRowHeight() != rowHeight) FTabs->FreeVerticalTextBitmaps();
     // The layout dropped a main tab that now lies past the visible tabs (the last tab hidden
     // while scrolled out of view); take it again from TabIndex, so that the page case below
     // finds the visible tab that takes the hidden one's place.

@@ -523,6 +523,41 @@ TEST_F(PCTest, HidingATabOutOfViewRealignsThePageWhenTheRowThicknessChanges) {
   }
 }
 
+// With Rotate the captions run down the tabs, drawn once for the row's thickness and kept. A
+// tab hidden out of view that changes the thickness has them drawn again for the new one: the
+// strip shows what a fresh layout of the same tabs shows.
+TEST_F(PCTest, HidingATabOutOfViewRedrawsTheRotatedCaptionsForTheNewRowThickness) {
+  for (const TcxPCStyleID style : {1, 2, 8}) {
+    SCOPED_TRACE(style);
+    auto* c = Add(10, 10, 150, 200);
+    c->SetStyle(style);
+    c->SetRotate(true);
+    AddTabs(c, {"A", "BBBBBBBBBBBBBB", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M"});
+    Show();
+    auto screen = [&] { return orv::headless::CaptureWindow(Form->GetHandle()); };
+    auto differing = [](const orv::TSurface& a, const orv::TSurface& b) {
+      int n = 0;
+      for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x) n += a.Pixel(x, y) != b.Pixel(x, y);
+      return n;
+    };
+    const TRect forward = static_cast<TcxPCStandardPainter*>(c->GetPainter())->GetButtonPositions()[1].Rect;
+    ASSERT_EQ(static_cast<TcxPCStandardPainter*>(c->GetPainter())->GetButtonPositions()[1].Button, nbBottomRight);
+    Click(c, Center(forward).X, Center(forward).Y);
+    ASSERT_EQ(c->GetFirstShownTab(), 1);
+    const Integer thickness = c->GetRowHeight();
+    c->GetTabs()->GetTab(0)->SetVisible(false);
+    Run();
+    ASSERT_LT(c->GetRowHeight(), thickness) << "the wide tab left the row";
+    const orv::TSurface shown = screen();
+    c->RequestLayout();
+    Run();
+    EXPECT_EQ(differing(shown, screen()), 0);
+    c->Free();
+    Run();
+  }
+}
+
 TEST_F(PCTest, NavigatorButtonOrderAtEitherEnd) {
   auto* c = Add(0, 0, 150, 100);
   c->SetStyle(1);
