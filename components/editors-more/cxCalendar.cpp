@@ -518,6 +518,9 @@ void TcxCustomCalendar::LayoutChanged() {
                          static_cast<TWinControl*>(FClearButton), static_cast<TWinControl*>(FOKButton),
                          static_cast<TWinControl*>(FTimeEdit)})
     c->SetTabStop(dateTime);
+  // The date kind keeps the keys on the days: a button that had them in the date-and-time kind
+  // stays in view, and would go on taking the arrows and pressing itself with Enter.
+  if (!dateTime && PartHasFocus() && CanFocus()) SetFocus();
   TcxKeys keys{kAll, kArrows, kChars};
   if (!dateTime) keys.Include(kTab);
   SetKeys(keys);

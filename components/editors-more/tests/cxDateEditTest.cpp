@@ -374,9 +374,10 @@ TEST_F(DateEditTest, PagingKeysOnABlankCalendarSelectNoDayOfTheFirstYear) {
 }
 
 // A part of the date-and-time drop-down that has the keyboard and goes away while the drop-down
-// stays open (the kind changed to date, or the Now button taken out of the buttons) leaves the
-// keys with the calendar: the arrows still move the day and Enter still takes it.
-TEST_F(DateEditTest, KeysReachTheCalendarWhenThePartHoldingThemIsHidden) {
+// stays open (the kind changed to date, or the Now button taken out of the buttons), or a button
+// that stays but leaves the tab order with the date kind, leaves the keys with the calendar: the
+// arrows still move the day and Enter still takes it.
+TEST_F(DateEditTest, KeysReachTheCalendarWhenThePartHoldingThemIsHiddenOrLeavesTheTabOrder) {
   struct Case {
     const char* name;
     Integer tabs;  // Tab presses from the calendar to the part
@@ -386,6 +387,9 @@ TEST_F(DateEditTest, KeysReachTheCalendarWhenThePartHoldingThemIsHidden) {
       {"time editor, kind changed to date", 1, [](TcxDateEdit* e) { e->GetProperties()->SetKind(ckDate); }},
       {"Now button, taken out", 2,
        [](TcxDateEdit* e) { e->GetProperties()->SetDateButtons(TDateButtons{btnClear}); }},
+      // The Clear button stays, but the date kind has no tab stops: it kept the keys, so the
+      // arrows moved no day and Enter chose another date than the one selected.
+      {"Clear button, kind changed to date", 3, [](TcxDateEdit* e) { e->GetProperties()->SetKind(ckDate); }},
   };
   for (const Case& k : cases) {
     TcxDateEdit* e = AddEdit();
