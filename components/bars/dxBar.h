@@ -2560,7 +2560,8 @@ class TdxBarXPPainter : public TdxBarPainter {
   static void MeasureThemeMetrics();
   // The status bar's themed background over `whole`, clipped to `rect`; false while the theme
   // is not available (nothing drawn).
-  static Boolean FillThemedBarBackground(TCustomdxBarControl* barControl, HDC dc, const TRect& whole, const TRect& rect);
+  static Boolean FillThemedBarBackground(TCustomdxBarControl* barControl, HDC dc, TColor color, HBRUSH brush,
+                                         const TRect& whole, const TRect& rect);
   Boolean DrawsAsMenuBarItem(TdxBarItemControl* control) override;
   // The status class's size grip over the rectangle, and its measured size; false while the
   // theme is not available (nothing drawn, the size untouched).

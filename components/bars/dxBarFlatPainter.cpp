@@ -131,7 +131,7 @@ void TdxBarPainter::DrawToolbarBackground(TdxBarControl* toolbar, HDC dc, TColor
 
 void TdxBarPainter::FillToolbarBackground(TCustomdxBarControl* barControl, HDC dc, TColor color, HBRUSH brush,
                                           const TRect& whole, const TRect& origin, const TRect& rect) {
-  if (UsesNativeBackground() && TdxBarXPPainter::FillThemedBarBackground(barControl, dc, whole, rect)) return;
+  if (UsesNativeBackground() && TdxBarXPPainter::FillThemedBarBackground(barControl, dc, color, brush, whole, rect)) return;
   FillRectOrTile(dc, rect, origin, nullptr, color, brush);
 }
 

@@ -376,8 +376,8 @@ void TdxBarXPPainter::FillFloatingCaption(TdxBarControl* toolbar, HDC dc, HBRUSH
   XpFill(dc, rect, GetSysColorBrush(manager && manager->IsOwnerFormActive() ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
 }
 
-Boolean TdxBarXPPainter::FillThemedBarBackground(TCustomdxBarControl* barControl, HDC dc, const TRect& whole,
-                                                  const TRect& rect) {
+Boolean TdxBarXPPainter::FillThemedBarBackground(TCustomdxBarControl* barControl, HDC dc, TColor color, HBRUSH brush,
+                                                  const TRect& whole, const TRect& rect) {
   HTHEME theme = XpTheme(totStatus);
   if (!theme || !IsVisualStyleActive(TdxThemedObjectKinds{totToolBar})) return false;
   if (!barControl || whole.Width() <= 0 || whole.Height() <= 0) {
@@ -392,7 +392,11 @@ Boolean TdxBarXPPainter::FillThemedBarBackground(TCustomdxBarControl* barControl
   TBitmap* cache = barControl->GetBackgroundCache();
   if (cache->GetEmpty() || cache->GetWidth() != whole.Width() || cache->GetHeight() != whole.Height()) {
     cache->SetSize(whole.Width(), whole.Height());
-    XpDraw(totStatus, cache->GetCanvas()->GetHandle(), 0, 0, TRect{0, 0, whole.Width(), whole.Height()});
+    // A new bitmap holds no picture: the bar's plain background stays wherever the theme's
+    // background leaves pixels undrawn (a partly transparent part).
+    const TRect all{0, 0, whole.Width(), whole.Height()};
+    FillRectOrTile(cache->GetCanvas()->GetHandle(), all, all, nullptr, color, brush);
+    XpDraw(totStatus, cache->GetCanvas()->GetHandle(), 0, 0, all);
   }
   BitBlt(dc, rect.Left, rect.Top, rect.Width(), rect.Height(), cache->GetCanvas()->GetHandle(), rect.Left - whole.Left,
          rect.Top - whole.Top, SRCCOPY);

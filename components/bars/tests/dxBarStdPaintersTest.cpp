@@ -1106,6 +1106,31 @@ TEST_F(XPBarsTest, AStatusBarLikeBarShowsTheNewThemesBackgroundAfterAThemeChange
   EXPECT_EQ(background(), std::uint32_t(RGB(0, 0, 160)));
 }
 
+// A bar acting as a status bar whose theme draws nothing of the status class's background (a
+// transparent part) keeps the bar's plain colour there: the window's kept picture starts as that
+// colour rather than as a new (white) bitmap.
+TEST_F(XPBarsTest, AStatusBarLikeBarWhoseThemeLeavesItsBackgroundUndrawnKeepsItsPlainColour) {
+  TdxBar* bar = AddTestToolbar(Manager, Form.get(), "Status", dsBottom, 1);
+  bar->SetBorderStyle(bbsNone);
+  bar->SetWholeRow(true);
+  bar->SetSizeGrip(true);
+  auto* picture = new TBitmap();
+  picture->SetSize(8, 8);
+  picture->GetCanvas()->GetBrush()->SetColor(clRed);
+  picture->GetCanvas()->FillRect(TRect{0, 0, 8, 8});
+  Manager->GetBackgrounds()->SetBar(picture);
+  delete picture;
+  Form->Show();
+  Run();
+  ASSERT_TRUE(bar->CanHaveSizeGrip());
+  auto* window = dynamic_cast<TdxBarControl*>(bar->GetControl());
+  ASSERT_NE(window, nullptr);
+  const TRect button = bar->GetLinks()->GetItem(0)->GetItemRect();
+  const orv::TSurface image = orv::headless::CaptureClient(window->GetHandle());
+  EXPECT_EQ(orv::PixelToColor(image.Pixel(button.Right + 4, window->GetClientHeight() / 2)) & 0xFFFFFF,
+            SpSys(COLOR_BTNFACE));
+}
+
 // The main menu's close button is the theme's MDI close button, in the state of the mouse.
 TEST_F(XPBarsTest, TheMainMenusCloseButtonIsTheThemedMDICloseButton) {
   TdxBar* menu = Manager->AddToolbar(true);
