@@ -428,7 +428,9 @@ Boolean TcxDateEditPopupWindow::IsCalendarKey(Word key, TShiftState shift) {
   if (key == VK_ESCAPE) {
     TWinControl* focused = GetActiveControl();
     if (!focused) return false;
-    if (focused == calendar->GetTimeEdit()) return !calendar->GetTimeEdit()->GetModifiedAfterEnter();
+    // The keyboard of the time editor is its inner edit, not the editor itself.
+    TcxTimeEdit* time = calendar->GetTimeEdit();
+    if (focused == time || time->ContainsControl(focused)) return !time->GetModifiedAfterEnter();
     for (TCalendarButton b : {btnClear, btnNow, btnToday, btnOk})
       if (focused == calendar->GetButton(b)) return true;
     return false;

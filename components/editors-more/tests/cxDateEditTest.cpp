@@ -817,6 +817,49 @@ TEST_F(DateEditTest, EscapeWithTheOkButtonFocusedCancelsTheDateTimePopup) {
   EXPECT_EQ(Stamp(e->GetDate()), "2024-02-10 12:00");
 }
 
+// Esc in the time editor of the date-and-time drop-down cancels it, as it does on the days and the
+// buttons; a time changed there is first given back by the time editor, and the next Esc cancels.
+TEST_F(DateEditTest, EscapeInTheTimeEditorCancelsTheDateTimePopup) {
+  struct Case {
+    const char* name;
+    Word change;     // key pressed in the time editor before Esc, 0 for none
+    Integer escapes;  // Esc presses that leave the drop-down open
+  };
+  const Case cases[] = {{"time unchanged", 0, 0}, {"hour spun up", VK_UP, 1}};
+  for (const Case& k : cases) {
+    TcxDateEdit* e = AddEdit();
+    e->GetProperties()->SetKind(ckDateTime);
+    Show();
+    e->SetDate(EncodeDate(2024, 2, 10) + 0.5);
+    e->SetFocus();
+    Run();
+    orv::headless::PressKey(VK_F4);
+    Run();
+    ASSERT_TRUE(e->HasOpenPopup()) << k.name;
+    TcxTimeEdit* time = e->GetCalendar()->GetTimeEdit();
+    orv::headless::PressKey(VK_TAB);
+    Run();
+    ASSERT_TRUE(time->Focused()) << k.name;
+    if (k.change) {
+      orv::headless::PressKey(k.change);
+      Run();
+      ASSERT_EQ(time->GetText(), "13:00:00") << k.name;
+    }
+    for (Integer i = 0; i < k.escapes; ++i) {
+      orv::headless::PressKey(VK_ESCAPE);
+      Run();
+      ASSERT_TRUE(e->HasOpenPopup()) << k.name;
+    }
+    EXPECT_EQ(time->GetText(), "12:00:00") << k.name;
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
+    EXPECT_FALSE(e->HasOpenPopup()) << k.name;
+    EXPECT_EQ(e->GetCloseReason(), dcrCancel) << k.name;
+    EXPECT_EQ(Stamp(e->GetDate()), "2024-02-10 12:00") << k.name;
+    e->Free();
+  }
+}
+
 namespace {
 
 class TReportedErrors : public TObject {
