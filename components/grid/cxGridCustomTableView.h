@@ -1500,6 +1500,9 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   // Remembers a selected record pressed without a decision yet: it is decided at the release.
   // The pressed record waits for the mouse-up; toggle: the press was a Ctrl press that toggles.
   void SetUnselecting(TcxCustomGridRecord* record, Boolean toggle);
+  // How far the focused record moved since the press that took it (a row cut off at the bottom
+  // brought whole into view); 0 when the focused record is not the pressed one.
+  Integer PressedRecordShift();
   void SelectFocusedRecordFromAnchor(Boolean replace);
   void SetAnchorToFocusedRecord(Boolean single);
   void UnselectRecordOnExit(TcxCustomGridRecord* record);

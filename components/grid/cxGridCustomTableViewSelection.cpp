@@ -226,16 +226,10 @@ void TcxCustomGridTableController::MultiSelectMouseUp(TcxCustomGridHitTest* hitT
   // into view), putting another under the mouse: the release point, moved as far as that record
   // moved, is over it when the mouse went up where the record was pressed. A release over another
   // record that stayed where it was is no release over the pressed one, however near.
-  if (!overPressed && hitTest) {
-    TcxCustomGridRecord* focused = GetFocusedRecord();
-    auto* info = focused ? dynamic_cast<TcxCustomGridRecordViewInfo*>(focused->GetViewInfo()) : nullptr;
-    if (info && focused->GetIndex() >= 0 && focused->GetIndex() < dc->GetRowCount() &&
-        VarIdentical(dc->GetRowID(focused->GetIndex()), FUnselectingRecordId) &&
-        VarIdentical(FPressedRecordId, FUnselectingRecordId)) {
-      const Integer moved = info->GetBounds().Top - FPressedRecordTop;
-      const TPoint pos = hitTest->GetPos();
-      overPressed = moved != 0 && HitRecordOf(GetViewInfo()->GetHitTest(pos.X, pos.Y + moved)) == focused;
-    }
+  if (!overPressed && hitTest && VarIdentical(FPressedRecordId, FUnselectingRecordId)) {
+    const Integer moved = PressedRecordShift();
+    const TPoint pos = hitTest->GetPos();
+    overPressed = moved != 0 && HitRecordOf(GetViewInfo()->GetHitTest(pos.X, pos.Y + moved)) == GetFocusedRecord();
   }
   if (!overPressed) return;
   // The press decides what its release does: Ctrl let go (or pressed) in between changes nothing.
@@ -243,6 +237,16 @@ void TcxCustomGridTableController::MultiSelectMouseUp(TcxCustomGridHitTest* hitT
     ToggleFocusedRecordSelection();
   else
     DoSingleSelection();
+}
+
+Integer TcxCustomGridTableController::PressedRecordShift() {
+  TcxCustomDataController* dc = GetDataController();
+  TcxCustomGridRecord* focused = GetFocusedRecord();
+  auto* info = focused ? dynamic_cast<TcxCustomGridRecordViewInfo*>(focused->GetViewInfo()) : nullptr;
+  if (!info || FPressedRecordId.IsNull() || FPressedRecordId.IsEmpty() || focused->GetIndex() < 0 ||
+      focused->GetIndex() >= dc->GetRowCount() || !VarIdentical(dc->GetRowID(focused->GetIndex()), FPressedRecordId))
+    return 0;
+  return info->GetBounds().Top - FPressedRecordTop;
 }
 
 void TcxCustomGridTableController::ToggleFocusedRecordSelection() {
@@ -404,6 +408,14 @@ void TcxCustomGridTableController::MouseMove(TShiftState shift, Integer x, Integ
   inherited::MouseMove(shift, x, y);
   if (!FPullFocusing) return;
   TcxCustomGridHitTest* hitTest = GetViewInfo()->GetHitTest(x, y);
+  // The press may have brought its record whole into view (a row cut off at the bottom), putting
+  // the next record where the mouse pressed: until the pull leaves the pressed record, a point that,
+  // moved as far as that record moved, lies over it is still over it.
+  if (const Integer moved = PressedRecordShift(); moved != 0 && HitRecordOf(hitTest) != GetFocusedRecord()) {
+    TcxCustomGridHitTest* shifted = GetViewInfo()->GetHitTest(x, y + moved);
+    hitTest = IsRecordClick(shifted) && HitRecordOf(shifted) == GetFocusedRecord() ? shifted
+                                                                                  : GetViewInfo()->GetHitTest(x, y);
+  }
   const TPoint point{x, y};
   // Over an open detail the hit test names the detail's record: the pull stays with this view's
   // own records and takes such a point for one off them.

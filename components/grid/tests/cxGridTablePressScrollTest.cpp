@@ -312,5 +312,39 @@ TEST_F(TablePressScrollTest, ARawTopPastTheLastFullPageIsAnnouncedOnceAndTheNext
   EXPECT_EQ(Row(0)->GetGridRecord()->GetIndex(), 5);
 }
 
+// With pull focusing a press on the cut row and a mouse that wavers by a pixel before the release is
+// a click on that row, although bringing it whole into view put the next row under the mouse: the
+// pressed row stays focused and alone selected. Once the pull has left that row, the focus follows
+// the row under the mouse again and the selection runs from the pressed row.
+TEST_F(TablePressScrollTest, APullFromTheCutRowStartsAtThatRowAlthoughItsRowMovedUnderTheMouse) {
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  View->GetOptionsBehavior()->SetPullFocusing(true);
+  View->GetOptionsData()->SetEditing(false);
+  Run();
+  orv::headless::AdvanceTime(1000);
+  const Integer record = Row(CutRow())->GetGridRecord()->GetIndex();
+  const Integer rowHeight = Row(CutRow())->GetBounds().Height();
+  const TPoint p = ShownPartOf(CutRow(), City);
+  orv::headless::MouseMove(p.X, p.Y);
+  orv::headless::MouseDown(0);
+  Run();
+  ASSERT_EQ(Ctrl()->GetTopRecordIndex(), 1) << "the row came whole into view";
+  orv::headless::MouseMove(p.X + 1, p.Y + 1);
+  Run();
+  EXPECT_EQ(Ctrl()->GetTopRecordIndex(), 1);
+  EXPECT_EQ(View->GetDataController()->GetFocusedRowIndex(), record);
+  EXPECT_EQ(SelectedRows(), std::vector<Integer>{record});
+  orv::headless::MouseMove(p.X + 1, p.Y - 2 * rowHeight + 1);
+  Run();
+  EXPECT_EQ(View->GetDataController()->GetFocusedRowIndex(), record - 1) << "pulled up onto the row above";
+  EXPECT_EQ(SelectedRows(), (std::vector<Integer>{record - 1, record}));
+  orv::headless::MouseMove(p.X + 1, p.Y + 1);
+  Run();
+  EXPECT_EQ(View->GetDataController()->GetFocusedRowIndex(), record + 1) << "back down onto the row now shown there";
+  EXPECT_EQ(SelectedRows(), (std::vector<Integer>{record, record + 1}));
+  orv::headless::MouseUp(0);
+  Run();
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
