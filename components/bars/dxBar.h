@@ -2899,6 +2899,11 @@ class TdxDockControl : public TCustomControl {
   // shade the whole site fill it once).
   HBITMAP GetBackgroundCache(Boolean& empty);
   void SetBackgroundCache(HBITMAP bitmap);
+  // Copies `rect` of a dc whose site picture covers `whole` (placed at `origin`) from the kept
+  // background, painting the picture first with `paint` (on a memory dc, over `whole`'s size at
+  // 0,0) when the site keeps none.
+  void DrawFromBackgroundCache(HDC dc, const TRect& whole, const TRect& origin, const TRect& rect,
+                               const std::function<void(HDC memory, const TRect& all)>& paint);
 
   // ---- Operations the sites may replace
   virtual void BackgroundChanged();

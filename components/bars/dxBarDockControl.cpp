@@ -886,6 +886,29 @@ void TdxDockControl::SetBackgroundCache(HBITMAP bitmap) {
   FBackgroundCache = bitmap;
 }
 
+void TdxDockControl::DrawFromBackgroundCache(HDC dc, const TRect& whole, const TRect& origin, const TRect& rect,
+                                             const std::function<void(HDC memory, const TRect& all)>& paint) {
+  Boolean empty = true;
+  HBITMAP cache = GetBackgroundCache(empty);
+  if (empty) {
+    HDC screen = GetDC(nullptr);
+    cache = CreateCompatibleBitmap(screen, whole.Width(), whole.Height());
+    HDC memory = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(memory, cache);
+    paint(memory, TRect{0, 0, whole.Width(), whole.Height()});
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    SetBackgroundCache(cache);
+  }
+  HDC memory = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(memory, cache);
+  BitBlt(dc, rect.Left, rect.Top, rect.Width(), rect.Height(), memory, rect.Left - origin.Left, rect.Top - origin.Top,
+         SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+}
+
 void TdxDockControl::RepaintBarControls() {
   for (TdxDockRow* row : FRows)
     for (Integer i = 0; i < row->GetColCount(); ++i)

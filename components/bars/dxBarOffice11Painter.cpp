@@ -275,27 +275,11 @@ void TdxBarOffice11Painter::DrawCaptionButtonBackground(TCustomdxBarControl* bar
 void TdxBarOffice11Painter::DrawDockBackground(TdxDockControl* dockControl, HDC dc, TColor color, HBRUSH brush,
                                                const TRect& whole, const TRect& origin, const TRect& rect) {
   if (RectIsEmpty(whole)) return;
-  Boolean empty = true;
-  HBITMAP cache = dockControl->GetBackgroundCache(empty);
-  if (empty) {
-    HDC screen = GetDC(nullptr);
-    cache = CreateCompatibleBitmap(screen, whole.Width(), whole.Height());
-    HDC memory = CreateCompatibleDC(screen);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(memory, cache);
+  dockControl->DrawFromBackgroundCache(dc, whole, origin, rect, [&](HDC memory, const TRect& all) {
     TColor c1, c2;
     DockColors(dockControl, c1, c2);
-    DrawGradientRect(memory, TRect{0, 0, whole.Width(), whole.Height()}, c1, c2, true);
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    dockControl->SetBackgroundCache(cache);
-  }
-  HDC memory = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(memory, cache);
-  BitBlt(dc, rect.Left, rect.Top, rect.Width(), rect.Height(), memory, rect.Left - origin.Left, rect.Top - origin.Top,
-         SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
+    DrawGradientRect(memory, all, c1, c2, true);
+  });
 }
 
 void TdxBarOffice11Painter::DrawDockBackgroundUnderBar(TdxBarControl* toolbar, HDC dc, TColor color, HBRUSH brush,

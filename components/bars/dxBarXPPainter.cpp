@@ -321,30 +321,13 @@ void TdxBarXPPainter::DrawDockBackground(TdxDockControl* dockControl, HDC dc, TC
   if (whole.Width() <= 0 || whole.Height() <= 0) return;
   // The site's picture is drawn once, for its size, and kept until the site empties it (on a
   // resize or a move of its toolbars); every paint copies the part it needs.
-  Boolean empty = true;
-  HBITMAP cache = dockControl->GetBackgroundCache(empty);
-  if (empty) {
-    HDC screen = GetDC(nullptr);
-    cache = CreateCompatibleBitmap(screen, whole.Width(), whole.Height());
-    HDC memory = CreateCompatibleDC(screen);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(memory, cache);
-    const TRect all{0, 0, whole.Width(), whole.Height()};
+  dockControl->DrawFromBackgroundCache(dc, whole, origin, rect, [&](HDC memory, const TRect& all) {
     // A new bitmap holds no picture: the site's plain background stays wherever the theme's
     // background leaves pixels undrawn (a theme without the class, or a partly transparent part).
     FillRectOrTile(memory, all, all, nullptr, color, brush);
     XpDraw(totRebar, memory, 0, 1, all);
     XpDrawDockRowLines(dockControl, memory, all);
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    dockControl->SetBackgroundCache(cache);
-  }
-  HDC memory = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(memory, cache);
-  BitBlt(dc, rect.Left, rect.Top, rect.Width(), rect.Height(), memory, rect.Left - origin.Left, rect.Top - origin.Top,
-         SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
+  });
 }
 
 void TdxBarXPPainter::DrawToolbarSeparator(TCustomdxBarControl* barControl, HDC dc, Boolean horizontal, HBRUSH brush,
