@@ -443,7 +443,8 @@ void TcxDateEditPopupWindow::KeyDown(Word& key, TShiftState shift) {
   inherited::KeyDown(key, shift);
   if (key == 0 || !IsCalendarKey(key, shift)) return;
   auto* edit = dynamic_cast<TcxCustomDateEdit*>(OwnerEditor());
-  if (edit && edit->GetCalendar()) edit->GetCalendar()->CalendarKeyDown(key, shift);
+  // The calendar holding the focus gets the key itself next.
+  if (edit && edit->GetCalendar() && !edit->GetCalendar()->Focused()) edit->GetCalendar()->CalendarKeyDown(key, shift);
 }
 
 char TcxDateEditMaskStandardMode::GetBlankChar(Integer position) {

@@ -1190,3 +1190,37 @@ TEST_F(DateEditTest, AFormDescriptionsKindAndInputKindChooseTheTyping) {
     e->Free();
   }
 }
+
+// Up and Down with Alt and another modifier are no closing keys: the calendar holding the keys
+// moves the day by one week, once, whichever kind the drop-down has.
+TEST_F(DateEditTest, AltWithAnotherModifierMovesTheOpenCalendarsDayOneWeek) {
+  struct Case {
+    const char* name;
+    bool shift, ctrl;
+    Word key;
+    const char* day;
+  };
+  const Case cases[] = {
+      {"Ctrl+Alt+Down", false, true, VK_DOWN, "2024-02-17"},
+      {"Shift+Alt+Up", true, false, VK_UP, "2024-02-03"},
+  };
+  for (TcxCalendarKind kind : {ckDate, ckDateTime})
+    for (const Case& k : cases) {
+      TcxDateEdit* e = AddEdit();
+      e->GetProperties()->SetKind(kind);
+      Show();
+      e->SetDate(EncodeDate(2024, 2, 10));
+      e->SetFocus();
+      Run();
+      orv::headless::PressKey(VK_F4);
+      Run();
+      ASSERT_TRUE(e->HasOpenPopup());
+      TcxPopupCalendar* c = e->GetCalendar();
+      ASSERT_TRUE(c->Focused());
+      orv::headless::PressKey(k.key, k.shift, k.ctrl, true);
+      Run();
+      EXPECT_TRUE(e->HasOpenPopup()) << k.name << " kind " << kind;
+      EXPECT_EQ(FormatDateTime("yyyy-mm-dd", c->GetSelectedDate()), k.day) << k.name << " kind " << kind;
+      e->Free();
+    }
+}
