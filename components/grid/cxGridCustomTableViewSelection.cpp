@@ -363,11 +363,7 @@ void TcxCustomGridTableController::MouseDown(TMouseButton button, TShiftState sh
   if (shift.Contains(ssDouble)) {
     // The second press of a double click goes where the first went: that press may have moved its
     // record (a row cut off at the bottom brought whole into view), putting another under the mouse.
-    TcxCustomGridRecord* focused = GetFocusedRecord();
-    auto* focusedInfo = focused ? dynamic_cast<TcxCustomGridRecordViewInfo*>(focused->GetViewInfo()) : nullptr;
-    if (focusedInfo && !FPressedRecordId.IsNull() && !FPressedRecordId.IsEmpty() &&
-        focused->GetIndex() < dc->GetRowCount() && VarIdentical(dc->GetRowID(focused->GetIndex()), FPressedRecordId))
-      y += focusedInfo->GetBounds().Top - FPressedRecordTop;
+    y += PressedRecordShift();
   } else {
     FPressedRecordId = Variant();
     TcxCustomGridRecord* record = HitRecordOf(GetViewInfo()->GetHitTest(x, y));
