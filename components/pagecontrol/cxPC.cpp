@@ -194,9 +194,7 @@ void TcxTab::SetVisible(Boolean value) {
   const Integer mainTab = shownTab(control->GetMainTabVisibleIndex());
   const TcxPCNavigatorButtons navigatorButtons = control->GetNavigatorButtons();
   const TRect pageRect = control->GetPageClientRect();
-  TcxTab* hot = control->FHotTabVisibleIndex >= 0 && control->FHotTabVisibleIndex < list->GetCount()
-                    ? FTabs->GetTab(list->GetTabIndex(control->FHotTabVisibleIndex))
-                    : nullptr;
+  TcxTab* hot = FTabs->TabAtVisibleIndex(control->FHotTabVisibleIndex);
   list->Remove(FIndex);
   FVisible = false;
   FTabs->SetPressedTab(pressed == this ? nullptr : pressed);
@@ -449,22 +447,19 @@ void TcxTabs::SetHotTab(Integer visibleIndex) {
   if (visibleIndex != -1) Changed(visibleIndex, tpcHot);
 }
 
-TcxTab* TcxTabs::GetPressedTab() const {
-  const Integer v = FTabControl->FPressedTabVisibleIndex;
+TcxTab* TcxTabs::TabAtVisibleIndex(Integer visibleIndex) const {
   TcxVisibleTabList* list = FTabControl->GetVisibleTabList();
-  return v >= 0 && v < list->GetCount() ? GetTab(list->GetTabIndex(v)) : nullptr;
+  return visibleIndex >= 0 && visibleIndex < list->GetCount() ? GetTab(list->GetTabIndex(visibleIndex)) : nullptr;
 }
+
+TcxTab* TcxTabs::GetPressedTab() const { return TabAtVisibleIndex(FTabControl->FPressedTabVisibleIndex); }
 
 // The held and the tracked tab are kept by their places in the visible list: with a tab before
 // them added, gone or moved, that place names another tab, which the release or Enter would
 // select.
 void TcxTabs::SetPressedTab(TcxTab* tab) { FTabControl->FPressedTabVisibleIndex = tab ? tab->GetVisibleIndex() : -1; }
 
-TcxTab* TcxTabs::GetTrackedTab() const {
-  const Integer v = FTabControl->FTrackingTabVisibleIndex;
-  TcxVisibleTabList* list = FTabControl->GetVisibleTabList();
-  return v >= 0 && v < list->GetCount() ? GetTab(list->GetTabIndex(v)) : nullptr;
-}
+TcxTab* TcxTabs::GetTrackedTab() const { return TabAtVisibleIndex(FTabControl->FTrackingTabVisibleIndex); }
 
 void TcxTabs::SetTrackedTab(TcxTab* tab) { FTabControl->FTrackingTabVisibleIndex = tab ? tab->GetVisibleIndex() : -1; }
 

@@ -232,6 +232,8 @@ class TcxTabs : public TStrings {
  private:
   friend class TcxTab;
   friend class TcxCustomTabControl;
+  // The tab at a place of the visible list, or nil for a place outside it.
+  TcxTab* TabAtVisibleIndex(Integer visibleIndex) const;
   // The tab held down in a button style and the tab the arrow keys tracked, and giving each back
   // its visible index once the list changed (-1 when it went or was hidden).
   TcxTab* GetPressedTab() const;
