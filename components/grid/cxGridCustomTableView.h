@@ -1503,6 +1503,7 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   // How far the focused record moved since the press that took it (a row cut off at the bottom
   // brought whole into view); 0 when the focused record is not the pressed one.
   Integer PressedRecordShift();
+  void ForgetPressedRecordOnceLeft();
   void SelectFocusedRecordFromAnchor(Boolean replace);
   void SetAnchorToFocusedRecord(Boolean single);
   void UnselectRecordOnExit(TcxCustomGridRecord* record);

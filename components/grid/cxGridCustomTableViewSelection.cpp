@@ -225,18 +225,25 @@ void TcxCustomGridTableController::MultiSelectMouseUp(TcxCustomGridHitTest* hitT
   // The press itself may have moved the pressed record (a row cut off at the bottom brought whole
   // into view), putting another under the mouse: the release point, moved as far as that record
   // moved, is over it when the mouse went up where the record was pressed. A release over another
-  // record that stayed where it was is no release over the pressed one, however near.
-  if (!overPressed && hitTest && VarIdentical(FPressedRecordId, FUnselectingRecordId)) {
+  // record that stayed where it was is no release over the pressed one, however near, nor is one
+  // past the records' edge, where no record lay before the press either.
+  TcxDirection edge = dirNone;
+  if (!overPressed && hitTest && VarIdentical(FPressedRecordId, FUnselectingRecordId) &&
+      !GetPullFocusingScrollingDirection(hitTest->GetPos().X, hitTest->GetPos().Y, edge)) {
     const Integer moved = PressedRecordShift();
     const TPoint pos = hitTest->GetPos();
     overPressed = moved != 0 && HitRecordOf(GetViewInfo()->GetHitTest(pos.X, pos.Y + moved)) == GetFocusedRecord();
   }
   if (!overPressed) return;
-  // The press decides what its release does: Ctrl let go (or pressed) in between changes nothing.
-  if (FUnselectingToggles)
-    ToggleFocusedRecordSelection();
-  else
+  // The press decides what its release does: Ctrl let go (or pressed) in between changes nothing,
+  // and the record pressed is the one decided, wherever the keys moved the focus meanwhile.
+  if (!FUnselectingToggles) {
     DoSingleSelection();
+  } else if (TcxCustomGridRecord* focused = GetFocusedRecord(); focused && focused->GetIndex() == FUnselectingRecordIndex) {
+    ToggleFocusedRecordSelection();
+  } else if (TcxCustomGridRecord* pressed = GetTableViewData()->CheckedRecordAt(FUnselectingRecordIndex)) {
+    pressed->SetSelected(!pressed->GetSelected());
+  }
 }
 
 Integer TcxCustomGridTableController::PressedRecordShift() {
@@ -247,6 +254,12 @@ Integer TcxCustomGridTableController::PressedRecordShift() {
       focused->GetIndex() >= dc->GetRowCount() || !VarIdentical(dc->GetRowID(focused->GetIndex()), FPressedRecordId))
     return 0;
   return info->GetBounds().Top - FPressedRecordTop;
+}
+
+// Once the pull has left the pressed record, where that record was pressed no longer counts: it
+// moves with the pull's own scrolling, not by the press.
+void TcxCustomGridTableController::ForgetPressedRecordOnceLeft() {
+  if (!VarIdentical(FPullFocusingRecordId, FPressedRecordId)) FPressedRecordId = Variant();
 }
 
 void TcxCustomGridTableController::ToggleFocusedRecordSelection() {
@@ -406,8 +419,11 @@ void TcxCustomGridTableController::MouseMove(TShiftState shift, Integer x, Integ
   TcxCustomGridHitTest* hitTest = GetViewInfo()->GetHitTest(x, y);
   // The press may have brought its record whole into view (a row cut off at the bottom), putting
   // the next record where the mouse pressed: until the pull leaves the pressed record, a point that,
-  // moved as far as that record moved, lies over it is still over it.
-  if (const Integer moved = PressedRecordShift(); moved != 0 && HitRecordOf(hitTest) != GetFocusedRecord()) {
+  // moved as far as that record moved, lies over it is still over it. A point past the records'
+  // edge lay there before the press too: the pull scrolls from there as from any other row.
+  TcxDirection edge = dirNone;
+  if (const Integer moved = PressedRecordShift();
+      moved != 0 && HitRecordOf(hitTest) != GetFocusedRecord() && !GetPullFocusingScrollingDirection(x, y, edge)) {
     TcxCustomGridHitTest* shifted = GetViewInfo()->GetHitTest(x, y + moved);
     hitTest = IsRecordClick(shifted) && HitRecordOf(shifted) == GetFocusedRecord() ? shifted
                                                                                   : GetViewInfo()->GetHitTest(x, y);
@@ -422,6 +438,7 @@ void TcxCustomGridTableController::MouseMove(TShiftState shift, Integer x, Integ
       FPullFocusingScrollingDirection = dirNone;
       PullFocusingSelect(hitTest);
       if (GetFocusedRecordIndex() != -1) FPullFocusingRecordId = GetDataController()->GetRowID(GetFocusedRecordIndex());
+      ForgetPressedRecordOnceLeft();
       FPullFocusingItem = GetFocusedItem();
       if (GetSite() && GetSite()->HandleAllocated()) GetSite()->Update();
     }
@@ -565,6 +582,7 @@ void TcxCustomGridTableController::ScrollPullFocusing(TcxDirection direction) {
   // The row and cell reached are the last ones passed: the mouse brought back onto the row it
   // passed before it left the rows takes the selection back to that row.
   if (GetFocusedRecordIndex() != -1) FPullFocusingRecordId = dc->GetRowID(GetFocusedRecordIndex());
+  ForgetPressedRecordOnceLeft();
   FPullFocusingItem = GetFocusedItem();
   if (GetSite() && GetSite()->HandleAllocated()) GetSite()->Update();
   FPullFocusingMousePos = GetViewInfo()->GetMousePos();

@@ -197,7 +197,8 @@ TEST_F(TablePressScrollTest, AMultiSelectPressOnTheCutRowSelectsThatRow) {
 // Under multi-select a press on the cut row while it is selected waits for the release, which the
 // press's bringing the row whole into view put over the next row: released where it was pressed, it
 // is released over the pressed row. A plain click leaves that row alone selected, a Ctrl+click takes
-// it out of the selection.
+// it out of the selection. The last town cut off likewise: brought whole into view, it leaves
+// the place where it was pressed below every row.
 TEST_F(TablePressScrollTest, AMultiSelectClickOnTheSelectedCutRowDecidesForThatRow) {
   View->GetOptionsSelection()->SetMultiSelect(true);
   View->GetOptionsData()->SetEditing(false);
@@ -205,10 +206,13 @@ TEST_F(TablePressScrollTest, AMultiSelectClickOnTheSelectedCutRowDecidesForThatR
   struct TCase {
     const char* Name;
     int Key;
+    Integer Top;
   };
-  for (const TCase& c : {TCase{"plain", 0}, TCase{"Ctrl", VK_CONTROL}}) {
+  const Integer lastCut = Ctrl()->GetMaxTopRecordIndex() - 1;
+  for (const TCase& c : {TCase{"plain", 0, 0}, TCase{"Ctrl", VK_CONTROL, 0}, TCase{"plain, last town", 0, lastCut},
+                         TCase{"Ctrl, last town", VK_CONTROL, lastCut}}) {
     SCOPED_TRACE(c.Name);
-    Ctrl()->SetTopRecordIndex(0);
+    Ctrl()->SetTopRecordIndex(c.Top);
     Run();
     orv::headless::AdvanceTime(1000);
     ClickAt(ShownPartOf(2, Country));
@@ -221,7 +225,10 @@ TEST_F(TablePressScrollTest, AMultiSelectClickOnTheSelectedCutRowDecidesForThatR
     ClickAt(ShownPartOf(CutRow(), City));
     if (c.Key) orv::headless::KeyUp(c.Key);
     Run();
-    ASSERT_EQ(Ctrl()->GetTopRecordIndex(), 1) << "the row came whole into view";
+    ASSERT_EQ(Ctrl()->GetTopRecordIndex(), c.Top + 1) << "the row came whole into view";
+    if (c.Top == lastCut) {
+      ASSERT_EQ(record, 39);
+    }
     EXPECT_EQ(View->GetDataController()->GetFocusedRowIndex(), record);
     std::vector<Integer> expected{record};
     if (c.Key == VK_CONTROL) {
@@ -344,6 +351,108 @@ TEST_F(TablePressScrollTest, APullFromTheCutRowStartsAtThatRowAlthoughItsRowMove
   EXPECT_EQ(SelectedRows(), (std::vector<Integer>{record, record + 1}));
   orv::headless::MouseUp(0);
   Run();
+}
+
+// Pulled from the cut row to just below the rows, the pressed mouse is past the view's bottom edge:
+// the view scrolls on as from any other row.
+TEST_F(TablePressScrollTest, APullFromTheCutRowJustBelowTheRowsScrollsOn) {
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  View->GetOptionsBehavior()->SetPullFocusing(true);
+  View->GetOptionsData()->SetEditing(false);
+  Run();
+  orv::headless::AdvanceTime(1000);
+  const Integer row = CutRow();
+  const Integer record = Row(row)->GetGridRecord()->GetIndex();
+  TRect area;
+  Rows()->GetBounds(area);
+  const TRect b = Row(row)->GetBounds();
+  ASSERT_GT(b.Bottom - area.Bottom, 3) << "the row is cut by more than 3 pixels";
+  const TPoint p = ShownPartOf(row, City);
+  orv::headless::MouseMove(p.X, p.Y);
+  orv::headless::MouseDown(0);
+  Run();
+  ASSERT_EQ(Ctrl()->GetTopRecordIndex(), 1);
+  const TPoint below = View->GetSite()->ClientToScreen(TPoint{(b.Left + b.Right) / 2, area.Bottom + 1});
+  orv::headless::MouseMove(below.X, below.Y);
+  Run();
+  for (Integer tick = 0; tick < 4; ++tick) {
+    orv::headless::AdvanceTime(50);
+    Run();
+  }
+  EXPECT_GT(Ctrl()->GetTopRecordIndex(), 1) << "held below the rows, the view scrolls on";
+  EXPECT_GT(View->GetDataController()->GetFocusedRowIndex(), record);
+  orv::headless::MouseUp(0);
+  Run();
+}
+
+
+// A pull that scrolled the view below the rows and came back onto the pressed row goes on to the
+// row under the mouse: the pressed row moved by the pull's scrolling, not by the press.
+TEST_F(TablePressScrollTest, APullBackOntoThePressedRowAfterScrollingFollowsTheMouseOnward) {
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  View->GetOptionsBehavior()->SetPullFocusing(true);
+  View->GetOptionsData()->SetEditing(false);
+  Run();
+  orv::headless::AdvanceTime(1000);
+  const Integer pressedRow = 6;
+  const Integer record = Row(pressedRow)->GetGridRecord()->GetIndex();
+  TRect area;
+  Rows()->GetBounds(area);
+  const TPoint p = ShownPartOf(pressedRow, City);
+  orv::headless::MouseMove(p.X, p.Y);
+  orv::headless::MouseDown(0);
+  Run();
+  ASSERT_EQ(Ctrl()->GetTopRecordIndex(), 0);
+  const TPoint below = View->GetSite()->ClientToScreen(TPoint{area.Left + 200, area.Bottom + 30});
+  orv::headless::MouseMove(below.X, below.Y);
+  Run();
+  for (Integer tick = 0; tick < 3; ++tick) {
+    orv::headless::AdvanceTime(50);
+    Run();
+  }
+  ASSERT_EQ(Ctrl()->GetTopRecordIndex(), 3);
+  // Straight back onto the pressed row, now three rows higher.
+  orv::headless::MouseMove(p.X, ShownPartOf(pressedRow - 3, City).Y);
+  Run();
+  ASSERT_EQ(View->GetDataController()->GetFocusedRowIndex(), record);
+  // Straight down three rows, to where the pressed row was pressed.
+  orv::headless::MouseMove(p.X + 1, p.Y);
+  Run();
+  EXPECT_EQ(Row(pressedRow)->GetGridRecord()->GetIndex(), record + 3);
+  EXPECT_EQ(View->GetDataController()->GetFocusedRowIndex(), record + 3) << "the row under the mouse";
+  EXPECT_EQ(SelectedRows(), (std::vector<Integer>{record, record + 1, record + 2, record + 3}));
+  orv::headless::MouseUp(0);
+  Run();
+}
+
+// A Ctrl press on the selected cut row let go below the rows (where no row lay before the press
+// either) is no release over that row: the selection stays as it was.
+TEST_F(TablePressScrollTest, ACtrlPressOnTheSelectedCutRowLetGoBelowTheRowsLeavesTheSelection) {
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  View->GetOptionsData()->SetEditing(false);
+  Run();
+  orv::headless::AdvanceTime(1000);
+  ClickAt(ShownPartOf(2, Country));
+  orv::headless::PressKey('A', false, true);
+  Run();
+  ASSERT_EQ(SelectedRows().size(), 40u);
+  const Integer row = CutRow();
+  TRect area;
+  Rows()->GetBounds(area);
+  const TRect b = Row(row)->GetBounds();
+  orv::headless::AdvanceTime(1000);
+  const TPoint p = ShownPartOf(row, City);
+  orv::headless::KeyDown(VK_CONTROL);
+  orv::headless::MouseMove(p.X, p.Y);
+  orv::headless::MouseDown(0);
+  Run();
+  ASSERT_EQ(Ctrl()->GetTopRecordIndex(), 1);
+  const TPoint below = View->GetSite()->ClientToScreen(TPoint{(b.Left + b.Right) / 2, area.Bottom + 1});
+  orv::headless::MouseMove(below.X, below.Y);
+  orv::headless::MouseUp(0);
+  orv::headless::KeyUp(VK_CONTROL);
+  Run();
+  EXPECT_EQ(SelectedRows().size(), 40u);
 }
 
 }  // namespace

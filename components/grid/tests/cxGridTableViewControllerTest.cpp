@@ -2339,5 +2339,34 @@ TEST_F(TableViewControllerTest, CtrlSpaceSwallowsOnlyItsOwnCharacterAndTheNextLe
   }
 }
 
+
+// A Ctrl press on a selected row waits for the release; Ctrl+Down pressed meanwhile moves the focus
+// on, and the release over the pressed row takes the pressed row out of the selection, not the row
+// the keys focused.
+TEST_F(TableViewControllerTest, ACtrlPressReleasedOverItsRowAfterCtrlDownTogglesThePressedRow) {
+  Configure(true);
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  Run();
+  ClickAt(RowPoint(1));
+  ClickAt(RowPoint(2), kCtrl);
+  ASSERT_EQ(SelectedRows(), (std::vector<Integer>{1, 2}));
+  orv::headless::AdvanceTime(1000);
+  const TPoint press = RowPoint(2);
+  MoveTo(press);
+  orv::headless::KeyDown(VK_CONTROL);
+  orv::headless::MouseDown(0);
+  Run();
+  orv::headless::KeyDown(VK_DOWN);
+  orv::headless::KeyUp(VK_DOWN);
+  Run();
+  ASSERT_EQ(Ctrl()->GetFocusedRecordIndex(), 3);
+  ASSERT_EQ(SelectedRows(), (std::vector<Integer>{1, 2})) << "Ctrl+Down keeps the selection";
+  MoveTo(TPoint{press.X + 1, press.Y});
+  orv::headless::MouseUp(0);
+  orv::headless::KeyUp(VK_CONTROL);
+  Run();
+  EXPECT_EQ(SelectedRows(), (std::vector<Integer>{1}));
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
