@@ -660,6 +660,10 @@ void TcxCustomCalendar::PlaceControls() {
   const Integer timeLeft =
       width - (indent.X + FClockSize + 2 * m) / 2 - FTimeEditWidth / 2 - FContentOffsetX;
   FTimeEdit->SetBounds(timeLeft, timeTop, FTimeEditWidth, FTimeEdit->GetHeight());
+  // The clock shows the time editor's time. A time given to the editor while it was hidden and
+  // had never shown announced no change (its text box had no window to tell of one), and the
+  // clock stood at midnight beside it until the time changed again.
+  FClock->SetTime(FTimeEdit->GetTime());
   FClock->SetBounds(width - indent.X - m - FClockSize - FContentOffsetX, indent.Y + FHeaderHeight + m, FClockSize,
                     FClockSize);
 }

@@ -4,6 +4,7 @@
 // calendar driven by keys and mouse, bounds, and a date round-tripping through a dataset field.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -523,6 +524,62 @@ TEST_F(DateEditTest, ADoubleClickOnADayOfTheDateTimeDropDownTakesThatDay) {
     Run();
     EXPECT_FALSE(e->HasOpenPopup()) << k.taken;
     EXPECT_EQ(Stamp(e->GetDate()), k.taken);
+  }
+}
+
+// The clock of the date-and-time drop-down shows the value's time from the first opening on, as
+// the time editor beside it does, also when the editor's drop-down was a date one before: the
+// clock is drawn as it is once the drop-down showed another time and then this one again.
+TEST_F(DateEditTest, TheClockShowsTheValuesTimeFromTheFirstDateTimeDropDownOn) {
+  struct Case {
+    const char* name;
+    bool dateDropDownFirst;
+  };
+  const Case cases[] = {{"first drop-down", false}, {"date drop-down before", true}};
+  for (const Case& k : cases) {
+    TcxDateEdit* e = AddEdit();
+    Show();
+    e->SetDate(EncodeDate(2024, 2, 10) + 10.5 / 24);
+    e->SetFocus();
+    Run();
+    if (k.dateDropDownFirst) {
+      orv::headless::PressKey(VK_F4);
+      Run();
+      ASSERT_TRUE(e->HasOpenPopup()) << k.name;
+      orv::headless::PressKey(VK_ESCAPE);
+      Run();
+    }
+    e->GetProperties()->SetKind(ckDateTime);
+    auto clockFace = [&]() {
+      orv::headless::PressKey(VK_F4);
+      Run();
+      EXPECT_TRUE(e->HasOpenPopup()) << k.name;
+      const orv::TSurface face = orv::headless::CaptureWindow(e->GetCalendar()->GetClock()->GetHandle());
+      std::vector<std::uint32_t> pixels;
+      for (int y = 0; y < face.Height(); ++y)
+        for (int x = 0; x < face.Width(); ++x) pixels.push_back(face.Pixel(x, y));
+      return pixels;
+    };
+    const std::vector<std::uint32_t> first = clockFace();
+    EXPECT_EQ(e->GetCalendar()->GetTimeEdit()->GetText(), "10:30:00") << k.name;
+    EXPECT_DOUBLE_EQ(e->GetCalendar()->GetClock()->GetTime() * 24, 10.5) << k.name;
+    // Another time and back: the clock has followed the time editor to this one.
+    for (TDateTime time : {15.0 / 24, 10.5 / 24}) {
+      orv::headless::PressKey(VK_ESCAPE);
+      Run();
+      ASSERT_FALSE(e->HasOpenPopup()) << k.name;
+      e->SetDate(EncodeDate(2024, 2, 10) + time);
+      if (time != 10.5 / 24) {
+        orv::headless::PressKey(VK_F4);
+        Run();
+      }
+    }
+    const std::vector<std::uint32_t> later = clockFace();
+    EXPECT_FALSE(first.empty()) << k.name;
+    EXPECT_TRUE(first == later) << k.name << ": the first clock differs from a later one";
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
+    e->Free();
   }
 }
 
