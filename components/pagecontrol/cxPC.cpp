@@ -81,6 +81,9 @@ void TcxTab::SetCaption(const AnsiString& value) {
   }
   const Boolean shown = IsShown();
   const Integer oldWidth = FNormalWidth;
+  // The stored width may be the one a multi-line row stretched the tab to: a new caption asking
+  // for just that width still changes the row when the old caption asked for less.
+  const Integer oldOwnWidth = control->GetPainter() ? control->GetPainter()->CalculateTabNormalWidth(this) : FNormalWidth;
   const Integer oldRowHeight = control->FRowHeight;
   const Integer oldWidestCaptionWidth = control->FWidestRotatedCaptionWidth;
   FCaption = value;
@@ -95,7 +98,7 @@ void TcxTab::SetCaption(const AnsiString& value) {
                   (control->GetTabCaptionAlignment() != taCenter &&
                    control->FWidestRotatedCaptionWidth != oldWidestCaptionWidth);
   } else {
-    sizeChanged = FNormalWidth != oldWidth;
+    sizeChanged = FNormalWidth != oldWidth || FNormalWidth != oldOwnWidth;
   }
   if (sizeChanged)
     Changed(tpcLayout);

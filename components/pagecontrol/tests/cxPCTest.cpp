@@ -309,6 +309,59 @@ TEST_F(PCTest, ARotatedCaptionThatChangesTheWidestCaptionMovesTheOthersCaptionsA
   }
 }
 
+// A tab renamed in a multi-line row that was stretched to the control's width: the row is laid out
+// as a fresh layout of the same captions would lay it out, whether the new caption asks for the
+// width the old one asked for or for the width the tab was stretched to.
+TEST_F(PCTest, ARenamedTabInAStretchedRowLeavesTheRowAsAFreshLayoutWould) {
+  auto* scratch = Add(0, 300, 2000, 60);
+  scratch->SetStyle(1);
+  auto ownWidth = [&](const AnsiString& caption) {
+    scratch->GetTabs()->Clear();
+    scratch->GetTabs()->Add(caption);
+    return scratch->GetTabs()->GetTab(0)->GetNormalRect().Width();
+  };
+  // A caption of letters x and i whose own width is the one asked for.
+  auto captionOfWidth = [&](Integer width) {
+    for (int k = 1; k < 30; ++k)
+      for (int m = 0; m < 6; ++m) {
+        const AnsiString caption(std::string(std::size_t(k), 'x') + std::string(std::size_t(m), 'i'));
+        if (ownWidth(caption) == width) return caption;
+      }
+    return AnsiString();
+  };
+  for (const bool toStretchedWidth : {false, true}) {
+    SCOPED_TRACE(toStretchedWidth ? "to the stretched width" : "to the old caption's own width");
+    auto* c = Add(10, 10, 220, 160);
+    c->SetStyle(1);
+    c->SetMultiLine(true);
+    AddTabs(c, {"Alpha", "Be", "Gamma", "De", "Epsilon", "Zeta", "Eta", "Theta"});
+    Show();
+    ASSERT_GT(c->GetRowCount(), 1);
+    TcxTab* tab = c->GetTabs()->GetTab(1);
+    const Integer stretched = tab->GetNormalRect().Width();
+    const Integer own = ownWidth(tab->GetCaption());
+    ASSERT_GT(stretched, own) << "the row is stretched";
+    const AnsiString caption = captionOfWidth(toStretchedWidth ? stretched : own);
+    ASSERT_FALSE(caption.empty());
+    tab->SetCaption(caption);
+    Run();
+    std::vector<TRect> rects;
+    for (Integer i = 0; i < c->GetTabs()->GetCount(); ++i) rects.push_back(c->GetTabs()->GetTab(i)->GetNormalRect());
+    const orv::TSurface shown = orv::headless::CaptureWindow(c->GetHandle());
+    c->RequestLayout();
+    Run();
+    for (Integer i = 0; i < c->GetTabs()->GetCount(); ++i)
+      EXPECT_EQ(rects[std::size_t(i)], c->GetTabs()->GetTab(i)->GetNormalRect()) << "tab " << i;
+    const orv::TSurface relaid = orv::headless::CaptureWindow(c->GetHandle());
+    int differing = 0;
+    for (int y = 0; y < c->GetHeight(); ++y)
+      for (int x = 0; x < c->GetWidth(); ++x) differing += shown.Pixel(x, y) != relaid.Pixel(x, y);
+    EXPECT_EQ(differing, 0);
+    c->Free();
+    Run();
+  }
+}
+
 // ---- Layout ----
 
 struct TPositionCase {
