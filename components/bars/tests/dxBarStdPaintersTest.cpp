@@ -956,50 +956,65 @@ TEST_F(XPBarsTest, AHotOrOpenMainMenuEntryIsAHighlightWhoseCaptionDoesNotMove) {
   Run();
 }
 
-// The caption of an XP main-menu entry on its highlight, under the pointer and while its menu is
-// open, is written in the highlight's text colour; away from the entry it is the plain text colour.
-TEST_F(XPBarsTest, AHighlightedMainMenuEntrysCaptionTakesTheHighlightTextColour) {
-  Manager->SetMenuAnimations(maNone);
-  TdxBarSubItem* file = AddTestMainMenuSubItem(Manager, Form.get(), "File");
-  file->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), "Open"));
-  Form->Show();
-  Run();
-  auto* window = dynamic_cast<TdxBarControl*>(Manager->GetMainMenuBar()->GetControl());
-  ASSERT_NE(window, nullptr);
-  const TRect item = Manager->GetMainMenuBar()->GetLinks()->GetItem(0)->GetItemRect();
+// A main-menu entry's caption stays in the plain button text colour, pixel for pixel, whether the
+// entry is cold, under the pointer or open, in every look: the XP look puts the hot and the open
+// entry on its highlight, and the caption there is still the plain one, never the highlight's text
+// colour (white on the bar when the entry is left).
+TEST_F(XPBarsTest, AMainMenuEntrysCaptionKeepsThePlainTextColourColdHotAndOpenInEveryLook) {
   const std::uint32_t highlight = SpSys(COLOR_HIGHLIGHT), highlightText = SpSys(COLOR_HIGHLIGHTTEXT),
                       text = SpSys(COLOR_BTNTEXT);
-  // How many pixels of the entry are in a colour.
-  auto count = [&](std::uint32_t colour) {
-    const orv::TSurface image = orv::headless::CaptureClient(window->GetHandle());
-    Integer n = 0;
-    for (Integer y = item.Top; y < item.Bottom; ++y)
-      for (Integer x = item.Left; x < item.Right; ++x)
-        if ((orv::PixelToColor(image.Pixel(x, y)) & 0xFFFFFF) == colour) ++n;
-    return n;
-  };
-  ASSERT_NE(highlightText, highlight);
-  EXPECT_EQ(count(highlightText), 0);
-  POINT centre{(item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2};
-  ClientToScreen(window->GetHandle(), &centre);
-  orv::headless::MouseMove(centre.X, centre.Y);
-  Run();
-  ASSERT_GT(count(highlight), 0);
-  EXPECT_GT(count(highlightText), 0);
-  EXPECT_EQ(count(text), 0);
-  orv::headless::MouseDown();
-  Run();
-  orv::headless::MouseUp();
-  Run();
-  auto* opener = dynamic_cast<TdxBarSubItemControl*>(Manager->GetMainMenuBar()->GetLinks()->GetItem(0)->GetControl());
-  ASSERT_NE(opener, nullptr);
-  ASSERT_NE(opener->GetSubMenuControl(), nullptr);
-  EXPECT_GT(count(highlightText), 0);
-  EXPECT_EQ(count(text), 0);
-  orv::headless::PressKey(VK_ESCAPE, false, false);
-  Run();
-  orv::headless::PressKey(VK_ESCAPE, false, false);
-  Run();
+  ASSERT_NE(highlightText, text);
+  for (TdxBarManagerStyle style : {bmsStandard, bmsFlat, bmsXP, bmsOffice11}) {
+    SCOPED_TRACE(int(style));
+    Form.reset();
+    ResetBarServices();
+    Form = orv::test::MakeHeadlessForm({100, 100, 360, 200});
+    Manager = NewTestBarManager(Form.get());
+    Manager->SetStyle(style);
+    Manager->SetMenuAnimations(maNone);
+    TdxBarSubItem* file = AddTestMainMenuSubItem(Manager, Form.get(), "File");
+    file->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), "Open"));
+    Form->Show();
+    Run();
+    auto* window = dynamic_cast<TdxBarControl*>(Manager->GetMainMenuBar()->GetControl());
+    ASSERT_NE(window, nullptr);
+    const TRect item = Manager->GetMainMenuBar()->GetLinks()->GetItem(0)->GetItemRect();
+    // How many pixels of the entry are in a colour.
+    auto count = [&](std::uint32_t colour) {
+      const orv::TSurface image = orv::headless::CaptureClient(window->GetHandle());
+      Integer n = 0;
+      for (Integer y = item.Top; y < item.Bottom; ++y)
+        for (Integer x = item.Left; x < item.Right; ++x)
+          if ((orv::PixelToColor(image.Pixel(x, y)) & 0xFFFFFF) == colour) ++n;
+      return n;
+    };
+    const Integer captionPixels = count(text);
+    ASSERT_GT(captionPixels, 0);
+    POINT centre{(item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2};
+    ClientToScreen(window->GetHandle(), &centre);
+    orv::headless::MouseMove(centre.X, centre.Y);
+    Run();
+    if (style == bmsXP) {
+      EXPECT_GT(count(highlight), 0);
+    }
+    EXPECT_EQ(count(text), captionPixels);
+    orv::headless::MouseDown();
+    Run();
+    orv::headless::MouseUp();
+    Run();
+    auto* opener = dynamic_cast<TdxBarSubItemControl*>(Manager->GetMainMenuBar()->GetLinks()->GetItem(0)->GetControl());
+    ASSERT_NE(opener, nullptr);
+    ASSERT_NE(opener->GetSubMenuControl(), nullptr);
+    if (style == bmsXP) {
+      EXPECT_GT(count(highlight), 0);
+    }
+    EXPECT_EQ(count(text), captionPixels);
+    orv::headless::PressKey(VK_ESCAPE, false, false);
+    Run();
+    orv::headless::PressKey(VK_ESCAPE, false, false);
+    Run();
+    EXPECT_EQ(count(text), captionPixels);
+  }
 }
 
 // An XP main-menu entry with a colour of its own keeps that colour under the pointer and while its
