@@ -1594,8 +1594,11 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   Boolean FUnselectingToggles = false;
   // The record the last single press hit (its row identity) and the top of its row then: a double
   // click's second press goes to that record wherever the first press moved it.
+  // Any other scrolling (the wheel turned while the mouse is held) forgets the record: the rows
+  // it moved are under the mouse where they now lie.
   Variant FPressedRecordId;
   Integer FPressedRecordTop = 0;
+  Boolean FShowingPressedRecord = false;
   TcxDirection FScrollDirection = dirNone;
   TcxTimer* FScrollTimer = nullptr;
 

@@ -192,6 +192,8 @@ void TcxCustomGridTableController::SetTopRecordIndex(Integer value) {
 
 void TcxCustomGridTableController::SetTopRecordIndexValue(Integer value) {
   if (FTopRecordIndex == value) return;
+  // Only the press's own bringing its record into view moves that record from under the mouse.
+  if (!FShowingPressedRecord) FPressedRecordId = Variant();
   const Integer distance = value - FTopRecordIndex;
   FTopRecordIndex = value;
   TcxCustomGridTableView* view = GetTableView();
@@ -807,7 +809,13 @@ void TcxCustomGridTableController::RunPendingFocusAction() {
   FFocusedRecordVisiblePending = false;
   FFocusedItemVisiblePending = false;
   std::unique_ptr<TcxGridListenerLink, orv::FreeDeleter> link(GetGridView()->AddListenerLink());
-  if (record) MakeFocusedRecordVisible();
+  if (record) {
+    FShowingPressedRecord = true;
+    orv::TScopeExit done{[this, &link] {
+      if (link->GetGridView()) FShowingPressedRecord = false;
+    }};
+    MakeFocusedRecordVisible();
+  }
   if (!link->GetGridView()) return;
   if (item) MakeFocusedItemVisible();
   // An editor that is always shown could not open over a cell that was cut off; it is tried

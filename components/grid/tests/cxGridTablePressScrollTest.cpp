@@ -455,5 +455,61 @@ TEST_F(TablePressScrollTest, ACtrlPressOnTheSelectedCutRowLetGoBelowTheRowsLeave
   EXPECT_EQ(SelectedRows().size(), 40u);
 }
 
+// The wheel turned while the mouse is held on a row moves the rows under the mouse: the row now
+// under it is another one, and nothing treats it as the pressed row any more. A Ctrl press or a
+// plain press on a selected row released there leaves the selection as it was, and a pull moved
+// by a pixel focuses the row under the mouse.
+TEST_F(TablePressScrollTest, AfterTheWheelMovedThePressedRowTheRowUnderTheMouseIsAnother) {
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  View->GetOptionsData()->SetEditing(false);
+  Run();
+  struct TCase {
+    const char* Name;
+    Boolean Ctrl;
+    Boolean Pull;
+  };
+  for (const TCase& c : {TCase{"Ctrl press", true, false}, TCase{"plain press", false, false},
+                         TCase{"pull", false, true}}) {
+    SCOPED_TRACE(c.Name);
+    View->GetOptionsBehavior()->SetPullFocusing(c.Pull);
+    Ctrl()->SetTopRecordIndex(0);
+    Run();
+    orv::headless::AdvanceTime(1000);
+    ClickAt(ShownPartOf(4, Country));
+    orv::headless::AdvanceTime(1000);
+    orv::headless::KeyDown(VK_CONTROL);
+    ClickAt(ShownPartOf(6, Country));
+    orv::headless::KeyUp(VK_CONTROL);
+    Run();
+    ASSERT_EQ(SelectedRows(), (std::vector<Integer>{4, 6}));
+    orv::headless::AdvanceTime(1000);
+    const TPoint p = ShownPartOf(6, City);
+    orv::headless::MouseMove(p.X, p.Y);
+    if (c.Ctrl) orv::headless::KeyDown(VK_CONTROL);
+    orv::headless::MouseDown(0);
+    Run();
+    ASSERT_EQ(SelectedRows(), (std::vector<Integer>{4, 6})) << "the decision waits for the release";
+    orv::headless::Wheel(-WHEEL_DELTA);
+    Run();
+    const Integer top = Ctrl()->GetTopRecordIndex();
+    ASSERT_GT(top, 0) << "the wheel scrolled";
+    if (c.Pull) {
+      orv::headless::MouseMove(p.X + 1, p.Y);
+      Run();
+      EXPECT_EQ(View->GetDataController()->GetFocusedRowIndex(), 6 + top) << "the row under the mouse";
+    }
+    orv::headless::MouseUp(0);
+    if (c.Ctrl) orv::headless::KeyUp(VK_CONTROL);
+    Run();
+    if (c.Pull) {
+      std::vector<Integer> range;
+      for (Integer r = 6; r <= 6 + top; ++r) range.push_back(r);
+      EXPECT_EQ(SelectedRows(), range);
+    } else {
+      EXPECT_EQ(SelectedRows(), (std::vector<Integer>{4, 6})) << "released over another row";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
