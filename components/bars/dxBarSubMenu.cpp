@@ -164,15 +164,12 @@ Boolean TdxBarSubItemControl::CanDoubleClick() {
 }
 
 Boolean TdxBarSubItemControl::IsCaptionSelected() {
-  // A selected entry, hot or open, writes its caption plain. Any other takes the highlight's text
-  // colour only where the look draws the highlight behind it: an XP main-menu entry whose menu is
-  // open without its being selected. A left entry stands on the bar, an entry with a colour of its
-  // own keeps that colour, and the flat looks on a white face keep the open face light: the
-  // highlight's text colour would be white on a light face there.
-  if (IsInSelection()) return false;
+  // A main-menu entry that the look fills with the highlight while it is selected or open
+  // writes its caption in the highlight's text colour. An entry with a colour of its own keeps
+  // that colour (no highlight is drawn over it), and so its plain caption.
   TdxBarPainter* painter = GetPainter();
-  const Boolean flatOnWhite = painter && painter->IsFlatStyle() && IsWhiteButtonFace();
-  if (painter && painter->DrawsAsMenuBarItem(this) && !flatOnWhite && IsDroppedDown() && !HasOwnBkBrush()) return true;
+  if (painter && painter->DrawsAsMenuBarItem(this) && !HasOwnBkBrush() && (IsInSelection() || IsDroppedDown()))
+    return true;
   return inherited::IsCaptionSelected();
 }
 

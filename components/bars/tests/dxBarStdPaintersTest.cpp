@@ -956,11 +956,11 @@ TEST_F(XPBarsTest, AHotOrOpenMainMenuEntryIsAHighlightWhoseCaptionDoesNotMove) {
   Run();
 }
 
-// A main-menu entry's caption stays in the plain button text colour, pixel for pixel, whether the
-// entry is cold, under the pointer or open, in every look: the XP look puts the hot and the open
-// entry on its highlight, and the caption there is still the plain one, never the highlight's text
-// colour (white on the bar when the entry is left).
-TEST_F(XPBarsTest, AMainMenuEntrysCaptionKeepsThePlainTextColourColdHotAndOpenInEveryLook) {
+// A main-menu entry's caption is written in the plain button text colour on the bar, cold, and in
+// every look but XP under the pointer and while its menu is open too. The XP look puts the hot and
+// the open entry on its dark highlight: the caption there takes the highlight's text colour, and
+// takes the plain colour back when the entry is left.
+TEST_F(XPBarsTest, AMainMenuEntrysCaptionIsPlainOnTheBarAndTakesTheHighlightTextColourOnlyOnTheHighlight) {
   const std::uint32_t highlight = SpSys(COLOR_HIGHLIGHT), highlightText = SpSys(COLOR_HIGHLIGHTTEXT),
                       text = SpSys(COLOR_BTNTEXT);
   ASSERT_NE(highlightText, text);
@@ -994,10 +994,18 @@ TEST_F(XPBarsTest, AMainMenuEntrysCaptionKeepsThePlainTextColourColdHotAndOpenIn
     ClientToScreen(window->GetHandle(), &centre);
     orv::headless::MouseMove(centre.X, centre.Y);
     Run();
-    if (style == bmsXP) {
-      EXPECT_GT(count(highlight), 0);
-    }
-    EXPECT_EQ(count(text), captionPixels);
+    // The caption's colour on the entry as the look draws it now.
+    auto expectCaption = [&](const char* state) {
+      SCOPED_TRACE(state);
+      if (style == bmsXP) {
+        EXPECT_GT(count(highlight), 0);
+        EXPECT_EQ(count(text), 0);
+        EXPECT_GT(count(highlightText), 0);
+      } else {
+        EXPECT_EQ(count(text), captionPixels);
+      }
+    };
+    expectCaption("under the pointer");
     orv::headless::MouseDown();
     Run();
     orv::headless::MouseUp();
@@ -1005,10 +1013,7 @@ TEST_F(XPBarsTest, AMainMenuEntrysCaptionKeepsThePlainTextColourColdHotAndOpenIn
     auto* opener = dynamic_cast<TdxBarSubItemControl*>(Manager->GetMainMenuBar()->GetLinks()->GetItem(0)->GetControl());
     ASSERT_NE(opener, nullptr);
     ASSERT_NE(opener->GetSubMenuControl(), nullptr);
-    if (style == bmsXP) {
-      EXPECT_GT(count(highlight), 0);
-    }
-    EXPECT_EQ(count(text), captionPixels);
+    expectCaption("open");
     orv::headless::PressKey(VK_ESCAPE, false, false);
     Run();
     orv::headless::PressKey(VK_ESCAPE, false, false);
