@@ -1112,6 +1112,10 @@ void TcxCustomCalendar::UpdateHotPart() {
     SetHotPart(2);
   else
     SetHotPart(0);
+  // A caption can turn hot with no move of the mouse over the calendar (the drop-down opening
+  // under the resting mouse): the leave is watched for from here too, or it would stay hot after
+  // the mouse went away.
+  if (FHotPart != 0) StartMouseTracking(this, GetClientRect(), this);
 }
 
 // The hot caption follows the mouse into and out of the calendar. The window system tells of a

@@ -583,6 +583,67 @@ TEST_F(DateEditTest, TheClockShowsTheValuesTimeFromTheFirstDateTimeDropDownOn) {
   }
 }
 
+// A drop-down that opens under the resting mouse makes the caption beneath it hot; the caption
+// cools when the mouse then leaves the calendar, for the form or for a place without a window of
+// the program, as it does after the mouse came in by moving.
+TEST_F(DateEditTest, ACaptionHotUnderTheMouseAtOpeningCoolsWhenTheMouseLeaves) {
+  struct Case {
+    const char* name;
+    bool toDesktop;
+  };
+  const Case cases[] = {{"to the form", false}, {"to the desktop", true}};
+  for (const Case& k : cases) {
+    TcxDateEdit* e = AddEdit();
+    Show();
+    e->SetDate(EncodeDate(2024, 2, 10));
+    e->SetFocus();
+    Run();
+    // Where the month caption of the drop-down lies.
+    orv::headless::PressKey(VK_F4);
+    Run();
+    ASSERT_TRUE(e->HasOpenPopup()) << k.name;
+    TcxPopupCalendar* c = e->GetCalendar();
+    const TRect caption = c->GetMonthTextRect();
+    const TPoint over = c->ClientToScreen(TPoint{(caption.Left + caption.Right) / 2, (caption.Top + caption.Bottom) / 2});
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
+    const COLORREF hotText = ColorToRGB(c->GetPainter()->DefaultCalendarHeaderTextColor(true));
+    auto hotPixels = [&]() {
+      const orv::TSurface s = orv::headless::CaptureWindow(c->GetHandle());
+      auto near = [](int a, int b) { return a - b <= 0x20 && b - a <= 0x20; };
+      int n = 0;
+      for (int y = caption.Top; y < caption.Bottom; ++y)
+        for (int x = caption.Left; x < caption.Right; ++x) {
+          const std::uint32_t p = s.Pixel(x, y);
+          if (near((p >> 16) & 0xFF, GetRValue(hotText)) && near((p >> 8) & 0xFF, GetGValue(hotText)) &&
+              near(p & 0xFF, GetBValue(hotText)))
+            ++n;
+        }
+      return n;
+    };
+    // The mouse rests there while the keyboard opens the drop-down.
+    orv::headless::MouseMove(over.X, over.Y);
+    Run();
+    orv::headless::PressKey(VK_F4);
+    Run();
+    ASSERT_TRUE(e->HasOpenPopup()) << k.name;
+    ASSERT_EQ(c->GetHotPart(), 1) << k.name;
+    ASSERT_GT(hotPixels(), 0) << k.name;
+    const Integer x = k.toDesktop ? Form->GetLeft() + Form->GetWidth() + 40 : over.X + c->GetWidth();
+    ASSERT_LT(c->ClientToScreen(TPoint{c->GetWidth(), 0}).X, x) << k.name;
+    orv::headless::MouseMove(x, over.Y);
+    Run();
+    orv::headless::AdvanceTime(100);
+    Run();
+    EXPECT_TRUE(e->HasOpenPopup()) << k.name;
+    EXPECT_EQ(c->GetHotPart(), 0) << k.name;
+    EXPECT_EQ(hotPixels(), 0) << k.name;
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
+    e->Free();
+  }
+}
+
 // Today in a date editor's drop-down takes today with the time of day the value had (SaveTime),
 // also once the editor was a date-and-time one: the time its drop-down showed then adds nothing.
 TEST_F(DateEditTest, TodayInADateEditorThatShowedATimeBeforeKeepsTheValuesTime) {
