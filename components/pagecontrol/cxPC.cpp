@@ -308,7 +308,9 @@ TRect TcxTab::GetFullRect() {
 TRect TcxTab::GetVisibleRect() {
   const Integer v = GetVisibleIndex();
   TcxCustomTabControl* control = GetTabControl();
-  if (v == -1 || !control->IsTabShown(v) || control->GetHideTabs()) return TRect();
+  // Hidden tabs (HideTabs) keep their rects: a tab changed meanwhile still has its kept caption
+  // rendering dropped, or the tabs come back with the old caption, state or colour.
+  if (v == -1 || !control->IsTabShown(v)) return TRect();
   const TRect area = FVisibleRow < control->GetTopOrLeftPartRowCount() ? control->GetNearTabsArea()
                                                                         : control->GetFarTabsArea();
   TRect result;

@@ -2,6 +2,7 @@
 // the layout in every tab position, scrolling and navigator buttons, multi-line rows, hit tests
 // and the mouse and keyboard.
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -545,6 +546,49 @@ TEST_F(PCTest, HidingTheSelectedTabOutOfViewRedrawsTheRowForTheTabThatTakesItsLo
   for (int y = 0; y < c->GetHeight(); ++y)
     for (int x = 0; x < c->GetWidth(); ++x) differing += shown.Pixel(x, y) != repainted.Pixel(x, y);
   EXPECT_EQ(differing, 0);
+}
+
+// A tab changed by the program while the tabs are hidden shows the change once they are shown
+// again: a caption running down the tab (Rotate on top) is drawn again for its new text, state or
+// colour, not taken from the rendering kept from before.
+TEST_F(PCTest, ATabChangedWhileTheTabsAreHiddenShowsTheChangeWhenTheyComeBack) {
+  struct TChange {
+    const char* Name;
+    std::function<void(TcxTab*)> Apply;
+  };
+  const TChange changes[] = {
+      {"caption of the same width", [](TcxTab* tab) { tab->SetCaption("Gammb"); }},
+      {"disabled", [](TcxTab* tab) { tab->SetEnabled(false); }},
+      {"highlighted", [](TcxTab* tab) { tab->SetHighlighted(true); }},
+      {"coloured", [](TcxTab* tab) { tab->SetColor(clYellow); }},
+  };
+  for (const TcxPCStyleID style : {1, 9})
+    for (const TChange& change : changes) {
+      SCOPED_TRACE(std::string(change.Name) + " in style " + std::to_string(style));
+      auto* c = Add(10, 10, 250, 150);
+      c->SetStyle(style);
+      c->SetRotate(true);
+      AddTabs(c, {"Alpha", "Be", "Gamma", "De"});
+      Show();
+      c->SetHideTabs(true);
+      Run();
+      const Integer width = c->GetTabs()->GetTab(2)->GetNormalWidth();
+      change.Apply(c->GetTabs()->GetTab(2));
+      Run();
+      ASSERT_EQ(c->GetTabs()->GetTab(2)->GetNormalWidth(), width);
+      c->SetHideTabs(false);
+      Run();
+      const orv::TSurface shown = orv::headless::CaptureWindow(c->GetHandle());
+      c->RequestLayout();
+      Run();
+      const orv::TSurface relaid = orv::headless::CaptureWindow(c->GetHandle());
+      int differing = 0;
+      for (int y = 0; y < c->GetHeight(); ++y)
+        for (int x = 0; x < c->GetWidth(); ++x) differing += shown.Pixel(x, y) != relaid.Pixel(x, y);
+      EXPECT_EQ(differing, 0);
+      c->Free();
+      Run();
+    }
 }
 
 // With Rotate a single row is as thick as the widest tab it shows. A tab hidden out of view can
