@@ -222,9 +222,16 @@ void TcxTab::SetVisible(Boolean value) {
     // another tab, or for nothing.
     // So does a tab that takes the selected tab's look: the tabs beside it are drawn for it too
     // (a separator between two plain tabs goes), not only the tab itself.
+    // The tab that takes the look may come to the hidden one's place in the visible list: no
+    // main-tab change is reported for it, and its caption, when it runs down the tab, was drawn
+    // and kept with the plain look.
+    const Boolean mainTabChanged = shownTab(control->GetMainTabVisibleIndex()) != mainTab;
+    if (mainTabChanged) {
+      if (TcxTab* main = FTabs->TabAtVisibleIndex(control->GetMainTabVisibleIndex())) main->FreeVerticalTextBitmap();
+    }
     if (shownTab(control->GetFirstShownTab()) != firstShownTab ||
         shownTab(control->GetLastShownTab()) != lastShownTab || control->GetNavigatorButtons() != navigatorButtons ||
-        shownTab(control->GetMainTabVisibleIndex()) != mainTab)
+        mainTabChanged)
       control->Invalidate();
     // Other tabs in a rotated row can make it thicker or thinner: the page, and the controls
     // aligned in it, move with its edge.

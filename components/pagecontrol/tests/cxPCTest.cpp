@@ -548,6 +548,38 @@ TEST_F(PCTest, HidingTheSelectedTabOutOfViewRedrawsTheRowForTheTabThatTakesItsLo
   EXPECT_EQ(differing, 0);
 }
 
+// With Rotate on top the captions run down the tabs, drawn once with the tab's look and kept. The
+// selected tab scrolled out of view and then hidden hands its look to the tab that comes to its
+// place in the visible list: that tab's caption is drawn again with the new look, not left on the
+// plain tab's background.
+TEST_F(PCTest, HidingTheSelectedTabOutOfViewRedrawsTheRotatedCaptionOfTheTabThatTakesItsLook) {
+  auto* c = Add(10, 10, 200, 120);
+  c->SetStyle(9);
+  c->SetRotate(true);
+  AddTabs(c, {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P"});
+  Show();
+  c->SetTabIndex(1);
+  Run();
+  TRect forward;
+  for (const auto& position : static_cast<TcxPCStandardPainter*>(c->GetPainter())->GetButtonPositions())
+    if (position.Button == nbBottomRight) forward = position.Rect;
+  ASSERT_FALSE(RectIsEmpty(forward));
+  for (int i = 0; i < 2; ++i) Click(c, Center(forward).X, Center(forward).Y);
+  ASSERT_EQ(c->GetFirstShownTab(), 2);
+  c->GetTabs()->GetTab(1)->SetVisible(false);
+  Run();
+  ASSERT_TRUE(c->GetTabs()->GetTab(2)->IsMainTab());
+  ASSERT_TRUE(c->GetTabs()->GetTab(2)->IsShown());
+  const orv::TSurface shown = orv::headless::CaptureWindow(c->GetHandle());
+  c->RequestLayout();
+  Run();
+  const orv::TSurface relaid = orv::headless::CaptureWindow(c->GetHandle());
+  int differing = 0;
+  for (int y = 0; y < c->GetHeight(); ++y)
+    for (int x = 0; x < c->GetWidth(); ++x) differing += shown.Pixel(x, y) != relaid.Pixel(x, y);
+  EXPECT_EQ(differing, 0);
+}
+
 // A tab changed by the program while the tabs are hidden shows the change once they are shown
 // again: a caption running down the tab (Rotate on top) is drawn again for its new text, state or
 // colour, not taken from the rendering kept from before.
