@@ -373,18 +373,30 @@ Boolean TcxCustomGridTableController::MayFocus() {
 void TcxCustomGridTableController::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   if (TcxGridEditingController* editing = FindEditingController()) editing->StopEditShowingTimer();
   TcxCustomDataController* dc = GetDataController();
-  if (shift.Contains(ssDouble)) {
-    // The second press of a double click goes where the first went: that press may have moved its
-    // record (a row cut off at the bottom brought whole into view), putting another under the mouse.
+  const Boolean secondPress = shift.Contains(ssDouble);
+  // The second press of a double click goes where the first went: that press may have moved its
+  // record (a row cut off at the bottom brought whole into view), putting another under the mouse.
+  if (secondPress)
     y += PressedRecordShift();
-  } else {
+  else
     FPressedRecordId = Variant();
+  // The record pressed, by its data record and level (by its identity in grid mode, where the
+  // buffer moving on changes the record indexes).
+  Integer pressedRecordIndex = -1;
+  Integer pressedLevel = -1;
+  Variant pressedId;
+  {
     TcxCustomGridRecord* record = HitRecordOf(GetViewInfo()->GetHitTest(x, y));
     auto* info = record ? dynamic_cast<TcxCustomGridRecordViewInfo*>(record->GetViewInfo()) : nullptr;
     if (info && record->GetGridView() == GetGridView() && record->GetIndex() >= 0 &&
         record->GetIndex() < dc->GetRowCount()) {
-      FPressedRecordId = dc->GetRowID(record->GetIndex());
-      FPressedRecordTop = info->GetBounds().Top;
+      pressedRecordIndex = record->GetRecordIndex();
+      pressedLevel = record->GetLevel();
+      pressedId = dc->GetRowID(record->GetIndex());
+      if (!secondPress) {
+        FPressedRecordId = pressedId;
+        FPressedRecordTop = info->GetBounds().Top;
+      }
     }
   }
   // The steps after the cell's handling go by what the press hit, kept in a copy: the shared
@@ -397,6 +409,16 @@ void TcxCustomGridTableController::MouseDown(TMouseButton button, TShiftState sh
     if (!link->GetGridView()) return;
     auto* viewHitTest = dynamic_cast<TcxCustomGridViewHitTest*>(hitTest);
     if (viewHitTest && viewHitTest->GetGridView() && viewHitTest->GetGridView() != GetGridView()) return;
+    // Leaving the record edited before posts it, which may sort the rows anew: the record pressed,
+    // which the press focused, is followed to its new row.
+    if (auto* recordHitTest = dynamic_cast<TcxGridRecordHitTest*>(hitTest); recordHitTest && pressedLevel != -1) {
+      TcxCustomGridRecord* focused = GetFocusedRecord();
+      if (focused && focused != recordHitTest->HitRecord() && focused->GetIndex() >= 0 &&
+          focused->GetIndex() < dc->GetRowCount() &&
+          (dc->IsGridMode() ? VarIdentical(dc->GetRowID(focused->GetIndex()), pressedId)
+                            : focused->GetRecordIndex() == pressedRecordIndex && focused->GetLevel() == pressedLevel))
+        recordHitTest->SetHitRecord(focused);
+    }
     if (CanProcessMultiSelect(hitTest, shift)) MultiSelectMouseDown(hitTest, shift);
     if (!link->GetGridView()) return;
     TcxGridSite* site = GetSite();

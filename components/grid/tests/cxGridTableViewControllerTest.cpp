@@ -2368,5 +2368,37 @@ TEST_F(TableViewControllerTest, ACtrlPressReleasedOverItsRowAfterCtrlDownToggles
   EXPECT_EQ(SelectedRows(), (std::vector<Integer>{1}));
 }
 
+// A town renamed in a view sorted by towns moves when the click on another town posts it: the click
+// selects the town clicked wherever the rows went, alone, or with Ctrl beside the renamed one.
+TEST_F(TableViewControllerTest, AClickThatPostsARenamedTownSelectsTheTownClickedWhereverTheRowsWent) {
+  Configure(true);
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  View->GetOptionsData()->SetEditing(true);
+  View->GetOptionsSelection()->SetCellSelect(true);
+  City->SetSortOrder(soAscending);
+  Run();
+  const auto cityOf = [&](Integer row) { return View->GetViewData()->GetRow(row)->GetDisplayTexts(City->GetIndex()); };
+  const auto rowOf = [&](const AnsiString& city) {
+    for (Integer r = 0; r < View->GetViewData()->GetRowCount(); ++r)
+      if (cityOf(r) == city) return r;
+    return Integer(-1);
+  };
+  for (int modifiers : {kNone, kCtrl}) {
+    SCOPED_TRACE(modifiers);
+    const AnsiString renamed = modifiers == kNone ? "Ялта"_a : "Ярославль"_a;
+    ClickAt(TPoint{HeaderCentre(City).X, RowPoint(0).Y});
+    orv::headless::TypeText(renamed);
+    Run();
+    ASSERT_TRUE(Ctrl()->IsEditing());
+    const AnsiString clicked = cityOf(5);
+    ClickAt(TPoint{HeaderCentre(Country).X, RowPoint(5).Y}, modifiers);
+    ASSERT_EQ(cityOf(View->GetViewData()->GetRowCount() - 1), renamed) << "the renamed town went to the end";
+    ASSERT_EQ(cityOf(Ctrl()->GetFocusedRecordIndex()), clicked);
+    std::vector<Integer> expected{rowOf(clicked)};
+    if (modifiers == kCtrl) expected = {rowOf(clicked), rowOf(renamed)};
+    EXPECT_EQ(SelectedRows(), expected);
+  }
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
