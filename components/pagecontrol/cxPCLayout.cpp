@@ -474,10 +474,14 @@ void TcxCustomTabControl::CalculateRowHeight() {
 }
 
 void TcxCustomTabControl::UpdateRowOrder() {
-  if (FMultiLine && FRowCount > 1)
+  if (FMultiLine && FRowCount > 1) {
     OrderRows();
-  else
+    // Captions running down the tabs are drawn once, for the side their tab is on, and kept: a row
+    // that went to the other side of the page has them drawn again.
+    FTabs->FreeVerticalTextBitmaps();
+  } else {
     PositionRowsAcross();
+  }
 }
 
 void TcxCustomTabControl::OrderRows() {

@@ -737,6 +737,44 @@ TEST_F(PCTest, RowsAClickMovesToTheOtherSideStayVisible) {
   }
 }
 
+// With ScrollOpposite a click moves rows to the other side of the page, and so does turning
+// ScrollOpposite on. Captions running down the tabs (tabs on the right) are drawn once, with the
+// shading of the side their tab is on, and kept: the tabs that went to the other side have them
+// drawn again for that side, as a fresh layout draws them.
+TEST_F(PCTest, TabsMovedToTheOtherSideDrawTheirCaptionsForThatSide) {
+  for (const bool byClick : {true, false}) {
+    SCOPED_TRACE(byClick ? "a click" : "ScrollOpposite turned on");
+    auto* c = Add(10, 10, 180, 250);
+    c->SetStyle(9);
+    c->SetTabPosition(tpRight);
+    c->SetMultiLine(true);
+    c->SetScrollOpposite(byClick);
+    AddTabs(c, {"Alpha", "Be", "Gamma", "De", "Epsilon", "Zeta", "Eta", "Theta"});
+    c->SetTabIndex(byClick ? 2 : 6);
+    Show();
+    const Integer nearRows = c->GetTopOrLeftPartRowCount();
+    if (byClick) {
+      const TPoint p = Center(c->GetTabs()->GetTab(6)->GetVisibleRect());
+      Click(c, p.X, p.Y);
+      ASSERT_EQ(c->GetTabIndex(), 6);
+    } else {
+      c->SetScrollOpposite(true);
+      Run();
+    }
+    ASSERT_NE(c->GetTopOrLeftPartRowCount(), nearRows) << "rows went to the other side";
+    const orv::TSurface shown = orv::headless::CaptureWindow(c->GetHandle());
+    c->RequestLayout();
+    Run();
+    const orv::TSurface relaid = orv::headless::CaptureWindow(c->GetHandle());
+    int differing = 0;
+    for (int y = 0; y < c->GetHeight(); ++y)
+      for (int x = 0; x < c->GetWidth(); ++x) differing += shown.Pixel(x, y) != relaid.Pixel(x, y);
+    EXPECT_EQ(differing, 0);
+    c->Free();
+    Run();
+  }
+}
+
 TEST_F(PCTest, MultiLineRowsAreBalancedAndOrdered) {
   auto* c = Add(0, 0, 289, 193);
   c->SetStyle(1);
