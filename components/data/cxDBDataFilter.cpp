@@ -151,8 +151,17 @@ void TcxDBDataFilterCriteria::CheckDataSetFilterInUse() {
     MarkChanged();
     return;
   }
-  // Already with the dataset: it filters by them still.
-  if (FFilteredDataSet == dataSet) return;
+  // Already with the dataset: it filters by them still, unless they changed without reaching it.
+  // Conditions read with a form description wait for its end, when its columns exist; a dataset
+  // the view was given while it was read (a descendant form's description read into a form
+  // already bound) took the conditions before them, and went on filtering by those under the
+  // ones on show. A record being edited is posted or cancelled first (the data link's editing
+  // change hands them over then).
+  if (FFilteredDataSet == dataSet) {
+    if (!dataSet || FDataSetFilterText == GetFilterText() || orv::cxdbdata_internal::IsEditState(dataSet)) return;
+    MarkChanged();
+    return;
+  }
   // A record being edited or added in the dataset is the program's to post or cancel: the
   // conditions go to the dataset when that is done (the data link's editing change). The
   // dataset left gives them back now: waiting, it would hide records of conditions shown for

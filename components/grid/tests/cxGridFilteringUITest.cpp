@@ -532,6 +532,68 @@ TEST_F(GridFilteringUITest, AViewsConditionsComeBackWhenItsFormDescriptionIsRead
   EXPECT_EQ(view->GetDataController()->GetFilteredRecordCount(), russian);
 }
 
+// A form that inherits the fixture's form: its own description, read into the same form after
+// the ancestor's, gives the view conditions that filter through the table. The table ends
+// filtered by them, whether the view filtered it by no conditions or by others before: the
+// conditions wait for the end of the description (they name the view's columns), and the view
+// had handed the table what it had meanwhile.
+TEST_F(GridFilteringUITest, ConditionsADescendantFormsDescriptionGivesFilterTheTable) {
+  const AnsiString russia = "Россия"_a, ukraine = "Украина"_a;
+  TcxDataFilterCriteria* filter = View->GetDataController()->GetFilter();
+  // The description's bytes of a condition COUNTRY = value, as the view writes them.
+  auto conditionBytes = [&](const AnsiString& value) {
+    filter->BeginUpdate();
+    filter->Clear();
+    filter->AddItem(nullptr, Column("COUNTRY"), focEqual, Variant(value), value);
+    const std::string text = orv::WriteComponentToText(Form.get());
+    filter->Clear();
+    filter->EndUpdate();
+    const std::size_t from = text.find("DataController.Filter.Criteria = {");
+    return text.substr(from, text.find('}', from) - from + 1);
+  };
+  const std::string russian = conditionBytes(russia), ukrainian = conditionBytes(ukraine);
+  auto descendant = [&](const std::string& properties) {
+    return "inherited Host: " + std::string(Form->ClassName().c_str()) +
+           "\n  inherited grdTowns: TcxGrid\n    inherited grdTownsView: TcxGridDBTableView\n" + properties +
+           "    end\n  end\nend\n";
+  };
+  // The rows of the country, and those of other countries.
+  auto rowsOf = [&](const AnsiString& country) {
+    TcxCustomDataController* controller = View->GetDataController();
+    std::pair<Integer, Integer> rows{0, 0};
+    for (Integer r = 0; r < controller->GetRowCount(); ++r)
+      ++(controller->GetValue(controller->GetRowInfo(r).RecordIndex, 0).AsString() == country ? rows.first
+                                                                                                : rows.second);
+    return rows;
+  };
+  auto countryCount = [&](const AnsiString& country) {
+    Integer count = 0;
+    for (Table->First(); !Table->GetEOF(); Table->Next())
+      if (Table->FieldByName("COUNTRY")->GetAsString() == country) ++count;
+    return count;
+  };
+  Table->SetFiltered(false);
+  const Integer russianTowns = countryCount(russia), ukrainianTowns = countryCount(ukraine);
+  ASSERT_GT(russianTowns, 0);
+  ASSERT_GT(ukrainianTowns, 0);
+
+  // The ancestor's view filters nothing; the descendant's switches the table filter on.
+  orv::ReadComponentFromText(Form.get(), descendant("      DataController.Filter.AutoDataSetFilter = True\n"
+                                                    "      DataController.Filter.Active = True\n      " +
+                                                    russian + "\n"));
+  EXPECT_EQ(filter->GetFilterCaption(), "(COUNTRY = Россия)"_a);
+  EXPECT_TRUE(Table->GetFiltered());
+  EXPECT_EQ(Table->GetFilter(), filter->GetFilterText());
+  EXPECT_EQ(rowsOf(russia), std::make_pair(russianTowns, 0));
+
+  // The view already filters the table by Russia; the descendant's conditions name Ukraine.
+  orv::ReadComponentFromText(Form.get(), descendant("      " + ukrainian + "\n"));
+  EXPECT_EQ(filter->GetFilterCaption(), "(COUNTRY = Украина)"_a);
+  EXPECT_TRUE(Table->GetFiltered());
+  EXPECT_EQ(Table->GetFilter(), filter->GetFilterText());
+  EXPECT_EQ(rowsOf(ukraine), std::make_pair(ukrainianTowns, 0));
+}
+
 // A form closed while a record of the table its view filtered is being edited: the table keeps
 // the filter while the edit lasts (taking it out would post the record), and gives it back when
 // the edit ends, so the other form's view shows all the towns again. So too when the view had
