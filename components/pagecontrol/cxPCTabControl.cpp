@@ -183,10 +183,14 @@ void TcxCustomTabControl::SetOptions(TcxPCOptions value) {
                             pcoGoDialog, pcoGradient, pcoGradientClientArea, pcoNoArrows,
                             pcoTopToBottomText};
   const TcxPCOptions repaint{pcoGradient, pcoGradientClientArea, pcoUsePageColorForTab};
-  if (!(changed * layout).Empty())
+  if (!(changed * layout).Empty()) {
     RequestLayout();
-  else if (!(changed * repaint).Empty())
+  } else if (!(changed * repaint).Empty()) {
+    // The tabs' colours may change: captions running down the tabs were drawn once on the old
+    // ones and kept.
+    FTabs->FreeVerticalTextBitmaps();
     Invalidate();
+  }
 }
 
 void TcxCustomTabControl::SetOwnerDraw(Boolean value) {

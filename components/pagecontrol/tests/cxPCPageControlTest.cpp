@@ -350,6 +350,31 @@ TEST_F(PCTest, PageColoursReachTheirTabs) {
   EXPECT_EQ(pc->GetPainter()->GetClientColor(), pc->GetColor());
 }
 
+// Tabs on the left run their captions down the tab, drawn once on the tab's colour and kept:
+// pcoUsePageColorForTab turned on or off at run time gives the tabs their pages' colour or takes
+// it away, and the captions are drawn again on the tabs' new colour, as a fresh layout draws them.
+TEST_F(PCTest, PageColoursTurnedOnOrOffRedrawTheCaptionsRunningDownTheTabs) {
+  auto* pc = Add<TcxPageControl>(10, 10, 250, 200);
+  pc->SetStyle(1);
+  pc->SetTabPosition(tpLeft);
+  for (const char* caption : {"Alpha", "Be", "Gamma"}) AddSheet(pc, caption)->SetColor(clYellow);
+  Show();
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "turned on" : "turned off");
+    pc->SetOptions(on ? cxPCDefaultOptions + TcxPCOptions{pcoUsePageColorForTab} : cxPCDefaultOptions);
+    Run();
+    ASSERT_EQ(pc->GetTabColor(1), on ? TColor(clYellow) : TColor(clDefault));
+    const orv::TSurface shown = orv::headless::CaptureWindow(pc->GetHandle());
+    pc->RequestLayout();
+    Run();
+    const orv::TSurface relaid = orv::headless::CaptureWindow(pc->GetHandle());
+    int differing = 0;
+    for (int y = 0; y < pc->GetHeight(); ++y)
+      for (int x = 0; x < pc->GetWidth(); ++x) differing += shown.Pixel(x, y) != relaid.Pixel(x, y);
+    EXPECT_EQ(differing, 0);
+  }
+}
+
 TEST_F(PCTest, PageControlReadFromAFormDescription) {
   auto* pc = Add<TcxPageControl>(10, 10, 300, 200);
   TEventLog log;
