@@ -263,7 +263,10 @@ void TcxCustomGridTableController::ForgetPressedRecordOnceLeft() {
 }
 
 void TcxCustomGridTableController::ToggleFocusedRecordSelection() {
-  if (TcxCustomGridRecord* record = GetFocusedRecord()) record->SetSelected(!record->GetSelected());
+  TcxCustomGridRecord* record = GetFocusedRecord();
+  // The new item row and the filter row are selected while they are focused: toggling them would
+  // take the focus away, leaving no row focused.
+  if (record && GetTableViewData()->KindOfRecord(record) == 0) record->SetSelected(!record->GetSelected());
 }
 
 void TcxCustomGridTableController::SelectFocusedRecordFromAnchor(Boolean replace) {

@@ -2261,8 +2261,9 @@ TEST_F(TableViewControllerTest, DeleteWithOneSelectedTownAndNoFocusedRowDeletesT
   const Integer count = dc->GetRecordCount();
   ClickAt(TPoint{HeaderCentre(City).X, RowPoint(3).Y});
   const AnsiString town = dc->GetValue(dc->GetFocusedRecordIndex(), City->GetIndex()).AsString();
-  const TRect newRow = ViewInfo()->RowsViewInfo()->NewItemRowViewInfo()->GetBounds();
-  ClickAt(TPoint{(newRow.Left + newRow.Right) / 2, (newRow.Top + newRow.Bottom) / 2}, kCtrl);
+  // The program takes the focus off the rows; the town stays selected.
+  Ctrl()->SetFocusedRecord(nullptr);
+  Run();
   ASSERT_EQ(dc->GetFocusedRowIndex(), -1);
   ASSERT_EQ(dc->GetSelectedCount(), 1);
   orv::headless::PressKey(VK_DELETE);
@@ -2397,6 +2398,48 @@ TEST_F(TableViewControllerTest, AClickThatPostsARenamedTownSelectsTheTownClicked
     std::vector<Integer> expected{rowOf(clicked)};
     if (modifiers == kCtrl) expected = {rowOf(clicked), rowOf(renamed)};
     EXPECT_EQ(SelectedRows(), expected);
+  }
+}
+
+// Ctrl+Space and a Ctrl+click toggle the selection of a town; the new item row and the filter row,
+// whose only selection is their focus, stay focused under them.
+TEST_F(TableViewControllerTest, CtrlSpaceAndCtrlClickLeaveTheNewItemRowAndTheFilterRowFocused) {
+  Configure(true);
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  View->GetNewItemRow()->SetVisible(true);
+  View->GetFilterRow()->SetVisible(true);
+  Run();
+  const auto centreOf = [](TcxCustomGridRowViewInfo* row) {
+    const TRect b = row->GetBounds();
+    return TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2};
+  };
+  const auto focusedNewItemRow = [&] { return Ctrl()->GetNewItemRecordFocused(); };
+  const auto focusedFilterRow = [&] { return dynamic_cast<TcxGridFilterRow*>(Ctrl()->GetFocusedRecord()) != nullptr; };
+  struct TCase {
+    const char* Name;
+    Boolean FilterRow;
+    Boolean Click;
+  };
+  for (const TCase& c : {TCase{"new item row, Ctrl+Space", false, false}, TCase{"new item row, Ctrl+click", false, true},
+                         TCase{"filter row, Ctrl+Space", true, false}, TCase{"filter row, Ctrl+click", true, true}}) {
+    SCOPED_TRACE(c.Name);
+    ClickAt(RowPoint(3));
+    const TPoint row = centreOf(c.FilterRow ? static_cast<TcxCustomGridRowViewInfo*>(Rows()->FilterRowViewInfo())
+                                            : static_cast<TcxCustomGridRowViewInfo*>(Rows()->NewItemRowViewInfo()));
+    ClickAt(row);
+    if (Ctrl()->IsEditing()) {
+      orv::headless::PressKey(VK_ESCAPE);
+      Run();
+    }
+    ASSERT_FALSE(Ctrl()->IsEditing());
+    ASSERT_TRUE(c.FilterRow ? focusedFilterRow() : focusedNewItemRow());
+    if (c.Click) {
+      ClickAt(row, kCtrl);
+    } else {
+      orv::headless::PressKey(VK_SPACE, false, true);
+      Run();
+    }
+    EXPECT_TRUE(c.FilterRow ? focusedFilterRow() : focusedNewItemRow());
   }
 }
 
