@@ -84,7 +84,16 @@ void TcxMaskEditCustomMode::RefreshInnerDisplay() {
     FEdit->GetEditValue(value);
     FEdit->GetMaskProperties()->EditValueToDisplayValue(value, display, FEdit->IsFocusedForDisplay());
   }
-  FEdit->SetInnerDisplayValue(display);
+  // Showing the same value anew is no edit: a focused editor whose mask changes stays unmodified,
+  // and later refreshes keep taking its text from the value rather than from what is shown.
+  FEdit->SaveModifiedFlags();
+  try {
+    FEdit->SetInnerDisplayValue(display);
+  } catch (...) {
+    FEdit->RestoreModifiedFlags();
+    throw;
+  }
+  FEdit->RestoreModifiedFlags();
 }
 
 // ==== The classic mask =======================================================================

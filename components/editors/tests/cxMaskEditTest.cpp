@@ -938,3 +938,22 @@ TEST_F(MaskEditTest, TextSetOverTheSelectionOfAnUnfocusedEditorIsItsValue) {
     other->Free();
   }
 }
+
+// A mask changed by the program while the editor has the focus shows the value in the new mask
+// and leaves the editor unmodified: nothing was typed.
+TEST_F(MaskEditTest, AMaskChangedWhileFocusedLeavesTheEditorUnmodified) {
+  TcxMaskEdit* e = Add(emkStandard, "99.99.9999;1;_");
+  e->SetEditValue(Variant(AnsiString("12.03.2024")));
+  Run();
+  ASSERT_FALSE(e->GetModifiedAfterEnter());
+  struct Step {
+    const char* mask;
+    const char* shown;
+  };
+  for (const Step& s : {Step{"99-99-9999;1;_", "12-03-2024"}, Step{"99.99.9999;1;*", "12.03.2024"}}) {
+    e->GetProperties()->SetEditMask(s.mask);
+    Run();
+    EXPECT_EQ(Shown(e), s.shown) << s.mask;
+    EXPECT_FALSE(e->GetModifiedAfterEnter()) << s.mask;
+  }
+}
