@@ -484,7 +484,11 @@ class TcxFilterCriteria : public TPersistent {
   // ---- change notification
   void LockChanges() { ++FLockCount; }
   void UnlockChanges();
-  void UnlockChangesSilently() { --FLockCount; }
+  // Ends a lock without reporting the changes made under it: at the outermost end they are let
+  // go, not left pending for the next unlock to report as a change it never made.
+  void UnlockChangesSilently() {
+    if (--FLockCount == 0) FChanged = false;
+  }
   // The filter control's and grid's names for LockChanges / UnlockChanges.
   void BeginUpdate() { LockChanges(); }
   void EndUpdate() { UnlockChanges(); }

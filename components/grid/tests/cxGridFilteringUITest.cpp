@@ -532,6 +532,52 @@ TEST_F(GridFilteringUITest, AViewsConditionsComeBackWhenItsFormDescriptionIsRead
   EXPECT_EQ(view->GetDataController()->GetFilteredRecordCount(), russian);
 }
 
+// A view whose conditions came with its form: a filter-row cell of an unfiltered column emptied
+// changes nothing, and the program's handler of the filter's changes hears of nothing.
+TEST_F(GridFilteringUITest, AnEmptiedFilterCellOfAReadViewReportsNoFilterChange) {
+  Table->GetDatabase()->SetName("dbTowns");
+  Table->SetName("tblTowns");
+  TcxDataFilterCriteria* filter = View->GetDataController()->GetFilter();
+  filter->AddItem(nullptr, Column("COUNTRY"), focEqual, Variant(AnsiString("Россия"_a)), "Россия"_a);
+  filter->SetActive(true);
+  const std::string text = orv::WriteComponentToText(Form.get());
+  Owned<TForm> read(orv::test::MakeHeadlessForm({0, 0, 420, 440}));
+  orv::ReadComponentFromText(read.get(), text);
+  auto* view = dynamic_cast<TcxGridDBTableView*>(read->FindComponent("grdTownsView"));
+  ASSERT_NE(view, nullptr);
+  TcxDataFilterCriteria* readFilter = view->GetDataController()->GetFilter();
+  ASSERT_EQ(readFilter->GetRoot()->GetCount(), 1);
+  view->GetFilterRow()->SetVisible(true);
+  read->Show();
+  view->GetSite()->SetFocus();
+  Run();
+  struct TChanges {
+    Integer Count = 0;
+    void Changed(TObject*) { ++Count; }
+  } changes;
+  readFilter->SetOnChanged(TNotifyEvent(&changes, &TChanges::Changed));
+  const Integer rows = view->GetViewData()->GetRowCount();
+
+  auto* viewInfo = static_cast<TcxGridTableViewInfo*>(view->GetViewInfo());
+  TcxGridHeaderViewInfo* header = viewInfo->HeaderViewInfo();
+  const TRect row = view->GetViewData()->GetFilterRow()->GetViewInfo()->GetBounds();
+  TPoint cell{};
+  for (Integer i = 0; i < header->Count(); ++i)
+    if (header->GetItemColumn(i) == read->FindComponent("grdTownsViewCITY")) {
+      const TRect h = header->Item(i)->GetBounds();
+      cell = view->GetSite()->ClientToScreen(TPoint{(h.Left + h.Right) / 2, (row.Top + row.Bottom) / 2});
+    }
+  orv::headless::AdvanceTime(1000);
+  orv::headless::Click(cell.X, cell.Y);
+  Run();
+  Type("М"_a);
+  Key(VK_BACK);
+  Key(VK_RETURN);
+  EXPECT_EQ(readFilter->GetFilterCaption(), "(COUNTRY = Россия)"_a);
+  EXPECT_EQ(view->GetViewData()->GetRowCount(), rows);
+  EXPECT_EQ(changes.Count, 0);
+}
+
 // A form that inherits the fixture's form: its own description, read into the same form after
 // the ancestor's, gives the view conditions that filter through the table. The table ends
 // filtered by them, whether the view filtered it by no conditions or by others before: the
