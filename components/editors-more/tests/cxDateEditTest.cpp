@@ -1343,36 +1343,48 @@ TEST_F(DateEditTest, AltWithAnotherModifierMovesTheOpenCalendarsDayOneWeek) {
     }
 }
 
-// The kind changed back and forth while the editor has the focus: the text is rebuilt from the
-// value each time, the editor stays unmodified, and the drop-down opens on the value.
+// The kind changed back and forth while the editor has the focus, on its own properties or on
+// those of the repository item it uses: the text is rebuilt from the value each time, the editor
+// stays unmodified, and the drop-down opens on the value.
 TEST_F(DateEditTest, KindChangedWhileFocusedShowsTheValueInTheNewMask) {
-  TcxDateEdit* e = AddEdit();
-  Show();
-  e->SetEditValue(Variant::FromDate(EncodeDate(2024, 2, 10) + 12.0 / 24));
-  e->SetFocus();
-  Run();
-  ASSERT_EQ(e->GetText(), "10.02.2024");
-  struct Step {
-    TcxCalendarKind kind;
-    const char* text;
-  };
-  const Step steps[] = {{ckDateTime, "10.02.2024 12:00:00"}, {ckDate, "10.02.2024"}, {ckDateTime, "10.02.2024 12:00:00"}};
-  for (const Step& s : steps) {
-    e->GetProperties()->SetKind(s.kind);
+  for (const bool fromRepository : {false, true}) {
+    Owned<TcxEditRepository> repository(new TcxEditRepository(nullptr));
+    auto* item = static_cast<TcxEditRepositoryDateItem*>(
+        repository->CreateItem(TcxEditRepositoryDateItem::StaticClass()));
+    TcxDateEdit* e = AddEdit();
+    if (fromRepository) e->SetRepositoryItem(item);
+    TcxCustomDateEditProperties* properties =
+        fromRepository ? static_cast<TcxCustomDateEditProperties*>(item->GetItemProperties()) : e->GetProperties();
+    Show();
+    e->SetEditValue(Variant::FromDate(EncodeDate(2024, 2, 10) + 12.0 / 24));
+    e->SetFocus();
     Run();
-    EXPECT_EQ(e->GetText(), AnsiString(s.text)) << "kind " << s.kind;
-    EXPECT_FALSE(e->GetModifiedAfterEnter()) << "kind " << s.kind;
-    EXPECT_EQ(Stamp(e->GetDate()), "2024-02-10 12:00") << "kind " << s.kind;
+    ASSERT_EQ(e->GetText(), "10.02.2024");
+    struct Step {
+      TcxCalendarKind kind;
+      const char* text;
+    };
+    const Step steps[] = {
+        {ckDateTime, "10.02.2024 12:00:00"}, {ckDate, "10.02.2024"}, {ckDateTime, "10.02.2024 12:00:00"}};
+    for (const Step& s : steps) {
+      properties->SetKind(s.kind);
+      Run();
+      EXPECT_EQ(e->GetText(), AnsiString(s.text)) << "kind " << s.kind << " repository " << fromRepository;
+      EXPECT_FALSE(e->GetModifiedAfterEnter()) << "kind " << s.kind << " repository " << fromRepository;
+      EXPECT_EQ(Stamp(e->GetDate()), "2024-02-10 12:00") << "kind " << s.kind << " repository " << fromRepository;
+    }
+    orv::headless::PressKey(VK_F4);
+    Run();
+    ASSERT_TRUE(e->HasOpenPopup());
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd", e->GetCalendar()->GetSelectedDate()), "2024-02-10");
+    EXPECT_EQ(e->GetCalendar()->GetTimeEdit()->GetText(), "12:00:00");
+    // The drop-down confirmed unchanged keeps the value.
+    orv::headless::PressKey(VK_RETURN);
+    Run();
+    EXPECT_FALSE(e->HasOpenPopup());
+    EXPECT_EQ(Stamp(e->GetDate()), "2024-02-10 12:00") << "repository " << fromRepository;
+    EXPECT_EQ(e->GetText(), "10.02.2024 12:00:00") << "repository " << fromRepository;
+    e->SetRepositoryItem(nullptr);
+    e->Free();
   }
-  orv::headless::PressKey(VK_F4);
-  Run();
-  ASSERT_TRUE(e->HasOpenPopup());
-  EXPECT_EQ(FormatDateTime("yyyy-mm-dd", e->GetCalendar()->GetSelectedDate()), "2024-02-10");
-  EXPECT_EQ(e->GetCalendar()->GetTimeEdit()->GetText(), "12:00:00");
-  // The drop-down confirmed unchanged keeps the value.
-  orv::headless::PressKey(VK_RETURN);
-  Run();
-  EXPECT_FALSE(e->HasOpenPopup());
-  EXPECT_EQ(Stamp(e->GetDate()), "2024-02-10 12:00");
-  EXPECT_EQ(e->GetText(), "10.02.2024 12:00:00");
 }
