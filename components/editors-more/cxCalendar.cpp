@@ -1278,6 +1278,9 @@ void TcxPopupCalendar::UpdateHotPart() {
   // Hot tracking only while the editor's drop-down is open.
   if (FEdit && !FEdit->HasOpenPopup()) {
     SetHotPart(0);
+    // The closed drop-down sees no leave of the mouse resting on it: a watch left running would
+    // keep the bounds of this opening and miss the leave of the next one at another size or place.
+    StopMouseTracking(this);
     return;
   }
   inherited::UpdateHotPart();
