@@ -491,20 +491,30 @@ void TcxCustomDateEdit::DisplayValueToEditValue(const Variant& displayValue, Var
   editValue = v;
 }
 
-void TcxCustomDateEdit::AssignEditValue(const Variant& value, Boolean isUserAction) {
+void TcxCustomDateEdit::SaveTimeOf(const Variant& value) {
   TcxCustomDateEditProperties* p = DateProperties();
-  if (p->GetKind() == ckDate) {
-    FSavedTime = 0;
-    if (p->GetSaveTime()) {
-      TDateTime d = 0;
-      if (VarIsStr(value)) {
-        if (TryTextToDateTime(VarToStr(value), d) && d != NullDate) FSavedTime = TimeOf(d);
-      } else if (IsDateOrNumberValue(value)) {
-        FSavedTime = TimeOf(value.AsDouble());
-      }
-    }
+  if (p->GetKind() != ckDate) return;
+  FSavedTime = 0;
+  if (!p->GetSaveTime()) return;
+  TDateTime d = 0;
+  if (VarIsStr(value)) {
+    if (TryTextToDateTime(VarToStr(value), d) && d != NullDate) FSavedTime = TimeOf(d);
+  } else if (IsDateOrNumberValue(value)) {
+    FSavedTime = TimeOf(value.AsDouble());
   }
+}
+
+void TcxCustomDateEdit::AssignEditValue(const Variant& value, Boolean isUserAction) {
+  SaveTimeOf(value);
   inherited::AssignEditValue(value, isUserAction);
+}
+
+void TcxCustomDateEdit::HandlePropertiesChange(TObject* sender) {
+  // The time of day kept under typed dates is the value's own after any change of the settings:
+  // a date-and-time editor that becomes a date editor kept none, or one of an older value, and
+  // SaveTime turned on had kept none.
+  if (!GetComponentState().Contains(csDestroying)) SaveTimeOf(GetEditValueProperty());
+  inherited::HandlePropertiesChange(sender);
 }
 
 void TcxCustomDateEdit::ApplyValidatedDisplayValue(const Variant& value) {

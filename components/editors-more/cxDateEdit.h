@@ -152,6 +152,7 @@ class TcxCustomDateEdit : public TcxCustomPopupEdit {
   void Clear() override { SetDate(NullDate); }
   void GetDisplayValue(Variant& value) override;
   void AssignEditValue(const Variant& value, Boolean isUserAction) override;
+  void HandlePropertiesChange(TObject* sender) override;
   void ApplyValidatedDisplayValue(const Variant& value) override;
   void DisplayValueToEditValue(const Variant& displayValue, Variant& editValue, Boolean focused) override;
   void ClampValueToBounds() override;
@@ -189,6 +190,8 @@ class TcxCustomDateEdit : public TcxCustomPopupEdit {
 
  private:
   TDateTime DisplayTextToDate(const AnsiString& text);
+  // In date kind, SavedTime := the time of day of the value (none without SaveTime).
+  void SaveTimeOf(const Variant& value);
   void CalendarHidePopup(TObject* sender, Integer reason);
   // Gives the calendar the editor's settings, date and font for an opening.
   void ConfigureCalendar();

@@ -1451,3 +1451,27 @@ TEST_F(DateEditTest, KindChangedWhileFocusedShowsTheValueInTheNewMask) {
     e->Free();
   }
 }
+
+// A date typed without a time after the editor became a date editor keeps the time of day the
+// value has then, not the one it had when it was a date editor before, nor none.
+TEST_F(DateEditTest, ADateTypedAfterTheKindBecameDateKeepsTheValuesTimeOfDay) {
+  struct Case {
+    const char* name;
+    TcxCalendarKind first;
+  };
+  const Case cases[] = {{"date-and-time editor from the start", ckDateTime}, {"date editor before", ckDate}};
+  for (const Case& c : cases) {
+    TcxDateEdit* e = AddEdit();
+    e->GetProperties()->SetKind(c.first);
+    Show();
+    e->SetEditValue(Variant::FromDate(EncodeDate(2024, 2, 10) + 12.0 / 24));
+    e->GetProperties()->SetKind(ckDateTime);
+    TypeAndEnter(e, "110220241530");
+    ASSERT_EQ(Stamp(e->GetDate()), "2024-02-11 15:30") << c.name;
+    e->GetProperties()->SetKind(ckDate);
+    Run();
+    TypeAndEnter(e, "12.02.2024");
+    EXPECT_EQ(Stamp(e->GetDate()), "2024-02-12 15:30") << c.name;
+    e->Free();
+  }
+}
