@@ -1641,7 +1641,9 @@ void TcxDBDataController::ForgetSelectedRecords() {
 void TcxDBDataController::NotifyDataLoaded() { GetDBProvider()->NotifyListeners(); }
 
 void TcxDBDataController::RebuildStructure() {
-  GetDBProvider()->GetDBDataLink()->SetBufferCount(1);
+  // A full load reads the dataset record by record; grid mode keeps the buffer it shows (the
+  // buffer load sizes it), so that a link made active again shows the records it showed.
+  if (!IsGridMode()) GetDBProvider()->GetDBDataLink()->SetBufferCount(1);
   inherited::RebuildStructure();
   // Grid mode came or went (grouping ended or began in a grid-mode view, too), and with it
   // smart refresh: criteria that now filter through the dataset give it their conditions.

@@ -1511,3 +1511,29 @@ TEST_F(GridModeTest, AGridLeftWhileAddingATownReadsTheNextTableAsItChanges) {
   left->Cancel();
   CloseTowns();
 }
+
+// A grid-mode grid whose data source the program switches off and on again over the same open
+// table comes back with the rows it showed and the focus on the same row: the reopened link's
+// buffer is not first cut down to the current town alone, which read the buffer on from the
+// focused town and put that town on the top row.
+TEST_F(GridModeTest, ADataSourceSwitchedOffAndOnKeepsTheRowsShownAndTheFocusedRow) {
+  TDsDbfTable* towns = OpenTownTable();
+  ShowGridOver(towns);
+  Press(VK_DOWN);
+  Press(VK_DOWN);
+  Press(VK_DOWN);
+  const std::vector<Integer> shown = ShownIds();
+  const Integer focused = FocusedId();
+  ASSERT_EQ(shown.size(), 5u);
+  ASSERT_EQ(focused, shown[3]);
+
+  auto* source = static_cast<TDataSource*>(Host->FindComponent("dsTowns"));
+  source->SetEnabled(false);
+  orv::headless::ProcessMessages();
+  source->SetEnabled(true);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(ShownIds(), shown);
+  EXPECT_EQ(FocusedId(), focused);
+  EXPECT_EQ(CurrentId(towns), focused);
+  CloseTowns();
+}
