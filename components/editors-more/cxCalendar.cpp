@@ -1137,6 +1137,8 @@ void TcxCustomCalendar::MouseLeave() {
   StopMouseTracking(this);
 }
 
+Boolean TcxCustomCalendar::PtInCaller(const TPoint& point) { return InRect(GetClientRect(), point); }
+
 void TcxCustomCalendar::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   inherited::MouseDown(button, shift, x, y);
   UpdateHotPart();

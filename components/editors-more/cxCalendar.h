@@ -98,7 +98,7 @@ class TcxMonthListBox : public TcxCustomPopupWindow {
 
 // ==== Calendar =================================================================================
 
-class TcxCustomCalendar : public TcxControl, public IcxMouseTrackingCaller {
+class TcxCustomCalendar : public TcxControl, public IcxMouseTrackingHitTest {
   ORV_CLASS(TcxCustomCalendar, TcxControl)
  public:
   explicit TcxCustomCalendar(TComponent* owner);
@@ -107,6 +107,9 @@ class TcxCustomCalendar : public TcxControl, public IcxMouseTrackingCaller {
 
   // IcxMouseTrackingCaller: the mouse left the client rectangle, also for no window at all.
   void MouseLeave() override;
+  // The watch for the leave follows the client rectangle the calendar has now: laid out anew at
+  // another size, it would otherwise still wait for the mouse to leave the old one.
+  Boolean PtInCaller(const TPoint& point) override;
 
   // ---- New virtual operations ----
   virtual void LayoutChanged();

@@ -644,67 +644,81 @@ TEST_F(DateEditTest, ACaptionHotUnderTheMouseAtOpeningCoolsWhenTheMouseLeaves) {
   }
 }
 
-// A drop-down closed while the mouse rests on it and opened again at another size (a program made
-// the editor a date one meanwhile) cools its hot caption when the mouse leaves it for a place
-// without a window of the program: the watch for the leave still followed the bounds of the earlier,
-// wider drop-down, and the leave was never seen.
-TEST_F(DateEditTest, ACaptionHotInADropDownReopenedSmallerCoolsWhenTheMouseLeaves) {
-  TcxDateEdit* e = AddEdit();
-  // Near the form's right edge, so that the wide drop-down reaches past the form.
-  e->SetBounds(190, 10, 120, 21);
-  e->GetProperties()->SetKind(ckDateTime);
-  Show();
-  e->SetDate(EncodeDate(2024, 2, 10) + 0.5);
-  e->SetFocus();
-  Run();
-  orv::headless::PressKey(VK_F4);
-  Run();
-  ASSERT_TRUE(e->HasOpenPopup());
-  TcxPopupCalendar* c = e->GetCalendar();
-  const TPoint wideRight = c->ClientToScreen(TPoint{c->GetWidth(), 0});
-  const TPoint inside = c->ClientToScreen(TPoint{c->GetWidth() - 10, c->GetHeight() / 2});
-  orv::headless::MouseMove(inside.X, inside.Y);
-  Run();
-  orv::headless::PressKey(VK_ESCAPE);
-  Run();
-  ASSERT_FALSE(e->HasOpenPopup());
-  e->GetProperties()->SetKind(ckDate);
-  orv::headless::PressKey(VK_F4);
-  Run();
-  ASSERT_TRUE(e->HasOpenPopup());
-  const TRect caption = c->GetYearTextRect();
-  const TPoint over = c->ClientToScreen(TPoint{(caption.Left + caption.Right) / 2, (caption.Top + caption.Bottom) / 2});
-  orv::headless::MouseMove(over.X, over.Y);
-  Run();
-  ASSERT_EQ(c->GetHotPart(), 2);
-  const COLORREF hotText = ColorToRGB(c->GetPainter()->DefaultCalendarHeaderTextColor(true));
-  auto hotPixels = [&]() {
-    const orv::TSurface s = orv::headless::CaptureWindow(c->GetHandle());
-    auto near = [](int a, int b) { return a - b <= 0x20 && b - a <= 0x20; };
-    int n = 0;
-    for (int y = caption.Top; y < caption.Bottom; ++y)
-      for (int x = caption.Left; x < caption.Right; ++x) {
-        const std::uint32_t p = s.Pixel(x, y);
-        if (near((p >> 16) & 0xFF, GetRValue(hotText)) && near((p >> 8) & 0xFF, GetGValue(hotText)) &&
-            near(p & 0xFF, GetBValue(hotText)))
-          ++n;
-      }
-    return n;
+// A drop-down made smaller under the mouse (a program made the editor a date one, between two
+// openings while the mouse rested on the closed drop-down, or while it was open) cools its hot
+// caption when the mouse leaves it for a place without a window of the program: the watch for the
+// leave still followed the bounds of the earlier, wider drop-down, and the leave was never seen.
+TEST_F(DateEditTest, ACaptionHotInADropDownMadeSmallerCoolsWhenTheMouseLeaves) {
+  struct Case {
+    const char* name;
+    bool whileOpen;
   };
-  ASSERT_GT(hotPixels(), 0);
-  // Straight right, past the form, to where the wide drop-down lay.
-  const Integer x = c->ClientToScreen(TPoint{c->GetWidth(), 0}).X + 20;
-  ASSERT_GT(x, Form->GetLeft() + Form->GetWidth());
-  ASSERT_LT(x, wideRight.X);
-  orv::headless::MouseMove(x, over.Y);
-  Run();
-  orv::headless::AdvanceTime(100);
-  Run();
-  EXPECT_TRUE(e->HasOpenPopup());
-  EXPECT_EQ(c->GetHotPart(), 0);
-  EXPECT_EQ(hotPixels(), 0);
-  orv::headless::PressKey(VK_ESCAPE);
-  Run();
+  const Case cases[] = {{"between openings", false}, {"while open", true}};
+  for (const Case& k : cases) {
+    TcxDateEdit* e = AddEdit();
+    // Near the form's right edge, so that the wide drop-down reaches past the form.
+    e->SetBounds(190, 10, 120, 21);
+    e->GetProperties()->SetKind(ckDateTime);
+    Show();
+    e->SetDate(EncodeDate(2024, 2, 10) + 0.5);
+    e->SetFocus();
+    Run();
+    orv::headless::PressKey(VK_F4);
+    Run();
+    ASSERT_TRUE(e->HasOpenPopup()) << k.name;
+    TcxPopupCalendar* c = e->GetCalendar();
+    const TPoint wideRight = c->ClientToScreen(TPoint{c->GetWidth(), 0});
+    const TPoint inside = c->ClientToScreen(TPoint{c->GetWidth() - 10, c->GetHeight() / 2});
+    orv::headless::MouseMove(inside.X, inside.Y);
+    Run();
+    if (!k.whileOpen) {
+      orv::headless::PressKey(VK_ESCAPE);
+      Run();
+      ASSERT_FALSE(e->HasOpenPopup()) << k.name;
+    }
+    e->GetProperties()->SetKind(ckDate);
+    Run();
+    if (!k.whileOpen) {
+      orv::headless::PressKey(VK_F4);
+      Run();
+    }
+    ASSERT_TRUE(e->HasOpenPopup()) << k.name;
+    const TRect caption = c->GetYearTextRect();
+    const TPoint over = c->ClientToScreen(TPoint{(caption.Left + caption.Right) / 2, (caption.Top + caption.Bottom) / 2});
+    orv::headless::MouseMove(over.X, over.Y);
+    Run();
+    ASSERT_EQ(c->GetHotPart(), 2) << k.name;
+    const COLORREF hotText = ColorToRGB(c->GetPainter()->DefaultCalendarHeaderTextColor(true));
+    auto hotPixels = [&]() {
+      const orv::TSurface s = orv::headless::CaptureWindow(c->GetHandle());
+      auto near = [](int a, int b) { return a - b <= 0x20 && b - a <= 0x20; };
+      int n = 0;
+      for (int y = caption.Top; y < caption.Bottom; ++y)
+        for (int x = caption.Left; x < caption.Right; ++x) {
+          const std::uint32_t p = s.Pixel(x, y);
+          if (near((p >> 16) & 0xFF, GetRValue(hotText)) && near((p >> 8) & 0xFF, GetGValue(hotText)) &&
+              near(p & 0xFF, GetBValue(hotText)))
+            ++n;
+        }
+      return n;
+    };
+    ASSERT_GT(hotPixels(), 0) << k.name;
+    // Straight right, past the form, to where the wide drop-down lay.
+    const Integer x = c->ClientToScreen(TPoint{c->GetWidth(), 0}).X + 20;
+    ASSERT_GT(x, Form->GetLeft() + Form->GetWidth()) << k.name;
+    ASSERT_LT(x, wideRight.X) << k.name;
+    orv::headless::MouseMove(x, over.Y);
+    Run();
+    orv::headless::AdvanceTime(100);
+    Run();
+    EXPECT_TRUE(e->HasOpenPopup()) << k.name;
+    EXPECT_EQ(c->GetHotPart(), 0) << k.name;
+    EXPECT_EQ(hotPixels(), 0) << k.name;
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
+    e->Free();
+    Run();
+  }
 }
 
 // Today in a date editor's drop-down takes today with the time of day the value had (SaveTime),
