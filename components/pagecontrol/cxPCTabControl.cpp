@@ -274,7 +274,14 @@ void TcxCustomTabControl::SetTabIndex(Integer value) {
   if (value < -1 || value >= FTabs->GetCount()) return;
   if (HasPages() && value != -1 && !FTabs->GetTab(value)->GetVisible()) value = -1;
   if (value == FTabIndex || !CanChange(value)) return;
-  for (Integer i = 0; i < FTabs->GetCount(); ++i) FTabs->GetTab(i)->FSelected = false;
+  // A caption running down a tab is drawn once, with the tab's font for its state, and kept: a
+  // tab that loses the selection has it drawn again (multi-line tabs are only redrawn below).
+  for (Integer i = 0; i < FTabs->GetCount(); ++i) {
+    TcxTab* tab = FTabs->GetTab(i);
+    if (!tab->FSelected) continue;
+    tab->FSelected = false;
+    tab->FreeVerticalTextBitmap();
+  }
   const Integer oldMain = FMainTabVisibleIndex;
   FTabIndex = -1;
   FMainTabVisibleIndex = -1;

@@ -775,6 +775,61 @@ TEST_F(PCTest, TabsMovedToTheOtherSideDrawTheirCaptionsForThatSide) {
   }
 }
 
+namespace {
+
+// Writes the captions of selected tabs in blue.
+class TSelectedCaptionPainter : public TObject {
+  ORV_CLASS(TSelectedCaptionPainter, TObject)
+ public:
+  TSelectedCaptionPainter() = default;
+  void DrawTabEx(TcxCustomTabControl* control, TcxTab* tab, TFont* font) {
+    if (tab->GetSelected()) font->SetColor(clBlue);
+  }
+};
+
+}  // namespace
+
+// A program writes the captions of selected tabs in their own colour. In a button style with
+// MultiSelect, Ctrl+clicks select tabs; a plain click on another tab then clears the selection.
+// Captions running down the tabs (tabs on the left, or rotated on top) are drawn once and kept:
+// the tabs that were selected have theirs drawn again plain, also when the multi-line tabs all
+// stand in one row and the click only redraws the control.
+TEST_F(PCTest, TabsThatLoseTheSelectionToAClickDrawTheirCaptionsPlain) {
+  TSelectedCaptionPainter handler;
+  for (const bool multiLine : {true, false})
+    for (const bool rotated : {true, false}) {
+      SCOPED_TRACE(std::string(multiLine ? "multi-line" : "one row") + (rotated ? ", rotated on top" : ", on the left"));
+      auto* c = Add(10, 10, 260, 270);
+      c->SetStyle(2);
+      c->SetTabPosition(rotated ? tpTop : tpLeft);
+      c->SetRotate(rotated);
+      c->SetMultiLine(multiLine);
+      c->SetMultiSelect(true);
+      c->SetOnDrawTabEx(TcxDrawTabExEvent(&handler, &TSelectedCaptionPainter::DrawTabEx));
+      AddTabs(c, {"Alpha", "Be", "Gamma", "De"});
+      Show();
+      ASSERT_EQ(c->GetRowCount(), 1);
+      orv::headless::KeyDown(VK_CONTROL);
+      Click(c, Center(TabRect(c, 2)).X, Center(TabRect(c, 2)).Y);
+      orv::headless::KeyUp(VK_CONTROL);
+      Run();
+      ASSERT_TRUE(c->GetTabs()->GetTab(2)->GetSelected());
+      Click(c, Center(TabRect(c, 1)).X, Center(TabRect(c, 1)).Y);
+      ASSERT_EQ(c->GetTabIndex(), 1);
+      ASSERT_FALSE(c->GetTabs()->GetTab(2)->GetSelected());
+      const orv::TSurface shown = orv::headless::CaptureWindow(c->GetHandle());
+      c->RequestLayout();
+      Run();
+      const orv::TSurface relaid = orv::headless::CaptureWindow(c->GetHandle());
+      int differing = 0;
+      for (int y = 0; y < c->GetHeight(); ++y)
+        for (int x = 0; x < c->GetWidth(); ++x) differing += shown.Pixel(x, y) != relaid.Pixel(x, y);
+      EXPECT_EQ(differing, 0);
+      c->Free();
+      Run();
+    }
+}
+
 TEST_F(PCTest, MultiLineRowsAreBalancedAndOrdered) {
   auto* c = Add(0, 0, 289, 193);
   c->SetStyle(1);
