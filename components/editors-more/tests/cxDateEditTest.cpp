@@ -1489,3 +1489,42 @@ TEST_F(DateEditTest, ADateTypedAfterTheKindBecameDateKeepsTheValuesTimeOfDay) {
     e->Free();
   }
 }
+
+// The day the drop-down opens on, taken again with Enter, changes nothing and tells nothing; another
+// day is one change, told once.
+TEST_F(DateEditTest, TakingTheShownDayAgainInTheDropDownChangesNothing) {
+  for (TcxCalendarKind kind : {ckDate, ckDateTime}) {
+    TcxDateEdit* e = AddEdit();
+    e->GetProperties()->SetKind(kind);
+    TRefusingClick log;
+    log.Refuse = false;
+    e->GetProperties()->SetOnChange(TNotifyEvent(&log, &TRefusingClick::Change));
+    e->GetProperties()->SetOnEditValueChanged(TNotifyEvent(&log, &TRefusingClick::EditValueChanged));
+    Show();
+    e->SetEditValue(Variant::FromDate(EncodeDate(2024, 2, 10) + 12.0 / 24));
+    e->SetFocus();
+    Run();
+    const AnsiString shown = e->GetText();
+    log.Changes = log.EditValueChanges = 0;
+    orv::headless::PressKey(VK_F4);
+    Run();
+    ASSERT_TRUE(e->HasOpenPopup()) << "kind " << kind;
+    orv::headless::PressKey(VK_RETURN);
+    Run();
+    EXPECT_FALSE(e->HasOpenPopup()) << "kind " << kind;
+    EXPECT_EQ(e->GetText(), shown) << "kind " << kind;
+    EXPECT_EQ(log.Changes, 0) << "kind " << kind;
+    EXPECT_EQ(log.EditValueChanges, 0) << "kind " << kind;
+    EXPECT_FALSE(e->GetModifiedAfterEnter()) << "kind " << kind;
+    orv::headless::PressKey(VK_F4);
+    Run();
+    orv::headless::PressKey(VK_RIGHT);
+    orv::headless::PressKey(VK_RETURN);
+    Run();
+    EXPECT_EQ(Stamp(e->GetDate()), "2024-02-11 12:00") << "kind " << kind;
+    EXPECT_EQ(log.Changes, 1) << "kind " << kind;
+    EXPECT_EQ(log.EditValueChanges, 1) << "kind " << kind;
+    EXPECT_TRUE(e->GetModifiedAfterEnter()) << "kind " << kind;
+    e->Free();
+  }
+}
