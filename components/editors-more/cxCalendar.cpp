@@ -723,6 +723,9 @@ void TcxCustomCalendar::CalculateRects() {
   FMonthTextRect = Moved(FMonthTextRect, dx, dy);
   if (FArrowsForYear) FYearTextRect = Moved(FYearTextRect, dx, dy);
   if (dateTime) FHeaderRect = Moved(FHeaderRect, dx, dy);
+  // The captions may have moved under a resting mouse (another kind, the year arrows switched):
+  // the hot caption is the one under the mouse now, not the one found before the move.
+  UpdateHotPart();
 }
 
 TDateTime TcxCustomCalendar::GetLastDayOfMonth() {

@@ -721,6 +721,66 @@ TEST_F(DateEditTest, ACaptionHotInADropDownMadeSmallerCoolsWhenTheMouseLeaves) {
   }
 }
 
+// A drop-down laid out anew under the resting mouse (a program changed the kind or the arrows for
+// the year while it was open) draws hot the caption the mouse now rests on, and no other: the hot
+// caption was the one found before the captions moved, so the year caption stayed drawn hot where
+// the mouse no longer was, or the month-and-year caption under the mouse was drawn plain.
+TEST_F(DateEditTest, ADropDownLaidOutAnewUnderTheRestingMouseDrawsHotTheCaptionUnderIt) {
+  struct Case {
+    const char* name;
+    bool arrowsOff;  // else the kind becomes date and time
+    Byte hot;        // the caption under the mouse afterwards
+  };
+  const Case cases[] = {{"kind made date and time", false, 0}, {"arrows for the year turned off", true, 1}};
+  for (const Case& k : cases) {
+    TcxDateEdit* e = AddEdit();
+    Show();
+    e->SetDate(EncodeDate(2024, 2, 10));
+    e->SetFocus();
+    Run();
+    orv::headless::PressKey(VK_F4);
+    Run();
+    ASSERT_TRUE(e->HasOpenPopup()) << k.name;
+    TcxPopupCalendar* c = e->GetCalendar();
+    const TRect year = c->GetYearTextRect();
+    const TPoint over = c->ClientToScreen(TPoint{(year.Left + year.Right) / 2, (year.Top + year.Bottom) / 2});
+    orv::headless::MouseMove(over.X, over.Y);
+    Run();
+    ASSERT_EQ(c->GetHotPart(), 2) << k.name;
+    if (k.arrowsOff)
+      e->GetProperties()->SetArrowsForYear(false);
+    else
+      e->GetProperties()->SetKind(ckDateTime);
+    Run();
+    ASSERT_TRUE(e->HasOpenPopup()) << k.name;
+    EXPECT_EQ(c->GetHotPart(), k.hot) << k.name;
+    // Pixels of each caption in (or, smoothed, near) the hot text colour.
+    const COLORREF hotText = ColorToRGB(c->GetPainter()->DefaultCalendarHeaderTextColor(true));
+    auto hotPixels = [&](const TRect& r) {
+      const orv::TSurface s = orv::headless::CaptureWindow(c->GetHandle());
+      auto near = [](int a, int b) { return a - b <= 0x20 && b - a <= 0x20; };
+      int n = 0;
+      for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x) {
+          const std::uint32_t p = s.Pixel(x, y);
+          if (near((p >> 16) & 0xFF, GetRValue(hotText)) && near((p >> 8) & 0xFF, GetGValue(hotText)) &&
+              near(p & 0xFF, GetBValue(hotText)))
+            ++n;
+        }
+      return n;
+    };
+    if (k.hot == 1)
+      EXPECT_GT(hotPixels(c->GetMonthTextRect()), 0) << k.name;
+    else
+      EXPECT_EQ(hotPixels(c->GetMonthTextRect()), 0) << k.name;
+    EXPECT_EQ(hotPixels(c->GetYearTextRect()), 0) << k.name;
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
+    e->Free();
+    Run();
+  }
+}
+
 // Today in a date editor's drop-down takes today with the time of day the value had (SaveTime),
 // also once the editor was a date-and-time one: the time its drop-down showed then adds nothing.
 TEST_F(DateEditTest, TodayInADateEditorThatShowedATimeBeforeKeepsTheValuesTime) {
