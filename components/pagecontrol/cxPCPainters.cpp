@@ -2627,6 +2627,14 @@ void TcxPCOneNotePainter::DrawTabShapeOutline(Integer visibleIndex, const TRect&
   DrawTransformedPolyline(rect, {{l + w - 3, b - h + 1}, {l + w - 2, b - h + 2}, {l + w - 2, b - 1}}, third, side);
 }
 
+// The corners of a tab's outline are blended with the tab beside them, one pixel away: they are
+// drawn again with the tab, or they keep the blend with its old colour.
+void TcxPCOneNotePainter::InvalidateTabRect(Integer visibleIndex) {
+  TcxPCSlantedPainter::InvalidateTabRect(visibleIndex);
+  const TRect visible = GetTab(visibleIndex)->GetVisibleRect();
+  if (!RectIsEmpty(visible)) GetTabControl()->InvalidateArea(GetInflatedRect(visible, 1, 1), false);
+}
+
 void TcxPCOneNotePainter::DrawTabPageJoint(Integer visibleIndex) {
   const TRect r = GetTab(visibleIndex)->GetFullRect();
   const Integer side = TabSide(visibleIndex);

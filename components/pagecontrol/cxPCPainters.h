@@ -519,6 +519,7 @@ class TcxPCOneNotePainter : public TcxPCSlantedPainter {
   Integer CalculateCutValue() override { return CalculateTabNormalHeight() + 2; }
   TcxRegion* GetTabRegion(Integer visibleIndex, Boolean drawing) override;
   void DrawTabShapeOutline(Integer visibleIndex, const TRect& rect) override;
+  void InvalidateTabRect(Integer visibleIndex) override;
   void DrawTabHighlightBand(Integer visibleIndex) override {}
   void GetImageWithTextContentOffsets(Integer visibleIndex, Integer (&offsets)[4]) override;
   void GetTextContentOffsets(Integer visibleIndex, Integer (&offsets)[4]) override;

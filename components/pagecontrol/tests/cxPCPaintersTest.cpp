@@ -771,3 +771,53 @@ TEST_F(PCTest, TurnedSlantedCaptionsSitOnTheirTabsShading) {
     none->Free();
   }
 }
+
+// OneNote tabs draw the corners of their outline blended with the tab that lies next to them (in
+// ragged multi-line rows, a corner of one row stands beside a tab of the next). A tab highlighted
+// or given another colour by the program has those corners of its neighbours drawn again over
+// its new colour, as a fresh layout draws them.
+TEST_F(PCTest, OneNoteCornersBlendedWithATabFollowItsNewColour) {
+  auto* images = new TImageList(Form.get());
+  images->SetSize(16, 16);
+  for (const TColor colour : {clRed, clGreen, clBlue}) {
+    Owned<TBitmap> bitmap(new TBitmap);
+    bitmap->SetSize(16, 16);
+    bitmap->GetCanvas()->GetBrush()->SetColor(colour);
+    bitmap->GetCanvas()->FillRect({0, 0, 16, 16});
+    images->Add(bitmap.get(), nullptr);
+  }
+  struct TChange {
+    const char* Name;
+    std::function<void(TcxTab*)> Apply;
+  };
+  const TChange changes[] = {{"highlighted", [](TcxTab* tab) { tab->SetHighlighted(true); }},
+                             {"coloured", [](TcxTab* tab) { tab->SetColor(clBlue); }}};
+  for (const TcxTabPosition position : {tpTop, tpBottom, tpLeft, tpRight})
+    for (const TChange& change : changes) {
+      int differing = 0;
+      for (Integer changed = 0; changed < 10; ++changed) {
+        auto* c = Add(10, 10, position <= tpBottom ? 120 : 240, position <= tpBottom ? 240 : 120);
+        c->SetStyle(10);
+        c->SetTabPosition(position);
+        c->SetMultiLine(true);
+        c->SetRaggedRight(true);
+        c->SetImages(images);
+        AddTabs(c, {"Alpha", "Be", "Gamma", "Delta", "Ep", "Zeta long", "Eta", "Theta", "Iota", "Kappa"});
+        c->GetTabs()->GetTab(3)->SetImageIndex(1);
+        c->SetTabIndex(1);
+        Show();
+        ASSERT_GT(c->GetRowCount(), 2);
+        change.Apply(c->GetTabs()->GetTab(changed));
+        Run();
+        const orv::TSurface shown = orv::headless::CaptureWindow(c->GetHandle());
+        c->RequestLayout();
+        Run();
+        const orv::TSurface relaid = orv::headless::CaptureWindow(c->GetHandle());
+        for (int y = 0; y < c->GetHeight(); ++y)
+          for (int x = 0; x < c->GetWidth(); ++x) differing += shown.Pixel(x, y) != relaid.Pixel(x, y);
+        c->Free();
+        Run();
+      }
+      EXPECT_EQ(differing, 0) << change.Name << " with tabs at " << position;
+    }
+}
