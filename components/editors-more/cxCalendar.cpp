@@ -1102,7 +1102,9 @@ void TcxCustomCalendar::SetHotPart(Byte value) {
 }
 
 void TcxCustomCalendar::UpdateHotPart() {
-  if ((FMonthListBox && FMonthListBox->IsVisible()) || GetCaptureControl() != nullptr || !HandleAllocated()) {
+  // A disabled calendar takes no mouse: no caption of it is hot, wherever the cursor rests.
+  if ((FMonthListBox && FMonthListBox->IsVisible()) || GetCaptureControl() != nullptr || !HandleAllocated() ||
+      !IsWindowEnabledWithParents(GetHandle())) {
     SetHotPart(0);
     return;
   }

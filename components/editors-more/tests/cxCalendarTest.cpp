@@ -441,6 +441,36 @@ TEST_F(CalendarTest, LeavingTheCalendarClearsTheHotCaptionAndItsCursor) {
   }
 }
 
+// A calendar disabled while a caption of it is hot under the resting mouse draws no caption hot:
+// the leave it was told of looked only at where the cursor was, found it still over the caption
+// and kept the caption hot on the disabled calendar, with no watch left to cool it later.
+TEST_F(CalendarTest, ACalendarDisabledUnderTheMouseDrawsNoCaptionHot) {
+  TcxCustomCalendar* c = AddCalendar();
+  Show();
+  const TRect year = c->GetYearTextRect();
+  const TPoint over = ScreenPoint(c, Centre(year));
+  orv::headless::MouseMove(over.X, over.Y);
+  Run();
+  ASSERT_EQ(c->GetHotPart(), 2);
+  c->SetEnabled(false);
+  Run();
+  orv::headless::AdvanceTime(100);
+  Run();
+  EXPECT_EQ(c->GetHotPart(), 0);
+  const COLORREF hotText = ColorToRGB(c->GetPainter()->DefaultCalendarHeaderTextColor(true));
+  const orv::TSurface s = orv::headless::CaptureWindow(c->GetHandle());
+  auto near = [](int a, int b) { return std::abs(a - b) <= 0x20; };
+  int hot = 0;
+  for (int y = year.Top; y < year.Bottom; ++y)
+    for (int x = year.Left; x < year.Right; ++x) {
+      const std::uint32_t p = s.Pixel(x, y);
+      if (near((p >> 16) & 0xFF, GetRValue(hotText)) && near((p >> 8) & 0xFF, GetGValue(hotText)) &&
+          near(p & 0xFF, GetBValue(hotText)))
+        ++hot;
+    }
+  EXPECT_EQ(hot, 0);
+}
+
 namespace {
 
 // A skin whose header cells are one plain colour, recording the borders asked for.
