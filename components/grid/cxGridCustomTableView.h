@@ -1574,6 +1574,8 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   void PullFocusingTimerHandler(TObject* sender);
   void CheckTopRecordTimerHandler(TObject* sender);
   void StopPullFocusing();
+  // Ends the pull when the site no longer holds the mouse; answers whether it did.
+  Boolean PullFocusingLostMouse();
   Boolean NavigateRecord(Integer recordIndex, Boolean forward, Boolean goOnCycle, Boolean syncSelection,
                          Boolean goIntoDetail = false, Boolean goOutOfDetail = false);
   TcxTimer* FCheckTopRecordTimer = nullptr;

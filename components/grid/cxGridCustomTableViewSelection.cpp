@@ -440,7 +440,7 @@ void TcxCustomGridTableController::MouseDown(TMouseButton button, TShiftState sh
 
 void TcxCustomGridTableController::MouseMove(TShiftState shift, Integer x, Integer y) {
   inherited::MouseMove(shift, x, y);
-  if (!FPullFocusing) return;
+  if (!FPullFocusing || PullFocusingLostMouse()) return;
   TcxCustomGridHitTest* hitTest = GetViewInfo()->GetHitTest(x, y);
   // The press may have brought its record whole into view (a row cut off at the bottom), putting
   // the next record where the mouse pressed: until the pull leaves the pressed record, a point that,
@@ -526,6 +526,15 @@ void TcxCustomGridTableController::StartPullFocusing(Boolean rangeReplace) {
   FPullFocusingReplace = rangeReplace;
   FPullFocusingRecordId = Variant();
   FPullFocusingItem = nullptr;
+}
+
+// The pull holds while the site holds the mouse. A press whose mouse was taken from the site
+// (another window took it, the grid was hidden) gets no release here: losing the mouse ends it.
+Boolean TcxCustomGridTableController::PullFocusingLostMouse() {
+  TcxGridSite* site = GetSite();
+  if (site && site->GetMouseCapture()) return false;
+  StopPullFocusing();
+  return true;
 }
 
 void TcxCustomGridTableController::StopPullFocusing() {
@@ -614,6 +623,7 @@ void TcxCustomGridTableController::ScrollPullFocusing(TcxDirection direction) {
 }
 
 void TcxCustomGridTableController::PullFocusingTimerHandler(TObject* sender) {
+  if (PullFocusingLostMouse()) return;
   ScrollPullFocusing(FPullFocusingScrollingDirection);
 }
 

@@ -438,6 +438,65 @@ TEST_F(TableViewControllerTest, PullFocusingFollowsThePressedMouseAndScrollsOnBe
   EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), page + 2);
 }
 
+// A pull whose mouse is taken from the grid (another window of the program takes it, as a popup
+// does, or the program hides the grid) gets no release: it ends there. The rows stop scrolling
+// and selecting, and the mouse moved over them later, its button up, selects nothing.
+TEST_F(TableViewControllerTest, APullThatLosesTheMouseEndsThere) {
+  Configure(true);
+  FillTowns(100);
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  View->GetOptionsBehavior()->SetPullFocusing(true);
+  auto* other = new TcxGrid(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(420, 0, 100, 100);
+  Run();
+  for (const Boolean hide : {false, true}) {
+    SCOPED_TRACE(hide ? "the grid hidden" : "another window took the mouse");
+    Grid->SetVisible(true);
+    Ctrl()->SetTopRecordIndex(0);
+    Run();
+    orv::headless::AdvanceTime(1000);
+    MoveTo(RowPoint(1));
+    orv::headless::MouseDown(0);
+    Run();
+    MoveTo(TPoint{RowPoint(0).X, View->GetSite()->GetHeight() + 10});
+    orv::headless::AdvanceTime(50);
+    Run();
+    ASSERT_EQ(Ctrl()->GetTopRecordIndex(), 1) << "the pull scrolls";
+    const Integer focused = Ctrl()->GetFocusedRecordIndex();
+    const std::vector<Integer> selected = SelectedRows();
+    ASSERT_EQ(selected.size(), std::size_t(focused));
+    if (hide)
+      Grid->SetVisible(false);
+    else
+      other->SetMouseCapture(true);
+    Run();
+    for (Integer tick = 0; tick < 4; ++tick) {
+      orv::headless::AdvanceTime(50);
+      Run();
+    }
+    EXPECT_EQ(Ctrl()->GetTopRecordIndex(), 1) << "no more scrolling";
+    EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), focused);
+    EXPECT_EQ(SelectedRows(), selected);
+    // Let go over the other window.
+    const TPoint away = other->ClientToScreen(TPoint{50, 50});
+    orv::headless::MouseMove(away.X, away.Y);
+    orv::headless::MouseUp(0);
+    Run();
+    other->SetMouseCapture(false);
+    Grid->SetVisible(true);
+    Run();
+    orv::headless::AdvanceTime(200);
+    Run();
+    const Integer top = Ctrl()->GetTopRecordIndex();
+    MoveTo(RowPoint(top + 2));
+    MoveTo(RowPoint(top + 3));
+    EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), focused) << "a move without the button focuses nothing";
+    EXPECT_EQ(SelectedRows(), selected);
+    EXPECT_FALSE(Ctrl()->IsPullFocusing());
+  }
+}
+
 // The pressed mouse held below the rows selects on with every row it scrolls to; brought back
 // onto the row it last passed before it left them, it takes the selection back to that row, as
 // it does over any other row (row and cell multi-select).
