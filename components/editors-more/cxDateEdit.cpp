@@ -715,7 +715,10 @@ void TcxCustomDateEdit::CalendarDateTimeChosen(TObject* sender) {
   if (GetDate() == d && GetText() == text) return;
   if (!DoEditing()) return;
   orv::TEditChangeEventsLock changeLock(this);
+  // The day taken is the user's change: Escape still returns to the value before it.
+  const Variant valueAtEnter = GetValueAtEnter();
   SetDate(d);
+  SetValueAtEnter(valueAtEnter);
   SetModifiedAfterEnter(true);
   SetInnerDisplayValue(Variant(text));
   SelectAll();

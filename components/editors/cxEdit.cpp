@@ -1590,10 +1590,14 @@ void TcxCustomEdit::AssignEditValue(const Variant& value, Boolean isUserAction) 
   }
   FEditValue = value;
   UpdateDisplayValue();
-  if (FUserChangeInProgress)
+  if (FUserChangeInProgress) {
     SetModifiedAfterEnter(true);
-  else
+  } else {
     SetModified(false);
+    // A value the program gives the focused editor before the user changed anything is the one
+    // Escape returns to: the value the editor had when it got the focus would throw it away.
+    if (!FModifiedAfterEnter && Focused() && properties->IsValueRevertible()) FValueAtEnter = FEditValue;
+  }
   if (changed) {
     DoEditValueChanged();
     if (!properties->HasSeparateChangeEvents()) DoChange();

@@ -1155,6 +1155,7 @@ class TcxCustomEdit : public TcxContainer,
   Boolean GetUserChangeInProgress() const { return FUserChangeInProgress; }
   void SetUserChangeInProgress(Boolean value) { FUserChangeInProgress = value; }
   const Variant& GetValueAtEnter() const { return FValueAtEnter; }
+  void SetValueAtEnter(const Variant& value) { FValueAtEnter = value; }
 
   // ---- Locks ----
   void LockChangeEvents(Boolean lock, Boolean invokeChangedOnUnlock = true);

@@ -1588,3 +1588,41 @@ TEST_F(DateEditTest, TakingTheShownDayAgainInTheDropDownChangesNothing) {
     e->Free();
   }
 }
+
+// Escape gives back the date the program set while the editor already had the focus, after a typed
+// date and after a day taken in the drop-down alike; the day taken there is not made the one Escape
+// returns to.
+TEST_F(DateEditTest, EscapeGivesBackTheDateTheProgramSetWhileFocused) {
+  struct Case {
+    const char* name;
+    bool typed;
+  };
+  for (const Case c : {Case{"typed", true}, Case{"taken in the drop-down", false}}) {
+    TcxDateEdit* e = AddEdit();
+    Show();
+    e->SetFocus();
+    Run();
+    ASSERT_TRUE(e->Focused()) << c.name;
+    e->SetDate(EncodeDate(2024, 2, 10));
+    Run();
+    if (c.typed) {
+      e->SelectAll();
+      orv::headless::TypeText("11.02.2024");
+    } else {
+      orv::headless::PressKey(VK_F4);
+      Run();
+      ASSERT_TRUE(e->HasOpenPopup()) << c.name;
+      orv::headless::PressKey(VK_RIGHT);
+      orv::headless::PressKey(VK_RETURN);
+    }
+    Run();
+    ASSERT_EQ(e->GetText(), "11.02.2024") << c.name;
+    ASSERT_TRUE(e->GetModifiedAfterEnter()) << c.name;
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
+    EXPECT_EQ(e->GetText(), "10.02.2024") << c.name;
+    EXPECT_EQ(Stamp(e->GetDate()), "2024-02-10 00:00") << c.name;
+    EXPECT_FALSE(e->GetModifiedAfterEnter()) << c.name;
+    e->Free();
+  }
+}

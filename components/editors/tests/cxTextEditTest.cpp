@@ -1750,3 +1750,23 @@ TEST_F(TextEditTest, AnAutoSizedEditorStaysOneRowHighForATextWiderThanTheBox) {
   Run();
   EXPECT_EQ(e->GetHeight(), oneRow) << "a text the program sets keeps it too";
 }
+
+// The value a program gives the editor that has the focus since the form was shown is the one
+// Escape returns to after the user's typing; without the user's typing Escape changes nothing.
+TEST_F(TextEditTest, EscapeGivesBackTheValueTheProgramSetWhileFocused) {
+  TcxTextEdit* e = Add();
+  Form->Show();
+  Run();
+  ASSERT_TRUE(e->Focused());
+  e->SetEditValue(Variant(AnsiString("Paris")));
+  Run();
+  Press(VK_ESCAPE);
+  EXPECT_EQ(e->GetText(), "Paris") << "nothing typed";
+  Press(VK_END);
+  Type("ville");
+  ASSERT_EQ(e->GetText(), "Parisville");
+  Press(VK_ESCAPE);
+  EXPECT_EQ(e->GetText(), "Paris");
+  EXPECT_EQ(VarToStr(e->GetEditValueProperty()), "Paris");
+  EXPECT_FALSE(e->GetModifiedAfterEnter());
+}
