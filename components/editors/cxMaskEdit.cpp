@@ -1817,7 +1817,16 @@ void TcxCustomMaskEdit::DoEditKeyPress(char& key) {
     inherited::DoEditKeyPress(key);
     return;
   }
-  const bool leave = key == '\b' ? FMode->ProcessBackspace() : FMode->ProcessChar(key);
+  bool leave;
+  if (key == '\b') {
+    // A Backspace blanks the character before the caret whether Shift is held or not: the Shift
+    // noted at its key-down would make the mode widen the caret to two characters and blank both
+    // (or, at the text's end, nothing).
+    FShiftKeyPressed = false;
+    leave = FMode->ProcessBackspace();
+  } else {
+    leave = FMode->ProcessChar(key);
+  }
   if (!leave) key = 0;
 }
 

@@ -225,6 +225,31 @@ TEST_F(MaskEditTest, AtTheEndRightGoesToTheOwnerAndShiftDeleteActsAsBackspace) {
   EXPECT_EQ(Shown(e), "123_");
 }
 
+// Backspace with Shift held blanks the one character before the caret, as Backspace alone does:
+// the Shift of the key extends no selection for it to blank.
+TEST_F(MaskEditTest, ShiftBackspaceBlanksOneCharacterAsBackspaceDoes) {
+  struct Case {
+    bool fromEnd;
+    const char* shown;
+    Integer caret;
+  };
+  for (const Case& k : {Case{false, "12_4", 2}, Case{true, "123_", 3}}) {
+    SCOPED_TRACE(k.fromEnd ? "at the end" : "on the last position");
+    for (bool shift : {false, true}) {
+      SCOPED_TRACE(shift ? "Shift+Backspace" : "Backspace");
+      TcxMaskEdit* e = Add(emkStandard, "9999");
+      Press(VK_HOME);
+      Type("1234");
+      if (!k.fromEnd) Press(VK_LEFT);
+      Press(VK_BACK, shift);
+      EXPECT_EQ(Shown(e), k.shown);
+      EXPECT_EQ(e->GetInnerSelStart(), k.caret);
+      EXPECT_EQ(e->GetInnerSelLength(), 1);
+      e->Free();
+    }
+  }
+}
+
 // With IgnoreMaskBlank a text of blanks and literals only is valid; once one position is
 // filled the whole mask must be satisfied.
 TEST_F(MaskEditTest, IgnoreMaskBlankLetsOnlyTheWhollyBlankTextPass) {
