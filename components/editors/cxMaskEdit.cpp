@@ -1223,16 +1223,15 @@ void TcxMaskEditRegExprExMode::TextAssigned(const AnsiString& text) {
 
 namespace {
 
-struct TMaskEditUnitStart {
-  TMaskEditUnitStart() {
-    GetEditPropertiesRegistry()->AddClass(TcxMaskEditProperties::StaticClass(),
-                                          GetLocalizedResourceString(&scxSEditRepositoryMaskItem));
-    FilterEditsController()->AddRegistration(TcxMaskEditProperties::StaticClass(),
-                                            TcxFilterMaskEditHelper::StaticClass());
-  }
-};
-
-void EnsureMaskEditUnitStarted() { static TMaskEditUnitStart start; }
+// Registered at start-up, so that a program finds the mask editor by its properties' class name
+// (a grid column read from a form description) before it has made one.
+const bool kMaskEditRegistered = [] {
+  GetEditPropertiesRegistry()->AddClass(TcxMaskEditProperties::StaticClass(),
+                                        GetLocalizedResourceString(&scxSEditRepositoryMaskItem));
+  FilterEditsController()->AddRegistration(TcxMaskEditProperties::StaticClass(),
+                                          TcxFilterMaskEditHelper::StaticClass());
+  return true;
+}();
 
 using TMaskModePtr = std::unique_ptr<TcxMaskEditCustomMode, orv::FreeDeleter>;
 
@@ -1261,7 +1260,6 @@ ORV_PUBLISH(TcxMaskEdit) {
 }
 
 TcxCustomMaskEditProperties::TcxCustomMaskEditProperties(TPersistent* owner) : TcxCustomTextEditProperties(owner) {
-  EnsureMaskEditUnitStarted();
   SetMaskKind(emkStandard);
   FAlwaysShowBlanksAndLiterals = false;
   SetValidateOnEnter(true);

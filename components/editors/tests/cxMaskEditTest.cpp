@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "components/editors/cxFilterControlUtils.h"
 #include "components/editors/cxMaskEdit.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/UserControls.h"
@@ -187,6 +188,19 @@ TEST_F(MaskEditTest, AForcedPrefixStandsInTheEmptyTextAndClosesByItself) {
   Press(VK_END);
   Type("42");
   EXPECT_EQ(Shown(e), "(42)");
+}
+
+// A program that has made no mask editor yet still finds the mask editor among the registered
+// editor properties (a grid column read from a form description looks its properties class up
+// there by name) and its filter helper. Run alone, this case is the first user of the unit.
+TEST(cxMaskEditProperties, TheMaskEditorIsRegisteredBeforeAnyIsMade) {
+  TcxRegisteredClasses* registry = GetEditPropertiesRegistry();
+  EXPECT_EQ(registry->FindByClassName("TcxMaskEditProperties"), TcxMaskEditProperties::StaticClass());
+  const Integer index = registry->IndexOfClass(TcxMaskEditProperties::StaticClass());
+  ASSERT_GE(index, 0);
+  EXPECT_EQ(registry->GetItemDescription(index), "MaskEdit");
+  EXPECT_EQ(FilterEditsController()->FindRegisteredClass(TcxMaskEditProperties::StaticClass()),
+            TcxFilterMaskEditHelper::StaticClass());
 }
 
 TEST(cxMaskEditProperties, AMaskLeavesNoLengthAndSpacesAreNoMask) {
