@@ -687,7 +687,13 @@ void TcxCustomDateEdit::ConfigureCalendar() {
   FCalendar->SetOnDateTimeChosen(TNotifyEvent(this, &TcxCustomDateEdit::CalendarDateTimeChosen));
 }
 
-void TcxCustomDateEdit::SetupPopupWindow() { inherited::SetupPopupWindow(); }
+void TcxCustomDateEdit::SetupPopupWindow() {
+  inherited::SetupPopupWindow();
+  // The open drop-down set up again (new settings, a calendar of another size) may stand elsewhere
+  // now: above the editor it grows or shrinks at its top, and the captions move under the resting
+  // mouse. The hot caption is the one under the mouse where the calendar stands now.
+  if (FCalendar && HasOpenPopup()) FCalendar->UpdateHotPart();
+}
 
 void TcxCustomDateEdit::PopupWindowShowed(TObject* sender) {
   inherited::PopupWindowShowed(sender);

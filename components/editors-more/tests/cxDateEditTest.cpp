@@ -20,6 +20,7 @@
 #include "components/foundation/dxCore.h"
 #include "components/foundation/cxLookAndFeelPainters.h"
 #include "components/foundation/cxLookAndFeels.h"
+#include "components/foundation/cxGeometry.h"
 #include "memdata/RxMemDS.h"
 #include "platform/dataset/Fields.h"
 #include "platform/forms/Filer.h"
@@ -724,16 +725,20 @@ TEST_F(DateEditTest, ACaptionHotInADropDownMadeSmallerCoolsWhenTheMouseLeaves) {
 // A drop-down laid out anew under the resting mouse (a program changed the kind or the arrows for
 // the year while it was open) draws hot the caption the mouse now rests on, and no other: the hot
 // caption was the one found before the captions moved, so the year caption stayed drawn hot where
-// the mouse no longer was, or the month-and-year caption under the mouse was drawn plain.
+// the mouse no longer was, or the caption under the mouse was drawn plain. A drop-down above the
+// editor grows upwards, so its captions move on the screen once the window has its new size too.
 TEST_F(DateEditTest, ADropDownLaidOutAnewUnderTheRestingMouseDrawsHotTheCaptionUnderIt) {
   struct Case {
     const char* name;
     bool arrowsOff;  // else the kind becomes date and time
-    Byte hot;        // the caption under the mouse afterwards
+    bool above;      // the drop-down opens above the editor, at the bottom of the screen
   };
-  const Case cases[] = {{"kind made date and time", false, 0}, {"arrows for the year turned off", true, 1}};
+  const Case cases[] = {{"kind made date and time", false, false},
+                        {"arrows for the year turned off", true, false},
+                        {"kind made date and time above the editor", false, true}};
   for (const Case& k : cases) {
-    TcxDateEdit* e = AddEdit();
+    if (k.above) Form->SetTop(Screen->GetHeight() - Form->GetHeight());
+    TcxDateEdit* e = AddEdit(k.above ? 200 : 10);
     Show();
     e->SetDate(EncodeDate(2024, 2, 10));
     e->SetFocus();
@@ -742,6 +747,8 @@ TEST_F(DateEditTest, ADropDownLaidOutAnewUnderTheRestingMouseDrawsHotTheCaptionU
     Run();
     ASSERT_TRUE(e->HasOpenPopup()) << k.name;
     TcxPopupCalendar* c = e->GetCalendar();
+    const TPoint topBefore = c->ClientToScreen(TPoint{0, 0});
+    ASSERT_EQ(topBefore.Y < e->ClientToScreen(TPoint{0, 0}).Y, k.above) << k.name;
     const TRect year = c->GetYearTextRect();
     const TPoint over = c->ClientToScreen(TPoint{(year.Left + year.Right) / 2, (year.Top + year.Bottom) / 2});
     orv::headless::MouseMove(over.X, over.Y);
@@ -753,7 +760,13 @@ TEST_F(DateEditTest, ADropDownLaidOutAnewUnderTheRestingMouseDrawsHotTheCaptionU
       e->GetProperties()->SetKind(ckDateTime);
     Run();
     ASSERT_TRUE(e->HasOpenPopup()) << k.name;
-    EXPECT_EQ(c->GetHotPart(), k.hot) << k.name;
+    ASSERT_EQ(c->ClientToScreen(TPoint{0, 0}).Y != topBefore.Y, k.above) << k.name;
+    // The caption under the mouse now: none after the kind change below the editor, the month
+    // and year caption without the year arrows, the year caption again above the editor.
+    const TPoint cursor = c->ScreenToClient(over);
+    const Byte under = IsPointInRect(c->GetMonthTextRect(), cursor) ? 1 : IsPointInRect(c->GetYearTextRect(), cursor) ? 2 : 0;
+    ASSERT_EQ(under, k.arrowsOff ? 1 : k.above ? 2 : 0) << k.name;
+    EXPECT_EQ(c->GetHotPart(), under) << k.name;
     // Pixels of each caption in (or, smoothed, near) the hot text colour.
     const COLORREF hotText = ColorToRGB(c->GetPainter()->DefaultCalendarHeaderTextColor(true));
     auto hotPixels = [&](const TRect& r) {
@@ -769,11 +782,8 @@ TEST_F(DateEditTest, ADropDownLaidOutAnewUnderTheRestingMouseDrawsHotTheCaptionU
         }
       return n;
     };
-    if (k.hot == 1)
-      EXPECT_GT(hotPixels(c->GetMonthTextRect()), 0) << k.name;
-    else
-      EXPECT_EQ(hotPixels(c->GetMonthTextRect()), 0) << k.name;
-    EXPECT_EQ(hotPixels(c->GetYearTextRect()), 0) << k.name;
+    EXPECT_EQ(hotPixels(c->GetMonthTextRect()) > 0, under == 1) << k.name;
+    EXPECT_EQ(hotPixels(c->GetYearTextRect()) > 0, under == 2) << k.name;
     orv::headless::PressKey(VK_ESCAPE);
     Run();
     e->Free();
