@@ -264,6 +264,25 @@ TEST_F(MaskEditTest, ShiftBackspaceBlanksOneCharacterAsBackspaceDoes) {
   }
 }
 
+// Ctrl with a letter types no character into a mask position, even one that takes every
+// character: the text keeps its blanks and its value no control characters.
+TEST_F(MaskEditTest, CtrlLettersWriteNoControlCharactersIntoTheMask) {
+  TcxMaskEdit* e = Add(emkStandard, "CCCC");
+  Press(VK_HOME);
+  Type("ab");
+  for (int letter : {'Z', 'A', 'B', 'Q'}) {
+    SCOPED_TRACE(std::string("Ctrl+") + char(letter));
+    Press(letter, false, true);
+    EXPECT_EQ(Shown(e), "ab__");
+    EXPECT_EQ(e->GetText(), "ab  ");
+  }
+  Press(VK_HOME);
+  Press(VK_RIGHT);
+  Press(VK_RIGHT);
+  Type("cd");
+  EXPECT_EQ(Shown(e), "abcd");
+}
+
 // With IgnoreMaskBlank a text of blanks and literals only is valid; once one position is
 // filled the whole mask must be satisfied.
 TEST_F(MaskEditTest, IgnoreMaskBlankLetsOnlyTheWhollyBlankTextPass) {
