@@ -307,8 +307,10 @@ bool TcxMaskEditStandardMode::ProcessLeft() {
   const Integer textLength = Integer(GetEditText().size());
   if (FEdit->GetShiftKeyPressed()) {
     if (length == 1) {
+      // The selection is anchored behind the caret's character, which stays selected: one Left of
+      // the mode's own and the edit's Left for the key take the character before it as well. (A
+      // second Left of the mode's own would make one press select three characters.)
       SetSelStart(start + 1);
-      FEdit->SendInternalKeyDown(VK_LEFT, TShiftState{ssShift});
       FEdit->SendInternalKeyDown(VK_LEFT, TShiftState{ssShift});
     }
     return true;

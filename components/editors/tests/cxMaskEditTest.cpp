@@ -132,6 +132,34 @@ TEST_F(MaskEditTest, ShiftRightExtendsTheSelectionFromTheCaret) {
   EXPECT_EQ(Shown(e), "5__4");
 }
 
+// Shift+Left grows the selection by one character a press, as Shift+Right does: from the caret
+// (one selected character) the first press takes the character before it as well.
+TEST_F(MaskEditTest, ShiftLeftExtendsTheSelectionOneCharacterAPress) {
+  struct Case {
+    bool fromEnd;
+    Integer starts[3];
+    Integer lengths[3];
+  };
+  for (const Case& k : {Case{false, {2, 1, 0}, {2, 3, 4}}, Case{true, {3, 2, 1}, {1, 2, 3}}}) {
+    SCOPED_TRACE(k.fromEnd ? "from the end" : "from the caret on the last position");
+    TcxMaskEdit* e = Add(emkStandard, "9999");
+    Press(VK_HOME);
+    Type("1234");
+    if (!k.fromEnd) {
+      Press(VK_LEFT);
+      ASSERT_EQ(e->GetInnerSelStart(), 3);
+      ASSERT_EQ(e->GetInnerSelLength(), 1);
+    }
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i + 1);
+      Press(VK_LEFT, true);
+      EXPECT_EQ(e->GetInnerSelStart(), k.starts[i]);
+      EXPECT_EQ(e->GetInnerSelLength(), k.lengths[i]);
+    }
+    e->Free();
+  }
+}
+
 TEST_F(MaskEditTest, ARegularExpressionMaskTakesOnlyWhatTheExpressionCanContinueWith) {
   TcxMaskEdit* e = Add(emkRegExpr, "\\d+");
   Type("12a3");
@@ -639,6 +667,7 @@ TEST_F(MaskEditTest, DeletingASelectionLeavesTheCaretAtItsStart) {
   EXPECT_EQ(Shown(e), "_9_-456");
   // Cutting a selection leaves the caret at its start likewise.
   Press(VK_END);
+  Press(VK_LEFT, true);
   Press(VK_LEFT, true);
   Press(VK_LEFT, true);
   ASSERT_EQ(e->GetInnerSelStart(), 4);
