@@ -18,6 +18,14 @@ namespace {
 // Every dataset provider of the program.
 std::vector<TcxDBDataProvider*>* gProviders = nullptr;
 
+// The row of the dataset's own record buffer that holds its current record, and the number of
+// rows in that buffer: the buffer every control over the dataset reads its rows from, as large as
+// the largest of them needs (this provider's own link asks for one row outside grid mode).
+struct TDataSetBufferAccess : TDataSet {
+  static Integer ActiveRecordOf(const TDataSet* dataSet) { return (dataSet->*&TDataSetBufferAccess::GetActiveRecord)(); }
+  static Integer BufferCountOf(const TDataSet* dataSet) { return (dataSet->*&TDataSetBufferAccess::GetBufferCount)(); }
+};
+
 }  // namespace
 
 // ==== Provider ===============================================================================
@@ -460,7 +468,7 @@ void TcxDBDataProvider::SavePos() {
   TDataSet* dataSet = GetDataSet();
   const Boolean positioned = dataSet && dataSet->GetActive() && !dataSet->IsEmpty();
   FSavedBookmark = positioned ? dataSet->GetBookmarkStr() : TBookmarkStr();
-  FSavedActiveRecord = FDataLink->GetActiveRecord();
+  FSavedActiveRecord = dataSet ? TDataSetBufferAccess::ActiveRecordOf(dataSet) : 0;
   FSavedBOF = dataSet && dataSet->GetBOF();
   FSavedEOF = dataSet && dataSet->GetEOF();
   FPositionSaved = true;
@@ -517,10 +525,12 @@ void TcxDBDataProvider::RestorePos() {
     if (dataSet && BookmarkValid(FSavedBookmark)) {
       dataSet->SetBookmarkStr(FSavedBookmark);
       onSavedRecord = true;
-      // The record goes back to the same row of the link's buffer.
-      const Integer active = FDataLink->GetActiveRecord();
+      // The record goes back to the same row of the dataset's buffer, so that the other controls
+      // over the dataset (a grid-mode view, several rows at once) show it on the row they showed
+      // it on, the rows around it unmoved.
+      const Integer active = TDataSetBufferAccess::ActiveRecordOf(dataSet);
       if (active > FSavedActiveRecord) {
-        const Integer distance = FDataLink->GetBufferCount() - FSavedActiveRecord - 1;
+        const Integer distance = TDataSetBufferAccess::BufferCountOf(dataSet) - FSavedActiveRecord - 1;
         moved += dataSet->MoveBy(distance);
         moved += dataSet->MoveBy(-distance);
       } else if (active < FSavedActiveRecord) {

@@ -1537,3 +1537,45 @@ TEST_F(GridModeTest, ADataSourceSwitchedOffAndOnKeepsTheRowsShownAndTheFocusedRo
   EXPECT_EQ(CurrentId(towns), focused);
   CloseTowns();
 }
+
+// Another form's view reads every town of the same table (as it opens, and again when one of its
+// columns is bound to another field): its walk through the table ends on the town it started
+// from, and that town stays on the row of this grid it stood on, the rows around it unmoved.
+TEST_F(GridModeTest, AnotherViewReadingTheWholeTableLeavesTheTownsOnTheirRows) {
+  TDsDbfTable* towns = OpenTownTable();
+  ShowGridOver(towns, 7);
+  for (Integer i = 0; i < 5; ++i) Press(VK_DOWN);
+  Press(VK_UP);
+  const std::vector<Integer> shown = ShownIds();
+  const Integer focused = FocusedId();
+  ASSERT_EQ(shown.size(), 7u);
+  ASSERT_EQ(focused, shown[4]);
+
+  Owned<TForm> other(orv::test::MakeHeadlessForm({0, 0, 420, 340}));
+  other->SetName("Other");
+  auto* source = new TDataSource(other.get());
+  source->SetName("dsTowns");
+  source->SetDataSet(towns);
+  std::string text = kGridModeText;
+  for (const std::string line : {"      DataController.DataModeController.GridMode = True\n",
+                                 "      DataController.DataModeController.GridModeBufferCount = 5\n"})
+    text.erase(text.find(line), line.size());
+  text.replace(text.find("object Host: TGridModeHost"), 26, "object Other: " + std::string(other->ClassName()));
+  orv::ReadComponentFromText(other.get(), text);
+  auto* otherView = dynamic_cast<TcxGridDBTableView*>(other->FindComponent("grdTownsView"));
+  ASSERT_NE(otherView, nullptr);
+  ASSERT_FALSE(dynamic_cast<TcxDBDataController*>(otherView->GetDataController())->IsGridMode());
+  other->Show();
+  orv::headless::ProcessMessages();
+  ASSERT_EQ(otherView->GetDataController()->GetRecordCount(), 14);
+  EXPECT_EQ(ShownIds(), shown) << "the other view opened";
+  EXPECT_EQ(FocusedId(), focused);
+
+  dynamic_cast<TcxGridDBColumn*>(other->FindComponent("grdTownsViewCITY"))->GetDataBinding()->SetFieldName("COUNTRY");
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(ShownIds(), shown) << "the other view read the towns again";
+  EXPECT_EQ(FocusedId(), focused);
+  EXPECT_EQ(CurrentId(towns), focused);
+  other.reset();
+  CloseTowns();
+}
