@@ -1540,6 +1540,9 @@ Boolean TcxDBDataController::LocateByKey(const Variant& keyValue) {
         throw;
       }
       provider->UnlockLocate();
+      // Views over the dataset that follow it by their keys waited for the locate to end: they
+      // take the move now, as after a focus change.
+      DataLoaded();
       if (found) {
         SetFocusedSelected(true);
         return GetFocusedRowIndex() != -1;

@@ -169,6 +169,27 @@ class GridModeTest : public ::testing::Test {
     return ids;
   }
   // Frees the grid and the towns under it, before a test's next pass opens them again.
+  // Another form with a view over the same towns that reads them all (no grid mode), its
+  // description given the extra lines.
+  void ShowOtherFormOver(TDataSet* towns, const std::string& extra, Owned<TForm>& other, TcxGridDBTableView*& view) {
+    other.reset(orv::test::MakeHeadlessForm({0, 0, 420, 340}).release());
+    other->SetName("Other");
+    auto* source = new TDataSource(other.get());
+    source->SetName("dsTowns");
+    source->SetDataSet(towns);
+    std::string text = kGridModeText;
+    for (const std::string line : {"      DataController.DataModeController.GridMode = True\n",
+                                   "      DataController.DataModeController.GridModeBufferCount = 5\n"})
+      text.erase(text.find(line), line.size());
+    text.insert(text.find("      OptionsData.Deleting"), extra);
+    text.replace(text.find("object Host: TGridModeHost"), 26, "object Other: " + std::string(other->ClassName()));
+    orv::ReadComponentFromText(other.get(), text);
+    view = dynamic_cast<TcxGridDBTableView*>(other->FindComponent("grdTownsView"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_FALSE(dynamic_cast<TcxDBDataController*>(view->GetDataController())->IsGridMode());
+    other->Show();
+    orv::headless::ProcessMessages();
+  }
   void CloseTowns() {
     Host.reset();
     Memory.reset();
@@ -1551,22 +1572,10 @@ TEST_F(GridModeTest, AnotherViewReadingTheWholeTableLeavesTheTownsOnTheirRows) {
   ASSERT_EQ(shown.size(), 7u);
   ASSERT_EQ(focused, shown[4]);
 
-  Owned<TForm> other(orv::test::MakeHeadlessForm({0, 0, 420, 340}));
-  other->SetName("Other");
-  auto* source = new TDataSource(other.get());
-  source->SetName("dsTowns");
-  source->SetDataSet(towns);
-  std::string text = kGridModeText;
-  for (const std::string line : {"      DataController.DataModeController.GridMode = True\n",
-                                 "      DataController.DataModeController.GridModeBufferCount = 5\n"})
-    text.erase(text.find(line), line.size());
-  text.replace(text.find("object Host: TGridModeHost"), 26, "object Other: " + std::string(other->ClassName()));
-  orv::ReadComponentFromText(other.get(), text);
-  auto* otherView = dynamic_cast<TcxGridDBTableView*>(other->FindComponent("grdTownsView"));
+  Owned<TForm> other;
+  TcxGridDBTableView* otherView = nullptr;
+  ShowOtherFormOver(towns, "", other, otherView);
   ASSERT_NE(otherView, nullptr);
-  ASSERT_FALSE(dynamic_cast<TcxDBDataController*>(otherView->GetDataController())->IsGridMode());
-  other->Show();
-  orv::headless::ProcessMessages();
   ASSERT_EQ(otherView->GetDataController()->GetRecordCount(), 14);
   EXPECT_EQ(ShownIds(), shown) << "the other view opened";
   EXPECT_EQ(FocusedId(), focused);
@@ -1576,6 +1585,36 @@ TEST_F(GridModeTest, AnotherViewReadingTheWholeTableLeavesTheTownsOnTheirRows) {
   EXPECT_EQ(ShownIds(), shown) << "the other view read the towns again";
   EXPECT_EQ(FocusedId(), focused);
   EXPECT_EQ(CurrentId(towns), focused);
+  other.reset();
+  CloseTowns();
+}
+
+// The program locates a town by its key in a grid-mode view whose buffer does not hold it: the
+// table moves to the town, and another form's view over the table, which follows the table by its
+// keys too, focuses that town.
+TEST_F(GridModeTest, ATownLocatedByKeyOutsideTheBufferIsFocusedInAnotherViewByKeysToo) {
+  TDsDbfTable* towns = OpenTownTable();
+  ShowGridOver(towns);
+  DC->SetKeyFieldNames("ID");
+  Owned<TForm> other;
+  TcxGridDBTableView* otherView = nullptr;
+  ShowOtherFormOver(towns, "      DataController.KeyFieldNames = 'ID'\n", other, otherView);
+  ASSERT_NE(otherView, nullptr);
+  TcxCustomDataController* otherDC = otherView->GetDataController();
+  ASSERT_TRUE(dynamic_cast<TcxDBDataController*>(otherDC)->HasRecordKeys());
+  const auto otherFocusedId = [&] {
+    const Integer record = otherDC->GetFocusedRecordIndex();
+    return record < 0 ? -1 : otherDC->GetValue(record, 0).AsInteger();
+  };
+  ASSERT_EQ(otherFocusedId(), CurrentId(towns));
+  const std::vector<Integer> shown = ShownIds();
+  ASSERT_EQ(std::find(shown.begin(), shown.end(), 13), shown.end()) << "town 13 is outside the buffer";
+
+  EXPECT_TRUE(DC->LocateByKey(Variant(13)));
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(CurrentId(towns), 13);
+  EXPECT_EQ(FocusedId(), 13);
+  EXPECT_EQ(otherFocusedId(), 13);
   other.reset();
   CloseTowns();
 }
