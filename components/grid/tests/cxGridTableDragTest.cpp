@@ -222,6 +222,32 @@ TEST_F(TableDragTest, TheDragCursorTellsOneRecordFromSeveralAndTheRecordUnderThe
   Release();
 }
 
+// With drag focusing on the drop the record under the mouse takes the focus only where the drag
+// is dropped, and only when the view takes the drop: resting on rows on the way focuses none.
+TEST_F(TableDragTest, DragFocusingOnDropFocusesTheRecordDroppedOnOnly) {
+  Configure(10, 230);
+  View->SetDragMode(dmAutomatic);
+  View->GetOptionsBehavior()->SetDragFocusing(dfDragDrop);
+  Boolean accepting = true;
+  auto accept = [&](TObject*, TObject*, Integer, Integer, TDragState, bool& accepted) { accepted = accepting; };
+  View->SetOnDragOver(TDragOverEvent::Callable(accept));
+  Run();
+  StartRecordDrag(RowPoint(1));
+  ASSERT_NE(GetDragObject(), nullptr);
+  MoveTo(RowPoint(4));
+  MoveTo(RowPoint(5));
+  EXPECT_EQ(View->GetDataController()->GetFocusedRowIndex(), 1) << "nothing focused on the way";
+  Release();
+  EXPECT_EQ(View->GetDataController()->GetFocusedRowIndex(), 5) << "the record dropped on";
+
+  accepting = false;
+  StartRecordDrag(RowPoint(2));
+  ASSERT_NE(GetDragObject(), nullptr);
+  MoveTo(RowPoint(7));
+  Release();
+  EXPECT_EQ(View->GetDataController()->GetFocusedRowIndex(), 2) << "a refused drop focuses nothing";
+}
+
 TEST_F(TableDragTest, TheDragImageShowsTheDragDropTextBesideTheCursor) {
   Configure(10, 230);
   View->SetDragMode(dmAutomatic);
