@@ -849,7 +849,10 @@ void TcxCustomCalendar::ButtonClick(TObject* sender) {
   }
   FClock->SetTime(d - std::trunc(d));
   FTimeEdit->SetTime(FClock->GetTime());
-  SetSelectedDate(d);
+  // The chosen time stands in the time editor; the selection keeps the day alone, as a day taken
+  // with the mouse or the keys does. With the time in it too, the date-and-time line and the next
+  // OK added the time a second time, and no day of the grid was drawn selected.
+  SetSelectedDate(d == NullDate ? d : GetDatePart(d));
   DoDateTimeChosen();
   RequestClose(this, cxCalendarCloseChosen);
 }

@@ -343,6 +343,40 @@ TEST_F(CalendarTest, ClockKeepsTheTimeOfDayAndFollowsTheTimeEditor) {
   EXPECT_TRUE(c->GetButton(btnOk)->GetVisible());
 }
 
+// The buttons of a date-and-time calendar on a form choose a day and a time: the day is selected
+// in the grid and the time stands in the time editor. Choosing again with OK keeps both: the
+// time once put into the selected date was added to it again by every OK, moving the choice
+// (10:30, then 21:00, then 18:00 of the next day).
+TEST_F(CalendarTest, DateTimeButtonsChooseTheDayAndTheTimeOnce) {
+  Form->SetBounds(100, 100, 500, 400);
+  TcxCustomCalendar* c = AddCalendar();
+  c->SetKind(ckDateTime);
+  c->SetDateButtons(TDateButtons{btnClear, btnNow, btnToday});
+  Show();
+  c->SetSelectedDate(EncodeDate(2024, 2, 5));
+  c->GetTimeEdit()->SetTime(EncodeTime(8, 15, 0, 0));
+  struct Case {
+    TCalendarButton button;
+    const char* chosen;
+  };
+  const Case cases[] = {{btnNow, "2024-02-14 10:30"}, {btnOk, "2024-02-14 10:30"}, {btnOk, "2024-02-14 10:30"}};
+  const TColor selection = c->GetPainter()->DefaultCalendarSelectionColor();
+  int chosen = 0;
+  for (const Case& k : cases) {
+    orv::headless::AdvanceTime(1000);  // never a double click
+    ClickAt(c, Centre(c->GetButton(k.button)->GetBoundsRect()));
+    EXPECT_EQ(Events.Chosen_, ++chosen);
+    const TDateTime day = c->GetSelectedDate();
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn", day + c->GetTimeEdit()->GetTime()), AnsiString(k.chosen))
+        << "button " << k.button;
+    EXPECT_EQ(Ymd(day), "2024-02-14") << "button " << k.button;
+    EXPECT_DOUBLE_EQ(c->GetClock()->GetTime(), c->GetTimeEdit()->GetTime());
+    // Wednesday the 14th, third row: drawn selected inside today's frame.
+    const TRect cell = c->GetCellRect(2, 2);
+    EXPECT_EQ(Pixel(c, cell.Left + 2, cell.Top + 2), ColorToRGB(selection)) << "button " << k.button;
+  }
+}
+
 TEST_F(CalendarTest, GoldenDateKind) {
   TcxCustomCalendar* c = AddCalendar();
   c->SetWeekNumbers(true);
