@@ -169,7 +169,7 @@ Boolean TextEditShowsStringAsIs(TcxCustomTextEditProperties* properties, const V
 UINT gRedrawMisspellingsMessage = 0;
 UINT gSpellCheckerAutoCorrectMessage = 0;
 
-// The registration of the text editor at start-up.
+// The text editor's window messages, registered on first use.
 struct TTextEditUnitStart {
   TTextEditUnitStart() {
     gRedrawMisspellingsMessage = RegisterWindowMessage("WM_REDRAWMISSPELLINGS");
@@ -180,15 +180,17 @@ struct TTextEditUnitStart {
 void EnsureTextEditUnitStarted() {
   static TTextEditUnitStart start;
   orv::StartExtEditConstsUnit();
-  static bool registered = false;
-  if (!registered) {
-    registered = true;
-    GetEditPropertiesRegistry()->AddClass(TcxTextEditProperties::StaticClass(),
-                                          TextEditResText(&scxSEditRepositoryTextItem));
-    FilterEditsController()->AddRegistration(TcxTextEditProperties::StaticClass(),
-                                            TcxFilterTextEditHelper::StaticClass());
-  }
 }
+
+// Registered at start-up, so that a program finds the text editor by its properties' class name
+// (a grid column read from a form description) before it has made one.
+const bool kTextEditRegistered = [] {
+  GetEditPropertiesRegistry()->AddClass(TcxTextEditProperties::StaticClass(),
+                                        TextEditResText(&scxSEditRepositoryTextItem));
+  FilterEditsController()->AddRegistration(TcxTextEditProperties::StaticClass(),
+                                          TcxFilterTextEditHelper::StaticClass());
+  return true;
+}();
 
 }  // namespace
 

@@ -939,6 +939,19 @@ TEST_F(TextEditTest, LookupNavigationMovesByPagesAndTheWheel) {
   EXPECT_EQ(e->GetItemIndexProperty(), 4);
 }
 
+// A program that has made no text editor yet still finds the text editor among the registered
+// editor properties (a grid column read from a form description looks its properties class up
+// there by name) and its filter helper. Run alone, this case is the first user of the unit.
+TEST(cxTextEditProperties, TheTextEditorIsRegisteredBeforeAnyIsMade) {
+  TcxRegisteredClasses* registry = GetEditPropertiesRegistry();
+  EXPECT_EQ(registry->FindByClassName("TcxTextEditProperties"), TcxTextEditProperties::StaticClass());
+  const Integer index = registry->IndexOfClass(TcxTextEditProperties::StaticClass());
+  ASSERT_GE(index, 0);
+  EXPECT_EQ(registry->GetItemDescription(index), "TextEdit");
+  EXPECT_EQ(FilterEditsController()->FindRegisteredClass(TcxTextEditProperties::StaticClass()),
+            TcxFilterTextEditHelper::StaticClass());
+}
+
 TEST(cxTextEditProperties, EchoCaseLengthBoundsAndFormats) {
   Owned<TcxTextEditProperties> p(new TcxTextEditProperties(nullptr));
   AnsiString text = "Лима"_a;
