@@ -1303,6 +1303,34 @@ TEST_F(TableViewControllerTest, KeysMoveTheFocusAndTheSelection) {
   }
 }
 
+// Page Up and Page Down take part in the selection also where they move nothing: at the first or
+// the last town, Ctrl having moved the focus there with the selection kept, a page key leaves the
+// focused town alone selected, with Shift too (the range from the anchor the Ctrl key moved).
+TEST_F(TableViewControllerTest, APageKeyAtTheEdgeOfTheTownsSelectsTheFocusedTownAlone) {
+  Configure(true);
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  Run();
+  struct TCase {
+    Word Edge, Page;
+    Boolean Shift;
+    Integer Focused;
+  };
+  for (const TCase& c : {TCase{VK_END, VK_NEXT, false, 9}, TCase{VK_END, VK_NEXT, true, 9},
+                         TCase{VK_HOME, VK_PRIOR, false, 0}, TCase{VK_HOME, VK_PRIOR, true, 0}}) {
+    SCOPED_TRACE(testing::Message() << "page key " << c.Page << (c.Shift ? " with Shift" : ""));
+    ClickAt(RowPoint(3));
+    ClickAt(RowPoint(5), kShift);
+    orv::headless::PressKey(c.Edge, false, true);
+    Run();
+    ASSERT_EQ(Ctrl()->GetFocusedRecordIndex(), c.Focused);
+    ASSERT_EQ(SelectedRows(), (std::vector<Integer>{3, 4, 5})) << "Ctrl keeps the selection";
+    orv::headless::PressKey(c.Page, c.Shift, false);
+    Run();
+    EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), c.Focused);
+    EXPECT_EQ(SelectedRows(), (std::vector<Integer>{c.Focused}));
+  }
+}
+
 // The table pages by the rows it shows less one, so that the last row of a page stays in view on
 // the next; back up, the new page ends at the old top row. Page Down and Page Up step so, and so
 // does a click on the vertical scroll bar's track.
