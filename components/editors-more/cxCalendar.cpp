@@ -287,6 +287,9 @@ void TcxMonthListBox::CloseUp() {
     const TDateTime d = GetSelectedDate();
     if (d != NullDate) Calendar()->SetDisplayMonth(d);
   }
+  // No caption was hot while the list was up: the one under the mouse, where the list was let go,
+  // is hot now, not only after the mouse next moves.
+  if (!Calendar()->GetComponentState().Contains(csDestroying)) Calendar()->UpdateHotPart();
 }
 
 void TcxMonthListBox::Click() {

@@ -331,6 +331,43 @@ TEST_F(CalendarTest, MonthListReleasedOverTheCaptionKeepsTheMonth) {
   EXPECT_TRUE(list->IsYearsMode());
 }
 
+// The month list released beside it, over the year caption, leaves that caption hot under the
+// resting mouse: the calendar looked for the hot caption only while the list was up (none), and
+// nothing looked again once it had gone, so the caption stayed plain until the mouse moved.
+TEST_F(CalendarTest, TheCaptionUnderTheMouseIsHotOnceTheMonthListCloses) {
+  TcxCustomCalendar* c = AddCalendar();
+  Show();
+  c->SetDisplayMonth(EncodeDate(2024, 6, 1));
+  const TPoint caption = ScreenPoint(c, Centre(c->GetMonthTextRect()));
+  orv::headless::MouseMove(caption.X, caption.Y);
+  orv::headless::MouseDown();
+  Run();
+  TcxMonthListBox* list = c->GetMonthListBox();
+  ASSERT_TRUE(list->IsVisible());
+  EXPECT_EQ(c->GetHotPart(), 0) << "no caption is hot under the list";
+  const TPoint year = ScreenPoint(c, Centre(c->GetYearTextRect()));
+  ASSERT_GT(year.X, list->ClientToScreen(TPoint{list->GetWidth(), 0}).X) << "the year caption lies beside the list";
+  orv::headless::MouseMove(year.X, year.Y);
+  orv::headless::MouseUp();
+  Run();
+  ASSERT_FALSE(list->IsVisible());
+  EXPECT_EQ(Ymd(c->GetDisplayMonth()), "2024-06-01");
+  EXPECT_EQ(c->GetHotPart(), 2);
+  const TRect r = c->GetYearTextRect();
+  const COLORREF hotText = ColorToRGB(c->GetPainter()->DefaultCalendarHeaderTextColor(true));
+  const orv::TSurface s = orv::headless::CaptureWindow(c->GetHandle());
+  auto near = [](int a, int b) { return std::abs(a - b) <= 0x20; };
+  int hot = 0;
+  for (int y = r.Top; y < r.Bottom; ++y)
+    for (int x = r.Left; x < r.Right; ++x) {
+      const std::uint32_t p = s.Pixel(x, y);
+      if (near((p >> 16) & 0xFF, GetRValue(hotText)) && near((p >> 8) & 0xFF, GetGValue(hotText)) &&
+          near(p & 0xFF, GetBValue(hotText)))
+        ++hot;
+    }
+  EXPECT_GT(hot, 0) << "the year caption is drawn hot";
+}
+
 TEST_F(CalendarTest, ClockKeepsTheTimeOfDayAndFollowsTheTimeEditor) {
   TcxCustomCalendar* c = AddCalendar();
   c->SetKind(ckDateTime);
