@@ -189,6 +189,36 @@ TEST_F(TableDragTest, DraggingNearTheRecordsEdgesScrollsEveryTwentyMillisecondsO
   EXPECT_EQ(View->GetDataController()->GetFocusedRowIndex(), 2);
 }
 
+// With an automatic drag mode only a press on a record starts the platform's drag: a press on the
+// empty room below the towns, on a header or on a group's expand button starts no drag of towns.
+TEST_F(TableDragTest, AnAutomaticDragStartsFromARecordOnly) {
+  Configure(3, 230);
+  Country->SetGroupIndex(0);
+  View->SetDragMode(dmAutomatic);
+  Run();
+  TPoint button{-1, -1};
+  const TPoint groupRow = RowPoint(0);
+  for (Integer x = 0; x < 60 && button.X < 0; ++x)
+    if (TcxCustomGridHitTest* hit = ViewInfo()->GetHitTest(TPoint{x, groupRow.Y}))
+      if (hit->GetHitTestCode() == htExpandButton) button = TPoint{x, groupRow.Y};
+  ASSERT_GE(button.X, 0) << "no expand button on the group row";
+  const TPoint below{150, RecordsBounds().Bottom - 20};
+  ASSERT_EQ(ViewInfo()->GetHitTest(below)->GetHitTestCode(), htNone);
+  struct TCase {
+    const char* Name;
+    TPoint Point;
+  };
+  for (const TCase& c : {TCase{"below the towns", below}, TCase{"a header", HeaderCentre(City)},
+                         TCase{"a group's expand button", button}}) {
+    StartRecordDrag(c.Point);
+    EXPECT_EQ(GetDragObject(), nullptr) << c.Name;
+    Release();
+  }
+  StartRecordDrag(RowPoint(1));
+  EXPECT_NE(GetDragObject(), nullptr) << "a record";
+  Release();
+}
+
 TEST_F(TableDragTest, WithoutDragScrollingTheEdgesDoNotScroll) {
   Configure(40, 230);
   View->SetDragMode(dmAutomatic);
