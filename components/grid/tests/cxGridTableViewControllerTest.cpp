@@ -1258,6 +1258,28 @@ TEST_F(TableViewControllerTest, APressOnASelectedRowIsDecidedByTheKeysHeldAtTheP
   }
 }
 
+// A click on a town that the program does not let take the focus leaves the focus where it was,
+// and with it the selection: a plain click does not reduce it to the focused town, a Ctrl+click
+// does not toggle the focused town.
+TEST_F(TableViewControllerTest, AClickOnATownThatMayNotTakeTheFocusLeavesTheSelection) {
+  Configure(true);
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  auto onCanFocus = [](TcxCustomGridTableView*, TcxCustomGridRecord* record, Boolean& allow) {
+    allow = record->GetIndex() != 5;
+  };
+  View->SetOnCanFocusRecord(TcxGridAllowRecordOperationEvent::Callable(onCanFocus));
+  Run();
+  for (int modifiers : {kNone, kCtrl}) {
+    SCOPED_TRACE(modifiers == kCtrl ? "Ctrl+click" : "plain click");
+    ClickAt(RowPoint(1));
+    ClickAt(RowPoint(3), kShift);
+    ASSERT_EQ(SelectedRows(), (std::vector<Integer>{1, 2, 3}));
+    ClickAt(RowPoint(5), modifiers);
+    EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 3);
+    EXPECT_EQ(SelectedRows(), (std::vector<Integer>{1, 2, 3}));
+  }
+}
+
 // A Ctrl+click that unselects the anchor's row leaves no anchor: a Shift+click on that row (still
 // the focused one) or Shift+Space then has no range to select and changes nothing; a Shift+click
 // on another row starts the range there.
