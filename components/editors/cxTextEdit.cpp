@@ -2726,14 +2726,18 @@ void TcxCustomTextEdit::LookupDataSelectItem(TObject* sender) {
   if (changed && !DoEditing()) return;
   SaveModifiedFlags();
   FLookupSyncSuppressed = true;
+  // The item taken is the user's change: Escape still returns to the value before it.
+  const Variant valueAtEnter = GetValueAtEnter();
   try {
     ChangeEditValue(v);
   } catch (...) {
     FLookupSyncSuppressed = false;
+    SetValueAtEnter(valueAtEnter);
     RestoreModifiedFlags();
     throw;
   }
   FLookupSyncSuppressed = false;
+  SetValueAtEnter(valueAtEnter);
   RestoreModifiedFlags();
   if (changed) SetModifiedAfterEnter(true);
   SelectAll();
@@ -2758,6 +2762,13 @@ void TcxCustomTextEdit::SetItemIndex(Integer value) {
   LockClick(false);
   if (GetItemIndex() != old) {
     SetModified(false);
+    // The item the program gives the focused editor is the one Escape returns to, as a value it
+    // sets is; the list's taking of the item kept the earlier one.
+    if (Focused() && GetEffectiveProperties()->IsValueRevertible()) {
+      Variant v;
+      GetEditValue(v);
+      SetValueAtEnter(v);
+    }
     Click();
   }
 }

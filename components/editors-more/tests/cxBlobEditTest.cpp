@@ -669,3 +669,26 @@ TEST_F(BlobEditTest, AnAcceptedPictureIsAnnouncedToTheOwnHandlerThenToTheReposit
   EXPECT_EQ(log, (std::vector<std::string>{"own", "item"}));
   blob->SetRepositoryItem(nullptr);
 }
+
+// A memo text saved from the popup is the user's change: Escape on the editor then gives back the
+// text it had when it got the focus.
+TEST_F(BlobEditTest, EscapeAfterASavedMemoGivesBackTheTextBeforeIt) {
+  TcxBlobEdit* blob = NewBlob(bekMemo);
+  blob->SetEditValueProperty(Variant(AnsiString("first")));
+  Show();
+  OpenPopup(blob);
+  auto* memo = dynamic_cast<TcxPopupMemo*>(blob->GetPopupContent());
+  ASSERT_NE(memo, nullptr);
+  memo->SelectAll();
+  orv::headless::TypeText("second");
+  orv::headless::PressKey(VK_RETURN, false, true);
+  Run();
+  ASSERT_FALSE(blob->HasOpenPopup());
+  ASSERT_EQ(VarToStr(blob->GetEditValueProperty()), "second");
+  ASSERT_TRUE(blob->Focused());
+  ASSERT_TRUE(blob->GetModifiedAfterEnter());
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  EXPECT_EQ(VarToStr(blob->GetEditValueProperty()), "first");
+  EXPECT_FALSE(blob->GetModifiedAfterEnter());
+}

@@ -2054,5 +2054,42 @@ TEST_F(DropDownEditTest, TheWheelSetToScrollAScreenAtATimePagesTheOpenList) {
   Press(VK_ESCAPE);
 }
 
+// An item taken from the list, by the arrow keys on the closed editor or in the open list, is the
+// user's change: Escape gives back the item the editor had when it got the focus.
+TEST_F(DropDownEditTest, EscapeGivesBackTheItemBeforeTheOneTakenFromTheList) {
+  struct Case {
+    const char* Name;
+    std::vector<int> Keys;
+    const char* Taken;
+  };
+  for (const Case& k : {Case{"Down on the closed editor", {VK_DOWN}, "Item 2"},
+                        Case{"taken in the open list", {VK_F4, VK_DOWN, VK_DOWN, VK_RETURN}, "Item 3"}}) {
+    SCOPED_TRACE(k.Name);
+    TcxComboBox* c = AddCombo(5);
+    c->SetEditValue(Variant(AnsiString("Item 1")));
+    ShowAndFocus(c);
+    ASSERT_TRUE(c->Focused());
+    for (int key : k.Keys) Press(key);
+    ASSERT_EQ(c->GetTextProperty(), k.Taken);
+    ASSERT_TRUE(c->GetModifiedAfterEnter());
+    Press(VK_ESCAPE);
+    EXPECT_EQ(c->GetTextProperty(), "Item 1");
+    EXPECT_EQ(VarToStr(c->GetEditValueProperty()), "Item 1");
+    EXPECT_EQ(c->GetItemIndexProperty(), 1);
+    c->Free();
+  }
+  // An item the program gives the focused editor is the one Escape returns to.
+  TcxComboBox* c = AddCombo(5);
+  c->SetEditValue(Variant(AnsiString("Item 1")));
+  ShowAndFocus(c);
+  c->SetItemIndexProperty(3);
+  Run();
+  Press(VK_DOWN);
+  ASSERT_EQ(c->GetTextProperty(), "Item 4");
+  Press(VK_ESCAPE);
+  EXPECT_EQ(c->GetTextProperty(), "Item 3");
+  EXPECT_EQ(c->GetItemIndexProperty(), 3);
+}
+
 }  // namespace
 
