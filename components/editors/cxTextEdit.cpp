@@ -2311,7 +2311,10 @@ Boolean TcxCustomTextEdit::CanEditPlainText() {
 
 void TcxCustomTextEdit::SetTextIfEditable(const AnsiString& text) {
   if (!DoEditing()) return;
+  // The text is the user's change: Escape still returns to the value before it.
+  const Variant valueAtEnter = GetValueAtEnter();
   SetText(text);
+  SetValueAtEnter(valueAtEnter);
   SetModifiedAfterEnter(true);
 }
 
@@ -2631,7 +2634,16 @@ void TcxCustomTextEdit::Dispatch(TMessage& message) {
       message.Result = 0;
       TTextEditFlagSave inSetText(FInSetTextMessage, true);
       const char* text = reinterpret_cast<const char*>(message.LParam);
-      if (DoSetText(text ? AnsiString(text) : AnsiString())) message.Result = 1;
+      if (!DoSetText(text ? AnsiString(text) : AnsiString())) return;
+      message.Result = 1;
+      // A text the program gives the focused editor before the user changed anything is the one
+      // Escape returns to, as a value it sets is.
+      if (!GetUserChangeInProgress() && !GetModifiedAfterEnter() && Focused() &&
+          GetEffectiveProperties()->IsValueRevertible()) {
+        Variant value;
+        GetEditValue(value);
+        SetValueAtEnter(value);
+      }
       return;
     }
     case WM_SETFOCUS:

@@ -1783,3 +1783,22 @@ TEST_F(TextEditTest, EscapeGivesBackTheValueTheProgramSetWhileFocused) {
   EXPECT_EQ(VarToStr(e->GetEditValueProperty()), "Paris");
   EXPECT_FALSE(e->GetModifiedAfterEnter());
 }
+
+// A text the program gives the focused editor through its Text is the one Escape returns to after
+// the user's typing, as a value it sets is.
+TEST_F(TextEditTest, EscapeGivesBackTheTextTheProgramSetWhileFocused) {
+  TcxTextEdit* e = Add();
+  e->SetEditValue(Variant(AnsiString("Lyon")));
+  Form->Show();
+  Run();
+  ASSERT_TRUE(e->Focused());
+  e->SetTextProperty("Paris");
+  Run();
+  Press(VK_END);
+  Type("ville");
+  ASSERT_EQ(e->GetText(), "Parisville");
+  Press(VK_ESCAPE);
+  EXPECT_EQ(e->GetText(), "Paris");
+  EXPECT_EQ(VarToStr(e->GetEditValueProperty()), "Paris");
+  EXPECT_FALSE(e->GetModifiedAfterEnter());
+}
