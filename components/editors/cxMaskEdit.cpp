@@ -395,9 +395,10 @@ bool TcxMaskEditStandardMode::ProcessBackspace() {
 }
 
 bool TcxMaskEditStandardMode::ProcessChar(char& key) {
-  // A control character (Ctrl with a letter) is no character of the text, not even for a
-  // position that takes every character: it would stand in the value unseen.
-  if (Byte(key) < 32) return false;
+  // A control character (Ctrl with a letter, or the delete character of Ctrl+Backspace) is no
+  // character of the text, not even for a position that takes every character: it would stand
+  // in the value unseen.
+  if (Byte(key) < 32 || Byte(key) == 127) return false;
   AnsiString text = GetEditText();
   const Integer start = GetSelStart();
   if (text.empty() || start >= Integer(text.size())) return false;

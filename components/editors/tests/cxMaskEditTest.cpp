@@ -292,15 +292,16 @@ TEST_F(MaskEditTest, ShiftBackspaceBlanksOneCharacterAsBackspaceDoes) {
   }
 }
 
-// Ctrl with a letter types no character into a mask position, even one that takes every
-// character: the text keeps its blanks and its value no control characters.
-TEST_F(MaskEditTest, CtrlLettersWriteNoControlCharactersIntoTheMask) {
+// Ctrl with a letter, or with Backspace (the delete character), types no character into a mask
+// position, even one that takes every character: the text keeps its blanks and its value no
+// control characters.
+TEST_F(MaskEditTest, CtrlKeysWriteNoControlCharactersIntoTheMask) {
   TcxMaskEdit* e = Add(emkStandard, "CCCC");
   Press(VK_HOME);
   Type("ab");
-  for (int letter : {'Z', 'A', 'B', 'Q'}) {
-    SCOPED_TRACE(std::string("Ctrl+") + char(letter));
-    Press(letter, false, true);
+  for (int key : {int('Z'), int('A'), int('B'), int('Q'), int(VK_BACK)}) {
+    SCOPED_TRACE(key == VK_BACK ? std::string("Ctrl+Backspace") : std::string("Ctrl+") + char(key));
+    Press(key, false, true);
     EXPECT_EQ(Shown(e), "ab__");
     EXPECT_EQ(e->GetText(), "ab  ");
   }
