@@ -106,6 +106,9 @@ void TcxClock::Paint() {
   TcxCustomLookAndFeelPainterClass painter = GetPainter();
   TColor face = painter->DefaultEditorBackgroundColor(!GetEnabled());
   if (face == clDefault) face = GetColor();
+  // The face drawing leaves a pixel or two beside each hour dot untouched; the window is not
+  // erased, so they showed whatever the clock's window held before (black in a new one).
+  GetCanvas()->FillRect(GetClientRect(), face);
   painter->DrawClockFace(GetCanvas(), GetClientRect(), face, FTime);
 }
 
@@ -572,8 +575,10 @@ TSize TcxCustomCalendar::CalculateSize() {
   Integer width = FCalendarWidth;
   if (dateTime) {
     const Integer m = (FButtonsAreaHeight - 1 - FButtonHeight) / 2;
-    // The clock follows the height before this layout; the next layout uses the new height.
-    FClockSize = std::max(0, GetHeight() - FHeaderHeight - GetContentIndent().Y - FButtonsAreaHeight -
+    // The clock fills the room of the height this layout gives: the height the calendar had
+    // before it (20 pixels when made, the old font's after a new one) left no clock at first and
+    // a clock over the time editor after a smaller font.
+    FClockSize = std::max(0, height - FHeaderHeight - GetContentIndent().Y - FButtonsAreaHeight -
                                  FTimeEdit->GetHeight() - 3 * m);
     FTimeEditWidth = TimeEditWidth();
     width = 2 * GetContentIndent().X + width + FColWidth + 2 * m + std::max(FClockSize, FTimeEditWidth);

@@ -414,6 +414,35 @@ TEST_F(CalendarTest, DateTimeButtonsChooseTheDayAndTheTimeOnce) {
   }
 }
 
+// A date-and-time calendar a program puts on a form shows its clock at once, sized to the room
+// beside the grid, and keeps it sized to that room when its font changes: the clock was sized by
+// the height the calendar had before the layout (20 pixels when it was made, the old font's
+// height after a new font), so the first layout gave no clock at all and a larger font a clock
+// far smaller than its room, until some later layout.
+TEST_F(CalendarTest, ADateTimeCalendarsClockFillsItsRoomFromTheFirstLayoutOn) {
+  Form->SetBounds(100, 100, 600, 500);
+  TcxCustomCalendar* c = AddCalendar();
+  c->SetKind(ckDateTime);
+  Show();
+  auto clockBounds = [&] { return c->GetClock()->GetBoundsRect(); };
+  auto expectSettled = [&](const char* when) {
+    const TRect shown = clockBounds();
+    EXPECT_GT(shown.Width(), 0) << when;
+    // The room between the header and the time editor: the time editor stands below the clock.
+    EXPECT_LT(shown.Bottom, c->GetTimeEdit()->GetTop()) << when;
+    EXPECT_GT(shown.Bottom + shown.Height() / 2, c->GetTimeEdit()->GetTop()) << when << ": the clock fills its room";
+    c->LayoutChanged();
+    EXPECT_EQ(clockBounds(), shown) << when << ": a second layout moves nothing";
+  };
+  expectSettled("made");
+  c->GetFont()->SetSize(14);
+  Run();
+  expectSettled("font 14");
+  c->GetFont()->SetSize(8);
+  Run();
+  expectSettled("font 8");
+}
+
 TEST_F(CalendarTest, GoldenDateKind) {
   TcxCustomCalendar* c = AddCalendar();
   c->SetWeekNumbers(true);
