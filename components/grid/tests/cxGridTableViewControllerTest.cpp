@@ -1280,6 +1280,33 @@ TEST_F(TableViewControllerTest, AClickOnATownThatMayNotTakeTheFocusLeavesTheSele
   }
 }
 
+// The second press of a double click is decided at once, not at its release (no drag of the
+// selection starts from a double click): a Ctrl+double click on an unselected town selects it with
+// the first press and takes it out of the selection again with the second.
+TEST_F(TableViewControllerTest, TheSecondPressOfADoubleClickDecidesTheSelectionAtOnce) {
+  Configure(true);
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  Run();
+  ClickAt(RowPoint(1));
+  ClickAt(RowPoint(3), kCtrl);
+  ASSERT_EQ(SelectedRows(), (std::vector<Integer>{1, 3}));
+  orv::headless::AdvanceTime(1000);
+  MoveTo(RowPoint(2));
+  orv::headless::KeyDown(VK_CONTROL);
+  orv::headless::MouseDown(0);
+  Run();
+  orv::headless::MouseUp(0);
+  Run();
+  ASSERT_EQ(SelectedRows(), (std::vector<Integer>{1, 2, 3})) << "the first press";
+  orv::headless::MouseDown(0);
+  Run();
+  EXPECT_EQ(SelectedRows(), (std::vector<Integer>{1, 3})) << "the second press";
+  orv::headless::MouseUp(0);
+  orv::headless::KeyUp(VK_CONTROL);
+  Run();
+  EXPECT_EQ(SelectedRows(), (std::vector<Integer>{1, 3})) << "released";
+}
+
 // A Ctrl+click that unselects the anchor's row leaves no anchor: a Shift+click on that row (still
 // the focused one) or Shift+Space then has no range to select and changes nothing; a Shift+click
 // on another row starts the range there.
