@@ -1166,6 +1166,9 @@ TcxCustomDataController* TcxDBDataController::FindDetailForDataSetPosition() {
         throw;
       }
       masterProvider->UnlockLocate();
+      // Views over the master dataset that follow it by their keys waited for this locate to
+      // end: they take the move now.
+      master->DataLoaded();
       if (!found) return nullptr;
     }
     if (TcxCustomDataController* masterDetail = master->FindDetailForDataSetPosition())

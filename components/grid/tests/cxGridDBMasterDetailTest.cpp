@@ -4,6 +4,7 @@
 // Expanding a country's master row shows exactly its towns (none for a country without towns).
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "components/data/cxDBData.h"
@@ -75,6 +76,8 @@ const char* const kCountryTownGridText =
 
 class GridDBMasterDetailTest : public ::testing::Test {
  protected:
+  // The form description the fixture reads.
+  virtual const char* FormText() const { return kCountryTownGridText; }
   void SetUp() override {
     orv::headless::Reset();
     Tables = std::make_unique<orv::test::TCountryTownTables>();
@@ -87,7 +90,7 @@ class GridDBMasterDetailTest : public ::testing::Test {
     auto* towns = new TDataSource(Host.get());
     towns->SetName("dsTowns");
     towns->SetDataSet(Tables->Towns);
-    orv::ReadComponentFromText(Host.get(), kCountryTownGridText);
+    orv::ReadComponentFromText(Host.get(), FormText());
     Grid = dynamic_cast<TcxGrid*>(Host->FindComponent("grdCountries"));
     Countries = dynamic_cast<TcxGridDBTableView*>(Host->FindComponent("tvCountries"));
     Towns = dynamic_cast<TcxGridDBTableView*>(Host->FindComponent("tvTowns"));
@@ -306,6 +309,71 @@ TEST_F(GridDBMasterDetailTest, TownsFilteredByTheirTableStayFilteredWhenCountrie
   EXPECT_EQ(Tables->Towns->GetFilter(), text);
   row("RU")->SetExpanded(true);
   EXPECT_EQ(RowCities(row("RU")->GetActiveDetailGridView()), russian);
+}
+
+// Beside the master-detail grid, a second grid lists the countries of the same table and follows
+// it by the country code.
+const char* const kCountryListGridText =
+    "  object grdCountryList: TcxGrid\n"
+    "    Left = 0\n"
+    "    Top = 400\n"
+    "    Width = 500\n"
+    "    Height = 200\n"
+    "    object tvCountryList: TcxGridDBTableView\n"
+    "      DataController.DataSource = dsCountries\n"
+    "      DataController.KeyFieldNames = 'CODE'\n"
+    "      object tvCountryListCODE: TcxGridDBColumn\n"
+    "        DataBinding.FieldName = 'CODE'\n"
+    "      end\n"
+    "      object tvCountryListNAME: TcxGridDBColumn\n"
+    "        DataBinding.FieldName = 'NAME'\n"
+    "      end\n"
+    "    end\n"
+    "    object lvCountryList: TcxGridLevel\n"
+    "      GridView = tvCountryList\n"
+    "    end\n"
+    "  end\n";
+
+class GridDBMasterDetailWithCountryListTest : public GridDBMasterDetailTest {
+ protected:
+  const char* FormText() const override {
+    // The master-detail grid's description without its closing "end", then the list's grid.
+    static const std::string text = [] {
+      std::string grids = kCountryTownGridText;
+      grids.erase(grids.rfind("end\n"));
+      return grids + kCountryListGridText + "end\n";
+    }();
+    return text.c_str();
+  }
+  void SetUp() override {
+    GridDBMasterDetailTest::SetUp();
+    CountryList = dynamic_cast<TcxGridDBTableView*>(Host->FindComponent("tvCountryList"));
+    ASSERT_NE(CountryList, nullptr);
+  }
+  AnsiString FocusedCodeOf(TcxGridDBTableView* view) {
+    TcxCustomDataController* controller = view->GetDataController();
+    const Integer record = controller->GetFocusedRecordIndex();
+    return record < 0 ? AnsiString() : controller->GetValue(record, 0).AsString();
+  }
+
+  TcxGridDBTableView* CountryList = nullptr;
+};
+
+// The town cursor moved to a town of another country locates the country table on it: every
+// view of the country table focuses that country, not only the master that located it.
+TEST_F(GridDBMasterDetailWithCountryListTest, MovingTheTownCursorFocusesTheTownsCountryInTheOtherCountryView) {
+  ASSERT_EQ(Tables->Towns->FieldByName("CITY")->GetAsString(), "Сидней"_a);
+  ASSERT_EQ(FocusedCodeOf(Countries), "AU"_a);
+  ASSERT_EQ(FocusedCodeOf(CountryList), "AU"_a);
+  ASSERT_TRUE(Tables->Towns->Locate("ID", Variant(Integer(9)), {}));
+  ASSERT_EQ(Tables->Countries->FieldByName("CODE")->GetAsString(), "RU"_a);
+  EXPECT_EQ(FocusedCodeOf(Countries), "RU"_a);
+  EXPECT_EQ(FocusedCodeOf(CountryList), "RU"_a);
+  // And back to a town of Belarus.
+  ASSERT_TRUE(Tables->Towns->Locate("ID", Variant(Integer(5)), {}));
+  ASSERT_EQ(Tables->Countries->FieldByName("CODE")->GetAsString(), "BY"_a);
+  EXPECT_EQ(FocusedCodeOf(Countries), "BY"_a);
+  EXPECT_EQ(FocusedCodeOf(CountryList), "BY"_a);
 }
 
 }  // namespace grid_db_master_detail_test
