@@ -278,6 +278,54 @@ TEST_F(TableDragTest, DragFocusingOnDropFocusesTheRecordDroppedOnOnly) {
   EXPECT_EQ(View->GetDataController()->GetFocusedRowIndex(), 2) << "a refused drop focuses nothing";
 }
 
+// Without the DragDropText option the program's drag-drop text is not asked for: the drag carries
+// no text and no image of one.
+TEST_F(TableDragTest, WithoutTheDragDropTextOptionTheDragCarriesNoText) {
+  Configure(10, 230);
+  View->SetDragMode(dmAutomatic);
+  View->GetOptionsBehavior()->SetDragDropText(false);
+  Integer asked = 0;
+  auto text = [&](TcxCustomGridTableView*, TcxCustomGridRecord*, TcxCustomGridTableItem*, AnsiString& t) {
+    ++asked;
+    t = "Город Москва"_a;
+  };
+  View->SetOnGetDragDropText(TcxGridGetDragDropTextEvent::Callable(text));
+  Run();
+  StartRecordDrag(RowPoint(0));
+  ASSERT_NE(GetDragObject(), nullptr);
+  MoveTo(RowPoint(4));
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(Ctrl()->GetDragDropTextValue(), AnsiString());
+  TSize size{1, 1};
+  Ctrl()->GetDragImagesSize(size);
+  EXPECT_EQ(size.cx, 0);
+  EXPECT_EQ(size.cy, 0);
+  Release();
+}
+
+// A row highlighted under a drag is drawn plainly again once the drag leaves the view for another
+// control, the drag still going on.
+TEST_F(TableDragTest, ADragLeavingTheViewLeavesNoRowHighlighted) {
+  Configure(10, 230);
+  View->SetDragMode(dmAutomatic);
+  auto* target = new TPanel(Form.get());
+  target->SetParent(Form.get());
+  target->SetBounds(420, 10, 100, 100);
+  Run();
+  StartRecordDrag(RowPoint(1));
+  ASSERT_NE(GetDragObject(), nullptr);
+  MoveTo(RowPoint(4));
+  TcxCustomGridRecord* row = View->GetViewData()->GetRow(4);
+  ASSERT_EQ(Ctrl()->GetDragHighlightedRecord(), row);
+  const TPoint away = target->ClientToScreen(TPoint{50, 50});
+  orv::headless::MouseMove(away.X, away.Y);
+  Run();
+  ASSERT_NE(GetDragObject(), nullptr) << "still dragging";
+  EXPECT_EQ(Ctrl()->GetDragHighlightedRecord(), nullptr);
+  EXPECT_FALSE(View->IsRecordDrawnSelected(row));
+  Release();
+}
+
 TEST_F(TableDragTest, TheDragImageShowsTheDragDropTextBesideTheCursor) {
   Configure(10, 230);
   View->SetDragMode(dmAutomatic);
