@@ -1834,12 +1834,28 @@ void TcxCustomMaskEdit::DoEditKeyPress(char& key) {
   if (!leave) key = 0;
 }
 
+namespace {
+
+// The text a classic mask takes from a paste or an insertion: the characters without the control
+// characters (a tab, a line break), which typing does not put into a position either. A line break
+// would cut the one-line edit's text short of the mask's positions; a tab would stand in the value
+// unseen.
+AnsiString ClassicMaskInsertedText(TcxMaskEditCustomMode* mode, const AnsiString& text) {
+  if (!mode->InheritsFrom(TcxMaskEditStandardMode::StaticClass())) return text;
+  AnsiString result;
+  for (char ch : text)
+    if (Byte(ch) >= 32 && Byte(ch) != 127) result += ch;
+  return result;
+}
+
+}  // namespace
+
 void TcxCustomMaskEdit::PasteFromClipboard() {
   if (!FMode || !IsMasked() || !Clipboard()->HasFormat(CF_TEXT)) {
     inherited::PasteFromClipboard();
     return;
   }
-  const AnsiString text = Clipboard()->GetAsText();
+  const AnsiString text = ClassicMaskInsertedText(FMode, Clipboard()->GetAsText());
   FMode->SetClipboardText(text);
   FMode->PreparePaste();
   TcxCustomTextEdit::SetSelectedText(text);
@@ -1851,9 +1867,10 @@ void TcxCustomMaskEdit::SetSelectedText(const AnsiString& text) {
     inherited::SetSelectedText(text);
     return;
   }
-  FMode->SetClipboardText(text);
+  const AnsiString inserted = ClassicMaskInsertedText(FMode, text);
+  FMode->SetClipboardText(inserted);
   FMode->PreparePaste();
-  inherited::SetSelectedText(text);
+  inherited::SetSelectedText(inserted);
   FMode->FinishPaste();
 }
 

@@ -312,6 +312,31 @@ TEST_F(MaskEditTest, CtrlKeysWriteNoControlCharactersIntoTheMask) {
   EXPECT_EQ(Shown(e), "abcd");
 }
 
+// A text pasted into a classic mask goes in without its control characters (a tab, a line
+// break), as typing takes it: a line break would cut the one-line edit's text short of the
+// mask's positions, and a tab would stand in the value unseen.
+TEST_F(MaskEditTest, APasteIntoAClassicMaskLeavesOutControlCharacters) {
+  struct Case {
+    const char* mask;
+    const char* pasted;
+    const char* shown;
+    const char* text;
+    Integer caret;
+  };
+  for (const Case& k : {Case{"CCCCCC", "a\tb\r\nc", "abc___", "abc   ", 3}, Case{"CCCC", "xy\n", "xy__", "xy  ", 2},
+                        Case{"99-99", "12\r\n34", "12-34", "12-34", 4}}) {
+    SCOPED_TRACE(k.mask);
+    TcxMaskEdit* e = Add(emkStandard, k.mask);
+    Press(VK_HOME);
+    orv::headless::SetDesktopClipboard(k.pasted);
+    Press('V', false, true);
+    EXPECT_EQ(Shown(e), k.shown);
+    EXPECT_EQ(e->GetText(), k.text);
+    EXPECT_EQ(e->GetInnerSelStart(), k.caret);
+    e->Free();
+  }
+}
+
 // With IgnoreMaskBlank a text of blanks and literals only is valid; once one position is
 // filled the whole mask must be satisfied.
 TEST_F(MaskEditTest, IgnoreMaskBlankLetsOnlyTheWhollyBlankTextPass) {
