@@ -572,6 +572,37 @@ TEST_F(TableViewControllerTest, PullFocusingBroughtBackBesideTheRowsStopsScrolli
   Run();
 }
 
+// The pressed mouse held below the rows scrolls on; brought back onto a row, it scrolls no more:
+// the row under the mouse keeps the focus, the selection ends there, while the mouse rests.
+TEST_F(TableViewControllerTest, PullFocusingBroughtBackOntoARowStopsScrolling) {
+  Configure(true);
+  FillTowns(100);
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  View->GetOptionsBehavior()->SetPullFocusing(true);
+  Run();
+  orv::headless::AdvanceTime(1000);
+  MoveTo(RowPoint(1));
+  orv::headless::MouseDown(0);
+  Run();
+  MoveTo(TPoint{RowPoint(1).X, View->GetSite()->GetHeight() + 10});
+  for (Integer tick = 0; tick < 2; ++tick) {
+    orv::headless::AdvanceTime(50);
+    Run();
+  }
+  ASSERT_EQ(Ctrl()->GetTopRecordIndex(), 2);
+  MoveTo(RowPoint(5));
+  ASSERT_EQ(Ctrl()->GetFocusedRecordIndex(), 5);
+  for (Integer tick = 0; tick < 4; ++tick) {
+    orv::headless::AdvanceTime(50);
+    Run();
+  }
+  EXPECT_EQ(Ctrl()->GetTopRecordIndex(), 2);
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 5);
+  EXPECT_EQ(SelectedRows(), (std::vector<Integer>{1, 2, 3, 4, 5}));
+  orv::headless::MouseUp(0);
+  Run();
+}
+
 // With pull focusing the pressed mouse pulled in one move past the last row, where no row is left
 // to scroll to, focuses the last row shown and selects up to it; pulled above the rows, the top row.
 TEST_F(TableViewControllerTest, PullFocusingPastTheRowsWithNothingLeftToScrollFocusesTheRowAtThatEdge) {
