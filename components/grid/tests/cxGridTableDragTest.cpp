@@ -755,6 +755,35 @@ TEST_F(TableDragTest, LeftPosScrollsTheColumnsWithinTheDataWidth) {
   EXPECT_EQ(ctrl->GetScrollDirection(), dirNone);
 }
 
+// A header held still at the right edge while the columns scroll under it goes where the mouse
+// rests once they have scrolled: dropped there without a move, it lands after the last column,
+// which scrolled in under the mouse.
+TEST_F(TableDragTest, AHeaderHeldAtTheEdgeWhileTheColumnsScrollIsDroppedWhereTheMouseNowRests) {
+  Configure(10, 230);
+  Grid->SetBounds(0, 0, 250, 230);
+  Run();
+  TcxGridTableController* ctrl = Ctrl();
+  TRect client;
+  ViewInfo()->GetClientBounds(client);
+  const Integer rightEnd = ViewInfo()->DataWidth() - client.Width();
+  ASSERT_GT(rightEnd, 0);
+  const TPoint grip = HeaderCentre(Country);
+  orv::headless::AdvanceTime(1000);
+  MoveTo(grip);
+  orv::headless::MouseDown(0);
+  Run();
+  MoveTo(TPoint{grip.X + 20, grip.Y});
+  MoveTo(TPoint{client.Right - 5, grip.Y});
+  ASSERT_EQ(ctrl->GetScrollDirection(), dirRight);
+  for (Integer tick = 0; tick * 10 < rightEnd + 10; ++tick) Tick(35);
+  ASSERT_EQ(ctrl->GetLeftPos(), rightEnd);
+  Release();
+  // Where the country, city, longitude and latitude columns stand now.
+  std::vector<Integer> places;
+  for (TcxGridColumn* column : {Country, City, Lon, Lat}) places.push_back(column->GetVisibleIndex());
+  EXPECT_EQ(places, (std::vector<Integer>{3, 0, 1, 2}));
+}
+
 TEST_F(TableDragTest, ATallQuickCustomizationListShowsInColumnsThatFitTheWorkArea) {
   TcxGridColumnsCustomizationPopup* popup = OpenQuickCustomizationOfSixtyColumns();
   ASSERT_NE(popup, nullptr);
