@@ -1338,6 +1338,25 @@ TEST_F(TableViewControllerTest, TheSecondPressOfADoubleClickDecidesTheSelectionA
   EXPECT_EQ(SelectedRows(), (std::vector<Integer>{1, 3})) << "released";
 }
 
+// A click or a key that leaves the focused town the only selected one, as it already was, changes
+// no selection: the program's selection handler hears nothing.
+TEST_F(TableViewControllerTest, SelectingTheTownAlreadySelectedAloneReportsNoSelectionChange) {
+  Configure(true);
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  Run();
+  ClickAt(RowPoint(2));
+  ASSERT_EQ(SelectedRows(), (std::vector<Integer>{2}));
+  Integer changes = 0;
+  auto onSelection = [&](TcxCustomGridTableView*) { ++changes; };
+  View->SetOnSelectionChanged(TcxGridCustomTableViewEvent::Callable(onSelection));
+  ClickAt(RowPoint(2));
+  EXPECT_EQ(changes, 0) << "a click";
+  orv::headless::PressKey(VK_SPACE);
+  Run();
+  EXPECT_EQ(changes, 0) << "Space";
+  EXPECT_EQ(SelectedRows(), (std::vector<Integer>{2}));
+}
+
 // A Ctrl+click that unselects the anchor's row leaves no anchor: a Shift+click on that row (still
 // the focused one) or Shift+Space then has no range to select and changes nothing; a Shift+click
 // on another row starts the range there.
