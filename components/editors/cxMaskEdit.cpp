@@ -394,11 +394,21 @@ bool TcxMaskEditStandardMode::ProcessBackspace() {
   return false;
 }
 
+namespace {
+
+// A control character (Ctrl with a letter, the delete character of Ctrl+Backspace, a tab or a
+// line break of a pasted text) is no character of a masked text: the one-line edit box shows
+// none of them (a line break cuts its text short), and one an expression took would stand in the
+// value unseen, or stand in the mode's record of the text while the edit box left it out.
+bool IsMaskControlChar(char ch) { return Byte(ch) < 32 || Byte(ch) == 127; }
+
+}  // namespace
+
 bool TcxMaskEditStandardMode::ProcessChar(char& key) {
   // A control character (Ctrl with a letter, or the delete character of Ctrl+Backspace) is no
   // character of the text, not even for a position that takes every character: it would stand
   // in the value unseen.
-  if (Byte(key) < 32 || Byte(key) == 127) return false;
+  if (IsMaskControlChar(key)) return false;
   AnsiString text = GetEditText();
   const Integer start = GetSelStart();
   if (text.empty() || start >= Integer(text.size())) return false;
@@ -651,6 +661,7 @@ bool TcxMaskEditRegExprMode::ProcessRight() {
 }
 
 bool TcxMaskEditRegExprMode::ProcessChar(char& key) {
+  if (IsMaskControlChar(key)) return false;
   SyncWithText();
   const bool selected = GetSelLength() > 0;
   if (selected) CutSelection();
@@ -924,6 +935,7 @@ bool TcxMaskEditRegExprExMode::ProcessHome() {
 }
 
 bool TcxMaskEditRegExprExMode::ProcessChar(char& key) {
+  if (IsMaskControlChar(key)) return false;
   SyncWithCaret();
   ResetForcedText();
   const bool selected = GetSelLength() > 0;
@@ -1836,15 +1848,14 @@ void TcxCustomMaskEdit::DoEditKeyPress(char& key) {
 
 namespace {
 
-// The text a classic mask takes from a paste or an insertion: the characters without the control
-// characters (a tab, a line break), which typing does not put into a position either. A line break
-// would cut the one-line edit's text short of the mask's positions; a tab would stand in the value
-// unseen.
-AnsiString ClassicMaskInsertedText(TcxMaskEditCustomMode* mode, const AnsiString& text) {
-  if (!mode->InheritsFrom(TcxMaskEditStandardMode::StaticClass())) return text;
+// The text a mask takes from a paste or an insertion: the characters without the control
+// characters (a tab, a line break), which typing does not put into the text either. A line break
+// would cut the one-line edit's text short (of a classic mask's positions, or of what a
+// regular expression took); a tab would stand in the value unseen.
+AnsiString MaskInsertedText(const AnsiString& text) {
   AnsiString result;
   for (char ch : text)
-    if (Byte(ch) >= 32 && Byte(ch) != 127) result += ch;
+    if (!IsMaskControlChar(ch)) result += ch;
   return result;
 }
 
@@ -1855,7 +1866,7 @@ void TcxCustomMaskEdit::PasteFromClipboard() {
     inherited::PasteFromClipboard();
     return;
   }
-  const AnsiString text = ClassicMaskInsertedText(FMode, Clipboard()->GetAsText());
+  const AnsiString text = MaskInsertedText(Clipboard()->GetAsText());
   FMode->SetClipboardText(text);
   FMode->PreparePaste();
   TcxCustomTextEdit::SetSelectedText(text);
@@ -1867,7 +1878,7 @@ void TcxCustomMaskEdit::SetSelectedText(const AnsiString& text) {
     inherited::SetSelectedText(text);
     return;
   }
-  const AnsiString inserted = ClassicMaskInsertedText(FMode, text);
+  const AnsiString inserted = MaskInsertedText(text);
   FMode->SetClipboardText(inserted);
   FMode->PreparePaste();
   inherited::SetSelectedText(inserted);

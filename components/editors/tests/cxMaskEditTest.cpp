@@ -1070,3 +1070,42 @@ TEST_F(MaskEditTest, AMaskChangedWhileFocusedLeavesTheEditorUnmodified) {
     EXPECT_FALSE(e->GetModifiedAfterEnter()) << s.mask;
   }
 }
+
+// A regular-expression mask that takes any character (.) or any but a few ([^x]) takes no
+// control character either: Ctrl with a letter or with Backspace types nothing, and a pasted
+// text goes in without its tabs and line breaks, in both kinds of regular-expression mask.
+TEST_F(MaskEditTest, ARegularExpressionMaskTakesNoControlCharacters) {
+  for (TcxEditMaskKind kind : {emkRegExpr, emkRegExprEx}) {
+    for (const char* mask : {".*", "[^x]*", "'#'.+"}) {
+      SCOPED_TRACE(std::string(kind == emkRegExpr ? "emkRegExpr " : "emkRegExprEx ") + mask);
+      TcxMaskEdit* e = Add(kind, mask);
+      // The extended mode shows the forced # by itself; the plain one takes it typed.
+      const AnsiString typed = mask[0] == '\'' ? "#ab" : "ab";
+      Press(VK_END);
+      Type(kind == emkRegExprEx && mask[0] == '\'' ? AnsiString("ab") : typed);
+      for (int key : {int('A'), int('B'), int('Q'), int('W'), int(VK_BACK)}) {
+        SCOPED_TRACE(key == VK_BACK ? std::string("Ctrl+Backspace") : std::string("Ctrl+") + char(key));
+        Press(key, false, true);
+        EXPECT_EQ(Shown(e), typed);
+        EXPECT_EQ(e->GetText(), typed);
+      }
+      orv::headless::SetDesktopClipboard("c\td\r\ne\x7f");
+      Press('V', false, true);
+      EXPECT_EQ(Shown(e), typed + "cde");
+      EXPECT_EQ(e->GetText(), typed + "cde");
+      EXPECT_EQ(e->GetInnerSelStart(), Integer(typed.size() + 3));
+      e->Free();
+    }
+    // The character the edit box does not show is no character the expression has taken either:
+    // the second place of a two-character mask stays for the next typed one.
+    SCOPED_TRACE(kind == emkRegExpr ? "emkRegExpr .." : "emkRegExprEx ..");
+    TcxMaskEdit* e = Add(kind, "..");
+    Type("a");
+    Press('B', false, true);
+    Press(VK_BACK, false, true);
+    Type("b");
+    EXPECT_EQ(Shown(e), "ab");
+    EXPECT_EQ(e->GetText(), "ab");
+    e->Free();
+  }
+}
