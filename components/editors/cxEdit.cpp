@@ -1277,7 +1277,13 @@ void TcxCustomEdit::Notification(TComponent* component, TOperation operation) {
 void TcxCustomEdit::HandlePropertiesChange(TObject* sender) {
   FIsEditValidated = false;
   UpdateInnerEditReadOnly();
-  if (FModifiedAfterEnter && IsValueReadOnly()) SetModifiedAfterEnter(false);
+  if (FModifiedAfterEnter && IsValueReadOnly()) {
+    // What the user typed before the editor turned read-only is taken as its value now: the
+    // editing ends here, and leaving the editor would otherwise show the older value again.
+    // Text that does not pass validation gives way to the value.
+    if (!FIsValidating && !ValidateEditValue(false)) UpdateDisplayValue();
+    SetModifiedAfterEnter(false);
+  }
   if (GetEffectiveProperties()->GetTransparent()) SetTransparent(true);
   CalculateAnchors();
   RefreshStateAtCursor(false);

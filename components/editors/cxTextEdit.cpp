@@ -2239,8 +2239,9 @@ void TcxCustomTextEdit::RefreshDisplayValue() {
   const Boolean loading = GetComponentState().Contains(csLoading);
   if (style == 0 || style == 3) {
     // Text the user has typed and not yet validated stays: the edit value under it is older, and
-    // showing that would lose the typing (validation takes the text when the editor is left).
-    const Boolean typing = Focused() && GetModifiedAfterEnter() && !IsValueReadOnly();
+    // showing that would lose the typing (validation takes the text when the editor is left, or
+    // when it turns read-only).
+    const Boolean typing = Focused() && GetModifiedAfterEnter();
     if (!loading && !typing) UpdateDisplayValue();
     return;
   }

@@ -1802,3 +1802,103 @@ TEST_F(TextEditTest, EscapeGivesBackTheTextTheProgramSetWhileFocused) {
   EXPECT_EQ(VarToStr(e->GetEditValueProperty()), "Paris");
   EXPECT_FALSE(e->GetModifiedAfterEnter());
 }
+
+namespace {
+
+class TCountingValidator : public TObject {
+ public:
+  void Validate(TObject*, Variant& value, TCaption&, Boolean& error) {
+    Seen.push_back(VarToStr(value));
+    error = Refuse;
+  }
+  std::vector<AnsiString> Seen;
+  bool Refuse = false;
+};
+
+}  // namespace
+
+// The program making a focused editor read-only keeps what the user typed before: the typed text
+// becomes the editor's value there and then, and leaving the editor shows it, not the older value.
+// Text its validation refuses gives way to the value at once, without a message.
+TEST_F(TextEditTest, TextTypedBeforeTheEditorTurnsReadOnlyBecomesItsValue) {
+  {
+    int messages = 0;
+    orv::SetMessageBoxHandler([&](HWND, const AnsiString&, const AnsiString&, UINT) {
+      ++messages;
+      return IDOK;
+    });
+    TcxTextEdit* e = Add();
+    TCountingValidator validator;
+    validator.Refuse = true;
+    e->GetProperties()->SetOnValidate(TcxEditValidateEvent(&validator, &TCountingValidator::Validate));
+    e->SetEditValueProperty(Variant(AnsiString("Oslo")));
+    ShowAndFocus(e);
+    Type("Bergen");
+    e->GetProperties()->SetReadOnly(true);
+    Run();
+    EXPECT_EQ(validator.Seen, std::vector<AnsiString>{"Bergen"});
+    EXPECT_EQ(e->GetText(), "Oslo");
+    EXPECT_EQ(VarToStr(e->GetEditValueProperty()), "Oslo");
+    EXPECT_FALSE(e->GetModifiedAfterEnter());
+    EXPECT_EQ(messages, 0);
+    e->Free();
+    orv::SetMessageBoxHandler(nullptr);
+  }
+  for (bool validating : {false, true}) {
+    SCOPED_TRACE(validating ? "with an OnValidate handler" : "without a handler");
+    TcxTextEdit* e = Add();
+    TcxTextEdit* other = Add(10, 60);
+    TCountingValidator validator;
+    if (validating)
+      e->GetProperties()->SetOnValidate(TcxEditValidateEvent(&validator, &TCountingValidator::Validate));
+    e->SetEditValueProperty(Variant(AnsiString("Oslo")));
+    ShowAndFocus(e);
+    Type("Bergen");
+    ASSERT_EQ(e->GetText(), "Bergen");
+    e->GetProperties()->SetReadOnly(true);
+    Run();
+    EXPECT_EQ(e->GetText(), "Bergen");
+    EXPECT_EQ(VarToStr(e->GetEditValueProperty()), "Bergen");
+    EXPECT_FALSE(e->GetModifiedAfterEnter());
+    EXPECT_TRUE(e->GetModified());
+    Type("x");
+    EXPECT_EQ(e->GetText(), "Bergen") << "the read-only editor takes no more typing";
+    other->SetFocus();
+    Run();
+    EXPECT_EQ(e->GetText(), "Bergen");
+    EXPECT_EQ(VarToStr(e->GetEditValueProperty()), "Bergen");
+    if (validating) {
+      EXPECT_EQ(validator.Seen, std::vector<AnsiString>{"Bergen"});
+    }
+    e->Free();
+    other->Free();
+  }
+}
+
+// A validation runs once per change: Enter validates the typing, a second Enter or leaving
+// without a further change has nothing new to check, and the next typed character is checked
+// again on leaving.
+TEST_F(TextEditTest, ValidationRunsAgainAfterEachChangeOnly) {
+  TcxTextEdit* e = Add();
+  TcxTextEdit* other = Add(10, 60);
+  TCountingValidator validator;
+  e->GetProperties()->SetValidateOnEnter(true);
+  e->GetProperties()->SetOnValidate(TcxEditValidateEvent(&validator, &TCountingValidator::Validate));
+  ShowAndFocus(e);
+  Type("Oslo");
+  Press(VK_RETURN);
+  Press(VK_RETURN);
+  EXPECT_EQ(validator.Seen, std::vector<AnsiString>{"Oslo"});
+  Type("x");
+  other->SetFocus();
+  Run();
+  EXPECT_EQ(validator.Seen, (std::vector<AnsiString>{"Oslo", "Oslox"}));
+  EXPECT_EQ(VarToStr(e->GetEditValueProperty()), "Oslox");
+  e->SetFocus();
+  Run();
+  other->SetFocus();
+  Run();
+  EXPECT_EQ(validator.Seen.size(), 2u) << "a visit without a change validates nothing";
+  e->Free();
+  other->Free();
+}
