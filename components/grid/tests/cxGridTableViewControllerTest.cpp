@@ -1357,6 +1357,40 @@ TEST_F(TableViewControllerTest, SelectingTheTownAlreadySelectedAloneReportsNoSel
   EXPECT_EQ(SelectedRows(), (std::vector<Integer>{2}));
 }
 
+struct TPressErrorLog {
+  std::vector<AnsiString> Texts;
+  void Handle(TObject*, Exception& e) { Texts.push_back(e.GetMessage()); }
+};
+
+// A press whose focusing fails in the program's own handler (the town took the focus before the
+// handler failed) still selects that town, as the press would have, before the error is shown.
+TEST_F(TableViewControllerTest, APressWhoseFocusHandlerFailsStillSelectsThePressedTown) {
+  Configure(true);
+  View->GetOptionsSelection()->SetMultiSelect(true);
+  View->GetOptionsBehavior()->SetPullFocusing(true);
+  Run();
+  ClickAt(RowPoint(1));
+  ClickAt(RowPoint(3), kShift);
+  ASSERT_EQ(SelectedRows(), (std::vector<Integer>{1, 2, 3}));
+  TPressErrorLog errors;
+  Application->SetOnException(TExceptionEvent(&errors, &TPressErrorLog::Handle));
+  orv::TScopeExit restore{[] { Application->SetOnException(TExceptionEvent()); }};
+  auto onFocus = [](TcxCustomGridTableView*, TcxCustomGridRecord*, TcxCustomGridRecord* focused, Boolean) {
+    if (focused && focused->GetIndex() == 5) throw Exception("Город недоступен"_a);
+  };
+  View->SetOnFocusedRecordChanged(TcxGridFocusedRecordChangedEvent::Callable(onFocus));
+  orv::headless::AdvanceTime(1000);
+  MoveTo(RowPoint(5));
+  orv::headless::MouseDown(0);
+  Run();
+  ASSERT_EQ(errors.Texts, (std::vector<AnsiString>{"Город недоступен"_a}));
+  ASSERT_EQ(Ctrl()->GetFocusedRecordIndex(), 5);
+  EXPECT_EQ(SelectedRows(), (std::vector<Integer>{5}));
+  orv::headless::MouseUp(0);
+  Run();
+  EXPECT_EQ(SelectedRows(), (std::vector<Integer>{5}));
+}
+
 // A Ctrl+click that unselects the anchor's row leaves no anchor: a Shift+click on that row (still
 // the focused one) or Shift+Space then has no range to select and changes nothing; a Shift+click
 // on another row starts the range there.
