@@ -172,6 +172,28 @@ void TcxCustomInnerMemo::CreateParams(TCreateParams& params) {
   if (FWordWrap && FScrollBars != ssHorizontal && FScrollBars != ssBoth) params.Style &= ~ES_AUTOHSCROLL;
 }
 
+void TcxCustomInnerMemo::CreateWnd() {
+  ++FInternalTextSettingCount;
+  try {
+    inherited::CreateWnd();
+  } catch (...) {
+    --FInternalTextSettingCount;
+    throw;
+  }
+  --FInternalTextSettingCount;
+}
+
+void TcxCustomInnerMemo::SetEditValue(const Variant& value) {
+  ++FInternalTextSettingCount;
+  try {
+    inherited::SetEditValue(value);
+  } catch (...) {
+    --FInternalTextSettingCount;
+    throw;
+  }
+  --FInternalTextSettingCount;
+}
+
 void TcxCustomInnerMemo::SetScrollBars(TScrollStyle value) {
   if (value == FScrollBars) return;
   FScrollBars = value;
@@ -258,6 +280,22 @@ void TcxCustomInnerMemo::Dispatch(TMessage& message) {
         if (TcxCustomMemo* memo = Memo()) memo->UpdateInnerScrollBars();
       break;
     case WM_SETTEXT:
+      // A text given to the memo from outside (its Lines written by the program) is the
+      // editor's new value, as a value the program sets is.
+      if (TcxCustomMemo* memo = Memo(); memo && FInternalTextSettingCount == 0 && message.Result) {
+        orv::TObjectLinkGuard guard(this);
+        ++FInternalTextSettingCount;
+        try {
+          memo->ChangeEditValueProperty(Variant(GetText()));
+        } catch (...) {
+          if (guard.Alive()) --FInternalTextSettingCount;
+          throw;
+        }
+        if (!guard.Alive()) return;
+        --FInternalTextSettingCount;
+      }
+      if (TcxCustomMemo* memo = Memo()) memo->UpdateInnerScrollBars();
+      break;
     case WM_CHAR:
     case EM_REPLACESEL:
     case WM_KEYDOWN:

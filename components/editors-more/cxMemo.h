@@ -66,6 +66,8 @@ class TcxCustomInnerMemo : public TcxCustomInnerTextEdit {
   ~TcxCustomInnerMemo() override;
   void Dispatch(TMessage& message) override;
   Boolean GetMultiLine() override { return true; }
+  // The editor's own writes of the text: they are no text given to the memo from outside.
+  void SetEditValue(const Variant& value) override;
 
   // The lines as the memo shows them (a wrapped line is several lines).
   TStrings* GetLines() const { return FLines; }
@@ -83,6 +85,7 @@ class TcxCustomInnerMemo : public TcxCustomInnerTextEdit {
 
  protected:
   void CreateParams(TCreateParams& params) override;
+  void CreateWnd() override;
   void KeyDown(Word& key, TShiftState shift) override;
   void KeyPress(char& key) override;
   Boolean PassesUnchangedKeyToOwner(Word key) override { return key != VK_UP && key != VK_DOWN; }
@@ -93,6 +96,8 @@ class TcxCustomInnerMemo : public TcxCustomInnerTextEdit {
   void PaintNonClient(TMessage& message);
   Boolean FEscapePressed = false;
   Boolean FCtrlHeld = false;
+  // Above 0 while the editor itself writes the text, which then stays out of the edit value.
+  Integer FInternalTextSettingCount = 0;
   TStrings* FLines;
   TScrollStyle FScrollBars = ssNone;
   Boolean FWantReturns = true;

@@ -423,3 +423,46 @@ TEST_F(MemoTest, LinesOfAFormDescriptionBecomeTheValue) {
   EXPECT_EQ(oneLine, "first");
   orv::Free(m);
 }
+
+// Lines the program writes into the memo that has the focus, before the user changed anything,
+// are the value Escape returns to, as a value it sets is: Escape keeps them when nothing was
+// typed, and after the user's typing gives them back.
+TEST_F(MemoTest, EscapeGivesBackTheLinesTheProgramWroteWhileFocused) {
+  TcxMemo* m = AddMemo();
+  Show();
+  Focus(m);
+  ASSERT_TRUE(m->Focused());
+  m->GetLines()->Add("Paris");
+  m->GetLines()->Add("Lyon");
+  Run();
+  EXPECT_FALSE(m->GetModifiedAfterEnter()) << "the program's lines are no change of the user's";
+  Press(VK_ESCAPE);
+  EXPECT_EQ(Value(m), "Paris\r\nLyon\r\n") << "nothing typed";
+  Press(VK_END, false, true);
+  Type("Nice");
+  ASSERT_EQ(m->GetText(), "Paris\r\nLyon\r\nNice");
+  Press(VK_ESCAPE);
+  EXPECT_EQ(Value(m), "Paris\r\nLyon\r\n");
+  EXPECT_EQ(m->GetText(), "Paris\r\nLyon\r\n");
+  EXPECT_FALSE(m->GetModifiedAfterEnter());
+}
+
+// Lines the program writes are the memo's value, whether or not it has the focus: leaving the
+// memo keeps them on the screen and in the value.
+TEST_F(MemoTest, LinesTheProgramWritesAreTheValueAndOutliveLeavingTheMemo) {
+  TcxMemo* m = AddMemo();
+  TcxMemo* other = AddMemo();
+  other->SetTop(120);
+  Show();
+  m->GetLines()->Add("Nice");
+  Run();
+  EXPECT_EQ(Value(m), "Nice\r\n") << "written without the focus";
+  Focus(m);
+  m->GetLines()->Add("Paris");
+  Run();
+  EXPECT_EQ(Value(m), "Nice\r\nParis\r\n") << "written with the focus";
+  Focus(other);
+  ASSERT_TRUE(other->Focused());
+  EXPECT_EQ(m->GetText(), "Nice\r\nParis\r\n");
+  EXPECT_EQ(Value(m), "Nice\r\nParis\r\n");
+}
