@@ -1902,3 +1902,31 @@ TEST_F(TextEditTest, ValidationRunsAgainAfterEachChangeOnly) {
   e->Free();
   other->Free();
 }
+
+// A change of the properties while the user types leaves the typed text in place, and one after
+// Enter validated the text has it validated again when the editor is left.
+TEST_F(TextEditTest, APropertiesChangeKeepsTheTypingAndHasItValidatedAgain) {
+  TcxTextEdit* e = Add();
+  TcxTextEdit* other = Add(10, 60);
+  TCountingValidator validator;
+  e->GetProperties()->SetValidateOnEnter(true);
+  e->GetProperties()->SetOnValidate(TcxEditValidateEvent(&validator, &TCountingValidator::Validate));
+  e->SetEditValueProperty(Variant(AnsiString("Oslo")));
+  ShowAndFocus(e);
+  Type("Bergen");
+  e->GetProperties()->GetAlignment()->SetHorz(taRightJustify);
+  Run();
+  EXPECT_EQ(e->GetText(), "Bergen");
+  Press(VK_RETURN);
+  e->GetProperties()->SetMaxLength(20);
+  Run();
+  other->SetFocus();
+  Run();
+  EXPECT_EQ(e->GetText(), "Bergen");
+  EXPECT_EQ(VarToStr(e->GetEditValueProperty()), "Bergen");
+  EXPECT_EQ(validator.Seen, (std::vector<AnsiString>{"Bergen", "Bergen"}));
+  EXPECT_TRUE(e->GetModified());
+  EXPECT_FALSE(e->GetModifiedAfterEnter());
+  e->Free();
+  other->Free();
+}
