@@ -1092,6 +1092,8 @@ void TcxDBDataController::CheckCurrentQuery() {
     throw;
   }
   provider->Unfreeze();
+  // The views over the dataset that waited for the query to run again take its records now.
+  provider->NotifyListeners();
 }
 
 namespace {

@@ -186,7 +186,19 @@ void TcxDBDataProvider::DetailFirst() {
     SavePos();
     FLoadRan = loadRan;
   }
-  if (reopened) controller->ForgetMasterDetailKeyFields();
+  if (reopened) {
+    controller->ForgetMasterDetailKeyFields();
+    // The dataset holds other records now: the other views over it (not the details of this
+    // template, whose records are their own masters') wait for this reading to end, and then
+    // read the records anew; taken as a scroll, they would go on showing the records before,
+    // and an edit in one would reach another record than its row shows.
+    TcxCustomDataController* pattern = controller->GetPatternDataController();
+    for (TcxDBDataProvider* provider : ProvidersOverDataSet(false)) {
+      TcxDBDataController* other = provider->DataController();
+      if (!other->IsDetailTemplate() && !(other->IsDetailMode() && other->GetPatternDataController() == pattern))
+        provider->FPostLocate = true;
+    }
+  }
   SetDataSetCurrent(true);
   // A dataset that makes its fields anew as it opens has freed the ones every detail of the
   // template was bound to (this one too): each binds its items again.
@@ -624,10 +636,13 @@ void TcxDBDataProvider::ActiveChanged(Boolean active) {
 
 void TcxDBDataProvider::LayoutChanged(Integer kind) {
   // A detail over the same dataset is reading it (re-queried for its master record, its fields
-  // made anew): this controller only binds its items again; its records are not affected.
+  // made anew): this controller only binds its items again; the records of another detail of the
+  // template are its own master's. A view whose records the re-query replaced (post-locate)
+  // reads them anew once that reading is over.
   for (TcxDBDataProvider* provider : ProvidersOverDataSet(false)) {
     if (provider->GetLockCount() > 0 && provider->DataController()->IsDetailMode()) {
       if (IsActive()) DataController()->UpdateFields();
+      if (FPostLocate) provider->AddListener(this);
       return;
     }
   }

@@ -13,8 +13,10 @@
 #include "components/grid/cxGridDBTableView.h"
 #include "components/grid/cxGridLevel.h"
 #include "components/grid/cxGridTableView.h"
+#include "memdata/RxMemDS.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/dataset/Params.h"
 #include "platform/drawing/GoldenImage.h"
 #include "platform/forms/Filer.h"
 #include "platform/forms/Published.h"
@@ -374,6 +376,163 @@ TEST_F(GridDBMasterDetailWithCountryListTest, MovingTheTownCursorFocusesTheTowns
   ASSERT_EQ(Tables->Countries->FieldByName("CODE")->GetAsString(), "BY"_a);
   EXPECT_EQ(FocusedCodeOf(Countries), "BY"_a);
   EXPECT_EQ(FocusedCodeOf(CountryList), "BY"_a);
+}
+
+}  // namespace grid_db_master_detail_test
+
+namespace {
+
+// A parameterised query over the fixture's towns: opened, it holds the towns whose code is its
+// CODE parameter.
+class TTownsOfCodeQuery : public TRxMemoryData {
+  ORV_CLASS(TTownsOfCodeQuery, TRxMemoryData)
+ public:
+  explicit TTownsOfCodeQuery(TComponent* owner) : TRxMemoryData(owner), FParams(new TParams(this)) {
+    GetFieldDefs().Add("ID", ftInteger);
+    GetFieldDefs().Add("CODE", ftString, 2);
+    GetFieldDefs().Add("CITY", ftString, 20);
+    FParams->CreateParam(ftString, "CODE", ptInput);
+  }
+  void BeforeDestruction() override {
+    FParams.reset();
+    inherited::BeforeDestruction();
+  }
+  TParams* GetParams() const { return FParams.get(); }
+
+ protected:
+  void DoAfterOpen() override {
+    const AnsiString code = VarToStr(FParams->ParamByName("CODE")->GetValue());
+    for (const orv::test::TTownOfCountryRow& t : orv::test::FixtureTownsOfCountries()) {
+      if (code != t.Code) continue;
+      Append();
+      FieldByName("ID")->SetAsInteger(t.Id);
+      FieldByName("CODE")->SetAsString(t.Code);
+      FieldByName("CITY")->SetAsString(t.City);
+      Post();
+    }
+    First();
+    inherited::DoAfterOpen();
+  }
+
+ private:
+  std::unique_ptr<TParams, orv::FreeDeleter> FParams;
+};
+
+}  // namespace
+
+ORV_PUBLISH(TTownsOfCodeQuery) { p.Property("Params", &TTownsOfCodeQuery::GetParams); }
+
+namespace grid_db_master_detail_test {
+
+// The towns level queries the town query again for each country (DetailInSQLMode); beside the
+// master-detail grid two views list whatever towns the query holds, one following it by the
+// town's ID, one without keys.
+class GridDBSQLModeDetailTest : public ::testing::Test {
+ protected:
+  static std::string FormText() {
+    std::string text = kCountryTownGridText;
+    const std::string key = "      DataController.DetailKeyFieldNames = 'CODE'\n";
+    text.insert(text.find(key), "      DataController.DataModeController.DetailInSQLMode = True\n");
+    text.erase(text.rfind("end\n"));
+    for (const char* name : {"TownList", "TownNames"}) {
+      const std::string n = name;
+      text += "  object grd" + n + ": TcxGrid\n    Top = 400\n    Width = 300\n    Height = 200\n"
+              "    object tv" + n + ": TcxGridDBTableView\n      DataController.DataSource = dsTowns\n" +
+              (n == "TownList" ? "      DataController.KeyFieldNames = 'ID'\n" : "") +
+              "      object tv" + n + "CITY: TcxGridDBColumn\n        DataBinding.FieldName = 'CITY'\n      end\n"
+              "    end\n    object lv" + n + ": TcxGridLevel\n      GridView = tv" + n + "\n    end\n  end\n";
+    }
+    return text + "end\n";
+  }
+  void SetUp() override {
+    orv::headless::Reset();
+    Tables = std::make_unique<orv::test::TCountryTownTables>();
+    Host.reset(new TCountryTownHost(nullptr));
+    Host->AfterConstruction();
+    Host->SetName("Host");
+    Query = new TTownsOfCodeQuery(Host.get());
+    Query->GetParams()->ParamByName("CODE")->SetValue(Variant("UA"_a));
+    Query->Open();
+    auto* countries = new TDataSource(Host.get());
+    countries->SetName("dsCountries");
+    countries->SetDataSet(Tables->Countries);
+    auto* towns = new TDataSource(Host.get());
+    towns->SetName("dsTowns");
+    towns->SetDataSet(Query);
+    orv::ReadComponentFromText(Host.get(), FormText().c_str());
+    Countries = dynamic_cast<TcxGridDBTableView*>(Host->FindComponent("tvCountries"));
+    TownList = dynamic_cast<TcxGridDBTableView*>(Host->FindComponent("tvTownList"));
+    TownNames = dynamic_cast<TcxGridDBTableView*>(Host->FindComponent("tvTownNames"));
+    ASSERT_TRUE(Countries && TownList && TownNames);
+  }
+  void TearDown() override {
+    Host.reset();
+    Tables.reset();
+    orv::headless::Reset();
+  }
+  TcxGridMasterDataRow* RowOf(const char* code) {
+    TcxCustomDataController* controller = Countries->GetDataController();
+    for (Integer i = 0; i < Countries->GetViewData()->GetRowCount(); ++i) {
+      auto* row = dynamic_cast<TcxGridMasterDataRow*>(Countries->GetViewData()->GetRow(i));
+      if (row && controller->GetValue(row->GetRecordIndex(), 0).AsString() == code) return row;
+    }
+    return nullptr;
+  }
+  static std::vector<AnsiString> ListedCities(TcxGridDBTableView* view) {
+    std::vector<AnsiString> cities;
+    TcxGridViewData* data = view->GetViewData();
+    for (Integer i = 0; i < data->GetRowCount(); ++i) cities.push_back(data->GetRow(i)->GetDisplayTexts(0));
+    return cities;
+  }
+
+  std::unique_ptr<orv::test::TCountryTownTables> Tables;
+  Owned<TCountryTownHost> Host;
+  TTownsOfCodeQuery* Query = nullptr;
+  TcxGridDBTableView* Countries = nullptr;
+  TcxGridDBTableView* TownList = nullptr;
+  TcxGridDBTableView* TownNames = nullptr;
+};
+
+// Each country expanded queries the town query for its code: the views listing the query show
+// the towns it holds then, and a town renamed through the list without keys is the town its row
+// shows.
+TEST_F(GridDBSQLModeDetailTest, ExpandingACountryShowsItsQueriedTownsInEveryViewOfTheQuery) {
+  ASSERT_EQ(ListedCities(TownNames), orv::test::FixtureCitiesOf("UA"));
+  RowOf("AU")->SetExpanded(true);
+  EXPECT_EQ(ListedCities(TownList), orv::test::FixtureCitiesOf("AU"));
+  EXPECT_EQ(ListedCities(TownNames), orv::test::FixtureCitiesOf("AU"));
+  RowOf("RU")->SetExpanded(true);
+  ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "RU");
+  EXPECT_EQ(ListedCities(TownList), orv::test::FixtureCitiesOf("RU"));
+  ASSERT_EQ(ListedCities(TownNames), orv::test::FixtureCitiesOf("RU"));
+  TcxCustomDataController* names = TownNames->GetDataController();
+  ASSERT_TRUE(names->ChangeFocusedRowIndex(2));
+  names->Edit();
+  ASSERT_TRUE(names->SetEditValue(0, Variant("Омск-2"_a), evsValue));
+  names->Post();
+  ASSERT_TRUE(Query->Locate("ID", Variant(Integer(9)), {}));
+  EXPECT_EQ(Query->FieldByName("CITY")->GetAsString(), "Омск-2"_a);
+}
+
+// A country's towns view taking the focus while the query holds another country's towns queries
+// it again for its own country: every view listing the query shows that country's towns.
+TEST_F(GridDBSQLModeDetailTest, ACountrysTownsTakingTheFocusQueryItsTownsForEveryViewOfTheQuery) {
+  Host->SetBounds(0, 0, 540, 640);
+  Host->Show();
+  Application->ProcessMessages();
+  RowOf("AU")->SetExpanded(true);
+  RowOf("RU")->SetExpanded(true);
+  Application->ProcessMessages();
+  ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "RU");
+  ASSERT_EQ(ListedCities(TownList), orv::test::FixtureCitiesOf("RU"));
+  ASSERT_EQ(ListedCities(TownNames), orv::test::FixtureCitiesOf("RU"));
+  TcxCustomGridView* australia = RowOf("AU")->GetActiveDetailGridView();
+  ASSERT_NE(australia, nullptr);
+  australia->SetFocused(true);
+  Application->ProcessMessages();
+  ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "AU");
+  EXPECT_EQ(ListedCities(TownList), orv::test::FixtureCitiesOf("AU"));
+  EXPECT_EQ(ListedCities(TownNames), orv::test::FixtureCitiesOf("AU"));
 }
 
 }  // namespace grid_db_master_detail_test
