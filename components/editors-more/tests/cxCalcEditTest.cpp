@@ -2,6 +2,7 @@
 // field computing in its popup calculator and taking the result.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <vector>
 
 #include "components/editors-more/cxCalc.h"
@@ -815,4 +816,37 @@ TEST_F(CalcEditTest, EachOpeningOfThePopupStartsTheCalculatorWithAnEmptyMemory) 
   EXPECT_EQ(calc->GetMemory(), 0);
   EXPECT_TRUE(calc->GetButton(cbMR).Disabled);
   EXPECT_TRUE(calc->GetButton(cbMC).Disabled);
+}
+
+// The 0 an erroneous calculation leaves when the popup closes is the user's doing, not a value
+// the program gives: Escape after a later change still returns to the value the editor had when
+// it got the focus.
+TEST_F(CalcEditTest, EscapeAfterAnErroneousCalculationReturnsToTheValueAtFocus) {
+  orv::TLocaleScope english(orv::TLocaleProfile::EnglishUS);
+  TcxCalcEdit* e = Add();
+  e->SetValue(7);
+  Show();
+  e->SetFocus();
+  Run();
+  const auto calculate = [e](std::initializer_list<const char*> keys) {
+    e->DropDown();
+    Run();
+    ASSERT_TRUE(e->HasOpenPopup());
+    e->GetCalculator()->SetBeepOnError(false);
+    for (const char* k : keys) {
+      orv::headless::TypeText(k);
+      Run();
+    }
+    orv::headless::PressKey(VK_RETURN);
+    Run();
+    ASSERT_FALSE(e->HasOpenPopup());
+  };
+  calculate({"5", "/", "0", "="});
+  ASSERT_EQ(e->GetValue(), 0);
+  calculate({"3", "="});
+  ASSERT_EQ(e->GetValue(), 3);
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  EXPECT_EQ(e->GetValue(), 7);
+  EXPECT_EQ(e->GetText(), "7");
 }
