@@ -290,11 +290,14 @@ Boolean TcxDBDataProvider::GetDetailHasChildren(Integer recordIndex, Integer rel
     event(controller, recordIndex, relationIndex, detail->GetMasterDetailKeyFieldNames(), keyValues, hasChildren);
     return hasChildren;
   }
-  // A template is never in grid mode itself: its details are, when it asks for grid mode. A
+  // A template is never in grid mode itself: its details are, when it asks for grid mode and
+  // could have it (a grouped detail reads every record of its master, as without grid mode). A
   // detail read a buffer at a time, or queried per master record, is not searched here.
   TcxDBDataModeController* mode = detail->GetDataModeController();
-  if (mode->GetGridMode() || mode->GetDetailInSQLMode()) return true;
   TDataSet* dataSet = detail->GetDataSet();
+  const Boolean detailsInGridMode = mode->GetGridMode() && !(dataSet && dataSet->IsUnidirectional()) &&
+                                    !detail->GetDBProvider()->GetLoadAllNeeded();
+  if (detailsInGridMode || mode->GetDetailInSQLMode()) return true;
   if (!dataSet || !dataSet->GetActive()) return false;
   // Without a key link every master record has the whole dataset.
   if (!relation->HasKeyLink()) return !dataSet->IsEmpty();

@@ -536,3 +536,30 @@ TEST_F(GridDBSQLModeDetailTest, ACountrysTownsTakingTheFocusQueryItsTownsForEver
 }
 
 }  // namespace grid_db_master_detail_test
+namespace grid_db_master_detail_test {
+
+// The towns level asks for grid mode but groups its towns by city: its views read every town of
+// their country, as without grid mode, so a country is asked whether it has towns.
+class GridDBGroupedGridModeDetailTest : public GridDBMasterDetailTest {
+ protected:
+  const char* FormText() const override {
+    static const std::string text = [] {
+      std::string t = kCountryTownGridText;
+      const std::string key = "      DataController.DetailKeyFieldNames = 'CODE'\n";
+      t.insert(t.find(key), "      DataController.DataModeController.GridMode = True\n");
+      const std::string city = "        Caption = 'Город'\n";
+      t.insert(t.find(city), "        GroupIndex = 0\n");
+      return t;
+    }();
+    return text.c_str();
+  }
+};
+
+TEST_F(GridDBGroupedGridModeDetailTest, OnlyCountriesWithTownsCanBeExpanded) {
+  for (Integer i = 0; i < Countries->GetViewData()->GetRowCount(); ++i) {
+    ASSERT_NE(MasterRow(i), nullptr);
+    EXPECT_EQ(MasterRow(i)->HasDetailData(), !orv::test::FixtureCitiesOf(CodeOfRow(i)).empty()) << i;
+  }
+}
+
+}  // namespace grid_db_master_detail_test
