@@ -1712,7 +1712,9 @@ void TcxCustomMaskEdit::HandlePropertiesChange(TObject* sender) {
     if (caseChanged) {
       if (properties->GetCharCase() == ecNormal) {
         if (IcxInnerTextEdit* inner = GetInnerTextEdit()) inner->SetCharCase(ecNormal);
-        FMode->RefreshInnerDisplay();
+        // Only a mask shows the value anew: without one the mode's formatting has no positions to
+        // fit the text into and would blank what the user typed.
+        if (IsMasked()) FMode->RefreshInnerDisplay();
       }
       FMode->SetCharCase(properties->GetCharCase());
     }

@@ -1109,3 +1109,21 @@ TEST_F(MaskEditTest, ARegularExpressionMaskTakesNoControlCharacters) {
     e->Free();
   }
 }
+
+// Without a mask in effect the editor keeps what the user typed when the program turns its
+// character case upper and back to normal, as the plain text editor does.
+TEST_F(MaskEditTest, WithoutAMaskTheTypedTextOutlivesACharacterCaseChange) {
+  for (const char* mask : {"", "   "}) {
+    SCOPED_TRACE(std::string("mask '") + mask + "'");
+    TcxMaskEdit* e = Add(emkStandard, mask);
+    Type("ab");
+    e->GetProperties()->SetCharCase(ecUpperCase);
+    Run();
+    EXPECT_EQ(Shown(e), "AB");
+    e->GetProperties()->SetCharCase(ecNormal);
+    Run();
+    EXPECT_EQ(Shown(e), "AB");
+    EXPECT_EQ(e->GetText(), "AB");
+    e->Free();
+  }
+}
