@@ -1618,3 +1618,45 @@ TEST_F(GridModeTest, ATownLocatedByKeyOutsideTheBufferIsFocusedInAnotherViewByKe
   other.reset();
   CloseTowns();
 }
+
+// With ImmediateEditor (the default) a press on a text cell leaves the editor to be shown on the
+// release. Pulled over the rows and released over another town, the press has focused that town's
+// cell: the editor opens there on the release, over the town released on and showing its value,
+// and the towns the pull passed stay selected. Before the release no editor is open.
+TEST_F(GridModeTest, APullReleasedOverAnotherTownKeepsItsSelectionAndOpensTheEditorThere) {
+  TDsDbfTable* table = OpenTownTable();
+  table->First();
+  ShowGridOver(table);
+  View->GetOptionsBehavior()->SetPullFocusing(true);
+  ASSERT_TRUE(View->GetOptionsBehavior()->GetImmediateEditor());
+  orv::headless::ProcessMessages();
+  auto rows = [&] { return static_cast<TcxGridTableViewInfo*>(View->GetViewInfo())->RowsViewInfo(); };
+  ASSERT_EQ(rows()->Count(), 5);
+  auto rowPoint = [&](Integer row) {
+    const TRect b = rows()->Row(row)->GetBounds();
+    return View->GetSite()->ClientToScreen(TPoint{b.Left + 20, (b.Top + b.Bottom) / 2});
+  };
+  auto moveTo = [&](const TPoint& p) {
+    orv::headless::MouseMove(p.X, p.Y);
+    orv::headless::ProcessMessages();
+  };
+  auto townAt = [&](Integer row) { return std::stoi(rows()->Row(row)->GetGridRecord()->GetDisplayTexts(0)); };
+  const std::vector<Integer> pulled{townAt(1), townAt(2), townAt(3), townAt(4)};
+  TcxCustomGridTableController* controller = View->GetTableController();
+  orv::headless::AdvanceTime(1000);
+  moveTo(rowPoint(1));
+  orv::headless::MouseDown();
+  orv::headless::ProcessMessages();
+  for (Integer row = 2; row <= 4; ++row) moveTo(rowPoint(row));
+  EXPECT_FALSE(controller->IsEditing()) << "no editor while the mouse is down";
+  orv::headless::MouseUp();
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(FocusedId(), pulled.back());
+  EXPECT_EQ(SelectedIds(), pulled);
+  ASSERT_TRUE(controller->IsEditing());
+  ASSERT_NE(controller->GetEditingController()->GetEdit(), nullptr);
+  Variant value;
+  controller->GetEditingController()->GetEdit()->GetEditValue(value);
+  EXPECT_EQ(VarToStr(value), IntToStr(pulled.back()));
+  CloseTowns();
+}
