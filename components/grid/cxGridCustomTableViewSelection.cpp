@@ -493,8 +493,10 @@ void TcxCustomGridTableController::MouseUp(TMouseButton button, TShiftState shif
   LinkPtr link(GetGridView()->AddListenerLink());
   inherited::MouseUp(button, shift, x, y);
   if (!link->GetGridView()) return;
-  // The press ends here wherever the mouse went up: a later release on its cell is no click.
+  // The press ends here wherever the mouse went up: a later release on its cell is no click, and
+  // an editor it left to open on its release opens on no later one.
   SetPressedCell(nullptr);
+  if (TcxGridEditingController* editing = FindEditingController()) editing->SetEditShowPending(false);
   if (button == mbLeft) MultiSelectMouseUp(GetViewInfo()->GetHitTest(x, y), shift);
   if (!link->GetGridView()) return;
   ResetUnselecting();

@@ -1176,5 +1176,53 @@ TEST_F(GridEditorScrollTest, AnEditorAlwaysShownLeavesNoImageBehindWhenAScrollBa
   ExpectLineScrollsShowFreshFullPaints();
 }
 
+
+// With ImmediateEditor a press on a text cell leaves its editor to open on that press's release.
+// Released outside the grid, the press is over and leaves nothing behind: a later press on a
+// row's indicator, released over that row's cell, opens no editor, as it opens none without the
+// earlier press.
+TEST_F(GridEditingTest, APressReleasedOutsideTheGridLeavesNoEditorToOpenOnALaterRelease) {
+  FillTowns(5);
+  View->GetOptionsView()->SetIndicator(true);
+  ASSERT_TRUE(View->GetOptionsBehavior()->GetImmediateEditor());
+  Layout();
+  View->GetSite()->SetFocus();
+  Run();
+  auto moveTo = [&](const TPoint& client) {
+    const TPoint p = View->GetSite()->ClientToScreen(client);
+    orv::headless::MouseMove(p.X, p.Y);
+    Run();
+  };
+  auto cellCentre = [&](Integer row) {
+    const TRect& b = Row(row)->Cell(City->GetVisibleIndex())->GetBounds();
+    return TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2};
+  };
+  for (const Boolean earlierPress : {false, true}) {
+    SCOPED_TRACE(earlierPress ? "after a press released outside the grid" : "no earlier press");
+    Ctrl()->SetFocusedRecordIndex(0);
+    Run();
+    if (earlierPress) {
+      orv::headless::AdvanceTime(1000);
+      moveTo(cellCentre(1));
+      orv::headless::MouseDown();
+      Run();
+      moveTo(TPoint{View->GetSite()->GetWidth() + 30, 10});
+      orv::headless::MouseUp();
+      Run();
+      ASSERT_FALSE(Editing()->IsEditing());
+    }
+    orv::headless::AdvanceTime(1000);
+    const TRect& row = Row(3)->GetBounds();
+    moveTo(TPoint{5, (row.Top + row.Bottom) / 2});  // the indicator
+    orv::headless::MouseDown();
+    Run();
+    ASSERT_EQ(Ctrl()->GetFocusedRecordIndex(), 3);
+    moveTo(cellCentre(3));
+    orv::headless::MouseUp();
+    Run();
+    EXPECT_FALSE(Editing()->IsEditing());
+  }
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
