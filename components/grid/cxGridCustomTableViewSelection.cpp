@@ -374,7 +374,12 @@ Boolean TcxCustomGridTableController::MayFocus() {
 // ---- Mouse ----------------------------------------------------------------------------------
 
 void TcxCustomGridTableController::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
-  if (TcxGridEditingController* editing = FindEditingController()) editing->StopEditShowingTimer();
+  // A new press ends whatever an earlier one left to open the editor later, also when that press
+  // never got its release here (another window took the mouse).
+  if (TcxGridEditingController* editing = FindEditingController()) {
+    editing->StopEditShowingTimer();
+    editing->SetEditShowPending(false);
+  }
   TcxCustomDataController* dc = GetDataController();
   const Boolean secondPress = shift.Contains(ssDouble);
   // The second press of a double click goes where the first went: that press may have moved its

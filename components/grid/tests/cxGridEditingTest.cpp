@@ -1178,13 +1178,16 @@ TEST_F(GridEditorScrollTest, AnEditorAlwaysShownLeavesNoImageBehindWhenAScrollBa
 
 
 // With ImmediateEditor a press on a text cell leaves its editor to open on that press's release.
-// Released outside the grid, the press is over and leaves nothing behind: a later press on a
-// row's indicator, released over that row's cell, opens no editor, as it opens none without the
-// earlier press.
+// Released outside the grid, or its mouse taken by another window of the program, the press is
+// over and leaves nothing behind: a later press on a row's indicator, released over that row's
+// cell, opens no editor, as it opens none without the earlier press.
 TEST_F(GridEditingTest, APressReleasedOutsideTheGridLeavesNoEditorToOpenOnALaterRelease) {
   FillTowns(5);
   View->GetOptionsView()->SetIndicator(true);
   ASSERT_TRUE(View->GetOptionsBehavior()->GetImmediateEditor());
+  auto* other = new TcxGrid(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(600, 0, 100, 100);
   Layout();
   View->GetSite()->SetFocus();
   Run();
@@ -1197,18 +1200,32 @@ TEST_F(GridEditingTest, APressReleasedOutsideTheGridLeavesNoEditorToOpenOnALater
     const TRect& b = Row(row)->Cell(City->GetVisibleIndex())->GetBounds();
     return TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2};
   };
-  for (const Boolean earlierPress : {false, true}) {
-    SCOPED_TRACE(earlierPress ? "after a press released outside the grid" : "no earlier press");
+  enum TEarlier { kNoPress, kReleasedOutside, kMouseTaken };
+  for (const TEarlier earlier : {kNoPress, kReleasedOutside, kMouseTaken}) {
+    SCOPED_TRACE(earlier == kNoPress           ? "no earlier press"
+                 : earlier == kReleasedOutside ? "after a press released outside the grid"
+                                               : "after a press whose mouse another window took");
     Ctrl()->SetFocusedRecordIndex(0);
     Run();
-    if (earlierPress) {
+    if (earlier != kNoPress) {
       orv::headless::AdvanceTime(1000);
       moveTo(cellCentre(1));
       orv::headless::MouseDown();
       Run();
-      moveTo(TPoint{View->GetSite()->GetWidth() + 30, 10});
-      orv::headless::MouseUp();
-      Run();
+      if (earlier == kMouseTaken) {
+        other->SetMouseCapture(true);
+        Run();
+        const TPoint away = other->ClientToScreen(TPoint{50, 50});
+        orv::headless::MouseMove(away.X, away.Y);
+        orv::headless::MouseUp();
+        Run();
+        other->SetMouseCapture(false);
+        Run();
+      } else {
+        moveTo(TPoint{View->GetSite()->GetWidth() + 30, 10});
+        orv::headless::MouseUp();
+        Run();
+      }
       ASSERT_FALSE(Editing()->IsEditing());
     }
     orv::headless::AdvanceTime(1000);
