@@ -1532,10 +1532,15 @@ void TcxCustomDataControllerInfo::Update() {
   try {
     // Grouped rows need every record: a grid-mode controller switches to a full load and back.
     const Boolean wasGridMode = controller->IsGridMode();
+    const Boolean loadedAll = controller->GetProvider()->GetLoadAllNeeded();
     controller->GetProvider()->SetLoadAllNeeded(FGroupingFieldList->Count() > 0);
     if (controller->IsGridMode() != wasGridMode) {
       controller->RebuildStructure();
       AddChanges(ricRecordList);
+    } else if (controller->IsDetailTemplate() && loadedAll != controller->GetProvider()->GetLoadAllNeeded()) {
+      // The details read their master's records otherwise now (all of them, or a buffer at a
+      // time): the master asks again which of its records have details.
+      if (TcxCustomDataController* master = controller->GetMasterDataController()) master->ResetDetailHasChildren();
     }
     // Another sorting-by-summary item: a resort, after which the engine orders the groups again;
     // the groups are rebuilt (and their summaries taken anew) only when no engine orders them.

@@ -563,3 +563,45 @@ TEST_F(GridDBGroupedGridModeDetailTest, OnlyCountriesWithTownsCanBeExpanded) {
 }
 
 }  // namespace grid_db_master_detail_test
+namespace grid_db_master_detail_test {
+
+// The towns level asks for grid mode; the program groups its towns by city at run time and
+// ungroups them again.
+class GridDBGridModeDetailGroupedAtRunTimeTest : public GridDBMasterDetailTest {
+ protected:
+  const char* FormText() const override {
+    static const std::string text = [] {
+      std::string t = kCountryTownGridText;
+      const std::string key = "      DataController.DetailKeyFieldNames = 'CODE'\n";
+      t.insert(t.find(key), "      DataController.DataModeController.GridMode = True\n");
+      return t;
+    }();
+    return text.c_str();
+  }
+  std::vector<AnsiString> ExpandableCodes() {
+    std::vector<AnsiString> codes;
+    for (Integer i = 0; i < Countries->GetViewData()->GetRowCount(); ++i)
+      if (MasterRow(i)->HasDetailData()) codes.push_back(CodeOfRow(i));
+    return codes;
+  }
+};
+
+// Grouped, the towns views read every town of their country: a country without towns loses its
+// expand button; ungrouped, they read a buffer at a time and every country has one again.
+TEST_F(GridDBGridModeDetailGroupedAtRunTimeTest, GroupingTheTownsDecidesWhichCountriesCanBeExpanded) {
+  std::vector<AnsiString> all, withTowns;
+  for (Integer i = 0; i < Countries->GetViewData()->GetRowCount(); ++i) {
+    all.push_back(CodeOfRow(i));
+    if (!orv::test::FixtureCitiesOf(CodeOfRow(i)).empty()) withTowns.push_back(CodeOfRow(i));
+  }
+  ASSERT_NE(all, withTowns);
+  ASSERT_EQ(ExpandableCodes(), all);
+  auto* city = dynamic_cast<TcxGridDBColumn*>(Host->FindComponent("tvTownsCITY"));
+  ASSERT_NE(city, nullptr);
+  ASSERT_TRUE(city->ChangeGroupIndex(0));
+  EXPECT_EQ(ExpandableCodes(), withTowns);
+  ASSERT_TRUE(city->ChangeGroupIndex(-1));
+  EXPECT_EQ(ExpandableCodes(), all);
+}
+
+}  // namespace grid_db_master_detail_test
