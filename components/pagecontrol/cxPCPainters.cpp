@@ -2421,11 +2421,14 @@ void TcxPCSlantedPainter::PaintTabs() {
     }
     if (across == -1) continue;
     // The row's base line on the page side runs across the whole control for the first and the
-    // last row painted and for a row whose tabs reach a slanted end of the strip (the slant
-    // leaves the line beneath it open); any other row has it under its own tabs only.
+    // last row painted, for the far part's row next to the page (with rows on both sides of the
+    // page its line is the page's edge there, which nothing else paints) and for a row whose tabs
+    // reach a slanted end of the strip (the slant leaves the line beneath it open); any other row
+    // has it under its own tabs only.
     const Boolean first = row == order.front();
+    const Boolean meetsPage = first || row == p;
     const Boolean onSlantSide = (lowSlanted && from <= rowStart) || (highSlanted && to >= rowEnd);
-    if (first || row == order.back() || onSlantSide) {
+    if (meetsPage || row == order.back() || onSlantSide) {
       from = 0;
       to = length;
     }

@@ -647,6 +647,72 @@ TEST_F(PCTest, EveryPixelIsPaintedOverWhatTheScreenShowedBefore) {
   }
 }
 
+// ScrollOpposite puts the rows behind the main tab's on the other side of the page. There the
+// row next to the page draws the page's edge: along the whole control, as the row meeting the
+// page on the tabs' side does. Rows that reach no slanted end of the strip (ragged rows; rows
+// running down from the top of a left or right strip while the slant is at the bottom; no slant
+// at all) drew it under their own tabs only, and the rest of that edge kept whatever the screen
+// showed there before (an earlier style's frame, another control's colour).
+TEST_F(PCTest, TheRowsMovedToTheOtherSideCloseThePageAlongTheWholeEdge) {
+  struct TCase {
+    const char* Name;
+    TcxPCStyleID Style;
+    TcxTabPosition Position;
+    TcxTabSlantPositions Slants;
+    Boolean TopToBottom;
+    Integer TabIndex;
+  };
+  const TCase cases[] = {
+      {"Slanted on top, no slants", 9, tpTop, {}, false, 0},
+      {"Slanted at the bottom, slant on the right", 9, tpBottom, {spRight}, false, 3},
+      {"Slanted on the left, read downwards", 9, tpLeft, {spLeft}, true, 10},
+      {"OneNote on the right, read downwards", 10, tpRight, {spLeft}, true, 6},
+      {"OneNote on the left, read downwards", 10, tpLeft, {spLeft}, true, 10},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
+    const Boolean vertical = k.Position == tpLeft || k.Position == tpRight;
+    auto* c = Add(10, 10, vertical ? 220 : 130, vertical ? 130 : 220);
+    c->SetStyle(k.Style);
+    c->SetTabPosition(k.Position);
+    c->GetTabSlants()->SetPositions(k.Slants);
+    if (k.TopToBottom) c->SetOptions(cxPCDefaultOptions + TcxPCOptions{pcoTopToBottomText});
+    c->SetMultiLine(true);
+    c->SetRaggedRight(true);
+    c->SetScrollOpposite(true);
+    AddTabs(c, {"One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine", "Ten", "Eleven", "Twelve"});
+    Show();
+    // Rows on both sides of the page, two or more of them below it or right of it.
+    c->SetTabIndex(k.TabIndex);
+    Run();
+    const Integer rows = c->GetRowCount(), nearRows = c->GetTopOrLeftPartRowCount();
+    ASSERT_GT(nearRows, 0);
+    ASSERT_GE(rows - nearRows, 2);
+    EXPECT_EQ(PixelsLeftUnpainted(c), 0);
+    // The far part's row next to the page: the edge line lies on its page side, and reaches the
+    // ends of the control also where the row's tabs stop short of them.
+    const Integer farRow = nearRows;
+    Integer across = -1, first = INT32_MAX, last = INT32_MIN;
+    for (Integer i = 0; i < c->GetTabs()->GetCount(); ++i) {
+      TcxTab* tab = c->GetTabs()->GetTab(i);
+      if (tab->GetVisibleRow() != farRow) continue;
+      const TRect r = tab->GetNormalRect();
+      across = vertical ? r.Left : r.Top;
+      first = std::min(first, vertical ? r.Top : r.Left);
+      last = std::max(last, vertical ? r.Bottom : r.Right);
+    }
+    ASSERT_GE(across, 0);
+    const Integer length = vertical ? c->GetHeight() : c->GetWidth();
+    ASSERT_TRUE(first > 0 || last < length) << "the row stops short of an end of the control";
+    const COLORREF border = ColorToRGB(k.Style == 10 ? OneNoteSchemeColor(1) : clBtnShadow);
+    for (Integer along : {Integer(0), length - 1}) {
+      const Integer x = vertical ? across - 1 : along, y = vertical ? along : across - 1;
+      EXPECT_EQ(Pixel(c, x, y), border) << "edge at " << x << "," << y;
+    }
+    c->Free();
+  }
+}
+
 // The strip where the main tab meets the page takes the main tab's colour (ExtraFlat, UltraFlat
 // and Office11: the band between the tabs and the page; Slanted and OneNote: the line under the
 // main tab). A colour or highlight given to the main tab while the control is shown repaints that
