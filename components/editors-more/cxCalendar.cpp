@@ -241,7 +241,9 @@ void TcxMonthListBox::MouseMove(TShiftState shift, Integer x, Integer y) {
     return;
   }
   SetItemIndex(-1);
-  if (y >= 0 && y < height) {
+  // Only the years list scrolls. The click list takes the mouse too while pressed, but a scroll
+  // would show months other than those its clicks count from January.
+  if ((y >= 0 && y < height) || !IsYearsMode()) {
     FScrollTimer->SetEnabled(false);
     return;
   }

@@ -698,3 +698,40 @@ TEST_F(CalendarTest, TheBackgroundIsErasedOnlyUnderNativelyDrawnButtons) {
     EXPECT_EQ(result != 0, k.erased) << "themes " << k.themes << ", native " << k.native;
   }
 }
+
+// In month mode the list is a click list: a press on an item held above the list does not scroll
+// it. It did, so the rows showed months of the year before while a click still counted them from
+// January: released on the row that then showed November 2023, the calendar went to February 2024.
+TEST_F(CalendarTest, AMonthModeListHeldAboveItDoesNotScroll) {
+  TcxCustomCalendar* c = AddCalendar();
+  c->SetYearsInMonthList(false);
+  Show();
+  c->SetDisplayMonth(EncodeDate(2024, 6, 1));
+  TcxMonthListBox* list = c->GetMonthListBox();
+  const TPoint caption = ScreenPoint(c, Centre(c->GetMonthTextRect()));
+  orv::headless::MouseMove(caption.X, caption.Y);
+  orv::headless::MouseDown();
+  Run();
+  orv::headless::MouseUp();
+  Run();
+  ASSERT_TRUE(list->IsVisible());
+  ASSERT_FALSE(list->IsYearsMode());
+  ASSERT_EQ(list->GetTopIndex(), -5) << "January to December of 2024";
+  const Integer h = list->GetItemHeight();
+  const TPoint first = list->ClientToScreen(TPoint{10, 2 + h / 2});
+  orv::headless::MouseMove(first.X, first.Y);
+  orv::headless::MouseDown();
+  Run();
+  orv::headless::MouseMove(first.X, first.Y - 3 * h);
+  Run();
+  EXPECT_FALSE(list->GetScrollTimer()->GetEnabled());
+  orv::headless::AdvanceTime(600);
+  Run();
+  EXPECT_EQ(list->GetTopIndex(), -5) << "the rows still show January to December";
+  const TPoint second = list->ClientToScreen(TPoint{10, 2 + h + h / 2});
+  orv::headless::MouseMove(second.X, second.Y);
+  orv::headless::MouseUp();
+  Run();
+  EXPECT_FALSE(list->IsVisible());
+  EXPECT_EQ(Ymd(c->GetDisplayMonth()), "2024-02-01") << "the second row, February";
+}
