@@ -831,8 +831,12 @@ void TcxCustomGridTableController::ViewLayoutCalculated() { RunPendingFocusActio
 
 void TcxCustomGridTableController::FocusedRecordChanged(Integer prevFocusedRecordIndex, Integer focusedRecordIndex,
                                                         Boolean newItemRecordFocusingChanged) {
-  if (FEditingController && FEditingController->IsEditing() && FEditingController->GetHideEditOnFocusedRecordChange())
-    FEditingController->HideEdit(true);
+  if (FEditingController && FEditingController->IsEditing()) {
+    if (FEditingController->GetHideEditOnFocusedRecordChange()) FEditingController->HideEdit(true);
+  } else if (FEditingController) {
+    // An editor a click on the record left was waiting to open opens on no other record.
+    FEditingController->StopEditShowingTimer();
+  }
   // The first range selected with Shift starts at the record focused before it.
   TcxCustomDataController* data = GetDataController();
   if (!data->IsSelectionAnchorSet() && focusedRecordIndex != -1) data->SetSelectionAnchor(focusedRecordIndex);

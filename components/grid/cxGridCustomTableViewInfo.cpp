@@ -1048,7 +1048,9 @@ Boolean TcxGridTableDataCellViewInfo::MouseUp(TcxCustomGridHitTest* hitTest, TMo
   TcxGridEditingController* editing = controller->GetEditingController();
   if (view->GetTableOptionsBehavior()->GetImmediateEditor()) {
     if (editing->IsEditShowPending()) editing->ShowEditByMouse(FItem, shift, hitTest->GetPos());
-  } else if (FWasFocusedBeforeClick && !shift.Contains(ssDouble)) {
+  } else if (FWasFocusedBeforeClick && !shift.Contains(ssDouble) && !controller->IsDoubleClick()) {
+    // The release of a double click's second press carries no double-click mark of its own: the
+    // controller's flag tells it, so that a double click leaves no editor to open later.
     editing->ShowEditDelayed(FItem);
   }
   return true;

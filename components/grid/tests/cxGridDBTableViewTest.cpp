@@ -9,6 +9,7 @@
 
 #include "components/data/tests/DBDataFixture.h"
 #include "components/editors-more/cxNavigator.h"
+#include "components/editors/cxTextEdit.h"
 #include "components/foundation/cxStyles.h"
 #include "components/grid/cxGrid.h"
 #include "components/grid/cxGridDBTableView.h"
@@ -733,6 +734,97 @@ TEST_F(GridDBTableViewTest, AColumnsWidthFromItsFieldNeverFallsBelowItsMinimumWi
   TcxGridHeaderViewInfo* header = static_cast<TcxGridTableViewInfo*>(View->GetViewInfo())->HeaderViewInfo();
   ASSERT_EQ(header->GetItemColumn(header->Count() - 1), lat);
   EXPECT_GE(header->Item(header->Count() - 1)->GetBounds().Width(), zero + 6) << "the header shows the minimum";
+}
+
+}  // namespace
+}  // namespace grid_db_test
+
+namespace grid_db_test {
+namespace {
+
+// A second click on the focused cell, without ImmediateEditor, opens its editor once the
+// double-click time has passed: unless the click was half of a double click, or the focus went on
+// to another town meanwhile.
+class GridDBDelayedEditorTest : public GridDBTableViewTest {
+ protected:
+  void SetUp() override {
+    GridDBTableViewTest::SetUp();
+    BindMemoryCopyOfTheTowns(Host.get(), Table);
+    View->GetOptionsData()->SetEditing(true);
+    View->GetOptionsSelection()->SetCellSelect(true);
+    View->GetOptionsBehavior()->SetImmediateEditor(false);
+    Column("CITY")->GetOptions()->SetEditing(true);
+    Host->SetBounds(0, 0, 700, 400);
+    Host->Show();
+    orv::headless::AdvanceTime(10);
+    View->GetSite()->SetFocus();
+    C()->GoToFirst();
+    orv::headless::ProcessMessages();
+  }
+  TcxCustomGridTableController* C() { return View->GetTableController(); }
+  TPoint CellPoint(Integer row, TcxGridColumn* col) {
+    auto* rows = static_cast<TcxGridTableViewInfo*>(View->GetViewInfo())->RowsViewInfo();
+    auto* rvi = dynamic_cast<TcxCustomGridRecordViewInfo*>(rows->Row(row));
+    const TRect b = rvi->GetCellViewInfoByItem(col)->GetBounds();
+    return View->GetSite()->ClientToScreen(TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2});
+  }
+  AnsiString EditText() {
+    auto* t = dynamic_cast<TcxCustomTextEdit*>(C()->GetEditingController()->GetEdit());
+    return t ? t->GetText() : AnsiString("<no edit>");
+  }
+};
+
+TEST_F(GridDBDelayedEditorTest, ADoubleClickOnTheFocusedCellOpensNoEditorLater) {
+  Column("CITY")->SetFocused(true);
+  orv::headless::ProcessMessages();
+  Integer doubleClicks = 0;
+  struct TCount {
+    Integer* Count;
+    void Handle(TcxCustomGridTableView*, TcxGridTableDataCellViewInfo*, TMouseButton, TShiftState, Boolean&) {
+      ++*Count;
+    }
+  } counter{&doubleClicks};
+  View->SetOnCellDblClick(TcxGridCellClickEvent(&counter, &TCount::Handle));
+  const TPoint p = CellPoint(0, Column("CITY"));
+  orv::headless::MouseMove(p.X, p.Y);
+  for (const Boolean twice : {false, true}) {
+    SCOPED_TRACE(twice ? "double click" : "single click");
+    orv::headless::AdvanceTime(2000);
+    if (twice)
+      orv::headless::DoubleClick(p.X, p.Y);
+    else
+      orv::headless::Click(p.X, p.Y);
+    orv::headless::ProcessMessages();
+    EXPECT_FALSE(C()->IsEditing()) << "no editor before the double-click time";
+    orv::headless::AdvanceTime(QueryDoubleClickTime() + 20);
+    orv::headless::ProcessMessages();
+    EXPECT_EQ(C()->IsEditing(), !twice);
+    EXPECT_EQ(doubleClicks, twice ? 1 : 0);
+    if (C()->IsEditing()) {
+      orv::headless::PressKey(VK_ESCAPE);
+      orv::headless::ProcessMessages();
+    }
+    ASSERT_FALSE(C()->IsEditing());
+  }
+}
+
+TEST_F(GridDBDelayedEditorTest, AMoveToAnotherTownBeforeTheDoubleClickTimeOpensNoEditorThere) {
+  Column("CITY")->SetFocused(true);
+  orv::headless::ProcessMessages();
+  const TPoint p = CellPoint(0, Column("CITY"));
+  orv::headless::MouseMove(p.X, p.Y);
+  orv::headless::AdvanceTime(2000);
+  orv::headless::Click(p.X, p.Y);
+  orv::headless::ProcessMessages();
+  ASSERT_FALSE(C()->IsEditing());
+  orv::headless::PressKey(VK_DOWN);
+  orv::headless::ProcessMessages();
+  ASSERT_EQ(C()->GetFocusedRecordIndex(), 1);
+  ASSERT_FALSE(C()->IsEditing());
+  orv::headless::AdvanceTime(QueryDoubleClickTime() + 20);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(C()->GetFocusedRecordIndex(), 1);
+  EXPECT_FALSE(C()->IsEditing()) << "editor opened on " << EditText();
 }
 
 }  // namespace
