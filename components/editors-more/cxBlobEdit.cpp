@@ -730,14 +730,15 @@ void TcxCustomBlobEdit::PopupImageClosed(TObject* sender, Integer reason) {
 void TcxCustomBlobEdit::SaveValueFromPopup() {
   if (!ShouldSaveValue()) return;
   auto* image = dynamic_cast<TcxPopupImage*>(FPopupContent);
-  // The value saved is the user's change: Escape still returns to the value before it.
-  const Variant valueAtEnter = GetValueAtEnter();
-  if (auto* memo = dynamic_cast<TcxPopupMemo*>(FPopupContent)) {
-    ChangeEditValue(Variant(memo->GetText()));
-  } else if (image) {
-    ChangeEditValue(image->GetEditValueProperty());
+  {
+    // The value saved is the user's change: Escape still returns to the value before it.
+    TcxValueAtEnterKeeper keeper(this);
+    if (auto* memo = dynamic_cast<TcxPopupMemo*>(FPopupContent)) {
+      ChangeEditValue(Variant(memo->GetText()));
+    } else if (image) {
+      ChangeEditValue(image->GetEditValueProperty());
+    }
   }
-  SetValueAtEnter(valueAtEnter);
   SetModifiedAfterEnter(true);
   if (image) {
     LockEditValueChanging(true);

@@ -897,9 +897,8 @@ void TcxCustomCalcEdit::PopupWindowClosed(TObject* sender) {
   if (text == GetLocalizedResourceString(&scxSCalcError)) {
     // The 0 an erroneous calculation leaves is the user's doing: Escape still returns to the
     // value before it.
-    const Variant valueAtEnter = GetValueAtEnter();
+    TcxValueAtEnterKeeper keeper(this);
     ChangeEditValue(Variant(0.0));
-    SetValueAtEnter(valueAtEnter);
   } else if ((GetCloseReason() == dcrAccept || GetCloseReason() == dcrToggle) &&
              CalcProperties()->TextToValue(text, value)) {
     // An accepted result is the value at once, not only once the editor is left.

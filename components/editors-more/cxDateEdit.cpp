@@ -721,10 +721,11 @@ void TcxCustomDateEdit::CalendarDateTimeChosen(TObject* sender) {
   if (GetDate() == d && GetText() == text) return;
   if (!DoEditing()) return;
   orv::TEditChangeEventsLock changeLock(this);
-  // The day taken is the user's change: Escape still returns to the value before it.
-  const Variant valueAtEnter = GetValueAtEnter();
-  SetDate(d);
-  SetValueAtEnter(valueAtEnter);
+  {
+    // The day taken is the user's change: Escape still returns to the value before it.
+    TcxValueAtEnterKeeper keeper(this);
+    SetDate(d);
+  }
   SetModifiedAfterEnter(true);
   SetInnerDisplayValue(Variant(text));
   SelectAll();

@@ -1423,6 +1423,21 @@ class TcxCustomEdit : public TcxContainer,
   Boolean FSettingDefaultSize = false;
 };
 
+// Keeps the value Escape returns to across a change an editor makes from the user's own pick (a
+// list item, a day of the drop-down, a popup's text): the editor sets such a value as a program
+// would, which would make it the value Escape returns to.
+class TcxValueAtEnterKeeper {
+ public:
+  explicit TcxValueAtEnterKeeper(TcxCustomEdit* edit) : FEdit(edit), FValue(edit->GetValueAtEnter()) {}
+  ~TcxValueAtEnterKeeper() { FEdit->SetValueAtEnter(FValue); }
+  TcxValueAtEnterKeeper(const TcxValueAtEnterKeeper&) = delete;
+  TcxValueAtEnterKeeper& operator=(const TcxValueAtEnterKeeper&) = delete;
+
+ private:
+  TcxCustomEdit* FEdit;
+  Variant FValue;
+};
+
 // ==== Repository ==============================================================================
 
 class TcxEditRepositoryItem : public TComponent {

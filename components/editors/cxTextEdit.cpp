@@ -2312,10 +2312,11 @@ Boolean TcxCustomTextEdit::CanEditPlainText() {
 
 void TcxCustomTextEdit::SetTextIfEditable(const AnsiString& text) {
   if (!DoEditing()) return;
-  // The text is the user's change: Escape still returns to the value before it.
-  const Variant valueAtEnter = GetValueAtEnter();
-  SetText(text);
-  SetValueAtEnter(valueAtEnter);
+  {
+    // The text is the user's change: Escape still returns to the value before it.
+    TcxValueAtEnterKeeper keeper(this);
+    SetText(text);
+  }
   SetModifiedAfterEnter(true);
 }
 
@@ -2739,18 +2740,16 @@ void TcxCustomTextEdit::LookupDataSelectItem(TObject* sender) {
   if (changed && !DoEditing()) return;
   SaveModifiedFlags();
   FLookupSyncSuppressed = true;
-  // The item taken is the user's change: Escape still returns to the value before it.
-  const Variant valueAtEnter = GetValueAtEnter();
   try {
+    // The item taken is the user's change: Escape still returns to the value before it.
+    TcxValueAtEnterKeeper keeper(this);
     ChangeEditValue(v);
   } catch (...) {
     FLookupSyncSuppressed = false;
-    SetValueAtEnter(valueAtEnter);
     RestoreModifiedFlags();
     throw;
   }
   FLookupSyncSuppressed = false;
-  SetValueAtEnter(valueAtEnter);
   RestoreModifiedFlags();
   if (changed) SetModifiedAfterEnter(true);
   SelectAll();
