@@ -2450,11 +2450,18 @@ void TcxPCSlantedPainter::PaintTabs() {
 }
 
 // The main tab's line on the page side is drawn in its body colour: it is repainted with the tab.
+// A tabs container fills its page in the main tab's colour too, so the page (with the two lines
+// next to the tabs) is repainted with it.
 void TcxPCSlantedPainter::InvalidateTabRect(Integer visibleIndex) {
   TcxPCStandardPainter::InvalidateTabRect(visibleIndex);
   TcxTab* tab = GetTab(visibleIndex);
   if (tab->IsMainTab() && !RectIsEmpty(tab->GetVisibleRect()))
     GetTabControl()->InvalidateArea(ExtendTowardsPage(tab->GetFullRect(), visibleIndex, 1), false);
+  if (tab->IsMainTab() && GetTabControl()->GetIsTabsContainer()) {
+    const TRect pageAndLines =
+        ExtendRectByRotatedMargins(GetPageClientRect(), TRect{0, -2, 0, 0}, GetTabControl()->GetTabPosition());
+    GetTabControl()->InvalidateArea(pageAndLines, false);
+  }
 }
 
 Integer TcxPCSlantedPainter::GetButtonsDistance(TcxPCNavigatorButton button, TcxPCNavigatorButton nextButton) {

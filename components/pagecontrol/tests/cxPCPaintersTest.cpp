@@ -887,3 +887,45 @@ TEST_F(PCTest, OneNoteCornersBlendedWithATabFollowItsNewColour) {
       EXPECT_EQ(differing, 0) << change.Name << " with tabs at " << position;
     }
 }
+
+// A tabs container paints its page in the colour of the selected tab, so giving that tab another
+// colour (or highlighting it) at run time repaints the page too, as a full repaint draws it.
+TEST_F(PCTest, TabsContainerPageTakesTheSelectedTabsColourSetAtRunTime) {
+  struct TChange {
+    const char* Name;
+    std::function<void(TcxTab*)> Apply;
+    bool RecoloursPage;
+  };
+  const TChange changes[] = {{"coloured", [](TcxTab* tab) { tab->SetColor(clYellow); }, true},
+                             {"highlighted", [](TcxTab* tab) { tab->SetHighlighted(true); }, false}};
+  for (const TcxPCStyleID style : {9, 10})
+    for (const TcxTabPosition position : {tpTop, tpRight})
+      for (const TChange& change : changes) {
+        SCOPED_TRACE(testing::Message() << "style " << style << ", tabs at " << position << ", " << change.Name);
+        auto* c = Add(10, 10, 200, 150);
+        c->SetStyle(style);
+        c->SetTabPosition(position);
+        c->SetIsTabsContainer(true);
+        c->SetFocusable(false);
+        AddTabs(c, {"One", "Two", "Three"});
+        c->SetTabIndex(1);
+        Show();
+        const TPoint centre = Center(c->GetPainter()->GetPageClientRect());
+        const COLORREF before = Pixel(c, centre.X, centre.Y);
+        change.Apply(c->GetTabs()->GetTab(1));
+        Run();
+        const orv::TSurface shown = orv::headless::CaptureWindow(c->GetHandle());
+        c->Invalidate();
+        Run();
+        const orv::TSurface repainted = orv::headless::CaptureWindow(c->GetHandle());
+        int differing = 0;
+        for (int y = 0; y < c->GetHeight(); ++y)
+          for (int x = 0; x < c->GetWidth(); ++x) differing += shown.Pixel(x, y) != repainted.Pixel(x, y);
+        EXPECT_EQ(differing, 0);
+        if (change.RecoloursPage) {
+          EXPECT_NE(Pixel(c, centre.X, centre.Y), before) << "the page keeps its old colour";
+        }
+        c->Free();
+        Run();
+      }
+}
