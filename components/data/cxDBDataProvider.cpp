@@ -1178,11 +1178,12 @@ void TcxDBDataProvider::AssignItemValues(Integer recordIndex, const std::vector<
   // control appends keeps what that control gives it.
   if (FInInsert || FInInitEditing || IsOtherInsert()) {
     inherited::AssignItemValues(recordIndex, groupingValues);
-    // A new detail record belongs to its master record: it takes the master's key.
+    // A new detail record belongs to its master record: it takes the master's key, whether the
+    // detail reads its records one by one or a buffer at a time.
     TcxDBDataController* controller = DataController();
     TDataSet* dataSet = GetDataSet();
-    if (dataSet && controller->GetOptions().Contains(dcoAssignMasterDetailKeys) && IsKeyLinkedDetail() &&
-        !VarIsEmpty(controller->GetMasterDetailKeyValues())) {
+    if (dataSet && controller->GetOptions().Contains(dcoAssignMasterDetailKeys) && controller->IsDetailMode() &&
+        !controller->GetMasterDetailKeyFieldNames().empty() && !VarIsEmpty(controller->GetMasterDetailKeyValues())) {
       const std::vector<TField*>& keyFields = controller->GetMasterDetailKeyFields();
       WriteFieldValues(dataSet, keyFields, controller->GetMasterDetailKeyValues());
       for (TField* field : keyFields) AddAssignedField(field);

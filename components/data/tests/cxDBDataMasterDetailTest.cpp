@@ -847,3 +847,30 @@ TEST(cxDBDataMasterDetail, GivingUpTheFirstTownOfACountryWithoutTownsOpensNoOthe
   EXPECT_EQ(detail->GetFocusedRowIndex(), -1);
   EXPECT_EQ(DetailCities(c.DetailOf("UA")), FixtureCitiesOf("UA"));
 }
+
+// A town added in a country's detail belongs to that country: the country's code goes into the
+// new town, read record by record or a buffer at a time, and the posted town stays in the
+// country's detail.
+TEST(cxDBDataMasterDetail, ATownAppendedToACountryTakesItsCodeInGridModeToo) {
+  for (const Boolean gridMode : {false, true}) {
+    SCOPED_TRACE(gridMode ? "grid mode" : "every record");
+    TCountryTownTables tables;
+    TCountryTownControllers c(tables.CountrySource, tables.TownSource);
+    c.Template->GetDataModeController()->SetGridMode(gridMode);
+    const Integer by = c.MasterRecordOf("BY");
+    ASSERT_TRUE(c.Master->ChangeFocusedRecordIndex(by));
+    ASSERT_TRUE(c.Master->ChangeDetailExpanding(by, true));
+    TcxCustomDataController* detail = c.DetailOf("BY");
+    ASSERT_NE(detail, nullptr);
+    ASSERT_TRUE(detail->ChangeFocusedRowIndex(0));
+    detail->Append();
+    ASSERT_EQ(tables.Towns->GetState(), dsInsert);
+    EXPECT_EQ(tables.Towns->FieldByName("CODE")->GetAsString(), "BY"_a);
+    tables.Towns->FieldByName("ID")->SetAsInteger(20);
+    tables.Towns->FieldByName("CITY")->SetAsString("Витебск"_a);
+    detail->Post();
+    ASSERT_EQ(tables.Towns->GetState(), dsBrowse);
+    ASSERT_TRUE(tables.Towns->Locate("ID", Variant(Integer(20)), {}));
+    EXPECT_EQ(tables.Towns->FieldByName("CODE")->GetAsString(), "BY"_a);
+  }
+}
