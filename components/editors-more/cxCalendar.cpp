@@ -80,10 +80,11 @@ TcxClock::TcxClock(TComponent* owner) : TcxControl(owner) {
 // A clock read from a form description brings its colours and its time.
 ORV_PUBLISH(TcxClock) {
   using T = TcxClock;
-  // The clock takes its parent's colour until one is given.
+  // The clock takes its parent's colour until one is given. A colour of its own is written
+  // whatever it is, the window colour too: the description holds nothing else that keeps the
+  // clock off its parent's colour when read back.
   p.Property("Color", &TControl::GetColor, &TControl::SetColor)
       .Kind("TColor")
-      .Default(clWindow)
       .Stored([](T* x) { return !x->GetParentColor(); });
   p.Property("MinuteDotColor", &T::GetMinuteDotColor, &T::SetMinuteDotColor).Kind("TColor").Default(clWindow);
   p.Property("Time", [](T* x) { return x->GetTime(); }, [](T* x, TDateTime v) { x->SetTime(v); });

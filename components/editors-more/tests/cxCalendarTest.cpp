@@ -662,6 +662,36 @@ TEST(cxClockDescription, AClocksColoursAndTimeAreReadAndWritten) {
   EXPECT_NE(written.find("\n    Color = clYellow"), std::string::npos) << written;
 }
 
+// A clock given the window colour on a grey form keeps it through its form's description: the
+// colour was left out as the default one, so the clock read back took the form's grey again.
+TEST(cxClockDescription, AClockGivenTheWindowColourKeepsItWhenReadBack) {
+  const char* text =
+      "object ClockForm: TForm\n"
+      "  Color = clBtnFace\n"
+      "  object Clock1: TcxClock\n"
+      "    Left = 8\n"
+      "    Top = 8\n"
+      "    Width = 80\n"
+      "    Height = 80\n"
+      "  end\n"
+      "end\n";
+  orv::test::Owned<TForm> form(new TForm(nullptr));
+  orv::ReadComponentFromText(form.get(), text);
+  auto* clock = dynamic_cast<TcxClock*>(form->FindComponent("Clock1"));
+  ASSERT_NE(clock, nullptr);
+  ASSERT_EQ(clock->GetColor(), clBtnFace) << "the form's colour until one is given";
+  clock->SetColor(clWindow);
+  const std::string written = orv::WriteComponentToText(form.get());
+  orv::test::Owned<TForm> again(new TForm(nullptr));
+  orv::ReadComponentFromText(again.get(), written.c_str());
+  auto* read = dynamic_cast<TcxClock*>(again->FindComponent("Clock1"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->GetColor(), clWindow) << written;
+  // Still the clock's own: a new colour of the form leaves it alone.
+  again->SetColor(clYellow);
+  EXPECT_EQ(read->GetColor(), clWindow) << written;
+}
+
 namespace {
 
 // A theme library that opens every class and draws nothing: visual styles are in use.
