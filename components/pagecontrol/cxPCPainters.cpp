@@ -2266,14 +2266,26 @@ TcxRegion* TcxPCSlantedPainter::GetTabClipRegion(Integer visibleIndex) {
   return region;
 }
 
+// A point where tabs overlap belongs to the one drawn on top, as PaintTabs lays them: the main tab
+// over its neighbours, and a row over the rows behind it (rows overlap across, and the row nearer
+// the page is drawn first).
 Boolean TcxPCSlantedPainter::IsPointOverTab(Integer visibleIndex, Integer x, Integer y) {
   RegionPtr region(GetTabRegion(visibleIndex, false));
   if (!region->PtInRegion(x, y)) return false;
   TcxCustomTabControl* c = GetTabControl();
-  const Integer next = visibleIndex + 1;
-  if (next < c->GetVisibleTabList()->GetCount() && next == c->GetMainTabVisibleIndex() && c->IsTabShown(next)) {
-    RegionPtr mainRegion(GetTabRegion(next, false));
-    if (mainRegion->PtInRegion(x, y)) return false;
+  const Integer main = c->GetMainTabVisibleIndex();
+  if (visibleIndex == main) return true;
+  const Integer p = c->GetTopOrLeftPartRowCount();
+  // The place of a row in the painting order: the near part from the page outwards, then the far part.
+  auto order = [p](Integer row) { return row < p ? p - 1 - row : row; };
+  const Integer row = order(GetTab(visibleIndex)->GetVisibleRow());
+  for (Integer i = 0; i < c->GetVisibleTabList()->GetCount(); ++i) {
+    if (i == visibleIndex || !c->IsTabShown(i)) continue;
+    TcxTab* other = GetTab(i);
+    if (i != main && order(other->GetVisibleRow()) >= row) continue;
+    if (!IsPointInRect(other->GetVisibleRect(), x, y)) continue;
+    RegionPtr over(GetTabRegion(i, false));
+    if (over->PtInRegion(x, y)) return false;
   }
   return true;
 }

@@ -929,3 +929,63 @@ TEST_F(PCTest, TabsContainerPageTakesTheSelectedTabsColourSetAtRunTime) {
         Run();
       }
 }
+
+// Slanted and OneNote rows overlap across by a few pixels, and the row nearer the page is drawn
+// over the one behind it. A click on what shows of a tab selects that tab, also on its edge that
+// lies over the row behind: the tab behind took those clicks (and the hot track there).
+TEST_F(PCTest, SlantedRowsTakeTheClickWhereTheyAreDrawnOverTheRowBehind) {
+  const TColor colours[] = {TColor(RGB(250, 10, 10)),  TColor(RGB(10, 250, 10)),  TColor(RGB(10, 10, 250)),
+                            TColor(RGB(250, 250, 10)), TColor(RGB(10, 250, 250)), TColor(RGB(250, 10, 250)),
+                            TColor(RGB(130, 60, 10)),  TColor(RGB(60, 130, 10)),  TColor(RGB(10, 60, 130)),
+                            TColor(RGB(130, 130, 60)), TColor(RGB(60, 130, 130)), TColor(RGB(130, 60, 130))};
+  for (const TcxPCStyleID style : {9, 10}) {
+    for (const TcxTabPosition position : {tpTop, tpBottom, tpLeft, tpRight}) {
+      for (const Integer selected : {0, 5}) {
+        SCOPED_TRACE(testing::Message() << "style " << style << ", tabs at " << position << ", tab " << selected
+                                        << " selected");
+        const Boolean vertical = position == tpLeft || position == tpRight;
+        auto* c = Add(10, 10, vertical ? 260 : 180, vertical ? 180 : 260);
+        c->SetStyle(style);
+        c->SetTabPosition(position);
+        c->SetFocusable(false);
+        // Flat tab bodies, each in its own colour: a pixel's colour names the tab drawn there.
+        c->SetOptions(cxPCDefaultOptions - TcxPCOptions{pcoGradient});
+        c->SetMultiLine(true);
+        AddTabs(c, {"One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine", "Ten", "Eleven", "Twelve"});
+        for (int i = 0; i < 12; ++i) c->GetTabs()->GetTab(i)->SetColor(colours[i]);
+        c->SetTabIndex(selected);
+        Show();
+        ASSERT_GE(c->GetRowCount(), 3);
+        auto outwards = [&](int x, int y) {  // larger towards the control's edge on the tabs' side
+          switch (position) {
+            case tpTop: return -y;
+            case tpBottom: return y;
+            case tpLeft: return -x;
+            default: return x;
+          }
+        };
+        for (Integer target = 0; target < 12; ++target) {
+          if (target == selected) continue;
+          c->SetTabIndex(selected);
+          Run();
+          // The tab's body pixel nearest the control's edge on the tabs' side: in the rows nearer
+          // the page it lies over the row behind.
+          const orv::TSurface shown = orv::headless::CaptureWindow(c->GetHandle());
+          const COLORREF colour = ColorToRGB(colours[target]);
+          int bestX = -1, bestY = -1;
+          for (int y = 0; y < shown.Height(); ++y)
+            for (int x = 0; x < shown.Width(); ++x)
+              if (orv::PixelToColor(shown.Pixel(x, y)) == colour && (bestX == -1 || outwards(x, y) > outwards(bestX, bestY))) {
+                bestX = x;
+                bestY = y;
+              }
+          ASSERT_NE(bestX, -1) << "tab " << target << " is drawn";
+          Click(c, bestX, bestY);
+          EXPECT_EQ(c->GetTabIndex(), target) << "clicked at " << bestX << "," << bestY;
+        }
+        c->Free();
+        Run();
+      }
+    }
+  }
+}
