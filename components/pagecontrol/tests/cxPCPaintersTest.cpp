@@ -932,7 +932,8 @@ TEST_F(PCTest, TabsContainerPageTakesTheSelectedTabsColourSetAtRunTime) {
 
 // Slanted and OneNote rows overlap across by a few pixels, and the row nearer the page is drawn
 // over the one behind it. A click on what shows of a tab selects that tab, also on its edge that
-// lies over the row behind: the tab behind took those clicks (and the hot track there).
+// lies over the row behind: the tab behind took those clicks (and the hot track there). The
+// selected tab, drawn before all others, keeps what it covers of its neighbour.
 TEST_F(PCTest, SlantedRowsTakeTheClickWhereTheyAreDrawnOverTheRowBehind) {
   const TColor colours[] = {TColor(RGB(250, 10, 10)),  TColor(RGB(10, 250, 10)),  TColor(RGB(10, 10, 250)),
                             TColor(RGB(250, 250, 10)), TColor(RGB(10, 250, 250)), TColor(RGB(250, 10, 250)),
@@ -982,6 +983,23 @@ TEST_F(PCTest, SlantedRowsTakeTheClickWhereTheyAreDrawnOverTheRowBehind) {
           ASSERT_NE(bestX, -1) << "tab " << target << " is drawn";
           Click(c, bestX, bestY);
           EXPECT_EQ(c->GetTabIndex(), target) << "clicked at " << bestX << "," << bestY;
+        }
+        // The selected tab is drawn over the end of the tab before it: a click there keeps it.
+        c->SetTabIndex(selected);
+        Run();
+        if (selected > 0) {
+          const orv::TSurface shown = orv::headless::CaptureWindow(c->GetHandle());
+          const TRect before = TabRect(c, selected - 1);
+          int overX = -1, overY = -1;
+          for (int y = before.Top; y < before.Bottom && overX == -1; ++y)
+            for (int x = before.Left; x < before.Right && overX == -1; ++x)
+              if (orv::PixelToColor(shown.Pixel(x, y)) == ColorToRGB(colours[selected])) {
+                overX = x;
+                overY = y;
+              }
+          ASSERT_NE(overX, -1) << "the selected tab covers the end of the one before it";
+          Click(c, overX, overY);
+          EXPECT_EQ(c->GetTabIndex(), selected) << "clicked at " << overX << "," << overY;
         }
         c->Free();
         Run();
