@@ -358,3 +358,31 @@ TEST(cxDBDataEditing, ANewTownWithOnlyAnUnboundValueTypedIsPostedNotDropped) {
   EXPECT_EQ(c->GetRecordCount(), count + 1);
   EXPECT_EQ(FileTowns(fixture.Temp.Dir).size(), std::size_t(count + 1));
 }
+
+// A new town left without a single value typed is no town: leaving its row, or posting it
+// without force, gives it up, while a forced post writes it.
+TEST(cxDBDataEditing, ANewTownLeftEmptyIsGivenUpUnlessItsPostIsForced) {
+  TFixtureTownTable fixture;
+  TDsDbfTable* table = fixture.Town->Table;
+  TDBControllerPtr c = MakeTownController(fixture.Town->Source);
+  c->ChangeFocusedRowIndex(3);
+  c->Append();
+  ASSERT_EQ(table->GetState(), dsInsert);
+  ASSERT_TRUE(c->ChangeFocusedRowIndex(1));
+  EXPECT_EQ(table->GetState(), dsBrowse);
+  EXPECT_EQ(c->GetRecordCount(), 14);
+  EXPECT_EQ(FileTowns(fixture.Temp.Dir).size(), 14u);
+
+  c->Insert();
+  ASSERT_EQ(table->GetState(), dsInsert);
+  c->Post();
+  EXPECT_EQ(table->GetState(), dsBrowse);
+  EXPECT_EQ(c->GetRecordCount(), 14);
+  EXPECT_EQ(FileTowns(fixture.Temp.Dir).size(), 14u);
+
+  c->Insert();
+  c->Post(true);
+  EXPECT_EQ(table->GetState(), dsBrowse);
+  EXPECT_EQ(c->GetRecordCount(), 15);
+  EXPECT_EQ(FileTowns(fixture.Temp.Dir).size(), 15u);
+}
