@@ -662,6 +662,68 @@ TEST(cxClockDescription, AClocksColoursAndTimeAreReadAndWritten) {
   EXPECT_NE(written.find("\n    Color = clYellow"), std::string::npos) << written;
 }
 
+namespace {
+
+// A skin that gives editors a background of its own, another one when disabled.
+class TClockTestSkinPainter : public TcxUltraFlatLookAndFeelPainter {
+  ORV_CLASS(TClockTestSkinPainter, TcxUltraFlatLookAndFeelPainter)
+ public:
+  TColor DefaultEditorBackgroundColorByState(Integer colorState) const override {
+    return colorState == 1 ? kDisabled : kEnabled;
+  }
+  static constexpr TColor kEnabled = TColor(0x00FF00);
+  static constexpr TColor kDisabled = TColor(0x0000FF);
+};
+
+const TClockTestSkinPainter& ClockTestSkin() {
+  static const TClockTestSkinPainter painter;
+  return painter;
+}
+
+}  // namespace
+
+// The clock's face is the painter's editor background, the disabled one for a disabled clock;
+// under a painter that gives none it is the clock's colour, which follows the calendar's.
+TEST_F(CalendarTest, TheClockFaceIsTheSkinsEditorBackgroundOrTheClocksColour) {
+  RegisterLookAndFeelPainter(&ClockTestSkin());
+  GetExtendedStylePainters()->Register("ClockTestSkin", &ClockTestSkin());
+  struct TUnregister {
+    ~TUnregister() { GetExtendedStylePainters()->Unregister("ClockTestSkin"); }
+  } unregister;
+  Form->SetBounds(100, 100, 600, 500);
+  TcxCustomCalendar* c = AddCalendar();
+  c->SetKind(ckDateTime);
+  Show();
+  TcxClock* clock = c->GetClock();
+  ASSERT_GT(clock->GetWidth(), 20);
+  // Beside the nine o'clock mark, inside the face and clear of the hands at 00:00.
+  auto face = [&] {
+    Run();
+    return Pixel(clock, 6, clock->GetHeight() / 2 + 6);
+  };
+  struct Case {
+    const char* name;
+    const char* skin;
+    bool enabled;
+    TColor calendarColor;
+    TColor expected;
+  };
+  const Case cases[] = {
+      {"no editor background: the calendar's colour", "", true, clYellow, clYellow},
+      {"no editor background, disabled: still the colour", "", false, clAqua, clAqua},
+      {"skin", "ClockTestSkin", true, clYellow, TClockTestSkinPainter::kEnabled},
+      {"skin, disabled", "ClockTestSkin", false, clYellow, TClockTestSkinPainter::kDisabled},
+  };
+  for (const Case& k : cases) {
+    c->SetColor(k.calendarColor);
+    c->GetLookAndFeel()->SetSkinName(k.skin);
+    clock->SetEnabled(k.enabled);
+    clock->Invalidate();
+    EXPECT_EQ(face(), ColorToRGB(k.expected)) << k.name;
+  }
+  c->GetLookAndFeel()->SetSkinName("");
+}
+
 // A clock given the window colour on a grey form keeps it through its form's description: the
 // colour was left out as the default one, so the clock read back took the form's grey again.
 TEST(cxClockDescription, AClockGivenTheWindowColourKeepsItWhenReadBack) {
