@@ -386,3 +386,27 @@ TEST(cxDBDataEditing, ANewTownLeftEmptyIsGivenUpUnlessItsPostIsForced) {
   EXPECT_EQ(c->GetRecordCount(), 15);
   EXPECT_EQ(FileTowns(fixture.Temp.Dir).size(), 15u);
 }
+
+// The country the controller writes into a town it adds to a group is not the user's change:
+// the new town counts as untouched (a grid drops it when the user moves away) until a value
+// is typed; a town another control appends with its country typed counts as changed.
+TEST(cxDBDataEditing, ACountryTheControllerFillsInANewTownLeavesItUntouched) {
+  TFixtureTownTable fixture;
+  TDsDbfTable* table = fixture.Town->Table;
+  TDBControllerPtr c = MakeTownController(fixture.Town->Source);
+  c->GetGroups()->ChangeGroupIndex(kFieldCountry, 0);
+  c->GetGroups()->FullExpand();
+  ASSERT_TRUE(c->ChangeFocusedRowIndex(2));
+  c->Append();
+  ASSERT_EQ(table->GetState(), dsInsert);
+  ASSERT_FALSE(table->FieldByName("COUNTRY")->GetIsNull());
+  EXPECT_EQ(c->GetEditState() & TcxCustomDataController::dceModified, 0);
+  ASSERT_TRUE(c->SetEditValue(kFieldCity, Variant("Тверь"_a), evsValue));
+  EXPECT_NE(c->GetEditState() & TcxCustomDataController::dceModified, 0);
+  c->Cancel();
+
+  table->Append();
+  table->FieldByName("COUNTRY")->SetAsString("Латвия"_a);
+  EXPECT_NE(c->GetEditState() & TcxCustomDataController::dceModified, 0);
+  table->Cancel();
+}
