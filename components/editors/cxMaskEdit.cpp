@@ -171,18 +171,35 @@ bool TcxMaskEditRegExprMode::CompileCopy(TcxRegExpr* expression) {
   return true;
 }
 
+bool TcxMaskEditRegExprMode::StepShownChar(TcxRegExpr* expression, char& ch) const {
+  char offered = ch;
+  if (expression->Step(offered)) {
+    ch = offered;
+    return true;
+  }
+  if (GetCharCase() == ecNormal) return false;
+  const AnsiString shown(1, ch);
+  AnsiString other = AnsiUpperCase(shown);
+  if (other == shown) other = AnsiLowerCase(shown);
+  if (other == shown) return false;
+  offered = other[0];
+  if (!expression->Step(offered)) return false;
+  ch = offered;
+  return true;
+}
+
 void TcxMaskEditRegExprMode::GetFormattedText(const AnsiString& text, bool keepLiteralPositions,
                                               AnsiString& result) {
   result.clear();
   if (!FMaskExpression->IsCompiled()) return;
   FMaskExpression->Restart();
   for (char c : text)
-    if (FMaskExpression->Step(c)) result += c;
+    if (StepShownChar(FMaskExpression, c)) result += c;
 }
 
 bool TcxMaskEditRegExprMode::CheckText(TcxRegExpr* expression, const AnsiString& text) const {
   for (char c : text)
-    if (!expression->Step(c)) return false;
+    if (!StepShownChar(expression, c)) return false;
   return (GetModeProperties() && GetModeProperties()->GetIgnoreMaskBlank()) || expression->IsAccepting();
 }
 
@@ -1390,6 +1407,8 @@ void TcxCustomMaskEditProperties::EditValueToDisplayValue(const Variant& value, 
   }
   AnsiString result = text;
   if (FTempMode) {
+    // A regular expression fits the text as the editor shows it, in its character case.
+    if (!FTempMode->InheritsFrom(TcxMaskEditStandardMode::StaticClass())) FTempMode->SetCharCase(GetCharCase());
     if (focused || !FTempMode->InheritsFrom(TcxMaskEditStandardMode::StaticClass()) ||
         FAlwaysShowBlanksAndLiterals)
       FTempMode->GetFormattedText(text, false, result);
@@ -1662,6 +1681,15 @@ Boolean TcxCustomMaskEdit::CanEditPlainText() {
   return GetMaskProperties()->GetEditMask().empty() && inherited::CanEditPlainText();
 }
 
+Boolean TcxCustomMaskEdit::CaseChangeWouldDropTypedText() {
+  if (!GetModifiedAfterEnter() || IsInnerEditPending()) return false;
+  AnsiString text;
+  GetDisplayText(text);
+  AnsiString formatted;
+  FMode->GetFormattedText(text, true, formatted);
+  return formatted.size() < text.size() || AnsiUpperCase(formatted.substr(0, text.size())) != AnsiUpperCase(text);
+}
+
 void TcxCustomMaskEdit::HandlePropertiesChange(TObject* sender) {
   TcxCustomMaskEditProperties* properties = GetMaskProperties();
   if (!FMode) {
@@ -1713,8 +1741,9 @@ void TcxCustomMaskEdit::HandlePropertiesChange(TObject* sender) {
       if (properties->GetCharCase() == ecNormal) {
         if (IcxInnerTextEdit* inner = GetInnerTextEdit()) inner->SetCharCase(ecNormal);
         // Only a mask shows the value anew: without one the mode's formatting has no positions to
-        // fit the text into and would blank what the user typed.
-        if (IsMasked()) FMode->RefreshInnerDisplay();
+        // fit the text into and would blank what the user typed. A typed text that the mask would
+        // not take back in full is kept as shown: a case change only changes how letters look.
+        if (IsMasked() && !CaseChangeWouldDropTypedText()) FMode->RefreshInnerDisplay();
       }
       FMode->SetCharCase(properties->GetCharCase());
     }

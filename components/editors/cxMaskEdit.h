@@ -219,6 +219,12 @@ class TcxMaskEditRegExprMode : public TcxMaskEditCustomMode {
   TcxRegExpr* CreateExpression() const;
   // The check of IsTextValid on an expression already compiled and restarted.
   bool CheckText(TcxRegExpr* expression, const AnsiString& text) const;
+  // Offers one character of a shown text to `expression`; true when taken, with `ch` in the case
+  // taken. Under an upper- or lower-case CharCase the edit box shows every letter in that case,
+  // whatever case the expression took it in, so a letter refused as shown is offered in the other
+  // case too: a letter range takes one case only, and the text the user typed into it would
+  // otherwise no longer fit its own mask.
+  bool StepShownChar(TcxRegExpr* expression, char& ch) const;
   // Rebuilds the record of the text around the caret when the caret may have moved.
   void SyncWithText();
   bool TextAfterCaretFits();
@@ -415,6 +421,8 @@ class TcxCustomMaskEdit : public TcxCustomTextEdit {
   TcxCustomEditPropertiesClass GetPropertiesClass() override;
   void Initialize() override;
   void HandlePropertiesChange(TObject* sender) override;
+  // Whether showing the typed text anew after a CharCase change would leave characters out.
+  Boolean CaseChangeWouldDropTypedText();
   void StoreDisplayValue(const Variant& value) override;
   void UpdateDisplayValue() override;
   void UndoPerformed() override;

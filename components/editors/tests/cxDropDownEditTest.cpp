@@ -2093,3 +2093,33 @@ TEST_F(DropDownEditTest, EscapeGivesBackTheItemBeforeTheOneTakenFromTheList) {
 
 }  // namespace
 
+
+// A combo box with a mask of small letters keeps what the user typed through a character case
+// change made by the program, and lets the user leave with the capitals an upper-case box shows.
+TEST_F(DropDownEditTest, AComboBoxWithALetterRangeMaskKeepsTypedTextThroughACaseChange) {
+  for (TcxEditMaskKind kind : {emkRegExpr, emkRegExprEx}) {
+    SCOPED_TRACE(kind == emkRegExpr ? "emkRegExpr" : "emkRegExprEx");
+    TcxComboBox* c = AddCombo(0);
+    c->GetProperties()->SetMaskKind(kind);
+    c->GetProperties()->SetEditMask("[a-z]+");
+    ShowAndFocus(c);
+    Type("ab");
+    c->GetProperties()->SetCharCase(ecUpperCase);
+    Run();
+    EXPECT_EQ(c->GetText(), "AB");
+    c->GetProperties()->SetCharCase(ecNormal);
+    Run();
+    EXPECT_EQ(c->GetInnerText(), "ab");
+    EXPECT_EQ(c->GetText(), "ab");
+    c->GetProperties()->SetCharCase(ecUpperCase);
+    Run();
+    TcxComboBox* next = AddCombo(0, 40);
+    next->SetFocus();
+    Run();
+    EXPECT_FALSE(c->Focused());
+    EXPECT_EQ(c->GetInnerText(), "AB");
+    EXPECT_EQ(VarToStr(c->GetEditValueProperty()), "AB");
+    next->Free();
+    c->Free();
+  }
+}

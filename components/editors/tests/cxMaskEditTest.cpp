@@ -373,14 +373,15 @@ TEST_F(MaskEditTest, AGroupThatMayMatchNothingIsNeitherRequiredNorForced) {
 
 // CharCase applies to what a masked editor shows and keeps, whatever writes the text into the
 // edit box: the classic mask puts each typed character there itself, a regular-expression mask
-// puts back the text in the expression's own case.
+// puts back the text in the expression's own case. Capitals shown for letters that a range of
+// small letters took still pass validation when the user leaves.
 TEST_F(MaskEditTest, AnUpperCaseEditorTurnsLettersTypedIntoAMaskToCapitals) {
   struct Case {
     TcxEditMaskKind kind;
     const char* mask;
   };
   for (const Case& k : {Case{emkStandard, "LLL"}, Case{emkStandard, "CCC"}, Case{emkRegExpr, "[abc]+"},
-                        Case{emkRegExprEx, "[abc]+"}}) {
+                        Case{emkRegExprEx, "[abc]+"}, Case{emkRegExpr, "[a-z]+"}, Case{emkRegExprEx, "[a-z]+"}}) {
     SCOPED_TRACE(k.mask);
     TcxMaskEdit* e = Add(k.kind, k.mask);
     e->GetProperties()->SetCharCase(ecUpperCase);
@@ -1125,5 +1126,45 @@ TEST_F(MaskEditTest, WithoutAMaskTheTypedTextOutlivesACharacterCaseChange) {
     EXPECT_EQ(Shown(e), "AB");
     EXPECT_EQ(e->GetText(), "AB");
     e->Free();
+  }
+}
+
+// A letter range takes small letters only, whatever the case flag. The program turning the
+// character case upper and back to normal only changes how the typed text looks: the text stays,
+// in the edit box and in Text, whether the case went upper before or after the typing. Back in
+// the normal case the letters are shown as the mask takes them, as a mask of single letters
+// does; a text the mask would not take back in full stays as it is shown.
+TEST_F(MaskEditTest, ACharacterCaseChangeKeepsTextTypedIntoALetterRangeMask) {
+  struct Case {
+    TcxEditMaskKind kind;
+    const char* mask;
+    const char* typed;
+    const char* upper;
+    const char* normal;
+  };
+  for (const Case& k : {Case{emkRegExpr, "[a-z]+", "ab", "AB", "ab"}, Case{emkRegExprEx, "[a-z]+", "ab", "AB", "ab"},
+                        Case{emkRegExpr, "[A-Z]b|[a-z]c", "ac", "AC", "AC"},
+                        Case{emkRegExprEx, "[A-Z]b|[a-z]c", "ac", "AC", "AC"}}) {
+    for (bool upperFirst : {true, false}) {
+      SCOPED_TRACE(std::string(k.kind == emkRegExpr ? "emkRegExpr " : "emkRegExprEx ") + k.mask +
+                   (upperFirst ? ", upper before typing" : ", upper after typing"));
+      TcxMaskEdit* e = Add(k.kind, k.mask);
+      if (upperFirst) {
+        e->GetProperties()->SetCharCase(ecUpperCase);
+        Run();
+      }
+      Type(k.typed);
+      if (!upperFirst) {
+        e->GetProperties()->SetCharCase(ecUpperCase);
+        Run();
+      }
+      EXPECT_EQ(Shown(e), k.upper);
+      EXPECT_EQ(e->GetText(), k.upper);
+      e->GetProperties()->SetCharCase(ecNormal);
+      Run();
+      EXPECT_EQ(Shown(e), k.normal);
+      EXPECT_EQ(e->GetText(), k.normal);
+      e->Free();
+    }
   }
 }
