@@ -410,3 +410,20 @@ TEST(cxDBDataEditing, ACountryTheControllerFillsInANewTownLeavesItUntouched) {
   EXPECT_NE(c->GetEditState() & TcxCustomDataController::dceModified, 0);
   table->Cancel();
 }
+
+// Without keys the selected towns are reached by moving the cursor from one to the next: after
+// the table's last town goes, the cursor stands on the town before it, and the move to the next
+// selected town counts from there.
+TEST(cxDBDataEditing, DeletingASelectionThatEndsWithTheLastTownRemovesExactlyTheSelectedTowns) {
+  TFixtureTownTable fixture;
+  TDsDbfTable* table = fixture.Town->Table;
+  TDBControllerPtr c = MakeTownController(fixture.Town->Source);
+  c->SetMultiSelect(true);
+  ASSERT_TRUE(c->ChangeFocusedRowIndex(11));
+  c->ClearSelection();
+  c->SelectRows(11, 13);  // IDs 13, 14, 15
+  c->ChangeRowSelection(4, true);  // ID 5
+  c->DeleteSelection();
+  EXPECT_EQ(RecordIds(c.get()), (Ids{1, 2, 3, 4, 6, 7, 8, 9, 11, 12}));
+  EXPECT_EQ(DataSetIds(table), (Ids{1, 2, 3, 4, 6, 7, 8, 9, 11, 12}));
+}
