@@ -429,10 +429,13 @@ namespace grid_db_master_detail_test {
 // town's ID, one without keys.
 class GridDBSQLModeDetailTest : public ::testing::Test {
  protected:
-  static std::string FormText() {
+  // Whether the towns level reads its query a buffer at a time.
+  virtual Boolean TownsInGridMode() const { return false; }
+  std::string FormText() const {
     std::string text = kCountryTownGridText;
     const std::string key = "      DataController.DetailKeyFieldNames = 'CODE'\n";
     text.insert(text.find(key), "      DataController.DataModeController.DetailInSQLMode = True\n");
+    if (TownsInGridMode()) text.insert(text.find(key), "      DataController.DataModeController.GridMode = True\n");
     text.erase(text.rfind("end\n"));
     for (const char* name : {"TownList", "TownNames"}) {
       const std::string n = name;
@@ -602,6 +605,51 @@ TEST_F(GridDBGridModeDetailGroupedAtRunTimeTest, GroupingTheTownsDecidesWhichCou
   EXPECT_EQ(ExpandableCodes(), withTowns);
   ASSERT_TRUE(city->ChangeGroupIndex(-1));
   EXPECT_EQ(ExpandableCodes(), all);
+}
+
+}  // namespace grid_db_master_detail_test
+namespace grid_db_master_detail_test {
+
+// The towns level reads the town query a buffer at a time; the program queries the towns of a
+// country itself before its row is expanded.
+class GridDBGridModeSQLDetailTest : public GridDBSQLModeDetailTest {
+ protected:
+  Boolean TownsInGridMode() const override { return true; }
+};
+
+// A town inserted in the towns of Russia is a Russian town: it is written with the country's
+// code, as it is when the level reads every town of its country.
+TEST_F(GridDBGridModeSQLDetailTest, ATownInsertedInACountrysTownsTakesTheCountrysCode) {
+  Host->SetBounds(0, 0, 540, 640);
+  Host->Show();
+  Application->ProcessMessages();
+  Query->Close();
+  Query->GetParams()->ParamByName("CODE")->SetValue(Variant("RU"_a));
+  Query->Open();
+  RowOf("RU")->SetExpanded(true);
+  Application->ProcessMessages();
+  auto* towns = dynamic_cast<TcxGridDBTableView*>(RowOf("RU")->GetActiveDetailGridView());
+  ASSERT_NE(towns, nullptr);
+  ASSERT_TRUE(towns->GetDataController()->IsGridMode());
+  std::vector<AnsiString> cities;
+  for (Integer i = 0; i < towns->GetViewData()->GetRowCount(); ++i)
+    cities.push_back(towns->GetViewData()->GetRow(i)->GetDisplayTexts(1));
+  ASSERT_EQ(cities, orv::test::FixtureCitiesOf("RU"));
+  towns->SetFocused(true);
+  towns->GetColumn(1)->SetFocused(true);
+  towns->GetSite()->SetFocus();
+  Application->ProcessMessages();
+  orv::headless::PressKey(VK_INSERT);
+  Application->ProcessMessages();
+  ASSERT_EQ(Query->GetState(), dsInsert);
+  EXPECT_EQ(Query->FieldByName("CODE")->GetAsString(), "RU"_a);
+  orv::headless::TypeUtf8("Тула");
+  Application->ProcessMessages();
+  Countries->SetFocused(true);
+  Application->ProcessMessages();
+  ASSERT_EQ(Query->GetState(), dsBrowse);
+  ASSERT_TRUE(Query->Locate("CITY", Variant("Тула"_a), {}));
+  EXPECT_EQ(Query->FieldByName("CODE")->GetAsString(), "RU"_a);
 }
 
 }  // namespace grid_db_master_detail_test
