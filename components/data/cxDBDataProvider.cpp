@@ -4,6 +4,8 @@
 #include "components/data/cxDBData.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "components/data/cxDBDataInternal.h"
 #include "components/data/cxVariants.h"
@@ -594,8 +596,24 @@ void TcxDBDataProvider::Freeze() {
   if (!dataSet) return;
   dataSet->DisableControls();
   if (dataSet->GetActive() && IsEditState(dataSet)) {
+    // The reading moves the dataset: an edit in progress, made through any view over it, is
+    // posted first, as the dataset's own move would post it. Giving it up would throw away what
+    // the user typed there. When the post is refused the edit stays as it was, nothing is read,
+    // and the refusal reaches the user.
+    std::vector<std::pair<TcxDBDataProvider*, Boolean>> postLocate;
+    for (TcxDBDataProvider* provider : ProvidersOverDataSet(true)) postLocate.emplace_back(provider, provider->FPostLocate);
     MarkPostLocate();
-    dataSet->Cancel();
+    try {
+      dataSet->CheckBrowseMode();
+    } catch (...) {
+      for (const auto& [provider, flag] : postLocate) provider->FPostLocate = flag;
+      try {
+        Unfreeze();
+      } catch (...) {
+        // The refused post is the error reported.
+      }
+      throw;
+    }
   }
 }
 

@@ -444,7 +444,14 @@ TcxCustomGridView* TcxGridLevel::CreateDetailView(TcxCustomDataRelation* relatio
     clone->Free();
     throw;
   }
-  clone->CancelUpdate();
+  // The unlock reads the master record's records: a clone whose reading failed is shown nowhere
+  // and goes, instead of staying bound to the dataset; the next layout makes one anew.
+  try {
+    clone->CancelUpdate();
+  } catch (...) {
+    clone->Free();
+    throw;
+  }
   pattern->AddClone(clone);
   return clone;
 }

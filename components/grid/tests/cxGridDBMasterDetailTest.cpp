@@ -4,6 +4,7 @@
 // Expanding a country's master row shows exactly its towns (none for a country without towns).
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "components/grid/cxGrid.h"
 #include "components/grid/cxGridDBTableView.h"
 #include "components/grid/cxGridLevel.h"
+#include "components/grid/cxGridMasterDataRowViewInfo.h"
 #include "components/grid/cxGridTableView.h"
 #include "memdata/RxMemDS.h"
 #include "platform/controls/Forms.h"
@@ -20,6 +22,7 @@
 #include "platform/drawing/GoldenImage.h"
 #include "platform/forms/Filer.h"
 #include "platform/forms/Published.h"
+#include "platform/windowing/Headless.h"
 
 namespace grid_db_master_detail_test {
 
@@ -402,20 +405,33 @@ class TTownsOfCodeQuery : public TRxMemoryData {
  protected:
   void DoAfterOpen() override {
     const AnsiString code = VarToStr(FParams->ParamByName("CODE")->GetValue());
+    FFilling = true;
     for (const orv::test::TTownOfCountryRow& t : orv::test::FixtureTownsOfCountries()) {
       if (code != t.Code) continue;
       Append();
       FieldByName("ID")->SetAsInteger(t.Id);
       FieldByName("CODE")->SetAsString(t.Code);
-      FieldByName("CITY")->SetAsString(t.City);
+      const auto saved = Saved.find(t.Id);
+      FieldByName("CITY")->SetAsString(saved != Saved.end() ? saved->second : AnsiString(t.City));
       Post();
     }
+    FFilling = false;
     First();
     inherited::DoAfterOpen();
   }
+  // A town posted to the query is kept, as a server's table keeps it: the next query of its
+  // country lists it as posted.
+  void DoAfterPost() override {
+    if (!FFilling) Saved[FieldByName("ID")->GetAsInteger()] = FieldByName("CITY")->GetAsString();
+    inherited::DoAfterPost();
+  }
+
+ public:
+  std::map<Integer, AnsiString> Saved;
 
  private:
   std::unique_ptr<TParams, orv::FreeDeleter> FParams;
+  bool FFilling = false;
 };
 
 }  // namespace
@@ -427,6 +443,12 @@ namespace grid_db_master_detail_test {
 // The towns level queries the town query again for each country (DetailInSQLMode); beside the
 // master-detail grid two views list whatever towns the query holds, one following it by the
 // town's ID, one without keys.
+// The errors the application shows, by text.
+struct TEditingErrors {
+  std::vector<AnsiString> Texts;
+  void Handle(TObject*, Exception& e) { Texts.push_back(e.GetMessage()); }
+};
+
 class GridDBSQLModeDetailTest : public ::testing::Test {
  protected:
   // Whether the towns level reads its query a buffer at a time.
@@ -439,7 +461,8 @@ class GridDBSQLModeDetailTest : public ::testing::Test {
     text.erase(text.rfind("end\n"));
     for (const char* name : {"TownList", "TownNames"}) {
       const std::string n = name;
-      text += "  object grd" + n + ": TcxGrid\n    Top = 400\n    Width = 300\n    Height = 200\n"
+      text += "  object grd" + n + ": TcxGrid\n    Left = " + (n == "TownList" ? "0" : "310") +
+              "\n    Top = 400\n    Width = 300\n    Height = 200\n"
               "    object tv" + n + ": TcxGridDBTableView\n      DataController.DataSource = dsTowns\n" +
               (n == "TownList" ? "      DataController.KeyFieldNames = 'ID'\n" : "") +
               "      object tv" + n + "CITY: TcxGridDBColumn\n        DataBinding.FieldName = 'CITY'\n      end\n"
@@ -480,6 +503,42 @@ class GridDBSQLModeDetailTest : public ::testing::Test {
       if (row && controller->GetValue(row->GetRecordIndex(), 0).AsString() == code) return row;
     }
     return nullptr;
+  }
+  void ShowHost() {
+    Host->SetBounds(0, 0, 640, 640);
+    Host->Show();
+    Application->ProcessMessages();
+  }
+  static void ClickAt(const TPoint& p) {
+    orv::headless::AdvanceTime(1000);
+    orv::headless::MouseMove(p.X, p.Y);
+    orv::headless::Click(p.X, p.Y);
+    Application->ProcessMessages();
+  }
+  static void Press(int key) {
+    orv::headless::PressKey(key);
+    Application->ProcessMessages();
+  }
+  static TPoint Centre(TcxGridDBTableView* view, const TRect& b) {
+    return view->GetSite()->ClientToScreen(TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2});
+  }
+  // A click on the city of a town list's row.
+  void ClickCity(TcxGridDBTableView* view, Integer row) {
+    auto* rows = static_cast<TcxGridTableViewInfo*>(view->GetViewInfo())->RowsViewInfo();
+    for (Integer i = 0; i < rows->Count(); ++i)
+      if (auto* info = dynamic_cast<TcxGridDataRowViewInfo*>(rows->Row(i)))
+        if (info->GetGridRecord()->GetIndex() == row) return ClickAt(Centre(view, info->Cell(0)->GetBounds()));
+    ADD_FAILURE() << "row " << row << " not shown";
+  }
+  // A click on the expand button of a country's row.
+  void ClickExpandButton(const char* code) {
+    TcxGridMasterDataRow* row = RowOf(code);
+    ASSERT_NE(row, nullptr) << code;
+    auto* rows = static_cast<TcxGridTableViewInfo*>(Countries->GetViewInfo())->RowsViewInfo();
+    for (Integer i = 0; i < rows->Count(); ++i)
+      if (auto* info = dynamic_cast<TcxGridMasterDataRowViewInfo*>(rows->Row(i)))
+        if (info->GetGridRecord() == row) return ClickAt(Centre(Countries, info->ExpandButtonBounds()));
+    ADD_FAILURE() << code << " not shown";
   }
   static std::vector<AnsiString> ListedCities(TcxGridDBTableView* view) {
     std::vector<AnsiString> cities;
@@ -536,6 +595,69 @@ TEST_F(GridDBSQLModeDetailTest, ACountrysTownsTakingTheFocusQueryItsTownsForEver
   ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "AU");
   EXPECT_EQ(ListedCities(TownList), orv::test::FixtureCitiesOf("AU"));
   EXPECT_EQ(ListedCities(TownNames), orv::test::FixtureCitiesOf("AU"));
+}
+
+// A town renamed in the list without keys and not yet posted there is posted, not thrown away,
+// when a click on a country's expand button queries the town query again for that country: the
+// query kept the new name, and its country queried again lists it.
+TEST_F(GridDBSQLModeDetailTest, ATownRenamedInOneViewIsPostedWhenExpandingACountryQueriesTheTownsAgain) {
+  ShowHost();
+  ASSERT_EQ(ListedCities(TownNames), orv::test::FixtureCitiesOf("UA"));
+  ClickCity(TownNames, 1);
+  Press(VK_F2);
+  orv::headless::TypeText("Odessa");
+  Application->ProcessMessages();
+  ASSERT_TRUE(TownNames->GetColumn(0)->IsEditing());
+  ClickExpandButton("AU");
+  ASSERT_TRUE(RowOf("AU")->GetExpanded());
+  ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "AU");
+  EXPECT_EQ(ListedCities(TownNames), orv::test::FixtureCitiesOf("AU"));
+  EXPECT_EQ(Query->GetState(), dsBrowse);
+  ClickExpandButton("UA");
+  ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "UA");
+  std::vector<AnsiString> renamed = orv::test::FixtureCitiesOf("UA");
+  renamed[1] = "Odessa";
+  EXPECT_EQ(ListedCities(TownNames), renamed);
+}
+
+// A rename that the query refuses to post (a town must have a name) is kept in the list that
+// holds it and the user is shown why; the query is not queried again meanwhile, and no view of
+// the country's towns is left behind. Given a name, the town is posted when the user moves on,
+// and the expanded country then shows its towns.
+TEST_F(GridDBSQLModeDetailTest, ATownRenameTheQueryRefusesStaysInItsViewWithTheErrorShown) {
+  TEditingErrors errors;
+  Application->SetOnException(TExceptionEvent(&errors, &TEditingErrors::Handle));
+  Query->FieldByName("CITY")->SetRequired(true);
+  auto* grid = dynamic_cast<TcxGrid*>(Host->FindComponent("grdCountries"));
+  ASSERT_NE(grid, nullptr);
+  const Integer views = grid->GetViewCount();
+  ShowHost();
+  ClickCity(TownNames, 1);
+  Press(VK_F2);
+  Press(VK_DELETE);
+  ASSERT_TRUE(TownNames->GetColumn(0)->IsEditing());
+  ClickExpandButton("AU");
+  ASSERT_FALSE(errors.Texts.empty());
+  for (const AnsiString& text : errors.Texts) EXPECT_NE(text.find("CITY"), std::string::npos) << text;
+  EXPECT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "UA");
+  EXPECT_EQ(Query->GetState(), dsEdit);
+  EXPECT_EQ(Query->FieldByName("ID")->GetAsInteger(), 12);
+  EXPECT_TRUE(Query->FieldByName("CITY")->GetIsNull());
+  EXPECT_TRUE(Query->Saved.empty());
+  EXPECT_EQ(grid->GetViewCount(), views);
+
+  ClickCity(TownNames, 1);
+  ASSERT_TRUE(TownNames->GetColumn(0)->IsEditing());
+  orv::headless::TypeText("Odessa");
+  Press(VK_DOWN);
+  Application->SetOnException(TExceptionEvent());
+  EXPECT_EQ(Query->Saved, (std::map<Integer, AnsiString>{{12, "Odessa"}}));
+  Host->Invalidate();
+  Application->ProcessMessages();
+  ASSERT_NE(RowOf("AU")->GetActiveDetailGridView(), nullptr);
+  EXPECT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "AU");
+  EXPECT_EQ(ListedCities(TownNames), orv::test::FixtureCitiesOf("AU"));
+  EXPECT_EQ(grid->GetViewCount(), views + 1);
 }
 
 }  // namespace grid_db_master_detail_test
