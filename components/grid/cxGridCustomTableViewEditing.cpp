@@ -438,8 +438,9 @@ Boolean TcxGridEditingController::PrepareEdit(TcxCustomGridTableItem* item, Bool
         if (TcxGridTableDataCellViewInfo* cell = FocusedCellViewInfo()) cell->Recalculate();
       return result;
     }
-    // The editor opens only in a grid that has the focus, also when asked from the program.
-    if (site && site->HandleAllocated() && !site->IsFocused()) return false;
+    // The editor opens only in a grid that has the focus, also when asked from the program; a
+    // site with no window yet (its grid not shown) has none.
+    if (site && !site->IsFocused()) return false;
     if (!FEditingItemSetting) {
       item->SetItemEditing(true);
       if (FEditingItem != item) return false;

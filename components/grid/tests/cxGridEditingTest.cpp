@@ -1001,6 +1001,35 @@ TEST_F(GridEditingTest, AColumnAskedToEditOpensItsEditorOnlyInTheFocusedGrid) {
   EXPECT_EQ(Editing()->GetEditingItem(), City);
 }
 
+// A grid not shown yet (hidden, or on a page not opened) has no focus either: a column asked to
+// edit there opens nothing, so once the grid shows no editor stands in it while the user works in
+// another control, and Tab reaches the view as it always does.
+TEST_F(GridEditingTest, AColumnAskedToEditInAGridNotShownYetOpensNoEditor) {
+  auto* other = new TEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(670, 10, 60, 20);
+  Grid->SetVisible(false);
+  FillTowns(3);
+  Layout();
+  other->SetFocus();
+  Run();
+  ASSERT_TRUE(other->Focused());
+  // The grid's view has never had a window of its own.
+  ASSERT_FALSE(View->GetSite()->HandleAllocated());
+  Ctrl()->SetFocusedRecordIndex(1);
+  Ctrl()->SetFocusedItem(City);
+  City->SetItemEditing(true);
+  Run();
+  EXPECT_FALSE(Editing()->IsEditing());
+  Grid->SetVisible(true);
+  Run();
+  EXPECT_FALSE(Editing()->IsEditing());
+  EXPECT_TRUE(other->Focused());
+  Press(VK_TAB);
+  EXPECT_TRUE(View->GetSite()->Focused());
+  EXPECT_FALSE(Editing()->IsEditing());
+}
+
 // An editor opened over a cell takes the cell's look: the colour, text colour and font of the
 // row's own content style (even and odd rows alike), not the editor's defaults.
 TEST_F(GridEditingTest, AnOpenEditorTakesTheColourAndFontOfItsCell) {
