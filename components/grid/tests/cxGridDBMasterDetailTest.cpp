@@ -775,3 +775,24 @@ TEST_F(GridDBGridModeSQLDetailTest, ATownInsertedInACountrysTownsTakesTheCountry
 }
 
 }  // namespace grid_db_master_detail_test
+namespace grid_db_master_detail_test {
+
+// A town renamed by the program and not yet posted is posted, not thrown away, when a view is
+// given the town query and reads its records.
+TEST_F(GridDBSQLModeDetailTest, ATownRenamedByTheProgramIsPostedWhenAViewIsGivenTheQuery) {
+  ASSERT_TRUE(Query->Locate("ID", Variant(Integer(12)), {}));
+  Query->Edit();
+  Query->FieldByName("CITY")->SetAsString("Odessa");
+  TcxDBDataController* list = TownList->GetDataController();
+  TDataSource* source = list->GetDataSource();
+  list->SetDataSource(nullptr);
+  list->SetDataSource(source);
+  EXPECT_EQ(Query->GetState(), dsBrowse);
+  EXPECT_EQ(Query->Saved, (std::map<Integer, AnsiString>{{12, "Odessa"}}));
+  std::vector<AnsiString> renamed = orv::test::FixtureCitiesOf("UA");
+  renamed[1] = "Odessa";
+  EXPECT_EQ(ListedCities(TownList), renamed);
+  EXPECT_EQ(ListedCities(TownNames), renamed);
+}
+
+}  // namespace grid_db_master_detail_test
