@@ -1003,6 +1003,11 @@ void TcxDBDataController::SetMasterRelation(TcxCustomDataRelation* relation, Int
   LockUpdate();
   try {
     inherited::SetMasterRelation(relation, masterRecordIndex);
+    // A clone finds the templates of its own relations only now, through its pattern: the copy
+    // of the pattern's relations it was given before knew none, so their master key fields
+    // were never bound, and the details of its records (the streets of a town under a country)
+    // read no key and showed nothing.
+    UpdateRelationMasterKeyFields();
     // Another master record: the shared dataset stands for this detail once it is positioned.
     GetDBProvider()->FDataSetCurrent = false;
     auto* dbRelation = dynamic_cast<TcxDBDataRelation*>(relation);
@@ -1021,6 +1026,10 @@ void TcxDBDataController::SetMasterRelation(TcxCustomDataRelation* relation, Int
 
 void TcxDBDataController::RelationChanged(TcxCustomDataRelation* relation) {
   inherited::RelationChanged(relation);
+  UpdateRelationMasterKeyFields();
+}
+
+void TcxDBDataController::UpdateRelationMasterKeyFields() {
   if (IsDestroying()) return;
   if (TcxCustomDataRelationList* relations = FindRelationList())
     for (Integer i = 0; i < relations->Count(); ++i)

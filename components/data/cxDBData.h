@@ -861,6 +861,8 @@ class TcxDBDataController : public TcxCustomDataController {
   TcxCustomDataController* FindDetailForDataSetPosition();
   // The key names changed: the master relation re-links and the key fields are found again.
   void MasterDetailKeyFieldNamesChanged();
+  // Binds the master key field of each dataset relation to its detail template's names.
+  void UpdateRelationMasterKeyFields();
   void ForgetMasterDetailKeyFields();
   // The dataset walk of SearchInGridMode, inside the search object's lock.
   Boolean SearchDataSet(TDataSet* dataSet, const std::function<Boolean()>& matches, Boolean forward, Boolean fromNext);

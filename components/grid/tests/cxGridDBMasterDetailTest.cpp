@@ -796,3 +796,124 @@ TEST_F(GridDBSQLModeDetailTest, ATownRenamedByTheProgramIsPostedWhenAViewIsGiven
 }
 
 }  // namespace grid_db_master_detail_test
+namespace grid_db_master_detail_test {
+
+// A third level under the towns: the streets of a town, from a table of their own linked by the
+// town's ID. The grid opens with the street cursor on Nemiga, a street of Minsk.
+class GridDBThreeLevelTest : public GridDBMasterDetailTest {
+ protected:
+  const char* FormText() const override {
+    static const std::string text = [] {
+      std::string t = kCountryTownGridText;
+      t.insert(t.find("    object lvCountries: TcxGridLevel\n"),
+               "    object tvStreets: TcxGridDBTableView\n"
+               "      DataController.DataSource = dsStreets\n"
+               "      DataController.DetailKeyFieldNames = 'TOWNID'\n"
+               "      DataController.KeyFieldNames = 'ID'\n"
+               "      DataController.MasterKeyFieldNames = 'ID'\n"
+               "      object tvStreetsID: TcxGridDBColumn\n        DataBinding.FieldName = 'ID'\n      end\n"
+               "      object tvStreetsSTREET: TcxGridDBColumn\n        DataBinding.FieldName = 'STREET'\n      end\n"
+               "    end\n");
+      const std::string towns = "        GridView = tvTowns\n";
+      t.insert(t.find(towns) + towns.size(),
+               "        object lvStreets: TcxGridLevel\n          GridView = tvStreets\n        end\n");
+      return t;
+    }();
+    return text.c_str();
+  }
+  void SetUp() override {
+    orv::headless::Reset();
+    Tables = std::make_unique<orv::test::TCountryTownTables>();
+    Host.reset(new TCountryTownHost(nullptr));
+    Host->AfterConstruction();
+    Host->SetName("Host");
+    Streets = new TRxMemoryData(Host.get());
+    Streets->GetFieldDefs().Add("ID", ftInteger);
+    Streets->GetFieldDefs().Add("TOWNID", ftInteger);
+    Streets->GetFieldDefs().Add("STREET", ftString, 20);
+    Streets->Open();
+    struct TStreet {
+      Integer Id, TownId;
+      AnsiString Name;
+    };
+    for (const TStreet& street : {TStreet{1, 4, "Немига"_a}, TStreet{2, 7, "Арбат"_a}, TStreet{3, 7, "Тверская"_a},
+                                  TStreet{4, 9, "Ленина"_a}}) {
+      Streets->Append();
+      Streets->FieldByName("ID")->SetAsInteger(street.Id);
+      Streets->FieldByName("TOWNID")->SetAsInteger(street.TownId);
+      Streets->FieldByName("STREET")->SetAsString(street.Name);
+      Streets->Post();
+    }
+    Streets->First();
+    const std::pair<const char*, TDataSet*> sources[] = {
+        {"dsCountries", Tables->Countries}, {"dsTowns", Tables->Towns}, {"dsStreets", Streets}};
+    for (const auto& [name, dataSet] : sources) {
+      auto* source = new TDataSource(Host.get());
+      source->SetName(name);
+      source->SetDataSet(dataSet);
+    }
+    orv::ReadComponentFromText(Host.get(), FormText());
+    Grid = dynamic_cast<TcxGrid*>(Host->FindComponent("grdCountries"));
+    Countries = dynamic_cast<TcxGridDBTableView*>(Host->FindComponent("tvCountries"));
+    Towns = dynamic_cast<TcxGridDBTableView*>(Host->FindComponent("tvTowns"));
+    ASSERT_TRUE(Grid && Countries && Towns);
+  }
+  // The master row of a view whose second column shows the text.
+  static TcxGridMasterDataRow* RowShowing(TcxCustomGridView* view, const AnsiString& text) {
+    auto* table = dynamic_cast<TcxGridDBTableView*>(view);
+    if (!table) return nullptr;
+    for (Integer i = 0; i < table->GetViewData()->GetRowCount(); ++i)
+      if (table->GetViewData()->GetRow(i)->GetDisplayTexts(1) == text)
+        return dynamic_cast<TcxGridMasterDataRow*>(table->GetViewData()->GetRow(i));
+    return nullptr;
+  }
+  // The text of the focused row's second column; empty when no row is focused.
+  static AnsiString FocusedText(TcxCustomGridView* view) {
+    auto* table = dynamic_cast<TcxGridDBTableView*>(view);
+    const Integer row = table ? table->GetDataController()->GetFocusedRowIndex() : -1;
+    return row < 0 ? AnsiString() : table->GetViewData()->GetRow(row)->GetDisplayTexts(1);
+  }
+
+  TRxMemoryData* Streets = nullptr;
+};
+
+// Each town of a country opens on its own streets; a town without streets has no expand button.
+TEST_F(GridDBThreeLevelTest, EachTownShowsOnlyItsStreets) {
+  TcxGridMasterDataRow* russia = RowShowing(Countries, "Россия"_a);
+  ASSERT_NE(russia, nullptr);
+  russia->SetExpanded(true);
+  TcxCustomGridView* towns = russia->GetActiveDetailGridView();
+  ASSERT_NE(towns, nullptr);
+  const std::pair<AnsiString, std::vector<AnsiString>> expected[] = {{"Москва"_a, {"Арбат"_a, "Тверская"_a}},
+                                                                     {"Мурманск"_a, {}},
+                                                                     {"Омск"_a, {"Ленина"_a}},
+                                                                     {"Тверь"_a, {}}};
+  for (const auto& [town, streets] : expected) {
+    SCOPED_TRACE(town.c_str());
+    TcxGridMasterDataRow* row = RowShowing(towns, town);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->HasDetailData(), !streets.empty());
+    if (streets.empty()) continue;
+    row->SetExpanded(true);
+    ASSERT_TRUE(row->GetExpanded());
+    EXPECT_EQ(RowCities(row->GetActiveDetailGridView()), streets);
+  }
+}
+
+// The street cursor moved to a street of Omsk brings every level to it: Russia focused, Omsk
+// focused and open, the street focused.
+TEST_F(GridDBThreeLevelTest, MovingTheStreetCursorOpensItsTownAndCountry) {
+  ASSERT_TRUE(Streets->Locate("ID", Variant(Integer(4)), {}));
+  EXPECT_EQ(Tables->Countries->FieldByName("CODE")->GetAsString(), "RU"_a);
+  EXPECT_EQ(Tables->Towns->FieldByName("CITY")->GetAsString(), "Омск"_a);
+  EXPECT_EQ(FocusedText(Countries), "Россия"_a);
+  TcxGridMasterDataRow* russia = RowShowing(Countries, "Россия"_a);
+  ASSERT_TRUE(russia && russia->GetExpanded());
+  EXPECT_EQ(FocusedText(russia->GetActiveDetailGridView()), "Омск"_a);
+  TcxGridMasterDataRow* omsk = RowShowing(russia->GetActiveDetailGridView(), "Омск"_a);
+  ASSERT_TRUE(omsk && omsk->GetExpanded());
+  EXPECT_EQ(RowCities(omsk->GetActiveDetailGridView()), std::vector<AnsiString>{"Ленина"_a});
+  EXPECT_EQ(FocusedText(omsk->GetActiveDetailGridView()), "Ленина"_a);
+}
+
+}  // namespace grid_db_master_detail_test
