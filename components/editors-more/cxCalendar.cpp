@@ -132,6 +132,7 @@ TcxMonthListBox::TcxMonthListBox(TControl* ownerControl) : TcxCustomPopupWindow(
 
 void TcxMonthListBox::BeforeDestruction() {
   if (FScrollTimer) FScrollTimer->SetEnabled(false);
+  StopMouseTracking(this);
   inherited::BeforeDestruction();
 }
 
@@ -239,6 +240,9 @@ void TcxMonthListBox::MouseMove(TShiftState shift, Integer x, Integer y) {
   if (x >= 0 && x < list.Width() && y >= 0 && y < height) {
     FScrollTimer->SetEnabled(false);
     SetItemIndex(std::min(y / std::max(FItemHeight, 1), FItemCount - 1));
+    // The click list holds no capture, so no move tells it that the mouse went away: the leave
+    // is watched for, or the month stays highlighted under a mouse that is elsewhere.
+    StartMouseTracking(this, GetClientRect(), this);
     return;
   }
   SetItemIndex(-1);
@@ -258,6 +262,18 @@ void TcxMonthListBox::MouseMove(TShiftState shift, Integer x, Integer y) {
 }
 
 void TcxMonthListBox::ScrollTimerFired(TObject* sender) { SetTopIndex(FTopIndex + FScrollDirection); }
+
+// The mouse is no longer over the list: no month is under it.
+void TcxMonthListBox::MouseLeave(TControl* control) {
+  inherited::MouseLeave(control);
+  StopMouseTracking(this);
+  SetItemIndex(-1);
+}
+
+void TcxMonthListBox::MouseLeave() {
+  StopMouseTracking(this);
+  SetItemIndex(-1);
+}
 
 TDateTime TcxMonthListBox::ItemMonth(Integer item) {
   TcxCustomCalendarTable* table = Calendar()->GetCalendarTable();
@@ -285,6 +301,7 @@ void TcxMonthListBox::MouseUp(TMouseButton button, TShiftState shift, Integer x,
 }
 
 void TcxMonthListBox::CloseUp() {
+  StopMouseTracking(this);
   if (GetCaptureControl() == this) SetCaptureControl(nullptr);
   if (!IsVisible()) return;
   inherited::CloseUp();

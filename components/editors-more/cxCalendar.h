@@ -51,11 +51,13 @@ class TcxClock : public TcxControl {
 
 // Years mode (seven months around the displayed one, a press-drag-release gesture that scrolls
 // while the mouse is held above or below) or month mode (the months of the year, a click list).
-class TcxMonthListBox : public TcxCustomPopupWindow {
+class TcxMonthListBox : public TcxCustomPopupWindow, public IcxMouseTrackingCaller {
   ORV_CLASS(TcxMonthListBox, TcxCustomPopupWindow)
  public:
   explicit TcxMonthListBox(TControl* ownerControl);
   void BeforeDestruction() override;
+  // IcxMouseTrackingCaller: the mouse left the list, also for no window of the program.
+  void MouseLeave() override;
 
   void CalculatePosition(TPoint& position) override { position = FPopupPosition; }
   void CloseUp() override;
@@ -79,6 +81,7 @@ class TcxMonthListBox : public TcxCustomPopupWindow {
   void Click() override;
   void MouseMove(TShiftState shift, Integer x, Integer y) override;
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void MouseLeave(TControl* control) override;
   void Paint() override;
 
  private:

@@ -827,3 +827,51 @@ TEST_F(CalendarTest, AMonthModeListHeldAboveItDoesNotScroll) {
   EXPECT_FALSE(list->IsVisible());
   EXPECT_EQ(Ymd(c->GetDisplayMonth()), "2024-02-01") << "the second row, February";
 }
+
+// The month list highlights the month under the mouse only: in month mode, where the list holds
+// no capture, a month highlighted on the way stayed drawn highlighted after the mouse had left
+// the list, for the form beside it or for no window of the program.
+TEST_F(CalendarTest, AMonthModeListHighlightsNoMonthOnceTheMouseLeavesIt) {
+  Form->SetBounds(100, 200, 400, 300);
+  TcxCustomCalendar* c = AddCalendar(4, 120);
+  c->SetYearsInMonthList(false);
+  c->SetColor(clYellow);
+  Show();
+  c->SetDisplayMonth(EncodeDate(2024, 6, 1));
+  TcxMonthListBox* list = c->GetMonthListBox();
+  const TPoint caption = ScreenPoint(c, Centre(c->GetMonthTextRect()));
+  struct Case {
+    const char* name;
+    TPoint to;
+  };
+  const Case cases[] = {{"onto the form beside the list", TPoint{}}, {"off the program's windows", TPoint{5, 5}}};
+  for (Case k : cases) {
+    orv::headless::AdvanceTime(1000);  // never a double click
+    orv::headless::MouseMove(caption.X, caption.Y);
+    orv::headless::MouseDown();
+    Run();
+    orv::headless::MouseUp();
+    Run();
+    ASSERT_TRUE(list->IsVisible()) << k.name;
+    const Integer h = list->GetItemHeight();
+    const Integer rowY = 2 + 2 * h + h / 2;
+    const TPoint row = list->ClientToScreen(TPoint{10, rowY});
+    orv::headless::MouseMove(row.X, row.Y);
+    Run();
+    ASSERT_EQ(Pixel(list, 4, rowY), RGB(0, 0, 0)) << k.name << ": March drawn highlighted under the mouse";
+    if (k.to.X == 0) {
+      k.to = list->ClientToScreen(TPoint{list->GetWidth() + 20, rowY});
+      ASSERT_EQ(FindDragTarget(k.to, true), Form.get()) << k.name;
+    }
+    orv::headless::MouseMove(k.to.X, k.to.Y);
+    Run();
+    orv::headless::AdvanceTime(50);
+    Run();
+    EXPECT_EQ(list->GetItemIndex(), -1) << k.name;
+    EXPECT_EQ(Pixel(list, 4, rowY), ColorToRGB(clYellow)) << k.name << ": March drawn plain";
+    const TPoint june = list->ClientToScreen(TPoint{10, 2 + 5 * h + h / 2});
+    orv::headless::Click(june.X, june.Y);
+    Run();
+    ASSERT_FALSE(list->IsVisible()) << k.name;
+  }
+}
