@@ -1828,9 +1828,18 @@ void TcxCustomMaskEdit::DoEditKeyDown(Word& key, TShiftState shift) {
       }
       break;
     case VK_DELETE:
-      if (!shift.Contains(ssShift))
-        handled(FMode->ProcessDelete());
-      else if (GetInnerSelLength() == 0) {
+      if (!shift.Contains(ssShift)) {
+        const bool leaveToInner = FMode->ProcessDelete();
+        if (leaveToInner && shift.Contains(ssCtrl)) {
+          // The mode left the edit box to delete the selection or the one character after the
+          // caret; with Ctrl the edit box would delete up to the next word, past what the mode
+          // checked, and leave a text the mask refuses. It gets a plain Delete instead.
+          SendInternalKeyDown(VK_DELETE);
+          key = 0;
+        } else {
+          handled(leaveToInner);
+        }
+      } else if (GetInnerSelLength() == 0) {
         // Shift+Delete with nothing selected is a Backspace: its Shift extends no selection, and
         // a Backspace the mode leaves to the edit box is sent as one (the edit box itself would
         // take Shift+Delete for a cut of nothing).

@@ -614,6 +614,37 @@ TEST_F(MaskEditTest, ShiftDeleteWithNothingSelectedRemovesTheCharacterBeforeTheC
   }
 }
 
+// Ctrl+Delete in a regular-expression mask deletes what Delete deletes: the character after the
+// caret (and a tail that no longer fits), never the rest of a word behind the mask's back. The
+// edit box's own Ctrl+Delete took "b " out of "ab 12" and left "a12", a text the mask
+// [a-z]+' '\d+ refuses, which the next typed character then went on from.
+TEST_F(MaskEditTest, CtrlDeleteInARegularExpressionMaskDeletesAsDeleteDoes) {
+  struct Case {
+    TcxEditMaskKind kind;
+    const char* mask;
+    const char* typed;
+    const char* shownAfterDelete;
+    const char* next;
+    const char* shownAfterTyping;
+  };
+  for (const Case& k : {Case{emkRegExpr, "[a-z]+' '\\d+", "ab 12", "a 12", "c", "ac 12"},
+                        Case{emkRegExprEx, "[a-z]+' '\\d+", "ab 12", "a 12", "c", "ac 12"},
+                        Case{emkRegExpr, "\\d+", "12345", "1345", "9", "19345"}}) {
+    SCOPED_TRACE(std::string(k.kind == emkRegExpr ? "plain " : "extended ") + k.mask);
+    TcxMaskEdit* e = Add(k.kind, k.mask);
+    Type(k.typed);
+    Press(VK_HOME);
+    Press(VK_RIGHT);
+    Press(VK_DELETE, false, true);
+    EXPECT_EQ(Shown(e), k.shownAfterDelete);
+    EXPECT_EQ(e->GetText(), k.shownAfterDelete);
+    EXPECT_EQ(e->GetInnerSelStart(), 1);
+    EXPECT_TRUE(e->ValidateEditValue(false));
+    Type(k.next);
+    EXPECT_EQ(Shown(e), k.shownAfterTyping);
+    e->Free();
+  }
+}
 
 // A selection dragged from right to left leaves the caret at its start: Shift+Left grows it from
 // there, and a character typed over it replaces the whole selection (the tail that no longer fits
