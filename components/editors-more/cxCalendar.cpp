@@ -261,7 +261,13 @@ void TcxMonthListBox::MouseMove(TShiftState shift, Integer x, Integer y) {
   FScrollTimer->SetEnabled(true);
 }
 
-void TcxMonthListBox::ScrollTimerFired(TObject* sender) { SetTopIndex(FTopIndex + FScrollDirection); }
+// Scrolls one month while a new one comes in: above the first supported month the rows would
+// all read that month, and below the last one they would stand empty, with as many steps to
+// scroll back before the list showed anything else.
+void TcxMonthListBox::ScrollTimerFired(TObject* sender) {
+  if (FScrollDirection < 0 ? ItemMonth(-1) == ItemMonth(0) : ItemMonth(FItemCount) == NullDate) return;
+  SetTopIndex(FTopIndex + FScrollDirection);
+}
 
 // The mouse is no longer over the list: no month is under it.
 void TcxMonthListBox::MouseLeave(TControl* control) {

@@ -875,3 +875,45 @@ TEST_F(CalendarTest, AMonthModeListHighlightsNoMonthOnceTheMouseLeavesIt) {
     ASSERT_FALSE(list->IsVisible()) << k.name;
   }
 }
+
+// The years list held above or below scrolls no further than the supported months: at the first
+// one it stopped bringing in new months but went on scrolling, so its rows all read January 100
+// (and after the last one all stood empty), and the mouse brought back stayed on them for as
+// many steps again.
+TEST_F(CalendarTest, TheYearsListScrollsNoFurtherThanTheSupportedMonths) {
+  TcxCustomCalendar* c = AddCalendar();
+  Show();
+  TcxMonthListBox* list = c->GetMonthListBox();
+  const TPoint caption = ScreenPoint(c, Centre(c->GetMonthTextRect()));
+  struct Case {
+    const char* name;
+    TDateTime shown;
+    Integer held;  // rows above (negative) or below the list
+    const char* chosen;  // the month of the second row once the scrolling has had its time
+  };
+  const Case cases[] = {{"held above at February 100", EncodeDate(100, 2, 1), -5, "0100-02-01"},
+                        {"held below at November 9999", EncodeDate(9999, 11, 1), 5, "9999-09-01"}};
+  for (const Case& k : cases) {
+    c->SetDisplayMonth(k.shown);
+    orv::headless::AdvanceTime(1000);
+    orv::headless::MouseMove(caption.X, caption.Y);
+    orv::headless::MouseDown();
+    Run();
+    ASSERT_TRUE(list->IsVisible()) << k.name;
+    const Integer h = list->GetItemHeight();
+    const Integer y = k.held < 0 ? k.held * h : list->GetHeight() + k.held * h;
+    const TPoint held = list->ClientToScreen(TPoint{10, y});
+    orv::headless::MouseMove(held.X, held.Y);
+    Run();
+    for (int i = 0; i < 20; ++i) {
+      orv::headless::AdvanceTime(50);
+      Run();
+    }
+    const TPoint second = list->ClientToScreen(TPoint{10, 2 + h + h / 2});
+    orv::headless::MouseMove(second.X, second.Y);
+    orv::headless::MouseUp();
+    Run();
+    EXPECT_FALSE(list->IsVisible()) << k.name;
+    EXPECT_EQ(Ymd(c->GetDisplayMonth()), AnsiString(k.chosen)) << k.name;
+  }
+}
