@@ -230,21 +230,35 @@ void TcxMonthListBox::SetTopIndex(Integer value) {
   Invalidate();
 }
 
-void TcxMonthListBox::MouseMove(TShiftState shift, Integer x, Integer y) {
-  inherited::MouseMove(shift, x, y);
+Boolean TcxMonthListBox::HighlightItemAt(Integer x, Integer y) {
   // In the list's coordinates, inside the raised frame.
   const TRect list = GetContentBounds();
   x -= list.Left;
   y -= list.Top;
-  const Integer height = list.Height();
-  if (x >= 0 && x < list.Width() && y >= 0 && y < height) {
+  if (x < 0 || x >= list.Width() || y < 0 || y >= list.Height()) return false;
+  SetItemIndex(std::min(y / std::max(FItemHeight, 1), FItemCount - 1));
+  return true;
+}
+
+// A press highlights the month under it, as a move does: the list opens under a mouse that may
+// not move before the click, and the click then takes the month it was on.
+void TcxMonthListBox::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  inherited::MouseDown(button, shift, x, y);
+  HighlightItemAt(x, y);
+}
+
+void TcxMonthListBox::MouseMove(TShiftState shift, Integer x, Integer y) {
+  inherited::MouseMove(shift, x, y);
+  if (HighlightItemAt(x, y)) {
     FScrollTimer->SetEnabled(false);
-    SetItemIndex(std::min(y / std::max(FItemHeight, 1), FItemCount - 1));
     // The click list holds no capture, so no move tells it that the mouse went away: the leave
     // is watched for, or the month stays highlighted under a mouse that is elsewhere.
     StartMouseTracking(this, GetClientRect(), this);
     return;
   }
+  const TRect list = GetContentBounds();
+  y -= list.Top;
+  const Integer height = list.Height();
   SetItemIndex(-1);
   // Only the years list scrolls. The click list takes the mouse too while pressed, but a scroll
   // would show months other than those its clicks count from January.

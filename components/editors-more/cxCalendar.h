@@ -79,6 +79,7 @@ class TcxMonthListBox : public TcxCustomPopupWindow, public IcxMouseTrackingCall
  protected:
   void CreateParams(TCreateParams& params) override;
   void Click() override;
+  void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void MouseMove(TShiftState shift, Integer x, Integer y) override;
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void MouseLeave(TControl* control) override;
@@ -86,6 +87,8 @@ class TcxMonthListBox : public TcxCustomPopupWindow, public IcxMouseTrackingCall
 
  private:
   TcxCustomCalendar* Calendar() const;
+  // Highlights the item under a client point inside the list; False for a point outside it.
+  Boolean HighlightItemAt(Integer x, Integer y);
   // The month of the item (counted from the top), NullDate below the last supported month.
   TDateTime ItemMonth(Integer item);
   void ScrollTimerFired(TObject* sender);

@@ -917,3 +917,32 @@ TEST_F(CalendarTest, TheYearsListScrollsNoFurtherThanTheSupportedMonths) {
     EXPECT_EQ(Ymd(c->GetDisplayMonth()), AnsiString(k.chosen)) << k.name;
   }
 }
+
+// A click on a month of the list of the year's months takes that month also when the mouse has
+// not moved since the list opened under it: only a move highlighted a month, so the click found
+// none highlighted and closed the list with the month unchanged.
+TEST_F(CalendarTest, AMonthModeListClickedWhereItOpenedTakesTheMonthUnderTheMouse) {
+  TcxCustomCalendar* c = AddCalendar();
+  c->SetYearsInMonthList(false);
+  Show();
+  c->SetDisplayMonth(EncodeDate(2024, 3, 1));
+  TcxMonthListBox* list = c->GetMonthListBox();
+  const TPoint caption = ScreenPoint(c, Centre(c->GetMonthTextRect()));
+  orv::headless::MouseMove(caption.X, caption.Y);
+  orv::headless::MouseDown();
+  Run();
+  orv::headless::MouseUp();
+  Run();
+  ASSERT_TRUE(list->IsVisible());
+  ASSERT_EQ(list->GetTopIndex(), -2) << "January to December of 2024";
+  // The row under the resting mouse, counted inside the list's frames.
+  const Integer row = (list->ScreenToClient(caption).Y - 2) / list->GetItemHeight();
+  ASSERT_NE(row, 2) << "a month other than the one shown";
+  orv::headless::AdvanceTime(1000);  // never a double click
+  orv::headless::MouseDown();
+  Run();
+  orv::headless::MouseUp();
+  Run();
+  EXPECT_FALSE(list->IsVisible());
+  EXPECT_EQ(Ymd(c->GetDisplayMonth()), Ymd(EncodeDate(2024, row + 1, 1)));
+}
