@@ -1,7 +1,11 @@
 // The tab painters: the shared drawing routines, the sizes each style gives, and one golden
 // image per style (classic system colours, the test font).
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <tuple>
 
 #include "components/foundation/cxGeometry.h"
 #include "components/foundation/cxLookAndFeels.h"
@@ -930,15 +934,22 @@ TEST_F(PCTest, TabsContainerPageTakesTheSelectedTabsColourSetAtRunTime) {
       }
 }
 
+namespace {
+
+// One flat colour per tab: a pixel's colour names the tab drawn there.
+const TColor kTabColours[] = {TColor(RGB(250, 10, 10)),  TColor(RGB(10, 250, 10)),  TColor(RGB(10, 10, 250)),
+                              TColor(RGB(250, 250, 10)), TColor(RGB(10, 250, 250)), TColor(RGB(250, 10, 250)),
+                              TColor(RGB(130, 60, 10)),  TColor(RGB(60, 130, 10)),  TColor(RGB(10, 60, 130)),
+                              TColor(RGB(130, 130, 60)), TColor(RGB(60, 130, 130)), TColor(RGB(130, 60, 130))};
+
+}  // namespace
+
 // Slanted and OneNote rows overlap across by a few pixels, and the row nearer the page is drawn
 // over the one behind it. A click on what shows of a tab selects that tab, also on its edge that
 // lies over the row behind: the tab behind took those clicks (and the hot track there). The
 // selected tab, drawn before all others, keeps what it covers of its neighbour.
 TEST_F(PCTest, SlantedRowsTakeTheClickWhereTheyAreDrawnOverTheRowBehind) {
-  const TColor colours[] = {TColor(RGB(250, 10, 10)),  TColor(RGB(10, 250, 10)),  TColor(RGB(10, 10, 250)),
-                            TColor(RGB(250, 250, 10)), TColor(RGB(10, 250, 250)), TColor(RGB(250, 10, 250)),
-                            TColor(RGB(130, 60, 10)),  TColor(RGB(60, 130, 10)),  TColor(RGB(10, 60, 130)),
-                            TColor(RGB(130, 130, 60)), TColor(RGB(60, 130, 130)), TColor(RGB(130, 60, 130))};
+  const auto& colours = kTabColours;
   for (const TcxPCStyleID style : {9, 10}) {
     for (const TcxTabPosition position : {tpTop, tpBottom, tpLeft, tpRight}) {
       for (const Integer selected : {0, 5}) {
@@ -1004,6 +1015,65 @@ TEST_F(PCTest, SlantedRowsTakeTheClickWhereTheyAreDrawnOverTheRowBehind) {
         c->Free();
         Run();
       }
+    }
+  }
+}
+
+// A OneNote tab answers the mouse one pixel beyond its rect all round, and that ring lies over the
+// tabs beside it, drawn after it where it is the selected tab or in a row nearer the page. Where
+// such a neighbour shows, the click is the neighbour's: every pixel a tab shows next to another
+// tab selects the tab shown.
+TEST_F(PCTest, OneNoteTabsTakeTheClickOnEveryPixelTheyShowBesideAnotherTab) {
+  for (const TcxTabPosition position : {tpTop, tpRight}) {
+    for (const Boolean multiLine : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "tabs at " << position << (multiLine ? ", in rows" : ", in one row"));
+      const Boolean vertical = position == tpRight;
+      auto* c = Add(10, 10, vertical ? 260 : 180, vertical ? 180 : 260);
+      c->SetStyle(10);
+      c->SetTabPosition(position);
+      c->SetFocusable(false);
+      c->SetOptions(cxPCDefaultOptions - TcxPCOptions{pcoGradient});
+      c->SetMultiLine(multiLine);
+      AddTabs(c, {"One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine", "Ten", "Eleven", "Twelve"});
+      for (int i = 0; i < 12; ++i) c->GetTabs()->GetTab(i)->SetColor(kTabColours[i]);
+      const Integer selected = 4;
+      c->SetTabIndex(selected);
+      Show();
+      const orv::TSurface shown = orv::headless::CaptureWindow(c->GetHandle());
+      int clicks = 0, wrong = 0;
+      std::string firstWrong;
+      for (int y = 0; y < shown.Height(); ++y)
+        for (int x = 0; x < shown.Width(); ++x) {
+          const auto drawn = std::find_if(std::begin(kTabColours), std::end(kTabColours), [&](TColor colour) {
+            return ColorToRGB(colour) == orv::PixelToColor(shown.Pixel(x, y));
+          });
+          if (drawn == std::end(kTabColours)) continue;
+          const Integer tab = Integer(drawn - std::begin(kTabColours));
+          // Within a pixel of another tab's rect, outside it.
+          bool beside = false;
+          for (Integer other = 0; other < 12; ++other) {
+            const TRect r = c->GetTabs()->GetTab(other)->GetVisibleRect();
+            if (other == tab || RectIsEmpty(r)) continue;
+            if (IsPointInRect(r, x, y)) {
+              beside = false;
+              break;
+            }
+            beside = beside || IsPointInRect(GetInflatedRect(r, 1, 1), x, y);
+          }
+          if (!beside) continue;
+          ++clicks;
+          Click(c, x, y);
+          if (c->GetTabIndex() != tab && wrong++ == 0)
+            firstWrong = testing::PrintToString(std::make_tuple(x, y, tab, c->GetTabIndex()));
+          if (c->GetTabIndex() != selected) {
+            c->SetTabIndex(selected);
+            Run();
+          }
+        }
+      EXPECT_GT(clicks, 0);
+      EXPECT_EQ(wrong, 0) << "of " << clicks << " clicks; first (x, y, tab shown, tab selected): " << firstWrong;
+      c->Free();
+      Run();
     }
   }
 }
