@@ -603,8 +603,18 @@ void TcxDBDataProvider::Freeze() {
     std::vector<std::pair<TcxDBDataProvider*, Boolean>> postLocate;
     for (TcxDBDataProvider* provider : ProvidersOverDataSet(true)) postLocate.emplace_back(provider, provider->FPostLocate);
     MarkPostLocate();
+    // A new record that a view added and nobody typed into (it holds only the values the view
+    // filled in itself, a group's country) is no record of the user's: it is given up, as the
+    // view gives it up when the user leaves its row, rather than written to the table.
+    Boolean untouched = false;
+    if (dataSet->GetState() == dsInsert)
+      for (TcxDBDataProvider* provider : ProvidersOverDataSet(true))
+        if (provider->GetInserting() && !provider->FAssignedFields.empty() && !provider->IsModified()) untouched = true;
     try {
-      dataSet->CheckBrowseMode();
+      if (untouched)
+        dataSet->Cancel();
+      else
+        dataSet->CheckBrowseMode();
     } catch (...) {
       for (const auto& [provider, flag] : postLocate) provider->FPostLocate = flag;
       try {

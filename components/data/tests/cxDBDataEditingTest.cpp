@@ -427,3 +427,34 @@ TEST(cxDBDataEditing, DeletingASelectionThatEndsWithTheLastTownRemovesExactlyThe
   EXPECT_EQ(RecordIds(c.get()), (Ids{1, 2, 3, 4, 6, 7, 8, 9, 11, 12}));
   EXPECT_EQ(DataSetIds(table), (Ids{1, 2, 3, 4, 6, 7, 8, 9, 11, 12}));
 }
+
+// A second view given the table reads it while a town added in the grouped view is still new:
+// a town nobody typed into (only the country the view filled in) is given up, as it is when the
+// user leaves its row, and no empty town reaches the file; a town with a typed name is posted.
+TEST(cxDBDataEditing, AnotherViewReadingTheTableGivesUpAnUntouchedNewTownAndPostsATypedOne) {
+  for (const Boolean typed : {false, true}) {
+    SCOPED_TRACE(typed ? "a name typed" : "nothing typed");
+    TFixtureTownTable fixture;
+    TDsDbfTable* table = fixture.Town->Table;
+    TDBControllerPtr grouped = MakeTownController(fixture.Town->Source);
+    grouped->GetGroups()->ChangeGroupIndex(kFieldCountry, 0);
+    grouped->GetGroups()->FullExpand();
+    ASSERT_TRUE(grouped->ChangeFocusedRowIndex(2));
+    grouped->Append();
+    ASSERT_EQ(table->GetState(), dsInsert);
+    ASSERT_FALSE(table->FieldByName("COUNTRY")->GetIsNull());
+    if (typed) {
+      ASSERT_TRUE(grouped->SetEditValue(kFieldId, Variant(Integer(40)), evsValue));
+      ASSERT_TRUE(grouped->SetEditValue(kFieldCity, Variant("Тверь"_a), evsValue));
+    }
+    TDBControllerPtr other = MakeTownController(fixture.Town->Source);
+    EXPECT_EQ(table->GetState(), dsBrowse);
+    const std::size_t towns = typed ? 15u : 14u;
+    EXPECT_EQ(FileTowns(fixture.Temp.Dir).size(), towns);
+    EXPECT_EQ(std::size_t(other->GetRecordCount()), towns);
+    EXPECT_EQ(std::size_t(grouped->GetRecordCount()), towns);
+    if (typed) {
+      EXPECT_EQ(FileTowns(fixture.Temp.Dir)[40], "Тверь");
+    }
+  }
+}
