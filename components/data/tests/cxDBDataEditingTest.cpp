@@ -458,3 +458,26 @@ TEST(cxDBDataEditing, AnotherViewReadingTheTableGivesUpAnUntouchedNewTownAndPost
     }
   }
 }
+
+// A field moved to another place of the table's field list while a town is being added changes
+// the table's layout, not the town: the new town stays open with what was typed, nothing is
+// posted or read again.
+TEST(cxDBDataEditing, AFieldMovedWhileATownIsAddedKeepsTheNewTownOpen) {
+  TFixtureTownTable fixture;
+  TDsDbfTable* table = fixture.Town->Table;
+  TDBControllerPtr c = MakeTownController(fixture.Town->Source);
+  ASSERT_TRUE(c->ChangeFocusedRowIndex(3));
+  c->Append();
+  ASSERT_TRUE(c->SetEditValue(kFieldCity, Variant("Тверь"_a), evsValue));
+  const Integer loads = c->LoadCount;
+  table->FieldByName("LAT")->SetIndex(2);
+  EXPECT_EQ(table->GetState(), dsInsert);
+  EXPECT_TRUE(c->IsEditing());
+  EXPECT_EQ(c->GetRecordCount(), 15);
+  EXPECT_EQ(c->GetFocusedRowIndex(), 14);
+  EXPECT_EQ(orv::AnsiToUtf8(VarToStr(c->GetValue(c->GetFocusedRecordIndex(), kFieldCity))), "Тверь");
+  EXPECT_EQ(c->LoadCount, loads);
+  EXPECT_EQ(FileTowns(fixture.Temp.Dir).size(), 14u);
+  c->Cancel();
+  EXPECT_EQ(c->GetRecordCount(), 14);
+}
