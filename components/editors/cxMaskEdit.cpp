@@ -506,7 +506,7 @@ void TcxMaskEditRegExprMode::SyncWithText() {
   const Integer caret = std::min<Integer>(CaretIndex(), Integer(text.size()));
   for (Integer i = 0; i < caret; ++i) {
     char c = FTextAfterCaret.front();
-    FMaskExpression->Step(c);
+    StepShown(c);
     FTextBeforeCaret += FTextAfterCaret.front();
     FTextAfterCaret.erase(0, 1);
   }
@@ -516,7 +516,7 @@ bool TcxMaskEditRegExprMode::TextAfterCaretFits() {
   Integer accepted = 0;
   bool fits = true;
   for (char c : FTextAfterCaret) {
-    if (!FMaskExpression->Step(c)) {
+    if (!StepShown(c)) {
       fits = false;
       break;
     }
@@ -547,7 +547,7 @@ void TcxMaskEditRegExprMode::StepLeft() {
 void TcxMaskEditRegExprMode::StepRight() {
   if (FTextAfterCaret.empty()) return;
   char c = FTextAfterCaret.front();
-  FMaskExpression->Step(c);
+  StepShown(c);
   FTextBeforeCaret += FTextAfterCaret.front();
   FTextAfterCaret.erase(0, 1);
 }
@@ -574,7 +574,7 @@ void TcxMaskEditRegExprMode::UndoCut() {
   } else {
     for (char c : FCutText) {
       char ch = c;
-      FMaskExpression->Step(ch);
+      StepShown(ch);
       FTextBeforeCaret += c;
     }
   }
@@ -589,7 +589,7 @@ bool TcxMaskEditRegExprMode::ProcessEnd() {
   SyncWithText();
   for (char c : FTextAfterCaret) {
     char ch = c;
-    FMaskExpression->Step(ch);
+    StepShown(ch);
   }
   FTextBeforeCaret += FTextAfterCaret;
   FTextAfterCaret.clear();
@@ -716,7 +716,7 @@ void TcxMaskEditRegExprMode::TextAssigned(const AnsiString& text) {
   FTextAfterCaret = text.substr(std::size_t(n));
   for (char c : FTextBeforeCaret) {
     char ch = c;
-    FMaskExpression->Step(ch);
+    StepShown(ch);
   }
   FClipboardTextLength = 0;
 }
@@ -749,7 +749,7 @@ void TcxMaskEditRegExprMode::FinishPaste() {
   FMaskExpression->Restart();
   for (char c : FPasteHead) {
     char ch = c;
-    if (!FMaskExpression->Step(ch)) return;
+    if (!StepShown(ch)) return;
   }
   AnsiString head = FPasteHead;
   for (char c : FPasteText) {
@@ -773,8 +773,10 @@ void TcxMaskEditRegExprMode::RefreshInnerDisplay() {
   FTextBeforeCaret = text;
   FTextAfterCaret.clear();
   FMaskExpression->Restart();
-  AnsiString accepted;
-  FMaskExpression->StepText(text, accepted);
+  for (char c : text) {
+    char ch = c;
+    StepShown(ch);
+  }
 }
 
 // ---- The extended mode: forced characters appear by themselves ------------------------------
@@ -789,7 +791,7 @@ void TcxMaskEditRegExprExMode::ShiftRight() {
   ResetForcedText();
   if (FTextAfterCaret.empty()) return;
   char c = FTextAfterCaret.front();
-  GetMaskExpression()->Step(c);
+  StepShown(c);
   FTextBeforeCaret += FTextAfterCaret.front();
   FTextAfterCaret.erase(0, 1);
   for (std::size_t i = 0; i < FForcedText.size() && !FTextAfterCaret.empty(); ++i) {
@@ -848,7 +850,7 @@ void TcxMaskEditRegExprExMode::ReapplyTextAfterCaret() {
   const AnsiString after = FTextAfterCaret;
   for (char c : after) {
     char ch = c;
-    GetMaskExpression()->Step(ch);
+    StepShown(ch);
     FEdit->SendInternalKeyDown(VK_RIGHT);
   }
   SetForced(true);
@@ -998,7 +1000,7 @@ bool TcxMaskEditRegExprExMode::ProcessBackspace() {
     // Only forced characters stand before the caret.
     ResetForcedText();
     char c = FTextBeforeCaret.front();
-    GetMaskExpression()->Step(c);
+    StepShown(c);
     ResetForcedText();
     BeepOnError();
     return false;
@@ -1029,7 +1031,7 @@ bool TcxMaskEditRegExprExMode::ProcessDelete() {
     }
   }
   char c = FTextAfterCaret.front();
-  GetMaskExpression()->Step(c);
+  StepShown(c);
   const std::size_t count = 1 + FForcedText.size();
   for (std::size_t i = 0; i < count; ++i) FEdit->SendInternalKeyDown(VK_DELETE);
   FTextAfterCaret.erase(0, std::min(count, FTextAfterCaret.size()));
@@ -1134,7 +1136,7 @@ AnsiString TcxMaskEditRegExprExMode::ForcedRunBefore(const AnsiString& text) {
     bool fits = true;
     for (std::size_t i = 0; fits && i < text.size() - k; ++i) {
       char ch = text[i];
-      fits = expression->Step(ch);
+      fits = StepShown(ch);
     }
     if (!fits) continue;
     ResetForcedText();
@@ -1146,7 +1148,7 @@ AnsiString TcxMaskEditRegExprExMode::ForcedRunBefore(const AnsiString& text) {
   ResetForcedText();
   for (char c : text) {
     char ch = c;
-    if (!expression->Step(ch)) break;
+    if (!StepShown(ch)) break;
   }
   return run;
 }
@@ -1163,7 +1165,7 @@ void TcxMaskEditRegExprExMode::FinishPaste() {
   bool headFits = true;
   for (std::size_t i = 0; headFits && i < FPasteHead.size(); ++i) {
     char ch = FPasteHead[i];
-    if (!GetMaskExpression()->Step(ch)) headFits = false;
+    if (!StepShown(ch)) headFits = false;
   }
   if (headFits) {
     auto collectForced = [this] {
@@ -1223,7 +1225,7 @@ void TcxMaskEditRegExprExMode::FinishPaste() {
     bool tailFits = true;
     for (std::size_t i = skip; tailFits && i < tail.size(); ++i) {
       char ch = tail[i];
-      if (!GetMaskExpression()->Step(ch)) tailFits = false;
+      if (!StepShown(ch)) tailFits = false;
     }
     // A tail that fits gets the characters forced after it, as typing's reapplied tail does.
     const AnsiString shown =
@@ -1240,7 +1242,7 @@ void TcxMaskEditRegExprExMode::TextAssigned(const AnsiString& text) {
   GetMaskExpression()->Restart();
   for (char c : text) {
     char ch = c;
-    GetMaskExpression()->Step(ch);
+    StepShown(ch);
   }
   ResetForcedText();
   SetForced(true);

@@ -225,6 +225,10 @@ class TcxMaskEditRegExprMode : public TcxMaskEditCustomMode {
   // case too: a letter range takes one case only, and the text the user typed into it would
   // otherwise no longer fit its own mask.
   bool StepShownChar(TcxRegExpr* expression, char& ch) const;
+  // A character of the text the edit box shows, offered to the mode's own expression: the
+  // record of the text around the caret is built from what is shown, so it reads a capital the
+  // case forced on a letter as the letter the expression took.
+  bool StepShown(char& ch) { return StepShownChar(FMaskExpression, ch); }
   // Rebuilds the record of the text around the caret when the caret may have moved.
   void SyncWithText();
   bool TextAfterCaretFits();

@@ -1199,3 +1199,41 @@ TEST_F(MaskEditTest, ACharacterCaseChangeKeepsTextTypedIntoALetterRangeMask) {
     }
   }
 }
+
+// An upper-case editor shows the small letters a letter range took as capitals. A click, End or
+// Home makes the mask read the text again from the edit box: it takes those capitals as the
+// letters they stand for, so typing goes on as the mask allows there. A digit after the letters
+// of [a-z]+\d+ was refused after a click, and a letter typed behind the A of [a-z]\d was taken
+// (AC), as if nothing stood before it.
+TEST_F(MaskEditTest, AnUpperCaseEditorReadsItsCapitalsBackAsTheLettersARangeTook) {
+  struct Case {
+    TcxEditMaskKind kind;
+    const char* mask;
+    const char* typed;
+    const char* atEnd;
+    const char* shownAtEnd;
+    const char* afterFirst;
+    const char* shownAfterFirst;
+  };
+  for (const Case& k : {Case{emkRegExpr, "[a-z]+\\d+", "ab", "1", "AB1", "c", "ACB1"},
+                        Case{emkRegExpr, "[a-z]\\d", "a", "1", "A1", "c", "A1"},
+                        Case{emkRegExprEx, "[a-z]+\\d+", "ab", "1", "AB1", "c", "ACB1"},
+                        Case{emkRegExprEx, "[a-z]\\d", "a", "1", "A1", "c", "A1"}}) {
+    SCOPED_TRACE(std::string(k.kind == emkRegExpr ? "plain " : "extended ") + k.mask);
+    TcxMaskEdit* e = Add(k.kind, k.mask);
+    e->GetProperties()->SetCharCase(ecUpperCase);
+    Run();
+    Type(k.typed);
+    ClickBefore(e, 1);
+    Press(VK_END);
+    Type(k.atEnd);
+    EXPECT_EQ(Shown(e), k.shownAtEnd);
+    EXPECT_EQ(e->GetText(), k.shownAtEnd);
+    Press(VK_HOME);
+    Press(VK_RIGHT);
+    Type(k.afterFirst);
+    EXPECT_EQ(Shown(e), k.shownAfterFirst);
+    EXPECT_TRUE(e->ValidateEditValue(false));
+    e->Free();
+  }
+}
