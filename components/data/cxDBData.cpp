@@ -1014,6 +1014,9 @@ void TcxDBDataController::SetMasterRelation(TcxCustomDataRelation* relation, Int
     if (dbRelation && masterRecordIndex != -1) {
       FMasterDetailKeyValues = dbRelation->GetMasterKeyValues(masterRecordIndex);
       LayoutChanged(2);
+      // A detail read a buffer at a time shows the records its dataset holds: a query made for
+      // another master record is made for this one before the buffer is read.
+      if (GetDBProvider()->IsQueriedDetailInGridMode()) CheckDetailDataSetCurrent();
     } else {
       FMasterDetailKeyValues = Variant();
     }

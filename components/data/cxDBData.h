@@ -367,10 +367,12 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   Boolean IsKeyLinkedDetail();
   // Positions a key-linked detail's dataset on the first record of its master's key.
   void DetailFirst();
+  // A detail clone read a buffer at a time from a dataset queried for each master record.
+  Boolean IsQueriedDetailInGridMode();
   // A detail re-queried per master record whose dataset now holds another master's records: the
   // dataset's changes are not this detail's.
   Boolean IsDetailDataSetOfAnotherMaster();
-  // The dataset's first record, or a key-linked detail's first one.
+  // The dataset's first record, or a key-linked (or queried) detail's first one.
   void MoveToFirst();
   // The link's data-set change as a scroll of no distance.
   void DataSetScrolledNone() { DataScrolled(0); }

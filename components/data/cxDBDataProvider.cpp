@@ -170,6 +170,12 @@ Boolean TcxDBDataProvider::IsEOF() {
   return CompareVariants(ReadFieldValues(dataSet, controller->GetMasterDetailKeyFields()), keyValues) != 0;
 }
 
+Boolean TcxDBDataProvider::IsQueriedDetailInGridMode() {
+  TcxDBDataController* controller = DataController();
+  return controller->GetDetailMode() == 2 && controller->GetDataModeController()->GetDetailInSQLMode() &&
+         !controller->GetMasterDetailKeyFieldNames().empty() && IsGridMode();
+}
+
 Boolean TcxDBDataProvider::IsKeyLinkedDetail() {
   TcxDBDataController* controller = DataController();
   return controller->IsDetailMode() && !controller->GetMasterDetailKeyFieldNames().empty() && !IsGridMode();
@@ -234,7 +240,7 @@ Boolean TcxDBDataProvider::IsDetailDataSetOfAnotherMaster() {
 
 void TcxDBDataProvider::MoveToFirst() {
   TDataSet* dataSet = GetDataSet();
-  if (IsKeyLinkedDetail())
+  if (IsKeyLinkedDetail() || IsQueriedDetailInGridMode())
     DetailFirst();
   else if (dataSet && dataSet->GetActive())
     dataSet->First();

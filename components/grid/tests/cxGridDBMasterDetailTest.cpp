@@ -917,3 +917,39 @@ TEST_F(GridDBThreeLevelTest, MovingTheStreetCursorOpensItsTownAndCountry) {
 }
 
 }  // namespace grid_db_master_detail_test
+namespace grid_db_master_detail_test {
+
+// The towns of a country read a buffer at a time show what the query holds: expanding Russia
+// while the query holds Ukraine's towns makes it for Russia, and Russia's towns given the focus
+// after Australia was expanded make it for Russia again.
+TEST_F(GridDBGridModeSQLDetailTest, ACountrysTownsReadABufferAtATimeQueryTheirCountry) {
+  Host->SetBounds(0, 0, 540, 640);
+  Host->Show();
+  Application->ProcessMessages();
+  ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "UA");
+  auto cities = [this](const char* code) {
+    std::vector<AnsiString> result;
+    auto* towns = dynamic_cast<TcxGridDBTableView*>(RowOf(code)->GetActiveDetailGridView());
+    if (towns)
+      for (Integer i = 0; i < towns->GetViewData()->GetRowCount(); ++i)
+        result.push_back(towns->GetViewData()->GetRow(i)->GetDisplayTexts(1));
+    return result;
+  };
+  RowOf("RU")->SetExpanded(true);
+  Application->ProcessMessages();
+  ASSERT_TRUE(RowOf("RU")->GetActiveDetailGridView()->GetDataController()->IsGridMode());
+  EXPECT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "RU");
+  EXPECT_EQ(cities("RU"), orv::test::FixtureCitiesOf("RU"));
+  EXPECT_EQ(ListedCities(TownList), orv::test::FixtureCitiesOf("RU"));
+
+  RowOf("AU")->SetExpanded(true);
+  Application->ProcessMessages();
+  EXPECT_EQ(cities("AU"), orv::test::FixtureCitiesOf("AU"));
+  RowOf("RU")->GetActiveDetailGridView()->SetFocused(true);
+  Application->ProcessMessages();
+  EXPECT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "RU");
+  EXPECT_EQ(cities("RU"), orv::test::FixtureCitiesOf("RU"));
+  EXPECT_EQ(ListedCities(TownNames), orv::test::FixtureCitiesOf("RU"));
+}
+
+}  // namespace grid_db_master_detail_test
