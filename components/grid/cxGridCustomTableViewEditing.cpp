@@ -416,6 +416,15 @@ void TcxGridEditingController::SetEditingItem(TcxCustomGridTableItem* value) {
   try {
     ShowEdit(value);
   } catch (...) {
+    // An editor that failed while it was made ready or activated is taken down whole (unhooked,
+    // off the site, the site's focus and tab stop back): left standing over the cell with no
+    // item, nothing would ever close it, and the site would free it under the edit list.
+    if (FEdit && FEditingItem == value) {
+      try {
+        HideEdit(false);
+      } catch (...) {
+      }
+    }
     FEditingItem = nullptr;
     throw;
   }

@@ -16,6 +16,7 @@
 #include "components/editors-more/cxMRUEdit.h"
 #include "components/editors-more/cxNavigator.h"
 #include "components/editors-more/cxRadioGroup.h"
+#include "components/editors/cxDropDownEdit.h"
 #include "components/editors/cxMaskEdit.h"
 #include "components/editors/cxTextEdit.h"
 #include "components/grid/cxGridTableViewController.h"
@@ -1205,6 +1206,70 @@ TEST_F(GridEditorScrollTest, AnEditorAlwaysShownLeavesNoImageBehindWhenAScrollBa
   ExpectLineScrollsShowFreshFullPaints();
 }
 
+
+// A program's handler that raises while the editor opens (the list of a combo box that pops up
+// at once, the value given to the editor): the opening fails and is reported, and the grid is left
+// as it was, with no editor standing over the cell with nothing to close it, the focus and the
+// Tab stop with the grid, other cells still opening, and the form closing cleanly.
+struct TEditingRaise {
+  void Popup(TObject*) { throw Exception("Список недоступен"); }
+  void Value(TcxCustomGridTableView*, TcxCustomGridTableItem*, TcxCustomEdit*, Variant&) {
+    throw Exception("Значение недоступно");
+  }
+};
+
+TEST_F(GridEditingTest, AnEditorThatFailsToOpenAfterTheClickLeavesNothingOpen) {
+  FillTowns(3);
+  City->SetPropertiesClass(TcxComboBoxProperties::StaticClass());
+  auto* combo = static_cast<TcxComboBoxProperties*>(City->GetPropertiesObject());
+  combo->SetImmediatePopup(true);
+  View->GetOptionsBehavior()->SetImmediateEditor(false);
+  TEditingRaise raise;
+  const std::vector<std::pair<const char*, std::function<void(Boolean)>>> cases = {
+      {"the pop-up list", [&](Boolean on) { combo->SetOnInitPopup(on ? TNotifyEvent(&raise, &TEditingRaise::Popup) : TNotifyEvent()); }},
+      {"the editor's value", [&](Boolean on) {
+         View->SetOnInitEditValue(on ? TcxGridInitEditValueEvent(&raise, &TEditingRaise::Value) : TcxGridInitEditValueEvent());
+       }},
+  };
+  Layout();
+  View->GetSite()->SetFocus();
+  Run();
+  for (const auto& [name, raising] : cases) {
+    SCOPED_TRACE(name);
+    Ctrl()->SetFocusedRecordIndex(0);
+    Ctrl()->SetFocusedItem(City);
+    Run();
+    raising(true);
+    // A click on the focused cell opens its editor once the double-click time has passed.
+    orv::headless::AdvanceTime(1000);
+    const size_t reported = Errors.Texts.size();
+    ClickCell(0, City);
+    // The timer's failure reaches the program's message loop, which reports it.
+    try {
+      orv::headless::AdvanceTime(1000);
+      Run();
+    } catch (Exception& e) {
+      Errors.Texts.push_back(e.GetMessage());
+    }
+    raising(false);
+    EXPECT_EQ(Errors.Texts.size(), reported + 1);
+    EXPECT_FALSE(Editing()->IsEditing());
+    EXPECT_EQ(Editing()->GetEdit(), nullptr);
+    for (Integer i = 0; i < View->GetSite()->GetControlCount(); ++i)
+      EXPECT_EQ(dynamic_cast<TcxCustomEdit*>(View->GetSite()->GetControl(i)), nullptr) << "an editor stands in the grid";
+    EXPECT_TRUE(View->GetSite()->Focused());
+    EXPECT_TRUE(View->GetSite()->GetTabStop());
+    // Another cell opens its editor as ever, and closes it.
+    Ctrl()->SetFocusedItem(Country);
+    Press(VK_F2);
+    ASSERT_TRUE(Editing()->IsEditing());
+    EXPECT_EQ(Editing()->GetEditingItem(), Country);
+    Press(VK_ESCAPE);
+    EXPECT_FALSE(Editing()->IsEditing());
+  }
+  // The form closes with the grid (the editors go once).
+  Form.reset();
+}
 
 // With ImmediateEditor a press on a text cell leaves its editor to open on that press's release.
 // Released outside the grid, or its mouse taken by another window of the program, the press is
