@@ -946,3 +946,26 @@ TEST_F(CalendarTest, AMonthModeListClickedWhereItOpenedTakesTheMonthUnderTheMous
   EXPECT_FALSE(list->IsVisible());
   EXPECT_EQ(Ymd(c->GetDisplayMonth()), Ymd(EncodeDate(2024, row + 1, 1)));
 }
+
+// The black frame's bottom rows lie below the last item: a release there takes the last month
+// the list shows, not the month after it, which no row showed.
+TEST_F(CalendarTest, TheYearsListReleasedOnItsBottomEdgeTakesTheLastMonthShown) {
+  TcxCustomCalendar* c = AddCalendar();
+  Show();
+  c->SetDisplayMonth(EncodeDate(2024, 6, 1));
+  TcxMonthListBox* list = c->GetMonthListBox();
+  const TPoint caption = ScreenPoint(c, Centre(c->GetMonthTextRect()));
+  orv::headless::MouseMove(caption.X, caption.Y);
+  orv::headless::MouseDown();
+  Run();
+  ASSERT_TRUE(list->IsVisible());
+  // Inside the raised frame, on the black frame's bottom row.
+  const TPoint edge = list->ClientToScreen(TPoint{10, list->GetHeight() - 2});
+  orv::headless::MouseMove(edge.X, edge.Y);
+  Run();
+  EXPECT_FALSE(list->GetScrollTimer()->GetEnabled()) << "on the list, not below it";
+  orv::headless::MouseUp();
+  Run();
+  EXPECT_FALSE(list->IsVisible());
+  EXPECT_EQ(Ymd(c->GetDisplayMonth()), "2024-09-01") << "March to September: the last row";
+}
