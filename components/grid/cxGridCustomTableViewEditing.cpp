@@ -477,7 +477,14 @@ Boolean TcxGridEditingController::PrepareEdit(TcxCustomGridTableItem* item, Bool
     if (!FEdit) return false;
     // The cell around the editor loses its focus rectangle and selected look.
     if (TcxGridTableDataCellViewInfo* cell = FocusedCellViewInfo()) cell->RecalculateAndInvalidate();
-    InitEdit();
+    try {
+      InitEdit();
+    } catch (...) {
+      // Half made (no value, no events), the editor would open later as it stands and never
+      // write or close: it is taken down and the editing ends before the failure goes on.
+      HideEdit(false);
+      throw;
+    }
     result = true;
   }
   if (result)

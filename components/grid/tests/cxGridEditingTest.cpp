@@ -1271,6 +1271,35 @@ TEST_F(GridEditingTest, AnEditorThatFailsToOpenAfterTheClickLeavesNothingOpen) {
   Form.reset();
 }
 
+// The program's handler that gives the editor its value raising when F2 opens the editor: the
+// opening is reported and leaves no half-made editor behind, so the next F2 opens one that shows
+// the town, writes what is typed, and closes on Enter.
+TEST_F(GridEditingTest, AnEditorWhoseValueFailedOpensWholeOnTheNextF2) {
+  FillTowns(3);
+  TEditingRaise raise;
+  View->SetOnInitEditValue(TcxGridInitEditValueEvent(&raise, &TEditingRaise::Value));
+  Layout();
+  View->GetSite()->SetFocus();
+  Run();
+  Ctrl()->SetFocusedRecordIndex(0);
+  Ctrl()->SetFocusedItem(City);
+  Run();
+  const size_t reported = Errors.Texts.size();
+  Press(VK_F2);
+  View->SetOnInitEditValue(TcxGridInitEditValueEvent());
+  EXPECT_EQ(Errors.Texts.size(), reported + 1);
+  EXPECT_FALSE(Editing()->IsEditing());
+  EXPECT_TRUE(View->GetSite()->Focused());
+  Press(VK_F2);
+  ASSERT_TRUE(Editing()->IsEditing());
+  ASSERT_NE(TextEdit(), nullptr);
+  EXPECT_EQ(TextEdit()->GetTextProperty(), "Москва"_a);
+  Type("Тверь");
+  Press(VK_RETURN);
+  EXPECT_FALSE(Editing()->IsEditing());
+  EXPECT_EQ(VarToStr(DC()->GetValue(0, City->GetIndex())), "Тверь"_a);
+}
+
 // With ImmediateEditor a press on a text cell leaves its editor to open on that press's release.
 // Released outside the grid, or its mouse taken by another window of the program, the press is
 // over and leaves nothing behind: a later press on a row's indicator, released over that row's
