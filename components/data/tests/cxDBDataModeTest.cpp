@@ -716,3 +716,31 @@ TEST(cxDBDataModeController, EveryRowOverASortedMemoryDatasetIsSelectedAfterSele
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(grid.Selected(), expected);
 }
+
+// A view read a buffer of five rows at a time stands on a town; another view given the table
+// walks all of it. The first view's rows stay as they were, its focus on the same row: the
+// reading puts the dataset back in the same row of its buffer, not only on the same town.
+TEST(cxDBDataModeController, AnotherViewReadingTheTableLeavesTheGridModeRowsWhereTheyWere) {
+  struct Case {
+    Integer Downs, Ups;
+  };
+  for (const Case& c : {Case{3, 0}, Case{4, 1}, Case{5, 3}, Case{9, 2}}) {
+    SCOPED_TRACE(testing::Message() << c.Downs << " down, " << c.Ups << " up");
+    TFixtureTownTable fixture;
+    TDBControllerPtr shown = MakeTownController(fixture.Town->Source);
+    shown->GetDataModeController()->SetGridModeBufferCount(5);
+    shown->GetDataModeController()->SetGridMode(true);
+    shown->GotoFirst();
+    for (Integer i = 0; i < c.Downs; ++i) shown->GotoNext();
+    for (Integer i = 0; i < c.Ups; ++i) shown->GotoPrev();
+    const std::vector<Integer> rows = ModeRowIds(shown.get());
+    const Integer focusedRow = shown->GetFocusedRowIndex();
+    const Integer current = fixture.Town->Table->FieldByName("ID")->GetAsInteger();
+
+    TDBControllerPtr other = MakeTownController(fixture.Town->Source);
+    ASSERT_EQ(other->GetRecordCount(), 14);
+    EXPECT_EQ(ModeRowIds(shown.get()), rows);
+    EXPECT_EQ(shown->GetFocusedRowIndex(), focusedRow);
+    EXPECT_EQ(fixture.Town->Table->FieldByName("ID")->GetAsInteger(), current);
+  }
+}
