@@ -1300,6 +1300,45 @@ TEST_F(GridEditingTest, AnEditorWhoseValueFailedOpensWholeOnTheNextF2) {
   EXPECT_EQ(VarToStr(DC()->GetValue(0, City->GetIndex())), "Тверь"_a);
 }
 
+// An open editor whose cell the horizontal scroll bar cuts off is moved out of sight, and put back
+// over its cell when the bar brings the cell wholly into view again.
+TEST_F(GridEditingTest, AnEditorWhoseCellIsScrolledPartlyOutOfViewLeavesItAndComesBack) {
+  FillTowns(3);
+  Grid->SetWidth(250);
+  Layout();
+  OpenEditor(City);
+  TcxControlScrollBar* bar = View->GetSite()->GetHScrollBar();
+  ASSERT_TRUE(bar->GetVisible());
+  auto clickArrow = [&](Boolean right) {
+    const Integer x = right ? bar->GetWidth() - bar->GetHeight() / 2 : bar->GetHeight() / 2;
+    const TPoint arrow = bar->ClientToScreen(TPoint{x, bar->GetHeight() / 2});
+    orv::headless::AdvanceTime(1000);
+    orv::headless::MouseMove(arrow.X, arrow.Y);
+    orv::headless::Click(arrow.X, arrow.Y);
+    Run();
+  };
+  auto editorOverItsCell = [&] {
+    TcxGridTableDataCellViewInfo* cell = City->GetFocusedCellViewInfo();
+    if (!cell) return false;
+    TRect bounds;
+    cell->GetEditorBounds(bounds);
+    return Editing()->GetEdit()->GetBoundsRect() == bounds;
+  };
+  ASSERT_TRUE(editorOverItsCell());
+  const Integer rightEnd = Ctrl()->GetLeftPos();
+  ASSERT_GT(rightEnd, 0);
+  // One step left cuts the city's cell off on the right.
+  clickArrow(false);
+  ASSERT_LT(Ctrl()->GetLeftPos(), rightEnd);
+  ASSERT_TRUE(Editing()->IsEditing());
+  EXPECT_GE(Editing()->GetEdit()->GetLeft(), View->GetSite()->GetClientWidth()) << "the editor is out of sight";
+  // Back at the right end the editor stands over its cell again.
+  for (Integer i = 0; i < 100 && Ctrl()->GetLeftPos() < rightEnd; ++i) clickArrow(true);
+  ASSERT_EQ(Ctrl()->GetLeftPos(), rightEnd);
+  ASSERT_TRUE(Editing()->IsEditing());
+  EXPECT_TRUE(editorOverItsCell());
+}
+
 // With ImmediateEditor a press on a text cell leaves its editor to open on that press's release.
 // Released outside the grid, or its mouse taken by another window of the program, the press is
 // over and leaves nothing behind: a later press on a row's indicator, released over that row's
