@@ -1008,8 +1008,10 @@ void TcxDBDataController::SetMasterRelation(TcxCustomDataRelation* relation, Int
     // were never bound, and the details of its records (the streets of a town under a country)
     // read no key and showed nothing.
     UpdateRelationMasterKeyFields();
-    // Another master record: the shared dataset stands for this detail once it is positioned.
+    // Another master record: the shared dataset stands for this detail once it is positioned,
+    // and rows kept for the master record before are not this one's.
     GetDBProvider()->FDataSetCurrent = false;
+    GetDBProvider()->ForgetKeptRows();
     auto* dbRelation = dynamic_cast<TcxDBDataRelation*>(relation);
     if (dbRelation && masterRecordIndex != -1) {
       FMasterDetailKeyValues = dbRelation->GetMasterKeyValues(masterRecordIndex);

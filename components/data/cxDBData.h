@@ -372,6 +372,13 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   // A detail re-queried per master record whose dataset now holds another master's records: the
   // dataset's changes are not this detail's.
   Boolean IsDetailDataSetOfAnotherMaster();
+  // A detail read a buffer at a time shows what the shared dataset's buffer holds. Before the
+  // dataset is queried for another master record, the other such details of the template whose
+  // records it holds keep their rows' values and texts, and show those until the dataset stands
+  // for them again; a detail reading the live buffer then would show the other master's records.
+  void KeepRowsOfOtherQueriedDetails();
+  void KeepBufferRows();
+  void ForgetKeptRows();
   // The dataset's first record, or a key-linked (or queried) detail's first one.
   void MoveToFirst();
   // The link's data-set change as a scroll of no distance.
@@ -430,6 +437,19 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   Boolean FPostLocate = false;
   // The shared detail dataset stands for this detail.
   Boolean FDataSetCurrent = false;
+  // The rows a detail read a buffer at a time showed when the dataset was queried for another
+  // master record: each buffer row's value and display text of every dataset field, by name (a
+  // query that makes its fields anew on opening gives the items other fields).
+  struct TKeptRows {
+    Boolean Held = false;
+    std::vector<AnsiString> FieldNames;
+    std::vector<std::vector<Variant>> Values;
+    std::vector<std::vector<AnsiString>> Texts;
+  };
+  TKeptRows FKeptRows;
+  // The kept value or text of a row; nullptr outside the kept rows or for a field not kept.
+  template <class R>
+  const R* KeptRowValue(Integer recordIndex, TcxCustomDataField* field, const std::vector<std::vector<R>>& rows) const;
   // Smart refresh: the record whose dataset edit is pending (kNoUpdatingRecord when none).
   static constexpr Integer kNoUpdatingRecord = Integer(0x80000001);
   Integer FUpdatingRecordIndex = kNoUpdatingRecord;

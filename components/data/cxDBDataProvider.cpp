@@ -186,6 +186,7 @@ void TcxDBDataProvider::DetailFirst() {
   TDataSet* dataSet = GetDataSet();
   const Variant& keyValues = controller->GetMasterDetailKeyValues();
   if (!dataSet || !dataSet->GetActive() || VarIsEmpty(keyValues)) return;
+  if (IsQueriedDetailInGridMode()) KeepRowsOfOtherQueriedDetails();
   Boolean reopened = false;
   controller->GetDataModeController()->DetailFirst(controller->GetMasterDetailKeyFieldNames(), keyValues, reopened);
   // A re-queried dataset has lost the position kept before.
@@ -263,6 +264,8 @@ Boolean TcxDBDataProvider::IsDataSetCurrent() {
 }
 
 void TcxDBDataProvider::SetDataSetCurrent(Boolean value) {
+  // The dataset stands for this detail: its buffer holds the detail's rows.
+  if (value) ForgetKeptRows();
   if (value == FDataSetCurrent) return;
   TcxDBDataController* controller = DataController();
   if (value && controller->GetDetailMode() == 2) {
@@ -725,7 +728,7 @@ void TcxDBDataProvider::LoadDataBuffer() {
   FDataLink->SetBufferCount(controller->GetGridModeBufferCount());
   TcxDataStorage* storage = controller->GetDataStorage();
   storage->SetStoredRecordCount(0);
-  storage->SetStoredRecordCount(FDataLink->GetRecordCount());
+  storage->SetStoredRecordCount(FKeptRows.Held ? Integer(FKeptRows.Values.size()) : FDataLink->GetRecordCount());
   FCurrentRecordIndex = FDataLink->GetActiveRecord();
 }
 
@@ -749,16 +752,86 @@ R TcxDBDataProvider::ReadBufferRow(Integer recordIndex, R (*read)(TField*), TFie
   return none;
 }
 
+template <class R>
+const R* TcxDBDataProvider::KeptRowValue(Integer recordIndex, TcxCustomDataField* field,
+                                         const std::vector<std::vector<R>>& rows) const {
+  auto* dbField = dynamic_cast<TcxDBDataField*>(field);
+  TField* f = dbField ? dbField->GetField() : nullptr;
+  if (!f || recordIndex < 0 || recordIndex >= Integer(rows.size())) return nullptr;
+  for (std::size_t i = 0; i < FKeptRows.FieldNames.size(); ++i)
+    if (SameFieldName(FKeptRows.FieldNames[i], f->GetFieldName())) return &rows[std::size_t(recordIndex)][i];
+  return nullptr;
+}
+
 Variant TcxDBDataProvider::GetExternalDataValue(Integer recordIndex, TcxCustomDataField* field) {
+  if (FKeptRows.Held) {
+    const Variant* kept = KeptRowValue(recordIndex, field, FKeptRows.Values);
+    return kept ? *kept : Null();
+  }
   auto* dbField = dynamic_cast<TcxDBDataField*>(field);
   return ReadBufferRow<Variant>(recordIndex, [](TField* f) { return ReadFieldValue(f); },
                                 dbField ? dbField->GetField() : nullptr, Null());
 }
 
 AnsiString TcxDBDataProvider::GetExternalDataDisplayText(Integer recordIndex, TcxCustomDataField* field) {
+  if (FKeptRows.Held) {
+    const AnsiString* kept = KeptRowValue(recordIndex, field, FKeptRows.Texts);
+    return kept ? *kept : AnsiString();
+  }
   auto* dbField = dynamic_cast<TcxDBDataField*>(field);
   return ReadBufferRow<AnsiString>(recordIndex, [](TField* f) { return f->GetDisplayText(); },
                                    dbField ? dbField->GetField() : nullptr, AnsiString());
+}
+
+void TcxDBDataProvider::KeepBufferRows() {
+  TDataSet* dataSet = GetDataSet();
+  if (FKeptRows.Held || !dataSet || !FDataLink->GetActive()) return;
+  TKeptRows kept;
+  for (Integer i = 0; i < dataSet->GetFieldCount(); ++i) kept.FieldNames.push_back(dataSet->GetFields()[i]->GetFieldName());
+  // The rows the controller shows: the buffer's, as its last reading took them.
+  const Integer rows = std::min(DataController()->GetDataStorage()->GetStoredRecordCount(), FDataLink->GetRecordCount());
+  const Integer active = FDataLink->GetActiveRecord();
+  try {
+    for (Integer r = 0; r < rows; ++r) {
+      FDataLink->SetActiveRecord(r);
+      std::vector<Variant> values;
+      std::vector<AnsiString> texts;
+      for (Integer i = 0; i < dataSet->GetFieldCount(); ++i) {
+        TField* f = dataSet->GetFields()[i];
+        values.push_back(ReadFieldValue(f));
+        texts.push_back(f->GetDisplayText());
+      }
+      kept.Values.push_back(std::move(values));
+      kept.Texts.push_back(std::move(texts));
+    }
+  } catch (...) {
+    FDataLink->SetActiveRecord(active);
+    throw;
+  }
+  FDataLink->SetActiveRecord(active);
+  kept.Held = true;
+  FKeptRows = std::move(kept);
+}
+
+void TcxDBDataProvider::ForgetKeptRows() { FKeptRows = TKeptRows(); }
+
+void TcxDBDataProvider::KeepRowsOfOtherQueriedDetails() {
+  TcxDBDataController* controller = DataController();
+  TcxCustomDataController* pattern = controller->GetPatternDataController();
+  const Variant& keyValues = controller->GetMasterDetailKeyValues();
+  for (TcxDBDataProvider* provider : ProvidersOverDataSet(false)) {
+    TcxDBDataController* other = provider->DataController();
+    if (provider->FKeptRows.Held || other->IsDetailTemplate() || other->GetPatternDataController() != pattern ||
+        !provider->IsQueriedDetailInGridMode())
+      continue;
+    const Variant& otherKeyValues = other->GetMasterDetailKeyValues();
+    if (VarIsEmpty(otherKeyValues) || VarIsNull(otherKeyValues) || CompareVariants(otherKeyValues, keyValues) == 0)
+      continue;
+    // Only rows that are that detail's own: a dataset queried for a third master record holds
+    // nothing of it.
+    if (other->GetDataModeController()->DetailIsCurrentQuery(other->GetMasterDetailKeyFieldNames(), otherKeyValues))
+      provider->KeepBufferRows();
+  }
 }
 
 void TcxDBDataProvider::Scroll(Integer distance) {
@@ -884,6 +957,9 @@ void CollapseGridModeDetailsOfOtherRows(TcxDBDataController* controller) {
 void TcxDBDataProvider::GridModeDataSetChanged() {
   TcxDBDataController* controller = DataController();
   TDataSet* dataSet = GetDataSet();
+  // The change is this detail's (the dataset holds its master record's rows again): its rows
+  // are read from the buffer again.
+  ForgetKeptRows();
   controller->BeginUpdate();
   FInGridModeUpdate = true;
   try {

@@ -953,3 +953,66 @@ TEST_F(GridDBGridModeSQLDetailTest, ACountrysTownsReadABufferAtATimeQueryTheirCo
 }
 
 }  // namespace grid_db_master_detail_test
+namespace grid_db_master_detail_test {
+
+// Two countries open at once over the one query read a buffer at a time: each shows its own
+// towns, though the query holds one country's towns only. Opening Australia after Russia, and
+// clicking a town of Russia afterwards (which queries the towns of Russia again), leaves
+// Russia's rows on Russia's towns and Australia's on Australia's.
+TEST_F(GridDBGridModeSQLDetailTest, TwoCountriesOpenAtOnceEachShowTheirOwnTowns) {
+  ShowHost();
+  auto cities = [this](const char* code) {
+    std::vector<AnsiString> result;
+    auto* towns = dynamic_cast<TcxGridDBTableView*>(RowOf(code)->GetActiveDetailGridView());
+    if (towns)
+      for (Integer i = 0; i < towns->GetViewData()->GetRowCount(); ++i)
+        result.push_back(towns->GetViewData()->GetRow(i)->GetDisplayTexts(1));
+    return result;
+  };
+  ClickExpandButton("RU");
+  ASSERT_TRUE(RowOf("RU")->GetExpanded());
+  ClickExpandButton("AU");
+  ASSERT_TRUE(RowOf("AU")->GetExpanded());
+  ASSERT_TRUE(RowOf("RU")->GetExpanded());
+  ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "AU");
+  EXPECT_EQ(cities("AU"), orv::test::FixtureCitiesOf("AU"));
+  EXPECT_EQ(cities("RU"), orv::test::FixtureCitiesOf("RU"));
+
+  auto* russia = dynamic_cast<TcxGridDBTableView*>(RowOf("RU")->GetActiveDetailGridView());
+  ASSERT_NE(russia, nullptr);
+  ClickCity(russia, 2);
+  ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "RU");
+  EXPECT_EQ(Query->FieldByName("CITY")->GetAsString(), "Омск"_a);
+  EXPECT_EQ(cities("RU"), orv::test::FixtureCitiesOf("RU"));
+  EXPECT_EQ(cities("AU"), orv::test::FixtureCitiesOf("AU"));
+}
+
+// Russia's towns, left while Australia's took the query, follow the query again once the
+// program makes it for Russia: a town renamed in the list of the query's towns is renamed under
+// Russia too.
+TEST_F(GridDBGridModeSQLDetailTest, ACountrysTownsFollowTheQueryTheProgramMakesForItAgain) {
+  ShowHost();
+  ClickExpandButton("RU");
+  ClickExpandButton("AU");
+  ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "AU");
+  Query->Close();
+  Query->GetParams()->ParamByName("CODE")->SetValue(Variant("RU"_a));
+  Query->Open();
+  Application->ProcessMessages();
+  ASSERT_EQ(ListedCities(TownList), orv::test::FixtureCitiesOf("RU"));
+  ClickCity(TownList, 2);
+  Press(VK_F2);
+  orv::headless::TypeText("Omsk");
+  Press(VK_DOWN);
+  ASSERT_EQ(Query->Saved, (std::map<Integer, AnsiString>{{9, "Omsk"}}));
+  std::vector<AnsiString> renamed = orv::test::FixtureCitiesOf("RU");
+  renamed[2] = "Omsk";
+  auto* russia = dynamic_cast<TcxGridDBTableView*>(RowOf("RU")->GetActiveDetailGridView());
+  ASSERT_NE(russia, nullptr);
+  std::vector<AnsiString> shown;
+  for (Integer i = 0; i < russia->GetViewData()->GetRowCount(); ++i)
+    shown.push_back(russia->GetViewData()->GetRow(i)->GetDisplayTexts(1));
+  EXPECT_EQ(shown, renamed);
+}
+
+}  // namespace grid_db_master_detail_test
