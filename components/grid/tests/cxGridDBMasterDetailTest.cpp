@@ -1016,3 +1016,27 @@ TEST_F(GridDBGridModeSQLDetailTest, ACountrysTownsFollowTheQueryTheProgramMakesF
 }
 
 }  // namespace grid_db_master_detail_test
+namespace grid_db_master_detail_test {
+
+// A town the program inserts into the town table while Murmansk is focused among Russia's towns
+// opens at Murmansk's row, as a town inserted into a list of all towns would; a new town stands
+// for no country yet, so it is not taken for a record past Russia's towns.
+TEST_F(GridDBMasterDetailTest, ATownTheProgramInsertsOpensAtTheFocusedTownOfTheCountry) {
+  Integer russia = -1;
+  for (Integer i = 0; i < Countries->GetViewData()->GetRowCount(); ++i)
+    if (CodeOfRow(i) == "RU") russia = i;
+  ASSERT_NE(russia, -1);
+  ASSERT_TRUE(Countries->GetDataController()->ChangeFocusedRowIndex(russia));
+  MasterRow(russia)->SetExpanded(true);
+  TcxCustomDataController* towns = MasterRow(russia)->GetActiveDetailGridView()->GetDataController();
+  ASSERT_TRUE(towns->ChangeFocusedRowIndex(1));
+  ASSERT_EQ(Tables->Towns->FieldByName("CITY")->GetAsString(), "Мурманск"_a);
+  Tables->Towns->Insert();
+  ASSERT_EQ(towns->GetRowCount(), 5);
+  EXPECT_EQ(towns->GetFocusedRowIndex(), 1);
+  EXPECT_EQ(towns->GetEditingRecordIndex(), towns->GetRowInfo(1).RecordIndex);
+  EXPECT_EQ(towns->GetDisplayText(towns->GetRowInfo(2).RecordIndex, 1), "Мурманск"_a);
+  Tables->Towns->Cancel();
+}
+
+}  // namespace grid_db_master_detail_test
