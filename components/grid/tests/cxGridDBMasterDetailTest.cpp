@@ -987,6 +987,27 @@ TEST_F(GridDBGridModeSQLDetailTest, TwoCountriesOpenAtOnceEachShowTheirOwnTowns)
   EXPECT_EQ(cities("AU"), orv::test::FixtureCitiesOf("AU"));
 }
 
+// Russia's towns, left while Australia's took the query, show what the query gives for Russia
+// once a click in them makes it for Russia again: a town renamed meanwhile where the query's
+// towns are kept is shown with its new name.
+TEST_F(GridDBGridModeSQLDetailTest, ACountrysTownsQueriedAgainShowTheTownsAsTheQueryGivesThemNow) {
+  ShowHost();
+  ClickExpandButton("RU");
+  ClickExpandButton("AU");
+  ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "AU");
+  Query->Saved[9] = "Omsk";
+  auto* russia = dynamic_cast<TcxGridDBTableView*>(RowOf("RU")->GetActiveDetailGridView());
+  ASSERT_NE(russia, nullptr);
+  ClickCity(russia, 1);
+  ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "RU");
+  std::vector<AnsiString> renamed = orv::test::FixtureCitiesOf("RU");
+  renamed[2] = "Omsk";
+  std::vector<AnsiString> shown;
+  for (Integer i = 0; i < russia->GetViewData()->GetRowCount(); ++i)
+    shown.push_back(russia->GetViewData()->GetRow(i)->GetDisplayTexts(1));
+  EXPECT_EQ(shown, renamed);
+}
+
 // Russia's towns, left while Australia's took the query, follow the query again once the
 // program makes it for Russia: a town renamed in the list of the query's towns is renamed under
 // Russia too.
