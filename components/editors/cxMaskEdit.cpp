@@ -1719,7 +1719,11 @@ void TcxCustomMaskEdit::HandlePropertiesChange(TObject* sender) {
         properties->ClearOwnEditMask();
         ownMaskCleared = true;
       }
+      const TEditCharCase seenCase = FMode->GetCharCase();
       CreateMode();
+      // The edit box goes on showing its letters in the case forced on it: a new regular-
+      // expression mode reads them back as the old one did, not as typed in the normal case.
+      if (dynamic_cast<TcxMaskEditRegExprMode*>(FMode)) FMode->SetCharCase(seenCase);
       FMode->Compile(properties->GetEditMask());
       if (IsMasked()) FMode->RefreshInnerDisplay();
       AnsiString empty;

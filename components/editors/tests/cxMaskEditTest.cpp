@@ -1237,3 +1237,26 @@ TEST_F(MaskEditTest, AnUpperCaseEditorReadsItsCapitalsBackAsTheLettersARangeTook
     e->Free();
   }
 }
+
+// A kind changed while the case is forced (plain to extended, or back) keeps the mask's letters
+// readable from the capitals the edit box shows.
+TEST_F(MaskEditTest, AnUpperCaseEditorReadsItsCapitalsBackAfterItsMaskKindChanges) {
+  for (TcxEditMaskKind kind : {emkRegExprEx, emkRegExpr}) {
+    SCOPED_TRACE(kind == emkRegExpr ? "to plain" : "to extended");
+    TcxMaskEdit* e = Add(kind == emkRegExprEx ? emkRegExpr : emkRegExprEx, "[a-z]+\\d+");
+    e->GetProperties()->SetCharCase(ecUpperCase);
+    e->GetProperties()->SetMaskKind(kind);
+    Run();
+    Type("ab");
+    ClickBefore(e, 1);
+    Press(VK_END);
+    Type("1");
+    EXPECT_EQ(Shown(e), "AB1");
+    Press(VK_HOME);
+    Press(VK_RIGHT);
+    Type("c");
+    EXPECT_EQ(Shown(e), "ACB1");
+    EXPECT_TRUE(e->ValidateEditValue(false));
+    e->Free();
+  }
+}
