@@ -695,6 +695,9 @@ void TcxDBDataProvider::DataScrolled(Integer distance) {
     inherited::DataScrolled(distance);
     return;
   }
+  // Rows kept from a query made for this detail's master record before: the dataset moves
+  // through another master's records, and none of these rows moved.
+  if (FKeptRows.Held) return;
   TcxDBDataController* controller = DataController();
   FCurrentRecordIndex = FDataLink->GetActiveRecord();
   controller->LockUpdate();

@@ -1061,3 +1061,95 @@ TEST_F(GridDBMasterDetailTest, ATownTheProgramInsertsOpensAtTheFocusedTownOfTheC
 }
 
 }  // namespace grid_db_master_detail_test
+namespace grid_db_master_detail_test {
+
+// A third level under the towns read a buffer at a time from the query made for each country:
+// the streets of a town, from a table of their own linked by the town's ID.
+class GridDBGridModeSQLThreeLevelTest : public GridDBGridModeSQLDetailTest {
+ protected:
+  void SetUp() override {
+    orv::headless::Reset();
+    Tables = std::make_unique<orv::test::TCountryTownTables>();
+    Host.reset(new TCountryTownHost(nullptr));
+    Host->AfterConstruction();
+    Host->SetName("Host");
+    Query = new TTownsOfCodeQuery(Host.get());
+    Query->GetParams()->ParamByName("CODE")->SetValue(Variant("UA"_a));
+    Query->Open();
+    auto* streets = new TRxMemoryData(Host.get());
+    streets->GetFieldDefs().Add("ID", ftInteger);
+    streets->GetFieldDefs().Add("TOWNID", ftInteger);
+    streets->GetFieldDefs().Add("STREET", ftString, 20);
+    streets->Open();
+    const std::pair<Integer, AnsiString> rows[] = {{1, "George"}, {7, "Арбат"_a}, {7, "Тверская"_a}};
+    for (const auto& [town, street] : rows) {
+      streets->Append();
+      streets->FieldByName("ID")->SetAsInteger(streets->GetRecordCount() + 1);
+      streets->FieldByName("TOWNID")->SetAsInteger(town);
+      streets->FieldByName("STREET")->SetAsString(street);
+      streets->Post();
+    }
+    const std::pair<const char*, TDataSet*> sources[] = {
+        {"dsCountries", Tables->Countries}, {"dsTowns", Query}, {"dsStreets", streets}};
+    for (const auto& [name, dataSet] : sources) {
+      auto* source = new TDataSource(Host.get());
+      source->SetName(name);
+      source->SetDataSet(dataSet);
+    }
+    std::string text = FormText();
+    text.insert(text.find("    object lvCountries: TcxGridLevel\n"),
+                "    object tvStreets: TcxGridDBTableView\n"
+                "      DataController.DataSource = dsStreets\n"
+                "      DataController.DetailKeyFieldNames = 'TOWNID'\n"
+                "      DataController.KeyFieldNames = 'ID'\n"
+                "      DataController.MasterKeyFieldNames = 'ID'\n"
+                "      object tvStreetsID: TcxGridDBColumn\n        DataBinding.FieldName = 'ID'\n      end\n"
+                "      object tvStreetsSTREET: TcxGridDBColumn\n        DataBinding.FieldName = 'STREET'\n      end\n"
+                "    end\n");
+    const std::string towns = "        GridView = tvTowns\n";
+    text.insert(text.find(towns) + towns.size(),
+                "        object lvStreets: TcxGridLevel\n          GridView = tvStreets\n        end\n");
+    orv::ReadComponentFromText(Host.get(), text.c_str());
+    Countries = dynamic_cast<TcxGridDBTableView*>(Host->FindComponent("tvCountries"));
+    ASSERT_NE(Countries, nullptr);
+  }
+  // The streets shown under the first town of a country's towns; empty when closed.
+  std::vector<AnsiString> StreetsOfFirstTown(const char* code) {
+    std::vector<AnsiString> result;
+    auto* towns = dynamic_cast<TcxGridDBTableView*>(RowOf(code)->GetActiveDetailGridView());
+    auto* town = towns ? dynamic_cast<TcxGridMasterDataRow*>(towns->GetViewData()->GetRow(0)) : nullptr;
+    auto* streets = town && town->GetExpanded() ? dynamic_cast<TcxGridDBTableView*>(town->GetActiveDetailGridView())
+                                                : nullptr;
+    if (streets)
+      for (Integer i = 0; i < streets->GetViewData()->GetRowCount(); ++i)
+        result.push_back(streets->GetViewData()->GetRow(i)->GetDisplayTexts(1));
+    return result;
+  }
+};
+
+// Moscow's streets opened under Russia stay open while the user browses Australia's towns: the
+// query then holds Australia's towns, and moving through them moves none of Russia's rows.
+TEST_F(GridDBGridModeSQLThreeLevelTest, ATownsStreetsStayOpenWhileAnotherCountrysTownsAreBrowsed) {
+  ShowHost();
+  ClickExpandButton("RU");
+  auto* russia = dynamic_cast<TcxGridDBTableView*>(RowOf("RU")->GetActiveDetailGridView());
+  ASSERT_NE(russia, nullptr);
+  auto* moscow = dynamic_cast<TcxGridMasterDataRow*>(russia->GetViewData()->GetRow(0));
+  ASSERT_NE(moscow, nullptr);
+  moscow->SetExpanded(true);
+  Application->ProcessMessages();
+  const std::vector<AnsiString> moscowStreets{"Арбат"_a, "Тверская"_a};
+  ASSERT_EQ(StreetsOfFirstTown("RU"), moscowStreets);
+  ClickExpandButton("AU");
+  ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "AU");
+  auto* australia = dynamic_cast<TcxGridDBTableView*>(RowOf("AU")->GetActiveDetailGridView());
+  ASSERT_NE(australia, nullptr);
+  ClickCity(australia, 1);
+  ASSERT_EQ(australia->GetDataController()->GetFocusedRowIndex(), 1);
+  EXPECT_EQ(StreetsOfFirstTown("RU"), moscowStreets);
+  Press(VK_UP);
+  ASSERT_EQ(australia->GetDataController()->GetFocusedRowIndex(), 0);
+  EXPECT_EQ(StreetsOfFirstTown("RU"), moscowStreets);
+}
+
+}  // namespace grid_db_master_detail_test
