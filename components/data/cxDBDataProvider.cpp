@@ -186,7 +186,8 @@ void TcxDBDataProvider::DetailFirst() {
   TDataSet* dataSet = GetDataSet();
   const Variant& keyValues = controller->GetMasterDetailKeyValues();
   if (!dataSet || !dataSet->GetActive() || VarIsEmpty(keyValues)) return;
-  if (IsQueriedDetailInGridMode()) KeepRowsOfOtherQueriedDetails();
+  // Any detail of the template may query (one grouped reads every record, the others a buffer).
+  if (controller->GetDataModeController()->GetDetailInSQLMode()) KeepRowsOfOtherQueriedDetails();
   Boolean reopened = false;
   controller->GetDataModeController()->DetailFirst(controller->GetMasterDetailKeyFieldNames(), keyValues, reopened);
   // A re-queried dataset has lost the position kept before.

@@ -987,6 +987,27 @@ TEST_F(GridDBGridModeSQLDetailTest, TwoCountriesOpenAtOnceEachShowTheirOwnTowns)
   EXPECT_EQ(cities("AU"), orv::test::FixtureCitiesOf("AU"));
 }
 
+// Russia's towns grouped by city read every town of Russia, queried for it again; Australia's
+// towns, open beside them and still read a buffer at a time, go on showing Australia's towns.
+TEST_F(GridDBGridModeSQLDetailTest, GroupingOneCountrysTownsLeavesAnotherCountrysTownsShown) {
+  ShowHost();
+  ClickExpandButton("RU");
+  ClickExpandButton("AU");
+  ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "AU");
+  auto* russia = dynamic_cast<TcxGridDBTableView*>(RowOf("RU")->GetActiveDetailGridView());
+  ASSERT_NE(russia, nullptr);
+  ASSERT_TRUE(russia->GetColumn(1)->ChangeGroupIndex(0));
+  Application->ProcessMessages();
+  ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "RU");
+  auto* australia = dynamic_cast<TcxGridDBTableView*>(RowOf("AU")->GetActiveDetailGridView());
+  ASSERT_NE(australia, nullptr);
+  ASSERT_TRUE(australia->GetDataController()->IsGridMode());
+  std::vector<AnsiString> shown;
+  for (Integer i = 0; i < australia->GetViewData()->GetRowCount(); ++i)
+    shown.push_back(australia->GetViewData()->GetRow(i)->GetDisplayTexts(1));
+  EXPECT_EQ(shown, orv::test::FixtureCitiesOf("AU"));
+}
+
 // Russia's towns, left while Australia's took the query, show what the query gives for Russia
 // once a click in them makes it for Russia again: a town renamed meanwhile where the query's
 // towns are kept is shown with its new name.
