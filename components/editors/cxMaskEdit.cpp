@@ -171,6 +171,14 @@ bool TcxMaskEditRegExprMode::CompileCopy(TcxRegExpr* expression) {
   return true;
 }
 
+AnsiString TcxMaskEditRegExprMode::AsShown(const AnsiString& text) const {
+  switch (GetCharCase()) {
+    case ecUpperCase: return AnsiUpperCase(text);
+    case ecLowerCase: return AnsiLowerCase(text);
+    default: return text;
+  }
+}
+
 bool TcxMaskEditRegExprMode::StepShownChar(TcxRegExpr* expression, char& ch) const {
   char offered = ch;
   if (expression->Step(offered)) {
@@ -885,7 +893,7 @@ bool TcxMaskEditRegExprExMode::CaretBeforeForcedPrefix() {
   AnsiString prefix;
   GetEmptyText(prefix);
   const AnsiString text = GetEditText();
-  return !prefix.empty() && text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+  return !prefix.empty() && text.size() > prefix.size() && text.compare(0, prefix.size(), AsShown(prefix)) == 0;
 }
 
 bool TcxMaskEditRegExprExMode::SkipForcedPrefix() {
@@ -1110,6 +1118,7 @@ void TcxMaskEditRegExprExMode::PreparePaste() {
   if (GetSelStart() == 0 && GetSelLength() > 0) {
     AnsiString prefix;
     GetEmptyText(prefix);
+    prefix = AsShown(prefix);
     const Integer prefixLength = std::min<Integer>(Integer(prefix.size()), Integer(text.size()));
     if (prefixLength > 0 && text.compare(0, std::size_t(prefixLength), prefix, 0, std::size_t(prefixLength)) == 0) {
       const Integer end = GetSelLength();
@@ -1141,7 +1150,7 @@ AnsiString TcxMaskEditRegExprExMode::ForcedRunBefore(const AnsiString& text) {
     if (!fits) continue;
     ResetForcedText();
     expression->SetInsertForcedChars(true);
-    if (FForcedText == text.substr(text.size() - k)) run = FForcedText;
+    if (AsShown(FForcedText) == text.substr(text.size() - k)) run = FForcedText;
   }
   expression->SetInsertForcedChars(false);
   expression->Restart();
@@ -1221,7 +1230,7 @@ void TcxMaskEditRegExprExMode::FinishPaste() {
     }
     if (!taken) forced = collectForced();
     // The characters forced after the pasted ones may still stand in front of the tail.
-    const std::size_t skip = tail.compare(0, forced.size(), forced) == 0 ? forced.size() : 0;
+    const std::size_t skip = tail.compare(0, forced.size(), AsShown(forced)) == 0 ? forced.size() : 0;
     bool tailFits = true;
     for (std::size_t i = skip; tailFits && i < tail.size(); ++i) {
       char ch = tail[i];

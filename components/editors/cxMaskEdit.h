@@ -229,6 +229,8 @@ class TcxMaskEditRegExprMode : public TcxMaskEditCustomMode {
   // record of the text around the caret is built from what is shown, so it reads a capital the
   // case forced on a letter as the letter the expression took.
   bool StepShown(char& ch) { return StepShownChar(FMaskExpression, ch); }
+  // `text` (characters the expression forces) as the edit box shows it: in the case forced on it.
+  AnsiString AsShown(const AnsiString& text) const;
   // Rebuilds the record of the text around the caret when the caret may have moved.
   void SyncWithText();
   bool TextAfterCaretFits();

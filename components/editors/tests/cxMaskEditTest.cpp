@@ -1260,3 +1260,36 @@ TEST_F(MaskEditTest, AnUpperCaseEditorReadsItsCapitalsBackAfterItsMaskKindChange
     e->Free();
   }
 }
+
+// An upper-case editor keeps the forced prefix it shows in capitals as it keeps it in the normal
+// case: a character typed or pasted in front of it is refused, or goes behind it, and never wipes
+// the text after it.
+TEST_F(MaskEditTest, AnUpperCaseEditorKeepsItsTextBehindTheForcedPrefixItShowsInCapitals) {
+  struct Case {
+    const char* action;
+    const char* result;
+  };
+  for (TEditCharCase charCase : {ecNormal, ecUpperCase})
+    for (const Case& k : {Case{"x typed at Home", "xb1"}, Case{"Delete at Home", "xb1"},
+                          Case{"c pasted over the first two", "xc1"}}) {
+      SCOPED_TRACE(std::string(charCase == ecNormal ? "normal, " : "upper, ") + k.action);
+      TcxMaskEdit* e = Add(emkRegExprEx, "x[a-c]+\\d*");
+      e->GetProperties()->SetCharCase(charCase);
+      Run();
+      Press(VK_END);
+      Type("b1");
+      Press(VK_HOME);
+      if (std::string(k.action) == "x typed at Home") {
+        Type("x");
+      } else if (std::string(k.action) == "Delete at Home") {
+        Press(VK_DELETE);
+      } else {
+        Press(VK_RIGHT, true);
+        Press(VK_RIGHT, true);
+        orv::headless::SetDesktopClipboard("c");
+        Press('V', false, true);
+      }
+      EXPECT_EQ(Shown(e), charCase == ecNormal ? AnsiString(k.result) : AnsiUpperCase(AnsiString(k.result)));
+      e->Free();
+    }
+}
