@@ -3,7 +3,8 @@
 // record until a value is written; the editor kept for an item's own properties shows its
 // repository item; what the editor gathered goes back to the item's properties, and what it
 // keeps per item waits for the next editing; editors of properties that go are freed; cell
-// heights are measured as such.
+// heights are measured as such; the grid's keys and the view's editing events reach through an
+// open editor, and an always-shown editor takes each record's own properties.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -1401,6 +1402,182 @@ TEST_F(GridEditingTest, APressReleasedOutsideTheGridLeavesNoEditorToOpenOnALater
     Run();
     EXPECT_FALSE(Editing()->IsEditing());
   }
+}
+
+// Keys typed in an open editor that belong to the grid: Ctrl+Delete deletes the record, Enter
+// with GoToNextCellOnEnter writes the value and opens the editor on the next cell, and with
+// editors always shown Enter and Escape leave an editor open on the cell.
+TEST_F(GridEditingTest, TheGridsKeysTypedInAnOpenEditorActOnTheGrid) {
+  FillTowns(5);
+  View->GetOptionsData()->SetDeletingConfirmation(false);
+  Layout();
+  {
+    SCOPED_TRACE("Ctrl+Delete");
+    OpenEditor(City);
+    Type("Клин");
+    orv::headless::PressKey(VK_DELETE, false, true);
+    Run();
+    EXPECT_EQ(DC()->GetRecordCount(), 4);
+    EXPECT_FALSE(Editing()->IsEditing());
+    EXPECT_EQ(VarToStr(DC()->GetValue(0, City->GetIndex())), "Санкт-Петербург"_a);
+  }
+  {
+    SCOPED_TRACE("Enter with GoToNextCellOnEnter");
+    View->GetOptionsBehavior()->SetGoToNextCellOnEnter(true);
+    OpenEditor(Country);
+    TextEdit()->SelectAll();
+    Type("Франция");
+    Press(VK_RETURN);
+    EXPECT_EQ(VarToStr(DC()->GetValue(0, Country->GetIndex())), "Франция"_a);
+    ASSERT_TRUE(Editing()->IsEditing());
+    EXPECT_EQ(Editing()->GetEditingItem(), City);
+    EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 0);
+    ASSERT_NE(TextEdit(), nullptr);
+    EXPECT_EQ(TextEdit()->GetTextProperty(), "Санкт-Петербург"_a);
+    EXPECT_TRUE(TextEdit()->IsFocused());
+    Press(VK_ESCAPE);
+    View->GetOptionsBehavior()->SetGoToNextCellOnEnter(false);
+  }
+  {
+    SCOPED_TRACE("Enter and Escape with editors always shown");
+    Ctrl()->SetFocusedItem(Country);
+    ShowWithEditorAlwaysOn(City);
+    ASSERT_TRUE(Editing()->IsEditing());
+    TextEdit()->SelectAll();
+    Type("Тверь");
+    Press(VK_RETURN);
+    View->GetSite()->Repaint();
+    Run();
+    EXPECT_EQ(VarToStr(DC()->GetValue(0, City->GetIndex())), "Тверь"_a);
+    ASSERT_TRUE(Editing()->IsEditing());
+    ASSERT_NE(TextEdit(), nullptr);
+    EXPECT_TRUE(TextEdit()->IsFocused());
+    Type("Клин");
+    Press(VK_ESCAPE);
+    View->GetSite()->Repaint();
+    Run();
+    ASSERT_TRUE(Editing()->IsEditing());
+    ASSERT_NE(TextEdit(), nullptr);
+    EXPECT_EQ(TextEdit()->GetTextProperty(), "Тверь"_a);
+    EXPECT_TRUE(TextEdit()->IsFocused());
+    EXPECT_EQ(VarToStr(DC()->GetValue(0, City->GetIndex())), "Тверь"_a);
+  }
+}
+
+// The view's editing events hear the editor through the user's keys: OnEditing may refuse the
+// editor, OnInitEdit is told of the one that opens, OnEditKeyPress and OnEditKeyUp get what is
+// typed, and a column's own properties keep hearing their change events while their editor is
+// in the grid, once each and never for the value the record gives the editor.
+TEST_F(GridEditingTest, TheViewsEditingEventsHearTheEditorThroughTheUsersKeys) {
+  FillTowns(3);
+  City->SetPropertiesClass(TcxTextEditProperties::StaticClass());
+  TcxCustomEditProperties* own = City->GetPropertiesObject();
+  ASSERT_NE(own, nullptr);
+  struct TLog {
+    Boolean Allow = false;
+    std::vector<AnsiString> Events;
+  } log;
+  auto editing = [&](TcxCustomGridTableView*, TcxCustomGridTableItem* item, Boolean& allow) {
+    log.Events.push_back(item == City ? "editing City"_a : "editing other"_a);
+    allow = log.Allow;
+  };
+  auto initEdit = [&](TcxCustomGridTableView*, TcxCustomGridTableItem* item, TcxCustomEdit* edit) {
+    // Told again each time the editor is placed anew over its cell: only the opening counts here.
+    if (Editing()->IsEditPreparing()) log.Events.push_back(item == City && edit == Editing()->GetEdit() ? "init City"_a : "init other"_a);
+  };
+  auto keyPress = [&](TcxCustomGridTableView*, TcxCustomGridTableItem*, TcxCustomEdit*, char& key) {
+    log.Events.push_back("press "_a + AnsiString(1, key));
+  };
+  auto keyUp = [&](TcxCustomGridTableView*, TcxCustomGridTableItem*, TcxCustomEdit*, Word& key, TShiftState) {
+    if (key == 'Q') log.Events.push_back("up Q"_a);
+  };
+  auto change = [&](TObject*) { log.Events.push_back("change"_a); };
+  auto valueChanged = [&](TObject*) { log.Events.push_back("value changed"_a); };
+  View->SetOnEditing(TcxGridEditingEvent::Callable(editing));
+  View->SetOnInitEdit(TcxGridInitEditEvent::Callable(initEdit));
+  View->SetOnEditKeyPress(TcxGridEditKeyPressEvent::Callable(keyPress));
+  View->SetOnEditKeyUp(TcxGridEditKeyEvent::Callable(keyUp));
+  own->SetOnChange(TNotifyEvent::Callable(change));
+  own->SetOnEditValueChanged(TNotifyEvent::Callable(valueChanged));
+  Layout();
+  View->GetSite()->SetFocus();
+  Run();
+  Ctrl()->SetFocusedRecordIndex(0);
+  Ctrl()->SetFocusedItem(City);
+  Run();
+  log.Events.clear();
+  Press(VK_F2);
+  EXPECT_FALSE(Editing()->IsEditing()) << "OnEditing refused the editor";
+  EXPECT_EQ(log.Events, (std::vector<AnsiString>{"editing City"_a}));
+  log.Allow = true;
+  log.Events.clear();
+  Press(VK_F2);
+  ASSERT_TRUE(Editing()->IsEditing());
+  EXPECT_EQ(log.Events, (std::vector<AnsiString>{"editing City"_a, "init City"_a}));
+  log.Events.clear();
+  orv::headless::TypeText("q"_a);
+  Run();
+  Press(VK_RETURN);
+  EXPECT_FALSE(Editing()->IsEditing());
+  EXPECT_EQ(VarToStr(DC()->GetValue(0, City->GetIndex())), "q"_a);
+  EXPECT_EQ(log.Events, (std::vector<AnsiString>{"press q"_a, "change"_a, "up Q"_a, "value changed"_a}));
+  View->SetOnEditing(nullptr);
+  View->SetOnInitEdit(nullptr);
+  View->SetOnEditKeyPress(nullptr);
+  View->SetOnEditKeyUp(nullptr);
+  own->SetOnChange(TNotifyEvent());
+  own->SetOnEditValueChanged(TNotifyEvent());
+}
+
+// With editors always shown, an editor whose column chooses the properties to edit per record
+// is made anew on each record it comes to, with that record's properties.
+TEST_F(GridEditingTest, AnAlwaysShownEditorTakesThePropertiesTheColumnChoosesForEachRecord) {
+  FillTowns(3);
+  auto* repository = new TcxEditRepository(Form.get());
+  TcxEditRepositoryItem* masked = repository->CreateItem(TcxEditRepositoryMaskItem::StaticClass());
+  auto perRecord = [&](TcxCustomGridTableItem*, TcxCustomGridRecord* record, TcxCustomEditProperties*& properties) {
+    if (record && record->GetRecordIndex() == 1) properties = masked->GetProperties();
+  };
+  City->SetOnGetPropertiesForEdit(TcxGridGetPropertiesEvent::Callable(perRecord));
+  ShowWithEditorAlwaysOn(City);
+  ASSERT_TRUE(Editing()->IsEditing());
+  EXPECT_FALSE(Editing()->GetEdit()->GetActiveProperties()->InheritsFrom(TcxMaskEditProperties::StaticClass()));
+  Press(VK_DOWN);
+  ASSERT_EQ(Ctrl()->GetFocusedRecordIndex(), 1);
+  ASSERT_TRUE(Editing()->IsEditing());
+  EXPECT_TRUE(Editing()->GetEdit()->GetActiveProperties()->InheritsFrom(TcxMaskEditProperties::StaticClass()));
+  EXPECT_EQ(TextEdit()->GetTextProperty(), "Санкт-Петербург"_a);
+  Press(VK_DOWN);
+  ASSERT_EQ(Ctrl()->GetFocusedRecordIndex(), 2);
+  ASSERT_TRUE(Editing()->IsEditing());
+  EXPECT_FALSE(Editing()->GetEdit()->GetActiveProperties()->InheritsFrom(TcxMaskEditProperties::StaticClass()));
+  City->SetOnGetPropertiesForEdit(nullptr);
+}
+
+// A key typed in an editor whose cell was scrolled partly out of view brings the cell back into
+// view, and the editor over it.
+TEST_F(GridEditingTest, AKeyTypedInAnEditorScrolledOutOfSightBringsItsCellBack) {
+  FillTowns(3);
+  Grid->SetWidth(250);
+  Layout();
+  OpenEditor(City);
+  const Integer rightEnd = Ctrl()->GetLeftPos();
+  ASSERT_GT(rightEnd, 0);
+  Ctrl()->SetLeftPos(0);
+  Run();
+  ASSERT_TRUE(Editing()->IsEditing());
+  ASSERT_GE(Editing()->GetEdit()->GetLeft(), View->GetSite()->GetClientWidth());
+  orv::headless::TypeText("Q"_a);
+  Run();
+  View->GetSite()->Repaint();
+  Run();
+  EXPECT_EQ(Ctrl()->GetLeftPos(), rightEnd);
+  TcxGridTableDataCellViewInfo* cell = City->GetFocusedCellViewInfo();
+  ASSERT_NE(cell, nullptr);
+  TRect bounds;
+  cell->GetEditorBounds(bounds);
+  EXPECT_EQ(Editing()->GetEdit()->GetBoundsRect(), bounds);
+  EXPECT_EQ(TextEdit()->GetTextProperty(), "Q"_a);
 }
 
 }  // namespace
