@@ -260,7 +260,8 @@ void TcxMaskEditRegExprExMode::GetEmptyText(AnsiString& text) {
 bool TcxMaskEditRegExprExMode::IsTextValid(const AnsiString& text) {
   TRegExprPtr expression(CreatePrefixExpression());
   if (!expression) return text.empty();
-  if (text == FForcedPrefix) return true;
+  // The prefix as the edit box shows it, in the case forced on it, is the prefix too.
+  if (text == FForcedPrefix || text == AsShown(FForcedPrefix)) return true;
   expression->SetInsertForcedChars(false);
   expression->Restart();
   return text.empty() || CheckText(expression.get(), text);

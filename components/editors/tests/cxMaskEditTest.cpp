@@ -1293,3 +1293,35 @@ TEST_F(MaskEditTest, AnUpperCaseEditorKeepsItsTextBehindTheForcedPrefixItShowsIn
       e->Free();
     }
 }
+
+// The forced prefix alone is the empty text of an extended mask, and passes as such also where
+// the editor shows it in a forced case (x in capitals, ID in small letters).
+TEST_F(MaskEditTest, AForcedPrefixShownInAForcedCasePassesAsTheEmptyText) {
+  struct TErrors : public TObject {
+    std::vector<AnsiString> Messages;
+    void Handle(TObject*, Exception& e) { Messages.push_back(e.GetMessage()); }
+  };
+  struct Case {
+    TEditCharCase charCase;
+    const char* mask;
+    const char* typed;
+    const char* shown;
+  };
+  for (const Case& k : {Case{ecNormal, "x[a-c]+", "a", "x"}, Case{ecUpperCase, "x[a-c]+", "a", "X"},
+                        Case{ecNormal, "'ID'\\d+", "1", "ID"}, Case{ecLowerCase, "'ID'\\d+", "1", "id"}}) {
+    SCOPED_TRACE(std::string(k.mask) + (k.charCase == ecNormal ? " normal" : " forced case"));
+    TcxMaskEdit* e = Add(emkRegExprEx, k.mask);
+    e->GetProperties()->SetCharCase(k.charCase);
+    Run();
+    Press(VK_END);
+    Type(k.typed);
+    Press(VK_BACK);
+    ASSERT_EQ(Shown(e), k.shown);
+    TErrors errors;
+    Application->SetOnException(TExceptionEvent(&errors, &TErrors::Handle));
+    Press(VK_RETURN);
+    Application->SetOnException(TExceptionEvent());
+    EXPECT_TRUE(errors.Messages.empty()) << errors.Messages[0];
+    e->Free();
+  }
+}
