@@ -1580,5 +1580,43 @@ TEST_F(GridEditingTest, AKeyTypedInAnEditorScrolledOutOfSightBringsItsCellBack) 
   EXPECT_EQ(TextEdit()->GetTextProperty(), "Q"_a);
 }
 
+// A repository item whose properties an item's editor showed gets its own change events back
+// once the editor closes: an editor elsewhere on the form that uses it tells its handlers again.
+TEST_F(GridEditingTest, ARepositoryItemShownInTheGridsEditorKeepsItsOwnChangeEvents) {
+  FillTowns(3);
+  auto* repository = new TcxEditRepository(Form.get());
+  TcxEditRepositoryItem* shared = repository->CreateItem(TcxEditRepositoryMaskItem::StaticClass());
+  Integer changes = 0;
+  Integer valueChanges = 0;
+  auto change = [&](TObject*) { ++changes; };
+  auto valueChanged = [&](TObject*) { ++valueChanges; };
+  shared->GetProperties()->SetOnChange(TNotifyEvent::Callable(change));
+  shared->GetProperties()->SetOnEditValueChanged(TNotifyEvent::Callable(valueChanged));
+  City->SetPropertiesClass(TcxMaskEditProperties::StaticClass());
+  City->SetRepositoryItem(shared);
+  auto* other = new TcxMaskEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(670, 40, 80, 20);
+  other->SetRepositoryItem(shared);
+  Layout();
+  OpenEditor(City);
+  ASSERT_EQ(Editing()->GetEdit()->GetActiveProperties(), shared->GetProperties());
+  Type("Клин");
+  Press(VK_ESCAPE);
+  ASSERT_FALSE(Editing()->IsEditing());
+  changes = 0;
+  valueChanges = 0;
+  other->SetFocus();
+  Run();
+  orv::headless::TypeText("ab"_a);
+  Run();
+  View->GetSite()->SetFocus();
+  Run();
+  EXPECT_GT(changes, 0);
+  EXPECT_GT(valueChanges, 0);
+  shared->GetProperties()->SetOnChange(TNotifyEvent());
+  shared->GetProperties()->SetOnEditValueChanged(TNotifyEvent());
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
