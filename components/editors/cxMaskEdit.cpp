@@ -117,12 +117,22 @@ void TcxMaskEditStandardMode::GetFormattedText(const AnsiString& text, bool keep
 }
 
 bool TcxMaskEditStandardMode::IsTextValid(const AnsiString& text) {
-  AnsiString tested = text;
+  // Under an upper- or lower-case CharCase the edit box shows the mask's letter literals in that
+  // case too (the ID of ID-999 as id): such a literal is the mask's own.
+  AnsiString shown = text;
+  if (FCharCase != ecNormal)
+    for (Integer p = 0; p < Integer(shown.size()) && p < FMask->GetCount(); ++p)
+      if (IsLiteralAt(p)) {
+        const char literal = static_cast<TcxStandardMaskLiteralItem*>(FMask->GetItem(p))->GetLiteral();
+        if (AnsiUpperCase(AnsiString(1, shown[std::size_t(p)])) == AnsiUpperCase(AnsiString(1, literal)))
+          shown[std::size_t(p)] = literal;
+      }
+  AnsiString tested = shown;
   if (FMask->IsValid(tested)) return true;
   if (!GetModeProperties() || !GetModeProperties()->GetIgnoreMaskBlank()) return false;
   AnsiString blank;
   GetFormattedText(AnsiString(), true, blank);
-  return text == blank;
+  return shown == blank;
 }
 
 void TcxMaskEditStandardMode::GetStrippedText(const AnsiString& text, bool keepLiteralPositions,
@@ -1731,9 +1741,9 @@ void TcxCustomMaskEdit::HandlePropertiesChange(TObject* sender) {
       }
       const TEditCharCase seenCase = FMode->GetCharCase();
       CreateMode();
-      // The edit box goes on showing its letters in the case forced on it: a new regular-
-      // expression mode reads them back as the old one did, not as typed in the normal case.
-      if (dynamic_cast<TcxMaskEditRegExprMode*>(FMode)) FMode->SetCharCase(seenCase);
+      // The edit box goes on showing its letters in the case forced on it: a new mode reads them
+      // back as the old one did, not as typed in the normal case.
+      FMode->SetCharCase(seenCase);
       FMode->Compile(properties->GetEditMask());
       if (IsMasked()) FMode->RefreshInnerDisplay();
       AnsiString empty;

@@ -1325,3 +1325,42 @@ TEST_F(MaskEditTest, AForcedPrefixShownInAForcedCasePassesAsTheEmptyText) {
     e->Free();
   }
 }
+
+// A classic mask's letter literals show in the case forced on the editor (the ID of ID-999 as
+// id under lower case); a text filled in full, or left blank with IgnoreMaskBlank, still passes.
+TEST_F(MaskEditTest, AClassicMaskWithLetterLiteralsShownInAForcedCaseTakesItsFilledText) {
+  struct TErrors : public TObject {
+    std::vector<AnsiString> Messages;
+    void Handle(TObject*, Exception& e) { Messages.push_back(e.GetMessage()); }
+  };
+  struct Case {
+    TEditCharCase charCase;
+    const char* mask;
+    bool ignoreMaskBlank;
+    const char* typed;
+    bool backspace;
+    const char* value;
+  };
+  for (const Case& k : {Case{ecNormal, "ID-999", false, "123", false, "ID-123"},
+                        Case{ecLowerCase, "ID-999", false, "123", false, "ID-123"},
+                        Case{ecUpperCase, "99x99;1;_", false, "1234", false, "12x34"},
+                        Case{ecLowerCase, "ID-999", true, "1", true, "ID-"}}) {
+    SCOPED_TRACE(std::string(k.mask) + (k.charCase == ecNormal ? " normal" : " forced case"));
+    TcxMaskEdit* e = Add(emkStandard, k.mask);
+    e->GetProperties()->SetCharCase(k.charCase);
+    e->GetProperties()->SetIgnoreMaskBlank(k.ignoreMaskBlank);
+    Run();
+    Press(VK_HOME);
+    Type(k.typed);
+    if (k.backspace) Press(VK_BACK);
+    TErrors errors;
+    Application->SetOnException(TExceptionEvent(&errors, &TErrors::Handle));
+    Press(VK_RETURN);
+    Application->SetOnException(TExceptionEvent());
+    EXPECT_TRUE(errors.Messages.empty()) << errors.Messages[0];
+    Variant value;
+    e->GetEditValue(value);
+    EXPECT_EQ(AnsiString(TrimRight(VarToStr(value))), k.value);
+    e->Free();
+  }
+}
