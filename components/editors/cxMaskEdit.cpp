@@ -112,21 +112,24 @@ void TcxMaskEditStandardMode::Compile(const AnsiString& mask) {
 
 void TcxMaskEditStandardMode::GetFormattedText(const AnsiString& text, bool keepLiteralPositions,
                                                AnsiString& result) {
-  result = text;
+  result = LiteralsAsMask(text);
   FMask->Format(result, true, keepLiteralPositions);
 }
 
+AnsiString TcxMaskEditStandardMode::LiteralsAsMask(const AnsiString& text) const {
+  AnsiString result = text;
+  if (FCharCase == ecNormal) return result;
+  for (Integer p = 0; p < Integer(result.size()) && p < FMask->GetCount(); ++p)
+    if (IsLiteralAt(p)) {
+      const char literal = static_cast<TcxStandardMaskLiteralItem*>(FMask->GetItem(p))->GetLiteral();
+      if (AnsiUpperCase(AnsiString(1, result[std::size_t(p)])) == AnsiUpperCase(AnsiString(1, literal)))
+        result[std::size_t(p)] = literal;
+    }
+  return result;
+}
+
 bool TcxMaskEditStandardMode::IsTextValid(const AnsiString& text) {
-  // Under an upper- or lower-case CharCase the edit box shows the mask's letter literals in that
-  // case too (the ID of ID-999 as id): such a literal is the mask's own.
-  AnsiString shown = text;
-  if (FCharCase != ecNormal)
-    for (Integer p = 0; p < Integer(shown.size()) && p < FMask->GetCount(); ++p)
-      if (IsLiteralAt(p)) {
-        const char literal = static_cast<TcxStandardMaskLiteralItem*>(FMask->GetItem(p))->GetLiteral();
-        if (AnsiUpperCase(AnsiString(1, shown[std::size_t(p)])) == AnsiUpperCase(AnsiString(1, literal)))
-          shown[std::size_t(p)] = literal;
-      }
+  const AnsiString shown = LiteralsAsMask(text);
   AnsiString tested = shown;
   if (FMask->IsValid(tested)) return true;
   if (!GetModeProperties() || !GetModeProperties()->GetIgnoreMaskBlank()) return false;
@@ -139,6 +142,7 @@ void TcxMaskEditStandardMode::GetStrippedText(const AnsiString& text, bool keepL
                                               AnsiString& result) {
   result = text;
   if (FMask->GetCount() == 0) return;
+  result = LiteralsAsMask(text);
   FMask->Format(result, FCharCase == ecNormal, keepLiteralPositions);
   FMask->Strip(result);
 }

@@ -166,6 +166,9 @@ class TcxMaskEditStandardMode : public TcxMaskEditCustomMode {
 
  private:
   bool IsLiteralAt(Integer position) const;
+  // Under an upper- or lower-case CharCase the edit box shows the mask's letter literals in that
+  // case too (the ID of ID-999 as id): `text` with each such literal read as the mask's own.
+  AnsiString LiteralsAsMask(const AnsiString& text) const;
   bool IsEditableAt(Integer position) const { return position >= 0 && position < FMask->GetCount() && !IsLiteralAt(position); }
   TcxStandardMask* FMask;
   Integer FPasteSelStart = 0;

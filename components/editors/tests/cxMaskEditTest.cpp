@@ -1364,3 +1364,23 @@ TEST_F(MaskEditTest, AClassicMaskWithLetterLiteralsShownInAForcedCaseTakesItsFil
     e->Free();
   }
 }
+
+// A character a classic mask refuses, pasted in front of a letter literal the editor shows in a
+// forced case, leaves the characters after it where they stand.
+TEST_F(MaskEditTest, APasteBeforeALetterLiteralShownInAForcedCaseKeepsThePositions) {
+  for (TEditCharCase charCase : {ecNormal, ecUpperCase}) {
+    SCOPED_TRACE(charCase == ecNormal ? "normal" : "upper");
+    TcxMaskEdit* e = Add(emkStandard, "99x99;1;_");
+    e->GetProperties()->SetCharCase(charCase);
+    Run();
+    Press(VK_HOME);
+    Type("1234");
+    Press(VK_HOME);
+    Press(VK_RIGHT);
+    orv::headless::SetDesktopClipboard("a");
+    Press('V', false, true);
+    EXPECT_EQ(Shown(e), charCase == ecNormal ? "1_x34" : "1_X34");
+    EXPECT_EQ(e->GetText(), "1 x34");
+    e->Free();
+  }
+}
