@@ -1417,6 +1417,16 @@ Boolean TcxCustomMaskEditProperties::AcceptsEditValueFocused(const Variant& valu
   return IsMasked() || inherited::AcceptsEditValueFocused(value, focused);
 }
 
+namespace {
+
+// Whether `formatted`, a text fitted into a mask, leaves out or changes characters of `text`
+// other than in their case.
+bool DropsCharacters(const AnsiString& text, const AnsiString& formatted) {
+  return formatted.size() < text.size() || AnsiUpperCase(formatted.substr(0, text.size())) != AnsiUpperCase(text);
+}
+
+}  // namespace
+
 void TcxCustomMaskEditProperties::EditValueToDisplayValue(const Variant& value, Variant& displayValue,
                                                           Boolean focused) {
   IcxEditDefaultValuesProvider* provider = GetDefaultValuesProvider();
@@ -1433,13 +1443,24 @@ void TcxCustomMaskEditProperties::EditValueToDisplayValue(const Variant& value, 
   }
   AnsiString result = text;
   if (FTempMode) {
+    const bool standard = FTempMode->InheritsFrom(TcxMaskEditStandardMode::StaticClass());
     // A regular expression fits the text as the editor shows it, in its character case.
-    if (!FTempMode->InheritsFrom(TcxMaskEditStandardMode::StaticClass())) FTempMode->SetCharCase(GetCharCase());
-    if (focused || !FTempMode->InheritsFrom(TcxMaskEditStandardMode::StaticClass()) ||
-        FAlwaysShowBlanksAndLiterals)
+    if (!standard) FTempMode->SetCharCase(GetCharCase());
+    if (focused || !standard || FAlwaysShowBlanksAndLiterals)
       FTempMode->GetFormattedText(text, false, result);
     else
       FTempMode->GetStrippedText(text, false, result);
+    // A value stored while the editor forced a character case holds its letters in that case, and
+    // a letter range takes one case only: once the case is normal again such a value would show
+    // empty and be lost to the next typing. When the mask takes the whole value with its letters
+    // read in either case, it shows as the mask takes it, as the focused editor shows it.
+    if (!standard && GetCharCase() == ecNormal && DropsCharacters(text, result)) {
+      AnsiString anyCase;
+      FTempMode->SetCharCase(ecUpperCase);
+      FTempMode->GetFormattedText(text, false, anyCase);
+      FTempMode->SetCharCase(ecNormal);
+      if (!DropsCharacters(text, anyCase)) result = anyCase;
+    }
   }
   displayValue = Variant(result);
 }

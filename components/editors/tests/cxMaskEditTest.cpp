@@ -1384,3 +1384,43 @@ TEST_F(MaskEditTest, APasteBeforeALetterLiteralShownInAForcedCaseKeepsThePositio
     e->Free();
   }
 }
+
+// The capitals an upper-case editor stored for a letter range stay its value when the program
+// turns the character case back to normal while the editor is not focused: the box shows the
+// letters as the mask takes them, as the focused editor does, and typing on after them keeps
+// them. The box and Text went empty, and the next text typed replaced the stored letters.
+TEST_F(MaskEditTest, AnUnfocusedLetterRangeEditorKeepsItsStoredCapitalsThroughACaseChange) {
+  for (TcxEditMaskKind kind : {emkRegExpr, emkRegExprEx}) {
+    SCOPED_TRACE(kind == emkRegExpr ? "plain" : "extended");
+    TcxMaskEdit* e = Add(kind, "[a-z]+");
+    auto* next = new TcxMaskEdit(Form.get());
+    next->SetParent(Form.get());
+    next->SetBounds(10, 50, 150, 21);
+    Run();
+    e->GetProperties()->SetCharCase(ecUpperCase);
+    Run();
+    Type("ab");
+    Press(VK_TAB);
+    ASSERT_TRUE(next->Focused());
+    EXPECT_EQ(Shown(e), "AB");
+    EXPECT_EQ(VarToStr(e->GetEditValueProperty()), "AB");
+
+    e->GetProperties()->SetCharCase(ecNormal);
+    Run();
+    EXPECT_EQ(Shown(e), "ab");
+    EXPECT_EQ(e->GetText(), "ab");
+    EXPECT_EQ(VarToStr(e->GetEditValueProperty()), "AB");
+
+    Press(VK_TAB, true);
+    ASSERT_TRUE(e->Focused());
+    Press(VK_END);
+    Type("c");
+    Press(VK_TAB);
+    ASSERT_TRUE(next->Focused());
+    EXPECT_EQ(Shown(e), "abc");
+    EXPECT_EQ(e->GetText(), "abc");
+    EXPECT_EQ(VarToStr(e->GetEditValueProperty()), "abc");
+    next->Free();
+    e->Free();
+  }
+}

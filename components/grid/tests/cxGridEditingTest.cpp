@@ -1618,5 +1618,45 @@ TEST_F(GridEditingTest, ARepositoryItemShownInTheGridsEditorKeepsItsOwnChangeEve
   shared->GetProperties()->SetOnEditValueChanged(TNotifyEvent());
 }
 
+// A cell of a letter-range mask column keeps showing the capitals an upper-case editor posted
+// after the program turns the column's character case back to normal, and editing the cell goes
+// on behind them. The cell went empty and the next text typed replaced the posted letters.
+TEST_F(GridEditingTest, ALetterRangeMaskCellKeepsThePostedCapitalsThroughACaseChange) {
+  for (TcxEditMaskKind kind : {emkRegExpr, emkRegExprEx}) {
+    SCOPED_TRACE(kind == emkRegExpr ? "plain" : "extended");
+    FillTowns(3);
+    City->SetPropertiesClass(TcxMaskEditProperties::StaticClass());
+    auto* properties = static_cast<TcxMaskEditProperties*>(City->GetPropertiesObject());
+    properties->SetMaskKind(kind);
+    properties->SetEditMask("[a-z]+");
+    properties->SetCharCase(ecUpperCase);
+    Layout();
+    auto shown = [&] {
+      auto* text = dynamic_cast<TcxCustomTextEditViewInfo*>(Row(0)->Cell(City->GetVisibleIndex())->GetEditViewInfo());
+      return text ? text->ShownText : AnsiString("<no text>");
+    };
+    OpenEditor(City);
+    Type("ab");
+    Press(VK_RETURN);
+    ASSERT_FALSE(Editing()->IsEditing());
+    EXPECT_EQ(VarToStr(DC()->GetValue(0, City->GetIndex())), "AB");
+    EXPECT_EQ(shown(), "AB");
+
+    properties->SetCharCase(ecNormal);
+    Run();
+    EXPECT_EQ(shown(), "ab");
+    EXPECT_EQ(VarToStr(DC()->GetValue(0, City->GetIndex())), "AB");
+
+    OpenEditor(City);
+    Press(VK_END);
+    Type("c");
+    Press(VK_RETURN);
+    ASSERT_FALSE(Editing()->IsEditing());
+    EXPECT_EQ(VarToStr(DC()->GetValue(0, City->GetIndex())), "abc");
+    EXPECT_EQ(shown(), "abc");
+    City->SetPropertiesClass(TcxTextEditProperties::StaticClass());
+  }
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
