@@ -377,6 +377,8 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   // records it holds keep their rows' values and texts, and show those until the dataset stands
   // for them again; a detail reading the live buffer then would show the other master's records.
   void KeepRowsOfOtherQueriedDetails();
+  // A detail read a buffer at a time whose query now holds another master record's records.
+  Boolean HoldsAnotherMastersRecords();
   void KeepBufferRows();
   void ForgetKeptRows();
   // The dataset's first record, or a key-linked (or queried) detail's first one.

@@ -659,6 +659,10 @@ void TcxDBDataProvider::Unfreeze() {
 // ---- Notifications ----
 
 void TcxDBDataProvider::ActiveChanged(Boolean active) {
+  // A closed query stands for no master record: whoever opens it again makes it for one. A
+  // detail read a buffer at a time that took it for its own would show another master's
+  // records as its own, and take the records the program adds to it for its own new ones.
+  if (!active && IsQueriedDetailInGridMode()) FDataSetCurrent = false;
   inherited::ActiveChanged(active);
   TDataSet* dataSet = GetDataSet();
   if (dataSet && !dataSet->GetActive() && dataSet->GetDefaultFields()) {
@@ -732,8 +736,33 @@ void TcxDBDataProvider::LoadDataBuffer() {
   FDataLink->SetBufferCount(controller->GetGridModeBufferCount());
   TcxDataStorage* storage = controller->GetDataStorage();
   storage->SetStoredRecordCount(0);
-  storage->SetStoredRecordCount(FKeptRows.Held ? Integer(FKeptRows.Values.size()) : FDataLink->GetRecordCount());
+  Integer count = FDataLink->GetRecordCount();
+  if (FKeptRows.Held) {
+    count = Integer(FKeptRows.Values.size());
+  } else if (HoldsAnotherMastersRecords()) {
+    // The query was made for another master record by someone else (the program opened it
+    // again): its buffer holds none of this detail's records, and the dataset no longer stands
+    // for this detail. The detail keeps no rows until the query is made for it again (given
+    // the focus, it makes it itself).
+    FKeptRows = TKeptRows();
+    FKeptRows.Held = true;
+    count = 0;
+    FDataSetCurrent = false;
+  }
+  storage->SetStoredRecordCount(count);
   FCurrentRecordIndex = FDataLink->GetActiveRecord();
+}
+
+Boolean TcxDBDataProvider::HoldsAnotherMastersRecords() {
+  if (!IsQueriedDetailInGridMode()) return false;
+  TDataSet* dataSet = GetDataSet();
+  TcxDBDataController* controller = DataController();
+  const Variant& keyValues = controller->GetMasterDetailKeyValues();
+  if (!dataSet || !dataSet->GetActive() || IsEditState(dataSet) || dataSet->IsEmpty() || VarIsEmpty(keyValues) ||
+      VarIsNull(keyValues))
+    return false;
+  const std::vector<TField*>& fields = controller->GetMasterDetailKeyFields();
+  return !fields.empty() && CompareVariants(ReadFieldValues(dataSet, fields), keyValues) != 0;
 }
 
 template <class R>
@@ -840,6 +869,9 @@ void TcxDBDataProvider::KeepRowsOfOtherQueriedDetails() {
 
 void TcxDBDataProvider::Scroll(Integer distance) {
   if (!IsGridMode() || distance == 0 || !IsActive()) return;
+  // Rows kept while the dataset holds another master's records: moving the dataset would move
+  // that master's detail, and none of these rows.
+  if (FKeptRows.Held) return;
   // Past the rows the buffer shows already.
   const Integer active = FDataLink->GetActiveRecord();
   if (distance < 0)

@@ -1029,6 +1029,48 @@ TEST_F(GridDBGridModeSQLDetailTest, ACountrysTownsQueriedAgainShowTheTownsAsTheQ
   EXPECT_EQ(shown, renamed);
 }
 
+// Australia's towns, the ones the query stood for, show none of Russia's towns once the program
+// makes the query for Russia, whether or not it holds the views back meanwhile: Russia's towns
+// show them, Australia's show none until they are given the focus, which makes the query for
+// Australia again.
+TEST_F(GridDBGridModeSQLDetailTest, ACountrysTownsShowNoOtherCountrysTownsTheProgramQueries) {
+  ShowHost();
+  auto cities = [this](const char* code) {
+    std::vector<AnsiString> result;
+    auto* towns = dynamic_cast<TcxGridDBTableView*>(RowOf(code)->GetActiveDetailGridView());
+    if (towns)
+      for (Integer i = 0; i < towns->GetViewData()->GetRowCount(); ++i)
+        result.push_back(towns->GetViewData()->GetRow(i)->GetDisplayTexts(1));
+    return result;
+  };
+  ClickExpandButton("RU");
+  ClickExpandButton("AU");
+  for (const Boolean viewsHeldBack : {false, true}) {
+    SCOPED_TRACE(viewsHeldBack ? "views held back" : "views told at once");
+    ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "AU");
+    ASSERT_EQ(cities("AU"), orv::test::FixtureCitiesOf("AU"));
+    Countries->SetFocused(true);
+    Application->ProcessMessages();
+    if (viewsHeldBack) Query->DisableControls();
+    Query->Close();
+    Query->GetParams()->ParamByName("CODE")->SetValue(Variant("RU"_a));
+    Query->Open();
+    if (viewsHeldBack) Query->EnableControls();
+    Application->ProcessMessages();
+    ASSERT_EQ(ListedCities(TownList), orv::test::FixtureCitiesOf("RU"));
+    EXPECT_EQ(cities("RU"), orv::test::FixtureCitiesOf("RU"));
+    EXPECT_EQ(cities("AU"), std::vector<AnsiString>());
+    auto* australia = dynamic_cast<TcxGridDBTableView*>(RowOf("AU")->GetActiveDetailGridView());
+    ASSERT_NE(australia, nullptr);
+    EXPECT_EQ(australia->GetDataController()->GetFocusedRowIndex(), -1);
+    australia->SetFocused(true);
+    Application->ProcessMessages();
+    ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "AU");
+    EXPECT_EQ(cities("AU"), orv::test::FixtureCitiesOf("AU"));
+    EXPECT_EQ(cities("RU"), orv::test::FixtureCitiesOf("RU"));
+  }
+}
+
 // Russia's towns, left while Australia's took the query, follow the query again once the
 // program makes it for Russia: a town renamed in the list of the query's towns is renamed under
 // Russia too.
