@@ -1051,8 +1051,13 @@ void TcxDBDataController::RecordDeleted(Integer recordIndex) {
 void TcxDBDataController::FocusedRecordChanged(Integer prevFocusedRecordIndex, Integer focusedRecordIndex) {
   inherited::FocusedRecordChanged(prevFocusedRecordIndex, focusedRecordIndex);
   if (focusedRecordIndex == -1 || FInResetDataSetCurrent || GetDetailMode() != 2) return;
+  // Rows kept while the query holds another master's records: a focus their rebuild gives back
+  // (the query's fields made anew as it opens for that master) does not make the query this
+  // detail's; the user's focus makes the query for it first.
+  TcxDBDataProvider* provider = GetDBProvider();
+  if (provider->FKeptRows.Held && provider->HoldsAnotherMastersRecords()) return;
   const orv::TFlagScope resetting(FInResetDataSetCurrent, true);
-  GetDBProvider()->SetDataSetCurrent(true);
+  provider->SetDataSetCurrent(true);
 }
 
 Boolean TcxDBDataController::CanChangeFocusedRow() {

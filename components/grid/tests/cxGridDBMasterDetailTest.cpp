@@ -1071,6 +1071,33 @@ TEST_F(GridDBGridModeSQLDetailTest, ACountrysTownsShowNoOtherCountrysTownsThePro
   }
 }
 
+// Down pressed in Russia's towns, left while the program opened Australia's, makes the query for
+// Russia again from its first town; Australia's towns go on showing Australia's towns.
+TEST_F(GridDBGridModeSQLDetailTest, DownInACountrysTownsLeftForAnotherCountryKeepsTheOtherCountrysTowns) {
+  ShowHost();
+  auto cities = [this](const char* code) {
+    std::vector<AnsiString> result;
+    auto* towns = dynamic_cast<TcxGridDBTableView*>(RowOf(code)->GetActiveDetailGridView());
+    if (towns)
+      for (Integer i = 0; i < towns->GetViewData()->GetRowCount(); ++i)
+        result.push_back(towns->GetViewData()->GetRow(i)->GetDisplayTexts(1));
+    return result;
+  };
+  ClickExpandButton("RU");
+  auto* russia = dynamic_cast<TcxGridDBTableView*>(RowOf("RU")->GetActiveDetailGridView());
+  ASSERT_NE(russia, nullptr);
+  ClickCity(russia, 1);
+  RowOf("AU")->SetExpanded(true);
+  Application->ProcessMessages();
+  ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "AU");
+  ASSERT_EQ(russia->GetDataController()->GetFocusedRowIndex(), -1);
+  Press(VK_DOWN);
+  ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "RU");
+  EXPECT_EQ(russia->GetDataController()->GetFocusedRowIndex(), 0);
+  EXPECT_EQ(cities("RU"), orv::test::FixtureCitiesOf("RU"));
+  EXPECT_EQ(cities("AU"), orv::test::FixtureCitiesOf("AU"));
+}
+
 // Russia's towns, left while Australia's took the query, follow the query again once the
 // program makes it for Russia: a town renamed in the list of the query's towns is renamed under
 // Russia too.
