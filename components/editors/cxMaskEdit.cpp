@@ -1679,9 +1679,10 @@ void TcxCustomMaskEdit::UndoPerformed() { SynchronizeModeText(GetText()); }
 void TcxCustomMaskEdit::DisplayValueToEditValue(const Variant& displayValue, Variant& editValue, Boolean focused) {
   TcxCustomMaskEditProperties* properties = GetMaskProperties();
   if (FMode && IsMasked()) {
-    auto* standard = dynamic_cast<TcxMaskEditStandardMode*>(FMode);
-    if (focused || !standard ||
-        (!standard->GetMask()->GetSaveLiteralCharacters() && properties->GetAlwaysShowBlanksAndLiterals())) {
+    // An unfocused classic mask that always shows its blanks and literals shows the blank
+    // character in the unfilled positions; the value has the text's spaces there, also where the
+    // mask keeps its literals in the value.
+    if (focused || !dynamic_cast<TcxMaskEditStandardMode*>(FMode) || properties->GetAlwaysShowBlanksAndLiterals()) {
       AnsiString stripped;
       FMode->GetStrippedText(VarIsNull(displayValue) ? AnsiString() : VarToStr(displayValue), true, stripped);
       editValue = Variant(stripped);

@@ -1424,3 +1424,38 @@ TEST_F(MaskEditTest, AnUnfocusedLetterRangeEditorKeepsItsStoredCapitalsThroughAC
     e->Free();
   }
 }
+
+// The blanks and literals an unfocused editor shows with AlwaysShowBlanksAndLiterals are only how
+// it shows the value: the value a partly filled mask leaves on exit is the editor's text, with
+// spaces for the unfilled positions, whether the mask keeps its literals or not.
+TEST_F(MaskEditTest, AlwaysShowingBlanksAndLiteralsLeavesTheValueAsTheText) {
+  struct Case {
+    const char* mask;
+    bool always;
+    const char* shown;
+    const char* value;
+  };
+  for (const Case& k : {Case{"99-99;1;_", false, "12-3 ", "12-3 "}, Case{"99-99;1;_", true, "12-3_", "12-3 "},
+                        Case{"99-99;0;_", true, "12-3_", "123 "}}) {
+    SCOPED_TRACE(std::string(k.mask) + (k.always ? " always" : ""));
+    TcxMaskEdit* e = Add(emkStandard, k.mask);
+    e->GetProperties()->SetAlwaysShowBlanksAndLiterals(k.always);
+    auto* next = new TcxMaskEdit(Form.get());
+    next->SetParent(Form.get());
+    next->SetBounds(10, 50, 150, 21);
+    Run();
+    e->SetFocus();
+    Run();
+    Press(VK_HOME);
+    Type("123");
+    Press(VK_TAB);
+    ASSERT_FALSE(e->Focused());
+    EXPECT_EQ(Shown(e), k.shown);
+    EXPECT_EQ(e->GetText(), k.value);
+    Variant value;
+    e->GetEditValue(value);
+    EXPECT_EQ(VarToStr(value), k.value);
+    next->Free();
+    e->Free();
+  }
+}
