@@ -193,30 +193,91 @@ AnsiString TcxMaskEditRegExprMode::AsShown(const AnsiString& text) const {
   }
 }
 
-bool TcxMaskEditRegExprMode::StepShownChar(TcxRegExpr* expression, char& ch) const {
-  char offered = ch;
-  if (expression->Step(offered)) {
-    ch = offered;
-    return true;
-  }
-  if (GetCharCase() == ecNormal) return false;
+namespace {
+
+// The letter `ch` in the other case, or `ch` itself when it has no other case.
+char OtherCase(char ch) {
   const AnsiString shown(1, ch);
   AnsiString other = AnsiUpperCase(shown);
   if (other == shown) other = AnsiLowerCase(shown);
-  if (other == shown) return false;
-  offered = other[0];
+  return other[0];
+}
+
+}  // namespace
+
+bool TcxMaskEditRegExprMode::StepShownChar(TcxRegExpr* expression, char& ch) const {
+  // A forced case shows a letter in one case whichever case the expression took it in, so the
+  // shown letter stands for both: the expression goes on along every branch that takes either
+  // (the capital of [A-Z]b|[a-z]c shown for a typed small a must still lead to the c).
+  if (GetCharCase() != ecNormal) {
+    const char other = OtherCase(ch);
+    if (other != ch) return expression->StepEither(ch, other);
+  }
+  char offered = ch;
   if (!expression->Step(offered)) return false;
   ch = offered;
   return true;
 }
+
+namespace {
+
+// How far a shown text gets from some point of the expression: the characters taken, then
+// whether the expression accepts there.
+struct TShownReach {
+  std::size_t taken = 0;
+  bool accepting = false;
+  bool operator<(const TShownReach& other) const {
+    return taken != other.taken ? taken < other.taken : accepting < other.accepting;
+  }
+};
+
+}  // namespace
 
 void TcxMaskEditRegExprMode::GetFormattedText(const AnsiString& text, bool keepLiteralPositions,
                                               AnsiString& result) {
   result.clear();
   if (!FMaskExpression->IsCompiled()) return;
   FMaskExpression->Restart();
-  for (char c : text)
-    if (StepShownChar(FMaskExpression, c)) result += c;
+  if (GetCharCase() == ecNormal) {
+    for (char c : text)
+      if (StepShownChar(FMaskExpression, c)) result += c;
+    return;
+  }
+  // A shown letter stands for both its cases, but the text formatted must read in the cases of
+  // one path the expression takes (under [A-Z]b|[a-z]c the shown AC is ac, not Ac): each letter
+  // gets the case from which the rest of the text, its letters read either way, gets furthest;
+  // the shown case when both get as far.
+  const auto reachFrom = [&](std::size_t from) {
+    TShownReach reach;
+    for (std::size_t i = from; i < text.size(); ++i) {
+      char c = text[i];
+      if (StepShownChar(FMaskExpression, c)) ++reach.taken;
+    }
+    reach.accepting = FMaskExpression->IsAccepting();
+    for (std::size_t i = 0; i < reach.taken; ++i) FMaskExpression->StepBack();
+    return reach;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char shown = text[i];
+    const char other = OtherCase(shown);
+    char chosen = shown;
+    if (other != shown) {
+      bool found = false;
+      TShownReach best;
+      for (char candidate : {shown, other}) {
+        char offered = candidate;
+        if (!FMaskExpression->Step(offered)) continue;
+        const TShownReach reach = reachFrom(i + 1);
+        FMaskExpression->StepBack();
+        if (!found || best < reach) {
+          found = true;
+          best = reach;
+          chosen = candidate;
+        }
+      }
+    }
+    if (FMaskExpression->Step(chosen)) result += chosen;
+  }
 }
 
 bool TcxMaskEditRegExprMode::CheckText(TcxRegExpr* expression, const AnsiString& text) const {

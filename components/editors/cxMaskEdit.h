@@ -224,9 +224,10 @@ class TcxMaskEditRegExprMode : public TcxMaskEditCustomMode {
   bool CheckText(TcxRegExpr* expression, const AnsiString& text) const;
   // Offers one character of a shown text to `expression`; true when taken, with `ch` in the case
   // taken. Under an upper- or lower-case CharCase the edit box shows every letter in that case,
-  // whatever case the expression took it in, so a letter refused as shown is offered in the other
-  // case too: a letter range takes one case only, and the text the user typed into it would
-  // otherwise no longer fit its own mask.
+  // whatever case the expression took it in, so a shown letter is offered in both cases at once
+  // and the expression follows every branch either takes: a letter range takes one case only,
+  // and the text the user typed into it would otherwise no longer fit its own mask. `ch` comes
+  // back as taken in the shown case when that case was taken, else in the other.
   bool StepShownChar(TcxRegExpr* expression, char& ch) const;
   // A character of the text the edit box shows, offered to the mode's own expression: the
   // record of the text around the caret is built from what is shown, so it reads a capital the

@@ -497,6 +497,24 @@ bool TcxRegExprAutomat::Step(char& ch, bool caseInsensitive) {
   return true;
 }
 
+bool TcxRegExprAutomat::StepEither(char& ch, char other, bool caseInsensitive) {
+  char first = ch;
+  TcxRegExprStates* next = FCurrent->Step(first, caseInsensitive);
+  char second = other;
+  TcxRegExprStates* more = FCurrent->Step(second, caseInsensitive);
+  const bool firstTaken = next->GetCount() > 0;
+  if (!firstTaken && more->GetCount() == 0) {
+    next->Free();
+    more->Free();
+    return false;
+  }
+  ch = firstTaken ? first : second;
+  next->AddStates(more);
+  Push(FCurrent);
+  FCurrent = next;
+  return true;
+}
+
 bool TcxRegExprAutomat::StepBack() {
   if (FHistory.empty()) return false;
   TcxRegExprStates* previous = FHistory.back();
@@ -1188,6 +1206,13 @@ void TcxRegExpr::CheckCompiled() const {
 bool TcxRegExpr::Step(char& ch) {
   CheckCompiled();
   const bool accepted = FAutomat->Step(ch, FCaseInsensitive);
+  if (accepted && FInsertForcedChars && !FAutomat->IsAccepting()) FAutomat->AddForcedChars();
+  return accepted;
+}
+
+bool TcxRegExpr::StepEither(char& ch, char other) {
+  CheckCompiled();
+  const bool accepted = FAutomat->StepEither(ch, other, FCaseInsensitive);
   if (accepted && FInsertForcedChars && !FAutomat->IsAccepting()) FAutomat->AddForcedChars();
   return accepted;
 }

@@ -485,6 +485,11 @@ class TcxRegExprAutomat : public TObject {
   // False (and nothing changes) when no state accepts `ch`; a case-insensitive symbol hands
   // back its own character.
   bool Step(char& ch, bool caseInsensitive);
+  // Offers `ch` and `other` at once: the next set holds the states either character reaches,
+  // so the walk goes on along every branch that takes one of them. False (and nothing changes)
+  // when neither is taken; `ch` becomes what the step hands back for `ch` when that was taken,
+  // else for `other`.
+  bool StepEither(char& ch, char other, bool caseInsensitive);
   // False at the start and right after a step back over a forced prefix.
   bool StepBack();
   void Restart();
@@ -615,6 +620,9 @@ class TcxRegExpr : public TObject {
 
   // Offers one character; with forced characters on, the characters it forces follow.
   bool Step(char& ch);
+  // Offers `ch` and `other` as one character that may be read either way (see
+  // TcxRegExprAutomat::StepEither); with forced characters on, the characters forced follow.
+  bool StepEither(char& ch, char other);
   // Offers the characters of `text` in turn (no restart, no forced characters); `accepted`
   // gets those taken, as they stand in the text.
   void StepText(const AnsiString& text, AnsiString& accepted);

@@ -1164,7 +1164,7 @@ TEST_F(MaskEditTest, WithoutAMaskTheTypedTextOutlivesACharacterCaseChange) {
 // character case upper and back to normal only changes how the typed text looks: the text stays,
 // in the edit box and in Text, whether the case went upper before or after the typing. Back in
 // the normal case the letters are shown as the mask takes them, as a mask of single letters
-// does; a text the mask would not take back in full stays as it is shown.
+// does, in the cases of the branch that took them (the a of ac went down [a-z]c, not [A-Z]b).
 TEST_F(MaskEditTest, ACharacterCaseChangeKeepsTextTypedIntoALetterRangeMask) {
   struct Case {
     TcxEditMaskKind kind;
@@ -1174,8 +1174,8 @@ TEST_F(MaskEditTest, ACharacterCaseChangeKeepsTextTypedIntoALetterRangeMask) {
     const char* normal;
   };
   for (const Case& k : {Case{emkRegExpr, "[a-z]+", "ab", "AB", "ab"}, Case{emkRegExprEx, "[a-z]+", "ab", "AB", "ab"},
-                        Case{emkRegExpr, "[A-Z]b|[a-z]c", "ac", "AC", "AC"},
-                        Case{emkRegExprEx, "[A-Z]b|[a-z]c", "ac", "AC", "AC"}}) {
+                        Case{emkRegExpr, "[A-Z]b|[a-z]c", "ac", "AC", "ac"},
+                        Case{emkRegExprEx, "[A-Z]b|[a-z]c", "ac", "AC", "ac"}}) {
     for (bool upperFirst : {true, false}) {
       SCOPED_TRACE(std::string(k.kind == emkRegExpr ? "emkRegExpr " : "emkRegExprEx ") + k.mask +
                    (upperFirst ? ", upper before typing" : ", upper after typing"));
@@ -1457,5 +1457,41 @@ TEST_F(MaskEditTest, AlwaysShowingBlanksAndLiteralsLeavesTheValueAsTheText) {
     EXPECT_EQ(VarToStr(value), k.value);
     next->Free();
     e->Free();
+  }
+}
+
+// A forced case shows a letter in one case while the expression may have taken it in the other,
+// and another branch may take the case shown. Typing follows the branch that takes the key as
+// typed; the text shown then passes validation when the user leaves, whichever branch took it.
+// The capital shown for a small letter led the check down the capitals' branch only, so the
+// editor refused to let go of a text it had taken itself ("The edit value is invalid").
+TEST_F(MaskEditTest, AForcedCaseEditorLetsGoOfATextTakenByEitherBranchOfTheMask) {
+  struct Case {
+    TEditCharCase charCase;
+    const char* mask;
+    const char* typed;
+    const char* shown;
+  };
+  for (TcxEditMaskKind kind : {emkRegExpr, emkRegExprEx}) {
+    for (const Case& k : {Case{ecUpperCase, "[A-Z]b|[a-z]c", "ac", "AC"}, Case{ecUpperCase, "[A-Z]b|[a-z]c", "Ab", "AB"},
+                          Case{ecLowerCase, "[a-z]B|[A-Z]C", "AC", "ac"}, Case{ecLowerCase, "[a-z]B|[A-Z]C", "aB", "ab"}}) {
+      SCOPED_TRACE(std::string(kind == emkRegExpr ? "plain " : "extended ") + k.mask + ", typed " + k.typed);
+      TcxMaskEdit* e = Add(kind, k.mask);
+      auto* next = new TcxMaskEdit(Form.get());
+      next->SetParent(Form.get());
+      next->SetBounds(10, 50, 150, 21);
+      Run();
+      e->GetProperties()->SetCharCase(k.charCase);
+      Run();
+      Type(k.typed);
+      EXPECT_EQ(Shown(e), k.shown);
+      Press(VK_TAB);
+      EXPECT_TRUE(next->Focused());
+      EXPECT_EQ(Shown(e), k.shown);
+      EXPECT_EQ(e->GetText(), k.shown);
+      EXPECT_EQ(VarToStr(e->GetEditValueProperty()), k.shown);
+      next->Free();
+      e->Free();
+    }
   }
 }
