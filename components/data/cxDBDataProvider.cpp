@@ -850,13 +850,12 @@ void TcxDBDataProvider::ForgetKeptRows() { FKeptRows = TKeptRows(); }
 
 void TcxDBDataProvider::KeepRowsOfOtherQueriedDetails() {
   TcxDBDataController* controller = DataController();
-  TcxCustomDataController* pattern = controller->GetPatternDataController();
   const Variant& keyValues = controller->GetMasterDetailKeyValues();
+  // The details of every template over the dataset: a master's second level over the same query
+  // (another tab of its row) reads the same buffer.
   for (TcxDBDataProvider* provider : ProvidersOverDataSet(false)) {
     TcxDBDataController* other = provider->DataController();
-    if (provider->FKeptRows.Held || other->IsDetailTemplate() || other->GetPatternDataController() != pattern ||
-        !provider->IsQueriedDetailInGridMode())
-      continue;
+    if (provider->FKeptRows.Held || other->IsDetailTemplate() || !provider->IsQueriedDetailInGridMode()) continue;
     const Variant& otherKeyValues = other->GetMasterDetailKeyValues();
     if (VarIsEmpty(otherKeyValues) || VarIsNull(otherKeyValues) || CompareVariants(otherKeyValues, keyValues) == 0)
       continue;
@@ -864,6 +863,14 @@ void TcxDBDataProvider::KeepRowsOfOtherQueriedDetails() {
     // nothing of it.
     if (other->GetDataModeController()->DetailIsCurrentQuery(other->GetMasterDetailKeyFieldNames(), otherKeyValues))
       provider->KeepBufferRows();
+    // The dataset no longer stands for that detail, whatever template it was made from (the
+    // details of this one's template hear it when this one becomes current).
+    if (provider->FDataSetCurrent && other->GetPatternDataController() != controller->GetPatternDataController()) {
+      const orv::TFlagScope resetting(other->FInResetDataSetCurrent, true);
+      provider->FDataSetCurrent = false;
+      other->DataSetCurrentChanged(false);
+      other->ChangeFocusedRecordIndex(-1);
+    }
   }
 }
 

@@ -1243,3 +1243,94 @@ TEST_F(GridDBGridModeSQLThreeLevelTest, ATownsStreetsStayOpenWhileAnotherCountry
 }
 
 }  // namespace grid_db_master_detail_test
+namespace grid_db_master_detail_test {
+
+// Two levels under the countries read the one town query a buffer at a time, each queried for
+// its country: the towns as a list (tab "Города") and the same towns again (tab "Ещё").
+class GridDBGridModeSQLTwoTownLevelsTest : public GridDBGridModeSQLDetailTest {
+ protected:
+  void SetUp() override {
+    orv::headless::Reset();
+    Tables = std::make_unique<orv::test::TCountryTownTables>();
+    Host.reset(new TCountryTownHost(nullptr));
+    Host->AfterConstruction();
+    Host->SetName("Host");
+    Query = new TTownsOfCodeQuery(Host.get());
+    Query->GetParams()->ParamByName("CODE")->SetValue(Variant("UA"_a));
+    Query->Open();
+    const std::pair<const char*, TDataSet*> sources[] = {{"dsCountries", Tables->Countries}, {"dsTowns", Query}};
+    for (const auto& [name, dataSet] : sources) {
+      auto* source = new TDataSource(Host.get());
+      source->SetName(name);
+      source->SetDataSet(dataSet);
+    }
+    std::string text = FormText();
+    text.insert(text.find("    object lvCountries: TcxGridLevel\n"),
+                "    object tvMoreTowns: TcxGridDBTableView\n"
+                "      DataController.DataSource = dsTowns\n"
+                "      DataController.DataModeController.DetailInSQLMode = True\n"
+                "      DataController.DataModeController.GridMode = True\n"
+                "      DataController.DetailKeyFieldNames = 'CODE'\n"
+                "      DataController.KeyFieldNames = 'ID'\n"
+                "      DataController.MasterKeyFieldNames = 'CODE'\n"
+                "      object tvMoreTownsID: TcxGridDBColumn\n        DataBinding.FieldName = 'ID'\n      end\n"
+                "      object tvMoreTownsCITY: TcxGridDBColumn\n        DataBinding.FieldName = 'CITY'\n      end\n"
+                "    end\n");
+    const std::string towns = "        GridView = tvTowns\n      end\n";
+    text.insert(text.find(towns) + towns.size(),
+                "      object lvMoreTowns: TcxGridLevel\n        Caption = 'Ещё'\n        GridView = tvMoreTowns\n"
+                "      end\n");
+    orv::ReadComponentFromText(Host.get(), text.c_str());
+    Countries = dynamic_cast<TcxGridDBTableView*>(Host->FindComponent("tvCountries"));
+    TownList = dynamic_cast<TcxGridDBTableView*>(Host->FindComponent("tvTownList"));
+    ASSERT_TRUE(Countries && TownList);
+  }
+  // A click on the second tab of a country's row.
+  void ClickSecondTab(const char* code) {
+    auto* info = dynamic_cast<TcxGridMasterDataRowViewInfo*>(RowOf(code)->GetViewInfo());
+    TcxGridDetailsSiteViewInfo* site = info ? info->DetailsSiteViewInfo() : nullptr;
+    ASSERT_TRUE(site && site->HasTabs()) << code;
+    TcxGridLevelTabControl* tabs = site->GetTabsViewInfo()->GetTabControl();
+    TPoint p{-1, -1};
+    for (Integer x = 0; x < tabs->GetWidth() && p.X < 0; ++x)
+      if (tabs->GetTabVisibleIndexAt(x, tabs->GetHeight() / 2) == 1) p = tabs->ClientToScreen(TPoint{x + 5, tabs->GetHeight() / 2});
+    ASSERT_GE(p.X, 0);
+    ClickAt(p);
+  }
+  std::vector<AnsiString> ShownCities(const char* code) {
+    std::vector<AnsiString> result;
+    auto* towns = dynamic_cast<TcxGridDBTableView*>(RowOf(code)->GetActiveDetailGridView());
+    if (towns)
+      for (Integer i = 0; i < towns->GetViewData()->GetRowCount(); ++i)
+        result.push_back(towns->GetViewData()->GetRow(i)->GetDisplayTexts(1));
+    return result;
+  }
+};
+
+// Russia's towns shown on the second tab go on showing Russia's towns when Australia is opened
+// and the query made for Australia's towns on the first.
+TEST_F(GridDBGridModeSQLTwoTownLevelsTest, ACountrysTownsOnAnotherTabKeepTheirTownsWhenAnotherCountryIsOpened) {
+  ShowHost();
+  ClickExpandButton("RU");
+  ClickSecondTab("RU");
+  ASSERT_EQ(RowOf("RU")->GetActiveDetailIndex(), 1);
+  ASSERT_EQ(ShownCities("RU"), orv::test::FixtureCitiesOf("RU"));
+  ClickExpandButton("AU");
+  ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "AU");
+  EXPECT_EQ(ShownCities("AU"), orv::test::FixtureCitiesOf("AU"));
+  EXPECT_EQ(ShownCities("RU"), orv::test::FixtureCitiesOf("RU"));
+
+  // A town of Russia's clicked there makes the query for Russia again; Australia's keep theirs.
+  auto* russia = dynamic_cast<TcxGridDBTableView*>(RowOf("RU")->GetActiveDetailGridView());
+  ASSERT_NE(russia, nullptr);
+  auto* rows = static_cast<TcxGridTableViewInfo*>(russia->GetViewInfo())->RowsViewInfo();
+  for (Integer i = 0; i < rows->Count(); ++i)
+    if (auto* info = dynamic_cast<TcxGridDataRowViewInfo*>(rows->Row(i)))
+      if (info->GetGridRecord()->GetIndex() == 2) ClickAt(Centre(russia, info->Cell(1)->GetBounds()));
+  ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "RU");
+  EXPECT_EQ(Query->FieldByName("CITY")->GetAsString(), "Омск"_a);
+  EXPECT_EQ(ShownCities("RU"), orv::test::FixtureCitiesOf("RU"));
+  EXPECT_EQ(ShownCities("AU"), orv::test::FixtureCitiesOf("AU"));
+}
+
+}  // namespace grid_db_master_detail_test
