@@ -22,6 +22,14 @@ COLORREF Pixel(TWinControl* c, int x, int y) {
   return orv::PixelToColor(surface.Pixel(x, y));
 }
 
+// The pixels where two captures of one control differ.
+int DifferingPixels(const orv::TSurface& a, const orv::TSurface& b) {
+  int differing = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) differing += a.Pixel(x, y) != b.Pixel(x, y);
+  return differing;
+}
+
 }  // namespace
 
 // ---- Drawing utilities ----
@@ -790,10 +798,7 @@ TEST_F(PCTest, TheSelectedTabsColourReachesThePageAlsoWhileTheTabIsScrolledOutOf
       c->Invalidate();
       Run();
       const orv::TSurface repainted = orv::headless::CaptureWindow(c->GetHandle());
-      int differing = 0;
-      for (int y = 0; y < c->GetHeight(); ++y)
-        for (int x = 0; x < c->GetWidth(); ++x) differing += shown.Pixel(x, y) != repainted.Pixel(x, y);
-      EXPECT_EQ(differing, 0);
+      EXPECT_EQ(DifferingPixels(shown, repainted), 0);
       c->Free();
       Run();
     }
@@ -883,8 +888,7 @@ TEST_F(PCTest, OneNoteCornersBlendedWithATabFollowItsNewColour) {
         c->RequestLayout();
         Run();
         const orv::TSurface relaid = orv::headless::CaptureWindow(c->GetHandle());
-        for (int y = 0; y < c->GetHeight(); ++y)
-          for (int x = 0; x < c->GetWidth(); ++x) differing += shown.Pixel(x, y) != relaid.Pixel(x, y);
+        differing += DifferingPixels(shown, relaid);
         c->Free();
         Run();
       }
@@ -922,10 +926,7 @@ TEST_F(PCTest, TabsContainerPageTakesTheSelectedTabsColourSetAtRunTime) {
         c->Invalidate();
         Run();
         const orv::TSurface repainted = orv::headless::CaptureWindow(c->GetHandle());
-        int differing = 0;
-        for (int y = 0; y < c->GetHeight(); ++y)
-          for (int x = 0; x < c->GetWidth(); ++x) differing += shown.Pixel(x, y) != repainted.Pixel(x, y);
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(DifferingPixels(shown, repainted), 0);
         if (change.RecoloursPage) {
           EXPECT_NE(Pixel(c, centre.X, centre.Y), before) << "the page keeps its old colour";
         }
