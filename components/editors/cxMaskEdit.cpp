@@ -1060,7 +1060,13 @@ bool TcxMaskEditRegExprExMode::ProcessChar(char& key) {
     for (char f : forced) FEdit->SendInternalChar(f);
     RefitTextAfterCaret();
   } else {
-    if (selected) UndoCut();
+    if (selected) {
+      UndoCut();
+      // The record is back as before the cut, with its caret at the selection's start, while the
+      // edit box's caret may stand at the selection's other end (a selection moved behind the
+      // forced prefix ends where it ended): the next key reads the caret from the edit box again.
+      FCaretMoved = true;
+    }
     BeepOnError();
   }
   FCutText.clear();

@@ -1495,3 +1495,28 @@ TEST_F(MaskEditTest, AForcedCaseEditorLetsGoOfATextTakenByEitherBranchOfTheMask)
     }
   }
 }
+
+// A key the extended mask refuses over a selection that takes in its forced prefix leaves the
+// selection behind the prefix; Shift+Right then grows that selection from its end, and a
+// Backspace removes what it shows selected, with the forced ) that followed the digits.
+TEST_F(MaskEditTest, ASelectionLeftBehindTheForcedPrefixByARefusedKeyGrowsAndGoesAsShown) {
+  TcxMaskEdit* e = Add(emkRegExprEx, "'+7('\\d\\d\\d')'\\d\\d\\d-\\d\\d");
+  Press(VK_END);
+  Type("39");
+  Press(VK_LEFT);
+  Type("4");
+  ASSERT_EQ(Shown(e), "+7(349)");
+  Press(VK_HOME, true);
+  Type("c");
+  ASSERT_EQ(Shown(e), "+7(349)");
+  ASSERT_EQ(e->GetInnerSelStart(), 3);
+  ASSERT_EQ(e->GetInnerSelLength(), 2);
+  Press(VK_RIGHT, true);
+  EXPECT_EQ(e->GetInnerSelStart(), 3);
+  EXPECT_EQ(e->GetInnerSelLength(), 4);
+  Press(VK_BACK);
+  EXPECT_EQ(Shown(e), "+7(");
+  EXPECT_EQ(e->GetInnerSelStart(), 3);
+  Type("5");
+  EXPECT_EQ(Shown(e), "+7(5");
+}
