@@ -1511,8 +1511,11 @@ void TcxCustomMaskEditProperties::EditValueToDisplayValue(const Variant& value, 
   AnsiString result = text;
   if (FTempMode) {
     const bool standard = FTempMode->InheritsFrom(TcxMaskEditStandardMode::StaticClass());
-    // A regular expression fits the text as the editor shows it, in its character case.
-    if (!standard) FTempMode->SetCharCase(GetCharCase());
+    // A mask fits the text as the editor shows it, in its character case: a regular expression
+    // reads the forced case's letters as those it took, and a classic mask reads a letter literal
+    // stored in the forced case (the x of LLxLL as X) as its own literal, so the letters after it
+    // keep their places.
+    FTempMode->SetCharCase(GetCharCase());
     if (focused || !standard || FAlwaysShowBlanksAndLiterals)
       FTempMode->GetFormattedText(text, false, result);
     else

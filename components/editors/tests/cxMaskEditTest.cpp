@@ -1520,3 +1520,35 @@ TEST_F(MaskEditTest, ASelectionLeftBehindTheForcedPrefixByARefusedKeyGrowsAndGoe
   Type("5");
   EXPECT_EQ(Shown(e), "+7(5");
 }
+
+// A classic mask's letter literal stands in the value of an upper-case editor as the capital the
+// editor shows (the x of LLxLL as X). Shown again after the editor is left, it is still the
+// literal: the letters typed after it keep their places, and typing on after coming back keeps
+// them in the value.
+TEST_F(MaskEditTest, AnUpperCaseClassicMaskShowsItsValueWithTheLetterLiteralInPlace) {
+  TcxMaskEdit* e = Add(emkStandard, "LLxLL;1;_");
+  e->GetProperties()->SetCharCase(ecUpperCase);
+  auto* next = new TcxMaskEdit(Form.get());
+  next->SetParent(Form.get());
+  next->SetBounds(10, 50, 150, 21);
+  Run();
+  e->SetFocus();
+  Run();
+  Press(VK_HOME);
+  Type("abcd");
+  ASSERT_EQ(Shown(e), "ABXCD");
+  Press(VK_TAB);
+  ASSERT_FALSE(e->Focused());
+  EXPECT_EQ(Shown(e), "ABXCD");
+  EXPECT_EQ(AnsiUpperCase(e->GetText()), "ABXCD");
+  e->SetFocus();
+  Run();
+  EXPECT_EQ(Shown(e), "ABXCD");
+  Press(VK_HOME);
+  Type("e");
+  Press(VK_TAB);
+  Variant value;
+  e->GetEditValue(value);
+  EXPECT_EQ(AnsiUpperCase(VarToStr(value)), "EBXCD");
+  EXPECT_EQ(Shown(e), "EBXCD");
+}
