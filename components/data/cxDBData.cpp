@@ -1099,6 +1099,13 @@ void TcxDBDataController::CheckCurrentQuery() {
   if (!dataSet || !dataSet->GetActive()) return;
   if (FDataModeController->DetailIsCurrentQuery(names, FMasterDetailKeyValues)) return;
   TcxDBDataProvider* provider = GetDBProvider();
+  // Rows kept while the query held another master's records: made again for this detail, the
+  // query reads from its first record, and rows scrolled down before would show other records
+  // than they did; a click on one would focus, and an edit reach, another record than the one
+  // the user chose. The rows are given back the records they showed.
+  const Integer keptCount = provider->FKeptRows.Held ? Integer(provider->FKeptRows.Values.size()) : 0;
+  Variant keptFirst;
+  if (keptCount > 1 && FKeyField) keptFirst = GetRecordID(0);
   const orv::TFlagScope checking(FInCheckCurrentQuery, true);
   provider->Freeze();
   try {
@@ -1111,6 +1118,7 @@ void TcxDBDataController::CheckCurrentQuery() {
     throw;
   }
   provider->Unfreeze();
+  if (!VarIsEmpty(keptFirst) && !VarIsNull(keptFirst)) ShowKeptRowsAgain(keptFirst, keptCount);
   // The views over the dataset that waited for the query to run again take its records now.
   provider->NotifyListeners();
 }
@@ -1739,6 +1747,17 @@ Boolean TcxDBDataController::CanFocusRecord(Integer recordIndex) {
   provider->UnlockLocate();
   DataLoaded();
   return result;
+}
+
+void TcxDBDataController::ShowKeptRowsAgain(const Variant& firstKeys, Integer rowCount) {
+  TDataSet* dataSet = GetDataSet();
+  TcxDBDataProvider* provider = GetDBProvider();
+  // The first kept row's record at the top of the rows: a move to the last row's record past
+  // the rows shown scrolls them down to end with it, and a move back within them scrolls none.
+  if (!dataSet->Locate(FKeyFieldNames, firstKeys, {})) return;
+  dataSet->MoveBy(rowCount - 1);
+  dataSet->MoveBy(-(rowCount - 1));
+  provider->FCurrentRecordIndex = provider->FDataLink->GetActiveRecord();
 }
 
 Boolean TcxDBDataController::MoveDataSetToRecord(Integer recordIndex) {

@@ -891,6 +891,9 @@ class TcxDBDataController : public TcxCustomDataController {
   // The dataset walk of SearchInGridMode, inside the search object's lock.
   Boolean SearchDataSet(TDataSet* dataSet, const std::function<Boolean()>& matches, Boolean forward, Boolean fromNext);
   Variant GetDataSetKeyValues();
+  // After the query is made again for rows kept from an earlier one: the dataset's records
+  // brought back under those rows, from the record of the first one.
+  void ShowKeptRowsAgain(const Variant& firstKeys, Integer rowCount);
 
   TcxDBDataModeController* FDataModeController = nullptr;
   // Its free notifications reach RemoveNotification when a bound TField goes.

@@ -1334,3 +1334,46 @@ TEST_F(GridDBGridModeSQLTwoTownLevelsTest, ACountrysTownsOnAnotherTabKeepTheirTo
 }
 
 }  // namespace grid_db_master_detail_test
+namespace grid_db_master_detail_test {
+
+// Russia's towns, read two at a time and scrolled down to Omsk and Tver, are left while the
+// query is made for Australia; a click on Tver there makes the query for Russia again and
+// leaves Tver focused where it was clicked: a name typed then renames Tver, not the town the
+// query's first rows put under the click.
+TEST_F(GridDBGridModeSQLDetailTest, AClickOnACountrysScrolledTownsLeftForAnotherCountryRenamesTheClickedTown) {
+  ShowHost();
+  ClickExpandButton("RU");
+  auto* russia = dynamic_cast<TcxGridDBTableView*>(RowOf("RU")->GetActiveDetailGridView());
+  ASSERT_NE(russia, nullptr);
+  russia->GetDataController()->GetDataModeController()->SetGridModeBufferCount(2);
+  Application->ProcessMessages();
+  auto shown = [russia] {
+    std::vector<AnsiString> cities;
+    for (Integer i = 0; i < russia->GetViewData()->GetRowCount(); ++i)
+      cities.push_back(russia->GetViewData()->GetRow(i)->GetDisplayTexts(1));
+    return cities;
+  };
+  ClickCity(russia, 0);
+  for (int i = 0; i < 3; ++i) Press(VK_DOWN);
+  const std::vector<AnsiString> scrolled{"Омск"_a, "Тверь"_a};
+  ASSERT_EQ(shown(), scrolled);
+  RowOf("AU")->SetExpanded(true);
+  Application->ProcessMessages();
+  ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "AU");
+  ASSERT_EQ(shown(), scrolled);
+
+  ClickCity(russia, 1);
+  ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "RU");
+  EXPECT_EQ(shown(), scrolled);
+  EXPECT_EQ(russia->GetDataController()->GetFocusedRowIndex(), 1);
+  EXPECT_EQ(Query->FieldByName("CITY")->GetAsString(), "Тверь"_a);
+  russia->GetColumn(1)->SetFocused(true);
+  Press(VK_F2);
+  orv::headless::TypeText("Tver");
+  Press(VK_RETURN);
+  Countries->SetFocused(true);
+  Application->ProcessMessages();
+  EXPECT_EQ(Query->Saved, (std::map<Integer, AnsiString>{{10, "Tver"}}));
+}
+
+}  // namespace grid_db_master_detail_test
