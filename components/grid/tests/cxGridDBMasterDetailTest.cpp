@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -1323,10 +1324,14 @@ TEST_F(GridDBGridModeSQLTwoTownLevelsTest, ACountrysTownsOnAnotherTabKeepTheirTo
   // A town of Russia's clicked there makes the query for Russia again; Australia's keep theirs.
   auto* russia = dynamic_cast<TcxGridDBTableView*>(RowOf("RU")->GetActiveDetailGridView());
   ASSERT_NE(russia, nullptr);
+  // The point is found first: the click lays the rows out anew and frees their view infos.
   auto* rows = static_cast<TcxGridTableViewInfo*>(russia->GetViewInfo())->RowsViewInfo();
-  for (Integer i = 0; i < rows->Count(); ++i)
+  std::optional<TPoint> omsk;
+  for (Integer i = 0; i < rows->Count() && !omsk; ++i)
     if (auto* info = dynamic_cast<TcxGridDataRowViewInfo*>(rows->Row(i)))
-      if (info->GetGridRecord()->GetIndex() == 2) ClickAt(Centre(russia, info->Cell(1)->GetBounds()));
+      if (info->GetGridRecord()->GetIndex() == 2) omsk = Centre(russia, info->Cell(1)->GetBounds());
+  ASSERT_TRUE(omsk.has_value());
+  ClickAt(*omsk);
   ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "RU");
   EXPECT_EQ(Query->FieldByName("CITY")->GetAsString(), "Омск"_a);
   EXPECT_EQ(ShownCities("RU"), orv::test::FixtureCitiesOf("RU"));
