@@ -1716,6 +1716,25 @@ void TcxCustomMaskEdit::SynchronizeModeText(const AnsiString& text) {
   if (FMode && IsMasked() && CanSynchronizeModeText()) FMode->TextAssigned(text);
 }
 
+// The editor's text: what it shows, stripped of the mask's literals and blanks. An unfocused
+// classic mask already shows its value stripped; stripping that once more would read the value's
+// own characters as literals (a space where the mask has a space literal, or under a forced case
+// an X where it has the literal x) and shift the rest, so Text would no longer be the value.
+void TcxCustomMaskEdit::UpdateMaskText() {
+  const AnsiString shown = GetInnerText();
+  TcxCustomMaskEditProperties* properties = GetMaskProperties();
+  IcxEditDefaultValuesProvider* provider = properties->GetDefaultValuesProvider();
+  const Boolean shownStripped = !IsFocusedForDisplay() && !GetModifiedAfterEnter() &&
+                                FMode->InheritsFrom(TcxMaskEditStandardMode::StaticClass()) &&
+                                !properties->GetAlwaysShowBlanksAndLiterals() &&
+                                !(provider && provider->HasDefaultDisplayFormat(true));
+  FMaskText.clear();
+  if (shownStripped && IsMasked())
+    FMaskText = shown;
+  else
+    FMode->GetStrippedText(shown, true, FMaskText);
+}
+
 void TcxCustomMaskEdit::StoreDisplayValue(const Variant& value) {
   if (!FMode || !IsMasked() || GetComponentState().Contains(csLoading)) {
     inherited::StoreDisplayValue(value);
@@ -1730,16 +1749,14 @@ void TcxCustomMaskEdit::StoreDisplayValue(const Variant& value) {
     FMode->GetStrippedText(text, true, shown);
   inherited::StoreDisplayValue(Variant(shown));
   // The text now shown is the editor's text, also where showing it raised no change notice.
-  FMaskText.clear();
-  FMode->GetStrippedText(GetInnerText(), true, FMaskText);
+  UpdateMaskText();
   SynchronizeModeText(GetText());
 }
 
 void TcxCustomMaskEdit::UpdateDisplayValue() {
   inherited::UpdateDisplayValue();
   if (FMode && IsMasked()) {
-    FMaskText.clear();
-    FMode->GetStrippedText(GetInnerText(), true, FMaskText);
+    UpdateMaskText();
     SynchronizeModeText(GetText());
   }
 }
@@ -1764,8 +1781,7 @@ void TcxCustomMaskEdit::DisplayValueToEditValue(const Variant& displayValue, Var
 
 void TcxCustomMaskEdit::HandleInnerEditChange(TObject* sender) {
   if (FMode) {
-    FMaskText.clear();
-    FMode->GetStrippedText(GetInnerText(), true, FMaskText);
+    UpdateMaskText();
   }
   inherited::HandleInnerEditChange(sender);
 }
@@ -1775,8 +1791,7 @@ void TcxCustomMaskEdit::HandleInnerEditChange(TObject* sender) {
 void TcxCustomMaskEdit::SetInnerDisplayValue(const Variant& value) {
   inherited::SetInnerDisplayValue(value);
   if (FMode) {
-    FMaskText.clear();
-    FMode->GetStrippedText(GetInnerText(), true, FMaskText);
+    UpdateMaskText();
   }
 }
 

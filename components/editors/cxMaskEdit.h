@@ -462,6 +462,7 @@ class TcxCustomMaskEdit : public TcxCustomTextEdit {
 
  private:
   void CreateMode();
+  void UpdateMaskText();
 
   Boolean FInternalSelectionChange = false;
   TcxMaskEditCustomMode* FMode = nullptr;

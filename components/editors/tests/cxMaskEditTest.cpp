@@ -1460,6 +1460,55 @@ TEST_F(MaskEditTest, AlwaysShowingBlanksAndLiteralsLeavesTheValueAsTheText) {
   }
 }
 
+// Once the editor is left it shows its value with the literals stripped, and that is its Text.
+// Read back as a text still to be fitted into the mask, a value's space fell into a space literal's
+// place (!(999) 000: "1  284" became " 1 284"), and under a forced case a value's X into the place
+// of the literal x (aaxaa: "26X5" became "265 "), so Text, and a form description written from it,
+// no longer held the value.
+TEST_F(MaskEditTest, ALeftEditorsTextIsItsValue) {
+  struct Case {
+    const char* mask;
+    TEditCharCase charCase;
+    const char* typed;
+    const char* value;
+  };
+  for (const Case& k : {Case{"!(999) 000;0;_", ecNormal, "1>>284", "1  284"}, Case{"aaxaa;0;_", ecUpperCase, "26X5", "26X5"},
+                        Case{"99-99;0;_", ecNormal, "1234", "1234"}}) {
+    SCOPED_TRACE(k.mask);
+    TcxMaskEdit* e = Add(emkStandard, k.mask);
+    e->GetProperties()->SetCharCase(k.charCase);
+    auto* next = new TcxMaskEdit(Form.get());
+    next->SetParent(Form.get());
+    next->SetBounds(10, 50, 150, 21);
+    Run();
+    e->SetFocus();
+    Run();
+    Press(VK_HOME);
+    // '>' stands for the Right arrow: it passes over a position left blank.
+    for (const char* c = k.typed; *c; ++c)
+      if (*c == '>')
+        Press(VK_RIGHT);
+      else
+        Type(AnsiString(1, *c));
+    Press(VK_TAB);
+    ASSERT_TRUE(next->Focused());
+    Variant value;
+    e->GetEditValue(value);
+    EXPECT_EQ(VarToStr(value), k.value);
+    EXPECT_EQ(e->GetText(), k.value);
+    // Coming back and leaving again keeps both.
+    Press(VK_TAB, true);
+    ASSERT_TRUE(e->Focused());
+    Press(VK_TAB);
+    ASSERT_TRUE(next->Focused());
+    e->GetEditValue(value);
+    EXPECT_EQ(VarToStr(value), k.value);
+    EXPECT_EQ(e->GetText(), k.value);
+    next->Free();
+    e->Free();
+  }
+}
+
 // A forced case shows a letter in one case while the expression may have taken it in the other,
 // and another branch may take the case shown. Typing follows the branch that takes the key as
 // typed; the text shown then passes validation when the user leaves, whichever branch took it.
