@@ -1906,10 +1906,7 @@ void TcxCustomMaskEdit::HandlePropertiesChange(TObject* sender) {
     }
     FMode->SetEchoMode(properties->GetEchoMode());
   }
-  if (caseChanged || kindChanged || maskChanged) {
-    FMaskText.clear();
-    FMode->GetStrippedText(GetInnerText(), true, FMaskText);
-  }
+  if (caseChanged || kindChanged || maskChanged) UpdateMaskText();
 }
 
 void TcxCustomMaskEdit::DoEditKeyDown(Word& key, TShiftState shift) {

@@ -1509,6 +1509,50 @@ TEST_F(MaskEditTest, ALeftEditorsTextIsItsValue) {
   }
 }
 
+// A left editor whose mask or character case is changed by the program shows its value anew;
+// its Text is still the value, not that display stripped once more.
+TEST_F(MaskEditTest, ALeftEditorsTextStaysItsValueWhenItsMaskOrCaseChanges) {
+  struct Case {
+    const char* mask;
+    TEditCharCase charCase;
+    const char* typed;
+    const char* value;
+    const char* newMask;
+    TEditCharCase newCase;
+  };
+  for (const Case& k : {Case{"!(999) 000;0;_", ecNormal, "1>>284", "1  284", "!(999) 000;0;_", ecUpperCase},
+                        Case{"!(999) 000;0;_", ecNormal, "1>>284", "1  284", "!(999) 000;0;*", ecNormal},
+                        Case{"aaxaa;0;_", ecUpperCase, "26X5", "26X5", "aaxaa;0;*", ecUpperCase},
+                        Case{"99-99;0;_", ecNormal, "1234", "1234", "99-99;0;*", ecUpperCase}}) {
+    SCOPED_TRACE(std::string(k.mask) + " to " + k.newMask);
+    TcxMaskEdit* e = Add(emkStandard, k.mask);
+    e->GetProperties()->SetCharCase(k.charCase);
+    auto* next = new TcxMaskEdit(Form.get());
+    next->SetParent(Form.get());
+    next->SetBounds(10, 50, 150, 21);
+    Run();
+    e->SetFocus();
+    Run();
+    Press(VK_HOME);
+    for (const char* c = k.typed; *c; ++c)
+      if (*c == '>')
+        Press(VK_RIGHT);
+      else
+        Type(AnsiString(1, *c));
+    Press(VK_TAB);
+    ASSERT_TRUE(next->Focused());
+    e->GetProperties()->SetEditMask(k.newMask);
+    e->GetProperties()->SetCharCase(k.newCase);
+    Run();
+    Variant value;
+    e->GetEditValue(value);
+    EXPECT_EQ(VarToStr(value), k.value);
+    EXPECT_EQ(e->GetText(), k.value);
+    next->Free();
+    e->Free();
+  }
+}
+
 // A forced case shows a letter in one case while the expression may have taken it in the other,
 // and another branch may take the case shown. Typing follows the branch that takes the key as
 // typed; the text shown then passes validation when the user leaves, whichever branch took it.
