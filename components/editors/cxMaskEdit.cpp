@@ -1820,7 +1820,7 @@ Boolean TcxCustomMaskEdit::CaseChangeWouldDropTypedText() {
   GetDisplayText(text);
   AnsiString formatted;
   FMode->GetFormattedText(text, true, formatted);
-  return formatted.size() < text.size() || AnsiUpperCase(formatted.substr(0, text.size())) != AnsiUpperCase(text);
+  return DropsCharacters(text, formatted);
 }
 
 void TcxCustomMaskEdit::HandlePropertiesChange(TObject* sender) {
