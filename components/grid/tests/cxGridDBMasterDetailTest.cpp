@@ -1382,3 +1382,37 @@ TEST_F(GridDBGridModeSQLDetailTest, AClickOnACountrysScrolledTownsLeftForAnother
 }
 
 }  // namespace grid_db_master_detail_test
+namespace grid_db_master_detail_test {
+
+// Insert pressed in Russia's towns, left while the program made the query for Australia, makes
+// the query for Russia again: the town typed is a Russian town in the query, posted by Down.
+TEST_F(GridDBGridModeSQLDetailTest, ATownInsertedInACountrysTownsLeftForAnotherCountryLandsInThatCountry) {
+  ShowHost();
+  ClickExpandButton("RU");
+  auto* russia = dynamic_cast<TcxGridDBTableView*>(RowOf("RU")->GetActiveDetailGridView());
+  ASSERT_NE(russia, nullptr);
+  auto* rows = static_cast<TcxGridTableViewInfo*>(russia->GetViewInfo())->RowsViewInfo();
+  auto* murmansk = dynamic_cast<TcxGridDataRowViewInfo*>(rows->Row(1));
+  ASSERT_NE(murmansk, nullptr);
+  ClickAt(Centre(russia, murmansk->Cell(1)->GetBounds()));
+  ASSERT_TRUE(russia->GetColumn(1)->GetFocused());
+  RowOf("AU")->SetExpanded(true);
+  Application->ProcessMessages();
+  ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "AU");
+  Press(VK_INSERT);
+  EXPECT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "RU");
+  ASSERT_EQ(Query->GetState(), dsInsert);
+  orv::headless::TypeUtf8("Тула");
+  Press(VK_DOWN);
+  ASSERT_EQ(Query->GetState(), dsBrowse);
+  ASSERT_TRUE(Query->Locate("CITY", Variant("Тула"_a), {}));
+  EXPECT_EQ(Query->FieldByName("CODE")->GetAsString(), "RU"_a);
+  std::vector<AnsiString> australia;
+  auto* au = dynamic_cast<TcxGridDBTableView*>(RowOf("AU")->GetActiveDetailGridView());
+  ASSERT_NE(au, nullptr);
+  for (Integer i = 0; i < au->GetViewData()->GetRowCount(); ++i)
+    australia.push_back(au->GetViewData()->GetRow(i)->GetDisplayTexts(1));
+  EXPECT_EQ(australia, orv::test::FixtureCitiesOf("AU"));
+}
+
+}  // namespace grid_db_master_detail_test
