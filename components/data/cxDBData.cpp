@@ -1104,8 +1104,28 @@ void TcxDBDataController::CheckCurrentQuery() {
   // than they did; a click on one would focus, and an edit reach, another record than the one
   // the user chose. The rows are given back the records they showed.
   const Integer keptCount = provider->FKeptRows.Held ? Integer(provider->FKeptRows.Values.size()) : 0;
+  AnsiString keptFieldNames;
   Variant keptFirst;
-  if (keptCount > 1 && FKeyField) keptFirst = GetRecordID(0);
+  if (keptCount > 1 && FKeyField) {
+    keptFieldNames = FKeyFieldNames;
+    keptFirst = GetRecordID(0);
+  } else if (keptCount > 1) {
+    // Without keys the first kept row's record is found by every stored value it showed.
+    std::vector<Variant> values;
+    for (std::size_t i = 0; i < provider->FKeptRows.FieldNames.size(); ++i) {
+      TField* field = dataSet->FindField(provider->FKeptRows.FieldNames[i]);
+      if (!field || field->GetFieldKind() != fkData || field->IsBlob()) continue;
+      if (!keptFieldNames.empty()) keptFieldNames += ";";
+      keptFieldNames += provider->FKeptRows.FieldNames[i];
+      values.push_back(provider->FKeptRows.Values[0][i]);
+    }
+    if (values.size() == 1) {
+      keptFirst = values.front();
+    } else if (values.size() > 1) {
+      keptFirst = VarArrayCreate(0, Integer(values.size()) - 1, varVariant);
+      for (std::size_t i = 0; i < values.size(); ++i) keptFirst.PutElement(Integer(i), values[i]);
+    }
+  }
   const orv::TFlagScope checking(FInCheckCurrentQuery, true);
   provider->Freeze();
   try {
@@ -1118,7 +1138,7 @@ void TcxDBDataController::CheckCurrentQuery() {
     throw;
   }
   provider->Unfreeze();
-  if (!VarIsEmpty(keptFirst) && !VarIsNull(keptFirst)) ShowKeptRowsAgain(keptFirst, keptCount);
+  if (!VarIsEmpty(keptFirst) && !VarIsNull(keptFirst)) ShowKeptRowsAgain(keptFieldNames, keptFirst, keptCount);
   // The views over the dataset that waited for the query to run again take its records now.
   provider->NotifyListeners();
 }
@@ -1749,12 +1769,13 @@ Boolean TcxDBDataController::CanFocusRecord(Integer recordIndex) {
   return result;
 }
 
-void TcxDBDataController::ShowKeptRowsAgain(const Variant& firstKeys, Integer rowCount) {
+void TcxDBDataController::ShowKeptRowsAgain(const AnsiString& fieldNames, const Variant& firstValues,
+                                            Integer rowCount) {
   TDataSet* dataSet = GetDataSet();
   TcxDBDataProvider* provider = GetDBProvider();
   // The first kept row's record at the top of the rows: a move to the last row's record past
   // the rows shown scrolls them down to end with it, and a move back within them scrolls none.
-  if (!dataSet->Locate(FKeyFieldNames, firstKeys, {})) return;
+  if (!dataSet->Locate(fieldNames, firstValues, {})) return;
   dataSet->MoveBy(rowCount - 1);
   dataSet->MoveBy(-(rowCount - 1));
   provider->FCurrentRecordIndex = provider->FDataLink->GetActiveRecord();

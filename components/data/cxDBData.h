@@ -893,7 +893,7 @@ class TcxDBDataController : public TcxCustomDataController {
   Variant GetDataSetKeyValues();
   // After the query is made again for rows kept from an earlier one: the dataset's records
   // brought back under those rows, from the record of the first one.
-  void ShowKeptRowsAgain(const Variant& firstKeys, Integer rowCount);
+  void ShowKeptRowsAgain(const AnsiString& fieldNames, const Variant& firstValues, Integer rowCount);
 
   TcxDBDataModeController* FDataModeController = nullptr;
   // Its free notifications reach RemoveNotification when a bound TField goes.

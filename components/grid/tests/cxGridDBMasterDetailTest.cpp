@@ -454,8 +454,12 @@ class GridDBSQLModeDetailTest : public ::testing::Test {
  protected:
   // Whether the towns level reads its query a buffer at a time.
   virtual Boolean TownsInGridMode() const { return false; }
+  // Whether the towns level finds its towns by their ID.
+  virtual Boolean TownsKeyed() const { return true; }
   std::string FormText() const {
     std::string text = kCountryTownGridText;
+    const std::string townKeys = "      DataController.KeyFieldNames = 'ID'\n";
+    if (!TownsKeyed()) text.erase(text.find(townKeys), townKeys.size());
     const std::string key = "      DataController.DetailKeyFieldNames = 'CODE'\n";
     text.insert(text.find(key), "      DataController.DataModeController.DetailInSQLMode = True\n");
     if (TownsInGridMode()) text.insert(text.find(key), "      DataController.DataModeController.GridMode = True\n");
@@ -1341,11 +1345,18 @@ TEST_F(GridDBGridModeSQLTwoTownLevelsTest, ACountrysTownsOnAnotherTabKeepTheirTo
 }  // namespace grid_db_master_detail_test
 namespace grid_db_master_detail_test {
 
+// Russia's towns found by their ID, or without keys.
+class GridDBGridModeSQLDetailScrolledTest : public GridDBGridModeSQLDetailTest,
+                                            public ::testing::WithParamInterface<Boolean> {
+ protected:
+  Boolean TownsKeyed() const override { return GetParam(); }
+};
+
 // Russia's towns, read two at a time and scrolled down to Omsk and Tver, are left while the
 // query is made for Australia; a click on Tver there makes the query for Russia again and
 // leaves Tver focused where it was clicked: a name typed then renames Tver, not the town the
 // query's first rows put under the click.
-TEST_F(GridDBGridModeSQLDetailTest, AClickOnACountrysScrolledTownsLeftForAnotherCountryRenamesTheClickedTown) {
+TEST_P(GridDBGridModeSQLDetailScrolledTest, AClickOnACountrysScrolledTownsLeftForAnotherCountryRenamesTheClickedTown) {
   ShowHost();
   ClickExpandButton("RU");
   auto* russia = dynamic_cast<TcxGridDBTableView*>(RowOf("RU")->GetActiveDetailGridView());
@@ -1380,6 +1391,8 @@ TEST_F(GridDBGridModeSQLDetailTest, AClickOnACountrysScrolledTownsLeftForAnother
   Application->ProcessMessages();
   EXPECT_EQ(Query->Saved, (std::map<Integer, AnsiString>{{10, "Tver"}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(KeyedOrNot, GridDBGridModeSQLDetailScrolledTest, ::testing::Bool());
 
 }  // namespace grid_db_master_detail_test
 namespace grid_db_master_detail_test {
