@@ -793,6 +793,10 @@ void TcxMaskEditRegExprMode::TextAssigned(const AnsiString& text) {
   if (FClipboardTextLength < 1 || text.empty()) {
     FTextBeforeCaret.clear();
     FTextAfterCaret = text;
+    // The record now says the caret stands at the start, while the edit box keeps its caret
+    // where it was (at the end after Enter shows the text again, which changes no selection):
+    // the next key reads the caret from the edit box.
+    if (HasInnerEdit()) FCaretMoved = true;
     return;
   }
   const Integer n = std::min<Integer>(GetSelStart() + FClipboardTextLength, Integer(text.size()));

@@ -1645,3 +1645,37 @@ TEST_F(MaskEditTest, AnUpperCaseClassicMaskShowsItsValueWithTheLetterLiteralInPl
   EXPECT_EQ(AnsiUpperCase(VarToStr(value)), "EBXCD");
   EXPECT_EQ(Shown(e), "EBXCD");
 }
+
+// Enter validates the text and shows it again, with the caret left at its end. Typing goes on
+// behind the text: the mode read the text anew as standing after the caret, so a digit that
+// follows [abc]+ was refused as a first character, and a second digit for \d was taken as one.
+TEST_F(MaskEditTest, TypingAfterEnterInARegularExpressionMaskGoesOnBehindTheText) {
+  struct Case {
+    const char* mask;
+    TEditCharCase charCase;
+    const char* typed;
+    const char* typedAfter;
+    const char* shown;
+  };
+  for (TcxEditMaskKind kind : {emkRegExpr, emkRegExprEx}) {
+    for (const Case& k : {Case{"[abc]+\\d*", ecNormal, "c7", "5", "c75"}, Case{"\\d", ecNormal, "3", "1", "3"},
+                          Case{"x[a-c]+\\d*", ecLowerCase, "xac", "\bx1", "xa1"}}) {
+      SCOPED_TRACE(std::string(kind == emkRegExpr ? "plain " : "extended ") + k.mask);
+      TcxMaskEdit* e = Add(kind, k.mask);
+      e->GetProperties()->SetCharCase(k.charCase);
+      Run();
+      Type(k.typed);
+      Press(VK_RETURN);
+      ASSERT_EQ(Shown(e), k.typed);
+      ASSERT_EQ(e->GetInnerSelStart(), Integer(std::string(k.typed).size()));
+      for (const char* c = k.typedAfter; *c; ++c)
+        if (*c == '\b')
+          Press(VK_BACK);
+        else
+          Type(AnsiString(1, *c));
+      EXPECT_EQ(Shown(e), k.shown);
+      EXPECT_EQ(e->GetText(), k.shown);
+      e->Free();
+    }
+  }
+}
