@@ -1397,9 +1397,82 @@ INSTANTIATE_TEST_SUITE_P(KeyedOrNot, GridDBGridModeSQLDetailScrolledTest, ::test
 }  // namespace grid_db_master_detail_test
 namespace grid_db_master_detail_test {
 
+
+// The towns level queried for each country, its towns read whole or a buffer at a time.
+class GridDBSQLDetailEitherModeTest : public GridDBSQLModeDetailTest,
+                                      public ::testing::WithParamInterface<Boolean> {
+ protected:
+  Boolean TownsInGridMode() const override { return GetParam(); }
+};
+
+// A town rename left open in Russia's towns, inside the countries grid, is posted when a click
+// on Australia's expand button makes the query for Australia, and Australia opens, as the same
+// click does with no editor open.
+TEST_P(GridDBSQLDetailEitherModeTest, ARenameOpenInACountrysTownsIsPostedByAClickExpandingAnotherCountry) {
+  ShowHost();
+  ClickExpandButton("RU");
+  auto* russia = dynamic_cast<TcxGridDBTableView*>(RowOf("RU")->GetActiveDetailGridView());
+  ASSERT_NE(russia, nullptr);
+  auto* rows = static_cast<TcxGridTableViewInfo*>(russia->GetViewInfo())->RowsViewInfo();
+  auto* murmansk = dynamic_cast<TcxGridDataRowViewInfo*>(rows->Row(1));
+  ASSERT_NE(murmansk, nullptr);
+  ClickAt(Centre(russia, murmansk->Cell(1)->GetBounds()));
+  ASSERT_EQ(Query->FieldByName("CITY")->GetAsString(), "Мурманск"_a);
+  ASSERT_TRUE(russia->GetColumn(1)->GetFocused());
+  Press(VK_F2);
+  orv::headless::TypeText("Murmansk");
+  Application->ProcessMessages();
+  ASSERT_TRUE(russia->GetColumn(1)->IsEditing());
+  ClickExpandButton("AU");
+  EXPECT_EQ(Query->Saved, (std::map<Integer, AnsiString>{{8, "Murmansk"}}));
+  ASSERT_TRUE(RowOf("AU")->GetExpanded());
+  EXPECT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "AU");
+  EXPECT_EQ(Query->GetState(), dsBrowse);
+  std::vector<AnsiString> renamed = orv::test::FixtureCitiesOf("RU");
+  renamed[1] = "Murmansk";
+  std::vector<AnsiString> shown;
+  for (Integer i = 0; i < russia->GetViewData()->GetRowCount(); ++i)
+    shown.push_back(russia->GetViewData()->GetRow(i)->GetDisplayTexts(1));
+  EXPECT_EQ(shown, renamed);
+}
+
+// A town's ID given letters in Russia's towns cannot be posted: the click on Australia's expand
+// button shows why and leaves Australia closed and the query on Russia's towns, the edit open;
+// given a number, the next click posts it and opens Australia.
+TEST_P(GridDBSQLDetailEitherModeTest, AnIDTheQueryRefusesKeepsAnotherCountryClosedWithTheErrorShown) {
+  TEditingErrors errors;
+  Application->SetOnException(TExceptionEvent(&errors, &TEditingErrors::Handle));
+  ShowHost();
+  ClickExpandButton("RU");
+  auto* russia = dynamic_cast<TcxGridDBTableView*>(RowOf("RU")->GetActiveDetailGridView());
+  ASSERT_NE(russia, nullptr);
+  ClickCity(russia, 1);
+  ASSERT_TRUE(russia->GetColumn(0)->GetFocused());
+  Press(VK_F2);
+  orv::headless::TypeText("Murmansk");
+  Application->ProcessMessages();
+  ASSERT_TRUE(russia->GetColumn(0)->IsEditing());
+  ClickExpandButton("AU");
+  EXPECT_EQ(errors.Texts, std::vector<AnsiString>{"'Murmansk' is not a valid integer value for field 'ID'"});
+  EXPECT_FALSE(RowOf("AU")->GetExpanded());
+  EXPECT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "RU");
+  EXPECT_EQ(Query->GetState(), dsEdit);
+  EXPECT_TRUE(russia->GetColumn(0)->IsEditing());
+
+  Press(VK_ESCAPE);
+  Press(VK_F2);
+  orv::headless::TypeText("88");
+  ClickExpandButton("AU");
+  Application->SetOnException(TExceptionEvent());
+  EXPECT_EQ(errors.Texts.size(), 1u);
+  EXPECT_TRUE(RowOf("AU")->GetExpanded());
+  EXPECT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "AU");
+  EXPECT_EQ(Query->Saved, (std::map<Integer, AnsiString>{{88, "Мурманск"_a}}));
+}
+
 // Insert pressed in Russia's towns, left while the program made the query for Australia, makes
 // the query for Russia again: the town typed is a Russian town in the query, posted by Down.
-TEST_F(GridDBGridModeSQLDetailTest, ATownInsertedInACountrysTownsLeftForAnotherCountryLandsInThatCountry) {
+TEST_P(GridDBSQLDetailEitherModeTest, ATownInsertedInACountrysTownsLeftForAnotherCountryLandsInThatCountry) {
   ShowHost();
   ClickExpandButton("RU");
   auto* russia = dynamic_cast<TcxGridDBTableView*>(RowOf("RU")->GetActiveDetailGridView());
@@ -1427,5 +1500,7 @@ TEST_F(GridDBGridModeSQLDetailTest, ATownInsertedInACountrysTownsLeftForAnotherC
     australia.push_back(au->GetViewData()->GetRow(i)->GetDisplayTexts(1));
   EXPECT_EQ(australia, orv::test::FixtureCitiesOf("AU"));
 }
+
+INSTANTIATE_TEST_SUITE_P(ReadWholeOrABufferAtATime, GridDBSQLDetailEitherModeTest, ::testing::Bool());
 
 }  // namespace grid_db_master_detail_test
