@@ -112,13 +112,13 @@ void TcxMaskEditStandardMode::Compile(const AnsiString& mask) {
 
 void TcxMaskEditStandardMode::GetFormattedText(const AnsiString& text, bool keepLiteralPositions,
                                                AnsiString& result) {
-  result = LiteralsAsMask(text);
+  result = LiteralsAsMask(text, keepLiteralPositions);
   FMask->Format(result, true, keepLiteralPositions);
 }
 
-AnsiString TcxMaskEditStandardMode::LiteralsAsMask(const AnsiString& text) const {
+AnsiString TcxMaskEditStandardMode::LiteralsAsMask(const AnsiString& text, bool keepLiteralPositions) const {
   AnsiString result = text;
-  if (FCharCase == ecNormal) return result;
+  if (FCharCase == ecNormal || (!keepLiteralPositions && !FMask->GetSaveLiteralCharacters())) return result;
   for (Integer p = 0; p < Integer(result.size()) && p < FMask->GetCount(); ++p)
     if (IsLiteralAt(p)) {
       const char literal = static_cast<TcxStandardMaskLiteralItem*>(FMask->GetItem(p))->GetLiteral();
@@ -129,7 +129,7 @@ AnsiString TcxMaskEditStandardMode::LiteralsAsMask(const AnsiString& text) const
 }
 
 bool TcxMaskEditStandardMode::IsTextValid(const AnsiString& text) {
-  const AnsiString shown = LiteralsAsMask(text);
+  const AnsiString shown = LiteralsAsMask(text, true);
   AnsiString tested = shown;
   if (FMask->IsValid(tested)) return true;
   if (!GetModeProperties() || !GetModeProperties()->GetIgnoreMaskBlank()) return false;
@@ -142,7 +142,7 @@ void TcxMaskEditStandardMode::GetStrippedText(const AnsiString& text, bool keepL
                                               AnsiString& result) {
   result = text;
   if (FMask->GetCount() == 0) return;
-  result = LiteralsAsMask(text);
+  result = LiteralsAsMask(text, keepLiteralPositions);
   FMask->Format(result, FCharCase == ecNormal, keepLiteralPositions);
   FMask->Strip(result);
 }
@@ -1620,7 +1620,17 @@ void TcxCustomMaskEdit::Loaded() {
   }
 }
 
-void TcxCustomMaskEdit::UpdateDisplayValueFromText() { StoreDisplayValue(Variant(GetText())); }
+void TcxCustomMaskEdit::UpdateDisplayValueFromText() {
+  const Boolean oldStoring = FStoringOwnText;
+  FStoringOwnText = true;
+  try {
+    StoreDisplayValue(Variant(GetText()));
+  } catch (...) {
+    FStoringOwnText = oldStoring;
+    throw;
+  }
+  FStoringOwnText = oldStoring;
+}
 
 AnsiString TcxCustomMaskEdit::GetInnerText() {
   IcxCustomInnerEdit* inner = GetInnerEdit();
@@ -1746,11 +1756,15 @@ void TcxCustomMaskEdit::StoreDisplayValue(const Variant& value) {
   }
   const AnsiString text = VarIsNull(value) ? AnsiString() : VarToStr(value);
   AnsiString shown;
+  // The editor's own Text is its value: with a mask that leaves its literals out it holds only the
+  // editable positions' characters, which a fitting that keeps the literal positions would shift
+  // (a value's space into a space literal's place).
+  const bool keepLiteralPositions = !FStoringOwnText;
   if (Focused() || !FMode->InheritsFrom(TcxMaskEditStandardMode::StaticClass()) ||
       GetMaskProperties()->GetAlwaysShowBlanksAndLiterals())
-    FMode->GetFormattedText(text, true, shown);
+    FMode->GetFormattedText(text, keepLiteralPositions, shown);
   else
-    FMode->GetStrippedText(text, true, shown);
+    FMode->GetStrippedText(text, keepLiteralPositions, shown);
   inherited::StoreDisplayValue(Variant(shown));
   // The text now shown is the editor's text, also where showing it raised no change notice.
   UpdateMaskText();
@@ -1810,6 +1824,9 @@ void TcxCustomMaskEdit::DoGetText(AnsiString& text) {
 Boolean TcxCustomMaskEdit::DoSetText(const AnsiString& text) {
   if (!FMode || !IsMasked()) return inherited::DoSetText(text);
   ChangeEditValue(Variant(text));
+  // A Text read from a form description is the value the editor wrote; its mask is compiled only
+  // once loading ends, so the shown text cannot be stripped back to it yet.
+  if (GetComponentState().Contains(csLoading)) FMaskText = text;
   StoreEditValueField(Variant(FMaskText));
   return true;
 }

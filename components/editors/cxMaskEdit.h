@@ -167,8 +167,10 @@ class TcxMaskEditStandardMode : public TcxMaskEditCustomMode {
  private:
   bool IsLiteralAt(Integer position) const;
   // Under an upper- or lower-case CharCase the edit box shows the mask's letter literals in that
-  // case too (the ID of ID-999 as id): `text` with each such literal read as the mask's own.
-  AnsiString LiteralsAsMask(const AnsiString& text) const;
+  // case too (the ID of ID-999 as id): `text` with each such literal read as the mask's own. A text
+  // fitted without its literal positions, of a mask that leaves its literals out, holds no literals
+  // and comes back as it is.
+  AnsiString LiteralsAsMask(const AnsiString& text, bool keepLiteralPositions) const;
   bool IsEditableAt(Integer position) const { return position >= 0 && position < FMask->GetCount() && !IsLiteralAt(position); }
   TcxStandardMask* FMask;
   Integer FPasteSelStart = 0;
@@ -467,6 +469,9 @@ class TcxCustomMaskEdit : public TcxCustomTextEdit {
   Boolean FInternalSelectionChange = false;
   TcxMaskEditCustomMode* FMode = nullptr;
   Boolean FInternalKeyMessage = false;
+  // True while the editor stores its own Text again: that text is its value, without the literals
+  // of a mask that leaves them out, and is fitted into the mask as such.
+  Boolean FStoringOwnText = false;
   Boolean FShiftKeyPressed = false;
   AnsiString FMaskText;
 };

@@ -14,6 +14,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/UserControls.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/forms/Filer.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
 
@@ -1677,5 +1678,51 @@ TEST_F(MaskEditTest, TypingAfterEnterInARegularExpressionMaskGoesOnBehindTheText
       EXPECT_EQ(e->GetText(), k.shown);
       e->Free();
     }
+  }
+}
+
+// A form description holds a left editor's Text, which is its value: for a mask that leaves its
+// literals out, the characters of the editable positions only. Read back, that text was fitted
+// into the mask as if it still held the literals, so a space of the value fell into a space
+// literal's place and a letter into a letter literal's: "9     " in !(999) 999 came back as
+// " 9    ", "BX" in an upper-case lxl as "B ", and with blanks and literals always shown the 9 was
+// lost altogether.
+TEST_F(MaskEditTest, AFormDescriptionKeepsTheValueOfAMaskThatLeavesItsLiteralsOut) {
+  struct Case {
+    const char* mask;
+    TEditCharCase charCase;
+    bool always;
+    const char* typed;
+    const char* value;
+  };
+  for (const Case& k : {Case{"!(999) 999;0;_", ecNormal, false, "9", "9     "},
+                        Case{"!(999) 999;0;_", ecNormal, true, "9", "9     "},
+                        Case{"lxl;0;_", ecUpperCase, false, "bx", "BX"},
+                        Case{"aaxaa;0;_", ecLowerCase, true, "a9xl", "a9xl"}}) {
+    SCOPED_TRACE(std::string(k.mask) + (k.always ? " always" : ""));
+    TcxMaskEdit* e = Add(emkStandard, k.mask);
+    e->SetName("Masked");
+    e->GetProperties()->SetCharCase(k.charCase);
+    e->GetProperties()->SetAlwaysShowBlanksAndLiterals(k.always);
+    auto* next = new TcxMaskEdit(Form.get());
+    next->SetParent(Form.get());
+    next->SetBounds(10, 50, 150, 21);
+    Run();
+    e->SetFocus();
+    Run();
+    Press(VK_HOME);
+    Type(k.typed);
+    Press(VK_TAB);
+    ASSERT_TRUE(next->Focused());
+    ASSERT_EQ(VarToStr(e->GetEditValueProperty()), k.value);
+    const std::string text = orv::WriteComponentToText(Form.get());
+    Owned<TForm> copy(new TForm(nullptr));
+    orv::ReadComponentFromText(copy.get(), text);
+    auto* read = dynamic_cast<TcxMaskEdit*>(copy->FindComponent("Masked"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(VarToStr(read->GetEditValueProperty()), k.value) << text;
+    EXPECT_EQ(read->GetText(), k.value);
+    next->Free();
+    e->Free();
   }
 }
