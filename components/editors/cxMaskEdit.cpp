@@ -829,6 +829,9 @@ void TcxMaskEditRegExprMode::PreparePaste() {
 }
 
 void TcxMaskEditRegExprMode::FinishPaste() {
+  // The paste ends here whatever it leaves shown: a text shown later (one the expression refused
+  // changes nothing) is no pasted text.
+  FClipboardTextLength = 0;
   if (!HasInnerEdit()) return;
   const AnsiString tail = FPasteTail;
   FPasteTail.clear();

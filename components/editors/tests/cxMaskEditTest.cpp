@@ -1726,3 +1726,24 @@ TEST_F(MaskEditTest, AFormDescriptionKeepsTheValueOfAMaskThatLeavesItsLiteralsOu
     e->Free();
   }
 }
+
+// A paste the mask refuses whole leaves the text as it was. The length of that refused text was
+// kept as if a paste were still under way, and the next text shown (Enter shows it again) was
+// read as pasted in front of the caret: with c shown and the caret at its start, a 1 typed after
+// Enter was taken as following the c and stood in front of it (1c).
+TEST_F(MaskEditTest, ARefusedPasteLeavesTheCaretOfTheNextTextShownWhereItIs) {
+  TcxMaskEdit* e = Add(emkRegExpr, "[abc]+\\d*");
+  orv::headless::SetDesktopClipboard("+");
+  Press('V', false, true);
+  ASSERT_EQ(Shown(e), "");
+  Type("c");
+  Press(VK_HOME);
+  Press(VK_RETURN);
+  ASSERT_EQ(Shown(e), "c");
+  ASSERT_EQ(e->GetInnerSelStart(), 0);
+  Type("1");
+  EXPECT_EQ(Shown(e), "c");
+  Type("a");
+  EXPECT_EQ(Shown(e), "ac");
+  EXPECT_EQ(e->GetText(), "ac");
+}
