@@ -947,6 +947,7 @@ class TcxGridSite : public TcxControl {
   Boolean AllowAutoDragAt(Integer x, Integer y) override;
   Boolean CorrectMouseDownPosOnFocus() override { return false; }
   void DoContextPopup(TPoint mousePos, bool& handled) override;
+  void CreateWnd() override;
   void BoundsChanged() override;
   TRect GetHScrollBarBounds() override;
   void InitScrollBarsParameters() override;
@@ -972,6 +973,8 @@ class TcxGridSite : public TcxControl {
   Boolean FForceScrollBarsUpdate = false;
   // Set while the site updates its scroll bars (a bar that comes or goes changes its bounds).
   Boolean FUpdatingScrollBars = false;
+  // Set while the site's window is made.
+  Boolean FCreatingWindow = false;
   Integer FLastClientWidth = 0;
   Integer FLastClientHeight = 0;
   TcxCustomGridViewInfo* FViewInfo;

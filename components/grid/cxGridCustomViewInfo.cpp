@@ -1317,11 +1317,23 @@ void TcxGridSite::SetBounds(Integer left, Integer top, Integer width, Integer he
   inherited::SetBounds(left, top, width, height);
 }
 
+void TcxGridSite::CreateWnd() {
+  const orv::TFlagScope creating(FCreatingWindow, true);
+  inherited::CreateWnd();
+}
+
 void TcxGridSite::BoundsChanged() {
   const Integer prevWidth = FLastClientWidth;
   const Integer prevHeight = FLastClientHeight;
   StoreClientSize();
   if (FViewInfo->IsVisibilityChanging()) return;
+  // The size a window is made with is the one the layout gave the site before, without a window
+  // to tell: no new size to lay the view out for. Laid out from inside the making, the grid may
+  // take this very site away again (a detail's site under a master row) and its window with it.
+  if (FCreatingWindow) {
+    inherited::BoundsChanged();
+    return;
+  }
   if ((prevWidth != 0 || prevHeight != 0) && (prevWidth != FLastClientWidth || prevHeight != FLastClientHeight)) {
     Boolean canHandle = FViewInfo->CanHandleBoundsChange();
     for (TcxCustomGridView* master = GetGridView()->MasterGridView(); canHandle && master; master = master->MasterGridView())

@@ -907,6 +907,29 @@ TEST_F(GridDBThreeLevelTest, EachTownShowsOnlyItsStreets) {
 
 // The street cursor moved to a street of Omsk brings every level to it: Russia focused, Omsk
 // focused and open, the street focused.
+// Shown, the form lays out the country and the town the street cursor opened, each in its row:
+// the towns' window, made as the grid first shows, is given its size as it is made, and that
+// size is no new one to lay the grid out for (laid out anew from inside the making, the grid
+// took the towns' window away again, and the form could not be shown).
+TEST_F(GridDBThreeLevelTest, TheFormShowsTheCountryAndTownOfTheStreetCursorOpen) {
+  Host->SetBounds(0, 0, 640, 640);
+  ASSERT_NO_THROW(Host->Show());
+  Application->ProcessMessages();
+  TcxGridMasterDataRow* belarus = RowShowing(Countries, "Беларусь"_a);
+  ASSERT_TRUE(belarus && belarus->GetExpanded());
+  TcxCustomGridView* towns = belarus->GetActiveDetailGridView();
+  ASSERT_NE(towns, nullptr);
+  EXPECT_TRUE(towns->GetSite()->HandleAllocated());
+  EXPECT_TRUE(towns->GetSite()->GetVisible());
+  EXPECT_EQ(RowCities(towns), orv::test::FixtureCitiesOf("BY"));
+  TcxGridMasterDataRow* minsk = RowShowing(towns, "Минск"_a);
+  ASSERT_TRUE(minsk && minsk->GetExpanded());
+  TcxCustomGridView* streets = minsk->GetActiveDetailGridView();
+  ASSERT_NE(streets, nullptr);
+  EXPECT_TRUE(streets->GetSite()->HandleAllocated());
+  EXPECT_EQ(RowCities(streets), std::vector<AnsiString>{"Немига"_a});
+}
+
 TEST_F(GridDBThreeLevelTest, MovingTheStreetCursorOpensItsTownAndCountry) {
   ASSERT_TRUE(Streets->Locate("ID", Variant(Integer(4)), {}));
   EXPECT_EQ(Tables->Countries->FieldByName("CODE")->GetAsString(), "RU"_a);
