@@ -1538,6 +1538,28 @@ void TcxCustomMaskEditProperties::EditValueToDisplayValue(const Variant& value, 
       FTempMode->SetCharCase(ecNormal);
       if (!DropsCharacters(text, anyCase)) result = anyCase;
     }
+    // Likewise a classic mask's letter literal stored in the forced case (the x of llxll as X):
+    // read as a letter once the case is normal again, it would hop into the next position and
+    // push the value's own characters along. When the value, its literals read in either case,
+    // keeps every character in place, it shows so.
+    if (standard && GetCharCase() == ecNormal) {
+      AnsiString stripped;
+      FTempMode->GetStrippedText(text, false, stripped);
+      if (DropsCharacters(text, stripped)) {
+        AnsiString anyCaseStripped;
+        AnsiString anyCase;
+        FTempMode->SetCharCase(ecUpperCase);
+        FTempMode->GetStrippedText(text, false, anyCaseStripped);
+        if (!DropsCharacters(text, anyCaseStripped)) {
+          if (focused || FAlwaysShowBlanksAndLiterals)
+            FTempMode->GetFormattedText(text, false, anyCase);
+          else
+            anyCase = anyCaseStripped;
+          result = anyCase;
+        }
+        FTempMode->SetCharCase(ecNormal);
+      }
+    }
   }
   displayValue = Variant(result);
 }

@@ -1747,3 +1747,36 @@ TEST_F(MaskEditTest, ARefusedPasteLeavesTheCaretOfTheNextTextShownWhereItIs) {
   EXPECT_EQ(Shown(e), "ac");
   EXPECT_EQ(e->GetText(), "ac");
 }
+
+// Under an upper-case CharCase a classic mask's letter literal stands in the value in capitals (the
+// x of llxll as X). When the program sets the case back to normal, that X was no longer read as
+// the literal but as a letter that hopped into the next position: the value AB X shown after Tab
+// became ABxX, in the Text, in what the editor showed again when entered, and so in the value
+// written on leaving.
+TEST_F(MaskEditTest, ALetterLiteralStoredInCapitalsStaysInPlaceWhenTheCaseGoesBackToNormal) {
+  TcxMaskEdit* e = Add(emkStandard, "llxll;1;_");
+  e->GetProperties()->SetCharCase(ecUpperCase);
+  auto* next = new TcxMaskEdit(Form.get());
+  next->SetParent(Form.get());
+  next->SetBounds(10, 50, 150, 21);
+  Run();
+  e->SetFocus();
+  Run();
+  Press(VK_HOME);
+  Type("ab");
+  Press(VK_TAB);
+  ASSERT_TRUE(next->Focused());
+  ASSERT_EQ(AnsiUpperCase(VarToStr(e->GetEditValueProperty())), "ABX  ");
+  e->GetProperties()->SetCharCase(ecNormal);
+  Run();
+  EXPECT_EQ(AnsiUpperCase(e->GetText()), "ABX  ");
+  EXPECT_EQ(AnsiUpperCase(Shown(e)), "ABX  ");
+  Press(VK_TAB, true);
+  ASSERT_TRUE(e->Focused());
+  EXPECT_EQ(AnsiUpperCase(Shown(e)), "ABX__");
+  Press(VK_TAB);
+  ASSERT_TRUE(next->Focused());
+  EXPECT_EQ(AnsiUpperCase(VarToStr(e->GetEditValueProperty())), "ABX  ");
+  next->Free();
+  e->Free();
+}
