@@ -1102,14 +1102,14 @@ void TcxDBDataController::CheckCurrentQuery() {
   // Rows kept while the query held another master's records: made again for this detail, the
   // query reads from its first record, and rows scrolled down before would show other records
   // than they did; a click on one would focus, and an edit reach, another record than the one
-  // the user chose. The rows are given back the records they showed.
+  // the user chose. The rows are given back the records they showed, a single row too.
   const Integer keptCount = provider->FKeptRows.Held ? Integer(provider->FKeptRows.Values.size()) : 0;
   AnsiString keptFieldNames;
   Variant keptFirst;
-  if (keptCount > 1 && FKeyField) {
+  if (keptCount > 0 && FKeyField) {
     keptFieldNames = FKeyFieldNames;
     keptFirst = GetRecordID(0);
-  } else if (keptCount > 1) {
+  } else if (keptCount > 0) {
     // Without keys the first kept row's record is found by every stored value it showed.
     std::vector<Variant> values;
     for (std::size_t i = 0; i < provider->FKeptRows.FieldNames.size(); ++i) {

@@ -1415,6 +1415,44 @@ TEST_P(GridDBGridModeSQLDetailScrolledTest, AClickOnACountrysScrolledTownsLeftFo
   EXPECT_EQ(Query->Saved, (std::map<Integer, AnsiString>{{10, "Tver"}}));
 }
 
+// Russia's towns read one at a time, scrolled down to Tver and left while the query is made for
+// Australia: the click on Tver, the one town they show, makes the query for Russia again and
+// leaves Tver under it, and a name typed renames Tver, not Moscow, the query's first town.
+TEST_P(GridDBGridModeSQLDetailScrolledTest, AClickOnTheOneTownShownOfACountrysScrolledTownsRenamesThatTown) {
+  ShowHost();
+  ClickExpandButton("RU");
+  auto* russia = dynamic_cast<TcxGridDBTableView*>(RowOf("RU")->GetActiveDetailGridView());
+  ASSERT_NE(russia, nullptr);
+  russia->GetDataController()->GetDataModeController()->SetGridModeBufferCount(1);
+  Application->ProcessMessages();
+  auto shown = [russia] {
+    std::vector<AnsiString> cities;
+    for (Integer i = 0; i < russia->GetViewData()->GetRowCount(); ++i)
+      cities.push_back(russia->GetViewData()->GetRow(i)->GetDisplayTexts(1));
+    return cities;
+  };
+  ClickCity(russia, 0);
+  for (int i = 0; i < 3; ++i) Press(VK_DOWN);
+  const std::vector<AnsiString> tver{"Тверь"_a};
+  ASSERT_EQ(shown(), tver);
+  RowOf("AU")->SetExpanded(true);
+  Application->ProcessMessages();
+  ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "AU");
+  ASSERT_EQ(shown(), tver);
+
+  ClickCity(russia, 0);
+  ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "RU");
+  EXPECT_EQ(shown(), tver);
+  EXPECT_EQ(Query->FieldByName("CITY")->GetAsString(), "Тверь"_a);
+  russia->GetColumn(1)->SetFocused(true);
+  Press(VK_F2);
+  orv::headless::TypeText("Tver");
+  Press(VK_RETURN);
+  Countries->SetFocused(true);
+  Application->ProcessMessages();
+  EXPECT_EQ(Query->Saved, (std::map<Integer, AnsiString>{{10, "Tver"}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(KeyedOrNot, GridDBGridModeSQLDetailScrolledTest, ::testing::Bool());
 
 }  // namespace grid_db_master_detail_test
