@@ -859,6 +859,13 @@ void TcxMaskEditRegExprMode::FinishPaste() {
 void TcxMaskEditRegExprMode::RefreshInnerDisplay() {
   TcxMaskEditCustomMode::RefreshInnerDisplay();
   if (!HasInnerEdit()) return;
+  // A mask of blanks compiles nothing and is no mask: the value is shown as it is and there is
+  // no expression to follow the text with.
+  if (!FMaskExpression->IsCompiled()) {
+    FTextBeforeCaret.clear();
+    FTextAfterCaret.clear();
+    return;
+  }
   const AnsiString text = GetEditText();
   SetSelStart(Integer(text.size()));
   FTextBeforeCaret = text;

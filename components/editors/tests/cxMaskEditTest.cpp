@@ -1780,3 +1780,30 @@ TEST_F(MaskEditTest, ALetterLiteralStoredInCapitalsStaysInPlaceWhenTheCaseGoesBa
   next->Free();
   e->Free();
 }
+
+// A mask of spaces only is no mask, whichever language it is written in: the editor takes every
+// character as a text editor does. Set on a regular-expression editor, such a mask showed the
+// value through an expression that had compiled nothing and raised "Regular expression is not
+// compiled", and a form description holding it could not be read.
+TEST_F(MaskEditTest, ABlankRegularExpressionMaskLeavesAPlainTextEditor) {
+  for (TcxEditMaskKind kind : {emkRegExpr, emkRegExprEx}) {
+    SCOPED_TRACE(kind == emkRegExpr ? "plain" : "extended");
+    TcxMaskEdit* e = nullptr;
+    ASSERT_NO_THROW(e = Add(kind, "  "));
+    EXPECT_FALSE(e->GetProperties()->IsMasked());
+    Type("a1-");
+    EXPECT_EQ(Shown(e), "a1-");
+    EXPECT_EQ(e->GetText(), "a1-");
+    e->Free();
+  }
+  Owned<TForm> form(new TForm(nullptr));
+  ASSERT_NO_THROW(orv::ReadComponentFromText(form.get(), "object BlankMaskForm: TForm\n"
+                                                         "  object Blank: TcxMaskEdit\n"
+                                                         "    Properties.MaskKind = emkRegExprEx\n"
+                                                         "    Properties.EditMask = ' '\n"
+                                                         "    Text = 'x-1'\n"
+                                                         "  end\nend\n"));
+  auto* read = dynamic_cast<TcxMaskEdit*>(form->FindComponent("Blank"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->GetText(), "x-1");
+}
