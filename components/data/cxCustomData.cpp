@@ -1773,11 +1773,18 @@ Integer TcxCustomDataController::GetAllowedOperations() {
   return result;
 }
 
+// A detail whose shared dataset holds another master record's records makes it hold its own
+// master's first, as a move to one of its rows does: the new record then belongs to this
+// detail's master, and the dataset lets it in.
 void TcxCustomDataController::Append() {
+  if (!GetProvider()->CanAppend()) return;
+  CheckDetailDataSetCurrent();
   if (GetProvider()->CanAppend()) GetProvider()->Append();
 }
 
 void TcxCustomDataController::Insert() {
+  if (!GetProvider()->CanInsert()) return;
+  CheckDetailDataSetCurrent();
   if (GetProvider()->CanInsert()) GetProvider()->Insert();
 }
 
@@ -1936,6 +1943,8 @@ void TcxCustomDataController::SetUseNewItemRowForEditing(Boolean value) {
 
 void TcxCustomDataController::SetNewItemRowFocused(Boolean value) {
   if (FNewItemRowFocused == value) return;
+  // The new-item row takes new records for this detail's master, as Insert does.
+  if (value) CheckDetailDataSetCurrent();
   {
     LockUpdate();
     ScopeExit unlock{[this] { UnlockUpdate(); }};

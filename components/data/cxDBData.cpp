@@ -1097,8 +1097,16 @@ void TcxDBDataController::CheckCurrentQuery() {
   if (names.empty() || VarIsEmpty(FMasterDetailKeyValues) || VarIsNull(FMasterDetailKeyValues)) return;
   TDataSet* dataSet = GetDataSet();
   if (!dataSet || !dataSet->GetActive()) return;
-  if (FDataModeController->DetailIsCurrentQuery(names, FMasterDetailKeyValues)) return;
   TcxDBDataProvider* provider = GetDBProvider();
+  if (FDataModeController->DetailIsCurrentQuery(names, FMasterDetailKeyValues)) {
+    // The query holds this detail's records already (the program made it for this master
+    // record again): it stands for this detail, which may edit and add records through it.
+    if (!provider->IsDataSetCurrent()) {
+      const orv::TFlagScope resetting(FInResetDataSetCurrent, true);
+      provider->SetDataSetCurrent(true);
+    }
+    return;
+  }
   // Rows kept while the query held another master's records: made again for this detail, the
   // query reads from its first record, and rows scrolled down before would show other records
   // than they did; a click on one would focus, and an edit reach, another record than the one

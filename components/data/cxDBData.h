@@ -251,6 +251,9 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   Boolean HasOpenDataSet() override;
   Boolean IsOtherInsert() override;
   Boolean IsSyncMode() override;
+  // Whether the provider follows the dataset's cursor once the dataset stands for it: for a
+  // queried detail, once the query is made for its master record.
+  Boolean IsSyncModeWhenCurrent();
   Boolean IsActive() override;
   Boolean AreFieldsAvailable() override;
   Boolean IsBOF() override;
@@ -260,6 +263,10 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   Boolean IsModified() override;
   Boolean CanDelete() override;
   Boolean CanModify() override;
+  // A queried detail whose query holds another master's records takes a new record too: the
+  // data controller makes the query for this detail first.
+  Boolean CanAppend() override;
+  Boolean CanInsert() override;
   Integer GetRecordIndex() override;
   TcxValueDefReader* CreateValueDefReader() override;
 

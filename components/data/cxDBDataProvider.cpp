@@ -121,6 +121,14 @@ Boolean TcxDBDataProvider::IsOtherInsert() {
 }
 
 Boolean TcxDBDataProvider::IsSyncMode() {
+  if (!IsSyncModeWhenCurrent()) return false;
+  TcxDBDataController* controller = DataController();
+  // A re-queried detail follows the cursor only while the query stands for it.
+  return !controller->IsDetailMode() || !controller->GetDataModeController()->GetDetailInSQLMode() ||
+         IsDataSetCurrent();
+}
+
+Boolean TcxDBDataProvider::IsSyncModeWhenCurrent() {
   TDataSet* dataSet = GetDataSet();
   TcxDBDataController* controller = DataController();
   // Grid mode shows the rows around the cursor: it follows the cursor whatever SyncMode says.
@@ -128,12 +136,10 @@ Boolean TcxDBDataProvider::IsSyncMode() {
       dataSet->IsUnidirectional())
     return false;
   if (!controller->IsDetailMode()) return true;
-  // Details share their dataset: a detail follows its cursor only when asked to, in a re-queried
-  // dataset only while it stands for this detail, and only with keys to find its records by
-  // (a position counted by scrolls means nothing once another detail moved the cursor).
-  TcxDBDataModeController* mode = controller->GetDataModeController();
-  if (!mode->GetDetailSyncMode()) return false;
-  if (mode->GetDetailInSQLMode() && !IsDataSetCurrent()) return false;
+  // Details share their dataset: a detail follows its cursor only when asked to, and only with
+  // keys to find its records by (a position counted by scrolls means nothing once another detail
+  // moved the cursor).
+  if (!controller->GetDataModeController()->GetDetailSyncMode()) return false;
   return controller->HasRecordKeys() || IsGridMode();
 }
 
@@ -347,6 +353,29 @@ Boolean TcxDBDataProvider::CanDelete() { return inherited::CanDelete() && CanMod
 Boolean TcxDBDataProvider::CanModify() {
   TDataSet* dataSet = GetDataSet();
   return dataSet && dataSet->GetActive() && dataSet->GetCanModify() && IsSyncMode();
+}
+
+namespace {
+
+// A detail re-queried per master record whose query holds another master's records, and that
+// takes new records once its query is made for it again.
+Boolean WaitsForItsQueryToModify(TcxDBDataProvider* provider, TcxDBDataController* controller) {
+  if (!controller->IsDetailMode() || controller->GetDetailMode() != 2) return false;
+  const Variant& keyValues = controller->GetMasterDetailKeyValues();
+  if (VarIsEmpty(keyValues) || VarIsNull(keyValues) || controller->GetMasterDetailKeyFieldNames().empty()) return false;
+  TDataSet* dataSet = provider->GetDataSet();
+  return controller->GetDataModeController()->GetDetailInSQLMode() && dataSet && dataSet->GetActive() &&
+         dataSet->GetCanModify() && provider->IsSyncModeWhenCurrent();
+}
+
+}  // namespace
+
+Boolean TcxDBDataProvider::CanAppend() {
+  return inherited::CanAppend() || WaitsForItsQueryToModify(this, DataController());
+}
+
+Boolean TcxDBDataProvider::CanInsert() {
+  return inherited::CanInsert() || WaitsForItsQueryToModify(this, DataController());
 }
 
 Integer TcxDBDataProvider::GetRecordIndex() {

@@ -690,12 +690,8 @@ void TcxCustomGridTableController::DoKeyDown(Word& key, TShiftState shift) {
     case VK_INSERT:
       if (ctrl && !IsEditing()) {
         GetTableView()->CopyToClipboard(false);
-      } else if (shift.Empty()) {
-        // A detail whose shared dataset was queried for another master record makes it hold its
-        // own master's records first, as a move to one of its rows does: the new record then
-        // belongs to this detail's master, and the dataset lets it in.
-        if (GetTableView()->GetTableOptionsData()->GetInserting()) GetDataController()->CheckDetailDataSetCurrent();
-        if (CanInsert(true)) CreateNewRecord(false);
+      } else if (shift.Empty() && CanInsert(true)) {
+        CreateNewRecord(false);
       }
       break;
     case VK_DELETE:

@@ -4,6 +4,7 @@
 // Expanding a country's master row shows exactly its towns (none for a country without towns).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -456,12 +457,15 @@ class GridDBSQLModeDetailTest : public ::testing::Test {
   virtual Boolean TownsInGridMode() const { return false; }
   // Whether the towns level finds its towns by their ID.
   virtual Boolean TownsKeyed() const { return true; }
+  // Further lines of the towns level's view in the form description.
+  virtual std::string TownsOptions() const { return ""; }
   std::string FormText() const {
     std::string text = kCountryTownGridText;
     const std::string townKeys = "      DataController.KeyFieldNames = 'ID'\n";
     if (!TownsKeyed()) text.erase(text.find(townKeys), townKeys.size());
     const std::string key = "      DataController.DetailKeyFieldNames = 'CODE'\n";
     text.insert(text.find(key), "      DataController.DataModeController.DetailInSQLMode = True\n");
+    text.insert(text.find(key), TownsOptions());
     if (TownsInGridMode()) text.insert(text.find(key), "      DataController.DataModeController.GridMode = True\n");
     text.erase(text.rfind("end\n"));
     for (const char* name : {"TownList", "TownNames"}) {
@@ -1563,5 +1567,186 @@ TEST_P(GridDBSQLDetailEitherModeTest, ATownInsertedInACountrysTownsLeftForAnothe
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadWholeOrABufferAtATime, GridDBSQLDetailEitherModeTest, ::testing::Bool());
+
+}  // namespace grid_db_master_detail_test
+namespace grid_db_master_detail_test {
+
+// The towns level with a navigator and a new-item row, queried for each country, read whole or
+// a buffer at a time.
+class GridDBSQLDetailNewTownTest : public GridDBSQLDetailEitherModeTest {
+ protected:
+  std::string TownsOptions() const override {
+    return std::string("      NavigatorButtons.Append.Visible = True\n") +
+           (NewItemRowShown ? "      NewItemRow.Visible = True\n" : "") +
+           "      OptionsData.Appending = True\n      OptionsView.Navigator = True\n";
+  }
+  // A view with the new-item row takes new records there, not by Append.
+  Boolean NewItemRowShown = true;
+  void SetUp() override {
+    GridDBSQLDetailEitherModeTest::SetUp();
+    FSavedQuestion = TcxCustomGridTableController::DeleteConfirmationQuestion;
+    TcxCustomGridTableController::DeleteConfirmationQuestion = [](const AnsiString&, const AnsiString&) {
+      return Boolean(true);
+    };
+  }
+  void TearDown() override {
+    TcxCustomGridTableController::DeleteConfirmationQuestion = FSavedQuestion;
+    GridDBSQLDetailEitherModeTest::TearDown();
+  }
+  // Russia's towns opened by a click, Murmansk clicked, then Australia opened by the program:
+  // Russia's towns are kept while the query holds Australia's.
+  TcxGridDBTableView* RussiasTownsLeftForAustralia() {
+    ShowHost();
+    ClickExpandButton("RU");
+    auto* russia = dynamic_cast<TcxGridDBTableView*>(RowOf("RU")->GetActiveDetailGridView());
+    if (!russia) return nullptr;
+    auto* rows = static_cast<TcxGridTableViewInfo*>(russia->GetViewInfo())->RowsViewInfo();
+    auto* murmansk = rows->Count() > 1 ? dynamic_cast<TcxGridDataRowViewInfo*>(rows->Row(1)) : nullptr;
+    if (!murmansk) return nullptr;
+    ClickAt(Centre(russia, murmansk->Cell(1)->GetBounds()));
+    if (Query->FieldByName("CITY")->GetAsString() != "Мурманск"_a) return nullptr;
+    RowOf("AU")->SetExpanded(true);
+    Application->ProcessMessages();
+    if (VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()) != "AU") return nullptr;
+    return russia;
+  }
+  void ClickNavigatorButton(TcxGridDBTableView* view, Integer index) {
+    TcxNavigatorViewInfo* strip = view->GetTableViewInfo()->GetNavigatorViewInfo();
+    ASSERT_NE(strip, nullptr);
+    TcxNavigatorButtonViewInfo* info = strip->FindButtonViewInfo(view->GetNavigatorButtons()->GetButton(index));
+    ASSERT_NE(info, nullptr) << index;
+    ClickAt(Centre(view, info->Bounds));
+  }
+  void ClickNewItemRow(TcxGridDBTableView* view) {
+    auto* rows = static_cast<TcxGridTableViewInfo*>(view->GetViewInfo())->RowsViewInfo();
+    ASSERT_NE(rows->NewItemRowViewInfo(), nullptr);
+    ClickAt(Centre(view, rows->NewItemRowViewInfo()->GetBounds()));
+  }
+  // The towns of a country's towns view, row by row.
+  std::vector<AnsiString> Cities(const char* code) {
+    std::vector<AnsiString> result;
+    if (auto* towns = dynamic_cast<TcxGridDBTableView*>(RowOf(code)->GetActiveDetailGridView()))
+      for (Integer i = 0; i < towns->GetViewData()->GetRowCount(); ++i)
+        result.push_back(towns->GetViewData()->GetRow(i)->GetDisplayTexts(1));
+    return result;
+  }
+  // The query made for Russia holds Tula with Russia's code (and, asked, Australia's towns are
+  // still Australia's).
+  void ExpectTulaARussianTown(Boolean australiaKept = true) {
+    EXPECT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "RU");
+    ASSERT_EQ(Query->GetState(), dsBrowse);
+    ASSERT_TRUE(Query->Locate("CITY", Variant("Тула"_a), {}));
+    EXPECT_EQ(Query->FieldByName("CODE")->GetAsString(), "RU"_a);
+    if (australiaKept) {
+      EXPECT_EQ(Cities("AU"), orv::test::FixtureCitiesOf("AU"));
+    }
+  }
+
+ private:
+  Boolean (*FSavedQuestion)(const AnsiString&, const AnsiString&) = nullptr;
+};
+
+// The navigator's Insert or Append clicked in Russia's towns, left while the query holds
+// Australia's, adds a Russian town, as the Insert key does.
+TEST_P(GridDBSQLDetailNewTownTest, ANavigatorInsertOrAppendInACountrysTownsLeftForAnotherCountryLandsInThatCountry) {
+  for (Integer button : {NBDI_INSERT, NBDI_APPEND}) {
+    SCOPED_TRACE(button == NBDI_INSERT ? "Insert" : "Append");
+    TearDown();
+    NewItemRowShown = button == NBDI_INSERT;
+    SetUp();
+    TcxGridDBTableView* russia = RussiasTownsLeftForAustralia();
+    ASSERT_NE(russia, nullptr);
+    ClickNavigatorButton(russia, button);
+    EXPECT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "RU");
+    ASSERT_EQ(Query->GetState(), dsInsert);
+    orv::headless::TypeUtf8("Тула");
+    ClickNavigatorButton(russia, NBDI_POST);
+    ExpectTulaARussianTown();
+  }
+}
+
+// A town typed into the new-item row of Russia's towns, left while the query holds Australia's,
+// is a Russian town posted by Enter.
+TEST_P(GridDBSQLDetailNewTownTest, ATownTypedIntoTheNewItemRowOfACountrysTownsLeftForAnotherCountryLandsInThatCountry) {
+  TcxGridDBTableView* russia = RussiasTownsLeftForAustralia();
+  ASSERT_NE(russia, nullptr);
+  ClickNewItemRow(russia);
+  ASSERT_TRUE(russia->GetDataController()->GetNewItemRowFocused());
+  russia->GetColumn(1)->SetFocused(true);
+  orv::headless::TypeUtf8("Тула");
+  Application->ProcessMessages();
+  EXPECT_EQ(Query->GetState(), dsInsert);
+  Press(VK_RETURN);
+  Press(VK_DOWN);
+  ExpectTulaARussianTown();
+}
+
+// The program appending or inserting through the data controller of Russia's towns, left while
+// the query holds Australia's, adds a Russian town.
+TEST_P(GridDBSQLDetailNewTownTest, ATownTheProgramAddsToACountrysTownsLeftForAnotherCountryLandsInThatCountry) {
+  for (Boolean append : {false, true}) {
+    SCOPED_TRACE(append ? "Append" : "Insert");
+    TearDown();
+    SetUp();
+    TcxGridDBTableView* russia = RussiasTownsLeftForAustralia();
+    ASSERT_NE(russia, nullptr);
+    TcxCustomDataController* data = russia->GetDataController();
+    if (append)
+      data->Append();
+    else
+      data->Insert();
+    EXPECT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "RU");
+    ASSERT_EQ(Query->GetState(), dsInsert);
+    data->SetEditValue(1, Variant("Тула"_a), evsValue);
+    data->Post();
+    ExpectTulaARussianTown();
+  }
+}
+
+// Ctrl+Delete or the navigator's Delete in Russia's towns, left while the query holds
+// Australia's and a town clicked there again, deletes that Russian town and no Australian one.
+TEST_P(GridDBSQLDetailNewTownTest, ATownDeletedInACountrysTownsLeftForAnotherCountryIsThatCountrysTown) {
+  for (Boolean navigator : {false, true}) {
+    SCOPED_TRACE(navigator ? "navigator" : "Ctrl+Delete");
+    TearDown();
+    SetUp();
+    TcxGridDBTableView* russia = RussiasTownsLeftForAustralia();
+    ASSERT_NE(russia, nullptr);
+    if (navigator) {
+      ClickNavigatorButton(russia, NBDI_DELETE);
+    } else {
+      orv::headless::PressKey(VK_DELETE, false, true);
+      Application->ProcessMessages();
+    }
+    EXPECT_EQ(Cities("AU"), orv::test::FixtureCitiesOf("AU"));
+    std::vector<AnsiString> left = orv::test::FixtureCitiesOf("RU");
+    EXPECT_EQ(Cities("RU"), left) << "nothing focused in Russia's towns: nothing to delete";
+  }
+}
+
+// Insert pressed in Russia's towns after the program made the query for Russia again itself
+// (Australia's towns had taken it) adds a Russian town, shown among Russia's towns: the query
+// already holds Russia's towns and stands for them.
+TEST_P(GridDBSQLDetailNewTownTest, InsertInACountrysTownsWhoseQueryTheProgramMadeAgainAddsATownToThatCountry) {
+  TcxGridDBTableView* russia = RussiasTownsLeftForAustralia();
+  ASSERT_NE(russia, nullptr);
+  Query->Close();
+  Query->GetParams()->ParamByName("CODE")->SetValue(Variant("RU"_a));
+  Query->Open();
+  Application->ProcessMessages();
+  Press(VK_INSERT);
+  ASSERT_EQ(Query->GetState(), dsInsert);
+  orv::headless::TypeUtf8("Тула");
+  Press(VK_DOWN);
+  ExpectTulaARussianTown(false);
+  std::vector<AnsiString> withTula = orv::test::FixtureCitiesOf("RU");
+  withTula.push_back("Тула"_a);
+  std::vector<AnsiString> shown = Cities("RU");
+  std::sort(shown.begin(), shown.end());
+  std::sort(withTula.begin(), withTula.end());
+  EXPECT_EQ(shown, withTula);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadWholeOrABufferAtATime, GridDBSQLDetailNewTownTest, ::testing::Bool());
 
 }  // namespace grid_db_master_detail_test
