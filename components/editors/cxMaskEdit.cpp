@@ -871,9 +871,18 @@ void TcxMaskEditRegExprMode::RefreshInnerDisplay() {
   FTextBeforeCaret = text;
   FTextAfterCaret.clear();
   FMaskExpression->Restart();
+  // The text is read as it stands, the characters the expression forces included: none is added
+  // while reading. Added, those forced after the first character are taken at once, and the
+  // same characters shown next are read again as typed ones (the 7 of a shown +7( as a digit).
+  TcxRegExprAutomat* automat = FMaskExpression->GetAutomat();
+  const bool caseInsensitive = FMaskExpression->GetCaseInsensitive();
   for (char c : text) {
     char ch = c;
-    StepShown(ch);
+    const char other = OtherCase(ch);
+    if (GetCharCase() != ecNormal && other != ch)
+      automat->StepEither(ch, other, caseInsensitive);
+    else
+      automat->Step(ch, caseInsensitive);
   }
 }
 

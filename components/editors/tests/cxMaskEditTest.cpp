@@ -1807,3 +1807,38 @@ TEST_F(MaskEditTest, ABlankRegularExpressionMaskLeavesAPlainTextEditor) {
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->GetText(), "x-1");
 }
+
+// An extended mask's editor shown anew (the program sets its character case back to normal, or
+// its mask) reads its text as the user typed it: the forced prefix as forced, the digits as
+// digits. Reading it, the forced characters after the + were taken at once and the 7 shown was
+// then read as the first digit, so Left left the caret before the digits and a 5 typed made
+// +7(5)12, and two Backspaces broke into the prefix (+7, then +75).
+TEST_F(MaskEditTest, AnExtendedMaskShownAnewKeepsItsForcedPrefixAndDigitsApart) {
+  struct Case {
+    const char* keys;  // '<' Left, '\b' Backspace
+    const char* shown;
+  };
+  for (const Case& k : {Case{"12<5", "+7(152)"}, Case{"1\b\b5", "+7(5"}}) {
+    SCOPED_TRACE(k.keys);
+    TcxMaskEdit* e = Add(emkRegExprEx, "'+7('\\d\\d\\d')'\\d\\d\\d-\\d\\d");
+    e->GetProperties()->SetCharCase(ecUpperCase);
+    Run();
+    bool shownAnew = false;
+    for (const char* c = k.keys; *c; ++c) {
+      if (*c == '<')
+        Press(VK_LEFT);
+      else if (*c == '\b')
+        Press(VK_BACK);
+      else
+        Type(AnsiString(1, *c));
+      if (!shownAnew) {
+        shownAnew = true;
+        e->GetProperties()->SetCharCase(ecNormal);
+        Run();
+      }
+    }
+    EXPECT_EQ(Shown(e), k.shown);
+    EXPECT_EQ(e->GetText(), k.shown);
+    e->Free();
+  }
+}
