@@ -1704,8 +1704,9 @@ TEST_P(GridDBSQLDetailNewTownTest, ATownTheProgramAddsToACountrysTownsLeftForAno
 }
 
 // Ctrl+Delete or the navigator's Delete in Russia's towns, left while the query holds
-// Australia's and a town clicked there again, deletes that Russian town and no Australian one.
-TEST_P(GridDBSQLDetailNewTownTest, ATownDeletedInACountrysTownsLeftForAnotherCountryIsThatCountrysTown) {
+// Australia's, delete no town: none is focused there, and the query's current town is
+// Australian.
+TEST_P(GridDBSQLDetailNewTownTest, DeleteInACountrysTownsLeftForAnotherCountryDeletesNoTown) {
   for (Boolean navigator : {false, true}) {
     SCOPED_TRACE(navigator ? "navigator" : "Ctrl+Delete");
     TearDown();
@@ -1719,8 +1720,8 @@ TEST_P(GridDBSQLDetailNewTownTest, ATownDeletedInACountrysTownsLeftForAnotherCou
       Application->ProcessMessages();
     }
     EXPECT_EQ(Cities("AU"), orv::test::FixtureCitiesOf("AU"));
-    std::vector<AnsiString> left = orv::test::FixtureCitiesOf("RU");
-    EXPECT_EQ(Cities("RU"), left) << "nothing focused in Russia's towns: nothing to delete";
+    EXPECT_EQ(Cities("RU"), orv::test::FixtureCitiesOf("RU"));
+    EXPECT_EQ(Query->GetRecordCount(), Integer(orv::test::FixtureCitiesOf("AU").size()));
   }
 }
 
