@@ -814,6 +814,7 @@ ORV_PUBLISH(TcxBlobEditProperties) {
   p.Property("BlobEditKind", &T::GetBlobEditKind, &T::SetBlobEditKind).Default(bekAuto);
   p.Property("BlobPaintStyle", &T::GetBlobPaintStyle, &T::SetBlobPaintStyle).Default(bpsIcon);
   p.Property("ClearKey", &T::GetClearKey, &T::SetClearKey).Default(TShortCut(0));
+  orv::PublishEditPropertiesRun(p, {"ImeMode", "ImeName"});
   p.Property("ImmediatePopup", &T::GetImmediatePopup, &T::SetImmediatePopup).Default(true);
   p.Property("ImmediatePost", &T::GetImmediatePost, &T::SetImmediatePost).Default(false);
   p.Property("MemoAutoReplace", &T::GetMemoAutoReplace, &T::SetMemoAutoReplace).Default(false);

@@ -57,7 +57,7 @@ ORV_PUBLISH(TcxButtonEditProperties) {
   p.Property("ClickKey", &T::GetClickKey, &T::SetClickKey).Default(TShortCut(16397));
   orv::PublishEditPropertiesRun(p, {"EchoMode"});
   p.Property("HideCursor", &T::GetHideCursor, &T::SetHideCursor).Stored([](T*) { return false; });
-  orv::PublishEditPropertiesRun(p, {"HideSelection", "IgnoreMaskBlank", "IncrementalSearch", "LookupItems",
+  orv::PublishEditPropertiesRun(p, {"HideSelection", "IgnoreMaskBlank", "ImeMode", "ImeName", "IncrementalSearch", "LookupItems",
                                     "LookupItemsSorted", "MaskKind", "EditMask", "MaxLength", "OEMConvert",
                                     "PasswordChar", "ReadOnly", "UseLeftAlignmentOnEditing", "ValidateOnEnter"});
   p.Property("ViewStyle", &T::GetViewStyle, &T::SetViewStyle).Default(vsNormal);

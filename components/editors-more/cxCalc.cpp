@@ -1041,6 +1041,7 @@ ORV_PUBLISH(TcxCalcEditProperties) {
   p.Property("ClearKey", &T::GetClearKey, &T::SetClearKey).Default(TShortCut(0));
   p.Property("DisplayFormat", &T::GetDisplayFormat, &T::SetDisplayFormat)
       .Stored([](T* x) { return x->IsDisplayFormatStored(); });
+  orv::PublishEditPropertiesRun(p, {"ImeMode", "ImeName"});
   p.Property("ImmediatePost", &T::GetImmediatePost, &T::SetImmediatePost).Default(false);
   p.Property("Precision", &T::GetPrecision, &T::SetPrecision).Stored([](T* x) { return x->IsPrecisionAssigned(); });
   p.Property("QuickClose", &T::GetQuickClose, &T::SetQuickClose).Default(false);

@@ -326,7 +326,7 @@ ORV_PUBLISH(TcxCurrencyEditProperties) {
   orv::PublishEditPropertiesRun(p, {"Alignment", "AssignedValues", "AutoSelect", "ClearKey"});
   p.Property("DecimalPlaces", &T::GetDecimalPlaces, &T::SetDecimalPlaces)
       .Stored([](T* x) { return x->IsDecimalPlacesStored(); });
-  orv::PublishEditPropertiesRun(p, {"DisplayFormat", "EchoMode", "EditFormat", "HideSelection", "MaxLength"});
+  orv::PublishEditPropertiesRun(p, {"DisplayFormat", "EchoMode", "EditFormat", "HideSelection", "ImeMode", "ImeName", "MaxLength"});
   p.Property("MaxValue", &T::GetMaxValue, &T::SetMaxValue).Stored([](T* x) { return x->IsMaxValueStored(); });
   p.Property("MinValue", &T::GetMinValue, &T::SetMinValue).Stored([](T* x) { return x->IsMinValueStored(); });
   p.Property("Nullable", &T::GetNullable, &T::SetNullable).Default(true);

@@ -236,7 +236,8 @@ ORV_PUBLISH(TcxLookupComboBoxProperties) {
   p.Property("DropDownWidth", &T::GetDropDownWidth, &T::SetDropDownWidth).Default(0);
   p.Property("GridMode", &T::GetGridMode, &T::SetGridMode).Default(false);
   orv::PublishEditPropertiesRun(
-      p, {"HideSelection", "IgnoreMaskBlank", "ImmediateDropDown", "ImmediatePost", "ImmediateUpdateText"});
+      p, {"HideSelection", "IgnoreMaskBlank", "ImeMode", "ImeName", "ImmediateDropDown", "ImmediatePost",
+          "ImmediateUpdateText"});
   p.Property("IncrementalFiltering", &T::GetIncrementalFilteringValue, &T::SetIncrementalFiltering).Default(true);
   orv::PublishEditPropertiesRun(p, {"IncrementalSearch"});
   p.Property("KeyFieldNames", &T::GetKeyFieldNames, &T::SetKeyFieldNames);

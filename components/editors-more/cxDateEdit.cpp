@@ -787,7 +787,7 @@ ORV_PUBLISH(TcxDateEditProperties) {
   p.Property("DateButtons", &T::GetDateButtons, &T::SetDateButtons)
       .Stored([](T* x) { return x->GetDateAssignedValues()->GetDateButtons(); });
   p.Property("DateOnError", &T::GetDateOnError, &T::SetDateOnError).Default(deNoChange);
-  orv::PublishEditPropertiesRun(p, {"ImmediatePost"});
+  orv::PublishEditPropertiesRun(p, {"ImeMode", "ImeName", "ImmediatePost"});
   p.Property("InputKind", &T::GetInputKind, &T::SetInputKind)
       .Stored([](T* x) { return x->GetDateAssignedValues()->GetInputKind(); });
   p.Property("Kind", &T::GetKind, &T::SetKind).Default(ckDate);

@@ -333,7 +333,7 @@ ORV_PUBLISH(TcxHyperLinkEditProperties) {
   orv::PublishEditPropertiesRun(p, {"Alignment", "AssignedValues"});
   p.Property("AutoComplete", &T::GetAutoComplete, &T::SetAutoComplete).Stored([](T*) { return false; });
   p.Property("AutoSelect", &T::GetAutoSelect, &T::SetAutoSelect).Default(false);
-  orv::PublishEditPropertiesRun(p, {"ClearKey", "IncrementalSearch"});
+  orv::PublishEditPropertiesRun(p, {"ClearKey", "ImeMode", "ImeName", "IncrementalSearch"});
   p.Property("LinkColor", &T::GetLinkColor, &T::SetLinkColor).Kind("TColor").Default(clBlue);
   orv::PublishEditPropertiesRun(p, {"LookupItems", "LookupItemsSorted"});
   // Written as a defined value (DefineProperties), which keeps an empty prefix too.

@@ -738,7 +738,8 @@ ORV_PUBLISH(TcxImageComboBoxProperties) {
   p.Property("ImageAlign", &T::GetImageAlign, &T::SetImageAlign).Default(iaLeft);
   p.Property("Images", &T::GetImages, &T::SetImages);
   orv::PublishEditPropertiesRun(
-      p, {"ImmediateDropDown", "ImmediatePost", "ImmediateUpdateText", "IncrementalSearch", "ItemHeight"});
+      p, {"ImeMode", "ImeName", "ImmediateDropDown", "ImmediatePost", "ImmediateUpdateText", "IncrementalSearch",
+          "ItemHeight"});
   p.Property("Items", [](T* x) { return static_cast<TCollection*>(x->GetItems()); });
   p.Property("LargeImages", &T::GetLargeImages, &T::SetLargeImages);
   orv::PublishEditPropertiesRun(p, {"MaskKind", "EditMask", "MaxLength"});

@@ -188,7 +188,7 @@ ORV_PUBLISH(TcxMRUEditProperties) {
   p.Property("ClickKey", &T::GetClickKey, &T::SetClickKey).Default(TShortCut(16397));
   orv::PublishEditPropertiesRun(
       p, {"DropDownAutoWidth", "DropDownListStyle", "DropDownRows", "DropDownSizeable", "DropDownWidth",
-          "HideSelection", "IgnoreMaskBlank", "ImmediateDropDown", "ImmediatePost", "ImmediateUpdateText",
+          "HideSelection", "IgnoreMaskBlank", "ImeMode", "ImeName", "ImmediateDropDown", "ImmediatePost", "ImmediateUpdateText",
           "IncrementalSearch", "ItemHeight", "LookupItems", "MaskKind", "EditMask"});
   p.Property("MaxItemCount", &T::GetMaxItemCount, &T::SetMaxItemCount).Default(0);
   orv::PublishEditPropertiesRun(p, {"MaxLength", "OEMConvert", "PopupAlignment", "PostPopupValueOnTab", "ReadOnly",

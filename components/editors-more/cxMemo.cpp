@@ -514,7 +514,7 @@ void TcxFilterMemoHelper::GetSupportedOperators(TcxCustomEditProperties* propert
 ORV_PUBLISH(TcxMemoProperties) {
   using T = TcxMemoProperties;
   orv::PublishEditPropertiesRun(p, {"Alignment", "AssignedValues", "AutoSelect", "CharCase", "ClearKey",
-                                    "HideSelection", "MaxLength", "OEMConvert", "ReadOnly"});
+                                    "HideSelection", "ImeMode", "ImeName", "MaxLength", "OEMConvert", "ReadOnly"});
   // A memo selects nothing on entering.
   p.Property("AutoSelect", &T::GetAutoSelect, &T::SetAutoSelect).Default(false);
   p.Property("ScrollBars", &T::GetScrollBars, &T::SetScrollBars).Default(ssNone);
@@ -530,6 +530,7 @@ ORV_PUBLISH(TcxMemo) {
   orv::PublishLayout(p);
   orv::PublishDrag(p);
   orv::PublishState(p);
+  orv::PublishIme(p);
   orv::PublishColor(p, clWindow, false);
   orv::PublishFont(p);
   orv::PublishEditStyles(p);

@@ -1197,7 +1197,7 @@ ORV_PUBLISH(TcxSpinEditProperties) {
   p.Property("CanEdit", &T::GetCanEdit, &T::SetCanEdit).Default(true);
   orv::PublishEditPropertiesRun(p, {"ClearKey", "DisplayFormat", "EchoMode", "EditFormat"});
   p.Property("ExceptionOnInvalidInput", &T::GetExceptionOnInvalidInput, &T::SetExceptionOnInvalidInput).Default(false);
-  orv::PublishEditPropertiesRun(p, {"HideSelection", "ImmediatePost"});
+  orv::PublishEditPropertiesRun(p, {"HideSelection", "ImeMode", "ImeName", "ImmediatePost"});
   p.Property("Increment", &T::GetIncrementStep, &T::SetIncrement).Stored([](T* x) { return x->GetIncrementStep() != 1.0; });
   p.Property("LargeIncrement", &T::GetLargeIncrement, &T::SetLargeIncrement)
       .Stored([](T* x) { return x->GetLargeIncrement() != 10.0; });

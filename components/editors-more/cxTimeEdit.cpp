@@ -526,7 +526,7 @@ ORV_PUBLISH(TcxTimeEditProperties) {
   p.Property("AutoCorrectHours", &T::GetAutoCorrectHours, &T::SetAutoCorrectHours).Default(true);
   orv::PublishEditPropertiesRun(p, {"AutoSelect", "BeepOnError"});
   p.Property("Circular", &T::GetCircular, &T::SetCircular).Default(false);
-  orv::PublishEditPropertiesRun(p, {"ClearKey", "HideSelection", "ImmediatePost"});
+  orv::PublishEditPropertiesRun(p, {"ClearKey", "HideSelection", "ImeMode", "ImeName", "ImmediatePost"});
   p.Property("Increment", &T::GetIncrementStep, &T::SetIncrement).Stored([](T* x) { return x->GetIncrementStep() != 1.0; });
   p.Property("LargeIncrement", &T::GetLargeIncrement, &T::SetLargeIncrement)
       .Stored([](T* x) { return x->GetLargeIncrement() != 10.0; });

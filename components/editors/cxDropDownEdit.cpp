@@ -2369,7 +2369,7 @@ ORV_PUBLISH(TcxComboBoxProperties) {
   orv::PublishEditPropertiesRun(
       p, {"Alignment", "AssignedValues", "AutoSelect", "BeepOnError", "ButtonGlyph", "CaseInsensitive", "CharCase",
           "ClearKey", "DropDownAutoWidth", "DropDownListStyle", "DropDownRows", "DropDownSizeable", "DropDownWidth",
-          "HideSelection", "IgnoreMaskBlank", "ImmediateDropDown", "ImmediatePost", "ImmediateUpdateText",
+          "HideSelection", "IgnoreMaskBlank", "ImeMode", "ImeName", "ImmediateDropDown", "ImmediatePost", "ImmediateUpdateText",
           "IncrementalSearch", "ItemHeight", "Items", "MaskKind", "EditMask", "MaxLength", "OEMConvert",
           "PopupAlignment", "PostPopupValueOnTab", "ReadOnly", "Revertable", "Sorted", "UseLeftAlignmentOnEditing",
           "ValidateOnEnter", "OnChange", "OnCloseUp", "OnDrawItem", "OnEditValueChanged", "OnInitPopup",
@@ -2388,7 +2388,7 @@ ORV_PUBLISH(TcxComboBox) {
 ORV_PUBLISH(TcxPopupEditProperties) {
   orv::PublishEditPropertiesRun(
       p, {"Alignment", "AssignedValues", "AutoSelect", "BeepOnError", "ButtonGlyph", "CaseInsensitive", "CharCase",
-          "ClearKey", "EchoMode", "HideSelection", "IgnoreMaskBlank", "ImmediateDropDown", "ImmediatePopup",
+          "ClearKey", "EchoMode", "HideSelection", "IgnoreMaskBlank", "ImeMode", "ImeName", "ImmediateDropDown", "ImmediatePopup",
           "IncrementalSearch", "LookupItems", "LookupItemsSorted", "MaxLength", "MaskKind", "EditMask", "OEMConvert",
           "PasswordChar", "PopupAlignment", "PopupAutoSize", "PopupClientEdge", "PopupControl", "PopupHeight",
           "PopupMinHeight", "PopupMinWidth", "PopupSizeable", "PopupSysPanelStyle", "PopupWidth", "ReadOnly",

@@ -17,8 +17,8 @@ void PublishEditStyles(Published<T>& p) {
   p.Property("StyleHot", [](T* x) { return x->GetEditStyleHot(); });
 }
 
-// The common set of a text-family editor control: the control properties, AutoSize,
-// BeepOnEnter, the styles, TabOrder and TabStop and the events with OnEditing. The class
+// The common set of a text-family editor control: the control properties, ImeMode and ImeName,
+// AutoSize, BeepOnEnter, the styles, TabOrder and TabStop and the events with OnEditing. The class
 // publishes its Properties and its value (Text, Value or EditValue) itself, after this set.
 template <class T>
 void PublishTextEditorSet(Published<T>& p) {
@@ -28,6 +28,7 @@ void PublishTextEditorSet(Published<T>& p) {
   p.Property("BeepOnEnter", &T::GetBeepOnEnter, &T::SetBeepOnEnter).Default(true);
   PublishDrag(p);
   PublishState(p);
+  PublishIme(p);
   PublishColor(p, clWindow, false);
   PublishFont(p);
   PublishEditStyles(p);

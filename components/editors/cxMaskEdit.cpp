@@ -1397,7 +1397,7 @@ ORV_PUBLISH(TcxMaskEditProperties) {
   orv::PublishEditPropertiesRun(
       p, {"Alignment", "AlwaysShowBlanksAndLiterals", "AssignedValues", "AutoSelect", "BeepOnError",
           "CaseInsensitive", "CharCase", "ClearKey", "EchoMode", "HideSelection", "IgnoreMaskBlank",
-          "IncrementalSearch", "LookupItems", "LookupItemsSorted", "MaskKind", "EditMask", "MaxLength",
+          "ImeMode", "ImeName", "IncrementalSearch", "LookupItems", "LookupItemsSorted", "MaskKind", "EditMask", "MaxLength",
           "OEMConvert", "PasswordChar", "ReadOnly", "UseLeftAlignmentOnEditing", "ValidateOnEnter", "OnChange",
           "OnEditValueChanged", "OnNewLookupDisplayText", "OnValidate"});
 }

@@ -228,7 +228,7 @@ ORV_PUBLISH(TcxTextEditPropertiesValues) {
 ORV_PUBLISH(TcxTextEditProperties) {
   orv::PublishEditPropertiesRun(
       p, {"Alignment", "AssignedValues", "AutoSelect", "BeepOnError", "CharCase", "ClearKey", "EchoMode",
-          "HideSelection", "IncrementalSearch", "LookupItems", "LookupItemsSorted", "MaxLength", "OEMConvert",
+          "HideSelection", "ImeMode", "ImeName", "IncrementalSearch", "LookupItems", "LookupItemsSorted", "MaxLength", "OEMConvert",
           "PasswordChar", "ReadOnly", "UseLeftAlignmentOnEditing", "ValidateOnEnter", "OnChange",
           "OnEditValueChanged", "OnNewLookupDisplayText", "OnValidate"});
 }
@@ -350,6 +350,8 @@ void TcxCustomTextEditProperties::Assign(TPersistent* source) {
     values->SetMaxLength(false);
     if (sourceValues->GetMaxLength()) SetMaxLength(s->FMaxLength);
     SetOEMConvert(s->FOEMConvert);
+    SetImeMode(s->FImeMode);
+    SetImeName(s->FImeName);
     SetPasswordChar(s->FPasswordChar);
     SetUseDisplayFormatWhenEditing(s->FUseDisplayFormatWhenEditing);
     FOnNewLookupDisplayText = s->FOnNewLookupDisplayText;
@@ -493,6 +495,18 @@ void TcxCustomTextEditProperties::SetKeepFixedListPrefix(Boolean value) {
   if (FKeepFixedListPrefix == value) return;
   FKeepFixedListPrefix = value;
   if (GetEditingStyle() == 2) Changed();
+}
+
+void TcxCustomTextEditProperties::SetImeMode(TImeMode value) {
+  if (FImeMode == value) return;
+  FImeMode = value;
+  Changed();
+}
+
+void TcxCustomTextEditProperties::SetImeName(const TImeName& value) {
+  if (FImeName == value) return;
+  FImeName = value;
+  Changed();
 }
 
 void TcxCustomTextEditProperties::SetOEMConvert(Boolean value) {
@@ -2216,11 +2230,15 @@ void TcxCustomTextEdit::HandlePropertiesChange(TObject* sender) {
   }
   if (!IsInnerEditPending() && !InnerEditDisplaysText()) RefreshFocusDependentText();
   if (inner) {
+    SetImeMode(properties->GetImeMode());
+    SetImeName(properties->GetImeName());
     inner->SetAlignment(properties->GetAlignment()->GetHorz());
     if (!IsInplace()) inner->SetAutoSelect(properties->GetAutoSelect());
     inner->SetCharCase(properties->GetCharCase());
     inner->SetEchoMode(properties->GetEchoMode());
     inner->SetHideSelection(properties->GetHideSelection());
+    inner->SetImeMode(properties->GetImeMode());
+    inner->SetImeName(properties->GetImeName());
     inner->SetMaxLength(properties->GetMaxLength());
     inner->SetOEMConvert(properties->GetOEMConvert());
     inner->SetPasswordChar(properties->GetPasswordChar());

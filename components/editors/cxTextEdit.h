@@ -52,6 +52,8 @@ class IcxInnerTextEdit : public IcxCustomInnerEdit {
   virtual TcxEditEchoMode GetEchoMode() = 0;
   virtual Integer GetFirstVisibleCharIndex() = 0;
   virtual Boolean GetHideSelection() = 0;
+  virtual TImeMode GetImeMode() = 0;
+  virtual TImeName GetImeName() = 0;
   // The lead byte of a pending double-byte input; always #0 in the single-byte code page.
   virtual char GetImeLastChar() = 0;
   virtual Boolean GetKeyHandled() = 0;
@@ -69,6 +71,8 @@ class IcxInnerTextEdit : public IcxCustomInnerEdit {
   virtual void SetCharCase(TEditCharCase value) = 0;
   virtual void SetEchoMode(TcxEditEchoMode value) = 0;
   virtual void SetHideSelection(Boolean value) = 0;
+  virtual void SetImeMode(TImeMode value) = 0;
+  virtual void SetImeName(const TImeName& value) = 0;
   virtual void SetKeyHandled(Boolean value) = 0;
   virtual void SetMaxLength(Integer value) = 0;
   virtual void SetOEMConvert(Boolean value) = 0;
@@ -183,6 +187,10 @@ class TcxCustomTextEditProperties : public TcxCustomEditProperties, public IcxLo
   // Negative values become 0.
   void SetMaxLength(Integer value);
   Boolean IsMaxLengthStored() { return GetTextAssignedValues()->GetMaxLength(); }
+  TImeMode GetImeMode() const { return FImeMode; }
+  void SetImeMode(TImeMode value);
+  const TImeName& GetImeName() const { return FImeName; }
+  void SetImeName(const TImeName& value);
   Boolean GetOEMConvert() const { return FOEMConvert; }
   void SetOEMConvert(Boolean value);
   char GetPasswordChar() const { return FPasswordChar; }
@@ -272,6 +280,8 @@ class TcxCustomTextEditProperties : public TcxCustomEditProperties, public IcxLo
   Boolean FInFormatChange = false;
   Boolean FHideCursor = false;
   Boolean FHideSelection = true;
+  TImeMode FImeMode = imDontCare;
+  TImeName FImeName;
   Boolean FImmediateUpdateText = false;
   Boolean FIncrementalSearch = true;
   TStringList* FLookupItems = nullptr;
@@ -331,6 +341,8 @@ class TcxCustomInnerTextEdit : public TCustomEdit, public IcxInnerTextEdit {
   TcxEditEchoMode GetEchoMode() override { return FEchoMode; }
   Integer GetFirstVisibleCharIndex() override;
   Boolean GetHideSelection() override { return TCustomEdit::GetHideSelection(); }
+  TImeMode GetImeMode() override { return TCustomEdit::GetImeMode(); }
+  TImeName GetImeName() override { return TCustomEdit::GetImeName(); }
   char GetImeLastChar() override { return 0; }
   Boolean GetKeyHandled() override { return FKeyHandled; }
   Integer GetMaxLength() override { return TCustomEdit::GetMaxLength(); }
@@ -347,6 +359,8 @@ class TcxCustomInnerTextEdit : public TCustomEdit, public IcxInnerTextEdit {
   void SetCharCase(TEditCharCase value) override { TCustomEdit::SetCharCase(value); }
   void SetEchoMode(TcxEditEchoMode value) override;
   void SetHideSelection(Boolean value) override { TCustomEdit::SetHideSelection(value); }
+  void SetImeMode(TImeMode value) override { TCustomEdit::SetImeMode(value); }
+  void SetImeName(const TImeName& value) override { TCustomEdit::SetImeName(value); }
   void SetKeyHandled(Boolean value) override { FKeyHandled = value; }
   void SetMaxLength(Integer value) override { TCustomEdit::SetMaxLength(value); }
   void SetOEMConvert(Boolean value) override { TCustomEdit::SetOEMConvert(value); }

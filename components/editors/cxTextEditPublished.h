@@ -48,6 +48,11 @@ bool PublishTextEditProperty(Published<T>& p, std::string_view n) {
         .Stored([](T* x) { return x->IsEditFormatStored(); });
   } else if (n == "HideSelection") {
     p.Property("HideSelection", &T::GetHideSelection, &T::SetHideSelection).Default(true);
+  } else if (n == "ImeMode") {
+    p.Property("ImeMode", &T::GetImeMode, &T::SetImeMode).Default(imDontCare);
+  } else if (n == "ImeName") {
+    p.Property("ImeName", [](T* x) { return x->GetImeName(); }, [](T* x, AnsiString v) { x->SetImeName(v); })
+        .Stored([](T* x) { return !x->GetImeName().empty(); });
   } else if (n == "ImmediatePost") {
     p.Property("ImmediatePost", &T::GetImmediatePost, &T::SetImmediatePost).Default(false);
   } else if (n == "ImmediateUpdateText") {

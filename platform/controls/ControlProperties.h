@@ -67,6 +67,14 @@ void PublishState(Published<T>& p) {
       .Stored([](T* c) { return IsControlVisibleStored(c); });
 }
 
+// The input method mode and name a windowed control asks for, written when not the defaults.
+template <class T>
+void PublishIme(Published<T>& p) {
+  p.Property("ImeMode", &TWinControl::GetImeMode, &TWinControl::SetImeMode).Default(imDontCare);
+  p.Property("ImeName", [](T* c) { return c->GetImeName(); }, [](T* c, AnsiString value) { c->SetImeName(value); })
+      .Stored([](T* c) { return !c->GetImeName().empty(); });
+}
+
 // Caption, stored unless an action supplies it.
 template <class T>
 void PublishCaption(Published<T>& p) {

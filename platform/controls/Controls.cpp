@@ -3006,6 +3006,9 @@ const orv::EnumNames<TDragKind> kDragKindNames("TDragKind", {"dkDrag", "dkDock"}
 const orv::EnumNames<TScrollStyle> kScrollStyleNames("TScrollStyle", {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"});
 const orv::EnumNames<TFormBorderStyle> kBorderStyleNames(
     "TFormBorderStyle", {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"});
+const orv::EnumNames<TImeMode> kImeModeNames("TImeMode",
+                                             {"imDisable", "imClose", "imOpen", "imDontCare", "imSAlpha", "imAlpha",
+                                              "imHira", "imSKata", "imKata", "imChinese", "imSHanguel", "imHanguel"});
 const orv::EnumNames<TAlignment> kAlignmentNames("TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"});
 
 // Cursors are written by name where the platform names them.

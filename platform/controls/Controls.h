@@ -200,6 +200,24 @@ using THelpContext = Integer;
 
 enum TLeftRight { lrLeft, lrRight };
 
+// The input method state a windowed control asks for when it takes the focus, and the name of
+// the input method it asks for. Kept and streamed; this platform has no input methods to switch.
+enum TImeMode {
+  imDisable,
+  imClose,
+  imOpen,
+  imDontCare,
+  imSAlpha,
+  imAlpha,
+  imHira,
+  imSKata,
+  imKata,
+  imChinese,
+  imSHanguel,
+  imHanguel
+};
+using TImeName = AnsiString;
+
 using TModalResult = Integer;
 constexpr TModalResult mrNone = 0;
 constexpr TModalResult mrOk = 1;
@@ -875,6 +893,10 @@ class TWinControl : public TControl {
   void SetCtl3D(bool value);
   bool GetParentCtl3D() const { return FParentCtl3D; }
   void SetParentCtl3D(bool value);
+  TImeMode GetImeMode() const { return FImeMode; }
+  void SetImeMode(TImeMode value) { FImeMode = value; }
+  const TImeName& GetImeName() const { return FImeName; }
+  void SetImeName(const TImeName& value) { FImeName = value; }
   TBorderWidth GetBorderWidth() const { return FBorderWidth; }
   void SetBorderWidth(TBorderWidth value);
   void Invalidate() override;
@@ -1011,6 +1033,8 @@ class TWinControl : public TControl {
   bool FDockSite = false;
   bool FCtl3D = true;
   bool FParentCtl3D = true;
+  TImeMode FImeMode = imDontCare;
+  TImeName FImeName;
   TDockOverEvent FOnDockOver;
   TDockDropEvent FOnDockDrop;
   TUnDockEvent FOnUnDock;
