@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 #include "components/editors/cxEditConsts.h"
 #include "components/editors/cxTextEditPublished.h"
@@ -554,6 +555,52 @@ void TcxMaskEditStandardMode::PreparePaste() {
   FPasteSelStart = GetSelStart();
   SetSelStart(FPasteSelStart);
   SetSelLength(FClipboardTextLength);
+  FitPasteAtCaret();
+}
+
+// The pasted characters go into the positions from the caret on, each into the first one that
+// takes it: literals are passed over, and so are the selected positions (as many as the pasted
+// text has characters) that refuse it; a character nothing takes there is dropped. The selected
+// and passed-over positions that get nothing are blank, and the positions after them keep their
+// characters. The text inserted becomes exactly those
+// positions' characters, so fitting the new text into the mask moves nothing: fitted as a whole,
+// a dropped character let the characters after it move back a position, and one that only a later
+// position took pushed them along and past the mask's end.
+void TcxMaskEditStandardMode::FitPasteAtCaret() {
+  if (!HasInnerEdit()) return;
+  const AnsiString text = GetEditText();
+  const Integer count = FMask->GetCount();
+  // Only the masked text shows one character per position; an unfocused editor may show its value.
+  if (Integer(text.size()) != count || FPasteSelStart >= count) return;
+  if (!FEdit->Focused() && !FEdit->GetMaskProperties()->GetAlwaysShowBlanksAndLiterals()) return;
+  const Integer start = FPasteSelStart;
+  AnsiString fitted = text;
+  std::vector<bool> written(std::size_t(count), false);
+  const Integer selectionEnd = start + GetSelLength();
+  Integer current = start;
+  for (const char pasted : FClipboardText) {
+    for (Integer j = current; j < count; ++j) {
+      char ch = pasted;
+      if (FMask->GetItem(j)->Check(ch)) {
+        fitted[std::size_t(j)] = ch;
+        written[std::size_t(j)] = true;
+        current = j + 1;
+        break;
+      }
+      if (!IsLiteralAt(j) && (pasted == FMask->GetBlank() || pasted == ' ')) {
+        current = j + 1;
+        break;
+      }
+      // Behind the selection only literals are passed over: the positions there are not pasted over.
+      if (!IsLiteralAt(j) && j >= selectionEnd) break;
+    }
+  }
+  const Integer end = std::max(current, selectionEnd);
+  for (Integer j = start; j < end; ++j)
+    if (!written[std::size_t(j)] && !IsLiteralAt(j)) fitted[std::size_t(j)] = FMask->GetBlank();
+  SetClipboardText(fitted.substr(std::size_t(start), std::size_t(end - start)));
+  SetSelStart(start);
+  SetSelLength(end - start);
 }
 
 void TcxMaskEditStandardMode::FinishPaste() {
@@ -2105,7 +2152,8 @@ void TcxCustomMaskEdit::PasteFromClipboard() {
   const AnsiString text = MaskInsertedText(Clipboard()->GetAsText());
   FMode->SetClipboardText(text);
   FMode->PreparePaste();
-  TcxCustomTextEdit::SetSelectedText(text);
+  // The mode may have fitted the text to the positions it overwrites.
+  TcxCustomTextEdit::SetSelectedText(FMode->GetClipboardText());
   FMode->FinishPaste();
 }
 
@@ -2117,7 +2165,7 @@ void TcxCustomMaskEdit::SetSelectedText(const AnsiString& text) {
   const AnsiString inserted = MaskInsertedText(text);
   FMode->SetClipboardText(inserted);
   FMode->PreparePaste();
-  inherited::SetSelectedText(inserted);
+  inherited::SetSelectedText(FMode->GetClipboardText());
   FMode->FinishPaste();
 }
 

@@ -166,6 +166,9 @@ class TcxMaskEditStandardMode : public TcxMaskEditCustomMode {
 
  private:
   bool IsLiteralAt(Integer position) const;
+  // Makes the text about to be pasted the characters of the positions it overwrites, and selects
+  // those positions.
+  void FitPasteAtCaret();
   // Under an upper- or lower-case CharCase the edit box shows the mask's letter literals in that
   // case too (the ID of ID-999 as id): `text` with each such literal read as the mask's own. A text
   // fitted without its literal positions, of a mask that leaves its literals out, holds no literals

@@ -338,6 +338,65 @@ TEST_F(MaskEditTest, APasteIntoAClassicMaskLeavesOutControlCharacters) {
   }
 }
 
+// A paste overwrites the positions from the caret on, as many as the pasted text fills, and
+// leaves the characters after them where they stand. The whole text was fitted into the mask
+// afresh: a pasted character no position takes let the characters after it move one position
+// back, a character that only a later position takes carried them past the mask's end, and a
+// paste over a literal pushed them forward, so the value lost or moved characters the paste never
+// reached.
+TEST_F(MaskEditTest, APasteIntoAClassicMaskLeavesTheCharactersAfterItInPlace) {
+  struct Case {
+    const char* mask;
+    const char* typed;
+    int rights;
+    const char* pasted;
+    const char* shown;
+    const char* value;
+  };
+  for (const Case& k : {Case{"99-99;1;_", "1234", 0, "a", "_2-34", " 2-34"},
+                        Case{"99-99;1;_", "1234", 0, "567", "56-74", "56-74"},
+                        Case{"(999)9a;0;#", "59102", 1, "a", "(5#1)02", "5 102"},
+                        Case{"!999;1;_", "123", 1, "x", "1_3", "1 3"},
+                        Case{"99-99;1;_", "1234", 0, "1234", "12-34", "12-34"},
+                        Case{"99-99;1;_", "1234", 1, "5-6", "15-64", "15-64"}}) {
+    SCOPED_TRACE(std::string(k.mask) + " pasted " + k.pasted);
+    TcxMaskEdit* e = Add(emkStandard, k.mask);
+    auto* next = new TcxMaskEdit(Form.get());
+    next->SetParent(Form.get());
+    next->SetBounds(10, 50, 150, 21);
+    Run();
+    e->SetFocus();
+    Run();
+    Press(VK_HOME);
+    Type(k.typed);
+    Press(VK_HOME);
+    for (int i = 0; i < k.rights; ++i) Press(VK_RIGHT);
+    orv::headless::SetDesktopClipboard(k.pasted);
+    Press('V', false, true);
+    EXPECT_EQ(Shown(e), k.shown);
+    Press(VK_TAB);
+    ASSERT_TRUE(next->Focused());
+    EXPECT_EQ(VarToStr(e->GetEditValueProperty()), k.value);
+    EXPECT_EQ(e->GetText(), k.value);
+    next->Free();
+    e->Free();
+  }
+}
+
+// A caret the program left on a literal (its Text set while focused) takes a paste into the
+// next position, as it takes a typed character, and the characters after it stay in place.
+TEST_F(MaskEditTest, APasteAtALiteralGoesIntoTheNextPosition) {
+  TcxMaskEdit* e = Add(emkStandard, "(999)9a;0;#");
+  e->SetTextProperty("59102");
+  Run();
+  ASSERT_EQ(Shown(e), "(591)02");
+  ASSERT_EQ(e->GetInnerSelStart(), 0);
+  orv::headless::SetDesktopClipboard("1");
+  Press('V', false, true);
+  EXPECT_EQ(Shown(e), "(191)02");
+  EXPECT_EQ(e->GetText(), "19102");
+}
+
 // With IgnoreMaskBlank a text of blanks and literals only is valid; once one position is
 // filled the whole mask must be satisfied.
 TEST_F(MaskEditTest, IgnoreMaskBlankLetsOnlyTheWhollyBlankTextPass) {
