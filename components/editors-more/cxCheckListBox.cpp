@@ -1141,6 +1141,7 @@ ORV_PUBLISH(TcxCheckListBox) {
   p.Property("ImageLayout", [](T* x) { return x->GetImageLayout(); },
              [](T* x, TcxCheckListBoxImageLayout v) { x->SetImageLayout(v); })
       .Default(ilBeforeChecks);
+  orv::PublishIme(p);
   p.Property("IntegralHeight", [](T* x) { return bool(x->GetIntegralHeight()); },
              [](T* x, bool v) { x->SetIntegralHeight(v); })
       .Default(false);

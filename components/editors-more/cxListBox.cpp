@@ -350,6 +350,7 @@ ORV_PUBLISH(TcxListBox) {
   p.Property("ExtendedSelect", [](T* x) { return x->GetInnerListBox()->GetExtendedSelect(); },
              [](T* x, bool v) { x->GetInnerListBox()->SetExtendedSelect(v); })
       .Default(true);
+  orv::PublishIme(p);
   p.Property("IntegralHeight", &T::GetIntegralHeight, &T::SetIntegralHeight).Default(false);
   p.Property("ItemHeight", [](T* x) { return x->GetItemHeight(); }, [](T* x, Integer v) { x->SetItemHeight(v); });
   p.Property("Items", [](T* x) { return x->GetItems(); }, [](T* x, TStrings* v) { x->SetItems(v); });

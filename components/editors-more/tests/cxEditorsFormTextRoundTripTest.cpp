@@ -287,9 +287,9 @@ const std::vector<TPublishedNames>& PublishedNames() {
       {TcxProgressBar::StaticClass(),
        {"Align", "Anchors", "AutoSize", "Constraints", "DragCursor", "DragKind", "DragMode", "Enabled", "ParentColor", "ParentFont", "ParentShowHint", "PopupMenu", "Position", "Properties", "ShowHint", "Style", "StyleDisabled", "StyleFocused", "StyleHot", "TabOrder", "TabStop", "Transparent", "Visible", "OnContextPopup", "OnDragDrop", "OnDragOver", "OnEndDock", "OnEndDrag", "OnEnter", "OnExit", "OnKeyDown", "OnKeyPress", "OnKeyUp", "OnMouseDown", "OnMouseEnter", "OnMouseLeave", "OnMouseMove", "OnMouseUp", "OnStartDock", "OnStartDrag", "Properties.AnimationPath", "Properties.AnimationRestartDelay", "Properties.AnimationSpeed", "Properties.AssignedValues", "Properties.BarBevelOuter", "Properties.BarStyle", "Properties.BeginColor", "Properties.BorderWidth", "Properties.EndColor", "Properties.ForegroundImage", "Properties.Marquee", "Properties.Max", "Properties.Min", "Properties.Orientation", "Properties.OverloadBeginColor", "Properties.OverloadEndColor", "Properties.OverloadValue", "Properties.PeakColor", "Properties.PeakSize", "Properties.PeakValue", "Properties.ShowOverload", "Properties.ShowPeak", "Properties.ShowText", "Properties.ShowTextStyle", "Properties.SolidTextColor", "Properties.Text", "Properties.TextOrientation", "Properties.Transparent", "Properties.TransparentImage"}},
       {TcxListBox::StaticClass(),
-       {"BiDiMode", "ParentBiDiMode", "Align", "Anchors", "AutoComplete", "AutoCompleteDelay", "Columns", "Constraints", "DragCursor", "DragKind", "DragMode", "Enabled", "ExtendedSelect", "IntegralHeight", "ItemHeight", "Items", "ListStyle", "MultiSelect", "ParentColor", "ParentFont", "ParentShowHint", "PopupMenu", "ReadOnly", "ScrollWidth", "ShowHint", "Sorted", "Style", "StyleDisabled", "StyleFocused", "StyleHot", "TabOrder", "TabStop", "TabWidth", "Visible", "OnClick", "OnContextPopup", "OnData", "OnDataFind", "OnDataObject", "OnDblClick", "OnDragDrop", "OnDragOver", "OnDrawItem", "OnEndDock", "OnEndDrag", "OnEnter", "OnExit", "OnKeyDown", "OnKeyPress", "OnKeyUp", "OnMeasureItem", "OnMouseDown", "OnMouseMove", "OnMouseUp", "OnStartDock", "OnStartDrag"}},
+       {"BiDiMode", "ParentBiDiMode", "Align", "Anchors", "AutoComplete", "AutoCompleteDelay", "Columns", "Constraints", "DragCursor", "DragKind", "DragMode", "Enabled", "ExtendedSelect", "ImeMode", "ImeName", "IntegralHeight", "ItemHeight", "Items", "ListStyle", "MultiSelect", "ParentColor", "ParentFont", "ParentShowHint", "PopupMenu", "ReadOnly", "ScrollWidth", "ShowHint", "Sorted", "Style", "StyleDisabled", "StyleFocused", "StyleHot", "TabOrder", "TabStop", "TabWidth", "Visible", "OnClick", "OnContextPopup", "OnData", "OnDataFind", "OnDataObject", "OnDblClick", "OnDragDrop", "OnDragOver", "OnDrawItem", "OnEndDock", "OnEndDrag", "OnEnter", "OnExit", "OnKeyDown", "OnKeyPress", "OnKeyUp", "OnMeasureItem", "OnMouseDown", "OnMouseMove", "OnMouseUp", "OnStartDock", "OnStartDrag"}},
       {TcxCheckListBox::StaticClass(),
-       {"BiDiMode", "ParentBiDiMode", "Align", "AllowDblClickToggle", "AllowGrayed", "Anchors", "AutoComplete", "AutoCompleteDelay", "Columns", "Constraints", "DragCursor", "DragKind", "DragMode", "EditValue", "EditValueFormat", "Enabled", "Glyph", "GlyphCount", "Images", "ImageLayout", "IntegralHeight", "Items", "ParentColor", "ParentFont", "ParentShowHint", "PopupMenu", "ReadOnly", "ScrollWidth", "ShowChecks", "ShowHint", "Sorted", "Style", "StyleDisabled", "StyleFocused", "StyleHot", "TabOrder", "TabStop", "TabWidth", "Visible", "OnCheckStatesToEditValue", "OnClick", "OnClickCheck", "OnCompare", "OnContextPopup", "OnDblClick", "OnDragDrop", "OnDragOver", "OnDrawItem", "OnEditValueChanged", "OnEditValueToCheckStates", "OnEndDock", "OnEndDrag", "OnEnter", "OnExit", "OnKeyDown", "OnKeyPress", "OnKeyUp", "OnMeasureItem", "OnMouseDown", "OnMouseMove", "OnMouseUp", "OnStartDock", "OnStartDrag"}},
+       {"BiDiMode", "ParentBiDiMode", "Align", "AllowDblClickToggle", "AllowGrayed", "Anchors", "AutoComplete", "AutoCompleteDelay", "Columns", "Constraints", "DragCursor", "DragKind", "DragMode", "EditValue", "EditValueFormat", "Enabled", "Glyph", "GlyphCount", "Images", "ImageLayout", "ImeMode", "ImeName", "IntegralHeight", "Items", "ParentColor", "ParentFont", "ParentShowHint", "PopupMenu", "ReadOnly", "ScrollWidth", "ShowChecks", "ShowHint", "Sorted", "Style", "StyleDisabled", "StyleFocused", "StyleHot", "TabOrder", "TabStop", "TabWidth", "Visible", "OnCheckStatesToEditValue", "OnClick", "OnClickCheck", "OnCompare", "OnContextPopup", "OnDblClick", "OnDragDrop", "OnDragOver", "OnDrawItem", "OnEditValueChanged", "OnEditValueToCheckStates", "OnEndDock", "OnEndDrag", "OnEnter", "OnExit", "OnKeyDown", "OnKeyPress", "OnKeyUp", "OnMeasureItem", "OnMouseDown", "OnMouseMove", "OnMouseUp", "OnStartDock", "OnStartDrag"}},
   };
   return names;
 }
@@ -616,6 +616,46 @@ TEST_F(EditorsFormTextRoundTrip, InputMethodSettingsTravelWithTheDescriptionAndR
       EXPECT_EQ(inner->GetImeMode(), imHira);
       EXPECT_EQ(inner->GetImeName(), "Kana");
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The list boxes keep the input method settings a description gives them, write them back in
+// their place in the stream order, and write none while they hold the defaults.
+TEST_F(EditorsFormTextRoundTrip, ListBoxesKeepTheInputMethodSettingsOfADescription) {
+  const struct {
+    const char* ClassName;
+    const char* Before;  // the name published just before ImeMode
+  } cases[] = {{"TcxListBox", "ExtendedSelect"}, {"TcxCheckListBox", "ImageLayout"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ClassName);
+    orv::test::Owned<TRoundTripForm> form(new TRoundTripForm(nullptr));
+    const std::string text = std::string("object RoundTripForm: TRoundTripForm\n  object Editor1: ") + c.ClassName +
+                             "\n    ImeMode = imSKata\n    ImeName = 'Kana'\n  end\n  object Editor2: " + c.ClassName +
+                             "\n  end\nend\n";
+    try {
+      orv::ReadComponentFromText(form.get(), text);
+    } catch (const Exception& e) {
+      ADD_FAILURE() << "reading: " << e.GetMessage();
+      continue;
+    }
+    auto* list = dynamic_cast<TWinControl*>(form->FindComponent("Editor1"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetImeMode(), imSKata);
+    EXPECT_EQ(list->GetImeName(), "Kana");
+    const std::string written = orv::WriteComponentToText(form.get());
+    const std::size_t before = written.find(std::string("    ") + c.Before + " = ");
+    const std::size_t mode = written.find("    ImeMode = imSKata\n    ImeName = 'Kana'\n");
+    EXPECT_NE(mode, std::string::npos) << written;
+    if (before != std::string::npos) {
+      EXPECT_LT(before, mode) << written;
+    }
+    const std::size_t second = written.find("object Editor2");
+    ASSERT_NE(second, std::string::npos) << written;
+    EXPECT_EQ(written.find("Ime", second), std::string::npos) << written;
   }
 }
 
