@@ -692,7 +692,38 @@ void TcxDBDataProvider::ActiveChanged(Boolean active) {
   // detail read a buffer at a time that took it for its own would show another master's
   // records as its own, and take the records the program adds to it for its own new ones.
   if (!active && IsQueriedDetailInGridMode()) FDataSetCurrent = false;
-  inherited::ActiveChanged(active);
+  // Opened for this detail's master record, the query holds its records again: the detail reads
+  // them from the buffer, not the rows it kept.
+  if (active && FKeptRows.Held && IsQueriedDetailInGridMode() && !DataController()->IsDetailTemplate()) {
+    TcxDBDataController* controller = DataController();
+    const Variant& keys = controller->GetMasterDetailKeyValues();
+    if (!VarIsEmpty(keys) && !VarIsNull(keys) &&
+        controller->GetDataModeController()->DetailIsCurrentQuery(controller->GetMasterDetailKeyFieldNames(), keys))
+      ForgetKeptRows();
+  }
+  TcxDBDataController* detail = DataController();
+  const Variant& keyValues = detail->GetMasterDetailKeyValues();
+  const Boolean queriedReadWhole = IsKeyLinkedDetail() && detail->GetDetailMode() == 2 &&
+                                   detail->GetDataModeController()->GetDetailInSQLMode() && !VarIsEmpty(keyValues) &&
+                                   !VarIsNull(keyValues);
+  // A detail reading its query whole holds its master record's records itself: the program
+  // closing the query, or opening it for another master record, leaves them as they are, as a
+  // query made for another detail does. Its reading them again would make the query for this
+  // master record once more behind the program's back (and the records it reads come in twice,
+  // while the detail the program opened the query for is read from another master's records).
+  // Opened for this master record again, the query is read anew; opened for another, it no
+  // longer stands for this detail, which makes it again once the user turns to it.
+  if (queriedReadWhole && !active) {
+    FDataSetCurrent = false;
+  } else if (queriedReadWhole && active &&
+             !detail->GetDataModeController()->DetailIsCurrentQuery(detail->GetMasterDetailKeyFieldNames(), keyValues)) {
+    detail->UpdateFields();
+    const orv::TFlagScope resetting(detail->FInResetDataSetCurrent, true);
+    FDataSetCurrent = false;
+    detail->ChangeFocusedRecordIndex(-1);
+  } else {
+    inherited::ActiveChanged(active);
+  }
   TDataSet* dataSet = GetDataSet();
   if (dataSet && !dataSet->GetActive() && dataSet->GetDefaultFields()) {
     // The dataset's own fields are about to go: every item lets go of its field first.
@@ -876,6 +907,35 @@ void TcxDBDataProvider::KeepBufferRows() {
 }
 
 void TcxDBDataProvider::ForgetKeptRows() { FKeptRows = TKeptRows(); }
+
+namespace {
+
+// The closing dataset's state is inactive already while its buffers are still there: its fields
+// read them only in a browsing state, entered for the copy alone.
+struct TClosingDataSetRead : TDataSet {
+  static TDataSetState Enter(TDataSet* dataSet) { return (dataSet->*&TClosingDataSetRead::SetTempState)(dsBrowse); }
+  static void Leave(TDataSet* dataSet, TDataSetState state) { (dataSet->*&TClosingDataSetRead::RestoreState)(state); }
+};
+
+}  // namespace
+
+void TcxDBDataProvider::KeepRowsOnClose() {
+  TcxDBDataController* controller = DataController();
+  TDataSet* dataSet = GetDataSet();
+  if (FKeptRows.Held || !dataSet || controller->IsDetailTemplate() || !IsQueriedDetailInGridMode()) return;
+  const Variant& keyValues = controller->GetMasterDetailKeyValues();
+  if (VarIsEmpty(keyValues) || VarIsNull(keyValues) ||
+      !controller->GetDataModeController()->DetailIsCurrentQuery(controller->GetMasterDetailKeyFieldNames(), keyValues))
+    return;
+  const TDataSetState state = TClosingDataSetRead::Enter(dataSet);
+  try {
+    KeepBufferRows();
+  } catch (...) {
+    TClosingDataSetRead::Leave(dataSet, state);
+    throw;
+  }
+  TClosingDataSetRead::Leave(dataSet, state);
+}
 
 void TcxDBDataProvider::KeepRowsOfOtherQueriedDetails() {
   TcxDBDataController* controller = DataController();

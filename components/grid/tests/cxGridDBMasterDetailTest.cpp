@@ -1063,8 +1063,9 @@ TEST_F(GridDBGridModeSQLDetailTest, ACountrysTownsQueriedAgainShowTheTownsAsTheQ
 
 // Australia's towns, the ones the query stood for, show none of Russia's towns once the program
 // makes the query for Russia, whether or not it holds the views back meanwhile: Russia's towns
-// show them, Australia's show none until they are given the focus, which makes the query for
-// Australia again.
+// show them, Australia's keep the towns they showed (told of the close at once) or show none
+// (held back, the query's buffer went unheard) until they are given the focus, which makes the
+// query for Australia again.
 TEST_F(GridDBGridModeSQLDetailTest, ACountrysTownsShowNoOtherCountrysTownsTheProgramQueries) {
   ShowHost();
   auto cities = [this](const char* code) {
@@ -1091,7 +1092,7 @@ TEST_F(GridDBGridModeSQLDetailTest, ACountrysTownsShowNoOtherCountrysTownsThePro
     Application->ProcessMessages();
     ASSERT_EQ(ListedCities(TownList), orv::test::FixtureCitiesOf("RU"));
     EXPECT_EQ(cities("RU"), orv::test::FixtureCitiesOf("RU"));
-    EXPECT_EQ(cities("AU"), std::vector<AnsiString>());
+    EXPECT_EQ(cities("AU"), viewsHeldBack ? std::vector<AnsiString>() : orv::test::FixtureCitiesOf("AU"));
     auto* australia = dynamic_cast<TcxGridDBTableView*>(RowOf("AU")->GetActiveDetailGridView());
     ASSERT_NE(australia, nullptr);
     EXPECT_EQ(australia->GetDataController()->GetFocusedRowIndex(), -1);
@@ -1564,6 +1565,41 @@ TEST_P(GridDBSQLDetailEitherModeTest, ATownInsertedInACountrysTownsLeftForAnothe
   for (Integer i = 0; i < au->GetViewData()->GetRowCount(); ++i)
     australia.push_back(au->GetViewData()->GetRow(i)->GetDisplayTexts(1));
   EXPECT_EQ(australia, orv::test::FixtureCitiesOf("AU"));
+}
+
+// The program making the query for Russia again itself, while Russia's and Australia's towns are
+// both open and the query holds Australia's, leaves each country's towns showing its own towns:
+// Russia's are the query's again, Australia's are kept as they were, as when a click moves the
+// query. Australia's towns taking the focus then make the query for Australia, and Russia's
+// towns keep showing Russia's.
+TEST_P(GridDBSQLDetailEitherModeTest, EachCountrysTownsStayItsOwnWhenTheProgramMakesTheQueryForOneAgain) {
+  auto cities = [this](const char* code) {
+    std::vector<AnsiString> result;
+    if (auto* towns = dynamic_cast<TcxGridDBTableView*>(RowOf(code)->GetActiveDetailGridView()))
+      for (Integer i = 0; i < towns->GetViewData()->GetRowCount(); ++i)
+        result.push_back(towns->GetViewData()->GetRow(i)->GetDisplayTexts(1));
+    return result;
+  };
+  ShowHost();
+  ClickExpandButton("RU");
+  RowOf("AU")->SetExpanded(true);
+  Application->ProcessMessages();
+  ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "AU");
+  ASSERT_EQ(cities("RU"), orv::test::FixtureCitiesOf("RU"));
+  ASSERT_EQ(cities("AU"), orv::test::FixtureCitiesOf("AU"));
+
+  Query->Close();
+  Query->GetParams()->ParamByName("CODE")->SetValue(Variant("RU"_a));
+  Query->Open();
+  Application->ProcessMessages();
+  EXPECT_EQ(cities("RU"), orv::test::FixtureCitiesOf("RU"));
+  EXPECT_EQ(cities("AU"), orv::test::FixtureCitiesOf("AU"));
+
+  RowOf("AU")->GetActiveDetailGridView()->SetFocused(true);
+  Application->ProcessMessages();
+  ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "AU");
+  EXPECT_EQ(cities("RU"), orv::test::FixtureCitiesOf("RU"));
+  EXPECT_EQ(cities("AU"), orv::test::FixtureCitiesOf("AU"));
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadWholeOrABufferAtATime, GridDBSQLDetailEitherModeTest, ::testing::Bool());
