@@ -571,8 +571,14 @@ void TcxMaskEditStandardMode::FitPasteAtCaret() {
   const AnsiString text = GetEditText();
   const Integer count = FMask->GetCount();
   // Only the masked text shows one character per position; an unfocused editor may show its value.
-  if (Integer(text.size()) != count || FPasteSelStart >= count) return;
+  if (Integer(text.size()) != count) return;
   if (!FEdit->Focused() && !FEdit->GetMaskProperties()->GetAlwaysShowBlanksAndLiterals()) return;
+  // Behind the text no position is left to paste over (nor to type into): a mask filled from its end
+  // would take the pasted characters there and push the text out at its start.
+  if (FPasteSelStart >= count) {
+    SetClipboardText(AnsiString());
+    return;
+  }
   const Integer start = FPasteSelStart;
   AnsiString fitted = text;
   std::vector<bool> written(std::size_t(count), false);

@@ -343,7 +343,8 @@ TEST_F(MaskEditTest, APasteIntoAClassicMaskLeavesOutControlCharacters) {
 // afresh: a pasted character no position takes let the characters after it move one position
 // back, a character that only a later position takes carried them past the mask's end, and a
 // paste over a literal pushed them forward, so the value lost or moved characters the paste never
-// reached.
+// reached. Behind the text there is no position to paste over, as there is none to type into;
+// a mask filled from its end took the pasted characters there and pushed the text out at its start.
 TEST_F(MaskEditTest, APasteIntoAClassicMaskLeavesTheCharactersAfterItInPlace) {
   struct Case {
     const char* mask;
@@ -358,7 +359,8 @@ TEST_F(MaskEditTest, APasteIntoAClassicMaskLeavesTheCharactersAfterItInPlace) {
                         Case{"(999)9a;0;#", "59102", 1, "a", "(5#1)02", "5 102"},
                         Case{"!999;1;_", "123", 1, "x", "1_3", "1 3"},
                         Case{"99-99;1;_", "1234", 0, "1234", "12-34", "12-34"},
-                        Case{"99-99;1;_", "1234", 1, "5-6", "15-64", "15-64"}}) {
+                        Case{"99-99;1;_", "1234", 1, "5-6", "15-64", "15-64"},
+                        Case{"!999;1;_", "46", -1, "2", "46_", "46 "}}) {
     SCOPED_TRACE(std::string(k.mask) + " pasted " + k.pasted);
     TcxMaskEdit* e = Add(emkStandard, k.mask);
     auto* next = new TcxMaskEdit(Form.get());
@@ -370,6 +372,8 @@ TEST_F(MaskEditTest, APasteIntoAClassicMaskLeavesTheCharactersAfterItInPlace) {
     Press(VK_HOME);
     Type(k.typed);
     Press(VK_HOME);
+    // -1 stands for End: the caret behind the text.
+    if (k.rights < 0) Press(VK_END);
     for (int i = 0; i < k.rights; ++i) Press(VK_RIGHT);
     orv::headless::SetDesktopClipboard(k.pasted);
     Press('V', false, true);
