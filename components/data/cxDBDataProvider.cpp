@@ -692,15 +692,6 @@ void TcxDBDataProvider::ActiveChanged(Boolean active) {
   // detail read a buffer at a time that took it for its own would show another master's
   // records as its own, and take the records the program adds to it for its own new ones.
   if (!active && IsQueriedDetailInGridMode()) FDataSetCurrent = false;
-  // Opened for this detail's master record, the query holds its records again: the detail reads
-  // them from the buffer, not the rows it kept.
-  if (active && FKeptRows.Held && IsQueriedDetailInGridMode() && !DataController()->IsDetailTemplate()) {
-    TcxDBDataController* controller = DataController();
-    const Variant& keys = controller->GetMasterDetailKeyValues();
-    if (!VarIsEmpty(keys) && !VarIsNull(keys) &&
-        controller->GetDataModeController()->DetailIsCurrentQuery(controller->GetMasterDetailKeyFieldNames(), keys))
-      ForgetKeptRows();
-  }
   TcxDBDataController* detail = DataController();
   const Variant& keyValues = detail->GetMasterDetailKeyValues();
   const Boolean queriedReadWhole = IsKeyLinkedDetail() && detail->GetDetailMode() == 2 &&

@@ -1569,8 +1569,8 @@ TEST_P(GridDBSQLDetailEitherModeTest, ATownInsertedInACountrysTownsLeftForAnothe
 
 // The program making the query for Russia again itself, while Russia's and Australia's towns are
 // both open and the query holds Australia's, leaves each country's towns showing its own towns:
-// Russia's are the query's again, Australia's are kept as they were, as when a click moves the
-// query. Australia's towns taking the focus then make the query for Australia, and Russia's
+// Russia's are the query's again (a town renamed meanwhile shows its new name), Australia's are
+// kept as they were, as when a click moves the query. Australia's towns taking the focus then make the query for Australia, and Russia's
 // towns keep showing Russia's.
 TEST_P(GridDBSQLDetailEitherModeTest, EachCountrysTownsStayItsOwnWhenTheProgramMakesTheQueryForOneAgain) {
   auto cities = [this](const char* code) {
@@ -1588,17 +1588,21 @@ TEST_P(GridDBSQLDetailEitherModeTest, EachCountrysTownsStayItsOwnWhenTheProgramM
   ASSERT_EQ(cities("RU"), orv::test::FixtureCitiesOf("RU"));
   ASSERT_EQ(cities("AU"), orv::test::FixtureCitiesOf("AU"));
 
+  // Made again, the query gives one of Russia's towns under a name saved meanwhile.
+  Query->Saved[8] = "Murmansk";
+  std::vector<AnsiString> russia = orv::test::FixtureCitiesOf("RU");
+  russia[1] = "Murmansk";
   Query->Close();
   Query->GetParams()->ParamByName("CODE")->SetValue(Variant("RU"_a));
   Query->Open();
   Application->ProcessMessages();
-  EXPECT_EQ(cities("RU"), orv::test::FixtureCitiesOf("RU"));
+  EXPECT_EQ(cities("RU"), russia);
   EXPECT_EQ(cities("AU"), orv::test::FixtureCitiesOf("AU"));
 
   RowOf("AU")->GetActiveDetailGridView()->SetFocused(true);
   Application->ProcessMessages();
   ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "AU");
-  EXPECT_EQ(cities("RU"), orv::test::FixtureCitiesOf("RU"));
+  EXPECT_EQ(cities("RU"), russia);
   EXPECT_EQ(cities("AU"), orv::test::FixtureCitiesOf("AU"));
 }
 
