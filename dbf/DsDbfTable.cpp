@@ -13,6 +13,7 @@
 #include "platform/dataset/DBConsts.h"
 #include "platform/dataset/FieldDirectRead.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/dataset/DataSetPublished.h"
 #include "platform/forms/Published.h"
 
 namespace {
@@ -652,6 +653,7 @@ const orv::EnumNames<CP_TYPE> kCodePageNames("CP_TYPE", CodePageNames());
 
 ORV_PUBLISH(TDsDbfTable) {
   using T = TDsDbfTable;
+  orv::PublishDataSet(p, orv::TDataSetFilterText::Published);
   p.Property("BufferRecords", &T::GetBufferRecords, &T::SetBufferRecords).Default(10);
   p.Property("CodePage", &T::GetCodePage, &T::SetCodePage).Default(ascii_ANSI);
   p.Property("Database", &T::GetDatabase, &T::SetDatabase);

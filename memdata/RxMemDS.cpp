@@ -20,6 +20,7 @@
 #include "platform/runtime/CodePages.h"
 #include "platform/runtime/Collation.h"
 #include "platform/runtime/Streams.h"
+#include "platform/dataset/DataSetPublished.h"
 #include "platform/forms/Published.h"
 
 using namespace orv::db;
@@ -1529,9 +1530,11 @@ void TRxMemoryData::SortRecords() {
   FRecords.swap(sorted);
 }
 
-// Published properties, read and written by form descriptions.
+// Published properties, read and written by form descriptions. Records are filtered through
+// OnFilterRecord alone, so no filter text is published.
 ORV_PUBLISH(TRxMemoryData) {
   using T = TRxMemoryData;
+  orv::PublishDataSet(p, orv::TDataSetFilterText::NotPublished);
   p.Property("Capacity", &T::GetCapacity, &T::SetCapacity).Default(0);
   p.Property("ObjectView", &T::GetObjectView, &T::SetObjectView).Default(false);
 }

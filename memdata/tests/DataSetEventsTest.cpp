@@ -255,6 +255,43 @@ TEST(DataSetEvents, ADescriptionSettingTheMemoryDatasetsObjectViewIsReadAndWritt
   EXPECT_EQ(memory->FieldByName("ID")->GetAsInteger(), 7);
 }
 
+// The memory dataset filters through its OnFilterRecord handler alone: a description that gives
+// it a filter text or filter options is refused by name, as for any name the dataset does not
+// have, instead of being read and then never applied.
+TEST(DataSetEvents, ADescriptionGivingTheMemoryDatasetAFilterTextOrFilterOptionsIsRefused) {
+  for (const std::string property : {"Filter = 'ID > 1'", "FilterOptions = [foCaseInsensitive]"}) {
+    const std::string text =
+        "object Module: TEventsModule\n"
+        "  object Memory: TRxMemoryData\n"
+        "    " + property + "\n"
+        "    Filtered = True\n"
+        "  end\n"
+        "end\n";
+    std::unique_ptr<TEventsModule, orv::FreeDeleter> root{new TEventsModule(nullptr)};
+    root->SetName("Module");
+    const std::string name = property.substr(0, property.find(' '));
+    try {
+      orv::ReadComponentFromText(root.get(), text);
+      ADD_FAILURE() << name << " was read";
+    } catch (const EReadError& e) {
+      EXPECT_NE(std::string(e.GetMessage().c_str()).find("Property " + name + " does not exist"), std::string::npos)
+          << e.GetMessage().c_str();
+    }
+  }
+  // Filtered, which the handler serves, is read and written back.
+  const std::string text =
+      "object Module: TEventsModule\n"
+      "  object Memory: TRxMemoryData\n"
+      "    Filtered = True\n"
+      "  end\n"
+      "end\n";
+  std::unique_ptr<TEventsModule, orv::FreeDeleter> root{new TEventsModule(nullptr)};
+  root->SetName("Module");
+  orv::ReadComponentFromText(root.get(), text);
+  EXPECT_TRUE(dynamic_cast<TRxMemoryData*>(root->FindComponent("Memory"))->GetFiltered());
+  EXPECT_EQ(orv::WriteComponentToText(root.get()), text);
+}
+
 // The record list's capacity that a description sets is the dataset's own: opening the dataset
 // (as a description with Active = True does once it is read) and closing it again empty the list
 // but keep its room, and the description is written back as it was read.

@@ -8,6 +8,7 @@
 #include "platform/dataset/DataSource.h"
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/dataset/DataSetPublished.h"
 #include "platform/forms/Published.h"
 
 using namespace orv::db;
@@ -1144,36 +1145,5 @@ const orv::ListAccess<TFieldDefs, TFieldDef> kFieldDefsAccess(
 
 }  // namespace
 
-ORV_PUBLISH(TDataSet) {
-  using T = TDataSet;
-  p.Property("Active", &T::GetActive, &T::SetActive).Default(false);
-  p.Property("AutoCalcFields", &T::GetAutoCalcFields, &T::SetAutoCalcFields).Default(true);
-  p.Collection("FieldDefs", &T::GetFieldDefs, kFieldDefsAccess);
-  p.Property("Filter", &T::GetFilter, &T::SetFilter);
-  p.Property("Filtered", &T::GetFiltered, &T::SetFiltered).Default(false);
-  p.Property("FilterOptions", &T::GetFilterOptions, &T::SetFilterOptions).Default(TFilterOptions{});
-  p.Property("BeforeOpen", &T::GetBeforeOpen, &T::SetBeforeOpen);
-  p.Property("AfterOpen", &T::GetAfterOpen, &T::SetAfterOpen);
-  p.Property("BeforeClose", &T::GetBeforeClose, &T::SetBeforeClose);
-  p.Property("AfterClose", &T::GetAfterClose, &T::SetAfterClose);
-  p.Property("BeforeInsert", &T::GetBeforeInsert, &T::SetBeforeInsert);
-  p.Property("AfterInsert", &T::GetAfterInsert, &T::SetAfterInsert);
-  p.Property("BeforeEdit", &T::GetBeforeEdit, &T::SetBeforeEdit);
-  p.Property("AfterEdit", &T::GetAfterEdit, &T::SetAfterEdit);
-  p.Property("BeforePost", &T::GetBeforePost, &T::SetBeforePost);
-  p.Property("AfterPost", &T::GetAfterPost, &T::SetAfterPost);
-  p.Property("BeforeCancel", &T::GetBeforeCancel, &T::SetBeforeCancel);
-  p.Property("AfterCancel", &T::GetAfterCancel, &T::SetAfterCancel);
-  p.Property("BeforeDelete", &T::GetBeforeDelete, &T::SetBeforeDelete);
-  p.Property("AfterDelete", &T::GetAfterDelete, &T::SetAfterDelete);
-  p.Property("BeforeScroll", &T::GetBeforeScroll, &T::SetBeforeScroll);
-  p.Property("AfterScroll", &T::GetAfterScroll, &T::SetAfterScroll);
-  p.Property("BeforeRefresh", &T::GetBeforeRefresh, &T::SetBeforeRefresh);
-  p.Property("AfterRefresh", &T::GetAfterRefresh, &T::SetAfterRefresh);
-  p.Property("OnCalcFields", &T::GetOnCalcFields, &T::SetOnCalcFields);
-  p.Property("OnDeleteError", &T::GetOnDeleteError, &T::SetOnDeleteError);
-  p.Property("OnEditError", &T::GetOnEditError, &T::SetOnEditError);
-  p.Property("OnFilterRecord", &T::GetOnFilterRecord, &T::SetOnFilterRecord);
-  p.Property("OnNewRecord", &T::GetOnNewRecord, &T::SetOnNewRecord);
-  p.Property("OnPostError", &T::GetOnPostError, &T::SetOnPostError);
-}
+// Each kind of dataset publishes these itself (DataSetPublished.h).
+const orv::CollectionAccess& orv::FieldDefsAccess() { return kFieldDefsAccess; }
