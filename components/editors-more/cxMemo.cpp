@@ -513,7 +513,12 @@ void TcxFilterMemoHelper::GetSupportedOperators(TcxCustomEditProperties* propert
 
 ORV_PUBLISH(TcxMemoProperties) {
   using T = TcxMemoProperties;
-  orv::PublishEditPropertiesRun(p, {"Alignment", "AssignedValues", "AutoSelect", "CharCase", "ClearKey",
+  // The memo's alignment is its horizontal alignment alone, written whenever one was given.
+  p.Property(
+       "Alignment", [](T* x) { return x->GetAlignment()->GetHorz(); },
+       [](T* x, TAlignment value) { x->GetAlignment()->SetHorz(value); })
+      .Stored([](T* x) { return x->GetAlignment()->IsHorzStored(); });
+  orv::PublishEditPropertiesRun(p, {"AssignedValues", "AutoSelect", "CharCase", "ClearKey",
                                     "HideSelection", "ImeMode", "ImeName", "MaxLength", "OEMConvert", "ReadOnly"});
   // A memo selects nothing on entering.
   p.Property("AutoSelect", &T::GetAutoSelect, &T::SetAutoSelect).Default(false);

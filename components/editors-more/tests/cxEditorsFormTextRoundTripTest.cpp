@@ -659,4 +659,50 @@ TEST_F(EditorsFormTextRoundTrip, ListBoxesKeepTheInputMethodSettingsOfADescripti
   }
 }
 
+// The memo and the check box publish their properties' Alignment as the horizontal alignment
+// alone: a description gives it by name, the properties hold it, and it is written back under
+// the same name. The memo writes it whenever it was given (left included); the check box leaves
+// out its default, left.
+TEST_F(EditorsFormTextRoundTrip, MemoAndCheckBoxReadTheirAlignmentAsAHorizontalAlignment) {
+  const struct {
+    const char* ClassName;
+    const char* Given;      // the value in the description, or nullptr for none
+    TAlignment Expected;    // the horizontal alignment the properties hold once read
+    const char* Written;    // the line written back, or nullptr for none
+  } cases[] = {
+      {"TcxMemo", "taRightJustify", taRightJustify, "    Properties.Alignment = taRightJustify\n"},
+      {"TcxMemo", "taCenter", taCenter, "    Properties.Alignment = taCenter\n"},
+      {"TcxMemo", "taLeftJustify", taLeftJustify, "    Properties.Alignment = taLeftJustify\n"},
+      {"TcxMemo", nullptr, taLeftJustify, nullptr},
+      {"TcxCheckBox", "taCenter", taCenter, "    Properties.Alignment = taCenter\n"},
+      {"TcxCheckBox", "taLeftJustify", taLeftJustify, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.ClassName) + " " + (c.Given ? c.Given : "none"));
+    orv::test::Owned<TRoundTripForm> form(new TRoundTripForm(nullptr));
+    std::string text = std::string("object RoundTripForm: TRoundTripForm\n  object Editor1: ") + c.ClassName + "\n";
+    if (c.Given) text += std::string("    Properties.Alignment = ") + c.Given + "\n";
+    text += "  end\nend\n";
+    try {
+      orv::ReadComponentFromText(form.get(), text);
+    } catch (const Exception& e) {
+      ADD_FAILURE() << "reading: " << e.GetMessage();
+      continue;
+    }
+    auto* editor = dynamic_cast<TcxCustomEdit*>(form->FindComponent("Editor1"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetProperties()->GetAlignment()->GetHorz(), c.Expected);
+    const std::string written = orv::WriteComponentToText(form.get());
+    if (c.Written) {
+      EXPECT_NE(written.find(c.Written), std::string::npos) << written;
+    } else {
+      EXPECT_EQ(written.find("Alignment"), std::string::npos) << written;
+    }
+    orv::test::Owned<TRoundTripForm> copy(new TRoundTripForm(nullptr));
+    ASSERT_NO_THROW(orv::ReadComponentFromText(copy.get(), written)) << written;
+    const std::string rewritten = orv::WriteComponentToText(copy.get());
+    EXPECT_EQ(rewritten.substr(rewritten.find("object Editor1")), written.substr(written.find("object Editor1")));
+  }
+}
+
 }  // namespace
