@@ -482,6 +482,11 @@ void TcxCustomBlobEdit::HandlePropertiesChange(TObject* sender) {
   RefreshStateAtCursor(false);
   if (auto* image = dynamic_cast<TcxPopupImage*>(FPopupContent))
     image->GetProperties()->SetGraphicClass(BlobProperties()->GetPictureGraphicClass());
+  // The open memo follows the input method settings as they change.
+  if (auto* memo = dynamic_cast<TcxPopupMemo*>(FPopupContent)) {
+    memo->GetProperties()->SetImeMode(BlobProperties()->GetImeMode());
+    memo->GetProperties()->SetImeName(BlobProperties()->GetImeName());
+  }
 }
 
 void TcxCustomBlobEdit::CreatePopupWindow() {
@@ -541,6 +546,8 @@ void TcxCustomBlobEdit::CreatePopupContent() {
     memo->OwnerBlobEdit = this;
     TcxMemoProperties* mp = memo->GetProperties();
     mp->SetCharCase(p->GetMemoCharCase());
+    mp->SetImeMode(p->GetImeMode());
+    mp->SetImeName(p->GetImeName());
     mp->SetMaxLength(p->GetMemoMaxLength());
     mp->SetOEMConvert(p->GetMemoOEMConvert());
     mp->SetScrollBars(p->GetMemoScrollBars());

@@ -692,3 +692,34 @@ TEST_F(BlobEditTest, EscapeAfterASavedMemoGivesBackTheTextBeforeIt) {
   EXPECT_EQ(VarToStr(blob->GetEditValueProperty()), "first");
   EXPECT_FALSE(blob->GetModifiedAfterEnter());
 }
+
+// The input method settings a form description gives the BLOB editor's properties reach the memo
+// it opens (its properties, the memo and the memo's own edit), and a change made while the memo is
+// open reaches it too.
+TEST_F(BlobEditTest, TheMemoPopupTakesTheInputMethodSettingsOfADescription) {
+  TcxBlobEdit* blob = NewBlob(bekAuto);
+  blob->SetName("Blob1");
+  orv::ReadComponentFromText(blob,
+                             "object Blob1: TcxBlobEdit\n"
+                             "  Properties.BlobEditKind = bekMemo\n"
+                             "  Properties.ImeMode = imHira\n"
+                             "  Properties.ImeName = 'Kana'\n"
+                             "end\n");
+  ASSERT_EQ(blob->GetProperties()->GetImeMode(), imHira);
+  Show();
+  OpenPopup(blob);
+  ASSERT_TRUE(blob->HasOpenPopup());
+  auto* memo = dynamic_cast<TcxPopupMemo*>(blob->GetPopupContent());
+  ASSERT_NE(memo, nullptr);
+  EXPECT_EQ(memo->GetProperties()->GetImeMode(), imHira);
+  EXPECT_EQ(memo->GetProperties()->GetImeName(), "Kana");
+  EXPECT_EQ(memo->GetImeMode(), imHira);
+  ASSERT_NE(memo->GetInnerControl(), nullptr);
+  EXPECT_EQ(memo->GetInnerControl()->GetImeName(), "Kana");
+  blob->GetProperties()->SetImeMode(imKata);
+  blob->GetProperties()->SetImeName("Katakana");
+  Run();
+  EXPECT_EQ(memo->GetProperties()->GetImeMode(), imKata);
+  EXPECT_EQ(memo->GetProperties()->GetImeName(), "Katakana");
+  EXPECT_EQ(memo->GetImeName(), "Katakana");
+}
