@@ -234,6 +234,47 @@ struct TShownReach {
 
 }  // namespace
 
+char TcxMaskEditRegExprMode::ResolveShownCase(TcxRegExprAutomat* automat, char shown, const AnsiString& rest) const {
+  if (GetCharCase() == ecNormal) return shown;
+  const char other = OtherCase(shown);
+  if (other == shown) return shown;
+  const bool caseInsensitive = FMaskExpression->GetCaseInsensitive();
+  // The rest is read with its letters in either case, characters refused left out as formatting
+  // leaves them out; the automaton comes back where it was.
+  const auto reachFrom = [&]() {
+    TShownReach reach;
+    for (char c : rest) {
+      const char o = OtherCase(c);
+      char ch = c;
+      if (o != c ? automat->StepEither(ch, o, caseInsensitive) : automat->Step(ch, caseInsensitive)) ++reach.taken;
+    }
+    reach.accepting = automat->IsAccepting();
+    for (std::size_t i = 0; i < reach.taken; ++i) automat->StepBack();
+    return reach;
+  };
+  bool found = false;
+  TShownReach best;
+  char chosen = shown;
+  for (char candidate : {shown, other}) {
+    char offered = candidate;
+    if (!automat->Step(offered, caseInsensitive)) continue;
+    const TShownReach reach = reachFrom();
+    automat->StepBack();
+    if (!found || best < reach) {
+      found = true;
+      best = reach;
+      chosen = candidate;
+    }
+  }
+  return chosen;
+}
+
+bool TcxMaskEditRegExprMode::ReadShown(char& ch, const AnsiString& rest) {
+  if (!ReadsShownLettersInOneCase() || GetCharCase() == ecNormal) return StepShown(ch);
+  ch = ResolveShownCase(FMaskExpression->GetAutomat(), ch, rest);
+  return FMaskExpression->Step(ch);
+}
+
 void TcxMaskEditRegExprMode::GetFormattedText(const AnsiString& text, bool keepLiteralPositions,
                                               AnsiString& result) {
   result.clear();
@@ -248,35 +289,8 @@ void TcxMaskEditRegExprMode::GetFormattedText(const AnsiString& text, bool keepL
   // one path the expression takes (under [A-Z]b|[a-z]c the shown AC is ac, not Ac): each letter
   // gets the case from which the rest of the text, its letters read either way, gets furthest;
   // the shown case when both get as far.
-  const auto reachFrom = [&](std::size_t from) {
-    TShownReach reach;
-    for (std::size_t i = from; i < text.size(); ++i) {
-      char c = text[i];
-      if (StepShownChar(FMaskExpression, c)) ++reach.taken;
-    }
-    reach.accepting = FMaskExpression->IsAccepting();
-    for (std::size_t i = 0; i < reach.taken; ++i) FMaskExpression->StepBack();
-    return reach;
-  };
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const char shown = text[i];
-    const char other = OtherCase(shown);
-    char chosen = shown;
-    if (other != shown) {
-      bool found = false;
-      TShownReach best;
-      for (char candidate : {shown, other}) {
-        char offered = candidate;
-        if (!FMaskExpression->Step(offered)) continue;
-        const TShownReach reach = reachFrom(i + 1);
-        FMaskExpression->StepBack();
-        if (!found || best < reach) {
-          found = true;
-          best = reach;
-          chosen = candidate;
-        }
-      }
-    }
+    char chosen = ResolveShownCase(FMaskExpression->GetAutomat(), text[i], text.substr(i + 1));
     if (FMaskExpression->Step(chosen)) result += chosen;
   }
 }
@@ -643,7 +657,7 @@ void TcxMaskEditRegExprMode::SyncWithText() {
   const Integer caret = std::min<Integer>(CaretIndex(), Integer(text.size()));
   for (Integer i = 0; i < caret; ++i) {
     char c = FTextAfterCaret.front();
-    StepShown(c);
+    ReadShown(c, FTextAfterCaret.substr(1));
     FTextBeforeCaret += FTextAfterCaret.front();
     FTextAfterCaret.erase(0, 1);
   }
@@ -684,7 +698,7 @@ void TcxMaskEditRegExprMode::StepLeft() {
 void TcxMaskEditRegExprMode::StepRight() {
   if (FTextAfterCaret.empty()) return;
   char c = FTextAfterCaret.front();
-  StepShown(c);
+  ReadShown(c, FTextAfterCaret.substr(1));
   FTextBeforeCaret += FTextAfterCaret.front();
   FTextAfterCaret.erase(0, 1);
 }
@@ -709,10 +723,11 @@ void TcxMaskEditRegExprMode::UndoCut() {
   if (FCutFromAfterCaret) {
     FTextAfterCaret = FCutText + FTextAfterCaret;
   } else {
-    for (char c : FCutText) {
-      char ch = c;
-      StepShown(ch);
-      FTextBeforeCaret += c;
+    const AnsiString shown = FCutText + FTextAfterCaret;
+    for (std::size_t i = 0; i < FCutText.size(); ++i) {
+      char ch = FCutText[i];
+      ReadShown(ch, shown.substr(i + 1));
+      FTextBeforeCaret += FCutText[i];
     }
   }
 }
@@ -724,9 +739,9 @@ void TcxMaskEditRegExprMode::HandleEnter() {
 
 bool TcxMaskEditRegExprMode::ProcessEnd() {
   SyncWithText();
-  for (char c : FTextAfterCaret) {
-    char ch = c;
-    StepShown(ch);
+  for (std::size_t i = 0; i < FTextAfterCaret.size(); ++i) {
+    char ch = FTextAfterCaret[i];
+    ReadShown(ch, FTextAfterCaret.substr(i + 1));
   }
   FTextBeforeCaret += FTextAfterCaret;
   FTextAfterCaret.clear();
@@ -929,13 +944,17 @@ void TcxMaskEditRegExprMode::RefreshInnerDisplay() {
   // same characters shown next are read again as typed ones (the 7 of a shown +7( as a digit).
   TcxRegExprAutomat* automat = FMaskExpression->GetAutomat();
   const bool caseInsensitive = FMaskExpression->GetCaseInsensitive();
-  for (char c : text) {
-    char ch = c;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char ch = text[i];
     const char other = OtherCase(ch);
-    if (GetCharCase() != ecNormal && other != ch)
-      automat->StepEither(ch, other, caseInsensitive);
-    else
+    if (GetCharCase() == ecNormal || other == ch) {
       automat->Step(ch, caseInsensitive);
+    } else if (ReadsShownLettersInOneCase()) {
+      ch = ResolveShownCase(automat, ch, text.substr(i + 1));
+      automat->Step(ch, caseInsensitive);
+    } else {
+      automat->StepEither(ch, other, caseInsensitive);
+    }
   }
 }
 
@@ -951,7 +970,7 @@ void TcxMaskEditRegExprExMode::ShiftRight() {
   ResetForcedText();
   if (FTextAfterCaret.empty()) return;
   char c = FTextAfterCaret.front();
-  StepShown(c);
+  ReadShown(c, FTextAfterCaret.substr(1));
   FTextBeforeCaret += FTextAfterCaret.front();
   FTextAfterCaret.erase(0, 1);
   for (std::size_t i = 0; i < FForcedText.size() && !FTextAfterCaret.empty(); ++i) {
@@ -1008,9 +1027,9 @@ void TcxMaskEditRegExprExMode::SyncWithCaret() {
 void TcxMaskEditRegExprExMode::ReapplyTextAfterCaret() {
   ResetForcedText();
   const AnsiString after = FTextAfterCaret;
-  for (char c : after) {
-    char ch = c;
-    StepShown(ch);
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    char ch = after[i];
+    ReadShown(ch, after.substr(i + 1));
     FEdit->SendInternalKeyDown(VK_RIGHT);
   }
   SetForced(true);
@@ -1197,7 +1216,7 @@ bool TcxMaskEditRegExprExMode::ProcessDelete() {
     }
   }
   char c = FTextAfterCaret.front();
-  StepShown(c);
+  ReadShown(c, FTextAfterCaret.substr(1));
   const std::size_t count = 1 + FForcedText.size();
   for (std::size_t i = 0; i < count; ++i) FEdit->SendInternalKeyDown(VK_DELETE);
   FTextAfterCaret.erase(0, std::min(count, FTextAfterCaret.size()));
@@ -1303,7 +1322,7 @@ AnsiString TcxMaskEditRegExprExMode::ForcedRunBefore(const AnsiString& text) {
     bool fits = true;
     for (std::size_t i = 0; fits && i < text.size() - k; ++i) {
       char ch = text[i];
-      fits = StepShown(ch);
+      fits = ReadShown(ch, text.substr(i + 1));
     }
     if (!fits) continue;
     ResetForcedText();
@@ -1313,9 +1332,9 @@ AnsiString TcxMaskEditRegExprExMode::ForcedRunBefore(const AnsiString& text) {
   expression->SetInsertForcedChars(false);
   expression->Restart();
   ResetForcedText();
-  for (char c : text) {
-    char ch = c;
-    if (!StepShown(ch)) break;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char ch = text[i];
+    if (!ReadShown(ch, text.substr(i + 1))) break;
   }
   return run;
 }
@@ -1332,7 +1351,7 @@ void TcxMaskEditRegExprExMode::FinishPaste() {
   bool headFits = true;
   for (std::size_t i = 0; headFits && i < FPasteHead.size(); ++i) {
     char ch = FPasteHead[i];
-    if (!StepShown(ch)) headFits = false;
+    if (!ReadShown(ch, FPasteHead.substr(i + 1))) headFits = false;
   }
   if (headFits) {
     auto collectForced = [this] {
@@ -1392,7 +1411,7 @@ void TcxMaskEditRegExprExMode::FinishPaste() {
     bool tailFits = true;
     for (std::size_t i = skip; tailFits && i < tail.size(); ++i) {
       char ch = tail[i];
-      if (!StepShown(ch)) tailFits = false;
+      if (!ReadShown(ch, tail.substr(i + 1))) tailFits = false;
     }
     // A tail that fits gets the characters forced after it, as typing's reapplied tail does.
     const AnsiString shown =
@@ -1407,9 +1426,9 @@ void TcxMaskEditRegExprExMode::FinishPaste() {
 void TcxMaskEditRegExprExMode::TextAssigned(const AnsiString& text) {
   SetForced(false);
   GetMaskExpression()->Restart();
-  for (char c : text) {
-    char ch = c;
-    StepShown(ch);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char ch = text[i];
+    ReadShown(ch, text.substr(i + 1));
   }
   ResetForcedText();
   SetForced(true);

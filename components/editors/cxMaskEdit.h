@@ -238,6 +238,18 @@ class TcxMaskEditRegExprMode : public TcxMaskEditCustomMode {
   // record of the text around the caret is built from what is shown, so it reads a capital the
   // case forced on a letter as the letter the expression took.
   bool StepShown(char& ch) { return StepShownChar(FMaskExpression, ch); }
+  // Under an upper- or lower-case CharCase: the case in which the shown letter `shown`, followed
+  // by the shown `rest`, is read from where `automat` stands: the one from which the rest, its
+  // letters read in either case, gets furthest; the shown case when both get as far. The
+  // automaton comes back where it was.
+  char ResolveShownCase(TcxRegExprAutomat* automat, char shown, const AnsiString& rest) const;
+  // Whether a shown letter is read in one case, the one the text around it resolves, rather than
+  // in both at once. A mask that forces characters needs one path: read in both cases, the
+  // letter before a forced character leaves two ways open and the forced character no longer
+  // counts as forced.
+  virtual bool ReadsShownLettersInOneCase() const { return false; }
+  // A character of the shown text read into the record, `rest` being the shown text after it.
+  bool ReadShown(char& ch, const AnsiString& rest);
   // `text` (characters the expression forces) as the edit box shows it: in the case forced on it.
   AnsiString AsShown(const AnsiString& text) const;
   // Rebuilds the record of the text around the caret when the caret may have moved.
@@ -313,6 +325,7 @@ class TcxMaskEditRegExprExMode : public TcxMaskEditRegExprMode {
     FForcedText.clear();
     FRemovedCount = 0;
   }
+  bool ReadsShownLettersInOneCase() const override { return true; }
 
  private:
   void ForcedCharAdded(char ch) { FForcedText += ch; }

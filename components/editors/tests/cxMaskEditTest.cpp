@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,18 @@ class MaskEditTest : public orv::test::HeadlessFormTest {
     HWND h = e->GetInnerEdit()->GetControl()->GetHandle();
     const LRESULT pos = SendMessage(h, EM_POSFROMCHAR, WPARAM(index), 0);
     POINT p{LOWORD(std::uintptr_t(pos)) + 1, HIWORD(std::uintptr_t(pos)) + 3};
+    ClientToScreen(h, &p);
+    orv::headless::AdvanceTime(5000);  // no double click with an earlier click
+    orv::headless::Click(p.X, p.Y);
+    Run();
+  }
+
+  // A click in the inner edit right of its text.
+  static void ClickRightOfText(TcxMaskEdit* e) {
+    HWND h = e->GetInnerEdit()->GetControl()->GetHandle();
+    RECT r;
+    GetClientRect(h, &r);
+    POINT p{r.Right - 3, (r.Top + r.Bottom) / 2};
     ClientToScreen(h, &p);
     orv::headless::AdvanceTime(5000);  // no double click with an earlier click
     orv::headless::Click(p.X, p.Y);
@@ -1904,4 +1917,103 @@ TEST_F(MaskEditTest, AnExtendedMaskShownAnewKeepsItsForcedPrefixAndDigitsApart) 
     EXPECT_EQ(e->GetText(), k.shown);
     e->Free();
   }
+}
+
+// Under a forced case the edit box shows a letter in one case whichever case the expression took
+// it in. An extended mask whose branches differ by case ([A-Z]b|[a-z]c) forces the c after a
+// small letter; when the shown text was read anew (Enter, coming back to the editor, a paste, a
+// key refused over a selection, the program changing the kind or the case), the shown letter was
+// read as both cases at once, the c no longer counted as forced, and Backspace took it away on
+// its own: a text the mask cannot end was left, which leaving either refused or stored with the c
+// back in it.
+TEST_F(MaskEditTest, BackspaceInAForcedCaseExtendedMaskTakesAShownLetterWithTheCharacterForcedAfterIt) {
+  struct Case {
+    const char* name;
+    TcxEditMaskKind kind;
+    TEditCharCase charCase;
+    const char* typed;
+    std::function<void(TcxMaskEdit*, TcxMaskEdit*)> then;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"Enter", emkRegExprEx, ecLowerCase, "a", [](TcxMaskEdit*, TcxMaskEdit*) { Press(VK_RETURN); }, "ac"},
+      {"left and entered again", emkRegExprEx, ecLowerCase, "a",
+       [](TcxMaskEdit* e, TcxMaskEdit* next) {
+         Press(VK_TAB);
+         ASSERT_TRUE(next->Focused());
+         Press(VK_TAB, true);
+         ASSERT_TRUE(e->Focused());
+         Press(VK_END);
+       },
+       "ac"},
+      {"paste", emkRegExprEx, ecUpperCase, "",
+       [](TcxMaskEdit*, TcxMaskEdit*) {
+         orv::headless::SetDesktopClipboard("b");
+         Press('V', false, true);
+       },
+       "BC"},
+      {"kind changed", emkRegExpr, ecLowerCase, "W",
+       [](TcxMaskEdit* e, TcxMaskEdit*) {
+         e->GetProperties()->SetMaskKind(emkRegExprEx);
+         Run();
+       },
+       "wc"},
+      {"a key refused over the text selected on entering", emkRegExprEx, ecLowerCase, "n",
+       [](TcxMaskEdit* e, TcxMaskEdit* next) {
+         Press(VK_TAB);
+         ASSERT_TRUE(next->Focused());
+         Press(VK_TAB, true);
+         ASSERT_TRUE(e->Focused());
+         ASSERT_EQ(e->GetInnerSelLength(), 2);
+         Type("5");
+         ClickRightOfText(e);
+       },
+       "nc"},
+      {"case set back to normal", emkRegExprEx, ecLowerCase, "a",
+       [](TcxMaskEdit* e, TcxMaskEdit*) {
+         e->GetProperties()->SetCharCase(ecNormal);
+         Run();
+       },
+       "ac"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TcxMaskEdit* e = Add(k.kind, "[A-Z]b|[a-z]c");
+    e->GetProperties()->SetCharCase(k.charCase);
+    e->GetProperties()->SetIgnoreMaskBlank(true);
+    auto* next = new TcxMaskEdit(Form.get());
+    next->SetParent(Form.get());
+    next->SetBounds(10, 50, 150, 21);
+    Run();
+    e->SetFocus();
+    Run();
+    Type(k.typed);
+    k.then(e, next);
+    ASSERT_EQ(Shown(e), k.shown);
+    ASSERT_EQ(e->GetInnerSelStart(), 2);
+    Press(VK_BACK);
+    EXPECT_EQ(Shown(e), "");
+    Press(VK_TAB);
+    EXPECT_TRUE(next->Focused());
+    EXPECT_EQ(e->GetText(), "");
+    EXPECT_EQ(Shown(e), "");
+    next->Free();
+    e->Free();
+  }
+}
+
+// Delete in front of a letter takes the characters forced after it too. Under a forced case the
+// letter was read in both cases at once, so the b that [A-Z]b forces after a capital M typed into
+// a lower-case editor was not taken as forced: Delete at the start left the b alone.
+TEST_F(MaskEditTest, DeleteInAForcedCaseExtendedMaskTakesTheLetterWithTheCharacterForcedAfterIt) {
+  TcxMaskEdit* e = Add(emkRegExprEx, "[A-Z]b|[a-z]c");
+  e->GetProperties()->SetCharCase(ecLowerCase);
+  Run();
+  Type("M");
+  ASSERT_EQ(Shown(e), "mb");
+  Press(VK_HOME);
+  Press(VK_DELETE);
+  EXPECT_EQ(Shown(e), "");
+  Type("a");
+  EXPECT_EQ(Shown(e), "ac");
 }
