@@ -582,21 +582,43 @@ void TcxMaskEditStandardMode::PreparePaste() {
 // position took pushed them along and past the mask's end.
 void TcxMaskEditStandardMode::FitPasteAtCaret() {
   if (!HasInnerEdit()) return;
-  const AnsiString text = GetEditText();
+  const AnsiString shown = GetEditText();
   const Integer count = FMask->GetCount();
-  // Only the masked text shows one character per position; an unfocused editor may show its value.
-  if (Integer(text.size()) != count) return;
-  if (!FEdit->Focused() && !FEdit->GetMaskProperties()->GetAlwaysShowBlanksAndLiterals()) return;
+  std::vector<Integer> editable;
+  for (Integer p = 0; p < count; ++p)
+    if (!IsLiteralAt(p)) editable.push_back(p);
+  // The edit box shows one character per position, or, where the user is not in the editor, the
+  // value of a mask that leaves its literals out: one character per editable position. A value
+  // shown in the data's own display format has no positions.
+  const Boolean focused = FEdit->Focused();
+  IcxEditDefaultValuesProvider* provider = FEdit->GetMaskProperties()->GetDefaultValuesProvider();
+  if (!focused && !FEdit->GetMaskProperties()->GetAlwaysShowBlanksAndLiterals() && provider &&
+      provider->HasDefaultDisplayFormat(true))
+    return;
+  const bool perPosition = Integer(shown.size()) == count;
+  const bool perEditable = !perPosition && !focused && !FMask->GetSaveLiteralCharacters() &&
+                           shown.size() == editable.size();
+  if (!perPosition && !perEditable) return;
+  AnsiString text = shown;
+  Integer start = FPasteSelStart;
+  Integer selectionEnd = start + GetSelLength();
+  if (perEditable) {
+    FMask->GetBlankText(text);
+    for (std::size_t i = 0; i < editable.size(); ++i) text[std::size_t(editable[i])] = shown[i];
+    const auto position = [&](Integer index) {
+      return index < Integer(editable.size()) ? editable[std::size_t(index)] : count;
+    };
+    start = position(FPasteSelStart);
+    selectionEnd = position(FPasteSelStart + GetSelLength());
+  }
   // Behind the text no position is left to paste over (nor to type into): a mask filled from its end
   // would take the pasted characters there and push the text out at its start.
-  if (FPasteSelStart >= count) {
+  if (start >= count) {
     SetClipboardText(AnsiString());
     return;
   }
-  const Integer start = FPasteSelStart;
   AnsiString fitted = text;
   std::vector<bool> written(std::size_t(count), false);
-  const Integer selectionEnd = start + GetSelLength();
   Integer current = start;
   for (const char pasted : FClipboardText) {
     for (Integer j = current; j < count; ++j) {
@@ -618,9 +640,20 @@ void TcxMaskEditStandardMode::FitPasteAtCaret() {
   const Integer end = std::max(current, selectionEnd);
   for (Integer j = start; j < end; ++j)
     if (!written[std::size_t(j)] && !IsLiteralAt(j)) fitted[std::size_t(j)] = FMask->GetBlank();
-  SetClipboardText(fitted.substr(std::size_t(start), std::size_t(end - start)));
-  SetSelStart(start);
-  SetSelLength(end - start);
+  if (perPosition) {
+    SetClipboardText(fitted.substr(std::size_t(start), std::size_t(end - start)));
+    SetSelStart(start);
+    SetSelLength(end - start);
+    return;
+  }
+  // The value shown without its literals is replaced whole by the text fitted with them, which the
+  // editor strips back to the value, each character in its place (the value's own character equal
+  // to a literal stays a character of the value). The caret goes behind the characters pasted over.
+  SetClipboardText(fitted);
+  FClipboardTextLength = Integer(std::count_if(editable.begin(), editable.end(),
+                                               [&](Integer p) { return p >= start && p < end; }));
+  SetSelStart(0);
+  SetSelLength(Integer(shown.size()));
 }
 
 void TcxMaskEditStandardMode::FinishPaste() {

@@ -400,6 +400,45 @@ TEST_F(MaskEditTest, APasteIntoAClassicMaskLeavesTheCharactersAfterItInPlace) {
   }
 }
 
+// A program (or a menu item of its own) that pastes into an editor the user is not in pastes over
+// the characters shown, and the characters after them stay where they are, as in a focused
+// editor. The whole text was fitted into the mask afresh: a pasted character no position took let
+// the characters after it move back a position, and the text shown without the literals was
+// fitted as though it held them, so a value's own character equal to a literal went into the
+// literal's place and was lost.
+TEST_F(MaskEditTest, APasteIntoAnEditorTheUserIsNotInLeavesTheCharactersAfterItInPlace) {
+  struct Case {
+    const char* mask;
+    const char* value;
+    Integer start;
+    Integer length;
+    const char* pasted;
+    const char* result;
+  };
+  for (const Case& k : {Case{"99-99;1;_", "12-34", 0, 1, "a", " 2-34"}, Case{"99-99;0;_", "1234", 0, 1, "a", " 234"},
+                        Case{"cc-cc;0;_", "ab-c", 3, 1, "d", "ab-d"}, Case{"99-99;0;_", "1234", 1, 1, "9", "1934"},
+                        Case{"99-99;0;_", "1234", 2, 0, "56", "1256"}, Case{"99-99;1;_", "12-34", 3, 0, "7", "12-74"}}) {
+    SCOPED_TRACE(std::string(k.mask) + " pasted " + k.pasted);
+    auto* other = new TcxMaskEdit(Form.get());
+    other->SetParent(Form.get());
+    other->SetBounds(10, 50, 100, 21);
+    TcxMaskEdit* e = Add(emkStandard, k.mask);
+    e->SetEditValue(Variant(AnsiString(k.value)));
+    other->SetFocus();
+    Run();
+    ASSERT_FALSE(e->Focused());
+    ASSERT_EQ(e->GetText(), k.value);
+    e->SetSelection(k.start, k.length);
+    orv::headless::SetDesktopClipboard(k.pasted);
+    e->PasteFromClipboard();
+    Run();
+    EXPECT_EQ(e->GetText(), k.result);
+    EXPECT_EQ(VarToStr(e->GetEditValueProperty()), k.result);
+    e->Free();
+    other->Free();
+  }
+}
+
 // A caret the program left on a literal (its Text set while focused) takes a paste into the
 // next position, as it takes a typed character, and the characters after it stay in place.
 TEST_F(MaskEditTest, APasteAtALiteralGoesIntoTheNextPosition) {
