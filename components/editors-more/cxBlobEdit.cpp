@@ -187,6 +187,10 @@ void TcxCustomBlobEditProperties::AutoDetectBlobKind() {
   if (FBlobEditKind != bekAuto) return;
   IcxEditDefaultValuesProvider* provider = GetDefaultValuesProvider();
   if (provider && !provider->HasActiveData()) return;
+  // A stand-alone editor hands its properties their provider only at the end of its making: the
+  // view data made before that (for the edit metrics) must leave the kind for the provider to tell.
+  if (!provider)
+    if (auto* edit = dynamic_cast<TcxCustomEdit*>(GetOwner()); edit && !edit->IsInplace()) return;
   SetChangeLock(true);
   try {
     if (!provider) {

@@ -723,3 +723,25 @@ TEST_F(BlobEditTest, TheMemoPopupTakesTheInputMethodSettingsOfADescription) {
   EXPECT_EQ(memo->GetProperties()->GetImeName(), "Katakana");
   EXPECT_EQ(memo->GetImeName(), "Katakana");
 }
+
+// A BLOB editor placed on a form and written into the form's description is, once the form is
+// made from that description and the editor shows a text, a memo editor that opens its memo.
+TEST_F(BlobEditTest, AnEditorPlacedOnAFormIsAMemoEditorWhenTheFormIsMadeFromItsDescription) {
+  Owned<TForm> designed(new TForm(nullptr));
+  designed->SetName("BlobForm");
+  auto* placed = new TcxBlobEdit(designed.get());
+  placed->SetName("Blob1");
+  placed->SetParent(designed.get());
+  placed->SetBounds(10, 10, 120, 21);
+  const std::string text = orv::WriteComponentToText(designed.get());
+  designed.reset();
+  orv::ReadComponentFromText(Form.get(), text);
+  auto* blob = dynamic_cast<TcxBlobEdit*>(Form->FindComponent("Blob1"));
+  ASSERT_NE(blob, nullptr) << text;
+  Show();
+  blob->SetEditValueProperty(Variant(AnsiString("text")));
+  Run();
+  EXPECT_EQ(blob->GetProperties()->GetBlobEditKind(), bekMemo) << text;
+  OpenPopup(blob);
+  EXPECT_NE(dynamic_cast<TcxPopupMemo*>(blob->GetPopupContent()), nullptr) << text;
+}
