@@ -47,11 +47,18 @@ void TDsDatabase::DoDisconnect() {
 }
 
 // Published properties, read and written by form descriptions.
+// The connection itself publishes nothing: the database publishes the connection's Connected and
+// events beside its own names, and no login prompt (connecting to a folder asks for no login).
 ORV_PUBLISH(TDsDatabase) {
   using T = TDsDatabase;
+  p.Property("Connected", &T::GetConnected, &T::SetConnected).Default(false);
   p.Property("DatabaseName", &T::GetDatabaseName, &T::SetDatabaseName);
   p.Property("Exclusive", &T::GetExclusive, &T::SetExclusive).Default(false);
   p.Property("ReadOnly", &T::GetReadOnly, &T::SetReadOnly).Default(false);
-  // Kept for descriptions that name a handler; connecting to a folder asks for no login.
+  p.Property("AfterConnect", &T::GetAfterConnect, &T::SetAfterConnect);
+  p.Property("AfterDisconnect", &T::GetAfterDisconnect, &T::SetAfterDisconnect);
+  p.Property("BeforeConnect", &T::GetBeforeConnect, &T::SetBeforeConnect);
+  p.Property("BeforeDisconnect", &T::GetBeforeDisconnect, &T::SetBeforeDisconnect);
+  // Kept for descriptions that name a handler.
   p.Property("OnLogin", &T::GetOnLogin, &T::SetOnLogin);
 }

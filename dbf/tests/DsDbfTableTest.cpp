@@ -1561,21 +1561,22 @@ ORV_PUBLISH(TConnectionModule) {
 
 }  // namespace database_description_test
 
-// Every name the database component publishes, set by a description, read and written back.
-// Exclusive and ReadOnly, read after Connected, leave the connection to be made once loaded.
+// Every name the database component publishes, set by a description, read and written back in
+// the component's own order. Exclusive and ReadOnly, read after Connected, leave the connection
+// to be made once loaded.
 TEST(DsDatabaseDescription, EveryPublishedNameIsReadAndWrittenBack) {
   using database_description_test::TConnectionModule;
   const std::string text =
       "object Module: TConnectionModule\n"
       "  object Database: TDsDatabase\n"
       "    Connected = True\n"
+      "    DatabaseName = '/tmp/towns/'\n"
+      "    Exclusive = True\n"
+      "    ReadOnly = True\n"
       "    AfterConnect = DatabaseAfterConnect\n"
       "    AfterDisconnect = DatabaseAfterDisconnect\n"
       "    BeforeConnect = DatabaseBeforeConnect\n"
       "    BeforeDisconnect = DatabaseBeforeDisconnect\n"
-      "    DatabaseName = '/tmp/towns/'\n"
-      "    Exclusive = True\n"
-      "    ReadOnly = True\n"
       "    OnLogin = DatabaseLogin\n"
       "  end\n"
       "end\n";
@@ -1591,6 +1592,23 @@ TEST(DsDatabaseDescription, EveryPublishedNameIsReadAndWrittenBack) {
   EXPECT_TRUE(database->GetReadOnly());
   EXPECT_TRUE(database->GetConnected());
   EXPECT_EQ(orv::WriteComponentToText(root.get()), text);
+
+  // A folder asks for no login: the database has no login prompt to switch on, and a
+  // description naming one is refused as for any name the component lacks.
+  std::unique_ptr<TConnectionModule, orv::FreeDeleter> prompted{new TConnectionModule(nullptr)};
+  prompted->SetName("Module");
+  try {
+    orv::ReadComponentFromText(prompted.get(),
+                               "object Module: TConnectionModule\n"
+                               "  object Database: TDsDatabase\n"
+                               "    LoginPrompt = True\n"
+                               "  end\n"
+                               "end\n");
+    ADD_FAILURE() << "LoginPrompt was read";
+  } catch (const EReadError& e) {
+    EXPECT_NE(std::string(e.GetMessage().c_str()).find("Property LoginPrompt does not exist"), std::string::npos)
+        << e.GetMessage().c_str();
+  }
 }
 
 // Every name the table component publishes beside the dataset's events, set by a description to

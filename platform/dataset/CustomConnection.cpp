@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/dataset/DataSet.h"
-#include "platform/forms/Published.h"
 
 TCustomConnection::TCustomConnection(TComponent* owner) : TComponent(owner) {}
 
@@ -86,13 +85,3 @@ void TCustomConnection::SendConnectEvent(bool connecting) {
   }
 }
 
-// Published properties, read and written by form descriptions.
-ORV_PUBLISH(TCustomConnection) {
-  using T = TCustomConnection;
-  p.Property("Connected", &T::GetConnected, &T::SetConnected).Default(false);
-  p.Property("LoginPrompt", &T::GetLoginPrompt, &T::SetLoginPrompt).Default(false);
-  p.Property("AfterConnect", &T::GetAfterConnect, &T::SetAfterConnect);
-  p.Property("AfterDisconnect", &T::GetAfterDisconnect, &T::SetAfterDisconnect);
-  p.Property("BeforeConnect", &T::GetBeforeConnect, &T::SetBeforeConnect);
-  p.Property("BeforeDisconnect", &T::GetBeforeDisconnect, &T::SetBeforeDisconnect);
-}
