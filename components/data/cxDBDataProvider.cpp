@@ -704,7 +704,13 @@ void TcxDBDataProvider::ActiveChanged(Boolean active) {
   // while the detail the program opened the query for is read from another master's records).
   // Opened for this master record again, the query is read anew; opened for another, it no
   // longer stands for this detail, which makes it again once the user turns to it.
-  if (queriedReadWhole && !active) {
+  // A record being edited or added as the query closes is thrown away with it: rows holding it
+  // would show a town the query never got. The detail whose records the query held then empties
+  // as any view of a closed dataset does, and reads its records again once it makes the query.
+  const Boolean closedWhileEditing = queriedReadWhole && !active && FDataLink->GetEditing() &&
+                                     detail->GetDataModeController()->DetailIsCurrentQuery(
+                                         detail->GetMasterDetailKeyFieldNames(), keyValues);
+  if (queriedReadWhole && !active && !closedWhileEditing) {
     FDataSetCurrent = false;
   } else if (queriedReadWhole && active &&
              !detail->GetDataModeController()->DetailIsCurrentQuery(detail->GetMasterDetailKeyFieldNames(), keyValues)) {
@@ -918,6 +924,9 @@ void TcxDBDataProvider::KeepRowsOnClose() {
   if (VarIsEmpty(keyValues) || VarIsNull(keyValues) ||
       !controller->GetDataModeController()->DetailIsCurrentQuery(controller->GetMasterDetailKeyFieldNames(), keyValues))
     return;
+  // A record being edited or added goes with the close: its buffer holds values the query never
+  // got. No copy then; the detail reads its rows again once it makes the query.
+  if (FDataLink->GetEditing()) return;
   const TDataSetState state = TClosingDataSetRead::Enter(dataSet);
   try {
     KeepBufferRows();

@@ -1606,6 +1606,68 @@ TEST_P(GridDBSQLDetailEitherModeTest, EachCountrysTownsStayItsOwnWhenTheProgramM
   EXPECT_EQ(cities("AU"), orv::test::FixtureCitiesOf("AU"));
 }
 
+// A town being added or renamed in Australia's towns when the program closes the query and makes it
+// for Russia is gone with the close (the query never got it): Australia's towns show no such
+// town, neither the new row nor the new name, and show Australia's towns as the query holds them
+// once they take the focus and make the query for Australia again.
+TEST_P(GridDBSQLDetailEitherModeTest, ATownLeftUnpostedByTheProgramsCloseShowsNowhere) {
+  auto cities = [this](const char* code) {
+    std::vector<AnsiString> result;
+    if (auto* towns = dynamic_cast<TcxGridDBTableView*>(RowOf(code)->GetActiveDetailGridView()))
+      for (Integer i = 0; i < towns->GetViewData()->GetRowCount(); ++i)
+        result.push_back(towns->GetViewData()->GetRow(i)->GetDisplayTexts(1));
+    return result;
+  };
+  for (const Boolean inserting : {true, false}) {
+    SCOPED_TRACE(inserting ? "a town inserted" : "a town renamed");
+    if (!inserting) {
+      TearDown();
+      SetUp();
+    }
+    ShowHost();
+    ClickExpandButton("RU");
+    RowOf("AU")->SetExpanded(true);
+    Application->ProcessMessages();
+    auto* australia = dynamic_cast<TcxGridDBTableView*>(RowOf("AU")->GetActiveDetailGridView());
+    ASSERT_NE(australia, nullptr);
+    auto* sydney = dynamic_cast<TcxGridDataRowViewInfo*>(
+        static_cast<TcxGridTableViewInfo*>(australia->GetViewInfo())->RowsViewInfo()->Row(0));
+    ASSERT_NE(sydney, nullptr);
+    const TPoint sydneysId = Centre(australia, sydney->Cell(0)->GetBounds());
+    ClickAt(Centre(australia, sydney->Cell(1)->GetBounds()));
+    if (inserting) {
+      Press(VK_INSERT);
+      ASSERT_EQ(Query->GetState(), dsInsert);
+      orv::headless::TypeText("Perth");
+    } else {
+      // The new name reaches the record as the ID cell of its row is clicked; the row stays open.
+      Press(VK_F2);
+      orv::headless::TypeText("Perth");
+      ClickAt(sydneysId);
+      ASSERT_EQ(Query->GetState(), dsEdit);
+      ASSERT_EQ(Query->FieldByName("CITY")->GetAsString(), "Perth"_a);
+    }
+    Application->ProcessMessages();
+
+    Query->Close();
+    Query->GetParams()->ParamByName("CODE")->SetValue(Variant("RU"_a));
+    Query->Open();
+    Application->ProcessMessages();
+    EXPECT_EQ(cities("RU"), orv::test::FixtureCitiesOf("RU"));
+    EXPECT_EQ(cities("AU"), std::vector<AnsiString>());
+
+    australia->SetFocused(false);
+    Countries->SetFocused(true);
+    Application->ProcessMessages();
+    australia->SetFocused(true);
+    Application->ProcessMessages();
+    ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "AU");
+    EXPECT_EQ(cities("AU"), orv::test::FixtureCitiesOf("AU"));
+    EXPECT_EQ(cities("RU"), orv::test::FixtureCitiesOf("RU"));
+    EXPECT_TRUE(Query->Saved.empty());
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(ReadWholeOrABufferAtATime, GridDBSQLDetailEitherModeTest, ::testing::Bool());
 
 }  // namespace grid_db_master_detail_test
