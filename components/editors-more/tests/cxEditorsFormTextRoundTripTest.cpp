@@ -146,9 +146,8 @@ bool IsLeftAsMade(TObject* object, const AnsiString& name) {
   // shows no text for its key: a mask would lose the key for want of a list, not of writing.
   if (name == "EditMask" && dynamic_cast<TcxLookupComboBoxProperties*>(object)) return true;
   // The alignment makes the bounds the (empty) form's; a fixed list keeps only texts of its
-  // items (the editors here have none); an integral height snaps the height once read; a time
-  // editor showing the date reads a date with a time as the date alone (left to its own fix).
-  for (const char* left : {"Align", "DropDownListStyle", "IntegralHeight", "ShowDate"})
+  // items (the editors here have none); an integral height snaps the height once read.
+  for (const char* left : {"Align", "DropDownListStyle", "IntegralHeight"})
     if (name == left) return true;
   return false;
 }
