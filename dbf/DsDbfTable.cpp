@@ -653,7 +653,7 @@ const orv::EnumNames<CP_TYPE> kCodePageNames("CP_TYPE", CodePageNames());
 
 ORV_PUBLISH(TDsDbfTable) {
   using T = TDsDbfTable;
-  orv::PublishDataSet(p, orv::TDataSetFilterText::Published);
+  orv::PublishDataSet(p);
   p.Property("BufferRecords", &T::GetBufferRecords, &T::SetBufferRecords).Default(10);
   p.Property("CodePage", &T::GetCodePage, &T::SetCodePage).Default(ascii_ANSI);
   p.Property("Database", &T::GetDatabase, &T::SetDatabase);

@@ -1530,11 +1530,15 @@ void TRxMemoryData::SortRecords() {
   FRecords.swap(sorted);
 }
 
-// Published properties, read and written by form descriptions. Records are filtered through
-// OnFilterRecord alone, so no filter text is published.
+// Published properties, read and written by form descriptions, in the dataset's own order.
+// Records are filtered through OnFilterRecord alone, so no filter text is published.
 ORV_PUBLISH(TRxMemoryData) {
   using T = TRxMemoryData;
-  orv::PublishDataSet(p, orv::TDataSetFilterText::NotPublished);
   p.Property("Capacity", &T::GetCapacity, &T::SetCapacity).Default(0);
+  p.Property("Active", &TDataSet::GetActive, &TDataSet::SetActive).Default(false);
+  p.Property("AutoCalcFields", &TDataSet::GetAutoCalcFields, &TDataSet::SetAutoCalcFields).Default(true);
+  p.Property("Filtered", &TDataSet::GetFiltered, &TDataSet::SetFiltered).Default(false);
+  p.Collection("FieldDefs", &TDataSet::GetFieldDefs, orv::FieldDefsAccess());
   p.Property("ObjectView", &T::GetObjectView, &T::SetObjectView).Default(false);
+  orv::PublishDataSetEvents(p);
 }

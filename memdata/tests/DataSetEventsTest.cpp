@@ -104,9 +104,9 @@ std::string ModuleText() {
          kEventLines +
          "    TableName = 'TOWNS.DBF'\n"
          "  end\n"
-         "  object Memory: TRxMemoryData\n" +
+         "  object Memory: TRxMemoryData\n"
+         "    Capacity = 64\n" +
          kEventLines +
-         "    Capacity = 64\n"
          "  end\n"
          "end\n";
 }
@@ -228,12 +228,27 @@ TEST(DataSetEvents, APostTheDatasetRefusesAsksTheDescribedHandlerWhatToDo) {
 }
 
 // A description written for datasets with object fields may switch their object view on: the
-// memory dataset keeps the setting and writes it back (it has no object fields to show).
+// memory dataset keeps the setting and writes it back (it has no object fields to show). With
+// every name the dataset publishes set, the description is written back in the dataset's order:
+// Capacity, Active, AutoCalcFields, Filtered, FieldDefs, ObjectView, then the events.
 TEST(DataSetEvents, ADescriptionSettingTheMemoryDatasetsObjectViewIsReadAndWrittenBack) {
   const std::string text =
       "object Module: TEventsModule\n"
       "  object Memory: TRxMemoryData\n"
+      "    Capacity = 8\n"
+      "    Active = True\n"
+      "    AutoCalcFields = False\n"
+      "    Filtered = True\n"
+      "    FieldDefs = <\n"
+      "      item\n"
+      "        Name = 'ID'\n"
+      "        DataType = ftInteger\n"
+      "      end>\n"
       "    ObjectView = True\n"
+      "    BeforeInsert = DataSetBeforeInsert\n"
+      "    AfterInsert = DataSetAfterInsert\n"
+      "    BeforePost = DataSetBeforePost\n"
+      "    OnPostError = DataSetPostError\n"
       "  end\n"
       "  object Plain: TRxMemoryData\n"
       "  end\n"
@@ -247,12 +262,12 @@ TEST(DataSetEvents, ADescriptionSettingTheMemoryDatasetsObjectViewIsReadAndWritt
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(orv::WriteComponentToText(root.get()), text);
   // The setting changes nothing of how records are kept.
-  memory->GetFieldDefs().Add("ID", ftInteger);
-  memory->Open();
+  ASSERT_TRUE(memory->GetActive());
   memory->Append();
   memory->FieldByName("ID")->SetAsInteger(7);
   memory->Post();
   EXPECT_EQ(memory->FieldByName("ID")->GetAsInteger(), 7);
+  EXPECT_EQ(root->Heard, (std::vector<std::string>{"BeforeInsert", "AfterInsert", "BeforePost"}));
 }
 
 // The memory dataset filters through its OnFilterRecord handler alone: a description that gives
@@ -299,13 +314,13 @@ TEST(DataSetEvents, ADescribedCapacityOutlivesOpeningAndClosingAndIsWrittenBack)
   const std::string text =
       "object Module: TEventsModule\n"
       "  object Memory: TRxMemoryData\n"
+      "    Capacity = 64\n"
       "    Active = True\n"
       "    FieldDefs = <\n"
       "      item\n"
       "        Name = 'ID'\n"
       "        DataType = ftInteger\n"
       "      end>\n"
-      "    Capacity = 64\n"
       "  end\n"
       "end\n";
   std::unique_ptr<TEventsModule, orv::FreeDeleter> root{new TEventsModule(nullptr)};

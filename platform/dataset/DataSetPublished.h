@@ -1,7 +1,8 @@
 // The dataset properties and events that a dataset class publishes for form descriptions. The
 // dataset itself publishes none: each kind of dataset publishes them in its own published block,
-// and only a kind that applies a filter text publishes Filter and FilterOptions (a dataset that
-// filters through OnFilterRecord alone would read a filter text and never apply it).
+// in its own order, and only a kind that applies a filter text publishes Filter and FilterOptions
+// (a dataset that filters through OnFilterRecord alone would read a filter text and never apply
+// it, and publishes its names one by one beside PublishDataSetEvents).
 #pragma once
 
 #include "platform/dataset/DataSet.h"
@@ -12,20 +13,10 @@ namespace orv {
 // The access through which descriptions read and write a dataset's FieldDefs.
 const CollectionAccess& FieldDefsAccess();
 
-enum class TDataSetFilterText { Published, NotPublished };
-
-// Active, AutoCalcFields, FieldDefs, Filter, Filtered, FilterOptions and the dataset's events, in
-// the order descriptions store them.
+// The dataset's before-, after- and on- events, in the order descriptions store them.
 template <class T>
-void PublishDataSet(Published<T>& p, TDataSetFilterText filterText) {
+void PublishDataSetEvents(Published<T>& p) {
   static_assert(std::is_base_of_v<TDataSet, T>);
-  const bool withText = filterText == TDataSetFilterText::Published;
-  p.Property("Active", &TDataSet::GetActive, &TDataSet::SetActive).Default(false);
-  p.Property("AutoCalcFields", &TDataSet::GetAutoCalcFields, &TDataSet::SetAutoCalcFields).Default(true);
-  p.Collection("FieldDefs", &TDataSet::GetFieldDefs, FieldDefsAccess());
-  if (withText) p.Property("Filter", &TDataSet::GetFilter, &TDataSet::SetFilter);
-  p.Property("Filtered", &TDataSet::GetFiltered, &TDataSet::SetFiltered).Default(false);
-  if (withText) p.Property("FilterOptions", &TDataSet::GetFilterOptions, &TDataSet::SetFilterOptions).Default(TFilterOptions{});
   p.Property("BeforeOpen", &TDataSet::GetBeforeOpen, &TDataSet::SetBeforeOpen);
   p.Property("AfterOpen", &TDataSet::GetAfterOpen, &TDataSet::SetAfterOpen);
   p.Property("BeforeClose", &TDataSet::GetBeforeClose, &TDataSet::SetBeforeClose);
@@ -50,6 +41,20 @@ void PublishDataSet(Published<T>& p, TDataSetFilterText filterText) {
   p.Property("OnFilterRecord", &TDataSet::GetOnFilterRecord, &TDataSet::SetOnFilterRecord);
   p.Property("OnNewRecord", &TDataSet::GetOnNewRecord, &TDataSet::SetOnNewRecord);
   p.Property("OnPostError", &TDataSet::GetOnPostError, &TDataSet::SetOnPostError);
+}
+
+// Active, AutoCalcFields, FieldDefs, Filter, Filtered, FilterOptions and the dataset's events, in
+// the order descriptions store them: the names of a dataset that applies a filter text.
+template <class T>
+void PublishDataSet(Published<T>& p) {
+  static_assert(std::is_base_of_v<TDataSet, T>);
+  p.Property("Active", &TDataSet::GetActive, &TDataSet::SetActive).Default(false);
+  p.Property("AutoCalcFields", &TDataSet::GetAutoCalcFields, &TDataSet::SetAutoCalcFields).Default(true);
+  p.Collection("FieldDefs", &TDataSet::GetFieldDefs, FieldDefsAccess());
+  p.Property("Filter", &TDataSet::GetFilter, &TDataSet::SetFilter);
+  p.Property("Filtered", &TDataSet::GetFiltered, &TDataSet::SetFiltered).Default(false);
+  p.Property("FilterOptions", &TDataSet::GetFilterOptions, &TDataSet::SetFilterOptions).Default(TFilterOptions{});
+  PublishDataSetEvents(p);
 }
 
 }  // namespace orv
