@@ -927,12 +927,14 @@ void TcxDBDataProvider::KeepRowsOnClose() {
   // A record being edited or added goes with the close: its buffer holds values the query never
   // got. No copy then; the detail reads its rows again once it makes the query.
   if (FDataLink->GetEditing()) return;
+  // The copy is the detail's own: a field that cannot give its value or text now (the program's
+  // handler failing) leaves the detail without it, never the program's close stopped halfway
+  // with the dataset's records still in it.
   const TDataSetState state = TClosingDataSetRead::Enter(dataSet);
   try {
     KeepBufferRows();
   } catch (...) {
-    TClosingDataSetRead::Leave(dataSet, state);
-    throw;
+    ForgetKeptRows();
   }
   TClosingDataSetRead::Leave(dataSet, state);
 }

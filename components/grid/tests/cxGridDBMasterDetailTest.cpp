@@ -1668,6 +1668,32 @@ TEST_P(GridDBSQLDetailEitherModeTest, ATownLeftUnpostedByTheProgramsCloseShowsNo
   }
 }
 
+// A text of a town's field no view shows (its country code) that the program's handler cannot give
+// as the program closes the query (Australia's towns holding it) leaves the close whole: opened
+// for Russia, the query holds Russia's towns alone, not Australia's left behind by a close stopped
+// halfway.
+TEST_P(GridDBSQLDetailEitherModeTest, ATownTextFailingAsTheProgramClosesTheQueryLeavesTheCloseWhole) {
+  ShowHost();
+  ClickExpandButton("RU");
+  RowOf("AU")->SetExpanded(true);
+  Application->ProcessMessages();
+  ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "AU");
+  Boolean failing = false;
+  auto text = [&failing](TField* field, AnsiString& t, bool) {
+    if (failing) throw Exception("no code text now");
+    t = field->GetAsString();
+  };
+  Query->FieldByName("CODE")->SetOnGetText(TFieldGetTextEvent::Callable(text));
+  failing = true;
+  EXPECT_NO_THROW(Query->Close());
+  failing = false;
+  Query->GetParams()->ParamByName("CODE")->SetValue(Variant("RU"_a));
+  Query->Open();
+  Application->ProcessMessages();
+  EXPECT_EQ(Query->GetRecordCount(), Integer(orv::test::FixtureCitiesOf("RU").size()));
+  EXPECT_EQ(ListedCities(TownList), orv::test::FixtureCitiesOf("RU"));
+}
+
 INSTANTIATE_TEST_SUITE_P(ReadWholeOrABufferAtATime, GridDBSQLDetailEitherModeTest, ::testing::Bool());
 
 }  // namespace grid_db_master_detail_test
