@@ -1616,6 +1616,19 @@ namespace {
 
 // Whether `formatted`, a text fitted into a mask, leaves out or changes characters of `text`
 // other than in their case.
+// Each letter of `formatted` (a text fitted into a regular expression, which may change the case
+// of its letters and leave characters out) in the case the same letter has in `given`.
+void KeepGivenCase(const AnsiString& given, AnsiString& formatted) {
+  std::size_t next = 0;
+  for (char& c : formatted) {
+    std::size_t i = next;
+    while (i < given.size() && AnsiUpperCase(AnsiString(1, given[i])) != AnsiUpperCase(AnsiString(1, c))) ++i;
+    if (i == given.size()) break;
+    c = given[i];
+    next = i + 1;
+  }
+}
+
 bool DropsCharacters(const AnsiString& text, const AnsiString& formatted) {
   return formatted.size() < text.size() || AnsiUpperCase(formatted.substr(0, text.size())) != AnsiUpperCase(text);
 }
@@ -1648,6 +1661,9 @@ void TcxCustomMaskEditProperties::EditValueToDisplayValue(const Variant& value, 
       FTempMode->GetFormattedText(text, false, result);
     else
       FTempMode->GetStrippedText(text, false, result);
+    // Under a forced case the edit box shows the letters in that case anyway; the text keeps the
+    // letters in the case the value has them, so the editor's Text is its value.
+    if (!standard && GetCharCase() != ecNormal) KeepGivenCase(text, result);
     // A value stored while the editor forced a character case holds its letters in that case, and
     // a letter range takes one case only: once the case is normal again such a value would show
     // empty and be lost to the next typing. When the mask takes the whole value with its letters
@@ -1906,11 +1922,16 @@ void TcxCustomMaskEdit::StoreDisplayValue(const Variant& value) {
   // editable positions' characters, which a fitting that keeps the literal positions would shift
   // (a value's space into a space literal's place).
   const bool keepLiteralPositions = !FStoringOwnText;
-  if (Focused() || !FMode->InheritsFrom(TcxMaskEditStandardMode::StaticClass()) ||
-      GetMaskProperties()->GetAlwaysShowBlanksAndLiterals())
+  const bool standard = FMode->InheritsFrom(TcxMaskEditStandardMode::StaticClass());
+  if (Focused() || !standard || GetMaskProperties()->GetAlwaysShowBlanksAndLiterals())
     FMode->GetFormattedText(text, keepLiteralPositions, shown);
   else
     FMode->GetStrippedText(text, keepLiteralPositions, shown);
+  // Under an upper- or lower-case CharCase a regular expression reads each letter in the case
+  // that leads its branch on and hands it back in that case, while the edit box shows every
+  // letter in the forced case whatever the stored one is: the letters the mask keeps keep the
+  // case they were given, so a Text read back from a form description is the value written.
+  if (!standard && GetMaskProperties()->GetCharCase() != ecNormal) KeepGivenCase(text, shown);
   inherited::StoreDisplayValue(Variant(shown));
   // The text now shown is the editor's text, also where showing it raised no change notice.
   UpdateMaskText();

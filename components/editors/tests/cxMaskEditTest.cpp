@@ -2056,3 +2056,42 @@ TEST_F(MaskEditTest, DeleteInAForcedCaseExtendedMaskTakesTheLetterWithTheCharact
   Type("a");
   EXPECT_EQ(Shown(e), "ac");
 }
+
+// An upper- or lower-case editor stores a typed text in the case it shows (AC for a typed under
+// upper case in [A-Z]b|[a-z]c). Read back from a form description, that Text was fitted into the
+// mask and stored with each letter in the case the expression took it in, so the value came back
+// as ac (and MB as Mb) while Text still read AC: the value written was not the value read.
+TEST_F(MaskEditTest, AFormDescriptionKeepsTheValueOfAForcedCaseRegularExpressionEditor) {
+  struct Case {
+    TcxEditMaskKind kind;
+    TEditCharCase charCase;
+    const char* typed;
+    const char* value;
+  };
+  for (const Case& k : {Case{emkRegExprEx, ecUpperCase, "a", "AC"}, Case{emkRegExprEx, ecUpperCase, "M", "MB"},
+                        Case{emkRegExprEx, ecLowerCase, "M", "mb"}, Case{emkRegExpr, ecUpperCase, "ac", "AC"}}) {
+    SCOPED_TRACE(std::string(k.kind == emkRegExpr ? "plain " : "extended ") + k.typed);
+    TcxMaskEdit* e = Add(k.kind, "[A-Z]b|[a-z]c");
+    e->SetName("Masked");
+    e->GetProperties()->SetCharCase(k.charCase);
+    auto* next = new TcxMaskEdit(Form.get());
+    next->SetParent(Form.get());
+    next->SetBounds(10, 50, 150, 21);
+    Run();
+    e->SetFocus();
+    Run();
+    Type(k.typed);
+    Press(VK_TAB);
+    ASSERT_TRUE(next->Focused());
+    ASSERT_EQ(VarToStr(e->GetEditValueProperty()), k.value);
+    const std::string text = orv::WriteComponentToText(Form.get());
+    Owned<TForm> copy(new TForm(nullptr));
+    orv::ReadComponentFromText(copy.get(), text);
+    auto* read = dynamic_cast<TcxMaskEdit*>(copy->FindComponent("Masked"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(VarToStr(read->GetEditValueProperty()), k.value) << text;
+    EXPECT_EQ(read->GetText(), k.value);
+    next->Free();
+    e->Free();
+  }
+}
