@@ -42,6 +42,8 @@ TcxContainerBorderStyle HotBorderStyle(TcxContainerBorderStyle parent) {
 const orv::EnumNames<TcxContainerBorderStyle> kBorderStyleNames(
     "TcxContainerBorderStyle",
     {"cbsNone", "cbsSingle", "cbsThick", "cbsFlat", "cbs3D", "cbsUltraFlat", "cbsOffice11"});
+// The sides of a style's Edges, read and written by name.
+const orv::EnumNames<TcxBorder> kBorderNames("TcxBorder", {"bLeft", "bTop", "bRight", "bBottom"});
 const orv::EnumNames<TcxContainerStyleValue> kStyleValueNames(
     "TcxContainerStyleValue",
     {"csvBorderColor", "csvBorderStyle", "csvColor", "csvEdges", "csvFont", "csvHotTrack",

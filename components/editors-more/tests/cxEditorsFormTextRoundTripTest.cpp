@@ -436,6 +436,34 @@ TEST_F(EditorsFormTextRoundTrip, StyleColoursReadAndWriteByName) {
     EXPECT_NE(written.find(line), std::string::npos) << line << written;
 }
 
+// The edges of an editor's or a list box's style are read by their names from a form description
+// and written back under those names.
+TEST_F(EditorsFormTextRoundTrip, StyleEdgesReadAndWriteByName) {
+  for (const char* className : {"TcxTextEdit", "TcxComboBox", "TcxListBox"}) {
+    SCOPED_TRACE(className);
+    orv::test::Owned<TRoundTripForm> form(new TRoundTripForm(nullptr));
+    const std::string text = std::string("object RoundTripForm: TRoundTripForm\n  object Editor1: ") + className +
+                             "\n    Style.Edges = [bLeft, bBottom]\n  end\nend\n";
+    try {
+      orv::ReadComponentFromText(form.get(), text);
+    } catch (const Exception& e) {
+      ADD_FAILURE() << "reading: " << e.GetMessage();
+      continue;
+    }
+    auto* container = dynamic_cast<TcxContainer*>(form->FindComponent("Editor1"));
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->GetStyle()->GetEdges(), (TcxBorders{bLeft, bBottom}));
+    std::string written;
+    try {
+      written = orv::WriteComponentToText(form.get());
+    } catch (const Exception& e) {
+      ADD_FAILURE() << "writing: " << e.GetMessage();
+      continue;
+    }
+    EXPECT_NE(written.find("    Style.Edges = [bLeft, bBottom]\n"), std::string::npos) << written;
+  }
+}
+
 // A ParentColor a form description gives the editor is the one it shows with, whether it is the
 // class's own default or not.
 TEST_F(EditorsFormTextRoundTrip, ParentColorReadFromADescriptionIsKept) {
