@@ -91,11 +91,12 @@ const char* const kRoundTripHandlers[] = {"Notify",      "Key",      "KeyPress",
                                           "NewLookupDisplayText"};
 
 // The written form of a scalar; a value the writer cannot name (a set element without a name)
-// is compared by its message.
+// fails the test and is compared by its message.
 std::string DescribeScalar(const orv::PropInfo* info, void* self) {
   try {
     return info->GetValue(self).Describe();
   } catch (const Exception& e) {
+    ADD_FAILURE() << info->GetName() << " cannot be written: " << e.GetMessage();
     return "unwritable: " + e.GetMessage();
   }
 }
@@ -105,7 +106,8 @@ void ChangeScalar(const orv::PropInfo* info, void* self) {
   orv::FormValue before;
   try {
     before = info->GetValue(self);
-  } catch (const Exception&) {
+  } catch (const Exception& e) {
+    ADD_FAILURE() << info->GetName() << " cannot be written: " << e.GetMessage();
     return;  // nothing to set it from
   }
   std::vector<orv::FormValue> candidates;
