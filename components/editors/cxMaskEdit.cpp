@@ -620,21 +620,52 @@ void TcxMaskEditStandardMode::FitPasteAtCaret() {
   AnsiString fitted = text;
   std::vector<bool> written(std::size_t(count), false);
   Integer current = start;
-  for (const char pasted : FClipboardText) {
-    for (Integer j = current; j < count; ++j) {
-      char ch = pasted;
-      if (FMask->GetItem(j)->Check(ch)) {
-        fitted[std::size_t(j)] = ch;
-        written[std::size_t(j)] = true;
-        current = j + 1;
-        break;
+  bool selectsEditable = false;
+  for (Integer j = start; j < selectionEnd; ++j) selectsEditable = selectsEditable || !IsLiteralAt(j);
+  if (FMask->GetFillFromEnd() && selectsEditable) {
+    // A mask filled from its end fits the pasted text from the end of the positions pasted over,
+    // backwards: a character none of them takes gives way to the ones before it, and of a text
+    // longer than the room the last characters stay. Before those positions only literals are
+    // passed over; the characters there keep their places.
+    Integer back = selectionEnd - 1;
+    for (auto it = FClipboardText.rbegin(); it != FClipboardText.rend(); ++it) {
+      for (Integer j = back; j >= 0; --j) {
+        if (j < start && !IsLiteralAt(j)) break;
+        char ch = *it;
+        if (FMask->GetItem(j)->Check(ch)) {
+          if (j >= start) {
+            fitted[std::size_t(j)] = ch;
+            written[std::size_t(j)] = true;
+          }
+          back = j - 1;
+          break;
+        }
+        if (!IsLiteralAt(j) && (*it == FMask->GetBlank() || *it == ' ')) {
+          back = j - 1;
+          break;
+        }
       }
-      if (!IsLiteralAt(j) && (pasted == FMask->GetBlank() || pasted == ' ')) {
-        current = j + 1;
-        break;
+    }
+    for (Integer j = start; j < selectionEnd; ++j)
+      if (!written[std::size_t(j)] && !IsLiteralAt(j)) fitted[std::size_t(j)] = FMask->GetBlank();
+    current = selectionEnd;
+  } else {
+    for (const char pasted : FClipboardText) {
+      for (Integer j = current; j < count; ++j) {
+        char ch = pasted;
+        if (FMask->GetItem(j)->Check(ch)) {
+          fitted[std::size_t(j)] = ch;
+          written[std::size_t(j)] = true;
+          current = j + 1;
+          break;
+        }
+        if (!IsLiteralAt(j) && (pasted == FMask->GetBlank() || pasted == ' ')) {
+          current = j + 1;
+          break;
+        }
+        // Behind the selection only literals are passed over: the positions there are not pasted over.
+        if (!IsLiteralAt(j) && j >= selectionEnd) break;
       }
-      // Behind the selection only literals are passed over: the positions there are not pasted over.
-      if (!IsLiteralAt(j) && j >= selectionEnd) break;
     }
   }
   const Integer end = std::max(current, selectionEnd);

@@ -439,6 +439,49 @@ TEST_F(MaskEditTest, APasteIntoAnEditorTheUserIsNotInLeavesTheCharactersAfterItI
   }
 }
 
+// A mask filled from its end fits a pasted text from the end of the positions it pastes over, as
+// it fits any text: a pasted character none of them takes gives way to the ones before it, and of
+// a text longer than the room the last characters stay. The characters before and after those
+// positions stay where they are, and a paste over a literal alone goes on into the next position,
+// as a typed character does.
+TEST_F(MaskEditTest, APasteIntoAMaskFilledFromItsEndFitsFromTheEndOfThePositionsPastedOver) {
+  struct Case {
+    const char* mask;
+    const char* typed;
+    int rights;
+    const char* pasted;
+    const char* shown;
+    const char* value;
+  };
+  for (const Case& k : {Case{"!999;1;_", "", 0, "1a", "_1_", " 1 "}, Case{"!999;1;_", "", 0, "123456789", "789", "789"},
+                        Case{"!(999) 999;0;_", "123456", 0, "5-6", "(_56) 456", " 56456"},
+                        Case{"!999;1;_", "123", 1, "x", "1_3", "1 3"},
+                        Case{"!99-99;1;_", "1234", 2, "-5", "12-_5", "12- 5"},
+                        Case{"!(999) 999;0;_", "123456", 2, "7", "(127) 456", "127456"}}) {
+    SCOPED_TRACE(std::string(k.mask) + " pasted " + k.pasted);
+    TcxMaskEdit* e = Add(emkStandard, k.mask);
+    Press(VK_HOME);
+    Type(k.typed);
+    Press(VK_HOME);
+    for (int i = 0; i < k.rights; ++i) Press(VK_RIGHT);
+    orv::headless::SetDesktopClipboard(k.pasted);
+    Press('V', false, true);
+    EXPECT_EQ(Shown(e), k.shown);
+    EXPECT_EQ(e->GetText(), k.value);
+    e->Free();
+  }
+  // The caret the program left on the opening parenthesis.
+  TcxMaskEdit* e = Add(emkStandard, "!(999) 999;0;_");
+  e->SetTextProperty("123456");
+  Run();
+  ASSERT_EQ(Shown(e), "(123) 456");
+  ASSERT_EQ(e->GetInnerSelStart(), 0);
+  orv::headless::SetDesktopClipboard("7");
+  Press('V', false, true);
+  EXPECT_EQ(Shown(e), "(723) 456");
+  EXPECT_EQ(e->GetText(), "723456");
+}
+
 // A caret the program left on a literal (its Text set while focused) takes a paste into the
 // next position, as it takes a typed character, and the characters after it stay in place.
 TEST_F(MaskEditTest, APasteAtALiteralGoesIntoTheNextPosition) {
