@@ -651,7 +651,12 @@ void TcxMaskEditStandardMode::FitPasteAtCaret() {
     current = selectionEnd;
   } else {
     for (const char pasted : FClipboardText) {
+      // A character that a selected position refused goes no further than the selection: behind
+      // it, it would overwrite a character that was not pasted over. Past literals alone it goes on
+      // into the next position, as a typed character does.
+      bool refused = false;
       for (Integer j = current; j < count; ++j) {
+        if (refused && j >= selectionEnd && !IsLiteralAt(j)) break;
         char ch = pasted;
         if (FMask->GetItem(j)->Check(ch)) {
           fitted[std::size_t(j)] = ch;
@@ -665,6 +670,7 @@ void TcxMaskEditStandardMode::FitPasteAtCaret() {
         }
         // Behind the selection only literals are passed over: the positions there are not pasted over.
         if (!IsLiteralAt(j) && j >= selectionEnd) break;
+        if (!IsLiteralAt(j)) refused = true;
       }
     }
   }

@@ -373,7 +373,8 @@ TEST_F(MaskEditTest, APasteIntoAClassicMaskLeavesTheCharactersAfterItInPlace) {
                         Case{"!999;1;_", "123", 1, "x", "1_3", "1 3"},
                         Case{"99-99;1;_", "1234", 0, "1234", "12-34", "12-34"},
                         Case{"99-99;1;_", "1234", 1, "5-6", "15-64", "15-64"},
-                        Case{"!999;1;_", "46", -1, "2", "46_", "46 "}}) {
+                        Case{"!999;1;_", "46", -1, "2", "46_", "46 "},
+                        Case{"l0;1;_", "c2", 0, "5", "_2", " 2"}, Case{"ll00;1;_", "ab12", 0, "x5", "x_12", "x 12"}}) {
     SCOPED_TRACE(std::string(k.mask) + " pasted " + k.pasted);
     TcxMaskEdit* e = Add(emkStandard, k.mask);
     auto* next = new TcxMaskEdit(Form.get());
