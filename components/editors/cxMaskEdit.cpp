@@ -620,14 +620,38 @@ void TcxMaskEditStandardMode::FitPasteAtCaret() {
   AnsiString fitted = text;
   std::vector<bool> written(std::size_t(count), false);
   Integer current = start;
-  bool selectsEditable = false;
-  for (Integer j = start; j < selectionEnd; ++j) selectsEditable = selectsEditable || !IsLiteralAt(j);
-  if (FMask->GetFillFromEnd() && selectsEditable) {
-    // A mask filled from its end fits the pasted text from the end of the positions pasted over,
-    // backwards: a character none of them takes gives way to the ones before it, and of a text
-    // longer than the room the last characters stay. Before those positions only literals are
-    // passed over; the characters there keep their places.
-    Integer back = selectionEnd - 1;
+  for (const char pasted : FClipboardText) {
+    // A character that a selected position refused goes no further than the selection: behind
+    // it, it would overwrite a character that was not pasted over. Past literals alone it goes on
+    // into the next position, as a typed character does.
+    bool refused = false;
+    for (Integer j = current; j < count; ++j) {
+      if (refused && j >= selectionEnd && !IsLiteralAt(j)) break;
+      char ch = pasted;
+      if (FMask->GetItem(j)->Check(ch)) {
+        fitted[std::size_t(j)] = ch;
+        written[std::size_t(j)] = true;
+        current = j + 1;
+        break;
+      }
+      if (!IsLiteralAt(j) && (pasted == FMask->GetBlank() || pasted == ' ')) {
+        current = j + 1;
+        break;
+      }
+      // Behind the selection only literals are passed over: the positions there are not pasted over.
+      if (!IsLiteralAt(j) && j >= selectionEnd) break;
+      if (!IsLiteralAt(j)) refused = true;
+    }
+  }
+  const Integer end = std::max(current, selectionEnd);
+  if (FMask->GetFillFromEnd()) {
+    // A mask filled from its end fits the pasted text into those same positions from their end,
+    // backwards, as it fits any text: a character none of them takes gives way to the ones before
+    // it, and of a text longer than the room the last characters stay. Before those positions only
+    // literals are passed over; the characters there keep their places.
+    fitted = text;
+    std::fill(written.begin(), written.end(), false);
+    Integer back = end - 1;
     for (auto it = FClipboardText.rbegin(); it != FClipboardText.rend(); ++it) {
       for (Integer j = back; j >= 0; --j) {
         if (j < start && !IsLiteralAt(j)) break;
@@ -646,35 +670,7 @@ void TcxMaskEditStandardMode::FitPasteAtCaret() {
         }
       }
     }
-    for (Integer j = start; j < selectionEnd; ++j)
-      if (!written[std::size_t(j)] && !IsLiteralAt(j)) fitted[std::size_t(j)] = FMask->GetBlank();
-    current = selectionEnd;
-  } else {
-    for (const char pasted : FClipboardText) {
-      // A character that a selected position refused goes no further than the selection: behind
-      // it, it would overwrite a character that was not pasted over. Past literals alone it goes on
-      // into the next position, as a typed character does.
-      bool refused = false;
-      for (Integer j = current; j < count; ++j) {
-        if (refused && j >= selectionEnd && !IsLiteralAt(j)) break;
-        char ch = pasted;
-        if (FMask->GetItem(j)->Check(ch)) {
-          fitted[std::size_t(j)] = ch;
-          written[std::size_t(j)] = true;
-          current = j + 1;
-          break;
-        }
-        if (!IsLiteralAt(j) && (pasted == FMask->GetBlank() || pasted == ' ')) {
-          current = j + 1;
-          break;
-        }
-        // Behind the selection only literals are passed over: the positions there are not pasted over.
-        if (!IsLiteralAt(j) && j >= selectionEnd) break;
-        if (!IsLiteralAt(j)) refused = true;
-      }
-    }
   }
-  const Integer end = std::max(current, selectionEnd);
   for (Integer j = start; j < end; ++j)
     if (!written[std::size_t(j)] && !IsLiteralAt(j)) fitted[std::size_t(j)] = FMask->GetBlank();
   if (perPosition) {

@@ -442,9 +442,10 @@ TEST_F(MaskEditTest, APasteIntoAnEditorTheUserIsNotInLeavesTheCharactersAfterItI
 
 // A mask filled from its end fits a pasted text from the end of the positions it pastes over, as
 // it fits any text: a pasted character none of them takes gives way to the ones before it, and of
-// a text longer than the room the last characters stay. The characters before and after those
-// positions stay where they are, and a paste over a literal alone goes on into the next position,
-// as a typed character does.
+// a text longer than the room the last characters stay. The positions pasted over reach past the
+// literals among them, as far as a paste fills in any classic mask; the characters before and
+// after them stay where they are, and a paste over a literal alone goes on into the next
+// position, as a typed character does.
 TEST_F(MaskEditTest, APasteIntoAMaskFilledFromItsEndFitsFromTheEndOfThePositionsPastedOver) {
   struct Case {
     const char* mask;
@@ -458,7 +459,8 @@ TEST_F(MaskEditTest, APasteIntoAMaskFilledFromItsEndFitsFromTheEndOfThePositions
                         Case{"!(999) 999;0;_", "123456", 0, "5-6", "(_56) 456", " 56456"},
                         Case{"!999;1;_", "123", 1, "x", "1_3", "1 3"},
                         Case{"!99-99;1;_", "1234", 2, "-5", "12-_5", "12- 5"},
-                        Case{"!(999) 999;0;_", "123456", 2, "7", "(127) 456", "127456"}}) {
+                        Case{"!(999) 999;0;_", "123456", 2, "7", "(127) 456", "127456"},
+                        Case{"!99\\.99\\.9999;1;_", "31122024", 0, "1612", "16.12.2024", "16.12.2024"}}) {
     SCOPED_TRACE(std::string(k.mask) + " pasted " + k.pasted);
     TcxMaskEdit* e = Add(emkStandard, k.mask);
     Press(VK_HOME);
