@@ -384,6 +384,12 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   // records it holds keep their rows' values and texts, and show those until the dataset stands
   // for them again; a detail reading the live buffer then would show the other master's records.
   void KeepRowsOfOtherQueriedDetails();
+  // A detail reading its query whole, opened for another master record by someone else (the
+  // program): it keeps its rows and binds its items again, and no longer stands for the query
+  // (focused record -1), so that the user turning to it makes the query for it again; reading
+  // its records anew would make the query for its master record behind the program's back.
+  // False (nothing done) for every other detail and for a query holding this detail's records.
+  Boolean KeepRowsOfAnotherQuery();
   // A detail read a buffer at a time whose query now holds another master record's records.
   Boolean HoldsAnotherMastersRecords();
   void KeepBufferRows();

@@ -712,13 +712,7 @@ void TcxDBDataProvider::ActiveChanged(Boolean active) {
                                          detail->GetMasterDetailKeyFieldNames(), keyValues);
   if (queriedReadWhole && !active && !closedWhileEditing) {
     FDataSetCurrent = false;
-  } else if (queriedReadWhole && active &&
-             !detail->GetDataModeController()->DetailIsCurrentQuery(detail->GetMasterDetailKeyFieldNames(), keyValues)) {
-    detail->UpdateFields();
-    const orv::TFlagScope resetting(detail->FInResetDataSetCurrent, true);
-    FDataSetCurrent = false;
-    detail->ChangeFocusedRecordIndex(-1);
-  } else {
+  } else if (!active || !KeepRowsOfAnotherQuery()) {
     inherited::ActiveChanged(active);
   }
   TDataSet* dataSet = GetDataSet();
@@ -736,6 +730,21 @@ void TcxDBDataProvider::ActiveChanged(Boolean active) {
   }
 }
 
+Boolean TcxDBDataProvider::KeepRowsOfAnotherQuery() {
+  TcxDBDataController* detail = DataController();
+  const Variant& keyValues = detail->GetMasterDetailKeyValues();
+  TDataSet* dataSet = GetDataSet();
+  if (!IsKeyLinkedDetail() || detail->GetDetailMode() != 2 || !detail->GetDataModeController()->GetDetailInSQLMode() ||
+      VarIsEmpty(keyValues) || VarIsNull(keyValues) || !dataSet || !dataSet->GetActive() ||
+      detail->GetDataModeController()->DetailIsCurrentQuery(detail->GetMasterDetailKeyFieldNames(), keyValues))
+    return false;
+  detail->UpdateFields();
+  const orv::TFlagScope resetting(detail->FInResetDataSetCurrent, true);
+  FDataSetCurrent = false;
+  detail->ChangeFocusedRecordIndex(-1);
+  return true;
+}
+
 void TcxDBDataProvider::LayoutChanged(Integer kind) {
   // A detail over the same dataset is reading it (re-queried for its master record, its fields
   // made anew): this controller only binds its items again; the records of another detail of the
@@ -748,6 +757,10 @@ void TcxDBDataProvider::LayoutChanged(Integer kind) {
       return;
     }
   }
+  // The program made the query again with the views held back (they hear its close and open as
+  // a layout change): a detail reading its query whole that the query no longer stands for keeps
+  // its rows, as when the views hear the close and the open at once.
+  if (KeepRowsOfAnotherQuery()) return;
   inherited::LayoutChanged(kind);
 }
 

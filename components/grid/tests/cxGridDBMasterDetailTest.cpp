@@ -1694,6 +1694,41 @@ TEST_P(GridDBSQLDetailEitherModeTest, ATownTextFailingAsTheProgramClosesTheQuery
   EXPECT_EQ(ListedCities(TownList), orv::test::FixtureCitiesOf("RU"));
 }
 
+// The program making the query for Russia with the views held back meanwhile (controls disabled
+// around the close and the open), while Australia's towns hold it: the query stays Russia's, as
+// the program made it — every view of the query lists Russia's towns, and so do Russia's towns —
+// and Australia's towns show Australia's towns again once they take the focus.
+TEST_P(GridDBSQLDetailEitherModeTest, TheQueryTheProgramMakesWithTheViewsHeldBackStaysAsMade) {
+  auto cities = [this](const char* code) {
+    std::vector<AnsiString> result;
+    if (auto* towns = dynamic_cast<TcxGridDBTableView*>(RowOf(code)->GetActiveDetailGridView()))
+      for (Integer i = 0; i < towns->GetViewData()->GetRowCount(); ++i)
+        result.push_back(towns->GetViewData()->GetRow(i)->GetDisplayTexts(1));
+    return result;
+  };
+  ShowHost();
+  ClickExpandButton("RU");
+  RowOf("AU")->SetExpanded(true);
+  Application->ProcessMessages();
+  ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "AU");
+
+  Query->DisableControls();
+  Query->Close();
+  Query->GetParams()->ParamByName("CODE")->SetValue(Variant("RU"_a));
+  Query->Open();
+  Query->EnableControls();
+  Application->ProcessMessages();
+  EXPECT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "RU");
+  EXPECT_EQ(ListedCities(TownList), orv::test::FixtureCitiesOf("RU"));
+  EXPECT_EQ(cities("RU"), orv::test::FixtureCitiesOf("RU"));
+
+  RowOf("AU")->GetActiveDetailGridView()->SetFocused(true);
+  Application->ProcessMessages();
+  ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "AU");
+  EXPECT_EQ(cities("AU"), orv::test::FixtureCitiesOf("AU"));
+  EXPECT_EQ(cities("RU"), orv::test::FixtureCitiesOf("RU"));
+}
+
 INSTANTIATE_TEST_SUITE_P(ReadWholeOrABufferAtATime, GridDBSQLDetailEitherModeTest, ::testing::Bool());
 
 }  // namespace grid_db_master_detail_test
