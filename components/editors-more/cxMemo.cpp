@@ -240,9 +240,10 @@ void TcxCustomInnerMemo::Dispatch(TMessage& message) {
         message.Result |= DLGC_WANTTAB;
       else
         message.Result &= ~DLGC_WANTTAB;
-      // Enter is input: the form's default button does not take it. Esc is not: it reaches the
-      // form (its cancel button).
-      if (FEscapePressed)
+      // Enter is input while the memo wants returns: the form's default button does not take it;
+      // without them it is the form's, as for the platform's memo. Esc is not input: it reaches
+      // the form (its cancel button).
+      if (FEscapePressed || !FWantReturns)
         message.Result &= ~DLGC_WANTALLKEYS;
       else
         message.Result |= DLGC_WANTALLKEYS;

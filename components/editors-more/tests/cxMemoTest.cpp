@@ -372,6 +372,31 @@ TEST_F(MemoTest, EscReachesTheFormsCancelButtonWhileEnterStaysInTheMemo) {
   EXPECT_EQ(oks, 0);
 }
 
+// A memo that does not take Enter leaves it to the form: its default button answers, as for the
+// platform's own memo, and the text stays as typed.
+TEST_F(MemoTest, WithoutWantReturnsEnterReachesTheFormsDefaultButton) {
+  TcxMemo* m = AddMemo();
+  auto* ok = new TButton(Form.get());
+  ok->SetParent(Form.get());
+  ok->SetBounds(200, 40, 60, 20);
+  ok->SetDefault(true);
+  int oks = 0;
+  auto onOk = [&](TObject*) { ++oks; };
+  ok->SetOnClick(TNotifyEvent::Callable(onOk));
+  m->GetProperties()->SetWantReturns(false);
+  Show();
+  Focus(m);
+  Type("ab");
+  Press(VK_RETURN);
+  EXPECT_EQ(oks, 1) << "Enter is the form's default button's";
+  EXPECT_EQ(m->GetText(), "ab");
+  m->GetProperties()->SetWantReturns(true);
+  Focus(m);
+  Press(VK_RETURN);
+  EXPECT_EQ(oks, 1) << "with WantReturns Enter is the memo's again";
+  EXPECT_EQ(m->GetText(), "ab\r\n");
+}
+
 TEST_F(MemoTest, KeysThatChangeNothingGoToTheHostExceptUpAndDown) {
   TcxMemo* m = AddMemo();
   TMemoKeyLog log;
