@@ -697,20 +697,22 @@ void TcxDBDataProvider::ActiveChanged(Boolean active) {
   const Boolean queriedReadWhole = IsKeyLinkedDetail() && detail->GetDetailMode() == 2 &&
                                    detail->GetDataModeController()->GetDetailInSQLMode() && !VarIsEmpty(keyValues) &&
                                    !VarIsNull(keyValues);
-  // A detail reading its query whole holds its master record's records itself: the program
-  // closing the query, or opening it for another master record, leaves them as they are, as a
-  // query made for another detail does. Its reading them again would make the query for this
-  // master record once more behind the program's back (and the records it reads come in twice,
-  // while the detail the program opened the query for is read from another master's records).
-  // Opened for this master record again, the query is read anew; opened for another, it no
-  // longer stands for this detail, which makes it again once the user turns to it.
-  // A record being edited or added as the query closes is thrown away with it: rows holding it
-  // would show a town the query never got. The detail whose records the query held then empties
-  // as any view of a closed dataset does, and reads its records again once it makes the query.
-  const Boolean closedWhileEditing = queriedReadWhole && !active && FDataLink->GetEditing() &&
+  // A detail reading its query whole that the query no longer stands for (it was made for
+  // another master record since) holds its master record's records itself: the program closing
+  // the query, or opening it for another master record, leaves them as they are, as a query made
+  // for another detail does. Its reading them again would make the query for this master record
+  // once more behind the program's back (and the records it reads come in twice, while the
+  // detail the program opened the query for is read from another master's records). Opened for
+  // this master record again, the query is read anew; opened for another, it no longer stands
+  // for this detail, which makes it again once the user turns to it.
+  // The detail whose records the query holds as it closes empties, as any view of a closed
+  // dataset does: its rows are the closed query's, a record being edited or added there goes
+  // with the close, and a town typed into them could reach nothing. It reads its records again
+  // once it makes the query.
+  const Boolean closingItsOwnQuery = queriedReadWhole && !active &&
                                      detail->GetDataModeController()->DetailIsCurrentQuery(
                                          detail->GetMasterDetailKeyFieldNames(), keyValues);
-  if (queriedReadWhole && !active && !closedWhileEditing) {
+  if (queriedReadWhole && !active && !closingItsOwnQuery) {
     FDataSetCurrent = false;
   } else if (!active || !KeepRowsOfAnotherQuery()) {
     inherited::ActiveChanged(active);

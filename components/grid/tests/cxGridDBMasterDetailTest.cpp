@@ -1568,10 +1568,11 @@ TEST_P(GridDBSQLDetailEitherModeTest, ATownInsertedInACountrysTownsLeftForAnothe
 }
 
 // The program making the query for Russia again itself, while Russia's and Australia's towns are
-// both open and the query holds Australia's, leaves each country's towns showing its own towns:
-// Russia's are the query's again (a town renamed meanwhile shows its new name), Australia's are
-// kept as they were, as when a click moves the query. Australia's towns taking the focus then make the query for Australia, and Russia's
-// towns keep showing Russia's.
+// both open and the query holds Australia's, leaves no country's towns showing another's:
+// Russia's are the query's again (a town renamed meanwhile shows its new name); Australia's,
+// whose rows were the closed query's, show none when read whole (as any view of a closed query)
+// and the rows kept as the query closed when read a buffer at a time. Australia's towns taking
+// the focus then make the query for Australia, and Russia's towns keep showing Russia's.
 TEST_P(GridDBSQLDetailEitherModeTest, EachCountrysTownsStayItsOwnWhenTheProgramMakesTheQueryForOneAgain) {
   auto cities = [this](const char* code) {
     std::vector<AnsiString> result;
@@ -1597,7 +1598,7 @@ TEST_P(GridDBSQLDetailEitherModeTest, EachCountrysTownsStayItsOwnWhenTheProgramM
   Query->Open();
   Application->ProcessMessages();
   EXPECT_EQ(cities("RU"), russia);
-  EXPECT_EQ(cities("AU"), orv::test::FixtureCitiesOf("AU"));
+  EXPECT_EQ(cities("AU"), GetParam() ? orv::test::FixtureCitiesOf("AU") : std::vector<AnsiString>());
 
   RowOf("AU")->GetActiveDetailGridView()->SetFocused(true);
   Application->ProcessMessages();
@@ -1727,6 +1728,47 @@ TEST_P(GridDBSQLDetailEitherModeTest, TheQueryTheProgramMakesWithTheViewsHeldBac
   ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "AU");
   EXPECT_EQ(cities("AU"), orv::test::FixtureCitiesOf("AU"));
   EXPECT_EQ(cities("RU"), orv::test::FixtureCitiesOf("RU"));
+}
+
+// The program closing the query and leaving it closed, while Australia's towns hold it: Australia's
+// towns show none, as any view of a closed query, so that a town typed there cannot be dropped
+// without a word; Russia's towns, read before for Russia, keep theirs. Opened again, the query
+// shows Australia's towns there again.
+TEST_P(GridDBSQLDetailEitherModeTest, TheTownsOfAQueryTheProgramLeavesClosedShowNone) {
+  auto cities = [this](const char* code) {
+    std::vector<AnsiString> result;
+    if (auto* towns = dynamic_cast<TcxGridDBTableView*>(RowOf(code)->GetActiveDetailGridView()))
+      for (Integer i = 0; i < towns->GetViewData()->GetRowCount(); ++i)
+        result.push_back(towns->GetViewData()->GetRow(i)->GetDisplayTexts(1));
+    return result;
+  };
+  ShowHost();
+  ClickExpandButton("RU");
+  RowOf("AU")->SetExpanded(true);
+  Application->ProcessMessages();
+  auto* australia = dynamic_cast<TcxGridDBTableView*>(RowOf("AU")->GetActiveDetailGridView());
+  ASSERT_NE(australia, nullptr);
+  auto* sydney = dynamic_cast<TcxGridDataRowViewInfo*>(
+      static_cast<TcxGridTableViewInfo*>(australia->GetViewInfo())->RowsViewInfo()->Row(0));
+  ASSERT_NE(sydney, nullptr);
+  const TPoint sydneysCity = Centre(australia, sydney->Cell(1)->GetBounds());
+
+  Query->Close();
+  Application->ProcessMessages();
+  EXPECT_EQ(cities("AU"), std::vector<AnsiString>());
+  if (!GetParam()) {
+    EXPECT_EQ(cities("RU"), orv::test::FixtureCitiesOf("RU"));
+  }
+  ClickAt(sydneysCity);
+  orv::headless::TypeText("Perth");
+  Press(VK_RETURN);
+  EXPECT_FALSE(australia->GetColumn(1)->IsEditing());
+  EXPECT_EQ(australia->GetDataController()->GetFocusedRowIndex(), -1);
+
+  Query->Open();
+  Application->ProcessMessages();
+  EXPECT_EQ(cities("AU"), orv::test::FixtureCitiesOf("AU"));
+  EXPECT_TRUE(Query->Saved.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadWholeOrABufferAtATime, GridDBSQLDetailEitherModeTest, ::testing::Bool());
