@@ -268,7 +268,10 @@ void TcxBlobEditViewInfo::OffsetRects(Integer dx, Integer dy) {
 
 void TcxBlobEditViewInfo::DoPaint(TcxCanvas* canvas) {
   if (KindGlyphIndex == -1) {
-    inherited::DoPaint(canvas);
+    // The text alone on the erased background; the focus rectangle below is drawn once (a
+    // second one, as the text editor's painting draws, would wipe it out again).
+    DrawEditBackgroundAndButtons(canvas, this, true, 0);
+    PaintText(canvas);
   } else {
     DrawEditBackgroundAndButtons(canvas, this, true, 0);
     canvas->PushClipRegion();

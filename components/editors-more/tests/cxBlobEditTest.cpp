@@ -415,15 +415,17 @@ TEST_F(BlobEditTest, AStandAloneTextLineIsCentredAndEndsInAnEllipsis) {
   Show();
   Run();
   const orv::TSurface s = orv::headless::CaptureWindow(blob->GetHandle());
-  // Dark pixels of the text, away from the frame and the button at the right.
+  // Dark pixels of the text, inside the focus rectangle of the focused editor (one pixel inside
+  // the client area) and away from the button at the right.
+  const TRect c = ViewInfo(blob)->ClientRect;
   const int right = s.Width() - 24;
   auto dark = [&](int x, int y) {
     const std::uint32_t p = s.Pixel(x, y);
     return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 300;
   };
   int top = -1, bottom = -1, lastColumn = -1;
-  for (int y = 2; y < s.Height() - 2; ++y)
-    for (int x = 2; x < right; ++x)
+  for (int y = c.Top + 2; y < c.Bottom - 2; ++y)
+    for (int x = c.Left + 2; x < right; ++x)
       if (dark(x, y)) {
         if (top < 0) top = y;
         bottom = y;
@@ -437,6 +439,35 @@ TEST_F(BlobEditTest, AStandAloneTextLineIsCentredAndEndsInAnEllipsis) {
     for (int y = top; y <= bottom; ++y)
       if (dark(x, y)) highestInTail = std::min(highestInTail, y);
   EXPECT_GT(highestInTail, top + (bottom - top) / 2) << "the cut line ends in dots, not in a clipped letter";
+}
+
+// The focused editor shows the focus rectangle (a dotted frame just inside its client area) by
+// every paint style: by a kind glyph as by a text; an editor the focus left shows none.
+TEST_F(BlobEditTest, TheFocusedEditorShowsItsFocusRectangleByEveryPaintStyle) {
+  TcxBlobEdit* blob = NewBlob(bekMemo);
+  blob->SetBounds(10, 10, 120, 30);
+  blob->SetEditValueProperty(Variant(AnsiString("hello\r\nworld")));
+  TcxBlobEdit* other = NewBlob(bekMemo);
+  other->SetBounds(10, 60, 120, 21);
+  Show();
+  // Black pixels along the top line of the focus rectangle, left of the centred kind glyph.
+  auto focusDots = [&] {
+    const TRect c = ViewInfo(blob)->ClientRect;
+    const orv::TSurface s = orv::headless::CaptureWindow(blob->GetHandle());
+    int n = 0;
+    for (int x = c.Left + 1; x < c.Left + 31; ++x)
+      if ((s.Pixel(x, c.Top + 1) & 0xFFFFFF) == 0) ++n;
+    return n;
+  };
+  for (TcxBlobPaintStyle style : {bpsIcon, bpsText, bpsDefault}) {
+    blob->GetProperties()->SetBlobPaintStyle(style);
+    other->SetFocus();
+    Run();
+    EXPECT_EQ(focusDots(), 0) << "not focused, style " << int(style);
+    blob->SetFocus();
+    Run();
+    EXPECT_GT(focusDots(), 10) << "focused, style " << int(style);
+  }
 }
 
 // While the popup is open, the memo and its buttons follow the editor's font, and the memo its colour.
