@@ -1771,6 +1771,33 @@ TEST_P(GridDBSQLDetailEitherModeTest, TheTownsOfAQueryTheProgramLeavesClosedShow
   EXPECT_TRUE(Query->Saved.empty());
 }
 
+// The program walking the query it made for Russia, after closing it while a town was being added
+// in Australia's towns: it meets every one of Russia's towns from the first; Australia's towns,
+// showing none now, do not move the query to its end.
+TEST_P(GridDBSQLDetailEitherModeTest, TheProgramWalksTheQueryItMadeAgainFromItsFirstTown) {
+  ShowHost();
+  ClickExpandButton("RU");
+  RowOf("AU")->SetExpanded(true);
+  Application->ProcessMessages();
+  auto* australia = dynamic_cast<TcxGridDBTableView*>(RowOf("AU")->GetActiveDetailGridView());
+  ASSERT_NE(australia, nullptr);
+  auto* sydney = dynamic_cast<TcxGridDataRowViewInfo*>(
+      static_cast<TcxGridTableViewInfo*>(australia->GetViewInfo())->RowsViewInfo()->Row(0));
+  ASSERT_NE(sydney, nullptr);
+  ClickAt(Centre(australia, sydney->Cell(1)->GetBounds()));
+  Press(VK_INSERT);
+  ASSERT_EQ(Query->GetState(), dsInsert);
+
+  Query->Close();
+  Query->GetParams()->ParamByName("CODE")->SetValue(Variant("RU"_a));
+  Query->Open();
+  Application->ProcessMessages();
+  std::vector<AnsiString> walked;
+  for (Query->First(); !Query->GetEOF() && walked.size() < 10; Query->Next())
+    walked.push_back(Query->FieldByName("CITY")->GetAsString());
+  EXPECT_EQ(walked, orv::test::FixtureCitiesOf("RU"));
+}
+
 INSTANTIATE_TEST_SUITE_P(ReadWholeOrABufferAtATime, GridDBSQLDetailEitherModeTest, ::testing::Bool());
 
 }  // namespace grid_db_master_detail_test
