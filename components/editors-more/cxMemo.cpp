@@ -241,9 +241,10 @@ void TcxCustomInnerMemo::Dispatch(TMessage& message) {
       else
         message.Result &= ~DLGC_WANTTAB;
       // Enter is input while the memo wants returns: the form's default button does not take it;
-      // without them it is the form's, as for the platform's memo. Esc is not input: it reaches
-      // the form (its cancel button).
-      if (FEscapePressed || !FWantReturns)
+      // without them a stand-alone memo leaves it to the form, as the platform's memo does, while
+      // in place it stays with the host (as for every in-place editor). Esc is not input: it
+      // reaches the form (its cancel button).
+      if (FEscapePressed || (!FWantReturns && !(memo && memo->IsInplace())))
         message.Result &= ~DLGC_WANTALLKEYS;
       else
         message.Result |= DLGC_WANTALLKEYS;

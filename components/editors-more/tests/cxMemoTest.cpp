@@ -395,6 +395,25 @@ TEST_F(MemoTest, WithoutWantReturnsEnterReachesTheFormsDefaultButton) {
   Press(VK_RETURN);
   EXPECT_EQ(oks, 1) << "with WantReturns Enter is the memo's again";
   EXPECT_EQ(m->GetText(), "ab\r\n");
+
+  // In place, the host (a grid cell, here the in-place list a host keeps) has the keys the memo
+  // does not take: Enter goes to it, not to the form's button.
+  Owned<TcxInplaceEditList> list(new TcxInplaceEditList(Form.get()));
+  Owned<TcxMemoProperties> properties(new TcxMemoProperties(nullptr));
+  properties->SetWantReturns(false);
+  auto* cell = static_cast<TcxMemo*>(list->GetEditorFor(properties.get()));
+  TMemoKeyLog log;
+  cell->SetOnOwnerKeyDown(TKeyEvent(&log, &TMemoKeyLog::OwnerKey));
+  cell->SetParent(Form.get());
+  cell->SetBounds(10, 120, 100, 60);
+  cell->SetVisible(true);
+  TcxCustomEditData* data = nullptr;
+  cell->Activate(data);
+  Run();
+  Press(VK_RETURN);
+  EXPECT_EQ(oks, 1) << "in place, the form's button does not take Enter";
+  EXPECT_EQ(log.Keys, std::vector<Word>{VK_RETURN}) << "the host does";
+  cell->SetOnOwnerKeyDown(TKeyEvent());
 }
 
 TEST_F(MemoTest, KeysThatChangeNothingGoToTheHostExceptUpAndDown) {
