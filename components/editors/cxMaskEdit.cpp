@@ -1486,10 +1486,20 @@ void TcxMaskEditRegExprExMode::FinishPaste() {
     SetSelStart(Integer(head.size() + forced.size()));
   }
   SetForced(true);
-  TextAssigned(GetEditText());
+  ReadAssignedText(GetEditText());
 }
 
 void TcxMaskEditRegExprExMode::TextAssigned(const AnsiString& text) {
+  // Under a forced case the shown letters do not tell the case the expression took them in, and
+  // the same shown text can be two texts the expression takes in different ways (under
+  // [a-z]B|[A-Z][bc] in lower case, a typed A and b, or a typed a and the B it forces, both show
+  // ab). While the text assigned is still the one the record holds, shown the same, its letters
+  // are read in the record's cases, so a forced character stays forced and a typed one typed.
+  const AnsiString known = FTextBeforeCaret + FTextAfterCaret;
+  ReadAssignedText(GetCharCase() != ecNormal && known != text && AsShown(known) == AsShown(text) ? known : text);
+}
+
+void TcxMaskEditRegExprExMode::ReadAssignedText(const AnsiString& text) {
   SetForced(false);
   GetMaskExpression()->Restart();
   for (std::size_t i = 0; i < text.size(); ++i) {

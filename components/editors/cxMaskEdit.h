@@ -340,6 +340,8 @@ class TcxMaskEditRegExprExMode : public TcxMaskEditRegExprMode {
   void ShiftLeft();
   void ReapplyTextAfterCaret();
   AnsiString ForcedRunBefore(const AnsiString& text);
+  // The record rebuilt from `text`, the whole text with the caret read from the edit box again.
+  void ReadAssignedText(const AnsiString& text);
   bool CaretBeforeForcedPrefix();
   void RefitTextAfterCaret();
   // At caret 0 with a selection cut: the forced prefix taken out of the cut text; true when

@@ -2141,3 +2141,52 @@ TEST_F(MaskEditTest, AFormDescriptionKeepsTheValueOfAForcedCaseRegularExpression
     e->Free();
   }
 }
+
+// Under a forced case the same shown letters can stand for two texts the expression takes in
+// different ways: under [a-z]B|[A-Z][bc] a typed A and b show ab in lower case, and a typed a
+// with the B it forces shows AB in upper case. When the editor showed its text anew (Enter, or
+// leaving and coming back), the letters were read in the case they were shown in, so the typed A
+// was read as the a that forces the B: Backspace then took the typed b and the A with it. And in
+// upper case the a was read as the capital that forces nothing, so Backspace took the forced B
+// alone. The letters keep the case the editor took them in while the text shown is still theirs.
+TEST_F(MaskEditTest, AForcedCaseExtendedMaskShownAnewKeepsTheWayItsLettersWereTyped) {
+  struct Case {
+    const char* name;
+    TEditCharCase charCase;
+    const char* typed;
+    bool leave;
+    const char* shown;
+    const char* afterBackspace;
+  };
+  for (const Case& k : {Case{"lower, Enter", ecLowerCase, "Ab", false, "ab", "a"},
+                        Case{"lower, left and entered again", ecLowerCase, "Ab", true, "ab", "a"},
+                        Case{"upper, Enter", ecUpperCase, "a", false, "AB", ""},
+                        Case{"upper, left and entered again", ecUpperCase, "a", true, "AB", ""}}) {
+    SCOPED_TRACE(k.name);
+    TcxMaskEdit* e = Add(emkRegExprEx, "[a-z]B|[A-Z][bc]");
+    e->GetProperties()->SetCharCase(k.charCase);
+    e->GetProperties()->SetIgnoreMaskBlank(true);
+    auto* next = new TcxMaskEdit(Form.get());
+    next->SetParent(Form.get());
+    next->SetBounds(10, 50, 150, 21);
+    Run();
+    e->SetFocus();
+    Run();
+    Type(k.typed);
+    if (k.leave) {
+      Press(VK_TAB);
+      ASSERT_TRUE(next->Focused());
+      Press(VK_TAB, true);
+      ASSERT_TRUE(e->Focused());
+      Press(VK_END);
+    } else {
+      Press(VK_RETURN);
+    }
+    ASSERT_EQ(Shown(e), k.shown);
+    ASSERT_EQ(e->GetInnerSelStart(), 2);
+    Press(VK_BACK);
+    EXPECT_EQ(Shown(e), k.afterBackspace);
+    next->Free();
+    e->Free();
+  }
+}
