@@ -569,6 +569,7 @@ void TcxMaskEditStandardMode::PreparePaste() {
   FPasteSelStart = GetSelStart();
   SetSelStart(FPasteSelStart);
   SetSelLength(FClipboardTextLength);
+  FPastedLength = FClipboardTextLength;
   FitPasteAtCaret();
 }
 
@@ -681,17 +682,17 @@ void TcxMaskEditStandardMode::FitPasteAtCaret() {
   }
   // The value shown without its literals is replaced whole by the text fitted with them, which the
   // editor strips back to the value, each character in its place (the value's own character equal
-  // to a literal stays a character of the value). The caret goes behind the characters pasted over.
+  // to a literal stays a character of the value).
   SetClipboardText(fitted);
-  FClipboardTextLength = Integer(std::count_if(editable.begin(), editable.end(),
-                                               [&](Integer p) { return p >= start && p < end; }));
   SetSelStart(0);
   SetSelLength(Integer(shown.size()));
 }
 
+// The caret moves on by as many positions as characters were pasted: where the pasted
+// characters went on past a literal it stays on the last of them.
 void TcxMaskEditStandardMode::FinishPaste() {
   const Integer textLength = Integer(GetEditText().size());
-  Integer position = std::min(FPasteSelStart + FClipboardTextLength, textLength - 1);
+  Integer position = std::min(FPasteSelStart + FPastedLength, textLength - 1);
   position = std::max<Integer>(position, 0);
   SetSelStart(position);
   if (IsLiteralAt(position)) {

@@ -177,6 +177,9 @@ class TcxMaskEditStandardMode : public TcxMaskEditCustomMode {
   bool IsEditableAt(Integer position) const { return position >= 0 && position < FMask->GetCount() && !IsLiteralAt(position); }
   TcxStandardMask* FMask;
   Integer FPasteSelStart = 0;
+  // The number of characters pasted, which the caret moves on by after the paste whatever
+  // positions the fitting covered.
+  Integer FPastedLength = 0;
 };
 
 // A regular-expression mask: only what the expression allows can be typed.

@@ -499,6 +499,40 @@ TEST_F(MaskEditTest, APasteAtALiteralGoesIntoTheNextPosition) {
   EXPECT_EQ(e->GetText(), "19102");
 }
 
+// After a paste the caret stands as many positions past the paste's start as characters were
+// pasted, and a literal there is passed over. Where the pasted characters went on past a literal
+// the caret stays on the last of them, and the next typed character replaces it.
+TEST_F(MaskEditTest, ThePasteLeavesTheCaretAsManyPositionsOnAsCharactersWerePasted) {
+  struct Case {
+    const char* mask;
+    const char* text;
+    bool home;
+    const char* pasted;
+    const char* shown;
+    Integer caret;
+    const char* typed;
+    const char* shownAfterTyping;
+  };
+  for (const Case& k : {Case{"99-99;1;_", "12-34", true, "123", "12-34", 3, "9", "12-94"},
+                        Case{"99-99;1;_", "12-34", true, "12", "12-34", 3, "9", "12-94"},
+                        Case{"!99\\.99\\.9999;1;_", "31.12.2024", true, "1612", "16.12.2024", 4, "3", "16.13.2024"},
+                        Case{"(999)9a;0;#", "59102", false, "1", "(191)02", 1, "7", "(791)02"}}) {
+    SCOPED_TRACE(std::string(k.mask) + " pasted " + k.pasted);
+    TcxMaskEdit* e = Add(emkStandard, k.mask);
+    e->SetTextProperty(k.text);
+    Run();
+    if (k.home) Press(VK_HOME);
+    orv::headless::SetDesktopClipboard(k.pasted);
+    Press('V', false, true);
+    EXPECT_EQ(Shown(e), k.shown);
+    EXPECT_EQ(e->GetInnerSelStart(), k.caret);
+    EXPECT_EQ(e->GetInnerSelLength(), 1);
+    Type(k.typed);
+    EXPECT_EQ(Shown(e), k.shownAfterTyping);
+    e->Free();
+  }
+}
+
 // With IgnoreMaskBlank a text of blanks and literals only is valid; once one position is
 // filled the whole mask must be satisfied.
 TEST_F(MaskEditTest, IgnoreMaskBlankLetsOnlyTheWhollyBlankTextPass) {
