@@ -1371,11 +1371,16 @@ void TcxMaskEditRegExprExMode::PreparePaste() {
     }
   }
   const Integer start = std::min<Integer>(GetSelStart(), Integer(text.size()));
-  FPasteHead = text.substr(0, std::size_t(start));
+  // Under a forced case the text around the paste is taken from the record, in the cases the
+  // expression took its letters in, while it is the text shown: the shown case alone can lead the
+  // text before the paste along another branch, which then refuses what was pasted.
+  const AnsiString known = FTextBeforeCaret + FTextAfterCaret;
+  const AnsiString& source = GetCharCase() != ecNormal && AsShown(known) == AsShown(text) ? known : text;
+  FPasteHead = source.substr(0, std::size_t(start));
   // In front of the forced prefix nothing is pasted, as nothing is typed there.
   FPasteText = CaretBeforeForcedPrefix() ? AnsiString() : GetClipboardText();
   const Integer end = std::min<Integer>(start + GetSelLength(), Integer(text.size()));
-  FPasteTail = text.substr(std::size_t(end));
+  FPasteTail = source.substr(std::size_t(end));
 }
 
 // The characters at the end of the text that the expression forced there: those it forces after
@@ -1485,9 +1490,13 @@ void TcxMaskEditRegExprExMode::FinishPaste() {
         head + forced + (tailFits && !tail.empty() ? tail.substr(skip) + collectForced() : AnsiString());
     ShowPastedText(shown);
     SetSelStart(Integer(head.size() + forced.size()));
+    // The record holds the text as built, its letters in the cases the expression took them in;
+    // reading the shown text anew keeps them (TextAssigned).
+    FTextBeforeCaret = shown;
+    FTextAfterCaret.clear();
   }
   SetForced(true);
-  ReadAssignedText(GetEditText());
+  TextAssigned(GetEditText());
 }
 
 void TcxMaskEditRegExprExMode::TextAssigned(const AnsiString& text) {

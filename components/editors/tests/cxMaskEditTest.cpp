@@ -2224,3 +2224,24 @@ TEST_F(MaskEditTest, AForcedCaseExtendedMaskShownAnewKeepsTheWayItsLettersWereTy
     e->Free();
   }
 }
+
+// A paste under a forced case reads the text before it in the cases the editor took its letters
+// in. Under [A-Z]+b|[a-z]+c in upper case, typed small letters show as AA; the text before a
+// paste was read from the shown capitals, which took the capitals' branch and refused the pasted
+// small a: pasting a over the second A left A, the selected letter gone and nothing pasted.
+TEST_F(MaskEditTest, APasteIntoAForcedCaseExtendedMaskFollowsTheLettersTypedBeforeIt) {
+  TcxMaskEdit* e = Add(emkRegExprEx, "[A-Z]+b|[a-z]+c");
+  e->GetProperties()->SetCharCase(ecUpperCase);
+  Run();
+  Type("aa");
+  ASSERT_EQ(Shown(e), "AA");
+  Press(VK_LEFT, true);
+  ASSERT_EQ(e->GetInnerSelStart(), 1);
+  ASSERT_EQ(e->GetInnerSelLength(), 1);
+  orv::headless::SetDesktopClipboard("a");
+  Press('V', false, true);
+  EXPECT_EQ(Shown(e), "AA");
+  EXPECT_EQ(e->GetInnerSelStart(), 2);
+  Type("c");
+  EXPECT_EQ(Shown(e), "AAC");
+}
