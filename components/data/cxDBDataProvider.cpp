@@ -983,10 +983,10 @@ void TcxDBDataProvider::KeepRowsOfOtherQueriedDetails() {
 void TcxDBDataProvider::Scroll(Integer distance) {
   if (!IsGridMode() || distance == 0 || !IsActive()) return;
   // Rows kept while the dataset holds another master's records: moving the dataset would move
-  // that master's detail, and none of these rows. So for a detail whose query holds another
-  // master's records and that kept none (its view, holding no row, asks for the next ones as it
-  // is laid out again).
-  if (FKeptRows.Held || HoldsAnotherMastersRecords()) return;
+  // that master's detail, and none of these rows. So for a queried detail the dataset does not
+  // stand for and that kept none (its view, holding no row, asks for the next ones as it is laid
+  // out again — also while another detail adds a record, which the move would end).
+  if (FKeptRows.Held || (IsQueriedDetailInGridMode() && !FDataSetCurrent)) return;
   // Past the rows the buffer shows already.
   const Integer active = FDataLink->GetActiveRecord();
   if (distance < 0)

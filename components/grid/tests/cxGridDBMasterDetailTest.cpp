@@ -1980,6 +1980,24 @@ TEST_P(GridDBSQLDetailNewTownTest, InsertInACountrysTownsWhoseQueryTheProgramMad
   EXPECT_EQ(shown, withTula);
 }
 
+// Insert pressed in Russia's towns after the program closed the query in the middle of an edit of
+// an Australian town and made it for Russia adds a Russian town: Australia's towns, keeping no
+// rows of the closed query, leave the query where Russia's new town is.
+TEST_P(GridDBSQLDetailNewTownTest, InsertInACountrysTownsAfterTheProgramClosedTheQueryInAnEditAddsATown) {
+  TcxGridDBTableView* russia = RussiasTownsLeftForAustralia();
+  ASSERT_NE(russia, nullptr);
+  Query->Edit();
+  Query->Close();
+  Query->GetParams()->ParamByName("CODE")->SetValue(Variant("RU"_a));
+  Query->Open();
+  Application->ProcessMessages();
+  Press(VK_INSERT);
+  ASSERT_EQ(Query->GetState(), dsInsert);
+  orv::headless::TypeUtf8("Тула");
+  Press(VK_DOWN);
+  ExpectTulaARussianTown(false);
+}
+
 INSTANTIATE_TEST_SUITE_P(ReadWholeOrABufferAtATime, GridDBSQLDetailNewTownTest, ::testing::Bool());
 
 }  // namespace grid_db_master_detail_test
