@@ -1505,8 +1505,18 @@ void TcxMaskEditRegExprExMode::TextAssigned(const AnsiString& text) {
   // [a-z]B|[A-Z][bc] in lower case, a typed A and b, or a typed a and the B it forces, both show
   // ab). While the text assigned is still the one the record holds, shown the same, its letters
   // are read in the record's cases, so a forced character stays forced and a typed one typed.
+  // A value with cases of its own (one the program set) is read in those: the editor stores what
+  // it takes in the case it shows.
+  if (GetCharCase() == ecNormal || text != AsShown(text)) {
+    ReadAssignedText(text);
+    return;
+  }
+  const AnsiString value = FEdit ? VarToStr(FEdit->GetEditValueProperty()) : AnsiString();
   const AnsiString known = FTextBeforeCaret + FTextAfterCaret;
-  ReadAssignedText(GetCharCase() != ecNormal && known != text && AsShown(known) == AsShown(text) ? known : text);
+  if (value != AsShown(value) && AsShown(value) == text)
+    ReadAssignedText(value);
+  else
+    ReadAssignedText(AsShown(known) == text ? known : text);
 }
 
 void TcxMaskEditRegExprExMode::ReadAssignedText(const AnsiString& text) {

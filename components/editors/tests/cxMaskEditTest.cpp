@@ -2245,3 +2245,20 @@ TEST_F(MaskEditTest, APasteIntoAForcedCaseExtendedMaskFollowsTheLettersTypedBefo
   Type("c");
   EXPECT_EQ(Shown(e), "AAC");
 }
+
+// A value the program sets is read in its own cases, not in those of the letters typed before:
+// under [a-z]B|[A-Z][bc] in lower case, after a typed A and b (shown ab) the program's aB (an a
+// and the B it forces) shows ab too, and Backspace takes its a with the forced B.
+TEST_F(MaskEditTest, AValueSetIntoAForcedCaseExtendedMaskIsReadInItsOwnCases) {
+  TcxMaskEdit* e = Add(emkRegExprEx, "[a-z]B|[A-Z][bc]");
+  e->GetProperties()->SetCharCase(ecLowerCase);
+  Run();
+  Type("Ab");
+  ASSERT_EQ(Shown(e), "ab");
+  e->SetEditValueProperty(Variant(AnsiString("aB")));
+  Run();
+  ASSERT_EQ(Shown(e), "ab");
+  Press(VK_END);
+  Press(VK_BACK);
+  EXPECT_EQ(Shown(e), "");
+}
