@@ -574,11 +574,6 @@ void TcxDBDataLink::ActiveChanged() {
 }
 
 void TcxDBDataLink::DataEvent(TDataEvent event, NativeInt info) {
-  // The dataset is closing: its buffer still holds the rows a detail read a buffer at a time
-  // shows, and goes with the close.
-  TDataSet* dataSet = GetDataSet();
-  if (FProvider && event == deUpdateState && GetActive() && dataSet && dataSet->GetState() == dsInactive)
-    FProvider->KeepRowsOnClose();
   inherited::DataEvent(event, info);
   // The dataset closed while its controls were disabled: the change sent when they are enabled
   // again is a layout change.

@@ -394,10 +394,6 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   Boolean HoldsAnotherMastersRecords();
   void KeepBufferRows();
   void ForgetKeptRows();
-  // The dataset closing by someone else's doing (the program making the query again): a detail
-  // read a buffer at a time whose records the query holds keeps its rows, as it does when a
-  // detail makes the query for another master record.
-  void KeepRowsOnClose();
   // The dataset's first record, or a key-linked (or queried) detail's first one.
   void MoveToFirst();
   // The link's data-set change as a scroll of no distance.

@@ -920,40 +920,6 @@ void TcxDBDataProvider::KeepBufferRows() {
 
 void TcxDBDataProvider::ForgetKeptRows() { FKeptRows = TKeptRows(); }
 
-namespace {
-
-// The closing dataset's state is inactive already while its buffers are still there: its fields
-// read them only in a browsing state, entered for the copy alone.
-struct TClosingDataSetRead : TDataSet {
-  static TDataSetState Enter(TDataSet* dataSet) { return (dataSet->*&TClosingDataSetRead::SetTempState)(dsBrowse); }
-  static void Leave(TDataSet* dataSet, TDataSetState state) { (dataSet->*&TClosingDataSetRead::RestoreState)(state); }
-};
-
-}  // namespace
-
-void TcxDBDataProvider::KeepRowsOnClose() {
-  TcxDBDataController* controller = DataController();
-  TDataSet* dataSet = GetDataSet();
-  if (FKeptRows.Held || !dataSet || controller->IsDetailTemplate() || !IsQueriedDetailInGridMode()) return;
-  const Variant& keyValues = controller->GetMasterDetailKeyValues();
-  if (VarIsEmpty(keyValues) || VarIsNull(keyValues) ||
-      !controller->GetDataModeController()->DetailIsCurrentQuery(controller->GetMasterDetailKeyFieldNames(), keyValues))
-    return;
-  // A record being edited or added goes with the close: its buffer holds values the query never
-  // got. No copy then; the detail reads its rows again once it makes the query.
-  if (FDataLink->GetEditing()) return;
-  // The copy is the detail's own: a field that cannot give its value or text now (the program's
-  // handler failing) leaves the detail without it, never the program's close stopped halfway
-  // with the dataset's records still in it.
-  const TDataSetState state = TClosingDataSetRead::Enter(dataSet);
-  try {
-    KeepBufferRows();
-  } catch (...) {
-    ForgetKeptRows();
-  }
-  TClosingDataSetRead::Leave(dataSet, state);
-}
-
 void TcxDBDataProvider::KeepRowsOfOtherQueriedDetails() {
   TcxDBDataController* controller = DataController();
   const Variant& keyValues = controller->GetMasterDetailKeyValues();

@@ -1063,9 +1063,8 @@ TEST_F(GridDBGridModeSQLDetailTest, ACountrysTownsQueriedAgainShowTheTownsAsTheQ
 
 // Australia's towns, the ones the query stood for, show none of Russia's towns once the program
 // makes the query for Russia, whether or not it holds the views back meanwhile: Russia's towns
-// show them, Australia's keep the towns they showed (told of the close at once) or show none
-// (held back, the query's buffer went unheard) until they are given the focus, which makes the
-// query for Australia again.
+// show them, Australia's show none (their rows were the closed query's) until they are given the
+// focus, which makes the query for Australia again.
 TEST_F(GridDBGridModeSQLDetailTest, ACountrysTownsShowNoOtherCountrysTownsTheProgramQueries) {
   ShowHost();
   auto cities = [this](const char* code) {
@@ -1092,7 +1091,7 @@ TEST_F(GridDBGridModeSQLDetailTest, ACountrysTownsShowNoOtherCountrysTownsThePro
     Application->ProcessMessages();
     ASSERT_EQ(ListedCities(TownList), orv::test::FixtureCitiesOf("RU"));
     EXPECT_EQ(cities("RU"), orv::test::FixtureCitiesOf("RU"));
-    EXPECT_EQ(cities("AU"), viewsHeldBack ? std::vector<AnsiString>() : orv::test::FixtureCitiesOf("AU"));
+    EXPECT_EQ(cities("AU"), std::vector<AnsiString>());
     auto* australia = dynamic_cast<TcxGridDBTableView*>(RowOf("AU")->GetActiveDetailGridView());
     ASSERT_NE(australia, nullptr);
     EXPECT_EQ(australia->GetDataController()->GetFocusedRowIndex(), -1);
@@ -1570,9 +1569,8 @@ TEST_P(GridDBSQLDetailEitherModeTest, ATownInsertedInACountrysTownsLeftForAnothe
 // The program making the query for Russia again itself, while Russia's and Australia's towns are
 // both open and the query holds Australia's, leaves no country's towns showing another's:
 // Russia's are the query's again (a town renamed meanwhile shows its new name); Australia's,
-// whose rows were the closed query's, show none when read whole (as any view of a closed query)
-// and the rows kept as the query closed when read a buffer at a time. Australia's towns taking
-// the focus then make the query for Australia, and Russia's towns keep showing Russia's.
+// whose rows were the closed query's, show none. Australia's towns taking the focus then make the
+// query for Australia, and Russia's towns keep showing Russia's.
 TEST_P(GridDBSQLDetailEitherModeTest, EachCountrysTownsStayItsOwnWhenTheProgramMakesTheQueryForOneAgain) {
   auto cities = [this](const char* code) {
     std::vector<AnsiString> result;
@@ -1598,7 +1596,7 @@ TEST_P(GridDBSQLDetailEitherModeTest, EachCountrysTownsStayItsOwnWhenTheProgramM
   Query->Open();
   Application->ProcessMessages();
   EXPECT_EQ(cities("RU"), russia);
-  EXPECT_EQ(cities("AU"), GetParam() ? orv::test::FixtureCitiesOf("AU") : std::vector<AnsiString>());
+  EXPECT_EQ(cities("AU"), std::vector<AnsiString>());
 
   RowOf("AU")->GetActiveDetailGridView()->SetFocused(true);
   Application->ProcessMessages();
