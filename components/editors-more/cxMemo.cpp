@@ -343,8 +343,6 @@ void TcxCustomInnerMemo::KeyDown(Word& key, TShiftState shift) {
 }
 
 void TcxCustomInnerMemo::KeyPress(char& key) {
-  // Ctrl+Enter types a line feed: it breaks the line like Enter.
-  if (key == '\n' && FCtrlHeld) key = '\r';
   if (key == '\t') {
     // The single-line edit drops Tab; the memo types it when it wants tabs and Ctrl is not held.
     if (!FWantTabs || FCtrlHeld) {
@@ -356,8 +354,12 @@ void TcxCustomInnerMemo::KeyPress(char& key) {
     if (guard.Alive() && key != 0) TCustomEdit::KeyPress(key);
     return;
   }
+  // Ctrl+Enter types a line feed, which an in-place editor keeps (only Enter's character is its
+  // host's) and the edit window breaks the line for like Enter.
+  const Boolean lineFeed = key == '\n' && FCtrlHeld;
   inherited::KeyPress(key);
-  if (key == '\r' && !FWantReturns && !FCtrlHeld) key = 0;
+  if (lineFeed && key == '\n') key = '\r';
+  else if (key == '\r' && !FWantReturns && !FCtrlHeld) key = 0;
 }
 
 // ==== Editor ===================================================================================

@@ -5,6 +5,7 @@
 // in-place host, composed input, and lines read from a form description.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -509,4 +510,46 @@ TEST_F(MemoTest, LinesTheProgramWritesAreTheValueAndOutliveLeavingTheMemo) {
   ASSERT_TRUE(other->Focused());
   EXPECT_EQ(m->GetText(), "Nice\r\nParis\r\n");
   EXPECT_EQ(Value(m), "Nice\r\nParis\r\n");
+}
+
+// In place Enter's character is the host's, as for every in-place editor: it never types. The
+// key itself changes nothing in the memo, so the host hears of it. Ctrl+Enter types a line feed,
+// which breaks the line where the host leaves the memo open.
+TEST_F(MemoTest, InPlaceCtrlEnterBreaksTheLineAndEnterIsNotTyped) {
+  Show();
+  Owned<TcxInplaceEditList> list(new TcxInplaceEditList(Form.get()));
+  Owned<TcxMemoProperties> properties(new TcxMemoProperties(nullptr));
+  struct Case {
+    bool wantReturns;
+    bool ctrl;
+    const char* text;
+    bool hostGetsEnter;
+  };
+  const Case cases[] = {
+      {false, true, "ab\r\ncd", true},
+      {true, true, "ab\r\ncd", true},
+      {false, false, "abcd", true},
+      {true, false, "abcd", true},
+  };
+  for (const Case& c : cases) {
+    properties->SetWantReturns(c.wantReturns);
+    auto* cell = static_cast<TcxMemo*>(list->GetEditorFor(properties.get()));
+    TMemoKeyLog log;
+    cell->SetOnOwnerKeyDown(TKeyEvent(&log, &TMemoKeyLog::OwnerKey));
+    cell->SetParent(Form.get());
+    cell->SetBounds(10, 120, 100, 60);
+    cell->SetVisible(true);
+    cell->SetEditValue(Variant(AnsiString()));
+    TcxCustomEditData* data = nullptr;
+    cell->Activate(data);
+    Run();
+    Type("ab");
+    log.Keys.clear();
+    Press(VK_RETURN, false, c.ctrl);
+    const bool hostGotEnter = std::count(log.Keys.begin(), log.Keys.end(), Word(VK_RETURN)) > 0;
+    Type("cd");
+    EXPECT_EQ(cell->GetText(), AnsiString(c.text)) << "returns " << c.wantReturns << " ctrl " << c.ctrl;
+    EXPECT_EQ(hostGotEnter, c.hostGetsEnter) << "returns " << c.wantReturns << " ctrl " << c.ctrl;
+    cell->SetOnOwnerKeyDown(TKeyEvent());
+  }
 }
