@@ -492,6 +492,24 @@ void TcxCustomMemo::DoEditKeyDown(Word& key, TShiftState shift) {
   }
 }
 
+Boolean TcxCustomMemo::CanProcessKeyDown(Word key, TShiftState shift) {
+  const Boolean can = inherited::CanProcessKeyDown(key, shift);
+  FInputKeyRefused = !can && (key == VK_RETURN || key == VK_TAB);
+  return can;
+}
+
+void TcxCustomMemo::DoEditKeyPress(char& key) {
+  // A line break or a tab is no value-changing character of the text editor: the key-down that
+  // brings it asked whether editing is allowed, and a refusal there holds for the character too.
+  const Boolean refused = FInputKeyRefused && (key == '\r' || key == '\n' || key == '\t');
+  FInputKeyRefused = false;
+  if (refused) {
+    key = 0;
+    return;
+  }
+  inherited::DoEditKeyPress(key);
+}
+
 void TcxCustomMemo::SetSelectedText(const AnsiString& text) {
   AnsiString inserted = NormalizeBreaks(text);
   const Integer maxLength = MemoProperties()->GetMaxLength();

@@ -121,6 +121,8 @@ class TcxCustomMemo : public TcxCustomTextEdit {
   void HandlePropertiesChange(TObject* sender) override;
   void AdjustInnerEditPosition() override;
   void DoEditKeyDown(Word& key, TShiftState shift) override;
+  Boolean CanProcessKeyDown(Word key, TShiftState shift) override;
+  void DoEditKeyPress(char& key) override;
   void SetSelectedText(const AnsiString& text) override;
   void PasteFromClipboard() override;
   void HandleInnerEditChange(TObject* sender) override;
@@ -154,6 +156,8 @@ class TcxCustomMemo : public TcxCustomTextEdit {
  private:
   Boolean FPlacingInner = false;
   Boolean FScrollBarsApplied = false;
+  // The last Enter or Tab was refused at key-down (editing not allowed): its character is too.
+  Boolean FInputKeyRefused = false;
   Integer FLastScrollPos = 0;
 };
 

@@ -553,3 +553,34 @@ TEST_F(MemoTest, InPlaceCtrlEnterBreaksTheLineAndEnterIsNotTyped) {
     cell->SetOnOwnerKeyDown(TKeyEvent());
   }
 }
+
+// Where editing is refused (the editor's OnEditing, as a dataset that cannot edit answers), a
+// line break or a tab is refused like every other character: it does not replace the text.
+TEST_F(MemoTest, EnterAndTabTypeNothingWhereEditingIsRefused) {
+  TcxMemo* m = AddMemo();
+  TMemoKeyLog log;
+  log.AllowEditing = false;
+  m->SetOnEditing(TcxEditEditingEvent(&log, &TMemoKeyLog::Editing));
+  m->GetProperties()->SetWantTabs(true);
+  Show();
+  m->SetEditValue(Variant(AnsiString("hello")));
+  Focus(m);
+  struct Key {
+    int key;
+    bool ctrl;
+    const char* name;
+  };
+  for (const Key k : {Key{VK_RETURN, false, "Enter"}, Key{VK_RETURN, true, "Ctrl+Enter"}, Key{VK_TAB, false, "Tab"}}) {
+    m->SelectAll();
+    Press(k.key, false, k.ctrl);
+    EXPECT_EQ(m->GetText(), "hello") << k.name;
+  }
+  Type("z");
+  EXPECT_EQ(m->GetText(), "hello");
+  EXPECT_EQ(Value(m), "hello");
+  log.AllowEditing = true;
+  m->SetSelection(5, 0);
+  Press(VK_RETURN);
+  Type("z");
+  EXPECT_EQ(m->GetText(), "hello\r\nz") << "allowed, Enter breaks the line";
+}
