@@ -362,6 +362,20 @@ void TcxCustomInnerMemo::KeyPress(char& key) {
   else if (key == '\r' && !FWantReturns && !FCtrlHeld) key = 0;
 }
 
+void TcxCustomInnerMemo::KeyUp(Word& key, TShiftState shift) {
+  // The single-line edit drops Tab; a memo that types it lets the editor hear its key-up too.
+  if (key != VK_TAB || !FWantTabs) {
+    inherited::KeyUp(key, shift);
+    return;
+  }
+  SetKeyHandled(false);
+  orv::TObjectLinkGuard guard(this);
+  if (TcxCustomTextEdit* edit = GetEdit()) edit->InnerKeyUp(key, shift);
+  if (!guard.Alive()) return;
+  SetKeyHandled(key == 0);
+  if (key != 0) TCustomEdit::KeyUp(key, shift);
+}
+
 // ==== Editor ===================================================================================
 
 TcxCustomEditPropertiesClass TcxCustomMemo::GetPropertiesClass() { return TcxCustomMemoProperties::StaticClass(); }

@@ -88,6 +88,7 @@ class TcxCustomInnerMemo : public TcxCustomInnerTextEdit {
   void CreateWnd() override;
   void KeyDown(Word& key, TShiftState shift) override;
   void KeyPress(char& key) override;
+  void KeyUp(Word& key, TShiftState shift) override;
   Boolean PassesUnchangedKeyToOwner(Word key) override { return key != VK_UP && key != VK_DOWN; }
 
  private:

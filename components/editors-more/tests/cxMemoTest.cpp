@@ -584,3 +584,26 @@ TEST_F(MemoTest, EnterAndTabTypeNothingWhereEditingIsRefused) {
   Type("z");
   EXPECT_EQ(m->GetText(), "hello\r\nz") << "allowed, Enter breaks the line";
 }
+
+namespace {
+class TKeyUpLog : public TObject {
+ public:
+  void Up(TObject*, Word& key, TShiftState) { Keys.push_back(key); }
+  std::vector<Word> Keys;
+};
+}  // namespace
+
+// A Tab the memo types is a key like the others: the editor's OnKeyUp hears it go up.
+TEST_F(MemoTest, ATabTypedIntoTheMemoReachesOnKeyUp) {
+  TcxMemo* m = AddMemo();
+  TKeyUpLog ups;
+  m->SetOnKeyUp(TKeyEvent(&ups, &TKeyUpLog::Up));
+  m->GetProperties()->SetWantTabs(true);
+  Show();
+  Focus(m);
+  Type("ab");
+  ups.Keys.clear();
+  Press(VK_TAB);
+  EXPECT_EQ(m->GetText(), "ab\t");
+  EXPECT_EQ(std::count(ups.Keys.begin(), ups.Keys.end(), Word(VK_TAB)), 1);
+}
