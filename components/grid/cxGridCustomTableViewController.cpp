@@ -513,10 +513,14 @@ Boolean TcxCustomGridTableController::FocusNextRecord(Integer recordIndex, Boole
         if (focusedController->IsMultiSelectActive()) focusedController->DoSingleSelection();
   };
   // A record of another view (a detail's, a master's) takes the focus, and its view with it.
+  // Focusing it may read that view's records anew (a detail making its query again), and the
+  // record object goes with its rows: whether it took the focus is asked by its index.
   auto focusElsewhere = [&](TcxCustomGridRecord* target) {
     std::unique_ptr<TcxGridListenerLink, orv::FreeDeleter> link(target->GetGridView()->AddListenerLink());
+    TcxCustomGridTableController* targetController = target->GetController();
+    const Integer targetIndex = target->GetIndex();
     target->SetFocused(true);
-    const Boolean done = !link->GetGridView() || target->GetController()->GetFocusedRecord() == target;
+    const Boolean done = !link->GetGridView() || targetController->GetFocusedRecordIndex() == targetIndex;
     syncSelections();
     return done;
   };

@@ -1796,6 +1796,23 @@ TEST_P(GridDBSQLDetailEitherModeTest, TheProgramWalksTheQueryItMadeAgainFromItsF
   EXPECT_EQ(walked, orv::test::FixtureCitiesOf("RU"));
 }
 
+// Down pressed in Russia's towns after a click on Australia's expand button made the query for
+// Australia moves to Russia's first town, the query made for Russia again (a buffer at a time the
+// towns' rows are read anew as the town takes the focus).
+TEST_P(GridDBSQLDetailEitherModeTest, DownInACountrysTownsLeftByAClickExpandingAnotherCountryFocusesItsFirstTown) {
+  ShowHost();
+  ClickExpandButton("RU");
+  auto* russia = dynamic_cast<TcxGridDBTableView*>(RowOf("RU")->GetActiveDetailGridView());
+  ASSERT_NE(russia, nullptr);
+  ClickCity(russia, 1);
+  ClickExpandButton("AU");
+  ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "AU");
+  Press(VK_DOWN);
+  EXPECT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "RU");
+  EXPECT_EQ(russia->GetDataController()->GetFocusedRowIndex(), 0);
+  EXPECT_EQ(Query->FieldByName("CITY")->GetAsString(), "Москва"_a);
+}
+
 INSTANTIATE_TEST_SUITE_P(ReadWholeOrABufferAtATime, GridDBSQLDetailEitherModeTest, ::testing::Bool());
 
 }  // namespace grid_db_master_detail_test
@@ -1999,3 +2016,4 @@ TEST_P(GridDBSQLDetailNewTownTest, InsertInACountrysTownsAfterTheProgramClosedTh
 INSTANTIATE_TEST_SUITE_P(ReadWholeOrABufferAtATime, GridDBSQLDetailNewTownTest, ::testing::Bool());
 
 }  // namespace grid_db_master_detail_test
+
