@@ -151,6 +151,15 @@ void TcxCustomMemoViewData::CalculateEditSize(TcxCanvas* canvas, Boolean isInpla
   minContentSize.cy = height;
 }
 
+void TcxCustomMemoViewData::CalculateContentSize(TcxCanvas* canvas, const Variant& value, TSize& size,
+                                                 const TcxEditSizeProperties& sizeLimits) {
+  AnsiString text;
+  GetTextForValue(value, text);
+  CalculateTextContentSize(canvas, text, size, true,
+                           static_cast<TcxCustomMemoProperties*>(Properties)->GetVisibleLineCount(), sizeLimits,
+                           GetDrawTextFlags());
+}
+
 Integer TcxCustomMemoViewData::GetLineCountLimit() {
   auto* p = static_cast<TcxCustomMemoProperties*>(Properties);
   return p->GetVisibleLineCount() > 0 ? p->GetVisibleLineCount() : inherited::GetLineCountLimit();

@@ -51,6 +51,9 @@ class TcxCustomMemoViewData : public TcxCustomTextEditViewData {
   Cardinal GetDrawTextFlags() override;
   TRect GetTextAreaMargins() override;
   Integer GetLineCountLimit() override;
+  // The text's size for a host; with VisibleLineCount, exactly that many lines high.
+  void CalculateContentSize(TcxCanvas* canvas, const Variant& value, TSize& size,
+                            const TcxEditSizeProperties& sizeLimits) override;
   // Room for VisibleLineCount lines, and for a horizontal scroll bar.
   void CalculateEditSize(TcxCanvas* canvas, Boolean isInplace, const Variant& value, TcxCustomEditViewInfo* viewInfo,
                          TSize& frameSize, TSize& minContentSize, const TcxEditSizeProperties& sizeLimits) override;

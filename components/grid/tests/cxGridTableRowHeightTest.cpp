@@ -7,6 +7,7 @@
 
 #include "components/data/cxCustomData.h"
 #include "components/editors/cxTextEdit.h"
+#include "components/editors-more/cxMemo.h"
 #include "components/grid/tests/GridTableViewFixture.h"
 #include "platform/drawing/GoldenImage.h"
 
@@ -475,6 +476,32 @@ TEST_F(TableRowHeightTest, ARowTakesTheHeightItsHandlerGivesWhenTypingStartsItsE
   ASSERT_TRUE(View->GetViewData()->GetRow(0)->IsEditing());
   EXPECT_GE(Row(0)->GetBounds().Height(), kEditingHeight);
   EXPECT_EQ(Row(1)->GetBounds().Top, Row(0)->GetBounds().Bottom) << "the rows below make room";
+}
+
+}  // namespace
+}  // namespace grid_table_view_test
+
+namespace grid_table_view_test {
+namespace {
+
+// A memo column that shows a number of lines gives each of its cells that many lines, the short
+// text and the long one alike.
+TEST_F(TableRowHeightTest, AMemoColumnsVisibleLineCountIsEachRowsNumberOfLines) {
+  SetUpAutoHeight(90);
+  View->GetDataController()->SetValue(0, 1, Variant(AnsiString("a")));
+  City->SetPropertiesClass(TcxMemoProperties::StaticClass());
+  auto* memo = static_cast<TcxMemoProperties*>(City->GetPropertiesObject());
+  Layout();
+  const Integer oneLine = Row(0)->GetBounds().Height();
+  const Integer wrapped = Row(1)->GetBounds().Height();
+  ASSERT_GT(wrapped, oneLine + 2 * (oneLine / 2)) << "the long text wraps onto more than two lines";
+  memo->SetVisibleLineCount(2);
+  Run();
+  const Integer two = Row(0)->GetBounds().Height();
+  EXPECT_GT(two, oneLine);
+  EXPECT_LT(two, wrapped);
+  EXPECT_EQ(Row(1)->GetBounds().Height(), two) << "the long text shows its first two lines";
+  EXPECT_EQ(Row(2)->GetBounds().Top, Row(1)->GetBounds().Bottom);
 }
 
 }  // namespace
