@@ -1796,10 +1796,11 @@ TEST_P(GridDBSQLDetailEitherModeTest, TheProgramWalksTheQueryItMadeAgainFromItsF
   EXPECT_EQ(walked, orv::test::FixtureCitiesOf("RU"));
 }
 
-// Down pressed in Russia's towns after a click on Australia's expand button made the query for
-// Australia moves to Russia's first town, the query made for Russia again (a buffer at a time the
-// towns' rows are read anew as the town takes the focus).
-TEST_P(GridDBSQLDetailEitherModeTest, DownInACountrysTownsLeftByAClickExpandingAnotherCountryFocusesItsFirstTown) {
+// Down pressed on Russia's row of the countries after a click on Australia's expand button made
+// the query for Australia goes into Russia's towns: their first town takes the focus and the query
+// is made for Russia again (a buffer at a time, the towns' rows are read anew as it takes the
+// focus).
+TEST_P(GridDBSQLDetailEitherModeTest, DownOnACountryWhoseTownsAClickExpandingAnotherCountryLeftFocusesItsFirstTown) {
   ShowHost();
   ClickExpandButton("RU");
   auto* russia = dynamic_cast<TcxGridDBTableView*>(RowOf("RU")->GetActiveDetailGridView());
@@ -1807,6 +1808,8 @@ TEST_P(GridDBSQLDetailEitherModeTest, DownInACountrysTownsLeftByAClickExpandingA
   ClickCity(russia, 1);
   ClickExpandButton("AU");
   ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "AU");
+  ASSERT_EQ(Countries->GetControlGrid()->GetFocusedView(), Countries);
+  ASSERT_EQ(Countries->GetDataController()->GetFocusedRecordIndex(), RowOf("RU")->GetRecordIndex());
   Press(VK_DOWN);
   EXPECT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "RU");
   EXPECT_EQ(russia->GetDataController()->GetFocusedRowIndex(), 0);
