@@ -577,10 +577,10 @@ void TcxMaskEditStandardMode::PreparePaste() {
 // takes it: literals are passed over, and so are the selected positions (as many as the pasted
 // text has characters) that refuse it; a character nothing takes there is dropped. The selected
 // and passed-over positions that get nothing are blank, and the positions after them keep their
-// characters. The text inserted becomes exactly those
-// positions' characters, so fitting the new text into the mask moves nothing: fitted as a whole,
-// a dropped character let the characters after it move back a position, and one that only a later
-// position took pushed them along and past the mask's end.
+// characters. The text inserted becomes exactly those positions' characters, so fitting the new
+// text into the mask moves nothing: fitted as a whole, a dropped character let the characters
+// after it move back a position, and one that only a later position took pushed them along and
+// past the mask's end.
 void TcxMaskEditStandardMode::FitPasteAtCaret() {
   if (!HasInnerEdit()) return;
   const AnsiString shown = GetEditText();
