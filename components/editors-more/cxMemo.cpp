@@ -135,6 +135,11 @@ TRect TcxCustomMemoViewData::GetTextAreaMargins() {
   return IsInplace ? TRect{1, 1, 1, 1} : TRect{1, 1, 1, 3};
 }
 
+TSize TcxCustomMemoViewData::GetContentExtents() {
+  const TRect margins = GetTextAreaMargins();
+  return TSize{margins.Left + margins.Right, margins.Top + margins.Bottom};
+}
+
 void TcxCustomMemoViewData::CalculateEditSize(TcxCanvas* canvas, Boolean isInplace, const Variant& value,
                                               TcxCustomEditViewInfo* viewInfo, TSize& frameSize,
                                               TSize& minContentSize, const TcxEditSizeProperties& sizeLimits) {
@@ -143,8 +148,7 @@ void TcxCustomMemoViewData::CalculateEditSize(TcxCanvas* canvas, Boolean isInpla
   Integer height = minContentSize.cy;
   if (p->GetVisibleLineCount() > 0 && canvas) {
     canvas->SetFont(Style->GetVisibleFont());
-    const TRect margins = GetTextAreaMargins();
-    height = std::max(height, Integer(margins.Top + margins.Bottom + p->GetVisibleLineCount() * canvas->TextHeight("Zg")));
+    height = std::max(height, Integer(GetContentExtents().cy + p->GetVisibleLineCount() * canvas->TextHeight("Zg")));
   }
   if (!isInplace && (p->GetScrollBars() == ssHorizontal || p->GetScrollBars() == ssBoth))
     height += GetSystemMetrics(SM_CYHSCROLL);

@@ -50,6 +50,8 @@ class TcxCustomMemoViewData : public TcxCustomTextEditViewData {
   using TcxCustomTextEditViewData::TcxCustomTextEditViewData;
   Cardinal GetDrawTextFlags() override;
   TRect GetTextAreaMargins() override;
+  // The room around the text: the memo's own margins, nothing more.
+  TSize GetContentExtents() override;
   Integer GetLineCountLimit() override;
   // The text's size for a host; with VisibleLineCount, exactly that many lines high.
   void CalculateContentSize(TcxCanvas* canvas, const Variant& value, TSize& size,

@@ -7,6 +7,7 @@
 
 #include "components/data/cxCustomData.h"
 #include "components/data/cxDataStorage.h"
+#include "components/editors-more/cxMemo.h"
 #include "components/editors-more/cxSpinEdit.h"
 #include "components/editors/cxTextEdit.h"
 #include "components/foundation/cxControls.h"
@@ -1184,6 +1185,22 @@ TEST_F(TableViewLayoutTest, AnEditedRecordKeepsItsPencilAcrossADataChangeMadeIns
   ASSERT_TRUE(View->GetDataController()->IsEditing());
   EXPECT_EQ(kind(1), 2) << "the edited record shows the pencil, not the focus arrow";
   EXPECT_TRUE(Row(1)->GetGridRecord()->IsEditing());
+}
+
+}  // namespace
+}  // namespace grid_table_view_test
+
+namespace grid_table_view_test {
+namespace {
+
+// A memo column fits its values with the memo's own margins, one pixel on either side of the
+// text, where the single-line text editor keeps a third pixel: the same values fit one pixel
+// narrower in a memo column.
+TEST_F(BestFitTest, AMemoColumnFitsItsValuesWithTheMemosMargins) {
+  const Integer asText = FitByDoubleClick(City);
+  City->SetPropertiesClass(TcxMemoProperties::StaticClass());
+  Run();
+  EXPECT_EQ(FitByDoubleClick(City), asText - 1);
 }
 
 }  // namespace
