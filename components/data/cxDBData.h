@@ -376,6 +376,8 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   void DetailFirst();
   // A detail clone read a buffer at a time from a dataset queried for each master record.
   Boolean IsQueriedDetailInGridMode();
+  // A key-linked detail read whole from a query made for its master record, which has keys.
+  Boolean IsQueriedDetailReadWhole();
   // A detail re-queried per master record whose dataset now holds another master's records: the
   // dataset's changes are not this detail's.
   Boolean IsDetailDataSetOfAnotherMaster();

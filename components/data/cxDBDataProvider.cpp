@@ -182,6 +182,13 @@ Boolean TcxDBDataProvider::IsQueriedDetailInGridMode() {
          !controller->GetMasterDetailKeyFieldNames().empty() && IsGridMode();
 }
 
+Boolean TcxDBDataProvider::IsQueriedDetailReadWhole() {
+  TcxDBDataController* controller = DataController();
+  const Variant& keyValues = controller->GetMasterDetailKeyValues();
+  return IsKeyLinkedDetail() && controller->GetDetailMode() == 2 &&
+         controller->GetDataModeController()->GetDetailInSQLMode() && !VarIsEmpty(keyValues) && !VarIsNull(keyValues);
+}
+
 Boolean TcxDBDataProvider::IsKeyLinkedDetail() {
   TcxDBDataController* controller = DataController();
   return controller->IsDetailMode() && !controller->GetMasterDetailKeyFieldNames().empty() && !IsGridMode();
@@ -694,9 +701,7 @@ void TcxDBDataProvider::ActiveChanged(Boolean active) {
   if (!active && IsQueriedDetailInGridMode()) FDataSetCurrent = false;
   TcxDBDataController* detail = DataController();
   const Variant& keyValues = detail->GetMasterDetailKeyValues();
-  const Boolean queriedReadWhole = IsKeyLinkedDetail() && detail->GetDetailMode() == 2 &&
-                                   detail->GetDataModeController()->GetDetailInSQLMode() && !VarIsEmpty(keyValues) &&
-                                   !VarIsNull(keyValues);
+  const Boolean queriedReadWhole = IsQueriedDetailReadWhole();
   // A detail reading its query whole that the query no longer stands for (it was made for
   // another master record since) holds its master record's records itself: the program closing
   // the query, or opening it for another master record, leaves them as they are, as a query made
@@ -736,8 +741,7 @@ Boolean TcxDBDataProvider::KeepRowsOfAnotherQuery() {
   TcxDBDataController* detail = DataController();
   const Variant& keyValues = detail->GetMasterDetailKeyValues();
   TDataSet* dataSet = GetDataSet();
-  if (!IsKeyLinkedDetail() || detail->GetDetailMode() != 2 || !detail->GetDataModeController()->GetDetailInSQLMode() ||
-      VarIsEmpty(keyValues) || VarIsNull(keyValues) || !dataSet || !dataSet->GetActive() ||
+  if (!IsQueriedDetailReadWhole() || !dataSet || !dataSet->GetActive() ||
       detail->GetDataModeController()->DetailIsCurrentQuery(detail->GetMasterDetailKeyFieldNames(), keyValues))
     return false;
   detail->UpdateFields();
