@@ -234,8 +234,27 @@ TcxRegExprStates* Walk(F fill) {
 
 }  // namespace
 
+namespace {
+
+// A new set filled by one step over the states. Every state is offered the character as given.
+// It comes back in a symbol's own case only when no state took it as given: a letter that one
+// branch takes as typed and another only in its own case stays as typed, and both branches go on
+// (case-insensitively the shown letter is read the same way again). Handed from state to state,
+// the case a symbol gave would be refused by the states after it, or shown while branches that
+// took the typed case went on: under [A-Z]x|by a typed B showed as b and took the x after it.
+template <class F>
+TcxRegExprStates* StepWalk(char& ch, F fill) {
+  auto* result = new TcxRegExprStates;
+  orv::TcxRegExprWalk walk;
+  fill(*result, walk);
+  if (!walk.TakenAsGiven && walk.Replaced) ch = walk.Replacement;
+  return result;
+}
+
+}  // namespace
+
 TcxRegExprStates* TcxRegExprStates::Step(char& ch, bool caseInsensitive) const {
-  return Walk([&](TcxRegExprStates& into, orv::TcxRegExprWalk& walk) {
+  return StepWalk(ch, [&](TcxRegExprStates& into, orv::TcxRegExprWalk& walk) {
     for (TcxRegExprState* state : FStates) state->DoStep(ch, caseInsensitive, into, walk);
   });
 }
@@ -255,7 +274,7 @@ bool TcxRegExprStates::ContainsFinal() const {
 }
 
 TcxRegExprStates* TcxRegExprState::Accept(char& ch, bool caseInsensitive) {
-  return Walk([&](TcxRegExprStates& into, orv::TcxRegExprWalk& walk) { DoAccept(ch, caseInsensitive, into, walk); });
+  return StepWalk(ch, [&](TcxRegExprStates& into, orv::TcxRegExprWalk& walk) { DoAccept(ch, caseInsensitive, into, walk); });
 }
 
 TcxRegExprStates* TcxRegExprState::GetEntryStates() {
@@ -267,7 +286,7 @@ void TcxRegExprState::DoGetEntryStates(TcxRegExprStates& into, orv::TcxRegExprWa
 }
 
 TcxRegExprStates* TcxRegExprState::Step(char& ch, bool caseInsensitive) {
-  return Walk([&](TcxRegExprStates& into, orv::TcxRegExprWalk& walk) { DoStep(ch, caseInsensitive, into, walk); });
+  return StepWalk(ch, [&](TcxRegExprStates& into, orv::TcxRegExprWalk& walk) { DoStep(ch, caseInsensitive, into, walk); });
 }
 
 TcxRegExprStates* TcxRegExprState::GetNextEntryStates() {
@@ -291,7 +310,15 @@ TcxRegExprState* TcxRegExprSimpleState::Duplicate() {
 
 void TcxRegExprSimpleState::DoAccept(char& ch, bool caseInsensitive, TcxRegExprStates& into,
                                      orv::TcxRegExprWalk& walk) {
-  if (FItem && FItem->Matches(ch, caseInsensitive)) into.Add(this, walk);
+  char offered = ch;
+  if (!FItem || !FItem->Matches(offered, caseInsensitive)) return;
+  into.Add(this, walk);
+  if (offered == ch) {
+    walk.TakenAsGiven = true;
+  } else if (!walk.Replaced) {
+    walk.Replaced = true;
+    walk.Replacement = offered;
+  }
 }
 
 namespace {

@@ -44,6 +44,11 @@ namespace orv {
 struct TcxRegExprWalk {
   TcxRegExprWalk();
   std::uint64_t Stamp;
+  // Of a step: whether some state took the character as given, and the first character a
+  // case-insensitive symbol took it as instead (its own case).
+  bool TakenAsGiven = false;
+  bool Replaced = false;
+  char Replacement = 0;
 };
 
 }  // namespace orv

@@ -649,6 +649,41 @@ TEST_F(MaskEditTest, ARegularExpressionMaskTakesLettersInItsOwnCase) {
   }
 }
 
+// A case-insensitive letter that one branch of the mask takes as typed and another only as a
+// letter of its own case stays as typed, and every branch goes on. Under [A-Z]x|by a typed B was
+// shown as the b of the second branch while the first branch went on with it: the x typed next
+// was taken, the box showed bx, a text the mask refuses, and leaving was refused. Under [A-Z]+b
+// the b took the typed B from the letter range, so the A typed after it was refused.
+TEST_F(MaskEditTest, ALetterOneBranchTakesAsTypedStaysAsTypedAndTheTextTypedIsKept) {
+  struct Case {
+    const char* mask;
+    TcxEditMaskKind kind;
+    const char* typed;
+    const char* shown;
+  };
+  for (const Case& k : {Case{"[A-Z]x|by", emkRegExpr, "Bx", "Bx"}, Case{"[A-Z]x|by", emkRegExprEx, "Bx", "Bx"},
+                        Case{"[A-Z]x|by", emkRegExpr, "By", "By"}, Case{"[A-Z]+b", emkRegExpr, "ABAb", "ABAb"},
+                        Case{"[A-Z]+b", emkRegExprEx, "ABAb", "ABAb"}, Case{"A+", emkRegExpr, "aA", "AA"},
+                        Case{"[abc]+", emkRegExpr, "Ab", "ab"}}) {
+    SCOPED_TRACE(std::string(k.mask) + (k.kind == emkRegExpr ? " plain " : " extended ") + k.typed);
+    TcxMaskEdit* e = Add(k.kind, k.mask);
+    auto* next = new TcxMaskEdit(Form.get());
+    next->SetParent(Form.get());
+    next->SetBounds(10, 50, 150, 21);
+    Run();
+    e->SetFocus();
+    Run();
+    Type(k.typed);
+    EXPECT_EQ(Shown(e), k.shown);
+    Press(VK_TAB);
+    EXPECT_TRUE(next->Focused());
+    EXPECT_EQ(VarToStr(e->GetEditValueProperty()), k.shown);
+    EXPECT_EQ(e->GetText(), k.shown);
+    next->Free();
+    e->Free();
+  }
+}
+
 // The extended mode: Backspace after a forced hyphen takes it and the digit before it; Left
 // from behind the hyphen goes between the digits; a forced prefix cannot be deleted.
 TEST_F(MaskEditTest, TheExtendedModeMovesAndDeletesForcedCharactersWithTheirDigit) {
