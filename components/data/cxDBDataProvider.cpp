@@ -247,7 +247,12 @@ Boolean TcxDBDataProvider::IsDetailDataSetOfAnotherMaster() {
   if (!controller->IsDetailMode() || !mode->GetDetailInSQLMode()) return false;
   if (!mode->GetDetailSyncMode()) return true;
   const Variant& keyValues = controller->GetMasterDetailKeyValues();
-  if (IsDataSetCurrent() || VarIsEmpty(keyValues) || VarIsNull(keyValues)) return false;
+  // A master record whose key is Null (a country whose code was cleared) is queried by that Null
+  // as by any key: taking another master's records for its own, its detail would make the query
+  // for Null behind the back of whoever holds it.
+  if (IsDataSetCurrent() || VarIsEmpty(keyValues) ||
+      (VarIsNull(keyValues) && controller->GetMasterDetailKeyFieldNames().empty()))
+    return false;
   TDataSet* dataSet = GetDataSet();
   if (!dataSet || !dataSet->GetActive()) return false;
   return CompareVariants(ReadFieldValues(dataSet, controller->GetMasterDetailKeyFields()), keyValues) != 0;

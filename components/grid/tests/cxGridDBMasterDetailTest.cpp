@@ -509,7 +509,7 @@ class GridDBSQLModeDetailTest : public ::testing::Test {
     TcxCustomDataController* controller = Countries->GetDataController();
     for (Integer i = 0; i < Countries->GetViewData()->GetRowCount(); ++i) {
       auto* row = dynamic_cast<TcxGridMasterDataRow*>(Countries->GetViewData()->GetRow(i));
-      if (row && controller->GetValue(row->GetRecordIndex(), 0).AsString() == code) return row;
+      if (row && VarToStr(controller->GetValue(row->GetRecordIndex(), 0)) == code) return row;
     }
     return nullptr;
   }
@@ -1814,6 +1814,44 @@ TEST_P(GridDBSQLDetailEitherModeTest, DownOnACountryWhoseTownsAClickExpandingAno
   EXPECT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "RU");
   EXPECT_EQ(russia->GetDataController()->GetFocusedRowIndex(), 0);
   EXPECT_EQ(Query->FieldByName("CITY")->GetAsString(), "Москва"_a);
+}
+
+// Australia's code cleared by the user (Enter, Delete) as a click on Belarus's expand button
+// makes the query for Belarus: a town the program then appends to the query is a Belarusian town
+// in the query made for Belarus, and Belarus's towns show it; Australia's towns, with no code to
+// query by, do not make the query for that empty code behind the program's back.
+TEST_P(GridDBSQLDetailEitherModeTest, ACountryWhoseCodeWasClearedLeavesTheQueryToTheProgram) {
+  ShowHost();
+  ClickExpandButton("AU");
+  ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "AU");
+  ASSERT_EQ(Countries->GetControlGrid()->GetFocusedView(), Countries);
+  Press(VK_RETURN);
+  Press(VK_DELETE);
+  ClickExpandButton("BY");
+  ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "BY");
+  ASSERT_TRUE(Tables->Countries->Locate("NAME", Variant("Австралия"_a), {}));
+  ASSERT_TRUE(Tables->Countries->FieldByName("CODE")->IsNull());
+
+  Query->Append();
+  Query->FieldByName("ID")->SetAsInteger(20);
+  Query->FieldByName("CODE")->SetAsString("BY");
+  Query->FieldByName("CITY")->SetAsString("Гродно"_a);
+  Query->Post();
+  Application->ProcessMessages();
+  EXPECT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "BY");
+  ASSERT_TRUE(Query->Locate("ID", Variant(Integer(20)), {}));
+  EXPECT_EQ(Query->FieldByName("CODE")->GetAsString(), "BY"_a);
+  std::vector<AnsiString> belarus = orv::test::FixtureCitiesOf("BY");
+  belarus.push_back("Гродно"_a);
+  EXPECT_EQ(ListedCities(TownList), belarus);
+  if (auto* towns = dynamic_cast<TcxGridDBTableView*>(RowOf("BY")->GetActiveDetailGridView())) {
+    std::vector<AnsiString> shown;
+    for (Integer i = 0; i < towns->GetViewData()->GetRowCount(); ++i)
+      shown.push_back(towns->GetViewData()->GetRow(i)->GetDisplayTexts(1));
+    EXPECT_EQ(shown, belarus);
+  } else {
+    ADD_FAILURE() << "Belarus's towns not shown";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadWholeOrABufferAtATime, GridDBSQLDetailEitherModeTest, ::testing::Bool());

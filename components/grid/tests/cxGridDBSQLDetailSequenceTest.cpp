@@ -1,0 +1,545 @@
+// A countries grid whose towns level queries its towns again for each country (DetailInSQLMode),
+// read whole or a buffer at a time, driven by seeded series of what a user and the program do:
+// clicks expanding and collapsing countries, clicks and keys focusing towns, towns renamed,
+// inserted and deleted by keys and the navigator, and the program's own edits, walks, closes and
+// re-opens of the query. After every step each expanded country shows its own towns only — each
+// once, as the query's table holds them, none of another country's — and every town posted is in
+// the table under the country it was added to.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "components/data/cxDBData.h"
+#include "components/data/tests/DBMasterDetailFixture.h"
+#include "components/editors-more/cxNavigator.h"
+#include "components/grid/cxGrid.h"
+#include "components/grid/cxGridDBTableView.h"
+#include "components/grid/cxGridLevel.h"
+#include "components/grid/cxGridMasterDataRowViewInfo.h"
+#include "components/grid/cxGridTableView.h"
+#include "memdata/RxMemDS.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/dataset/Params.h"
+#include "platform/forms/Filer.h"
+#include "platform/forms/Published.h"
+#include "platform/windowing/Headless.h"
+
+namespace grid_db_sql_detail_sequence_test {
+
+using orv::test::Owned;
+
+class TSequenceHost : public TForm {
+  ORV_CLASS(TSequenceHost, TForm)
+ public:
+  explicit TSequenceHost(TComponent* owner) : TForm(owner) {}
+};
+
+struct TStoredTown {
+  AnsiString Code;
+  AnsiString City;
+  bool operator==(const TStoredTown& o) const { return Code == o.Code && City == o.City; }
+};
+
+// The table behind the query, as a server keeps it: by town ID.
+using TTownTable = std::map<Integer, TStoredTown>;
+
+// A query of the towns of one country code (its CODE parameter) over a table that keeps what is
+// posted and deleted through it; a town posted without an ID is given the next one.
+__attribute__((noinline)) void OpenedFor(const AnsiString& code) { std::fprintf(stderr, "query opened for '%s'\n", code.c_str()); }
+
+class TSequenceTownQuery : public TRxMemoryData {
+  ORV_CLASS(TSequenceTownQuery, TRxMemoryData)
+ public:
+  explicit TSequenceTownQuery(TComponent* owner) : TRxMemoryData(owner), FParams(new TParams(this)) {
+    GetFieldDefs().Add("ID", ftInteger);
+    GetFieldDefs().Add("CODE", ftString, 2);
+    GetFieldDefs().Add("CITY", ftString, 20);
+    FParams->CreateParam(ftString, "CODE", ptInput);
+    for (const orv::test::TTownOfCountryRow& t : orv::test::FixtureTownsOfCountries())
+      Table[t.Id] = TStoredTown{AnsiString(t.Code), AnsiString(t.City)};
+  }
+  void BeforeDestruction() override {
+    FParams.reset();
+    inherited::BeforeDestruction();
+  }
+  TParams* GetParams() const { return FParams.get(); }
+  AnsiString Code() const { return VarToStr(FParams->ParamByName("CODE")->GetValue()); }
+
+  TTownTable Table;
+  // Towns posted under a code other than the one the query was made for.
+  std::vector<std::string> Misplaced;
+
+ protected:
+  void DoAfterOpen() override {
+    const AnsiString code = Code();
+    if (std::getenv("ORV_SEQUENCE_TRACE")) OpenedFor(code);
+    FFilling = true;
+    for (const auto& [id, town] : Table) {
+      if (town.Code != code) continue;
+      Append();
+      FieldByName("ID")->SetAsInteger(id);
+      FieldByName("CODE")->SetAsString(town.Code);
+      FieldByName("CITY")->SetAsString(town.City);
+      Post();
+    }
+    FFilling = false;
+    First();
+    inherited::DoAfterOpen();
+  }
+  void DoBeforeEdit() override {
+    FEditing = FieldByName("ID")->IsNull() ? -1 : FieldByName("ID")->GetAsInteger();
+    inherited::DoBeforeEdit();
+  }
+  void DoBeforePost() override {
+    FWasEdit = GetState() == dsEdit;
+    if (!FFilling && FieldByName("ID")->IsNull())
+      FieldByName("ID")->SetAsInteger(Table.empty() ? 1 : Table.rbegin()->first + 1);
+    inherited::DoBeforePost();
+  }
+  void DoAfterPost() override {
+    if (!FFilling) {
+      const Integer id = FieldByName("ID")->GetAsInteger();
+      const AnsiString code = FieldByName("CODE")->GetAsString();
+      if (code != Code()) Misplaced.push_back(std::to_string(id) + " under '" + code.c_str() + "'");
+      // A town given another ID is the same town under its new ID.
+      if (FWasEdit && FEditing != id) Table.erase(FEditing);
+      Table[id] = TStoredTown{code, FieldByName("CITY")->GetAsString()};
+    }
+    inherited::DoAfterPost();
+  }
+  void DoBeforeDelete() override {
+    FDeleting = FieldByName("ID")->IsNull() ? -1 : FieldByName("ID")->GetAsInteger();
+    inherited::DoBeforeDelete();
+  }
+  void DoAfterDelete() override {
+    Table.erase(FDeleting);
+    inherited::DoAfterDelete();
+  }
+
+ private:
+  std::unique_ptr<TParams, orv::FreeDeleter> FParams;
+  bool FFilling = false;
+  Integer FDeleting = -1;
+  Integer FEditing = -1;
+  bool FWasEdit = false;
+};
+
+}  // namespace grid_db_sql_detail_sequence_test
+
+using grid_db_sql_detail_sequence_test::TSequenceTownQuery;
+ORV_PUBLISH(TSequenceTownQuery) { p.Property("Params", &TSequenceTownQuery::GetParams); }
+
+namespace grid_db_sql_detail_sequence_test {
+
+const char* const kFormText =
+    "object Host: TSequenceHost\n"
+    "  object grdCountries: TcxGrid\n"
+    "    Left = 0\n    Top = 0\n    Width = 600\n    Height = 560\n"
+    "    object tvCountries: TcxGridDBTableView\n"
+    "      DataController.DataSource = dsCountries\n"
+    "      DataController.KeyFieldNames = 'CODE'\n"
+    "      object tvCountriesCODE: TcxGridDBColumn\n        DataBinding.FieldName = 'CODE'\n      end\n"
+    "      object tvCountriesNAME: TcxGridDBColumn\n        DataBinding.FieldName = 'NAME'\n      end\n"
+    "    end\n"
+    "    object tvTowns: TcxGridDBTableView\n"
+    "      DataController.DataSource = dsTowns\n"
+    "      DataController.DataModeController.DetailInSQLMode = True\n"
+    "%GRIDMODE%"
+    "      DataController.DetailKeyFieldNames = 'CODE'\n"
+    "      DataController.KeyFieldNames = 'ID'\n"
+    "      DataController.MasterKeyFieldNames = 'CODE'\n"
+    "      NavigatorButtons.Append.Visible = True\n"
+    "      OptionsData.Appending = True\n"
+    "      OptionsView.Navigator = True\n"
+    "      object tvTownsID: TcxGridDBColumn\n        DataBinding.FieldName = 'ID'\n      end\n"
+    "      object tvTownsCITY: TcxGridDBColumn\n        DataBinding.FieldName = 'CITY'\n      end\n"
+    "    end\n"
+    "    object lvCountries: TcxGridLevel\n"
+    "      GridView = tvCountries\n"
+    "      object lvTowns: TcxGridLevel\n        GridView = tvTowns\n      end\n"
+    "    end\n"
+    "  end\n"
+    "  object grdTownList: TcxGrid\n"
+    "    Left = 0\n    Top = 570\n    Width = 300\n    Height = 150\n"
+    "    object tvTownList: TcxGridDBTableView\n"
+    "      DataController.DataSource = dsTowns\n"
+    "      DataController.KeyFieldNames = 'ID'\n"
+    "      object tvTownListCITY: TcxGridDBColumn\n        DataBinding.FieldName = 'CITY'\n      end\n"
+    "    end\n"
+    "    object lvTownList: TcxGridLevel\n      GridView = tvTownList\n    end\n"
+    "  end\n"
+    "end\n";
+
+const char* const kCodes[] = {"AU", "BY", "RU"};
+
+// One step of a series: what is done and to which country, row or key.
+struct TStep {
+  enum Kind {
+    ClickExpand,     // a click on a country's expand button
+    ClickCountry,    // a click on a country's name
+    ClickTown,       // a click on a town's city in a country's towns
+    Key,             // a key pressed where the focus is
+    TypeCity,        // F2 and a new city typed into the focused cell
+    Navigator,       // a navigator button of a country's towns
+    ProgramEdit,     // the program renames the query's current town and posts
+    ProgramDelete,   // the program deletes the query's current town
+    ProgramAppend,   // the program appends a town of the query's country
+    ProgramRequery,  // the program closes the query and opens it for a country
+    ProgramHeldBack, // the same with the views held back
+    ProgramClose,    // the program closes the query
+    ProgramOpen,     // the program opens it again
+    ProgramWalk,     // First and Next
+    KindCount
+  };
+  Kind What;
+  Integer Country;
+  Integer Arg;
+};
+
+const int kKeys[] = {VK_UP, VK_DOWN, VK_ESCAPE, VK_RETURN, VK_INSERT, VK_DELETE, VK_TAB};
+const Integer kButtons[] = {NBDI_INSERT, NBDI_APPEND, NBDI_DELETE, NBDI_POST, NBDI_CANCEL, NBDI_NEXT, NBDI_FIRST};
+
+std::string Describe(const TStep& s) {
+  static const char* const names[] = {"ClickExpand", "ClickCountry", "ClickTown",      "Key",
+                                      "TypeCity",    "Navigator",    "ProgramEdit",    "ProgramDelete",
+                                      "ProgramAppend", "ProgramRequery", "ProgramHeldBack", "ProgramClose",
+                                      "ProgramOpen", "ProgramWalk"};
+  std::ostringstream out;
+  out << names[s.What] << "(" << kCodes[s.Country] << "," << s.Arg << ")";
+  return out.str();
+}
+
+std::vector<TStep> MakeSeries(unsigned seed, int length) {
+  std::mt19937 random(seed);
+  std::vector<TStep> steps;
+  // The user acts more often than the program.
+  const int weights[TStep::KindCount] = {5, 2, 5, 5, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1};
+  std::discrete_distribution<int> kind(std::begin(weights), std::end(weights));
+  for (int i = 0; i < length; ++i) {
+    TStep s{TStep::Kind(kind(random)), Integer(random() % 3), Integer(random() % 7)};
+    steps.push_back(s);
+  }
+  return steps;
+}
+
+class GridDBSQLDetailSequenceTest : public ::testing::TestWithParam<Boolean> {
+ protected:
+  void SetUp() override {
+    orv::headless::Reset();
+    Tables = std::make_unique<orv::test::TCountryTownTables>();
+    Host.reset(new TSequenceHost(nullptr));
+    Host->AfterConstruction();
+    Host->SetName("Host");
+    Query = new TSequenceTownQuery(Host.get());
+    Query->GetParams()->ParamByName("CODE")->SetValue(Variant("UA"_a));
+    Query->Open();
+    auto* countries = new TDataSource(Host.get());
+    countries->SetName("dsCountries");
+    countries->SetDataSet(Tables->Countries);
+    auto* towns = new TDataSource(Host.get());
+    towns->SetName("dsTowns");
+    towns->SetDataSet(Query);
+    std::string text = kFormText;
+    const std::string mark = "%GRIDMODE%";
+    text.replace(text.find(mark), mark.size(),
+                 GetParam() ? "      DataController.DataModeController.GridMode = True\n" : "");
+    orv::ReadComponentFromText(Host.get(), text.c_str());
+    Countries = dynamic_cast<TcxGridDBTableView*>(Host->FindComponent("tvCountries"));
+    TownList = dynamic_cast<TcxGridDBTableView*>(Host->FindComponent("tvTownList"));
+    ASSERT_TRUE(Countries && TownList);
+    FSavedQuestion = TcxCustomGridTableController::DeleteConfirmationQuestion;
+    TcxCustomGridTableController::DeleteConfirmationQuestion = [](const AnsiString&, const AnsiString&) {
+      return Boolean(true);
+    };
+    Application->SetOnException(TExceptionEvent(&Errors, &TErrors::Handle));
+    Host->SetBounds(0, 0, 640, 760);
+    Host->Show();
+    Application->ProcessMessages();
+  }
+  void TearDown() override {
+    Application->SetOnException(TExceptionEvent());
+    TcxCustomGridTableController::DeleteConfirmationQuestion = FSavedQuestion;
+    Host.reset();
+    Tables.reset();
+    orv::headless::Reset();
+  }
+
+  struct TErrors {
+    std::vector<AnsiString> Texts;
+    void Handle(TObject*, Exception& e) { Texts.push_back(e.GetMessage()); }
+  } Errors;
+
+  TcxGridMasterDataRow* RowOf(Integer country) {
+    TcxCustomDataController* controller = Countries->GetDataController();
+    for (Integer i = 0; i < Countries->GetViewData()->GetRowCount(); ++i) {
+      auto* row = dynamic_cast<TcxGridMasterDataRow*>(Countries->GetViewData()->GetRow(i));
+      if (row && VarToStr(controller->GetValue(row->GetRecordIndex(), 0)) == kCodes[country]) return row;
+    }
+    return nullptr;
+  }
+  TcxGridDBTableView* TownsOf(Integer country) {
+    TcxGridMasterDataRow* row = RowOf(country);
+    if (!row || !row->GetExpanded()) return nullptr;
+    return dynamic_cast<TcxGridDBTableView*>(row->GetActiveDetailGridView());
+  }
+  static void ClickAt(const TPoint& p) {
+    orv::headless::AdvanceTime(1000);
+    orv::headless::MouseMove(p.X, p.Y);
+    orv::headless::Click(p.X, p.Y);
+    Application->ProcessMessages();
+  }
+  static void Press(int key) {
+    orv::headless::PressKey(key);
+    Application->ProcessMessages();
+  }
+  static TPoint Centre(TcxGridDBTableView* view, const TRect& b) {
+    return view->GetSite()->ClientToScreen(TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2});
+  }
+  TcxGridMasterDataRowViewInfo* MasterRowInfo(Integer country) {
+    TcxGridMasterDataRow* row = RowOf(country);
+    auto* rows = static_cast<TcxGridTableViewInfo*>(Countries->GetViewInfo())->RowsViewInfo();
+    for (Integer i = 0; row && i < rows->Count(); ++i)
+      if (auto* info = dynamic_cast<TcxGridMasterDataRowViewInfo*>(rows->Row(i)))
+        if (info->GetGridRecord() == row) return info;
+    return nullptr;
+  }
+
+  // Does one step; false when it could not be done as the grid stands (nothing shown to click).
+  bool Do(const TStep& s) {
+    const Integer c = s.Country;
+    switch (s.What) {
+      case TStep::ClickExpand: {
+        TcxGridMasterDataRowViewInfo* info = MasterRowInfo(c);
+        if (!info) return false;
+        ClickAt(Centre(Countries, info->ExpandButtonBounds()));
+        return true;
+      }
+      case TStep::ClickCountry: {
+        TcxGridMasterDataRowViewInfo* info = MasterRowInfo(c);
+        if (!info) return false;
+        ClickAt(Centre(Countries, info->Cell(1)->GetBounds()));
+        return true;
+      }
+      case TStep::ClickTown: {
+        TcxGridDBTableView* towns = TownsOf(c);
+        if (!towns) return false;
+        auto* rows = static_cast<TcxGridTableViewInfo*>(towns->GetViewInfo())->RowsViewInfo();
+        if (rows->Count() == 0) return false;
+        auto* info = dynamic_cast<TcxGridDataRowViewInfo*>(rows->Row(s.Arg % rows->Count()));
+        if (!info) return false;
+        ClickAt(Centre(towns, info->Cell(1)->GetBounds()));
+        return true;
+      }
+      case TStep::Key:
+        Press(kKeys[s.Arg % std::size(kKeys)]);
+        return true;
+      case TStep::TypeCity:
+        Press(VK_F2);
+        orv::headless::TypeText(AnsiString(("T" + std::to_string(++FTyped)).c_str()));
+        Application->ProcessMessages();
+        return true;
+      case TStep::Navigator: {
+        TcxGridDBTableView* towns = TownsOf(c);
+        if (!towns) return false;
+        TcxNavigatorViewInfo* strip = towns->GetTableViewInfo()->GetNavigatorViewInfo();
+        if (!strip) return false;
+        TcxNavigatorButtonViewInfo* info =
+            strip->FindButtonViewInfo(towns->GetNavigatorButtons()->GetButton(kButtons[s.Arg % std::size(kButtons)]));
+        if (!info) return false;
+        ClickAt(Centre(towns, info->Bounds));
+        return true;
+      }
+      default:
+        break;
+    }
+    // The program's own calls, as an application's code makes them.
+    try {
+      switch (s.What) {
+        case TStep::ProgramEdit:
+          if (!Query->GetActive() || Query->GetState() != dsBrowse || Query->IsEmpty()) return false;
+          Query->Edit();
+          Query->FieldByName("CITY")->SetAsString(AnsiString(("P" + std::to_string(++FTyped)).c_str()));
+          Query->Post();
+          break;
+        case TStep::ProgramDelete:
+          if (!Query->GetActive() || Query->GetState() != dsBrowse || Query->IsEmpty()) return false;
+          Query->Delete();
+          break;
+        case TStep::ProgramAppend:
+          if (!Query->GetActive() || Query->GetState() != dsBrowse) return false;
+          Query->Append();
+          Query->FieldByName("CODE")->SetAsString(Query->Code());
+          Query->FieldByName("CITY")->SetAsString(AnsiString(("A" + std::to_string(++FTyped)).c_str()));
+          Query->Post();
+          break;
+        case TStep::ProgramRequery:
+        case TStep::ProgramHeldBack:
+          if (s.What == TStep::ProgramHeldBack) Query->DisableControls();
+          Query->Close();
+          Query->GetParams()->ParamByName("CODE")->SetValue(Variant(AnsiString(kCodes[c])));
+          Query->Open();
+          if (s.What == TStep::ProgramHeldBack) Query->EnableControls();
+          break;
+        case TStep::ProgramClose:
+          Query->Close();
+          break;
+        case TStep::ProgramOpen:
+          Query->Open();
+          break;
+        case TStep::ProgramWalk:
+          if (!Query->GetActive() || Query->GetState() != dsBrowse) return false;
+          Query->First();
+          Query->Next();
+          break;
+        default:
+          break;
+      }
+    } catch (Exception& e) {
+      Errors.Texts.push_back("program: " + e.GetMessage());
+      if (Query->GetActive() && Query->GetState() != dsBrowse) Query->Cancel();
+    }
+    Application->ProcessMessages();
+    return true;
+  }
+
+  // What a user relies on after any step; empty when it holds.
+  std::string Check() {
+    std::ostringstream faults;
+    for (const std::string& m : Query->Misplaced) faults << "town " << m << " posted into the query for another code; ";
+    Query->Misplaced.clear();
+    const Boolean browsing = !Query->GetActive() || Query->GetState() == dsBrowse;
+    for (Integer c = 0; c < 3; ++c) {
+      TcxGridDBTableView* towns = TownsOf(c);
+      if (!towns) continue;
+      const AnsiString code = kCodes[c];
+      std::set<Integer> shownIds;
+      std::vector<std::pair<Integer, AnsiString>> shown;
+      TcxGridViewData* data = towns->GetViewData();
+      for (Integer i = 0; i < data->GetRowCount(); ++i) {
+        TcxCustomGridRow* row = data->GetRow(i);
+        const AnsiString id = row->GetDisplayTexts(0);
+        if (id.empty()) continue;  // a town being added
+        const Integer n = std::atoi(id.c_str());
+        if (!shownIds.insert(n).second) faults << code.c_str() << " shows town " << n << " twice; ";
+        const auto stored = Query->Table.find(n);
+        if (stored == Query->Table.end()) {
+          // A town deleted a moment ago may still show in a row being edited; else it is gone.
+          if (browsing) faults << code.c_str() << " shows town " << n << " the table no longer has; ";
+          continue;
+        }
+        if (stored->second.Code != code)
+          faults << code.c_str() << " shows town " << n << " of " << stored->second.Code.c_str() << "; ";
+        else if (browsing && stored->second.City != row->GetDisplayTexts(1))
+          faults << code.c_str() << " shows town " << n << " as '" << row->GetDisplayTexts(1).c_str() << "', the table as '"
+                 << stored->second.City.c_str() << "'; ";
+        shown.push_back({n, row->GetDisplayTexts(1)});
+      }
+      // Read whole, a country's towns are all its towns in the table, or none while the query it
+      // was read from is closed or made for another country.
+      if (!GetParam() && browsing && !shown.empty()) {
+        for (const auto& [id, town] : Query->Table)
+          if (town.Code == code && !shownIds.count(id))
+            faults << code.c_str() << " lacks its town " << id << " '" << town.City.c_str() << "'; ";
+      }
+      if (!GetParam() && browsing && shown.empty() && Query->GetActive() && Query->Code() == code) {
+        for (const auto& [id, town] : Query->Table)
+          if (town.Code == code) {
+            faults << code.c_str() << " shows none of its towns while the query holds them; ";
+            break;
+          }
+      }
+    }
+    // The list over the query shows the query's towns.
+    if (Query->GetActive() && browsing) {
+      std::multiset<AnsiString> listed, held;
+      for (Integer i = 0; i < TownList->GetViewData()->GetRowCount(); ++i)
+        listed.insert(TownList->GetViewData()->GetRow(i)->GetDisplayTexts(0));
+      for (const auto& [id, town] : Query->Table)
+        if (town.Code == Query->Code()) held.insert(town.City);
+      if (listed != held) faults << "the town list differs from the query; ";
+    }
+    return faults.str();
+  }
+
+  // Runs a series from a fresh form; the index of the step after which a check failed and what
+  // failed, or -1.
+  std::pair<int, std::string> Run(const std::vector<TStep>& steps) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      if (std::getenv("ORV_SEQUENCE_TRACE")) std::fprintf(stderr, "step %d %s\n", int(i), Describe(steps[i]).c_str());
+      try {
+        Do(steps[i]);
+      } catch (Exception& e) {
+        return {int(i), std::string("an error escaped to the caller: ") + e.GetMessage().c_str()};
+      }
+      std::string fault = Check();
+      if (!fault.empty()) return {int(i), fault};
+    }
+    return {-1, ""};
+  }
+  void Restart() {
+    TearDown();
+    SetUp();
+  }
+  // The fewest steps of a failing series that still fail.
+  std::vector<TStep> Shrink(std::vector<TStep> steps) {
+    bool removed = true;
+    while (removed) {
+      removed = false;
+      for (std::size_t i = 0; i < steps.size(); ++i) {
+        std::vector<TStep> fewer = steps;
+        fewer.erase(fewer.begin() + std::ptrdiff_t(i));
+        Restart();
+        const auto [at, fault] = Run(fewer);
+        if (at >= 0) {
+          fewer.resize(std::size_t(at) + 1);
+          steps = fewer;
+          removed = true;
+          break;
+        }
+      }
+    }
+    return steps;
+  }
+
+  std::unique_ptr<orv::test::TCountryTownTables> Tables;
+  Owned<TSequenceHost> Host;
+  TSequenceTownQuery* Query = nullptr;
+  TcxGridDBTableView* Countries = nullptr;
+  TcxGridDBTableView* TownList = nullptr;
+  Boolean (*FSavedQuestion)(const AnsiString&, const AnsiString&) = nullptr;
+  int FTyped = 0;
+};
+
+TEST_P(GridDBSQLDetailSequenceTest, SeededSeriesKeepEachCountrysTownsItsOwn) {
+  const char* seedsText = std::getenv("ORV_SEQUENCE_SEEDS");
+  const int seeds = seedsText ? std::atoi(seedsText) : 20;
+  const char* fromText = std::getenv("ORV_SEQUENCE_FROM");
+  const int from = fromText ? std::atoi(fromText) : 1;
+  for (int seed = from; seed < from + seeds; ++seed) {
+    if (seed > from) Restart();
+    if (std::getenv("ORV_SEQUENCE_TRACE")) std::fprintf(stderr, "seed %d\n", seed);
+    const std::vector<TStep> steps = MakeSeries(unsigned(seed), 40);
+    const auto [at, fault] = Run(steps);
+    if (at < 0) continue;
+    std::vector<TStep> failing(steps.begin(), steps.begin() + at + 1);
+    const std::vector<TStep> fewest = Shrink(failing);
+    Restart();
+    const auto [fewestAt, fewestFault] = Run(fewest);
+    std::ostringstream series;
+    for (const TStep& s : fewest) series << Describe(s) << " ";
+    ADD_FAILURE() << "seed " << seed << ": " << series.str() << "-> " << fewestFault;
+    return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadWholeOrABufferAtATime, GridDBSQLDetailSequenceTest, ::testing::Bool());
+
+}  // namespace grid_db_sql_detail_sequence_test
+
