@@ -8,6 +8,7 @@
 #include "platform/controls/EditLines.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/UserControls.h"
+#include "platform/forms/StoredStrings.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/windowing/User.h"
 
@@ -28,7 +29,7 @@ TOwnerDrawState OwnerDrawStateOf(UINT state) {
 }
 
 // The text lines of a multi-line edit as it shows them; the text itself while it has no window.
-class TMemoStrings : public TStrings {
+class TMemoStrings : public TStrings, public IStoredStrings {
   ORV_CLASS(TMemoStrings, TStrings)
  public:
   explicit TMemoStrings(TCustomEdit* edit) : FMemo(edit) {}
@@ -53,56 +54,83 @@ class TMemoStrings : public TStrings {
     if (n > 0 && SendMessage(h, EM_LINELENGTH, WPARAM(SendMessage(h, EM_LINEINDEX, WPARAM(n - 1), 0)), 0) == 0) --n;
     return n;
   }
+  // Writing a line edits the text where the line stands: a wrapped line stays one line of the
+  // text (only a line's own break is written or taken away).
   void Put(Integer index, const AnsiString& s) override {
-    std::vector<AnsiString> lines = All();
-    lines.at(std::size_t(CheckedIndex(index, lines.size()))) = s;
-    SetAll(lines);
+    const TRange line = LineRange(index);
+    AnsiString text = FMemo->GetText();
+    text.replace(line.Start, line.Length, s);
+    FMemo->SetText(text);
   }
   void Insert(Integer index, const AnsiString& s) override {
-    std::vector<AnsiString> lines = All();
-    if (index < 0 || index > Integer(lines.size())) throw EStringListError("List index out of bounds");
-    lines.insert(lines.begin() + index, s);
-    SetAll(lines);
+    const Integer count = GetCount();
+    if (index < 0 || index > count) throw EStringListError("List index out of bounds");
+    AnsiString text = FMemo->GetText();
+    if (index < count) {
+      text.insert(LineRange(index).Start, s + "\r\n");
+    } else {
+      // After the last line, which may still want its break.
+      if (!text.empty() && text.back() != '\n' && text.back() != '\r') text += "\r\n";
+      text += s + "\r\n";
+    }
+    FMemo->SetText(text);
   }
   void Delete(Integer index) override {
-    std::vector<AnsiString> lines = All();
-    lines.erase(lines.begin() + CheckedIndex(index, lines.size()));
-    SetAll(lines);
+    const TRange line = LineRange(index);
+    AnsiString text = FMemo->GetText();
+    std::size_t end = line.Start + line.Length;
+    if (end < text.size() && text[end] == '\r') ++end;
+    if (end < text.size() && text[end] == '\n') ++end;
+    text.erase(line.Start, end - line.Start);
+    FMemo->SetText(text);
   }
   void Clear() override { FMemo->SetText(AnsiString()); }
   AnsiString GetText() const override { return FMemo->GetText(); }
   void SetText(const AnsiString& text) override { FMemo->SetText(text); }
+  // A description keeps the lines of the text, not where the window happens to wrap them.
+  std::vector<AnsiString> GetStoredStrings() const override { return Hard(); }
 
  private:
+  struct TRange {
+    std::size_t Start;
+    std::size_t Length;
+  };
   static Integer CheckedIndex(Integer index, std::size_t size) {
     if (index < 0 || std::size_t(index) >= size) throw EStringListError("List index out of bounds");
     return index;
   }
+  // Where line `index` of the list stands in the text.
+  TRange LineRange(Integer index) const {
+    if (!FMemo->HandleAllocated()) {
+      const std::vector<TRange> lines = HardRanges(FMemo->GetText());
+      return lines.at(std::size_t(CheckedIndex(index, lines.size())));
+    }
+    HWND h = FMemo->GetHandle();
+    CheckedIndex(index, std::size_t(GetCount()));
+    const LRESULT start = SendMessage(h, EM_LINEINDEX, WPARAM(index), 0);
+    const LRESULT length = SendMessage(h, EM_LINELENGTH, WPARAM(start), 0);
+    return TRange{std::size_t(std::max<LRESULT>(start, 0)), std::size_t(std::max<LRESULT>(length, 0))};
+  }
   // The hard lines of the text (CR LF, CR or LF end a line).
-  std::vector<AnsiString> Hard() const {
-    std::vector<AnsiString> lines;
-    const AnsiString text = FMemo->GetText();
+  static std::vector<TRange> HardRanges(const AnsiString& text) {
+    std::vector<TRange> lines;
     std::size_t start = 0;
     while (start < text.size()) {
       std::size_t end = text.find_first_of("\r\n", start);
       if (end == AnsiString::npos) {
-        lines.push_back(text.substr(start));
+        lines.push_back(TRange{start, text.size() - start});
         break;
       }
-      lines.push_back(text.substr(start, end - start));
+      lines.push_back(TRange{start, end - start});
       start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
     }
     return lines;
   }
-  std::vector<AnsiString> All() const {
+  std::vector<AnsiString> Hard() const {
+    const AnsiString text = FMemo->GetText();
     std::vector<AnsiString> lines;
-    for (Integer i = 0; i < GetCount(); ++i) lines.push_back(Get(i));
+    for (const TRange& r : HardRanges(text)) lines.push_back(text.substr(r.Start, r.Length));
     return lines;
-  }
-  void SetAll(const std::vector<AnsiString>& lines) {
-    AnsiString text;
-    for (const AnsiString& l : lines) text += l + "\r\n";
-    FMemo->SetText(text);
   }
   TCustomEdit* FMemo;
 };

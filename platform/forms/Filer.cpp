@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 
+#include "platform/forms/StoredStrings.h"
 #include "platform/runtime/Strings.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -76,7 +77,11 @@ struct StringsFiler {
   }
   void Write(TWriter* writer) {
     writer->WriteListBegin();
-    for (Integer i = 0; i < Strings->GetCount(); ++i) writer->WriteString(Strings->Get(i));
+    if (const auto* stored = dynamic_cast<const IStoredStrings*>(Strings)) {
+      for (const AnsiString& s : stored->GetStoredStrings()) writer->WriteString(s);
+    } else {
+      for (Integer i = 0; i < Strings->GetCount(); ++i) writer->WriteString(Strings->Get(i));
+    }
     writer->WriteListEnd();
   }
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -606,4 +607,53 @@ TEST_F(MemoTest, ATabTypedIntoTheMemoReachesOnKeyUp) {
   Press(VK_TAB);
   EXPECT_EQ(m->GetText(), "ab\t");
   EXPECT_EQ(std::count(ups.Keys.begin(), ups.Keys.end(), Word(VK_TAB)), 1);
+}
+
+// A long line the memo wraps on the screen is still one line of its text: the form description
+// of the memo on the screen reads back the same text, and lines the program adds, replaces,
+// inserts or deletes leave the wrapped line whole.
+TEST_F(MemoTest, AWrappedLineStaysOneLineThroughAFormDescriptionAndTheLinesTheProgramWrites) {
+  TcxMemo* m = AddMemo(90);
+  m->SetName("Notes");
+  m->GetLines()->Clear();  // a memo named on a form shows its name
+  Show();
+  Focus(m);
+  Type("one two three four five six seven eight");
+  Press(VK_RETURN);
+  Type("nine");
+  Press(VK_RETURN);
+  const AnsiString typed = "one two three four five six seven eight\r\nnine\r\n";
+  ASSERT_EQ(m->GetText(), typed);
+  const Integer shown = m->GetLines()->GetCount();
+  ASSERT_GT(shown, 2) << "the long line wraps";
+
+  const std::string written = orv::WriteComponentToText(m);
+  Owned<TcxMemo> copy(static_cast<TcxMemo*>(orv::CreateComponentFromText(written, nullptr)));
+  ASSERT_NE(copy, nullptr);
+  copy->SetParent(Form.get());
+  copy->SetTop(110);
+  Run();
+  EXPECT_EQ(Value(copy.get()), typed) << written;
+  EXPECT_EQ(copy->GetLines()->GetCount(), shown) << "wrapped as the memo written";
+
+  struct Step {
+    const char* name;
+    std::function<void(TStrings*)> write;
+    const char* text;
+  };
+  const Step steps[] = {
+      {"Add", [](TStrings* l) { l->Add("ten"); }, "one two three four five six seven eight\r\nnine\r\nten\r\n"},
+      {"Put", [](TStrings* l) { l->Put(l->GetCount() - 1, "TEN"); },
+       "one two three four five six seven eight\r\nnine\r\nTEN\r\n"},
+      {"Insert", [](TStrings* l) { l->Insert(0, "zero"); },
+       "zero\r\none two three four five six seven eight\r\nnine\r\nTEN\r\n"},
+      {"Delete", [](TStrings* l) { l->Delete(l->GetCount() - 2); },
+       "zero\r\none two three four five six seven eight\r\nTEN\r\n"},
+  };
+  for (const Step& s : steps) {
+    s.write(m->GetLines());
+    Run();
+    EXPECT_EQ(m->GetText(), s.text) << s.name;
+    EXPECT_EQ(Value(m), s.text) << s.name;
+  }
 }
