@@ -1515,8 +1515,18 @@ void TcxMaskEditRegExprExMode::TextAssigned(const AnsiString& text) {
   const AnsiString known = FTextBeforeCaret + FTextAfterCaret;
   if (value != AsShown(value) && AsShown(value) == text)
     ReadAssignedText(value);
+  // A revert (Esc) shows the stored value again: it is read as it was when it was stored, not as
+  // the letters typed since (shown the same) were.
+  else if (FRevertingValue && value == FStoredValue && AsShown(FStoredReading) == text)
+    ReadAssignedText(FStoredReading);
   else
     ReadAssignedText(AsShown(known) == text ? known : text);
+}
+
+void TcxMaskEditRegExprExMode::ValueStored(const AnsiString& value) {
+  const AnsiString known = FTextBeforeCaret + FTextAfterCaret;
+  FStoredValue = value;
+  FStoredReading = GetCharCase() != ecNormal && AsShown(known) == AsShown(value) ? known : value;
 }
 
 void TcxMaskEditRegExprExMode::ReadAssignedText(const AnsiString& text) {
@@ -2010,6 +2020,28 @@ void TcxCustomMaskEdit::UpdateDisplayValue() {
 }
 
 void TcxCustomMaskEdit::UndoPerformed() { SynchronizeModeText(GetText()); }
+
+void TcxCustomMaskEdit::UpdateEditValue() {
+  inherited::UpdateEditValue();
+  if (auto* extended = dynamic_cast<TcxMaskEditRegExprExMode*>(FMode); extended && IsMasked())
+    extended->ValueStored(VarToStr(GetEditValueProperty()));
+}
+
+void TcxCustomMaskEdit::RevertValue() {
+  auto* extended = dynamic_cast<TcxMaskEditRegExprExMode*>(FMode);
+  if (!extended) {
+    inherited::RevertValue();
+    return;
+  }
+  extended->SetRevertingValue(true);
+  try {
+    inherited::RevertValue();
+  } catch (...) {
+    extended->SetRevertingValue(false);
+    throw;
+  }
+  extended->SetRevertingValue(false);
+}
 
 void TcxCustomMaskEdit::DisplayValueToEditValue(const Variant& displayValue, Variant& editValue, Boolean focused) {
   TcxCustomMaskEditProperties* properties = GetMaskProperties();

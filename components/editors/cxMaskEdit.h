@@ -322,6 +322,10 @@ class TcxMaskEditRegExprExMode : public TcxMaskEditRegExprMode {
 
   const AnsiString& GetForcedText() const { return FForcedText; }
   Integer GetRemovedCount() const { return FRemovedCount; }
+  // The editor stored `value` from the text shown: how its letters were read is kept, so that the
+  // value shown again when an edit is reverted is read the same way.
+  void ValueStored(const AnsiString& value);
+  void SetRevertingValue(bool value) { FRevertingValue = value; }
 
  protected:
   void ResetForcedText() {
@@ -354,6 +358,10 @@ class TcxMaskEditRegExprExMode : public TcxMaskEditRegExprMode {
   AnsiString FForcedPrefix;
   Integer FRemovedCount = 0;
   AnsiString FForcedText;
+  // The value last stored from the text shown and that text with its letters as they were read.
+  AnsiString FStoredValue;
+  AnsiString FStoredReading;
+  bool FRevertingValue = false;
 };
 
 // ==== The mask editor =========================================================================
@@ -458,6 +466,8 @@ class TcxCustomMaskEdit : public TcxCustomTextEdit {
   Boolean CaseChangeWouldDropTypedText();
   void StoreDisplayValue(const Variant& value) override;
   void UpdateDisplayValue() override;
+  void UpdateEditValue() override;
+  void RevertValue() override;
   void UndoPerformed() override;
   void DisplayValueToEditValue(const Variant& displayValue, Variant& editValue, Boolean focused) override;
   void HandleInnerEditChange(TObject* sender) override;

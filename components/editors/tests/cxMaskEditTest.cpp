@@ -2260,6 +2260,52 @@ TEST_F(MaskEditTest, AForcedCaseExtendedMaskShownAnewKeepsTheWayItsLettersWereTy
   }
 }
 
+// Esc shows the stored value again, read the way its letters were typed when it was stored, not
+// the way the letters typed since were. Under [a-z]B|[A-Z][bc] in lower case, A and b typed show
+// ab; after an edit and Esc the ab was read as a small a and the B it forces, so Backspace took
+// both letters. In upper case a typed a shows AB with the B forced; typed over as A and b, Esc
+// read the restored AB as those, so Backspace left the A of the a and B typed together.
+TEST_F(MaskEditTest, EscInAForcedCaseExtendedMaskReadsTheValueAsItWasTyped) {
+  struct Case {
+    const char* name;
+    TEditCharCase charCase;
+    const char* typed;
+    int backspaces;
+    const char* typedOver;
+    const char* shown;
+    const char* afterBackspace;
+  };
+  for (const Case& k : {Case{"lower, Backspace", ecLowerCase, "Ab", 1, "", "ab", "a"},
+                        Case{"lower, typed over", ecLowerCase, "Ab", 2, "a", "ab", "a"},
+                        Case{"upper, typed over", ecUpperCase, "a", 2, "Ab", "AB", ""}}) {
+    SCOPED_TRACE(k.name);
+    TcxMaskEdit* e = Add(emkRegExprEx, "[a-z]B|[A-Z][bc]");
+    e->GetProperties()->SetCharCase(k.charCase);
+    e->GetProperties()->SetIgnoreMaskBlank(true);
+    auto* next = new TcxMaskEdit(Form.get());
+    next->SetParent(Form.get());
+    next->SetBounds(10, 50, 150, 21);
+    Run();
+    e->SetFocus();
+    Run();
+    Type(k.typed);
+    Press(VK_TAB);
+    ASSERT_TRUE(next->Focused());
+    Press(VK_TAB, true);
+    ASSERT_TRUE(e->Focused());
+    Press(VK_END);
+    for (int i = 0; i < k.backspaces; ++i) Press(VK_BACK);
+    Type(k.typedOver);
+    Press(VK_ESCAPE);
+    ASSERT_EQ(Shown(e), k.shown);
+    Press(VK_END);
+    Press(VK_BACK);
+    EXPECT_EQ(Shown(e), k.afterBackspace);
+    next->Free();
+    e->Free();
+  }
+}
+
 // A paste under a forced case reads the text before it in the cases the editor took its letters
 // in. Under [A-Z]+b|[a-z]+c in upper case, typed small letters show as AA; the text before a
 // paste was read from the shown capitals, which took the capitals' branch and refused the pasted
