@@ -524,6 +524,21 @@ int TextWidth(HDC dc, const AnsiString& text) {
   return size.cx;
 }
 
+// The width of a piece of a line from the line's start. A multi-line edit expands its tabs to
+// the next stop, every eight average characters (its default of 32 dialog units).
+int PieceWidth(HWND w, HDC dc, const AnsiString& text) {
+  if (!Multi(w) || text.find('\t') == AnsiString::npos) return TextWidth(dc, text);
+  return int(LOWORD(GetTabbedTextExtent(dc, text.c_str(), int(text.size()), 0, nullptr)));
+}
+
+// Draws a piece of a line at x, its tabs expanded from the line's start at `origin`.
+void DrawPiece(HWND w, HDC dc, int x, int y, const AnsiString& text, int origin) {
+  if (!Multi(w) || text.find('\t') == AnsiString::npos)
+    TextOut(dc, x, y, text.c_str(), int(text.size()));
+  else
+    TabbedTextOut(dc, x, y, text.c_str(), int(text.size()), 0, nullptr, origin);
+}
+
 // The visual lines: hard breaks at CR LF (or a lone LF), soft breaks between words when the
 // multi-line edit wraps (no ES_AUTOHSCROLL).
 std::vector<TLine> Layout(HWND w, const TEditState* s, HDC dc) {
@@ -545,11 +560,16 @@ std::vector<TLine> Layout(HWND w, const TEditState* s, HDC dc) {
     int pos = start;
     do {
       int len = end - pos;
-      if (wrap && len > 0 && TextWidth(dc, Shown(s, pos, len)) > width) {
+      if (wrap && len > 0 && PieceWidth(w, dc, Shown(s, pos, len)) > width) {
         int fit = 0;
         SIZE size;
         const AnsiString shown = Shown(s, pos, len);
-        GetTextExtentExPoint(dc, shown.c_str(), int(shown.size()), width, &fit, nullptr, &size);
+        if (shown.find('\t') == AnsiString::npos) {
+          GetTextExtentExPoint(dc, shown.c_str(), int(shown.size()), width, &fit, nullptr, &size);
+        } else {
+          // A tab's width depends on where it stands: the longest start of the line that fits.
+          while (fit < len && PieceWidth(w, dc, shown.substr(0, std::size_t(fit) + 1)) <= width) ++fit;
+        }
         fit = std::max(fit, 1);
         // Break after the last blank that fits, else inside the word.
         int brk = fit;
@@ -586,15 +606,15 @@ int LineHeight(HDC dc) { return std::max(1, TextHeight(dc)); }
 
 // x of a character position within its line, in formatting-rectangle coordinates (before
 // scrolling and alignment).
-int XOf(const TEditState* s, HDC dc, const TLine& line, int index) {
-  return TextWidth(dc, Shown(s, line.Start, std::clamp(index - line.Start, 0, line.Length)));
+int XOf(HWND w, const TEditState* s, HDC dc, const TLine& line, int index) {
+  return PieceWidth(w, dc, Shown(s, line.Start, std::clamp(index - line.Start, 0, line.Length)));
 }
 
 int AlignOffset(HWND w, const TEditState* s, HDC dc, const TLine& line) {
   const DWORD align = StyleOf(w) & 3;
   if (align == ES_LEFT) return 0;
   const int width = FormatRect(w, s).Width();
-  const int tw = TextWidth(dc, Shown(s, line.Start, line.Length));
+  const int tw = PieceWidth(w, dc, Shown(s, line.Start, line.Length));
   if (tw >= width) return 0;
   return align == ES_CENTER ? (width - tw) / 2 : width - tw;
 }
@@ -610,7 +630,7 @@ int CharFromPoint(HWND w, TEditState* s, POINT p) {
   const int x = p.X - fr.Left + s->ScrollX - AlignOffset(w, s, dc, line);
   int best = line.Start, bestDistance = 1 << 30;
   for (int i = 0; i <= line.Length; ++i) {
-    const int d = std::abs(XOf(s, dc, line, line.Start + i) - x);
+    const int d = std::abs(XOf(w, s, dc, line, line.Start + i) - x);
     if (d < bestDistance) {
       bestDistance = d;
       best = line.Start + i;
@@ -620,16 +640,16 @@ int CharFromPoint(HWND w, TEditState* s, POINT p) {
 }
 
 // The width of the widest visual line: the horizontal extent of a multi-line edit's text.
-int WidestLine(const TEditState* s, HDC dc, const std::vector<TLine>& lines) {
+int WidestLine(HWND w, const TEditState* s, HDC dc, const std::vector<TLine>& lines) {
   int widest = 0;
-  for (const TLine& line : lines) widest = std::max(widest, TextWidth(dc, Shown(s, line.Start, line.Length)));
+  for (const TLine& line : lines) widest = std::max(widest, PieceWidth(w, dc, Shown(s, line.Start, line.Length)));
   return widest;
 }
 
 // The furthest a multi-line edit scrolls to the right: its widest line ends at the right edge
 // (one pixel left for the caret after it).
 int MaxScrollX(HWND w, const TEditState* s, HDC dc, const std::vector<TLine>& lines) {
-  return std::max(0, WidestLine(s, dc, lines) - std::max<int>(1, FormatRect(w, s).Width()) + 1);
+  return std::max(0, WidestLine(w, s, dc, lines) - std::max<int>(1, FormatRect(w, s).Width()) + 1);
 }
 
 void UpdateScrollBars(HWND w, TEditState* s, HDC dc, const std::vector<TLine>& lines, int visible) {
@@ -647,7 +667,7 @@ void UpdateScrollBars(HWND w, TEditState* s, HDC dc, const std::vector<TLine>& l
   }
   if (style & WS_HSCROLL) {
     // In pixels: the range is the widest line, a page the formatting rectangle's width.
-    si.nMax = WidestLine(s, dc, lines);
+    si.nMax = WidestLine(w, s, dc, lines);
     si.nPage = UINT(std::max<int>(1, FormatRect(w, s).Width()));
     si.nPos = s->ScrollX;
     SetScrollInfo(w, SB_HORZ, &si, TRUE);
@@ -672,7 +692,7 @@ void ScrollToCaret(HWND w, TEditState* s) {
   const RECT fr = FormatRect(w, s);
   const int li = LineOf(lines, s->Caret);
   const TLine& line = lines[std::size_t(li)];
-  const int x = XOf(s, dc, line, s->Caret);
+  const int x = XOf(w, s, dc, line, s->Caret);
   const int width = std::max<int>(1, fr.Width());
   if (!Multi(w)) {
     const int textWidth = TextWidth(dc, Shown(s, line.Start, line.Length));
@@ -725,18 +745,18 @@ void PaintEdit(HWND w, HDC dc) {
     const int x0 = fr.Left - s->ScrollX + AlignOffset(w, s, dc, line);
     const AnsiString shown = Shown(s, line.Start, line.Length);
     SetTextColor(dc, textColor);
-    TextOut(dc, x0, y, shown.c_str(), int(shown.size()));
+    DrawPiece(w, dc, x0, y, shown, x0);
     const int a = std::max(selMin, line.Start), b = std::min(selMax, line.Start + line.Length);
     if (showSel && a < b) {
-      const int xa = x0 + XOf(s, dc, line, a), xb = x0 + XOf(s, dc, line, b);
+      const int xa = x0 + XOf(w, s, dc, line, a), xb = x0 + XOf(w, s, dc, line, b);
       RECT sel{xa, y, xb, y + lh};
       FillRect(dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
       SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
       const AnsiString part = Shown(s, a, b - a);
-      TextOut(dc, xa, y, part.c_str(), int(part.size()));
+      DrawPiece(w, dc, xa, y, part, x0);
     }
     if (s->Focused && LineOf(lines, s->Caret) == li) {
-      caretX = x0 + XOf(s, dc, line, s->Caret);
+      caretX = x0 + XOf(w, s, dc, line, s->Caret);
       caretY = y;
     }
   }
@@ -843,11 +863,11 @@ void EditKeyDown(HWND w, TEditState* s, WPARAM key) {
   auto vertical = [&](int delta) {
     if (!Multi(w)) return;
     const int target = std::clamp(li + delta, 0, int(lines.size()) - 1);
-    const int x = XOf(s, dc, line, s->Caret);
+    const int x = XOf(w, s, dc, line, s->Caret);
     const TLine& to = lines[std::size_t(target)];
     int best = to.Start, bestDistance = 1 << 30;
     for (int i = 0; i <= to.Length; ++i) {
-      const int d = std::abs(XOf(s, dc, to, to.Start + i) - x);
+      const int d = std::abs(XOf(w, s, dc, to, to.Start + i) - x);
       if (d < bestDistance) {
         bestDistance = d;
         best = to.Start + i;
@@ -1260,7 +1280,7 @@ LRESULT EditProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
       const RECT fr = FormatRect(w, s);
       const int li = LineOf(lines, index);
       const TLine& line = lines[std::size_t(li)];
-      const int x = fr.Left - s->ScrollX + AlignOffset(w, s, dc, line) + XOf(s, dc, line, index);
+      const int x = fr.Left - s->ScrollX + AlignOffset(w, s, dc, line) + XOf(w, s, dc, line, index);
       const int y = fr.Top + (li - (Multi(w) ? s->FirstLine : 0)) * LineHeight(dc);
       return MAKELRESULT(x, y);
     }

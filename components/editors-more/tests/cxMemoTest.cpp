@@ -657,3 +657,45 @@ TEST_F(MemoTest, AWrappedLineStaysOneLineThroughAFormDescriptionAndTheLinesThePr
     EXPECT_EQ(Value(m), s.text) << s.name;
   }
 }
+
+// A Tab the memo types moves the text after it on to the next tab stop (every eight average
+// characters), as a tab does in any multi-line edit: the caret goes there, and the gap is blank.
+TEST_F(MemoTest, ATypedTabMovesTheTextOnToTheNextTabStop) {
+  TcxMemo* m = AddMemo();
+  m->GetProperties()->SetWantTabs(true);
+  Show();
+  Focus(m);
+  const HWND inner = m->GetInnerMemo()->GetHandle();
+  POINT start{};
+  ASSERT_TRUE(GetCaretPos(&start));
+  HDC dc = GetDC(inner);
+  HGDIOBJ old = SelectObject(dc, m->GetInnerMemo()->GetFont()->GetHandle());
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(inner, dc);
+  const int tabStop = start.X + 8 * tm.tmAveCharWidth;
+
+  Type("ab");
+  POINT afterText{};
+  GetCaretPos(&afterText);
+  ASSERT_LT(afterText.X, tabStop);
+  Press(VK_TAB);
+  ASSERT_EQ(m->GetText(), "ab\t");
+  POINT afterTab{};
+  GetCaretPos(&afterTab);
+  EXPECT_EQ(afterTab.X, tabStop) << "the caret stands at the tab stop";
+  Type("cd");
+  Run();
+  // Nothing is drawn between "ab" and the tab stop; "cd" is drawn from the stop on.
+  const orv::TSurface s = orv::headless::CaptureWindow(inner);
+  const auto inked = [&](int from, int to) {
+    int n = 0;
+    for (int y = 0; y < std::min(s.Height(), int(tm.tmHeight) + start.Y); ++y)
+      for (int x = std::max(0, from); x < std::min(s.Width(), to); ++x)
+        if ((s.Pixel(x, y) & 0xFFFFFF) != (s.Pixel(s.Width() - 1, y) & 0xFFFFFF)) ++n;
+    return n;
+  };
+  EXPECT_EQ(inked(afterText.X + 2, tabStop - 1), 0) << "the tab's gap is blank";
+  EXPECT_GT(inked(tabStop, tabStop + 2 * tm.tmAveCharWidth + 2), 0) << "\"cd\" follows the tab stop";
+}
