@@ -1384,7 +1384,8 @@ void TcxMaskEditRegExprExMode::PreparePaste() {
 }
 
 // The characters at the end of the text that the expression forced there: those it forces after
-// the text without them.
+// the text without them. The text may be the record (letters in the cases the expression took
+// them in) or the text shown (in the forced case): both are compared as shown.
 AnsiString TcxMaskEditRegExprExMode::ForcedRunBefore(const AnsiString& text) {
   TcxRegExpr* expression = GetMaskExpression();
   AnsiString run;
@@ -1399,7 +1400,7 @@ AnsiString TcxMaskEditRegExprExMode::ForcedRunBefore(const AnsiString& text) {
     if (!fits) continue;
     ResetForcedText();
     expression->SetInsertForcedChars(true);
-    if (AsShown(FForcedText) == text.substr(text.size() - k)) run = FForcedText;
+    if (AsShown(FForcedText) == AsShown(text.substr(text.size() - k))) run = FForcedText;
   }
   expression->SetInsertForcedChars(false);
   expression->Restart();
@@ -1454,7 +1455,8 @@ void TcxMaskEditRegExprExMode::FinishPaste() {
     const AnsiString& pasted = FPasteText;
     for (std::size_t i = 0; i < pasted.size(); ++i) {
       const char c = pasted[i];
-      if (matched < run.size() && c == run[matched]) {
+      // A copy of the forced run may have its letters in the case shown or in the mask's own.
+      if (matched < run.size() && AsShown(AnsiString(1, c)) == AsShown(AnsiString(1, run[matched]))) {
         ++matched;
         const bool partialAtEnd = i + 1 == pasted.size() && matched < run.size();
         if (!partialAtEnd || !typedFirst()) continue;

@@ -2306,6 +2306,35 @@ TEST_F(MaskEditTest, EscInAForcedCaseExtendedMaskReadsTheValueAsItWasTyped) {
   }
 }
 
+// Under a forced case a pasted copy of the forced characters standing before the caret is those
+// characters, as it is in the normal case, whatever case the copy has. Under (ab)+ in upper case,
+// with the text typed back to the forced AB, pasting ab or AB gave ABAB: the forced run was
+// compared in the mask's own case with the text in the case shown.
+TEST_F(MaskEditTest, APastedCopyOfTheForcedCharactersUnderAForcedCaseIsThoseCharacters) {
+  struct Case {
+    const char* mask;
+    TEditCharCase charCase;
+    const char* typed;
+    const char* pasted;
+    const char* shown;
+  };
+  for (const Case& k : {Case{"(ab)+", ecUpperCase, "a", "ab", "AB"}, Case{"(ab)+", ecUpperCase, "a", "AB", "AB"},
+                        Case{"(ab)+", ecNormal, "a", "ab", "ab"}, Case{"'x'(ab)+", ecUpperCase, "a", "xab", "XAB"}}) {
+    SCOPED_TRACE(std::string(k.mask) + " " + k.pasted);
+    TcxMaskEdit* e = Add(emkRegExprEx, k.mask);
+    e->GetProperties()->SetCharCase(k.charCase);
+    Run();
+    Press(VK_END);
+    Type(k.typed);
+    Press(VK_BACK);
+    ASSERT_EQ(Shown(e), k.shown);
+    orv::headless::SetDesktopClipboard(k.pasted);
+    Press('V', false, true);
+    EXPECT_EQ(Shown(e), k.shown);
+    e->Free();
+  }
+}
+
 // A paste under a forced case reads the text before it in the cases the editor took its letters
 // in. Under [A-Z]+b|[a-z]+c in upper case, typed small letters show as AA; the text before a
 // paste was read from the shown capitals, which took the capitals' branch and refused the pasted
