@@ -839,8 +839,10 @@ Boolean TcxDBDataProvider::HoldsAnotherMastersRecords() {
   TDataSet* dataSet = GetDataSet();
   TcxDBDataController* controller = DataController();
   const Variant& keyValues = controller->GetMasterDetailKeyValues();
-  if (!dataSet || !dataSet->GetActive() || IsEditState(dataSet) || dataSet->IsEmpty() || VarIsEmpty(keyValues) ||
-      VarIsNull(keyValues))
+  // A record being edited or added stands for the master it is this detail's edit for; another
+  // detail's edit (its new record's key, another master's) leaves the buffer another master's.
+  if (!dataSet || !dataSet->GetActive() || (IsEditState(dataSet) && FDataSetCurrent) || dataSet->IsEmpty() ||
+      VarIsEmpty(keyValues) || VarIsNull(keyValues))
     return false;
   const std::vector<TField*>& fields = controller->GetMasterDetailKeyFields();
   return !fields.empty() && CompareVariants(ReadFieldValues(dataSet, fields), keyValues) != 0;

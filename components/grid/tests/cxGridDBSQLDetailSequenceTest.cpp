@@ -107,7 +107,8 @@ class TSequenceTownQuery : public TRxMemoryData {
     if (!FFilling) {
       const Integer id = FieldByName("ID")->GetAsInteger();
       const AnsiString code = FieldByName("CODE")->GetAsString();
-      if (code != Code()) Misplaced.push_back(std::to_string(id) + " under '" + code.c_str() + "'");
+      // A town added through the plain list over the query has no code unless the user types one.
+      if (!code.empty() && code != Code()) Misplaced.push_back(std::to_string(id) + " under '" + code.c_str() + "'");
       // A town given another ID is the same town under its new ID.
       if (FWasEdit && FEditing != id) Table.erase(FEditing);
       Table[id] = TStoredTown{code, FieldByName("CITY")->GetAsString()};
@@ -177,7 +178,7 @@ const char* const kFormText =
     "  end\n"
     "end\n";
 
-const char* const kCodes[] = {"AU", "BY", "RU"};
+const char* const kCodes[] = {"AU", "BY", "RU", "GH"};
 
 // One step of a series: what is done and to which country, row or key.
 struct TStep {
@@ -473,10 +474,12 @@ class GridDBSQLDetailSequenceTest : public ::testing::TestWithParam<Boolean> {
   std::pair<int, std::string> Run(const std::vector<TStep>& steps) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
       if (std::getenv("ORV_SEQUENCE_TRACE")) std::fprintf(stderr, "step %d %s\n", int(i), Describe(steps[i]).c_str());
+      // An error reaching the message loop is shown by the application's loop; the headless
+      // pump the clicks advance the time with leaves it to the test.
       try {
         Do(steps[i]);
       } catch (Exception& e) {
-        return {int(i), std::string("an error escaped to the caller: ") + e.GetMessage().c_str()};
+        Errors.Texts.push_back(e.GetMessage());
       }
       std::string fault = Check();
       if (!fault.empty()) return {int(i), fault};
@@ -543,3 +546,24 @@ INSTANTIATE_TEST_SUITE_P(ReadWholeOrABufferAtATime, GridDBSQLDetailSequenceTest,
 
 }  // namespace grid_db_sql_detail_sequence_test
 
+namespace grid_db_sql_detail_sequence_test {
+
+// Russia expanded while the program had the query closed holds no towns of its own; the program
+// opens the query, a town is being added to Australia's towns (Next on their navigator, Down past
+// their last town) when a click expands Belarus: Russia's towns show none of Belarus's.
+TEST_P(GridDBSQLDetailSequenceTest, ACountryExpandedWhileTheQueryWasClosedShowsNoneOfAnotherCountrysTowns) {
+  using K = TStep;
+  const Integer AU = 0, BY = 1, RU = 2, GH = 3;
+  const std::vector<TStep> steps = {{K::ClickExpand, AU, 0},  {K::ClickExpand, GH, 0}, {K::ProgramClose, RU, 0},
+                                    {K::ClickExpand, RU, 0},  {K::ProgramOpen, AU, 0}, {K::Navigator, AU, 5},
+                                    {K::Key, AU, 1},          {K::ClickExpand, BY, 0}};
+  for (const TStep& s : steps) ASSERT_TRUE(Do(s)) << Describe(s);
+  ASSERT_TRUE(TownsOf(RU));
+  // Read a buffer at a time, the click reaches Belarus's expand button and makes its query.
+  if (GetParam()) {
+    ASSERT_EQ(Query->Code(), "BY");
+  }
+  EXPECT_EQ(Check(), "");
+}
+
+}  // namespace grid_db_sql_detail_sequence_test
