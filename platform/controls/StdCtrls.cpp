@@ -84,6 +84,21 @@ class TMemoStrings : public TStrings, public IStoredStrings {
     text.erase(line.Start, end - line.Start);
     FMemo->SetText(text);
   }
+  // The strings of another multi-line edit are the lines of its text, not where its window
+  // wraps them; they join the text at its end in one go.
+  void AddStrings(TStrings* strings) override {
+    const auto* stored = dynamic_cast<const IStoredStrings*>(strings);
+    if (!stored) {
+      inherited::AddStrings(strings);
+      return;
+    }
+    const std::vector<AnsiString> lines = stored->GetStoredStrings();
+    if (lines.empty()) return;
+    AnsiString text = FMemo->GetText();
+    if (!text.empty() && text.back() != '\n' && text.back() != '\r') text += "\r\n";
+    for (const AnsiString& line : lines) text += line + "\r\n";
+    FMemo->SetText(text);
+  }
   void Clear() override { FMemo->SetText(AnsiString()); }
   AnsiString GetText() const override { return FMemo->GetText(); }
   void SetText(const AnsiString& text) override { FMemo->SetText(text); }

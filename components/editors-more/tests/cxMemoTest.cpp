@@ -699,3 +699,25 @@ TEST_F(MemoTest, ATypedTabMovesTheTextOnToTheNextTabStop) {
   EXPECT_EQ(inked(afterText.X + 2, tabStop - 1), 0) << "the tab's gap is blank";
   EXPECT_GT(inked(tabStop, tabStop + 2 * tm.tmAveCharWidth + 2), 0) << "\"cd\" follows the tab stop";
 }
+
+// Lines given to a memo from another memo on the screen are that memo's text, not the lines its
+// window wraps them into.
+TEST_F(MemoTest, LinesGivenFromAnotherMemoKeepItsWrappedLinesWhole) {
+  TcxMemo* narrow = AddMemo(90);
+  TcxMemo* other = AddMemo();
+  other->SetTop(110);
+  Show();
+  Focus(narrow);
+  Type("one two three four five six seven eight");
+  Press(VK_RETURN);
+  Type("nine");
+  ASSERT_GT(narrow->GetLines()->GetCount(), 2) << "the long line wraps";
+  other->SetLines(narrow->GetLines());
+  Run();
+  EXPECT_EQ(other->GetText(), "one two three four five six seven eight\r\nnine\r\n");
+  EXPECT_EQ(Value(other), "one two three four five six seven eight\r\nnine\r\n");
+  other->GetLines()->AddStrings(narrow->GetLines());
+  Run();
+  EXPECT_EQ(Value(other), "one two three four five six seven eight\r\nnine\r\n"
+                          "one two three four five six seven eight\r\nnine\r\n");
+}
