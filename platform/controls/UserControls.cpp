@@ -528,7 +528,19 @@ int TextWidth(HDC dc, const AnsiString& text) {
 // the next stop, every eight average characters (its default of 32 dialog units).
 int PieceWidth(HWND w, HDC dc, const AnsiString& text) {
   if (!Multi(w) || text.find('\t') == AnsiString::npos) return TextWidth(dc, text);
-  return int(LOWORD(GetTabbedTextExtent(dc, text.c_str(), int(text.size()), 0, nullptr)));
+  // Measured here, not by the tabbed extent, whose 16-bit width a long line would overflow.
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  const int step = std::max(1, 8 * int(tm.tmAveCharWidth));
+  int x = 0;
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t tab = text.find('\t', from);
+    x += TextWidth(dc, text.substr(from, (tab == AnsiString::npos ? text.size() : tab) - from));
+    if (tab == AnsiString::npos) return x;
+    x = (x / step + 1) * step;
+    from = tab + 1;
+  }
 }
 
 // Draws a piece of a line at x, its tabs expanded from the line's start at `origin`.

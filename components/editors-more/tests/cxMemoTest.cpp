@@ -721,3 +721,28 @@ TEST_F(MemoTest, LinesGivenFromAnotherMemoKeepItsWrappedLinesWhole) {
   EXPECT_EQ(Value(other), "one two three four five six seven eight\r\nnine\r\n"
                           "one two three four five six seven eight\r\nnine\r\n");
 }
+
+// A long line of tabs that does not wrap scrolls as far as it reaches: the memo's horizontal
+// range covers every tab stop of it.
+TEST_F(MemoTest, ALongLineOfTabsScrollsAsFarAsItReaches) {
+  TcxMemo* m = AddMemo();
+  m->GetProperties()->SetWordWrap(false);
+  m->GetProperties()->SetScrollBars(ssHorizontal);
+  Show();
+  AnsiString line;
+  for (int i = 0; i < 2000; ++i) line += "ab\t";
+  m->SetEditValue(Variant(line + "end"));
+  Run();
+  const HWND inner = m->GetInnerMemo()->GetHandle();
+  HDC dc = GetDC(inner);
+  HGDIOBJ old = SelectObject(dc, m->GetInnerMemo()->GetFont()->GetHandle());
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(inner, dc);
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_RANGE;
+  ASSERT_TRUE(GetScrollInfo(inner, SB_HORZ, &si));
+  EXPECT_GT(si.nMax, 2000 * 8 * int(tm.tmAveCharWidth)) << "the range reaches the last tab stop";
+}
