@@ -1519,7 +1519,7 @@ void TcxMaskEditRegExprExMode::TextAssigned(const AnsiString& text) {
     ReadAssignedText(value);
   // A revert (Esc) shows the stored value again: it is read as it was when it was stored, not as
   // the letters typed since (shown the same) were.
-  else if (FRevertingValue && value == FStoredValue && AsShown(FStoredReading) == text)
+  else if (FEdit && FEdit->GetRevertingValue() && value == FStoredValue && AsShown(FStoredReading) == text)
     ReadAssignedText(FStoredReading);
   else
     ReadAssignedText(AsShown(known) == text ? known : text);
@@ -2030,19 +2030,14 @@ void TcxCustomMaskEdit::UpdateEditValue() {
 }
 
 void TcxCustomMaskEdit::RevertValue() {
-  auto* extended = dynamic_cast<TcxMaskEditRegExprExMode*>(FMode);
-  if (!extended) {
-    inherited::RevertValue();
-    return;
-  }
-  extended->SetRevertingValue(true);
+  FRevertingValue = true;
   try {
     inherited::RevertValue();
   } catch (...) {
-    extended->SetRevertingValue(false);
+    FRevertingValue = false;
     throw;
   }
-  extended->SetRevertingValue(false);
+  FRevertingValue = false;
 }
 
 void TcxCustomMaskEdit::DisplayValueToEditValue(const Variant& displayValue, Variant& editValue, Boolean focused) {

@@ -325,7 +325,6 @@ class TcxMaskEditRegExprExMode : public TcxMaskEditRegExprMode {
   // The editor stored `value` from the text shown: how its letters were read is kept, so that the
   // value shown again when an edit is reverted is read the same way.
   void ValueStored(const AnsiString& value);
-  void SetRevertingValue(bool value) { FRevertingValue = value; }
 
  protected:
   void ResetForcedText() {
@@ -361,7 +360,6 @@ class TcxMaskEditRegExprExMode : public TcxMaskEditRegExprMode {
   // The value last stored from the text shown and that text with its letters as they were read.
   AnsiString FStoredValue;
   AnsiString FStoredReading;
-  bool FRevertingValue = false;
 };
 
 // ==== The mask editor =========================================================================
@@ -437,6 +435,8 @@ class TcxCustomMaskEdit : public TcxCustomTextEdit {
     return static_cast<TcxCustomMaskEditProperties*>(GetEffectiveProperties());
   }
   TcxMaskEditCustomMode* GetMode() const { return FMode; }
+  // Whether the editor is showing its value again after the user's edit was reverted (Esc).
+  Boolean GetRevertingValue() const { return FRevertingValue; }
   Boolean IsMasked() { return GetMaskProperties()->IsMasked(); }
   AnsiString GetInnerText();
   const AnsiString& GetMaskText() const { return FMaskText; }
@@ -499,6 +499,7 @@ class TcxCustomMaskEdit : public TcxCustomTextEdit {
 
   Boolean FInternalSelectionChange = false;
   TcxMaskEditCustomMode* FMode = nullptr;
+  Boolean FRevertingValue = false;
   Boolean FInternalKeyMessage = false;
   // True while the editor stores its own Text again: that text is its value, without the literals
   // of a mask that leaves them out, and is fitted into the mask as such.
