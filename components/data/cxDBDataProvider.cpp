@@ -199,6 +199,9 @@ void TcxDBDataProvider::DetailFirst() {
   TDataSet* dataSet = GetDataSet();
   const Variant& keyValues = controller->GetMasterDetailKeyValues();
   if (!dataSet || !dataSet->GetActive() || VarIsEmpty(keyValues)) return;
+  // A master record without a key (a country whose code was cleared) has no records to query
+  // for: making the query for Null would take it from whoever holds it.
+  if (controller->GetDataModeController()->GetDetailInSQLMode() && VarIsNull(keyValues)) return;
   // Any detail of the template may query (one grouped reads every record, the others a buffer).
   if (controller->GetDataModeController()->GetDetailInSQLMode()) KeepRowsOfOtherQueriedDetails();
   Boolean reopened = false;
@@ -841,8 +844,9 @@ Boolean TcxDBDataProvider::HoldsAnotherMastersRecords() {
   const Variant& keyValues = controller->GetMasterDetailKeyValues();
   // A record being edited or added stands for the master it is this detail's edit for; another
   // detail's edit (its new record's key, another master's) leaves the buffer another master's.
+  // A master record whose key is Null has no records in a query made for another key.
   if (!dataSet || !dataSet->GetActive() || (IsEditState(dataSet) && FDataSetCurrent) || dataSet->IsEmpty() ||
-      VarIsEmpty(keyValues) || VarIsNull(keyValues))
+      VarIsEmpty(keyValues))
     return false;
   const std::vector<TField*>& fields = controller->GetMasterDetailKeyFields();
   return !fields.empty() && CompareVariants(ReadFieldValues(dataSet, fields), keyValues) != 0;

@@ -1854,6 +1854,36 @@ TEST_P(GridDBSQLDetailEitherModeTest, ACountryWhoseCodeWasClearedLeavesTheQueryT
   }
 }
 
+// A country whose code the user cleared, expanded by a click, shows no towns: there is no code
+// to make the query for. The program then making the query for Belarus with the views held back
+// keeps it Belarus's, and the list over the query shows Belarus's towns.
+TEST_P(GridDBSQLDetailEitherModeTest, ACountryWithoutACodeExpandedMakesNoQuery) {
+  ShowHost();
+  ClickExpandButton("AU");
+  ClickExpandButton("AU");
+  ASSERT_FALSE(RowOf("AU")->GetExpanded());
+  Press(VK_RETURN);
+  Press(VK_DELETE);
+  Press(VK_RETURN);
+  ASSERT_TRUE(Tables->Countries->Locate("NAME", Variant("Австралия"_a), {}));
+  ASSERT_TRUE(Tables->Countries->FieldByName("CODE")->IsNull());
+  ClickExpandButton("");
+  ASSERT_TRUE(RowOf("")->GetExpanded());
+  EXPECT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "AU");
+  auto* none = dynamic_cast<TcxGridDBTableView*>(RowOf("")->GetActiveDetailGridView());
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->GetViewData()->GetRowCount(), 0);
+
+  Query->DisableControls();
+  Query->Close();
+  Query->GetParams()->ParamByName("CODE")->SetValue(Variant("BY"_a));
+  Query->Open();
+  Query->EnableControls();
+  Application->ProcessMessages();
+  EXPECT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "BY");
+  EXPECT_EQ(ListedCities(TownList), orv::test::FixtureCitiesOf("BY"));
+}
+
 INSTANTIATE_TEST_SUITE_P(ReadWholeOrABufferAtATime, GridDBSQLDetailEitherModeTest, ::testing::Bool());
 
 }  // namespace grid_db_master_detail_test

@@ -73,6 +73,8 @@ class TSequenceTownQuery : public TRxMemoryData {
   AnsiString Code() const { return VarToStr(FParams->ParamByName("CODE")->GetValue()); }
 
   TTownTable Table;
+  // The towns the open query holds, by ID.
+  std::set<Integer> Held;
   // Towns posted under a code other than the one the query was made for.
   std::vector<std::string> Misplaced;
 
@@ -80,9 +82,11 @@ class TSequenceTownQuery : public TRxMemoryData {
   void DoAfterOpen() override {
     const AnsiString code = Code();
     if (std::getenv("ORV_SEQUENCE_TRACE")) OpenedFor(code);
+    Held.clear();
     FFilling = true;
     for (const auto& [id, town] : Table) {
       if (town.Code != code) continue;
+      Held.insert(id);
       Append();
       FieldByName("ID")->SetAsInteger(id);
       FieldByName("CODE")->SetAsString(town.Code);
@@ -110,7 +114,11 @@ class TSequenceTownQuery : public TRxMemoryData {
       // A town added through the plain list over the query has no code unless the user types one.
       if (!code.empty() && code != Code()) Misplaced.push_back(std::to_string(id) + " under '" + code.c_str() + "'");
       // A town given another ID is the same town under its new ID.
-      if (FWasEdit && FEditing != id) Table.erase(FEditing);
+      if (FWasEdit && FEditing != id) {
+        Table.erase(FEditing);
+        Held.erase(FEditing);
+      }
+      Held.insert(id);
       Table[id] = TStoredTown{code, FieldByName("CITY")->GetAsString()};
     }
     inherited::DoAfterPost();
@@ -121,6 +129,7 @@ class TSequenceTownQuery : public TRxMemoryData {
   }
   void DoAfterDelete() override {
     Table.erase(FDeleting);
+    Held.erase(FDeleting);
     inherited::DoAfterDelete();
   }
 
@@ -421,6 +430,11 @@ class GridDBSQLDetailSequenceTest : public ::testing::TestWithParam<Boolean> {
       if (!towns) continue;
       const AnsiString code = kCodes[c];
       std::set<Integer> shownIds;
+      bool codeless = false;
+      for (Integer id : Query->Held) {
+        const auto town = Query->Table.find(id);
+        if (town != Query->Table.end() && town->second.Code.empty()) codeless = true;
+      }
       std::vector<std::pair<Integer, AnsiString>> shown;
       TcxGridViewData* data = towns->GetViewData();
       for (Integer i = 0; i < data->GetRowCount(); ++i) {
@@ -435,6 +449,13 @@ class GridDBSQLDetailSequenceTest : public ::testing::TestWithParam<Boolean> {
           if (browsing) faults << code.c_str() << " shows town " << n << " the table no longer has; ";
           continue;
         }
+        // A town added through the plain list without a code belongs to no country: the
+        // query made for a country holds it, and a country's towns read by the query show it
+        // or stop at it, as its place in the query decides.
+        if (stored->second.Code.empty()) {
+          codeless = true;
+          continue;
+        }
         if (stored->second.Code != code)
           faults << code.c_str() << " shows town " << n << " of " << stored->second.Code.c_str() << "; ";
         else if (browsing && stored->second.City != row->GetDisplayTexts(1))
@@ -444,12 +465,12 @@ class GridDBSQLDetailSequenceTest : public ::testing::TestWithParam<Boolean> {
       }
       // Read whole, a country's towns are all its towns in the table, or none while the query it
       // was read from is closed or made for another country.
-      if (!GetParam() && browsing && !shown.empty()) {
+      if (!GetParam() && browsing && !codeless && !shown.empty()) {
         for (const auto& [id, town] : Query->Table)
           if (town.Code == code && !shownIds.count(id))
             faults << code.c_str() << " lacks its town " << id << " '" << town.City.c_str() << "'; ";
       }
-      if (!GetParam() && browsing && shown.empty() && Query->GetActive() && Query->Code() == code) {
+      if (!GetParam() && browsing && !codeless && shown.empty() && Query->GetActive() && Query->Code() == code) {
         for (const auto& [id, town] : Query->Table)
           if (town.Code == code) {
             faults << code.c_str() << " shows none of its towns while the query holds them; ";
@@ -463,7 +484,7 @@ class GridDBSQLDetailSequenceTest : public ::testing::TestWithParam<Boolean> {
       for (Integer i = 0; i < TownList->GetViewData()->GetRowCount(); ++i)
         listed.insert(TownList->GetViewData()->GetRow(i)->GetDisplayTexts(0));
       for (const auto& [id, town] : Query->Table)
-        if (town.Code == Query->Code()) held.insert(town.City);
+        if (Query->Held.count(id)) held.insert(town.City);
       if (listed != held) faults << "the town list differs from the query; ";
     }
     return faults.str();
