@@ -238,16 +238,26 @@ namespace {
 
 // A new set filled by one step over the states. Every state is offered the character as given.
 // It comes back in a symbol's own case only when no state took it as given: a letter that one
-// branch takes as typed and another only in its own case stays as typed, and both branches go on
-// (case-insensitively the shown letter is read the same way again). Handed from state to state,
-// the case a symbol gave would be refused by the states after it, or shown while branches that
-// took the typed case went on: under [A-Z]x|by a typed B showed as b and took the x after it.
+// branch takes as typed and another only in its own case stays as typed, and both branches go on.
+// Handed from state to state, the case a symbol gave would be refused by the states after it, or
+// shown while branches that took the typed case went on: under [A-Z]x|by a typed B showed as b
+// and took the x after it. A letter that comes back in a symbol's case is stepped again as that
+// letter, so the expression goes on from the letter shown along every branch that takes it: under
+// By|[A-Z]x a typed b shows B, and the letter range takes that B as well as the symbol does (the
+// x typed next is taken, and no y is forced), just as the text shown reads when read again.
 template <class F>
 TcxRegExprStates* StepWalk(char& ch, F fill) {
   auto* result = new TcxRegExprStates;
   orv::TcxRegExprWalk walk;
   fill(*result, walk);
-  if (!walk.TakenAsGiven && walk.Replaced) ch = walk.Replacement;
+  if (walk.TakenAsGiven || !walk.Replaced) return result;
+  // Every state that took the letter is a symbol (or a set through one) of the same letter in
+  // either case, so each takes the symbol's letter too: no branch is lost.
+  ch = walk.Replacement;
+  result->Free();
+  result = new TcxRegExprStates;
+  orv::TcxRegExprWalk shown;
+  fill(*result, shown);
   return result;
 }
 

@@ -684,6 +684,39 @@ TEST_F(MaskEditTest, ALetterOneBranchTakesAsTypedStaysAsTypedAndTheTextTypedIsKe
   }
 }
 
+// A case-insensitive letter that no branch takes as typed is shown in a symbol's own case, and
+// the mask goes on from that letter as shown, along every branch that takes it. Under By|[A-Z]x a
+// typed b shows B, and the x typed next was refused though Bx fits the mask (the letter range had
+// been offered the small b); the extended mode even forced the y of By after it. Under Ab|[A-Z]
+// the extended mode forced a b after a typed a though the A shown is a whole text.
+TEST_F(MaskEditTest, ALetterShownInASymbolsCaseGoesOnAsShown) {
+  struct Case {
+    const char* mask;
+    TcxEditMaskKind kind;
+    const char* typed;
+    const char* shown;
+  };
+  for (const Case& k : {Case{"By|[A-Z]x", emkRegExpr, "bx", "Bx"}, Case{"[A-Z]x|By", emkRegExpr, "bx", "Bx"},
+                        Case{"By|[A-Z]x", emkRegExprEx, "bx", "Bx"},
+                        Case{"Ab|[A-Z]", emkRegExprEx, "a", "A"}, Case{"(aA+)[^a-b][a-b]", emkRegExpr, "aaaa", "aAAa"}}) {
+    SCOPED_TRACE(std::string(k.mask) + (k.kind == emkRegExpr ? " plain " : " extended ") + k.typed);
+    TcxMaskEdit* e = Add(k.kind, k.mask);
+    auto* next = new TcxMaskEdit(Form.get());
+    next->SetParent(Form.get());
+    next->SetBounds(10, 50, 150, 21);
+    Run();
+    e->SetFocus();
+    Run();
+    Type(k.typed);
+    EXPECT_EQ(Shown(e), k.shown);
+    Press(VK_TAB);
+    EXPECT_TRUE(next->Focused());
+    EXPECT_EQ(VarToStr(e->GetEditValueProperty()), k.shown);
+    next->Free();
+    e->Free();
+  }
+}
+
 // The extended mode: Backspace after a forced hyphen takes it and the digit before it; Left
 // from behind the hyphen goes between the digits; a forced prefix cannot be deleted.
 TEST_F(MaskEditTest, TheExtendedModeMovesAndDeletesForcedCharactersWithTheirDigit) {
