@@ -84,6 +84,43 @@ class TMemoStrings : public TStrings, public IStoredStrings {
     text.erase(line.Start, end - line.Start);
     FMemo->SetText(text);
   }
+  // Both lines are taken where they stand before either is written: writing one line of a wrapped
+  // text rewraps it, and the other index would then name another line (or none).
+  void Exchange(Integer index1, Integer index2) override {
+    const TRange a = LineRange(index1), b = LineRange(index2);
+    if (index1 == index2) return;
+    const TRange& first = a.Start < b.Start ? a : b;
+    const TRange& second = a.Start < b.Start ? b : a;
+    const AnsiString original = FMemo->GetText();
+    AnsiString text = original;
+    text.replace(second.Start, second.Length, original.substr(first.Start, first.Length));
+    text.replace(first.Start, first.Length, original.substr(second.Start, second.Length));
+    FMemo->SetText(text);
+  }
+  // The line goes before the line that followed the target as the lines stood (or to the end),
+  // as taking it out and putting it back would in a list whose lines do not rewrap.
+  void Move(Integer curIndex, Integer newIndex) override {
+    const Integer count = GetCount();
+    const TRange line = LineRange(curIndex);
+    if (newIndex < 0 || newIndex >= count) throw EStringListError("List index out of bounds");
+    if (curIndex == newIndex) return;
+    AnsiString text = FMemo->GetText();
+    const AnsiString moved = text.substr(line.Start, line.Length);
+    std::size_t end = line.Start + line.Length;
+    if (end < text.size() && text[end] == '\r') ++end;
+    if (end < text.size() && text[end] == '\n') ++end;
+    const Integer before = newIndex > curIndex ? newIndex + 1 : newIndex;
+    std::size_t at = before < count ? LineRange(before).Start : AnsiString::npos;
+    text.erase(line.Start, end - line.Start);
+    if (at == AnsiString::npos) {
+      if (!text.empty() && text.back() != '\n' && text.back() != '\r') text += "\r\n";
+      text += moved + "\r\n";
+    } else {
+      if (at > line.Start) at -= end - line.Start;
+      text.insert(at, moved + "\r\n");
+    }
+    FMemo->SetText(text);
+  }
   // The strings of another multi-line edit are the lines of its text, not where its window
   // wraps them; they join the text at its end in one go.
   void AddStrings(TStrings* strings) override {

@@ -722,6 +722,34 @@ TEST_F(MemoTest, LinesGivenFromAnotherMemoKeepItsWrappedLinesWhole) {
                           "one two three four five six seven eight\r\nnine\r\n");
 }
 
+// Lines a program exchanges or moves in a memo that wraps are the lines as they stood when it
+// asked: every word stays in the text, even where taking one line out rewraps the rest.
+TEST_F(MemoTest, LinesExchangedOrMovedInAWrappedMemoKeepEveryWord) {
+  TcxMemo* m = AddMemo(90);
+  Show();
+  TStrings* lines = m->GetLines();
+  lines->SetText("one two three four five six seven eight\r\nnine");
+  Run();
+  ASSERT_EQ(lines->GetCount(), 4);
+  ASSERT_EQ(lines->Get(0), "one two three ");
+  ASSERT_EQ(lines->Get(3), "nine");
+  lines->Exchange(0, 3);
+  Run();
+  EXPECT_EQ(m->GetText(), "ninefour five six seven eight\r\none two three ");
+  EXPECT_EQ(Value(m), "ninefour five six seven eight\r\none two three ");
+
+  // A word wider than the memo is broken inside; taking its first part out rewraps the line into
+  // fewer lines than the move's target counted on.
+  lines->SetText("two six longwordwithoutblanks three\r\n");
+  Run();
+  ASSERT_EQ(lines->GetCount(), 3);
+  ASSERT_EQ(lines->Get(1), "longwordwithoutb");
+  lines->Move(1, 2);
+  Run();
+  EXPECT_EQ(m->GetText(), "two six lanks three\r\nlongwordwithoutb\r\n");
+  EXPECT_EQ(Value(m), "two six lanks three\r\nlongwordwithoutb\r\n");
+}
+
 // A long line of tabs that does not wrap scrolls as far as it reaches: the memo's horizontal
 // range covers every tab stop of it.
 TEST_F(MemoTest, ALongLineOfTabsScrollsAsFarAsItReaches) {
