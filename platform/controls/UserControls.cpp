@@ -552,7 +552,7 @@ void DrawPiece(HWND w, HDC dc, int x, int y, const AnsiString& text, int origin)
 }
 
 // The visual lines: hard breaks at CR LF (or a lone LF), soft breaks between words when the
-// multi-line edit wraps (no ES_AUTOHSCROLL).
+// multi-line edit wraps (no ES_AUTOHSCROLL). Spaces and tabs separate words.
 std::vector<TLine> Layout(HWND w, const TEditState* s, HDC dc) {
   std::vector<TLine> lines;
   const AnsiString& t = s->Text;
@@ -583,9 +583,9 @@ std::vector<TLine> Layout(HWND w, const TEditState* s, HDC dc) {
           while (fit < len && PieceWidth(w, dc, shown.substr(0, std::size_t(fit) + 1)) <= width) ++fit;
         }
         fit = std::max(fit, 1);
-        // Break after the last blank that fits, else inside the word.
+        // Break after the last blank (a space or a tab) that fits, else inside the word.
         int brk = fit;
-        while (brk > 0 && t[std::size_t(pos + brk - 1)] != ' ') --brk;
+        while (brk > 0 && t[std::size_t(pos + brk - 1)] != ' ' && t[std::size_t(pos + brk - 1)] != '\t') --brk;
         if (brk == 0) brk = fit;
         len = brk;
       }

@@ -750,6 +750,28 @@ TEST_F(MemoTest, LinesExchangedOrMovedInAWrappedMemoKeepEveryWord) {
   EXPECT_EQ(Value(m), "two six lanks three\r\nlongwordwithoutb\r\n");
 }
 
+// A memo that wraps breaks a line of tab-separated words after a tab, as after a space, rather
+// than inside the word that follows it.
+TEST_F(MemoTest, AWrappedLineBreaksAfterATabNotInsideAWord) {
+  TcxMemo* m = AddMemo(90);
+  m->GetProperties()->SetWantTabs(true);
+  m->GetLines()->Clear();
+  Show();
+  Focus(m);
+  Type("word");
+  Press(VK_TAB);
+  Type("another");
+  Press(VK_TAB);
+  Type("third");
+  ASSERT_EQ(m->GetText(), "word\tanother\tthird");
+  TStrings* lines = m->GetLines();
+  ASSERT_GT(lines->GetCount(), 1) << "the line wraps";
+  for (Integer i = 0; i + 1 < lines->GetCount(); ++i) {
+    const AnsiString line = lines->Get(i);
+    EXPECT_EQ(line.back(), '\t') << "line " << i << " [" << line << "] ends inside a word";
+  }
+}
+
 // A long line of tabs that does not wrap scrolls as far as it reaches: the memo's horizontal
 // range covers every tab stop of it.
 TEST_F(MemoTest, ALongLineOfTabsScrollsAsFarAsItReaches) {
