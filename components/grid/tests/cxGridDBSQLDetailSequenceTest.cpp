@@ -549,7 +549,8 @@ TEST_P(GridDBSQLDetailSequenceTest, SeededSeriesKeepEachCountrysTownsItsOwn) {
   for (int seed = from; seed < from + seeds; ++seed) {
     if (seed > from) Restart();
     if (std::getenv("ORV_SEQUENCE_TRACE")) std::fprintf(stderr, "seed %d\n", seed);
-    const std::vector<TStep> steps = MakeSeries(unsigned(seed), 40);
+    const char* lengthText = std::getenv("ORV_SEQUENCE_LENGTH");
+    const std::vector<TStep> steps = MakeSeries(unsigned(seed), lengthText ? std::atoi(lengthText) : 40);
     const auto [at, fault] = Run(steps);
     if (at < 0) continue;
     std::vector<TStep> failing(steps.begin(), steps.begin() + at + 1);
