@@ -545,7 +545,13 @@ void TcxCustomMemo::SetSelectedText(const AnsiString& text) {
     // What stands before the selection plus the inserted text stays within MaxLength.
     const Integer room = maxLength - inner->GetSelStart();
     if (room <= 0) return;
-    if (Integer(inserted.size()) > room) inserted.resize(std::size_t(room));
+    if (Integer(inserted.size()) > room) {
+      std::size_t keep = std::size_t(room);
+      // A line break is CR LF: a cut between the two would leave a bare CR behind.
+      if (inserted[keep - 1] == '\r' && inserted[keep] == '\n') --keep;
+      if (keep == 0) return;
+      inserted.resize(keep);
+    }
   }
   inherited::SetSelectedText(inserted);
 }

@@ -812,7 +812,10 @@ bool ReplaceSelection(HWND w, TEditState* s, AnsiString text, bool keepUndo) {
   const int selMin = SelMin(s), selLen = SelMax(s) - selMin;
   const long long room = (long long)s->Limit - ((long long)s->Text.size() - selLen);
   if ((long long)text.size() > room) {
-    text.resize(std::size_t(std::max<long long>(0, room)));
+    std::size_t keep = std::size_t(std::max<long long>(0, room));
+    // A line break is CR LF: a cut between the two would leave a bare CR behind.
+    if (keep > 0 && text[keep - 1] == '\r' && text[keep] == '\n') --keep;
+    text.resize(keep);
     Notify(w, EN_MAXTEXT);
     if (text.empty() && selLen == 0) return false;
   }

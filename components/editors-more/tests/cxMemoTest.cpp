@@ -176,6 +176,30 @@ TEST_F(MemoTest, PastedBreaksAreNormalisedAndMaxLengthCuts) {
   EXPECT_EQ(m->GetText(), "12345abcde");
 }
 
+// A line break is two characters: where MaxLength leaves room for one, neither a typed Enter
+// nor a pasted break leaves half of one (a bare CR) in the text.
+TEST_F(MemoTest, MaxLengthNeverLeavesHalfALineBreak) {
+  TcxMemo* m = AddMemo();
+  TcxMemo* other = AddMemo();
+  other->SetTop(110);
+  m->GetLines()->Clear();
+  m->GetProperties()->SetMaxLength(6);
+  Show();
+  Focus(m);
+  Type("12345");
+  Press(VK_RETURN);
+  EXPECT_EQ(m->GetText(), "12345") << "no room for a line break";
+  Clipboard()->SetAsText(AnsiString("\r\nb"));
+  Press('V', false, true);
+  EXPECT_EQ(m->GetText(), "12345");
+  m->GetProperties()->SetMaxLength(7);
+  Clipboard()->SetAsText(AnsiString("a\r\nb"));
+  Press('V', false, true);
+  EXPECT_EQ(m->GetText(), "12345a");
+  Focus(other);
+  EXPECT_EQ(Value(m), "12345a");
+}
+
 TEST_F(MemoTest, VisibleLineCountFitsTheHeight) {
   TcxMemo* m = AddMemo();
   Show();
