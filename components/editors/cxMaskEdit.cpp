@@ -1412,6 +1412,13 @@ AnsiString TcxMaskEditRegExprExMode::ForcedRunBefore(const AnsiString& text) {
   return run;
 }
 
+bool TcxMaskEditRegExprExMode::SameForcedChar(char pasted, char forced) const {
+  const AnsiString p(1, pasted);
+  const AnsiString f(1, forced);
+  if (AsShown(p) == AsShown(f)) return true;
+  return GetMaskExpression()->GetCaseInsensitive() && AnsiUpperCase(p) == AnsiUpperCase(f);
+}
+
 void TcxMaskEditRegExprExMode::FinishPaste() {
   if (!HasInnerEdit()) return;
   const AnsiString tail = FPasteTail;
@@ -1455,8 +1462,9 @@ void TcxMaskEditRegExprExMode::FinishPaste() {
     const AnsiString& pasted = FPasteText;
     for (std::size_t i = 0; i < pasted.size(); ++i) {
       const char c = pasted[i];
-      // A copy of the forced run may have its letters in the case shown or in the mask's own.
-      if (matched < run.size() && AsShown(AnsiString(1, c)) == AsShown(AnsiString(1, run[matched]))) {
+      // A copy of the forced run may have its letters in the case shown or in the mask's own, or,
+      // when the mask reads letters without case, in either.
+      if (matched < run.size() && SameForcedChar(c, run[matched])) {
         ++matched;
         const bool partialAtEnd = i + 1 == pasted.size() && matched < run.size();
         if (!partialAtEnd || !typedFirst()) continue;

@@ -346,6 +346,9 @@ class TcxMaskEditRegExprExMode : public TcxMaskEditRegExprMode {
   void ShiftLeft();
   void ReapplyTextAfterCaret();
   AnsiString ForcedRunBefore(const AnsiString& text);
+  // Whether a pasted character is a copy of a forced one: the same as shown, or the same letter
+  // in the other case when the mask reads letters without case.
+  bool SameForcedChar(char pasted, char forced) const;
   // The record rebuilt from `text`, the whole text with the caret read from the edit box again.
   void ReadAssignedText(const AnsiString& text);
   bool CaretBeforeForcedPrefix();

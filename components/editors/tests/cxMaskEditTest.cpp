@@ -2368,6 +2368,41 @@ TEST_F(MaskEditTest, APastedCopyOfTheForcedCharactersUnderAForcedCaseIsThoseChar
   }
 }
 
+// A case-insensitive mask reads a letter in either case as its symbol, so a pasted copy of the
+// forced characters is those characters whatever case the copy has. Pasted into an empty extended
+// editor showing the forced A of A+, aAa gave AAAA; under a|a[A-B]c a pasted A (the whole value a)
+// was taken for the letter range behind the forced a and gave aAc; under A.. the x of aAx was
+// lost. A case-sensitive mask keeps a letter in the other case a typed character.
+TEST_F(MaskEditTest, APastedCopyOfTheForcedCharactersInTheOtherCaseIsThoseCharacters) {
+  struct Case {
+    const char* mask;
+    bool caseInsensitive;
+    const char* pasted;
+    const char* shown;
+  };
+  for (const Case& k : {Case{"A+", true, "aAa", "AAA"}, Case{"a|a[A-B]c", true, "A", "a"}, Case{"A..", true, "aAx", "AAx"},
+                        Case{"A..", false, "aAx", "AaA"}}) {
+    SCOPED_TRACE(std::string(k.mask) + " " + k.pasted);
+    TcxMaskEdit* e = Add(emkRegExprEx, k.mask);
+    e->GetProperties()->SetCaseInsensitive(k.caseInsensitive);
+    auto* next = new TcxMaskEdit(Form.get());
+    next->SetParent(Form.get());
+    next->SetBounds(10, 50, 150, 21);
+    Run();
+    e->SetFocus();
+    Run();
+    Press(VK_END);
+    orv::headless::SetDesktopClipboard(k.pasted);
+    Press('V', false, true);
+    EXPECT_EQ(Shown(e), k.shown);
+    Press(VK_TAB);
+    EXPECT_TRUE(next->Focused());
+    EXPECT_EQ(VarToStr(e->GetEditValueProperty()), k.shown);
+    next->Free();
+    e->Free();
+  }
+}
+
 // A paste under a forced case reads the text before it in the cases the editor took its letters
 // in. Under [A-Z]+b|[a-z]+c in upper case, typed small letters show as AA; the text before a
 // paste was read from the shown capitals, which took the capitals' branch and refused the pasted
