@@ -40,6 +40,9 @@ class TMemoStrings : public TStrings, public IStoredStrings {
     CheckedIndex(index, std::size_t(GetCount()));
     const LRESULT start = SendMessage(h, EM_LINEINDEX, WPARAM(index), 0);
     const LRESULT length = SendMessage(h, EM_LINELENGTH, WPARAM(start), 0);
+    // The line message gives at most 65535 characters (its size is 16 bits): a longer line is
+    // read from the text.
+    if (length > 0xFFFF) return FMemo->GetText().substr(std::size_t(start), std::size_t(length));
     std::vector<char> buffer(std::size_t(std::max<LRESULT>(length, 2)) + 1, 0);
     const WORD size = WORD(std::min<LRESULT>(length, 0xFFFF));
     std::memcpy(buffer.data(), &size, sizeof size);

@@ -632,6 +632,31 @@ int AlignOffset(HWND w, const TEditState* s, HDC dc, const TLine& line) {
 }
 
 // The character position nearest to a client point.
+// The character position of a line nearest to x (formatting-rectangle coordinates, before
+// scrolling and alignment); the first of equally near ones. Positions further along a line never
+// stand further left, so a search finds it without measuring every start of a long line.
+int NearestInLine(HWND w, const TEditState* s, HDC dc, const TLine& line, int x) {
+  const auto at = [&](int i) { return XOf(w, s, dc, line, line.Start + i); };
+  int a = 0, b = line.Length + 1;
+  while (a < b) {
+    const int m = a + (b - a) / 2;
+    if (at(m) >= x) b = m;
+    else a = m + 1;
+  }
+  const int right = a;
+  if (right == 0) return line.Start;
+  const int leftX = at(right - 1);
+  if (right <= line.Length && at(right) - x < x - leftX) return line.Start + right;
+  a = 0;
+  b = right - 1;
+  while (a < b) {
+    const int m = a + (b - a) / 2;
+    if (at(m) >= leftX) b = m;
+    else a = m + 1;
+  }
+  return line.Start + a;
+}
+
 int CharFromPoint(HWND w, TEditState* s, POINT p) {
   TMeasureDC dc(w, s->Font);
   const std::vector<TLine> lines = Layout(w, s, dc);
@@ -640,15 +665,7 @@ int CharFromPoint(HWND w, TEditState* s, POINT p) {
   if (Multi(w)) li = std::clamp(s->FirstLine + (p.Y - fr.Top) / LineHeight(dc), 0, int(lines.size()) - 1);
   const TLine& line = lines[std::size_t(li)];
   const int x = p.X - fr.Left + s->ScrollX - AlignOffset(w, s, dc, line);
-  int best = line.Start, bestDistance = 1 << 30;
-  for (int i = 0; i <= line.Length; ++i) {
-    const int d = std::abs(XOf(w, s, dc, line, line.Start + i) - x);
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = line.Start + i;
-    }
-  }
-  return best;
+  return NearestInLine(w, s, dc, line, x);
 }
 
 // The width of the widest visual line: the horizontal extent of a multi-line edit's text.
@@ -879,16 +896,7 @@ void EditKeyDown(HWND w, TEditState* s, WPARAM key) {
     if (!Multi(w)) return;
     const int target = std::clamp(li + delta, 0, int(lines.size()) - 1);
     const int x = XOf(w, s, dc, line, s->Caret);
-    const TLine& to = lines[std::size_t(target)];
-    int best = to.Start, bestDistance = 1 << 30;
-    for (int i = 0; i <= to.Length; ++i) {
-      const int d = std::abs(XOf(w, s, dc, to, to.Start + i) - x);
-      if (d < bestDistance) {
-        bestDistance = d;
-        best = to.Start + i;
-      }
-    }
-    MoveCaret(w, s, best, shift);
+    MoveCaret(w, s, NearestInLine(w, s, dc, lines[std::size_t(target)], x), shift);
   };
   const RECT fr = FormatRect(w, s);
   const int page = std::max(1, fr.Height() / LineHeight(dc));

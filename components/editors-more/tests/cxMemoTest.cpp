@@ -796,6 +796,23 @@ TEST_F(MemoTest, AWrappedLineBreaksAfterATabNotInsideAWord) {
   }
 }
 
+// A line longer than 64K characters reads back whole from a memo's lines, as the program copies
+// them into a list of its own.
+TEST_F(MemoTest, ALineLongerThan64KReadsBackWhole) {
+  TcxMemo* m = AddMemo();
+  m->GetProperties()->SetWordWrap(false);
+  Show();
+  const AnsiString line(70000, 'x');
+  m->GetLines()->SetText(line + "\r\nshort\r\n");
+  Run();
+  ASSERT_EQ(m->GetLines()->GetCount(), 2);
+  Owned<TStringList> copy(new TStringList);
+  copy->Assign(m->GetLines());
+  ASSERT_EQ(copy->GetCount(), 2);
+  EXPECT_EQ(copy->Get(0).size(), line.size());
+  EXPECT_EQ(copy->Get(1), "short");
+}
+
 // A long line of tabs that does not wrap scrolls as far as it reaches: the memo's horizontal
 // range covers every tab stop of it.
 TEST_F(MemoTest, ALongLineOfTabsScrollsAsFarAsItReaches) {
