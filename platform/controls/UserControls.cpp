@@ -551,8 +551,8 @@ void DrawPiece(HWND w, HDC dc, int x, int y, const AnsiString& text, int origin)
     TabbedTextOut(dc, x, y, text.c_str(), int(text.size()), 0, nullptr, origin);
 }
 
-// The visual lines: hard breaks at CR LF (or a lone LF), soft breaks between words when the
-// multi-line edit wraps (no ES_AUTOHSCROLL). Spaces and tabs separate words.
+// The visual lines: hard breaks at CR LF (or a lone CR or LF), soft breaks between words when
+// the multi-line edit wraps (no ES_AUTOHSCROLL). Spaces and tabs separate words.
 std::vector<TLine> Layout(HWND w, const TEditState* s, HDC dc) {
   std::vector<TLine> lines;
   const AnsiString& t = s->Text;
@@ -631,7 +631,6 @@ int AlignOffset(HWND w, const TEditState* s, HDC dc, const TLine& line) {
   return align == ES_CENTER ? (width - tw) / 2 : width - tw;
 }
 
-// The character position nearest to a client point.
 // The character position of a line nearest to x (formatting-rectangle coordinates, before
 // scrolling and alignment); the first of equally near ones. Positions further along a line never
 // stand further left, so a search finds it without measuring every start of a long line.
@@ -657,6 +656,7 @@ int NearestInLine(HWND w, const TEditState* s, HDC dc, const TLine& line, int x)
   return line.Start + a;
 }
 
+// The character position nearest to a client point.
 int CharFromPoint(HWND w, TEditState* s, POINT p) {
   TMeasureDC dc(w, s->Font);
   const std::vector<TLine> lines = Layout(w, s, dc);
