@@ -830,11 +830,13 @@ bool ReplaceSelection(HWND w, TEditState* s, AnsiString text, bool keepUndo) {
   const long long room = (long long)s->Limit - ((long long)s->Text.size() - selLen);
   if ((long long)text.size() > room) {
     std::size_t keep = std::size_t(std::max<long long>(0, room));
-    // A line break is CR LF: a cut between the two would leave a bare CR behind.
-    if (keep > 0 && text[keep - 1] == '\r' && text[keep] == '\n') --keep;
+    // A line break is CR LF: a cut between the two would leave a bare CR behind. When that
+    // leaves nothing to put in (an Enter with room for one character), nothing changes.
+    const bool halfBreak = keep > 0 && text[keep - 1] == '\r' && text[keep] == '\n';
+    if (halfBreak) --keep;
     text.resize(keep);
     Notify(w, EN_MAXTEXT);
-    if (text.empty() && selLen == 0) return false;
+    if (text.empty() && (selLen == 0 || halfBreak)) return false;
   }
   if (text.empty() && selLen == 0) return false;
   if (keepUndo) {

@@ -186,7 +186,11 @@ TEST_F(MemoTest, MaxLengthNeverLeavesHalfALineBreak) {
   m->GetProperties()->SetMaxLength(6);
   Show();
   Focus(m);
-  Type("12345");
+  Type("123456");
+  Press(VK_LEFT, true);
+  Press(VK_RETURN);
+  EXPECT_EQ(m->GetText(), "123456") << "no room for a line break in place of the selected 6";
+  Press(VK_BACK);
   Press(VK_RETURN);
   EXPECT_EQ(m->GetText(), "12345") << "no room for a line break";
   Clipboard()->SetAsText(AnsiString("\r\nb"));
