@@ -583,10 +583,17 @@ std::vector<TLine> Layout(HWND w, const TEditState* s, HDC dc) {
           while (fit < len && PieceWidth(w, dc, shown.substr(0, std::size_t(fit) + 1)) <= width) ++fit;
         }
         fit = std::max(fit, 1);
-        // Break after the last blank (a space or a tab) that fits, else inside the word.
+        const auto blank = [&](int i) { return t[std::size_t(i)] == ' ' || t[std::size_t(i)] == '\t'; };
         int brk = fit;
-        while (brk > 0 && t[std::size_t(pos + brk - 1)] != ' ' && t[std::size_t(pos + brk - 1)] != '\t') --brk;
-        if (brk == 0) brk = fit;
+        if (fit < len && blank(pos + fit)) {
+          // What fits ends a word: the line keeps it and ends with the blank after it, which
+          // stands past the edge and is not seen (the value drawn in a cell breaks there too).
+          brk = fit + 1;
+        } else {
+          // Break after the last blank (a space or a tab) that fits, else inside the word.
+          while (brk > 0 && !blank(pos + brk - 1)) --brk;
+          if (brk == 0) brk = fit;
+        }
         len = brk;
       }
       lines.push_back({pos, len});

@@ -14,12 +14,14 @@
 #include "components/editors-more/cxEditRepositoryItems.h"
 #include "components/editors-more/cxMemo.h"
 #include "components/editors-more/tests/EditorsMoreFixture.h"
+#include "components/foundation/cxGraphics.h"
 #include "components/foundation/cxScrollBar.h"
 #include "memdata/RxMemDS.h"
 #include "platform/controls/Clipbrd.h"
 #include "platform/controls/UserControls.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/dataset/Fields.h"
+#include "platform/drawing/Gdi.h"
 #include "platform/forms/Filer.h"
 #include "platform/windowing/Messages.h"
 
@@ -840,4 +842,76 @@ TEST_F(MemoTest, ALongLineOfTabsScrollsAsFarAsItReaches) {
   si.fMask = SIF_RANGE;
   ASSERT_TRUE(GetScrollInfo(inner, SB_HORZ, &si));
   EXPECT_GT(si.nMax, 2000 * 8 * int(tm.tmAveCharWidth)) << "the range reaches the last tab stop";
+}
+
+// A cell's value shows the same lines when the cell is edited: a word that fits its line stays
+// on it, with the blank after it at the line's end, as the painted cell breaks it. Every dark
+// pixel of the in-place memo (its caret hidden) stands where the cell painted it.
+TEST_F(MemoTest, AnEditedCellBreaksItsLinesWhereThePaintedCellDoes) {
+  Show();
+  Owned<TcxInplaceEditList> list(new TcxInplaceEditList(Form.get()));
+  Owned<TcxMemoProperties> properties(new TcxMemoProperties(nullptr));
+  const char* texts[] = {
+      "one two three four five six seven eight nine ten",
+      "word\tanother\tthird and more",
+      "ab  cd   ef  gh ij kl mn op qr st",
+      // Cyrillic town names.
+      ("\xCC\xEE\xF1\xEA\xE2\xE0 \xD1\xE0\xED\xEA\xF2-\xCF\xE5\xF2\xE5\xF0\xE1\xF3\xF0\xE3 "
+       "\xCD\xEE\xE2\xEE\xF1\xE8\xE1\xE8\xF0\xF1\xEA \xC5\xEA\xE0\xF2\xE5\xF0\xE8\xED\xE1\xF3\xF0\xE3"),
+      "first\r\n\r\nthird line here, longer\r\n",
+  };
+  const auto dark = [](const orv::TSurface& s, int w, int h) {
+    std::vector<std::string> rows(std::size_t(h), std::string(std::size_t(w), '.'));
+    for (int y = 0; y < std::min(h, s.Height()); ++y)
+      for (int x = 0; x < std::min(w, s.Width()); ++x) {
+        const unsigned p = s.Pixel(x, y) & 0xFFFFFF;
+        if (((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255) < 200) rows[std::size_t(y)][std::size_t(x)] = '#';
+      }
+    return rows;
+  };
+  const int height = 110;
+  for (const int width : {50, 60, 73, 90, 111, 130}) {
+    for (const char* text : texts) {
+      auto* cell = static_cast<TcxMemo*>(list->GetEditorFor(properties.get()));
+      cell->SetParent(Form.get());
+      cell->SetBounds(10, 120, width, height);
+      cell->SetVisible(true);
+      cell->SetEditValue(Variant(AnsiString(text)));
+      TcxCustomEditData* data = nullptr;
+      cell->Activate(data);
+      Run();
+      HideCaret(cell->GetInnerMemo()->GetHandle());
+      Run();
+      const std::vector<std::string> edited = dark(orv::headless::CaptureWindow(cell->GetHandle()), width, height);
+
+      HDC screen = orv::CreateScreenDC();
+      HDC dc = CreateCompatibleDC(screen);
+      HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+      DeleteDC(screen);
+      HGDIOBJ old = SelectObject(dc, bitmap);
+      {
+        Owned<TcxCanvas> canvas(new TcxCanvas(dc));
+        Owned<TcxCustomEditViewData> viewData(
+            properties->CreateViewData(static_cast<TcxCustomEditStyle*>(cell->GetStyle()), true));
+        Owned<TcxCustomEditViewInfo> viewInfo(
+            static_cast<TcxCustomEditViewInfo*>(orv::ClassOf<TObject>(properties->GetViewInfoClass()).Create()));
+        viewData->CalculateViewInfo(canvas.get(), TRect{0, 0, width, height}, false, viewInfo.get());
+        viewData->SetViewInfoValue(canvas.get(), Variant(AnsiString(text)), viewInfo.get());
+        viewInfo->Paint(canvas.get());
+      }
+      const std::vector<std::string> painted = dark(*orv::GetBitmapSurface(bitmap), width, height);
+      SelectObject(dc, old);
+      DeleteDC(dc);
+      DeleteObject(bitmap);
+      cell->Deactivate();
+
+      // The frame's edge rows aside, every text row matches.
+      std::string lines;
+      for (Integer i = 0; i < cell->GetLines()->GetCount(); ++i) lines += "[" + cell->GetLines()->Get(i) + "]";
+      for (int y = 1; y < height - 1; ++y) {
+        ASSERT_EQ(edited[std::size_t(y)], painted[std::size_t(y)])
+            << "width " << width << ", y " << y << ", text \"" << text << "\", edited lines " << lines;
+      }
+    }
+  }
 }
