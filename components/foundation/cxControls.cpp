@@ -1281,8 +1281,11 @@ void TcxControl::MouseDown(TMouseButton button, TShiftState shift, Integer x, In
   FMouseDownPos = Point(x, y);
   if (CanFocusOnClickAt(x, y) && !shift.Contains(ssDouble)) {
     const TRect before = GetBoundsRect();
+    const Boolean onForm = GetParentForm(this) != nullptr;
     SetFocus();
-    if (!guard.Alive()) return;
+    // Leaving the focused control may take this one off its form (a grid's detail read again):
+    // the press then ends here.
+    if (!guard.Alive() || (onForm && !GetParentForm(this))) return;
     TCustomForm* form = GetParentForm(this);
     if (form && form->GetActiveControl() == this && !IsFocused() && HandleAllocated()) ::SetFocus(GetHandle());
     if (!guard.Alive()) return;

@@ -1176,8 +1176,12 @@ void TcxGridSite::KeyUp(Word& key, TShiftState shift) {
 
 void TcxGridSite::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   orv::TObjectLinkGuard guard(this);
+  const Boolean onForm = GetParentForm(this) != nullptr;
   inherited::MouseDown(button, shift, x, y);
-  if (guard.Alive() && HandleAllocated()) GetController()->MouseDown(button, shift, x, y);
+  // The press may have taken this detail's site off the grid with its view (focusing it posted
+  // a master's edit, which read the details again): nothing is left to press.
+  if (guard.Alive() && HandleAllocated() && (!onForm || GetParentForm(this)))
+    GetController()->MouseDown(button, shift, x, y);
 }
 
 void TcxGridSite::MouseMove(TShiftState shift, Integer x, Integer y) {
@@ -1249,9 +1253,14 @@ void TcxGridSite::FocusChanged() {
 void TcxGridSite::SetFocus() {
   orv::TObjectLinkGuard guard(this);
   TcxCustomGrid* grid = GetContainer();
+  const Boolean onForm = GetParentForm(this) != nullptr;
   if (grid && !GetGridView()->GetIsFocused() && grid->GetFocusedView())
     grid->GetFocusedView()->GetController()->BeforeKillFocus();
-  if (guard.Alive()) inherited::SetFocus();
+  // Leaving the focused view posts its edit, which may read a master's records again and take
+  // this detail's site off the grid (a country's code changed while its towns were clicked):
+  // the site is then no longer shown and takes no focus.
+  if (!guard.Alive() || (onForm && !GetParentForm(this))) return;
+  inherited::SetFocus();
 }
 
 bool TcxGridSite::ExecuteAction(TBasicAction* action) {

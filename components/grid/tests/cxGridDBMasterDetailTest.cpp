@@ -2088,3 +2088,40 @@ INSTANTIATE_TEST_SUITE_P(ReadWholeOrABufferAtATime, GridDBSQLDetailNewTownTest, 
 
 }  // namespace grid_db_master_detail_test
 
+namespace grid_db_master_detail_test {
+
+// A country's code changed in its cell and a click on one of its expanded towns: the click posts
+// the new code, the countries are read again (the country now has no towns) and nothing is shown
+// as an error; the grid goes on taking clicks.
+TEST_P(GridDBSQLDetailEitherModeTest, AClickOnATownOfACountryWhoseCodeIsBeingChangedPostsTheCodeWithNoError) {
+  TEditingErrors errors;
+  Application->SetOnException(TExceptionEvent(&errors, &TEditingErrors::Handle));
+  orv::TScopeExit restore{[] { Application->SetOnException(TExceptionEvent()); }};
+  ShowHost();
+  ClickExpandButton("AU");
+  auto* australia = dynamic_cast<TcxGridDBTableView*>(RowOf("AU")->GetActiveDetailGridView());
+  ASSERT_NE(australia, nullptr);
+  auto* countryRows = static_cast<TcxGridTableViewInfo*>(Countries->GetViewInfo())->RowsViewInfo();
+  auto* au = dynamic_cast<TcxGridDataRowViewInfo*>(countryRows->Row(0));
+  ASSERT_TRUE(au && au->GetGridRecord() == RowOf("AU"));
+  ClickAt(Centre(Countries, au->Cell(0)->GetBounds()));
+  ASSERT_TRUE(Countries->GetColumn(0)->GetFocused());
+  Press(VK_F2);
+  orv::headless::TypeText("X1");
+  Application->ProcessMessages();
+  ASSERT_TRUE(Countries->GetColumn(0)->IsEditing());
+  auto* rows = static_cast<TcxGridTableViewInfo*>(australia->GetViewInfo())->RowsViewInfo();
+  const TPoint melbourne = Centre(australia, dynamic_cast<TcxGridDataRowViewInfo*>(rows->Row(1))->Cell(1)->GetBounds());
+  ClickAt(melbourne);
+  EXPECT_EQ(errors.Texts, std::vector<AnsiString>{});
+  EXPECT_EQ(Tables->Countries->GetState(), dsBrowse);
+  EXPECT_TRUE(Tables->Countries->Locate("CODE", Variant("X1"_a), {}));
+  EXPECT_EQ(RowOf("AU"), nullptr);
+  // The grid goes on: Belarus opens on a click and shows its towns.
+  ClickExpandButton("BY");
+  ASSERT_NE(RowOf("BY")->GetActiveDetailGridView(), nullptr);
+  EXPECT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "BY");
+  EXPECT_EQ(errors.Texts, std::vector<AnsiString>{});
+}
+
+}  // namespace grid_db_master_detail_test
