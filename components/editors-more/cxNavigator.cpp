@@ -1,6 +1,7 @@
 #include "components/editors-more/cxNavigator.h"
 
 #include "components/editors/cxEditConsts.h"
+#include "components/foundation/cxClasses.h"
 #include "components/foundation/cxContainer.h"
 #include "components/foundation/cxGeometry.h"
 #include "components/foundation/cxGraphics.h"
@@ -181,8 +182,10 @@ void TcxNavigatorButton::Click() {
     return;
   }
   Boolean done = false;
+  // The application's handler may free the buttons with the control they belong to.
+  orv::TObjectLinkGuard buttons(FButtons);
   if (FButtons->GetOnButtonClick()) FButtons->GetOnButtonClick()(FButtons, FButtonIndex, done);
-  if (!done) FButtons->DoButtonClick(FButtonIndex);
+  if (!done && buttons.Alive()) FButtons->DoButtonClick(FButtonIndex);
 }
 
 void TcxNavigatorButton::SetEnabled(Boolean value) {
@@ -233,6 +236,7 @@ void TcxCustomNavigatorButtons::BeforeDestruction() {
 }
 
 TcxCustomNavigatorButtons::~TcxCustomNavigatorButtons() {
+  InvalidateObjectLinks(this);
   orv::Free(FImageChangeLink);
   DestroyButtons();
 }
@@ -332,12 +336,16 @@ Boolean TcxNavigatorControlButtons::IsButtonEnabled(Integer index) {
 }
 
 void TcxNavigatorControlButtons::DoButtonClick(Integer index) {
+  // The action may free these buttons with the control they belong to (a detail view whose
+  // master posts a pending change and reads its details anew): the navigator is refreshed only
+  // while they are there.
+  orv::TObjectLinkGuard self(this);
   if (IcxNavigator* control = GetNavigatedControl()) {
     const Boolean confirmed = index != NBDI_DELETE || !GetConfirmDelete() ||
                               ConfirmDeleteQuestion(GetLocalizedResourceString(&cxNavigator_DeleteRecordQuestion));
     if (confirmed) control->DoAction(index);
   }
-  if (GetNavigator()) GetNavigator()->RefreshNavigator();
+  if (self.Alive() && GetNavigator()) GetNavigator()->RefreshNavigator();
 }
 
 void TcxNavigatorControlButtons::ReleaseBookmark() {

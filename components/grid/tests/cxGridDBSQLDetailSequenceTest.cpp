@@ -588,4 +588,25 @@ TEST_P(GridDBSQLDetailSequenceTest, ACountryExpandedWhileTheQueryWasClosedShowsN
   EXPECT_EQ(Check(), "");
 }
 
+// Russia's code half typed in its row, the program's query made again for Belarus and a town
+// appended to it, Tab and Insert in the countries: a click on First in Belarus's towns posts the
+// countries' new row, which reads the countries again and with them Belarus's towns whose
+// navigator was clicked. The click ends there; Belarus stays open on its towns and the grid goes
+// on taking clicks.
+TEST_P(GridDBSQLDetailSequenceTest, FirstInACountrysTownsWhoseClickReadsTheCountriesAgainEndsWithTheClick) {
+  using K = TStep;
+  const Integer AU = 0, BY = 1, RU = 2;
+  const std::vector<TStep> steps = {{K::ClickExpand, BY, 1}, {K::ClickExpand, RU, 2}, {K::ClickExpand, RU, 1},
+                                    {K::TypeCity, RU, 1},    {K::ProgramHeldBack, BY, 0}, {K::ProgramAppend, AU, 1},
+                                    {K::Key, RU, 6},         {K::Key, AU, 4},          {K::Navigator, BY, 6}};
+  for (const TStep& s : steps) ASSERT_TRUE(Do(s)) << Describe(s);
+  EXPECT_EQ(Check(), "");
+  ASSERT_TRUE(TownsOf(BY));
+  EXPECT_EQ(Tables->Countries->GetState(), dsBrowse);
+  // The grid goes on: Next in Belarus's towns moves to its second town.
+  ASSERT_TRUE(Do({K::Navigator, BY, 5}));
+  EXPECT_EQ(Check(), "");
+  EXPECT_EQ(Errors.Texts, std::vector<AnsiString>{});
+}
+
 }  // namespace grid_db_sql_detail_sequence_test
