@@ -572,15 +572,20 @@ std::vector<TLine> Layout(HWND w, const TEditState* s, HDC dc) {
     int pos = start;
     do {
       int len = end - pos;
-      if (wrap && len > 0 && PieceWidth(w, dc, Shown(s, pos, len)) > width) {
+      // Only the start of the rest of the line can share this shown line: it is measured in
+      // pieces that double until one is too wide (measuring the whole rest for every shown line
+      // would make a long line's layout take the square of its length).
+      int piece = std::min(len, 64);
+      while (wrap && piece < len && PieceWidth(w, dc, Shown(s, pos, piece)) <= width) piece = std::min(len, 2 * piece);
+      if (wrap && len > 0 && PieceWidth(w, dc, Shown(s, pos, piece)) > width) {
         int fit = 0;
         SIZE size;
-        const AnsiString shown = Shown(s, pos, len);
+        const AnsiString shown = Shown(s, pos, piece);
         if (shown.find('\t') == AnsiString::npos) {
           GetTextExtentExPoint(dc, shown.c_str(), int(shown.size()), width, &fit, nullptr, &size);
         } else {
           // A tab's width depends on where it stands: the longest start of the line that fits.
-          while (fit < len && PieceWidth(w, dc, shown.substr(0, std::size_t(fit) + 1)) <= width) ++fit;
+          while (fit < piece && PieceWidth(w, dc, shown.substr(0, std::size_t(fit) + 1)) <= width) ++fit;
         }
         fit = std::max(fit, 1);
         const auto blank = [&](int i) { return t[std::size_t(i)] == ' ' || t[std::size_t(i)] == '\t'; };
