@@ -1007,6 +1007,10 @@ Boolean TcxGridTableDataCellViewInfo::PressCell(TcxCustomGridHitTest* hitTest, T
   Boolean handled = inherited::MouseDown(hitTest, button, shift);
   if (!link->GetGridView() || !itemAlive.Alive() || view->IndexOfItem(item) < 0) return handled;
   TcxGridEditingController* editing = controller->GetEditingController();
+  // The press took the focus from an editor whose value could not be written (the user has been
+  // told why) and the editor took it back: the press ends there rather than try the same value
+  // again by focusing another item.
+  if (editing->IsErrorOnEditExit()) return handled;
   if (handled && !editing->IsEditPreparing() && !editing->IsEditHiding()) {
     item->SetFocused(true);
     if (!link->GetGridView() || !itemAlive.Alive()) return handled;

@@ -2125,3 +2125,107 @@ TEST_P(GridDBSQLDetailEitherModeTest, AClickOnATownOfACountryWhoseCodeIsBeingCha
 }
 
 }  // namespace grid_db_master_detail_test
+
+namespace grid_db_master_detail_test {
+
+// The key-linked countries and towns grid on a shown form, used with the mouse and the keyboard.
+class GridDBMasterDetailClickTest : public GridDBMasterDetailTest {
+ protected:
+  void SetUp() override {
+    GridDBMasterDetailTest::SetUp();
+    Application->SetOnException(TExceptionEvent(&Errors, &TEditingErrors::Handle));
+    Host->SetBounds(0, 0, 640, 640);
+    Host->Show();
+    Application->ProcessMessages();
+  }
+  void TearDown() override {
+    Application->SetOnException(TExceptionEvent());
+    GridDBMasterDetailTest::TearDown();
+  }
+  TcxGridMasterDataRow* RowOf(const char* code) {
+    TcxCustomDataController* controller = Countries->GetDataController();
+    for (Integer i = 0; i < Countries->GetViewData()->GetRowCount(); ++i) {
+      auto* row = dynamic_cast<TcxGridMasterDataRow*>(Countries->GetViewData()->GetRow(i));
+      if (row && VarToStr(controller->GetValue(row->GetRecordIndex(), 0)) == code) return row;
+    }
+    return nullptr;
+  }
+  TcxGridMasterDataRowViewInfo* MasterRowInfo(const char* code) {
+    TcxGridMasterDataRow* row = RowOf(code);
+    auto* rows = static_cast<TcxGridTableViewInfo*>(Countries->GetViewInfo())->RowsViewInfo();
+    for (Integer i = 0; row && i < rows->Count(); ++i)
+      if (auto* info = dynamic_cast<TcxGridMasterDataRowViewInfo*>(rows->Row(i)))
+        if (info->GetGridRecord() == row) return info;
+    return nullptr;
+  }
+  static void ClickAt(const TPoint& p) {
+    orv::headless::AdvanceTime(1000);
+    orv::headless::MouseMove(p.X, p.Y);
+    orv::headless::Click(p.X, p.Y);
+    Application->ProcessMessages();
+  }
+  static void Press(int key) {
+    orv::headless::PressKey(key);
+    Application->ProcessMessages();
+  }
+  static TPoint Centre(TcxGridDBTableView* view, const TRect& b) {
+    return view->GetSite()->ClientToScreen(TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2});
+  }
+  // Where a town's city shows in a country's towns.
+  TPoint TownCityPoint(TcxGridDBTableView* towns, Integer row) {
+    auto* rows = static_cast<TcxGridTableViewInfo*>(towns->GetViewInfo())->RowsViewInfo();
+    auto* info = dynamic_cast<TcxGridDataRowViewInfo*>(rows->Row(row));
+    return info ? Centre(towns, info->Cell(1)->GetBounds()) : TPoint{-1, -1};
+  }
+
+  TEditingErrors Errors;
+};
+
+
+// Letters typed into a town's ID and a click on another town of the same country: the town
+// cannot be posted, and the user is told why once for the one click.
+TEST_F(GridDBMasterDetailClickTest, AClickOnAnotherTownAfterAnIDGivenLettersShowsTheErrorOnce) {
+  ClickAt(Centre(Countries, MasterRowInfo("RU")->ExpandButtonBounds()));
+  auto* russia = dynamic_cast<TcxGridDBTableView*>(RowOf("RU")->GetActiveDetailGridView());
+  ASSERT_NE(russia, nullptr);
+  auto* rows = static_cast<TcxGridTableViewInfo*>(russia->GetViewInfo())->RowsViewInfo();
+  ClickAt(Centre(russia, dynamic_cast<TcxGridDataRowViewInfo*>(rows->Row(1))->Cell(0)->GetBounds()));
+  ASSERT_TRUE(russia->GetColumn(0)->GetFocused());
+  Press(VK_F2);
+  orv::headless::TypeText("T1");
+  Application->ProcessMessages();
+  ASSERT_TRUE(russia->GetColumn(0)->IsEditing());
+  const TPoint omsk = TownCityPoint(russia, 2);
+  ClickAt(omsk);
+  EXPECT_EQ(Errors.Texts, std::vector<AnsiString>{"'T1' is not a valid floating point value for field 'ID'"});
+}
+
+}  // namespace grid_db_master_detail_test
+
+namespace grid_db_master_detail_test {
+
+// The same in a country's towns read by a query made for the country.
+TEST_P(GridDBSQLDetailEitherModeTest, AClickOnAnotherTownAfterAnIDGivenLettersShowsTheErrorOnce) {
+  TEditingErrors errors;
+  Application->SetOnException(TExceptionEvent(&errors, &TEditingErrors::Handle));
+  orv::TScopeExit restore{[] { Application->SetOnException(TExceptionEvent()); }};
+  ShowHost();
+  ClickExpandButton("RU");
+  auto* russia = dynamic_cast<TcxGridDBTableView*>(RowOf("RU")->GetActiveDetailGridView());
+  ASSERT_NE(russia, nullptr);
+  ClickCity(russia, 1);
+  ASSERT_TRUE(russia->GetColumn(0)->GetFocused());
+  Press(VK_F2);
+  orv::headless::TypeText("T1");
+  Application->ProcessMessages();
+  ASSERT_TRUE(russia->GetColumn(0)->IsEditing());
+  auto* rows = static_cast<TcxGridTableViewInfo*>(russia->GetViewInfo())->RowsViewInfo();
+  ClickAt(Centre(russia, dynamic_cast<TcxGridDataRowViewInfo*>(rows->Row(2))->Cell(1)->GetBounds()));
+  EXPECT_EQ(errors.Texts, std::vector<AnsiString>{"'T1' is not a valid integer value for field 'ID'"});
+  // The editor keeps the focus on the town being edited.
+  EXPECT_TRUE(russia->GetColumn(0)->IsEditing());
+  EXPECT_EQ(Query->GetState(), dsEdit);
+  EXPECT_EQ(russia->GetDataController()->GetFocusedRowIndex(), 1);
+}
+
+}  // namespace grid_db_master_detail_test
