@@ -236,17 +236,56 @@ TcxRegExprStates* Walk(F fill) {
 
 namespace {
 
-// A new set filled by one step over the states. Every state is offered the character as given.
-// It comes back in a symbol's own case only when no state took it as given: a letter that one
-// branch takes as typed and another only in its own case stays as typed, and both branches go on.
-// Handed from state to state, the case a symbol gave would be refused by the states after it, or
-// shown while branches that took the typed case went on: under [A-Z]x|by a typed B showed as b
-// and took the x after it. A letter that comes back in a symbol's case is stepped again as that
-// letter, so the expression goes on from the letter shown along every branch that takes it: under
-// By|[A-Z]x a typed b shows B, and the letter range takes that B as well as the symbol does (the
-// x typed next is taken, and no y is forced), just as the text shown reads when read again.
+// Whether every state of a step's result takes the character.
+bool EveryStateTakes(const TcxRegExprStates& states, char ch, bool caseInsensitive) {
+  for (Integer i = 0; i < states.GetCount(); ++i) {
+    auto* simple = static_cast<TcxRegExprSimpleState*>(states.GetState(i));
+    char probe = ch;
+    if (!simple->GetItem() || !simple->GetItem()->Matches(probe, caseInsensitive)) return false;
+  }
+  return true;
+}
+
+// A new set filled by one step over the states. The character is handed from state to state, so
+// a case-insensitive letter comes back in the case of the last symbol that took it (under A|a a
+// typed A shows a), and the expression goes on from that letter along every branch that takes it.
+// That reading holds while every state that took the letter takes the letter shown as well. When
+// one does not (a letter range took the typed B, a symbol b came after it under [A-Z]x|by), the
+// shown b and the x taken after it would make a text the mask refuses. Then every state is offered
+// the character as given, and it comes back in a symbol's own case only when no state took it as
+// given; a letter that comes back in a symbol's case is stepped again as that letter, so no branch
+// that takes the letter shown is lost (under By|[A-Z]x a typed b shows B, and the x after it is
+// taken).
 template <class F>
-TcxRegExprStates* StepWalk(char& ch, F fill) {
+TcxRegExprStates* StepWalk(char& ch, bool caseInsensitive, F fill) {
+  const char given = ch;
+  {
+    auto* handed = new TcxRegExprStates;
+    orv::TcxRegExprWalk walk;
+    walk.HandOn = true;
+    fill(*handed, walk);
+    const char shown = ch;
+    ch = given;
+    // The states that take the letter as typed, some of which the letter handed on in another
+    // case may have missed.
+    auto* asGiven = new TcxRegExprStates;
+    orv::TcxRegExprWalk plain;
+    fill(*asGiven, plain);
+    const bool anyTaken = handed->GetCount() > 0 || asGiven->GetCount() > 0;
+    const bool everyTakesShown = EveryStateTakes(*handed, shown, caseInsensitive) &&
+                                 EveryStateTakes(*asGiven, shown, caseInsensitive);
+    handed->Free();
+    asGiven->Free();
+    if (!anyTaken) return new TcxRegExprStates;
+    if (everyTakesShown) {
+      ch = shown;
+      auto* result = new TcxRegExprStates;
+      orv::TcxRegExprWalk asShown;
+      fill(*result, asShown);
+      return result;
+    }
+  }
+  ch = given;
   auto* result = new TcxRegExprStates;
   orv::TcxRegExprWalk walk;
   fill(*result, walk);
@@ -264,7 +303,7 @@ TcxRegExprStates* StepWalk(char& ch, F fill) {
 }  // namespace
 
 TcxRegExprStates* TcxRegExprStates::Step(char& ch, bool caseInsensitive) const {
-  return StepWalk(ch, [&](TcxRegExprStates& into, orv::TcxRegExprWalk& walk) {
+  return StepWalk(ch, caseInsensitive, [&](TcxRegExprStates& into, orv::TcxRegExprWalk& walk) {
     for (TcxRegExprState* state : FStates) state->DoStep(ch, caseInsensitive, into, walk);
   });
 }
@@ -284,7 +323,7 @@ bool TcxRegExprStates::ContainsFinal() const {
 }
 
 TcxRegExprStates* TcxRegExprState::Accept(char& ch, bool caseInsensitive) {
-  return StepWalk(ch, [&](TcxRegExprStates& into, orv::TcxRegExprWalk& walk) { DoAccept(ch, caseInsensitive, into, walk); });
+  return StepWalk(ch, caseInsensitive, [&](TcxRegExprStates& into, orv::TcxRegExprWalk& walk) { DoAccept(ch, caseInsensitive, into, walk); });
 }
 
 TcxRegExprStates* TcxRegExprState::GetEntryStates() {
@@ -296,7 +335,7 @@ void TcxRegExprState::DoGetEntryStates(TcxRegExprStates& into, orv::TcxRegExprWa
 }
 
 TcxRegExprStates* TcxRegExprState::Step(char& ch, bool caseInsensitive) {
-  return StepWalk(ch, [&](TcxRegExprStates& into, orv::TcxRegExprWalk& walk) { DoStep(ch, caseInsensitive, into, walk); });
+  return StepWalk(ch, caseInsensitive, [&](TcxRegExprStates& into, orv::TcxRegExprWalk& walk) { DoStep(ch, caseInsensitive, into, walk); });
 }
 
 TcxRegExprStates* TcxRegExprState::GetNextEntryStates() {
@@ -323,6 +362,10 @@ void TcxRegExprSimpleState::DoAccept(char& ch, bool caseInsensitive, TcxRegExprS
   char offered = ch;
   if (!FItem || !FItem->Matches(offered, caseInsensitive)) return;
   into.Add(this, walk);
+  if (walk.HandOn) {
+    ch = offered;
+    return;
+  }
   if (offered == ch) {
     walk.TakenAsGiven = true;
   } else if (!walk.Replaced) {

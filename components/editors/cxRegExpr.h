@@ -49,6 +49,9 @@ struct TcxRegExprWalk {
   bool TakenAsGiven = false;
   bool Replaced = false;
   char Replacement = 0;
+  // The character is handed from state to state: a symbol that takes it hands its own case on
+  // to the states after it.
+  bool HandOn = false;
 };
 
 }  // namespace orv

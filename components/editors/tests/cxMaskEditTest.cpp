@@ -717,6 +717,38 @@ TEST_F(MaskEditTest, ALetterShownInASymbolsCaseGoesOnAsShown) {
   }
 }
 
+// A case-insensitive letter that only symbols take comes back in the case of the last symbol of
+// the mask that takes it, whichever case it was typed in: under A|a a typed A shows a, under a|A
+// a typed a shows A, and the text goes on as shown. A letter that a range takes as typed keeps its
+// case (the range would refuse the other), as the cases above show.
+TEST_F(MaskEditTest, ALetterOnlySymbolsTakeShowsTheLastSymbolsCase) {
+  struct Case {
+    const char* mask;
+    TcxEditMaskKind kind;
+    const char* typed;
+    const char* shown;
+  };
+  for (const Case& k : {Case{"A|a", emkRegExpr, "A", "a"}, Case{"a|A", emkRegExpr, "a", "A"},
+                        Case{"A|a", emkRegExprEx, "A", "a"}, Case{"(Ab|ab)c", emkRegExpr, "ABC", "abc"},
+                        Case{"(Ab|ab)c", emkRegExprEx, "A", "abc"}, Case{"x(A|a)+", emkRegExpr, "xAaA", "xaaa"}}) {
+    SCOPED_TRACE(std::string(k.mask) + (k.kind == emkRegExpr ? " plain " : " extended ") + k.typed);
+    TcxMaskEdit* e = Add(k.kind, k.mask);
+    auto* next = new TcxMaskEdit(Form.get());
+    next->SetParent(Form.get());
+    next->SetBounds(10, 50, 150, 21);
+    Run();
+    e->SetFocus();
+    Run();
+    Type(k.typed);
+    EXPECT_EQ(Shown(e), k.shown);
+    Press(VK_TAB);
+    EXPECT_TRUE(next->Focused());
+    EXPECT_EQ(VarToStr(e->GetEditValueProperty()), k.shown);
+    next->Free();
+    e->Free();
+  }
+}
+
 // The extended mode: Backspace after a forced hyphen takes it and the digit before it; Left
 // from behind the hyphen goes between the digits; a forced prefix cannot be deleted.
 TEST_F(MaskEditTest, TheExtendedModeMovesAndDeletesForcedCharactersWithTheirDigit) {
