@@ -638,7 +638,13 @@ int AlignOffset(HWND w, const TEditState* s, HDC dc, const TLine& line) {
   const DWORD align = StyleOf(w) & 3;
   if (align == ES_LEFT) return 0;
   const int width = FormatRect(w, s).Width();
-  const int tw = PieceWidth(w, dc, Shown(s, line.Start, line.Length));
+  // A line that wraps is placed without the blank it broke at, as if the line ended at its last
+  // word (that blank may stand past the edge).
+  int length = line.Length;
+  const std::size_t next = std::size_t(line.Start + line.Length);
+  const bool wrapped = next < s->Text.size() && s->Text[next] != '\r' && s->Text[next] != '\n';
+  if (wrapped && length > 0 && (s->Text[next - 1] == ' ' || s->Text[next - 1] == '\t')) --length;
+  const int tw = PieceWidth(w, dc, Shown(s, line.Start, length));
   if (tw >= width) return 0;
   return align == ES_CENTER ? (width - tw) / 2 : width - tw;
 }

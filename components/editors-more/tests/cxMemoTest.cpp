@@ -845,8 +845,10 @@ TEST_F(MemoTest, ALongLineOfTabsScrollsAsFarAsItReaches) {
 }
 
 // A cell's value shows the same lines when the cell is edited: a word that fits its line stays
-// on it, with the blank after it at the line's end, as the painted cell breaks it. Every dark
-// pixel of the in-place memo (its caret hidden) stands where the cell painted it.
+// on it, with the blank after it at the line's end, as the painted cell breaks it; right or
+// centred, a wrapped line is placed without the blank it broke at. Every dark pixel of the
+// in-place memo (its caret hidden, its alignment kept while editing) stands where the cell
+// painted it.
 TEST_F(MemoTest, AnEditedCellBreaksItsLinesWhereThePaintedCellDoes) {
   Show();
   Owned<TcxInplaceEditList> list(new TcxInplaceEditList(Form.get()));
@@ -870,47 +872,53 @@ TEST_F(MemoTest, AnEditedCellBreaksItsLinesWhereThePaintedCellDoes) {
     return rows;
   };
   const int height = 110;
-  for (const int width : {50, 60, 73, 90, 111, 130}) {
-    for (const char* text : texts) {
-      auto* cell = static_cast<TcxMemo*>(list->GetEditorFor(properties.get()));
-      cell->SetParent(Form.get());
-      cell->SetBounds(10, 120, width, height);
-      cell->SetVisible(true);
-      cell->SetEditValue(Variant(AnsiString(text)));
-      TcxCustomEditData* data = nullptr;
-      cell->Activate(data);
-      Run();
-      HideCaret(cell->GetInnerMemo()->GetHandle());
-      Run();
-      const std::vector<std::string> edited = dark(orv::headless::CaptureWindow(cell->GetHandle()), width, height);
+  properties->SetUseLeftAlignmentOnEditing(false);
+  for (const TAlignment alignment : {taLeftJustify, taRightJustify, taCenter}) {
+    properties->GetAlignment()->SetHorz(alignment);
+    for (const int width : {50, 60, 73, 90, 111, 130}) {
+      for (const char* text : texts) {
+        auto* cell = static_cast<TcxMemo*>(list->GetEditorFor(properties.get()));
+        cell->SetParent(Form.get());
+        cell->SetBounds(10, 120, width, height);
+        cell->SetVisible(true);
+        cell->SetEditValue(Variant(AnsiString(text)));
+        TcxCustomEditData* data = nullptr;
+        cell->Activate(data);
+        Run();
+        HideCaret(cell->GetInnerMemo()->GetHandle());
+        Run();
+        const std::vector<std::string> edited =
+            dark(orv::headless::CaptureWindow(cell->GetHandle()), width, height);
 
-      HDC screen = orv::CreateScreenDC();
-      HDC dc = CreateCompatibleDC(screen);
-      HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-      DeleteDC(screen);
-      HGDIOBJ old = SelectObject(dc, bitmap);
-      {
-        Owned<TcxCanvas> canvas(new TcxCanvas(dc));
-        Owned<TcxCustomEditViewData> viewData(
-            properties->CreateViewData(static_cast<TcxCustomEditStyle*>(cell->GetStyle()), true));
-        Owned<TcxCustomEditViewInfo> viewInfo(
-            static_cast<TcxCustomEditViewInfo*>(orv::ClassOf<TObject>(properties->GetViewInfoClass()).Create()));
-        viewData->CalculateViewInfo(canvas.get(), TRect{0, 0, width, height}, false, viewInfo.get());
-        viewData->SetViewInfoValue(canvas.get(), Variant(AnsiString(text)), viewInfo.get());
-        viewInfo->Paint(canvas.get());
-      }
-      const std::vector<std::string> painted = dark(*orv::GetBitmapSurface(bitmap), width, height);
-      SelectObject(dc, old);
-      DeleteDC(dc);
-      DeleteObject(bitmap);
-      cell->Deactivate();
+        HDC screen = orv::CreateScreenDC();
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+        DeleteDC(screen);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        {
+          Owned<TcxCanvas> canvas(new TcxCanvas(dc));
+          Owned<TcxCustomEditViewData> viewData(
+              properties->CreateViewData(static_cast<TcxCustomEditStyle*>(cell->GetStyle()), true));
+          Owned<TcxCustomEditViewInfo> viewInfo(
+              static_cast<TcxCustomEditViewInfo*>(orv::ClassOf<TObject>(properties->GetViewInfoClass()).Create()));
+          viewData->CalculateViewInfo(canvas.get(), TRect{0, 0, width, height}, false, viewInfo.get());
+          viewData->SetViewInfoValue(canvas.get(), Variant(AnsiString(text)), viewInfo.get());
+          viewInfo->Paint(canvas.get());
+        }
+        const std::vector<std::string> painted = dark(*orv::GetBitmapSurface(bitmap), width, height);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+        cell->Deactivate();
 
-      // The frame's edge rows aside, every text row matches.
-      std::string lines;
-      for (Integer i = 0; i < cell->GetLines()->GetCount(); ++i) lines += "[" + cell->GetLines()->Get(i) + "]";
-      for (int y = 1; y < height - 1; ++y) {
-        ASSERT_EQ(edited[std::size_t(y)], painted[std::size_t(y)])
-            << "width " << width << ", y " << y << ", text \"" << text << "\", edited lines " << lines;
+        // The frame's edge rows aside, every text row matches.
+        std::string lines;
+        for (Integer i = 0; i < cell->GetLines()->GetCount(); ++i) lines += "[" + cell->GetLines()->Get(i) + "]";
+        for (int y = 1; y < height - 1; ++y) {
+          ASSERT_EQ(edited[std::size_t(y)], painted[std::size_t(y)])
+              << "alignment " << int(alignment) << ", width " << width << ", y " << y << ", text \"" << text
+              << "\", edited lines " << lines;
+        }
       }
     }
   }
