@@ -3,8 +3,10 @@
 // clicks expanding and collapsing countries, clicks and keys focusing towns, towns renamed,
 // inserted and deleted by keys and the navigator, and the program's own edits, walks, closes and
 // re-opens of the query. After every step each expanded country shows its own towns only — each
-// once, as the query's table holds them, none of another country's — and every town posted is in
-// the table under the country it was added to.
+// once, as the query's table holds them, none of another country's — every town posted is in
+// the table under the country it was added to, a city typed over a town reaches that town, and a
+// user's delete takes the town the user had focused (a navigator's towns with none focused: their
+// first town, which the click focuses, as on a plain key-linked towns level).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,6 +79,8 @@ class TSequenceTownQuery : public TRxMemoryData {
   std::set<Integer> Held;
   // Towns posted under a code other than the one the query was made for.
   std::vector<std::string> Misplaced;
+  // The IDs of towns given another ID (the user cleared or typed their ID).
+  std::set<Integer> Renumbered;
 
  protected:
   void DoAfterOpen() override {
@@ -106,20 +110,24 @@ class TSequenceTownQuery : public TRxMemoryData {
     if (!FFilling && FieldByName("ID")->IsNull())
       FieldByName("ID")->SetAsInteger(Table.empty() ? 1 : Table.rbegin()->first + 1);
     inherited::DoBeforePost();
+    // The record as posted: after the post the views' change notices may have moved the cursor
+    // (a view read a buffer at a time scrolls it) before the after-post event reads it.
+    FPosted = {FieldByName("ID")->GetAsInteger(), TStoredTown{FieldByName("CODE")->GetAsString(), FieldByName("CITY")->GetAsString()}};
   }
   void DoAfterPost() override {
     if (!FFilling) {
-      const Integer id = FieldByName("ID")->GetAsInteger();
-      const AnsiString code = FieldByName("CODE")->GetAsString();
+      const Integer id = FPosted.first;
+      const AnsiString code = FPosted.second.Code;
       // A town added through the plain list over the query has no code unless the user types one.
       if (!code.empty() && code != Code()) Misplaced.push_back(std::to_string(id) + " under '" + code.c_str() + "'");
       // A town given another ID is the same town under its new ID.
       if (FWasEdit && FEditing != id) {
+        Renumbered.insert(FEditing);
         Table.erase(FEditing);
         Held.erase(FEditing);
       }
       Held.insert(id);
-      Table[id] = TStoredTown{code, FieldByName("CITY")->GetAsString()};
+      Table[id] = FPosted.second;
     }
     inherited::DoAfterPost();
   }
@@ -139,6 +147,7 @@ class TSequenceTownQuery : public TRxMemoryData {
   Integer FDeleting = -1;
   Integer FEditing = -1;
   bool FWasEdit = false;
+  std::pair<Integer, TStoredTown> FPosted;
 };
 
 }  // namespace grid_db_sql_detail_sequence_test
@@ -321,6 +330,38 @@ class GridDBSQLDetailSequenceTest : public ::testing::TestWithParam<Boolean> {
     return nullptr;
   }
 
+  // The IDs of the towns the user has focused: the focused town of the countries grid's focused
+  // towns view, and of every expanded country's towns (a navigator acts on its own view's town).
+  std::set<Integer> FocusedTowns() {
+    std::set<Integer> ids;
+    for (Integer c = 0; c < 3; ++c) {
+      TcxGridDBTableView* towns = TownsOf(c);
+      if (!towns) continue;
+      TcxCustomDataController* data = towns->GetDataController();
+      const Integer record = data->GetFocusedRecordIndex();
+      if (record < 0) continue;
+      const AnsiString id = data->GetDisplayText(record, 0);
+      if (!id.empty()) ids.insert(std::atoi(id.c_str()));
+    }
+    TcxCustomDataController* list = TownList->GetDataController();
+    const Integer record = list->GetFocusedRecordIndex();
+    if (record >= 0) {
+      const Variant id = list->GetRecordID(record);
+      if (!VarIsNull(id) && !VarIsEmpty(id)) ids.insert(id.AsInteger());
+    }
+    return ids;
+  }
+  std::set<Integer> TableIds() const {
+    std::set<Integer> ids;
+    for (const auto& [id, town] : Query->Table) ids.insert(id);
+    return ids;
+  }
+  struct TTypedFor {
+    std::set<Integer> Focused;
+    std::set<Integer> Existing;
+  };
+  std::map<std::string, TTypedFor> FTypedFor;
+
   // Does one step; false when it could not be done as the grid stands (nothing shown to click).
   bool Do(const TStep& s) {
     const Integer c = s.Country;
@@ -350,11 +391,15 @@ class GridDBSQLDetailSequenceTest : public ::testing::TestWithParam<Boolean> {
       case TStep::Key:
         Press(kKeys[s.Arg % std::size(kKeys)]);
         return true;
-      case TStep::TypeCity:
+      case TStep::TypeCity: {
+        // The town the text is typed for: the one the user focused (none: a new town).
+        const std::string text = "T" + std::to_string(FTyped + 1);
+        FTypedFor[text] = {FocusedTowns(), TableIds()};
         Press(VK_F2);
         orv::headless::TypeText(AnsiString(("T" + std::to_string(++FTyped)).c_str()));
         Application->ProcessMessages();
         return true;
+      }
       case TStep::Navigator: {
         TcxGridDBTableView* towns = TownsOf(c);
         if (!towns) return false;
@@ -422,6 +467,13 @@ class GridDBSQLDetailSequenceTest : public ::testing::TestWithParam<Boolean> {
   // What a user relies on after any step; empty when it holds.
   std::string Check() {
     std::ostringstream faults;
+    // A text typed over a town reaches that town, or a new one.
+    for (const auto& [id, town] : Query->Table) {
+      const auto typed = FTypedFor.find(town.City.c_str());
+      if (typed == FTypedFor.end() || !typed->second.Existing.count(id)) continue;
+      if (!typed->second.Focused.count(id))
+        faults << "'" << typed->first << "' typed over a focused town reached town " << id << "; ";
+    }
     for (const std::string& m : Query->Misplaced) faults << "town " << m << " posted into the query for another code; ";
     Query->Misplaced.clear();
     const Boolean browsing = !Query->GetActive() || Query->GetState() == dsBrowse;
@@ -495,6 +547,24 @@ class GridDBSQLDetailSequenceTest : public ::testing::TestWithParam<Boolean> {
   std::pair<int, std::string> Run(const std::vector<TStep>& steps) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
       if (std::getenv("ORV_SEQUENCE_TRACE")) std::fprintf(stderr, "step %d %s\n", int(i), Describe(steps[i]).c_str());
+      const bool user = steps[i].What <= TStep::Navigator;
+      std::set<Integer> focused = user ? FocusedTowns() : std::set<Integer>();
+      // A navigator clicked in towns with none focused acts on the country's first town, which
+      // the click focuses (as in a plain key-linked towns level); towns showing none while the
+      // query stood for another country make it for theirs first.
+      if (steps[i].What == TStep::Navigator)
+        if (TcxGridDBTableView* towns = TownsOf(steps[i].Country))
+          if (towns->GetDataController()->GetFocusedRecordIndex() < 0) {
+            const AnsiString first =
+                towns->GetViewData()->GetRowCount() > 0 ? towns->GetViewData()->GetRow(0)->GetDisplayTexts(0) : AnsiString();
+            if (!first.empty()) focused.insert(std::atoi(first.c_str()));
+            for (const auto& [id, town] : Query->Table)
+              if (town.Code == kCodes[steps[i].Country]) {
+                focused.insert(id);
+                break;
+              }
+          }
+      const std::set<Integer> before = TableIds();
       // An error reaching the message loop is shown by the application's loop; the headless
       // pump the clicks advance the time with leaves it to the test.
       try {
@@ -503,6 +573,11 @@ class GridDBSQLDetailSequenceTest : public ::testing::TestWithParam<Boolean> {
         Errors.Texts.push_back(e.GetMessage());
       }
       std::string fault = Check();
+      // A user's delete takes the town the user focused, none other.
+      if (user)
+        for (Integer id : before)
+          if (!Query->Table.count(id) && !focused.count(id) && !Query->Renumbered.count(id))
+            fault += "the user's step deleted town " + std::to_string(id) + ", not a focused town; ";
       if (!fault.empty()) return {int(i), fault};
     }
     return {-1, ""};
@@ -610,3 +685,4 @@ TEST_P(GridDBSQLDetailSequenceTest, FirstInACountrysTownsWhoseClickReadsTheCount
 }
 
 }  // namespace grid_db_sql_detail_sequence_test
+
