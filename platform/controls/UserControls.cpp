@@ -638,12 +638,18 @@ int AlignOffset(HWND w, const TEditState* s, HDC dc, const TLine& line) {
   const DWORD align = StyleOf(w) & 3;
   if (align == ES_LEFT) return 0;
   const int width = FormatRect(w, s).Width();
-  // A line that wraps is placed without the blank it broke at, as if the line ended at its last
-  // word (that blank may stand past the edge).
+  // A line that wraps is placed without the blank it ends with. When that blank stands past the
+  // edge (the line broke at it), the line is placed as what fits without one blank at its end,
+  // as the value drawn in a cell places it.
+  const auto blank = [&](int i) { return s->Text[std::size_t(i)] == ' ' || s->Text[std::size_t(i)] == '\t'; };
   int length = line.Length;
   const std::size_t next = std::size_t(line.Start + line.Length);
   const bool wrapped = next < s->Text.size() && s->Text[next] != '\r' && s->Text[next] != '\n';
-  if (wrapped && length > 0 && (s->Text[next - 1] == ' ' || s->Text[next - 1] == '\t')) --length;
+  if (wrapped && length > 0 && blank(line.Start + length - 1)) {
+    const bool pastEdge = PieceWidth(w, dc, Shown(s, line.Start, length)) > width;
+    --length;
+    if (pastEdge && length > 0 && blank(line.Start + length - 1)) --length;
+  }
   const int tw = PieceWidth(w, dc, Shown(s, line.Start, length));
   if (tw >= width) return 0;
   return align == ES_CENTER ? (width - tw) / 2 : width - tw;

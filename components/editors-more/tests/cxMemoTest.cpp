@@ -875,7 +875,7 @@ TEST_F(MemoTest, AnEditedCellBreaksItsLinesWhereThePaintedCellDoes) {
   properties->SetUseLeftAlignmentOnEditing(false);
   for (const TAlignment alignment : {taLeftJustify, taRightJustify, taCenter}) {
     properties->GetAlignment()->SetHorz(alignment);
-    for (const int width : {50, 60, 73, 90, 111, 130}) {
+    for (const int width : {38, 50, 54, 60, 73, 90, 111, 130}) {
       for (const char* text : texts) {
         auto* cell = static_cast<TcxMemo*>(list->GetEditorFor(properties.get()));
         cell->SetParent(Form.get());
