@@ -248,7 +248,11 @@ void TcxCustomGridTableController::CheckTopRecordIndex(Integer& index) {
   }
   count = GetTableViewData()->GetRecordCount();
   if (index > count - 1) {
-    if (gridMode && !dc->IsEOF()) dc->Scroll(index - count + 1);
+    // A view showing no records has no buffer to move on from: the dataset holds records the
+    // view has not read yet (a detail whose query was made again with the views held back), and
+    // a scroll would only move the dataset's cursor away from its record, under the program's
+    // feet (a post's change notice lays the view out before the after-post event reads it).
+    if (gridMode && count > 0 && !dc->IsEOF()) dc->Scroll(index - count + 1);
     count = GetTableViewData()->GetRecordCount();
     index = std::max<Integer>(count - 1, 0);
   }

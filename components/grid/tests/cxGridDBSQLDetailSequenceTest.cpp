@@ -81,6 +81,8 @@ class TSequenceTownQuery : public TRxMemoryData {
   std::vector<std::string> Misplaced;
   // The IDs of towns given another ID (the user cleared or typed their ID).
   std::set<Integer> Renumbered;
+  // The record current at each after-post event (ID and city).
+  std::vector<std::string> AfterPostRead;
 
  protected:
   void DoAfterOpen() override {
@@ -128,6 +130,9 @@ class TSequenceTownQuery : public TRxMemoryData {
       }
       Held.insert(id);
       Table[id] = FPosted.second;
+      // What the program's after-post code finds current.
+      AfterPostRead.push_back(std::to_string(FieldByName("ID")->GetAsInteger()) + " " +
+                              FieldByName("CITY")->GetAsString().c_str());
     }
     inherited::DoAfterPost();
   }
@@ -686,3 +691,22 @@ TEST_P(GridDBSQLDetailSequenceTest, FirstInACountrysTownsWhoseClickReadsTheCount
 
 }  // namespace grid_db_sql_detail_sequence_test
 
+
+namespace grid_db_sql_detail_sequence_test {
+
+// Belarus's towns focused, the program makes the query for Australia and for Belarus again with
+// the views held back; a city typed over Minsk and Insert post it: the program's after-post code
+// finds the posted town current, not another town the views' layout moved the query to.
+TEST_P(GridDBSQLDetailSequenceTest, TheProgramsAfterPostFindsThePostedTownCurrent) {
+  using K = TStep;
+  const Integer AU = 0, BY = 1;
+  const std::vector<TStep> steps = {{K::ClickExpand, BY, 0},     {K::ClickTown, BY, 0}, {K::ProgramHeldBack, AU, 0},
+                                    {K::ProgramHeldBack, BY, 0}, {K::Key, BY, 6},       {K::TypeCity, BY, 0},
+                                    {K::Key, BY, 6},             {K::Key, BY, 4}};
+  for (const TStep& s : steps) ASSERT_TRUE(Do(s)) << Describe(s);
+  ASSERT_EQ(Query->Table.at(4).City, "T1");
+  EXPECT_EQ(Query->AfterPostRead, std::vector<std::string>{"4 T1"});
+  EXPECT_EQ(Check(), "");
+}
+
+}  // namespace grid_db_sql_detail_sequence_test
