@@ -388,7 +388,24 @@ bool Pass(TcxRegExprState* junction, orv::TcxRegExprWalk& walk) {
 
 void TcxRegExprBlockState::DoAccept(char& ch, bool caseInsensitive, TcxRegExprStates& into,
                                     orv::TcxRegExprWalk& walk) {
-  if (Pass(this, walk)) DoStep(ch, caseInsensitive, into, walk);
+  const bool first = Pass(this, walk);
+  if (!walk.HandOn) {
+    if (first) DoStep(ch, caseInsensitive, into, walk);
+    return;
+  }
+  // Handing the character on, every way through the junction counts: the letter shown is the
+  // case of the last symbol that took it along any of them.
+  if (walk.OnTheWay.count(this)) return;
+  const auto key = std::make_pair(static_cast<const TcxRegExprState*>(this), static_cast<unsigned char>(ch));
+  const auto known = walk.HandedThrough.find(key);
+  if (known != walk.HandedThrough.end()) {
+    ch = known->second;
+    return;
+  }
+  walk.OnTheWay.insert(this);
+  DoStep(ch, caseInsensitive, into, walk);
+  walk.OnTheWay.erase(this);
+  walk.HandedThrough[key] = ch;
 }
 
 void TcxRegExprBlockState::DoGetEntryStates(TcxRegExprStates& into, orv::TcxRegExprWalk& walk) {

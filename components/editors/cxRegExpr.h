@@ -23,10 +23,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "components/editors/cxEditErrors.h"
+
 #include "platform/runtime/Lists.h"
 #include "platform/runtime/Object.h"
 #include "platform/runtime/Streams.h"
@@ -52,6 +56,12 @@ struct TcxRegExprWalk {
   // The character is handed from state to state: a symbol that takes it hands its own case on
   // to the states after it.
   bool HandOn = false;
+  // Of a walk that hands the character on: a junction met again along another way hands it on
+  // through its successors again, as the way it was first met did. What a junction made of a
+  // character is kept (at most one answer per character), and a junction already on the way
+  // being walked is not entered again, so the walk stays bounded and ends on cycles.
+  std::map<std::pair<const TcxRegExprState*, unsigned char>, char> HandedThrough;
+  std::set<const TcxRegExprState*> OnTheWay;
 };
 
 }  // namespace orv

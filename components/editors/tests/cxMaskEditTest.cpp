@@ -749,6 +749,36 @@ TEST_F(MaskEditTest, ALetterOnlySymbolsTakeShowsTheLastSymbolsCase) {
   }
 }
 
+// A letter reaches the same part of the expression along two ways (x, and x with an optional a,
+// both go on to A): it is handed on along each way in turn, so it shows the case of the symbol
+// the last way ends at.
+TEST_F(MaskEditTest, ALetterHandedOnAlongTwoWaysShowsTheCaseOfTheLastWay) {
+  struct Case {
+    const char* mask;
+    TcxEditMaskKind kind;
+    const char* typed;
+    const char* shown;
+  };
+  for (const Case& k : {Case{"(x|xa?)A", emkRegExpr, "xa", "xA"}, Case{"(x|xa?)A", emkRegExprEx, "xa", "xA"},
+                        Case{"(x|xa?)(A)", emkRegExpr, "xa", "xA"}, Case{"(x|xA?)a", emkRegExpr, "xA", "xa"}}) {
+    SCOPED_TRACE(std::string(k.mask) + (k.kind == emkRegExpr ? " plain " : " extended ") + k.typed);
+    TcxMaskEdit* e = Add(k.kind, k.mask);
+    auto* next = new TcxMaskEdit(Form.get());
+    next->SetParent(Form.get());
+    next->SetBounds(10, 50, 150, 21);
+    Run();
+    e->SetFocus();
+    Run();
+    Type(k.typed);
+    EXPECT_EQ(Shown(e), k.shown);
+    Press(VK_TAB);
+    EXPECT_TRUE(next->Focused());
+    EXPECT_EQ(VarToStr(e->GetEditValueProperty()), k.shown);
+    next->Free();
+    e->Free();
+  }
+}
+
 // The extended mode: Backspace after a forced hyphen takes it and the digit before it; Left
 // from behind the hyphen goes between the digits; a forced prefix cannot be deleted.
 TEST_F(MaskEditTest, TheExtendedModeMovesAndDeletesForcedCharactersWithTheirDigit) {
