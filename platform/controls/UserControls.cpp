@@ -657,10 +657,15 @@ int AlignOffset(HWND w, const TEditState* s, HDC dc, const TLine& line) {
 
 // The character position of a line nearest to x (formatting-rectangle coordinates, before
 // scrolling and alignment); the first of equally near ones. Positions further along a line never
-// stand further left, so a search finds it without measuring every start of a long line.
+// stand further left, so a search finds it without measuring every start of a long line. The end
+// of a line that wraps is the next line's start and is shown there, so it is not a position of
+// this line.
 int NearestInLine(HWND w, const TEditState* s, HDC dc, const TLine& line, int x) {
   const auto at = [&](int i) { return XOf(w, s, dc, line, line.Start + i); };
-  int a = 0, b = line.Length + 1;
+  const std::size_t next = std::size_t(line.Start + line.Length);
+  const bool wrapped = next < s->Text.size() && s->Text[next] != '\r' && s->Text[next] != '\n';
+  const int last = wrapped && line.Length > 0 ? line.Length - 1 : line.Length;
+  int a = 0, b = last + 1;
   while (a < b) {
     const int m = a + (b - a) / 2;
     if (at(m) >= x) b = m;
@@ -669,7 +674,7 @@ int NearestInLine(HWND w, const TEditState* s, HDC dc, const TLine& line, int x)
   const int right = a;
   if (right == 0) return line.Start;
   const int leftX = at(right - 1);
-  if (right <= line.Length && at(right) - x < x - leftX) return line.Start + right;
+  if (right <= last && at(right) - x < x - leftX) return line.Start + right;
   a = 0;
   b = right - 1;
   while (a < b) {
@@ -920,9 +925,10 @@ void EditKeyDown(HWND w, TEditState* s, WPARAM key) {
   const TLine& line = lines[std::size_t(li)];
   auto vertical = [&](int delta) {
     if (!Multi(w)) return;
-    const int target = std::clamp(li + delta, 0, int(lines.size()) - 1);
-    const int x = XOf(w, s, dc, line, s->Caret);
-    MoveCaret(w, s, NearestInLine(w, s, dc, lines[std::size_t(target)], x), shift);
+    // The caret keeps its place on the screen: aligned lines start at different x.
+    const TLine& to = lines[std::size_t(std::clamp(li + delta, 0, int(lines.size()) - 1))];
+    const int x = AlignOffset(w, s, dc, line) + XOf(w, s, dc, line, s->Caret);
+    MoveCaret(w, s, NearestInLine(w, s, dc, to, x - AlignOffset(w, s, dc, to)), shift);
   };
   const RECT fr = FormatRect(w, s);
   const int page = std::max(1, fr.Height() / LineHeight(dc));

@@ -218,6 +218,49 @@ TEST_F(StdCtrlsTest, MemoLinesReturnsAndWrapping) {
   EXPECT_EQ(memo->GetText(), before);
 }
 
+TEST_F(StdCtrlsTest, MemoUpAndDownKeepTheCaretsPlaceOnTheScreen) {
+  // Characters 5 wide. The second line wraps after "bb ": the long word goes to a line of its own.
+  TMemo* memo = Add<TMemo>(10, 10, 100, 80);
+  memo->SetText("aaaaaaaaaaaa\r\nbb cccccccccccccccc");
+  Show();
+  ASSERT_EQ(memo->GetLines()->GetCount(), 3);
+  ASSERT_EQ(memo->GetLines()->Get(1), "bb ");
+  // From the end of the first line Down goes to the end of the short line, not past it.
+  Press(VK_END);
+  Press(VK_DOWN);
+  EXPECT_EQ(memo->GetCaretPos(), Point(2, 1));
+  Press(VK_DOWN);
+  EXPECT_EQ(memo->GetCaretPos().Y, 2);
+  Press(VK_UP);
+  EXPECT_EQ(memo->GetCaretPos().Y, 1);
+  // A click right of the short line's end puts the caret on that line.
+  HWND h = memo->GetHandle();
+  POINT p{LOWORD(std::uintptr_t(SendMessage(h, EM_POSFROMCHAR, 0, 0))) + 70,
+          HIWORD(std::uintptr_t(SendMessage(h, EM_POSFROMCHAR, 14, 0))) + 5};
+  ClientToScreen(h, &p);
+  orv::headless::Click(p.X, p.Y);
+  Run();
+  EXPECT_EQ(memo->GetCaretPos(), Point(2, 1));
+
+  // Right-aligned lines: Up and Down keep the caret's x, not its distance from the line's start.
+  memo->SetAlignment(taRightJustify);
+  memo->SetText("ab\r\nabcdefghijkl");
+  memo->SetFocus();
+  Run();
+  Press(VK_HOME, false, true);
+  Press(VK_DOWN);
+  EXPECT_EQ(memo->GetCaretPos(), Point(10, 1));
+  Press(VK_UP);
+  EXPECT_EQ(memo->GetCaretPos(), Point(0, 0));
+  // Centred: "ab" stands over "fg" of the twelve letters below it.
+  memo->SetAlignment(taCenter);
+  memo->SetFocus();
+  Run();
+  Press(VK_HOME, false, true);
+  Press(VK_DOWN);
+  EXPECT_EQ(memo->GetCaretPos(), Point(5, 1));
+}
+
 TEST_F(StdCtrlsTest, MemoWithoutWrappingScrollsHorizontally) {
   // Client 60 wide, characters 5 wide: a 40-character line is 200 pixels.
   TMemo* memo = Add<TMemo>(10, 10, 64, 64);
