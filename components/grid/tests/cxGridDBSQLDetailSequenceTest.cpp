@@ -83,6 +83,8 @@ class TSequenceTownQuery : public TRxMemoryData {
   std::set<Integer> Renumbered;
   // The record current at each after-post event (ID and city).
   std::vector<std::string> AfterPostRead;
+  // Each after-post event that found another record current than the one posted.
+  std::vector<std::string> AfterPostElsewhere;
 
  protected:
   void DoAfterOpen() override {
@@ -130,9 +132,13 @@ class TSequenceTownQuery : public TRxMemoryData {
       }
       Held.insert(id);
       Table[id] = FPosted.second;
-      // What the program's after-post code finds current.
-      AfterPostRead.push_back(std::to_string(FieldByName("ID")->GetAsInteger()) + " " +
-                              FieldByName("CITY")->GetAsString().c_str());
+      // What the program's after-post code finds current: the town just posted.
+      const std::string read =
+          std::to_string(FieldByName("ID")->GetAsInteger()) + " " + FieldByName("CITY")->GetAsString().c_str();
+      AfterPostRead.push_back(read);
+      if (FieldByName("ID")->GetAsInteger() != id || FieldByName("CITY")->GetAsString() != FPosted.second.City)
+        AfterPostElsewhere.push_back(read + " after " + std::to_string(id) + " " + FPosted.second.City.c_str() +
+                                     " was posted");
     }
     inherited::DoAfterPost();
   }
@@ -481,6 +487,8 @@ class GridDBSQLDetailSequenceTest : public ::testing::TestWithParam<Boolean> {
     }
     for (const std::string& m : Query->Misplaced) faults << "town " << m << " posted into the query for another code; ";
     Query->Misplaced.clear();
+    for (const std::string& m : Query->AfterPostElsewhere) faults << "the after-post event read " << m << "; ";
+    Query->AfterPostElsewhere.clear();
     const Boolean browsing = !Query->GetActive() || Query->GetState() == dsBrowse;
     for (Integer c = 0; c < 3; ++c) {
       TcxGridDBTableView* towns = TownsOf(c);
