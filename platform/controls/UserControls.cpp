@@ -639,15 +639,16 @@ int AlignOffset(HWND w, const TEditState* s, HDC dc, const TLine& line) {
   if (align == ES_LEFT) return 0;
   const int width = FormatRect(w, s).Width();
   // A line that wraps is placed without the blank it ends with. When that blank stands past the
-  // edge (the line broke at it), the line is placed as what fits without one blank at its end,
-  // as the value drawn in a cell places it.
+  // edge (the line broke at it, also where it ends the text or stands before a line break), the
+  // line is placed as what fits without one blank at its end, as the value drawn in a cell
+  // places it.
   const auto blank = [&](int i) { return s->Text[std::size_t(i)] == ' ' || s->Text[std::size_t(i)] == '\t'; };
   int length = line.Length;
   const std::size_t next = std::size_t(line.Start + line.Length);
   const bool wrapped = next < s->Text.size() && s->Text[next] != '\r' && s->Text[next] != '\n';
-  if (wrapped && length > 0 && blank(line.Start + length - 1)) {
+  if (length > 0 && blank(line.Start + length - 1)) {
     const bool pastEdge = PieceWidth(w, dc, Shown(s, line.Start, length)) > width;
-    --length;
+    if (wrapped || pastEdge) --length;
     if (pastEdge && length > 0 && blank(line.Start + length - 1)) --length;
   }
   const int tw = PieceWidth(w, dc, Shown(s, line.Start, length));

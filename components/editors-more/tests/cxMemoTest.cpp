@@ -846,7 +846,8 @@ TEST_F(MemoTest, ALongLineOfTabsScrollsAsFarAsItReaches) {
 
 // A cell's value shows the same lines when the cell is edited: a word that fits its line stays
 // on it, with the blank after it at the line's end, as the painted cell breaks it; right or
-// centred, a wrapped line is placed without the blank it broke at. Every dark pixel of the
+// centred, a wrapped line is placed without the blank it broke at, also where that blank ends
+// the text or stands before a line break. Every dark pixel of the
 // in-place memo (its caret hidden, its alignment kept while editing) stands where the cell
 // painted it.
 TEST_F(MemoTest, AnEditedCellBreaksItsLinesWhereThePaintedCellDoes) {
@@ -861,6 +862,9 @@ TEST_F(MemoTest, AnEditedCellBreaksItsLinesWhereThePaintedCellDoes) {
       ("\xCC\xEE\xF1\xEA\xE2\xE0 \xD1\xE0\xED\xEA\xF2-\xCF\xE5\xF2\xE5\xF0\xE1\xF3\xF0\xE3 "
        "\xCD\xEE\xE2\xEE\xF1\xE8\xE1\xE8\xF0\xF1\xEA \xC5\xEA\xE0\xF2\xE5\xF0\xE8\xED\xE1\xF3\xF0\xE3"),
       "first\r\n\r\nthird line here, longer\r\n",
+      // Texts that end with a blank.
+      "ten eleven twelve thirteen ",
+      "one two three four five six seven eight nine ten ",
   };
   const auto dark = [](const orv::TSurface& s, int w, int h) {
     std::vector<std::string> rows(std::size_t(h), std::string(std::size_t(w), '.'));
