@@ -208,6 +208,9 @@ Integer BuildTextRow(HDC dc, const char16_t* text, Integer pos, Integer end, Int
     // with it, whatever the alignment (alone on a row of its own it would make an empty row that
     // the text does not have).
     if (endedBeforeUnit && s.HorzAlign >= 2 && pos < end && IsBlank(text[pos])) ++pos;
+    // A line end right after that blank ends this row as well: left for the next row, it would
+    // make an empty row that the text does not have.
+    if (pos > rowEnd && pos < end && IsLineEnd(text[pos])) pos = SkipLineEnd(text, pos, end);
     if (s.SkipLeadingBlanks)
       while (pos < end && text[pos] == kSpace) ++pos;
   }

@@ -862,7 +862,8 @@ TEST_F(MemoTest, AnEditedCellBreaksItsLinesWhereThePaintedCellDoes) {
       ("\xCC\xEE\xF1\xEA\xE2\xE0 \xD1\xE0\xED\xEA\xF2-\xCF\xE5\xF2\xE5\xF0\xE1\xF3\xF0\xE3 "
        "\xCD\xEE\xE2\xEE\xF1\xE8\xE1\xE8\xF0\xF1\xEA \xC5\xEA\xE0\xF2\xE5\xF0\xE8\xED\xE1\xF3\xF0\xE3"),
       "first\r\n\r\nthird line here, longer\r\n",
-      // Texts that end with a blank.
+      // Lines that end with a blank, before a line break and at the end of the text.
+      "one two three four \r\nfive six seven eight nine \r\nten eleven twelve thirteen ",
       "ten eleven twelve thirteen ",
       "one two three four five six seven eight nine ten ",
   };

@@ -150,6 +150,10 @@ TEST_F(TextLayout, LineBreaking) {
       {u"Hi\r\nabcdefgh\r\nxy", 20, wb, u"Hi|abcdefgh|xy"},
       {u"Hi\nabcdefgh\nxy", 20, wb, u"Hi|abcdefgh|xy"},
       {u"Hi abcdefgh\n\nxy", 20, wb, u"Hi |abcdefgh||xy"},
+      // The line end right after a blank that did not fit ends that row too.
+      {u"aa bb \r\ncc", 25, wb, u"aa bb|cc"},
+      {u"aa bb \ncc", 25, wb | TextFlagRight, u"aa bb|cc"},
+      {u"aa bb \r\n\r\ncc", 25, wb | TextFlagCenterHorz, u"aa bb||cc"},
       // Line ends: CR LF, LF CR, and a pair of the same kind makes an empty row.
       {u"AB\r\nCD", 100, wb, u"AB|CD"},
       {u"AB\n\rCD", 100, wb, u"AB|CD"},
