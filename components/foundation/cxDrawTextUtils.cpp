@@ -167,6 +167,8 @@ Integer BuildTextRow(HDC dc, const char16_t* text, Integer pos, Integer end, Int
         }
         rowEnd = pos + lo;
         pos = rowEnd;
+        // A line end right after the characters this row takes ends it, as after a word below.
+        if (pos < end && IsLineEnd(text[pos])) pos = SkipLineEnd(text, pos, end);
       } else {
         rowEnd = unitEnd;
         pos = unitEnd;

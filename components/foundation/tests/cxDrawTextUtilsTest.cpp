@@ -146,6 +146,9 @@ TEST_F(TextLayout, LineBreaking) {
       {u"abcdefgh xy", 20, wb | TextFlagCharBreak, u"abcd|efgh|xy"},
       {u"abcdefgh xy", 20, wb | TextFlagEditControl, u"abcd|efgh|xy"},
       {u"abcdefgh", 3, wb | TextFlagCharBreak, u"a|b|c|d|e|f|g|h"},  // one character at least
+      // The line end right after a character that fills a row alone ends that row: no empty row.
+      {u"abc\r\nxy", 3, wb | TextFlagCharBreak, u"a|b|c|x|y"},
+      {u"ab \r\nxy", 3, wb | TextFlagEditControl, u"a|b| |x|y"},
       // The line end right after a word wider than the row ends that row: no empty row follows.
       {u"Hi\r\nabcdefgh\r\nxy", 20, wb, u"Hi|abcdefgh|xy"},
       {u"Hi\nabcdefgh\nxy", 20, wb, u"Hi|abcdefgh|xy"},
