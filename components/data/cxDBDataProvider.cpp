@@ -821,6 +821,11 @@ void TcxDBDataProvider::LoadDataBuffer() {
   TcxDataStorage* storage = controller->GetDataStorage();
   storage->SetStoredRecordCount(0);
   Integer count = FDataLink->GetRecordCount();
+  // Rows held while the query was another master's: once it is made for this detail again (the
+  // views held back heard the close and open as a new layout), the buffer holds its own records.
+  if (FKeptRows.Held && controller->GetDataModeController()->DetailIsCurrentQuery(
+                            controller->GetMasterDetailKeyFieldNames(), controller->GetMasterDetailKeyValues()))
+    ForgetKeptRows();
   if (FKeptRows.Held) {
     count = Integer(FKeptRows.Values.size());
   } else if (HoldsAnotherMastersRecords()) {

@@ -718,3 +718,30 @@ TEST_P(GridDBSQLDetailSequenceTest, TheProgramsAfterPostFindsThePostedTownCurren
 }
 
 }  // namespace grid_db_sql_detail_sequence_test
+
+namespace grid_db_sql_detail_sequence_test {
+
+// Belarus's towns focused, the program makes the query for Australia and then for Belarus again
+// with the views held back: when the views come back, Belarus's expanded towns show the three
+// towns the query holds for it again (none while it held Australia's).
+TEST_P(GridDBSQLDetailSequenceTest, ACountrysTownsShowAgainWhenTheHeldBackQueryIsMadeForItAgain) {
+  using K = TStep;
+  const Integer AU = 0, BY = 1;
+  auto shownIds = [&]() {
+    std::vector<std::string> ids;
+    TcxGridDBTableView* towns = TownsOf(BY);
+    if (!towns) return ids;
+    for (Integer i = 0; i < towns->GetViewData()->GetRowCount(); ++i)
+      ids.emplace_back(
+          towns->GetDataController()->GetDisplayText(towns->GetViewData()->GetRow(i)->GetRecordIndex(), 0).c_str());
+    return ids;
+  };
+  for (const TStep& s : std::vector<TStep>{{K::ClickExpand, BY, 0}, {K::ClickTown, BY, 0}, {K::ProgramHeldBack, AU, 0}})
+    ASSERT_TRUE(Do(s)) << Describe(s);
+  EXPECT_EQ(shownIds(), std::vector<std::string>{});
+  ASSERT_TRUE(Do({K::ProgramHeldBack, BY, 0}));
+  EXPECT_EQ(shownIds(), (std::vector<std::string>{"4", "5", "6"}));
+  EXPECT_EQ(Check(), "");
+}
+
+}  // namespace grid_db_sql_detail_sequence_test
