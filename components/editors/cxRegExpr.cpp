@@ -259,33 +259,25 @@ bool EveryStateTakes(const TcxRegExprStates& states, char ch, bool caseInsensiti
 template <class F>
 TcxRegExprStates* StepWalk(char& ch, bool caseInsensitive, F fill) {
   const char given = ch;
-  {
-    auto* handed = new TcxRegExprStates;
-    orv::TcxRegExprWalk walk;
-    walk.HandOn = true;
-    fill(*handed, walk);
-    const char shown = ch;
-    ch = given;
-    // The states that take the letter as typed, some of which the letter handed on in another
-    // case may have missed.
-    auto* asGiven = new TcxRegExprStates;
-    orv::TcxRegExprWalk plain;
-    fill(*asGiven, plain);
-    const bool anyTaken = handed->GetCount() > 0 || asGiven->GetCount() > 0;
-    const bool everyTakesShown = EveryStateTakes(*handed, shown, caseInsensitive) &&
-                                 EveryStateTakes(*asGiven, shown, caseInsensitive);
-    handed->Free();
-    asGiven->Free();
-    if (!anyTaken) return new TcxRegExprStates;
-    if (everyTakesShown) {
-      ch = shown;
-      auto* result = new TcxRegExprStates;
-      orv::TcxRegExprWalk asShown;
-      fill(*result, asShown);
-      return result;
-    }
-  }
+  auto* handed = new TcxRegExprStates;
+  orv::TcxRegExprWalk handOn;
+  handOn.HandOn = true;
+  fill(*handed, handOn);
+  const char shown = ch;
   ch = given;
+  // The states that take the letter as typed, some of which the letter handed on in another
+  // case may have missed.
+  TcxRegExprStates* asGiven = Walk(fill);
+  const bool anyTaken = handed->GetCount() > 0 || asGiven->GetCount() > 0;
+  const bool everyTakesShown =
+      EveryStateTakes(*handed, shown, caseInsensitive) && EveryStateTakes(*asGiven, shown, caseInsensitive);
+  handed->Free();
+  asGiven->Free();
+  if (!anyTaken) return new TcxRegExprStates;
+  if (everyTakesShown) {
+    ch = shown;
+    return Walk(fill);
+  }
   auto* result = new TcxRegExprStates;
   orv::TcxRegExprWalk walk;
   fill(*result, walk);
@@ -294,10 +286,7 @@ TcxRegExprStates* StepWalk(char& ch, bool caseInsensitive, F fill) {
   // either case, so each takes the symbol's letter too: no branch is lost.
   ch = walk.Replacement;
   result->Free();
-  result = new TcxRegExprStates;
-  orv::TcxRegExprWalk shown;
-  fill(*result, shown);
-  return result;
+  return Walk(fill);
 }
 
 }  // namespace
