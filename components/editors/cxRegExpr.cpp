@@ -372,6 +372,56 @@ bool Pass(TcxRegExprState* junction, orv::TcxRegExprWalk& walk) {
   return true;
 }
 
+// Numbers the components of the junctions reachable from `root` through junctions (junctions
+// that reach each other through junctions share one), for those not numbered yet in the walk.
+Integer JunctionComponent(TcxRegExprState* root, orv::TcxRegExprWalk& walk) {
+  const auto known = walk.Components.find(root);
+  if (known != walk.Components.end()) return known->second;
+  struct TOrder {
+    Integer Index;
+    Integer Low;
+  };
+  std::unordered_map<const TcxRegExprState*, TOrder> order;
+  std::vector<TcxRegExprState*> open;                      // met and not yet in a component
+  std::vector<std::pair<TcxRegExprState*, Integer>> path;  // the junction and its next successor
+  const auto enter = [&](TcxRegExprState* junction) {
+    const auto index = static_cast<Integer>(order.size());
+    order[junction] = {index, index};
+    open.push_back(junction);
+    path.emplace_back(junction, 0);
+  };
+  enter(root);
+  while (!path.empty()) {
+    TcxRegExprState* junction = path.back().first;
+    const Integer k = path.back().second++;
+    const TcxRegExprStates& next = junction->GetNext();
+    if (k < next.GetCount()) {
+      TcxRegExprState* successor = next.GetState(k);
+      if (!dynamic_cast<TcxRegExprBlockState*>(successor) || walk.Components.count(successor)) continue;
+      const auto met = order.find(successor);
+      if (met == order.end())
+        enter(successor);
+      else
+        order[junction].Low = std::min(order[junction].Low, met->second.Index);
+      continue;
+    }
+    path.pop_back();
+    const TOrder done = order[junction];
+    if (!path.empty()) {
+      TOrder& caller = order[path.back().first];
+      caller.Low = std::min(caller.Low, done.Low);
+    }
+    if (done.Low != done.Index) continue;
+    const Integer component = walk.ComponentCount++;
+    TcxRegExprState* member;
+    do {
+      member = open.back();
+      open.pop_back();
+      walk.Components[member] = component;
+    } while (member != junction);
+  }
+  return walk.Components[root];
+}
 
 }  // namespace
 
@@ -383,18 +433,29 @@ void TcxRegExprBlockState::DoAccept(char& ch, bool caseInsensitive, TcxRegExprSt
     return;
   }
   // Handing the character on, every way through the junction counts: the letter shown is the
-  // case of the last symbol that took it along any of them.
-  if (walk.OnTheWay.count(this)) return;
-  const auto key = std::make_pair(static_cast<const TcxRegExprState*>(this), static_cast<unsigned char>(ch));
+  // case of the last symbol that took it along any of them. The junctions on the way that this
+  // one can reach are those of its component, at the end of the way; it is one of them when it
+  // is on the way already.
+  const Integer component = JunctionComponent(this, walk);
+  std::size_t tail = 0;
+  for (auto k = walk.Way.size(); k > 0 && walk.Way[k - 1].Component == component; --k, ++tail)
+    if (walk.Way[k - 1].Junction == this) return;
+  std::vector<const TcxRegExprState*> cut;
+  if (tail > 0 && walk.ExactLeft > 0) {
+    for (std::size_t k = walk.Way.size() - tail; k < walk.Way.size(); ++k) cut.push_back(walk.Way[k].Junction);
+    std::sort(cut.begin(), cut.end());
+  }
+  orv::TcxRegExprWalk::THandedKey key(this, static_cast<unsigned char>(ch), std::move(cut));
   const auto known = walk.HandedThrough.find(key);
   if (known != walk.HandedThrough.end()) {
     ch = known->second;
     return;
   }
-  walk.OnTheWay.insert(this);
+  walk.ExactLeft -= static_cast<Integer>(std::get<2>(key).size());
+  walk.Way.push_back({this, component});
   DoStep(ch, caseInsensitive, into, walk);
-  walk.OnTheWay.erase(this);
-  walk.HandedThrough[key] = ch;
+  walk.Way.pop_back();
+  walk.HandedThrough[std::move(key)] = ch;
 }
 
 void TcxRegExprBlockState::DoGetEntryStates(TcxRegExprStates& into, orv::TcxRegExprWalk& walk) {

@@ -26,6 +26,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -42,9 +44,9 @@ class TcxRegExprStates;
 
 namespace orv {
 
-// One step or one expansion over the states. Each junction is passed once in a walk, which keeps
-// the walk linear and ends it on cycles of junctions that consume nothing (as in (a?){2,}), and
-// each state is listed once in the walk's result.
+// One step or one expansion over the states. Each junction is passed once in a walk that does not
+// hand the character on, which keeps the walk linear and ends it on cycles of junctions that
+// consume nothing (as in (a?){2,}), and each state is listed once in the walk's result.
 struct TcxRegExprWalk {
   TcxRegExprWalk();
   std::uint64_t Stamp;
@@ -56,12 +58,28 @@ struct TcxRegExprWalk {
   // The character is handed from state to state: a symbol that takes it hands its own case on
   // to the states after it.
   bool HandOn = false;
-  // Of a walk that hands the character on: a junction met again along another way hands it on
-  // through its successors again, as the way it was first met did. What a junction made of a
-  // character is kept (at most one answer per character), and a junction already on the way
-  // being walked is not entered again, so the walk stays bounded and ends on cycles.
-  std::map<std::pair<const TcxRegExprState*, unsigned char>, char> HandedThrough;
-  std::set<const TcxRegExprState*> OnTheWay;
+  // Of a walk that hands the character on: the character goes along every way through the
+  // junctions, a junction already on the way being walked not entered again (that ends cycles),
+  // and comes out in the case of the last symbol that took it. What a junction makes of a
+  // character depends only on the character and on which junctions on the way it can reach
+  // through junctions: those of its own cycle of junctions (its component), which stand at the
+  // end of the way. So the answer is kept under the junction, the character and those junctions,
+  // and a junction met again with the same key is not walked again. The junctions of one cycle
+  // can be on the way in very many combinations (a repeated group of many groups that may match
+  // nothing), so the keys with junctions in them are bounded by the junctions they hold
+  // (ExactLeft): past that a junction keeps one answer per character, whichever junctions are on
+  // the way, and a keystroke stays cheap at the price of a letter's case.
+  struct TWayStep {
+    const TcxRegExprState* Junction;
+    Integer Component;
+  };
+  using THandedKey = std::tuple<const TcxRegExprState*, unsigned char, std::vector<const TcxRegExprState*>>;
+  std::map<THandedKey, char> HandedThrough;
+  std::vector<TWayStep> Way;
+  // The component of each junction met, numbered as found.
+  std::unordered_map<const TcxRegExprState*, Integer> Components;
+  Integer ComponentCount = 0;
+  Integer ExactLeft = 16384;
 };
 
 }  // namespace orv

@@ -779,6 +779,42 @@ TEST_F(MaskEditTest, ALetterHandedOnAlongTwoWaysShowsTheCaseOfTheLastWay) {
   }
 }
 
+// Groups that may match nothing, repeated, make cycles of junctions; a letter handed on through
+// them goes along every way, a junction already on the way not entered again. What a junction
+// makes of the letter depends on which junctions are on the way: under ((B?|a){2}|b){2,} a typed
+// b came back as the capital of B? along one way and was shown as B, where every way taken in
+// turn ends at the small b of the outer group; under ((b?|a){0,}B*){0,} a second b showed small
+// where every way ends at the capital of B*.
+TEST_F(MaskEditTest, ALetterHandedOnThroughCyclesOfGroupsShowsTheCaseOfTheLastWay) {
+  struct Case {
+    const char* mask;
+    TcxEditMaskKind kind;
+    const char* typed;
+    const char* shown;
+  };
+  for (const Case& k : {Case{"((B?|a){2}|b){2,}", emkRegExpr, "ab", "ab"},
+                        Case{"((B?|a){2}|b){2,}", emkRegExpr, "aB", "ab"},
+                        Case{"((B?|a){2}|b){2,}", emkRegExpr, "Ab", "ab"},
+                        Case{"((B?|a){2}|b){2,}", emkRegExprEx, "AB", "ab"},
+                        Case{"((b?|a){0,}B*){0,}", emkRegExpr, "bb", "BB"}}) {
+    SCOPED_TRACE(std::string(k.mask) + (k.kind == emkRegExpr ? " plain " : " extended ") + k.typed);
+    TcxMaskEdit* e = Add(k.kind, k.mask);
+    auto* next = new TcxMaskEdit(Form.get());
+    next->SetParent(Form.get());
+    next->SetBounds(10, 50, 150, 21);
+    Run();
+    e->SetFocus();
+    Run();
+    Type(k.typed);
+    EXPECT_EQ(Shown(e), k.shown);
+    Press(VK_TAB);
+    EXPECT_TRUE(next->Focused());
+    EXPECT_EQ(VarToStr(e->GetEditValueProperty()), k.shown);
+    next->Free();
+    e->Free();
+  }
+}
+
 // The extended mode: Backspace after a forced hyphen takes it and the digit before it; Left
 // from behind the hyphen goes between the digits; a forced prefix cannot be deleted.
 TEST_F(MaskEditTest, TheExtendedModeMovesAndDeletesForcedCharactersWithTheirDigit) {
