@@ -3,6 +3,8 @@
 // dataset all clones share.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "components/data/cxDBData.h"
@@ -475,8 +477,15 @@ class TMemTownQuery : public TRxMemoryData {
   }
   TParams* GetParams() const { return FParams.get(); }
   Integer Opens = 0;
+  // A code the server refuses to run the query for.
+  AnsiString Refused;
 
  protected:
+  void DoBeforeOpen() override {
+    if (!Refused.empty() && VarToStr(FParams->ParamByName("CODE")->GetValue()) == Refused)
+      throw Exception("query refused");
+    inherited::DoBeforeOpen();
+  }
   void DoAfterOpen() override {
     ++Opens;
     const AnsiString code = VarToStr(FParams->ParamByName("CODE")->GetValue());
@@ -873,4 +882,95 @@ TEST(cxDBDataMasterDetail, ATownAppendedToACountryTakesItsCodeInGridModeToo) {
     ASSERT_TRUE(tables.Towns->Locate("ID", Variant(Integer(20)), {}));
     EXPECT_EQ(tables.Towns->FieldByName("CODE")->GetAsString(), "BY"_a);
   }
+}
+
+// The program stands the town dataset on each country's towns itself (OnDetailFirst): a
+// country's detail asks it with the link's names and the country's code, and reads its towns from
+// where the handler left the dataset, not from where a locate would have.
+TEST(cxDBDataMasterDetail, TheProgramsDetailFirstHandlerStandsEachDetailOnItsTowns) {
+  struct Handler {
+    std::vector<std::pair<AnsiString, AnsiString>> Calls;
+    // Each country's towns from its second town on.
+    void First(TcxDBDataModeController*, TDataSet* dataSet, const AnsiString& names, const Variant& values,
+               Boolean& reopened) {
+      Calls.emplace_back(names, VarToStr(values));
+      if (dataSet->Locate(names, values, TLocateOptions())) dataSet->Next();
+      reopened = false;
+    }
+  } handler;
+  TCountryTownTables tables;
+  TCountryTownControllers c(tables.CountrySource, tables.TownSource);
+  c.Template->GetDataModeController()->SetOnDetailFirst(
+      TcxDBDataModeControllerDetailFirstEvent(&handler, &Handler::First));
+  TcxCustomDataController* belarus = c.DetailOf("BY");
+  ASSERT_NE(belarus, nullptr);
+  EXPECT_EQ(DetailCities(belarus), (std::vector<AnsiString>{"Гомель"_a, "Брест"_a}));
+  const std::pair<AnsiString, AnsiString> asked{"CODE", "BY"};
+  EXPECT_NE(std::find(handler.Calls.begin(), handler.Calls.end(), asked), handler.Calls.end());
+  for (const auto& call : handler.Calls) EXPECT_EQ(call.first, "CODE");
+}
+
+// The query was made for Russia already and its cursor stands on Russia's last town: Russia's
+// detail reads every town of the query from its first, without making the query again.
+TEST(cxDBDataMasterDetail, ADetailInSQLModeReadsAQueryAlreadyMadeForItsCodeFromItsFirstTown) {
+  TCountryTownTables tables;
+  std::unique_ptr<TComponent, orv::FreeDeleter> owner(new TComponent(nullptr));
+  auto* query = new TMemTownQuery(owner.get());
+  query->GetParams()->ParamByName("CODE")->SetValue(Variant("RU"_a));
+  query->Open();
+  query->Last();
+  ASSERT_EQ(query->FieldByName("CITY")->GetAsString(), "Тверь"_a);
+  auto* source = new TDataSource(owner.get());
+  source->SetDataSet(query);
+  TCountryTownControllers c(tables.CountrySource, source);
+  c.Template->GetDataModeController()->SetDetailInSQLMode(true);
+  const Integer opens = query->Opens;
+  TcxCustomDataController* russia = c.DetailOf("RU");
+  ASSERT_NE(russia, nullptr);
+  EXPECT_EQ(DetailCities(russia), FixtureCitiesOf("RU"));
+  EXPECT_EQ(query->Opens, opens) << "the query was made for Russia already";
+}
+
+// The query refuses Australia when a town of Australia is focused again: the error reaches the
+// program, and the query is left followed by its views (its controls enabled), so that another
+// country's town focused next is queried and shown.
+TEST(cxDBDataMasterDetail, AQueryRefusedAsADetailFocusesATownLeavesTheQueryFollowed) {
+  TCountryTownTables tables;
+  std::unique_ptr<TComponent, orv::FreeDeleter> owner(new TComponent(nullptr));
+  auto* query = new TMemTownQuery(owner.get());
+  query->Open();
+  auto* source = new TDataSource(owner.get());
+  source->SetDataSet(query);
+  TCountryTownControllers c(tables.CountrySource, source);
+  c.Template->GetDataModeController()->SetDetailInSQLMode(true);
+  TcxCustomDataController* au = c.DetailOf("AU");
+  TcxCustomDataController* ru = c.DetailOf("RU");
+  ASSERT_TRUE(au && ru);
+  ASSERT_NE(VarToStr(query->GetParams()->ParamByName("CODE")->GetValue()), "AU");
+  query->Refused = "AU";
+  EXPECT_THROW(au->ChangeFocusedRowIndex(1), Exception);
+  EXPECT_FALSE(query->ControlsDisabled());
+  query->Refused = AnsiString();
+  if (!query->GetActive()) query->Open();
+  ASSERT_TRUE(ru->ChangeFocusedRowIndex(2));
+  EXPECT_EQ(VarToStr(query->GetParams()->ParamByName("CODE")->GetValue()), "RU");
+  EXPECT_EQ(query->FieldByName("CITY")->GetAsString(), "Омск"_a);
+  EXPECT_FALSE(query->ControlsDisabled());
+}
+
+// A link naming a town field the table lacks: asking whether a country has towns fails with the
+// table's error and leaves the table as it stood, followed by its views; the corrected link
+// answers again.
+TEST(cxDBDataMasterDetail, AFailedAskForACountrysTownsLeavesTheTownTableAsItStood) {
+  TCountryTownTables tables;
+  TCountryTownControllers c(tables.CountrySource, tables.TownSource);
+  ASSERT_TRUE(tables.Towns->Locate("ID", Variant(Integer(7)), {}));
+  c.Template->SetDetailKeyFieldNames("CODX");
+  EXPECT_THROW(c.Master->HasDetailChildren(c.MasterRecordOf("RU"), 0), Exception);
+  EXPECT_FALSE(tables.Towns->ControlsDisabled());
+  EXPECT_EQ(tables.Towns->FieldByName("CITY")->GetAsString(), "Москва"_a);
+  c.Template->SetDetailKeyFieldNames("CODE");
+  EXPECT_TRUE(c.Master->HasDetailChildren(c.MasterRecordOf("RU"), 0));
+  EXPECT_FALSE(c.Master->HasDetailChildren(c.MasterRecordOf("GH"), 0));
+  EXPECT_EQ(tables.Towns->FieldByName("CITY")->GetAsString(), "Москва"_a);
 }
