@@ -970,7 +970,31 @@ TEST(cxDBDataMasterDetail, AFailedAskForACountrysTownsLeavesTheTownTableAsItStoo
   EXPECT_FALSE(tables.Towns->ControlsDisabled());
   EXPECT_EQ(tables.Towns->FieldByName("CITY")->GetAsString(), "Москва"_a);
   c.Template->SetDetailKeyFieldNames("CODE");
-  EXPECT_TRUE(c.Master->HasDetailChildren(c.MasterRecordOf("RU"), 0));
+  EXPECT_TRUE(c.Master->HasDetailChildren(c.MasterRecordOf("BY"), 0));
   EXPECT_FALSE(c.Master->HasDetailChildren(c.MasterRecordOf("GH"), 0));
-  EXPECT_EQ(tables.Towns->FieldByName("CITY")->GetAsString(), "Москва"_a);
+  EXPECT_EQ(tables.Towns->FieldByName("CITY")->GetAsString(), "Москва"_a) << "the town cursor stayed";
+}
+
+// Without detail sync a queried detail leaves the query as it stands when one of its towns is
+// focused: the query is made for a country only as its detail reads its towns.
+TEST(cxDBDataMasterDetail, AQueriedDetailWithoutDetailSyncFocusesATownWithoutQueryingAgain) {
+  TCountryTownTables tables;
+  std::unique_ptr<TComponent, orv::FreeDeleter> owner(new TComponent(nullptr));
+  auto* query = new TMemTownQuery(owner.get());
+  query->Open();
+  auto* source = new TDataSource(owner.get());
+  source->SetDataSet(query);
+  TCountryTownControllers c(tables.CountrySource, source);
+  c.Template->GetDataModeController()->SetDetailInSQLMode(true);
+  c.Template->GetDataModeController()->SetDetailSyncMode(false);
+  TcxCustomDataController* au = c.DetailOf("AU");
+  TcxCustomDataController* ru = c.DetailOf("RU");
+  ASSERT_TRUE(au && ru);
+  EXPECT_EQ(DetailCities(au), FixtureCitiesOf("AU"));
+  const Integer opens = query->Opens;
+  ASSERT_EQ(VarToStr(query->GetParams()->ParamByName("CODE")->GetValue()), "RU");
+  au->ChangeFocusedRowIndex(1);
+  EXPECT_EQ(query->Opens, opens);
+  EXPECT_EQ(VarToStr(query->GetParams()->ParamByName("CODE")->GetValue()), "RU");
+  EXPECT_EQ(DetailCities(au), FixtureCitiesOf("AU"));
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "components/data/cxDBData.h"
@@ -2226,6 +2227,37 @@ TEST_P(GridDBSQLDetailEitherModeTest, AClickOnAnotherTownAfterAnIDGivenLettersSh
   EXPECT_TRUE(russia->GetColumn(0)->IsEditing());
   EXPECT_EQ(Query->GetState(), dsEdit);
   EXPECT_EQ(russia->GetDataController()->GetFocusedRowIndex(), 1);
+}
+
+// The program stands the town table on each country's towns itself (the towns level's
+// OnDetailFirst): a country expanded asks it with the link's names and the country's code, and
+// shows the towns from where the handler left the table, not from where a locate would have.
+TEST_F(GridDBMasterDetailTest, TheProgramsDetailFirstHandlerPositionsTheTownsOfAnExpandedCountry) {
+  struct Handler {
+    std::vector<std::pair<AnsiString, AnsiString>> Calls;
+    // Each country's towns from its second town on.
+    void First(TcxDBDataModeController*, TDataSet* dataSet, const AnsiString& names, const Variant& values,
+               Boolean& reopened) {
+      Calls.emplace_back(names, VarToStr(values));
+      if (dataSet->Locate(names, values, TLocateOptions())) dataSet->Next();
+      reopened = false;
+    }
+  } handler;
+  auto* towns = dynamic_cast<TcxDBDataController*>(Towns->GetDataController());
+  ASSERT_NE(towns, nullptr);
+  towns->GetDataModeController()->SetOnDetailFirst(
+      TcxDBDataModeControllerDetailFirstEvent(&handler, &Handler::First));
+  Integer belarus = -1;
+  for (Integer i = 0; i < Countries->GetViewData()->GetRowCount(); ++i)
+    if (CodeOfRow(i) == "BY") belarus = i;
+  ASSERT_NE(belarus, -1);
+  MasterRow(belarus)->SetExpanded(true);
+  ASSERT_TRUE(MasterRow(belarus)->GetExpanded());
+  EXPECT_EQ(RowCities(MasterRow(belarus)->GetActiveDetailGridView()),
+            (std::vector<AnsiString>{"Гомель"_a, "Брест"_a}));
+  const std::pair<AnsiString, AnsiString> asked{"CODE", "BY"};
+  EXPECT_NE(std::find(handler.Calls.begin(), handler.Calls.end(), asked), handler.Calls.end());
+  for (const auto& call : handler.Calls) EXPECT_EQ(call.first, "CODE");
 }
 
 }  // namespace grid_db_master_detail_test
