@@ -998,3 +998,24 @@ TEST(cxDBDataMasterDetail, AQueriedDetailWithoutDetailSyncFocusesATownWithoutQue
   EXPECT_EQ(VarToStr(query->GetParams()->ParamByName("CODE")->GetValue()), "RU");
   EXPECT_EQ(DetailCities(au), FixtureCitiesOf("AU"));
 }
+
+// A town appended through a plain list of the town table while Russia's towns hold the table's
+// cursor: the new record is the list's, and Russia's towns show no new row for it.
+TEST(cxDBDataMasterDetail, ATownAppendedThroughAnotherViewOfTheTownsShowsNoNewRowInACountrysTowns) {
+  TCountryTownTables tables;
+  TCountryTownControllers c(tables.CountrySource, tables.TownSource);
+  TMDControllerPtr list(new TMDTestDBController(nullptr));
+  list->AddNamedFields({"ID", "CODE", "CITY"});
+  list->SetKeyFieldNames("ID");
+  list->SetDataSource(tables.TownSource);
+  TcxCustomDataController* russia = c.DetailOf("RU");
+  ASSERT_NE(russia, nullptr);
+  ASSERT_TRUE(russia->ChangeFocusedRowIndex(1));
+  ASSERT_EQ(tables.Towns->FieldByName("CITY")->GetAsString(), "Мурманск"_a);
+  const Integer rows = russia->GetRowCount();
+  list->Append();
+  ASSERT_EQ(tables.Towns->GetState(), dsInsert);
+  EXPECT_EQ(russia->GetRowCount(), rows);
+  EXPECT_EQ(DetailCities(russia), FixtureCitiesOf("RU"));
+  tables.Towns->Cancel();
+}
