@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "components/editors/cxEdit.h"
 #include "components/editors/cxEditConsts.h"
@@ -257,6 +259,9 @@ bool EveryStateTakes(const TcxRegExprStates& states, char ch, bool caseInsensiti
 // that takes the letter shown is lost (under By|[A-Z]x a typed b shows B, and the x after it is
 // taken).
 template <class F>
+TcxRegExprStates* FinishStep(char& ch, char given, char shown, bool anyTaken, bool everyTakesShown, F fill);
+
+template <class F>
 TcxRegExprStates* StepWalk(char& ch, bool caseInsensitive, F fill) {
   const char given = ch;
   auto* handed = new TcxRegExprStates;
@@ -273,6 +278,13 @@ TcxRegExprStates* StepWalk(char& ch, bool caseInsensitive, F fill) {
       EveryStateTakes(*handed, shown, caseInsensitive) && EveryStateTakes(*asGiven, shown, caseInsensitive);
   handed->Free();
   asGiven->Free();
+  return FinishStep(ch, given, shown, anyTaken, everyTakesShown, fill);
+}
+
+// The end of a step once the letter handed on (`shown`) is known: see StepWalk.
+template <class F>
+TcxRegExprStates* FinishStep(char& ch, char given, char shown, bool anyTaken, bool everyTakesShown, F fill) {
+  ch = given;
   if (!anyTaken) return new TcxRegExprStates;
   if (everyTakesShown) {
     ch = shown;
@@ -291,10 +303,171 @@ TcxRegExprStates* StepWalk(char& ch, bool caseInsensitive, F fill) {
 
 }  // namespace
 
+namespace {
+
+// The letter a step hands back, read from the end of the walk. A state that takes every case the
+// letter can have along the walk and gives back one letter for all of them sets the letter; any
+// other state that takes a case leaves it as it came. The letter shown is then the one set by the
+// last state that sets it along the walk, found from the end backwards, one junction at a time,
+// asking only which states a junction can still reach without the junctions on the way; so the
+// answer is exact however many ways the junctions make, where walking every way is too costly (a
+// repeated group of repeated groups that may match nothing). The states that take the letter
+// along the walk are known as well, except for a state that takes only a case set by some state
+// and neither the typed nor the shown letter: whether a way reaches it with that case is not
+// asked, and the walk is left to StepWalk.
+class TLastSetter {
+ public:
+  TLastSetter(const std::vector<TcxRegExprState*>& members, char typed, bool caseInsensitive)
+      : FMembers(members), FTyped(typed), FCaseInsensitive(caseInsensitive) {}
+
+  // False when the step is left to StepWalk; otherwise the letter shown, whether some state
+  // takes the letter, and whether every state that takes it along the walk takes the letter shown.
+  bool Find(char& shown, bool& anyTaken, bool& everyTakesShown) {
+    if (!Classify()) return false;
+    shown = FindShown();
+    anyTaken = false;
+    everyTakesShown = true;
+    for (const TTaker& taker : FTakers) {
+      const bool takesTyped = Takes(taker, FTyped);
+      const bool takesShown = Takes(taker, shown);
+      anyTaken = anyTaken || takesTyped;
+      if (takesTyped && !takesShown) everyTakesShown = false;
+      if (!takesTyped && !takesShown) return false;  // takes only another case
+    }
+    return true;
+  }
+
+ private:
+  struct TTaker {
+    TcxRegExprSimpleState* State;
+    std::vector<bool> Taken;  // per form
+  };
+
+  bool Takes(const TTaker& taker, char c) const {
+    const auto form = std::find(FForms.begin(), FForms.end(), c);
+    return form != FForms.end() && taker.Taken[static_cast<std::size_t>(form - FForms.begin())];
+  }
+
+  char FindShown() const {
+    std::vector<TcxRegExprState*> roots;
+    for (TcxRegExprState* member : FMembers)
+      for (Integer i = 0; i < member->GetNext().GetCount(); ++i) roots.push_back(member->GetNext().GetState(i));
+    std::unordered_set<const TcxRegExprState*> way;
+    for (;;) {
+      TcxRegExprState* deeper = nullptr;
+      for (auto k = roots.size(); k > 0 && !deeper; --k) {
+        TcxRegExprState* root = roots[k - 1];
+        if (!dynamic_cast<TcxRegExprBlockState*>(root)) {
+          const auto set = FSets.find(root);
+          if (set != FSets.end()) return set->second;
+        } else if (!way.count(root) && Reaches(root, way)) {
+          deeper = root;
+        }
+      }
+      if (!deeper) return FTyped;
+      way.insert(deeper);
+      roots.clear();
+      for (Integer i = 0; i < deeper->GetNext().GetCount(); ++i) roots.push_back(deeper->GetNext().GetState(i));
+    }
+  }
+
+  // The states the walk can offer the letter to, and what each does with each case of it.
+  bool Classify() {
+    std::vector<TcxRegExprSimpleState*> states;
+    std::unordered_set<const TcxRegExprState*> seen;
+    std::vector<TcxRegExprState*> open;
+    for (TcxRegExprState* member : FMembers)
+      for (Integer i = 0; i < member->GetNext().GetCount(); ++i) open.push_back(member->GetNext().GetState(i));
+    while (!open.empty()) {
+      TcxRegExprState* state = open.back();
+      open.pop_back();
+      if (!seen.insert(state).second) continue;
+      if (auto* simple = dynamic_cast<TcxRegExprSimpleState*>(state)) {
+        if (simple->GetItem()) states.push_back(simple);
+        continue;
+      }
+      for (Integer i = 0; i < state->GetNext().GetCount(); ++i) open.push_back(state->GetNext().GetState(i));
+    }
+    // The forms the letter can take along the walk: as typed, in either case, and as any state
+    // gives it back.
+    FForms = {FTyped};
+    const auto addForm = [&](char c) {
+      if (std::find(FForms.begin(), FForms.end(), c) == FForms.end()) FForms.push_back(c);
+    };
+    addForm(orv::AnsiUpperChar(FTyped));
+    addForm(orv::AnsiLowerChar(FTyped));
+    for (std::size_t known = 0; known != FForms.size();) {
+      known = FForms.size();
+      for (TcxRegExprSimpleState* state : states)
+        for (std::size_t f = 0; f < FForms.size(); ++f) {
+          char offered = FForms[f];
+          if (state->GetItem()->Matches(offered, FCaseInsensitive)) addForm(offered);
+        }
+    }
+    for (TcxRegExprSimpleState* state : states) {
+      TTaker taker{state, std::vector<bool>(FForms.size(), false)};
+      std::size_t taken = 0;
+      bool keeps = true;
+      bool sets = true;
+      char set = 0;
+      for (std::size_t f = 0; f < FForms.size(); ++f) {
+        char offered = FForms[f];
+        if (!state->GetItem()->Matches(offered, FCaseInsensitive)) continue;
+        taker.Taken[f] = true;
+        ++taken;
+        keeps = keeps && offered == FForms[f];
+        if (taken == 1) set = offered;
+        sets = sets && offered == set;
+      }
+      if (taken == 0) continue;
+      FTakers.push_back(std::move(taker));
+      if (keeps) continue;
+      if (!sets || taken != FForms.size()) return false;
+      FSets[state] = set;
+    }
+    return true;
+  }
+
+  // Whether a state that sets the letter can be reached from `junction` through junctions that
+  // are not on the way.
+  bool Reaches(TcxRegExprState* junction, const std::unordered_set<const TcxRegExprState*>& way) const {
+    std::unordered_set<const TcxRegExprState*> seen{junction};
+    std::vector<TcxRegExprState*> open{junction};
+    while (!open.empty()) {
+      TcxRegExprState* state = open.back();
+      open.pop_back();
+      for (Integer i = 0; i < state->GetNext().GetCount(); ++i) {
+        TcxRegExprState* next = state->GetNext().GetState(i);
+        if (!dynamic_cast<TcxRegExprBlockState*>(next)) {
+          if (FSets.count(next)) return true;
+        } else if (!way.count(next) && seen.insert(next).second) {
+          open.push_back(next);
+        }
+      }
+    }
+    return false;
+  }
+
+  const std::vector<TcxRegExprState*>& FMembers;
+  char FTyped;
+  bool FCaseInsensitive;
+  std::vector<char> FForms;
+  std::vector<TTaker> FTakers;
+  std::unordered_map<const TcxRegExprState*, char> FSets;
+};
+
+}  // namespace
+
 TcxRegExprStates* TcxRegExprStates::Step(char& ch, bool caseInsensitive) const {
-  return StepWalk(ch, caseInsensitive, [&](TcxRegExprStates& into, orv::TcxRegExprWalk& walk) {
+  const auto fill = [&](TcxRegExprStates& into, orv::TcxRegExprWalk& walk) {
     for (TcxRegExprState* state : FStates) state->DoStep(ch, caseInsensitive, into, walk);
-  });
+  };
+  char shown;
+  bool anyTaken;
+  bool everyTakesShown;
+  if (caseInsensitive && TLastSetter(FStates, ch, caseInsensitive).Find(shown, anyTaken, everyTakesShown))
+    return FinishStep(ch, ch, shown, anyTaken, everyTakesShown, fill);
+  return StepWalk(ch, caseInsensitive, fill);
 }
 
 TcxRegExprStates* TcxRegExprStates::GetNextEntryStates() const {

@@ -784,7 +784,8 @@ TEST_F(MaskEditTest, ALetterHandedOnAlongTwoWaysShowsTheCaseOfTheLastWay) {
 // makes of the letter depends on which junctions are on the way: under ((B?|a){2}|b){2,} a typed
 // b came back as the capital of B? along one way and was shown as B, where every way taken in
 // turn ends at the small b of the outer group; under ((b?|a){0,}B*){0,} a second b showed small
-// where every way ends at the capital of B*.
+// where every way ends at the capital of B*. Under ((((B?|x){2,}){2,}){0,})b the ways through the
+// junctions after bx are too many to walk one by one, and the small b of the end still decides.
 TEST_F(MaskEditTest, ALetterHandedOnThroughCyclesOfGroupsShowsTheCaseOfTheLastWay) {
   struct Case {
     const char* mask;
@@ -796,7 +797,9 @@ TEST_F(MaskEditTest, ALetterHandedOnThroughCyclesOfGroupsShowsTheCaseOfTheLastWa
                         Case{"((B?|a){2}|b){2,}", emkRegExpr, "aB", "ab"},
                         Case{"((B?|a){2}|b){2,}", emkRegExpr, "Ab", "ab"},
                         Case{"((B?|a){2}|b){2,}", emkRegExprEx, "AB", "ab"},
-                        Case{"((b?|a){0,}B*){0,}", emkRegExpr, "bb", "BB"}}) {
+                        Case{"((b?|a){0,}B*){0,}", emkRegExpr, "bb", "BB"},
+                        Case{"((((B?|x){2,}){2,}){0,})b", emkRegExpr, "bxb", "bxb"},
+                        Case{"((((B?|x){2,}){2,}){0,})b", emkRegExprEx, "bxb", "bxb"}}) {
     SCOPED_TRACE(std::string(k.mask) + (k.kind == emkRegExpr ? " plain " : " extended ") + k.typed);
     TcxMaskEdit* e = Add(k.kind, k.mask);
     auto* next = new TcxMaskEdit(Form.get());
