@@ -999,6 +999,32 @@ TEST(cxDBDataMasterDetail, AQueriedDetailWithoutDetailSyncFocusesATownWithoutQue
   EXPECT_EQ(DetailCities(au), FixtureCitiesOf("AU"));
 }
 
+// Without detail sync the program's own query stays as the program made it: the countries' towns
+// read before take the query's new records for another country's and make no query of their own.
+TEST(cxDBDataMasterDetail, TheQueryTheProgramMakesForACountryStaysAsMadeWithoutDetailSync) {
+  TCountryTownTables tables;
+  std::unique_ptr<TComponent, orv::FreeDeleter> owner(new TComponent(nullptr));
+  auto* query = new TMemTownQuery(owner.get());
+  query->Open();
+  auto* source = new TDataSource(owner.get());
+  source->SetDataSet(query);
+  TCountryTownControllers c(tables.CountrySource, source);
+  c.Template->GetDataModeController()->SetDetailInSQLMode(true);
+  c.Template->GetDataModeController()->SetDetailSyncMode(false);
+  TcxCustomDataController* au = c.DetailOf("AU");
+  TcxCustomDataController* ru = c.DetailOf("RU");
+  ASSERT_TRUE(au && ru);
+  ASSERT_EQ(VarToStr(query->GetParams()->ParamByName("CODE")->GetValue()), "RU");
+  const Integer opens = query->Opens;
+  query->Close();
+  query->GetParams()->ParamByName("CODE")->SetValue(Variant("BY"_a));
+  query->Open();
+  EXPECT_EQ(query->Opens, opens + 1) << "only the program's own open";
+  EXPECT_EQ(VarToStr(query->GetParams()->ParamByName("CODE")->GetValue()), "BY");
+  EXPECT_EQ(query->FieldByName("CITY")->GetAsString(), "Минск"_a);
+  EXPECT_EQ(DetailCities(au), FixtureCitiesOf("AU"));
+}
+
 // A town appended through a plain list of the town table while Russia's towns hold the table's
 // cursor: the new record is the list's, and Russia's towns show no new row for it.
 TEST(cxDBDataMasterDetail, ATownAppendedThroughAnotherViewOfTheTownsShowsNoNewRowInACountrysTowns) {

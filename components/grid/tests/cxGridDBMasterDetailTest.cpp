@@ -2261,3 +2261,108 @@ TEST_F(GridDBMasterDetailTest, TheProgramsDetailFirstHandlerPositionsTheTownsOfA
 }
 
 }  // namespace grid_db_master_detail_test
+
+
+namespace grid_db_master_detail_test {
+
+// The program refuses to leave the focused country (the country table's BeforeScroll raises) as
+// it moves the town cursor to a Russian town: the refusal reaches the program, and the countries
+// view goes on following its table: a country the program appends shows, and the next town
+// cursor move opens that town's country with the town focused.
+TEST_F(GridDBMasterDetailTest, ACountryMoveTheProgramRefusesLeavesTheCountriesFollowingTheirTable) {
+  struct Veto {
+    Boolean Armed = false;
+    void Before(TDataSet*) {
+      if (Armed) throw Exception("busy");
+    }
+  } veto;
+  Tables->Countries->SetBeforeScroll(TDataSetNotifyEvent(&veto, &Veto::Before));
+  veto.Armed = true;
+  EXPECT_THROW(Tables->Towns->Locate("ID", Variant(Integer(9)), {}), Exception);
+  veto.Armed = false;
+  const Integer rows = Countries->GetViewData()->GetRowCount();
+  Tables->Countries->Append();
+  Tables->Countries->FieldByName("CODE")->SetAsString("ZZ");
+  Tables->Countries->FieldByName("NAME")->SetAsString("Атлантида"_a);
+  Tables->Countries->Post();
+  ASSERT_EQ(Countries->GetViewData()->GetRowCount(), rows + 1);
+  EXPECT_EQ(CodeOfRow(rows), "ZZ"_a);
+
+  ASSERT_TRUE(Tables->Towns->Locate("ID", Variant(Integer(12)), {}));
+  const Integer focused = Countries->GetDataController()->GetFocusedRowIndex();
+  ASSERT_GE(focused, 0);
+  EXPECT_EQ(CodeOfRow(focused), "UA"_a);
+  ASSERT_TRUE(MasterRow(focused)->GetExpanded());
+  TcxCustomDataController* towns = MasterRow(focused)->GetActiveDetailGridView()->GetDataController();
+  ASSERT_GE(towns->GetFocusedRecordIndex(), 0);
+  EXPECT_EQ(towns->GetDisplayText(towns->GetFocusedRecordIndex(), 1), "Львов"_a);
+}
+
+}  // namespace grid_db_master_detail_test
+
+namespace grid_db_master_detail_test {
+
+// Countries with two town levels over the one town table, both linked by the country code.
+class GridDBTwoTownLevelsTest : public GridDBMasterDetailClickTest {
+ protected:
+  const char* FormText() const override {
+    static std::string text = [] {
+      std::string t = kCountryTownGridText;
+      t.insert(t.find("    object lvCountries: TcxGridLevel\n"),
+               "    object tvMoreTowns: TcxGridDBTableView\n"
+               "      DataController.DataSource = dsTowns\n"
+               "      DataController.DetailKeyFieldNames = 'CODE'\n"
+               "      DataController.KeyFieldNames = 'ID'\n"
+               "      DataController.MasterKeyFieldNames = 'CODE'\n"
+               "      object tvMoreTownsID: TcxGridDBColumn\n        DataBinding.FieldName = 'ID'\n      end\n"
+               "      object tvMoreTownsCITY: TcxGridDBColumn\n        DataBinding.FieldName = 'CITY'\n      end\n"
+               "    end\n");
+      const std::string towns = "        GridView = tvTowns\n      end\n";
+      t.insert(t.find(towns) + towns.size(),
+               "      object lvMoreTowns: TcxGridLevel\n        Caption = 'Ещё'\n        GridView = tvMoreTowns\n"
+               "      end\n");
+      return t;
+    }();
+    return text.c_str();
+  }
+  void ClickSecondTab(const char* code) {
+    auto* info = dynamic_cast<TcxGridMasterDataRowViewInfo*>(RowOf(code)->GetViewInfo());
+    TcxGridDetailsSiteViewInfo* site = info ? info->DetailsSiteViewInfo() : nullptr;
+    ASSERT_TRUE(site && site->HasTabs()) << code;
+    TcxGridLevelTabControl* tabs = site->GetTabsViewInfo()->GetTabControl();
+    TPoint p{-1, -1};
+    for (Integer x = 0; x < tabs->GetWidth() && p.X < 0; ++x)
+      if (tabs->GetTabVisibleIndexAt(x, tabs->GetHeight() / 2) == 1) p = tabs->ClientToScreen(TPoint{x + 5, tabs->GetHeight() / 2});
+    ASSERT_GE(p.X, 0);
+    ClickAt(p);
+  }
+  // The tab a country's open row shows (0: the first town level) and the city its towns focus.
+  std::pair<Integer, AnsiString> ShownTab(const char* code) {
+    TcxGridMasterDataRow* row = RowOf(code);
+    if (!row || !row->GetExpanded()) return {-1, AnsiString()};
+    TcxCustomGridView* view = row->GetActiveDetailGridView();
+    TcxCustomDataController* towns = view ? view->GetDataController() : nullptr;
+    const Integer focused = towns ? towns->GetFocusedRecordIndex() : -1;
+    return {row->GetActiveDetailIndex(), focused >= 0 ? towns->GetDisplayText(focused, 1) : AnsiString()};
+  }
+};
+
+// The program moves the town cursor: a country shown on its second tab stays there with the town
+// focused (that tab's towns stand on the country too), and a closed country opens on the tab a
+// country opens on, not on the tab of the other town level that looked for the town as well.
+TEST_F(GridDBTwoTownLevelsTest, TheTownCursorMovedByTheProgramLeavesEachCountryOnItsTab) {
+  ClickAt(Centre(Countries, MasterRowInfo("RU")->ExpandButtonBounds()));
+  ClickSecondTab("RU");
+  ASSERT_EQ(ShownTab("RU").first, 1);
+  ASSERT_TRUE(Tables->Towns->Locate("ID", Variant(Integer(9)), {}));
+  EXPECT_EQ(ShownTab("RU"), std::make_pair(Integer(1), AnsiString("Омск"_a)));
+  ASSERT_FALSE(RowOf("BY")->GetExpanded());
+  ASSERT_TRUE(Tables->Towns->Locate("ID", Variant(Integer(5)), {}));
+  EXPECT_EQ(ShownTab("BY"), std::make_pair(Integer(0), AnsiString("Гомель"_a)));
+  EXPECT_EQ(ShownTab("RU").first, 1);
+  ASSERT_TRUE(Tables->Towns->Locate("ID", Variant(Integer(10)), {}));
+  EXPECT_EQ(ShownTab("RU"), std::make_pair(Integer(1), AnsiString("Тверь"_a)));
+  EXPECT_EQ(ShownTab("BY").first, 0);
+}
+
+}  // namespace grid_db_master_detail_test
