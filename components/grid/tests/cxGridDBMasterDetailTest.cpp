@@ -2366,3 +2366,29 @@ TEST_F(GridDBTwoTownLevelsTest, TheTownCursorMovedByTheProgramLeavesEachCountryO
 }
 
 }  // namespace grid_db_master_detail_test
+
+namespace grid_db_master_detail_test {
+
+// Russia's fourth town clicked, then Australia's row expanded by a click: the query made for
+// Australia shows Australia's towns from the first, the first focused, not a town at the place
+// the cursor had in Russia's query.
+TEST_P(GridDBSQLDetailEitherModeTest, ACountryOpenedAfterAnotherCountrysFourthTownWasClickedFocusesItsFirstTown) {
+  ShowHost();
+  ClickExpandButton("RU");
+  auto* russia = dynamic_cast<TcxGridDBTableView*>(RowOf("RU")->GetActiveDetailGridView());
+  ASSERT_NE(russia, nullptr);
+  ClickCity(russia, 3);
+  ASSERT_EQ(Query->FieldByName("CITY")->GetAsString(), "Тверь"_a);
+  ClickExpandButton("AU");
+  ASSERT_EQ(VarToStr(Query->GetParams()->ParamByName("CODE")->GetValue()), "AU");
+  auto* australia = dynamic_cast<TcxGridDBTableView*>(RowOf("AU")->GetActiveDetailGridView());
+  ASSERT_NE(australia, nullptr);
+  EXPECT_EQ(Query->FieldByName("CITY")->GetAsString(), "Сидней"_a);
+  TcxCustomDataController* towns = australia->GetDataController();
+  EXPECT_EQ(towns->GetFocusedRowIndex(), 0);
+  ASSERT_GE(towns->GetFocusedRecordIndex(), 0);
+  EXPECT_EQ(towns->GetDisplayText(towns->GetFocusedRecordIndex(), 1), "Сидней"_a);
+  EXPECT_EQ(australia->GetViewData()->GetRowCount(), Integer(orv::test::FixtureCitiesOf("AU").size()));
+}
+
+}  // namespace grid_db_master_detail_test
