@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "components/editors/cxEdit.h"
 #include "components/editors/cxEditConsts.h"
@@ -248,51 +248,189 @@ bool EveryStateTakes(const TcxRegExprStates& states, char ch, bool caseInsensiti
   return true;
 }
 
-// A new set filled by one step over the states. The character is handed from state to state, so
-// a case-insensitive letter comes back in the case of the last symbol that took it (under A|a a
-// typed A shows a), and the expression goes on from that letter along every branch that takes it.
-// That reading holds while every state that took the letter takes the letter shown as well. When
-// one does not (a letter range took the typed B, a symbol b came after it under [A-Z]x|by), the
-// shown b and the x taken after it would make a text the mask refuses. Then every state is offered
-// the character as given, and it comes back in a symbol's own case only when no state took it as
-// given; a letter that comes back in a symbol's case is stepped again as that letter, so no branch
-// that takes the letter shown is lost (under By|[A-Z]x a typed b shows B, and the x after it is
-// taken).
-template <class F>
-TcxRegExprStates* FinishStep(char& ch, char given, char shown, bool anyTaken, bool everyTakesShown, F fill);
+bool IsJunction(TcxRegExprState* state) { return dynamic_cast<const TcxRegExprBlockState*>(state) != nullptr; }
 
-template <class F>
-TcxRegExprStates* StepWalk(char& ch, bool caseInsensitive, F fill) {
-  const char given = ch;
-  auto* handed = new TcxRegExprStates;
-  orv::TcxRegExprWalk handOn;
-  handOn.HandOn = true;
-  fill(*handed, handOn);
-  const char shown = ch;
-  ch = given;
-  // The states that take the letter as typed, some of which the letter handed on in another
-  // case may have missed.
-  TcxRegExprStates* asGiven = Walk(fill);
-  const bool anyTaken = handed->GetCount() > 0 || asGiven->GetCount() > 0;
-  const bool everyTakesShown =
-      EveryStateTakes(*handed, shown, caseInsensitive) && EveryStateTakes(*asGiven, shown, caseInsensitive);
-  handed->Free();
-  asGiven->Free();
-  return FinishStep(ch, given, shown, anyTaken, everyTakesShown, fill);
-}
-
-// The end of a step once the letter handed on (`shown`) is known: see StepWalk.
-template <class F>
-TcxRegExprStates* FinishStep(char& ch, char given, char shown, bool anyTaken, bool everyTakesShown, F fill) {
-  ch = given;
-  if (!anyTaken) return new TcxRegExprStates;
-  if (everyTakesShown) {
-    ch = shown;
-    return Walk(fill);
+// The letter a step that hands the character on shows. Handed from state to state along every
+// way through the junctions (a junction already on the way not entered again), the character
+// comes out as the last state that took it made it. Offered the letters of the typed one's case
+// class (the bytes with its upper case), each class either leaves the letter as it is or refuses
+// it (a range, a digit class, a set without a symbol of the letter, a separator), or takes every
+// one of them and hands back one fixed letter (a symbol, or a set whose first member that matches
+// is a symbol). So the letter that comes out is the fixed letter of the last state of the second
+// kind that the walk meets, or the letter as typed. The ways through the junctions can be
+// exponentially many, but which states the walk meets below a junction depends only on which
+// junctions are on the way: it meets every state reachable through junctions that are not. So
+// the last such state is found going down from the last root: at each junction, the last
+// successor that is such a state, or from which one is reachable through junctions not on the
+// way, is where the walk meets it last. A class that does neither leaves this reading, and then
+// the ways are walked.
+class THandOver {
+ public:
+  THandOver(char typed, bool caseInsensitive) : FTyped(typed), FCaseInsensitive(caseInsensitive) {
+    const char upper = orv::AnsiUpperChar(typed);
+    for (int b = 0; b < 256; ++b)
+      if (orv::AnsiUpperChar(static_cast<char>(b)) == upper) FCases.push_back(static_cast<char>(b));
   }
+
+  // Sorts the states the roots reach; false when some class is of neither kind (or the case
+  // class is larger than a letter's two cases, where the states a letter handed on in a third
+  // case takes are not those the letter as typed takes).
+  bool Classify(const std::vector<TcxRegExprState*>& roots) {
+    if (FCases.size() > 2) return false;
+    orv::TcxRegExprWalk mark;
+    std::vector<TcxRegExprState*> open;
+    const auto meet = [&](TcxRegExprState* state) {
+      if (state->GetWalkStamp() == mark.Stamp) return true;
+      state->SetWalkStamp(mark.Stamp);
+      if (IsJunction(state)) {
+        open.push_back(state);
+        return true;
+      }
+      auto* simple = dynamic_cast<const TcxRegExprSimpleState*>(state);
+      return !simple || !simple->GetItem() || Sort(simple);
+    };
+    for (TcxRegExprState* root : roots)
+      if (!meet(root)) return false;
+    while (!open.empty()) {
+      TcxRegExprState* junction = open.back();
+      open.pop_back();
+      const TcxRegExprStates& next = junction->GetNext();
+      for (Integer i = 0; i < next.GetCount(); ++i)
+        if (!meet(next.GetState(i))) return false;
+    }
+    return true;
+  }
+
+  // The letter the walk from the roots, in order, shows.
+  char Shown(const std::vector<TcxRegExprState*>& roots) const {
+    if (FFixed.empty()) return FTyped;
+    std::vector<TcxRegExprState*> way;
+    std::vector<TcxRegExprState*> level = roots;
+    for (;;) {
+      TcxRegExprState* down = nullptr;
+      for (auto k = level.size(); k > 0 && !down; --k) {
+        TcxRegExprState* state = level[k - 1];
+        if (!IsJunction(state)) {
+          const auto fixed = FFixed.find(state);
+          if (fixed != FFixed.end()) return fixed->second;
+        } else if (std::find(way.begin(), way.end(), state) == way.end() && ReachesFixed(state, way)) {
+          down = state;
+        }
+      }
+      if (!down) return FTyped;
+      way.push_back(down);
+      level.clear();
+      const TcxRegExprStates& next = down->GetNext();
+      for (Integer i = 0; i < next.GetCount(); ++i) level.push_back(next.GetState(i));
+    }
+  }
+
+ private:
+  // Notes the fixed letter of a simple state that hands one back; false for a state of neither kind.
+  bool Sort(const TcxRegExprSimpleState* state) {
+    bool keeps = true;
+    bool fixes = true;
+    bool first = true;
+    char fixed = 0;
+    for (char letter : FCases) {
+      char offered = letter;
+      if (!state->GetItem()->Matches(offered, FCaseInsensitive)) {
+        fixes = false;
+        continue;
+      }
+      if (offered != letter) keeps = false;
+      if (first) {
+        fixed = offered;
+        first = false;
+      } else if (offered != fixed) {
+        fixes = false;
+      }
+    }
+    if (keeps) return true;
+    if (!fixes || std::find(FCases.begin(), FCases.end(), fixed) == FCases.end()) return false;
+    FFixed.emplace(state, fixed);
+    return true;
+  }
+
+  // Whether the walk entering `junction` with `way` on the way meets a state with a fixed letter:
+  // whether one is reachable from it through junctions not on the way.
+  bool ReachesFixed(TcxRegExprState* junction, const std::vector<TcxRegExprState*>& way) const {
+    orv::TcxRegExprWalk mark;
+    for (TcxRegExprState* passed : way) passed->SetWalkStamp(mark.Stamp);
+    junction->SetWalkStamp(mark.Stamp);
+    std::vector<TcxRegExprState*> open{junction};
+    while (!open.empty()) {
+      const TcxRegExprStates& next = open.back()->GetNext();
+      open.pop_back();
+      for (Integer i = 0; i < next.GetCount(); ++i) {
+        TcxRegExprState* state = next.GetState(i);
+        if (!IsJunction(state)) {
+          if (FFixed.count(state)) return true;
+        } else if (state->GetWalkStamp() != mark.Stamp) {
+          state->SetWalkStamp(mark.Stamp);
+          open.push_back(state);
+        }
+      }
+    }
+    return false;
+  }
+
+  char FTyped;
+  bool FCaseInsensitive;
+  std::vector<char> FCases;
+  std::unordered_map<const TcxRegExprState*, char> FFixed;
+};
+
+// A new set: the states reached when each root in turn is offered the character. The character is
+// handed from state to state, so a case-insensitive letter comes back in the case of the last
+// symbol that took it (under A|a a typed A shows a), and the expression goes on from that letter
+// along every branch that takes it. That reading holds while every state that took the letter
+// takes the letter shown as well. When one does not (a letter range took the typed B, a symbol b
+// came after it under [A-Z]x|by), the shown b and the x taken after it would make a text the mask
+// refuses. Then every state is offered the character as given, and it comes back in a symbol's
+// own case only when no state took it as given; a letter that comes back in a symbol's case is
+// stepped again as that letter, so no branch that takes the letter shown is lost (under
+// By|[A-Z]x a typed b shows B, and the x after it is taken).
+TcxRegExprStates* StepWalk(char& ch, bool caseInsensitive, const std::vector<TcxRegExprState*>& roots) {
+  const auto fill = [&](TcxRegExprStates& into, orv::TcxRegExprWalk& walk) {
+    for (TcxRegExprState* root : roots) root->DoAccept(ch, caseInsensitive, into, walk);
+  };
+  const char given = ch;
+  THandOver handOver(given, caseInsensitive);
+  const bool sorted = handOver.Classify(roots);
+  // The states that take the letter as typed.
   auto* result = new TcxRegExprStates;
   orv::TcxRegExprWalk walk;
   fill(*result, walk);
+  char shown;
+  bool everyTakesShown;
+  if (sorted) {
+    // When the letter shown is the one typed, the step is the walk as typed, whatever took the
+    // letter on the way. Otherwise the letter has just these two cases, so a state that took it on
+    // the way and refuses the one shown took it as typed: the states taken as typed are all that
+    // must take the letter shown.
+    if (result->GetCount() == 0) return result;
+    shown = handOver.Shown(roots);
+    everyTakesShown = shown == given || EveryStateTakes(*result, shown, caseInsensitive);
+  } else {
+    auto* handed = new TcxRegExprStates;
+    orv::TcxRegExprWalk handOn;
+    handOn.HandOn = true;
+    fill(*handed, handOn);
+    shown = ch;
+    ch = given;
+    const bool anyTaken = handed->GetCount() > 0 || result->GetCount() > 0;
+    everyTakesShown =
+        EveryStateTakes(*handed, shown, caseInsensitive) && EveryStateTakes(*result, shown, caseInsensitive);
+    handed->Free();
+    if (!anyTaken) return result;
+  }
+  if (everyTakesShown) {
+    if (shown == given) return result;
+    ch = shown;
+    result->Free();
+    return Walk(fill);
+  }
   if (walk.TakenAsGiven || !walk.Replaced) return result;
   // Every state that took the letter is a symbol (or a set through one) of the same letter in
   // either case, so each takes the symbol's letter too: no branch is lost.
@@ -301,173 +439,20 @@ TcxRegExprStates* FinishStep(char& ch, char given, char shown, bool anyTaken, bo
   return Walk(fill);
 }
 
-}  // namespace
-
-namespace {
-
-// The letter a step hands back, read from the end of the walk. A state that takes every case the
-// letter can have along the walk and gives back one letter for all of them sets the letter; any
-// other state that takes a case leaves it as it came. The letter shown is then the one set by the
-// last state that sets it along the walk, found from the end backwards, one junction at a time,
-// asking only which states a junction can still reach without the junctions on the way; so the
-// answer is exact however many ways the junctions make, where walking every way is too costly (a
-// repeated group of repeated groups that may match nothing). The states that take the letter
-// along the walk are known as well, except for a state that takes only a case set by some state
-// and neither the typed nor the shown letter: whether a way reaches it with that case is not
-// asked, and the walk is left to StepWalk.
-class TLastSetter {
- public:
-  TLastSetter(const std::vector<TcxRegExprState*>& members, char typed, bool caseInsensitive)
-      : FMembers(members), FTyped(typed), FCaseInsensitive(caseInsensitive) {}
-
-  // False when the step is left to StepWalk; otherwise the letter shown, whether some state
-  // takes the letter, and whether every state that takes it along the walk takes the letter shown.
-  bool Find(char& shown, bool& anyTaken, bool& everyTakesShown) {
-    if (!Classify()) return false;
-    shown = FindShown();
-    anyTaken = false;
-    everyTakesShown = true;
-    for (const TTaker& taker : FTakers) {
-      const bool takesTyped = Takes(taker, FTyped);
-      const bool takesShown = Takes(taker, shown);
-      anyTaken = anyTaken || takesTyped;
-      if (takesTyped && !takesShown) everyTakesShown = false;
-      if (!takesTyped && !takesShown) return false;  // takes only another case
-    }
-    return true;
+// The successors of the states, in order: what a step over the states offers the character.
+std::vector<TcxRegExprState*> Successors(const TcxRegExprStates& states) {
+  std::vector<TcxRegExprState*> result;
+  for (Integer k = 0; k < states.GetCount(); ++k) {
+    const TcxRegExprStates& next = states.GetState(k)->GetNext();
+    for (Integer i = 0; i < next.GetCount(); ++i) result.push_back(next.GetState(i));
   }
-
- private:
-  struct TTaker {
-    TcxRegExprSimpleState* State;
-    std::vector<bool> Taken;  // per form
-  };
-
-  bool Takes(const TTaker& taker, char c) const {
-    const auto form = std::find(FForms.begin(), FForms.end(), c);
-    return form != FForms.end() && taker.Taken[static_cast<std::size_t>(form - FForms.begin())];
-  }
-
-  char FindShown() const {
-    std::vector<TcxRegExprState*> roots;
-    for (TcxRegExprState* member : FMembers)
-      for (Integer i = 0; i < member->GetNext().GetCount(); ++i) roots.push_back(member->GetNext().GetState(i));
-    std::unordered_set<const TcxRegExprState*> way;
-    for (;;) {
-      TcxRegExprState* deeper = nullptr;
-      for (auto k = roots.size(); k > 0 && !deeper; --k) {
-        TcxRegExprState* root = roots[k - 1];
-        if (!dynamic_cast<TcxRegExprBlockState*>(root)) {
-          const auto set = FSets.find(root);
-          if (set != FSets.end()) return set->second;
-        } else if (!way.count(root) && Reaches(root, way)) {
-          deeper = root;
-        }
-      }
-      if (!deeper) return FTyped;
-      way.insert(deeper);
-      roots.clear();
-      for (Integer i = 0; i < deeper->GetNext().GetCount(); ++i) roots.push_back(deeper->GetNext().GetState(i));
-    }
-  }
-
-  // The states the walk can offer the letter to, and what each does with each case of it.
-  bool Classify() {
-    std::vector<TcxRegExprSimpleState*> states;
-    std::unordered_set<const TcxRegExprState*> seen;
-    std::vector<TcxRegExprState*> open;
-    for (TcxRegExprState* member : FMembers)
-      for (Integer i = 0; i < member->GetNext().GetCount(); ++i) open.push_back(member->GetNext().GetState(i));
-    while (!open.empty()) {
-      TcxRegExprState* state = open.back();
-      open.pop_back();
-      if (!seen.insert(state).second) continue;
-      if (auto* simple = dynamic_cast<TcxRegExprSimpleState*>(state)) {
-        if (simple->GetItem()) states.push_back(simple);
-        continue;
-      }
-      for (Integer i = 0; i < state->GetNext().GetCount(); ++i) open.push_back(state->GetNext().GetState(i));
-    }
-    // The forms the letter can take along the walk: as typed, in either case, and as any state
-    // gives it back.
-    FForms = {FTyped};
-    const auto addForm = [&](char c) {
-      if (std::find(FForms.begin(), FForms.end(), c) == FForms.end()) FForms.push_back(c);
-    };
-    addForm(orv::AnsiUpperChar(FTyped));
-    addForm(orv::AnsiLowerChar(FTyped));
-    for (std::size_t known = 0; known != FForms.size();) {
-      known = FForms.size();
-      for (TcxRegExprSimpleState* state : states)
-        for (std::size_t f = 0; f < FForms.size(); ++f) {
-          char offered = FForms[f];
-          if (state->GetItem()->Matches(offered, FCaseInsensitive)) addForm(offered);
-        }
-    }
-    for (TcxRegExprSimpleState* state : states) {
-      TTaker taker{state, std::vector<bool>(FForms.size(), false)};
-      std::size_t taken = 0;
-      bool keeps = true;
-      bool sets = true;
-      char set = 0;
-      for (std::size_t f = 0; f < FForms.size(); ++f) {
-        char offered = FForms[f];
-        if (!state->GetItem()->Matches(offered, FCaseInsensitive)) continue;
-        taker.Taken[f] = true;
-        ++taken;
-        keeps = keeps && offered == FForms[f];
-        if (taken == 1) set = offered;
-        sets = sets && offered == set;
-      }
-      if (taken == 0) continue;
-      FTakers.push_back(std::move(taker));
-      if (keeps) continue;
-      if (!sets || taken != FForms.size()) return false;
-      FSets[state] = set;
-    }
-    return true;
-  }
-
-  // Whether a state that sets the letter can be reached from `junction` through junctions that
-  // are not on the way.
-  bool Reaches(TcxRegExprState* junction, const std::unordered_set<const TcxRegExprState*>& way) const {
-    std::unordered_set<const TcxRegExprState*> seen{junction};
-    std::vector<TcxRegExprState*> open{junction};
-    while (!open.empty()) {
-      TcxRegExprState* state = open.back();
-      open.pop_back();
-      for (Integer i = 0; i < state->GetNext().GetCount(); ++i) {
-        TcxRegExprState* next = state->GetNext().GetState(i);
-        if (!dynamic_cast<TcxRegExprBlockState*>(next)) {
-          if (FSets.count(next)) return true;
-        } else if (!way.count(next) && seen.insert(next).second) {
-          open.push_back(next);
-        }
-      }
-    }
-    return false;
-  }
-
-  const std::vector<TcxRegExprState*>& FMembers;
-  char FTyped;
-  bool FCaseInsensitive;
-  std::vector<char> FForms;
-  std::vector<TTaker> FTakers;
-  std::unordered_map<const TcxRegExprState*, char> FSets;
-};
+  return result;
+}
 
 }  // namespace
 
 TcxRegExprStates* TcxRegExprStates::Step(char& ch, bool caseInsensitive) const {
-  const auto fill = [&](TcxRegExprStates& into, orv::TcxRegExprWalk& walk) {
-    for (TcxRegExprState* state : FStates) state->DoStep(ch, caseInsensitive, into, walk);
-  };
-  char shown;
-  bool anyTaken;
-  bool everyTakesShown;
-  if (caseInsensitive && TLastSetter(FStates, ch, caseInsensitive).Find(shown, anyTaken, everyTakesShown))
-    return FinishStep(ch, ch, shown, anyTaken, everyTakesShown, fill);
-  return StepWalk(ch, caseInsensitive, fill);
+  return StepWalk(ch, caseInsensitive, Successors(*this));
 }
 
 TcxRegExprStates* TcxRegExprStates::GetNextEntryStates() const {
@@ -485,7 +470,7 @@ bool TcxRegExprStates::ContainsFinal() const {
 }
 
 TcxRegExprStates* TcxRegExprState::Accept(char& ch, bool caseInsensitive) {
-  return StepWalk(ch, caseInsensitive, [&](TcxRegExprStates& into, orv::TcxRegExprWalk& walk) { DoAccept(ch, caseInsensitive, into, walk); });
+  return StepWalk(ch, caseInsensitive, {this});
 }
 
 TcxRegExprStates* TcxRegExprState::GetEntryStates() {
@@ -497,7 +482,9 @@ void TcxRegExprState::DoGetEntryStates(TcxRegExprStates& into, orv::TcxRegExprWa
 }
 
 TcxRegExprStates* TcxRegExprState::Step(char& ch, bool caseInsensitive) {
-  return StepWalk(ch, caseInsensitive, [&](TcxRegExprStates& into, orv::TcxRegExprWalk& walk) { DoStep(ch, caseInsensitive, into, walk); });
+  std::vector<TcxRegExprState*> roots;
+  for (Integer i = 0; i < FNext.GetCount(); ++i) roots.push_back(FNext.GetState(i));
+  return StepWalk(ch, caseInsensitive, roots);
 }
 
 TcxRegExprStates* TcxRegExprState::GetNextEntryStates() {
@@ -545,90 +532,20 @@ bool Pass(TcxRegExprState* junction, orv::TcxRegExprWalk& walk) {
   return true;
 }
 
-// Numbers the components of the junctions reachable from `root` through junctions (junctions
-// that reach each other through junctions share one), for those not numbered yet in the walk.
-Integer JunctionComponent(TcxRegExprState* root, orv::TcxRegExprWalk& walk) {
-  const auto known = walk.Components.find(root);
-  if (known != walk.Components.end()) return known->second;
-  struct TOrder {
-    Integer Index;
-    Integer Low;
-  };
-  std::unordered_map<const TcxRegExprState*, TOrder> order;
-  std::vector<TcxRegExprState*> open;                      // met and not yet in a component
-  std::vector<std::pair<TcxRegExprState*, Integer>> path;  // the junction and its next successor
-  const auto enter = [&](TcxRegExprState* junction) {
-    const auto index = static_cast<Integer>(order.size());
-    order[junction] = {index, index};
-    open.push_back(junction);
-    path.emplace_back(junction, 0);
-  };
-  enter(root);
-  while (!path.empty()) {
-    TcxRegExprState* junction = path.back().first;
-    const Integer k = path.back().second++;
-    const TcxRegExprStates& next = junction->GetNext();
-    if (k < next.GetCount()) {
-      TcxRegExprState* successor = next.GetState(k);
-      if (!dynamic_cast<TcxRegExprBlockState*>(successor) || walk.Components.count(successor)) continue;
-      const auto met = order.find(successor);
-      if (met == order.end())
-        enter(successor);
-      else
-        order[junction].Low = std::min(order[junction].Low, met->second.Index);
-      continue;
-    }
-    path.pop_back();
-    const TOrder done = order[junction];
-    if (!path.empty()) {
-      TOrder& caller = order[path.back().first];
-      caller.Low = std::min(caller.Low, done.Low);
-    }
-    if (done.Low != done.Index) continue;
-    const Integer component = walk.ComponentCount++;
-    TcxRegExprState* member;
-    do {
-      member = open.back();
-      open.pop_back();
-      walk.Components[member] = component;
-    } while (member != junction);
-  }
-  return walk.Components[root];
-}
-
 }  // namespace
 
 void TcxRegExprBlockState::DoAccept(char& ch, bool caseInsensitive, TcxRegExprStates& into,
                                     orv::TcxRegExprWalk& walk) {
-  const bool first = Pass(this, walk);
   if (!walk.HandOn) {
-    if (first) DoStep(ch, caseInsensitive, into, walk);
+    if (Pass(this, walk)) DoStep(ch, caseInsensitive, into, walk);
     return;
   }
   // Handing the character on, every way through the junction counts: the letter shown is the
-  // case of the last symbol that took it along any of them. The junctions on the way that this
-  // one can reach are those of its component, at the end of the way; it is one of them when it
-  // is on the way already.
-  const Integer component = JunctionComponent(this, walk);
-  std::size_t tail = 0;
-  for (auto k = walk.Way.size(); k > 0 && walk.Way[k - 1].Component == component; --k, ++tail)
-    if (walk.Way[k - 1].Junction == this) return;
-  std::vector<const TcxRegExprState*> cut;
-  if (tail > 0 && walk.ExactLeft > 0) {
-    for (std::size_t k = walk.Way.size() - tail; k < walk.Way.size(); ++k) cut.push_back(walk.Way[k].Junction);
-    std::sort(cut.begin(), cut.end());
-  }
-  orv::TcxRegExprWalk::THandedKey key(this, static_cast<unsigned char>(ch), std::move(cut));
-  const auto known = walk.HandedThrough.find(key);
-  if (known != walk.HandedThrough.end()) {
-    ch = known->second;
-    return;
-  }
-  walk.ExactLeft -= static_cast<Integer>(std::get<2>(key).size());
-  walk.Way.push_back({this, component});
+  // case of the last symbol that took it along any of them.
+  if (std::find(walk.Way.begin(), walk.Way.end(), this) != walk.Way.end()) return;
+  walk.Way.push_back(this);
   DoStep(ch, caseInsensitive, into, walk);
   walk.Way.pop_back();
-  walk.HandedThrough[std::move(key)] = ch;
 }
 
 void TcxRegExprBlockState::DoGetEntryStates(TcxRegExprStates& into, orv::TcxRegExprWalk& walk) {

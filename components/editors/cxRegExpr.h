@@ -26,8 +26,6 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <tuple>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -56,30 +54,13 @@ struct TcxRegExprWalk {
   bool Replaced = false;
   char Replacement = 0;
   // The character is handed from state to state: a symbol that takes it hands its own case on
-  // to the states after it.
+  // to the states after it. It goes along every way through the junctions, a junction already on
+  // the way (Way) not entered again, which ends cycles of junctions. The ways can be exponentially
+  // many, so a step walks them only when a class it reaches neither keeps a letter nor gives one
+  // fixed letter for both its cases, which no class of this engine does; otherwise the letter
+  // shown is read from the graph (THandOver in cxRegExpr.cpp).
   bool HandOn = false;
-  // Of a walk that hands the character on: the character goes along every way through the
-  // junctions, a junction already on the way being walked not entered again (that ends cycles),
-  // and comes out in the case of the last symbol that took it. What a junction makes of a
-  // character depends only on the character and on which junctions on the way it can reach
-  // through junctions: those of its own cycle of junctions (its component), which stand at the
-  // end of the way. So the answer is kept under the junction, the character and those junctions,
-  // and a junction met again with the same key is not walked again. The junctions of one cycle
-  // can be on the way in very many combinations (a repeated group of many groups that may match
-  // nothing), so the keys with junctions in them are bounded by the junctions they hold
-  // (ExactLeft): past that a junction keeps one answer per character, whichever junctions are on
-  // the way, and a keystroke stays cheap at the price of a letter's case.
-  struct TWayStep {
-    const TcxRegExprState* Junction;
-    Integer Component;
-  };
-  using THandedKey = std::tuple<const TcxRegExprState*, unsigned char, std::vector<const TcxRegExprState*>>;
-  std::map<THandedKey, char> HandedThrough;
-  std::vector<TWayStep> Way;
-  // The component of each junction met, numbered as found.
-  std::unordered_map<const TcxRegExprState*, Integer> Components;
-  Integer ComponentCount = 0;
-  Integer ExactLeft = 16384;
+  std::vector<const TcxRegExprState*> Way;
 };
 
 }  // namespace orv

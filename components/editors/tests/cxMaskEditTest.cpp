@@ -785,7 +785,8 @@ TEST_F(MaskEditTest, ALetterHandedOnAlongTwoWaysShowsTheCaseOfTheLastWay) {
 // b came back as the capital of B? along one way and was shown as B, where every way taken in
 // turn ends at the small b of the outer group; under ((b?|a){0,}B*){0,} a second b showed small
 // where every way ends at the capital of B*. Under ((((B?|x){2,}){2,}){0,})b the ways through the
-// junctions after bx are too many to walk one by one, and the small b of the end still decides.
+// junctions after bx are too many to walk one by one, and the small b of the end still decides;
+// so it does when some way also passes a [A-Z] that takes only the capital a B? gave back.
 TEST_F(MaskEditTest, ALetterHandedOnThroughCyclesOfGroupsShowsTheCaseOfTheLastWay) {
   struct Case {
     const char* mask;
@@ -799,7 +800,9 @@ TEST_F(MaskEditTest, ALetterHandedOnThroughCyclesOfGroupsShowsTheCaseOfTheLastWa
                         Case{"((B?|a){2}|b){2,}", emkRegExprEx, "AB", "ab"},
                         Case{"((b?|a){0,}B*){0,}", emkRegExpr, "bb", "BB"},
                         Case{"((((B?|x){2,}){2,}){0,})b", emkRegExpr, "bxb", "bxb"},
-                        Case{"((((B?|x){2,}){2,}){0,})b", emkRegExprEx, "bxb", "bxb"}}) {
+                        Case{"((((B?|x){2,}){2,}){0,})b", emkRegExprEx, "bxb", "bxb"},
+                        Case{"((((B?|x){2,}|[A-Z]){2,}){0,})b", emkRegExpr, "bxb", "bxb"},
+                        Case{"((((B?|x){2,}|[A-Z]){2,}){0,})b", emkRegExprEx, "bxb", "bxb"}}) {
     SCOPED_TRACE(std::string(k.mask) + (k.kind == emkRegExpr ? " plain " : " extended ") + k.typed);
     TcxMaskEdit* e = Add(k.kind, k.mask);
     auto* next = new TcxMaskEdit(Form.get());
