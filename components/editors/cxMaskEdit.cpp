@@ -1134,6 +1134,17 @@ bool TcxMaskEditRegExprExMode::CaretBeforeForcedPrefix() {
   return !prefix.empty() && text.size() > prefix.size() && text.compare(0, prefix.size(), AsShown(prefix)) == 0;
 }
 
+// The caret at 0 in front of the forced prefix when the text is that prefix alone (an in-place
+// editor opened without selecting puts its caret there): a key typed there goes behind the prefix,
+// as over a selection of it. In front of it only the prefix's own first character can be taken (no
+// digit of '('\d\d')' is), and a typed a under (Ab)+ would stand in front of the forced Ab.
+bool TcxMaskEditRegExprExMode::CaretBeforeForcedPrefixAlone() {
+  if (GetSelStart() != 0 || GetSelLength() > 0 || !FTextBeforeCaret.empty()) return false;
+  AnsiString prefix;
+  GetEmptyText(prefix);
+  return !prefix.empty() && GetEditText() == AsShown(prefix);
+}
+
 bool TcxMaskEditRegExprExMode::SkipForcedPrefix() {
   if (GetSelStart() != 0 || !FTextBeforeCaret.empty()) return false;
   SetForced(false);
@@ -1210,6 +1221,13 @@ bool TcxMaskEditRegExprExMode::ProcessChar(char& key) {
   } else if (CaretBeforeForcedPrefix()) {
     BeepOnError();
     return false;
+  } else if (CaretBeforeForcedPrefixAlone()) {
+    // The prefix taken out of the record's text after the caret as a cut would take it.
+    FCutText = FTextAfterCaret;
+    FTextAfterCaret.clear();
+    if (SkipForcedPrefix()) return ProcessChar(key);
+    FTextAfterCaret = FCutText;
+    FCutText.clear();
   }
   char ch = key;
   if (GetMaskExpression()->Step(ch)) {

@@ -352,6 +352,7 @@ class TcxMaskEditRegExprExMode : public TcxMaskEditRegExprMode {
   // The record rebuilt from `text`, the whole text with the caret read from the edit box again.
   void ReadAssignedText(const AnsiString& text);
   bool CaretBeforeForcedPrefix();
+  bool CaretBeforeForcedPrefixAlone();
   void RefitTextAfterCaret();
   // At caret 0 with a selection cut: the forced prefix taken out of the cut text; true when
   // there was one (the operation then runs again behind it).

@@ -11,6 +11,7 @@
 #include "components/editors-more/cxImageComboBox.h"
 #include "components/editors-more/cxLabel.h"
 #include "components/editors-more/cxRadioGroup.h"
+#include "components/editors/cxMaskEdit.h"
 #include "components/editors/cxTextEdit.h"
 #include "components/filtercontrol/cxFilterControl.h"
 #include "components/filtercontrol/cxFilterControlStrs.h"
@@ -1965,4 +1966,54 @@ TEST_F(FilterControlTest, ATranslationChangeRenamesOperatorsRootAndNullText) {
   translate(false, std::begin(replacements), std::end(replacements));
   EXPECT_EQ(Condition(2)->GetOperatorText(), "equals");
   EXPECT_EQ(Control->GetNullString(), "<empty>");
+}
+
+// A regular-expression mask's value editor opens without selecting (the mask filter helper turns
+// AutoSelect off) with the caret at 0, in front of the characters the mask forces at its start.
+// The keys typed there go behind those characters, as in an editor that selected them: a typed
+// digit was refused in front of the ( of '('\d\d')', so nothing typed reached the value, and
+// under (Ab)+ the first a went in front of the forced Ab and left the caret inside the text.
+TEST_F(FilterControlTest, AValueTypedUnderAMaskWithAForcedStartGoesBehindIt) {
+  struct TRow {
+    const char* Mask;
+    const char* Keys;
+    const char* Shown;
+    Integer Caret;
+  };
+  const TRow rows[] = {
+      {"'('\\d\\d')'", "42", "(42)", 4},
+      {"'+7('\\d\\d\\d')'\\d\\d\\d-\\d\\d", "9161234567", "+7(916)123-45", 13},
+      {"A(B|C)x{2}", "c", "ACxx", 4},
+      {"(Ab)+", "aab", "AbAbAb", 6},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(std::string(r.Mask) + " keys " + r.Keys);
+    Owned<TcxMaskEditProperties> mask(new TcxMaskEditProperties(nullptr));
+    mask->SetMaskKind(emkRegExprEx);
+    mask->SetEditMask(r.Mask);
+    if (!Control) {
+      Control = new TcxFilterControl(Form.get());
+      Control->SetParent(Form.get());
+      Control->SetBounds(0, 0, 420, 220);
+    }
+    const auto release = UseItemProperties(0, mask.get());
+    Link->Criteria->Clear();
+    Control->SetLinkComponent(nullptr);
+    Control->SetLinkComponent(Link);
+    Show();
+    Control->SetFocus();
+    Run();
+    Key(VK_INSERT);  // COUNTRY equals <empty>
+    Key(VK_RIGHT);
+    Key(VK_RIGHT);
+    ASSERT_EQ(Control->GetFocusedPart(), fhtValue);
+    for (const char* k = r.Keys; *k; ++k) Type(AnsiString(1, *k));
+    auto* edit = dynamic_cast<TcxMaskEdit*>(Control->GetValueEditor());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->GetInnerText(), r.Shown);
+    EXPECT_EQ(edit->GetInnerSelStart(), r.Caret);
+    Key(VK_RETURN);
+    EXPECT_EQ(Control->GetValueEditor(), nullptr);
+    EXPECT_EQ(VarToStr(Condition(1)->GetValues()->GetValue(0)->Value), r.Shown);
+  }
 }
