@@ -1376,8 +1376,9 @@ void TcxMaskEditRegExprExMode::PreparePaste() {
   const AnsiString text = GetEditText();
   // A selection from the start takes the forced prefix with it; the prefix stays and the pasted
   // characters go behind it, as typed ones do. Pasted in front of the prefix they would be
-  // refused, and only the prefix would be left of them and of the text they replace.
-  if (GetSelStart() == 0 && GetSelLength() > 0) {
+  // refused, and only the prefix would be left of them and of the text they replace. So too at
+  // caret 0 in front of the prefix standing alone.
+  if (GetSelStart() == 0 && (GetSelLength() > 0 || CaretBeforeForcedPrefixAlone())) {
     AnsiString prefix;
     GetEmptyText(prefix);
     prefix = AsShown(prefix);

@@ -195,6 +195,8 @@ TEST_F(RegExprKeysTest, KeysGiveTheTextCaretAndBeeps) {
       {emkRegExprEx, "'('\\d\\d')'", "{H}(", "(", 1, 0, 1},
       {emkRegExprEx, "(Ab)+", "{H}ab", "AbAb", 4, 0, 1},
       {emkRegExprEx, "A(B|C)x{2}", "{H}c", "ACxx", 4, 0, 0},
+      {emkRegExprEx, "'('\\d\\d')'", "{H}{V:42}", "(42)", 4, 0, 0},
+      {emkRegExprEx, "A(B|C)x{2}", "{H}{V:c}", "ACxx", 4, 0, 0},
       // longer prefix
       {emkRegExprEx, "'+7('\\d\\d\\d')'\\d\\d\\d-\\d\\d", "{E}9161234567", "+7(916)123-45", 13, 0, 2},
       {emkRegExprEx, "'+7('\\d\\d\\d')'\\d\\d\\d-\\d\\d", "{E}916{B}", "+7(91", 5, 0, 0},

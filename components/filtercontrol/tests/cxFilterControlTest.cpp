@@ -1972,22 +1972,26 @@ TEST_F(FilterControlTest, ATranslationChangeRenamesOperatorsRootAndNullText) {
 // AutoSelect off) with the caret at 0, in front of the characters the mask forces at its start.
 // The keys typed there go behind those characters, as in an editor that selected them: a typed
 // digit was refused in front of the ( of '('\d\d')', so nothing typed reached the value, and
-// under (Ab)+ the first a went in front of the forced Ab and left the caret inside the text.
+// under (Ab)+ the first a went in front of the forced Ab and left the caret inside the text. A
+// paste acts as typing: the pasted digits were lost.
 TEST_F(FilterControlTest, AValueTypedUnderAMaskWithAForcedStartGoesBehindIt) {
   struct TRow {
     const char* Mask;
     const char* Keys;
     const char* Shown;
     Integer Caret;
+    bool Pasted = false;  // Keys pasted with Ctrl+V instead of typed
   };
   const TRow rows[] = {
       {"'('\\d\\d')'", "42", "(42)", 4},
       {"'+7('\\d\\d\\d')'\\d\\d\\d-\\d\\d", "9161234567", "+7(916)123-45", 13},
       {"A(B|C)x{2}", "c", "ACxx", 4},
       {"(Ab)+", "aab", "AbAbAb", 6},
+      {"'('\\d\\d')'", "42", "(42)", 4, true},
+      {"'+7('\\d\\d\\d')'\\d\\d\\d-\\d\\d", "9161234567", "+7(916)123-45", 13, true},
   };
   for (const TRow& r : rows) {
-    SCOPED_TRACE(std::string(r.Mask) + " keys " + r.Keys);
+    SCOPED_TRACE(std::string(r.Mask) + (r.Pasted ? " pasted " : " keys ") + r.Keys);
     Owned<TcxMaskEditProperties> mask(new TcxMaskEditProperties(nullptr));
     mask->SetMaskKind(emkRegExprEx);
     mask->SetEditMask(r.Mask);
@@ -2007,7 +2011,12 @@ TEST_F(FilterControlTest, AValueTypedUnderAMaskWithAForcedStartGoesBehindIt) {
     Key(VK_RIGHT);
     Key(VK_RIGHT);
     ASSERT_EQ(Control->GetFocusedPart(), fhtValue);
-    for (const char* k = r.Keys; *k; ++k) Type(AnsiString(1, *k));
+    if (r.Pasted) {
+      orv::headless::SetDesktopClipboard(r.Keys);
+      Key('V', false, true);
+    } else {
+      for (const char* k = r.Keys; *k; ++k) Type(AnsiString(1, *k));
+    }
     auto* edit = dynamic_cast<TcxMaskEdit*>(Control->GetValueEditor());
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->GetInnerText(), r.Shown);
