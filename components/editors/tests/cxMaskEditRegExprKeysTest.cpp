@@ -13,6 +13,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/UserControls.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/controls/tests/support/KeyScript.h"
 #include "platform/windowing/Backend.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
@@ -23,41 +24,6 @@ struct TErrors {
   void Handle(TObject*, Exception& e) { Messages.push_back(e.GetMessage()); }
   std::vector<AnsiString> Messages;
 };
-
-// Keys: a plain character is typed; {B} Backspace, {D} Delete, {L} {R} {H} {E}, with S Shift,
-// with C Ctrl ({SL}, {CL}, {SD}), {X} Ctrl+X, {V:text} text pasted with Ctrl+V.
-void SendKeys(const std::string& keys) {
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (keys[i] != '{') {
-      orv::headless::TypeText(AnsiString(1, keys[i]));
-      Application->ProcessMessages();
-      continue;
-    }
-    const std::size_t close = keys.find('}', i);
-    std::string k = keys.substr(i + 1, close - i - 1);
-    i = close;
-    if (k.rfind("V:", 0) == 0) {
-      orv::headless::SetDesktopClipboard(k.substr(2));
-      orv::headless::PressKey('V', false, true);
-      Application->ProcessMessages();
-      continue;
-    }
-    bool shift = false, ctrl = false;
-    if (k.size() > 1 && k[0] == 'S') { shift = true; k = k.substr(1); }
-    else if (k.size() > 1 && k[0] == 'C') { ctrl = true; k = k.substr(1); }
-    int vk = 0;
-    if (k == "B") vk = VK_BACK;
-    else if (k == "D") vk = VK_DELETE;
-    else if (k == "L") vk = VK_LEFT;
-    else if (k == "R") vk = VK_RIGHT;
-    else if (k == "H") vk = VK_HOME;
-    else if (k == "E") vk = VK_END;
-    else if (k == "X") { vk = 'X'; ctrl = true; }
-    else ADD_FAILURE() << "unknown key " << k;
-    orv::headless::PressKey(vk, shift, ctrl);
-    Application->ProcessMessages();
-  }
-}
 
 class RegExprKeysTest : public orv::test::HeadlessFormTest {
  protected:
@@ -258,7 +224,7 @@ TEST_F(RegExprKeysTest, KeysGiveTheTextCaretAndBeeps) {
     SCOPED_TRACE(std::string(KindName(r.Kind)) + " " + r.Mask + (r.CaseInsensitive ? "" : " (case)") + " keys " +
                  r.Keys);
     TcxMaskEdit* e = Add(r.Kind, r.Mask, r.CaseInsensitive);
-    SendKeys(r.Keys);
+    orv::test::SendKeyScript(r.Keys);
     EXPECT_EQ(e->GetInnerText(), r.Shown);
     EXPECT_EQ(e->GetInnerSelStart(), r.SelStart);
     EXPECT_EQ(e->GetInnerSelLength(), r.SelLength);
@@ -298,7 +264,7 @@ TEST_F(RegExprKeysTest, CutsAndCtrlCaretKeys) {
     SCOPED_TRACE(std::string(KindName(r.Kind)) + " " + r.Mask + " keys " + r.Keys);
     orv::headless::SetDesktopClipboard("kept");
     TcxMaskEdit* e = Add(r.Kind, r.Mask);
-    SendKeys(r.Keys);
+    orv::test::SendKeyScript(r.Keys);
     EXPECT_EQ(e->GetInnerText(), r.Shown);
     EXPECT_EQ(e->GetInnerSelStart(), r.SelStart);
     EXPECT_EQ(orv::headless::DesktopClipboard(), r.Clip);
@@ -338,7 +304,7 @@ TEST_F(RegExprKeysTest, LeavingChecksTheTextAndWritesIt) {
     TcxMaskEdit* e = Add(r.Kind, r.Mask);
     e->GetProperties()->SetIgnoreMaskBlank(r.IgnoreMaskBlank);
     Errors.Messages.clear();
-    SendKeys(r.Keys);
+    orv::test::SendKeyScript(r.Keys);
     Other->SetFocus();
     Run();
     if (*r.Error) {
@@ -413,7 +379,7 @@ TEST_F(RegExprKeysTest, AWrongMaskListsItsErrorsAndKeepsTheOldMask) {
         EXPECT_EQ(x.GetMessage(), r.Message);
       }
       EXPECT_EQ(e->GetProperties()->GetEditMask(), "\\d+");
-      SendKeys("1a");
+      orv::test::SendKeyScript("1a");
       EXPECT_EQ(e->GetInnerText(), "1");
       e->Free();
       Run();

@@ -11,6 +11,7 @@
 #include "components/grid/cxGridTableViewController.h"
 #include "components/grid/tests/GridTableViewFixture.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/controls/tests/support/KeyScript.h"
 #include "platform/windowing/Backend.h"
 
 namespace grid_table_view_test {
@@ -20,40 +21,6 @@ struct TMaskCellErrors {
   void Handle(TObject*, Exception& e) { Messages.push_back(e.GetMessage()); }
   std::vector<AnsiString> Messages;
 };
-
-void SendMaskCellKeys(const std::string& keys) {
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (keys[i] != '{') {
-      orv::headless::TypeText(AnsiString(1, keys[i]));
-      Application->ProcessMessages();
-      continue;
-    }
-    const std::size_t close = keys.find('}', i);
-    std::string k = keys.substr(i + 1, close - i - 1);
-    i = close;
-    if (k.rfind("V:", 0) == 0) {
-      orv::headless::SetDesktopClipboard(k.substr(2));
-      orv::headless::PressKey('V', false, true);
-      Application->ProcessMessages();
-      continue;
-    }
-    bool shift = false, ctrl = false;
-    if (k.size() > 1 && k[0] == 'S') { shift = true; k = k.substr(1); }
-    else if (k.size() > 1 && k[0] == 'C') { ctrl = true; k = k.substr(1); }
-    int vk = 0;
-    if (k == "B") vk = VK_BACK;
-    else if (k == "D") vk = VK_DELETE;
-    else if (k == "L") vk = VK_LEFT;
-    else if (k == "R") vk = VK_RIGHT;
-    else if (k == "H") vk = VK_HOME;
-    else if (k == "E") vk = VK_END;
-    else if (k == "V") { vk = 'V'; ctrl = true; }
-    else if (k == "X") { vk = 'X'; ctrl = true; }
-    else ADD_FAILURE() << "unknown key " << k;
-    orv::headless::PressKey(vk, shift, ctrl);
-    Application->ProcessMessages();
-  }
-}
 
 struct TOutcome {
   std::string Shown;
@@ -104,7 +71,7 @@ class GridRegExprMaskCellTest : public GridTableViewTest {
     e->SetFocus();
     Run();
     Beeps = 0;
-    SendMaskCellKeys(keys);
+    orv::test::SendKeyScript(keys);
     TOutcome o = Of(e);
     View->GetSite()->SetFocus();
     Run();
@@ -125,12 +92,12 @@ class GridRegExprMaskCellTest : public GridTableViewTest {
     Run();
     Beeps = 0;
     if (byKey) {
-      SendMaskCellKeys(keys);
+      orv::test::SendKeyScript(keys);
     } else {
       orv::headless::PressKey(VK_F2);
       Run();
       Beeps = 0;
-      SendMaskCellKeys(keys);
+      orv::test::SendKeyScript(keys);
     }
     TOutcome o;
     if (!Editing()->IsEditing()) {
@@ -367,9 +334,9 @@ TEST_F(GridRegExprMaskCellTest, LeavingTheCellChecksTheTextAndWritesIt) {
       ASSERT_TRUE(Editing()->IsEditing());
       // The cell's value selected whole and deleted: the editor starts empty (or with its forced
       // prefix).
-      SendMaskCellKeys("{E}{SH}{D}");
+      orv::test::SendKeyScript("{E}{SH}{D}");
       Errors.Messages.clear();
-      SendMaskCellKeys(r.Keys);
+      orv::test::SendKeyScript(r.Keys);
       orv::headless::PressKey(leave);
       Run();
       if (*r.Error) {
