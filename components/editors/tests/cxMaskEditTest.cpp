@@ -821,6 +821,29 @@ TEST_F(MaskEditTest, ALetterHandedOnThroughCyclesOfGroupsShowsTheCaseOfTheLastWa
   }
 }
 
+// A bracketed set hands a letter back in the case of its first member that takes it: a symbol gives its
+// own letter whichever case was typed, a range keeps the letter, an inverse set that refuses a letter
+// leaves it alone. Cyrillic letters and yo behave as the Latin ones.
+TEST_F(MaskEditTest, ASetShowsTheLetterOfItsFirstMemberThatTakesTheTypedLetter) {
+  struct Case {
+    const char* mask;
+    const char* typed;
+    const char* shown;
+  };
+  for (TcxEditMaskKind kind : {emkRegExpr, emkRegExprEx}) {
+    for (const Case& k : {Case{"[Bb]+", "bB", "BB"}, Case{"[bB]+", "Bb", "bb"}, Case{"[a-zB]+", "bB", "bB"},
+                          Case{"[A-Zb]+", "bB", "bB"}, Case{"[Ёё]+", "ёЁ", "ЁЁ"}, Case{"[ёЁ]+", "Ёё", "ёё"},
+                          Case{"[Бб][бБ]", "бБ", "Бб"}, Case{"([ёЁ]?|[Ёё]?){0,}[а-я]", "Ёёб", "ЁЁб"},
+                          Case{"[^b]+", "Bbx", "x"}, Case{"[Bа-я]+", "бБb", "бB"}}) {
+      SCOPED_TRACE(std::string(k.mask) + (kind == emkRegExpr ? " plain " : " extended ") + k.typed);
+      TcxMaskEdit* e = Add(kind, orv::Utf8ToAnsi(k.mask));
+      Type(orv::Utf8ToAnsi(k.typed));
+      EXPECT_EQ(orv::AnsiToUtf8(Shown(e)), k.shown);
+      e->Free();
+    }
+  }
+}
+
 // The extended mode: Backspace after a forced hyphen takes it and the digit before it; Left
 // from behind the hyphen goes between the digits; a forced prefix cannot be deleted.
 TEST_F(MaskEditTest, TheExtendedModeMovesAndDeletesForcedCharactersWithTheirDigit) {
