@@ -262,8 +262,8 @@ bool IsJunction(TcxRegExprState* state) { return dynamic_cast<const TcxRegExprBl
 // junctions are on the way: it meets every state reachable through junctions that are not. So
 // the last such state is found going down from the last root: at each junction, the last
 // successor that is such a state, or from which one is reachable through junctions not on the
-// way, is where the walk meets it last. A class that does neither leaves this reading, and then
-// the ways are walked.
+// way, is where the walk meets it last. A class that does neither would leave this reading
+// (Classify answers false; see StepWalk).
 class THandOver {
  public:
   THandOver(char typed, bool caseInsensitive) : FTyped(typed), FCaseInsensitive(caseInsensitive) {
@@ -402,29 +402,15 @@ TcxRegExprStates* StepWalk(char& ch, bool caseInsensitive, const std::vector<Tcx
   auto* result = new TcxRegExprStates;
   orv::TcxRegExprWalk walk;
   fill(*result, walk);
-  char shown;
-  bool everyTakesShown;
-  if (sorted) {
-    // When the letter shown is the one typed, the step is the walk as typed, whatever took the
-    // letter on the way. Otherwise the letter has just these two cases, so a state that took it on
-    // the way and refuses the one shown took it as typed: the states taken as typed are all that
-    // must take the letter shown.
-    if (result->GetCount() == 0) return result;
-    shown = handOver.Shown(roots);
-    everyTakesShown = shown == given || EveryStateTakes(*result, shown, caseInsensitive);
-  } else {
-    auto* handed = new TcxRegExprStates;
-    orv::TcxRegExprWalk handOn;
-    handOn.HandOn = true;
-    fill(*handed, handOn);
-    shown = ch;
-    ch = given;
-    const bool anyTaken = handed->GetCount() > 0 || result->GetCount() > 0;
-    everyTakesShown =
-        EveryStateTakes(*handed, shown, caseInsensitive) && EveryStateTakes(*result, shown, caseInsensitive);
-    handed->Free();
-    if (!anyTaken) return result;
-  }
+  if (result->GetCount() == 0) return result;
+  // When the letter shown is the one typed, the step is the walk as typed, whatever took the
+  // letter on the way. Otherwise the letter has just these two cases, so a state that took it on
+  // the way and refuses the one shown took it as typed: the states taken as typed are all that
+  // must take the letter shown. A class of neither kind (none in this engine, whose code page
+  // pairs a letter with one other case at most) would make the letter depend on every way through
+  // the junctions, exponentially many: the letter then stays as typed.
+  const char shown = sorted ? handOver.Shown(roots) : given;
+  const bool everyTakesShown = shown == given || EveryStateTakes(*result, shown, caseInsensitive);
   if (everyTakesShown) {
     if (shown == given) return result;
     ch = shown;
@@ -511,10 +497,6 @@ void TcxRegExprSimpleState::DoAccept(char& ch, bool caseInsensitive, TcxRegExprS
   char offered = ch;
   if (!FItem || !FItem->Matches(offered, caseInsensitive)) return;
   into.Add(this, walk);
-  if (walk.HandOn) {
-    ch = offered;
-    return;
-  }
   if (offered == ch) {
     walk.TakenAsGiven = true;
   } else if (!walk.Replaced) {
@@ -525,7 +507,7 @@ void TcxRegExprSimpleState::DoAccept(char& ch, bool caseInsensitive, TcxRegExprS
 
 namespace {
 
-// Marks a junction walk; false when it was walk before in this walk.
+// Marks a junction passed; false when it was passed before in this walk.
 bool Pass(TcxRegExprState* junction, orv::TcxRegExprWalk& walk) {
   if (junction->GetWalkStamp() == walk.Stamp) return false;
   junction->SetWalkStamp(walk.Stamp);
@@ -536,16 +518,7 @@ bool Pass(TcxRegExprState* junction, orv::TcxRegExprWalk& walk) {
 
 void TcxRegExprBlockState::DoAccept(char& ch, bool caseInsensitive, TcxRegExprStates& into,
                                     orv::TcxRegExprWalk& walk) {
-  if (!walk.HandOn) {
-    if (Pass(this, walk)) DoStep(ch, caseInsensitive, into, walk);
-    return;
-  }
-  // Handing the character on, every way through the junction counts: the letter shown is the
-  // case of the last symbol that took it along any of them.
-  if (std::find(walk.Way.begin(), walk.Way.end(), this) != walk.Way.end()) return;
-  walk.Way.push_back(this);
-  DoStep(ch, caseInsensitive, into, walk);
-  walk.Way.pop_back();
+  if (Pass(this, walk)) DoStep(ch, caseInsensitive, into, walk);
 }
 
 void TcxRegExprBlockState::DoGetEntryStates(TcxRegExprStates& into, orv::TcxRegExprWalk& walk) {

@@ -42,9 +42,10 @@ class TcxRegExprStates;
 
 namespace orv {
 
-// One step or one expansion over the states. Each junction is passed once in a walk that does not
-// hand the character on, which keeps the walk linear and ends it on cycles of junctions that
-// consume nothing (as in (a?){2,}), and each state is listed once in the walk's result.
+// One step or one expansion over the states. Each junction is passed once in a walk, which keeps
+// the walk linear and ends it on cycles of junctions that consume nothing (as in (a?){2,}), and
+// each state is listed once in the walk's result. (The letter a case-insensitive step shows, which
+// depends on every way through the junctions, is read from the graph: THandOver in cxRegExpr.cpp.)
 struct TcxRegExprWalk {
   TcxRegExprWalk();
   std::uint64_t Stamp;
@@ -53,14 +54,6 @@ struct TcxRegExprWalk {
   bool TakenAsGiven = false;
   bool Replaced = false;
   char Replacement = 0;
-  // The character is handed from state to state: a symbol that takes it hands its own case on
-  // to the states after it. It goes along every way through the junctions, a junction already on
-  // the way (Way) not entered again, which ends cycles of junctions. The ways can be exponentially
-  // many, so a step walks them only when a class it reaches neither keeps a letter nor gives one
-  // fixed letter for both its cases, which no class of this engine does; otherwise the letter
-  // shown is read from the graph (THandOver in cxRegExpr.cpp).
-  bool HandOn = false;
-  std::vector<const TcxRegExprState*> Way;
 };
 
 }  // namespace orv
