@@ -23,14 +23,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <set>
-#include <utility>
 #include <vector>
 
 #include "components/editors/cxEditErrors.h"
-
 #include "platform/runtime/Lists.h"
 #include "platform/runtime/Object.h"
 #include "platform/runtime/Streams.h"

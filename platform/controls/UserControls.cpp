@@ -551,6 +551,16 @@ void DrawPiece(HWND w, HDC dc, int x, int y, const AnsiString& text, int origin)
     TabbedTextOut(dc, x, y, text.c_str(), int(text.size()), 0, nullptr, origin);
 }
 
+// A blank separates words where the multi-line edit wraps: a space or a tab.
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Whether a shown line ends where its hard line goes on (a soft wrap), not at a line break or at
+// the text's end: its end is then the next line's start.
+bool WrapsOn(const TEditState* s, const TLine& line) {
+  const std::size_t next = std::size_t(line.Start + line.Length);
+  return next < s->Text.size() && s->Text[next] != '\r' && s->Text[next] != '\n';
+}
+
 // The visual lines: hard breaks at CR LF (or a lone CR or LF), soft breaks between words when
 // the multi-line edit wraps (no ES_AUTOHSCROLL). Spaces and tabs separate words.
 std::vector<TLine> Layout(HWND w, const TEditState* s, HDC dc) {
@@ -588,7 +598,7 @@ std::vector<TLine> Layout(HWND w, const TEditState* s, HDC dc) {
           while (fit < piece && PieceWidth(w, dc, shown.substr(0, std::size_t(fit) + 1)) <= width) ++fit;
         }
         fit = std::max(fit, 1);
-        const auto blank = [&](int i) { return t[std::size_t(i)] == ' ' || t[std::size_t(i)] == '\t'; };
+        const auto blank = [&](int i) { return IsBlank(t[std::size_t(i)]); };
         int brk = fit;
         if (fit < len && blank(pos + fit)) {
           // What fits ends a word: the line keeps it and ends with the blank after it, which
@@ -642,10 +652,9 @@ int AlignOffset(HWND w, const TEditState* s, HDC dc, const TLine& line) {
   // edge (the line broke at it, also where it ends the text or stands before a line break), the
   // line is placed as what fits without one blank at its end, as the value drawn in a cell
   // places it.
-  const auto blank = [&](int i) { return s->Text[std::size_t(i)] == ' ' || s->Text[std::size_t(i)] == '\t'; };
+  const auto blank = [&](int i) { return IsBlank(s->Text[std::size_t(i)]); };
   int length = line.Length;
-  const std::size_t next = std::size_t(line.Start + line.Length);
-  const bool wrapped = next < s->Text.size() && s->Text[next] != '\r' && s->Text[next] != '\n';
+  const bool wrapped = WrapsOn(s, line);
   if (length > 0 && blank(line.Start + length - 1)) {
     const bool pastEdge = PieceWidth(w, dc, Shown(s, line.Start, length)) > width;
     if (wrapped || pastEdge) --length;
@@ -663,9 +672,7 @@ int AlignOffset(HWND w, const TEditState* s, HDC dc, const TLine& line) {
 // this line.
 int NearestInLine(HWND w, const TEditState* s, HDC dc, const TLine& line, int x) {
   const auto at = [&](int i) { return XOf(w, s, dc, line, line.Start + i); };
-  const std::size_t next = std::size_t(line.Start + line.Length);
-  const bool wrapped = next < s->Text.size() && s->Text[next] != '\r' && s->Text[next] != '\n';
-  const int last = wrapped && line.Length > 0 ? line.Length - 1 : line.Length;
+  const int last = WrapsOn(s, line) && line.Length > 0 ? line.Length - 1 : line.Length;
   int a = 0, b = last + 1;
   while (a < b) {
     const int m = a + (b - a) / 2;
@@ -881,7 +888,7 @@ bool ReplaceSelection(HWND w, TEditState* s, AnsiString text, bool keepUndo) {
   return true;
 }
 
-bool IsWordChar(char c) { return c != ' ' && c != '\t' && c != '\r' && c != '\n'; }
+bool IsWordChar(char c) { return !IsBlank(c) && c != '\r' && c != '\n'; }
 
 int WordLeft(const AnsiString& t, int pos) {
   while (pos > 0 && !IsWordChar(t[std::size_t(pos - 1)])) --pos;
