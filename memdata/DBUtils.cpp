@@ -73,13 +73,12 @@ void CopyRecordFields(TDataSet* source, TDataSet* dest, bool byName) {
 
 namespace {
 
-bool IsTextType(TFieldType type) {
-  return type == ftString || type == ftFixedChar || type == ftWideString;
-}
-
 bool FieldMatches(const TField* field, const Variant& key, TLocateOptions options) {
   const bool keyIsNull = VarIsNull(key) || VarIsEmpty(key);
-  if (IsTextType(field->GetDataType())) {
+  // Plain text is matched as text: cut to the key's length for a partial key, compared with or
+  // without regard to case. Every other type, fixed-width and wide text included, matches only
+  // a key that equals its whole value.
+  if (field->GetDataType() == ftString) {
     // A null text reads as the empty text.
     AnsiString text = field->GetAsString();
     const AnsiString keyText = keyIsNull ? AnsiString() : VarToStr(key);

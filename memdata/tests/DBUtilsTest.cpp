@@ -108,6 +108,48 @@ TEST(LocateInDataSet, FindsByPrefixIgnoringCaseOrExactly) {
   }
 }
 
+// Only plain text fields are matched as texts (by prefix, without regard to case when asked);
+// a fixed-width or wide text is a value like any other, which the key equals or not.
+TEST(LocateInDataSet, FixedAndWideTextsMatchOnlyTheWholeValueAsWritten) {
+  Owner owner;
+  auto* data = new TRxMemoryData(owner.Root);
+  data->GetFieldDefs().Add("ID", ftInteger);
+  data->GetFieldDefs().Add("CODE", ftFixedChar, 6);
+  data->GetFieldDefs().Add("NAME", ftWideString, 20);
+  data->Open();
+  const struct {
+    Integer Id;
+    const char* Code;
+    const char* Name;
+  } rows[] = {{1, "XYZ", "Тверь"}, {2, "RU-MOW", "Москва"}, {3, "FR-PAR", "Париж"}};
+  for (const auto& r : rows) {
+    data->Append();
+    data->FieldByName("ID")->SetAsInteger(r.Id);
+    data->FieldByName("CODE")->SetAsVariant(memtest::Text(r.Code));
+    data->FieldByName("NAME")->SetAsVariant(memtest::Text(r.Name));
+    data->Post();
+  }
+  const struct {
+    const char* Field;
+    const char* Key;
+    TLocateOptions Options;
+    Integer Id;  // 0: not found
+  } cases[] = {
+      {"CODE", "RU-MOW", {}, 2},
+      {"CODE", "RU-MOW", {loPartialKey, loCaseInsensitive}, 2},
+      {"CODE", "ru-mow", {loCaseInsensitive}, 0},
+      {"CODE", "RU", {loPartialKey}, 0},
+      {"NAME", "Москва", {}, 2},
+      {"NAME", "москва", {loCaseInsensitive}, 0},
+      {"NAME", "Мос", {loPartialKey, loCaseInsensitive}, 0},
+  };
+  for (const auto& c : cases) {
+    data->First();
+    EXPECT_EQ(data->Locate(c.Field, memtest::Text(c.Key), c.Options), c.Id != 0) << c.Field << " " << c.Key;
+    EXPECT_EQ(data->FieldByName("ID")->GetAsInteger(), c.Id ? c.Id : 1) << c.Field << " " << c.Key;
+  }
+}
+
 TEST(LocateInDataSet, TheCurrentRecordWinsWithoutMoving) {
   Owner owner;
   TRxMemoryData* data = MakeTowns(owner.Root, kTowns);
