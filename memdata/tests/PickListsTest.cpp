@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "memdata/PickLists.h"
 #include "memdata/tests/MemDataTestSupport.h"
 #include "platform/runtime/CodePages.h"
+#include "platform/runtime/Collation.h"
 #include "platform/runtime/SysUtils.h"
 
 using memtest::Owner;
@@ -251,6 +253,91 @@ TEST(FillCountryCityLists, ATableReadInBulkGivesTheListsOfOneWalkedRecordByRecor
     EXPECT_EQ(lists[0][0], lists[1][0]);
     EXPECT_EQ(lists[0][1], lists[1][1]);
     EXPECT_GT(lists[0][1].size(), table == "TOWNS.DBF" ? 56u : 10000u);
+  }
+}
+
+// The lists as the memory copy gives them, worked out here without it: the towns numbered in
+// table order, an empty text absent, the copy sorted by the dataset's quicksort (pivot in the
+// middle) with its record comparison (absent first, the collation without regard to case, then
+// the earlier record), the countries walked with an exact comparison against the one before.
+struct TCopiedTown {
+  Integer Order;
+  AnsiString Text[2];  // COUNTRY, CITY
+};
+
+int CompareCopied(const TCopiedTown& a, const TCopiedTown& b, int f) {
+  const bool pa = !a.Text[f].empty(), pb = !b.Text[f].empty();
+  if (pa != pb) return pa ? 1 : -1;
+  if (pa)
+    if (const int r = CompareString(0, NORM_IGNORECASE, std::string_view(a.Text[f]), std::string_view(b.Text[f])) - 2) return r;
+  return a.Order < b.Order ? -1 : (a.Order > b.Order ? 1 : 0);
+}
+
+void QuickSortCopied(std::vector<TCopiedTown>& list, Integer l, Integer r, int f) {
+  Integer i;
+  do {
+    i = l;
+    Integer j = r;
+    const TCopiedTown pivot = list[std::size_t((l + r) / 2)];
+    do {
+      while (CompareCopied(list[std::size_t(i)], pivot, f) < 0) ++i;
+      while (CompareCopied(list[std::size_t(j)], pivot, f) > 0) --j;
+      if (i <= j) std::swap(list[std::size_t(i++)], list[std::size_t(j--)]);
+    } while (i <= j);
+    if (l < j) QuickSortCopied(list, l, j, f);
+    l = i;
+  } while (i < r);
+}
+
+// Over a table of names that sort alike in every way the collation knows (hundreds of countries
+// that differ in case only, Е and Ё, hyphens, apostrophes, blanks, characters that do not count,
+// every byte of the code page, a zero byte inside a field, deleted towns), read in bulk and
+// walked.
+TEST(FillCountryCityLists, GiveTheListsOfTheSortedMemoryCopyWalked) {
+  std::mt19937 random(5);
+  const AnsiString bases[] = {"Республика Конго"_a, "Ёлкино"_a, "Елкино"_a, "Кот-д'Ивуар"_a, "Котд Ивуар"_a, " ab"_a, "ab"_a};
+  std::vector<std::string> names;
+  for (int k = 0; k < 300; ++k) {
+    AnsiString name = bases[std::size_t(k) % std::size(bases)];
+    for (char& c : name) c = random() % 2 ? orv::AnsiUpperChar(c) : orv::AnsiLowerChar(c);
+    names.push_back(orv::AnsiToCp866(name));
+  }
+  for (int b = 1; b < 256; ++b) names.push_back(std::string(1, char(b)) + char(256 - b));
+  names.push_back(std::string("AB\0CD", 5));
+  names.push_back("\x01\x02");
+  names.push_back("");
+  std::vector<std::string> records;
+  std::vector<bool> deleted;
+  for (int i = 0; i < 6000; ++i) {
+    std::string record = names[random() % names.size()];
+    record.resize(20, ' ');
+    record += names[random() % names.size()];
+    records.push_back(record);
+    deleted.push_back(i % 17 == 0);
+  }
+  dbftest::TTempDir folder;
+  folder.Write("TOWNS.DBF", dbftest::BuildDbf(0x03, 0x26, {{"COUNTRY", 'C', 20}, {"CITY", 'C', 30}}, records, deleted));
+
+  for (const bool watched : {false, true}) {
+    SCOPED_TRACE(watched ? "walked" : "read in bulk");
+    TPickListSource t(AnsiString(folder.Dir), "TOWNS.DBF", watched);
+    std::vector<TCopiedTown> copy;
+    t.Source->Open();
+    for (t.Source->First(); !t.Source->GetEOF(); t.Source->Next())
+      copy.push_back({Integer(copy.size()), {t.Source->FieldByName("COUNTRY")->GetAsString(), t.Source->FieldByName("CITY")->GetAsString()}});
+    t.Source->Close();
+    ASSERT_GT(copy.size(), 5000u);
+    Strings countries{"*"}, cities{"*"};
+    QuickSortCopied(copy, 0, Integer(copy.size()) - 1, 0);
+    AnsiString previous;
+    for (const TCopiedTown& town : copy)
+      if (town.Text[0] != previous) countries.push_back(orv::AnsiToUtf8(previous = town.Text[0]));
+    QuickSortCopied(copy, 0, Integer(copy.size()) - 1, 1);
+    for (const TCopiedTown& town : copy) cities.push_back(orv::AnsiToUtf8(town.Text[1]));
+
+    t.Fill();
+    EXPECT_EQ(Utf8(t.Countries), countries);
+    EXPECT_EQ(Utf8(t.Cities), cities);
   }
 }
 
