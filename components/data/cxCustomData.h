@@ -656,7 +656,10 @@ class TcxCustomDataProvider : public TObject {
   virtual Variant GetRecordId(Integer recordIndex);
   virtual Integer GetRecordIndex() { return -1; }
   virtual Variant GetValue(Integer recordIndex, TcxCustomDataField* field);
-  // The reader a reload fills records with; the base reads nothing (every value Null).
+  // The class of the reader a reload, and a locate by the source's current key, fill records
+  // with; the base reads nothing (every value Null).
+  virtual TcxValueDefReaderClass GetValueDefReaderClass() { return TcxValueDefReader::StaticClass(); }
+  // A new reader of that class.
   virtual TcxValueDefReader* CreateValueDefReader();
   // A reload's reading of every record from the first (the provider standing on it, not at its
   // end) in one go instead of record by record: False when this provider has no such road now,

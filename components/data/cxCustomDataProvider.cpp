@@ -135,7 +135,7 @@ Variant TcxCustomDataProvider::GetValue(Integer recordIndex, TcxCustomDataField*
   return FCustomDataSource->GetValue(FCustomDataSource->GetRecordHandle(recordIndex), ItemHandle(field));
 }
 
-TcxValueDefReader* TcxCustomDataProvider::CreateValueDefReader() { return new TcxValueDefReader; }
+TcxValueDefReader* TcxCustomDataProvider::CreateValueDefReader() { return GetValueDefReaderClass().Create(); }
 
 Integer TcxCustomDataProvider::InsertRecord(Integer recordIndex) {
   if (!EnterSource()) return -1;

@@ -268,7 +268,7 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   Boolean CanAppend() override;
   Boolean CanInsert() override;
   Integer GetRecordIndex() override;
-  TcxValueDefReader* CreateValueDefReader() override;
+  TcxValueDefReaderClass GetValueDefReaderClass() override;
 
   // Navigation.
   void First() override;

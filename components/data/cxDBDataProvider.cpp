@@ -404,7 +404,7 @@ Integer TcxDBDataProvider::GetRecordIndex() {
   return FCurrentRecordIndex;
 }
 
-TcxValueDefReader* TcxDBDataProvider::CreateValueDefReader() { return new TcxValueDefDBReader; }
+TcxValueDefReaderClass TcxDBDataProvider::GetValueDefReaderClass() { return TcxValueDefDBReader::StaticClass(); }
 
 Boolean TcxDBDataProvider::IsDataSetModified() {
   TDataSet* dataSet = GetDataSet();

@@ -520,6 +520,10 @@ class TcxValueDefReader : public TObject {
                                   bool* assigned) {}
 };
 
+// A class reference of the readers ("class of TcxValueDefReader"): a provider names the class
+// its reloads read with.
+using TcxValueDefReaderClass = orv::ClassOf<TcxValueDefReader>;
+
 // ==== Data storage ===========================================================================
 
 // Called for each definition of a record (ForEachValueDef).

@@ -555,6 +555,58 @@ TEST(cxDBDataController, KeysFindAndLocateRecords) {
   ExpectInStep(controller.get(), table, "without keys again");
 }
 
+// A provider whose reader marks every text it reads: the class it names is the reader of its
+// reloads and of the key its controller follows the dataset by.
+class TMarkingReader : public TcxValueDefDBReader {
+  ORV_CLASS(TMarkingReader, TcxValueDefDBReader)
+ public:
+  TMarkingReader() = default;
+  // Every value through ProvideValue.
+  Boolean ProvidesTextValue(TcxValueDef*) override { return false; }
+  Boolean ProvidesStoredText(TcxValueDef*) override { return false; }
+  Boolean ProvidesFloatValue(TcxValueDef*) override { return false; }
+  Boolean ProvidesColumn(TcxValueDef*) override { return false; }
+  Variant ProvideValue(TcxValueDef* def) override {
+    const Variant value = inherited::ProvideValue(def);
+    return VarType(value) == varString ? Variant("*" + value.AsString()) : value;
+  }
+};
+
+class TMarkingProvider : public TcxDBDataProvider {
+  ORV_CLASS(TMarkingProvider, TcxDBDataProvider)
+ public:
+  explicit TMarkingProvider(TcxCustomDataController* dataController) : TcxDBDataProvider(dataController) {}
+  TcxValueDefReaderClass GetValueDefReaderClass() override { return TMarkingReader::StaticClass(); }
+};
+
+class TMarkingController : public TTestDBDataController {
+  ORV_CLASS(TMarkingController, TTestDBDataController)
+ public:
+  explicit TMarkingController(TComponent* owner) : TTestDBDataController(owner) {}
+  TcxCustomDataProviderClass GetProviderClass() override { return TMarkingProvider::StaticClass(); }
+};
+
+TEST(cxDBDataController, RecordsAndKeysAreReadThroughTheProvidersReaderClass) {
+  TFixtureTownTable fixture;
+  TDsDbfTable* table = fixture.Town->Table;
+  EXPECT_EQ(TClass(MakeTownController(fixture.Town->Source)->GetDBProvider()->GetValueDefReaderClass()),
+            TClass(TcxValueDefDBReader::StaticClass()));
+  std::unique_ptr<TMarkingController, orv::FreeDeleter> controller(new TMarkingController(nullptr));
+  controller->AddFieldItems(TownFieldNames());
+  controller->SetDataSource(fixture.Town->Source);
+  ASSERT_EQ(controller->GetRecordCount(), 14);
+  EXPECT_EQ(controller->GetValue(2, kFieldCity).AsString(), "*Киев"_a);
+  EXPECT_EQ(controller->GetValue(2, kFieldId).AsInteger(), 3);
+  Search(table, {"(country = 'Р*')"_a});
+  EXPECT_EQ(controller->GetValue(0, kFieldCountry).AsString(), "*Россия"_a);
+  // The dataset's key is read the same way: a move of the dataset focuses its town.
+  Search(table, {});
+  controller->SetKeyFieldNames("CITY");
+  table->First();
+  table->MoveBy(4);
+  EXPECT_EQ(FocusedRecordId(controller.get()), CurrentRecordId(table));
+}
+
 TEST(cxDBDataController, KeyValuesFitTheDataset) {
   TFixtureTownTable fixture;
   TDsDbfTable* table = fixture.Town->Table;
