@@ -8,10 +8,22 @@ namespace orv {
 
 namespace {
 
+// Whether the destination field checks a number assigned to it against a range of its own,
+// which a value copied in its native form would pass by.
+bool HasValueRange(const TField* field) {
+  if (auto* large = dynamic_cast<const TLargeintField*>(field))
+    return large->GetLargeMinValue() != 0 || large->GetLargeMaxValue() != 0;
+  if (auto* whole = dynamic_cast<const TIntegerField*>(field))
+    return whole->GetMinValue() != 0 || whole->GetMaxValue() != 0;
+  if (auto* real = dynamic_cast<const orv::TRealField*>(field))
+    return real->GetMinValue() != 0 || real->GetMaxValue() != 0;
+  return false;
+}
+
 // Whether copying the native value gives what assigning the value as a variant gives: both
 // fields are the standard class of one type and size, so the variant would be made from these
 // bytes and turned back into the same bytes. (Fixed-width text that drops its trailing blanks
-// on reading is the exception.)
+// on reading is the exception, and so is a destination whose range refuses some values.)
 bool SameNativeValue(const TField* source, const TField* dest) {
   const TClass type = source->ClassType();
   if (type != dest->ClassType() || source->IsBlob()) return false;
@@ -19,6 +31,7 @@ bool SameNativeValue(const TField* source, const TField* dest) {
   if (source->GetDataType() != dest->GetDataType()) return false;
   const Integer size = source->GetDataSize();
   if (size <= 0 || size > kNativeValueLimit || size != dest->GetDataSize()) return false;
+  if (HasValueRange(dest)) return false;
   if (auto* text = dynamic_cast<const TStringField*>(source))
     if (text->GetFixedChar() && text->GetTransliterate()) return false;
   return true;

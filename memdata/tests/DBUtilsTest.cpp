@@ -71,6 +71,63 @@ TEST(CopyRecordFields, ByPositionPairsTheDefinitions) {
   EXPECT_TRUE(dest->FieldByName("LAND")->GetIsNull());
 }
 
+// A copied value is assigned to the destination field, so a field that allows only a range of
+// values refuses one outside it, as it refuses it from anyone else: whether copying a record or
+// appending a whole dataset, by name or by position, for whole and for real numbers.
+TEST(CopyRecordFields, AFieldWithARangeRefusesACopiedValueOutsideIt) {
+  Owner owner;
+  TRxMemoryData* source = MakeTowns(owner.Root, kTowns);
+  const struct {
+    const char* Field;
+    bool ByName;
+    bool Load;
+  } cases[] = {{"ID", true, false}, {"ID", false, false}, {"LAT", true, false},
+               {"ID", true, true},  {"LAT", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Field) + (c.ByName ? " by name" : " by position") +
+                 (c.Load ? ", appending the dataset" : ", one record"));
+    auto* dest = new TRxMemoryData(owner.Root);
+    memtest::AddTownDefs(dest);
+    for (Integer i = 0; i < dest->GetFieldDefs().GetCount(); ++i) dest->GetFieldDefs()[i]->CreateField(dest);
+    if (auto* id = dynamic_cast<TIntegerField*>(dest->FieldByName(c.Field))) {
+      id->SetMinValue(1);
+      id->SetMaxValue(2);
+    }
+    if (auto* lat = dynamic_cast<TFloatField*>(dest->FieldByName(c.Field))) {
+      lat->SetMinValue(50);
+      lat->SetMaxValue(60);
+    }
+    dest->Open();
+    // The first town (ID 1, latitude 56.86) lies inside both ranges.
+    source->First();
+    if (c.Load) {
+      try {
+        dest->LoadRecordsFrom(source, 0, lmAppend);
+        ADD_FAILURE() << "copied every town";
+      } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.GetMessage()).find("is not a valid value for field '" + std::string(c.Field) + "'"),
+                  std::string::npos)
+            << e.GetMessage();
+      }
+      dest->Cancel();
+      EXPECT_LT(dest->GetRecordCount(), 4);
+      for (dest->First(); !dest->GetEOF(); dest->Next())
+        EXPECT_TRUE(dest->FieldByName("ID")->GetAsInteger() <= 2 && dest->FieldByName("LAT")->GetAsFloat() >= 50);
+      continue;
+    }
+    dest->Append();
+    CopyRecordFields(source, dest, c.ByName);
+    dest->Post();
+    EXPECT_EQ(dest->FieldByName(c.Field)->GetAsString(), source->FieldByName(c.Field)->GetAsString());
+    // The third town: ID 3, latitude 48.85.
+    source->SetRecNo(3);
+    dest->Append();
+    EXPECT_THROW(CopyRecordFields(source, dest, c.ByName), EDatabaseError);
+    dest->Cancel();
+    EXPECT_EQ(dest->GetRecordCount(), 1);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // LocateInDataSet
 
