@@ -207,6 +207,51 @@ TEST(LocateInDataSet, FixedAndWideTextsMatchOnlyTheWholeValueAsWritten) {
   }
 }
 
+// Over several fields the key is an array whose elements go to the fields in order, and each
+// field matches its element by its own type: plain text by prefix and without regard to case
+// when asked, fixed-width text only whole and as written, a number a key that converts to it.
+TEST(LocateInDataSet, EachOfSeveralFieldsMatchesItsElementOfTheKeyByItsOwnType) {
+  Owner owner;
+  auto* data = new TRxMemoryData(owner.Root);
+  data->GetFieldDefs().Add("ID", ftInteger);
+  data->GetFieldDefs().Add("CITY", ftString, 20);
+  data->GetFieldDefs().Add("CODE", ftFixedChar, 6);
+  data->Open();
+  const struct {
+    Integer Id;
+    const char* City;
+    const char* Code;
+  } rows[] = {{1, "Тверь", "RU-TVE"}, {2, "Москва", "RU-MOW"}, {3, "Мосальск", "RU-KLU"}};
+  for (const auto& r : rows) {
+    data->Append();
+    data->FieldByName("ID")->SetAsInteger(r.Id);
+    data->FieldByName("CITY")->SetAsVariant(memtest::Text(r.City));
+    data->FieldByName("CODE")->SetAsVariant(memtest::Text(r.Code));
+    data->Post();
+  }
+  const TLocateOptions loose{loPartialKey, loCaseInsensitive};
+  const struct {
+    const char* Fields;
+    Variant Key;
+    TLocateOptions Options;
+    Integer Id;  // 0: not found
+  } cases[] = {
+      {"CITY;CODE", VarArrayOf({memtest::Text("мос"), Variant("RU-KLU")}), loose, 3},
+      {"CITY;CODE", VarArrayOf({memtest::Text("мос"), Variant("RU-K")}), loose, 0},
+      {"CITY;CODE", VarArrayOf({memtest::Text("мос"), Variant("ru-klu")}), loose, 0},
+      {"CODE;CITY", VarArrayOf({Variant("RU-MOW"), memtest::Text("Москва")}), {}, 2},
+      {"ID;CITY", VarArrayOf({Variant("3"), memtest::Text("МОС")}), loose, 3},
+      {"ID;CITY", VarArrayOf({Variant(2)}), loose, 0},
+      {"ID", memtest::Text("три"), {}, 0},
+      {"CITY", Variant(2), loose, 0},
+  };
+  for (const auto& c : cases) {
+    data->First();
+    EXPECT_EQ(data->Locate(c.Fields, c.Key, c.Options), c.Id != 0) << c.Fields << " case " << (&c - cases);
+    EXPECT_EQ(data->FieldByName("ID")->GetAsInteger(), c.Id ? c.Id : 1) << c.Fields << " case " << (&c - cases);
+  }
+}
+
 TEST(LocateInDataSet, TheCurrentRecordWinsWithoutMoving) {
   Owner owner;
   TRxMemoryData* data = MakeTowns(owner.Root, kTowns);
