@@ -36,9 +36,14 @@ SyntheticTownGenerator::SyntheticTownGenerator(std::uint64_t seed) : FState(seed
   double total = 0;
   for (int i = 0; i < kCountryCount; ++i) {
     Country c;
-    c.Name = NextUnit() < 0.12
-                 ? AnsiString(kCountryWords[NextBits() % std::size(kCountryWords)]) + MakeName(4, 12, false)
-                 : MakeName(4, kTownCountryLength, false);
+    // Each draw is a statement of its own: the order in which a compiler evaluates the operands
+    // of one expression is its own choice, and the same seed must give the same names everywhere.
+    if (NextUnit() < 0.12) {
+      const AnsiString name = MakeName(4, 12, false);
+      c.Name = AnsiString(kCountryWords[NextBits() % std::size(kCountryWords)]) + name;
+    } else {
+      c.Name = MakeName(4, kTownCountryLength, false);
+    }
     if (c.Name.size() > static_cast<std::size_t>(kTownCountryLength)) c.Name.resize(kTownCountryLength);
     // Settlements crowd the northern temperate band, fewer lie in the tropics and the south.
     const double band = NextUnit();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <set>
 
@@ -42,6 +44,29 @@ TEST(SyntheticTownTable, SameSeedSameTownsAndEveryTownFitsTheLayout) {
   EXPECT_LT(cityLetters / n, 13u);
   EXPECT_GT(countries.size(), 100u);
   EXPECT_LT(countries.size(), 200u);
+}
+
+// A seed stands for one table wherever the tool is built: benchmark figures of different builds and
+// machines are compared over the tables of the same seed. The towns of seed 7 are pinned by a
+// digest of their IDs, names and coordinates (to a millionth of a degree, which the table stores).
+TEST(SyntheticTownTable, ASeedMakesTheSameTownsWhateverCompilerBuiltTheTool) {
+  std::uint64_t digest = 0xCBF29CE484222325ull;
+  auto add = [&](const void* data, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+      digest ^= static_cast<const unsigned char*>(data)[i];
+      digest *= 0x100000001B3ull;
+    }
+  };
+  orv::SyntheticTownGenerator generator(7);
+  for (int i = 0; i < 5000; ++i) {
+    const orv::TownRecord t = generator.Next();
+    const std::int64_t values[] = {t.Id, std::llround(t.Lat * 1e6), std::llround(t.Lon * 1e6),
+                                   std::int64_t(t.Country.size()), std::int64_t(t.City.size())};
+    add(values, sizeof values);
+    add(t.Country.data(), t.Country.size());
+    add(t.City.data(), t.City.size());
+  }
+  EXPECT_EQ(digest, 11196031555914886573ull);
 }
 
 TEST(SyntheticTownTable, IndependentReaderAcceptsAWrittenTable) {
