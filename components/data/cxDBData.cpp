@@ -396,19 +396,24 @@ Byte ReadKindOf(TField* field) {
 }  // namespace
 
 const TcxValueDefDBReader::TFieldRead& TcxValueDefDBReader::Find(TcxValueDef* def) {
-  for (std::size_t i = 0; i < FReads.size(); ++i)
-    if (FReads[i].Def == def) {
-      FNextRead = i + 1;
-      return FReads[i];
-    }
+  std::size_t i = 0;
+  while (i < FReads.size() && FReads[i].Def != def) ++i;
+  if (i < FReads.size() && IsCurrent(FReads[i])) {
+    FNextRead = i + 1;
+    return FReads[i];
+  }
   TcxDBDataField* dataField = DBFieldOfDef(def);
   TField* field = dataField ? dataField->GetField() : nullptr;
   const Byte kind = ReadKindOf(field);
   TFieldDirectRead direct;
   if (kind == kReadText || kind == kReadFloat) FindFieldDirectRead(field, direct);
-  FReads.push_back({def, dataField, field, kind, direct});
-  FNextRead = FReads.size();
-  return FReads.back();
+  const TFieldRead read{def, dataField, field, kind, direct};
+  if (i < FReads.size())
+    FReads[i] = read;
+  else
+    FReads.push_back(read);
+  FNextRead = i + 1;
+  return FReads[i];
 }
 
 AnsiString TcxValueDefDBReader::ProvideDisplayText(TcxValueDef* def) {
@@ -465,8 +470,27 @@ TRecordBuffer TcxValueDefDBReader::TakeRecord(TField* field) {
   return record;
 }
 
+namespace {
+
+// A value read as text or as a double where the definition's field is no longer a field of that
+// kind (it went with the dataset's fields in the middle of a fill): what ProvideValue gives.
+Boolean VariantText(const Variant& value, AnsiString& text) {
+  if (VarIsNull(value) || VarIsEmpty(value)) return false;
+  text = value.AsString();
+  return true;
+}
+
+Boolean VariantFloat(const Variant& value, double& number) {
+  if (VarIsNull(value) || VarIsEmpty(value)) return false;
+  number = value.AsDouble();
+  return true;
+}
+
+}  // namespace
+
 Boolean TcxValueDefDBReader::ProvideTextValue(TcxValueDef* def, AnsiString& value) {
   const TFieldRead& read = Resolve(def);
+  if (read.Kind != kReadText) return VariantText(ProvideValue(def), value);
   auto* field = static_cast<TStringField*>(read.Field);
   if (read.Direct.Text) {
     if (const TRecordBuffer record = DirectRecord(field)) {
@@ -485,7 +509,7 @@ Boolean TcxValueDefDBReader::ProvidesStoredText(TcxValueDef* def) { return Resol
 Boolean TcxValueDefDBReader::ProvideStoredText(TcxValueDef* def, TStoredText& text) {
   const TFieldRead& read = Resolve(def);
   auto* field = static_cast<TStringField*>(read.Field);
-  if (read.Direct.StoredText) {
+  if (read.Kind == kReadText && read.Direct.StoredText) {
     if (const TRecordBuffer record = DirectRecord(field)) {
       TFieldStoredText stored;
       if (!read.Direct.StoredText(read.Direct.Source, record, stored)) return false;
@@ -544,6 +568,7 @@ void TcxValueDefDBReader::ProvideFloatValues(TcxValueDef* def, Byte* const* reco
 
 Boolean TcxValueDefDBReader::ProvideFloatValue(TcxValueDef* def, double& value) {
   const TFieldRead& read = Resolve(def);
+  if (read.Kind != kReadFloat) return VariantFloat(ProvideValue(def), value);
   if (read.Direct.Float)
     if (const TRecordBuffer record = DirectRecord(read.Field)) return read.Direct.Float(read.Direct.Source, record, value);
   return static_cast<orv::TRealField*>(read.Field)->GetValueFloat(value);

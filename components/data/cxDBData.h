@@ -159,8 +159,10 @@ class TcxValueDefDBReader : public TcxValueDefReader {
                           bool* assigned) override;
 
  private:
-  // A definition's dataset field and how it is read, found on the definition's first read: a
-  // reader lives for one fill of records, during which the fields stay.
+  // A definition's dataset field and how it is read, found on the definition's first read and
+  // found again once the data field is bound otherwise: a reader lives for one fill of records,
+  // during which a handler the dataset calls may still close and open it (its fields made anew,
+  // the old ones, and the data field's binding to them, gone).
   struct TFieldRead {
     TcxValueDef* Def;
     TcxDBDataField* DataField;
@@ -173,10 +175,13 @@ class TcxValueDefDBReader : public TcxValueDefReader {
   // and after the last the first again.
   const TFieldRead& Resolve(TcxValueDef* def) {
     if (FNextRead >= FReads.size()) FNextRead = 0;
-    if (FNextRead < FReads.size() && FReads[FNextRead].Def == def) return FReads[FNextRead++];
+    if (FNextRead < FReads.size() && FReads[FNextRead].Def == def && IsCurrent(FReads[FNextRead]))
+      return FReads[FNextRead++];
     return Find(def);
   }
-  // The entry of a definition out of order, made on its first read.
+  // Whether the entry's field is still the one its data field is bound to.
+  static bool IsCurrent(const TFieldRead& read) { return !read.DataField || read.DataField->GetField() == read.Field; }
+  // The entry of a definition out of order, made on its first read or made again.
   const TFieldRead& Find(TcxValueDef* def);
   std::vector<TFieldRead> FReads;
   std::size_t FNextRead = 0;

@@ -511,6 +511,38 @@ TEST(cxDBDataController, ClosedOrSilencedDatasetsGiveEmptyOrUnchangedStorage) {
   EXPECT_EQ(controller->GetItemField(kFieldCity), nullptr);
 }
 
+// Closes and opens its table again on one scroll: the table's fields are made anew meanwhile.
+class TTableReopener : public TObject {
+  ORV_CLASS(TTableReopener, TObject)
+ public:
+  TTableReopener() = default;
+  void Scrolled(TDataSet* dataSet) {
+    if (++Scrolls != ReopenAt) return;
+    dataSet->Close();
+    dataSet->Open();
+  }
+  Integer Scrolls = 0;
+  Integer ReopenAt = 0;
+};
+
+TEST(cxDBDataController, ATableClosedAndOpenedByAScrollHandlerDuringAReloadIsReadAgainWhole) {
+  TFixtureTownTable fixture;
+  TDsDbfTable* table = fixture.Town->Table;
+  TDBControllerPtr controller = MakeTownController(fixture.Town->Source);
+  std::unique_ptr<TTableReopener, orv::FreeDeleter> reopener(new TTableReopener);
+  table->SetAfterScroll(TDataSetNotifyEvent(reopener.get(), &TTableReopener::Scrolled));
+  // The reload walks the table record by record; on its fifth step the handler makes the
+  // table's fields anew, those the reload reads through going with the old ones.
+  reopener->ReopenAt = reopener->Scrolls + 5;
+  Search(table, {"(country = 'Р*')"_a});
+  EXPECT_GT(reopener->Scrolls, reopener->ReopenAt);
+  EXPECT_EQ(RecordIds(controller.get()), (Ids{1, 2, 12, 13, 15}));
+  EXPECT_EQ(controller->GetValue(4, kFieldCity).AsString(), "Омск"_a);
+  EXPECT_EQ(controller->GetItemField(kFieldCity), table->FieldByName("CITY"));
+  ExpectInStep(controller.get(), table, "read again");
+  table->SetAfterScroll(TDataSetNotifyEvent());
+}
+
 TEST(cxDBDataController, KeysFindAndLocateRecords) {
   TFixtureTownTable fixture;
   TDsDbfTable* table = fixture.Town->Table;
