@@ -932,15 +932,17 @@ class TMemBlobStream : public TStream {
 
   TMemBlobStream(TBlobField* field, TBlobStreamMode mode)
       : FField(field), FDataSet(static_cast<TRxMemoryData*>(field->GetDataSet())), FMode(mode) {
-    FBuffer = FDataSet->GetActiveRecordBuffer();
-    if (!FBuffer) return;
-    const TRxMemoryData::Slot* slot = FDataSet->FieldSlot(field);
-    if (!slot || slot->BlobIndex < 0) return;
+    // A write is refused before anything else: an empty dataset in browse has no record buffer,
+    // and a stream without one would only fail later as a stream that writes nothing.
     if (mode != bmRead) {
       if (field->GetReadOnly()) DatabaseErrorFmt(SFieldReadOnly, {field->GetDisplayName()}, FDataSet);
       if (FDataSet->GetState() != dsEdit && FDataSet->GetState() != dsInsert)
         DatabaseError(SNotEditing, FDataSet);
     }
+    FBuffer = FDataSet->GetActiveRecordBuffer();
+    if (!FBuffer) return;
+    const TRxMemoryData::Slot* slot = FDataSet->FieldSlot(field);
+    if (!slot || slot->BlobIndex < 0) return;
     FText = &FDataSet->BufferBlobs(FBuffer)[slot->BlobIndex];
     if (mode == bmWrite) Truncate();
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -465,6 +466,59 @@ TEST(RxMemoryData, BlobsLiveInMemoryPerRecord) {
   data->FieldByName("NOTE")->Clear();
   data->Post();
   EXPECT_TRUE(data->FieldByName("NOTE")->GetIsNull());
+}
+
+// A blob written outside editing is refused with the dataset's own message, also where the
+// dataset holds no record yet and so has no record buffer to write into; a read-only blob says
+// that it cannot be modified.
+TEST(RxMemoryData, ABlobWrittenOutsideEditingIsRefusedEvenWithoutRecords) {
+  Owner owner;
+  auto* data = new TRxMemoryData(owner.Root);
+  data->GetFieldDefs().Add("ID", ftInteger);
+  data->GetFieldDefs().Add("NOTE", ftMemo);
+  data->Open();
+  TField* note = data->FieldByName("NOTE");
+  const auto message = [&](const std::function<void()>& write) -> std::string {
+    try {
+      write();
+    } catch (const EDatabaseError& e) {
+      return e.GetMessage();
+    } catch (const Exception& e) {
+      return "other failure: " + std::string(e.GetMessage());
+    }
+    return "no failure";
+  };
+  const auto setText = [&] { note->SetAsString("text"); };
+  const auto loadStream = [&] {
+    TMemoryStream* stream = new TMemoryStream();
+    stream->WriteBuffer("text", 4);
+    stream->SetPosition(0);
+    try {
+      static_cast<TBlobField*>(note)->LoadFromStream(stream);
+    } catch (...) {
+      stream->Free();
+      throw;
+    }
+    stream->Free();
+  };
+  const auto openStream = [&] { orv::Free(data->CreateBlobStream(note, bmWrite)); };
+  for (int records = 0; records <= 1; ++records) {
+    SCOPED_TRACE(records);
+    EXPECT_EQ(message(setText), "Dataset not in edit or insert mode");
+    EXPECT_EQ(message(loadStream), "Dataset not in edit or insert mode");
+    EXPECT_EQ(message(openStream), "Dataset not in edit or insert mode");
+    note->SetReadOnly(true);
+    EXPECT_EQ(message(setText), "Field 'NOTE' cannot be modified");
+    EXPECT_EQ(message(openStream), "Field 'NOTE' cannot be modified");
+    note->SetReadOnly(false);
+    if (records == 0) {
+      data->Append();
+      data->FieldByName("ID")->SetAsInteger(1);
+      data->Post();
+    }
+  }
+  EXPECT_EQ(data->GetRecordCount(), 1);
+  EXPECT_TRUE(note->GetIsNull());
 }
 
 // ---------------------------------------------------------------------------------------------
