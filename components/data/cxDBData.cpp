@@ -440,9 +440,13 @@ Boolean TcxValueDefDBReader::SkipsValueDef(TcxValueDef* def) {
   return inherited::SkipsValueDef(def);
 }
 
-Boolean TcxValueDefDBReader::ProvidesTextValue(TcxValueDef* def) { return Resolve(def).Kind == kReadText; }
+Boolean TcxValueDefDBReader::ProvidesTextValue(TcxValueDef* def) {
+  return ReadsFieldValues() && Resolve(def).Kind == kReadText;
+}
 
-Boolean TcxValueDefDBReader::ProvidesFloatValue(TcxValueDef* def) { return Resolve(def).Kind == kReadFloat; }
+Boolean TcxValueDefDBReader::ProvidesFloatValue(TcxValueDef* def) {
+  return ReadsFieldValues() && Resolve(def).Kind == kReadFloat;
+}
 
 namespace {
 
@@ -504,7 +508,9 @@ Boolean TcxValueDefDBReader::ProvideTextValue(TcxValueDef* def, AnsiString& valu
   return field->GetValueText(value);
 }
 
-Boolean TcxValueDefDBReader::ProvidesStoredText(TcxValueDef* def) { return Resolve(def).Kind == kReadText; }
+Boolean TcxValueDefDBReader::ProvidesStoredText(TcxValueDef* def) {
+  return ReadsFieldValues() && Resolve(def).Kind == kReadText;
+}
 
 Boolean TcxValueDefDBReader::ProvideStoredText(TcxValueDef* def, TStoredText& text) {
   const TFieldRead& read = Resolve(def);
@@ -535,6 +541,7 @@ Boolean TcxValueDefDBReader::ProvideStoredText(TcxValueDef* def, TStoredText& te
 }
 
 Boolean TcxValueDefDBReader::ProvidesColumn(TcxValueDef* def) {
+  if (!ReadsFieldValues()) return false;
   const TFieldRead& read = Resolve(def);
   if (read.Kind == kReadText) return read.Direct.StoredTexts != nullptr;
   if (read.Kind == kReadFloat) return read.Direct.Floats != nullptr;

@@ -158,6 +158,12 @@ class TcxValueDefDBReader : public TcxValueDefReader {
   void ProvideFloatValues(TcxValueDef* def, Byte* const* records, Integer count, double* values,
                           bool* assigned) override;
 
+ protected:
+  // Whether the quicker reads above may stand in for ProvideValue: they give what this class's
+  // ProvideValue gives, so a descendant (the reader class a provider names) that provides values
+  // of its own has every value read through its ProvideValue, unless it answers True here.
+  virtual Boolean ReadsFieldValues() { return ClassType() == TcxValueDefDBReader::StaticClass(); }
+
  private:
   // A definition's dataset field and how it is read, found on the definition's first read and
   // found again once the data field is bound otherwise: a reader lives for one fill of records,

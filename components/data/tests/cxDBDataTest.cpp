@@ -587,20 +587,19 @@ TEST(cxDBDataController, KeysFindAndLocateRecords) {
   ExpectInStep(controller.get(), table, "without keys again");
 }
 
-// A provider whose reader marks every text it reads: the class it names is the reader of its
-// reloads and of the key its controller follows the dataset by.
+// A provider whose reader marks every text and number it reads: the class it names is the
+// reader of its reloads and of the key its controller follows the dataset by. The reader gives
+// its values through ProvideValue alone, as any reader does; the dataset reader's quicker reads
+// of the same fields (a column at a time, texts without a variant) must not pass it by.
 class TMarkingReader : public TcxValueDefDBReader {
   ORV_CLASS(TMarkingReader, TcxValueDefDBReader)
  public:
   TMarkingReader() = default;
-  // Every value through ProvideValue.
-  Boolean ProvidesTextValue(TcxValueDef*) override { return false; }
-  Boolean ProvidesStoredText(TcxValueDef*) override { return false; }
-  Boolean ProvidesFloatValue(TcxValueDef*) override { return false; }
-  Boolean ProvidesColumn(TcxValueDef*) override { return false; }
   Variant ProvideValue(TcxValueDef* def) override {
     const Variant value = inherited::ProvideValue(def);
-    return VarType(value) == varString ? Variant("*" + value.AsString()) : value;
+    if (VarType(value) == varString) return Variant("*" + value.AsString());
+    if (VarType(value) == varDouble) return Variant(value.AsDouble() + 1000);
+    return value;
   }
 };
 
@@ -629,8 +628,11 @@ TEST(cxDBDataController, RecordsAndKeysAreReadThroughTheProvidersReaderClass) {
   ASSERT_EQ(controller->GetRecordCount(), 14);
   EXPECT_EQ(controller->GetValue(2, kFieldCity).AsString(), "*Киев"_a);
   EXPECT_EQ(controller->GetValue(2, kFieldId).AsInteger(), 3);
+  EXPECT_EQ(controller->GetValue(2, kFieldLon).AsDouble(), table->Lookup("ID", 3, "LON").AsDouble() + 1000);
   Search(table, {"(country = 'Р*')"_a});
   EXPECT_EQ(controller->GetValue(0, kFieldCountry).AsString(), "*Россия"_a);
+  EXPECT_EQ(controller->GetValue(0, kFieldCity).AsString(),
+            "*" + table->Lookup("ID", controller->GetValue(0, kFieldId), "CITY").AsString());
   // The dataset's key is read the same way: a move of the dataset focuses its town.
   Search(table, {});
   controller->SetKeyFieldNames("CITY");
