@@ -701,19 +701,29 @@ TGetResult TRxMemoryData::GetRecord(TRecordBuffer buffer, TGetMode getMode, bool
   return result;
 }
 
+void TRxMemoryData::GotoID(Integer id, Integer oldPosition) {
+  const Integer index = IndexOfID(id);
+  FRecordPos = oldPosition;
+  if (index < 0) return;
+  FRecordPos = index;
+  if (GetFiltered() && !RecordFilter()) FRecordPos = oldPosition;
+}
+
 void TRxMemoryData::InternalGotoBookmark(TBookmark bookmark) {
   Integer id;
   std::memcpy(&id, bookmark, 4);
-  const Integer index = IndexOfID(id);
-  if (index < 0) return;
-  const Integer saved = FRecordPos;
-  FRecordPos = index;
-  if (GetFiltered() && !RecordFilter()) FRecordPos = saved;
+  // Where the bookmark leads nowhere (its record gone or hidden by the filter) the dataset stays
+  // on its current record. The cursor itself may stand elsewhere: on the last record read ahead
+  // for the data links, or past the last shown one, where the resync that follows would land.
+  Integer oldPosition = FRecordPos;
+  if (!IsEmpty() && GetBookmarkFlag(ActiveBuffer()) == bfCurrent) {
+    const Integer current = IndexOfID(BufferID(ActiveBuffer()));
+    if (current >= 0) oldPosition = current;
+  }
+  GotoID(id, oldPosition);
 }
 
-void TRxMemoryData::InternalSetToRecord(TRecordBuffer buffer) {
-  InternalGotoBookmark(buffer + FBookmarkOffset);
-}
+void TRxMemoryData::InternalSetToRecord(TRecordBuffer buffer) { GotoID(BufferID(buffer), FRecordPos); }
 
 bool TRxMemoryData::BookmarkValid(TBookmark bookmark) {
   if (!FActive) return false;

@@ -185,6 +185,9 @@ class TRxMemoryData : public TDataSet {
   Integer IndexOfRecord(const TMemoryRecord* record) const;
   // The position of the record with identity `id`, -1 when there is none.
   Integer IndexOfID(Integer id) const;
+  // Moves the cursor to the record with identity `id`, or to `oldPosition` when there is none
+  // or the filter rejects it.
+  void GotoID(Integer id, Integer oldPosition);
   // Data blocks of the records, cut from large chunks: one allocation serves many records.
   Byte* AllocBlock();
   void ReleaseBlock(Byte* block);

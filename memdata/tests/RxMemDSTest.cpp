@@ -263,6 +263,59 @@ TEST(RxMemoryData, IdentitiesAreBookmarksAndAreNeverReused) {
   EXPECT_FALSE(data->BookmarkValid(TBookmarkStr(4, '\x01')));
 }
 
+// Keeps the towns of even number.
+struct EvenTowns {
+  void Filter(TDataSet* dataSet, bool& accept) { accept = dataSet->FieldByName("ID")->GetAsInteger() % 2 == 0; }
+};
+
+// Going to the bookmark of a deleted town, or of one the filter hides, leaves the dataset on the
+// town it was on, also while a grid's data link holds a page of towns read ahead of it: wherever
+// the dataset stands, at the first, inside, at the last town or past it.
+TEST(RxMemoryData, GoingToAGoneOrHiddenTownsBookmarkStaysOnTheTownUnderADataLink) {
+  Owner owner;
+  std::vector<Town> towns;
+  for (Integer i = 1; i <= 31; ++i) towns.push_back({i, "Россия", "Город", 50.0 + i});
+  TRxMemoryData* data = MakeTowns(owner.Root, towns);
+  auto* source = new TDataSource(owner.Root);
+  source->SetDataSet(data);
+  std::unique_ptr<TDataLink, orv::FreeDeleter> link(new TDataLink);
+  link->SetBufferCount(7);
+  link->SetDataSource(source);
+  const auto id = [&] { return data->FieldByName("ID")->GetAsInteger(); };
+  // Stands on a town by walking as a user does: from the first, `steps` times Next.
+  const auto walk = [&](Integer steps) {
+    data->First();
+    for (Integer i = 0; i < steps; ++i) data->Next();
+  };
+
+  data->SetRecNo(9);
+  const TBookmarkStr gone = data->GetBookmark();
+  data->Delete();
+  data->SetRecNo(3);
+  const TBookmarkStr hidden = data->GetBookmark();
+  ASSERT_EQ(id(), 3);
+
+  for (Integer steps : {0, 5, 12, 29, 31}) {
+    SCOPED_TRACE(steps);
+    walk(steps);
+    const Integer before = id();
+    EXPECT_NO_THROW(data->GotoBookmark(gone));
+    EXPECT_EQ(id(), before);
+  }
+  EvenTowns even;
+  data->SetOnFilterRecord(TFilterRecordEvent(&even, &EvenTowns::Filter));
+  data->SetFiltered(true);
+  for (Integer steps : {0, 3, 6, 14, 16}) {
+    SCOPED_TRACE(steps);
+    walk(steps);
+    const Integer before = id();
+    EXPECT_NO_THROW(data->GotoBookmark(hidden));
+    EXPECT_EQ(id(), before);
+    EXPECT_NO_THROW(data->GotoBookmark(gone));
+    EXPECT_EQ(id(), before);
+  }
+  link->SetDataSource(nullptr);
+}
 
 // The support units start with the memory dataset: the hand cursors take the screen's slots
 // 14000 and 14001 (the system's hand where the program has no cursor of that name), and the
