@@ -641,6 +641,27 @@ TEST(cxDBDataController, RecordsAndKeysAreReadThroughTheProvidersReaderClass) {
   EXPECT_EQ(FocusedRecordId(controller.get()), CurrentRecordId(table));
 }
 
+// The program's own table is read a column at a time where the dataset reader reads it; a
+// reader class of the provider's own still has every town read through it.
+TEST(cxDBDataController, AReaderClassOfTheProvidersOwnReadsTheBundledTableToo) {
+  std::unique_ptr<TTownTable> town = OpenBundledTownTable();
+  std::unique_ptr<TMarkingController, orv::FreeDeleter> controller(new TMarkingController(nullptr));
+  controller->AddFieldItems(TownFieldNames());
+  controller->SetDataSource(town->Source);
+  ASSERT_GT(controller->GetRecordCount(), 1000);
+  auto everyTownMarked = [&] {
+    for (Integer r = 0; r < controller->GetRecordCount(); ++r)
+      if (controller->GetValue(r, kFieldCity).AsString().substr(0, 1) != "*" ||
+          controller->GetValue(r, kFieldLon).AsDouble() < 1000 - 180)
+        return false;
+    return true;
+  };
+  EXPECT_TRUE(everyTownMarked());
+  Search(town->Table, {"(country = 'Р*')"_a});
+  ASSERT_GT(controller->GetRecordCount(), 0);
+  EXPECT_TRUE(everyTownMarked());
+}
+
 TEST(cxDBDataController, KeyValuesFitTheDataset) {
   TFixtureTownTable fixture;
   TDsDbfTable* table = fixture.Town->Table;
