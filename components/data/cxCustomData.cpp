@@ -982,7 +982,14 @@ void TcxCustomDataController::ActiveChanged(Boolean active) {
 
 void TcxCustomDataController::DataScrolled(Integer distance) { CheckFocusedRow(); }
 
-void TcxCustomDataController::LayoutChanged(Integer kinds) { UpdateItems(GetProvider()->IsActive()); }
+void TcxCustomDataController::LayoutChanged(Integer kinds) {
+  // A dataset's own new layout (kind 3) heard while the items are being updated: a handler the
+  // dataset called during the load that update runs closed and opened it, its fields made anew.
+  // The records read until then, and those read through the fields that went, are not the
+  // dataset's: the items are updated again once this update is over.
+  if (FInUpdateItems && kinds == 3) FLayoutChangedInUpdateItems = true;
+  UpdateItems(GetProvider()->IsActive());
+}
 
 void TcxCustomDataController::UpdateItems(Boolean force) {
   if (FInUpdateItems) return;
@@ -993,9 +1000,14 @@ void TcxCustomDataController::UpdateItems(Boolean force) {
     if (NeedsStructureUpdate()) UpdateStructure(force);
   } catch (...) {
     FInUpdateItems = false;
+    FLayoutChangedInUpdateItems = false;
     throw;
   }
   FInUpdateItems = false;
+  if (FLayoutChangedInUpdateItems) {
+    FLayoutChangedInUpdateItems = false;
+    UpdateItems(GetProvider()->IsActive());
+  }
 }
 
 void TcxCustomDataController::UpdateStructure(Boolean force) {

@@ -2514,6 +2514,8 @@ class TcxCustomDataController : public TInterfacedPersistent {
   // Structure and loading.
   Boolean FActive = false;
   Boolean FInUpdateItems = false;
+  // The dataset announced a new layout during the items' update: it runs again after (LayoutChanged).
+  Boolean FLayoutChangedInUpdateItems = false;
   Boolean FStructureRecreated = false;
   Boolean FDataStructureChanging = false;
   Boolean FInSetDataSource = false;

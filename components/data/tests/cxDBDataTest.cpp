@@ -543,6 +543,30 @@ TEST(cxDBDataController, ATableClosedAndOpenedByAScrollHandlerDuringAReloadIsRea
   table->SetAfterScroll(TDataSetNotifyEvent());
 }
 
+// Opening the table loads the controller through the items' update; a handler that closes and
+// opens the table again meanwhile makes its fields anew, and the new layout the table announces
+// at the end of the load (its controls enabled again) reads every town once more.
+TEST(cxDBDataController, ATableClosedAndOpenedByAScrollHandlerWhileItOpensIsReadAgainWhole) {
+  TFixtureTownTable fixture;
+  TDsDbfTable* table = fixture.Town->Table;
+  TDBControllerPtr controller = MakeTownController(fixture.Town->Source);
+  const Ids all = RecordIds(controller.get());
+  table->Close();
+  ASSERT_EQ(controller->GetRecordCount(), 0);
+  std::unique_ptr<TTableReopener, orv::FreeDeleter> reopener(new TTableReopener);
+  table->SetAfterScroll(TDataSetNotifyEvent(reopener.get(), &TTableReopener::Scrolled));
+  reopener->ReopenAt = 4;
+  table->Open();
+  table->SetAfterScroll(TDataSetNotifyEvent());
+  EXPECT_GT(reopener->Scrolls, reopener->ReopenAt);
+  ASSERT_EQ(controller->GetRecordCount(), Integer(all.size()));
+  for (Integer r = 0; r < controller->GetRecordCount(); ++r)
+    ASSERT_FALSE(VarIsNull(controller->GetValue(r, kFieldId))) << "record " << r;
+  EXPECT_EQ(RecordIds(controller.get()), all);
+  EXPECT_EQ(controller->GetItemField(kFieldCity), table->FieldByName("CITY"));
+  ExpectInStep(controller.get(), table, "read again");
+}
+
 TEST(cxDBDataController, KeysFindAndLocateRecords) {
   TFixtureTownTable fixture;
   TDsDbfTable* table = fixture.Town->Table;
