@@ -377,6 +377,66 @@ TEST(RxMemoryData, OnFilterRecordHidesRecordsButNotFromTheCount) {
   EXPECT_EQ(Column(data, "CITY"), (Strings{"Москва", "Тверь", "Париж", "Вена"}));
 }
 
+// Switching the filter on or off, or giving it another handler while it is on, starts again at
+// the first town shown, wherever the dataset stood; a handler given while the filter is off, or
+// the same switch again, leaves the dataset where it is.
+TEST(RxMemoryData, ChangingTheFilterStartsAgainAtTheFirstShownTown) {
+  Owner owner;
+  TRxMemoryData* data = MakeTowns(owner.Root, {{1, "Франция", "Париж", 1}, {2, "Россия", "Москва", 2},
+                                               {3, "Франция", "Лион", 3}, {4, "Россия", "Тверь", 4},
+                                               {5, "Франция", "Ницца", 5}, {6, "Россия", "Омск", 6}});
+  const auto city = [&] { return orv::AnsiToUtf8(data->FieldByName("CITY")->GetAsString()); };
+  CountryFilter russia{"Россия"_a};
+  CountryFilter france{"Франция"_a};
+
+  data->SetRecNo(5);
+  data->SetOnFilterRecord(TFilterRecordEvent(&russia, &CountryFilter::Filter));
+  EXPECT_EQ(city(), "Ницца");  // not filtered: stays
+  data->SetFiltered(true);
+  EXPECT_EQ(city(), "Москва");
+  data->Last();
+  data->SetFiltered(true);
+  EXPECT_EQ(city(), "Омск");  // no change: stays
+  data->SetOnFilterRecord(TFilterRecordEvent(&france, &CountryFilter::Filter));
+  EXPECT_EQ(city(), "Париж");
+  data->Next();
+  data->Next();
+  EXPECT_EQ(city(), "Ницца");
+  data->SetFiltered(false);
+  EXPECT_EQ(city(), "Париж");
+}
+
+// Deleting a shown town while filtered goes back to the nearest shown town before it, over the
+// hidden towns between; only where none is before does the next shown town become current.
+TEST(RxMemoryData, DeletingAShownTownGoesBackToTheShownTownBeforeIt) {
+  const std::vector<Town> towns = {
+      {1, "Франция", "Париж", 1}, {2, "Россия", "Москва", 2}, {3, "Франция", "Лион", 3},
+      {4, "Австрия", "Вена", 4},  {5, "Россия", "Тверь", 5},  {6, "Франция", "Ницца", 6},
+      {7, "Россия", "Омск", 7},   {8, "Франция", "Нант", 8},
+  };
+  const struct {
+    const char* Deleted;
+    const char* Current;
+    Strings Left;
+  } cases[] = {
+      {"Тверь", "Москва", {"Москва", "Омск"}},
+      {"Омск", "Тверь", {"Москва", "Тверь"}},
+      {"Москва", "Тверь", {"Тверь", "Омск"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Deleted);
+    Owner owner;
+    TRxMemoryData* data = MakeTowns(owner.Root, towns);
+    CountryFilter filter{"Россия"_a};
+    data->SetOnFilterRecord(TFilterRecordEvent(&filter, &CountryFilter::Filter));
+    data->SetFiltered(true);
+    ASSERT_TRUE(data->Locate("CITY", memtest::Text(c.Deleted), {}));
+    data->Delete();
+    EXPECT_EQ(orv::AnsiToUtf8(data->FieldByName("CITY")->GetAsString()), c.Current);
+    EXPECT_EQ(Column(data, "CITY"), c.Left);
+  }
+}
+
 // The program's exception handler, as a program sets it.
 class TReportedErrors : public TObject {
   ORV_CLASS(TReportedErrors, TObject)
