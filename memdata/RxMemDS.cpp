@@ -593,7 +593,19 @@ Integer TRxMemoryData::GetRecordCount() const { return static_cast<Integer>(FRec
 
 Integer TRxMemoryData::GetRecNo() const {
   if (!GetActive()) return -1;
-  const_cast<TRxMemoryData*>(this)->UpdateCursorPos();
+  // While calculated fields are computed or the filter is asked about a record, the number is
+  // that of the record in the buffer at hand, and the cursor stays: it may stand on a record being
+  // read ahead, and moving it to the current record would make the read go on from there (a grid
+  // showed towns twice) or ask the filter about the current record again, over and over.
+  const TDataSetState state = GetState();
+  if (state == dsCalcFields || state == dsInternalCalc || state == dsFilter) {
+    const TRecordBuffer buffer = GetActiveRecordBuffer();
+    const Integer id = buffer ? BufferID(buffer) : kNoID;
+    const Integer index = id != kNoID ? IndexOfID(id) : -1;
+    if (index >= 0) return index + 1;
+  } else {
+    const_cast<TRxMemoryData*>(this)->UpdateCursorPos();
+  }
   if (FRecordPos == -1 && !FRecords.empty()) return 1;
   return FRecordPos + 1;
 }

@@ -526,6 +526,58 @@ TEST(RxMemoryData, CalculatedFieldsAreComputedPerRecord) {
   EXPECT_FALSE(data->GetIsIndexField(len));
 }
 
+// A calculated row number and a filter that asks for the record number, as a grid shows them: a
+// grid reads several towns ahead of its current one, and each town read is numbered as itself.
+struct RowNumbers {
+  std::vector<Integer> Judged;  // ID and record number of each town the filter was asked about
+  void Calc(TDataSet* dataSet) { dataSet->FieldByName("NUM")->SetAsInteger(dataSet->GetRecNo()); }
+  void Filter(TDataSet* dataSet, bool& accept) {
+    const Integer id = dataSet->FieldByName("ID")->GetAsInteger();
+    Judged.push_back(id);
+    Judged.push_back(dataSet->GetRecNo());
+    accept = id % 2 == 0;
+  }
+};
+
+TEST(RxMemoryData, ARecordNumberAskedForWhileATownIsReadIsThatTownsAndLeavesTheWalkAlone) {
+  Owner owner;
+  auto* data = new TRxMemoryData(owner.Root);
+  memtest::AddTownDefs(data);
+  for (Integer i = 0; i < data->GetFieldDefs().GetCount(); ++i) data->GetFieldDefs()[i]->CreateField(owner.Root);
+  auto* num = new TIntegerField(owner.Root);
+  num->SetFieldName("NUM");
+  num->SetFieldKind(fkCalculated);
+  num->SetDataSet(data);
+  RowNumbers rows;
+  data->SetOnCalcFields(TDataSetNotifyEvent(&rows, &RowNumbers::Calc));
+  data->Open();
+  for (Integer i = 1; i <= 12; ++i) memtest::AppendTown(data, {i, "Россия", "Город", 50.0 + i});
+  auto* source = new TDataSource(owner.Root);
+  source->SetDataSet(data);
+  std::unique_ptr<TDataLink, orv::FreeDeleter> link(new TDataLink);
+  link->SetBufferCount(5);
+  link->SetDataSource(source);
+
+  // Each town once, in order, numbered by its place.
+  const auto walk = [&] {
+    Strings seen;
+    for (data->First(); !data->GetEOF(); data->Next())
+      seen.push_back(std::to_string(data->FieldByName("ID")->GetAsInteger()) + "/" +
+                     std::to_string(data->FieldByName("NUM")->GetAsInteger()));
+    return seen;
+  };
+  EXPECT_EQ(walk(), (Strings{"1/1", "2/2", "3/3", "4/4", "5/5", "6/6", "7/7", "8/8", "9/9", "10/10",
+                             "11/11", "12/12"}));
+
+  // The filter is asked about each town with that town's number (the hidden ones count).
+  data->SetOnFilterRecord(TFilterRecordEvent(&rows, &RowNumbers::Filter));
+  data->SetFiltered(true);
+  EXPECT_EQ(walk(), (Strings{"2/2", "4/4", "6/6", "8/8", "10/10", "12/12"}));
+  ASSERT_FALSE(rows.Judged.empty());
+  for (std::size_t i = 0; i + 1 < rows.Judged.size(); i += 2) EXPECT_EQ(rows.Judged[i + 1], rows.Judged[i]);
+  link->SetDataSource(nullptr);
+}
+
 TEST(RxMemoryData, BlobsLiveInMemoryPerRecord) {
   Owner owner;
   auto* data = new TRxMemoryData(owner.Root);
