@@ -301,4 +301,37 @@ TEST(LocateInDataSet, TheMemoryDatasetsLocateUsesIt) {
   EXPECT_EQ(data->Lookup("ID", 3, "CITY").AsString(), "Париж"_a);
 }
 
+// The scroll handlers a program sets on the memory dataset, counted.
+struct ScrollCount {
+  Integer Before = 0;
+  Integer After = 0;
+  void OnBefore(TDataSet*) { ++Before; }
+  void OnAfter(TDataSet*) { ++After; }
+};
+
+// The memory dataset's Locate scrolls as a move does: every scroll it announces is finished with
+// an after-scroll when it finds the record, also when the record was current already; when it
+// finds nothing, the scroll it announced is not finished.
+TEST(LocateInDataSet, TheMemoryDatasetsLocateEndsItsScrollWhenItFinds) {
+  Owner owner;
+  TRxMemoryData* data = MakeTowns(owner.Root, kTowns);
+  data->SetRecNo(2);
+  ScrollCount count;
+  data->SetBeforeScroll(TDataSetNotifyEvent(&count, &ScrollCount::OnBefore));
+  data->SetAfterScroll(TDataSetNotifyEvent(&count, &ScrollCount::OnAfter));
+  const struct {
+    const char* City;
+    Integer Id;  // 0: none
+  } cases[] = {{"Москва", 2}, {"Мосальск", 4}, {"Тверь", 1}, {"Лион", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.City);
+    count = {};
+    const Integer before = data->FieldByName("ID")->GetAsInteger();
+    EXPECT_EQ(data->Locate("CITY", memtest::Text(c.City), {}), c.Id != 0);
+    EXPECT_EQ(data->FieldByName("ID")->GetAsInteger(), c.Id != 0 ? c.Id : before);
+    EXPECT_GE(count.Before, 1);
+    EXPECT_EQ(count.After, c.Id != 0 ? count.Before : count.Before - 1);
+  }
+}
+
 }  // namespace
