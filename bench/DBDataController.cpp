@@ -78,6 +78,7 @@ class TBenchController : public TcxDBDataController {
     EndUpdate();
   }
   TObject* GetItem(Integer index) override { return FItems.at(std::size_t(index)); }
+  Boolean KeepsAfterReadRecord() override { return ClassType() == TBenchController::StaticClass(); }
   void BeforeDestruction() override {
     inherited::BeforeDestruction();
     for (TObject* item : FItems) item->Free();

@@ -178,6 +178,7 @@ class TRoadController : public TcxDBDataController {
     EndUpdate();
   }
   TObject* GetItem(Integer index) override { return FItems.at(std::size_t(index)); }
+  Boolean KeepsAfterReadRecord() override { return ClassType() == TRoadController::StaticClass(); }
   void BeforeDestruction() override {
     inherited::BeforeDestruction();
     for (TObject* item : FItems) item->Free();

@@ -296,8 +296,13 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   // each current (no scroll or calculation handler runs per record), no record keys (the
   // saved position is found by the bookmark), no detail (positioned for its master), and no
   // display texts kept (what OnGetText gives). RecordRead's work is done from the bulk read's
-  // bookmarks; RestorePos then puts the dataset back on the saved record as after a walk.
+  // bookmarks; RestorePos then puts the dataset back on the saved record as after a walk. A
+  // provider or controller that adds to RecordRead or AfterReadRecord (see KeepsRecordRead) has
+  // every record walked: those hooks hear of each record with the dataset standing on it.
   Boolean ReadRecordsInBulk(TcxDataStorage* storage, TcxValueDefReader* reader) override;
+  // Whether RecordRead is this class's own, so that the bulk road may do its work: a descendant
+  // that adds to RecordRead answers False, unless it answers True here for its own class.
+  virtual Boolean KeepsRecordRead() { return ClassType() == TcxDBDataProvider::StaticClass(); }
 
   // Locks.
   void LockLocate() override;
@@ -879,6 +884,11 @@ class TcxDBDataController : public TcxCustomDataController {
   // The first stored record whose key fields equal the dataset's current key values; -1 when
   // none or without keys.
   virtual Integer LocateRecordByCurrentKey();
+  // Whether AfterReadRecord is this class's own, so that a reload may read the dataset in bulk
+  // (TcxDBDataProvider::ReadRecordsInBulk), which tells no AfterReadRecord of each record: a
+  // descendant that adds to AfterReadRecord answers False, unless it answers True here for its
+  // own class.
+  virtual Boolean KeepsAfterReadRecord() { return ClassType() == TcxDBDataController::StaticClass(); }
   // Moves the dataset onto the record; False for a negative record.
   virtual Boolean MoveDataSetToRecord(Integer recordIndex);
 

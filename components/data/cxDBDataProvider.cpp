@@ -561,7 +561,7 @@ void TcxDBDataProvider::RecordRead(Integer recordIndex) {
 Boolean TcxDBDataProvider::ReadRecordsInBulk(TcxDataStorage* storage, TcxValueDefReader* reader) {
   TcxDBDataController* controller = DataController();
   if (!FPositionSaved || FSavedBookmark.empty() || controller->HasRecordKeys() || controller->IsDetailMode() ||
-      !storage->CanFillColumns(reader))
+      !KeepsRecordRead() || !controller->KeepsAfterReadRecord() || !storage->CanFillColumns(reader))
     return false;
   std::unique_ptr<TDataSetBulkRead> bulk = FindDataSetBulkRead(GetDataSet());
   if (!bulk) return false;

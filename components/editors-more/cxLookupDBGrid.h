@@ -60,6 +60,7 @@ class TcxLookupGridDBDataController : public TcxDBDataController {
   ORV_CLASS(TcxLookupGridDBDataController, TcxDBDataController)
  public:
   explicit TcxLookupGridDBDataController(TComponent* owner);
+  Boolean KeepsAfterReadRecord() override { return ClassType() == TcxLookupGridDBDataController::StaticClass(); }
   TObject* GetItem(Integer index) override;
   // In grid mode the scroll bar shows the dataset's record number: it follows every move.
   void GridModePositionChanged() override;

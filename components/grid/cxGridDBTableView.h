@@ -17,6 +17,7 @@ class TcxGridDBDataController : public TcxDBDataController,
   ORV_CLASS(TcxGridDBDataController, TcxDBDataController)
  public:
   explicit TcxGridDBDataController(TComponent* owner) : TcxDBDataController(owner) {}
+  Boolean KeepsAfterReadRecord() override { return ClassType() == TcxGridDBDataController::StaticClass(); }
 
   TcxCustomGridTableView* GetGridViewValue() const;
   TObject* CreateDetailLinkObject(TcxCustomDataRelation* relation, Integer recordIndex) override {

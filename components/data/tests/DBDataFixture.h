@@ -27,6 +27,7 @@ class TTestDBDataController : public TcxDBDataController {
   ORV_CLASS(TTestDBDataController, TcxDBDataController)
  public:
   explicit TTestDBDataController(TComponent* owner) : TcxDBDataController(owner) {}
+  Boolean KeepsAfterReadRecord() override { return ClassType() == TTestDBDataController::StaticClass(); }
 
   TObject* GetItem(Integer index) override { return FItems.at(std::size_t(index)); }
 

@@ -27,6 +27,7 @@ class TBulkCountingProvider : public TcxDBDataProvider {
   ORV_CLASS(TBulkCountingProvider, TcxDBDataProvider)
  public:
   explicit TBulkCountingProvider(TcxCustomDataController* dataController) : TcxDBDataProvider(dataController) {}
+  Boolean KeepsRecordRead() override { return ClassType() == TBulkCountingProvider::StaticClass(); }
   Boolean ReadRecordsInBulk(TcxDataStorage* storage, TcxValueDefReader* reader) override {
     LastLoadBulk = inherited::ReadRecordsInBulk(storage, reader);
     return LastLoadBulk;
@@ -38,6 +39,7 @@ class TBulkTestController : public TTestDBDataController {
   ORV_CLASS(TBulkTestController, TTestDBDataController)
  public:
   explicit TBulkTestController(TComponent* owner) : TTestDBDataController(owner) {}
+  Boolean KeepsAfterReadRecord() override { return ClassType() == TBulkTestController::StaticClass(); }
   TcxCustomDataProviderClass GetProviderClass() override { return TBulkCountingProvider::StaticClass(); }
   void LoadData() override {
     Provider()->LastLoadBulk = false;
@@ -443,4 +445,59 @@ TEST(DBDataBulkLoadLarge, AHundredAndTwentyThousandTownsHoldWhatTheTableReads) {
   ASSERT_TRUE(controller->LastLoadBulk());
   ASSERT_EQ(controller->GetRecordCount(), kTowns);
   EXPECT_EQ(values(true), expected);
+}
+
+namespace {
+
+// A provider and a controller that add to the hooks a reload calls for each record it reads:
+// each notes the town the dataset stands on as it is told of a record.
+class TReadNotingProvider : public TcxDBDataProvider {
+  ORV_CLASS(TReadNotingProvider, TcxDBDataProvider)
+ public:
+  explicit TReadNotingProvider(TcxCustomDataController* dataController) : TcxDBDataProvider(dataController) {}
+  void RecordRead(Integer recordIndex) override {
+    inherited::RecordRead(recordIndex);
+    Towns.push_back(GetDataSet()->FieldByName("ID")->GetAsInteger());
+  }
+  std::vector<Integer> Towns;
+};
+
+class TReadNotingController : public TTestDBDataController {
+  ORV_CLASS(TReadNotingController, TTestDBDataController)
+ public:
+  explicit TReadNotingController(TComponent* owner) : TTestDBDataController(owner) {}
+  TcxCustomDataProviderClass GetProviderClass() override { return TReadNotingProvider::StaticClass(); }
+  void AfterReadRecord(Integer recordIndex) override {
+    inherited::AfterReadRecord(recordIndex);
+    Towns.push_back(GetDataSet()->FieldByName("ID")->GetAsInteger());
+  }
+  // Each load's own towns.
+  void LoadData() override {
+    Towns.clear();
+    ProviderTowns().clear();
+    inherited::LoadData();
+  }
+  std::vector<Integer>& ProviderTowns() { return static_cast<TReadNotingProvider*>(GetDBProvider())->Towns; }
+  std::vector<Integer> Towns;
+};
+
+}  // namespace
+
+// Items a bulk read could fill (texts and numbers only): the reload still walks the table, as
+// the hooks of these classes are told of every town with the table standing on it.
+TEST(DBDataBulkLoad, HooksAddedToTheRecordReadHearOfEveryTownOnTheTable) {
+  TFixtureTownTable fixture;
+  TDsDbfTable* table = fixture.Town->Table;
+  std::unique_ptr<TReadNotingController, orv::FreeDeleter> controller(new TReadNotingController(nullptr));
+  controller->AddFieldItems({"COUNTRY", "CITY", "LON", "LAT"});
+  controller->SetDataSource(fixture.Town->Source);
+  ASSERT_EQ(controller->GetRecordCount(), 14);
+  const std::vector<Integer> all = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15};
+  EXPECT_EQ(controller->Towns, all);
+  EXPECT_EQ(controller->ProviderTowns(), all);
+  Search(table, {"(country = 'Р*')"_a});
+  ASSERT_EQ(controller->GetRecordCount(), 5);
+  const std::vector<Integer> found = {1, 2, 12, 13, 15};
+  EXPECT_EQ(controller->Towns, found);
+  EXPECT_EQ(controller->ProviderTowns(), found);
 }
