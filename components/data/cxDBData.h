@@ -300,8 +300,9 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   // provider or controller that adds to RecordRead or AfterReadRecord (see KeepsRecordRead) has
   // every record walked: those hooks hear of each record with the dataset standing on it.
   Boolean ReadRecordsInBulk(TcxDataStorage* storage, TcxValueDefReader* reader) override;
-  // Whether RecordRead is this class's own, so that the bulk road may do its work: a descendant
-  // that adds to RecordRead answers False, unless it answers True here for its own class.
+  // Whether the walk's steps a bulk read stands in for (RecordRead, Next, IsEOF) are this class's
+  // own, so that the bulk road may do their work: a descendant answers False, unless it keeps
+  // them and answers True here for its own class.
   virtual Boolean KeepsRecordRead() { return ClassType() == TcxDBDataProvider::StaticClass(); }
 
   // Locks.
