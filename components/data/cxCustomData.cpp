@@ -1004,10 +1004,21 @@ void TcxCustomDataController::UpdateItems(Boolean force) {
     throw;
   }
   FInUpdateItems = false;
-  if (FLayoutChangedInUpdateItems) {
-    FLayoutChangedInUpdateItems = false;
+  if (!FLayoutChangedInUpdateItems) return;
+  FLayoutChangedInUpdateItems = false;
+  // Once: a handler that reopens the dataset on every walk would have it read again for as
+  // long as the handler goes on, each read nested in the one before.
+  if (FUpdatingItemsAgain) return;
+  FUpdatingItemsAgain = true;
+  try {
     UpdateItems(GetProvider()->IsActive());
+  } catch (...) {
+    FUpdatingItemsAgain = false;
+    FLayoutChangedInUpdateItems = false;
+    throw;
   }
+  FUpdatingItemsAgain = false;
+  FLayoutChangedInUpdateItems = false;
 }
 
 void TcxCustomDataController::UpdateStructure(Boolean force) {

@@ -567,6 +567,46 @@ TEST(cxDBDataController, ATableClosedAndOpenedByAScrollHandlerWhileItOpensIsRead
   ExpectInStep(controller.get(), table, "read again");
 }
 
+// Closes and opens its table again on every walk of it, up to a limit.
+class TEveryWalkReopener : public TObject {
+  ORV_CLASS(TEveryWalkReopener, TObject)
+ public:
+  TEveryWalkReopener() = default;
+  void Scrolled(TDataSet* dataSet) {
+    // A walk of the fixture's towns takes some fifteen scrolls: one reopen on each.
+    if (++Scrolls % 20 != 5 || Reopens >= Limit) return;
+    ++Reopens;
+    dataSet->Close();
+    dataSet->Open();
+  }
+  Integer Scrolls = 0;
+  Integer Reopens = 0;
+  Integer Limit = 0;
+};
+
+// The new layout heard during a load is read once more, not once for every reopen the handler
+// makes: a handler that reopens the table on every walk would otherwise have the controller
+// read it again as often as it is opened, each read nested in the one before.
+TEST(cxDBDataController, ATableReopenedOnEveryWalkIsReadAgainOnlyOnce) {
+  TFixtureTownTable fixture;
+  TDsDbfTable* table = fixture.Town->Table;
+  TDBControllerPtr controller = MakeTownController(fixture.Town->Source);
+  table->Close();
+  std::unique_ptr<TEveryWalkReopener, orv::FreeDeleter> reopener(new TEveryWalkReopener);
+  reopener->Limit = 40;
+  table->SetAfterScroll(TDataSetNotifyEvent(reopener.get(), &TEveryWalkReopener::Scrolled));
+  controller->LoadCount = 0;
+  table->Open();
+  EXPECT_LE(controller->LoadCount, 2) << "opened; reopens: " << reopener->Reopens;
+  reopener->Scrolls = reopener->Reopens = 0;
+  controller->LoadCount = 0;
+  Search(table, {"(country = 'Р*')"_a});
+  // Two changes (the filter off, then on): each read, read again for the reload's own reopen,
+  // and once more for the reopen of that read.
+  EXPECT_LE(controller->LoadCount, 6) << "searched; reopens: " << reopener->Reopens;
+  table->SetAfterScroll(TDataSetNotifyEvent());
+}
+
 TEST(cxDBDataController, KeysFindAndLocateRecords) {
   TFixtureTownTable fixture;
   TDsDbfTable* table = fixture.Town->Table;
