@@ -735,7 +735,14 @@ void TRxMemoryData::InternalGotoBookmark(TBookmark bookmark) {
   GotoID(id, oldPosition);
 }
 
-void TRxMemoryData::InternalSetToRecord(TRecordBuffer buffer) { GotoID(BufferID(buffer), FRecordPos); }
+void TRxMemoryData::InternalSetToRecord(TRecordBuffer buffer) {
+  // The cursor goes to the record the buffer holds, which the dataset shows: the filter is not
+  // asked again. An edit is posted into that record and a delete frees it, also where the
+  // filter's choice has changed since it was read; asking the filter would leave the cursor on
+  // another record (the last one a grid read ahead), which would then be written over or freed.
+  const Integer index = IndexOfID(BufferID(buffer));
+  if (index >= 0) FRecordPos = index;
+}
 
 bool TRxMemoryData::BookmarkValid(TBookmark bookmark) {
   if (!FActive) return false;

@@ -317,6 +317,56 @@ TEST(RxMemoryData, GoingToAGoneOrHiddenTownsBookmarkStaysOnTheTownUnderADataLink
   link->SetDataSource(nullptr);
 }
 
+// A filter whose choice the program changes without telling the dataset (it would refresh later).
+struct ParityTowns {
+  Integer Keep = 0;
+  void Filter(TDataSet* dataSet, bool& accept) { accept = dataSet->FieldByName("ID")->GetAsInteger() % 2 == Keep; }
+};
+
+// The town a user edits or deletes in a grid is the town shown, also when the filter would no
+// longer show it: the dataset finds its place by the town, not through the filter, and neither
+// writes over nor deletes the town the grid last read ahead.
+TEST(RxMemoryData, TheShownTownIsTheOneEditedOrDeletedWhenTheFilterNoLongerAcceptsIt) {
+  for (const bool edit : {true, false}) {
+    SCOPED_TRACE(edit ? "edit" : "delete");
+    Owner owner;
+    std::vector<Town> towns;
+    for (Integer i = 1; i <= 10; ++i) towns.push_back({i, "Россия", "town", 50.0 + i});
+    TRxMemoryData* data = MakeTowns(owner.Root, towns);
+    auto* source = new TDataSource(owner.Root);
+    source->SetDataSet(data);
+    std::unique_ptr<TDataLink, orv::FreeDeleter> link(new TDataLink);
+    link->SetBufferCount(5);
+    link->SetDataSource(source);
+    ParityTowns parity;
+    data->SetOnFilterRecord(TFilterRecordEvent(&parity, &ParityTowns::Filter));
+    data->SetFiltered(true);
+    data->First();
+    data->Next();
+    ASSERT_EQ(data->FieldByName("ID")->GetAsInteger(), 4);
+    parity.Keep = 1;
+    if (edit) {
+      data->Edit();
+      data->FieldByName("CITY")->SetAsString("edited");
+      data->Post();
+    } else {
+      data->Delete();
+    }
+    data->SetFiltered(false);
+    Strings expected;
+    for (Integer i = 1; i <= 10; ++i) {
+      if (i == 4 && !edit) continue;
+      expected.push_back(std::to_string(i) + (i == 4 ? " edited" : " town"));
+    }
+    Strings seen;
+    for (data->First(); !data->GetEOF(); data->Next())
+      seen.push_back(std::to_string(data->FieldByName("ID")->GetAsInteger()) + " " +
+                     std::string(data->FieldByName("CITY")->GetAsString()));
+    EXPECT_EQ(seen, expected);
+    link->SetDataSource(nullptr);
+  }
+}
+
 // The support units start with the memory dataset: the hand cursors take the screen's slots
 // 14000 and 14001 (the system's hand where the program has no cursor of that name), and the
 // date routines note whether the locale writes years with four digits.
