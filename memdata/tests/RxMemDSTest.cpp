@@ -367,6 +367,35 @@ TEST(RxMemoryData, TheShownTownIsTheOneEditedOrDeletedWhenTheFilterNoLongerAccep
   }
 }
 
+// A town inserted in a grid goes in before the town shown, also when the filter would no longer
+// show that town: not before the town the grid last read ahead.
+TEST(RxMemoryData, ATownInsertedGoesBeforeTheShownTownWhenTheFilterNoLongerAcceptsIt) {
+  Owner owner;
+  std::vector<Town> towns;
+  for (Integer i = 1; i <= 10; ++i) towns.push_back({i, "Россия", "town", 50.0 + i});
+  TRxMemoryData* data = MakeTowns(owner.Root, towns);
+  auto* source = new TDataSource(owner.Root);
+  source->SetDataSet(data);
+  std::unique_ptr<TDataLink, orv::FreeDeleter> link(new TDataLink);
+  link->SetBufferCount(5);
+  link->SetDataSource(source);
+  ParityTowns parity;
+  data->SetOnFilterRecord(TFilterRecordEvent(&parity, &ParityTowns::Filter));
+  data->SetFiltered(true);
+  data->First();
+  data->Next();
+  ASSERT_EQ(data->FieldByName("ID")->GetAsInteger(), 4);
+  parity.Keep = 1;
+  data->Insert();
+  data->FieldByName("ID")->SetAsInteger(100);
+  data->Post();
+  data->SetFiltered(false);
+  std::vector<Integer> ids;
+  for (data->First(); !data->GetEOF(); data->Next()) ids.push_back(data->FieldByName("ID")->GetAsInteger());
+  EXPECT_EQ(ids, (std::vector<Integer>{1, 2, 3, 100, 4, 5, 6, 7, 8, 9, 10}));
+  link->SetDataSource(nullptr);
+}
+
 // The support units start with the memory dataset: the hand cursors take the screen's slots
 // 14000 and 14001 (the system's hand where the program has no cursor of that name), and the
 // date routines note whether the locale writes years with four digits.
