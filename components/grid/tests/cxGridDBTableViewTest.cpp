@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -859,5 +861,120 @@ TEST_F(GridDBDelayedEditorTest, AMoveToAnotherTownBeforeTheDoubleClickTimeOpensN
   EXPECT_FALSE(C()->IsEditing()) << "editor opened on " << EditText();
 }
 
+
+// The grid's controller made to walk the table record by record on every load: it adds to the
+// hook each record read calls, as a descendant may, counting the records it is told of.
+class TWalkedDBDataController : public TcxGridDBDataController {
+  ORV_CLASS(TWalkedDBDataController, TcxGridDBDataController)
+ public:
+  explicit TWalkedDBDataController(TComponent* owner) : TcxGridDBDataController(owner) {}
+  void AfterReadRecord(Integer recordIndex) override {
+    inherited::AfterReadRecord(recordIndex);
+    ++Walked;
+  }
+  Integer Walked = 0;
+};
+
+class TWalkedDBTableView : public TcxGridDBTableView {
+  ORV_CLASS(TWalkedDBTableView, TcxGridDBTableView)
+ public:
+  explicit TWalkedDBTableView(TComponent* owner) : TcxGridDBTableView(owner) {}
+  TcxCustomDataControllerClass GetDataControllerClass() override { return TWalkedDBDataController::StaticClass(); }
+};
+
 }  // namespace
+
+ORV_PUBLISH(TWalkedDBTableView) {}
+
+namespace {
+
+// What a view shows after a load: each row's record, every item's value (its type and text) and
+// display text, the focused row and record, and the town the table stands on.
+std::string LoadedState(TcxGridDBTableView* view, TDataSet* table) {
+  TcxCustomDataController* dc = view->GetDataController();
+  std::string out = "records " + std::to_string(dc->GetRecordCount()) + ", focused row " +
+                    std::to_string(dc->GetFocusedRowIndex()) + " record " + std::to_string(dc->GetFocusedRecordIndex()) +
+                    ", table on " + std::string(table->FieldByName("ID")->GetAsString()) + "\n";
+  for (Integer row = 0; row < dc->GetRowCount(); ++row) {
+    const Integer record = dc->GetRowInfo(row).RecordIndex;
+    out += std::to_string(record) + ":";
+    for (Integer item = 0; item < dc->GetItemCount(); ++item) {
+      const Variant v = dc->GetValue(record, item);
+      out += " " + std::to_string(int(VarType(v))) + "[" + std::string(VarIsNull(v) ? AnsiString("null") : VarToStr(v)) +
+             "|" + std::string(dc->GetDisplayText(record, item)) + "]";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+// The program's grid reads the table in bulk, which must leave it as the record-by-record walk
+// does: the same towns in the same order, the same values and texts, and the focus and the table
+// on the same town, when the grid is first bound, after a search and after the table's refresh.
+TEST_F(GridDBTableViewTest, TheGridReadInBulkShowsWhatAWalkOfTheTableShows) {
+  Grid->Free();
+  Grid = nullptr;
+  View = nullptr;
+  auto loads = [&](const char* viewClass, Integer* walked) {
+    orv::test::Search(Table, {});
+    Table->First();
+    Table->MoveBy(4);
+    Owned<TGridDBHost> host(new TGridDBHost(nullptr));
+    host->AfterConstruction();
+    host->SetName("Host");
+    auto* source = new TDataSource(host.get());
+    source->SetName("dsOrvane");
+    source->SetDataSet(Table);
+    for (Integer i = 0; i < 4; ++i) (new TcxStyle(host.get()))->SetName("cxStyle" + IntToStr(i + 1));
+    std::string text = kMainGridText;
+    text.replace(text.find("TcxGridDBTableView"), std::strlen("TcxGridDBTableView"), viewClass);
+    orv::ReadComponentFromText(host.get(), text.c_str());
+    auto* view = dynamic_cast<TcxGridDBTableView*>(host->FindComponent("grdOrvaneDBTableView1"));
+    std::vector<std::string> states;
+    states.push_back(LoadedState(view, Table));
+    // The program's columns: every field but the town's number.
+    view->GetDataController()->CreateAllItems(true);
+    host->FindComponent("grdOrvaneDBTableView1ID")->Free();
+    states.push_back(LoadedState(view, Table));
+    orv::test::Search(Table, {"(country = 'Р*')"_a});
+    states.push_back(LoadedState(view, Table));
+    Table->First();
+    Table->MoveBy(2);
+    Table->Refresh();
+    states.push_back(LoadedState(view, Table));
+    if (walked) *walked = static_cast<TWalkedDBDataController*>(view->GetDataController())->Walked;
+    // The grid's own controller leaves the per-record hook as it is, so its loads may read in bulk.
+    if (!walked) {
+      EXPECT_TRUE(view->GetDataController()->KeepsAfterReadRecord());
+    }
+    return states;
+  };
+  auto compare = [&](const char* tableName) {
+    Integer walked = 0;
+    const std::vector<std::string> bulk = loads("TcxGridDBTableView", nullptr);
+    const std::vector<std::string> walk = loads("TWalkedDBTableView", &walked);
+    EXPECT_GT(walked, 0) << tableName;
+    ASSERT_EQ(bulk.size(), walk.size());
+    for (std::size_t i = 0; i < bulk.size(); ++i) {
+      // The first line that differs, rather than the whole table.
+      const auto [b, w] = std::mismatch(bulk[i].begin(), bulk[i].end(), walk[i].begin(), walk[i].end());
+      const std::size_t at = std::size_t(b - bulk[i].begin());
+      const std::size_t from = bulk[i].rfind('\n', at == 0 ? 0 : at - 1);
+      const std::size_t start = from == std::string::npos ? 0 : from + 1;
+      EXPECT_TRUE(bulk[i] == walk[i]) << tableName << ", load " << i << ": bulk " << bulk[i].substr(start, bulk[i].find('\n', at) - start)
+                                      << " | walk " << walk[i].substr(start, walk[i].find('\n', at) - start);
+      (void)w;
+    }
+  };
+  // The fixture's towns (a town without a latitude among them), then the program's own table.
+  compare("fixture");
+  Table->Close();
+  std::filesystem::copy_file(std::string(ORV_SOURCE_DIR) + "/DB/ORVANE.DBF", Temp.Dir + "/ORVANE.DBF",
+                             std::filesystem::copy_options::overwrite_existing);
+  Table->Open();
+  compare("ORVANE.DBF");
+}
+
 }  // namespace grid_db_test
