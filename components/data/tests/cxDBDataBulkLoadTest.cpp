@@ -501,3 +501,73 @@ TEST(DBDataBulkLoad, HooksAddedToTheRecordReadHearOfEveryTownOnTheTable) {
   EXPECT_EQ(controller->Towns, found);
   EXPECT_EQ(controller->ProviderTowns(), found);
 }
+
+namespace {
+
+// A controller that adds to the per-record hook, so that its loads walk the table.
+class TWalkingController : public TTestDBDataController {
+  ORV_CLASS(TWalkingController, TTestDBDataController)
+ public:
+  explicit TWalkingController(TComponent* owner) : TTestDBDataController(owner) {}
+  void AfterReadRecord(Integer recordIndex) override {
+    inherited::AfterReadRecord(recordIndex);
+    ++Walked;
+  }
+  Integer Walked = 0;
+};
+
+// The towns another control over the table shows in its five rows, its active row, and where
+// the table stands.
+std::string ShownRows(TDataLink* link, TDataSet* table) {
+  std::string out = "active row " + std::to_string(link->GetActiveRecord()) + ", rows";
+  const Integer active = link->GetActiveRecord();
+  for (Integer i = 0; i < link->GetRecordCount(); ++i) {
+    link->SetActiveRecord(i);
+    out += " " + std::string(table->FieldByName("ID")->GetAsString());
+  }
+  link->SetActiveRecord(active);
+  return out + ", on " + std::string(table->FieldByName("ID")->GetAsString()) + (table->GetBOF() ? " bof" : "") +
+         (table->GetEOF() ? " eof" : "");
+}
+
+}  // namespace
+
+// A control showing several rows of the table (a grid-mode view) keeps its rows and its active
+// row when a controller over the same table loads it, whether the load reads the table in bulk
+// or walks it: the table goes back to its town on the row it stood on.
+TEST(DBDataBulkLoad, AnotherControlsRowsOverTheTableStayAsTheyWereAfterALoad) {
+  struct TPlace {
+    const char* Name;
+    void (*Go)(TDataSet*);
+  };
+  const TPlace places[] = {
+      {"first", [](TDataSet* t) { t->First(); }},
+      {"middle row of a page", [](TDataSet* t) { t->First(); t->MoveBy(8); t->MoveBy(-2); }},
+      {"second row of a page", [](TDataSet* t) { t->First(); t->MoveBy(8); t->MoveBy(-3); }},
+      {"fourth row of a page", [](TDataSet* t) { t->Last(); t->MoveBy(-8); t->MoveBy(3); }},
+      {"last", [](TDataSet* t) { t->Last(); }},
+  };
+  for (const bool walk : {false, true}) {
+    for (const TPlace& place : places) {
+      TFixtureTownTable fixture;
+      TDsDbfTable* table = fixture.Town->Table;
+      std::unique_ptr<TDataLink, orv::FreeDeleter> rows(new TDataLink);
+      rows->SetDataSource(fixture.Town->Source);
+      rows->SetBufferCount(5);
+      place.Go(table);
+      const std::string before = ShownRows(rows.get(), table);
+      std::unique_ptr<TTestDBDataController, orv::FreeDeleter> controller(
+          walk ? new TWalkingController(nullptr) : new TTestDBDataController(nullptr));
+      controller->AddFieldItems({"COUNTRY", "CITY", "LON"});
+      controller->SetDataSource(fixture.Town->Source);
+      ASSERT_EQ(controller->GetRecordCount(), 14);
+      if (walk) {
+        EXPECT_EQ(static_cast<TWalkingController*>(controller.get())->Walked, 14);
+      }
+      EXPECT_EQ(ShownRows(rows.get(), table), before) << (walk ? "walked, " : "in bulk, ") << place.Name;
+      EXPECT_EQ(controller->GetValue(controller->GetFocusedRecordIndex(), 1).AsString(),
+                table->FieldByName("CITY")->GetAsString())
+          << (walk ? "walked, " : "in bulk, ") << place.Name;
+    }
+  }
+}
