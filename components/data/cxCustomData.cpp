@@ -993,32 +993,24 @@ void TcxCustomDataController::LayoutChanged(Integer kinds) {
 
 void TcxCustomDataController::UpdateItems(Boolean force) {
   if (FInUpdateItems) return;
-  FInUpdateItems = true;
-  try {
-    // While the rows are locked the reload waits for the unlock.
-    if (FInfo->LockCount() > 0) FStructureChanged = true;
-    if (NeedsStructureUpdate()) UpdateStructure(force);
-  } catch (...) {
+  // Again for as long as the dataset announces a new layout during the update, each time after
+  // the one before is over: a handler that reopens the dataset on several walks has it read as
+  // often, never one read nested in another.
+  do {
+    FLayoutChangedInUpdateItems = false;
+    FInUpdateItems = true;
+    try {
+      // While the rows are locked the reload waits for the unlock.
+      if (FInfo->LockCount() > 0) FStructureChanged = true;
+      if (NeedsStructureUpdate()) UpdateStructure(force);
+    } catch (...) {
+      FInUpdateItems = false;
+      FLayoutChangedInUpdateItems = false;
+      throw;
+    }
     FInUpdateItems = false;
-    FLayoutChangedInUpdateItems = false;
-    throw;
-  }
-  FInUpdateItems = false;
-  if (!FLayoutChangedInUpdateItems) return;
-  FLayoutChangedInUpdateItems = false;
-  // Once: a handler that reopens the dataset on every walk would have it read again for as
-  // long as the handler goes on, each read nested in the one before.
-  if (FUpdatingItemsAgain) return;
-  FUpdatingItemsAgain = true;
-  try {
-    UpdateItems(GetProvider()->IsActive());
-  } catch (...) {
-    FUpdatingItemsAgain = false;
-    FLayoutChangedInUpdateItems = false;
-    throw;
-  }
-  FUpdatingItemsAgain = false;
-  FLayoutChangedInUpdateItems = false;
+    force = GetProvider()->IsActive();
+  } while (FLayoutChangedInUpdateItems);
 }
 
 void TcxCustomDataController::UpdateStructure(Boolean force) {

@@ -2516,8 +2516,6 @@ class TcxCustomDataController : public TInterfacedPersistent {
   Boolean FInUpdateItems = false;
   // The dataset announced a new layout during the items' update: it runs again after (LayoutChanged).
   Boolean FLayoutChangedInUpdateItems = false;
-  // The items' update run again for such a layout change (once, not again from within).
-  Boolean FUpdatingItemsAgain = false;
   Boolean FStructureRecreated = false;
   Boolean FDataStructureChanging = false;
   Boolean FInSetDataSource = false;

@@ -584,26 +584,40 @@ class TEveryWalkReopener : public TObject {
   Integer Limit = 0;
 };
 
-// The new layout heard during a load is read once more, not once for every reopen the handler
-// makes: a handler that reopens the table on every walk would otherwise have the controller
-// read it again as often as it is opened, each read nested in the one before.
-TEST(cxDBDataController, ATableReopenedOnEveryWalkIsReadAgainOnlyOnce) {
+// A handler that reopens the table on several walks has the controller read it again after each
+// reopen, one read after the other, until a read goes through without one: the controller ends
+// with the table's towns read through its fields as they are. Reads nested one in another would
+// take the stack of a handler that reopens the table a few thousand times.
+TEST(cxDBDataController, ATableReopenedOnSeveralWalksIsReadAgainUntilAWalkKeepsIt) {
   TFixtureTownTable fixture;
   TDsDbfTable* table = fixture.Town->Table;
   TDBControllerPtr controller = MakeTownController(fixture.Town->Source);
-  table->Close();
+  const Ids all = RecordIds(controller.get());
+  auto expectTheTablesTowns = [&](const Ids& ids, const char* when) {
+    EXPECT_EQ(RecordIds(controller.get()), ids) << when;
+    for (Integer r = 0; r < controller->GetRecordCount(); ++r)
+      ASSERT_FALSE(VarIsNull(controller->GetValue(r, kFieldCity))) << when << ", record " << r;
+    EXPECT_EQ(controller->GetItemField(kFieldCity), table->FieldByName("CITY")) << when;
+    ExpectInStep(controller.get(), table, when);
+  };
   std::unique_ptr<TEveryWalkReopener, orv::FreeDeleter> reopener(new TEveryWalkReopener);
-  reopener->Limit = 40;
   table->SetAfterScroll(TDataSetNotifyEvent(reopener.get(), &TEveryWalkReopener::Scrolled));
-  controller->LoadCount = 0;
-  table->Open();
-  EXPECT_LE(controller->LoadCount, 2) << "opened; reopens: " << reopener->Reopens;
+  for (const Integer limit : {2, 3000}) {
+    SCOPED_TRACE(limit);
+    table->Close();
+    reopener->Scrolls = reopener->Reopens = 0;
+    reopener->Limit = limit;
+    controller->LoadCount = 0;
+    table->Open();
+    EXPECT_EQ(reopener->Reopens, limit);
+    EXPECT_EQ(controller->LoadCount, limit + 1) << "opened";
+    expectTheTablesTowns(all, "opened");
+  }
   reopener->Scrolls = reopener->Reopens = 0;
-  controller->LoadCount = 0;
+  reopener->Limit = 2;
   Search(table, {"(country = 'Р*')"_a});
-  // Two changes (the filter off, then on): each read, read again for the reload's own reopen,
-  // and once more for the reopen of that read.
-  EXPECT_LE(controller->LoadCount, 6) << "searched; reopens: " << reopener->Reopens;
+  EXPECT_EQ(reopener->Reopens, 2);
+  expectTheTablesTowns(Ids{1, 2, 12, 13, 15}, "searched");
   table->SetAfterScroll(TDataSetNotifyEvent());
 }
 
