@@ -250,6 +250,46 @@ TEST_F(GridDBTableViewTest, ATableReopenedByItsScrollHandlerWhileItOpensShowsIts
   EXPECT_EQ(Column("CITY")->GetDataBinding()->GetField(), Table->FieldByName("CITY"));
 }
 
+// Closes and opens its table again once on each of several walks, up to a limit.
+class TWalkByWalkReopener : public TObject {
+  ORV_CLASS(TWalkByWalkReopener, TObject)
+ public:
+  TWalkByWalkReopener() = default;
+  void Scrolled(TDataSet* dataSet) {
+    // A walk of the fixture's towns takes some fifteen scrolls: at most one reopen on each.
+    if (++Scrolls % 20 != 4 || Reopens >= Limit) return;
+    ++Reopens;
+    dataSet->Close();
+    dataSet->Open();
+  }
+  Integer Scrolls = 0;
+  Integer Reopens = 0;
+  Integer Limit = 0;
+};
+
+// The program's table opened with a scroll handler that closes and opens it again on two or more
+// of the view's walks of it: the view reads it again after each, and shows the table's towns
+// once each through its column bound to the town field the table has now.
+TEST_F(GridDBTableViewTest, ATableReopenedByItsScrollHandlerOnSeveralWalksShowsItsTownsOnce) {
+  std::vector<AnsiString> cities;
+  for (Table->First(); !Table->GetEOF(); Table->Next()) cities.push_back(Table->FieldByName("CITY")->GetAsString());
+  std::unique_ptr<TWalkByWalkReopener, orv::FreeDeleter> reopener(new TWalkByWalkReopener);
+  for (const Integer limit : {2, 5}) {
+    SCOPED_TRACE(limit);
+    Table->Close();
+    ASSERT_EQ(View->GetDataController()->GetRecordCount(), 0);
+    reopener->Scrolls = reopener->Reopens = 0;
+    reopener->Limit = limit;
+    Table->SetAfterScroll(TDataSetNotifyEvent(reopener.get(), &TWalkByWalkReopener::Scrolled));
+    Table->Open();
+    Table->SetAfterScroll(TDataSetNotifyEvent());
+    EXPECT_EQ(reopener->Reopens, limit);
+    EXPECT_EQ(View->GetDataController()->GetRecordCount(), Integer(cities.size()));
+    EXPECT_EQ(ColumnTexts(Column("CITY")), cities);
+    EXPECT_EQ(Column("CITY")->GetDataBinding()->GetField(), Table->FieldByName("CITY"));
+  }
+}
+
 // A program asking for the missing columns gets one for each field no column shows yet, named
 // after the view and the field, made under the hourglass.
 TEST_F(GridDBTableViewTest, CreatingTheMissingItemsAddsAColumnForEachOtherFieldUnderTheHourglass) {
