@@ -147,4 +147,19 @@ inline std::vector<Integer> DataSetIds(TDataSet* dataSet) {
   return ids;
 }
 
+// A scroll handler that closes and opens its table again on its ReopenAt-th scroll: the table's
+// fields are made anew meanwhile.
+class TTableReopener : public TObject {
+  ORV_CLASS(TTableReopener, TObject)
+ public:
+  TTableReopener() = default;
+  void Scrolled(TDataSet* dataSet) {
+    if (++Scrolls != ReopenAt) return;
+    dataSet->Close();
+    dataSet->Open();
+  }
+  Integer Scrolls = 0;
+  Integer ReopenAt = 0;
+};
+
 }  // namespace orv::test

@@ -511,20 +511,6 @@ TEST(cxDBDataController, ClosedOrSilencedDatasetsGiveEmptyOrUnchangedStorage) {
   EXPECT_EQ(controller->GetItemField(kFieldCity), nullptr);
 }
 
-// Closes and opens its table again on one scroll: the table's fields are made anew meanwhile.
-class TTableReopener : public TObject {
-  ORV_CLASS(TTableReopener, TObject)
- public:
-  TTableReopener() = default;
-  void Scrolled(TDataSet* dataSet) {
-    if (++Scrolls != ReopenAt) return;
-    dataSet->Close();
-    dataSet->Open();
-  }
-  Integer Scrolls = 0;
-  Integer ReopenAt = 0;
-};
-
 TEST(cxDBDataController, ATableClosedAndOpenedByAScrollHandlerDuringAReloadIsReadAgainWhole) {
   TFixtureTownTable fixture;
   TDsDbfTable* table = fixture.Town->Table;

@@ -218,20 +218,6 @@ TEST_F(GridDBTableViewTest, TheDescribedViewShowsTheTablesRecordsThroughColumnsB
   EXPECT_EQ(ColumnTexts(Column("CITY")), cities);
 }
 
-// Closes and opens its table again on one scroll: the table's fields are made anew meanwhile.
-class TTableReopener : public TObject {
-  ORV_CLASS(TTableReopener, TObject)
- public:
-  TTableReopener() = default;
-  void Scrolled(TDataSet* dataSet) {
-    if (++Scrolls != ReopenAt) return;
-    dataSet->Close();
-    dataSet->Open();
-  }
-  Integer Scrolls = 0;
-  Integer ReopenAt = 0;
-};
-
 // The program's table closed and opened again, with a scroll handler that closes and opens it
 // once more while the view reads it: the view shows the table's towns, once each.
 TEST_F(GridDBTableViewTest, ATableReopenedByItsScrollHandlerWhileItOpensShowsItsTownsOnce) {
@@ -239,8 +225,8 @@ TEST_F(GridDBTableViewTest, ATableReopenedByItsScrollHandlerWhileItOpensShowsIts
   for (Table->First(); !Table->GetEOF(); Table->Next()) cities.push_back(Table->FieldByName("CITY")->GetAsString());
   Table->Close();
   ASSERT_EQ(View->GetDataController()->GetRecordCount(), 0);
-  std::unique_ptr<TTableReopener, orv::FreeDeleter> reopener(new TTableReopener);
-  Table->SetAfterScroll(TDataSetNotifyEvent(reopener.get(), &TTableReopener::Scrolled));
+  std::unique_ptr<orv::test::TTableReopener, orv::FreeDeleter> reopener(new orv::test::TTableReopener);
+  Table->SetAfterScroll(TDataSetNotifyEvent(reopener.get(), &orv::test::TTableReopener::Scrolled));
   reopener->ReopenAt = 4;
   Table->Open();
   Table->SetAfterScroll(TDataSetNotifyEvent());
