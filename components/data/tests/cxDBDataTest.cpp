@@ -607,6 +607,28 @@ TEST(cxDBDataController, ATableReopenedOnSeveralWalksIsReadAgainUntilAWalkKeepsI
   table->SetAfterScroll(TDataSetNotifyEvent());
 }
 
+// A controller bound to an open table whose scroll handler reopens it on two walks of the
+// controller's first load reads it again after each: the table's towns, read through its fields
+// as they are, the cursor on the focused town.
+TEST(cxDBDataController, AControllerBoundToATableReopenedOnTwoWalksReadsItsTownsOnce) {
+  TFixtureTownTable fixture;
+  TDsDbfTable* table = fixture.Town->Table;
+  const Ids all = DataSetIds(table);
+  std::unique_ptr<TEveryWalkReopener, orv::FreeDeleter> reopener(new TEveryWalkReopener);
+  reopener->Limit = 2;
+  table->First();
+  table->SetAfterScroll(TDataSetNotifyEvent(reopener.get(), &TEveryWalkReopener::Scrolled));
+  TDBControllerPtr controller = MakeTownController(fixture.Town->Source);
+  table->SetAfterScroll(TDataSetNotifyEvent());
+  EXPECT_EQ(reopener->Reopens, 2);
+  EXPECT_EQ(controller->GetItemField(kFieldCity), table->FieldByName("CITY"));
+  ASSERT_EQ(controller->GetRecordCount(), Integer(all.size()));
+  for (Integer r = 0; r < controller->GetRecordCount(); ++r)
+    ASSERT_FALSE(VarIsNull(controller->GetValue(r, kFieldCity))) << "record " << r;
+  EXPECT_EQ(RecordIds(controller.get()), all);
+  ExpectInStep(controller.get(), table, "bound");
+}
+
 TEST(cxDBDataController, KeysFindAndLocateRecords) {
   TFixtureTownTable fixture;
   TDsDbfTable* table = fixture.Town->Table;
