@@ -991,12 +991,20 @@ void TcxCustomDataController::LayoutChanged(Integer kinds) {
   UpdateItems(GetProvider()->IsActive());
 }
 
+namespace {
+
+// How often the items' update runs again for new layouts the dataset announces during it.
+constexpr Integer kMaxLayoutRereads = 100;
+
+}  // namespace
+
 void TcxCustomDataController::UpdateItems(Boolean force) {
   if (FInUpdateItems) return;
-  // Again for as long as the dataset announces a new layout during the update, each time after
-  // the one before is over: a handler that reopens the dataset on several walks has it read as
-  // often, never one read nested in another.
-  do {
+  // Again while the dataset announces a new layout during the update, each time after the one
+  // before is over, so that no read is nested in another; but not for ever: a handler that
+  // reopens the dataset on every read would hang the program, where giving up leaves the rows
+  // of the last read until the next change reads the dataset again.
+  for (Integer rereads = 0;; ++rereads) {
     FLayoutChangedInUpdateItems = false;
     FInUpdateItems = true;
     try {
@@ -1009,8 +1017,10 @@ void TcxCustomDataController::UpdateItems(Boolean force) {
       throw;
     }
     FInUpdateItems = false;
+    if (!FLayoutChangedInUpdateItems || rereads == kMaxLayoutRereads) break;
     force = GetProvider()->IsActive();
-  } while (FLayoutChangedInUpdateItems);
+  }
+  FLayoutChangedInUpdateItems = false;
 }
 
 void TcxCustomDataController::UpdateStructure(Boolean force) {

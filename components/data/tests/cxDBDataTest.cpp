@@ -4,6 +4,7 @@
 // and moves it, two controllers over one table, closed and silenced datasets, keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -572,8 +573,8 @@ class TEveryWalkReopener : public TObject {
 
 // A handler that reopens the table on several walks has the controller read it again after each
 // reopen, one read after the other, until a read goes through without one: the controller ends
-// with the table's towns read through its fields as they are. Reads nested one in another would
-// take the stack of a handler that reopens the table a few thousand times.
+// with the table's towns read through its fields as they are. A handler that reopens it on every
+// walk without end does not hang the program: the reads stop after a hundred more.
 TEST(cxDBDataController, ATableReopenedOnSeveralWalksIsReadAgainUntilAWalkKeepsIt) {
   TFixtureTownTable fixture;
   TDsDbfTable* table = fixture.Town->Table;
@@ -588,16 +589,18 @@ TEST(cxDBDataController, ATableReopenedOnSeveralWalksIsReadAgainUntilAWalkKeepsI
   };
   std::unique_ptr<TEveryWalkReopener, orv::FreeDeleter> reopener(new TEveryWalkReopener);
   table->SetAfterScroll(TDataSetNotifyEvent(reopener.get(), &TEveryWalkReopener::Scrolled));
-  for (const Integer limit : {2, 3000}) {
+  for (const Integer limit : {2, 100, 1000}) {
     SCOPED_TRACE(limit);
     table->Close();
     reopener->Scrolls = reopener->Reopens = 0;
     reopener->Limit = limit;
     controller->LoadCount = 0;
     table->Open();
-    EXPECT_EQ(reopener->Reopens, limit);
-    EXPECT_EQ(controller->LoadCount, limit + 1) << "opened";
-    expectTheTablesTowns(all, "opened");
+    EXPECT_EQ(controller->LoadCount, std::min(limit, 100) + 1) << "opened";
+    if (limit <= 100) {
+      EXPECT_EQ(reopener->Reopens, limit);
+      expectTheTablesTowns(all, "opened");
+    }
   }
   reopener->Scrolls = reopener->Reopens = 0;
   reopener->Limit = 2;
