@@ -51,14 +51,22 @@ function(orv_unity target)
   endif()
 endfunction()
 
-# orv_module(<target> [DEPS <targets>...] [TEST_DEPS <targets>...] [UNITY_SKIP <sources>...])
+# orv_module(<target> [DEPS <targets>...] [TEST_DEPS <targets>...] [UNITY_SKIP <sources>...]
+#            [TEST_COST <weight>])
 #
 # One static library from the folder's *.cpp files, and one test executable from tests/*.cpp
 # whose cases CTest lists one by one (or, with ORV_TEST_SHARDS=N, runs as N shards). New files
 # are picked up without editing any CMake file, and so are the folder's form descriptions (*.form,
 # see orv_embed).
+#
+# TEST_COST gives the executable's tests (each shard, or each case) CTest's COST. Where CTest
+# has no timings of an earlier run, as on a fresh clone, it starts the costlier tests first, and
+# tests of equal cost in the order they are declared (the program's among the last). An
+# executable whose shards run for minutes where the others run for seconds gets one, so that the
+# short shards fill the other cores around its long ones instead of one long shard, started last,
+# ending the run alone.
 function(orv_module name)
-  cmake_parse_arguments(M "" "" "DEPS;TEST_DEPS;UNITY_SKIP" ${ARGN})
+  cmake_parse_arguments(M "" "TEST_COST" "DEPS;TEST_DEPS;UNITY_SKIP" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(srcs)
     add_library(${name} STATIC ${srcs})
@@ -88,12 +96,20 @@ function(orv_module name)
                  WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests)
         set_tests_properties(${name}_tests.shard${shard} PROPERTIES
           ENVIRONMENT "GTEST_TOTAL_SHARDS=${ORV_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+        if(DEFINED M_TEST_COST)
+          set_tests_properties(${name}_tests.shard${shard} PROPERTIES COST ${M_TEST_COST})
+        endif()
       endforeach()
     else()
+      set(cost)
+      if(DEFINED M_TEST_COST)
+        set(cost PROPERTIES COST ${M_TEST_COST})
+      endif()
       gtest_discover_tests(${name}_tests
         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
         DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60)
+        DISCOVERY_TIMEOUT 60
+        ${cost})
     endif()
   endif()
   # Sources (relative to the folder) compiled on their own in a unity build: a file-local name
