@@ -1432,29 +1432,35 @@ TRect TcxCustomFilterControl::FocusedPartRect() {
 
 void TcxCustomFilterControl::MakeFocusedVisible() {
   TFilterControlLock lock(FLockCount);
-  GetViewInfo()->Calculate();
-  const TRect client = GetClientBounds();
-  const Integer rowHeight = GetViewInfo()->GetRowHeight();
-  const Integer index = FFocusedPart == fhtAddCondition ? GetRowCount() : IndexOfRow(FFocusedRow);
-  if (index >= 0 && index < FTopVisibleRow) {
-    FTopVisibleRow = index;
-  } else if (rowHeight > 0) {
-    Integer bottom = FFocusedPart == fhtAddCondition ? GetViewInfo()->GetAddConditionRect().Bottom
-                                                     : (FFocusedRow ? FFocusedRow->GetRowRect().Bottom : 0);
-    while (bottom > client.Bottom && FTopVisibleRow < GetRowCount()) {
-      ++FTopVisibleRow;
-      bottom -= rowHeight;
+  // A scroll bar that the new layout brings or takes away changes the client area the part was
+  // scrolled into (a horizontal one covers the bottom line): the part is scrolled again into the
+  // area left. Each bar comes or goes at most once, so three passes settle it.
+  for (Integer pass = 0; pass < 3; ++pass) {
+    GetViewInfo()->Calculate();
+    const TRect client = GetClientBounds();
+    const Integer rowHeight = GetViewInfo()->GetRowHeight();
+    const Integer index = FFocusedPart == fhtAddCondition ? GetRowCount() : IndexOfRow(FFocusedRow);
+    if (index >= 0 && index < FTopVisibleRow) {
+      FTopVisibleRow = index;
+    } else if (rowHeight > 0) {
+      Integer bottom = FFocusedPart == fhtAddCondition ? GetViewInfo()->GetAddConditionRect().Bottom
+                                                       : (FFocusedRow ? FFocusedRow->GetRowRect().Bottom : 0);
+      while (bottom > client.Bottom && FTopVisibleRow < GetRowCount()) {
+        ++FTopVisibleRow;
+        bottom -= rowHeight;
+      }
     }
+    GetViewInfo()->Calculate();
+    TRect r = FocusedPartRect();
+    if (!RectIsEmpty(r)) {
+      Integer dx = 0;
+      if (r.Right >= client.Right) dx = r.Right - (client.Right - 2);
+      if (r.Left - dx < client.Left) dx = r.Left - client.Left;
+      FLeftOffset = std::max<Integer>(0, FLeftOffset + dx);
+    }
+    LayoutChanged();
+    if (GetClientBounds() == client) break;
   }
-  GetViewInfo()->Calculate();
-  TRect r = FocusedPartRect();
-  if (!RectIsEmpty(r)) {
-    Integer dx = 0;
-    if (r.Right >= client.Right) dx = r.Right - (client.Right - 2);
-    if (r.Left - dx < client.Left) dx = r.Left - client.Left;
-    FLeftOffset = std::max<Integer>(0, FLeftOffset + dx);
-  }
-  LayoutChanged();
 }
 
 void TcxCustomFilterControl::SetFocusedPart(TcxFilterControlHitTest part, TcxCustomRowViewInfo* row,

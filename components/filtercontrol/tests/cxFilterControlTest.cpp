@@ -1934,6 +1934,43 @@ TEST_F(FilterControlTest, TheScrollBarArrowsStopWhereTheLastLineIsInView) {
   EXPECT_EQ(bar->GetData().Position, lastTop);
 }
 
+// Groups added one inside the other from the row menu widen the rows until the horizontal scroll
+// bar comes: the add-condition button and the new condition, scrolled into view by the same
+// step, stay above the bar.
+TEST_F(FilterControlTest, AHorizontalScrollBarThatComesWithANewGroupLeavesTheAddConditionButtonInView) {
+  Control->SetBounds(0, 0, 420, 207);
+  Show();
+  Control->SetFocus();
+  Run();
+  auto addGroupFromTheRowMenu = [&] {
+    Key(VK_LEFT);  // from the root's boolean operator or the new condition's item to the row's button
+    ASSERT_EQ(Control->GetFocusedPart(), fhtButton);
+    bool shown = false;
+    orv::headless::SetIdleHandler([&] {
+      if (shown) return false;
+      shown = true;
+      for (Word key : {VK_DOWN, VK_DOWN, VK_RETURN}) orv::headless::PressKey(key);  // "Add Group"
+      return true;
+    });
+    Key(VK_RETURN);
+    orv::headless::SetIdleHandler(nullptr);
+    ASSERT_TRUE(shown);
+  };
+  Integer groups = 0;
+  while (!Control->GetHScrollBar()->GetVisible() && groups < 10) {
+    const Integer rows = Control->GetRowCount();
+    addGroupFromTheRowMenu();
+    ++groups;
+    ASSERT_EQ(Control->GetRowCount(), rows + 2);
+    const TRect client = Control->GetClientBounds();
+    EXPECT_LE(Control->GetViewInfo()->GetAddConditionRect().Bottom, client.Bottom) << groups << " groups";
+    ASSERT_EQ(Control->GetFocusedRow(), Row(Control->GetRowCount() - 1));
+    EXPECT_EQ(Control->GetFocusedPart(), fhtItem);
+    EXPECT_LE(Control->GetFocusedRow()->GetRowRect().Bottom, client.Bottom) << groups << " groups";
+  }
+  EXPECT_TRUE(Control->GetHScrollBar()->GetVisible());
+}
+
 // A change of translation renames the operators of the rows, the root and the null text.
 TEST_F(FilterControlTest, ATranslationChangeRenamesOperatorsRootAndNullText) {
   Link->Criteria->GetRoot()->AddItem(Item(2), focEqual, Null(), "blank");
