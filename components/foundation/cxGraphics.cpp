@@ -204,7 +204,10 @@ void TcxCanvas::SetFont(TFont* value) { FCanvas->SetFont(value); }
 TColor TcxCanvas::GetBrushColor() const { return GetBrush()->GetColor(); }
 
 void TcxCanvas::SetBrushColor(TColor color) {
-  if (GetBrush()->GetColor() != color) GetBrush()->SetColor(color);
+  // An equal colour is not assigned again, so that no change is signalled for it. A brush left
+  // clear in that very colour (text drawn over a ground) is assigned all the same: assigning makes
+  // the brush solid, as any other colour would, so that a fill or shape drawn next is not hollow.
+  if (GetBrush()->GetColor() != color || IsBrushClear()) GetBrush()->SetColor(color);
 }
 
 Boolean TcxCanvas::IsBrushClear() const { return GetBrush()->GetStyle() == bsClear; }
@@ -274,7 +277,7 @@ TcxViewParams TcxCanvas::GetStyleParams() const {
 
 void TcxCanvas::ApplyStyleParams(const TcxViewParams& params) {
   // The ground is drawn in this colour next (a custom drawing fills with the brush).
-  SetBrushColorToDrawWith(params.Color);
+  SetBrushColor(params.Color);
   if (params.Font) SetFont(params.Font);
   SetFontColor(params.TextColor);
 }
@@ -309,16 +312,9 @@ void TcxCanvas::IntersectClip(const TRect& rect) {
 
 Boolean TcxCanvas::IsRectVisible(const TRect& rect) { return RectVisible(GetDCHandle(), &rect) != 0; }
 
-void TcxCanvas::SetBrushColorToDrawWith(TColor color) {
-  SetBrushColor(color);
-  // The equal colour is not assigned again, which alone would make the brush solid: a brush
-  // left clear in it would draw nothing.
-  if (IsBrushClear()) SetBrushClear(false);
-}
-
 void TcxCanvas::FillRectWithColor(const TRect& rect, TColor color) {
   if (color == clNone) return;
-  if (color != clDefault) SetBrushColorToDrawWith(color);
+  if (color != clDefault) SetBrushColor(color);
   FCanvas->FillRect(rect);
 }
 
@@ -365,7 +361,7 @@ void TcxCanvas::FillRectWithBorders(const TRect& rect, TColor color, TBitmap* bi
   if (borders.Contains(bTop)) inner.Top += borderWidth;
   if (borders.Contains(bRight)) inner.Right -= borderWidth;
   if (borders.Contains(bBottom)) inner.Bottom -= borderWidth;
-  SetBrushColorToDrawWith(color);
+  SetBrushColor(color);
   FillRectOrTile(inner, bitmap, exclude);
 }
 
@@ -378,7 +374,7 @@ void TcxCanvas::FillRectWithBorders(const TRect& rect, const TcxViewParams& para
 void TcxCanvas::DrawBorderLines(const TRect& rect, TColor color, Integer width, TcxBorders borders,
                                 Boolean exclude) {
   if (RectIsEmpty(rect)) return;
-  if (color != clDefault) SetBrushColorToDrawWith(color);
+  if (color != clDefault) SetBrushColor(color);
   const TRect& r = rect;
   if (borders.Contains(bLeft))
     FillRectOrTile({r.Left, r.Top, std::min(r.Left + width, r.Right), r.Bottom}, nullptr, exclude);
@@ -394,7 +390,7 @@ void TcxCanvas::DrawTwoColorFrame(const TRect& rect, TColor leftTopColor, TColor
                                   TcxBorders borders, Integer width) {
   const TRect& r = rect;
   auto fill = [&](TColor color, const TRect& strip) {
-    SetBrushColorToDrawWith(color);
+    SetBrushColor(color);
     FCanvas->FillRect(strip);
   };
   if (borders.Contains(bLeft)) fill(leftTopColor, {r.Left, r.Top, r.Left + width, r.Bottom});
@@ -434,13 +430,13 @@ void TcxCanvas::InvertArea(const TRect& rect) {
 }
 
 void TcxCanvas::FillRegionWithColor(HRGN region, TColor color) {
-  SetBrushColorToDrawWith(color);
+  SetBrushColor(color);
   FillRgn(GetDCHandle(), region, GetBrushHandle());
 }
 
 void TcxCanvas::FrameRegionWithColor(HRGN region, TColor color, Integer frameWidth,
                                      Integer frameHeight) {
-  SetBrushColorToDrawWith(color);
+  SetBrushColor(color);
   FrameRgn(GetDCHandle(), region, GetBrushHandle(), frameWidth, frameHeight);
 }
 

@@ -182,7 +182,8 @@ class TcxCanvas : public TObject {
   TPen* GetCanvasPen() const { return GetPen(); }
 
   TColor GetBrushColor() const;
-  // Assigns only a different colour, so that no change notification fires for an equal one.
+  // Assigns only a different colour, so that no change notification fires for an equal one; a
+  // clear brush is made solid in the colour, equal or not.
   void SetBrushColor(TColor color);
   Boolean IsBrushClear() const;
   // A clear brush fills nothing and leaves text transparent; clearing it off makes it solid.
@@ -306,10 +307,6 @@ class TcxCanvas : public TObject {
   void AdoptCanvas(TCanvas* canvas);
 
  private:
-  // The brush colour for a drawing that is given a colour: a brush left clear in that very
-  // colour (text drawn over a ground) is made solid too, as assigning any other colour does.
-  void SetBrushColorToDrawWith(TColor color);
-
   struct TSavedDC {
     HDC Handle;
     Integer Number;

@@ -3,11 +3,13 @@
 #include <cstring>
 #include <memory>
 
+#include "components/foundation/cxControls.h"
 #include "components/foundation/cxImageList.h"
 #include "components/foundation/cxLookAndFeelPainters.h"
 #include "components/foundation/dxOffice11.h"
 #include "components/foundation/tests/PaintFixture.h"
 #include "platform/drawing/Gdi.h"
+#include "platform/runtime/DateTime.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/windowing/User.h"
 
@@ -379,6 +381,55 @@ TEST_F(PainterTest, StateArrowEmbossedWhenDisabled) {
       ....h...
       ........
       ........)"));
+}
+
+// A caller that drew text over a ground leaves the canvas brush clear in the ground's colour. Each
+// filled shape is drawn once after such text over a white ground and once after text over a ground
+// in the shape's own colour: both drawings are the same, filled.
+TEST_F(PainterTest, FilledShapesAreFilledWhateverColourTheCallerLeftTheBrushClearIn) {
+  const struct {
+    const char* Name;
+    TColor Fill;
+    void (*Draw)(TcxCanvas*);
+  } cases[] = {
+      {"DrawDirectionArrow", clBlack,
+       [](TcxCanvas* c) { kUltraFlat->DrawDirectionArrow(c, {2, 2, 18, 18}, adRight, clBlack); }},
+      {"DrawStateArrow", clBtnText,
+       [](TcxCanvas* c) { kStandard->DrawStateArrow(c, {2, 2, 18, 18}, cxbsNormal, adDown); }},
+      {"DrawDropDownArrowGlyph", clRed,
+       [](TcxCanvas* c) { kFlat->DrawDropDownArrowGlyph(c, {2, 2, 18, 18}, clRed); }},
+      // No ground of its own: only the marks and the hands.
+      {"DrawClockFace", TColor(0x808000),
+       [](TcxCanvas* c) { kStandard->DrawClockFace(c, {0, 0, 20, 20}, EncodeTime(4, 40, 0, 0), clDefault); }},
+      {"DrawDragAndDropArrow", TColor(0x00FF00),
+       [](TcxCanvas* c) { DrawDragAndDropArrow(c, {5, 4, 16, 13}, apTop); }},
+  };
+  auto draw = [](TPaintDC& dc, const auto& c, TColor ground) {
+    CanvasPtr canvas(new TcxCanvas(dc.Dc));
+    LOGFONT font{};
+    font.lfHeight = -8;
+    std::strcpy(font.lfFaceName, orv::kTestFontFace);
+    canvas->SetFont(font);
+    canvas->FillRectWithColor({0, 0, 20, 20}, ground);
+    canvas->SetBrushClear(true);
+    canvas->DrawTextInRect("a", {0, 0, 20, 20}, cxSingleLine);
+    dc.Clear(kBack);
+    c.Draw(canvas.get());
+  };
+  for (const auto& c : cases) {
+    TPaintDC afterWhite(20, 20, kBack), afterOwnColour(20, 20, kBack);
+    draw(afterWhite, c, clWhite);
+    draw(afterOwnColour, c, c.Fill);
+    const COLORREF fill = ColorToRGB(c.Fill);
+    int filled = 0, differing = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x) {
+        filled += afterWhite.At(x, y) == fill;
+        differing += afterWhite.At(x, y) != afterOwnColour.At(x, y);
+      }
+    EXPECT_GT(filled, 8) << c.Name;
+    EXPECT_EQ(differing, 0) << c.Name;
+  }
 }
 
 // ---- Buttons ------------------------------------------------------------------------------------
