@@ -1383,7 +1383,8 @@ void TcxContainer::ContainerStyleChanged(TObject* sender) {
   RefreshStateAtCursor(false);
   if (!guard.Alive()) return;
   TcxContainerStyle* style = GetStyle();
-  if (!GetParentColor() || style->GetAssignedValues().Contains(csvColor)) {
+  // A colour the style's controller gives counts as the style's own: it wins over the parent's.
+  if (!GetParentColor() || style->IsValueAssigned(csvColor)) {
     TFlagScope applying(FIsStyleApplying, true);
     SetColor(style->GetVisibleColor());
   }

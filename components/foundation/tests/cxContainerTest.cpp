@@ -271,6 +271,30 @@ TEST_F(ContainerTest, ColourOrParentColourGivenBeforeTheControlIsPlacedIsKept) {
   EXPECT_EQ(plain->GetColor(), clWindow);
 }
 
+// A container that takes its parent's colour unless given one, as labels and check boxes do.
+class TParentColouredContainer : public TTestContainer {
+  ORV_CLASS(TParentColouredContainer, TTestContainer)
+ public:
+  explicit TParentColouredContainer(TComponent* owner) : TTestContainer(owner) { InitParentColor(); }
+  Boolean UsesParentColorByDefault() override { return true; }
+};
+
+// A style controller that gives a colour colours every container that follows it, also one that
+// otherwise takes its parent's colour.
+TEST_F(ContainerTest, AColourGivenByTheStyleControllerIsShownWhateverTheParentColourDefault) {
+  Form->SetColor(clLime);
+  Owned<TcxStyleController> controller(new TcxStyleController(nullptr));
+  controller->GetStyle()->SetColor(clYellow);
+  TTestContainer* containers[] = {Add(10, 10), Add<TParentColouredContainer>(10, 60)};
+  Show();
+  EXPECT_TRUE(containers[1]->GetParentColor());
+  for (TTestContainer* c : containers) {
+    c->GetStyle()->SetStyleController(controller.get());
+    Run();
+    EXPECT_EQ(Pixel(c, 95, 10), RGB(255, 255, 0)) << c->ClassName();
+  }
+}
+
 TEST_F(ContainerTest, FontFromTheParentIsNoAssignment) {
   TTestContainer* c = Add(10, 10);
   Show();
