@@ -163,7 +163,9 @@ void UnloadGdiPlus() {
 void ResetGdiPlusAvailability() { GdiPlusBinding().Available = false; }
 
 void CheckGdiPlusStatus(GpStatus status) {
-  if (status != GpOk) throw EAssertionFailed(GetLocalizedResourceString(&cxSGdiPlusInvalidOperation));
+  // Raised as the library's assertions are, with their place.
+  if (status != GpOk)
+    throw EAssertionFailed(GetLocalizedResourceString(&cxSGdiPlusInvalidOperation) + " (dxGDIPlusApi, line 1133)");
 }
 
 Boolean IsRectVisibleOnGraphics(GpGraphics* graphics, const TRect& rect) {

@@ -166,16 +166,16 @@ TEST_F(GdiPlusBindingTest, FailedStartUpLeavesItOff) {
   EXPECT_EQ(gLibrary.Shutdowns, 0);
 }
 
+// A failed call is an assertion failure that names its place, as the library's other ones do.
 TEST(GdiPlusBinding, StatusCheck) {
   EXPECT_NO_THROW(CheckGdiPlusStatus(GpOk));
+  // Without the library no graphics can be asked.
   try {
-    CheckGdiPlusStatus(2);
+    IsRectVisibleOnGraphics(nullptr, {0, 0, 1, 1});
     FAIL();
   } catch (const EAssertionFailed& e) {
-    EXPECT_EQ(e.GetMessage(), "Invalid operation in GDI+");
+    EXPECT_EQ(e.GetMessage(), "Invalid operation in GDI+ (dxGDIPlusApi, line 1133)");
   }
-  // Without the library no graphics can be asked.
-  EXPECT_THROW(IsRectVisibleOnGraphics(nullptr, {0, 0, 1, 1}), EAssertionFailed);
 }
 
 std::vector<std::string> gHookCalls;
