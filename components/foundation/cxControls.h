@@ -1326,7 +1326,7 @@ class TcxBaseHintWindow : public THintWindow {
   // Milliseconds.
   Cardinal GetAnimationDelay() const { return FAnimationDelay; }
   void SetAnimationDelay(Cardinal value) { FAnimationDelay = value; }
-  // Off: no border (unless in standard-hint mode). Takes effect with the next window.
+  // Off (the default): no border (unless in standard-hint mode). Takes effect with the next window.
   Boolean GetHasBorder() const { return FBorder; }
   void SetHasBorder(Boolean value) { FBorder = value; }
   Boolean GetNeedEraseBackground() const { return FNeedEraseBackground; }
@@ -1348,7 +1348,7 @@ class TcxBaseHintWindow : public THintWindow {
  private:
   TcxHintAnimate FAnimationStyle = cxhaAuto;
   Cardinal FAnimationDelay = 100;
-  Boolean FBorder = true;
+  Boolean FBorder = false;
   Boolean FNeedEraseBackground = false;
   Boolean FStandardHint = false;
 };

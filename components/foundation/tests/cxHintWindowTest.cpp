@@ -122,13 +122,15 @@ TEST_F(HintWindowTest, TheSystemSettingsChooseTheAutomaticAnimation) {
   }
 }
 
+// A hint window has no border of the platform's until it asks for one.
 TEST_F(HintWindowTest, BorderAndStandardModeShapeTheWindow) {
+  Hint->ActivateHint({200, 150, 300, 170}, "x");
+  EXPECT_FALSE(GetWindowLong(Hint->GetHandle(), GWL_STYLE) & WS_BORDER);
+  Hint->SetHasBorder(true);
+  Hint->ReleaseHandle();
   Hint->HandleNeeded();
   EXPECT_TRUE(GetWindowLong(Hint->GetHandle(), GWL_STYLE) & WS_BORDER);
   Hint->SetHasBorder(false);
-  Hint->ReleaseHandle();
-  Hint->HandleNeeded();
-  EXPECT_FALSE(GetWindowLong(Hint->GetHandle(), GWL_STYLE) & WS_BORDER);
   // The platform's own window in standard-hint mode.
   Hint->SetStandardHint(true);
   Hint->ReleaseHandle();
