@@ -109,7 +109,9 @@ using TdxBarClickItemEvent = orv::Event<void(TdxBarManager* sender, TdxBarItem* 
 // form is open; the manager forwards to it and answers defaults without one.
 class IdxBarDesigner : public virtual IInterface {
  public:
-  virtual Boolean AllowsDeletion() = 0;
+  // Whether the designer lets `component` be deleted (a host designer refuses what an ancestor
+  // form introduced).
+  virtual Boolean AllowsDeletion(TComponent* component) = 0;
   virtual void FillSelection(TList* list) = 0;
   virtual Integer GetSelectionState(TPersistent* object) = 0;
   virtual Boolean IsSelectedObject(TPersistent* object) = 0;
@@ -3307,6 +3309,9 @@ class TdxBarItemControl : public TcxIUnknownObject, public IdxFadingObject, publ
   virtual Integer GetImageIndex();
   virtual TCustomImageList* GetImages();
   virtual TBitmap* GetGlyph();
+  // The large glyph and large image index the control shows (the item's).
+  virtual TBitmap* GetLargeGlyph();
+  virtual Integer GetLargeImageIndex();
   // The image of a size mode: the glyph or the image list with its index; false for none.
   // `hot` asks for the look under the mouse (only large buttons have one); sizes are measured
   // without it, so that a hot image of another size does not change the layout.
@@ -3986,7 +3991,7 @@ class TdxBarManager : public TComponent, public IdxBarDesigner, public IdxSkinSu
   void DesignerModified();
   void LockDesignerModified(Boolean lock, Boolean notify = true);
   void GetSelectedComponents(TList* list);
-  Boolean AllowsDeletion() override;
+  Boolean AllowsDeletion(TComponent* component) override;
   void FillSelection(TList* list) override;
   Integer GetSelectionState(TPersistent* object) override;
   Boolean IsSelectedObject(TPersistent* object) override;

@@ -72,7 +72,7 @@ TdxBarManager* TdxBar::GetBarManager() const {
 Boolean TdxBar::IsDeletable(Boolean withItems) {
   TdxBarManager* manager = GetBarManager();
   if (!manager) return false;
-  return (manager->IsDesigning() || (!FPredefined && CanClose())) && manager->AllowsDeletion();
+  return (manager->IsDesigning() || (!FPredefined && CanClose())) && manager->AllowsDeletion(this);
 }
 
 void TdxBar::DeleteSelectable(TObject*& selection, Boolean withItems) {

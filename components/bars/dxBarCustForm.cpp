@@ -976,7 +976,12 @@ void TdxBarCustomizationForm::UpdateListActions(TListBox* list, TAction* add, TA
     if (list->GetSelected(i) != (i < selected)) first = false;
     if (list->GetSelected(i) != (i >= count - selected)) last = false;
   }
-  if (remove) remove->SetEnabled(selected > 0 && GetBarManager()->AllowsDeletion());
+  // Each selected object must be one the designer lets go.
+  Boolean deletable = selected > 0;
+  for (Integer i = 0; i < count && deletable; ++i)
+    if (list->GetSelected(i))
+      deletable = GetBarManager()->AllowsDeletion(dynamic_cast<TComponent*>(list->GetItems()->GetObject(i)));
+  if (remove) remove->SetEnabled(deletable);
   if (up) up->SetEnabled(!first);
   if (down) down->SetEnabled(!last);
 }
@@ -1238,10 +1243,19 @@ void TdxBarCustomizationForm::aMoveGroupItemExecute(TObject* sender) {
 
 // ---- Categories
 
+namespace {
+// Whether the designer lets every object the list shows go (a category's commands go with it).
+Boolean AllRowsDeletable(TdxBarManager* manager, TListBox* list) {
+  for (Integer i = 0; i < list->GetItems()->GetCount(); ++i)
+    if (!manager->AllowsDeletion(dynamic_cast<TComponent*>(list->GetItems()->GetObject(i)))) return false;
+  return true;
+}
+}  // namespace
+
 Boolean TdxBarCustomizationForm::CanDeleteCategory() {
   if (lbCategories->GetItems()->GetCount() <= 1 || lbCategories->GetItemIndex() < 0) return false;
   // The category's commands go with it: the designer must let them go.
-  return lbItems->GetItems()->GetCount() == 0 || GetBarManager()->AllowsDeletion();
+  return AllRowsDeletable(GetBarManager(), lbItems);
 }
 
 void TdxBarCustomizationForm::SelectCategoryRow(Integer row) {
@@ -1393,7 +1407,7 @@ void TdxBarCustomizationForm::UpdateCommandActions() {
   if (!FCommandActions[0]) return;
   auto* item = dynamic_cast<TdxBarItem*>(GetSingleSelectedObject(lbItems));
   FCommandActions[5]->SetEnabled(dynamic_cast<TdxBarSubItem*>(item) || dynamic_cast<TdxBarContainerItem*>(item));
-  FCommandActions[4]->SetEnabled(lbItems->GetItems()->GetCount() > 0 && GetBarManager()->AllowsDeletion());
+  FCommandActions[4]->SetEnabled(lbItems->GetItems()->GetCount() > 0 && AllRowsDeletable(GetBarManager(), lbItems));
   UpdateListActions(lbItems, FCommandActions[0], FCommandActions[1], FCommandActions[2], FCommandActions[3]);
 }
 

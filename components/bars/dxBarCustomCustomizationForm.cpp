@@ -68,12 +68,25 @@ void TdxBarRunTimeSelectionController::ChangeSelection(TPersistent* object, Inte
 }
 
 void TdxBarRunTimeSelectionController::ReplaceSelection(TList* list) {
-  for (Integer i = 0; i < list->GetCount(); ++i)
-    if (TComponent* component = SelectableComponent(static_cast<TPersistent*>(list->Get(i)))) Select(component);
+  // The objects are selected in turn with the notice held back: the form hears of the whole
+  // change once.
+  const TNotifyEvent notify = FOnSelectionChanged;
+  FOnSelectionChanged = TNotifyEvent();
+  Boolean changed = false;
+  try {
+    for (Integer i = 0; i < list->GetCount(); ++i)
+      if (TComponent* component = SelectableComponent(static_cast<TPersistent*>(list->Get(i))))
+        changed = Select(component) || changed;
+  } catch (...) {
+    FOnSelectionChanged = notify;
+    throw;
+  }
+  FOnSelectionChanged = notify;
+  if (changed) FireNotifyEvent(this, FOnSelectionChanged);
 }
 
-void TdxBarRunTimeSelectionController::Select(TComponent* component) {
-  if (FSelection->IndexOf(component) >= 0) return;
+Boolean TdxBarRunTimeSelectionController::Select(TComponent* component) {
+  if (FSelection->IndexOf(component) >= 0) return false;
   // One bar and one item at most: the selected one of the same kind gives way.
   const Boolean bar = dynamic_cast<TdxBar*>(component) != nullptr;
   for (Integer i = FSelection->GetCount() - 1; i >= 0; --i) {
@@ -86,6 +99,7 @@ void TdxBarRunTimeSelectionController::Select(TComponent* component) {
   FSelection->Add(component);
   TellSelectionChanged(component);
   FireNotifyEvent(this, FOnSelectionChanged);
+  return true;
 }
 
 // ==== Painters ================================================================================

@@ -25,12 +25,13 @@ class TdxBarRunTimeSelectionController : public TcxIUnknownObject, public IdxBar
   explicit TdxBarRunTimeSelectionController(TdxBarManager* manager);
   ~TdxBarRunTimeSelectionController() override;
 
-  Boolean AllowsDeletion() override { return true; }
+  Boolean AllowsDeletion(TComponent* component) override { return true; }
   void FillSelection(TList* list) override;
   Integer GetSelectionState(TPersistent* object) override;
   Boolean IsSelectedObject(TPersistent* object) override;
   // 0 and 2 select the object; other operations do nothing.
   void ChangeSelection(TPersistent* object, Integer operation) override;
+  // Selects each object of the list in turn, with one notice for the whole change.
   void ReplaceSelection(TList* list) override;
   void EditItem(TdxBarItem* item) override {}
   Boolean MakeUniqueName(const AnsiString& prefix, AnsiString& name) override {
@@ -43,7 +44,9 @@ class TdxBarRunTimeSelectionController : public TcxIUnknownObject, public IdxBar
   TComponent* GetSelected(Integer index) const;
 
  private:
-  void Select(TComponent* component);
+  // Selects the component (a selected one of the same kind gives way); true when the
+  // selection changed.
+  Boolean Select(TComponent* component);
   TdxBarManager* FManager;
   TcxComponentList* FSelection;
   TNotifyEvent FOnSelectionChanged;

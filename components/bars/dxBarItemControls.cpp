@@ -289,6 +289,8 @@ AnsiString TdxBarItemControl::GetHint() { return GetItem() ? GetItem()->GetHint(
 TShortCut TdxBarItemControl::GetShortCut() { return GetItem() ? GetItem()->GetShortCut() : TShortCut(0); }
 Integer TdxBarItemControl::GetImageIndex() { return GetItem() ? GetItem()->GetImageIndex() : -1; }
 TBitmap* TdxBarItemControl::GetGlyph() { return FItemLink ? FItemLink->GetGlyph() : nullptr; }
+TBitmap* TdxBarItemControl::GetLargeGlyph() { return GetItem() ? GetItem()->GetLargeGlyph() : nullptr; }
+Integer TdxBarItemControl::GetLargeImageIndex() { return GetItem() ? GetItem()->GetLargeImageIndex() : -1; }
 
 TCustomImageList* TdxBarItemControl::GetImages() {
   TdxBarManager* manager = GetBarManager();
@@ -319,7 +321,7 @@ Boolean TdxBarItemControl::UsesLargeImages(Byte sizeMode) {
 static Boolean HasLargeSourceFor(TdxBarItemControl* control, Byte sizeMode) {
   TdxBarItem* item = control->GetItem();
   if (!item || !control->UsesLargeImages(sizeMode)) return false;
-  TBitmap* largeGlyph = item->GetLargeGlyph();
+  TBitmap* largeGlyph = control->GetLargeGlyph();
   return control->GetLargeImages() || (largeGlyph && !largeGlyph->GetEmpty());
 }
 
@@ -328,8 +330,8 @@ TCustomImageList* TdxBarItemControl::GetImagesForSize(Byte sizeMode) {
 }
 
 Integer TdxBarItemControl::GetImageIndexForSize(Byte sizeMode) {
-  if (HasLargeSourceFor(this, sizeMode) && GetLargeImages() && GetItem()->GetLargeImageIndex() != -1)
-    return GetItem()->GetLargeImageIndex();
+  if (HasLargeSourceFor(this, sizeMode) && GetLargeImages() && GetLargeImageIndex() != -1)
+    return GetLargeImageIndex();
   return GetImageIndex();
 }
 
@@ -348,7 +350,7 @@ Boolean TdxBarItemControl::GetImageSource(Byte sizeMode, Boolean hot, Integer& i
   TdxBarItem* item = GetItem();
   if (item && UsesLargeImages(sizeMode)) {
     TCustomImageList* large = GetLargeImages();
-    TBitmap* largeGlyph = item->GetLargeGlyph();
+    TBitmap* largeGlyph = GetLargeGlyph();
     if (largeGlyph && largeGlyph->GetEmpty()) largeGlyph = nullptr;
     // Without any large source (no large list, no large glyph) the small image stays: an item
     // must not lose its glyph because the large list has not been assigned yet.
@@ -374,7 +376,7 @@ TSize TdxBarItemControl::GetImageDrawSize(Byte sizeMode, TCustomImageList* image
   // Large icons on a toolbar showing a small image (no large images in use, or none to use) show
   // it twice as big.
   TdxBarItem* item = GetItem();
-  const Boolean largeSource = (images && images == GetLargeImages()) || (glyph && item && glyph == item->GetLargeGlyph());
+  const Boolean largeSource = (images && images == GetLargeImages()) || (glyph && item && glyph == GetLargeGlyph());
   if (sizeMode == smLargeIcons && GetHostKind() != hkMenu && !largeSource) {
     size.cx *= 2;
     size.cy *= 2;

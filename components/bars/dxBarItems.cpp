@@ -43,7 +43,7 @@ void TdxBarComponent::NotifyChanged(Boolean passNil) {
 }
 
 Boolean TdxBarComponent::IsDeletable(Boolean forced) {
-  return !FBarManager || FBarManager->AllowsDeletion();
+  return !FBarManager || FBarManager->AllowsDeletion(this);
 }
 
 void TdxBarComponent::DeleteSelectable(TObject*& selection, Boolean forced) {

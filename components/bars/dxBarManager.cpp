@@ -797,6 +797,8 @@ TdxBar* TdxBarManager::AddToolbar(Boolean mainMenu) {
     throw;
   }
   EndUpdate();
+  // The new toolbar becomes the only selected toolbar (without a designer there is none to tell).
+  if (bar && InCustomizingMode()) GetBarDesignController()->SelectPersistent(bar, 2);
   return bar;
 }
 
@@ -1168,7 +1170,9 @@ void TdxBarManager::GetSelectedComponents(TList* list) {
   }
 }
 
-Boolean TdxBarManager::AllowsDeletion() { return FDesigner ? FDesigner->AllowsDeletion() : true; }
+Boolean TdxBarManager::AllowsDeletion(TComponent* component) {
+  return FDesigner ? FDesigner->AllowsDeletion(component) : true;
+}
 void TdxBarManager::FillSelection(TList* list) {
   if (FDesigner) FDesigner->FillSelection(list);
 }

@@ -199,6 +199,25 @@ Integer TdxBarQuickCustItemControl::GetImageIndex() {
   return target && target->GetItem() ? target->GetItem()->GetImageIndex() : inherited::GetImageIndex();
 }
 
+TBitmap* TdxBarQuickCustItemControl::GetLargeGlyph() {
+  TdxBarItemLink* target = GetTargetLink();
+  return target && target->GetItem() ? target->GetItem()->GetLargeGlyph() : inherited::GetLargeGlyph();
+}
+
+Integer TdxBarQuickCustItemControl::GetLargeImageIndex() {
+  TdxBarItemLink* target = GetTargetLink();
+  return target && target->GetItem() ? target->GetItem()->GetLargeImageIndex() : inherited::GetLargeImageIndex();
+}
+
+TCustomImageList* TdxBarQuickCustItemControl::GetImagesForSize(Byte sizeMode) {
+  TdxBarItemLink* target = GetTargetLink();
+  if (!target || !target->GetItem()) return inherited::GetImagesForSize(sizeMode);
+  // The large images where the entry draws a large image of the button; else the button's own
+  // image list.
+  TCustomImageList* images = inherited::GetImagesForSize(sizeMode);
+  return images && images == GetLargeImages() ? images : target->GetItem()->GetImages();
+}
+
 AnsiString TdxBarQuickCustItemControl::GetHint() {
   TdxBarItemLink* target = GetTargetLink();
   return target && target->GetItem() ? target->GetItem()->GetHint() : inherited::GetHint();

@@ -85,6 +85,9 @@ class TdxBarQuickCustItemControl : public TdxCustomQuickCustItemControl {
   AnsiString GetCaption() override;
   TBitmap* GetGlyph() override;
   Integer GetImageIndex() override;
+  TBitmap* GetLargeGlyph() override;
+  Integer GetLargeImageIndex() override;
+  TCustomImageList* GetImagesForSize(Byte sizeMode) override;
   AnsiString GetHint() override;
   TShortCut GetShortCut() override;
   Boolean CanCloseMenusOnClick() override { return false; }

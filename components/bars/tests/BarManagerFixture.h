@@ -71,7 +71,7 @@ struct TClickLog {
 // operation of every change noted (0 add, 1 toggle, 2 replace).
 class TSelectionTestDesigner : public TcxIUnknownObject, public IdxBarDesigner {
  public:
-  Boolean AllowsDeletion() override { return true; }
+  Boolean AllowsDeletion(TComponent*) override { return true; }
   void FillSelection(TList* list) override {
     for (TPersistent* object : Selection) list->Add(object);
   }

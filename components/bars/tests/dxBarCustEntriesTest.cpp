@@ -40,6 +40,18 @@ class TCustEntriesOwnEntryButton : public TdxBarButton {
   std::vector<TCall> Calls;
 };
 
+// Counts the notices of a selection controller and passes each on to the handler it replaced.
+class TCustEntriesNoticeCounter : public TObject {
+  ORV_CLASS(TCustEntriesNoticeCounter, TObject)
+ public:
+  void Changed(TObject* sender) {
+    ++Count;
+    if (Previous) Previous(sender);
+  }
+  Integer Count = 0;
+  TNotifyEvent Previous;
+};
+
 class BarCustEntriesTest : public BarFormTest {
  protected:
   BarCustEntriesTest() : BarFormTest({100, 100, 400, 300}) {}
@@ -129,6 +141,53 @@ TEST_F(BarCustEntriesTest, ABarEnteringOrLeavingTheRunTimeSelectionRepaints) {
   ValidateRect(secondWindow, nullptr);
   controller->ChangeSelection(second, 2);
   EXPECT_FALSE(GetUpdateRect(secondWindow, &update, FALSE));
+}
+
+// A program that replaces the run-time selection with a toolbar and a command has the form hear
+// of it once, with both selected; the same list again changes nothing and tells nothing.
+TEST_F(BarCustEntriesTest, ReplacingTheRunTimeSelectionWithSeveralObjectsNotifiesOnce) {
+  Show();
+  TdxBar* first = AddTestToolbar(Manager, Form.get(), "One", dsTop, 1);
+  TdxBar* second = AddTestToolbar(Manager, Form.get(), "Two", dsTop, 1);
+  auto* command = NewCommand<TdxBarButton>("Plain", 0);
+  TdxBarCustomizationForm* form = Open();
+  ASSERT_NE(form, nullptr);
+  TdxBarRunTimeSelectionController* controller = form->GetSelectionController();
+  ASSERT_TRUE(controller->IsSelectedObject(first));
+  TCustEntriesNoticeCounter counter;
+  counter.Previous = controller->GetOnSelectionChanged();
+  controller->SetOnSelectionChanged(TNotifyEvent(&counter, &TCustEntriesNoticeCounter::Changed));
+  TList selection;
+  selection.Add(second);
+  selection.Add(command);
+  Manager->ReplaceSelection(&selection);
+  EXPECT_EQ(counter.Count, 1);
+  EXPECT_FALSE(controller->IsSelectedObject(first));
+  EXPECT_TRUE(controller->IsSelectedObject(second));
+  EXPECT_TRUE(controller->IsSelectedObject(command));
+  EXPECT_EQ(form->GetBarsListBox()->GetItemIndex(), form->GetBarsListBox()->GetItems()->IndexOfObject(second));
+  Manager->ReplaceSelection(&selection);
+  EXPECT_EQ(counter.Count, 1);
+  controller->SetOnSelectionChanged(counter.Previous);
+}
+
+// A toolbar a program adds while the form is open becomes the selected toolbar, the selected
+// command staying.
+TEST_F(BarCustEntriesTest, AToolbarAddedWhileCustomizingBecomesTheSelectedToolbar) {
+  Show();
+  TdxBar* first = AddTestToolbar(Manager, Form.get(), "One", dsTop, 1);
+  auto* command = NewCommand<TdxBarButton>("Plain", 0);
+  TdxBarCustomizationForm* form = Open();
+  ASSERT_NE(form, nullptr);
+  TdxBarRunTimeSelectionController* controller = form->GetSelectionController();
+  Manager->ChangeSelection(command, 2);
+  ASSERT_TRUE(controller->IsSelectedObject(first));
+  TdxBar* added = Manager->AddToolbar(false);
+  ASSERT_NE(added, nullptr);
+  orv::headless::ProcessMessages();
+  EXPECT_TRUE(controller->IsSelectedObject(added));
+  EXPECT_FALSE(controller->IsSelectedObject(first));
+  EXPECT_TRUE(controller->IsSelectedObject(command));
 }
 
 // A click in the commands list where it shows no command makes the manager the selected object

@@ -87,7 +87,11 @@ end
 // A form designer's selection: any number of objects, the last change counted.
 class TPagesTestDesigner : public TcxIUnknownObject, public IdxBarDesigner {
  public:
-  Boolean AllowsDeletion() override { return AllowDeletion; }
+  Boolean AllowsDeletion(TComponent* component) override {
+    for (TComponent* refused : Refused)
+      if (refused == component) return false;
+    return AllowDeletion;
+  }
   void FillSelection(TList* list) override {
     for (TPersistent* object : Selection) list->Add(object);
   }
@@ -112,6 +116,8 @@ class TPagesTestDesigner : public TcxIUnknownObject, public IdxBarDesigner {
   }
   std::vector<TPersistent*> Selection;
   Boolean AllowDeletion = true;
+  // Components the designer will not let go (as if an ancestor form introduced them).
+  std::vector<TComponent*> Refused;
   Integer Named = 0;
 };
 
@@ -708,6 +714,35 @@ TEST_F(BarCustFormDesignTest, CommandsAreMovedClearedAndDeleted) {
   form->UpdateCommandActions();
   EXPECT_FALSE(form->GetCommandAction(4)->GetEnabled());
   EXPECT_FALSE(form->CanDeleteCategory());
+}
+
+// A designer that refuses one command is asked about each command: with that command selected,
+// or listed, Delete, Clear and the category's Delete are disabled; another command may go.
+TEST_F(BarCustFormDesignTest, ADesignerRefusingOneCommandDisablesOnlyWhatWouldDeleteIt) {
+  TdxBarCustomizationForm* form = Open();
+  ASSERT_NE(form, nullptr);
+  form->SetActivePageIndex(1);
+  orv::headless::ProcessMessages();
+  TListBox* commands = form->GetCommandsListBox();
+  ASSERT_EQ(Rows(commands), "bNew|bOpen|siRecent|");
+  Designer.Refused.push_back(Item("bOpen"));
+  const struct {
+    Integer Row;
+    Boolean Deletable;
+  } cases[] = {{0, true}, {1, false}, {2, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Row);
+    TdxBarCustomCustomizationForm::SelectSingleRow(commands, c.Row);
+    FireClick(commands);
+    form->UpdateCommandActions();
+    EXPECT_EQ(form->GetCommandAction(1)->GetEnabled(), c.Deletable);
+    EXPECT_FALSE(form->GetCommandAction(4)->GetEnabled());
+  }
+  EXPECT_FALSE(form->CanDeleteCategory());
+  Designer.Refused.clear();
+  form->UpdateCommandActions();
+  EXPECT_TRUE(form->GetCommandAction(4)->GetEnabled());
+  EXPECT_TRUE(form->CanDeleteCategory());
 }
 
 // Where the manager's owner is a frame being designed inside another form, nothing new may be

@@ -239,14 +239,20 @@ TEST_F(BarCustomizationFormTest, RefilledListsKeepTheirScrollPosition) {
   bars->SetTopIndex(4);
   ASSERT_EQ(commands->GetTopIndex(), 5);
   ASSERT_EQ(bars->GetTopIndex(), 4);
-  // A command of another category joins; a bar is added and one renamed.
+  // A command of another category joins; a bar is renamed.
   auto* extra = new TdxBarButton(Form.get());
   extra->SetCategory(1);
-  Manager->AddToolbar(false)->SetCaption("Extra");
   Manager->GetBar(2)->SetCaption("Tools 2");
   EXPECT_EQ(commands->GetTopIndex(), 5);
   EXPECT_EQ(bars->GetTopIndex(), 4);
   EXPECT_EQ(bars->GetItemIndex(), 6);
+  // A bar added becomes the selected one, brought into view at the bottom of the list.
+  Manager->AddToolbar(false)->SetCaption("Extra");
+  orv::headless::ProcessMessages();
+  const Integer last = bars->GetItems()->GetCount() - 1;
+  EXPECT_EQ(bars->GetItemIndex(), last);
+  EXPECT_EQ(bars->GetTopIndex(), last - bars->GetClientHeight() / bars->GetItemHeight() + 1);
+  EXPECT_EQ(commands->GetTopIndex(), 5);
 }
 
 struct THelpClicks {

@@ -575,7 +575,7 @@ TEST_F(BarItemTest, ALargeButtonsAcceleratorOnAToolbarNeedsItsCaptionShown) {
 
 struct TRefusingDesigner : IdxBarDesigner {
   bool Allow = false;
-  Boolean AllowsDeletion() override { return Allow; }
+  Boolean AllowsDeletion(TComponent*) override { return Allow; }
   void FillSelection(TList*) override {}
   Integer GetSelectionState(TPersistent*) override { return 0; }
   Boolean IsSelectedObject(TPersistent*) override { return false; }

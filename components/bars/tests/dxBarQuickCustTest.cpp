@@ -18,6 +18,8 @@
 #include "components/foundation/dxOffice11.h"
 #include "components/foundation/dxThemeManager.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/Graphics.h"
+#include "platform/controls/ImgList.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/drawing/GoldenImage.h"
 #include "platform/drawing/Surface.h"
@@ -687,4 +689,50 @@ TEST_F(BarQuickCustTest, CustomizeChosenFromTheMarksPopupStartsCustomizing) {
   Run();
   ASSERT_NE(Toolbar->GetControl(), nullptr);
   EXPECT_EQ(static_cast<TdxBarControl*>(Toolbar->GetControl())->GetMarkState(), 0);
+}
+
+// In a menu of large entries a check entry shows the large image of the button it stands for:
+// that button's large glyph, or its large image index into the manager's large images.
+TEST_F(BarQuickCustTest, ACheckEntryInALargeMenuShowsItsButtonsLargeImage) {
+  TdxBarItem* copy = Toolbar->GetLinks()->GetItem(1)->GetItem();
+  orv::test::Owned<TBitmap> largeGlyph(new TBitmap);
+  largeGlyph->SetSize(32, 32);
+  orv::test::Owned<TImageList> large(new TImageList(nullptr));
+  large->SetWidth(24);
+  large->SetHeight(24);
+  for (Integer i = 0; i < 3; ++i) {
+    orv::test::Owned<TBitmap> picture(new TBitmap);
+    picture->SetSize(24, 24);
+    large->AddMasked(picture.get(), clFuchsia);
+  }
+  Popup = new TdxBarPopupMenu(Form.get());
+  Popup->SetBarManager(Manager);
+  Popup->GetItemLinks()->GetItemOptions()->SetSize(misLarge);
+  TdxBarQuickAccessItem* access = AddQuickCustomizationItem(Toolbar, Popup->GetItemLinks());
+  ASSERT_NE(access, nullptr);
+  Show();
+  Popup->PopupEx(150, 150, 0, 0, true, nullptr, false, nullptr);
+  Run();
+  ClickLink(Popup->GetItemLinks()->GetItem(0));
+  TdxBarItemLinks* entries = access->GetLinks();
+  ASSERT_NE(entries->GetBarControl(), nullptr);
+  auto* entry = dynamic_cast<TdxBarQuickCustItemControl*>(entries->GetItem(1)->GetControl());
+  ASSERT_NE(entry, nullptr);
+  ASSERT_EQ(entry->GetSizeMode(), smLarge);
+  Integer index = -1;
+  TCustomImageList* images = nullptr;
+  TBitmap* glyph = nullptr;
+  copy->SetLargeGlyph(largeGlyph.get());
+  EXPECT_TRUE(entry->GetImageSource(smLarge, index, images, glyph));
+  EXPECT_EQ(glyph, copy->GetLargeGlyph());
+  orv::test::Owned<TBitmap> empty(new TBitmap);
+  copy->SetLargeGlyph(empty.get());
+  Manager->SetLargeImages(large.get());
+  copy->SetLargeImageIndex(2);
+  EXPECT_TRUE(entry->GetImageSource(smLarge, index, images, glyph));
+  EXPECT_EQ(glyph, nullptr);
+  EXPECT_EQ(images, large.get());
+  EXPECT_EQ(index, 2);
+  Manager->SetLargeImages(nullptr);
+  ClosePopup();
 }
