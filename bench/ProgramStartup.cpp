@@ -8,7 +8,9 @@
 //                     its main window shows painted; the iteration time is exec to the painted
 //                     main window. Counters: splash_ms and main_ms (means; the splash over the
 //                     starts in which it was seen painted, splash_seen their share), x_splash and
-//                     x_main, the two over the empty window's time measured after each start.
+//                     x_main, the two over the empty window's time measured after each start;
+//                     reads, the read calls (read, pread, readv) the program had made when its
+//                     main window showed painted (a table read in smaller pieces shows in it).
 //
 // On the X server in DISPLAY, else on a virtual one (Xvfb) started for the run; no window manager
 // runs on the virtual one. "Painted" is a pixel in the middle of the window that is not black
@@ -35,6 +37,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <algorithm>
 #include <string>
@@ -99,6 +102,17 @@ class TChild {
     const pid_t ended = wait4(FPid, nullptr, 0, &usage);
     FPid = 0;
     return ended > 0 ? usage.ru_maxrss : 0;
+  }
+  // The read calls (read, pread, readv) the process has made so far, as the system counts them
+  // (syscr in /proc/<pid>/io); -1 when unknown.
+  long ReadCalls() const {
+    if (!FPid) return -1;
+    std::ifstream io("/proc/" + std::to_string(FPid) + "/io");
+    std::string key;
+    long value = 0;
+    while (io >> key >> value)
+      if (key == "syscr:") return value;
+    return -1;
   }
   TChild(const TChild&) = delete;
   TChild& operator=(const TChild&) = delete;
@@ -210,7 +224,8 @@ void BM_ProgramStart(benchmark::State& state) {
   }
   XSetErrorHandler(&IgnoreXError);
   const std::string self = fs::read_symlink("/proc/self/exe").string();
-  double splash = 0, main = 0, empty = 0;
+  double splash = 0, main = 0, empty = 0, reads = 0;
+  bool readsKnown = true;
   long peakKiB = 0;
   int splashSeen = 0;
   for (auto _ : state) {
@@ -222,6 +237,9 @@ void BM_ProgramStart(benchmark::State& state) {
         break;
       }
       m = MillisecondsToPainted(x, child, 652, 445, &s, 210, 91);
+      const long calls = child.ReadCalls();
+      if (calls < 0) readsKnown = false;
+      reads += double(calls);
       peakKiB = std::max(peakKiB, child.Stop());
     }
     if (m < 0) {
@@ -263,6 +281,7 @@ void BM_ProgramStart(benchmark::State& state) {
   state.counters["main_ms"] = main / n;
   state.counters["empty_ms"] = empty / n;
   state.counters["x_main"] = main / empty;
+  if (readsKnown) state.counters["reads"] = reads / n;
   state.counters["rss_mb"] = double(peakKiB) / 1024;
   if (tableBytes > 0) state.counters["x_file"] = double(peakKiB) * 1024 / tableBytes;
 }

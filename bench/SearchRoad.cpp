@@ -40,6 +40,11 @@
 // (untimed), so that both see the same machine even when other work comes and goes; the ratio
 // is the sum of the iterations' times over the sum of the baseline's:
 //   bench_SearchRoad --benchmark_repetitions=7 --benchmark_report_aggregates_only=true
+//
+// Every timed benchmark but the byte-wise sort also reports reads, the read calls (read, pread,
+// readv) the process made in an iteration's timed part, as the system counts them: a walk that
+// reads the file in smaller pieces shows in the count even where the page cache hides it in the
+// time.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -144,10 +149,54 @@ double RawReadSeconds(std::size_t count) {
   return Seconds(start);
 }
 
-// The times of a benchmark's iterations and of the baseline run after each.
+// The read calls (read, pread, readv) the process has made so far, as the system counts them
+// (syscr in /proc/self/io, every thread of the process included); -1 where the system does not
+// say. Looking costs one read call of its own, counted after the look.
+long ReadCallsSoFar() {
+  const int fd = open("/proc/self/io", O_RDONLY);
+  if (fd < 0) return -1;
+  char text[1024];
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return -1;
+  text[n] = 0;
+  const char* field = std::strstr(text, "syscr:");
+  return field ? std::atol(field + 6) : -1;
+}
+
+// The read calls a look at the count adds to the next look.
+long ReadCallsOfOneLook() {
+  const long first = ReadCallsSoFar();
+  const long second = ReadCallsSoFar();
+  return first < 0 || second < 0 ? 0 : second - first;
+}
+
+// The times of a benchmark's iterations and of the baseline run after each, and the read calls
+// of the timed parts: a table that reads its file in smaller pieces shows as a count as well as
+// a time.
 struct TTimes {
   double Total = 0;
   double Baseline = 0;
+  // The read calls of the timed parts; reported when there were some and each was counted.
+  double Reads = 0;
+  bool ReadsCounted = false;
+  bool ReadsLost = false;
+  long ReadsAtStart = -1;
+  const long LookCost = ReadCallsOfOneLook();
+  // The start of a timed part.
+  Clock::time_point Start() {
+    ReadsAtStart = ReadCallsSoFar();
+    return Clock::now();
+  }
+  // The seconds since `start`; the read calls since then are counted.
+  double Stop(Clock::time_point start) {
+    const double seconds = Seconds(start);
+    const long now = ReadCallsSoFar();
+    if (ReadsAtStart < 0 || now < 0) ReadsLost = true;
+    Reads += double(now - ReadsAtStart - LookCost);
+    ReadsCounted = true;
+    return seconds;
+  }
   // One iteration of `seconds`, then the raw read of the file as its baseline.
   void Add(benchmark::State& state, std::size_t count, double seconds) {
     state.SetIterationTime(seconds);
@@ -261,13 +310,19 @@ AnsiString NameFilter(std::size_t count) {
 void Report(benchmark::State& state, const TTimes& times, double records) {
   state.counters["records"] = records;
   state.counters["x_raw"] = times.Baseline > 0 ? times.Total / times.Baseline : 0;
+  if (times.ReadsCounted && !times.ReadsLost && state.iterations() > 0)
+    state.counters["reads"] = times.Reads / double(state.iterations());
 }
 
 void BM_RawRead(benchmark::State& state) {
   const std::size_t count = std::size_t(state.range(0));
   ReadFileBytes(RoadFile(count).Path());
   TTimes times;
-  for (auto _ : state) times.Add(state, count, RawReadSeconds(count));
+  for (auto _ : state) {
+    const auto start = times.Start();
+    ReadFileBytes(RoadFile(count).Path());
+    times.Add(state, count, times.Stop(start));
+  }
   Report(state, times, double(count));
 }
 
@@ -295,7 +350,7 @@ void BM_PlainScanName(benchmark::State& state) {
   TTimes times;
   std::size_t found = 0;
   for (auto _ : state) {
-    const auto start = Clock::now();
+    const auto start = times.Start();
     found = 0;
     const int fd = open(RoadFile(count).Path().c_str(), O_RDONLY);
     if (fd < 0 || lseek(fd, headerSize, SEEK_SET) != headerSize) break;
@@ -306,7 +361,7 @@ void BM_PlainScanName(benchmark::State& state) {
         if (r[0] != '*' && std::memcmp(r + offset, prefix.data(), prefix.size()) == 0) ++found;
     }
     close(fd);
-    times.Add(state, count, Seconds(start));
+    times.Add(state, count, times.Stop(start));
   }
   Report(state, times, double(found));
 }
@@ -320,9 +375,9 @@ void TableScan(benchmark::State& state, const AnsiString& filter) {
   Integer records = 0;
   for (auto _ : state) {
     town.Table->GetHandle()->DiscardBlock();
-    const auto start = Clock::now();
+    const auto start = times.Start();
     records = town.Walk();
-    times.Add(state, count, Seconds(start));
+    times.Add(state, count, times.Stop(start));
   }
   Report(state, times, records);
 }
@@ -348,11 +403,11 @@ void BM_FilterCityNone(benchmark::State& state) {
     // Untimed: the unfiltered table the search starts from.
     town.Table->SetFiltered(false);
     town.Table->SetFilter(AnsiString());
-    const auto start = Clock::now();
+    const auto start = times.Start();
     town.Table->SetFilter("(city = 'Ан*')"_a);
     town.Table->SetFiltered(true);
     records = town.Walk();
-    times.Add(state, count, Seconds(start));
+    times.Add(state, count, times.Stop(start));
   }
   Report(state, times, records);
 }
@@ -413,10 +468,10 @@ void BM_BindController(benchmark::State& state) {
     const double cpuStart = ThreadSeconds();
     const double sysStart = ThreadSystemSeconds();
     const double allStart = ProcessSeconds();
-    const auto start = Clock::now();
+    const auto start = times.Start();
     controller->SetDataSource(town.Source);
     records = controller->GetRecordCount();
-    const double s = Seconds(start);
+    const double s = times.Stop(start);
     cpu += ThreadSeconds() - cpuStart;
     sys += ThreadSystemSeconds() - sysStart;
     all += ProcessSeconds() - allStart;
@@ -465,9 +520,9 @@ void SearchRoad(benchmark::State& state, bool second) {
       Search(controller.get(), town.Table, first);
     else
       Search(controller.get(), town.Table, {});
-    auto start = Clock::now();
+    auto start = times.Start();
     records = Search(controller.get(), town.Table, second ? next : first);
-    times.Add(state, count, Seconds(start));
+    times.Add(state, count, times.Stop(start));
     start = Clock::now();
     benchmark::DoNotOptimize(plain.FullWalk());
     scans += Seconds(start);
@@ -498,9 +553,9 @@ void BM_SearchNameNone(benchmark::State& state) {
   for (auto _ : state) {
     // Untimed: a coordinate search before it.
     Search(controller.get(), town.Table, box);
-    auto start = Clock::now();
+    auto start = times.Start();
     records = Search(controller.get(), town.Table, none);
-    times.Add(state, count, Seconds(start));
+    times.Add(state, count, times.Stop(start));
     start = Clock::now();
     benchmark::DoNotOptimize(plain.FullWalk());
     scans += Seconds(start);
@@ -535,10 +590,10 @@ void BM_SortCityController(benchmark::State& state) {
   TTimes times;
   double bytes = 0;
   for (auto _ : state) {
-    const auto start = Clock::now();
+    const auto start = times.Start();
     controller->ChangeSorting(1, soAscending);
     benchmark::DoNotOptimize(controller->GetRowInfo(0).RecordIndex);
-    times.Add(state, count, Seconds(start));
+    times.Add(state, count, times.Stop(start));
     controller->ClearSorting(false);
     bytes += ByteSortSeconds(names);
   }
