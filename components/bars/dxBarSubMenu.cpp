@@ -1149,16 +1149,23 @@ void TdxBarSubMenuControl::ArrangeFromTopIndex() {
   Integer y = items.Top;
   FPlacedCount = 0;
   TRect last;
-  for (Integer i = top; i < count && y < items.Bottom; ++i) {
+  // The bottom scroll button's band: a link that runs past the items' bottom is still placed when
+  // it starts above that band (the button covers its lower part), and the column ends with it.
+  TRect downArrow = items;
+  if (TdxBarPainter* painter = GetPainter()) painter->GetScrollButtonRect(this, true, downArrow);
+  for (Integer i = top; i < count; ++i) {
     TdxBarItemLink* link = ShownLink(i);
     TdxBarItemControl* control = link->GetControl();
     if (!control) continue;
-    y += i > top ? GetBeginGroupOffset(link) : TopRecentGroupGap(control);
-    const Integer h = control->CalcHeight();
-    last = TRect{items.Left, y, items.Right, y + h};
-    link->SetItemRect(last);
+    const Integer itemTop = y + (i > top ? GetBeginGroupOffset(link) : TopRecentGroupGap(control));
+    const TRect r{items.Left, itemTop, items.Right, itemTop + control->CalcHeight()};
+    const Boolean fits = r.Bottom <= items.Bottom;
+    if (!fits && r.Top >= downArrow.Top) break;
+    link->SetItemRect(r);
+    last = r;
     ++FPlacedCount;
-    y += h;
+    y = r.Bottom;
+    if (!fits) break;
   }
   FUpArrowVisible = top > 0;
   FDownArrowVisible = FPlacedCount < count - top || (top < count - 1 && last.Bottom > items.Bottom);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
 
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarDesignController.h"
@@ -556,6 +557,52 @@ TEST_F(SubMenuTest, TheKeysScrollAMenuTooTallForTheScreenToTheEntryTheySelect) {
   Press(VK_UP);
   EXPECT_EQ(selectedIndex(), count - 1);
   EXPECT_TRUE(inSight(count - 1));
+}
+
+// In a menu too tall for the screen the entry the keys select is never under a scroll arrow,
+// measured by its rectangle against the arrows' own: Down walks the whole menu and Up walks it
+// back, and at every step the entry lies whole between the arrows shown, among the entries the
+// menu paints.
+TEST_F(SubMenuTest, TheEntryTheKeysSelectInATallMenuIsNeverUnderAScrollArrow) {
+  TdxBarSubMenuControl* nested = OpenTallResultsMenu();
+  ASSERT_NE(nested, nullptr);
+  ASSERT_TRUE(nested->IsDownArrowVisible());
+  TdxBarPainter* painter = nested->GetPainter();
+  ASSERT_NE(painter, nullptr);
+  const Integer count = nested->GetItemLinks()->GetVisibleItemCount();
+  // What is wrong with the selection where it stands; empty when it is whole in sight.
+  auto fault = [&]() -> std::string {
+    TdxBarItemControl* selected = nested->GetSelectedItemControl();
+    if (!selected) return "nothing selected";
+    const TRect r = selected->GetItemRect();
+    std::ostringstream where;
+    where << "'" << orv::AnsiToUtf8(selected->GetCaption()) << "' rows " << r.Top << ".." << r.Bottom << ", top index "
+          << nested->GetTopIndex() << ": ";
+    const TRect items = nested->GetItemsRect();
+    if (r.Top < items.Top || r.Bottom > items.Bottom) return where.str() + "outside the items";
+    TRect arrow;
+    if (nested->IsUpArrowVisible()) {
+      painter->GetScrollButtonRect(nested, false, arrow);
+      if (r.Top < arrow.Bottom) return where.str() + "under the up arrow, rows up to " + std::to_string(arrow.Bottom);
+    }
+    if (nested->IsDownArrowVisible()) {
+      painter->GetScrollButtonRect(nested, true, arrow);
+      if (r.Bottom > arrow.Top) return where.str() + "under the down arrow, rows from " + std::to_string(arrow.Top);
+    }
+    for (Integer i = 0; i < nested->GetViewInfoCount(); ++i)
+      if (nested->GetViewInfoControl(i) == selected) return std::string();
+    return where.str() + "not painted";
+  };
+  Press(VK_HOME);
+  for (Integer step = 1; step <= 2 * (count - 1); ++step) {
+    Press(step < count ? VK_DOWN : VK_UP);
+    const std::string wrong = fault();
+    if (!wrong.empty()) {
+      ADD_FAILURE() << (step < count ? "Down " : "Up ") << step << ": " << wrong;
+      break;
+    }
+  }
+  EXPECT_EQ(nested->GetSelectedLink(), nested->GetItemLinks()->GetVisibleItem(0));
 }
 
 TEST_F(SubMenuTest, ShadowsJoinTheOpeningItemOrFollowAPointMenu) {
