@@ -118,7 +118,8 @@ Integer TcxCustomGridTableController::FindNextItem(Integer fromVisibleIndex, Boo
     index += goForward ? 1 : -1;
     if (index >= count || index < 0) {
       if (!goOnCycle) return -1;
-      cycled = true;
+      // From no item, a search backwards starts at the last one: that is no wrap yet.
+      if (fromVisibleIndex >= 0 || step > 0) cycled = true;
       index = goForward ? 0 : count - 1;
     }
     if (index == fromVisibleIndex) break;
@@ -143,7 +144,9 @@ Boolean TcxCustomGridTableController::FocusNextCell(Boolean goForward, Boolean s
   TcxCustomGridRecord* record = GetFocusedRecord();
   if (record && record->GetHasCells() && record->CanFocusCells()) {
     const Integer from = FFocusedItem ? FFocusedItem->GetVisibleIndex() : -1;
-    if (FocusNextItem(from, goForward, false)) return true;
+    // Without a focused item, a move that may go on to the next record starts in this one, at its
+    // first cell forwards and at its last backwards (the record ends are only passed from a cell).
+    if (FocusNextItem(from, goForward, from < 0 && nextRecordOnCycle && onCycle)) return true;
     if (!(nextRecordOnCycle && onCycle)) return false;
     std::unique_ptr<TcxGridListenerLink, orv::FreeDeleter> link(view->AddListenerLink());
     if (record->IsNewItemRecord()) {

@@ -475,5 +475,41 @@ TEST_F(TableFocusTest, FocusingARecordFromTheProgramShowsItAndFocusesItsView) {
   EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 1) << "the detail's master row";
 }
 
+
+// A record without a focused cell (the program cleared the focused item): Tab and Shift+Tab,
+// which may go on through the records, start in that record, backwards at its last cell and
+// forwards at its first, and do not go on to the neighbouring record.
+TEST_F(TableFocusTest, FromARecordWithoutAFocusedCellTabAndShiftTabStartInThatRecord) {
+  FillTowns(10);
+  TcxGridTableOptionsBehavior* behavior = View->GetOptionsBehavior();
+  behavior->SetFocusCellOnTab(true);
+  behavior->SetFocusCellOnCycle(true);
+  View->GetOptionsSelection()->SetCellSelect(true);
+  Layout();
+  FocusSite();
+  struct TCase {
+    const char* Keys;
+    Word Key;
+    bool Shift;
+    bool Backward;
+  };
+  const TCase cases[] = {
+      {"Shift+Tab", VK_TAB, true, true},
+      {"Tab", VK_TAB, false, false},
+  };
+  for (const TCase& c : cases) {
+    Ctrl()->SetFocusedRecordIndex(5);
+    Ctrl()->SetFocusedItem(nullptr);
+    Run();
+    ASSERT_EQ(Ctrl()->GetFocusedRecordIndex(), 5) << c.Keys;
+    ASSERT_EQ(Ctrl()->GetFocusedItem(), nullptr) << c.Keys;
+    orv::headless::PressKey(c.Key, c.Shift);
+    Run();
+    EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 5) << c.Keys;
+    EXPECT_EQ(Ctrl()->GetFocusedItem(), c.Backward ? City : Country) << c.Keys;
+    EXPECT_EQ(GetFocus(), View->GetSite()->GetHandle()) << c.Keys;
+  }
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
