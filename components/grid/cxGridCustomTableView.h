@@ -1348,6 +1348,8 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   // of the view at the client bounds of its layout.
   Integer CountPageRecords(TcxCustomGridTableViewInfo* viewInfo, Integer recordIndex, Boolean forward);
   virtual Integer GetMaxTopRecordIndex();
+  // Every record is shown whole.
+  Boolean IsDataFullyVisible(TcxDirection direction) override;
   virtual void ScrollPageDown() { SetTopRecordIndex(FTopRecordIndex + GetVisibleRecordCount()); }
   virtual void ScrollPageUp() { SetTopRecordIndex(FTopRecordIndex - GetVisibleRecordCount()); }
   // A step by records never appends at the last one. A data controller that scrolls by record

@@ -323,6 +323,11 @@ Integer TcxCustomGridTableController::CountPageRecords(TcxCustomGridTableViewInf
   return result;
 }
 
+Boolean TcxCustomGridTableController::IsDataFullyVisible(TcxDirection direction) {
+  TcxCustomGridTableViewData* viewData = GetTableViewData();
+  return GetVisibleRecordCount() == (viewData ? viewData->GetRecordCount() : 0);
+}
+
 Integer TcxCustomGridTableController::GetMaxTopRecordIndex() {
   const Integer count = GetTableViewData()->GetRecordCount();
   return count - GetPageRecordCount(count - 1, false);

@@ -815,6 +815,14 @@ Integer TcxGridTableController::GetScrollBarRecordCount() {
   return inherited::GetScrollBarRecordCount() + (NeedsExtraScrollForLastDetail(false) ? 1 : 0);
 }
 
+Boolean TcxGridTableController::IsDataFullyVisible(TcxDirection direction) {
+  if (!inherited::IsDataFullyVisible(direction)) return false;
+  TcxGridTableViewInfo* viewInfo = TableViewInfoOf(GridView());
+  TcxGridRowsViewInfo* rows = viewInfo ? viewInfo->RowsViewInfo() : nullptr;
+  if (rows && !rows->FirstRowFullyVisible()) return false;
+  return !NeedsExtraScrollForLastDetail(true);
+}
+
 // ---- Keyboard ----
 
 void TcxGridTableController::KeyDown(Word& key, TShiftState shift) {

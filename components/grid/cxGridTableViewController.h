@@ -54,6 +54,9 @@ class TcxGridTableController : public TcxCustomGridTableController {
   virtual Boolean NeedsExtraScrollForLastDetail(Boolean force);
   Integer GetMaxTopRecordIndex() override;
   Integer GetScrollBarRecordCount() override;
+  // Besides every record counted whole: a single row taller than the view is not, and neither is
+  // an expanded last master row whose details are cut off.
+  Boolean IsDataFullyVisible(TcxDirection direction) override;
 
   // ---- Special rows ----
   // The filter row's Selected flag changes: focusing it leaves the data controller without a

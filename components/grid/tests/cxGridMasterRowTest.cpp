@@ -998,5 +998,31 @@ TEST_F(MasterRowTest, TheViewDataOpensTheFirstRowInViewOnTheLevelAskedFor) {
   EXPECT_EQ(detail, MasterRow(2)->GetActiveDetailGridView());
 }
 
+
+// Whether the view shows all of its data: every record whole, and a last master row's expanded
+// detail not cut off.
+TEST_F(MasterRowTest, TheDataCountsAsFullyVisibleOnlyWhileEveryRecordAndTheLastDetailAreShownWhole) {
+  auto* controller = static_cast<TcxGridTableController*>(View->GetController());
+  Layout();
+  EXPECT_TRUE(controller->IsDataFullyVisible(dirDown)) << "four collapsed rows";
+  Expand(3, 2);
+  ASSERT_TRUE(RowInfo(3)->IsFullyVisible());
+  EXPECT_TRUE(controller->IsDataFullyVisible(dirDown)) << "the last row's small detail fits";
+  FillDetail(3, 40);
+  ASSERT_FALSE(RowInfo(3)->IsFullyVisible());
+  EXPECT_FALSE(controller->IsDataFullyVisible(dirDown)) << "the last row's detail is cut off";
+  MasterRow(3)->SetExpanded(false);
+  FillTowns(60);
+  Run();
+  ASSERT_LT(controller->GetVisibleRecordCount(), 60);
+  EXPECT_FALSE(controller->IsDataFullyVisible(dirDown)) << "more rows than the view holds";
+  FillTowns(1);
+  Run();
+  Expand(0, 40);
+  ASSERT_EQ(controller->GetVisibleRecordCount(), 1);
+  ASSERT_FALSE(RowInfo(0)->DetailsSiteViewInfo()->GetFullyVisible());
+  EXPECT_FALSE(controller->IsDataFullyVisible(dirDown)) << "a single row whose detail is cut off";
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
