@@ -54,9 +54,17 @@ bool TDsDiskFile::Seek(Int64 position) {
   return true;
 }
 
-Int64 TDsDiskFile::GetSize() { return FileSize(FHandle); }
+Int64 TDsDiskFile::GetSize() {
+  const Int64 size = FileSize(FHandle);
+  if (size >= 0) FKnownSize = size;
+  return size;
+}
 
-bool TDsDiskFile::GetStamp(TFileStamp& stamp) { return FileGetStamp(FHandle, stamp); }
+bool TDsDiskFile::GetStamp(TFileStamp& stamp) {
+  if (!FileGetStamp(FHandle, stamp)) return false;
+  FKnownSize = stamp.Size;
+  return true;
+}
 
 bool TDsDiskFile::SyncPosition() {
   if (FFilePosition == FPosition) return true;
@@ -68,8 +76,56 @@ bool TDsDiskFile::SyncPosition() {
   return true;
 }
 
+namespace {
+
+// The bytes a window onto a table file covers: a walk's reads of a few records move it along
+// about once per this many bytes, and the pages it holds count to the process's memory.
+constexpr std::size_t kWindowBytes = std::size_t(4) << 20;
+// Reads at least this large go to the file: one system call moves them about as fast as a copy
+// out of the window, whose pages each cost the memory system a look of its own when first
+// touched (a walk passing over hidden records reads ahead in blocks of up to 1 MiB).
+constexpr std::size_t kDirectReadBytes = std::size_t(64) << 10;
+
+}  // namespace
+
+Integer TDsDiskFile::ReadFromWindow(void* buffer, Integer count) {
+  const Int64 end = FPosition + count;
+  if (!FWindow.Holds(FPosition, std::size_t(count)) || end > FKnownSize) {
+    // The window moves, or the read reaches past where the file ended when last asked: the
+    // file's size now says what there is to read.
+    FKnownSize = FileSize(FHandle);
+    if (FKnownSize < 0) return -1;
+  }
+  const Int64 available = std::clamp<Int64>(FKnownSize - FPosition, 0, count);
+  if (available == 0) return 0;
+  if (!FWindow.Holds(FPosition, std::size_t(available))) {
+    // Forward from the read, or back from its end when the reads go backward.
+    Int64 start = FPosition;
+    const std::size_t length = std::max(kWindowBytes, std::size_t(available));
+    if (FWindow.IsMapped() && FPosition < FWindow.GetOffset())
+      start = std::max<Int64>(0, FPosition + available - Int64(length));
+    if (!FWindow.Map(FHandle, start, length)) {
+      FMappable = false;
+      return -1;
+    }
+  }
+  if (!FWindow.CopyOut(buffer, FPosition, std::size_t(available))) {
+    // Another program cut the file short since the size was asked: the file says what is left.
+    FWindow.Unmap();
+    return -1;
+  }
+  return Integer(available);
+}
+
 Integer TDsDiskFile::Read(void* buffer, Integer count) {
   if (count <= 0) return 0;
+  if (FMappable && std::size_t(count) < kDirectReadBytes) {
+    const Integer got = ReadFromWindow(buffer, count);
+    if (got >= 0) {
+      FPosition += got;
+      return got;
+    }
+  }
   if (!SyncPosition()) return -1;
   const Integer got = FileRead(FHandle, buffer, count);
   if (got < 0) {
@@ -91,6 +147,8 @@ Integer TDsDiskFile::Write(const void* buffer, Integer count) {
   }
   FFilePosition += written;
   FPosition += written;
+  // The window shows what is written, as the system's cache of the file holds it.
+  if (FKnownSize >= 0 && FPosition > FKnownSize) FKnownSize = FPosition;
   return written;
 }
 

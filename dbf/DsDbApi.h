@@ -15,6 +15,7 @@
 #include "dbf/DsConsts.h"
 #include "platform/dataset/FieldTypes.h"
 #include "platform/runtime/DateTime.h"
+#include "platform/runtime/FileMapping.h"
 #include "platform/runtime/FileSystem.h"
 #include "platform/runtime/Types.h"
 #include "platform/runtime/Variants.h"
@@ -54,7 +55,16 @@ class IDsFile {
 };
 
 // A table file on disk, through the platform's file layer (share modes, names in any letter
-// case, "\" separators). Every read goes to the file.
+// case, "\" separators). Every read takes the file's bytes as they stand. A small one (a walk
+// reads a few records at a time) is copied out of a window mapped onto the system's cache of the
+// file, which shows what any handle or program wrote as a read would, without a system call; the
+// window moves along with the reads. Large reads, a file that cannot be mapped, and bytes the
+// window cannot give (another program cut the file short) are read from the file. What the window shows is bounded
+// by the file's size as last asked (at each move of the window, each question of the size or
+// stamp, and whenever a read reaches past it): a file that another program cuts short while the
+// window lies on the page where the cut falls shows that page's bytes past the cut as zeros until
+// the size is asked again (a refresh asks it). Only a program that passes by the share locks can
+// do that: a table is packed or cut short by a program that holds it exclusively.
 class TDsDiskFile : public IDsFile {
  public:
   // Opens an existing file with an open mode of FileSystem.h (access or'ed with sharing);
@@ -74,10 +84,18 @@ class TDsDiskFile : public IDsFile {
   explicit TDsDiskFile(Integer handle) : FHandle(handle) {}
   // Moves the system's file position to FPosition unless it is there.
   bool SyncPosition();
+  // Read's copy out of the window at FPosition: the bytes given, or -1 when they are to be read
+  // from the file.
+  Integer ReadFromWindow(void* buffer, Integer count);
 
   Integer FHandle;
   Int64 FPosition = 0;
   Int64 FFilePosition = 0;
+  TFileWindow FWindow;
+  // The file's size as last asked (at each move of the window, and when a read reaches past
+  // it); -1 before the first.
+  Int64 FKnownSize = -1;
+  bool FMappable = true;
 };
 
 // Record states as reads report them and the table component keeps them.

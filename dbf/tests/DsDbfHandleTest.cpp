@@ -890,6 +890,106 @@ TEST_F(DbfFiles, ExclusiveOpenDeniesOtherOpeners) {
   DbfCloseTable(second);
 }
 
+// A table of `count` records of one wide text field, W1, W2, ...: 251 bytes a record, so that a
+// few thousand records make a file of several megabytes.
+std::vector<Byte> WideTable(Integer count) {
+  std::vector<std::string> rows;
+  for (Integer i = 1; i <= count; ++i) {
+    std::string r = "W" + std::to_string(i);
+    r.resize(250, ' ');
+    rows.push_back(r);
+  }
+  return dbftest::BuildDbf(0x03, 0, {{"NAME", 'C', 250}}, rows);
+}
+constexpr Integer kWideHeaderSize = 32 + 32 + 1;
+constexpr Integer kWideRecordSize = 251;
+
+// What another program does to a file behind the table's back: writes bytes at an offset, or cuts
+// the file short (past the share locks, as only a program of another kind would).
+void WriteBehind(const std::string& path, Int64 offset, const std::string& bytes) {
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(offset);
+  file.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// The names a walk over an open table meets, forward from where it stands or back from the end.
+std::vector<std::string> WideNames(TDsCustomHandle* handle, bool forward) {
+  std::vector<std::string> names;
+  std::vector<Byte> record(static_cast<std::size_t>(kWideRecordSize));
+  for (;;) {
+    const Byte code = forward ? DbfGetNext(handle, record.data(), nullptr) : DbfGetPrior(handle, record.data(), nullptr);
+    if (code != dsErrNone) break;
+    std::string name(reinterpret_cast<const char*>(record.data()) + 1, 250);
+    names.push_back(name.substr(0, name.find(' ')));
+  }
+  if (!forward) std::reverse(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> WideNamesFrom(Integer first, Integer last, std::vector<Integer> without = {}) {
+  std::vector<std::string> names;
+  for (Integer i = first; i <= last; ++i)
+    if (std::find(without.begin(), without.end(), i) == without.end()) names.push_back("W" + std::to_string(i));
+  return names;
+}
+
+// A table file of several megabytes, walked forward and back several times: between the walks
+// another program marks records deleted, renames one and appends one, in every part of the file.
+// Each walk sees the file as it stands, the same both ways.
+TEST_F(DbfFiles, WalksOverALargeFileSeeWhatAnotherProgramWroteAnywhereInIt) {
+  constexpr Integer kCount = 24000;  // about 6 MB
+  const std::string path = Write("WIDE.DBF", WideTable(kCount));
+  TDsCustomHandle* handle = nullptr;
+  ASSERT_EQ(DbfOpenTable(path, false, false, nullptr, handle), dsErrNone);
+  DbfFirst(handle);
+  ASSERT_EQ(WideNames(handle, true), WideNamesFrom(1, kCount));
+  DbfLast(handle);
+  ASSERT_EQ(WideNames(handle, false), WideNamesFrom(1, kCount));
+
+  const auto at = [](Integer n) { return Int64(kWideHeaderSize) + Int64(n - 1) * kWideRecordSize; };
+  for (Integer n : {3, 9000, 17001, 23999}) WriteBehind(path, at(n), "*");
+  WriteBehind(path, at(20000) + 1, "RENAMED");
+  std::string appended = " W" + std::to_string(kCount + 1);
+  appended.resize(std::size_t(kWideRecordSize), ' ');
+  WriteBehind(path, at(kCount + 1), appended + "\x1A");
+  const LongWord count = kCount + 1;
+  WriteBehind(path, 4, std::string(reinterpret_cast<const char*>(&count), 4));
+
+  std::vector<std::string> expected = WideNamesFrom(1, kCount, {3, 9000, 17001, 23999});
+  *std::find(expected.begin(), expected.end(), "W20000") = "RENAMED";
+  DbfFirst(handle);
+  EXPECT_EQ(WideNames(handle, true), expected);
+  // A refresh counts the appended record.
+  handle->DiscardBlock();
+  expected.push_back("W" + std::to_string(kCount + 1));
+  DbfLast(handle);
+  EXPECT_EQ(WideNames(handle, false), expected);
+  DbfFirst(handle);
+  EXPECT_EQ(WideNames(handle, true), expected);
+  DbfCloseTable(handle);
+}
+
+// Another program cuts the table's file short while a walk is under way: the walk ends with the
+// last record the file still holds whole, and the process goes on; walked again, the table shows
+// those records. The cut lies at a page's end, where the records past it are not only changed
+// but gone from memory too.
+TEST_F(DbfFiles, AWalkOverAFileAnotherProgramCutShortEndsWithTheRecordsItStillHolds) {
+  constexpr Integer kCount = 400;  // about 100 KB
+  const std::string path = Write("WIDE.DBF", WideTable(kCount));
+  TDsCustomHandle* handle = nullptr;
+  ASSERT_EQ(DbfOpenTable(path, false, false, nullptr, handle), dsErrNone);
+  std::vector<Byte> record(static_cast<std::size_t>(kWideRecordSize));
+  DbfFirst(handle);
+  for (Integer i = 0; i < 3; ++i) ASSERT_EQ(DbfGetNext(handle, record.data(), nullptr), dsErrNone);
+  constexpr Int64 kCut = 8 * 4096;
+  ASSERT_EQ(truncate(path.c_str(), kCut), 0);
+  const Integer whole = Integer((kCut - kWideHeaderSize) / kWideRecordSize);
+  EXPECT_EQ(WideNames(handle, true), WideNamesFrom(4, whole));
+  DbfFirst(handle);
+  EXPECT_EQ(WideNames(handle, true), WideNamesFrom(1, whole));
+  DbfCloseTable(handle);
+}
+
 // Runs `body` with file permissions checked as an unprivileged user when the tests run as root
 // (the file-system user id is per thread and is restored afterwards).
 template <typename F>
