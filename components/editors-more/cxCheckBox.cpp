@@ -615,8 +615,8 @@ void TcxCustomCheckBoxProperties::EditValueToDisplayText(const Variant& value, A
 
 namespace {
 
-// A disabled box draws its caption embossed unless its text colour is its own (assigned, or a
-// container's inner control) or the native style draws it.
+// A disabled box draws its caption embossed unless its text colour is its own (assigned, given by
+// its skin, or a container's inner control) or the native style draws it.
 Boolean CaptionDrawnEmbossed(const TcxCustomCheckBoxViewInfo* info) {
   return !info->IsEnabled && !info->IsInnerControlOfContainer && !info->IsTextColorAssigned && !info->NativeStyle;
 }
@@ -715,7 +715,9 @@ void TcxCustomCheckBoxViewData::CalculateViewInfo(TcxCanvas* canvas, const TRect
   info->HasGlyph = CheckGlyphUsable(info->CheckBoxGlyph, info->CheckBoxGlyphCount);
   info->CheckBorderOffset =
       GetEditCheckBorderOffset(info->CheckBoxBorderStyle, info->NativeStyle, info->HasGlyph, info->Painter);
-  info->IsTextColorAssigned = Style->IsValueAssigned(csvTextColor);
+  // A skin that has a colour for disabled text gives the caption that colour, drawn flat.
+  info->IsTextColorAssigned = Style->IsValueAssigned(csvTextColor) ||
+                              (info->Painter && info->Painter->DefaultEditorTextColor(true) != clDefault);
   const TSize check = GetEditCheckSize(canvas, info->NativeStyle, info->CheckBoxGlyph, info->CheckBoxGlyphCount,
                                        info->Painter);
   TRect r = info->ClientRect;

@@ -14,6 +14,7 @@
 #include "components/editors/cxFilterControlUtils.h"
 #include "components/editors/cxTextEdit.h"
 #include "components/foundation/cxGraphics.h"
+#include "components/foundation/cxLookAndFeelPainters.h"
 #include "components/foundation/cxLookAndFeels.h"
 
 using namespace edmore_test;
@@ -536,6 +537,67 @@ TEST_F(CheckBoxTest, AnEmbossedCaptionTakesAPixelMoreRightAndBelow) {
   const TRect own = textRect(coloured);
   EXPECT_EQ(own.Right, plain.Right);
   EXPECT_EQ(own.Bottom, plain.Bottom);
+}
+
+namespace {
+
+// Two skins: one whose disabled editors write their text in red, one that leaves the disabled
+// text colour to the editor.
+class TRedDisabledTextSkinPainter : public TcxUltraFlatLookAndFeelPainter {
+  ORV_CLASS(TRedDisabledTextSkinPainter, TcxUltraFlatLookAndFeelPainter)
+ public:
+  TColor DefaultEditorTextColorByState(Integer colorState) const override {
+    return colorState == 1 ? TColor(RGB(255, 0, 0)) : clDefault;
+  }
+};
+
+class TPlainTextSkinPainter : public TcxUltraFlatLookAndFeelPainter {
+  ORV_CLASS(TPlainTextSkinPainter, TcxUltraFlatLookAndFeelPainter)
+};
+
+}  // namespace
+
+// A disabled box under a skin that has a disabled text colour writes its caption in that colour,
+// flat; under a skin without one the caption is embossed in the button shadow and highlight.
+TEST_F(CheckBoxTest, ADisabledBoxUnderASkinWritesItsCaptionInTheSkinsDisabledTextColour) {
+  static const TRedDisabledTextSkinPainter red;
+  static const TPlainTextSkinPainter plain;
+  RegisterLookAndFeelPainter(&red);
+  RegisterLookAndFeelPainter(&plain);
+  GetExtendedStylePainters()->Register("RedDisabledTextSkin", &red);
+  GetExtendedStylePainters()->Register("PlainTextSkin", &plain);
+  struct TUnregister {
+    ~TUnregister() {
+      GetExtendedStylePainters()->Unregister("RedDisabledTextSkin");
+      GetExtendedStylePainters()->Unregister("PlainTextSkin");
+    }
+  } unregister;
+  struct Case {
+    const char* skin;
+    bool redText;
+    bool embossed;
+  };
+  const Case cases[] = {{"RedDisabledTextSkin", true, false}, {"PlainTextSkin", false, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.skin);
+    TcxCheckBox* c = Add("WWWW", 10, 10);
+    c->GetStyle()->GetLookAndFeel()->SetSkinName(k.skin);
+    c->SetEnabled(false);
+    Show();
+    const TRect text = static_cast<TcxCustomCheckBoxViewInfo*>(c->GetEditViewInfo())->TextRect;
+    ASSERT_GT(text.Width(), 0);
+    const orv::TSurface shot = orv::headless::CaptureWindow(c->GetHandle());
+    int redPixels = 0, shadowPixels = 0;
+    for (Integer y = text.Top; y < text.Bottom; ++y)
+      for (Integer x = text.Left; x < text.Right; ++x) {
+        const std::uint32_t p = shot.Pixel(x, y) & 0xFFFFFF;
+        redPixels += p == (orv::ColorToPixel(TColor(RGB(255, 0, 0))) & 0xFFFFFF);
+        shadowPixels += p == (orv::ColorToPixel(TColor(GetSysColor(COLOR_BTNSHADOW))) & 0xFFFFFF);
+      }
+    EXPECT_EQ(redPixels > 0, k.redText) << "caption pixels in red: " << redPixels;
+    EXPECT_EQ(shadowPixels > 0, k.embossed) << "caption pixels in the button shadow: " << shadowPixels;
+    orv::Free(c);
+  }
 }
 
 // A host sizing an in-place check (a grid's rows, a best fit) gets the square and the room its
