@@ -102,11 +102,17 @@ inline std::size_t BundledRecordCount() {
   return u8(4) | u8(5) << 8 | u8(6) << 16 | std::size_t(u8(7)) << 24;
 }
 
-// The IDs of the records the table shows, from its first record on.
+// The IDs of the records the table shows, from its first record on. Read with the table's
+// controls held back, as a program walks a table behind a grid: the main window's grid would
+// otherwise follow every record, scrolling and repainting itself 11,000 times for a check of
+// every town. The controls hear one change when the walk is over and show the last record, where
+// the walk leaves the table.
 inline std::vector<Integer> ShownIds(TDataSet* table) {
   std::vector<Integer> ids;
   TField* id = table->FieldByName("ID");
+  table->DisableControls();
   for (table->First(); !table->GetEOF(); table->Next()) ids.push_back(id->GetAsInteger());
+  table->EnableControls();
   return ids;
 }
 
