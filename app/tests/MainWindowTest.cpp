@@ -713,36 +713,6 @@ TEST_F(MainWindow, TheExportWritesTheFoundTownsShowsItsProgressAndRestoresTheWin
   EXPECT_EQ(Boxes->Shown.size(), 1u);
 }
 
-// The bar's position is the share of the towns written so far, unrounded: after the i-th of n
-// towns the table moves on with the bar at i * 100 / n, and it ends full.
-TEST_F(MainWindow, TheExportsProgressBarStandsAtTheShareOfTownsWrittenAndEndsFull) {
-  TempDir temp;
-  // Every town of the table, as the window starts: a count that does not divide 100.
-  const Integer n = Integer(BundledTowns().size());
-  ASSERT_NE(100 % n, 0);
-  const AnsiString target = temp.Dir() + "Орване.txt"_a;
-  orv::SetFileDialogHandler([&](TOpenDialog*, bool, AnsiString& fileName) {
-    fileName = target;
-    return true;
-  });
-  std::vector<Double> positions;
-  auto note = [&](TDataSet*) {
-    if (FMain->cxProgressBar->GetVisible()) positions.push_back(FMain->cxProgressBar->GetPosition());
-  };
-  const TDataSetNotifyEvent saved = DM->tblOrvane->GetAfterScroll();
-  DM->tblOrvane->SetAfterScroll(TDataSetNotifyEvent::Callable(note));
-  Click(FMain->cxButton6);
-  DM->tblOrvane->SetAfterScroll(saved);
-  // In order, each town's share of the whole, as it stood when the table moved past the town.
-  auto at = positions.begin();
-  for (Integer i = 1; i <= n; ++i) {
-    at = std::find(at, positions.end(), Double(i) * 100 / n);
-    ASSERT_NE(at, positions.end()) << "town " << i << " of " << n;
-  }
-  EXPECT_EQ(positions.back(), 100);
-  EXPECT_EQ(FMain->cxProgressBar->GetPosition(), 100);
-}
-
 // The pixels of a window's left `part` (in 1/part of its width: 1 all of it) as they stand.
 std::vector<orv::TPixel> WindowPixels(TWinControl* control, int part = 1) {
   const orv::TSurface s = orv::headless::CaptureWindow(control->GetHandle());
@@ -789,6 +759,41 @@ class TPacedScreen : public orv::TWindowBackend {
   orv::TWindowBackend* FInner;
   int FInterval;
 };
+
+// The bar's position is the share of the towns written so far, unrounded: after the i-th of n
+// towns the table moves on with the bar at i * 100 / n, and it ends full.
+TEST_F(MainWindow, TheExportsProgressBarStandsAtTheShareOfTownsWrittenAndEndsFull) {
+  TempDir temp;
+  // Every town of the table, as the window starts: a count that does not divide 100.
+  const Integer n = Integer(BundledTowns().size());
+  ASSERT_NE(100 % n, 0);
+  const AnsiString target = temp.Dir() + "Орване.txt"_a;
+  orv::SetFileDialogHandler([&](TOpenDialog*, bool, AnsiString& fileName) {
+    fileName = target;
+    return true;
+  });
+  std::vector<Double> positions;
+  auto note = [&](TDataSet*) {
+    if (FMain->cxProgressBar->GetVisible()) positions.push_back(FMain->cxProgressBar->GetPosition());
+  };
+  const TDataSetNotifyEvent saved = DM->tblOrvane->GetAfterScroll();
+  DM->tblOrvane->SetAfterScroll(TDataSetNotifyEvent::Callable(note));
+  {
+    // A screen of a common pace: the bar's position is read as the table moves, not from the
+    // screen, and the window is painted once a frame rather than once a town.
+    TPacedScreen screen(100);
+    Click(FMain->cxButton6);
+  }
+  DM->tblOrvane->SetAfterScroll(saved);
+  // In order, each town's share of the whole, as it stood when the table moved past the town.
+  auto at = positions.begin();
+  for (Integer i = 1; i <= n; ++i) {
+    at = std::find(at, positions.end(), Double(i) * 100 / n);
+    ASSERT_NE(at, positions.end()) << "town " << i << " of " << n;
+  }
+  EXPECT_EQ(positions.back(), 100);
+  EXPECT_EQ(FMain->cxProgressBar->GetPosition(), 100);
+}
 
 TEST_F(MainWindow, ALargeExportShowsItsProgressMovingFrameByFrameAtTheScreensPace) {
   TempDir temp;
@@ -922,6 +927,9 @@ TEST_F(MainWindow, F2AndCtrlCDoNothingWhileTheLastSearchFoundNothing) {
 // into it and the link stays a link.
 TEST_F(MainWindow, TheExportThroughALinkWritesTheLinkedFileAndKeepsTheLink) {
   TempDir temp;
+  // The towns a search finds, as a user narrows them: what is checked is the file, not the count.
+  PickCountryAndTown("Россия"_a, "Москва"_a);
+  Click(FMain->cxButton2);
   const std::string real = temp.File("real.txt");
   WriteBytes(real, {'o', 'l', 'd'});
   std::filesystem::create_symlink(real, temp.File("link.txt"));
@@ -961,6 +969,9 @@ bool SetFolderImmutable(const std::string& folder, bool on) {
 // file where it stands.
 TEST_F(MainWindow, TheExportWritesAWritableFileInAFolderThatTakesNoNewFiles) {
   TempDir temp;
+  // The towns a search finds, as a user narrows them: what is checked is the file, not the count.
+  PickCountryAndTown("Россия"_a, "Москва"_a);
+  Click(FMain->cxButton2);
   const std::string folder = temp.File("shared");
   std::filesystem::create_directory(folder);
   const std::string target = folder + "/towns.txt";
@@ -982,6 +993,9 @@ TEST_F(MainWindow, TheExportWritesAWritableFileInAFolderThatTakesNoNewFiles) {
 // its owner and group stay those it had.
 TEST_F(MainWindow, TheExportKeepsTheFilesOtherNamesOwnerAndGroup) {
   TempDir temp;
+  // The towns a search finds, as a user narrows them: what is checked is the file, not the count.
+  PickCountryAndTown("Россия"_a, "Москва"_a);
+  Click(FMain->cxButton2);
   const std::string target = temp.File("towns.txt");
   const std::string other = temp.File("also.txt");
   WriteBytes(target, {'o', 'l', 'd'});
