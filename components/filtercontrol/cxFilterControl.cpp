@@ -1627,7 +1627,9 @@ void TcxCustomFilterControl::AddValue() {
   FFocusedValueIndex = values->GetCount() - 1;
   GetViewInfo()->Calculate();
   FLeftOffset = std::max<Integer>(0, GetViewInfo()->GetMaxRowWidth() - GetClientBounds().Width() + 2);
-  LayoutChanged();
+  // The wider row may bring the horizontal scroll bar over the bottom line: the new value is
+  // scrolled into the client area the layout leaves.
+  MakeFocusedVisible();
 }
 
 void TcxCustomFilterControl::Remove() {

@@ -1971,6 +1971,56 @@ TEST_F(FilterControlTest, AHorizontalScrollBarThatComesWithANewGroupLeavesTheAdd
   EXPECT_TRUE(Control->GetHScrollBar()->GetVisible());
 }
 
+// Values added to an in-list condition on the bottom line, by Enter or by a click on its
+// add-value button, widen the row until the horizontal scroll bar comes: each new value, focused,
+// stays inside the client area the bar leaves, and so does its row.
+TEST_F(FilterControlTest, AValueAddedAtTheBottomStaysInViewWhenTheHorizontalScrollBarComes) {
+  struct TWay {
+    const char* Name;
+    bool Click;
+  };
+  const TWay ways[] = {{"Enter", false}, {"click", true}};
+  for (const TWay& way : ways) {
+    SCOPED_TRACE(way.Name);
+    Link->Criteria->Clear();
+    TcxFilterCriteriaItemList* root = Link->Criteria->GetRoot();
+    for (int i = 0; i < 12; ++i) root->AddItem(Item(2), focEqual, Variant(60), "60");
+    root->AddItem(Item(1), focInList, VarArrayOf({Variant(AnsiString("a")), Variant(AnsiString("b"))}), "a;b");
+    Control->SetLinkComponent(nullptr);
+    Control->SetLinkComponent(Link);
+    Control->SetBounds(0, 0, 420, 150);
+    Show();
+    Control->SetFocus();
+    const Integer last = Control->GetRowCount() - 1;
+    Control->SetFocusedPart(fhtAddValue, Row(last));
+    Run();
+    ASSERT_FALSE(Control->GetHScrollBar()->GetVisible());
+    Integer added = 0;
+    while (!Control->GetHScrollBar()->GetVisible() && added < 30) {
+      if (way.Click) {
+        ClickAt(Condition(last)->GetValues()->GetAddButtonRect());
+      } else {
+        ASSERT_EQ(Control->GetFocusedPart(), fhtAddValue) << added << " added";
+        Key(VK_RETURN);
+      }
+      ++added;
+      TcxValuesViewInfo* values = Condition(last)->GetValues();
+      ASSERT_EQ(values->GetCount(), 2 + added);
+      ASSERT_EQ(Control->GetFocusedRow(), Row(last));
+      ASSERT_EQ(Control->GetFocusedPart(), fhtValue);
+      ASSERT_EQ(Control->GetFocusedValueIndex(), values->GetCount() - 1);
+      const TRect client = Control->GetClientBounds();
+      const TRect cell = values->GetValue(values->GetCount() - 1)->ValueRect;
+      EXPECT_LE(Row(last)->GetRowRect().Bottom, client.Bottom) << added << " added";
+      EXPECT_GE(cell.Top, client.Top) << added << " added";
+      EXPECT_GE(cell.Left, client.Left) << added << " added";
+      EXPECT_LE(cell.Right, client.Right) << added << " added";
+      if (!way.Click) Key(VK_RIGHT);  // from the new value on to the add-value button
+    }
+    EXPECT_TRUE(Control->GetHScrollBar()->GetVisible());
+  }
+}
+
 // A change of translation renames the operators of the rows, the root and the null text.
 TEST_F(FilterControlTest, ATranslationChangeRenamesOperatorsRootAndNullText) {
   Link->Criteria->GetRoot()->AddItem(Item(2), focEqual, Null(), "blank");
