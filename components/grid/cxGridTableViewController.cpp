@@ -888,7 +888,9 @@ void TcxGridTableController::DoKeyDown(Word& key, TShiftState shift) {
     case VK_LEFT:
     case VK_RIGHT: {
       TcxCustomGridRecord* record = GetFocusedRecord();
-      if (record && record->GetHasCells() && record->CanFocusCells() && GetFocusedItem() &&
+      // Without a focused cell the move starts in the focused record: Right finds its first cell,
+      // Left its last one when the focus cycles.
+      if (record && record->GetHasCells() && record->CanFocusCells() &&
           FocusNextCell(key == VK_RIGHT, true, view->GetOptionsBehavior()->GetFocusCellOnCycle())) {
         key = 0;
         return;

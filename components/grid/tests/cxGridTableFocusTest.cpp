@@ -511,5 +511,44 @@ TEST_F(TableFocusTest, FromARecordWithoutAFocusedCellTabAndShiftTabStartInThatRe
   }
 }
 
+// A record without a focused cell (the program cleared the focused item), cells selected one by
+// one: Right focuses the record's first cell whether or not the focus cycles, Left its last cell
+// when it cycles; Left without cycling finds no cell and scrolls the view 10 pixels left.
+TEST_F(TableFocusTest, LeftAndRightFromARecordWithoutAFocusedCell) {
+  FillTowns(10);
+  View->GetOptionsSelection()->SetCellSelect(true);
+  Grid->SetBounds(0, 0, 250, 300);
+  Layout();
+  FocusSite();
+  struct TCase {
+    const char* Keys;
+    Word Key;
+    bool Cycle;
+    TcxGridColumn* Focused;
+  };
+  const TCase cases[] = {
+      {"Right, cycle off", VK_RIGHT, false, Country},
+      {"Right, cycle on", VK_RIGHT, true, Country},
+      {"Left, cycle on", VK_LEFT, true, City},
+      {"Left, cycle off", VK_LEFT, false, nullptr},
+  };
+  for (const TCase& c : cases) {
+    View->GetOptionsBehavior()->SetFocusCellOnCycle(c.Cycle);
+    Ctrl()->SetFocusedRecordIndex(5);
+    Ctrl()->SetFocusedItem(nullptr);
+    Ctrl()->SetLeftPos(30);
+    Run();
+    ASSERT_EQ(Ctrl()->GetFocusedItem(), nullptr) << c.Keys;
+    const Integer leftPos = Ctrl()->GetLeftPos();
+    ASSERT_GT(leftPos, 10) << c.Keys;
+    Press(c.Key);
+    EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 5) << c.Keys;
+    EXPECT_EQ(Ctrl()->GetFocusedItem(), c.Focused) << c.Keys;
+    if (!c.Focused) {
+      EXPECT_EQ(Ctrl()->GetLeftPos(), leftPos - 10) << c.Keys;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
