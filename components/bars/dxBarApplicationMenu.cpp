@@ -322,7 +322,8 @@ void TdxBarExtraPaneControl::UpdateLayout() {
 }
 
 // One column like a menu: each shown link as wide as the pane, group gaps above the links that
-// begin a group.
+// begin a group. The column ends at the first link that would pass the pane's bottom: it and the
+// links after it keep empty rectangles, so that they are neither painted nor reached by the keys.
 void TdxBarExtraPaneControl::ArrangeItemRows() {
   if (!FItemLinks) return;
   const TRect items = GetItemsRect();
@@ -334,6 +335,7 @@ void TdxBarExtraPaneControl::ArrangeItemRows() {
     if (!control || IsExpandedLink(link)) continue;
     if (!first && link->GetBeginGroup()) y += GetBeginGroupSize();
     const Integer h = control->CalcHeight();
+    if (y + h > items.Bottom) break;
     link->SetItemRect(TRect{items.Left, y, items.Right, y + h});
     y += h;
     first = false;

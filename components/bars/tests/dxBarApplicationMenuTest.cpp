@@ -194,7 +194,8 @@ class ApplicationMenuWindowTest : public BarFormTest {
     AppButton->SetButtonStyle(bsDropDown);
     Toolbar->GetLinks()->AddItem(AppButton);
     Menu = new TTestApplicationMenu(Form.get(), Manager);
-    for (const char* caption : {"&New", "&Open", "&Print", "&Close all documents"})
+    // Items enough for a pane that holds its title and four entries.
+    for (const char* caption : {"&New", "&Open", "&Save", "Save &As", "&Print", "&Close all documents"})
       Menu->GetLinks()->AddItem(NewTestButton(Manager, Form.get(), caption, TNotifyEvent(&Log, &TAppMenuClickLog::Click)));
     for (const char* caption : {"Alpha", "Beta", "Gamma"}) Menu->AddEntry(caption);
     Menu->Recent->SetOnClick(TNotifyEvent(&Log, &TAppMenuClickLog::RecentClick));
@@ -314,6 +315,7 @@ TEST_F(ApplicationMenuWindowTest, TheButtonOpensTheItemColumnBesideTheExtraPane)
     EXPECT_EQ(r.Left, 2);
     EXPECT_EQ(r.Right, pane.Width());
     EXPECT_GE(r.Top, y);
+    EXPECT_LE(r.Bottom, pane.Height());
     y = r.Bottom;
   }
   EXPECT_EQ(shown, expected);
@@ -650,12 +652,12 @@ TEST_F(ApplicationMenuWindowTest, TheArrowsGoThroughTheItemsTheEntriesAndTheButt
     return control && control->GetItem() ? std::string(control->GetItem()->GetCaption()) : std::string();
   };
   std::vector<std::string> down;
-  for (Integer i = 0; i < 10; ++i) {
+  for (Integer i = 0; i < 12; ++i) {
     Press(VK_DOWN);
     down.push_back(selected());
   }
-  EXPECT_EQ(down, (std::vector<std::string>{"&New", "&Open", "&Print", "&Close all documents", "&1 Alpha", "&2 Beta", "&3 Gamma",
-                                            "&Properties", "E&xit Program", "&New"}));
+  EXPECT_EQ(down, (std::vector<std::string>{"&New", "&Open", "&Save", "Save &As", "&Print", "&Close all documents", "&1 Alpha",
+                                            "&2 Beta", "&3 Gamma", "&Properties", "E&xit Program", "&New"}));
   // The keyboard navigation holds what the keys reached: an entry with the pane as its parent.
   TdxBarNavigationController* controller = GetBarNavigationController();
   EXPECT_EQ(controller->GetSelectedObject(), GetBarAccessibilityHelper(window->GetSelectedItemControl()));
@@ -680,6 +682,53 @@ TEST_F(ApplicationMenuWindowTest, TheArrowsGoThroughTheItemsTheEntriesAndTheButt
   Press(VK_RETURN);
   EXPECT_FALSE(Menu->IsShown());
   EXPECT_EQ(Log.Clicks, std::vector<std::string>{"recent 1"});
+}
+
+// A pane given more entries than it has room for shows them one under the other as far as they
+// fit, and no further: Down goes from the menu's last item through the entries lying whole inside
+// the pane, as many as fit, and on to the buttons; Up goes back to the last entry in sight, and
+// Enter runs that one.
+TEST_F(ApplicationMenuWindowTest, APaneWithMoreEntriesThanRoomWalksOnlyTheEntriesInSight) {
+  Menu->RoomForButtons = true;
+  for (Integer i = 0; i < 40; ++i) Menu->AddEntry(AnsiString("Doc ") + std::to_string(i));
+  TdxBarApplicationMenuControl* window = Open();
+  ASSERT_NE(window, nullptr);
+  TdxBarExtraPaneControl* pane = window->GetExtraPane();
+  ASSERT_NE(pane, nullptr);
+  const TRect client = pane->GetClientRect();
+  auto selected = [&]() -> TdxBarItemControl* {
+    TdxBarItemControl* control = window->GetSelectedItemControl();
+    return control ? control : pane->GetSelectedItemControl();
+  };
+  auto caption = [](TdxBarItemControl* control) {
+    return control && control->GetItem() ? std::string(control->GetItem()->GetCaption()) : std::string();
+  };
+  for (Integer i = 0; i < Menu->GetLinks()->GetCount(); ++i) Press(VK_DOWN);
+  ASSERT_EQ(caption(selected()), "&Close all documents");
+  std::vector<TdxBarItemControl*> entries;
+  for (Integer i = 0; i < 50; ++i) {
+    Press(VK_DOWN);
+    TdxBarItemControl* control = selected();
+    ASSERT_NE(control, nullptr);
+    if (control->GetParent() != pane) break;
+    const TRect r = control->GetItemRect();
+    if (r.Top < client.Top || r.Bottom > client.Bottom) {
+      ADD_FAILURE() << "'" << caption(control) << "' rows " << r.Top << ".." << r.Bottom << " out of the pane's rows "
+                    << client.Top << ".." << client.Bottom;
+      break;
+    }
+    entries.push_back(control);
+  }
+  EXPECT_EQ(caption(selected()), "&Properties");
+  ASSERT_FALSE(entries.empty());
+  // As many as fit: one more would pass the pane's bottom.
+  const TRect last = entries.back()->GetItemRect();
+  EXPECT_GT(last.Bottom + last.Height(), client.Bottom);
+  Press(VK_UP);
+  EXPECT_EQ(selected(), entries.back());
+  Press(VK_RETURN);
+  EXPECT_FALSE(Menu->IsShown());
+  EXPECT_EQ(Log.Clicks, std::vector<std::string>{"recent " + std::to_string(entries.size() - 1)});
 }
 
 // Right on an item of the menu moves the selection sideways into the pane, to the entry level with
@@ -852,7 +901,7 @@ TEST_F(ApplicationMenuKeyTipsTest, TheMenusKeyTipsReachThePanesEntriesAndTheButt
       EXPECT_EQ(data->BasePoint, Centre(element));
     }
   }
-  EXPECT_EQ(texts, (std::vector<std::string>{"N", "O", "P1", "C", "P2", "X", "1", "2", "3"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"N", "O", "S", "A", "P1", "C", "P2", "X", "1", "2", "3"}));
   // A menu item's bounds run from the top of the items to their bottom.
   const TRect items = window->GetItemsRect();
   POINT top{items.Left, items.Top}, bottom{items.Right, items.Bottom};
