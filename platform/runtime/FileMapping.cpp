@@ -18,10 +18,7 @@ __attribute__((tls_model("initial-exec"))) thread_local sigjmp_buf* tCopy = null
 struct sigaction gPrevious {};
 
 void OnBusError(int signal, siginfo_t* info, void* context) {
-  if (sigjmp_buf* copy = tCopy) {
-    tCopy = nullptr;
-    siglongjmp(*copy, 1);
-  }
+  if (sigjmp_buf* copy = tCopy) siglongjmp(*copy, 1);
   // A fault of some other memory: it goes where it went before the windows took the signal.
   if ((gPrevious.sa_flags & SA_SIGINFO) && gPrevious.sa_sigaction) {
     gPrevious.sa_sigaction(signal, info, context);
@@ -86,15 +83,20 @@ void TFileWindow::Unmap() {
 
 bool TFileWindow::CopyOut(void* buffer, Int64 offset, std::size_t count) const {
   if (!Holds(offset, count)) return false;
+  // A copy made by a signal handler that interrupted another copy hands the guard back to it.
+  sigjmp_buf* const outer = tCopy;
   sigjmp_buf copy;
-  if (sigsetjmp(copy, 0) != 0) return false;
+  if (sigsetjmp(copy, 0) != 0) {
+    tCopy = outer;
+    return false;
+  }
   tCopy = &copy;
   // The handler must see the copy registered before the first byte is touched, and the copy
   // finished before it is no longer.
   std::atomic_signal_fence(std::memory_order_seq_cst);
   std::memcpy(buffer, FBase + (offset - FOffset), count);
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  tCopy = nullptr;
+  tCopy = outer;
   return true;
 }
 
