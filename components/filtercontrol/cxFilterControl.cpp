@@ -1625,11 +1625,16 @@ void TcxCustomFilterControl::AddValue() {
   values->AddValue();
   FFocusedPart = fhtValue;
   FFocusedValueIndex = values->GetCount() - 1;
-  GetViewInfo()->Calculate();
-  FLeftOffset = std::max<Integer>(0, GetViewInfo()->GetMaxRowWidth() - GetClientBounds().Width() + 2);
-  // The wider row may bring the horizontal scroll bar over the bottom line: the new value is
-  // scrolled into the client area the layout leaves.
-  MakeFocusedVisible();
+  // The end of the row comes into view. The wider row may bring the horizontal scroll bar over the
+  // bottom line, and that bar the vertical one, which narrows the client area: the offset is taken
+  // again from the area the layout leaves, and the new value scrolled into it, until it settles.
+  for (Integer pass = 0; pass < 3; ++pass) {
+    GetViewInfo()->Calculate();
+    const TRect client = GetClientBounds();
+    FLeftOffset = std::max<Integer>(0, GetViewInfo()->GetMaxRowWidth() - client.Width() + 2);
+    MakeFocusedVisible();
+    if (GetClientBounds() == client) break;
+  }
 }
 
 void TcxCustomFilterControl::Remove() {

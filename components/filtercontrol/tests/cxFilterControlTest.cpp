@@ -2021,6 +2021,60 @@ TEST_F(FilterControlTest, AValueAddedAtTheBottomStaysInViewWhenTheHorizontalScro
   }
 }
 
+// A control whose lines just fit: a value added to the in-list condition on the bottom line, by
+// Enter or by a click on its add-value button, widens the row until the horizontal scroll bar comes;
+// the bar leaves no room for the bottom line, so the vertical bar comes too and narrows the client
+// area. The end of the row, the add-value button, is still in view, and so is the new value.
+TEST_F(FilterControlTest, TheEndOfARowAValueIsAddedToStaysInViewWhenBothScrollBarsCome) {
+  struct TWay {
+    const char* Name;
+    bool Click;
+  };
+  const TWay ways[] = {{"Enter", false}, {"click", true}};
+  for (const TWay& way : ways) {
+    SCOPED_TRACE(way.Name);
+    Link->Criteria->Clear();
+    TcxFilterCriteriaItemList* root = Link->Criteria->GetRoot();
+    for (int i = 0; i < 6; ++i) root->AddItem(Item(2), focEqual, Variant(60), "60");
+    root->AddItem(Item(1), focInList, VarArrayOf({Variant(AnsiString("a")), Variant(AnsiString("b"))}), "a;b");
+    Control->SetLinkComponent(nullptr);
+    Control->SetLinkComponent(Link);
+    Control->SetBounds(0, 0, 420, 400);
+    Show();
+    // Just room for the rows and the add-condition line: the vertical bar stays away.
+    const Integer lines = Control->GetRowCount() + 1;
+    const Integer room = Control->GetClientBounds().Height() - lines * Control->GetViewInfo()->GetRowHeight();
+    Control->SetBounds(0, 0, 420, 400 - room);
+    Control->SetFocus();
+    const Integer last = Control->GetRowCount() - 1;
+    Control->SetFocusedPart(fhtAddValue, Row(last));
+    Run();
+    ASSERT_FALSE(Control->GetHScrollBar()->GetVisible());
+    ASSERT_FALSE(Control->GetVScrollBar()->GetVisible());
+    Integer added = 0;
+    while (!Control->GetHScrollBar()->GetVisible() && added < 30) {
+      if (way.Click)
+        ClickAt(Condition(last)->GetValues()->GetAddButtonRect());
+      else
+        Key(VK_RETURN);
+      ++added;
+      TcxValuesViewInfo* values = Condition(last)->GetValues();
+      ASSERT_EQ(values->GetCount(), 2 + added);
+      ASSERT_EQ(Control->GetFocusedPart(), fhtValue);
+      ASSERT_EQ(Control->GetFocusedValueIndex(), values->GetCount() - 1);
+      const TRect client = Control->GetClientBounds();
+      const TRect cell = values->GetValue(values->GetCount() - 1)->ValueRect;
+      const TRect add = values->GetAddButtonRect();
+      EXPECT_LE(Row(last)->GetRowRect().Bottom, client.Bottom) << added << " added";
+      EXPECT_GE(cell.Left, client.Left) << added << " added";
+      EXPECT_LE(add.Right, client.Right) << added << " added";
+      if (!way.Click) Key(VK_RIGHT);  // from the new value on to the add-value button
+    }
+    ASSERT_TRUE(Control->GetHScrollBar()->GetVisible());
+    EXPECT_TRUE(Control->GetVScrollBar()->GetVisible());
+  }
+}
+
 // A change of translation renames the operators of the rows, the root and the null text.
 TEST_F(FilterControlTest, ATranslationChangeRenamesOperatorsRootAndNullText) {
   Link->Criteria->GetRoot()->AddItem(Item(2), focEqual, Null(), "blank");
