@@ -71,7 +71,11 @@ struct TClickLog {
 // operation of every change noted (0 add, 1 toggle, 2 replace).
 class TSelectionTestDesigner : public TcxIUnknownObject, public IdxBarDesigner {
  public:
-  Boolean AllowsDeletion(TComponent*) override { return true; }
+  Boolean AllowsDeletion(TComponent* component) override {
+    for (TComponent* refused : Refused)
+      if (refused == component) return false;
+    return true;
+  }
   void FillSelection(TList* list) override {
     for (TPersistent* object : Selection) list->Add(object);
   }
@@ -102,6 +106,8 @@ class TSelectionTestDesigner : public TcxIUnknownObject, public IdxBarDesigner {
   std::vector<Integer> Operations;
   // The items the designer was asked to edit, in order.
   std::vector<TdxBarItem*> Edited;
+  // The components the designer will not let go (as if an ancestor form introduced them).
+  std::vector<TComponent*> Refused;
 };
 
 inline TdxBarButton* NewTestButton(TdxBarManager* manager, TComponent* owner, const AnsiString& caption,

@@ -424,6 +424,36 @@ TEST_F(BarDesignSelectionTest, DeletingWithItemsFreesTheItemAndSkipsWhatGoesWith
   EXPECT_EQ(Designer.Selection, (std::vector<TPersistent*>{Links->GetItem(1)->GetItem()}));
 }
 
+// A form designer that will not let a component go (one an ancestor form introduced) is asked
+// about that component: Delete leaves the refused toolbar and Ctrl+Delete the refused command,
+// while another command goes, and the toolbar goes once the designer lets it.
+TEST_F(BarDesignSelectionTest, TheDeleteKeysLeaveWhatTheDesignerRefusesToLetGo) {
+  Design();
+  Designer.Refused = {Bar, Links->GetItem(0)->GetItem()};
+  AnswerMessageBoxes(IDOK);
+  auto pressDelete = [&](bool ctrl) {
+    SetFocus(Form->GetHandle());
+    orv::headless::PressKey(VK_DELETE, false, ctrl);
+    Run();
+  };
+  GetBarDesignController()->SelectSelectableItem(Bar, 2);
+  Run();
+  pressDelete(false);
+  ASSERT_EQ(Manager->GetBarCount(), 1);
+  Select(0, 2);
+  pressDelete(true);
+  EXPECT_EQ(Captions(), "Tools1;Tools2;Tools3;");
+  Select(1, 2);
+  pressDelete(true);
+  EXPECT_EQ(Captions(), "Tools1;Tools3;");
+  Designer.Refused.clear();
+  GetBarDesignController()->SelectSelectableItem(Bar, 2);
+  Run();
+  pressDelete(false);
+  Bar = nullptr;
+  EXPECT_EQ(Manager->GetBarCount(), 0);
+}
+
 TEST_F(BarDesignSelectionTest, TheLastSelectedItemIsDroppedWhenItGoesOrTheApplicationIsLeft) {
   Design();
   TdxBarDesignController* controller = GetBarDesignController();
