@@ -1254,8 +1254,13 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   TcxCustomGridRecord* GetSelectedRecords(Integer index);
   // The first item of the focused record that can take the focus.
   virtual Boolean FocusFirstAvailableItem();
-  // From the item's visible index on, forward, wrapping around.
-  virtual Boolean FocusNextItem(Integer fromVisibleIndex, Boolean goForward, Boolean goOnCycle);
+  // The next item after `fromVisibleIndex` (-1: from before the first) that can be focused in the
+  // focused record; the search wraps around with either flag. When it wrapped and
+  // goToNextRecordOnCycle is set, the focus moves on to the next (previous) record first, or the
+  // new-item row's record is posted and the row starts anew; the item is focused when that move
+  // succeeded.
+  virtual Boolean FocusNextItem(Integer fromVisibleIndex, Boolean goForward, Boolean goOnCycle,
+                                Boolean goToNextRecordOnCycle);
   // The visible index of the next item after `fromVisibleIndex` (-1: from before the first) that
   // can be focused in the record; -1 when none. `cycled` tells whether the search wrapped.
   virtual Integer FindNextItem(Integer fromVisibleIndex, Boolean goForward, Boolean goOnCycle, Boolean& cycled,

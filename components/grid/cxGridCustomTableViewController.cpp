@@ -96,17 +96,7 @@ void TcxCustomGridTableController::SetFocusedItem(TcxCustomGridTableItem* value)
   ShowEditorIfNeeded();
 }
 
-Boolean TcxCustomGridTableController::FocusFirstAvailableItem() {
-  TcxCustomGridTableView* view = GetTableView();
-  for (Integer i = 0; i < view->GetVisibleItemCount(); ++i) {
-    TcxCustomGridTableItem* item = view->GetVisibleItem(i);
-    if (item->CanFocus(GetFocusedRecord())) {
-      SetFocusedItem(item);
-      return FFocusedItem == item;
-    }
-  }
-  return false;
-}
+Boolean TcxCustomGridTableController::FocusFirstAvailableItem() { return FocusNextItem(-1, true, true, false); }
 
 Integer TcxCustomGridTableController::FindNextItem(Integer fromVisibleIndex, Boolean goForward, Boolean goOnCycle,
                                                    Boolean& cycled, TcxCustomGridRecord* record) {
@@ -128,28 +118,20 @@ Integer TcxCustomGridTableController::FindNextItem(Integer fromVisibleIndex, Boo
   return -1;
 }
 
-Boolean TcxCustomGridTableController::FocusNextItem(Integer fromVisibleIndex, Boolean goForward, Boolean goOnCycle) {
+Boolean TcxCustomGridTableController::FocusNextItem(Integer fromVisibleIndex, Boolean goForward, Boolean goOnCycle,
+                                                   Boolean goToNextRecordOnCycle) {
   Boolean cycled = false;
-  const Integer next = FindNextItem(fromVisibleIndex, goForward, goOnCycle, cycled, GetFocusedRecord());
+  const Integer next =
+      FindNextItem(fromVisibleIndex, goForward, goOnCycle || goToNextRecordOnCycle, cycled, GetFocusedRecord());
   if (!CanFocusNextItem(fromVisibleIndex, next, goForward, goOnCycle, cycled)) return false;
-  TcxCustomGridTableItem* item = GetTableView()->GetVisibleItem(next);
-  SetFocusedItem(item);
-  return FFocusedItem == item;
-}
-
-Boolean TcxCustomGridTableController::FocusNextCell(Boolean goForward, Boolean stopAtRecordEnd,
-                                                   Boolean nextRecordOnCycle) {
   TcxCustomGridTableView* view = GetTableView();
-  const Boolean onCycle = view->GetTableOptionsBehavior()->GetFocusCellOnCycle();
-  TcxCustomGridRecord* record = GetFocusedRecord();
-  if (record && record->GetHasCells() && record->CanFocusCells()) {
-    const Integer from = FFocusedItem ? FFocusedItem->GetVisibleIndex() : -1;
-    // Without a focused item, a move that may go on to the next record starts in this one, at its
-    // first cell forwards and at its last backwards (the record ends are only passed from a cell).
-    if (FocusNextItem(from, goForward, from < 0 && nextRecordOnCycle && onCycle)) return true;
-    if (!(nextRecordOnCycle && onCycle)) return false;
+  TcxCustomGridTableItem* item = view->GetVisibleItem(next);
+  if (cycled && goToNextRecordOnCycle) {
+    // The search went round the record's end: the focus goes on to the next (previous) record,
+    // at the item found.
     std::unique_ptr<TcxGridListenerLink, orv::FreeDeleter> link(view->AddListenerLink());
-    if (record->IsNewItemRecord()) {
+    TcxCustomGridRecord* record = GetFocusedRecord();
+    if (record && record->IsNewItemRecord()) {
       // Past the new-item row's end the record typed there is posted and the row, focused again,
       // starts the next one.
       TcxCustomDataController* dc = GetDataController();
@@ -161,20 +143,37 @@ Boolean TcxCustomGridTableController::FocusNextCell(Boolean goForward, Boolean s
       }
       TcxCustomGridTableViewData* viewData = GetTableViewData();
       if (viewData && viewData->GetNewItemRecord()) FocusRecord(viewData->GetNewItemRecord());
+      if (!link->GetGridView()) return true;
       if (!dc->GetNewItemRowFocused()) return false;
-      return FocusNextItem(goForward ? -1 : view->GetVisibleItemCount(), goForward, false);
+    } else {
+      // A move that ends without leaving the record still counts (an untouched new record
+      // dropped): the item is focused in the record that stands there now.
+      if (!FocusNextRecord(GetFocusedRecordIndex(), goForward, false)) return false;
+      if (!link->GetGridView()) return true;
     }
-    // Past the record's end: the next record, at its first (or last) cell.
-    const Integer row = GetFocusedRecordIndex();
-    if (!FocusNextRecord(row, goForward, false) || !link->GetGridView() || GetFocusedRecordIndex() == row) return false;
-    return FocusNextItem(goForward ? -1 : view->GetVisibleItemCount(), goForward, false);
+  }
+  SetFocusedItem(item);
+  return FFocusedItem == item;
+}
+
+Boolean TcxCustomGridTableController::FocusNextCell(Boolean goForward, Boolean stopAtRecordEnd,
+                                                   Boolean nextRecordOnCycle) {
+  TcxCustomGridTableView* view = GetTableView();
+  const Boolean onCycle = view->GetTableOptionsBehavior()->GetFocusCellOnCycle();
+  TcxCustomGridRecord* record = GetFocusedRecord();
+  if (record && record->GetHasCells() && record->CanFocusCells()) {
+    // Past the record's last (first) cell the search goes round to its first (last) one and the
+    // focus on to the next (previous) record only when asked and the focus cycles; from no
+    // focused cell the search starts at the record's first cell forwards and its last backwards.
+    const Integer from = FFocusedItem ? FFocusedItem->GetVisibleIndex() : -1;
+    return FocusNextItem(from, goForward, false, nextRecordOnCycle && onCycle);
   }
   if (stopAtRecordEnd || !onCycle) return false;
   std::unique_ptr<TcxGridListenerLink, orv::FreeDeleter> link(view->AddListenerLink());
   if (!FocusNextRecord(GetFocusedRecordIndex(), goForward, false) || !link->GetGridView()) return false;
   record = GetFocusedRecord();
   if (record && record->GetHasCells() && record->CanFocusCells())
-    FocusNextItem(goForward ? -1 : view->GetVisibleItemCount(), goForward, false);
+    FocusNextItem(goForward ? -1 : view->GetVisibleItemCount(), goForward, false, false);
   return true;
 }
 
@@ -650,20 +649,20 @@ void TcxCustomGridTableController::DoKeyDown(Word& key, TShiftState shift) {
       if (ctrl || !hasCells)
         GoToFirst(false);
       else
-        FocusNextItem(-1, true, false);
+        FocusNextItem(-1, true, false, false);
       key = 0;
       break;
     case VK_END:
       if (ctrl || !hasCells)
         GoToLast(true, false);
       else
-        FocusNextItem(GetTableView()->GetVisibleItemCount(), false, false);
+        FocusNextItem(GetTableView()->GetVisibleItemCount(), false, false, false);
       key = 0;
       break;
     case VK_LEFT:
     case VK_RIGHT:
       // Past the record's last (first) cell the key is left to the view, which scrolls.
-      if (hasCells && FFocusedItem && FocusNextItem(FFocusedItem->GetVisibleIndex(), key == VK_RIGHT, false))
+      if (hasCells && FFocusedItem && FocusNextItem(FFocusedItem->GetVisibleIndex(), key == VK_RIGHT, false, false))
         key = 0;
       break;
     case VK_TAB:
@@ -865,6 +864,6 @@ void TcxCustomGridTableController::ItemRemoved(TcxCustomGridTableItem* item) {
   if (FFocusedItem == item) {
     const Integer visibleIndex = item->GetVisibleIndex();
     FFocusedItem = nullptr;
-    if (visibleIndex >= 0) FocusNextItem(visibleIndex - 1, true, true);
+    if (visibleIndex >= 0) FocusNextItem(visibleIndex - 1, true, true, false);
   }
 }

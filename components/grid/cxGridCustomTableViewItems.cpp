@@ -639,7 +639,7 @@ void TcxCustomGridTableItem::SetFocused(Boolean value) {
   if (value) {
     controller->SetFocusedItem(this);
   } else if (GetFocused()) {
-    if (!controller->FocusNextItem(FVisibleIndex, true, true)) controller->SetFocusedItem(nullptr);
+    if (!controller->FocusNextItem(FVisibleIndex, true, true, false)) controller->SetFocusedItem(nullptr);
   }
 }
 

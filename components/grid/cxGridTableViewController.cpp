@@ -430,7 +430,7 @@ void TcxGridTableController::ScrollPullFocusing(TcxDirection direction) {
   }
   LinkPtr link(GetGridView()->AddListenerLink());
   TcxGridColumn* prevFocusedColumn = GetFocusedColumn();
-  FocusNextItem(GetFocusedItemIndex(), direction == dirRight, false);
+  FocusNextItem(GetFocusedItemIndex(), direction == dirRight, false, false);
   if (!link->GetGridView()) return;
   inherited::ScrollPullFocusing(direction);
   // The selected block goes with the focused cell, as the mouse moved over the cells it passes
@@ -799,11 +799,8 @@ Boolean TcxGridTableController::NeedsExtraScrollForLastDetail(Boolean force) {
   if (!site->ActiveGridViewExists()) return false;
   auto* detail = dynamic_cast<TcxCustomGridTableView*>(site->GetActiveGridView());
   if (!detail || detail->GetTableViewData()->GetRecordCount() == 0) return false;
-  // A detail that shows all of its records needs no room beyond what it has.
-  TcxCustomGridTableController* detailController = detail->GetTableController();
-  if (detailController->GetTopRecordIndex() <= 0 &&
-      detailController->GetVisibleRecordCount() >= detail->GetTableViewData()->GetRecordCount() && site->GetFullyVisible())
-    return false;
+  // A detail that shows all of its data needs no room beyond what it has.
+  if (detail->GetTableController()->IsDataFullyVisible(dirDown)) return false;
   return !rowViewInfo->IsFullyVisible() && !site->GetFullyVisible() && !site->IsMaxDetailHeightReached();
 }
 

@@ -550,5 +550,34 @@ TEST_F(TableFocusTest, LeftAndRightFromARecordWithoutAFocusedCell) {
   }
 }
 
+// Tab through the cells of a record just inserted and left untouched, the focus cycling on: past
+// its last cell the insertion is dropped, which is the move to the next record, and the focus
+// goes on to the first cell of the record that now stands there; it stays in the grid.
+TEST_F(TableFocusTest, TabPastTheLastCellOfAnUntouchedNewRecordDropsItAndStaysInTheGrid) {
+  FillTowns(10);
+  TcxGridTableOptionsBehavior* behavior = View->GetOptionsBehavior();
+  behavior->SetFocusCellOnTab(true);
+  behavior->SetFocusCellOnCycle(true);
+  View->GetOptionsSelection()->SetCellSelect(true);
+  Layout();
+  Show();
+  FocusSite();
+  Ctrl()->SetFocusedRecordIndex(5);
+  Run();
+  Press(VK_INSERT);
+  ASSERT_EQ(DC()->GetEditState(), TcxCustomDataController::dceInsert);
+  ASSERT_EQ(DC()->GetRecordCount(), 11);
+  Ctrl()->SetFocusedItem(City);
+  Run();
+  ASSERT_EQ(Ctrl()->GetFocusedItem(), City);
+  ASSERT_FALSE(Editing()->IsEditing());
+  Press(VK_TAB);
+  EXPECT_FALSE(DC()->IsEditing());
+  EXPECT_EQ(DC()->GetRecordCount(), 10);
+  EXPECT_EQ(GetFocus(), View->GetSite()->GetHandle());
+  EXPECT_EQ(Ctrl()->GetFocusedRecordIndex(), 5);
+  EXPECT_EQ(Ctrl()->GetFocusedItem(), Country);
+}
+
 }  // namespace
 }  // namespace grid_table_view_test
