@@ -78,20 +78,19 @@ bool TDsDiskFile::SyncPosition() {
 
 namespace {
 
-// The bytes a window onto a table file covers: a walk's reads of a few records move it along
-// about once per this many bytes, and the pages it holds count to the process's memory.
-constexpr std::size_t kWindowBytes = std::size_t(4) << 20;
-// Reads at least this large go to the file: one system call moves them about as fast as a copy
-// out of the window, whose pages each cost the memory system a look of its own when first
-// touched (a walk passing over hidden records reads ahead in blocks of up to 1 MiB).
-constexpr std::size_t kDirectReadBytes = std::size_t(64) << 10;
+// The window maps the whole file, with room to grow by an eighth and this much more before it is
+// mapped again, so that a table written to as it is read is not mapped anew at each append.
+constexpr std::size_t kWindowSlackBytes = std::size_t(4) << 20;
+// Files larger than this are read from the file: the address space of a 32-bit process has no
+// room for them. (On 64 bits a table of any size the format allows fits.)
+constexpr Int64 kMostMappedBytes = sizeof(void*) >= 8 ? Int64(1) << 40 : Int64(256) << 20;
 
 }  // namespace
 
 Integer TDsDiskFile::ReadFromWindow(void* buffer, Integer count) {
   const Int64 end = FPosition + count;
   if (!FWindow.Holds(FPosition, std::size_t(count)) || end > FKnownSize) {
-    // The window moves, or the read reaches past where the file ended when last asked: the
+    // The read reaches past where the file ended when last asked, or past the window: the
     // file's size now says what there is to read.
     FKnownSize = FileSize(FHandle);
     if (FKnownSize < 0) return -1;
@@ -99,12 +98,11 @@ Integer TDsDiskFile::ReadFromWindow(void* buffer, Integer count) {
   const Int64 available = std::clamp<Int64>(FKnownSize - FPosition, 0, count);
   if (available == 0) return 0;
   if (!FWindow.Holds(FPosition, std::size_t(available))) {
-    // Forward from the read, or back from its end when the reads go backward.
-    Int64 start = FPosition;
-    const std::size_t length = std::max(kWindowBytes, std::size_t(available));
-    if (FWindow.IsMapped() && FPosition < FWindow.GetOffset())
-      start = std::max<Int64>(0, FPosition + available - Int64(length));
-    if (!FWindow.Map(FHandle, start, length)) {
+    // The whole file, mapped again as it grew: its pages stay mapped from one walk to the next,
+    // so that only the first read of a page pays for mapping it.
+    if (FKnownSize > kMostMappedBytes ||
+        !FWindow.Map(FHandle, 0, std::size_t(FKnownSize + FKnownSize / 8) + kWindowSlackBytes)) {
+      FWindow.Unmap();
       FMappable = false;
       return -1;
     }
@@ -119,7 +117,7 @@ Integer TDsDiskFile::ReadFromWindow(void* buffer, Integer count) {
 
 Integer TDsDiskFile::Read(void* buffer, Integer count) {
   if (count <= 0) return 0;
-  if (FMappable && std::size_t(count) < kDirectReadBytes) {
+  if (FMappable) {
     const Integer got = ReadFromWindow(buffer, count);
     if (got >= 0) {
       FPosition += got;

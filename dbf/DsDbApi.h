@@ -55,16 +55,18 @@ class IDsFile {
 };
 
 // A table file on disk, through the platform's file layer (share modes, names in any letter
-// case, "\" separators). Every read takes the file's bytes as they stand. A small one (a walk
-// reads a few records at a time) is copied out of a window mapped onto the system's cache of the
-// file, which shows what any handle or program wrote as a read would, without a system call; the
-// window moves along with the reads. Large reads, a file that cannot be mapped, and bytes the
-// window cannot give (another program cut the file short) are read from the file. What the window shows is bounded
-// by the file's size as last asked (at each move of the window, each question of the size or
-// stamp, and whenever a read reaches past it): a file that another program cuts short while the
-// window lies on the page where the cut falls shows that page's bytes past the cut as zeros until
-// the size is asked again (a refresh asks it). Only a program that passes by the share locks can
-// do that: a table is packed or cut short by a program that holds it exclusively.
+// case, "\" separators). Every read takes the file's bytes as they stand: it copies them out of a
+// window mapped onto the whole of the system's cache of the file, which shows what any handle or
+// program wrote as a read would, without a system call. The window stays from one read to the
+// next, so that only the first read of a page pays for mapping it (the pages read count to the
+// process's memory as the file's, not its own); it is mapped again when the file grows past it.
+// A file that cannot be mapped, and bytes the window cannot give (another program cut the file
+// short), are read from the file. What the window shows is bounded by the file's size as last
+// asked (at each mapping, each question of the size or stamp, and whenever a read reaches past
+// it): a file that another program cuts short shows the bytes past the cut on the page where it
+// falls as zeros until the size is asked again (a refresh asks it). Only a program that passes by
+// the share locks can do that: a table is packed or cut short by a program that holds it
+// exclusively.
 class TDsDiskFile : public IDsFile {
  public:
   // Opens an existing file with an open mode of FileSystem.h (access or'ed with sharing);
@@ -92,8 +94,8 @@ class TDsDiskFile : public IDsFile {
   Int64 FPosition = 0;
   Int64 FFilePosition = 0;
   TFileWindow FWindow;
-  // The file's size as last asked (at each move of the window, and when a read reaches past
-  // it); -1 before the first.
+  // The file's size as last asked (at each mapping, and when a read reaches past it or past the
+  // window); -1 before the first.
   Int64 FKnownSize = -1;
   bool FMappable = true;
 };

@@ -969,6 +969,34 @@ TEST_F(DbfFiles, WalksOverALargeFileSeeWhatAnotherProgramWroteAnywhereInIt) {
   DbfCloseTable(handle);
 }
 
+// Another program appends as many records again as the table held when it was first walked,
+// megabytes past the file's end then: a refresh counts them and a walk reads each, both ways.
+TEST_F(DbfFiles, AWalkReadsTheMegabytesAnotherProgramAppendedAfterTheTableWasFirstRead) {
+  constexpr Integer kCount = 24000;  // about 6 MB, and as much again appended
+  const std::string path = Write("WIDE.DBF", WideTable(kCount));
+  TDsCustomHandle* handle = nullptr;
+  ASSERT_EQ(DbfOpenTable(path, false, false, nullptr, handle), dsErrNone);
+  DbfFirst(handle);
+  ASSERT_EQ(WideNames(handle, true), WideNamesFrom(1, kCount));
+
+  std::string appended;
+  for (Integer n = kCount + 1; n <= 2 * kCount; ++n) {
+    std::string record = " W" + std::to_string(n);
+    record.resize(std::size_t(kWideRecordSize), ' ');
+    appended += record;
+  }
+  WriteBehind(path, Int64(kWideHeaderSize) + Int64(kCount) * kWideRecordSize, appended + "\x1A");
+  const LongWord count = 2 * kCount;
+  WriteBehind(path, 4, std::string(reinterpret_cast<const char*>(&count), 4));
+
+  handle->DiscardBlock();
+  DbfFirst(handle);
+  EXPECT_EQ(WideNames(handle, true), WideNamesFrom(1, 2 * kCount));
+  DbfLast(handle);
+  EXPECT_EQ(WideNames(handle, false), WideNamesFrom(1, 2 * kCount));
+  DbfCloseTable(handle);
+}
+
 // Another program cuts the table's file short while a walk is under way: the walk ends with the
 // last record the file still holds whole, and the process goes on; walked again, the table shows
 // those records. The cut lies at a page's end, where the records past it are not only changed
