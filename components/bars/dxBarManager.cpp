@@ -786,8 +786,7 @@ TdxBar* TdxBarManager::AddToolbar(Boolean mainMenu) {
           ++row;
       }
       bar->SetRow(row);
-      // Alone in that row. Once docked, the row keeps the flag true exactly while the bar stands
-      // alone in it; a bar without a window yet keeps it, so it takes a row of its own when shown.
+      // Alone in that row when its window is placed.
       bar->SetOneOnRow(true);
       bar->SetVisible(true);
     }
@@ -797,8 +796,13 @@ TdxBar* TdxBarManager::AddToolbar(Boolean mainMenu) {
     throw;
   }
   EndUpdate();
-  // The new toolbar becomes the only selected toolbar (without a designer there is none to tell).
-  if (bar && InCustomizingMode()) GetBarDesignController()->SelectPersistent(bar, 2);
+  // The flag only served the placement: once the toolbar stands in its new row it is cleared
+  // again (the row sets it anew whenever its bars change). Under the caller's own update lock the
+  // window, and with it the row, comes only when that lock ends, placed by Row and this flag; it
+  // stays set then, or the toolbar would be put into the last row there is.
+  if (bar && !mainMenu && bar->GetDockRow()) bar->SetOneOnRow(false);
+  // The new toolbar becomes the only selected object of the design selection.
+  if (bar) GetBarDesignController()->SelectPersistent(bar, 2);
   return bar;
 }
 

@@ -458,14 +458,19 @@ TEST_F(BarTest, AChangedBarTellsTheFormsDesigner) {
   bar->SetCaption("Tools");  // unchanged
   bar->SetShowMark(false);   // kept without a change report
   EXPECT_EQ(designer.Modified_, 1);
+  // The move places the bar again, and its row marks it as standing alone there (OneOnRow, which
+  // the new toolbar came without): a second change.
   bar->SetDockedLeft(4);
-  EXPECT_EQ(designer.Modified_, 2);
-  bar->SetRotateWhenVertical(false);
   EXPECT_EQ(designer.Modified_, 3);
+  EXPECT_TRUE(bar->GetOneOnRow());
+  bar->SetDockedLeft(6);
+  EXPECT_EQ(designer.Modified_, 4);
+  bar->SetRotateWhenVertical(false);
+  EXPECT_EQ(designer.Modified_, 5);
   bar->SetHidden(true);
-  EXPECT_EQ(designer.Modified_, 4);
+  EXPECT_EQ(designer.Modified_, 6);
   bar->SetHidden(true);  // unchanged
-  EXPECT_EQ(designer.Modified_, 4);
+  EXPECT_EQ(designer.Modified_, 6);
   ExcludeComponentState(Manager, TComponentState{csDesigning});
   Form->SetDesigner(nullptr);
 }

@@ -471,7 +471,9 @@ TEST_F(BarCustomizingPressTest, AnotherWindowTakingTheSelectionClearsTheFirstOne
   Manager->SetSelectedItem(nullptr);
   EXPECT_EQ(Window()->GetSelectedLink(), nullptr);
   EXPECT_EQ(Manager->GetSelectedItem(), nullptr);
-  // The link menu's selected entry.
+  // The link menu's selected entry; the link is selected first, as the right-click that opens
+  // the menu selects it (the toolbar added above is the last selected object until then).
+  GetBarDesignController()->SelectSelectableItem(Links->GetItem(3), 2);
   GetBarDesignController()->ShowLinkMenu(Window(), Links->GetItem(3));
   Run();
   TdxBarSubMenuControl* linkMenu = GetBarDesignController()->GetCustomizingMenu();

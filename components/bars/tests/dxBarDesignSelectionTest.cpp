@@ -874,6 +874,21 @@ TEST_F(BarDesignSelectionTest, OpeningTheLinkMenuDeactivatesTheSelectedEditFirst
   EXPECT_FALSE(control->IsActive());
 }
 
+// A toolbar a program adds becomes the only selected object of the design selection, also while
+// the bars are not being customized.
+TEST_F(BarDesignSelectionTest, AToolbarAddedByAProgramBecomesTheOnlySelectedObject) {
+  Manager->SetDesigner(&Designer);
+  Designer.Selection = {Bar};
+  ASSERT_FALSE(Manager->IsCustomizing());
+  TdxBar* added = Manager->AddToolbar(false);
+  Run();
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(Designer.Selection, std::vector<TPersistent*>{added});
+  ASSERT_FALSE(Designer.Operations.empty());
+  EXPECT_EQ(Designer.Operations.back(), 2);
+  EXPECT_TRUE(GetBarDesignController()->IsLastSelected(added));
+}
+
 }  // namespace
 
 // A designer that, as a form designer does, drops a freed object from its selection.

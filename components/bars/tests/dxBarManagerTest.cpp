@@ -519,6 +519,40 @@ TEST_F(BarManagerTest, AToolbarAddedUnderALockGoesBelowBarsDockedAtTheTopUnderIt
   EXPECT_EQ(last->GetRow(), top->GetRowCount() - 1);
 }
 
+// A toolbar a program adds takes a new last row at the top, and its OneOnRow, set only to give it
+// that row, is clear again once it stands there; a second toolbar docked on that row joins it,
+// beside it.
+TEST_F(BarManagerTest, AToolbarAddedByAProgramLeavesItsRowOpenToAnotherToolbar) {
+  ShowAndFocus();
+  TdxDockControl* top = MainMenu->GetRealDockControl();
+  ASSERT_NE(top, nullptr);
+  ASSERT_EQ(top->GetRowCount(), 1);
+  TdxBar* added = Manager->AddToolbar();
+  added->GetLinks()->AddItem(AddButton("Added", 0));
+  Run();
+  ASSERT_NE(added->GetControl(), nullptr);
+  EXPECT_EQ(added->GetRow(), 1);
+  EXPECT_EQ(top->GetRowCount(), 2);
+  EXPECT_FALSE(added->GetOneOnRow());
+  TdxBar* second = Manager->AddToolbar();
+  second->GetLinks()->AddItem(AddButton("Second", 0));
+  EXPECT_FALSE(second->GetOneOnRow());
+  second->SetRow(added->GetRow());
+  second->SetDockedLeft(200);
+  Run();
+  ASSERT_NE(second->GetControl(), nullptr);
+  EXPECT_EQ(top->GetRowCount(), 2);
+  EXPECT_EQ(added->GetRow(), 1);
+  EXPECT_EQ(second->GetRow(), 1);
+  EXPECT_FALSE(added->GetOneOnRow());
+  EXPECT_FALSE(second->GetOneOnRow());
+  RECT a{}, b{};
+  GetWindowRect(added->GetControl()->GetHandle(), &a);
+  GetWindowRect(second->GetControl()->GetHandle(), &b);
+  EXPECT_EQ(a.Top, b.Top);
+  EXPECT_LE(a.Right, b.Left);
+}
+
 TEST_F(BarManagerTest, RenamingTheManagerAtDesignTimeRenamesItsItems) {
   Manager->SetName("dxBarManager1");
   Button->SetName("dxBarManager1Button1");
