@@ -112,6 +112,15 @@ Integer TDsDiskFile::ReadFromWindow(void* buffer, Integer count) {
     FWindow.Unmap();
     return -1;
   }
+  // On the page where another program cut the file short the bytes past the cut read as zeros,
+  // without a fault: a copy that ends in a zero byte may reach past the file's end as it stands
+  // now, and the file's size says where that is.
+  if (static_cast<const Byte*>(buffer)[available - 1] == 0) {
+    const Int64 size = FileSize(FHandle);
+    if (size < 0) return -1;
+    FKnownSize = size;
+    return Integer(std::clamp<Int64>(size - FPosition, 0, available));
+  }
   return Integer(available);
 }
 

@@ -62,11 +62,9 @@ class IDsFile {
 // process's memory as the file's, not its own); it is mapped again when the file grows past it.
 // A file that cannot be mapped, and bytes the window cannot give (another program cut the file
 // short), are read from the file. What the window shows is bounded by the file's size as last
-// asked (at each mapping, each question of the size or stamp, and whenever a read reaches past
-// it): a file that another program cuts short shows the bytes past the cut on the page where it
-// falls as zeros until the size is asked again (a refresh asks it). Only a program that passes by
-// the share locks can do that: a table is packed or cut short by a program that holds it
-// exclusively.
+// asked (at each mapping, each question of the size or stamp, whenever a read reaches past it,
+// and whenever a copy ends in a zero byte, as one that reaches past where another program cut
+// the file short inside a page does).
 class TDsDiskFile : public IDsFile {
  public:
   // Opens an existing file with an open mode of FileSystem.h (access or'ed with sharing);
@@ -95,7 +93,7 @@ class TDsDiskFile : public IDsFile {
   Int64 FFilePosition = 0;
   TFileWindow FWindow;
   // The file's size as last asked (at each mapping, and when a read reaches past it or past the
-  // window); -1 before the first.
+  // window or its copy ends in a zero byte); -1 before the first.
   Int64 FKnownSize = -1;
   bool FMappable = true;
 };

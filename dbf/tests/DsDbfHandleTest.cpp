@@ -999,23 +999,37 @@ TEST_F(DbfFiles, AWalkReadsTheMegabytesAnotherProgramAppendedAfterTheTableWasFir
 
 // Another program cuts the table's file short while a walk is under way: the walk ends with the
 // last record the file still holds whole, and the process goes on; walked again, the table shows
-// those records. The cut lies at a page's end, where the records past it are not only changed
-// but gone from memory too.
+// those records. Cut at a page's end, the records past it are not only changed but gone from
+// memory too; cut inside a page, the rest of that page reads as zeros, and the block a walk reads
+// there ends in it: inside the last record, or at the end of a record with whole records after it.
 TEST_F(DbfFiles, AWalkOverAFileAnotherProgramCutShortEndsWithTheRecordsItStillHolds) {
   constexpr Integer kCount = 400;  // about 100 KB
-  const std::string path = Write("WIDE.DBF", WideTable(kCount));
-  TDsCustomHandle* handle = nullptr;
-  ASSERT_EQ(DbfOpenTable(path, false, false, nullptr, handle), dsErrNone);
-  std::vector<Byte> record(static_cast<std::size_t>(kWideRecordSize));
-  DbfFirst(handle);
-  for (Integer i = 0; i < 3; ++i) ASSERT_EQ(DbfGetNext(handle, record.data(), nullptr), dsErrNone);
-  constexpr Int64 kCut = 8 * 4096;
-  ASSERT_EQ(truncate(path.c_str(), kCut), 0);
-  const Integer whole = Integer((kCut - kWideHeaderSize) / kWideRecordSize);
-  EXPECT_EQ(WideNames(handle, true), WideNamesFrom(4, whole));
-  DbfFirst(handle);
-  EXPECT_EQ(WideNames(handle, true), WideNamesFrom(1, whole));
-  DbfCloseTable(handle);
+  const auto recordEnd = [](Integer n) { return Int64(kWideHeaderSize) + Int64(n) * kWideRecordSize; };
+  const struct {
+    const char* where;
+    Int64 cut;
+  } cases[] = {
+      {"at a page's end", 8 * 4096},
+      {"inside the last record", recordEnd(kCount) - 100},
+      {"after a record, amid a page", recordEnd(388)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    const std::string path = Write("WIDE.DBF", WideTable(kCount));
+    TDsCustomHandle* handle = nullptr;
+    // Blocks of 10 records, as the table component reads them.
+    orv::TDsOpenParams params;
+    ASSERT_EQ(DbfOpenTable(path, false, false, &params, handle), dsErrNone);
+    std::vector<Byte> record(static_cast<std::size_t>(kWideRecordSize));
+    DbfFirst(handle);
+    for (Integer i = 0; i < 3; ++i) ASSERT_EQ(DbfGetNext(handle, record.data(), nullptr), dsErrNone);
+    ASSERT_EQ(truncate(path.c_str(), c.cut), 0);
+    const Integer whole = Integer((c.cut - kWideHeaderSize) / kWideRecordSize);
+    EXPECT_EQ(WideNames(handle, true), WideNamesFrom(4, whole));
+    DbfFirst(handle);
+    EXPECT_EQ(WideNames(handle, true), WideNamesFrom(1, whole));
+    DbfCloseTable(handle);
+  }
 }
 
 // Runs `body` with file permissions checked as an unprivileged user when the tests run as root
