@@ -1426,8 +1426,12 @@ Boolean TdxBarManager::ManagerExecuteShortCut(TShortCut shortCut) {
 }
 
 Boolean TdxBarManager::ExecuteShortCut(TShortCut shortCut) {
-  // The popup menu links of the focused control come first.
-  if (FPopupMenuLinks && FPopupMenuLinks->ExecuteShortCut(FindControl(GetFocus()), shortCut)) return true;
+  // The popup menu links of the focused control come first: those of the manager the control
+  // lies in, which need not be this one (the menu keys go to the manager with a main menu).
+  TWinControl* focused = FindControl(GetFocus());
+  if (TdxBarManager* manager = FindComponentBarManager(focused);
+      manager && manager->FPopupMenuLinks && manager->FPopupMenuLinks->ExecuteShortCut(focused, shortCut))
+    return true;
   TWinControl* owner = GetOwnerControl();
   if (owner && owner->HandleAllocated()) {
     for (HWND window = owner->GetHandle(); window; window = GetParent(window)) {

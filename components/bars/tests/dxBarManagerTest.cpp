@@ -847,6 +847,41 @@ TEST_F(BarManagerTest, ManagersOfOneFormShareShortcutsAndActivation) {
   EXPECT_EQ(Counter.LastSender, Button);
 }
 
+// A shortcut on F10 goes to the manager that owns the main menu (the form's), but the context
+// menu of the focused control is that of the manager the control lies in (the box's, which has
+// no main menu): its command runs, and only while that control has the focus.
+TEST_F(BarManagerTest, TheFocusedControlsContextMenuTakesAShortcutOnTheMenuKey) {
+  auto* box = new TGroupBox(Form.get());
+  box->SetParent(Form.get());
+  box->SetBounds(10, 60, 200, 100);
+  auto* inner = new TEdit(Form.get());
+  inner->SetParent(box);
+  auto* boxManager = new TdxBarManager(box);
+  auto* zoom = new TdxBarButton(Form.get());
+  zoom->SetParentComponent(boxManager);
+  zoom->SetShortCut(ShortCut(VK_F10, false, true, false));
+  zoom->SetOnClick(TNotifyEvent(&Counter, &TClickCounter::Click));
+  auto* menu = new TdxBarPopupMenu(box);
+  ASSERT_EQ(menu->GetBarManager(), boxManager);
+  menu->GetLinks()->AddItem(zoom);
+  TdxBarPopupMenuLink* link = boxManager->GetPopupMenuLinks()->Add();
+  link->SetControl(inner);
+  link->SetPopupMenu(menu);
+  ShowAndFocus();
+
+  // From the form's edit the box's context menu is not asked.
+  orv::headless::PressKey(VK_F10, false, true);
+  Run();
+  EXPECT_EQ(Counter.Clicks, 0);
+  inner->SetFocus();
+  Run();
+  ASSERT_EQ(GetFocus(), inner->GetHandle());
+  orv::headless::PressKey(VK_F10, false, true);
+  Run();
+  EXPECT_EQ(Counter.Clicks, 1);
+  EXPECT_EQ(Counter.LastSender, zoom);
+}
+
 TEST_F(BarManagerTest, AnotherActiveFormNeedsAllowCallFromAnotherForm) {
   TForm* main = nullptr;
   Form.reset();
