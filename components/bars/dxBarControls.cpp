@@ -35,6 +35,13 @@ Boolean PointInRect(const TRect& r, const TPoint& p) {
   return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom;
 }
 
+Boolean TouchesOwnerBounds(const TRect& owner, const TRect& window) {
+  return ((owner.Bottom == window.Top || owner.Top == window.Bottom) && owner.Left < window.Right &&
+          window.Left < owner.Right) ||
+         ((owner.Right == window.Left || owner.Left == window.Right) && owner.Top < window.Bottom &&
+          window.Top < owner.Bottom);
+}
+
 }  // namespace orv::dxbar_internal
 
 using namespace orv::dxbar_internal;

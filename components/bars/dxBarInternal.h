@@ -21,6 +21,9 @@ Boolean IsAltAlone();
 
 // Whether a point lies in a rectangle (its right and bottom edges outside).
 Boolean PointInRect(const TRect& r, const TPoint& p);
+// Whether a popup window touches the element it was opened from (both in screen coordinates):
+// an edge of the one lies on the opposite edge of the other and the two overlap along it.
+Boolean TouchesOwnerBounds(const TRect& owner, const TRect& window);
 
 // A manager that goes takes its pending or shown hint with it.
 void ForgetHintOf(TdxBarManager* manager);

@@ -194,8 +194,7 @@ void TdxBarQuickControl::UpdateShadow() {
   // The mark and its popup cast one shadow where they meet.
   TRect owner;
   if (painter->ShadowTouchesOwner(this) && !RectIsEmpty(FOwnerBounds) &&
-      (FOwnerBounds.Bottom == window.Top || FOwnerBounds.Top == window.Bottom || FOwnerBounds.Right == window.Left ||
-       FOwnerBounds.Left == window.Right))
+      orv::dxbar_internal::TouchesOwnerBounds(FOwnerBounds, window))
     owner = FOwnerBounds;
   FShadow->SetRects(owner, window);
   FShadow->SetShown(true);

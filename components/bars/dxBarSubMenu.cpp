@@ -14,6 +14,7 @@
 #include "components/bars/dxBarDragInfo.h"
 #include "components/bars/dxBarDrawing.h"
 #include "components/bars/dxBarEdit.h"
+#include "components/bars/dxBarInternal.h"
 #include "components/bars/dxBarStrs.h"
 #include "components/foundation/cxControls.h"
 #include "components/foundation/cxGraphics.h"
@@ -1529,13 +1530,13 @@ void TdxBarSubMenuControl::UpdateShadow() {
   GetWindowRect(GetHandle(), &window);
   TdxBarPainter* painter = GetPainter();
   TRect owner;
-  if (painter && painter->ShadowTouchesOwner(this) && !MenuRectIsEmpty(FOwnerBounds)) {
-    const TRect w{window.Left, window.Top, window.Right, window.Bottom};
-    const Boolean touches = FOwnerBounds.Bottom == w.Top || FOwnerBounds.Top == w.Bottom ||
-                            FOwnerBounds.Right == w.Left || FOwnerBounds.Left == w.Right;
-    if (touches) owner = FOwnerBounds;
-  }
-  FShadow->SetRects(owner, TRect{window.Left, window.Top, window.Right, window.Bottom});
+  const TRect bounds{window.Left, window.Top, window.Right, window.Bottom};
+  // A menu kept inside the work area away from its item may meet the item's edge without lying
+  // along it: its shadow is then its own.
+  if (painter && painter->ShadowTouchesOwner(this) && !MenuRectIsEmpty(FOwnerBounds) &&
+      orv::dxbar_internal::TouchesOwnerBounds(FOwnerBounds, bounds))
+    owner = FOwnerBounds;
+  FShadow->SetRects(owner, bounds);
   FShadow->SetShown(true);
 }
 

@@ -20,6 +20,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/drawing/GoldenImage.h"
+#include "platform/windowing/Backend.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/Messages.h"
 #include "platform/windowing/User.h"
@@ -355,6 +356,33 @@ TEST_F(BarQuickControlTest, TheOffice2003LookShadowsThePopupJoinedToTheMark) {
   ASSERT_NE(popup, nullptr);
   EXPECT_FALSE(popup->GetShadow()->GetVisible());
   EXPECT_EQ(popup->GetShadow()->GetPartCount(), 0);
+}
+
+// The mark lies beyond the work area's right edge (a panel docked at the screen's side): the
+// popup, kept inside the work area, hangs from the mark's bottom edge but not under the mark, and
+// casts its shadow alone: below it and down its right side, faded at the top.
+TEST_F(BarQuickControlTest, APopupNotUnderTheMarkCastsItsShadowAlone) {
+  Manager->SetStyle(bmsOffice11);
+  TdxBar* bar = AddToolbar("Button", dsTop, 12);
+  Show();
+  TdxBarControl* window = WindowOf(bar);
+  const TRect mark = window->GetMarkScreenRect();
+  orv::SystemSettings().WorkArea = TRect{0, 0, mark.Left - 40, Screen->GetHeight()};
+  TdxBarQuickControl* popup = OpenMark(window);
+  ASSERT_NE(popup, nullptr);
+  const TRect p = ScreenRect(popup);
+  ASSERT_EQ(p.Top, mark.Bottom);
+  ASSERT_LE(p.Right, mark.Left - 40);
+  TdxBarShadow* shadow = popup->GetShadow();
+  ASSERT_TRUE(shadow->GetVisible());
+  const Integer s = TdxBarShadow::GetStripWidth();
+  std::vector<TRect> parts;
+  for (Integer i = 0; i < shadow->GetPartCount(); ++i) parts.push_back(shadow->GetPart(i)->GetPartBounds());
+  const std::vector<TRect> expected{
+      TRect{p.Left + s, p.Bottom, p.Right + s, p.Bottom + s},  // below the popup
+      TRect{p.Right, p.Top + s, p.Right + s, p.Bottom},        // its right side
+  };
+  EXPECT_EQ(parts, expected);
 }
 
 // A floating toolbar with its mark's popup open when the form hides: the active window passes to

@@ -634,6 +634,34 @@ TEST_F(SubMenuTest, ShadowsJoinTheOpeningItemOrFollowAPointMenu) {
   }
 }
 
+// The bar item lies beyond the work area's right edge (a panel docked at the screen's side): its
+// menu, kept inside the work area, hangs from the item's bottom edge but not under the item. Its
+// shadow then does not join the item: the room between the menu and the item, and the item's
+// right side, stay as they were.
+TEST_F(SubMenuTest, AMenuNotUnderItsItemCastsItsShadowAlone) {
+  const Integer s = TdxBarShadow::GetStripWidth();
+  const TRect item = ItemScreenRect(MenuBar(), "Сведения"_a);
+  orv::SystemSettings().WorkArea = TRect{0, 0, item.Left - 40, Screen->GetHeight()};
+  const orv::TSurface before = orv::headless::CaptureScreen();
+  ClickAt(CentreOf(item));
+  auto* menu = dynamic_cast<TdxBarSubMenuControl*>(Find<TdxBarSubItem>("dxBarSubItem2")->GetLinks()->GetBarControl());
+  ASSERT_NE(menu, nullptr);
+  RECT w{};
+  GetWindowRect(menu->GetHandle(), &w);
+  ASSERT_EQ(w.Top, item.Bottom);
+  ASSERT_LE(w.Right, item.Left - 40);
+  ASSERT_TRUE(menu->GetShadow()->GetVisible());
+  const orv::TSurface after = orv::headless::CaptureScreen();
+  const auto changed = [&](const TRect& area) {
+    Integer count = 0;
+    for (Integer y = area.Top; y < area.Bottom; ++y)
+      for (Integer x = area.Left; x < area.Right; ++x) count += after.Pixel(x, y) != before.Pixel(x, y);
+    return count;
+  };
+  EXPECT_EQ(changed(TRect{w.Right, w.Top, item.Left, w.Top + s}), 0);
+  EXPECT_EQ(changed(TRect{item.Right, item.Top, item.Right + s, item.Bottom + s}), 0);
+}
+
 TEST_F(SubMenuTest, TheSlideAnimationGrowsTheMenuFrameByFrameAndAKeyEndsIt) {
   Manager->SetMenuAnimations(maSlide);
   TdxBarSubMenuControl* menu = nullptr;
