@@ -3905,7 +3905,9 @@ class TdxBarManager : public TComponent, public IdxBarDesigner, public IdxSkinSu
 
   // ---- Changes
   TdxBarGroup* AddGroup();
-  TdxBar* AddToolbar(Boolean mainMenu = false);
+  // A new toolbar with the next free "Custom n" caption; asking the name, the name editor shows
+  // that caption first and nothing is added (nil) unless the user confirms a name.
+  TdxBar* AddToolbar(Boolean mainMenu = false, Boolean askName = false);
   // The customization's commands on a toolbar: a new caption asked with the name editor, and the
   // designed state back after the user confirms.
   void RenameToolbar(TdxBar* bar);

@@ -7,7 +7,6 @@
 #include "components/bars/dxBarDragInfo.h"
 #include "components/bars/dxBarDrawing.h"
 #include "components/bars/dxBarEdit.h"
-#include "components/bars/dxBarNameEd.h"
 #include "components/bars/dxBarPopupMenuEd.h"
 #include "components/bars/dxBarStrs.h"
 #include "components/foundation/cxClasses.h"
@@ -1067,12 +1066,11 @@ Boolean TdxBarCustomCustomizationForm::CanAddToolBar() { return BarManagerOwnerA
 
 void TdxBarCustomCustomizationForm::NewToolBar() {
   if (!CanAddToolBar()) return;
-  AnsiString caption = FBarManager->GetUniqueBarCaption(GetLocalizedResourceString(&dxSBAR_TOOLBARNEWNAME));
-  if (!ShowNameEditor(caption, 0, 0, nullptr, FBarManager)) return;
-  TdxBar* bar = FBarManager->AddToolbar(false);
-  if (bar) bar->SetCaption(caption);
+  // The manager asks the name; cancelled, there is no toolbar.
+  TdxBar* bar = FBarManager->AddToolbar(false, true);
+  if (!bar) return;
   RefreshBarsList();
-  if (bar) FBarManager->ChangeSelection(bar, 2);
+  FBarManager->ChangeSelection(bar, 2);
 }
 
 Boolean TdxBarCustomCustomizationForm::CanRenameSelectedToolBar() {

@@ -751,8 +751,11 @@ void TdxBarManager::ResetToolbar(TdxBar* bar) {
   if (bar && bar->CanReset()) bar->ResetWithConfirmation();
 }
 
-TdxBar* TdxBarManager::AddToolbar(Boolean mainMenu) {
-  const AnsiString caption = GetUniqueBarCaption(GetLocalizedResourceString(&dxSBAR_TOOLBARNEWNAME));
+TdxBar* TdxBarManager::AddToolbar(Boolean mainMenu, Boolean askName) {
+  AnsiString caption = GetUniqueBarCaption(GetLocalizedResourceString(&dxSBAR_TOOLBARNEWNAME));
+  // The name is settled before anything changes: the toolbar is made under it, and a cancel
+  // leaves the bars as they were.
+  if (askName && !ShowNameEditor(caption, 0, 0, nullptr, this)) return nullptr;
   TdxBar* bar = nullptr;
   BeginUpdate();
   try {

@@ -522,6 +522,87 @@ TEST_F(BarCustomizationFormTest, ANewToolbarFromTheFormDocksInANewLastRowUnderTh
   EXPECT_GT(windowTop(charts), windowTop(drawing));
 }
 
+// A program adding a toolbar that asks for its name: the name editor offers the next free
+// "Custom n" caption; the name confirmed there is the toolbar's caption when it first shows, and a
+// cancel adds no toolbar at all.
+TEST_F(BarCustomizationFormTest, AToolbarAddedAskingItsNameGetsTheConfirmedNameOrIsNotAdded) {
+  std::vector<std::string> shown;
+  auto visibleChange = [&shown](TdxBarManager*, TdxBar* bar) {
+    if (bar->GetVisible()) shown.push_back(bar->GetCaption());
+  };
+  Manager->SetOnBarVisibleChange(TdxBarVisibleChangeEvent::Callable(visibleChange));
+  struct Case {
+    const char* Typed;  // nullptr: Cancel
+    const char* Caption;
+  };
+  const Case cases[] = {{"Drawing", "Drawing"}, {nullptr, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Typed ? c.Typed : "cancel");
+    shown.clear();
+    std::string dialogCaption, proposed;
+    orv::headless::SetIdleHandler([&] {
+      TdxBarNameEd* editor = GetActiveNameEditor();
+      if (!editor) return false;
+      dialogCaption = editor->GetCaption();
+      proposed = editor->GetNameEdit()->GetText();
+      if (c.Typed) {
+        editor->GetNameEdit()->SetText(c.Typed);
+        editor->GetOKButton()->Click();
+      } else {
+        editor->GetCancelButton()->Click();
+      }
+      return true;
+    });
+    const Integer before = Manager->GetBarCount();
+    TdxBar* bar = Manager->AddToolbar(false, true);
+    orv::headless::SetIdleHandler(nullptr);
+    EXPECT_EQ(dialogCaption, "Add Toolbar");
+    EXPECT_EQ(proposed, "Custom 1");
+    if (!c.Caption) {
+      EXPECT_EQ(bar, nullptr);
+      EXPECT_EQ(Manager->GetBarCount(), before);
+      EXPECT_TRUE(shown.empty());
+      continue;
+    }
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(Manager->GetBarCount(), before + 1);
+    EXPECT_EQ(bar->GetCaption(), c.Caption);
+    EXPECT_EQ(shown, std::vector<std::string>{c.Caption});
+    EXPECT_TRUE(bar->GetVisible());
+    EXPECT_EQ(bar->GetDockingStyle(), dsTop);
+  }
+  Manager->SetOnBarVisibleChange(TdxBarVisibleChangeEvent());
+}
+
+// "New..." clicked: the program sees the new toolbar under the name the user gave it from the
+// moment it shows.
+TEST_F(BarCustomizationFormTest, ANewToolbarFromTheFormShowsUnderTheNameTheUserGave) {
+  TdxBarCustomizationForm* form = Open();
+  ASSERT_NE(form, nullptr);
+  std::vector<std::string> shown;
+  auto visibleChange = [&shown](TdxBarManager*, TdxBar* bar) {
+    if (bar->GetVisible()) shown.push_back(bar->GetCaption());
+  };
+  Manager->SetOnBarVisibleChange(TdxBarVisibleChangeEvent::Callable(visibleChange));
+  orv::headless::SetIdleHandler([&] {
+    TdxBarNameEd* editor = GetActiveNameEditor();
+    if (!editor) return false;
+    editor->GetNameEdit()->SetText("Drawing");
+    editor->GetOKButton()->Click();
+    return true;
+  });
+  TButton* newButton = form->GetToolbarButton(0);
+  const TPoint p = ScreenCenter(newButton, newButton->GetClientRect());
+  orv::headless::Click(p.X, p.Y);
+  orv::headless::ProcessMessages();
+  orv::headless::SetIdleHandler(nullptr);
+  Manager->SetOnBarVisibleChange(TdxBarVisibleChangeEvent());
+  ASSERT_EQ(Manager->GetBarCount(), 4);
+  EXPECT_EQ(Manager->GetBar(3)->GetCaption(), "Drawing");
+  EXPECT_EQ(shown, std::vector<std::string>{"Drawing"});
+  EXPECT_EQ(form->GetBarsListBox()->GetItemIndex(), 3);
+}
+
 TEST_F(BarCustomizationFormTest, OnlyAToolbarTheUserMadeCanBeRenamedAtRunTime) {
   TdxBarCustomizationForm* form = Open();
   ASSERT_NE(form, nullptr);
