@@ -2056,11 +2056,12 @@ void TdxBarShadowPart::CreateParams(TCreateParams& params) {
   // visible window takes over), the window it shades would rebuild its strips under it.
   params.ExStyle = (TdxBarShadow::UsesLayeredStrips() ? WS_EX_LAYERED : 0) | WS_EX_NOACTIVATE;
   TCustomdxBarControl* owner = FShadow ? FShadow->GetOwnerWindow() : nullptr;
-  // Not owned by the bar window: the strips live exactly as long as their objects, also when
-  // the bar window goes with its form.
+  // Owned by the bar window, the strips come forward with it (a floating toolbar's with its form
+  // when the form is activated again). A strip window that goes with the bar window's is made
+  // again when the strip shows next.
   if (owner && owner->HandleAllocated() && (GetWindowLong(owner->GetHandle(), GWL_EXSTYLE) & WS_EX_TOPMOST))
     params.ExStyle |= WS_EX_TOPMOST;
-  params.WndParent = nullptr;
+  params.WndParent = owner && owner->HandleAllocated() ? owner->GetHandle() : nullptr;
   params.WindowClass.style = 0;
 }
 

@@ -834,10 +834,14 @@ bool Reorder(TWnd* w, HWND after) {
     }
   }
   if (top) {
-    // Owned windows stay above their owner.
+    // Owned windows stay above their owner, and so do the windows they own in turn.
     std::vector<TWnd*> owned;
     for (TWnd* t : c)
-      if (t != w && t->Owner == w) owned.push_back(t);
+      for (TWnd* o = t->Owner; o && t != w; o = o->Owner)
+        if (o == w) {
+          owned.push_back(t);
+          break;
+        }
     for (TWnd* o : owned) {
       if (std::find(c.begin(), c.end(), o) > std::find(c.begin(), c.end(), w)) {
         c.erase(std::find(c.begin(), c.end(), o));

@@ -421,6 +421,42 @@ TEST_F(BarFrameTest, AFloatingToolbarCastsAShadowThatFollowsIt) {
   }
 }
 
+// Floating bars that stay while their form is inactive: the form clicked active again after
+// another form comes forward with its floating toolbar and the toolbar's shadow, each strip just
+// below the toolbar and above the form.
+TEST_F(BarFrameTest, AFloatingToolbarsShadowComesForwardWithItsForm) {
+  Manager->SetStyle(bmsFlat);
+  Manager->SetHideFloatingBarsWhenInactive(false);
+  TdxBar* bar = AddFloatingBar();
+  Show();
+  TdxBarControl* window = WindowOf(bar);
+  ASSERT_NE(window, nullptr);
+  TdxBarShadow* shadow = window->GetFloatingShadow();
+  ASSERT_TRUE(shadow && shadow->GetVisible());
+  ASSERT_EQ(shadow->GetPartCount(), 2);
+  const TRect strip = shadow->GetPart(0)->GetPartBounds();
+  const TPoint under{strip.Left + 10, strip.Top + 1};
+  const orv::TSurface shaded = orv::headless::CaptureScreen();
+  // The strip lies over the form and shows.
+  ASSERT_NE(shaded.Pixel(under.X, under.Y), shaded.Pixel(under.X, strip.Bottom + 3));
+
+  orv::test::Owned<TForm> other = orv::test::MakeHeadlessForm({130, 130, 200, 200});
+  other->Show();
+  Run();
+  ASSERT_EQ(GetActiveWindow(), other->GetHandle());
+  orv::headless::Click(500, 120);
+  Run();
+  ASSERT_EQ(GetActiveWindow(), Form->GetHandle());
+  ASSERT_TRUE(shadow->GetVisible());
+  for (Integer i = 0; i < shadow->GetPartCount(); ++i) {
+    ASSERT_TRUE(shadow->GetPart(i)->HandleAllocated());
+    HWND above = shadow->GetPart(i)->GetHandle();
+    while (above && above != window->GetHandle() && above != Form->GetHandle()) above = GetWindow(above, GW_HWNDPREV);
+    EXPECT_EQ(above, window->GetHandle()) << "strip " << i;
+  }
+  EXPECT_EQ(orv::headless::CaptureScreen().Pixel(under.X, under.Y), shaded.Pixel(under.X, under.Y));
+}
+
 }  // namespace
 
 namespace {

@@ -75,6 +75,23 @@ TEST_F(WindowTree, ParentOwnerAndAncestors) {
   EXPECT_TRUE(IsChild(other, inner));
 }
 
+// A window owned by an owned window (a floating toolbar's shadow strip: owned by the toolbar,
+// which the form owns) comes forward with the first owner too, above its own owner.
+TEST_F(WindowTree, ZOrderBringsWindowsOwnedThroughAnOwnedWindowForwardWithTheirFirstOwner) {
+  HWND form = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+  HWND toolbar = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, form);
+  HWND strip = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, toolbar);
+  HWND other = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+  auto order = [] {
+    std::vector<HWND> v;
+    for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) v.push_back(h);
+    return v;
+  };
+  ASSERT_EQ(order(), (std::vector<HWND>{other, strip, toolbar, form}));
+  SetWindowPos(form, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(order(), (std::vector<HWND>{strip, toolbar, form, other}));
+}
+
 TEST_F(WindowTree, ZOrderKeepsTheTopmostBandAndOwnedWindowsAboveTheirOwner) {
   HWND a = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
   HWND topmost = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, WS_EX_TOPMOST);
