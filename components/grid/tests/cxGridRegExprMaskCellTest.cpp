@@ -52,11 +52,15 @@ class GridRegExprMaskCellTest : public GridTableViewTest {
   }
   TcxGridTableController* Ctrl() const { return static_cast<TcxGridTableController*>(View->GetController()); }
   TcxGridEditingController* Editing() const { return Ctrl()->GetEditingController(); }
+  // The four settings reach the editor or the column as one change: a change each would lay the
+  // grid out four times over.
   void SetMask(TcxMaskEditProperties* p, TcxEditMaskKind kind, const char* mask, bool ci) {
+    p->BeginUpdate();
     p->SetBeepOnError(true);
     p->SetMaskKind(kind);
     p->SetEditMask(mask);
     p->SetCaseInsensitive(ci);
+    p->EndUpdate();
   }
   TOutcome Of(TcxMaskEdit* e) {
     return {std::string(e->GetInnerText().c_str()), e->GetInnerSelStart(), e->GetInnerSelLength(), Beeps};
@@ -81,9 +85,13 @@ class GridRegExprMaskCellTest : public GridTableViewTest {
   }
   // byKey: the first character of `keys` opens the editor.
   TOutcome InCell(TcxEditMaskKind kind, const char* mask, bool ci, const std::string& keys, bool byKey) {
+    // The column's editor, its mask and the cell's value change as one: the grid is laid out
+    // once for them.
+    View->BeginUpdate();
     City->SetPropertiesClass(TcxMaskEditProperties::StaticClass());
     SetMask(static_cast<TcxMaskEditProperties*>(City->GetPropertiesObject()), kind, mask, ci);
     View->GetDataController()->SetValue(0, City->GetIndex(), Variant());
+    View->EndUpdate();
     Layout();
     View->GetSite()->SetFocus();
     Run();
