@@ -50,7 +50,9 @@ class TableDragTest : public GridTableViewTest {
   // header, does not fit one column below the header.
   TcxGridColumnsCustomizationPopup* OpenQuickCustomizationOfSixtyColumns() {
     Configure(10, 230);
+    View->BeginUpdate();  // the columns join the view as one change, laid out once
     for (Integer i = 0; i < 60; ++i) AddColumn("Столбец "_a + IntToStr(i), 30);
+    View->EndUpdate();
     View->GetOptionsView()->SetIndicator(true);
     View->GetOptionsCustomize()->SetColumnsQuickCustomization(true);
     Run();

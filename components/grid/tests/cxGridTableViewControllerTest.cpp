@@ -1745,7 +1745,9 @@ TEST_F(TableViewControllerTest, QuickCustomizationListsTheColumnsByTheirCaptions
 // many rows, with a vertical scroll bar for the rest.
 TEST_F(TableViewControllerTest, AQuickCustomizationListShowsItsMaximumDropDownCountOfRows) {
   Configure(true);
+  View->BeginUpdate();  // the columns join the view as one change, laid out once
   for (Integer i = 1; i <= 16; ++i) AddColumn("Столбец "_a + IntToStr(i), 30);
+  View->EndUpdate();
   View->GetOptionsCustomize()->SetColumnsQuickCustomization(true);
   View->GetOptionsCustomize()->SetColumnsQuickCustomizationMaxDropDownCount(5);
   auto* popup = dynamic_cast<TcxGridColumnsCustomizationPopup*>(Ctrl()->GetItemsCustomizationPopup());
@@ -1770,7 +1772,9 @@ TEST_F(TableViewControllerTest, AQuickCustomizationListShowsItsMaximumDropDownCo
 // room enough it is one column again.
 TEST_F(TableViewControllerTest, AQuickCustomizationListTallerThanTheWorkAreaShowsInSeveralColumns) {
   Configure(true);
+  View->BeginUpdate();  // the columns join the view as one change, laid out once
   for (Integer i = 1; i <= 36; ++i) AddColumn("Столбец "_a + IntToStr(i), 30);
+  View->EndUpdate();
   View->GetOptionsCustomize()->SetColumnsQuickCustomization(true);
   auto* popup = dynamic_cast<TcxGridColumnsCustomizationPopup*>(Ctrl()->GetItemsCustomizationPopup());
   ASSERT_NE(popup, nullptr);
@@ -1806,7 +1810,9 @@ TEST_F(TableViewControllerTest, AQuickCustomizationListTallerThanTheWorkAreaShow
 // scroll bar hiding the last rows of its columns.
 TEST_F(TableViewControllerTest, AQuickCustomizationListInSeveralColumnsShowsEveryEntryThatItsRowsHold) {
   Configure(true);
+  View->BeginUpdate();  // the columns join the view as one change, laid out once
   for (Integer i = 1; i <= 36; ++i) AddColumn("Столбец "_a + IntToStr(i), 30);
+  View->EndUpdate();
   View->GetOptionsCustomize()->SetColumnsQuickCustomization(true);
   auto* popup = dynamic_cast<TcxGridColumnsCustomizationPopup*>(Ctrl()->GetItemsCustomizationPopup());
   ASSERT_NE(popup, nullptr);
@@ -1836,7 +1842,9 @@ TEST_F(TableViewControllerTest, AQuickCustomizationListInSeveralColumnsShowsEver
 // list measured for them, the height the popup was sized by.
 TEST_F(TableViewControllerTest, AQuickCustomizationListInSeveralColumnsKeepsTheHeightOfItsRows) {
   Configure(true);
+  View->BeginUpdate();  // the columns join the view as one change, laid out once
   for (Integer i = 1; i <= 36; ++i) AddColumn("Столбец "_a + IntToStr(i), 30);
+  View->EndUpdate();
   View->GetOptionsCustomize()->SetColumnsQuickCustomization(true);
   auto* popup = dynamic_cast<TcxGridColumnsCustomizationPopup*>(Ctrl()->GetItemsCustomizationPopup());
   ASSERT_NE(popup, nullptr);
@@ -1867,7 +1875,9 @@ TEST_F(TableViewControllerTest, AQuickCustomizationListInSeveralColumnsKeepsTheH
 // height that fits: the popup stays within the work area.
 TEST_F(TableViewControllerTest, AQuickCustomizationListTooWideForTheWorkAreaKeepsTheHeightThatFits) {
   Configure(true);
+  View->BeginUpdate();  // the columns join the view as one change, laid out once
   for (Integer i = 1; i <= 96; ++i) AddColumn("Столбец "_a + IntToStr(i), 30);
+  View->EndUpdate();
   View->GetOptionsCustomize()->SetColumnsQuickCustomization(true);
   auto* popup = dynamic_cast<TcxGridColumnsCustomizationPopup*>(Ctrl()->GetItemsCustomizationPopup());
   ASSERT_NE(popup, nullptr);
