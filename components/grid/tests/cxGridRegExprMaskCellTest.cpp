@@ -327,11 +327,13 @@ TEST_F(GridRegExprMaskCellTest, LeavingTheCellChecksTheTextAndWritesIt) {
     for (Word leave : {Word(VK_RETURN), Word(VK_DOWN)}) {
       SCOPED_TRACE(std::string(r.Kind == emkRegExpr ? "plain " : "extended ") + r.Mask + " keys " + r.Keys +
                    (leave == VK_RETURN ? " Enter" : " Down"));
+      View->BeginUpdate();  // the column's editor, its mask and the cell's value: one layout
       City->SetPropertiesClass(TcxMaskEditProperties::StaticClass());
       auto* p = static_cast<TcxMaskEditProperties*>(City->GetPropertiesObject());
       SetMask(p, r.Kind, r.Mask, true);
       p->SetIgnoreMaskBlank(r.IgnoreMaskBlank);
       View->GetDataController()->SetValue(0, City->GetIndex(), Variant(AnsiString("55-55")));
+      View->EndUpdate();
       Layout();
       View->GetSite()->SetFocus();
       Run();
