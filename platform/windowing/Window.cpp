@@ -834,14 +834,19 @@ bool Reorder(TWnd* w, HWND after) {
     }
   }
   if (top) {
-    // Owned windows stay above their owner, and so do the windows they own in turn.
+    // Owned windows stay above their owner, and so do the windows they own in turn. A chain of
+    // owners without a loop passes each window once at most; windows a program made owners of
+    // each other end the walk there.
     std::vector<TWnd*> owned;
-    for (TWnd* t : c)
-      for (TWnd* o = t->Owner; o && t != w; o = o->Owner)
+    const std::size_t windowCount = S().Windows.size();
+    for (TWnd* t : c) {
+      std::size_t steps = 0;
+      for (TWnd* o = t->Owner; o && t != w && steps < windowCount; o = o->Owner, ++steps)
         if (o == w) {
           owned.push_back(t);
           break;
         }
+    }
     for (TWnd* o : owned) {
       if (std::find(c.begin(), c.end(), o) > std::find(c.begin(), c.end(), w)) {
         c.erase(std::find(c.begin(), c.end(), o));

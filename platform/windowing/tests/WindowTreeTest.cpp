@@ -92,6 +92,28 @@ TEST_F(WindowTree, ZOrderBringsWindowsOwnedThroughAnOwnedWindowForwardWithTheirF
   EXPECT_EQ(order(), (std::vector<HWND>{strip, toolbar, form, other}));
 }
 
+// Two windows a program made owners of each other (the owner is set after creation): bringing
+// any window forward still ends, and a window owned through the pair comes forward with them.
+TEST_F(WindowTree, ZOrderChangesEndWhenTwoWindowsOwnEachOther) {
+  HWND first = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+  HWND second = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, first);
+  HWND strip = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, second);
+  HWND other = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+  SetWindowLongPtr(first, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(second));
+  ASSERT_EQ(GetWindow(first, GW_OWNER), second);
+  auto order = [] {
+    std::vector<HWND> v;
+    for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) v.push_back(h);
+    return v;
+  };
+  SetWindowPos(other, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(order(), (std::vector<HWND>{strip, second, first, other}));
+  SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(order(), (std::vector<HWND>{other, strip, second, first}));
+  SetWindowPos(first, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(order(), (std::vector<HWND>{strip, second, first, other}));
+}
+
 TEST_F(WindowTree, ZOrderKeepsTheTopmostBandAndOwnedWindowsAboveTheirOwner) {
   HWND a = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
   HWND topmost = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, WS_EX_TOPMOST);
