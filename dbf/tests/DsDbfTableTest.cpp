@@ -1239,7 +1239,7 @@ TEST_F(DsDbfTableFiles, ARecordAppendedToAFoxProTableFlagsNoneOfItsFieldsNullFor
   const char* python = "/usr/bin/python3";
   if (!std::filesystem::exists(python) ||
       std::system((std::string(python) + " -c 'import dbf, dbfread' 2>/dev/null").c_str()) != 0)
-    GTEST_SKIP() << "python3-dbf and python3-dbfread are not installed (scripts/setup installs them); "
+    GTEST_SKIP() << "python3-dbf and python3-dbfread are not installed (scripts/setup --tools installs them); "
                     "the check through other programs did not run";
   const std::string path = Path("NULLS.DBF");
   const std::string make = std::string(python) +
@@ -1385,7 +1385,7 @@ TEST_F(DsDbfTableFiles, AFoxProFieldEditedToOrFromNullKeepsItsNullFlagForOtherPr
 
   const char* python = "/usr/bin/python3";
   if (!std::filesystem::exists(python) || std::system((std::string(python) + " -c 'import dbf' 2>/dev/null").c_str()) != 0)
-    GTEST_SKIP() << "python3-dbf is not installed (scripts/setup installs it); the check through another program did not run";
+    GTEST_SKIP() << "python3-dbf is not installed (scripts/setup --tools installs it); the check through another program did not run";
   const std::string read = std::string(python) +
                            " -c \"import dbf, sys\n"
                            "t = dbf.Table(sys.argv[1]); t.open(dbf.READ_ONLY)\n"
