@@ -28,12 +28,9 @@ class TFileWindow {
   bool Map(Integer handle, Int64 offset, std::size_t length);
   void Unmap();
 
-  bool IsMapped() const { return FBase != nullptr; }
-  // The file offsets the window covers: [GetOffset(), GetEnd()).
-  Int64 GetOffset() const { return FOffset; }
-  Int64 GetEnd() const { return FOffset + Int64(FLength); }
+  // Whether the window covers the `count` bytes at file offset `offset`.
   bool Holds(Int64 offset, std::size_t count) const {
-    return FBase && offset >= FOffset && offset + Int64(count) <= GetEnd();
+    return FBase && offset >= FOffset && offset + Int64(count) <= FOffset + Int64(FLength);
   }
 
   // Copies `count` bytes at file offset `offset` (inside the window) into `buffer`. False when
