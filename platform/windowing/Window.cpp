@@ -345,6 +345,10 @@ void FreeTree(TWnd* w) {
   if (w->IsTopLevel()) {
     ScreenChanged();
     Backend().WindowDestroyed(w->Handle);
+    // A window it owns is still alive only when the two owned each other (its destruction was
+    // already under way when this one's began): it keeps no pointer to a freed owner.
+    for (TWnd* t : Desktop()->Children)
+      if (t->Owner == w) t->Owner = nullptr;
   }
   UnlinkChild(w);
   w->Children.clear();

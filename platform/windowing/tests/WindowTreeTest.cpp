@@ -114,6 +114,24 @@ TEST_F(WindowTree, ZOrderChangesEndWhenTwoWindowsOwnEachOther) {
   EXPECT_EQ(order(), (std::vector<HWND>{strip, second, first, other}));
 }
 
+// Destroying one of two windows that own each other takes the other and the windows they own;
+// the active one of them hands activation on without reaching the owner already freed.
+TEST_F(WindowTree, DestroyingOneOfTwoWindowsThatOwnEachOtherTakesTheOtherAndWhatTheyOwn) {
+  HWND first = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+  HWND second = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, first);
+  HWND strip = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, second);
+  HWND other = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+  SetWindowLongPtr(first, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(second));
+  SetActiveWindow(second);
+  ASSERT_EQ(GetActiveWindow(), second);
+  EXPECT_TRUE(DestroyWindow(second));
+  EXPECT_FALSE(IsWindow(first));
+  EXPECT_FALSE(IsWindow(second));
+  EXPECT_FALSE(IsWindow(strip));
+  EXPECT_TRUE(IsWindow(other));
+  EXPECT_EQ(GetActiveWindow(), other);
+}
+
 TEST_F(WindowTree, ZOrderKeepsTheTopmostBandAndOwnedWindowsAboveTheirOwner) {
   HWND a = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
   HWND topmost = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, WS_EX_TOPMOST);
