@@ -583,9 +583,13 @@ HWND GetAncestor(HWND window, UINT flags) {
     case GA_PARENT: return w->Parent ? w->Parent->Handle : nullptr;
     case GA_ROOT: return TopLevelOf(w)->Handle;
     case GA_ROOTOWNER: {
-      TWnd* t = TopLevelOf(w);
-      while (t->Owner) t = t->Owner;
-      return t->Handle;
+      // Windows a program made owners of each other have no root: the walk ends at the last
+      // window before the chain comes back to one it passed.
+      std::vector<TWnd*> passed{TopLevelOf(w)};
+      while (passed.back()->Owner &&
+             std::find(passed.begin(), passed.end(), passed.back()->Owner) == passed.end())
+        passed.push_back(passed.back()->Owner);
+      return passed.back()->Handle;
     }
     default: return nullptr;
   }

@@ -132,6 +132,23 @@ TEST_F(WindowTree, DestroyingOneOfTwoWindowsThatOwnEachOtherTakesTheOtherAndWhat
   EXPECT_EQ(GetActiveWindow(), other);
 }
 
+// The root owner of windows a program made owners of each other (the owner set after creation)
+// is one of those windows, and asking for it ends; so it does for a window made its own owner.
+TEST_F(WindowTree, RootOwnerEndsWhenWindowsOwnEachOther) {
+  HWND first = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+  HWND second = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, first);
+  HWND strip = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, second);
+  HWND child = MakeChild(strip, 0, 0, 5, 5);
+  SetWindowLongPtr(first, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(second));
+  for (HWND start : {first, second, strip, child}) {
+    HWND root = GetAncestor(start, GA_ROOTOWNER);
+    EXPECT_TRUE(root == first || root == second) << "from " << start;
+  }
+  HWND alone = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+  SetWindowLongPtr(alone, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(alone));
+  EXPECT_EQ(GetAncestor(alone, GA_ROOTOWNER), alone);
+}
+
 TEST_F(WindowTree, ZOrderKeepsTheTopmostBandAndOwnedWindowsAboveTheirOwner) {
   HWND a = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
   HWND topmost = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, WS_EX_TOPMOST);
