@@ -345,11 +345,14 @@ void FreeTree(TWnd* w) {
   if (w->IsTopLevel()) {
     ScreenChanged();
     Backend().WindowDestroyed(w->Handle);
-    // A window it owns is still alive only when the two owned each other (its destruction was
-    // already under way when this one's began): it keeps no pointer to a freed owner.
-    for (TWnd* t : Desktop()->Children)
-      if (t->Owner == w) t->Owner = nullptr;
   }
+  // A window it owned can outlive it: the other of two windows that owned each other (its
+  // destruction was already under way when this one's began), a message-only window or a window
+  // moved into another window, or any window it owned when it goes with a window it was moved
+  // into. None keeps a pointer to the freed owner.
+  if (w->HasOwned)
+    for (auto& entry : S().Windows)
+      if (entry.second->Owner == w) entry.second->Owner = nullptr;
   UnlinkChild(w);
   w->Children.clear();
   if (w->Region) DeleteObject(w->Region);
@@ -407,6 +410,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
   } else {
     w->Parent = Desktop();
     w->Owner = parentWnd ? TopLevelOf(parentWnd) : nullptr;
+    if (w->Owner) w->Owner->HasOwned = true;
   }
   if (x == CW_USEDEFAULT) {
     POINT p = (style & (WS_CHILD | WS_POPUP)) ? POINT{0, 0} : DefaultPosition();
@@ -747,6 +751,7 @@ LONG_PTR SetWindowLongPtr(HWND window, int index, LONG_PTR value) {
       if (!w->IsChild()) {
         TWnd* o = FromHandle(reinterpret_cast<HWND>(value));
         w->Owner = o ? TopLevelOf(o) : nullptr;
+        if (w->Owner) w->Owner->HasOwned = true;
       }
       break;
     default:

@@ -77,6 +77,7 @@ struct TWnd {
   DWORD ExStyle = 0;
   TWnd* Parent = nullptr;  // the desktop for top-level windows; nullptr for the desktop
   TWnd* Owner = nullptr;   // top-level windows only
+  bool HasOwned = false;   // was made the owner of a window: freeing it clears that window's owner
   std::vector<TWnd*> Children;  // z-order, topmost first
   TRect Rect;    // in the parent's client coordinates (the screen for top-level windows)
   TRect Client;  // the client area in window coordinates

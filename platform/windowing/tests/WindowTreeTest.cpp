@@ -149,6 +149,46 @@ TEST_F(WindowTree, RootOwnerEndsWhenWindowsOwnEachOther) {
   EXPECT_EQ(GetAncestor(alone, GA_ROOTOWNER), alone);
 }
 
+// An owner freed where it no longer stands among the top-level windows (moved into another
+// window), or owning a window that does not (a message-only window, a popup moved into another
+// window), leaves the window it owned without an owner, never with the freed one.
+TEST_F(WindowTree, AnOwnerFreedAwayFromTheTopLevelWindowsLeavesNoOwnerBehind) {
+  HWND host = Make(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  HWND other = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+
+  HWND owner = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+  HWND listener = Make(0, 0, 0, 0, 0, HWND_MESSAGE);
+  SetWindowLongPtr(listener, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+  ASSERT_EQ(GetWindow(listener, GW_OWNER), owner);
+  DestroyWindow(owner);
+  ASSERT_TRUE(IsWindow(listener));
+  EXPECT_EQ(GetWindow(listener, GW_OWNER), nullptr);
+
+  owner = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+  HWND moved = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, owner);
+  SetParent(moved, host);
+  DestroyWindow(owner);
+  ASSERT_TRUE(IsWindow(moved));
+  SetParent(moved, nullptr);
+  EXPECT_EQ(GetWindow(moved, GW_OWNER), nullptr);
+  EXPECT_EQ(GetParent(moved), nullptr);
+
+  // The owner goes with the window it was moved into; the window it owned, active, hides and
+  // hands activation on.
+  owner = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+  HWND owned = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, owner);
+  SetParent(owner, host);
+  SetActiveWindow(owned);
+  ASSERT_EQ(GetActiveWindow(), owned);
+  DestroyWindow(host);
+  ASSERT_TRUE(IsWindow(owned));
+  EXPECT_EQ(GetWindow(owned, GW_OWNER), nullptr);
+  EXPECT_EQ(GetAncestor(owned, GA_ROOTOWNER), owned);
+  ShowWindow(owned, SW_HIDE);
+  EXPECT_NE(GetActiveWindow(), owned);
+  EXPECT_TRUE(IsWindow(other));
+}
+
 TEST_F(WindowTree, ZOrderKeepsTheTopmostBandAndOwnedWindowsAboveTheirOwner) {
   HWND a = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
   HWND topmost = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, WS_EX_TOPMOST);
