@@ -515,11 +515,13 @@ TEST_F(MenuPaintersTest, AMenuSubItemsArrowStartsTheTextHeightLessItsSizeFromThe
     const Integer text = menu->GetTextSize();
     const Integer size = menu->GetMenuArrowHeight();
     // Beyond the shortcut column: only the arrow differs from the item's ground there.
-    const std::uint32_t ground = ScreenRgb(item.Right - 2, item.Top + 2);
+    const orv::TSurface screen = orv::headless::CaptureScreen();
+    auto rgb = [&](Integer x, Integer y) { return orv::PixelToColor(screen.Pixel(x, y)) & 0xFFFFFF; };
+    const std::uint32_t ground = rgb(item.Right - 2, item.Top + 2);
     Integer left = item.Right, right = item.Left;
     for (Integer y = item.Top + 2; y < item.Bottom - 2; ++y)
       for (Integer x = item.Right - text + 1; x < item.Right - 1; ++x)
-        if (ScreenRgb(x, y) != ground) left = std::min(left, x), right = std::max(right, x);
+        if (rgb(x, y) != ground) left = std::min(left, x), right = std::max(right, x);
     EXPECT_EQ(left, item.Right - (text - size));
     EXPECT_EQ(right - left + 1, size) << "a right-pointing arrow is as wide as its size";
     const TRect window = WindowRect(menu);
