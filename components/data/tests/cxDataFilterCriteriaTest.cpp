@@ -82,7 +82,7 @@ struct TCriteriaCase {
   std::function<bool(const TTown&)> Predicate;
 };
 
-std::vector<TCriteriaCase> Cases() {
+std::vector<TCriteriaCase> CriteriaCases() {
   return {
       {"country and latitude",
        [](TcxCustomDataController* c, TcxDataFilterCriteria* f) {
@@ -119,7 +119,7 @@ std::vector<TCriteriaCase> Cases() {
 }
 
 TEST(cxDataFilterCriteria, RowsEqualTheDirectPredicate) {
-  for (const TCriteriaCase& c : Cases()) {
+  for (const TCriteriaCase& c : CriteriaCases()) {
     SCOPED_TRACE(c.Name);
     auto controller = MakeTowns();
     TcxDataFilterCriteria* filter = controller->GetFilter();
@@ -322,7 +322,7 @@ TEST(cxDataFilterCriteria, ControllerAssignAndSetFilterCopyConditionsAndActive) 
 
 TEST(cxDataFilterCriteria, StreamRoundTrip) {
   auto source = MakeTowns();
-  for (const TCriteriaCase& c : Cases()) {
+  for (const TCriteriaCase& c : CriteriaCases()) {
     SCOPED_TRACE(c.Name);
     source->GetFilter()->Clear();
     c.Build(source.get(), source->GetFilter());
@@ -360,7 +360,7 @@ ORV_PUBLISH(TFilterHost) { p.Property("Filter", &TFilterHost::GetFilter); }
 TEST(cxDataFilterCriteria, FormDescriptionRoundTrip) {
   std::unique_ptr<TFilterHost, orv::FreeDeleter> source(new TFilterHost(nullptr));
   source->SetName("Host");
-  Cases()[1].Build(source->Controller(), source->GetFilter());
+  CriteriaCases()[1].Build(source->Controller(), source->GetFilter());
   source->GetFilter()->SetActive(true);
   const std::string text = orv::WriteComponentToText(source.get());
   EXPECT_NE(text.find("Filter.Active = True"), std::string::npos) << text;
@@ -372,7 +372,7 @@ TEST(cxDataFilterCriteria, FormDescriptionRoundTrip) {
   // Read while loading: one refilter, at Loaded.
   EXPECT_EQ(target->Controller()->FilterChangedCount, 1);
   EXPECT_TRUE(target->GetFilter()->HasSameItems(source->GetFilter(), false));
-  EXPECT_EQ(RowRecords(target->Controller()), Expected(Cases()[1].Predicate));
+  EXPECT_EQ(RowRecords(target->Controller()), Expected(CriteriaCases()[1].Predicate));
   EXPECT_EQ(orv::WriteComponentToText(target.get()), text);
 
   // Empty criteria store nothing.

@@ -1634,7 +1634,7 @@ TEST_F(TextEditTest, AnEditorWhoseRepositoryItemIsFreedFollowsItsOwnPropertiesAg
 
 namespace {
 
-class TButtonClickLog : public TObject {
+class TEditButtonClicks : public TObject {
  public:
   void Click(TObject*, Integer index) { Clicks.push_back(index); }
   std::vector<Integer> Clicks;
@@ -1644,8 +1644,8 @@ class TButtonClickLog : public TObject {
 // default button nor the accelerator of a text button clicks it while it is disabled.
 TEST_F(TextEditTest, KeysClickOnlyEnabledEditButtons) {
   TcxTextEdit* e = Add();
-  TButtonClickLog clicks;
-  e->GetProperties()->SetOnButtonClick(TcxEditButtonClickEvent(&clicks, &TButtonClickLog::Click));
+  TEditButtonClicks clicks;
+  e->GetProperties()->SetOnButtonClick(TcxEditButtonClickEvent(&clicks, &TEditButtonClicks::Click));
   TcxEditButton* button = e->GetProperties()->GetButtons()->Add();
   button->SetKind(bkText);
   button->SetCaption("&Go");
@@ -1679,8 +1679,8 @@ TEST_F(TextEditTest, TheAcceleratorOfATextButtonDoesNothingWhileItsEditorIsDisab
   auto* e = new TcxTextEdit(Form.get());
   e->SetParent(panel);
   TcxTextEdit* other = Add(10, 60);
-  TButtonClickLog clicks;
-  e->GetProperties()->SetOnButtonClick(TcxEditButtonClickEvent(&clicks, &TButtonClickLog::Click));
+  TEditButtonClicks clicks;
+  e->GetProperties()->SetOnButtonClick(TcxEditButtonClickEvent(&clicks, &TEditButtonClicks::Click));
   TcxEditButton* button = e->GetProperties()->GetButtons()->Add();
   button->SetKind(bkText);
   button->SetCaption("&Go");
@@ -1716,8 +1716,8 @@ TEST_F(TextEditTest, TheAcceleratorOfATextButtonDoesNothingWhileItsEditorIsHidde
   auto* e = new TcxTextEdit(Form.get());
   e->SetParent(panel);
   TcxTextEdit* other = Add(10, 60);
-  TButtonClickLog clicks;
-  e->GetProperties()->SetOnButtonClick(TcxEditButtonClickEvent(&clicks, &TButtonClickLog::Click));
+  TEditButtonClicks clicks;
+  e->GetProperties()->SetOnButtonClick(TcxEditButtonClickEvent(&clicks, &TEditButtonClicks::Click));
   TcxEditButton* button = e->GetProperties()->GetButtons()->Add();
   button->SetKind(bkText);
   button->SetCaption("&Go");
