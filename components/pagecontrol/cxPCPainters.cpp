@@ -2259,8 +2259,25 @@ TcxRegion* TcxPCSlantedPainter::GetTabRegion(Integer visibleIndex, Boolean drawi
   return region;
 }
 
+TcxRegion* TcxPCSlantedPainter::TabRegion(Integer visibleIndex, Boolean drawing) {
+  TcxCustomTabControl* c = GetTabControl();
+  const std::array<Int64, 3> shape{Int64(c->GetTabSlants()->GetKind()), Int64(c->GetTabSlants()->GetPositions().Bits()),
+                                   Int64(c->GetRotate())};
+  // Room for every tab's two regions in a few layouts; past that the old ones go.
+  const std::size_t limit = std::size_t(std::max<Integer>(c->GetVisibleTabList()->GetCount(), 1)) * 8;
+  if (shape != FTabRegionsShape || FTabRegions.size() >= limit) {
+    FTabRegions.clear();
+    FTabRegionsShape = shape;
+  }
+  const TRect r = GetTab(visibleIndex)->GetFullRect();
+  auto& region = FTabRegions[{r.Left, r.Top, r.Right, r.Bottom, TabSide(visibleIndex), drawing ? 1 : 0}];
+  if (!region) region.reset(GetTabRegion(visibleIndex, drawing));
+  return region.get();
+}
+
 TcxRegion* TcxPCSlantedPainter::GetTabClipRegion(Integer visibleIndex) {
-  TcxRegion* region = GetTabRegion(visibleIndex, false);
+  auto* region = new TcxRegion;
+  region->CombineWith(TabRegion(visibleIndex, false), roSet, false);
   region->CombineWith(new TcxRegion(GetTab(visibleIndex)->GetVisibleRect()), roIntersect);
   if (GetTab(visibleIndex)->IsMainTab()) region->CombineWith(new TcxRegion(GetPageJointRect(visibleIndex)), roAdd);
   return region;
@@ -2270,8 +2287,7 @@ TcxRegion* TcxPCSlantedPainter::GetTabClipRegion(Integer visibleIndex) {
 // over its neighbours, and a row over the rows behind it (rows overlap across, and the row nearer
 // the page is drawn first).
 Boolean TcxPCSlantedPainter::IsPointOverTab(Integer visibleIndex, Integer x, Integer y) {
-  RegionPtr region(GetTabRegion(visibleIndex, false));
-  if (!region->PtInRegion(x, y)) return false;
+  if (!TabRegion(visibleIndex, false)->PtInRegion(x, y)) return false;
   TcxCustomTabControl* c = GetTabControl();
   const Integer main = c->GetMainTabVisibleIndex();
   if (visibleIndex == main) return true;
@@ -2284,8 +2300,7 @@ Boolean TcxPCSlantedPainter::IsPointOverTab(Integer visibleIndex, Integer x, Int
     TcxTab* other = GetTab(i);
     if (i != main && order(other->GetVisibleRow()) >= row) continue;
     if (!IsPointInRect(other->GetVisibleRect(), x, y)) continue;
-    RegionPtr over(GetTabRegion(i, false));
-    if (over->PtInRegion(x, y)) return false;
+    if (TabRegion(i, false)->PtInRegion(x, y)) return false;
   }
   return true;
 }
@@ -2360,7 +2375,7 @@ void TcxPCSlantedPainter::DrawTab(TcxTab* tab, Integer visibleIndex) {
   TcxCanvas* canvas = GetCanvas();
   SaveClip();
   DrawTabShapeOutline(visibleIndex, full);
-  canvas->SetClipRegion(GetTabRegion(visibleIndex, true), roIntersect);
+  canvas->SetClipRegion(TabRegion(visibleIndex, true), roIntersect, false);
   DrawTabHighlightBand(visibleIndex);
   const Integer side = TabSide(visibleIndex);
   DrawTabBackground(canvas, full, false, side >= 2, visibleIndex);

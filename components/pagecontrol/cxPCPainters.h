@@ -6,6 +6,9 @@
 // colours in the hue/saturation/value model).
 #pragma once
 
+#include <array>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "components/foundation/cxLookAndFeels.h"
@@ -487,7 +490,9 @@ class TcxPCSlantedPainter : public TcxPCStandardPainter {
   virtual TcxTabSlantPositions GetSlantPositions();
   virtual void GetImageWithBorderSize(Integer& width, Integer& height);
   virtual Integer CalculateCutValue();
-  // A new region of the tab's outline (owned by the caller).
+  // A new region of the tab's outline (owned by the caller). It depends on nothing but the tab's
+  // full rect and side, `drawing`, and the control's slants and rotation: TabRegion keeps it while
+  // those stay the same.
   virtual TcxRegion* GetTabRegion(Integer visibleIndex, Boolean drawing);
   virtual void DrawTabShapeOutline(Integer visibleIndex, const TRect& rect);
   virtual void DrawTabHighlightBand(Integer visibleIndex);
@@ -499,8 +504,18 @@ class TcxPCSlantedPainter : public TcxPCStandardPainter {
   TPoints GetTabOutlinePoints(Integer visibleIndex, const TRect& rect);
   // The main tab's strip one pixel towards the page.
   TRect GetPageJointRect(Integer visibleIndex);
+  // GetTabRegion's region, kept by the painter (neither to be freed nor changed): painting a tab
+  // and every hit test ask for the same regions many times, and each is built row by row.
+  TcxRegion* TabRegion(Integer visibleIndex, Boolean drawing);
 
   Integer FCutValue = 0;
+
+ private:
+  // TabRegion's regions by the tab's full rect, side and `drawing`, for the slants and rotation
+  // they were built with: a click that selects a tab in another row lays the tabs out again, and
+  // selecting back brings the earlier rects back.
+  std::map<std::array<Integer, 6>, std::unique_ptr<TcxRegion, orv::FreeDeleter>> FTabRegions;
+  std::array<Int64, 3> FTabRegionsShape{};
 };
 
 class TcxPCOneNotePainter : public TcxPCSlantedPainter {
