@@ -1197,6 +1197,9 @@ void RotateBitmap(TcxBitmap* bitmap, Integer rotation, Boolean flipVertically) {
       out[std::size_t(ty) * std::size_t(nw) + std::size_t(tx)] = source[std::size_t(y) * std::size_t(w) + std::size_t(x)];
     }
   bitmap->BeginUpdate();
+  // Every pixel is written below: a picture turned on its side need not have the old one carried
+  // into the new size first (a resize copies it over pixel by pixel).
+  if ((nw != w || nh != h) && w > 0 && h > 0) bitmap->SetSize(0, 0);
   bitmap->SetSize(nw, nh);
   StoreBitmapColors(bitmap, out, true);
   bitmap->Changed();
