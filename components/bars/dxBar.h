@@ -3390,6 +3390,10 @@ class TdxBarItemControl : public TcxIUnknownObject, public IdxFadingObject, publ
 
  private:
   friend class TdxBarItemControlViewInfo;
+  // What `CalcWidth` and `CalcHeight` give, measured now (they take a size measured in the
+  // current measuring scope instead).
+  Integer MeasureWidth();
+  Integer MeasureHeight();
   TdxBarItemLink* FItemLink;
   TCustomdxBarControl* FParent = nullptr;
   TcxCanvas* FActiveCanvas = nullptr;

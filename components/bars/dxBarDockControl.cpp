@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarDesignController.h"
 #include "components/bars/dxBarDrawing.h"
+#include "components/bars/dxBarInternal.h"
 #include "components/bars/dxBarQuickControl.h"
 #include "components/foundation/cxControls.h"
 #include "components/foundation/cxGeometry.h"
@@ -669,6 +671,9 @@ void TdxDockControl::ArrangeRow(Integer rowIndex, Integer length) {
     Boolean WasTruncated;
   };
   std::vector<TColInfo> cols;
+  // Each toolbar is measured many times over below; its controls' sizes hold until the windows
+  // take their places.
+  std::optional<orv::dxbar_internal::TItemMeasuringScope> measuring(std::in_place);
   Integer total = 0;
   for (Integer i = 0; i < count; ++i) {
     TdxDockCol* col = row->GetCol(i);
@@ -777,6 +782,7 @@ void TdxDockControl::ArrangeRow(Integer rowIndex, Integer length) {
   }
   Integer across = 0;
   for (const TColInfo& c : cols) across = std::max(across, c.Across);
+  measuring.reset();
   for (TColInfo& c : cols) {
     TRect bounds = vertical ? TRect{rowOrigin, c.Start, rowOrigin + across, c.Start + c.Length}
                             : TRect{c.Start, rowOrigin, c.Start + c.Length, rowOrigin + across};
@@ -1203,6 +1209,7 @@ TdxDockControl* TdxBarControl::GetDockControl() {
 }
 
 TSize TdxBarControl::CalcDockedSize(TdxBarDockingStyle style, Integer length) {
+  orv::dxbar_internal::TItemMeasuringScope measuring;
   const TRect borders = BarBorders(this, style);
   const Boolean vertical = IsVerticalStyle(style);
   const Integer horz = borders.Left + borders.Right;

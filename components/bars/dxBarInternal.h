@@ -41,6 +41,19 @@ void HideBarHint();
 // in the window's item font.
 Integer ComboArrowWidthOf(TdxBarPainter* painter, TdxBarItemControlDrawParams* params);
 
+// While a scope of this kind lives, an item control is measured once: a toolbar's layout asks each
+// of its controls for its width and height many times over (its least length, its whole length,
+// the line or rows that fit a length, each count of recently used links), and nothing a control's
+// size depends on changes while the toolbar measures. Scopes nest; the sizes are forgotten when
+// the outermost ends, and a control freed meanwhile at once (its address may be taken again).
+class TItemMeasuringScope {
+ public:
+  TItemMeasuringScope();
+  ~TItemMeasuringScope();
+  TItemMeasuringScope(const TItemMeasuringScope&) = delete;
+  TItemMeasuringScope& operator=(const TItemMeasuringScope&) = delete;
+};
+
 // Whether a bar window paints a picture under its items: the picture of its bar or the manager's
 // toolbar picture, or the picture of the dock site it lies in. Menus paint none.
 Boolean DrawsBackgroundPicture(TCustomdxBarControl* barControl);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 
 #include "components/bars/dxBarAccessibility.h"
 #include "components/bars/dxBarCustomCustomizationForm.h"
@@ -70,6 +72,41 @@ void TdxBarItemLink::SetItemRect(const TRect& value) {
 
 // ==== Item control ============================================================================
 
+namespace {
+
+// The sizes measured in the current measuring scopes (none outside them).
+struct TItemMeasures {
+  Integer Depth = 0;
+  struct TSizes {
+    std::optional<Integer> Width, Height;
+  };
+  std::unordered_map<const TdxBarItemControl*, TSizes> Sizes;
+};
+
+TItemMeasures& ItemMeasures() {
+  static TItemMeasures measures;
+  return measures;
+}
+
+// The control's entry while a scope lives (nil outside any).
+TItemMeasures::TSizes* MeasuredSizes(const TdxBarItemControl* control) {
+  TItemMeasures& measures = ItemMeasures();
+  return measures.Depth > 0 ? &measures.Sizes[control] : nullptr;
+}
+
+}  // namespace
+
+namespace orv::dxbar_internal {
+
+TItemMeasuringScope::TItemMeasuringScope() { ++ItemMeasures().Depth; }
+
+TItemMeasuringScope::~TItemMeasuringScope() {
+  TItemMeasures& measures = ItemMeasures();
+  if (--measures.Depth == 0) measures.Sizes.clear();
+}
+
+}  // namespace orv::dxbar_internal
+
 TdxBarItemControl::TdxBarItemControl(TdxBarItemLink* link) : FItemLink(link) {
   if (link && link->GetOwnerLinks()) FParent = link->GetOwnerLinks()->GetBarControl();
 }
@@ -103,6 +140,7 @@ void TdxBarItemControl::BeforeDestruction() {
 
 TdxBarItemControl::~TdxBarItemControl() {
   InvalidateObjectLinks(this);
+  ItemMeasures().Sizes.erase(this);
   if (FBkBrush) DeleteObject(FBkBrush);
   orv::Free(FViewInfo);
   delete FCachedImageOptions;
@@ -607,6 +645,14 @@ class TStyleFontScope {
 
 Integer TdxBarItemControl::CalcWidth() {
   if (!FDrawParams) return 0;
+  TItemMeasures::TSizes* known = MeasuredSizes(this);
+  if (known && known->Width) return *known->Width;
+  const Integer width = MeasureWidth();
+  if (TItemMeasures::TSizes* sizes = MeasuredSizes(this)) sizes->Width = width;
+  return width;
+}
+
+Integer TdxBarItemControl::MeasureWidth() {
   TStyleFontScope font(this);
   CalcDrawParams(false);
   const Integer width = GetWidth();
@@ -617,6 +663,14 @@ Integer TdxBarItemControl::CalcWidth() {
 
 Integer TdxBarItemControl::CalcHeight() {
   if (!FDrawParams) return 0;
+  TItemMeasures::TSizes* known = MeasuredSizes(this);
+  if (known && known->Height) return *known->Height;
+  const Integer height = MeasureHeight();
+  if (TItemMeasures::TSizes* sizes = MeasuredSizes(this)) sizes->Height = height;
+  return height;
+}
+
+Integer TdxBarItemControl::MeasureHeight() {
   TStyleFontScope font(this);
   CalcDrawParams(false);
   if (GetAlign() == iaClient && FParent && FParent->IsVertical())

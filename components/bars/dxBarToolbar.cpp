@@ -456,6 +456,7 @@ Integer TdxBarControl::CalcDockedMultiLineAcross(TdxBarDockingStyle style, Integ
 }
 
 void TdxBarControl::CalcBarControlSize(TdxBarDockingStyle style, TSize& size) {
+  TItemMeasuringScope measuring;
   TRect borders;
   if (TdxBarPainter* painter = GetPainter()) painter->CalcBarBorders(FBar, style, borders, FSizeGripShown);
   const Integer horz = borders.Left + borders.Right;
@@ -511,6 +512,7 @@ void TdxBarControl::GetBorders(TRect& borders) {
 void TdxBarControl::ArrangeItemRows() {
   FTruncated = false;
   if (!FItemLinks) return;
+  TItemMeasuringScope measuring;
   const Integer markBefore = GetMarkAreaSize();
   ArrangeItemRowsOnce(markBefore);
   // Links that did not fit bring the mark, which takes room from the row: lay out again with
