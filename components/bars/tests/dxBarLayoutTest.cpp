@@ -893,6 +893,64 @@ TEST_F(BarLayoutReadTest, AnOlderOrHandEditedFileIsReadKeyByKey) {
   EXPECT_EQ(Describe(Manager), read);
 }
 
+// Toolbars that a hand-edited file puts into one row at places that overlap: each takes its place
+// in the row by the places of those already in it, which the ones it pushes along keep; the row's
+// order, the windows and the places saved again are those of the bars taken in one by one.
+TEST_F(BarLayoutReadTest, ToolbarsReadIntoOneRowAtOverlappingPlacesKeepTheirOrderAndPlaces) {
+  const std::string file = Path("row.ini");
+  Manager->SaveToIniFile(file.c_str());
+  std::string text = ReadFile(file);
+  const std::string base = "FLayout.dxBarManager1.";
+  // Sets a key of a section, which holds it.
+  auto set = [&](const std::string& section, const std::string& key, const std::string& value) {
+    const size_t header = text.find("[" + base + section + "]");
+    ASSERT_NE(header, std::string::npos) << section;
+    const size_t at = text.find("\n" + key + "=", header) + 1;
+    ASSERT_LT(at, text.find("\n[", header + 1)) << section << " " << key;
+    const size_t from = at + key.size() + 1;
+    text.replace(from, text.find('\r', from) - from, value);
+  };
+  const struct {
+    const char* section;
+    const char* left;
+  } bars[] = {{"Bar1", "30"}, {"Bar2", "0"}, {"Bar3", "0"}};
+  for (const auto& bar : bars) {
+    set(bar.section, "DockingStyle", "2");
+    set(bar.section, "Row", "0");
+    set(bar.section, "OneOnRow", "0");
+    set(bar.section, "DockedLeft", bar.left);
+    set(bar.section, "Visible", "1");
+  }
+  WriteFile(file, text);
+  ASSERT_TRUE(Manager->LoadFromIniFile(file.c_str()));
+  orv::headless::ProcessMessages();
+  std::ostringstream placed;
+  for (Integer i = 1; i < 4; ++i) {
+    TdxBar* bar = Manager->GetBar(i);
+    TControl* window = bar->GetControl();
+    ASSERT_NE(window, nullptr) << i;
+    placed << bar->GetCaption() << " row=" << bar->GetRow() << " docked=" << bar->GetDockedLeft()
+           << " window=" << window->GetLeft() << "," << window->GetTop() << " " << window->GetWidth() << "x"
+           << window->GetHeight() << "\n";
+  }
+  // Each goes before the first toolbar in the row whose place is not before its own, so the one
+  // read last goes first; the toolbars pushed along keep the places they are pushed to.
+  EXPECT_EQ(placed.str(),
+            "Standard row=0 docked=134 window=134,0 126x22\n"
+            "Tools row=0 docked=52 window=52,0 82x22\n"
+            "Hidden row=0 docked=0 window=0,0 52x22\n");
+  const std::string again = Path("again.ini");
+  Manager->SaveToIniFile(again.c_str());
+  std::ostringstream saved;
+  const std::string savedText = ReadFile(again);
+  for (const auto& bar : bars) {
+    const size_t header = savedText.find("[" + base + bar.section + "]");
+    const size_t at = savedText.find("\nDockedLeft=", header) + 12;
+    saved << bar.section << "=" << savedText.substr(at, savedText.find('\r', at) - at) << " ";
+  }
+  EXPECT_EQ(saved.str(), "Bar1=134 Bar2=52 Bar3=0 ");
+}
+
 TEST_F(BarLayoutTest, ASaveThatCannotBeFinishedLeavesTheOldFileWhole) {
   const std::string file = Path("layout.ini");
   Manager->SaveToIniFile(file.c_str());
