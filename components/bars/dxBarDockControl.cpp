@@ -38,9 +38,13 @@ Boolean IsFarStyle(TdxBarDockingStyle style) { return style == dsRight || style 
 // A site's arranging that waits for the manager's toolbars to take their places.
 struct THeldArrange {
   explicit THeldArrange(TdxDockControl* site) : Site(site), SiteAlive(site) {}
-  void AddPlacing(TdxBarControl* toolbar) {
+  Boolean IsPlacing(TdxBarControl* toolbar) const {
     for (const TPlacing& placing : Placing)
-      if (placing.Toolbar == toolbar) return;
+      if (placing.Toolbar == toolbar && placing.Alive->Alive()) return true;
+    return false;
+  }
+  void AddPlacing(TdxBarControl* toolbar) {
+    if (IsPlacing(toolbar)) return;
     Placing.push_back(TPlacing{toolbar, std::make_unique<orv::TObjectLinkGuard>(toolbar)});
   }
   TdxDockControl* Site;
@@ -758,7 +762,25 @@ void TdxDockControl::Realign() {
   if (!FBarManager || FBarManager->IsUpdateLocked() || FBarManager->InDestruction() || FDestroyingWindows ||
       GetComponentState().Contains(csDestroying))
     return;
-  if (HoldArrange(this)) return;
+  if (THeldArrange* held = HoldArrange(this)) {
+    // A toolbar that already stood here asks while it takes its place again (it may have grown
+    // meanwhile): what waits so far is the arranging the toolbars placed before it asked for,
+    // done now as it was then, with this toolbar's moves kept as its bar's place (a push along
+    // its row). The arranging it asks for itself waits next, its own moves kept out.
+    std::vector<TdxBarControl*> outside;
+    for (TdxBarControl* toolbar : orv::dxbar_internal::PlacingToolbars())
+      if (!held->IsPlacing(toolbar)) outside.push_back(toolbar);
+    if (outside.empty()) return;
+    for (TdxBarControl* toolbar : outside) orv::dxbar_internal::EndPlacingToolbar(toolbar);
+    try {
+      ReleaseHeldArrange(this);
+    } catch (...) {
+      for (TdxBarControl* toolbar : outside) orv::dxbar_internal::BeginPlacingToolbar(toolbar);
+      throw;
+    }
+    for (TdxBarControl* toolbar : outside) orv::dxbar_internal::BeginPlacingToolbar(toolbar);
+    if (HoldArrange(this)) return;
+  }
   ArrangeAll();
   UpdateSize();
 }

@@ -142,6 +142,38 @@ TEST_F(BarPlacementTest, APushedToolbarStoresWhereItStandsAndComesBackThereWhenS
   EXPECT_EQ(WindowOf(second)->GetLeft(), pushedLeft);
 }
 
+// A toolbar given links in an update grows when its own place is taken again at the update's end:
+// the site's far edge holding it back is no push by another toolbar, so its bar keeps the place
+// it asked for (and a layout save writes that), also when a toolbar placed before it asked its site
+// to lay out first; a wider form gives it back that place.
+TEST_F(BarPlacementTest, AToolbarThatOutgrowsItsRowInAnUpdateKeepsThePlaceItAskedFor) {
+  TdxBar* first = AddToolbar("Z", dsTop, 2);
+  TdxBar* grown = AddToolbar("A", dsTop, 2);
+  Manager->BeginUpdate();
+  first->SetRow(0);
+  grown->SetRow(1);
+  grown->SetDockedLeft(300);
+  Manager->EndUpdate();
+  Show();
+  ASSERT_NE(WindowOf(grown), nullptr);
+  ASSERT_EQ(WindowOf(grown)->GetLeft(), 300);
+
+  Manager->BeginUpdate();
+  for (Integer i = 0; i < 5; ++i) grown->GetLinks()->AddItem(NewTestButton(Manager, Form.get(), "More"));
+  Manager->EndUpdate();
+  orv::headless::ProcessMessages();
+  TdxBarControl* window = WindowOf(grown);
+  ASSERT_NE(window, nullptr);
+  // Held back by the site's edge: it ends there.
+  ASSERT_LT(window->GetLeft(), 300);
+  ASSERT_EQ(window->GetLeft() + window->GetWidth(), WindowOf(first)->GetParent()->GetClientWidth());
+  EXPECT_EQ(grown->GetDockedLeft(), 300);
+
+  Form->SetWidth(Form->GetWidth() + 400);
+  orv::headless::ProcessMessages();
+  EXPECT_EQ(WindowOf(grown)->GetLeft(), 300);
+}
+
 TEST_F(BarPlacementTest, SettingADockedPlaceMovesTheWindowAtOnceOrWhenTheUpdateEnds) {
   TdxBar* bar = AddToolbar("A", dsTop, 2);
   Show();
