@@ -4,7 +4,6 @@
 // what does not fit), the site's size and its background.
 
 #include <algorithm>
-#include <memory>
 #include <numeric>
 #include <optional>
 
@@ -35,97 +34,6 @@ std::vector<TdxDockControl*>& LiveDockControls() {
 Boolean IsVerticalStyle(TdxBarDockingStyle style) { return style == dsLeft || style == dsRight; }
 Boolean IsFarStyle(TdxBarDockingStyle style) { return style == dsRight || style == dsBottom; }
 
-// A site's arranging that waits for the manager's toolbars to take their places.
-struct THeldArrange {
-  explicit THeldArrange(TdxDockControl* site) : Site(site), SiteAlive(site) {}
-  Boolean IsPlacing(TdxBarControl* toolbar) const {
-    for (const TPlacing& placing : Placing)
-      if (placing.Toolbar == toolbar && placing.Alive->Alive()) return true;
-    return false;
-  }
-  void AddPlacing(TdxBarControl* toolbar) {
-    if (IsPlacing(toolbar)) return;
-    Placing.push_back(TPlacing{toolbar, std::make_unique<orv::TObjectLinkGuard>(toolbar)});
-  }
-  TdxDockControl* Site;
-  orv::TObjectLinkGuard SiteAlive;
-  // The toolbars whose moves in the arranging are not kept as their bars' places.
-  struct TPlacing {
-    TdxBarControl* Toolbar;
-    std::unique_ptr<orv::TObjectLinkGuard> Alive;
-  };
-  std::vector<TPlacing> Placing;
-};
-
-struct TArrangeHolds {
-  Integer Depth = 0;
-  // The manager whose toolbars are being placed: only its sites wait.
-  TdxBarManager* Manager = nullptr;
-  // While a waiting arranging is done, the sites its moves ask arrange at once.
-  Integer Releasing = 0;
-  std::vector<std::unique_ptr<THeldArrange>> Sites;
-};
-
-TArrangeHolds& ArrangeHolds() {
-  static TArrangeHolds holds;
-  return holds;
-}
-
-THeldArrange* HeldArrangeOf(TdxDockControl* site) {
-  for (auto& held : ArrangeHolds().Sites)
-    if (held->Site == site && held->SiteAlive.Alive()) return held.get();
-  return nullptr;
-}
-
-// The site's waiting arranging, begun now (nil: the site arranges at once).
-THeldArrange* HoldArrange(TdxDockControl* site) {
-  TArrangeHolds& holds = ArrangeHolds();
-  if (holds.Depth == 0 || holds.Releasing > 0 || site->GetBarManager() != holds.Manager) return nullptr;
-  if (THeldArrange* held = HeldArrangeOf(site)) return held;
-  auto held = std::make_unique<THeldArrange>(site);
-  for (TdxBarControl* toolbar : orv::dxbar_internal::PlacingToolbars()) held->AddPlacing(toolbar);
-  holds.Sites.push_back(std::move(held));
-  return holds.Sites.back().get();
-}
-
-// Does the site's waiting arranging now.
-void ReleaseHeldArrange(TdxDockControl* site) {
-  TArrangeHolds& holds = ArrangeHolds();
-  auto it = std::find_if(holds.Sites.begin(), holds.Sites.end(), [site](auto& held) { return held->Site == site; });
-  if (it == holds.Sites.end()) return;
-  std::unique_ptr<THeldArrange> held = std::move(*it);
-  holds.Sites.erase(it);
-  if (!held->SiteAlive.Alive()) return;
-  std::vector<TdxBarControl*> placing;
-  for (const THeldArrange::TPlacing& p : held->Placing)
-    if (p.Alive->Alive()) placing.push_back(p.Toolbar);
-  for (TdxBarControl* toolbar : placing) orv::dxbar_internal::BeginPlacingToolbar(toolbar);
-  ++holds.Releasing;
-  auto end = [&] {
-    --holds.Releasing;
-    for (TdxBarControl* toolbar : placing) orv::dxbar_internal::EndPlacingToolbar(toolbar);
-  };
-  try {
-    site->Realign();
-  } catch (...) {
-    end();
-    throw;
-  }
-  end();
-}
-
-// Whether the manager's sites may wait: none along a side holds a toolbar, nor will.
-Boolean CanHoldArranges(TdxBarManager* manager) {
-  for (TdxDockControl* site : LiveDockControls()) {
-    if (!site->IsVertical()) continue;
-    for (Integer i = 0; i < site->GetRowCount(); ++i)
-      if (site->GetRow(i)->GetColCount() > 0) return false;
-  }
-  for (Integer i = 0; i < manager->GetBarCount(); ++i)
-    if (IsVerticalStyle(manager->GetBar(i)->GetDockingStyle())) return false;
-  return true;
-}
-
 TRect BarBorders(TdxBarControl* toolbar, TdxBarDockingStyle style) {
   TRect borders;
   if (TdxBarPainter* painter = toolbar->GetPainter()) painter->CalcBarBorders(toolbar->GetBar(), style, borders, false);
@@ -133,37 +41,6 @@ TRect BarBorders(TdxBarControl* toolbar, TdxBarDockingStyle style) {
 }
 
 }  // namespace
-
-// ==== Waiting arranging ========================================================================
-
-namespace orv::dxbar_internal {
-
-TDockArrangeHold::TDockArrangeHold(TdxBarManager* manager) {
-  TArrangeHolds& holds = ArrangeHolds();
-  // A hold inside another waits with it; an arranging being done asks its sites at once.
-  if (holds.Releasing > 0 || (holds.Depth == 0 && !CanHoldArranges(manager))) return;
-  FHolding = true;
-  if (holds.Depth++ == 0) holds.Manager = manager;
-}
-
-void TDockArrangeHold::Release() {
-  if (!FHolding) return;
-  FHolding = false;
-  TArrangeHolds& holds = ArrangeHolds();
-  if (--holds.Depth > 0) return;
-  holds.Manager = nullptr;
-  while (!holds.Sites.empty()) ReleaseHeldArrange(holds.Sites.front()->Site);
-}
-
-TDockArrangeHold::~TDockArrangeHold() {
-  if (!FHolding) return;
-  TArrangeHolds& holds = ArrangeHolds();
-  if (--holds.Depth > 0) return;
-  holds.Manager = nullptr;
-  holds.Sites.clear();
-}
-
-}  // namespace orv::dxbar_internal
 
 // ==== Columns and rows ========================================================================
 
@@ -663,14 +540,6 @@ void TdxDockControl::InsertBarControl(TdxBarControl* barControl, const TPoint& p
     for (Integer i = 0; i < row->GetBarCount(); ++i)
       if (row->GetBar(i) != bar && row->GetBar(i)->GetWholeRow()) oneOnRow = true;
   }
-  // A waiting arranging is done first where the toolbars placed so far would move for this one,
-  // or where their places decide this one's.
-  if (HeldArrangeOf(this)) {
-    Boolean moves = !fromState;
-    for (Integer i = std::max(index, 0); i < GetRowCount() && !moves; ++i)
-      if (FRows[size_t(i)]->GetColCount() > 0) moves = true;
-    if (moves) ReleaseHeldArrange(this);
-  }
   TdxDockRow* row;
   TdxDockCol* col;
   if (oneOnRow) {
@@ -708,12 +577,9 @@ void TdxDockControl::InsertBarControl(TdxBarControl* barControl, const TPoint& p
   else
     p.X = std::max<Integer>(p.X, 0);
   col->RequestedPos = TPoint{p.X, p.Y};
-  if (THeldArrange* held = realign ? nullptr : HoldArrange(this)) held->AddPlacing(barControl);
   if (realign) {
     barControl->SetBounds(p.X, p.Y, barControl->GetWidth(), barControl->GetHeight());
     Realign();
-    // The place it takes is read below.
-    ReleaseHeldArrange(this);
     if (!restoring) col->UpdateRequestedPos();
   }
 }
@@ -722,8 +588,6 @@ void TdxDockControl::RemoveBarControl(TdxBarControl* barControl, Boolean realign
   TdxDockRow* row;
   const Integer index = FindCol(barControl, row);
   if (index < 0) return;
-  // The toolbars placed so far take their places before this one leaves them.
-  ReleaseHeldArrange(this);
   row->DeleteCol(index);
   if (realign) Realign();
 }
@@ -762,25 +626,6 @@ void TdxDockControl::Realign() {
   if (!FBarManager || FBarManager->IsUpdateLocked() || FBarManager->InDestruction() || FDestroyingWindows ||
       GetComponentState().Contains(csDestroying))
     return;
-  if (THeldArrange* held = HoldArrange(this)) {
-    // A toolbar that already stood here asks while it takes its place again (it may have grown
-    // meanwhile): what waits so far is the arranging the toolbars placed before it asked for,
-    // done now as it was then, with this toolbar's moves kept as its bar's place (a push along
-    // its row). The arranging it asks for itself waits next, its own moves kept out.
-    std::vector<TdxBarControl*> outside;
-    for (TdxBarControl* toolbar : orv::dxbar_internal::PlacingToolbars())
-      if (!held->IsPlacing(toolbar)) outside.push_back(toolbar);
-    if (outside.empty()) return;
-    for (TdxBarControl* toolbar : outside) orv::dxbar_internal::EndPlacingToolbar(toolbar);
-    try {
-      ReleaseHeldArrange(this);
-    } catch (...) {
-      for (TdxBarControl* toolbar : outside) orv::dxbar_internal::BeginPlacingToolbar(toolbar);
-      throw;
-    }
-    for (TdxBarControl* toolbar : outside) orv::dxbar_internal::BeginPlacingToolbar(toolbar);
-    if (HoldArrange(this)) return;
-  }
   ArrangeAll();
   UpdateSize();
 }

@@ -54,38 +54,6 @@ class TItemMeasuringScope {
   TItemMeasuringScope& operator=(const TItemMeasuringScope&) = delete;
 };
 
-// The toolbars placing themselves now (each for the time it takes its window to another parent or
-// into its site's rows): their windows' moves then are not kept as their bars' places.
-const std::vector<TdxBarControl*>& PlacingToolbars();
-void BeginPlacingToolbar(TdxBarControl* toolbar);
-void EndPlacingToolbar(TdxBarControl* toolbar);
-
-// While a manager's toolbars take their places one after another, a dock site asked to arrange
-// its rows waits until the last of them has: the rows are arranged (and the site sized) once
-// rather than once for every toolbar placed, which read from a layout takes its row back one bar
-// at a time (the site shrinking to the rows placed so far and growing back each time).
-// An arranging that waits is done at once where its result would be read before the end: before
-// a toolbar is inserted into a row that holds toolbars or is followed by rows that do (the
-// toolbars there move, and the insertion compares their places), before a toolbar leaves a row,
-// and when a toolbar is dropped at a point. The waiting arranging keeps the moves of the toolbar
-// that was being placed when the site was first asked, and of those inserted since, out of
-// their bars' places, as arranging at each of them would have. Sites along the sides, whose
-// length the other sites' sizes set, arrange at once: no wait is held while one holds toolbars
-// or one of the manager's bars docks there.
-class TDockArrangeHold {
- public:
-  explicit TDockArrangeHold(TdxBarManager* manager);
-  // Ends the wait: the sites asked arrange their rows now, in the order they were first asked.
-  void Release();
-  // Without `Release` (a failure on the way) nothing waits any longer.
-  ~TDockArrangeHold();
-  TDockArrangeHold(const TDockArrangeHold&) = delete;
-  TDockArrangeHold& operator=(const TDockArrangeHold&) = delete;
-
- private:
-  Boolean FHolding = false;
-};
-
 // Whether a bar window paints a picture under its items: the picture of its bar or the manager's
 // toolbar picture, or the picture of the dock site it lies in. Menus paint none.
 Boolean DrawsBackgroundPicture(TCustomdxBarControl* barControl);

@@ -44,8 +44,11 @@ std::vector<TdxBarControl*>& RehomingBarControls() {
 
 class TBarControlRehoming {
  public:
-  explicit TBarControlRehoming(TdxBarControl* control) : FControl(control) { BeginPlacingToolbar(control); }
-  ~TBarControlRehoming() { EndPlacingToolbar(FControl); }
+  explicit TBarControlRehoming(TdxBarControl* control) : FControl(control) { RehomingBarControls().push_back(control); }
+  ~TBarControlRehoming() {
+    auto& list = RehomingBarControls();
+    list.erase(std::find(list.begin(), list.end(), FControl));
+  }
   TBarControlRehoming(const TBarControlRehoming&) = delete;
   TBarControlRehoming& operator=(const TBarControlRehoming&) = delete;
 
@@ -69,21 +72,6 @@ class TBarControlUpdateScope {
   TdxBarControl* FControl;
   orv::TObjectLinkGuard FAlive;
 };
-
-}  // namespace
-
-namespace orv::dxbar_internal {
-
-const std::vector<TdxBarControl*>& PlacingToolbars() { return RehomingBarControls(); }
-void BeginPlacingToolbar(TdxBarControl* toolbar) { RehomingBarControls().push_back(toolbar); }
-void EndPlacingToolbar(TdxBarControl* toolbar) {
-  auto& list = RehomingBarControls();
-  list.erase(std::find(list.begin(), list.end(), toolbar));
-}
-
-}  // namespace orv::dxbar_internal
-
-namespace {
 
 Boolean IsRehoming(TdxBarControl* control) {
   const auto& list = RehomingBarControls();
@@ -1425,8 +1413,6 @@ void TdxBarControl::FollowWindowPosition(UINT flags) {
 void UpdateBarControls(TdxBarManager* manager) {
   if (!manager || manager->InDestruction() || manager->IsLoading() || manager->IsUpdateLocked()) return;
   TWinControl* form = manager->GetOwnerControl();
-  // The sites arrange their rows once all the toolbars stand in them.
-  TDockArrangeHold arranging(manager);
   for (Integer i = 0; i < manager->GetBarCount(); ++i) {
     TdxBar* bar = manager->GetBar(i);
     // The hidden bar of a popup toolbar belongs to its popup.
@@ -1459,5 +1445,4 @@ void UpdateBarControls(TdxBarManager* manager) {
     else
       control->UpdatePlacement(keepControls);
   }
-  arranging.Release();
 }
