@@ -94,6 +94,17 @@ TItemMeasures::TSizes* MeasuredSizes(const TdxBarItemControl* control) {
   return measures.Depth > 0 ? &measures.Sizes[control] : nullptr;
 }
 
+// The size `measure` gives, measured once while a scope lives: the control's entry keeps it.
+// (Entries stay where they are while others come and go, and the scope outlives the measuring.)
+template <class TMeasure>
+Integer MeasuredOnce(const TdxBarItemControl* control, std::optional<Integer> TItemMeasures::TSizes::*size,
+                     TMeasure measure) {
+  TItemMeasures::TSizes* known = MeasuredSizes(control);
+  if (!known) return measure();
+  if (!(known->*size)) known->*size = measure();
+  return *(known->*size);
+}
+
 }  // namespace
 
 namespace orv::dxbar_internal {
@@ -645,11 +656,7 @@ class TStyleFontScope {
 
 Integer TdxBarItemControl::CalcWidth() {
   if (!FDrawParams) return 0;
-  TItemMeasures::TSizes* known = MeasuredSizes(this);
-  if (known && known->Width) return *known->Width;
-  const Integer width = MeasureWidth();
-  if (TItemMeasures::TSizes* sizes = MeasuredSizes(this)) sizes->Width = width;
-  return width;
+  return MeasuredOnce(this, &TItemMeasures::TSizes::Width, [this] { return MeasureWidth(); });
 }
 
 Integer TdxBarItemControl::MeasureWidth() {
@@ -663,11 +670,7 @@ Integer TdxBarItemControl::MeasureWidth() {
 
 Integer TdxBarItemControl::CalcHeight() {
   if (!FDrawParams) return 0;
-  TItemMeasures::TSizes* known = MeasuredSizes(this);
-  if (known && known->Height) return *known->Height;
-  const Integer height = MeasureHeight();
-  if (TItemMeasures::TSizes* sizes = MeasuredSizes(this)) sizes->Height = height;
-  return height;
+  return MeasuredOnce(this, &TItemMeasures::TSizes::Height, [this] { return MeasureHeight(); });
 }
 
 Integer TdxBarItemControl::MeasureHeight() {
