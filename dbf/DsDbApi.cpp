@@ -54,108 +54,42 @@ bool TDsDiskFile::Seek(Int64 position) {
   return true;
 }
 
-Int64 TDsDiskFile::GetSize() {
-  const Int64 size = FileSize(FHandle);
-  if (size >= 0) FKnownSize = size;
-  return size;
-}
+Int64 TDsDiskFile::GetSize() { return FileSize(FHandle); }
 
-bool TDsDiskFile::GetStamp(TFileStamp& stamp) {
-  if (!FileGetStamp(FHandle, stamp)) return false;
-  FKnownSize = stamp.Size;
-  return true;
-}
+bool TDsDiskFile::GetStamp(TFileStamp& stamp) { return FileGetStamp(FHandle, stamp); }
 
-bool TDsDiskFile::SyncPosition() {
-  if (FFilePosition == FPosition) return true;
-  if (FileSeek(FHandle, FPosition, FILE_BEGIN) != FPosition) {
-    FFilePosition = -1;
-    return false;
-  }
-  FFilePosition = FPosition;
-  return true;
-}
-
-namespace {
-
-// The window maps the whole file, with room to grow by an eighth and this much more before it is
-// mapped again, so that a table written to as it is read is not mapped anew at each append.
-constexpr std::size_t kWindowSlackBytes = std::size_t(4) << 20;
-// Files larger than this are read from the file: the address space of a 32-bit process has no
-// room for them. (On 64 bits a table of any size the format allows fits.)
-constexpr Int64 kMostMappedBytes = sizeof(void*) >= 8 ? Int64(1) << 40 : Int64(256) << 20;
-
-}  // namespace
-
-Integer TDsDiskFile::ReadFromWindow(void* buffer, Integer count) {
-  const Int64 end = FPosition + count;
-  if (!FWindow.Holds(FPosition, std::size_t(count)) || end > FKnownSize) {
-    // The read reaches past where the file ended when last asked, or past the window: the
-    // file's size now says what there is to read.
-    FKnownSize = FileSize(FHandle);
-    if (FKnownSize < 0) return -1;
-  }
-  const Int64 available = std::clamp<Int64>(FKnownSize - FPosition, 0, count);
-  if (available == 0) return 0;
-  if (!FWindow.Holds(FPosition, std::size_t(available))) {
-    // The whole file, mapped again as it grew: its pages stay mapped from one walk to the next,
-    // so that only the first read of a page pays for mapping it.
-    if (FKnownSize > kMostMappedBytes ||
-        !FWindow.Map(FHandle, 0, std::size_t(FKnownSize + FKnownSize / 8) + kWindowSlackBytes)) {
-      FWindow.Unmap();
-      FMappable = false;
-      return -1;
-    }
-  }
-  if (!FWindow.CopyOut(buffer, FPosition, std::size_t(available))) {
-    // Another program cut the file short since the size was asked: the file says what is left.
-    FWindow.Unmap();
-    return -1;
-  }
-  // On the page where another program cut the file short the bytes past the cut read as zeros,
-  // without a fault: a copy that ends in a zero byte may reach past the file's end as it stands
-  // now, and the file's size says where that is.
-  if (static_cast<const Byte*>(buffer)[available - 1] == 0) {
-    const Int64 size = FileSize(FHandle);
-    if (size < 0) return -1;
-    FKnownSize = size;
-    return Integer(std::clamp<Int64>(size - FPosition, 0, available));
-  }
-  return Integer(available);
+template <class Transfer>
+Integer TDsDiskFile::InSequence(Transfer transfer) {
+  if (FPosition != FStreamPosition) return -1;
+  const Integer done = transfer();
+  if (done < 0) return -1;
+  FStreamPosition += done;
+  return done;
 }
 
 Integer TDsDiskFile::Read(void* buffer, Integer count) {
   if (count <= 0) return 0;
-  if (FMappable) {
-    const Integer got = ReadFromWindow(buffer, count);
-    if (got >= 0) {
-      FPosition += got;
-      return got;
-    }
+  Integer got = -1;
+  if (FSeekable) {
+    got = FileReadAt(FHandle, buffer, count, FPosition);
+    if (got < 0 && LastFailureWasUnseekable()) FSeekable = false;
   }
-  if (!SyncPosition()) return -1;
-  const Integer got = FileRead(FHandle, buffer, count);
-  if (got < 0) {
-    FFilePosition = -1;
-    return -1;
-  }
-  FFilePosition += got;
+  if (!FSeekable) got = InSequence([&] { return FileRead(FHandle, buffer, count); });
+  if (got < 0) return -1;
   FPosition += got;
   return got;
 }
 
 Integer TDsDiskFile::Write(const void* buffer, Integer count) {
   if (count <= 0) return 0;
-  if (!SyncPosition()) return -1;
-  const Integer written = FileWrite(FHandle, buffer, count);
-  if (written < 0) {
-    FFilePosition = -1;
-    return -1;
+  Integer written = -1;
+  if (FSeekable) {
+    written = FileWriteAt(FHandle, buffer, count, FPosition);
+    if (written < 0 && LastFailureWasUnseekable()) FSeekable = false;
   }
-  FFilePosition += written;
+  if (!FSeekable) written = InSequence([&] { return FileWrite(FHandle, buffer, count); });
+  if (written < 0) return -1;
   FPosition += written;
-  // The window shows what is written, as the system's cache of the file holds it.
-  if (FKnownSize >= 0 && FPosition > FKnownSize) FKnownSize = FPosition;
   return written;
 }
 
@@ -169,6 +103,9 @@ namespace {
 constexpr Int64 kMaxBlockBytes = 16 * 1024 * 1024;
 // The largest block one operation passing over hidden records reads at once.
 constexpr std::size_t kScanBlockBytes = std::size_t(1) << 20;
+// The most a forward step's first read takes in: past this a step that passes many hidden records
+// reads on in blocks that double.
+constexpr std::size_t kStepReadBytes = std::size_t(64) << 10;
 constexpr Byte kBlank = 0x20;
 constexpr Byte kDeleted = 0x2A;
 
@@ -413,7 +350,8 @@ void TDsCustomHandle::Keep(Integer n, TDirection direction) {
   SetKept(first, FBlockAtFileEnd ? blockEnd : first + (capacity - 1) <= blockEnd ? blockEnd : FileRecordsNow());
 }
 
-Byte TDsCustomHandle::FetchRecord(Integer n, TDirection direction, Byte notThere, bool skipping) {
+Byte TDsCustomHandle::FetchRecord(Integer n, TDirection direction, Byte notThere, bool skipping,
+                                  Integer readAhead) {
   if (!FFile || !FHeader) return notThere;
   const Integer size = GetRecordSize();
   if (size <= 0) return notThere;
@@ -423,13 +361,13 @@ Byte TDsCustomHandle::FetchRecord(Integer n, TDirection direction, Byte notThere
   }
   if (FBlock.empty()) ResetBlock();
   const Integer first = direction == dirForward ? n : std::max(1, n - FBlockCapacity + 1);
-  Integer records = FBlockCapacity;
+  Integer records = direction == dirForward ? std::max(FBlockCapacity, readAhead) : FBlockCapacity;
   if (skipping && direction == dirForward && FBlockOperation == FOperation && FBlockCount > 0 &&
       n == FBlockFirst + FBlockCount) {
     // An operation passing over hidden records reads on in blocks that double: about as fast
     // as the system gives the file, and never much more than the operation passes.
     const Integer most = std::max<Integer>(FBlockCapacity, Integer(kScanBlockBytes / std::size_t(size)));
-    records = std::max(FBlockCapacity, FBlockCount < most / 2 ? FBlockCount * 2 : most);
+    records = std::max(records, FBlockCount < most / 2 ? FBlockCount * 2 : most);
   }
   const std::size_t bytes = std::size_t(records) * std::size_t(size);
   if (FBlock.size() < bytes) {
@@ -453,6 +391,13 @@ Byte TDsCustomHandle::FetchRecord(Integer n, TDirection direction, Byte notThere
   Keep(n, direction);
   FCurrentRecord = BlockRecord(n);
   return dsErrNone;
+}
+
+Integer TDsCustomHandle::StepReadAhead() const {
+  const Integer size = GetRecordSize();
+  if (size <= 0) return FBlockCapacity;
+  const Integer most = std::max<Integer>(FBlockCapacity, Integer(kStepReadBytes / std::size_t(size)));
+  return std::clamp<Integer>(Integer(2 * FHiddenPerStep), FBlockCapacity, most);
 }
 
 void TDsCustomHandle::FillInfo(Integer n, orv::TDsRecordInfo* info) const {
@@ -483,6 +428,10 @@ Byte TDsCustomHandle::Step(Byte* buffer, orv::TDsRecordInfo* info, TDirection di
     FCursor = std::max(FCursor, hidden);
   }
   if (direction == dirForward) StartWalk(FCursor + 1);
+  // A forward step's first read takes in about as many records as the steps before passed over
+  // (twice their usual count): one read for most steps, however far apart the visible records lie.
+  const Integer start = FCursor;
+  const Integer readAhead = direction == dirForward ? StepReadAhead() : 0;
   for (;;) {
     if (direction == dirForward) {
       if (FCursor <= count) ++FCursor;
@@ -507,8 +456,8 @@ Byte TDsCustomHandle::Step(Byte* buffer, orv::TDsRecordInfo* info, TDirection di
       }
       if (FCursor == 0) return dsErrBeginOfFile;
     }
-    const Byte code =
-        FetchRecord(FCursor, direction, direction == dirForward ? dsErrEndOfFile : dsErrBeginOfFile, skipping);
+    const Byte code = FetchRecord(FCursor, direction, direction == dirForward ? dsErrEndOfFile : dsErrBeginOfFile,
+                                  skipping, readAhead);
     if (code != dsErrNone) return code;
     if (tested) {
       const Integer last = std::min(count, ServedLast());
@@ -529,6 +478,7 @@ Byte TDsCustomHandle::Step(Byte* buffer, orv::TDsRecordInfo* info, TDirection di
     FillInfo(FCursor, &local);
     if (Visible(local)) {
       if (learning) RememberHidden(FCursor - 1, stamp);
+      if (direction == dirForward) PassedInStep(FCursor - start - 1);
       if (info) *info = local;
       std::memcpy(buffer, FCurrentRecord, std::size_t(GetRecordSize()));
       return dsErrNone;

@@ -15,7 +15,6 @@
 #include "dbf/DsConsts.h"
 #include "platform/dataset/FieldTypes.h"
 #include "platform/runtime/DateTime.h"
-#include "platform/runtime/FileMapping.h"
 #include "platform/runtime/FileSystem.h"
 #include "platform/runtime/Types.h"
 #include "platform/runtime/Variants.h"
@@ -55,16 +54,11 @@ class IDsFile {
 };
 
 // A table file on disk, through the platform's file layer (share modes, names in any letter
-// case, "\" separators). Every read takes the file's bytes as they stand: it copies them out of a
-// window mapped onto the whole of the system's cache of the file, which shows what any handle or
-// program wrote as a read would, without a system call. The window stays from one read to the
-// next, so that only the first read of a page pays for mapping it (the pages read count to the
-// process's memory as the file's, not its own); it is mapped again when the file grows past it.
-// A file that cannot be mapped, and bytes the window cannot give (another program cut the file
-// short), are read from the file. What the window shows is bounded by the file's size as last
-// asked (at each mapping, each question of the size or stamp, whenever a read reaches past it,
-// and whenever a copy ends in a zero byte, as one that reaches past where another program cut
-// the file short inside a page does).
+// case, "\" separators). Each read and each write is one positioned call to the system at the
+// position last sought (the system's own position is never moved), so every read gives the file's
+// bytes as they stand at that moment, what other handles and other programs wrote included, and a
+// file another program cut short gives the bytes it still holds. A file that has no positions (a
+// pipe or FIFO) is read and written in sequence instead, as far as the positions asked follow on.
 class TDsDiskFile : public IDsFile {
  public:
   // Opens an existing file with an open mode of FileSystem.h (access or'ed with sharing);
@@ -82,20 +76,17 @@ class TDsDiskFile : public IDsFile {
 
  private:
   explicit TDsDiskFile(Integer handle) : FHandle(handle) {}
-  // Moves the system's file position to FPosition unless it is there.
-  bool SyncPosition();
-  // Read's copy out of the window at FPosition: the bytes given, or -1 when they are to be read
-  // from the file.
-  Integer ReadFromWindow(void* buffer, Integer count);
+  // A read or write of a file that has no positions: in sequence, when `FPosition` is where the
+  // last one ended.
+  template <class Transfer>
+  Integer InSequence(Transfer transfer);
 
   Integer FHandle;
   Int64 FPosition = 0;
-  Int64 FFilePosition = 0;
-  TFileWindow FWindow;
-  // The file's size as last asked (at each mapping, and when a read reaches past it or past the
-  // window or its copy ends in a zero byte); -1 before the first.
-  Int64 FKnownSize = -1;
-  bool FMappable = true;
+  // Whether the file takes positioned calls, and, for one that does not, how far it was read
+  // or written in sequence.
+  bool FSeekable = true;
+  Int64 FStreamPosition = 0;
 };
 
 // Record states as reads report them and the table component keeps them.
@@ -138,10 +129,12 @@ struct Currency;
 //
 // One operation (a step, a re-read, or a scan's batches up to EndScan) that passes over records
 // the filter or the deletion mark hides reads on in blocks that double, up to 1 MiB, so that it
-// reads the file about as fast as the system gives it. What it read beyond the records a block
-// of GetBlockCapacity() records would hold is not used by a later operation, which reads those
-// records from the file again: what another table object or program writes between two
-// operations shows no later than it would with blocks of that size.
+// reads the file about as fast as the system gives it. A forward step's first read already takes
+// in about twice as many records as the steps before it passed over (up to 64 KiB), so that a
+// filtered walk makes about one read call per record it finds. What an operation read beyond the
+// records a block of GetBlockCapacity() records would hold is not used by a later operation,
+// which reads those records from the file again: what another table object or program writes
+// between two operations shows no later than it would with blocks of that size.
 //
 // A forward walk from the first record remembers how far the records it passed were all hidden
 // (every record, when it reached the end without a visible one), and later moves over that
@@ -318,8 +311,14 @@ class TDsCustomHandle {
   // not hold it. 0, dsErrCannotSeekFile, dsErrCannotReadFile, or `notThere` when the file
   // has no such record.
   // `skipping`: a forward step passing over records the filter or the deletion mark hides,
-  // which reads ahead in large blocks.
-  Byte FetchRecord(Integer n, TDirection direction, Byte notThere, bool skipping = false);
+  // which reads ahead in large blocks. `readAhead`: the records a forward refill reads at least
+  // (never fewer than BufferRecords).
+  Byte FetchRecord(Integer n, TDirection direction, Byte notThere, bool skipping = false, Integer readAhead = 0);
+  // The records a forward step's first read takes: twice the hidden records the steps before
+  // passed over, as the running mean has it, at least BufferRecords and at most kStepReadBytes.
+  Integer StepReadAhead() const;
+  // A forward step passed over `hidden` records before the visible one it stopped at.
+  void PassedInStep(Integer hidden) { FHiddenPerStep += (double(hidden) - FHiddenPerStep) / 4; }
   Byte* BlockRecord(Integer n) { return FBlock.data() + std::size_t(n - FBlockFirst) * std::size_t(GetRecordSize()); }
   bool BlockHolds(Integer n) const { return n >= FBlockFirst && n < FBlockFirst + FBlockCount; }
   // The last record that a look over the block from a record it served may take without
@@ -412,6 +411,8 @@ class TDsCustomHandle {
   UInt64 FBlockOperation = 0;
   bool FScanning = false;
   Integer FCursor = 0;
+  // The running mean of the hidden records a forward step passed over (StepReadAhead).
+  double FHiddenPerStep = 0;
   bool FBatch = false;
   bool FPendingPrefix = false;
   bool FPendingEndMark = false;

@@ -999,9 +999,8 @@ TEST_F(DbfFiles, AWalkReadsTheMegabytesAnotherProgramAppendedAfterTheTableWasFir
 
 // Another program cuts the table's file short while a walk is under way: the walk ends with the
 // last record the file still holds whole, and the process goes on; walked again, the table shows
-// those records. Cut at a page's end, the records past it are not only changed but gone from
-// memory too; cut inside a page, the rest of that page reads as zeros, and the block a walk reads
-// there ends in it: inside the last record, or at the end of a record with whole records after it.
+// those records. The cut falls at a page's end, inside the last record, or at the end of a record
+// amid a page with whole records after it.
 TEST_F(DbfFiles, AWalkOverAFileAnotherProgramCutShortEndsWithTheRecordsItStillHolds) {
   constexpr Integer kCount = 400;  // about 100 KB
   const auto recordEnd = [](Integer n) { return Int64(kWideHeaderSize) + Int64(n) * kWideRecordSize; };

@@ -4,8 +4,13 @@
 // the connection's rules.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <setjmp.h>
+#include <signal.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -904,6 +909,138 @@ TEST_F(DsDbfTableFiles, ARefreshAfterAnotherProgramPackedTheFileCountsWhatIsLeft
   EXPECT_EQ(bytes.back(), 0x1A);
   t->Refresh();
   EXPECT_EQ(IdsBackward(t), (Ids{1, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16}));
+}
+
+// ---- another program cutting the table short, and tables that are no ordinary file ----
+
+// The fixture's towns over and over, ids counting on: a table of many pages.
+std::vector<dbftest::TTownRow> ManyTowns(Integer count) {
+  std::vector<dbftest::TTownRow> towns;
+  for (Integer i = 0; i < count; ++i) {
+    dbftest::TTownRow town = dbftest::FixtureTowns()[std::size_t(i) % dbftest::FixtureTowns().size()];
+    town.Id = i + 1;
+    town.Deleted = false;
+    towns.push_back(town);
+  }
+  return towns;
+}
+
+// Another process cuts the file to `size` bytes; whether it did.
+bool CutByAnotherProcess(const std::string& path, Int64 size) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(truncate(path.c_str(), off_t(size)) == 0 ? 0 : 1);
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Where the other process cuts the table: at the end of the file's second page of 4 KiB, inside
+// the 53rd town, so that the towns after it lie on pages the file no longer has.
+constexpr Int64 kCutAt = 8192;
+constexpr Integer kTownsLeft = Integer((kCutAt - kTownHeaderSize) / kTownRecordSize);
+static_assert(kTownsLeft == 52);
+
+// What a walk over a table that another process cuts short meets: the ids it shows after the cut
+// and whether it reached the end. The walk shows five towns, the other process cuts the file, and
+// the walk goes on to the end.
+struct TCutWalk {
+  Ids After;
+  bool Ended = false;
+};
+
+TCutWalk WalkWhileAnotherProcessCuts(TDsDbfTable* t, const std::string& path) {
+  TCutWalk walk;
+  t->First();
+  for (Integer i = 0; i < 4; ++i) t->Next();
+  if (!CutByAnotherProcess(path, kCutAt)) return walk;
+  for (t->Next(); !t->GetEOF(); t->Next()) walk.After.push_back(t->FieldByName("ID")->GetAsInteger());
+  walk.Ended = t->GetEOF();
+  return walk;
+}
+
+// The walk takes the rest of the towns the file still holds whole, ends there, and the table
+// walked again shows the towns that are left.
+void ExpectTheWalkEndedAtTheCut(TDsDbfTable* t, const TCutWalk& walk) {
+  EXPECT_TRUE(walk.Ended);
+  Ids left(kTownsLeft);
+  for (Integer i = 0; i < kTownsLeft; ++i) left[std::size_t(i)] = i + 1;
+  EXPECT_EQ(walk.After, Ids(left.begin() + 5, left.end()));
+  EXPECT_EQ(IdsForward(t), left);
+}
+
+// A program that reads its tables on a thread of its own that blocks every signal (as beside a
+// thread that waits for the signals): another process cutting the table short ends the walk,
+// and the program goes on.
+TEST_F(DsDbfTableFiles, AWalkOnAThreadThatBlocksEverySignalEndsWhereAnotherProcessCutTheTable) {
+  auto dm = Open(dbftest::TownTableBytes(ManyTowns(2000)));  // about 300 KB
+  TDsDbfTable* t = dm->tblOrvane;
+  TCutWalk walk;
+  std::thread reader([&] {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    walk = WalkWhileAnotherProcessCuts(t, Path("ORVANE.DBF"));
+  });
+  reader.join();
+  ExpectTheWalkEndedAtTheCut(t, walk);
+}
+
+sigjmp_buf* gHostFault = nullptr;
+void HostBusHandler(int) {
+  if (gHostFault) siglongjmp(*gHostFault, 1);
+  _exit(43);
+}
+
+// The walk, with the host's handler leading back here when it is called: whether it was.
+bool WalkUnderTheHostsHandler(TDsDbfTable* t, const std::string& path, TCutWalk& walk) {
+  static sigjmp_buf fault;
+  gHostFault = &fault;
+  if (sigsetjmp(fault, 1) != 0) return true;
+  walk = WalkWhileAnotherProcessCuts(t, path);
+  return false;
+}
+
+// A program with its own handler of bus errors, installed after the table opened: a cut of the
+// table by another process never reaches it, and the walk ends as without it.
+TEST_F(DsDbfTableFiles, AWalkEndsWhereAnotherProcessCutTheTableWithTheProgramsOwnBusErrorHandler) {
+  auto dm = Open(dbftest::TownTableBytes(ManyTowns(2000)));
+  TDsDbfTable* t = dm->tblOrvane;
+  t->First();
+  struct sigaction host {}, previous {};
+  host.sa_handler = HostBusHandler;
+  sigemptyset(&host.sa_mask);
+  ASSERT_EQ(sigaction(SIGBUS, &host, &previous), 0);
+  TCutWalk walk;
+  const bool handlerCalled = WalkUnderTheHostsHandler(t, Path("ORVANE.DBF"), walk);
+  gHostFault = nullptr;
+  sigaction(SIGBUS, &previous, nullptr);
+  ASSERT_FALSE(handlerCalled) << "the program's bus error handler met the cut";
+  ExpectTheWalkEndedAtTheCut(t, walk);
+}
+
+// A table handed over through a FIFO opens: its header is read in sequence, as a pipe gives it.
+TEST_F(DsDbfTableFiles, ATableInAFifoOpens) {
+  const std::string fifo = Path("ORVANE.DBF");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::vector<Byte> bytes = dbftest::TownTableBytes();
+  // The other end: a process that writes the table into the FIFO and ends (or gives up after a
+  // while when nobody opens it).
+  const pid_t writer = fork();
+  if (writer == 0) {
+    alarm(30);
+    const int fd = open(fifo.c_str(), O_WRONLY);
+    const bool written = fd >= 0 && write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    _exit(written ? 0 : 1);
+  }
+  ASSERT_GT(writer, 0);
+  TDataModule dm;
+  dm.tblOrvane->SetReadOnly(true);
+  AnsiString error;
+  EXPECT_TRUE(dm.Create(Dir, &error)) << error;
+  EXPECT_EQ(dm.tblOrvane->GetFieldCount(), 11);
+  EXPECT_NO_THROW(IdsForward(dm.tblOrvane));
+  dm.DsDatabase->SetConnected(false);
+  int status = 0;
+  EXPECT_EQ(waitpid(writer, &status, 0), writer);
 }
 
 // A search whose filter no town passes, and a town written before the table is walked: the walk

@@ -198,6 +198,28 @@ bool CreateDir(const AnsiString& directory) {
   return Succeeded(::mkdir(orv::ResolveFileName(directory).c_str(), 0777));
 }
 
+Integer orv::FileReadAt(Integer handle, void* buffer, Integer count, Int64 offset) {
+  if (offset < 0) {
+    gLastError = EINVAL;
+    return -1;
+  }
+  return Transfer(count, [&](Integer done, Integer left) {
+    return ::pread(handle, static_cast<char*>(buffer) + done, std::size_t(left), off_t(offset + done));
+  });
+}
+
+Integer orv::FileWriteAt(Integer handle, const void* buffer, Integer count, Int64 offset) {
+  if (offset < 0) {
+    gLastError = EINVAL;
+    return -1;
+  }
+  return Transfer(count, [&](Integer done, Integer left) {
+    return ::pwrite(handle, static_cast<const char*>(buffer) + done, std::size_t(left), off_t(offset + done));
+  });
+}
+
+bool orv::LastFailureWasUnseekable() { return gLastError == ESPIPE; }
+
 Int64 orv::FileSize(Integer handle) {
   struct stat st;
   if (::fstat(handle, &st) != 0) return Fail();
