@@ -393,11 +393,22 @@ Byte TDsCustomHandle::FetchRecord(Integer n, TDirection direction, Byte notThere
   return dsErrNone;
 }
 
+namespace {
+
+// The records of a forward step's largest first read.
+Integer StepReadRecords(Integer recordSize) {
+  return recordSize > 0 ? Integer(kStepReadBytes / std::size_t(recordSize)) : 1;
+}
+
+}  // namespace
+
 Integer TDsCustomHandle::StepReadAhead() const {
-  const Integer size = GetRecordSize();
-  if (size <= 0) return FBlockCapacity;
-  const Integer most = std::max<Integer>(FBlockCapacity, Integer(kStepReadBytes / std::size_t(size)));
+  const Integer most = std::max(FBlockCapacity, StepReadRecords(GetRecordSize()));
   return std::clamp<Integer>(Integer(2 * FHiddenPerStep), FBlockCapacity, most);
+}
+
+void TDsCustomHandle::PassedInStep(Integer hidden) {
+  FHiddenPerStep += (double(std::min(hidden, StepReadRecords(GetRecordSize()))) - FHiddenPerStep) / 4;
 }
 
 void TDsCustomHandle::FillInfo(Integer n, orv::TDsRecordInfo* info) const {

@@ -317,8 +317,9 @@ class TDsCustomHandle {
   // The records a forward step's first read takes: twice the hidden records the steps before
   // passed over, as the running mean has it, at least BufferRecords and at most kStepReadBytes.
   Integer StepReadAhead() const;
-  // A forward step passed over `hidden` records before the visible one it stopped at.
-  void PassedInStep(Integer hidden) { FHiddenPerStep += (double(hidden) - FHiddenPerStep) / 4; }
+  // A forward step passed over `hidden` records before the visible one it stopped at. A stretch
+  // longer than a first read takes counts as that long: the steps after it read as much at most.
+  void PassedInStep(Integer hidden);
   Byte* BlockRecord(Integer n) { return FBlock.data() + std::size_t(n - FBlockFirst) * std::size_t(GetRecordSize()); }
   bool BlockHolds(Integer n) const { return n >= FBlockFirst && n < FBlockFirst + FBlockCount; }
   // The last record that a look over the block from a record it served may take without
