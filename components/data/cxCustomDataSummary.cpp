@@ -557,37 +557,15 @@ void TcxDataSummary::BeforeDestruction() {
 
 TPersistent* TcxDataSummary::GetOwner() { return FDataController; }
 
-namespace {
-
-// Whether neither summary has items nor a handler run after its values are taken, and the two
-// have the same settings and the events an assignment copies (TcxDataSummary::AssignEvents and
-// the item collections' CopyEvents): assigning one to the other changes nothing, and taking the
-// values again (which a reported change does) neither finds a value nor runs a handler.
-Boolean SummariesEmptyAlike(TcxDataSummary* a, TcxDataSummary* b) {
-  TcxDataGroupSummaryItems* groupA = a->GetDefaultGroupSummaryItems();
-  TcxDataGroupSummaryItems* groupB = b->GetDefaultGroupSummaryItems();
-  TcxDataFooterSummaryItems* footerA = a->GetFooterSummaryItems();
-  TcxDataFooterSummaryItems* footerB = b->GetFooterSummaryItems();
-  return groupA->GetCount() == 0 && groupB->GetCount() == 0 && footerA->GetCount() == 0 && footerB->GetCount() == 0 &&
-         a->GetSummaryGroups()->GetCount() == 0 && b->GetSummaryGroups()->GetCount() == 0 &&
-         a->GetOptions() == b->GetOptions() && !a->GetOnAfterSummary() && !b->GetOnAfterSummary() &&
-         groupA->GetOnSummary() == groupB->GetOnSummary() && groupA->GetBeginText() == groupB->GetBeginText() &&
-         groupA->GetEndText() == groupB->GetEndText() && groupA->GetSeparator() == groupB->GetSeparator() &&
-         footerA->GetOnSummary() == footerB->GetOnSummary();
-}
-
-}  // namespace
-
 void TcxDataSummary::Assign(TPersistent* source) {
   auto* other = dynamic_cast<TcxDataSummary*>(source);
   if (!other) {
     inherited::Assign(source);
     return;
   }
-  // A summary without items taking the settings it has already (a grid's detail views are
-  // synchronized with one another after each data change) changes nothing: no change is
-  // reported, which would have the owner's control lay itself out again for it.
-  if (SummariesEmptyAlike(this, other)) return;
+  // Reported as a change even where the two are alike already: the owner lays itself out again
+  // for it (a grid whose detail views take one another's settings after each data change checks
+  // its master's top record then, and fires OnLayoutChanged), and its callers rely on that.
   BeginUpdate();
   ScopeExit end{[this] { EndUpdate(); }};
   FDefaultGroupSummaryItems->Assign(other->FDefaultGroupSummaryItems);

@@ -2392,3 +2392,59 @@ TEST_P(GridDBSQLDetailEitherModeTest, ACountryOpenedAfterAnotherCountrysFourthTo
 }
 
 }  // namespace grid_db_master_detail_test
+namespace grid_db_master_detail_test {
+
+// The towns level groups its towns by their code and shows a footer, with the detail tabs on top;
+// the grid is as high as to show Russia above Ukraine with Ukraine's towns open, and no more.
+class GridDBGroupedTownsWithFooterTest : public GridDBMasterDetailTest {
+ protected:
+  const char* FormText() const override {
+    static const std::string text = [] {
+      std::string t = kCountryTownGridText;
+      const std::string height = "    Height = 400\n";
+      t.replace(t.find(height), height.size(), "    Height = 414\n");
+      const std::string key = "      DataController.DetailKeyFieldNames = 'CODE'\n";
+      t.insert(t.find(key), "      OptionsView.Footer = True\n");
+      const std::string id = "      object tvTownsID: TcxGridDBColumn\n";
+      t.insert(t.find(id),
+               "      object tvTownsCODE: TcxGridDBColumn\n"
+               "        DataBinding.FieldName = 'CODE'\n"
+               "        GroupIndex = 0\n"
+               "      end\n");
+      return t;
+    }();
+    return text.c_str();
+  }
+};
+
+// The program expands Ukraine, walks the towns table to its end (each town's country opens), walks
+// it again to Tver and deletes it: the town cursor moves on to Kyiv, whose country the grid
+// focuses. The countries keep their last page full: Russia shows above Ukraine's open towns, and
+// the countries are not scrolled past their largest top record with blank space below.
+TEST_F(GridDBGroupedTownsWithFooterTest, ATownDeletedAfterAWalkOverTheTownsLeavesTheLastPageOfCountriesFull) {
+  Host->SetBounds(0, 0, 540, 480);
+  Host->Show();
+  Application->ProcessMessages();
+  Integer ukraine = -1;
+  for (Integer i = 0; i < Countries->GetViewData()->GetRowCount(); ++i)
+    if (CodeOfRow(i) == "UA") ukraine = i;
+  ASSERT_NE(ukraine, -1);
+  MasterRow(ukraine)->SetExpanded(true);
+  Application->ProcessMessages();
+
+  TDsDbfTable* towns = Tables->Towns;
+  for (towns->First(); !towns->GetEOF(); towns->Next()) {
+  }
+  for (towns->First(); towns->FieldByName("ID")->GetAsInteger() != 10; towns->Next()) ASSERT_FALSE(towns->GetEOF());
+  ASSERT_EQ(towns->FieldByName("CITY")->GetAsString(), "Тверь"_a);
+  towns->Delete();
+  Application->ProcessMessages();
+
+  ASSERT_EQ(towns->FieldByName("CITY")->GetAsString(), "Киев"_a);
+  ASSERT_EQ(CodeOfRow(Countries->GetDataController()->GetFocusedRowIndex()), "UA"_a);
+  TcxCustomGridTableController* controller = Countries->GetTableController();
+  EXPECT_EQ(controller->GetTopRecordIndex(), controller->GetMaxTopRecordIndex());
+  EXPECT_EQ(CodeOfRow(controller->GetTopRecordIndex()), "RU"_a);
+}
+
+}  // namespace grid_db_master_detail_test
