@@ -69,13 +69,13 @@ void TdxBarQuickAccessItem::FillQuickCustomizationMenu(TdxBarItemLinks* links) {
     TdxBarItem* entryItem = nullptr;
     FEntryItem = static_cast<TdxBarQuickCustItem*>(NeedEntryItem(entryItem, TdxBarQuickCustItem::StaticClass()));
   }
+  FEntryItem->ForgetTargetLinks();
   TdxBarItemLinks* barLinks = FToolbar->GetLinks();
   for (Integer i = 0; i < barLinks->GetCount(); ++i) {
     TdxBarItemLink* target = barLinks->GetItem(i);
     if (!target->GetItem()) continue;
     if (TdxBarItemControl* control = target->GetControl(); control && !control->IsCustomizable()) continue;
-    TdxBarItemLink* entry = links->AddItem(FEntryItem);
-    entry->SetData(reinterpret_cast<NativeInt>(target));
+    FEntryItem->SetTargetLink(links->AddItem(FEntryItem), target);
   }
   TdxBarManager* manager = FToolbar->GetBarManager();
   if (!manager) return;
@@ -104,16 +104,36 @@ void TdxBarQuickAccessItem::CustomizeClick(TObject* sender) {
   if (TdxBarManager* manager = FToolbar ? FToolbar->GetBarManager() : nullptr) manager->SetCustomizingMode(true);
 }
 
+TdxBarQuickCustItem::~TdxBarQuickCustItem() { ForgetTargetLinks(); }
+
 TdxBarItemLink* TdxBarQuickCustItem::TargetLink(TdxBarItemLink* entry) {
-  return entry ? reinterpret_cast<TdxBarItemLink*>(entry->GetData()) : nullptr;
+  auto* item = entry ? dynamic_cast<TdxBarQuickCustItem*>(entry->GetItem()) : nullptr;
+  if (!item) return nullptr;
+  const auto found = item->FTargets.find(entry->GetData());
+  return found != item->FTargets.end() ? static_cast<TdxBarItemLink*>(found->second->Ref) : nullptr;
+}
+
+void TdxBarQuickCustItem::SetTargetLink(TdxBarItemLink* entry, TdxBarItemLink* target) {
+  const auto data = reinterpret_cast<NativeInt>(target);
+  entry->SetData(data);
+  TcxObjectLink*& link = FTargets[data];
+  ReleaseObjectLink(link);
+  link = CreateObjectLink(target);
+}
+
+void TdxBarQuickCustItem::ForgetTargetLinks() {
+  for (auto& [data, link] : FTargets) ReleaseObjectLink(link);
+  FTargets.clear();
 }
 
 void TdxBarQuickCustItem::Click() {
-  TdxBarItemLink* entry = GetClickItemLink();
+  // The handlers the click runs may free this item, the entry, or the toolbar link (or its
+  // item): the link is toggled only while both this item and it live.
+  TdxBarItemLink* target = TargetLink(GetClickItemLink());
   orv::TObjectLinkGuard self(this);
+  orv::TObjectLinkGuard targetAlive(target);
   inherited::Click();
-  if (!self.Alive()) return;
-  if (TdxBarItemLink* target = TargetLink(entry)) target->SetVisible(!target->GetVisible());
+  if (self.Alive() && targetAlive.Alive()) target->SetVisible(!target->GetVisible());
 }
 
 TdxBarQuickAccessItem* AddQuickCustomizationItem(TdxBar* toolbar, TdxBarItemLinks* links) {
@@ -178,6 +198,8 @@ void TdxCustomQuickCustItemControl::Draw(const TRect& rect, Integer hostKind) {
 TdxBarItemLink* TdxBarQuickCustItemControl::GetTargetLink() const {
   return TdxBarQuickCustItem::TargetLink(GetItemLink());
 }
+
+Boolean TdxBarQuickCustItemControl::IsEnabled() { return GetTargetLink() && inherited::IsEnabled(); }
 
 Boolean TdxBarQuickCustItemControl::IsChecked() {
   TdxBarItemLink* target = GetTargetLink();

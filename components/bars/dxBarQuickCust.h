@@ -4,6 +4,8 @@
 
 #pragma once
 
+#include <unordered_map>
+
 #include "components/bars/dxBar.h"
 
 class TdxBarQuickCustItem;
@@ -48,13 +50,26 @@ class TdxBarQuickAccessSubControl : public TdxBarSubMenuControl {
 };
 
 // One item whose links are the check entries: each link carries the toolbar link it stands for
-// (its Data); a click toggles that link's Visible and leaves the menu open.
+// (its Data); a click toggles that link's Visible and leaves the menu open. The calling program
+// may free a toolbar link or its item while the menu is open, so the item also keeps an object
+// link on every target: an entry whose target is gone reads no target at all.
 class TdxBarQuickCustItem : public TdxBarButton {
   ORV_CLASS(TdxBarQuickCustItem, TdxBarButton)
  public:
   explicit TdxBarQuickCustItem(TComponent* owner) : TdxBarButton(owner) {}
+  ~TdxBarQuickCustItem() override;
+  // The toolbar link the entry stands for; nil for no entry, for an entry of another item and
+  // once that toolbar link has been freed.
   static TdxBarItemLink* TargetLink(TdxBarItemLink* entry);
+  // The entry stands for `target` from now on.
+  void SetTargetLink(TdxBarItemLink* entry, TdxBarItemLink* target);
+  // Lets go of every target, before the menu is filled again.
+  void ForgetTargetLinks();
   void Click() override;
+
+ private:
+  // The object links on the targets, by the value the entries carry as their Data.
+  std::unordered_map<NativeInt, TcxObjectLink*> FTargets;
 };
 
 // A plain button entry of the menu (such as the reset entry).
@@ -81,6 +96,8 @@ class TdxBarQuickCustItemControl : public TdxCustomQuickCustItemControl {
  public:
   using TdxCustomQuickCustItemControl::TdxCustomQuickCustItemControl;
   TdxBarItemLink* GetTargetLink() const;
+  // Disabled once the toolbar link it stands for is gone.
+  Boolean IsEnabled() override;
   Boolean IsChecked() override;
   AnsiString GetCaption() override;
   TBitmap* GetGlyph() override;

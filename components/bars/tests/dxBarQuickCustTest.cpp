@@ -17,6 +17,7 @@
 #include "components/foundation/cxGeometry.h"
 #include "components/foundation/dxOffice11.h"
 #include "components/foundation/dxThemeManager.h"
+#include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Graphics.h"
 #include "platform/controls/ImgList.h"
@@ -735,4 +736,93 @@ TEST_F(BarQuickCustTest, ACheckEntryInALargeMenuShowsItsButtonsLargeImage) {
   EXPECT_EQ(index, 2);
   Manager->SetLargeImages(nullptr);
   ClosePopup();
+}
+
+// The calling program frees a toolbar button's link, or the button itself, while the "Add or
+// Remove Buttons" list is open: from the OnClickItem of that button's own entry, or from a timer,
+// after which the list repaints. The entry lets go of the gone link: nothing crashes, the entry is
+// disabled and shows neither the button's caption nor a check, a click on it changes nothing, and
+// the other entries still show and hide their buttons.
+TEST_F(BarQuickCustTest, AnEntryLetsGoOfAToolbarButtonTheProgramFreesWhileTheListIsOpen) {
+  enum class TGone { Link, Button };
+  enum class TWhen { EntryClick, Timer };
+  struct TCase {
+    const char* Name;
+    TGone Gone;
+    TWhen When;
+  };
+  const TCase cases[] = {
+      {"link freed by the entry's click", TGone::Link, TWhen::EntryClick},
+      {"button freed by the entry's click", TGone::Button, TWhen::EntryClick},
+      {"link freed by a timer", TGone::Link, TWhen::Timer},
+      {"button freed by a timer", TGone::Button, TWhen::Timer},
+  };
+  TObject* victim = nullptr;
+  const auto freeVictim = [&] {
+    TObject* gone = victim;
+    victim = nullptr;
+    orv::Free(gone);
+  };
+  const auto onClickItem = [&](TdxBarManager*, TdxBarItem*) {
+    if (victim) freeVictim();
+  };
+  const auto onTimer = [&](TObject*) {
+    if (victim) freeVictim();
+  };
+  Manager->SetOnClickItem(TdxBarClickItemEvent::Callable(onClickItem));
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // A fresh button at the toolbar's end for each case: its entry is the last check entry.
+    TdxBarButton* paste = NewTestButton(Manager, Form.get(), "Paste");
+    TdxBarItemLink* pasteLink = Toolbar->GetLinks()->AddItem(paste);
+    const Integer index = Toolbar->GetLinks()->GetCount() - 1;
+    TdxBarItemLinks* entries = OpenButtonList();
+    ASSERT_NE(entries, nullptr);
+    ASSERT_EQ(entries->GetCount(), index + 2);
+    TCustomdxBarControl* menu = entries->GetBarControl();
+    auto* entry = dynamic_cast<TdxBarQuickCustItemControl*>(entries->GetItem(index)->GetControl());
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->GetCaption(), "Paste");
+    ASSERT_TRUE(entry->IsChecked());
+
+    TObject* const target = c.Gone == TGone::Link ? static_cast<TObject*>(pasteLink) : paste;
+    if (c.When == TWhen::EntryClick) {
+      victim = target;
+      ClickLink(entries->GetItem(index));
+    } else {
+      orv::test::Owned<TTimer> timer(new TTimer(nullptr));
+      timer->SetInterval(100);
+      timer->SetOnTimer(TNotifyEvent::Callable(onTimer));
+      victim = target;
+      for (Integer i = 0; i < 10 && victim; ++i) {
+        orv::headless::AdvanceTime(100);
+        Run();
+      }
+    }
+    ASSERT_EQ(victim, nullptr) << "the program's handler ran";
+    ASSERT_EQ(Toolbar->GetLinks()->GetCount(), index);
+    // The list, still open, repaints.
+    ASSERT_EQ(entries->GetBarControl(), menu);
+    InvalidateRect(menu->GetHandle(), nullptr, FALSE);
+    UpdateWindow(menu->GetHandle());
+    Run();
+    entry = dynamic_cast<TdxBarQuickCustItemControl*>(entries->GetItem(index)->GetControl());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->GetCaption(), "");
+    EXPECT_FALSE(entry->IsChecked());
+    EXPECT_FALSE(entry->IsEnabled());
+
+    // A click on the entry changes nothing on the toolbar.
+    ClickLink(entries->GetItem(index));
+    for (Integer i = 0; i < Toolbar->GetLinks()->GetCount(); ++i)
+      EXPECT_TRUE(Toolbar->GetLinks()->GetItem(i)->GetVisible()) << i;
+    // "Export" still hides and shows its button.
+    ASSERT_EQ(entries->GetBarControl(), menu);
+    TdxBarItemLink* exportLink = Toolbar->GetLinks()->GetItem(2);
+    ClickLink(entries->GetItem(2));
+    EXPECT_FALSE(exportLink->GetVisible());
+    ClickLink(entries->GetItem(2));
+    EXPECT_TRUE(exportLink->GetVisible());
+    ClosePopup();
+  }
 }
