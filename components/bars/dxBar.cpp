@@ -122,6 +122,13 @@ TCustomdxBarControl* ActiveBarControl() {
 
 Boolean IsChildWindow(HWND window) { return (GetWindowLong(window, GWL_STYLE) & WS_CHILD) != 0; }
 
+void TParentWindowWalk::Next() {
+  if (!FWindow) return;
+  FPassed.push_back(FWindow);
+  FWindow = GetParent(FWindow);
+  if (std::find(FPassed.begin(), FPassed.end(), FWindow) != FPassed.end()) FWindow = nullptr;
+}
+
 }  // namespace orv::dxbar_internal
 
 using namespace orv::dxbar_internal;

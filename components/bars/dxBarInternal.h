@@ -3,6 +3,8 @@
 // manager. Not for use outside the unit.
 #pragma once
 
+#include <vector>
+
 #include "components/bars/dxBar.h"
 
 namespace orv::dxbar_internal {
@@ -14,6 +16,23 @@ constexpr UINT WM_DXBAR_REPAINT = 0x8065;
 
 TCustomdxBarControl* ActiveBarControl();
 Boolean IsChildWindow(HWND window);
+
+// The windows met going up from a window with GetParent (its parent windows and, from a popup
+// window on, their owners), each once. A program may make two windows owners of each other, or a
+// window its own owner; the walk then ends where it would come back to a window it passed.
+//   for (TParentWindowWalk walk(window); HWND w = walk.Window(); walk.Next()) ...
+class TParentWindowWalk {
+ public:
+  explicit TParentWindowWalk(HWND window) : FWindow(window) {}
+  // The window reached; nil once the walk has ended.
+  HWND Window() const { return FWindow; }
+  // Goes up one window.
+  void Next();
+
+ private:
+  HWND FWindow;
+  std::vector<HWND> FPassed;
+};
 // Forgets that a bare Alt or F10 went down: its key-up then starts no keyboard navigation.
 void ClearAltAlone();
 // Whether a bare Alt or F10 went down and nothing else came since.

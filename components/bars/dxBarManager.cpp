@@ -2152,7 +2152,7 @@ void TdxBarManager::SetOwnerFormActive(Boolean active, Boolean force, HWND other
 Boolean TdxBarManager::IsOwnerWindowShowing() const {
   TWinControl* owner = GetOwnerControl();
   if (!owner || !owner->HandleAllocated() || !IsWindowVisible(owner->GetHandle())) return false;
-  for (HWND window = owner->GetHandle(); window; window = GetParent(window))
+  for (TParentWindowWalk walk(owner->GetHandle()); HWND window = walk.Window(); walk.Next())
     if (IsIconic(window)) return false;
   return true;
 }

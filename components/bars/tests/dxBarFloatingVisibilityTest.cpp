@@ -138,6 +138,38 @@ TEST_F(FloatingVisibilityTest, FloatingBarsThatStayOutliveTheActivation) {
   EXPECT_TRUE(Shown(second));
 }
 
+// A program may make two of its forms owners of each other (the owner set after their windows
+// are made). The form of the bars is still found showing: floating bars made to stay come back at
+// once, and a bar shown anew shows; with the other form of the two minimized they wait.
+TEST_F(FloatingVisibilityTest, FloatingBarsOfAFormThatOwnsItsOwnerStillShow) {
+  Show();
+  TdxBar* bar = AddFloatingBar();
+  orv::test::Owned<TForm> other = ShowOtherForm();
+  ASSERT_FALSE(Shown(bar));
+  SetWindowLongPtr(Form->GetHandle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(other->GetHandle()));
+  SetWindowLongPtr(other->GetHandle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(Form->GetHandle()));
+  ASSERT_EQ(GetParent(Form->GetHandle()), other->GetHandle());
+  ASSERT_EQ(GetParent(other->GetHandle()), Form->GetHandle());
+
+  Manager->SetHideFloatingBarsWhenInactive(false);
+  Run();
+  EXPECT_TRUE(Shown(bar));
+  bar->SetVisible(false);
+  bar->SetVisible(true);
+  Run();
+  EXPECT_TRUE(Shown(bar));
+
+  bar->SetVisible(false);
+  ShowWindow(other->GetHandle(), SW_MINIMIZE);
+  Run();
+  ASSERT_TRUE(IsWindowVisible(Form->GetHandle()));
+  bar->SetVisible(true);
+  Run();
+  EXPECT_FALSE(Shown(bar));
+  // The other form goes first: the program takes it off as the owner of the bars' form.
+  SetWindowLongPtr(Form->GetHandle(), GWLP_HWNDPARENT, 0);
+}
+
 // The customization form takes the activation from the form; the bars it customizes stay.
 TEST_F(FloatingVisibilityTest, CustomizingKeepsTheFloatingBarsShown) {
   Show();
