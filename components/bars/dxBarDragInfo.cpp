@@ -5,6 +5,7 @@
 #include "components/bars/dxBarCustomCustomizationForm.h"
 #include "components/bars/dxBarDesignController.h"
 #include "components/bars/dxBarDrawing.h"
+#include "components/bars/dxBarInternal.h"
 #include "components/bars/dxBarPopupMenuEd.h"
 #include "components/foundation/cxClasses.h"
 #include "platform/controls/Controls.h"
@@ -285,8 +286,8 @@ void TdxBarDragInfo::MouseMoved() {
 // failing the window under the mouse, the first of the manager's bars that has the mouse over it.
 TCustomdxBarControl* TdxBarDragInfo::FindTarget(const POINT& cursor) {
   TCustomdxBarControl* target = nullptr;
-  for (HWND window = BarWindowFromPoint(cursor); window && !target; window = GetParent(window))
-    if (auto* control = dynamic_cast<TCustomdxBarControl*>(FindControl(window));
+  for (orv::dxbar_internal::TParentWindowWalk walk(BarWindowFromPoint(cursor)); walk.Window() && !target; walk.Next())
+    if (auto* control = dynamic_cast<TCustomdxBarControl*>(FindControl(walk.Window()));
         control && control->GetOwnerBarManager() == FBarManager)
       target = control;
   if (!target)

@@ -352,6 +352,33 @@ TEST_F(BarItemDragStepsTest, ASubItemDraggedOverItselfKeepsItsMenuClosed) {
   EXPECT_EQ(FileLinks->GetBarControl(), nullptr);
 }
 
+// Two forms of the program that the program made owners of each other (the owner set after their
+// windows are made): a command dragged over one of them finds no bar there and goes on to land
+// on a toolbar.
+TEST_F(BarItemDragStepsTest, ACommandOverFormsThatOwnEachOtherFindsNoTargetAndDragsOn) {
+  orv::test::Owned<TForm> first = orv::test::MakeHeadlessForm({60, 420, 150, 100});
+  orv::test::Owned<TForm> second = orv::test::MakeHeadlessForm({250, 420, 150, 100});
+  first->Show();
+  second->Show();
+  orv::headless::ProcessMessages();
+  SetWindowLongPtr(first->GetHandle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(second->GetHandle()));
+  SetWindowLongPtr(second->GetHandle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(first->GetHandle()));
+  ASSERT_EQ(GetParent(first->GetHandle()), second->GetHandle());
+  ASSERT_EQ(GetParent(second->GetHandle()), first->GetHandle());
+  ASSERT_EQ(WindowFromPoint(POINT{135, 470}), first->GetHandle());
+
+  const std::vector<TDragStepSeen> seen = Drag(CommandRow("bSave"), {
+      [] { return TPoint{135, 470}; },
+      [&] { return At(Standard->GetItem(1), 0.9); },
+  });
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].Target, nullptr);
+  EXPECT_EQ(seen[0].State, dsNoDrop);
+  EXPECT_EQ(seen[1].Target, Standard->GetBarControl());
+  EXPECT_EQ(seen[1].State, dsCopy);
+  EXPECT_EQ(Names(Standard), "bNew|bOpen|bSave|");
+}
+
 // A drag over the submenu editor opens its closed menu for an item that menu can take, and leaves
 // it closed for the sub item itself, which its own menu cannot hold.
 TEST_F(BarItemDragStepsTest, OverTheSubmenuEditorOnlyAnItemItsMenuCanTakeOpensTheMenu) {
