@@ -5860,6 +5860,9 @@ class TdxBarPopupMenuLinks : public TCollection {
   Boolean ExecuteShortCut(TControl* focused, TShortCut shortCut);
 
  private:
+  // The links of this manager alone: those of the focused control, then those holding it.
+  Boolean ExecuteOwnShortCut(TControl* focused, TShortCut shortCut);
+
   TdxBarManager* FBarManager;
 };
 

@@ -3,6 +3,7 @@
 // message and let the menu's items take shortcuts while the control has the focus.
 
 #include <algorithm>
+#include <vector>
 
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarDrawing.h"
@@ -419,6 +420,22 @@ TPersistent* TdxBarPopupMenuLinks::GetOwner() { return FBarManager; }
 
 Boolean TdxBarPopupMenuLinks::ExecuteShortCut(TControl* focused, TShortCut shortCut) {
   if (!focused) return false;
+  // A form placed inside a control of another form: when no link here handles the shortcut, the
+  // links of that form's manager come next, and so on up. Forms a program made owners of each
+  // other lead back to a manager asked already: the search ends there.
+  std::vector<TdxBarManager*> asked;
+  for (TdxBarPopupMenuLinks* links = this; links;) {
+    if (links->ExecuteOwnShortCut(focused, shortCut)) return true;
+    asked.push_back(links->FBarManager);
+    TWinControl* owner = links->FBarManager ? links->FBarManager->GetOwnerControl() : nullptr;
+    HWND parent = owner && owner->HandleAllocated() ? GetParent(owner->GetHandle()) : nullptr;
+    TdxBarManager* next = parent ? FindComponentBarManager(FindControl(parent)) : nullptr;
+    links = next && std::find(asked.begin(), asked.end(), next) == asked.end() ? next->GetPopupMenuLinks() : nullptr;
+  }
+  return false;
+}
+
+Boolean TdxBarPopupMenuLinks::ExecuteOwnShortCut(TControl* focused, TShortCut shortCut) {
   for (Integer i = 0; i < GetCount(); ++i)
     if (GetItem(i)->GetControl() == focused && GetItem(i)->ExecuteShortCut(shortCut)) return true;
   for (Integer i = 0; i < GetCount(); ++i) {
@@ -428,12 +445,7 @@ Boolean TdxBarPopupMenuLinks::ExecuteShortCut(TControl* focused, TShortCut short
         link->ExecuteShortCut(shortCut))
       return true;
   }
-  // A form placed inside a control of another form: the links of that form's manager come next.
-  TWinControl* owner = FBarManager ? FBarManager->GetOwnerControl() : nullptr;
-  HWND parent = owner && owner->HandleAllocated() ? GetParent(owner->GetHandle()) : nullptr;
-  TdxBarManager* next = parent ? FindComponentBarManager(FindControl(parent)) : nullptr;
-  return next && next != FBarManager && next->GetPopupMenuLinks() &&
-         next->GetPopupMenuLinks()->ExecuteShortCut(focused, shortCut);
+  return false;
 }
 
 ORV_PUBLISH(TdxBarPopupMenuLink) {

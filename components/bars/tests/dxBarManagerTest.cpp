@@ -6,6 +6,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarEdit.h"
@@ -845,6 +847,47 @@ TEST_F(BarManagerTest, ManagersOfOneFormShareShortcutsAndActivation) {
   Run();
   EXPECT_EQ(Counter.Clicks, 2);
   EXPECT_EQ(Counter.LastSender, Button);
+}
+
+// A program may make two forms with bar managers owners of each other (the owner set after their
+// windows are made). A shortcut neither manager takes is passed over, and the focused form's own
+// still runs.
+TEST_F(BarManagerTest, AShortcutNoManagerTakesEndsWhenTwoManagedFormsOwnEachOther) {
+  // Forms without caption: a form's owner is its parent window.
+  Owned<TForm> first = orv::test::MakeHeadlessForm({450, 100, 200, 150});
+  Second = orv::test::MakeHeadlessForm({700, 100, 200, 150});
+  auto* edit = new TEdit(first.get());
+  edit->SetParent(first.get());
+  std::vector<TdxBarButton*> buttons;
+  for (auto [form, key] : {std::pair{first.get(), 'F'}, std::pair{Second.get(), 'V'}}) {
+    auto* manager = new TdxBarManager(form);
+    auto* button = new TdxBarButton(form);
+    button->SetParentComponent(manager);
+    button->SetShortCut(ShortCut(key, false, true, false));
+    button->SetOnClick(TNotifyEvent(&Counter, &TClickCounter::Click));
+    manager->AddToolbar(true)->GetLinks()->AddItem(button);
+    buttons.push_back(button);
+  }
+  Second->Show();
+  first->Show();
+  Run();
+  edit->SetFocus();
+  Run();
+  ASSERT_EQ(GetFocus(), edit->GetHandle());
+  SetWindowLongPtr(first->GetHandle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(Second->GetHandle()));
+  SetWindowLongPtr(Second->GetHandle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(first->GetHandle()));
+  ASSERT_EQ(GetParent(first->GetHandle()), Second->GetHandle());
+  ASSERT_EQ(GetParent(Second->GetHandle()), first->GetHandle());
+
+  orv::headless::PressKey('Q', false, true);
+  Run();
+  EXPECT_EQ(Counter.Clicks, 0);
+  orv::headless::PressKey('F', false, true);
+  Run();
+  EXPECT_EQ(Counter.Clicks, 1);
+  EXPECT_EQ(Counter.LastSender, buttons[0]);
+  // The first form goes first: the program takes it off as the owner of the second.
+  SetWindowLongPtr(Second->GetHandle(), GWLP_HWNDPARENT, 0);
 }
 
 // A shortcut on F10 goes to the manager that owns the main menu (the form's), but the context
