@@ -907,7 +907,7 @@ Boolean IsControlOfManagerOwner(TdxBarManager* manager, TControl* control) {
 }
 
 Boolean HasAsParent(HWND window, HWND parent) {
-  for (HWND w = GetParent(window); w; w = GetParent(w))
+  for (TParentWindowWalk walk(GetParent(window)); HWND w = walk.Window(); walk.Next())
     if (w == parent) return true;
   return false;
 }

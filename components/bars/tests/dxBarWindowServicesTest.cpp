@@ -433,6 +433,34 @@ TEST(BarSystemHelpers, TheWorkAreaOfAPointIsTheMonitorsWorkArea) {
   EXPECT_EQ(area, (TRect{work.Left, work.Top, work.Right, work.Bottom}));
 }
 
+// A calling program asks whether a window has another among its parents and owners. Two forms
+// the program made owners of each other (the owner set after their windows are made) have each
+// other, and a window outside the two is not found above them: the answer comes.
+TEST_F(BarWindowServicesTest, AWindowsParentsAndOwnersAreFoundAndFormsThatOwnEachOtherEndTheSearch) {
+  HWND bar = DockedToolbar()->GetHandle();
+  orv::test::Owned<TForm> other = orv::test::MakeHeadlessForm({500, 100, 200, 100});
+  orv::test::Owned<TForm> apart = orv::test::MakeHeadlessForm({500, 300, 200, 100});
+  other->Show();
+  apart->Show();
+  Run();
+  HWND form = Form->GetHandle();
+  HWND second = other->GetHandle();
+  SetWindowLongPtr(form, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(second));
+  SetWindowLongPtr(second, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(form));
+  struct {
+    HWND Window, Parent;
+    bool Has;
+  } cases[] = {{bar, form, true},     {bar, second, true},          {second, form, true},
+               {form, second, true},  {form, bar, false},           {bar, apart->GetHandle(), false},
+               {second, bar, false},  {apart->GetHandle(), form, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Window << " under " << c.Parent);
+    EXPECT_EQ(HasAsParent(c.Window, c.Parent), c.Has);
+  }
+  // The other form goes first: the program takes it off as the owner of the bars' form.
+  SetWindowLongPtr(form, GWLP_HWNDPARENT, 0);
+}
+
 TEST_F(BarWindowServicesTest, BarItemsBarsAndLinksAreSelectableAndPlainComponentsAreNot) {
   TdxBarButton* button = NewTestButton(Manager, Form.get(), "Find");
   TdxBar* bar = Manager->AddToolbar(false);
