@@ -516,7 +516,9 @@ void TdxBar::SetOneOnRow(Boolean value) {
 
 void TdxBar::SetRow(Integer value) {
   value = std::max(value, 0);
-  if (FDockRow ? GetRow() == value : FRow == value) return;
+  // An unchanged value is passed over only for a bar that stands in a row; for any other bar
+  // the value is stored and reported again.
+  if (FDockRow && GetRow() == value) return;
   FRow = value;
   // A bar in a dock row moves to the row asked for at once.
   if (FDockRow) MoveToRow(value);

@@ -471,6 +471,15 @@ TEST_F(BarTest, AChangedBarTellsTheFormsDesigner) {
   EXPECT_EQ(designer.Modified_, 6);
   bar->SetHidden(true);  // unchanged
   EXPECT_EQ(designer.Modified_, 6);
+  // An unchanged Row is passed over only for a bar that stands in a row; one in none reports it.
+  ASSERT_NE(bar->GetDockRow(), nullptr);
+  bar->SetRow(bar->GetRow());
+  EXPECT_EQ(designer.Modified_, 6);
+  TdxBar* floating = Manager->GetBars()->Add();
+  ASSERT_EQ(floating->GetDockRow(), nullptr);
+  const Integer added = designer.Modified_;
+  floating->SetRow(floating->GetRow());
+  EXPECT_EQ(designer.Modified_, added + 1);
   ExcludeComponentState(Manager, TComponentState{csDesigning});
   Form->SetDesigner(nullptr);
 }
