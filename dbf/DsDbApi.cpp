@@ -171,18 +171,14 @@ void TDsCustomHandle::ResetBlock() {
   FBlock.assign(std::size_t(FBlockCapacity) * std::size_t(std::max(GetRecordSize(), 0)), kBlank);
   FBlockFirst = 1;
   FBlockCount = 0;
-  FKeptFirst = 1;
-  FKeptLast = 0;
-  FKeptHeld = 0;
+  ClearKept();
 }
 
 void TDsCustomHandle::DiscardBlock() {
   // The bytes stay allocated, so a current-record pointer into them stays readable.
   FBlockFirst = 1;
   FBlockCount = 0;
-  FKeptFirst = 1;
-  FKeptLast = 0;
-  FKeptHeld = 0;
+  ClearKept();
   // What the walks found hidden is forgotten with the records they read.
   ForgetHidden();
   // A count that cannot be read again stays the one held. A reader takes the count the header
@@ -383,9 +379,14 @@ Byte TDsCustomHandle::FetchRecord(Integer n, TDirection direction, Byte notThere
   FBlockCount = got / size;
   FBlockAtFileEnd = std::size_t(got) < bytes;
   if (!BlockHolds(n)) {
-    // A step back that finds the file ending before its record still holds the records it read
-    // before it, as a reader does: the next step back takes them from the block.
-    if (direction == dirBackward && FBlockCount > 0) SetKept(first, first + FBlockCount - 1);
+    // The file ends before record n. A reader's block is what this refill read: a step back
+    // still holds the records before n, as a reader does (the next step back takes them from the
+    // block); a refill that read nothing leaves a reader with no block at all, so that no record
+    // is taken later from what an earlier refill read.
+    if (FBlockCount > 0)
+      SetKept(first, first + FBlockCount - 1);
+    else
+      ClearKept();
     return notThere;
   }
   Keep(n, direction);

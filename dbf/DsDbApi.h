@@ -354,6 +354,12 @@ class TDsCustomHandle {
     FKeptLast = first + (FBlockCapacity - 1);
     FKeptHeld = std::min(FKeptLast, fileEnd);
   }
+  // No records are kept: a reader holds no block.
+  void ClearKept() {
+    FKeptFirst = 1;
+    FKeptLast = 0;
+    FKeptHeld = 0;
+  }
   // The last whole record the file holds as it stands (the count when the file cannot tell its
   // size).
   Integer FileRecordsNow();

@@ -1017,6 +1017,40 @@ TEST_F(DsDbfTableFiles, AWalkEndsWhereAnotherProcessCutTheTableWithTheProgramsOw
   ExpectTheWalkEndedAtTheCut(t, walk);
 }
 
+// Another process writes `bytes` into the file at `offset`; whether it did.
+bool WriteByAnotherProcess(const std::string& path, Int64 offset, const std::string& bytes) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(path.c_str(), O_WRONLY);
+    _exit(fd >= 0 && pwrite(fd, bytes.data(), bytes.size(), off_t(offset)) == ssize_t(bytes.size()) ? 0 : 1);
+  }
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Another program cuts the table to five towns while it is open (the table, sent to its end,
+// finds nothing there), writes the rest back and then renames the eighth town: a walk from the
+// first town shows the new name. The table read nothing where the file had ended, so it holds
+// no block from before the cut to take the town from.
+TEST_F(DsDbfTableFiles, ATownRenamedAfterAnotherProgramCutTheTableAndWroteItBackShowsItsNewName) {
+  auto dm = Open(dbftest::TownTableBytes(ManyTowns(100)));
+  TDsDbfTable* t = dm->tblOrvane;
+  const std::string path = Path("ORVANE.DBF");
+  const std::vector<Byte> whole = Bytes();
+  const auto offset = [](Integer n) { return Int64(kTownHeaderSize) + Int64(n - 1) * kTownRecordSize; };
+  ASSERT_TRUE(CutByAnotherProcess(path, offset(6)));
+  t->Last();
+  t->First();
+  ASSERT_TRUE(WriteByAnotherProcess(path, offset(6), std::string(whole.begin() + offset(6), whole.end())));
+  t->First();
+  dbftest::TTownRow renamed = ManyTowns(100)[7];
+  renamed.City = "Renamed";
+  ASSERT_TRUE(WriteByAnotherProcess(path, offset(8) + 1, dbftest::TownRecord(renamed)));
+  for (Integer i = 0; i < 7; ++i) t->Next();
+  EXPECT_EQ(t->GetRecNo(), 8);
+  EXPECT_EQ(t->FieldByName("CITY")->GetAsString(), "Renamed");
+}
+
 // A table handed over through a FIFO opens: its header is read in sequence, as a pipe gives it.
 TEST_F(DsDbfTableFiles, ATableInAFifoOpens) {
   const std::string fifo = Path("ORVANE.DBF");
